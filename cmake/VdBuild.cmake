@@ -1,0 +1,44 @@
+# Build configurations:
+#   Release  - optimised, for running the program and the benchmarks.
+#   Test     - -O1 -g with AddressSanitizer and UndefinedBehaviorSanitizer.
+#   Tsan     - -O1 -g with ThreadSanitizer, run by hand for the executive.
+find_program(VD_CCACHE ccache)
+if(VD_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VD_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VD_CCACHE})
+endif()
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "Release, Test or Tsan" FORCE)
+endif()
+
+# Floating point follows IEEE single and double steps exactly: never fast-math,
+# never contract a*b+c into one rounding.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer)
+
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1 -DNDEBUG_VD_RELEASE")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -g1")
+
+set(VD_SAN_ASAN "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr")
+set(CMAKE_CXX_FLAGS_TEST "-O1 -g ${VD_SAN_ASAN} -DVD_TEST_BUILD=1")
+set(CMAKE_C_FLAGS_TEST "-O1 -g ${VD_SAN_ASAN}")
+set(CMAKE_EXE_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
+set(CMAKE_SHARED_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
+
+set(CMAKE_CXX_FLAGS_TSAN "-O1 -g -fsanitize=thread -DVD_TEST_BUILD=1")
+set(CMAKE_C_FLAGS_TSAN "-O1 -g -fsanitize=thread")
+set(CMAKE_EXE_LINKER_FLAGS_TSAN "-fsanitize=thread")
+
+find_package(Threads REQUIRED)
+
+# One static library per subsystem: every .cpp under the given folders.
+function(vd_library name)
+  set(dirs ${ARGN})
+  set(srcs "")
+  foreach(d ${dirs})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()

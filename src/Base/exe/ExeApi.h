@@ -1,0 +1,223 @@
+// The executive: the layer through which the program reaches memory, threads,
+// queued work, time and the run loop, plus the assertion entry point that
+// every precondition ends in.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "Base/os/OsApi.h"
+
+// ---------------------------------------------------------------------------
+// Assertions. A failed check names its source file and line and ends the
+// program with a crash report and exit code 1; it never returns.
+// ---------------------------------------------------------------------------
+[[noreturn]] void EdAssertFail(const char *expression, const char *file, int line);
+
+// Test builds: a hook that runs before the report. When it throws, the
+// exception leaves EdAssertFail instead of the program ending, so tests can
+// check preconditions in tables. Returns the previous hook.
+using EdAssertHook = void (*)(const char *expression, const char *file, int line);
+EdAssertHook EdSetAssertHook(EdAssertHook hook);
+
+#define ASSERT(cond) \
+    do { \
+        if (!(cond)) \
+            EdAssertFail("", __FILE__, __LINE__); \
+    } while (0)
+#define ASSERTMSG(cond, text) \
+    do { \
+        if (!(cond)) \
+            EdAssertFail((text), __FILE__, __LINE__); \
+    } while (0)
+#define FATAL(text) EdAssertFail((text), __FILE__, __LINE__)
+
+// ---------------------------------------------------------------------------
+// Memory: the only allocator. No per-block header or record; a request that
+// cannot be met ends in the out-of-memory stop, pointing at the caller.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kMemInPlace = 1;  // MemRealloc must not move the block
+inline constexpr uint32_t kMemZero = 2;     // MemAlloc returns zero-filled memory
+inline constexpr uint32_t kMemMaxRequest = 0x7FFFFFFE;
+
+void *MemAlloc(size_t size, uint32_t flags, const char *file, int line);
+// Returns null only with kMemInPlace when the block cannot be resized where it
+// lies (the block is then unchanged). Resizing a live block to 0 is a caller
+// error: release blocks with MemFree.
+void *MemRealloc(void *block, size_t size, uint32_t flags, const char *file, int line);
+void MemFree(void *block);
+size_t MemSize(const void *block);
+void *MemDup(const void *source, size_t size, uint32_t flags, const char *file, int line);
+[[noreturn]] void MemOutOfMemory(const char *file, int line);
+void MemDisableLeakReport();
+bool MemLeakReportDisabled();
+
+struct MemStatus {
+    uint32_t totalPhysMb;
+    uint32_t availPhysMb;
+    uint32_t totalPageFileMb;
+    uint32_t availPageFileMb;
+    uint32_t totalVirtualMb;
+    uint32_t availVirtualMb;
+    uint32_t memoryLoad;  // percent
+};
+static_assert(sizeof(MemStatus) == 28, "MemStatus is seven 32-bit fields");
+void MemGetStatus(MemStatus *status);
+
+#define MEM_ALLOC(size, flags) MemAlloc((size), (flags), __FILE__, __LINE__)
+#define MEM_REALLOC(block, size, flags) MemRealloc((block), (size), (flags), __FILE__, __LINE__)
+#define MEM_DUP(source, size, flags) MemDup((source), (size), (flags), __FILE__, __LINE__)
+
+// ---------------------------------------------------------------------------
+// Executive result codes, shared by files, sockets and look-ups.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kExeOk = 0,
+    kExeNotFound = 2,
+    kExeBadPath = 3,        // also unreachable, and any unexpected error
+    kExeAccessDenied = 4,   // also "already exists"
+    kExeSharing = 5,
+};
+
+// The calling thread's last platform error as an executive result code.
+uint32_t ExeIoMapWin32Error();
+// Formats at most 256 bytes and fails an assertion with them.
+[[noreturn]] void ExeIoFatal(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---------------------------------------------------------------------------
+// Work items. A work object is reached only through its operation table; its
+// reference count rises while a work item of it is queued or running.
+// ---------------------------------------------------------------------------
+struct ExeWorkObject;
+
+struct ExeWorkOps {
+    void (*destroy)(ExeWorkObject *object, uint32_t freeFlag);
+    // Called with queueLock held; takes the object's own lock, then leaves
+    // queueLock, so the queue is free while the operation runs.
+    void (*execute)(ExeWorkObject *object, void *request, OsCritSect *queueLock, uint32_t sequenceId);
+    void (*freeRequest)(ExeWorkObject *object, void *request);
+};
+
+struct ExeWorkObject {
+    const ExeWorkOps *ops;
+    std::atomic<uint32_t> refCount;
+};
+
+// REQUIRES: the workers are not being stopped. Never returns 0.
+uint32_t ExeWorkQueue(ExeWorkObject *object, void *request);
+// 1 when the item is no longer pending or running, 0 when it still is after
+// waitMs (at once when waitMs is 0).
+uint32_t ExeWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs);
+// Drops one reference; destroys the object at 0.
+void ExeWorkRelease(ExeWorkObject *object);
+// Test seam: sets the last sequence id handed out.
+void ExeWorkSetLastSequenceIdForTest(uint32_t id);
+
+// ---------------------------------------------------------------------------
+// The run loop and the pump. A pump callback returns the milliseconds until
+// it wants to run again: 0 at once, kExeNoWish none.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kExeNoWish = 0xFFFFFFFFu;
+using ExePumpProc = uint32_t (*)(uint32_t now, uint32_t workerNumber);
+
+void ExeIoInit();
+void ExeIoStart();
+void ExeIoStop();
+void ExeIoRun();
+void ExeIoSleep(uint32_t ms);
+void ExeIoPumpAdd(ExePumpProc callback);
+void ExeIoPumpRemove(ExePumpProc callback);
+uint32_t ExeIoPump(uint32_t now, uint32_t workerNumber);
+// Stops the workers, waiting at most waitMs for each (slot 3).
+void ExeIoStopWorkers(uint32_t waitMs);
+// The exit clean-up: stops the workers and the executive's threads. Runs at
+// process exit after the first ExeIoStart; tests call it to stop the executive.
+void ExeIoExitCleanup();
+
+// The platform services through which every executive operation is dispatched.
+struct ExeIoServices {
+    void (*stop)();
+    void (*run)();
+    void (*startWorkers)();
+    void (*stopWorkers)(uint32_t waitMs);
+    void (*sleep)(uint32_t ms);
+    void (*notImplemented)();
+    void *slots6to14[9];  // file services (filled by the file layer)
+    uint32_t (*workWait)(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs);
+    void *slots16to29[14];  // file barrier, last-write time, socket services
+};
+static_assert(sizeof(ExeIoServices) == 30 * sizeof(void *), "the service table has 30 slots");
+const ExeIoServices &ExeIoGetServices();
+
+// Marker of the calling thread: 0 inside the pump callbacks and on every
+// non-worker thread, 1 on a worker while it runs work items.
+uint32_t ExeIoThreadMarker();
+
+// The timer resolution for one scope; 0 when none was set.
+class COsTimerPeriod {
+public:
+    explicit COsTimerPeriod(uint32_t period);
+    ~COsTimerPeriod();
+    uint32_t Period() const { return m_period; }
+    COsTimerPeriod(const COsTimerPeriod &) = delete;
+    COsTimerPeriod &operator=(const COsTimerPeriod &) = delete;
+
+private:
+    uint32_t m_period = 0;
+};
+
+// A per-worker millisecond clock that follows the performance counter
+// smoothly and is pulled back to the executive tick when the two disagree by
+// more than 100 ms.
+struct ExeFineClock {
+    uint64_t frequency;
+    uint64_t baseCounter;
+    uint32_t baseTick;
+    uint32_t lastValue;
+};
+void ExeFineClockInit(ExeFineClock *clock);
+uint32_t ExeFineClockRead(ExeFineClock *clock);
+// The same step with the counter and tick given (for tests).
+uint32_t ExeFineClockStep(ExeFineClock *clock, uint64_t counter, uint32_t tick);
+
+// ---------------------------------------------------------------------------
+// Threads. Every thread but the main thread and the watchdog starts here and
+// is listed from before its first instruction until its function returns.
+// ---------------------------------------------------------------------------
+struct PlatThread;
+struct ExeThread;
+using ExeThreadProc = uint32_t (*)(ExeThread *thread);
+using HExeThread = PlatThread *;
+
+struct ExeThread {
+    ExeThread *prev;
+    ExeThread *next;
+    ExeThreadProc function;
+    HExeThread handle;
+    void *argument;
+    int32_t reserved;  // -1
+    char16_t name[16];
+};
+
+HExeThread ExeThreadCreate(ExeThreadProc function, void *argument, const char16_t *name);
+// Waits for the thread without limit and releases the handle.
+void ExeThreadWait(HExeThread handle);
+// Waits at most waitMs for the thread; true (handle released) when it ended.
+bool ExeThreadWaitFor(HExeThread handle, uint32_t waitMs);
+void ExeThreadShutdown(uint32_t waitMs);
+// Counters: 1 live executive threads, 2 threads ever started, 14 host
+// look-ups in flight, 15 look-ups ever started. REQUIRES: index <= 16.
+uint32_t ExeStatGet(uint32_t index);
+void ExeStatAdd(uint32_t index, int32_t delta);
+
+// ---------------------------------------------------------------------------
+// Time.
+// ---------------------------------------------------------------------------
+// The executive tick: the platform tick plus a base that places the first
+// reading less than 65,536 ms below 2^32 or 2^31. Compare by signed difference.
+uint32_t ExeTimeGetMs();
+uint64_t ExeTimeGetFileTime();
+// The base for a given first platform tick (for tests).
+uint32_t ExeTimeTickBaseFor(uint32_t firstTick);

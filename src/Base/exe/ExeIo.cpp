@@ -1,0 +1,447 @@
+// The executive's spine: the service table, the run loop that blocks the main
+// thread, the two worker threads, the queue of work items and the pump.
+//
+// Invariants (under the queue lock):
+//   - a work item is on exactly one of the pending and running lists;
+//   - its object holds one reference for it from queueing until completion;
+//   - sequence ids are never 0.
+// The timer token counter is -1 when free and 0 while one worker holds it.
+#include "Base/exe/ExeApi.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Base/rtl/RtlApi.h"
+#include "Platform/PlatApi.h"
+
+namespace {
+
+struct WorkWaiter {
+    PlatEvent *event;
+    WorkWaiter *next;
+};
+
+struct WorkItem {
+    ExeWorkObject *object;
+    void *request;
+    uint32_t sequenceId;
+    WorkWaiter *waiters;
+    WorkItem *prev;
+    WorkItem *next;
+};
+
+// A doubly linked list of work items with head and tail.
+struct WorkList {
+    WorkItem *head = nullptr;
+    WorkItem *tail = nullptr;
+
+    bool Empty() const { return head == nullptr; }
+    void Append(WorkItem *item) {
+        item->next = nullptr;
+        item->prev = tail;
+        (tail ? tail->next : head) = item;
+        tail = item;
+    }
+    void Unlink(WorkItem *item) {
+        (item->prev ? item->prev->next : head) = item->next;
+        (item->next ? item->next->prev : tail) = item->prev;
+        item->prev = item->next = nullptr;
+    }
+    WorkItem *Find(ExeWorkObject *object, uint32_t sequenceId) const {
+        for (WorkItem *item = head; item; item = item->next) {
+            if (item->sequenceId == sequenceId && item->object == object)
+                return item;
+        }
+        return nullptr;
+    }
+};
+
+struct ExeState {
+    OsCritSect ioLock;
+    OsCritSect queueLock;
+    OsCritSect pumpLock;
+
+    PlatEvent *quitEvent;     // manual reset: the workers end
+    PlatEvent *runStopEvent;  // manual reset: ExeIoRun returns; reset once seen
+    PlatEvent *wakeEvent;     // auto reset: work was queued
+
+    HExeThread workers[2] = {};
+    bool stopping = false;
+    WorkList pending;
+    WorkList running;
+    uint32_t lastSequenceId = 0;
+
+    std::atomic<int32_t> timerToken{-1};
+    std::vector<ExePumpProc> pumpList;  // under pumpLock
+
+    std::atomic<uint32_t> exitHandlerRegistered{0};
+    ExeIoServices services{};
+};
+
+void SvcStop();
+void SvcRun();
+void SvcStartWorkers();
+void SvcStopWorkers(uint32_t waitMs);
+void SvcNotImplemented();
+uint32_t SvcWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs);
+
+// Executive globals are built on first use and never destroyed: a worker may
+// still be running when static destructors would run.
+ExeState &State() {
+    static ExeState *state = [] {
+        auto *s = new ExeState;
+        OsCritInit(&s->ioLock);
+        OsCritInit(&s->queueLock);
+        OsCritInit(&s->pumpLock);
+        s->quitEvent = PlatEventCreate(true, false);
+        s->runStopEvent = PlatEventCreate(true, false);
+        s->wakeEvent = PlatEventCreate(false, false);
+        s->pumpList.reserve(64);
+        s->services.stop = SvcStop;
+        s->services.run = SvcRun;
+        s->services.startWorkers = SvcStartWorkers;
+        s->services.stopWorkers = SvcStopWorkers;
+        s->services.sleep = PlatSleepMs;
+        s->services.notImplemented = SvcNotImplemented;
+        s->services.workWait = SvcWorkWait;
+        return s;
+    }();
+    return *state;
+}
+
+bool g_initialised = false;
+thread_local uint32_t t_marker = 0;
+
+void SvcStop() {
+    PlatEventSet(State().runStopEvent);
+}
+
+void SvcRun() {
+    ExeState &s = State();
+    PlatEventSet(s.wakeEvent);
+    PlatEventWait(s.runStopEvent, kPlatInfinite);
+    // The stop has been seen: the next run waits for the next stop.
+    PlatEventReset(s.runStopEvent);
+}
+
+void SvcNotImplemented() {
+    FATAL("Not implemented");
+}
+
+// ---------------------------------------------------------------------------
+// Work items
+// ---------------------------------------------------------------------------
+
+void ReleaseLocked(ExeWorkObject *object) {
+    uint32_t before = object->refCount.fetch_sub(1);
+    ASSERT(before != 0);
+    if (before == 1)
+        object->ops->destroy(object, 1);
+}
+
+void ExecuteItem(ExeState &s, WorkItem *item) {
+    // Entered with the queue lock held; execute hands it over to the object's
+    // own lock.
+    item->object->ops->execute(item->object, item->request, &s.queueLock, item->sequenceId);
+    item->object->ops->freeRequest(item->object, item->request);
+    OsCritEnter(&s.queueLock);
+    s.running.Unlink(item);
+    // A waiter lives on its thread's stack and may be gone as soon as its
+    // event is set: read the link first.
+    for (WorkWaiter *w = item->waiters, *next; w; w = next) {
+        next = w->next;
+        PlatEventSet(w->event);
+    }
+    item->waiters = nullptr;
+    ReleaseLocked(item->object);
+    OsCritLeave(&s.queueLock);
+    MemFree(item);
+}
+
+uint32_t SvcWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs) {
+    ExeState &s = State();
+    OsCritEnter(&s.queueLock);
+    WorkItem *item = s.pending.Find(object, sequenceId);
+    if (!item)
+        item = s.running.Find(object, sequenceId);
+    if (!item) {
+        OsCritLeave(&s.queueLock);
+        return 1;
+    }
+    if (waitMs == 0) {
+        OsCritLeave(&s.queueLock);
+        return 0;
+    }
+    WorkWaiter waiter{PlatEventCreate(false, false), item->waiters};
+    item->waiters = &waiter;
+    OsCritLeave(&s.queueLock);
+
+    if (PlatEventWait(waiter.event, waitMs) == 0) {
+        PlatEventDestroy(waiter.event);
+        return 1;
+    }
+    // Timed out: the item may have finished meanwhile, in which case its
+    // waiter list is already gone and the event is set.
+    OsCritEnter(&s.queueLock);
+    bool finished = PlatEventWait(waiter.event, 0) == 0;
+    if (!finished) {
+        WorkItem *still = s.pending.Find(object, sequenceId);
+        if (!still)
+            still = s.running.Find(object, sequenceId);
+        if (still) {
+            for (WorkWaiter **p = &still->waiters; *p; p = &(*p)->next) {
+                if (*p == &waiter) {
+                    *p = waiter.next;
+                    break;
+                }
+            }
+        }
+    }
+    OsCritLeave(&s.queueLock);
+    PlatEventDestroy(waiter.event);
+    return finished ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Workers
+// ---------------------------------------------------------------------------
+
+uint32_t WorkerThread(ExeThread *thread) {
+    ExeState &s = State();
+    const uint32_t number = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(thread->argument)) + 1;
+    ExeFineClock clock;
+    ExeFineClockInit(&clock);
+    bool holdsToken = false;
+    t_marker = 1;
+
+    for (;;) {
+        uint32_t wait = kPlatInfinite;
+        bool runWork = true;
+        if (!holdsToken) {
+            if (s.timerToken.fetch_add(1) + 1 == 0) {
+                holdsToken = true;
+            } else {
+                s.timerToken.fetch_sub(1);
+            }
+        }
+        if (holdsToken) {
+            wait = ExeIoPump(ExeFineClockRead(&clock), number);
+            if (wait != 0) {
+                s.timerToken.fetch_sub(1);
+                holdsToken = false;
+            } else {
+                // The pump wants to run again at once: take no work item now.
+                runWork = false;
+            }
+        }
+        if (runWork) {
+            OsCritEnter(&s.queueLock);
+            if (!s.pending.Empty()) {
+                WorkItem *item = s.pending.head;
+                s.pending.Unlink(item);
+                s.running.Append(item);
+                ExecuteItem(s, item);  // leaves the queue lock
+                wait = 0;
+            } else {
+                OsCritLeave(&s.queueLock);
+            }
+        }
+        uint32_t hit;
+        if (wait == 0) {
+            hit = PlatEventWait(s.quitEvent, 0);
+        } else {
+            PlatEvent *events[2] = {s.quitEvent, s.wakeEvent};
+            hit = PlatEventWaitAny(events, 2, wait);
+        }
+        if (hit == 0) {
+            if (holdsToken)
+                s.timerToken.fetch_sub(1);
+            return 0;
+        }
+    }
+}
+
+void SvcStartWorkers() {
+    ExeState &s = State();
+    s.stopping = false;
+    PlatEventReset(s.quitEvent);
+    for (uintptr_t index = 0; index < 2; ++index) {
+        if (!s.workers[index])
+            s.workers[index] = ExeThreadCreate(WorkerThread, reinterpret_cast<void *>(index), u"W9xWorker");
+    }
+}
+
+void SvcStopWorkers(uint32_t waitMs) {
+    ExeState &s = State();
+    OsCritEnter(&s.queueLock);
+    while (!s.pending.Empty() || !s.running.Empty()) {
+        OsCritLeave(&s.queueLock);
+        PlatSleepMs(10);
+        OsCritEnter(&s.queueLock);
+    }
+    s.stopping = true;
+    OsCritLeave(&s.queueLock);
+    PlatEventSet(s.quitEvent);
+    for (int index = 1; index >= 0; --index) {
+        if (s.workers[index]) {
+            if (!ExeThreadWaitFor(s.workers[index], waitMs))
+                PlatThreadClose(s.workers[index]);
+            s.workers[index] = nullptr;
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Public entry points
+// ---------------------------------------------------------------------------
+
+void ExeIoInit() {
+    ASSERT(!g_initialised);
+    g_initialised = true;
+    State();  // fills the service table
+}
+
+const ExeIoServices &ExeIoGetServices() {
+    return State().services;
+}
+
+void ExeIoStart() {
+    ExeState &s = State();
+    if (s.exitHandlerRegistered.exchange(1) == 0)
+        atexit(ExeIoExitCleanup);
+    OsCritLock lock(&s.ioLock);
+    s.services.startWorkers();
+}
+
+void ExeIoStop() {
+    State().services.stop();
+}
+
+void ExeIoRun() {
+    State().services.run();
+}
+
+void ExeIoSleep(uint32_t ms) {
+    State().services.sleep(ms);
+}
+
+void ExeIoStopWorkers(uint32_t waitMs) {
+    ExeState &s = State();
+    OsCritLock lock(&s.ioLock);
+    s.services.stopWorkers(waitMs);
+}
+
+void ExeIoPumpAdd(ExePumpProc callback) {
+    ExeIoStart();
+    ExeState &s = State();
+    OsCritLock lock(&s.pumpLock);
+    s.pumpList.push_back(callback);
+}
+
+void ExeIoPumpRemove(ExePumpProc callback) {
+    ExeState &s = State();
+    OsCritLock lock(&s.pumpLock);
+    for (size_t i = 0; i < s.pumpList.size(); ++i) {
+        if (s.pumpList[i] == callback) {
+            s.pumpList[i] = s.pumpList.back();
+            s.pumpList.pop_back();
+            return;
+        }
+    }
+}
+
+uint32_t ExeIoPump(uint32_t now, uint32_t workerNumber) {
+    ExeState &s = State();
+    PropSetContext(nullptr);
+    // Callbacks run without the lock, so they may add or remove callbacks.
+    thread_local std::vector<ExePumpProc> copy;
+    {
+        OsCritLock lock(&s.pumpLock);
+        copy.assign(s.pumpList.begin(), s.pumpList.end());
+    }
+    t_marker = 0;
+    uint32_t wish = kExeNoWish;
+    for (ExePumpProc callback : copy) {
+        uint32_t r = callback(now, workerNumber);
+        if (r < wish)
+            wish = r;
+    }
+    t_marker = 1;
+    PropSetContext(nullptr);
+    return wish;
+}
+
+uint32_t ExeIoThreadMarker() {
+    return t_marker;
+}
+
+uint32_t ExeWorkQueue(ExeWorkObject *object, void *request) {
+    ExeState &s = State();
+    auto *item = static_cast<WorkItem *>(MemAlloc(sizeof(WorkItem), kMemZero, "W9xThread", __LINE__));
+    item->object = object;
+    item->request = request;
+    OsCritEnter(&s.queueLock);
+    if (s.stopping) {
+        OsCritLeave(&s.queueLock);
+        MemFree(item);
+        FATAL("queueing work while the workers stop");
+    }
+    object->refCount.fetch_add(1);
+    if (++s.lastSequenceId == 0)
+        s.lastSequenceId = 1;
+    const uint32_t sequenceId = s.lastSequenceId;
+    item->sequenceId = sequenceId;
+    s.pending.Append(item);
+    OsCritLeave(&s.queueLock);  // a worker may take and free the item from here on
+    PlatEventSet(s.wakeEvent);
+    return sequenceId;
+}
+
+uint32_t ExeWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs) {
+    return State().services.workWait(object, sequenceId, waitMs);
+}
+
+void ExeWorkRelease(ExeWorkObject *object) {
+    ExeState &s = State();
+    OsCritLock lock(&s.queueLock);
+    ReleaseLocked(object);
+}
+
+// Test seam: lets tests wrap the sequence counter without queueing 2^32 items.
+void ExeWorkSetLastSequenceIdForTest(uint32_t id) {
+    ExeState &s = State();
+    OsCritLock lock(&s.queueLock);
+    s.lastSequenceId = id;
+}
+
+uint32_t ExeIoMapWin32Error() {
+    uint32_t error = PlatGetLastError();
+    switch (error) {
+    case 0: return kExeOk;
+    case 2: return kExeNotFound;
+    case 3: case 53: case 67: case 123: case 1231: case 1232: case 1351: return kExeBadPath;
+    case 5: case 80: case 183: return kExeAccessDenied;
+    case 32: return kExeSharing;
+    default:
+        LogPrintf(1, "Unexpected Win32 error [%#x]", error);
+        return kExeBadPath;
+    }
+}
+
+void ExeIoFatal(const char *format, ...) {
+    char text[257];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    EdAssertFail(text, __FILE__, __LINE__);
+}
+
+void ExeIoExitCleanup() {
+    ExeIoStopWorkers(kPlatInfinite);
+    ExeThreadShutdown(kPlatInfinite);
+}

@@ -1,0 +1,31 @@
+// The program entry. The Linux entry does the one-time set-up that static
+// initialisers did in the original design, in a fixed order, and then runs
+// the program's life in WinMainRun.
+#include "App/MainApi.h"
+#include "Base/exe/ExeApi.h"
+#include "Base/os/OsApi.h"
+#include "Platform/PlatApi.h"
+
+namespace {
+
+// A quit signal before the event system exists stops the run loop.
+void OnQuitSignal() {
+    ExeIoStop();
+}
+
+}  // namespace
+
+// The design's entry point; the arguments are unused (the command line is
+// read through OsCmdLineGet).
+int WinMain(void *, void *, char *, int) {
+    return WinMainRun();
+}
+
+int main(int argc, char **argv) {
+    PlatSignalsBlock();  // before any thread exists, so every thread inherits it
+    ExeIoInit();
+    OsCmdLineInit(argc, argv);
+    atexit(OsCmdLineRelease);
+    PlatSignalsStart(OnQuitSignal);
+    return WinMain(nullptr, nullptr, nullptr, 0);
+}

@@ -1,0 +1,136 @@
+// The command line as one UTF-16 string, rebuilt from argv with the quoting
+// that the Windows argument splitter undoes.
+#include "Base/os/OsApi.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Base/exe/ExeApi.h"
+
+namespace {
+
+OsCmdLine g_cmdLine{0, nullptr, 0, nullptr};
+char16_t g_empty[1] = {0};
+
+// The process's narrow text is UTF-8. Malformed bytes become U+FFFD.
+size_t Utf8ToUtf16(const char *in, char16_t *out) {
+    size_t n = 0;
+    const auto *s = reinterpret_cast<const unsigned char *>(in);
+    while (*s) {
+        uint32_t c = *s;
+        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0) {
+            c = 0xFFFD;
+            ++s;
+        } else {
+            c &= extra == 0 ? 0x7F : (0x3F >> extra);
+            int i = 1;
+            for (; i <= extra && (s[i] & 0xC0) == 0x80; ++i)
+                c = (c << 6) | (s[i] & 0x3F);
+            if (i <= extra)
+                c = 0xFFFD;
+            s += i;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            if (out) {
+                out[n] = static_cast<char16_t>(0xD800 + (c >> 10));
+                out[n + 1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            }
+            n += 2;
+        } else {
+            if (out)
+                out[n] = static_cast<char16_t>(c);
+            ++n;
+        }
+    }
+    return n;
+}
+
+// Appends one argument quoted as the Windows splitter expects: quotes when it
+// is empty or holds a blank, tab or quote; backslashes doubled before a quote.
+size_t AppendQuoted(const char16_t *arg, size_t len, char16_t *out) {
+    bool quote = len == 0;
+    for (size_t i = 0; i < len; ++i) {
+        if (arg[i] == u' ' || arg[i] == u'\t' || arg[i] == u'"')
+            quote = true;
+    }
+    size_t n = 0;
+    auto put = [&](char16_t c) {
+        if (out)
+            out[n] = c;
+        ++n;
+    };
+    if (!quote) {
+        for (size_t i = 0; i < len; ++i)
+            put(arg[i]);
+        return n;
+    }
+    put(u'"');
+    size_t backslashes = 0;
+    for (size_t i = 0; i < len; ++i) {
+        if (arg[i] == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        size_t times = arg[i] == u'"' ? backslashes * 2 + 1 : backslashes;
+        for (size_t k = 0; k < times; ++k)
+            put(u'\\');
+        backslashes = 0;
+        put(arg[i]);
+    }
+    for (size_t k = 0; k < backslashes * 2; ++k)
+        put(u'\\');
+    put(u'"');
+    return n;
+}
+
+size_t BuildCommandLine(int argc, char **argv, char16_t *out) {
+    size_t n = 0;
+    for (int i = 0; i < argc; ++i) {
+        size_t len = Utf8ToUtf16(argv[i], nullptr);
+        char16_t *wide = static_cast<char16_t *>(MEM_ALLOC((len + 1) * sizeof(char16_t), 0));
+        Utf8ToUtf16(argv[i], wide);
+        if (i > 0) {
+            if (out)
+                out[n] = u' ';
+            ++n;
+        }
+        n += AppendQuoted(wide, len, out ? out + n : nullptr);
+        MemFree(wide);
+    }
+    return n;
+}
+
+}  // namespace
+
+void OsCmdLineInit(int argc, char **argv) {
+    OsCmdLineRelease();
+    g_cmdLine.argc = argc;
+    g_cmdLine.argv = argv;
+    if (argc <= 0 || !argv) {
+        g_cmdLine.text = g_empty;
+        return;
+    }
+    size_t len = BuildCommandLine(argc, argv, nullptr);
+    auto *text = static_cast<char16_t *>(MEM_ALLOC((len + 1) * sizeof(char16_t), 0));
+    BuildCommandLine(argc, argv, text);
+    text[len] = 0;
+    g_cmdLine.text = text;
+    g_cmdLine.owned = 1;
+}
+
+const char16_t *OsCmdLineGet() {
+    return g_cmdLine.text ? g_cmdLine.text : g_empty;
+}
+
+const OsCmdLine &OsCmdLineRecord() {
+    return g_cmdLine;
+}
+
+void OsCmdLineRelease() {
+    if (g_cmdLine.owned)
+        MemFree(g_cmdLine.text);
+    g_cmdLine.owned = 0;
+    g_cmdLine.text = nullptr;
+}

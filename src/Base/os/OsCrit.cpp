@@ -1,0 +1,27 @@
+// Critical sections as recursive pthread mutexes.
+#include "Base/os/OsApi.h"
+
+#include "Base/exe/ExeApi.h"
+
+OsCritSect *OsCritInit(OsCritSect *section) {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    int err = pthread_mutex_init(&section->mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+    ASSERT(err == 0);
+    return section;
+}
+
+void OsCritDestroy(OsCritSect *section) {
+    pthread_mutex_destroy(&section->mutex);
+}
+
+void OsCritEnter(OsCritSect *section) {
+    int err = pthread_mutex_lock(&section->mutex);
+    ASSERT(err == 0);
+}
+
+void OsCritLeave(OsCritSect *section) {
+    pthread_mutex_unlock(&section->mutex);
+}

@@ -1,0 +1,13 @@
+// Game constants and the built-in messages that exist before any data file.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t kConstTxtEmbCount = 72;
+
+// The built-in message id in the user's language, as narrow text in that
+// language's code page. REQUIRES: id < 72.
+const char *ConstTxtEmbGet(uint32_t id);
+
+// The archive file id under which this version of the program is published.
+uint32_t ConstManifestClientFileId();

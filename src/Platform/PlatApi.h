@@ -1,0 +1,91 @@
+// Platform stand-ins: the few kernel services the program's design expects of
+// its host (events, threads, clocks, last-error numbers), built on POSIX.
+// Everything above this layer sees Win32-shaped results: wait results,
+// Win32 error numbers, a 10 MHz performance counter and a wrapping
+// millisecond tick.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Events. A manual-reset event stays set until reset; an auto-reset event is
+// consumed by the one wait that sees it. Waits take a limit in milliseconds;
+// kPlatInfinite waits without limit.
+// ---------------------------------------------------------------------------
+struct PlatEvent;
+
+inline constexpr uint32_t kPlatInfinite = 0xFFFFFFFFu;
+inline constexpr uint32_t kPlatWaitTimeout = 0x102;  // as WAIT_TIMEOUT
+
+PlatEvent *PlatEventCreate(bool manualReset, bool initialState);
+void PlatEventDestroy(PlatEvent *event);
+void PlatEventSet(PlatEvent *event);
+void PlatEventReset(PlatEvent *event);
+// Returns 0 when the event was signalled, kPlatWaitTimeout otherwise.
+uint32_t PlatEventWait(PlatEvent *event, uint32_t ms);
+// Waits for either event: returns 0 for events[0], 1 for events[1] (the first
+// one signalled in index order wins, as WaitForMultipleObjects does), or
+// kPlatWaitTimeout.
+uint32_t PlatEventWaitAny(PlatEvent *const *events, unsigned count, uint32_t ms);
+
+// ---------------------------------------------------------------------------
+// Threads. A thread is joinable exactly once through PlatThreadJoin or
+// released through PlatThreadClose; names are cut to 15 bytes of UTF-8.
+// ---------------------------------------------------------------------------
+struct PlatThread;
+using PlatThreadProc = uint32_t (*)(void *argument);
+
+// Returns null when the system refuses (errno is kept for PlatGetLastError).
+PlatThread *PlatThreadCreate(PlatThreadProc proc, void *argument, const char *utf8Name);
+// Waits at most ms for the thread to end. Returns true when it ended; the
+// handle is then released. On time-out the handle stays valid.
+bool PlatThreadJoin(PlatThread *thread, uint32_t ms);
+// Releases a handle without waiting; the thread runs on detached.
+void PlatThreadClose(PlatThread *thread);
+bool PlatThreadIsCurrent(const PlatThread *thread);
+// The kernel's id of the calling thread (for reports).
+uint32_t PlatThreadCurrentId();
+void PlatThreadSetName(const char *utf8Name);
+
+// ---------------------------------------------------------------------------
+// Clocks.
+// ---------------------------------------------------------------------------
+// CLOCK_MONOTONIC as a counter of kPlatPerfFrequency ticks a second.
+inline constexpr uint64_t kPlatPerfFrequency = 10000000u;
+uint64_t PlatPerfCounter();
+// Monotonic milliseconds as a 32-bit tick that starts less than 65,536 ms
+// below the wrap, so that every run crosses a wrap early.
+uint32_t PlatTickMs();
+// Wall clock as a FILETIME: 100-ns intervals since 1601-01-01 UTC.
+uint64_t PlatSystemFileTime();
+// Seconds east of UTC of the local zone at the given UTC FILETIME.
+int64_t PlatLocalOffsetSeconds(uint64_t utcFileTime);
+void PlatSleepMs(uint32_t ms);
+
+// Multimedia timer resolution: there is nothing to raise on Linux, but the
+// capability query and the begin/end pair keep their contract.
+bool PlatTimerGetCaps(uint32_t *minPeriod, uint32_t *maxPeriod);
+bool PlatTimerBeginPeriod(uint32_t period);
+void PlatTimerEndPeriod(uint32_t period);
+// Test seam: makes the next capability queries fail (true) or succeed.
+void PlatTimerFailCapsForTest(bool fail);
+// Test seam: how many periods are currently begun and not ended.
+int PlatTimerActivePeriods();
+
+// ---------------------------------------------------------------------------
+// Last error, as the Win32 error numbers the executive maps to its result
+// codes. Platform calls that fail set it from errno.
+// ---------------------------------------------------------------------------
+uint32_t PlatGetLastError();
+void PlatSetLastError(uint32_t win32Error);
+uint32_t PlatWin32ErrorFromErrno(int err);
+void PlatSetLastErrorFromErrno(int err);
+
+// ---------------------------------------------------------------------------
+// Quit signals. SIGINT and SIGTERM are blocked in every thread (call
+// PlatSignalsBlock first thing in main, before any thread starts) and taken
+// by one thread that calls onQuit for each, so shutdown stays orderly.
+// ---------------------------------------------------------------------------
+void PlatSignalsBlock();
+void PlatSignalsStart(void (*onQuit)());

@@ -1,0 +1,42 @@
+// Helpers shared by the test suites.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+// Thrown in place of the crash report while the test main's hook is set.
+struct EdAssertError : std::runtime_error {
+    EdAssertError(const std::string &what, std::string file, int line)
+        : std::runtime_error(what), file(std::move(file)), line(line) {}
+    std::string file;
+    int line;
+};
+
+// The statement fails one of the program's assertions.
+#define EXPECT_ASSERTS(statement) EXPECT_THROW(statement, EdAssertError)
+
+// Restores the real crash path for one scope (death tests).
+class RealAssertScope {
+public:
+    RealAssertScope();
+    ~RealAssertScope();
+
+private:
+    void *m_previous;
+};
+
+// A fresh empty folder under the temporary folder, removed with its contents
+// at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &Path() const { return m_path; }
+    // Number of entries below the folder, recursively.
+    size_t CountEntries() const;
+
+private:
+    std::string m_path;
+};
