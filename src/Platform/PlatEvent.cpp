@@ -5,6 +5,7 @@
 // under it is a few loads and stores, so it is never held for long.
 #include "Platform/PlatApi.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -26,13 +27,16 @@ std::mutex &EventLock() {
 }  // namespace
 
 struct PlatEvent {
+    // Changed under EventLock, except that a poll (a wait of 0 ms) reads or
+    // consumes it without the lock: a poll never parks, so it cannot miss a
+    // wake-up.
+    std::atomic<bool> signalled;
     bool manualReset;
-    bool signalled;
     Waiter *waiters;  // threads parked on this event, guarded by EventLock
 };
 
 PlatEvent *PlatEventCreate(bool manualReset, bool initialState) {
-    return new PlatEvent{manualReset, initialState, nullptr};
+    return new PlatEvent{initialState, manualReset, nullptr};
 }
 
 void PlatEventDestroy(PlatEvent *event) {
@@ -57,15 +61,13 @@ uint32_t PlatEventWait(PlatEvent *event, uint32_t ms) {
 
 namespace {
 
-// Takes the first signalled event (consuming an auto-reset one). Caller holds
-// the lock. Returns its index or count when none is set.
+// Takes the first signalled event (consuming an auto-reset one). A poll calls
+// it without the lock. Returns its index or count when none is set.
 unsigned TakeSignalled(PlatEvent *const *events, unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
-        if (events[i]->signalled) {
-            if (!events[i]->manualReset)
-                events[i]->signalled = false;
+        PlatEvent *e = events[i];
+        if (e->manualReset ? e->signalled.load() : e->signalled.exchange(false))
             return i;
-        }
     }
     return count;
 }
@@ -85,12 +87,14 @@ uint32_t PlatEventWaitAny(PlatEvent *const *events, unsigned count, uint32_t ms)
     constexpr unsigned kMaxEvents = 4;
     if (count == 0 || count > kMaxEvents)
         return kPlatWaitTimeout;
+    if (ms == 0) {
+        unsigned hit = TakeSignalled(events, count);
+        return hit < count ? hit : kPlatWaitTimeout;
+    }
     std::unique_lock<std::mutex> lock(EventLock());
     unsigned hit = TakeSignalled(events, count);
     if (hit < count)
         return hit;
-    if (ms == 0)
-        return kPlatWaitTimeout;
 
     std::condition_variable cond;
     Waiter waiters[kMaxEvents];
