@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "Base/rtl/Str.h"
+
 // ---------------------------------------------------------------------------
 // Log: (level, text) lines. Levels 0 detail, 1 information, 2 warning or
 // error.
