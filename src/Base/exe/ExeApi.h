@@ -221,3 +221,8 @@ uint32_t ExeTimeGetMs();
 uint64_t ExeTimeGetFileTime();
 // The base for a given first platform tick (for tests).
 uint32_t ExeTimeTickBaseFor(uint32_t firstTick);
+
+// ---------------------------------------------------------------------------
+// The executive's file side: the B-tree of free space.
+// ---------------------------------------------------------------------------
+#include "Base/exe/BTree.h"

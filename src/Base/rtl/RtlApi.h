@@ -26,3 +26,5 @@ struct CPropContext {
 
 CPropContext *PropGetContext();
 void PropSetContext(CPropContext *context);
+
+#include "Base/rtl/File.h"
