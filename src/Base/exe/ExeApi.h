@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"
 
 // ---------------------------------------------------------------------------
@@ -146,7 +147,9 @@ struct ExeIoServices {
     void (*notImplemented)();
     void *slots6to14[9];  // file services (filled by the file layer)
     uint32_t (*workWait)(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs);
-    void *slots16to29[14];  // file barrier, last-write time, socket services
+    void *slots16to17[2];  // file barrier, last-write time
+    ExeSocketServices sockets;  // slots 18..26
+    void *slots27to29[3];
 };
 static_assert(sizeof(ExeIoServices) == 30 * sizeof(void *), "the service table has 30 slots");
 const ExeIoServices &ExeIoGetServices();

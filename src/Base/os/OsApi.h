@@ -90,3 +90,6 @@ void OsCmdLineInit(int argc, char **argv);
 const char16_t *OsCmdLineGet();
 const OsCmdLine &OsCmdLineRecord();
 void OsCmdLineRelease();
+
+// System information and language.
+#include "Base/os/OsSys.h"

@@ -1,0 +1,7 @@
+// Shared between the files of the executive's network modules only.
+#pragma once
+
+#include "Base/exe/ExeApi.h"
+
+// The resolver in force: the test seam's, else ExeResolveDefault.
+ExeResolveProc ExeResolveCurrent();
