@@ -1,5 +1,6 @@
 // Runs the program itself as a child process.
 #include <csignal>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -36,6 +37,24 @@ Child Start(const std::vector<std::string> &args, const TempDir &home) {
     return c;
 }
 
+// True once the child blocks SIGTERM, i.e. its quit-signal thread owns the
+// signal; a signal sent earlier would meet the default action.
+bool WaitUntilQuitSignalsBlocked(const Child &c) {
+    for (int i = 0; i < 3000; ++i) {
+        std::ifstream status("/proc/" + std::to_string(c.pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigBlk:", 0) == 0) {
+                unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                if (mask & (1ull << (SIGTERM - 1)))
+                    return true;
+            }
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
 int WaitExit(Child c) {
     int status = 0;
     waitpid(c.pid, &status, 0);
@@ -63,7 +82,7 @@ TEST(Program, TerminateSignalEndsInOrderWithCodeZero) {
     TempDir home;
     Child c = Start({}, home);
     ASSERT_GT(c.pid, 0);
-    usleep(100 * 1000);
+    ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
 }

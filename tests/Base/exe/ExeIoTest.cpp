@@ -192,7 +192,7 @@ TEST(ExecutivePump, SmallestWishWinsAndNoCallbackMeansNoWish) {
 TEST(ExecutivePump, CallbacksRunOnOneWorkerAtATimeWithTheMarkerClear) {
     g_pumpCalls = 0;
     ExeIoPumpAdd(CountingPump);
-    for (int i = 0; i < 500 && g_pumpCalls.load() < 50; ++i)
+    for (int i = 0; i < 5000 && g_pumpCalls.load() < 50; ++i)
         PlatSleepMs(2);
     ExeIoPumpRemove(CountingPump);
     ExeIoStopWorkers(kPlatInfinite);
@@ -205,7 +205,7 @@ TEST(ExecutivePump, CallbacksRunOnOneWorkerAtATimeWithTheMarkerClear) {
 TEST(ExecutivePump, ACallbackMayRemoveItselfWhileThePumpRuns) {
     g_selfRemovals = 0;
     ExeIoPumpAdd(RemovesItself);
-    for (int i = 0; i < 500 && g_selfRemovals.load() == 0; ++i)
+    for (int i = 0; i < 5000 && g_selfRemovals.load() == 0; ++i)
         PlatSleepMs(2);
     PlatSleepMs(20);
     ExeIoStopWorkers(kPlatInfinite);
