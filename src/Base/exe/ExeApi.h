@@ -10,6 +10,7 @@
 
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"
+#include "Base/rtl/ListLink.h"
 
 // ---------------------------------------------------------------------------
 // Assertions. A failed check names its source file and line and ends the
@@ -195,8 +196,7 @@ using ExeThreadProc = uint32_t (*)(ExeThread *thread);
 using HExeThread = PlatThread *;
 
 struct ExeThread {
-    ExeThread *prev;
-    ExeThread *next;
+    CListLink link;  // on the thread list
     ExeThreadProc function;
     HExeThread handle;
     void *argument;

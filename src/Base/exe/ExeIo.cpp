@@ -8,9 +8,11 @@
 // The timer token counter is -1 when free and 0 while one worker holds it.
 #include "Base/exe/ExeApi.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "Base/rtl/RtlApi.h"
@@ -18,45 +20,27 @@
 
 namespace {
 
+// On the waiting thread's stack.
 struct WorkWaiter {
     PlatEvent *event;
-    WorkWaiter *next;
+    CListLink link;
 };
 
 struct WorkItem {
     ExeWorkObject *object;
     void *request;
-    uint32_t sequenceId;
-    WorkWaiter *waiters;
-    WorkItem *prev;
-    WorkItem *next;
+    uint32_t sequenceId = 0;
+    CList<WorkWaiter> waiters{offsetof(WorkWaiter, link)};
+    CListLink queueLink;  // on the pending or the running list
 };
 
-// A doubly linked list of work items with head and tail.
-struct WorkList {
-    WorkItem *head = nullptr;
-    WorkItem *tail = nullptr;
-
-    bool Empty() const { return head == nullptr; }
-    void Append(WorkItem *item) {
-        item->next = nullptr;
-        item->prev = tail;
-        (tail ? tail->next : head) = item;
-        tail = item;
+WorkItem *FindItem(const CList<WorkItem> &list, ExeWorkObject *object, uint32_t sequenceId) {
+    for (WorkItem *item = ListFirst(&list); item; item = ListNext(&list, item)) {
+        if (item->sequenceId == sequenceId && item->object == object)
+            return item;
     }
-    void Unlink(WorkItem *item) {
-        (item->prev ? item->prev->next : head) = item->next;
-        (item->next ? item->next->prev : tail) = item->prev;
-        item->prev = item->next = nullptr;
-    }
-    WorkItem *Find(ExeWorkObject *object, uint32_t sequenceId) const {
-        for (WorkItem *item = head; item; item = item->next) {
-            if (item->sequenceId == sequenceId && item->object == object)
-                return item;
-        }
-        return nullptr;
-    }
-};
+    return nullptr;
+}
 
 struct ExeState {
     OsCritSect ioLock;
@@ -69,8 +53,8 @@ struct ExeState {
 
     HExeThread workers[2] = {};
     bool stopping = false;
-    WorkList pending;
-    WorkList running;
+    CList<WorkItem> pending{offsetof(WorkItem, queueLink)};
+    CList<WorkItem> running{offsetof(WorkItem, queueLink)};
     uint32_t lastSequenceId = 0;
 
     std::atomic<int32_t> timerToken{-1};
@@ -147,25 +131,25 @@ void ExecuteItem(ExeState &s, WorkItem *item) {
     item->object->ops->execute(item->object, item->request, &s.queueLock, item->sequenceId);
     item->object->ops->freeRequest(item->object, item->request);
     OsCritEnter(&s.queueLock);
-    s.running.Unlink(item);
+    ListUnlink(&s.running, item);
     // A waiter lives on its thread's stack and may be gone as soon as its
-    // event is set: read the link first.
-    for (WorkWaiter *w = item->waiters, *next; w; w = next) {
-        next = w->next;
+    // event is set: take it off the list first and touch it no more.
+    while (WorkWaiter *w = ListFirst(&item->waiters)) {
+        ListUnlink(&item->waiters, w);
         PlatEventSet(w->event);
     }
-    item->waiters = nullptr;
     ReleaseLocked(item->object);
     OsCritLeave(&s.queueLock);
+    item->~WorkItem();
     MemFree(item);
 }
 
 uint32_t SvcWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs) {
     ExeState &s = State();
     OsCritEnter(&s.queueLock);
-    WorkItem *item = s.pending.Find(object, sequenceId);
+    WorkItem *item = FindItem(s.pending, object, sequenceId);
     if (!item)
-        item = s.running.Find(object, sequenceId);
+        item = FindItem(s.running, object, sequenceId);
     if (!item) {
         OsCritLeave(&s.queueLock);
         return 1;
@@ -174,31 +158,21 @@ uint32_t SvcWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs
         OsCritLeave(&s.queueLock);
         return 0;
     }
-    WorkWaiter waiter{PlatEventCreate(false, false), item->waiters};
-    item->waiters = &waiter;
+    WorkWaiter waiter{PlatEventCreate(false, false), {}};
+    ListPushBack(&item->waiters, &waiter);
     OsCritLeave(&s.queueLock);
 
     if (PlatEventWait(waiter.event, waitMs) == 0) {
         PlatEventDestroy(waiter.event);
         return 1;
     }
-    // Timed out: the item may have finished meanwhile, in which case its
-    // waiter list is already gone and the event is set.
+    // Timed out: the item may have finished meanwhile, in which case the
+    // waiter is already off its list and the event is set. Otherwise the
+    // waiter leaves its list without the item being looked up again.
     OsCritEnter(&s.queueLock);
-    bool finished = PlatEventWait(waiter.event, 0) == 0;
-    if (!finished) {
-        WorkItem *still = s.pending.Find(object, sequenceId);
-        if (!still)
-            still = s.running.Find(object, sequenceId);
-        if (still) {
-            for (WorkWaiter **p = &still->waiters; *p; p = &(*p)->next) {
-                if (*p == &waiter) {
-                    *p = waiter.next;
-                    break;
-                }
-            }
-        }
-    }
+    const bool finished = PlatEventWait(waiter.event, 0) == 0;
+    if (!finished)
+        ListLinkUnlink(&waiter.link);
     OsCritLeave(&s.queueLock);
     PlatEventDestroy(waiter.event);
     return finished ? 1 : 0;
@@ -238,10 +212,8 @@ uint32_t WorkerThread(ExeThread *thread) {
         }
         if (runWork) {
             OsCritEnter(&s.queueLock);
-            if (!s.pending.Empty()) {
-                WorkItem *item = s.pending.head;
-                s.pending.Unlink(item);
-                s.running.Append(item);
+            if (WorkItem *item = ListFirst(&s.pending)) {
+                ListPushBack(&s.running, item);  // leaves the pending list
                 ExecuteItem(s, item);  // leaves the queue lock
                 wait = 0;
             } else {
@@ -276,7 +248,7 @@ void SvcStartWorkers() {
 void SvcStopWorkers(uint32_t waitMs) {
     ExeState &s = State();
     OsCritEnter(&s.queueLock);
-    while (!s.pending.Empty() || !s.running.Empty()) {
+    while (!ListIsEmpty(&s.pending) || !ListIsEmpty(&s.running)) {
         OsCritLeave(&s.queueLock);
         PlatSleepMs(10);
         OsCritEnter(&s.queueLock);
@@ -381,12 +353,13 @@ uint32_t ExeIoThreadMarker() {
 
 uint32_t ExeWorkQueue(ExeWorkObject *object, void *request) {
     ExeState &s = State();
-    auto *item = static_cast<WorkItem *>(MemAlloc(sizeof(WorkItem), kMemZero, "W9xThread", __LINE__));
+    auto *item = new (MemAlloc(sizeof(WorkItem), 0, "W9xThread", __LINE__)) WorkItem;
     item->object = object;
     item->request = request;
     OsCritEnter(&s.queueLock);
     if (s.stopping) {
         OsCritLeave(&s.queueLock);
+        item->~WorkItem();
         MemFree(item);
         FATAL("queueing work while the workers stop");
     }
@@ -395,7 +368,7 @@ uint32_t ExeWorkQueue(ExeWorkObject *object, void *request) {
         s.lastSequenceId = 1;
     const uint32_t sequenceId = s.lastSequenceId;
     item->sequenceId = sequenceId;
-    s.pending.Append(item);
+    ListPushBack(&s.pending, item);
     OsCritLeave(&s.queueLock);  // a worker may take and free the item from here on
     PlatEventSet(s.wakeEvent);
     return sequenceId;

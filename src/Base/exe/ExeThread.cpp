@@ -4,6 +4,7 @@
 #include "Base/exe/ExeApi.h"
 
 #include <atomic>
+#include <cstddef>
 
 #include "Base/rtl/RtlApi.h"
 #include "Platform/PlatApi.h"
@@ -16,7 +17,7 @@ constexpr uint32_t kStatThreadsStarted = 2;
 
 struct ThreadState {
     OsCritSect listLock;
-    ExeThread *head = nullptr;
+    CList<ExeThread> threads{offsetof(ExeThread, link)};
     std::atomic<uint32_t> stats[kStatCount] = {};
 };
 
@@ -27,21 +28,6 @@ ThreadState &Threads() {
         return s;
     }();
     return *state;
-}
-
-void Link(ThreadState &s, ExeThread *record) {
-    record->prev = nullptr;
-    record->next = s.head;
-    if (s.head)
-        s.head->prev = record;
-    s.head = record;
-}
-
-void Unlink(ThreadState &s, ExeThread *record) {
-    (record->prev ? record->prev->next : s.head) = record->next;
-    if (record->next)
-        record->next->prev = record->prev;
-    record->prev = record->next = nullptr;
 }
 
 // Thread names are ASCII in practice; other units become UTF-8.
@@ -71,7 +57,7 @@ uint32_t ThreadStart(void *raw) {
     uint32_t result = record->function(record);
     {
         OsCritLock lock(&s.listLock);
-        Unlink(s, record);
+        ListUnlink(&s.threads, record);
     }
     MemFree(record);
     s.stats[kStatLiveThreads].fetch_sub(1);
@@ -95,10 +81,10 @@ HExeThread ExeThreadCreate(ExeThreadProc function, void *argument, const char16_
     ThreadState &s = Threads();
     // Listed before it runs: a report made at any moment sees the thread.
     OsCritEnter(&s.listLock);
-    Link(s, record);
+    ListPushBack(&s.threads, record);
     PlatThread *handle = PlatThreadCreate(ThreadStart, record, utf8);
     if (!handle) {
-        Unlink(s, record);
+        ListUnlink(&s.threads, record);
         OsCritLeave(&s.listLock);
         LogPrintf(2, "%s (%u)", "ExeThread", PlatGetLastError());
         FATAL("_beginthreadex");
@@ -122,7 +108,7 @@ void ExeThreadShutdown(uint32_t waitMs) {
     for (int i = 0; i < 1000 && s.stats[kStatLiveThreads].load() != 0; ++i)
         ExeIoSleep(10);
     OsCritLock lock(&s.listLock);
-    if (s.head)
+    if (!ListIsEmpty(&s.threads))
         LogPrintf(2, "Deadlock on shutdown");
 }
 
