@@ -2,6 +2,8 @@
 // values are stored on disk and must match across runs and versions.
 #include "Base/rtl/Hash.h"
 
+#include <cstring>
+
 const uint32_t kHashTable[256] = {
     0x2EB3C21D, 0xA6F1D482, 0xBE24628F, 0x35699E30,
     0xC87EE224, 0x04BA0097, 0x791F0EAF, 0xA162D466,
@@ -127,4 +129,104 @@ uint32_t StrHashNoCaseW(const char16_t *text, uint32_t maxChars) {
     return StrHash(text, maxChars, [](char16_t c) {
         return static_cast<uint32_t>(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
     });
+}
+
+// ---------------------------------------------------------------------------
+// Hash tables and the id cache
+// ---------------------------------------------------------------------------
+
+uint32_t hash_detail::BucketCountFor(uint32_t requested) {
+    if (requested <= kHashMinBuckets)
+        return kHashMinBuckets;
+    if ((requested & (requested - 1)) == 0)
+        return requested;
+    ASSERT(requested <= 0x80000000u);
+    return uint32_t(1) << (32 - __builtin_clz(requested));
+}
+
+namespace {
+
+uint32_t PowerOfTwoAtLeast(uint64_t n) {
+    uint64_t p = 1;
+    while (p < n)
+        p <<= 1;
+    ASSERT(p <= 0x80000000u);
+    return static_cast<uint32_t>(p);
+}
+
+}  // namespace
+
+uint32_t IdCacheInsert(CIdCache *cache, uint32_t id) {
+    if (id == 0)
+        return 0;
+    ASSERT(cache->slots.count != 0);  // never sized: as full as can be
+    uint32_t *slots = cache->slots.data;
+    const uint32_t start = id & cache->mask;
+    uint32_t i = start;
+    do {
+        if (slots[i] == 0) {
+            slots[i] = id;
+            ++cache->used;
+            return 1;
+        }
+        if (slots[i] == id)
+            return 0;
+        i = (i + 1) & cache->mask;
+    } while (i != start);
+    FATAL("id cache full");
+}
+
+uint32_t IdCacheContains(const CIdCache *cache, uint32_t id) {
+    if (cache->used == 0 || id == 0)
+        return 0;
+    const uint32_t *slots = cache->slots.data;
+    const uint32_t start = id & cache->mask;
+    uint32_t i = start;
+    do {
+        if (slots[i] == 0)
+            return 0;
+        if (slots[i] == id)
+            return 1;
+        i = (i + 1) & cache->mask;
+    } while (i != start);
+    return 0;
+}
+
+void IdCacheSetSize(CIdCache *cache, uint32_t n) {
+    if (cache->used != 0)
+        return;
+    const uint32_t count = PowerOfTwoAtLeast(uint64_t(n) * 2);
+    ArrayResize(&cache->slots, count, count);
+    memset(cache->slots.data, 0, size_t(count) * sizeof(uint32_t));
+    cache->mask = count - 1;
+}
+
+void IdCacheRebuild(CIdCache *cache, uint32_t n, const uint32_t *ids) {
+    cache->used = 0;
+    IdCacheSetSize(cache, n);
+    for (uint32_t i = 0; i < n; ++i)
+        IdCacheInsert(cache, ids[i]);
+}
+
+void IdCacheAddMany(CIdCache *cache, uint32_t n, const uint32_t *ids) {
+    if ((uint64_t(cache->used) + n) * 3 < uint64_t(cache->slots.count) * 2) {
+        for (uint32_t i = 0; i < n; ++i)
+            IdCacheInsert(cache, ids[i]);
+        return;
+    }
+    CArray<uint32_t> all;
+    ArrayResize(&all, cache->used + n, 0);
+    for (uint32_t id : cache->slots) {
+        if (id)
+            ArrayPush(&all, id);
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        ArrayPush(&all, ids[i]);
+    IdCacheRebuild(cache, all.count, all.data);
+}
+
+void IdCacheClear(CIdCache *cache) {
+    if (cache->slots.count)
+        memset(cache->slots.data, 0, size_t(cache->slots.count) * sizeof(uint32_t));
+    cache->used = 0;
 }
