@@ -1,5 +1,6 @@
 // The runtime library: the in-memory log, the per-context module slots and
-// the containers (arrays, FIFO queues, intrusive lists, hash tables).
+// the containers (arrays, FIFO queues, intrusive lists, hash tables,
+// priority queues).
 #pragma once
 
 #include <cstdarg>
@@ -9,6 +10,7 @@
 #include "Base/rtl/Fifo.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
+#include "Base/rtl/PriQ.h"
 #include "Base/rtl/Str.h"
 
 // ---------------------------------------------------------------------------
