@@ -81,31 +81,39 @@ struct CPriQueue : CPriQueueCore<Order> {
 namespace priq_detail {
 
 template <typename Order>
-CPriQLink<Order> *LinkOf(const CPriQueueCore<Order> *queue, const void *element) {
-    ASSERT(queue->offset != kListOffsetUnset);
-    return reinterpret_cast<CPriQLink<Order> *>(reinterpret_cast<uintptr_t>(element) + queue->offset);
+CPriQLink<Order> *LinkAt(uintptr_t offset, const void *element) {
+    return reinterpret_cast<CPriQLink<Order> *>(reinterpret_cast<uintptr_t>(element) + offset);
 }
 
 template <typename Order>
-bool Precedes(const CPriQueueCore<Order> *queue, const void *a, const void *b) {
-    return Order::Precedes(LinkOf(queue, a)->priority, LinkOf(queue, b)->priority);
+CPriQLink<Order> *LinkOf(const CPriQueueCore<Order> *queue, const void *element) {
+    ASSERT(queue->offset != kListOffsetUnset);
+    return LinkAt<Order>(queue->offset, element);
+}
+
+// The heap loops below run on a queue whose offset the caller checked.
+template <typename Order>
+bool Precedes(uintptr_t offset, const void *a, const void *b) {
+    return Order::Precedes(LinkAt<Order>(offset, a)->priority, LinkAt<Order>(offset, b)->priority);
 }
 
 // Stores element at index and records the position in its link.
 template <typename Order>
 void Place(CPriQueueCore<Order> *queue, uint32_t index, void *element) {
     queue->heap.data[index] = element;
-    CPriQLink<Order> *link = LinkOf(queue, element);
+    CPriQLink<Order> *link = LinkAt<Order>(queue->offset, element);
     link->queue = queue;
     link->index = index;
 }
 
 template <typename Order>
 void SiftUp(CPriQueueCore<Order> *queue, uint32_t index, void *element) {
+    const uintptr_t offset = queue->offset;
+    void **heap = queue->heap.data;
     while (index > 0) {
         const uint32_t parent = (index - 1) / 2;
-        void *above = queue->heap.data[parent];
-        if (!Precedes(queue, element, above))
+        void *above = heap[parent];
+        if (!Precedes<Order>(offset, element, above))
             break;
         Place(queue, index, above);
         index = parent;
@@ -115,14 +123,16 @@ void SiftUp(CPriQueueCore<Order> *queue, uint32_t index, void *element) {
 
 template <typename Order>
 void SiftDown(CPriQueueCore<Order> *queue, uint32_t index, void *element) {
+    const uintptr_t offset = queue->offset;
+    void **heap = queue->heap.data;
     const uint32_t count = queue->heap.count;
     for (uint64_t child = uint64_t(index) * 2 + 1; child < count; child = uint64_t(index) * 2 + 1) {
         uint32_t c = static_cast<uint32_t>(child);
-        if (c + 1 < count && Precedes(queue, queue->heap.data[c + 1], queue->heap.data[c]))
+        if (c + 1 < count && Precedes<Order>(offset, heap[c + 1], heap[c]))
             ++c;
-        if (Precedes(queue, element, queue->heap.data[c]))
+        if (Precedes<Order>(offset, element, heap[c]))
             break;
-        Place(queue, index, queue->heap.data[c]);
+        Place(queue, index, heap[c]);
         index = c;
     }
     Place(queue, index, element);
@@ -137,7 +147,7 @@ void *RemoveAt(CPriQueueCore<Order> *queue, uint32_t index) {
     void *last = ArrayPop(&queue->heap);
     if (index == queue->heap.count)
         return removed;
-    if (index > 0 && Precedes(queue, last, queue->heap.data[(index - 1) / 2]))
+    if (index > 0 && Precedes<Order>(queue->offset, last, queue->heap.data[(index - 1) / 2]))
         SiftUp(queue, index, last);
     else
         SiftDown(queue, index, last);
