@@ -137,14 +137,19 @@ void CptSha1BlocksPortable(uint32_t state[5], const uint8_t *data, size_t blocks
         b = a; \
         a = tmp; \
     } while (0)
+#pragma GCC unroll 64
         for (int t = 0; t < 16; ++t)
             SHA1_STEP(d ^ (b & (c ^ d)), 0x5A827999u, w[t]);
+#pragma GCC unroll 64
         for (int t = 16; t < 20; ++t)
             SHA1_STEP(d ^ (b & (c ^ d)), 0x5A827999u, SHA1_W(t));
+#pragma GCC unroll 64
         for (int t = 20; t < 40; ++t)
             SHA1_STEP(b ^ c ^ d, 0x6ED9EBA1u, SHA1_W(t));
+#pragma GCC unroll 64
         for (int t = 40; t < 60; ++t)
             SHA1_STEP((b & c) | (d & (b | c)), 0x8F1BBCDCu, SHA1_W(t));
+#pragma GCC unroll 64
         for (int t = 60; t < 80; ++t)
             SHA1_STEP(b ^ c ^ d, 0xCA62C1D6u, SHA1_W(t));
 #undef SHA1_STEP
@@ -162,6 +167,7 @@ void CptSha256BlocksPortable(uint32_t state[8], const uint8_t *data, size_t bloc
     for (; blocks; --blocks, data += 64) {
         uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
         uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+#pragma GCC unroll 64
         for (int t = 0; t < 64; ++t) {
             uint32_t wt;
             if (t < 16) {
