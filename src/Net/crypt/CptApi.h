@@ -85,10 +85,11 @@ void CptRc4Crypt(CptRc4State *state, uint32_t bytes, const void *in, void *out);
 // Cipher keys. Only kind 2 (RC4) exists; any other kind is a failed
 // assertion.
 //
-// CCryptKey is the key object behind an HCryptKey handle: the handle layer
-// wraps CptKeyObjectCreate in CptKeyCreate, looks the object up (access key
-// "cryp") and calls CptKeyObjectCrypt for CptKeyCrypt, and destroys the
-// object with CptKeyObjectDestroy when its last handle closes.
+// CCryptKey is the object behind a cipher-key handle (access key "cryp").
+// The handle layer's entry points wrap these operations: creating a handle
+// creates the object, enciphering through a handle looks the object up and
+// calls CptKeyObjectCrypt into the caller's byte array, and closing the last
+// handle destroys the object.
 //
 // Thread rules: a key object is used by one thread at a time.
 // ---------------------------------------------------------------------------

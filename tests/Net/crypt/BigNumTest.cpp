@@ -138,7 +138,7 @@ TEST(BigNum, ModularPowersMatchPythonPow) {
     }
 }
 
-TEST(BigNum, PartEdgeCases) {
+TEST(BigNum, SmallKnownResults) {
     // 2^64 mod (2^32 + 1) is 1.
     Big x("10000000000000000"), m("100000001"), r;
     BigNumMod(&r.n, x, m);
