@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Base/rtl/Handle.h"
+
 // ---------------------------------------------------------------------------
 // Hashes. Algorithm 0 is SHA-1, 1 is SHA-256; any other number is a failed
 // assertion. Hashing never fails.
@@ -82,41 +84,40 @@ void CptRc4Init(CptRc4State *state, uint32_t keyBytes, const void *key);
 void CptRc4Crypt(CptRc4State *state, uint32_t bytes, const void *in, void *out);
 
 // ---------------------------------------------------------------------------
-// Cipher keys. Only kind 2 (RC4) exists; any other kind is a failed
-// assertion.
+// Cipher keys: objects reached through HCryptKey handles (type name
+// "HCryptKey", access key "cryp"). Only kind 2 (RC4) exists; any other kind
+// is a failed assertion. A key lives until its last handle is closed
+// (HandleClose); its stream advances with every CptKeyCrypt.
 //
-// CCryptKey is the object behind a cipher-key handle (access key "cryp").
-// The handle layer's entry points wrap these operations: creating a handle
-// creates the object, enciphering through a handle looks the object up and
-// calls CptKeyObjectCrypt into the caller's byte array, and closing the last
-// handle destroys the object.
-//
-// Thread rules: a key object is used by one thread at a time.
+// Thread rules: a key is used by one thread at a time.
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kCptKeyRc4 = 2;
 inline constexpr uint32_t kCptKeyDeriveBytes = 20;
 
-class CCryptKey {
+VD_DECLARE_HANDLE(HCryptKey);
+
+class CCryptKey : public CHandleObject {
 public:
     CCryptKey(uint32_t keyBytes, const void *key);
     // Wipes the cipher state.
-    virtual ~CCryptKey();
+    ~CCryptKey() override;
     // out receives bytes bytes: in XOR the key stream, which continues from
     // the previous call. out may equal in.
     virtual void Encipher(void *out, uint32_t bytes, const void *in);
-
-    CCryptKey(const CCryptKey &) = delete;
-    CCryptKey &operator=(const CCryptKey &) = delete;
 
 private:
     CptRc4State m_rc4;
 };
 
-// REQUIRES: kind 2, keyBytes > 0, key non-null. Never returns null.
-CCryptKey *CptKeyObjectCreate(uint32_t kind, uint32_t keyBytes, const void *key);
-// out (bytes bytes) receives data XOR the key's stream.
-void CptKeyObjectCrypt(CCryptKey *key, void *out, uint32_t bytes, const void *data);
-void CptKeyObjectDestroy(CCryptKey *key);
+using CptKeyKind = THandleKind<HCryptKey, CCryptKey, HandleKey("cryp")>;
+
+// REQUIRES: kind 2, keyBytes > 0, key non-null. Keys RC4 with the bytes as
+// given. Never returns null.
+HCryptKey CptKeyCreate(uint32_t kind, uint32_t keyBytes, const void *key);
+// out (bytes bytes; the caller sizes its byte array to bytes first) receives
+// data XOR the key's stream. A closed, stale or foreign handle is a failed
+// assertion.
+void CptKeyCrypt(HCryptKey key, void *out, uint32_t bytes, const void *data);
 
 // Derives a 20-byte cipher key from material of any length: the material is
 // repeated or folded to 20 bytes (out[n] = material[n mod bytes], then

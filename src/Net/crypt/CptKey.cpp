@@ -1,4 +1,4 @@
-// RC4 and the cipher-key objects, the key derivation and the program's fixed
+// RC4 and the cipher keys behind HCryptKey handles, the key derivation and the program's fixed
 // key mix.
 #include <cstring>
 #include <strings.h>
@@ -74,18 +74,15 @@ void CCryptKey::Encipher(void *out, uint32_t bytes, const void *in) {
     CptRc4Crypt(&m_rc4, bytes, in, out);
 }
 
-CCryptKey *CptKeyObjectCreate(uint32_t kind, uint32_t keyBytes, const void *key) {
+HCryptKey CptKeyCreate(uint32_t kind, uint32_t keyBytes, const void *key) {
     ASSERTMSG(kind == kCptKeyRc4, "kind");
-    return new CCryptKey(keyBytes, key);
+    return CptKeyKind::Create(new CCryptKey(keyBytes, key), "HCryptKey");
 }
 
-void CptKeyObjectCrypt(CCryptKey *key, void *out, uint32_t bytes, const void *data) {
-    ASSERT(key);
-    key->Encipher(out, bytes, data);
-}
-
-void CptKeyObjectDestroy(CCryptKey *key) {
-    delete key;
+void CptKeyCrypt(HCryptKey key, void *out, uint32_t bytes, const void *data) {
+    CCryptKey *object = CptKeyKind::Get(key);
+    ASSERT(object);
+    object->Encipher(out, bytes, data);
 }
 
 // ---------------------------------------------------------------------------

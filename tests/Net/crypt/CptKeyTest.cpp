@@ -12,10 +12,10 @@ namespace {
 
 // Key-stream bytes [0, length) of a fresh key object.
 std::vector<uint8_t> KeyStream(const std::vector<uint8_t> &key, uint32_t length) {
-    CCryptKey *k = CptKeyObjectCreate(kCptKeyRc4, static_cast<uint32_t>(key.size()), key.data());
+    HCryptKey k = CptKeyCreate(kCptKeyRc4, static_cast<uint32_t>(key.size()), key.data());
     std::vector<uint8_t> zeros(length, 0), out(length, 0xCC);
-    CptKeyObjectCrypt(k, out.data(), length, zeros.data());
-    CptKeyObjectDestroy(k);
+    CptKeyCrypt(k, out.data(), length, zeros.data());
+    HandleClose(HandleOf(k));
     return out;
 }
 
@@ -34,21 +34,39 @@ TEST(CptKey, StreamContinuesAcrossCallsAndDecipheringRestoresTheText) {
     const uint8_t key[5] = {1, 2, 3, 4, 5};
     const char text[] = "ten bytes!";
     uint8_t once[10], twice[10];
-    CCryptKey *a = CptKeyObjectCreate(kCptKeyRc4, 5, key);
-    CptKeyObjectCrypt(a, once, 10, text);
-    CptKeyObjectDestroy(a);
-    CCryptKey *b = CptKeyObjectCreate(kCptKeyRc4, 5, key);
-    CptKeyObjectCrypt(b, twice, 5, text);
-    CptKeyObjectCrypt(b, twice + 5, 5, text + 5);
-    CptKeyObjectDestroy(b);
+    HCryptKey a = CptKeyCreate(kCptKeyRc4, 5, key);
+    CptKeyCrypt(a, once, 10, text);
+    HandleClose(HandleOf(a));
+    HCryptKey b = CptKeyCreate(kCptKeyRc4, 5, key);
+    CptKeyCrypt(b, twice, 5, text);
+    // A second handle reaches the same key; the key outlives the first.
+    HCryptKey b2 = CptKeyKind::Duplicate(b);
+    HandleClose(HandleOf(b));
+    CptKeyCrypt(b2, twice + 5, 5, text + 5);
+    HandleClose(HandleOf(b2));
     EXPECT_EQ(ToHex(twice, 10), ToHex(once, 10));
     EXPECT_NE(memcmp(once, text, 10), 0);
 
     // In place, with a fresh key of the same bytes.
-    CCryptKey *c = CptKeyObjectCreate(kCptKeyRc4, 5, key);
-    CptKeyObjectCrypt(c, once, 10, once);
-    CptKeyObjectDestroy(c);
+    HCryptKey c = CptKeyCreate(kCptKeyRc4, 5, key);
+    CptKeyCrypt(c, once, 10, once);
+    HandleClose(HandleOf(c));
     EXPECT_EQ(memcmp(once, text, 10), 0);
+}
+
+TEST(CptKey, HandlesAreCheckedForKindAndLife) {
+    const uint8_t key[4] = {1, 2, 3, 4};
+    uint8_t out[4];
+    HCryptKey k = CptKeyCreate(kCptKeyRc4, 4, key);
+    EXPECT_STREQ(HandleGetRecord(HandleOf(k))->typeName, "HCryptKey");
+    HandleClose(HandleOf(k));
+    EXPECT_ASSERTS(CptKeyCrypt(k, out, 4, key));  // closed
+
+    struct Other : CHandleObject {};
+    HHandle other = HandleCreate(new Other, "HOther", HandleKey("file"), nullptr, nullptr);
+    EXPECT_ASSERTS(CptKeyCrypt(HandleAs<HCryptKey>(other), out, 4, key));  // another kind
+    HandleClose(other);
+    EXPECT_ASSERTS(CptKeyCrypt(nullptr, out, 4, key));
 }
 
 TEST(CptKey, OneByteKeyActsAsThatByteRepeated) {
@@ -94,9 +112,9 @@ TEST(CptKey, DerivationRepeatsShortMaterialAndFoldsLongMaterial) {
 TEST(CptKey, MisuseIsAFailedAssertion) {
     const uint8_t key[4] = {1, 2, 3, 4};
     uint8_t out[20];
-    EXPECT_ASSERTS(CptKeyObjectCreate(1, 4, key));
-    EXPECT_ASSERTS(CptKeyObjectCreate(kCptKeyRc4, 0, key));
-    EXPECT_ASSERTS(CptKeyObjectCreate(kCptKeyRc4, 4, nullptr));
+    EXPECT_ASSERTS(CptKeyCreate(1, 4, key));
+    EXPECT_ASSERTS(CptKeyCreate(kCptKeyRc4, 0, key));
+    EXPECT_ASSERTS(CptKeyCreate(kCptKeyRc4, 4, nullptr));
     EXPECT_ASSERTS(CptKeyDerive(3, 4, key, out));
     EXPECT_ASSERTS(CptKeyDerive(kCptKeyRc4, 0, key, out));
     EXPECT_ASSERTS(CptKeyDerive(kCptKeyRc4, 4, nullptr, out));
