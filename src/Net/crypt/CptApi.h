@@ -80,7 +80,7 @@ static_assert(sizeof(CptRc4State) == 264, "two indices and the permutation");
 
 // REQUIRES: keyBytes > 0, key non-null. The key bytes are used as given.
 void CptRc4Init(CptRc4State *state, uint32_t keyBytes, const void *key);
-// out may equal in. REQUIRES: data non-null when bytes > 0.
+// out may equal in. REQUIRES: in and out non-null when bytes > 0.
 void CptRc4Crypt(CptRc4State *state, uint32_t bytes, const void *in, void *out);
 
 // ---------------------------------------------------------------------------
