@@ -1,0 +1,168 @@
+// The client's hashes, RC4 and modular powers against OpenSSL's libcrypto,
+// side by side in one run (libcrypto is linked into this benchmark only).
+// OpenSSL picks its fastest code for the processor; to compare with its
+// scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+// RC4 has only the deprecated low-level interface left.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/rc4.h>
+
+#include "Net/crypt/CptApi.h"
+
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> out(n);
+    for (uint8_t &b : out)
+        b = static_cast<uint8_t>(rng());
+    return out;
+}
+
+constexpr size_t kHashBytes = 64 * 1024;
+
+// ---------------------------------------------------------------------------
+// Hashes: the program's code (hardware when present), its portable code, and
+// OpenSSL's EVP digest.
+// ---------------------------------------------------------------------------
+void HashVd(benchmark::State &state, uint32_t algorithm, bool hardware) {
+    std::vector<uint8_t> data = RandomBytes(kHashBytes, 1);
+    bool previous = CptShaUseHardware(hardware);
+    if (hardware && !CptShaHardwareAvailable())
+        state.SkipWithError("no SHA instructions on this processor");
+    uint8_t digest[32];
+    for (auto _ : state) {
+        CptHash(algorithm, digest, kHashBytes, data.data());
+        benchmark::DoNotOptimize(digest);
+    }
+    CptShaUseHardware(previous);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kHashBytes);
+}
+
+void HashOpenssl(benchmark::State &state, const EVP_MD *md) {
+    std::vector<uint8_t> data = RandomBytes(kHashBytes, 1);
+    uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned len;
+    for (auto _ : state) {
+        EVP_Digest(data.data(), kHashBytes, digest, &len, md, nullptr);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kHashBytes);
+}
+
+void BM_Sha1_Vd(benchmark::State &s) { HashVd(s, kCptHashSha1, true); }
+void BM_Sha1_VdPortable(benchmark::State &s) { HashVd(s, kCptHashSha1, false); }
+void BM_Sha1_OpenSSL(benchmark::State &s) { HashOpenssl(s, EVP_sha1()); }
+void BM_Sha256_Vd(benchmark::State &s) { HashVd(s, kCptHashSha256, true); }
+void BM_Sha256_VdPortable(benchmark::State &s) { HashVd(s, kCptHashSha256, false); }
+void BM_Sha256_OpenSSL(benchmark::State &s) { HashOpenssl(s, EVP_sha256()); }
+BENCHMARK(BM_Sha1_Vd);
+BENCHMARK(BM_Sha1_VdPortable);
+BENCHMARK(BM_Sha1_OpenSSL);
+BENCHMARK(BM_Sha256_Vd);
+BENCHMARK(BM_Sha256_VdPortable);
+BENCHMARK(BM_Sha256_OpenSSL);
+
+// ---------------------------------------------------------------------------
+// RC4.
+// ---------------------------------------------------------------------------
+void BM_Rc4_Vd(benchmark::State &state) {
+    std::vector<uint8_t> data = RandomBytes(kHashBytes, 2), out(kHashBytes);
+    CptRc4State rc4;
+    CptRc4Init(&rc4, 16, data.data());
+    for (auto _ : state) {
+        CptRc4Crypt(&rc4, kHashBytes, data.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kHashBytes);
+}
+
+void BM_Rc4_OpenSSL(benchmark::State &state) {
+    std::vector<uint8_t> data = RandomBytes(kHashBytes, 2), out(kHashBytes);
+    RC4_KEY key;
+    RC4_set_key(&key, 16, data.data());
+    for (auto _ : state) {
+        RC4(&key, kHashBytes, data.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kHashBytes);
+}
+BENCHMARK(BM_Rc4_Vd);
+BENCHMARK(BM_Rc4_OpenSSL);
+
+// ---------------------------------------------------------------------------
+// Modular powers: (modulus bits, exponent bits; 17 means 65537), the two
+// shapes the client uses: the 512-bit key exchange and the 2048-bit public
+// key operation, plus a full 2048-bit exponent for scale.
+// ---------------------------------------------------------------------------
+struct Operands {
+    std::vector<uint8_t> base, exponent, modulus;  // little-endian
+};
+
+Operands MakeOperands(int modulusBits, int exponentBits) {
+    Operands o;
+    o.modulus = RandomBytes(modulusBits / 8, 3);
+    o.modulus.back() |= 0x80;
+    o.modulus.front() |= 1;
+    o.base = RandomBytes(modulusBits / 8, 4);
+    o.base.back() &= 0x7F;
+    if (exponentBits == 17) {
+        o.exponent = {0x01, 0x00, 0x01};
+    } else {
+        o.exponent = RandomBytes(exponentBits / 8, 5);
+        o.exponent.back() |= 0x80;
+    }
+    return o;
+}
+
+void BM_ModExp_Vd(benchmark::State &state) {
+    Operands o = MakeOperands(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BigNum b, e, m, r;
+    BigNumInitBytes(&b, static_cast<uint32_t>(o.base.size()), o.base.data());
+    BigNumInitBytes(&e, static_cast<uint32_t>(o.exponent.size()), o.exponent.data());
+    BigNumInitBytes(&m, static_cast<uint32_t>(o.modulus.size()), o.modulus.data());
+    BigNumInit(&r);
+    for (auto _ : state) {
+        BigNumModExp(&r, b, e, m);
+        benchmark::DoNotOptimize(r.words);
+    }
+    BigNumFree(&b);
+    BigNumFree(&e);
+    BigNumFree(&m);
+    BigNumFree(&r);
+}
+
+void BM_ModExp_OpenSSL(benchmark::State &state) {
+    Operands o = MakeOperands(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BN_CTX *ctx = BN_CTX_new();
+    BIGNUM *b = BN_lebin2bn(o.base.data(), static_cast<int>(o.base.size()), nullptr);
+    BIGNUM *e = BN_lebin2bn(o.exponent.data(), static_cast<int>(o.exponent.size()), nullptr);
+    BIGNUM *m = BN_lebin2bn(o.modulus.data(), static_cast<int>(o.modulus.size()), nullptr);
+    BIGNUM *r = BN_new();
+    for (auto _ : state) {
+        BN_mod_exp(r, b, e, m, ctx);
+        benchmark::DoNotOptimize(r);
+    }
+    BN_free(b);
+    BN_free(e);
+    BN_free(m);
+    BN_free(r);
+    BN_CTX_free(ctx);
+}
+
+void ModExpShapes(benchmark::internal::Benchmark *b) {
+    b->Args({512, 512})->Args({2048, 17})->Args({1024, 1024})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_ModExp_Vd)->Apply(ModExpShapes);
+BENCHMARK(BM_ModExp_OpenSSL)->Apply(ModExpShapes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
