@@ -52,11 +52,17 @@ void CmpCompress(void *destination, uint32_t *destinationSize, const void *sourc
 
 uint32_t CmpDecompress(void *destination, uint32_t destinationSize, const void *block, uint32_t blockSize,
                        const void *reference, uint32_t referenceSize) {
-    ASSERT(blockSize <= destinationSize);
     ASSERT(reference || referenceSize == 0);
     ASSERT(!Overlap(destination, destinationSize, block, blockSize));
     ASSERT(!Overlap(destination, destinationSize, reference, referenceSize));
 
+    // Both sizes usually come from outside (a stream trailer, a message
+    // header): a block larger than its expanded size is corrupt, not a
+    // broken precondition.
+    if (blockSize > destinationSize) {
+        LogPrintf(2, "CmpDecompress(): corrupt data");
+        return 0;
+    }
     if (blockSize == destinationSize) {
         if (blockSize > 0)
             memcpy(destination, block, blockSize);

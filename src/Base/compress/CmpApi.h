@@ -26,10 +26,10 @@ void CmpCompress(void *destination, uint32_t *destinationSize, const void *sourc
 
 // Expands a block into exactly destinationSize bytes. Returns 1 on success;
 // 0 (and a log line) when the block is corrupt, after which the
-// destination's content is undefined. Every bound comes from the arguments:
-// the decoder never reads outside the block or the reference and never
-// writes outside the destination, whatever the block holds.
-// REQUIRES: blockSize <= destinationSize; a null reference comes with size
-// 0; no buffer overlaps another.
+// destination's content is undefined. A block larger than the destination
+// is corrupt. Every bound comes from the arguments: the decoder never reads
+// outside the block or the reference and never writes outside the
+// destination, whatever the block holds.
+// REQUIRES: a null reference comes with size 0; no buffer overlaps another.
 uint32_t CmpDecompress(void *destination, uint32_t destinationSize, const void *block, uint32_t blockSize,
                        const void *reference, uint32_t referenceSize);
