@@ -1,0 +1,310 @@
+// Canonical Huffman codes: code descriptions, decoding tables and the
+// length-limited code builder of the encoder.
+#include <algorithm>
+#include <cstring>
+
+#include "Base/compress/CmpInt.h"
+
+namespace {
+
+// Lengths of the fixed token code, by token value; every other value has 16.
+struct TokenLengthRow {
+    uint8_t length;
+    uint8_t count;
+    uint8_t tokens[16];
+};
+constexpr TokenLengthRow kTokenLengthRows[] = {
+    {3, 3, {8, 9, 10}},
+    {4, 4, {0, 7, 11, 12}},
+    {5, 4, {6, 41, 42, 224}},
+    {6, 8, {4, 5, 32, 40, 43, 44, 64, 74}},
+    {7, 7, {3, 13, 37, 38, 39, 72, 73}},
+    {8, 6, {36, 71, 75, 76, 105, 106}},
+    {9, 10, {35, 70, 96, 99, 103, 104, 136, 137, 160, 232}},
+    {10, 16, {1, 2, 45, 67, 68, 69, 101, 102, 128, 135, 138, 168, 169, 192, 201, 233}},
+    {11, 13, {14, 77, 100, 107, 108, 132, 133, 139, 164, 165, 170, 200, 229}},
+    {12, 7, {131, 134, 166, 167, 199, 202, 231}},
+    {13, 6, {34, 46, 140, 196, 228, 230}},
+    {14, 4, {78, 109, 198, 236}},
+    {15, 8, {15, 16, 17, 141, 171, 172, 204, 234}},
+};
+
+void TokenLengths(uint8_t lengths[256]) {
+    memset(lengths, 16, 256);
+    for (const TokenLengthRow &row : kTokenLengthRows)
+        for (uint32_t i = 0; i < row.count; ++i)
+            lengths[row.tokens[i]] = row.length;
+}
+
+// Builds a decoding table from the lengths of the alphabet's symbols (count
+// of them) and, per length, the number of codes given to symbols beyond the
+// alphabet. singleSymbol >= 0 names the one symbol of a single-symbol code
+// (decoded without bits). Returns false when the lengths overfill the code
+// space; the table then decodes nothing.
+bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const uint32_t *outside,
+                int64_t singleSymbol, uint32_t alphabetSize) {
+    constexpr uint32_t kFast = kCmpHuffFastBits;
+    std::fill(std::begin(t->fast), std::end(t->fast), kCmpHuffEntryInvalid);
+    t->rangeCount = 0;
+    if (singleSymbol >= 0) {
+        if (singleSymbol < alphabetSize)
+            std::fill(std::begin(t->fast), std::end(t->fast), static_cast<uint32_t>(singleSymbol));
+        return true;
+    }
+
+    uint32_t inside[kCmpMaxCodeLength + 1] = {};
+    for (uint32_t s = 0; s < count; ++s)
+        ++inside[lengths[s]];
+    int64_t next[kCmpMaxCodeLength + 1] = {};
+    int64_t counter = 0;
+    int64_t fastRest = -1;  // codes [0, fastRest] of kFast bits are left for longer codes
+    bool anyLong = false;
+    uint32_t longIndex = 0;
+    for (uint32_t len = 1; len <= kCmpMaxCodeLength; ++len) {
+        counter = 2 * counter + 1;
+        uint32_t total = inside[len] + outside[len];
+        if (total > 0) {
+            if (int64_t(total) > counter + 1) {
+                std::fill(std::begin(t->fast), std::end(t->fast), kCmpHuffEntryInvalid);
+                t->rangeCount = 0;
+                return false;
+            }
+            next[len] = counter;
+            if (len > kFast) {
+                anyLong = true;
+                CmpHuffRange &r = t->ranges[t->rangeCount++];
+                r.firstCode = static_cast<uint32_t>(counter);
+                r.threshold = static_cast<uint32_t>(counter - total + 1) << (32 - len);
+                r.base = static_cast<uint16_t>(longIndex);
+                r.valid = static_cast<uint16_t>(inside[len]);
+                r.length = len;
+                longIndex += inside[len];
+            }
+            counter -= total;
+        }
+        if (len == kFast)
+            fastRest = counter;
+    }
+
+    // Ascending symbols receive descending codes within their length; the
+    // symbols beyond the alphabet follow them and stay invalid.
+    uint32_t longNext[kCmpMaxCodeLength + 1] = {};
+    for (uint32_t i = 0; i < t->rangeCount; ++i)
+        longNext[t->ranges[i].length] = t->ranges[i].base;
+    for (uint32_t s = 0; s < count; ++s) {
+        uint32_t len = lengths[s];
+        if (len == 0)
+            continue;
+        uint32_t code = static_cast<uint32_t>(next[len]--);
+        if (len <= kFast) {
+            uint32_t first = code << (kFast - len);
+            uint32_t entry = (len << 16) | s;
+            for (uint32_t e = 0; e < (1u << (kFast - len)); ++e)
+                t->fast[first + e] = entry;
+        } else {
+            t->longSymbols[longNext[len]++] = static_cast<uint16_t>(s);
+        }
+    }
+    if (anyLong)
+        for (int64_t p = 0; p <= fastRest; ++p)
+            t->fast[p] = kCmpHuffEntryLong;
+    return true;
+}
+
+struct TokenTables {
+    CmpHuffTable table;
+    CmpHuffCode code;
+    TokenTables() {
+        uint8_t lengths[256];
+        TokenLengths(lengths);
+        uint32_t outside[kCmpMaxCodeLength + 1] = {};
+        bool ok = BuildTable(&table, 256, lengths, outside, -1, 256);
+        code.symbolCount = 256;
+        memcpy(code.length, lengths, 256);
+        ok = ok && CmpHuffAssignCodes(256, lengths, code.code);
+        ASSERTMSG(ok, "the token code fits its code space");
+    }
+};
+
+const TokenTables &Tokens() {
+    static const TokenTables tables;
+    return tables;
+}
+
+}  // namespace
+
+const CmpHuffTable &CmpTokenTable() { return Tokens().table; }
+const CmpHuffCode &CmpTokenCode() { return Tokens().code; }
+
+bool CmpHuffAssignCodes(uint32_t count, const uint8_t *lengths, uint32_t *codes) {
+    uint32_t perLength[kCmpMaxCodeLength + 1] = {};
+    for (uint32_t s = 0; s < count; ++s) {
+        if (lengths[s] > kCmpMaxCodeLength)
+            return false;
+        ++perLength[lengths[s]];
+    }
+    int64_t next[kCmpMaxCodeLength + 1] = {};
+    int64_t counter = 0;
+    for (uint32_t len = 1; len <= kCmpMaxCodeLength; ++len) {
+        counter = 2 * counter + 1;
+        next[len] = counter;
+        counter -= perLength[len];
+        if (counter < -1)
+            return false;
+    }
+    for (uint32_t s = 0; s < count; ++s)
+        codes[s] = lengths[s] == 0 ? 0 : static_cast<uint32_t>(next[lengths[s]]--);
+    return true;
+}
+
+bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize) {
+    ASSERT(alphabetSize <= kCmpHuffMaxSymbols);
+    uint8_t lengths[kCmpHuffMaxSymbols] = {};
+    uint32_t outside[kCmpMaxCodeLength + 1] = {};
+    const CmpHuffTable &tokens = CmpTokenTable();
+    uint32_t n = CmpIoRead(reader, 16);
+    bool anyLength = false;
+    int64_t b = int64_t(n) - 1;
+    while (b >= 0) {
+        uint32_t token = CmpHuffDecode(tokens, reader);
+        uint32_t len = token & 31;
+        uint32_t repeat = token >> 5;
+        if (token == kCmpHuffBad || repeat > b) {
+            BuildTable(table, 0, lengths, outside, -1, 0);
+            return false;
+        }
+        if (len > 0) {
+            anyLength = true;
+            for (int64_t s = b - repeat; s <= b; ++s) {
+                if (s < alphabetSize)
+                    lengths[s] = static_cast<uint8_t>(len);
+                else
+                    ++outside[len];
+            }
+        }
+        b -= repeat + 1;
+    }
+    // Without any length the code is the single symbol n - 1, read with no
+    // bits; a description of no symbols at all decodes nothing.
+    int64_t single = n > 0 && !anyLength ? int64_t(n) - 1 : -1;
+    uint32_t count = n < alphabetSize ? n : alphabetSize;
+    if (n == 0) {
+        BuildTable(table, 0, lengths, outside, -1, 0);
+        return true;
+    }
+    return BuildTable(table, count, lengths, outside, single, alphabetSize);
+}
+
+uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window) {
+    uint32_t entry = table.fast[window >> (32 - kCmpHuffFastBits)];
+    if (entry != kCmpHuffEntryLong)
+        return kCmpHuffBad;
+    for (uint32_t i = 0; i < table.rangeCount; ++i) {
+        const CmpHuffRange &r = table.ranges[i];
+        if (window >= r.threshold) {
+            uint32_t pos = r.firstCode - (window >> (32 - r.length));
+            if (pos >= r.valid)
+                return kCmpHuffBad;
+            CmpIoConsume(reader, r.length);
+            return table.longSymbols[r.base + pos];
+        }
+    }
+    return kCmpHuffBad;
+}
+
+// ---------------------------------------------------------------------------
+// Code builder.
+// ---------------------------------------------------------------------------
+void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *frequencies, CmpIoWriter *writer) {
+    ASSERT(alphabetSize <= kCmpHuffMaxSymbols);
+    uint32_t n = alphabetSize;
+    while (n > 0 && frequencies[n - 1] == 0)
+        --n;
+    code->symbolCount = n;
+    memset(code->length, 0, sizeof code->length);
+    memset(code->code, 0, sizeof code->code);
+
+    // Used symbols by frequency, highest first, ties by ascending symbol.
+    uint16_t order[kCmpHuffMaxSymbols];
+    uint32_t used = 0;
+    for (uint32_t s = 0; s < n; ++s)
+        if (frequencies[s] != 0)
+            order[used++] = static_cast<uint16_t>(s);
+    std::sort(order, order + used, [frequencies](uint16_t a, uint16_t b) {
+        return frequencies[a] != frequencies[b] ? frequencies[a] > frequencies[b] : a < b;
+    });
+
+    if (used >= 2) {
+        // Huffman's algorithm with two queues: the leaves in ascending
+        // frequency and the merged nodes in creation order (which is
+        // ascending too). A leaf wins a tie, which keeps the tree shallow.
+        uint64_t nodeFreq[kCmpHuffMaxSymbols];
+        uint16_t nodeParent[kCmpHuffMaxSymbols];
+        uint16_t leafParent[kCmpHuffMaxSymbols];  // by ascending-frequency index
+        uint32_t leaf = 0, node = 0, created = 0;
+        auto leafFreq = [&](uint32_t i) { return uint64_t(frequencies[order[used - 1 - i]]); };
+        for (uint32_t k = 0; k + 1 < used; ++k) {
+            uint64_t sum = 0;
+            for (int pick = 0; pick < 2; ++pick) {
+                if (leaf < used && (node >= created || leafFreq(leaf) <= nodeFreq[node])) {
+                    sum += leafFreq(leaf);
+                    leafParent[leaf++] = static_cast<uint16_t>(created);
+                } else {
+                    sum += nodeFreq[node];
+                    nodeParent[node++] = static_cast<uint16_t>(created);
+                }
+            }
+            nodeFreq[created++] = sum;
+        }
+        uint16_t depth[kCmpHuffMaxSymbols];
+        depth[created - 1] = 0;
+        for (int64_t j = int64_t(created) - 2; j >= 0; --j)
+            depth[j] = static_cast<uint16_t>(depth[nodeParent[j]] + 1);
+        uint32_t perDepth[kCmpHuffMaxSymbols + 1] = {};
+        uint32_t deepest = 0;
+        for (uint32_t i = 0; i < used; ++i) {
+            uint32_t d = depth[leafParent[i]] + 1u;
+            ++perDepth[d];
+            deepest = std::max(deepest, d);
+        }
+
+        // Limit the depth: two leaves of the deepest level are replaced by
+        // their parent, and the displaced one pairs up with a leaf of the
+        // deepest level that still has room below it.
+        for (uint32_t d = deepest; d > kCmpMaxCodeLength; --d) {
+            while (perDepth[d] > 0) {
+                perDepth[d] -= 2;
+                ++perDepth[d - 1];
+                uint32_t j = d - 2;
+                while (perDepth[j] == 0) {
+                    ASSERT(j > 1);
+                    --j;
+                }
+                --perDepth[j];
+                perDepth[j + 1] += 2;
+            }
+        }
+
+        // The most frequent symbols get the shortest lengths.
+        uint32_t i = 0;
+        for (uint32_t d = 1; d <= kCmpMaxCodeLength; ++d)
+            for (uint32_t c = 0; c < perDepth[d]; ++c)
+                code->length[order[i++]] = static_cast<uint8_t>(d);
+        bool ok = CmpHuffAssignCodes(n, code->length, code->code);
+        ASSERT(ok);
+    }
+
+    if (!writer)
+        return;
+    const CmpHuffCode &tokens = CmpTokenCode();
+    CmpIoPut(*writer, n, 16);
+    int64_t s = int64_t(n) - 1;
+    while (s >= 0) {
+        uint32_t len = code->length[s];
+        uint32_t repeat = 0;
+        while (repeat < 7 && s - int64_t(repeat) - 1 >= 0 && code->length[s - repeat - 1] == len)
+            ++repeat;
+        CmpHuffPut(tokens, *writer, (repeat << 5) | len);
+        s -= repeat + 1;
+    }
+}
