@@ -748,7 +748,8 @@ bool Repair(ExeArchive *a, bool loaded) {
     const uint32_t e = loaded ? 0 : static_cast<uint32_t>(chunks);
     const uint32_t f = static_cast<uint32_t>(std::max<uint64_t>(10, chunks));
     const uint32_t total = e + f;
-    std::vector<uint8_t> buffer(kRepairChunk);
+    // One work buffer of 1 MiB, or the file's size when that is smaller.
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kRepairChunk, std::max<uint64_t>(length, 1))));
     const uint32_t block = a->header.blockSize;
 
     if (e > 0) {
