@@ -229,3 +229,4 @@ uint32_t ExeTimeTickBaseFor(uint32_t firstTick);
 // The executive's file side: the B-tree of free space.
 // ---------------------------------------------------------------------------
 #include "Base/exe/BTree.h"
+#include "Base/exe/ExeArchive.h"
