@@ -63,3 +63,4 @@ void *PropGet(uint32_t slot);
 void PropSet(uint32_t slot, void *value);
 
 #include "Base/rtl/File.h"
+#include "Base/rtl/Url.h"
