@@ -2,10 +2,10 @@
 // each other's objects.
 #include "Base/rtl/Handle.h"
 
-#include <cstdio>
 #include <new>
 
 #include "Base/rtl/HandleTable.h"
+#include "Base/rtl/Str.h"
 
 namespace {
 
@@ -133,8 +133,8 @@ CHandleObject *CHandleTable::GetObject(HHandle handle, HandleAccessKey key) cons
     CHandleObject *object = rec->object.load(std::memory_order_relaxed);
     if (recKey != 0 && recKey != key) {
         char text[80];
-        snprintf(text, sizeof text, "accessKey (0x%x) != rec->accessKey (0x%x),  recObject (0x%llx)", key, recKey,
-                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(object)));
+        StrPrintfA(text, sizeof text, "accessKey (0x%x) != rec->accessKey (0x%x),  recObject (0x%llx)", key, recKey,
+                   static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)));
         FATAL(text);
     }
     return object;
