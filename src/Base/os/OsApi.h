@@ -10,8 +10,9 @@
 
 // ---------------------------------------------------------------------------
 // Critical sections: the program's one lock primitive. Recursive, no
-// time-out, no try-enter. The owner embeds the section in what it guards and
-// calls OsCritInit before first use and OsCritDestroy after last use.
+// time-out; a bounded try-enter serves the crash path only. The owner embeds
+// the section in what it guards and calls OsCritInit before first use and
+// OsCritDestroy after last use.
 // ---------------------------------------------------------------------------
 struct OsCritSect {
     pthread_mutex_t mutex;
@@ -21,6 +22,9 @@ OsCritSect *OsCritInit(OsCritSect *section);
 void OsCritDestroy(OsCritSect *section);
 void OsCritEnter(OsCritSect *section);
 void OsCritLeave(OsCritSect *section);
+// Only for the crash path, which must never wait on a lock the failing
+// thread may hold: enters when the section is free within waitMs.
+bool OsCritTryEnterFor(OsCritSect *section, uint32_t waitMs);
 
 // Holds a section for one scope.
 class OsCritLock {

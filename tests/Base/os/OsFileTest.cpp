@@ -72,8 +72,9 @@ TEST(OsPath, FullNamesResolveDotsAgainstTheCurrentFolder) {
         uint32_t len = OsPathGetFullName(r.in, 4096, out, &file);
         EXPECT_EQ(std::u16string(out, len), r.out);
         EXPECT_EQ(file != nullptr, r.hasFilePart) << std::string(r.out.begin(), r.out.end());
-        if (file)
+        if (file) {
             EXPECT_EQ(std::u16string(file), r.out.substr(r.out.rfind(u'\\') + 1));
+        }
     }
     char16_t small[4] = {u'#'};
     EXPECT_EQ(OsPathGetFullName(u"x.txt", 4, small, nullptr), base.size() + 7) << "the size needed";
@@ -158,8 +159,9 @@ TEST(OsFolder, FindListsMatchingEntries) {
                 EXPECT_EQ(data.attributes, kOsAttrNormal);
                 EXPECT_GT(data.lastWriteTime, 116444736000000000ull) << "a FILETIME after 1970";
             }
-            if (std::u16string(data.name) == u"sub.txt")
+            if (std::u16string(data.name) == u"sub.txt") {
                 EXPECT_TRUE(data.attributes & kOsAttrDirectory);
+            }
         } while (OsFindNext(find, &data));
         EXPECT_EQ(PlatGetLastError(), 18u);
         OsFindClose(find);
