@@ -43,5 +43,12 @@ void MainStartup();
 void MainShutdown();
 void MainRun();
 
+// Steps of the sequences. MainInitCrashTexts gives the crash reporter its
+// texts from the built-in messages; MainLogOpen makes the log keep every line
+// from here until MainLogClose at shutdown.
+void MainInitCrashTexts();
+void MainLogOpen();
+void MainLogClose();
+
 // The program's life on the main thread: start-up, the run loop, shutdown.
 int WinMainRun();

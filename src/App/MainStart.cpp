@@ -6,8 +6,14 @@
 #include "App/MainApi.h"
 
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/RtlApi.h"
+#include "Const/ConstApi.h"
 
 namespace {
+
+// The reader that keeps every line logged between start-up and shutdown in
+// memory, where the crash report finds them. Main thread only.
+LogReader *g_logReader = nullptr;
 
 // Until the event system exists, every path of the start-up ends here.
 void MainStop() {
@@ -16,7 +22,26 @@ void MainStop() {
 
 }  // namespace
 
+void MainInitCrashTexts() {
+    // The crash dialog's texts in the user's language, before any data file.
+    for (uint32_t i = 0; i < kEdTextSlots; ++i)
+        EdSetText(i, ConstTxtEmbGet(42 + i));
+}
+
+void MainLogOpen() {
+    g_logReader = LogReaderCreate(0);
+}
+
+void MainLogClose() {
+    if (g_logReader) {
+        LogReaderDestroy(g_logReader);
+        g_logReader = nullptr;
+    }
+}
+
 void MainRun() {
+    MainInitCrashTexts();
+    MainLogOpen();
     MainStop();
 }
 
@@ -25,6 +50,7 @@ void MainStartup() {
 }
 
 void MainShutdown() {
+    MainLogClose();
 }
 
 int WinMainRun() {

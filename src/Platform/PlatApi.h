@@ -47,6 +47,14 @@ bool PlatThreadIsCurrent(const PlatThread *thread);
 // The kernel's id of the calling thread (for reports).
 uint32_t PlatThreadCurrentId();
 void PlatThreadSetName(const char *utf8Name);
+// Sends a signal to the thread (the deadlock report's capture).
+bool PlatThreadSignal(const PlatThread *thread, int signal, int value);
+
+// An alternate signal stack for the calling thread, so that a fatal signal
+// can still be reported when the thread's own stack is exhausted. Every
+// thread PlatThreadCreate starts has one; the main thread installs its own.
+void PlatAltStackInstall();
+void PlatAltStackRelease();
 
 // ---------------------------------------------------------------------------
 // Clocks.

@@ -3,6 +3,7 @@
 #include "Platform/PlatApi.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <pthread.h>
@@ -20,7 +21,9 @@ namespace {
 
 void *ThreadStart(void *raw) {
     auto *thread = static_cast<PlatThread *>(raw);
+    PlatAltStackInstall();
     uint32_t result = thread->proc(thread->argument);
+    PlatAltStackRelease();
     return reinterpret_cast<void *>(static_cast<uintptr_t>(result));
 }
 
@@ -94,4 +97,10 @@ void PlatThreadSetName(const char *utf8Name) {
     char name[16];
     CopyName(name, utf8Name);
     pthread_setname_np(pthread_self(), name);
+}
+
+bool PlatThreadSignal(const PlatThread *thread, int signal, int value) {
+    sigval v{};
+    v.sival_int = value;
+    return thread && pthread_sigqueue(thread->id, signal, v) == 0;
 }

@@ -1,14 +1,413 @@
-// The assertion entry point. A failed check writes its report and ends the
-// program with exit code 1, without running exit handlers.
-#include "Base/exe/ExeApi.h"
-
+// Assertions and the crash report.
+//
+// Every failed check ends in EdAssertFail and every fatal signal in
+// EdExceptionFilter; both write the same plain-text report and append it to
+// "Tolvaric.log" in the report folder. An assertion then ends the process
+// with exit code 1 without running exit handlers; a fatal signal lets the
+// process die by that signal (so core dumps and parents see it).
+//
+// The failing thread may be inside malloc or hold any lock, so the report
+// path allocates nothing from the heap (the report is mapped from the
+// system), takes no lock it could block on (the log is read with a bounded
+// try-lock), reads memory only through the kernel (an unreadable address
+// gives an error, not a second fault) and formats with the project's
+// formatter, which needs neither heap nor locale.
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
+#include <cpuid.h>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/utsname.h>
+#include <netinet/in.h>
+#include <ucontext.h>
 #include <unistd.h>
 
+#include "Base/exe/ExeApi.h"
+#include "Base/rtl/RtlApi.h"
+#include "Platform/PlatApi.h"
+
+// The start of the program image, where the linker put it; with a
+// position-independent program this is its load address, which turns the
+// trace's addresses into file offsets for addr2line.
+extern "C" const char __executable_start[];
+
+struct EdReport {
+    uint32_t used;                  // bytes of text written so far
+    char16_t logPath[kOsMaxPath];   // report folder + "Tolvaric.log"
+    char text[kEdReportCapacity];
+    char terminator;                // one zero byte after the text
+};
+
 namespace {
+
+constexpr uint32_t kBuild = 36852;
+constexpr uint32_t kProgramId = 1;
+constexpr uint32_t kTraceFrames = 100;
+constexpr uint32_t kStackBytes = 1024;
+constexpr uint64_t kCurrentThreadHandle = 0xfffffffe;
+
 std::atomic<EdAssertHook> g_assertHook{nullptr};
+
+// Crash dialog texts; the start-up sequence replaces them with localised
+// ones. Kept for the mail of a later version: nothing shows them here.
+std::atomic<const char *> g_texts[kEdTextSlots] = {
+    "&Send report to Tolvaric",
+    "Don't send",
+    "A serious error has occurred that prevents the program from continuing to run; however, your help can help "
+    "prevent this error from occurring in the future by reporting the error to Tolvaric. Please press the send "
+    "button to report this error.",
+    "Your assistance in tracking this error is greatly appreciated, and your email address will not be used for any "
+    "purpose other than in relation to this error report.",
+    "&Please enter any notes you think might be helpful to solving this problem.",
+    "&Include email reply address",
+    "Your error log has been sent to Tolvaric. Your help is appreciated!",
+    "An error prevented your email from being sent to Tolvaric!",
+    "Cancel send:%u",
+    "Sho&w details >>",
+};
+
+// The local zone's offset, taken at installation: the conversion functions
+// of the C library lock and may allocate, so the report cannot ask them.
+std::atomic<int64_t> g_utcOffsetSeconds{0};
+
+// A report that fails inside the report must not start another one.
+thread_local bool t_reporting = false;
+
+// --- registers ---------------------------------------------------------------
+struct Regs {
+    uint64_t rax, rbx, rcx, rdx, rsi, rdi, r8, r9, r10, r11, r12, r13, r14, r15;
+    uint64_t rip, rsp, rbp, efl;
+    uint16_t cs, ss, ds, es, fs, gs;
+};
+
+uint16_t ReadDs() {
+    uint16_t v;
+    __asm__("mov %%ds, %0" : "=r"(v));
+    return v;
+}
+uint16_t ReadEs() {
+    uint16_t v;
+    __asm__("mov %%es, %0" : "=r"(v));
+    return v;
+}
+
+Regs RegsOf(const ucontext_t *uc) {
+    const greg_t *g = uc->uc_mcontext.gregs;
+    Regs r{};
+    r.rax = static_cast<uint64_t>(g[REG_RAX]);
+    r.rbx = static_cast<uint64_t>(g[REG_RBX]);
+    r.rcx = static_cast<uint64_t>(g[REG_RCX]);
+    r.rdx = static_cast<uint64_t>(g[REG_RDX]);
+    r.rsi = static_cast<uint64_t>(g[REG_RSI]);
+    r.rdi = static_cast<uint64_t>(g[REG_RDI]);
+    r.r8 = static_cast<uint64_t>(g[REG_R8]);
+    r.r9 = static_cast<uint64_t>(g[REG_R9]);
+    r.r10 = static_cast<uint64_t>(g[REG_R10]);
+    r.r11 = static_cast<uint64_t>(g[REG_R11]);
+    r.r12 = static_cast<uint64_t>(g[REG_R12]);
+    r.r13 = static_cast<uint64_t>(g[REG_R13]);
+    r.r14 = static_cast<uint64_t>(g[REG_R14]);
+    r.r15 = static_cast<uint64_t>(g[REG_R15]);
+    r.rip = static_cast<uint64_t>(g[REG_RIP]);
+    r.rsp = static_cast<uint64_t>(g[REG_RSP]);
+    r.rbp = static_cast<uint64_t>(g[REG_RBP]);
+    r.efl = static_cast<uint64_t>(g[REG_EFL]);
+    // cs, gs, fs and ss in 16-bit fields from the low end.
+    uint64_t seg = static_cast<uint64_t>(g[REG_CSGSFS]);
+    r.cs = static_cast<uint16_t>(seg);
+    r.gs = static_cast<uint16_t>(seg >> 16);
+    r.fs = static_cast<uint16_t>(seg >> 32);
+    r.ss = static_cast<uint16_t>(seg >> 48);
+    r.ds = ReadDs();
+    r.es = ReadEs();
+    return r;
+}
+
+// --- memory the report may read ------------------------------------------------
+int g_probePipe[2] = {-1, -1};
+
+// Copies n bytes from addr through the kernel: false when any is unreadable.
+bool ReadMemory(uint64_t addr, void *out, size_t n) {
+    if (addr == 0 || addr + n < addr)
+        return false;
+    iovec local{out, n};
+    iovec remote{reinterpret_cast<void *>(addr), n};
+    ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (got == static_cast<ssize_t>(n))
+        return true;
+    if (got >= 0 || (errno != EPERM && errno != ENOSYS))
+        return false;
+    // Where the system forbids reading oneself that way, a write into a pipe
+    // tells readable from unreadable just as well.
+    if (g_probePipe[0] < 0 && pipe2(g_probePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    if (write(g_probePipe[1], reinterpret_cast<const void *>(addr), n) != static_cast<ssize_t>(n))
+        return false;
+    return read(g_probePipe[0], out, n) == static_cast<ssize_t>(n);
+}
+
+// --- the report ------------------------------------------------------------------
+EdReport *ReportCreate() {
+    void *block = mmap(nullptr, sizeof(EdReport), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    auto *report = static_cast<EdReport *>(block);
+    report->used = 0;
+    char16_t folder[kOsMaxPath];
+    ExeGetReportFolder(folder, kOsMaxPath);
+    if (StrPrintfW(report->logPath, kOsMaxPath, u"%s\\%s", folder, u"Tolvaric.log") >= kOsMaxPath - 1)
+        report->logPath[0] = 0;  // would name another file: write none
+    return report;
+}
+
+void ReportRelease(EdReport *report) {
+    if (report)
+        munmap(report, sizeof(EdReport));
+}
+
+void Title(EdReport *report, const char *title) {
+    EdReportPrintf(report, "*--> %s <--*\r\n", title);
+}
+
+void WriteHeader(EdReport *report) {
+    OsDate date{};
+    int64_t local = static_cast<int64_t>(PlatSystemFileTime()) + g_utcOffsetSeconds.load() * 10000000;
+    OsFileTimeToDate(&date, static_cast<uint64_t>(local));
+    EdReportPrintf(report,
+                   "App: %s\r\nProgramId: %u\r\nBuild: %u\r\nWhen: %d/%d/%d %02d:%02d:%02d\r\nFlags: %#x\r\n\r\n", "Vd",
+                   kProgramId, kBuild, date.month, date.day, date.year, date.hour, date.minute, date.second,
+                   ExeGetAppFlags() != 0 ? 1u : 0u);
+}
+
+// The computer's IPv4 addresses from its interfaces, loopback left out.
+void InterfaceAddresses(char *out, uint32_t outChars) {
+    out[0] = 0;
+    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return;
+    ifreq reqs[32];
+    ifconf conf{};
+    conf.ifc_len = sizeof reqs;
+    conf.ifc_req = reqs;
+    int r = ioctl(s, SIOCGIFCONF, &conf);
+    close(s);
+    if (r != 0)
+        return;
+    uint32_t n = 0;
+    for (size_t i = 0; i < conf.ifc_len / sizeof(ifreq); ++i) {
+        if (reqs[i].ifr_addr.sa_family != AF_INET)
+            continue;
+        sockaddr_in sin;
+        memcpy(&sin, &reqs[i].ifr_addr, sizeof sin);
+        const auto *b = reinterpret_cast<const uint8_t *>(&sin.sin_addr.s_addr);
+        if (b[0] == 127)
+            continue;
+        char one[20];
+        uint32_t len = StrPrintfA(one, sizeof one, "%s%u.%u.%u.%u", n ? " " : "", b[0], b[1], b[2], b[3]);
+        if (n + len + 1 > outChars)
+            break;
+        memcpy(out + n, one, len + 1);
+        n += len;
+    }
+}
+
+void WriteSystem(EdReport *report) {
+    char name[129];
+    if (gethostname(name, sizeof name) != 0)
+        StrCopyA(name, "*unknown*", sizeof name);
+    name[128] = 0;
+    char addresses[257];
+    InterfaceAddresses(addresses, sizeof addresses);
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    uint32_t processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<uint32_t>(CPU_COUNT(&cpus)) : 0;
+    // The processor is asked directly: the system record's probe measures
+    // the clock and is built on first use, neither of which a crash allows.
+    char vendor[13] = "";
+    uint32_t signature = 0;
+    unsigned a, b, c, d;
+    if (__get_cpuid(0, &a, &b, &c, &d)) {
+        memcpy(vendor, &b, 4);
+        memcpy(vendor + 4, &d, 4);
+        memcpy(vendor + 8, &c, 4);
+        if (__get_cpuid(1, &a, &b, &c, &d))
+            signature = a;
+    }
+    utsname uts{};
+    uint32_t major = 0, minor = 0;
+    if (uname(&uts) == 0) {
+        const char *end = uts.release;
+        major = StrToUintA(uts.release, &end, 10);
+        if (*end == '.')
+            minor = StrToUintA(end + 1, nullptr, 10);
+    }
+    Title(report, "System");
+    EdReportPrintf(report, "Name: %s\r\nIpAddr: %s\r\nProcessors: %u [%.*s:%d:%d:%d]\r\nOSVersion: %d.%d (%s bit)\r\n\r\n",
+                   name, addresses, processors, 12, vendor, (signature >> 8) & 15, (signature >> 4) & 15,
+                   signature & 15, major, minor, sizeof(void *) == 8 ? "64" : "32");
+}
+
+// Six 16-byte rows around a register's value, as 32-bit words.
+void RegisterRows(EdReport *report, const char *name, uint64_t value) {
+    uint64_t base = value & ~uint64_t{3};
+    for (int offset = -32; offset <= 48; offset += 16) {
+        uint64_t at = base + static_cast<uint64_t>(static_cast<int64_t>(offset));
+        uint32_t w[4];
+        if (!ReadMemory(at, w, sizeof w))
+            continue;
+        EdReportPrintf(report, "%s%+ 3d %p  %08x %08x %08x %08x \r\n", name, offset, reinterpret_cast<void *>(at),
+                       w[0], w[1], w[2], w[3]);
+    }
+}
+
+void CodeRows(EdReport *report, uint64_t rip) {
+    for (int row = 0; row < 6; ++row) {
+        uint64_t at = rip - 32 + static_cast<uint64_t>(row) * 16;
+        uint8_t b[16];
+        if (!ReadMemory(at, b, sizeof b))
+            continue;
+        EdReportPrintf(report,
+                       "%p  %02x%02x%02x%02x %02x%02x%02x%02x %02x%02x%02x%02x %02x%02x%02x%02x ",
+                       reinterpret_cast<void *>(at), b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10],
+                       b[11], b[12], b[13], b[14], b[15]);
+        EdReportAppendBytes(report, b, sizeof b);
+        EdReportPrintf(report, "\r\n");
+    }
+}
+
+// The frame-pointer chain (the program is built with frame pointers):
+// [fp] is the caller's frame, [fp + 8] the return address, and the words
+// above are printed as the first arguments.
+void TraceRows(EdReport *report, uint64_t pc, uint64_t fp) {
+    EdReportPrintf(report, "Module: %p\r\n", static_cast<const void *>(__executable_start));
+    for (uint32_t i = 0; i < kTraceFrames; ++i) {
+        uint64_t frame[6] = {};
+        bool readable = (fp & 7) == 0 && ReadMemory(fp, frame, sizeof frame);
+        if (!readable && i > 0)
+            break;
+        EdReportPrintf(report, "Pc:%016llx Fr:%016llx Rt:%016llx Arg:%016llx %016llx %016llx %016llx \r\n",
+                       static_cast<unsigned long long>(pc), static_cast<unsigned long long>(fp),
+                       static_cast<unsigned long long>(frame[1]), static_cast<unsigned long long>(frame[2]),
+                       static_cast<unsigned long long>(frame[3]), static_cast<unsigned long long>(frame[4]),
+                       static_cast<unsigned long long>(frame[5]));
+        if (!readable || frame[1] == 0 || frame[0] <= fp)
+            break;  // the chain ends or runs backwards
+        pc = frame[1];
+        fp = frame[0];
+    }
+}
+
+// From the stack pointer up. When the stack ran out the pointer lies below
+// the mapped stack: the dump then starts at the first readable row above it.
+void StackRows(EdReport *report, uint64_t rsp) {
+    uint32_t w[4];
+    uint64_t start = rsp;
+    for (uint32_t skipped = 0; skipped < 65536 && !ReadMemory(start, w, sizeof w); skipped += 16)
+        start += 16;
+    for (uint32_t off = 0; off < kStackBytes; off += 16) {
+        uint64_t at = start + off;
+        if (!ReadMemory(at, w, sizeof w))
+            break;
+        EdReportPrintf(report, "%p  %08x %08x %08x %08x ", reinterpret_cast<void *>(at), w[0], w[1], w[2], w[3]);
+        EdReportAppendBytes(report, w, sizeof w);
+        EdReportPrintf(report, "\r\n");
+    }
+}
+
+void WriteThread(EdReport *report, const char16_t *name, uint64_t handle, const Regs &r, bool registerMemory) {
+    using ull = unsigned long long;
+    EdReportPrintf(report,
+                   "*--> %SThread %#x <--*\r\n"
+                   "rax=%016llx rbx=%016llx rcx=%016llx rdx=%016llx rsi=%016llx rdi=%016llx\r\n"
+                   "r8=%016llx r9=%016llx r10=%016llx r11=%016llx r12=%016llx r13=%016llx r14=%016llx r15=%016llx\r\n"
+                   "rip=%016llx rsp=%016llx rbp=%016llx\r\n"
+                   "cs=%04x ss=%04x ds=%04x es=%04x fs=%04x gs=%04x efl=%08llx\r\n\r\n",
+                   name, static_cast<uint32_t>(handle), ull{r.rax}, ull{r.rbx}, ull{r.rcx}, ull{r.rdx}, ull{r.rsi},
+                   ull{r.rdi}, ull{r.r8}, ull{r.r9}, ull{r.r10}, ull{r.r11}, ull{r.r12}, ull{r.r13}, ull{r.r14},
+                   ull{r.r15}, ull{r.rip}, ull{r.rsp}, ull{r.rbp}, r.cs, r.ss, r.ds, r.es, r.fs, r.gs, ull{r.efl});
+    if (registerMemory) {
+        const struct {
+            const char *name;
+            uint64_t value;
+        } rows[] = {{"rax", r.rax}, {"rbx", r.rbx}, {"rcx", r.rcx}, {"rdx", r.rdx}, {"rsi", r.rsi}, {"rdi", r.rdi}};
+        for (const auto &row : rows)
+            RegisterRows(report, row.name, row.value);
+    }
+    EdReportPrintf(report, "\r\n");
+    Title(report, "Code");
+    CodeRows(report, r.rip);
+    EdReportPrintf(report, "\r\n");
+    Title(report, "Trace");
+    TraceRows(report, r.rip, r.rbp);
+    EdReportPrintf(report, "\r\n");
+    Title(report, "Stack");
+    StackRows(report, r.rsp);
+    EdReportPrintf(report, "\r\n");
+}
+
+// The in-memory log, a line equal to one of the four printed last skipped.
+struct LogPrintState {
+    EdReport *report;
+    const char16_t *last[4];
+    uint32_t next;
+};
+
+void PrintLogLine(void *context, uint32_t level, const char16_t *text) {
+    auto *s = static_cast<LogPrintState *>(context);
+    for (const char16_t *seen : s->last) {
+        if (StrCompareW(seen, text) == 0)
+            return;
+    }
+    EdReportPrintf(s->report, "(%u) %S\r\n", level, text);
+    s->last[s->next] = text;
+    s->next = (s->next + 1) % 4;
+}
+
+void WriteErrorLogs(EdReport *report) {
+    Title(report, "Error Logs");
+    LogPrintState state{report, {u"", u"", u"", u""}, 0};
+    if (!LogCrashWalk(PrintLogLine, &state))
+        EdReportPrintf(report, "(log busy)\r\n");
+    EdReportPrintf(report, "\r\n");
+}
+
+// Appends the report to the log file and announces it. No dialog, no dump:
+// core dumps serve in their place.
+void Finish(EdReport *report, const char *kind, const char *file, int line) {
+    char path[PATH_MAX];
+    bool written = false;
+    if (report->logPath[0] && OsPathToNative(report->logPath, path, sizeof path)) {
+        int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            report->text[report->used] = 0;
+            size_t done = 0;
+            while (done < report->used) {
+                ssize_t w = write(fd, report->text + done, report->used - done);
+                if (w <= 0 && errno != EINTR)
+                    break;
+                if (w > 0)
+                    done += static_cast<size_t>(w);
+            }
+            written = done == report->used;
+            close(fd);
+        }
+    }
+    char note[PATH_MAX + 128];
+    uint32_t n = written ? StrPrintfA(note, sizeof note, "%s at %s(%d): crash report appended to %s\n", kind, file,
+                                      line, path)
+                         : StrPrintfA(note, sizeof note, "%s at %s(%d): no crash report could be written\n", kind,
+                                      file, line);
+    (void)!write(2, note, n);
+}
 
 const char *BaseName(const char *path) {
     if (!path)
@@ -20,20 +419,183 @@ const char *BaseName(const char *path) {
     }
     return name;
 }
+
+// --- signals ---------------------------------------------------------------------
+struct SignalRow {
+    int signal;
+    int code;             // si_code, or 0 for any
+    uint32_t exception;   // the exception code printed
+    const char *name;
+};
+constexpr SignalRow kSignals[] = {
+    {SIGSEGV, 0, 0xC0000005, "SIGSEGV"},        {SIGBUS, BUS_ADRALN, 0x80000002, "SIGBUS"},
+    {SIGBUS, 0, 0xC0000006, "SIGBUS"},          {SIGILL, ILL_PRVOPC, 0xC0000096, "SIGILL"},
+    {SIGILL, 0, 0xC000001D, "SIGILL"},          {SIGFPE, FPE_INTDIV, 0xC0000094, "SIGFPE"},
+    {SIGFPE, FPE_INTOVF, 0xC0000095, "SIGFPE"}, {SIGFPE, FPE_FLTDIV, 0xC000008E, "SIGFPE"},
+    {SIGFPE, FPE_FLTOVF, 0xC0000091, "SIGFPE"}, {SIGFPE, FPE_FLTUND, 0xC0000093, "SIGFPE"},
+    {SIGFPE, FPE_FLTRES, 0xC000008F, "SIGFPE"}, {SIGFPE, 0, 0xC0000090, "SIGFPE"},
+    {SIGABRT, 0, 0x40000015, "SIGABRT"},
+};
+constexpr uint32_t kStackOverflow = 0xC00000FD;
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
+
+const SignalRow &RowOf(int signal, int code) {
+    for (const SignalRow &row : kSignals) {
+        if (row.signal == signal && (row.code == 0 || row.code == code))
+            return row;
+    }
+    return kSignals[0];
+}
+
+// A fault close below the stack pointer is the stack running out.
+bool IsStackOverflow(int signal, const siginfo_t *info, const Regs &r) {
+    if (signal != SIGSEGV)
+        return false;
+    uint64_t fault = reinterpret_cast<uint64_t>(info->si_addr);
+    return fault + 65536 >= r.rsp && fault <= r.rsp + 65536;
+}
+
 }  // namespace
 
+// --- interfaces ------------------------------------------------------------------
 EdAssertHook EdSetAssertHook(EdAssertHook hook) {
     return g_assertHook.exchange(hook);
 }
 
-void EdAssertFail(const char *expression, const char *file, int line) {
+uint32_t EdReportFormat(EdReport *report, const char *format, const StrArg *args, uint32_t count) {
+    if (!report || report->used >= kEdReportCapacity - 1)
+        return 0;
+    char *piece = report->text + report->used;
+    uint32_t n = StrFormatArgsA(piece, kEdReportCapacity - report->used, format, args, count);
+    for (uint32_t i = 0; i < n; ++i) {
+        bool afterCr = i > 0 ? piece[i - 1] == '\r' : (report->used > 0 && piece[-1] == '\r');
+        if (piece[i] == '\n' && !afterCr)
+            piece[i] = ' ';
+    }
+    report->used += n;
+    return n;
+}
+
+void EdReportAppendBytes(EdReport *report, const void *bytes, uint32_t count) {
+    if (!report || report->used + count >= kEdReportCapacity)
+        return;
+    const auto *b = static_cast<const uint8_t *>(bytes);
+    for (uint32_t i = 0; i < count; ++i)
+        report->text[report->used + i] = (b[i] < 32 || b[i] > 126) ? '.' : static_cast<char>(b[i]);
+    report->used += count;
+    report->text[report->used] = 0;
+}
+
+void EdSetText(uint32_t slot, const char *text) {
+    if (slot < kEdTextSlots)
+        g_texts[slot].store(text);
+}
+
+const char *EdGetText(uint32_t slot) {
+    return slot < kEdTextSlots ? g_texts[slot].load() : nullptr;
+}
+
+__attribute__((noinline)) void EdAssertFail(const char *expression, const char *file, int line) {
     const char *name = BaseName(file);
     if (EdAssertHook hook = g_assertHook.load())
         hook(expression ? expression : "", name, line);
-    char text[512];
-    int n = snprintf(text, sizeof text, "Assertion: %s\r\n%s(%d)\r\n", expression ? expression : "", name, line);
-    if (n > 0)
-        (void)!write(2, text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+    if (t_reporting)
+        _exit(1);  // an assertion inside the report: the report cannot finish
+    t_reporting = true;
+    // This function's own position, in place of where the context was read.
+    // getcontext keeps the registers a call preserves; the flags and the
+    // segment registers are read here, the scratch registers stay 0.
+    ucontext_t uc;
+    memset(&uc, 0, sizeof uc);
+    getcontext(&uc);
+    uint64_t rip, rsp, flags;
+    uint16_t cs, ss, fs, gs;
+    __asm__ volatile("lea 0(%%rip), %0" : "=r"(rip));
+    __asm__ volatile("mov %%rsp, %0" : "=r"(rsp));
+    __asm__ volatile("pushfq\n\tpopq %0" : "=r"(flags));
+    __asm__ volatile("mov %%cs, %0\n\tmov %%ss, %1\n\tmov %%fs, %2\n\tmov %%gs, %3"
+                     : "=r"(cs), "=r"(ss), "=r"(fs), "=r"(gs));
+    uc.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(rip);
+    uc.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(rsp);
+    uc.uc_mcontext.gregs[REG_RBP] = reinterpret_cast<greg_t>(__builtin_frame_address(0));
+    uc.uc_mcontext.gregs[REG_EFL] = static_cast<greg_t>(flags);
+    uc.uc_mcontext.gregs[REG_CSGSFS] = static_cast<greg_t>(uint64_t{cs} | uint64_t{gs} << 16 | uint64_t{fs} << 32 |
+                                                          uint64_t{ss} << 48);
+
+    char reason[512];
+    uint32_t n = StrPrintfA(reason, sizeof reason, "%s: %s\r\n%s(%d)\r\n", "Assertion", expression ? expression : "",
+                            name, line);
+    (void)!write(2, reason, n);
+    if (EdReport *report = ReportCreate()) {
+        Title(report, "Crash");
+        EdReportPrintf(report, "%s: %s\r\n%s(%d)\r\n", "Assertion", expression ? expression : "", name, line);
+        WriteHeader(report);
+        WriteSystem(report);
+        WriteThread(report, u"", kCurrentThreadHandle, RegsOf(&uc), true);
+        WriteErrorLogs(report);
+        Finish(report, "Assertion", name, line);
+        ReportRelease(report);
+    }
     MemDisableLeakReport();
     _exit(1);
+}
+
+int EdReportException(int signal, const siginfo_t *info, const ucontext_t *context) {
+    if (signal == SIGTRAP)
+        return -1;  // a stray breakpoint: the kernel has already stepped past it
+    Regs r = RegsOf(context);
+    bool overflow = IsStackOverflow(signal, info, r);
+    const SignalRow &row = RowOf(signal, info->si_code);
+    if (EdReport *report = ReportCreate()) {
+        Title(report, "Crash");
+        EdReportPrintf(report, "%s: %08x %s\r\n", "Exception", overflow ? kStackOverflow : row.exception, row.name);
+        if (row.exception == 0xC0000005 && !overflow) {
+            // The page-fault error code says whether the access was a write.
+            bool write = (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+            EdReportPrintf(report, "Memory at address %p could not be %s\r\n", info->si_addr,
+                           write ? "written" : "read");
+        }
+        WriteHeader(report);
+        WriteSystem(report);
+        WriteThread(report, u"", kCurrentThreadHandle, r, !overflow);
+        WriteErrorLogs(report);
+        Finish(report, "Exception", "EdError", __LINE__);
+        ReportRelease(report);
+    }
+    MemDisableLeakReport();
+    return 1;
+}
+
+void EdExceptionFilter(int signal, siginfo_t *info, void *context) {
+    int savedErrno = errno;
+    if (signal == SIGTRAP || !t_reporting) {
+        if (signal != SIGTRAP)
+            t_reporting = true;
+        if (EdReportException(signal, info, static_cast<const ucontext_t *>(context)) < 0) {
+            errno = savedErrno;
+            return;
+        }
+    }
+    // Die by the signal: with the default action restored, the pending
+    // signal ends the process when the handler returns (a fault would also
+    // recur on the same instruction).
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(signal, &dfl, nullptr);
+    syscall(SYS_tgkill, getpid(), syscall(SYS_gettid), signal);
+}
+
+void EdInstallExceptionFilter() {
+    time_t now = time(nullptr);
+    tm local{};
+    if (localtime_r(&now, &local))
+        g_utcOffsetSeconds.store(local.tm_gmtoff);
+    PlatAltStackInstall();
+    struct sigaction sa{};
+    sa.sa_sigaction = EdExceptionFilter;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kFatalSignals)
+        sigaction(sig, &sa, nullptr);
 }

@@ -230,3 +230,21 @@ uint32_t ExeTimeTickBaseFor(uint32_t firstTick);
 // ---------------------------------------------------------------------------
 #include "Base/exe/BTree.h"
 #include "Base/exe/ExeArchive.h"
+
+// ---------------------------------------------------------------------------
+// Report files and the crash report header's application flags. Any thread.
+// ---------------------------------------------------------------------------
+// The first folder set stays: later calls change nothing. The folder is
+// created with every missing parent. The environment variable
+// VD_REPORT_FOLDER (a system path), when set, is the folder from the start
+// (tests and headless runs).
+void ExeSetReportFolder(const char16_t *path);
+// The report folder, bounded; the program's own folder when none was set
+// (it is then set to that). Safe in the crash path: no heap, no lock.
+void ExeGetReportFolder(char16_t *out, uint32_t outChars);
+// Stores the flags the crash report header prints (the name is not kept).
+void ExeSetAppInfo(const char16_t *name, uint32_t flags);
+uint32_t ExeGetAppFlags();
+
+// The crash report.
+#include "Base/exe/EdReport.h"

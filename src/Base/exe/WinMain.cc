@@ -22,6 +22,7 @@ int WinMain(void *, void *, char *, int) {
 }
 
 int main(int argc, char **argv) {
+    EdInstallExceptionFilter();  // fatal signals write the crash report from here on
     PlatSignalsBlock();  // before any thread exists, so every thread inherits it
     ExeIoInit();
     OsCmdLineInit(argc, argv);

@@ -3,13 +3,16 @@
 // the process command line.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <pthread.h>
 
 // ---------------------------------------------------------------------------
 // Critical sections: the program's one lock primitive. Recursive, no
-// time-out, no try-enter. The owner embeds the section in what it guards and
-// calls OsCritInit before first use and OsCritDestroy after last use.
+// time-out; a bounded try-enter serves the crash path only. The owner embeds
+// the section in what it guards and calls OsCritInit before first use and
+// OsCritDestroy after last use.
 // ---------------------------------------------------------------------------
 struct OsCritSect {
     pthread_mutex_t mutex;
@@ -19,6 +22,9 @@ OsCritSect *OsCritInit(OsCritSect *section);
 void OsCritDestroy(OsCritSect *section);
 void OsCritEnter(OsCritSect *section);
 void OsCritLeave(OsCritSect *section);
+// Only for the crash path, which must never wait on a lock the failing
+// thread may hold: enters when the section is free within waitMs.
+bool OsCritTryEnterFor(OsCritSect *section, uint32_t waitMs);
 
 // Holds a section for one scope.
 class OsCritLock {
@@ -90,6 +96,125 @@ void OsCmdLineInit(int argc, char **argv);
 const char16_t *OsCmdLineGet();
 const OsCmdLine &OsCmdLineRecord();
 void OsCmdLineRelease();
+
+// ---------------------------------------------------------------------------
+// Text at the system boundary. The narrow system encoding is UTF-8, fixed,
+// whatever the locale. Any thread may call these.
+// ---------------------------------------------------------------------------
+// UTF-16 to UTF-8 (a surrogate pair becomes one four-byte sequence, a lone
+// surrogate U+FFFD). Text that does not fit is cut at a whole character and
+// terminated. Returns the bytes written before the terminator; with outBytes
+// 0 nothing is written. REQUIRES: out not null, outBytes >= 0.
+uint32_t OsWideToAnsi(char *out, const char16_t *text, int32_t outBytes);
+// UTF-8 to UTF-16 (malformed bytes become U+FFFD); the same rules in
+// characters. REQUIRES: out not null, outChars >= 0.
+uint32_t OsAnsiToWide(char16_t *out, const char *text, int32_t outChars);
+
+// The platform's bounded formatter: characters written, or a negative value
+// when the text was cut (the output is terminated all the same).
+int OsVsnprintfA(char *out, uint32_t outChars, const char *format, va_list args);
+int OsVsnprintfW(char16_t *out, uint32_t outChars, const char16_t *format, va_list args);
+
+// The system's message for an error number of PlatGetLastError, on one line
+// (carriage returns and line feeds become blanks). Returns its characters;
+// 0 and an empty text for a number the system has no message for.
+// REQUIRES: outChars > 0.
+uint32_t OsErrorGetText(uint32_t error, uint32_t outChars, char16_t *out);
+
+// ---------------------------------------------------------------------------
+// Files and folders. Inside the program "\" is the path separator; these
+// wrappers translate it to "/" on the way out and back on the way in, and
+// nowhere else. A path that would have to be cut to fit a buffer fails
+// instead of naming another file. Results and last errors (PlatGetLastError)
+// are those of the Win32 calls they stand for.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kOsMaxPath = 260;
+
+// Program path <-> system path. False when the result does not fit.
+bool OsPathToNative(const char16_t *path, char *out, size_t outBytes);
+bool OsPathFromNative(const char *native, char16_t *out, uint32_t outChars, uint32_t *length);
+
+// module must be null (the program itself). Returns the characters written;
+// outChars when the path was cut (last error 122).
+uint32_t OsModuleGetFileName(const void *module, char16_t *out, uint32_t outChars);
+// The absolute, normalised form of path ("." and ".." resolved without
+// following links). Returns its length, or the size needed (terminator
+// included) when out is too small, out then untouched. filePart, when given,
+// points at the last component in out (null when the path ends in "\").
+uint32_t OsPathGetFullName(const char16_t *path, uint32_t outChars, char16_t *out, char16_t **filePart);
+// The temporary folder ($TMPDIR or /tmp) with a trailing "\"; the same
+// results as OsPathGetFullName.
+uint32_t OsDirGetTemp(uint32_t outChars, char16_t *out);
+// The documents folder ($XDG_DOCUMENTS_DIR or ~/Documents), created when
+// missing. out holds kOsMaxPath characters.
+bool OsDirGetPersonal(uint32_t outChars, char16_t *out);
+uint32_t OsDirGetCurrent(uint32_t outChars, char16_t *out);
+bool OsDirSetCurrent(const char16_t *path);
+// REQUIRES for both: the security argument is null (no such thing here).
+bool OsDirCreate(const char16_t *path, const void *security);
+bool OsDirRemove(const char16_t *path);
+
+inline constexpr uint32_t kOsAttrReadOnly = 0x01;
+inline constexpr uint32_t kOsAttrHidden = 0x02;
+inline constexpr uint32_t kOsAttrDirectory = 0x10;
+inline constexpr uint32_t kOsAttrArchive = 0x20;
+inline constexpr uint32_t kOsAttrNormal = 0x80;
+inline constexpr uint32_t kOsInvalidAttributes = 0xFFFFFFFFu;
+// Directory, read-only (no write permission) or normal.
+uint32_t OsFileGetAttributes(const char16_t *path);
+// Only the read-only bit has a meaning: it takes or gives write permission.
+bool OsFileSetAttributes(const char16_t *path, uint32_t attributes);
+
+// Find data of one directory entry; times are FILETIMEs (UTC).
+struct OsFindData {
+    uint32_t attributes;
+    uint64_t creationTime;  // the birth time where the file system keeps one, else the last write
+    uint64_t lastAccessTime;
+    uint64_t lastWriteTime;
+    uint32_t sizeHigh;
+    uint32_t sizeLow;
+    uint32_t reserved0;
+    uint32_t reserved1;
+    char16_t name[kOsMaxPath];
+    char16_t shortName[14];  // no short names here: always empty
+};
+struct OsFind;
+// pattern: a folder, "\" and a name pattern with * and ? ("*.*" matches every
+// name); names compare case-sensitively. Entries whose names do not fit
+// kOsMaxPath are skipped. Null when nothing matches (last error 2) or the
+// folder is missing (3). OsFindNext returns false at the end (last error 18).
+OsFind *OsFindFirst(const char16_t *pattern, OsFindData *data);
+bool OsFindNext(OsFind *find, OsFindData *data);
+void OsFindClose(OsFind *find);
+
+// Access, share, disposition and flag values of the Win32 file calls.
+inline constexpr uint32_t kOsGenericRead = 0x80000000u;
+inline constexpr uint32_t kOsGenericWrite = 0x40000000u;
+inline constexpr uint32_t kOsShareRead = 1;
+inline constexpr uint32_t kOsShareWrite = 2;
+inline constexpr uint32_t kOsShareDelete = 4;
+inline constexpr uint32_t kOsCreateNew = 1;
+inline constexpr uint32_t kOsCreateAlways = 2;
+inline constexpr uint32_t kOsOpenExisting = 3;
+inline constexpr uint32_t kOsOpenAlways = 4;
+inline constexpr uint32_t kOsTruncateExisting = 5;
+inline constexpr uint32_t kOsFlagWriteThrough = 0x80000000u;
+
+using OsFileHandle = int;
+inline constexpr OsFileHandle kOsInvalidFile = -1;
+// Share modes hold between every opener of the file, in this process and in
+// others: an open whose access another opener denies, or which denies an
+// access another opener has, fails with a sharing violation (32). Creation
+// with kOsAttrReadOnly in flags makes a read-only file. Opening a folder
+// fails with access denied. On success the last error is 183 when an
+// always-disposition found the file, else 0.
+// REQUIRES: security and templateFile null.
+OsFileHandle OsFileCreate(const char16_t *path, uint32_t access, uint32_t share, const void *security,
+                          uint32_t disposition, uint32_t flags, const void *templateFile);
+bool OsFileClose(OsFileHandle file);
+bool OsFileDelete(const char16_t *path);
+// Fails when to exists (183), as MoveFile does; also across file systems.
+bool OsFileMove(const char16_t *from, const char16_t *to);
 
 // System information and language.
 #include "Base/os/OsSys.h"

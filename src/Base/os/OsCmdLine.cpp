@@ -12,41 +12,6 @@ namespace {
 OsCmdLine g_cmdLine{0, nullptr, 0, nullptr};
 char16_t g_empty[1] = {0};
 
-// The process's narrow text is UTF-8. Malformed bytes become U+FFFD.
-size_t Utf8ToUtf16(const char *in, char16_t *out) {
-    size_t n = 0;
-    const auto *s = reinterpret_cast<const unsigned char *>(in);
-    while (*s) {
-        uint32_t c = *s;
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0) {
-            c = 0xFFFD;
-            ++s;
-        } else {
-            c &= extra == 0 ? 0x7F : (0x3F >> extra);
-            int i = 1;
-            for (; i <= extra && (s[i] & 0xC0) == 0x80; ++i)
-                c = (c << 6) | (s[i] & 0x3F);
-            if (i <= extra)
-                c = 0xFFFD;
-            s += i;
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            if (out) {
-                out[n] = static_cast<char16_t>(0xD800 + (c >> 10));
-                out[n + 1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-            }
-            n += 2;
-        } else {
-            if (out)
-                out[n] = static_cast<char16_t>(c);
-            ++n;
-        }
-    }
-    return n;
-}
-
 // Appends one argument quoted as the Windows splitter expects: quotes when it
 // is empty or holds a blank, tab or quote; backslashes doubled before a quote.
 size_t AppendQuoted(const char16_t *arg, size_t len, char16_t *out) {
@@ -88,9 +53,11 @@ size_t AppendQuoted(const char16_t *arg, size_t len, char16_t *out) {
 size_t BuildCommandLine(int argc, char **argv, char16_t *out) {
     size_t n = 0;
     for (int i = 0; i < argc; ++i) {
-        size_t len = Utf8ToUtf16(argv[i], nullptr);
-        char16_t *wide = static_cast<char16_t *>(MEM_ALLOC((len + 1) * sizeof(char16_t), 0));
-        Utf8ToUtf16(argv[i], wide);
+        // A UTF-16 form never has more units than the UTF-8 form has bytes.
+        size_t bytes = strlen(argv[i]);
+        ASSERT(bytes < 0x7FFFFFFF);
+        char16_t *wide = static_cast<char16_t *>(MEM_ALLOC((bytes + 1) * sizeof(char16_t), 0));
+        size_t len = OsAnsiToWide(wide, argv[i], static_cast<int32_t>(bytes + 1));
         if (i > 0) {
             if (out)
                 out[n] = u' ';

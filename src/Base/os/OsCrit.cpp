@@ -1,6 +1,8 @@
 // Critical sections as recursive pthread mutexes.
 #include "Base/os/OsApi.h"
 
+#include <ctime>
+
 #include "Base/exe/ExeApi.h"
 
 OsCritSect *OsCritInit(OsCritSect *section) {
@@ -24,4 +26,15 @@ void OsCritEnter(OsCritSect *section) {
 
 void OsCritLeave(OsCritSect *section) {
     pthread_mutex_unlock(&section->mutex);
+}
+
+bool OsCritTryEnterFor(OsCritSect *section, uint32_t waitMs) {
+    for (uint32_t waited = 0;; ++waited) {
+        if (pthread_mutex_trylock(&section->mutex) == 0)
+            return true;
+        if (waited >= waitMs)
+            return false;
+        timespec ms{0, 1000000};
+        nanosleep(&ms, nullptr);
+    }
 }

@@ -1,25 +1,339 @@
-// The log. Lines go to standard error until the in-memory log with its
-// readers and sinks takes over.
-#include "Base/rtl/RtlApi.h"
-
-#include <cstdio>
+// The in-memory log: up to four sinks, the line list that readers walk, and
+// the report filter that suppresses repeats.
+//
+// Line list invariants (under the log lock):
+//   - records are lines or readers (level kLogLevelNone), newest at the front;
+//   - the oldest record is never a line while a reader exists behind it: a
+//     line older than every reader is freed at once (trim);
+//   - a reader whose flag is set sits directly behind the line it returned
+//     last, so that line stays valid until the reader moves on;
+//   - the line sink is installed exactly while the reader count is not 0.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-void LogVPrintf(uint32_t level, const char *format, va_list args) {
-    char text[1024];
-    int n = snprintf(text, sizeof text, "(%u) ", level);
-    int m = vsnprintf(text + n, sizeof text - static_cast<size_t>(n) - 1, format, args);
-    size_t len = static_cast<size_t>(n) + (m < 0 ? 0 : static_cast<size_t>(m));
-    if (len > sizeof text - 2)
-        len = sizeof text - 2;
-    text[len++] = '\n';
-    if (level >= 2)
-        (void)!write(2, text, len);
+#include "Base/exe/ExeApi.h"
+#include "Base/os/OsApi.h"
+#include "Base/rtl/RtlApi.h"
+
+struct LogRecord {
+    LogRecord *newer;  // towards the front
+    LogRecord *older;
+    uint32_t level;    // kLogLevelNone marks a reader
+    uint16_t flag;     // reader: the line just in front is the one returned last
+    char16_t text[1];  // line: the text and its terminator; reader: empty
+};
+
+struct LogReader {
+    LogRecord record;
+};
+
+namespace {
+
+struct RecentReport {
+    RecentReport *newer;
+    RecentReport *older;
+    const char *file;
+    uint32_t line;
+    uint32_t time;
+    char16_t text[1];
+};
+
+struct LogState {
+    OsCritSect lock;
+    std::atomic<uint32_t> owner{0};  // thread id holding the lock, for the crash path
+    LogRecord *front = nullptr;      // newest
+    LogRecord *back = nullptr;       // oldest
+    uint32_t readers = 0;
+    RecentReport *recentFront = nullptr;
+    RecentReport *recentBack = nullptr;
+};
+
+constexpr uint32_t kSinkPlaces = 4;
+std::atomic<LogSink> g_sinks[kSinkPlaces];
+std::atomic<LogState *> g_state{nullptr};
+std::atomic<uint32_t (*)()> g_clock{nullptr};
+
+LogState &State() {
+    static LogState *state = [] {
+        auto *s = new LogState;
+        OsCritInit(&s->lock);
+        g_state.store(s, std::memory_order_release);
+        return s;
+    }();
+    return *state;
 }
 
-void LogPrintf(uint32_t level, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    LogVPrintf(level, format, args);
-    va_end(args);
+uint32_t CurrentThreadId() {
+    return static_cast<uint32_t>(syscall(SYS_gettid));
+}
+
+// The log lock, with its holder recorded for the crash path.
+class LogLock {
+public:
+    explicit LogLock(LogState &s) : m_s(s) {
+        OsCritEnter(&s.lock);
+        s.owner.store(CurrentThreadId(), std::memory_order_relaxed);
+    }
+    ~LogLock() {
+        m_s.owner.store(0, std::memory_order_relaxed);
+        OsCritLeave(&m_s.lock);
+    }
+    LogLock(const LogLock &) = delete;
+    LogLock &operator=(const LogLock &) = delete;
+
+private:
+    LogState &m_s;
+};
+
+// --- the line list ---------------------------------------------------------
+void Unlink(LogState &s, LogRecord *r) {
+    (r->newer ? r->newer->older : s.front) = r->older;
+    (r->older ? r->older->newer : s.back) = r->newer;
+    r->newer = r->older = nullptr;
+}
+
+void PushFront(LogState &s, LogRecord *r) {
+    r->newer = nullptr;
+    r->older = s.front;
+    (s.front ? s.front->newer : s.back) = r;
+    s.front = r;
+}
+
+void PushBack(LogState &s, LogRecord *r) {
+    r->older = nullptr;
+    r->newer = s.back;
+    (s.back ? s.back->older : s.front) = r;
+    s.back = r;
+}
+
+// Places r directly behind (older than) at.
+void InsertBehind(LogState &s, LogRecord *r, LogRecord *at) {
+    r->newer = at;
+    r->older = at->older;
+    (at->older ? at->older->newer : s.back) = r;
+    at->older = r;
+}
+
+void Trim(LogState &s) {
+    while (s.back && s.back->level != kLogLevelNone) {
+        LogRecord *line = s.back;
+        Unlink(s, line);
+        MemFree(line);
+    }
+}
+
+void LineSink(uint32_t level, const char16_t *text) {
+    uint32_t bytes = StrSizeW(text);
+    auto *line = static_cast<LogRecord *>(MemAlloc(offsetof(LogRecord, text) + bytes, 0, "Log", 104));
+    line->level = level;
+    line->flag = 0;
+    memcpy(line->text, text, bytes);
+    LogState &s = State();
+    LogLock lock(s);
+    PushFront(s, line);
+}
+
+// --- dispatch ----------------------------------------------------------------
+bool MirrorToStderr() {
+    static const bool mirror = [] {
+        const char *v = getenv("VD_LOG_STDERR");
+        return v && v[0] && v[0] != '0';
+    }();
+    return mirror;
+}
+
+void Dispatch(uint32_t level, const char16_t *text) {
+    for (auto &place : g_sinks) {
+        if (LogSink sink = place.load(std::memory_order_acquire))
+            sink(level, text);
+    }
+    if (MirrorToStderr()) {
+        char out[kLogLineChars * 3 + 16];
+        uint32_t n = StrPrintfA(out, sizeof out, "(%u) %S\n", level, text);
+        (void)!write(2, out, n);
+    }
+}
+
+void CheckWrite(uint32_t level, const void *format) {
+    ASSERT(format != nullptr);
+    ASSERT(level <= 3);
+}
+
+uint32_t Now() {
+    uint32_t (*clock)() = g_clock.load();
+    return clock ? clock() : ExeTimeGetMs();
+}
+
+// True when the report is new and was recorded.
+bool FilterReport(const char *file, uint32_t line, const char16_t *text) {
+    LogState &s = State();
+    LogLock lock(s);
+    uint32_t now = Now();
+    while (s.recentBack && now - s.recentBack->time > 9999) {
+        RecentReport *old = s.recentBack;
+        s.recentBack = old->newer;
+        (s.recentBack ? s.recentBack->older : s.recentFront) = nullptr;
+        MemFree(old);
+    }
+    for (RecentReport *r = s.recentFront; r; r = r->older) {
+        if (r->file == file && r->line == line && StrCompareW(r->text, text) == 0)
+            return false;
+    }
+    uint32_t bytes = StrSizeW(text);
+    auto *r = static_cast<RecentReport *>(MemAlloc(offsetof(RecentReport, text) + bytes, 0, "Log", 177));
+    r->file = file;
+    r->line = line;
+    r->time = now;
+    memcpy(r->text, text, bytes);
+    r->newer = nullptr;
+    r->older = s.recentFront;
+    (s.recentFront ? s.recentFront->newer : s.recentBack) = r;
+    s.recentFront = r;
+    return true;
+}
+
+}  // namespace
+
+void LogPrintArgs(uint32_t level, const char *format, const StrArg *args, uint32_t count) {
+    CheckWrite(level, format);
+    char narrow[kLogLineChars];
+    StrFormatArgsA(narrow, kLogLineChars, format, args, count);
+    char16_t wide[kLogLineChars];
+    OsAnsiToWide(wide, narrow, kLogLineChars);
+    Dispatch(level, wide);
+}
+
+void LogPrintArgsW(uint32_t level, const char16_t *format, const StrArg *args, uint32_t count) {
+    CheckWrite(level, format);
+    char16_t wide[kLogLineChars];
+    StrFormatArgsW(wide, kLogLineChars, format, args, count);
+    Dispatch(level, wide);
+}
+
+void LogReportArgs(uint32_t level, const char *file, uint32_t line, const char *format, const StrArg *args,
+                   uint32_t count) {
+    CheckWrite(level, format);
+    char narrow[kLogLineChars];
+    StrFormatArgsA(narrow, kLogLineChars, format, args, count);
+    char16_t wide[kLogLineChars];
+    OsAnsiToWide(wide, narrow, kLogLineChars);
+    if (FilterReport(file, line, wide))
+        Dispatch(level, wide);
+}
+
+void LogVPrintf(uint32_t level, const char *format, va_list args) {
+    CheckWrite(level, format);
+    char narrow[kLogLineChars];
+    StrVPrintfA(narrow, kLogLineChars, format, args);
+    char16_t wide[kLogLineChars];
+    OsAnsiToWide(wide, narrow, kLogLineChars);
+    Dispatch(level, wide);
+}
+
+void LogAddSink(LogSink sink) {
+    ASSERT(sink != nullptr);
+    for (auto &place : g_sinks) {
+        LogSink empty = nullptr;
+        if (place.compare_exchange_strong(empty, sink))
+            return;
+    }
+}
+
+void LogRemoveSink(LogSink sink) {
+    for (auto &place : g_sinks) {
+        LogSink held = sink;
+        if (place.compare_exchange_strong(held, nullptr))
+            return;
+    }
+}
+
+LogReader *LogReaderCreate(uint32_t flags) {
+    auto *reader = static_cast<LogReader *>(MEM_ALLOC(sizeof(LogReader), kMemZero));
+    reader->record.level = kLogLevelNone;
+    LogState &s = State();
+    bool first;
+    {
+        LogLock lock(s);
+        if (flags & 1)
+            PushBack(s, &reader->record);
+        else
+            PushFront(s, &reader->record);
+        first = s.readers++ == 0;
+    }
+    if (first)
+        LogAddSink(LineSink);
+    return reader;
+}
+
+const char16_t *LogReaderNext(LogReader *reader, uint32_t *level) {
+    ASSERT(reader != nullptr);
+    LogState &s = State();
+    LogLock lock(s);
+    LogRecord *self = &reader->record;
+    bool skip = self->flag != 0;
+    LogRecord *found = nullptr;
+    for (LogRecord *r = self->newer; r; r = r->newer) {
+        if (r->level == kLogLevelNone)
+            continue;
+        if (skip) {
+            skip = false;
+            continue;
+        }
+        found = r;
+        break;
+    }
+    Unlink(s, self);
+    if (found)
+        InsertBehind(s, self, found);
+    else
+        PushFront(s, self);
+    Trim(s);
+    if (!found) {
+        self->flag = 0;
+        if (level)
+            *level = kLogLevelNone;
+        return nullptr;
+    }
+    self->flag = 1;
+    if (level)
+        *level = found->level;
+    return found->text;
+}
+
+void LogReaderDestroy(LogReader *reader) {
+    ASSERT(reader != nullptr);
+    LogState &s = State();
+    bool last;
+    {
+        LogLock lock(s);
+        Unlink(s, &reader->record);
+        Trim(s);
+        last = --s.readers == 0;
+    }
+    MemFree(reader);
+    if (last)
+        LogRemoveSink(LineSink);
+}
+
+bool LogCrashWalk(void (*visit)(void *context, uint32_t level, const char16_t *text), void *context) {
+    LogState *s = g_state.load(std::memory_order_acquire);
+    if (!s)
+        return true;  // nothing was ever logged
+    if (s->owner.load(std::memory_order_relaxed) == CurrentThreadId())
+        return false;
+    if (!OsCritTryEnterFor(&s->lock, 200))
+        return false;
+    for (LogRecord *r = s->back; r; r = r->newer) {
+        if (r->level != kLogLevelNone)
+            visit(context, r->level, r->text);
+    }
+    OsCritLeave(&s->lock);
+    return true;
+}
+
+void LogSetClockForTest(uint32_t (*clock)()) {
+    g_clock.store(clock);
 }

@@ -1,6 +1,6 @@
-// The runtime library: the in-memory log, the per-context module slots and
-// the containers (arrays, FIFO queues, intrusive lists, hash tables,
-// priority queues).
+// The runtime library: strings and the formatter, the in-memory log, the
+// per-context module slots and the containers (arrays, FIFO queues,
+// intrusive lists, hash tables, priority queues).
 #pragma once
 
 #include <cstdarg>
@@ -12,13 +12,7 @@
 #include "Base/rtl/List.h"
 #include "Base/rtl/PriQ.h"
 #include "Base/rtl/Str.h"
-
-// ---------------------------------------------------------------------------
-// Log: (level, text) lines. Levels 0 detail, 1 information, 2 warning or
-// error.
-// ---------------------------------------------------------------------------
-void LogPrintf(uint32_t level, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void LogVPrintf(uint32_t level, const char *format, va_list args);
+#include "Base/rtl/Log.h"
 
 // ---------------------------------------------------------------------------
 // Per-context module slots: every game module keeps its state in a numbered

@@ -131,8 +131,9 @@ TEST(StrPrintf, FloatingDirectivesMatchGlibc) {
         bool glibcCarryBug = f.find('#') != std::string::npos && f.find_first_of("gG") != std::string::npos;
         for (double v : values)
             for (auto [w, p] : stars)
-                if (!(glibcCarryBug && v == 999999.5))
+                if (!(glibcCarryBug && v == 999999.5)) {
                     ASSERT_EQ(Ours(f, w, p, StrArg(v)), Glibc(f, w, p, v)) << f << " " << v;
+                }
     }
     EXPECT_EQ(Ours("%#g", 0, 0, StrArg(999999.5)), "1.00000e+06");
     EXPECT_EQ(Ours("%#.3g", 0, 0, StrArg(999.5)), "1.00e+03");

@@ -1,0 +1,53 @@
+// The crash report: a plain-text document appended to "Tolvaric.log" in the
+// report folder when an assertion fails or a fatal signal arrives. Included
+// through ExeApi.h.
+//
+// The report path allocates nothing from the heap and takes no lock that it
+// could block on: the failing thread may have been inside malloc or may hold
+// the log lock. A report lives in memory taken from the system for it.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+#include "Base/rtl/Str.h"
+
+struct EdReport;
+struct ExeThread;
+
+inline constexpr uint32_t kEdReportCapacity = 524288;
+inline constexpr uint32_t kEdTextSlots = 10;
+
+// Installs the fatal-signal handler (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
+// SIGABRT, and SIGTRAP for stray breakpoints) and an alternate signal stack
+// for the calling thread; threads started by the platform layer get their
+// own. Call once, first thing in main, before any thread starts.
+void EdInstallExceptionFilter();
+
+// The signal handler: writes an "Exception" report for a fatal signal, after
+// which the process dies by that signal; a breakpoint continues after the
+// int3 (the kernel has already stepped past it).
+void EdExceptionFilter(int signal, siginfo_t *info, void *context);
+// The report itself. Returns 1 when the caller should let the signal end the
+// process, -1 when execution may continue (a breakpoint).
+int EdReportException(int signal, const siginfo_t *info, const ucontext_t *context);
+
+// Appends formatted text to a report, bounded by the space left; every line
+// feed that does not follow a carriage return becomes a blank, so that every
+// line ends in carriage return and line feed.
+uint32_t EdReportFormat(EdReport *report, const char *format, const StrArg *args, uint32_t count);
+template <typename... Args>
+void EdReportPrintf(EdReport *report, StrFormatA<Args...> format, const Args &...args) {
+    const StrArg list[] = {StrArg(args)..., StrArg()};
+    EdReportFormat(report, format.text, list, sizeof...(Args));
+}
+// Appends raw bytes as text, each byte below 32 or above 126 as ".", and
+// only when they all fit.
+void EdReportAppendBytes(EdReport *report, const void *bytes, uint32_t count);
+
+// Crash dialog text slots 0..9 (a slot of 10 or more is ignored). The text
+// is not copied: the caller keeps it alive. The dialog itself is
+// non-interactive on this platform: the finished report is announced on
+// standard error, and nothing is mailed.
+void EdSetText(uint32_t slot, const char *text);
+const char *EdGetText(uint32_t slot);

@@ -1,0 +1,88 @@
+// The folder that report files go to, and the application flags that the
+// crash report header prints. Both are read in the crash path, so they live
+// in fixed storage and are published with atomics, never under a lock.
+#include <atomic>
+#include <cstdlib>
+#include <sched.h>
+
+#include "Base/exe/ExeApi.h"
+#include "Base/rtl/RtlApi.h"
+
+namespace {
+
+enum : uint32_t { kFolderUnset = 0, kFolderSetting = 1, kFolderSet = 2 };
+
+std::atomic<uint32_t> g_folderState{kFolderUnset};
+char16_t g_folder[kOsMaxPath];
+std::atomic<uint32_t> g_appFlags{0};
+
+// Creates the folder and every missing parent; errors are left to the
+// writer of the report, which then writes nothing.
+void CreateFolder(const char16_t *path) {
+    char16_t partial[kOsMaxPath];
+    uint32_t n = StrCopyCountW(partial, path, kOsMaxPath);
+    for (uint32_t i = 1; i <= n; ++i) {
+        if (i == n || partial[i] == u'\\') {
+            char16_t saved = partial[i];
+            partial[i] = 0;
+            OsDirCreate(partial, nullptr);
+            partial[i] = saved;
+        }
+    }
+}
+
+// The environment's folder, else the given one, else the program's folder.
+void Claim(const char16_t *path) {
+    uint32_t expected = kFolderUnset;
+    if (!g_folderState.compare_exchange_strong(expected, kFolderSetting))
+        return;
+    const char *env = getenv("VD_REPORT_FOLDER");
+    uint32_t length = 0;
+    if (env && env[0] && OsPathFromNative(env, g_folder, kOsMaxPath, &length)) {
+        // taken from the environment
+    } else if (path) {
+        StrCopyW(g_folder, path, kOsMaxPath);
+    } else {
+        char16_t exe[kOsMaxPath];
+        uint32_t n = OsModuleGetFileName(nullptr, exe, kOsMaxPath);
+        char16_t *slash = n && n < kOsMaxPath ? StrFindLastCharW(exe, u'\\') : nullptr;
+        if (slash)
+            *slash = 0;
+        StrCopyW(g_folder, slash ? exe : u".", kOsMaxPath);
+    }
+    // A trailing separator adds nothing but an empty name when joined.
+    uint32_t len = StrLenW(g_folder);
+    if (len > 1 && g_folder[len - 1] == u'\\')
+        g_folder[len - 1] = 0;
+    CreateFolder(g_folder);
+    g_folderState.store(kFolderSet, std::memory_order_release);
+}
+
+}  // namespace
+
+void ExeSetReportFolder(const char16_t *path) {
+    if (path)
+        Claim(path);
+}
+
+void ExeGetReportFolder(char16_t *out, uint32_t outChars) {
+    if (g_folderState.load(std::memory_order_acquire) != kFolderSet) {
+        Claim(nullptr);
+        // Another thread is setting it: it takes a few system calls.
+        for (int i = 0; i < 100000 && g_folderState.load(std::memory_order_acquire) != kFolderSet; ++i)
+            sched_yield();
+    }
+    if (g_folderState.load(std::memory_order_acquire) == kFolderSet)
+        StrCopyW(out, g_folder, outChars);
+    else
+        StrCopyW(out, u".", outChars);
+}
+
+void ExeSetAppInfo(const char16_t *name, uint32_t flags) {
+    (void)name;
+    g_appFlags.store(flags);
+}
+
+uint32_t ExeGetAppFlags() {
+    return g_appFlags.load();
+}
