@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/Log.h"
 
 RealAssertScope::RealAssertScope() : m_previous(reinterpret_cast<void *>(EdSetAssertHook(nullptr))) {}
 
@@ -30,4 +31,21 @@ size_t TempDir::CountEntries() const {
     for (auto it = std::filesystem::recursive_directory_iterator(m_path); it != std::filesystem::recursive_directory_iterator(); ++it)
         ++n;
     return n;
+}
+
+LogCapture::LogCapture() : m_reader(LogReaderCreate(0)) {}
+
+LogCapture::~LogCapture() {
+    LogReaderDestroy(m_reader);
+}
+
+std::string LogCapture::Take() {
+    std::string out;
+    uint32_t level = 0;
+    while (const char16_t *line = LogReaderNext(m_reader, &level)) {
+        for (const char16_t *c = line; *c; ++c)
+            out += *c < 0x80 ? static_cast<char>(*c) : '?';
+        out += '\n';
+    }
+    return out;
 }

@@ -40,3 +40,17 @@ public:
 private:
     std::string m_path;
 };
+
+struct LogReader;
+
+// Collects the lines logged while it exists (as UTF-8, one per line).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    // Everything logged since construction or the previous Take.
+    std::string Take();
+
+private:
+    LogReader *m_reader;
+};
