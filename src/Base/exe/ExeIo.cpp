@@ -310,8 +310,13 @@ void ExeIoStopWorkers(uint32_t waitMs) {
 void ExeIoPumpAdd(ExePumpProc callback) {
     ExeIoStart();
     ExeState &s = State();
-    OsCritLock lock(&s.pumpLock);
-    s.pumpList.push_back(callback);
+    {
+        OsCritLock lock(&s.pumpLock);
+        s.pumpList.push_back(callback);
+    }
+    // A worker that found the pump empty sleeps until woken: wake one so the
+    // new callback runs without waiting for unrelated work.
+    PlatEventSet(s.wakeEvent);
 }
 
 void ExeIoPumpRemove(ExePumpProc callback) {
