@@ -109,6 +109,7 @@ template <typename T>
 void HashSetBucketCount(CHashTable<T> *table, uint32_t n) {
     ASSERT((n & (n - 1)) == 0);
     ASSERT(n >= 2);
+    ASSERT(table->hashOffset != kListOffsetUnset);
     if (n == table->buckets.count)
         return;
     ArrayResizeListHeads(&table->buckets, n, n);

@@ -269,6 +269,7 @@ TEST(HashTable, BrokenPreconditionsAreAssertions) {
     Entry a{1, 0, {}};
     CHashTable<Entry> table;
     EXPECT_ASSERTS(HashInsert(&table, &a, 1));  // not initialised
+    EXPECT_ASSERTS(HashSetBucketCount(&table, 8));
     HashInitialize(&table, kEntryLink, 8);
     EXPECT_ASSERTS(HashInitialize(&table, kEntryLink, 8));  // has buckets
     EXPECT_ASSERTS(HashSetBucketCount(&table, 6));
