@@ -11,6 +11,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
+#include "Base/rtl/Str.h"
 
 // ---------------------------------------------------------------------------
 // Byte hash: h = seed; for each byte b: h += T[h >> 24] ^ T[b] ^ (h >> 6).
@@ -34,14 +35,12 @@ uint32_t HashDword(uint32_t key);
 
 // ---------------------------------------------------------------------------
 // String hashes: stop at the terminator or after maxChars characters
-// (kStrHashAll: up to the terminator). Narrow characters are sign-extended
+// (kStrUnbounded: up to the terminator). Narrow characters are sign-extended
 // bytes; the no-case form takes a-z as A-Z and folds nothing else.
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t kStrHashAll = 0xFFFFFFFFu;
-
-uint32_t StrHashA(const char *text, uint32_t maxChars = kStrHashAll);
-uint32_t StrHashW(const char16_t *text, uint32_t maxChars = kStrHashAll);
-uint32_t StrHashNoCaseW(const char16_t *text, uint32_t maxChars = kStrHashAll);
+uint32_t StrHashA(const char *text, uint32_t maxChars = kStrUnbounded);
+uint32_t StrHashW(const char16_t *text, uint32_t maxChars = kStrUnbounded);
+uint32_t StrHashNoCaseW(const char16_t *text, uint32_t maxChars = kStrUnbounded);
 
 // ---------------------------------------------------------------------------
 // Chained hash table. Intrusive: each entry embeds a CHashLink at the table's
@@ -110,6 +109,7 @@ template <typename T>
 void HashSetBucketCount(CHashTable<T> *table, uint32_t n) {
     ASSERT((n & (n - 1)) == 0);
     ASSERT(n >= 2);
+    ASSERT(table->hashOffset != kListOffsetUnset);
     if (n == table->buckets.count)
         return;
     ArrayResizeListHeads(&table->buckets, n, n);
@@ -194,6 +194,12 @@ T *HashFindPair(const CHashTable<T> *table, uint32_t T::*first, uint32_t T::*sec
                 uint32_t secondValue) {
     return HashFind(table, firstValue ^ secondValue,
                     [&](const T *e) { return e->*first == firstValue && e->*second == secondValue; });
+}
+
+// A wide-string key compared without regard to ASCII letter case.
+template <typename T>
+T *HashFindNoCaseW(const CHashTable<T> *table, const char16_t *T::*key, const char16_t *value) {
+    return HashFind(table, StrHashNoCaseW(value), [&](const T *e) { return StrCompareNoCaseW(e->*key, value) == 0; });
 }
 
 // Takes the entry off the table; the table needs no other update. Removing

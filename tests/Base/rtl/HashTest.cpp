@@ -187,6 +187,22 @@ TEST(HashTable, PairKeysHashAsTheXorOfTheirWords) {
     EXPECT_EQ(HashFindPair(&table, &Entry::key, &Entry::other, 3u, 0u), nullptr);  // same hash, other key
 }
 
+TEST(HashTable, WideStringKeysMatchWithoutLetterCase) {
+    struct Named {
+        uint32_t id;
+        const char16_t *name;
+        CHashLink link;
+    };
+    Named files[] = {{1, u"Data\\Gw.dat", {}}, {2, u"data\\gw.DAT", {}}, {3, u"Data\\Gw.dat\u00e9", {}}};
+    CHashTable<Named> table(offsetof(Named, link), 8);
+    for (Named &f : files)
+        HashInsert(&table, &f, StrHashNoCaseW(f.name));
+    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"DATA\\GW.DAT"), &files[0]);  // the oldest of two
+    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"data\\gw.dat\u00e9"), &files[2]);
+    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"data\\gw.dat\u00c9"), nullptr);  // only ASCII folds
+    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"Data\\Gw.da"), nullptr);
+}
+
 // Random inserts, removals and look-ups against std::multimap, whose equal
 // keys keep their insertion order: a look-up must give the oldest present.
 TEST(HashTable, RandomOperationsMatchAMultimap) {
@@ -253,6 +269,7 @@ TEST(HashTable, BrokenPreconditionsAreAssertions) {
     Entry a{1, 0, {}};
     CHashTable<Entry> table;
     EXPECT_ASSERTS(HashInsert(&table, &a, 1));  // not initialised
+    EXPECT_ASSERTS(HashSetBucketCount(&table, 8));
     HashInitialize(&table, kEntryLink, 8);
     EXPECT_ASSERTS(HashInitialize(&table, kEntryLink, 8));  // has buckets
     EXPECT_ASSERTS(HashSetBucketCount(&table, 6));
