@@ -11,13 +11,6 @@
 
 namespace {
 
-// Keeps the decoder's corrupt-data lines out of the test output.
-class QuietLog {
-public:
-    QuietLog() { testing::internal::CaptureStderr(); }
-    ~QuietLog() { (void)testing::internal::GetCapturedStderr(); }
-};
-
 std::string CheckBlock(const Bytes &block, uint32_t size, const Bytes *ref, uint8_t seed = 0) {
     Bytes in = CmpFuzzInput(block, size, ref != nullptr, ref ? static_cast<uint16_t>(ref->size()) : 0, seed);
     return CmpFuzzOne(in.data(), in.size());
@@ -50,7 +43,6 @@ std::vector<Sample> Samples() {
 }  // namespace
 
 TEST(CmpCorrupt, EveryByteAndBitOfASmallBlockFlipped) {
-    QuietLog quiet;
     for (const Sample &s : Samples()) {
         const Bytes *ref = s.withReference ? &s.reference : nullptr;
         ASSERT_EQ(CheckBlock(s.block, static_cast<uint32_t>(s.source.size()), ref, 7), "") << s.what;
@@ -72,7 +64,6 @@ TEST(CmpCorrupt, EveryByteAndBitOfASmallBlockFlipped) {
 }
 
 TEST(CmpCorrupt, TruncatedAndPaddedBlocks) {
-    QuietLog quiet;
     for (const Sample &s : Samples()) {
         const Bytes *ref = s.withReference ? &s.reference : nullptr;
         uint32_t size = static_cast<uint32_t>(s.source.size());
@@ -97,7 +88,6 @@ TEST(CmpCorrupt, TruncatedAndPaddedBlocks) {
 }
 
 TEST(CmpCorrupt, RandomMutationsInBothModesWithAndWithoutReferences) {
-    QuietLog quiet;
     std::vector<Sample> samples = Samples();
     std::mt19937 rng(77);
     for (int round = 0; round < 3000; ++round) {
@@ -129,7 +119,6 @@ TEST(CmpCorrupt, RandomMutationsInBothModesWithAndWithoutReferences) {
 }
 
 TEST(CmpCorrupt, SeedCorpusReplays) {
-    QuietLog quiet;
     std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "corpus";
     size_t files = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder)) {

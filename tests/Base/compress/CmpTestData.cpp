@@ -7,6 +7,22 @@
 #include <random>
 
 #include "Base/compress/CmpApi.h"
+#include "Base/rtl/RtlApi.h"
+
+LogCapture::LogCapture() : m_reader(LogReaderCreate(0)) {}
+
+LogCapture::~LogCapture() { LogReaderDestroy(m_reader); }
+
+std::string LogCapture::Take() {
+    std::string text;
+    uint32_t level;
+    while (const char16_t *line = LogReaderNext(m_reader, &level)) {
+        for (; *line; ++line)
+            text += *line < 0x80 ? char(*line) : '?';
+        text += '\n';
+    }
+    return text;
+}
 
 Bytes ReadFileBytes(const std::string &path, size_t maxSize) {
     std::ifstream in(path, std::ios::binary);

@@ -19,5 +19,20 @@ Bytes TextLike(size_t size, uint32_t seed);
 // A copy with a few random edits (replacements, insertions, deletions).
 Bytes Edited(const Bytes &data, uint32_t edits, uint32_t seed);
 
+// The log lines written while it exists.
+struct LogReader;
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    // The lines since construction or the previous call, one per line.
+    std::string Take();
+
+private:
+    LogReader *m_reader;
+};
+
 // Compresses and returns the block (raw or coded).
 Bytes Compress(const Bytes &source, const Bytes *reference = nullptr);
