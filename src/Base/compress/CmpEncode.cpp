@@ -238,28 +238,34 @@ __attribute__((noinline)) uint32_t Encoder::FindRef(uint32_t i, uint32_t *positi
     uint32_t best = kMinRef - 1;
     int32_t cand = m_refHead[m_sums.Sum(i, 6) >> (32 - kRefHashBits)];
     uint32_t checkpoint = kFirstCheckpoint;
-    for (uint32_t examined = 0; cand >= 0; cand = m_refPrev[cand]) {
+    for (uint32_t examined = 0; cand >= 0;) {
         if (examined == checkpoint) {
             if (examined == kMaxCandidates || best > kGoodRef)
                 break;
             checkpoint += kCheckpointStep;
         }
         ++examined;
+        // The reference is far larger than the caches: start loading the
+        // next candidate's link and bytes while this one is compared.
+        const int32_t next = m_refPrev[cand];
+        if (next >= 0) {
+            __builtin_prefetch(m_ref + next + best);
+            __builtin_prefetch(&m_refPrev[next]);
+        }
         // The chain runs from the highest position down: candidates too
         // close to the reference's end to beat the best are passed over.
-        if (uint64_t(cand) + best >= m_refSize)
-            continue;
         const uint8_t *c = m_ref + cand;
-        if (c[best] != cur[best] || memcmp(c, cur, kMinRef) != 0)
-            continue;
-        uint32_t limit = std::min(maxLen, m_refSize - uint32_t(cand));
-        uint32_t len = kMinRef + CommonLength(c + kMinRef, cur + kMinRef, limit - kMinRef);
-        if (len > best) {
-            best = len;
-            *position = uint32_t(cand);
-            if (len >= maxLen)
-                break;
+        if (uint64_t(cand) + best < m_refSize && c[best] == cur[best] && memcmp(c, cur, kMinRef) == 0) {
+            uint32_t limit = std::min(maxLen, m_refSize - uint32_t(cand));
+            uint32_t len = kMinRef + CommonLength(c + kMinRef, cur + kMinRef, limit - kMinRef);
+            if (len > best) {
+                best = len;
+                *position = uint32_t(cand);
+                if (len >= maxLen)
+                    break;
+            }
         }
+        cand = next;
     }
     return best >= kMinRef ? best : 0;
 }
