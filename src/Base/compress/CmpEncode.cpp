@@ -193,6 +193,8 @@ inline uint32_t Load16(const uint8_t *p) {
 
 inline uint32_t Load24(const uint8_t *p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16); }
 
+// The searches stay out of line: inlined into the main loop, their chain
+// walks lose registers to it.
 __attribute__((noinline)) uint32_t Encoder::FindLocal(uint32_t i, uint32_t *distance) {
     uint32_t maxLen = std::min(kMaxLocal, m_size - i);
     if (maxLen < kMinLocal)
