@@ -48,6 +48,8 @@ class LogCapture {
 public:
     LogCapture();
     ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
     // Everything logged since construction or the previous Take.
     std::string Take();
 

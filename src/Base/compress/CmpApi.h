@@ -2,7 +2,7 @@
 // for archive streams, files fetched from the file servers, auth-server
 // files and downloader data. A block is stored raw (its size equals the
 // expanded size) or coded (smaller, a multiple of 4), plain or against a
-// reference buffer that the decoder also has. docs/CompressedBlock.md
+// reference buffer that the decoder also has. docs/formats/cmpblock.md
 // describes the format.
 //
 // Thread rules: none; every call works on its own buffers only.

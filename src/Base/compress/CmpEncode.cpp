@@ -20,7 +20,7 @@ constexpr uint32_t kMaxRef = kRefBias + 256;
 constexpr uint32_t kHashBits = 15;
 constexpr uint32_t kRefHashBits = 18;
 constexpr uint32_t kWindowMask = kCmpWindow - 1;
-constexpr uint32_t kMaxCandidates = 255;
+constexpr uint32_t kMaxCandidates = 255;  // examined before the search ends
 // Where the chain search gives up once it holds a good enough match.
 constexpr uint32_t kGoodLocal = 9;
 constexpr uint32_t kGoodRef = 12;
@@ -179,21 +179,46 @@ void Encoder::IndexReference() {
     }
 }
 
-uint32_t Encoder::FindLocal(uint32_t i, uint32_t *distance) {
+// The candidate limits: the search gives up before candidate 64, 128 or 192
+// once it holds a match longer than `good`, and always before candidate 256.
+// `checkpoint` is the number of candidates examined at the next such point.
+constexpr uint32_t kFirstCheckpoint = 63;
+constexpr uint32_t kCheckpointStep = 64;
+
+inline uint32_t Load16(const uint8_t *p) {
+    uint16_t v;
+    memcpy(&v, p, 2);
+    return v;
+}
+
+inline uint32_t Load24(const uint8_t *p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16); }
+
+// The searches stay out of line: inlined into the main loop, their chain
+// walks lose registers to it.
+__attribute__((noinline)) uint32_t Encoder::FindLocal(uint32_t i, uint32_t *distance) {
     uint32_t maxLen = std::min(kMaxLocal, m_size - i);
     if (maxLen < kMinLocal)
         return 0;
     const uint8_t *cur = m_src + i;
+    const uint32_t first = Load24(cur);
     uint32_t best = kMinLocal - 1;
-    uint32_t oldest = i > kCmpWindow ? i - kCmpWindow : 0;
+    // A candidate can only beat the best when it matches the two bytes that
+    // end at the best length: checking the byte before it as well as the
+    // byte at it rejects most candidates with one load, and never one that
+    // would have improved the match.
+    uint32_t scanEnd = Load16(cur + best - 1);
+    const int32_t oldest = i > kCmpWindow ? int32_t(i - kCmpWindow) : 0;
     int32_t cand = m_head[m_sums.Sum(i, 3) >> (32 - kHashBits)];
-    for (uint32_t examined = 0; cand >= 0 && uint32_t(cand) >= oldest; cand = m_prev[cand & kWindowMask]) {
-        if (examined == kMaxCandidates ||
-            ((examined == 63 || examined == 127 || examined == 191) && best > kGoodLocal))
-            break;
+    uint32_t checkpoint = kFirstCheckpoint;
+    for (uint32_t examined = 0; cand >= oldest; cand = m_prev[uint32_t(cand) & kWindowMask]) {
+        if (examined == checkpoint) {
+            if (examined == kMaxCandidates || best > kGoodLocal)
+                break;
+            checkpoint += kCheckpointStep;
+        }
         ++examined;
         const uint8_t *c = m_src + cand;
-        if (c[best] != cur[best] || c[0] != cur[0] || c[1] != cur[1] || c[2] != cur[2])
+        if (Load16(c + best - 1) != scanEnd || Load24(c) != first)
             continue;
         uint32_t len = 3 + CommonLength(c + 3, cur + 3, maxLen - 3);
         if (len > best) {
@@ -201,38 +226,48 @@ uint32_t Encoder::FindLocal(uint32_t i, uint32_t *distance) {
             *distance = i - uint32_t(cand);
             if (len >= maxLen)
                 break;
+            scanEnd = Load16(cur + best - 1);
         }
     }
     return best >= kMinLocal ? best : 0;
 }
 
-uint32_t Encoder::FindRef(uint32_t i, uint32_t *position) {
+__attribute__((noinline)) uint32_t Encoder::FindRef(uint32_t i, uint32_t *position) {
     uint32_t maxLen = std::min(kMaxRef, m_size - i);
     if (maxLen < kMinRef || m_refSize < kMinRef)
         return 0;
     const uint8_t *cur = m_src + i;
     uint32_t best = kMinRef - 1;
     int32_t cand = m_refHead[m_sums.Sum(i, 6) >> (32 - kRefHashBits)];
-    for (uint32_t examined = 0; cand >= 0; cand = m_refPrev[cand]) {
-        if (examined == kMaxCandidates ||
-            ((examined == 63 || examined == 127 || examined == 191) && best > kGoodRef))
-            break;
+    uint32_t checkpoint = kFirstCheckpoint;
+    for (uint32_t examined = 0; cand >= 0;) {
+        if (examined == checkpoint) {
+            if (examined == kMaxCandidates || best > kGoodRef)
+                break;
+            checkpoint += kCheckpointStep;
+        }
         ++examined;
+        // The reference is far larger than the caches: start loading the
+        // next candidate's link and bytes while this one is compared.
+        const int32_t next = m_refPrev[cand];
+        if (next >= 0) {
+            __builtin_prefetch(m_ref + next + best);
+            __builtin_prefetch(&m_refPrev[next]);
+        }
         // The chain runs from the highest position down: candidates too
         // close to the reference's end to beat the best are passed over.
-        if (uint64_t(cand) + best >= m_refSize)
-            continue;
         const uint8_t *c = m_ref + cand;
-        if (c[best] != cur[best] || memcmp(c, cur, kMinRef) != 0)
-            continue;
-        uint32_t limit = std::min(maxLen, m_refSize - uint32_t(cand));
-        uint32_t len = kMinRef + CommonLength(c + kMinRef, cur + kMinRef, limit - kMinRef);
-        if (len > best) {
-            best = len;
-            *position = uint32_t(cand);
-            if (len >= maxLen)
-                break;
+        if (uint64_t(cand) + best < m_refSize && c[best] == cur[best] && memcmp(c, cur, kMinRef) == 0) {
+            uint32_t limit = std::min(maxLen, m_refSize - uint32_t(cand));
+            uint32_t len = kMinRef + CommonLength(c + kMinRef, cur + kMinRef, limit - kMinRef);
+            if (len > best) {
+                best = len;
+                *position = uint32_t(cand);
+                if (len >= maxLen)
+                    break;
+            }
         }
+        cand = next;
     }
     return best >= kMinRef ? best : 0;
 }

@@ -117,7 +117,7 @@ TEST(CmpRoundTrip, AReferenceBlockNeedsItsReference) {
     EXPECT_EQ(CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), block.data(),
                             static_cast<uint32_t>(block.size()), other.data(), 100),
               0u);
-    EXPECT_NE(capture.Take().find("corrupt data"), std::string::npos);
+    EXPECT_NE(capture.Take().find("CmpDecompress(): corrupt data"), std::string::npos);
 }
 
 TEST(CmpEncoder, RunsBecomeOneLiteralAndOverlappingMatches) {

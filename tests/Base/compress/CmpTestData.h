@@ -2,6 +2,8 @@
 // generated data of known character.
 #pragma once
 
+#include "TestSupport/TestSupport.h"  // LogCapture
+
 #include <cstdint>
 #include <string>
 #include <vector>
