@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/RtlApi.h"
 
 RealAssertScope::RealAssertScope() : m_previous(reinterpret_cast<void *>(EdSetAssertHook(nullptr))) {}
 
@@ -30,4 +31,22 @@ size_t TempDir::CountEntries() const {
     for (auto it = std::filesystem::recursive_directory_iterator(m_path); it != std::filesystem::recursive_directory_iterator(); ++it)
         ++n;
     return n;
+}
+
+LogCapture::LogCapture() : m_reader(LogReaderCreate(0)) {}
+
+LogCapture::~LogCapture() {
+    LogReaderDestroy(m_reader);
+}
+
+std::string LogCapture::Take() {
+    std::string text;
+    uint32_t level;
+    while (const char16_t *line = LogReaderNext(m_reader, &level)) {
+        char narrow[kLogLineChars * 3];
+        OsWideToAnsi(narrow, line, sizeof narrow);
+        text += narrow;
+        text += '\n';
+    }
+    return text;
 }

@@ -40,3 +40,18 @@ public:
 private:
     std::string m_path;
 };
+
+struct LogReader;
+// Collects the lines logged while it lives, as UTF-8 text, one line each.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    // The lines logged so far (and not taken yet), each followed by "\n".
+    std::string Take();
+
+private:
+    LogReader *m_reader;
+};

@@ -66,7 +66,7 @@ Decoded Decode(const Bytes &block, uint32_t size, const Bytes *reference = nullp
     Bytes out(size + 8, 0xEE);
     const uint8_t *refData = reference ? reference->data() : nullptr;
     uint32_t refSize = reference ? static_cast<uint32_t>(reference->size()) : 0;
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     uint32_t ok;
     if (block.size() <= size) {
         ok = CmpDecompress(out.data(), size, block.data(), static_cast<uint32_t>(block.size()), refData, refSize);
@@ -78,7 +78,7 @@ Decoded Decode(const Bytes &block, uint32_t size, const Bytes *reference = nullp
              : mode == CMP_MODE_REFERENCE ? CmpDecodeReference(out.data(), size, r, refData, refSize)
                                           : 0;
     }
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = capture.Take();
     for (size_t i = size; i < out.size(); ++i)
         EXPECT_EQ(out[i], 0xEE) << "wrote past the destination at " << i;
     out.resize(size);
@@ -158,9 +158,9 @@ TEST(CmpFormat, ModesOtherThanPlainAndReferenceAreCorrupt) {
 TEST(CmpFormat, ABlockLargerThanItsExpandedSizeIsCorrupt) {
     const uint8_t block[8] = {};
     uint8_t out[4];
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_EQ(CmpDecompress(out, 4, block, 8, nullptr, 0), 0u);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("CmpDecompress(): corrupt data"), std::string::npos);
+    EXPECT_NE(capture.Take().find("CmpDecompress(): corrupt data"), std::string::npos);
 }
 
 TEST(CmpFormat, PlainBlocksWithTheirBias) {

@@ -109,7 +109,7 @@ TEST(CmpRoundTrip, AReferenceBlockNeedsItsReference) {
     Bytes block = Compress(source, &ref);
     ASSERT_LT(block.size(), source.size());
     Bytes out(source.size());
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_EQ(CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), block.data(),
                             static_cast<uint32_t>(block.size()), nullptr, 0),
               0u);
@@ -117,7 +117,7 @@ TEST(CmpRoundTrip, AReferenceBlockNeedsItsReference) {
     EXPECT_EQ(CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), block.data(),
                             static_cast<uint32_t>(block.size()), other.data(), 100),
               0u);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("corrupt data"), std::string::npos);
+    EXPECT_NE(capture.Take().find("corrupt data"), std::string::npos);
 }
 
 TEST(CmpEncoder, RunsBecomeOneLiteralAndOverlappingMatches) {
