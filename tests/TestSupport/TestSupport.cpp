@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/Log.h"
+#include "Base/rtl/RtlApi.h"
 
 RealAssertScope::RealAssertScope() : m_previous(reinterpret_cast<void *>(EdSetAssertHook(nullptr))) {}
 
@@ -40,12 +40,13 @@ LogCapture::~LogCapture() {
 }
 
 std::string LogCapture::Take() {
-    std::string out;
-    uint32_t level = 0;
+    std::string text;
+    uint32_t level;
     while (const char16_t *line = LogReaderNext(m_reader, &level)) {
-        for (const char16_t *c = line; *c; ++c)
-            out += *c < 0x80 ? static_cast<char>(*c) : '?';
-        out += '\n';
+        char narrow[kLogLineChars * 3];
+        OsWideToAnsi(narrow, line, sizeof narrow);
+        text += narrow;
+        text += '\n';
     }
-    return out;
+    return text;
 }

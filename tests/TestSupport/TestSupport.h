@@ -42,15 +42,14 @@ private:
 };
 
 struct LogReader;
-
-// Collects the lines logged while it exists (as UTF-8, one per line).
+// Collects the lines logged while it lives, as UTF-8 text, one line each.
 class LogCapture {
 public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
-    // Everything logged since construction or the previous Take.
+    // The lines logged so far (and not taken yet), each followed by "\n".
     std::string Take();
 
 private:

@@ -19,8 +19,7 @@
 #include "Base/rtl/RtlApi.h"
 
 struct LogRecord {
-    LogRecord *newer;  // towards the front
-    LogRecord *older;
+    CListLink link;    // on the line list, at offset 0
     uint32_t level;    // kLogLevelNone marks a reader
     uint16_t flag;     // reader: the line just in front is the one returned last
     char16_t text[1];  // line: the text and its terminator; reader: empty
@@ -33,8 +32,7 @@ struct LogReader {
 namespace {
 
 struct RecentReport {
-    RecentReport *newer;
-    RecentReport *older;
+    CListLink link;  // on the recent reports, at offset 0
     const char *file;
     uint32_t line;
     uint32_t time;
@@ -44,11 +42,9 @@ struct RecentReport {
 struct LogState {
     OsCritSect lock;
     std::atomic<uint32_t> owner{0};  // thread id holding the lock, for the crash path
-    LogRecord *front = nullptr;      // newest
-    LogRecord *back = nullptr;       // oldest
+    CList<LogRecord> lines{offsetof(LogRecord, link)};        // newest first
     uint32_t readers = 0;
-    RecentReport *recentFront = nullptr;
-    RecentReport *recentBack = nullptr;
+    CList<RecentReport> recent{offsetof(RecentReport, link)};  // newest first
 };
 
 constexpr uint32_t kSinkPlaces = 4;
@@ -89,51 +85,25 @@ private:
 };
 
 // --- the line list ---------------------------------------------------------
-void Unlink(LogState &s, LogRecord *r) {
-    (r->newer ? r->newer->older : s.front) = r->older;
-    (r->older ? r->older->newer : s.back) = r->newer;
-    r->newer = r->older = nullptr;
-}
-
-void PushFront(LogState &s, LogRecord *r) {
-    r->newer = nullptr;
-    r->older = s.front;
-    (s.front ? s.front->newer : s.back) = r;
-    s.front = r;
-}
-
-void PushBack(LogState &s, LogRecord *r) {
-    r->older = nullptr;
-    r->newer = s.back;
-    (s.back ? s.back->older : s.front) = r;
-    s.back = r;
-}
-
-// Places r directly behind (older than) at.
-void InsertBehind(LogState &s, LogRecord *r, LogRecord *at) {
-    r->newer = at;
-    r->older = at->older;
-    (at->older ? at->older->newer : s.back) = r;
-    at->older = r;
-}
-
 void Trim(LogState &s) {
-    while (s.back && s.back->level != kLogLevelNone) {
-        LogRecord *line = s.back;
-        Unlink(s, line);
-        MemFree(line);
+    while (LogRecord *oldest = ListLast(&s.lines)) {
+        if (oldest->level == kLogLevelNone)
+            break;
+        ListUnlink(&s.lines, oldest);
+        MemFree(oldest);
     }
 }
 
 void LineSink(uint32_t level, const char16_t *text) {
     uint32_t bytes = StrSizeW(text);
     auto *line = static_cast<LogRecord *>(MemAlloc(offsetof(LogRecord, text) + bytes, 0, "Log", 104));
+    ListLinkInit(&line->link);
     line->level = level;
     line->flag = 0;
     memcpy(line->text, text, bytes);
     LogState &s = State();
     LogLock lock(s);
-    PushFront(s, line);
+    ListPushFront(&s.lines, line);
 }
 
 // --- dispatch ----------------------------------------------------------------
@@ -172,13 +142,13 @@ bool FilterReport(const char *file, uint32_t line, const char16_t *text) {
     LogState &s = State();
     LogLock lock(s);
     uint32_t now = Now();
-    while (s.recentBack && now - s.recentBack->time > 9999) {
-        RecentReport *old = s.recentBack;
-        s.recentBack = old->newer;
-        (s.recentBack ? s.recentBack->older : s.recentFront) = nullptr;
+    while (RecentReport *old = ListLast(&s.recent)) {
+        if (now - old->time <= 9999)
+            break;
+        ListUnlink(&s.recent, old);
         MemFree(old);
     }
-    for (RecentReport *r = s.recentFront; r; r = r->older) {
+    for (RecentReport *r = ListFirst(&s.recent); r; r = ListNext(&s.recent, r)) {
         if (r->file == file && r->line == line && StrCompareW(r->text, text) == 0)
             return false;
     }
@@ -188,10 +158,8 @@ bool FilterReport(const char *file, uint32_t line, const char16_t *text) {
     r->line = line;
     r->time = now;
     memcpy(r->text, text, bytes);
-    r->newer = nullptr;
-    r->older = s.recentFront;
-    (s.recentFront ? s.recentFront->newer : s.recentBack) = r;
-    s.recentFront = r;
+    ListLinkInit(&r->link);
+    ListPushFront(&s.recent, r);
     return true;
 }
 
@@ -257,10 +225,11 @@ LogReader *LogReaderCreate(uint32_t flags) {
     bool first;
     {
         LogLock lock(s);
+        ListLinkInit(&reader->record.link);
         if (flags & 1)
-            PushBack(s, &reader->record);
+            ListPushBack(&s.lines, &reader->record);
         else
-            PushFront(s, &reader->record);
+            ListPushFront(&s.lines, &reader->record);
         first = s.readers++ == 0;
     }
     if (first)
@@ -275,7 +244,7 @@ const char16_t *LogReaderNext(LogReader *reader, uint32_t *level) {
     LogRecord *self = &reader->record;
     bool skip = self->flag != 0;
     LogRecord *found = nullptr;
-    for (LogRecord *r = self->newer; r; r = r->newer) {
+    for (LogRecord *r = ListPrev(&s.lines, self); r; r = ListPrev(&s.lines, r)) {
         if (r->level == kLogLevelNone)
             continue;
         if (skip) {
@@ -285,11 +254,10 @@ const char16_t *LogReaderNext(LogReader *reader, uint32_t *level) {
         found = r;
         break;
     }
-    Unlink(s, self);
     if (found)
-        InsertBehind(s, self, found);
+        ListInsert(&s.lines, self, kListAfter, found);  // directly behind it
     else
-        PushFront(s, self);
+        ListPushFront(&s.lines, self);
     Trim(s);
     if (!found) {
         self->flag = 0;
@@ -309,7 +277,7 @@ void LogReaderDestroy(LogReader *reader) {
     bool last;
     {
         LogLock lock(s);
-        Unlink(s, &reader->record);
+        ListUnlink(&s.lines, &reader->record);
         Trim(s);
         last = --s.readers == 0;
     }
@@ -326,7 +294,7 @@ bool LogCrashWalk(void (*visit)(void *context, uint32_t level, const char16_t *t
         return false;
     if (!OsCritTryEnterFor(&s->lock, 200))
         return false;
-    for (LogRecord *r = s->back; r; r = r->newer) {
+    for (LogRecord *r = ListLast(&s->lines); r; r = ListPrev(&s->lines, r)) {
         if (r->level != kLogLevelNone)
             visit(context, r->level, r->text);
     }

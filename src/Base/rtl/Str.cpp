@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/Array.h"
 
 // ---------------------------------------------------------------------------
 // Memory.
@@ -408,6 +409,72 @@ uint32_t StrGetTokenW(const char16_t **cursor, char16_t *out, uint32_t outChars,
         out[n < outChars - 1 ? n : outChars - 1] = 0;
     *cursor = p;
     return (n > 0 || quoted) ? 1 : 0;
+}
+
+uint32_t StrGetTokenToArrayW(const char16_t **cursor, CArray<char16_t> *out, const char16_t *separators) {
+    ASSERT(ArrayGetCount(out) == 0);
+    // Measure first (nothing is written into 0 characters), then copy.
+    const char16_t *probe = *cursor;
+    char16_t none = 0;
+    if (!StrGetTokenW(&probe, &none, 0, separators)) {
+        *cursor = probe;
+        return 0;
+    }
+    uint32_t units = 0;
+    for (const char16_t *p = *cursor; p < probe; ++p)
+        ++units;  // an upper bound: the token plus skipped separators and quotes
+    ArrayGrow(out, units + 1, units + 1);
+    StrGetTokenW(cursor, out->data, units + 1, separators);
+    ArrayTruncate(out, StrLenW(out->data) + 1);
+    return 1;
+}
+
+namespace {
+
+// Drops a trailing terminator, formats into a window at the end that doubles
+// until the text fits, and keeps the terminator as the last element.
+template <typename Ch, typename FormatInto>
+uint32_t AppendFormatted(CArray<Ch> *array, FormatInto formatInto) {
+    uint32_t count = ArrayGetCount(array);
+    if (count && array->data[count - 1] == 0)
+        --count;
+    for (uint32_t window = 128;; window *= 2) {
+        ArrayGrow(array, count + window, count);
+        size_t full = 0;
+        uint32_t n = formatInto(array->data + count, window, &full);
+        if (full < window) {
+            ArrayGrow(array, count + n + 1, count + n + 1);
+            ASSERT(array->data[array->count - 1] == 0);
+            return n;
+        }
+        ASSERT(window < 0x40000000u);
+    }
+}
+
+}  // namespace
+
+uint32_t StrAppendFormatArgsA(CArray<char> *array, const char *format, const StrArg *args, uint32_t count) {
+    return AppendFormatted(array, [&](char *at, uint32_t window, size_t *full) {
+        return StrFormatArgsA(at, window, format, args, count, full);
+    });
+}
+
+uint32_t StrAppendFormatArgsW(CArray<char16_t> *array, const char16_t *format, const StrArg *args, uint32_t count) {
+    return AppendFormatted(array, [&](char16_t *at, uint32_t window, size_t *full) {
+        return StrFormatArgsW(at, window, format, args, count, full);
+    });
+}
+
+void StrAppendVFormatA(CArray<char> *array, const char *format, va_list args) {
+    AppendFormatted(array, [&](char *at, uint32_t window, size_t *full) {
+        va_list copy;
+        va_copy(copy, args);
+        int r = StrVsnprintfA(at, window, format, copy);
+        va_end(copy);
+        // A cut text asks for a wider window.
+        *full = r < 0 ? window : static_cast<size_t>(r);
+        return r < 0 ? window - 1 : static_cast<uint32_t>(r);
+    });
 }
 
 const char *StrNextA(const char **cursor, const char *end) {

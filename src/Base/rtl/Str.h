@@ -15,6 +15,9 @@
 
 inline constexpr uint32_t kStrUnbounded = 0xFFFFFFFFu;
 
+template <typename T>
+struct CArray;
+
 // ---------------------------------------------------------------------------
 // Memory.
 // ---------------------------------------------------------------------------
@@ -113,6 +116,10 @@ double StrToFloatW(const char16_t *str, const char16_t **end);
 // dropped but consumed; the cursor is left on the separator that ended the
 // token. Returns 1 when a token was found (an empty quoted one counts).
 uint32_t StrGetTokenW(const char16_t **cursor, char16_t *out, uint32_t outChars, const char16_t *separators);
+
+// The same into an empty array of UTF-16 units, which receives the token and
+// its terminator. REQUIRES: the array is empty.
+uint32_t StrGetTokenToArrayW(const char16_t **cursor, CArray<char16_t> *out, const char16_t *separators);
 
 // The terminated string at *cursor when its terminator lies before end; the
 // cursor moves past the terminator. Else null. For UTF-16 the whole
@@ -417,6 +424,23 @@ uint32_t StrPrintfW(char16_t *buf, uint32_t bufChars, StrFormatW<Args...> format
     const StrArg list[] = {StrArg(args)..., StrArg()};
     return StrFormatArgsW(buf, bufChars, format.text, list, sizeof...(Args));
 }
+
+// Appends the formatted text to an array of characters that holds a
+// terminated string (or nothing), keeping it terminated. The text is formatted
+// into a window of 128 characters at the end, doubled until it fits.
+uint32_t StrAppendFormatArgsA(CArray<char> *array, const char *format, const StrArg *args, uint32_t count);
+uint32_t StrAppendFormatArgsW(CArray<char16_t> *array, const char16_t *format, const StrArg *args, uint32_t count);
+template <typename... Args>
+void StrAppendFormatA(CArray<char> *array, StrFormatA<Args...> format, const Args &...args) {
+    const StrArg list[] = {StrArg(args)..., StrArg()};
+    StrAppendFormatArgsA(array, format.text, list, sizeof...(Args));
+}
+template <typename... Args>
+void StrAppendFormatW(CArray<char16_t> *array, StrFormatW<Args...> format, const Args &...args) {
+    const StrArg list[] = {StrArg(args)..., StrArg()};
+    StrAppendFormatArgsW(array, format.text, list, sizeof...(Args));
+}
+void StrAppendVFormatA(CArray<char> *array, const char *format, va_list args);
 
 // The same over a C argument list, for callers that are themselves variadic
 // in the C way. The arguments are taken by the directives (the list carries no

@@ -327,3 +327,50 @@ TEST(StrUtf8, EveryUnitRoundTrips) {
         ASSERT_EQ(back, s);
     }
 }
+
+namespace {
+void VAppend(CArray<char> *array, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    StrAppendVFormatA(array, format, args);
+    va_end(args);
+}
+}  // namespace
+
+TEST(StrAppendFormat, KeepsOneTerminatorAndGrowsPastTheWindow) {
+    CArray<char> text(256);
+    StrAppendFormatA(&text, "%s=%d", "a", 1);
+    EXPECT_EQ(text.Count(), 4u);
+    EXPECT_STREQ(text.data, "a=1");
+    StrAppendFormatA(&text, "; %s", "b");
+    EXPECT_EQ(text.Count(), 7u) << "the old terminator is dropped";
+    EXPECT_STREQ(text.data, "a=1; b");
+    std::string big(1000, 'q');
+    StrAppendFormatA(&text, "[%s]", big.c_str());
+    EXPECT_EQ(text.Count(), 7u + 1002u);
+    EXPECT_EQ(std::string(text.data), "a=1; b[" + big + "]");
+    VAppend(&text, "%ld%S", 7, u"w");
+    EXPECT_EQ(std::string(text.data).substr(text.Count() - 4), "]7w");
+
+    CArray<char16_t> wide;
+    StrAppendFormatW(&wide, u"%s %S", u"x", "y");
+    StrAppendFormatW(&wide, u"%s", std::u16string(300, u'z').c_str());
+    EXPECT_EQ(wide.Count(), 304u);
+    EXPECT_EQ(wide[303], 0);
+    EXPECT_EQ(std::u16string(wide.data).substr(0, 4), u"x yz");
+}
+
+TEST(StrGetTokenToArray, TakesTheWholeTokenWithItsTerminator) {
+    const char16_t *cursor = u"  \"a quoted token\" tail";
+    CArray<char16_t> token;
+    EXPECT_EQ(StrGetTokenToArrayW(&cursor, &token, u" \""), 1u);
+    EXPECT_EQ(token.Count(), 15u);
+    EXPECT_EQ(std::u16string(token.data), u"a quoted token");
+    EXPECT_ASSERTS(StrGetTokenToArrayW(&cursor, &token, u" \"")) << "the array must be empty";
+    ArrayTruncate(&token, 0);
+    EXPECT_EQ(StrGetTokenToArrayW(&cursor, &token, u" \""), 1u);
+    EXPECT_EQ(std::u16string(token.data), u"tail");
+    ArrayTruncate(&token, 0);
+    EXPECT_EQ(StrGetTokenToArrayW(&cursor, &token, u" \""), 0u);
+    EXPECT_EQ(token.Count(), 0u);
+}
