@@ -2,7 +2,6 @@
 #   Release  - optimised, for running the program and the benchmarks.
 #   Test     - -O1 -g with AddressSanitizer and UndefinedBehaviorSanitizer.
 #   Tsan     - -O1 -g with ThreadSanitizer, run by hand for the executive.
-#   Fuzz     - clang, libFuzzer coverage with ASan and UBSan (with VD_FUZZ=ON).
 find_program(VD_CCACHE ccache)
 if(VD_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${VD_CCACHE})
@@ -10,7 +9,7 @@ if(VD_CCACHE)
 endif()
 
 if(NOT CMAKE_BUILD_TYPE)
-  set(CMAKE_BUILD_TYPE Release CACHE STRING "Release, Test, Tsan or Fuzz" FORCE)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "Release, Test or Tsan" FORCE)
 endif()
 
 # Floating point follows IEEE single and double steps exactly: never fast-math,
@@ -29,12 +28,6 @@ set(CMAKE_SHARED_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 set(CMAKE_CXX_FLAGS_TSAN "-O1 -g -fsanitize=thread -DVD_TEST_BUILD=1")
 set(CMAKE_C_FLAGS_TSAN "-O1 -g -fsanitize=thread")
 set(CMAKE_EXE_LINKER_FLAGS_TSAN "-fsanitize=thread")
-
-# Fuzz: clang with coverage for libFuzzer plus the sanitizers.
-set(VD_SAN_FUZZ "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined")
-set(CMAKE_CXX_FLAGS_FUZZ "-O1 -g ${VD_SAN_FUZZ}")
-set(CMAKE_C_FLAGS_FUZZ "-O1 -g ${VD_SAN_FUZZ}")
-set(CMAKE_EXE_LINKER_FLAGS_FUZZ "-fsanitize=address,undefined")
 
 find_package(Threads REQUIRED)
 

@@ -1,5 +1,13 @@
-#include "ArchiveFuzzTarget.h"
-
+// Fuzz target of the archive engine: open and repair over the in-memory
+// storage (tests/Base/exe/ArchiveSim.h) from arbitrary bytes, read-only and
+// then writable with create, checking every invariant and that a stream
+// written afterwards survives a reopen. Seeds: fuzz/make_archive_seeds.py
+// (an independent writer of the format) plus findings of earlier runs.
+// The program replaces the global new and delete; libFuzzer's own nothrow
+// new is not replaced, so run it with ASAN_OPTIONS=alloc_dealloc_mismatch=0.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <algorithm>
 #include <vector>
 
@@ -30,8 +38,6 @@ void ReadExported(ExeArchive *a, SimFile *file) {
         (void)ArchiveTrailerParse(buffer.data(), size, trailer, &expanded);
     }
 }
-
-}  // namespace
 
 std::string ArchiveFuzzOne(const uint8_t *data, size_t size) {
     const Bytes image(data, data + size);
@@ -81,3 +87,16 @@ std::string ArchiveFuzzOne(const uint8_t *data, size_t size) {
     return found ? "" : "a committed stream went missing";
 }
 
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // Inputs beyond a few MiB only slow the scan down.
+    if (size > (4u << 20))
+        return 0;
+    const std::string problem = ArchiveFuzzOne(data, size);
+    if (!problem.empty()) {
+        fprintf(stderr, "archive fuzz: %s\n", problem.c_str());
+        abort();
+    }
+    return 0;
+}

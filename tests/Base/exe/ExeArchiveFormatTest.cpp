@@ -4,28 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveFuzzTarget.h"
 #include "ArchiveSim.h"
 #include "Base/exe/ExeApi.h"
 #include "TestSupport/TestSupport.h"
 
 using namespace archive_sim;
 
-TEST(ArchiveFuzz, SeedCorpusReplays) {
-    const std::filesystem::path dir = std::filesystem::path(VD_SOURCE_DIR) / "tests/fuzz/corpus/archive";
-    size_t count = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(ArchiveFuzzOne(bytes.data(), bytes.size()), "") << entry.path();
-        ++count;
-    }
-    EXPECT_GE(count, 5u);
-}
-
-TEST(ArchiveFuzz, AnIndependentlyWrittenArchiveReadsAsWritten) {
-    // three_files.bin comes from tests/fuzz/make_archive_seeds.py.
-    std::ifstream in(std::filesystem::path(VD_SOURCE_DIR) / "tests/fuzz/corpus/archive/three_files.bin",
+TEST(ArchiveFormat, AnIndependentlyWrittenArchiveReadsAsWritten) {
+    // three_files.bin comes from fuzz/make_archive_seeds.py.
+    std::ifstream in(std::filesystem::path(VD_SOURCE_DIR) / "fuzz/corpus/Archive/three_files.bin",
                      std::ios::binary);
     Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(image.empty());

@@ -7,7 +7,7 @@ import struct
 import zlib
 
 BLOCK = 512
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "archive")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "Archive")
 
 
 def rnd(n):
