@@ -10,59 +10,6 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Key pool: blocks with an 8-byte aligned header word linking the previous
-// block; copies handed out last-in first-out. Blocks double from ~256 bytes
-// of keys up to ~32 KiB.
-// ---------------------------------------------------------------------------
-constexpr size_t kPoolHeader = 16;
-
-size_t PoolSlot(uint32_t keySize) {
-    size_t s = keySize < sizeof(void *) ? sizeof(void *) : keySize;
-    return (s + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-}
-
-void *PoolAlloc(BTreeKeyPool *pool, uint32_t keySize) {
-    if (!pool->freeHead) {
-        const size_t slot = PoolSlot(keySize);
-        size_t n = pool->perBlock * 2;
-        size_t lo = 256 / slot ? 256 / slot : 1;
-        size_t hi = 32768 / slot > 512 ? 32768 / slot : 512;
-        if (n < lo)
-            n = lo;
-        else if (n > hi)
-            n = hi;
-        pool->perBlock = static_cast<uint32_t>(n);
-        auto *block = static_cast<uint8_t *>(MemAlloc(slot * n + kPoolHeader, 0, "BTreeSpare", 0));
-        memcpy(block, &pool->blockHead, sizeof(void *));
-        pool->blockHead = block;
-        for (size_t i = 0; i < n; ++i) {
-            uint8_t *node = block + kPoolHeader + i * slot;
-            memcpy(node, &pool->freeHead, sizeof(void *));
-            pool->freeHead = node;
-        }
-    }
-    void *node = pool->freeHead;
-    memcpy(&pool->freeHead, node, sizeof(void *));
-    return node;
-}
-
-void PoolFree(BTreeKeyPool *pool, void *node) {
-    memcpy(node, &pool->freeHead, sizeof(void *));
-    pool->freeHead = node;
-}
-
-void PoolFreeAll(BTreeKeyPool *pool) {
-    void *block = pool->blockHead;
-    while (block) {
-        void *prev;
-        memcpy(&prev, block, sizeof(void *));
-        MemFree(block);
-        block = prev;
-    }
-    *pool = BTreeKeyPool{};
-}
-
-// ---------------------------------------------------------------------------
 // Nodes
 // ---------------------------------------------------------------------------
 BTreeNode *NewNode() {
@@ -317,13 +264,13 @@ void PushRightPath(CBTreeWalk *walk, BTreeNode *node) {
 void BTreeInit(CBTree *tree, BTreeCompare compare, uint32_t keySize) {
     ASSERT(tree && compare && keySize > 0);
     *tree = CBTree{};
+    PoolInit(&tree->pool);
     tree->compare = compare;
     tree->keySize = keySize;
 }
 
 void BTreeDestroy(CBTree *tree) {
     BTreeClear(tree);
-    PoolFreeAll(&tree->pool);
 }
 
 void BTreeClear(CBTree *tree) {
@@ -335,7 +282,7 @@ void BTreeClear(CBTree *tree) {
 
 void BTreeInsert(CBTree *tree, const void *key) {
     ASSERT(tree->walkCount == 0);
-    void *copy = PoolAlloc(&tree->pool, tree->keySize);
+    void *copy = PoolAlloc(&tree->pool, tree->keySize, "BTreeSpare");
     memcpy(copy, key, tree->keySize);
     if (!tree->root) {
         tree->root = NewNode();

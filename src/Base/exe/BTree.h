@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Base/rtl/Pool.h"
+
 // (search key, stored key, user value) -> negative, 0 or positive as the
 // search key is less than, equal to or greater than the stored key.
 using BTreeCompare = int (*)(const void *searchKey, const void *storedKey, void *user);
@@ -32,18 +34,10 @@ struct BTreeNode {
     void *key[kBTreeMaxKeys + 1];            // 1-based: key[0] is unused
 };
 
-// Fixed-size key copies come from blocks, so a key costs no allocation of its
-// own. A free copy's first word links to the next free one.
-struct BTreeKeyPool {
-    void *freeHead;
-    void *blockHead;
-    uint32_t perBlock;  // copies in the last block allocated
-};
-
 struct CBTree {
     BTreeNode *root;
     BTreeCompare compare;
-    BTreeKeyPool pool;
+    CNodePool pool;  // key copies, tagged "BTreeSpare"
     uint32_t keySize;
     uint32_t walkCount;
 };

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Base/exe/ExeIoFile.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/ListLink.h"
@@ -146,9 +147,9 @@ struct ExeIoServices {
     void (*stopWorkers)(uint32_t waitMs);
     void (*sleep)(uint32_t ms);
     void (*notImplemented)();
-    void *slots6to14[9];  // file services (filled by the file layer)
+    ExeFileServices files;  // slots 6..14
     uint32_t (*workWait)(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs);
-    void *slots16to17[2];  // file barrier, last-write time
+    ExeFileLateServices fileLate;  // slots 16..17: barrier, last-write time
     ExeSocketServices sockets;  // slots 18..26
     void *slots27to29[3];
 };

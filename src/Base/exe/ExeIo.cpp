@@ -90,6 +90,8 @@ ExeState &State() {
         s->services.sleep = PlatSleepMs;
         s->services.notImplemented = SvcNotImplemented;
         s->services.workWait = SvcWorkWait;
+        s->services.files = ExeIoFileGetServices();
+        s->services.fileLate = ExeIoFileGetLateServices();
         return s;
     }();
     return *state;

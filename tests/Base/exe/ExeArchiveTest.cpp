@@ -431,8 +431,9 @@ TEST(Archive, TrailerRecordsAreParsedAndMalformedOnesRejected) {
                                       static_cast<uint32_t>(r.trailer.size()), &expanded),
                   r.valid)
             << r.trailer.size();
-        if (r.valid)
+        if (r.valid) {
             EXPECT_EQ(expanded, r.expanded);
+        }
     }
     uint32_t expanded;
     EXPECT_FALSE(ArchiveTrailerParse("ab", 2, 3, &expanded));
