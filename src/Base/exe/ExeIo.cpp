@@ -90,6 +90,7 @@ ExeState &State() {
         s->services.sleep = PlatSleepMs;
         s->services.notImplemented = SvcNotImplemented;
         s->services.workWait = SvcWorkWait;
+        s->services.sockets = ExeSocketGetServices();
         return s;
     }();
     return *state;
@@ -263,6 +264,7 @@ void SvcStopWorkers(uint32_t waitMs) {
             s.workers[index] = nullptr;
         }
     }
+    ExeSocketThreadEnd();
 }
 
 }  // namespace
