@@ -423,5 +423,6 @@ void ExeIoFatal(const char *format, ...) {
 
 void ExeIoExitCleanup() {
     ExeIoStopWorkers(kPlatInfinite);
+    ExeLookupShutdown(kPlatInfinite);
     ExeThreadShutdown(kPlatInfinite);
 }
