@@ -92,6 +92,7 @@ ExeState &State() {
         s->services.workWait = SvcWorkWait;
         s->services.files = ExeIoFileGetServices();
         s->services.fileLate = ExeIoFileGetLateServices();
+        s->services.sockets = ExeSocketGetServices();
         return s;
     }();
     return *state;
@@ -265,6 +266,7 @@ void SvcStopWorkers(uint32_t waitMs) {
             s.workers[index] = nullptr;
         }
     }
+    ExeSocketThreadEnd();
 }
 
 }  // namespace
@@ -423,5 +425,6 @@ void ExeIoFatal(const char *format, ...) {
 
 void ExeIoExitCleanup() {
     ExeIoStopWorkers(kPlatInfinite);
+    ExeLookupShutdown(kPlatInfinite);
     ExeThreadShutdown(kPlatInfinite);
 }

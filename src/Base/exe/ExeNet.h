@@ -193,3 +193,6 @@ struct ExeSocketServices {
 static_assert(sizeof(ExeSocketServices) == 9 * sizeof(void *), "slots 18..26");
 // The platform implementation of those slots.
 const ExeSocketServices &ExeSocketGetServices();
+// Test seam: sets the counter from which the next socket's message number
+// is taken.
+void ExeSocketSetMessageCounterForTest(uint32_t counter);

@@ -179,7 +179,7 @@ uint32_t OsCpuMeasureMhz() {
     // The time-stamp counter runs at a constant rate on every processor this
     // program supports, so the thread may sleep in between and needs no
     // raised priority: only the two readings must be close to their clock.
-    uint64_t tsc0, tsc1, counter0, counter1;
+    uint64_t tsc0 = 0, tsc1 = 0, counter0 = 0, counter1 = 0;
     ReadClockPair(&tsc0, &counter0);
     do {
         PlatSleepMs(100);

@@ -286,21 +286,19 @@ void UrlShellOpen(const char *address) {
 void UrlShellOpenW(const char16_t *address) {
     ASSERT(address && *address);
     char target[1024];
-    if (StrUtf8Size(address) > sizeof target) {
+    if (StrLenW(address) * 3 + 1 > sizeof target) {
         LogPrintf(2, "Address too long to open");
         return;
     }
-    StrToUtf8(target, address, sizeof target);
+    OsWideToAnsi(target, address, sizeof target);
     if (!IsWebAddress(target)) {
         if (strstr(target, "://")) {
             LogPrintf(2, "Not a web address or file, not opened: %s", target);
             return;
         }
-        // A program path: the opener takes "/" separators.
-        for (char *p = target; *p; ++p) {
-            if (*p == '\\')
-                *p = '/';
-        }
+        // A program path: the opener takes the system's form of it.
+        if (!OsPathToNative(address, target, sizeof target))
+            return;
     }
     Spawn(target);
 }

@@ -107,7 +107,9 @@ TEST(ExeAddr, ParseAcceptsAndRefusesAsDesigned) {
 TEST(ExeAddr, DottedQuadsAgreeWithInetPton) {
     std::mt19937 random(20240611);
     for (int i = 0; i < 5000; ++i) {
-        const unsigned o[4] = {random() % 256, random() % 256, random() % 256, random() % 256};
+        unsigned o[4];
+        for (unsigned &v : o)
+            v = static_cast<unsigned>(random() % 256);
         const std::string text =
             std::to_string(o[0]) + "." + std::to_string(o[1]) + "." + std::to_string(o[2]) + "." + std::to_string(o[3]);
         in_addr expected;

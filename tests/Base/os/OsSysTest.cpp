@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "Base/os/OsApi.h"
 #include "TestSupport/TestSupport.h"
@@ -252,6 +253,90 @@ TEST_F(OsUserLocale, FirstSetVariableOfLcAllLcMessagesLangDecides) {
     setenv("LC_ALL", "ko_KR.UTF-8", 1);
     EXPECT_EQ(OsGetUserLanguage(), kLangKorean);
     EXPECT_EQ(OsGetUserRegion(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Output of a python3 snippet (the system interpreter when present).
+std::string Python(const std::string &code) {
+    const std::string interpreter = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    std::string command = interpreter + " -c '" + code + "'";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "";
+    std::string out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+std::string Narrow(const char16_t *text) {
+    std::string out;
+    for (; *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+TEST(OsIdentity, GuidsCarryVersion4AndAreFresh) {
+    std::set<std::string> seen;
+    std::string list;
+    for (int i = 0; i < 64; ++i) {
+        uint8_t g[16];
+        ASSERT_EQ(OsCreateGuid(g), 1u);
+        char hex[33];
+        for (int b = 0; b < 16; ++b)
+            snprintf(hex + 2 * b, 3, "%02x", g[b]);
+        seen.insert(hex);
+        list += std::string(list.empty() ? "" : ",") + "\"" + hex + "\"";
+    }
+    EXPECT_EQ(seen.size(), 64u);
+    // python3 uuid reads the bytes in the GUID's own (little-endian) layout.
+    EXPECT_EQ(Python("import uuid\nprint(all(uuid.UUID(bytes_le=bytes.fromhex(h)).version == 4 and "
+                     "uuid.UUID(bytes_le=bytes.fromhex(h)).variant == uuid.RFC_4122 for h in [" + list + "]))"),
+              "True");
+}
+
+TEST(OsIdentity, UserAndComputerNamesMatchTheSystem) {
+    char16_t name[64];
+    OsGetUserName(64, name);
+    EXPECT_EQ(Narrow(name), Python("import os, pwd\nprint(pwd.getpwuid(os.geteuid()).pw_name)"));
+    OsGetComputerName(64, name);
+    EXPECT_EQ(Narrow(name), Python("import socket\nprint(socket.gethostname().split(\".\")[0][:15])"));
+    OsGetUserName(2, name);
+    EXPECT_LE(Narrow(name).size(), 1u) << "bounded and terminated";
+}
+
+TEST(OsDiskFree, MatchesShutilDiskUsage) {
+    TempDir dir;
+    const uint64_t expected = std::stoull(Python("import shutil\nprint(shutil.disk_usage(\"" + dir.Path() + "\").free)"));
+    std::u16string path(dir.Path().begin(), dir.Path().end());
+    const uint64_t slack = 64ull << 20;  // other programs write meanwhile
+    EXPECT_NEAR(static_cast<double>(OsDiskFreeSpace(path.c_str())), static_cast<double>(expected), slack);
+    std::u16string withSlash = path + u"/";
+    EXPECT_NEAR(static_cast<double>(OsDiskFreeSpace(withSlash.c_str())), static_cast<double>(expected), slack);
+    // A program path with "\" separators names the same folder.
+    std::u16string programPath = path;
+    for (char16_t &c : programPath) {
+        if (c == u'/')
+            c = u'\\';
+    }
+    EXPECT_NEAR(static_cast<double>(OsDiskFreeSpace(programPath.c_str())), static_cast<double>(expected), slack);
+
+    const uint64_t root = std::stoull(Python("import shutil\nprint(shutil.disk_usage(\"/\").free)"));
+    EXPECT_NEAR(static_cast<double>(OsDiskFreeSpace(u"")), static_cast<double>(root), slack) << "empty is the root";
+
+    std::ofstream(dir.Path() + "/file") << "x";
+    std::u16string file = path + u"/file";
+    EXPECT_EQ(OsDiskFreeSpace(file.c_str()), 0u) << "a file is no folder";
+    EXPECT_EQ(OsDiskFreeSpace((path + u"/missing").c_str()), 0u);
+    std::u16string tooLong = path + u"/" + std::u16string(300, u'a');
+    EXPECT_EQ(OsDiskFreeSpace(tooLong.c_str()), 0u) << "never a cut path";
 }
 
 }  // namespace

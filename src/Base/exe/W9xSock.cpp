@@ -1,0 +1,815 @@
+// Sockets: non-blocking TCP sockets whose events all arrive on one thread,
+// "W9xSock", which calls each socket's owner back.
+//
+// The thread waits in epoll on every socket (edge-triggered) and on an
+// eventfd that announces commands posted from other threads (complete a
+// connect, run notification requests, close, quit). An epoll event is matched
+// to its socket by (message number, descriptor), both kept in the event's
+// data, through a linear search of the registry.
+//
+// Socket states: connecting (a connect request heads the request list) ->
+// connected (kConnected) -> closed (kClosed, close event delivered) ->
+// destroyed by ExeSocketClose. A failed connect destroys the socket itself
+// after its failure event.
+//
+// Invariants:
+//   - a registered socket is neither closed nor destroyed;
+//   - each socket's lock guards its request list and send buffer; the
+//     registry lock guards the registry, the thread and the epoll set;
+//   - no lock of this module is held while an owner's callback runs (owners
+//     take their own locks in callbacks and call in here under them);
+//   - a socket being dispatched on the socket thread is freed only when its
+//     dispatch ends, so an owner may close it from inside its own callback
+//     or from another thread meanwhile.
+#include "Base/exe/ExeApi.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include "Base/rtl/RtlApi.h"
+#include "Platform/PlatApi.h"
+
+namespace {
+
+constexpr uint32_t kReceiveBufferBytes = 2920;
+constexpr uint32_t kSendChunkBytes = 16 << 10;
+constexpr int kSendIovMax = 64;
+constexpr uint32_t kRegistryGrowStep = 12;
+constexpr uint64_t kWakeMarker = 0;  // epoll data of the eventfd; sockets carry a message number
+
+enum : uint32_t {
+    kConnected = 1,
+    kClosed = 2,
+};
+
+enum : uint32_t {
+    kRequestConnect = 0,
+    kRequestNotify = 1,
+};
+
+// The send buffer is a queue of chunks: appending never moves buffered
+// bytes, and the socket thread sends from the chunks without holding the
+// socket's lock (bytes in [start, end) of a chunk are never written again,
+// and only the socket thread frees chunks).
+struct SendChunk {
+    SendChunk *next;
+    uint32_t start;  // first byte not yet sent
+    uint32_t end;    // bytes filled
+    uint8_t data[kSendChunkBytes];
+};
+
+struct SockRequest {
+    CListLink link;
+    uint32_t kind;
+    uintptr_t argument;
+    uintptr_t value;  // connect: first byte of the initial data; notification: data pointer
+    uint32_t size;
+};
+
+}  // namespace
+
+struct ExeSocket {
+    OsCritSect lock;
+    CList<SockRequest> requests{offsetof(SockRequest, link)};  // under lock
+    SendChunk *sendHead;  // under lock; null when nothing waits
+    SendChunk *sendTail;
+    uint32_t message;
+    ExeSocketProc callback;
+    uint32_t id;
+    int fd;
+    std::atomic<uint32_t> flags{0};
+    bool destroyWhenDispatched;  // under the registry lock
+    uint32_t received;           // socket thread only
+    uintptr_t dataWord;
+    uint8_t receive[kReceiveBufferBytes];
+};
+
+namespace {
+
+struct RegistryEntry {
+    uint32_t id;
+    int fd;
+    uint32_t message;
+    ExeSocket *socket;
+    ExeSocketProc callback;
+};
+
+// Commands posted to the socket thread, as the original posted window
+// messages.
+enum : uint32_t {
+    kCmdCompleteConnect = 1,  // by socket id
+    kCmdRunNotifications = 2, // by socket id
+    kCmdClose = 3,            // by (message number, descriptor)
+    kCmdQuit = 4,
+};
+
+struct SockCommand {
+    uint32_t kind;
+    uint32_t id;
+    uint32_t message;
+    int fd;
+};
+
+struct SockState {
+    OsCritSect registryLock;
+    CArray<RegistryEntry> registry{kRegistryGrowStep};
+    HExeThread thread = nullptr;
+    PlatEvent *readyEvent = nullptr;
+    int epollFd = -1;  // the "window": valid while the thread runs
+    int wakeFd = -1;
+    PlatThread *threadSelf = nullptr;
+    uint32_t lastSocketId = 0;
+    uint32_t messageCounter = 0;
+    ExeSocket *dispatching = nullptr;  // the socket whose event runs now
+
+    OsCritSect postLock;  // leaf lock of the command queue
+    CFifo<SockCommand> commands;
+};
+
+SockState &State() {
+    // Never destroyed: the socket thread may outlive static destruction.
+    static SockState *state = [] {
+        auto *s = new SockState;
+        OsCritInit(&s->registryLock);
+        OsCritInit(&s->postLock);
+        return s;
+    }();
+    return *state;
+}
+
+uint64_t EventData(uint32_t message, int fd) {
+    return (static_cast<uint64_t>(message) << 32) | static_cast<uint32_t>(fd);
+}
+
+void Post(const SockCommand &command) {
+    SockState &s = State();
+    OsCritLock lock(&s.postLock);
+    if (s.wakeFd < 0)
+        return;  // no thread: as a message to a destroyed window, it is dropped
+    FifoPush(&s.commands, command);
+    const uint64_t one = 1;
+    (void)!write(s.wakeFd, &one, sizeof one);
+}
+
+bool PopCommand(SockCommand *out) {
+    SockState &s = State();
+    OsCritLock lock(&s.postLock);
+    if (s.commands.count == 0)
+        return false;
+    *out = FifoPop(&s.commands);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Registry (under the registry lock)
+// ---------------------------------------------------------------------------
+
+int FindIndexById(SockState &s, uint32_t id) {
+    for (uint32_t i = 0; i < s.registry.count; ++i) {
+        if (s.registry[i].id == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int FindIndexByEvent(SockState &s, uint32_t message, int fd) {
+    for (uint32_t i = 0; i < s.registry.count; ++i) {
+        if (s.registry[i].message == message && s.registry[i].fd == fd)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void RemoveEntry(SockState &s, ExeSocket *socket) {
+    for (uint32_t i = 0; i < s.registry.count; ++i) {
+        if (s.registry[i].socket == socket) {
+            ArrayMoveElements(&s.registry, i, i + 1, s.registry.count - i - 1);
+            ArrayTruncate(&s.registry, s.registry.count - 1);
+            return;
+        }
+    }
+}
+
+void WatchLocked(SockState &s, ExeSocket *socket) {
+    if (s.epollFd < 0)
+        return;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    ev.data.u64 = EventData(socket->message, socket->fd);
+    epoll_ctl(s.epollFd, EPOLL_CTL_ADD, socket->fd, &ev);
+}
+
+void FreeRecord(ExeSocket *socket) {
+    if (socket->fd >= 0)
+        close(socket->fd);
+    while (SockRequest *r = ListFirst(&socket->requests)) {
+        ListUnlink(&socket->requests, r);
+        MemFree(r);
+    }
+    for (SendChunk *c = socket->sendHead, *next; c; c = next) {
+        next = c->next;
+        MemFree(c);
+    }
+    OsCritDestroy(&socket->lock);
+    delete socket;
+}
+
+// Unregisters and frees the socket; while its event is being dispatched the
+// freeing waits for the dispatch to end.
+void DestroySocket(ExeSocket *socket) {
+    SockState &s = State();
+    OsCritLock lock(&s.registryLock);
+    RemoveEntry(s, socket);
+    if (s.dispatching == socket)
+        socket->destroyWhenDispatched = true;
+    else
+        FreeRecord(socket);
+}
+
+// Looks a socket up for an event and marks it as dispatched; null when it is
+// gone.
+ExeSocket *BeginDispatch(int index) {
+    SockState &s = State();
+    if (index < 0)
+        return nullptr;
+    ExeSocket *socket = s.registry[static_cast<uint32_t>(index)].socket;
+    ASSERTMSG(!(socket->flags.load() & kClosed), "an event for a closed socket");
+    s.dispatching = socket;
+    return socket;
+}
+
+void EndDispatch(ExeSocket *socket) {
+    SockState &s = State();
+    OsCritLock lock(&s.registryLock);
+    s.dispatching = nullptr;
+    if (socket->destroyWhenDispatched)
+        FreeRecord(socket);
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+// ---------------------------------------------------------------------------
+
+// Sends as much as the system takes now. Returns the bytes sent; *error is
+// 0, or the errno that stopped it (EAGAIN when the system would block).
+uint32_t SendSome(int fd, const uint8_t *data, uint32_t size, int *error) {
+    uint32_t sent = 0;
+    *error = 0;
+    while (sent < size) {
+        ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            break;
+        }
+        sent += static_cast<uint32_t>(n);
+    }
+    return sent;
+}
+
+// REQUIRES: the socket's lock.
+void AppendToSendBuffer(ExeSocket *socket, const uint8_t *data, uint32_t size) {
+    while (size) {
+        SendChunk *tail = socket->sendTail;
+        if (!tail || tail->end == kSendChunkBytes) {
+            auto *chunk = static_cast<SendChunk *>(MEM_ALLOC(sizeof(SendChunk), 0));
+            chunk->next = nullptr;
+            chunk->start = chunk->end = 0;
+            (tail ? tail->next : socket->sendHead) = chunk;
+            socket->sendTail = tail = chunk;
+        }
+        const uint32_t part = size < kSendChunkBytes - tail->end ? size : kSendChunkBytes - tail->end;
+        memcpy(tail->data + tail->end, data, part);
+        tail->end += part;
+        data += part;
+        size -= part;
+    }
+}
+
+// REQUIRES: the socket's lock. Drops n sent bytes from the front.
+void ConsumeSendBuffer(ExeSocket *socket, uint32_t n) {
+    while (n) {
+        SendChunk *head = socket->sendHead;
+        const uint32_t part = n < head->end - head->start ? n : head->end - head->start;
+        head->start += part;
+        n -= part;
+        if (head->start == head->end) {
+            socket->sendHead = head->next;
+            if (!socket->sendHead)
+                socket->sendTail = nullptr;
+            MemFree(head);
+        }
+    }
+}
+
+bool SendBufferEmpty(const ExeSocket *socket) {
+    return socket->sendHead == nullptr;
+}
+
+uint32_t SockSend(ExeSocket *socket, const void *data, uint32_t size) {
+    if (socket->flags.load() & kClosed)
+        return 0;
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    OsCritLock lock(&socket->lock);
+    uint32_t sent = 0;
+    if ((socket->flags.load() & kConnected) && SendBufferEmpty(socket)) {
+        int error;
+        sent = SendSome(socket->fd, bytes, size, &error);  // a failure counts as nothing sent
+    }
+    AppendToSendBuffer(socket, bytes + sent, size - sent);
+    return 1;
+}
+
+void SockShutdown(ExeSocket *socket, uint32_t notify) {
+    if (socket->fd < 0)
+        return;
+    shutdown(socket->fd, SHUT_RDWR);
+    if (notify)
+        Post({kCmdClose, socket->id, socket->message, socket->fd});
+}
+
+// ---------------------------------------------------------------------------
+// Event handlers (socket thread)
+// ---------------------------------------------------------------------------
+
+void RunNotifications(ExeSocket *socket) {
+    const uint32_t flags = socket->flags.load();
+    if ((flags & kClosed) || !(flags & kConnected))
+        return;
+    for (;;) {
+        SockRequest *request;
+        {
+            OsCritLock lock(&socket->lock);
+            request = ListFirst(&socket->requests);
+            if (!request)
+                return;
+            ASSERTMSG(request->kind == kRequestNotify, "a connect request behind a connected socket");
+            ListUnlink(&socket->requests, request);
+        }
+        ExeSocketDataInfo info{request->argument, 0, reinterpret_cast<const void *>(request->value), request->size,
+                               0};
+        if (!socket->callback(socket, kExeSockNotify, &info, &socket->dataWord))
+            SockShutdown(socket, 0);
+        MemFree(request);
+    }
+}
+
+// Returns false when the socket was destroyed.
+bool CompleteConnect(ExeSocket *socket) {
+    if (socket->flags.load() & kConnected)
+        return true;
+    SockRequest *request;
+    {
+        OsCritLock lock(&socket->lock);
+        request = ListFirst(&socket->requests);
+        if (!request || request->kind != kRequestConnect)
+            return true;
+        ListUnlink(&socket->requests, request);
+    }
+    int soError = 0;
+    socklen_t length = sizeof soError;
+    if (getsockopt(socket->fd, SOL_SOCKET, SO_ERROR, &soError, &length) != 0)
+        soError = errno;
+    ExeSocketConnectInfo info{};
+    info.argument = request->argument;
+    info.firstByte = static_cast<uint32_t>(request->value);
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    if (getpeername(socket->fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) == 0) {
+        memcpy(&info.peer, &peer, sizeof peer < sizeof info.peer ? sizeof peer : sizeof info.peer);
+    } else if (errno == ENOTCONN) {
+        soError = ENOTCONN;
+    }
+    MemFree(request);
+
+    const bool ok = soError == 0;
+    if (!ok) {
+        memset(&info.peer, 0, sizeof info.peer);
+        socket->callback(nullptr, kExeSockConnectFailed, &info, &socket->dataWord);
+        DestroySocket(socket);
+        return false;
+    }
+    const uint32_t keep = socket->callback(socket, kExeSockConnected, &info, &socket->dataWord);
+    {
+        OsCritLock lock(&socket->lock);
+        socket->flags.fetch_or(kConnected);
+    }
+    if (!keep)
+        SockShutdown(socket, 1);
+    return true;
+}
+
+void CloseSocketEvent(ExeSocket *socket) {
+    const uint32_t flags = socket->flags.load();
+    if (!(flags & kConnected)) {
+        CompleteConnect(socket);
+        return;
+    }
+    if (flags & kClosed)
+        return;
+    RunNotifications(socket);
+    SockState &s = State();
+    {
+        OsCritLock lock(&s.registryLock);
+        RemoveEntry(s, socket);
+        if (s.epollFd >= 0)
+            epoll_ctl(s.epollFd, EPOLL_CTL_DEL, socket->fd, nullptr);
+    }
+    socket->flags.fetch_or(kClosed);
+    socket->callback(socket, kExeSockClosed, nullptr, &socket->dataWord);
+}
+
+void Flush(ExeSocket *socket) {
+    int error = 0;
+    for (;;) {
+        const uint32_t flags = socket->flags.load();
+        if ((flags & kClosed) || !(flags & kConnected))
+            return;
+        iovec iov[kSendIovMax];
+        int count = 0;
+        size_t wanted = 0;
+        {
+            OsCritLock lock(&socket->lock);
+            for (SendChunk *c = socket->sendHead; c && count < kSendIovMax; c = c->next) {
+                iov[count].iov_base = c->data + c->start;
+                iov[count].iov_len = c->end - c->start;
+                wanted += iov[count++].iov_len;
+            }
+        }
+        if (wanted == 0)
+            return;
+        // Sent without the lock: senders on other threads only append.
+        msghdr message{};
+        message.msg_iov = iov;
+        message.msg_iovlen = static_cast<size_t>(count);
+        const ssize_t n = sendmsg(socket->fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                error = errno;
+            break;
+        }
+        // Until the buffer is empty or the system would block, so that a
+        // write event follows whatever is left.
+        OsCritLock lock(&socket->lock);
+        ConsumeSendBuffer(socket, static_cast<uint32_t>(n));
+    }
+    if (error) {
+        SockShutdown(socket, 1);
+        CloseSocketEvent(socket);
+    }
+}
+
+// Bytes read from the system ahead of the owner's buffer. The owner still
+// gets at most a receive buffer's worth per data event, but the system is
+// asked for many buffers' worth at once. Socket thread only; always drained
+// before Receive returns, unless the socket is being shut down.
+constexpr uint32_t kStageBytes = 64 << 10;
+uint8_t g_stage[kStageBytes];
+
+void Receive(ExeSocket *socket) {
+    int error = 0;
+    uint32_t staged = 0, taken = 0;
+    for (;;) {
+        if (socket->received == kReceiveBufferBytes) {
+            // The owner left a full buffer untouched: asking the system for 0
+            // bytes would read as the peer closing. It is the owner's fault,
+            // and the connection ends as an orderly close.
+            LogPrintf(2, "Socket %u: the receive buffer is full and its owner consumed nothing", socket->id);
+            SockShutdown(socket, 1);
+            return;
+        }
+        if (taken == staged) {
+            const ssize_t n = recv(socket->fd, g_stage, kStageBytes, MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                break;
+            }
+            if (n == 0) {
+                SockShutdown(socket, 1);
+                CloseSocketEvent(socket);
+                return;
+            }
+            staged = static_cast<uint32_t>(n);
+            taken = 0;
+        }
+        const uint32_t room = kReceiveBufferBytes - socket->received;
+        const uint32_t part = staged - taken < room ? staged - taken : room;
+        memcpy(socket->receive + socket->received, g_stage + taken, part);
+        taken += part;
+        socket->received += part;
+
+        ExeSocketDataInfo info{0, 0, socket->receive, socket->received, 0};
+        const uint32_t keep = socket->callback(socket, kExeSockData, &info, &socket->dataWord);
+        if (info.consumed >= socket->received) {
+            socket->received = 0;
+        } else if (info.consumed) {
+            memmove(socket->receive, socket->receive + info.consumed, socket->received - info.consumed);
+            socket->received -= info.consumed;
+        }
+        if (!keep) {
+            SockShutdown(socket, 0);
+            return;
+        }
+    }
+    if (error != EAGAIN && error != EWOULDBLOCK) {
+        SockShutdown(socket, 1);
+        CloseSocketEvent(socket);
+    }
+}
+
+void OnSocketEvent(uint32_t message, int fd, uint32_t events) {
+    SockState &s = State();
+    ExeSocket *socket;
+    {
+        OsCritLock lock(&s.registryLock);
+        socket = BeginDispatch(FindIndexByEvent(s, message, fd));
+    }
+    if (!socket)
+        return;
+    bool alive = true;
+    if (!(socket->flags.load() & kConnected) && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
+        alive = CompleteConnect(socket);
+    if (alive && (socket->flags.load() & kConnected)) {
+        if (events & EPOLLOUT)
+            Flush(socket);
+        if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+            Receive(socket);
+    }
+    EndDispatch(socket);
+}
+
+void OnCommand(const SockCommand &command) {
+    SockState &s = State();
+    ExeSocket *socket;
+    {
+        OsCritLock lock(&s.registryLock);
+        const int index = command.kind == kCmdClose ? FindIndexByEvent(s, command.message, command.fd)
+                                                    : FindIndexById(s, command.id);
+        socket = BeginDispatch(index);
+    }
+    if (!socket)
+        return;
+    switch (command.kind) {
+    case kCmdCompleteConnect:
+        CompleteConnect(socket);
+        break;
+    case kCmdRunNotifications:
+        RunNotifications(socket);
+        break;
+    case kCmdClose:
+        CloseSocketEvent(socket);
+        break;
+    }
+    EndDispatch(socket);
+}
+
+uint32_t SocketThread(ExeThread *) {
+    SockState &s = State();
+    int epollFd = epoll_create1(EPOLL_CLOEXEC);
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (epollFd < 0 || wakeFd < 0)
+        ExeIoFatal("epoll/eventfd %#x", static_cast<unsigned>(errno));
+    {
+        OsCritLock lock(&s.registryLock);
+        ASSERTMSG(s.epollFd < 0, "a second socket thread");
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = kWakeMarker;
+        epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
+        {
+            OsCritLock post(&s.postLock);
+            s.epollFd = epollFd;
+            s.wakeFd = wakeFd;
+        }
+        // Sockets that outlived an earlier thread are watched again; epoll
+        // reports their present state at once.
+        for (RegistryEntry &entry : s.registry)
+            WatchLocked(s, entry.socket);
+        PlatEventSet(s.readyEvent);
+    }
+
+    bool quit = false;
+    epoll_event events[64];
+    while (!quit) {
+        const int n = epoll_wait(epollFd, events, 64, -1);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ExeIoFatal("epoll_wait %#x", static_cast<unsigned>(errno));
+        }
+        for (int i = 0; i < n && !quit; ++i) {
+            const uint64_t data = events[i].data.u64;
+            if (data == kWakeMarker) {
+                uint64_t count;
+                (void)!read(wakeFd, &count, sizeof count);
+                SockCommand command;
+                while (!quit && PopCommand(&command)) {
+                    if (command.kind == kCmdQuit)
+                        quit = true;
+                    else
+                        OnCommand(command);
+                }
+            } else {
+                OnSocketEvent(static_cast<uint32_t>(data >> 32), static_cast<int>(static_cast<uint32_t>(data)),
+                              events[i].events);
+            }
+        }
+    }
+
+    OsCritLock lock(&s.registryLock);
+    {
+        OsCritLock post(&s.postLock);
+        s.epollFd = -1;
+        s.wakeFd = -1;
+        FifoDestroy(&s.commands);
+    }
+    close(wakeFd);
+    close(epollFd);
+    return 0;
+}
+
+// Starts the socket thread when none runs and waits until it takes events.
+void EnsureThread() {
+    SockState &s = State();
+    OsCritEnter(&s.registryLock);
+    if (s.epollFd < 0) {
+        if (!s.thread) {
+            ASSERTMSG(!s.readyEvent, "a ready event without a socket thread");
+            s.readyEvent = PlatEventCreate(true, false);
+            s.thread = ExeThreadCreate(SocketThread, nullptr, u"W9xSock");
+        }
+        PlatEvent *ready = s.readyEvent;
+        OsCritLeave(&s.registryLock);
+        PlatEventWait(ready, kPlatInfinite);
+        OsCritEnter(&s.registryLock);
+    }
+    OsCritLeave(&s.registryLock);
+}
+
+// ---------------------------------------------------------------------------
+// Service slots
+// ---------------------------------------------------------------------------
+
+uint32_t SockConnect(uint32_t *socketId, const ExeNetAddr *address, ExeSocketProc callback, uintptr_t connectArgument,
+                     const void *initialData, uint32_t initialSize, uint32_t sendBufferSize,
+                     uint32_t receiveBufferSize) {
+    ASSERT(socketId && address && callback);
+    ASSERT(initialSize == 0 || initialData);
+    SockState &s = State();
+    EnsureThread();
+
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+        const uint32_t error = ExeSocketErrorFromErrno(errno);
+        PlatSetLastError(error);
+        return error;
+    }
+    if (sendBufferSize) {
+        int v = static_cast<int>(sendBufferSize);
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &v, sizeof v);
+    }
+    if (receiveBufferSize) {
+        int v = static_cast<int>(receiveBufferSize);
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &v, sizeof v);
+    }
+
+    auto *socket = new ExeSocket;
+    OsCritInit(&socket->lock);
+    socket->callback = callback;
+    socket->fd = fd;
+    socket->destroyWhenDispatched = false;
+    socket->received = 0;
+    socket->dataWord = 0;
+    socket->sendHead = socket->sendTail = nullptr;
+
+    auto *request = static_cast<SockRequest *>(MEM_ALLOC(sizeof(SockRequest), kMemZero));
+    ListLinkInit(&request->link);
+    request->kind = kRequestConnect;
+    request->argument = connectArgument;
+    request->value = initialSize ? *static_cast<const uint8_t *>(initialData) : 0;
+    ListPushBack(&socket->requests, request);
+    if (initialSize)
+        AppendToSendBuffer(socket, static_cast<const uint8_t *>(initialData), initialSize);
+
+    sockaddr_in to{};
+    memcpy(&to, address, sizeof to);  // the record's first 16 bytes are a sockaddr_in
+    to.sin_family = AF_INET;
+
+    OsCritLock lock(&s.registryLock);
+    if (++s.lastSocketId == 0)
+        s.lastSocketId = 1;
+    socket->id = s.lastSocketId;
+    socket->message = 0x8000 | (s.messageCounter++ & 0x3FFF);
+    ArrayPush(&s.registry, RegistryEntry{socket->id, fd, socket->message, socket, callback});
+    *socketId = socket->id;
+
+    // The socket is watched only once the connect has begun: an unconnected
+    // socket reads as hung up.
+    uint32_t result = 0;
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
+        result = ExeSocketErrorFromErrno(errno);
+    WatchLocked(s, socket);
+    PlatSetLastError(result);
+    return result;
+}
+
+void SockSignal(ExeSocketProc callback, uint32_t socketId) {
+    SockState &s = State();
+    OsCritLock lock(&s.registryLock);
+    if (socketId) {
+        Post({kCmdCompleteConnect, socketId, 0, -1});
+        return;
+    }
+    for (const RegistryEntry &entry : s.registry) {
+        if (entry.callback == callback)
+            Post({kCmdCompleteConnect, entry.id, 0, -1});
+    }
+}
+
+uint32_t SockSendNotify(ExeSocket *socket, const void *data, uint32_t size, uintptr_t argument) {
+    if (!SockSend(socket, data, size))
+        return 0;
+    auto *request = static_cast<SockRequest *>(MEM_ALLOC(sizeof(SockRequest), kMemZero));
+    ListLinkInit(&request->link);
+    request->kind = kRequestNotify;
+    request->argument = argument;
+    request->value = reinterpret_cast<uintptr_t>(data);
+    request->size = size;
+    {
+        OsCritLock lock(&socket->lock);
+        ListPushBack(&socket->requests, request);
+    }
+    Post({kCmdRunNotifications, socket->id, 0, -1});
+    return 1;
+}
+
+void SockClose(ExeSocket *socket) {
+    const uint32_t flags = socket->flags.load();
+    ASSERTMSG(!(flags & kConnected) || (flags & kClosed), "closing a connected socket before its close event");
+    DestroySocket(socket);
+}
+
+void SockSetNotifyProc() {
+    FATAL("SocketSetNotifyProc");
+}
+
+void SockNothing() {}
+
+void SockSetDelay(ExeSocket *socket, uint32_t delay) {
+    int noDelay = delay ? 0 : 1;
+    setsockopt(socket->fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+}
+
+constexpr ExeSocketServices kServices = {
+    SockConnect, SockSignal, SockSend, SockSendNotify, SockShutdown, SockClose, SockSetNotifyProc, SockNothing,
+    SockSetDelay,
+};
+
+}  // namespace
+
+const ExeSocketServices &ExeSocketGetServices() {
+    return kServices;
+}
+
+void ExeSocketThreadEnd() {
+    SockState &s = State();
+    OsCritEnter(&s.registryLock);
+    if (s.thread) {
+        HExeThread thread = s.thread;
+        s.thread = nullptr;
+        PlatEvent *ready = s.readyEvent;
+        OsCritLeave(&s.registryLock);
+        // A thread still starting would drop the quit command: wait until it
+        // takes commands.
+        PlatEventWait(ready, kPlatInfinite);
+        Post({kCmdQuit, 0, 0, -1});
+        ExeThreadWait(thread);
+        OsCritEnter(&s.registryLock);
+    }
+    if (s.readyEvent) {
+        PlatEventDestroy(s.readyEvent);
+        s.readyEvent = nullptr;
+    }
+    OsCritLeave(&s.registryLock);
+}
+
+// Test seam: lets tests make two sockets share a message number without
+// opening 16,384 sockets.
+void ExeSocketSetMessageCounterForTest(uint32_t counter) {
+    SockState &s = State();
+    OsCritLock lock(&s.registryLock);
+    s.messageCounter = counter;
+}
