@@ -19,10 +19,19 @@ struct PlatThread {
 
 namespace {
 
+// What the new thread needs, owned by it: the handle may be closed (and
+// freed) before the thread first runs.
+struct ThreadStartRecord {
+    PlatThreadProc proc;
+    void *argument;
+};
+
 void *ThreadStart(void *raw) {
-    auto *thread = static_cast<PlatThread *>(raw);
+    auto *start = static_cast<ThreadStartRecord *>(raw);
+    const ThreadStartRecord copy = *start;
+    delete start;
     PlatAltStackInstall();
-    uint32_t result = thread->proc(thread->argument);
+    uint32_t result = copy.proc(copy.argument);
     PlatAltStackRelease();
     return reinterpret_cast<void *>(static_cast<uintptr_t>(result));
 }
@@ -45,9 +54,11 @@ PlatThread *PlatThreadCreate(PlatThreadProc proc, void *argument, const char *ut
     thread->proc = proc;
     thread->argument = argument;
     CopyName(thread->name, utf8Name);
-    int err = pthread_create(&thread->id, nullptr, ThreadStart, thread);
+    auto *start = new ThreadStartRecord{proc, argument};
+    int err = pthread_create(&thread->id, nullptr, ThreadStart, start);
     if (err != 0) {
         PlatSetLastErrorFromErrno(err);
+        delete start;
         delete thread;
         return nullptr;
     }

@@ -92,3 +92,56 @@ TEST(NodePool, TagIsTheElementTypeName) {
     EXPECT_STREQ(PoolTypeName<IPath::PathNode>(), "IPath::PathNode");
     EXPECT_STREQ(PoolTypeName<unsigned int>(), "unsigned int");
 }
+
+TEST(IdMgr, IdsStartAtOneAndComeBackLastInFirstOut) {
+    CIdMgr ids;
+    IdMgrInit(&ids);
+    int a, b, c, d, e;
+    EXPECT_EQ(IdMgrAdd(&ids, &a), 1u);
+    EXPECT_EQ(IdMgrAdd(&ids, &b), 2u);
+    EXPECT_EQ(IdMgrAdd(&ids, &c), 3u);
+    IdMgrRemove(&ids, 2);
+    IdMgrRemove(&ids, 1);
+    EXPECT_EQ(IdMgrAdd(&ids, &d), 1u) << "the id freed last is reused first";
+    EXPECT_EQ(IdMgrAdd(&ids, &e), 2u);
+    EXPECT_EQ(IdMgrGet(&ids, 1), &d);
+    EXPECT_EQ(IdMgrGet(&ids, 2), &e);
+    EXPECT_EQ(IdMgrGet(&ids, 3), &c);
+    EXPECT_EQ(IdMgrGet(&ids, 0), nullptr) << "id 0 reads null without asserting";
+    EXPECT_EQ(IdMgrIsValid(&ids, 0), 0u);
+    EXPECT_EQ(IdMgrIsValid(&ids, 3), 1u);
+    EXPECT_EQ(IdMgrIsValid(&ids, 4), 0u);
+    IdMgrDestroy(&ids);
+}
+
+TEST(IdMgr, NullObjectsAndIdsOutOfRangeOrNotInUseAreFailedAssertions) {
+    CIdMgr ids;
+    IdMgrInit(&ids);
+    int a;
+    const uint32_t id = IdMgrAdd(&ids, &a);
+    EXPECT_ASSERTS(IdMgrAdd(&ids, nullptr));
+    EXPECT_ASSERTS(IdMgrGet(&ids, id + 1));
+    EXPECT_ASSERTS(IdMgrRemove(&ids, 0));
+    EXPECT_ASSERTS(IdMgrRemove(&ids, id + 1));
+    IdMgrRemove(&ids, id);
+    EXPECT_ASSERTS(IdMgrGet(&ids, id)) << "a cleared slot";
+    EXPECT_ASSERTS(IdMgrRemove(&ids, id)) << "removed twice";
+    IdMgrDestroy(&ids);
+}
+
+TEST(IdMgr, ManyIdsGrowTheTablesAndStayDense) {
+    CIdMgr ids;
+    IdMgrInit(&ids);
+    std::vector<int> objects(1000);
+    for (uint32_t i = 0; i < objects.size(); ++i)
+        ASSERT_EQ(IdMgrAdd(&ids, &objects[i]), i + 1);
+    for (uint32_t i = 1; i <= 1000; i += 2)
+        IdMgrRemove(&ids, i);
+    std::set<uint32_t> reused;
+    for (int i = 0; i < 500; ++i)
+        reused.insert(IdMgrAdd(&ids, &objects[0]));
+    EXPECT_EQ(reused.size(), 500u);
+    EXPECT_EQ(*reused.rbegin(), 999u) << "only freed ids were handed out";
+    EXPECT_EQ(IdMgrAdd(&ids, &objects[0]), 1001u);
+    IdMgrDestroy(&ids);
+}
