@@ -225,6 +225,58 @@ uint32_t ExeTimeGetMs();
 uint64_t ExeTimeGetFileTime();
 // The base for a given first platform tick (for tests).
 uint32_t ExeTimeTickBaseFor(uint32_t firstTick);
+// Test seam: replaces the base (odd, so never 0), e.g. to start the tick just
+// below a wrap.
+void ExeTimeSetBaseForTest(uint32_t base);
+
+// ---------------------------------------------------------------------------
+// Executive timers: timers of code that runs outside an event context. One
+// thread ("ExeTimer", started by the first ExeTimerCreate) keeps them in a
+// queue by due time and runs each due callback with the timer's module
+// context current, one callback at a time. Any thread may create, set and
+// delete timers.
+// ---------------------------------------------------------------------------
+struct CPropContext;
+struct ExeTimer;
+// Returns the delay until the next run, counted from its return;
+// kExeTimerNever leaves the timer unscheduled until ExeTimerSet.
+using ExeTimerProc = uint32_t (*)(void *argument);
+
+inline constexpr uint32_t kExeTimerNever = 0xFFFFFFFFu;
+// A delay that is negative as a signed value (and not kExeTimerNever) is a
+// mistake; it is replaced by this and warned about once per timer.
+inline constexpr uint32_t kExeTimerNegativeDelay = 120000;
+// ExeTimerSet: a timer already due earlier keeps its earlier time.
+inline constexpr uint32_t kExeTimerKeepEarlier = 1;
+// ExeTimerDelete: wait until the timer's callback is no longer running.
+inline constexpr uint32_t kExeTimerWait = 1;
+
+// Stores the new timer in *timer; due delayMs from now, or unscheduled with
+// kExeTimerNever. context (may be null: the default context) is made current
+// while the callback runs.
+void ExeTimerCreate(ExeTimer **timer, ExeTimerProc callback, uint32_t delayMs, void *argument,
+                    CPropContext *context);
+// Re-arms the timer delayMs from now; kExeTimerNever takes it out of the
+// queue (with kExeTimerKeepEarlier it changes nothing).
+void ExeTimerSet(ExeTimer *timer, uint32_t delayMs, uint32_t flags);
+// Cancels the timer; the timer thread frees it. A due timer never fires
+// once the timer thread has seen the deletion. With kExeTimerWait, returns
+// only when its callback is not running.
+// REQUIRES: not deleted before. With kExeTimerWait: not called from a worker
+// outside the pump (it must not block) nor from the timer's own callback
+// (it would wait for itself).
+void ExeTimerDelete(ExeTimer *timer, uint32_t flags);
+// Part of the exit clean-up: ends the timer thread (waiting at most waitMs),
+// frees the deleted timers and asserts that no timer is still queued.
+void ExeTimerShutdown(uint32_t waitMs);
+// True once the timer has warned about a negative delay.
+bool ExeTimerHasWarned(const ExeTimer *timer);
+
+// Test seams: the clock the timers read (null restores ExeTimeGetMs), and a
+// barrier that returns once the timer thread has run a full pass after the
+// call (false when it did not within 5 s, or no thread runs).
+void ExeTimerSetClockForTest(uint32_t (*clock)());
+bool ExeTimerSyncForTest();
 
 // ---------------------------------------------------------------------------
 // The executive's file side: the B-tree of free space.

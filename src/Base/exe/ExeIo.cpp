@@ -425,6 +425,13 @@ void ExeIoFatal(const char *format, ...) {
 
 void ExeIoExitCleanup() {
     ExeIoStopWorkers(kPlatInfinite);
+    // Every timer and pump callback must have been removed by its owner.
+    ExeTimerShutdown(kPlatInfinite);
+    {
+        ExeState &s = State();
+        OsCritLock lock(&s.pumpLock);
+        ASSERT(s.pumpList.empty());
+    }
     ExeLookupShutdown(kPlatInfinite);
     ExeThreadShutdown(kPlatInfinite);
 }

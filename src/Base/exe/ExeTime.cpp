@@ -1,6 +1,8 @@
 // The executive tick, the per-worker fine clock and the timer-period scope.
 #include "Base/exe/ExeApi.h"
 
+#include <atomic>
+
 #include "Platform/PlatApi.h"
 
 uint32_t ExeTimeTickBaseFor(uint32_t t) {
@@ -11,9 +13,26 @@ uint32_t ExeTimeTickBaseFor(uint32_t t) {
     return (x - t) | 1u;
 }
 
+namespace {
+// 0 until the first reading computes it; always odd afterwards.
+std::atomic<uint32_t> g_tickBase{0};
+}  // namespace
+
 uint32_t ExeTimeGetMs() {
-    static const uint32_t base = ExeTimeTickBaseFor(PlatTickMs());
-    return PlatTickMs() + base;
+    uint32_t now = PlatTickMs();
+    uint32_t base = g_tickBase.load(std::memory_order_relaxed);
+    if (base == 0) {
+        // The first reader computes the base; a racing reader keeps the one
+        // that was stored first, so every reading shares one base.
+        uint32_t computed = ExeTimeTickBaseFor(now);
+        if (g_tickBase.compare_exchange_strong(base, computed, std::memory_order_relaxed))
+            base = computed;
+    }
+    return now + base;
+}
+
+void ExeTimeSetBaseForTest(uint32_t base) {
+    g_tickBase.store(base | 1u, std::memory_order_relaxed);
 }
 
 uint64_t ExeTimeGetFileTime() {

@@ -218,3 +218,5 @@ bool OsFileMove(const char16_t *from, const char16_t *to);
 
 // System information and language.
 #include "Base/os/OsSys.h"
+// Paths and folders.
+#include "Base/os/OsPath.h"

@@ -58,3 +58,7 @@ void PropSet(uint32_t slot, void *value);
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Url.h"
+// File names and the product's identity, random numbers, time.
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"

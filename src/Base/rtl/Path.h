@@ -1,0 +1,33 @@
+// File-name operations built on the OS layer's split and join, and the
+// product's identity. Included through RtlApi.h.
+//
+// Each operation splits its input into parts and joins the wanted ones into
+// out. A result that does not fit outChars is not handed on cut (it would
+// name another file): the operation returns false and leaves out empty.
+// Inputs may be the same buffer as out unless noted. Any thread may call them.
+#pragma once
+
+#include <cstdint>
+
+// REQUIRES for all: out not null, outChars > 0, inputs not null.
+// dir and name joined with one "\".
+bool PathCombine(char16_t *out, const char16_t *dir, const char16_t *name, uint32_t outChars);
+// Root and directory (with its final "\").
+bool PathGetDir(char16_t *out, const char16_t *path, uint32_t outChars);
+// The path without its extension.
+bool PathRemoveExt(char16_t *out, const char16_t *path, uint32_t outChars);
+// The path with its extension replaced by ext ("." optional). REQUIRES: out is not ext.
+bool PathSetExt(char16_t *out, const char16_t *path, const char16_t *ext, uint32_t outChars);
+// The path, with ext added only when it has no extension. REQUIRES: out is not ext.
+bool PathSetDefaultExt(char16_t *out, const char16_t *path, const char16_t *ext, uint32_t outChars);
+// Name and extension.
+bool PathGetFileName(char16_t *out, const char16_t *path, uint32_t outChars);
+
+// ---------------------------------------------------------------------------
+// Product identity.
+// ---------------------------------------------------------------------------
+// "Vd": file names and the install folder.
+const char16_t *ProductGetShortName();
+// "Vendral": the settings key and the window title.
+const char16_t *ProductGetName();
+uint32_t ProductGetBuild();
