@@ -18,9 +18,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/rtl/ListLink.h"
 
 inline constexpr uintptr_t kListOffsetUnset = 0xDDDDDDDD;

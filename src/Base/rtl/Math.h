@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 
 // ---------------------------------------------------------------------------
 // Records.

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 
