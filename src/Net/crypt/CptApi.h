@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 
 // ---------------------------------------------------------------------------
@@ -118,12 +119,16 @@ HCryptKey CptKeyCreate(uint32_t kind, uint32_t keyBytes, const void *key);
 // data XOR the key's stream. A closed, stale or foreign handle is a failed
 // assertion.
 void CptKeyCrypt(HCryptKey key, void *out, uint32_t bytes, const void *data);
+// The same into a byte array, which is resized to bytes first.
+void CptKeyCrypt(HCryptKey key, CArray<uint8_t> *out, uint32_t bytes, const void *data);
 
 // Derives a 20-byte cipher key from material of any length: the material is
 // repeated or folded to 20 bytes (out[n] = material[n mod bytes], then
 // out[n mod 20] ^= material[n] for n >= 20) and passed through CptKeyMix.
 // REQUIRES: kind 2, bytes > 0, material and out non-null.
 void CptKeyDerive(uint32_t kind, uint32_t bytes, const void *material, uint8_t out[kCptKeyDeriveBytes]);
+// The same into a byte array, which becomes the 20-byte key.
+void CptKeyDerive(uint32_t kind, uint32_t bytes, const void *material, CArray<uint8_t> *out);
 
 // The program's fixed key mix, shared by the key derivation and the message
 // ciphers' keying (both ends of a connection and the tools that key the text

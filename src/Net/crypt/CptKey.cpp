@@ -122,3 +122,13 @@ void CptKeyDerive(uint32_t kind, uint32_t bytes, const void *material, uint8_t o
         out[n % kCptKeyDeriveBytes] ^= m[n];
     CptKeyMix(out);
 }
+
+void CptKeyCrypt(HCryptKey key, CArray<uint8_t> *out, uint32_t bytes, const void *data) {
+    ArrayResize(out, bytes, bytes);
+    CptKeyCrypt(key, out->data, bytes, data);
+}
+
+void CptKeyDerive(uint32_t kind, uint32_t bytes, const void *material, CArray<uint8_t> *out) {
+    ArrayResize(out, kCptKeyDeriveBytes, kCptKeyDeriveBytes);
+    CptKeyDerive(kind, bytes, material, out->data);
+}

@@ -88,6 +88,30 @@ TEST(CptKey, DerivationMatchesTheDocumentedFoldAndMix) {
     }
 }
 
+TEST(CptKey, ByteArrayFormsResizeTheirOutput) {
+    const uint8_t key[5] = {1, 2, 3, 4, 5};
+    const char text[] = "ten bytes!";
+    uint8_t plain[10];
+    HCryptKey a = CptKeyCreate(kCptKeyRc4, 5, key);
+    CptKeyCrypt(a, plain, 10, text);
+    HandleClose(HandleOf(a));
+
+    CArray<uint8_t> out{};
+    ArrayResize(&out, 3, 3);  // too small and holding stale bytes
+    HCryptKey b = CptKeyCreate(kCptKeyRc4, 5, key);
+    CptKeyCrypt(b, &out, 10, text);
+    HandleClose(HandleOf(b));
+    ASSERT_EQ(ArrayGetCount(&out), 10u);
+    EXPECT_EQ(ToHex(out.data, 10), ToHex(plain, 10));
+
+    const DeriveRow &row = kDeriveRows[0];
+    std::vector<uint8_t> material = FromHex(row.material);
+    CptKeyDerive(kCptKeyRc4, static_cast<uint32_t>(material.size()), material.data(), &out);
+    ASSERT_EQ(ArrayGetCount(&out), kCptKeyDeriveBytes);
+    EXPECT_EQ(ToHex(out.data, kCptKeyDeriveBytes), row.key);
+    ArrayDestroy(&out);
+}
+
 TEST(CptKey, DerivationRepeatsShortMaterialAndFoldsLongMaterial) {
     uint8_t seven[7] = {1, 2, 3, 4, 5, 6, 7};
     uint8_t repeated[20];
