@@ -39,6 +39,8 @@ static_assert(offsetof(MainStartBlock, character) == 1052);
 static_assert(offsetof(MainStartBlock, reflections) == 1092);
 static_assert(offsetof(MainStartBlock, soundQuality) == 1136);
 
+struct EvtInfo;
+
 void MainStartup();
 void MainShutdown();
 void MainRun();
@@ -49,6 +51,12 @@ void MainRun();
 void MainInitCrashTexts();
 void MainLogOpen();
 void MainLogClose();
+
+// The handler of the game context's start event (type 4); its payload is the
+// start header followed by a MainStartBlock.
+void MainEntry(EvtInfo *info, const void *payload);
+// The handler of the quit event (type 6).
+void MainShutdownHandler(EvtInfo *info, const void *payload);
 
 // The program's life on the main thread: start-up, the run loop, shutdown.
 int WinMainRun();

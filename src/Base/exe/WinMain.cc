@@ -1,6 +1,7 @@
 // The program entry. The Linux entry does the one-time set-up that static
 // initialisers did in the original design, in a fixed order, and then runs
 // the program's life in WinMainRun.
+#include "App/EvtApi.h"
 #include "App/MainApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
@@ -8,9 +9,11 @@
 
 namespace {
 
-// A quit signal before the event system exists stops the run loop.
+// Ctrl-C and SIGTERM are the operating system's quit: every event context
+// receives the quit event at its next frame and the run loop stops after the
+// last one; before any context exists the run loop stops at once.
 void OnQuitSignal() {
-    ExeIoStop();
+    EvtStop();
 }
 
 }  // namespace

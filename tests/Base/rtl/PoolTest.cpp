@@ -4,6 +4,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Pool.h"
+#include "Base/rtl/PoolIdMgr.h"
 #include "TestSupport/TestSupport.h"
 
 namespace IPath {

@@ -1,0 +1,149 @@
+// The event system: event contexts, the frame scheduler, typed events with
+// prioritised handlers, and posted notifications from other threads.
+//
+// An event context is the world in which the game runs: a module context
+// (CPropContext) whose slot 3 holds the event machinery. The scheduler runs
+// inside the executive pump and paces the frames of the due context: the
+// tick (type 1), the posted events in posting order, the render (type 2).
+// A normal context belongs to the worker that first runs it, so the game
+// always runs on one thread.
+//
+// Thread rules:
+//   - handlers are registered, unregistered and called only on the thread
+//     that runs their context; handler lists have no lock;
+//   - EvtPost, EvtPostEx, EvtPostMarker, EvtStop and EvtContextWake may be
+//     called from any thread;
+//   - EvtQuit, EvtSetMapId, EvtGetContext and EvtIsPlayback need the
+//     calling thread's current context.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct EvtContext;
+
+// Event types; each comment names the payload.
+enum : uint32_t {
+    kEvtActivate = 0,      // u32: 1 active, 0 inactive
+    kEvtTick = 1,          // u32 elapsed ms (0..600,000)
+    kEvtRender = 2,        // u32 elapsed ms; extra = the frame record
+    kEvtChar = 3,          // {u32 character, u32 flags, u32 modifiers}
+    kEvtStart = 4,         // EvtStartHeader, then the start block
+    kEvtCapture = 5,       // u32: 0 captured, 1 released
+    kEvtQuit = 6,          // none
+    kEvtDeviceError = 8,   // none
+    kEvtDeviceReset = 9,   // none
+    kEvtImeFirst = 15,     // 15..23: IME and text-services records
+    kEvtImeLast = 23,
+    kEvtKeyDown = 25,      // {u32 key id, u32 flags, u32 modifiers}
+    kEvtKeyUp = 26,
+    kEvtBlur = 27,         // none
+    kEvtMouseLook = 28,    // 24-byte mouse record, relative motion
+    kEvtMouseDown = 29,    // 24-byte mouse record
+    kEvtMouseLeave = 30,   // none
+    kEvtMouseMove = 31,    // 24-byte mouse record
+    kEvtMouseUp = 32,
+    kEvtMouseWheel = 33,
+    kEvtWindowMove = 34,   // {i32 x, i32 y}
+    kEvtNotify = 35,       // EvtNotifyHead, then the data
+    kEvtFocus = 36,        // none
+    kEvtResize = 37,       // {i32 width, i32 height}
+    kEvtRegisterLimit = 39,  // types below this can have handlers
+    kEvtMarker = 40,       // internal: u32, never dispatched
+    kEvtFrame = 41,        // internal: 8 bytes, never dispatched
+    kEvtTypeCount = 40,    // handler lists per context (types 0..39)
+};
+
+// What a dispatch hands to every handler. A handler marks the event handled
+// (ending the dispatch) by storing 1 through `handled`.
+struct EvtInfo {
+    uint32_t flags;  // bit 0 dispatched a second time (never), bit 1 live
+    uint32_t type;
+    uint32_t size;   // payload bytes
+    uint32_t *handled;
+    void *extra;     // the frame record for the render event, else null
+};
+inline constexpr uint32_t kEvtInfoLive = 2;
+
+// Payloads are 4-byte aligned: every field is 32 bits wide.
+using EvtHandlerProc = void (*)(EvtInfo *info, const void *payload);
+
+// The start event's payload head; the start block follows it.
+struct EvtStartHeader {
+    uint32_t fileTimeLow;  // calendar time (100 ns since 1601) at creation
+    uint32_t fileTimeHigh;
+    uint32_t tickMs;       // executive tick at creation
+    uint32_t blockSize;
+};
+static_assert(sizeof(EvtStartHeader) == 16);
+
+// A posted notification's payload head; `size` bytes of data follow it.
+struct EvtNotifyHead {
+    uint32_t code;
+    uint32_t selector;
+    uint32_t size;
+};
+static_assert(sizeof(EvtNotifyHead) == 12);
+// The payload of a record is at most 65,535 bytes (a 16-bit size field).
+inline constexpr uint32_t kEvtMaxPayload = 0xFFFF;
+inline constexpr uint32_t kEvtMaxNotifyData = kEvtMaxPayload - sizeof(EvtNotifyHead);
+
+// The record render handlers receive as extra.
+struct EvtFrameRecord {
+    uint32_t word0;
+    uint32_t word1;
+    uint32_t nextInterval;  // 600,000 at every start and render
+    uint32_t spare;
+    uint32_t lastRun;       // the scheduler's ms clock when the context last ran
+};
+
+// ---------------------------------------------------------------------------
+// Handlers (current context)
+// ---------------------------------------------------------------------------
+// Handlers run in descending priority; equal priorities in registration
+// order. REQUIRES: a current context, type <= 38, handler not null.
+void EvtRegister(uint32_t type, EvtHandlerProc handler, int32_t priority);
+// Removes the first registration of handler for type; nothing when none.
+void EvtUnregister(uint32_t type, EvtHandlerProc handler);
+
+// ---------------------------------------------------------------------------
+// Posting (any thread)
+// ---------------------------------------------------------------------------
+// Queues one notification (type 35) for the context's next frame. Returns 1
+// when queued; 0 when the context has received its quit or the data does not
+// fit one record (more than kEvtMaxNotifyData bytes). REQUIRES: context.
+uint32_t EvtPost(EvtContext *context, uint32_t selector, uint32_t code, const void *data, uint32_t dataSize);
+// The same with the data given in parts, concatenated.
+uint32_t EvtPostEx(EvtContext *context, uint32_t selector, uint32_t code, uint32_t partCount,
+                   const void *const *partDatas, const uint32_t *partSizes);
+// Queues the internal marker event 40; it is never dispatched.
+void EvtPostMarker(EvtContext *context, uint32_t value);
+
+// ---------------------------------------------------------------------------
+// Contexts and the scheduler
+// ---------------------------------------------------------------------------
+// Creates the normal context whose start event runs entry with the start
+// block behind an EvtStartHeader, and schedules it. The block is copied.
+// REQUIRES: no current context; entry not null; startBlockSize small enough
+// for one record.
+void EvtRunContext(EvtHandlerProc entry, uint32_t startBlockSize, const void *startBlock);
+// The current thread's context; null when the current module context has
+// none. REQUIRES: a current module context.
+EvtContext *EvtGetContext();
+uint32_t EvtIsPlayback();
+// Ends the event system: every context receives the quit event at its next
+// frame and the run loop stops after the last one ends; with no context the
+// run loop stops at once. Any thread.
+void EvtStop();
+// Posts the quit event to the current context and makes it due at once.
+void EvtQuit();
+// Frames per second of paced contexts; 0 runs a frame at every pump.
+void EvtSetFrameRate(uint32_t framesPerSecond);
+void EvtSetMapId(uint32_t mapId);
+// Called when a normal context ends; a later call replaces the hook.
+void EvtSetDestroyHook(void (*hook)());
+// Makes the context due at time (ms) unless it already is earlier.
+void EvtContextMakeDue(EvtContext *context, uint32_t time);
+void EvtContextWake(EvtContext *context);
+// The executive pump callback (registered while a context exists).
+uint32_t EvtSchedulerPump(uint32_t now, uint32_t worker);
