@@ -549,6 +549,13 @@ void CaptureHandler(int, siginfo_t *info, void *context) {
     errno = savedErrno;
 }
 
+// getcontext returns twice in principle; kept out of EdAssertFail so that
+// its locals need no protection from that.
+__attribute__((noinline)) void ReadContext(ucontext_t *uc) {
+    memset(uc, 0, sizeof *uc);
+    getcontext(uc);
+}
+
 const char *BaseName(const char *path) {
     if (!path)
         return "EdError";
@@ -698,8 +705,7 @@ __attribute__((noinline)) void EdAssertFail(const char *expression, const char *
     // getcontext keeps the registers a call preserves; the flags and the
     // segment registers are read here, the scratch registers stay 0.
     ucontext_t uc;
-    memset(&uc, 0, sizeof uc);
-    getcontext(&uc);
+    ReadContext(&uc);
     uint64_t rip, rsp, flags;
     uint16_t cs, ss, fs, gs;
     __asm__ volatile("lea 0(%%rip), %0" : "=r"(rip));
