@@ -34,10 +34,14 @@
 #include "Base/rtl/RtlApi.h"
 #include "Platform/PlatApi.h"
 
+#include <ctime>
+
 // The start of the program image, where the linker put it; with a
 // position-independent program this is its load address, which turns the
 // trace's addresses into file offsets for addr2line.
 extern "C" const char __executable_start[];
+// The end of the program's code.
+extern "C" const char __etext[];
 
 struct EdReport {
     uint32_t used;                  // bytes of text written so far
@@ -286,19 +290,85 @@ void CodeRows(EdReport *report, uint64_t rip) {
 
 // The frame-pointer chain (the program is built with frame pointers):
 // [fp] is the caller's frame, [fp + 8] the return address, and the words
-// above are printed as the first arguments.
-void TraceRows(EdReport *report, uint64_t pc, uint64_t fp) {
+// above are printed as the first arguments. Code of the C library keeps no
+// frame pointer: when the thread stopped there (a wait, a copy), the walk
+// picks the chain up again on the stack, at the first return address into
+// the program and the first frame above it that links on.
+bool InProgramCode(uint64_t address) {
+    return address >= reinterpret_cast<uint64_t>(__executable_start) && address < reinterpret_cast<uint64_t>(__etext);
+}
+
+bool PlausibleFrame(uint64_t fp, uint64_t sp) {
+    return (fp & 7) == 0 && fp >= sp && fp - sp < (8u << 20);
+}
+
+void FrameRow(EdReport *report, uint64_t pc, uint64_t fp, const uint64_t *frame) {
+    EdReportPrintf(report, "Pc:%016llx Fr:%016llx Rt:%016llx Arg:%016llx %016llx %016llx %016llx \r\n",
+                   static_cast<unsigned long long>(pc), static_cast<unsigned long long>(fp),
+                   static_cast<unsigned long long>(frame[1]), static_cast<unsigned long long>(frame[2]),
+                   static_cast<unsigned long long>(frame[3]), static_cast<unsigned long long>(frame[4]),
+                   static_cast<unsigned long long>(frame[5]));
+}
+
+// A frame base: 8-aligned, above the given floor, linking on to a higher
+// frame, with a return address into the program.
+bool LinksOn(uint64_t base, uint64_t floor) {
+    uint64_t pair[2];
+    return (base & 7) == 0 && base > floor && base - floor < (1u << 20) && ReadMemory(base, pair, sizeof pair) &&
+           pair[0] > base && pair[0] - base < (8u << 20) && InProgramCode(pair[1]);
+}
+
+// Finds the program's innermost frame on the stack of a thread stopped
+// outside the program's code: *pc becomes the return address into it, *fp
+// its frame. The frame pointer of that function was saved by the library
+// code it called, just below the return address; failing that, the first
+// frame above the return address that links on is taken. False when nothing
+// is found within the scanned range.
+bool Resynchronise(uint64_t sp, uint64_t *pc, uint64_t *fp) {
+    constexpr uint64_t kScan = 16384;
+    uint64_t at = sp & ~uint64_t{7};
+    uint64_t word = 0;
+    for (; at < sp + kScan; at += 8) {
+        if (!ReadMemory(at, &word, sizeof word))
+            return false;
+        if (InProgramCode(word))
+            break;
+    }
+    if (at >= sp + kScan)
+        return false;
+    *pc = word;
+    for (uint64_t slot = at; slot >= sp + 8 && slot + 512 > at; slot -= 8) {
+        uint64_t saved;
+        if (ReadMemory(slot - 8, &saved, sizeof saved) && LinksOn(saved, at)) {
+            *fp = saved;
+            return true;
+        }
+    }
+    for (uint64_t base = at + 8; base < at + kScan; base += 8) {
+        if (LinksOn(base, at)) {
+            *fp = base;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TraceRows(EdReport *report, uint64_t pc, uint64_t fp, uint64_t sp) {
     EdReportPrintf(report, "Module: %p\r\n", static_cast<const void *>(__executable_start));
-    for (uint32_t i = 0; i < kTraceFrames; ++i) {
+    uint32_t i = 0;
+    if (!PlausibleFrame(fp, sp) && !InProgramCode(pc)) {
+        const uint64_t none[6] = {};
+        FrameRow(report, pc, fp, none);
+        ++i;
+        if (!Resynchronise(sp, &pc, &fp))
+            return;
+    }
+    for (; i < kTraceFrames; ++i) {
         uint64_t frame[6] = {};
         bool readable = (fp & 7) == 0 && ReadMemory(fp, frame, sizeof frame);
         if (!readable && i > 0)
             break;
-        EdReportPrintf(report, "Pc:%016llx Fr:%016llx Rt:%016llx Arg:%016llx %016llx %016llx %016llx \r\n",
-                       static_cast<unsigned long long>(pc), static_cast<unsigned long long>(fp),
-                       static_cast<unsigned long long>(frame[1]), static_cast<unsigned long long>(frame[2]),
-                       static_cast<unsigned long long>(frame[3]), static_cast<unsigned long long>(frame[4]),
-                       static_cast<unsigned long long>(frame[5]));
+        FrameRow(report, pc, fp, frame);
         if (!readable || frame[1] == 0 || frame[0] <= fp)
             break;  // the chain ends or runs backwards
         pc = frame[1];
@@ -347,7 +417,7 @@ void WriteThread(EdReport *report, const char16_t *name, uint64_t handle, const 
     CodeRows(report, r.rip);
     EdReportPrintf(report, "\r\n");
     Title(report, "Trace");
-    TraceRows(report, r.rip, r.rbp);
+    TraceRows(report, r.rip, r.rbp, r.rsp);
     EdReportPrintf(report, "\r\n");
     Title(report, "Stack");
     StackRows(report, r.rsp);
@@ -407,6 +477,83 @@ void Finish(EdReport *report, const char *kind, const char *file, int line) {
                          : StrPrintfA(note, sizeof note, "%s at %s(%d): no crash report could be written\n", kind,
                                       file, line);
     (void)!write(2, note, n);
+}
+
+// --- registered sections -----------------------------------------------------------
+CArray<char> *g_sections = nullptr;  // grow hint 256; released at exit
+
+void ReleaseSections() {
+    if (g_sections)
+        ArrayDestroy(g_sections);
+}
+
+// Copied as far as the report has room. Read through the kernel: a section
+// being registered on another thread at this moment cannot fault the copy.
+void WriteSections(EdReport *report) {
+    CArray<char> *sections = g_sections;
+    if (!sections)
+        return;
+    uint32_t count = sections->count;
+    const char *data = sections->data;
+    if (!data || count <= 1)
+        return;
+    uint32_t bytes = count - 1;  // without the terminator
+    uint32_t room = kEdReportCapacity - 1 - report->used;
+    if (bytes > room)
+        bytes = room;
+    if (ReadMemory(reinterpret_cast<uint64_t>(data), report->text + report->used, bytes)) {
+        report->used += bytes;
+        report->text[report->used] = 0;
+    }
+}
+
+// --- stopping other threads for the deadlock report -------------------------------
+constexpr uint32_t kMaxCaptured = 128;
+constexpr uint32_t kCaptureWaitMs = 1000;
+constexpr uint32_t kHoldLimitMs = 30000;
+
+struct CapturedThread {
+    std::atomic<uint32_t> generation{0};  // the request this slot answers
+    std::atomic<uint32_t> captured{0};    // generation whose registers are here
+    ucontext_t context;
+    uint32_t tid;
+};
+
+CapturedThread g_captured[kMaxCaptured];
+std::atomic<uint32_t> g_captureGeneration{0};
+std::atomic<uint32_t> g_releasedGeneration{0};
+
+int CaptureSignal() {
+    return SIGRTMIN + 5;
+}
+
+void SleepMs(uint32_t ms) {
+    timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
+}
+
+// Runs on the stopped thread: hands over its registers and waits, on its
+// own stack, until the report has been written (or a bound has passed).
+void CaptureHandler(int, siginfo_t *info, void *context) {
+    int savedErrno = errno;
+    uint32_t slot = static_cast<uint32_t>(info->si_value.sival_int);
+    if (slot < kMaxCaptured) {
+        CapturedThread &c = g_captured[slot];
+        uint32_t generation = c.generation.load();
+        memcpy(&c.context, context, sizeof c.context);
+        c.tid = static_cast<uint32_t>(syscall(SYS_gettid));
+        c.captured.store(generation);
+        for (uint32_t waited = 0; waited < kHoldLimitMs && g_releasedGeneration.load() < generation; ++waited)
+            SleepMs(1);
+    }
+    errno = savedErrno;
+}
+
+// getcontext returns twice in principle; kept out of EdAssertFail so that
+// its locals need no protection from that.
+__attribute__((noinline)) void ReadContext(ucontext_t *uc) {
+    memset(uc, 0, sizeof *uc);
+    getcontext(uc);
 }
 
 const char *BaseName(const char *path) {
@@ -495,6 +642,58 @@ const char *EdGetText(uint32_t slot) {
     return slot < kEdTextSlots ? g_texts[slot].load() : nullptr;
 }
 
+void EdReportAddSection(const char *title, const char *text) {
+    if (!g_sections) {
+        g_sections = new CArray<char>(256);
+        atexit(ReleaseSections);
+    }
+    StrAppendFormatA(g_sections, "*--> %s <--*\r\n%s\r\n", title, text);
+}
+
+void EdCheckDeadlock(const CList<ExeThread> *threads, const void *culprit) {
+    (void)culprit;
+    static std::atomic<bool> installed{false};
+    if (!installed.exchange(true)) {
+        struct sigaction sa{};
+        sa.sa_sigaction = CaptureHandler;
+        sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+        sigemptyset(&sa.sa_mask);
+        sigaction(CaptureSignal(), &sa, nullptr);
+    }
+    EdReport *report = ReportCreate();
+    if (!report)
+        return;
+    Title(report, "Crash");
+    EdReportPrintf(report, "%s\r\n", "Check Deadlock");
+    WriteHeader(report);
+    WriteSystem(report);
+
+    // Stop every listed thread first, so that the dump is one moment.
+    uint32_t generation = g_captureGeneration.fetch_add(1) + 1;
+    const ExeThread *listed[kMaxCaptured];
+    uint32_t count = 0;
+    for (const ExeThread *t = ListFirst(threads); t && count < kMaxCaptured; t = ListNext(threads, t)) {
+        g_captured[count].generation.store(generation);
+        listed[count] = t;
+        PlatThreadSignal(t->handle, CaptureSignal(), static_cast<int>(count));
+        ++count;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        for (uint32_t waited = 0; waited < kCaptureWaitMs && g_captured[i].captured.load() != generation; ++waited)
+            SleepMs(1);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (g_captured[i].captured.load() == generation) {
+            WriteThread(report, listed[i]->name, g_captured[i].tid, RegsOf(&g_captured[i].context), true);
+        } else {
+            EdReportPrintf(report, "*--> %SThread <--*\r\n(did not stop)\r\n\r\n", listed[i]->name);
+        }
+    }
+    g_releasedGeneration.store(generation);
+    Finish(report, "Check Deadlock", "EdError", __LINE__);
+    ReportRelease(report);
+}
+
 __attribute__((noinline)) void EdAssertFail(const char *expression, const char *file, int line) {
     const char *name = BaseName(file);
     if (EdAssertHook hook = g_assertHook.load())
@@ -506,8 +705,7 @@ __attribute__((noinline)) void EdAssertFail(const char *expression, const char *
     // getcontext keeps the registers a call preserves; the flags and the
     // segment registers are read here, the scratch registers stay 0.
     ucontext_t uc;
-    memset(&uc, 0, sizeof uc);
-    getcontext(&uc);
+    ReadContext(&uc);
     uint64_t rip, rsp, flags;
     uint16_t cs, ss, fs, gs;
     __asm__ volatile("lea 0(%%rip), %0" : "=r"(rip));
@@ -533,6 +731,7 @@ __attribute__((noinline)) void EdAssertFail(const char *expression, const char *
         WriteSystem(report);
         WriteThread(report, u"", kCurrentThreadHandle, RegsOf(&uc), true);
         WriteErrorLogs(report);
+        WriteSections(report);
         Finish(report, "Assertion", name, line);
         ReportRelease(report);
     }
@@ -559,6 +758,7 @@ int EdReportException(int signal, const siginfo_t *info, const ucontext_t *conte
         WriteSystem(report);
         WriteThread(report, u"", kCurrentThreadHandle, r, !overflow);
         WriteErrorLogs(report);
+        WriteSections(report);
         Finish(report, "Exception", "EdError", __LINE__);
         ReportRelease(report);
     }

@@ -14,6 +14,8 @@
 
 struct EdReport;
 struct ExeThread;
+template <typename T>
+struct CList;
 
 inline constexpr uint32_t kEdReportCapacity = 524288;
 inline constexpr uint32_t kEdTextSlots = 10;
@@ -51,3 +53,14 @@ void EdReportAppendBytes(EdReport *report, const void *bytes, uint32_t count);
 // standard error, and nothing is mailed.
 void EdSetText(uint32_t slot, const char *text);
 const char *EdGetText(uint32_t slot);
+
+// Appends a section ("*--> title <--*", the text, a line break) that every
+// later report carries. Sections are registered at start-up and device
+// set-up, not while other threads may report.
+void EdReportAddSection(const char *title, const char *text);
+
+// Writes the state of every listed thread into the log file: each thread is
+// stopped by a signal while its registers and stack are read, then let go.
+// The program goes on. REQUIRES: the caller holds the list's lock and is not
+// itself in the list; culprit is unused (every caller passes null).
+void EdCheckDeadlock(const CList<ExeThread> *threads, const void *culprit);

@@ -62,8 +62,11 @@ LogState &State() {
     return *state;
 }
 
+// Asked of the kernel once per thread: the lock records its holder on every
+// line.
 uint32_t CurrentThreadId() {
-    return static_cast<uint32_t>(syscall(SYS_gettid));
+    thread_local uint32_t tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    return tid;
 }
 
 // The log lock, with its holder recorded for the crash path.

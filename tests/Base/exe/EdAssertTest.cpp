@@ -411,3 +411,100 @@ TEST_F(ReportFolderTest, TheProgramFolderUntilSetAndTheFirstFolderSetStays) {
         testing::ExitedWithCode(0), "");
     EXPECT_TRUE(OsFileGetAttributes(wide) & kOsAttrDirectory) << "created with its parents";
 }
+
+TEST_F(AssertionDeathTest, RegisteredSectionsCloseEveryReport) {
+    EXPECT_EXIT(
+        {
+            RealAssertScope real;
+            EdReportAddSection("DirectX Device Info", "Vendor 0x10de\r\nDriver 1.2");
+            EdReportAddSection("DirectSound Device Info", "3D channels  = 32");
+            FATAL("with sections");
+        },
+        testing::ExitedWithCode(1), "");
+    std::string report = Report();
+    ExpectInOrder(report, {"*--> Error Logs <--*\r\n", "\r\n*--> DirectX Device Info <--*\r\nVendor 0x10de\r\nDriver 1.2\r\n"
+                                                       "*--> DirectSound Device Info <--*\r\n3D channels  = 32\r\n"});
+    EXPECT_EQ(report.substr(report.size() - 19), "3D channels  = 32\r\n");
+}
+
+TEST_F(AssertionDeathTest, AnOverlongReportIsCutAtItsCapacity) {
+    EXPECT_EXIT(
+        {
+            RealAssertScope real;
+            std::string big(600000, 'x');
+            EdReportAddSection("Big", big.c_str());
+            FATAL("overlong");
+        },
+        testing::ExitedWithCode(1), "crash report appended");
+    std::string report = Report();
+    EXPECT_EQ(report.size(), kEdReportCapacity - 1);
+    EXPECT_NE(report.find("*--> Big <--*\r\nxxxx"), std::string::npos);
+}
+
+namespace {
+struct Waiter {
+    PlatEvent *go;
+    std::atomic<int> *done;
+};
+
+__attribute__((noinline)) uint32_t WaiterLoop(void *raw) {
+    auto *w = static_cast<Waiter *>(raw);
+    PlatEventWait(w->go, kPlatInfinite);
+    w->done->fetch_add(1);
+    return 0;
+}
+}  // namespace
+
+// Two listed threads wait on an event while the check dumps them; they go on
+// afterwards. Exits 0 when both finished.
+void DumpTwoWaitersAndExit() {
+    std::atomic<int> done{0};
+    Waiter w{PlatEventCreate(true, false), &done};
+    CList<ExeThread> list{offsetof(ExeThread, link)};
+    ExeThread records[2] = {};
+    const char16_t *names[2] = {u"WaiterA", u"WaiterB"};
+    for (int i = 0; i < 2; ++i) {
+        ListLinkInit(&records[i].link);
+        records[i].handle = PlatThreadCreate(WaiterLoop, &w, "Waiter");
+        StrCopyW(records[i].name, names[i], 16);
+        ListPushBack(&list, &records[i]);
+    }
+    PlatSleepMs(50);  // let both reach their wait
+    EdCheckDeadlock(&list, nullptr);
+    PlatEventSet(w.go);
+    bool joined = PlatThreadJoin(records[0].handle, 5000) && PlatThreadJoin(records[1].handle, 5000);
+    ListUnlinkAll(&list);
+    _exit(joined && done == 2 ? 0 : 1);
+}
+
+TEST_F(AssertionDeathTest, TheDeadlockCheckDumpsEveryListedThreadAndGoesOn) {
+    EXPECT_EXIT(DumpTwoWaitersAndExit(), testing::ExitedWithCode(0), "");
+    std::string report = Report();
+    ExpectInOrder(report, {"*--> Crash <--*\r\nCheck Deadlock\r\nApp: Vd\r\n", "*--> System <--*",
+                           "*--> WaiterAThread 0x", "rip=", "*--> Code <--*", "*--> Trace <--*", "Pc:",
+                           "*--> Stack <--*", "*--> WaiterBThread 0x", "*--> Trace <--*", "Pc:"});
+    EXPECT_EQ(report.find("*--> Error Logs"), std::string::npos);
+    EXPECT_TRUE(AllLinesEndInCrLf(report));
+
+    // The waiter stopped inside the C library's wait; the trace still finds
+    // the program's frames above it.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(report, m, std::regex("Module: ([0-9A-F]{16})")));
+    uint64_t base = std::stoull(m[1], nullptr, 16);
+    std::string block = report.substr(report.find("*--> WaiterAThread"));
+    block = block.substr(block.find("*--> Trace <--*"), block.find("*--> Stack <--*") - block.find("*--> Trace <--*"));
+    bool found = false;
+    bool symbolized = false;
+    const std::regex rtField("Rt:([0-9a-f]{16})");
+    for (std::sregex_iterator it(block.begin(), block.end(), rtField), end; it != end && !found; ++it) {
+        uint64_t rt = std::stoull((*it)[1], nullptr, 16);
+        if (rt <= base)
+            continue;
+        std::string name = Symbolize(rt - 1 - base);
+        symbolized = symbolized || !name.empty();
+        found = found || name.find("WaiterLoop") != std::string::npos;
+    }
+    if (!symbolized)
+        GTEST_SKIP() << "addr2line is not available";
+    EXPECT_TRUE(found) << block;
+}
