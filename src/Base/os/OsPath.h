@@ -90,7 +90,8 @@ uint32_t OsGetTempDir(char16_t *out, uint32_t outChars);
 void OsGetPersonalDir(char16_t *out, uint32_t outChars);
 // The per-user data folder (not created here).
 void OsGetUserDataDir(char16_t *out, uint32_t outChars);
-// Logs the folders above at level 1 without creating any.
+// Logs the program, user data and temporary folders at level 1 without
+// creating any (the documents folder is logged when first asked for).
 void OsLogFolders();
 
 // ---------------------------------------------------------------------------

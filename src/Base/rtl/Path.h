@@ -10,6 +10,9 @@
 #include <cstdint>
 
 // REQUIRES for all: out not null, outChars > 0, inputs not null.
+// The folder of the program file (with its final "\"), or the folder that
+// VD_PROGRAM_FOLDER names.
+bool PathGetProgramDir(char16_t *out, uint32_t outChars);
 // dir and name joined with one "\".
 bool PathCombine(char16_t *out, const char16_t *dir, const char16_t *name, uint32_t outChars);
 // Root and directory (with its final "\").
