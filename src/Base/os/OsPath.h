@@ -90,7 +90,8 @@ uint32_t OsGetTempDir(char16_t *out, uint32_t outChars);
 void OsGetPersonalDir(char16_t *out, uint32_t outChars);
 // The per-user data folder (not created here).
 void OsGetUserDataDir(char16_t *out, uint32_t outChars);
-// Logs the folders above at level 1 without creating any.
+// Logs the program, user data and temporary folders at level 1 without
+// creating any (the documents folder is logged when first asked for).
 void OsLogFolders();
 
 // ---------------------------------------------------------------------------
@@ -106,32 +107,8 @@ uint32_t OsGetFullPath(char16_t *out, const char16_t *path, uint32_t outChars);
 uint32_t OsGetFullPathIn(char16_t *out, const char16_t *path, uint32_t outChars, const char16_t *baseDir);
 
 // ---------------------------------------------------------------------------
-// Directory walks and folder chains.
+// Folder chains.
 // ---------------------------------------------------------------------------
-template <typename T>
-struct CArray;
-
-inline constexpr uint32_t kPathFindFiles = 0x01;
-inline constexpr uint32_t kPathFindDirs = 0x02;
-inline constexpr uint32_t kPathFindHidden = 0x04;
-inline constexpr uint32_t kPathFindSystem = 0x08;
-inline constexpr uint32_t kPathFindRecurse = 0x10;
-
-struct PathFindEntry {
-    uint32_t kind;  // 1 file or 2 directory, + 4 hidden, + 8 system
-    uint64_t size;
-    uint64_t lastWriteTime;  // FILETIME, UTC
-    char16_t path[kOsMaxPath];
-};
-
-// Appends the entries that match pattern ("folder\name pattern" with * and
-// ?): each entry's path is the pattern's folder joined with the found name.
-// With kPathFindRecurse, or "**" in the pattern, walks the subfolders depth
-// first with the same name pattern; symbolic links to folders are listed but
-// never followed. "." and ".." are never listed; an entry whose path would
-// not fit is left out.
-void PathFindFiles(CArray<PathFindEntry> *entries, const char16_t *pattern, uint32_t flags);
-
 // PathCreateDirectory flags and results.
 inline constexpr uint32_t kPathCreateChain = 0x01;         // every missing folder of the chain
 inline constexpr uint32_t kPathCreateExistsIsError = 0x02;  // an existing folder is result 4

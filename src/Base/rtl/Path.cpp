@@ -24,6 +24,12 @@ bool Fail(char16_t *out) {
 
 }  // namespace
 
+bool PathGetProgramDir(char16_t *out, uint32_t outChars) {
+    ASSERT(out && outChars > 0);
+    OsGetProgramDir(out, outChars);
+    return out[0] != 0;
+}
+
 bool PathCombine(char16_t *out, const char16_t *dir, const char16_t *name, uint32_t outChars) {
     ASSERT(out && outChars > 0);
     ASSERT(dir && name);

@@ -98,7 +98,23 @@ TEST_F(ExeTimerFixture, ACallbackDelayIsCountedFromItsReturn) {
     ExeTimerDelete(t, 0);
 }
 
+namespace {
+
+// The warning lines logged since the reader was made, at level 2.
+int CountWarnings(LogReader *reader) {
+    int n = 0;
+    uint32_t level;
+    while (const char16_t *text = LogReaderNext(reader, &level)) {
+        if (level == 2 && std::u16string(text).rfind(u"ExeTimer: negative sleep from ", 0) == 0)
+            ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
 TEST_F(ExeTimerFixture, NegativeDelayBecomesTwoMinutesAndWarnsOnce) {
+    LogReader *reader = LogReaderCreate(0);
     Probe probe;
     probe.delays[0] = static_cast<uint32_t>(-5);
     probe.delays[1] = static_cast<uint32_t>(-5);
@@ -114,6 +130,7 @@ TEST_F(ExeTimerFixture, NegativeDelayBecomesTwoMinutesAndWarnsOnce) {
     EXPECT_EQ(probe.runs, 2);
     Advance(kExeTimerNegativeDelay);
     EXPECT_EQ(probe.runs, 3);
+    EXPECT_EQ(CountWarnings(reader), 1) << "warned once for two negative delays";
 
     // ExeTimerSet corrects the same way.
     ExeTimer *u;
@@ -125,8 +142,10 @@ TEST_F(ExeTimerFixture, NegativeDelayBecomesTwoMinutesAndWarnsOnce) {
     EXPECT_EQ(other.runs, 0);
     Advance(1);
     EXPECT_EQ(other.runs, 1);
+    EXPECT_EQ(CountWarnings(reader), 1) << "each timer warns once";
     ExeTimerDelete(t, 0);
     ExeTimerDelete(u, 0);
+    LogReaderDestroy(reader);
 }
 
 TEST_F(ExeTimerFixture, SetWithKeepEarlierKeepsAnEarlierDueTime) {
