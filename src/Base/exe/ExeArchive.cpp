@@ -25,6 +25,7 @@
 #include <bit>
 #include <cstring>
 
+#include "Base/exe/BTree.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/RtlApi.h"
