@@ -13,6 +13,7 @@
 
 #include "ArchiveSim.h"
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/Array.h"
 #include "Base/rtl/RtlApi.h"
 
 using namespace archive_sim;
@@ -24,7 +25,7 @@ void NoProgress(uint32_t, uint32_t) {}
 // Reads every exported stream; a checksum mismatch is allowed (stream bytes
 // are not verified at open) but must be reported, never crash.
 void ReadExported(ExeArchive *a, SimFile *file) {
-    std::vector<ArchiveExportRecord> records;
+    CArray<ArchiveExportRecord> records;
     ExeArchiveExport(a, &records);
     for (const ArchiveExportRecord &r : records) {
         uint32_t idx, size, trailer;
@@ -65,12 +66,12 @@ std::string ArchiveFuzzOne(const uint8_t *data, size_t size) {
     file.Pump();
     if (!ExeArchiveCheck(a))
         return "writable open broke an invariant";
-    std::vector<ArchiveExportRecord> records;
+    CArray<ArchiveExportRecord> records;
     ExeArchiveExport(a, &records);
     const uint8_t payload[700] = {1, 2, 3};
     ExeArchiveWriteStream(a, 0xFEED, 3, payload, sizeof payload, 0);
-    if (!records.empty())
-        ExeArchiveDeleteId(a, records.front().lowestId);
+    if (records.Count() > 0)
+        ExeArchiveDeleteId(a, records[0].lowestId);
     file.Pump();
     if (!ExeArchiveCheck(a))
         return "changes broke an invariant";

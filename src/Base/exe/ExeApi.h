@@ -220,9 +220,10 @@ void ExeTimerSetClockForTest(uint32_t (*clock)());
 bool ExeTimerSyncForTest();
 
 // ---------------------------------------------------------------------------
-// The executive's file side: the B-tree of free space.
+// The data archive engine. (Its free-space B-tree, Base/exe/BTree.h, is
+// included by the engine itself: it needs the node pools of the runtime
+// library, which need this header.)
 // ---------------------------------------------------------------------------
-#include "Base/exe/BTree.h"
 #include "Base/exe/ExeArchive.h"
 
 // ---------------------------------------------------------------------------

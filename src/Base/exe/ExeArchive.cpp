@@ -25,7 +25,9 @@
 #include <bit>
 #include <cstring>
 
+#include "Base/exe/BTree.h"
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/Array.h"
 #include "Base/rtl/RtlApi.h"
 
 static_assert(std::endian::native == std::endian::little, "archive records are read and written in place");
@@ -72,7 +74,7 @@ struct ArchiveSpace {
 
 struct ExeArchive {
     ArchiveHeader header{};
-    std::vector<MftEntry> mft;
+    CArray<MftEntry> mft{1024};
     std::vector<uint32_t> freeIndex;
     ArchiveDirectory dir;
     ArchiveSpace space;
@@ -396,7 +398,7 @@ void GroupRange(const ArchiveDirectory &dir, uint32_t mftIndex, uint32_t *lowest
 // Entries and chains
 // ---------------------------------------------------------------------------
 bool IsFileHead(const ExeArchive *a, uint32_t index) {
-    return index >= kMftReserved && index < a->mft.size() &&
+    return index >= kMftReserved && index < a->mft.Count() &&
            (a->mft[index].flags & (MFT_USED | MFT_HEAD)) == (MFT_USED | MFT_HEAD);
 }
 
@@ -406,10 +408,10 @@ uint32_t EntryAllocate(ExeArchive *a, uint8_t stream, uint32_t head) {
         index = a->freeIndex.back();
         a->freeIndex.pop_back();
     } else {
-        index = static_cast<uint32_t>(a->mft.size());
+        index = static_cast<uint32_t>(a->mft.Count());
         ASSERT(index < 0xFFFFFFFFu / sizeof(MftEntry));
-        a->mft.push_back(MftEntry{});
-        GroupEnsure(&a->dir, a->mft.size());
+        ArrayPush(&a->mft, MftEntry{});
+        GroupEnsure(&a->dir, a->mft.Count());
     }
     MftEntry &e = a->mft[index];
     e = MftEntry{};
@@ -425,7 +427,7 @@ uint32_t EntryAllocate(ExeArchive *a, uint8_t stream, uint32_t head) {
 }
 
 void EntrySetData(ExeArchive *a, uint32_t index, uint32_t size, uint32_t trailer, uint32_t crc) {
-    ASSERT(index != 1 && index < a->mft.size() && trailer <= size && trailer <= 0xFFFF);
+    ASSERT(index != 1 && index < a->mft.Count() && trailer <= size && trailer <= 0xFFFF);
     MftEntry &e = a->mft[index];
     SpaceFree(&a->space, e.dataOffset, e.dataSize);
     e.dataOffset = size ? SpaceAllocate(&a->space, size) : 0;
@@ -437,13 +439,13 @@ void EntrySetData(ExeArchive *a, uint32_t index, uint32_t size, uint32_t trailer
 void ChainFree(ExeArchive *a, uint32_t head) {
     ASSERT(IsFileHead(a, head));
     for (uint32_t index = head; index != 0;) {
-        ASSERT(index >= kMftReserved && index < a->mft.size());
+        ASSERT(index >= kMftReserved && index < a->mft.Count());
         MftEntry &e = a->mft[index];
         const uint32_t next = e.next;
         SpaceFree(&a->space, e.dataOffset, e.dataSize);
         e = MftEntry{};
-        if (index + 1 == a->mft.size())
-            a->mft.pop_back();
+        if (index + 1 == a->mft.Count())
+            ArrayPop(&a->mft);
         else
             a->freeIndex.push_back(index);
         index = next;
@@ -471,10 +473,10 @@ void WriteHeaderTail(ExeArchive *a) {
         a->storage.writeAsync(a->user, reinterpret_cast<const uint8_t *>(&a->header) + 16, 16, 16);
 }
 
-uint32_t MftChecksum(const std::vector<MftEntry> &mft) {
-    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(mft.data());
+uint32_t MftChecksum(const CArray<MftEntry> &mft) {
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(mft.data);
     uint32_t crc = CrcCompute(0, bytes, 72);
-    return CrcCompute(crc, bytes + 96, mft.size() * sizeof(MftEntry) - 96);
+    return CrcCompute(crc, bytes + 96, size_t{mft.Count()} * sizeof(MftEntry) - 96);
 }
 
 void Commit(ExeArchive *a);
@@ -510,12 +512,12 @@ void Commit(ExeArchive *a) {
     uint32_t words[4];
     memcpy(words, &head, 16);
     words[1] = words[1] == 0xFFFFFFFFu ? 1 : words[1] + 1;
-    words[3] = static_cast<uint32_t>(a->mft.size());
+    words[3] = static_cast<uint32_t>(a->mft.Count());
     memcpy(&head, words, 16);
-    const uint32_t mftBytes = static_cast<uint32_t>(a->mft.size() * sizeof(MftEntry));
+    const uint32_t mftBytes = static_cast<uint32_t>(a->mft.Count() * sizeof(MftEntry));
     EntrySetData(a, 3, mftBytes, 0, 0);
     a->mft[3].dataCrc = MftChecksum(a->mft);
-    a->storage.writeAsync(a->user, a->mft.data(), a->mft[3].dataOffset, mftBytes);
+    a->storage.writeAsync(a->user, a->mft.data, a->mft[3].dataOffset, mftBytes);
     a->header.mftOffset = a->mft[3].dataOffset;
     a->header.mftSize = mftBytes;
     a->phase = 1;
@@ -554,7 +556,7 @@ bool ReservedValid(const MftEntry &e) {
 }
 
 void ResetTables(ExeArchive *a) {
-    a->mft.clear();
+    ArrayTruncate(&a->mft, 0);
     a->freeIndex.clear();
     DirReset(&a->dir, 0);
     SpaceDestroy(&a->space);
@@ -581,10 +583,10 @@ bool MftLoad(ExeArchive *a, uint64_t offset, uint64_t size) {
     if (first[1].dataOffset != 0 || first[1].dataSize != 32 || first[3].dataOffset != offset ||
         first[3].dataSize != size)
         return false;
-    a->mft.resize(n);
-    memcpy(a->mft.data(), first, sizeof first);
+    ArraySetCount(&a->mft, n, 1);
+    memcpy(a->mft.data, first, sizeof first);
     if (n > kMftReserved &&
-        !ReadSync(a, a->mft.data() + kMftReserved, offset + sizeof first, static_cast<uint32_t>(size - sizeof first)))
+        !ReadSync(a, a->mft.data + kMftReserved, offset + sizeof first, static_cast<uint32_t>(size - sizeof first)))
         return false;
     if (MftChecksum(a->mft) != a->mft[3].dataCrc)
         return false;
@@ -662,7 +664,7 @@ bool MftLoad(ExeArchive *a, uint64_t offset, uint64_t size) {
 }
 
 bool AnyFileEntry(const ExeArchive *a) {
-    for (size_t i = kMftReserved; i < a->mft.size(); ++i) {
+    for (size_t i = kMftReserved; i < a->mft.Count(); ++i) {
         if (a->mft[i].flags & MFT_USED)
             return true;
     }
@@ -679,7 +681,7 @@ bool DirLoad(ExeArchive *a) {
     if (files && e2.dataSize % 8 != 0)
         return false;
     DirReset(&a->dir, slots);
-    GroupEnsure(&a->dir, a->mft.size());
+    GroupEnsure(&a->dir, a->mft.Count());
     a->dir.records.resize(slots);
     if (slots) {
         if (!ReadSync(a, a->dir.records.data(), e2.dataOffset, e2.dataSize))
@@ -697,7 +699,7 @@ bool DirLoad(ExeArchive *a) {
         }
         if (DirFind(a->dir, r.fileId) != kNil)
             return false;
-        if (r.mftIndex >= a->mft.size()) {
+        if (r.mftIndex >= a->mft.Count()) {
             LogPrintf(2, "Entry %u exists in directory but not mft", r.mftIndex);
             a->dir.records[slot] = ArchiveDirRecord{0, 0};
             emptySlots.push_back(slot);
@@ -708,7 +710,7 @@ bool DirLoad(ExeArchive *a) {
     for (size_t k = emptySlots.size(); k-- > 0;)
         a->dir.freeSlots.push_back(emptySlots[k]);
 
-    for (uint32_t i = 0; i < a->mft.size(); ++i) {
+    for (uint32_t i = 0; i < a->mft.Count(); ++i) {
         const bool named = a->dir.groups[i].count > 0;
         const bool head = IsFileHead(a, i);
         if (named && !head) {
@@ -793,7 +795,7 @@ bool Repair(ExeArchive *a, bool loaded) {
     }
 
     // Verify. Predecessors let a bad entry find its head without a scan.
-    const uint32_t n = static_cast<uint32_t>(a->mft.size());
+    const uint32_t n = static_cast<uint32_t>(a->mft.Count());
     std::vector<uint32_t> prev(n, 0);
     for (uint32_t i = kMftReserved; i < n; ++i) {
         if ((a->mft[i].flags & MFT_USED) && a->mft[i].next)
@@ -806,7 +808,7 @@ bool Repair(ExeArchive *a, bool loaded) {
             Progress(a, step, total);
             lastStep = step;
         }
-        if (i >= a->mft.size() || !(a->mft[i].flags & MFT_USED))
+        if (i >= a->mft.Count() || !(a->mft[i].flags & MFT_USED))
             continue;
         const MftEntry entry = a->mft[i];
         uint32_t crc = 0;
@@ -857,7 +859,8 @@ bool Create(ExeArchive *a) {
     a->header.flags = ARCHIVE_FLAG_DIRTY;
     SpaceDestroy(&a->space);
     SpaceInit(&a->space, kArchiveBlockSize);
-    a->mft.assign(kMftReserved, MftEntry{});
+    ArrayTruncate(&a->mft, 0);
+    ArraySetCount(&a->mft, kMftReserved, 1);
     const uint32_t head[4] = {kMftMagic, 0, 0, kMftReserved};
     memcpy(&a->mft[0], head, 16);
     for (uint32_t i : {1u, 3u, 2u})
@@ -865,7 +868,7 @@ bool Create(ExeArchive *a) {
     a->mft[1].dataOffset = SpaceAllocate(&a->space, kArchiveHeaderSize);
     ASSERT(a->mft[1].dataOffset == 0);
     a->mft[1].dataSize = kArchiveHeaderSize;
-    GroupEnsure(&a->dir, a->mft.size());
+    GroupEnsure(&a->dir, a->mft.Count());
     if (a->storage.writeSync(a->user, &a->header, 0, sizeof(ArchiveHeader)) != 0) {
         a->ioFailed = true;
         return false;
@@ -990,7 +993,7 @@ bool ExeArchiveStreamInfo(ExeArchive *archive, uint32_t fileId, uint8_t stream, 
 
 void ExeArchiveReadStream(ExeArchive *archive, uint32_t mftIndex, void *buffer, uint32_t *dataCrc) {
     ASSERT(archive && buffer && dataCrc);
-    ASSERT(mftIndex >= kMftReserved && mftIndex < archive->mft.size() && (archive->mft[mftIndex].flags & MFT_USED));
+    ASSERT(mftIndex >= kMftReserved && mftIndex < archive->mft.Count() && (archive->mft[mftIndex].flags & MFT_USED));
     const MftEntry &e = archive->mft[mftIndex];
     ASSERT(e.dataSize > 0);
     *dataCrc = e.dataCrc;
@@ -1079,7 +1082,7 @@ void ExeArchiveSetAutoCommit(ExeArchive *archive, bool on) {
         Commit(archive);
 }
 
-void ExeArchiveExport(ExeArchive *archive, std::vector<ArchiveExportRecord> *out) {
+void ExeArchiveExport(ExeArchive *archive, CArray<ArchiveExportRecord> *out) {
     ASSERT(archive && out);
     const ArchiveDirectory &dir = archive->dir;
     for (const ArchiveDirRecord &r : dir.records) {
@@ -1092,7 +1095,7 @@ void ExeArchiveExport(ExeArchive *archive, std::vector<ArchiveExportRecord> *out
             continue;
         for (uint32_t i = r.mftIndex; i != 0; i = archive->mft[i].next) {
             const MftEntry &e = archive->mft[i];
-            out->push_back(ArchiveExportRecord{e.dataOffset, e.dataSize + e.trailerLength, e.stream, 0, 0, lowest,
+            ArrayPush(out, ArchiveExportRecord{e.dataOffset, e.dataSize + e.trailerLength, e.stream, 0, 0, lowest,
                                                highest});
         }
     }
@@ -1193,7 +1196,7 @@ uint64_t ExeArchiveUsedEnd(const ExeArchive *archive) {
     return archive->space.usedEnd;
 }
 
-const std::vector<MftEntry> &ExeArchiveMft(const ExeArchive *archive) {
+const CArray<MftEntry> &ExeArchiveMft(const ExeArchive *archive) {
     return archive->mft;
 }
 
@@ -1245,7 +1248,7 @@ bool ExeArchiveCheck(const ExeArchive *archive) {
     if (end != a->space.usedEnd)
         return false;
 
-    const uint32_t n = static_cast<uint32_t>(a->mft.size());
+    const uint32_t n = static_cast<uint32_t>(a->mft.Count());
     std::vector<uint8_t> owned(n, 0);
     for (uint32_t h = kMftReserved; h < n; ++h) {
         if (!IsFileHead(a, h))

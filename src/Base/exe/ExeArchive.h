@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <vector>
 
+template <typename T>
+struct CArray;
+
 // ---------------------------------------------------------------------------
 // On-disk records. All integers little-endian.
 // ---------------------------------------------------------------------------
@@ -129,7 +132,8 @@ uint32_t ExeArchiveLinkId(ExeArchive *archive, uint32_t newId, uint32_t existing
 bool ExeArchiveIdRange(ExeArchive *archive, uint32_t fileId, uint32_t *lowest, uint32_t *highest);
 // Stores the flag, then commits when dirty and no commit runs.
 void ExeArchiveSetAutoCommit(ExeArchive *archive, bool on);
-void ExeArchiveExport(ExeArchive *archive, std::vector<ArchiveExportRecord> *out);
+// Appends to out.
+void ExeArchiveExport(ExeArchive *archive, CArray<ArchiveExportRecord> *out);
 void ExeArchiveMarkCorrupt(ExeArchive *archive);
 // A flush (kind 0) or barrier (kind 2) of the archive's file completed with
 // result (0 or an executive result code); other kinds are ignored.
@@ -146,7 +150,7 @@ uint32_t ExeArchiveCommitPhase(const ExeArchive *archive);  // 0 idle, 1 tables 
 bool ExeArchiveIsDirty(const ExeArchive *archive);
 uint32_t ExeArchiveSequence(const ExeArchive *archive);
 uint64_t ExeArchiveUsedEnd(const ExeArchive *archive);
-const std::vector<MftEntry> &ExeArchiveMft(const ExeArchive *archive);
+const CArray<MftEntry> &ExeArchiveMft(const ExeArchive *archive);
 // The reusable free blocks in ascending offset order (not the pending or
 // released runs).
 void ExeArchiveFreeBlocks(const ExeArchive *archive, std::vector<ArchiveFreeBlock> *out);

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,62 +55,17 @@ uint32_t CodeFromErrno(int err) {
     return ExeIoMapWin32Error();
 }
 
-// The program's path form to the system's: UTF-16 to UTF-8, "\" to "/".
-bool ToNative(const char16_t *path, std::string *out) {
-    out->clear();
-    for (const char16_t *p = path; *p; ++p) {
-        uint32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (p[1] < 0xDC00 || p[1] > 0xDFFF)
-                return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-            ++p;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-        if (c == '\\')
-            c = '/';
-        if (c < 0x80) {
-            out->push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return !out->empty();
-}
-
-// A full path is its own absolute, normalised form: rooted, at most 259
-// characters, no empty, "." or ".." component. Compared exactly: paths are
-// case-sensitive here.
+// The path must be its own full form (obtainable, at most 259 characters)
+// and equal it exactly: paths compare case-sensitively here.
 bool IsFullPath(const char16_t *path) {
-    auto sep = [](char16_t c) { return c == u'\\' || c == u'/'; };
-    size_t n = 0;
-    while (path[n])
-        ++n;
-    if (n == 0 || n >= 260 || !sep(path[0]))
+    char16_t full[260];
+    const uint32_t n = OsPathGetFullName(path, 260, full, nullptr);
+    if (n == 0 || n >= 260)
         return false;
-    size_t start = 1;
-    for (size_t i = 1; i <= n; ++i) {
-        if (i < n && !sep(path[i]))
-            continue;
-        const size_t len = i - start;
-        const bool dot = len == 1 && path[start] == u'.';
-        const bool dotdot = len == 2 && path[start] == u'.' && path[start + 1] == u'.';
-        if ((len == 0 && i < n) || dot || dotdot)
-            return false;
-        start = i + 1;
+    size_t i = 0;
+    for (; path[i] && path[i] == full[i]; ++i) {
     }
-    return true;
+    return path[i] == 0 && full[i] == 0;
 }
 
 uint64_t FileTimeOf(const struct stat &st) {
@@ -120,72 +74,50 @@ uint64_t FileTimeOf(const struct stat &st) {
            static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
 }
 
-// Takes the share lock on the whole file: exclusive for a read-write open,
-// shared for a read-only one. A refusal is a sharing violation.
-bool TakeShareLock(int fd, bool exclusive) {
-    struct flock fl{};
-    fl.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    if (fcntl(fd, F_OFD_SETLK, &fl) == 0)
-        return true;
-    if (errno == EACCES || errno == EAGAIN)
-        errno = EWOULDBLOCK;
-    return false;
-}
-
 // Makes a new directory entry durable: without this a crash could lose the
 // file although its data was flushed.
-void SyncParent(const std::string &native) {
-    const size_t slash = native.rfind('/');
-    const std::string dir = slash == 0 ? "/" : native.substr(0, slash);
-    int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncParent(const char16_t *path) {
+    char native[4 * 260];
+    if (!OsPathToNative(path, native, sizeof native))
+        return;
+    char *slash = strrchr(native, '/');
+    if (!slash)
+        return;
+    if (slash == native)
+        slash[1] = 0;
+    else
+        *slash = 0;
+    int d = open(native, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d >= 0) {
         fsync(d);
         close(d);
     }
 }
 
-// Opens native for reading and writing (creating it when asked) or for
-// reading; returns the descriptor or -1 with errno set.
-int OpenNative(const std::string &native, bool readWrite, bool create) {
-    const int err = Fault(readWrite ? kExeIoFaultOpenReadWrite : kExeIoFaultOpenRead);
-    if (err) {
-        errno = err;
+// Opens a disk file through the OS layer, whose share modes are
+// open-file-description locks between every opener, in any process. Returns
+// the descriptor, or -1 with the executive result code in *code.
+int OpenDisk(const char16_t *path, uint32_t site, uint32_t access, uint32_t share, uint32_t disposition,
+             uint32_t *code) {
+    if (const int err = Fault(site)) {
+        *code = CodeFromErrno(err);
         return -1;
     }
-    const int base = (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    int fd = -1;
-    bool created = false;
-    if (readWrite && create) {
-        fd = open(native.c_str(), base | O_CREAT | O_EXCL, 0666);
-        created = fd >= 0;
-        if (fd < 0 && errno != EEXIST)
-            return -1;
-    }
-    if (fd < 0)
-        fd = open(native.c_str(), base);
-    if (fd < 0) {
-        if (errno == EISDIR)
-            errno = ENOENT;  // a folder is not a disk file either
+    const int fd = OsFileCreate(path, access, share, nullptr, disposition, 0, nullptr);
+    if (fd == kOsInvalidFile) {
+        *code = ExeIoMapWin32Error();
         return -1;
     }
+    const bool created = PlatGetLastError() == 0 && (disposition == kOsOpenAlways || disposition == kOsCreateNew);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = ENOENT;  // not a disk file: refused as not found
+        OsFileClose(fd);
+        *code = kExeNotFound;  // a device or pipe is no disk file
         return -1;
     }
-    if (!TakeShareLock(fd, readWrite)) {
-        const int e = errno;
-        close(fd);
-        errno = e;
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (created)
-        SyncParent(native);
+        SyncParent(path);
+    *code = kExeOk;
     return fd;
 }
 
@@ -304,7 +236,7 @@ uint32_t DoFlush(ExeIoFile *f, uint64_t newSize) {
 void FileDestroy(ExeWorkObject *object, uint32_t) {
     auto *f = reinterpret_cast<ExeIoFile *>(object);
     ASSERTMSG(f->work.refCount.load() == 0, "Handle");
-    close(f->fd);
+    OsFileClose(f->fd);
     f->fd = -1;
     OsCritDestroy(&f->lock);
     f->~ExeIoFile();
@@ -408,32 +340,27 @@ void SvcFreeBuffer(void *block) {
 ExeIoFile *SvcOpen(const char16_t *path, ExeIoFileCallback callback, uint32_t *code, uint32_t flags,
                    uintptr_t ownerData, uint64_t *size, uint64_t *lastWriteTime) {
     ASSERTMSG(!((flags & kExeIoOpenWrite) && (flags & kExeIoOpenSharedRead)), "W9xFile");
-    std::string native;
-    if (!ToNative(path, &native)) {
-        *code = kExeBadPath;
-        return nullptr;
-    }
-    const bool create = (flags & kExeIoOpenWrite) && !(flags & kExeIoOpenNoCreate);
+    const uint32_t disposition =
+        (flags & kExeIoOpenWrite) && !(flags & kExeIoOpenNoCreate) ? kOsOpenAlways : kOsOpenExisting;
     int fd = -1;
-    if (!(flags & kExeIoOpenSharedRead)) {
-        fd = OpenNative(native, true, create);
-        *code = fd >= 0 ? kExeOk : CodeFromErrno(errno);
-    } else {
+    if (!(flags & kExeIoOpenSharedRead))
+        fd = OpenDisk(path, kExeIoFaultOpenReadWrite, kOsGenericRead | kOsGenericWrite, 0, disposition, code);
+    else
         *code = kExeSharing;
-    }
+    if (fd < 0 && (flags & kExeIoOpenWrite))
+        return nullptr;
     if (fd < 0) {
-        if (flags & kExeIoOpenWrite)
-            return nullptr;
-        fd = OpenNative(native, false, false);
+        // Read-only, shared with other readers; the code keeps why.
+        uint32_t readCode;
+        fd = OpenDisk(path, kExeIoFaultOpenRead, kOsGenericRead, kOsShareRead, kOsOpenExisting, &readCode);
         if (fd < 0) {
-            *code = CodeFromErrno(errno);
+            *code = readCode;
             return nullptr;
         }
-        // The code keeps why the file is open read-only.
     }
     uint32_t describeCode = 0;
     if (!Describe(fd, &describeCode, size, lastWriteTime)) {
-        close(fd);
+        OsFileClose(fd);
         *code = describeCode;
         return nullptr;
     }
@@ -443,34 +370,11 @@ ExeIoFile *SvcOpen(const char16_t *path, ExeIoFileCallback callback, uint32_t *c
 ExeIoFile *SvcOpenExplicit(const char16_t *path, ExeIoFileCallback callback, uint32_t *code, uint32_t access,
                            uint32_t disposition, uint32_t share, uint32_t, uintptr_t ownerData, uint64_t *size,
                            uint64_t *lastWriteTime) {
-    std::string native;
-    if (!ToNative(path, &native) || disposition < 1 || disposition > 5) {
-        *code = kExeBadPath;
+    const int fd = OpenDisk(path, kExeIoFaultOpenReadWrite, access, share, disposition, code);
+    if (fd < 0)
         return nullptr;
-    }
-    const bool write = (access & 0x40000000u) != 0;
-    static const int kDisposition[6] = {0, O_CREAT | O_EXCL, O_CREAT | O_TRUNC, 0, O_CREAT, O_TRUNC};
-    const int fd = open(native.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | kDisposition[disposition],
-                        0666);
-    if (fd < 0) {
-        *code = CodeFromErrno(errno);
-        return nullptr;
-    }
-    struct stat st;
-    const bool exclusive = write || !(share & 1);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        *code = kExeNotFound;
-        return nullptr;
-    }
-    if (!TakeShareLock(fd, exclusive)) {
-        *code = CodeFromErrno(errno);
-        close(fd);
-        return nullptr;
-    }
-    *code = kExeOk;
     if (!Describe(fd, code, size, lastWriteTime)) {
-        close(fd);
+        OsFileClose(fd);
         return nullptr;
     }
     return NewFile(fd, callback, ownerData);
@@ -587,14 +491,5 @@ uint32_t ExeIoFileWait(ExeIoFile *file, uint32_t sequenceId, uint32_t waitMs) {
 }
 
 uint32_t ExeIoFileDelete(const char16_t *path) {
-    std::string native;
-    if (!path || !ToNative(path, &native)) {
-        PlatSetLastError(123);  // ERROR_INVALID_NAME
-        return 0;
-    }
-    if (unlink(native.c_str()) != 0) {
-        PlatSetLastErrorFromErrno(errno);
-        return 0;
-    }
-    return 1;
+    return OsFileDelete(path) ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "ArchiveSim.h"
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/Array.h"
 #include "TestSupport/TestSupport.h"
 
 using namespace archive_sim;
@@ -170,9 +171,9 @@ TEST(Archive, ALinkedIdOutlivesTheIdItWasLinkedTo) {
     ASSERT_TRUE(ExeArchiveIdRange(f.archive, 200, &lo, &hi));
     EXPECT_EQ(lo, 100u);
     EXPECT_EQ(hi, 300u);
-    std::vector<ArchiveExportRecord> records;
+    CArray<ArchiveExportRecord> records;
     ExeArchiveExport(f.archive, &records);
-    ASSERT_EQ(records.size(), 2u);  // one per stream of the one chain
+    ASSERT_EQ(records.Count(), 2u);  // one per stream of the one chain
     EXPECT_EQ(records[0].lowestId, 100u);
     EXPECT_EQ(records[0].highestId, 300u);
 

@@ -160,14 +160,16 @@ TEST_F(ExeIoFileFixture, AnotherProcessCannotWriteAFileHeldForWriting) {
     ExeIoFileClose(f, kExeIoKeepSize);
 }
 
-TEST_F(ExeIoFileFixture, NonRegularFilesAreRefusedAsNotFound) {
+TEST_F(ExeIoFileFixture, NonRegularFilesAreRefused) {
     ASSERT_EQ(mkfifo(Native("fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir(Native("folder").c_str(), 0700), 0);
-    for (const char *name : {"fifo", "folder"}) {
+    // A pipe or device is no disk file (not found); a folder is refused as
+    // the system refuses to open one (access denied).
+    for (auto [name, expect] : {std::pair{"fifo", kExeNotFound}, std::pair{"folder", kExeAccessDenied}}) {
         for (uint32_t flags : {0u, uint32_t{kExeIoOpenWrite}, uint32_t{kExeIoOpenSharedRead}}) {
             uint32_t code = 0;
             EXPECT_EQ(Open(name, flags, &code), nullptr) << name << flags;
-            EXPECT_EQ(code, kExeNotFound) << name << flags;
+            EXPECT_EQ(code, expect) << name << flags;
         }
     }
 }
