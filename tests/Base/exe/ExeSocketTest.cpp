@@ -458,6 +458,29 @@ TEST_F(ExeSockets, OwnerMayCloseItsSocketInsideTheCloseEvent) {
     EXPECT_EQ(closed.load(), 1);
 }
 
+TEST_F(ExeSockets, RefusingTheConnectionClosesItAndSignalLeavesConnectedSocketsAlone) {
+    LoopbackServer echo(loopback::kEcho);
+    Owner &keeper = NewOwner();
+    ExeSocket *kept = Connect(keeper, echo.Address());
+    ASSERT_NE(kept, nullptr);
+    ExeSocketSignal(OwnerCallback, 0);  // connected already: nothing to report
+    ExeSocketSend(kept, "ok", 2);
+    ASSERT_TRUE(keeper.WaitFor([&] { return keeper.consumed == "ok"; }));
+
+    Owner &refuser = NewOwner();
+    refuser.keepConnected = 0;  // the owner does not want the connection
+    ExeSocket *refused = Connect(refuser, echo.Address());
+    ASSERT_NE(refused, nullptr);
+    ASSERT_TRUE(refuser.WaitFor([&] { return refuser.Has(kExeSockClosed); }));
+    ExeSocketClose(refused);
+
+    EXPECT_FALSE(keeper.HasNow(kExeSockClosed));
+    EXPECT_FALSE(keeper.HasNow(kExeSockConnectFailed));
+    ExeSocketShutdown(kept, 1);
+    ASSERT_TRUE(keeper.WaitFor([&] { return keeper.Has(kExeSockClosed); }));
+    ExeSocketClose(kept);
+}
+
 TEST_F(ExeSockets, MisuseIsAFailedAssertion) {
     LoopbackServer echo(loopback::kEcho);
     Owner &owner = NewOwner();
