@@ -641,8 +641,9 @@ uint32_t SocketThread(ExeThread *) {
     return 0;
 }
 
-// Starts the socket thread when none runs and waits until it takes events.
-void EnsureThread() {
+// The socket thread's event set (the design's socket window): starts the
+// thread when none runs and waits until it takes events.
+int ExeSocketWindow() {
     SockState &s = State();
     OsCritEnter(&s.registryLock);
     if (s.epollFd < 0) {
@@ -656,7 +657,9 @@ void EnsureThread() {
         PlatEventWait(ready, kPlatInfinite);
         OsCritEnter(&s.registryLock);
     }
+    const int window = s.epollFd;
     OsCritLeave(&s.registryLock);
+    return window;
 }
 
 // ---------------------------------------------------------------------------
@@ -669,7 +672,7 @@ uint32_t SockConnect(uint32_t *socketId, const ExeNetAddr *address, ExeSocketPro
     ASSERT(socketId && address && callback);
     ASSERT(initialSize == 0 || initialData);
     SockState &s = State();
-    EnsureThread();
+    ExeSocketWindow();
 
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {

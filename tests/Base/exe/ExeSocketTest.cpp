@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/RtlApi.h"
 #include "LoopbackServer.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/TestSupport.h"
@@ -57,6 +58,16 @@ struct Owner {
         return n;
     }
     bool Has(uint32_t event) { return Count(event) != 0; }
+    // The same from outside the lock.
+    bool HasNow(uint32_t event) {
+        std::lock_guard<std::mutex> l(lock);
+        return Has(event);
+    }
+    ExeSocket *ConnectedSocket() {
+        std::lock_guard<std::mutex> l(lock);
+        const Event *e = First(kExeSockConnected);
+        return e ? e->socket : nullptr;
+    }
     const Event *First(uint32_t event) {
         for (const Event &e : events) {
             if (e.event == event)
@@ -114,6 +125,25 @@ ExeSocket *Connect(Owner &owner, const ExeNetAddr &address, const std::string &i
     std::lock_guard<std::mutex> l(owner.lock);
     const Event *e = owner.First(kExeSockConnected);
     return e ? e->socket : nullptr;
+}
+
+// The level-2 lines logged while the reader lived, narrowed.
+std::vector<std::string> Level2Lines(LogReader *reader) {
+    std::vector<std::string> lines;
+    uint32_t level;
+    while (const char16_t *text = LogReaderNext(reader, &level)) {
+        if (level == 2)
+            lines.emplace_back(text, text + std::char_traits<char16_t>::length(text));
+    }
+    return lines;
+}
+
+bool Mentions(const std::vector<std::string> &lines, const char *text) {
+    for (const std::string &line : lines) {
+        if (line.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 // Owners live in the fixture, so that a test that stops early leaves no
@@ -208,6 +238,7 @@ TEST_F(ExeSockets, RefusedPortFailsTheConnectOnce) {
 }
 
 TEST_F(ExeSockets, PeerThatClosesAtOnceGivesOneCloseEvent) {
+    LogReader *reader = LogReaderCreate(0);
     LoopbackServer server(loopback::kCloseAtOnce);
     Owner &owner = NewOwner();
     ExeSocket *s = Connect(owner, server.Address());
@@ -216,6 +247,8 @@ TEST_F(ExeSockets, PeerThatClosesAtOnceGivesOneCloseEvent) {
     PlatSleepMs(50);
     EXPECT_EQ(owner.Count(kExeSockClosed), 1u);
     EXPECT_EQ(owner.Count(kExeSockData), 0u);
+    EXPECT_FALSE(Mentions(Level2Lines(reader), "consumed nothing"));
+    LogReaderDestroy(reader);
     ExeSocketClose(s);
 }
 
@@ -229,7 +262,7 @@ TEST_F(ExeSockets, WritingIntoAResetConnectionRaisesNoSignal) {
     };
     ExeSocket *s = Connect(owner, server.Address());
     ASSERT_NE(s, nullptr);
-    for (int i = 0; i < 50 && !owner.Has(kExeSockClosed); ++i) {
+    for (int i = 0; i < 50 && !owner.HasNow(kExeSockClosed); ++i) {
         ExeSocketSend(s, block.data(), static_cast<uint32_t>(block.size()));
         PlatSleepMs(10);
     }
@@ -265,6 +298,7 @@ TEST_F(ExeSockets, SendsNeverBlockAndBackPressureLosesNothing) {
 }
 
 TEST_F(ExeSockets, OwnerThatConsumesNothingFromAFullBufferIsShutDown) {
+    LogReader *reader = LogReaderCreate(0);
     LoopbackServer sender(loopback::kSender, "5000");
     Owner &owner = NewOwner();
     owner.consume = [](const uint8_t *, uint32_t) -> uint32_t { return 0; };
@@ -283,6 +317,8 @@ TEST_F(ExeSockets, OwnerThatConsumesNothingFromAFullBufferIsShutDown) {
     }
     EXPECT_EQ(largest, 2920u) << "the buffer filled and was handed over whole";
     EXPECT_EQ(owner.Count(kExeSockClosed), 1u);
+    EXPECT_TRUE(Mentions(Level2Lines(reader), "consumed nothing")) << "an owner error, not a peer close";
+    LogReaderDestroy(reader);
     ExeSocketClose(s);
 }
 
@@ -345,9 +381,9 @@ TEST_F(ExeSockets, SignalFailsAConnectThatIsStillPending) {
     }
     EXPECT_GE(failed, pending);
     for (Owner *o : owners) {
-        if (o->Has(kExeSockConnected)) {
+        if (ExeSocket *connected = o->ConnectedSocket()) {
             ASSERT_TRUE(o->WaitFor([&] { return o->Has(kExeSockClosed); }));
-            ExeSocketClose(o->First(kExeSockConnected)->socket);
+            ExeSocketClose(connected);
         }
     }
     close(listener);
@@ -420,6 +456,29 @@ TEST_F(ExeSockets, OwnerMayCloseItsSocketInsideTheCloseEvent) {
     for (int i = 0; i < 500 && !closed.load(); ++i)
         PlatSleepMs(10);
     EXPECT_EQ(closed.load(), 1);
+}
+
+TEST_F(ExeSockets, RefusingTheConnectionClosesItAndSignalLeavesConnectedSocketsAlone) {
+    LoopbackServer echo(loopback::kEcho);
+    Owner &keeper = NewOwner();
+    ExeSocket *kept = Connect(keeper, echo.Address());
+    ASSERT_NE(kept, nullptr);
+    ExeSocketSignal(OwnerCallback, 0);  // connected already: nothing to report
+    ExeSocketSend(kept, "ok", 2);
+    ASSERT_TRUE(keeper.WaitFor([&] { return keeper.consumed == "ok"; }));
+
+    Owner &refuser = NewOwner();
+    refuser.keepConnected = 0;  // the owner does not want the connection
+    ExeSocket *refused = Connect(refuser, echo.Address());
+    ASSERT_NE(refused, nullptr);
+    ASSERT_TRUE(refuser.WaitFor([&] { return refuser.Has(kExeSockClosed); }));
+    ExeSocketClose(refused);
+
+    EXPECT_FALSE(keeper.HasNow(kExeSockClosed));
+    EXPECT_FALSE(keeper.HasNow(kExeSockConnectFailed));
+    ExeSocketShutdown(kept, 1);
+    ASSERT_TRUE(keeper.WaitFor([&] { return keeper.Has(kExeSockClosed); }));
+    ExeSocketClose(kept);
 }
 
 TEST_F(ExeSockets, MisuseIsAFailedAssertion) {
