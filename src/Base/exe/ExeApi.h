@@ -281,7 +281,8 @@ bool ExeTimerSyncForTest();
 // ---------------------------------------------------------------------------
 // The executive's file side: the B-tree of free space.
 // ---------------------------------------------------------------------------
-#include "Base/exe/BTree.h"
+// BTree.h is included where it is used: it needs the containers, whose
+// header needs this one.
 #include "Base/exe/ExeArchive.h"
 
 // ---------------------------------------------------------------------------
