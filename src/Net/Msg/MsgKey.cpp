@@ -118,7 +118,8 @@ void MsgKeyExchangeStart(MsgConn *conn, uint32_t paramsSize, const void *params)
     memset(conn->keyMaterial, 0, kMsgKeyBytes);
     uint32_t bytes = 0;
     const void *data = BigNumGetBytes(shared, &bytes);
-    memcpy(conn->keyMaterial, data, bytes < kMsgKeyBytes ? bytes : kMsgKeyBytes);
+    if (bytes)
+        memcpy(conn->keyMaterial, data, bytes < kMsgKeyBytes ? bytes : kMsgKeyBytes);
     if (conn->socket) {
         const void *pubBytes = BigNumGetBytes(pub, &bytes);
         ASSERT(bytes <= 64);
