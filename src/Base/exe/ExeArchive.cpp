@@ -20,6 +20,7 @@
 // back) on the last durable MFT, nothing is released, and the next commit
 // writes everything again.
 #include "Base/exe/ExeArchive.h"
+#include "Base/exe/BTree.h"
 
 #include <algorithm>
 #include <bit>
