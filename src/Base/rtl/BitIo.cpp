@@ -27,8 +27,7 @@ void BitReaderInitArray(CBitReader *reader, const CArray<uint8_t> *bytes) {
     BitReaderInit(reader, bytes->data, bytes->count);
 }
 
-uint32_t BitReaderRead(CBitReader *reader, uint32_t count) {
-    ASSERT(count <= kBitMaxField);
+uint32_t bitio_detail::ReadSlow(CBitReader *reader, uint32_t count) {
     if (!reader->buffered && reader->next == reader->end) {
         if (count)
             reader->error = 1;

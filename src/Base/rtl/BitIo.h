@@ -11,7 +11,9 @@
 // Neither class is thread-safe: the owner uses one from one thread at a time.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "Base/rtl/Array.h"
 
@@ -45,7 +47,7 @@ void BitReaderInit(CBitReader *reader, const void *data, uint32_t length);
 // Reads over the array's current bytes. REQUIRES: the array neither grows nor
 // shrinks while the reader is in use (its storage may move).
 void BitReaderInitArray(CBitReader *reader, const CArray<uint8_t> *bytes);
-// REQUIRES: count <= 32.
+// REQUIRES: count <= 32. Inline below.
 uint32_t BitReaderRead(CBitReader *reader, uint32_t count);
 uint32_t BitReaderGetError(const CBitReader *reader);
 uint32_t BitReaderBytesUsed(const CBitReader *reader);
@@ -59,3 +61,31 @@ void BitWriterWrite(CBitWriter *writer, uint32_t count, uint32_t value);
 // Appends the last partial byte, its missing high bits zero; nothing when no
 // bits are buffered. REQUIRES: a target.
 void BitWriterFlush(CBitWriter *writer);
+
+namespace bitio_detail {
+// Loads byte by byte near the end of the data and handles a read past it.
+uint32_t ReadSlow(CBitReader *reader, uint32_t count);
+}  // namespace bitio_detail
+
+// The common case stays inline: with 8 or more bytes left, one unaligned load
+// fills the accumulator with just the whole bytes the field needs (never
+// more, so the count of bytes used stays exact).
+inline uint32_t BitReaderRead(CBitReader *reader, uint32_t count) {
+    static_assert(std::endian::native == std::endian::little, "the word load assumes little-endian");
+    ASSERT(count <= kBitMaxField);
+    if (reader->buffered < count) {
+        if (reader->end - reader->next < 8)
+            return bitio_detail::ReadSlow(reader, count);
+        const uint32_t need = (count - reader->buffered + 7) >> 3;  // 1..4 bytes
+        uint64_t word;
+        std::memcpy(&word, reader->next, 8);
+        word &= ~uint64_t(0) >> (64 - 8 * need);
+        reader->accumulator |= word << reader->buffered;
+        reader->next += need;
+        reader->buffered += 8 * need;
+    }
+    reader->buffered -= count;
+    const uint32_t value = static_cast<uint32_t>(reader->accumulator & ((uint64_t(1) << count) - 1));
+    reader->accumulator >>= count;
+    return value;
+}
