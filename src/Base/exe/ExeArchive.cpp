@@ -62,6 +62,8 @@ struct ArchiveDirectory {
     uint32_t live = 0;
 };
 
+}  // namespace
+
 struct ArchiveSpace {
     uint32_t blockSize = kArchiveBlockSize;
     uint64_t usedEnd = 0;
@@ -70,8 +72,6 @@ struct ArchiveSpace {
     std::vector<ArchiveFreeBlock> pending;   // freed since the current commit began
     std::vector<ArchiveFreeBlock> released;  // reusable once the current commit is durable
 };
-
-}  // namespace
 
 struct ExeArchive {
     ArchiveHeader header{};
@@ -1199,6 +1199,36 @@ uint64_t ExeArchiveUsedEnd(const ExeArchive *archive) {
 
 const CArray<MftEntry> &ExeArchiveMft(const ExeArchive *archive) {
     return archive->mft;
+}
+
+ArchiveSpace *ArchiveSpaceCreate(uint32_t blockSize) {
+    ASSERT(blockSize >= 1 && blockSize <= 65536 && std::has_single_bit(blockSize));
+    auto *space = new ArchiveSpace;
+    SpaceInit(space, blockSize);
+    return space;
+}
+
+void ArchiveSpaceDestroy(ArchiveSpace *space) {
+    SpaceDestroy(space);
+    delete space;
+}
+
+uint64_t ArchiveSpaceAllocate(ArchiveSpace *space, uint32_t size) {
+    return SpaceAllocate(space, size);
+}
+
+void ArchiveSpaceFree(ArchiveSpace *space, uint64_t offset, uint32_t size) {
+    SpaceFree(space, offset, size);
+}
+
+void ArchiveSpaceCommitted(ArchiveSpace *space) {
+    space->released.insert(space->released.end(), space->pending.begin(), space->pending.end());
+    space->pending.clear();
+    ReleaseAll(space);
+}
+
+uint64_t ArchiveSpaceUsedEnd(const ArchiveSpace *space) {
+    return space->usedEnd;
 }
 
 void ExeArchiveFreeBlocks(const ExeArchive *archive, std::vector<ArchiveFreeBlock> *out) {

@@ -144,6 +144,19 @@ void ExeArchiveIoDone(ExeArchive *archive, uint32_t kind, uint32_t result);
 // or 0 when there is none.
 bool ArchiveTrailerParse(const void *data, uint32_t size, uint32_t trailerLength, uint32_t *expandedSize);
 
+// The archive's space manager on its own (tests, tools, benchmarks): best
+// fit over the free blocks, else the end of the used space; a freed run is
+// reusable only after ArchiveSpaceCommitted, which does what the end of a
+// durable commit does (pending runs released, neighbours merged, the end
+// lowered).
+struct ArchiveSpace;
+ArchiveSpace *ArchiveSpaceCreate(uint32_t blockSize);
+void ArchiveSpaceDestroy(ArchiveSpace *space);
+uint64_t ArchiveSpaceAllocate(ArchiveSpace *space, uint32_t size);
+void ArchiveSpaceFree(ArchiveSpace *space, uint64_t offset, uint32_t size);
+void ArchiveSpaceCommitted(ArchiveSpace *space);
+uint64_t ArchiveSpaceUsedEnd(const ArchiveSpace *space);
+
 // Inspection for tests, tools and the file layer.
 void ExeArchiveGetHeader(const ExeArchive *archive, ArchiveHeader *out);
 uint32_t ExeArchiveCommitPhase(const ExeArchive *archive);  // 0 idle, 1 tables written, 2 header written
