@@ -37,7 +37,8 @@ TEST(Crc, MatchesZlibOnTextVectors) {
 }
 
 TEST(Crc, MatchesZlibAcrossTheEightByteStep) {
-    // Lengths around multiples of 8 exercise the word loop and the byte tail.
+    // Lengths around multiples of 8 and 16 exercise both word loops and the
+    // byte tail.
     struct Row {
         size_t n;
         uint32_t crc;
