@@ -151,7 +151,25 @@ HExeThread ExeThreadCreate(ExeThreadProc function, void *argument, const char16_
 void ExeThreadWait(HExeThread handle);
 // Waits at most waitMs for the thread; true (handle released) when it ended.
 bool ExeThreadWaitFor(HExeThread handle, uint32_t waitMs);
+// Part of the exit clean-up: ends the watchdog (waiting at most waitMs),
+// then waits up to 10 s for the listed threads to end; threads still listed
+// are logged as "Deadlock on shutdown" with a report of their stacks.
 void ExeThreadShutdown(uint32_t waitMs);
+// The watchdog: debug flags = (flags | setFlags) & ~clearFlags; a nonzero
+// setFlags starts the watchdog thread once. With bit 0 set, the signal
+// SIGUSR1 asks it for a report of every listed thread's registers and stack
+// (the developer's key chord of the design); it looks every 5 s.
+void ExeWatchdogStart(uint32_t setFlags, uint32_t clearFlags);
+uint32_t ExeWatchdogGetFlags();
+
+// x87 precision control of the calling thread: the control word's bits
+// 0x300 (0 single, 0x200 double, 0x300 extended).
+inline constexpr uint32_t kExeFpuSingle = 0x000;
+inline constexpr uint32_t kExeFpuDouble = 0x200;
+inline constexpr uint32_t kExeFpuExtended = 0x300;
+uint32_t ExeFpuGetPrecision();
+// Returns the previous bits; with the current bits it changes nothing.
+uint32_t ExeFpuSetPrecision(uint32_t bits);
 // Counters: 1 live executive threads, 2 threads ever started, 14 host
 // look-ups in flight, 15 look-ups ever started. REQUIRES: index <= 16.
 uint32_t ExeStatGet(uint32_t index);

@@ -16,21 +16,6 @@ std::atomic<uint32_t> g_folderState{kFolderUnset};
 char16_t g_folder[kOsMaxPath];
 std::atomic<uint32_t> g_appFlags{0};
 
-// Creates the folder and every missing parent; errors are left to the
-// writer of the report, which then writes nothing.
-void CreateFolder(const char16_t *path) {
-    char16_t partial[kOsMaxPath];
-    uint32_t n = StrCopyCountW(partial, path, kOsMaxPath);
-    for (uint32_t i = 1; i <= n; ++i) {
-        if (i == n || partial[i] == u'\\') {
-            char16_t saved = partial[i];
-            partial[i] = 0;
-            OsDirCreate(partial, nullptr);
-            partial[i] = saved;
-        }
-    }
-}
-
 // The environment's folder, else the given one, else the program's folder.
 void Claim(const char16_t *path) {
     uint32_t expected = kFolderUnset;
@@ -40,21 +25,19 @@ void Claim(const char16_t *path) {
     uint32_t length = 0;
     if (env && env[0] && OsPathFromNative(env, g_folder, kOsMaxPath, &length)) {
         // taken from the environment
-    } else if (path) {
+    } else if (path && StrLenW(path) < kOsMaxPath) {
+        // (A longer path would be cut into another folder's name: it is
+        // passed over for the program's folder.)
         StrCopyW(g_folder, path, kOsMaxPath);
-    } else {
-        char16_t exe[kOsMaxPath];
-        uint32_t n = OsModuleGetFileName(nullptr, exe, kOsMaxPath);
-        char16_t *slash = n && n < kOsMaxPath ? StrFindLastCharW(exe, u'\\') : nullptr;
-        if (slash)
-            *slash = 0;
-        StrCopyW(g_folder, slash ? exe : u".", kOsMaxPath);
+    } else if (!PathGetProgramDir(g_folder, kOsMaxPath)) {
+        StrCopyW(g_folder, u".", kOsMaxPath);
     }
     // A trailing separator adds nothing but an empty name when joined.
     uint32_t len = StrLenW(g_folder);
     if (len > 1 && g_folder[len - 1] == u'\\')
         g_folder[len - 1] = 0;
-    CreateFolder(g_folder);
+    // Errors are left to the writer of the report, which then writes nothing.
+    PathCreateDirectory(g_folder, kPathCreateChain);
     g_folderState.store(kFolderSet, std::memory_order_release);
 }
 

@@ -1,9 +1,11 @@
 // Executive threads: every thread the program starts (but the main thread and
 // the watchdog) is listed here from before its first instruction until its
 // function returns, so that reports can walk them and the exit can wait.
+// The watchdog writes a report of the listed threads on request.
 #include "Base/exe/ExeApi.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstddef>
 
 #include "Base/rtl/RtlApi.h"
@@ -15,11 +17,29 @@ constexpr uint32_t kStatCount = 17;
 constexpr uint32_t kStatLiveThreads = 1;
 constexpr uint32_t kStatThreadsStarted = 2;
 
+constexpr uint32_t kWatchdogWaitMs = 5000;
+constexpr uint32_t kShutdownSleepMs = 10;
+constexpr uint32_t kShutdownSleeps = 1000;  // 10 s in all
+// The developer's request for a report (a key chord in the design).
+constexpr int kReportSignal = SIGUSR1;
+
 struct ThreadState {
     OsCritSect listLock;
     CList<ExeThread> threads{offsetof(ExeThread, link)};
     std::atomic<uint32_t> stats[kStatCount] = {};
+
+    // The watchdog. It is not an executive thread: it must be able to
+    // report while every listed thread is stuck.
+    std::atomic<uint32_t> debugFlags{0};  // bit 0: the report signal is honoured
+    std::atomic<uint32_t> watchdogStarted{0};
+    std::atomic<bool> watchdogEnd{false};
+    PlatEvent *watchdogEvent = nullptr;  // auto reset
+    PlatThread *watchdog = nullptr;
 };
+
+// Set by the report signal's handler, taken by the watchdog.
+std::atomic<bool> g_reportRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 ThreadState &Threads() {
     static ThreadState *state = [] {
@@ -53,7 +73,6 @@ uint32_t ThreadStart(void *raw) {
     auto *record = static_cast<ExeThread *>(raw);
     ThreadState &s = Threads();
     s.stats[kStatThreadsStarted].fetch_add(1);
-    s.stats[kStatLiveThreads].fetch_add(1);
     uint32_t result = record->function(record);
     {
         OsCritLock lock(&s.listLock);
@@ -62,6 +81,34 @@ uint32_t ThreadStart(void *raw) {
     MemFree(record);
     s.stats[kStatLiveThreads].fetch_sub(1);
     return result;
+}
+
+// REQUIRES: the thread-list lock.
+void WriteDeadlockReport(ThreadState &s) {
+    EdCheckDeadlock(&s.threads, nullptr);
+}
+
+void OnReportSignal(int) {
+    g_reportRequested.store(true, std::memory_order_relaxed);
+}
+
+uint32_t WatchdogThread(void *) {
+    ThreadState &s = Threads();
+    // The design raises the watchdog to the highest priority; raising a
+    // thread's priority needs privileges here, so it runs at normal priority.
+    for (;;) {
+        uint32_t hit = PlatEventWait(s.watchdogEvent, kWatchdogWaitMs);
+        if (s.watchdogEnd.load(std::memory_order_acquire))
+            return 0;
+        // A request counts only while bit 0 of the debug flags is set; the
+        // check runs every 5 s, so at most one report per 5 s.
+        bool requested = g_reportRequested.exchange(false, std::memory_order_relaxed);
+        bool signalled = hit == 0;
+        if (signalled || (requested && (s.debugFlags.load() & 1))) {
+            OsCritLock lock(&s.listLock);
+            WriteDeadlockReport(s);
+        }
+    }
 }
 
 }  // namespace
@@ -80,10 +127,14 @@ HExeThread ExeThreadCreate(ExeThreadProc function, void *argument, const char16_
     NameToUtf8(record->name, utf8);
     ThreadState &s = Threads();
     // Listed before it runs: a report made at any moment sees the thread.
+    // It also counts as live from here: the exit clean-up waits on the count,
+    // and a thread that has not run its first instruction yet is no deadlock.
     OsCritEnter(&s.listLock);
     ListPushBack(&s.threads, record);
+    s.stats[kStatLiveThreads].fetch_add(1);
     PlatThread *handle = PlatThreadCreate(ThreadStart, record, utf8);
     if (!handle) {
+        s.stats[kStatLiveThreads].fetch_sub(1);
         ListUnlink(&s.threads, record);
         OsCritLeave(&s.listLock);
         LogPrintf(2, "%s (%u)", "ExeThread", PlatGetLastError());
@@ -104,12 +155,51 @@ bool ExeThreadWaitFor(HExeThread handle, uint32_t waitMs) {
 
 void ExeThreadShutdown(uint32_t waitMs) {
     ThreadState &s = Threads();
-    (void)waitMs;
-    for (int i = 0; i < 1000 && s.stats[kStatLiveThreads].load() != 0; ++i)
-        ExeIoSleep(10);
+    if (s.watchdogStarted.load()) {
+        s.watchdogEnd.store(true, std::memory_order_release);
+        PlatEventSet(s.watchdogEvent);
+        bool ended = PlatThreadJoin(s.watchdog, waitMs);
+        if (!ended)
+            PlatThreadClose(s.watchdog);
+        s.watchdog = nullptr;
+        // A watchdog that did not end may still wait on its event: kept.
+        if (ended)
+            PlatEventDestroy(s.watchdogEvent);
+        s.watchdogEvent = nullptr;
+        s.watchdogStarted.store(0);
+    }
+    for (uint32_t i = 0; i < kShutdownSleeps && s.stats[kStatLiveThreads].load() != 0; ++i)
+        ExeIoSleep(kShutdownSleepMs);
     OsCritLock lock(&s.listLock);
-    if (!ListIsEmpty(&s.threads))
+    if (!ListIsEmpty(&s.threads)) {
         LogPrintf(2, "Deadlock on shutdown");
+        WriteDeadlockReport(s);
+    }
+}
+
+void ExeWatchdogStart(uint32_t setFlags, uint32_t clearFlags) {
+    ThreadState &s = Threads();
+    uint32_t flags = s.debugFlags.load();
+    while (!s.debugFlags.compare_exchange_weak(flags, (flags | setFlags) & ~clearFlags)) {
+    }
+    if (setFlags == 0 || s.watchdogStarted.exchange(1) != 0)
+        return;
+    s.watchdogEnd.store(false);
+    s.watchdogEvent = PlatEventCreate(false, false);
+    if (!s.watchdogEvent)
+        ExeIoFatal("CreateEvent %#x", PlatGetLastError());
+    struct sigaction action = {};
+    action.sa_handler = OnReportSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(kReportSignal, &action, nullptr);
+    s.watchdog = PlatThreadCreate(WatchdogThread, nullptr, "Watchdog");
+    if (!s.watchdog)
+        ExeIoFatal("_beginthreadex %#x", PlatGetLastError());
+}
+
+uint32_t ExeWatchdogGetFlags() {
+    return Threads().debugFlags.load();
 }
 
 uint32_t ExeStatGet(uint32_t index) {
