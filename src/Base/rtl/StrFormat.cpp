@@ -50,7 +50,7 @@ struct Out {
     }
 };
 
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;  // -1: none
@@ -118,13 +118,13 @@ struct VaSource {
 };
 
 template <typename Ch>
-void PadTo(Out<Ch> &out, const Spec &s, size_t used, bool before) {
+void PadTo(Out<Ch> &out, const Directive &s, size_t used, bool before) {
     if (s.width > 0 && static_cast<size_t>(s.width) > used && s.left != before)
         out.Fill(static_cast<Ch>(' '), static_cast<size_t>(s.width) - used);
 }
 
 template <typename Ch>
-void EmitInt(Out<Ch> &out, const Spec &s, uint64_t mag, bool neg, char sign, unsigned base, bool upper) {
+void EmitInt(Out<Ch> &out, const Directive &s, uint64_t mag, bool neg, char sign, unsigned base, bool upper) {
     const char *digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[24];
     int nd = 0;
@@ -167,7 +167,7 @@ constexpr int kMaxFixedPrecision = 1100;
 constexpr int kMaxSciPrecision = 800;
 
 template <typename Ch>
-void EmitDouble(Out<Ch> &out, const Spec &s, double v, char conv) {
+void EmitDouble(Out<Ch> &out, const Directive &s, double v, char conv) {
     bool upper = conv == 'F' || conv == 'E' || conv == 'G';
     char lower = static_cast<char>(conv | 0x20);
     bool neg = std::signbit(v);
@@ -277,7 +277,7 @@ constexpr char kNullText[] = "(null)";
 
 // Text of the format's own width.
 template <typename Ch>
-void EmitSame(Out<Ch> &out, const Spec &s, const Ch *text) {
+void EmitSame(Out<Ch> &out, const Directive &s, const Ch *text) {
     size_t n = 0;
     size_t limit = s.precision < 0 ? SIZE_MAX : static_cast<size_t>(s.precision);
     while (n < limit && text[n])
@@ -289,7 +289,7 @@ void EmitSame(Out<Ch> &out, const Spec &s, const Ch *text) {
 
 // UTF-16 text into a narrow format: UTF-8, pairs as one four-byte sequence,
 // the precision counting bytes and never cutting a character.
-void EmitWideIntoNarrow(Out<char> &out, const Spec &s, const char16_t *text) {
+void EmitWideIntoNarrow(Out<char> &out, const Directive &s, const char16_t *text) {
     size_t limit = s.precision < 0 ? SIZE_MAX : static_cast<size_t>(s.precision);
     size_t n = 0;
     const char16_t *p = text;
@@ -315,7 +315,7 @@ void EmitWideIntoNarrow(Out<char> &out, const Spec &s, const char16_t *text) {
 
 // Narrow (UTF-8) text into a wide format; the precision counts UTF-16 units
 // and never cuts a pair.
-void EmitNarrowIntoWide(Out<char16_t> &out, const Spec &s, const char *text) {
+void EmitNarrowIntoWide(Out<char16_t> &out, const Directive &s, const char *text) {
     size_t limit = s.precision < 0 ? SIZE_MAX : static_cast<size_t>(s.precision);
     size_t n = 0;
     const char *p = text;
@@ -344,7 +344,7 @@ void EmitNarrowIntoWide(Out<char16_t> &out, const Spec &s, const char *text) {
 }
 
 template <typename Ch>
-void EmitNull(Out<Ch> &out, const Spec &s) {
+void EmitNull(Out<Ch> &out, const Directive &s) {
     Ch text[sizeof kNullText];
     for (size_t i = 0; i < sizeof kNullText; ++i)
         text[i] = static_cast<Ch>(kNullText[i]);
@@ -368,7 +368,7 @@ size_t Format(Out<Ch> &out, const Ch *f, Source &src) {
             ++f;
             continue;
         }
-        Spec s;
+        Directive s;
         for (;; ++f) {
             if (*f == '-')
                 s.left = true;
@@ -475,7 +475,7 @@ size_t Format(Out<Ch> &out, const Ch *f, Source &src) {
             break;
         }
         case 'p': {
-            Spec ps;
+            Directive ps;
             ps.left = s.left;
             ps.width = s.width;
             ps.precision = static_cast<int>(2 * sizeof(void *));
