@@ -40,8 +40,13 @@ void MainLogClose() {
 }
 
 void MainRun() {
+    // Relative paths in the rest of the program resolve in its own folder.
+    OsSetCurrentDirToProgram();
     MainInitCrashTexts();
     MainLogOpen();
+    OsLogFolders();
+    // The watchdog, with its report on request enabled.
+    ExeWatchdogStart(1, 0);
     MainStop();
 }
 
