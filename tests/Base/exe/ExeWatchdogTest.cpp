@@ -98,7 +98,7 @@ TEST_F(ExecutiveShutdownDeathTest, ThreadsThatEndInTimeAreWaitedForSilently) {
     EXPECT_EXIT(
         {
             LogReader *reader = LogReaderCreate(0);
-            ExeThreadCreate(
+            HExeThread quick = ExeThreadCreate(
                 [](ExeThread *) -> uint32_t {
                     PlatSleepMs(100);
                     return 0;
@@ -106,6 +106,7 @@ TEST_F(ExecutiveShutdownDeathTest, ThreadsThatEndInTimeAreWaitedForSilently) {
                 nullptr, u"Quick");
             ExeThreadShutdown(kPlatInfinite);
             bool clean = ExeStatGet(1) == 0 && !LoggedAtLevel(reader, 2, u"Deadlock on shutdown");
+            ExeThreadWait(quick);
             _exit(clean ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
