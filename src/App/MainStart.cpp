@@ -1,10 +1,15 @@
 // The start-up and shutdown sequences.
 //
 // Start-up ends either in an event context whose first event is the main
-// routine, or in an orderly stop: while no event context exists, stopping
-// means stopping the run loop, so ExeIoRun returns and shutdown runs.
+// routine, or in an orderly stop through EvtStop: while no event context
+// exists, stopping means stopping the run loop, so ExeIoRun returns and
+// shutdown runs.
 #include "App/MainApi.h"
 
+#include <cstring>
+
+#include "App/EvtApi.h"
+#include "App/ParamApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Const/ConstApi.h"
@@ -15,9 +20,22 @@ namespace {
 // memory, where the crash report finds them. Main thread only.
 LogReader *g_logReader = nullptr;
 
-// Until the event system exists, every path of the start-up ends here.
-void MainStop() {
-    ExeIoStop();
+void MainParseCommandLine() {
+    ParamParseCommandLine();
+}
+
+// The block handed to the main routine. The preference fields keep their
+// zero defaults until the preference store exists; "email" and "character"
+// then fall back to their preferences when the options are empty.
+void MainFillStartBlock(MainStartBlock *block) {
+    memset(block, 0, sizeof *block);
+    const char16_t *email = ParamGetString(kParamEmail);
+    ASSERT(email);
+    StrCopyW(block->email, email, sizeof block->email / sizeof block->email[0]);
+    StrCopyW(block->password, ParamGetString(kParamPassword), sizeof block->password / sizeof block->password[0]);
+    const char16_t *character = ParamGetString(kParamCharacter);
+    ASSERT(character);
+    StrCopyW(block->character, character, sizeof block->character / sizeof block->character[0]);
 }
 
 }  // namespace
@@ -47,7 +65,18 @@ void MainRun() {
     OsLogFolders();
     // The watchdog, with its report on request enabled.
     ExeWatchdogStart(1, 0);
-    MainStop();
+    MainParseCommandLine();
+    if (ParamGetFlag(kParamExit)) {
+        EvtStop();
+        return;
+    }
+    MainStartBlock block;
+    MainFillStartBlock(&block);
+    // From here the block is the password's only holder.
+    ParamSetString(kParamPassword, u"");
+    EvtRunContext(MainEntry, sizeof block, &block);
+    // The context has its own copy.
+    explicit_bzero(&block, sizeof block);
 }
 
 void MainStartup() {

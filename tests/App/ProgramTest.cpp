@@ -1,5 +1,7 @@
 // Runs the program itself as a child process.
 #include <csignal>
+#include <dirent.h>
+#include <iterator>
 #include <fstream>
 #include <spawn.h>
 #include <string>
@@ -71,10 +73,78 @@ TEST(Program, ExitOptionEndsWithCodeZeroAndCreatesNothing) {
     EXPECT_EQ(home.CountEntries(), 0u) << "no archive, no report folder, no settings";
 }
 
-TEST(Program, WithoutOptionsStartsAndEndsCleanly) {
+namespace {
+
+// Voluntary context switches of the executive's workers: a paced frame
+// loop sleeps between frames, an idle worker blocks and never wakes.
+long WorkerSwitches(const Child &c) {
+    long total = 0;
+    const std::string task = "/proc/" + std::to_string(c.pid) + "/task";
+    DIR *dir = opendir(task.c_str());
+    if (!dir)
+        return -1;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream comm(task + "/" + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "W9xWorker")
+            continue;
+        std::ifstream status(task + "/" + entry->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(24));
+        }
+    }
+    closedir(dir);
+    return total;
+}
+
+std::string CommandLineOf(const Child &c) {
+    std::ifstream in("/proc/" + std::to_string(c.pid) + "/cmdline", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(Program, WithoutOptionsRunsFramesUntilTerminated) {
     TempDir home;
     Child c = Start({}, home);
     ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
+    // The game context paces frames on one worker, which sleeps between them.
+    long before = -1;
+    for (int i = 0; i < 200 && before <= 0; ++i) {
+        usleep(10 * 1000);
+        before = WorkerSwitches(c);
+    }
+    usleep(300 * 1000);
+    const long after = WorkerSwitches(c);
+    EXPECT_GT(after - before, 20) << "the program is still running and its worker wakes for frames";
+    int status = 0;
+    EXPECT_EQ(waitpid(c.pid, &status, WNOHANG), 0) << "it does not end on its own";
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(WaitExit(c), 0);
+}
+
+TEST(Program, PasswordIsWipedFromTheVisibleCommandLine) {
+    TempDir home;
+    Child c = Start({"-password=Sesame-123", "-windowed", "/password", "Other-456"}, home);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+        line = CommandLineOf(c);
+        if (line.find("Sesame") == std::string::npos && line.find("Other") == std::string::npos)
+            break;
+        usleep(10 * 1000);
+    }
+    EXPECT_EQ(line.find("Sesame"), std::string::npos);
+    EXPECT_EQ(line.find("Other"), std::string::npos);
+    EXPECT_NE(line.find("-windowed"), std::string::npos) << "other arguments stay";
+    kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
 }
 

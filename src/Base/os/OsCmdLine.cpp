@@ -64,6 +64,8 @@ size_t BuildCommandLine(int argc, char **argv, char16_t *out) {
             ++n;
         }
         n += AppendQuoted(wide, len, out ? out + n : nullptr);
+        // An argument may be a password: leave no copy in freed memory.
+        memset(wide, 0, (bytes + 1) * sizeof(char16_t));
         MemFree(wide);
     }
     return n;
