@@ -1,6 +1,7 @@
 // Runs the program itself as a child process.
 #include <csignal>
 #include <dirent.h>
+#include <filesystem>
 #include <iterator>
 #include <fstream>
 #include <spawn.h>
@@ -19,7 +20,7 @@ struct Child {
     pid_t pid = -1;
 };
 
-Child Start(const std::vector<std::string> &args, const TempDir &home) {
+Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VD_PROGRAM_PATH) {
     std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path() + "/data",
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
                                     "ASAN_OPTIONS=detect_leaks=0"};
@@ -27,14 +28,14 @@ Child Start(const std::vector<std::string> &args, const TempDir &home) {
     for (auto &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv = {VD_PROGRAM_PATH};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char *> raw;
     for (auto &a : argv)
         raw.push_back(a.data());
     raw.push_back(nullptr);
     Child c;
-    if (posix_spawn(&c.pid, VD_PROGRAM_PATH, nullptr, nullptr, raw.data(), envp.data()) != 0)
+    if (posix_spawn(&c.pid, program.c_str(), nullptr, nullptr, raw.data(), envp.data()) != 0)
         c.pid = -1;
     return c;
 }
@@ -71,6 +72,18 @@ TEST(Program, ExitOptionEndsWithCodeZeroAndCreatesNothing) {
     ASSERT_GT(c.pid, 0);
     EXPECT_EQ(WaitExit(c), 0);
     EXPECT_EQ(home.CountEntries(), 0u) << "no archive, no report folder, no settings";
+}
+
+TEST(Program, ExitOptionCreatesNothingInTheProgramFolder) {
+    TempDir home;
+    TempDir folder;
+    const std::string program = folder.Path() + "/Vd";
+    std::filesystem::copy_file(VD_PROGRAM_PATH, program);
+    Child c = Start({"-exit"}, home, program);
+    ASSERT_GT(c.pid, 0);
+    EXPECT_EQ(WaitExit(c), 0);
+    EXPECT_EQ(folder.CountEntries(), 1u) << "only the program itself";
+    EXPECT_EQ(home.CountEntries(), 0u);
 }
 
 namespace {
