@@ -2,8 +2,8 @@
 //
 // The scheduler is one executive pump callback. Each call runs the frames of
 // the contexts that are due, earliest first, and paces normal contexts to
-// the frame rate: it sleeps (in steps of at most 4 ms) until 250 us remain
-// before the next frame, and spins for the last 250 us.
+// the frame rate: it sleeps (in steps of at most 4 ms) until 700 us remain
+// before the next frame, then yields, and spins for the last 250 us.
 //
 // Scheduler state is under the scheduler lock, which is never held while a
 // frame runs. A context that is running a frame is not in the heap.
@@ -29,6 +29,10 @@ constexpr int64_t kSpinUs = 250;
 // Each sleep of the pacing worker is a system call and a wake-up: a few long
 // sleeps per frame instead of one per millisecond keep its CPU time low.
 constexpr int64_t kMaxPaceSleepUs = 4000;
+// The last sleep before a paced frame ends this long before it: a wake-up
+// can come late by some hundred microseconds; from here the worker yields,
+// and spins for the last kSpinUs.
+constexpr int64_t kWakeMarginUs = 700;
 
 uint64_t RealPerfCounter() {
     return OsPerfCounterGet();
@@ -199,10 +203,10 @@ void EvtContextEnd(EvtContext *context) {
     PropContextDestroy(context->prop);
 }
 
-// Microseconds until 250 us before the context's next paced frame.
+// Microseconds until the wake-up margin before the context's next paced frame.
 int64_t PaceWaitUs(const EvtContext *context) {
     const int64_t period = static_cast<int64_t>(Sched().framePeriodUs.load(std::memory_order_relaxed));
-    return period - MicrosecondsSince(context->frameStart) - kSpinUs;
+    return period - MicrosecondsSince(context->frameStart) - kWakeMarginUs;
 }
 
 // When the context is due next: at once, or when the frame period since the
@@ -305,7 +309,7 @@ uint32_t EvtSchedulerPump(uint32_t now, uint32_t worker) {
             int64_t remaining = period - MicrosecondsSince(context->frameStart);
             if (remaining > kSpinUs) {
                 result = 1;
-                paceWaitUs = remaining - kSpinUs;
+                paceWaitUs = remaining - kWakeMarginUs;
                 break;
             }
             while (remaining > 0)
@@ -332,9 +336,10 @@ uint32_t EvtSchedulerPump(uint32_t now, uint32_t worker) {
     OsCritLeave(&s.lock);
     PropSetContext(nullptr);
     if (normal && result != 0) {
-        // Before a paced frame, sleep until 250 us remain (the next call
-        // spins those away), in steps of at most kMaxPaceSleepUs so that a
-        // stop is seen soon; otherwise 1 ms, or a yield.
+        // Before a paced frame, sleep until the wake-up margin remains, in
+        // steps of at most kMaxPaceSleepUs so that a stop is seen soon; then
+        // yield (a sleep of 0 ms) until 250 us remain, which the next call
+        // spins away. Otherwise 1 ms.
         if (paceWaitUs > 0)
             s.platform->sleepUs(static_cast<uint32_t>(paceWaitUs < kMaxPaceSleepUs ? paceWaitUs : kMaxPaceSleepUs));
         else

@@ -71,8 +71,13 @@ struct EvtQueue {
     uint32_t flags;  // under lock
     EvtBlockList blocks;  // holding records, oldest first
     EvtBlockList spare;   // empty blocks for reuse
+    uint32_t blockCount;  // blocks on the block list
+    uint32_t spareCount;  // blocks on the spare list
     uint32_t keepBlocks;  // spare blocks worth keeping (a decaying high-water mark)
     uint32_t keepSince;   // ms when the mark was last raised or halved
+    // Set under the lock when a record is queued, cleared when a drain takes
+    // the records: an empty drain then needs no lock.
+    std::atomic<uint32_t> waiting;
     OsCritSect lock;
 };
 

@@ -8,7 +8,9 @@
 //
 // Invariants (under the queue lock):
 //   - every block is on exactly one of: the block list, the spare list, or
-//     the private list of a drain in progress;
+//     the private lists of a drain in progress; blockCount and spareCount
+//     count the first two;
+//   - the waiting flag is set whenever the block list holds records;
 //   - in a block, data <= read <= write <= data + capacity, and the records
 //     between read and write are complete;
 //   - once the closed bit is set, nothing more is queued.
@@ -55,13 +57,17 @@ uint8_t *Reserve(EvtQueue *queue, uint32_t bytes) {
                 break;
             }
         }
-        if (!last)
+        if (last)
+            --queue->spareCount;
+        else
             last = NewBlock(bytes);
         last->read = last->write = last->data;
         ListPushBack(&queue->blocks, last);
+        ++queue->blockCount;
     }
     uint8_t *at = last->write;
     last->write += bytes;
+    queue->waiting.store(1, std::memory_order_release);
     return at;
 }
 
@@ -76,8 +82,11 @@ uint8_t *WriteHeader(EvtQueue *queue, uint8_t *at, uint32_t type, uint32_t size)
 
 void EvtQueueInit(EvtQueue *queue) {
     queue->flags = 0;
+    queue->blockCount = 0;
+    queue->spareCount = 0;
     queue->keepBlocks = 0;
     queue->keepSince = ExeTimeGetMs();
+    queue->waiting.store(0, std::memory_order_relaxed);
     ListInitOffset(&queue->blocks, offsetof(EvtQueueBlock, link));
     ListInitOffset(&queue->spare, offsetof(EvtQueueBlock, link));
     OsCritInit(&queue->lock);
@@ -159,32 +168,42 @@ void EvtPostMarker(EvtContext *context, uint32_t value) {
 
 void EvtDrainPosted(EvtContext *context) {
     EvtQueue *queue = &context->queue;
-    // Blocks still held when the drain is left early go back to the front of
-    // the queue, so nothing is lost.
+    if (!queue->waiting.load(std::memory_order_acquire))
+        return;
+    // The drain's private lists: the blocks taken from the queue, and those
+    // read to the end. When the drain ends (also when it is left early) the
+    // read blocks go to the spare list and any unread ones back to the front
+    // of the queue, under one lock.
     struct Reader {
         EvtQueue *queue;
-        EvtBlockList list{offsetof(EvtQueueBlock, link)};
+        EvtBlockList unread{offsetof(EvtQueueBlock, link)};
+        EvtBlockList done{offsetof(EvtQueueBlock, link)};
+        uint32_t doneCount = 0;
         ~Reader() {
-            if (ListIsEmpty(&list))
-                return;
+            uint32_t unreadCount = 0;
+            for (EvtQueueBlock *b = ListFirst(&unread); b; b = ListNext(&unread, b))
+                ++unreadCount;
             OsCritLock lock(&queue->lock);
-            ListSplice(&queue->blocks, &list, static_cast<EvtQueueBlock *>(nullptr),
-                       static_cast<EvtQueueBlock *>(nullptr), kListAfter, static_cast<EvtQueueBlock *>(nullptr));
+            ListSplice(&queue->spare, &done, static_cast<EvtQueueBlock *>(nullptr),
+                       static_cast<EvtQueueBlock *>(nullptr), kListBefore, static_cast<EvtQueueBlock *>(nullptr));
+            queue->spareCount += doneCount;
+            if (unreadCount) {
+                ListSplice(&queue->blocks, &unread, static_cast<EvtQueueBlock *>(nullptr),
+                           static_cast<EvtQueueBlock *>(nullptr), kListAfter, static_cast<EvtQueueBlock *>(nullptr));
+                queue->blockCount += unreadCount;
+                queue->waiting.store(1, std::memory_order_release);
+            }
         }
-    } readerScope{queue};
-    EvtBlockList &reader = readerScope.list;
+    } reader{queue};
     {
         OsCritLock lock(&queue->lock);
-        if (ListIsEmpty(&queue->blocks))
-            return;
+        queue->waiting.store(0, std::memory_order_relaxed);
         // Keep as many spare blocks as the largest drain of about the last
         // second took: the producers need about that many again, so steady
         // and bursty posting alike do not allocate. The mark halves each
         // second without a larger drain; spares beyond it are freed, oldest
         // first.
-        uint32_t taken = 0;
-        for (EvtQueueBlock *b = ListFirst(&queue->blocks); b; b = ListNext(&queue->blocks, b))
-            ++taken;
+        const uint32_t taken = queue->blockCount;
         const uint32_t now = ExeTimeGetMs();
         if (static_cast<int32_t>(now - queue->keepSince) >= kEvtSpareDecayMs) {
             queue->keepBlocks /= 2;
@@ -194,18 +213,16 @@ void EvtDrainPosted(EvtContext *context) {
             queue->keepBlocks = taken;
             queue->keepSince = now;
         }
-        uint32_t spares = 0;
-        for (EvtQueueBlock *b = ListFirst(&queue->spare); b; b = ListNext(&queue->spare, b))
-            ++spares;
-        for (; spares > queue->keepBlocks; --spares) {
+        for (; queue->spareCount > queue->keepBlocks; --queue->spareCount) {
             EvtQueueBlock *oldest = ListFirst(&queue->spare);
             ListUnlink(&queue->spare, oldest);
             MemFree(oldest);
         }
-        ListSplice(&reader, &queue->blocks, static_cast<EvtQueueBlock *>(nullptr),
+        ListSplice(&reader.unread, &queue->blocks, static_cast<EvtQueueBlock *>(nullptr),
                    static_cast<EvtQueueBlock *>(nullptr), kListBefore, static_cast<EvtQueueBlock *>(nullptr));
+        queue->blockCount = 0;
     }
-    while (EvtQueueBlock *block = ListFirst(&reader)) {
+    while (EvtQueueBlock *block = ListFirst(&reader.unread)) {
         while (block->read < block->write) {
             uint16_t header[2];
             memcpy(header, block->read, sizeof header);
@@ -217,7 +234,7 @@ void EvtDrainPosted(EvtContext *context) {
             if (type == kEvtStart)
                 memset(payload, 0, header[1]);
         }
-        OsCritLock lock(&queue->lock);
-        ListPushBack(&queue->spare, block);  // moves it off the reader
+        ListPushBack(&reader.done, block);  // moves it off the unread list
+        ++reader.doneCount;
     }
 }
