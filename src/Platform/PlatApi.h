@@ -85,6 +85,21 @@ int PlatTimerActivePeriods();
 // Last error, as the Win32 error numbers the executive maps to its result
 // codes. Platform calls that fail set it from errno.
 // ---------------------------------------------------------------------------
+// The Win32 error numbers the program's own code reports and compares.
+inline constexpr uint32_t kErrorFileNotFound = 2;
+inline constexpr uint32_t kErrorPathNotFound = 3;
+inline constexpr uint32_t kErrorAccessDenied = 5;
+inline constexpr uint32_t kErrorInvalidHandle = 6;
+inline constexpr uint32_t kErrorNotSameDevice = 17;
+inline constexpr uint32_t kErrorNoMoreFiles = 18;
+inline constexpr uint32_t kErrorSharingViolation = 32;
+inline constexpr uint32_t kErrorInvalidParameter = 87;
+inline constexpr uint32_t kErrorInsufficientBuffer = 122;
+inline constexpr uint32_t kErrorInvalidName = 123;
+inline constexpr uint32_t kErrorDirNotEmpty = 145;
+inline constexpr uint32_t kErrorAlreadyExists = 183;
+inline constexpr uint32_t kErrorFilenameTooLong = 206;
+
 uint32_t PlatGetLastError();
 void PlatSetLastError(uint32_t win32Error);
 uint32_t PlatWin32ErrorFromErrno(int err);

@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kErrorFileNotFound = 2;
-constexpr uint32_t kErrorPathNotFound = 3;
-constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorInvalidName = 123;
-constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kAttrSystem = 0x04;
 
 bool IsSep(char16_t c) {
