@@ -113,6 +113,20 @@ void *operator new(size_t size) {
 void *operator new[](size_t size) {
     return MemAlloc(size, 0, "new", 0);
 }
+// The standard library's temporary buffers ask for memory without throwing
+// and release it through the plain forms below: both sides must be ours.
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+    return MemAlloc(size, 0, "new", 0);
+}
+void *operator new[](size_t size, const std::nothrow_t &) noexcept {
+    return MemAlloc(size, 0, "new", 0);
+}
+void operator delete(void *block, const std::nothrow_t &) noexcept {
+    MemFree(block);
+}
+void operator delete[](void *block, const std::nothrow_t &) noexcept {
+    MemFree(block);
+}
 void operator delete(void *block) noexcept {
     MemFree(block);
 }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <malloc.h>
 #include <thread>
 
@@ -52,6 +54,21 @@ TEST(Memory, InPlaceResizeKeepsTheBlockOrFailsLeavingItIntact) {
         ASSERT_EQ(p[i], 'x');
     EXPECT_GE(MemSize(p), size_t(1) << 20);
     MemFree(p);
+}
+
+TEST(Memory, LibraryTemporaryBuffersComeFromTheSameAllocator) {
+    // std::stable_sort takes a temporary buffer with the non-throwing new and
+    // returns it with the plain delete; ASan reports a mismatch if the two
+    // sides reach different heaps.
+    std::vector<std::pair<int, int>> items;
+    for (int i = 0; i < 5000; ++i)
+        items.push_back({(i * 7919) % 97, i});
+    std::stable_sort(items.begin(), items.end(), [](auto &a, auto &b) { return a.first < b.first; });
+    for (size_t i = 1; i < items.size(); ++i) {
+        ASSERT_LE(items[i - 1].first, items[i].first);
+        if (items[i - 1].first == items[i].first)
+            ASSERT_LT(items[i - 1].second, items[i].second) << "stable order kept";
+    }
 }
 
 TEST(Memory, DupCopiesTheBytes) {
