@@ -60,6 +60,8 @@ void MainLogClose() {
 void MainRun() {
     // Relative paths in the rest of the program resolve in its own folder.
     OsSetCurrentDirToProgram();
+    // Web links open in the user's language where the site has one.
+    UrlSetLanguage(static_cast<uint32_t>(OsGetUserLanguage()));
     MainInitCrashTexts();
     MainLogOpen();
     OsLogFolders();
