@@ -149,15 +149,9 @@ bool OsPathFromNative(const char *native, char16_t *out, uint32_t outChars, uint
         native += UtfDecode8(native, &cp);
         if (cp == '/')
             cp = '\\';
-        uint32_t units = cp >= 0x10000 ? 2 : 1;
-        if (n + units + 1 > outChars)
+        if (n + UtfLength16(cp) + 1 > outChars)
             return false;
-        if (units == 2) {
-            out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out[n++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out[n++] = static_cast<char16_t>(cp);
-        }
+        n += UtfEncode16(cp, out + n);
     }
     if (outChars == 0)
         return false;

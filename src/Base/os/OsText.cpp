@@ -15,18 +15,7 @@ uint32_t OsWideToAnsi(char *out, const char16_t *text, int32_t outBytes) {
     ASSERT(outBytes >= 0);
     if (outBytes == 0)
         return 0;
-    uint32_t limit = static_cast<uint32_t>(outBytes) - 1;
-    uint32_t n = 0;
-    if (text) {
-        while (*text) {
-            uint32_t cp;
-            uint32_t units = UtfDecode16(text, &cp);
-            if (n + UtfLength8(cp) > limit)
-                break;  // cut at a whole character
-            n += UtfEncode8(cp, out + n);
-            text += units;
-        }
-    }
+    uint32_t n = text ? UtfConvert(out, static_cast<uint32_t>(outBytes) - 1, text) : 0;
     out[n] = 0;
     return n;
 }
@@ -36,25 +25,7 @@ uint32_t OsAnsiToWide(char16_t *out, const char *text, int32_t outChars) {
     ASSERT(outChars >= 0);
     if (outChars == 0)
         return 0;
-    uint32_t limit = static_cast<uint32_t>(outChars) - 1;
-    uint32_t n = 0;
-    if (text) {
-        while (*text) {
-            uint32_t cp;
-            uint32_t bytes = UtfDecode8(text, &cp);
-            if (cp >= 0x10000) {
-                if (n + 2 > limit)
-                    break;
-                out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-                out[n++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            } else {
-                if (n + 1 > limit)
-                    break;
-                out[n++] = static_cast<char16_t>(cp);
-            }
-            text += bytes;
-        }
-    }
+    uint32_t n = text ? UtfConvert(out, static_cast<uint32_t>(outChars) - 1, text) : 0;
     out[n] = 0;
     return n;
 }

@@ -96,3 +96,48 @@ inline uint32_t UtfDecode8(const char *text, uint32_t *cp) {
     *cp = b;
     return i;
 }
+
+// Writes the UTF-16 form of cp (a pair above U+FFFF); returns its units.
+// out must hold 2 units.
+inline uint32_t UtfEncode16(uint32_t cp, char16_t *out) {
+    if (cp < 0x10000) {
+        out[0] = static_cast<char16_t>(cp);
+        return 1;
+    }
+    out[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    return 2;
+}
+
+inline uint32_t UtfLength16(uint32_t cp) {
+    return cp < 0x10000 ? 1 : 2;
+}
+
+// The same steps named by the unit type, for code written once over both.
+inline uint32_t UtfDecode(const char *s, uint32_t *cp) { return UtfDecode8(s, cp); }
+inline uint32_t UtfDecode(const char16_t *s, uint32_t *cp) { return UtfDecode16(s, cp); }
+inline uint32_t UtfEncode(uint32_t cp, char *out) { return UtfEncode8(cp, out); }
+inline uint32_t UtfEncode(uint32_t cp, char16_t *out) { return UtfEncode16(cp, out); }
+template <typename Ch>
+inline uint32_t UtfLength(uint32_t cp) {
+    if constexpr (sizeof(Ch) == 1)
+        return UtfLength8(cp);
+    else
+        return UtfLength16(cp);
+}
+
+// Converts terminated text into at most limit units of the other encoding,
+// never cutting a character, and returns the units written (no terminator).
+template <typename To, typename From>
+uint32_t UtfConvert(To *out, uint32_t limit, const From *text) {
+    uint32_t n = 0;
+    while (*text) {
+        uint32_t cp;
+        uint32_t used = UtfDecode(text, &cp);
+        if (n + UtfLength<To>(cp) > limit)
+            break;
+        n += UtfEncode(cp, out + n);
+        text += used;
+    }
+    return n;
+}

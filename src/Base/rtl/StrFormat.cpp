@@ -287,58 +287,30 @@ void EmitSame(Out<Ch> &out, const Directive &s, const Ch *text) {
     PadTo(out, s, n, false);
 }
 
-// UTF-16 text into a narrow format: UTF-8, pairs as one four-byte sequence,
-// the precision counting bytes and never cutting a character.
-void EmitWideIntoNarrow(Out<char> &out, const Directive &s, const char16_t *text) {
+// Text of the other width: UTF-16 into a narrow format as UTF-8 (a pair as
+// one four-byte sequence), UTF-8 into a wide format as UTF-16. The precision
+// counts output units and never cuts a character.
+template <typename Ch, typename From>
+void EmitOtherWidth(Out<Ch> &out, const Directive &s, const From *text) {
     size_t limit = s.precision < 0 ? SIZE_MAX : static_cast<size_t>(s.precision);
     size_t n = 0;
-    const char16_t *p = text;
+    const From *p = text;
     while (*p) {
         uint32_t cp;
-        uint32_t units = UtfDecode16(p, &cp);
-        uint32_t bytes = UtfLength8(cp);
-        if (n + bytes > limit)
-            break;
-        n += bytes;
-        p += units;
-    }
-    const char16_t *stop = p;
-    PadTo(out, s, n, true);
-    char enc[4];
-    for (p = text; p < stop;) {
-        uint32_t cp;
-        p += UtfDecode16(p, &cp);
-        out.Run(enc, UtfEncode8(cp, enc));
-    }
-    PadTo(out, s, n, false);
-}
-
-// Narrow (UTF-8) text into a wide format; the precision counts UTF-16 units
-// and never cuts a pair.
-void EmitNarrowIntoWide(Out<char16_t> &out, const Directive &s, const char *text) {
-    size_t limit = s.precision < 0 ? SIZE_MAX : static_cast<size_t>(s.precision);
-    size_t n = 0;
-    const char *p = text;
-    while (*p) {
-        uint32_t cp;
-        uint32_t bytes = UtfDecode8(p, &cp);
-        uint32_t units = cp >= 0x10000 ? 2 : 1;
+        uint32_t used = UtfDecode(p, &cp);
+        uint32_t units = UtfLength<Ch>(cp);
         if (n + units > limit)
             break;
         n += units;
-        p += bytes;
+        p += used;
     }
-    const char *stop = p;
+    const From *stop = p;
     PadTo(out, s, n, true);
+    Ch enc[4];
     for (p = text; p < stop;) {
         uint32_t cp;
-        p += UtfDecode8(p, &cp);
-        if (cp >= 0x10000) {
-            out.Put(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            out.Put(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            out.Put(static_cast<char16_t>(cp));
-        }
+        p += UtfDecode(p, &cp);
+        out.Run(enc, UtfEncode(cp, enc));
     }
     PadTo(out, s, n, false);
 }
@@ -513,7 +485,7 @@ size_t Format(Out<Ch> &out, const Ch *f, Source &src) {
                 if (!t)
                     EmitNull(out, s);
                 else if constexpr (wide)
-                    EmitNarrowIntoWide(out, s, t);
+                    EmitOtherWidth(out, s, t);
                 else
                     EmitSame(out, s, t);
             } else {
@@ -523,7 +495,7 @@ size_t Format(Out<Ch> &out, const Ch *f, Source &src) {
                 else if constexpr (wide)
                     EmitSame(out, s, t);
                 else
-                    EmitWideIntoNarrow(out, s, t);
+                    EmitOtherWidth(out, s, t);
             }
             break;
         }
@@ -560,6 +532,25 @@ uint32_t Finish(Ch *buf, uint32_t bufChars, const Ch *format, Source &src, size_
     return static_cast<uint32_t>(n);
 }
 
+// The va_list front ends read a copy, so the caller's list stays usable.
+template <typename Ch>
+uint32_t FinishVa(Ch *buf, uint32_t bufChars, const Ch *format, va_list args, size_t *fullChars) {
+    va_list copy;
+    va_copy(copy, args);
+    VaSource src{&copy};
+    uint32_t n = Finish(buf, bufChars, format, src, fullChars);
+    va_end(copy);
+    return n;
+}
+
+// vsnprintf's answer: the full length when it fitted, else -1.
+template <typename Ch>
+int SnprintfResult(Ch *buf, uint32_t bufChars, const Ch *format, va_list args) {
+    size_t full = 0;
+    FinishVa(buf, bufChars, format, args, &full);
+    return full < bufChars ? static_cast<int>(full) : -1;
+}
+
 }  // namespace
 
 uint32_t StrFormatArgsA(char *buf, uint32_t bufChars, const char *format, const StrArg *args, uint32_t count,
@@ -575,39 +566,17 @@ uint32_t StrFormatArgsW(char16_t *buf, uint32_t bufChars, const char16_t *format
 }
 
 uint32_t StrVPrintfA(char *buf, uint32_t bufChars, const char *format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    VaSource src{&copy};
-    uint32_t n = Finish(buf, bufChars, format, src, nullptr);
-    va_end(copy);
-    return n;
+    return FinishVa(buf, bufChars, format, args, nullptr);
 }
 
 uint32_t StrVPrintfW(char16_t *buf, uint32_t bufChars, const char16_t *format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    VaSource src{&copy};
-    uint32_t n = Finish(buf, bufChars, format, src, nullptr);
-    va_end(copy);
-    return n;
+    return FinishVa(buf, bufChars, format, args, nullptr);
 }
 
 int StrVsnprintfA(char *buf, uint32_t bufChars, const char *format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    VaSource src{&copy};
-    size_t full = 0;
-    Finish(buf, bufChars, format, src, &full);
-    va_end(copy);
-    return full < bufChars ? static_cast<int>(full) : -1;
+    return SnprintfResult(buf, bufChars, format, args);
 }
 
 int StrVsnprintfW(char16_t *buf, uint32_t bufChars, const char16_t *format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    VaSource src{&copy};
-    size_t full = 0;
-    Finish(buf, bufChars, format, src, &full);
-    va_end(copy);
-    return full < bufChars ? static_cast<int>(full) : -1;
+    return SnprintfResult(buf, bufChars, format, args);
 }
