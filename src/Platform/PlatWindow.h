@@ -1,0 +1,278 @@
+// Window messages: the one seam between the program's window code and the
+// host's window system. It keeps the Win32 message numbers and parameter
+// encodings, so the input, IME and dialog code above it reads as designed,
+// and so tests can script input without a display.
+//
+// Model:
+//   - a window belongs to the thread that created it; each thread has one
+//     message queue (created on first use) that every window of the thread
+//     shares. Posting is allowed from any thread; sending, dispatching and
+//     the window queries run the window procedure on the calling thread;
+//   - key state comes in two copies, as on Win32: the asynchronous one
+//     (PlatGetAsyncKeyState) changes when input arrives, the queue's own
+//     (PlatGetKeyState) when the key or button message is taken from the
+//     queue;
+//   - input enters through PlatInput*: a host event source (the X11 window
+//     later) or a test calls them with physical scan codes and screen
+//     positions, and the seam turns them into the messages a Win32 window
+//     would receive (keys to the focus window; mouse to the capture window,
+//     else the window under the pointer; the wheel to the focus window);
+//   - keyboard layouts map scan codes, virtual keys and characters; the US
+//     English ("00000409") and French AZERTY ("0000040C") layouts exist.
+//
+// Not modelled: dead keys, the AltGr level, sent messages across threads
+// (a cross-thread send is posted instead), window styles and painting.
+#pragma once
+
+#include <cstdint>
+
+struct PlatWindow;  // a window handle; compare, never dereference
+using PlatWParam = uintptr_t;
+using PlatLParam = intptr_t;
+using PlatWndProc = intptr_t (*)(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam);
+
+struct PlatPoint {
+    int32_t x;
+    int32_t y;
+};
+struct PlatRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+struct PlatMsg {
+    PlatWindow *hwnd;  // null for a thread message (WM_QUIT)
+    uint32_t message;
+    PlatWParam wparam;
+    PlatLParam lparam;
+};
+
+// ---------------------------------------------------------------------------
+// Message numbers (Win32 values).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kWmCreate = 0x0001;
+inline constexpr uint32_t kWmDestroy = 0x0002;
+inline constexpr uint32_t kWmMove = 0x0003;
+inline constexpr uint32_t kWmSize = 0x0005;
+inline constexpr uint32_t kWmActivate = 0x0006;
+inline constexpr uint32_t kWmSetFocus = 0x0007;
+inline constexpr uint32_t kWmKillFocus = 0x0008;
+inline constexpr uint32_t kWmClose = 0x0010;
+inline constexpr uint32_t kWmQuit = 0x0012;
+inline constexpr uint32_t kWmActivateApp = 0x001C;
+inline constexpr uint32_t kWmInputLangChange = 0x0051;
+inline constexpr uint32_t kWmKeyDown = 0x0100;
+inline constexpr uint32_t kWmKeyUp = 0x0101;
+inline constexpr uint32_t kWmChar = 0x0102;
+inline constexpr uint32_t kWmSysKeyDown = 0x0104;
+inline constexpr uint32_t kWmSysKeyUp = 0x0105;
+inline constexpr uint32_t kWmSysChar = 0x0106;
+inline constexpr uint32_t kWmImeStartComposition = 0x010D;
+inline constexpr uint32_t kWmImeEndComposition = 0x010E;
+inline constexpr uint32_t kWmImeComposition = 0x010F;
+inline constexpr uint32_t kWmTimer = 0x0113;
+inline constexpr uint32_t kWmMouseMove = 0x0200;
+inline constexpr uint32_t kWmLButtonDown = 0x0201;
+inline constexpr uint32_t kWmLButtonUp = 0x0202;
+inline constexpr uint32_t kWmLButtonDblClk = 0x0203;
+inline constexpr uint32_t kWmRButtonDown = 0x0204;
+inline constexpr uint32_t kWmRButtonUp = 0x0205;
+inline constexpr uint32_t kWmRButtonDblClk = 0x0206;
+inline constexpr uint32_t kWmMButtonDown = 0x0207;
+inline constexpr uint32_t kWmMButtonUp = 0x0208;
+inline constexpr uint32_t kWmMButtonDblClk = 0x0209;
+inline constexpr uint32_t kWmMouseWheel = 0x020A;
+inline constexpr uint32_t kWmXButtonDown = 0x020B;
+inline constexpr uint32_t kWmXButtonUp = 0x020C;
+inline constexpr uint32_t kWmXButtonDblClk = 0x020D;
+inline constexpr uint32_t kWmCaptureChanged = 0x0215;
+inline constexpr uint32_t kWmDeviceChange = 0x0219;
+inline constexpr uint32_t kWmImeSetContext = 0x0281;
+inline constexpr uint32_t kWmImeNotify = 0x0282;
+inline constexpr uint32_t kWmMouseLeave = 0x02A3;
+inline constexpr uint32_t kWmApp = 0x8000;
+
+// WM_DEVICECHANGE events.
+inline constexpr uint32_t kDbtDeviceArrival = 0x8000;
+inline constexpr uint32_t kDbtDeviceRemoveComplete = 0x8004;
+
+// Key-message lparam bits: repeat count 0..15, scan code 16..23.
+inline constexpr uint32_t kKeyParamExtended = 1u << 24;
+inline constexpr uint32_t kKeyParamAltDown = 1u << 29;
+inline constexpr uint32_t kKeyParamWasDown = 1u << 30;
+inline constexpr uint32_t kKeyParamReleased = 1u << 31;
+
+// Mouse-message wparam bits (MK_); XBUTTON messages carry 1 or 2 in the
+// high word.
+inline constexpr uint32_t kMkLButton = 0x01;
+inline constexpr uint32_t kMkRButton = 0x02;
+inline constexpr uint32_t kMkShift = 0x04;
+inline constexpr uint32_t kMkControl = 0x08;
+inline constexpr uint32_t kMkMButton = 0x10;
+inline constexpr uint32_t kMkXButton1 = 0x20;
+inline constexpr uint32_t kMkXButton2 = 0x40;
+
+// Virtual keys used by name (Win32 values).
+inline constexpr uint32_t kVkLButton = 0x01;
+inline constexpr uint32_t kVkRButton = 0x02;
+inline constexpr uint32_t kVkMButton = 0x04;
+inline constexpr uint32_t kVkXButton1 = 0x05;
+inline constexpr uint32_t kVkXButton2 = 0x06;
+inline constexpr uint32_t kVkBack = 0x08;
+inline constexpr uint32_t kVkTab = 0x09;
+inline constexpr uint32_t kVkClear = 0x0C;
+inline constexpr uint32_t kVkReturn = 0x0D;
+inline constexpr uint32_t kVkShift = 0x10;
+inline constexpr uint32_t kVkControl = 0x11;
+inline constexpr uint32_t kVkMenu = 0x12;  // Alt
+inline constexpr uint32_t kVkPause = 0x13;
+inline constexpr uint32_t kVkCapital = 0x14;
+inline constexpr uint32_t kVkKana = 0x15;  // also Hangul
+inline constexpr uint32_t kVkKanji = 0x19;  // also Hanja
+inline constexpr uint32_t kVkEscape = 0x1B;
+inline constexpr uint32_t kVkSpace = 0x20;
+inline constexpr uint32_t kVkPrior = 0x21;
+inline constexpr uint32_t kVkNext = 0x22;
+inline constexpr uint32_t kVkEnd = 0x23;
+inline constexpr uint32_t kVkHome = 0x24;
+inline constexpr uint32_t kVkLeft = 0x25;
+inline constexpr uint32_t kVkUp = 0x26;
+inline constexpr uint32_t kVkRight = 0x27;
+inline constexpr uint32_t kVkDown = 0x28;
+inline constexpr uint32_t kVkSnapshot = 0x2C;  // Print Screen
+inline constexpr uint32_t kVkInsert = 0x2D;
+inline constexpr uint32_t kVkDelete = 0x2E;
+inline constexpr uint32_t kVkLWin = 0x5B;
+inline constexpr uint32_t kVkRWin = 0x5C;
+inline constexpr uint32_t kVkApps = 0x5D;
+inline constexpr uint32_t kVkNumpad0 = 0x60;  // .. 0x69 keypad 9
+inline constexpr uint32_t kVkMultiply = 0x6A;
+inline constexpr uint32_t kVkAdd = 0x6B;
+inline constexpr uint32_t kVkSubtract = 0x6D;
+inline constexpr uint32_t kVkDecimal = 0x6E;
+inline constexpr uint32_t kVkDivide = 0x6F;
+inline constexpr uint32_t kVkF1 = 0x70;  // .. 0x7B F12
+inline constexpr uint32_t kVkF4 = 0x73;
+inline constexpr uint32_t kVkF10 = 0x79;
+inline constexpr uint32_t kVkNumLock = 0x90;
+inline constexpr uint32_t kVkScroll = 0x91;
+inline constexpr uint32_t kVkProcessKey = 0xE5;  // the IME is processing the key
+
+// ---------------------------------------------------------------------------
+// Windows. REQUIRES (unless said otherwise): called on the owning thread.
+// ---------------------------------------------------------------------------
+// A window of the calling thread whose client area lies at screenRect.
+PlatWindow *PlatWindowCreate(PlatWndProc proc, const PlatRect &screenRect);
+// Sends WM_DESTROY, drops the window's posted messages, releases capture,
+// focus and leave tracking. False when hwnd is not a window.
+bool PlatWindowDestroy(PlatWindow *hwnd);
+// Any thread.
+bool PlatIsWindow(PlatWindow *hwnd);
+// Moves or resizes the client area (no message is sent; the host source
+// posts WM_MOVE and WM_SIZE as the system would).
+bool PlatWindowSetScreenRect(PlatWindow *hwnd, const PlatRect &screenRect);
+// {0, 0, width, height}.
+bool PlatWindowGetClientRect(PlatWindow *hwnd, PlatRect *out);
+bool PlatClientToScreen(PlatWindow *hwnd, PlatPoint *point);
+bool PlatScreenToClient(PlatWindow *hwnd, PlatPoint *point);
+// WM_CLOSE destroys the window; everything else gives 0.
+intptr_t PlatDefWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam);
+// Calls the window procedure now; 0 when hwnd is not a window. From another
+// thread the message is posted instead (0).
+intptr_t PlatSendMessage(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam);
+
+// ---------------------------------------------------------------------------
+// The message queue of the calling thread.
+// ---------------------------------------------------------------------------
+// Any thread: queues for the window's thread; a null hwnd queues a thread
+// message for the calling thread. False when hwnd is not a window.
+bool PlatPostMessage(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam);
+// WM_QUIT with exitCode as wparam, returned once the queue holds nothing else.
+void PlatPostQuitMessage(int32_t exitCode);
+// The next message, or false when none is waiting; with remove it is taken.
+bool PlatPeekMessage(PlatMsg *out, bool remove);
+// Waits for and takes the next message; 0 when it is WM_QUIT, else 1.
+int32_t PlatGetMessage(PlatMsg *out);
+// WM_KEYDOWN gives WM_CHAR (WM_SYSKEYDOWN gives WM_SYSCHAR) for a key that
+// prints a character under the current layout and the queue's Shift, Ctrl
+// and Caps Lock state; it is queued in front. True when one was queued.
+bool PlatTranslateMessage(const PlatMsg *msg);
+// Calls the window procedure of the message's window (0 for none).
+intptr_t PlatDispatchMessage(const PlatMsg *msg);
+
+// A host event source: called at every peek or get of the calling thread
+// (wait true when the caller would block) to turn pending host events into
+// PlatInput* calls. Null removes it.
+void PlatSetMessageSource(void (*poll)(bool wait));
+
+// ---------------------------------------------------------------------------
+// Key state: bit 15 down, bit 0 toggled (Caps Lock, Num Lock).
+// ---------------------------------------------------------------------------
+int16_t PlatGetKeyState(uint32_t virtualKey);       // as of the messages taken
+int16_t PlatGetAsyncKeyState(uint32_t virtualKey);  // as of the input
+
+// ---------------------------------------------------------------------------
+// Pointer, capture, focus and leave tracking (process-wide).
+// ---------------------------------------------------------------------------
+bool PlatGetCursorPos(PlatPoint *out);
+// Moves the pointer (kept inside the clip rectangle); no message is posted.
+bool PlatSetCursorPos(int32_t x, int32_t y);
+// Null clip: the whole screen.
+bool PlatClipCursor(const PlatRect *clip);
+bool PlatGetClipCursor(PlatRect *out);
+// Raises or lowers the display count; the pointer shows while it is >= 0.
+int32_t PlatShowCursor(bool show);
+// The window that loses the capture receives WM_CAPTURECHANGED (lparam: the
+// new owner). Returns the previous owner.
+PlatWindow *PlatSetCapture(PlatWindow *hwnd);
+bool PlatReleaseCapture();
+PlatWindow *PlatGetCapture();
+// WM_KILLFOCUS to the old, WM_SETFOCUS to the new window. Returns the old.
+PlatWindow *PlatSetFocus(PlatWindow *hwnd);
+PlatWindow *PlatGetFocus();
+// WM_MOUSELEAVE is posted once when the pointer next leaves the client area
+// (TrackMouseEvent with TME_LEAVE). False when hwnd is not a window.
+bool PlatTrackMouseLeave(PlatWindow *hwnd);
+// The screen: the default clip rectangle. {0, 0, 1920, 1080} at start.
+void PlatSetScreenRect(const PlatRect &screen);
+
+// ---------------------------------------------------------------------------
+// Keyboard layouts. A layout handle is the Win32 HKL value (0x04090409 US,
+// 0x040C040C French); 0 means none or the current one.
+// ---------------------------------------------------------------------------
+using PlatKeyLayout = uintptr_t;
+inline constexpr PlatKeyLayout kPlatLayoutUs = 0x04090409;
+inline constexpr PlatKeyLayout kPlatLayoutFrench = 0x040C040C;
+inline constexpr uint32_t kMapVkToScan = 0;
+inline constexpr uint32_t kMapScanToVk = 1;
+inline constexpr uint32_t kMapVkToChar = 2;
+inline constexpr uint32_t kKlfActivate = 1;
+// name: eight hex digits ("00000409"). 0 for a layout that does not exist.
+PlatKeyLayout PlatLoadKeyboardLayout(const char *name, uint32_t flags);
+// Makes the layout current for the process; returns the previous one (0 when
+// the handle is unknown and nothing changed).
+PlatKeyLayout PlatActivateKeyboardLayout(PlatKeyLayout layout);
+PlatKeyLayout PlatGetKeyboardLayout();
+// MapVirtualKeyEx: scan code <-> virtual key (left and right keys are not
+// told apart) and a virtual key's unshifted character (letters upper case);
+// 0 when there is no mapping. layout 0: the current layout.
+uint32_t PlatMapVirtualKey(uint32_t code, uint32_t mapType, PlatKeyLayout layout);
+
+// ---------------------------------------------------------------------------
+// Input (host event source or tests).
+// ---------------------------------------------------------------------------
+// A key at a physical position (set-1 scan code; extended: the E0 prefix).
+// Print Screen reports its release only, as on Win32.
+void PlatInputKey(uint32_t scanCode, bool extended, bool down);
+void PlatInputMouseMove(int32_t screenX, int32_t screenY);
+// button: 0 left, 1 middle, 2 right, 3 and 4 the extra buttons.
+void PlatInputMouseButton(uint32_t button, bool down, bool doubleClick);
+void PlatInputMouseWheel(int32_t delta);
+
+// Test seam: the pointer, clip and coordinate queries fail while set.
+void PlatWindowFailQueriesForTest(bool fail);
+// Test seam: forgets key state, pointer, clip, capture, focus, the display
+// count and the layout (back to US), and empties the calling thread's queue.
+// REQUIRES: no window exists.
+void PlatWindowResetForTest();

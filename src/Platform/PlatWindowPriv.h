@@ -1,0 +1,11 @@
+// Shared between the window seam's modules: what the input side asks of the
+// keyboard layouts.
+#pragma once
+
+#include <cstdint>
+
+// The virtual key that a key at scanCode reports under the current layout
+// (keypad keys report their digit keys while Num Lock is on). 0 for none.
+uint32_t PlatKeyVirtualKey(uint32_t scanCode, bool extended, bool numLock);
+// The character the key prints under the current layout, 0 for none.
+char16_t PlatKeyCharacter(uint32_t virtualKey, uint32_t scanCode, bool shift, bool control, bool capsLock);
