@@ -220,3 +220,5 @@ bool OsFileMove(const char16_t *from, const char16_t *to);
 #include "Base/os/OsSys.h"
 // Paths and folders.
 #include "Base/os/OsPath.h"
+// Keyboard and mouse input.
+#include "Base/os/OsInput.h"
