@@ -98,6 +98,78 @@ struct EvtFrameRecord {
 };
 
 // ---------------------------------------------------------------------------
+// Input events (types 0, 3, 5, 18, 25..34, 36, 37). Positions are in window
+// units: x = client x / width, from 0 at the left edge towards 1; y = 1 -
+// (client y + 1) / height, from just below 1 on the top row to 0 on the
+// bottom row; 0 when the window has no width or height. Mouse-look motion
+// (type 28) is dx / width, -dy / height.
+// ---------------------------------------------------------------------------
+// Modifier bits: bit k for key id k (Alt 0, Ctrl 1, Shift 2).
+inline constexpr uint32_t kEvtModAlt = 1;
+inline constexpr uint32_t kEvtModCtrl = 2;
+inline constexpr uint32_t kEvtModShift = 4;
+inline constexpr uint32_t kEvtButtonMove = 5;  // the button field of a move
+
+// Events 28, 29, 31, 32 and 33.
+struct EvtMouseRecord {
+    uint32_t button;     // 0..4; kEvtButtonMove; for the wheel the signed delta
+    uint32_t flags;      // 1 for a double click
+    float x;
+    float y;
+    uint32_t held;       // held-button bits after the event
+    uint32_t modifiers;
+};
+static_assert(sizeof(EvtMouseRecord) == 24);
+
+// Events 25 and 26.
+struct EvtKeyRecord {
+    uint32_t key;        // KeyId
+    uint32_t flags;      // 0x4000: repeat (down) or always (up); 0 for releases at deactivation
+    uint32_t modifiers;  // after the event
+};
+static_assert(sizeof(EvtKeyRecord) == 12);
+
+// Events 3 and 18.
+struct EvtCharRecord {
+    uint16_t character;  // UTF-16 unit
+    uint16_t reserved;   // 0
+    uint32_t flags;
+    uint32_t modifiers;
+};
+static_assert(sizeof(EvtCharRecord) == 12);
+
+// Event 37 and EvtGetWindowSize.
+struct EvtWindowSize {
+    int32_t width;
+    int32_t height;
+};
+
+// Events 19 and 22, and EvtSetImeStatus.
+struct EvtImeStatusRecord {
+    int32_t x;
+    uint32_t value;
+    uint32_t flags;
+};
+
+// Starts mouse-look for a button held in the input state: the pointer is
+// hidden and held still, and moves arrive as event 28 until the button is
+// released; event 5 {0} reports the start. REQUIRES: a current context and a
+// held button in the delivered state.
+void EvtSetMouseLook(uint32_t button);
+// The state as of the events delivered so far. REQUIRES: key <= 116.
+uint32_t EvtIsKeyDown(uint32_t key);
+// REQUIRES: key == 5 (Caps Lock).
+uint32_t EvtIsCapsLockOn(uint32_t key);
+// REQUIRES: button <= 4.
+uint32_t EvtIsMouseButtonDown(uint32_t button);
+void EvtGetWindowSize(EvtWindowSize *out);
+// The IME status value and its language kind, from the last IME status
+// record or EvtSetImeStatus.
+uint32_t EvtGetImeStatus();
+uint32_t EvtGetImeLanguageKind();
+void EvtSetImeStatus(const EvtImeStatusRecord *record);
+
+// ---------------------------------------------------------------------------
 // Handlers (current context)
 // ---------------------------------------------------------------------------
 // Handlers run in descending priority; equal priorities in registration

@@ -251,6 +251,8 @@ uint32_t EvtContextRun(EvtContext *context, uint32_t now) {
         elapsed = kMaxElapsedMs;
     context->frame.lastRun = now;
     PropSetContext(context->prop);
+    if (context->flags & kEvtCtxNormal)
+        EvtOsPump(&context->queue);
     if (s.stop.load()) {
         EvtDispatchEvent(context, kEvtQuit, 0, nullptr, 1);
     } else if (context->flags & kEvtCtxStarted) {

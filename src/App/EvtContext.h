@@ -135,6 +135,19 @@ void EvtDrainPosted(EvtContext *context);
 uint32_t EvtContextRun(EvtContext *context, uint32_t now);
 
 // ---------------------------------------------------------------------------
+// Operating-system input, on the thread that runs the normal context
+// ---------------------------------------------------------------------------
+// Pumps the window messages and posts the events of every waiting input
+// record; a WM_QUIT posts the quit event.
+void EvtOsPump(EvtQueue *queue);
+// Posts the events of one input record.
+void EvtOsTranslate(const OsInputEvent *record, EvtQueue *queue);
+// Updates the delivered input state from an event being delivered.
+void EvtOsTrack(uint32_t type, uint32_t size, const void *payload);
+// Forgets both copies of the input state.
+void EvtOsResetForTest();
+
+// ---------------------------------------------------------------------------
 // The seam between the scheduler and its host: the executive's clocks, sleep,
 // pump and run loop. Tests install their own to drive frames by hand.
 // ---------------------------------------------------------------------------

@@ -86,6 +86,8 @@ void EvtDispatch(EvtHandlerList *lists, uint32_t flags, uint32_t type, uint32_t 
 }
 
 void EvtDispatchEvent(EvtContext *context, uint32_t type, uint32_t size, const void *payload, uint32_t live) {
+    // The modules' input queries answer from what has been delivered.
+    EvtOsTrack(type, size, payload);
     void *extra = nullptr;
     switch (type) {
     case kEvtTick: {
