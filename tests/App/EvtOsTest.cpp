@@ -257,6 +257,7 @@ struct Delivered {
 std::vector<Delivered> *g_delivered;
 uint32_t g_lookButtons;  // buttons whose press starts mouse-look
 bool g_quit;
+CPropContext *g_prop;
 
 void Record(EvtInfo *info, const void *payload) {
     const auto *bytes = static_cast<const uint8_t *>(payload);
@@ -280,6 +281,7 @@ void Record(EvtInfo *info, const void *payload) {
 }
 
 void Entry(EvtInfo *, const void *) {
+    g_prop = PropGetContext();
     for (uint32_t type : {0u, 3u, 5u, 6u, 8u, 9u, 25u, 26u, 27u, 28u, 29u, 30u, 31u, 32u, 33u, 34u, 36u, 37u})
         EvtRegister(type, Record, 0);
 }
@@ -418,6 +420,23 @@ TEST_F(EvtOsInput, MouseLookRunsFromAPressUntilItsLastButtonIsReleased) {
     PlatGetCursorPos(&at);
     EXPECT_EQ(at.x, 100) << "the pointer is back where mouse-look began";
     EXPECT_EQ(at.y, 100);
+}
+
+TEST_F(EvtOsInput, MouseLookNeedsAHeldButtonAndLeavesNoTraceWhenItCannotStart) {
+    PropSetContext(g_prop);
+    EXPECT_ASSERTS(EvtSetMouseLook(0)) << "no button held";
+    PropSetContext(nullptr);
+    PlatInputMouseMove(100, 100);
+    Frame();
+    g_lookButtons = 1;
+    PlatWindowFailQueriesForTest(true);  // the pointer cannot be queried
+    PlatInputMouseButton(0, true, false);
+    Frame();
+    PlatWindowFailQueriesForTest(false);
+    PlatInputMouseMove(110, 100);
+    Frame();
+    delivered.erase(delivered.begin());
+    ASSERT_EQ(DeliveredTypes(), (std::vector<uint32_t>{29, 31})) << "no capture event, plain moves";
 }
 
 TEST_F(EvtOsInput, TheSystemQuitMessageEndsTheContext) {
