@@ -420,6 +420,11 @@ uint32_t ProfileSave(HProfile handle, FileName name) {
     return written ? 1 : 0;
 }
 
+void ProfileWriteText(HProfile handle, CArray<char16_t> *out) {
+    ASSERT(out);
+    BuildText(Access(handle), out);
+}
+
 void ProfileParseText(HProfile handle, const char16_t *text, uint32_t units) {
     CParser(Access(handle)).Run(text, units);
 }

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 
@@ -67,6 +68,10 @@ const char16_t *ProfileSectionEnumNext(HProfSectionEnum enumerator);
 // Over the keys of one section (none when it does not exist).
 HProfKeyEnum ProfileKeyEnumCreate(HProfile profile, const char16_t *section);
 const char16_t *ProfileKeyEnumNext(HProfKeyEnum enumerator);
+
+// The written form that ProfileSave stores, appended to out (UTF-16 units,
+// starting with U+FEFF).
+void ProfileWriteText(HProfile profile, CArray<char16_t> *out);
 
 // The parser on its own, over text as ExeFileToText gives it (units, not
 // bytes): merges into the profile as a loaded file would. For the tests and

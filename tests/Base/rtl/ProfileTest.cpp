@@ -187,7 +187,7 @@ TEST(Profile, RefusesTextWithoutTheMark) {
 }
 
 // The seed files are one text saved by iconv in UTF-8 (with and without its
-// signature), UTF-16LE and UTF-16BE (fuzz/make_profile_seeds.sh).
+// signature), UTF-16LE and UTF-16BE (fuzz/make_text_seeds.sh).
 TEST_F(ProfileFiles, EveryEncodingOfOneTextParsesTheSame) {
     const std::string expected =
         "[]Version=3;"
