@@ -51,16 +51,15 @@ T *FindNamed(const CHashTable<T> *table, const char16_t *name) {
     return HashFind(table, StrHashNoCaseW(name), [&](const T *e) { return StrCompareNoCaseW(e->name, name) == 0; });
 }
 
+// REQUIRES: name[units] == 0.
 template <typename T>
 T *FindOrAddNamed(CHashTable<T> *table, const char16_t *name, uint32_t units) {
-    char16_t *copy = CopyText(name, units);
-    if (T *found = FindNamed(table, copy)) {
-        MemFree(copy);
+    const uint32_t hash = StrHashNoCaseW(name);
+    if (T *found = HashFind(table, hash, [&](const T *e) { return StrCompareNoCaseW(e->name, name) == 0; }))
         return found;
-    }
     T *entry = new T{};
-    entry->name = copy;
-    HashInsert(table, entry, StrHashNoCaseW(copy));
+    entry->name = CopyText(name, units);
+    HashInsert(table, entry, hash);
     return entry;
 }
 
@@ -147,6 +146,12 @@ private:
 
     void EndKeyName();
     void EndElement(bool keepEmpty);
+    // The name read so far, terminated in place.
+    const char16_t *Name() {
+        ArrayPush(&m_text, char16_t{0});
+        --m_text.count;
+        return m_text.data;
+    }
 
     CProfile *m_profile;
     ProfSection *m_section = nullptr;  // null: the unnamed section, made on its first key
@@ -162,7 +167,7 @@ void CParser::EndKeyName() {
         --m_text.count;
     if (!m_section)
         m_section = FindOrAddNamed(&m_profile->sections, u"", 0);
-    m_key = FindOrAddNamed(&m_section->keys, m_text.data, m_text.count);
+    m_key = FindOrAddNamed(&m_section->keys, Name(), m_text.count);
     m_text.count = 0;
 }
 
@@ -203,7 +208,7 @@ void CParser::Run(const char16_t *text, uint32_t units) {
             break;
         case kSectionName:
             if (c == u']' || IsLineEnd(c)) {
-                m_section = FindOrAddNamed(&m_profile->sections, m_text.data, m_text.count);
+                m_section = FindOrAddNamed(&m_profile->sections, Name(), m_text.count);
                 m_text.count = 0;
                 state = kLineStart;
             } else {
