@@ -403,6 +403,7 @@ HProfile ProfileCreate() {
 
 uint32_t ProfileLoad(HProfile handle, FileName name) {
     CProfile *profile = GetAs<CProfile>(handle);
+    ASSERT(name);
     uint32_t error = 0;
     HFile file = FileOpen(name, kFileRead, &error);
     if (!file)
@@ -413,6 +414,7 @@ uint32_t ProfileLoad(HProfile handle, FileName name) {
 
 uint32_t ProfileSave(HProfile handle, FileName name) {
     CProfile *profile = Access(handle);
+    ASSERT(name);
     uint32_t error = 0;
     HFile file = FileOpen(name, kFileWrite, &error);
     if (!file)

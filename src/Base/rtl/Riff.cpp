@@ -140,11 +140,11 @@ const void *RiffGetChunk(HRiff riff, uint32_t id, uint32_t *size) {
     CRiff *object = Get(riff);
     ASSERT(size);
     RiffChunk *chunk = object->Find(id);
+    ASSERTMSG(!chunk || !chunk->open, "Riff: chunk read while open for writing");
     if (!chunk || chunk->size == 0) {
         *size = 0;
         return nullptr;
     }
-    ASSERTMSG(!chunk->open, "Riff: chunk read while open for writing");
     ++chunk->readers;
     *size = chunk->size;
     return chunk->data;

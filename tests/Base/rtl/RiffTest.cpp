@@ -214,6 +214,9 @@ TEST(Riff, MisuseFailsItsAssertion) {
     EXPECT_ASSERTS(RiffWrite(riff, &out));  // a chunk is still open
     RiffChunkEnd(riff, 1);
     EXPECT_ASSERTS(RiffChunkEnd(riff, 1));  // not open any more
+    RiffChunkBegin(riff, 2);
+    EXPECT_ASSERTS(RiffGetChunk(riff, 2, &size));  // new and still empty, but open
+    RiffChunkEnd(riff, 2);
     EXPECT_ASSERTS(RiffChunkEnd(riff, 6));  // absent
     // Handles of key 0 are checked by kind.
     HProfile profile = ProfileCreate();
