@@ -189,6 +189,17 @@ uint32_t ExeTimeTickBaseFor(uint32_t firstTick);
 void ExeTimeSetBaseForTest(uint32_t base);
 
 // ---------------------------------------------------------------------------
+// File contents as text. UTF-16LE with a byte-order mark comes back as it
+// is: data itself (when 2-aligned), size unchanged. UTF-16BE with the mark
+// and narrow (UTF-8) text come back as a new block of UTF-16LE starting with
+// U+FEFF and followed by a 16-bit zero; the caller frees it (MemFree) when it
+// is not data. Narrow text ends at its first zero byte, and its own UTF-8
+// signature is not carried over as a second mark. *outSize is in bytes.
+// REQUIRES: data not null when size > 0; outSize not null.
+// ---------------------------------------------------------------------------
+const char16_t *ExeFileToText(const void *data, uint32_t size, uint32_t *outSize);
+
+// ---------------------------------------------------------------------------
 // Executive timers: timers of code that runs outside an event context. One
 // thread ("ExeTimer", started by the first ExeTimerCreate) keeps them in a
 // queue by due time and runs each due callback with the timer's module

@@ -58,6 +58,8 @@ void PropSet(uint32_t slot, void *value);
 
 #include "Base/rtl/File.h"
 #include "Base/rtl/Url.h"
+#include "Base/rtl/Profile.h"
+#include "Base/rtl/Riff.h"
 // File names and the product's identity, random numbers, time.
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Random.h"
