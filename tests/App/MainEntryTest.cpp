@@ -43,74 +43,74 @@ std::string N(uint32_t v) {
 }
 
 const MainServices kRecording = {
-    [](uint32_t type, EvtHandlerProc, int32_t priority) { Call("EvtRegister " + N(type) + " " + N(priority)); },
-    [](uint32_t fps) { Call("EvtSetFrameRate " + N(fps)); },
-    [] { Call("EvtStop"); },
-    [](uint32_t, uint32_t) { Call("RandomSetSeeds"); },
-    [](uint32_t count, const uint8_t *bits) {
+    .evtRegister = [](uint32_t type, EvtHandlerProc, int32_t priority) { Call("EvtRegister " + N(type) + " " + N(priority)); },
+    .evtSetFrameRate = [](uint32_t fps) { Call("EvtSetFrameRate " + N(fps)); },
+    .evtStop = [] { Call("EvtStop"); },
+    .randomSetSeeds = [](uint32_t, uint32_t) { Call("RandomSetSeeds"); },
+    .textSetIdBits = [](uint32_t count, const uint8_t *bits) {
         EXPECT_EQ(bits, ConstGetTextIdBits());
         Call("TextSetIdBits " + N(count));
     },
-    [] {
+    .constGetTextIdBits = [] {
         Call("ConstGetTextIdBits");
         return ConstGetTextIdBits();
     },
-    [](uint32_t flag) { Call("ModelSetKeepCache " + N(flag)); },
-    [] {
+    .modelSetKeepCache = [](uint32_t flag) { Call("ModelSetKeepCache " + N(flag)); },
+    .inGetTerritory = [] {
         Call("InGetTerritory");
         return g_r->territory;
     },
-    [](uint32_t value) { Call("InSetTerritory " + N(value)); },
-    [](uint32_t index) {
+    .inSetTerritory = [](uint32_t value) { Call("InSetTerritory " + N(value)); },
+    .prefGetEnum = [](uint32_t index) {
         Call("PrefGetEnum " + N(index));
         return g_r->territoryPref;
     },
-    [] {
+    .mainInstRunningInstalled = [] {
         Call("MainInstRunningInstalled");
         return 0u;
     },
-    [](uint32_t installMode, uint32_t imageMode, uint32_t rebuild, uint32_t fqdn) {
+    .dnStart = [](uint32_t installMode, uint32_t imageMode, uint32_t rebuild, uint32_t fqdn) {
         const uint32_t args[4] = {installMode, imageMode, rebuild, fqdn};
         memcpy(g_r->dnArgs, args, sizeof args);
         Call("DnStart");
         return g_r->dnStart;
     },
-    [](uint32_t fileId) { Call("CpsDataLoad " + N(fileId)); },
-    [] {
+    .cpsDataLoad = [](uint32_t fileId) { Call("CpsDataLoad " + N(fileId)); },
+    .fcGetClientPort = [] {
         Call("FcGetClientPort");
         return 6113u;
     },
-    [](uint32_t port) {
+    .gcInit = [](uint32_t port) {
         Call("GcInit " + N(port));
         return g_r->gcInit;
     },
-    [](const MainStartBlock *block) {
+    .uiStart = [](const MainStartBlock *block) {
         g_r->uiBlock = block;
         Call("UiStart");
         return g_r->uiStart;
     },
-    [](uint32_t type) { Call("SndSetDeviceType " + N(type)); },
-    [](uint32_t id, int32_t value) { Call("SndSetGlobalVar " + N(id) + "=" + std::to_string(value)); },
-    [](const char16_t *name) { Call("SndLoadCategories " + N(FileIdFromName(name))); },
-    [](const char16_t *name) { Call("SndLoadEnvironments " + N(FileIdFromName(name))); },
-    [](uint32_t seed) { Call("SndInit " + N(seed)); },
-    [] { Call("UiCreateRoot"); },
-    [](bool on) { Call("ModelForceHighestLod " + N(on)); },
-    [](bool on) { Call("ModelSuppressImpostors " + N(on)); },
-    [] { Call("DnSplashClose"); },
-    [] { Call("PrefFlushLocal"); },
-    [] { Call("UiEnd"); },
-    [](uint32_t final) { Call("AgShutdown " + N(final)); },
-    [] { Call("GcShutdown"); },
-    [] {
+    .sndSetDeviceType = [](uint32_t type) { Call("SndSetDeviceType " + N(type)); },
+    .sndSetGlobalVar = [](uint32_t id, int32_t value) { Call("SndSetGlobalVar " + N(id) + "=" + std::to_string(value)); },
+    .sndLoadCategories = [](const char16_t *name) { Call("SndLoadCategories " + N(FileIdFromName(name))); },
+    .sndLoadEnvironments = [](const char16_t *name) { Call("SndLoadEnvironments " + N(FileIdFromName(name))); },
+    .sndInit = [](uint32_t seed) { Call("SndInit " + N(seed)); },
+    .uiCreateRoot = [] { Call("UiCreateRoot"); },
+    .modelForceHighestLod = [](bool on) { Call("ModelForceHighestLod " + N(on)); },
+    .modelSuppressImpostors = [](bool on) { Call("ModelSuppressImpostors " + N(on)); },
+    .dnSplashClose = [] { Call("DnSplashClose"); },
+    .prefFlushLocal = [] { Call("PrefFlushLocal"); },
+    .uiEnd = [] { Call("UiEnd"); },
+    .agShutdown = [](uint32_t final) { Call("AgShutdown " + N(final)); },
+    .gcShutdown = [] { Call("GcShutdown"); },
+    .cpsShutdown = [] {
         Call("CpsShutdown");
         return 77u;
     },
-    [](uint32_t value) { Call("ModelShutdown " + N(value)); },
-    [] { Call("SndShutdown"); },
-    [](const GrDevice *) { return g_r->grMode; },
-    [](uint32_t focused) { Call("SndSetFocus " + N(focused)); },
-    [](uint32_t requested) { Call("FrameRateCap " + N(requested)); },
+    .modelShutdown = [](uint32_t value) { Call("ModelShutdown " + N(value)); },
+    .sndShutdown = [] { Call("SndShutdown"); },
+    .grDeviceGetMode = [](const GrDevice *) { return g_r->grMode; },
+    .sndSetFocus = [](uint32_t focused) { Call("SndSetFocus " + N(focused)); },
+    .frameRateCap = [](uint32_t requested) { Call("FrameRateCap " + N(requested)); },
 };
 
 // The start event's payload: the header and a start block.
