@@ -33,12 +33,20 @@ find_package(Threads REQUIRED)
 
 # One static library per subsystem: every .cpp under the given folders.
 function(vd_library name)
-  set(dirs ${ARGN})
+  # vd_library(name folders... [ONLY regex] [EXCEPT regex]): every .cpp below
+  # the folders, optionally narrowed by file-name patterns.
+  cmake_parse_arguments(L "" "ONLY;EXCEPT" "" ${ARGN})
   set(srcs "")
-  foreach(d ${dirs})
+  foreach(d ${L_UNPARSED_ARGUMENTS})
     file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${s})
   endforeach()
+  if(L_ONLY)
+    list(FILTER srcs INCLUDE REGEX "${L_ONLY}")
+  endif()
+  if(L_EXCEPT)
+    list(FILTER srcs EXCLUDE REGEX "${L_EXCEPT}")
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()

@@ -192,6 +192,26 @@ uint32_t EvtPostEx(EvtContext *context, uint32_t selector, uint32_t code, uint32
 void EvtPostMarker(EvtContext *context, uint32_t value);
 
 // ---------------------------------------------------------------------------
+// Event timers (current context)
+// ---------------------------------------------------------------------------
+// A timer fires once, at the first render event whose frame time has reached
+// its due time, on the context's own thread (before the render handlers). Its
+// callback gets an empty EvtInfo and an EvtTimerFired. A repeating timer is a
+// callback that adds itself again.
+struct EvtTimerFired {
+    uint32_t argument;
+    float elapsed;  // seconds of frame time since the timer was added
+};
+static_assert(sizeof(EvtTimerFired) == 8);
+// Due after seconds of frame time (truncated to whole ms; negative is in the
+// past, so it fires at the next render). Several timers with the same
+// callback and argument may coexist. REQUIRES: a current context, callback.
+void EvtTimerAdd(EvtHandlerProc callback, uint32_t argument, float seconds);
+// Removes the first timer with that callback and argument; nothing when none.
+// REQUIRES: a current context.
+void EvtTimerRemove(EvtHandlerProc callback, uint32_t argument);
+
+// ---------------------------------------------------------------------------
 // Contexts and the scheduler
 // ---------------------------------------------------------------------------
 // Creates the normal context whose start event runs entry with the start

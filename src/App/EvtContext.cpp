@@ -118,6 +118,7 @@ void *EvtSlotCreate() {
     auto *context = new (memory) EvtContext{};
     EvtHandlerListsInit(context->handlers);
     EvtQueueInit(&context->queue);
+    EvtTimersInit(context);
     context->frameStart = s.platform->perfCounter();
     OsCritInit(&context->lock);
     return context;
@@ -143,6 +144,7 @@ void EvtSlotDestroy(void *value) {
     }
     EvtHandlerListsDestroy(context->handlers);
     EvtQueueDestroy(&context->queue);
+    EvtTimersDestroy(context);
     OsCritDestroy(&context->lock);
     context->~EvtContext();
     MemFree(context);

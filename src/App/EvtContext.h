@@ -107,6 +107,17 @@ struct EvtSchedOrder {
     }
 };
 
+// ---------------------------------------------------------------------------
+// Event timers
+// ---------------------------------------------------------------------------
+struct EvtTimer {
+    EvtHandlerProc callback;
+    uint32_t argument;
+    uint32_t addedTime;              // the context's frame time when added
+    CPriQLink<PriQTimeOrder> link;   // priority: the due time (ms)
+};
+using EvtTimerQueue = CPriQueue<EvtTimer, PriQTimeOrder>;
+
 struct EvtContext {
     // Written by the context's thread; the normal bit, fixed at creation, is
     // read by posting threads.
@@ -114,6 +125,7 @@ struct EvtContext {
     CPropContext *prop;
     EvtHandlerList handlers[kEvtTypeCount];
     EvtQueue queue;
+    EvtTimerQueue timers;  // by due time; touched only on the context's thread
     // The scheduler's view, under the scheduler lock: the place in the heap,
     // the due time and the sequence number.
     CPriQLink<EvtSchedOrder> schedLink;
@@ -125,6 +137,17 @@ struct EvtContext {
     uint32_t boundWorker;  // 0 until a normal context first runs, then 1 or 2
     OsCritSect lock;
 };
+
+// Sets up the context's empty timer queue.
+void EvtTimersInit(EvtContext *context);
+// Fires every timer due at the context's frame time, earliest first; timers
+// added by a callback that are due by then fire in the same call.
+void EvtTimersRun(EvtContext *context);
+// Frees every timer without calling it (the context is ending).
+void EvtTimersDestroy(EvtContext *context);
+// Float seconds to whole milliseconds, truncated toward zero and clamped to
+// the signed 32-bit range (NaN gives 0).
+int32_t EvtSecondsToMs(float seconds);
 
 // Delivers one event to a context: applies it to the context's state, then
 // (types below 40) dispatches it to the handlers.

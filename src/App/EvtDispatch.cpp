@@ -98,6 +98,8 @@ void EvtDispatchEvent(EvtContext *context, uint32_t type, uint32_t size, const v
         break;
     }
     case kEvtRender:
+        // Timers first: a timer added by a render handler fires next frame.
+        EvtTimersRun(context);
         context->frame.nextInterval = 600000;
         context->frame.word0 = 0;
         context->frame.word1 = 0;

@@ -51,12 +51,29 @@ void MainRun();
 void MainInitCrashTexts();
 void MainLogOpen();
 void MainLogClose();
+// Gives the installer its texts and the installation's identity.
+void MainInitInstaller();
+// 1 when the install check found the program running from its installation
+// (or beside its data archive); 0 until that check has run.
+uint32_t MainInstRunningInstalled();
 
 // The handler of the game context's start event (type 4); its payload is the
 // start header followed by a MainStartBlock.
 void MainEntry(EvtInfo *info, const void *payload);
-// The handler of the quit event (type 6).
+// The handler of the quit event (type 6): takes the game down in reverse.
 void MainShutdownHandler(EvtInfo *info, const void *payload);
+// Activation (type 0, payload u32 1 active / 0 inactive): acts only while
+// the graphics device is in full screen.
+void MainActivationHandler(EvtInfo *info, const void *payload);
+// Window focus gained (type 36) and lost (type 27): in every mode.
+void MainFocusHandler(EvtInfo *info, const void *payload);
+void MainBlurHandler(EvtInfo *info, const void *payload);
+// Tick (type 1): applies the frame-rate cap of the current state.
+void MainTickHandler(EvtInfo *info, const void *payload);
+// Switches between the active and the inactive application (sound focus and
+// the frame-rate cap); nothing when the state is already that.
+void MainSetActive(uint32_t active);
+uint32_t MainIsActive();
 
 // The program's life on the main thread: start-up, the run loop, shutdown.
 int WinMainRun();

@@ -10,6 +10,7 @@
 
 #include "App/EvtApi.h"
 #include "App/ParamApi.h"
+#include "App/PrefApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Const/ConstApi.h"
@@ -72,6 +73,8 @@ void MainRun() {
         EvtStop();
         return;
     }
+    MainInitInstaller();
+    PrefLoad();
     MainStartBlock block;
     MainFillStartBlock(&block);
     // From here the block is the password's only holder.

@@ -1,6 +1,7 @@
 // Runs the program itself as a child process.
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -20,10 +21,14 @@ struct Child {
     pid_t pid = -1;
 };
 
-Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VD_PROGRAM_PATH) {
+// With logPath, the log is mirrored to standard error and that goes there.
+Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VD_PROGRAM_PATH,
+            const std::string &logPath = "") {
     std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path() + "/data",
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
                                     "ASAN_OPTIONS=detect_leaks=0"};
+    if (!logPath.empty())
+        env.push_back("VD_LOG_STDERR=1");
     std::vector<char *> envp;
     for (auto &e : env)
         envp.push_back(e.data());
@@ -35,8 +40,13 @@ Child Start(const std::vector<std::string> &args, const TempDir &home, const std
         raw.push_back(a.data());
     raw.push_back(nullptr);
     Child c;
-    if (posix_spawn(&c.pid, program.c_str(), nullptr, nullptr, raw.data(), envp.data()) != 0)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!logPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&c.pid, program.c_str(), &actions, nullptr, raw.data(), envp.data()) != 0)
         c.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
     return c;
 }
 
@@ -168,4 +178,28 @@ TEST(Program, TerminateSignalEndsInOrderWithCodeZero) {
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
+}
+
+TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    Child c = Start({}, home, VD_PROGRAM_PATH, logPath);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
+    // The main routine has run once the server client layer logged its start.
+    std::string text;
+    for (int i = 0; i < 500 && text.find("Portal initialized") == std::string::npos; ++i) {
+        usleep(10 * 1000);
+        std::ifstream in(logPath);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(text.find("Portal initialized = 0"), std::string::npos) << text;
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(WaitExit(c), 0);
+    std::ifstream in(logPath);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const size_t ended = text.find("Main: game modules ended");
+    EXPECT_NE(ended, std::string::npos) << text;
+    EXPECT_EQ(text.find("Main: game modules ended", ended + 1), std::string::npos) << "once";
 }

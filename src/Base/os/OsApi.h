@@ -222,3 +222,5 @@ bool OsFileMove(const char16_t *from, const char16_t *to);
 #include "Base/os/OsPath.h"
 // Keyboard and mouse input.
 #include "Base/os/OsInput.h"
+// The registry.
+#include "Base/os/OsReg.h"

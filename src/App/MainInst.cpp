@@ -1,0 +1,31 @@
+// The installation questions of the start-up sequence.
+#include <cstdint>
+
+#include "App/InApi.h"
+#include "App/MainApi.h"
+#include "Base/exe/ExeBase.h"
+#include "Const/ConstApi.h"
+
+namespace {
+
+// Set by the install check on the main thread before the game context
+// exists; read by the main routine afterwards.
+uint32_t g_runningInstalled = 0;
+
+// Identifies this game's installation in the system's game registrations.
+constexpr uint8_t kInstallGuid[kInGuidBytes] = {0x5d, 0x0e, 0x41, 0x8c, 0x27, 0x93, 0x4b, 0x1a,
+                                                0x9e, 0x6f, 0x30, 0xc2, 0x71, 0xd4, 0x58, 0xb6};
+constexpr uint32_t kFirstInstallerText = 27;
+
+}  // namespace
+
+void MainInitInstaller() {
+    const char *texts[kInStringCount];
+    for (uint32_t i = 0; i < kInStringCount; ++i)
+        texts[i] = ConstTxtEmbGet(kFirstInstallerText + i);
+    InInit(texts, kInstallGuid);
+}
+
+uint32_t MainInstRunningInstalled() {
+    return g_runningInstalled;
+}

@@ -1,0 +1,61 @@
+// The entry points of other modules that the main routine calls, in one
+// table so that a test can record the order of the calls. The table starts
+// out filled with the real entry points.
+#pragma once
+
+#include <cstdint>
+
+#include "App/EvtApi.h"
+
+struct GrDevice;
+struct MainStartBlock;
+
+struct MainServices {
+    // The event system and the context's random generator.
+    void (*evtRegister)(uint32_t type, EvtHandlerProc handler, int32_t priority);
+    void (*evtSetFrameRate)(uint32_t framesPerSecond);
+    void (*evtStop)();
+    void (*randomSetSeeds)(uint32_t w, uint32_t z);
+    // Text, models, installation and preferences.
+    void (*textSetIdBits)(uint32_t bitCount, const uint8_t *bits);
+    const uint8_t *(*constGetTextIdBits)();
+    void (*modelSetKeepCache)(uint32_t flag);
+    int32_t (*inGetTerritory)();
+    void (*inSetTerritory)(uint32_t value);
+    uint32_t (*prefGetEnum)(uint32_t index);
+    uint32_t (*mainInstRunningInstalled)();
+    // Downloader, composite data, server client, UI, sound, root frame.
+    uint32_t (*dnStart)(uint32_t installMode, uint32_t imageMode, uint32_t rebuild, uint32_t fqdn);
+    void (*cpsDataLoad)(uint32_t fileId);
+    uint32_t (*fcGetClientPort)();
+    uint32_t (*gcInit)(uint32_t port);
+    uint32_t (*uiStart)(const MainStartBlock *block);
+    void (*sndSetDeviceType)(uint32_t type);
+    void (*sndSetGlobalVar)(uint32_t id, int32_t value);
+    void (*sndLoadCategories)(const char16_t *fileName);
+    void (*sndLoadEnvironments)(const char16_t *fileName);
+    void (*sndInit)(uint32_t seed);
+    void (*uiCreateRoot)();
+    void (*modelForceHighestLod)(bool on);
+    void (*modelSuppressImpostors)(bool on);
+    void (*dnSplashClose)();
+    // The quit handler.
+    void (*prefFlushLocal)();
+    void (*uiEnd)();
+    void (*agShutdown)(uint32_t final);
+    void (*gcShutdown)();
+    uint32_t (*cpsShutdown)();
+    void (*modelShutdown)(uint32_t value);
+    void (*sndShutdown)();
+    // Activation.
+    uint32_t (*grDeviceGetMode)(const GrDevice *device);
+    void (*sndSetFocus)(uint32_t focused);
+    void (*frameRateCap)(uint32_t requested);
+};
+
+// The real entry points.
+const MainServices &MainRealServices();
+// Test seam: the table the main routine calls through (null: the real one),
+// and the active flag back to inactive.
+void MainSetServicesForTest(const MainServices *services);
+void MainResetForTest();

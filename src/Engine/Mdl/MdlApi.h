@@ -1,0 +1,37 @@
+// Models: the switches and the start and end of the model module that the
+// application shell drives. Model instances, their build cache, level of
+// detail and the composite character tables come with the model subsystem;
+// the switches and the composite data file are kept here until then.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+// The archive file that holds the composite character data.
+inline constexpr uint32_t kMdlCompositeFileId = 13290;
+
+// While nonzero, destroying the last model instance keeps the built data.
+void ModelSetKeepCache(uint32_t flag);
+uint32_t ModelGetKeepCache();
+// Counted switches: raise with true, lower with false; on while the count is
+// nonzero. REQUIRES: never lowered below zero.
+void ModelForceHighestLod(bool on);
+void ModelSuppressImpostors(bool on);
+uint32_t ModelIsHighestLodForced();
+uint32_t ModelAreImpostorsSuppressed();
+// Closes the preloaded models and purges the model build cache; value is
+// what CpsShutdown returned.
+void ModelShutdown(uint32_t value);
+
+// Frees the composite tables and loads archive file fileId whole. A missing
+// file is a failed assertion ("Failed to open composite data file"); with no
+// archive open at all (before the downloader has opened one) the load is
+// skipped and logged.
+void CpsDataLoad(uint32_t fileId);
+// Releases the composite character data; the result goes to ModelShutdown.
+uint32_t CpsShutdown();
+// Bytes of composite data held (0 when none is loaded).
+uint32_t CpsDataSize();
+// Test seam: every switch and the composite data back to the start.
+void ModelResetForTest();

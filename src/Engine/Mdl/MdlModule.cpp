@@ -1,0 +1,100 @@
+// Model module switches and the composite character data.
+#include "Engine/Mdl/MdlApi.h"
+
+#include "Base/exe/ExeBase.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+
+namespace {
+
+struct ModelState {
+    uint32_t keepCache;
+    uint32_t highestLodCount;
+    uint32_t impostorsOffCount;
+};
+ModelState g_model;
+
+// The composite data file as read; its tables are parsed by the composite
+// character module of the model subsystem.
+struct CompositeData {
+    HFile file;
+    void *data;
+    uint32_t size;
+};
+CompositeData g_cps;
+
+void Count(uint32_t *count, bool on) {
+    if (on) {
+        ++*count;
+    } else {
+        ASSERTMSG(*count != 0, "switch lowered below zero");
+        --*count;
+    }
+}
+
+void FreeComposite() {
+    if (g_cps.data)
+        FileFreeData(g_cps.file, g_cps.data);
+    if (g_cps.file)
+        HandleClose(HandleOf(g_cps.file));
+    g_cps = CompositeData{};
+}
+
+}  // namespace
+
+void ModelSetKeepCache(uint32_t flag) {
+    g_model.keepCache = flag;
+}
+
+uint32_t ModelGetKeepCache() {
+    return g_model.keepCache;
+}
+
+void ModelForceHighestLod(bool on) {
+    Count(&g_model.highestLodCount, on);
+}
+
+void ModelSuppressImpostors(bool on) {
+    Count(&g_model.impostorsOffCount, on);
+}
+
+uint32_t ModelIsHighestLodForced() {
+    return g_model.highestLodCount != 0;
+}
+
+uint32_t ModelAreImpostorsSuppressed() {
+    return g_model.impostorsOffCount != 0;
+}
+
+void ModelShutdown(uint32_t) {
+    // No model is preloaded and nothing is built before the model
+    // subsystem exists; the switches stay as they are.
+}
+
+void CpsDataLoad(uint32_t fileId) {
+    FreeComposite();
+    uint32_t error = 0;
+    HFile file = FileOpenId(fileId, kFileRead, &error);
+    if (!file && error == kFileErrNoDefaultArchive) {
+        LogPrintf(1, "Composite data file %u not loaded: no archive is open", fileId);
+        return;
+    }
+    ASSERTMSG(file, "Failed to open composite data file");
+    g_cps.file = file;
+    g_cps.data = FileReadAll(file, &g_cps.size);
+}
+
+uint32_t CpsShutdown() {
+    FreeComposite();
+    return 0;
+}
+
+uint32_t CpsDataSize() {
+    return g_cps.size;
+}
+
+void ModelResetForTest() {
+    FreeComposite();
+    g_model = ModelState{};
+}

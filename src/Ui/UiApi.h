@@ -1,0 +1,42 @@
+// Front end: what the application shell asks of the game's interface - its
+// start and end, the root frame, and the frame-rate cap.
+//
+// The graphics device, the game window, the frame system, languages and
+// fonts come with their subsystems; until then the interface runs without a
+// window: it keeps the start block, handles device errors and caps frames.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+struct EvtInfo;
+struct MainStartBlock;
+
+// The highest and lowest frame rates the cap gives.
+inline constexpr uint32_t kUiMaxFrameRate = 400;
+inline constexpr uint32_t kUiMinFrameRate = 15;
+
+// Keeps a copy of the start block and registers the device-error handler
+// (event 8). 1 on success; on failure it has shown its message and asked
+// the context to quit, and returns 0. REQUIRES: a current event context.
+uint32_t UiStart(const MainStartBlock *startBlock);
+// Unregisters the device-error handler and releases what the interface
+// holds; the kept start block is wiped. Safe when UiStart never ran.
+void UiEnd();
+// Creates the root frame (bound to the form "screen").
+void UiCreateRoot();
+uint32_t UiHasRoot();
+// The start block kept by UiStart; null before it and after UiEnd.
+const MainStartBlock *UiGetStartBlock();
+// Handler of event 8: a device error ends the game.
+void UiDeviceErrorHandler(EvtInfo *info, const void *payload);
+
+// Sets the frame rate for a requested rate (0 meaning 400): the integer
+// option "fps", when given, lowers it; otherwise the preference "FpsLimit"
+// does (1: 30, 2: 60, 3: the display's refresh rate); the result is kept in
+// 15..400.
+void FrameRateCap(uint32_t requested);
+// The rule itself: fps is the option's value (0 when not given), fpsLimit
+// the preference, refresh the display's rate (0 when unknown).
+uint32_t FrameRateCapRule(uint32_t requested, uint32_t fps, uint32_t fpsLimit, uint32_t refresh);

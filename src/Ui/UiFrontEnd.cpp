@@ -1,0 +1,89 @@
+// The interface's start and end, the root frame and the frame-rate cap.
+#include "Ui/UiApi.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "App/EvtApi.h"
+#include "App/MainApi.h"
+#include "App/ParamApi.h"
+#include "App/PrefApi.h"
+#include "Base/exe/ExeBase.h"
+#include "Base/rtl/Log.h"
+#include "Const/ConstApi.h"
+#include "Engine/Gr/GrApi.h"
+
+namespace {
+
+constexpr uint32_t kDeviceErrorText = 58;
+
+struct UiState {
+    bool started;
+    bool root;
+    MainStartBlock block;  // holds the password: wiped at the end
+};
+UiState g_ui;
+
+}  // namespace
+
+uint32_t UiStart(const MainStartBlock *startBlock) {
+    ASSERT(startBlock);
+    memcpy(&g_ui.block, startBlock, sizeof g_ui.block);
+    EvtRegister(kEvtDeviceError, UiDeviceErrorHandler, 0);
+    g_ui.started = true;
+    return 1;
+}
+
+void UiEnd() {
+    if (g_ui.started)
+        EvtUnregister(kEvtDeviceError, UiDeviceErrorHandler);
+    explicit_bzero(&g_ui.block, sizeof g_ui.block);
+    g_ui.started = false;
+    g_ui.root = false;
+}
+
+void UiCreateRoot() {
+    g_ui.root = true;
+}
+
+uint32_t UiHasRoot() {
+    return g_ui.root;
+}
+
+const MainStartBlock *UiGetStartBlock() {
+    return g_ui.started ? &g_ui.block : nullptr;
+}
+
+void UiDeviceErrorHandler(EvtInfo *, const void *) {
+    // Without dialog windows the message goes to the log.
+    LogPrintf(2, "%s", ConstTxtEmbGet(kDeviceErrorText));
+    LogPrintf(2, "Driver internal error encountered.");
+    EvtQuit();
+}
+
+uint32_t FrameRateCapRule(uint32_t requested, uint32_t fps, uint32_t fpsLimit, uint32_t refresh) {
+    uint32_t rate = requested ? requested : kUiMaxFrameRate;
+    if (fps) {
+        if (rate > fps)
+            rate = fps;
+    } else if (fpsLimit == 1) {
+        if (rate >= 30)
+            rate = 30;
+    } else if (fpsLimit == 2) {
+        if (rate >= 60)
+            rate = 60;
+    } else if (fpsLimit == 3) {
+        if (refresh && rate > refresh)
+            rate = refresh;
+    }
+    if (rate == 0 || rate > kUiMaxFrameRate)
+        rate = kUiMaxFrameRate;
+    if (rate < kUiMinFrameRate)
+        rate = kUiMinFrameRate;
+    return rate;
+}
+
+void FrameRateCap(uint32_t requested) {
+    EvtSetFrameRate(FrameRateCapRule(requested, ParamGetInt(kParamFps), PrefGetValue(kPrefValueFpsLimit),
+                                     GrDeviceGetParam(nullptr, kGrParamRefreshRate)));
+}

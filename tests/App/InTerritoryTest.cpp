@@ -1,0 +1,90 @@
+#include <cstdlib>
+#include <string>
+
+#include "App/InApi.h"
+#include "App/MainApi.h"
+#include "Base/os/OsApi.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+// The installer over registry roots in a fresh folder.
+class InTerritory : public testing::Test {
+protected:
+    void SetUp() override {
+        Keep("XDG_CONFIG_HOME", &m_config);
+        Keep("VD_MACHINE_CONFIG", &m_machine);
+        setenv("XDG_CONFIG_HOME", (dir.Path() + "/user").c_str(), 1);
+        setenv("VD_MACHINE_CONFIG", (dir.Path() + "/machine").c_str(), 1);
+        InResetForTest();
+        MainInitInstaller();
+    }
+    void TearDown() override {
+        InResetForTest();
+        Restore("XDG_CONFIG_HOME", m_config);
+        Restore("VD_MACHINE_CONFIG", m_machine);
+    }
+    static void Put(OsRegKey *root, const char16_t *path, uint32_t territory) {
+        OsRegKey *key = OsRegCreateKey(root, u"Software\\Tolvaric\\Vendral", kOsRegKeyAllAccess);
+        if (path)
+            OsRegWriteString(key, u"Path", path);
+        if (territory != ~0u)
+            OsRegWriteDword(key, u"Territory", territory);
+        OsRegCloseKey(key);
+    }
+    static int64_t Get(OsRegKey *root) {
+        OsRegKey *key = OsRegOpenKey(root, u"Software\\Tolvaric\\Vendral", kOsRegKeyRead);
+        uint32_t value;
+        const bool found = OsRegReadDword(key, u"Territory", &value);
+        OsRegCloseKey(key);
+        return found ? value : -1;
+    }
+
+    TempDir dir;
+
+private:
+    static void Keep(const char *name, std::string *into) {
+        const char *v = getenv(name);
+        *into = v ? std::string("=") + v : "";
+    }
+    static void Restore(const char *name, const std::string &kept) {
+        if (kept.empty())
+            unsetenv(name);
+        else
+            setenv(name, kept.c_str() + 1, 1);
+    }
+    std::string m_config, m_machine;
+};
+
+}  // namespace
+
+TEST_F(InTerritory, ReadsTheUserRootFirstAndMinusOneWhenMissing) {
+    EXPECT_EQ(InGetTerritory(), -1);
+    Put(kOsRegLocalMachine, nullptr, 5);
+    EXPECT_EQ(InGetTerritory(), 5);
+    Put(kOsRegCurrentUser, nullptr, 2);
+    EXPECT_EQ(InGetTerritory(), 2);
+}
+
+TEST_F(InTerritory, WritesOnlyWhereTheInstallationRecordedItsPath) {
+    InSetTerritory(4);
+    EXPECT_EQ(dir.CountEntries(), 0u) << "not installed: nothing is written anywhere";
+    Put(kOsRegLocalMachine, u"\\opt\\Vd\\Vd", ~0u);
+    Put(kOsRegCurrentUser, nullptr, 1);
+    InSetTerritory(4);
+    EXPECT_EQ(Get(kOsRegLocalMachine), 4);
+    EXPECT_EQ(Get(kOsRegCurrentUser), 1) << "the user root holds no path";
+    Put(kOsRegCurrentUser, u"\\home\\p\\Vd", ~0u);
+    InSetTerritory(6);
+    EXPECT_EQ(Get(kOsRegLocalMachine), 6);
+    EXPECT_EQ(Get(kOsRegCurrentUser), 6);
+}
+
+TEST_F(InTerritory, QueriesNeedTheInstallerSetUpOnce) {
+    EXPECT_ASSERTS(MainInitInstaller()) << "a second set-up";
+    EXPECT_STREQ(InStringGet(0), "Vendral");
+    EXPECT_ASSERTS(InStringGet(15));
+    InResetForTest();
+    EXPECT_ASSERTS(InGetTerritory());
+    EXPECT_ASSERTS(InSetTerritory(0));
+}

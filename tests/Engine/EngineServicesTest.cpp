@@ -1,0 +1,113 @@
+// What the main routine relies on of the graphics, model, sound and text
+// modules before their subsystems exist.
+#include <string>
+
+#include "Base/exe/ExeApi.h"
+#include "Platform/PlatApi.h"
+#include "Base/rtl/RtlApi.h"
+#include "Const/TextApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Engine/Sound/SndApi.h"
+#include "TestSupport/TestSupport.h"
+
+TEST(Sound, StartsOffByRequestOrFallsBackToTheNullDeviceWithALogLine) {
+    const struct {
+        uint32_t type;
+        bool logged;
+    } cases[] = {{kSndDeviceOff, false}, {kSndDeviceAuto, true}, {kSndDeviceKit, true}, {kSndDeviceSilent, true}};
+    for (const auto &c : cases) {
+        SndResetForTest();
+        SndSetGlobalVar(0x30027BEA, 1);
+        SndSetDeviceType(c.type);
+        LogCapture log;
+        SndInit(0);
+        EXPECT_EQ(log.Take(), c.logged ? "Sound failed to init\n" : "") << c.type;
+        EXPECT_EQ(SndIsOff(), 1u);
+        // A failed start shuts sound down, which frees the variables.
+        EXPECT_EQ(SndGetGlobalVar(0x30027BEA), c.logged ? 0 : 1) << c.type;
+    }
+    SndShutdown();
+    SndShutdown();  // safe again
+    EXPECT_EQ(SndGlobalVarCount(), 0u);
+    SndResetForTest();
+}
+
+TEST(Sound, GlobalVariablesAreAddedOnFirstUseAndReadZeroWhenAbsent) {
+    SndResetForTest();
+    EXPECT_EQ(SndGetGlobalVar(7), 0);
+    SndSetGlobalVar(7, 5);
+    SndSetGlobalVar(7, -2);
+    SndSetGlobalVar(8, 1);
+    EXPECT_EQ(SndGetGlobalVar(7), -2);
+    EXPECT_EQ(SndGlobalVarCount(), 2u);
+    SndResetForTest();
+}
+
+TEST(Sound, AnUnreadableCategoryFileIsLoggedAndAnEmptyNameLoadsNothing) {
+    LogCapture log;
+    SndLoadCategories(u"");
+    EXPECT_EQ(log.Take(), "");
+    SndLoadCategories(u"no-such-categories.ini");
+    EXPECT_EQ(log.Take(), "Sound: Failed to load category init file no-such-categories.ini\n");
+    SndLoadEnvironments(u"no-such-presets.ini");
+    EXPECT_EQ(log.Take(), "");
+    TempDir dir;
+    const std::string path = dir.Path() + "/categories.ini";
+    FILE *file = fopen(path.c_str(), "w");
+    fputs("[Music]\nVolume=0.5\n", file);
+    fclose(file);
+    char16_t name[260];
+    OsAnsiToWide(name, path.c_str(), 260);
+    SndLoadCategories(name);
+    EXPECT_EQ(log.Take(), "") << "a readable file is not reported";
+    ExeIoStopWorkers(kPlatInfinite);  // file requests started the executive
+}
+
+TEST(Models, SwitchesCountAndTheCompositeLoadWaitsForAnArchive) {
+    ModelResetForTest();
+    ModelForceHighestLod(true);
+    ModelForceHighestLod(true);
+    ModelForceHighestLod(false);
+    EXPECT_EQ(ModelIsHighestLodForced(), 1u) << "on while raised more often than lowered";
+    ModelForceHighestLod(false);
+    EXPECT_EQ(ModelIsHighestLodForced(), 0u);
+    EXPECT_ASSERTS(ModelForceHighestLod(false));
+    EXPECT_ASSERTS(ModelSuppressImpostors(false));
+
+    LogCapture log;
+    CpsDataLoad(kMdlCompositeFileId);
+    EXPECT_EQ(log.Take(), "Composite data file 13290 not loaded: no archive is open\n");
+    EXPECT_EQ(CpsDataSize(), 0u);
+    ModelShutdown(CpsShutdown());
+    ModelResetForTest();
+}
+
+TEST(Graphics, WithoutADeviceQueriesGiveTheirNoDeviceAnswers) {
+    EXPECT_EQ(GrDeviceExists(), 0u);
+    EXPECT_EQ(GrDeviceGetMode(nullptr), kGrModeNoDevice);
+    EXPECT_EQ(GrDeviceGetParam(nullptr, kGrParamRefreshRate), 0u);
+    GrDeviceDesc desc{kGrModeFullScreen, {}};
+    desc.params[kGrParamRefreshRate] = 75;
+    GrDeviceSetCurrentForTest(&desc);
+    EXPECT_EQ(GrDeviceGetMode(nullptr), kGrModeFullScreen);
+    EXPECT_EQ(GrDeviceGetParam(nullptr, kGrParamRefreshRate), 75u);
+    EXPECT_EQ(GrDeviceGetParam(nullptr, 1000), 0u);
+    GrDeviceSetCurrentForTest(nullptr);
+}
+
+TEST(Text, TheIdTableLivesInTheContextAndKeepsItsSize) {
+    EXPECT_ASSERTS(TextSetIdBits(kTextIdCount, ConstGetTextIdBits())) << "no current context";
+    CPropContext *context = PropContextCreate(kPropInteractive);
+    PropSetContext(context);
+    uint32_t count = 1;
+    EXPECT_EQ(TextGetIdBits(&count), nullptr);
+    EXPECT_EQ(count, 0u);
+    TextSetIdBits(kTextIdCount, ConstGetTextIdBits());
+    TextSetIdBits(kTextIdCount, ConstGetTextIdBits());
+    EXPECT_ASSERTS(TextSetIdBits(kTextIdCount - 1, ConstGetTextIdBits()));
+    EXPECT_EQ(TextGetIdBits(&count), ConstGetTextIdBits());
+    EXPECT_EQ(count, kTextIdCount);
+    PropSetContext(nullptr);
+    PropContextDestroy(context);  // frees the text state (the leak checker watches)
+}
