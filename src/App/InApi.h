@@ -34,5 +34,10 @@ int32_t InGetTerritory();
 // Writes "Territory" into every root that holds the installation's "Path".
 // REQUIRES: InInit.
 void InSetTerritory(uint32_t value);
+// The user's folder of the product: the documents folder joined with the
+// display name (screenshots, chat logs, templates, reports). Empty when the
+// documents folder is unknown or the result does not fit.
+// REQUIRES: InInit; outChars >= kOsMaxPath.
+void InGetUserFolder(char16_t *out, uint32_t outChars);
 // Test seam: forgets InInit, so that a test may run it again.
 void InResetForTest();

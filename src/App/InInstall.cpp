@@ -92,6 +92,17 @@ void InSetTerritory(uint32_t value) {
     }
 }
 
+void InGetUserFolder(char16_t *out, uint32_t outChars) {
+    ASSERTMSG(State().initialised, "InInstall: query before InInit");
+    ASSERT(out && outChars >= kOsMaxPath);
+    char16_t documents[kOsMaxPath];
+    OsGetPersonalDir(documents, kOsMaxPath);
+    char16_t name[kOsMaxPath];
+    OsAnsiToWide(name, InStringGet(0), kOsMaxPath);
+    if (!documents[0] || !PathCombine(out, documents, name, outChars))
+        out[0] = 0;
+}
+
 void InResetForTest() {
     State() = Installer{};
 }

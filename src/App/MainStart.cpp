@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "App/EvtApi.h"
+#include "App/InApi.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/exe/ExeApi.h"
@@ -37,6 +38,15 @@ void MainFillStartBlock(MainStartBlock *block) {
     const char16_t *character = ParamGetString(kParamCharacter);
     ASSERT(character);
     StrCopyW(block->character, character, sizeof block->character / sizeof block->character[0]);
+}
+
+// Crash reports and the watchdog's reports go to the user's product folder
+// from here on (the folder is created).
+void MainSetReportFolder() {
+    char16_t folder[kOsMaxPath];
+    InGetUserFolder(folder, kOsMaxPath);
+    if (folder[0])
+        ExeSetReportFolder(folder);
 }
 
 }  // namespace
@@ -74,6 +84,7 @@ void MainRun() {
         return;
     }
     MainInitInstaller();
+    MainSetReportFolder();
     PrefLoad();
     MainStartBlock block;
     MainFillStartBlock(&block);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -178,6 +179,11 @@ TEST(Program, TerminateSignalEndsInOrderWithCodeZero) {
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
+    // Start-up made the user's product folder, in the documents folder, the
+    // report folder (which creates it).
+    struct stat st {};
+    EXPECT_EQ(stat((home.Path() + "/Documents/Vendral").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
