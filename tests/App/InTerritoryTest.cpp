@@ -12,17 +12,11 @@ namespace {
 class InTerritory : public testing::Test {
 protected:
     void SetUp() override {
-        Keep("XDG_CONFIG_HOME", &m_config);
-        Keep("VD_MACHINE_CONFIG", &m_machine);
-        setenv("XDG_CONFIG_HOME", (dir.Path() + "/user").c_str(), 1);
-        setenv("VD_MACHINE_CONFIG", (dir.Path() + "/machine").c_str(), 1);
         InResetForTest();
         MainInitInstaller();
     }
     void TearDown() override {
         InResetForTest();
-        Restore("XDG_CONFIG_HOME", m_config);
-        Restore("VD_MACHINE_CONFIG", m_machine);
     }
     static void Put(OsRegKey *root, const char16_t *path, uint32_t territory) {
         OsRegKey *key = OsRegCreateKey(root, u"Software\\Tolvaric\\Vendral", kOsRegKeyAllAccess);
@@ -41,19 +35,8 @@ protected:
     }
 
     TempDir dir;
-
-private:
-    static void Keep(const char *name, std::string *into) {
-        const char *v = getenv(name);
-        *into = v ? std::string("=") + v : "";
-    }
-    static void Restore(const char *name, const std::string &kept) {
-        if (kept.empty())
-            unsetenv(name);
-        else
-            setenv(name, kept.c_str() + 1, 1);
-    }
-    std::string m_config, m_machine;
+    EnvScope config{"XDG_CONFIG_HOME", dir.Path() + "/user"};
+    EnvScope machine{"VD_MACHINE_CONFIG", dir.Path() + "/machine"};
 };
 
 }  // namespace
@@ -87,4 +70,13 @@ TEST_F(InTerritory, QueriesNeedTheInstallerSetUpOnce) {
     InResetForTest();
     EXPECT_ASSERTS(InGetTerritory());
     EXPECT_ASSERTS(InSetTerritory(0));
+}
+
+TEST_F(InTerritory, UserFolderIsTheDocumentsFolderJoinedWithTheDisplayName) {
+    EnvScope documents("XDG_DOCUMENTS_DIR", dir.Path() + "/docs");
+    char16_t folder[kOsMaxPath];
+    InGetUserFolder(folder, kOsMaxPath);
+    char16_t expected[kOsMaxPath];
+    ASSERT_TRUE(OsPathFromNative((dir.Path() + "/docs/Vendral").c_str(), expected, kOsMaxPath, nullptr));
+    EXPECT_EQ(std::u16string(folder), std::u16string(expected));
 }

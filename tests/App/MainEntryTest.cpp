@@ -354,9 +354,7 @@ void Probe(EvtInfo *, const void *) {
 
 TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     TempDir dir;
-    const char *kept = getenv("XDG_CONFIG_HOME");
-    const std::string keptConfig = kept ? kept : "";
-    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    EnvScope config("XDG_CONFIG_HOME", dir.Path());
     InResetForTest();
     MainInitInstaller();
     // An installation whose recorded region is out of range.
@@ -414,8 +412,4 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     ModelResetForTest();
     SndResetForTest();
     InResetForTest();
-    if (kept)
-        setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }

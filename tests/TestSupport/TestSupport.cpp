@@ -12,6 +12,30 @@ RealAssertScope::~RealAssertScope() {
     EdSetAssertHook(reinterpret_cast<EdAssertHook>(m_previous));
 }
 
+EnvScope::EnvScope(std::initializer_list<std::pair<const char *, const char *>> values) {
+    for (auto [name, value] : values) {
+        const char *old = getenv(name);
+        m_saved.push_back({name, old ? old : "", old != nullptr});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+}
+
+EnvScope::~EnvScope() {
+    for (const Saved &s : m_saved) {
+        if (s.had)
+            setenv(s.name.c_str(), s.value.c_str(), 1);
+        else
+            unsetenv(s.name.c_str());
+    }
+}
+
+void EnvScope::Set(const std::string &value) {
+    setenv(m_saved.front().name.c_str(), value.c_str(), 1);
+}
+
 TempDir::TempDir() {
     const char *base = getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/vdtest.XXXXXX";

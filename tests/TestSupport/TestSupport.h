@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Thrown in place of the crash report while the test main's hook is set.
 struct EdAssertError : std::runtime_error {
@@ -39,6 +42,27 @@ public:
 
 private:
     std::string m_path;
+};
+
+// Sets environment variables for the scope's life (a null value unsets
+// one) and restores what each had, or its absence, at the end.
+class EnvScope {
+public:
+    EnvScope(const char *name, const std::string &value) : EnvScope({{name, value.c_str()}}) {}
+    EnvScope(std::initializer_list<std::pair<const char *, const char *>> values);
+    ~EnvScope();
+    EnvScope(const EnvScope &) = delete;
+    EnvScope &operator=(const EnvScope &) = delete;
+    // Sets the first variable anew (it is still restored at the end).
+    void Set(const std::string &value);
+
+private:
+    struct Saved {
+        std::string name;
+        std::string value;
+        bool had;
+    };
+    std::vector<Saved> m_saved;
 };
 
 struct LogReader;

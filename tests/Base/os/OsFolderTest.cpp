@@ -32,37 +32,6 @@ std::string N(const char16_t *path) {
     return out;
 }
 
-// Sets (or, with null, removes) environment variables for one scope.
-class EnvScope {
-public:
-    EnvScope(std::initializer_list<std::pair<const char *, const char *>> values) {
-        for (auto [name, value] : values) {
-            const char *old = getenv(name);
-            m_saved.push_back({name, old ? std::string(old) : std::string(), old != nullptr});
-            if (value)
-                setenv(name, value, 1);
-            else
-                unsetenv(name);
-        }
-    }
-    ~EnvScope() {
-        for (const Saved &s : m_saved) {
-            if (s.had)
-                setenv(s.name, s.value.c_str(), 1);
-            else
-                unsetenv(s.name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char *name;
-        std::string value;
-        bool had;
-    };
-    std::vector<Saved> m_saved;
-};
-
 // Restores the process's current folder at the end of the scope.
 class CwdScope {
 public:

@@ -12,14 +12,8 @@ namespace {
 class OsReg : public testing::Test {
 protected:
     void SetUp() override {
-        Keep("XDG_CONFIG_HOME", &m_config);
-        Keep("VD_MACHINE_CONFIG", &m_machine);
-        setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
-        setenv("VD_MACHINE_CONFIG", (dir.Path() + "/machine").c_str(), 1);
     }
     void TearDown() override {
-        Restore("XDG_CONFIG_HOME", m_config);
-        Restore("VD_MACHINE_CONFIG", m_machine);
     }
     std::string UserFile() const {
         std::ifstream in(dir.Path() + "/config/Tolvaric/Vendral/registry.ini", std::ios::binary);
@@ -36,19 +30,8 @@ protected:
     }
 
     TempDir dir;
-
-private:
-    static void Keep(const char *name, std::string *into) {
-        const char *v = getenv(name);
-        *into = v ? std::string("=") + v : "";
-    }
-    static void Restore(const char *name, const std::string &kept) {
-        if (kept.empty())
-            unsetenv(name);
-        else
-            setenv(name, kept.c_str() + 1, 1);
-    }
-    std::string m_config, m_machine;
+    EnvScope config{"XDG_CONFIG_HOME", dir.Path() + "/config"};
+    EnvScope machine{"VD_MACHINE_CONFIG", dir.Path() + "/machine"};
 };
 
 }  // namespace
@@ -116,7 +99,7 @@ TEST_F(OsReg, KeysOpenThroughTheirChildrenAndDeleteOnlyWhenLeaves) {
 
 TEST_F(OsReg, AnUnwritableMachineRootRefusesKeysAndSoftwareStringsPreferTheMachine) {
     std::ofstream(dir.Path() + "/blocker") << "x";
-    setenv("VD_MACHINE_CONFIG", (dir.Path() + "/blocker/machine").c_str(), 1);
+    machine.Set(dir.Path() + "/blocker/machine");
     EXPECT_EQ(OsRegCreateKey(kOsRegLocalMachine, u"Software\\Tolvaric", kOsRegKeyAllAccess), nullptr);
 
     OsRegKey *user = OsRegCreateKey(kOsRegCurrentUser, u"Software\\Music", kOsRegKeyAllAccess);
@@ -126,7 +109,7 @@ TEST_F(OsReg, AnUnwritableMachineRootRefusesKeysAndSoftwareStringsPreferTheMachi
     OsRegReadSoftwareString(u"Music", u"Folder", out, 16);
     EXPECT_EQ(std::u16string(out), u"user");
 
-    setenv("VD_MACHINE_CONFIG", (dir.Path() + "/machine").c_str(), 1);
+    machine.Set(dir.Path() + "/machine");
     OsRegKey *machine = OsRegCreateKey(kOsRegLocalMachine, u"Software\\Music", kOsRegKeyAllAccess);
     ASSERT_NE(machine, nullptr);
     OsRegWriteString(machine, u"Other", u"m");
