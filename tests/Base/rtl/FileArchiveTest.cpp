@@ -1,11 +1,13 @@
 // The data archive through the file interface: many files of mixed sizes
 // and compressibility written, read back after a reopen, and one stream
 // damaged on disk.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
@@ -172,6 +174,87 @@ TEST(FileArchive, ThousandFilesReadBackExactlyAndADamagedStreamReadsAsEmpty) {
     EXPECT_NE(log.Take().find("Repairing corrupt archive"), std::string::npos);
     EXPECT_EQ(FileIdExists(nullptr, victim.id, 0), 0u);
     ExpectAll(files, victim.id, "<missing>");
+    HandleClose(HandleOf(archive));
+    ExeIoStopWorkers(kPlatInfinite);
+}
+
+namespace {
+
+// Self-describing content: {u32 id, u32 seed, u32 size} then bytes made from
+// the seed, so a reader can tell a whole version from a torn or foreign one.
+std::string Version(uint32_t id, uint32_t seed, uint32_t size) {
+    std::string s(12, '\0');
+    memcpy(s.data(), &id, 4);
+    memcpy(s.data() + 4, &seed, 4);
+    memcpy(s.data() + 8, &size, 4);
+    std::mt19937 rng(seed);
+    for (uint32_t i = 0; i < size; ++i)
+        s.push_back(static_cast<char>(seed % 2 ? rng() : 'a' + rng() % 4));
+    return s;
+}
+
+bool IsWholeVersionOf(const std::string &s, uint32_t id) {
+    if (s.size() < 12)
+        return false;
+    uint32_t got, seed, size;
+    memcpy(&got, s.data(), 4);
+    memcpy(&seed, s.data() + 4, 4);
+    memcpy(&size, s.data() + 8, 4);
+    return got == id && s == Version(id, seed, size);
+}
+
+}  // namespace
+
+TEST(FileArchive, ThreadsReadingAndWritingTheSameFilesSeeWholeVersions) {
+    TempDir dir;
+    const std::string native = dir.Path() + "/shared.arc";
+    const std::u16string diskPath = ProgramPath(dir.Path() + "/plain.bin");
+    HArchive archive = OpenDefault(ProgramPath(native));
+    constexpr uint32_t kIds = 12;
+    for (uint32_t id = 1; id <= kIds; ++id) {
+        uint32_t error;
+        HFile f = FileOpenId(id, kFileWrite, &error);
+        const std::string v = Version(id, id, 100);
+        FileWrite(f, v.data(), static_cast<uint32_t>(v.size()));
+        HandleClose(HandleOf(f));
+    }
+    std::atomic<uint32_t> torn{0}, reads{0};
+    auto worker = [&](uint32_t t) {
+        std::mt19937 rng(t);
+        for (uint32_t i = 0; i < 120; ++i) {
+            const uint32_t id = 1 + rng() % kIds;
+            const bool plain = rng() % 5 == 0;  // the ordinary file stands as id 0
+            uint32_t error;
+            HFile f = plain ? FileOpen(diskPath.c_str(), kFileRead | kFileWrite | (i % 2 ? kFileGrowSafe : 0), &error)
+                            : FileOpenId(id, kFileRead | kFileWrite, &error);
+            ASSERT_NE(f, nullptr) << error;
+            if (rng() % 3 == 0) {
+                const std::string v = Version(plain ? 0 : id, t * 1000 + i, rng() % 20000);
+                FileWrite(f, v.data(), static_cast<uint32_t>(v.size()));
+            } else {
+                uint32_t size = 0;
+                auto *data = static_cast<const char *>(FileReadAll(f, &size));
+                if (size != 0 && !IsWholeVersionOf(std::string(data, size), plain ? 0 : id))
+                    ++torn;
+                ++reads;
+                FileFreeData(f, const_cast<char *>(data));
+            }
+            HandleClose(HandleOf(f));
+        }
+    };
+    std::vector<std::thread> threads;
+    for (uint32_t t = 1; t <= 4; ++t)
+        threads.emplace_back(worker, t);
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(torn.load(), 0u);
+    EXPECT_GT(reads.load(), 0u);
+    HandleClose(HandleOf(archive));
+    Settle();
+
+    archive = OpenDefault(ProgramPath(native));
+    for (uint32_t id = 1; id <= kIds; ++id)
+        EXPECT_TRUE(IsWholeVersionOf(ReadByName(id, 0), id)) << id;
     HandleClose(HandleOf(archive));
     ExeIoStopWorkers(kPlatInfinite);
 }
