@@ -20,8 +20,8 @@ namespace {
 constexpr HandleAccessKey kFileKey = HandleKey("file");
 
 // The object behind an HFile or HArchive (one per handle). An HFile has
-// exactly one of the two executive objects; a stream has both an archive
-// and an id.
+// exactly one of the two executive objects; the HFile of a stream has the
+// archive object and a nonzero id, an HArchive the archive object and id 0.
 class CFileObject : public CHandleObject {
 public:
     ~CFileObject() override;
