@@ -279,32 +279,19 @@ void *FileReadAll(HFile file, uint32_t *size) {
 }
 
 char16_t *FileReadText(HFile file, uint32_t *size) {
+    ASSERT(size);
     uint32_t bytes = 0;
-    auto *data = static_cast<uint8_t *>(FileReadAll(file, &bytes));
-    uint16_t first = 0;
-    if (bytes >= 2)
-        memcpy(&first, data, 2);
-    if (bytes >= 2 && first == 0xFEFF) {
-        *size = bytes;
-        return reinterpret_cast<char16_t *>(data);
-    }
-    char16_t *text;
-    if (bytes >= 2 && first == 0xFFFE) {
-        text = static_cast<char16_t *>(ExeFileAllocData(bytes));
-        for (uint32_t i = 0; i + 1 < bytes; i += 2)
-            text[i / 2] = static_cast<char16_t>(data[i] << 8 | data[i + 1]);
-        *size = bytes & ~1u;
-    } else {
-        // Narrow text, in the fixed narrow encoding (UTF-8).
-        ASSERTMSG(bytes < 0x7FFFFFFFu, "File: text too large");
-        text = static_cast<char16_t *>(ExeFileAllocData(2 * bytes + 2));
-        text[0] = 0xFEFF;
-        const uint32_t n = OsAnsiToWide(text + 1, reinterpret_cast<const char *>(data), static_cast<int32_t>(bytes + 1));
-        text[1 + n] = 0;
-        *size = 2 * (n + 1);
-    }
-    ExeFileFreeData(data);  // the buffer count carries over to the text
-    return text;
+    void *data = FileReadAll(file, &bytes);
+    const char16_t *text = ExeFileToText(data, bytes, size);
+    if (text == data)
+        return static_cast<char16_t *>(data);
+    // Handed out as a buffer of the file layer, so FileFreeData takes it
+    // back like any content; the buffer count carries over.
+    auto *out = static_cast<char16_t *>(ExeFileAllocData(*size));
+    memcpy(out, text, *size);
+    MemFree(const_cast<char16_t *>(text));
+    ExeFileFreeData(data);
+    return out;
 }
 
 void FileFreeData(HFile file, void *data) {
