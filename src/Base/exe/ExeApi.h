@@ -256,6 +256,11 @@ bool ExeTimerSyncForTest();
 #include "Base/exe/ExeArchive.h"
 
 // ---------------------------------------------------------------------------
+// The file layer over the platform file operations and the archive engine.
+// ---------------------------------------------------------------------------
+#include "Base/exe/ExeFile.h"
+
+// ---------------------------------------------------------------------------
 // Report files and the crash report header's application flags. Any thread.
 // ---------------------------------------------------------------------------
 // The first folder set stays: later calls change nothing. The folder is

@@ -236,7 +236,8 @@ uint32_t DoFlush(ExeIoFile *f, uint64_t newSize) {
 void FileDestroy(ExeWorkObject *object, uint32_t) {
     auto *f = reinterpret_cast<ExeIoFile *>(object);
     ASSERTMSG(f->work.refCount.load() == 0, "Handle");
-    OsFileClose(f->fd);
+    if (f->fd >= 0)
+        OsFileClose(f->fd);
     f->fd = -1;
     OsCritDestroy(&f->lock);
     f->~ExeIoFile();
@@ -386,6 +387,15 @@ void SvcClose(ExeIoFile *file, uint64_t newSize) {
         ASSERTMSG(file->queued.load() == 0, "W9xFile");
         SetSize(file, newSize);
     }
+    // With no operation left to run, the descriptor (and its share lock) goes
+    // now, not when the last completion has returned: the path may be opened
+    // again at once, even from inside a completion of this file.
+    OsCritEnter(&file->lock);
+    if (file->queued.load() == 0) {
+        OsFileClose(file->fd);
+        file->fd = -1;
+    }
+    OsCritLeave(&file->lock);
     ExeWorkRelease(&file->work);
 }
 

@@ -58,8 +58,9 @@ inline constexpr uint32_t kExeIoSync = 2;    // done at once on the calling thre
 // another; read-only opens share.
 ExeIoFile *ExeIoFileOpen(const char16_t *path, ExeIoFileCallback callback, uint32_t *code, uint32_t flags,
                          uintptr_t ownerData, uint64_t *size, uint64_t *lastWriteTime);
-// Drops the opener's reference; the file closes when its queued requests are
-// done. With a new size the file is cut or extended to it first, at once.
+// Drops the opener's reference; the file closes at once when no queued
+// operation is left to run (completions may still be on their way), else when
+// the last one has run. With a new size the file is cut or extended to it first, at once.
 // REQUIRES: with a new size, no request of the file is queued.
 void ExeIoFileClose(ExeIoFile *file, uint64_t newSize);
 // Queued: returns the sequence id. Synchronous: returns 0, or the executive

@@ -29,13 +29,10 @@ void FileIdToNameStream(uint32_t id, uint8_t stream, char16_t out[4]);
 uint32_t FileIdFromName(FileName name, uint8_t *stream = nullptr);
 
 // ---------------------------------------------------------------------------
-// Files and archives, reached through handles of key "file". Any thread may
-// use them.
-//
-// Until the executive file layer exists, ordinary files go through a thin
-// synchronous adapter over the platform file operations, and every archive
-// operation reports that there is no default archive (error 1, or nothing
-// found).
+// Files and archives, reached through handles of key "file", over the
+// executive file layer (Base/exe/ExeFile.h): a file is read once, as a whole,
+// and shared by every handle on it; writes replace the whole content and are
+// issued in order in the background. Any thread may use them.
 // ---------------------------------------------------------------------------
 #include "Base/rtl/Handle.h"
 
@@ -83,5 +80,7 @@ void *FileReadAll(HFile file, uint32_t *size);
 // FileReadAll as UTF-16 with a leading U+FEFF (size in bytes).
 char16_t *FileReadText(HFile file, uint32_t *size);
 void FileFreeData(HFile file, void *data);
-// Replaces the whole content; true when it reached the disk.
+// Replaces the whole content (an archive stream is compressed on the way).
+// The writes go out in the background; false when a write or flush of the
+// file (or its archive) has already reported an error.
 bool FileWrite(HFile file, const void *data, uint32_t size);

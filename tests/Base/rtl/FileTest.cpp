@@ -22,6 +22,13 @@ std::string ReadNative(const std::string &path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Writes go out in the background: this returns once every request issued
+// so far has completed.
+void Settle() {
+    ExeIoStopWorkers(kPlatInfinite);
+    ExeIoStart();
+}
+
 class FileFixture : public testing::Test {
 protected:
     void TearDown() override { ExeIoStopWorkers(kPlatInfinite); }
@@ -92,6 +99,7 @@ TEST_F(FileFixture, WriteReadAllAndDeleteAnOrdinaryFile) {
     HandleClose(HandleOf(f));
     FileFreeData(dup, const_cast<char *>(data));
     HandleClose(HandleOf(dup));
+    Settle();
     EXPECT_EQ(ReadNative(dir.Path() + "/data.bin"), "hi");
 
     EXPECT_EQ(FileDelete(path.c_str(), &error), 1u);
@@ -112,6 +120,7 @@ TEST_F(FileFixture, GrowSafeWritesKeepTheWholeContent) {
     EXPECT_TRUE(FileWrite(f, a.data(), 3000));
     EXPECT_TRUE(FileWrite(f, b.data(), 9000));
     HandleClose(HandleOf(f));
+    Settle();
     EXPECT_EQ(ReadNative(dir.Path() + "/grow"), b);
 }
 

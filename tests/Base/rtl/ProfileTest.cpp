@@ -90,6 +90,10 @@ std::u16string ProgramPath(const std::string &native) {
 }
 
 std::string ReadNative(const std::string &path) {
+    // Saves reach the disk in the background: let every request issued so
+    // far complete first (the workers start again with the next open).
+    ExeIoStopWorkers(kPlatInfinite);
+    ExeIoStart();
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
