@@ -89,6 +89,10 @@ void MsgChannelRelease(MsgChannel *channel);
 const MsgLayout *MsgChannelSendLayout(const MsgChannel *channel, uint32_t code);
 // Null when the code has no receive layout.
 const MsgLayout *MsgChannelRecvLayout(const MsgChannel *channel, uint32_t code);
+// The whole table of one direction (send 1: the send layouts), indexed by
+// code, with count 0 where a code has no layout; *count gets its length. For
+// tools and test peers that mirror a channel.
+const MsgLayout *MsgChannelLayouts(const MsgChannel *channel, uint32_t send, uint32_t *count);
 
 // ---------------------------------------------------------------------------
 // Traffic statistics: direction 0 received, 1 sent. Eight 512 ms buckets of

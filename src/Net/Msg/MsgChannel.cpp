@@ -231,6 +231,13 @@ const MsgLayout *MsgChannelRecvLayout(const MsgChannel *channel, uint32_t code) 
     return layout->count ? layout : nullptr;
 }
 
+const MsgLayout *MsgChannelLayouts(const MsgChannel *channel, uint32_t send, uint32_t *count) {
+    ASSERT(channel != nullptr && count != nullptr);
+    const CArray<MsgLayout> &table = send ? channel->sendTable : channel->recvTable;
+    *count = ArrayGetCount(&table);
+    return table.data;
+}
+
 // ---------------------------------------------------------------------------
 // Traffic statistics.
 // ---------------------------------------------------------------------------

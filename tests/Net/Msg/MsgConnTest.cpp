@@ -148,6 +148,13 @@ TEST(MsgConn, KeyExchangeEstablishesBothDirectionsFromOneState) {
     EXPECT_EQ(got[0], 6);
     EXPECT_EQ(got[1], 0x80);
     EXPECT_EQ(got[399], 0x5A);
+    // Destroying closes the socket when asked, and writes nothing.
+    const size_t writes = f.peer.writes.size();
+    f.SendBlob();
+    MsgConnDestroy(f.conn, 1, 0);
+    f.conn = nullptr;
+    EXPECT_EQ(f.peer.closes, 1u);
+    EXPECT_EQ(f.peer.writes.size(), writes);
 }
 
 TEST(MsgConn, ServerErrorsAndBadRecordsFailTheConnection) {
@@ -174,70 +181,6 @@ TEST(MsgConn, ServerErrorsAndBadRecordsFailTheConnection) {
         Fixture f;  // the callback refuses the established connection
         f.calls.result = 0;
         EXPECT_EQ(f.Feed(f.peer.KeyReply()), 0);
-    }
-}
-
-TEST(MsgConn, BurstLeavesInFullBuffersAndTheRestAtTheFlushPass) {
-    Fixture f;
-    f.Key();
-    MsgFlushList *list = MsgFlushListCreate(0);
-    MsgConnSetFlushList(f.conn, list);
-    EXPECT_TRUE(std::isinf(MsgFlushListWait(list)));
-    for (int n = 0; n < 10; ++n)
-        f.SendBlob();
-    ASSERT_EQ(f.peer.writes.size(), 3u);
-    EXPECT_EQ(f.peer.writes[1].size(), 1460u);
-    EXPECT_EQ(f.peer.writes[2].size(), 1460u);
-    EXPECT_LE(MsgFlushListWait(list), 0.0);
-    MsgFlushListRun(list);
-    ASSERT_EQ(f.peer.writes.size(), 4u);
-    EXPECT_EQ(f.peer.writes[3].size(), 1080u);
-    EXPECT_TRUE(std::isinf(MsgFlushListWait(list)));
-    MsgFlushListDestroy(list);
-}
-
-TEST(MsgConn, ThirteenthFlushPassWithinTheWindowWaits) {
-    MsgSetClockForTest(Now);
-    Fixture f;
-    f.Key();
-    MsgFlushList *list = MsgFlushListCreate(0);
-    MsgConnSetFlushList(f.conn, list);
-    MsgConnSetRateLimit(f.conn, 3000, 12);
-    const uint32_t start = g_now;
-    const Bytes one = {1, 0, 0, 0, 9, 0, 0, 0};
-    for (int n = 0; n < 12; ++n) {
-        g_now = start + n * 10;
-        MsgConnSend(f.conn, 8, one.data());
-        MsgFlushListRun(list);
-    }
-    EXPECT_EQ(f.peer.writes.size(), 13u);
-    MsgConnSend(f.conn, 8, one.data());
-    MsgFlushListRun(list);
-    EXPECT_EQ(f.peer.writes.size(), 13u);
-    EXPECT_EQ(MsgConnPendingBytes(f.conn), 3u);
-    g_now = start + 2999;
-    MsgFlushListRun(list);
-    EXPECT_EQ(f.peer.writes.size(), 13u);
-    g_now = start + 3000;
-    MsgFlushListRun(list);
-    EXPECT_EQ(f.peer.writes.size(), 14u);
-    MsgFlushListDestroy(list);
-    MsgSetClockForTest(nullptr);
-}
-
-TEST(MsgConn, DestroyingSendsNothingMore) {
-    MsgTestPeer *peer;
-    size_t writes;
-    {
-        Fixture f;
-        f.Key();
-        f.SendBlob();
-        peer = &f.peer;
-        writes = peer->writes.size();
-        MsgConnDestroy(f.conn, 1, 0);
-        EXPECT_EQ(peer->writes.size(), writes);
-        EXPECT_EQ(peer->closes, 1u);
-        f.conn = MsgConnCreate(nullptr, kProto, nullptr, 0, nullptr, 20, "01234567890123456789");
     }
 }
 

@@ -3,18 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "MsgPeer.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
-#include "MsgVectors.inc"
-
-std::vector<uint8_t> Hex(const char *hex) {
-    std::vector<uint8_t> out;
-    for (size_t n = 0; hex[n] && hex[n + 1]; n += 2)
-        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex + n, 2), nullptr, 16)));
-    return out;
-}
-
 MsgTestPeer *g_peer = nullptr;
 }  // namespace
 
@@ -38,36 +30,15 @@ void MsgTestPeer::Close(ExeSocket *s) { ++reinterpret_cast<MsgTestPeer *>(s)->cl
 void MsgTestPeer::SetDelay(ExeSocket *s, uint32_t) { ++reinterpret_cast<MsgTestPeer *>(s)->delays; }
 
 std::vector<uint8_t> MsgTestPeer::KeyReply() {
-    // The client's record {0, 2 + n, g^x mod p}; shared = X^y mod p.
     EXPECT_FALSE(writes.empty());
     const std::vector<uint8_t> &rec = writes.at(0);
-    EXPECT_EQ(rec.at(0), 0);
-    EXPECT_EQ(rec.at(1), rec.size());
-    const std::vector<uint8_t> params = Hex(kMsgTestParamsHex);
-    const std::vector<uint8_t> priv = Hex(kMsgTestPrivateHex);
-    BigNum p, x, y, shared;
-    BigNumInitBytes(&p, 64, params.data() + 8);
-    BigNumInitBytes(&x, uint32_t(rec.size() - 2), rec.data() + 2);
-    BigNumInitBytes(&y, 64, priv.data());
-    BigNumInit(&shared);
-    BigNumModExp(&shared, x, y, p);
-    uint32_t bytes;
-    const auto *s = static_cast<const uint8_t *>(BigNumGetBytes(shared, &bytes));
-    uint8_t material[20] = {};
-    memcpy(material, s, bytes < 20 ? bytes : 20);
-    std::vector<uint8_t> reply = {1, 22};
-    uint8_t key[20];
-    for (uint32_t n = 0; n < 20; ++n) {
-        const uint8_t nonce = static_cast<uint8_t>(0xA5 + 7 * n);
-        reply.push_back(nonce);
-        key[n] = nonce ^ material[n];
-    }
+    uint8_t nonce[20], key[20];
+    for (uint32_t n = 0; n < 20; ++n)
+        nonce[n] = static_cast<uint8_t>(0xA5 + 7 * n);
+    const std::vector<uint8_t> reply = MsgPeerKeyReply(rec.data(), uint32_t(rec.size()), nonce, key);
+    EXPECT_FALSE(reply.empty()) << "malformed client key record";
     MsgCipherInit(&m_send, 20, key);
     m_recv = m_send;
-    BigNumFree(&p);
-    BigNumFree(&x);
-    BigNumFree(&y);
-    BigNumFree(&shared);
     return reply;
 }
 
