@@ -1,8 +1,13 @@
 // Message codec throughput for a typical 20-field layout, side by side with
-// a hand-written memcpy serialiser of the same fields.
+// a hand-written memcpy serialiser and deserialiser of the same fields; and
+// whole enciphered connections through a socket pair beside plain writes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Net/Msg/MsgApi.h"
@@ -50,7 +55,24 @@ std::vector<uint8_t> Record() {
     return r;
 }
 
+// Encoding alone: the buffer is rewound before it fills, as the memcpy
+// serialiser below rewinds its own; enciphering and sending are measured by
+// BM_MsgSend and the socket-pair benchmarks.
 void BM_MsgEncode(benchmark::State &state) {
+    MsgConn *conn = Establish();
+    const std::vector<uint8_t> r = Record();
+    for (auto _ : state) {
+        if (conn->sendPos > kMsgSendBufferBytes - 200)
+            conn->sendPos = 0;
+        MsgConnSend(conn, uint32_t(r.size()), r.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    MsgConnDestroy(conn, 0, 0);
+}
+BENCHMARK(BM_MsgEncode);
+
+// Encoding with the flushes of full buffers (enciphered, no socket).
+void BM_MsgSend(benchmark::State &state) {
     MsgConn *conn = Establish();
     const std::vector<uint8_t> r = Record();
     for (auto _ : state)
@@ -58,7 +80,7 @@ void BM_MsgEncode(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
     MsgConnDestroy(conn, 0, 0);
 }
-BENCHMARK(BM_MsgEncode);
+BENCHMARK(BM_MsgSend);
 
 // The same fields written by hand: what the codec's generality costs.
 void BM_MemcpyEncode(benchmark::State &state) {
@@ -91,12 +113,12 @@ void BM_MemcpyEncode(benchmark::State &state) {
 }
 BENCHMARK(BM_MemcpyEncode);
 
-void BM_MsgDecode(benchmark::State &state) {
-    // One window of many plain messages decoded straight from the reader.
-    MsgConn *conn = Establish();
+const uint8_t kSizes[16] = {4, 4, 2, 1, 4, 2, 1, 4, 4, 2, 1, 4, 4, 4, 4, 4};
+
+// One window of 100 plain messages of the layout.
+std::vector<uint8_t> Window() {
     std::vector<uint8_t> one = {1, 0};
-    static const uint8_t sizes[16] = {4, 4, 2, 1, 4, 2, 1, 4, 4, 2, 1, 4, 4, 4, 4, 4};
-    for (uint8_t s : sizes) one.insert(one.end(), s, 7);
+    for (uint8_t s : kSizes) one.insert(one.end(), s, 7);
     one.insert(one.end(), 16, 9);
     one.push_back(21);
     one.push_back(0);
@@ -106,6 +128,13 @@ void BM_MsgDecode(benchmark::State &state) {
     one.insert(one.end(), 32, 3);
     std::vector<uint8_t> window;
     for (int n = 0; n < 100; ++n) window.insert(window.end(), one.begin(), one.end());
+    return window;
+}
+
+void BM_MsgDecode(benchmark::State &state) {
+    // One window of many plain messages decoded straight from the reader.
+    MsgConn *conn = Establish();
+    const std::vector<uint8_t> window = Window();
     uint64_t handled = 0;
     for (auto _ : state) {
         conn->reader.next = window.data();
@@ -116,6 +145,143 @@ void BM_MsgDecode(benchmark::State &state) {
     MsgConnDestroy(conn, 0, 0);
 }
 BENCHMARK(BM_MsgDecode);
+
+// The same window read by hand into the same record, with the checks a
+// reader of outside bytes needs (bounds, the string and count maximums).
+void BM_MemcpyDecode(benchmark::State &state) {
+    const std::vector<uint8_t> window = Window();
+    uint8_t rec[4 + 64 + 16 + 64 + 4 + 32];
+    uint64_t handled = 0;
+    for (auto _ : state) {
+        const uint8_t *p = window.data(), *end = p + window.size();
+        while (end - p >= 2) {
+            uint16_t code;
+            memcpy(&code, p, 2);
+            if (code != 1 || end - p < 2 + 43 + 16 + 2)
+                break;
+            p += 2;
+            uint32_t v = code;
+            memcpy(rec, &v, 4);
+            for (uint32_t n = 0; n < 16; ++n) {
+                v = 0;
+                memcpy(&v, p, kSizes[n]);
+                memcpy(rec + 4 + 4 * n, &v, 4);
+                p += kSizes[n];
+            }
+            memcpy(rec + 68, p, 16);
+            p += 16;
+            uint16_t len;
+            memcpy(&len, p, 2);
+            if (len >= 32 || end - p < 2 + 2 * len + 2)
+                break;
+            memcpy(rec + 84, p + 2, 2 * len);
+            rec[84 + 2 * len] = rec[85 + 2 * len] = 0;
+            p += 2 + 2 * len;
+            uint16_t count;
+            memcpy(&count, p, 2);
+            if (count > 8 || end - p < 2 + 4 * count)
+                break;
+            v = count;
+            memcpy(rec + 148, &v, 4);
+            memcpy(rec + 152, p + 2, 4 * count);
+            p += 2 + 4 * count;
+            benchmark::DoNotOptimize(rec);
+            ++handled;
+        }
+    }
+    state.SetItemsProcessed(int64_t(handled));
+}
+BENCHMARK(BM_MemcpyDecode);
+
+// ---------------------------------------------------------------------------
+// End to end: a sending connection writes enciphered flushes into one end of
+// a socket pair, a thread reads the other end into a receiving connection
+// that deciphers and decodes. Beside it: the same bytes written raw.
+// ---------------------------------------------------------------------------
+void FdSend(ExeSocket *socket, const void *data, uint32_t size) {
+    const int fd = int(reinterpret_cast<intptr_t>(socket));
+    const auto *p = static_cast<const uint8_t *>(data);
+    while (size) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0)
+            return;
+        p += n;
+        size -= uint32_t(n);
+    }
+}
+void FdClose(ExeSocket *) {}
+void FdSetDelay(ExeSocket *, uint32_t) {}
+
+constexpr uint32_t kMessagesPerRound = 20000;
+
+void BM_MsgSocketPair(benchmark::State &state) {
+    static const MsgSocketOps ops = {FdSend, FdClose, FdSetDelay};
+    const MsgSocketOps *previous = MsgSetSocketOps(&ops);
+    const std::vector<uint8_t> r = Record();
+    uint64_t handled = 0, bytes = 0;
+    for (auto _ : state) {
+        int fds[2];
+        socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+        // Both ends keyed alike without a key exchange (no key block: the
+        // key is the record's nonce).
+        MsgConn *recv = Establish();
+        MsgConn *send = Establish();
+        send->socket = reinterpret_cast<ExeSocket *>(intptr_t(fds[0]));
+        std::thread reader([&] {
+            uint8_t buffer[2920];
+            ssize_t n;
+            while ((n = read(fds[1], buffer, sizeof buffer)) > 0) {
+                bytes += uint64_t(n);
+                MsgConnReceive(recv, buffer, uint32_t(n), &handled);
+            }
+        });
+        for (uint32_t n = 0; n < kMessagesPerRound; ++n)
+            MsgConnSend(send, uint32_t(r.size()) | kMsgSendKeepMark, r.data());
+        MsgConnFlushPending(send);
+        shutdown(fds[0], SHUT_WR);
+        reader.join();
+        close(fds[0]);
+        close(fds[1]);
+        send->socket = nullptr;
+        MsgConnDestroy(send, 0, 0);
+        MsgConnDestroy(recv, 0, 0);
+    }
+    if (handled != uint64_t(state.iterations()) * kMessagesPerRound)
+        state.SkipWithError("messages lost");
+    state.SetItemsProcessed(int64_t(handled));
+    state.SetBytesProcessed(int64_t(bytes));
+    MsgSetSocketOps(previous);
+}
+BENCHMARK(BM_MsgSocketPair)->UseRealTime();
+
+// The yardstick: the same number of bytes in 1,460-byte writes, read in
+// 2,920-byte reads, no codec and no cipher.
+void BM_RawSocketPair(benchmark::State &state) {
+    const uint64_t total = uint64_t(kMessagesPerRound) * 145;  // the layout's wire size with this record
+    std::vector<uint8_t> chunk(kMsgSendBufferBytes, 0x5A);
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        int fds[2];
+        socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+        std::thread reader([&] {
+            uint8_t buffer[2920];
+            ssize_t n;
+            while ((n = read(fds[1], buffer, sizeof buffer)) > 0) {
+                bytes += uint64_t(n);
+                benchmark::DoNotOptimize(buffer);
+            }
+        });
+        for (uint64_t sent = 0; sent < total; sent += chunk.size())
+            FdSend(reinterpret_cast<ExeSocket *>(intptr_t(fds[0])), chunk.data(),
+                   uint32_t(std::min<uint64_t>(chunk.size(), total - sent)));
+        shutdown(fds[0], SHUT_WR);
+        reader.join();
+        close(fds[0]);
+        close(fds[1]);
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(BM_RawSocketPair)->UseRealTime();
 
 }  // namespace
 

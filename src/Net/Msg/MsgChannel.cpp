@@ -10,8 +10,14 @@
 
 struct MsgChannel {
     virtual ~MsgChannel() {
+        for (MsgPlan *plan : sendPlans)
+            MsgPlanFree(plan);
+        for (MsgPlan *plan : recvPlans)
+            MsgPlanFree(plan);
         ArrayDestroy(&sendTable);
         ArrayDestroy(&recvTable);
+        ArrayDestroy(&sendPlans);
+        ArrayDestroy(&recvPlans);
     }
     int32_t refs = 1;
     uint32_t protocol = 0;
@@ -19,6 +25,8 @@ struct MsgChannel {
     uint32_t largestRecv = 0;
     CArray<MsgLayout> sendTable;
     CArray<MsgLayout> recvTable;
+    CArray<MsgPlan *> sendPlans;  // by code, beside the tables
+    CArray<MsgPlan *> recvPlans;
 };
 
 namespace {
@@ -61,8 +69,8 @@ void DropReference(Registry &r, MsgChannel *c) {
     delete c;
 }
 
-void AddTable(CArray<MsgLayout> *table, const MsgLayout *layouts, uint32_t count, uint32_t fieldLimit,
-              bool receive, uint32_t *largest) {
+void AddTable(CArray<MsgLayout> *table, CArray<MsgPlan *> *plans, const MsgLayout *layouts, uint32_t count,
+              uint32_t fieldLimit, bool receive, uint32_t *largest) {
     if (count == 0)
         return;
     uint32_t top = 0;
@@ -74,8 +82,10 @@ void AddTable(CArray<MsgLayout> *table, const MsgLayout *layouts, uint32_t count
             top = layouts[n].desc[0];
     }
     ASSERT(top <= 0xFFFF);
-    if (ArrayGetCount(table) < top + 1)
+    if (ArrayGetCount(table) < top + 1) {
         ArraySetCount(table, top + 1, 1);
+        ArraySetCount(plans, top + 1, 1);
+    }
     for (uint32_t n = 0; n < count; ++n) {
         MsgLayout *slot = ArrayAt(table, layouts[n].desc[0]);
         ASSERTMSG(slot->count == 0, "message code registered twice");
@@ -84,6 +94,7 @@ void AddTable(CArray<MsgLayout> *table, const MsgLayout *layouts, uint32_t count
         *slot = layouts[n];
         if (!receive)
             slot->handler = nullptr;
+        *ArrayAt(plans, layouts[n].desc[0]) = MsgPlanBuild(*slot, size);
         if (largest && size > *largest)
             *largest = size;
     }
@@ -180,9 +191,9 @@ void MsgChannelRegister(uint32_t protocol, uint32_t version, const MsgLayout *se
     ASSERTMSG(c->refs == 1, "layouts added while a connection holds the channel");
     const bool large = version != 0 || (protocol & 0x80) != 0;
     const bool smallRecv = version != 0 && (protocol & 0x80) == 0;
-    AddTable(&c->sendTable, sendLayouts, sendCount, large ? kMsgFieldLimitLarge : kMsgFieldLimitSmall, false,
+    AddTable(&c->sendTable, &c->sendPlans, sendLayouts, sendCount, large ? kMsgFieldLimitLarge : kMsgFieldLimitSmall, false,
              nullptr);
-    AddTable(&c->recvTable, recvLayouts, recvCount, smallRecv ? kMsgFieldLimitSmall : kMsgFieldLimitLarge, true,
+    AddTable(&c->recvTable, &c->recvPlans, recvLayouts, recvCount, smallRecv ? kMsgFieldLimitSmall : kMsgFieldLimitLarge, true,
              &c->largestRecv);
 }
 
@@ -229,6 +240,17 @@ const MsgLayout *MsgChannelRecvLayout(const MsgChannel *channel, uint32_t code) 
         return nullptr;
     const MsgLayout *layout = ArrayAt(&channel->recvTable, code);
     return layout->count ? layout : nullptr;
+}
+
+const MsgPlan *MsgChannelSendPlan(const MsgChannel *channel, uint32_t code) {
+    ASSERTMSG(code < channel->sendPlans.count, "message code beyond the send table");
+    const MsgPlan *plan = channel->sendPlans.data[code];
+    ASSERTMSG(plan != nullptr, "message code without a send layout");
+    return plan;
+}
+
+const MsgPlan *MsgChannelRecvPlan(const MsgChannel *channel, uint32_t code) {
+    return code < channel->recvPlans.count ? channel->recvPlans.data[code] : nullptr;
 }
 
 const MsgLayout *MsgChannelLayouts(const MsgChannel *channel, uint32_t send, uint32_t *count) {

@@ -33,41 +33,228 @@ int MsgBitRead(MsgBitReader *reader, uint32_t bits, uint32_t mask, void *dest, u
     return 1;
 }
 
+MsgPlan *MsgPlanBuild(const MsgLayout &layout, uint32_t recordSize) {
+    // At most one step per field; at most three slot widths per field.
+    const size_t stepBytes = offsetof(MsgPlan, steps) + sizeof(MsgStep) * layout.count;
+    auto *plan = static_cast<MsgPlan *>(MEM_ALLOC(stepBytes + 3 * size_t(layout.count), kMemZero));
+    auto *widths = reinterpret_cast<uint8_t *>(plan) + stepBytes;
+    plan->layout = layout;
+    plan->recordSize = recordSize;
+    plan->widths = widths;
+    uint32_t record = 4, count = 0, arrayRoom = 0, groupField = 0, widthCount = 0;
+    MsgStep *open = nullptr;  // the last step, while a run of its kind may grow it
+    for (uint32_t n = 1; n < layout.count; ++n) {
+        const MsgFieldDesc d = layout.desc[n];
+        const uint32_t type = MsgFieldTypeOf(d), shift = MsgFieldShiftOf(d), max = MsgFieldSizeOf(d);
+        static constexpr uint32_t kWords[4] = {1, 1, 2, 3};
+        uint32_t slots = 0, width = 4;
+        MsgStep step{};
+        switch (type) {
+        case kMsgFieldU32:
+        case kMsgFieldU32b:
+        case kMsgFieldU64:
+        case kMsgFieldU96:
+            slots = kWords[type];
+            break;
+        case kMsgFieldInt:
+        case kMsgFieldInt2:
+            slots = 1;
+            width = max;
+            break;
+        case kMsgFieldBlob:
+        case kMsgFieldBlob2:
+            step = {kMsgStepCopy, 0, 0, max, max, max};
+            break;
+        case kMsgFieldCount:
+            arrayRoom = max << shift;
+            step = {kMsgStepCount, static_cast<uint8_t>(shift), 0, max, 4, 2};
+            break;
+        case kMsgFieldArray:
+        case kMsgFieldArray2:
+            step = {kMsgStepArray, 0, 0, 0, arrayRoom, 0};
+            break;
+        case kMsgFieldString:
+            step = {kMsgStepString, 0, 0, max, 2 * max, 0};
+            break;
+        case kMsgFieldGroup:
+            step = {kMsgStepGroup, 0, 0, max, 4, 1};
+            plan->groupEnd = record + 4;
+            groupField = n;
+            break;
+        default:
+            FATAL("unknown message field type");
+        }
+        if (slots) {
+            if (!open || open->kind != kMsgStepSlots) {
+                open = &plan->steps[count++];
+                *open = {kMsgStepSlots, 0, static_cast<uint16_t>(widthCount), 0, 0, 0};
+            }
+            for (uint32_t k = 0; k < slots; ++k)
+                widths[widthCount++] = static_cast<uint8_t>(width);
+            open->n += slots;
+            open->room += 4 * slots;
+            open->wire += width * slots;
+            record += 4 * slots;
+            continue;
+        }
+        record += step.room;
+        if (step.kind == kMsgStepCopy && open && open->kind == kMsgStepCopy) {
+            open->n += step.n;
+            open->room += step.room;
+            open->wire += step.wire;
+            continue;
+        }
+        open = &plan->steps[count++];
+        *open = step;
+        if (step.kind == kMsgStepGroup)
+            open = nullptr;  // the entry's first run starts afresh
+    }
+    plan->stepCount = count;
+    plan->sendSize = plan->groupEnd ? plan->groupEnd + (record - plan->groupEnd) * MsgFieldSizeOf(layout.desc[groupField])
+                                    : record;
+    return plan;
+}
+
+void MsgPlanFree(MsgPlan *plan) { MemFree(plan); }
+
 namespace {
 
 constexpr uint32_t kCodeMarkBit = 0x8000;
 
+uint32_t Load32(const uint8_t *p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+uint32_t Load16(const uint8_t *p) {
+    uint16_t v;
+    memcpy(&v, p, 2);
+    return v;
+}
+
+void Store16(uint8_t *p, uint32_t v) {
+    const uint16_t w = static_cast<uint16_t>(v);
+    memcpy(p, &w, 2);
+}
+
+// Copies the short runs of a typical message without a library call: two
+// overlapping loads and stores cover 1 to 16 bytes.
+inline void CopyBytes(uint8_t *d, const uint8_t *s, uint32_t n) {
+    if (n > 16) {
+        memcpy(d, s, n);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, s, 8);
+        memcpy(&b, s + n - 8, 8);
+        memcpy(d, &a, 8);
+        memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, s, 4);
+        memcpy(&b, s + n - 4, 4);
+        memcpy(d, &a, 4);
+        memcpy(d + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a, b;
+        memcpy(&a, s, 2);
+        memcpy(&b, s + n - 2, 2);
+        memcpy(d, &a, 2);
+        memcpy(d + n - 2, &b, 2);
+    } else if (n) {
+        *d = *s;
+    }
+}
+
+// The units of a string before its first zero unit, at most max; four units
+// a step while they last (a zero 16-bit lane found by the borrow trick: the
+// lowest flagged lane is always a true zero).
+inline uint32_t StringUnits(const uint8_t *text, uint32_t max) {
+    uint32_t n = 0;
+    for (; n + 4 <= max; n += 4) {
+        uint64_t v;
+        memcpy(&v, text + 2 * n, 8);
+        const uint64_t zero = (v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull;
+        if (zero)
+            return n + static_cast<uint32_t>(__builtin_ctzll(zero)) / 16;
+    }
+    while (n < max && Load16(text + 2 * n))
+        ++n;
+    return n;
+}
+
+// Encodes a packed record by its plan. out has room for the record size plus
+// 4 bytes (an integer step stores a whole word and moves on by its width).
+// Returns the bytes written after the code word.
+uint32_t EncodeRecord(const MsgPlan *plan, const uint8_t *rec, uint8_t *out) {
+    const MsgStep *steps = plan->steps;
+    const uint8_t *r = rec + 4;
+    uint8_t *o = out;
+    uint32_t arrayBytes = 0, groupFirst = 0, groupLeft = 0;
+    for (uint32_t i = 0; i < plan->stepCount;) {
+        const MsgStep &st = steps[i];
+        switch (st.kind) {
+        case kMsgStepCopy:
+            CopyBytes(o, r, st.n);
+            o += st.n;
+            r += st.n;
+            break;
+        case kMsgStepSlots: {
+            const uint8_t *w = plan->widths + st.first;
+            for (uint32_t k = 0; k < st.n; ++k) {
+                memcpy(o, r, 4);
+                o += w[k];
+                r += 4;
+            }
+            break;
+        }
+        case kMsgStepCount: {
+            const uint32_t c = Load32(r);
+            ASSERTMSG(c <= st.n, "array count above its maximum");
+            Store16(o, c);
+            arrayBytes = c << st.shift;
+            o += 2;
+            r += 4;
+            break;
+        }
+        case kMsgStepArray:
+            CopyBytes(o, r, arrayBytes);
+            o += arrayBytes;
+            r += st.room;
+            break;
+        case kMsgStepString: {
+            const uint32_t units = StringUnits(r, st.n);
+            ASSERTMSG(units < st.n, "string at or above its maximum");
+            Store16(o, units);
+            CopyBytes(o + 2, r, 2 * units);
+            o += 2 + 2 * units;
+            r += st.room;
+            break;
+        }
+        case kMsgStepGroup: {
+            const uint32_t g = Load32(r);
+            ASSERTMSG(g <= st.n, "repeat count above its maximum");
+            *o++ = static_cast<uint8_t>(g);
+            r += 4;
+            if (g == 0)
+                return static_cast<uint32_t>(o - out);
+            groupFirst = i + 1;
+            groupLeft = g;
+            break;
+        }
+        }
+        if (++i == plan->stepCount && groupLeft > 1) {
+            --groupLeft;
+            i = groupFirst;
+        }
+    }
+    return static_cast<uint32_t>(o - out);
+}
+
 uint32_t IntMask(uint32_t size) { return 0xFFFFFFFFu >> (32 - 8 * size); }
 
-// Where the field bytes of one message come from: a packed send record
-// (everything in place) or a value list (strings, blobs and arrays by
-// pointer). Both walk the same layout.
-struct RecordSource {
-    const uint8_t *record;
-    uint32_t end;
-    uint32_t pos;
-    uint16_t code;
-
-    bool UsedUp() const { return pos >= end; }
-    const uint8_t *Take(uint32_t bytes) {
-        if (uint64_t(pos) + bytes > end)
-            MsgDefError(code);
-        const uint8_t *p = record + pos;
-        pos += bytes;
-        return p;
-    }
-    uint32_t U32() {
-        uint32_t v;
-        memcpy(&v, Take(4), 4);
-        return v;
-    }
-    const uint8_t *InPlace(uint32_t bytes, uint32_t room) {
-        const uint8_t *p = Take(room);
-        (void)bytes;
-        return p;
-    }
-};
-
+// A value list: integers in the low 32 bits of a slot, blobs, strings and
+// arrays by pointer.
 struct ValueSource {
     const uintptr_t *values;
     uint32_t end;
@@ -81,8 +268,7 @@ struct ValueSource {
         return values[pos++];
     }
     uint32_t U32() { return static_cast<uint32_t>(Slot()); }
-    const uint8_t *InPlace(uint32_t bytes, uint32_t room) {
-        (void)room;
+    const uint8_t *InPlace(uint32_t bytes) {
         const auto *p = reinterpret_cast<const uint8_t *>(Slot());
         ASSERT(p != nullptr || bytes == 0);
         return p;
@@ -111,16 +297,15 @@ void WriteU32(MsgConn *conn, uint32_t value) {
     MsgConnWrite(conn, 4, b);
 }
 
-template <typename Source>
-void Encode(MsgConn *conn, Source &src, bool record) {
+void EncodeValues(MsgConn *conn, ValueSource &src) {
     const uint32_t code = src.U32() & 0xFFFF;
     src.code = static_cast<uint16_t>(code);
     const MsgLayout *layout = MsgChannelSendLayout(conn->channel, code);
     WriteU16(conn, conn->codeMark ? (code | kCodeMarkBit) : code);
     conn->codeMark = 1;
 
-    uint32_t arrayBytes = 0, arrayRoom = 0;
-    uint32_t groupFirst = 0, groupLeft = 0, groupMax = 0, groupCount = 0, groupStart = 0;
+    uint32_t arrayBytes = 0;
+    uint32_t groupFirst = 0, groupLeft = 0;
     bool ended = false;
     for (uint32_t n = 1; n < layout->count && !ended;) {
         if (src.UsedUp())
@@ -149,22 +334,21 @@ void Encode(MsgConn *conn, Source &src, bool record) {
         }
         case kMsgFieldBlob:
         case kMsgFieldBlob2:
-            MsgConnWrite(conn, max, src.InPlace(max, max));
+            MsgConnWrite(conn, max, src.InPlace(max));
             break;
         case kMsgFieldCount: {
             const uint32_t c = src.U32();
             ASSERTMSG(c <= max, "array count above its maximum");
             WriteU16(conn, c);
             arrayBytes = c << shift;
-            arrayRoom = max << shift;
             break;
         }
         case kMsgFieldArray:
         case kMsgFieldArray2:
-            MsgConnWrite(conn, arrayBytes, src.InPlace(arrayBytes, arrayRoom));
+            MsgConnWrite(conn, arrayBytes, src.InPlace(arrayBytes));
             break;
         case kMsgFieldString: {
-            const uint8_t *text = src.InPlace(0, 2 * max);
+            const uint8_t *text = src.InPlace(0);
             ASSERT(text != nullptr);
             const uint32_t units = StringLength(text, max);
             ASSERTMSG(units < max, "string at or above its maximum");
@@ -183,9 +367,6 @@ void Encode(MsgConn *conn, Source &src, bool record) {
             }
             groupFirst = n + 1;
             groupLeft = g;
-            groupMax = max;
-            groupCount = g;
-            groupStart = src.pos;
             break;
         }
         default:
@@ -197,13 +378,8 @@ void Encode(MsgConn *conn, Source &src, bool record) {
             n = groupFirst;
         }
     }
-    if (ended) {
+    if (ended)
         src.pos = src.end;
-    } else if (record && groupCount) {
-        // The record has room for the maximum number of entries.
-        const uint64_t scaled = groupStart + uint64_t(src.pos - groupStart) * groupMax / groupCount;
-        src.pos = scaled > src.end ? src.end + 1 : static_cast<uint32_t>(scaled);
-    }
     if (src.pos != src.end)
         MsgDefError(src.code);
     MsgFlushListTouch(conn);
@@ -220,8 +396,29 @@ void MsgConnSend(MsgConn *conn, uint32_t size, const void *record) {
     ASSERT(size >= 4);
     if (conn->state != kMsgStateEstablished)
         return;
-    RecordSource src{static_cast<const uint8_t *>(record), size, 0, 0};
-    Encode(conn, src, true);
+    const auto *rec = static_cast<const uint8_t *>(record);
+    const uint32_t code = Load32(rec) & 0xFFFF;
+    const MsgPlan *plan = MsgChannelSendPlan(conn->channel, code);
+    // The record holds every field in place: its exact size, or at least
+    // up to the group count when that count is 0.
+    if (size != plan->sendSize && !(plan->groupEnd && size >= plan->groupEnd && Load32(rec + plan->groupEnd - 4) == 0))
+        MsgDefError(static_cast<uint16_t>(code));
+    const uint32_t word = conn->codeMark ? (code | kCodeMarkBit) : code;
+    conn->codeMark = 1;
+    if (conn->sendPos + 2 + plan->sendSize + 4 <= kMsgSendBufferBytes) {
+        // Straight into the send buffer.
+        uint8_t *out = conn->sendBuffer + conn->sendPos;
+        Store16(out, word);
+        conn->sendPos += 2 + EncodeRecord(plan, rec, out + 2);
+        if (conn->sendPos == kMsgSendBufferBytes)
+            MsgConnFlush(conn);
+    } else {
+        uint8_t out[2 + kMsgLayoutMaxRecord + 4];
+        Store16(out, word);
+        MsgConnWrite(conn, 2 + EncodeRecord(plan, rec, out + 2), out);
+    }
+    if (conn->flushList)
+        MsgFlushListTouch(conn);
 }
 
 void MsgConnSendFields(MsgConn *conn, const uintptr_t *values, uint32_t count) {
@@ -234,7 +431,7 @@ void MsgConnSendFields(MsgConn *conn, const uintptr_t *values, uint32_t count) {
     if (conn->state != kMsgStateEstablished)
         return;
     ValueSource src{values, count, 0, 0};
-    Encode(conn, src, false);
+    EncodeValues(conn, src);
 }
 
 namespace {
@@ -245,6 +442,110 @@ int Fail(MsgConn *conn, const char *why, uint32_t value) {
     return 0;
 }
 
+enum : int { kWholeShort = 0, kWholeDone = 1, kWholeBad = -1 };
+
+// Decodes one message whose bytes after the code word start at in, when all
+// of them are there: kWholeDone with *next after it, kWholeShort when the
+// input ends first (the resumable path then starts the message over, writing
+// the same bytes), kWholeBad with *why and *value as that path reports them.
+int DecodeWhole(const MsgPlan *plan, const uint8_t *in, const uint8_t *end, uint8_t *rec, const uint8_t **next,
+                const char **why, uint32_t *value) {
+    const MsgStep *steps = plan->steps;
+    const uint8_t *p = in;
+    uint8_t *r = rec + 4;
+    uint32_t arrayBytes = 0, groupFirst = 0, groupLeft = 0;
+    for (uint32_t i = 0; i < plan->stepCount;) {
+        const MsgStep &st = steps[i];
+        const size_t left = static_cast<size_t>(end - p);
+        switch (st.kind) {
+        case kMsgStepCopy:
+            if (left < st.n)
+                return kWholeShort;
+            CopyBytes(r, p, st.n);
+            p += st.n;
+            r += st.n;
+            break;
+        case kMsgStepSlots: {
+            if (left < st.wire)
+                return kWholeShort;
+            const uint8_t *w = plan->widths + st.first;
+            for (uint32_t k = 0; k < st.n; ++k) {
+                const uint32_t v = w[k] == 4 ? Load32(p) : w[k] == 2 ? Load16(p) : p[0];
+                memcpy(r, &v, 4);
+                p += w[k];
+                r += 4;
+            }
+            break;
+        }
+        case kMsgStepCount: {
+            if (left < 2)
+                return kWholeShort;
+            const uint32_t c = Load16(p);
+            if (c > st.n) {
+                *why = "array count above its maximum";
+                *value = c;
+                return kWholeBad;
+            }
+            memcpy(r, &c, 4);
+            arrayBytes = c << st.shift;
+            p += 2;
+            r += 4;
+            break;
+        }
+        case kMsgStepArray:
+            if (left < arrayBytes)
+                return kWholeShort;
+            CopyBytes(r, p, arrayBytes);
+            p += arrayBytes;
+            r += st.room;
+            break;
+        case kMsgStepString: {
+            if (left < 2)
+                return kWholeShort;
+            const uint32_t units = Load16(p);
+            if (units >= st.n) {
+                *why = "string at or above its maximum";
+                *value = units;
+                return kWholeBad;
+            }
+            if (left - 2 < 2 * units)
+                return kWholeShort;
+            CopyBytes(r, p + 2, 2 * units);
+            r[2 * units] = 0;
+            r[2 * units + 1] = 0;
+            p += 2 + 2 * units;
+            r += st.room;
+            break;
+        }
+        case kMsgStepGroup: {
+            if (left < 1)
+                return kWholeShort;
+            const uint32_t g = *p++;
+            if (g > st.n) {
+                *why = "repeat count above its maximum";
+                *value = g;
+                return kWholeBad;
+            }
+            memcpy(r, &g, 4);
+            r += 4;
+            if (g == 0) {
+                *next = p;
+                return kWholeDone;
+            }
+            groupFirst = i + 1;
+            groupLeft = g;
+            break;
+        }
+        }
+        if (++i == plan->stepCount && groupLeft > 1) {
+            --groupLeft;
+            i = groupFirst;
+        }
+    }
+    *next = p;
+    return kWholeDone;
+}
+
 }  // namespace
 
 int MsgConnDecode(MsgConn *conn, void *arg) {
@@ -252,13 +553,36 @@ int MsgConnDecode(MsgConn *conn, void *arg) {
     MsgBitReader *r = &conn->reader;
     uint8_t *rec = conn->record;
     while (r->next != r->end || r->bits != 0) {
+        if (!s.layout && r->bits == 0 && r->end - r->next >= 2) {
+            // Most messages arrive whole: decoded in one pass by the plan.
+            const uint32_t code = Load16(r->next);
+            const MsgPlan *plan = MsgChannelRecvPlan(conn->channel, code);
+            if (!plan)
+                return Fail(conn, "unknown message code", code);
+            const uint8_t *next;
+            const char *why;
+            uint32_t value;
+            const int whole = DecodeWhole(plan, r->next + 2, r->end, rec, &next, &why, &value);
+            if (whole == kWholeBad) {
+                s.layout = &plan->layout;
+                return Fail(conn, why, value);
+            }
+            if (whole == kWholeDone) {
+                memcpy(rec, &code, 4);
+                r->next = next;
+                if (!plan->layout.handler(rec, arg))
+                    return Fail(conn, "handler refused the message", code);
+                continue;
+            }
+        }
         if (!s.layout) {
             uint32_t code = 0;
             if (!MsgBitRead(r, 16, 0xFFFF, &code, 4))
                 return 1;
-            const MsgLayout *layout = MsgChannelRecvLayout(conn->channel, code);
-            if (!layout)
+            const MsgPlan *plan = MsgChannelRecvPlan(conn->channel, code);
+            if (!plan)
                 return Fail(conn, "unknown message code", code);
+            const MsgLayout *layout = &plan->layout;
             ASSERT(s.progress == 0 && s.byteCount == 0 && s.room == 0 && s.stringStarted == 0);
             memcpy(rec, &code, 4);
             s.layout = layout;

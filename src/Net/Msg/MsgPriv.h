@@ -11,6 +11,45 @@ void MsgSocketSend(ExeSocket *socket, const void *data, uint32_t size);
 // Moves the connection to the tail of its flush list (if it has one).
 void MsgFlushListTouch(MsgConn *conn);
 
+// A layout compiled at registration for the packed-record paths: one step
+// per run of fields. Runs of 4-byte slots (words and integers of 1, 2 or 4
+// wire bytes) form one step with a table of wire widths; blobs are copies.
+// The steps after a repeat group's step are its entry.
+enum MsgStepKind : uint8_t {
+    kMsgStepSlots,   // n 4-byte slots, widths[first..] wire bytes each; wire = their sum
+    kMsgStepCopy,    // n bytes, the same in the record and on the wire
+    kMsgStepCount,   // a u32 slot, a u16 on the wire; n = maximum
+    kMsgStepArray,   // count << shift bytes of the count before; room = record bytes
+    kMsgStepString,  // n = maximum units; room = 2 * n
+    kMsgStepGroup,   // a u32 slot, a u8 on the wire; n = maximum
+};
+
+struct MsgStep {
+    uint8_t kind;
+    uint8_t shift;
+    uint16_t first;  // slots: the first width
+    uint32_t n;
+    uint32_t room;   // record bytes
+    uint32_t wire;   // slots: wire bytes
+};
+
+struct MsgPlan {
+    MsgLayout layout;     // a copy: plans never move, table rows may
+    uint32_t recordSize;  // the receive record (MsgLayoutRecordSize)
+    uint32_t sendSize;    // a packed send record: a group's maximum number of entries
+    uint32_t groupEnd;    // record offset just after the group count; 0 without a group
+    uint32_t stepCount;
+    const uint8_t *widths;  // in the same allocation, after the steps
+    MsgStep steps[1];       // stepCount of them
+};
+
+// REQUIRES: the layout passed MsgLayoutRecordSize (recordSize its result).
+MsgPlan *MsgPlanBuild(const MsgLayout &layout, uint32_t recordSize);
+void MsgPlanFree(MsgPlan *plan);
+// As MsgChannelSendLayout / MsgChannelRecvLayout.
+const MsgPlan *MsgChannelSendPlan(const MsgChannel *channel, uint32_t code);
+const MsgPlan *MsgChannelRecvPlan(const MsgChannel *channel, uint32_t code);
+
 // Decoder state between deliveries: where the message under way stands.
 struct MsgDecodeState {
     const MsgLayout *layout;  // null between messages
