@@ -1,5 +1,6 @@
 // Message connections over real TCP: the program's MsgConn on an executive
 // socket against the loopback test peer.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -71,7 +72,7 @@ struct WriteRecorder {
     const MsgSocketOps *m_previous;
 };
 
-uint32_t g_now = 500000;
+std::atomic<uint32_t> g_now{500000};  // read on the socket thread too
 uint32_t Now() { return g_now; }
 
 // The socket thread ends after each test; the clients (test locals) are gone
