@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "MsgPeer.h"
 #include "MsgTestPeer.h"
 #include "Net/Msg/MsgApi.h"
 #include "TestSupport/TestSupport.h"
@@ -144,12 +145,25 @@ std::vector<Row> Rows() {
 
 TEST(MsgCodec, EncodesEveryFieldTypeAndDecodesAtEverySplit) {
     Conn c;
+    MsgChannel *ch = MsgChannelAcquire(kProto, 0, nullptr);
+    ASSERT_NE(ch, nullptr);
     std::mt19937 rng(12);
     for (const Row &row : Rows()) {
         SCOPED_TRACE(row.name);
         Bytes wire = c.SendAndCapture(row.record);
         ASSERT_EQ(wire, row.wire);
         wire[1] &= 0x7F;  // the server's code words carry no mark
+        // The test peer's own codec reads and writes the same bytes.
+        const MsgLayout *layout = MsgChannelRecvLayout(ch, row.record[0]);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(MsgPeerEncode(layout, row.record), wire);
+        size_t used = 0;
+        Bytes peerRecord;
+        std::string why;
+        ASSERT_EQ(MsgPeerDecode([&](uint32_t code) { return MsgChannelRecvLayout(ch, code); }, wire.data(),
+                                wire.size(), &used, &peerRecord, &why), 1) << why;
+        EXPECT_EQ(used, wire.size());
+        EXPECT_EQ(Bytes(peerRecord.begin(), peerRecord.begin() + row.received.size()), row.received);
         // Whole, split at every byte, one byte at a time, random splits.
         std::vector<std::vector<size_t>> cuts = {{}};
         for (size_t k = 1; k < wire.size(); ++k) cuts.push_back({k});
@@ -175,6 +189,7 @@ TEST(MsgCodec, EncodesEveryFieldTypeAndDecodesAtEverySplit) {
             ASSERT_EQ(got, row.received) << "cuts " << cut.size();
         }
     }
+    MsgChannelRelease(ch);
 }
 
 TEST(MsgCodec, TwoMessagesInOneDeliveryCallTwoHandlersInOrder) {

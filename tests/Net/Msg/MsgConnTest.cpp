@@ -61,7 +61,6 @@ struct Fixture {
     }
     ~Fixture() { MsgConnDestroy(conn, 0, 0); }
     int Feed(const Bytes &b) { return MsgConnReceive(conn, b.data(), uint32_t(b.size()), &calls); }
-    void Key() { ASSERT_EQ(Feed(peer.KeyReply()), 1); }
     void SendBlob() {
         Bytes rec(4 + 398, 0x5A);
         rec[0] = 6; rec[1] = rec[2] = rec[3] = 0;

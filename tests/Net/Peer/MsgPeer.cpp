@@ -76,30 +76,38 @@ uint32_t MsgPeerRecordSize(const MsgLayout *layout) {
 }
 
 MsgPeerBytes MsgPeerEncode(const MsgLayout *layout, const MsgPeerBytes &record) {
-    if (record.size() != MsgPeerRecordSize(layout))
-        return {};
     const uint8_t *r = record.data();
+    size_t pos = 4;
+    // Whether the record holds that many more bytes at pos.
+    auto has = [&](size_t bytes) { return record.size() >= pos && record.size() - pos >= bytes; };
     MsgPeerBytes out;
     Put(&out, layout->desc[0], 2);
-    size_t pos = 4;
     uint32_t arrayBytes = 0, arrayRoom = 0, groupFirst = 0, groupLeft = 0;
     for (uint32_t n = 1; n < layout->count;) {
         const MsgFieldDesc d = layout->desc[n];
         const uint32_t type = MsgFieldTypeOf(d), shift = MsgFieldShiftOf(d), max = MsgFieldSizeOf(d);
         switch (type) {
         case kMsgFieldU32: case kMsgFieldU32b: case kMsgFieldU64: case kMsgFieldU96:
+            if (!has(kWordBytes[type]))
+                return {};
             out.insert(out.end(), r + pos, r + pos + kWordBytes[type]);
             pos += kWordBytes[type];
             break;
         case kMsgFieldInt: case kMsgFieldInt2:
+            if (!has(4))
+                return {};
             Put(&out, Load32(r + pos), max);
             pos += 4;
             break;
         case kMsgFieldBlob: case kMsgFieldBlob2:
+            if (!has(max))
+                return {};
             out.insert(out.end(), r + pos, r + pos + max);
             pos += max;
             break;
         case kMsgFieldCount: {
+            if (!has(4))
+                return {};
             const uint32_t c = Load32(r + pos);
             if (c > max)
                 return {};
@@ -110,10 +118,14 @@ MsgPeerBytes MsgPeerEncode(const MsgLayout *layout, const MsgPeerBytes &record) 
             break;
         }
         case kMsgFieldArray: case kMsgFieldArray2:
+            if (!has(arrayRoom))
+                return {};
             out.insert(out.end(), r + pos, r + pos + arrayBytes);
             pos += arrayRoom;
             break;
         case kMsgFieldString: {
+            if (!has(2 * max))
+                return {};
             uint32_t units = 0;
             while (units < max && (r[pos + 2 * units] | r[pos + 2 * units + 1]))
                 ++units;
@@ -125,6 +137,8 @@ MsgPeerBytes MsgPeerEncode(const MsgLayout *layout, const MsgPeerBytes &record) 
             break;
         }
         case kMsgFieldGroup: {
+            if (!has(4))
+                return {};
             const uint32_t g = Load32(r + pos);
             if (g > max)
                 return {};

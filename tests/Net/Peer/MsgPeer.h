@@ -43,8 +43,9 @@ MsgPeerBytes MsgPeerTestPrivate();
 // The record size of a layout (registration already checked its limits).
 uint32_t MsgPeerRecordSize(const MsgLayout *layout);
 
-// Encodes a record by a layout (no bit 15 on the code word). Empty when the
-// record does not fit the layout.
+// Encodes a record by a layout (no bit 15 on the code word): the fields in
+// place, a group's entries one after another. Empty when the record is too
+// short for what it holds or a count, string or group is over its maximum.
 MsgPeerBytes MsgPeerEncode(const MsgLayout *layout, const MsgPeerBytes &record);
 
 // Decodes one message from the front of plain bytes by the layouts that
