@@ -71,6 +71,31 @@ void BM_MsgEncode(benchmark::State &state) {
 }
 BENCHMARK(BM_MsgEncode);
 
+// The same fields as a value list (blob, string and array by pointer).
+void BM_MsgEncodeFields(benchmark::State &state) {
+    MsgConn *conn = Establish();
+    const std::vector<uint8_t> r = Record();
+    uintptr_t values[21];
+    values[0] = 1;
+    for (uint32_t n = 0; n < 16; ++n) {
+        uint32_t v;
+        memcpy(&v, &r[4 + 4 * n], 4);
+        values[1 + n] = v;
+    }
+    values[17] = uintptr_t(&r[68]);
+    values[18] = uintptr_t(&r[84]);
+    values[19] = 8;
+    values[20] = uintptr_t(&r[152]);
+    for (auto _ : state) {
+        if (conn->sendPos > kMsgSendBufferBytes - 200)
+            conn->sendPos = 0;
+        MsgConnSendFields(conn, values, 21);
+    }
+    state.SetItemsProcessed(state.iterations());
+    MsgConnDestroy(conn, 0, 0);
+}
+BENCHMARK(BM_MsgEncodeFields);
+
 // Encoding with the flushes of full buffers (enciphered, no socket).
 void BM_MsgSend(benchmark::State &state) {
     MsgConn *conn = Establish();

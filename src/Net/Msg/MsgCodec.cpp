@@ -166,8 +166,8 @@ inline void CopyBytes(uint8_t *d, const uint8_t *s, uint32_t n) {
     }
 }
 
-// The units of a string before its first zero unit, at most max; four units
-// a step while they last (a zero 16-bit lane found by the borrow trick: the
+// The units of a string in a record's room (2 * max bytes) before its first
+// zero unit, at most max; four units a step while they last (a zero 16-bit lane found by the borrow trick: the
 // lowest flagged lane is always a true zero).
 inline uint32_t StringUnits(const uint8_t *text, uint32_t max) {
     uint32_t n = 0;
@@ -275,35 +275,12 @@ struct ValueSource {
     }
 };
 
-uint32_t StringLength(const uint8_t *text, uint32_t maxUnits) {
-    uint32_t n = 0;
-    while (n < maxUnits) {
-        char16_t unit;
-        memcpy(&unit, text + 2 * n, 2);
-        if (unit == 0)
-            break;
-        ++n;
-    }
-    return n;
-}
-
-void WriteU16(MsgConn *conn, uint32_t value) {
-    const uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
-    MsgConnWrite(conn, 2, b);
-}
-
-void WriteU32(MsgConn *conn, uint32_t value) {
-    const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    MsgConnWrite(conn, 4, b);
-}
-
-void EncodeValues(MsgConn *conn, ValueSource &src) {
-    const uint32_t code = src.U32() & 0xFFFF;
-    src.code = static_cast<uint16_t>(code);
-    const MsgLayout *layout = MsgChannelSendLayout(conn->channel, code);
-    WriteU16(conn, conn->codeMark ? (code | kCodeMarkBit) : code);
-    conn->codeMark = 1;
-
+// Encodes a value list by the layout's descriptors into out (room for the
+// layout's send size plus the code word); returns the bytes written.
+uint32_t EncodeValues(const MsgLayout *layout, ValueSource &src, uint32_t word, uint8_t *out) {
+    uint8_t *o = out;
+    Store16(o, word);
+    o += 2;
     uint32_t arrayBytes = 0;
     uint32_t groupFirst = 0, groupLeft = 0;
     bool ended = false;
@@ -315,52 +292,58 @@ void EncodeValues(MsgConn *conn, ValueSource &src) {
         switch (type) {
         case kMsgFieldU32:
         case kMsgFieldU32b:
-            WriteU32(conn, src.U32());
-            break;
         case kMsgFieldU64:
-            for (int k = 0; k < 2; ++k)
-                WriteU32(conn, src.U32());
+        case kMsgFieldU96: {
+            static constexpr uint32_t kWords[4] = {1, 1, 2, 3};
+            for (uint32_t k = 0; k < kWords[type]; ++k) {
+                const uint32_t v = src.U32();
+                memcpy(o, &v, 4);
+                o += 4;
+            }
             break;
-        case kMsgFieldU96:
-            for (int k = 0; k < 3; ++k)
-                WriteU32(conn, src.U32());
-            break;
+        }
         case kMsgFieldInt:
         case kMsgFieldInt2: {
             const uint32_t v = src.U32();
-            const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-            MsgConnWrite(conn, max, b);
+            memcpy(o, &v, 4);  // the room has slack for the whole word
+            o += max;
             break;
         }
         case kMsgFieldBlob:
         case kMsgFieldBlob2:
-            MsgConnWrite(conn, max, src.InPlace(max));
+            CopyBytes(o, src.InPlace(max), max);
+            o += max;
             break;
         case kMsgFieldCount: {
             const uint32_t c = src.U32();
             ASSERTMSG(c <= max, "array count above its maximum");
-            WriteU16(conn, c);
+            Store16(o, c);
+            o += 2;
             arrayBytes = c << shift;
             break;
         }
         case kMsgFieldArray:
         case kMsgFieldArray2:
-            MsgConnWrite(conn, arrayBytes, src.InPlace(arrayBytes));
+            CopyBytes(o, src.InPlace(arrayBytes), arrayBytes);
+            o += arrayBytes;
             break;
         case kMsgFieldString: {
             const uint8_t *text = src.InPlace(0);
             ASSERT(text != nullptr);
-            const uint32_t units = StringLength(text, max);
+            // By pointer the text may end at its terminator: read unit by unit.
+            uint32_t units = 0;
+            while (units < max && Load16(text + 2 * units))
+                ++units;
             ASSERTMSG(units < max, "string at or above its maximum");
-            WriteU16(conn, units);
-            MsgConnWrite(conn, 2 * units, text);
+            Store16(o, units);
+            CopyBytes(o + 2, text, 2 * units);
+            o += 2 + 2 * units;
             break;
         }
         case kMsgFieldGroup: {
             const uint32_t g = src.U32();
             ASSERTMSG(g <= max, "repeat count above its maximum");
-            const uint8_t b = static_cast<uint8_t>(g);
-            MsgConnWrite(conn, 1, &b);
+            *o++ = static_cast<uint8_t>(g);
             if (g == 0) {
                 ended = true;
                 continue;
@@ -382,7 +365,24 @@ void EncodeValues(MsgConn *conn, ValueSource &src) {
         src.pos = src.end;
     if (src.pos != src.end)
         MsgDefError(src.code);
-    MsgFlushListTouch(conn);
+    return static_cast<uint32_t>(o - out);
+}
+
+// Hands an encoded message to the send buffer: encode writes it straight
+// into the buffer when the largest such message fits there, else into a
+// stack buffer that is then written across the flush.
+template <typename Encode>
+void Emit(MsgConn *conn, uint32_t sendSize, Encode encode) {
+    if (conn->sendPos + 2 + sendSize + 4 <= kMsgSendBufferBytes) {
+        conn->sendPos += encode(conn->sendBuffer + conn->sendPos);
+        if (conn->sendPos == kMsgSendBufferBytes)
+            MsgConnFlush(conn);
+    } else {
+        uint8_t out[2 + kMsgLayoutMaxRecord + 4];
+        MsgConnWrite(conn, encode(out), out);
+    }
+    if (conn->flushList)
+        MsgFlushListTouch(conn);
 }
 
 }  // namespace
@@ -405,20 +405,10 @@ void MsgConnSend(MsgConn *conn, uint32_t size, const void *record) {
         MsgDefError(static_cast<uint16_t>(code));
     const uint32_t word = conn->codeMark ? (code | kCodeMarkBit) : code;
     conn->codeMark = 1;
-    if (conn->sendPos + 2 + plan->sendSize + 4 <= kMsgSendBufferBytes) {
-        // Straight into the send buffer.
-        uint8_t *out = conn->sendBuffer + conn->sendPos;
+    Emit(conn, plan->sendSize, [&](uint8_t *out) {
         Store16(out, word);
-        conn->sendPos += 2 + EncodeRecord(plan, rec, out + 2);
-        if (conn->sendPos == kMsgSendBufferBytes)
-            MsgConnFlush(conn);
-    } else {
-        uint8_t out[2 + kMsgLayoutMaxRecord + 4];
-        Store16(out, word);
-        MsgConnWrite(conn, 2 + EncodeRecord(plan, rec, out + 2), out);
-    }
-    if (conn->flushList)
-        MsgFlushListTouch(conn);
+        return 2 + EncodeRecord(plan, rec, out + 2);
+    });
 }
 
 void MsgConnSendFields(MsgConn *conn, const uintptr_t *values, uint32_t count) {
@@ -431,7 +421,12 @@ void MsgConnSendFields(MsgConn *conn, const uintptr_t *values, uint32_t count) {
     if (conn->state != kMsgStateEstablished)
         return;
     ValueSource src{values, count, 0, 0};
-    EncodeValues(conn, src);
+    const uint32_t code = src.U32() & 0xFFFF;
+    src.code = static_cast<uint16_t>(code);
+    const MsgPlan *plan = MsgChannelSendPlan(conn->channel, code);
+    const uint32_t word = conn->codeMark ? (code | kCodeMarkBit) : code;
+    conn->codeMark = 1;
+    Emit(conn, plan->sendSize, [&](uint8_t *out) { return EncodeValues(&plan->layout, src, word, out); });
 }
 
 namespace {
