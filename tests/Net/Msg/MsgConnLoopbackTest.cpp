@@ -1,8 +1,13 @@
 // Message connections over real TCP: the program's MsgConn on an executive
 // socket against the loopback test peer.
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "MsgPeer.h"
@@ -273,4 +278,64 @@ TEST_F(MsgLoopback, DestroyingAConnectionSendsNothingMore) {
     client.Close();
     ASSERT_TRUE(peer.Wait(10000));
     EXPECT_TRUE(peer.Ok()) << peer.Error();
+}
+
+extern char **environ;
+
+TEST_F(MsgLoopback, PeerProgramKeysAndEchoes) {
+    // The program prints its port, keys, then echoes what it deciphers; a
+    // message sent without the mark comes back as a server message.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char program[] = VD_TEST_PEER_PATH;
+    char *argv[] = {program, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    struct Reaper {  // never leaves the program running, whatever fails
+        pid_t pid;
+        int fd;
+        ~Reaper() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            close(fd);
+        }
+    } reaper{pid, out[0]};
+    auto readLine = [&] {
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    };
+    const uint16_t port = static_cast<uint16_t>(std::stoi("0" + readLine()));
+    ASSERT_NE(port, 0);
+    ExeNetAddr address{};
+    address.family = kExeAddrFamilyInet;
+    address.ip = 0x0100007F;  // 127.0.0.1, network order
+    ExeAddrSetPort(port, &address);
+    {
+        MsgPeerClient client(kProto);
+        ASSERT_TRUE(client.Connect(address));
+        ASSERT_TRUE(Keyed(client));
+        client.With([](MsgConn *conn) {
+            const Bytes one = B().u32(1).u32(0x42).b;
+            MsgConnSend(conn, uint32_t(one.size()) | kMsgSendKeepMark, one.data());
+            MsgConnFlushPending(conn);
+        });
+        ASSERT_TRUE(client.WaitFor([&] { return client.records.size() == 1; }));
+        client.With([&](MsgConn *) { EXPECT_EQ(client.records[0], B().u32(1).u32(0x42).b); });
+    }
+    EXPECT_EQ(readLine(), "echoed 3");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    reaper.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
