@@ -146,9 +146,9 @@ void MsgConnDestroy(MsgConn *conn, uint32_t closeSocket, uint32_t propIndex) {
     if (conn->flushList && ListLinkIsLinked(&conn->flushLink))
         ListUnlink(&conn->flushList->conns, conn);
     // Key material and cipher states are secrets.
-    memset(conn->keyMaterial, 0, sizeof(conn->keyMaterial));
-    memset(&conn->recvCipher, 0, sizeof(conn->recvCipher));
-    memset(&conn->sendCipher, 0, sizeof(conn->sendCipher));
+    explicit_bzero(conn->keyMaterial, sizeof(conn->keyMaterial));
+    explicit_bzero(&conn->recvCipher, sizeof(conn->recvCipher));
+    explicit_bzero(&conn->sendCipher, sizeof(conn->sendCipher));
     MemFree(conn);
 }
 
