@@ -365,6 +365,13 @@ void EvtRunContext(EvtHandlerProc entry, uint32_t startBlockSize, const void *st
     EvtSchedulerInsert(context);
 }
 
+EvtContext *EvtCurrentContext() {
+    ASSERTMSG(PropGetContext(), "no current context");
+    auto *context = static_cast<EvtContext *>(PropGet(kEvtPropSlot));
+    ASSERTMSG(context, "no event context");
+    return context;
+}
+
 EvtContext *EvtGetContext() {
     return Current();
 }

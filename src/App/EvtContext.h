@@ -149,6 +149,9 @@ void EvtTimersDestroy(EvtContext *context);
 // the signed 32-bit range (NaN gives 0).
 int32_t EvtSecondsToMs(float seconds);
 
+// The calling thread's event context. REQUIRES: a current module context
+// holding one.
+EvtContext *EvtCurrentContext();
 // Delivers one event to a context: applies it to the context's state, then
 // (types below 40) dispatches it to the handlers.
 void EvtDispatchEvent(EvtContext *context, uint32_t type, uint32_t size, const void *payload, uint32_t live);

@@ -11,17 +11,6 @@
 
 #include "App/EvtContext.h"
 
-namespace {
-
-EvtContext *CurrentContext() {
-    ASSERTMSG(PropGetContext(), "no current context");
-    auto *context = static_cast<EvtContext *>(PropGet(kEvtPropSlot));
-    ASSERTMSG(context, "no event context");
-    return context;
-}
-
-}  // namespace
-
 void EvtHandlerListsInit(EvtHandlerList *lists) {
     for (uint32_t type = 0; type < kEvtTypeCount; ++type)
         ListInitOffset(&lists[type], offsetof(EvtHandler, link));
@@ -132,14 +121,14 @@ void EvtDispatchEvent(EvtContext *context, uint32_t type, uint32_t size, const v
 }
 
 void EvtRegister(uint32_t type, EvtHandlerProc handler, int32_t priority) {
-    EvtContext *context = CurrentContext();
+    EvtContext *context = EvtCurrentContext();
     ASSERTMSG(type < kEvtRegisterLimit, "event type cannot have handlers");
     ASSERT(handler);
     EvtHandlerAdd(context->handlers, type, handler, priority);
 }
 
 void EvtUnregister(uint32_t type, EvtHandlerProc handler) {
-    EvtContext *context = CurrentContext();
+    EvtContext *context = EvtCurrentContext();
     ASSERTMSG(type < kEvtRegisterLimit, "event type cannot have handlers");
     ASSERT(handler);
     EvtHandlerRemove(context->handlers, type, handler);

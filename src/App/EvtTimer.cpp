@@ -12,13 +12,6 @@
 
 namespace {
 
-EvtContext *CurrentContext() {
-    ASSERTMSG(PropGetContext(), "no current context");
-    auto *context = static_cast<EvtContext *>(PropGet(kEvtPropSlot));
-    ASSERTMSG(context, "no event context");
-    return context;
-}
-
 // Leaves the queue (the link's destructor) and returns the memory.
 void FreeTimer(EvtTimer *timer) {
     timer->~EvtTimer();
@@ -68,7 +61,7 @@ void EvtTimersDestroy(EvtContext *context) {
 }
 
 void EvtTimerAdd(EvtHandlerProc callback, uint32_t argument, float seconds) {
-    EvtContext *context = CurrentContext();
+    EvtContext *context = EvtCurrentContext();
     ASSERT(callback);
     void *memory = MemAlloc(sizeof(EvtTimer), kMemZero, "EvtTimer", __LINE__);
     auto *timer = new (memory) EvtTimer{};
@@ -84,7 +77,7 @@ void EvtTimerAdd(EvtHandlerProc callback, uint32_t argument, float seconds) {
 }
 
 void EvtTimerRemove(EvtHandlerProc callback, uint32_t argument) {
-    EvtContext *context = CurrentContext();
+    EvtContext *context = EvtCurrentContext();
     const uint32_t count = context->timers.Count();
     for (uint32_t i = 0; i < count; ++i) {
         auto *timer = static_cast<EvtTimer *>(context->timers.heap.data[i]);
