@@ -84,8 +84,9 @@ Decoded Decode(const Bytes &block, uint32_t size, const Bytes *reference = nullp
     out.resize(size);
     ModelResult model = ModelDecompress(size, block.data(), static_cast<uint32_t>(block.size()), refData, refSize);
     EXPECT_EQ(model.ok, ok == 1) << "the model decoder disagrees";
-    if (model.ok && ok)
+    if (model.ok && ok) {
         EXPECT_TRUE(model.data == out) << "the model decoder disagrees on the bytes";
+    }
     return {ok, ok ? out : Bytes{}, log};
 }
 

@@ -105,8 +105,9 @@ TEST(CmpHuffCodes, BuiltCodesRoundTripThroughTheirDescriptions) {
         uint32_t usedSymbols = 0;
         for (uint32_t f : freq)
             usedSymbols += f != 0;
-        if (usedSymbols >= 2)
+        if (usedSymbols >= 2) {
             EXPECT_EQ(Kraft31(code), 1u) << "complete code, round " << round;
+        }
 
         // The symbols, each followed by a marker that shows the bit position.
         std::vector<uint32_t> message;
@@ -145,8 +146,9 @@ TEST(CmpHuffCodes, LengthsAreLimitedTo31Bits) {
     for (uint32_t sym = 0; sym < 46; ++sym) {
         ASSERT_GE(code.length[sym], 1);
         longest = std::max<uint32_t>(longest, code.length[sym]);
-        if (sym > 0)
+        if (sym > 0) {
             EXPECT_LE(code.length[sym], code.length[sym - 1]) << "a more frequent symbol is never longer";
+        }
     }
     EXPECT_EQ(longest, 31u);
     EXPECT_EQ(Kraft31(code), 1u);
@@ -217,8 +219,9 @@ TEST(CmpHuffCodes, DescriptionsMergeRunsOfUpToEightEqualLengths) {
             for (int64_t sym = b - repeat; sym <= b; ++sym)
                 ASSERT_EQ(code.length[sym], len) << round << " symbol " << sym;
             b -= repeat + 1;
-            if (repeat < 7 && b >= 0)
+            if (repeat < 7 && b >= 0) {
                 ASSERT_NE(code.length[b], len) << "a run stops only at 8 symbols or a new length";
+            }
         }
         if (round == 0) {
             // 16 equal frequencies: lengths of 4 in two tokens of 8.

@@ -82,8 +82,9 @@ TEST(CmpRoundTrip, FilesNobodyHereWroteInBothModes) {
         // A newer version of the file against the one the decoder has.
         Bytes newer = Edited(data, 20, static_cast<uint32_t>(data.size()));
         Bytes delta = ExpectRoundTrip(newer, &data, file + " against its older version");
-        if (plain.size() < data.size())
+        if (plain.size() < data.size()) {
             EXPECT_LT(delta.size() * 3, plain.size()) << Name(file) << ": a small edit costs little";
+        }
     }
     EXPECT_GE(tried, 20u) << "the host has the usual licences, libraries and python sources";
 }
