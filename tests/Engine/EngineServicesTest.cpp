@@ -50,6 +50,11 @@ TEST(Sound, AnUnreadableCategoryFileIsLoggedAndAnEmptyNameLoadsNothing) {
     EXPECT_EQ(log.Take(), "");
     SndLoadCategories(u"no-such-categories.ini");
     EXPECT_EQ(log.Take(), "Sound: Failed to load category init file no-such-categories.ini\n");
+    // An archive pseudo name is shown as its id (no archive is open here).
+    char16_t pseudo[3];
+    FileIdToName(175192, pseudo);
+    SndLoadCategories(pseudo);
+    EXPECT_EQ(log.Take(), "Sound: Failed to load category init file #175192\n");
     SndLoadEnvironments(u"no-such-presets.ini");
     EXPECT_EQ(log.Take(), "");
     TempDir dir;

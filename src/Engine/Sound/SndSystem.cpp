@@ -71,8 +71,15 @@ void SndLoadCategories(const char16_t *fileName) {
         return;
     // The keys of a readable table are applied by the category module of
     // the sound subsystem.
-    if (!ReadableFile(fileName))
-        LogPrintf(2, "Sound: Failed to load category init file %S", fileName);
+    if (ReadableFile(fileName))
+        return;
+    // A pseudo name is two code units of an archive id, not text: name the id.
+    char16_t shown[16];
+    if (const uint32_t id = FileIdFromName(fileName)) {
+        StrPrintfW(shown, 16, u"#%u", id);
+        fileName = shown;
+    }
+    LogPrintf(2, "Sound: Failed to load category init file %S", fileName);
 }
 
 void SndLoadEnvironments(const char16_t *fileName) {
