@@ -330,8 +330,9 @@ void CheckFaultImage(const Bytes &image, const std::map<uint32_t, Content> &snap
         ASSERT_TRUE(it != snap->second.end() && it->second == streams) << where << " id " << id;
     }
     for (const auto &[id, streams] : snap->second) {
-        if (!got.count(id))
+        if (!got.count(id)) {
             ASSERT_TRUE(suspects.count(id)) << where << " lost id " << id;
+        }
     }
     ExeArchiveClose(a);
 }

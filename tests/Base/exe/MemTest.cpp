@@ -66,8 +66,9 @@ TEST(Memory, LibraryTemporaryBuffersComeFromTheSameAllocator) {
     std::stable_sort(items.begin(), items.end(), [](auto &a, auto &b) { return a.first < b.first; });
     for (size_t i = 1; i < items.size(); ++i) {
         ASSERT_LE(items[i - 1].first, items[i].first);
-        if (items[i - 1].first == items[i].first)
+        if (items[i - 1].first == items[i].first) {
             ASSERT_LT(items[i - 1].second, items[i].second) << "stable order kept";
+        }
     }
 }
 

@@ -18,8 +18,9 @@ TEST(OsDates, DatesAndFileTimesConvertBothWays) {
         {{1601, 1, 1, 1, 0, 0, 0}, 0},
     };
     for (const Row &row : rows) {
-        if (row.fileTime != 0)
+        if (row.fileTime != 0) {
             EXPECT_EQ(OsDateToFileTime(row.date), row.fileTime) << row.date.year;
+        }
         OsDate back{};
         OsFileTimeToDate(&back, row.fileTime);
         EXPECT_EQ(back.year, row.date.year);
