@@ -20,17 +20,6 @@ char16_t *NewText(size_t units) {
     return text;
 }
 
-// Appends one code point as one or two UTF-16 units.
-char16_t *PutCodePoint(char16_t *out, uint32_t cp) {
-    if (cp >= 0x10000) {
-        *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-        *out++ = static_cast<char16_t>(cp);
-    }
-    return out;
-}
-
 // Narrow text of length bytes (no zero byte among them) after the mark. The
 // decoder looks at most four bytes ahead and stops at a zero byte, so the
 // last few bytes are decoded from a terminated copy: nothing past the input
@@ -47,7 +36,7 @@ const char16_t *FromNarrow(const uint8_t *bytes, size_t length, uint32_t *outSiz
     while (length - i >= 4) {
         uint32_t cp;
         i += UtfDecode8(s + i, &cp);
-        out = PutCodePoint(out, cp);
+        out += UtfEncode16(cp, out);
     }
     char tail[8] = {};
     if (length > i)
@@ -55,7 +44,7 @@ const char16_t *FromNarrow(const uint8_t *bytes, size_t length, uint32_t *outSiz
     for (size_t j = 0; tail[j];) {
         uint32_t cp;
         j += UtfDecode8(tail + j, &cp);
-        out = PutCodePoint(out, cp);
+        out += UtfEncode16(cp, out);
     }
     *out = 0;
     *outSize = static_cast<uint32_t>((out - text) * sizeof(char16_t));
