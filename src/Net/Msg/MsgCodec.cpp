@@ -138,32 +138,29 @@ void Store16(uint8_t *p, uint32_t v) {
     memcpy(p, &w, 2);
 }
 
+// n bytes (sizeof(W) <= n <= 2 * sizeof(W)) as two overlapping words.
+template <typename W>
+inline void CopyOverlapping(uint8_t *d, const uint8_t *s, uint32_t n) {
+    W a, b;
+    memcpy(&a, s, sizeof(W));
+    memcpy(&b, s + n - sizeof(W), sizeof(W));
+    memcpy(d, &a, sizeof(W));
+    memcpy(d + n - sizeof(W), &b, sizeof(W));
+}
+
 // Copies the short runs of a typical message without a library call: two
 // overlapping loads and stores cover 1 to 16 bytes.
 inline void CopyBytes(uint8_t *d, const uint8_t *s, uint32_t n) {
-    if (n > 16) {
+    if (n > 16)
         memcpy(d, s, n);
-    } else if (n >= 8) {
-        uint64_t a, b;
-        memcpy(&a, s, 8);
-        memcpy(&b, s + n - 8, 8);
-        memcpy(d, &a, 8);
-        memcpy(d + n - 8, &b, 8);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        memcpy(&a, s, 4);
-        memcpy(&b, s + n - 4, 4);
-        memcpy(d, &a, 4);
-        memcpy(d + n - 4, &b, 4);
-    } else if (n >= 2) {
-        uint16_t a, b;
-        memcpy(&a, s, 2);
-        memcpy(&b, s + n - 2, 2);
-        memcpy(d, &a, 2);
-        memcpy(d + n - 2, &b, 2);
-    } else if (n) {
+    else if (n >= 8)
+        CopyOverlapping<uint64_t>(d, s, n);
+    else if (n >= 4)
+        CopyOverlapping<uint32_t>(d, s, n);
+    else if (n >= 2)
+        CopyOverlapping<uint16_t>(d, s, n);
+    else if (n)
         *d = *s;
-    }
 }
 
 // The units of a string in a record's room (2 * max bytes) before its first
