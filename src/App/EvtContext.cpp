@@ -244,6 +244,20 @@ void EvtSchedulerInsert(EvtContext *context) {
 // One frame
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The crash report of a fault inside a frame of the normal context names the
+// context: its map, its flags and how long it has run (at most 64 characters).
+void WriteGameContext(EdReport *report, const void *arg) {
+    const auto *context = static_cast<const EvtContext *>(arg);
+    const uint32_t seconds = (context->frame.lastRun - context->startTime) / 1000;
+    EdReportPrintf(report, "*--> %s <--*\r\n", "Game Context");
+    EdReportPrintf(report, "MapId: %u\r\nFlags: 0x%x\r\nElapsedTime: %02u:%02u:%02u\r\n\r\n", context->mapId,
+                   context->flags.load(std::memory_order_relaxed), seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+}  // namespace
+
 uint32_t EvtContextRun(EvtContext *context, uint32_t now) {
     Scheduler &s = Sched();
     int32_t elapsed = static_cast<int32_t>(now - context->frame.lastRun);
@@ -253,8 +267,11 @@ uint32_t EvtContextRun(EvtContext *context, uint32_t now) {
         elapsed = kMaxElapsedMs;
     context->frame.lastRun = now;
     PropSetContext(context->prop);
-    if (context->flags & kEvtCtxNormal)
+    const bool normal = (context->flags & kEvtCtxNormal) != 0;
+    if (normal) {
+        EdSetThreadSection(WriteGameContext, context);
         EvtOsPump(&context->queue);
+    }
     if (s.stop.load()) {
         EvtDispatchEvent(context, kEvtQuit, 0, nullptr, 1);
     } else if (context->flags & kEvtCtxStarted) {
@@ -266,6 +283,8 @@ uint32_t EvtContextRun(EvtContext *context, uint32_t now) {
         // The first posted record is the start event.
         EvtDrainPosted(context);
     }
+    if (normal)
+        EdSetThreadSection(nullptr, nullptr);
     if (context->flags & kEvtCtxQuitSeen) {
         EvtContextEnd(context);
         return 0;

@@ -1,6 +1,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -447,4 +452,50 @@ TEST_F(EvtScheduler, RegisteringNeedsAContextAndARegistrableType) {
     EXPECT_EQ(seen.context->mapId, 12u);
     PropSetContext(nullptr);
     EXPECT_ASSERTS(EvtRunContext(nullptr, 0, nullptr));
+}
+
+namespace {
+
+void *g_noAccessPage = nullptr;
+
+void FaultingTick(EvtInfo *, const void *) {
+    *static_cast<volatile int *>(g_noAccessPage) = 1;
+}
+
+void FaultingEntry(EvtInfo *, const void *) {
+    EvtSetMapId(9);
+    EvtRegister(kEvtTick, FaultingTick, 0);
+}
+
+}  // namespace
+
+// The death test's child runs this test again up to the statement; it takes
+// the parent's report folder from the environment.
+TEST(EvtSchedulerDeathTest, AFaultInAFrameAddsTheGameContextToTheCrashReport) {
+    std::optional<TempDir> dir;
+    const char *inherited = getenv("VD_TEST_REPORT_DIR");
+    if (!inherited)
+        dir.emplace();
+    const std::string path = inherited ? inherited : dir->Path();
+    EnvScope env({{"VD_TEST_REPORT_DIR", path.c_str()}, {"VD_REPORT_FOLDER", path.c_str()}});
+    EXPECT_EXIT(
+        {
+            EdInstallExceptionFilter();
+            g_noAccessPage = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            FakeHost host;
+            g_host = &host;
+            EvtResetForTest();
+            EvtSetPlatformForTest(&kFake);
+            EvtRunContext(FaultingEntry, 6, "block");
+            EvtSchedulerPump(FakeTick(), 1);  // the start event
+            host.perf += 3723ull * 10000000;  // 1 h 2 min 3 s later
+            EvtSchedulerPump(FakeTick(), 1);  // the tick faults
+        },
+        testing::KilledBySignal(SIGSEGV), "crash report appended");
+    std::ifstream in(path + "/Tolvaric.log", std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t section = report.find("*--> Game Context <--*\r\nMapId: 9\r\nFlags: 0x");
+    ASSERT_NE(section, std::string::npos) << report;
+    EXPECT_NE(report.find("\r\nElapsedTime: 01:02:03\r\n", section), std::string::npos) << report;
+    EXPECT_LT(report.find("*--> Thread"), section) << "after the report's own sections";
 }

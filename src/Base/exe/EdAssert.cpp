@@ -507,6 +507,15 @@ void WriteSections(EdReport *report) {
     }
 }
 
+// The calling thread's own section (see EdSetThreadSection).
+thread_local EdThreadSectionWriter t_sectionWriter = nullptr;
+thread_local const void *t_sectionArg = nullptr;
+
+void WriteThreadSection(EdReport *report) {
+    if (t_sectionWriter)
+        t_sectionWriter(report, t_sectionArg);
+}
+
 // --- stopping other threads for the deadlock report -------------------------------
 constexpr uint32_t kMaxCaptured = 128;
 constexpr uint32_t kCaptureWaitMs = 1000;
@@ -650,6 +659,11 @@ void EdReportAddSection(const char *title, const char *text) {
     StrAppendFormatA(g_sections, "*--> %s <--*\r\n%s\r\n", title, text);
 }
 
+void EdSetThreadSection(EdThreadSectionWriter writer, const void *arg) {
+    t_sectionWriter = writer;
+    t_sectionArg = writer ? arg : nullptr;
+}
+
 void EdCheckDeadlock(const CList<ExeThread> *threads, const void *culprit) {
     (void)culprit;
     static std::atomic<bool> installed{false};
@@ -759,6 +773,7 @@ int EdReportException(int signal, const siginfo_t *info, const ucontext_t *conte
         WriteThread(report, u"", kCurrentThreadHandle, r, !overflow);
         WriteErrorLogs(report);
         WriteSections(report);
+        WriteThreadSection(report);
         Finish(report, "Exception", "EdError", __LINE__);
         ReportRelease(report);
     }

@@ -59,6 +59,14 @@ const char *EdGetText(uint32_t slot);
 // set-up, not while other threads may report.
 void EdReportAddSection(const char *title, const char *text);
 
+// A section that the report of a fault on the calling thread adds after the
+// registered ones, while it is set (the event scheduler sets one for the
+// frame it runs). The writer runs inside the fault's signal handler: it may
+// only read memory it knows to be live and format into the report (no heap,
+// no locks). A null writer clears it.
+using EdThreadSectionWriter = void (*)(EdReport *report, const void *arg);
+void EdSetThreadSection(EdThreadSectionWriter writer, const void *arg);
+
 // Writes the state of every listed thread into the log file: each thread is
 // stopped by a signal while its registers and stack are read, then let go.
 // The program goes on. REQUIRES: the caller holds the list's lock and is not
