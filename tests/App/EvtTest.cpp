@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/mman.h>
@@ -492,8 +490,7 @@ TEST(EvtSchedulerDeathTest, AFaultInAFrameAddsTheGameContextToTheCrashReport) {
             EvtSchedulerPump(FakeTick(), 1);  // the tick faults
         },
         testing::KilledBySignal(SIGSEGV), "crash report appended");
-    std::ifstream in(path + "/Tolvaric.log", std::ios::binary);
-    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string report = ReadWholeFile(path + "/Tolvaric.log");
     const size_t section = report.find("*--> Game Context <--*\r\nMapId: 9\r\nFlags: 0x");
     ASSERT_NE(section, std::string::npos) << report;
     EXPECT_NE(report.find("\r\nElapsedTime: 01:02:03\r\n", section), std::string::npos) << report;

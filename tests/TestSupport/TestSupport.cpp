@@ -2,14 +2,35 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/RtlApi.h"
+#include "Platform/PlatApi.h"
 
 RealAssertScope::RealAssertScope() : m_previous(reinterpret_cast<void *>(EdSetAssertHook(nullptr))) {}
 
 RealAssertScope::~RealAssertScope() {
     EdSetAssertHook(reinterpret_cast<EdAssertHook>(m_previous));
+}
+
+std::string ReadWholeFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WaitForFileWork() {
+    ExeIoStopWorkers(kPlatInfinite);
+    ExeIoStart();
+}
+
+std::u16string ProgramPath(const std::string &native) {
+    std::vector<char16_t> out(native.size() + 1);
+    uint32_t length = 0;
+    if (!OsPathFromNative(native.c_str(), out.data(), static_cast<uint32_t>(out.size()), &length))
+        return u"";
+    return std::u16string(out.data(), length);
 }
 
 EnvScope::EnvScope(std::initializer_list<std::pair<const char *, const char *>> values) {

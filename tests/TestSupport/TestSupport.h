@@ -44,6 +44,14 @@ private:
     std::string m_path;
 };
 
+// The whole content of a file named by a system path ("" when unreadable).
+std::string ReadWholeFile(const std::string &path);
+// Lets every file request issued so far complete (writes reach the disk in
+// the background): stops the executive's workers and starts them again.
+void WaitForFileWork();
+// A system path in the program's form: UTF-16 with "\" separators.
+std::u16string ProgramPath(const std::string &native);
+
 // Sets environment variables for the scope's life (a null value unsets
 // one) and restores what each had, or its absence, at the end.
 class EnvScope {

@@ -28,11 +28,6 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 
 namespace {
 
-std::string ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 
 // Every line of a report ends in carriage return and line feed.
 bool AllLinesEndInCrLf(const std::string &text) {
@@ -108,7 +103,7 @@ protected:
             unsetenv("VD_REPORT_FOLDER");
         }
     }
-    std::string Report() const { return ReadAll(m_path + "/Tolvaric.log"); }
+    std::string Report() const { return ReadWholeFile(m_path + "/Tolvaric.log"); }
     std::optional<TempDir> m_dir;
     std::string m_path;
 };

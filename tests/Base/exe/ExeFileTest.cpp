@@ -22,18 +22,11 @@
 namespace {
 
 std::u16string FullPath(const std::string &native) {
-    std::u16string p;
-    for (char c : native)
-        p.push_back(c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c)));
+    const std::u16string p = ProgramPath(native);
     char16_t full[kOsMaxPath];
     const uint32_t n = OsPathGetFullName(p.c_str(), kOsMaxPath, full, nullptr);
     EXPECT_TRUE(n > 0 && n < kOsMaxPath);
     return full;
-}
-
-std::string ReadNative(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteNative(const std::string &path, const std::string &bytes) {
@@ -41,11 +34,6 @@ void WriteNative(const std::string &path, const std::string &bytes) {
 }
 
 // Every request issued so far has completed when this returns.
-void Settle() {
-    ExeIoStopWorkers(kPlatInfinite);
-    ExeIoStart();
-}
-
 std::string Pattern(size_t n, uint32_t seed) {
     std::string s(n, 0);
     for (size_t i = 0; i < n; ++i)
@@ -76,7 +64,7 @@ int RecordingHook(uint32_t site) {
         ++g_reads;
     if (site == kExeIoFaultWrite || site == kExeIoFaultFlush) {
         std::lock_guard<std::mutex> lock(g_mutex);
-        g_events.push_back(site == kExeIoFaultWrite ? "W" : "F" + ReadNative(g_watched));
+        g_events.push_back(site == kExeIoFaultWrite ? "W" : "F" + ReadWholeFile(g_watched));
     }
     if (site == kExeIoFaultWrite) {
         while (g_holdWrites.load())
@@ -195,22 +183,22 @@ TEST_F(ExeFileTest, GrowSafeWritesMakeTheNewTailDurableBeforeTheHead) {
     ASSERT_NE(f, nullptr);
     const std::string old = Pattern(3000, 1), grown = Pattern(9000, 2), shrunk = Pattern(1000, 3);
     ExeFileWrite(f, old.data(), 3000, true);
-    Settle();
+    WaitForFileWork();
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"W"}));
 
     // Growing: the tail, a flush that finds the old head intact, the head.
     ExeFileWrite(f, grown.data(), 9000, true);
     EXPECT_EQ(Content(f), grown);
-    Settle();
+    WaitForFileWork();
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"W", "F" + old + grown.substr(3000), "W"}));
 
     // Shrinking: the content, then a flush that sets the length first.
     ExeFileWrite(f, shrunk.data(), 1000, true);
-    Settle();
+    WaitForFileWork();
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"W", "F" + shrunk}));
     ExeFileRelease(f);
-    Settle();
-    EXPECT_EQ(ReadNative(Native("g")), shrunk);
+    WaitForFileWork();
+    EXPECT_EQ(ReadWholeFile(Native("g")), shrunk);
     EXPECT_TRUE(TakeEvents().empty());  // same length: no cut at close
 }
 
@@ -229,14 +217,14 @@ TEST_F(ExeFileTest, PlainWritesGoOutInOrderAndTheLastReferenceCutsTheFile) {
     }
     EXPECT_EQ(Content(f), contents.back());
     g_holdWrites = false;
-    Settle();
+    WaitForFileWork();
     EXPECT_EQ(TakeEvents().size(), 20u);  // no flush in plain mode
-    std::string disk = ReadNative(Native("p"));
+    std::string disk = ReadWholeFile(Native("p"));
     ASSERT_EQ(disk.size(), 4000u);  // the longest write's extent stays while open
     EXPECT_EQ(disk.substr(0, contents.back().size()), contents.back());
     ExeFileRelease(f);
-    Settle();
-    EXPECT_EQ(ReadNative(Native("p")), contents.back());
+    WaitForFileWork();
+    EXPECT_EQ(ReadWholeFile(Native("p")), contents.back());
 }
 
 TEST_F(ExeFileTest, WriteLimitHoldsWritersWhileBytesAreInFlight) {
@@ -262,9 +250,9 @@ TEST_F(ExeFileTest, WriteLimitHoldsWritersWhileBytesAreInFlight) {
     EXPECT_TRUE(returned.load());
     ExeFileRelease(a);
     ExeFileRelease(b);
-    Settle();
-    EXPECT_EQ(ReadNative(Native("a")), "held");
-    EXPECT_EQ(ReadNative(Native("b")), "waits");
+    WaitForFileWork();
+    EXPECT_EQ(ReadWholeFile(Native("a")), "held");
+    EXPECT_EQ(ReadWholeFile(Native("b")), "waits");
 }
 
 TEST_F(ExeFileTest, AFailedFlushIsLoggedAndMarksTheFileFailed) {
@@ -273,17 +261,17 @@ TEST_F(ExeFileTest, AFailedFlushIsLoggedAndMarksTheFileFailed) {
     CExeDiskFile *f = ExeFileOpen(Path("f").c_str(), kExeFileRead | kExeFileWrite, &code);
     ASSERT_NE(f, nullptr);
     ExeFileWrite(f, "old", 3, true);
-    Settle();
+    WaitForFileWork();
     EXPECT_FALSE(ExeFileHasFailed(f));
     LogCapture log;
     g_flushError = EIO;
     ExeFileWrite(f, "old and new", 11, true);
-    Settle();
+    WaitForFileWork();
     EXPECT_TRUE(ExeFileHasFailed(f));
     EXPECT_NE(log.Take().find(": flush failed (error"), std::string::npos);
     ExeFileRelease(f);
-    Settle();
-    EXPECT_EQ(ReadNative(Native("f")), "old and new");  // the head still went out
+    WaitForFileWork();
+    EXPECT_EQ(ReadWholeFile(Native("f")), "old and new");  // the head still went out
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +338,7 @@ std::string BarelyCompressible() {
 }
 
 uint32_t HeaderFlags(const std::string &native) {
-    const std::string image = ReadNative(native);
+    const std::string image = ReadWholeFile(native);
     uint32_t flags = 0;
     if (image.size() >= 32)
         memcpy(&flags, image.data() + 28, 4);
@@ -379,7 +367,7 @@ TEST_F(ExeFileTest, StreamsAreStoredCompressedWithTheTrailerOnlyWhenThatPays) {
     for (uint32_t i = 0; i < std::size(rows); ++i)
         Write(a, 100 + i, 0, rows[i].bytes);
     ExeFileRelease(a);
-    Settle();
+    WaitForFileWork();
 
     a = ExeFileArchiveOpen(Path("arc").c_str(), kExeFileRead, &code, nullptr);
     ASSERT_NE(a, nullptr);
@@ -453,7 +441,7 @@ TEST_F(ExeFileTest, UndecodableStreamsReadAsEmptyAndMarkTheArchiveCorrupt) {
     for (uint32_t i = 0; i < std::size(rows); ++i)
         ExeFileStreamWriteRaw(a, 10 + i, 0, rows[i].stored.data(), static_cast<uint32_t>(rows[i].stored.size()),
                               rows[i].trailerLength);
-    Settle();
+    WaitForFileWork();
     EXPECT_EQ(HeaderFlags(Native("arc")) & ARCHIVE_FLAG_CORRUPT, 0u);
     LogCapture log;
     for (uint32_t i = 0; i < std::size(rows); ++i) {
@@ -463,7 +451,7 @@ TEST_F(ExeFileTest, UndecodableStreamsReadAsEmptyAndMarkTheArchiveCorrupt) {
         const bool corrupt = log.Take().find(expected) != std::string::npos;
         EXPECT_EQ(corrupt, rows[i].expected.empty()) << rows[i].what;
     }
-    Settle();
+    WaitForFileWork();
     EXPECT_NE(HeaderFlags(Native("arc")) & ARCHIVE_FLAG_CORRUPT, 0u);
     ExeFileRelease(a);
 }
@@ -473,21 +461,21 @@ TEST_F(ExeFileTest, ArchiveCommitThatFailsToFlushKeepsTheLastGoodTables) {
     CExeArchiveFile *a = ExeFileArchiveOpen(Path("arc").c_str(), kExeFileRead | kExeFileWrite, &code, nullptr);
     ASSERT_NE(a, nullptr);
     Write(a, 1, 0, Pattern(3000, 1));
-    Settle();
-    const std::string before = ReadNative(Native("arc")).substr(16, 12);  // MFT offset and size
+    WaitForFileWork();
+    const std::string before = ReadWholeFile(Native("arc")).substr(16, 12);  // MFT offset and size
 
     LogCapture log;
     g_flushError = EIO;
     Write(a, 2, 0, Pattern(3000, 2));
-    Settle();
+    WaitForFileWork();
     g_flushError = 0;
     EXPECT_TRUE(ExeFileHasFailed(a));
     const std::string logged = log.Take();
     EXPECT_NE(logged.find(": flush failed (error"), std::string::npos);
     EXPECT_NE(logged.find("Archive commit failed"), std::string::npos);
-    EXPECT_EQ(ReadNative(Native("arc")).substr(16, 12), before);
+    EXPECT_EQ(ReadWholeFile(Native("arc")).substr(16, 12), before);
     ExeFileRelease(a);
-    Settle();
+    WaitForFileWork();
 
     a = ExeFileArchiveOpen(Path("arc").c_str(), kExeFileRead, &code, nullptr);
     ASSERT_NE(a, nullptr);
@@ -502,7 +490,7 @@ TEST_F(ExeFileTest, UsingAStreamWhoseIdWasDeletedOrRelinkedWhileOpenAsserts) {
     ASSERT_NE(a, nullptr);
     Write(a, 5, 0, "five");
     Write(a, 8, 0, "eight");
-    Settle();  // no stream object is left over from the writes
+    WaitForFileWork();  // no stream object is left over from the writes
     EXPECT_EQ(ExeFileIdLink(a, 6, 5), 1u);  // 5 and 6 name one chain
     uint32_t ref = 0, size;
     ASSERT_EQ(ExeFileStreamOpen(a, 5, 0, kExeFileRead, &ref), 1u);
@@ -548,7 +536,7 @@ TEST_F(ExeFileTest, ArchiveCopyBringsWhatTheDestinationLacksWithinTheWriteLimit)
     // one of its own.
     Write(dst, 21, 0, "destination's 21");
     Write(dst, 500, 0, "destination only");
-    Settle();
+    WaitForFileWork();
 
     CArray<ArchiveExportRecord> exported;
     ExeFileArchiveExport(src, &exported);
@@ -580,7 +568,7 @@ TEST_F(ExeFileTest, ArchiveCopyBringsWhatTheDestinationLacksWithinTheWriteLimit)
     ArrayDestroy(&exported);
     ExeFileRelease(src);
     ExeFileRelease(dst);
-    Settle();
+    WaitForFileWork();
 
     dst = ExeFileArchiveOpen(Path("dst").c_str(), kExeFileRead, &code, nullptr);
     ASSERT_NE(dst, nullptr);

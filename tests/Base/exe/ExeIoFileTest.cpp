@@ -18,19 +18,6 @@
 
 namespace {
 
-// The program's form of a system path: "\" separated UTF-16.
-std::u16string ProgramPath(const std::string &native) {
-    std::u16string out;
-    for (char c : native)
-        out.push_back(c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string ReadNative(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void WriteNative(const std::string &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -237,7 +224,7 @@ TEST_F(ExeIoFileFixture, QueuedRequestsRunAndCompleteInIssueOrder) {
     std::string expect(199 * 50 + 100, 0);
     for (int i = 0; i < 200; ++i)
         memcpy(expect.data() + i * 50, blocks[i].data(), 100);
-    EXPECT_EQ(ReadNative(Native("w")), expect);
+    EXPECT_EQ(ReadWholeFile(Native("w")), expect);
 }
 
 TEST_F(ExeIoFileFixture, FlushAndCloseSetTheSize) {
@@ -249,13 +236,13 @@ TEST_F(ExeIoFileFixture, FlushAndCloseSetTheSize) {
     ExeIoFileFlush(f, 1, kExeIoKeepSize, 0);
     std::vector<Seen> seen = WaitFor(2);
     EXPECT_EQ(seen[0].result, 0u);
-    EXPECT_EQ(ReadNative(Native("s")), "0123");
+    EXPECT_EQ(ReadWholeFile(Native("s")), "0123");
     ExeIoFileFlush(f, 1, 6, 0);
     WaitFor(3);
-    EXPECT_EQ(ReadNative(Native("s")), std::string("0123\0\0", 6));
+    EXPECT_EQ(ReadWholeFile(Native("s")), std::string("0123\0\0", 6));
     // A size at close is set at once, on the calling thread.
     ExeIoFileClose(f, 2);
-    EXPECT_EQ(ReadNative(Native("s")), "01");
+    EXPECT_EQ(ReadWholeFile(Native("s")), "01");
 }
 
 std::atomic<bool> g_block{false};
@@ -326,7 +313,7 @@ TEST_F(ExeIoFileFixture, AShortWriteGoesOnWithTheRest) {
     FailNext(kExeIoFaultShortWrite, 1, 5);  // five calls transfer half each
     EXPECT_EQ(ExeIoFileWrite(f, data.data(), 0, static_cast<uint32_t>(data.size()), kExeIoSync, 0), 0u);
     ExeIoFileClose(f, kExeIoKeepSize);
-    EXPECT_EQ(ReadNative(Native("short")), data);
+    EXPECT_EQ(ReadWholeFile(Native("short")), data);
 }
 
 TEST_F(ExeIoFileFixture, ADiskFullWriteEndsTheProgramWithExitCodeOne) {

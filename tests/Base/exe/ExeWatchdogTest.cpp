@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Threads of this process whose system name is name.
 int CountThreadsNamed(const std::string &name) {
     int n = 0;
@@ -79,7 +74,7 @@ struct WatchdogFixture : testing::Test {
             unsetenv("VD_REPORT_FOLDER");
         }
     }
-    std::string Report() const { return ReadAll(m_path + "/Tolvaric.log"); }
+    std::string Report() const { return ReadWholeFile(m_path + "/Tolvaric.log"); }
     std::optional<TempDir> m_dir;
     std::string m_path;
 };
@@ -159,7 +154,7 @@ TEST_F(ExecutiveWatchdogDeathTest, TheReportSignalGetsAReportOfTheListedThreads)
             bool reported = false;
             for (int i = 0; i < 1200 && !reported; ++i) {
                 PlatSleepMs(10);
-                reported = ReadAll(log).find("Check Deadlock") != std::string::npos;
+                reported = ReadWholeFile(log).find("Check Deadlock") != std::string::npos;
             }
             bool released = waiter.Release();
             ExeThreadShutdown(kPlatInfinite);

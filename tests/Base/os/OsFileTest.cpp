@@ -25,11 +25,6 @@ void WriteFile(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 constexpr uint32_t R = kOsGenericRead;
 constexpr uint32_t W = kOsGenericWrite;
 constexpr uint32_t SR = kOsShareRead;
@@ -198,7 +193,7 @@ TEST(OsFile, DispositionsAndTheirErrors) {
     h = OsFileCreate(f.c_str(), R | W, 0, nullptr, kOsOpenAlways, 0, nullptr);
     EXPECT_EQ(PlatGetLastError(), 183u) << "found";
     OsFileClose(h);
-    EXPECT_EQ(ReadFile(nf), "hello");
+    EXPECT_EQ(ReadWholeFile(nf), "hello");
 
     EXPECT_EQ(OsFileCreate(f.c_str(), W, 0, nullptr, kOsCreateNew, 0, nullptr), kOsInvalidFile);
     EXPECT_EQ(PlatGetLastError(), 80u);
@@ -208,7 +203,7 @@ TEST(OsFile, DispositionsAndTheirErrors) {
     h = OsFileCreate(f.c_str(), W, 0, nullptr, kOsCreateAlways, 0, nullptr);
     EXPECT_EQ(PlatGetLastError(), 183u);
     OsFileClose(h);
-    EXPECT_EQ(ReadFile(nf), "") << "truncated";
+    EXPECT_EQ(ReadWholeFile(nf), "") << "truncated";
 
     EXPECT_EQ(OsFileCreate(base.c_str(), R, SR, nullptr, kOsOpenExisting, 0, nullptr), kOsInvalidFile);
     EXPECT_EQ(PlatGetLastError(), 5u) << "a folder is no file";
@@ -266,7 +261,7 @@ TEST(OsFile, ARefusedOpenLeavesTheFileAloneAcrossProcesses) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process saw a sharing violation";
-    EXPECT_EQ(ReadFile(dir.Path() + "/locked.bin"), "keep me") << "and did not truncate";
+    EXPECT_EQ(ReadWholeFile(dir.Path() + "/locked.bin"), "keep me") << "and did not truncate";
     OsFileClose(owner);
 }
 
@@ -277,9 +272,9 @@ TEST(OsFile, MoveNeverReplaces) {
     WriteFile(dir.Path() + "/b", "B");
     EXPECT_FALSE(OsFileMove((base + u"\\a").c_str(), (base + u"\\b").c_str()));
     EXPECT_EQ(PlatGetLastError(), 183u);
-    EXPECT_EQ(ReadFile(dir.Path() + "/b"), "B");
+    EXPECT_EQ(ReadWholeFile(dir.Path() + "/b"), "B");
     EXPECT_TRUE(OsFileMove((base + u"\\a").c_str(), (base + u"\\c").c_str()));
-    EXPECT_EQ(ReadFile(dir.Path() + "/c"), "A");
+    EXPECT_EQ(ReadWholeFile(dir.Path() + "/c"), "A");
     EXPECT_FALSE(OsFileMove((base + u"\\a").c_str(), (base + u"\\d").c_str()));
     EXPECT_EQ(PlatGetLastError(), 2u);
 }

@@ -18,18 +18,6 @@
 
 namespace {
 
-std::u16string ProgramPath(const std::string &native) {
-    std::u16string out;
-    for (char c : native)
-        out.push_back(c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c)));
-    return out;
-}
-
-void Settle() {
-    ExeIoStopWorkers(kPlatInfinite);
-    ExeIoStart();
-}
-
 struct StoredFile {
     uint32_t id;
     uint8_t stream;
@@ -126,7 +114,7 @@ TEST(FileArchive, ThousandFilesReadBackExactlyAndADamagedStreamReadsAsEmpty) {
         HandleClose(HandleOf(file));
     }
     HandleClose(HandleOf(archive));
-    Settle();
+    WaitForFileWork();
 
     archive = OpenDefault(path);
     ExpectAll(files, 0, "");
@@ -150,7 +138,7 @@ TEST(FileArchive, ThousandFilesReadBackExactlyAndADamagedStreamReadsAsEmpty) {
     ArrayDestroy(&exported);
     ASSERT_GT(size, 8u);
     HandleClose(HandleOf(archive));
-    Settle();
+    WaitForFileWork();
     {
         std::fstream out(native, std::ios::binary | std::ios::in | std::ios::out);
         out.seekg(static_cast<std::streamoff>(offset + size / 2));
@@ -166,7 +154,7 @@ TEST(FileArchive, ThousandFilesReadBackExactlyAndADamagedStreamReadsAsEmpty) {
     snprintf(line, sizeof line, "File 0x%x stream 0x0 is corrupt", victim.id);
     EXPECT_NE(log.Take().find(line), std::string::npos);
     HandleClose(HandleOf(archive));
-    Settle();
+    WaitForFileWork();
     EXPECT_NE(HeaderFlags(native) & ARCHIVE_FLAG_CORRUPT, 0u);
 
     // The next open repairs: the damaged file is gone, the others stay.
@@ -250,7 +238,7 @@ TEST(FileArchive, ThreadsReadingAndWritingTheSameFilesSeeWholeVersions) {
     EXPECT_EQ(torn.load(), 0u);
     EXPECT_GT(reads.load(), 0u);
     HandleClose(HandleOf(archive));
-    Settle();
+    WaitForFileWork();
 
     archive = OpenDefault(ProgramPath(native));
     for (uint32_t id = 1; id <= kIds; ++id)

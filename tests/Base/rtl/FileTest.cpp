@@ -10,25 +10,8 @@
 
 namespace {
 
-std::u16string ProgramPath(const std::string &native) {
-    std::u16string out;
-    for (char c : native)
-        out.push_back(c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string ReadNative(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Writes go out in the background: this returns once every request issued
 // so far has completed.
-void Settle() {
-    ExeIoStopWorkers(kPlatInfinite);
-    ExeIoStart();
-}
-
 class FileFixture : public testing::Test {
 protected:
     void TearDown() override { ExeIoStopWorkers(kPlatInfinite); }
@@ -99,8 +82,8 @@ TEST_F(FileFixture, WriteReadAllAndDeleteAnOrdinaryFile) {
     HandleClose(HandleOf(f));
     FileFreeData(dup, const_cast<char *>(data));
     HandleClose(HandleOf(dup));
-    Settle();
-    EXPECT_EQ(ReadNative(dir.Path() + "/data.bin"), "hi");
+    WaitForFileWork();
+    EXPECT_EQ(ReadWholeFile(dir.Path() + "/data.bin"), "hi");
 
     EXPECT_EQ(FileDelete(path.c_str(), &error), 1u);
     EXPECT_EQ(FileDelete(path.c_str(), &error), 0u);
@@ -120,8 +103,8 @@ TEST_F(FileFixture, GrowSafeWritesKeepTheWholeContent) {
     EXPECT_TRUE(FileWrite(f, a.data(), 3000));
     EXPECT_TRUE(FileWrite(f, b.data(), 9000));
     HandleClose(HandleOf(f));
-    Settle();
-    EXPECT_EQ(ReadNative(dir.Path() + "/grow"), b);
+    WaitForFileWork();
+    EXPECT_EQ(ReadWholeFile(dir.Path() + "/grow"), b);
 }
 
 TEST_F(FileFixture, ReadTextConvertsToUtf16WithAByteOrderMark) {

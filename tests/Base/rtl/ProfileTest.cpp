@@ -22,12 +22,6 @@ std::string Narrow(const char16_t *text) {
     return out;
 }
 
-std::u16string Wide(const std::string &text) {
-    std::u16string out(text.size() + 1, u'\0');
-    out.resize(OsAnsiToWide(out.data(), text.c_str(), static_cast<int32_t>(out.size())));
-    return out;
-}
-
 // The profile as one line a test can compare: every section in creation
 // order as [name], then each key as name=e0|e1|...; an element that reads as
 // the default (absent or empty) shows as ~, and trailing ones are left out.
@@ -81,21 +75,10 @@ private:
     LogReader *m_reader;
 };
 
-std::u16string ProgramPath(const std::string &native) {
-    std::u16string out = Wide(native);
-    for (char16_t &c : out)
-        if (c == u'/')
-            c = u'\\';
-    return out;
-}
-
 std::string ReadNative(const std::string &path) {
-    // Saves reach the disk in the background: let every request issued so
-    // far complete first (the workers start again with the next open).
-    ExeIoStopWorkers(kPlatInfinite);
-    ExeIoStart();
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Saves reach the disk in the background.
+    WaitForFileWork();
+    return ReadWholeFile(path);
 }
 
 void WriteNative(const std::string &path, const std::string &bytes) {
