@@ -174,6 +174,8 @@ ModelResult ModelDecompress(uint32_t size, const uint8_t *block, uint32_t blockS
         result.data.assign(block, block + blockSize);
         return result;
     }
+    if (blockSize > size)
+        return result;  // neither stored nor coded: corrupt
     Bits bits(block, blockSize);
     uint32_t mode = bits.Read(4);
     if (mode > 1)
