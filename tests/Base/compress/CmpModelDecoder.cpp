@@ -174,8 +174,6 @@ ModelResult ModelDecompress(uint32_t size, const uint8_t *block, uint32_t blockS
         result.data.assign(block, block + blockSize);
         return result;
     }
-    if (blockSize > size)
-        return result;  // neither stored nor coded: corrupt
     Bits bits(block, blockSize);
     uint32_t mode = bits.Read(4);
     if (mode > 1)
@@ -244,4 +242,11 @@ ModelResult ModelDecompress(uint32_t size, const uint8_t *block, uint32_t blockS
     result.ok = true;
     result.data = std::move(out);
     return result;
+}
+
+ModelResult ModelDecompressBlock(uint32_t size, const uint8_t *block, uint32_t blockSize, const uint8_t *reference,
+                                 uint32_t referenceSize) {
+    if (blockSize > size)
+        return {false, {}};  // neither stored nor coded: corrupt
+    return ModelDecompress(size, block, blockSize, reference, referenceSize);
 }
