@@ -209,9 +209,8 @@ struct RecordFields {
         r += 2 * max;
         return p;
     }
-    // A repeat count of 0: the size was checked against the group count
-    // before the walk.
-    void EndAtEmptyGroup() {}
+    // The record's size was checked against its plan before the walk.
+    void Finish() const {}
 };
 
 // The fields of a value list: integers in the low 32 bits of a slot, blobs,
@@ -244,15 +243,19 @@ struct ValueFields {
         *units = n;
         return p;
     }
-    // A repeat count of 0 ends the message and uses the list up.
-    void EndAtEmptyGroup() { pos = end; }
+    // Every slot must have been used.
+    void Finish() const {
+        if (pos != end)
+            MsgDefError(code);
+    }
 };
 
 // Encodes the code word and the fields by the plan into out, which has room
 // for the plan's wireMax plus 4 bytes (a slot step stores a whole word and
-// moves on by its wire width). Returns the bytes written.
+// moves on by its wire width). Returns the bytes written. The fields come by
+// value: a local source stays in registers across the byte stores.
 template <typename Fields>
-uint32_t Encode(const MsgPlan *plan, Fields &f, uint32_t word, uint8_t *out) {
+uint32_t Encode(const MsgPlan *plan, Fields f, uint32_t word, uint8_t *out) {
     const MsgStep *steps = plan->steps;
     uint8_t *o = out;
     Store16(o, word);
@@ -299,10 +302,8 @@ uint32_t Encode(const MsgPlan *plan, Fields &f, uint32_t word, uint8_t *out) {
             const uint32_t g = f.Word();
             ASSERTMSG(g <= st.n, "repeat count above its maximum");
             *o++ = static_cast<uint8_t>(g);
-            if (g == 0) {
-                f.EndAtEmptyGroup();
+            if (g == 0)  // the message ends here, whatever the source holds after
                 return static_cast<uint32_t>(o - out);
-            }
             groupFirst = i + 1;
             groupLeft = g;
             break;
@@ -313,6 +314,7 @@ uint32_t Encode(const MsgPlan *plan, Fields &f, uint32_t word, uint8_t *out) {
             i = groupFirst;
         }
     }
+    f.Finish();
     return static_cast<uint32_t>(o - out);
 }
 
@@ -359,8 +361,7 @@ void MsgConnSend(MsgConn *conn, uint32_t size, const void *record) {
     if (size != plan->sendSize && !(plan->groupEnd && size >= plan->groupEnd && Load32(rec + plan->groupEnd - 4) == 0))
         MsgDefError(static_cast<uint16_t>(code));
     const uint32_t word = CodeWord(conn, code);
-    RecordFields fields{rec + 4};
-    Emit(conn, plan, [&](uint8_t *out) { return Encode(plan, fields, word, out); });
+    Emit(conn, plan, [&](uint8_t *out) { return Encode(plan, RecordFields{rec + 4}, word, out); });
 }
 
 void MsgConnSendFields(MsgConn *conn, const uintptr_t *values, uint32_t count) {
@@ -375,13 +376,8 @@ void MsgConnSendFields(MsgConn *conn, const uintptr_t *values, uint32_t count) {
     const uint32_t code = static_cast<uint32_t>(values[0]) & 0xFFFF;
     const MsgPlan *plan = MsgChannelSendPlan(conn->channel, code);
     const uint32_t word = CodeWord(conn, code);
-    ValueFields fields{values, count, 1, static_cast<uint16_t>(code)};
-    Emit(conn, plan, [&](uint8_t *out) {
-        const uint32_t bytes = Encode(plan, fields, word, out);
-        if (fields.pos != fields.end)  // slots left over
-            MsgDefError(static_cast<uint16_t>(code));
-        return bytes;
-    });
+    const ValueFields fields{values, count, 1, static_cast<uint16_t>(code)};
+    Emit(conn, plan, [&](uint8_t *out) { return Encode(plan, fields, word, out); });
 }
 
 namespace {
@@ -510,88 +506,99 @@ int Handle(MsgConn *conn, const MsgPlan *plan, void *arg) {
     return Fail("handler refused the message", plan->layout.desc[0], plan->layout.desc[0]);
 }
 
-// Keeps the rest of the window, the start of a message (plan null while
-// only one byte of its code word is in), until need bytes of it are there.
-void KeepTail(MsgConn *conn, const MsgPlan *plan, uint32_t need) {
-    MsgBitReader *r = &conn->reader;
-    const auto bytes = static_cast<uint32_t>(r->end - r->next);
-    ASSERT(bytes < need && need <= conn->recordBytes);
-    memcpy(conn->tail, r->next, bytes);
-    conn->tailPlan = plan;
-    conn->tailBytes = bytes;
-    conn->tailNeed = need;
-    r->next = r->end;
-}
+enum : int { kTailBad = -1, kTailWait = 0, kTailReady = 1 };
 
-// Adds the window's bytes to the kept message and decodes it once the bytes
-// it was short of are there. Takes only the message's own bytes: the window
-// goes on after it. 0 stops receiving.
-int ContinueTail(MsgConn *conn, void *arg) {
+// Adds the window's bytes to the message kept from earlier windows, at most
+// up to the longest the message can be; the reader does not move. Ready
+// when the bytes its walk was short of are there (*end then after the
+// added bytes); Wait when the window went into the tail and more must come.
+int FillTail(MsgConn *conn, const MsgPlan **plan, const uint8_t **end) {
     MsgBitReader *r = &conn->reader;
     uint8_t *tail = conn->tail;
     if (!conn->tailPlan) {
         tail[1] = *r->next++;  // the code word's second byte
         conn->tailBytes = 2;
+        conn->tailNeed = 2;
         const uint32_t code = Load16(tail);
         conn->tailPlan = MsgChannelRecvPlan(conn->channel, code);
-        if (!conn->tailPlan)
-            return Fail("unknown message code", code, code);
-        conn->tailNeed = 2;
+        if (!conn->tailPlan) {
+            Fail("unknown message code", code, code);
+            return kTailBad;
+        }
     }
-    const MsgPlan *plan = conn->tailPlan;
-    ASSERT(plan->wireMax <= conn->recordBytes);
+    *plan = conn->tailPlan;
+    ASSERT((*plan)->wireMax <= conn->recordBytes);
     const auto left = static_cast<uint32_t>(r->end - r->next);
-    const uint32_t room = plan->wireMax - conn->tailBytes;
+    const uint32_t room = (*plan)->wireMax - conn->tailBytes;
     const uint32_t take = left < room ? left : room;
     memcpy(tail + conn->tailBytes, r->next, take);
-    const uint32_t have = conn->tailBytes + take;
-    const uint8_t *at = nullptr;
-    const char *why = nullptr;
-    uint32_t value = 0;
-    const int result = have < conn->tailNeed ? kShort : Decode(plan, tail, tail + have, conn->record, &at, &why, &value);
-    if (result == kBad)
-        return Fail(why, plan->layout.desc[0], value);
-    if (result == kShort) {
-        // No message is longer than wireMax: the window is used up.
-        ASSERT(take == left);
-        if (at)
-            conn->tailNeed = static_cast<uint32_t>(at - tail);
-        conn->tailBytes = have;
-        r->next += take;
-        return 1;
+    if (conn->tailBytes + take < conn->tailNeed) {
+        conn->tailBytes += take;
+        r->next = r->end;
+        return kTailWait;
     }
-    r->next += static_cast<uint32_t>(at - tail) - conn->tailBytes;
-    conn->tailPlan = nullptr;
-    conn->tailBytes = 0;
-    return Handle(conn, plan, arg);
+    *end = tail + conn->tailBytes + take;
+    return kTailReady;
 }
 
 }  // namespace
 
 int MsgConnDecode(MsgConn *conn, void *arg) {
     MsgBitReader *r = &conn->reader;
-    if (conn->tailBytes && r->next != r->end && !ContinueTail(conn, arg))
-        return 0;
     while (r->next != r->end) {
-        if (r->end - r->next < 2) {
-            KeepTail(conn, nullptr, 2);
-            break;
+        // The next message: in the window, or begun in an earlier one and
+        // kept (its first kept bytes came before the reader's position).
+        const MsgPlan *plan;
+        const uint8_t *msg, *end;
+        uint32_t kept = 0;  // bytes of the message the reader has passed
+        if (conn->tailBytes) {
+            const int tail = FillTail(conn, &plan, &end);
+            if (tail != kTailReady)
+                return tail == kTailWait;
+            msg = conn->tail;
+            kept = conn->tailBytes;
+        } else {
+            msg = r->next;
+            end = r->end;
+            if (end - msg < 2) {
+                conn->tail[0] = *msg;
+                conn->tailPlan = nullptr;
+                conn->tailBytes = 1;
+                r->next = end;
+                break;
+            }
+            const uint32_t code = Load16(msg);
+            plan = MsgChannelRecvPlan(conn->channel, code);
+            if (!plan)
+                return Fail("unknown message code", code, code);
         }
-        const uint32_t code = Load16(r->next);
-        const MsgPlan *plan = MsgChannelRecvPlan(conn->channel, code);
-        if (!plan)
-            return Fail("unknown message code", code, code);
         const uint8_t *at;
         const char *why;
         uint32_t value;
-        const int result = Decode(plan, r->next, r->end, conn->record, &at, &why, &value);
+        const int result = Decode(plan, msg, end, conn->record, &at, &why, &value);
         if (result == kBad)
-            return Fail(why, code, value);
+            return Fail(why, plan->layout.desc[0], value);
         if (result == kShort) {
-            KeepTail(conn, plan, static_cast<uint32_t>(at - r->next));
+            // Kept until at: no message is longer than the plan's wireMax,
+            // so the whole window went into the tail.
+            const auto bytes = static_cast<uint32_t>(end - msg);
+            const auto need = static_cast<uint32_t>(at - msg);
+            ASSERT(bytes < need && need <= plan->wireMax && bytes - kept == static_cast<uint32_t>(r->end - r->next));
+            if (!kept)
+                memcpy(conn->tail, msg, bytes);
+            conn->tailPlan = plan;
+            conn->tailBytes = bytes;
+            conn->tailNeed = need;
+            r->next = r->end;
             break;
         }
-        r->next = at;
+        if (kept) {
+            r->next += static_cast<uint32_t>(at - msg) - kept;
+            conn->tailPlan = nullptr;
+            conn->tailBytes = 0;
+        } else {
+            r->next = at;
+        }
         if (!Handle(conn, plan, arg))
             return 0;
     }
