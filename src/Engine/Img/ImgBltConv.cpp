@@ -12,6 +12,7 @@
 #include "Base/rtl/Math.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Img/ImgApi.h"
+#include "Engine/Img/ImgBltSimd.h"
 #include "Engine/Img/ImgInt.h"
 #include "Engine/Img/ImgPrec.h"
 
@@ -31,12 +32,50 @@ void Store(uint8_t *p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// Calls pixel(destination, source) for every pixel of the area, row by row.
+// Calls pixel(destination, source) for every pixel of the area, row by row;
+// a row kernel (destination row, source row, width) -> pixels done may take
+// the start of each row.
+using RowKernel = uint32_t (*)(uint8_t *, const uint8_t *, uint32_t);
+
 template <uint32_t DstBytes, uint32_t SrcBytes, typename Pixel>
-inline void Walk(uint8_t *dst, uint32_t dstPitch, const uint8_t *src, uint32_t srcPitch, ImgSize size, Pixel pixel) {
-    for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch)
-        for (uint32_t x = 0; x < size.width; ++x)
+inline void Walk(uint8_t *dst, uint32_t dstPitch, const uint8_t *src, uint32_t srcPitch, ImgSize size, Pixel pixel,
+                 RowKernel kernel = nullptr) {
+    for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch) {
+        for (uint32_t x = kernel ? kernel(dst, src, size.width) : 0; x < size.width; ++x)
             pixel(dst + size_t(x) * DstBytes, src + size_t(x) * SrcBytes);
+    }
+}
+
+// Four RGB 888 pixels are three whole words: move them as words.
+uint32_t Rgb888ToArgbRow(uint8_t *d, const uint8_t *s, uint32_t n, uint32_t x) {
+    for (; x + 4 <= n; x += 4) {
+        const uint32_t w0 = Load<uint32_t>(s + 3 * x), w1 = Load<uint32_t>(s + 3 * x + 4), w2 = Load<uint32_t>(s + 3 * x + 8);
+        Store<uint32_t>(d + 4 * x, 0xFF000000u | w0);
+        Store<uint32_t>(d + 4 * x + 4, 0xFF000000u | w0 >> 24 | w1 << 8);
+        Store<uint32_t>(d + 4 * x + 8, 0xFF000000u | w1 >> 16 | w2 << 16);
+        Store<uint32_t>(d + 4 * x + 12, 0xFF000000u | w2 >> 8);
+    }
+    return x;
+}
+
+uint32_t ArgbToRgb888Row(uint8_t *d, const uint8_t *s, uint32_t n, uint32_t x) {
+    for (; x + 4 <= n; x += 4) {
+        const uint32_t p0 = Load<uint32_t>(s + 4 * x), p1 = Load<uint32_t>(s + 4 * x + 4);
+        const uint32_t p2 = Load<uint32_t>(s + 4 * x + 8), p3 = Load<uint32_t>(s + 4 * x + 12);
+        Store<uint32_t>(d + 3 * x, (p0 & 0xFFFFFF) | p1 << 24);
+        Store<uint32_t>(d + 3 * x + 4, (p1 >> 8 & 0xFFFF) | p2 << 16);
+        Store<uint32_t>(d + 3 * x + 8, (p2 >> 16 & 0xFF) | p3 << 8);
+    }
+    return x;
+}
+
+// SSE2 where a whole 16-byte access fits in the row, then words.
+uint32_t Rgb888ToArgbRows(uint8_t *d, const uint8_t *s, uint32_t n) {
+    return Rgb888ToArgbRow(d, s, n, IImgSimd::Rgb888ToArgb(d, s, n));
+}
+
+uint32_t ArgbToRgb888Rows(uint8_t *d, const uint8_t *s, uint32_t n) {
+    return ArgbToRgb888Row(d, s, n, IImgSimd::ArgbToRgb888(d, s, n));
 }
 
 // Rows of rowBytes each; one copy when both sides are contiguous.
@@ -87,33 +126,33 @@ IMG_BODY(Argb4444ToArgb) {
     Walk<4, 2>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         const uint32_t p = Load<uint16_t>(s);
         Store<uint32_t>(d, Argb(Rule4To8(p >> 12), Rule4To8((p >> 8) & 15), Rule4To8((p >> 4) & 15), Rule4To8(p & 15)));
-    });
+    }, IImgSimd::Argb4444ToArgb);
 }
 
 IMG_BODY(Argb1555ToArgb) {
     Walk<4, 2>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         const uint32_t p = Load<uint16_t>(s);
         Store<uint32_t>(d, Argb((p >> 15) * 255, Rule5To8((p >> 10) & 31), Rule5To8((p >> 5) & 31), Rule5To8(p & 31)));
-    });
+    }, IImgSimd::Argb1555ToArgb);
 }
 
 IMG_BODY(Rgb888ToArgb) {
     Walk<4, 3>(dst, dstPitch, src, srcPitch, size,
-               [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Argb(255, s[2], s[1], s[0])); });
+               [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Argb(255, s[2], s[1], s[0])); }, Rgb888ToArgbRows);
 }
 
 IMG_BODY(Rgb565ToArgb) {
     Walk<4, 2>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         const uint32_t p = Load<uint16_t>(s);
         Store<uint32_t>(d, Argb(255, Rule5To8(p >> 11), Rule6To8((p >> 5) & 63), Rule5To8(p & 31)));
-    });
+    }, IImgSimd::Rgb565ToArgb);
 }
 
 IMG_BODY(Rgb555ToArgb) {
     Walk<4, 2>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         const uint32_t p = Load<uint16_t>(s);
         Store<uint32_t>(d, Argb(255, Rule5To8((p >> 10) & 31), Rule5To8((p >> 5) & 31), Rule5To8(p & 31)));
-    });
+    }, IImgSimd::Rgb555ToArgb);
 }
 
 IMG_BODY(Al88ToArgb) {
@@ -175,7 +214,7 @@ IMG_BODY(ArgbToArgb4444) {
         const uint32_t p = Load<uint32_t>(s);
         Store<uint16_t>(d, uint16_t(Rule8To4(p >> 24) << 12 | Rule8To4((p >> 16) & 0xFF) << 8 |
                                     Rule8To4((p >> 8) & 0xFF) << 4 | Rule8To4(p & 0xFF)));
-    });
+    }, IImgSimd::ArgbTo4444);
 }
 
 IMG_BODY(ArgbToArgb1555) {
@@ -183,7 +222,7 @@ IMG_BODY(ArgbToArgb1555) {
         const uint32_t p = Load<uint32_t>(s);
         Store<uint16_t>(d, uint16_t((p >> 31) << 15 | Rule8To5((p >> 16) & 0xFF) << 10 | Rule8To5((p >> 8) & 0xFF) << 5 |
                                     Rule8To5(p & 0xFF)));
-    });
+    }, IImgSimd::ArgbTo1555);
 }
 
 IMG_BODY(ArgbToRgb888) {
@@ -191,19 +230,19 @@ IMG_BODY(ArgbToRgb888) {
         d[0] = s[0];
         d[1] = s[1];
         d[2] = s[2];
-    });
+    }, ArgbToRgb888Rows);
 }
 
 IMG_BODY(ArgbToRgb565) {
     Walk<2, 4>(dst, dstPitch, src, srcPitch, size,
-               [](uint8_t *d, const uint8_t *s) { Store<uint16_t>(d, uint16_t(To565(Load<uint32_t>(s)))); });
+               [](uint8_t *d, const uint8_t *s) { Store<uint16_t>(d, uint16_t(To565(Load<uint32_t>(s)))); }, IImgSimd::ArgbTo565);
 }
 
 IMG_BODY(ArgbToRgb555) {
     Walk<2, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         const uint32_t p = Load<uint32_t>(s);
         Store<uint16_t>(d, uint16_t(Rule8To5((p >> 16) & 0xFF) << 10 | Rule8To5((p >> 8) & 0xFF) << 5 | Rule8To5(p & 0xFF)));
-    });
+    }, IImgSimd::ArgbTo555);
 }
 
 IMG_BODY(ArgbToAl88) {
@@ -223,7 +262,7 @@ IMG_BODY(ArgbToAl44) {
 // AL 8 and L 8 alike: the byte is the luminance; alpha is dropped.
 IMG_BODY(ArgbToLuminance8) {
     Walk<1, 4>(dst, dstPitch, src, srcPitch, size,
-               [](uint8_t *d, const uint8_t *s) { d[0] = uint8_t(ImgLuminance(Load<uint32_t>(s))); });
+               [](uint8_t *d, const uint8_t *s) { d[0] = uint8_t(ImgLuminance(Load<uint32_t>(s))); }, IImgSimd::ArgbToLuminance);
 }
 
 IMG_BODY(ArgbToA8) {

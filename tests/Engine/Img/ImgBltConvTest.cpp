@@ -243,3 +243,51 @@ TEST(ImgConvert, AnAreaOfNoHeightWritesNothing) {
     for (uint8_t b : dst)
         EXPECT_EQ(b, 0xEE);
 }
+
+TEST(ImgConvert, WholeRowsEqualPixelByPixelForAnyWidthAndPitch) {
+    // Rows of several widths (the vector paths take groups of pixels, the
+    // rest one by one) with padded pitches, against the same pixels
+    // converted one at a time.
+    const ImgFormat formats[] = {kImgFmtArgb4444, kImgFmtArgb1555, kImgFmtRgb888, kImgFmtRgb565, kImgFmtRgb555,
+                                 kImgFmtAl88,     kImgFmtAl44,     kImgFmtAl8,    kImgFmtL8,     kImgFmtA8,
+                                 kImgFmtVu88};
+    uint32_t seed = 1;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (ImgFormat f : formats) {
+        const uint32_t fb = ImgFmtGetBitsPerPixel(f) / 8;
+        for (uint32_t width : {1u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 21u, 40u}) {
+            const uint32_t height = 3;
+            const uint32_t argbPitch = width * 4 + 5, fPitch = width * fb + 3;
+            std::vector<uint8_t> argb(argbPitch * height), packed(fPitch * height);
+            for (auto &b : argb)
+                b = uint8_t(next() >> 24);
+            for (auto &b : packed)
+                b = uint8_t(next() >> 24);
+            std::vector<uint8_t> narrow(packed.size(), 0xEE), wide(argb.size(), 0xEE);
+            uint8_t *nl[1] = {narrow.data()}, *wl[1] = {wide.data()};
+            const uint8_t *al[1] = {argb.data()}, *pl[1] = {packed.data()};
+            const uint32_t ap[1] = {argbPitch}, fp[1] = {fPitch};
+            ImgBltConvert(nl, nullptr, f, fp, al, nullptr, kImgFmtArgb8888, ap, {width, height}, 1, 0, nullptr);
+            ImgBltConvert(wl, nullptr, kImgFmtArgb8888, ap, pl, nullptr, f, fp, {width, height}, 1, 0, nullptr);
+            for (uint32_t y = 0; y < height; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    const std::vector<uint8_t> onePixel(argb.begin() + y * argbPitch + 4 * x,
+                                                        argb.begin() + y * argbPitch + 4 * x + 4);
+                    const auto n1 = Convert(f, kImgFmtArgb8888, onePixel, 1);
+                    ASSERT_TRUE(std::equal(n1.begin(), n1.end(), narrow.begin() + y * fPitch + fb * x))
+                        << f << " width " << width << " pixel " << x;
+                    const std::vector<uint8_t> oneF(packed.begin() + y * fPitch + fb * x,
+                                                    packed.begin() + y * fPitch + fb * x + fb);
+                    const auto w1 = Convert(kImgFmtArgb8888, f, oneF, 1);
+                    ASSERT_TRUE(std::equal(w1.begin(), w1.end(), wide.begin() + y * argbPitch + 4 * x))
+                        << f << " width " << width << " pixel " << x;
+                }
+                // The padding after each row stays untouched.
+                for (uint32_t k = width * fb; k < fPitch; ++k)
+                    ASSERT_EQ(narrow[y * fPitch + k], 0xEE) << f << " width " << width;
+                for (uint32_t k = width * 4; k < argbPitch; ++k)
+                    ASSERT_EQ(wide[y * argbPitch + k], 0xEE) << f << " width " << width;
+            }
+        }
+    }
+}

@@ -1,0 +1,231 @@
+// SSE2 row kernels of the busiest conversions. Each converts the first
+// pixels of one row in groups of 8 (16 for luminance) and returns how many it
+// did; the caller's scalar loop finishes the row. Integer arithmetic only, by
+// the same rules as the precision tables, so every result equals the
+// tables' bit for bit (the tests compare the two over every value). Without
+// SSE2 each kernel does nothing and the scalar loops do all the work.
+#pragma once
+
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace IImgSimd {
+
+#ifdef __SSE2__
+
+inline __m128i Load(const uint8_t *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+inline void Save(uint8_t *p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+}
+
+// The channels of 8 ARGB 8888 pixels as 16-bit lanes.
+struct Channels {
+    __m128i a, r, g, b;
+};
+inline Channels Split(const uint8_t *s) {
+    const __m128i lo = Load(s), hi = Load(s + 16);
+    const __m128i m = _mm_set1_epi32(0xFF);
+    return {_mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24)),
+            _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 16), m), _mm_and_si128(_mm_srli_epi32(hi, 16), m)),
+            _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 8), m), _mm_and_si128(_mm_srli_epi32(hi, 8), m)),
+            _mm_packs_epi32(_mm_and_si128(lo, m), _mm_and_si128(hi, m))};
+}
+
+// Reductions of 8-bit lanes: (x - x / 2^k + half) >> (8 - bits).
+inline __m128i To4(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 4)), _mm_set1_epi16(8)), 4);
+}
+inline __m128i To5(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 5)), _mm_set1_epi16(4)), 3);
+}
+inline __m128i To6(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 6)), _mm_set1_epi16(2)), 2);
+}
+
+// Expansions by bit replication, 16-bit lanes.
+inline __m128i From4(__m128i x) {
+    return _mm_or_si128(_mm_slli_epi16(x, 4), x);
+}
+inline __m128i From5(__m128i x) {
+    return _mm_or_si128(_mm_slli_epi16(x, 3), _mm_srli_epi16(x, 2));
+}
+inline __m128i From6(__m128i x) {
+    return _mm_or_si128(_mm_slli_epi16(x, 2), _mm_srli_epi16(x, 4));
+}
+
+// 8 pixels from 16-bit lanes of 8-bit channels.
+inline void Join(uint8_t *d, __m128i a, __m128i r, __m128i g, __m128i b) {
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+    const __m128i ar = _mm_or_si128(_mm_slli_epi16(a, 8), r);
+    Save(d, _mm_unpacklo_epi16(gb, ar));
+    Save(d + 16, _mm_unpackhi_epi16(gb, ar));
+}
+
+inline uint32_t ArgbTo565(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const Channels c = Split(s + 4 * x);
+        Save(d + 2 * x, _mm_or_si128(_mm_or_si128(_mm_slli_epi16(To5(c.r), 11), _mm_slli_epi16(To6(c.g), 5)), To5(c.b)));
+    }
+    return x;
+}
+
+inline uint32_t ArgbTo555(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const Channels c = Split(s + 4 * x);
+        Save(d + 2 * x, _mm_or_si128(_mm_or_si128(_mm_slli_epi16(To5(c.r), 10), _mm_slli_epi16(To5(c.g), 5)), To5(c.b)));
+    }
+    return x;
+}
+
+inline uint32_t ArgbTo1555(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const Channels c = Split(s + 4 * x);
+        const __m128i rgb =
+            _mm_or_si128(_mm_or_si128(_mm_slli_epi16(To5(c.r), 10), _mm_slli_epi16(To5(c.g), 5)), To5(c.b));
+        Save(d + 2 * x, _mm_or_si128(rgb, _mm_slli_epi16(_mm_srli_epi16(c.a, 7), 15)));
+    }
+    return x;
+}
+
+inline uint32_t ArgbTo4444(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const Channels c = Split(s + 4 * x);
+        const __m128i ar = _mm_or_si128(_mm_slli_epi16(To4(c.a), 12), _mm_slli_epi16(To4(c.r), 8));
+        Save(d + 2 * x, _mm_or_si128(ar, _mm_or_si128(_mm_slli_epi16(To4(c.g), 4), To4(c.b))));
+    }
+    return x;
+}
+
+// Luminance of 4 pixels in 32-bit lanes: 14443 r + 46649 g + 4701 b, with
+// 46649 split into 23324 + 23325 so every weight fits a signed 16-bit lane.
+inline __m128i Luminance4(__m128i p) {
+    const __m128i rb = _mm_and_si128(p, _mm_set1_epi32(0x00FF00FF));  // lanes (b, r)
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xFF));
+    const __m128i gg = _mm_or_si128(g, _mm_slli_epi32(g, 16));  // lanes (g, g)
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(rb, _mm_set1_epi32(14443 << 16 | 4701)),
+                                      _mm_madd_epi16(gg, _mm_set1_epi32(23325 << 16 | 23324)));
+    return _mm_srli_epi32(sum, 16);
+}
+
+inline uint32_t ArgbToLuminance(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i l0 = _mm_packs_epi32(Luminance4(Load(s + 4 * x)), Luminance4(Load(s + 4 * x + 16)));
+        const __m128i l1 = _mm_packs_epi32(Luminance4(Load(s + 4 * x + 32)), Luminance4(Load(s + 4 * x + 48)));
+        Save(d + x, _mm_packus_epi16(l0, l1));
+    }
+    return x;
+}
+
+inline uint32_t Rgb565ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i p = Load(s + 2 * x);
+        const __m128i r = From5(_mm_srli_epi16(p, 11));
+        const __m128i g = From6(_mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63)));
+        const __m128i b = From5(_mm_and_si128(p, _mm_set1_epi16(31)));
+        Join(d + 4 * x, _mm_set1_epi16(255), r, g, b);
+    }
+    return x;
+}
+
+inline uint32_t Rgb555ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    const __m128i m = _mm_set1_epi16(31);
+    for (; x + 8 <= n; x += 8) {
+        const __m128i p = Load(s + 2 * x);
+        const __m128i r = From5(_mm_and_si128(_mm_srli_epi16(p, 10), m));
+        const __m128i g = From5(_mm_and_si128(_mm_srli_epi16(p, 5), m));
+        Join(d + 4 * x, _mm_set1_epi16(255), r, g, From5(_mm_and_si128(p, m)));
+    }
+    return x;
+}
+
+inline uint32_t Argb1555ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    const __m128i m = _mm_set1_epi16(31);
+    for (; x + 8 <= n; x += 8) {
+        const __m128i p = Load(s + 2 * x);
+        const __m128i a = _mm_srli_epi16(_mm_srai_epi16(p, 15), 8);  // 0 or 255
+        const __m128i r = From5(_mm_and_si128(_mm_srli_epi16(p, 10), m));
+        const __m128i g = From5(_mm_and_si128(_mm_srli_epi16(p, 5), m));
+        Join(d + 4 * x, a, r, g, From5(_mm_and_si128(p, m)));
+    }
+    return x;
+}
+
+// The nibbles of 8 pixels widen in place: x * 17 = x | x << 4 per byte,
+// giving (blue, red) and (green, alpha) byte pairs to interleave.
+inline uint32_t Argb4444ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    const __m128i m = _mm_set1_epi16(0x0F0F);
+    for (; x + 8 <= n; x += 8) {
+        const __m128i p = Load(s + 2 * x);
+        const __m128i low = _mm_and_si128(p, m), high = _mm_and_si128(_mm_srli_epi16(p, 4), m);
+        const __m128i br = _mm_or_si128(low, _mm_slli_epi16(low, 4));
+        const __m128i ga = _mm_or_si128(high, _mm_slli_epi16(high, 4));
+        Save(d + 4 * x, _mm_unpacklo_epi8(br, ga));
+        Save(d + 4 * x + 16, _mm_unpackhi_epi8(br, ga));
+    }
+    return x;
+}
+
+// Four RGB 888 pixels from 12 bytes: the 3-byte groups move up by 0, 1, 2
+// and 3 bytes into 4-byte slots. Each load reads 16 bytes, so the loop stops
+// while a whole load still lies inside the row.
+inline uint32_t Rgb888ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    for (; 3 * uint64_t(x) + 16 <= 3 * uint64_t(n); x += 4) {
+        const __m128i t = Load(s + 3 * x);
+        const __m128i s0 = _mm_and_si128(t, _mm_set_epi32(0, 0, 0, 0x00FFFFFF));
+        const __m128i s1 = _mm_and_si128(_mm_slli_si128(t, 1), _mm_set_epi32(0, 0, 0x00FFFFFF, 0));
+        const __m128i s2 = _mm_and_si128(_mm_slli_si128(t, 2), _mm_set_epi32(0, 0x00FFFFFF, 0, 0));
+        const __m128i s3 = _mm_and_si128(_mm_slli_si128(t, 3), _mm_set_epi32(0x00FFFFFF, 0, 0, 0));
+        Save(d + 4 * x, _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(_mm_or_si128(s2, s3), alpha)));
+    }
+    return x;
+}
+
+// The inverse: slot k's three bytes move down by k bytes. The 16-byte store
+// writes 4 bytes beyond the group, which the next group overwrites; the loop
+// stops while the whole store lies inside the row.
+inline uint32_t ArgbToRgb888(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    for (; 3 * uint64_t(x) + 16 <= 3 * uint64_t(n); x += 4) {
+        const __m128i t = Load(s + 4 * x);
+        const __m128i s0 = _mm_and_si128(t, _mm_set_epi32(0, 0, 0, 0x00FFFFFF));
+        const __m128i s1 = _mm_srli_si128(_mm_and_si128(t, _mm_set_epi32(0, 0, 0x00FFFFFF, 0)), 1);
+        const __m128i s2 = _mm_srli_si128(_mm_and_si128(t, _mm_set_epi32(0, 0x00FFFFFF, 0, 0)), 2);
+        const __m128i s3 = _mm_srli_si128(_mm_and_si128(t, _mm_set_epi32(0x00FFFFFF, 0, 0, 0)), 3);
+        Save(d + 3 * x, _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3)));
+    }
+    return x;
+}
+
+#else
+
+inline uint32_t ArgbTo565(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t ArgbTo555(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t ArgbTo1555(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t ArgbTo4444(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t ArgbToLuminance(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t Rgb565ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t Rgb555ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t Argb1555ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t Argb4444ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t Rgb888ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t ArgbToRgb888(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+
+#endif
+
+}  // namespace IImgSimd
