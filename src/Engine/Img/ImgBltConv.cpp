@@ -171,7 +171,9 @@ IMG_BODY(Al8ToArgb) {
 }
 
 IMG_BODY(L8ToArgb) {
-    Walk<4, 1>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Grey(255, s[0])); });
+    Walk<4, 1>(
+        dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Grey(255, s[0])); },
+        IImgSimd::L8ToArgb);
 }
 
 IMG_BODY(A8ToArgb) {

@@ -95,13 +95,23 @@ inline uint32_t ArgbTo1555(uint8_t *d, const uint8_t *s, uint32_t n) {
     return x;
 }
 
+// All four channels of a pixel reduce at once: x - x / 16 + 8 never borrows
+// from or carries into the next byte, so the byte rule runs in 32-bit lanes.
+inline __m128i Pack4444(__m128i p) {
+    const __m128i nib = _mm_set1_epi32(0x0F0F0F0F);
+    const __m128i y = _mm_and_si128(
+        _mm_srli_epi32(_mm_add_epi32(_mm_sub_epi32(p, _mm_and_si128(_mm_srli_epi32(p, 4), nib)), _mm_set1_epi32(0x08080808)),
+                       4),
+        nib);
+    const __m128i z = _mm_or_si128(y, _mm_srli_epi32(y, 4));  // bytes 0 and 2: gb and ar
+    const __m128i w = _mm_or_si128(_mm_and_si128(z, _mm_set1_epi32(0xFF)), _mm_and_si128(_mm_srli_epi32(z, 8), _mm_set1_epi32(0xFF00)));
+    return _mm_srai_epi32(_mm_slli_epi32(w, 16), 16);  // signed, so the pack below is exact
+}
+
 inline uint32_t ArgbTo4444(uint8_t *d, const uint8_t *s, uint32_t n) {
     uint32_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const Channels c = Split(s + 4 * x);
-        const __m128i ar = _mm_or_si128(_mm_slli_epi16(To4(c.a), 12), _mm_slli_epi16(To4(c.r), 8));
-        Save(d + 2 * x, _mm_or_si128(ar, _mm_or_si128(_mm_slli_epi16(To4(c.g), 4), To4(c.b))));
-    }
+    for (; x + 8 <= n; x += 8)
+        Save(d + 2 * x, _mm_packs_epi32(Pack4444(Load(s + 4 * x)), Pack4444(Load(s + 4 * x + 16))));
     return x;
 }
 
@@ -179,35 +189,51 @@ inline uint32_t Argb4444ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
     return x;
 }
 
-// Four RGB 888 pixels from 12 bytes: the 3-byte groups move up by 0, 1, 2
-// and 3 bytes into 4-byte slots. Each load reads 16 bytes, so the loop stops
-// while a whole load still lies inside the row.
+// Four RGB 888 pixels from 12 bytes: the second pair moves up 2 bytes into
+// the high half, then each half's second pixel 1 byte. Each load reads 16
+// bytes, so the loop stops while a whole load still lies inside the row.
 inline uint32_t Rgb888ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
     uint32_t x = 0;
     const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const __m128i second = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
     for (; 3 * uint64_t(x) + 16 <= 3 * uint64_t(n); x += 4) {
         const __m128i t = Load(s + 3 * x);
-        const __m128i s0 = _mm_and_si128(t, _mm_set_epi32(0, 0, 0, 0x00FFFFFF));
-        const __m128i s1 = _mm_and_si128(_mm_slli_si128(t, 1), _mm_set_epi32(0, 0, 0x00FFFFFF, 0));
-        const __m128i s2 = _mm_and_si128(_mm_slli_si128(t, 2), _mm_set_epi32(0, 0x00FFFFFF, 0, 0));
-        const __m128i s3 = _mm_and_si128(_mm_slli_si128(t, 3), _mm_set_epi32(0x00FFFFFF, 0, 0, 0));
-        Save(d + 4 * x, _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(_mm_or_si128(s2, s3), alpha)));
+        const __m128i u = _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 6), 8));
+        const __m128i v = _mm_or_si128(_mm_and_si128(u, first), _mm_and_si128(_mm_slli_epi64(u, 8), second));
+        Save(d + 4 * x, _mm_or_si128(v, alpha));
     }
     return x;
 }
 
-// The inverse: slot k's three bytes move down by k bytes. The 16-byte store
-// writes 4 bytes beyond the group, which the next group overwrites; the loop
-// stops while the whole store lies inside the row.
+// Sixteen L 8 pixels: each byte doubled, then paired with itself and 0xFF.
+inline uint32_t L8ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    const __m128i ff = _mm_set1_epi8(-1);
+    for (; x + 16 <= n; x += 16) {
+        const __m128i l = Load(s + x);
+        const __m128i llLo = _mm_unpacklo_epi8(l, l), llHi = _mm_unpackhi_epi8(l, l);
+        const __m128i laLo = _mm_unpacklo_epi8(l, ff), laHi = _mm_unpackhi_epi8(l, ff);
+        Save(d + 4 * x, _mm_unpacklo_epi16(llLo, laLo));
+        Save(d + 4 * x + 16, _mm_unpackhi_epi16(llLo, laLo));
+        Save(d + 4 * x + 32, _mm_unpacklo_epi16(llHi, laHi));
+        Save(d + 4 * x + 48, _mm_unpackhi_epi16(llHi, laHi));
+    }
+    return x;
+}
+
+// The inverse: each half's second pixel moves down 1 byte, then the high
+// half's pair down 2 bytes. The 16-byte store writes 4 bytes beyond the
+// group, which the next group overwrites; the loop stops while the whole
+// store lies inside the row.
 inline uint32_t ArgbToRgb888(uint8_t *d, const uint8_t *s, uint32_t n) {
     uint32_t x = 0;
+    const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const __m128i secondLow = _mm_set_epi32(0xFFFF, int32_t(0xFF000000u), 0xFFFF, int32_t(0xFF000000u));
     for (; 3 * uint64_t(x) + 16 <= 3 * uint64_t(n); x += 4) {
         const __m128i t = Load(s + 4 * x);
-        const __m128i s0 = _mm_and_si128(t, _mm_set_epi32(0, 0, 0, 0x00FFFFFF));
-        const __m128i s1 = _mm_srli_si128(_mm_and_si128(t, _mm_set_epi32(0, 0, 0x00FFFFFF, 0)), 1);
-        const __m128i s2 = _mm_srli_si128(_mm_and_si128(t, _mm_set_epi32(0, 0x00FFFFFF, 0, 0)), 2);
-        const __m128i s3 = _mm_srli_si128(_mm_and_si128(t, _mm_set_epi32(0x00FFFFFF, 0, 0, 0)), 3);
-        Save(d + 3 * x, _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3)));
+        const __m128i w = _mm_or_si128(_mm_and_si128(t, first), _mm_and_si128(_mm_srli_epi64(t, 8), secondLow));
+        Save(d + 3 * x, _mm_or_si128(_mm_move_epi64(w), _mm_slli_si128(_mm_srli_si128(w, 8), 6)));
     }
     return x;
 }
@@ -224,6 +250,7 @@ inline uint32_t Rgb555ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
 inline uint32_t Argb1555ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
 inline uint32_t Argb4444ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
 inline uint32_t Rgb888ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t L8ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
 inline uint32_t ArgbToRgb888(uint8_t *, const uint8_t *, uint32_t) { return 0; }
 
 #endif
