@@ -47,17 +47,6 @@ inline __m128i To6(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 6)), _mm_set1_epi16(2)), 2);
 }
 
-// Expansions by bit replication, 16-bit lanes.
-inline __m128i From4(__m128i x) {
-    return _mm_or_si128(_mm_slli_epi16(x, 4), x);
-}
-inline __m128i From5(__m128i x) {
-    return _mm_or_si128(_mm_slli_epi16(x, 3), _mm_srli_epi16(x, 2));
-}
-inline __m128i From6(__m128i x) {
-    return _mm_or_si128(_mm_slli_epi16(x, 2), _mm_srli_epi16(x, 4));
-}
-
 // 8 pixels from 16-bit lanes of 8-bit channels.
 inline void Join(uint8_t *d, __m128i a, __m128i r, __m128i g, __m128i b) {
     const __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b);
@@ -66,33 +55,33 @@ inline void Join(uint8_t *d, __m128i a, __m128i r, __m128i g, __m128i b) {
     Save(d + 16, _mm_unpackhi_epi16(gb, ar));
 }
 
-inline uint32_t ArgbTo565(uint8_t *d, const uint8_t *s, uint32_t n) {
+// 8 pixels at a time: 32 bytes of ARGB 8888 into 16 bytes of a 16-bit
+// format, the channels combined by pack.
+template <typename Pack>
+inline uint32_t Narrow16(uint8_t *d, const uint8_t *s, uint32_t n, Pack pack) {
     uint32_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const Channels c = Split(s + 4 * x);
-        Save(d + 2 * x, _mm_or_si128(_mm_or_si128(_mm_slli_epi16(To5(c.r), 11), _mm_slli_epi16(To6(c.g), 5)), To5(c.b)));
-    }
+    for (; x + 8 <= n; x += 8)
+        Save(d + 2 * x, pack(Split(s + 4 * x)));
     return x;
+}
+
+// Red and green shifted to their places, blue at bit 0.
+inline __m128i Rgb(__m128i r, int rShift, __m128i g, __m128i b) {
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, rShift), _mm_slli_epi16(g, 5)), b);
+}
+
+inline uint32_t ArgbTo565(uint8_t *d, const uint8_t *s, uint32_t n) {
+    return Narrow16(d, s, n, [](const Channels &c) { return Rgb(To5(c.r), 11, To6(c.g), To5(c.b)); });
 }
 
 inline uint32_t ArgbTo555(uint8_t *d, const uint8_t *s, uint32_t n) {
-    uint32_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const Channels c = Split(s + 4 * x);
-        Save(d + 2 * x, _mm_or_si128(_mm_or_si128(_mm_slli_epi16(To5(c.r), 10), _mm_slli_epi16(To5(c.g), 5)), To5(c.b)));
-    }
-    return x;
+    return Narrow16(d, s, n, [](const Channels &c) { return Rgb(To5(c.r), 10, To5(c.g), To5(c.b)); });
 }
 
 inline uint32_t ArgbTo1555(uint8_t *d, const uint8_t *s, uint32_t n) {
-    uint32_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const Channels c = Split(s + 4 * x);
-        const __m128i rgb =
-            _mm_or_si128(_mm_or_si128(_mm_slli_epi16(To5(c.r), 10), _mm_slli_epi16(To5(c.g), 5)), To5(c.b));
-        Save(d + 2 * x, _mm_or_si128(rgb, _mm_slli_epi16(_mm_srli_epi16(c.a, 7), 15)));
-    }
-    return x;
+    return Narrow16(d, s, n, [](const Channels &c) {
+        return _mm_or_si128(Rgb(To5(c.r), 10, To5(c.g), To5(c.b)), _mm_slli_epi16(_mm_srli_epi16(c.a, 7), 15));
+    });
 }
 
 // All four channels of a pixel reduce at once: x - x / 16 + 8 never borrows
@@ -136,41 +125,44 @@ inline uint32_t ArgbToLuminance(uint8_t *d, const uint8_t *s, uint32_t n) {
     return x;
 }
 
-inline uint32_t Rgb565ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
+// 8 pixels at a time: 16 bytes of a 16-bit format into 32 bytes of ARGB
+// 8888, the channels taken apart by unpack (which calls Join).
+template <typename Unpack>
+inline uint32_t Widen16(uint8_t *d, const uint8_t *s, uint32_t n, Unpack unpack) {
     uint32_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m128i p = Load(s + 2 * x);
-        const __m128i r = From5(_mm_srli_epi16(p, 11));
-        const __m128i g = From6(_mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63)));
-        const __m128i b = From5(_mm_and_si128(p, _mm_set1_epi16(31)));
-        Join(d + 4 * x, _mm_set1_epi16(255), r, g, b);
-    }
+    for (; x + 8 <= n; x += 8)
+        unpack(d + 4 * x, Load(s + 2 * x));
     return x;
+}
+
+// A field isolated in place times k, high half: with the field f at bit
+// position b, (f << b) * k >> 16 is the replication f * 33 / 4 (5 bits) or
+// f * 65 / 16 (6 bits) rounded down exactly when k = 264 << (11 - b) or
+// 8320 << (5 - b), the expansion rules of the tables.
+inline __m128i Scaled(__m128i p, int mask, int k) {
+    return _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(int16_t(mask))), _mm_set1_epi16(int16_t(k)));
+}
+inline __m128i Low5(__m128i p) {
+    return _mm_mulhi_epu16(_mm_slli_epi16(p, 11), _mm_set1_epi16(264));
+}
+
+inline uint32_t Rgb565ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
+    return Widen16(d, s, n, [](uint8_t *out, __m128i p) {
+        Join(out, _mm_set1_epi16(255), Scaled(p, 0xF800, 264), Scaled(p, 0x07E0, 8320), Low5(p));
+    });
 }
 
 inline uint32_t Rgb555ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
-    uint32_t x = 0;
-    const __m128i m = _mm_set1_epi16(31);
-    for (; x + 8 <= n; x += 8) {
-        const __m128i p = Load(s + 2 * x);
-        const __m128i r = From5(_mm_and_si128(_mm_srli_epi16(p, 10), m));
-        const __m128i g = From5(_mm_and_si128(_mm_srli_epi16(p, 5), m));
-        Join(d + 4 * x, _mm_set1_epi16(255), r, g, From5(_mm_and_si128(p, m)));
-    }
-    return x;
+    return Widen16(d, s, n, [](uint8_t *out, __m128i p) {
+        Join(out, _mm_set1_epi16(255), Scaled(p, 0x7C00, 528), Scaled(p, 0x03E0, 16896), Low5(p));
+    });
 }
 
 inline uint32_t Argb1555ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
-    uint32_t x = 0;
-    const __m128i m = _mm_set1_epi16(31);
-    for (; x + 8 <= n; x += 8) {
-        const __m128i p = Load(s + 2 * x);
+    return Widen16(d, s, n, [](uint8_t *out, __m128i p) {
         const __m128i a = _mm_srli_epi16(_mm_srai_epi16(p, 15), 8);  // 0 or 255
-        const __m128i r = From5(_mm_and_si128(_mm_srli_epi16(p, 10), m));
-        const __m128i g = From5(_mm_and_si128(_mm_srli_epi16(p, 5), m));
-        Join(d + 4 * x, a, r, g, From5(_mm_and_si128(p, m)));
-    }
-    return x;
+        Join(out, a, Scaled(p, 0x7C00, 528), Scaled(p, 0x03E0, 16896), Low5(p));
+    });
 }
 
 // The nibbles of 8 pixels widen in place: x * 17 = x | x << 4 per byte,
