@@ -301,3 +301,33 @@ TEST(ImgMem, SetLevelCountAddsAndRemovesLevelsAtTheLargeEnd) {
     EXPECT_ASSERTS(ImgSetLevelCount(paletted, kImgFmtP8, {2, 2}, 0));
     ImgDestroy(paletted);
 }
+
+TEST(ImgMem, EveryImageHandedOutIsValid) {
+    // Created images of every format, and each of them resized up and down
+    // at the large end, in place or moved.
+    const ImgSize sizes[] = {{1, 1}, {3, 5}, {64, 2}, {256, 256}, {320, 40}};
+    for (ImgFormat f = 0; f < kImgFmtCount; ++f) {
+        for (const ImgSize &s : sizes) {
+            for (uint32_t levels : {0u, 1u, 3u}) {
+                uint32_t *palette = nullptr;
+                ImgImage image = ImgCreate(f, s, levels, &palette);
+                const uint32_t hasPalette = palette != nullptr;
+                ASSERT_TRUE(ImgIsValid(image, f, s, levels, hasPalette)) << f << " " << s.width << "x" << s.height;
+                if (!hasPalette) {
+                    for (const ImgSize &t : {ImgSize{s.width * 2, s.height * 2}, ImgSize{s.width / 2 ? s.width / 2 : 1,
+                                                                                          s.height / 2 ? s.height / 2 : 1}}) {
+                        const uint32_t to = levels ? levels + (t.width > s.width ? 1 : 0) : 0;
+                        image = ImgSetLevelCount(image, f, t, to);
+                        ASSERT_TRUE(ImgIsValid(image, f, t, to, 0)) << f << " to " << t.width << "x" << t.height;
+                    }
+                }
+                ImgDestroy(image);
+            }
+        }
+        if (!(ImgFmtGetFlags(f) & IMG_FMT_PALETTED)) {
+            ImgCubeImage cube = ImgCreateCube(f, {20, 12}, 0);
+            EXPECT_TRUE(ImgCubeIsValid(cube, f, {20, 12}, 0)) << f;
+            ImgDestroy(cube);
+        }
+    }
+}
