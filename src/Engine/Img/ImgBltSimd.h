@@ -182,18 +182,23 @@ inline uint32_t Argb4444ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
 }
 
 // Four RGB 888 pixels from 12 bytes: the second pair moves up 2 bytes into
-// the high half, then each half's second pixel 1 byte. Each load reads 16
-// bytes, so the loop stops while a whole load still lies inside the row.
-inline uint32_t Rgb888ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
-    uint32_t x = 0;
-    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+// the high half, then each half's second pixel 1 byte. Eight pixels are read
+// as one 16-byte and one 8-byte load, so nothing is read past them.
+inline __m128i ArgbGroup(__m128i t) {
     const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
     const __m128i second = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
-    for (; 3 * uint64_t(x) + 16 <= 3 * uint64_t(n); x += 4) {
-        const __m128i t = Load(s + 3 * x);
-        const __m128i u = _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 6), 8));
-        const __m128i v = _mm_or_si128(_mm_and_si128(u, first), _mm_and_si128(_mm_slli_epi64(u, 8), second));
-        Save(d + 4 * x, _mm_or_si128(v, alpha));
+    const __m128i u = _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 6), 8));
+    const __m128i v = _mm_or_si128(_mm_and_si128(u, first), _mm_and_si128(_mm_slli_epi64(u, 8), second));
+    return _mm_or_si128(v, _mm_set1_epi32(int32_t(0xFF000000u)));
+}
+
+inline uint32_t Rgb888ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i t0 = Load(s + 3 * x);
+        const __m128i t1 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + 3 * x + 16));
+        Save(d + 4 * x, ArgbGroup(t0));
+        Save(d + 4 * x + 16, ArgbGroup(_mm_or_si128(_mm_srli_si128(t0, 12), _mm_slli_si128(t1, 4))));
     }
     return x;
 }
@@ -215,17 +220,22 @@ inline uint32_t L8ToArgb(uint8_t *d, const uint8_t *s, uint32_t n) {
 }
 
 // The inverse: each half's second pixel moves down 1 byte, then the high
-// half's pair down 2 bytes. The 16-byte store writes 4 bytes beyond the
-// group, which the next group overwrites; the loop stops while the whole
-// store lies inside the row.
+// half's pair down 2 bytes, giving 12 bytes per 4 pixels; two groups are
+// joined into one 16-byte and one 8-byte store, so nothing is written past
+// the 8 pixels.
+inline __m128i Rgb888Group(__m128i t) {
+    const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const __m128i second = _mm_set_epi32(0xFFFF, int32_t(0xFF000000u), 0xFFFF, int32_t(0xFF000000u));
+    const __m128i w = _mm_or_si128(_mm_and_si128(t, first), _mm_and_si128(_mm_srli_epi64(t, 8), second));
+    return _mm_or_si128(_mm_move_epi64(w), _mm_slli_si128(_mm_srli_si128(w, 8), 6));
+}
+
 inline uint32_t ArgbToRgb888(uint8_t *d, const uint8_t *s, uint32_t n) {
     uint32_t x = 0;
-    const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
-    const __m128i secondLow = _mm_set_epi32(0xFFFF, int32_t(0xFF000000u), 0xFFFF, int32_t(0xFF000000u));
-    for (; 3 * uint64_t(x) + 16 <= 3 * uint64_t(n); x += 4) {
-        const __m128i t = Load(s + 4 * x);
-        const __m128i w = _mm_or_si128(_mm_and_si128(t, first), _mm_and_si128(_mm_srli_epi64(t, 8), secondLow));
-        Save(d + 3 * x, _mm_or_si128(_mm_move_epi64(w), _mm_slli_si128(_mm_srli_si128(w, 8), 6)));
+    for (; x + 8 <= n; x += 8) {
+        const __m128i g0 = Rgb888Group(Load(s + 4 * x)), g1 = Rgb888Group(Load(s + 4 * x + 16));
+        Save(d + 3 * x, _mm_or_si128(g0, _mm_slli_si128(g1, 12)));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + 3 * x + 16), _mm_srli_si128(g1, 4));
     }
     return x;
 }
