@@ -49,7 +49,8 @@ inline void Walk(uint8_t *dst, uint32_t dstPitch, const uint8_t *src, uint32_t s
 // Four RGB 888 pixels are three whole words: move them as words.
 uint32_t Rgb888ToArgbRow(uint8_t *d, const uint8_t *s, uint32_t n, uint32_t x) {
     for (; x + 4 <= n; x += 4) {
-        const uint32_t w0 = Load<uint32_t>(s + 3 * x), w1 = Load<uint32_t>(s + 3 * x + 4), w2 = Load<uint32_t>(s + 3 * x + 8);
+        const uint32_t w0 = Load<uint32_t>(s + 3 * x), w1 = Load<uint32_t>(s + 3 * x + 4),
+                       w2 = Load<uint32_t>(s + 3 * x + 8);
         Store<uint32_t>(d + 4 * x, 0xFF000000u | w0);
         Store<uint32_t>(d + 4 * x + 4, 0xFF000000u | w0 >> 24 | w1 << 8);
         Store<uint32_t>(d + 4 * x + 8, 0xFF000000u | w1 >> 16 | w2 << 16);
@@ -101,10 +102,10 @@ uint32_t To565(uint32_t p) {
     return Rule8To5((p >> 16) & 0xFF) << 11 | Rule8To6((p >> 8) & 0xFF) << 5 | Rule8To5(p & 0xFF);
 }
 
-#define IMG_BODY(name)                                                                                             \
-    void name([[maybe_unused]] uint8_t *dst, [[maybe_unused]] const uint32_t *dstPalette,                         \
-              [[maybe_unused]] const uint8_t *dstMap, [[maybe_unused]] uint32_t dstPitch,                        \
-              [[maybe_unused]] const uint8_t *src, [[maybe_unused]] const uint32_t *srcPalette,                  \
+#define IMG_BODY(name)                                                                          \
+    void name([[maybe_unused]] uint8_t *dst, [[maybe_unused]] const uint32_t *dstPalette,       \
+              [[maybe_unused]] const uint8_t *dstMap, [[maybe_unused]] uint32_t dstPitch,       \
+              [[maybe_unused]] const uint8_t *src, [[maybe_unused]] const uint32_t *srcPalette, \
               [[maybe_unused]] uint32_t srcPitch, [[maybe_unused]] ImgSize size)
 
 // ---------------------------------------------------------------------------
@@ -116,43 +117,59 @@ IMG_BODY(Copy32) {
 
 // Rows of 4x4 blocks of 16 bytes; a level smaller than a block is one block.
 IMG_BODY(CopyBlocks16) {
-    CopyRows(dst, dstPitch, src, srcPitch, (uint64_t(size.width) + 3) / 4 * 16, uint32_t((uint64_t(size.height) + 3) / 4));
+    CopyRows(dst, dstPitch, src, srcPitch, (uint64_t(size.width) + 3) / 4 * 16,
+             uint32_t((uint64_t(size.height) + 3) / 4));
 }
 
 // ---------------------------------------------------------------------------
 // Widening into ARGB 8888.
 // ---------------------------------------------------------------------------
 IMG_BODY(Argb4444ToArgb) {
-    Walk<4, 2>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
-        const uint32_t p = Load<uint16_t>(s);
-        Store<uint32_t>(d, Argb(Rule4To8(p >> 12), Rule4To8((p >> 8) & 15), Rule4To8((p >> 4) & 15), Rule4To8(p & 15)));
-    }, IImgSimd::Argb4444ToArgb);
+    Walk<4, 2>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) {
+            const uint32_t p = Load<uint16_t>(s);
+            Store<uint32_t>(
+                d, Argb(Rule4To8(p >> 12), Rule4To8((p >> 8) & 15), Rule4To8((p >> 4) & 15), Rule4To8(p & 15)));
+        },
+        IImgSimd::Argb4444ToArgb);
 }
 
 IMG_BODY(Argb1555ToArgb) {
-    Walk<4, 2>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
-        const uint32_t p = Load<uint16_t>(s);
-        Store<uint32_t>(d, Argb((p >> 15) * 255, Rule5To8((p >> 10) & 31), Rule5To8((p >> 5) & 31), Rule5To8(p & 31)));
-    }, IImgSimd::Argb1555ToArgb);
+    Walk<4, 2>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) {
+            const uint32_t p = Load<uint16_t>(s);
+            Store<uint32_t>(d,
+                            Argb((p >> 15) * 255, Rule5To8((p >> 10) & 31), Rule5To8((p >> 5) & 31), Rule5To8(p & 31)));
+        },
+        IImgSimd::Argb1555ToArgb);
 }
 
 IMG_BODY(Rgb888ToArgb) {
-    Walk<4, 3>(dst, dstPitch, src, srcPitch, size,
-               [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Argb(255, s[2], s[1], s[0])); }, Rgb888ToArgbRows);
+    Walk<4, 3>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Argb(255, s[2], s[1], s[0])); }, Rgb888ToArgbRows);
 }
 
 IMG_BODY(Rgb565ToArgb) {
-    Walk<4, 2>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
-        const uint32_t p = Load<uint16_t>(s);
-        Store<uint32_t>(d, Argb(255, Rule5To8(p >> 11), Rule6To8((p >> 5) & 63), Rule5To8(p & 31)));
-    }, IImgSimd::Rgb565ToArgb);
+    Walk<4, 2>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) {
+            const uint32_t p = Load<uint16_t>(s);
+            Store<uint32_t>(d, Argb(255, Rule5To8(p >> 11), Rule6To8((p >> 5) & 63), Rule5To8(p & 31)));
+        },
+        IImgSimd::Rgb565ToArgb);
 }
 
 IMG_BODY(Rgb555ToArgb) {
-    Walk<4, 2>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
-        const uint32_t p = Load<uint16_t>(s);
-        Store<uint32_t>(d, Argb(255, Rule5To8((p >> 10) & 31), Rule5To8((p >> 5) & 31), Rule5To8(p & 31)));
-    }, IImgSimd::Rgb555ToArgb);
+    Walk<4, 2>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) {
+            const uint32_t p = Load<uint16_t>(s);
+            Store<uint32_t>(d, Argb(255, Rule5To8((p >> 10) & 31), Rule5To8((p >> 5) & 31), Rule5To8(p & 31)));
+        },
+        IImgSimd::Rgb555ToArgb);
 }
 
 IMG_BODY(Al88ToArgb) {
@@ -161,8 +178,9 @@ IMG_BODY(Al88ToArgb) {
 }
 
 IMG_BODY(Al44ToArgb) {
-    Walk<4, 1>(dst, dstPitch, src, srcPitch, size,
-               [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Grey(Rule4To8(s[0] >> 4), Rule4To8(s[0] & 15))); });
+    Walk<4, 1>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
+        Store<uint32_t>(d, Grey(Rule4To8(s[0] >> 4), Rule4To8(s[0] & 15)));
+    });
 }
 
 IMG_BODY(Al8ToArgb) {
@@ -212,39 +230,54 @@ IMG_BODY(Vu88ToArgb) {
 // Narrowing from ARGB 8888.
 // ---------------------------------------------------------------------------
 IMG_BODY(ArgbToArgb4444) {
-    Walk<2, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
-        const uint32_t p = Load<uint32_t>(s);
-        Store<uint16_t>(d, uint16_t(Rule8To4(p >> 24) << 12 | Rule8To4((p >> 16) & 0xFF) << 8 |
-                                    Rule8To4((p >> 8) & 0xFF) << 4 | Rule8To4(p & 0xFF)));
-    }, IImgSimd::ArgbTo4444);
+    Walk<2, 4>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) {
+            const uint32_t p = Load<uint32_t>(s);
+            Store<uint16_t>(d, uint16_t(Rule8To4(p >> 24) << 12 | Rule8To4((p >> 16) & 0xFF) << 8 |
+                                        Rule8To4((p >> 8) & 0xFF) << 4 | Rule8To4(p & 0xFF)));
+        },
+        IImgSimd::ArgbTo4444);
 }
 
 IMG_BODY(ArgbToArgb1555) {
-    Walk<2, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
-        const uint32_t p = Load<uint32_t>(s);
-        Store<uint16_t>(d, uint16_t((p >> 31) << 15 | Rule8To5((p >> 16) & 0xFF) << 10 | Rule8To5((p >> 8) & 0xFF) << 5 |
-                                    Rule8To5(p & 0xFF)));
-    }, IImgSimd::ArgbTo1555);
+    Walk<2, 4>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) {
+            const uint32_t p = Load<uint32_t>(s);
+            Store<uint16_t>(d, uint16_t((p >> 31) << 15 | Rule8To5((p >> 16) & 0xFF) << 10 |
+                                        Rule8To5((p >> 8) & 0xFF) << 5 | Rule8To5(p & 0xFF)));
+        },
+        IImgSimd::ArgbTo1555);
 }
 
 IMG_BODY(ArgbToRgb888) {
-    Walk<3, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-    }, ArgbToRgb888Rows);
+    Walk<3, 4>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        },
+        ArgbToRgb888Rows);
 }
 
 IMG_BODY(ArgbToRgb565) {
-    Walk<2, 4>(dst, dstPitch, src, srcPitch, size,
-               [](uint8_t *d, const uint8_t *s) { Store<uint16_t>(d, uint16_t(To565(Load<uint32_t>(s)))); }, IImgSimd::ArgbTo565);
+    Walk<2, 4>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) { Store<uint16_t>(d, uint16_t(To565(Load<uint32_t>(s)))); },
+        IImgSimd::ArgbTo565);
 }
 
 IMG_BODY(ArgbToRgb555) {
-    Walk<2, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
-        const uint32_t p = Load<uint32_t>(s);
-        Store<uint16_t>(d, uint16_t(Rule8To5((p >> 16) & 0xFF) << 10 | Rule8To5((p >> 8) & 0xFF) << 5 | Rule8To5(p & 0xFF)));
-    }, IImgSimd::ArgbTo555);
+    Walk<2, 4>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) {
+            const uint32_t p = Load<uint32_t>(s);
+            Store<uint16_t>(
+                d, uint16_t(Rule8To5((p >> 16) & 0xFF) << 10 | Rule8To5((p >> 8) & 0xFF) << 5 | Rule8To5(p & 0xFF)));
+        },
+        IImgSimd::ArgbTo555);
 }
 
 IMG_BODY(ArgbToAl88) {
@@ -263,8 +296,10 @@ IMG_BODY(ArgbToAl44) {
 
 // AL 8 and L 8 alike: the byte is the luminance; alpha is dropped.
 IMG_BODY(ArgbToLuminance8) {
-    Walk<1, 4>(dst, dstPitch, src, srcPitch, size,
-               [](uint8_t *d, const uint8_t *s) { d[0] = uint8_t(ImgLuminance(Load<uint32_t>(s))); }, IImgSimd::ArgbToLuminance);
+    Walk<1, 4>(
+        dst, dstPitch, src, srcPitch, size,
+        [](uint8_t *d, const uint8_t *s) { d[0] = uint8_t(ImgLuminance(Load<uint32_t>(s))); },
+        IImgSimd::ArgbToLuminance);
 }
 
 IMG_BODY(ArgbToA8) {
@@ -294,8 +329,8 @@ class CImgBodyConverter final : public CImgConverter {
 public:
     CImgBodyConverter(ImgFormat destination, ImgFormat source, uint32_t flags)
         : CImgConverter(destination, source, flags) {}
-    void Convert(uint8_t *dst, const uint32_t *dstPalette, const uint8_t *dstMap, uint32_t dstPitch,
-                 const uint8_t *src, const uint32_t *srcPalette, uint32_t srcPitch, ImgSize size) const override {
+    void Convert(uint8_t *dst, const uint32_t *dstPalette, const uint8_t *dstMap, uint32_t dstPitch, const uint8_t *src,
+                 const uint32_t *srcPalette, uint32_t srcPitch, ImgSize size) const override {
         Body(dst, dstPalette, dstMap, dstPitch, src, srcPalette, srcPitch, size);
     }
 };
@@ -310,15 +345,15 @@ void Add(ImgFormat destination, ImgFormat source, uint32_t flags = 0) {
 // The order is fixed; each number is the converter's place in it.
 void IImg::RegisterConverters() {
     // Same-format copies.
-    Add<Copy32>(kImgFmtArgb8888, kImgFmtArgb8888);       // 1
-    Add<Copy32>(kImgFmtXrgb8888, kImgFmtXrgb8888);       // 2
-    Add<Copy32>(kImgFmtR32F, kImgFmtR32F);               // 8
-    Add<CopyBlocks16>(kImgFmtDxt2, kImgFmtDxt2);         // 17
-    Add<CopyBlocks16>(kImgFmtDxt3, kImgFmtDxt3);         // 18
-    Add<CopyBlocks16>(kImgFmtDxt4, kImgFmtDxt4);         // 20
-    Add<CopyBlocks16>(kImgFmtDxt5, kImgFmtDxt5);         // 21
-    Add<CopyBlocks16>(kImgFmtDxtL, kImgFmtDxtL);         // 24
-    Add<CopyBlocks16>(kImgFmtDxtN, kImgFmtDxtN);         // 25
+    Add<Copy32>(kImgFmtArgb8888, kImgFmtArgb8888);  // 1
+    Add<Copy32>(kImgFmtXrgb8888, kImgFmtXrgb8888);  // 2
+    Add<Copy32>(kImgFmtR32F, kImgFmtR32F);          // 8
+    Add<CopyBlocks16>(kImgFmtDxt2, kImgFmtDxt2);    // 17
+    Add<CopyBlocks16>(kImgFmtDxt3, kImgFmtDxt3);    // 18
+    Add<CopyBlocks16>(kImgFmtDxt4, kImgFmtDxt4);    // 20
+    Add<CopyBlocks16>(kImgFmtDxt5, kImgFmtDxt5);    // 21
+    Add<CopyBlocks16>(kImgFmtDxtL, kImgFmtDxtL);    // 24
+    Add<CopyBlocks16>(kImgFmtDxtN, kImgFmtDxtN);    // 25
     // Into ARGB 8888.
     Add<Argb4444ToArgb>(kImgFmtArgb8888, kImgFmtArgb4444);  // 26
     Add<Argb1555ToArgb>(kImgFmtArgb8888, kImgFmtArgb1555);  // 27
@@ -334,19 +369,19 @@ void IImg::RegisterConverters() {
     Add<P8ToArgb>(kImgFmtArgb8888, kImgFmtP8);              // 37
     Add<Vu88ToArgb>(kImgFmtArgb8888, kImgFmtVu88);          // 38
     // From ARGB 8888.
-    Add<Copy32>(kImgFmtXrgb8888, kImgFmtArgb8888);            // 47: the pixel unchanged, alpha byte kept
-    Add<ArgbToArgb4444>(kImgFmtArgb4444, kImgFmtArgb8888);    // 48
-    Add<ArgbToArgb1555>(kImgFmtArgb1555, kImgFmtArgb8888);    // 49
-    Add<ArgbToRgb888>(kImgFmtRgb888, kImgFmtArgb8888);        // 50
-    Add<ArgbToRgb565>(kImgFmtRgb565, kImgFmtArgb8888);        // 51
-    Add<ArgbToRgb555>(kImgFmtRgb555, kImgFmtArgb8888);        // 52
-    Add<ArgbToAl88>(kImgFmtAl88, kImgFmtArgb8888);            // 53
-    Add<ArgbToAl44>(kImgFmtAl44, kImgFmtArgb8888);            // 54
-    Add<ArgbToLuminance8>(kImgFmtAl8, kImgFmtArgb8888);       // 55
-    Add<ArgbToLuminance8>(kImgFmtL8, kImgFmtArgb8888);        // 56
-    Add<ArgbToA8>(kImgFmtA8, kImgFmtArgb8888);                // 57
-    Add<ArgbToP8>(kImgFmtP8, kImgFmtArgb8888);                // 58
-    Add<ArgbToVu88>(kImgFmtVu88, kImgFmtArgb8888);            // 71
+    Add<Copy32>(kImgFmtXrgb8888, kImgFmtArgb8888);          // 47: the pixel unchanged, alpha byte kept
+    Add<ArgbToArgb4444>(kImgFmtArgb4444, kImgFmtArgb8888);  // 48
+    Add<ArgbToArgb1555>(kImgFmtArgb1555, kImgFmtArgb8888);  // 49
+    Add<ArgbToRgb888>(kImgFmtRgb888, kImgFmtArgb8888);      // 50
+    Add<ArgbToRgb565>(kImgFmtRgb565, kImgFmtArgb8888);      // 51
+    Add<ArgbToRgb555>(kImgFmtRgb555, kImgFmtArgb8888);      // 52
+    Add<ArgbToAl88>(kImgFmtAl88, kImgFmtArgb8888);          // 53
+    Add<ArgbToAl44>(kImgFmtAl44, kImgFmtArgb8888);          // 54
+    Add<ArgbToLuminance8>(kImgFmtAl8, kImgFmtArgb8888);     // 55
+    Add<ArgbToLuminance8>(kImgFmtL8, kImgFmtArgb8888);      // 56
+    Add<ArgbToA8>(kImgFmtA8, kImgFmtArgb8888);              // 57
+    Add<ArgbToP8>(kImgFmtP8, kImgFmtArgb8888);              // 58
+    Add<ArgbToVu88>(kImgFmtVu88, kImgFmtArgb8888);          // 71
     // Same format with flags.
     Add<CopyBlocks16>(kImgFmtDxtL, kImgFmtDxtL, IMG_BLT_BLEND);  // 121: blending DXTL copies
 }

@@ -89,11 +89,12 @@ inline uint32_t ArgbTo1555(uint8_t *d, const uint8_t *s, uint32_t n) {
 inline __m128i Pack4444(__m128i p) {
     const __m128i nib = _mm_set1_epi32(0x0F0F0F0F);
     const __m128i y = _mm_and_si128(
-        _mm_srli_epi32(_mm_add_epi32(_mm_sub_epi32(p, _mm_and_si128(_mm_srli_epi32(p, 4), nib)), _mm_set1_epi32(0x08080808)),
-                       4),
+        _mm_srli_epi32(
+            _mm_add_epi32(_mm_sub_epi32(p, _mm_and_si128(_mm_srli_epi32(p, 4), nib)), _mm_set1_epi32(0x08080808)), 4),
         nib);
     const __m128i z = _mm_or_si128(y, _mm_srli_epi32(y, 4));  // bytes 0 and 2: gb and ar
-    const __m128i w = _mm_or_si128(_mm_and_si128(z, _mm_set1_epi32(0xFF)), _mm_and_si128(_mm_srli_epi32(z, 8), _mm_set1_epi32(0xFF00)));
+    const __m128i w = _mm_or_si128(_mm_and_si128(z, _mm_set1_epi32(0xFF)),
+                                   _mm_and_si128(_mm_srli_epi32(z, 8), _mm_set1_epi32(0xFF00)));
     return _mm_srai_epi32(_mm_slli_epi32(w, 16), 16);  // signed, so the pack below is exact
 }
 
@@ -242,18 +243,42 @@ inline uint32_t ArgbToRgb888(uint8_t *d, const uint8_t *s, uint32_t n) {
 
 #else
 
-inline uint32_t ArgbTo565(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t ArgbTo555(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t ArgbTo1555(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t ArgbTo4444(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t ArgbToLuminance(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t Rgb565ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t Rgb555ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t Argb1555ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t Argb4444ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t Rgb888ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t L8ToArgb(uint8_t *, const uint8_t *, uint32_t) { return 0; }
-inline uint32_t ArgbToRgb888(uint8_t *, const uint8_t *, uint32_t) { return 0; }
+inline uint32_t ArgbTo565(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t ArgbTo555(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t ArgbTo1555(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t ArgbTo4444(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t ArgbToLuminance(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t Rgb565ToArgb(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t Rgb555ToArgb(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t Argb1555ToArgb(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t Argb4444ToArgb(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t Rgb888ToArgb(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t L8ToArgb(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t ArgbToRgb888(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
 
 #endif
 

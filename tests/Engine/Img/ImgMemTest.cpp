@@ -102,7 +102,8 @@ TEST(ImgMem, LaysOutLevelsSmallestFirstAfterTheTable) {
         {kImgFmtArgb8888, 4, 4, 0, false, 12, {12 * P + 20, 12 * P + 4, 12 * P}, 12 * P + 84},
         {kImgFmtP8, 4, 4, 0, true, 12, {12 * P + 1024 + 8, 12 * P + 1024 + 4, 12 * P + 1024}, 12 * P + 1024 + 24},
         {kImgFmtArgb8888, 256, 256, 1, false, 12, {12 * P}, 12 * P + 262144},
-        {kImgFmtRgb888, 3, 1, 0, false, 12, {12 * P + 8, 12 * P + 4, 12 * P}, 12 * P + 8 + 12},  // 9 bytes round up to 12
+        {kImgFmtRgb888, 3, 1, 0, false, 12, {12 * P + 8, 12 * P + 4, 12 * P}, 12 * P + 8 + 12},  // 9 bytes round up to
+                                                                                                 // 12
     };
     for (const auto &r : rows) {
         uint32_t *palette = nullptr;
@@ -314,8 +315,8 @@ TEST(ImgMem, EveryImageHandedOutIsValid) {
                 const uint32_t hasPalette = palette != nullptr;
                 ASSERT_TRUE(ImgIsValid(image, f, s, levels, hasPalette)) << f << " " << s.width << "x" << s.height;
                 if (!hasPalette) {
-                    for (const ImgSize &t : {ImgSize{s.width * 2, s.height * 2}, ImgSize{s.width / 2 ? s.width / 2 : 1,
-                                                                                          s.height / 2 ? s.height / 2 : 1}}) {
+                    for (const ImgSize &t : {ImgSize{s.width * 2, s.height * 2},
+                                             ImgSize{s.width / 2 ? s.width / 2 : 1, s.height / 2 ? s.height / 2 : 1}}) {
                         const uint32_t to = levels ? levels + (t.width > s.width ? 1 : 0) : 0;
                         image = ImgSetLevelCount(image, f, t, to);
                         ASSERT_TRUE(ImgIsValid(image, f, t, to, 0)) << f << " to " << t.width << "x" << t.height;
