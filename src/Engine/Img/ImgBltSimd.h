@@ -86,22 +86,21 @@ inline uint32_t ArgbTo1555(uint8_t *d, const uint8_t *s, uint32_t n) {
 
 // All four channels of a pixel reduce at once: x - x / 16 + 8 never borrows
 // from or carries into the next byte, so the byte rule runs in 32-bit lanes.
+// Each 16-bit lane then folds its high nibble next to its low one (green
+// beside blue, alpha beside red), and the low bytes are the 4444 pixels.
 inline __m128i Pack4444(__m128i p) {
     const __m128i nib = _mm_set1_epi32(0x0F0F0F0F);
     const __m128i y = _mm_and_si128(
         _mm_srli_epi32(
             _mm_add_epi32(_mm_sub_epi32(p, _mm_and_si128(_mm_srli_epi32(p, 4), nib)), _mm_set1_epi32(0x08080808)), 4),
         nib);
-    const __m128i z = _mm_or_si128(y, _mm_srli_epi32(y, 4));  // bytes 0 and 2: gb and ar
-    const __m128i w = _mm_or_si128(_mm_and_si128(z, _mm_set1_epi32(0xFF)),
-                                   _mm_and_si128(_mm_srli_epi32(z, 8), _mm_set1_epi32(0xFF00)));
-    return _mm_srai_epi32(_mm_slli_epi32(w, 16), 16);  // signed, so the pack below is exact
+    return _mm_and_si128(_mm_or_si128(y, _mm_srli_epi16(y, 4)), _mm_set1_epi16(0xFF));
 }
 
 inline uint32_t ArgbTo4444(uint8_t *d, const uint8_t *s, uint32_t n) {
     uint32_t x = 0;
     for (; x + 8 <= n; x += 8)
-        Save(d + 2 * x, _mm_packs_epi32(Pack4444(Load(s + 4 * x)), Pack4444(Load(s + 4 * x + 16))));
+        Save(d + 2 * x, _mm_packus_epi16(Pack4444(Load(s + 4 * x)), Pack4444(Load(s + 4 * x + 16))));
     return x;
 }
 
