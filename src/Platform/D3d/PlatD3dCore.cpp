@@ -64,13 +64,17 @@ CPlatD3dCore::~CPlatD3dCore() { m_parent->Release(); }
 
 bool CPlatD3dCore::OwnThread() const { return m_thread == &t_threadToken; }
 
-void CPlatD3dCore::Track(CObject *object) { m_objects.push_back(object); }
+void CPlatD3dCore::Track(CObject *object) {
+    m_objects.push_back(object);
+    object->Count();
+}
 
 void CPlatD3dCore::Reclaim(CObject *object) {
     if (object->m_dead)
         return;
     object->FreeMemory();
     object->m_dead = true;
+    object->Uncount();
     RefundVram(object->m_vram);
     object->m_vram = 0;
 }

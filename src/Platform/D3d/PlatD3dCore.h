@@ -117,17 +117,20 @@ class CObject {
     uint32_t PublicRelease();
     void Hold() { ++m_holds; }
     void Drop();
-    bool Usable(const CPlatD3dCore *core) const { return m_core == core && !m_dead && m_refs > 0; }
+    bool Usable(const CPlatD3dCore *core) const { return m_core && m_core == core && !m_dead && m_refs > 0; }
     virtual void FreeMemory() = 0;  // frees the resource memory, keeps the shell
     virtual D3DPOOL Pool() const = 0;
     virtual bool AnyLocked() const = 0;
     virtual const char *Describe() const = 0;
+    void Count();
+    void Uncount();
 
     CPlatD3dCore *m_core;
     Kind m_kind;
     uint32_t m_refs = 1;
     uint32_t m_holds = 0;
     bool m_dead = false;
+    bool m_counted = false;  // in the live count (tracked by a device, not yet dead)
     uint64_t m_vram = 0;  // bytes counted against the video memory
 };
 

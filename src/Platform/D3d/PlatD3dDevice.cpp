@@ -310,13 +310,17 @@ class CDevice8 final : public IDirect3DDevice8 {
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD *value) override {
         uint32_t sampler = SamplerOf(type);
         VD_D3D8("GetTextureStageState", false,
-                sampler ? m_core.GetSamplerState(stage, sampler, value) : m_core.GetStageState(stage, type, value),
+                type > D3DTSS_RESULTARG ? Refuse("GetTextureStageState: state %u unknown", type)
+                : sampler               ? m_core.GetSamplerState(stage, sampler, value)
+                                        : m_core.GetStageState(stage, type, value),
                 stage, type, P(value));
     }
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
         uint32_t sampler = SamplerOf(type);
         VD_D3D8("SetTextureStageState", false,
-                sampler ? m_core.SetSamplerState(stage, sampler, value) : m_core.SetStageState(stage, type, value),
+                type > D3DTSS_RESULTARG ? Refuse("SetTextureStageState: state %u unknown", type)
+                : sampler               ? m_core.SetSamplerState(stage, sampler, value)
+                                        : m_core.SetStageState(stage, type, value),
                 stage, type, value);
     }
     HRESULT ValidateDevice(DWORD *passes) override {

@@ -51,8 +51,22 @@ HRESULT LockImage(Image *image, D3DLOCKED_RECT *locked, const RECT *rect, const 
 
 }  // namespace
 
-CObject::CObject(CPlatD3dCore *core, Kind kind) : m_core(core), m_kind(kind) { ++g_live; }
-CObject::~CObject() { --g_live; }
+CObject::CObject(CPlatD3dCore *core, Kind kind) : m_core(core), m_kind(kind) {}
+CObject::~CObject() { Uncount(); }
+
+void CObject::Count() {
+    if (!m_counted) {
+        m_counted = true;
+        ++g_live;
+    }
+}
+
+void CObject::Uncount() {
+    if (m_counted) {
+        m_counted = false;
+        --g_live;
+    }
+}
 
 uint32_t CObject::PublicRelease() {
     if (m_refs == 0) {
