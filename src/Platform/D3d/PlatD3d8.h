@@ -390,5 +390,11 @@ void PlatD3dInjectClear();
 void PlatD3dLoseDevice(IDirect3DDevice8 *device, uint32_t lostAnswers = 1);
 // The bytes of default-pool memory the device holds now.
 uint64_t PlatD3dVideoMemoryUsed(IDirect3DDevice8 *device);
-// How many objects (resources, surfaces, the device) are alive process-wide.
+// How many resources and stand-alone surfaces are alive process-wide.
 int PlatD3dLiveObjects();
+// Shader creation over token arrays of a stated size (the published calls
+// read to the end token): nothing beyond count tokens is read. The fuzz
+// target and the tests use them; the device's own calls go through them.
+HRESULT PlatD3dCreateVertexShaderSized(IDirect3DDevice8 *device, const DWORD *declaration, size_t declarationCount,
+                                       const DWORD *function, size_t functionCount, DWORD *handle, DWORD usage);
+HRESULT PlatD3dCreatePixelShaderSized(IDirect3DDevice8 *device, const DWORD *function, size_t count, DWORD *handle);

@@ -686,3 +686,22 @@ uint64_t PlatD3dVideoMemoryUsed(IDirect3DDevice8 *device) {
 }
 
 int PlatD3dLiveObjects() { return IPlatD3d::LiveObjects(); }
+
+HRESULT PlatD3dCreateVertexShaderSized(IDirect3DDevice8 *device, const DWORD *declaration, size_t declarationCount,
+                                       const DWORD *function, size_t functionCount, DWORD *handle, DWORD usage) {
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    CPlatD3dCore &core = static_cast<CDevice8 *>(device)->m_core;
+    if (!core.OwnThread())
+        return WrongThread("CreateVertexShader");
+    return core.CreateVertexShader(declaration, declarationCount, function, functionCount, handle, usage);
+}
+
+HRESULT PlatD3dCreatePixelShaderSized(IDirect3DDevice8 *device, const DWORD *function, size_t count, DWORD *handle) {
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    CPlatD3dCore &core = static_cast<CDevice8 *>(device)->m_core;
+    if (!core.OwnThread())
+        return WrongThread("CreatePixelShader");
+    return core.CreatePixelShader(function, count, handle);
+}
