@@ -11,10 +11,8 @@
 using namespace IPlatD3d;
 
 namespace {
-thread_local char t_threadToken;
-
-bool ValidRenderState(uint32_t s) {
-    static const uint8_t kValid[] = {7,  8,  9,  10, 14, 15, 16, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 34,
+constexpr bool ListedRenderState(uint32_t s) {
+    constexpr uint8_t kValid[] = {7,  8,  9,  10, 14, 15, 16, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 34,
                                      35, 36, 37, 38, 40, 47, 48, 52, 53, 54, 55, 56, 57, 58, 59, 60};
     if (s >= 128 && s <= 137)
         return true;
@@ -25,6 +23,17 @@ bool ValidRenderState(uint32_t s) {
             return true;
     return false;
 }
+
+// One bit per render state number the interface knows.
+struct RenderStateTable {
+    uint64_t bits[4] = {};
+    constexpr RenderStateTable() {
+        for (uint32_t s = 0; s < 256; ++s)
+            if (ListedRenderState(s))
+                bits[s >> 6] |= uint64_t(1) << (s & 63);
+    }
+};
+constexpr RenderStateTable kRenderStates;
 
 DWORD FloatBits(float f) {
     DWORD d;
@@ -53,6 +62,15 @@ bool IsPow2(uint32_t v) { return v && !(v & (v - 1)); }
 
 }  // namespace
 
+__thread char IPlatD3d::t_threadToken;
+
+const uint64_t IPlatD3d::g_renderStateBits[4] = {kRenderStates.bits[0], kRenderStates.bits[1],
+                                                 kRenderStates.bits[2], kRenderStates.bits[3]};
+
+HRESULT CPlatD3dCore::RefuseState(const char *call, uint32_t stage, uint32_t state) {
+    return Refuse("%s: stage %u state %u unknown", call, stage, state);
+}
+
 CPlatD3dCore::CPlatD3dCore(IDirect3DDevice8 *face, IDirect3D8 *parent, const Adapter &adapter, DWORD behaviour)
     : m_face(face), m_parent(parent), m_adapter(adapter), m_behaviour(behaviour), m_thread(&t_threadToken) {
     m_parent->AddRef();
@@ -62,7 +80,6 @@ CPlatD3dCore::CPlatD3dCore(IDirect3DDevice8 *face, IDirect3D8 *parent, const Ada
 
 CPlatD3dCore::~CPlatD3dCore() { m_parent->Release(); }
 
-bool CPlatD3dCore::OwnThread() const { return m_thread == &t_threadToken; }
 
 void CPlatD3dCore::Track(CObject *object) {
     m_objects.push_back(object);
@@ -213,17 +230,6 @@ HRESULT CPlatD3dCore::Init(D3DPRESENT_PARAMETERS *params, PlatWindow *focus) {
     return D3D_OK;
 }
 
-template <class T>
-void CPlatD3dCore::Bind(T *&slot, T *object) {
-    if (slot == object)
-        return;
-    if (object)
-        object->Hold();
-    T *old = slot;
-    slot = object;
-    if (old)
-        old->Drop();
-}
 
 void CPlatD3dCore::UnbindAll() {
     for (auto &t : m_textures)
@@ -719,26 +725,14 @@ HRESULT CPlatD3dCore::SetRenderTarget(CSurface *target, CSurface *depth, bool ke
 // ---------------------------------------------------------------------------
 // State.
 // ---------------------------------------------------------------------------
-HRESULT CPlatD3dCore::SetRenderState(uint32_t state, DWORD value) {
-    if (state >= 256 || !ValidRenderState(state))
-        return Refuse("SetRenderState: unknown state %u", state);
-    m_renderStates[state] = value;
-    return D3D_OK;
-}
 
 HRESULT CPlatD3dCore::GetRenderState(uint32_t state, DWORD *value) {
-    if (state >= 256 || !ValidRenderState(state) || !value)
+    if (!KnownRenderState(state) || !value)
         return Refuse("GetRenderState: unknown state %u", state);
     *value = m_renderStates[state];
     return D3D_OK;
 }
 
-HRESULT CPlatD3dCore::SetStageState(DWORD stage, uint32_t state, DWORD value) {
-    if (stage >= kStages || state == 0 || state >= kStageStates || state == 12)
-        return Refuse("SetTextureStageState: stage %u state %u unknown", stage, state);
-    m_stageStates[stage][state] = value;
-    return D3D_OK;
-}
 
 HRESULT CPlatD3dCore::GetStageState(DWORD stage, uint32_t state, DWORD *value) {
     if (stage >= kStages || state == 0 || state >= kStageStates || state == 12 || !value)
@@ -747,12 +741,6 @@ HRESULT CPlatD3dCore::GetStageState(DWORD stage, uint32_t state, DWORD *value) {
     return D3D_OK;
 }
 
-HRESULT CPlatD3dCore::SetSamplerState(DWORD sampler, uint32_t state, DWORD value) {
-    if (sampler >= kStages || state == 0 || state >= kSamplerStates)
-        return Refuse("sampler %u state %u unknown", sampler, state);
-    m_samplerStates[sampler][state] = value;
-    return D3D_OK;
-}
 
 HRESULT CPlatD3dCore::GetSamplerState(DWORD sampler, uint32_t state, DWORD *value) {
     if (sampler >= kStages || state == 0 || state >= kSamplerStates || !value)
@@ -887,13 +875,10 @@ HRESULT CPlatD3dCore::GetClipPlane(DWORD index, float *plane) {
     return D3D_OK;
 }
 
-HRESULT CPlatD3dCore::SetTexture(DWORD stage, CTextureData *texture) {
+HRESULT CPlatD3dCore::RefuseTexture(DWORD stage) {
     if (stage >= kStages)
         return Refuse("SetTexture: stage %u beyond 7", stage);
-    if (texture && !texture->Usable(this))
-        return Refuse("SetTexture: released or foreign texture");
-    Bind(m_textures[stage], texture);
-    return D3D_OK;
+    return Refuse("SetTexture: released or foreign texture");
 }
 
 HRESULT CPlatD3dCore::SetStreamSource(UINT stream, CBufferData *buffer, UINT stride) {

@@ -20,6 +20,11 @@ class CPlatD3dCore;
 
 namespace IPlatD3d {
 
+// The owning thread is told by the address of a per-thread byte.
+extern __thread char t_threadToken;
+// One bit per render state number the interface knows.
+extern const uint64_t g_renderStateBits[4];
+
 // Refusal log and hooks ------------------------------------------------------
 void Log(const char *format, ...) __attribute__((format(printf, 1, 2)));
 HRESULT Refuse(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -116,7 +121,11 @@ class CObject {
     uint32_t PublicAddRef() { return ++m_refs; }
     uint32_t PublicRelease();
     void Hold() { ++m_holds; }
-    void Drop();
+    void Drop() {
+        if (m_holds > 0 && --m_holds == 0 && m_refs == 0)
+            Unheld();
+    }
+    void Unheld();  // the last hold went and no reference is left
     bool Usable(const CPlatD3dCore *core) const { return m_core && m_core == core && !m_dead && m_refs > 0; }
     virtual void FreeMemory() = 0;  // frees the resource memory, keeps the shell
     virtual D3DPOOL Pool() const = 0;
@@ -278,7 +287,7 @@ class CPlatD3dCore {
     HRESULT Init(D3DPRESENT_PARAMETERS *params, PlatWindow *focus);
     void Shutdown();  // the device's last reference went
 
-    bool OwnThread() const;
+    bool OwnThread() const { return m_thread == &IPlatD3d::t_threadToken; }
     IDirect3DDevice8 *Face() const { return m_face; }
     IDirect3D8 *Parent() const { return m_parent; }
     const Adapter &AdapterInfo() const { return m_adapter; }
@@ -314,11 +323,27 @@ class CPlatD3dCore {
     IPlatD3d::CSurface *DepthSurface() const { return m_depth; }
 
     // State.
-    HRESULT SetRenderState(uint32_t state, DWORD value);
+    // The hot setters are inline: they are most of a frame's calls.
+    HRESULT SetRenderState(uint32_t state, DWORD value) {
+        if (!KnownRenderState(state))
+            return RefuseState("SetRenderState", 0, state);
+        m_renderStates[state] = value;
+        return D3D_OK;
+    }
     HRESULT GetRenderState(uint32_t state, DWORD *value);
-    HRESULT SetStageState(DWORD stage, uint32_t state, DWORD value);
+    HRESULT SetStageState(DWORD stage, uint32_t state, DWORD value) {
+        if (stage >= IPlatD3d::kStages || state == 0 || state >= IPlatD3d::kStageStates || state == 12)
+            return RefuseState("SetTextureStageState", stage, state);
+        m_stageStates[stage][state] = value;
+        return D3D_OK;
+    }
     HRESULT GetStageState(DWORD stage, uint32_t state, DWORD *value);
-    HRESULT SetSamplerState(DWORD sampler, uint32_t state, DWORD value);
+    HRESULT SetSamplerState(DWORD sampler, uint32_t state, DWORD value) {
+        if (sampler >= IPlatD3d::kStages || state == 0 || state >= IPlatD3d::kSamplerStates)
+            return RefuseState("SetSamplerState", sampler, state);
+        m_samplerStates[sampler][state] = value;
+        return D3D_OK;
+    }
     HRESULT GetSamplerState(DWORD sampler, uint32_t state, DWORD *value);
     HRESULT SetTransform(uint32_t state, const D3DMATRIX *matrix);
     HRESULT GetTransform(uint32_t state, D3DMATRIX *matrix);
@@ -332,7 +357,12 @@ class CPlatD3dCore {
     HRESULT GetLightEnable(DWORD index, BOOL *enable);
     HRESULT SetClipPlane(DWORD index, const float *plane);
     HRESULT GetClipPlane(DWORD index, float *plane);
-    HRESULT SetTexture(DWORD stage, IPlatD3d::CTextureData *texture);
+    HRESULT SetTexture(DWORD stage, IPlatD3d::CTextureData *texture) {
+        if (stage >= IPlatD3d::kStages || (texture && !texture->Usable(this)))
+            return RefuseTexture(stage);
+        Bind(m_textures[stage], texture);
+        return D3D_OK;
+    }
     IPlatD3d::CTextureData *Texture(DWORD stage) const { return stage < IPlatD3d::kStages ? m_textures[stage] : nullptr; }
     HRESULT SetStreamSource(UINT stream, IPlatD3d::CBufferData *buffer, UINT stride);
     HRESULT GetStreamSource(UINT stream, IPlatD3d::CBufferData **out, UINT *stride);
@@ -369,6 +399,11 @@ class CPlatD3dCore {
     D3DDISPLAYMODE m_mode{};
 
   private:
+    static bool KnownRenderState(uint32_t state) {
+        return state < 256 && (IPlatD3d::g_renderStateBits[state >> 6] >> (state & 63) & 1);
+    }
+    static HRESULT RefuseTexture(DWORD stage);
+    static HRESULT RefuseState(const char *call, uint32_t stage, uint32_t state);
     void DefaultState();
     HRESULT MakeImplicitSurfaces();
     void DropImplicitSurfaces();
@@ -378,8 +413,18 @@ class CPlatD3dCore {
     HRESULT CheckDrawCommon(const char *call);
     HRESULT CheckStreams(const char *call, uint64_t firstVertex, uint64_t vertexCount);
     HRESULT CheckParams(D3DPRESENT_PARAMETERS *params, PlatWindow *focus);
+    // A binding holds its object, so a released object lives while bound.
     template <class T>
-    void Bind(T *&slot, T *object);
+    void Bind(T *&slot, T *object) {
+        if (slot == object)
+            return;
+        if (object)
+            object->Hold();
+        T *old = slot;
+        slot = object;
+        if (old)
+            old->Drop();
+    }
 
     IDirect3DDevice8 *m_face;
     IDirect3D8 *m_parent;

@@ -23,22 +23,14 @@ const IID IID_IDirect3DIndexBuffer8 = {0x0E689C9A, 0x053D, 0x44A0, {0x9D, 0x92, 
 
 namespace {
 
-// Direct3D 8 stage states that the core keeps as sampler states.
-uint32_t SamplerOf(uint32_t stageState) {
-    switch (stageState) {
-    case D3DTSS_ADDRESSU: return kSampAddressU;
-    case D3DTSS_ADDRESSV: return kSampAddressV;
-    case D3DTSS_BORDERCOLOR: return kSampBorderColor;
-    case D3DTSS_MAGFILTER: return kSampMagFilter;
-    case D3DTSS_MINFILTER: return kSampMinFilter;
-    case D3DTSS_MIPFILTER: return kSampMipFilter;
-    case D3DTSS_MIPMAPLODBIAS: return kSampMipLodBias;
-    case D3DTSS_MAXMIPLEVEL: return kSampMaxMipLevel;
-    case D3DTSS_MAXANISOTROPY: return kSampMaxAnisotropy;
-    case D3DTSS_ADDRESSW: return kSampAddressW;
-    default: return 0;
-    }
-}
+// Direct3D 8 stage states that the core keeps as sampler states: the
+// sampler state for each stage-state number up to RESULTARG, 0 for the
+// states that stay with the stage.
+constexpr uint8_t kSamplerOf[D3DTSS_RESULTARG + 1] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    kSampAddressU, kSampAddressV, kSampBorderColor, kSampMagFilter, kSampMinFilter, kSampMipFilter,
+    kSampMipLodBias, kSampMaxMipLevel, kSampMaxAnisotropy, 0, 0, 0, kSampAddressW, 0, 0, 0};
+uint32_t SamplerOf(uint32_t stageState) { return stageState <= D3DTSS_RESULTARG ? kSamplerOf[stageState] : 0; }
 
 HRESULT WrongThread(const char *call) {
     return Refuse("%s: called from a thread that does not own the device", call);

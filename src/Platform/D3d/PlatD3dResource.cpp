@@ -83,13 +83,11 @@ uint32_t CObject::PublicRelease() {
     return left;
 }
 
-void CObject::Drop() {
-    if (m_holds > 0 && --m_holds == 0 && m_refs == 0) {
-        if (m_core)
-            m_core->Reclaim(this);
-        else
-            delete this;
-    }
+void CObject::Unheld() {
+    if (m_core)
+        m_core->Reclaim(this);
+    else
+        delete this;
 }
 
 void Dirty::Add(const RECT &r) {
