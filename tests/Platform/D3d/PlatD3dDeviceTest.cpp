@@ -446,3 +446,40 @@ TEST_F(D3dDevice, CreateDeviceChecksItsParameters) {
     EXPECT_EQ(p.BackBufferCount, 1u);
     device->Release();
 }
+
+TEST_F(D3dDevice, StoredStateReadsBack) {
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(m_device->GetDisplayMode(&mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 1024u);  // windowed: the desktop's mode
+    EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+    D3DMATERIAL8 material{};
+    material.Diffuse = {1, 1, 1, 1};
+    material.Power = 8;
+    ASSERT_EQ(m_device->SetMaterial(&material), D3D_OK);
+    D3DMATERIAL8 back{};
+    ASSERT_EQ(m_device->GetMaterial(&back), D3D_OK);
+    EXPECT_EQ(back.Power, 8.0f);
+    const float plane[4] = {0, 1, 0, -2};
+    ASSERT_EQ(m_device->SetClipPlane(5, plane), D3D_OK);
+    float read[4] = {};
+    ASSERT_EQ(m_device->GetClipPlane(5, read), D3D_OK);
+    EXPECT_EQ(read[3], -2.0f);
+    // A light enabled before it was set is the default directional light.
+    ASSERT_EQ(m_device->LightEnable(7, 1), D3D_OK);
+    D3DLIGHT8 light{};
+    ASSERT_EQ(m_device->GetLight(7, &light), D3D_OK);
+    EXPECT_EQ(light.Type, D3DLIGHT_DIRECTIONAL);
+    EXPECT_EQ(light.Direction.z, 1.0f);
+    BOOL on = 0;
+    ASSERT_EQ(m_device->GetLightEnable(7, &on), D3D_OK);
+    EXPECT_EQ(on, 1);
+    IDirect3D8 *parent = nullptr;
+    ASSERT_EQ(m_device->GetDirect3D(&parent), D3D_OK);
+    EXPECT_EQ(parent, m_d3d);
+    parent->Release();
+    IDirect3DDevice8 *same = nullptr;
+    ASSERT_EQ(m_device->QueryInterface(IID_IDirect3DDevice8, reinterpret_cast<void **>(&same)), S_OK);
+    EXPECT_EQ(same->Release(), 1u);
+    void *other = nullptr;
+    EXPECT_EQ(m_device->QueryInterface(IID_IDirect3DTexture8, &other), E_NOINTERFACE);
+}

@@ -63,6 +63,14 @@ class D3dInject : public D3dTest {
         float c[4] = {};
         m_device->GetVertexShaderConstant(0, c, 1);
         add(uint64_t(c[0]));
+        D3DMATERIAL8 mat{};
+        m_device->GetMaterial(&mat);
+        add(uint64_t(mat.Power));
+        float plane[4] = {};
+        m_device->GetClipPlane(0, plane);
+        add(uint64_t(plane[0]));
+        m_device->GetPixelShaderConstant(0, c, 1);
+        add(uint64_t(c[0]));
         D3DMATRIX m{};
         m_device->GetTransform(D3DTS_VIEW, &m);
         add(uint64_t(m.m[0][0]));
@@ -131,6 +139,20 @@ TEST_F(D3dInject, InjectedResultsReachTheCallerAndChangeNothing) {
         {"SetLight", [&] { return m_device->SetLight(0, &light); }},
         {"LightEnable", [&] { return m_device->LightEnable(0, 1); }},
         {"SetViewport", [&] { return m_device->SetViewport(&view); }},
+        {"SetMaterial", [&] {
+             D3DMATERIAL8 mat{};
+             mat.Power = 3;
+             return m_device->SetMaterial(&mat); }},
+        {"SetClipPlane", [&] { return m_device->SetClipPlane(0, one); }},
+        {"SetPixelShaderConstant", [&] { return m_device->SetPixelShaderConstant(0, one, 1); }},
+        {"GetDisplayMode", [&] { D3DDISPLAYMODE mode; return m_device->GetDisplayMode(&mode); }},
+        {"DrawPrimitive", [&] { return m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1); }},
+        {"DrawIndexedPrimitive", [&] { return m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1); }},
+        {"EndScene", [&] { return m_device->EndScene(); }},
+        {"SetPixelShader", [&] { return m_device->SetPixelShader(0); }},
+        {"AddDirtyRect", [&] { return m_system->AddDirtyRect(nullptr); }},
+        {"GetSurfaceLevel", [&] { return m_texture->GetSurfaceLevel(0, &newSurface); }},
+        {"Unlock", [&] { return m_vb->Unlock(); }},
         {"SetVertexShader", [&] { return m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE); }},
         {"SetVertexShaderConstant", [&] { return m_device->SetVertexShaderConstant(0, one, 1); }},
         {"CreateVertexShader", [&] { return m_device->CreateVertexShader(decl, nullptr, &handle, 0); }},
