@@ -595,8 +595,13 @@ HRESULT CPlatD3dCore::Reset(D3DPRESENT_PARAMETERS *params) {
     m_params = copy;
     hr = MakeImplicitSurfaces();
     if (FAILED(hr)) {
-        // The device stays lost until a Reset succeeds.
+        // The device stays lost until a Reset succeeds; the old surfaces
+        // fit where they were, so the device keeps a target meanwhile.
         m_params = old;
+        m_mode = oldMode;
+        if (FAILED(MakeImplicitSurfaces()))
+            Log("Reset: the previous back buffer could not be made again");
+        DefaultState();
         m_lost = 2;
         return hr;
     }
@@ -607,8 +612,8 @@ HRESULT CPlatD3dCore::Reset(D3DPRESENT_PARAMETERS *params) {
 }
 
 HRESULT CPlatD3dCore::GetBackBuffer(UINT index, CSurface **out) {
-    if (!out)
-        return Refuse("GetBackBuffer: no output");
+    if (!out || !m_backBuffer)
+        return Refuse("GetBackBuffer: no output or no back buffer");
     if (index >= m_params.BackBufferCount)
         return Refuse("GetBackBuffer: index %u beyond %u back buffers", index, m_params.BackBufferCount);
     m_backBuffer->PublicAddRef();
@@ -642,7 +647,7 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
         return Refuse("Clear: the depth surface has no stencil");
     if (!(z >= 0.0f && z <= 1.0f))
         return Refuse("Clear: depth %g outside 0..1", double(z));
-    if (m_lost)
+    if (m_lost || !m_target)
         return D3D_OK;
     RECT view{int32_t(m_viewport.X), int32_t(m_viewport.Y), int32_t(m_viewport.X + m_viewport.Width),
               int32_t(m_viewport.Y + m_viewport.Height)};
@@ -776,8 +781,8 @@ HRESULT CPlatD3dCore::GetTransform(uint32_t state, D3DMATRIX *matrix) {
 }
 
 HRESULT CPlatD3dCore::SetViewport(const D3DVIEWPORT8 *v) {
-    if (!v)
-        return Refuse("SetViewport: no viewport");
+    if (!v || !m_target)
+        return Refuse("SetViewport: no viewport or no render target");
     const LevelLayout &t = m_target->image->layout;
     if (uint64_t(v->X) + v->Width > t.width || uint64_t(v->Y) + v->Height > t.height || v->Width == 0 ||
         v->Height == 0)

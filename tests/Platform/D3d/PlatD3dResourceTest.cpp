@@ -288,4 +288,18 @@ TEST_F(D3dResource, DefaultPoolCountsAgainstVideoMemory) {
     ASSERT_EQ(m_device->CreateVertexBuffer(8u << 20, 0, 0, D3DPOOL_SYSTEMMEM, &vb), D3D_OK);
     vb->Release();
     managed->Release();
+
+    // A reset whose back buffer does not fit leaves the device waiting for a
+    // reset that does, with the old surfaces still there.
+    D3DPRESENT_PARAMETERS p = WindowedParams();
+    p.BackBufferWidth = 1900;
+    p.BackBufferHeight = 1000;
+    EXPECT_EQ(m_device->Reset(&p), D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    D3DVIEWPORT8 view{0, 0, 640, 480, 0, 1};
+    EXPECT_EQ(m_device->SetViewport(&view), D3D_OK);
+    EXPECT_EQ(PlatD3dVideoMemoryUsed(m_device), implicit);
+    p = WindowedParams();
+    EXPECT_EQ(m_device->Reset(&p), D3D_OK);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
 }
