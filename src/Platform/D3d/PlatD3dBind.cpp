@@ -40,15 +40,7 @@ class TRefCounted : public Base {
 class CDirectDraw7 final : public TRefCounted<IDirectDraw7> {
   public:
     HRESULT QueryInterface(const IID &iid, void **out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IDirectDraw7 || iid == IID_IUnknown) {
-            AddRef();
-            *out = static_cast<IDirectDraw7 *>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwn(static_cast<IDirectDraw7 *>(this), IID_IDirectDraw7, iid, out);
     }
     HRESULT GetAvailableVidMem(DDSCAPS2 *caps, DWORD *total, DWORD *free) override {
         if (!caps || (!total && !free))
@@ -130,15 +122,7 @@ class CDiagContainer final : public TRefCounted<IDxDiagContainer> {
   public:
     explicit CDiagContainer(Node node) : m_node(std::move(node)) {}
     HRESULT QueryInterface(const IID &iid, void **out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IDxDiagContainer || iid == IID_IUnknown) {
-            AddRef();
-            *out = static_cast<IDxDiagContainer *>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwn(static_cast<IDxDiagContainer *>(this), IID_IDxDiagContainer, iid, out);
     }
     HRESULT GetNumberOfChildContainers(DWORD *count) override {
         if (!count)
@@ -210,15 +194,7 @@ class CDiagContainer final : public TRefCounted<IDxDiagContainer> {
 class CDiagProvider final : public TRefCounted<IDxDiagProvider> {
   public:
     HRESULT QueryInterface(const IID &iid, void **out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IDxDiagProvider || iid == IID_IUnknown) {
-            AddRef();
-            *out = static_cast<IDxDiagProvider *>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwn(static_cast<IDxDiagProvider *>(this), IID_IDxDiagProvider, iid, out);
     }
     HRESULT Initialize(const DXDIAG_INIT_PARAMS *params) override {
         // The size is 16 where pointers are 4 bytes wide; both spellings are

@@ -47,6 +47,20 @@ HRESULT Hooked(const char *name, std::initializer_list<uint64_t> args, bool thro
     HookEnd(scope, result);
     return result;
 }
+// QueryInterface of an object that answers its own id and IUnknown.
+template <class I>
+HRESULT QueryOwn(I *self, const IID &own, const IID &iid, void **out) {
+    if (!out)
+        return E_POINTER;
+    if (iid == own || iid == IID_IUnknown) {
+        self->AddRef();
+        *out = self;
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
 inline uint64_t P(const void *p) { return reinterpret_cast<uintptr_t>(p); }
 inline uint64_t F(float f) {
     uint32_t u;
@@ -133,6 +147,8 @@ class CObject {
     virtual const char *Describe() const = 0;
     void Count();
     void Uncount();
+    HRESULT DeviceOf(IDirect3DDevice8 **out);
+    DWORD SwapPriority(DWORD value);  // managed resources only
 
     CPlatD3dCore *m_core;
     Kind m_kind;
@@ -140,6 +156,7 @@ class CObject {
     uint32_t m_holds = 0;
     bool m_dead = false;
     bool m_counted = false;  // in the live count (tracked by a device, not yet dead)
+    uint32_t m_priority = 0;
     uint64_t m_vram = 0;  // bytes counted against the video memory
 };
 
@@ -173,7 +190,6 @@ class CTextureData : public CObject {
     std::vector<CSurface *> surfaces;
     Dirty dirty[6];
     uint32_t lod = 0;
-    uint32_t priority = 0;
     Image *At(uint32_t face, uint32_t level) { return &images[face * levels + level]; }
     HRESULT Lock(uint32_t face, uint32_t level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags);
     HRESULT Unlock(uint32_t face, uint32_t level);
@@ -192,7 +208,7 @@ class CSurface final : public IDirect3DSurface8, public CObject {
     HRESULT QueryInterface(const IID &iid, void **out) override;
     uint32_t AddRef() override;
     uint32_t Release() override;
-    HRESULT GetDevice(IDirect3DDevice8 **out) override;
+    HRESULT GetDevice(IDirect3DDevice8 **out) override { return DeviceOf(out); }
     HRESULT GetDesc(D3DSURFACE_DESC *desc) override;
     HRESULT LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
     HRESULT UnlockRect() override;
@@ -226,7 +242,6 @@ class CBufferData : public CObject {
     uint32_t current = 0;
     bool locked = false;
     bool drawnSinceLock = false;
-    uint32_t priority = 0;
     const uint8_t *Data() const { return memory[current].data(); }
     HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags);
     HRESULT Unlock();
@@ -478,9 +493,9 @@ class TTexture8 : public I, public CTextureData {
     HRESULT QueryInterface(const IID &iid, void **out) override;
     uint32_t AddRef() override { return PublicAddRef(); }
     uint32_t Release() override { return PublicRelease(); }
-    HRESULT GetDevice(IDirect3DDevice8 **out) override;
-    DWORD SetPriority(DWORD value) override;
-    DWORD GetPriority() override { return priority; }
+    HRESULT GetDevice(IDirect3DDevice8 **out) override { return DeviceOf(out); }
+    DWORD SetPriority(DWORD value) override { return SwapPriority(value); }
+    DWORD GetPriority() override { return m_priority; }
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override {
         return m_kind == Kind::Texture ? D3DRTYPE_TEXTURE : D3DRTYPE_CUBETEXTURE;
@@ -523,9 +538,9 @@ class TBuffer8 final : public I, public CBufferData {
     HRESULT QueryInterface(const IID &iid, void **out) override;
     uint32_t AddRef() override { return PublicAddRef(); }
     uint32_t Release() override { return PublicRelease(); }
-    HRESULT GetDevice(IDirect3DDevice8 **out) override;
-    DWORD SetPriority(DWORD value) override;
-    DWORD GetPriority() override { return priority; }
+    HRESULT GetDevice(IDirect3DDevice8 **out) override { return DeviceOf(out); }
+    DWORD SetPriority(DWORD value) override { return SwapPriority(value); }
+    DWORD GetPriority() override { return m_priority; }
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override {
         return m_kind == Kind::VertexBuffer ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;

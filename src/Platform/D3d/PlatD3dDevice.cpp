@@ -56,15 +56,7 @@ class CDevice8 final : public IDirect3DDevice8 {
     uint32_t m_refs = 1;
 
     HRESULT QueryInterface(const IID &iid, void **out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IDirect3DDevice8 || iid == IID_IUnknown) {
-            AddRef();
-            *out = static_cast<IDirect3DDevice8 *>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwn(static_cast<IDirect3DDevice8 *>(this), IID_IDirect3DDevice8, iid, out);
     }
     uint32_t AddRef() override { return ++m_refs; }
     uint32_t Release() override {
@@ -438,15 +430,7 @@ class CDirect3D8 final : public IDirect3D8 {
     const PlatD3dProfile &Profile() const { return m_adapter.profile; }
 
     HRESULT QueryInterface(const IID &iid, void **out) override {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IDirect3D8 || iid == IID_IUnknown) {
-            AddRef();
-            *out = static_cast<IDirect3D8 *>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwn(static_cast<IDirect3D8 *>(this), IID_IDirect3D8, iid, out);
     }
     uint32_t AddRef() override { return ++m_refs; }
     uint32_t Release() override {

@@ -90,6 +90,22 @@ void CObject::Unheld() {
         delete this;
 }
 
+HRESULT CObject::DeviceOf(IDirect3DDevice8 **out) {
+    if (!out || !m_core)
+        return Refuse("GetDevice: the device of this %s is gone", Describe());
+    m_core->Face()->AddRef();
+    *out = m_core->Face();
+    return D3D_OK;
+}
+
+DWORD CObject::SwapPriority(DWORD value) {
+    if (Pool() != D3DPOOL_MANAGED)
+        return 0;
+    DWORD old = m_priority;
+    m_priority = value;
+    return old;
+}
+
 void Dirty::Add(const RECT &r) {
     if (Empty()) {
         rect = r;
@@ -199,35 +215,11 @@ HRESULT CTextureData::Surface(uint32_t face, uint32_t level, IDirect3DSurface8 *
 
 template <class I>
 HRESULT TTexture8<I>::QueryInterface(const IID &iid, void **out) {
-    if (!out)
-        return E_POINTER;
-    const IID &own = m_kind == Kind::Texture ? IID_IDirect3DTexture8 : IID_IDirect3DCubeTexture8;
-    if (iid == own || iid == IID_IUnknown) {
-        PublicAddRef();
-        *out = static_cast<I *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwn(static_cast<I *>(this),
+                    m_kind == Kind::Texture ? IID_IDirect3DTexture8 : IID_IDirect3DCubeTexture8, iid, out);
 }
 
-template <class I>
-HRESULT TTexture8<I>::GetDevice(IDirect3DDevice8 **out) {
-    if (!out || !m_core)
-        return Refuse("GetDevice: the device of this %s is gone", Describe());
-    m_core->Face()->AddRef();
-    *out = m_core->Face();
-    return D3D_OK;
-}
 
-template <class I>
-DWORD TTexture8<I>::SetPriority(DWORD value) {
-    if (pool != D3DPOOL_MANAGED)
-        return 0;
-    DWORD old = priority;
-    priority = value;
-    return old;
-}
 
 template <class I>
 DWORD TTexture8<I>::SetLOD(DWORD value) {
@@ -306,27 +298,12 @@ CSurface::CSurface(CPlatD3dCore *core, CTextureData *owner, uint32_t faceIndex, 
 }
 
 HRESULT CSurface::QueryInterface(const IID &iid, void **out) {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IDirect3DSurface8 || iid == IID_IUnknown) {
-        AddRef();
-        *out = static_cast<IDirect3DSurface8 *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwn(static_cast<IDirect3DSurface8 *>(this), IID_IDirect3DSurface8, iid, out);
 }
 
 uint32_t CSurface::AddRef() { return Owner()->PublicAddRef(); }
 uint32_t CSurface::Release() { return Owner()->PublicRelease(); }
 
-HRESULT CSurface::GetDevice(IDirect3DDevice8 **out) {
-    if (!out || !m_core)
-        return Refuse("GetDevice: the device of this surface is gone");
-    m_core->Face()->AddRef();
-    *out = m_core->Face();
-    return D3D_OK;
-}
 
 HRESULT CSurface::GetDesc(D3DSURFACE_DESC *desc) {
     if (!UsableBy(m_core) || !desc)
@@ -419,35 +396,11 @@ void CBufferData::FreeMemory() {
 
 template <class I, class Desc>
 HRESULT TBuffer8<I, Desc>::QueryInterface(const IID &iid, void **out) {
-    if (!out)
-        return E_POINTER;
-    const IID &own = m_kind == Kind::VertexBuffer ? IID_IDirect3DVertexBuffer8 : IID_IDirect3DIndexBuffer8;
-    if (iid == own || iid == IID_IUnknown) {
-        PublicAddRef();
-        *out = static_cast<I *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwn(static_cast<I *>(this),
+                    m_kind == Kind::VertexBuffer ? IID_IDirect3DVertexBuffer8 : IID_IDirect3DIndexBuffer8, iid, out);
 }
 
-template <class I, class Desc>
-HRESULT TBuffer8<I, Desc>::GetDevice(IDirect3DDevice8 **out) {
-    if (!out || !m_core)
-        return Refuse("GetDevice: the device of this %s is gone", Describe());
-    m_core->Face()->AddRef();
-    *out = m_core->Face();
-    return D3D_OK;
-}
 
-template <class I, class Desc>
-DWORD TBuffer8<I, Desc>::SetPriority(DWORD value) {
-    if (pool != D3DPOOL_MANAGED)
-        return 0;
-    DWORD old = priority;
-    priority = value;
-    return old;
-}
 
 template <class I, class Desc>
 HRESULT TBuffer8<I, Desc>::Lock(UINT offset, UINT size, BYTE **data, DWORD flags) {

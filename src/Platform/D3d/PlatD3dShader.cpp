@@ -54,6 +54,28 @@ bool Fail(std::string *why, const char *text, size_t at) {
     return false;
 }
 
+enum class Step { Instruction, End, Error };
+
+// Moves i to the next instruction token, stepping over comments by their
+// stated length; never reads at or past count.
+Step NextInstruction(const DWORD *tokens, size_t count, size_t *i, std::string *why) {
+    while (*i < count) {
+        DWORD t = tokens[*i];
+        if (t & 0x80000000u)
+            return Fail(why, "operand where an instruction was expected", *i), Step::Error;
+        uint32_t op = t & 0xFFFF;
+        if (op == kOpEnd)
+            return Step::End;
+        if (op != kOpComment)
+            return Step::Instruction;
+        size_t n = (t >> 16) & 0x7FFF;
+        if (count - *i - 1 < n)
+            return Fail(why, "comment past the end", *i), Step::Error;
+        *i += n + 1;
+    }
+    return Fail(why, "shader without end token", count), Step::Error;
+}
+
 }  // namespace
 
 size_t ShaderLength(const DWORD *tokens, size_t limit) {
@@ -221,12 +243,13 @@ bool ValidateVertexShader(const DWORD *tokens, size_t count, uint32_t constants,
         return Fail(why, "not a vs_1_0 or vs_1_1 version token", 0);
     bool wrotePosition = false;
     size_t i = 1;
-    while (i < count) {
+    for (;;) {
+        Step step = NextInstruction(tokens, count, &i, why);
+        if (step == Step::Error)
+            return false;
         DWORD t = tokens[i];
         uint32_t op = t & 0xFFFF;
-        if (t & 0x80000000u)
-            return Fail(why, "operand where an instruction was expected", i);
-        if (op == kOpEnd) {
+        if (step == Step::End) {
             if (!wrotePosition)
                 return Fail(why, "oPos is never written", i);
             if (s.slots > 128)
@@ -235,13 +258,6 @@ bool ValidateVertexShader(const DWORD *tokens, size_t count, uint32_t constants,
             if (info)
                 *info = s;
             return true;
-        }
-        if (op == kOpComment) {
-            size_t n = (t >> 16) & 0x7FFF;
-            if (count - i - 1 < n)
-                return Fail(why, "comment past the end", i);
-            i += n + 1;
-            continue;
         }
         const OpInfo *o = FindOp(op);
         if (!o || o->slots == 0)
@@ -310,7 +326,6 @@ bool ValidateVertexShader(const DWORD *tokens, size_t count, uint32_t constants,
         }
         i = at;
     }
-    return Fail(why, "shader without end token", count);
 }
 
 bool ValidatePixelShader(const DWORD *tokens, size_t count, ShaderInfo *info, std::string *why) {
@@ -321,25 +336,19 @@ bool ValidatePixelShader(const DWORD *tokens, size_t count, ShaderInfo *info, st
         return Fail(why, "not a ps_1_0 or ps_1_1 version token", 0);
     uint32_t written = 0;  // bits 0-1 r0-r1, bits 2-5 t0-t3
     size_t i = 1;
-    while (i < count) {
+    for (;;) {
+        Step step = NextInstruction(tokens, count, &i, why);
+        if (step == Step::Error)
+            return false;
         DWORD t = tokens[i];
         uint32_t op = t & 0xFFFF;
-        if (t & 0x80000000u)
-            return Fail(why, "operand where an instruction was expected", i);
-        if (op == kOpEnd) {
+        if (step == Step::End) {
             if (!(written & 1))
                 return Fail(why, "r0 is never written", i);
             s.tokens = uint32_t(i + 1);
             if (info)
                 *info = s;
             return true;
-        }
-        if (op == kOpComment) {
-            size_t n = (t >> 16) & 0x7FFF;
-            if (count - i - 1 < n)
-                return Fail(why, "comment past the end", i);
-            i += n + 1;
-            continue;
         }
         const OpInfo *o = FindOp(op);
         if (!o || o->pixel == 0)
@@ -410,7 +419,6 @@ bool ValidatePixelShader(const DWORD *tokens, size_t count, ShaderInfo *info, st
         written |= writes;
         i = at;
     }
-    return Fail(why, "shader without end token", count);
 }
 
 }  // namespace IPlatD3d
