@@ -494,9 +494,16 @@ class TTexture8 : public I, public CTextureData {
     uint32_t AddRef() override { return PublicAddRef(); }
     uint32_t Release() override { return PublicRelease(); }
     HRESULT GetDevice(IDirect3DDevice8 **out) override { return DeviceOf(out); }
-    DWORD SetPriority(DWORD value) override { return SwapPriority(value); }
+    DWORD SetPriority(DWORD value) override {
+        if (g_hooked)
+            HookEnd(HookBegin("SetPriority", {P(this), value}, false), D3D_OK);
+        return SwapPriority(value);
+    }
     DWORD GetPriority() override { return m_priority; }
-    void PreLoad() override {}
+    void PreLoad() override {
+        if (g_hooked)  // nothing to load: managed resources have one copy here
+            HookEnd(HookBegin("PreLoad", {P(this)}, false), D3D_OK);
+    }
     D3DRESOURCETYPE GetType() override {
         return m_kind == Kind::Texture ? D3DRTYPE_TEXTURE : D3DRTYPE_CUBETEXTURE;
     }
@@ -539,9 +546,16 @@ class TBuffer8 final : public I, public CBufferData {
     uint32_t AddRef() override { return PublicAddRef(); }
     uint32_t Release() override { return PublicRelease(); }
     HRESULT GetDevice(IDirect3DDevice8 **out) override { return DeviceOf(out); }
-    DWORD SetPriority(DWORD value) override { return SwapPriority(value); }
+    DWORD SetPriority(DWORD value) override {
+        if (g_hooked)
+            HookEnd(HookBegin("SetPriority", {P(this), value}, false), D3D_OK);
+        return SwapPriority(value);
+    }
     DWORD GetPriority() override { return m_priority; }
-    void PreLoad() override {}
+    void PreLoad() override {
+        if (g_hooked)  // nothing to load: managed resources have one copy here
+            HookEnd(HookBegin("PreLoad", {P(this)}, false), D3D_OK);
+    }
     D3DRESOURCETYPE GetType() override {
         return m_kind == Kind::VertexBuffer ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;
     }

@@ -281,10 +281,13 @@ TEST_F(D3dInject, TheRecorderKeepsCallsArgumentsAndResults) {
     m_device->SetTextureStageState(2, D3DTSS_ADDRESSU, 3);
     m_device->EndScene();  // refused: recorded with its result
     m_vb->Lock(4, 8, nullptr, 0);
+    m_texture->SetPriority(1);
+    m_texture->PreLoad();
+    m_texture->SetLOD(0);
     PlatD3dRecordStop();
     m_device->SetRenderState(D3DRS_LIGHTING, 1);  // not recorded
     const std::vector<PlatD3dCall> &calls = PlatD3dRecords();
-    ASSERT_EQ(calls.size(), 4u);
+    ASSERT_EQ(calls.size(), 7u);
     EXPECT_STREQ(calls[0].name, "SetRenderState");
     ASSERT_EQ(calls[0].argCount, 2u);
     EXPECT_EQ(calls[0].args[0], uint64_t(D3DRS_FOGCOLOR));
@@ -298,6 +301,9 @@ TEST_F(D3dInject, TheRecorderKeepsCallsArgumentsAndResults) {
     EXPECT_EQ(calls[3].args[0], reinterpret_cast<uintptr_t>(m_vb));
     EXPECT_EQ(calls[3].args[1], 4u);
     EXPECT_EQ(calls[3].result, D3DERR_INVALIDCALL);
+    EXPECT_STREQ(calls[4].name, "SetPriority");
+    EXPECT_STREQ(calls[5].name, "PreLoad");
+    EXPECT_STREQ(calls[6].name, "SetLOD");
     PlatD3dRecordClear();
     EXPECT_TRUE(PlatD3dRecords().empty());
 }
