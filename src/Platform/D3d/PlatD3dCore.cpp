@@ -2,7 +2,6 @@
 // loss and reset, state with its defaults, shaders, and the checks a draw
 // makes before anything would read vertex or index memory.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "Platform/D3d/PlatD3dCore.h"
@@ -246,7 +245,7 @@ void CPlatD3dCore::Shutdown() {
     DropImplicitSurfaces();
     for (CObject *object : m_objects) {
         if (!object->m_dead && object->m_refs > 0) {
-            Log("device destroyed while a %s (%p) still has %u references", object->Describe(),
+            Log("device destroyed while the %s at %p still has %u references", object->Describe(),
                 static_cast<void *>(object), object->m_refs);
             object->m_core = nullptr;  // it now lives on its own
             if (object->m_kind == Kind::Texture || object->m_kind == Kind::CubeTexture)
@@ -575,7 +574,7 @@ HRESULT CPlatD3dCore::Reset(D3DPRESENT_PARAMETERS *params) {
         return Refuse("Reset: the program still holds %u references to the depth surface", m_autoDepth->m_refs);
     for (CObject *object : m_objects) {
         if (!object->m_dead && object->m_refs > 0 && object->Pool() == D3DPOOL_DEFAULT)
-            return Refuse("Reset: a default-pool %s (%p) is still alive", object->Describe(),
+            return Refuse("Reset: the default-pool %s at %p is still alive", object->Describe(),
                           static_cast<void *>(object));
     }
     if (!params)

@@ -88,7 +88,7 @@ TEST_F(D3dDevice, DestroyingTheDeviceReportsEveryLiveObject) {
     for (const char *what : {"texture", "index buffer", "surface"}) {
         bool found = false;
         for (const std::string &line : log)
-            found = found || line.find(std::string("a ") + what + " (") != std::string::npos;
+            found = found || line.find(std::string("the ") + what + " at ") != std::string::npos;
         EXPECT_TRUE(found) << what;
     }
     // They live on without their device, refuse work, and go with their
