@@ -488,3 +488,12 @@ uint32_t FcArchiveJobCountForTest() {
     OsCritLock lock(&WriterLock());
     return static_cast<uint32_t>(W().jobs.size());
 }
+
+void FcArchiveResetForTest() {
+    OsCritLock lock(&WriterLock());
+    for (auto &[id, job] : W().jobs)
+        FreeJob(job);
+    W().jobs.clear();
+    W().threshold = 0;
+    W().flag = 0;
+}

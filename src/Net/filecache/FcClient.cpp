@@ -458,6 +458,29 @@ void FcSaveClientPort(uint32_t port) {
     HandleClose(HandleOf(profile));
 }
 
+namespace {
+
+void ClearRequestsLocked() {
+    ReqState &r = R();
+    for (Batch *b : r.batches)
+        delete b;
+    r.batches.clear();
+    for (Entry *e : r.wanted) {
+        if (e->id == 0)
+            delete e;
+    }
+    r.wanted.clear();
+    for (auto &[id, e] : r.entries)
+        delete e;
+    r.entries.clear();
+    FcDepWorkspaceFree(&r.depWorkspace);
+    r.depId = r.depB = r.depC = 0;
+    r.state = 0;
+    r.entriesCreated = r.entriesReceived = r.requestedTotal = r.receivedTotal = 0;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Start and stop.
 // ---------------------------------------------------------------------------
@@ -502,24 +525,10 @@ void FcStop() {
     FcArchiveStop();
     {
         ReqLockScope lock;
-        for (Batch *b : r.batches)
-            delete b;
-        r.batches.clear();
-        for (Entry *e : r.wanted) {
-            if (e->id == 0)
-                delete e;
-        }
-        r.wanted.clear();
-        for (auto &[id, e] : r.entries)
-            delete e;
-        r.entries.clear();
-        FcDepWorkspaceFree(&r.depWorkspace);
-        r.depId = r.depB = r.depC = 0;
-        r.state = 0;
+        ClearRequestsLocked();
         r.started = false;
         r.archive = nullptr;
         r.archiveFile = nullptr;
-        r.entriesCreated = r.entriesReceived = r.requestedTotal = r.receivedTotal = 0;
     }
     if (PropGetContext())
         PropSet(kPropSlotFileCache, nullptr);
@@ -831,7 +840,27 @@ uint32_t FcRequestIsAnnounced(uint32_t fileId) {
     return fileId != 0 && fileId == R().depId;
 }
 
-void FcResetClientForTest() {
+void FcResetForTest(HArchive archive) {
+    FcServerResetForTest();
+    FcArchiveResetForTest();
+    FcDepFree();
     ReqLockScope lock;
-    R().corrupt = false;
+    ReqState &r = R();
+    ClearRequestsLocked();
+    r.corrupt = false;
+    r.started = archive != nullptr;
+    r.archive = archive;
+    r.archiveFile = archive ? static_cast<CExeArchiveFile *>(ArchiveGetEngine(HandleOf(archive))) : nullptr;
+    r.startContext = nullptr;
+    r.startEvtContext = nullptr;
+}
+
+uint32_t FcWantedCountForTest() {
+    ReqLockScope lock;
+    return static_cast<uint32_t>(R().wanted.size());
+}
+
+uint32_t FcTableLoadedForTest() {
+    ReqLockScope lock;
+    return (R().state & kStateTableLoaded) ? 1 : 0;
 }

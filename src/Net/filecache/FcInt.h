@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/rtl/File.h"
 
 // ---------------------------------------------------------------------------
 // Time. Every latency, window, time-out and countdown reads this clock; it
@@ -131,7 +132,12 @@ void FcRequestTableStored(uint32_t fileId, uint32_t version, uint32_t loadResult
 void FcRequestStored(uint32_t fileId);
 // 1 when fileId is the announced id.
 uint32_t FcRequestIsAnnounced(uint32_t fileId);
-void FcResetClientForTest();
+// Test seams: every part of the client back to its start, with archive
+// (may be null) attached without starting timers or look-ups.
+void FcResetForTest(HArchive archive);
+uint32_t FcWantedCountForTest();
+uint32_t FcTableLoadedForTest();
+void FcArchiveResetForTest();
 // The archive of the client (FcStart), or null.
 CExeArchiveFile *FcArchiveFile();
 // The version value that the archive holds for fileId (0 when none); found
