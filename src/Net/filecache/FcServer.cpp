@@ -638,10 +638,10 @@ void LookupPassLocked(bool forced) {
     }
 }
 
-void TimerLocked(bool *lost, Announce *announce, bool *lostOld) {
+void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePort) {
     SrvState &s = S();
     if (s.saveCountdown && --s.saveCountdown == 0)
-        FcSaveClientPort(s.clientPort);
+        *savePort = s.clientPort;
     const uint32_t now = FcNow();
     if (FcServer *srv = s.current) {
         if (Age(now, srv->lastSend) > kKeepAliveMs) {
@@ -665,13 +665,17 @@ void TimerLocked(bool *lost, Announce *announce, bool *lostOld) {
 
 void RunTimer() {
     bool lost = false, lostOld = false;
+    uint32_t savePort = 0;
     Announce announce;
     {
         SrvLockScope lock;
         if (S().shuttingDown)
             return;
-        TimerLocked(&lost, &announce, &lostOld);
+        TimerLocked(&lost, &announce, &lostOld, &savePort);
     }
+    // The profile is the request part's: written outside the server lock.
+    if (savePort)
+        FcSaveClientPort(savePort);
     CloseQueuedSockets();
     if (lost || lostOld)
         FcOnServer(0, 0, 0);
