@@ -325,9 +325,19 @@ void FcArchiveStore(uint32_t fileId, uint32_t version, uint32_t checksum, uint32
             MemFree(data);
             return;
         }
-        Job *&job = w.jobs[fileId];
-        if (!job)
+        auto found = w.jobs.find(fileId);
+        Job *job = found == w.jobs.end() ? nullptr : found->second;
+        if (!job && version == 0) {
+            LogPrintf(2, "FcArchive: file %#x arrived without a job", fileId);
+            MemFree(data);
+            return;
+        }
+        if (!job) {
+            // Only the announced id's files come this way: their version
+            // word is the version they are stored at.
             job = new Job{fileId, 0, version, 0, false, false, nullptr, 0, 0, 0, 0, {}, false, {}, nullptr};
+            w.jobs[fileId] = job;
+        }
         if (job->data || job->processing) {
             // The request part refuses a file sent twice; this is the last
             // guard, and the copy is dropped.
@@ -367,17 +377,28 @@ uint32_t FcArchiveRun(uint32_t, uint32_t drain) {
         if (!job)
             break;
         uint32_t tableResult = kFcDepOk;
+        const uint32_t retryId = job->id;
         const Outcome outcome = Process(job, &tableResult);
         {
             OsCritLock lock(&WriterLock());
             job->processing = false;
             if (outcome == Outcome::Later)
                 continue;
-            W().jobs.erase(job->id);
+            if (outcome == Outcome::Retry) {
+                // The job waits for the file again.
+                job->checked = false;
+                job->pendingWrite = false;
+                job->content.clear();
+                ArrayTruncate(&job->output, 0);
+                job = nullptr;
+            } else {
+                W().jobs.erase(job->id);
+            }
         }
-        const uint32_t id = job->id;
-        const uint32_t required = job->required;
-        FreeJob(job);
+        const uint32_t id = job ? job->id : retryId;
+        const uint32_t required = job ? job->required : 0;
+        if (job)
+            FreeJob(job);
         if (outcome == Outcome::Retry) {
             FcRequestRetry(id);
         } else if (outcome == Outcome::Stored) {
