@@ -222,13 +222,8 @@ Outcome Process(Job *job, uint32_t *tableResult) {
 }
 
 uint32_t WriterTimerProc(void *) {
-    uint32_t expected = 0;
-    if (g_busy.compare_exchange_strong(expected, 1)) {
-        const uint32_t stored = FcArchiveRun(0, 0);
-        g_busy.store(0);
-        if (stored)
-            FcRequestUpdateBatches();
-    }
+    if (FcArchiveRunOnce(0))
+        FcRequestUpdateBatches();
     return kExeTimerNever;
 }
 
@@ -246,6 +241,15 @@ void QuitHandler(EvtInfo *, const void *) {
 }
 
 }  // namespace
+
+uint32_t FcArchiveRunOnce(uint32_t immediate) {
+    uint32_t expected = 0;
+    if (!g_busy.compare_exchange_strong(expected, 1))
+        return 0;
+    const uint32_t stored = FcArchiveRun(immediate, 0);
+    g_busy.store(0);
+    return stored;
+}
 
 void FcArchiveInit() {
     EvtContext *context = PropGetContext() ? EvtGetContext() : nullptr;

@@ -75,7 +75,6 @@ struct ReqState {
 };
 
 std::atomic<uint32_t> g_clientPort{0};
-std::atomic<uint32_t> g_flushBusy{0};
 
 OsCritSect &ReqLock() {
     static OsCritSect *lock = [] {
@@ -654,13 +653,9 @@ uint32_t FcBatchState(uint32_t batchId) {
 }
 
 uint32_t FcFlush() {
-    uint32_t expected = 0;
-    if (!g_flushBusy.compare_exchange_strong(expected, 1))
-        return 0;
-    const uint32_t stored = FcArchiveRun(1, 0);
+    const uint32_t stored = FcArchiveRunOnce(1);
     if (stored)
         FcRequestUpdateBatches();
-    g_flushBusy.store(0);
     return stored;
 }
 

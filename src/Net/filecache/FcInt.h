@@ -145,6 +145,9 @@ CExeArchiveFile *FcArchiveFile();
 uint32_t FcArchiveVersionOf(uint32_t fileId, bool *found);
 // 1 when the archive holds fileId at version (no job is made).
 uint32_t FcArchiveHas(uint32_t fileId, uint32_t version);
+// Runs the writer once unless the timer or FcFlush already runs it; 1 when
+// it stored something.
+uint32_t FcArchiveRunOnce(uint32_t immediate);
 // The writer's reconciliation of the archive after a version-4097 table.
 void FcArchiveReconcile();
 // Deletes both forms (and their version ids) of fileId.

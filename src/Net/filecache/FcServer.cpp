@@ -324,7 +324,8 @@ void CloseQueuedSockets() {
         ExeSocketClose(socket);
 }
 
-// Shuts a record's socket; its close event queues the handle for closing.
+// Shuts a record's socket; its close event queues the handle for closing
+// (a socket is closed only after its close event).
 void ShutSocket(FcServer *srv) {
     if (srv->socket)
         ExeSocketShutdown(srv->socket, 1);
@@ -534,12 +535,11 @@ uint32_t SocketCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t
         di->consumed = di->bytes;
         bool wasCurrent;
         {
+            // The close event that follows queues the handle for closing.
             SrvLockScope lock;
-            if (srv->socket == socket) {
-                if (!(srv->flags & kFcSrvReady))
-                    srv->flags |= kFcSrvFailed;
-                CloseSocketLater(srv);
-            }
+            if (!(srv->flags & kFcSrvReady))
+                srv->flags |= kFcSrvFailed;
+            ShutSocket(srv);
             wasCurrent = LoseLocked(srv);
         }
         AfterLoss(wasCurrent);
@@ -592,7 +592,7 @@ void LookupCallback(void *user, const char16_t *, uint32_t count, const ExeNetAd
         s.lookupMask &= ~(1u << slot);
         if (s.shuttingDown)
             return;
-        const uint32_t cls = s.slots[slot] == kSlotResolved ? 0 : s.slots[slot];
+        const uint32_t cls = kInitialClass[slot];
         for (uint32_t i = 0; i < count; ++i)
             FindOrCreateLocked(&addresses[i], cls);
         if (count) {
@@ -653,7 +653,6 @@ void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePo
         if (Age(now, srv->lastReceive) >= limit) {
             LogPrintf(1, "FileSrv: server silent for %u ms", Age(now, srv->lastReceive));
             ShutSocket(srv);
-            CloseSocketLater(srv);
             *lost = LoseLocked(srv);
         }
         return;
@@ -813,7 +812,6 @@ void FcServerDropCurrent() {
             return;
         LogPrintf(1, "FileSrv: dropping the current server after repeated bad files");
         ShutSocket(srv);
-        CloseSocketLater(srv);
         wasCurrent = LoseLocked(srv);
     }
     AfterLoss(wasCurrent);
