@@ -427,7 +427,7 @@ HProfile LoadProfile(HArchive archive) {
     uint32_t size = 0;
     char16_t *text = FileReadText(file, &size);
     if (text && size >= 2)
-        ProfileParseText(profile, text + 1, size / 2 - 1);
+        ProfileParseText(profile, text, size / 2);
     if (text)
         FileFreeData(file, text);
     HandleClose(HandleOf(file));
