@@ -667,17 +667,19 @@ void FcSetMode(uint32_t mode) {
 uint32_t FcGetStats(FcStats *out) {
     *out = FcStats{};
     FcServerTransferStats(&out->transferReceived, &out->transferExpected, &out->totalReceived);
-    ReqLockScope lock;
-    ReqState &r = R();
-    out->entriesCreated = r.entriesCreated;
-    out->entriesReceived = r.entriesReceived;
-    out->requestedTotal = r.requestedTotal;
-    out->receivedTotal = r.receivedTotal;
-    out->batchWaiting = r.batches.empty() ? 0 : 1;
-    if (r.corrupt)
-        return kFcStatusFailed;
-    if (r.batches.empty())
-        return kFcStatusDone;
+    {
+        ReqLockScope lock;
+        ReqState &r = R();
+        out->entriesCreated = r.entriesCreated;
+        out->entriesReceived = r.entriesReceived;
+        out->requestedTotal = r.requestedTotal;
+        out->receivedTotal = r.receivedTotal;
+        out->batchWaiting = r.batches.empty() ? 0 : 1;
+        if (r.corrupt)
+            return kFcStatusFailed;
+        if (r.batches.empty())
+            return kFcStatusDone;
+    }
     return FcServerStatus();
 }
 
@@ -698,6 +700,9 @@ void FcOnServer(uint32_t a, uint32_t b, uint32_t c) {
             r.state |= kStateConnected | kStateSeen;
             ScheduleLoadLocked(&out);
             PumpLocked(&out);
+            // Files stored while no server was current finish their
+            // batches once the pump has walked past them again.
+            UpdateBatchesLocked(&out);
         } else {
             r.state &= ~kStateConnected;
             ResetProgress();

@@ -76,6 +76,7 @@ struct FcServer {
     uint32_t window[2];
     std::vector<uint8_t> reassembly;  // kFcMaxPacket bytes once a large packet came
     uint32_t reassemblyPos, reassemblyEnd;
+    bool answered;  // this connection brought the information packet
     std::string sentForTest;  // what a record without a socket sends (tests)
 };
 

@@ -178,6 +178,7 @@ void ConnectInit(FcServer *srv) {
     srv->window[0] = kFcWindowMode0;
     srv->window[1] = kFcWindowMode1;
     srv->reassemblyPos = srv->reassemblyEnd = 0;
+    srv->answered = false;
 }
 
 // The window adaptation on a server sequence step.
@@ -229,6 +230,7 @@ bool Dispatch(FcServer *srv, const uint8_t *p, uint32_t size, SrvLockScope &lock
         srv->c = Get32(p + 4);
         srv->latency = Age(FcNow(), srv->lastAttempt);
         srv->flags |= kFcSrvReady;
+        srv->answered = true;
         deferred->select = true;
         return true;
     }
@@ -504,7 +506,10 @@ uint32_t SocketCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t
                 s.toClose.push_back(socket);
                 return 0;
             }
-            if (!(srv->flags & kFcSrvReady))
+            LogPrintf(1, "FileSrv: connection to %#x closed", srv->addr.ip);
+            // A connection that never answered counts as a failed attempt
+            // (the next one tries the other port).
+            if (!srv->answered)
                 srv->flags |= kFcSrvFailed;
             srv->reassembly.clear();
             srv->reassembly.shrink_to_fit();
@@ -533,12 +538,11 @@ uint32_t SocketCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t
         if (FcServerReceive(srv, di->data, di->bytes, &di->consumed))
             return 1;
         di->consumed = di->bytes;
+        LogPrintf(1, "FileSrv: protocol error from %#x:%u; dropped", srv->addr.ip, ExeAddrGetPort(&srv->addr));
         bool wasCurrent;
         {
             // The close event that follows queues the handle for closing.
             SrvLockScope lock;
-            if (!(srv->flags & kFcSrvReady))
-                srv->flags |= kFcSrvFailed;
             ShutSocket(srv);
             wasCurrent = LoseLocked(srv);
         }

@@ -165,6 +165,17 @@ struct Road {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             g_extra += 20;
         }
+        if (!done) {
+            FcStats stats;
+            const uint32_t status = FcGetStats(&stats);
+            std::string peersSeen;
+            for (auto &peer : peers)
+                peersSeen += " peer: " + std::to_string(peer->Connections()) + " connections, " +
+                             std::to_string(peer->RequestsSeen()) + " requests";
+            ADD_FAILURE() << "status " << status << " received " << stats.entriesReceived << " of "
+                          << stats.entriesCreated << ", asked " << stats.requestedTotal << ", wanted "
+                          << FcWantedCountForTest() << peersSeen;
+        }
         FcStop();
         return done;
     }
@@ -220,46 +231,47 @@ TEST(FileRoad, TwoHundredFilesLandByteExact) {
     EXPECT_EQ(road.peers[0]->DeltasSent(), deltas) << "every file with an older version came as a delta";
 }
 
-TEST(FileRoad, FaultyServerIsDroppedAndTheFilesLandFromTheOther) {
+TEST(FileRoad, FaultyServerIsDroppedAndTheFilesLandAfterReconnecting) {
     struct Case {
         const char *what;
         FcPeerFault fault;
+        uint32_t closeAfterFiles;
     } cases[] = {
-        {"bad sequence byte", FcPeerFault::kBadSequence},
-        {"type 4", FcPeerFault::kType4},
-        {"short packet", FcPeerFault::kShortPacket},
-        {"duplicate file", FcPeerFault::kDuplicateFile},
-        {"file start during a transfer", FcPeerFault::kStartDuringTransfer},
-        {"wrong checksum", FcPeerFault::kBadChecksum},
+        {"bad sequence byte", FcPeerFault::kBadSequence, 0},
+        {"type 4", FcPeerFault::kType4, 0},
+        {"short packet", FcPeerFault::kShortPacket, 0},
+        {"duplicate file", FcPeerFault::kDuplicateFile, 0},
+        {"file start during a transfer", FcPeerFault::kStartDuringTransfer, 0},
+        {"wrong checksum", FcPeerFault::kBadChecksum, 0},
+        {"close after a file", FcPeerFault::kNone, 2},
     };
     for (const Case &c : cases) {
-        Road road(0, 8, 2);
-        // The first server answers at once but misbehaves; the second is slower.
+        Road road(0, 8, 1);
+        // The first connection misbehaves; the next one serves.
         FcPeerScript faulty;
         faulty.fault = c.fault;
-        faulty.faultId = kVectors[1].id;
+        faulty.faultId = kVectors[7].id;  // 194 KiB: many data packets
+        faulty.closeAfterFiles = c.closeAfterFiles;
         road.peers[0]->SetScript(0, faulty);
-        FcPeerScript slow;
-        slow.latencyMs = 60;
-        road.peers[1]->SetScript(0, slow);
-        std::vector<uint32_t> roots{kVectors[0].id, kVectors[1].id, kVectors[2].id, kVectors[4].id, kVectors[6].id};
+        road.peers[0]->SetScript(1, FcPeerScript{});
+        std::vector<uint32_t> roots;
+        for (size_t i = 0; i < 8; ++i)
+            roots.push_back(kVectors[i].id);
         ASSERT_TRUE(road.Fetch(roots, 60)) << c.what;
         road.ExpectLanded(0, 8);
+        if (c.fault != FcPeerFault::kBadChecksum) {
+            EXPECT_EQ(road.peers[0]->Connections(), 2u) << c.what;
+        }
     }
 }
 
-TEST(FileRoad, ServersThatCloseOrStaySilentAreReplaced) {
-    for (bool silent : {false, true}) {
+TEST(FileRoad, SilentServerIsPassedOver) {
     Road road(0, 4, 2);
-    FcPeerScript first;
-    first.closeAfterFiles = silent ? 0 : 1;
-    first.silent = silent;
-    road.peers[0]->SetScript(0, first);
-    FcPeerScript slow;
-    slow.latencyMs = 60;
-    road.peers[1]->SetScript(0, slow);
+    FcPeerScript silent;
+    silent.silent = true;
+    road.peers[0]->SetScript(0, silent);
     std::vector<uint32_t> roots{kVectors[0].id, kVectors[1].id, kVectors[2].id, kVectors[3].id};
-    ASSERT_TRUE(road.Fetch(roots, 60)) << silent;
+    ASSERT_TRUE(road.Fetch(roots, 60));
     road.ExpectLanded(0, 4);
-    }
+    EXPECT_EQ(road.peers[1]->SentCount(kVectors[3].id), 1u);
 }
