@@ -118,6 +118,7 @@ void FcServerResetForTest();
 // The look-up pass as FcStart runs it, on the slot states given.
 void FcServerSetSlotStatesForTest(const uint8_t states[12]);
 uint32_t FcServerLookupsStartedForTest();
+bool FcServerPendingForTest(const FcServer *srv);
 
 // ---------------------------------------------------------------------------
 // Request part internals used by the archive writer.

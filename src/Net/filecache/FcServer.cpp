@@ -964,6 +964,11 @@ void FcServerSetSlotStatesForTest(const uint8_t states[12]) {
     memcpy(S().slots, states, kSlots);
 }
 
+bool FcServerPendingForTest(const FcServer *srv) {
+    SrvLockScope lock;
+    return srv->pending;
+}
+
 uint32_t FcServerLookupsStartedForTest() {
     SrvLockScope lock;
     return S().lookupsStarted;

@@ -1,5 +1,9 @@
 // The file-server protocol on a current server without a socket (what it
 // sends is kept), and the server choice, on the tests' clock.
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "FcTestUtil.h"
 
 using namespace fctest;
@@ -305,4 +309,47 @@ TEST(FileServers, ChangedPortIsSavedAfterSeventeenTicks) {
     EXPECT_NE(text.find(u"ClientPort"), std::u16string::npos);
     EXPECT_NE(text.find(u"80"), std::u16string::npos);
     EXPECT_EQ(FcGetClientPort(), 80u);
+}
+
+TEST(FileServers, FailedPort80RecordIsTriedNextOn6112) {
+    ClientScope scope;
+    // An address where nothing listens: the attempt fails and is counted.
+    FcServer *srv = FcServerAddForTest(0x4D00007F, 80, 1);
+    srv->flags |= kFcSrvFailed;
+    FcServerConnectAttemptsForTest(1);
+    EXPECT_EQ(ExeAddrGetPort(&srv->addr), 6112);
+    for (int i = 0; i < 500 && FcServerPendingForTest(srv); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(FcServerPendingForTest(srv));
+    EXPECT_TRUE(srv->flags & kFcSrvFailed);
+    // 6112 goes to 80 after a failure; another port goes to 80 too.
+    g_now += 10000;
+    FcServerConnectAttemptsForTest(1);
+    EXPECT_EQ(ExeAddrGetPort(&srv->addr), 80);
+    FcServerStop();
+}
+
+TEST(FileServers, LookupPassesRunOnlyForUnresolvedSlotsAtMostEvery30Seconds) {
+    TempDir dir;
+    const std::string hosts = dir.Path() + "/hosts";
+    { std::ofstream f(hosts); }
+    EnvScope env({{"VD_HOSTS", hosts.c_str()}, {"VD_RESOLVE_STRICT", "1"}});
+    ClientScope scope;
+    FcServerTimerForTest();
+    EXPECT_EQ(FcServerLookupsStartedForTest(), 0u) << "all twelve slots are resolved";
+    const uint8_t states[12] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1};
+    FcServerSetSlotStatesForTest(states);
+    FcServerTimerForTest();
+    EXPECT_EQ(FcServerLookupsStartedForTest(), 1u);
+    for (int i = 0; i < 500 && FcServerStatus() == kFcStatusSearching; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(FcServerStatus(), kFcStatusFailed) << "nothing found, no look-up under way";
+    g_now += 29999;
+    FcServerTimerForTest();
+    EXPECT_EQ(FcServerLookupsStartedForTest(), 1u) << "less than 30 s since the last pass";
+    g_now += 1;
+    FcServerTimerForTest();
+    EXPECT_EQ(FcServerLookupsStartedForTest(), 2u);
+    for (int i = 0; i < 500 && FcServerStatus() == kFcStatusSearching; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
