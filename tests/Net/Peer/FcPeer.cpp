@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <deque>
 
@@ -94,7 +95,7 @@ void FcPeer::Announce(uint32_t a, uint32_t b, uint32_t c) {
 
 void FcPeer::AddFile(uint32_t id, uint32_t version, const std::string &bytes, uint32_t checksum) {
     std::lock_guard<std::mutex> l(m_lock);
-    m_files[id].push_back({version, bytes, checksum});
+    m_files[id].push_back({version, bytes, checksum, {}});
 }
 
 void FcPeer::SetTable(const std::string &bytes, uint32_t checksum) {
@@ -135,6 +136,12 @@ uint32_t FcPeer::RequestsSeen() const {
 uint64_t FcPeer::PayloadBytes() const {
     std::lock_guard<std::mutex> l(m_lock);
     return m_payload;
+}
+
+void FcPeer::Precompress() {
+    std::lock_guard<std::mutex> l(m_lock);
+    for (auto &[id, versions] : m_files)
+        versions.back().wholeWire = Compress(versions.back().bytes, nullptr);
 }
 
 uint32_t FcPeer::DeltasSent() const {
@@ -280,8 +287,10 @@ void FcPeer::Serve(int fd, const FcPeerScript &script) {
                         if (asked && v.version == asked && v.version != current.version)
                             reference = &v.bytes;
                     }
+                    if (!reference && !current.wholeWire.empty())
+                        wire = current.wholeWire;
                 }
-                if (!content.empty())
+                if (!content.empty() && wire.empty())
                     wire = Compress(content, reference);
                 m_deltas += reference ? 1 : 0;
             }
@@ -323,6 +332,9 @@ void FcPeer::Serve(int fd, const FcPeerScript &script) {
                 continue;
             wire.clear();
             lastDone = fileId;
+            timespec cpu{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+            m_cpuNs.store(uint64_t(cpu.tv_sec) * 1000000000u + uint64_t(cpu.tv_nsec));
             ++filesDone;
             {
                 std::lock_guard<std::mutex> l(m_lock);

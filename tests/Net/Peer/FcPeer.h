@@ -64,6 +64,11 @@ public:
     uint64_t PayloadBytes() const;
     // Files sent compressed against the version the client asked with.
     uint32_t DeltasSent() const;
+    // Compresses every file's current version once, so that whole files are
+    // served without compressing while a client waits (benchmarks).
+    void Precompress();
+    // CPU time of the serving thread so far (benchmarks).
+    uint64_t CpuNs() const { return m_cpuNs.load(); }
     // Waits until at least n connections were accepted; false after ms.
     bool WaitConnections(uint32_t n, uint32_t ms) const;
 
@@ -72,6 +77,7 @@ private:
         uint32_t version;
         std::string bytes;
         uint32_t checksum;
+        std::string wholeWire;  // Precompress: the plain compressed form
     };
     struct Conn;
     void Run();
@@ -93,4 +99,5 @@ private:
     uint32_t m_requests = 0;
     uint64_t m_payload = 0;
     uint32_t m_deltas = 0;
+    std::atomic<uint64_t> m_cpuNs{0};
 };
