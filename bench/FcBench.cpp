@@ -44,26 +44,11 @@ constexpr uint32_t kFileBytes = 256 << 10;
 constexpr uint32_t kAnnounced = 0x5000;
 constexpr uint32_t kFirstId = 0x20000;
 
-// Game-like data: words with some noise, compressing to about a third.
-std::string FileContent(uint32_t id, uint32_t size) {
-    static const char *const kWords[] = {"vendral ", "tolvaric ", "archive ", "chunk ", "map ", "model ", "\n"};
-    uint32_t x = id * 2654435761u;
-    std::string out;
-    while (out.size() < size) {
-        x = x * 1103515245u + 12345u;
-        out += kWords[(x >> 16) % 7];
-        if (((x >> 8) & 3) == 0)
-            out.push_back(static_cast<char>(x >> 24));
-    }
-    out.resize(size);
-    return out;
-}
-
 const std::vector<std::string> &Files() {
     static const std::vector<std::string> files = [] {
         std::vector<std::string> v;
         for (uint32_t i = 0; i < kFiles; ++i)
-            v.push_back(FileContent(kFirstId + i, kFileBytes));
+            v.push_back(FcPeerContent(kFirstId + i, kFileBytes, 3));  // noisier: about a third
         return v;
     }();
     return files;

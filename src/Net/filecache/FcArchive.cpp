@@ -59,11 +59,7 @@ struct WriterState {
 std::atomic<uint32_t> g_busy{0};
 
 OsCritSect &WriterLock() {
-    static OsCritSect *lock = [] {
-        static OsCritSect section;
-        return OsCritInit(&section);
-    }();
-    return *lock;
+    return *FcLock(kFcLockWriter);
 }
 
 WriterState &W() {
@@ -261,6 +257,12 @@ void FcArchiveInit() {
     if (context)
         EvtRegister(kEvtQuit, QuitHandler, 0);
     ExeTimerCreate(&W().timer, WriterTimerProc, kExeTimerNever, nullptr, PropGetContext());
+}
+
+bool FcArchiveRead(uint32_t fileId, std::vector<uint8_t> *out) {
+    CExeArchiveFile *archive = FcArchiveFile();
+    out->clear();
+    return archive && ReadStream(archive, fileId, out);
 }
 
 uint32_t FcArchiveVersionOf(uint32_t fileId, bool *found) {

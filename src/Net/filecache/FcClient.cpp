@@ -77,11 +77,7 @@ struct ReqState {
 std::atomic<uint32_t> g_clientPort{0};
 
 OsCritSect &ReqLock() {
-    static OsCritSect *lock = [] {
-        static OsCritSect section;
-        return OsCritInit(&section);
-    }();
-    return *lock;
+    return *FcLock(kFcLockRequest);
 }
 
 ReqState &R() {
@@ -355,6 +351,24 @@ void TableCorrupt(uint32_t id, uint32_t version, uint32_t error) {
         EvtStop();
 }
 
+// A table went through FcDepLoad with result: the batches may go on, or
+// the client fails.
+void TableLoaded(uint32_t id, uint32_t version, uint32_t result) {
+    if (result != kFcDepOk) {
+        TableCorrupt(id, version, result);
+        return;
+    }
+    if (version == kFcVersionTable)
+        FcArchiveReconcile();
+    Outbox out;
+    {
+        ReqLockScope lock;
+        R().state |= kStateTableLoaded;
+        PumpLocked(&out);
+    }
+    Finish(out);
+}
+
 void DependencyLoad() {
     ReqState &r = R();
     uint32_t id;
@@ -366,28 +380,14 @@ void DependencyLoad() {
     }
     bool found = false;
     const uint32_t version = FcArchiveVersionOf(id, &found);
-    Outbox out;
     if (found && (version == kFcVersionTable || version == kFcVersionTableOld)) {
-        uint32_t size = 0;
-        uint32_t ref = 0;
-        uint32_t result = kFcDepShort;
-        CExeArchiveFile *archive = FcArchiveFile();
-        if (archive && ExeFileStreamOpen(archive, id, 0, kExeFileRead, &ref) && ref) {
-            void *data = ExeFileStreamGetData(archive, id, 0, &size);
-            result = FcDepLoad(size, data);
-            ExeFileFreeData(data);
-        }
-        ExeFileStreamClose(archive, id, 0, &ref);
-        if (result != kFcDepOk) {
-            TableCorrupt(id, version, result);
-            return;
-        }
-        if (version == kFcVersionTable)
-            FcArchiveReconcile();
-        ReqLockScope lock;
-        r.state |= kStateTableLoaded;
-        PumpLocked(&out);
-    } else {
+        std::vector<uint8_t> table;
+        FcArchiveRead(id, &table);
+        TableLoaded(id, version, FcDepLoad(static_cast<uint32_t>(table.size()), table.data()));
+        return;
+    }
+    Outbox out;
+    {
         ReqLockScope lock;
         InsertBatch(AnnouncedBatch(kFcVersionTable), true);
         PumpLocked(&out);
@@ -398,8 +398,18 @@ void DependencyLoad() {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Lock discipline.
+// Locks.
 // ---------------------------------------------------------------------------
+OsCritSect *FcLock(FcLockId which) {
+    static OsCritSect *locks = [] {
+        static OsCritSect sections[kFcLockCount];
+        for (OsCritSect &section : sections)
+            OsCritInit(&section);
+        return sections;
+    }();
+    return &locks[which];
+}
+
 void FcLockNoteEnter(int which) {
     ASSERTMSG(t_held[1 - which] == 0, "FileCache: server and request locks held together");
     ++t_held[which];
@@ -820,19 +830,7 @@ void FcRequestTableStored(uint32_t fileId, uint32_t version, uint32_t loadResult
         if (fileId != R().depId)
             return;
     }
-    if (loadResult != kFcDepOk) {
-        TableCorrupt(fileId, version, loadResult);
-        return;
-    }
-    if (version == kFcVersionTable)
-        FcArchiveReconcile();
-    Outbox out;
-    {
-        ReqLockScope lock;
-        R().state |= kStateTableLoaded;
-        PumpLocked(&out);
-    }
-    Finish(out);
+    TableLoaded(fileId, version, loadResult);
 }
 
 uint32_t FcRequestIsAnnounced(uint32_t fileId) {

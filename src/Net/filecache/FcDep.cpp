@@ -5,6 +5,7 @@
 // Tables come from the file servers, so nothing in them reaches an
 // assertion: bad tables are load results, unknown dependencies are logged.
 #include "Net/filecache/FcApi.h"
+#include "Net/filecache/FcInt.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -27,11 +28,7 @@ struct DepTable {
 };
 
 OsCritSect &DepLock() {
-    static OsCritSect *lock = [] {
-        static OsCritSect section;
-        return OsCritInit(&section);
-    }();
-    return *lock;
+    return *FcLock(kFcLockDeps);
 }
 
 DepTable g_table;

@@ -145,6 +145,8 @@ CExeArchiveFile *FcArchiveFile();
 // The version value that the archive holds for fileId (0 when none); found
 // reports whether the id is present at all.
 uint32_t FcArchiveVersionOf(uint32_t fileId, bool *found);
+// Stream 0 of fileId, whole; false when absent or unreadable.
+bool FcArchiveRead(uint32_t fileId, std::vector<uint8_t> *out);
 // 1 when the archive holds fileId at version (no job is made).
 uint32_t FcArchiveHas(uint32_t fileId, uint32_t version);
 // Runs the writer once unless the timer or FcFlush already runs it; 1 when
@@ -158,6 +160,10 @@ void FcArchiveDeleteBoth(uint32_t fileId);
 void FcArchiveDropIdle(const std::unordered_set<uint32_t> &stillWanted);
 // Store jobs still held (tests).
 uint32_t FcArchiveJobCountForTest();
+
+// The module's locks, created on first use and never destroyed.
+enum FcLockId : int { kFcLockServer, kFcLockRequest, kFcLockWriter, kFcLockDeps, kFcLockCount };
+OsCritSect *FcLock(FcLockId which);
 
 // Lock discipline: the server and request locks are never held together.
 void FcLockNoteEnter(int which);

@@ -70,11 +70,7 @@ struct SrvState {
 };
 
 OsCritSect &SrvLock() {
-    static OsCritSect *lock = [] {
-        static OsCritSect section;
-        return OsCritInit(&section);
-    }();
-    return *lock;
+    return *FcLock(kFcLockServer);
 }
 
 SrvState &S() {
@@ -331,6 +327,23 @@ void CloseQueuedSockets() {
 void ShutSocket(FcServer *srv) {
     if (srv->socket)
         ExeSocketShutdown(srv->socket, 1);
+}
+
+// Frees every record (none may have a socket or an attempt in flight).
+void ClearRecordsLocked() {
+    SrvState &s = S();
+    for (FcServer *r : s.records) {
+        if (!r->socket && !r->pending)
+            delete r;  // a record that outlived the stop is leaked, not freed under a live socket
+    }
+    s.records.clear();
+    for (auto &list : s.classList)
+        list.clear();
+    s.current = nullptr;
+    FreeTransfer();
+    s.active = false;
+    s.inFlight = 0;
+    memset(s.inFlightClass, 0, sizeof s.inFlightClass);
 }
 
 // Returns true when FcOnServer(0, 0, 0) is due outside the lock.
@@ -884,19 +897,13 @@ void FcServerStop() {
     CloseQueuedSockets();
     SrvLockScope lock;
     for (FcServer *r : s.records) {
-        if (r->socket || r->pending)
+        if (r->socket || r->pending) {
             LogPrintf(2, "FileSrv: a server record outlived the stop");
-        else
-            delete r;
+            r->socket = nullptr;
+            r->pending = false;
+        }
     }
-    s.records.clear();
-    for (auto &list : s.classList)
-        list.clear();
-    s.current = nullptr;
-    FreeTransfer();
-    s.active = false;
-    s.inFlight = 0;
-    memset(s.inFlightClass, 0, sizeof s.inFlightClass);
+    ClearRecordsLocked();
 }
 
 // ---------------------------------------------------------------------------
@@ -938,16 +945,8 @@ void FcServerMakeCurrentForTest(FcServer *srv) {
 void FcServerResetForTest() {
     SrvLockScope lock;
     SrvState &s = S();
-    for (FcServer *r : s.records)
-        delete r;
-    s.records.clear();
-    for (auto &list : s.classList)
-        list.clear();
-    s.current = nullptr;
-    FreeTransfer();
+    ClearRecordsLocked();
     s.totalReceived = 0;
-    s.inFlight = 0;
-    memset(s.inFlightClass, 0, sizeof s.inFlightClass);
     memcpy(s.slots, kInitialClass, kSlots);
     s.lookupMask = 0;
     s.active = false;

@@ -62,6 +62,20 @@ std::string Compress(const std::string &bytes, const std::string *reference) {
 
 }  // namespace
 
+std::string FcPeerContent(uint32_t id, uint32_t size, uint32_t noiseMask) {
+    static const char *const kWords[] = {"vendral ", "tolvaric ", "archive ", "chunk ", "map ", "model ", "\n"};
+    uint32_t x = id * 2654435761u;
+    std::string out;
+    while (out.size() < size) {
+        x = x * 1103515245u + 12345u;
+        out += kWords[(x >> 16) % 7];
+        if (((x >> 8) & noiseMask) == 0)
+            out.push_back(static_cast<char>(x >> 24));
+    }
+    out.resize(size);
+    return out;
+}
+
 FcPeer::FcPeer(uint32_t ip, uint16_t port) {
     m_scripts.push_back({});
     m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

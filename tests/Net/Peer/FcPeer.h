@@ -19,6 +19,12 @@
 #include <thread>
 #include <vector>
 
+// Game-like file content for tests and benchmarks: words of a small
+// vocabulary chosen by a linear congruential generator seeded with id, with
+// a noise byte after a word whenever (x >> 8) & noiseMask is 0. Mirrored by
+// tests/Net/filecache/make_fc_vectors.py (noise mask 15).
+std::string FcPeerContent(uint32_t id, uint32_t size, uint32_t noiseMask = 15);
+
 enum class FcPeerFault : uint32_t {
     kNone,
     kBadSequence,          // a packet with the expected sequence byte + 2

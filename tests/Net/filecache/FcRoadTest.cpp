@@ -35,19 +35,8 @@ uint32_t Value(uint32_t id) {
     return 0x10000000u + id;
 }
 
-// Mirrors make_fc_vectors.py.
 std::string FileContent(uint32_t id, uint32_t size) {
-    static const char *const kWords[] = {"vendral ", "tolvaric ", "archive ", "chunk ", "map ", "model ", "\n"};
-    uint32_t x = id * 2654435761u;
-    std::string out;
-    while (out.size() < size) {
-        x = x * 1103515245u + 12345u;
-        out += kWords[(x >> 16) % 7];
-        if (((x >> 8) & 15) == 0)
-            out.push_back(static_cast<char>(x >> 24));
-    }
-    out.resize(size);
-    return out;
+    return FcPeerContent(id, size);
 }
 
 std::string BaseOf(std::string data) {

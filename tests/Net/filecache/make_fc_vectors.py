@@ -3,7 +3,7 @@
 file-road test, with the checksum the client must find (zlib's CRC-32 over
 the content followed by the u32 file id, little-endian).
 
-The content generator is mirrored in FcRoadTest.cpp (FileContent)."""
+The content generator is mirrored by FcPeerContent (tests/Net/Peer/FcPeer.cpp)."""
 import os
 import zlib
 
