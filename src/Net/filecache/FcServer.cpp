@@ -904,6 +904,10 @@ void FcServerStop() {
         }
     }
     ClearRecordsLocked();
+    // A later start looks every slot up again.
+    memcpy(s.slots, kInitialClass, kSlots);
+    s.lookupMask = 0;
+    s.lookupPassRun = false;
 }
 
 // ---------------------------------------------------------------------------

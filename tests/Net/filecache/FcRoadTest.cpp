@@ -264,3 +264,11 @@ TEST(FileRoad, SilentServerIsPassedOver) {
     road.ExpectLanded(0, 4);
     EXPECT_EQ(road.peers[1]->SentCount(kVectors[3].id), 1u);
 }
+
+TEST(FileRoad, RestartAfterStopFindsTheServersAgain) {
+    Road road(0, 4, 1);
+    ASSERT_TRUE(road.Fetch({kVectors[0].id, kVectors[1].id}, 30));
+    ASSERT_TRUE(road.Fetch({kVectors[2].id, kVectors[3].id}, 30)) << "the second start looks the slots up again";
+    road.ExpectLanded(0, 4);
+    EXPECT_EQ(road.peers[0]->Connections(), 2u);
+}
