@@ -90,9 +90,32 @@ bool ReadStream(CExeArchiveFile *archive, uint32_t id, std::vector<uint8_t> *out
     return size != 0;
 }
 
-void WriteStream(CExeArchiveFile *archive, uint32_t id, const void *data, uint32_t size) {
+// The bytes of a stream as the archive stores them.
+struct StoredForm {
+    const void *content;
+    uint32_t size;
+    // The plain compressed block the content came in (null when it came as
+    // a delta or stored): stored as it is, behind the expanded-size
+    // trailer, instead of compressing the content again.
+    const uint8_t *block;
+    uint32_t blockSize;
+};
+
+constexpr uint32_t kTrailerSize = 8;
+
+void WriteStream(CExeArchiveFile *archive, uint32_t id, const StoredForm &form) {
+    if (form.block && uint64_t(form.blockSize) + kTrailerSize <= form.size) {
+        std::vector<uint8_t> raw(form.block, form.block + form.blockSize);
+        const uint16_t recordSize = kTrailerSize, type = kArchiveTrailerExpanded;
+        raw.resize(form.blockSize + kTrailerSize);
+        memcpy(raw.data() + form.blockSize, &recordSize, 2);
+        memcpy(raw.data() + form.blockSize + 2, &type, 2);
+        memcpy(raw.data() + form.blockSize + 4, &form.size, 4);
+        ExeFileStreamWriteRaw(archive, id, 0, raw.data(), static_cast<uint32_t>(raw.size()), kTrailerSize);
+        return;
+    }
     uint32_t ref = 0;
-    ExeFileStreamWrite(archive, id, 0, data, size, false, &ref);
+    ExeFileStreamWrite(archive, id, 0, form.content, form.size, false, &ref);
     ExeFileStreamClose(archive, id, 0, &ref);
 }
 
@@ -121,11 +144,11 @@ void DeleteChain(CExeArchiveFile *archive, uint32_t id) {
 
 // Stores data under version (a fresh chain) and links id to it; the ids of
 // the chain id named before go.
-void StoreForm(CExeArchiveFile *archive, uint32_t id, uint32_t version, const void *data, uint32_t size) {
+void StoreForm(CExeArchiveFile *archive, uint32_t id, uint32_t version, const StoredForm &form) {
     bool found = false;
     const uint32_t old = VersionOf(archive, id, &found);
     ExeFileIdDelete(archive, version);
-    WriteStream(archive, version, data, size);
+    WriteStream(archive, version, form);
     ExeFileIdLink(archive, id, version);
     if (old && old != version)
         ExeFileIdDelete(archive, old);
@@ -175,8 +198,11 @@ Outcome Process(Job *job, uint32_t *tableResult) {
         job->content.resize(job->fileSize);
         const uint32_t ok = CmpDecompress(job->content.data(), job->fileSize, job->data, job->transferSize,
                                           delta ? base.data() : nullptr, delta ? static_cast<uint32_t>(base.size()) : 0);
-        MemFree(job->data);
-        job->data = nullptr;
+        // A plain block is kept: it becomes the stored form.
+        if (delta || job->transferSize >= job->fileSize) {
+            MemFree(job->data);
+            job->data = nullptr;
+        }
         uint32_t crc = ok ? CrcCompute(0, job->content.data(), job->content.size()) : 0;
         crc = CrcCompute(crc, &job->id, 4);
         if (!ok || crc != job->checksum) {
@@ -206,12 +232,11 @@ Outcome Process(Job *job, uint32_t *tableResult) {
         if (failed)
             return Outcome::Retry;
     }
-    const bool expanded = job->output.count != 0;
-    const void *full = expanded ? static_cast<const void *>(job->output.data) : job->content.data();
-    const uint32_t fullSize = expanded ? job->output.count : static_cast<uint32_t>(job->content.size());
-    StoreForm(archive, job->id, job->required, full, fullSize);
-    StoreForm(archive, job->id | kBit31, job->required | kBit31, job->content.data(),
-              static_cast<uint32_t>(job->content.size()));
+    const StoredForm compact{job->content.data(), static_cast<uint32_t>(job->content.size()),
+                             static_cast<const uint8_t *>(job->data), job->transferSize};
+    const StoredForm full = job->output.count ? StoredForm{job->output.data, job->output.count, nullptr, 0} : compact;
+    StoreForm(archive, job->id, job->required, full);
+    StoreForm(archive, job->id | kBit31, job->required | kBit31, compact);
     if (IsTableVersion(job->required))
         *tableResult = FcDepLoad(static_cast<uint32_t>(job->content.size()), job->content.data());
     return Outcome::Stored;
@@ -228,8 +253,14 @@ void WakeTimer() {
         ExeTimerSet(timer, 0, kExeTimerKeepEarlier);
 }
 
+uint32_t JobsHeld() {
+    OsCritLock lock(&WriterLock());
+    return static_cast<uint32_t>(W().jobs.size());
+}
+
+// The quit event: what has arrived is stored before the context ends.
 void QuitHandler(EvtInfo *, const void *) {
-    while (FcArchiveJobCountForTest() && FcArchiveRun(1, 1)) {
+    while (JobsHeld() && FcArchiveRun(1, 1)) {
     }
     OsCritLock lock(&WriterLock());
     W().quitRan = true;
@@ -392,6 +423,8 @@ uint32_t FcArchiveRun(uint32_t, uint32_t drain) {
                 continue;
             if (outcome == Outcome::Retry) {
                 // The job waits for the file again.
+                MemFree(job->data);
+                job->data = nullptr;
                 job->checked = false;
                 job->pendingWrite = false;
                 job->content.clear();
@@ -512,8 +545,7 @@ void FcArchiveReconcile() {
 }
 
 uint32_t FcArchiveJobCountForTest() {
-    OsCritLock lock(&WriterLock());
-    return static_cast<uint32_t>(W().jobs.size());
+    return JobsHeld();
 }
 
 void FcArchiveResetForTest() {

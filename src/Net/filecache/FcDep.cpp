@@ -9,22 +9,33 @@
 
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
 
 namespace {
 
+constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+
+// A record of the table. Its dependencies are resolved to record indexes
+// once, at load (kUnknown for an id the table lacks, whose id is kept in
+// the parallel array), so an expansion hashes only its input ids.
 struct DepRecord {
+    uint32_t id;
     uint32_t value;
-    uint32_t first;  // index of its first dependency in the shared array
+    uint32_t first;  // index of its first dependency in the shared arrays
     uint32_t count;
+    // Generation marks of the expansion that runs under the lock.
+    uint32_t expanded;
+    uint32_t emitted;
 };
 
 struct DepTable {
-    std::unordered_map<uint32_t, DepRecord> records;
-    std::vector<uint32_t> deps;
+    std::vector<DepRecord> records;
+    std::unordered_map<uint32_t, uint32_t> index;  // file id -> record
+    std::vector<uint32_t> deps;                    // record indexes
+    std::vector<uint32_t> depIds;                  // the ids as listed
+    uint32_t generation = 0;
 };
 
 OsCritSect &DepLock() {
@@ -59,7 +70,7 @@ uint32_t ParseInto(uint32_t size, const void *data, DepTable *table) {
         if (id == 0)
             return kFcDepZeroId;
         at += 8;
-        DepRecord record{value, static_cast<uint32_t>(table->deps.size()), 0};
+        DepRecord record{id, value, static_cast<uint32_t>(table->depIds.size()), 0, 0, 0};
         for (;;) {
             if (end - at < 4)
                 return kFcDepNoTerminator;
@@ -67,28 +78,33 @@ uint32_t ParseInto(uint32_t size, const void *data, DepTable *table) {
             at += 4;
             if (dep == 0)
                 break;
-            table->deps.push_back(dep);
+            table->depIds.push_back(dep);
             ++record.count;
         }
-        if (!table->records.emplace(id, record).second)
+        if (!table->index.emplace(id, static_cast<uint32_t>(table->records.size())).second)
             return kFcDepDuplicate;
+        table->records.push_back(record);
     }
     return kFcDepOk;
 }
 
+void Resolve(DepTable *table) {
+    table->deps.resize(table->depIds.size());
+    for (size_t i = 0; i < table->depIds.size(); ++i) {
+        auto found = table->index.find(table->depIds[i]);
+        table->deps[i] = found == table->index.end() ? kUnknown : found->second;
+    }
+}
+
 }  // namespace
 
-// The workspace of one caller: the work stack, the expanded and emitted
-// sets and the output in emission order.
+// The workspace of one caller: the work stack and the output.
 struct FcDepWorkspace {
     struct Item {
-        uint32_t id;
-        const DepRecord *record;
-        uint8_t mark;  // 0 emit, 1 expand, 2 visited (emit after its dependencies)
+        uint32_t record;
+        uint32_t mark;  // 0 emit, 1 expand, 2 visited (emit after its dependencies)
     };
     std::vector<Item> stack;
-    std::unordered_set<uint32_t> expanded;
-    std::unordered_set<uint32_t> emitted;
     std::vector<FcDepPair> out;
 };
 
@@ -97,7 +113,10 @@ uint32_t FcDepLoad(uint32_t size, const void *data) {
     const uint32_t result = ParseInto(size, data, &parsed);
     if (result != kFcDepOk)
         return result;
+    Resolve(&parsed);
+    parsed.depIds.shrink_to_fit();
     parsed.deps.shrink_to_fit();
+    parsed.records.shrink_to_fit();
     OsCritLock lock(&DepLock());
     g_table = std::move(parsed);
     return kFcDepOk;
@@ -110,8 +129,8 @@ uint32_t FcDepParse(uint32_t size, const void *data, std::vector<FcDepPair> *out
     if (result != kFcDepOk)
         return result;
     out->reserve(parsed.records.size());
-    for (const auto &[id, record] : parsed.records)
-        out->push_back({record.value, id});
+    for (const DepRecord &record : parsed.records)
+        out->push_back({record.value, record.id});
     return kFcDepOk;
 }
 
@@ -120,38 +139,47 @@ void FcDepExpand(std::vector<FcDepPair> *pairs, FcDepWorkspace **workspace, bool
         *workspace = new FcDepWorkspace;
     FcDepWorkspace &ws = **workspace;
     ws.stack.clear();
-    ws.expanded.clear();
-    ws.emitted.clear();
     ws.out.clear();
 
     OsCritLock lock(&DepLock());
-    const auto &records = g_table.records;
+    DepTable &t = g_table;
+    // A new generation makes every record unmarked; at the wrap the marks
+    // are cleared once.
+    if (++t.generation == 0) {
+        for (DepRecord &r : t.records)
+            r.expanded = r.emitted = 0;
+        t.generation = 1;
+    }
+    const uint32_t gen = t.generation;
     for (size_t i = pairs->size(); i-- > 0;) {
-        const uint32_t id = (*pairs)[i].fileId;
-        auto found = records.find(id);
-        if (found != records.end())
-            ws.stack.push_back({id, &found->second, static_cast<uint8_t>(withDependencies ? 1 : 0)});
+        auto found = t.index.find((*pairs)[i].fileId);
+        if (found != t.index.end())
+            ws.stack.push_back({found->second, withDependencies ? 1u : 0u});
     }
     while (!ws.stack.empty()) {
         const FcDepWorkspace::Item item = ws.stack.back();
         ws.stack.pop_back();
+        DepRecord &record = t.records[item.record];
         // A record already expanded is only emitted again: a table whose
         // dependencies form a cycle must still end.
-        if (item.mark == 1 && item.record->count && ws.expanded.insert(item.id).second) {
-            ws.stack.push_back({item.id, item.record, 2});
-            for (uint32_t d = 0; d < item.record->count; ++d) {
-                const uint32_t dep = g_table.deps[item.record->first + d];
-                auto found = records.find(dep);
-                if (found == records.end()) {
-                    LogPrintf(2, "FcDep (%#x, %#x:%#x)", dep, item.record->value, item.id);
+        if (item.mark == 1 && record.count && record.expanded != gen) {
+            record.expanded = gen;
+            ws.stack.push_back({item.record, 2});
+            for (uint32_t d = record.first; d < record.first + record.count; ++d) {
+                const uint32_t dep = t.deps[d];
+                if (dep == kUnknown) {
+                    LogPrintf(2, "FcDep (%#x, %#x:%#x)", t.depIds[d], record.value, record.id);
                     continue;
                 }
-                ws.stack.push_back({dep, &found->second, 1});
+                if (t.records[dep].emitted != gen)
+                    ws.stack.push_back({dep, 1});
             }
             continue;
         }
-        if (ws.emitted.insert(item.id).second)
-            ws.out.push_back({item.record->value, item.id});
+        if (record.emitted != gen) {
+            record.emitted = gen;
+            ws.out.push_back({record.value, record.id});
+        }
     }
     pairs->swap(ws.out);
     ws.out.clear();
@@ -165,8 +193,8 @@ void FcDepWorkspaceFree(FcDepWorkspace **workspace) {
 void FcDepAll(std::vector<FcDepPair> *pairs) {
     OsCritLock lock(&DepLock());
     pairs->reserve(pairs->size() + g_table.records.size() + g_table.records.size() / 2);
-    for (const auto &[id, record] : g_table.records)
-        pairs->push_back({record.value, id});
+    for (const DepRecord &record : g_table.records)
+        pairs->push_back({record.value, record.id});
 }
 
 uint32_t FcDepCount() {
