@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "App/EvtApi.h"
 #include "Base/compress/CmpApi.h"
@@ -399,13 +400,15 @@ void FcArchiveStore(uint32_t fileId, uint32_t version, uint32_t checksum, uint32
 
 uint32_t FcArchiveRun(uint32_t, uint32_t drain) {
     uint32_t stored = 0;
-    std::vector<uint32_t> retries;
+    // A stepwise expansion takes one step per run, unless the run drains.
+    std::unordered_set<uint32_t> stepped;
     for (;;) {
         Job *job = nullptr;
         {
             OsCritLock lock(&WriterLock());
             for (auto &[id, j] : W().jobs) {
-                if ((j->data || j->checked) && !j->processing && (!job || j->priority > job->priority))
+                if ((j->data || j->checked) && !j->processing && !stepped.count(id) &&
+                    (!job || j->priority > job->priority))
                     job = j;
             }
             if (job)
@@ -414,13 +417,17 @@ uint32_t FcArchiveRun(uint32_t, uint32_t drain) {
         if (!job)
             break;
         uint32_t tableResult = kFcDepOk;
-        const uint32_t retryId = job->id;
+        const uint32_t id = job->id;
+        const uint32_t required = job->required;
         const Outcome outcome = Process(job, &tableResult);
         {
             OsCritLock lock(&WriterLock());
             job->processing = false;
-            if (outcome == Outcome::Later)
+            if (outcome == Outcome::Later) {
+                if (!drain)
+                    stepped.insert(id);
                 continue;
+            }
             if (outcome == Outcome::Retry) {
                 // The job waits for the file again.
                 MemFree(job->data);
@@ -429,15 +436,11 @@ uint32_t FcArchiveRun(uint32_t, uint32_t drain) {
                 job->pendingWrite = false;
                 job->content.clear();
                 ArrayTruncate(&job->output, 0);
-                job = nullptr;
             } else {
-                W().jobs.erase(job->id);
+                W().jobs.erase(id);
+                FreeJob(job);
             }
         }
-        const uint32_t id = job ? job->id : retryId;
-        const uint32_t required = job ? job->required : 0;
-        if (job)
-            FreeJob(job);
         if (outcome == Outcome::Retry) {
             FcRequestRetry(id);
         } else if (outcome == Outcome::Stored) {
@@ -446,8 +449,6 @@ uint32_t FcArchiveRun(uint32_t, uint32_t drain) {
             if (IsTableVersion(required))
                 FcRequestTableStored(id, required, tableResult);
         }
-        if (!drain && outcome == Outcome::Later)
-            break;
     }
     return stored;
 }

@@ -247,6 +247,22 @@ TEST(FileArchiveWriter, NewTableDeletesExactlyTheChangedFiles) {
     EXPECT_EQ(c.archive.Read(kAnnounced), newTable);
 }
 
+TEST(FileArchiveWriter, OldTableThatDoesNotParseSkipsTheComparison) {
+    Connected c(0, 0, false);
+    c.archive.Put(kAnnounced, kFcVersionTable, U32(7));  // a bad format word
+    c.archive.Put(0x9001, 0x100, "data");
+    const std::string newTable = Table({{0x101, 0x9001, {}}});
+    void *data = MEM_ALLOC(newTable.size(), 0);
+    memcpy(data, newTable.data(), newTable.size());
+    LogCapture log;
+    FcArchiveStore(kAnnounced, kFcVersionTable, Checksum(newTable, kAnnounced), static_cast<uint32_t>(newTable.size()),
+                   static_cast<uint32_t>(newTable.size()), data);
+    EXPECT_EQ(FcFlush(), 1u);
+    EXPECT_NE(log.Take().find("previous dependency table does not parse"), std::string::npos);
+    EXPECT_EQ(c.archive.Read(kAnnounced), newTable);
+    EXPECT_EQ(FcDepCount(), 1u);
+}
+
 TEST(FileArchiveWriter, ReconciliationKeepsReservedIdsAndCurrentValues) {
     Connected c(0, 0, false);
     // 0x1000 (below 8192) and 0x9001 hold stale values; 0x9002 is current.
@@ -350,5 +366,21 @@ TEST(FileExpansion, MismatchedOutputIsLogged) {
     CArray<uint8_t> out;
     DnBloat(0x42, 8, "QTEXdata", &failed, &out, nullptr);
     EXPECT_NE(log.Take().find("Bloating mismatch 0x42 type 1"), std::string::npos);
+    DnBloatSetExpanderForTest(kDnBloatTexture, nullptr);
+}
+
+TEST(FileArchiveWriter, SteppedExpansionFinishesOverSeveralRuns) {
+    const uint32_t id = 0x63000;
+    Connected c(id, 1);
+    FcQueueFiles(&id, 1, 0);
+    DnBloatSetExpanderForTest(kDnBloatTexture, SteppedTexture);
+    const std::string texture = "QTEX" + Content(id, 3000);
+    ASSERT_EQ(Deliver(id, texture, Checksum(texture, id)), 1u);
+    EXPECT_EQ(FcFlush(), 0u) << "the first step leaves work pending";
+    EXPECT_FALSE(c.archive.Has(id));
+    EXPECT_EQ(FcFlush(), 0u);
+    EXPECT_EQ(FcFlush(), 1u) << "the third step finishes and the file is stored";
+    EXPECT_EQ(g_steps, 3);
+    EXPECT_EQ(c.archive.Read(id), texture);
     DnBloatSetExpanderForTest(kDnBloatTexture, nullptr);
 }
