@@ -44,3 +44,14 @@ struct GrDeviceDesc {
 };
 // Test seam: makes a device reporting desc current (null: none).
 void GrDeviceSetCurrentForTest(const GrDeviceDesc *desc);
+
+// ---------------------------------------------------------------------------
+// Texture expansion of fetched compact textures ("QTEX").
+// ---------------------------------------------------------------------------
+template <typename T>
+struct CArray;
+// Expands a compact texture into output; pending (may be null) keeps the
+// work record of an expansion done in steps. Until the image code exists the
+// compact form stays as it is: output is left empty, a line is logged and
+// the expansion reports success.
+int GrImageExpandQtex(uint32_t size, const void *data, CArray<uint8_t> *output, void **pending);

@@ -35,3 +35,9 @@ uint32_t CpsShutdown();
 uint32_t CpsDataSize();
 // Test seam: every switch and the composite data back to the start.
 void ModelResetForTest();
+
+// Expands a compact model file (chunk-file types 2 and 5) of archive file
+// fileId; pending (may be null) keeps the work record of an expansion done
+// in steps. Until the model builder exists the compact form stays as it is:
+// a line is logged and the expansion reports success (nonzero).
+int MdlBloat(uint32_t fileId, uint32_t size, const void *data, void **pending);
