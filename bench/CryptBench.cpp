@@ -1,5 +1,10 @@
 // The client's hashes, RC4 and modular powers against OpenSSL's libcrypto,
 // side by side in one run (libcrypto is linked into this benchmark only).
+//
+// Modular powers: the reference is BN_mod_exp_mont_consttime, which, like
+// BigNumModExp, hides the exponent's bits (BN_mod_exp, variable time, is
+// shown beside it). Goal: BigNumModExp within 2x the constant-time
+// reference at 512 and 2048 bits.
 // OpenSSL picks its fastest code for the processor; to compare with its
 // scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
 #include <benchmark/benchmark.h>
@@ -160,7 +165,28 @@ void BM_ModExp_OpenSSL(benchmark::State &state) {
 void ModExpShapes(benchmark::internal::Benchmark *b) {
     b->Args({512, 512})->Args({2048, 17})->Args({1024, 1024})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
 }
+void BM_ModExp_OpenSSLConstTime(benchmark::State &state) {
+    Operands o = MakeOperands(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BN_CTX *ctx = BN_CTX_new();
+    BIGNUM *b = BN_lebin2bn(o.base.data(), static_cast<int>(o.base.size()), nullptr);
+    BIGNUM *e = BN_lebin2bn(o.exponent.data(), static_cast<int>(o.exponent.size()), nullptr);
+    BIGNUM *m = BN_lebin2bn(o.modulus.data(), static_cast<int>(o.modulus.size()), nullptr);
+    BIGNUM *r = BN_new();
+    for (auto _ : state) {
+        // No Montgomery context passed in: it is built per call, as
+        // BigNumModExp builds its own.
+        BN_mod_exp_mont_consttime(r, b, e, m, ctx, nullptr);
+        benchmark::DoNotOptimize(r);
+    }
+    BN_free(b);
+    BN_free(e);
+    BN_free(m);
+    BN_free(r);
+    BN_CTX_free(ctx);
+}
+
 BENCHMARK(BM_ModExp_Vd)->Apply(ModExpShapes);
+BENCHMARK(BM_ModExp_OpenSSLConstTime)->Apply(ModExpShapes);
 BENCHMARK(BM_ModExp_OpenSSL)->Apply(ModExpShapes);
 
 }  // namespace
