@@ -11,6 +11,10 @@
 #include <cstring>
 #include <strings.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include "Base/exe/ExeApi.h"
 #include "Net/crypt/CptApi.h"
 
@@ -591,7 +595,7 @@ inline void SubtractIfAtLeast(Limb *r, const Limb *t, Limb top, const Limb *m, u
 }
 
 // t[0 .. count) += a[0 .. count) x b; returns the carry out of the top.
-inline Limb AddRow(Limb *__restrict t, const Limb *__restrict a, Limb b, uint32_t count) {
+inline Limb AddRowPortable(Limb *__restrict t, const Limb *__restrict a, Limb b, uint32_t count) {
     Limb c = 0;
 #pragma GCC unroll 8
     for (uint32_t j = 0; j < count; ++j) {
@@ -601,6 +605,61 @@ inline Limb AddRow(Limb *__restrict t, const Limb *__restrict a, Limb b, uint32_
     }
     return c;
 }
+
+#if defined(__x86_64__)
+// The same row with two carry chains in flight: the low halves of the
+// products enter through the carry flag, the high halves through the
+// overflow flag. Nothing in the loop may touch either flag, hence lea and
+// jrcxz for the count. Four limbs a turn; the first count mod 4 limbs go
+// through the portable row, whose carry starts the chains.
+#define VD_ADX_LIMB(k)                                  \
+    "mulx " #k "*8(%[a]), %[lo], %[hi]\n\t"             \
+    "adcx " #k "*8(%[t]), %[lo]\n\t"                    \
+    "adox %[carry], %[lo]\n\t"                          \
+    "mov %[lo], " #k "*8(%[t])\n\t"                     \
+    "mov %[hi], %[carry]\n\t"
+__attribute__((target("bmi2,adx"))) Limb AddRowAdx(Limb *t, const Limb *a, Limb b, uint32_t count) {
+    const uint32_t head = count % 4;
+    Limb carry = AddRowPortable(t, a, b, head);
+    uint64_t left = count - head;
+    if (left == 0)
+        return carry;
+    t += head;
+    a += head;
+    Limb lo, hi;
+    __asm__(
+        "xor %k[lo], %k[lo]\n\t"  // clears both flags
+        "1:\n\t"
+        VD_ADX_LIMB(0) VD_ADX_LIMB(1) VD_ADX_LIMB(2) VD_ADX_LIMB(3)
+        "lea 32(%[a]), %[a]\n\t"
+        "lea 32(%[t]), %[t]\n\t"
+        "lea -4(%[left]), %[left]\n\t"
+        "jrcxz 2f\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        "mov $0, %k[lo]\n\t"
+        "adcx %[lo], %[carry]\n\t"
+        "adox %[lo], %[carry]\n\t"
+        : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [a] "+&r"(a), [t] "+&r"(t), [left] "+&c"(left)
+        : "d"(b)
+        : "cc", "memory");
+    return carry;
+}
+#undef VD_ADX_LIMB
+
+const bool kHaveAdx = [] {
+    unsigned eax, ebx, ecx, edx;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_BMI2) && (ebx & bit_ADX);
+}();
+
+inline Limb AddRow(Limb *t, const Limb *a, Limb b, uint32_t count) {
+    return kHaveAdx ? AddRowAdx(t, a, b, count) : AddRowPortable(t, a, b, count);
+}
+#else
+inline Limb AddRow(Limb *t, const Limb *a, Limb b, uint32_t count) {
+    return AddRowPortable(t, a, b, count);
+}
+#endif
 
 // r = t / R mod m for t < m R (2n limbs, overwritten): each row adds the
 // multiple of m that clears the row's low limb.
@@ -634,6 +693,11 @@ void MontMul(Limb *r, const Limb *a, const Limb *b, const Montgomery &mg) {
 // product: each cross product once, then doubled, then the diagonal.
 template <uint32_t N>
 void MontSquare(Limb *r, const Limb *a, const Montgomery &mg) {
+    if constexpr (N != 0 && N <= 8) {
+        // Short rows cost more in their set-up than the halving saves.
+        MontMul<N>(r, a, a, mg);
+        return;
+    }
     const uint32_t n = N ? N : mg.n;
     Limb local[N ? 2 * N : 1];
     Limb *t = N ? local : mg.scratch;
@@ -678,11 +742,13 @@ inline uint32_t ExponentBits(const uint32_t *e, uint32_t count, uint32_t pos, ui
     return static_cast<uint32_t>(v >> (pos % 32)) & ((1u << width) - 1);
 }
 
-// The width that needs the fewest products: one per window plus the table.
-uint32_t WindowWidth(uint32_t bits) {
+// The width that costs least: per window one product and a table scan
+// (about 2^w / 8n of a product), plus the products that fill the table.
+uint32_t WindowWidth(uint32_t bits, uint32_t limbs) {
     uint32_t best = 1, bestCost = ~0u;
     for (uint32_t w = 1; w <= 6; ++w) {
-        uint32_t cost = (bits + w - 1) / w + (1u << w) - 2;
+        const uint32_t windows = (bits + w - 1) / w;
+        const uint32_t cost = windows * (8 * limbs + (1u << w)) + 8 * limbs * ((1u << w) - 2);
         if (cost < bestCost) {
             best = w;
             bestCost = cost;
@@ -749,7 +815,7 @@ void ModExpMontgomery(BigNum *r, const BigNum &base, const BigNum &exponent, con
     const uint32_t words = modulus.count;
     const uint32_t n = (words + 1) / 2;
     const uint32_t bits = exponent.count ? exponent.count * 32 - TopZeroBits(exponent.words[exponent.count - 1]) : 0;
-    const uint32_t width = WindowWidth(bits);
+    const uint32_t width = WindowWidth(bits, n);
     const uint32_t entries = 1u << width;
 
     LimbBlock limbs(static_cast<size_t>(n) * (4 + entries) + 2 * n + 1);
