@@ -611,14 +611,16 @@ inline Limb AddRowPortable(Limb *__restrict t, const Limb *__restrict a, Limb b,
 // products enter through the carry flag, the high halves through the
 // overflow flag. Nothing in the loop may touch either flag, hence lea and
 // jrcxz for the count. Four limbs a turn; the first count mod 4 limbs go
-// through the portable row, whose carry starts the chains.
+// through the portable row, whose carry starts the chains. Plain inline
+// assembly needs no target attribute, so the row inlines into its callers;
+// it runs only where the processor reports both extensions.
 #define VD_ADX_LIMB(k)                                  \
     "mulx " #k "*8(%[a]), %[lo], %[hi]\n\t"             \
     "adcx " #k "*8(%[t]), %[lo]\n\t"                    \
     "adox %[carry], %[lo]\n\t"                          \
     "mov %[lo], " #k "*8(%[t])\n\t"                     \
     "mov %[hi], %[carry]\n\t"
-__attribute__((target("bmi2,adx"))) Limb AddRowAdx(Limb *t, const Limb *a, Limb b, uint32_t count) {
+inline Limb AddRowAdx(Limb *t, const Limb *a, Limb b, uint32_t count) {
     const uint32_t head = count % 4;
     Limb carry = AddRowPortable(t, a, b, head);
     uint64_t left = count - head;
