@@ -144,28 +144,7 @@ void BM_ModExp_Vd(benchmark::State &state) {
     BigNumFree(&r);
 }
 
-void BM_ModExp_OpenSSL(benchmark::State &state) {
-    Operands o = MakeOperands(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    BN_CTX *ctx = BN_CTX_new();
-    BIGNUM *b = BN_lebin2bn(o.base.data(), static_cast<int>(o.base.size()), nullptr);
-    BIGNUM *e = BN_lebin2bn(o.exponent.data(), static_cast<int>(o.exponent.size()), nullptr);
-    BIGNUM *m = BN_lebin2bn(o.modulus.data(), static_cast<int>(o.modulus.size()), nullptr);
-    BIGNUM *r = BN_new();
-    for (auto _ : state) {
-        BN_mod_exp(r, b, e, m, ctx);
-        benchmark::DoNotOptimize(r);
-    }
-    BN_free(b);
-    BN_free(e);
-    BN_free(m);
-    BN_free(r);
-    BN_CTX_free(ctx);
-}
-
-void ModExpShapes(benchmark::internal::Benchmark *b) {
-    b->Args({512, 512})->Args({2048, 17})->Args({1024, 1024})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
-}
-void BM_ModExp_OpenSSLConstTime(benchmark::State &state) {
+void ModExpOpenssl(benchmark::State &state, bool constantTime) {
     Operands o = MakeOperands(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     BN_CTX *ctx = BN_CTX_new();
     BIGNUM *b = BN_lebin2bn(o.base.data(), static_cast<int>(o.base.size()), nullptr);
@@ -175,7 +154,10 @@ void BM_ModExp_OpenSSLConstTime(benchmark::State &state) {
     for (auto _ : state) {
         // No Montgomery context passed in: it is built per call, as
         // BigNumModExp builds its own.
-        BN_mod_exp_mont_consttime(r, b, e, m, ctx, nullptr);
+        if (constantTime)
+            BN_mod_exp_mont_consttime(r, b, e, m, ctx, nullptr);
+        else
+            BN_mod_exp(r, b, e, m, ctx);
         benchmark::DoNotOptimize(r);
     }
     BN_free(b);
@@ -185,6 +167,12 @@ void BM_ModExp_OpenSSLConstTime(benchmark::State &state) {
     BN_CTX_free(ctx);
 }
 
+void BM_ModExp_OpenSSL(benchmark::State &s) { ModExpOpenssl(s, false); }
+void BM_ModExp_OpenSSLConstTime(benchmark::State &s) { ModExpOpenssl(s, true); }
+
+void ModExpShapes(benchmark::internal::Benchmark *b) {
+    b->Args({512, 512})->Args({2048, 17})->Args({1024, 1024})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
+}
 BENCHMARK(BM_ModExp_Vd)->Apply(ModExpShapes);
 BENCHMARK(BM_ModExp_OpenSSLConstTime)->Apply(ModExpShapes);
 BENCHMARK(BM_ModExp_OpenSSL)->Apply(ModExpShapes);

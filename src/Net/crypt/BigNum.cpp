@@ -53,29 +53,38 @@ void Reserve(BigNum *n, uint32_t words) {
     n->capacity = capacity;
 }
 
-// A scratch block for temporaries, wiped and freed at the end of the scope.
-class Scratch {
+// A scratch block for temporaries, wiped and freed at the end of the scope:
+// 32-bit words for the schoolbook code, 64-bit limbs for the Montgomery code.
+template <typename T>
+class ScratchOf {
 public:
-    explicit Scratch(uint32_t words)
-        : m_words(words), m_block(static_cast<uint32_t *>(MEM_ALLOC((words ? words : 1) * sizeof(uint32_t), 0))) {}
-    ~Scratch() {
-        explicit_bzero(m_block, m_words * sizeof(uint32_t));
+    explicit ScratchOf(size_t count)
+        : m_count(count), m_block(static_cast<T *>(MEM_ALLOC((count ? count : 1) * sizeof(T), 0))) {}
+    ~ScratchOf() {
+        explicit_bzero(m_block, m_count * sizeof(T));
         MemFree(m_block);
+    }
+    // The next `count` elements.
+    T *Take(size_t count) {
+        ASSERT(m_used + count <= m_count);
+        T *p = m_block + m_used;
+        m_used += count;
+        return p;
     }
     // Lends the next `words` words to n.
     void Lend(BigNum *n, uint32_t words) {
-        ASSERT(m_used + words <= m_words);
-        BigNumInitLent(n, m_block + m_used, words);
-        m_used += words;
+        static_assert(sizeof(T) == sizeof(uint32_t));
+        BigNumInitLent(n, Take(words), words);
     }
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
+    ScratchOf(const ScratchOf &) = delete;
+    ScratchOf &operator=(const ScratchOf &) = delete;
 
 private:
-    uint32_t m_words;
-    uint32_t m_used = 0;
-    uint32_t *m_block;
+    size_t m_count;
+    size_t m_used = 0;
+    T *m_block;
 };
+using Scratch = ScratchOf<uint32_t>;
 
 // r[0 .. na + nb) = a x b. Rows run from the top word of a down, and each
 // word of a is read before its own position is written, so r may be a (with
@@ -530,29 +539,9 @@ namespace {
 using Limb = uint64_t;
 using Wide = unsigned __int128;
 
-// Limbs for one exponentiation, wiped before they are freed: they hold
-// powers of a base that may be a padded plaintext.
-class LimbBlock {
-public:
-    explicit LimbBlock(size_t limbs) : m_limbs(limbs), m_block(static_cast<Limb *>(MEM_ALLOC(limbs * sizeof(Limb), 0))) {}
-    ~LimbBlock() {
-        explicit_bzero(m_block, m_limbs * sizeof(Limb));
-        MemFree(m_block);
-    }
-    Limb *Take(size_t limbs) {
-        ASSERT(m_used + limbs <= m_limbs);
-        Limb *p = m_block + m_used;
-        m_used += limbs;
-        return p;
-    }
-    LimbBlock(const LimbBlock &) = delete;
-    LimbBlock &operator=(const LimbBlock &) = delete;
-
-private:
-    size_t m_limbs;
-    size_t m_used = 0;
-    Limb *m_block;
-};
+// Limbs for one exponentiation: they hold powers of a base that may be a
+// padded plaintext, so they are wiped like every other temporary.
+using LimbBlock = ScratchOf<Limb>;
 
 struct Montgomery {
     const Limb *m;
