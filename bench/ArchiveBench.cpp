@@ -3,7 +3,10 @@
 //   - the archive storing 1-64 KiB blobs in a real file and reading them back,
 //     against SQLite (one table, synchronous=FULL) and raw pwrite + fdatasync,
 //     at equal durability: each blob durable on its own, or one batch made
-//     durable at once;
+//     durable at once. SQLite runs in WAL mode, the fair reference (about
+//     one fdatasync per commit, as the archive's two at most), and in its
+//     default rollback-journal mode (four per commit), shown for scale.
+//     Goal: the archive at 1.0x SQLite WAL or better in both shapes;
 //   - opening an archive of 100,000 ids;
 //   - allocating and freeing 100,000 runs through the archive against a
 //     std::multimap best-fit allocator.
@@ -197,14 +200,18 @@ void BM_ArchiveStoreAndRead(benchmark::State &state) {
     ExeIoStopWorkers(kPlatInfinite);
 }
 
+// Arg 2: 1 = WAL journal, 0 = rollback journal.
 void BM_SqliteStoreAndRead(benchmark::State &state) {
     const Blobs &blobs = TheBlobs(static_cast<size_t>(state.range(0)));
     const bool each = state.range(1) != 0;
+    const bool wal = state.range(2) != 0;
     for (auto _ : state) {
         const std::string name = TempName("sqlite");
         unlink(name.c_str());
         sqlite3 *db = nullptr;
         sqlite3_open(name.c_str(), &db);
+        if (wal)
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA synchronous=FULL; CREATE TABLE blobs(id INTEGER PRIMARY KEY, data BLOB);", nullptr,
                      nullptr, nullptr);
         sqlite3_stmt *insert = nullptr;
@@ -232,6 +239,8 @@ void BM_SqliteStoreAndRead(benchmark::State &state) {
         sqlite3_finalize(select);
         sqlite3_close(db);
         unlink(name.c_str());
+        unlink((name + "-wal").c_str());
+        unlink((name + "-shm").c_str());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * blobs.bytes));
 }
@@ -262,7 +271,14 @@ void BM_RawPwriteStoreAndRead(benchmark::State &state) {
 }
 
 BENCHMARK(BM_ArchiveStoreAndRead)->Args({10000, 0})->Args({1000, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteStoreAndRead)->Args({10000, 0})->Args({1000, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteStoreAndRead)
+    ->Args({10000, 0, 1})
+    ->Args({1000, 1, 1})
+    ->Args({10000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPwriteStoreAndRead)->Args({10000, 0})->Args({1000, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,17 @@
 // and the table approximations against the SSE estimates and exact math,
 // side by side in one run. Corpora are files nobody here wrote: licences,
 // python sources, shared libraries.
+//
+// The archive stores one block per stream, so what matters is blocks of
+// 1-256 KiB: the slice benchmarks cut a fixed corpus of real files (licence
+// texts, this project's sources, a program binary, a PNG picture) into
+// archive-sized slices, a slice never spanning two files, and time every
+// slice as one block, or each file whole. References: zlib -6 deflate and
+// zlib inflate, each reusing one stream through its reset call (zlib at its
+// best). Both sides' outputs are checked before the timed loops, never
+// inside them. Goals: decode at 1.0x zlib inflate or better at every slice
+// size and on the picture; encode at 1.0x zlib -6 or better at no larger
+// output (the "ratio" counters).
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 #include <zlib.h>
@@ -153,6 +164,218 @@ void BM_ZlibInflate(benchmark::State &state) {
     }
     Report(state, in.size(), block.size());
 }
+
+// ---------------------------------------------------------------------------
+// Archive-sized slices of a fixed corpus of real files.
+// ---------------------------------------------------------------------------
+enum SliceCorpus { kSliceLicences, kSliceSources, kSliceBinary, kSlicePicture };
+const char *const kSliceNames[] = {"licence texts", "project sources", "program binary", "PNG picture"};
+
+// Each kind as a list of files, each file's bytes (up to 1 MiB per kind).
+const std::vector<Bytes> &SliceFiles(int kind) {
+    static const std::vector<Bytes> files[] = {
+        [] {
+            std::vector<Bytes> out;
+            for (const char *name : {"GPL-3", "LGPL-2.1", "Apache-2.0", "Artistic", "MPL-2.0", "GFDL-1.3"}) {
+                Bytes b;
+                Append(&b, std::string("/usr/share/common-licenses/") + name, 1u << 20);
+                out.push_back(std::move(b));
+            }
+            return out;
+        }(),
+        [] {
+            std::vector<std::string> names;
+            std::error_code ec;
+            for (auto it = std::filesystem::recursive_directory_iterator(VD_SOURCE_DIR "/src/Base", ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                const std::string name = it->path().string();
+                if (it->is_regular_file(ec) && (name.ends_with(".cpp") || name.ends_with(".h")))
+                    names.push_back(name);
+            }
+            std::sort(names.begin(), names.end());
+            std::vector<Bytes> out;
+            size_t total = 0;
+            for (const std::string &name : names) {
+                if (total >= (1u << 20))
+                    break;
+                Bytes b;
+                Append(&b, name, 1u << 20);
+                total += b.size();
+                out.push_back(std::move(b));
+            }
+            return out;
+        }(),
+        [] {
+            Bytes b;
+            Append(&b, "/usr/bin/bash", 1u << 20);
+            return std::vector<Bytes>{b};
+        }(),
+        [] {
+            Bytes b;
+            Append(&b, VD_SOURCE_DIR "/bench/data/noise.png", 1u << 20);
+            return std::vector<Bytes>{b};
+        }(),
+    };
+    return files[kind];
+}
+
+// The corpus cut into slices of sliceBytes (0: each file whole).
+std::vector<Bytes> Slices(int kind, size_t sliceBytes) {
+    std::vector<Bytes> out;
+    for (const Bytes &file : SliceFiles(kind)) {
+        const size_t step = sliceBytes ? sliceBytes : std::max<size_t>(file.size(), 1);
+        for (size_t at = 0; at < file.size(); at += step)
+            out.emplace_back(file.begin() + static_cast<ptrdiff_t>(at),
+                             file.begin() + static_cast<ptrdiff_t>(std::min(file.size(), at + step)));
+    }
+    return out;
+}
+
+size_t TotalBytes(const std::vector<Bytes> &slices) {
+    size_t total = 0;
+    for (const Bytes &s : slices)
+        total += s.size();
+    return total;
+}
+
+// zlib -6 raw deflate through one reused stream.
+class ZlibSliceDeflater {
+public:
+    ZlibSliceDeflater() { deflateInit2(&m_z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); }
+    ~ZlibSliceDeflater() { deflateEnd(&m_z); }
+    size_t Deflate(const Bytes &in, Bytes *out) {
+        deflateReset(&m_z);
+        m_z.next_in = const_cast<Bytef *>(in.data());
+        m_z.avail_in = static_cast<uInt>(in.size());
+        m_z.next_out = out->data();
+        m_z.avail_out = static_cast<uInt>(out->size());
+        deflate(&m_z, Z_FINISH);
+        return m_z.total_out;
+    }
+
+private:
+    z_stream m_z{};
+};
+
+class ZlibSliceInflater {
+public:
+    ZlibSliceInflater() { inflateInit2(&m_z, -15); }
+    ~ZlibSliceInflater() { inflateEnd(&m_z); }
+    bool Inflate(const Bytes &in, uint8_t *out, size_t size) {
+        inflateReset(&m_z);
+        m_z.next_in = const_cast<Bytef *>(in.data());
+        m_z.avail_in = static_cast<uInt>(in.size());
+        m_z.next_out = out;
+        m_z.avail_out = static_cast<uInt>(size);
+        return inflate(&m_z, Z_FINISH) == Z_STREAM_END && m_z.total_out == size;
+    }
+
+private:
+    z_stream m_z{};
+};
+
+// Arg 0: corpus kind; arg 1: slice KiB (0: whole files).
+struct SliceCase {
+    std::vector<Bytes> slices;
+    std::vector<Bytes> blocks;  // this side's coded slices
+    size_t bytes = 0, coded = 0;
+};
+
+SliceCase MakeSliceCase(benchmark::State &state, bool zlib) {
+    SliceCase c;
+    c.slices = Slices(int(state.range(0)), size_t(state.range(1)) * 1024);
+    c.bytes = TotalBytes(c.slices);
+    ZlibSliceDeflater deflater;
+    for (const Bytes &s : c.slices) {
+        Bytes block;
+        if (zlib) {
+            block.resize(deflateBound(nullptr, s.size()) + 16);
+            block.resize(deflater.Deflate(s, &block));
+        } else {
+            block = CmpBlock(s);
+        }
+        c.coded += block.size();
+        c.blocks.push_back(std::move(block));
+    }
+    // The check, outside the timed loop: every block decodes to its slice.
+    ZlibSliceInflater inflater;
+    for (size_t i = 0; i < c.slices.size(); ++i) {
+        Bytes out(c.slices[i].size());
+        const bool ok = zlib ? inflater.Inflate(c.blocks[i], out.data(), out.size())
+                             : CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), c.blocks[i].data(),
+                                             static_cast<uint32_t>(c.blocks[i].size()), nullptr, 0) != 0;
+        if (!ok || out != c.slices[i]) {
+            state.SkipWithError("a block does not decode to its slice");
+            break;
+        }
+    }
+    return c;
+}
+
+void ReportSlices(benchmark::State &state, const SliceCase &c) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.bytes));
+    state.counters["ratio"] = double(c.coded) / double(c.bytes);
+    state.counters["slices"] = double(c.slices.size());
+    state.SetLabel(kSliceNames[state.range(0)]);
+}
+
+void BM_SliceCmpEncode(benchmark::State &state) {
+    SliceCase c = MakeSliceCase(state, false);
+    Bytes out(1u << 20);
+    for (auto _ : state) {
+        for (const Bytes &s : c.slices) {
+            uint32_t size = 0;
+            CmpCompress(out.data(), &size, s.data(), static_cast<uint32_t>(s.size()), nullptr, 0, 0);
+            benchmark::DoNotOptimize(size);
+        }
+    }
+    ReportSlices(state, c);
+}
+
+void BM_SliceZlibDeflate6(benchmark::State &state) {
+    SliceCase c = MakeSliceCase(state, true);
+    ZlibSliceDeflater deflater;
+    Bytes out(deflateBound(nullptr, 1u << 20) + 16);
+    for (auto _ : state) {
+        for (const Bytes &s : c.slices)
+            benchmark::DoNotOptimize(deflater.Deflate(s, &out));
+    }
+    ReportSlices(state, c);
+}
+
+void BM_SliceCmpDecode(benchmark::State &state) {
+    SliceCase c = MakeSliceCase(state, false);
+    Bytes out(1u << 20);
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.slices.size(); ++i)
+            benchmark::DoNotOptimize(CmpDecompress(out.data(), static_cast<uint32_t>(c.slices[i].size()),
+                                                   c.blocks[i].data(), static_cast<uint32_t>(c.blocks[i].size()),
+                                                   nullptr, 0));
+    }
+    ReportSlices(state, c);
+}
+
+void BM_SliceZlibInflate(benchmark::State &state) {
+    SliceCase c = MakeSliceCase(state, true);
+    ZlibSliceInflater inflater;
+    Bytes out(1u << 20);
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.slices.size(); ++i)
+            benchmark::DoNotOptimize(inflater.Inflate(c.blocks[i], out.data(), c.slices[i].size()));
+    }
+    ReportSlices(state, c);
+}
+
+void SliceShapes(benchmark::internal::Benchmark *b) {
+    for (int kind = kSliceLicences; kind <= kSlicePicture; ++kind)
+        for (int kib : {1, 4, 16, 64, 256, 0})
+            b->Args({kind, kib});
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_SliceCmpDecode)->Apply(SliceShapes);
+BENCHMARK(BM_SliceZlibInflate)->Apply(SliceShapes);
+BENCHMARK(BM_SliceCmpEncode)->Apply(SliceShapes);
+BENCHMARK(BM_SliceZlibDeflate6)->Apply(SliceShapes);
 
 // A newer version of a 10 MB file set against the version the decoder has:
 // the reference-mode encoder and decoder; zlib -6 on the newer version alone

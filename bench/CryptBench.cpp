@@ -1,5 +1,10 @@
 // The client's hashes, RC4 and modular powers against OpenSSL's libcrypto,
 // side by side in one run (libcrypto is linked into this benchmark only).
+//
+// Modular powers: the reference is BN_mod_exp_mont_consttime, which, like
+// BigNumModExp, hides the exponent's bits (BN_mod_exp, variable time, is
+// shown beside it). Goal: BigNumModExp within 2x the constant-time
+// reference at 512 and 2048 bits.
 // OpenSSL picks its fastest code for the processor; to compare with its
 // scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
 #include <benchmark/benchmark.h>
@@ -139,7 +144,7 @@ void BM_ModExp_Vd(benchmark::State &state) {
     BigNumFree(&r);
 }
 
-void BM_ModExp_OpenSSL(benchmark::State &state) {
+void ModExpOpenssl(benchmark::State &state, bool constantTime) {
     Operands o = MakeOperands(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     BN_CTX *ctx = BN_CTX_new();
     BIGNUM *b = BN_lebin2bn(o.base.data(), static_cast<int>(o.base.size()), nullptr);
@@ -147,7 +152,12 @@ void BM_ModExp_OpenSSL(benchmark::State &state) {
     BIGNUM *m = BN_lebin2bn(o.modulus.data(), static_cast<int>(o.modulus.size()), nullptr);
     BIGNUM *r = BN_new();
     for (auto _ : state) {
-        BN_mod_exp(r, b, e, m, ctx);
+        // No Montgomery context passed in: it is built per call, as
+        // BigNumModExp builds its own.
+        if (constantTime)
+            BN_mod_exp_mont_consttime(r, b, e, m, ctx, nullptr);
+        else
+            BN_mod_exp(r, b, e, m, ctx);
         benchmark::DoNotOptimize(r);
     }
     BN_free(b);
@@ -157,10 +167,14 @@ void BM_ModExp_OpenSSL(benchmark::State &state) {
     BN_CTX_free(ctx);
 }
 
+void BM_ModExp_OpenSSL(benchmark::State &s) { ModExpOpenssl(s, false); }
+void BM_ModExp_OpenSSLConstTime(benchmark::State &s) { ModExpOpenssl(s, true); }
+
 void ModExpShapes(benchmark::internal::Benchmark *b) {
     b->Args({512, 512})->Args({2048, 17})->Args({1024, 1024})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_ModExp_Vd)->Apply(ModExpShapes);
+BENCHMARK(BM_ModExp_OpenSSLConstTime)->Apply(ModExpShapes);
 BENCHMARK(BM_ModExp_OpenSSL)->Apply(ModExpShapes);
 
 }  // namespace

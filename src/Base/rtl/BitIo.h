@@ -67,25 +67,30 @@ namespace bitio_detail {
 uint32_t ReadSlow(CBitReader *reader, uint32_t count);
 }  // namespace bitio_detail
 
-// The common case stays inline: with 8 or more bytes left, one unaligned load
-// fills the accumulator with just the whole bytes the field needs (never
-// more, so the count of bytes used stays exact).
+// The common cases stay inline: a field within the buffered bits, or, with
+// 8 or more bytes left, one unaligned load supplies every bit the field
+// can need (buffered <= 7 plus 57 loaded), and the reader then advances by
+// just the whole bytes the field reached into (never more, so the count of
+// bytes used stays exact), keeping their unread high bits buffered.
 inline uint32_t BitReaderRead(CBitReader *reader, uint32_t count) {
     static_assert(std::endian::native == std::endian::little, "the word load assumes little-endian");
     ASSERT(count <= kBitMaxField);
-    if (reader->buffered < count) {
-        if (reader->end - reader->next < 8)
-            return bitio_detail::ReadSlow(reader, count);
-        const uint32_t need = (count - reader->buffered + 7) >> 3;  // 1..4 bytes
-        uint64_t word;
-        std::memcpy(&word, reader->next, 8);
-        word &= ~uint64_t(0) >> (64 - 8 * need);
-        reader->accumulator |= word << reader->buffered;
-        reader->next += need;
-        reader->buffered += 8 * need;
+    if (count <= reader->buffered) {  // short fields out of the last byte
+        reader->buffered -= count;
+        const uint32_t value = static_cast<uint32_t>(reader->accumulator & ((uint64_t(1) << count) - 1));
+        reader->accumulator >>= count;
+        return value;
     }
-    reader->buffered -= count;
-    const uint32_t value = static_cast<uint32_t>(reader->accumulator & ((uint64_t(1) << count) - 1));
-    reader->accumulator >>= count;
-    return value;
+    if (reader->end - reader->next < 8)
+        return bitio_detail::ReadSlow(reader, count);
+    uint64_t word;
+    std::memcpy(&word, reader->next, 8);
+    const uint32_t buffered = reader->buffered;
+    const uint64_t bits = reader->accumulator | (word << buffered);
+    const uint32_t need = (count + 7 - buffered) >> 3;  // 0..4 bytes
+    const uint32_t left = buffered + 8 * need - count;  // 0..7 bits
+    reader->next += need;
+    reader->buffered = left;
+    reader->accumulator = (bits >> count) & ((uint64_t(1) << left) - 1);
+    return static_cast<uint32_t>(bits & ((uint64_t(1) << count) - 1));
 }

@@ -1,6 +1,8 @@
 // Unsigned big numbers for the key exchange (512-bit) and the credential
 // encryption (2048-bit): exactly the operations those need, schoolbook in
-// 32-bit digits with 64-bit partial products.
+// 32-bit digits with 64-bit partial products. Modular powers with an odd
+// modulus (every key the client meets) run in Montgomery form on 64-bit
+// limbs instead, in time that does not depend on the exponent's bits.
 //
 // Invariants: count <= capacity; a lent buffer is never freed or grown; owned
 // storage is wiped before it is freed or replaced, because the numbers carry
@@ -8,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include "Base/exe/ExeApi.h"
 #include "Net/crypt/CptApi.h"
@@ -47,29 +53,38 @@ void Reserve(BigNum *n, uint32_t words) {
     n->capacity = capacity;
 }
 
-// A scratch block for temporaries, wiped and freed at the end of the scope.
-class Scratch {
+// A scratch block for temporaries, wiped and freed at the end of the scope:
+// 32-bit words for the schoolbook code, 64-bit limbs for the Montgomery code.
+template <typename T>
+class ScratchOf {
 public:
-    explicit Scratch(uint32_t words)
-        : m_words(words), m_block(static_cast<uint32_t *>(MEM_ALLOC((words ? words : 1) * sizeof(uint32_t), 0))) {}
-    ~Scratch() {
-        explicit_bzero(m_block, m_words * sizeof(uint32_t));
+    explicit ScratchOf(size_t count)
+        : m_count(count), m_block(static_cast<T *>(MEM_ALLOC((count ? count : 1) * sizeof(T), 0))) {}
+    ~ScratchOf() {
+        explicit_bzero(m_block, m_count * sizeof(T));
         MemFree(m_block);
+    }
+    // The next `count` elements.
+    T *Take(size_t count) {
+        ASSERT(m_used + count <= m_count);
+        T *p = m_block + m_used;
+        m_used += count;
+        return p;
     }
     // Lends the next `words` words to n.
     void Lend(BigNum *n, uint32_t words) {
-        ASSERT(m_used + words <= m_words);
-        BigNumInitLent(n, m_block + m_used, words);
-        m_used += words;
+        static_assert(sizeof(T) == sizeof(uint32_t));
+        BigNumInitLent(n, Take(words), words);
     }
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
+    ScratchOf(const ScratchOf &) = delete;
+    ScratchOf &operator=(const ScratchOf &) = delete;
 
 private:
-    uint32_t m_words;
-    uint32_t m_used = 0;
-    uint32_t *m_block;
+    size_t m_count;
+    size_t m_used = 0;
+    T *m_block;
 };
+using Scratch = ScratchOf<uint32_t>;
 
 // r[0 .. na + nb) = a x b. Rows run from the top word of a down, and each
 // word of a is read before its own position is written, so r may be a (with
@@ -449,10 +464,11 @@ void BigNumModNormalised(BigNum *r, const BigNum &a, const BigNum &m) {
     Normalise(r);
 }
 
-void BigNumModExp(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus) {
-    ASSERT(r);
-    ASSERT(modulus.count != 0 && IsNormalised(modulus));
-    ASSERT(IsNormalised(exponent));
+namespace {
+
+// Even moduli: left to right in 2-bit windows, reducing with the modulus
+// shifted so that its top bit is set. No caller holds a secret here.
+void ModExpScaled(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus) {
     const uint32_t n = modulus.count;
     const uint32_t d = TopZeroBits(modulus.words[n - 1]);
 
@@ -502,6 +518,358 @@ void BigNumModExp(BigNum *r, const BigNum &base, const BigNum &exponent, const B
     }
     BigNumShiftRight(&acc, acc, d);
     BigNumCopy(r, acc);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Montgomery form for odd moduli. With R = 2^(64 n) for a modulus of n
+// 64-bit limbs, a number x is held as x R mod m, and the product of two such
+// numbers is reduced by one division by R instead of one by m. Every value
+// is kept below m, so each product needs at most one final subtraction,
+// which is done by mask rather than by branch.
+//
+// The exponent is the key exchange's private value: it is read in fixed
+// windows from its top bit down, every window squares and multiplies the same
+// number of times, and the power for a window is fetched by a scan of the
+// whole table. Only the exponent's bit length shows in the timing.
+// ---------------------------------------------------------------------------
+namespace {
+
+using Limb = uint64_t;
+using Wide = unsigned __int128;
+
+// Limbs for one exponentiation: they hold powers of a base that may be a
+// padded plaintext, so they are wiped like every other temporary.
+using LimbBlock = ScratchOf<Limb>;
+
+struct Montgomery {
+    const Limb *m;
+    Limb inverse;  // -m^-1 mod 2^64
+    uint32_t n;    // limbs
+    Limb *scratch;  // 2n + 1 limbs for the sizes without their own code
+};
+
+// Keeps the optimiser from turning a mask back into a branch.
+inline Limb Opaque(Limb v) {
+    __asm__("" : "+r"(v));
+    return v;
+}
+
+// -m0^-1 mod 2^64 for odd m0: Newton steps double the correct low bits,
+// starting from the 3 that m0 itself has (m0 x m0 = 1 mod 8).
+Limb NegativeInverse(Limb m0) {
+    Limb x = m0;
+    for (int step = 0; step < 5; ++step)
+        x *= 2 - m0 * x;
+    return 0 - x;
+}
+
+// r = (top:t) - m when that is not negative, else (top:t); (top:t) < 2m.
+template <uint32_t N>
+inline void SubtractIfAtLeast(Limb *r, const Limb *t, Limb top, const Limb *m, uint32_t count) {
+    const uint32_t n = N ? N : count;
+    Limb borrow = 0;
+    for (uint32_t j = 0; j < n; ++j) {
+        Wide d = static_cast<Wide>(t[j]) - m[j] - borrow;
+        borrow = static_cast<Limb>(d >> 64) & 1;
+    }
+    const Limb mask = Opaque((borrow & ~top & 1) - 1);  // all ones: subtract
+    borrow = 0;
+    for (uint32_t j = 0; j < n; ++j) {
+        Wide d = static_cast<Wide>(t[j]) - (m[j] & mask) - borrow;
+        r[j] = static_cast<Limb>(d);
+        borrow = static_cast<Limb>(d >> 64) & 1;
+    }
+}
+
+// t[0 .. count) += a[0 .. count) x b; returns the carry out of the top.
+inline Limb AddRowPortable(Limb *__restrict t, const Limb *__restrict a, Limb b, uint32_t count) {
+    Limb c = 0;
+#pragma GCC unroll 8
+    for (uint32_t j = 0; j < count; ++j) {
+        Wide p = static_cast<Wide>(a[j]) * b + t[j] + c;
+        t[j] = static_cast<Limb>(p);
+        c = static_cast<Limb>(p >> 64);
+    }
+    return c;
+}
+
+#if defined(__x86_64__)
+// The same row with two carry chains in flight: the low halves of the
+// products enter through the carry flag, the high halves through the
+// overflow flag. Nothing in the loop may touch either flag, hence lea and
+// jrcxz for the count. Four limbs a turn; the first count mod 4 limbs go
+// through the portable row, whose carry starts the chains. Plain inline
+// assembly needs no target attribute, so the row inlines into its callers;
+// it runs only where the processor reports both extensions.
+#define VD_ADX_LIMB(k)                                  \
+    "mulx " #k "*8(%[a]), %[lo], %[hi]\n\t"             \
+    "adcx " #k "*8(%[t]), %[lo]\n\t"                    \
+    "adox %[carry], %[lo]\n\t"                          \
+    "mov %[lo], " #k "*8(%[t])\n\t"                     \
+    "mov %[hi], %[carry]\n\t"
+inline Limb AddRowAdx(Limb *t, const Limb *a, Limb b, uint32_t count) {
+    const uint32_t head = count % 4;
+    Limb carry = AddRowPortable(t, a, b, head);
+    uint64_t left = count - head;
+    if (left == 0)
+        return carry;
+    t += head;
+    a += head;
+    Limb lo, hi;
+    __asm__(
+        "xor %k[lo], %k[lo]\n\t"  // clears both flags
+        "1:\n\t"
+        VD_ADX_LIMB(0) VD_ADX_LIMB(1) VD_ADX_LIMB(2) VD_ADX_LIMB(3)
+        "lea 32(%[a]), %[a]\n\t"
+        "lea 32(%[t]), %[t]\n\t"
+        "lea -4(%[left]), %[left]\n\t"
+        "jrcxz 2f\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        "mov $0, %k[lo]\n\t"
+        "adcx %[lo], %[carry]\n\t"
+        "adox %[lo], %[carry]\n\t"
+        : [carry] "+&r"(carry), [lo] "=&r"(lo), [hi] "=&r"(hi), [a] "+&r"(a), [t] "+&r"(t), [left] "+&c"(left)
+        : "d"(b)
+        : "cc", "memory");
+    return carry;
+}
+#undef VD_ADX_LIMB
+
+const bool kHaveAdx = [] {
+    unsigned eax, ebx, ecx, edx;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_BMI2) && (ebx & bit_ADX);
+}();
+
+inline Limb AddRow(Limb *t, const Limb *a, Limb b, uint32_t count) {
+    return kHaveAdx ? AddRowAdx(t, a, b, count) : AddRowPortable(t, a, b, count);
+}
+#else
+inline Limb AddRow(Limb *t, const Limb *a, Limb b, uint32_t count) {
+    return AddRowPortable(t, a, b, count);
+}
+#endif
+
+// r = t / R mod m for t < m R (2n limbs, overwritten): each row adds the
+// multiple of m that clears the row's low limb.
+template <uint32_t N>
+inline void Reduce(Limb *r, Limb *t, const Montgomery &mg) {
+    const uint32_t n = N ? N : mg.n;
+    Limb top = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Limb c = AddRow(t + i, mg.m, t[i] * mg.inverse, n);
+        Wide s = static_cast<Wide>(t[i + n]) + c + top;
+        t[i + n] = static_cast<Limb>(s);
+        top = static_cast<Limb>(s >> 64);
+    }
+    SubtractIfAtLeast<N>(r, t + n, top, mg.m, n);
+}
+
+// r = a b / R mod m for a, b < m; r may be a or b.
+template <uint32_t N>
+void MontMul(Limb *r, const Limb *a, const Limb *b, const Montgomery &mg) {
+    const uint32_t n = N ? N : mg.n;
+    Limb local[N ? 2 * N : 1];
+    Limb *t = N ? local : mg.scratch;
+    for (uint32_t j = 0; j < n; ++j)
+        t[j] = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        t[i + n] = AddRow(t + i, a, b[i], n);
+    Reduce<N>(r, t, mg);
+}
+
+// r = a a / R mod m for a < m; r may be a. The square costs about half a
+// product: each cross product once, then doubled, then the diagonal.
+template <uint32_t N>
+void MontSquare(Limb *r, const Limb *a, const Montgomery &mg) {
+    if constexpr (N != 0 && N <= 8) {
+        // Short rows cost more in their set-up than the halving saves.
+        MontMul<N>(r, a, a, mg);
+        return;
+    }
+    const uint32_t n = N ? N : mg.n;
+    Limb local[N ? 2 * N : 1];
+    Limb *t = N ? local : mg.scratch;
+    for (uint32_t j = 0; j < 2 * n; ++j)
+        t[j] = 0;
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        t[i + n] = AddRow(t + 2 * i + 1, a + i + 1, a[i], n - i - 1);
+    Limb shifted = 0, carry = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Limb lo = t[2 * i], hi = t[2 * i + 1];
+        const Wide sq = static_cast<Wide>(a[i]) * a[i];
+        Wide s = static_cast<Wide>((lo << 1) | shifted) + static_cast<Limb>(sq) + carry;
+        t[2 * i] = static_cast<Limb>(s);
+        s = static_cast<Wide>((hi << 1) | (lo >> 63)) + static_cast<Limb>(sq >> 64) + static_cast<Limb>(s >> 64);
+        t[2 * i + 1] = static_cast<Limb>(s);
+        carry = static_cast<Limb>(s >> 64);
+        shifted = hi >> 63;
+    }
+    Reduce<N>(r, t, mg);
+}
+
+// r = table[index], reading every entry.
+template <uint32_t N>
+void SelectEntry(Limb *r, const Limb *table, uint32_t entries, uint32_t index, uint32_t count) {
+    const uint32_t n = N ? N : count;
+    for (uint32_t j = 0; j < n; ++j)
+        r[j] = 0;
+    for (uint32_t e = 0; e < entries; ++e) {
+        const Limb mask = Opaque(0 - ((static_cast<Limb>(e ^ index) - 1) >> 63));
+        const Limb *entry = table + static_cast<size_t>(e) * n;
+        for (uint32_t j = 0; j < n; ++j)
+            r[j] |= entry[j] & mask;
+    }
+}
+
+// The window bits pos .. pos + width - 1 of the exponent (pos is public).
+inline uint32_t ExponentBits(const uint32_t *e, uint32_t count, uint32_t pos, uint32_t width) {
+    const uint32_t k = pos / 32;
+    uint64_t v = e[k];
+    if (k + 1 < count)
+        v |= static_cast<uint64_t>(e[k + 1]) << 32;
+    return static_cast<uint32_t>(v >> (pos % 32)) & ((1u << width) - 1);
+}
+
+// The width that costs least: per window one product and a table scan
+// (about 2^w / 8n of a product), plus the products that fill the table.
+uint32_t WindowWidth(uint32_t bits, uint32_t limbs) {
+    uint32_t best = 1, bestCost = ~0u;
+    for (uint32_t w = 1; w <= 6; ++w) {
+        const uint32_t windows = (bits + w - 1) / w;
+        const uint32_t cost = windows * (8 * limbs + (1u << w)) + 8 * limbs * ((1u << w) - 2);
+        if (cost < bestCost) {
+            best = w;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+struct PowerJob {
+    Limb *acc;       // in: base in Montgomery form; out: the power, plain
+    Limb *table;     // 2^width entries
+    Limb *entry;     // one entry
+    const Limb *r2;  // R^2 mod m
+    const uint32_t *exponent;
+    uint32_t exponentCount, bits, width;
+};
+
+template <uint32_t N>
+void MontPower(const PowerJob &job, const Montgomery &mg) {
+    const uint32_t n = N ? N : mg.n;
+    const uint32_t entries = 1u << job.width;
+    Limb *table = job.table, *acc = job.acc, *entry = job.entry;
+    // table[0] = R mod m (the Montgomery 1), table[1] = base R mod m.
+    for (uint32_t j = 0; j < n; ++j)
+        entry[j] = j == 0;
+    MontMul<N>(table, job.r2, entry, mg);
+    MontMul<N>(table + n, acc, job.r2, mg);
+    for (uint32_t e = 2; e < entries; ++e)
+        MontMul<N>(table + e * n, table + (e - 1) * n, table + n, mg);
+
+    const uint32_t w = job.width;
+    const uint32_t windows = (job.bits + w - 1) / w;
+    uint32_t pos = job.bits;
+    if (windows == 0) {
+        for (uint32_t j = 0; j < n; ++j)
+            acc[j] = table[j];
+    } else {
+        const uint32_t first = job.bits - (windows - 1) * w;
+        pos -= first;
+        SelectEntry<N>(acc, table, entries, ExponentBits(job.exponent, job.exponentCount, pos, first), n);
+    }
+    while (pos > 0) {
+        pos -= w;
+        for (uint32_t s = 0; s < w; ++s)
+            MontSquare<N>(acc, acc, mg);
+        SelectEntry<N>(entry, table, entries, ExponentBits(job.exponent, job.exponentCount, pos, w), n);
+        MontMul<N>(acc, acc, entry, mg);
+    }
+    // Out of Montgomery form: multiply by plain 1.
+    for (uint32_t j = 0; j < n; ++j)
+        entry[j] = j == 0;
+    MontMul<N>(acc, acc, entry, mg);
+}
+
+void WordsToLimbs(Limb *limbs, uint32_t n, const uint32_t *words, uint32_t count) {
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t lo = 2 * k < count ? words[2 * k] : 0;
+        const uint32_t hi = 2 * k + 1 < count ? words[2 * k + 1] : 0;
+        limbs[k] = (static_cast<Limb>(hi) << 32) | lo;
+    }
+}
+
+void ModExpMontgomery(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus) {
+    const uint32_t words = modulus.count;
+    const uint32_t n = (words + 1) / 2;
+    const uint32_t bits = exponent.count ? exponent.count * 32 - TopZeroBits(exponent.words[exponent.count - 1]) : 0;
+    const uint32_t width = WindowWidth(bits, n);
+    const uint32_t entries = 1u << width;
+
+    LimbBlock limbs(static_cast<size_t>(n) * (4 + entries) + 2 * n + 1);
+    Limb *m = limbs.Take(n), *r2 = limbs.Take(n), *acc = limbs.Take(n), *entry = limbs.Take(n);
+    Limb *table = limbs.Take(static_cast<size_t>(n) * entries);
+    Montgomery mg{m, 0, n, limbs.Take(2 * n + 1)};
+    WordsToLimbs(m, n, modulus.words, words);
+    mg.inverse = NegativeInverse(m[0]);
+
+    {
+        // R^2 mod m and the base below m, through the division (which sees
+        // only the public modulus and the base, never the exponent).
+        Scratch scratch((4 * n + 1) + 2 * (words + 1));
+        BigNum power, reduced;
+        scratch.Lend(&power, 4 * n + 1);
+        scratch.Lend(&reduced, words + 1);
+        BigNumSetBitRange(&power, 128 * n, 1);
+        BigNumMod(&reduced, power, modulus);
+        WordsToLimbs(r2, n, reduced.words, reduced.count);
+        if (BigNumCompare(base, modulus) >= 0) {
+            BigNumMod(&reduced, base, modulus);
+            WordsToLimbs(acc, n, reduced.words, reduced.count);
+        } else {
+            WordsToLimbs(acc, n, base.words, base.count);
+        }
+    }
+
+    const PowerJob job{acc, table, entry, r2, exponent.words, exponent.count, bits, width};
+    switch (n) {
+    case 8:
+        MontPower<8>(job, mg);
+        break;
+    case 16:
+        MontPower<16>(job, mg);
+        break;
+    case 32:
+        MontPower<32>(job, mg);
+        break;
+    default:
+        MontPower<0>(job, mg);
+        break;
+    }
+
+    // Written last: r may be any of the operands.
+    r->count = 0;
+    Reserve(r, words);
+    for (uint32_t k = 0; k < words; ++k)
+        r->words[k] = static_cast<uint32_t>(acc[k / 2] >> (32 * (k % 2)));
+    r->count = words;
+    Normalise(r);
+}
+
+}  // namespace
+
+void BigNumModExp(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus) {
+    ASSERT(r);
+    ASSERT(modulus.count != 0 && IsNormalised(modulus));
+    ASSERT(IsNormalised(exponent));
+    ASSERT(IsNormalised(base));
+    if (modulus.words[0] & 1)
+        ModExpMontgomery(r, base, exponent, modulus);
+    else
+        ModExpScaled(r, base, exponent, modulus);
 }
 
 void BigNumRandomBits(BigNum *r, uint32_t bits, BigNum *seed) {

@@ -195,8 +195,10 @@ void BigNumDivMod(const BigNum &dividend, const BigNum &divisor, BigNum *remaind
 void BigNumMod(BigNum *r, const BigNum &a, const BigNum &m);
 // a mod m for a divisor whose top bit is already set. REQUIRES: r is not m.
 void BigNumModNormalised(BigNum *r, const BigNum &a, const BigNum &m);
-// base ^ exponent mod modulus, left to right in 2-bit windows; the loop
-// allocates nothing. REQUIRES: modulus non-zero.
+// base ^ exponent mod modulus; the loop allocates nothing. With an odd
+// modulus the time depends on the exponent's bit length only, never on its
+// bits (fixed windows, every table entry read for each window); an even
+// modulus takes a plain, variable-time path. REQUIRES: modulus non-zero.
 void BigNumModExp(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus);
 // The deterministic expansion of a seed into ceil(bits / 32) words (the top
 // word masked to the remaining bits), normalised. Each seed word is a

@@ -166,6 +166,21 @@ def bignum_vectors():
         exps.append('    {%s, %s, %s, %s},' % (h(base), h(e), h(m), h(pow(base, e, m))))
     for base, e, m in ((7, 0, 13), (7, 4, 13), (3, 5, 1), (0, 5, 97), (2, 1000, 2 ** 64 - 59), (5, 0, 1)):
         exps.append('    {%s, %s, %s, %s},' % (h(base), h(e), h(m), h(pow(base, e, m))))
+    # Moduli whose top words are all ones, odd word counts, even moduli;
+    # exponents 1 and 2^32 (a zero low word); bases at, above and just below
+    # the modulus.
+    edge = random.Random(0x5EED1107)
+    top_ones = 2 ** 512 - 569
+    all_ones = 2 ** 2048 - 1
+    for base, e, m in ((edge.getrandbits(600), edge.getrandbits(512) | 1 << 511, top_ones),
+                       (edge.getrandbits(2048), edge.getrandbits(300) | 1 << 299, all_ones),
+                       (edge.getrandbits(100), edge.getrandbits(90) | 1 << 89, 2 ** 96 - 17),
+                       (top_ones, 12345, top_ones), (top_ones - 1, 2 ** 32, top_ones),
+                       (3 * top_ones + 2, 1, top_ones), (2 ** 600 + 3, 1, 2 ** 96 - 17),
+                       (edge.getrandbits(520), edge.getrandbits(512), 2 ** 511 * 3),
+                       (edge.getrandbits(80), edge.getrandbits(64) | 1 << 63, 2 ** 64),
+                       (12345, 777, 2), (2 ** 70 + 1, 3, 2 ** 70)):
+        exps.append('    {%s, %s, %s, %s},' % (h(base), h(e), h(m), h(pow(base, e, m))))
     shifts = []
     for bits in (1, 31, 32, 33, 512, 2047):
         x = rng.getrandbits(bits) | (1 << (bits - 1))
