@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Base/exe/ExeBase.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Prop.h"
 
 namespace {
 

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "App/EvtContext.h"
-#include "Base/os/OsApi.h"
 #include "App/InApi.h"
-#include "App/MainApi.h"
-#include "App/MainServices.h"
+#include "App/Main/MainApi.h"
+#include "App/Main/MainServices.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
+#include "Base/os/OsApi.h"
+#include "Base/rtl/File.h"
 #include "Const/TextApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
