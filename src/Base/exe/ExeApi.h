@@ -12,6 +12,7 @@
 #include "Base/exe/ExeArchive.h"
 #include "Base/exe/ExeBase.h"
 #include "Base/exe/ExeFile.h"
+#include "Base/exe/ExeFpu.h"
 #include "Base/exe/ExeIoFile.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"
@@ -165,14 +166,6 @@ void ExeThreadShutdown(uint32_t waitMs);
 void ExeWatchdogStart(uint32_t setFlags, uint32_t clearFlags);
 uint32_t ExeWatchdogGetFlags();
 
-// x87 precision control of the calling thread: the control word's bits
-// 0x300 (0 single, 0x200 double, 0x300 extended).
-inline constexpr uint32_t kExeFpuSingle = 0x000;
-inline constexpr uint32_t kExeFpuDouble = 0x200;
-inline constexpr uint32_t kExeFpuExtended = 0x300;
-uint32_t ExeFpuGetPrecision();
-// Returns the previous bits; with the current bits it changes nothing.
-uint32_t ExeFpuSetPrecision(uint32_t bits);
 // Counters: 1 live executive threads, 2 threads ever started, 14 host
 // look-ups in flight, 15 look-ups ever started. REQUIRES: index <= 16.
 uint32_t ExeStatGet(uint32_t index);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Base/rtl/Handle.h"
+
 // ---------------------------------------------------------------------------
 // File names. A FileName is a terminated UTF-16 string: an ordinary path, or
 // a pseudo name of two units (three with a stream) at or above 0x100 that
@@ -27,7 +29,6 @@ uint32_t FileIdFromName(FileName name, uint8_t *stream = nullptr);
 // and shared by every handle on it; writes replace the whole content and are
 // issued in order in the background. Any thread may use them.
 // ---------------------------------------------------------------------------
-#include "Base/rtl/Handle.h"
 
 VD_DECLARE_HANDLE(HFile);
 VD_DECLARE_HANDLE(HArchive);
