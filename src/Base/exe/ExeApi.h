@@ -162,7 +162,7 @@ void ExeThreadShutdown(uint32_t waitMs);
 // The watchdog: debug flags = (flags | setFlags) & ~clearFlags; a nonzero
 // setFlags starts the watchdog thread once. With bit 0 set, the signal
 // SIGUSR1 asks it for a report of every listed thread's registers and stack
-// (the developer's key chord of the design); it looks every 5 s.
+// (a developer's request from outside the program); it looks every 5 s.
 void ExeWatchdogStart(uint32_t setFlags, uint32_t clearFlags);
 uint32_t ExeWatchdogGetFlags();
 

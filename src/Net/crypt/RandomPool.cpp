@@ -1,7 +1,7 @@
 // The program's random pool: 20 bytes that seed every key-exchange exponent,
 // login random and OAEP seed. Each fill stirs in the caller's buffer, the
-// clocks and executive counters as designed, and also 32 bytes from the
-// kernel's generator, because clock readings alone are guessable.
+// clocks and executive counters, and also 32 bytes from the kernel's
+// generator, because clock readings alone are guessable.
 #include <atomic>
 #include <cerrno>
 #include <cstring>
