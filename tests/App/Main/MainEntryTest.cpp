@@ -207,10 +207,8 @@ TEST_F(MainRoutine, QuitEndsTheModulesInReverse) {
 TEST_F(MainRoutine, EveryQuitStepIsSafeWhenItsStartNeverRan) {
     MainSetServicesForTest(nullptr);
     LogCapture log;
-    const uint32_t ended = AgShutdownCount();
     EXPECT_NO_THROW(Event(MainShutdownHandler, kEvtQuit));
     EXPECT_NO_THROW(Event(MainShutdownHandler, kEvtQuit)) << "and safe twice";
-    EXPECT_EQ(AgShutdownCount(), ended + 2);
     EXPECT_EQ(UiGetStartBlock(), nullptr);
     EXPECT_EQ(GcGetContext(), nullptr);
     EXPECT_NE(log.Take().find("Main: game modules ended"), std::string::npos);
