@@ -2,17 +2,17 @@
 #include "Base/os/OsApi.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <pwd.h>
 #include <sys/random.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "Base/exe/ExeApi.h"
 
 namespace {
 
-constexpr size_t kUserNameBytes = 257;      // as the design's name buffer
+constexpr size_t kUserNameBytes = 257;      // a 256-byte name and its terminator
 constexpr size_t kComputerNameChars = 15;   // a NetBIOS-sized computer name
 
 void ToWide(uint32_t chars, char16_t *out, const char *text) {
@@ -96,7 +96,7 @@ uint64_t OsDiskFreeSpace(const char16_t *path) {
     struct statvfs st;
     if (statvfs(native, &st) != 0)
         return 0;
-    // Bytes available to this caller (bavail) are never more than the total
-    // free bytes (bfree): the smaller of the two, as designed.
+    // Report what this caller may write (bavail), never the total free bytes
+    // (bfree), which counts space reserved for the superuser.
     return static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
 }

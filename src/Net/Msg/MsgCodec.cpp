@@ -3,8 +3,10 @@
 // the receive record; a message split across deliveries is kept until whole.
 #include <cstring>
 
+#include "Base/exe/ExeBase.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Net/Msg/MsgApi.h"
-#include "Base/exe/ExeApi.h"
 #include "Net/Msg/MsgPriv.h"
 
 void MsgDefError(uint16_t code) {

@@ -15,7 +15,7 @@
 #include <cpuid.h>
 #endif
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Net/crypt/CptApi.h"
 
 namespace {
