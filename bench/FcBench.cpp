@@ -30,6 +30,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Crc.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Profile.h"

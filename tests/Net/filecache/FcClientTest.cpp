@@ -1,6 +1,7 @@
 // Batches, the wanted list and the announced id, against a current server
 // without a socket; and the archive writer over a scratch archive.
 #include "Base/compress/CmpApi.h"
+#include "Base/rtl/Crc.h"
 #include "Base/rtl/Riff.h"
 #include "Base/rtl/Array.h"
 #include "Net/download/DnBloat.h"

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Crc.h"
 #include "Base/rtl/Profile.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
