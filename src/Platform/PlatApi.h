@@ -76,8 +76,6 @@ void PlatSleepMs(uint32_t ms);
 bool PlatTimerGetCaps(uint32_t *minPeriod, uint32_t *maxPeriod);
 bool PlatTimerBeginPeriod(uint32_t period);
 void PlatTimerEndPeriod(uint32_t period);
-// Test seam: makes the next capability queries fail (true) or succeed.
-void PlatTimerFailCapsForTest(bool fail);
 // Test seam: how many periods are currently begun and not ended.
 int PlatTimerActivePeriods();
 

@@ -50,7 +50,6 @@ struct LogState {
 constexpr uint32_t kSinkPlaces = 4;
 std::atomic<LogSink> g_sinks[kSinkPlaces];
 std::atomic<LogState *> g_state{nullptr};
-std::atomic<uint32_t (*)()> g_clock{nullptr};
 
 LogState &State() {
     static LogState *state = [] {
@@ -135,16 +134,11 @@ void CheckWrite(uint32_t level, const void *format) {
     ASSERT(level <= 3);
 }
 
-uint32_t Now() {
-    uint32_t (*clock)() = g_clock.load();
-    return clock ? clock() : ExeTimeGetMs();
-}
-
 // True when the report is new and was recorded.
 bool FilterReport(const char *file, uint32_t line, const char16_t *text) {
     LogState &s = State();
     LogLock lock(s);
-    uint32_t now = Now();
+    uint32_t now = ExeTimeGetMs();
     while (RecentReport *old = ListLast(&s.recent)) {
         if (now - old->time <= 9999)
             break;
@@ -305,6 +299,3 @@ bool LogCrashWalk(void (*visit)(void *context, uint32_t level, const char16_t *t
     return true;
 }
 
-void LogSetClockForTest(uint32_t (*clock)()) {
-    g_clock.store(clock);
-}

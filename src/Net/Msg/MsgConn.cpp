@@ -19,7 +19,6 @@ void DefaultSetDelay(ExeSocket *socket, uint32_t delay) { ExeSocketSetDelay(sock
 
 constexpr MsgSocketOps kDefaultOps = {DefaultSend, DefaultClose, DefaultSetDelay};
 std::atomic<const MsgSocketOps *> g_ops{&kDefaultOps};
-std::atomic<uint32_t (*)()> g_clock{nullptr};
 
 // Deciphered input is decoded in pieces of this size: the decoder resumes at
 // any byte, so no buffer the size of the delivery is needed.
@@ -95,11 +94,8 @@ int64_t ReceiveKeyRecords(MsgConn *conn, const uint8_t *data, uint32_t size, voi
 }  // namespace
 
 uint32_t MsgNowMs() {
-    uint32_t (*clock)() = g_clock.load();
-    return clock ? clock() : ExeTimeGetMs();
+    return ExeTimeGetMs();
 }
-
-void MsgSetClockForTest(uint32_t (*clock)()) { g_clock.store(clock); }
 
 const MsgSocketOps *MsgSetSocketOps(const MsgSocketOps *ops) {
     return g_ops.exchange(ops ? ops : &kDefaultOps);
