@@ -80,6 +80,16 @@ void PlatTimerEndPeriod(uint32_t period);
 int PlatTimerActivePeriods();
 
 // ---------------------------------------------------------------------------
+// Entropy and the host's names.
+// ---------------------------------------------------------------------------
+// Fills out with the kernel's random bytes; false when refused.
+bool PlatRandomBytes(void *out, size_t size);
+// The effective user's name from the password database; false when it has
+// no entry or the name does not fit.
+bool PlatUserName(char *out, size_t outBytes);
+bool PlatHostName(char *out, size_t outBytes);
+
+// ---------------------------------------------------------------------------
 // Last error, as the Win32 error numbers the executive maps to its result
 // codes. Platform calls that fail set it from errno.
 // ---------------------------------------------------------------------------
@@ -92,11 +102,13 @@ inline constexpr uint32_t kErrorNotSameDevice = 17;
 inline constexpr uint32_t kErrorNoMoreFiles = 18;
 inline constexpr uint32_t kErrorSharingViolation = 32;
 inline constexpr uint32_t kErrorInvalidParameter = 87;
+inline constexpr uint32_t kErrorDiskFull = 112;
 inline constexpr uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr uint32_t kErrorInvalidName = 123;
 inline constexpr uint32_t kErrorDirNotEmpty = 145;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
 inline constexpr uint32_t kErrorFilenameTooLong = 206;
+inline constexpr uint32_t kErrorIoDevice = 1117;
 
 uint32_t PlatGetLastError();
 void PlatSetLastError(uint32_t win32Error);

@@ -3,12 +3,12 @@
 // themselves go through the file wrappers, which translate the separators.
 #include <atomic>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Platform/PlatApi.h"
+#include "Platform/PlatFile.h"
 
 namespace {
 
@@ -46,9 +46,8 @@ void LogFailure(const char *call) {
 // A symbolic link is never followed into by a walk (it may loop or leave
 // the tree) nor removed as a folder.
 bool IsSymbolicLink(const char16_t *path) {
-    char native[4096];
-    struct stat st;
-    return OsPathToNative(path, native, sizeof native) && lstat(native, &st) == 0 && S_ISLNK(st.st_mode);
+    char native[kPlatMaxPath];
+    return OsPathToNative(path, native, sizeof native) && PlatPathIsLink(native);
 }
 
 bool IsDotOrDotDot(const char16_t *name) {

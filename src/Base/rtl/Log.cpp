@@ -11,9 +11,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <sys/syscall.h>
-#include <unistd.h>
 
+#include "Platform/PlatApi.h"
+#include "Platform/PlatProcess.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/RtlApi.h"
@@ -64,7 +64,7 @@ LogState &State() {
 // Asked of the kernel once per thread: the lock records its holder on every
 // line.
 uint32_t CurrentThreadId() {
-    thread_local uint32_t tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    thread_local uint32_t tid = PlatThreadCurrentId();
     return tid;
 }
 
@@ -125,7 +125,7 @@ void Dispatch(uint32_t level, const char16_t *text) {
     if (MirrorToStderr()) {
         char out[kLogLineChars * 3 + 16];
         uint32_t n = StrPrintfA(out, sizeof out, "(%u) %S\n", level, text);
-        (void)!write(2, out, n);
+        PlatWriteStdErr(out, n);
     }
 }
 
