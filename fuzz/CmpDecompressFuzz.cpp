@@ -1,6 +1,7 @@
 // libFuzzer target: CmpDecompress in both modes, with random or no
 // references, checked against the model decoder. Seeds:
-// tests/Base/compress/corpus (replayed by the test CmpCorrupt.SeedCorpusReplays).
+// fuzz/corpus/Cmp (written by make_cmp_seeds.sh, replayed by the test
+// CmpCorrupt.SeedCorpusReplays).
 #include <cstdlib>
 #include <cstdio>
 

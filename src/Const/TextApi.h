@@ -1,6 +1,6 @@
 // Localised text: the per-context text state that the game's modules use to
 // build and decode their texts. Only the text-id bit table is kept so far;
-// the text files and the decoder come with the text subsystem.
+// the text files and the decoder come with the text module.
 //
 // Thread rules: each event context's own thread, on its own state.
 #pragma once

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Base/exe/ExeBase.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Prop.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TextState *CurrentState() {
     return state;
 }
 
-// No text id is marked until the text subsystem's constant tables replace
+// No text id is marked until the text module's constant tables replace
 // this one.
 constexpr uint32_t kTextIdBytes = (kTextIdCount + 7) / 8;
 constexpr uint8_t kTextIdBits[kTextIdBytes] = {};

@@ -1,5 +1,5 @@
-// Platform stand-ins: the few kernel services the program's design expects of
-// its host (events, threads, clocks, last-error numbers), built on POSIX.
+// Host services: the few kernel services the program needs of its host
+// (events, threads, clocks, last-error numbers), built on POSIX.
 // Everything above this layer sees Win32-shaped results: wait results,
 // Win32 error numbers, a 10 MHz performance counter and a wrapping
 // millisecond tick.

@@ -345,8 +345,8 @@ bool PlatDiskFreeBytes(const char *path, uint64_t *bytes) {
     struct statvfs st;
     if (statvfs(path, &st) != 0)
         return Fail(errno);
-    // Bytes available to this caller (bavail) are never more than the total
-    // free bytes (bfree): the smaller of the two.
+    // What this caller may write (bavail), never the total free bytes
+    // (bfree), which counts space reserved for the superuser.
     *bytes = static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
     return true;
 }

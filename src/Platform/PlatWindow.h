@@ -1,7 +1,8 @@
 // Window messages: the one seam between the program's window code and the
 // host's window system. It keeps the Win32 message numbers and parameter
-// encodings, so the input, IME and dialog code above it reads as designed,
-// and so tests can script input without a display.
+// encodings, so the input, IME and dialog code above it handles one message
+// set whatever the host window system, and tests can script input without a
+// display.
 //
 // Model:
 //   - a window belongs to the thread that created it; each thread has one

@@ -2,7 +2,7 @@
 // start and end, the root frame, and the frame-rate cap.
 //
 // The graphics device, the game window, the frame system, languages and
-// fonts come with their subsystems; until then the interface runs without a
+// fonts come with their modules; until then the interface runs without a
 // window: it keeps the start block, handles device errors and caps frames.
 //
 // Thread rules: the game's event context's thread only.

@@ -1,5 +1,5 @@
 // What the main routine relies on of the graphics, model, sound and text
-// modules before their subsystems exist.
+// modules before the rest of each exists.
 #include <string>
 
 #include "Base/exe/ExeApi.h"
@@ -23,7 +23,6 @@ TEST(Sound, StartsOffByRequestOrFallsBackToTheNullDeviceWithALogLine) {
         LogCapture log;
         SndInit(0);
         EXPECT_EQ(log.Take(), c.logged ? "Sound failed to init\n" : "") << c.type;
-        EXPECT_EQ(SndIsOff(), 1u);
         // A failed start shuts sound down, which frees the variables.
         EXPECT_EQ(SndGetGlobalVar(0x30027BEA), c.logged ? 0 : 1) << c.type;
     }

@@ -8,7 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Base/exe/EdReport.h"
+#include "Base/exe/ExeArchive.h"
 #include "Base/exe/ExeBase.h"
+#include "Base/exe/ExeFile.h"
+#include "Base/exe/ExeFpu.h"
 #include "Base/exe/ExeIoFile.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"
@@ -158,18 +162,10 @@ void ExeThreadShutdown(uint32_t waitMs);
 // The watchdog: debug flags = (flags | setFlags) & ~clearFlags; a nonzero
 // setFlags starts the watchdog thread once. With bit 0 set, the signal
 // SIGUSR1 asks it for a report of every listed thread's registers and stack
-// (the developer's key chord of the design); it looks every 5 s.
+// (a developer's request from outside the program); it looks every 5 s.
 void ExeWatchdogStart(uint32_t setFlags, uint32_t clearFlags);
 uint32_t ExeWatchdogGetFlags();
 
-// x87 precision control of the calling thread: the control word's bits
-// 0x300 (0 single, 0x200 double, 0x300 extended).
-inline constexpr uint32_t kExeFpuSingle = 0x000;
-inline constexpr uint32_t kExeFpuDouble = 0x200;
-inline constexpr uint32_t kExeFpuExtended = 0x300;
-uint32_t ExeFpuGetPrecision();
-// Returns the previous bits; with the current bits it changes nothing.
-uint32_t ExeFpuSetPrecision(uint32_t bits);
 // Counters: 1 live executive threads, 2 threads ever started, 14 host
 // look-ups in flight, 15 look-ups ever started. REQUIRES: index <= 16.
 uint32_t ExeStatGet(uint32_t index);
@@ -244,18 +240,6 @@ bool ExeTimerHasWarned(const ExeTimer *timer);
 bool ExeTimerSyncForTest();
 
 // ---------------------------------------------------------------------------
-// The data archive engine. (Its free-space B-tree, Base/exe/BTree.h, is
-// included by the engine itself: it needs the node pools of the runtime
-// library, which need this header.)
-// ---------------------------------------------------------------------------
-#include "Base/exe/ExeArchive.h"
-
-// ---------------------------------------------------------------------------
-// The file layer over the platform file operations and the archive engine.
-// ---------------------------------------------------------------------------
-#include "Base/exe/ExeFile.h"
-
-// ---------------------------------------------------------------------------
 // Report files and the crash report header's application flags. Any thread.
 // ---------------------------------------------------------------------------
 // The first folder set stays: later calls change nothing. The folder is
@@ -269,6 +253,3 @@ void ExeGetReportFolder(char16_t *out, uint32_t outChars);
 // Stores the flags the crash report header prints (the name is not kept).
 void ExeSetAppInfo(const char16_t *name, uint32_t flags);
 uint32_t ExeGetAppFlags();
-
-// The crash report.
-#include "Base/exe/EdReport.h"

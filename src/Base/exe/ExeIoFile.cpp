@@ -14,7 +14,8 @@
 
 #include <cstring>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatProcess.h"

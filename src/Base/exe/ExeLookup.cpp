@@ -1,8 +1,8 @@
 // Asynchronous host look-up on one thread, "ExeLookup".
 //
 // Callers queue requests from any thread; the look-up thread takes messages
-// from its own queue in order, as the design's hidden window took its
-// messages:
+// from its own queue strictly in order, so a cancel queued after a resolve
+// is seen after it:
 //   - "resolve task T": the request that still holds task T is resolved, and
 //     if it still holds T afterwards it completes with the answer (a request
 //     cancelled meanwhile has lost its task, so the late answer is dropped);
@@ -20,7 +20,9 @@
 #include <cstring>
 
 #include "Base/exe/ExeNetPriv.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Fifo.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -53,7 +55,7 @@ struct LookupState {
     uint32_t lastId = 1;
     uint32_t lastTask = 0;
     HExeThread thread = nullptr;
-    std::atomic<bool> running{false};  // the thread takes messages (the design's window)
+    std::atomic<bool> running{false};  // the thread takes messages from the queue
     bool quitting = false;  // a quit is queued: resolve nothing more
 };
 

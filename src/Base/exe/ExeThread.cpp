@@ -8,7 +8,8 @@
 #include <csignal>
 #include <cstddef>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr uint32_t kStatThreadsStarted = 2;
 constexpr uint32_t kWatchdogWaitMs = 5000;
 constexpr uint32_t kShutdownSleepMs = 10;
 constexpr uint32_t kShutdownSleeps = 1000;  // 10 s in all
-// The developer's request for a report (a key chord in the design).
+// A developer's request for a report, sent from outside the program.
 constexpr int kReportSignal = SIGUSR1;
 
 struct ThreadState {
@@ -94,7 +95,7 @@ void OnReportSignal(int) {
 
 uint32_t WatchdogThread(void *) {
     ThreadState &s = Threads();
-    // The design raises the watchdog to the highest priority; raising a
+    // The watchdog would best run above every thread it watches; raising a
     // thread's priority needs privileges here, so it runs at normal priority.
     for (;;) {
         uint32_t hit = PlatEventWait(s.watchdogEvent, kWatchdogWaitMs);

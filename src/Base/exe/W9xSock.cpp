@@ -34,7 +34,11 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Fifo.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -641,8 +645,8 @@ uint32_t SocketThread(ExeThread *) {
     return 0;
 }
 
-// The socket thread's event set (the design's socket window): starts the
-// thread when none runs and waits until it takes events.
+// The socket thread's event set, which every socket's events reach: starts
+// the thread when none runs and waits until it takes events.
 int ExeSocketWindow() {
     SockState &s = State();
     OsCritEnter(&s.registryLock);

@@ -1,7 +1,13 @@
 // The operating-system layer: the thinnest wrappers between the program and
 // its host for locks, the high-resolution counter, calendar conversions and
-// the process command line.
+// the process command line; with system information and language, paths and
+// folders, keyboard and mouse input and the registry from their own headers.
 #pragma once
+
+#include "Base/os/OsInput.h"
+#include "Base/os/OsPath.h"
+#include "Base/os/OsReg.h"
+#include "Base/os/OsSys.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -215,12 +221,3 @@ bool OsFileClose(OsFileHandle file);
 bool OsFileDelete(const char16_t *path);
 // Fails when to exists (183), as MoveFile does; also across file systems.
 bool OsFileMove(const char16_t *from, const char16_t *to);
-
-// System information and language.
-#include "Base/os/OsSys.h"
-// Paths and folders.
-#include "Base/os/OsPath.h"
-// Keyboard and mouse input.
-#include "Base/os/OsInput.h"
-// The registry.
-#include "Base/os/OsReg.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
 #include "Base/rtl/RtlUtf.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 #include "Platform/PlatFile.h"
 

@@ -4,13 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/exe/ExeApi.h"
 #include "Platform/PlatApi.h"
 #include "Platform/PlatFile.h"
 
 namespace {
 
-constexpr size_t kUserNameBytes = 257;      // as the design's name buffer
+constexpr size_t kUserNameBytes = 257;      // a 256-byte name and its terminator
 constexpr size_t kComputerNameChars = 15;   // a NetBIOS-sized computer name
 
 void ToWide(uint32_t chars, char16_t *out, const char *text) {

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatProcess.h"
 
 namespace {

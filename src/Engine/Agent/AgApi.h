@@ -1,6 +1,6 @@
-// Agents and characters: what the application shell asks of the agent
-// module. The client's copy of the server's agents comes with the agent
-// subsystem; nothing of it exists yet.
+// Agents and characters: what the application shell asks of them. The
+// client's copy of the server's agents comes with the agent module; nothing
+// of it exists yet.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -10,5 +10,3 @@
 // Ends the agent module's current state at quit; final = 1 also clears its
 // pending records. Safe when nothing was ever started.
 void AgShutdown(uint32_t final);
-// How many times the module was ended (the quit handler calls it once).
-uint32_t AgShutdownCount();

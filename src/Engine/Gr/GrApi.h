@@ -1,7 +1,7 @@
 // Graphics core: the device that the rest of the program asks about.
 //
 // Only the device queries exist so far; the device itself, its window and
-// the back ends come with the graphics subsystem. Until one is created there
+// the back ends come with the graphics module. Until one is created there
 // is no current device and every query gives its "no device" answer.
 //
 // Thread rules: the game's event context's thread only.

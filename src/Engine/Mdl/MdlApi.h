@@ -1,6 +1,6 @@
 // Models: the switches and the start and end of the model module that the
 // application shell drives. Model instances, their build cache, level of
-// detail and the composite character tables come with the model subsystem;
+// detail and the composite character tables come with the model module;
 // the switches and the composite data file are kept here until then.
 //
 // Thread rules: the game's event context's thread only.

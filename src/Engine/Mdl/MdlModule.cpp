@@ -16,7 +16,7 @@ struct ModelState {
 ModelState g_model;
 
 // The composite data file as read; its tables are parsed by the composite
-// character module of the model subsystem.
+// character code of the model module.
 struct CompositeData {
     HFile file;
     void *data;
@@ -69,7 +69,7 @@ uint32_t ModelAreImpostorsSuppressed() {
 
 void ModelShutdown(uint32_t) {
     // No model is preloaded and nothing is built before the model
-    // subsystem exists; the switches stay as they are.
+    // module exists; the switches stay as they are.
 }
 
 void CpsDataLoad(uint32_t fileId) {

@@ -2,7 +2,7 @@
 // application shell drives.
 //
 // Only the null device exists so far: sound is off until the devices come
-// with the sound subsystem, and SndInit says so in the log. The device-type
+// with the sound module, and SndInit says so in the log. The device-type
 // setting, the focus flag and the global script variables are kept.
 //
 // Thread rules: the game's event context's thread only.

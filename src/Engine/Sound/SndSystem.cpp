@@ -52,7 +52,7 @@ void SndInit(uint32_t) {
     if (State().deviceType == kSndDeviceOff)
         return;  // sound off: the null device, by request
     // The sound kit, DirectSound and silent devices come with the sound
-    // subsystem; until then every device choice fails to start.
+    // module; until then every device choice fails to start.
     LogPrintf(2, "Sound failed to init");
     SndShutdown();
 }
@@ -70,7 +70,7 @@ void SndLoadCategories(const char16_t *fileName) {
     if (!fileName[0])
         return;
     // The keys of a readable table are applied by the category module of
-    // the sound subsystem.
+    // the sound module.
     if (ReadableFile(fileName))
         return;
     // A pseudo name is two code units of an archive id, not text: name the id.

@@ -6,8 +6,8 @@
 // server speaks; docs/NetMsg.md records it as a known weakness.
 #include <cstring>
 
+#include "Base/exe/ExeBase.h"
 #include "Net/Msg/MsgApi.h"
-#include "Base/exe/ExeApi.h"
 #include "Net/Msg/MsgPriv.h"
 
 namespace {
@@ -43,8 +43,6 @@ uint32_t LoadU32(const uint8_t *p) {
 
 void MsgCipherInit(MsgCipher *c, uint32_t keyBytes, const void *key) {
     ASSERTMSG(keyBytes <= kMsgKeyBytes, "cipher key longer than 20 bytes");
-    if (keyBytes > kMsgKeyBytes)
-        keyBytes = kMsgKeyBytes;
     uint8_t buffer[kMsgKeyBytes] = {};
     const auto *k = static_cast<const uint8_t *>(key);
     for (uint32_t n = 0; n < keyBytes; ++n)

@@ -1,13 +1,13 @@
 // The program's random pool: 20 bytes that seed every key-exchange exponent,
 // login random and OAEP seed. Each fill stirs in the caller's buffer, the
-// clocks and executive counters as designed, and also 32 bytes from the
-// kernel's generator, because clock readings alone are guessable.
+// clocks and executive counters, and also 32 bytes from the kernel's
+// generator, because clock readings alone are guessable.
 #include <atomic>
 #include <cstring>
 #include <strings.h>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Log.h"
 #include "Net/crypt/CptApi.h"
 #include "Platform/PlatApi.h"
 

@@ -13,5 +13,3 @@
 uint32_t DnStart(uint32_t installMode, uint32_t imageMode, uint32_t rebuild, uint32_t fqdn);
 // Closes the start-up splash window when one is still open.
 void DnSplashClose();
-// Whether a splash window is open.
-uint32_t DnSplashIsOpen();

@@ -2,14 +2,7 @@
 #include "Net/download/DnApi.h"
 
 #include "Base/exe/ExeBase.h"
-#include "Base/rtl/RtlApi.h"
-
-namespace {
-
-// The splash window opens only while the start-up check runs its steps.
-uint32_t g_splashOpen = 0;
-
-}  // namespace
+#include "Base/rtl/Prop.h"
 
 uint32_t DnStart(uint32_t, uint32_t, uint32_t, uint32_t) {
     ASSERTMSG(PropGetContext() && PropIsInteractive(), "DnApi: not on an interactive context");
@@ -19,9 +12,5 @@ uint32_t DnStart(uint32_t, uint32_t, uint32_t, uint32_t) {
 }
 
 void DnSplashClose() {
-    g_splashOpen = 0;
-}
-
-uint32_t DnSplashIsOpen() {
-    return g_splashOpen;
+    // No splash window opens before the downloader's windows exist.
 }

@@ -5,8 +5,8 @@
 
 namespace {
 
-// Set when the client starts (from the profile's "File"/"ClientPort");
-// read by the server client layer's start.
+// Nothing sets it yet: the client, which reads it from the profile's
+// "File"/"ClientPort" when it starts, does not exist, so it reads 0.
 std::atomic<uint32_t> g_clientPort{0};
 
 }  // namespace

@@ -119,7 +119,8 @@ TEST(CmpCorrupt, RandomMutationsInBothModesWithAndWithoutReferences) {
 }
 
 TEST(CmpCorrupt, SeedCorpusReplays) {
-    std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "corpus";
+    // Written by fuzz/make_cmp_seeds.sh.
+    std::filesystem::path folder = std::filesystem::path(VD_SOURCE_DIR) / "fuzz" / "corpus" / "Cmp";
     size_t files = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder)) {
         Bytes in = ReadFileBytes(entry.path().string());
@@ -127,41 +128,4 @@ TEST(CmpCorrupt, SeedCorpusReplays) {
         ++files;
     }
     EXPECT_GE(files, 20u);
-}
-
-// Writes the seed corpus: blocks of both modes from the encoder, and
-// hand-damaged copies. Run by hand with --gtest_also_run_disabled_tests when
-// the format's tests change.
-TEST(CmpCorrupt, DISABLED_WriteSeedCorpus) {
-    std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "corpus";
-    std::filesystem::create_directories(folder);
-    int n = 0;
-    auto write = [&](const Bytes &in) {
-        char name[32];
-        snprintf(name, sizeof name, "seed-%03d", n++);
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char *>(in.data()),
-                                                             static_cast<std::streamsize>(in.size()));
-    };
-    std::mt19937 rng(5);
-    const size_t sizes[] = {1, 7, 100, 600, 4096, 5000, 20000};
-    for (size_t size : sizes) {
-        Bytes text = TextLike(size, static_cast<uint32_t>(size));
-        Bytes run(size, 'r');
-        for (const Bytes &src : {text, run}) {
-            Bytes block = Compress(src);
-            write(CmpFuzzInput(block, static_cast<uint32_t>(src.size()), false, 0, 0));
-            if (block.size() < src.size() && block.size() > 8) {
-                Bytes bad = block;
-                bad[rng() % bad.size()] ^= 0x40;
-                write(CmpFuzzInput(bad, static_cast<uint32_t>(src.size()), false, 0, 0));
-            }
-        }
-        uint16_t refSize = static_cast<uint16_t>(std::min<size_t>(size + 50, 65535));
-        Bytes ref = CmpFuzzReference(refSize, static_cast<uint8_t>(size));
-        Bytes newer = Edited(ref, 3, 1);
-        Bytes block = Compress(newer, &ref);
-        write(CmpFuzzInput(block, static_cast<uint32_t>(newer.size()), true, refSize, static_cast<uint8_t>(size)));
-        write(CmpFuzzInput(block, static_cast<uint32_t>(newer.size()), false, 0, 0));
-        write(CmpFuzzInput(block, static_cast<uint32_t>(newer.size()), true, 0, 0));
-    }
 }

@@ -1,8 +1,10 @@
 #include <atomic>
 #include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
@@ -213,14 +215,29 @@ TEST(ExecutivePump, ACallbackMayRemoveItselfWhileThePumpRuns) {
     EXPECT_EQ(ExeIoPump(0, 1), kExeNoWish);
 }
 
+// Runs ExeIoRun on a thread of its own: true when it returned within 5 s. A
+// run loop that never returns leaves the thread blocked and fails the test
+// instead of hanging it.
+namespace {
+bool RunLoopReturns() {
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    std::thread([returned] {
+        ExeIoRun();
+        returned->store(true);
+    }).detach();
+    for (int i = 0; i < 2500 && !returned->load(); ++i)
+        PlatSleepMs(2);
+    return returned->load();
+}
+}  // namespace
+
 TEST(ExecutiveRunLoop, AStopBeforeRunEndsTheLoopEvenAfterTheWorkersRestart) {
     ExeIoStop();
     ExeIoStart();
-    ExeIoRun();  // returns at once: the stop was requested earlier
+    EXPECT_TRUE(RunLoopReturns()) << "the stop was requested before the workers restarted";
     ExeIoStopWorkers(kPlatInfinite);
     ExeIoStop();
-    ExeIoRun();  // workers never restarted: still returns
-    SUCCEED();
+    EXPECT_TRUE(RunLoopReturns()) << "workers never restarted: the stop still holds";
 }
 
 TEST(ExecutiveRunLoop, RunBlocksUntilAnotherThreadStops) {

@@ -15,8 +15,13 @@ TEST(Memory, ZeroFillAndZeroSizeRequestsGiveUsableBlocks) {
         ASSERT_EQ(p[i], 0) << i;
     MemFree(p);
     void *empty = MEM_ALLOC(0, 0);
+    void *other = MEM_ALLOC(0, 0);
     ASSERT_NE(empty, nullptr);
-    EXPECT_GE(MemSize(empty), 0u);
+    EXPECT_NE(other, empty) << "each request has its own block";
+    empty = MEM_REALLOC(empty, 64, 0);
+    memset(empty, 0x5A, 64);
+    EXPECT_GE(MemSize(empty), 64u) << "and grows like any other";
+    MemFree(other);
     MemFree(empty);
     MemFree(nullptr);
 }

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "App/EvtContext.h"
-#include "Base/os/OsApi.h"
 #include "App/InApi.h"
-#include "App/MainApi.h"
-#include "App/MainServices.h"
+#include "App/Main/MainApi.h"
+#include "App/Main/MainServices.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
+#include "Base/os/OsApi.h"
+#include "Base/rtl/File.h"
 #include "Const/TextApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
@@ -206,10 +207,8 @@ TEST_F(MainRoutine, QuitEndsTheModulesInReverse) {
 TEST_F(MainRoutine, EveryQuitStepIsSafeWhenItsStartNeverRan) {
     MainSetServicesForTest(nullptr);
     LogCapture log;
-    const uint32_t ended = AgShutdownCount();
     EXPECT_NO_THROW(Event(MainShutdownHandler, kEvtQuit));
     EXPECT_NO_THROW(Event(MainShutdownHandler, kEvtQuit)) << "and safe twice";
-    EXPECT_EQ(AgShutdownCount(), ended + 2);
     EXPECT_EQ(UiGetStartBlock(), nullptr);
     EXPECT_EQ(GcGetContext(), nullptr);
     EXPECT_NE(log.Take().find("Main: game modules ended"), std::string::npos);

@@ -1,8 +1,8 @@
-// The program entry. The Linux entry does the one-time set-up that static
-// initialisers did in the original design, in a fixed order, and then runs
-// the program's life in WinMainRun.
+// The program entry. It does the one-time set-up in a fixed order (the crash
+// report's signal handler first, so that nothing after it can crash
+// unreported), and then runs the program's life in WinMainRun.
 #include "App/EvtApi.h"
-#include "App/MainApi.h"
+#include "App/Main/MainApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Platform/PlatApi.h"
@@ -18,8 +18,8 @@ void OnQuitSignal() {
 
 }  // namespace
 
-// The design's entry point; the arguments are unused (the command line is
-// read through OsCmdLineGet).
+// The program's life behind main; the arguments are unused (the command line
+// is read through OsCmdLineGet).
 int WinMain(void *, void *, char *, int) {
     return WinMainRun();
 }

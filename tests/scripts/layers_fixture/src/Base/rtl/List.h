@@ -1,0 +1,3 @@
+#pragma once
+struct CList;
+#include "Base/exe/ExeBase.h"

@@ -1,0 +1,2 @@
+#include "Base/exe/ExeBase.h"
+#include "App/EvtApi.h"
