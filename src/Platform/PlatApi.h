@@ -30,6 +30,21 @@ uint32_t PlatEventWait(PlatEvent *event, uint32_t ms);
 uint32_t PlatEventWaitAny(PlatEvent *const *events, unsigned count, uint32_t ms);
 
 // ---------------------------------------------------------------------------
+// Recursive mutexes, embedded by their owners. The storage holds the
+// system's mutex (its size and alignment are checked where it is built).
+// ---------------------------------------------------------------------------
+struct PlatMutex {
+    alignas(8) unsigned char storage[40];
+};
+// False when the system refuses.
+bool PlatMutexInit(PlatMutex *mutex);
+void PlatMutexDestroy(PlatMutex *mutex);
+// False only on a broken mutex.
+bool PlatMutexLock(PlatMutex *mutex);
+void PlatMutexUnlock(PlatMutex *mutex);
+bool PlatMutexTryLock(PlatMutex *mutex);
+
+// ---------------------------------------------------------------------------
 // Threads. A thread is joinable exactly once through PlatThreadJoin or
 // released through PlatThreadClose; names are cut to 15 bytes of UTF-8.
 // ---------------------------------------------------------------------------
@@ -88,6 +103,14 @@ bool PlatRandomBytes(void *out, size_t size);
 // no entry or the name does not fit.
 bool PlatUserName(char *out, size_t outBytes);
 bool PlatHostName(char *out, size_t outBytes);
+// The user's locale's time pattern in strftime letters ("%H:%M:%S" when it
+// has none).
+void PlatLocaleTimePattern(char *out, size_t outBytes);
+// Processors online, and the machine's physical memory (0 when unknown).
+uint32_t PlatProcessorCount();
+uint64_t PlatPhysicalMemoryBytes();
+// Clears secrets: a store the compiler may not drop as dead.
+void PlatWipe(void *block, size_t bytes);
 
 // ---------------------------------------------------------------------------
 // Last error, as the Win32 error numbers the executive maps to its result

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
@@ -138,7 +137,7 @@ void ReapChildrenLocked() {
 }
 
 bool IsWebAddress(const char *address) {
-    return strncasecmp(address, "http://", 7) == 0 || strncasecmp(address, "https://", 8) == 0;
+    return StrCompareNoCaseA(address, "http://", 7) == 0 || StrCompareNoCaseA(address, "https://", 8) == 0;
 }
 
 void Spawn(const char *target) {

@@ -7,10 +7,10 @@
 // secret exponents and padded plaintexts.
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Net/crypt/CptApi.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void Reserve(BigNum *n, uint32_t words) {
     if (n->count)
         memcpy(storage, n->words, n->count * sizeof(uint32_t));
     if (n->words) {
-        explicit_bzero(n->words, n->capacity * sizeof(uint32_t));
+        PlatWipe(n->words, n->capacity * sizeof(uint32_t));
         MemFree(n->words);
     }
     n->words = storage;
@@ -53,7 +53,7 @@ public:
     explicit Scratch(uint32_t words)
         : m_words(words), m_block(static_cast<uint32_t *>(MEM_ALLOC((words ? words : 1) * sizeof(uint32_t), 0))) {}
     ~Scratch() {
-        explicit_bzero(m_block, m_words * sizeof(uint32_t));
+        PlatWipe(m_block, m_words * sizeof(uint32_t));
         MemFree(m_block);
     }
     // Lends the next `words` words to n.
@@ -205,7 +205,7 @@ void BigNumInitLent(BigNum *n, uint32_t *storage, uint32_t capacity) {
 void BigNumFree(BigNum *n) {
     ASSERT(n);
     if (!n->lent && n->words) {
-        explicit_bzero(n->words, n->capacity * sizeof(uint32_t));
+        PlatWipe(n->words, n->capacity * sizeof(uint32_t));
         MemFree(n->words);
         n->words = nullptr;
         n->capacity = 0;

@@ -4,7 +4,6 @@
 // generator, because clock readings alone are guessable.
 #include <atomic>
 #include <cstring>
-#include <strings.h>
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Log.h"
@@ -89,8 +88,8 @@ void RandomPoolFill(uint32_t bytes, void *buffer) {
     // 5. D into the pool, so the next fill differs even at the same clock.
     for (uint32_t s = 0; s < kPoolBytes; ++s)
         pb[s] ^= digest[s];
-    explicit_bzero(digest, sizeof digest);
-    explicit_bzero(kernel, sizeof kernel);
+    PlatWipe(digest, sizeof digest);
+    PlatWipe(kernel, sizeof kernel);
 }
 
 void RandomPoolU32(uint32_t *out) {
