@@ -10,18 +10,6 @@
 
 extern char **environ;
 
-void PlatWriteStdErr(const char *text, size_t bytes) {
-    while (bytes > 0) {
-        const ssize_t n = write(2, text, bytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        text += n;
-        bytes -= static_cast<size_t>(n);
-    }
-}
-
 void PlatExitNow(int code) {
     _exit(code);
 }

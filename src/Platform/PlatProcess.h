@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Writes to standard error without allocating (safe in a signal handler).
-void PlatWriteStdErr(const char *text, size_t bytes);
 // Ends the process at once: no exit handlers, no flushing.
 [[noreturn]] void PlatExitNow(int code);
 // Parks the calling thread for good.

@@ -87,6 +87,7 @@ int OpenDisk(const char16_t *path, uint32_t access, uint32_t share, uint32_t dis
     PlatFileInfo info;
     if (!PlatFileDescribe(fd, &info) || !info.regular) {
         OsFileClose(fd);
+        LogPrintf(2, "File %S is not a regular file: refused", path);
         *code = kExeNotFound;  // a device or pipe is no disk file
         return -1;
     }
@@ -123,7 +124,7 @@ uint32_t DoRead(ExeIoFile *f, void *buffer, uint64_t offset, uint32_t size) {
 [[noreturn]] void DiskFull() {
     static const char text[] = "Error: Disk full!\n";
     LogPrintf(2, "Disk full!");
-    PlatWriteStdErr(text, sizeof text - 1);
+    PlatWriteStderr(text, sizeof text - 1);
     MemDisableLeakReport();
     // Exit at once: the exit handlers would wait for the workers, and this
     // may be one of them. Nothing more may be written to a full disk.

@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "Platform/PlatApi.h"
-#include "Platform/PlatProcess.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/List.h"
@@ -127,7 +126,7 @@ void Dispatch(uint32_t level, const char16_t *text) {
     if (MirrorToStderr()) {
         char out[kLogLineChars * 3 + 16];
         uint32_t n = StrPrintfA(out, sizeof out, "(%u) %S\n", level, text);
-        PlatWriteStdErr(out, n);
+        PlatWriteStderr(out, n);
     }
 }
 

@@ -1,6 +1,6 @@
-// The field codec: encoding send records and value lists into the send
-// buffer, and resumable decoding of deciphered input into the receive
-// record.
+// The field codec: one walk of a layout's plan encodes send records and
+// value lists into the send buffer, another decodes deciphered input into
+// the receive record; a message split across deliveries is kept until whole.
 #include <cstring>
 
 #include "Base/exe/ExeBase.h"
@@ -43,14 +43,15 @@ MsgPlan *MsgPlanBuild(const MsgLayout &layout, uint32_t recordSize) {
     plan->layout = layout;
     plan->recordSize = recordSize;
     plan->widths = widths;
-    uint32_t record = 4, count = 0, arrayRoom = 0, groupField = 0, widthCount = 0;
-    MsgStep *open = nullptr;  // the last step, while a run of its kind may grow it
+    uint32_t record = 4, wire = 2, groupWire = 0, count = 0, arrayRoom = 0, groupMax = 0, widthCount = 0;
+    MsgStep *open = nullptr;  // the last step while it is a run of slots that may grow
     for (uint32_t n = 1; n < layout.count; ++n) {
         const MsgFieldDesc d = layout.desc[n];
         const uint32_t type = MsgFieldTypeOf(d), shift = MsgFieldShiftOf(d), max = MsgFieldSizeOf(d);
         static constexpr uint32_t kWords[4] = {1, 1, 2, 3};
         uint32_t slots = 0, width = 4;
         MsgStep step{};
+        uint32_t stepWire = 0;  // the most the step puts on the wire
         switch (type) {
         case kMsgFieldU32:
         case kMsgFieldU32b:
@@ -66,28 +67,34 @@ MsgPlan *MsgPlanBuild(const MsgLayout &layout, uint32_t recordSize) {
         case kMsgFieldBlob:
         case kMsgFieldBlob2:
             step = {kMsgStepCopy, 0, 0, max, max, max};
+            stepWire = max;
             break;
         case kMsgFieldCount:
             arrayRoom = max << shift;
             step = {kMsgStepCount, static_cast<uint8_t>(shift), 0, max, 4, 2};
+            stepWire = 2;
             break;
         case kMsgFieldArray:
         case kMsgFieldArray2:
             step = {kMsgStepArray, 0, 0, 0, arrayRoom, 0};
+            stepWire = arrayRoom;
             break;
         case kMsgFieldString:
             step = {kMsgStepString, 0, 0, max, 2 * max, 0};
+            stepWire = 2 + 2 * (max - 1);  // the length, then fewer than max units
             break;
         case kMsgFieldGroup:
             step = {kMsgStepGroup, 0, 0, max, 4, 1};
+            stepWire = 1;
             plan->groupEnd = record + 4;
-            groupField = n;
+            groupWire = wire + 1;
+            groupMax = max;
             break;
         default:
             FATAL("unknown message field type");
         }
         if (slots) {
-            if (!open || open->kind != kMsgStepSlots) {
+            if (!open) {
                 open = &plan->steps[count++];
                 *open = {kMsgStepSlots, 0, static_cast<uint16_t>(widthCount), 0, 0, 0};
             }
@@ -97,23 +104,23 @@ MsgPlan *MsgPlanBuild(const MsgLayout &layout, uint32_t recordSize) {
             open->room += 4 * slots;
             open->wire += width * slots;
             record += 4 * slots;
+            wire += width * slots;
             continue;
         }
         record += step.room;
-        if (step.kind == kMsgStepCopy && open && open->kind == kMsgStepCopy) {
-            open->n += step.n;
-            open->room += step.room;
-            open->wire += step.wire;
-            continue;
-        }
-        open = &plan->steps[count++];
-        *open = step;
-        if (step.kind == kMsgStepGroup)
-            open = nullptr;  // the entry's first run starts afresh
+        wire += stepWire;
+        plan->steps[count++] = step;
+        open = nullptr;
     }
     plan->stepCount = count;
-    plan->sendSize = plan->groupEnd ? plan->groupEnd + (record - plan->groupEnd) * MsgFieldSizeOf(layout.desc[groupField])
-                                    : record;
+    if (plan->groupEnd) {
+        plan->sendSize = plan->groupEnd + (record - plan->groupEnd) * groupMax;
+        plan->wireMax = groupWire + (wire - groupWire) * groupMax;
+    } else {
+        plan->sendSize = record;
+        plan->wireMax = wire;
+    }
+    ASSERT(plan->wireMax + 2 <= recordSize);
     return plan;
 }
 
@@ -182,60 +189,122 @@ inline uint32_t StringUnits(const uint8_t *text, uint32_t max) {
     return n;
 }
 
-// Encodes a packed record by its plan. out has room for the record size plus
-// 4 bytes (an integer step stores a whole word and moves on by its width).
-// Returns the bytes written after the code word.
-uint32_t EncodeRecord(const MsgPlan *plan, const uint8_t *rec, uint8_t *out) {
+// The fields of a packed send record, in place.
+struct RecordFields {
+    const uint8_t *r;
+
+    uint32_t Word() {
+        const uint32_t v = Load32(r);
+        r += 4;
+        return v;
+    }
+    // A blob or an array: bytes of it are sent, the record skips room.
+    const uint8_t *Bytes(uint32_t, uint32_t room) {
+        const uint8_t *p = r;
+        r += room;
+        return p;
+    }
+    // A string in its room, measured up to its first zero unit.
+    const uint8_t *Text(uint32_t max, uint32_t *units) {
+        const uint8_t *p = r;
+        *units = StringUnits(p, max);
+        r += 2 * max;
+        return p;
+    }
+    // The record's size was checked against its plan before the walk.
+    void Finish() const {}
+};
+
+// The fields of a value list: integers in the low 32 bits of a slot, blobs,
+// strings and arrays by pointer. Reading past the list is a definition
+// error of the message.
+struct ValueFields {
+    const uintptr_t *values;
+    uint32_t end;
+    uint32_t pos;
+    uint16_t code;
+
+    uintptr_t Slot() {
+        if (pos >= end)
+            MsgDefError(code);
+        return values[pos++];
+    }
+    uint32_t Word() { return static_cast<uint32_t>(Slot()); }
+    const uint8_t *Bytes(uint32_t bytes, uint32_t) {
+        const auto *p = reinterpret_cast<const uint8_t *>(Slot());
+        ASSERT(p != nullptr || bytes == 0);
+        return p;
+    }
+    // By pointer the text may end at its terminator: read unit by unit.
+    const uint8_t *Text(uint32_t max, uint32_t *units) {
+        const auto *p = reinterpret_cast<const uint8_t *>(Slot());
+        ASSERT(p != nullptr);
+        uint32_t n = 0;
+        while (n < max && Load16(p + 2 * n))
+            ++n;
+        *units = n;
+        return p;
+    }
+    // Every slot must have been used.
+    void Finish() const {
+        if (pos != end)
+            MsgDefError(code);
+    }
+};
+
+// Encodes the code word and the fields by the plan into out, which has room
+// for the plan's wireMax plus 4 bytes (a slot step stores a whole word and
+// moves on by its wire width). Returns the bytes written. The fields come by
+// value: a local source stays in registers across the byte stores.
+template <typename Fields>
+uint32_t Encode(const MsgPlan *plan, Fields f, uint32_t word, uint8_t *out) {
     const MsgStep *steps = plan->steps;
-    const uint8_t *r = rec + 4;
     uint8_t *o = out;
+    Store16(o, word);
+    o += 2;
     uint32_t arrayBytes = 0, groupFirst = 0, groupLeft = 0;
     for (uint32_t i = 0; i < plan->stepCount;) {
         const MsgStep &st = steps[i];
         switch (st.kind) {
         case kMsgStepCopy:
-            CopyBytes(o, r, st.n);
+            CopyBytes(o, f.Bytes(st.n, st.n), st.n);
             o += st.n;
-            r += st.n;
             break;
         case kMsgStepSlots: {
             const uint8_t *w = plan->widths + st.first;
             for (uint32_t k = 0; k < st.n; ++k) {
-                memcpy(o, r, 4);
+                const uint32_t v = f.Word();
+                memcpy(o, &v, 4);
                 o += w[k];
-                r += 4;
             }
             break;
         }
         case kMsgStepCount: {
-            const uint32_t c = Load32(r);
+            const uint32_t c = f.Word();
             ASSERTMSG(c <= st.n, "array count above its maximum");
             Store16(o, c);
             arrayBytes = c << st.shift;
             o += 2;
-            r += 4;
             break;
         }
         case kMsgStepArray:
-            CopyBytes(o, r, arrayBytes);
+            CopyBytes(o, f.Bytes(arrayBytes, st.room), arrayBytes);
             o += arrayBytes;
-            r += st.room;
             break;
         case kMsgStepString: {
-            const uint32_t units = StringUnits(r, st.n);
+            uint32_t units;
+            const uint8_t *text = f.Text(st.n, &units);
             ASSERTMSG(units < st.n, "string at or above its maximum");
             Store16(o, units);
-            CopyBytes(o + 2, r, 2 * units);
+            CopyBytes(o + 2, text, 2 * units);
             o += 2 + 2 * units;
-            r += st.room;
             break;
         }
         case kMsgStepGroup: {
-            const uint32_t g = Load32(r);
+            const uint32_t g = f.Word();
             ASSERTMSG(g <= st.n, "repeat count above its maximum");
             *o++ = static_cast<uint8_t>(g);
-            r += 4;
-            if (g == 0)
+            if (g == 0)  // the message ends here, whatever the source holds after
                 return static_cast<uint32_t>(o - out);
             groupFirst = i + 1;
             groupLeft = g;
@@ -247,141 +316,32 @@ uint32_t EncodeRecord(const MsgPlan *plan, const uint8_t *rec, uint8_t *out) {
             i = groupFirst;
         }
     }
-    return static_cast<uint32_t>(o - out);
-}
-
-uint32_t IntMask(uint32_t size) { return 0xFFFFFFFFu >> (32 - 8 * size); }
-
-// A value list: integers in the low 32 bits of a slot, blobs, strings and
-// arrays by pointer.
-struct ValueSource {
-    const uintptr_t *values;
-    uint32_t end;
-    uint32_t pos;
-    uint16_t code;
-
-    bool UsedUp() const { return pos >= end; }
-    uintptr_t Slot() {
-        if (pos >= end)
-            MsgDefError(code);
-        return values[pos++];
-    }
-    uint32_t U32() { return static_cast<uint32_t>(Slot()); }
-    const uint8_t *InPlace(uint32_t bytes) {
-        const auto *p = reinterpret_cast<const uint8_t *>(Slot());
-        ASSERT(p != nullptr || bytes == 0);
-        return p;
-    }
-};
-
-// Encodes a value list by the layout's descriptors into out (room for the
-// layout's send size plus the code word); returns the bytes written.
-uint32_t EncodeValues(const MsgLayout *layout, ValueSource &src, uint32_t word, uint8_t *out) {
-    uint8_t *o = out;
-    Store16(o, word);
-    o += 2;
-    uint32_t arrayBytes = 0;
-    uint32_t groupFirst = 0, groupLeft = 0;
-    bool ended = false;
-    for (uint32_t n = 1; n < layout->count && !ended;) {
-        if (src.UsedUp())
-            MsgDefError(src.code);
-        const MsgFieldDesc d = layout->desc[n];
-        const uint32_t type = MsgFieldTypeOf(d), shift = MsgFieldShiftOf(d), max = MsgFieldSizeOf(d);
-        switch (type) {
-        case kMsgFieldU32:
-        case kMsgFieldU32b:
-        case kMsgFieldU64:
-        case kMsgFieldU96: {
-            static constexpr uint32_t kWords[4] = {1, 1, 2, 3};
-            for (uint32_t k = 0; k < kWords[type]; ++k) {
-                const uint32_t v = src.U32();
-                memcpy(o, &v, 4);
-                o += 4;
-            }
-            break;
-        }
-        case kMsgFieldInt:
-        case kMsgFieldInt2: {
-            const uint32_t v = src.U32();
-            memcpy(o, &v, 4);  // the room has slack for the whole word
-            o += max;
-            break;
-        }
-        case kMsgFieldBlob:
-        case kMsgFieldBlob2:
-            CopyBytes(o, src.InPlace(max), max);
-            o += max;
-            break;
-        case kMsgFieldCount: {
-            const uint32_t c = src.U32();
-            ASSERTMSG(c <= max, "array count above its maximum");
-            Store16(o, c);
-            o += 2;
-            arrayBytes = c << shift;
-            break;
-        }
-        case kMsgFieldArray:
-        case kMsgFieldArray2:
-            CopyBytes(o, src.InPlace(arrayBytes), arrayBytes);
-            o += arrayBytes;
-            break;
-        case kMsgFieldString: {
-            const uint8_t *text = src.InPlace(0);
-            ASSERT(text != nullptr);
-            // By pointer the text may end at its terminator: read unit by unit.
-            uint32_t units = 0;
-            while (units < max && Load16(text + 2 * units))
-                ++units;
-            ASSERTMSG(units < max, "string at or above its maximum");
-            Store16(o, units);
-            CopyBytes(o + 2, text, 2 * units);
-            o += 2 + 2 * units;
-            break;
-        }
-        case kMsgFieldGroup: {
-            const uint32_t g = src.U32();
-            ASSERTMSG(g <= max, "repeat count above its maximum");
-            *o++ = static_cast<uint8_t>(g);
-            if (g == 0) {
-                ended = true;
-                continue;
-            }
-            groupFirst = n + 1;
-            groupLeft = g;
-            break;
-        }
-        default:
-            FATAL("unknown message field type");
-        }
-        ++n;
-        if (n == layout->count && groupLeft > 1) {
-            --groupLeft;
-            n = groupFirst;
-        }
-    }
-    if (ended)
-        src.pos = src.end;
-    if (src.pos != src.end)
-        MsgDefError(src.code);
+    f.Finish();
     return static_cast<uint32_t>(o - out);
 }
 
 // Hands an encoded message to the send buffer: encode writes it straight
-// into the buffer when the largest such message fits there, else into a
+// into the buffer when the longest such message fits there, else into a
 // stack buffer that is then written across the flush.
-template <typename Encode>
-void Emit(MsgConn *conn, uint32_t sendSize, Encode encode) {
-    if (conn->sendPos + 2 + sendSize + 4 <= kMsgSendBufferBytes) {
+template <typename Encoder>
+void Emit(MsgConn *conn, const MsgPlan *plan, Encoder encode) {
+    if (conn->sendPos + plan->wireMax + 4 <= kMsgSendBufferBytes) {
         conn->sendPos += encode(conn->sendBuffer + conn->sendPos);
         if (conn->sendPos == kMsgSendBufferBytes)
             MsgConnFlush(conn);
     } else {
-        uint8_t out[2 + kMsgLayoutMaxRecord + 4];
+        uint8_t out[kMsgLayoutMaxRecord + 4];
         MsgConnWrite(conn, encode(out), out);
     }
     if (conn->flushList)
         MsgFlushListTouch(conn);
+}
+
+// The code word of the next message; every later one carries the mark.
+uint32_t CodeWord(MsgConn *conn, uint32_t code) {
+    const uint32_t word = conn->codeMark ? (code | kCodeMarkBit) : code;
+    conn->codeMark = 1;
+    return word;
 }
 
 }  // namespace
@@ -402,12 +362,8 @@ void MsgConnSend(MsgConn *conn, uint32_t size, const void *record) {
     // up to the group count when that count is 0.
     if (size != plan->sendSize && !(plan->groupEnd && size >= plan->groupEnd && Load32(rec + plan->groupEnd - 4) == 0))
         MsgDefError(static_cast<uint16_t>(code));
-    const uint32_t word = conn->codeMark ? (code | kCodeMarkBit) : code;
-    conn->codeMark = 1;
-    Emit(conn, plan->sendSize, [&](uint8_t *out) {
-        Store16(out, word);
-        return 2 + EncodeRecord(plan, rec, out + 2);
-    });
+    const uint32_t word = CodeWord(conn, code);
+    Emit(conn, plan, [&](uint8_t *out) { return Encode(plan, RecordFields{rec + 4}, word, out); });
 }
 
 void MsgConnSendFields(MsgConn *conn, const uintptr_t *values, uint32_t count) {
@@ -419,49 +375,54 @@ void MsgConnSendFields(MsgConn *conn, const uintptr_t *values, uint32_t count) {
     ASSERT(count != 0);
     if (conn->state != kMsgStateEstablished)
         return;
-    ValueSource src{values, count, 0, 0};
-    const uint32_t code = src.U32() & 0xFFFF;
-    src.code = static_cast<uint16_t>(code);
+    const uint32_t code = static_cast<uint32_t>(values[0]) & 0xFFFF;
     const MsgPlan *plan = MsgChannelSendPlan(conn->channel, code);
-    const uint32_t word = conn->codeMark ? (code | kCodeMarkBit) : code;
-    conn->codeMark = 1;
-    Emit(conn, plan->sendSize, [&](uint8_t *out) { return EncodeValues(&plan->layout, src, word, out); });
+    const uint32_t word = CodeWord(conn, code);
+    const ValueFields fields{values, count, 1, static_cast<uint16_t>(code)};
+    Emit(conn, plan, [&](uint8_t *out) { return Encode(plan, fields, word, out); });
 }
 
 namespace {
 
-int Fail(MsgConn *conn, const char *why, uint32_t value) {
-    const uint32_t code = conn->dec.layout ? conn->dec.layout->desc[0] : value;
+int Fail(const char *why, uint32_t code, uint32_t value) {
     LogPrintf(2, "MsgConn: receiving stopped: %s (code %u, value %u)", why, code, value);
     return 0;
 }
 
-enum : int { kWholeShort = 0, kWholeDone = 1, kWholeBad = -1 };
+enum : int { kShort = 0, kDone = 1, kBad = -1 };
 
-// Decodes one message whose bytes after the code word start at in, when all
-// of them are there: kWholeDone with *next after it, kWholeShort when the
-// input ends first (the resumable path then starts the message over, writing
-// the same bytes), kWholeBad with *why and *value as that path reports them.
-int DecodeWhole(const MsgPlan *plan, const uint8_t *in, const uint8_t *end, uint8_t *rec, const uint8_t **next,
-                const char **why, uint32_t *value) {
+// Decodes the message at msg (its code word, then the fields by the plan)
+// into rec when all of it lies before end. kDone: *at is just after it.
+// kShort: the input ends first, and *at is how far it must reach for the
+// walk to get further. kBad: a count, length or repeat count over its
+// maximum, named by *why and *value. Record bytes written before a short or
+// bad end stay (the next attempt writes the same ones).
+int Decode(const MsgPlan *plan, const uint8_t *msg, const uint8_t *end, uint8_t *rec, const uint8_t **at,
+           const char **why, uint32_t *value) {
     const MsgStep *steps = plan->steps;
-    const uint8_t *p = in;
+    const uint32_t code = Load16(msg);
+    memcpy(rec, &code, 4);
+    const uint8_t *p = msg + 2;
     uint8_t *r = rec + 4;
     uint32_t arrayBytes = 0, groupFirst = 0, groupLeft = 0;
+    auto shortBy = [&](size_t bytes) {
+        *at = p + bytes;
+        return kShort;
+    };
     for (uint32_t i = 0; i < plan->stepCount;) {
         const MsgStep &st = steps[i];
         const size_t left = static_cast<size_t>(end - p);
         switch (st.kind) {
         case kMsgStepCopy:
             if (left < st.n)
-                return kWholeShort;
+                return shortBy(st.n);
             CopyBytes(r, p, st.n);
             p += st.n;
             r += st.n;
             break;
         case kMsgStepSlots: {
             if (left < st.wire)
-                return kWholeShort;
+                return shortBy(st.wire);
             const uint8_t *w = plan->widths + st.first;
             for (uint32_t k = 0; k < st.n; ++k) {
                 const uint32_t v = w[k] == 4 ? Load32(p) : w[k] == 2 ? Load16(p) : p[0];
@@ -473,12 +434,12 @@ int DecodeWhole(const MsgPlan *plan, const uint8_t *in, const uint8_t *end, uint
         }
         case kMsgStepCount: {
             if (left < 2)
-                return kWholeShort;
+                return shortBy(2);
             const uint32_t c = Load16(p);
             if (c > st.n) {
                 *why = "array count above its maximum";
                 *value = c;
-                return kWholeBad;
+                return kBad;
             }
             memcpy(r, &c, 4);
             arrayBytes = c << st.shift;
@@ -488,22 +449,22 @@ int DecodeWhole(const MsgPlan *plan, const uint8_t *in, const uint8_t *end, uint
         }
         case kMsgStepArray:
             if (left < arrayBytes)
-                return kWholeShort;
+                return shortBy(arrayBytes);
             CopyBytes(r, p, arrayBytes);
             p += arrayBytes;
             r += st.room;
             break;
         case kMsgStepString: {
             if (left < 2)
-                return kWholeShort;
+                return shortBy(2);
             const uint32_t units = Load16(p);
             if (units >= st.n) {
                 *why = "string at or above its maximum";
                 *value = units;
-                return kWholeBad;
+                return kBad;
             }
             if (left - 2 < 2 * units)
-                return kWholeShort;
+                return shortBy(2 + 2 * units);
             CopyBytes(r, p + 2, 2 * units);
             r[2 * units] = 0;
             r[2 * units + 1] = 0;
@@ -513,18 +474,18 @@ int DecodeWhole(const MsgPlan *plan, const uint8_t *in, const uint8_t *end, uint
         }
         case kMsgStepGroup: {
             if (left < 1)
-                return kWholeShort;
+                return shortBy(1);
             const uint32_t g = *p++;
             if (g > st.n) {
                 *why = "repeat count above its maximum";
                 *value = g;
-                return kWholeBad;
+                return kBad;
             }
             memcpy(r, &g, 4);
             r += 4;
             if (g == 0) {
-                *next = p;
-                return kWholeDone;
+                *at = p;
+                return kDone;
             }
             groupFirst = i + 1;
             groupLeft = g;
@@ -536,170 +497,112 @@ int DecodeWhole(const MsgPlan *plan, const uint8_t *in, const uint8_t *end, uint
             i = groupFirst;
         }
     }
-    *next = p;
-    return kWholeDone;
+    *at = p;
+    return kDone;
+}
+
+// Hands a decoded record to the handler of its code.
+int Handle(MsgConn *conn, const MsgPlan *plan, void *arg) {
+    if (plan->layout.handler(conn->record, arg))
+        return 1;
+    return Fail("handler refused the message", plan->layout.desc[0], plan->layout.desc[0]);
+}
+
+enum : int { kTailBad = -1, kTailWait = 0, kTailReady = 1 };
+
+// Adds the window's bytes to the message kept from earlier windows, at most
+// up to the longest the message can be; the reader does not move. Ready
+// when the bytes its walk was short of are there (*end then after the
+// added bytes); Wait when the window went into the tail and more must come.
+int FillTail(MsgConn *conn, const MsgPlan **plan, const uint8_t **end) {
+    MsgBitReader *r = &conn->reader;
+    uint8_t *tail = conn->tail;
+    if (!conn->tailPlan) {
+        tail[1] = *r->next++;  // the code word's second byte
+        conn->tailBytes = 2;
+        conn->tailNeed = 2;
+        const uint32_t code = Load16(tail);
+        conn->tailPlan = MsgChannelRecvPlan(conn->channel, code);
+        if (!conn->tailPlan) {
+            Fail("unknown message code", code, code);
+            return kTailBad;
+        }
+    }
+    *plan = conn->tailPlan;
+    ASSERT((*plan)->wireMax <= conn->recordBytes);
+    const auto left = static_cast<uint32_t>(r->end - r->next);
+    const uint32_t room = (*plan)->wireMax - conn->tailBytes;
+    const uint32_t take = left < room ? left : room;
+    memcpy(tail + conn->tailBytes, r->next, take);
+    if (conn->tailBytes + take < conn->tailNeed) {
+        conn->tailBytes += take;
+        r->next = r->end;
+        return kTailWait;
+    }
+    *end = tail + conn->tailBytes + take;
+    return kTailReady;
 }
 
 }  // namespace
 
 int MsgConnDecode(MsgConn *conn, void *arg) {
-    MsgDecodeState &s = conn->dec;
     MsgBitReader *r = &conn->reader;
-    uint8_t *rec = conn->record;
-    while (r->next != r->end || r->bits != 0) {
-        if (!s.layout && r->bits == 0 && r->end - r->next >= 2) {
-            // Most messages arrive whole: decoded in one pass by the plan.
-            const uint32_t code = Load16(r->next);
-            const MsgPlan *plan = MsgChannelRecvPlan(conn->channel, code);
+    while (r->next != r->end) {
+        // The next message: in the window, or begun in an earlier one and
+        // kept (its first kept bytes came before the reader's position).
+        const MsgPlan *plan;
+        const uint8_t *msg, *end;
+        uint32_t kept = 0;  // bytes of the message the reader has passed
+        if (conn->tailBytes) {
+            const int tail = FillTail(conn, &plan, &end);
+            if (tail != kTailReady)
+                return tail == kTailWait;
+            msg = conn->tail;
+            kept = conn->tailBytes;
+        } else {
+            msg = r->next;
+            end = r->end;
+            if (end - msg < 2) {
+                conn->tail[0] = *msg;
+                conn->tailPlan = nullptr;
+                conn->tailBytes = 1;
+                r->next = end;
+                break;
+            }
+            const uint32_t code = Load16(msg);
+            plan = MsgChannelRecvPlan(conn->channel, code);
             if (!plan)
-                return Fail(conn, "unknown message code", code);
-            const uint8_t *next;
-            const char *why;
-            uint32_t value;
-            const int whole = DecodeWhole(plan, r->next + 2, r->end, rec, &next, &why, &value);
-            if (whole == kWholeBad) {
-                s.layout = &plan->layout;
-                return Fail(conn, why, value);
-            }
-            if (whole == kWholeDone) {
-                memcpy(rec, &code, 4);
-                r->next = next;
-                if (!plan->layout.handler(rec, arg))
-                    return Fail(conn, "handler refused the message", code);
-                continue;
-            }
+                return Fail("unknown message code", code, code);
         }
-        if (!s.layout) {
-            uint32_t code = 0;
-            if (!MsgBitRead(r, 16, 0xFFFF, &code, 4))
-                return 1;
-            const MsgPlan *plan = MsgChannelRecvPlan(conn->channel, code);
-            if (!plan)
-                return Fail(conn, "unknown message code", code);
-            const MsgLayout *layout = &plan->layout;
-            ASSERT(s.progress == 0 && s.byteCount == 0 && s.room == 0 && s.stringStarted == 0);
-            memcpy(rec, &code, 4);
-            s.layout = layout;
-            s.index = 1;
-            s.groupLeft = 0;
-            s.writePos = 4;
+        const uint8_t *at;
+        const char *why;
+        uint32_t value;
+        const int result = Decode(plan, msg, end, conn->record, &at, &why, &value);
+        if (result == kBad)
+            return Fail(why, plan->layout.desc[0], value);
+        if (result == kShort) {
+            // Kept until at: no message is longer than the plan's wireMax,
+            // so the whole window went into the tail.
+            const auto bytes = static_cast<uint32_t>(end - msg);
+            const auto need = static_cast<uint32_t>(at - msg);
+            ASSERT(bytes < need && need <= plan->wireMax && bytes - kept == static_cast<uint32_t>(r->end - r->next));
+            if (!kept)
+                memcpy(conn->tail, msg, bytes);
+            conn->tailPlan = plan;
+            conn->tailBytes = bytes;
+            conn->tailNeed = need;
+            r->next = r->end;
+            break;
         }
-        while (s.index < s.layout->count) {
-            const MsgFieldDesc d = s.layout->desc[s.index];
-            const uint32_t type = MsgFieldTypeOf(d), shift = MsgFieldShiftOf(d), max = MsgFieldSizeOf(d);
-            bool groupEnds = false;
-            switch (type) {
-            case kMsgFieldU32:
-            case kMsgFieldU32b:
-            case kMsgFieldU64:
-            case kMsgFieldU96: {
-                static constexpr uint32_t kWords[4] = {1, 1, 2, 3};
-                while (s.progress < kWords[type]) {
-                    if (!MsgBitRead(r, 32, 0xFFFFFFFFu, rec + s.writePos, 4))
-                        return 1;
-                    s.writePos += 4;
-                    ++s.progress;
-                }
-                s.progress = 0;
-                break;
-            }
-            case kMsgFieldInt:
-            case kMsgFieldInt2:
-                if (!MsgBitRead(r, 8 * max, IntMask(max), rec + s.writePos, 4))
-                    return 1;
-                s.writePos += 4;
-                break;
-            case kMsgFieldBlob:
-            case kMsgFieldBlob2:
-                while (s.progress < max) {
-                    if (!MsgBitRead(r, 8, 0xFF, rec + s.writePos + s.progress, 1))
-                        return 1;
-                    ++s.progress;
-                }
-                s.writePos += max;
-                s.progress = 0;
-                break;
-            case kMsgFieldCount: {
-                ASSERT(s.byteCount == 0);
-                uint32_t c = 0;
-                if (!MsgBitRead(r, 16, 0xFFFF, &c, 4))
-                    return 1;
-                if (c > max)
-                    return Fail(conn, "array count above its maximum", c);
-                memcpy(rec + s.writePos, &c, 4);
-                s.writePos += 4;
-                s.byteCount = c << shift;
-                s.room = max << shift;
-                break;
-            }
-            case kMsgFieldArray:
-            case kMsgFieldArray2:
-                while (s.progress < s.byteCount) {
-                    if (!MsgBitRead(r, 8, 0xFF, rec + s.writePos + s.progress, 1))
-                        return 1;
-                    ++s.progress;
-                }
-                s.writePos += s.room;
-                s.progress = s.byteCount = s.room = 0;
-                break;
-            case kMsgFieldString: {
-                if (!s.stringStarted) {
-                    uint32_t len = 0;
-                    if (!MsgBitRead(r, 16, 0xFFFF, &len, 4))
-                        return 1;
-                    if (len >= max)
-                        return Fail(conn, "string at or above its maximum", len);
-                    s.byteCount = 2 * len;
-                    s.stringStarted = 1;
-                }
-                while (s.progress < s.byteCount) {
-                    if (!MsgBitRead(r, 8, 0xFF, rec + s.writePos + s.progress, 1))
-                        return 1;
-                    ++s.progress;
-                }
-                ASSERT(s.byteCount + 2 <= 2 * max);
-                rec[s.writePos + s.byteCount] = 0;
-                rec[s.writePos + s.byteCount + 1] = 0;
-                s.writePos += 2 * max;
-                s.progress = s.byteCount = s.stringStarted = 0;
-                break;
-            }
-            case kMsgFieldGroup: {
-                uint32_t g = 0;
-                if (!MsgBitRead(r, 8, 0xFF, &g, 4))
-                    return 1;
-                if (g > max)
-                    return Fail(conn, "repeat count above its maximum", g);
-                memcpy(rec + s.writePos, &g, 4);
-                s.writePos += 4;
-                if (g == 0) {
-                    groupEnds = true;
-                } else {
-                    s.groupFirst = s.index + 1;
-                    s.groupLeft = g;
-                }
-                break;
-            }
-            default:
-                FATAL("unknown message field type");
-            }
-            if (groupEnds) {
-                s.index = s.layout->count;
-                break;
-            }
-            ++s.index;
-            if (s.index == s.layout->count && s.groupLeft > 1) {
-                --s.groupLeft;
-                s.index = s.groupFirst;
-            }
+        if (kept) {
+            r->next += static_cast<uint32_t>(at - msg) - kept;
+            conn->tailPlan = nullptr;
+            conn->tailBytes = 0;
+        } else {
+            r->next = at;
         }
-        ASSERT(s.writePos <= conn->recordBytes);
-        const MsgLayout *done = s.layout;
-        s.layout = nullptr;
-        s.groupLeft = 0;
-        s.writePos = 4;
-        if (!done->handler(rec, arg))
-            return Fail(conn, "handler refused the message", done->desc[0]);
+        if (!Handle(conn, plan, arg))
+            return 0;
     }
     return 1;
 }

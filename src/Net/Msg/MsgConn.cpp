@@ -21,8 +21,9 @@ void DefaultSetDelay(ExeSocket *socket, uint32_t delay) { ExeSocketSetDelay(sock
 constexpr MsgSocketOps kDefaultOps = {DefaultSend, DefaultClose, DefaultSetDelay};
 std::atomic<const MsgSocketOps *> g_ops{&kDefaultOps};
 
-// Deciphered input is decoded in pieces of this size: the decoder resumes at
-// any byte, so no buffer the size of the delivery is needed.
+// Deciphered input is decoded in pieces of this size: a message cut by a
+// piece's end waits in the connection's tail, so no buffer the size of the
+// delivery is needed.
 constexpr uint32_t kDecipherChunk = 4096;
 
 void DropStale(MsgConn *conn, uint32_t now) {
@@ -46,8 +47,9 @@ bool AtRateLimit(MsgConn *conn) {
 }
 
 void ResetWorkingState(MsgConn *conn) {
-    memset(&conn->dec, 0, sizeof(conn->dec));
-    conn->dec.writePos = 4;
+    conn->tailPlan = nullptr;
+    conn->tailBytes = 0;
+    conn->tailNeed = 0;
     conn->sendPos = 0;
     conn->receiveOk = 1;
     conn->reader = MsgBitReader{nullptr, nullptr, 0, 0};
@@ -113,10 +115,13 @@ MsgConn *MsgConnCreate(ExeSocket *socket, uint32_t protocol, MsgKeyCallback call
     if (largest < 4)
         largest = 4;
     const size_t head = (sizeof(MsgConn) + 15) & ~size_t(15);
-    void *memory = MEM_ALLOC(head + largest, kMemZero);
+    // The receive record, then the tail of a message split across
+    // deliveries: no message is longer on the wire than its record.
+    void *memory = MEM_ALLOC(head + 2 * size_t(largest), kMemZero);
     auto *conn = static_cast<MsgConn *>(memory);
     new (&conn->flushLink) CListLink();
     conn->record = static_cast<uint8_t *>(memory) + head;
+    conn->tail = conn->record + largest;
     conn->recordBytes = largest;
     conn->socket = socket;
     conn->protocol = protocol;

@@ -12,13 +12,14 @@ void MsgSocketSend(ExeSocket *socket, const void *data, uint32_t size);
 // Moves the connection to the tail of its flush list (if it has one).
 void MsgFlushListTouch(MsgConn *conn);
 
-// A layout compiled at registration for the packed-record paths: one step
-// per run of fields. Runs of 4-byte slots (words and integers of 1, 2 or 4
-// wire bytes) form one step with a table of wire widths; blobs are copies.
-// The steps after a repeat group's step are its entry.
+// A layout compiled at registration: one step per field, except that runs
+// of 4-byte slots (words and integers of 1, 2 or 4 wire bytes) form one step
+// with a table of wire widths. The same plan serves packed records, value
+// lists and the receive record; the steps after a repeat group's step are
+// its entry.
 enum MsgStepKind : uint8_t {
-    kMsgStepSlots,   // n 4-byte slots, widths[first..] wire bytes each; wire = their sum
-    kMsgStepCopy,    // n bytes, the same in the record and on the wire
+    kMsgStepSlots,   // n 4-byte slots (value lists: n values), widths[first..] wire bytes each; wire = their sum
+    kMsgStepCopy,    // a blob of n bytes (value lists: by pointer)
     kMsgStepCount,   // a u32 slot, a u16 on the wire; n = maximum
     kMsgStepArray,   // count << shift bytes of the count before; room = record bytes
     kMsgStepString,  // n = maximum units; room = 2 * n
@@ -39,6 +40,9 @@ struct MsgPlan {
     uint32_t recordSize;  // the receive record (MsgLayoutRecordSize)
     uint32_t sendSize;    // a packed send record: a group's maximum number of entries
     uint32_t groupEnd;    // record offset just after the group count; 0 without a group
+    // The longest message on the wire, code word included: every count,
+    // string and group at its maximum. It never exceeds recordSize - 2.
+    uint32_t wireMax;
     uint32_t stepCount;
     const uint8_t *widths;  // in the same allocation, after the steps
     MsgStep steps[1];       // stepCount of them
@@ -51,26 +55,19 @@ void MsgPlanFree(MsgPlan *plan);
 const MsgPlan *MsgChannelSendPlan(const MsgChannel *channel, uint32_t code);
 const MsgPlan *MsgChannelRecvPlan(const MsgChannel *channel, uint32_t code);
 
-// Decoder state between deliveries: where the message under way stands.
-struct MsgDecodeState {
-    const MsgLayout *layout;  // null between messages
-    uint32_t index;           // current descriptor
-    uint32_t groupFirst;      // first descriptor of the repeat group
-    uint32_t groupLeft;       // repetitions still due, the current one included
-    uint32_t progress;        // words or bytes of the current field already read
-    uint32_t byteCount;       // bytes of the array or string under way
-    uint32_t room;            // room of the array under way
-    uint32_t stringStarted;   // the string length has been read
-    uint32_t writePos;        // next byte of the receive record
-};
-
 struct MsgConn {
     ExeSocket *socket;
     uint32_t protocol;
     MsgChannel *channel;
     CListLink flushLink;
     MsgFlushList *flushList;
-    MsgDecodeState dec;
+    // A message cut by the end of a delivery waits here, from its code word
+    // on, until its last byte arrives; it is then decoded whole. tailPlan is
+    // null while only one byte of the code word is in; tailNeed is how far
+    // the tail must reach before decoding can get further.
+    const MsgPlan *tailPlan;
+    uint32_t tailBytes;  // 0 between messages
+    uint32_t tailNeed;
     uint32_t receiveOk;
     uint32_t sendPos;
     MsgBitReader reader;
@@ -88,6 +85,7 @@ struct MsgConn {
     uint8_t sendBuffer[kMsgSendBufferBytes];
     uint32_t recordBytes;
     uint8_t *record;  // the receive record, recordBytes long, in the same allocation after this
+    uint8_t *tail;    // recordBytes long, after the record: above any receive plan's wireMax
 };
 
 struct MsgFlushList {

@@ -138,6 +138,19 @@ std::vector<Row> Rows() {
         wire.u16(0x8005).u32(78).u8(2).u16(0x0102).wstr(u"abc").u16(0x0304).wstr(u"xyz");
         got.u32(5).u32(78).u32(2).u32(0x0102).str(u"abc", 4).u32(0x0304).str(u"xyz", 4);
         rows.push_back({"group of two entries", rec.b, wire.b, got.b});
+        // The longest message of the layout: a split one is kept whole
+        // until its last byte, so this bounds what the connection keeps.
+        B fullRec, fullWire, fullGot;
+        fullRec.u32(5).u32(79).u32(11);
+        fullWire.u16(0x8005).u32(79).u8(11);
+        fullGot.u32(5).u32(79).u32(11);
+        for (uint32_t k = 0; k < 11; ++k) {
+            const std::u16string text = {char16_t(u'a' + k), u'\u0401', char16_t(0x100 * k + 7)};
+            fullRec.u32(0x4000 + k).str(text, 4);
+            fullWire.u16(0x4000 + k).wstr(text);
+            fullGot.u32(0x4000 + k).str(text, 4);
+        }
+        rows.push_back({"group at its maximum count with strings of max-1 units", fullRec.b, fullWire.b, fullGot.b});
     }
     return rows;
 }

@@ -1,0 +1,239 @@
+// Image library: pixel formats, images (whole mip chains in one block),
+// palettes and the converter registry through which every pixel conversion
+// runs.
+//
+// An image carries neither its format nor its size: the owner keeps them and
+// passes them to every routine. Level data crosses these interfaces as one
+// byte address per mip level (level 0 first) with one pitch per level (bytes
+// from one row of pixels, or of 4x4 blocks, to the next); level i measures
+// max(1, width >> i) by max(1, height >> i).
+//
+// Every failure is a failed assertion except where a routine says otherwise
+// (the validators answer false). Thread rules: no shared mutable state; the
+// converter registry is built on its first look-up (thread-safe) and only read
+// afterwards, so any thread may convert, one user per image at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Base/rtl/List.h"
+
+// ---------------------------------------------------------------------------
+// Pixel formats.
+// ---------------------------------------------------------------------------
+using ImgFormat = uint32_t;
+
+enum : ImgFormat {
+    kImgFmtArgb8888 = 0,
+    kImgFmtXrgb8888 = 1,
+    kImgFmtArgb4444 = 2,
+    kImgFmtArgb1555 = 3,
+    kImgFmtRgb888 = 4,
+    kImgFmtRgb565 = 5,
+    kImgFmtRgb555 = 6,
+    kImgFmtR32F = 7,
+    kImgFmtAl88 = 8,
+    kImgFmtAl44 = 9,
+    kImgFmtAl8 = 10,
+    kImgFmtL8 = 11,
+    kImgFmtA8 = 12,
+    kImgFmtP8 = 13,
+    kImgFmtVu88 = 14,
+    kImgFmtDxt1 = 15,
+    kImgFmtDxt2 = 16,
+    kImgFmtDxt3 = 17,
+    kImgFmtDxt4 = 18,
+    kImgFmtDxt5 = 19,
+    kImgFmtDxtA = 20,
+    kImgFmtDxtL = 21,
+    kImgFmtDxtN = 22,
+    kImgFmtCount = 23,
+    kImgFmtNone = 23,  // the answer of a search that found nothing
+};
+
+// Format flags (ImgFmtGetFlags).
+inline constexpr uint32_t IMG_FMT_BLOCKS = 0x001;        // 4x4 blocks; sizes round up to whole blocks
+inline constexpr uint32_t IMG_FMT_PACKED = 0x002;        // one little-endian word laid out by the channel widths
+inline constexpr uint32_t IMG_FMT_LUMINANCE = 0x004;     // packed, the red channel holding luminance
+inline constexpr uint32_t IMG_FMT_PALETTED = 0x008;      // indices into a 256-entry ARGB 8888 palette
+inline constexpr uint32_t IMG_FMT_COLOR = 0x010;         // carries red, green and blue
+inline constexpr uint32_t IMG_FMT_ALPHA = 0x020;         // carries alpha
+inline constexpr uint32_t IMG_FMT_ALPHA_1BIT = 0x040;    // alpha is on or off
+inline constexpr uint32_t IMG_FMT_ALPHA_LEVELS = 0x080;  // alpha has intermediate levels
+inline constexpr uint32_t IMG_FMT_INTENSITY = 0x100;     // a single grey value
+inline constexpr uint32_t IMG_FMT_NORMAL_MAP = 0x200;    // DXT5-like block holding a normal map
+inline constexpr uint32_t IMG_FMT_SIGNED = 0x400;        // two signed 8-bit channels
+
+// Channel widths in bits, and masks, in the order blue, green, red, alpha.
+struct ImgChannelBits {
+    uint8_t blue, green, red, alpha;
+};
+struct ImgChannelMasks {
+    uint32_t blue, green, red, alpha;
+};
+
+struct ImgSize {
+    uint32_t width, height;
+};
+
+// Every query asserts a format within 0..22.
+uint32_t ImgFmtGetFlags(ImgFormat format);
+uint32_t ImgFmtGetBitsPerPixel(ImgFormat format);
+uint32_t ImgFmtGetAlphaBits(ImgFormat format);
+// (4, 4) for block formats, else (1, 1); returns *size.
+ImgSize ImgFmtGetBlockSize(ImgFormat format, ImgSize *size);
+// A constant wide name ("ARGB 8888"); never freed.
+const char16_t *ImgFmtGetName(ImgFormat format);
+// All four zero for formats without channels; returns *masks.
+ImgChannelMasks ImgFmtGetChannelMasks(ImgChannelMasks *masks, ImgFormat format);
+// The first format in number order with IMG_FMT_LUMINANCE (luminance != 0) or
+// IMG_FMT_PACKED (luminance == 0) whose masks all equal masks; kImgFmtNone
+// when none does.
+ImgFormat ImgFmtFindByMasks(const ImgChannelMasks &masks, uint32_t luminance);
+// One pixel value of source converted to destination. REQUIRES: both formats
+// are packed or luminance formats.
+uint32_t ImgFmtConvertColor(ImgFormat destination, ImgFormat source, uint32_t value);
+
+// The one luminance formula of the converters; white gives 255 and a grey
+// pixel its own level.
+inline uint32_t ImgLuminance(uint32_t argb) {
+    return (14443u * ((argb >> 16) & 0xFF) + 46649u * ((argb >> 8) & 0xFF) + 4701u * (argb & 0xFF)) >> 16;
+}
+
+// ---------------------------------------------------------------------------
+// Images. One block: a table of T = max(12, n + 5) level pointers (null after
+// the last level), the palette of a P 8 image when asked for, then the level
+// data smallest level first, each level at a multiple of 4 bytes. The block's
+// address is the image and is itself the level array. A cube image is six
+// face pointers followed by six such chains (without palette).
+// ---------------------------------------------------------------------------
+using ImgImage = uint8_t **;
+using ImgCubeImage = uint8_t ***;
+
+inline constexpr uint32_t kImgPaletteEntries = 256;
+inline constexpr uint32_t kImgMaxSlack = 4096;  // bytes a valid block may hold beyond its image
+
+// Levels of a chain: one more than log2 of the longer side rounded to the
+// nearest power of two (ties up). REQUIRES: both sides non-zero.
+uint32_t ImgCalcLevelCount(ImgSize size);
+// Bytes of level `level`, both sides rounded up to whole blocks. REQUIRES:
+// block sides that are powers of two.
+uint64_t ImgCalcLevelSize(ImgFormat format, ImgSize size, uint32_t level);
+uint64_t ImgCalcLevelSizeBpp(uint32_t bitsPerPixel, ImgSize blockSize, ImgSize size, uint32_t level);
+
+// "levels" arguments are maximum level counts, 0 meaning the full chain.
+// palette (may be null): for a palettized format the block gets a palette of
+// 256 ARGB 8888 entries and *palette its address; otherwise *palette = null.
+// Level data is not initialised.
+ImgImage ImgCreate(ImgFormat format, ImgSize size, uint32_t levels, uint32_t **palette);
+ImgImage ImgCreateRaw(uint32_t bitsPerPixel, ImgSize blockSize, ImgSize size, uint32_t levels, uint32_t **palette);
+// REQUIRES: not a palettized format.
+ImgCubeImage ImgCreateCube(ImgFormat format, ImgSize size, uint32_t levels);
+ImgCubeImage ImgCreateCubeRaw(uint32_t bitsPerPixel, ImgSize blockSize, ImgSize size, uint32_t levels);
+// Frees an image or a cube image; null is allowed.
+void ImgDestroy(void *image);
+// Gives the chain the level count of the new level-0 size (lowered by
+// levels), adding or removing levels at the large end; the levels both chains
+// share keep their bytes, new large levels are uninitialised. Returns the
+// image, which may have moved (the old address is then invalid). The result
+// always passes ImgIsValid. REQUIRES: not a palettized format.
+ImgImage ImgSetLevelCount(ImgImage image, ImgFormat format, ImgSize size, uint32_t levels);
+ImgImage ImgSetLevelCountRaw(ImgImage image, uint32_t bitsPerPixel, ImgSize blockSize, ImgSize size, uint32_t levels);
+// True when block is exactly an image of that format, size and level count
+// (with a palette when hasPalette and the format is palettized), allowing up
+// to kImgMaxSlack bytes of slack in its allocation; false for anything else,
+// null included. Judges blocks from other owners: reads nothing outside the
+// block.
+bool ImgIsValid(const void *block, ImgFormat format, ImgSize size, uint32_t levels, uint32_t hasPalette);
+bool ImgIsValidRaw(const void *block, uint32_t bitsPerPixel, ImgSize blockSize, ImgSize size, uint32_t levels,
+                   uint32_t hasPalette);
+// The same for a cube image. REQUIRES: not a palettized format.
+bool ImgCubeIsValid(const void *block, ImgFormat format, ImgSize size, uint32_t levels);
+bool ImgCubeIsValidRaw(const void *block, uint32_t bitsPerPixel, ImgSize blockSize, ImgSize size, uint32_t levels);
+
+// ---------------------------------------------------------------------------
+// Palettes. A colour map is 65,537 bytes: byte c (0..65,535) is the palette
+// index for the opaque RGB 565 colour c, byte 65,536 the transparent index
+// (the first entry with the smallest alpha). Only entries with alpha >= 128
+// are ever chosen for a colour; a palette without such an entry maps every
+// colour to the transparent index.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kImgPalMapSize = 65537;
+inline constexpr uint32_t kImgPalMapTransparent = 65536;
+
+uint8_t *ImgPalMapCreate(const uint32_t *palette);
+// REQUIRES: map non-null.
+void ImgPalMapDestroy(uint8_t *map);
+// 1 when any of the 256 entries has an alpha other than 255.
+uint32_t ImgPalHasAlpha(const uint32_t *palette);
+
+// ---------------------------------------------------------------------------
+// Converters. In every key, argument list and table the destination comes
+// before the source.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t IMG_BLT_BLEND = 1;           // composite the source over the destination
+inline constexpr uint32_t IMG_BLT_PRESERVE_ALPHA = 2;  // the destination keeps its alpha
+inline constexpr uint32_t IMG_BLT_PRESERVE_RGB = 4;    // the destination keeps its colour
+
+inline constexpr uint32_t kImgMaxLevels = 12;  // a blit converts at most this many levels
+
+struct ImgConverterKey {
+    uint32_t destination;
+    uint32_t source;
+    uint32_t flags;
+};
+
+// (source << 6) | (destination << 3) | flags: the fields overlap, so distinct
+// keys may share a hash; look-ups compare every word.
+inline uint32_t ImgConverterHash(const ImgConverterKey &key) {
+    return (key.source << 6) | (key.destination << 3) | key.flags;
+}
+
+// One converter per key: one object serves exactly one (destination, source,
+// flags) and converts one area of one level. The objects are made only by
+// the registry's own build and never destroyed.
+class CImgConverter {
+public:
+    // Convert reads only the source area and writes only the destination
+    // area (reading it too when its flags blend with or keep destination
+    // pixels); rows are reached only through the pitches; no state is kept.
+    // Palettes are given only for a palettized side, the colour map only for
+    // a palettized destination. On a block side the area covers
+    // ceil(width / 4) x ceil(height / 4) blocks.
+    virtual void Convert(uint8_t *destination, const uint32_t *destinationPalette, const uint8_t *destinationMap,
+                         uint32_t destinationPitch, const uint8_t *source, const uint32_t *sourcePalette,
+                         uint32_t sourcePitch, ImgSize size) const = 0;
+
+    ImgConverterKey key;
+    CListPair link;  // stored hash, the all-converters link, the bucket link
+
+protected:
+    // Stores the key and its hash and inserts the object into the registry
+    // being built. REQUIRES: called from the registry's build.
+    CImgConverter(ImgFormat destination, ImgFormat source, uint32_t flags);
+    ~CImgConverter() = default;  // never deleted through the base
+};
+
+template <typename T>
+struct CHashTable;
+// The registry, built on the first call; read-only afterwards.
+const CHashTable<CImgConverter> *ImgConverterRegistry();
+
+// The first converter and, for a conversion through ARGB 8888, the second
+// (else *second = null). palettesIdentical: both palette references none, or
+// the same table. A missing two-step half is a failed assertion.
+const CImgConverter *ImgBltFindConverter(ImgFormat destination, ImgFormat source, uint32_t flags,
+                                         bool palettesIdentical, const CImgConverter **second);
+// The packed pitch of each of levelCount levels of a chain levelWidth wide.
+void ImgBltCalcPitches(ImgFormat format, uint32_t levelWidth, uint32_t levelCount, uint32_t *pitches);
+// Converts levels 0..levelCount - 1 of source into destination, both of
+// level-0 size `size`. Pitch arrays may be null (packed rows); a pitch of 0
+// also means packed. Palettes are ignored for formats that have none and
+// required for those that do. *path (optional): 1 when one converter did the
+// work, 2 when it went through ARGB 8888. REQUIRES: levelCount <= 12, non-null
+// level addresses for every converted level.
+void ImgBltConvert(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+                   const uint32_t *destinationPitches, const uint8_t *const *source, const uint32_t *sourcePalette,
+                   ImgFormat sourceFormat, const uint32_t *sourcePitches, ImgSize size, uint32_t levelCount,
+                   uint32_t flags, uint32_t *path);

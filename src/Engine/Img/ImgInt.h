@@ -1,0 +1,27 @@
+// What the image library's source files share and nothing outside uses.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Img/ImgApi.h"
+
+namespace IImg {
+
+// Level i of a chain: max(1, side >> i) each way.
+inline ImgSize LevelSize(ImgSize size, uint32_t level) {
+    const uint32_t w = level < 32 ? size.width >> level : 0;
+    const uint32_t h = level < 32 ? size.height >> level : 0;
+    return {w ? w : 1, h ? h : 1};
+}
+
+// The signature of every converter body; one CImgConverter class per body
+// forwards Convert to it.
+using ConvertFn = void (*)(uint8_t *dst, const uint32_t *dstPalette, const uint8_t *dstMap, uint32_t dstPitch,
+                           const uint8_t *src, const uint32_t *srcPalette, uint32_t srcPitch, ImgSize size);
+
+// Registers the converters in their fixed order; called once, from the
+// registry's build (ImgBlt.cpp), which every look-up goes through, so no
+// registration can be dropped by the linker.
+void RegisterConverters();
+
+}  // namespace IImg
