@@ -52,14 +52,6 @@ int CrashHook(PlatSite site) {
     }
 }
 
-std::u16string FullPath(const std::string &native) {
-    const std::u16string p = ProgramPath(native);
-    char16_t full[kOsMaxPath];
-    const uint32_t n = OsPathGetFullName(p.c_str(), kOsMaxPath, full, nullptr);
-    EXPECT_TRUE(n > 0 && n < kOsMaxPath);
-    return full;
-}
-
 std::string Bytes(std::mt19937 &rng, size_t n) {
     std::string s(n, 0);
     const bool noise = rng() % 2;
@@ -136,7 +128,7 @@ TEST(ArchiveFileCrash, ReopensAsAPrefixOfTheWorkloadAfterCrashAtAnyWrite) {
         g_writes = 0;
         int64_t openWrites = 0;
         bool failed = false;
-        const std::vector<View> views = RunWorkload(FullPath(clean.Path() + "/Vd.dat"), seed, &openWrites, &failed);
+        const std::vector<View> views = RunWorkload(FullProgramPath(clean.Path() + "/Vd.dat"), seed, &openWrites, &failed);
         EXPECT_FALSE(failed);
         ASSERT_EQ(views.size(), 13u);
         const int64_t total = g_writes.load();
@@ -148,7 +140,7 @@ TEST(ArchiveFileCrash, ReopensAsAPrefixOfTheWorkloadAfterCrashAtAnyWrite) {
                     continue;  // torn at every other write: the suite's time
                 TempDir dir;
                 fake.WatchPaths(dir.Path() + "/");
-                const std::u16string path = FullPath(dir.Path() + "/Vd.dat");
+                const std::u16string path = FullProgramPath(dir.Path() + "/Vd.dat");
                 g_writes = 0;
                 g_tear = tear;
                 g_crashAt = at;

@@ -24,14 +24,6 @@
 
 namespace {
 
-std::u16string FullPath(const std::string &native) {
-    const std::u16string p = ProgramPath(native);
-    char16_t full[kOsMaxPath];
-    const uint32_t n = OsPathGetFullName(p.c_str(), kOsMaxPath, full, nullptr);
-    EXPECT_TRUE(n > 0 && n < kOsMaxPath);
-    return full;
-}
-
 void WriteNative(const std::string &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -102,7 +94,7 @@ protected:
         ExeIoStopWorkers(kPlatInfinite);
     }
     std::string Native(const char *name) const { return dir.Path() + "/" + name; }
-    std::u16string Path(const char *name) const { return FullPath(Native(name)); }
+    std::u16string Path(const char *name) const { return FullProgramPath(Native(name)); }
     TempDir dir;
     PlatFake fake;
 };
