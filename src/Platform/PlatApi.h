@@ -31,6 +31,21 @@ uint32_t PlatEventWait(PlatEvent *event, uint32_t ms);
 uint32_t PlatEventWaitAny(PlatEvent *const *events, unsigned count, uint32_t ms);
 
 // ---------------------------------------------------------------------------
+// Recursive mutexes, embedded by their owners. The storage holds the
+// system's mutex (its size and alignment are checked where it is built).
+// ---------------------------------------------------------------------------
+struct PlatMutex {
+    alignas(8) unsigned char storage[40];
+};
+// False when the system refuses.
+bool PlatMutexInit(PlatMutex *mutex);
+void PlatMutexDestroy(PlatMutex *mutex);
+// False only on a broken mutex.
+bool PlatMutexLock(PlatMutex *mutex);
+void PlatMutexUnlock(PlatMutex *mutex);
+bool PlatMutexTryLock(PlatMutex *mutex);
+
+// ---------------------------------------------------------------------------
 // Threads. A thread is joinable exactly once through PlatThreadJoin or
 // released through PlatThreadClose; names are cut to 15 bytes of UTF-8.
 // ---------------------------------------------------------------------------
@@ -77,10 +92,26 @@ void PlatSleepMs(uint32_t ms);
 bool PlatTimerGetCaps(uint32_t *minPeriod, uint32_t *maxPeriod);
 bool PlatTimerBeginPeriod(uint32_t period);
 void PlatTimerEndPeriod(uint32_t period);
-// Test seam: makes the next capability queries fail (true) or succeed.
-void PlatTimerFailCapsForTest(bool fail);
 // Test seam: how many periods are currently begun and not ended.
 int PlatTimerActivePeriods();
+
+// ---------------------------------------------------------------------------
+// Entropy and the host's names.
+// ---------------------------------------------------------------------------
+// Fills out with the kernel's random bytes; false when refused.
+bool PlatRandomBytes(void *out, size_t size);
+// The effective user's name from the password database; false when it has
+// no entry or the name does not fit.
+bool PlatUserName(char *out, size_t outBytes);
+bool PlatHostName(char *out, size_t outBytes);
+// The user's locale's time pattern in strftime letters ("%H:%M:%S" when it
+// has none).
+void PlatLocaleTimePattern(char *out, size_t outBytes);
+// Processors online, and the machine's physical memory (0 when unknown).
+uint32_t PlatProcessorCount();
+uint64_t PlatPhysicalMemoryBytes();
+// Clears secrets: a store the compiler may not drop as dead.
+void PlatWipe(void *block, size_t bytes);
 
 // ---------------------------------------------------------------------------
 // Last error, as the Win32 error numbers the executive maps to its result
@@ -95,11 +126,13 @@ inline constexpr uint32_t kErrorNotSameDevice = 17;
 inline constexpr uint32_t kErrorNoMoreFiles = 18;
 inline constexpr uint32_t kErrorSharingViolation = 32;
 inline constexpr uint32_t kErrorInvalidParameter = 87;
+inline constexpr uint32_t kErrorDiskFull = 112;
 inline constexpr uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr uint32_t kErrorInvalidName = 123;
 inline constexpr uint32_t kErrorDirNotEmpty = 145;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
 inline constexpr uint32_t kErrorFilenameTooLong = 206;
+inline constexpr uint32_t kErrorIoDevice = 1117;
 
 uint32_t PlatGetLastError();
 void PlatSetLastError(uint32_t win32Error);

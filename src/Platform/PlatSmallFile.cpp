@@ -7,23 +7,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/PlatServices.h"
+
 uint32_t PlatReadSmallFile(const char *path, size_t limit, std::string *out) {
     out->clear();
     // O_NONBLOCK: opening a FIFO that nobody writes would otherwise wait
     // forever, and with it the start-up and the quit.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const PlatServices &svc = PlatGetServices();
+    const int fd = svc.open(path, kPlatOpenNonBlocking, 0);
     if (fd < 0) {
-        const int err = errno;
+        const int err = -fd;
         PlatSetLastErrorFromErrno(err);
         return err == ENOENT ? kPlatReadMissing : kPlatReadFailed;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+        svc.close(fd);
         return kPlatReadNotRegular;
     }
     if (static_cast<uint64_t>(st.st_size) > limit) {
-        close(fd);
+        svc.close(fd);
         return kPlatReadTooLarge;
     }
     // One byte past the size, so a file that grew since fstat is read on
@@ -37,11 +40,11 @@ uint32_t PlatReadSmallFile(const char *path, size_t limit, std::string *out) {
                 break;
             out->resize(got * 2 < limit + 1 ? got * 2 : limit + 1);
         }
-        const ssize_t n = read(fd, out->data() + got, out->size() - got);
-        if (n < 0 && errno == EINTR)
+        const int64_t n = svc.readAt(fd, out->data() + got, out->size() - got, got);
+        if (n == -EINTR)
             continue;
         if (n < 0) {
-            PlatSetLastErrorFromErrno(errno);
+            PlatSetLastErrorFromErrno(static_cast<int>(-n));
             result = kPlatReadFailed;
             break;
         }
@@ -49,7 +52,7 @@ uint32_t PlatReadSmallFile(const char *path, size_t limit, std::string *out) {
             break;
         got += static_cast<size_t>(n);
     }
-    close(fd);
+    svc.close(fd);
     if (result == kPlatReadOk && got > limit)
         result = kPlatReadTooLarge;
     out->resize(result == kPlatReadOk ? got : 0);

@@ -5,18 +5,17 @@
 #include <ctime>
 #include <time.h>
 
+#include "Platform/PlatServices.h"
+
 namespace {
 
 uint64_t MonotonicNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+    return PlatGetServices().monotonicNs();
 }
 
 // Milliseconds from the first reading to the wrap of the 32-bit tick.
 constexpr uint32_t kTickLeadToWrap = 60000;
 
-std::atomic<bool> g_failCaps{false};
 std::atomic<int> g_activePeriods{0};
 
 }  // namespace
@@ -32,11 +31,8 @@ uint32_t PlatTickMs() {
 }
 
 uint64_t PlatSystemFileTime() {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
     // 11,644,473,600 s lie between 1601-01-01 and 1970-01-01.
-    return (static_cast<uint64_t>(ts.tv_sec) + 11644473600ull) * 10000000u +
-           static_cast<uint64_t>(ts.tv_nsec) / 100u;
+    return PlatGetServices().realtimeNs() / 100u + 11644473600ull * 10000000u;
 }
 
 int64_t PlatLocalOffsetSeconds(uint64_t utcFileTime) {
@@ -54,11 +50,7 @@ void PlatSleepMs(uint32_t ms) {
 }
 
 bool PlatTimerGetCaps(uint32_t *minPeriod, uint32_t *maxPeriod) {
-    if (g_failCaps.load())
-        return false;
-    *minPeriod = 1;
-    *maxPeriod = 1000000;
-    return true;
+    return PlatGetServices().timerCaps(minPeriod, maxPeriod) == 0;
 }
 
 bool PlatTimerBeginPeriod(uint32_t period) {
@@ -71,10 +63,6 @@ bool PlatTimerBeginPeriod(uint32_t period) {
 void PlatTimerEndPeriod(uint32_t period) {
     if (period != 0)
         g_activePeriods.fetch_sub(1);
-}
-
-void PlatTimerFailCapsForTest(bool fail) {
-    g_failCaps.store(fail);
 }
 
 int PlatTimerActivePeriods() {

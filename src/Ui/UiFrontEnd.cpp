@@ -2,7 +2,6 @@
 #include "Ui/UiApi.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "App/EvtApi.h"
 #include "App/MainBlock.h"
@@ -12,6 +11,7 @@
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
 void UiEnd() {
     if (g_ui.started)
         EvtUnregister(kEvtDeviceError, UiDeviceErrorHandler);
-    explicit_bzero(&g_ui.block, sizeof g_ui.block);
+    PlatWipe(&g_ui.block, sizeof g_ui.block);
     g_ui.started = false;
     g_ui.root = false;
 }

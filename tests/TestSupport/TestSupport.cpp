@@ -33,6 +33,14 @@ std::u16string ProgramPath(const std::string &native) {
     return std::u16string(out.data(), length);
 }
 
+std::u16string FullProgramPath(const std::string &native) {
+    const std::u16string p = ProgramPath(native);
+    char16_t full[kOsMaxPath];
+    const uint32_t n = OsPathGetFullName(p.c_str(), kOsMaxPath, full, nullptr);
+    EXPECT_TRUE(n > 0 && n < kOsMaxPath);
+    return full;
+}
+
 EnvScope::EnvScope(std::initializer_list<std::pair<const char *, const char *>> values) {
     for (auto [name, value] : values) {
         const char *old = getenv(name);

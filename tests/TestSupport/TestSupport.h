@@ -51,6 +51,8 @@ std::string ReadWholeFile(const std::string &path);
 void WaitForFileWork();
 // A system path in the program's form: UTF-16 with "\" separators.
 std::u16string ProgramPath(const std::string &native);
+// The same path made full by the OS layer, as the file layer keys its files.
+std::u16string FullProgramPath(const std::string &native);
 
 // Sets environment variables for the scope's life (a null value unsets
 // one) and restores what each had, or its absence, at the end.

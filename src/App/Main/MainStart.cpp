@@ -17,6 +17,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
 #include "Const/ConstApi.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void MainRun() {
     ParamSetString(kParamPassword, u"");
     EvtRunContext(MainEntry, sizeof block, &block);
     // The context has its own copy.
-    explicit_bzero(&block, sizeof block);
+    PlatWipe(&block, sizeof block);
 }
 
 void MainStartup() {

@@ -180,9 +180,6 @@ uint32_t ExeTimeGetMs();
 uint64_t ExeTimeGetFileTime();
 // The base for a given first platform tick (for tests).
 uint32_t ExeTimeTickBaseFor(uint32_t firstTick);
-// Test seam: replaces the base (odd, so never 0), e.g. to start the tick just
-// below a wrap.
-void ExeTimeSetBaseForTest(uint32_t base);
 
 // ---------------------------------------------------------------------------
 // File contents as text. UTF-16LE with a byte-order mark comes back as it
@@ -238,10 +235,8 @@ void ExeTimerShutdown(uint32_t waitMs);
 // True once the timer has warned about a negative delay.
 bool ExeTimerHasWarned(const ExeTimer *timer);
 
-// Test seams: the clock the timers read (null restores ExeTimeGetMs), and a
-// barrier that returns once the timer thread has run a full pass after the
-// call (false when it did not within 5 s, or no thread runs).
-void ExeTimerSetClockForTest(uint32_t (*clock)());
+// Test seam: a barrier that returns once the timer thread has run a full
+// pass after the call (false when it did not within 5 s, or no thread runs).
 bool ExeTimerSyncForTest();
 
 // ---------------------------------------------------------------------------

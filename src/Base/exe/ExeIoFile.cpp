@@ -1,6 +1,5 @@
-// Platform file operations on POSIX: open/pread/pwrite/fdatasync, share modes
-// as open-file-description locks, and requests run as work items of the
-// executive's queue.
+// Platform file operations: reads, writes and flushes of disk files opened
+// with share modes, run as work items of the executive's queue.
 //
 // Invariants:
 //   - a file's reference count is 1 for its opener plus 1 per queued request;
@@ -13,15 +12,13 @@
 //     barrier, which reports it and clears it.
 #include "Base/exe/ExeApi.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
+#include "Platform/PlatFile.h"
+#include "Platform/PlatProcess.h"
 
 struct ExeIoFile {
     ExeWorkObject work;  // first: the work queue sees only this
@@ -43,16 +40,8 @@ struct Request {
     ExeIoCompletion record;
 };
 
-std::atomic<ExeIoFaultHook> g_faultHook{nullptr};
-
-// errno to inject at a site, or 0.
-int Fault(uint32_t site) {
-    ExeIoFaultHook hook = g_faultHook.load();
-    return hook ? hook(site) : 0;
-}
-
-uint32_t CodeFromErrno(int err) {
-    PlatSetLastErrorFromErrno(err);
+// The executive result code of the last platform failure.
+uint32_t LastCode() {
     return ExeIoMapWin32Error();
 }
 
@@ -69,16 +58,10 @@ bool IsFullPath(const char16_t *path) {
     return path[i] == 0 && full[i] == 0;
 }
 
-uint64_t FileTimeOf(const struct stat &st) {
-    // 100-ns intervals since 1601-01-01 UTC.
-    return (static_cast<uint64_t>(st.st_mtim.tv_sec) + 11644473600ull) * 10000000ull +
-           static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
-}
-
 // Makes a new directory entry durable: without this a crash could lose the
 // file although its data was flushed.
 void SyncParent(const char16_t *path) {
-    char native[4 * 260];
+    char native[kPlatMaxPath];
     if (!OsPathToNative(path, native, sizeof native))
         return;
     char *slash = strrchr(native, '/');
@@ -88,30 +71,21 @@ void SyncParent(const char16_t *path) {
         slash[1] = 0;
     else
         *slash = 0;
-    int d = open(native, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        fsync(d);
-        close(d);
-    }
+    PlatFolderSync(native);
 }
 
 // Opens a disk file through the OS layer, whose share modes are
 // open-file-description locks between every opener, in any process. Returns
 // the descriptor, or -1 with the executive result code in *code.
-int OpenDisk(const char16_t *path, uint32_t site, uint32_t access, uint32_t share, uint32_t disposition,
-             uint32_t *code) {
-    if (const int err = Fault(site)) {
-        *code = CodeFromErrno(err);
-        return -1;
-    }
+int OpenDisk(const char16_t *path, uint32_t access, uint32_t share, uint32_t disposition, uint32_t *code) {
     const int fd = OsFileCreate(path, access, share, nullptr, disposition, 0, nullptr);
     if (fd == kOsInvalidFile) {
         *code = ExeIoMapWin32Error();
         return -1;
     }
     const bool created = PlatGetLastError() == 0 && (disposition == kOsOpenAlways || disposition == kOsCreateNew);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    PlatFileInfo info;
+    if (!PlatFileDescribe(fd, &info) || !info.regular) {
         OsFileClose(fd);
         LogPrintf(2, "File %S is not a regular file: refused", path);
         *code = kExeNotFound;  // a device or pipe is no disk file
@@ -131,20 +105,11 @@ uint32_t DoRead(ExeIoFile *f, void *buffer, uint64_t offset, uint32_t size) {
     uint32_t done = 0;
     uint32_t result = 0;
     while (done < size) {
-        ssize_t n;
-        const int err = Fault(kExeIoFaultRead);
-        if (err) {
-            errno = err;
-            n = -1;
-        } else {
-            n = pread(f->fd, p + done, size - done, static_cast<off_t>(offset + done));
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
+        const int64_t n = PlatFileReadAt(f->fd, p + done, size - done, offset + done);
         if (n < 0) {
-            result = CodeFromErrno(errno);
-            LogPrintf(2, "File read of %u bytes at %llu failed (errno %d)", size,
-                      static_cast<unsigned long long>(offset), errno);
+            result = LastCode();
+            LogPrintf(2, "File read of %u bytes at %llu failed (error %u)", size,
+                      static_cast<unsigned long long>(offset), PlatGetLastError());
             break;
         }
         if (n == 0)
@@ -159,11 +124,11 @@ uint32_t DoRead(ExeIoFile *f, void *buffer, uint64_t offset, uint32_t size) {
 [[noreturn]] void DiskFull() {
     static const char text[] = "Error: Disk full!\n";
     LogPrintf(2, "Disk full!");
-    (void)!write(2, text, sizeof text - 1);
+    PlatWriteStderr(text, sizeof text - 1);
     MemDisableLeakReport();
     // Exit at once: the exit handlers would wait for the workers, and this
     // may be one of them. Nothing more may be written to a full disk.
-    _exit(1);
+    PlatExitNow(1);
 }
 
 void RecordWriteError(ExeIoFile *f, uint32_t code) {
@@ -175,26 +140,15 @@ uint32_t DoWrite(ExeIoFile *f, const void *data, uint64_t offset, uint32_t size)
     auto *p = static_cast<const uint8_t *>(data);
     uint32_t done = 0;
     while (done < size) {
-        uint32_t want = size - done;
-        if (want > 1 && Fault(kExeIoFaultShortWrite))
-            want /= 2;
-        ssize_t n;
-        const int err = Fault(kExeIoFaultWrite);
-        if (err) {
-            errno = err;
-            n = -1;
-        } else {
-            n = pwrite(f->fd, p + done, want, static_cast<off_t>(offset + done));
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == ENOSPC || errno == EDQUOT))
+        const int64_t n = PlatFileWriteAt(f->fd, p + done, size - done, offset + done);
+        if (n < 0 && PlatGetLastError() == kErrorDiskFull)
             DiskFull();
         if (n <= 0) {
-            const int e = n < 0 ? errno : EIO;
-            const uint32_t code = CodeFromErrno(e);
-            LogPrintf(2, "File write of %u bytes at %llu failed (errno %d)", size,
-                      static_cast<unsigned long long>(offset), e);
+            if (n == 0)
+                PlatSetLastError(kErrorIoDevice);  // nothing moved: as a device error
+            const uint32_t code = LastCode();
+            LogPrintf(2, "File write of %u bytes at %llu failed (error %u)", size,
+                      static_cast<unsigned long long>(offset), PlatGetLastError());
             RecordWriteError(f, code);
             return code;
         }
@@ -204,29 +158,22 @@ uint32_t DoWrite(ExeIoFile *f, const void *data, uint64_t offset, uint32_t size)
 }
 
 uint32_t SetSize(ExeIoFile *f, uint64_t size) {
-    while (ftruncate(f->fd, static_cast<off_t>(size)) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno == ENOSPC || errno == EDQUOT)
-            DiskFull();
-        LogPrintf(2, "Setting a file's size to %llu failed (errno %d)", static_cast<unsigned long long>(size), errno);
-        return CodeFromErrno(errno);
-    }
-    return 0;
+    if (PlatFileSetSize(f->fd, size))
+        return 0;
+    if (PlatGetLastError() == kErrorDiskFull)
+        DiskFull();
+    LogPrintf(2, "Setting a file's size to %llu failed (error %u)", static_cast<unsigned long long>(size),
+              PlatGetLastError());
+    return LastCode();
 }
 
 uint32_t DoFlush(ExeIoFile *f, uint64_t newSize) {
     uint32_t result = newSize != kExeIoKeepSize ? SetSize(f, newSize) : 0;
-    if (result == 0) {
-        int err = Fault(kExeIoFaultFlush);
-        if (!err && fdatasync(f->fd) != 0)
-            err = errno;
-        if (err == ENOSPC || err == EDQUOT)
+    if (result == 0 && !PlatFileSyncData(f->fd)) {
+        if (PlatGetLastError() == kErrorDiskFull)
             DiskFull();
-        if (err) {
-            LogPrintf(2, "File flush failed (errno %d)", err);
-            result = CodeFromErrno(err);
-        }
+        LogPrintf(2, "File flush failed (error %u)", PlatGetLastError());
+        result = LastCode();
     }
     const uint32_t earlier = f->writeError.exchange(0);
     return earlier ? earlier : result;
@@ -317,15 +264,15 @@ uint32_t Queue(ExeIoFile *f, uint32_t kind, uint32_t notify, uintptr_t callerDat
 
 // Fills size and time from the descriptor; false with the code on failure.
 bool Describe(int fd, uint32_t *code, uint64_t *size, uint64_t *time) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        *code = CodeFromErrno(errno);
+    PlatFileInfo info;
+    if (!PlatFileDescribe(fd, &info)) {
+        *code = LastCode();
         return false;
     }
     if (size)
-        *size = static_cast<uint64_t>(st.st_size);
+        *size = info.size;
     if (time)
-        *time = FileTimeOf(st);
+        *time = info.lastWriteTime;
     return true;
 }
 
@@ -347,7 +294,7 @@ ExeIoFile *SvcOpen(const char16_t *path, ExeIoFileCallback callback, uint32_t *c
         (flags & kExeIoOpenWrite) && !(flags & kExeIoOpenNoCreate) ? kOsOpenAlways : kOsOpenExisting;
     int fd = -1;
     if (!(flags & kExeIoOpenSharedRead))
-        fd = OpenDisk(path, kExeIoFaultOpenReadWrite, kOsGenericRead | kOsGenericWrite, 0, disposition, code);
+        fd = OpenDisk(path, kOsGenericRead | kOsGenericWrite, 0, disposition, code);
     else
         *code = kExeSharing;
     if (fd < 0 && (flags & kExeIoOpenWrite))
@@ -355,7 +302,7 @@ ExeIoFile *SvcOpen(const char16_t *path, ExeIoFileCallback callback, uint32_t *c
     if (fd < 0) {
         // Read-only, shared with other readers; the code keeps why.
         uint32_t readCode;
-        fd = OpenDisk(path, kExeIoFaultOpenRead, kOsGenericRead, kOsShareRead, kOsOpenExisting, &readCode);
+        fd = OpenDisk(path, kOsGenericRead, kOsShareRead, kOsOpenExisting, &readCode);
         if (fd < 0) {
             *code = readCode;
             return nullptr;
@@ -373,7 +320,7 @@ ExeIoFile *SvcOpen(const char16_t *path, ExeIoFileCallback callback, uint32_t *c
 ExeIoFile *SvcOpenExplicit(const char16_t *path, ExeIoFileCallback callback, uint32_t *code, uint32_t access,
                            uint32_t disposition, uint32_t share, uint32_t, uintptr_t ownerData, uint64_t *size,
                            uint64_t *lastWriteTime) {
-    const int fd = OpenDisk(path, kExeIoFaultOpenReadWrite, access, share, disposition, code);
+    const int fd = OpenDisk(path, access, share, disposition, code);
     if (fd < 0)
         return nullptr;
     if (!Describe(fd, code, size, lastWriteTime)) {
@@ -427,13 +374,7 @@ uint32_t SvcBarrier(ExeIoFile *file, uint32_t notify, uintptr_t callerData) {
 }
 
 uint32_t SvcSetLastWriteTime(ExeIoFile *file, uint64_t fileTime) {
-    const uint64_t unix100ns = fileTime - 116444736000000000ull;
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(unix100ns / 10000000ull);
-    times[1].tv_nsec = static_cast<long>(unix100ns % 10000000ull) * 100;
-    return futimens(file->fd, times) == 0 ? 1 : 0;
+    return PlatFileSetLastWriteTime(file->fd, fileTime) ? 1 : 0;
 }
 
 const ExeFileServices kServices = {SvcAllocBuffer, SvcFreeBuffer, SvcOpen,  SvcOpenExplicit, SvcClose,
@@ -452,10 +393,6 @@ const ExeFileServices &ExeIoFileGetServices() {
 
 const ExeFileLateServices &ExeIoFileGetLateServices() {
     return kLateServices;
-}
-
-void ExeIoFileSetFaultHookForTest(ExeIoFaultHook hook) {
-    g_faultHook.store(hook);
 }
 
 // ---------------------------------------------------------------------------

@@ -110,17 +110,3 @@ static_assert(sizeof(ExeFileLateServices) == 2 * sizeof(void *), "slots 16..17")
 
 const ExeFileServices &ExeIoFileGetServices();
 const ExeFileLateServices &ExeIoFileGetLateServices();
-
-// Test seam: a hook asked before each system call of the file operations; a
-// nonzero errno it returns is taken as that call's failure. kExeIoFaultShortWrite
-// asks whether one write call should transfer only half of what it was given.
-enum : uint32_t {
-    kExeIoFaultOpenReadWrite = 0,
-    kExeIoFaultOpenRead = 1,
-    kExeIoFaultRead = 2,
-    kExeIoFaultWrite = 3,
-    kExeIoFaultShortWrite = 4,
-    kExeIoFaultFlush = 5,
-};
-using ExeIoFaultHook = int (*)(uint32_t site);
-void ExeIoFileSetFaultHookForTest(ExeIoFaultHook hook);

@@ -3,7 +3,7 @@
 // in fixed storage and are published with atomics, never under a lock.
 #include <atomic>
 #include <cstdlib>
-#include <sched.h>
+#include <thread>
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Path.h"
@@ -54,7 +54,7 @@ void ExeGetReportFolder(char16_t *out, uint32_t outChars) {
         Claim(nullptr);
         // Another thread is setting it: it takes a few system calls.
         for (int i = 0; i < 100000 && g_folderState.load(std::memory_order_acquire) != kFolderSet; ++i)
-            sched_yield();
+            std::this_thread::yield();
     }
     if (g_folderState.load(std::memory_order_acquire) == kFolderSet)
         StrCopyW(out, g_folder, outChars);

@@ -31,10 +31,6 @@ uint32_t ExeTimeGetMs() {
     return now + base;
 }
 
-void ExeTimeSetBaseForTest(uint32_t base) {
-    g_tickBase.store(base | 1u, std::memory_order_relaxed);
-}
-
 uint64_t ExeTimeGetFileTime() {
     return PlatSystemFileTime();
 }

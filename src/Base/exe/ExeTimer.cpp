@@ -42,7 +42,6 @@ struct TimerState {
     // The timer whose callback runs now; read without the lock by deleters
     // that wait for it.
     std::atomic<const ExeTimer *> runningTimer{nullptr};
-    std::atomic<uint32_t (*)()> clock{nullptr};
     uint32_t syncRequested = 0;              // under the lock
     std::atomic<uint32_t> syncCompleted{0};  // the last request a full pass has seen
 };
@@ -58,11 +57,6 @@ TimerState &State() {
 }
 
 thread_local bool t_onTimerThread = false;
-
-uint32_t Now(const TimerState &s) {
-    uint32_t (*clock)() = s.clock.load(std::memory_order_acquire);
-    return clock ? clock() : ExeTimeGetMs();
-}
 
 // REQUIRES: the timer lock.
 uint32_t CorrectDelay(ExeTimer *timer, uint32_t delay) {
@@ -121,7 +115,7 @@ uint32_t TimerThread(ExeThread *) {
         {
             OsCritLock lock(&s.lock);
             const uint32_t sync = s.syncRequested;
-            uint32_t now = Now(s);
+            uint32_t now = ExeTimeGetMs();
             for (;;) {
                 FreeDeleted(s);
                 ExeTimer *top = PriQPeek(&s.queue);
@@ -136,7 +130,7 @@ uint32_t TimerThread(ExeThread *) {
                 }
                 PriQPop(&s.queue);
                 uint32_t next = RunCallback(s, top);
-                now = Now(s);
+                now = ExeTimeGetMs();
                 // A re-arm the callback made itself to an earlier time stands.
                 if (next != kExeTimerNever)
                     Schedule(s, top, now + CorrectDelay(top, next), true);
@@ -172,7 +166,7 @@ void ExeTimerCreate(ExeTimer **timer, ExeTimerProc callback, uint32_t delayMs, v
             s.thread = ExeThreadCreate(TimerThread, nullptr, u"ExeTimer");
         }
         if (delayMs != kExeTimerNever) {
-            t->link.priority = Now(s) + delayMs;
+            t->link.priority = ExeTimeGetMs() + delayMs;
             PriQPush(&s.queue, t);
             if (PriQPeek(&s.queue) == t)
                 wake = s.event;
@@ -194,7 +188,7 @@ void ExeTimerSet(ExeTimer *timer, uint32_t delayMs, uint32_t flags) {
                 PriQRemove(&s.queue, timer);
             return;
         }
-        Schedule(s, timer, Now(s) + CorrectDelay(timer, delayMs), keepEarlier);
+        Schedule(s, timer, ExeTimeGetMs() + CorrectDelay(timer, delayMs), keepEarlier);
         if (PriQPeek(&s.queue) == timer)
             wake = s.event;
     }
@@ -253,10 +247,6 @@ bool ExeTimerHasWarned(const ExeTimer *timer) {
     ASSERT(timer);
     OsCritLock lock(&State().lock);
     return timer->warned != 0;
-}
-
-void ExeTimerSetClockForTest(uint32_t (*clock)()) {
-    State().clock.store(clock, std::memory_order_release);
 }
 
 bool ExeTimerSyncForTest() {

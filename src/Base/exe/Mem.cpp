@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <new>
-#include <sys/sysinfo.h>
-#include <unistd.h>
+
+#include "Platform/PlatProcess.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ void *MemRealloc(void *block, size_t size, uint32_t flags, const char *file, int
     if (flags & kMemInPlace) {
         // glibc cannot grow a block where it lies; it can keep one whose
         // usable size already covers the request.
-        return malloc_usable_size(block) >= size ? block : nullptr;
+        return PlatHeapBlockSize(block) >= size ? block : nullptr;
     }
     void *moved = realloc(block, size);
     if (!moved)
@@ -55,7 +54,7 @@ void MemFree(void *block) {
 }
 
 size_t MemSize(const void *block) {
-    return malloc_usable_size(const_cast<void *>(block));
+    return PlatHeapBlockSize(block);
 }
 
 void *MemDup(const void *source, size_t size, uint32_t flags, const char *file, int line) {
@@ -70,8 +69,7 @@ void MemOutOfMemory(const char *file, int line) {
         // Another thread is writing the report and will end the process.
         // Ending this thread from inside the allocator could leave its locks
         // held and its callers half-done; parking it loses nothing.
-        for (;;)
-            pause();
+        PlatParkForever();
     }
     // The heap records no blocks, so the leak listing has nothing to write.
     EdAssertFail("Out of memory", file, line);
@@ -86,14 +84,13 @@ bool MemLeakReportDisabled() {
 }
 
 void MemGetStatus(MemStatus *status) {
-    struct sysinfo info{};
-    sysinfo(&info);
-    uint64_t unit = info.mem_unit ? info.mem_unit : 1;
-    uint64_t totalRam = static_cast<uint64_t>(info.totalram) * unit;
-    uint64_t freeRam = (static_cast<uint64_t>(info.freeram) + info.bufferram) * unit;
+    PlatMemoryStatus info;
+    PlatGetMemoryStatus(&info);
+    const uint64_t totalRam = info.totalRam;
+    const uint64_t freeRam = info.freeRam;
     // Page file: physical memory plus swap, as the system's commit limit.
-    uint64_t totalSwap = static_cast<uint64_t>(info.totalswap) * unit;
-    uint64_t freeSwap = static_cast<uint64_t>(info.freeswap) * unit;
+    const uint64_t totalSwap = info.totalSwap;
+    const uint64_t freeSwap = info.freeSwap;
     status->totalPhysMb = static_cast<uint32_t>(totalRam >> 20);
     status->availPhysMb = static_cast<uint32_t>(freeRam >> 20);
     status->totalPageFileMb = static_cast<uint32_t>((totalRam + totalSwap) >> 20);

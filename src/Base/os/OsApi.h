@@ -12,7 +12,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <pthread.h>
+
+#include "Platform/PlatApi.h"
 
 // ---------------------------------------------------------------------------
 // Critical sections: the program's one lock primitive. Recursive, no
@@ -21,7 +22,7 @@
 // OsCritDestroy after last use.
 // ---------------------------------------------------------------------------
 struct OsCritSect {
-    pthread_mutex_t mutex;
+    PlatMutex mutex;
 };
 
 OsCritSect *OsCritInit(OsCritSect *section);

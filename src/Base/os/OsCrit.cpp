@@ -1,40 +1,34 @@
-// Critical sections as recursive pthread mutexes.
+// Critical sections over the platform's recursive mutexes.
 #include "Base/os/OsApi.h"
 
-#include <ctime>
-
 #include "Base/exe/ExeBase.h"
+#include "Platform/PlatApi.h"
 
 OsCritSect *OsCritInit(OsCritSect *section) {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    int err = pthread_mutex_init(&section->mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
-    ASSERT(err == 0);
+    const bool ok = PlatMutexInit(&section->mutex);
+    ASSERT(ok);
     return section;
 }
 
 void OsCritDestroy(OsCritSect *section) {
-    pthread_mutex_destroy(&section->mutex);
+    PlatMutexDestroy(&section->mutex);
 }
 
 void OsCritEnter(OsCritSect *section) {
-    int err = pthread_mutex_lock(&section->mutex);
-    ASSERT(err == 0);
+    const bool ok = PlatMutexLock(&section->mutex);
+    ASSERT(ok);
 }
 
 void OsCritLeave(OsCritSect *section) {
-    pthread_mutex_unlock(&section->mutex);
+    PlatMutexUnlock(&section->mutex);
 }
 
 bool OsCritTryEnterFor(OsCritSect *section, uint32_t waitMs) {
     for (uint32_t waited = 0;; ++waited) {
-        if (pthread_mutex_trylock(&section->mutex) == 0)
+        if (PlatMutexTryLock(&section->mutex))
             return true;
         if (waited >= waitMs)
             return false;
-        timespec ms{0, 1000000};
-        nanosleep(&ms, nullptr);
+        PlatSleepMs(1);
     }
 }

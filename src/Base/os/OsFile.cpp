@@ -1,31 +1,22 @@
 // The file and folder calls of the program, mapped onto POSIX. This is the
 // one place where "\" and "/" are translated, and where Win32 results and
 // error numbers are made from POSIX ones.
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/RtlUtf.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
+#include "Platform/PlatFile.h"
 
 namespace {
 
 
-// System paths are at most PATH_MAX bytes.
-using NativePath = char[PATH_MAX];
-
-void SetErrno(int err) {
-    PlatSetLastErrorFromErrno(err);
-}
+// System paths are at most kPlatMaxPath bytes.
+using NativePath = char[kPlatMaxPath];
 
 // Converts a program path for a system call; false (last error 206) when it
 // does not fit.
@@ -40,9 +31,9 @@ bool ToNative(const char16_t *path, NativePath &out) {
 // The Win32 shape of a path result: its length when it fits out, else the
 // size needed with the terminator (out untouched).
 uint32_t DeliverPath(const char *native, char16_t *out, uint32_t outChars) {
-    char16_t wide[PATH_MAX];
+    char16_t wide[kPlatMaxPath];
     uint32_t length = 0;
-    if (!OsPathFromNative(native, wide, PATH_MAX, &length)) {
+    if (!OsPathFromNative(native, wide, kPlatMaxPath, &length)) {
         PlatSetLastError(kErrorFilenameTooLong);
         return 0;
     }
@@ -52,14 +43,10 @@ uint32_t DeliverPath(const char *native, char16_t *out, uint32_t outChars) {
     return length;
 }
 
-uint64_t FileTimeOf(const timespec &t) {
-    return (static_cast<uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull + static_cast<uint64_t>(t.tv_nsec) / 100;
-}
-
-uint32_t AttributesOf(const struct stat &st) {
-    if (S_ISDIR(st.st_mode))
-        return kOsAttrDirectory | ((st.st_mode & S_IWUSR) ? 0 : kOsAttrReadOnly);
-    return (st.st_mode & S_IWUSR) ? kOsAttrNormal : kOsAttrReadOnly;
+uint32_t AttributesOf(const PlatFileInfo &info) {
+    if (info.directory)
+        return kOsAttrDirectory | (info.ownerWritable ? 0 : kOsAttrReadOnly);
+    return info.ownerWritable ? kOsAttrNormal : kOsAttrReadOnly;
 }
 
 // Removes "." and ".." and repeated separators from an absolute system path
@@ -67,7 +54,7 @@ uint32_t AttributesOf(const struct stat &st) {
 void Normalise(char *path) {
     size_t len = strlen(path);
     bool trailing = len > 1 && path[len - 1] == '/';
-    char result[PATH_MAX + 2];
+    char result[kPlatMaxPath + 2];
     size_t n = 1;
     result[0] = '/';
     for (const char *p = path; *p;) {
@@ -167,15 +154,11 @@ uint32_t OsModuleGetFileName(const void *module, char16_t *out, uint32_t outChar
         return 0;
     }
     NativePath exe;
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) {
-        SetErrno(errno);
+    if (!PlatProgramPath(exe, sizeof exe))
         return 0;
-    }
-    exe[n] = 0;
-    char16_t wide[PATH_MAX];
+    char16_t wide[kPlatMaxPath];
     uint32_t length = 0;
-    if (!OsPathFromNative(exe, wide, PATH_MAX, &length) || outChars == 0) {
+    if (!OsPathFromNative(exe, wide, kPlatMaxPath, &length) || outChars == 0) {
         PlatSetLastError(kErrorInsufficientBuffer);
         return 0;
     }
@@ -199,10 +182,8 @@ uint32_t OsPathGetFullName(const char16_t *path, uint32_t outChars, char16_t *ou
     if (rel[0] == '/') {
         memcpy(full, rel, strlen(rel) + 1);
     } else {
-        if (!getcwd(full, sizeof full)) {
-            SetErrno(errno);
+        if (!PlatDirGetCurrent(full, sizeof full))
             return 0;
-        }
         size_t n = strlen(full);
         size_t m = strlen(rel);
         if (n + 1 + m + 1 > sizeof full) {
@@ -251,10 +232,8 @@ bool OsDirGetPersonal(uint32_t outChars, char16_t *out) {
         if (*p == '/' || *p == 0) {
             char saved = *p;
             *p = 0;
-            if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
-                SetErrno(errno);
+            if (!PlatDirCreate(dir) && PlatGetLastError() != kErrorAlreadyExists)
                 return false;
-            }
             *p = saved;
             if (!saved)
                 break;
@@ -266,10 +245,8 @@ bool OsDirGetPersonal(uint32_t outChars, char16_t *out) {
 
 uint32_t OsDirGetCurrent(uint32_t outChars, char16_t *out) {
     NativePath dir;
-    if (!getcwd(dir, sizeof dir)) {
-        SetErrno(errno);
+    if (!PlatDirGetCurrent(dir, sizeof dir))
         return 0;
-    }
     return DeliverPath(dir, out, outChars);
 }
 
@@ -277,11 +254,7 @@ bool OsDirSetCurrent(const char16_t *path) {
     NativePath dir;
     if (!ToNative(path, dir))
         return false;
-    if (chdir(dir) != 0) {
-        SetErrno(errno);
-        return false;
-    }
-    return true;
+    return PlatDirSetCurrent(dir);
 }
 
 bool OsDirCreate(const char16_t *path, const void *security) {
@@ -289,69 +262,40 @@ bool OsDirCreate(const char16_t *path, const void *security) {
     NativePath dir;
     if (!ToNative(path, dir))
         return false;
-    if (mkdir(dir, 0777) != 0) {
-        int err = errno;
-        if (err == EEXIST)
-            PlatSetLastError(kErrorAlreadyExists);
-        else
-            SetErrno(err == ENOENT ? ENOTDIR : err);  // a missing parent is a bad path
-        return false;
-    }
-    return true;
+    return PlatDirCreate(dir);
 }
 
 bool OsDirRemove(const char16_t *path) {
     NativePath dir;
     if (!ToNative(path, dir))
         return false;
-    if (rmdir(dir) != 0) {
-        int err = errno;
-        if (err == ENOTEMPTY || err == EEXIST)
-            PlatSetLastError(kErrorDirNotEmpty);
-        else
-            SetErrno(err);
-        return false;
-    }
-    return true;
+    return PlatDirRemove(dir);
 }
 
 uint32_t OsFileGetAttributes(const char16_t *path) {
     NativePath file;
     if (!ToNative(path, file))
         return kOsInvalidAttributes;
-    struct stat st;
-    if (stat(file, &st) != 0) {
-        SetErrno(errno);
+    PlatFileInfo info;
+    if (!PlatFileStat(file, &info))
         return kOsInvalidAttributes;
-    }
-    return AttributesOf(st);
+    return AttributesOf(info);
 }
 
 bool OsFileSetAttributes(const char16_t *path, uint32_t attributes) {
     NativePath file;
     if (!ToNative(path, file))
         return false;
-    struct stat st;
-    if (stat(file, &st) != 0) {
-        SetErrno(errno);
-        return false;
-    }
-    mode_t mode = st.st_mode & 07777;
-    mode = (attributes & kOsAttrReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-    if (chmod(file, mode) != 0) {
-        SetErrno(errno);
-        return false;
-    }
-    return true;
+    return PlatFileSetWritable(file, !(attributes & kOsAttrReadOnly));
 }
 
 // ---------------------------------------------------------------------------
 // Finding files.
 // ---------------------------------------------------------------------------
 struct OsFind {
-    DIR *dir;
+    PlatDir *dir;
     NativePath folder;   // with a trailing "/"
-    char pattern[NAME_MAX + 1];
+    char pattern[kPlatMaxName];
 };
 
 namespace {
@@ -364,31 +308,26 @@ bool FillFindData(OsFind *find, const char *name, OsFindData *data) {
         return false;
     memcpy(full, find->folder, fl);
     memcpy(full + fl, name, nl + 1);
-    struct statx sx;
-    if (statx(AT_FDCWD, full, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    PlatFileInfo info;
+    if (!PlatFileStat(full, &info))
         return false;  // vanished since it was listed
     memset(data, 0, sizeof *data);
     uint32_t length = 0;
     if (!OsPathFromNative(name, data->name, kOsMaxPath, &length))
         return false;
-    struct stat st{};
-    st.st_mode = sx.stx_mode;
-    data->attributes = AttributesOf(st);
-    timespec mtime{static_cast<time_t>(sx.stx_mtime.tv_sec), static_cast<long>(sx.stx_mtime.tv_nsec)};
-    timespec atime{static_cast<time_t>(sx.stx_atime.tv_sec), static_cast<long>(sx.stx_atime.tv_nsec)};
-    timespec btime{static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
-    data->lastWriteTime = FileTimeOf(mtime);
-    data->lastAccessTime = FileTimeOf(atime);
-    data->creationTime = (sx.stx_mask & STATX_BTIME) ? FileTimeOf(btime) : data->lastWriteTime;
-    uint64_t size = S_ISDIR(sx.stx_mode) ? 0 : sx.stx_size;
+    data->attributes = AttributesOf(info);
+    data->lastWriteTime = info.lastWriteTime;
+    data->lastAccessTime = info.lastAccessTime;
+    data->creationTime = info.creationTime;
+    const uint64_t size = info.size;
     data->sizeHigh = static_cast<uint32_t>(size >> 32);
     data->sizeLow = static_cast<uint32_t>(size);
     return true;
 }
 
 bool NextMatch(OsFind *find, OsFindData *data) {
-    while (dirent *entry = readdir(find->dir)) {
-        if (Matches(find->pattern, entry->d_name) && FillFindData(find, entry->d_name, data))
+    while (const char *name = PlatDirNext(find->dir)) {
+        if (Matches(find->pattern, name) && FillFindData(find, name, data))
             return true;
     }
     return false;
@@ -402,7 +341,7 @@ OsFind *OsFindFirst(const char16_t *pattern, OsFindData *data) {
         return nullptr;
     char *slash = strrchr(native, '/');
     const char *namePattern = slash ? slash + 1 : native;
-    if (strlen(namePattern) > NAME_MAX) {
+    if (strlen(namePattern) >= kPlatMaxName) {
         PlatSetLastError(kErrorFilenameTooLong);
         return nullptr;
     }
@@ -416,15 +355,13 @@ OsFind *OsFindFirst(const char16_t *pattern, OsFindData *data) {
     } else {
         StrCopyA(find->folder, "./", sizeof find->folder);
     }
-    find->dir = opendir(find->folder);
+    find->dir = PlatDirOpen(find->folder);
     if (!find->dir) {
-        int err = errno;
         MemFree(find);
-        PlatSetLastError(err == ENOENT || err == ENOTDIR ? kErrorPathNotFound : PlatWin32ErrorFromErrno(err));
         return nullptr;
     }
     if (!NextMatch(find, data)) {
-        closedir(find->dir);
+        PlatDirClose(find->dir);
         MemFree(find);
         PlatSetLastError(kErrorFileNotFound);
         return nullptr;
@@ -446,57 +383,9 @@ bool OsFindNext(OsFind *find, OsFindData *data) {
 void OsFindClose(OsFind *find) {
     if (!find)
         return;
-    closedir(find->dir);
+    PlatDirClose(find->dir);
     MemFree(find);
 }
-
-// ---------------------------------------------------------------------------
-// Opening files with share modes.
-//
-// Every opener of a file holds shared open-file-description locks on marker
-// bytes far beyond any data: one per access it has (read, write) and one per
-// access it denies to others. An open fails when another opener denies an
-// access it asks for, or has an access it denies. Locks are taken first and
-// tested second, so of two racing openers at worst both fail; never do both
-// get in. The locks go with the descriptor when it is closed.
-// ---------------------------------------------------------------------------
-namespace {
-
-constexpr off_t kShareBase = 0x7FFFFFFF00000000ll;
-enum : off_t { kHasRead = 0, kHasWrite = 1, kDeniesRead = 2, kDeniesWrite = 3 };
-
-bool LockByte(int fd, off_t which) {
-    struct flock fl{};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kShareBase + which;
-    fl.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-// True when another open file description holds a lock on the byte.
-bool OthersHold(int fd, off_t which) {
-    struct flock fl{};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kShareBase + which;
-    fl.l_len = 1;
-    if (fcntl(fd, F_OFD_GETLK, &fl) != 0)
-        return true;
-    return fl.l_type != F_UNLCK;
-}
-
-bool TakeShare(int fd, bool reads, bool writes, bool deniesRead, bool deniesWrite) {
-    if ((reads && !LockByte(fd, kHasRead)) || (writes && !LockByte(fd, kHasWrite)) ||
-        (deniesRead && !LockByte(fd, kDeniesRead)) || (deniesWrite && !LockByte(fd, kDeniesWrite)))
-        return false;
-    if ((reads && OthersHold(fd, kDeniesRead)) || (writes && OthersHold(fd, kDeniesWrite)) ||
-        (deniesRead && OthersHold(fd, kHasRead)) || (deniesWrite && OthersHold(fd, kHasWrite)))
-        return false;
-    return true;
-}
-
-}  // namespace
 
 OsFileHandle OsFileCreate(const char16_t *path, uint32_t access, uint32_t share, const void *security,
                           uint32_t disposition, uint32_t flags, const void *templateFile) {
@@ -509,127 +398,24 @@ OsFileHandle OsFileCreate(const char16_t *path, uint32_t access, uint32_t share,
     NativePath file;
     if (!ToNative(path, file))
         return kOsInvalidFile;
-    bool reads = (access & kOsGenericRead) != 0;
-    bool writes = (access & kOsGenericWrite) != 0;
-    if (disposition == kOsTruncateExisting && !writes) {
+    if (disposition == kOsTruncateExisting && !(access & kOsGenericWrite)) {
         PlatSetLastError(kErrorInvalidParameter);
         return kOsInvalidFile;
     }
-    // Write access opens for reading too: the share locks need a readable
-    // descriptor. O_NONBLOCK keeps a FIFO from stalling the open; it is
-    // refused below as no disk file.
-    int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (writes ? O_RDWR : O_RDONLY);
-    if (flags & kOsFlagWriteThrough)
-        oflags |= O_DSYNC;
-    mode_t mode = (flags & kOsAttrReadOnly) ? 0444 : 0666;
-    bool existed = true;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        if (disposition == kOsCreateNew) {
-            fd = open(file, oflags | O_CREAT | O_EXCL, mode);
-            existed = false;
-            break;
-        }
-        fd = open(file, oflags);
-        existed = true;
-        bool mayCreate = disposition == kOsCreateAlways || disposition == kOsOpenAlways;
-        if (fd >= 0 || errno != ENOENT || !mayCreate)
-            break;
-        // Created here, unless another opener created it meanwhile (retry).
-        fd = open(file, oflags | O_CREAT | O_EXCL, mode);
-        existed = false;
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        int err = errno;
-        SetErrno(err);
-        if (err == ENOENT) {
-            // A missing folder on the way is a bad path, a missing file not.
-            NativePath parent;
-            StrCopyA(parent, file, sizeof parent);
-            char *slash = strrchr(parent, '/');
-            if (slash && slash != parent) {
-                *slash = 0;
-                struct stat st;
-                if (stat(parent, &st) != 0)
-                    PlatSetLastError(kErrorPathNotFound);
-            }
-        }
-        return kOsInvalidFile;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        PlatSetLastError(kErrorAccessDenied);
-        return kOsInvalidFile;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // An open without data access (attributes only) neither checks nor sets
-    // share modes, as on Win32.
-    if (S_ISREG(st.st_mode) && (reads || writes) &&
-        !TakeShare(fd, reads, writes, !(share & kOsShareRead), !(share & kOsShareWrite))) {
-        close(fd);
-        if (!existed)
-            unlink(file);  // created only now: nobody else can want it yet
-        PlatSetLastError(kErrorSharingViolation);
-        return kOsInvalidFile;
-    }
-    // Truncation waits for the share check, as the refused opener must not
-    // have changed the file.
-    if (existed && (disposition == kOsCreateAlways || disposition == kOsTruncateExisting) && ftruncate(fd, 0) != 0) {
-        int err = errno;
-        close(fd);
-        SetErrno(err);
-        return kOsInvalidFile;
-    }
-    PlatSetLastError(existed && (disposition == kOsCreateAlways || disposition == kOsOpenAlways) ? kErrorAlreadyExists
-                                                                                               : 0);
-    return fd;
+    return PlatFileOpen(file, access & (kOsGenericRead | kOsGenericWrite), share & (kOsShareRead | kOsShareWrite),
+                        disposition, (flags & kOsFlagWriteThrough) != 0, (flags & kOsAttrReadOnly) != 0);
 }
 
 bool OsFileClose(OsFileHandle file) {
-    if (file < 0 || close(file) != 0) {
-        PlatSetLastError(kErrorInvalidHandle);
-        return false;
-    }
-    return true;
+    return PlatFileClose(file);
 }
 
 bool OsFileDelete(const char16_t *path) {
     NativePath file;
-    if (!ToNative(path, file))
-        return false;
-    if (unlink(file) != 0) {
-        SetErrno(errno);
-        return false;
-    }
-    return true;
+    return ToNative(path, file) && PlatFileDelete(file);
 }
 
 bool OsFileMove(const char16_t *from, const char16_t *to) {
     NativePath src, dst;
-    if (!ToNative(from, src) || !ToNative(to, dst))
-        return false;
-    if (renameat2(AT_FDCWD, src, AT_FDCWD, dst, RENAME_NOREPLACE) == 0)
-        return true;
-    int err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-        // A file system without the no-replace rename: test, then rename.
-        struct stat st;
-        if (lstat(dst, &st) == 0) {
-            PlatSetLastError(kErrorAlreadyExists);
-            return false;
-        }
-        if (rename(src, dst) == 0)
-            return true;
-        err = errno;
-    }
-    if (err == EEXIST)
-        PlatSetLastError(kErrorAlreadyExists);
-    else if (err == EXDEV)
-        PlatSetLastError(kErrorNotSameDevice);
-    else
-        SetErrno(err);
-    return false;
+    return ToNative(from, src) && ToNative(to, dst) && PlatFileMove(src, dst);
 }

@@ -3,7 +3,6 @@
 // themselves go through the file wrappers, which translate the separators.
 #include <atomic>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
@@ -12,6 +11,7 @@
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
+#include "Platform/PlatFile.h"
 
 namespace {
 
@@ -49,9 +49,8 @@ void LogFailure(const char *call) {
 // A symbolic link is never followed into by a walk (it may loop or leave
 // the tree) nor removed as a folder.
 bool IsSymbolicLink(const char16_t *path) {
-    char native[4096];
-    struct stat st;
-    return OsPathToNative(path, native, sizeof native) && lstat(native, &st) == 0 && S_ISLNK(st.st_mode);
+    char native[kPlatMaxPath];
+    return OsPathToNative(path, native, sizeof native) && PlatPathIsLink(native);
 }
 
 bool IsDotOrDotDot(const char16_t *name) {

@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -106,8 +105,8 @@ const MachineInfo &Machine() {
         r.version = kOsSystemInfoVersion;
         r.size = sizeof(OsSystemInfo);
 
-        long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-        r.processorCount = static_cast<uint8_t>(cpus < 1 ? 1 : cpus > 255 ? 255 : cpus);
+        const uint32_t cpus = PlatProcessorCount();
+        r.processorCount = static_cast<uint8_t>(cpus > 255 ? 255 : cpus);
 
         const CpuId id = ReadCpuId();
         memcpy(r.cpuVendor, id.vendor, sizeof r.cpuVendor);
@@ -122,10 +121,8 @@ const MachineInfo &Machine() {
         r.osMajor = 0;
         r.osMinor = 0;
 
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long pageSize = sysconf(_SC_PAGE_SIZE);
-        if (pages > 0 && pageSize > 0) {
-            const uint64_t mb = (static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) + 524288) >> 20;
+        if (const uint64_t bytes = PlatPhysicalMemoryBytes()) {
+            const uint64_t mb = (bytes + 524288) >> 20;
             // The field is 16 bits wide: a larger machine reports the most it
             // can rather than a wrapped small number.
             r.physicalMemoryMb = static_cast<uint16_t>(mb > 0xFFFF ? 0xFFFF : mb);

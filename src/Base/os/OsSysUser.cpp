@@ -1,14 +1,11 @@
 // The user and computer names, fresh GUIDs and free disk space.
 #include "Base/os/OsApi.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
-#include <sys/random.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
+#include "Platform/PlatApi.h"
+#include "Platform/PlatFile.h"
 
 namespace {
 
@@ -25,13 +22,7 @@ void ToWide(uint32_t chars, char16_t *out, const char *text) {
 
 void OsGetUserName(uint32_t chars, char16_t *out) {
     char name[kUserNameBytes] = "";
-    char buffer[4096];
-    passwd entry;
-    passwd *found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name &&
-        strlen(found->pw_name) < sizeof name) {
-        strcpy(name, found->pw_name);
-    } else {
+    if (!PlatUserName(name, sizeof name)) {
         // No password entry (as in some containers): the login name the
         // session was started with.
         const char *login = getenv("USER");
@@ -45,9 +36,8 @@ void OsGetUserName(uint32_t chars, char16_t *out) {
 
 void OsGetComputerName(uint32_t chars, char16_t *out) {
     char host[256] = "";
-    if (gethostname(host, sizeof host - 1) != 0)
+    if (!PlatHostName(host, sizeof host))
         host[0] = '\0';
-    host[sizeof host - 1] = '\0';
     // The computer name is the host's own label, cut to the length a
     // computer name has, rather than no name at all for a long host name.
     if (char *dot = strchr(host, '.'))
@@ -58,16 +48,9 @@ void OsGetComputerName(uint32_t chars, char16_t *out) {
 
 uint32_t OsCreateGuid(void *out16) {
     uint8_t *g = static_cast<uint8_t *>(out16);
-    size_t got = 0;
-    while (got < 16) {
-        const ssize_t n = getrandom(g + got, 16 - got, 0);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            memset(g, 0, 16);
-            return 0;
-        }
-        got += static_cast<size_t>(n);
+    if (!PlatRandomBytes(g, 16)) {
+        memset(g, 0, 16);
+        return 0;
     }
     // The GUID's third field (bytes 6-7, little-endian) carries version 4
     // in its top nibble; byte 8 the variant bits 10.
@@ -93,10 +76,6 @@ uint64_t OsDiskFreeSpace(const char16_t *path) {
     char native[kOsMaxPath * 3 + 1];
     if (!OsPathToNative(folder, native, sizeof native))
         return 0;
-    struct statvfs st;
-    if (statvfs(native, &st) != 0)
-        return 0;
-    // Report what this caller may write (bavail), never the total free bytes
-    // (bfree), which counts space reserved for the superuser.
-    return static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
+    uint64_t bytes = 0;
+    return PlatDiskFreeBytes(native, &bytes) ? bytes : 0;
 }

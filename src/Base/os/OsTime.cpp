@@ -2,9 +2,6 @@
 // conversions between file times, broken-down dates and packed server dates.
 #include "Base/os/OsApi.h"
 
-#include <clocale>
-#include <langinfo.h>
-#include <locale.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Platform/PlatApi.h"
@@ -85,8 +82,8 @@ uint32_t OsTimeFormatFlagsFromPattern(const char16_t *pattern) {
 uint32_t OsTimeFormatFlags() {
     // The locale's strftime pattern, rewritten in the Windows letters that the
     // rule reads: %H/%k 24-hour (HH/H), %I/%l 12-hour (hh/h), %p marker (tt).
-    locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-    const char *fmt = loc ? nl_langinfo_l(T_FMT, loc) : "%H:%M:%S";
+    char fmt[80];
+    PlatLocaleTimePattern(fmt, sizeof fmt);
     char16_t pattern[80];
     size_t n = 0;
     auto put = [&](const char *s) {
@@ -113,8 +110,6 @@ uint32_t OsTimeFormatFlags() {
         }
     }
     pattern[n] = 0;
-    if (loc)
-        freelocale(loc);
     return OsTimeFormatFlagsFromPattern(pattern);
 }
 

@@ -11,9 +11,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <sys/syscall.h>
-#include <unistd.h>
 
+#include "Platform/PlatApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/List.h"
@@ -52,7 +51,6 @@ struct LogState {
 constexpr uint32_t kSinkPlaces = 4;
 std::atomic<LogSink> g_sinks[kSinkPlaces];
 std::atomic<LogState *> g_state{nullptr};
-std::atomic<uint32_t (*)()> g_clock{nullptr};
 
 LogState &State() {
     static LogState *state = [] {
@@ -67,7 +65,7 @@ LogState &State() {
 // Asked of the kernel once per thread: the lock records its holder on every
 // line.
 uint32_t CurrentThreadId() {
-    thread_local uint32_t tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    thread_local uint32_t tid = PlatThreadCurrentId();
     return tid;
 }
 
@@ -128,7 +126,7 @@ void Dispatch(uint32_t level, const char16_t *text) {
     if (MirrorToStderr()) {
         char out[kLogLineChars * 3 + 16];
         uint32_t n = StrPrintfA(out, sizeof out, "(%u) %S\n", level, text);
-        (void)!write(2, out, n);
+        PlatWriteStderr(out, n);
     }
 }
 
@@ -137,16 +135,11 @@ void CheckWrite(uint32_t level, const void *format) {
     ASSERT(level <= 3);
 }
 
-uint32_t Now() {
-    uint32_t (*clock)() = g_clock.load();
-    return clock ? clock() : ExeTimeGetMs();
-}
-
 // True when the report is new and was recorded.
 bool FilterReport(const char *file, uint32_t line, const char16_t *text) {
     LogState &s = State();
     LogLock lock(s);
-    uint32_t now = Now();
+    uint32_t now = ExeTimeGetMs();
     while (RecentReport *old = ListLast(&s.recent)) {
         if (now - old->time <= 9999)
             break;
@@ -307,6 +300,3 @@ bool LogCrashWalk(void (*visit)(void *context, uint32_t level, const char16_t *t
     return true;
 }
 
-void LogSetClockForTest(uint32_t (*clock)()) {
-    g_clock.store(clock);
-}

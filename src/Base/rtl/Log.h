@@ -74,6 +74,3 @@ void LogReaderDestroy(LogReader *reader);
 // short bound, or when the calling thread holds it (the list may be
 // half-changed).
 bool LogCrashWalk(void (*visit)(void *context, uint32_t level, const char16_t *text), void *context);
-
-// Test seam: the clock of the report filter (null restores ExeTimeGetMs).
-void LogSetClockForTest(uint32_t (*clock)());

@@ -5,16 +5,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
-#include <strings.h>
-#include <sys/wait.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
-
-extern char **environ;
+#include "Platform/PlatProcess.h"
 
 namespace {
 
@@ -123,7 +119,7 @@ std::atomic<uint32_t> g_language{kLangEnglish};
 
 // Opener processes not yet reaped; each later open reaps those that ended.
 constexpr int kMaxChildren = 16;
-pid_t g_children[kMaxChildren];
+int g_children[kMaxChildren];
 OsCritSect *ChildLock() {
     static OsCritSect *lock = [] {
         auto *l = new OsCritSect;
@@ -134,14 +130,14 @@ OsCritSect *ChildLock() {
 }
 
 void ReapChildrenLocked() {
-    for (pid_t &pid : g_children) {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0)
+    for (int &pid : g_children) {
+        if (pid > 0 && PlatProcessReap(pid, false))
             pid = 0;
     }
 }
 
 bool IsWebAddress(const char *address) {
-    return strncasecmp(address, "http://", 7) == 0 || strncasecmp(address, "https://", 8) == 0;
+    return StrCompareNoCaseA(address, "http://", 7) == 0 || StrCompareNoCaseA(address, "https://", 8) == 0;
 }
 
 void Spawn(const char *target) {
@@ -155,13 +151,13 @@ void Spawn(const char *target) {
     ReapChildrenLocked();
     char opener[] = "xdg-open";
     char *argv[] = {opener, const_cast<char *>(target), nullptr};
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ);
-    if (error != 0) {
+    int error = 0;
+    const int pid = PlatProcessStart(opener, argv, &error);
+    if (pid == 0) {
         LogPrintf(1, "Cannot start xdg-open for %s (%d)", target, error);
         return;
     }
-    for (pid_t &slot : g_children) {
+    for (int &slot : g_children) {
         if (slot == 0) {
             slot = pid;
             return;
@@ -169,7 +165,7 @@ void Spawn(const char *target) {
     }
     // Every slot holds an opener still running: wait for this one rather
     // than leave it unreaped.
-    waitpid(pid, nullptr, 0);
+    PlatProcessReap(pid, true);
 }
 
 }  // namespace

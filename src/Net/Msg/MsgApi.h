@@ -201,6 +201,3 @@ struct MsgSocketOps {
 };
 // Null restores the defaults. Returns the previous table.
 const MsgSocketOps *MsgSetSocketOps(const MsgSocketOps *ops);
-// Test seam: the millisecond clock of the flush lists, rate limits and
-// statistics (null restores ExeTimeGetMs).
-void MsgSetClockForTest(uint32_t (*clock)());

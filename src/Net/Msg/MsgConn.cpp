@@ -11,6 +11,7 @@
 #include "Base/rtl/Prop.h"
 #include "Net/Msg/MsgApi.h"
 #include "Net/Msg/MsgPriv.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ void DefaultSetDelay(ExeSocket *socket, uint32_t delay) { ExeSocketSetDelay(sock
 
 constexpr MsgSocketOps kDefaultOps = {DefaultSend, DefaultClose, DefaultSetDelay};
 std::atomic<const MsgSocketOps *> g_ops{&kDefaultOps};
-std::atomic<uint32_t (*)()> g_clock{nullptr};
 
 // Deciphered input is decoded in pieces of this size: a message cut by a
 // piece's end waits in the connection's tail, so no buffer the size of the
@@ -98,11 +98,8 @@ int64_t ReceiveKeyRecords(MsgConn *conn, const uint8_t *data, uint32_t size, voi
 }  // namespace
 
 uint32_t MsgNowMs() {
-    uint32_t (*clock)() = g_clock.load();
-    return clock ? clock() : ExeTimeGetMs();
+    return ExeTimeGetMs();
 }
-
-void MsgSetClockForTest(uint32_t (*clock)()) { g_clock.store(clock); }
 
 const MsgSocketOps *MsgSetSocketOps(const MsgSocketOps *ops) {
     return g_ops.exchange(ops ? ops : &kDefaultOps);
@@ -152,9 +149,9 @@ void MsgConnDestroy(MsgConn *conn, uint32_t closeSocket, uint32_t propIndex) {
     if (conn->flushList && ListLinkIsLinked(&conn->flushLink))
         ListUnlink(&conn->flushList->conns, conn);
     // Key material and cipher states are secrets.
-    explicit_bzero(conn->keyMaterial, sizeof(conn->keyMaterial));
-    explicit_bzero(&conn->recvCipher, sizeof(conn->recvCipher));
-    explicit_bzero(&conn->sendCipher, sizeof(conn->sendCipher));
+    PlatWipe(conn->keyMaterial, sizeof(conn->keyMaterial));
+    PlatWipe(&conn->recvCipher, sizeof(conn->recvCipher));
+    PlatWipe(&conn->sendCipher, sizeof(conn->sendCipher));
     MemFree(conn);
 }
 

@@ -9,6 +9,7 @@
 #include "Base/exe/ExeBase.h"
 #include "Net/Msg/MsgApi.h"
 #include "Net/Msg/MsgPriv.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void MsgCipherInit(MsgCipher *c, uint32_t keyBytes, const void *key) {
         buffer[n] ^= k[n];
     CptKeyMix(buffer);
     CptRc4Init(c, kMsgKeyBytes, buffer);
-    explicit_bzero(buffer, sizeof(buffer));
+    PlatWipe(buffer, sizeof(buffer));
 }
 
 void MsgCipherCrypt(MsgCipher *c, uint32_t bytes, const void *in, void *out) {
@@ -101,7 +102,7 @@ void MsgKeyExchangeCompute(uint32_t paramsSize, const void *params, uint32_t see
 void MsgConnSetSeed(MsgConn *conn, uint32_t seedBytes, const void *seed) {
     ASSERT(conn != nullptr);
     if (seedBytes) {
-        explicit_bzero(conn->keyMaterial, kMsgKeyBytes);
+        PlatWipe(conn->keyMaterial, kMsgKeyBytes);
         memcpy(conn->keyMaterial, seed, seedBytes < kMsgKeyBytes ? seedBytes : kMsgKeyBytes);
     } else {
         RandomPoolFill(kMsgKeyBytes, conn->keyMaterial);
@@ -113,7 +114,7 @@ void MsgKeyExchangeStart(MsgConn *conn, uint32_t paramsSize, const void *params)
     BigNumInit(&shared);
     BigNumInit(&pub);
     MsgKeyExchangeCompute(paramsSize, params, kMsgKeyBytes, conn->keyMaterial, &shared, &pub);
-    explicit_bzero(conn->keyMaterial, kMsgKeyBytes);
+    PlatWipe(conn->keyMaterial, kMsgKeyBytes);
     uint32_t bytes = 0;
     const void *data = BigNumGetBytes(shared, &bytes);
     if (bytes)
@@ -145,8 +146,8 @@ uint32_t MsgConnKeyRecord(MsgConn *conn, void *arg, uint32_t size, const uint8_t
         conn->state = kMsgStateEstablished;
         MsgCipherInit(&conn->recvCipher, kMsgKeyBytes, key);
         conn->sendCipher = conn->recvCipher;
-        explicit_bzero(key, sizeof(key));
-        explicit_bzero(conn->keyMaterial, kMsgKeyBytes);
+        PlatWipe(key, sizeof(key));
+        PlatWipe(conn->keyMaterial, kMsgKeyBytes);
         if (conn->callback && !conn->callback(arg, 0))
             return 0;
         return 22;

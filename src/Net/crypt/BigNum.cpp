@@ -9,7 +9,6 @@
 // secret exponents and padded plaintexts.
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -17,6 +16,7 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Net/crypt/CptApi.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void Reserve(BigNum *n, uint32_t words) {
     if (n->count)
         memcpy(storage, n->words, n->count * sizeof(uint32_t));
     if (n->words) {
-        explicit_bzero(n->words, n->capacity * sizeof(uint32_t));
+        PlatWipe(n->words, n->capacity * sizeof(uint32_t));
         MemFree(n->words);
     }
     n->words = storage;
@@ -61,7 +61,7 @@ public:
     explicit ScratchOf(size_t count)
         : m_count(count), m_block(static_cast<T *>(MEM_ALLOC((count ? count : 1) * sizeof(T), 0))) {}
     ~ScratchOf() {
-        explicit_bzero(m_block, m_count * sizeof(T));
+        PlatWipe(m_block, m_count * sizeof(T));
         MemFree(m_block);
     }
     // The next `count` elements.
@@ -220,7 +220,7 @@ void BigNumInitLent(BigNum *n, uint32_t *storage, uint32_t capacity) {
 void BigNumFree(BigNum *n) {
     ASSERT(n);
     if (!n->lent && n->words) {
-        explicit_bzero(n->words, n->capacity * sizeof(uint32_t));
+        PlatWipe(n->words, n->capacity * sizeof(uint32_t));
         MemFree(n->words);
         n->words = nullptr;
         n->capacity = 0;

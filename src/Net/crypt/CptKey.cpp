@@ -1,10 +1,10 @@
 // RC4 and the cipher keys behind HCryptKey handles, the key derivation and the program's fixed
 // key mix.
 #include <cstring>
-#include <strings.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Net/crypt/CptApi.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ CCryptKey::CCryptKey(uint32_t keyBytes, const void *key) {
 }
 
 CCryptKey::~CCryptKey() {
-    explicit_bzero(&m_rc4, sizeof m_rc4);
+    PlatWipe(&m_rc4, sizeof m_rc4);
 }
 
 void CCryptKey::Encipher(void *out, uint32_t bytes, const void *in) {
@@ -107,7 +107,7 @@ void CptKeyMix(uint8_t key[kCptKeyDeriveBytes]) {
     w[3] += d;
     w[4] += e;
     memcpy(key, w, sizeof w);
-    explicit_bzero(w, sizeof w);
+    PlatWipe(w, sizeof w);
 }
 
 void CptKeyDerive(uint32_t kind, uint32_t bytes, const void *material, uint8_t out[kCptKeyDeriveBytes]) {

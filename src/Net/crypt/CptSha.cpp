@@ -4,11 +4,11 @@
 // byte first, which is what the servers expect of login hashes and proofs.
 #include <atomic>
 #include <cstring>
-#include <strings.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Net/crypt/CptApi.h"
 #include "Net/crypt/CptShaBlocks.h"
+#include "Platform/PlatApi.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "digest words and big-number words are stored in host order");
@@ -245,7 +245,7 @@ void CptSha1Final(CptSha1Context *context, void *digest) {
         [&h](const uint8_t *p, size_t n) { Sha1Blocks(h, p, n); });
     // Host order is the program's digest order.
     memcpy(digest, h, sizeof h);
-    explicit_bzero(context, sizeof *context);
+    PlatWipe(context, sizeof *context);
 }
 
 // ---------------------------------------------------------------------------
@@ -278,7 +278,7 @@ void CptSha256Final(CptSha256Context *context, void *digest) {
     auto *out = static_cast<uint8_t *>(digest);
     for (int n = 0; n < 8; ++n)
         StoreBe32(out + 4 * n, context->state[n]);
-    explicit_bzero(context, sizeof *context);
+    PlatWipe(context, sizeof *context);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,13 +4,13 @@
 // holder of the private key can.
 #include <atomic>
 #include <cstring>
-#include <strings.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
 #include "Net/crypt/CptApi.h"
 #include "Net/crypt/LmgBlock.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ uint32_t EncryptWithKey(const PublicKey &key, uint32_t outBytes, void *out, uint
     uint8_t em[kMaxKeyBytes];
     LmgOaepEncode(k, em, messageBytes, message);
     uint32_t written = LmgRsaPublicBlock(k, em, key.modulus, static_cast<uint8_t *>(out));
-    explicit_bzero(em, sizeof em);
+    PlatWipe(em, sizeof em);
     return written;
 }
 
@@ -107,7 +107,7 @@ uint32_t LmgRsaPublicBlock(uint32_t k, const uint8_t *em, const uint8_t *modulus
         le[n] = em[k - 1 - n];
     BigNum m, e, n, c;
     BigNumInitBytes(&m, k, le);
-    explicit_bzero(le, sizeof le);
+    PlatWipe(le, sizeof le);
     BigNumInitBytes(&e, sizeof kPublicExponent, kPublicExponent);
     BigNumInitBytes(&n, k, modulus);
     BigNumInit(&c);
@@ -181,7 +181,7 @@ void LmgMgf1(const void *seed, uint32_t seedBytes, void *target, uint32_t target
             t[done + n] ^= block[n];
         done += take;
     }
-    explicit_bzero(block, sizeof block);
+    PlatWipe(block, sizeof block);
 }
 
 void LmgOaepEncode(uint32_t k, void *em, uint32_t messageBytes, const void *message) {
@@ -236,6 +236,6 @@ uint32_t LmgEncrypt(uint32_t outBytes, void *out, const char16_t *first, const c
     message[firstBytes] = ':';
     StrToUtf8(message + firstBytes + 1, second, secondBytes + 1);
     uint32_t written = EncryptWithKey(key, outBytes, out, static_cast<uint32_t>(bytes), message);
-    explicit_bzero(message, sizeof message);
+    PlatWipe(message, sizeof message);
     return written;
 }

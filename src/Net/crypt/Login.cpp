@@ -1,10 +1,10 @@
 // Login hashes, the challenge proof, the password length rule and the
 // account's content masks.
 #include <cstring>
-#include <strings.h>
 
 #include "Base/exe/ExeBase.h"
 #include "Net/crypt/CptApi.h"
+#include "Platform/PlatApi.h"
 
 void LoginHash(const char16_t *accountName, const char16_t *password, uint8_t out[kLoginHashBytes]) {
     ASSERT(accountName);
@@ -21,7 +21,7 @@ void LoginHash(const char16_t *accountName, const char16_t *password, uint8_t ou
         units[n++] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
     }
     CptHash(kCptHashSha1, out, n * 2, units);
-    explicit_bzero(units, sizeof units);
+    PlatWipe(units, sizeof units);
 }
 
 void LoginHashChallenge(uint32_t clientRandom, uint32_t challenge, const uint8_t hash[kLoginHashBytes],
@@ -33,7 +33,7 @@ void LoginHashChallenge(uint32_t clientRandom, uint32_t challenge, const uint8_t
     memcpy(message + 4, &challenge, 4);
     memcpy(message + 8, hash, kLoginHashBytes);
     CptHash(kCptHashSha1, out, sizeof message, message);
-    explicit_bzero(message, sizeof message);
+    PlatWipe(message, sizeof message);
 }
 
 uint32_t LoginPasswordLongEnough(const char16_t *text) {

@@ -3,14 +3,12 @@
 // clocks and executive counters, and also 32 bytes from the kernel's
 // generator, because clock readings alone are guessable.
 #include <atomic>
-#include <cerrno>
 #include <cstring>
-#include <strings.h>
-#include <sys/random.h>
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Log.h"
 #include "Net/crypt/CptApi.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -41,18 +39,10 @@ inline uint32_t Rotl1(uint32_t x) {
 // on with the other sources.
 void KernelRandom(uint8_t (&out)[kKernelBytes]) {
     static std::atomic<bool> reported{false};
-    size_t got = 0;
-    while (got < sizeof out) {
-        ssize_t r = getrandom(out + got, sizeof out - got, 0);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            if (!reported.exchange(true))
-                LogPrintf(2, "RandomPool: getrandom failed (%d)", errno);
-            memset(out + got, 0, sizeof out - got);
-            return;
-        }
-        got += static_cast<size_t>(r);
+    if (!PlatRandomBytes(out, sizeof out)) {
+        if (!reported.exchange(true))
+            LogPrintf(2, "RandomPool: the kernel's generator failed (error %u)", PlatGetLastError());
+        memset(out, 0, sizeof out);
     }
 }
 
@@ -98,8 +88,8 @@ void RandomPoolFill(uint32_t bytes, void *buffer) {
     // 5. D into the pool, so the next fill differs even at the same clock.
     for (uint32_t s = 0; s < kPoolBytes; ++s)
         pb[s] ^= digest[s];
-    explicit_bzero(digest, sizeof digest);
-    explicit_bzero(kernel, sizeof kernel);
+    PlatWipe(digest, sizeof digest);
+    PlatWipe(kernel, sizeof kernel);
 }
 
 void RandomPoolU32(uint32_t *out) {

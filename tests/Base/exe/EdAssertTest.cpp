@@ -17,6 +17,7 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Platform/PlatApi.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -229,12 +230,12 @@ TEST_F(AssertionDeathTest, TheCrashPathNeverAllocates) {
 #endif
 
 namespace {
-uint32_t AssertingClock() {
+uint64_t AssertingClock() {
     FATAL("asserted under the log lock");
 }
 
 std::atomic<bool> g_clockEntered{false};
-uint32_t BlockingClock() {
+uint64_t BlockingClock() {
     g_clockEntered = true;
     for (;;)
         pause();
@@ -248,7 +249,8 @@ TEST_F(AssertionDeathTest, TheReportSkipsTheLogWhenItsLockIsHeld) {
             RealAssertScope real;
             LogReader *reader = LogReaderCreate(0);
             (void)reader;
-            LogSetClockForTest(AssertingClock);
+            PlatFake fake;
+            fake.UseClock(AssertingClock);
             LogReport(1, __FILE__, __LINE__, "report");
         },
         testing::ExitedWithCode(1), "crash report appended");
@@ -260,7 +262,8 @@ TEST_F(AssertionDeathTest, TheReportSkipsTheLogWhenItsLockIsHeld) {
             RealAssertScope real;
             LogReader *reader = LogReaderCreate(0);
             (void)reader;
-            LogSetClockForTest(BlockingClock);
+            PlatFake fake;
+            fake.UseClock(BlockingClock);
             std::thread([] { LogReport(1, __FILE__, __LINE__, "stuck"); }).detach();
             while (!g_clockEntered)
                 PlatSleepMs(1);

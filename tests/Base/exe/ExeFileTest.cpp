@@ -19,17 +19,10 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/RtlApi.h"
 #include "Platform/PlatApi.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
-
-std::u16string FullPath(const std::string &native) {
-    const std::u16string p = ProgramPath(native);
-    char16_t full[kOsMaxPath];
-    const uint32_t n = OsPathGetFullName(p.c_str(), kOsMaxPath, full, nullptr);
-    EXPECT_TRUE(n > 0 && n < kOsMaxPath);
-    return full;
-}
 
 void WriteNative(const std::string &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -61,20 +54,20 @@ std::atomic<int> g_flushError{0};
 std::atomic<bool> g_holdWrites{false};
 std::atomic<uint32_t> g_writeDelayUs{0};
 
-int RecordingHook(uint32_t site) {
-    if (site == kExeIoFaultRead)
+int RecordingHook(PlatSite site) {
+    if (site == PlatSite::kRead)
         ++g_reads;
-    if (site == kExeIoFaultWrite || site == kExeIoFaultFlush) {
+    if (site == PlatSite::kWrite || site == PlatSite::kFlush) {
         std::lock_guard<std::mutex> lock(g_mutex);
-        g_events.push_back(site == kExeIoFaultWrite ? "W" : "F" + ReadWholeFile(g_watched));
+        g_events.push_back(site == PlatSite::kWrite ? "W" : "F" + ReadWholeFile(g_watched));
     }
-    if (site == kExeIoFaultWrite) {
+    if (site == PlatSite::kWrite) {
         while (g_holdWrites.load())
             PlatSleepMs(1);
         if (const uint32_t us = g_writeDelayUs.load())
             std::this_thread::sleep_for(std::chrono::microseconds(us));
     }
-    if (site == kExeIoFaultFlush)
+    if (site == PlatSite::kFlush)
         return g_flushError.load();
     return 0;
 }
@@ -92,17 +85,18 @@ protected:
         g_flushError = 0;
         g_holdWrites = false;
         g_writeDelayUs = 0;
-        ExeIoFileSetFaultHookForTest(RecordingHook);
+        fake.WatchPaths(dir.Path() + "/");
+        fake.SetHook(RecordingHook);
     }
     void TearDown() override {
         g_holdWrites = false;
-        ExeIoFileSetFaultHookForTest(nullptr);
         ExeFileSetWriteLimit(0);
         ExeIoStopWorkers(kPlatInfinite);
     }
     std::string Native(const char *name) const { return dir.Path() + "/" + name; }
-    std::u16string Path(const char *name) const { return FullPath(Native(name)); }
+    std::u16string Path(const char *name) const { return FullProgramPath(Native(name)); }
     TempDir dir;
+    PlatFake fake;
 };
 
 std::string Content(CExeDiskFile *f) {

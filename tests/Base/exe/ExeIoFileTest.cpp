@@ -14,6 +14,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Platform/PlatApi.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -48,18 +49,20 @@ std::vector<Seen> WaitFor(size_t n) {
 }
 
 // errno to inject per site, set by the test.
-std::atomic<int> g_fail[6];
-std::atomic<int> g_failCount[6];
-int Hook(uint32_t site) {
-    if (g_failCount[site].load() > 0) {
-        g_failCount[site].fetch_sub(1);
-        return g_fail[site].load();
+constexpr size_t kSites = 9;
+std::atomic<int> g_fail[kSites];
+std::atomic<int> g_failCount[kSites];
+int Hook(PlatSite site) {
+    const auto i = static_cast<size_t>(site);
+    if (g_failCount[i].load() > 0) {
+        g_failCount[i].fetch_sub(1);
+        return g_fail[i].load();
     }
     return 0;
 }
-void FailNext(uint32_t site, int err, int times = 1) {
-    g_fail[site] = err;
-    g_failCount[site] = times;
+void FailNext(PlatSite site, int err, int times = 1) {
+    g_fail[static_cast<size_t>(site)] = err;
+    g_failCount[static_cast<size_t>(site)] = times;
 }
 
 class ExeIoFileFixture : public testing::Test {
@@ -69,10 +72,10 @@ protected:
         g_seen.clear();
         for (auto &c : g_failCount)
             c = 0;
-        ExeIoFileSetFaultHookForTest(Hook);
+        fake.WatchPaths(dir.Path() + "/");
+        fake.SetHook(Hook);
     }
     void TearDown() override {
-        ExeIoFileSetFaultHookForTest(nullptr);
         ExeIoStopWorkers(kPlatInfinite);
     }
     std::string Native(const char *name) const { return dir.Path() + "/" + name; }
@@ -82,6 +85,7 @@ protected:
     }
 
     TempDir dir;
+    PlatFake fake;
 };
 
 }  // namespace
@@ -119,7 +123,7 @@ TEST_F(ExeIoFileFixture, OpenFlagsCreateRefuseAndFallBackToReadOnly) {
     ExeIoFileClose(r2, kExeIoKeepSize);
 
     // A read-only file (the refusal injected: tests may run as root).
-    FailNext(kExeIoFaultOpenReadWrite, EACCES);
+    FailNext(PlatSite::kOpenWrite, EACCES);
     ExeIoFile *ro = Open("made", 0, &code);
     ASSERT_NE(ro, nullptr);
     EXPECT_EQ(code, kExeAccessDenied);
@@ -246,8 +250,8 @@ TEST_F(ExeIoFileFixture, FlushAndCloseSetTheSize) {
 }
 
 std::atomic<bool> g_block{false};
-int BlockingHook(uint32_t site) {
-    while (site == kExeIoFaultRead && g_block.load())
+int BlockingHook(PlatSite site) {
+    while (site == PlatSite::kRead && g_block.load())
         PlatSleepMs(1);
     return 0;
 }
@@ -258,7 +262,7 @@ TEST_F(ExeIoFileFixture, ClosingWithANewSizeWhileRequestsAreQueuedIsACallerError
     ASSERT_NE(f, nullptr);
     // A read held inside the worker keeps the write behind it queued.
     g_block = true;
-    ExeIoFileSetFaultHookForTest(BlockingHook);
+    fake.SetHook(BlockingHook);
     uint8_t buf[4];
     ExeIoFileRead(f, buf, 0, 4, kExeIoNotify, 0);
     ExeIoFileWrite(f, "abcd", 0, 4, kExeIoNotify, 0);
@@ -273,23 +277,23 @@ TEST_F(ExeIoFileFixture, FailedReadsAndWritesAreReportedAndAFlushCarriesTheWrite
     ExeIoFile *f = Open("e", kExeIoOpenWrite, &code);
     ASSERT_NE(f, nullptr);
     uint8_t buf[8];
-    FailNext(kExeIoFaultRead, EIO);
+    FailNext(PlatSite::kRead, EIO);
     EXPECT_NE(ExeIoFileRead(f, buf, 0, 8, kExeIoSync, 0), 0u);
-    FailNext(kExeIoFaultWrite, EIO);
+    FailNext(PlatSite::kWrite, EIO);
     EXPECT_NE(ExeIoFileWrite(f, "abc", 0, 3, kExeIoSync, 0), 0u);
 
     ExeIoFileBarrier(f, 1, 0);  // reports the sync write's failure
     WaitFor(1);
-    FailNext(kExeIoFaultWrite, EIO);
+    FailNext(PlatSite::kWrite, EIO);
     ExeIoFileWrite(f, "abc", 0, 3, kExeIoNotify, 0);
     ExeIoFileWrite(f, "def", 3, 3, kExeIoNotify, 0);
     ExeIoFileFlush(f, 1, kExeIoKeepSize, 0);
     ExeIoFileFlush(f, 1, kExeIoKeepSize, 0);
     WaitFor(5);
-    FailNext(kExeIoFaultFlush, EIO);
+    FailNext(PlatSite::kFlush, EIO);
     ExeIoFileFlush(f, 1, kExeIoKeepSize, 0);
     WaitFor(6);
-    FailNext(kExeIoFaultRead, EIO);
+    FailNext(PlatSite::kRead, EIO);
     ExeIoFileRead(f, buf, 0, 8, kExeIoNotify, 0);
     std::vector<Seen> seen = WaitFor(7);
     ASSERT_EQ(seen.size(), 7u);
@@ -310,7 +314,7 @@ TEST_F(ExeIoFileFixture, AShortWriteGoesOnWithTheRest) {
     std::string data(4096, 'z');
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>('a' + i % 26);
-    FailNext(kExeIoFaultShortWrite, 1, 5);  // five calls transfer half each
+    FailNext(PlatSite::kShortWrite, 1, 5);  // five calls transfer half each
     EXPECT_EQ(ExeIoFileWrite(f, data.data(), 0, static_cast<uint32_t>(data.size()), kExeIoSync, 0), 0u);
     ExeIoFileClose(f, kExeIoKeepSize);
     EXPECT_EQ(ReadWholeFile(Native("short")), data);
@@ -322,7 +326,7 @@ TEST_F(ExeIoFileFixture, ADiskFullWriteEndsTheProgramWithExitCodeOne) {
     ASSERT_NE(f, nullptr);
     EXPECT_EXIT(
         {
-            FailNext(kExeIoFaultWrite, ENOSPC);
+            FailNext(PlatSite::kWrite, ENOSPC);
             ExeIoFileWrite(f, "abc", 0, 3, kExeIoNotify, 0);
             PlatSleepMs(10000);
         },

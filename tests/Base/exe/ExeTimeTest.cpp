@@ -1,5 +1,8 @@
+#include <cerrno>
+
 #include "Base/exe/ExeApi.h"
 #include "Platform/PlatApi.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 TEST(ExecutiveTime, FirstTickLiesLessThan65536MsBelowAWrap) {
@@ -58,12 +61,12 @@ TEST(ExecutiveFineClock, BaseMovesOnBySecondsWithoutChangingReadings) {
 
 TEST(ExecutiveTimerPeriod, FailedCapabilityQueryLeavesPeriodZeroAndRestoresNothing) {
     int before = PlatTimerActivePeriods();
-    PlatTimerFailCapsForTest(true);
     {
+        PlatFake fake;
+        fake.SetHook([](PlatSite site) { return site == PlatSite::kTimerCaps ? EINVAL : 0; });
         COsTimerPeriod period(1);
         EXPECT_EQ(period.Period(), 0u);
     }
-    PlatTimerFailCapsForTest(false);
     EXPECT_EQ(PlatTimerActivePeriods(), before);
     {
         COsTimerPeriod period(0);

@@ -6,17 +6,13 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Platform/PlatApi.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
 
-// The timers read this clock in the fixture; it starts just below the 32-bit
-// wrap, so every test's due times cross it.
-std::atomic<uint32_t> g_now{0};
-
-uint32_t FakeClock() {
-    return g_now.load();
-}
+// The fixture's clock is frozen and starts just below the 32-bit wrap, so
+// every test's due times cross it.
 
 // A callback that counts its runs, records the context it ran with and
 // returns the delays it is given in turn (then kExeTimerNever).
@@ -35,18 +31,17 @@ uint32_t ProbeCallback(void *argument) {
 
 struct ExeTimerFixture : testing::Test {
     void SetUp() override {
-        g_now = 0xFFFFF000u;
-        ExeTimerSetClockForTest(FakeClock);
+        fake.SetExeMs(0xFFFFF000u);
     }
     void TearDown() override {
         ExeTimerShutdown(kPlatInfinite);
-        ExeTimerSetClockForTest(nullptr);
     }
     // Moves the clock on and lets the timer thread act on it.
-    static void Advance(uint32_t ms) {
-        g_now += ms;
+    void Advance(uint32_t ms) {
+        fake.AdvanceMs(ms);
         ASSERT_TRUE(ExeTimerSyncForTest());
     }
+    PlatFake fake;
 };
 
 }  // namespace
@@ -183,7 +178,7 @@ TEST_F(ExeTimerFixture, ADeletedTimerPastItsDueTimeNeverFires) {
     // A long delay: the thread sleeps on it and wakes only when asked.
     ExeTimerCreate(&t, ProbeCallback, 500000, &probe, nullptr);
     ASSERT_TRUE(ExeTimerSyncForTest());
-    g_now += 600000;
+    fake.AdvanceMs(600000);
     ExeTimerDelete(t, 0);
     ASSERT_TRUE(ExeTimerSyncForTest());
     EXPECT_EQ(probe.runs, 0);
@@ -368,9 +363,9 @@ TEST(ExeTimerShutdown, ExitCleanUpAssertsThatThePumpListIsEmpty) {
 }
 
 TEST(ExeTimerRealClock, ARealTimerFiresAcrossTheTickWrap) {
-    // Start the tick 10 ms below the wrap; restore the base afterwards.
-    const uint32_t oldBase = ExeTimeGetMs() - PlatTickMs();
-    ExeTimeSetBaseForTest(0xFFFFFFF6u - PlatTickMs());
+    // The clock runs, shifted to start the tick 10 ms below the wrap.
+    PlatFake fake;
+    fake.RunFromExeMs(0xFFFFFFF6u);
     uint32_t start = ExeTimeGetMs();
     EXPECT_GE(start, 0xFFFFFFF0u);
     Held held;
@@ -383,5 +378,4 @@ TEST(ExeTimerRealClock, ARealTimerFiresAcrossTheTickWrap) {
     EXPECT_GE(static_cast<int32_t>(end - start), 29);
     ExeTimerDelete(t, 0);
     ExeTimerShutdown(kPlatInfinite);
-    ExeTimeSetBaseForTest(oldBase);
 }

@@ -5,6 +5,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/RtlApi.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -25,10 +26,6 @@ std::vector<std::u16string> Texts(LogReader *reader) {
     return out;
 }
 
-std::atomic<uint32_t> g_now{0};
-uint32_t TestClock() {
-    return g_now.load();
-}
 
 std::vector<std::u16string> g_sunk;
 void RecordingSink(uint32_t, const char16_t *text) {
@@ -89,11 +86,11 @@ TEST(Log, LinesStayBehindTheOldestReader) {
 }
 
 TEST(Log, ReportsRepeatAtMostOncePerTenSeconds) {
-    LogSetClockForTest(TestClock);
+    PlatFake fake;
     LogReader *reader = LogReaderCreate(0);
     std::vector<uint32_t> loggedAt;
     for (uint32_t second = 0; second <= 25; ++second) {
-        g_now = 0xFFFFF000u + second * 1000;  // across the wrap of the tick
+        fake.SetExeMs(0xFFFFF000u + second * 1000);  // across the wrap of the tick
         LogReport(2, __FILE__, 77, "disk %s", "slow");
         if (!Texts(reader).empty())
             loggedAt.push_back(second);
@@ -109,7 +106,6 @@ TEST(Log, ReportsRepeatAtMostOncePerTenSeconds) {
     LogReport(1, __FILE__, 90, "%s", "100% done");
     EXPECT_EQ(Texts(reader), std::vector<std::u16string>{u"100% done"});
     LogReaderDestroy(reader);
-    LogSetClockForTest(nullptr);
 }
 
 TEST(Log, SinksFillFourPlaces) {

@@ -14,6 +14,7 @@
 #include "Net/Msg/MsgApi.h"
 #include "Net/Msg/MsgPriv.h"
 #include "Platform/PlatApi.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -77,15 +78,12 @@ struct WriteRecorder {
     const MsgSocketOps *m_previous;
 };
 
-std::atomic<uint32_t> g_now{500000};  // read on the socket thread too
-uint32_t Now() { return g_now; }
 
 // The socket thread ends after each test; the clients (test locals) are gone
 // by then.
 struct MsgLoopback : testing::Test {
     MsgLoopback() { RegisterOnce(); }
     ~MsgLoopback() override {
-        MsgSetClockForTest(nullptr);
         ExeIoStopWorkers(kPlatInfinite);
     }
     static bool Keyed(MsgPeerClient &c) {
@@ -222,7 +220,7 @@ TEST_F(MsgLoopback, BurstLeavesAsTwoFullBuffersAndTheRestAtTheFlushPass) {
 }
 
 TEST_F(MsgLoopback, ThirteenthFlushPassWithinTheWindowWaits) {
-    MsgSetClockForTest(Now);
+    PlatFake fake;  // read on the socket thread too
     WriteRecorder writes;
     MsgPeer peer(kProto);
     std::vector<MsgPeerStep> script;
@@ -234,23 +232,23 @@ TEST_F(MsgLoopback, ThirteenthFlushPassWithinTheWindowWaits) {
     ASSERT_TRUE(Keyed(client));
     WriteRecorder::Take();
     MsgFlushList *list = MsgFlushListCreate(0);
-    const uint32_t start = g_now;
+    const uint32_t start = 500000;
     client.With([&](MsgConn *conn) {
         MsgConnSetFlushList(conn, list);
         MsgConnSetRateLimit(conn, 3000, 12);
         for (uint32_t n = 0; n < 13; ++n) {
-            g_now = start + n * 100;
+            fake.SetExeMs(start + n * 100);
             const Bytes rec = B().u32(2).u32(n).b;
             MsgConnSend(conn, uint32_t(rec.size()), rec.data());
             MsgFlushListRun(list);
         }
         EXPECT_EQ(MsgConnPendingBytes(conn), 6u);
-        g_now = start + 2999;
+        fake.SetExeMs(start + 2999);
         MsgFlushListRun(list);
     });
     EXPECT_EQ(WriteRecorder::Take().size(), 12u);
     client.With([&](MsgConn *conn) {
-        g_now = start + 3000;  // the first pass leaves the window
+        fake.SetExeMs(start + 3000);  // the first pass leaves the window
         MsgFlushListRun(list);
         EXPECT_EQ(MsgConnPendingBytes(conn), 0u);
     });

@@ -6,6 +6,7 @@
 #include "MsgTestPeer.h"
 #include "Net/Msg/MsgApi.h"
 #include "Net/Msg/MsgPriv.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -45,8 +46,6 @@ int Callback(void *arg, uint32_t code) {
     return calls->result;
 }
 
-uint32_t g_now = 100000;
-uint32_t Now() { return g_now; }
 
 struct Fixture {
     MsgTestPeer peer;
@@ -184,18 +183,17 @@ TEST(MsgConn, ServerErrorsAndBadRecordsFailTheConnection) {
 }
 
 TEST(MsgPerf, RateOverTheLastFourSeconds) {
-    MsgSetClockForTest(Now);
+    PlatFake fake;
+    fake.SetExeMs(1u << 20);
     MsgPerfResetForTest();
-    g_now = 1u << 20;
     EXPECT_EQ(MsgPerfRate(kMsgPerfSend), 0u);
     MsgPerfAdd(kMsgPerfSend, 123);
     EXPECT_EQ(MsgPerfRate(kMsgPerfSend), 0u);  // only one bucket
-    g_now += 512;
+    fake.AdvanceMs(512);
     MsgPerfAdd(kMsgPerfSend, 10000);
     EXPECT_EQ(MsgPerfRate(kMsgPerfSend), 19531u);
-    g_now += 5000;
+    fake.AdvanceMs(5000);
     MsgPerfAdd(kMsgPerfSend, 1);
     EXPECT_EQ(MsgPerfRate(kMsgPerfSend), 0u);  // nothing within 4096 ms
     EXPECT_ASSERTS(MsgPerfRate(2));
-    MsgSetClockForTest(nullptr);
 }

@@ -1,0 +1,53 @@
+// The replaceable host services under the Plat* functions: the clocks, the
+// entropy source, the descriptor calls of files and the socket calls. Every
+// Plat* function that reaches one of these goes through the current table, so
+// a test can put a table of its own in place (a fake clock, failing or short
+// file writes, refused sockets, chosen resolver answers) and reach every
+// layer above through the program's real code.
+//
+// Internal to the platform layer and the test support: the program itself
+// never swaps the table.
+//
+// Results follow the kernel's convention: a count or 0 on success, the
+// negated errno on failure. The Plat* functions above turn them into the
+// Win32 last-error numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Open flags of PlatServices::open.
+enum : uint32_t {
+    kPlatOpenWrite = 1,       // read and write; else read only
+    kPlatOpenCreate = 2,      // create when missing
+    kPlatOpenExclusive = 4,   // with kPlatOpenCreate: fail when it exists
+    kPlatOpenDirectory = 8,   // a folder (for syncing its entries)
+    kPlatOpenWriteThrough = 16,
+    kPlatOpenNonBlocking = 32,
+};
+
+struct PlatServices {
+    // CLOCK_MONOTONIC and CLOCK_REALTIME in nanoseconds.
+    uint64_t (*monotonicNs)();
+    uint64_t (*realtimeNs)();
+    // Fills out with system entropy: 0, or -errno.
+    int (*entropy)(void *out, size_t size);
+    // The multimedia timer's period range: 0, or -errno when refused.
+    int (*timerCaps)(uint32_t *minPeriod, uint32_t *maxPeriod);
+
+    // Files. open returns the descriptor; mode is the creation mode.
+    int (*open)(const char *path, uint32_t flags, uint32_t mode);
+    int (*close)(int fd);
+    int64_t (*readAt)(int fd, void *buffer, size_t size, uint64_t offset);
+    int64_t (*writeAt)(int fd, const void *data, size_t size, uint64_t offset);
+    int (*setSize)(int fd, uint64_t size);
+    int (*syncData)(int fd);
+    int (*sync)(int fd);
+};
+
+// The table in use (never null) and the host's own.
+const PlatServices &PlatGetServices();
+const PlatServices &PlatHostServices();
+// Puts a table in place (null: the host's) and returns the one before.
+// Swap it only while no other thread is inside a Plat* call that uses it.
+const PlatServices *PlatSetServices(const PlatServices *services);
