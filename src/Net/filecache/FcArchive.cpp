@@ -261,8 +261,16 @@ uint32_t JobsHeld() {
 
 // The quit event: what has arrived is stored before the context ends.
 void QuitHandler(EvtInfo *, const void *) {
+    // A run of the timer holds its job while it works: wait for it, or the
+    // drain would pass over that job and leave it behind.
+    uint32_t expected = 0;
+    while (!g_busy.compare_exchange_strong(expected, 1)) {
+        expected = 0;
+        ExeIoSleep(1);
+    }
     while (JobsHeld() && FcArchiveRun(1, 1)) {
     }
+    g_busy.store(0);
     OsCritLock lock(&WriterLock());
     W().quitRan = true;
     W().context = nullptr;

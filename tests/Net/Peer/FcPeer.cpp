@@ -245,7 +245,9 @@ void FcPeer::Serve(int fd, const FcPeerScript &script) {
     auto waitingSince = Clock::now();
 
     while (!m_stop) {
-        const bool canSend = !wire.empty() && unacked < window;
+        // Waits for the client only when nothing can go out: a finished
+        // file with requests queued starts the next one at once.
+        const bool canSend = wire.empty() ? !requests.empty() : unacked < window;
         if (!readSome(canSend ? 0 : 5))
             return;
         while (in.size() >= 4) {

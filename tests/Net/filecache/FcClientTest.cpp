@@ -1,5 +1,6 @@
 // Batches, the wanted list and the announced id, against a current server
 // without a socket; and the archive writer over a scratch archive.
+#include "App/EvtContext.h"
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/Riff.h"
@@ -383,5 +384,143 @@ TEST(FileArchiveWriter, SteppedExpansionFinishesOverSeveralRuns) {
     EXPECT_EQ(FcFlush(), 1u) << "the third step finishes and the file is stored";
     EXPECT_EQ(g_steps, 3);
     EXPECT_EQ(c.archive.Read(id), texture);
+    DnBloatSetExpanderForTest(kDnBloatTexture, nullptr);
+}
+
+// Batches finishing into their owner's event context, and the writer's
+// drain on the quit event, with a context driven by hand.
+namespace {
+
+std::atomic<uint32_t> g_evtNow{5000};
+uint64_t EvtPerf() {
+    return uint64_t(g_evtNow.load()) * 10000;
+}
+uint32_t EvtTick() {
+    return g_evtNow.load();
+}
+uint64_t EvtFileTime() {
+    return 130000000000000000ull;
+}
+void EvtSleep(uint32_t) {}
+void EvtPumpAdd(ExePumpProc) {}
+void EvtPumpRemove(ExePumpProc) {}
+void EvtRunStop() {}
+const EvtPlatform kEvtHost = {EvtPerf, EvtTick, EvtFileTime, EvtSleep, EvtSleep, EvtPumpAdd, EvtPumpRemove, EvtRunStop};
+
+// One normal context whose entry runs a test's work on its own thread.
+class HandContext {
+public:
+    explicit HandContext(void (*entry)()) {
+        EvtResetForTest();
+        EvtSetPlatformForTest(&kEvtHost);
+        s_entry = entry;
+        s_self = this;
+        EvtRunContext(
+            [](EvtInfo *, const void *) {
+                s_self->context = EvtGetContext();
+                EvtRegister(kEvtNotify, OnNotify, 0);
+                s_entry();
+            },
+            1, "");
+        Pump();
+    }
+    ~HandContext() {
+        EvtStop();
+        RunToEnd();
+        EXPECT_EQ(EvtContextCountForTest(), 0u);
+        EvtSetPlatformForTest(nullptr);
+        EvtResetForTest();
+    }
+    void RunToEnd() {
+        for (int i = 0; i < 1000 && EvtContextCountForTest() != 0; ++i)
+            Pump();
+    }
+    void Pump() {
+        g_evtNow += 20;
+        EvtSchedulerPump(g_evtNow.load(), 1);
+    }
+    // The records waiting in the context's queue: {type, payload}.
+    std::vector<std::pair<uint32_t, std::string>> Queued() const {
+        std::vector<std::pair<uint32_t, std::string>> out;
+        EvtQueue &q = context->queue;
+        OsCritLock lock(&q.lock);
+        for (EvtQueueBlock *b = ListFirst(&q.blocks); b; b = ListNext(&q.blocks, b)) {
+            for (const uint8_t *p = b->read; p < b->write;) {
+                uint16_t head[2];
+                memcpy(head, p, 4);
+                out.push_back({head[0] & 0x7FFFu, std::string(reinterpret_cast<const char *>(p) + 4, head[1])});
+                p += (4u + head[1] + 3u) & ~3u;
+            }
+        }
+        return out;
+    }
+
+    EvtContext *context = nullptr;
+    std::vector<std::pair<uint32_t, std::string>> notified;  // {code, data}
+
+private:
+    static void OnNotify(EvtInfo *, const void *payload) {
+        EvtNotifyHead head;
+        memcpy(&head, payload, sizeof head);
+        s_self->notified.push_back(
+            {head.code, std::string(static_cast<const char *>(payload) + sizeof head, head.size)});
+    }
+    static inline void (*s_entry)();
+    static inline HandContext *s_self;
+};
+
+uint32_t g_notifyBatch, g_quietBatch;
+
+}  // namespace
+
+TEST(FileCache, FinishedBatchPostsMarkerAndNotifiesOnlyWhenAsked) {
+    constexpr uint32_t kFirst = 0x64000;
+    Connected c(kFirst, 3);
+    HandContext owner([] {
+        const uint32_t a = kFirst, b = kFirst + 1, both[2] = {kFirst + 1, kFirst + 2};
+        g_notifyBatch = FcQueueFiles(&a, 1, 0x10);
+        g_quietBatch = FcQueueFiles(&b, 1, 0);
+        FcQueueFiles(both, 2, 0x10);  // stays unfinished
+    });
+    ASSERT_NE(owner.context, nullptr);
+    ASSERT_NE(g_notifyBatch, g_quietBatch);
+    for (uint32_t id : {kFirst, kFirst + 1}) {
+        const std::string content = Content(id, 500);
+        ASSERT_EQ(Deliver(id, content, Checksum(content, id)), 1u);
+    }
+    EXPECT_EQ(FcFlush(), 2u);
+
+    std::multiset<uint32_t> markers;
+    std::vector<std::pair<uint32_t, std::string>> notifies;
+    for (const auto &[type, payload] : owner.Queued()) {
+        if (type == kEvtMarker)
+            markers.insert(Get32(payload, 0));
+        else if (type == kEvtNotify)
+            notifies.push_back({Get32(payload, 0), payload.substr(sizeof(EvtNotifyHead))});
+    }
+    EXPECT_EQ(markers, (std::multiset<uint32_t>{g_notifyBatch, g_quietBatch})) << "one marker per finished batch";
+    const std::vector<std::pair<uint32_t, std::string>> expected{{0u, U32(g_notifyBatch)}};
+    EXPECT_EQ(notifies, expected) << "code 0 with the id, only for the batch queued with 0x10";
+    owner.Pump();
+    EXPECT_EQ(owner.notified, expected) << "the owner's handlers get it at its next frame";
+}
+
+TEST(FileArchiveWriter, QuitEventDrainsWhatArrived) {
+    const uint32_t id = 0x65000;
+    Connected c(id, 1);
+    FcQueueFiles(&id, 1, 0);
+    DnBloatSetExpanderForTest(kDnBloatTexture, SteppedTexture);
+    {
+        HandContext writer([] { FcArchiveInit(); });
+        const std::string texture = "QTEX" + Content(id, 3000);
+        ASSERT_EQ(Deliver(id, texture, Checksum(texture, id)), 1u);
+        EXPECT_EQ(FcArchiveJobCountForTest(), 1u) << "a stepwise expansion keeps its job over one run";
+        EvtStop();
+        writer.RunToEnd();
+        EXPECT_EQ(FcArchiveJobCountForTest(), 0u) << "the quit event ran the writer until nothing was left";
+        EXPECT_EQ(g_steps, 3);
+        EXPECT_EQ(c.archive.Read(id), texture);
+    }
+    FcArchiveStop();
     DnBloatSetExpanderForTest(kDnBloatTexture, nullptr);
 }

@@ -353,3 +353,50 @@ TEST(FileServers, LookupPassesRunOnlyForUnresolvedSlotsAtMostEvery30Seconds) {
     for (int i = 0; i < 500 && FcServerStatus() == kFcStatusSearching; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
+
+TEST(FileServers, AttemptsOnePerClassPerPassAtMostTwoPerClassAndFiveInAll) {
+    ClientScope scope;
+    // Addresses where nothing listens; the test holds the server lock so
+    // that the socket thread cannot report the attempts' ends meanwhile.
+    std::vector<FcServer *> records[3];
+    for (uint32_t cls = 0; cls < 3; ++cls) {
+        for (uint32_t i = 0; i < 3; ++i)
+            records[cls].push_back(FcServerAddForTest(0x0000507F + ((cls * 3 + i + 1) << 24), 6112, cls));
+    }
+    auto pending = [&](uint32_t cls) {
+        uint32_t n = 0;
+        for (FcServer *r : records[cls])
+            n += FcServerPendingForTest(r) ? 1 : 0;
+        return n;
+    };
+    auto counts = [&] { return std::vector<uint32_t>{pending(0), pending(1), pending(2)}; };
+    OsCritEnter(FcLock(kFcLockServer));
+    FcServerConnectAttemptsForTest(3);
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{1, 1, 1})) << "one record per class per pass";
+    g_now += 4999;
+    FcServerConnectAttemptsForTest(3);
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{1, 1, 1})) << "a class attempted under 5,000 ms ago is skipped";
+    g_now += 1;
+    FcServerConnectAttemptsForTest(3);
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{2, 2, 1})) << "the pass ends once five are in flight";
+    g_now += 5000;
+    FcServerConnectAttemptsForTest(2);
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{2, 2, 1})) << "no sixth attempt, even for a class with one";
+    OsCritLeave(FcLock(kFcLockServer));
+
+    for (int i = 0; i < 500 && counts() != std::vector<uint32_t>{0, 0, 0}; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(counts(), (std::vector<uint32_t>{0, 0, 0})) << "every attempt ended as failed";
+    g_now += 10000;  // a failure counts as the class's latest attempt
+    OsCritEnter(FcLock(kFcLockServer));
+    FcServerConnectAttemptsForTest(2);
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{0, 0, 1})) << "the ended attempts count no more";
+    g_now += 5000;
+    FcServerConnectAttemptsForTest(2);
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{0, 0, 2}));
+    g_now += 5000;
+    FcServerConnectAttemptsForTest(2);
+    EXPECT_EQ(counts(), (std::vector<uint32_t>{0, 0, 2})) << "a class with two in flight is skipped";
+    OsCritLeave(FcLock(kFcLockServer));
+    FcServerStop();
+}
