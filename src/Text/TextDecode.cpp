@@ -32,52 +32,22 @@ void PushText(TextWords *out, const char16_t *text) {
 }
 
 const char16_t *FindKeyList(const char16_t *data, const char16_t *term, uint32_t id, uint64_t *key) {
-    for (;;) {
-        ASSERT(data < term);
-        const char16_t w = *data;
-        if (w == TERM_INTERMEDIATE || w == TERM_FINAL)
-            return data + 1;
-        if (w == CONCAT_LITERAL) {
-            data = TextSkipLiteral(data + 1, term, kTextParseCheck);
-            continue;
-        }
-        uint32_t elementId = 0;
-        uint64_t elementKey = 0;
-        data = TextReadIdKey(data + (w == CONCAT_ENCODED), term, &elementId, &elementKey);
+    return TextWalkList(data, term, [&](uint32_t elementId, uint64_t elementKey, const char16_t *params) {
         if (elementId == id)
             *key = elementKey;
-        while (!IsElementEnd(*data)) {
-            if (IsParamSegment(data))
-                data = FindKeyList(data + 1, term, id, key);
-            else
-                data = TextSkipParam(data, term, kTextParseCheck);
-            ASSERT(data < term);
-        }
-    }
+        return TextWalkParams(params, term, [&](const char16_t *list) { return FindKeyList(list, term, id, key); });
+    });
 }
 
 // Skips an element's parameters (nested lists included).
 const char16_t *SkipParams(const char16_t *data, const char16_t *term) {
-    while (!IsElementEnd(*data)) {
-        if (IsParamSegment(data))
-            data = TextSkipList(data + 1, term);
-        else
-            data = TextSkipParam(data, term, kTextParseCheck);
-        ASSERT(data < term);
-    }
-    return data;
+    return TextWalkParams(data, term, [&](const char16_t *list) { return TextSkipList(list, term); });
 }
 
 // Whether every nested list of the parameters holds literal runs only.
 bool ParamsReady(const char16_t *data, const char16_t *term, CArray<uint32_t> *ids) {
     const uint32_t before = ids->count;
-    while (!IsElementEnd(*data)) {
-        if (IsParamSegment(data))
-            data = TextCollectIds(data + 1, term, ids);
-        else
-            data = TextSkipParam(data, term, kTextParseCheck);
-        ASSERT(data < term);
-    }
+    TextWalkParams(data, term, [&](const char16_t *list) { return TextCollectIds(list, term, ids); });
     const bool ready = ids->count == before;
     ids->count = before;
     return ready;
@@ -238,31 +208,15 @@ const char16_t *TextDecodeRecord(const uint8_t *record, uint64_t key) {
 // Element walkers of the stages.
 // ---------------------------------------------------------------------------
 const char16_t *TextCollectIds(const char16_t *data, const char16_t *term, CArray<uint32_t> *ids) {
-    for (;;) {
-        ASSERT(data < term);
-        const char16_t w = *data;
-        if (w == TERM_INTERMEDIATE || w == TERM_FINAL)
-            return data + 1;
-        if (w == CONCAT_LITERAL) {
-            data = TextSkipLiteral(data + 1, term, kTextParseCheck);
-            continue;
-        }
-        uint32_t id = 0;
-        uint64_t key = 0;
-        data = TextReadIdKey(data + (w == CONCAT_ENCODED), term, &id, &key);
+    return TextWalkList(data, term, [&](uint32_t id, uint64_t, const char16_t *params) {
         const uint32_t before = ids->count;
-        while (!IsElementEnd(*data)) {
-            if (IsParamSegment(data))
-                data = TextCollectIds(data + 1, term, ids);
-            else
-                data = TextSkipParam(data, term, kTextParseCheck);
-            ASSERT(data < term);
-        }
+        params = TextWalkParams(params, term, [&](const char16_t *list) { return TextCollectIds(list, term, ids); });
         // A nested text id element always leaves at least its deepest ready
         // id, so an unchanged count means literal runs only.
         if (ids->count == before)
             ArrayPush(ids, id);
-    }
+        return params;
+    });
 }
 
 const char16_t *TextSubstituteId(const char16_t *data, const char16_t *term, uint32_t id,

@@ -40,6 +40,22 @@ void DumpWords(const char16_t *data, const char16_t *end) {
     LogPrintf(2, "");
 }
 
+// The value reader at 32 or 64 bits; the sum wraps at its width.
+template <typename T>
+const char16_t *ReadValue(const char16_t *data, const char16_t *term, T *result) {
+    T sum = 0;
+    for (;;) {
+        TEXT_RULE(kTextParseCheck, data < term);
+        const uint32_t value = *data++;
+        TEXT_RULE(kTextParseCheck, (value & ~WORD_BIT_MORE) >= WORD_VALUE_BASE);
+        if (!(value & WORD_BIT_MORE)) {
+            *result = sum + value - WORD_VALUE_BASE;
+            return data;
+        }
+        sum = (sum + (value & ~WORD_BIT_MORE) - WORD_VALUE_BASE) * WORD_VALUE_RANGE;
+    }
+}
+
 const char16_t *ValidateList(const char16_t *data, const char16_t *term, TextParseMode mode, uint32_t depth) {
     for (;;) {
         TEXT_RULE(mode, data < term);
@@ -146,31 +162,11 @@ uint32_t TextIsEncoded(TextString string) {
 }
 
 const char16_t *TextReadValue(const char16_t *data, const char16_t *term, uint32_t *result) {
-    uint32_t sum = 0;
-    for (;;) {
-        TEXT_RULE(kTextParseCheck, data < term);
-        const uint32_t value = *data++;
-        TEXT_RULE(kTextParseCheck, (value & ~WORD_BIT_MORE) >= WORD_VALUE_BASE);
-        if (!(value & WORD_BIT_MORE)) {
-            *result = sum + value - WORD_VALUE_BASE;
-            return data;
-        }
-        sum = (sum + (value & ~WORD_BIT_MORE) - WORD_VALUE_BASE) * WORD_VALUE_RANGE;
-    }
+    return ReadValue(data, term, result);
 }
 
 const char16_t *TextReadValue64(const char16_t *data, const char16_t *term, uint64_t *result) {
-    uint64_t sum = 0;
-    for (;;) {
-        TEXT_RULE(kTextParseCheck, data < term);
-        const uint32_t value = *data++;
-        TEXT_RULE(kTextParseCheck, (value & ~WORD_BIT_MORE) >= WORD_VALUE_BASE);
-        if (!(value & WORD_BIT_MORE)) {
-            *result = sum + value - WORD_VALUE_BASE;
-            return data;
-        }
-        sum = (sum + (value & ~WORD_BIT_MORE) - WORD_VALUE_BASE) * WORD_VALUE_RANGE;
-    }
+    return ReadValue(data, term, result);
 }
 
 const char16_t *TextReadIdKey(const char16_t *data, const char16_t *term, uint32_t *id, uint64_t *key) {

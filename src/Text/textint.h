@@ -128,6 +128,37 @@ const char16_t *TextSkipList(const char16_t *data, const char16_t *term);
 // The end of a string: the position after its TERM_FINAL.
 const char16_t *TextEnd(TextString string);
 
+// The skeleton of the element-list walks of the checking mode, from data to
+// after the list's terminator: literal runs are skipped; each text id
+// element goes to onElement(id, key, first parameter word), which returns
+// the position after its parameters.
+template <typename OnElement>
+const char16_t *TextWalkList(const char16_t *data, const char16_t *term, OnElement &&onElement) {
+    for (;;) {
+        ASSERT(data < term);
+        const char16_t w = *data;
+        if (w == TERM_INTERMEDIATE || w == TERM_FINAL)
+            return data + 1;
+        if (w == CONCAT_LITERAL) {
+            data = TextSkipLiteral(data + 1, term, kTextParseCheck);
+            continue;
+        }
+        uint32_t id = 0;
+        uint64_t key = 0;
+        data = onElement(id, key, TextReadIdKey(data + (w == CONCAT_ENCODED), term, &id, &key));
+    }
+}
+// An element's parameters from data: each nested list goes to
+// onNested(first word of the list), which returns the position after it.
+template <typename OnNested>
+const char16_t *TextWalkParams(const char16_t *data, const char16_t *term, OnNested &&onNested) {
+    while (!IsElementEnd(*data)) {
+        data = IsParamSegment(data) ? onNested(data + 1) : TextSkipParam(data, term, kTextParseCheck);
+        ASSERT(data < term);
+    }
+    return data;
+}
+
 // Cache (TextCache.cpp).
 void TextCacheRequest(uint32_t language, uint32_t id, TextRequest *request);
 void TextCachePump(uint32_t elapsedMs);
