@@ -3,7 +3,7 @@
 #include <new>
 
 #include "Base/exe/ExeBase.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Prop.h"
 #include "Text/textint.h"
 
 namespace {

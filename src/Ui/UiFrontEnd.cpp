@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "App/EvtApi.h"
-#include "App/MainApi.h"
+#include "App/MainBlock.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/exe/ExeBase.h"

@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "App/EvtContext.h"
-#include "Base/os/OsApi.h"
 #include "App/InApi.h"
-#include "App/MainApi.h"
-#include "App/MainServices.h"
+#include "App/Main/MainApi.h"
+#include "App/Main/MainServices.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
+#include "Base/os/OsApi.h"
+#include "Base/rtl/File.h"
 #include "Const/ConstApi.h"
-#include "Text/TextApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Net/gc/GcApi.h"
 #include "TestSupport/TestSupport.h"
+#include "Text/TextApi.h"
 #include "Ui/UiApi.h"
 
 namespace {
