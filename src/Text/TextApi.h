@@ -177,7 +177,8 @@ const uint32_t *TextGetSecuredIds(uint32_t *bitCount);
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kTextLanguageRows = 18;
 // Called once per file with its archive file id, when a string of it is
-// first needed.
+// first needed; it runs inside TextPump's file polling and must not call the
+// text system.
 using TextFetchCallback = void (*)(uint32_t fileId);
 void TextSetFetchCallback(TextFetchCallback callback, uint32_t stringsPerFile);
 // names: count file names (pseudo names of archive files, or null where

@@ -107,7 +107,7 @@ bool PollDue(uint32_t old, uint32_t now) {
 bool StoreBlock(TextCache *cache, const TextFile *file, const uint8_t *data, uint32_t size) {
     uint32_t at = 0;
     for (uint32_t id = file->firstId; id < file->endId; ++id) {
-        const bool headerFits = size - at >= kRecordHeader && at <= size;
+        const bool headerFits = size - at >= kRecordHeader;
         const uint32_t recordSize = headerFits ? Read16(data + at) : 0;
         const uint32_t bits = headerFits ? data[at + 4] : 0;
         if (!headerFits || recordSize < kRecordHeader || recordSize > size - at || bits == 0 || bits > 16) {
@@ -148,7 +148,16 @@ void StepFile(TextCache *cache, TextFile *file, uint32_t elapsed) {
         return;
     uint32_t size = 0;
     void *data = g_io->readAll(file->file, &size);
-    const bool good = StoreBlock(cache, file, static_cast<const uint8_t *>(data), data ? size : 0);
+    if (!data || size == 0) {
+        // A failed read: polled again like a file that cannot be opened (no
+        // text string file is empty).
+        if (data)
+            g_io->freeData(file->file, data);
+        g_io->close(file->file);
+        file->file = nullptr;
+        return;
+    }
+    const bool good = StoreBlock(cache, file, static_cast<const uint8_t *>(data), size);
     g_io->freeData(file->file, data);
     g_io->close(file->file);
     file->file = nullptr;

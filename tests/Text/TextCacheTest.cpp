@@ -232,3 +232,16 @@ TEST_F(TextTest, FilesBeforeTheStringsPerFileAreRefused) {
     const FileName names[] = {nullptr};
     EXPECT_ASSERTS(TextSetLanguageFiles(0, 1, names));
 }
+
+TEST_F(TextCacheTest, AFailedReadIsTriedAgainAtTheNextPoll) {
+    m_files.Add(m_names.file0, "");
+    TextSetLanguageFiles(0, 1, m_names.row);
+    Delivery got;
+    TextDecodeRequest(TextEncodeId(0), Deliver, &got);
+    TextPump(32);
+    EXPECT_EQ(m_files.Reads(m_names.file0), 2u);
+    EXPECT_EQ(m_files.OpenHandles(), 0u);
+    m_files.Add(m_names.file0, FixtureBytes("lang0_file0.bin"));
+    TextPump(32);
+    EXPECT_EQ(got.texts, (std::vector<std::u16string>{u"Zero"}));
+}
