@@ -102,19 +102,6 @@ void InsertParam(const char16_t *data, const char16_t *term, uint32_t code, Text
     }
 }
 
-// The display text of a finished string: its literal runs in order.
-void Assemble(const TextWords *source, TextWords *text) {
-    text->count = 0;
-    const char16_t *data = source->data;
-    const char16_t *term = data + source->count;
-    for (; data < term && *data != TERM_FINAL; ++data) {
-        ASSERTMSG(*data == CONCAT_LITERAL, "TextDecode: an element is left in a finished string");
-        for (++data; *data != TERM_INTERMEDIATE; ++data)
-            Push(text, *data);
-    }
-    Push(text, 0);
-}
-
 void LogInvalidText(const TextWords *text) {
     LogPrintf(2, "Invalid string:");
     char line[8 * 5 + 1];
@@ -387,7 +374,8 @@ void TextDecodeStageDone(TextRequest *request) {
         return;
     const TextWords *source = &request->buffers[request->current];
     TextWords *text = &request->buffers[request->current ^ 1];
-    Assemble(source, text);
+    text->count = 0;
+    TextFixupApply(text, source->data, request->language, request->gender);
     ASSERT(text->count != 0 && text->data[text->count - 1] == 0);
     for (uint32_t n = 0; n + 1 < text->count; ++n) {
         const char16_t c = text->data[n];

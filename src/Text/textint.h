@@ -86,6 +86,65 @@ struct TextCache {
     uint32_t clock = 0;
 };
 
+// Grammar fix-ups (TextFixup.cpp). The tags the rules tell apart.
+enum TextFixupTagName : uint8_t {
+    kTagBoundary, kTagLbracket, kTagNull, kTagRbracket, kTagSep, kTagGenderChoice,
+    kTagAl, kTagX, kTagEn, kTagEr, kTagN, kTagUnderscore, kTagA, kTagHi, kTagI, kTagE, kTagEs, kTagS,
+    kTagPluralForm, kTagFemale, kTagMale, kTagF, kTagM, kTagNeuter, kTagNosep, kTagP, kTagPf, kTagPlur,
+    kTagPm, kTagPn, kTagProper, kTagSing, kTagU,
+    kTagAn, kTagThe, kTagLe, kTagDem, kTagDen, kTagDer, kTagDes, kTagEin, kTagEinem, kTagEinen, kTagEines,
+    kTagIl, kTagEl, kTagUn, kTagKoGwaWa, kTagKoEuroRo, kTagKoEunNeun, kTagKoEulReul, kTagKoIGa,
+};
+// One entry of the tag table: the no-case hash of the name (a quoted tag's
+// name ends with its opening quotation mark), the language (0..17, 18 for
+// any), the kind (0 boundary, 1 symbol, 2 gender choice, 3 word form, 4
+// marker, 5 article, 6 particle) and the position (0 after a word, 1 not
+// after a word, 2 anywhere).
+struct TextFixupTag {
+    uint32_t hash;
+    const char16_t *name;
+    uint8_t tag;
+    uint8_t kind;
+    uint8_t language;
+    uint8_t position;
+};
+inline constexpr uint32_t kTextFixupTagCount = 59;
+// The table sorted by hash (entries of one hash together).
+const TextFixupTag *TextFixupTags();
+// A run of characters [first, end) of the text: kind 0 tag (with its table
+// entry), 1 markup, 2 word, 3 anything else (unrecognised tags included).
+struct TextFixupSegment {
+    uint32_t first;
+    uint32_t end;
+    uint32_t kind;
+    const TextFixupTag *tag;
+};
+struct TextFixupRun {
+    const char16_t *text;
+    const TextFixupSegment *segments;
+    uint32_t count;
+};
+// Writes the display text of a finished string (literal runs up to
+// TERM_FINAL) with every tag resolved, NUL-terminated, to out (emptied by
+// the caller). Uses the context's segment array.
+void TextFixupApply(TextWords *out, const char16_t *text, uint32_t language, uint32_t gender);
+// The searches of the language rules, from the tag segment n.
+bool TextFixupPluralBefore(const TextFixupRun &run, uint32_t n);
+// From an article (the others below too).
+bool TextFixupPluralAfter(const TextFixupRun &run, uint32_t n);
+// kTagM, kTagF or kTagN.
+uint8_t TextFixupGenderAfter(const TextFixupRun &run, uint32_t n);
+// kTagM, kTagF, kTagN, kTagPm, kTagPf or kTagPn.
+uint8_t TextFixupGenderNumberAfter(const TextFixupRun &run, uint32_t n);
+bool TextFixupProperAfter(const TextFixupRun &run, uint32_t n);
+bool TextFixupUAfter(const TextFixupRun &run, uint32_t n);
+// The first character of the next word (0 at the end), and its second.
+char16_t TextFixupNextWord(const TextFixupRun &run, uint32_t n, char16_t *second);
+// The last character of the word before (0 when there is none).
+char16_t TextFixupPreviousWordEnd(const TextFixupRun &run, uint32_t n);
+// 0 after a final consonant, 1 after a vowel, 3 unknown (c 0: no word).
+uint32_t TextFixupKoreanClass(char16_t c);
+
 // The text state of one context.
 struct TextContext {
     // Pool.
@@ -102,6 +161,7 @@ struct TextContext {
     CArray<uint8_t> recordWork{256};
     CArray<uint32_t> idList{64};
     CArray<char16_t> templateWork{128};
+    CArray<TextFixupSegment> fixupSegments{64};
     // Requests.
     CList<TextRequest> requestsInUse{offsetof(TextRequest, listLink)};
     CList<TextRequest> requestsFree{offsetof(TextRequest, listLink)};

@@ -150,9 +150,9 @@ TEST_F(TextDecodeTest, TemplatesAreFilledAndNestedStringsTakeOneWavePerLevel) {
     TextDecodeRequest(TextEncodeIdParams(2, {{7, u"a[b"}, {11, TextEncodeIdParams(3, {{10, TextEncodeId(1)}})}}),
                       Deliver, &got);
     TextDecodeRequest(TextEncodeIdParams(4, {{1, 1234567}, {9, u"x"}}), Deliver, &got);
-    // Literal runs with their escapes and the number tags stay for the
-    // grammar fix-ups.
-    EXPECT_EQ(got.texts, (std::vector<std::u16string>{u"Got a\\[b, [Zero] and %!", u"n=1[sep]234[sep]567[plur] x"}));
+    // The fix-ups resolve the literal's escape and the number's tags; the
+    // bracketed word is no tag and stays as it is.
+    EXPECT_EQ(got.texts, (std::vector<std::u16string>{u"Got a[b, [Zero] and %!", u"n=1,234,567 x"}));
 }
 
 TEST_F(TextDecodeTest, KeyedStringsFromTheServerDecode) {
