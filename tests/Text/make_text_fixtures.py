@@ -129,6 +129,32 @@ def main():
     with open(os.path.join(HERE, "zero_bits.bin"), "wb") as f:
         f.write(raw_record("one") + struct.pack("<HHBB", 7, 0, 0, 0) + b"\x01" + raw_record("three"))
 
+    # Display text: per-language blocks of example templates, and python's
+    # own readings of the Korean final consonants and thousands separators.
+    english = {5: "You find [an] %str1%.", 1030: "%str1% sword", 2050: "old"}
+    for n in range(3):
+        with open(os.path.join(HERE, "display_en_file%d.bin" % n), "wb") as f:
+            f.write(block(1024 * n, 1024, english, packed if n == 1 else raw_record))
+    german = {5: "Du findest [einen] %str1%.", 6: "[m]Schild", 7: "%num1% Schwert[er]"}
+    with open(os.path.join(HERE, "display_de_file0.bin"), "wb") as f:
+        f.write(block(0, 1024, german))
+    korean = {5: "%str1%[\uc774\uac00] %str2%[\uc744\ub97c] %num1%%% \uc5f4\uc5c8\ub2e4."}
+    with open(os.path.join(HERE, "display_ko_file0.bin"), "wb") as f:
+        f.write(block(0, 1024, korean))
+    import unicodedata
+    with open(os.path.join(HERE, "hangul_classes.txt"), "w") as f:
+        f.write("# one line per 28 syllables from U+AC00: 0 with a final consonant "
+                "(NFD gives three jamo), 1 without\n")
+        syllables = "".join("0" if len(unicodedata.normalize("NFD", chr(c))) == 3 else "1"
+                            for c in range(0xAC00, 0xD7A4))
+        assert len(syllables) == 11172
+        for n in range(0, len(syllables), 28):
+            f.write(syllables[n:n + 28] + "\n")
+    with open(os.path.join(HERE, "separators.txt"), "w") as f:
+        f.write("# value, then format(value, ',')\n")
+        for v in [0, 1, 12, 999, 1000, 9999, 65535, 100000, 999999, 1000000, 1234567, 2**31, 4294967295]:
+            f.write("%d %s\n" % (v, format(v, ",")))
+
 
 if __name__ == "__main__":
     main()
