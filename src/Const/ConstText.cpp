@@ -1,13 +1,122 @@
-// Text set-up constants: the set of secured text ids.
+// Text set-up constants: the text string files of every language row and the
+// set of secured text ids.
+#include "Base/exe/ExeBase.h"
 #include "Const/ConstApi.h"
+#include "Const/ConstFileNames.h"
 
 namespace {
 
-// No id is marked until the table's rows are supplied.
-constexpr uint32_t kSecuredWords[kConstTextSecuredWordCount] = {};
+using IConstFileNames::PseudoName;
+
+// ---------------------------------------------------------------------------
+// Language files.
+// ---------------------------------------------------------------------------
+struct FileRun {
+    uint32_t row;
+    uint32_t first;
+    uint32_t id;
+    uint32_t count;
+};
+
+constexpr FileRun kFileRuns[] = {
+#define TEXT_FILES(row, first, id, count) {row, first, id, count},
+#include "Const/data/TextFiles.inc"
+#undef TEXT_FILES
+};
+
+constexpr bool FileRunsValid() {
+    bool used[kConstTextLanguageRows][kConstTextFilesPerRow] = {};
+    for (const FileRun &run : kFileRuns) {
+        if (run.row >= kConstTextLanguageRows || (run.row >= 11 && run.row <= 16) || run.count == 0 ||
+            run.first + run.count > kConstTextFilesPerRow || run.id == 0 || run.id + run.count - 1 > kFileMaxId)
+            return false;
+        for (uint32_t k = run.first; k < run.first + run.count; ++k) {
+            if (used[run.row][k])
+                return false;
+            used[run.row][k] = true;
+        }
+    }
+    return true;
+}
+static_assert(FileRunsValid(), "data/TextFiles.inc: rows 0..10 and 17, files 0..98, each file once");
+
+struct FileNames {
+    PseudoName names[kConstTextLanguageRows][kConstTextFilesPerRow];
+};
+
+constexpr FileNames BuildFileNames() {
+    FileNames out{};
+    for (const FileRun &run : kFileRuns) {
+        for (uint32_t k = 0; k < run.count; ++k)
+            out.names[run.row][run.first + k] = IConstFileNames::NameOf(run.id + k);
+    }
+    return out;
+}
+constexpr FileNames kFileNames = BuildFileNames();
+
+struct FileRows {
+    FileName rows[kConstTextLanguageRows][kConstTextFilesPerRow];
+};
+
+constexpr FileRows BuildFileRows() {
+    FileRows out{};
+    for (uint32_t row = 0; row < kConstTextLanguageRows; ++row) {
+        for (uint32_t k = 0; k < kConstTextFilesPerRow; ++k)
+            out.rows[row][k] = IConstFileNames::Handed(kFileNames.names[row][k]);
+    }
+    return out;
+}
+constexpr FileRows kFileRows = BuildFileRows();
+
+// ---------------------------------------------------------------------------
+// Secured ids.
+// ---------------------------------------------------------------------------
+// The ids from here up are never secured.
+constexpr uint32_t kSecuredClearFrom = 100267;
+
+struct IdRange {
+    uint32_t first;
+    uint32_t last;
+};
+
+constexpr IdRange kSecuredRanges[] = {
+#define SECURED(first, last) {first, last},
+#include "Const/data/SecuredIds.inc"
+#undef SECURED
+};
+
+constexpr bool SecuredRangesValid() {
+    uint32_t next = 0;
+    for (const IdRange &range : kSecuredRanges) {
+        if (range.first < next || range.last < range.first || range.last >= kSecuredClearFrom)
+            return false;
+        next = range.last + 1;
+    }
+    return true;
+}
+static_assert(SecuredRangesValid(), "data/SecuredIds.inc: ascending ranges below 100,267");
+
+struct SecuredWords {
+    uint32_t words[kConstTextSecuredWordCount];
+};
+
+constexpr SecuredWords BuildSecuredWords() {
+    SecuredWords out{};
+    for (const IdRange &range : kSecuredRanges) {
+        for (uint32_t id = range.first; id <= range.last; ++id)
+            out.words[id / 32] |= 1u << (id % 32);
+    }
+    return out;
+}
+constexpr SecuredWords kSecured = BuildSecuredWords();
 
 }  // namespace
 
+const FileName *ConstTextGetLanguageFiles(uint32_t row) {
+    ASSERTMSG(row < kConstTextLanguageRows, "ConstText: language row out of range");
+    return kFileRows.rows[row];
+}
+
 const uint32_t *ConstTextGetSecuredIds() {
-    return kSecuredWords;
+    return kSecured.words;
 }

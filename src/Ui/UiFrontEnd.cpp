@@ -18,6 +18,7 @@ namespace {
 
 constexpr uint32_t kDeviceErrorText = 58;
 constexpr uint32_t kTextStringsPerFile = 1024;
+constexpr uint32_t kUiLanguageRows[] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 7, 9, 10};
 
 struct UiState {
     bool started;
@@ -33,6 +34,9 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     memcpy(&g_ui.block, startBlock, sizeof g_ui.block);
     EvtRegister(kEvtDeviceError, UiDeviceErrorHandler, 0);
     TextSetFetchCallback(UiTextFetch, kTextStringsPerFile);
+    // The interface's languages first, then the rest.
+    for (uint32_t row : kUiLanguageRows)
+        TextSetLanguageFiles(row, kConstTextFilesPerRow, ConstTextGetLanguageFiles(row));
     EvtRegister(kEvtTick, UiTickHandler, 0);
     g_ui.started = true;
     return 1;
