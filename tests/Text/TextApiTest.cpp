@@ -4,16 +4,6 @@
 
 #include "Const/ConstApi.h"
 
-// The sanitizer runtime's allocation hooks count every allocation of the
-// test build (declared here: the compiler need not ship the header).
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
-                                                         void (*free_hook)(const volatile void *));
-#define VD_TEXT_COUNT_ALLOCS 1
-#endif
-
-#include <atomic>
-
 namespace {
 
 uint32_t ListCount(const CList<TextBuffer> *list) {
@@ -22,14 +12,6 @@ uint32_t ListCount(const CList<TextBuffer> *list) {
         ++count;
     return count;
 }
-
-#ifdef VD_TEXT_COUNT_ALLOCS
-std::atomic<uint64_t> g_allocs{0};
-void CountMalloc(const volatile void *, size_t) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-}
-void IgnoreFree(const volatile void *) {}
-#endif
 
 // Player 1 is named, every other number names nobody.
 TextString PlayerName(uint32_t player) {
@@ -78,12 +60,13 @@ TEST_F(TextTest, BuildingStringsAllocatesNothingOnceWarm) {
     };
     for (int n = 0; n < 3; ++n)
         tick();
-    ASSERT_EQ(__sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree), 1);
-    g_allocs = 0;
-    for (int n = 0; n < 200; ++n)
-        tick();
-    const uint64_t allocs = g_allocs;
-    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
+    uint64_t allocs = 0;
+    {
+        AllocCounter counter;
+        for (int n = 0; n < 200; ++n)
+            tick();
+        allocs = counter.Count();
+    }
     EXPECT_EQ(allocs, 0u);
 #endif
 }

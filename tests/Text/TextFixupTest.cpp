@@ -311,3 +311,51 @@ TEST_F(TextDisplayTest, ACorruptTemplateGivesTheEmptyTextNeverAnAbort) {
     const std::string lines = log.Take();
     EXPECT_NE(lines.find("Invalid string:\n0061 001f 0062 \n"), std::string::npos) << lines;
 }
+
+namespace {
+
+// Keeps the last text in place, so delivering allocates nothing.
+struct LastText {
+    uint32_t count = 0;
+    char16_t text[64] = {};
+};
+
+void KeepLast(void *param, const char16_t *text) {
+    auto *last = static_cast<LastText *>(param);
+    ++last->count;
+    StrCopyW(last->text, text, 64);
+}
+
+}  // namespace
+
+TEST_F(TextDisplayTest, CachedRequestsAllocateNothingOnceWarm) {
+#ifndef VD_TEXT_COUNT_ALLOCS
+    GTEST_SKIP() << "needs the sanitizer's allocation hooks";
+#else
+    Row(kEnglish, {"display_en_file0.bin", "display_en_file1.bin", "display_en_file2.bin"});
+    Row(kGerman, {"display_de_file0.bin"});
+    LastText last;
+    auto tick = [&] {
+        TextSetLanguage(kEnglish);
+        TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeIdParams(1030, {{10, TextEncodeId(2050)}})}}),
+                          KeepLast, &last);
+        TextSetLanguage(kGerman);
+        TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeIdParams(7, {{1, 1234}})}}), KeepLast, &last);
+        TextPump(16);
+        TextBufferReleaseAll();
+    };
+    for (int n = 0; n < 4; ++n)
+        tick();
+    ASSERT_EQ(last.count, 8u);
+    uint64_t allocs = 0;
+    {
+        AllocCounter counter;
+        for (int n = 0; n < 200; ++n)
+            tick();
+        allocs = counter.Count();
+    }
+    EXPECT_EQ(last.count, 408u);
+    EXPECT_EQ(std::u16string(last.text), u"Du findest 1.234 Schwerter.");
+    EXPECT_EQ(allocs, 0u);
+#endif
+}

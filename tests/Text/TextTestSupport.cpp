@@ -1,5 +1,7 @@
 #include "TextTestSupport.h"
 
+#include <atomic>
+
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -125,3 +127,32 @@ void FakeFiles::Close(HFile file) {
     --s_current->m_open;
     delete reinterpret_cast<OpenFile *>(file);
 }
+
+#ifdef VD_TEXT_COUNT_ALLOCS
+namespace {
+// The hooks stay installed once set (the runtime keeps a list of them); they
+// count only while a counter lives.
+std::atomic<bool> g_counting{false};
+std::atomic<uint64_t> g_allocs{0};
+void CountMalloc(const volatile void *, size_t) {
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocs.fetch_add(1, std::memory_order_relaxed);
+}
+void IgnoreFree(const volatile void *) {}
+}  // namespace
+
+AllocCounter::AllocCounter() {
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree);
+    EXPECT_NE(installed, 0);
+    g_allocs = 0;
+    g_counting = true;
+}
+
+AllocCounter::~AllocCounter() {
+    g_counting = false;
+}
+
+uint64_t AllocCounter::Count() const {
+    return g_allocs;
+}
+#endif

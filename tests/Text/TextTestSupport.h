@@ -12,6 +12,21 @@
 #include "TestSupport/TestSupport.h"
 #include "Text/textint.h"
 
+// The sanitizer runtime's allocation hooks count every allocation of the
+// test build (declared here: the compiler need not ship the header).
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                                         void (*free_hook)(const volatile void *));
+#define VD_TEXT_COUNT_ALLOCS 1
+// Counts the allocations of every thread while it lives.
+class AllocCounter {
+public:
+    AllocCounter();
+    ~AllocCounter();
+    uint64_t Count() const;
+};
+#endif
+
 using Words = std::vector<uint16_t>;
 
 // The words of a string up to and including its TERM_FINAL.
