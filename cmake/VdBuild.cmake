@@ -31,22 +31,24 @@ set(CMAKE_EXE_LINKER_FLAGS_TSAN "-fsanitize=thread")
 
 find_package(Threads REQUIRED)
 
-# One static library per subsystem: every .cpp under the given folders.
+# A static library of whole folders: every .cpp in each TREES folder and its
+# subfolders, and in each FOLDERS folder without its subfolders (a subfolder
+# that is a library of its own). OMIT names single files that belong to no
+# library (the program's entry, which the program target lists itself).
 function(vd_library name)
-  # vd_library(name folders... [ONLY regex] [EXCEPT regex]): every .cpp below
-  # the folders, optionally narrowed by file-name patterns.
-  cmake_parse_arguments(L "" "ONLY;EXCEPT" "" ${ARGN})
+  cmake_parse_arguments(L "" "" "TREES;FOLDERS;OMIT" ${ARGN})
   set(srcs "")
-  foreach(d ${L_UNPARSED_ARGUMENTS})
+  foreach(d ${L_TREES})
     file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${s})
   endforeach()
-  if(L_ONLY)
-    list(FILTER srcs INCLUDE REGEX "${L_ONLY}")
-  endif()
-  if(L_EXCEPT)
-    list(FILTER srcs EXCLUDE REGEX "${L_EXCEPT}")
-  endif()
+  foreach(d ${L_FOLDERS})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  foreach(f ${L_OMIT})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()

@@ -20,6 +20,8 @@
 #include <new>
 
 #include "App/EvtContext.h"
+#include "Base/rtl/Random.h"
+#include "Base/rtl/Time.h"
 #include "Platform/PlatApi.h"
 
 namespace {

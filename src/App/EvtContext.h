@@ -11,7 +11,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/PriQ.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Prop.h"
 
 // The module slot that holds a context's EvtContext.
 inline constexpr uint32_t kEvtPropSlot = 3;

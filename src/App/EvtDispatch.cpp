@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "App/EvtContext.h"
+#include "Base/rtl/Time.h"
 
 void EvtHandlerListsInit(EvtHandlerList *lists) {
     for (uint32_t type = 0; type < kEvtTypeCount; ++type)

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Str.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"

@@ -7,7 +7,7 @@
 // every lookup serves the English column; the texts are stored as UTF-8.
 #include "Const/ConstApi.h"
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 
 namespace {
 

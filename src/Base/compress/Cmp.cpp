@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Base/compress/CmpInt.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Log.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // length-limited code builder of the encoder.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Base/compress/CmpInt.h"
 

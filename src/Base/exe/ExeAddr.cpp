@@ -1,10 +1,11 @@
 // The network address record: parsing dotted IPv4 text, formatting, ordering
 // and the port field.
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
+#include "Base/exe/ExeNet.h"
 
 #include <cstring>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Str.h"
 
 namespace {
 

@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Base/exe/EdReport.h"
+#include "Base/exe/ExeArchive.h"
 #include "Base/exe/ExeBase.h"
+#include "Base/exe/ExeFile.h"
 #include "Base/exe/ExeIoFile.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"
@@ -249,18 +252,6 @@ void ExeTimerSetClockForTest(uint32_t (*clock)());
 bool ExeTimerSyncForTest();
 
 // ---------------------------------------------------------------------------
-// The data archive engine. (Its free-space B-tree, Base/exe/BTree.h, is
-// included by the engine itself: it needs the node pools of the runtime
-// library, which need this header.)
-// ---------------------------------------------------------------------------
-#include "Base/exe/ExeArchive.h"
-
-// ---------------------------------------------------------------------------
-// The file layer over the platform file operations and the archive engine.
-// ---------------------------------------------------------------------------
-#include "Base/exe/ExeFile.h"
-
-// ---------------------------------------------------------------------------
 // Report files and the crash report header's application flags. Any thread.
 // ---------------------------------------------------------------------------
 // The first folder set stays: later calls change nothing. The folder is
@@ -274,6 +265,3 @@ void ExeGetReportFolder(char16_t *out, uint32_t outChars);
 // Stores the flags the crash report header prints (the name is not kept).
 void ExeSetAppInfo(const char16_t *name, uint32_t flags);
 uint32_t ExeGetAppFlags();
-
-// The crash report.
-#include "Base/exe/EdReport.h"

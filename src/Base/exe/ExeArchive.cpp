@@ -20,16 +20,17 @@
 // back) on the last durable MFT, nothing is released, and the next commit
 // writes everything again.
 #include "Base/exe/ExeArchive.h"
-#include "Base/exe/BTree.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "Base/exe/BTree.h"
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Crc.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 
 static_assert(std::endian::native == std::endian::little, "archive records are read and written in place");
 

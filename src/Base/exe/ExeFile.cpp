@@ -13,7 +13,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Crc.h"
+#include "Base/rtl/Fifo.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 
 namespace {

@@ -16,7 +16,10 @@
 
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 
 namespace {
 

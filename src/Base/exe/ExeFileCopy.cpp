@@ -11,7 +11,6 @@
 
 #include "Base/exe/ExeFilePriv.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/RtlApi.h"
 
 namespace {
 

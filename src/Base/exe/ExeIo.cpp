@@ -15,7 +15,9 @@
 #include <new>
 #include <vector>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
 #include "Platform/PlatApi.h"
 
 namespace {

@@ -19,7 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 
 struct ExeIoFile {

@@ -20,7 +20,9 @@
 #include <cstring>
 
 #include "Base/exe/ExeNetPriv.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Fifo.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <sched.h>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Str.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // environment variable, dotted addresses, and getaddrinfo unless strict mode
 // forbids any DNS. Tests and demos map every server name to 127.0.0.x in the
 // table and turn strict mode on, so no run of theirs leaves the machine.
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeNet.h"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -1,6 +1,6 @@
 // Socket errors as the Winsock numbers that callers of the socket layer were
 // written against.
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeNet.h"
 
 #include <cerrno>
 

@@ -8,7 +8,8 @@
 #include <csignal>
 #include <cstddef>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
 #include "Platform/PlatApi.h"
 
 namespace {

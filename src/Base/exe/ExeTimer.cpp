@@ -15,7 +15,10 @@
 #include <new>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/PriQ.h"
+#include "Base/rtl/Prop.h"
 #include "Platform/PlatApi.h"
 
 struct ExeTimer {

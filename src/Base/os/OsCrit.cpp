@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 
 OsCritSect *OsCritInit(OsCritSect *section) {
     pthread_mutexattr_t attr;

@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
 #include "Base/rtl/RtlUtf.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 
 namespace {

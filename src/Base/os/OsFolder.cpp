@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 
 namespace {

@@ -1,7 +1,9 @@
 // Path arithmetic: splitting, joining and relating paths as text.
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
+
+#include <initializer_list>
 
 namespace {
 

@@ -5,7 +5,7 @@
 // locale name ("ll_CC.codeset@modifier") is first mapped to the Windows
 // language id, sublanguage and code page of the same locale; the rules then
 // apply unchanged.
-#include "Base/os/OsApi.h"
+#include "Base/os/OsSys.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,13 +2,13 @@
 #include "Base/os/OsApi.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <pwd.h>
 #include <sys/random.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "Base/exe/ExeApi.h"
 
 namespace {
 

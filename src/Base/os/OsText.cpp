@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
 #include "Base/rtl/RtlUtf.h"
+#include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 
 uint32_t OsWideToAnsi(char *out, const char16_t *text, int32_t outBytes) {

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Str.h"

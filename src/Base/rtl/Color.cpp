@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 
 namespace {
 

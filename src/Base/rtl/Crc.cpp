@@ -2,12 +2,12 @@
 // post-inverted) by table slicing: sixteen bytes a step with sixteen tables
 // while they last, then eight bytes a step, then single bytes. The archive
 // checks every stream it reads with it, so it sits on the read path.
-#include "Base/rtl/File.h"
+#include "Base/rtl/Crc.h"
 
 #include <bit>
 #include <cstring>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
+#include "Base/rtl/Prop.h"
 #include "Platform/PlatApi.h"
-#include "Base/rtl/RtlApi.h"
 
 static_assert(kFileRead == kExeFileRead && kFileWrite == kExeFileWrite && kFileGrowSafe == kExeFileGrowSafe &&
                   kFileSharedRead == kExeFileSharedRead,

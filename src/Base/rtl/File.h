@@ -1,16 +1,9 @@
 // The file interface: names of ordinary files and of archive streams, whole-
-// file reads and writes, and the program-wide CRC-32.
+// file reads and writes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-// ---------------------------------------------------------------------------
-// CRC-32 (reflected, polynomial 0xEDB88320, pre- and post-inverted). Pass 0 to
-// start, or a previous result to continue over more bytes.
-// REQUIRES: data not null when size > 0.
-// ---------------------------------------------------------------------------
-uint32_t CrcCompute(uint32_t crc, const void *data, size_t size);
 
 // ---------------------------------------------------------------------------
 // File names. A FileName is a terminated UTF-16 string: an ordinary path, or

@@ -16,7 +16,9 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 
 struct LogRecord {
     CListLink link;    // on the line list, at offset 0

@@ -1,7 +1,8 @@
 // File-name operations and the product's identity.
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Path.h"
+#include "Base/rtl/Str.h"
 
 namespace {
 

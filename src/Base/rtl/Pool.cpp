@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 
 namespace {
 

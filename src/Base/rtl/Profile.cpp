@@ -7,7 +7,12 @@
 #include <cstring>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 
 static_assert(std::endian::native == std::endian::little, "profiles are saved as UTF-16LE from memory");
 

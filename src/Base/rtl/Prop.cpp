@@ -2,8 +2,8 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/exe/ExeBase.h"
+#include "Base/rtl/Prop.h"
 
 namespace {
 

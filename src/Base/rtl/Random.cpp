@@ -1,8 +1,9 @@
 // Random numbers: the context generator in slot 0 and the seeded CRandom.
 #include <atomic>
 
-#include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/exe/ExeBase.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
 
 namespace {
 

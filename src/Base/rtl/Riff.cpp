@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Log.h"
 
 static_assert(std::endian::native == std::endian::little, "chunk headers are copied as stored");
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/rtl/Array.h"
 
 // ---------------------------------------------------------------------------

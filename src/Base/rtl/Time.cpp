@@ -3,7 +3,8 @@
 #include <atomic>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
 
 namespace {
 

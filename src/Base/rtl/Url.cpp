@@ -9,9 +9,10 @@
 #include <strings.h>
 #include <sys/wait.h>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 
 extern char **environ;
 

@@ -12,8 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
 #include "Net/crypt/CptApi.h"
 
 struct ExeSocket;

@@ -3,9 +3,10 @@
 // message-property slot.
 #include <atomic>
 
-#include "Net/Msg/MsgApi.h"
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
+#include "Base/rtl/Prop.h"
+#include "Net/Msg/MsgApi.h"
 #include "Net/Msg/MsgPriv.h"
 
 struct MsgChannel {

@@ -3,8 +3,10 @@
 // record.
 #include <cstring>
 
+#include "Base/exe/ExeBase.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Net/Msg/MsgApi.h"
-#include "Base/exe/ExeApi.h"
 #include "Net/Msg/MsgPriv.h"
 
 void MsgDefError(uint16_t code) {

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "Net/Msg/MsgApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/exe/ExeNet.h"
+#include "Base/rtl/Prop.h"
+#include "Net/Msg/MsgApi.h"
 #include "Net/Msg/MsgPriv.h"
 
 namespace {

@@ -6,8 +6,8 @@
 // server speaks; docs/NetMsg.md records it as a known weakness.
 #include <cstring>
 
+#include "Base/exe/ExeBase.h"
 #include "Net/Msg/MsgApi.h"
-#include "Base/exe/ExeApi.h"
 #include "Net/Msg/MsgPriv.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Fifo.h"
 #include "Net/Msg/MsgApi.h"
 
 uint32_t MsgNowMs();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Net/crypt/CptApi.h"
 
 namespace {

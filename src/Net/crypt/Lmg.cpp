@@ -6,7 +6,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
+#include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
 #include "Net/crypt/CptApi.h"
 #include "Net/crypt/LmgBlock.h"

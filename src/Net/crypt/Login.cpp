@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Net/crypt/CptApi.h"
 
 void LoginHash(const char16_t *accountName, const char16_t *password, uint8_t out[kLoginHashBytes]) {

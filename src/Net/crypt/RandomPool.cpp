@@ -9,7 +9,7 @@
 #include <sys/random.h>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Log.h"
 #include "Net/crypt/CptApi.h"
 
 namespace {

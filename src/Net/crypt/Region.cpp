@@ -1,6 +1,6 @@
 // Region tables: which regions share districts and which languages a region
 // offers.
-#include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeBase.h"
 #include "Net/crypt/CptApi.h"
 
 namespace {

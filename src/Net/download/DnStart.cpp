@@ -2,7 +2,7 @@
 #include "Net/download/DnApi.h"
 
 #include "Base/exe/ExeBase.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Prop.h"
 
 namespace {
 

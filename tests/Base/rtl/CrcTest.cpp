@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/File.h"
+#include "Base/rtl/Crc.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

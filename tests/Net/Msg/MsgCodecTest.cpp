@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/rtl/Log.h"
 #include "MsgPeer.h"
 #include "MsgTestPeer.h"
 #include "Net/Msg/MsgApi.h"

@@ -4,7 +4,7 @@
 // routine, or in an orderly stop through EvtStop: while no event context
 // exists, stopping means stopping the run loop, so ExeIoRun returns and
 // shutdown runs.
-#include "App/MainApi.h"
+#include "App/Main/MainApi.h"
 
 #include <cstring>
 
@@ -13,7 +13,9 @@
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
+#include "Base/rtl/Url.h"
 #include "Const/ConstApi.h"
 
 namespace {

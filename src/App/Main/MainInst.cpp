@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "App/InApi.h"
-#include "App/MainApi.h"
+#include "App/Main/MainApi.h"
 #include "Base/exe/ExeBase.h"
 #include "Const/ConstApi.h"
 

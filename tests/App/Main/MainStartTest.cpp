@@ -1,6 +1,6 @@
 #include <string>
 
-#include "App/MainApi.h"
+#include "App/Main/MainApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Const/ConstApi.h"

@@ -2,7 +2,7 @@
 // initialisers did in the original design, in a fixed order, and then runs
 // the program's life in WinMainRun.
 #include "App/EvtApi.h"
-#include "App/MainApi.h"
+#include "App/Main/MainApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Platform/PlatApi.h"

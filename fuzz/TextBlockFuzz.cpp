@@ -1,0 +1,71 @@
+// Text string files: any bytes as the block of file 0, loaded through the
+// cache by a decode request for one of its ids; then every record the
+// loader stored is decoded with and without a key. The loader must refuse
+// what the decoder cannot read, never crash, assert or read outside the
+// data. Seeds: fuzz/make_text_seeds.py.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "Base/rtl/RtlApi.h"
+#include "Text/textint.h"
+
+namespace {
+
+const uint8_t *g_data;
+uint32_t g_size;
+
+HFile Open(FileName) {
+    return reinterpret_cast<HFile>(uintptr_t(8));
+}
+uint32_t IsReadable(HFile) {
+    return 1;
+}
+// An exactly sized copy, so a read past the end is caught.
+void *ReadAll(HFile, uint32_t *size) {
+    void *copy = MEM_ALLOC(g_size ? g_size : 1, 0);
+    if (g_size)
+        memcpy(copy, g_data, g_size);
+    *size = g_size;
+    return copy;
+}
+void FreeData(HFile, void *data) {
+    MemFree(data);
+}
+void Close(HFile) {}
+const TextFileIo kIo = {Open, IsReadable, ReadAll, FreeData, Close};
+
+void Fetch(uint32_t) {}
+void Delivered(void *, const char16_t *) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 2 || size > (1u << 20))
+        return 0;
+    // The first two bytes: the strings per file (1..64) and the id asked for.
+    const uint32_t stringsPerFile = data[0] % 64 + 1;
+    const uint32_t id = data[1] % stringsPerFile;
+    g_data = data + 2;
+    g_size = uint32_t(size - 2);
+    TextSetFileIoForTest(&kIo);
+    CPropContext *context = PropContextCreate(kPropInteractive);
+    PropSetContext(context);
+    TextSetFetchCallback(Fetch, stringsPerFile);
+    char16_t name[3];
+    FileIdToName(9000, name);
+    const FileName names[] = {name};
+    TextSetLanguageFiles(0, 1, names);
+    TextDecodeRequest(TextEncodeId(id), Delivered, nullptr);
+    const CList<TextCacheEntry> *all = &TextGetContext()->cache.entries.all;
+    for (TextCacheEntry *entry = ListFirst(all); entry; entry = ListNext(all, entry)) {
+        if (entry->record) {
+            TextDecodeRecord(entry->record, 0);
+            TextDecodeRecord(entry->record, 0x0123456789ABCDEFull);
+        }
+    }
+    PropSetContext(nullptr);
+    PropContextDestroy(context);
+    TextSetFileIoForTest(nullptr);
+    return 0;
+}
