@@ -7,7 +7,9 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -80,31 +82,6 @@ void StoreString(uint32_t id, const char16_t *text) {
     StrCopyW(slot, text, kParamStringChars);
 }
 
-void Parse(const char16_t *commandLine) {
-    HCmdParser parser = CmdParserCreate(kOptions, kParamOptionCount);
-    ASSERT(parser);
-    CmdParse(parser, nullptr, nullptr, commandLine, nullptr);
-    for (const ParamOption &row : kOptions) {
-        switch (row.flags & 0xFF00) {
-        case kFlag:
-            ASSERT(row.id <= kParamFlagLast);
-            g_params.flags[row.id].store(CmdGetFlag(parser, row.id), std::memory_order_relaxed);
-            break;
-        case kString:
-            ASSERT(row.id >= kParamStringFirst && row.id <= kParamStringLast);
-            StoreString(row.id, CmdGetString(parser, row.id));
-            break;
-        case kInt:
-            ASSERT(row.id >= kParamIntFirst && row.id <= kParamIntLast);
-            g_params.ints[row.id - kParamIntFirst] = CmdGetNumber(parser, row.id);
-            break;
-        default:
-            FATAL("unknown option kind");
-        }
-    }
-    HandleClose(HandleOf(parser));  // the parser wipes its copies
-}
-
 char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
@@ -127,6 +104,61 @@ bool IsNameSeparator(char c) {
     return strchr(" \"\t\r\n\x1A-/=:+", c) != nullptr;
 }
 
+// An unknown option or a bad argument file ends the parse, so the options
+// after it have no effect: the user is told why, in the log and in one line
+// on standard error. An argument that may hold a password is not shown:
+// an option word naming it that the parser rejected ("-xpassword=S"), or any
+// word after a password option (it may be the value the user meant, as in
+// "-password= S").
+void ReportParseError(const char16_t *message, uint32_t, const char16_t *argument, const char16_t *, void *user) {
+    const auto parser = static_cast<HCmdParser>(user);
+    char line[kParamStringChars * 6 + 64];
+    StrToUtf8(line, argument, sizeof line);
+    const bool secret = ((line[0] == '-' || line[0] == '/') && FindPasswordName(line) >= 0) ||
+                        CmdWasSeen(parser, kParamPassword);
+    MemZero(line, sizeof line);
+    if (secret) {
+        const char16_t *colon = message;
+        while (*colon && *colon != u':')
+            ++colon;
+        const int kind = static_cast<int>(colon - message);
+        LogPrintf(1, "Command line: %.*S (argument not shown)", kind, message);
+        StrPrintfA(line, sizeof line, "Vd: %.*S (argument not shown)\n", kind, message);
+    } else {
+        LogPrintf(1, "Command line: %S", message);
+        StrPrintfA(line, sizeof line, "Vd: %S\n", message);
+    }
+    const size_t length = strlen(line);
+    if (length == sizeof line - 1)
+        line[length - 1] = '\n';  // cut: still one line
+    PlatWriteStderr(line, length);
+}
+
+void Parse(const char16_t *commandLine) {
+    HCmdParser parser = CmdParserCreate(kOptions, kParamOptionCount);
+    ASSERT(parser);
+    CmdParse(parser, nullptr, ReportParseError, commandLine, parser);
+    for (const ParamOption &row : kOptions) {
+        switch (row.flags & 0xFF00) {
+        case kFlag:
+            ASSERT(row.id <= kParamFlagLast);
+            g_params.flags[row.id].store(CmdGetFlag(parser, row.id), std::memory_order_relaxed);
+            break;
+        case kString:
+            ASSERT(row.id >= kParamStringFirst && row.id <= kParamStringLast);
+            StoreString(row.id, CmdGetString(parser, row.id));
+            break;
+        case kInt:
+            ASSERT(row.id >= kParamIntFirst && row.id <= kParamIntLast);
+            g_params.ints[row.id - kParamIntFirst] = CmdGetNumber(parser, row.id);
+            break;
+        default:
+            FATAL("unknown option kind");
+        }
+    }
+    HandleClose(HandleOf(parser));  // the parser wipes its copies
+}
+
 }  // namespace
 
 const ParamOption *ParamGetOptionTable() {
@@ -144,8 +176,10 @@ void ParamWipeSecretArgs(int argc, char **argv) {
         if (!word)
             continue;
         if (valueNext) {
+            // An empty value, or a lone "=" or ":", stands where the value
+            // would: the value the user meant is the next word.
+            valueNext = !word[0] || ((word[0] == '=' || word[0] == ':') && !word[1]);
             MemZero(word, strlen(word));
-            valueNext = false;
             continue;
         }
         if (word[0] != '-' && word[0] != '/')
@@ -156,6 +190,7 @@ void ParamWipeSecretArgs(int argc, char **argv) {
         char *rest = word + at + 8;
         if (*rest == '=' || *rest == ':') {
             ++rest;
+            valueNext = !*rest;  // "-password= S"
         } else if (!*rest || IsNameSeparator(*rest)) {
             valueNext = true;  // the value is the next word
         }
@@ -170,15 +205,15 @@ void ParamParseCommandLine() {
     Parse(nullptr);
     // The password stays in the start block only: wipe it from the argument
     // memory (what /proc/<pid>/cmdline shows) and rebuild the UTF-16 copy
-    // from what is left, wiping the old copy first.
-    if (g_params.strings[kParamPassword - kParamStringFirst][0]) {
-        const OsCmdLine &record = OsCmdLineRecord();
-        if (record.argv) {
-            ParamWipeSecretArgs(record.argc, record.argv);
-            if (record.owned && record.text)
-                MemZero(record.text, StrLenW(record.text) * sizeof(char16_t));
-            OsCmdLineInit(record.argc, record.argv);
-        }
+    // from what is left, wiping the old copy first. Whatever the parse made
+    // of it: a parse that ended early, or a value the parser did not take,
+    // still leaves the user's secret in the arguments.
+    const OsCmdLine &record = OsCmdLineRecord();
+    if (record.argv) {
+        ParamWipeSecretArgs(record.argc, record.argv);
+        if (record.owned && record.text)
+            MemZero(record.text, StrLenW(record.text) * sizeof(char16_t));
+        OsCmdLineInit(record.argc, record.argv);
     }
 }
 

@@ -68,9 +68,10 @@ using ParamOption = CmdOption;
 inline constexpr uint32_t kParamOptionCount = 35;
 const ParamOption *ParamGetOptionTable();
 
-// Parses the process command line once; later calls return at once. A given
-// "password" is then wiped from the argument memory and from the UTF-16 copy
-// of the command line.
+// Parses the process command line once; later calls return at once. Each
+// error is logged and printed on standard error. Every "password" value is
+// then wiped from the argument memory and from the UTF-16 copy of the
+// command line, whatever the parse result.
 void ParamParseCommandLine();
 // REQUIRES: id <= 37 (else a failed assertion, and 0).
 uint32_t ParamGetFlag(uint32_t id);
@@ -87,7 +88,8 @@ uint32_t ParamGetInt(uint32_t id);
 
 // Wipes every value of the "password" option from an argument vector: the
 // value part of each option word that names it, or the next word when the
-// value follows separately.
+// value follows separately or is empty, "=" or ":" (then the word after it
+// too).
 void ParamWipeSecretArgs(int argc, char **argv);
 
 // Test seam: parses the given text (null: the process's own command line) as

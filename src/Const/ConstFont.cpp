@@ -2,6 +2,7 @@
 // setting and font name.
 #include "Base/exe/ExeBase.h"
 #include "Const/ConstApi.h"
+#include "Const/ConstInt.h"
 #include "Const/ConstFileNames.h"
 
 namespace {
@@ -96,4 +97,11 @@ const FontDef *ConstFontGet(uint32_t index) {
 
 const FontRange *ConstFontGetRanges() {
     return kRanges;
+}
+
+IConst::TableStatus IConstFont::Status() {
+    uint32_t supplied = 0;
+    for (const FontRow &row : kRows)
+        supplied += row.files[0] != 0;
+    return {"font typefaces", supplied, kConstFontCount};
 }

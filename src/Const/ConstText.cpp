@@ -2,6 +2,7 @@
 // set of secured text ids.
 #include "Base/exe/ExeBase.h"
 #include "Const/ConstApi.h"
+#include "Const/ConstInt.h"
 #include "Const/ConstFileNames.h"
 
 namespace {
@@ -68,6 +69,15 @@ constexpr FileRows BuildFileRows() {
 }
 constexpr FileRows kFileRows = BuildFileRows();
 
+constexpr uint32_t SuppliedFiles() {
+    uint32_t count = 0;
+    for (const FileRun &run : kFileRuns)
+        count += run.count;
+    return count;
+}
+// Rows 0..10 and 17 hold 99 files each.
+constexpr uint32_t kFilledRows = 12;
+
 // ---------------------------------------------------------------------------
 // Secured ids.
 // ---------------------------------------------------------------------------
@@ -110,6 +120,15 @@ constexpr SecuredWords BuildSecuredWords() {
 }
 constexpr SecuredWords kSecured = BuildSecuredWords();
 
+constexpr uint32_t kSecuredIdTotal = 72069;
+constexpr uint32_t SuppliedSecured() {
+    uint32_t count = 0;
+    for (const IdRange &range : kSecuredRanges)
+        count += range.last - range.first + 1;
+    return count;
+}
+static_assert(SuppliedSecured() <= kSecuredIdTotal, "data/SecuredIds.inc: at most 72,069 ids");
+
 }  // namespace
 
 const FileName *ConstTextGetLanguageFiles(uint32_t row) {
@@ -119,4 +138,12 @@ const FileName *ConstTextGetLanguageFiles(uint32_t row) {
 
 const uint32_t *ConstTextGetSecuredIds() {
     return kSecured.words;
+}
+
+IConst::TableStatus IConstText::FileStatus() {
+    return {"text string files", SuppliedFiles(), kFilledRows * kConstTextFilesPerRow};
+}
+
+IConst::TableStatus IConstText::SecuredStatus() {
+    return {"secured text ids", SuppliedSecured(), kSecuredIdTotal};
 }

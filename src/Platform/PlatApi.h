@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // Events. A manual-reset event stays set until reset; an auto-reset event is
@@ -112,3 +113,22 @@ void PlatSetLastErrorFromErrno(int err);
 // ---------------------------------------------------------------------------
 void PlatSignalsBlock();
 void PlatSignalsStart(void (*onQuit)());
+
+// ---------------------------------------------------------------------------
+// Small files read whole by path (settings and tables). The open never
+// blocks, and only a regular file is read: a FIFO, device or folder under a
+// settings file's name is refused, as is a file larger than the limit.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kPlatReadOk = 0,
+    kPlatReadMissing = 1,     // no such file
+    kPlatReadNotRegular = 2,  // refused: not a regular file
+    kPlatReadTooLarge = 3,    // refused: more than limit bytes
+    kPlatReadFailed = 4,      // any other error (last error set)
+};
+// path is a native UTF-8 path. out holds the content on kPlatReadOk and is
+// empty otherwise.
+uint32_t PlatReadSmallFile(const char *path, size_t limit, std::string *out);
+
+// Writes text to standard error as it stands (a line for the user).
+void PlatWriteStderr(const char *text, size_t bytes);

@@ -125,6 +125,12 @@ TEST(Params, PasswordValuesAreWipedFromTheArgumentMemory) {
         {{"Vd", "-email=password@x.y", "-password=a", "-password", "b"},
          {"Vd", "-email=password@x.y", "-password=", "-password", ""}},
         {{"Vd", "password", "-mute"}, {"Vd", "password", "-mute"}},
+        // An empty value, or a lone "=" or ":", stands before the value the
+        // user meant.
+        {{"Vd", "-password=", "hunter2", "-mute"}, {"Vd", "-password=", "", "-mute"}},
+        {{"Vd", "-password", "=", "hunter2", "-mute"}, {"Vd", "-password", "", "", "-mute"}},
+        {{"Vd", "/password:", "", "hunter2"}, {"Vd", "/password:", "", ""}},
+        {{"Vd", "-password", "=x", "-mute"}, {"Vd", "-password", "", "-mute"}},
     };
     for (const Row &r : rows) {
         std::vector<std::string> storage = r.args;
@@ -139,4 +145,28 @@ TEST(Params, PasswordValuesAreWipedFromTheArgumentMemory) {
                 EXPECT_EQ(argv[i][k], 0) << r.args[i];
         }
     }
+}
+
+// Each parse error is logged with the parser's message; after a password
+// option, a rejected word may be the password, so its text is left out.
+TEST(Params, ParseErrorsAreLoggedWithoutThePassword) {
+    struct Row {
+        const char16_t *line;
+        const char *logged;
+    } rows[] = {
+        // A rejected option word is also offered as a plain word, which is
+        // one too many.
+        {u"-nosuchopt -exit", "Command line: Invalid argument: nosuchopt\nCommand line: Too many arguments: -nosuchopt\n"},
+        {u"-nosuchpassword=hunter2",
+         "Command line: Invalid argument: nosuchpassword\nCommand line: Too many arguments (argument not shown)\n"},
+        {u"-fps=12x -mute", "Command line: Argument fps invalid value: 12x\n"},
+        {u"-password= hunter2", "Command line: Too many arguments (argument not shown)\n"},
+        {u"-password = hunter2", "Command line: Too many arguments (argument not shown)\n"},
+    };
+    for (const Row &row : rows) {
+        LogCapture log;
+        ParamParseForTest(row.line);
+        EXPECT_EQ(log.Take(), row.logged);
+    }
+    ParamParseForTest(u"");
 }

@@ -1,4 +1,5 @@
 // Runs the program itself as a child process.
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,13 +23,14 @@ struct Child {
     pid_t pid = -1;
 };
 
-// With logPath, the log is mirrored to standard error and that goes there.
+// With logPath, standard error goes there, and the log is mirrored to it
+// unless mirrorLog is false.
 Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VD_PROGRAM_PATH,
-            const std::string &logPath = "") {
+            const std::string &logPath = "", bool mirrorLog = true) {
     std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path() + "/data",
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
                                     "ASAN_OPTIONS=detect_leaks=0"};
-    if (!logPath.empty())
+    if (!logPath.empty() && mirrorLog)
         env.push_back("VD_LOG_STDERR=1");
     std::vector<char *> envp;
     for (auto &e : env)
@@ -170,6 +172,119 @@ TEST(Program, PasswordIsWipedFromTheVisibleCommandLine) {
     EXPECT_NE(line.find("-windowed"), std::string::npos) << "other arguments stay";
     kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
+}
+
+namespace {
+
+// The exit code, or -1 when the child has not ended within ms (it is then
+// killed).
+int WaitExitWithin(Child c, int ms) {
+    int status = 0;
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (waitpid(c.pid, &status, WNOHANG) == c.pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(10 * 1000);
+    }
+    kill(c.pid, SIGKILL);
+    waitpid(c.pid, &status, 0);
+    return -1;
+}
+
+// Waits until text is gone from the child's visible command line; the last
+// reading.
+std::string WaitForCommandLineWithout(const Child &c, const std::string &text) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) {
+        line = CommandLineOf(c);
+        if (line.find(text) == std::string::npos)
+            break;
+        usleep(10 * 1000);
+    }
+    return line;
+}
+
+}  // namespace
+
+// Whatever the parser makes of the words, a password given in any spelling
+// is gone from /proc/<pid>/cmdline, and it never reaches standard error.
+TEST(Program, PasswordIsWipedInEverySpellingWhateverTheParseResult) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"-nosuchopt", "-password=Sekr3t"},  // the parse ends before the password
+        {"-password=", "Sekr3t"},
+        {"-password:", "Sekr3t"},
+        {"-password+Sekr3t"},
+        {"-password\tSekr3t"},
+        {"-password", "=", "Sekr3t"},
+        {"-mute", "/PASSWORD", ":", "Sekr3t"},
+        {"-nosuchpassword=Sekr3t"},  // rejected, and then a word too many
+    };
+    TempDir logs;
+    std::vector<TempDir> homes(rows.size());
+    std::vector<Child> children;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        children.push_back(Start(rows[i], homes[i], VD_PROGRAM_PATH, logs.Path() + "/" + std::to_string(i), false));
+        ASSERT_GT(children.back().pid, 0);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Child &c = children[i];
+        EXPECT_TRUE(WaitUntilQuitSignalsBlocked(c));
+        EXPECT_EQ(WaitForCommandLineWithout(c, "Sekr").find("Sekr"), std::string::npos) << "row " << i;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        kill(children[i].pid, SIGTERM);
+        EXPECT_EQ(WaitExitWithin(children[i], 10000), 0) << "row " << i;
+        const std::string err = ReadWholeFile(logs.Path() + "/" + std::to_string(i));
+        EXPECT_EQ(err.find("Sekr"), std::string::npos) << "row " << i << ": " << err;
+    }
+    EXPECT_NE(ReadWholeFile(logs.Path() + "/0").find("Vd: Invalid argument: nosuchopt\n"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(logs.Path() + "/1").find("Vd: Too many arguments (argument not shown)\n"),
+              std::string::npos);
+}
+
+// An unknown option ends the parse, so "-exit" after it has no effect: the
+// user reads why on standard error, in one line.
+TEST(Program, UnknownOptionIsReportedOnStandardError) {
+    TempDir home;
+    TempDir logs;
+    const std::string errPath = logs.Path() + "/stderr.txt";
+    Child c = Start({"-nosuchopt", "-exit"}, home, VD_PROGRAM_PATH, errPath, false);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
+    std::string err;
+    for (int i = 0; i < 300 && std::count(err.begin(), err.end(), '\n') < 2; ++i) {
+        usleep(10 * 1000);
+        err = ReadWholeFile(errPath);
+    }
+    EXPECT_EQ(err, "Vd: Invalid argument: nosuchopt\nVd: Too many arguments: -nosuchopt\n");
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(WaitExitWithin(c, 10000), 0);
+}
+
+// A FIFO nobody writes, in place of the registry file and named as an
+// argument file, neither stalls the start-up nor keeps the quit signal from
+// ending the program; the FIFOs stay as they are.
+TEST(Program, StartsAndQuitsWithFifosInPlaceOfStartupFiles) {
+    TempDir home;
+    TempDir logs;
+    const std::string folder = home.Path() + "/config/Tolvaric/Vendral";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(mkfifo((folder + "/registry.ini").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((logs.Path() + "/args.txt").c_str(), 0600), 0);
+    const std::string errPath = logs.Path() + "/stderr.txt";
+    Child c = Start({"@" + logs.Path() + "/args.txt"}, home, VD_PROGRAM_PATH, errPath, false);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
+    // Start-up has read the registry once the user's product folder exists.
+    struct stat st {};
+    for (int i = 0; i < 500 && stat((home.Path() + "/Documents/Vendral").c_str(), &st) != 0; ++i)
+        usleep(10 * 1000);
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(WaitExitWithin(c, 5000), 0) << "ended in order within a few seconds";
+    EXPECT_EQ(stat((home.Path() + "/Documents/Vendral").c_str(), &st), 0) << "start-up went on";
+    ASSERT_EQ(stat((folder + "/registry.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the user's file is left as it is";
+    EXPECT_NE(ReadWholeFile(errPath).find("Vd: Invalid file: " + logs.Path() + "/args.txt"), std::string::npos)
+        << ReadWholeFile(errPath);
 }
 
 TEST(Program, TerminateSignalEndsInOrderWithCodeZero) {

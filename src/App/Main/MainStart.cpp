@@ -61,6 +61,7 @@ void MainInitCrashTexts() {
 
 void MainLogOpen() {
     g_logReader = LogReaderCreate(0);
+    ConstLogIncompleteTables();
 }
 
 void MainLogClose() {

@@ -410,8 +410,11 @@ CExeDiskFile *ExeFileOpen(const char16_t *fullPath, uint32_t flags, uint32_t *co
             *code = openCode;
             return nullptr;
         }
-        if (length >= 0xFFFFFFFFu) {
-            // Whole-file reads and writes hold the content in one buffer.
+        // Whole-file reads and writes hold the content in one buffer, which
+        // a read allocates at once: a file the allocator cannot hold must be
+        // refused here, not end the program in its size assertion.
+        const uint64_t readable = kMemMaxRequest - kFileBufferHeader - 2;
+        if (length >= 0xFFFFFFFFu || ((flags & kExeFileRead) && length > readable)) {
             LogPrintf(2, "File %S is too large to open (%llu bytes)", fullPath, static_cast<unsigned long long>(length));
             ExeIoFileClose(io, kExeIoKeepSize);
             *code = kExeBadPath;

@@ -113,6 +113,7 @@ int OpenDisk(const char16_t *path, uint32_t site, uint32_t access, uint32_t shar
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         OsFileClose(fd);
+        LogPrintf(2, "File %S is not a regular file: refused", path);
         *code = kExeNotFound;  // a device or pipe is no disk file
         return -1;
     }

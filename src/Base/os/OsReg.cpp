@@ -13,6 +13,7 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
+#include "Base/rtl/Log.h"
 #include "Platform/PlatApi.h"
 
 struct OsRegKey {
@@ -122,18 +123,38 @@ std::string Unescape(const std::string &text) {
     return out;
 }
 
-// A file that cannot be read is an empty hive.
+// The file is read whole on every call; a larger one is no registry file
+// (a mistake, or a link to a device) and must not exhaust memory.
+constexpr size_t kMaxFileBytes = 1u << 20;
+
+// Per root, the file refused in this run ("" when none): read as empty and
+// never replaced, so nothing of the user's is lost. Under Lock(); never
+// destroyed, as a registry call may come late in the exit.
+std::string *Refused() {
+    static auto *refused = new std::string[2];
+    return refused;
+}
+
+// A missing file is an empty hive. Any other file that cannot be read as a
+// whole regular file is refused for the run: logged once, an empty hive.
 Hive Load(uint32_t root) {
     Hive hive;
-    FILE *file = fopen((Folder(root) + "/" + kFileName).c_str(), "rb");
-    if (!file)
+    const std::string path = Folder(root) + "/" + kFileName;
+    std::string &refused = Refused()[root];
+    if (refused == path)
         return hive;
     std::string content;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, got);
-    fclose(file);
+    const uint32_t read = PlatReadSmallFile(path.c_str(), kMaxFileBytes, &content);
+    if (read == kPlatReadMissing)
+        return hive;
+    if (read != kPlatReadOk) {
+        refused = path;
+        LogPrintf(2, "Registry: %s %s; read as empty and left unchanged in this run", path.c_str(),
+                  read == kPlatReadNotRegular ? "is not a regular file"
+                  : read == kPlatReadTooLarge ? "is larger than 1 MiB"
+                                              : "cannot be read");
+        return hive;
+    }
     size_t at = 0;
     while (at < content.size()) {
         size_t end = content.find('\n', at);
@@ -172,6 +193,8 @@ bool MakeFolders(const std::string &folder) {
 // Replaces the file whole: a reader sees the old content or the new one.
 bool Save(uint32_t root, const Hive &hive) {
     const std::string folder = Folder(root);
+    if (Refused()[root] == folder + "/" + kFileName)
+        return false;
     if (!MakeFolders(folder))
         return false;
     std::string content;

@@ -283,8 +283,9 @@ void LmgOaepEncode(uint32_t k, void *em, uint32_t messageBytes, const void *mess
 // Encrypts message bytes; returns k. REQUIRES: messageBytes <= k - 42,
 // outBytes >= k.
 uint32_t LmgEncryptBytes(uint32_t outBytes, void *out, uint32_t messageBytes, const void *message);
-// Encrypts "first:second" in UTF-8 (surrogate pairs as one 4-byte sequence,
-// lone surrogates as U+FFFD); returns the bytes written (k).
+// Encrypts "first:second" in UTF-8 written one UTF-16 unit at a time
+// (StrToUtf8: each surrogate, paired or not, is its own 3-byte sequence, as
+// the store server decodes it); returns the bytes written (k).
 uint32_t LmgEncrypt(uint32_t outBytes, void *out, const char16_t *first, const char16_t *second);
 
 // Test seam: the OAEP seed comes from source instead of the random pool

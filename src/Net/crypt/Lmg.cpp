@@ -8,6 +8,7 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
+#include "Base/rtl/Str.h"
 #include "Net/crypt/CptApi.h"
 #include "Net/crypt/LmgBlock.h"
 
@@ -78,45 +79,6 @@ void WordsToPublishedOrder(uint8_t *digest) {
         memcpy(&w, digest + n, 4);
         w = __builtin_bswap32(w);
         memcpy(digest + n, &w, 4);
-    }
-}
-
-// Appends UTF-8 to out[*at .. limit); a message that would pass the limit is
-// a caller error.
-void PutUtf8(uint8_t *out, uint32_t *at, uint32_t limit, const char16_t *text) {
-    for (const char16_t *p = text; *p; ++p) {
-        uint32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-            ++p;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;  // a lone surrogate has no UTF-8 form
-        }
-        uint8_t seq[4];
-        uint32_t len;
-        if (c < 0x80) {
-            seq[0] = static_cast<uint8_t>(c);
-            len = 1;
-        } else if (c < 0x800) {
-            seq[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
-            seq[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            len = 2;
-        } else if (c < 0x10000) {
-            seq[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
-            seq[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            seq[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            len = 3;
-        } else {
-            seq[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
-            seq[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
-            seq[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            seq[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            len = 4;
-        }
-        ASSERTMSG(*at + len <= limit, "message too long");
-        memcpy(out + *at, seq, len);
-        *at += len;
-        explicit_bzero(seq, sizeof seq);
     }
 }
 
@@ -260,13 +222,20 @@ uint32_t LmgEncrypt(uint32_t outBytes, void *out, const char16_t *first, const c
     ASSERT(second);
     const PublicKey key = CurrentKey();
     const uint32_t limit = key.bytes - kOaepOverhead;
-    uint8_t message[kMaxKeyBytes];
-    uint32_t at = 0;
-    PutUtf8(message, &at, limit, first);
-    ASSERTMSG(at < limit, "message too long");
-    message[at++] = ':';
-    PutUtf8(message, &at, limit, second);
-    uint32_t written = EncryptWithKey(key, outBytes, out, at, message);
+    // The store server decodes the text one UTF-16 unit at a time: a
+    // surrogate is its own three-byte sequence, as StrToUtf8 writes it.
+    const uint32_t firstBytes = StrUtf8Size(first) - 1;
+    const uint32_t secondBytes = StrUtf8Size(second) - 1;
+    const uint64_t bytes = uint64_t(firstBytes) + 1 + secondBytes;
+    ASSERTMSG(bytes <= limit, "message too long");
+    if (bytes > limit)
+        return 0;
+    // Room for the terminators StrToUtf8 writes: limit is k - 42.
+    char message[kMaxKeyBytes];
+    StrToUtf8(message, first, firstBytes + 1);
+    message[firstBytes] = ':';
+    StrToUtf8(message + firstBytes + 1, second, secondBytes + 1);
+    uint32_t written = EncryptWithKey(key, outBytes, out, static_cast<uint32_t>(bytes), message);
     explicit_bzero(message, sizeof message);
     return written;
 }

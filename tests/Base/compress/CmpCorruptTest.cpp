@@ -119,7 +119,7 @@ TEST(CmpCorrupt, RandomMutationsInBothModesWithAndWithoutReferences) {
 }
 
 TEST(CmpCorrupt, SeedCorpusReplays) {
-    std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "corpus";
+    std::filesystem::path folder = std::filesystem::path(VD_SOURCE_DIR) / "tests/Base/compress/corpus";
     size_t files = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder)) {
         Bytes in = ReadFileBytes(entry.path().string());
@@ -133,7 +133,7 @@ TEST(CmpCorrupt, SeedCorpusReplays) {
 // hand-damaged copies. Run by hand with --gtest_also_run_disabled_tests when
 // the format's tests change.
 TEST(CmpCorrupt, DISABLED_WriteSeedCorpus) {
-    std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "corpus";
+    std::filesystem::path folder = std::filesystem::path(VD_SOURCE_DIR) / "tests/Base/compress/corpus";
     std::filesystem::create_directories(folder);
     int n = 0;
     auto write = [&](const Bytes &in) {

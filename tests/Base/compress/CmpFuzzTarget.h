@@ -56,7 +56,7 @@ inline std::string CmpFuzzOne(const uint8_t *data, size_t size) {
     if (withReference && refSize == 0)
         refData = nullptr;
     uint32_t ok = CmpDecompress(out.data(), destinationSize, block.data(), blockSize, refData, refSize);
-    ModelResult model = ModelDecompress(destinationSize, block.data(), blockSize, refData, refSize);
+    ModelResult model = ModelDecompressBlock(destinationSize, block.data(), blockSize, refData, refSize);
     if (model.ok != (ok == 1))
         return ok ? "success where the model decoder fails" : "failure where the model decoder succeeds";
     if (ok && model.data != out)

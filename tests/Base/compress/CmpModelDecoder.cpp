@@ -243,3 +243,10 @@ ModelResult ModelDecompress(uint32_t size, const uint8_t *block, uint32_t blockS
     result.data = std::move(out);
     return result;
 }
+
+ModelResult ModelDecompressBlock(uint32_t size, const uint8_t *block, uint32_t blockSize, const uint8_t *reference,
+                                 uint32_t referenceSize) {
+    if (blockSize > size)
+        return {false, {}};  // neither stored nor coded: corrupt
+    return ModelDecompress(size, block, blockSize, reference, referenceSize);
+}

@@ -29,8 +29,15 @@ struct ModelTrace {
     std::vector<uint32_t> blockAnnounced;  // (u + 1) x 4,096 per block
 };
 
+// A block as the mode decoders read it: a block the size of the output is
+// stored; any other, larger ones included (hand-built test blocks), is
+// decoded.
 ModelResult ModelDecompress(uint32_t destinationSize, const uint8_t *block, uint32_t blockSize,
                             const uint8_t *reference, uint32_t referenceSize, ModelTrace *trace = nullptr);
+// A block as CmpDecompress takes it: one larger than its expanded size is
+// corrupt; any other as ModelDecompress reads it.
+ModelResult ModelDecompressBlock(uint32_t destinationSize, const uint8_t *block, uint32_t blockSize,
+                                 const uint8_t *reference, uint32_t referenceSize);
 
 // The canonical codes of the lengths, by RFC 1951 section 3.2.2 and then
 // complemented within each length. Lengths of 0 get no code.

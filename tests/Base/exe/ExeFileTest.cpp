@@ -9,7 +9,9 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Base/compress/CmpApi.h"
@@ -608,4 +610,28 @@ TEST_F(ExeFileTest, ArchiveCopyStopsWhenProgressSaysSo) {
     ArrayDestroy(&exported);
     ExeFileRelease(src);
     ExeFileRelease(dst);
+}
+
+// Neither a file too large for one buffer nor a FIFO nobody writes is read:
+// each is refused at the open, logged, and nothing waits or ends the program.
+TEST_F(ExeFileTest, OpenRefusesFilesTooLargeToHoldAndFilesThatAreNotRegular) {
+    WriteNative(Native("huge"), "");
+    ASSERT_EQ(truncate(Native("huge").c_str(), 3ll << 30), 0);  // sparse: takes no disk space
+    ASSERT_EQ(mkfifo(Native("fifo").c_str(), 0600), 0);
+    struct Row {
+        const char *name;
+        uint32_t code;
+        const char *logged;
+    } rows[] = {
+        {"huge", kExeBadPath, "is too large to open (3221225472 bytes)"},
+        {"fifo", kExeNotFound, "is not a regular file: refused"},
+    };
+    for (const Row &row : rows) {
+        LogCapture log;
+        uint32_t code = 0;
+        EXPECT_EQ(ExeFileOpen(Path(row.name).c_str(), kExeFileRead, &code), nullptr) << row.name;
+        EXPECT_EQ(code, row.code) << row.name;
+        const std::string lines = log.Take();
+        EXPECT_NE(lines.find(row.logged), std::string::npos) << row.name << ": " << lines;
+    }
 }

@@ -1,7 +1,10 @@
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Base/os/OsApi.h"
 #include "TestSupport/TestSupport.h"
@@ -118,4 +121,64 @@ TEST_F(OsReg, AnUnwritableMachineRootRefusesKeysAndSoftwareStringsPreferTheMachi
     EXPECT_EQ(std::u16string(out), u"") << "the machine key opens first, even without the value";
     OsRegReadSoftwareString(u"Nothing", u"Folder", out, 16);
     EXPECT_EQ(std::u16string(out), u"");
+}
+
+// A registry file that is not a regular file, or is larger than 1 MiB, reads
+// as empty without stalling, is logged once, and no save replaces it.
+TEST_F(OsReg, FilesThatAreNotRegularOrTooLargeReadAsEmptyAndStayUntouched) {
+    const std::string section = "[Software\\X]\nN=dword:00000007\n";
+    auto padded = [&](size_t size) { return section + std::string(size - section.size() - 1, '#') + "\n"; };
+    struct Row {
+        const char *what;
+        const char *logged;
+        int (*make)(const std::string &path, const std::string &content);
+        size_t size;
+    } rows[] = {
+        {"FIFO nobody writes", "is not a regular file",
+         [](const std::string &path, const std::string &) { return mkfifo(path.c_str(), 0600); }, 0},
+        {"link to a device", "is not a regular file",
+         [](const std::string &path, const std::string &) { return symlink("/dev/zero", path.c_str()); }, 0},
+        {"file over 1 MiB", "is larger than 1 MiB",
+         [](const std::string &path, const std::string &content) {
+             std::ofstream(path, std::ios::binary) << content;
+             return 0;
+         },
+         (1u << 20) + 1},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        const std::string base = dir.Path() + "/row" + std::to_string(n++);
+        const std::string folder = base + "/Tolvaric/Vendral";
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/registry.ini";
+        ASSERT_EQ(row.make(path, row.size ? padded(row.size) : ""), 0) << row.what;
+        config.Set(base);
+        LogCapture log;
+        EXPECT_EQ(OsRegOpenKey(kOsRegCurrentUser, u"Software\\X", kOsRegKeyRead), nullptr) << row.what;
+        EXPECT_EQ(OsRegCreateKey(kOsRegCurrentUser, u"Software\\Y", kOsRegKeyAllAccess), nullptr) << row.what;
+        OsRegKey *root = OsRegOpenKey(kOsRegCurrentUser, u"", kOsRegKeyAllAccess);
+        OsRegWriteDword(root, u"N", 1);
+        OsRegCloseKey(root);
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0) << row.what;
+        if (row.size)
+            EXPECT_EQ(ReadWholeFile(path), padded(row.size)) << row.what;
+        else
+            EXPECT_FALSE(S_ISREG(st.st_mode)) << row.what;
+        const std::string lines = log.Take();
+        const size_t at = lines.find(row.logged);
+        EXPECT_NE(at, std::string::npos) << row.what << ": " << lines;
+        EXPECT_EQ(lines.find("registry.ini", lines.find("registry.ini") + 1), std::string::npos) << "logged once";
+    }
+    // A file of exactly 1 MiB is still read.
+    const std::string base = dir.Path() + "/limit";
+    std::filesystem::create_directories(base + "/Tolvaric/Vendral");
+    std::ofstream(base + "/Tolvaric/Vendral/registry.ini", std::ios::binary) << padded(1u << 20);
+    config.Set(base);
+    OsRegKey *key = OsRegOpenKey(kOsRegCurrentUser, u"Software\\X", kOsRegKeyRead);
+    ASSERT_NE(key, nullptr);
+    uint32_t value = 0;
+    EXPECT_EQ(OsRegReadDword(key, u"N", &value), 1u);
+    EXPECT_EQ(value, 7u);
+    OsRegCloseKey(key);
 }

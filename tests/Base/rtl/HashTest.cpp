@@ -193,14 +193,14 @@ TEST(HashTable, WideStringKeysMatchWithoutLetterCase) {
         const char16_t *name;
         CHashLink link;
     };
-    Named files[] = {{1, u"Data\\Gw.dat", {}}, {2, u"data\\gw.DAT", {}}, {3, u"Data\\Gw.dat\u00e9", {}}};
+    Named files[] = {{1, u"Data\\Vd.dat", {}}, {2, u"data\\vd.DAT", {}}, {3, u"Data\\Vd.dat\u00e9", {}}};
     CHashTable<Named> table(offsetof(Named, link), 8);
     for (Named &f : files)
         HashInsert(&table, &f, StrHashNoCaseW(f.name));
-    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"DATA\\GW.DAT"), &files[0]);  // the oldest of two
-    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"data\\gw.dat\u00e9"), &files[2]);
-    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"data\\gw.dat\u00c9"), nullptr);  // only ASCII folds
-    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"Data\\Gw.da"), nullptr);
+    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"DATA\\VD.DAT"), &files[0]);  // the oldest of two
+    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"data\\vd.dat\u00e9"), &files[2]);
+    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"data\\vd.dat\u00c9"), nullptr);  // only ASCII folds
+    EXPECT_EQ(HashFindNoCaseW(&table, &Named::name, u"Data\\Vd.da"), nullptr);
 }
 
 // Random inserts, removals and look-ups against std::multimap, whose equal

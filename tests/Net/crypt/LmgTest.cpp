@@ -121,8 +121,11 @@ TEST(LmgEncrypt, CardTextAndCodeComeBackWithThePrivateKey) {
         {u"4111111111111111", u"123", "4111111111111111:123"},
         {u"", u"", ":"},
         {u"Gift card", u"\u00e9\u20ac7", "Gift card:\xc3\xa9\xe2\x82\xac" "7"},
-        // A surrogate pair is one 4-byte sequence; a lone one becomes U+FFFD.
-        {u"\U0001F600x", u"\xD800" u"1\xDC00", "\xf0\x9f\x98\x80x:\xef\xbf\xbd" "1\xef\xbf\xbd"},
+        // Each UTF-16 unit is converted on its own, as the store server
+        // decodes it: a surrogate, paired or lone, is a 3-byte sequence.
+        {u"\xD83D\xDE00", u"1", "\xed\xa0\xbd\xed\xb8\x80:1"},
+        {u"\xD83D", u"", "\xed\xa0\xbd:"},
+        {u"\U0001F600x", u"\xD800" u"1\xDC00", "\xed\xa0\xbd\xed\xb8\x80x:\xed\xa0\x80" "1\xed\xb0\x80"},
     };
     for (const Row &row : rows) {
         uint8_t out[256];

@@ -1,0 +1,27 @@
+// The overhead markers of non-player characters.
+#include "Base/exe/ExeBase.h"
+#include "Const/ConstInt.h"
+
+namespace {
+
+constexpr NpcBangDef kMarkers[] = {
+#define NPC_BANG(kind, normal, a, b) {kind, normal, a, b},
+#include "Const/data/NpcBang.inc"
+#undef NPC_BANG
+};
+static_assert(sizeof kMarkers / sizeof kMarkers[0] == kConstNpcBangCount, "data/NpcBang.inc: 8 rows");
+
+constexpr bool RowsInOrder() {
+    for (uint32_t i = 0; i < kConstNpcBangCount; ++i)
+        if (kMarkers[i].index != i)
+            return false;
+    return true;
+}
+static_assert(RowsInOrder(), "data/NpcBang.inc: rows in order");
+
+}  // namespace
+
+const NpcBangDef *ConstGetNpcBang(uint32_t kind) {
+    ASSERT(kind < kConstNpcBangCount);
+    return &kMarkers[kind];
+}
