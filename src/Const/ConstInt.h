@@ -29,6 +29,15 @@ constexpr bool IdsUniqueBelow(const Row (&rows)[n], uint32_t first, IdOf idOf) {
     return true;
 }
 
+// True when check(row, position) holds for every row.
+template <typename Row, uint32_t n, typename Check>
+constexpr bool EveryRow(const Row (&rows)[n], Check check) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (!check(rows[i], i))
+            return false;
+    return true;
+}
+
 }  // namespace IConst
 
 namespace IConstTxtEmb {
