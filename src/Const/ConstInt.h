@@ -83,6 +83,16 @@ IConst::TableStatus PageStatus();
 }  // namespace IConstMission
 
 namespace IConstWorldMap {
+// One zoom level of one page: row-major entries, null where there is no image.
+struct Grid {
+    const char16_t *const *entries;
+    uint32_t length;
+    uint32_t columns;
+    uint32_t rows;
+};
+// The entry of a cell. REQUIRES: the cell inside the grid, its index inside
+// the entries.
+const char16_t *Lookup(const Grid &grid, WorldMapCell cell);
 IConst::TableStatus Status();
 }  // namespace IConstWorldMap
 
