@@ -16,16 +16,13 @@ constexpr AttributeDef kAttributes[] = {
 };
 static_assert(sizeof kAttributes / sizeof kAttributes[0] == kConstAttribCount, "data/Attrib.inc: 51 rows");
 
-constexpr bool RowsValid() {
-    for (uint32_t i = 0; i < kConstAttribCount; ++i) {
-        const AttributeDef &a = kAttributes[i];
-        if (a.index != i || a.profession < 1 || a.profession > kConstProfessionCount || a.primary > 1 ||
-            a.nameId > kConstTextNone || a.descriptionId > kConstTextNone)
-            return false;
-    }
-    return true;
-}
-static_assert(RowsValid(), "data/Attrib.inc: rows in order, professions 1..11, text ids, primary 0 or 1");
+static_assert(IConst::EveryRow(kAttributes,
+                               [](const AttributeDef &a, uint32_t i) {
+                                   return a.index == i && a.profession >= 1 && a.profession <= kConstProfessionCount &&
+                                          a.primary <= 1 && a.nameId <= kConstTextNone &&
+                                          a.descriptionId <= kConstTextNone;
+                               }),
+              "data/Attrib.inc: rows in order, professions 1..11, text ids, primary 0 or 1");
 
 struct ByProfession {
     const AttributeDef *list[kConstAttribCount];

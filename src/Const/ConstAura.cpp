@@ -11,13 +11,8 @@ constexpr AuraDef kAuras[] = {
 };
 static_assert(sizeof kAuras / sizeof kAuras[0] == kConstAuraCount, "data/Aura.inc: 44 rows");
 
-constexpr bool RowsInOrder() {
-    for (uint32_t i = 0; i < kConstAuraCount; ++i)
-        if (kAuras[i].index != i)
-            return false;
-    return true;
-}
-static_assert(RowsInOrder(), "data/Aura.inc: rows in order");
+static_assert(IConst::EveryRow(kAuras, [](const AuraDef &r, uint32_t i) { return r.index == i; }),
+              "data/Aura.inc: rows in order");
 
 }  // namespace
 

@@ -31,16 +31,13 @@ constexpr ProfessionRow kProfessions[] = {
 };
 static_assert(sizeof kProfessions / sizeof kProfessions[0] == kConstProfessionCount, "data/Profession.inc: 11 rows");
 
-constexpr bool RowsInOrder() {
-    for (uint32_t i = 0; i < kConstCampaignCount; ++i)
-        if (kChapters[i].campaign != i)
-            return false;
-    for (uint32_t i = 0; i < kConstProfessionCount; ++i)
-        if (kProfessions[i].profession != i || kProfessions[i].campaign >= kConstCampaignCount)
-            return false;
-    return true;
-}
-static_assert(RowsInOrder(), "data/Chapter.inc, data/Profession.inc: rows in order, campaigns 0..5");
+static_assert(IConst::EveryRow(kChapters, [](const ChapterRow &r, uint32_t i) { return r.campaign == i; }),
+              "data/Chapter.inc: rows in order");
+static_assert(IConst::EveryRow(kProfessions,
+                               [](const ProfessionRow &r, uint32_t i) {
+                                   return r.profession == i && r.campaign < kConstCampaignCount;
+                               }),
+              "data/Profession.inc: rows in order, campaigns 0..5");
 
 const ChapterRow &Chapter(uint32_t campaign) {
     ASSERT(campaign < kConstCampaignCount);

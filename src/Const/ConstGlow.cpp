@@ -11,13 +11,8 @@ constexpr GlowDef kGlows[] = {
 };
 static_assert(sizeof kGlows / sizeof kGlows[0] == kConstGlowCount, "data/Glow.inc: 11 rows");
 
-constexpr bool RowsInOrder() {
-    for (uint32_t i = 0; i < kConstGlowCount; ++i)
-        if (kGlows[i].index != i)
-            return false;
-    return true;
-}
-static_assert(RowsInOrder(), "data/Glow.inc: rows in order");
+static_assert(IConst::EveryRow(kGlows, [](const GlowDef &r, uint32_t i) { return r.index == i; }),
+              "data/Glow.inc: rows in order");
 
 }  // namespace
 

@@ -11,16 +11,12 @@ constexpr HeroDef kHeroes[] = {
 };
 static_assert(sizeof kHeroes / sizeof kHeroes[0] == kConstHeroCount, "data/Hero.inc: 38 rows");
 
-constexpr bool RowsValid() {
-    for (uint32_t i = 0; i < kConstHeroCount; ++i) {
-        const HeroDef &h = kHeroes[i];
-        if (h.index != i || h.nameId > kConstTextNone || h.secondTextId > kConstTextNone ||
-            h.descriptionId > kConstTextNone)
-            return false;
-    }
-    return true;
-}
-static_assert(RowsValid(), "data/Hero.inc: rows in order, text ids");
+static_assert(IConst::EveryRow(kHeroes,
+                               [](const HeroDef &h, uint32_t i) {
+                                   return h.index == i && h.nameId <= kConstTextNone &&
+                                          h.secondTextId <= kConstTextNone && h.descriptionId <= kConstTextNone;
+                               }),
+              "data/Hero.inc: rows in order, text ids");
 
 }  // namespace
 

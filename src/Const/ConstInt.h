@@ -29,6 +29,15 @@ constexpr bool IdsUniqueBelow(const Row (&rows)[n], uint32_t first, IdOf idOf) {
     return true;
 }
 
+// True when check(row, position) holds for every row.
+template <typename Row, uint32_t n, typename Check>
+constexpr bool EveryRow(const Row (&rows)[n], Check check) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (!check(rows[i], i))
+            return false;
+    return true;
+}
+
 }  // namespace IConst
 
 namespace IConstTxtEmb {
@@ -74,6 +83,16 @@ IConst::TableStatus PageStatus();
 }  // namespace IConstMission
 
 namespace IConstWorldMap {
+// One zoom level of one page: row-major entries, null where there is no image.
+struct Grid {
+    const char16_t *const *entries;
+    uint32_t length;
+    uint32_t columns;
+    uint32_t rows;
+};
+// The entry of a cell. REQUIRES: the cell inside the grid, its index inside
+// the entries.
+const char16_t *Lookup(const Grid &grid, WorldMapCell cell);
 IConst::TableStatus Status();
 }  // namespace IConstWorldMap
 

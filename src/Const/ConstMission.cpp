@@ -61,13 +61,11 @@ constexpr CampaignRow kCampaigns[] = {
 };
 static_assert(sizeof kCampaigns / sizeof kCampaigns[0] == kConstCampaignCount, "data/MissionCampaign.inc: 6 rows");
 
-constexpr bool CampaignsValid() {
-    for (uint32_t i = 0; i < kConstCampaignCount; ++i)
-        if (kCampaigns[i].campaign != i || kCampaigns[i].def.firstMap > kConstMissionCount)
-            return false;
-    return true;
-}
-static_assert(CampaignsValid(), "data/MissionCampaign.inc: rows in order, maps 0..877");
+static_assert(IConst::EveryRow(kCampaigns,
+                               [](const CampaignRow &r, uint32_t i) {
+                                   return r.campaign == i && r.def.firstMap <= kConstMissionCount;
+                               }),
+              "data/MissionCampaign.inc: rows in order, maps 0..877");
 
 struct PageRow {
     uint32_t page;

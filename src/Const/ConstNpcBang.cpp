@@ -11,13 +11,8 @@ constexpr NpcBangDef kMarkers[] = {
 };
 static_assert(sizeof kMarkers / sizeof kMarkers[0] == kConstNpcBangCount, "data/NpcBang.inc: 8 rows");
 
-constexpr bool RowsInOrder() {
-    for (uint32_t i = 0; i < kConstNpcBangCount; ++i)
-        if (kMarkers[i].index != i)
-            return false;
-    return true;
-}
-static_assert(RowsInOrder(), "data/NpcBang.inc: rows in order");
+static_assert(IConst::EveryRow(kMarkers, [](const NpcBangDef &r, uint32_t i) { return r.index == i; }),
+              "data/NpcBang.inc: rows in order");
 
 }  // namespace
 

@@ -17,13 +17,8 @@ constexpr StreakRow kRows[] = {
 };
 static_assert(sizeof kRows / sizeof kRows[0] == kConstStreakCount, "data/Streak.inc: 12 rows");
 
-constexpr bool RowsInOrder() {
-    for (uint32_t i = 0; i < kConstStreakCount; ++i)
-        if (kRows[i].kind != i || kRows[i].n > 255)
-            return false;
-    return true;
-}
-static_assert(RowsInOrder(), "data/Streak.inc: rows in order, n 0..255");
+static_assert(IConst::EveryRow(kRows, [](const StreakRow &r, uint32_t i) { return r.kind == i && r.n <= 255; }),
+              "data/Streak.inc: rows in order, n 0..255");
 
 }  // namespace
 

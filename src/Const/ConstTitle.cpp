@@ -11,13 +11,9 @@ constexpr TitleDef kTitles[] = {
 };
 static_assert(sizeof kTitles / sizeof kTitles[0] == kConstTitleCount, "data/Title.inc: 48 rows");
 
-constexpr bool RowsValid() {
-    for (uint32_t i = 0; i < kConstTitleCount; ++i)
-        if (kTitles[i].index != i || kTitles[i].nameId > kConstTextNone)
-            return false;
-    return true;
-}
-static_assert(RowsValid(), "data/Title.inc: rows in order, text ids");
+static_assert(IConst::EveryRow(kTitles,
+                               [](const TitleDef &r, uint32_t i) { return r.index == i && r.nameId <= kConstTextNone; }),
+              "data/Title.inc: rows in order, text ids");
 
 }  // namespace
 

@@ -15,16 +15,13 @@ constexpr WorldRow kRows[] = {
 };
 static_assert(sizeof kRows / sizeof kRows[0] == kConstWorldCount, "data/World.inc: 9 rows");
 
-constexpr bool RowsValid() {
-    for (uint32_t i = 0; i < kConstWorldCount; ++i) {
-        const WorldDef &w = kRows[i].def;
-        if (kRows[i].page != i || !w.columns0 || !w.rows0 || !w.columns1 || !w.rows1 || !w.columns2 ||
-            !w.rows2 || w.left > w.right || w.top > w.bottom)
-            return false;
-    }
-    return true;
-}
-static_assert(RowsValid(), "data/World.inc: rows in order, grids not empty, areas not inverted");
+static_assert(IConst::EveryRow(kRows,
+                               [](const WorldRow &r, uint32_t i) {
+                                   const WorldDef &w = r.def;
+                                   return r.page == i && w.columns0 && w.rows0 && w.columns1 && w.rows1 &&
+                                          w.columns2 && w.rows2 && w.left <= w.right && w.top <= w.bottom;
+                               }),
+              "data/World.inc: rows in order, grids not empty, areas not inverted");
 
 }  // namespace
 

@@ -70,15 +70,16 @@ constexpr bool RowsValid() {
 }
 static_assert(RowsValid(), "data/WorldMapTile.inc: pages 0..6, levels 0..2, cells in the grid, file ids, once each");
 
-// The pseudo names, made from the file ids before the main routine.
+// The pseudo names, made from the file ids before the main routine, and an
+// entry per cell that points at its name or is null.
 struct Names {
     char16_t name[kCellTotal][3];
-    bool present[kCellTotal];
-    Names() : name(), present() {
+    const char16_t *entry[kCellTotal];
+    Names() : name(), entry() {
         for (uint32_t i = 1; i < kRowCount; ++i) {
             const uint32_t at = kStarts.at[kRows[i].level][kRows[i].page] + kRows[i].cell;
             FileIdToName(kRows[i].file, name[at]);
-            present[at] = true;
+            entry[at] = name[at];
         }
     }
 };
@@ -91,14 +92,19 @@ const char16_t *Tile(uint32_t level, uint32_t page, WorldMapCell cell) {
     const WorldDef *world = ConstWorldGetRow(page);
     const uint32_t columns[kLevels] = {world->columns0, world->columns1, world->columns2};
     const uint32_t rows[kLevels] = {world->rows0, world->rows1, world->rows2};
-    ASSERT(cell.x < columns[level] && cell.y < rows[level]);
-    const uint32_t index = cell.x + columns[level] * cell.y;
-    ASSERT(index < kCells[level][page]);
-    const uint32_t at = kStarts.at[level][page] + index;
-    return g_names.present[at] ? g_names.name[at] : nullptr;
+    const IConstWorldMap::Grid grid = {&g_names.entry[kStarts.at[level][page]], kCells[level][page], columns[level],
+                                       rows[level]};
+    return IConstWorldMap::Lookup(grid, cell);
 }
 
 }  // namespace
+
+const char16_t *IConstWorldMap::Lookup(const Grid &grid, WorldMapCell cell) {
+    ASSERT(cell.x < grid.columns && cell.y < grid.rows);
+    const uint32_t index = cell.x + grid.columns * cell.y;
+    ASSERT(index < grid.length);
+    return grid.entries[index];
+}
 
 IConst::TableStatus IConstWorldMap::Status() {
     return {"world-map tiles", kRowCount - 1, kCellTotal};

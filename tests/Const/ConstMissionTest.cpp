@@ -84,8 +84,30 @@ TEST(ConstMaps, WorldPagesAndTileLookUp) {
     EXPECT_ASSERTS(ConstWorldMapGetTile1(1, {1, 0}));
     EXPECT_NO_THROW(ConstWorldMapGetTile2(6, {1, 3}));
     EXPECT_ASSERTS(ConstWorldMapGetTile2(6, {2, 0}));
-    if (IConstWorldMap::Status().supplied == 0) {
-        EXPECT_EQ(ConstWorldMapGetTile(0, {3, 3}), nullptr) << "a cell with no image";
+}
+
+TEST(ConstMaps, TileLookUpIsRowMajorWithEmptyCells) {
+    // A 3 x 2 grid whose entries array is one longer than the grid and has
+    // images in three cells.
+    const char16_t a[] = u"a", b[] = u"b", c[] = u"c";
+    const char16_t *const entries[7] = {a, nullptr, b, nullptr, c, nullptr, a};
+    const IConstWorldMap::Grid grid = {entries, 7, 3, 2};
+    EXPECT_EQ(IConstWorldMap::Lookup(grid, {0, 0}), a);
+    EXPECT_EQ(IConstWorldMap::Lookup(grid, {1, 0}), nullptr) << "a cell with no image";
+    EXPECT_EQ(IConstWorldMap::Lookup(grid, {2, 0}), b);
+    EXPECT_EQ(IConstWorldMap::Lookup(grid, {1, 1}), c);
+    EXPECT_ASSERTS(IConstWorldMap::Lookup(grid, {3, 0}));
+    EXPECT_ASSERTS(IConstWorldMap::Lookup(grid, {0, 2}));
+    const IConstWorldMap::Grid shortGrid = {entries, 4, 3, 2};
+    EXPECT_ASSERTS(IConstWorldMap::Lookup(shortGrid, {1, 1})) << "index past the entries";
+}
+
+TEST(ConstMaps, PageZeroHasItsTileImages) {
+    if (IConstWorldMap::Status().supplied == 0)
         GTEST_SKIP() << "constant data not supplied";
-    }
+    uint32_t images = 0;
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            images += ConstWorldMapGetTile(0, {x, y}) != nullptr;
+    EXPECT_EQ(images, 199u);
 }

@@ -4,19 +4,26 @@
 #include "Const/ConstInt.h"
 #include "TestSupport/TestSupport.h"
 
-TEST(ConstSkills, RecordsUpToTheCountAndItsNoneValues) {
+TEST(ConstSkills, RecordsUpToTheCount) {
     EXPECT_EQ(ConstGetSkill(3421)->id, 3421u);
+    EXPECT_EQ(ConstGetSkill(0)->id, 0u);
     EXPECT_ASSERTS(ConstGetSkill(3422));
-    if (IConstSkill::Status().supplied < kConstSkillCount) {
-        // Rows not supplied hold the none values.
+    if (IConstSkill::Status().supplied == 0) {
+        // A row not supplied names nothing.
         const SkillDef *s = ConstGetSkill(100);
         EXPECT_EQ(s->variant, kConstSkillCount);
         EXPECT_EQ(s->attribute, kConstAttribCount);
         EXPECT_EQ(s->title, kConstTitleCount);
         EXPECT_EQ(s->effects[5], kConstEffectCount);
         EXPECT_EQ(s->nameId, kConstTextNone);
-        GTEST_SKIP() << "constant data not supplied";
     }
+}
+
+TEST(ConstSkills, EverySkillIsSupplied) {
+    if (IConstSkill::Status().supplied < kConstSkillCount)
+        GTEST_SKIP() << "constant data not supplied";
+    for (uint32_t id = 0; id < kConstSkillCount; ++id)
+        EXPECT_NE(ConstGetSkill(id)->nameId, kConstTextNone) << id;
 }
 
 TEST(ConstSkills, StatCodesAndScaling) {

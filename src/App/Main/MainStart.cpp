@@ -61,7 +61,6 @@ void MainInitCrashTexts() {
 
 void MainLogOpen() {
     g_logReader = LogReaderCreate(0);
-    ConstLogIncompleteTables();
 }
 
 void MainLogClose() {
@@ -79,6 +78,7 @@ void MainRun() {
     MainInitCrashTexts();
     MainLogOpen();
     OsLogFolders();
+    ConstLogIncompleteTables();
     // The watchdog, with its report on request enabled.
     ExeWatchdogStart(1, 0);
     MainParseCommandLine();
