@@ -9,31 +9,9 @@
 
 #include "Base/rtl/RtlApi.h"
 #include "Text/textint.h"
+#include "TextFuzzFiles.h"
 
 namespace {
-
-const uint8_t *g_data;
-uint32_t g_size;
-
-HFile Open(FileName) {
-    return reinterpret_cast<HFile>(uintptr_t(8));
-}
-uint32_t IsReadable(HFile) {
-    return 1;
-}
-// An exactly sized copy, so a read past the end is caught.
-void *ReadAll(HFile, uint32_t *size) {
-    void *copy = MEM_ALLOC(g_size ? g_size : 1, 0);
-    if (g_size)
-        memcpy(copy, g_data, g_size);
-    *size = g_size;
-    return copy;
-}
-void FreeData(HFile, void *data) {
-    MemFree(data);
-}
-void Close(HFile) {}
-const TextFileIo kIo = {Open, IsReadable, ReadAll, FreeData, Close};
 
 void Fetch(uint32_t) {}
 void Delivered(void *, const char16_t *) {}
@@ -46,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The first two bytes: the strings per file (1..64) and the id asked for.
     const uint32_t stringsPerFile = data[0] % 64 + 1;
     const uint32_t id = data[1] % stringsPerFile;
-    g_data = data + 2;
-    g_size = uint32_t(size - 2);
-    TextSetFileIoForTest(&kIo);
+    text_fuzz::ServeBytes(data + 2, uint32_t(size - 2));
     CPropContext *context = PropContextCreate(kPropInteractive);
     PropSetContext(context);
     TextSetFetchCallback(Fetch, stringsPerFile);

@@ -14,38 +14,18 @@
 
 #include "Base/rtl/RtlApi.h"
 #include "Text/textint.h"
+#include "TextFuzzFiles.h"
 
 namespace {
 
 constexpr uint32_t kFiles = 8;
 
-const uint8_t *g_block;
-uint32_t g_blockSize;
 uint32_t g_calls;
 
 void Check(bool ok) {
     if (!ok)
         abort();
 }
-
-HFile Open(FileName) {
-    return reinterpret_cast<HFile>(uintptr_t(8));
-}
-uint32_t IsReadable(HFile) {
-    return 1;
-}
-void *ReadAll(HFile, uint32_t *size) {
-    void *copy = MEM_ALLOC(g_blockSize ? g_blockSize : 1, 0);
-    if (g_blockSize)
-        memcpy(copy, g_block, g_blockSize);
-    *size = g_blockSize;
-    return copy;
-}
-void FreeData(HFile, void *data) {
-    MemFree(data);
-}
-void Close(HFile) {}
-const TextFileIo kIo = {Open, IsReadable, ReadAll, FreeData, Close};
 
 void Fetch(uint32_t) {}
 
@@ -67,11 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     uint32_t count = uint32_t(data[2] | data[3] << 8);
     if (4 + 2 * size_t(count) > size)
         count = uint32_t((size - 4) / 2);
-    g_block = data + 4 + 2 * count;
-    g_blockSize = uint32_t(size - 4 - 2 * count);
     g_calls = 0;
-
-    TextSetFileIoForTest(&kIo);
+    text_fuzz::ServeBytes(data + 4 + 2 * count, uint32_t(size - 4 - 2 * count));
     CPropContext *context = PropContextCreate(kPropInteractive);
     PropSetContext(context);
     // An exactly sized copy: a read past the TERM_FINAL is caught.

@@ -728,6 +728,11 @@ bool EndsSearch(const TextFixupTag *tag) {
     return tag && (tag->kind == kKindArticle || tag->kind == kKindBoundary);
 }
 
+// The markers that make a noun plural.
+bool IsPluralMarker(const TextFixupTag *tag) {
+    return tag->tag == kTagPn || tag->tag == kTagPf || tag->tag == kTagP || tag->tag == kTagPm;
+}
+
 bool StartsWithLetter(const TextFixupRun &run, uint32_t n) {
     const TextFixupSegment &segment = run.segments[n];
     const char16_t c = run.text[segment.first];
@@ -767,19 +772,10 @@ bool TextFixupPluralBefore(const TextFixupRun &run, uint32_t n) {
         const TextFixupTag *tag = TagAt(run, n);
         if (!tag)
             continue;
-        switch (tag->tag) {
-        case kTagPn:
-        case kTagPf:
-        case kTagPlur:
-        case kTagP:
-        case kTagPm:
+        if (tag->tag == kTagPlur || IsPluralMarker(tag))
             return true;
-        case kTagSing:
+        if (tag->tag == kTagSing || EndsSearch(tag))
             return false;
-        default:
-            if (EndsSearch(tag))
-                return false;
-        }
     }
     return false;
 }
@@ -793,22 +789,11 @@ bool TextFixupPluralAfter(const TextFixupRun &run, uint32_t n) {
             passedWord = passedWord || StartsWithLetter(run, at);
             continue;
         }
-        switch (tag->tag) {
-        case kTagPn:
-        case kTagPf:
-        case kTagP:
-        case kTagPm:
+        // A number's plural counts only before the noun's first word.
+        if (IsPluralMarker(tag) || (tag->tag == kTagPlur && !passedWord))
             return true;
-        case kTagPlur:
-            if (!passedWord)
-                return true;
-            break;
-        case kTagSing:
+        if (tag->tag == kTagSing || EndsSearch(tag))
             return false;
-        default:
-            if (EndsSearch(tag))
-                return false;
-        }
     }
     return false;
 }
