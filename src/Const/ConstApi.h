@@ -3,11 +3,382 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
+#include "Base/rtl/File.h"
+
 inline constexpr uint32_t kConstTxtEmbCount = 72;
 
-// The built-in message id in the user's language, as narrow text in that
-// language's code page. REQUIRES: id < 72.
+// The built-in message id in the user's language. The column is chosen on
+// every call from the code-page class and the user's language, so a change of
+// the locale shows at the next call. Every column is UTF-8, the narrow code
+// page of this program. REQUIRES: id < 72.
 const char *ConstTxtEmbGet(uint32_t id);
 
 // The archive file id under which this version of the program is published.
 uint32_t ConstManifestClientFileId();
+
+// The secured text ids (whose stored strings are enciphered), one bit per
+// text id 0..100,297: bit n mod 32 of word n / 32.
+inline constexpr uint32_t kConstTextSecuredIdCount = 100298;
+inline constexpr uint32_t kConstTextSecuredWordCount = (kConstTextSecuredIdCount + 31) / 32;
+const uint32_t *ConstTextGetSecuredIds();
+
+// ---------------------------------------------------------------------------
+// Text set-up: the text string files of every language row and the secured
+// ids above; the UI's fonts, character ranges and text styles; the
+// agreement documents of the login regions.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kConstTextLanguageRows = 18;
+inline constexpr uint32_t kConstTextFilesPerRow = 99;
+// The row's 99 file names (file k holds text ids k x 1,024 .. + 1,023); null
+// where no file is supplied; rows 11..16 hold none. REQUIRES: row < 18.
+const FileName *ConstTextGetLanguageFiles(uint32_t row);
+
+// The UI fonts, and the text styles below, by the names of the interface.
+enum class UiFont : uint32_t {
+    BODY,
+    BODY_EMPHASIS,
+    TITLEBAR,
+    HEADER_1,
+    HEADER_2,
+    CINECAPTION,
+    BANNER_SUB,
+    BANNER,
+};
+inline constexpr uint32_t kConstFontCount = 120;
+inline constexpr uint32_t kConstFontRangeCount = 13;
+inline constexpr uint32_t kConstFontsPerSetting = 8;
+inline constexpr uint32_t kConstFontSettings = 3;
+// One font at one size setting (the UiScale preference) for one language
+// (0, 1, 6, 7 or 8: the languages whose fonts differ). flag is kept by the
+// UI with the realised font (set only for the Korean TITLEBAR); files: the
+// typeface of each character range, null where the UI's fallbacks draw it.
+struct FontDef {
+    uint32_t language;
+    uint32_t setting;
+    uint32_t font;
+    uint32_t flag;
+    uint32_t size1;
+    uint32_t size2;  // never 0
+    FileName files[kConstFontRangeCount];
+};
+// A character range [first, end).
+struct FontRange {
+    uint32_t first;
+    uint32_t end;
+};
+// REQUIRES: index < 120. Index: language (in the order 0, 1, 6, 7, 8) x 24 +
+// setting x 8 + font.
+const FontDef *ConstFontGet(uint32_t index);
+const FontRange *ConstFontGetRanges();
+
+enum class UiTextStyle : uint32_t {
+    BODY,
+    BODY_EMPHASIS,
+    BODY_DEEMPHASIS,
+    CONTROL,
+    CONTROL_DISABLED,
+    CONTROL_HIGHLIGHT,
+    TITLEBAR,
+    HEADER_1,
+    HEADER_2,
+    BANNER_SUB,
+    BANNER,
+    CINECAPTION,
+};
+inline constexpr uint32_t kConstTextStyleCount = 15;
+// Effects of the UI text layer.
+inline constexpr uint32_t kTextEffectBold = 1;
+inline constexpr uint32_t kTextEffectHotkey = 2;
+inline constexpr uint32_t kTextEffectInverse = 4;
+inline constexpr uint32_t kTextEffectOutline = 8;
+inline constexpr uint32_t kTextEffectShadow = 16;
+inline constexpr uint32_t kTextEffectInverseShadow = 32;
+inline constexpr uint32_t kTextEffectSoftShadow = 64;
+inline constexpr uint32_t kTextEffectStrikeout = 128;
+inline constexpr uint32_t kTextEffectUnderline = 256;
+struct TextStyleDef {
+    uint32_t style;  // equal to the row
+    uint32_t font;
+    uint32_t effects;
+    uint32_t red;
+    uint32_t green;
+    uint32_t blue;
+    const char16_t *name;  // null for most
+};
+// REQUIRES: style < 15.
+const TextStyleDef *ConstTxtStyleGet(uint32_t style);
+// The colour the UI registers: alpha 255, red, green, blue from the most
+// significant byte down.
+uint32_t ConstTxtStyleColor(const TextStyleDef *style);
+
+inline constexpr uint32_t kConstEulaRegionCount = 7;
+inline constexpr uint32_t kConstEulaLanguageCount = 11;
+struct EulaDef {
+    uint32_t region;   // equal to the row
+    uint32_t version;  // 0: nothing to accept
+    FileName files[kConstEulaLanguageCount];  // by Language 0..10
+};
+// REQUIRES: region < 7.
+const EulaDef *ConstEulaGet(uint32_t region);
+// Whether the agreement screen opens at login for an account of the region
+// (-1: none given) whose login data holds acceptedVersion.
+uint32_t ConstEulaScreenDue(uint32_t region, uint32_t acceptedVersion);
+// The agreement text in the text language (language 0's for 11 and up).
+FileName ConstEulaFile(const EulaDef *eula, uint32_t language);
+
+// ---------------------------------------------------------------------------
+// The constant tables. Accessors return pointers into read-only tables that
+// live for the whole run, or copies of values. An index past a table is a
+// failed assertion unless an accessor says otherwise. Text ids name texts of
+// the text string files; 100298 is the empty text; archive file id 0 is none.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kConstTextNone = 100298;
+inline constexpr uint32_t kConstCampaignCount = 6;
+inline constexpr uint32_t kConstProfessionCount = 11;  // 0 = none, 1..10
+inline constexpr uint32_t kConstAttribCount = 51;      // also "no attribute"
+inline constexpr uint32_t kConstTitleCount = 48;       // also "no title"
+inline constexpr uint32_t kConstHeroCount = 38;
+inline constexpr uint32_t kConstCountryCount = 196;
+
+// Campaigns 0..5.
+uint32_t ConstChapterGetTitleId(uint32_t campaign);
+uint32_t ConstChapterGetShortNameId(uint32_t campaign);
+uint32_t ConstChapterGetNameId(uint32_t campaign);
+
+// Professions 0..10.
+uint32_t ConstProfessionGetNameId(uint32_t profession);
+uint32_t ConstProfessionGetAltNameId(uint32_t profession);
+uint32_t ConstProfessionGetThirdNameId(uint32_t profession);
+uint32_t ConstProfessionGetChapter(uint32_t profession);
+
+// Profession 11 owns the attributes of no profession.
+struct AttributeDef {
+    uint32_t profession;
+    uint32_t index;
+    uint32_t nameId;
+    uint32_t descriptionId;
+    uint32_t primary;
+};
+
+// Attributes 0..50.
+uint32_t ConstAttribGetProfession(uint32_t attribute);
+uint32_t ConstAttribGetNameId(uint32_t attribute);
+uint32_t ConstAttribGetDescriptionId(uint32_t attribute);
+uint32_t ConstAttribIsPrimary(uint32_t attribute);
+// The next attribute of the profession in the profession's own order, or 51
+// when there is none; *cursor = 0 starts an enumeration.
+uint32_t ConstAttribNextOfProfession(uint32_t profession, uint32_t *cursor);
+
+struct TitleDef {
+    uint32_t index;
+    uint32_t nameId;
+};
+const TitleDef *ConstTitleGet(uint32_t title);  // 0..47
+
+struct HeroDef {
+    uint32_t index;
+    uint32_t unlockCost;  // compared with the account's hero points
+    uint32_t modelFile;   // archive file id, not read
+    uint32_t nameId;
+    uint32_t secondTextId;  // not read
+    uint32_t descriptionId;
+};
+const HeroDef *ConstGetHero(uint32_t hero);  // 0..37
+
+// The item name builder's word lists: A 0..8, B and C 0..13, D and E 0..11.
+uint32_t ConstCharGetItemWordA(uint32_t index);
+uint32_t ConstCharGetItemWordB(uint32_t index);
+uint32_t ConstCharGetItemWordC(uint32_t index);
+uint32_t ConstCharGetItemWordD(uint32_t index);
+uint32_t ConstCharGetItemWordE(uint32_t index);
+uint32_t ConstCharGetMapText(uint32_t index);         // 0..3
+uint32_t ConstCharGetRewardKindText(uint32_t kind);   // 1..3
+// The mercenary roster's type map: never asserts; unknown types give 38.
+uint32_t ConstCharTypeMap(uint32_t type);
+// 1 for the two model tags whose agents are treated apart, else 0.
+uint32_t ConstIsSpecialModelTag(uint32_t tag);
+
+// The two-letter code (UTF-16), or null for 196 and beyond (no assertion).
+const char16_t *ConstGetCountryCode(uint32_t country);
+// The name as an encoded text string in the current context's buffer pool
+// (valid until its next TextBufferReleaseAll), or null for 196 and beyond.
+const char16_t *ConstGetCountryName(uint32_t country);
+
+// Visual effects.
+inline constexpr uint32_t kConstEffectCount = 2077;  // also "no effect"
+inline constexpr uint32_t kConstAuraCount = 44;      // also "no aura"
+inline constexpr uint32_t kConstGlowCount = 11;
+inline constexpr uint32_t kConstNpcBangCount = 8;
+inline constexpr uint32_t kConstStreakCount = 12;
+
+struct EffectDef {
+    uint32_t index;
+    uint32_t modelFile;
+    uint32_t alternateFile;  // used instead when set and alternate art is on
+    uint32_t reserved;
+};
+struct AuraDef {
+    uint32_t index;
+    uint32_t modelFile;
+    uint32_t reserved;
+};
+struct GlowDef {
+    uint32_t index;
+    uint8_t red;  // each / 255, alpha 1
+    uint8_t green;
+    uint8_t blue;
+    uint8_t reserved;
+};
+struct NpcBangDef {
+    uint32_t index;
+    uint32_t normalFile;
+    uint32_t fileA;  // characters with flag 0x40
+    uint32_t fileB;  // characters with flag 0x80 and not 0x40
+};
+struct StreakDef {
+    uint32_t length;
+    float width;
+    uint32_t textureFile;  // 0: the plain texture of kConstStreakPlainColor
+    uint32_t word;         // only the top byte is read: n = word >> 24
+};
+// Red 64, green 64, blue 192, alpha 255, as bytes in that order.
+inline constexpr uint8_t kConstStreakPlainColor[4] = {64, 64, 192, 255};
+
+const EffectDef *ConstGetEffect(uint32_t effect);
+const AuraDef *ConstGetAura(uint32_t aura);
+const GlowDef *ConstGetGlow(uint32_t glow);
+const NpcBangDef *ConstGetNpcBang(uint32_t kind);
+const StreakDef *ConstGetStreak(uint32_t kind);
+
+// Skills.
+inline constexpr uint32_t kConstSkillCount = 3422;  // also "no skill"
+inline constexpr uint32_t kConstSkillFlagUpkeep = 0x1;
+inline constexpr uint32_t kConstSkillFlagElite = 0x4;
+inline constexpr uint32_t kConstSkillFlagRepeatable = 0x10;
+inline constexpr uint32_t kConstSkillFlagRestricted = 0x80000;
+inline constexpr uint32_t kConstSkillFlagAlternate = 1u << 22;
+inline constexpr uint32_t kConstSkillFlagKeepsMovement = 1u << 23;
+inline constexpr uint32_t kConstSkillFlagRestricted2 = 1u << 25;
+
+struct SkillDef {
+    uint32_t id;
+    uint32_t campaign;
+    uint32_t type;
+    uint32_t flags;
+    uint32_t stateBits;
+    uint32_t attackBits;
+    uint8_t profession;
+    uint8_t attribute;  // 51 = none
+    uint8_t title;      // 48 = none
+    uint32_t variant;   // 3422 = none
+    uint8_t attackKind;
+    uint8_t targetKind;
+    uint8_t availability;
+    uint8_t upkeepValue;
+    uint8_t energyCode;  // ConstSkillStatValue
+    uint8_t sacrifice;
+    uint16_t adrenaline;
+    float activation;
+    uint32_t scale3[2];
+    uint32_t recharge;
+    uint32_t attackAnimation[2];
+    uint32_t scale1[2];
+    uint32_t scale2[2];
+    uint32_t effects[6];  // 2077 = none
+    uint32_t icon;
+    uint32_t iconAlternate;
+    uint32_t nameId;
+    uint32_t descriptionAltId;
+    uint32_t descriptionId;
+};
+
+const SkillDef *ConstGetSkill(uint32_t skill);  // REQUIRES: skill < 3422
+// The value of a cost code 0..18 (18 -> -1).
+const int32_t *ConstSkillStatValue(uint32_t code);
+// The number at a rank between the values at rank 0 and rank 15, never below 0.
+int32_t ConstSkillScale(uint32_t rank, int32_t rank0, int32_t rank15);
+uint32_t ConstSkillTypeKeepsMovement(uint32_t type);
+// Bit i set for each bar slot 0..7 whose skill conflicts with placing skill
+// into slot targetSlot.
+uint32_t ConstSkillBarConflicts(uint32_t skill, uint32_t targetSlot, const uint32_t bar[8]);
+
+// Maps and world-map pages.
+inline constexpr uint32_t kConstMissionCount = 877;  // also "no map"
+inline constexpr uint32_t kConstWorldMapPageCount = 7;
+inline constexpr uint32_t kConstWorldCount = 9;
+
+struct MissionDef {
+    uint32_t campaign;
+    uint32_t world;
+    uint32_t region;
+    uint32_t type;
+    uint32_t flags;
+    uint32_t imageFile;
+    uint32_t partyMin;
+    uint32_t partySize;
+    uint32_t partyExtra;
+    uint32_t partyLimit2;
+    uint32_t progressNeeded;
+    uint32_t worldState;
+    uint32_t levelMin;
+    uint32_t levelMax;
+    uint32_t unlockBit;
+    uint32_t parentMap;  // 877 = none
+    int32_t iconX;
+    int32_t iconY;
+    uint32_t rect[4];   // left, top, right, bottom
+    uint32_t rect2[4];  // 0 when absent
+    uint32_t overviewFile;
+    uint32_t unread[2];
+    uint32_t nameId;
+    uint32_t descriptionId;
+};
+static_assert(sizeof(MissionDef) == 31 * 4, "31 words");
+
+struct MissionCampaignDef {
+    uint32_t firstMap;  // 877 = none
+};
+
+struct WorldDef {
+    uint32_t unread;
+    uint32_t columns0;
+    uint32_t rows0;
+    uint32_t columns1;
+    uint32_t rows1;
+    uint32_t tileSize;
+    uint32_t columns2;
+    uint32_t rows2;
+    uint32_t left;
+    uint32_t top;
+    uint32_t right;
+    uint32_t bottom;
+};
+
+struct WorldMapCell {
+    uint32_t x;
+    uint32_t y;
+};
+
+const MissionDef *ConstGetMission(uint32_t map);  // REQUIRES: map < 877
+const MissionCampaignDef *ConstMissionGetCampaign(uint32_t campaign);
+// The page's ascending map list (page 0..6).
+const uint32_t *ConstMissionGetWorldMaps(uint32_t page, uint32_t *count);
+const WorldDef *ConstWorldGetRow(uint32_t page);  // 0..8
+// The tile image's archive pseudo name at zoom level 0, 1 or 2, or null where
+// the page has no image; pages 7 and 8 always give null.
+const char16_t *ConstWorldMapGetTile(uint32_t page, WorldMapCell cell);
+const char16_t *ConstWorldMapGetTile1(uint32_t page, WorldMapCell cell);
+const char16_t *ConstWorldMapGetTile2(uint32_t page, WorldMapCell cell);
+uint32_t ConstIsSealedDeckMap(uint32_t map);
+uint32_t ConstIsAllSkillsMap(uint32_t map);
+
+// Sealed decks (professions 1..10; Build also takes 0 = none, 11 = all).
+uint32_t ConstSealedDeckEliteCount(uint32_t kind, uint32_t profession);
+uint32_t ConstSealedDeckOtherCount(uint32_t kind, uint32_t profession);
+void ConstSealedDeckBuild(CArray<uint32_t> *out, uint32_t seed, uint32_t kind, uint32_t profession,
+                          uint32_t elitesExcluded);
+uint32_t ConstSealedDeckHas(uint32_t skill, uint32_t seed, uint32_t profession, uint32_t elite);
+
+// One log line per table whose rows are not all supplied.
+void ConstLogIncompleteTables();

@@ -1,96 +1,159 @@
 // The built-in messages: what the program must be able to say before any
 // text string file can be read (downloader, installer, crash dialog, alerts,
-// graphics start-up errors, network diagnostic).
+// graphics start-up errors, network diagnostic), in eleven languages.
 //
-// The narrow "ANSI code page" of this program is UTF-8 whatever the locale, so
-// no localised column can match the code page its text was written for and
-// every lookup serves the English column; the texts are stored as UTF-8.
-#include "Const/ConstApi.h"
+// A language's column serves only when the code-page class fits the language,
+// as a system set up for that language would have it; every other pair gets
+// English. The program's narrow code page is UTF-8 whatever the locale, so
+// every column is held in UTF-8 and shows correctly through the narrow window
+// functions and OsAnsiToWide.
+#include <array>
 
 #include "Base/exe/ExeBase.h"
+#include "Base/os/OsSys.h"
+#include "Const/ConstInt.h"
 
 namespace {
 
-const char *const kEnglish[kConstTxtEmbCount] = {
-    /*  0 */ "Vendral is currently installed at this location:",
-    /*  1 */ "What would you like to do?",
-    /*  2 */ "Internet Cafe Setup",
-    /*  3 */ "> Run Vendral from its current location",
-    /*  4 */ "> Reinstall Vendral to its current location",
-    /*  5 */ "> Uninstall Vendral",
-    /*  6 */ "> Patch Vendral",
-    /*  7 */ "Repairing data archive...",
-    /*  8 */ "Unable To Connect\n\nVendral is unable to connect to the Tolvaric network. Please verify that your Internet connection is working, or try again in a few minutes.",
-    /*  9 */ "Unable To Install\n\nThe installer could not write Vendral to the specified directory. Please check that you have administrative access, that you have permission to install programs in the specified directory, and that there is sufficient space available on the drive.",
-    /* 10 */ "Unable To Open Archive File\n\nVendral is unable to access its archive file %S. Please verify that this file is accessible and writeable, and that no other program is currently using it.",
-    /* 11 */ "Already Running\n\nVendral is unable to start because another copy is already running on this computer, or because the application has insufficient rights to successfully detect whether another copy is already running on this computer.",
-    /* 12 */ "Change...",
-    /* 13 */ "OK",
-    /* 14 */ "Connecting to Tolvaric",
-    /* 15 */ "Connecting to Tolvaric...",
-    /* 16 */ "Downloading...",
-    /* 17 */ "Downloading %u.%uMB (%uKB/sec)",
-    /* 18 */ "Downloading %uKB (%uKB/sec)",
-    /* 19 */ "Decompressing",
-    /* 20 */ "Loading",
-    /* 21 */ "Download failed!",
-    /* 22 */ "%u file remaining",
-    /* 23 */ "%u files remaining",
-    /* 24 */ "Installing data archive...",
-    /* 25 */ "Please insert disc %u.",
-    /* 26 */ "Disable virus scanner if you experience installation issues.",
-    /* 27 */ "Vendral",
-    /* 28 */ "&Location",
-    /* 29 */ "&Folders",
-    /* 30 */ "Select installation folder",
-    /* 31 */ "Invalid folder name",
-    /* 32 */ "Error: unable to create folder.",
-    /* 33 */ "OK",
-    /* 34 */ "Cancel",
-    /* 35 */ "C:\\Program Files",
-    /* 36 */ "Vendral Web Site",
-    /* 37 */ "Vendral Support Web Site",
-    /* 38 */ "https://www.vendral.example/",
-    /* 39 */ "https://support.vendral.example/",
-    /* 40 */ "The location you've chosen to install Vendral is on a disk that doesn't have enough free space.\n    Required:  %u MB\n    Available: %u MB\n\nPlease choose an alternate location or free additional disk space to proceed with installation.",
-    /* 41 */ "Uninstall Successful",
-    /* 42 */ "&Send report to Tolvaric",
-    /* 43 */ "Don't send",
-    /* 44 */ "A serious error has occurred that prevents the program from continuing to run; however, your help can help prevent this error from occurring in the future by reporting the error to Tolvaric. Please press the send button to report this error.",
-    /* 45 */ "Your assistance in tracking this error is greatly appreciated, and your email address will not be used for any purpose other than in relation to this error report.",
-    /* 46 */ "&Please enter any notes you think might be helpful to solving this problem.",
-    /* 47 */ "&Include email reply address",
-    /* 48 */ "Your error log has been sent to Tolvaric. Your help is appreciated!",
-    /* 49 */ "An error prevented your email from being sent to Tolvaric!",
-    /* 50 */ "Cancel send:%u",
-    /* 51 */ "Sho&w details >>",
-    /* 52 */ "Vendral",
-    /* 53 */ "Yes",
-    /* 54 */ "No",
-    /* 55 */ "OK",
-    /* 56 */ "Do you want to continue?",
-    /* 57 */ "Vendral has detected that your System\xe2""\x80""\x99""s Video Card is an unsupported hardware device. Please be certain that your Video Card meets the minimum system requirements to play Vendral as intended.",
-    /* 58 */ "Vendral has encountered an unrecoverable graphics driver error and must terminate.\n\nClicking on the URL below will open a web page with more information.",
-    /* 59 */ "Unable to initialize 3D output. Please verify that you have installed DirectX 8 and an updated video driver.\n\nClick the URL below to open a web page with more information.",
-    /* 60 */ "Unable to revert to previous video settings. Please verify that you have installed DirectX 8 and an updated video driver.\n\nClick the URL below to open a web page with more information.",
-    /* 61 */ "Gathering adapter settings",
-    /* 62 */ "Detecting network connections",
-    /* 63 */ "Discovering external address",
-    /* 64 */ "Checking server connectivity",
-    /* 65 */ "Tracing network routes",
-    /* 66 */ "Running DirectX diagnostic",
-    /* 67 */ "Testing",
-    /* 68 */ "Complete",
-    /* 69 */ "&Cancel",
-    /* 70 */ "Canceling",
-    /* 71 */ "&View results",
+struct TxtRow {
+    uint32_t id;
+    uint32_t column;
+    const char *text;
 };
+
+// Row 0 is a sentinel so that a data file of no rows still makes an array.
+constexpr TxtRow kRows[] = {
+    {kConstTxtEmbCount, kLangCount, nullptr},
+#define TXT(id, column, text) {id, column, text},
+#include "Const/data/TxtEmb.inc"
+#undef TXT
+};
+constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
+
+// The placeholders of a text in order (%% is no placeholder), as one letter
+// each, into out; false when there are more than fit.
+constexpr bool Placeholders(const char *text, char (&out)[8], uint32_t *count) {
+    *count = 0;
+    for (; *text; ++text) {
+        if (*text != '%')
+            continue;
+        ++text;
+        if (*text == '%')
+            continue;
+        if (*count == 8 || !*text)
+            return false;
+        out[(*count)++] = *text;
+    }
+    return true;
+}
+
+constexpr bool SamePlaceholders(const char *a, const char *b) {
+    char pa[8] = {}, pb[8] = {};
+    uint32_t na = 0, nb = 0;
+    if (!Placeholders(a, pa, &na) || !Placeholders(b, pb, &nb) || na != nb)
+        return false;
+    for (uint32_t i = 0; i < na; ++i)
+        if (pa[i] != pb[i])
+            return false;
+    return true;
+}
+
+using Table = std::array<std::array<const char *, kLangCount>, kConstTxtEmbCount>;
+
+constexpr Table Supplied() {
+    Table t{};
+    for (uint32_t i = 1; i < kRowCount; ++i)
+        t[kRows[i].id][kRows[i].column] = kRows[i].text;
+    return t;
+}
+
+constexpr bool RowsValid() {
+    bool seen[kConstTxtEmbCount][kLangCount] = {};
+    for (uint32_t i = 1; i < kRowCount; ++i) {
+        const TxtRow &row = kRows[i];
+        if (row.id >= kConstTxtEmbCount || row.column >= kLangCount || !row.text || seen[row.id][row.column])
+            return false;
+        seen[row.id][row.column] = true;
+    }
+    for (uint32_t id = 0; id < kConstTxtEmbCount; ++id)
+        if (!seen[id][kLangEnglish])
+            return false;
+    return true;
+}
+static_assert(RowsValid(), "data/TxtEmb.inc: ids 0..71, columns 0..10, each cell once, English complete");
+
+constexpr bool PlaceholdersMatch() {
+    const Table t = Supplied();
+    for (uint32_t id = 0; id < kConstTxtEmbCount; ++id)
+        for (uint32_t c = 1; c < kLangCount; ++c)
+            if (t[id][c] && !SamePlaceholders(t[id][c], t[id][kLangEnglish]))
+                return false;
+    return true;
+}
+static_assert(PlaceholdersMatch(), "data/TxtEmb.inc: a translation's placeholders differ from the English text's");
+
+// Cells not supplied serve the English text.
+constexpr Table kTable = [] {
+    Table t = Supplied();
+    for (auto &row : t)
+        for (const char *&cell : row)
+            if (!cell)
+                cell = row[kLangEnglish];
+    return t;
+}();
 
 }  // namespace
 
+uint32_t IConstTxtEmb::Column(uint32_t codePageKind, uint32_t language) {
+    switch (codePageKind) {
+    case kOsCodePageWestern:
+        if (language == kLangFrench || language == kLangGerman || language == kLangItalian ||
+            language == kLangSpanish)
+            return language;
+        break;
+    case kOsCodePageKorean:
+        if (language == kLangKorean)
+            return language;
+        break;
+    case kOsCodePageChineseTrad:
+        if (language == kLangChineseTraditional)
+            return language;
+        break;
+    case kOsCodePageChineseSimp:
+        if (language == kLangChineseSimplified)
+            return language;
+        break;
+    case kOsCodePageJapanese:
+        if (language == kLangJapanese)
+            return language;
+        break;
+    case kOsCodePageCentralEur:
+        if (language == kLangPolish)
+            return language;
+        break;
+    case kOsCodePageCyrillic:
+        if (language == kLangRussian)
+            return language;
+        break;
+    default:
+        break;
+    }
+    return kLangEnglish;
+}
+
+IConst::TableStatus IConstTxtEmb::Status() {
+    return {"built-in message cells", kRowCount - 1, kConstTxtEmbCount * kLangCount};
+}
+
+const char *IConstTxtEmb::Text(uint32_t id, uint32_t column) {
+    ASSERT(id < kConstTxtEmbCount);
+    ASSERT(column < kLangCount);
+    return kTable[id][column];
+}
+
 const char *ConstTxtEmbGet(uint32_t id) {
     ASSERT(id < kConstTxtEmbCount);
-    return kEnglish[id];
+    return kTable[id][IConstTxtEmb::Column(OsGetCodePageClass(), OsGetUserLanguage())];
 }
 
 uint32_t ConstManifestClientFileId() {

@@ -17,11 +17,12 @@ struct MainStartBlock;
 inline constexpr uint32_t kUiMaxFrameRate = 400;
 inline constexpr uint32_t kUiMinFrameRate = 15;
 
-// Keeps a copy of the start block and registers the device-error handler
-// (event 8). 1 on success; on failure it has shown its message and asked
+// Keeps a copy of the start block, registers the device-error handler
+// (event 8) and the tick handler, and installs the text system's fetch
+// callback (1,024 strings per file). 1 on success; on failure it has shown its message and asked
 // the context to quit, and returns 0. REQUIRES: a current event context.
 uint32_t UiStart(const MainStartBlock *startBlock);
-// Unregisters the device-error handler and releases what the interface
+// Unregisters the handlers and releases what the interface
 // holds; the kept start block is wiped. Safe when UiStart never ran.
 void UiEnd();
 // Creates the root frame (bound to the form "screen").
@@ -29,6 +30,11 @@ void UiCreateRoot();
 uint32_t UiHasRoot();
 // The start block kept by UiStart; null before it and after UiEnd.
 const MainStartBlock *UiGetStartBlock();
+// The text system's fetch callback: a text string file is wanted.
+void UiTextFetch(uint32_t fileId);
+// Handler of the tick event: runs the text system's pump with the elapsed
+// milliseconds, then gives back the tick's text buffers.
+void UiTickHandler(EvtInfo *info, const void *payload);
 // Handler of event 8: a device error ends the game.
 void UiDeviceErrorHandler(EvtInfo *info, const void *payload);
 

@@ -12,10 +12,13 @@
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Platform/PlatApi.h"
+#include "Text/TextApi.h"
 
 namespace {
 
 constexpr uint32_t kDeviceErrorText = 58;
+constexpr uint32_t kTextStringsPerFile = 1024;
+constexpr uint32_t kUiLanguageRows[] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 7, 9, 10};
 
 struct UiState {
     bool started;
@@ -30,13 +33,20 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     ASSERT(startBlock);
     memcpy(&g_ui.block, startBlock, sizeof g_ui.block);
     EvtRegister(kEvtDeviceError, UiDeviceErrorHandler, 0);
+    TextSetFetchCallback(UiTextFetch, kTextStringsPerFile);
+    // The interface's languages first, then the rest.
+    for (uint32_t row : kUiLanguageRows)
+        TextSetLanguageFiles(row, kConstTextFilesPerRow, ConstTextGetLanguageFiles(row));
+    EvtRegister(kEvtTick, UiTickHandler, 0);
     g_ui.started = true;
     return 1;
 }
 
 void UiEnd() {
-    if (g_ui.started)
+    if (g_ui.started) {
         EvtUnregister(kEvtDeviceError, UiDeviceErrorHandler);
+        EvtUnregister(kEvtTick, UiTickHandler);
+    }
     PlatWipe(&g_ui.block, sizeof g_ui.block);
     g_ui.started = false;
     g_ui.root = false;
@@ -59,6 +69,19 @@ void UiDeviceErrorHandler(EvtInfo *, const void *) {
     LogPrintf(2, "%s", ConstTxtEmbGet(kDeviceErrorText));
     LogPrintf(2, "Driver internal error encountered.");
     EvtQuit();
+}
+
+void UiTextFetch(uint32_t fileId) {
+    // The content downloader queues the file once it exists; until then the
+    // file is read when the archive has it, and its requests wait.
+    LogPrintf(0, "Ui: text string file %u wanted", fileId);
+}
+
+void UiTickHandler(EvtInfo *, const void *payload) {
+    uint32_t elapsed = 0;
+    memcpy(&elapsed, payload, sizeof elapsed);
+    TextPump(elapsed);
+    TextBufferReleaseAll();
 }
 
 uint32_t FrameRateCapRule(uint32_t requested, uint32_t fps, uint32_t fpsLimit, uint32_t refresh) {

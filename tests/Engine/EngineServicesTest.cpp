@@ -5,7 +5,6 @@
 #include "Base/exe/ExeApi.h"
 #include "Platform/PlatApi.h"
 #include "Base/rtl/RtlApi.h"
-#include "Const/TextApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
@@ -98,20 +97,4 @@ TEST(Graphics, WithoutADeviceQueriesGiveTheirNoDeviceAnswers) {
     EXPECT_EQ(GrDeviceGetParam(nullptr, kGrParamRefreshRate), 75u);
     EXPECT_EQ(GrDeviceGetParam(nullptr, 1000), 0u);
     GrDeviceSetCurrentForTest(nullptr);
-}
-
-TEST(Text, TheIdTableLivesInTheContextAndKeepsItsSize) {
-    EXPECT_ASSERTS(TextSetIdBits(kTextIdCount, ConstGetTextIdBits())) << "no current context";
-    CPropContext *context = PropContextCreate(kPropInteractive);
-    PropSetContext(context);
-    uint32_t count = 1;
-    EXPECT_EQ(TextGetIdBits(&count), nullptr);
-    EXPECT_EQ(count, 0u);
-    TextSetIdBits(kTextIdCount, ConstGetTextIdBits());
-    TextSetIdBits(kTextIdCount, ConstGetTextIdBits());
-    EXPECT_ASSERTS(TextSetIdBits(kTextIdCount - 1, ConstGetTextIdBits()));
-    EXPECT_EQ(TextGetIdBits(&count), ConstGetTextIdBits());
-    EXPECT_EQ(count, kTextIdCount);
-    PropSetContext(nullptr);
-    PropContextDestroy(context);  // frees the text state (the leak checker watches)
 }

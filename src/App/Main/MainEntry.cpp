@@ -22,7 +22,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Time.h"
-#include "Const/TextApi.h"
+#include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Mdl/MdlApi.h"
@@ -30,6 +30,7 @@
 #include "Net/download/DnApi.h"
 #include "Net/filecache/FcApi.h"
 #include "Net/gc/GcApi.h"
+#include "Text/TextApi.h"
 #include "Ui/UiApi.h"
 
 namespace {
@@ -44,8 +45,8 @@ const MainServices kReal = {
     .evtSetFrameRate = EvtSetFrameRate,
     .evtStop = EvtStop,
     .randomSetSeeds = RandomSetSeeds,
-    .textSetIdBits = TextSetIdBits,
-    .constGetTextIdBits = ConstGetTextIdBits,
+    .textSetSecuredIds = TextSetSecuredIds,
+    .constTextGetSecuredIds = ConstTextGetSecuredIds,
     .modelSetKeepCache = ModelSetKeepCache,
     .inGetTerritory = InGetTerritory,
     .inSetTerritory = InSetTerritory,
@@ -167,7 +168,7 @@ void MainEntry(EvtInfo *info, const void *payload) {
     S().evtRegister(kEvtTick, MainTickHandler, 0);
     S().evtSetFrameRate(kMainFrameRate);
     MainSeedRandom();
-    S().textSetIdBits(kTextIdCount, S().constGetTextIdBits());
+    S().textSetSecuredIds(kTextIdCount, S().constTextGetSecuredIds());
     S().modelSetKeepCache(1);
     MainCheckTerritory();
 

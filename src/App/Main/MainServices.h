@@ -17,8 +17,8 @@ struct MainServices {
     void (*evtStop)();
     void (*randomSetSeeds)(uint32_t w, uint32_t z);
     // Text, models, installation and preferences.
-    void (*textSetIdBits)(uint32_t bitCount, const uint8_t *bits);
-    const uint8_t *(*constGetTextIdBits)();
+    void (*textSetSecuredIds)(uint32_t bitCount, const uint32_t *words);
+    const uint32_t *(*constTextGetSecuredIds)();
     void (*modelSetKeepCache)(uint32_t flag);
     int32_t (*inGetTerritory)();
     void (*inSetTerritory)(uint32_t value);

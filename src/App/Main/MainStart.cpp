@@ -79,6 +79,7 @@ void MainRun() {
     MainInitCrashTexts();
     MainLogOpen();
     OsLogFolders();
+    ConstLogIncompleteTables();
     // The watchdog, with its report on request enabled.
     ExeWatchdogStart(1, 0);
     MainParseCommandLine();

@@ -21,4 +21,5 @@
 #include "Base/rtl/Riff.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Random.h"
+#include "Base/rtl/Sort.h"
 #include "Base/rtl/Time.h"

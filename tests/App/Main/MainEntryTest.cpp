@@ -13,13 +13,14 @@
 #include "App/PrefApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/File.h"
-#include "Const/TextApi.h"
+#include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Net/gc/GcApi.h"
 #include "TestSupport/TestSupport.h"
+#include "Text/TextApi.h"
 #include "Ui/UiApi.h"
 
 namespace {
@@ -48,13 +49,13 @@ const MainServices kRecording = {
     .evtSetFrameRate = [](uint32_t fps) { Call("EvtSetFrameRate " + N(fps)); },
     .evtStop = [] { Call("EvtStop"); },
     .randomSetSeeds = [](uint32_t, uint32_t) { Call("RandomSetSeeds"); },
-    .textSetIdBits = [](uint32_t count, const uint8_t *bits) {
-        EXPECT_EQ(bits, ConstGetTextIdBits());
-        Call("TextSetIdBits " + N(count));
+    .textSetSecuredIds = [](uint32_t count, const uint32_t *words) {
+        EXPECT_EQ(words, ConstTextGetSecuredIds());
+        Call("TextSetSecuredIds " + N(count));
     },
-    .constGetTextIdBits = [] {
-        Call("ConstGetTextIdBits");
-        return ConstGetTextIdBits();
+    .constTextGetSecuredIds = [] {
+        Call("ConstTextGetSecuredIds");
+        return ConstTextGetSecuredIds();
     },
     .modelSetKeepCache = [](uint32_t flag) { Call("ModelSetKeepCache " + N(flag)); },
     .inGetTerritory = [] {
@@ -168,7 +169,7 @@ TEST_F(MainRoutine, EntryRunsEveryStepInOrder) {
     Enter();
     const Calls expected = {
         "EvtRegister 6 0", "EvtRegister 0 0", "EvtRegister 36 0", "EvtRegister 27 0", "EvtRegister 1 0",
-        "EvtSetFrameRate 60", "RandomSetSeeds", "ConstGetTextIdBits", "TextSetIdBits 100298",
+        "EvtSetFrameRate 60", "RandomSetSeeds", "ConstTextGetSecuredIds", "TextSetSecuredIds 100298",
         "ModelSetKeepCache 1", "InGetTerritory", "MainInstRunningInstalled", "DnStart", "CpsDataLoad 13290",
         "FcGetClientPort", "GcInit 6113", "UiStart", "SndLoadCategories 175192", "SndLoadEnvironments 175191",
         "SndInit 0", "UiCreateRoot", "ModelForceHighestLod 1", "ModelSuppressImpostors 1", "DnSplashClose",
@@ -342,11 +343,27 @@ void FakeStop() {}
 const EvtPlatform kFakeHost = {FakePerf, FakeTick, FakeFileTime, FakeSleep, FakeSleep, FakePump, FakePump, FakeStop};
 
 EvtContext *g_game;
-const uint8_t *g_textBits;
+const uint32_t *g_textBits;
 uint32_t g_textCount;
+std::vector<TextString> g_probeStrings;
+char16_t g_textFile[3];
+void TextProbeCallback(void *, const char16_t *) {}
 void Probe(EvtInfo *, const void *) {
     g_game = EvtGetContext();
-    g_textBits = TextGetIdBits(&g_textCount);
+    g_textBits = TextGetSecuredIds(&g_textCount);
+    if (g_probeStrings.empty()) {
+        // The fetch callback and the strings per file are installed: a row
+        // can be registered, and a string of it asks for its file.
+        FileIdToName(4242, g_textFile);
+        const FileName names[] = {g_textFile};
+        TextSetLanguageFiles(16, 1, names);
+        TextSetLanguage(16);
+        TextDecodeRequest(TextEncodeId(3), TextProbeCallback, nullptr);
+        TextSetLanguage(0);
+    }
+    // One string a frame: the tick gives its buffers back to the pool, and
+    // the one handed out last is the first reused.
+    g_probeStrings.push_back(TextEncodeId(1));
 }
 
 }  // namespace
@@ -386,8 +403,12 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     EvtSchedulerPump(FakeTick(), 1);  // one frame: the tick applies the inactive cap
     EXPECT_EQ(g_game, GcGetContext());
     EXPECT_EQ(g_textCount, kTextIdCount);
-    EXPECT_EQ(g_textBits, ConstGetTextIdBits());
+    EXPECT_EQ(g_textBits, ConstTextGetSecuredIds());
     EXPECT_EQ(EvtGetFrameRate(), 60u);
+    g_perf += 20 * 10000ull;
+    EvtSchedulerPump(FakeTick(), 1);
+    ASSERT_EQ(g_probeStrings.size(), 2u);
+    EXPECT_EQ(g_probeStrings[0], g_probeStrings[1]);
 
     EvtStop();
     g_perf += 20 * 10000ull;  // past the paced frame's period
@@ -401,6 +422,7 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     EXPECT_NE(portal, std::string::npos) << lines;
     EXPECT_NE(ended, std::string::npos) << lines;
     EXPECT_LT(portal, ended);
+    EXPECT_NE(lines.find("Ui: text string file 4242 wanted"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("Sound failed to init"), std::string::npos) << "-nosound asks for no device";
 
     OsRegCloseKey(product);

@@ -1,0 +1,113 @@
+// Inside the constant tables: the entry points that take a table as an
+// argument, so the rules can be tried on small fixture tables, and the
+// build-time checks that every data file under data/ must pass.
+#pragma once
+
+#include <cstdint>
+
+#include "Const/ConstApi.h"
+
+namespace IConst {
+
+// How much of a table's data is supplied.
+struct TableStatus {
+    const char *name;
+    uint32_t supplied;
+    uint32_t total;
+};
+
+// True when every id is below bound and none occurs twice; O(n).
+template <uint32_t bound, typename Row, uint32_t n, typename IdOf>
+constexpr bool IdsUniqueBelow(const Row (&rows)[n], uint32_t first, IdOf idOf) {
+    bool seen[bound] = {};
+    for (uint32_t i = first; i < n; ++i) {
+        const uint32_t id = idOf(rows[i]);
+        if (id >= bound || seen[id])
+            return false;
+        seen[id] = true;
+    }
+    return true;
+}
+
+// True when check(row, position) holds for every row.
+template <typename Row, uint32_t n, typename Check>
+constexpr bool EveryRow(const Row (&rows)[n], Check check) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (!check(rows[i], i))
+            return false;
+    return true;
+}
+
+}  // namespace IConst
+
+namespace IConstTxtEmb {
+// The column (Language) that serves a code-page class and a user language.
+uint32_t Column(uint32_t codePageKind, uint32_t language);
+// The text of a message in a column. REQUIRES: id < 72, column < 11.
+const char *Text(uint32_t id, uint32_t column);
+IConst::TableStatus Status();
+}  // namespace IConstTxtEmb
+
+namespace IConstSkill {
+// The bar-conflict rule over a table of count skills (ids index the table).
+uint32_t BarConflicts(const SkillDef *table, uint32_t count, uint32_t skill, uint32_t targetSlot,
+                      const uint32_t bar[8]);
+IConst::TableStatus Status();
+}  // namespace IConstSkill
+
+namespace IConstSealedDeck {
+struct List {
+    const uint32_t *ids;
+    uint32_t count;
+};
+// One profession's pools; fixed entries of 3422 are empty.
+struct Pools {
+    uint32_t fixed[2];
+    List common;
+    List groupA;
+    List groupB;
+    List elite;
+};
+// The deal's generator step: the next state after state (never 0).
+uint32_t RandomStep(uint32_t state);
+// The deal rules over pools[1..10] (pools[0] and pools[11] are not read).
+void Build(const Pools *pools, CArray<uint32_t> *out, uint32_t seed, uint32_t kind, uint32_t profession,
+           uint32_t elitesExcluded);
+uint32_t Has(const Pools *pools, uint32_t skill, uint32_t seed, uint32_t profession, uint32_t elite);
+IConst::TableStatus Status();
+}  // namespace IConstSealedDeck
+
+namespace IConstMission {
+IConst::TableStatus Status();
+IConst::TableStatus PageStatus();
+}  // namespace IConstMission
+
+namespace IConstWorldMap {
+// One zoom level of one page: row-major entries, null where there is no image.
+struct Grid {
+    const char16_t *const *entries;
+    uint32_t length;
+    uint32_t columns;
+    uint32_t rows;
+};
+// The entry of a cell. REQUIRES: the cell inside the grid, its index inside
+// the entries.
+const char16_t *Lookup(const Grid &grid, WorldMapCell cell);
+IConst::TableStatus Status();
+}  // namespace IConstWorldMap
+
+namespace IConstEffect {
+IConst::TableStatus Status();
+}  // namespace IConstEffect
+
+namespace IConstText {
+// The files of rows 0..10 and 17.
+IConst::TableStatus FileStatus();
+// The secured ids.
+IConst::TableStatus SecuredStatus();
+}  // namespace IConstText
+
+namespace IConstFont {
+// The fonts whose typeface files are supplied.
+IConst::TableStatus Status();
+}  // namespace IConstFont
