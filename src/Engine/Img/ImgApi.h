@@ -237,3 +237,62 @@ void ImgBltConvert(uint8_t *const *destination, const uint32_t *destinationPalet
                    const uint32_t *destinationPitches, const uint8_t *const *source, const uint32_t *sourcePalette,
                    ImgFormat sourceFormat, const uint32_t *sourcePitches, ImgSize size, uint32_t levelCount,
                    uint32_t flags, uint32_t *path);
+
+// ---------------------------------------------------------------------------
+// DXT blocks. Pixel i of a block is pixel (i mod 4, i div 4) of its 4x4
+// square. Colour block: u16 colour0, u16 colour1 (RGB 565), u32 of sixteen
+// 2-bit indices; colour0 > colour1 is the four-colour mode, otherwise index 3
+// is transparent. Explicit alpha: sixteen 4-bit alphas in two u32 words.
+// Interpolated alpha: byte alpha0, byte alpha1, sixteen 3-bit codes; alpha0 >
+// alpha1 is the eight-value mode, otherwise codes 6 and 7 are 0 and 255.
+// ---------------------------------------------------------------------------
+// How a kind stores alpha (ImgDxtAlphaMode).
+inline constexpr uint32_t kImgDxtAlphaOpaque = 0;  // no alpha block; every pixel counts as opaque
+inline constexpr uint32_t kImgDxtAlphaNone = 1;    // no alpha block; DXT1's transparent index
+inline constexpr uint32_t kImgDxtAlphaExplicit = 2;
+inline constexpr uint32_t kImgDxtAlphaInterp = 3;
+// How a kind stores colour (ImgDxtColorMode).
+inline constexpr uint32_t kImgDxtColorPlain = 0;
+inline constexpr uint32_t kImgDxtColorPremultiplied = 1;  // colour multiplied by the decoded alpha
+inline constexpr uint32_t kImgDxtColorLuminance = 2;      // alpha := brightest channel, colour divided by it
+inline constexpr uint32_t kImgDxtColorNone = 3;           // the alpha block alone
+
+struct ImgDxtModes {
+    uint32_t alpha, color;
+};
+// The (alpha mode, colour mode) pair of a DXT kind. REQUIRES: 15..22.
+ImgDxtModes ImgDxtGetModes(ImgFormat format);
+// Bytes of one block of a DXT kind (8 or 16). REQUIRES: 15..22.
+uint32_t ImgDxtBlockBytes(ImgFormat format);
+
+// One block into 16 ARGB 8888 pixels. Alpha mode 1: an 8-byte colour block;
+// modes 2 and 3: the alpha block, then (unless colour mode 3) the colour
+// block at byte 8. Colour mode 3 gives black.
+void ImgDxtDecodeBlock(uint32_t out[16], const uint8_t *block, uint32_t alphaMode, uint32_t colorMode);
+// Replace the alpha byte of each pixel with the alpha half's, keeping colour.
+void ImgDxtDecodeAlphaExplicit(uint32_t pixels[16], const uint8_t *alphaHalf);
+void ImgDxtDecodeAlphaInterp(uint32_t pixels[16], const uint8_t *alphaHalf);
+// The alpha of a DXT5 level at (u, v) in 0..1, nearest pixel.
+uint32_t ImgSampleAlpha(const uint8_t *level, ImgFormat format, ImgSize size, float u, float v);
+
+// One block of 16 ARGB 8888 pixels (scratch: modified in place) into 2 or 4
+// little-endian words; returns the word count.
+uint32_t ImgDxtEncodeBlock(uint32_t words[4], uint32_t pixels[16], uint32_t alphaMode, uint32_t colorMode);
+void ImgDxtEncodeAlphaExplicit(uint8_t block[8], const uint32_t pixels[16]);
+void ImgDxtEncodeAlphaInterp(uint8_t block[8], const uint32_t pixels[16]);
+// The colour block of the pixels whose alpha >= threshold (0 or 128); the
+// rest take index 3. endpoints[0], endpoints[1] hold 565 values.
+void ImgDxtEncodeColor(uint32_t endpoints[2], uint32_t *indices, const uint32_t pixels[16], uint32_t threshold);
+// An 8-byte colour block of one colour (alpha ignored); three-colour mode
+// only when allowed (DXT1 blocks).
+void ImgDxtEncodeSolidColor(uint8_t block[8], uint32_t argb, bool allowThreeColor);
+// An 8-byte interpolated alpha block of one value. REQUIRES: alpha <= 255.
+void ImgDxtEncodeSolidAlpha(uint8_t block[8], uint32_t alpha);
+
+// The encoder's luma/chroma space: 24-bit Y, Cb, Cr from 8-bit channels.
+struct ImgDxtYcc {
+    uint32_t y, cb, cr;
+};
+ImgDxtYcc ImgDxtRgbToYcc(uint32_t argb);
+// Back to 0x00RRGGBB, each channel clamped.
+uint32_t ImgDxtYccToRgb(ImgDxtYcc ycc);
