@@ -296,3 +296,43 @@ struct ImgDxtYcc {
 ImgDxtYcc ImgDxtRgbToYcc(uint32_t argb);
 // Back to 0x00RRGGBB, each channel clamped.
 uint32_t ImgDxtYccToRgb(ImgDxtYcc ycc);
+
+// ---------------------------------------------------------------------------
+// The own compressed texture file ("QTEX", "QTTX" for terrain): DXT levels
+// whose transparent, uniform-alpha and uniform-colour blocks are coded as run
+// lists; see docs/formats/qtex.md.
+// ---------------------------------------------------------------------------
+template <typename T>
+struct CArray;
+
+// No probe accepts a side above this: it covers every texture, screen and
+// capture the program makes, and keeps the reader's allocations bounded.
+inline constexpr uint32_t kImgMaxSide = 16384;
+
+inline constexpr uint32_t QTEX_SCHEME_TRANSPARENT = 0x01;  // DXT1 fully transparent blocks
+inline constexpr uint32_t QTEX_SCHEME_ALPHA4 = 0x02;       // DXT2, DXT3 uniform explicit alpha
+inline constexpr uint32_t QTEX_SCHEME_ALPHA8 = 0x04;       // DXT4, DXT5, DXTA, DXTL uniform alpha
+inline constexpr uint32_t QTEX_SCHEME_COLOR = 0x08;        // blocks of one common opaque colour
+inline constexpr uint32_t QTEX_SCHEME_BORDER = 0x10;       // "QTTX" 256x256 level 0: frames mirrored
+
+inline constexpr uint32_t kImgQtexMagic = 0x58455451;  // "QTEX"
+inline constexpr uint32_t kImgQttxMagic = 0x58545451;  // "QTTX"
+
+// Checks the header and the record chain; sets the format (15..22), level-0
+// size and the number of records up to the end of the chain. False for
+// anything malformed, zero or oversized sides included.
+bool ImgQtexProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount);
+// Decodes levelCount records into packed levels (an image made by ImgCreate).
+// REQUIRES: ImgQtexProbe accepted the data with at least levelCount levels;
+// no palette.
+void ImgQtexRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                 uint8_t *const *levels, const uint32_t *palette);
+// Replaces *out with the file. False, writing nothing, for a format without
+// blocks, a side of 0 or 65,536 and more, or no levels.
+bool ImgQtexWriteFile(const uint8_t *const *levels, ImgFormat format, ImgSize size, uint32_t levelCount,
+                      uint32_t magic, CArray<uint8_t> *out);
+// The writers by extension; the palette is ignored.
+bool ImgQtexWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                  uint32_t levelCount, CArray<uint8_t> *out);
+bool ImgQttxWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                  uint32_t levelCount, CArray<uint8_t> *out);
