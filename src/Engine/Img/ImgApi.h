@@ -336,3 +336,42 @@ bool ImgQtexWrite(const uint8_t *const *levels, const uint32_t *palette, ImgForm
                   uint32_t levelCount, CArray<uint8_t> *out);
 bool ImgQttxWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
                   uint32_t levelCount, CArray<uint8_t> *out);
+
+// ---------------------------------------------------------------------------
+// Mip generation. Each filter makes a level from the one above it in the
+// image's own format: uncompressed formats are averaged field by field, DXT
+// formats block by block through ARGB 8888. One filter per format, in a
+// registry keyed by the format, built on its first look-up.
+// ---------------------------------------------------------------------------
+class CImgMipFilter {
+public:
+    // The destination is dstSize pixels; the source twice as wide and high
+    // (HalveBoth), twice as wide (HalveWidth) or twice as high (HalveHeight).
+    // A pitch of 0 means packed rows (of pixels, or of 4x4 blocks). Writes
+    // exactly the destination level.
+    virtual void HalveBoth(uint8_t *dst, uint32_t dstPitch, ImgSize dstSize, const uint8_t *src,
+                           uint32_t srcPitch) const = 0;
+    virtual void HalveWidth(uint8_t *dst, uint32_t dstPitch, ImgSize dstSize, const uint8_t *src,
+                            uint32_t srcPitch) const = 0;
+    virtual void HalveHeight(uint8_t *dst, uint32_t dstPitch, ImgSize dstSize, const uint8_t *src,
+                             uint32_t srcPitch) const = 0;
+
+    ImgFormat format;
+    CListPair link;  // stored hash (the format), the all-filters link, the bucket link
+
+protected:
+    // Inserts the object into the registry being built. REQUIRES: called from
+    // the registry's build.
+    explicit CImgMipFilter(ImgFormat format);
+    ~CImgMipFilter() = default;  // never deleted through the base
+};
+
+// The 19 filters (every format but R 32F, P 8, VU 88 and DXTN).
+const CHashTable<CImgMipFilter> *ImgMipFilterRegistry();
+
+// Generates levels first .. end - 1, each from the one before, which must
+// hold data for level first - 1. pitches may be null (packed). REQUIRES: not
+// a palettized format; 1 <= first <= end; a registered filter; each source
+// side even or 1, and never a 1x1 source.
+void ImgMipGenerate(uint8_t *const *levels, ImgFormat format, ImgSize size, const uint32_t *pitches, uint32_t first,
+                    uint32_t end);
