@@ -246,19 +246,22 @@ void ImgBltConvert(uint8_t *const *destination, const uint32_t *destinationPalet
 // Interpolated alpha: byte alpha0, byte alpha1, sixteen 3-bit codes; alpha0 >
 // alpha1 is the eight-value mode, otherwise codes 6 and 7 are 0 and 255.
 // ---------------------------------------------------------------------------
-// How a kind stores alpha (ImgDxtAlphaMode).
+// How a kind stores alpha.
+using ImgDxtAlphaMode = uint32_t;
 inline constexpr uint32_t kImgDxtAlphaOpaque = 0;  // no alpha block; every pixel counts as opaque
 inline constexpr uint32_t kImgDxtAlphaNone = 1;    // no alpha block; DXT1's transparent index
 inline constexpr uint32_t kImgDxtAlphaExplicit = 2;
 inline constexpr uint32_t kImgDxtAlphaInterp = 3;
-// How a kind stores colour (ImgDxtColorMode).
+// How a kind stores colour.
+using ImgDxtColorMode = uint32_t;
 inline constexpr uint32_t kImgDxtColorPlain = 0;
 inline constexpr uint32_t kImgDxtColorPremultiplied = 1;  // colour multiplied by the decoded alpha
 inline constexpr uint32_t kImgDxtColorLuminance = 2;      // alpha := brightest channel, colour divided by it
 inline constexpr uint32_t kImgDxtColorNone = 3;           // the alpha block alone
 
 struct ImgDxtModes {
-    uint32_t alpha, color;
+    ImgDxtAlphaMode alpha;
+    ImgDxtColorMode color;
 };
 // The (alpha mode, colour mode) pair of a DXT kind. REQUIRES: 15..22.
 ImgDxtModes ImgDxtGetModes(ImgFormat format);
@@ -268,7 +271,8 @@ uint32_t ImgDxtBlockBytes(ImgFormat format);
 // One block into 16 ARGB 8888 pixels. Alpha mode 1: an 8-byte colour block;
 // modes 2 and 3: the alpha block, then (unless colour mode 3) the colour
 // block at byte 8. Colour mode 3 gives black.
-void ImgDxtDecodeBlock(uint32_t out[16], const uint8_t *block, uint32_t alphaMode, uint32_t colorMode);
+void ImgDxtDecodeBlock(uint32_t out[16], const uint8_t *block, ImgDxtAlphaMode alphaMode,
+                       ImgDxtColorMode colorMode);
 // Replace the alpha byte of each pixel with the alpha half's, keeping colour.
 void ImgDxtDecodeAlphaExplicit(uint32_t pixels[16], const uint8_t *alphaHalf);
 void ImgDxtDecodeAlphaInterp(uint32_t pixels[16], const uint8_t *alphaHalf);
@@ -277,7 +281,8 @@ uint32_t ImgSampleAlpha(const uint8_t *level, ImgFormat format, ImgSize size, fl
 
 // One block of 16 ARGB 8888 pixels (scratch: modified in place) into 2 or 4
 // little-endian words; returns the word count.
-uint32_t ImgDxtEncodeBlock(uint32_t words[4], uint32_t pixels[16], uint32_t alphaMode, uint32_t colorMode);
+uint32_t ImgDxtEncodeBlock(uint32_t words[4], uint32_t pixels[16], ImgDxtAlphaMode alphaMode,
+                           ImgDxtColorMode colorMode);
 void ImgDxtEncodeAlphaExplicit(uint8_t block[8], const uint32_t pixels[16]);
 void ImgDxtEncodeAlphaInterp(uint8_t block[8], const uint32_t pixels[16]);
 // The colour block of the pixels whose alpha >= threshold (0 or 128); the

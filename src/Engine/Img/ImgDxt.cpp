@@ -239,7 +239,7 @@ struct Palette {
 
 // The candidate's palette; endpoints whose order contradicts the mode are a
 // fault of the search.
-void BuildPalette(Palette *pal, uint32_t e0, uint32_t e1, bool fourColor) {
+void ImgDxtBuildPalette(Palette *pal, uint32_t e0, uint32_t e1, bool fourColor) {
     ASSERTMSG(e0 == e1 || (e1 < e0) == fourColor, "ImgDxt: endpoints contradict the mode");
     ColorEntries(pal->rgb, e0, e1, fourColor);
     for (uint32_t i = 0; i < 4; ++i)
@@ -256,7 +256,7 @@ struct Fit {
     int32_t sums[3];  // blue, green, red
 };
 
-Fit FitIndices(const Palette &pal, const uint32_t pixels[16], const ImgDxtYcc ycc[16], uint32_t mask,
+Fit ImgDxtFitIndices(const Palette &pal, const uint32_t pixels[16], const ImgDxtYcc ycc[16], uint32_t mask,
                uint32_t count) {
     const uint32_t entries = count < 16 ? 3 : 4;
     Fit fit{0, 0, {0, 0, 0}};
@@ -292,7 +292,7 @@ void OrderEndpoints(uint32_t e[2], uint32_t count) {
 
 // Least-squares line of y against x over the masked pixels, evaluated at the
 // axis minimum and maximum.
-void Regress(uint32_t out[2], const uint32_t *x, const uint32_t *y, uint32_t mask, uint32_t count, uint32_t xMin,
+void ImgDxtRegress(uint32_t out[2], const uint32_t *x, const uint32_t *y, uint32_t mask, uint32_t count, uint32_t xMin,
              uint32_t xMax) {
     double sx = 0.0, sy = 0.0;
     for (uint32_t i = 0; i < 16; ++i) {
@@ -329,7 +329,7 @@ void Regress(uint32_t out[2], const uint32_t *x, const uint32_t *y, uint32_t mas
     }
 }
 
-void InitialEndpoints(uint32_t e[2], const ImgDxtYcc ycc[16], uint32_t mask, uint32_t count) {
+void ImgDxtInitialEndpoints(uint32_t e[2], const ImgDxtYcc ycc[16], uint32_t mask, uint32_t count) {
     uint32_t comp[3][16], lo[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, hi[3] = {0, 0, 0};
     for (uint32_t i = 0; i < 16; ++i) {
         comp[0][i] = ycc[i].y;
@@ -355,7 +355,7 @@ void InitialEndpoints(uint32_t e[2], const ImgDxtYcc ycc[16], uint32_t mask, uin
         if (c == axis)
             continue;
         uint32_t ends[2];
-        Regress(ends, comp[axis], comp[c], mask, count, lo[axis], hi[axis]);
+        ImgDxtRegress(ends, comp[axis], comp[c], mask, count, lo[axis], hi[axis]);
         a[c] = ends[0];
         b[c] = ends[1];
     }
@@ -374,7 +374,7 @@ void InitialEndpoints(uint32_t e[2], const ImgDxtYcc ycc[16], uint32_t mask, uin
 
 // Step k (0..5) moves one channel of one endpoint a unit towards the side the
 // best fit's residuals lean to, wrapping inside its field.
-void PerturbEndpoint(uint32_t out[2], const uint32_t e[2], uint32_t k, const int32_t sums[3], uint32_t count) {
+void ImgDxtPerturbEndpoint(uint32_t out[2], const uint32_t e[2], uint32_t k, const int32_t sums[3], uint32_t count) {
     static constexpr uint32_t kUnit[3] = {1, 32, 0x800};
     static constexpr uint32_t kMask[3] = {0x1F, 0x7E0, 0xF800};
     const uint32_t channel = k / 2, which = k % 2;
@@ -409,14 +409,14 @@ void ImgDxtEncodeColor(uint32_t endpoints[2], uint32_t *indices, const uint32_t 
         ycc[i] = ImgDxtRgbToYcc(pixels[i]);
 
     uint32_t candidate[2], result[2] = {0, 0};
-    InitialEndpoints(candidate, ycc, mask, count);
+    ImgDxtInitialEndpoints(candidate, ycc, mask, count);
     uint32_t bestError = 0xFFFFFFFF, bestIndices = 0, k = 0;
     int32_t sums[3] = {0, 0, 0};
     const bool fourColor = count == 16;
     for (;;) {
         Palette pal;
-        BuildPalette(&pal, candidate[0], candidate[1], fourColor);
-        const Fit fit = FitIndices(pal, pixels, ycc, mask, count);
+        ImgDxtBuildPalette(&pal, candidate[0], candidate[1], fourColor);
+        const Fit fit = ImgDxtFitIndices(pal, pixels, ycc, mask, count);
         if (fit.error < bestError) {
             bestError = fit.error;
             result[0] = candidate[0];
@@ -430,7 +430,7 @@ void ImgDxtEncodeColor(uint32_t endpoints[2], uint32_t *indices, const uint32_t 
         }
         if (k >= 6)
             break;
-        PerturbEndpoint(candidate, result, k, sums, count);
+        ImgDxtPerturbEndpoint(candidate, result, k, sums, count);
         ++k;
     }
     endpoints[0] = result[0];

@@ -122,12 +122,9 @@ CHashTable<CImgMipFilter> *g_building = nullptr;
 
 enum class Halve { Both, Width, Height };
 
-// ---------------------------------------------------------------------------
-// Box filters.
-// ---------------------------------------------------------------------------
-class CBoxFilter final : public CImgMipFilter {
+// The three operations of a filter as one walk with the direction given.
+class CHalvingFilter : public CImgMipFilter {
 public:
-    CBoxFilter(ImgFormat format, const Layout &layout) : CImgMipFilter(format), m_layout(layout) {}
     void HalveBoth(uint8_t *d, uint32_t dp, ImgSize s, const uint8_t *src, uint32_t sp) const override {
         Run(Halve::Both, d, dp, s, src, sp);
     }
@@ -138,8 +135,23 @@ public:
         Run(Halve::Height, d, dp, s, src, sp);
     }
 
+protected:
+    explicit CHalvingFilter(ImgFormat format) : CImgMipFilter(format) {}
+    ~CHalvingFilter() = default;
+    virtual void Run(Halve how, uint8_t *dst, uint32_t dstPitch, ImgSize size, const uint8_t *src,
+                     uint32_t srcPitch) const = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Box filters.
+// ---------------------------------------------------------------------------
+class CBoxFilter final : public CHalvingFilter {
+public:
+    CBoxFilter(ImgFormat format, const Layout &layout) : CHalvingFilter(format), m_layout(layout) {}
+
 private:
-    void Run(Halve how, uint8_t *dst, uint32_t dstPitch, ImgSize size, const uint8_t *src, uint32_t srcPitch) const {
+    void Run(Halve how, uint8_t *dst, uint32_t dstPitch, ImgSize size, const uint8_t *src,
+             uint32_t srcPitch) const override {
         const uint32_t b = m_layout.bytes;
         const uint64_t srcWidth = how == Halve::Height ? size.width : 2ull * size.width;
         const size_t dp = dstPitch ? dstPitch : size_t(size.width) * b;
@@ -177,18 +189,9 @@ private:
 // ---------------------------------------------------------------------------
 // DXT filters.
 // ---------------------------------------------------------------------------
-class CDxtFilter final : public CImgMipFilter {
+class CDxtFilter final : public CHalvingFilter {
 public:
-    CDxtFilter(ImgFormat format, const Layout &layout) : CImgMipFilter(format), m_layout(layout) {}
-    void HalveBoth(uint8_t *d, uint32_t dp, ImgSize s, const uint8_t *src, uint32_t sp) const override {
-        Run(Halve::Both, d, dp, s, src, sp);
-    }
-    void HalveWidth(uint8_t *d, uint32_t dp, ImgSize s, const uint8_t *src, uint32_t sp) const override {
-        Run(Halve::Width, d, dp, s, src, sp);
-    }
-    void HalveHeight(uint8_t *d, uint32_t dp, ImgSize s, const uint8_t *src, uint32_t sp) const override {
-        Run(Halve::Height, d, dp, s, src, sp);
-    }
+    CDxtFilter(ImgFormat format, const Layout &layout) : CHalvingFilter(format), m_layout(layout) {}
 
 private:
     // One source block as the filters see it: premultiplied colour restored
@@ -217,7 +220,8 @@ private:
         }
     }
 
-    void Run(Halve how, uint8_t *dst, uint32_t dstPitch, ImgSize size, const uint8_t *src, uint32_t srcPitch) const {
+    void Run(Halve how, uint8_t *dst, uint32_t dstPitch, ImgSize size, const uint8_t *src,
+             uint32_t srcPitch) const override {
         const uint32_t bytes = ImgDxtBlockBytes(format);
         const ImgDxtModes modes = ImgDxtGetModes(format);
         // The filters write DXTL back in its stored form.

@@ -633,7 +633,8 @@ bool ImgQtexWriteFile(const uint8_t *const *levels, ImgFormat format, ImgSize si
                     put(block(i) + layout.colourOffset + 4);
         }
         const uint32_t record = out->count - start;
-        ASSERTMSG(record <= ImgCalcLevelSize(format, size, li) + kRecordHeader, "ImgQtex: record larger than its level");
+        ASSERTMSG(record <= ImgCalcLevelSize(format, size, li) + kRecordHeader,
+                  "ImgQtex: record larger than its level");
         Store32(out->data + start, record);
         Store32(out->data + start + 4, flags);
     }
