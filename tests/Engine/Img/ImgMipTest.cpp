@@ -1,6 +1,9 @@
 // Mip generation: the choice of operation down a chain, the three averaging
 // rules on every uncompressed layout, and the DXT block filters.
+#include <zlib.h>
+
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Base/rtl/Hash.h"
@@ -166,6 +169,37 @@ TEST(ImgMip, GenerateRangesPitchesAndRefusals) {
     EXPECT_ASSERTS(ImgMipGenerate(deep.data(), kImgFmtL8, {256, 256}, nullptr, 3, 2));
     for (ImgFormat f : {kImgFmtP8, kImgFmtR32F, kImgFmtVu88, kImgFmtDxtN})
         EXPECT_ASSERTS(ImgMipGenerate(deep.data(), f, {256, 256}, nullptr, 1, 2)) << f;
+}
+
+TEST(ImgMip, PlainFiltersEqualPillowsReduce) {
+    // data/mip_ref.zlib (make_mip_ref.py): Pillow's reduce(2) and
+    // reduce((2, 1)) of RGB and L images, which round (sum + 2) >> 2 and
+    // (sum + 1) >> 1 like the plain rule.
+    const std::string packed = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Engine/Img/data/mip_ref.zlib");
+    ASSERT_FALSE(packed.empty());
+    std::vector<uint8_t> ref(1 << 20);
+    uLongf refSize = uLongf(ref.size());
+    ASSERT_EQ(uncompress(ref.data(), &refSize, reinterpret_cast<const Bytef *>(packed.data()), uLong(packed.size())),
+              Z_OK);
+    uint32_t records = 0;
+    for (size_t pos = 0; pos < refSize; ++records) {
+        const uint32_t channels = ref[pos], op = ref[pos + 1];
+        const uint32_t w = ref[pos + 2] | ref[pos + 3] << 8, h = ref[pos + 4] | ref[pos + 5] << 8;
+        pos += 6;
+        const ImgSize dst{w / 2, op == 0 ? h / 2 : h};
+        const size_t srcBytes = size_t(w) * h * channels, dstBytes = size_t(dst.width) * dst.height * channels;
+        ASSERT_LE(pos + srcBytes + dstBytes, refSize);
+        std::vector<uint8_t> ours(dstBytes);
+        const CImgMipFilter *f = Filter(channels == 3 ? kImgFmtRgb888 : kImgFmtL8);
+        if (op == 0)
+            f->HalveBoth(ours.data(), 0, dst, &ref[pos], 0);
+        else
+            f->HalveWidth(ours.data(), 0, dst, &ref[pos], 0);
+        EXPECT_TRUE(std::equal(ours.begin(), ours.end(), ref.begin() + pos + srcBytes))
+            << w << "x" << h << " channels " << channels << " op " << op;
+        pos += srcBytes + dstBytes;
+    }
+    EXPECT_EQ(records, 16u);
 }
 
 namespace {
