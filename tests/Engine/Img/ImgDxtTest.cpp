@@ -1,6 +1,10 @@
 // DXT block coding: the decoder's palettes and alpha values, the level
 // bodies, the sampler, and the encoder's fixed results on edge blocks.
+#include <zlib.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Engine/Img/ImgApi.h"
@@ -162,6 +166,54 @@ TEST(ImgDxtDecode, LevelsWriteOnlyTheirPixels) {
     // The other kinds run as one step too.
     for (ImgFormat f : {kImgFmtDxt2, kImgFmtDxt3, kImgFmtDxt4, kImgFmtDxtL})
         EXPECT_EQ(DecodeLevel(f, std::vector<uint8_t>(16, 0), {2, 2}).size(), 4u) << f;
+}
+
+TEST(ImgDxtDecode, AgreesWithAnOutsideDecoderWhereBothFollowOneRule) {
+    // data/dxt_ref.zlib (make_dxt_ref.py): Pillow's decoding of random DXT1,
+    // DXT3 and DXT5 blocks. It truncates the colour thirds and halves and the
+    // alpha sevenths and fifths, gives transparent black at three-colour
+    // index 3, and reads every DXT3/DXT5 colour block as four-colour. So:
+    // colour within 1, index 3 of three-colour blocks on alpha only, 16-byte
+    // blocks with colour0 <= colour1 on alpha only, alpha within 1.
+    const std::string packed = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Engine/Img/data/dxt_ref.zlib");
+    ASSERT_FALSE(packed.empty());
+    std::vector<uint8_t> ref(1 << 20);
+    uLongf refSize = uLongf(ref.size());
+    ASSERT_EQ(uncompress(ref.data(), &refSize, reinterpret_cast<const Bytef *>(packed.data()), uLong(packed.size())),
+              Z_OK);
+    uint32_t kinds = 0;
+    for (size_t pos = 0; pos < refSize; ++kinds) {
+        const uint32_t kind = ref[pos], w = ref[pos + 1] | ref[pos + 2] << 8, h = ref[pos + 3] | ref[pos + 4] << 8;
+        pos += 5;
+        const ImgFormat format = kind == 1 ? kImgFmtDxt1 : kind == 3 ? kImgFmtDxt3 : kImgFmtDxt5;
+        const uint32_t bytes = ImgDxtBlockBytes(format), across = w / 4;
+        const size_t blockBytes = size_t(across) * (h / 4) * bytes;
+        ASSERT_LE(pos + blockBytes + size_t(w) * h * 4, refSize);
+        const std::vector<uint8_t> blocks(ref.begin() + pos, ref.begin() + pos + blockBytes);
+        const uint8_t *theirs = &ref[pos + blockBytes];
+        const auto ours = DecodeLevel(format, blocks, {w, h});
+        uint32_t faults = 0;
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t *block = &blocks[(size_t(y / 4) * across + x / 4) * bytes];
+                const uint32_t ends = Word(block + bytes - 8);
+                const bool three = (ends & 0xFFFF) <= ends >> 16;
+                const uint32_t index = Word(block + bytes - 4) >> (2 * (4 * (y % 4) + x % 4)) & 3;
+                const uint32_t p = ours[size_t(y) * w + x];
+                const uint8_t *t = theirs + (size_t(y) * w + x) * 4;
+                const uint32_t mine[4] = {p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF, p >> 24};
+                const bool colour = !three || (kind == 1 && index != 3);
+                for (uint32_t c = 0; c < 4; ++c) {
+                    if (c < 3 && !colour)
+                        continue;
+                    faults += std::abs(int(mine[c]) - int(t[c])) > (c == 3 && kind != 5 ? 0 : 1);
+                }
+            }
+        }
+        EXPECT_EQ(faults, 0u) << "DXT" << kind;
+        pos += blockBytes + size_t(w) * h * 4;
+    }
+    EXPECT_EQ(kinds, 3u);
 }
 
 TEST(ImgDxtSample, ReadsTheNearestPixelsAlpha) {
