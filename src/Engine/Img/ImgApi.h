@@ -237,3 +237,146 @@ void ImgBltConvert(uint8_t *const *destination, const uint32_t *destinationPalet
                    const uint32_t *destinationPitches, const uint8_t *const *source, const uint32_t *sourcePalette,
                    ImgFormat sourceFormat, const uint32_t *sourcePitches, ImgSize size, uint32_t levelCount,
                    uint32_t flags, uint32_t *path);
+
+// ---------------------------------------------------------------------------
+// DXT blocks. Pixel i of a block is pixel (i mod 4, i div 4) of its 4x4
+// square. Colour block: u16 colour0, u16 colour1 (RGB 565), u32 of sixteen
+// 2-bit indices; colour0 > colour1 is the four-colour mode, otherwise index 3
+// is transparent. Explicit alpha: sixteen 4-bit alphas in two u32 words.
+// Interpolated alpha: byte alpha0, byte alpha1, sixteen 3-bit codes; alpha0 >
+// alpha1 is the eight-value mode, otherwise codes 6 and 7 are 0 and 255.
+// ---------------------------------------------------------------------------
+// How a kind stores alpha.
+using ImgDxtAlphaMode = uint32_t;
+inline constexpr uint32_t kImgDxtAlphaOpaque = 0;  // no alpha block; every pixel counts as opaque
+inline constexpr uint32_t kImgDxtAlphaNone = 1;    // no alpha block; DXT1's transparent index
+inline constexpr uint32_t kImgDxtAlphaExplicit = 2;
+inline constexpr uint32_t kImgDxtAlphaInterp = 3;
+// How a kind stores colour.
+using ImgDxtColorMode = uint32_t;
+inline constexpr uint32_t kImgDxtColorPlain = 0;
+inline constexpr uint32_t kImgDxtColorPremultiplied = 1;  // colour multiplied by the decoded alpha
+inline constexpr uint32_t kImgDxtColorLuminance = 2;      // alpha := brightest channel, colour divided by it
+inline constexpr uint32_t kImgDxtColorNone = 3;           // the alpha block alone
+
+struct ImgDxtModes {
+    ImgDxtAlphaMode alpha;
+    ImgDxtColorMode color;
+};
+// The (alpha mode, colour mode) pair of a DXT kind. REQUIRES: 15..22.
+ImgDxtModes ImgDxtGetModes(ImgFormat format);
+// Bytes of one block of a DXT kind (8 or 16). REQUIRES: 15..22.
+uint32_t ImgDxtBlockBytes(ImgFormat format);
+
+// One block into 16 ARGB 8888 pixels. Alpha mode 1: an 8-byte colour block;
+// modes 2 and 3: the alpha block, then (unless colour mode 3) the colour
+// block at byte 8. Colour mode 3 gives black.
+void ImgDxtDecodeBlock(uint32_t out[16], const uint8_t *block, ImgDxtAlphaMode alphaMode,
+                       ImgDxtColorMode colorMode);
+// Replace the alpha byte of each pixel with the alpha half's, keeping colour.
+void ImgDxtDecodeAlphaExplicit(uint32_t pixels[16], const uint8_t *alphaHalf);
+void ImgDxtDecodeAlphaInterp(uint32_t pixels[16], const uint8_t *alphaHalf);
+// The alpha of a DXT5 level at (u, v) in 0..1, nearest pixel.
+uint32_t ImgSampleAlpha(const uint8_t *level, ImgFormat format, ImgSize size, float u, float v);
+
+// One block of 16 ARGB 8888 pixels (scratch: modified in place) into 2 or 4
+// little-endian words; returns the word count.
+uint32_t ImgDxtEncodeBlock(uint32_t words[4], uint32_t pixels[16], ImgDxtAlphaMode alphaMode,
+                           ImgDxtColorMode colorMode);
+void ImgDxtEncodeAlphaExplicit(uint8_t block[8], const uint32_t pixels[16]);
+void ImgDxtEncodeAlphaInterp(uint8_t block[8], const uint32_t pixels[16]);
+// The colour block of the pixels whose alpha >= threshold (0 or 128); the
+// rest take index 3. endpoints[0], endpoints[1] hold 565 values.
+void ImgDxtEncodeColor(uint32_t endpoints[2], uint32_t *indices, const uint32_t pixels[16], uint32_t threshold);
+// An 8-byte colour block of one colour (alpha ignored); three-colour mode
+// only when allowed (DXT1 blocks).
+void ImgDxtEncodeSolidColor(uint8_t block[8], uint32_t argb, bool allowThreeColor);
+// An 8-byte interpolated alpha block of one value. REQUIRES: alpha <= 255.
+void ImgDxtEncodeSolidAlpha(uint8_t block[8], uint32_t alpha);
+
+// The encoder's luma/chroma space: 24-bit Y, Cb, Cr from 8-bit channels.
+struct ImgDxtYcc {
+    uint32_t y, cb, cr;
+};
+ImgDxtYcc ImgDxtRgbToYcc(uint32_t argb);
+// Back to 0x00RRGGBB, each channel clamped.
+uint32_t ImgDxtYccToRgb(ImgDxtYcc ycc);
+
+// ---------------------------------------------------------------------------
+// The own compressed texture file ("QTEX", "QTTX" for terrain): DXT levels
+// whose transparent, uniform-alpha and uniform-colour blocks are coded as run
+// lists; see docs/formats/qtex.md.
+// ---------------------------------------------------------------------------
+template <typename T>
+struct CArray;
+
+// No probe accepts a side above this: it covers every texture, screen and
+// capture the program makes, and keeps the reader's allocations bounded.
+inline constexpr uint32_t kImgMaxSide = 16384;
+
+inline constexpr uint32_t QTEX_SCHEME_TRANSPARENT = 0x01;  // DXT1 fully transparent blocks
+inline constexpr uint32_t QTEX_SCHEME_ALPHA4 = 0x02;       // DXT2, DXT3 uniform explicit alpha
+inline constexpr uint32_t QTEX_SCHEME_ALPHA8 = 0x04;       // DXT4, DXT5, DXTA, DXTL uniform alpha
+inline constexpr uint32_t QTEX_SCHEME_COLOR = 0x08;        // blocks of one common opaque colour
+inline constexpr uint32_t QTEX_SCHEME_BORDER = 0x10;       // "QTTX" 256x256 level 0: frames mirrored
+
+inline constexpr uint32_t kImgQtexMagic = 0x58455451;  // "QTEX"
+inline constexpr uint32_t kImgQttxMagic = 0x58545451;  // "QTTX"
+
+// Checks the header and the record chain; sets the format (15..22), level-0
+// size and the number of records up to the end of the chain. False for
+// anything malformed, zero or oversized sides included.
+bool ImgQtexProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount);
+// Decodes levelCount records into packed levels (an image made by ImgCreate).
+// REQUIRES: ImgQtexProbe accepted the data with at least levelCount levels;
+// no palette.
+void ImgQtexRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                 uint8_t *const *levels, const uint32_t *palette);
+// Replaces *out with the file. False, writing nothing, for a format without
+// blocks, a side of 0 or 65,536 and more, or no levels.
+bool ImgQtexWriteFile(const uint8_t *const *levels, ImgFormat format, ImgSize size, uint32_t levelCount,
+                      uint32_t magic, CArray<uint8_t> *out);
+// The writers by extension; the palette is ignored.
+bool ImgQtexWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                  uint32_t levelCount, CArray<uint8_t> *out);
+bool ImgQttxWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                  uint32_t levelCount, CArray<uint8_t> *out);
+
+// ---------------------------------------------------------------------------
+// Mip generation. Each filter makes a level from the one above it in the
+// image's own format: uncompressed formats are averaged field by field, DXT
+// formats block by block through ARGB 8888. One filter per format, in a
+// registry keyed by the format, built on its first look-up.
+// ---------------------------------------------------------------------------
+class CImgMipFilter {
+public:
+    // The destination is dstSize pixels; the source twice as wide and high
+    // (HalveBoth), twice as wide (HalveWidth) or twice as high (HalveHeight).
+    // A pitch of 0 means packed rows (of pixels, or of 4x4 blocks). Writes
+    // exactly the destination level.
+    virtual void HalveBoth(uint8_t *dst, uint32_t dstPitch, ImgSize dstSize, const uint8_t *src,
+                           uint32_t srcPitch) const = 0;
+    virtual void HalveWidth(uint8_t *dst, uint32_t dstPitch, ImgSize dstSize, const uint8_t *src,
+                            uint32_t srcPitch) const = 0;
+    virtual void HalveHeight(uint8_t *dst, uint32_t dstPitch, ImgSize dstSize, const uint8_t *src,
+                             uint32_t srcPitch) const = 0;
+
+    ImgFormat format;
+    CListPair link;  // stored hash (the format), the all-filters link, the bucket link
+
+protected:
+    // Inserts the object into the registry being built. REQUIRES: called from
+    // the registry's build.
+    explicit CImgMipFilter(ImgFormat format);
+    ~CImgMipFilter() = default;  // never deleted through the base
+};
+
+// The 19 filters (every format but R 32F, P 8, VU 88 and DXTN).
+const CHashTable<CImgMipFilter> *ImgMipFilterRegistry();
+
+// Generates levels first .. end - 1, each from the one before, which must
+// hold data for level first - 1. pitches may be null (packed). REQUIRES: not
+// a palettized format; 1 <= first <= end; a registered filter; each source
+// side even or 1, and never a 1x1 source.
+void ImgMipGenerate(uint8_t *const *levels, ImgFormat format, ImgSize size, const uint32_t *pitches, uint32_t first,
+                    uint32_t end);

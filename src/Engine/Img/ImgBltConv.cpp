@@ -368,6 +368,14 @@ void IImg::RegisterConverters() {
     Add<R32FToArgb>(kImgFmtArgb8888, kImgFmtR32F);          // 36
     Add<P8ToArgb>(kImgFmtArgb8888, kImgFmtP8);              // 37
     Add<Vu88ToArgb>(kImgFmtArgb8888, kImgFmtVu88);          // 38
+    Add<IImg::Dxt1ToArgb>(kImgFmtArgb8888, kImgFmtDxt1);    // 39
+    Add<IImg::Dxt2ToArgb>(kImgFmtArgb8888, kImgFmtDxt2);    // 40
+    Add<IImg::Dxt3ToArgb>(kImgFmtArgb8888, kImgFmtDxt3);    // 41
+    Add<IImg::Dxt4ToArgb>(kImgFmtArgb8888, kImgFmtDxt4);    // 42
+    Add<IImg::Dxt5ToArgb>(kImgFmtArgb8888, kImgFmtDxt5);    // 43
+    Add<IImg::DxtAToArgb>(kImgFmtArgb8888, kImgFmtDxtA);    // 44
+    Add<IImg::DxtLToArgb>(kImgFmtArgb8888, kImgFmtDxtL);    // 45
+    Add<IImg::DxtNToArgb>(kImgFmtArgb8888, kImgFmtDxtN);    // 46
     // From ARGB 8888.
     Add<Copy32>(kImgFmtXrgb8888, kImgFmtArgb8888);          // 47: the pixel unchanged, alpha byte kept
     Add<ArgbToArgb4444>(kImgFmtArgb4444, kImgFmtArgb8888);  // 48
@@ -381,6 +389,18 @@ void IImg::RegisterConverters() {
     Add<ArgbToLuminance8>(kImgFmtL8, kImgFmtArgb8888);      // 56
     Add<ArgbToA8>(kImgFmtA8, kImgFmtArgb8888);              // 57
     Add<ArgbToP8>(kImgFmtP8, kImgFmtArgb8888);              // 58
+    Add<IImg::ArgbToDxt1>(kImgFmtDxt1, kImgFmtArgb8888);    // 59
+    Add<IImg::ArgbToDxt2>(kImgFmtDxt2, kImgFmtArgb8888);    // 60
+    Add<IImg::ArgbToDxt3>(kImgFmtDxt3, kImgFmtArgb8888);    // 61
+    Add<IImg::ArgbToDxt4>(kImgFmtDxt4, kImgFmtArgb8888);    // 62
+    Add<IImg::ArgbToDxt5>(kImgFmtDxt5, kImgFmtArgb8888);    // 63
+    Add<IImg::ArgbToDxtA>(kImgFmtDxtA, kImgFmtArgb8888);    // 64
+    Add<IImg::ArgbToDxtL>(kImgFmtDxtL, kImgFmtArgb8888);    // 65
+    Add<IImg::ArgbToDxt3Alpha>(kImgFmtDxt3, kImgFmtArgb8888, IMG_BLT_PRESERVE_RGB);       // 66
+    Add<IImg::ArgbToDxt5Alpha>(kImgFmtDxt5, kImgFmtArgb8888, IMG_BLT_PRESERVE_RGB);       // 67
+    Add<IImg::ArgbToDxtN>(kImgFmtDxtN, kImgFmtArgb8888);                                  // 68
+    Add<IImg::ArgbToDxt1KeepColour>(kImgFmtDxt1, kImgFmtArgb8888, IMG_BLT_PRESERVE_RGB);  // 69
+    Add<IImg::ArgbToDxt1KeepAlpha>(kImgFmtDxt1, kImgFmtArgb8888, IMG_BLT_PRESERVE_ALPHA); // 70
     Add<ArgbToVu88>(kImgFmtVu88, kImgFmtArgb8888);          // 71
     // Same format with flags.
     Add<CopyBlocks16>(kImgFmtDxtL, kImgFmtDxtL, IMG_BLT_BLEND);  // 121: blending DXTL copies

@@ -19,6 +19,32 @@ inline ImgSize LevelSize(ImgSize size, uint32_t level) {
 using ConvertFn = void (*)(uint8_t *dst, const uint32_t *dstPalette, const uint8_t *dstMap, uint32_t dstPitch,
                            const uint8_t *src, const uint32_t *srcPalette, uint32_t srcPitch, ImgSize size);
 
+// The DXT converter bodies (ImgDxt.cpp).
+#define IMG_DECLARE_BODY(name)                                                                                     \
+    void name(uint8_t *dst, const uint32_t *dstPalette, const uint8_t *dstMap, uint32_t dstPitch, const uint8_t *src, \
+              const uint32_t *srcPalette, uint32_t srcPitch, ImgSize size)
+IMG_DECLARE_BODY(Dxt1ToArgb);
+IMG_DECLARE_BODY(Dxt2ToArgb);
+IMG_DECLARE_BODY(Dxt3ToArgb);
+IMG_DECLARE_BODY(Dxt4ToArgb);
+IMG_DECLARE_BODY(Dxt5ToArgb);
+IMG_DECLARE_BODY(DxtAToArgb);
+IMG_DECLARE_BODY(DxtLToArgb);
+IMG_DECLARE_BODY(DxtNToArgb);
+IMG_DECLARE_BODY(ArgbToDxt1);
+IMG_DECLARE_BODY(ArgbToDxt2);
+IMG_DECLARE_BODY(ArgbToDxt3);
+IMG_DECLARE_BODY(ArgbToDxt4);
+IMG_DECLARE_BODY(ArgbToDxt5);
+IMG_DECLARE_BODY(ArgbToDxtA);
+IMG_DECLARE_BODY(ArgbToDxtL);
+IMG_DECLARE_BODY(ArgbToDxtN);
+IMG_DECLARE_BODY(ArgbToDxt3Alpha);       // only the alpha half replaced
+IMG_DECLARE_BODY(ArgbToDxt5Alpha);       // only the alpha half replaced
+IMG_DECLARE_BODY(ArgbToDxt1KeepColour);  // source alpha, destination colour
+IMG_DECLARE_BODY(ArgbToDxt1KeepAlpha);   // source colour, destination alpha
+#undef IMG_DECLARE_BODY
+
 // Registers the converters in their fixed order; called once, from the
 // registry's build (ImgBlt.cpp), which every look-up goes through, so no
 // registration can be dropped by the linker.

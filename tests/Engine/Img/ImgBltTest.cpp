@@ -51,7 +51,7 @@ TEST(ImgBlt, RegistryHoldsTheUncompressedConvertersAndFindsSharedHashes) {
     const CHashTable<CImgConverter> *registry = ImgConverterRegistry();
     for (const CImgConverter *c = ListFirst(&registry->all); c; c = ListNext(&registry->all, c))
         ++count;
-    EXPECT_EQ(count, 36u);
+    EXPECT_EQ(count, 56u);  // with the 20 DXT coders
     EXPECT_EQ(ImgConverterRegistry(), registry);
 
     // Two keys of hash 0x48.
