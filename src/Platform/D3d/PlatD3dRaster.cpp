@@ -1,0 +1,1032 @@
+// The drawing half of the device: fixed-function vertex processing, clipping,
+// rasterisation with 8 bits of sub-pixel precision and the top-left rule,
+// texture sampling, the stage cascade and the pixel pipeline (fog, alpha
+// test, stencil, depth, blending, write mask) into the bound surfaces.
+//
+// Conventions the back ends rely on: pixel centres lie at integer screen
+// coordinates; a pixel is covered when its centre is inside the triangle or
+// on a top or left edge; attributes are interpolated perspective-correctly,
+// screen depth linearly; colours are floats in 0..1 stored to unsigned
+// normalised formats by rounding to nearest.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Platform/D3d/PlatD3dCore.h"
+#include "Platform/D3d/PlatD3dRaster.h"
+
+using namespace IPlatD3d;
+
+namespace IPlatD3d {
+
+// Texels ---------------------------------------------------------------------------
+namespace {
+
+inline float Unorm(uint32_t v, uint32_t bits) { return float(v) / float((1u << bits) - 1); }
+
+void Rgb565(uint16_t c, uint32_t rgb[3]) {
+    uint32_t r = c >> 11 & 31, g = c >> 5 & 63, b = c & 31;
+    rgb[0] = r << 3 | r >> 2;
+    rgb[1] = g << 2 | g >> 4;
+    rgb[2] = b << 3 | b >> 2;
+}
+
+// One texel of a 4x4 block: the colour part is 8 bytes at colour, the alpha
+// part (DXT2 to DXT5) the 8 bytes before it.
+void DecodeBlockTexel(const uint8_t *block, D3DFORMAT format, uint32_t x, uint32_t y, float out[4]) {
+    const uint8_t *colour = format == D3DFMT_DXT1 ? block : block + 8;
+    uint16_t c0 = uint16_t(colour[0] | colour[1] << 8), c1 = uint16_t(colour[2] | colour[3] << 8);
+    uint32_t bits = uint32_t(colour[4]) | uint32_t(colour[5]) << 8 | uint32_t(colour[6]) << 16 |
+                    uint32_t(colour[7]) << 24;
+    uint32_t index = bits >> (2 * (y * 4 + x)) & 3;
+    uint32_t a[3], b[3], rgb[3];
+    Rgb565(c0, a);
+    Rgb565(c1, b);
+    uint32_t alpha = 255;
+    bool three = format == D3DFMT_DXT1 && c0 <= c1;
+    for (int i = 0; i < 3; ++i) {
+        switch (index) {
+        case 0: rgb[i] = a[i]; break;
+        case 1: rgb[i] = b[i]; break;
+        case 2: rgb[i] = three ? (a[i] + b[i]) / 2 : (2 * a[i] + b[i]) / 3; break;
+        default: rgb[i] = three ? 0 : (a[i] + 2 * b[i]) / 3; break;
+        }
+    }
+    if (three && index == 3)
+        alpha = 0;  // the three-colour block's fourth entry is transparent black
+    if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
+        uint32_t n = y * 4 + x;
+        alpha = (block[n / 2] >> (4 * (n & 1)) & 15) * 17;
+    } else if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5) {
+        uint32_t a0 = block[0], a1 = block[1];
+        uint64_t codes = 0;
+        for (int i = 0; i < 6; ++i)
+            codes |= uint64_t(block[2 + i]) << (8 * i);
+        uint32_t code = uint32_t(codes >> (3 * (y * 4 + x)) & 7);
+        if (code == 0)
+            alpha = a0;
+        else if (code == 1)
+            alpha = a1;
+        else if (a0 > a1)
+            alpha = ((8 - code) * a0 + (code - 1) * a1) / 7;
+        else if (code < 6)
+            alpha = ((6 - code) * a0 + (code - 1) * a1) / 5;
+        else
+            alpha = code == 6 ? 0 : 255;
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = float(rgb[i]) / 255.0f;
+    out[3] = float(alpha) / 255.0f;
+}
+
+}  // namespace
+
+void ReadTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
+    const FormatInfo &f = *image.format;
+    if (f.block) {
+        const uint8_t *block =
+            image.bytes.data() + size_t(y / 4) * image.layout.pitch + size_t(x / 4) * f.bytes;
+        DecodeBlockTexel(block, f.format, x & 3, y & 3, out);
+        return;
+    }
+    const uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch + size_t(x) * f.bytes;
+    uint32_t v = 0;
+    memcpy(&v, p, f.bytes);
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    switch (f.format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R8G8B8:
+        out[0] = Unorm(v >> 16 & 255, 8);
+        out[1] = Unorm(v >> 8 & 255, 8);
+        out[2] = Unorm(v & 255, 8);
+        if (f.format == D3DFMT_A8R8G8B8)
+            out[3] = Unorm(v >> 24, 8);
+        break;
+    case D3DFMT_R5G6B5:
+        out[0] = Unorm(v >> 11 & 31, 5);
+        out[1] = Unorm(v >> 5 & 63, 6);
+        out[2] = Unorm(v & 31, 5);
+        break;
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_X1R5G5B5:
+        out[0] = Unorm(v >> 10 & 31, 5);
+        out[1] = Unorm(v >> 5 & 31, 5);
+        out[2] = Unorm(v & 31, 5);
+        if (f.format == D3DFMT_A1R5G5B5)
+            out[3] = float(v >> 15 & 1);
+        break;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+        out[0] = Unorm(v >> 8 & 15, 4);
+        out[1] = Unorm(v >> 4 & 15, 4);
+        out[2] = Unorm(v & 15, 4);
+        if (f.format == D3DFMT_A4R4G4B4)
+            out[3] = Unorm(v >> 12 & 15, 4);
+        break;
+    case D3DFMT_A8: out[3] = Unorm(v & 255, 8); break;
+    case D3DFMT_L8: out[0] = out[1] = out[2] = Unorm(v & 255, 8); break;
+    case D3DFMT_A8L8:
+        out[0] = out[1] = out[2] = Unorm(v & 255, 8);
+        out[3] = Unorm(v >> 8 & 255, 8);
+        break;
+    case D3DFMT_A4L4:
+        out[0] = out[1] = out[2] = Unorm(v & 15, 4);
+        out[3] = Unorm(v >> 4 & 15, 4);
+        break;
+    case D3DFMT_V8U8:
+        // Signed: du in the low byte, dv in the high one; -128 reads as -1.
+        out[0] = std::max(-1.0f, float(int8_t(v & 255)) / 127.0f);
+        out[1] = std::max(-1.0f, float(int8_t(v >> 8 & 255)) / 127.0f);
+        out[2] = 1.0f;
+        break;
+    default: break;
+    }
+}
+
+namespace {
+inline uint32_t Round(float v, uint32_t max) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return uint32_t(v * float(max) + 0.5f);
+}
+}  // namespace
+
+void WriteTarget(Image &image, uint32_t x, uint32_t y, const float c[4], uint32_t mask) {
+    const FormatInfo &f = *image.format;
+    uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch + size_t(x) * f.bytes;
+    uint32_t old = 0;
+    memcpy(&old, p, f.bytes);
+    uint32_t v = 0, keep = 0;
+    switch (f.format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8: {
+        v = Round(c[3], 255) << 24 | Round(c[0], 255) << 16 | Round(c[1], 255) << 8 | Round(c[2], 255);
+        if (f.format == D3DFMT_X8R8G8B8)
+            v |= 0xFF000000u;
+        keep = (mask & 1 ? 0 : 0xFF0000u) | (mask & 2 ? 0 : 0xFF00u) | (mask & 4 ? 0 : 0xFFu) |
+               (mask & 8 || f.format == D3DFMT_X8R8G8B8 ? 0 : 0xFF000000u);
+        break;
+    }
+    case D3DFMT_R5G6B5:
+        v = Round(c[0], 31) << 11 | Round(c[1], 63) << 5 | Round(c[2], 31);
+        keep = (mask & 1 ? 0 : 0xF800u) | (mask & 2 ? 0 : 0x07E0u) | (mask & 4 ? 0 : 0x1Fu);
+        break;
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_X1R5G5B5:
+        v = Round(c[3], 1) << 15 | Round(c[0], 31) << 10 | Round(c[1], 31) << 5 | Round(c[2], 31);
+        if (f.format == D3DFMT_X1R5G5B5)
+            v |= 0x8000u;
+        keep = (mask & 1 ? 0 : 0x7C00u) | (mask & 2 ? 0 : 0x03E0u) | (mask & 4 ? 0 : 0x1Fu) |
+               (mask & 8 || f.format == D3DFMT_X1R5G5B5 ? 0 : 0x8000u);
+        break;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+        v = Round(c[3], 15) << 12 | Round(c[0], 15) << 8 | Round(c[1], 15) << 4 | Round(c[2], 15);
+        if (f.format == D3DFMT_X4R4G4B4)
+            v |= 0xF000u;
+        keep = (mask & 1 ? 0 : 0x0F00u) | (mask & 2 ? 0 : 0x00F0u) | (mask & 4 ? 0 : 0x0Fu) |
+               (mask & 8 || f.format == D3DFMT_X4R4G4B4 ? 0 : 0xF000u);
+        break;
+    default: return;
+    }
+    v = (v & ~keep) | (old & keep);
+    memcpy(p, &v, f.bytes);
+}
+
+// Sampling -------------------------------------------------------------------------
+namespace {
+
+int32_t Address(int32_t i, int32_t size, DWORD mode) {
+    switch (mode) {
+    case D3DTADDRESS_MIRROR: {
+        int32_t period = 2 * size;
+        int32_t m = ((i % period) + period) % period;
+        return m < size ? m : period - 1 - m;
+    }
+    case D3DTADDRESS_CLAMP:
+    case D3DTADDRESS_BORDER:
+    case D3DTADDRESS_MIRRORONCE:
+        if (mode == D3DTADDRESS_MIRRORONCE && i < 0)
+            i = -1 - i;
+        return std::clamp(i, 0, size - 1);
+    default: return ((i % size) + size) % size;
+    }
+}
+
+// Texel index from a coordinate, bounded so that huge coordinates cannot
+// overflow before the address mode folds them.
+inline int32_t Floor(float v) {
+    v = std::clamp(v, -1.0e9f, 1.0e9f);
+    return int32_t(std::floor(v));
+}
+
+}  // namespace
+
+void SampleLevel(const Image &image, float u, float v, bool linear, DWORD addressU, DWORD addressV, float out[4]) {
+    int32_t w = int32_t(image.layout.width), h = int32_t(image.layout.height);
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+        ReadTexel(image, 0, 0, out);
+        return;
+    }
+    float x = u * float(w), y = v * float(h);
+    if (!linear) {
+        ReadTexel(image, uint32_t(Address(Floor(x), w, addressU)), uint32_t(Address(Floor(y), h, addressV)), out);
+        return;
+    }
+    x -= 0.5f;
+    y -= 0.5f;
+    int32_t x0 = Floor(x), y0 = Floor(y);
+    float fx = x - float(x0), fy = y - float(y0);
+    uint32_t xa = uint32_t(Address(x0, w, addressU)), xb = uint32_t(Address(x0 + 1, w, addressU));
+    uint32_t ya = uint32_t(Address(y0, h, addressV)), yb = uint32_t(Address(y0 + 1, h, addressV));
+    float t[4][4];
+    ReadTexel(image, xa, ya, t[0]);
+    ReadTexel(image, xb, ya, t[1]);
+    ReadTexel(image, xa, yb, t[2]);
+    ReadTexel(image, xb, yb, t[3]);
+    for (int c = 0; c < 4; ++c) {
+        float top = t[0][c] + (t[1][c] - t[0][c]) * fx;
+        float bottom = t[2][c] + (t[3][c] - t[2][c]) * fx;
+        out[c] = top + (bottom - top) * fy;
+    }
+}
+
+}  // namespace IPlatD3d
+
+// ---------------------------------------------------------------------------
+// The draw.
+// ---------------------------------------------------------------------------
+namespace {
+
+// Attribute layout of a processed vertex: homogeneous screen position
+// (x and y already scaled by the viewport, z in clip space, w), then the
+// interpolated values.
+constexpr int kX = 0, kY = 1, kZ = 2, kW = 3, kDiffuse = 4, kSpecular = 8, kFog = 12, kTex = 13;
+constexpr int kAttrs = kTex + 32;
+struct Vert {
+    float a[kAttrs];
+};
+
+using Matrix = D3DMATRIX;
+
+Matrix Multiply(const Matrix &a, const Matrix &b) {
+    Matrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+void Transform(const float v[4], const Matrix &m, float out[4]) {
+    float r[4];
+    for (int j = 0; j < 4; ++j)
+        r[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
+    memcpy(out, r, sizeof r);
+}
+
+
+// Reads one declared element as a four-component register.
+void ReadElement(const uint8_t *p, uint32_t type, float out[4]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    switch (type) {
+    case D3DVSDT_FLOAT1:
+    case D3DVSDT_FLOAT2:
+    case D3DVSDT_FLOAT3:
+    case D3DVSDT_FLOAT4: memcpy(out, p, (type + 1) * 4); break;
+    case D3DVSDT_D3DCOLOR:
+        out[0] = float(p[2]) / 255.0f;
+        out[1] = float(p[1]) / 255.0f;
+        out[2] = float(p[0]) / 255.0f;
+        out[3] = float(p[3]) / 255.0f;
+        break;
+    case D3DVSDT_UBYTE4:
+        for (int i = 0; i < 4; ++i)
+            out[i] = float(p[i]);
+        break;
+    case D3DVSDT_SHORT2:
+    case D3DVSDT_SHORT4:
+        for (uint32_t i = 0; i < (type == D3DVSDT_SHORT2 ? 2u : 4u); ++i) {
+            int16_t s;
+            memcpy(&s, p + 2 * i, 2);
+            out[i] = float(s);
+        }
+        break;
+    default: break;
+    }
+}
+
+inline float AsFloat(DWORD v) {
+    float f;
+    memcpy(&f, &v, 4);
+    return f;
+}
+
+void Unpack(D3DCOLOR c, float out[4]) {
+    out[0] = float(c >> 16 & 255) / 255.0f;
+    out[1] = float(c >> 8 & 255) / 255.0f;
+    out[2] = float(c & 255) / 255.0f;
+    out[3] = float(c >> 24) / 255.0f;
+}
+
+bool Compare(DWORD func, float a, float b) {
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return a < b;
+    case D3DCMP_EQUAL: return a == b;
+    case D3DCMP_LESSEQUAL: return a <= b;
+    case D3DCMP_GREATER: return a > b;
+    case D3DCMP_NOTEQUAL: return a != b;
+    case D3DCMP_GREATEREQUAL: return a >= b;
+    default: return true;
+    }
+}
+
+uint32_t StencilOp(DWORD op, uint32_t value, uint32_t ref) {
+    switch (op) {
+    case D3DSTENCILOP_ZERO: return 0;
+    case D3DSTENCILOP_REPLACE: return ref & 255;
+    case D3DSTENCILOP_INCRSAT: return std::min(value + 1, 255u);
+    case D3DSTENCILOP_DECRSAT: return value ? value - 1 : 0;
+    case D3DSTENCILOP_INVERT: return ~value & 255;
+    case D3DSTENCILOP_INCR: return (value + 1) & 255;
+    case D3DSTENCILOP_DECR: return (value - 1) & 255;
+    default: return value;
+    }
+}
+
+void BlendFactor(DWORD factor, const float src[4], const float dst[4], float out[4]) {
+    switch (factor) {
+    case D3DBLEND_ZERO: out[0] = out[1] = out[2] = out[3] = 0.0f; return;
+    case D3DBLEND_ONE: out[0] = out[1] = out[2] = out[3] = 1.0f; return;
+    case D3DBLEND_SRCCOLOR:
+        for (int i = 0; i < 4; ++i)
+            out[i] = src[i];
+        return;
+    case D3DBLEND_INVSRCCOLOR:
+        for (int i = 0; i < 4; ++i)
+            out[i] = 1.0f - src[i];
+        return;
+    case D3DBLEND_SRCALPHA:
+    case D3DBLEND_BOTHSRCALPHA: out[0] = out[1] = out[2] = out[3] = src[3]; return;
+    case D3DBLEND_INVSRCALPHA:
+    case D3DBLEND_BOTHINVSRCALPHA: out[0] = out[1] = out[2] = out[3] = 1.0f - src[3]; return;
+    case D3DBLEND_DESTALPHA: out[0] = out[1] = out[2] = out[3] = dst[3]; return;
+    case D3DBLEND_INVDESTALPHA: out[0] = out[1] = out[2] = out[3] = 1.0f - dst[3]; return;
+    case D3DBLEND_DESTCOLOR:
+        for (int i = 0; i < 4; ++i)
+            out[i] = dst[i];
+        return;
+    case D3DBLEND_INVDESTCOLOR:
+        for (int i = 0; i < 4; ++i)
+            out[i] = 1.0f - dst[i];
+        return;
+    case D3DBLEND_SRCALPHASAT: {
+        float f = std::min(src[3], 1.0f - dst[3]);
+        out[0] = out[1] = out[2] = f;
+        out[3] = 1.0f;
+        return;
+    }
+    default: out[0] = out[1] = out[2] = out[3] = 1.0f; return;
+    }
+}
+
+// The state a draw reads, gathered once.
+struct Texture {
+    CTextureData *data = nullptr;
+    uint32_t firstLevel = 0;
+    DWORD addressU = 1, addressV = 1;
+    DWORD mag = 1, min = 1, mip = 0;
+    float bias = 0.0f;
+};
+
+struct Quad {
+    float attr[4][kAttrs];  // perspective-corrected, per pixel of the 2x2 quad
+    float z[4];
+};
+
+class CDraw {
+  public:
+    CDraw(const DWORD *rs, const DWORD (*ss)[kStageStates], const DWORD (*samp)[kSamplerStates],
+          CTextureData *const *textures, Image *target, Image *depth, const D3DVIEWPORT8 &vp)
+        : m_rs(rs), m_ss(ss), m_target(target), m_depth(depth), m_vp(vp) {
+        for (uint32_t s = 0; s < kStages; ++s) {
+            Texture &t = m_tex[s];
+            t.data = textures[s];
+            t.addressU = samp[s][kSampAddressU];
+            t.addressV = samp[s][kSampAddressV];
+            t.mag = samp[s][kSampMagFilter];
+            t.min = samp[s][kSampMinFilter];
+            t.mip = samp[s][kSampMipFilter];
+            t.bias = AsFloat(samp[s][kSampMipLodBias]);
+            if (t.data) {
+                t.firstLevel = std::min<uint32_t>(std::max<uint32_t>(samp[s][kSampMaxMipLevel], t.data->lod),
+                                                  t.data->levels - 1);
+            }
+        }
+        m_stages = 0;
+        while (m_stages < kStages && m_ss[m_stages][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+            ++m_stages;
+        Unpack(m_rs[D3DRS_TEXTUREFACTOR], m_factor);
+        Unpack(m_rs[D3DRS_FOGCOLOR], m_fogColor);
+        m_zFunc = m_depth && m_rs[D3DRS_ZENABLE] ? m_rs[D3DRS_ZFUNC] : D3DCMP_ALWAYS;
+        m_zWrite = m_depth && m_rs[D3DRS_ZENABLE] && m_rs[D3DRS_ZWRITEENABLE];
+        m_stencil = m_depth && m_depth->format->stencil && m_rs[D3DRS_STENCILENABLE];
+        m_zMax = m_depth ? (m_depth->format->bytes == 4 ? 0xFFFFFF : 0xFFFF) : 0;
+        m_zBias = float(m_rs[D3DRS_ZBIAS] & 31) / 65536.0f;
+        m_clipLeft = int32_t(std::min(vp.X, target->layout.width));
+        m_clipTop = int32_t(std::min(vp.Y, target->layout.height));
+        m_clipRight = int32_t(std::min<uint64_t>(uint64_t(vp.X) + vp.Width, target->layout.width));
+        m_clipBottom = int32_t(std::min<uint64_t>(uint64_t(vp.Y) + vp.Height, target->layout.height));
+        if (m_depth) {
+            m_clipRight = std::min(m_clipRight, int32_t(m_depth->layout.width));
+            m_clipBottom = std::min(m_clipBottom, int32_t(m_depth->layout.height));
+        }
+    }
+
+    void Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransformed);
+
+  private:
+    void Rasterise(const Vert *v[3], const float screen[3][4]);
+    void ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y);
+    void Sample(uint32_t stage, const Quad &q, int pixel, float out[4]);
+    void Pixel(const float attr[kAttrs], const float tex[kStages][4], float z, int32_t x, int32_t y);
+    void Arg(DWORD arg, const float cur[4], const float tex[4], const float attr[kAttrs], const float temp[4],
+             float out[4]) const;
+
+    const DWORD *m_rs;
+    const DWORD (*m_ss)[kStageStates];
+    Image *m_target;
+    Image *m_depth;
+    D3DVIEWPORT8 m_vp;
+    Texture m_tex[kStages];
+    uint32_t m_stages = 0;
+    float m_factor[4];
+    float m_fogColor[4];
+    DWORD m_zFunc;
+    bool m_zWrite;
+    bool m_stencil;
+    uint32_t m_zMax;
+    float m_zBias;
+    int32_t m_clipLeft, m_clipTop, m_clipRight, m_clipBottom;
+};
+
+// Clipping -------------------------------------------------------------------------
+// Planes in homogeneous screen space: 0 <= z <= w and a guard band of
+// kGuard pixels around the origin, which bounds what the fixed-point
+// rasteriser sees however large a triangle is.
+constexpr float kGuard = 16384.0f;
+
+float PlaneDistance(int plane, const Vert &v) {
+    const float *a = v.a;
+    switch (plane) {
+    case 0: return a[kZ];
+    case 1: return a[kW] - a[kZ];
+    case 2: return a[kX] + kGuard * a[kW];
+    case 3: return kGuard * a[kW] - a[kX];
+    case 4: return a[kY] + kGuard * a[kW];
+    default: return kGuard * a[kW] - a[kY];
+    }
+}
+
+void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransformed) {
+    for (const Vert *v : {&a, &b, &c})
+        for (int i = 0; i < kAttrs; ++i)
+            if (!std::isfinite(v->a[i]))
+                return;  // not finite: the primitive is culled
+    // Sutherland-Hodgman against each plane; at most 3 + 6 vertices.
+    Vert buffers[2][12];
+    int n = 3;
+    buffers[0][0] = a;
+    buffers[0][1] = b;
+    buffers[0][2] = c;
+    int cur = 0;
+    for (int plane = 0; plane < 6; ++plane) {
+        const Vert *in = buffers[cur];
+        Vert *out = buffers[cur ^ 1];
+        int m = 0;
+        bool any = false;
+        for (int i = 0; i < n; ++i)
+            if (PlaneDistance(plane, in[i]) < 0.0f)
+                any = true;
+        if (!any)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const Vert &p = in[i], &q = in[(i + 1) % n];
+            float dp = PlaneDistance(plane, p), dq = PlaneDistance(plane, q);
+            if (dp >= 0.0f)
+                out[m++] = p;
+            if ((dp >= 0.0f) != (dq >= 0.0f)) {
+                float t = dp / (dp - dq);
+                Vert &r = out[m++];
+                for (int k = 0; k < kAttrs; ++k)
+                    r.a[k] = p.a[k] + (q.a[k] - p.a[k]) * t;
+            }
+        }
+        n = m;
+        cur ^= 1;
+        if (n < 3)
+            return;
+    }
+    const Vert *poly = buffers[cur];
+    // Project: screen x and y, depth through the viewport's range (vertices
+    // given in screen space keep their z), and 1/w.
+    float screen[12][4];
+    for (int i = 0; i < n; ++i) {
+        const float *p = poly[i].a;
+        if (!(p[kW] > 0.0f))
+            return;
+        float rhw = 1.0f / p[kW];
+        screen[i][0] = p[kX] * rhw;
+        screen[i][1] = p[kY] * rhw;
+        float z = p[kZ] * rhw;
+        screen[i][2] = pretransformed ? z : m_vp.MinZ + z * (m_vp.MaxZ - m_vp.MinZ);
+        screen[i][3] = rhw;
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        const Vert *tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
+        const float s[3][4] = {{screen[0][0], screen[0][1], screen[0][2], screen[0][3]},
+                               {screen[i][0], screen[i][1], screen[i][2], screen[i][3]},
+                               {screen[i + 1][0], screen[i + 1][1], screen[i + 1][2], screen[i + 1][3]}};
+        Rasterise(tri, s);
+    }
+}
+
+// Rasterisation ----------------------------------------------------------------------
+void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
+    int64_t fx[3], fy[3];
+    for (int i = 0; i < 3; ++i) {
+        fx[i] = int64_t(std::lrint(s[i][0] * 256.0f));
+        fy[i] = int64_t(std::lrint(s[i][1] * 256.0f));
+    }
+    // Positive area: clockwise on the screen (y grows downwards).
+    int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fy[1] - fy[0]) * (fx[2] - fx[0]);
+    if (area == 0)
+        return;
+    DWORD cull = m_rs[D3DRS_CULLMODE];
+    if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0))
+        return;
+    int order[3] = {0, 1, 2};
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    int64_t x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = fx[order[i]];
+        y[i] = fy[order[i]];
+    }
+    // Edge i runs from vertex i to vertex i+1 and weighs the opposite vertex.
+    int64_t ex[3], ey[3], bias[3];
+    for (int i = 0; i < 3; ++i) {
+        int j = (i + 1) % 3;
+        ex[i] = x[j] - x[i];
+        ey[i] = y[j] - y[i];
+        bool topLeft = ey[i] < 0 || (ey[i] == 0 && ex[i] > 0);
+        bias[i] = topLeft ? 0 : -1;
+    }
+    int64_t minX = std::min({x[0], x[1], x[2]}), maxX = std::max({x[0], x[1], x[2]});
+    int64_t minY = std::min({y[0], y[1], y[2]}), maxY = std::max({y[0], y[1], y[2]});
+    int32_t x0 = int32_t(std::max<int64_t>(m_clipLeft, (minX + 255) >> 8));
+    int32_t x1 = int32_t(std::min<int64_t>(m_clipRight - 1, maxX >> 8));
+    int32_t y0 = int32_t(std::max<int64_t>(m_clipTop, (minY + 255) >> 8));
+    int32_t y1 = int32_t(std::min<int64_t>(m_clipBottom - 1, maxY >> 8));
+    if (x0 > x1 || y0 > y1)
+        return;
+    x0 &= ~1;
+    y0 &= ~1;
+    // Perspective: attributes times 1/w and 1/w itself vary linearly.
+    float rhw[3], zs[3];
+    for (int i = 0; i < 3; ++i) {
+        rhw[i] = s[order[i]][3];
+        zs[i] = s[order[i]][2];
+    }
+    const Vert *ov[3] = {v[order[0]], v[order[1]], v[order[2]]};
+    float fArea = float(area);
+    Quad q;
+    for (int32_t py = y0; py <= y1; py += 2) {
+        for (int32_t px = x0; px <= x1; px += 2) {
+            uint32_t covered = 0;
+            float w[4][3];
+            for (int k = 0; k < 4; ++k) {
+                int64_t cx = int64_t(px + (k & 1)) * 256, cy = int64_t(py + (k >> 1)) * 256;
+                int64_t e[3];
+                bool inside = true;
+                for (int i = 0; i < 3; ++i) {
+                    e[i] = ex[i] * (cy - y[i]) - ey[i] * (cx - x[i]);
+                    if (e[i] + bias[i] < 0)
+                        inside = false;
+                }
+                int32_t qx = px + (k & 1), qy = py + (k >> 1);
+                if (inside && qx >= m_clipLeft && qx < m_clipRight && qy >= m_clipTop && qy < m_clipBottom)
+                    covered |= 1u << k;
+                // Barycentric weights: edge 1 (v1 to v2) weighs v0 and so on.
+                w[k][0] = float(e[1]) / fArea;
+                w[k][1] = float(e[2]) / fArea;
+                w[k][2] = float(e[0]) / fArea;
+            }
+            if (!covered)
+                continue;
+            for (int k = 0; k < 4; ++k) {
+                float pw = w[k][0] * rhw[0] + w[k][1] * rhw[1] + w[k][2] * rhw[2];
+                float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
+                float p0 = w[k][0] * rhw[0] * inv, p1 = w[k][1] * rhw[1] * inv, p2 = w[k][2] * rhw[2] * inv;
+                for (int i = kDiffuse; i < kAttrs; ++i)
+                    q.attr[k][i] = ov[0]->a[i] * p0 + ov[1]->a[i] * p1 + ov[2]->a[i] * p2;
+                q.attr[k][kW] = inv;
+                q.z[k] = zs[0] * w[k][0] + zs[1] * w[k][1] + zs[2] * w[k][2];
+            }
+            ShadeQuad(q, covered, px, py);
+        }
+    }
+}
+
+// Texturing and the stages ------------------------------------------------------------
+void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
+    const Texture &t = m_tex[stage];
+    DWORD index = m_ss[stage][D3DTSS_TEXCOORDINDEX] & 7;
+    const int base = kTex + int(index) * 4;
+    auto coord = [&](int k, float uv[2]) {
+        const float *a = q.attr[k] + base;
+        uv[0] = a[0];
+        uv[1] = a[1];
+        DWORD flags = m_ss[stage][D3DTSS_TEXTURETRANSFORMFLAGS];
+        if (flags & D3DTTFF_PROJECTED) {
+            uint32_t count = flags & 0xFF;
+            float d = count >= 2 && count <= 4 ? a[count - 1] : 1.0f;
+            uv[0] /= d;
+            uv[1] /= d;
+        }
+    };
+    float uv[4][2];
+    for (int k = 0; k < 4; ++k)
+        coord(k, uv[k]);
+    if (t.data->m_kind != Kind::Texture) {
+        out[0] = out[1] = out[2] = out[3] = 0.0f;  // cube maps are not sampled yet
+        return;
+    }
+    const Image &top = t.data->images[0];
+    float w = float(top.layout.width), h = float(top.layout.height);
+    // Level of detail from the quad's differences.
+    float dux = (uv[1][0] - uv[0][0]) * w, dvx = (uv[1][1] - uv[0][1]) * h;
+    float duy = (uv[2][0] - uv[0][0]) * w, dvy = (uv[2][1] - uv[0][1]) * h;
+    float rho = std::max(dux * dux + dvx * dvx, duy * duy + dvy * dvy);
+    float lod = rho > 0.0f && std::isfinite(rho) ? 0.5f * std::log2(rho) : (rho > 0.0f ? 1000.0f : -1000.0f);
+    lod += t.bias;
+    bool minify = lod > 0.0f;
+    bool linear = (minify ? t.min : t.mag) >= D3DTEXF_LINEAR;
+    uint32_t last = t.data->levels - 1;
+    const float *c = uv[pixel];
+    if (!minify || t.mip == D3DTEXF_NONE || last == t.firstLevel) {
+        SampleLevel(t.data->images[t.firstLevel], c[0], c[1], linear, t.addressU, t.addressV, out);
+        return;
+    }
+    float level = std::min(float(t.firstLevel) + lod, float(last));
+    if (t.mip == D3DTEXF_POINT) {
+        uint32_t l = std::min(uint32_t(std::floor(level + 0.5f)), last);
+        // Rounding can pick a level below the first one allowed.
+        l = std::max(l, t.firstLevel);
+        SampleLevel(t.data->images[l], c[0], c[1], linear, t.addressU, t.addressV, out);
+        return;
+    }
+    uint32_t l0 = uint32_t(std::floor(level));
+    uint32_t l1 = std::min(l0 + 1, last);
+    float f = level - float(l0);
+    float a[4], b[4];
+    SampleLevel(t.data->images[l0], c[0], c[1], linear, t.addressU, t.addressV, a);
+    SampleLevel(t.data->images[l1], c[0], c[1], linear, t.addressU, t.addressV, b);
+    for (int i = 0; i < 4; ++i)
+        out[i] = a[i] + (b[i] - a[i]) * f;
+}
+
+void CDraw::Arg(DWORD arg, const float cur[4], const float tex[4], const float attr[kAttrs], const float temp[4],
+                float out[4]) const {
+    const float *src;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: src = attr + kDiffuse; break;
+    case D3DTA_CURRENT: src = cur; break;
+    case D3DTA_TEXTURE: src = tex; break;
+    case D3DTA_TFACTOR: src = m_factor; break;
+    case D3DTA_SPECULAR: src = attr + kSpecular; break;
+    default: src = temp; break;
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = src[i];
+    if (arg & D3DTA_COMPLEMENT)
+        for (int i = 0; i < 4; ++i)
+            out[i] = 1.0f - out[i];
+    if (arg & D3DTA_ALPHAREPLICATE)
+        out[0] = out[1] = out[2] = out[3];
+}
+
+// One operation on one channel group; alpha-using operations read alpha
+// from the arguments' fourth components.
+float Operate(DWORD op, const float a1[4], const float a2[4], const float a0[4], int i, const float diffuseA,
+              const float textureA, const float factorA, const float currentA) {
+    float x = a1[i], y = a2[i];
+    switch (op) {
+    case D3DTOP_SELECTARG1: return x;
+    case D3DTOP_SELECTARG2: return y;
+    case D3DTOP_MODULATE: return x * y;
+    case D3DTOP_MODULATE2X: return 2.0f * x * y;
+    case D3DTOP_MODULATE4X: return 4.0f * x * y;
+    case D3DTOP_ADD: return x + y;
+    case D3DTOP_ADDSIGNED: return x + y - 0.5f;
+    case D3DTOP_ADDSIGNED2X: return 2.0f * (x + y - 0.5f);
+    case D3DTOP_SUBTRACT: return x - y;
+    case D3DTOP_ADDSMOOTH: return x + y - x * y;
+    case D3DTOP_BLENDDIFFUSEALPHA: return x * diffuseA + y * (1.0f - diffuseA);
+    case D3DTOP_BLENDTEXTUREALPHA: return x * textureA + y * (1.0f - textureA);
+    case D3DTOP_BLENDFACTORALPHA: return x * factorA + y * (1.0f - factorA);
+    case D3DTOP_BLENDTEXTUREALPHAPM: return x + y * (1.0f - textureA);
+    case D3DTOP_BLENDCURRENTALPHA: return x * currentA + y * (1.0f - currentA);
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return i == 3 ? x * y : x + a1[3] * y;
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return i == 3 ? x * y : x * y + a1[3];
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return i == 3 ? x * y : (1.0f - a1[3]) * y + x;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return i == 3 ? x * y : (1.0f - x) * y + a1[3];
+    case D3DTOP_DOTPRODUCT3: {
+        float d = 4.0f * ((a1[0] - 0.5f) * (a2[0] - 0.5f) + (a1[1] - 0.5f) * (a2[1] - 0.5f) +
+                          (a1[2] - 0.5f) * (a2[2] - 0.5f));
+        return d;
+    }
+    case D3DTOP_MULTIPLYADD: return a0[i] + x * y;
+    case D3DTOP_LERP: return a0[i] * x + (1.0f - a0[i]) * y;
+    default: return x;  // PREMODULATE and the bump operations pass the first argument
+    }
+}
+
+void CDraw::ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y) {
+    float tex[4][kStages][4] = {};
+    for (uint32_t s = 0; s < m_stages; ++s) {
+        if (!m_tex[s].data)
+            continue;
+        bool used = false;
+        for (DWORD st : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
+                         D3DTSS_ALPHAARG2})
+            if ((m_ss[s][st] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+                used = true;
+        if (!used)
+            continue;
+        for (int k = 0; k < 4; ++k)
+            if (covered & (1u << k))
+                Sample(s, q, k, tex[k][s]);
+    }
+    for (int k = 0; k < 4; ++k)
+        if (covered & (1u << k))
+            Pixel(q.attr[k], tex[k], q.z[k], x + (k & 1), y + (k >> 1));
+}
+
+void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z, int32_t x, int32_t y) {
+    static const float kZero[4] = {0, 0, 0, 0};
+    float cur[4] = {attr[kDiffuse], attr[kDiffuse + 1], attr[kDiffuse + 2], attr[kDiffuse + 3]};
+    float temp[4] = {0, 0, 0, 0};
+    for (uint32_t s = 0; s < m_stages; ++s) {
+        const DWORD *st = m_ss[s];
+        const float *t = m_tex[s].data ? tex[s] : kZero;
+        if (!m_tex[s].data) {
+            // A stage without a texture reads TEXTURE as opaque white.
+            static const float kWhite[4] = {1, 1, 1, 1};
+            t = kWhite;
+        }
+        float c1[4], c2[4], c0[4], a1[4], a2[4], a0[4];
+        Arg(st[D3DTSS_COLORARG1], cur, t, attr, temp, c1);
+        Arg(st[D3DTSS_COLORARG2], cur, t, attr, temp, c2);
+        Arg(st[D3DTSS_COLORARG0], cur, t, attr, temp, c0);
+        Arg(st[D3DTSS_ALPHAARG1], cur, t, attr, temp, a1);
+        Arg(st[D3DTSS_ALPHAARG2], cur, t, attr, temp, a2);
+        Arg(st[D3DTSS_ALPHAARG0], cur, t, attr, temp, a0);
+        float out[4];
+        float dA = attr[kDiffuse + 3], tA = t[3], fA = m_factor[3], cA = cur[3];
+        DWORD op = st[D3DTSS_COLOROP];
+        for (int i = 0; i < 3; ++i)
+            out[i] = Operate(op, c1, c2, c0, i, dA, tA, fA, cA);
+        if (op == D3DTOP_DOTPRODUCT3) {
+            out[3] = out[0];
+        } else {
+            DWORD aop = st[D3DTSS_ALPHAOP];
+            out[3] = aop == D3DTOP_DISABLE ? cur[3] : Operate(aop, a1, a2, a0, 3, dA, tA, fA, cA);
+        }
+        for (float &o : out)
+            o = std::clamp(o, 0.0f, 1.0f);
+        float *dest = (st[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP ? temp : cur;
+        memcpy(dest, out, sizeof out);
+    }
+    float colour[4] = {cur[0], cur[1], cur[2], cur[3]};
+    if (m_rs[D3DRS_SPECULARENABLE])
+        for (int i = 0; i < 3; ++i)
+            colour[i] = std::min(1.0f, colour[i] + attr[kSpecular + i]);
+    if (m_rs[D3DRS_FOGENABLE]) {
+        float f = attr[kFog];
+        DWORD table = m_rs[D3DRS_FOGTABLEMODE];
+        if (table != D3DFOG_NONE) {
+            // Pixel fog on eye depth, taken as w.
+            float d = attr[kW];
+            float start = AsFloat(m_rs[D3DRS_FOGSTART]), end = AsFloat(m_rs[D3DRS_FOGEND]);
+            float density = AsFloat(m_rs[D3DRS_FOGDENSITY]);
+            if (table == D3DFOG_LINEAR)
+                f = end != start ? (end - d) / (end - start) : 1.0f;
+            else if (table == D3DFOG_EXP)
+                f = std::exp(-density * d);
+            else
+                f = std::exp(-(density * d) * (density * d));
+        }
+        f = std::clamp(f, 0.0f, 1.0f);
+        for (int i = 0; i < 3; ++i)
+            colour[i] = f * colour[i] + (1.0f - f) * m_fogColor[i];
+    }
+    if (m_rs[D3DRS_ALPHATESTENABLE]) {
+        float a = float(Round(colour[3], 255));
+        if (!Compare(m_rs[D3DRS_ALPHAFUNC], a, float(m_rs[D3DRS_ALPHAREF] & 255)))
+            return;
+    }
+    // Stencil and depth.
+    uint8_t *dp = nullptr;
+    uint32_t dv = 0, stored = 0, stencil = 0;
+    bool d24 = false;
+    if (m_depth) {
+        d24 = m_depth->format->bytes == 4;
+        dp = m_depth->bytes.data() + size_t(y) * m_depth->layout.pitch + size_t(x) * m_depth->format->bytes;
+        memcpy(&dv, dp, m_depth->format->bytes);
+        stored = d24 ? dv >> 8 : dv;
+        stencil = d24 ? dv & 255 : 0;
+    }
+    float zb = std::clamp(z - m_zBias, 0.0f, 1.0f);
+    uint32_t zq = m_depth ? Round(zb, m_zMax) : 0;
+    bool zPass = m_zFunc == D3DCMP_ALWAYS || Compare(m_zFunc, float(zq), float(stored));
+    if (m_stencil) {
+        uint32_t ref = m_rs[D3DRS_STENCILREF] & 255, mask = m_rs[D3DRS_STENCILMASK] & 255;
+        bool sPass = Compare(m_rs[D3DRS_STENCILFUNC], float(ref & mask), float(stencil & mask));
+        DWORD op = !sPass ? m_rs[D3DRS_STENCILFAIL] : !zPass ? m_rs[D3DRS_STENCILZFAIL] : m_rs[D3DRS_STENCILPASS];
+        uint32_t next = StencilOp(op, stencil, ref);
+        uint32_t wmask = m_rs[D3DRS_STENCILWRITEMASK] & 255;
+        stencil = (stencil & ~wmask) | (next & wmask);
+        dv = (dv & ~0xFFu) | stencil;
+        memcpy(dp, &dv, 4);
+        if (!sPass)
+            return;
+    }
+    if (!zPass)
+        return;
+    if (m_zWrite) {
+        dv = d24 ? (zq << 8 | (dv & 255)) : zq;
+        memcpy(dp, &dv, m_depth->format->bytes);
+    }
+    DWORD mask = m_rs[D3DRS_COLORWRITEENABLE] & 15;
+    if (m_rs[D3DRS_ALPHABLENDENABLE]) {
+        float dst[4];
+        ReadTexel(*m_target, uint32_t(x), uint32_t(y), dst);
+        DWORD sb = m_rs[D3DRS_SRCBLEND], db = m_rs[D3DRS_DESTBLEND];
+        if (sb == D3DBLEND_BOTHSRCALPHA) {
+            db = D3DBLEND_INVSRCALPHA;
+        } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
+            sb = D3DBLEND_INVSRCALPHA;
+            db = D3DBLEND_SRCALPHA;
+        }
+        float fs[4], fd[4];
+        BlendFactor(sb, colour, dst, fs);
+        BlendFactor(db, colour, dst, fd);
+        for (int i = 0; i < 4; ++i) {
+            float s = colour[i] * fs[i], d = dst[i] * fd[i];
+            switch (m_rs[D3DRS_BLENDOP]) {
+            case D3DBLENDOP_SUBTRACT: colour[i] = s - d; break;
+            case D3DBLENDOP_REVSUBTRACT: colour[i] = d - s; break;
+            case D3DBLENDOP_MIN: colour[i] = std::min(colour[i], dst[i]); break;
+            case D3DBLENDOP_MAX: colour[i] = std::max(colour[i], dst[i]); break;
+            default: colour[i] = s + d; break;
+            }
+        }
+    }
+    if (mask)
+        WriteTarget(*m_target, uint32_t(x), uint32_t(y), colour, mask);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Vertex processing and primitive assembly.
+// ---------------------------------------------------------------------------
+void CPlatD3dCore::Execute(const DrawInput &in) {
+    if (!m_target || !m_target->image || m_target->image->bytes.empty())
+        return;
+    if (m_vertexShader & 1)
+        return;  // programmable vertex processing is not drawn yet
+    if (m_pixelShader != 0)
+        return;  // nor programmable pixel processing
+    if (in.type != D3DPT_TRIANGLELIST && in.type != D3DPT_TRIANGLESTRIP && in.type != D3DPT_TRIANGLEFAN)
+        return;  // points and lines are not drawn yet
+    const Declaration &decl = m_fvfDeclaration;
+    bool pretransformed = (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    auto matrix = [&](uint32_t state) {
+        auto it = m_transforms.find(state);
+        if (it != m_transforms.end())
+            return it->second;
+        D3DMATRIX identity{};
+        for (int i = 0; i < 4; ++i)
+            identity.m[i][i] = 1.0f;
+        return identity;
+    };
+    D3DMATRIX view = matrix(D3DTS_VIEW), projection = matrix(D3DTS_PROJECTION);
+    bool indexedBlend = m_renderStates[D3DRS_VERTEXBLEND] == 256 && m_renderStates[D3DRS_INDEXEDVERTEXBLENDENABLE];
+    D3DMATRIX worldView = Multiply(matrix(D3DTS_WORLD), view);
+    const float halfW = float(m_viewport.Width) * 0.5f, halfH = float(m_viewport.Height) * 0.5f;
+    const float centreX = float(m_viewport.X) + halfW, centreY = float(m_viewport.Y) + halfH;
+    bool fogVertex = m_renderStates[D3DRS_FOGENABLE] && m_renderStates[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
+                     m_renderStates[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR;
+    float fogStart = AsFloat(m_renderStates[D3DRS_FOGSTART]), fogEnd = AsFloat(m_renderStates[D3DRS_FOGEND]);
+
+    // Vertices are processed now, so their buffers may change after the draw.
+    uint32_t first = in.indices ? in.minIndex : in.first;
+    uint32_t count = in.indices ? in.vertexCount
+                                 : in.type == D3DPT_TRIANGLELIST ? in.primitives * 3 : in.primitives + 2;
+    std::vector<Vert> verts(count);
+    for (uint32_t n = 0; n < count; ++n) {
+        float reg[16][4] = {};
+        bool has[16] = {};
+        for (const DeclElement &e : decl.elements) {
+            int64_t vertex = int64_t(first) + n + (in.indices ? in.baseVertex : 0);
+            const uint8_t *p = in.streams[e.stream] + size_t(vertex) * in.strides[e.stream] + e.offset;
+            ReadElement(p, e.type, reg[e.reg]);
+            has[e.reg] = true;
+        }
+        Vert &v = verts[n];
+        float *a = v.a;
+        for (int i = 0; i < kAttrs; ++i)
+            a[i] = 0.0f;
+        float eye[4] = {0, 0, 0, 1};
+        if (pretransformed) {
+            float w = 1.0f / reg[0][3];
+            a[kX] = reg[0][0] * w;
+            a[kY] = reg[0][1] * w;
+            a[kZ] = reg[0][2] * w;
+            a[kW] = w;
+        } else {
+            float p[4] = {reg[0][0], reg[0][1], reg[0][2], 1.0f};
+            const D3DMATRIX *wv = &worldView;
+            D3DMATRIX blended;
+            if (indexedBlend && has[2]) {
+                uint32_t index = uint32_t(reg[2][0]);
+                blended = Multiply(matrix(D3DTS_WORLDMATRIX(index)), view);
+                wv = &blended;
+            }
+            Transform(p, *wv, eye);
+            float clip[4];
+            Transform(eye, projection, clip);
+            a[kX] = clip[0] * halfW + clip[3] * centreX;
+            a[kY] = -clip[1] * halfH + clip[3] * centreY;
+            a[kZ] = clip[2];
+            a[kW] = clip[3];
+        }
+        // Colours: the vertex's, else white and no specular.
+        if (has[5])
+            memcpy(a + kDiffuse, reg[5], 16);
+        else
+            a[kDiffuse] = a[kDiffuse + 1] = a[kDiffuse + 2] = a[kDiffuse + 3] = 1.0f;
+        if (has[6])
+            memcpy(a + kSpecular, reg[6], 16);
+        a[kFog] = 1.0f;
+        if (pretransformed && has[6])
+            a[kFog] = reg[6][3];  // screen-space vertices carry fog in specular alpha
+        else if (fogVertex)
+            a[kFog] = fogEnd != fogStart ? (fogEnd - eye[2]) / (fogEnd - fogStart) : 1.0f;
+        for (uint32_t s = 0; s < 8; ++s) {
+            // Coordinate set s is what a stage with TEXCOORDINDEX s reads.
+            float *t = a + kTex + s * 4;
+            if (has[7 + s])
+                memcpy(t, reg[7 + s], 16);
+        }
+    }
+
+    CDraw draw(m_renderStates, m_stageStates, m_samplerStates, m_textures, m_target->image,
+               m_depth ? m_depth->image : nullptr, m_viewport);
+    auto vertex = [&](uint64_t i) -> const Vert & {
+        if (!in.indices)
+            return verts[i];
+        uint32_t index;
+        if (in.indexSize == 2) {
+            uint16_t v;
+            memcpy(&v, in.indices + i * 2, 2);
+            index = v;
+        } else {
+            memcpy(&index, in.indices + i * 4, 4);
+        }
+        return verts[index - in.minIndex];
+    };
+    for (uint32_t p = 0; p < in.primitives; ++p) {
+        switch (in.type) {
+        case D3DPT_TRIANGLELIST: draw.Triangle(vertex(3 * p), vertex(3 * p + 1), vertex(3 * p + 2), pretransformed); break;
+        case D3DPT_TRIANGLESTRIP:
+            // Odd triangles swap their first two vertices to keep the winding.
+            if (p & 1)
+                draw.Triangle(vertex(p + 1), vertex(p), vertex(p + 2), pretransformed);
+            else
+                draw.Triangle(vertex(p), vertex(p + 1), vertex(p + 2), pretransformed);
+            break;
+        default: draw.Triangle(vertex(0), vertex(p + 1), vertex(p + 2), pretransformed); break;
+        }
+    }
+}
