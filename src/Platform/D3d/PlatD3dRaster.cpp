@@ -686,7 +686,8 @@ void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
         SampleLevel(t.data->images[t.firstLevel], c[0], c[1], linear, t.addressU, t.addressV, out);
         return;
     }
-    float level = std::min(float(t.firstLevel) + lod, float(last));
+    // The level counts from the top; SetLOD and MAXMIPLEVEL only bound it.
+    float level = std::clamp(lod, float(t.firstLevel), float(last));
     if (t.mip == D3DTEXF_POINT) {
         uint32_t l = std::min(uint32_t(std::floor(level + 0.5f)), last);
         // Rounding can pick a level below the first one allowed.

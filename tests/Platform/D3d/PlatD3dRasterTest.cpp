@@ -3,8 +3,10 @@
 // cascade and the pixel pipeline. Expectations are computed here from the
 // published rules (pixel centres at integers, top-left rule, texel centres at
 // (i + 0.5) / size), never taken from the device's own output.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "PlatD3dTestSupport.h"
@@ -271,4 +273,395 @@ TEST_F(D3dRaster, ViewportBoundsHugeTrianglesAndBadVerticesCull) {
     Draw({{2, 2, 0.5f, 1, ~0u, 0, 0}, {10, 2, nan, 1, ~0u, 0, 0}, {2, 10, 0.5f, 1, ~0u, 0, 0}});
     Draw({{2, 2, 0.5f, 1, ~0u, 0, 0}, {10, 2, 0.5f, 0, ~0u, 0, 0}, {2, 10, 0.5f, 1, ~0u, 0, 0}});
     EXPECT_TRUE(Covered().empty());
+}
+
+// Texturing -----------------------------------------------------------------------
+namespace {
+uint32_t Argb(int a, int r, int g, int b) { return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+int Channel(uint32_t c, int shift) { return int(c >> shift & 255); }
+}  // namespace
+
+class D3dTexture : public D3dRaster {
+  protected:
+    IDirect3DTexture8 *Make(UINT size, UINT levels, const std::function<uint32_t(UINT level, UINT x, UINT y)> &texel) {
+        IDirect3DTexture8 *t = nullptr;
+        EXPECT_EQ(m_device->CreateTexture(size, size, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        for (UINT l = 0; l < levels; ++l) {
+            D3DLOCKED_RECT r;
+            EXPECT_EQ(t->LockRect(l, &r, nullptr, 0), D3D_OK);
+            UINT n = std::max(1u, size >> l);
+            for (UINT y = 0; y < n; ++y)
+                for (UINT x = 0; x < n; ++x)
+                    static_cast<uint32_t *>(r.pBits)[y * UINT(r.Pitch) / 4 + x] = texel(l, x, y);
+            t->UnlockRect(l);
+        }
+        m_device->SetTexture(0, t);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        return t;
+    }
+    // A quad over pixels x0..x0+n-1 whose corners carry uv 0..1 scaled.
+    void Textured(float x0, float y0, float n, float u0, float u1) {
+        Draw({{x0, y0, 0.5f, 1, ~0u, u0, u0}, {x0 + n, y0, 0.5f, 1, ~0u, u1, u0}, {x0 + n, y0 + n, 0.5f, 1, ~0u, u1, u1},
+              {x0, y0, 0.5f, 1, ~0u, u0, u0}, {x0 + n, y0 + n, 0.5f, 1, ~0u, u1, u1}, {x0, y0 + n, 0.5f, 1, ~0u, u0, u1}});
+    }
+};
+
+TEST_F(D3dTexture, PointAndLinearSamplesAtTexelCentresReadTheTexel) {
+    auto texel = [](UINT, UINT x, UINT y) { return Argb(255 - int(x), int(x) * 60, int(y) * 60, 7); };
+    IDirect3DTexture8 *t = Make(4, 1, texel);
+    // Corners half a pixel outside the centres: pixel i samples u = (i + 0.5) / 4.
+    for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+        m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+        m_device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+        ClearTarget();
+        Textured(-0.5f, -0.5f, 4, 0, 1);
+        for (UINT y = 0; y < 4; ++y)
+            for (UINT x = 0; x < 4; ++x)
+                EXPECT_EQ(Pixel(int(x), int(y)), texel(0, x, y)) << filter << ": " << x << "," << y;
+    }
+    // Whole-pixel corners put centres on texel boundaries: linear averages
+    // neighbours, wrapping at the left edge.
+    ClearTarget();
+    Textured(0, 0, 4, 0, 1);
+    for (int x = 0; x < 4; ++x) {
+        int left = (x + 3) % 4;
+        EXPECT_NEAR(Channel(Pixel(x, 1), 16), (left * 60 + x * 60) / 2.0, 1.0) << x;
+        EXPECT_NEAR(Channel(Pixel(x, 1), 8), 30, 1.0) << x;  // v = 1/4 lies between rows 0 and 1
+    }
+    t->Release();
+}
+
+TEST_F(D3dTexture, AddressModesFoldCoordinatesOutsideTheTexture) {
+    auto texel = [](UINT, UINT x, UINT) { return Argb(255, int(x) * 60 + 10, 0, 0); };
+    IDirect3DTexture8 *t = Make(4, 1, texel);
+    // 12 pixels over u -1 .. 2: pixel i samples u = (i + 0.5) / 4 - 1, texel floor(i) - 4.
+    struct Case {
+        DWORD mode;
+        int expected[12];
+    } cases[] = {
+        {D3DTADDRESS_WRAP, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}},
+        {D3DTADDRESS_MIRROR, {3, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 0}},
+        {D3DTADDRESS_CLAMP, {0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3}},
+    };
+    for (const Case &c : cases) {
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.mode);
+        ClearTarget();
+        Textured(-0.5f, -0.5f, 12, -1, 2);
+        for (int x = 0; x < 12; ++x)
+            EXPECT_EQ(Channel(Pixel(x, 0), 16), c.expected[x] * 60 + 10) << c.mode << ": " << x;
+    }
+    t->Release();
+}
+
+TEST_F(D3dTexture, MipLevelFollowsTheQuadFootprint) {
+    // Each level of a 16x16 texture is one colour; a 4x4-pixel quad over
+    // the whole texture has 4 texels per pixel: level of detail 2.
+    auto level = [](UINT l, UINT, UINT) { return Argb(255, int(l) * 50, 0, 0); };
+    IDirect3DTexture8 *t = Make(16, 5, level);
+    struct Case {
+        DWORD mip;
+        float bias;
+        DWORD maxLevel;
+        double red;
+    } cases[] = {
+        {D3DTEXF_NONE, 0, 0, 0},         {D3DTEXF_POINT, 0, 0, 100},    {D3DTEXF_POINT, 1, 0, 150},
+        {D3DTEXF_POINT, 0, 3, 150},      {D3DTEXF_POINT, 5, 0, 200},    {D3DTEXF_LINEAR, 0.5f, 0, 125},
+        {D3DTEXF_LINEAR, -0.25f, 0, 87.5},
+    };
+    for (const Case &c : cases) {
+        m_device->SetTextureStageState(0, D3DTSS_MIPFILTER, c.mip);
+        DWORD bias;
+        memcpy(&bias, &c.bias, 4);
+        m_device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, bias);
+        m_device->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, c.maxLevel);
+        ClearTarget();
+        Textured(8, 8, 4, 0, 1);
+        EXPECT_NEAR(Channel(Pixel(9, 9), 16), c.red, 1.0) << c.mip << " bias " << c.bias << " max " << c.maxLevel;
+    }
+    t->Release();
+}
+
+TEST(D3dBlocks, BlockTexelsFollowThePublishedPalettes) {
+    using namespace IPlatD3d;
+    auto image = [](D3DFORMAT f, std::vector<uint8_t> bytes) {
+        Image i;
+        i.format = FindFormat(f);
+        i.layout = Layout(*i.format, 4, 4);
+        i.bytes = std::move(bytes);
+        return i;
+    };
+    auto texel = [](const Image &i, uint32_t x, uint32_t y) {
+        float c[4];
+        ReadTexel(i, x, y, c);
+        return std::vector<int>{int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)),
+                                int(std::lround(c[2] * 255)), int(std::lround(c[3] * 255))};
+    };
+    // Red 0xF800 over blue 0x001F: four colours; indices 0,1,2,3 in row 0.
+    Image four = image(D3DFMT_DXT1, {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0});
+    EXPECT_EQ(texel(four, 0, 0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(four, 1, 0), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(texel(four, 2, 0), (std::vector<int>{170, 0, 85, 255}));
+    EXPECT_EQ(texel(four, 3, 0), (std::vector<int>{85, 0, 170, 255}));
+    EXPECT_EQ(texel(four, 0, 1), (std::vector<int>{255, 0, 0, 255}));  // row 1 is all index 0
+    // Blue first (c0 <= c1): three colours and transparent black.
+    Image three = image(D3DFMT_DXT1, {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0});
+    EXPECT_EQ(texel(three, 2, 0), (std::vector<int>{127, 0, 127, 255}));
+    EXPECT_EQ(texel(three, 3, 0), (std::vector<int>{0, 0, 0, 0}));
+    // Explicit alpha: nibble n of the first 8 bytes, times 17.
+    std::vector<uint8_t> dxt3(16, 0);
+    dxt3[0] = 0xA5;  // texel 0: 5, texel 1: 10
+    dxt3[8] = 0xFF;
+    dxt3[9] = 0xFF;  // white
+    Image explicitAlpha = image(D3DFMT_DXT3, dxt3);
+    EXPECT_EQ(texel(explicitAlpha, 0, 0), (std::vector<int>{255, 255, 255, 85}));
+    EXPECT_EQ(texel(explicitAlpha, 1, 0), (std::vector<int>{255, 255, 255, 170}));
+    // Interpolated alpha: 200 over 100 gives eight values; codes 0,1,2,7 in row 0.
+    std::vector<uint8_t> dxt5(16, 0);
+    dxt5[0] = 200;
+    dxt5[1] = 100;
+    uint64_t codes = 0 | 1u << 3 | 2u << 6 | 7u << 9;
+    for (int i = 0; i < 6; ++i)
+        dxt5[2 + i] = uint8_t(codes >> (8 * i));
+    Image interpolated = image(D3DFMT_DXT5, dxt5);
+    EXPECT_EQ(texel(interpolated, 0, 0)[3], 200);
+    EXPECT_EQ(texel(interpolated, 1, 0)[3], 100);
+    EXPECT_EQ(texel(interpolated, 2, 0)[3], (6 * 200 + 1 * 100) / 7);
+    EXPECT_EQ(texel(interpolated, 3, 0)[3], (1 * 200 + 6 * 100) / 7);
+    dxt5[0] = 100;
+    dxt5[1] = 200;  // six-value mode: codes 6 and 7 are 0 and 255
+    codes = 6u | 7u << 3 | 2u << 6;
+    for (int i = 0; i < 6; ++i)
+        dxt5[2 + i] = uint8_t(codes >> (8 * i));
+    Image sixValues = image(D3DFMT_DXT5, dxt5);
+    EXPECT_EQ(texel(sixValues, 0, 0)[3], 0);
+    EXPECT_EQ(texel(sixValues, 1, 0)[3], 255);
+    EXPECT_EQ(texel(sixValues, 2, 0)[3], (4 * 100 + 1 * 200) / 5);
+}
+
+// The pixel pipeline -------------------------------------------------------------------
+TEST_F(D3dRaster, StageOperationsFollowTheirEquations) {
+    const uint32_t diffuse = Argb(204, 51, 102, 153), factor = Argb(128, 128, 64, 230);
+    m_device->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    auto f = [](uint32_t c, int ch) { return double(c >> ch & 255) / 255.0; };
+    struct Case {
+        DWORD op;
+        double (*colour)(double t, double d, double ta, double da);
+    } cases[] = {
+        {D3DTOP_SELECTARG1, [](double t, double, double, double) { return t; }},
+        {D3DTOP_MODULATE, [](double t, double d, double, double) { return t * d; }},
+        {D3DTOP_MODULATE2X, [](double t, double d, double, double) { return 2 * t * d; }},
+        {D3DTOP_MODULATE4X, [](double t, double d, double, double) { return 4 * t * d; }},
+        {D3DTOP_ADD, [](double t, double d, double, double) { return t + d; }},
+        {D3DTOP_ADDSIGNED, [](double t, double d, double, double) { return t + d - 0.5; }},
+        {D3DTOP_ADDSIGNED2X, [](double t, double d, double, double) { return 2 * (t + d - 0.5); }},
+        {D3DTOP_SUBTRACT, [](double t, double d, double, double) { return t - d; }},
+        {D3DTOP_ADDSMOOTH, [](double t, double d, double, double) { return t + d - t * d; }},
+        {D3DTOP_BLENDDIFFUSEALPHA, [](double t, double d, double, double da) { return t * da + d * (1 - da); }},
+        {D3DTOP_BLENDFACTORALPHA, [](double t, double d, double ta, double) { return t * ta + d * (1 - ta); }},
+        {D3DTOP_BLENDCURRENTALPHA, [](double t, double d, double, double da) { return t * da + d * (1 - da); }},
+        {D3DTOP_MODULATEALPHA_ADDCOLOR, [](double t, double d, double ta, double) { return t + ta * d; }},
+        {D3DTOP_MODULATECOLOR_ADDALPHA, [](double t, double d, double ta, double) { return t * d + ta; }},
+        {D3DTOP_MODULATEINVALPHA_ADDCOLOR, [](double t, double d, double ta, double) { return (1 - ta) * d + t; }},
+        {D3DTOP_MODULATEINVCOLOR_ADDALPHA, [](double t, double d, double ta, double) { return (1 - t) * d + ta; }},
+    };
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    for (const Case &c : cases) {
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+        ClearTarget();
+        Draw(Quad(0, 0, 4, 4, diffuse));
+        uint32_t p = Pixel(1, 1);
+        for (int ch : {16, 8, 0}) {
+            double v = c.colour(f(factor, ch), f(diffuse, ch), f(factor, 24), f(diffuse, 24));
+            EXPECT_NEAR(Channel(p, ch), std::clamp(v, 0.0, 1.0) * 255, 1.0) << "op " << c.op << " channel " << ch;
+        }
+    }
+    // Modifiers: the complement of the factor, its alpha replicated.
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR | D3DTA_COMPLEMENT);
+    Draw(Quad(0, 0, 4, 4, diffuse));
+    EXPECT_EQ(Pixel(1, 1) & 0xFFFFFF, ~factor & 0xFFFFFF);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE);
+    Draw(Quad(0, 0, 4, 4, diffuse));
+    EXPECT_EQ(Pixel(1, 1) & 0xFFFFFF, 0x808080u);
+    // A second stage sees the first one's result as CURRENT.
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    m_device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    m_device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    Draw(Quad(0, 0, 4, 4, diffuse));
+    EXPECT_EQ(Pixel(1, 1) & 0xFFFFFF, 0xFF80FFu);  // 128+128 clamps, 64+64, 230+230 clamps
+}
+
+TEST_F(D3dRaster, AlphaTestComparesWithTheReferenceOnTheByteScale) {
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    const int alpha = 0x80;
+    struct Case {
+        DWORD func;
+        bool (*pass)(int a, int ref);
+    } cases[] = {
+        {D3DCMP_NEVER, [](int, int) { return false; }},       {D3DCMP_LESS, [](int a, int r) { return a < r; }},
+        {D3DCMP_EQUAL, [](int a, int r) { return a == r; }},  {D3DCMP_LESSEQUAL, [](int a, int r) { return a <= r; }},
+        {D3DCMP_GREATER, [](int a, int r) { return a > r; }}, {D3DCMP_NOTEQUAL, [](int a, int r) { return a != r; }},
+        {D3DCMP_GREATEREQUAL, [](int a, int r) { return a >= r; }}, {D3DCMP_ALWAYS, [](int, int) { return true; }},
+    };
+    for (const Case &c : cases)
+        for (int ref : {alpha - 1, alpha, alpha + 1}) {
+            m_device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+            m_device->SetRenderState(D3DRS_ALPHAREF, DWORD(ref));
+            ClearTarget();
+            Draw(Quad(0, 0, 4, 4, Argb(alpha, 255, 255, 255)));
+            EXPECT_EQ(Pixel(1, 1) != 0, c.pass(alpha, ref)) << "func " << c.func << " ref " << ref;
+        }
+}
+
+TEST_F(D3dRaster, BlendFactorsCombineSourceAndDestination) {
+    const uint32_t dst = Argb(0x40, 0x80, 0x40, 0x20), src = Argb(0xC0, 0xFF, 0x80, 0x10);
+    auto f = [](uint32_t c, int ch) { return double(c >> ch & 255) / 255.0; };
+    // factor(channel of source, destination): the published table.
+    auto factor = [&](DWORD b, int ch) -> double {
+        switch (b) {
+        case D3DBLEND_ZERO: return 0;
+        case D3DBLEND_ONE: return 1;
+        case D3DBLEND_SRCCOLOR: return f(src, ch);
+        case D3DBLEND_INVSRCCOLOR: return 1 - f(src, ch);
+        case D3DBLEND_SRCALPHA: return f(src, 24);
+        case D3DBLEND_INVSRCALPHA: return 1 - f(src, 24);
+        case D3DBLEND_DESTALPHA: return f(dst, 24);
+        case D3DBLEND_INVDESTALPHA: return 1 - f(dst, 24);
+        case D3DBLEND_DESTCOLOR: return f(dst, ch);
+        case D3DBLEND_INVDESTCOLOR: return 1 - f(dst, ch);
+        default: return ch == 24 ? 1 : std::min(f(src, 24), 1 - f(dst, 24));  // SRCALPHASAT
+        }
+    };
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    for (DWORD s = D3DBLEND_ZERO; s <= D3DBLEND_SRCALPHASAT; ++s)
+        for (DWORD d = D3DBLEND_ZERO; d <= D3DBLEND_INVDESTCOLOR; ++d) {
+            m_device->SetRenderState(D3DRS_SRCBLEND, s);
+            m_device->SetRenderState(D3DRS_DESTBLEND, d);
+            ClearTarget(dst);
+            Draw(Quad(0, 0, 4, 4, src));
+            uint32_t p = Pixel(1, 1);
+            for (int ch : {24, 16, 8, 0}) {
+                double v = f(src, ch) * factor(s, ch) + f(dst, ch) * factor(d, ch);
+                EXPECT_NEAR(Channel(p, ch), std::clamp(v, 0.0, 1.0) * 255, 1.0) << s << "/" << d << " ch " << ch;
+            }
+        }
+    // BOTHINVSRCALPHA: source times 1 - As, destination times As.
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BOTHINVSRCALPHA);
+    ClearTarget(dst);
+    Draw(Quad(0, 0, 4, 4, src));
+    double as = f(src, 24);
+    EXPECT_NEAR(Channel(Pixel(1, 1), 16), (f(src, 16) * (1 - as) + f(dst, 16) * as) * 255, 1.0);
+    // The write mask keeps the channels it leaves out.
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    m_device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_ALPHA);
+    ClearTarget(dst);
+    Draw(Quad(0, 0, 4, 4, src));
+    EXPECT_EQ(Pixel(1, 1), Argb(0xC0, 0xFF, 0x40, 0x20));
+}
+
+TEST_F(D3dRaster, StencilOperationsSaturateOrWrap) {
+    m_device->SetRenderState(D3DRS_STENCILENABLE, 1);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    auto stencilAfter = [&](DWORD clearValue, DWORD op, int draws) {
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0, 1.0f, clearValue);
+        m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+        m_device->SetRenderState(D3DRS_STENCILPASS, op);
+        m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+        for (int i = 0; i < draws; ++i)
+            Draw(Quad(0, 0, 4, 4, ~0u));
+        // Read the value back: only an EQUAL test with the right reference draws.
+        m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 15);
+        for (int v = 0; v < 256; ++v) {
+            m_device->SetRenderState(D3DRS_STENCILREF, DWORD(v));
+            Draw(Quad(0, 0, 1, 1, ~0u));
+            if (Pixel(0, 0) != 0)
+                return v;
+        }
+        return -1;
+    };
+    EXPECT_EQ(stencilAfter(254, D3DSTENCILOP_INCRSAT, 3), 255);
+    EXPECT_EQ(stencilAfter(1, D3DSTENCILOP_DECRSAT, 3), 0);
+    EXPECT_EQ(stencilAfter(255, D3DSTENCILOP_INCR, 1), 0);
+    EXPECT_EQ(stencilAfter(0, D3DSTENCILOP_DECR, 1), 255);
+    EXPECT_EQ(stencilAfter(0x0F, D3DSTENCILOP_INVERT, 1), 0xF0);
+    m_device->SetRenderState(D3DRS_STENCILREF, 77);
+    EXPECT_EQ(stencilAfter(3, D3DSTENCILOP_REPLACE, 1), 77);
+    EXPECT_EQ(stencilAfter(3, D3DSTENCILOP_ZERO, 1), 0);
+}
+
+TEST_F(D3dRaster, FogBlendsTowardsTheFogColour) {
+    m_device->SetRenderState(D3DRS_FOGENABLE, 1);
+    m_device->SetRenderState(D3DRS_FOGCOLOR, 0x00FF0000);
+    // Screen-space vertices carry the fog factor in specular alpha: a ramp
+    // from 0 (all fog) at x = 0 to 1 at x = 64.
+    struct V {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+    };
+    const D3DCOLOR blue = 0xFF0000FF;
+    std::vector<V> v{{0, 0, 0.5f, 1, blue, 0x00000000}, {64, 0, 0.5f, 1, blue, 0xFF000000},
+                     {64, 4, 0.5f, 1, blue, 0xFF000000}, {0, 0, 0.5f, 1, blue, 0x00000000},
+                     {64, 4, 0.5f, 1, blue, 0xFF000000}, {0, 4, 0.5f, 1, blue, 0x00000000}};
+    ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(V)), D3D_OK);
+    for (int x = 0; x < 64; x += 9) {
+        double fog = x / 64.0;
+        uint32_t p = Pixel(x, 1);
+        EXPECT_NEAR(Channel(p, 0), fog * 255, 1.0) << x;
+        EXPECT_NEAR(Channel(p, 16), (1 - fog) * 255, 1.0) << x;
+    }
+    // Linear vertex fog on view depth: z = 5 between start 0 and end 10 is half fog.
+    struct W {
+        float x, y, z;
+        D3DCOLOR diffuse;
+    };
+    float start = 0, end = 10;
+    DWORD bits;
+    memcpy(&bits, &start, 4);
+    m_device->SetRenderState(D3DRS_FOGSTART, bits);
+    memcpy(&bits, &end, 4);
+    m_device->SetRenderState(D3DRS_FOGEND, bits);
+    m_device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    D3DMATRIX projection{};  // keeps x, y and w = 1; z scaled into 0..1
+    projection.m[0][0] = projection.m[1][1] = projection.m[3][3] = 1.0f;
+    projection.m[2][2] = 0.1f;
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    std::vector<W> w{{-1, 1, 5, blue}, {1, 1, 5, blue}, {1, -1, 5, blue}};
+    ClearTarget();
+    ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, w.data(), sizeof(W)), D3D_OK);
+    uint32_t p = Pixel(60, 2);
+    EXPECT_NEAR(Channel(p, 0), 127.5, 1.0);
+    EXPECT_NEAR(Channel(p, 16), 127.5, 1.0);
+}
+
+TEST(D3dTargets, ColoursStoreToEveryTargetFormatByRounding) {
+    using namespace IPlatD3d;
+    const float c[4] = {1.0f, 0.5f, 0.2f, 0.6f};
+    struct Case {
+        D3DFORMAT format;
+        uint32_t expected;
+    } cases[] = {
+        // 0.5 * 31 = 15.5 rounds to 16; 0.2 * 31 = 6.2 to 6; 0.6 * 15 = 9.
+        {D3DFMT_A8R8G8B8, 0x99FF8033u}, {D3DFMT_X8R8G8B8, 0xFFFF8033u}, {D3DFMT_R5G6B5, 31u << 11 | 32u << 5 | 6u},
+        {D3DFMT_A1R5G5B5, 1u << 15 | 31u << 10 | 16u << 5 | 6u},         {D3DFMT_X1R5G5B5, 1u << 15 | 31u << 10 | 16u << 5 | 6u},
+        {D3DFMT_A4R4G4B4, 9u << 12 | 15u << 8 | 8u << 4 | 3u},           {D3DFMT_X4R4G4B4, 15u << 12 | 15u << 8 | 8u << 4 | 3u},
+    };
+    for (const Case &k : cases) {
+        Image i;
+        i.format = FindFormat(k.format);
+        i.layout = Layout(*i.format, 1, 1);
+        i.bytes.assign(i.layout.bytes, 0);
+        WriteTarget(i, 0, 0, c, 15);
+        uint32_t v = 0;
+        memcpy(&v, i.bytes.data(), i.format->bytes);
+        EXPECT_EQ(v, k.expected) << i.format->name;
+    }
 }
