@@ -270,6 +270,14 @@ struct Vert {
 
 using Matrix = D3DMATRIX;
 
+float Dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+void Normalize3(float v[3]) {
+    float l = std::sqrt(Dot3(v, v));
+    if (l > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+}
+
 Matrix Multiply(const Matrix &a, const Matrix &b) {
     Matrix r{};
     for (int i = 0; i < 4; ++i)
@@ -649,8 +657,9 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
 // Texturing and the stages ------------------------------------------------------------
 void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
     const Texture &t = m_tex[stage];
-    DWORD index = m_ss[stage][D3DTSS_TEXCOORDINDEX] & 7;
-    const int base = kTex + int(index) * 4;
+    // Each stage's coordinates were chosen, generated and transformed per
+    // vertex.
+    const int base = kTex + int(stage) * 4;
     auto coord = [&](int k, float uv[2]) {
         const float *a = q.attr[k] + base;
         uv[0] = a[0];
@@ -939,6 +948,97 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     bool fogVertex = m_renderStates[D3DRS_FOGENABLE] && m_renderStates[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
                      m_renderStates[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR;
     float fogStart = AsFloat(m_renderStates[D3DRS_FOGSTART]), fogEnd = AsFloat(m_renderStates[D3DRS_FOGEND]);
+    bool lighting = m_renderStates[D3DRS_LIGHTING] && !pretransformed;
+    // Enabled lights in eye space.
+    struct EyeLight {
+        D3DLIGHT8 l;
+        float position[4];
+        float direction[4];
+    };
+    std::vector<EyeLight> lights;
+    if (lighting)
+        for (const auto &[index, light] : m_lights) {
+            if (!light.enabled)
+                continue;
+            EyeLight e{light.light, {}, {}};
+            float p[4] = {light.light.Position.x, light.light.Position.y, light.light.Position.z, 1.0f};
+            float d[4] = {light.light.Direction.x, light.light.Direction.y, light.light.Direction.z, 0.0f};
+            Transform(p, view, e.position);
+            Transform(d, view, e.direction);
+            Normalize3(e.direction);
+            lights.push_back(e);
+        }
+    float ambient[4];
+    Unpack(m_renderStates[D3DRS_AMBIENT], ambient);
+    const D3DMATERIAL8 &material = m_material;
+    bool specularOn = m_renderStates[D3DRS_SPECULARENABLE] != 0;
+    bool localViewer = m_renderStates[D3DRS_LOCALVIEWER] != 0;
+    auto lightVertex = [&](const float eye[4], const float n[3], const float reg[16][4], const bool has[16], float *a) {
+        // Material colours, from the vertex where COLORVERTEX asks and it has them.
+        auto source = [&](uint32_t state, const D3DCOLORVALUE &own, float out[4]) {
+            DWORD from = m_renderStates[D3DRS_COLORVERTEX] ? m_renderStates[state] : D3DMCS_MATERIAL;
+            if (from == D3DMCS_COLOR1 && has[5])
+                memcpy(out, reg[5], 16);
+            else if (from == D3DMCS_COLOR2 && has[6])
+                memcpy(out, reg[6], 16);
+            else
+                out[0] = own.r, out[1] = own.g, out[2] = own.b, out[3] = own.a;
+        };
+        float md[4], ma[4], ms[4], me[4];
+        source(D3DRS_DIFFUSEMATERIALSOURCE, material.Diffuse, md);
+        source(D3DRS_AMBIENTMATERIALSOURCE, material.Ambient, ma);
+        source(D3DRS_SPECULARMATERIALSOURCE, material.Specular, ms);
+        source(D3DRS_EMISSIVEMATERIALSOURCE, material.Emissive, me);
+        float la[3] = {0, 0, 0}, ld[3] = {0, 0, 0}, ls[3] = {0, 0, 0};
+        for (const EyeLight &e : lights) {
+            float l[3], atten = 1.0f;
+            if (e.l.Type == D3DLIGHT_DIRECTIONAL) {
+                for (int i = 0; i < 3; ++i)
+                    l[i] = -e.direction[i];
+            } else {
+                for (int i = 0; i < 3; ++i)
+                    l[i] = e.position[i] - eye[i];
+                float d = std::sqrt(Dot3(l, l));
+                if (d > e.l.Range)
+                    continue;
+                Normalize3(l);
+                float q = e.l.Attenuation0 + e.l.Attenuation1 * d + e.l.Attenuation2 * d * d;
+                atten = q > 0.0f ? 1.0f / q : 1.0f;
+                if (e.l.Type == D3DLIGHT_SPOT) {
+                    float rho = -Dot3(l, e.direction);
+                    float cosTheta = std::cos(e.l.Theta * 0.5f), cosPhi = std::cos(e.l.Phi * 0.5f);
+                    if (rho <= cosPhi)
+                        continue;
+                    if (rho < cosTheta && cosTheta > cosPhi)
+                        atten *= std::pow((rho - cosPhi) / (cosTheta - cosPhi), e.l.Falloff);
+                }
+            }
+            float nl = std::max(0.0f, Dot3(n, l));
+            for (int i = 0; i < 3; ++i) {
+                la[i] += atten * (&e.l.Ambient.r)[i];
+                ld[i] += atten * nl * (&e.l.Diffuse.r)[i];
+            }
+            if (specularOn && nl > 0.0f) {
+                float v[3] = {0.0f, 0.0f, -1.0f};  // towards a viewer far down -z
+                if (localViewer) {
+                    v[0] = -eye[0], v[1] = -eye[1], v[2] = -eye[2];
+                    Normalize3(v);
+                }
+                float h[3] = {l[0] + v[0], l[1] + v[1], l[2] + v[2]};
+                Normalize3(h);
+                float nh = std::max(0.0f, Dot3(n, h));
+                float power = material.Power > 0.0f ? std::pow(nh, material.Power) : 1.0f;
+                for (int i = 0; i < 3; ++i)
+                    ls[i] += atten * power * (&e.l.Specular.r)[i];
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            a[kDiffuse + i] = std::clamp(me[i] + ma[i] * (ambient[i] + la[i]) + md[i] * ld[i], 0.0f, 1.0f);
+            a[kSpecular + i] = std::clamp(ms[i] * ls[i], 0.0f, 1.0f);
+        }
+        a[kDiffuse + 3] = std::clamp(md[3], 0.0f, 1.0f);
+        a[kSpecular + 3] = std::clamp(ms[3], 0.0f, 1.0f);
+    };
 
     // Vertices are processed now, so their buffers may change after the draw.
     uint32_t first = in.indices ? in.minIndex : in.first;
@@ -959,6 +1059,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         for (int i = 0; i < kAttrs; ++i)
             a[i] = 0.0f;
         float eye[4] = {0, 0, 0, 1};
+        float normal[3] = {0, 0, 0};
         if (pretransformed) {
             float w = 1.0f / reg[0][3];
             a[kX] = reg[0][0] * w;
@@ -975,6 +1076,24 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
                 wv = &blended;
             }
             Transform(p, *wv, eye);
+            if (has[3]) {
+                // Normals go through the inverse transpose of the upper 3x3,
+                // here its cofactors (the determinant's scale is normalised
+                // away or kept as the platform keeps it).
+                const float(*m)[4] = wv->m;
+                float cof[3][3];
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c) {
+                        int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                        cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
+                    }
+                float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+                float inv = det != 0.0f ? 1.0f / det : 0.0f;
+                for (int c = 0; c < 3; ++c)
+                    normal[c] = (reg[3][0] * cof[0][c] + reg[3][1] * cof[1][c] + reg[3][2] * cof[2][c]) * inv;
+                if (m_renderStates[D3DRS_NORMALIZENORMALS])
+                    Normalize3(normal);
+            }
             float clip[4];
             Transform(eye, projection, clip);
             a[kX] = clip[0] * halfW + clip[3] * centreX;
@@ -994,11 +1113,56 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
             a[kFog] = reg[6][3];  // screen-space vertices carry fog in specular alpha
         else if (fogVertex)
             a[kFog] = fogEnd != fogStart ? (fogEnd - eye[2]) / (fogEnd - fogStart) : 1.0f;
-        for (uint32_t s = 0; s < 8; ++s) {
-            // Coordinate set s is what a stage with TEXCOORDINDEX s reads.
-            float *t = a + kTex + s * 4;
-            if (has[7 + s])
-                memcpy(t, reg[7 + s], 16);
+        if (lighting)
+            lightVertex(eye, normal, reg, has, a);
+        for (uint32_t s = 0; s < kStages; ++s) {
+            // Slot s holds what stage s samples with: a coordinate set or a
+            // generated vector, through the stage's texture matrix.
+            DWORD index = m_stageStates[s][D3DTSS_TEXCOORDINDEX];
+            float t[4] = {0, 0, 0, 1};
+            uint32_t size = 2;
+            switch (index & 0xFFFF0000u) {
+            case D3DTSS_TCI_CAMERASPACENORMAL:
+                memcpy(t, normal, 12);
+                size = 3;
+                break;
+            case D3DTSS_TCI_CAMERASPACEPOSITION:
+                memcpy(t, eye, 12);
+                size = 3;
+                break;
+            case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR: {
+                // R = 2 (E.N) N - E with E the unit vector from the vertex to the eye.
+                float e[3] = {-eye[0], -eye[1], -eye[2]};
+                Normalize3(e);
+                float en = Dot3(e, normal);
+                for (int i = 0; i < 3; ++i)
+                    t[i] = 2.0f * en * normal[i] - e[i];
+                size = 3;
+                break;
+            }
+            default: {
+                uint32_t set = index & 7;
+                if (has[7 + set]) {
+                    memcpy(t, reg[7 + set], 16);
+                    for (const DeclElement &e : decl.elements)
+                        if (e.reg == 7 + set)
+                            size = e.type <= D3DVSDT_FLOAT4 ? e.type + 1 : 2;
+                }
+                break;
+            }
+            }
+            DWORD flags = m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS];
+            if ((flags & 0xFF) != D3DTTFF_DISABLE && !pretransformed) {
+                // Missing components read 1 after the last given one, then 0,
+                // so a 2-D coordinate's translation sits in the third row.
+                float in4[4] = {t[0], t[1], t[2], t[3]};
+                if (size < 4)
+                    in4[size] = 1.0f;
+                for (uint32_t i = size + 1; i < 4; ++i)
+                    in4[i] = 0.0f;
+                Transform(in4, matrix(D3DTS_TEXTURE0 + s), t);
+            }
+            memcpy(a + kTex + s * 4, t, 16);
         }
     }
 

@@ -665,3 +665,138 @@ TEST(D3dTargets, ColoursStoreToEveryTargetFormatByRounding) {
         EXPECT_EQ(v, k.expected) << i.format->name;
     }
 }
+
+// Fixed-function lighting and coordinates ----------------------------------------------
+class D3dLighting : public D3dRaster {
+  protected:
+    struct V {
+        float x, y, z, nx, ny, nz;
+    };
+    void SetUp() override {
+        D3dRaster::SetUp();
+        m_device->SetRenderState(D3DRS_LIGHTING, 1);
+        m_device->SetRenderState(D3DRS_AMBIENT, 0x00404040);
+        D3DMATERIAL8 m{};
+        m.Diffuse = {1.0f, 0.5f, 0.25f, 0.75f};
+        m.Ambient = {0.2f, 0.4f, 0.6f, 1.0f};
+        m.Emissive = {0.05f, 0.0f, 0.0f, 0.0f};
+        ASSERT_EQ(m_device->SetMaterial(&m), D3D_OK);
+        ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL), D3D_OK);
+    }
+    // The whole view at depth 0.5 with one normal: identity transforms.
+    uint32_t Lit(float nx, float ny, float nz) {
+        std::vector<V> v{{-1, 1, 0.5f, nx, ny, nz}, {1, 1, 0.5f, nx, ny, nz},  {1, -1, 0.5f, nx, ny, nz},
+                         {-1, 1, 0.5f, nx, ny, nz}, {1, -1, 0.5f, nx, ny, nz}, {-1, -1, 0.5f, nx, ny, nz}};
+        ClearTarget();
+        EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(V)), D3D_OK);
+        return Pixel(32, 32);
+    }
+    void Expect(uint32_t pixel, const double rgb[3], double alpha) {
+        EXPECT_NEAR(Channel(pixel, 16), std::clamp(rgb[0], 0.0, 1.0) * 255, 1.0);
+        EXPECT_NEAR(Channel(pixel, 8), std::clamp(rgb[1], 0.0, 1.0) * 255, 1.0);
+        EXPECT_NEAR(Channel(pixel, 0), std::clamp(rgb[2], 0.0, 1.0) * 255, 1.0);
+        EXPECT_NEAR(Channel(pixel, 24), alpha * 255, 1.0);
+    }
+};
+
+TEST_F(D3dLighting, DirectionalAndPointLightsFollowTheLightingEquation) {
+    const double md[3] = {1.0, 0.5, 0.25}, ma[3] = {0.2, 0.4, 0.6}, me[3] = {0.05, 0, 0};
+    const double global = 0x40 / 255.0;
+    D3DLIGHT8 l{};
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Diffuse = {1, 1, 1, 1};
+    l.Ambient = {0.1f, 0.1f, 0.1f, 1};
+    l.Direction = {0, 0.6f, 0.8f};
+    l.Range = 100;
+    ASSERT_EQ(m_device->SetLight(0, &l), D3D_OK);
+    ASSERT_EQ(m_device->LightEnable(0, 1), D3D_OK);
+    // Facing the viewer: N = (0, 0, -1), L = -direction, N.L = 0.8.
+    double rgb[3];
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = me[i] + ma[i] * (global + 0.1) + md[i] * 0.8;
+    Expect(Lit(0, 0, -1), rgb, 0.75);
+    // Facing away: only emissive and ambient.
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = me[i] + ma[i] * (global + 0.1);
+    Expect(Lit(0, 0, 1), rgb, 0.75);
+
+    // A point light at (0, 0, -2): every corner (x, y = +-1, z = 0.5) lies
+    // at d = sqrt(8.25) with N.L = 2.5 / d.
+    l.Type = D3DLIGHT_POINT;
+    l.Position = {0, 0, -2};
+    l.Ambient = {0, 0, 0, 0};
+    struct Case {
+        float a0, a1, a2, range;
+        double atten;  // attenuation at d, 0 when out of range
+    } cases[] = {
+        {1, 0, 0, 100, 1.0},
+        {0, 1, 0, 100, 1.0 / std::sqrt(8.25)},
+        {0, 0, 1, 100, 1.0 / 8.25},
+        {0, 1, 0, 2.5f, 0.0},  // beyond the range: no light
+    };
+    for (const Case &c : cases) {
+        l.Attenuation0 = c.a0;
+        l.Attenuation1 = c.a1;
+        l.Attenuation2 = c.a2;
+        l.Range = c.range;
+        ASSERT_EQ(m_device->SetLight(0, &l), D3D_OK);
+        double nl = 2.5 / std::sqrt(8.25);
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = me[i] + ma[i] * global + md[i] * nl * c.atten;
+        SCOPED_TRACE(c.atten);
+        Expect(Lit(0, 0, -1), rgb, 0.75);
+    }
+    // Lighting off: vertex colour, here none, so white.
+    m_device->SetRenderState(D3DRS_LIGHTING, 0);
+    EXPECT_EQ(Lit(0, 0, -1), 0xFFFFFFFFu);
+}
+
+TEST_F(D3dLighting, GeneratedAndTransformedCoordinatesChooseTexels) {
+    m_device->SetRenderState(D3DRS_LIGHTING, 0);
+    IDirect3DTexture8 *t = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            static_cast<uint32_t *>(r.pBits)[y * r.Pitch / 4 + x] = Argb(255, x * 60, y * 60, 0);
+    t->UnlockRect(0);
+    m_device->SetTexture(0, t);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    // The eye-space normal (0.3, 0.8) as coordinates: texel (1, 3).
+    m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+    EXPECT_EQ(Lit(0.3f, 0.8f, -1) & 0xFFFFFF, Argb(0, 60, 180, 0));
+    // The eye-space position: at pixel (52, 12) x = y = 0.625, texel (2, 2).
+    m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    Lit(0, 0, -1);
+    EXPECT_EQ(Pixel(52, 12) & 0xFFFFFF, Argb(0, 120, 120, 0));
+    // A texture matrix (COUNT2) on a 2-D set: translation sits in the third row.
+    struct W {
+        float x, y, z, u, v;
+    };
+    std::vector<W> w{{-1, 1, 0.5f, 0.125f, 0.125f}, {1, 1, 0.5f, 0.125f, 0.125f}, {1, -1, 0.5f, 0.125f, 0.125f}};
+    D3DMATRIX m{};
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
+    m.m[2][0] = 0.5f;
+    m.m[2][1] = 0.25f;
+    m_device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0), &m);
+    m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
+    ClearTarget();
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, w.data(), sizeof(W)), D3D_OK);
+    EXPECT_EQ(Pixel(60, 2) & 0xFFFFFF, Argb(0, 120, 60, 0));  // u 0.625, v 0.375
+    // Projected: COUNT3 divides by the third component (here 1 + 1 = 2).
+    m.m[2][0] = m.m[2][1] = 0.0f;
+    m.m[2][2] = 2.0f;  // the padded 1 becomes 2
+    m_device->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0), &m);
+    std::vector<W> p{{-1, 1, 0.5f, 1.25f, 0.75f}, {1, 1, 0.5f, 1.25f, 0.75f}, {1, -1, 0.5f, 1.25f, 0.75f}};
+    m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+    ClearTarget();
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, p.data(), sizeof(W)), D3D_OK);
+    EXPECT_EQ(Pixel(60, 2) & 0xFFFFFF, Argb(0, 120, 60, 0));  // u 0.625, v 0.375
+    m_device->SetTexture(0, nullptr);
+    t->Release();
+}
