@@ -123,6 +123,16 @@ bool ValidatePixelShader(const DWORD *tokens, size_t count, ShaderInfo *info, st
 size_t ShaderLength(const DWORD *tokens, size_t limit);
 size_t DeclarationLength(const DWORD *tokens, size_t limit);
 inline constexpr size_t kMaxTokens = 1u << 16;
+// What a vertex program leaves for the rasteriser (colours clamped to 0..1).
+struct VsOutput {
+    float position[4];
+    float fog[4];
+    float colour[2][4];
+    float tex[8][4];
+};
+// Runs a validated vs_1_0/1_1 program on one vertex's input registers.
+void RunVertexShader(const DWORD *tokens, size_t count, const float (*constants)[4], uint32_t constantCount,
+                     const float inputs[16][4], VsOutput *out);
 
 // Objects ----------------------------------------------------------------------------
 enum class Kind : uint8_t { Texture, CubeTexture, Surface, VertexBuffer, IndexBuffer };

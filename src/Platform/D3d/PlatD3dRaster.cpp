@@ -923,14 +923,13 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
 void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
-    if (m_vertexShader & 1)
-        return;  // programmable vertex processing is not drawn yet
+    const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
     if (m_pixelShader != 0)
         return;  // nor programmable pixel processing
     if (in.type != D3DPT_TRIANGLELIST && in.type != D3DPT_TRIANGLESTRIP && in.type != D3DPT_TRIANGLEFAN)
         return;  // points and lines are not drawn yet
-    const Declaration &decl = m_fvfDeclaration;
-    bool pretransformed = (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
+    bool pretransformed = !program && (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     auto matrix = [&](uint32_t state) {
         auto it = m_transforms.find(state);
         if (it != m_transforms.end())
@@ -1047,6 +1046,8 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     std::vector<Vert> verts(count);
     for (uint32_t n = 0; n < count; ++n) {
         float reg[16][4] = {};
+        for (auto &r : reg)
+            r[3] = 1.0f;  // registers no element loads read (0, 0, 0, 1)
         bool has[16] = {};
         for (const DeclElement &e : decl.elements) {
             int64_t vertex = int64_t(first) + n + (in.indices ? in.baseVertex : 0);
@@ -1058,6 +1059,20 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         float *a = v.a;
         for (int i = 0; i < kAttrs; ++i)
             a[i] = 0.0f;
+        if (program) {
+            VsOutput o;
+            RunVertexShader(program->tokens.data(), program->tokens.size(), m_vertexConstants, 96, reg, &o);
+            a[kX] = o.position[0] * halfW + o.position[3] * centreX;
+            a[kY] = -o.position[1] * halfH + o.position[3] * centreY;
+            a[kZ] = o.position[2];
+            a[kW] = o.position[3];
+            memcpy(a + kDiffuse, o.colour[0], 16);
+            memcpy(a + kSpecular, o.colour[1], 16);
+            a[kFog] = o.fog[0];
+            for (uint32_t s = 0; s < kStages; ++s)
+                memcpy(a + kTex + s * 4, o.tex[m_stageStates[s][D3DTSS_TEXCOORDINDEX] & 7], 16);
+            continue;
+        }
         float eye[4] = {0, 0, 0, 1};
         float normal[3] = {0, 0, 0};
         if (pretransformed) {

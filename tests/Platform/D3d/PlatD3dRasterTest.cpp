@@ -800,3 +800,30 @@ TEST_F(D3dLighting, GeneratedAndTransformedCoordinatesChooseTexels) {
     m_device->SetTexture(0, nullptr);
     t->Release();
 }
+
+TEST_F(D3dRaster, VertexProgramsPlaceAndColourVertices) {
+    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(5, D3DVSDT_D3DCOLOR),
+                          D3DVSD_END};
+    // m4x4 oPos, v0, c0; mov oD0, v5
+    const DWORD function[] = {D3DVS_VERSION(1, 1), 20, 0xC00F0000u, 0x90E40000u, 0xA0E40000u,
+                              1,                   0xD00F0000u, 0x90E40005u, 0x0000FFFFu};
+    DWORD handle = 0;
+    ASSERT_EQ(m_device->CreateVertexShader(decl, function, &handle, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(handle), D3D_OK);
+    // Rows: x' = x / 2 + 0.5 moves the quad to the right half.
+    const float c[4][4] = {{0.5f, 0, 0, 0.5f}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ASSERT_EQ(m_device->SetVertexShaderConstant(0, c, 4), D3D_OK);
+    struct V {
+        float x, y, z;
+        D3DCOLOR colour;
+    };
+    const D3DCOLOR green = 0xFF00FF00;
+    std::vector<V> v{{-1, 1, 0.5f, green}, {1, 1, 0.5f, green}, {1, -1, 0.5f, green},
+                     {-1, 1, 0.5f, green}, {1, -1, 0.5f, green}, {-1, -1, 0.5f, green}};
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(V)), D3D_OK);
+    std::vector<uint32_t> p = Pixels();
+    for (int x = 0; x < kSize; ++x)
+        EXPECT_EQ(p[size_t(20) * kSize + x], x >= 32 ? green : 0u) << x;  // clip x 0..1: screen 32..64
+    m_device->SetVertexShader(kTvFvf);
+    m_device->DeleteVertexShader(handle);
+}
