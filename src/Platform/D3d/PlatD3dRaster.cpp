@@ -458,6 +458,28 @@ class CDraw {
     }
 
     void Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransformed);
+    void SetPixelProgram(const Shader *program, const float (*constants)[4]) {
+        m_ps = program;
+        m_psConstants = constants;
+        m_psSamples = 0;
+        if (!program)
+            return;
+        // Stages the program samples: tex t#, and the texture operations that read t#.
+        const std::vector<DWORD> &t = program->tokens;
+        for (size_t i = 1; i + 1 < t.size(); ++i) {
+            uint32_t op = t[i] & 0xFFFF;
+            if (op == 0xFFFF)
+                break;
+            if (t[i] & 0x80000000u)
+                continue;
+            if (op == 0xFFFE) {
+                i += (t[i] >> 16) & 0x7FFF;
+                continue;
+            }
+            if (op == 66)
+                m_psSamples |= 1u << (t[i + 1] & 3);
+        }
+    }
 
   private:
     void Rasterise(const Vert *v[3], const float screen[3][4]);
@@ -467,6 +489,11 @@ class CDraw {
     void Arg(DWORD arg, const float cur[4], const float tex[4], const float attr[kAttrs], const float temp[4],
              float out[4]) const;
 
+    bool RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4], float colour[4]) const;
+
+    const Shader *m_ps = nullptr;
+    const float (*m_psConstants)[4] = nullptr;
+    uint32_t m_psSamples = 0;
     const DWORD *m_rs;
     const DWORD (*m_ss)[kStageStates];
     Image *m_target;
@@ -770,12 +797,169 @@ float Operate(DWORD op, const float a1[4], const float a2[4], const float a0[4],
     }
 }
 
+// The pixel program interpreter (ps_1_0/1_1, validated at creation).
+// Arithmetic registers keep the -1..1 range of these versions; texture
+// registers hold samples or clamped coordinates.
+bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4], float colour[4]) const {
+    float r[2][4] = {}, t[4][4] = {}, v[2][4], c[8][4];
+    for (int i = 0; i < 4; ++i) {
+        v[0][i] = attr[kDiffuse + i];
+        v[1][i] = attr[kSpecular + i];
+    }
+    for (int k = 0; k < 8; ++k)
+        for (int i = 0; i < 4; ++i)
+            c[k][i] = std::clamp(m_psConstants[k][i], -1.0f, 1.0f);
+    const std::vector<DWORD> &tk = m_ps->tokens;
+    auto reg = [&](DWORD token) -> float * {
+        uint32_t type = token >> 28 & 7, num = token & 0x7FF;
+        switch (type) {
+        case 0: return num < 2 ? r[num] : nullptr;
+        case 1: return num < 2 ? v[num] : nullptr;
+        case 2: return num < 8 ? c[num] : nullptr;
+        case 3: return num < 4 ? t[num] : nullptr;
+        default: return nullptr;
+        }
+    };
+    // A co-issued instruction reads the registers as they were before its
+    // partner wrote them.
+    float before[2][4] = {}, beforeT[4][4] = {};
+    bool coissue = false;
+    auto source = [&](DWORD token, float out[4]) {
+        const float *p = reg(token);
+        if (coissue && p) {
+            uint32_t type = token >> 28 & 7, n = token & 0x7FF;
+            if (type == 0)
+                p = before[n];
+            else if (type == 3)
+                p = beforeT[n];
+        }
+        static const float kZero[4] = {0, 0, 0, 0};
+        if (!p)
+            p = kZero;
+        for (int i = 0; i < 4; ++i)
+            out[i] = p[(token >> (16 + 2 * i)) & 3];
+        switch (token >> 24 & 0xF) {
+        case 1: for (int i = 0; i < 4; ++i) out[i] = -out[i]; break;                     // negate
+        case 2: for (int i = 0; i < 4; ++i) out[i] = out[i] - 0.5f; break;               // bias
+        case 3: for (int i = 0; i < 4; ++i) out[i] = 0.5f - out[i]; break;               // negated bias
+        case 4: for (int i = 0; i < 4; ++i) out[i] = 2.0f * (out[i] - 0.5f); break;      // bx2
+        case 5: for (int i = 0; i < 4; ++i) out[i] = -2.0f * (out[i] - 0.5f); break;     // negated bx2
+        case 6: for (int i = 0; i < 4; ++i) out[i] = 1.0f - out[i]; break;               // invert
+        default: break;
+        }
+    };
+    size_t i = 1;
+    while (i < tk.size()) {
+        DWORD ins = tk[i];
+        uint32_t op = ins & 0xFFFF;
+        if (op == 0xFFFF)
+            break;
+        if (op == 0xFFFE) {
+            i += 1 + ((ins >> 16) & 0x7FFF);
+            continue;
+        }
+        if (op == 81) {  // def: the constant as written, within the range
+            if (i + 5 < tk.size()) {
+                uint32_t n = tk[i + 1] & 7;
+                for (int k = 0; k < 4; ++k)
+                    c[n][k] = std::clamp(AsFloat(tk[i + 2 + k]), -1.0f, 1.0f);
+            }
+            i += 6;
+            continue;
+        }
+        int sources = 0;
+        switch (op) {
+        case 0: sources = -1; break;  // nop: no operands
+        case 1: case 67: case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 77: sources = 1; break;
+        case 2: case 3: case 5: case 8: case 76: sources = 2; break;
+        case 4: case 18: case 80: sources = 3; break;
+        default: sources = 0; break;  // tex, texcoord, texkill
+        }
+        if (sources < 0) {
+            ++i;
+            continue;
+        }
+        if (i + 1 + size_t(sources) >= tk.size())
+            break;
+        DWORD dst = tk[i + 1];
+        float *d = reg(dst);
+        uint32_t num = dst & 3;
+        coissue = (ins & 0x40000000u) != 0;
+        if (!coissue) {
+            memcpy(before, r, sizeof r);
+            memcpy(beforeT, t, sizeof t);
+        }
+        float a[4] = {}, b[4] = {}, e[4] = {}, out[4] = {};
+        if (sources > 0)
+            source(tk[i + 2], a);
+        if (sources > 1)
+            source(tk[i + 3], b);
+        if (sources > 2)
+            source(tk[i + 4], e);
+        bool arithmetic = true;
+        switch (op) {
+        case 66:  // tex: the stage's sample
+            memcpy(out, tex[num], sizeof out);
+            arithmetic = false;
+            break;
+        case 64:  // texcoord: the coordinates clamped to 0..1
+            for (int k = 0; k < 3; ++k)
+                out[k] = std::clamp(attr[kTex + num * 4 + k], 0.0f, 1.0f);
+            out[3] = 1.0f;
+            arithmetic = false;
+            break;
+        case 65:  // texkill: any of x, y, z below 0 drops the pixel
+            for (int k = 0; k < 3; ++k)
+                if (attr[kTex + num * 4 + k] < 0.0f)
+                    return false;
+            i += 2;
+            continue;
+        case 1: memcpy(out, a, sizeof out); break;
+        case 2: for (int k = 0; k < 4; ++k) out[k] = a[k] + b[k]; break;
+        case 3: for (int k = 0; k < 4; ++k) out[k] = a[k] - b[k]; break;
+        case 4: for (int k = 0; k < 4; ++k) out[k] = a[k] * b[k] + e[k]; break;
+        case 5: for (int k = 0; k < 4; ++k) out[k] = a[k] * b[k]; break;
+        case 8: out[0] = out[1] = out[2] = out[3] = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; break;
+        case 18: for (int k = 0; k < 4; ++k) out[k] = a[k] * b[k] + (1.0f - a[k]) * e[k]; break;
+        case 80: for (int k = 0; k < 4; ++k) out[k] = a[k] > 0.5f ? b[k] : e[k]; break;
+        default:
+            // Dependent texture reads are not interpreted yet: they leave
+            // their register at 0.
+            arithmetic = false;
+            break;
+        }
+        if (arithmetic) {
+            int shift = int(dst >> 24 & 0xF);
+            if (shift >= 8)
+                shift -= 16;
+            float scale = shift >= 0 ? float(1 << shift) : 1.0f / float(1 << -shift);
+            bool saturate = (dst >> 20 & 0xF) == 1;
+            for (int k = 0; k < 4; ++k) {
+                out[k] *= scale;
+                out[k] = saturate ? std::clamp(out[k], 0.0f, 1.0f) : std::clamp(out[k], -1.0f, 1.0f);
+            }
+        }
+        if (d) {
+            uint32_t mask = dst >> 16 & 0xF;
+            for (int k = 0; k < 4; ++k)
+                if (mask & (1u << k))
+                    d[k] = out[k];
+        }
+        i += 2 + size_t(sources);
+    }
+    for (int k = 0; k < 4; ++k)
+        colour[k] = std::clamp(r[0][k], 0.0f, 1.0f);
+    return true;
+}
+
 void CDraw::ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y) {
     float tex[4][kStages][4] = {};
-    for (uint32_t s = 0; s < m_stages; ++s) {
+    for (uint32_t s = 0; s < (m_ps ? 4u : m_stages); ++s) {
         if (!m_tex[s].data)
             continue;
-        bool used = false;
+        bool used = m_ps && (m_psSamples >> s & 1);
+        if (m_ps && !used)
+            continue;
         for (DWORD st : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
                          D3DTSS_ALPHAARG2})
             if ((m_ss[s][st] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
@@ -795,7 +979,9 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
     static const float kZero[4] = {0, 0, 0, 0};
     float cur[4] = {attr[kDiffuse], attr[kDiffuse + 1], attr[kDiffuse + 2], attr[kDiffuse + 3]};
     float temp[4] = {0, 0, 0, 0};
-    for (uint32_t s = 0; s < m_stages; ++s) {
+    if (m_ps && !RunPixelProgram(attr, tex, cur))
+        return;  // texkill
+    for (uint32_t s = 0; s < (m_ps ? 0u : m_stages); ++s) {
         const DWORD *st = m_ss[s];
         const float *t = m_tex[s].data ? tex[s] : kZero;
         if (!m_tex[s].data) {
@@ -924,8 +1110,6 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
     const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
-    if (m_pixelShader != 0)
-        return;  // nor programmable pixel processing
     if (in.type != D3DPT_TRIANGLELIST && in.type != D3DPT_TRIANGLESTRIP && in.type != D3DPT_TRIANGLEFAN)
         return;  // points and lines are not drawn yet
     const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
@@ -1183,6 +1367,8 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
 
     CDraw draw(m_renderStates, m_stageStates, m_samplerStates, m_textures, m_target->image,
                m_depth ? m_depth->image : nullptr, m_viewport);
+    if (m_pixelShader)
+        draw.SetPixelProgram(&m_pixelShaders[m_pixelShader - 1], m_pixelConstants);
     auto vertex = [&](uint64_t i) -> const Vert & {
         if (!in.indices)
             return verts[i];

@@ -827,3 +827,131 @@ TEST_F(D3dRaster, VertexProgramsPlaceAndColourVertices) {
     m_device->SetVertexShader(kTvFvf);
     m_device->DeleteVertexShader(handle);
 }
+
+// Pixel programs ---------------------------------------------------------------
+namespace {
+constexpr DWORD kPsR = 0, kPsV = 1, kPsC = 2, kPsT = 3;
+DWORD PDst(DWORD type, DWORD num, DWORD mask = 0xF, DWORD shift = 0, bool sat = false) {
+    return 0x80000000u | type << 28 | shift << 24 | (sat ? 1u : 0u) << 20 | mask << 16 | num;
+}
+DWORD PSrc(DWORD type, DWORD num, DWORD mod = 0, DWORD swizzle = 0xE4) {
+    return 0x80000000u | type << 28 | mod << 24 | swizzle << 16 | num;
+}
+DWORD Bits(float f) {
+    DWORD d;
+    memcpy(&d, &f, 4);
+    return d;
+}
+}  // namespace
+
+TEST_F(D3dRaster, PixelProgramsComputeEachInstructionAndModifier) {
+    struct V {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+    };
+    // v0 = (0.8, 0.4, 0.2, 0.6), v1 = (0.2, 0.6, 1.0, 0.4) (bytes 204, 102, 51, 153 ...).
+    const D3DCOLOR d = Argb(153, 204, 102, 51), sp = Argb(102, 51, 153, 255);
+    auto f = [](D3DCOLOR c, int i) { return double(c >> (i == 3 ? 24 : 16 - 8 * i) & 255) / 255.0; };
+    const float k[4] = {0.5f, -0.25f, 1.0f, 0.75f};  // c0
+    auto cv = [&](int i) { return double(k[i]); };
+    auto v0 = [&](int i) { return f(d, i); };
+    auto v1 = [&](int i) { return f(sp, i); };
+    using Fn = std::function<double(int)>;
+    struct Case {
+        const char *name;
+        std::vector<DWORD> body;  // after the version and def
+        Fn expected;              // per channel r, g, b, a, before the final clamp to 0..1
+    } cases[] = {
+        {"mov", {1, PDst(kPsR, 0), PSrc(kPsV, 0)}, v0},
+        {"add", {2, PDst(kPsR, 0), PSrc(kPsV, 0), PSrc(kPsV, 1)}, [&](int i) { return v0(i) + v1(i); }},
+        {"sub", {3, PDst(kPsR, 0), PSrc(kPsV, 0), PSrc(kPsV, 1)}, [&](int i) { return v0(i) - v1(i); }},
+        {"mul", {5, PDst(kPsR, 0), PSrc(kPsV, 0), PSrc(kPsC, 0)}, [&](int i) { return v0(i) * cv(i); }},
+        {"mad", {4, PDst(kPsR, 0), PSrc(kPsV, 0), PSrc(kPsC, 0), PSrc(kPsV, 1)},
+         [&](int i) { return v0(i) * cv(i) + v1(i); }},
+        {"lrp", {18, PDst(kPsR, 0), PSrc(kPsV, 0), PSrc(kPsV, 1), PSrc(kPsC, 0)},
+         [&](int i) { return v0(i) * v1(i) + (1 - v0(i)) * cv(i); }},
+        {"dp3", {8, PDst(kPsR, 0), PSrc(kPsV, 0), PSrc(kPsV, 1)},
+         [&](int) { return v0(0) * v1(0) + v0(1) * v1(1) + v0(2) * v1(2); }},
+        // cnd picks by r0.a > 0.5: r0 = v0 (alpha 0.6) first.
+        {"cnd", {1, PDst(kPsR, 0), PSrc(kPsV, 0), 80, PDst(kPsR, 1), PSrc(kPsR, 0, 0, 0xFF), PSrc(kPsV, 1),
+                 PSrc(kPsC, 0), 1, PDst(kPsR, 0), PSrc(kPsR, 1)},
+         v1},
+        {"_x2", {1, PDst(kPsR, 0, 0xF, 1), PSrc(kPsV, 0)}, [&](int i) { return 2 * v0(i); }},
+        {"_x4", {1, PDst(kPsR, 0, 0xF, 2), PSrc(kPsV, 1)}, [&](int i) { return 4 * v1(i); }},
+        {"_d2", {1, PDst(kPsR, 0, 0xF, 0xF), PSrc(kPsV, 0)}, [&](int i) { return v0(i) / 2; }},
+        {"_sat", {2, PDst(kPsR, 0, 0xF, 0, true), PSrc(kPsV, 0), PSrc(kPsV, 1)},
+         [&](int i) { return std::min(1.0, v0(i) + v1(i)); }},
+        {"bias", {1, PDst(kPsR, 0), PSrc(kPsV, 0, 2)}, [&](int i) { return v0(i) - 0.5; }},
+        {"bx2 in mad", {4, PDst(kPsR, 0), PSrc(kPsV, 0, 4), PSrc(kPsV, 1), PSrc(kPsV, 1)},
+         [&](int i) { return 2 * (v0(i) - 0.5) * v1(i) + v1(i); }},
+        {"invert", {1, PDst(kPsR, 0), PSrc(kPsV, 0, 6)}, [&](int i) { return 1 - v0(i); }},
+        {"negate", {2, PDst(kPsR, 0), PSrc(kPsV, 1), PSrc(kPsV, 0, 1)}, [&](int i) { return v1(i) - v0(i); }},
+        {"alpha replicate", {1, PDst(kPsR, 0), PSrc(kPsV, 0, 0, 0xFF)}, [&](int) { return v0(3); }},
+        // ±1 range: 4 * 0.8 stays 1 inside, then halves to 0.5, not 1.6.
+        {"range", {1, PDst(kPsR, 1, 0xF, 2), PSrc(kPsV, 0), 1, PDst(kPsR, 0, 0xF, 0xF), PSrc(kPsR, 1)},
+         [&](int i) { return std::min(1.0, 4 * v0(i)) / 2; }},
+        // Co-issue: the alpha half reads r0 as it was before the colour half.
+        {"co-issue", {1, PDst(kPsR, 0), PSrc(kPsV, 0), 1, PDst(kPsR, 0, 0x7), PSrc(kPsV, 1), 0x40000000u | 2,
+                      PDst(kPsR, 0, 0x8), PSrc(kPsR, 0, 0, 0x00), PSrc(kPsR, 0, 0, 0x00)},
+         [&](int i) { return i < 3 ? v1(i) : 2 * v0(0); }},
+        {"nop", {0, 1, PDst(kPsR, 0), PSrc(kPsC, 0)}, cv},
+    };
+    std::vector<V> quad{{0, 0, 0.5f, 1, d, sp}, {4, 0, 0.5f, 1, d, sp}, {4, 4, 0.5f, 1, d, sp},
+                        {0, 0, 0.5f, 1, d, sp}, {4, 4, 0.5f, 1, d, sp}, {0, 4, 0.5f, 1, d, sp}};
+    ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR), D3D_OK);
+    for (const Case &c : cases) {
+        std::vector<DWORD> t{D3DPS_VERSION(1, 1), 81, PDst(kPsC, 0), Bits(k[0]), Bits(k[1]), Bits(k[2]), Bits(k[3])};
+        t.insert(t.end(), c.body.begin(), c.body.end());
+        t.push_back(0x0000FFFF);
+        DWORD handle = 0;
+        ASSERT_EQ(m_device->CreatePixelShader(t.data(), &handle), D3D_OK) << c.name << ": " << LogHas("");
+        ASSERT_EQ(m_device->SetPixelShader(handle), D3D_OK);
+        ClearTarget();
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(V)), D3D_OK);
+        uint32_t p = Pixel(1, 1);
+        const int shifts[4] = {16, 8, 0, 24};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(Channel(p, shifts[i]), std::clamp(c.expected(i), 0.0, 1.0) * 255, 1.0)
+                << c.name << " channel " << i;
+        m_device->SetPixelShader(0);
+        m_device->DeletePixelShader(handle);
+    }
+}
+
+TEST_F(D3dRaster, PixelProgramsSampleAndKill) {
+    IDirect3DTexture8 *t = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 4; ++i)
+        static_cast<uint32_t *>(r.pBits)[(i / 2) * r.Pitch / 4 + i % 2] = Argb(255, 40 + i * 50, 0, 0);
+    t->UnlockRect(0);
+    m_device->SetTexture(0, t);
+    // tex t0; texkill t1 (u negative left of x = 2); mul r0, t0, v0
+    const DWORD program[] = {D3DPS_VERSION(1, 1), 66, PDst(kPsT, 0), 65, PDst(kPsT, 1),
+                             5, PDst(kPsR, 0), PSrc(kPsT, 0), PSrc(kPsV, 0), 0x0000FFFF};
+    DWORD handle = 0;
+    ASSERT_EQ(m_device->CreatePixelShader(program, &handle), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(handle), D3D_OK);
+    struct V {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse;
+        float u0, v0, u1, v1;
+    };
+    const D3DCOLOR white = 0xFFFFFFFF;
+    // 8x8 pixels over the 2x2 texture; the kill coordinate runs -0.25 .. 0.75.
+    std::vector<V> q{{0, 0, 0.5f, 1, white, 0, 0, -0.25f, 0}, {8, 0, 0.5f, 1, white, 1, 0, 0.75f, 0},
+                     {8, 8, 0.5f, 1, white, 1, 1, 0.75f, 0},  {0, 0, 0.5f, 1, white, 0, 0, -0.25f, 0},
+                     {8, 8, 0.5f, 1, white, 1, 1, 0.75f, 0},  {0, 8, 0.5f, 1, white, 0, 1, -0.25f, 0}};
+    ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q.data(), sizeof(V)), D3D_OK);
+    // Pixel x samples u = x / 8: kill coordinate x / 8 - 0.25 < 0 for x < 2.
+    EXPECT_EQ(Pixel(1, 1), 0u);
+    EXPECT_EQ(Pixel(2, 1), Argb(255, 40, 0, 0));  // texel (0, 0)
+    EXPECT_EQ(Pixel(5, 1), Argb(255, 90, 0, 0));  // texel (1, 0)
+    EXPECT_EQ(Pixel(5, 6), Argb(255, 190, 0, 0));  // texel (1, 1)
+    m_device->SetPixelShader(0);
+    m_device->DeletePixelShader(handle);
+    m_device->SetTexture(0, nullptr);
+    t->Release();
+}
