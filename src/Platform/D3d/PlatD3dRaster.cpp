@@ -481,8 +481,19 @@ class CDraw {
         }
     }
 
+    void Line(const Vert &a, const Vert &b, bool pretransformed);
+
   private:
     void Rasterise(const Vert *v[3], const float screen[3][4]);
+    void LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]);
+    void Project(const Vert &v, bool pretransformed, float out[4]) const {
+        float rhw = 1.0f / v.a[kW];
+        out[0] = v.a[kX] * rhw;
+        out[1] = v.a[kY] * rhw;
+        float z = v.a[kZ] * rhw;
+        out[2] = pretransformed ? z : m_vp.MinZ + z * (m_vp.MaxZ - m_vp.MinZ);
+        out[3] = rhw;
+    }
     void ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y);
     void Sample(uint32_t stage, const Quad &q, int pixel, float out[4]);
     void Pixel(const float attr[kAttrs], const float tex[kStages][4], float z, int32_t x, int32_t y);
@@ -592,6 +603,90 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
     }
 }
 
+void CDraw::Line(const Vert &a, const Vert &b, bool pretransformed) {
+    for (const Vert *v : {&a, &b})
+        for (int i = 0; i < kAttrs; ++i)
+            if (!std::isfinite(v->a[i]))
+                return;
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int plane = 0; plane < 6; ++plane) {
+        float da = PlaneDistance(plane, a), db = PlaneDistance(plane, b);
+        if (da < 0.0f && db < 0.0f)
+            return;
+        if (da < 0.0f)
+            t0 = std::max(t0, da / (da - db));
+        else if (db < 0.0f)
+            t1 = std::min(t1, da / (da - db));
+    }
+    if (t0 >= t1)
+        return;
+    Vert p, q;
+    for (int k = 0; k < kAttrs; ++k) {
+        p.a[k] = a.a[k] + (b.a[k] - a.a[k]) * t0;
+        q.a[k] = a.a[k] + (b.a[k] - a.a[k]) * t1;
+    }
+    if (!(p.a[kW] > 0.0f) || !(q.a[kW] > 0.0f))
+        return;
+    float sp[4], sq[4];
+    Project(p, pretransformed, sp);
+    Project(q, pretransformed, sq);
+    LineScreen(p, q, sp, sq);
+}
+
+// Aliased lines by the diamond-exit rule: a pixel is lit when the line
+// leaves its diamond |x - px| + |y - py| < 1/2, so the pixel holding the
+// end point is not drawn. Along the major axis each crossed pixel centre
+// line names one candidate; the pixel whose diamond holds the start counts
+// too.
+void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]) {
+    double x0 = double(std::lrint(sa[0] * 256.0f)) / 256.0, y0 = double(std::lrint(sa[1] * 256.0f)) / 256.0;
+    double x1 = double(std::lrint(sb[0] * 256.0f)) / 256.0, y1 = double(std::lrint(sb[1] * 256.0f)) / 256.0;
+    double dx = x1 - x0, dy = y1 - y0;
+    if (dx == 0.0 && dy == 0.0)
+        return;
+    bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    auto inDiamond = [](double x, double y, int64_t px, int64_t py) {
+        return std::fabs(x - double(px)) + std::fabs(y - double(py)) < 0.5;
+    };
+    auto plot = [&](int64_t px, int64_t py, double t) {
+        if (px < m_clipLeft || px >= m_clipRight || py < m_clipTop || py >= m_clipBottom)
+            return;
+        if (inDiamond(x1, y1, px, py))
+            return;  // the line ends inside: it never leaves this diamond
+        t = std::clamp(t, 0.0, 1.0);
+        float ft = float(t);
+        // Perspective-correct along the line.
+        float w0 = (1.0f - ft) * sa[3], w1 = ft * sb[3];
+        float sum = w0 + w1;
+        Quad quad;
+        for (int k = 0; k < 4; ++k) {
+            for (int i = kDiffuse; i < kAttrs; ++i)
+                quad.attr[k][i] = sum != 0.0f ? (a.a[i] * w0 + b.a[i] * w1) / sum : a.a[i];
+            quad.attr[k][kW] = sum != 0.0f ? 1.0f / sum : 0.0f;
+            quad.z[k] = sa[2] + (sb[2] - sa[2]) * ft;
+        }
+        ShadeQuad(quad, 1, int32_t(px), int32_t(py));
+    };
+    // Start: the diamond holding the first point, if the line leaves it
+    // before reaching the next centre line.
+    int64_t sx = int64_t(std::floor(x0 + 0.5)), sy = int64_t(std::floor(y0 + 0.5));
+    double major0 = xMajor ? x0 : y0, major1 = xMajor ? x1 : y1;
+    double step = major1 > major0 ? 1.0 : -1.0;
+    int64_t first = int64_t(step > 0 ? std::ceil(major0) : std::floor(major0));
+    if (inDiamond(x0, y0, sx, sy) && (xMajor ? sx : sy) != first)
+        plot(sx, sy, 0.0);
+    // Bounded by the guard band: at most 2 * 16384 + 2 centre lines.
+    for (int64_t m = first; step > 0 ? double(m) <= major1 : double(m) >= major1; m += int64_t(step)) {
+        double t = (double(m) - major0) / (major1 - major0);
+        double minor = xMajor ? y0 + dy * t : x0 + dx * t;
+        int64_t mi = int64_t(std::floor(minor + 0.5));
+        if (xMajor)
+            plot(m, mi, t);
+        else
+            plot(mi, m, t);
+    }
+}
+
 // Rasterisation ----------------------------------------------------------------------
 void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     int64_t fx[3], fy[3];
@@ -606,6 +701,11 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     DWORD cull = m_rs[D3DRS_CULLMODE];
     if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0))
         return;
+    if (m_rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME) {
+        for (int i = 0; i < 3; ++i)
+            LineScreen(*v[i], *v[(i + 1) % 3], s[i], s[(i + 1) % 3]);
+        return;
+    }
     int order[3] = {0, 1, 2};
     if (area < 0) {
         std::swap(order[1], order[2]);
@@ -1110,8 +1210,8 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
     const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
-    if (in.type != D3DPT_TRIANGLELIST && in.type != D3DPT_TRIANGLESTRIP && in.type != D3DPT_TRIANGLEFAN)
-        return;  // points and lines are not drawn yet
+    if (in.type == D3DPT_POINTLIST)
+        return;  // points are not drawn yet
     const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
     bool pretransformed = !program && (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     auto matrix = [&](uint32_t state) {
@@ -1226,7 +1326,10 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     // Vertices are processed now, so their buffers may change after the draw.
     uint32_t first = in.indices ? in.minIndex : in.first;
     uint32_t count = in.indices ? in.vertexCount
-                                 : in.type == D3DPT_TRIANGLELIST ? in.primitives * 3 : in.primitives + 2;
+                                 : in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
+                                 : in.type == D3DPT_LINELIST     ? in.primitives * 2
+                                 : in.type == D3DPT_LINESTRIP    ? in.primitives + 1
+                                                                 : in.primitives + 2;
     std::vector<Vert> verts(count);
     for (uint32_t n = 0; n < count; ++n) {
         float reg[16][4] = {};
@@ -1392,6 +1495,8 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
             else
                 draw.Triangle(vertex(p), vertex(p + 1), vertex(p + 2), pretransformed);
             break;
+        case D3DPT_LINELIST: draw.Line(vertex(2 * p), vertex(2 * p + 1), pretransformed); break;
+        case D3DPT_LINESTRIP: draw.Line(vertex(p), vertex(p + 1), pretransformed); break;
         default: draw.Triangle(vertex(0), vertex(p + 1), vertex(p + 2), pretransformed); break;
         }
     }

@@ -955,3 +955,46 @@ TEST_F(D3dRaster, PixelProgramsSampleAndKill) {
     m_device->SetTexture(0, nullptr);
     t->Release();
 }
+
+TEST_F(D3dRaster, LinesLightPixelsWhoseDiamondTheyLeave) {
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    const D3DCOLOR c = 0x40404040;
+    auto at = [&](float x, float y) { return TV{x, y, 0.5f, 1, c, 0, 0}; };
+    struct Case {
+        const char *what;
+        D3DPRIMITIVETYPE type;
+        std::vector<TV> v;
+        Marks lit;
+    } cases[] = {
+        // Centre to centre: the start's diamond is left, the end's never is.
+        {"rightwards", D3DPT_LINELIST, {at(1, 2), at(5, 2)}, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+        {"leftwards", D3DPT_LINELIST, {at(5, 2), at(1, 2)}, {{2, 2}, {3, 2}, {4, 2}, {5, 2}}},
+        // Corners between diamonds: column centres 1..4, rows round(0.5 + t / 2).
+        {"diagonal", D3DPT_LINELIST, {at(0.5f, 0.5f), at(4.5f, 2.5f)}, {{1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+        // A strip's joint is drawn once, by the segment that leaves it.
+        {"strip", D3DPT_LINESTRIP, {at(1, 1), at(5, 1), at(5, 5)},
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 2}, {5, 3}, {5, 4}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ClearTarget();
+        UINT n = k.type == D3DPT_LINELIST ? UINT(k.v.size() / 2) : UINT(k.v.size() - 1);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(k.type, n, k.v.data(), sizeof(TV)), D3D_OK);
+        Marks lit = Covered();
+        std::sort(lit.begin(), lit.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+        Marks expected = k.lit;
+        std::sort(expected.begin(), expected.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+        EXPECT_EQ(lit, expected);
+        for (auto [x, y] : lit)
+            EXPECT_EQ(Pixel(x, y), 0x40404040u) << x << "," << y;
+    }
+    // Wireframe draws a triangle's edges with the same rule.
+    m_device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    ClearTarget();
+    Draw({at(1, 1), at(9, 1), at(1, 9)});
+    EXPECT_NE(Pixel(4, 1), 0u);
+    EXPECT_NE(Pixel(1, 4), 0u);
+    EXPECT_EQ(Pixel(3, 3), 0u);  // the inside stays empty
+}
