@@ -263,7 +263,8 @@ namespace {
 // (x and y already scaled by the viewport, z in clip space, w), then the
 // interpolated values.
 constexpr int kX = 0, kY = 1, kZ = 2, kW = 3, kDiffuse = 4, kSpecular = 8, kFog = 12, kTex = 13;
-constexpr int kAttrs = kTex + 32;
+constexpr int kClip = kTex + 32;  // distances to the six user planes
+constexpr int kAttrs = kClip + 6;
 struct Vert {
     float a[kAttrs];
 };
@@ -271,6 +272,7 @@ struct Vert {
 using Matrix = D3DMATRIX;
 
 float Dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float Dot4(const float a[4], const float b[4]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
 void Normalize3(float v[3]) {
     float l = std::sqrt(Dot3(v, v));
     if (l > 0.0f)
@@ -442,6 +444,7 @@ class CDraw {
             ++m_stages;
         Unpack(m_rs[D3DRS_TEXTUREFACTOR], m_factor);
         Unpack(m_rs[D3DRS_FOGCOLOR], m_fogColor);
+        m_userPlanes = m_rs[D3DRS_CLIPPLANEENABLE] & 63;
         m_zFunc = m_depth && m_rs[D3DRS_ZENABLE] ? m_rs[D3DRS_ZFUNC] : D3DCMP_ALWAYS;
         m_zWrite = m_depth && m_rs[D3DRS_ZENABLE] && m_rs[D3DRS_ZWRITEENABLE];
         m_stencil = m_depth && m_depth->format->stencil && m_rs[D3DRS_STENCILENABLE];
@@ -507,6 +510,8 @@ class CDraw {
     uint32_t m_psSamples = 0;
     const DWORD *m_rs;
     const DWORD (*m_ss)[kStageStates];
+    uint32_t m_userPlanes = 0;
+    float m_bump[4][4] = {};  // a bump stage's samples for the next stage
     Image *m_target;
     Image *m_depth;
     D3DVIEWPORT8 m_vp;
@@ -536,7 +541,8 @@ float PlaneDistance(int plane, const Vert &v) {
     case 2: return a[kX] + kGuard * a[kW];
     case 3: return kGuard * a[kW] - a[kX];
     case 4: return a[kY] + kGuard * a[kW];
-    default: return kGuard * a[kW] - a[kY];
+    case 5: return kGuard * a[kW] - a[kY];
+    default: return a[kClip + plane - 6];
     }
 }
 
@@ -545,14 +551,16 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
         for (int i = 0; i < kAttrs; ++i)
             if (!std::isfinite(v->a[i]))
                 return;  // not finite: the primitive is culled
-    // Sutherland-Hodgman against each plane; at most 3 + 6 vertices.
-    Vert buffers[2][12];
+    // Sutherland-Hodgman against each plane; at most 3 + 12 vertices.
+    Vert buffers[2][16];
     int n = 3;
     buffers[0][0] = a;
     buffers[0][1] = b;
     buffers[0][2] = c;
     int cur = 0;
-    for (int plane = 0; plane < 6; ++plane) {
+    for (int plane = 0; plane < 12; ++plane) {
+        if (plane >= 6 && !(m_userPlanes >> (plane - 6) & 1))
+            continue;
         const Vert *in = buffers[cur];
         Vert *out = buffers[cur ^ 1];
         int m = 0;
@@ -582,7 +590,7 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
     const Vert *poly = buffers[cur];
     // Project: screen x and y, depth through the viewport's range (vertices
     // given in screen space keep their z), and 1/w.
-    float screen[12][4];
+    float screen[16][4];
     for (int i = 0; i < n; ++i) {
         const float *p = poly[i].a;
         if (!(p[kW] > 0.0f))
@@ -609,7 +617,9 @@ void CDraw::Line(const Vert &a, const Vert &b, bool pretransformed) {
             if (!std::isfinite(v->a[i]))
                 return;
     float t0 = 0.0f, t1 = 1.0f;
-    for (int plane = 0; plane < 6; ++plane) {
+    for (int plane = 0; plane < 12; ++plane) {
+        if (plane >= 6 && !(m_userPlanes >> (plane - 6) & 1))
+            continue;
         float da = PlaneDistance(plane, a), db = PlaneDistance(plane, b);
         if (da < 0.0f && db < 0.0f)
             return;
@@ -782,6 +792,31 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
 }
 
 // Texturing and the stages ------------------------------------------------------------
+// The published cube-face selection: the major axis picks the face, the
+// other two components (signed per face) give s and t.
+void CubeFace(const float d[3], uint32_t *face, float uv[2]) {
+    float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    float sc, tc, ma;
+    if (ax >= ay && ax >= az) {
+        *face = d[0] >= 0 ? 0 : 1;
+        sc = d[0] >= 0 ? -d[2] : d[2];
+        tc = -d[1];
+        ma = ax;
+    } else if (ay >= az) {
+        *face = d[1] >= 0 ? 2 : 3;
+        sc = d[0];
+        tc = d[1] >= 0 ? d[2] : -d[2];
+        ma = ay;
+    } else {
+        *face = d[2] >= 0 ? 4 : 5;
+        sc = d[2] >= 0 ? d[0] : -d[0];
+        tc = -d[1];
+        ma = az;
+    }
+    uv[0] = ma > 0.0f ? (sc / ma + 1.0f) * 0.5f : 0.5f;
+    uv[1] = ma > 0.0f ? (tc / ma + 1.0f) * 0.5f : 0.5f;
+}
+
 void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
     const Texture &t = m_tex[stage];
     // Each stage's coordinates were chosen, generated and transformed per
@@ -800,13 +835,31 @@ void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
         }
     };
     float uv[4][2];
-    for (int k = 0; k < 4; ++k)
-        coord(k, uv[k]);
-    if (t.data->m_kind != Kind::Texture) {
-        out[0] = out[1] = out[2] = out[3] = 0.0f;  // cube maps are not sampled yet
-        return;
+    uint32_t face = 0;
+    DWORD addressU = t.addressU, addressV = t.addressV;
+    if (t.data->m_kind == Kind::CubeTexture) {
+        uint32_t faces[4];
+        for (int k = 0; k < 4; ++k)
+            CubeFace(q.attr[k] + base, &faces[k], uv[k]);
+        face = faces[pixel];
+        addressU = addressV = D3DTADDRESS_CLAMP;  // a face's edge meets the next face
+    } else {
+        for (int k = 0; k < 4; ++k)
+            coord(k, uv[k]);
+        // A bump-mapping stage before this one moves the coordinates.
+        if (stage > 0 && (m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                          m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)) {
+            const DWORD *st = m_ss[stage - 1];
+            float m00 = AsFloat(st[D3DTSS_BUMPENVMAT00]), m01 = AsFloat(st[D3DTSS_BUMPENVMAT01]);
+            float m10 = AsFloat(st[D3DTSS_BUMPENVMAT10]), m11 = AsFloat(st[D3DTSS_BUMPENVMAT11]);
+            for (int k = 0; k < 4; ++k) {
+                float du = m_bump[k][0], dv = m_bump[k][1];
+                uv[k][0] += m00 * du + m10 * dv;
+                uv[k][1] += m01 * du + m11 * dv;
+            }
+        }
     }
-    const Image &top = t.data->images[0];
+    const Image &top = t.data->images[face * t.data->levels];
     float w = float(top.layout.width), h = float(top.layout.height);
     // Level of detail from the quad's differences.
     float dux = (uv[1][0] - uv[0][0]) * w, dvx = (uv[1][1] - uv[0][1]) * h;
@@ -818,8 +871,9 @@ void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
     bool linear = (minify ? t.min : t.mag) >= D3DTEXF_LINEAR;
     uint32_t last = t.data->levels - 1;
     const float *c = uv[pixel];
+    const Image *levels = &t.data->images[face * t.data->levels];
     if (!minify || t.mip == D3DTEXF_NONE || last == t.firstLevel) {
-        SampleLevel(t.data->images[t.firstLevel], c[0], c[1], linear, t.addressU, t.addressV, out);
+        SampleLevel(levels[t.firstLevel], c[0], c[1], linear, addressU, addressV, out);
         return;
     }
     // The level counts from the top; SetLOD and MAXMIPLEVEL only bound it.
@@ -828,15 +882,15 @@ void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
         uint32_t l = std::min(uint32_t(std::floor(level + 0.5f)), last);
         // Rounding can pick a level below the first one allowed.
         l = std::max(l, t.firstLevel);
-        SampleLevel(t.data->images[l], c[0], c[1], linear, t.addressU, t.addressV, out);
+        SampleLevel(levels[l], c[0], c[1], linear, addressU, addressV, out);
         return;
     }
     uint32_t l0 = uint32_t(std::floor(level));
     uint32_t l1 = std::min(l0 + 1, last);
     float f = level - float(l0);
     float a[4], b[4];
-    SampleLevel(t.data->images[l0], c[0], c[1], linear, t.addressU, t.addressV, a);
-    SampleLevel(t.data->images[l1], c[0], c[1], linear, t.addressU, t.addressV, b);
+    SampleLevel(levels[l0], c[0], c[1], linear, addressU, addressV, a);
+    SampleLevel(levels[l1], c[0], c[1], linear, addressU, addressV, b);
     for (int i = 0; i < 4; ++i)
         out[i] = a[i] + (b[i] - a[i]) * f;
 }
@@ -1057,7 +1111,9 @@ void CDraw::ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y) {
     for (uint32_t s = 0; s < (m_ps ? 4u : m_stages); ++s) {
         if (!m_tex[s].data)
             continue;
-        bool used = m_ps && (m_psSamples >> s & 1);
+        bool used = (m_ps && (m_psSamples >> s & 1)) ||
+                    (!m_ps && (m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                               m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE));
         if (m_ps && !used)
             continue;
         for (DWORD st : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
@@ -1066,9 +1122,15 @@ void CDraw::ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y) {
                 used = true;
         if (!used)
             continue;
+        // The next stage's bump offsets come from every pixel of the quad.
+        bool bump = !m_ps && (m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                              m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE);
         for (int k = 0; k < 4; ++k)
-            if (covered & (1u << k))
+            if (bump || (covered & (1u << k)))
                 Sample(s, q, k, tex[k][s]);
+        if (bump)
+            for (int k = 0; k < 4; ++k)
+                memcpy(m_bump[k], tex[k][s], sizeof m_bump[k]);
     }
     for (int k = 0; k < 4; ++k)
         if (covered & (1u << k))
@@ -1089,6 +1151,8 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
             static const float kWhite[4] = {1, 1, 1, 1};
             t = kWhite;
         }
+        if (st[D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP || st[D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)
+            continue;  // its texture only moves the next stage's coordinates
         float c1[4], c2[4], c0[4], a1[4], a2[4], a0[4];
         Arg(st[D3DTSS_COLORARG1], cur, t, attr, temp, c1);
         Arg(st[D3DTSS_COLORARG2], cur, t, attr, temp, c2);
@@ -1225,7 +1289,9 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     };
     D3DMATRIX view = matrix(D3DTS_VIEW), projection = matrix(D3DTS_PROJECTION);
     bool indexedBlend = m_renderStates[D3DRS_VERTEXBLEND] == 256 && m_renderStates[D3DRS_INDEXEDVERTEXBLENDENABLE];
-    D3DMATRIX worldView = Multiply(matrix(D3DTS_WORLD), view);
+    D3DMATRIX world = matrix(D3DTS_WORLD);
+    D3DMATRIX worldView = Multiply(world, view);
+    bool userPlanes = (m_renderStates[D3DRS_CLIPPLANEENABLE] & 63) != 0;
     const float halfW = float(m_viewport.Width) * 0.5f, halfH = float(m_viewport.Height) * 0.5f;
     const float centreX = float(m_viewport.X) + halfW, centreY = float(m_viewport.Y) + halfH;
     bool fogVertex = m_renderStates[D3DRS_FOGENABLE] && m_renderStates[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
@@ -1353,6 +1419,9 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
             a[kY] = -o.position[1] * halfH + o.position[3] * centreY;
             a[kZ] = o.position[2];
             a[kW] = o.position[3];
+            if (userPlanes)  // programs clip in clip space
+                for (int i = 0; i < 6; ++i)
+                    a[kClip + i] = Dot4(m_clipPlanes[i], o.position);
             memcpy(a + kDiffuse, o.colour[0], 16);
             memcpy(a + kSpecular, o.colour[1], 16);
             a[kFog] = o.fog[0];
@@ -1371,13 +1440,23 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         } else {
             float p[4] = {reg[0][0], reg[0][1], reg[0][2], 1.0f};
             const D3DMATRIX *wv = &worldView;
-            D3DMATRIX blended;
+            D3DMATRIX blended, blendWorld;
+            const D3DMATRIX *w = &world;
             if (indexedBlend && has[2]) {
                 uint32_t index = uint32_t(reg[2][0]);
-                blended = Multiply(matrix(D3DTS_WORLDMATRIX(index)), view);
+                blendWorld = matrix(D3DTS_WORLDMATRIX(index));
+                blended = Multiply(blendWorld, view);
                 wv = &blended;
+                w = &blendWorld;
             }
             Transform(p, *wv, eye);
+            if (userPlanes) {
+                // Fixed-function user planes are in world space.
+                float wp[4];
+                Transform(p, *w, wp);
+                for (int i = 0; i < 6; ++i)
+                    a[kClip + i] = Dot4(m_clipPlanes[i], wp);
+            }
             if (has[3]) {
                 // Normals go through the inverse transpose of the upper 3x3,
                 // here its cofactors (the determinant's scale is normalised

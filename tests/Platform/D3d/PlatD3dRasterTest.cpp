@@ -998,3 +998,105 @@ TEST_F(D3dRaster, LinesLightPixelsWhoseDiamondTheyLeave) {
     EXPECT_NE(Pixel(1, 4), 0u);
     EXPECT_EQ(Pixel(3, 3), 0u);  // the inside stays empty
 }
+
+TEST_F(D3dRaster, UserPlanesClipInWorldSpaceForFixedFunction) {
+    // World moves the quad right by 0.5; the plane -x >= 0 keeps world
+    // x <= 0, which is screen x 16 .. 32 (object space would give 16 .. 48).
+    D3DMATRIX world{};
+    for (int i = 0; i < 4; ++i)
+        world.m[i][i] = 1.0f;
+    world.m[3][0] = 0.5f;
+    m_device->SetTransform(D3DTS_WORLD, &world);
+    const float plane[4] = {-1, 0, 0, 0};
+    ASSERT_EQ(m_device->SetClipPlane(0, plane), D3D_OK);
+    m_device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+    };
+    std::vector<V> v{{-1, 1, 0.5f, ~0u}, {1, 1, 0.5f, ~0u}, {1, -1, 0.5f, ~0u},
+                     {-1, 1, 0.5f, ~0u}, {1, -1, 0.5f, ~0u}, {-1, -1, 0.5f, ~0u}};
+    ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(V)), D3D_OK);
+    std::vector<uint32_t> p = Pixels();
+    for (int x = 0; x < kSize; ++x)
+        EXPECT_EQ(p[size_t(30) * kSize + x] != 0, x >= 16 && x < 32) << x;
+}
+
+TEST_F(D3dTexture, CubeFacesFollowThePublishedOrientation) {
+    IDirect3DCubeTexture8 *cube = nullptr;
+    ASSERT_EQ(m_device->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+    for (int f = 0; f < 6; ++f) {
+        D3DLOCKED_RECT r;
+        ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(f), 0, &r, nullptr, 0), D3D_OK);
+        for (int i = 0; i < 4; ++i)
+            static_cast<uint32_t *>(r.pBits)[(i / 2) * r.Pitch / 4 + i % 2] = Argb(255, f * 40, i * 60, 0);
+        cube->UnlockRect(D3DCUBEMAP_FACES(f), 0);
+    }
+    m_device->SetTexture(0, cube);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    struct V {
+        float x, y, z, rhw;
+        D3DCOLOR c;
+        float s, t, r;
+    };
+    ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 | (1u << 16)), D3D_OK);
+    // Direction -> face and texel: s = sc / |ma|, t = tc / |ma| mapped to 0..1.
+    struct Case {
+        float d[3];
+        int face, texel;  // texel index y * 2 + x
+    } cases[] = {
+        {{1, -0.5f, -0.5f}, 0, 3},  // +X: sc = -z, tc = -y
+        {{-1, -0.5f, 0.5f}, 1, 3},  // -X: sc = z, tc = -y
+        {{0.5f, 1, 0.5f}, 2, 3},    // +Y: sc = x, tc = z
+        {{0.5f, -1, -0.5f}, 3, 3},  // -Y: sc = x, tc = -z
+        {{0.5f, -0.5f, 1}, 4, 3},   // +Z: sc = x, tc = -y
+        {{-0.5f, 0.5f, -1}, 5, 1},  // -Z: sc = -x (0.5), tc = -y (-0.5)
+    };
+    for (const Case &c : cases) {
+        std::vector<V> q;
+        for (auto [x, y] : {std::pair{0, 0}, {4, 0}, {4, 4}, {0, 0}, {4, 4}, {0, 4}})
+            q.push_back({float(x), float(y), 0.5f, 1, ~0u, c.d[0], c.d[1], c.d[2]});
+        ClearTarget();
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q.data(), sizeof(V)), D3D_OK);
+        EXPECT_EQ(Pixel(1, 1) & 0xFFFFFF, Argb(0, c.face * 40, c.texel * 60, 0)) << "face " << c.face;
+    }
+    m_device->SetTexture(0, nullptr);
+    cube->Release();
+}
+
+TEST_F(D3dTexture, BumpMappingMovesTheNextStagesCoordinates) {
+    // Stage 1: four texels across; stage 0: V8U8 du = 127/127 = 1.
+    IDirect3DTexture8 *colour = nullptr, *bump = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &colour), D3D_OK);
+    ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &bump), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(colour->LockRect(0, &r, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            static_cast<uint32_t *>(r.pBits)[y * r.Pitch / 4 + x] = Argb(255, x * 60, 0, 0);
+    colour->UnlockRect(0);
+    ASSERT_EQ(bump->LockRect(0, &r, nullptr, 0), D3D_OK);
+    static_cast<uint16_t *>(r.pBits)[0] = 127;  // du = 1, dv = 0
+    bump->UnlockRect(0);
+    m_device->SetTexture(0, bump);
+    m_device->SetTexture(1, colour);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    float m00 = 0.5f;  // u moves by half the texture: two texels
+    DWORD bits;
+    memcpy(&bits, &m00, 4);
+    m_device->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, bits);
+    m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    ClearTarget();
+    Textured(-0.5f, -0.5f, 4, 0, 1);  // pixel x samples texel x + 2 (wrapping)
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(Channel(Pixel(x, 1), 16), ((x + 2) % 4) * 60) << x;
+    m_device->SetTexture(0, nullptr);
+    m_device->SetTexture(1, nullptr);
+    colour->Release();
+    bump->Release();
+}
