@@ -147,7 +147,9 @@ void ReadTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
 
 namespace {
 inline uint32_t Round(float v, uint32_t max) {
-    v = std::clamp(v, 0.0f, 1.0f);
+    if (!(v > 0.0f))
+        return 0;  // also what a value that is not a number stores
+    v = std::min(v, 1.0f);
     return uint32_t(v * float(max) + 0.5f);
 }
 }  // namespace
@@ -601,6 +603,9 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
         float z = p[kZ] * rhw;
         screen[i][2] = pretransformed ? z : m_vp.MinZ + z * (m_vp.MaxZ - m_vp.MinZ);
         screen[i][3] = rhw;
+        for (float f : screen[i])
+            if (!std::isfinite(f))
+                return;
     }
     for (int i = 1; i + 1 < n; ++i) {
         const Vert *tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
@@ -640,6 +645,9 @@ void CDraw::Line(const Vert &a, const Vert &b, bool pretransformed) {
     float sp[4], sq[4];
     Project(p, pretransformed, sp);
     Project(q, pretransformed, sq);
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(sp[i]) || !std::isfinite(sq[i]))
+            return;
     LineScreen(p, q, sp, sq);
 }
 

@@ -1100,3 +1100,61 @@ TEST_F(D3dTexture, BumpMappingMovesTheNextStagesCoordinates) {
     colour->Release();
     bump->Release();
 }
+
+TEST_F(D3dRaster, RandomStatesAndExtremeVerticesNeverReachOutsideMemory) {
+    // A seeded stand-in for the fuzz target: every draw succeeds and the
+    // sanitizers see no access outside a resource.
+    IDirect3DTexture8 *textures[3] = {};
+    ASSERT_EQ(m_device->CreateTexture(8, 8, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &textures[0]), D3D_OK);
+    ASSERT_EQ(m_device->CreateTexture(5, 3, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &textures[1]), D3D_OK);
+    ASSERT_EQ(m_device->CreateTexture(16, 16, 0, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &textures[2]), D3D_OK);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const float extremes[] = {0.0f, 1.0f, -1.0f, 1e30f, -1e30f, 1e-30f, std::nanf(""), INFINITY, -INFINITY, 63.99f};
+    auto value = [&](float scale) {
+        return next() % 4 == 0 ? extremes[next() % 10] : float(int(next() % 2000) - 1000) / 1000.0f * scale;
+    };
+    for (int round = 0; round < 300; ++round) {
+        m_device->SetRenderState(D3DRS_CULLMODE, 1 + next() % 3);
+        m_device->SetRenderState(D3DRS_FILLMODE, 2 + next() % 2);
+        m_device->SetRenderState(D3DRS_ZENABLE, next() % 2);
+        m_device->SetRenderState(D3DRS_ZFUNC, 1 + next() % 8);
+        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, next() % 2);
+        m_device->SetRenderState(D3DRS_SRCBLEND, 1 + next() % 13);
+        m_device->SetRenderState(D3DRS_DESTBLEND, 1 + next() % 13);
+        m_device->SetRenderState(D3DRS_STENCILENABLE, next() % 2);
+        m_device->SetRenderState(D3DRS_STENCILPASS, 1 + next() % 8);
+        m_device->SetRenderState(D3DRS_FOGENABLE, next() % 2);
+        m_device->SetRenderState(D3DRS_FOGTABLEMODE, next() % 4);
+        m_device->SetRenderState(D3DRS_CLIPPLANEENABLE, next() % 4);
+        m_device->SetRenderState(D3DRS_LIGHTING, next() % 2);
+        for (DWORD stage = 0; stage < 2; ++stage) {
+            m_device->SetTexture(stage, next() % 4 ? textures[next() % 3] : nullptr);
+            m_device->SetTextureStageState(stage, D3DTSS_COLOROP, 1 + next() % 26);
+            m_device->SetTextureStageState(stage, D3DTSS_COLORARG1, next() % 6 | (next() % 4) << 4);
+            m_device->SetTextureStageState(stage, D3DTSS_ADDRESSU, 1 + next() % 5);
+            m_device->SetTextureStageState(stage, D3DTSS_MINFILTER, next() % 4);
+            m_device->SetTextureStageState(stage, D3DTSS_MIPFILTER, next() % 3);
+            DWORD bias = next();
+            m_device->SetTextureStageState(stage, D3DTSS_MIPMAPLODBIAS, bias);
+            m_device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, next() % 2 ? 0 : 3 | D3DTTFF_PROJECTED);
+        }
+        std::vector<TV> v(6);
+        for (TV &t : v)
+            t = {value(80), value(80), value(1), value(2), next(), value(4), value(4)};
+        static const D3DPRIMITIVETYPE kTypes[] = {D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN,
+                                                  D3DPT_LINELIST, D3DPT_LINESTRIP};
+        D3DPRIMITIVETYPE type = kTypes[next() % 5];
+        UINT n = type == D3DPT_TRIANGLELIST ? 2 : type == D3DPT_LINELIST ? 3 : type == D3DPT_LINESTRIP ? 5 : 4;
+        ASSERT_EQ(m_device->SetVertexShader(next() % 2 ? kTvFvf : D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 | 0x40000),
+                  D3D_OK);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(type, n, v.data(), sizeof(TV)), D3D_OK) << round;
+    }
+    for (DWORD stage = 0; stage < 2; ++stage)
+        m_device->SetTexture(stage, nullptr);
+    for (IDirect3DTexture8 *t : textures)
+        t->Release();
+}
