@@ -415,6 +415,7 @@ struct Texture {
     DWORD addressU = 1, addressV = 1;
     DWORD mag = 1, min = 1, mip = 0;
     float bias = 0.0f;
+    uint32_t maxAnisotropy = 1;
 };
 
 struct Quad {
@@ -436,6 +437,7 @@ class CDraw {
             t.min = samp[s][kSampMinFilter];
             t.mip = samp[s][kSampMipFilter];
             t.bias = AsFloat(samp[s][kSampMipLodBias]);
+            t.maxAnisotropy = std::min<DWORD>(samp[s][kSampMaxAnisotropy], 16);
             if (t.data) {
                 t.firstLevel = std::min<uint32_t>(std::max<uint32_t>(samp[s][kSampMaxMipLevel], t.data->lod),
                                                   t.data->levels - 1);
@@ -872,35 +874,67 @@ void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
     // Level of detail from the quad's differences.
     float dux = (uv[1][0] - uv[0][0]) * w, dvx = (uv[1][1] - uv[0][1]) * h;
     float duy = (uv[2][0] - uv[0][0]) * w, dvy = (uv[2][1] - uv[0][1]) * h;
-    float rho = std::max(dux * dux + dvx * dvx, duy * duy + dvy * dvy);
+    float lx = dux * dux + dvx * dvx, ly = duy * duy + dvy * dvy;
+    float rho = std::max(lx, ly);
+    // Anisotropic minification: up to MAXANISOTROPY taps along the longer
+    // axis of the footprint, each filtered at the level of the shorter one.
+    uint32_t taps = 1;
+    float stepU = 0.0f, stepV = 0.0f;
+    if (t.min == D3DTEXF_ANISOTROPIC && std::isfinite(rho) && rho > 1.0f) {
+        float shorter = std::min(lx, ly);
+        float ratio = shorter > 0.0f ? std::sqrt(rho / shorter) : float(t.maxAnisotropy);
+        taps = std::min<uint32_t>(std::max<uint32_t>(t.maxAnisotropy, 1), uint32_t(std::ceil(std::min(ratio, 16.0f))));
+        if (taps > 1) {
+            rho /= float(taps * taps);
+            bool alongX = lx >= ly;
+            stepU = (alongX ? dux : duy) / w / float(taps);
+            stepV = (alongX ? dvx : dvy) / h / float(taps);
+        }
+    }
     float lod = rho > 0.0f && std::isfinite(rho) ? 0.5f * std::log2(rho) : (rho > 0.0f ? 1000.0f : -1000.0f);
     lod += t.bias;
     bool minify = lod > 0.0f;
     bool linear = (minify ? t.min : t.mag) >= D3DTEXF_LINEAR;
     uint32_t last = t.data->levels - 1;
-    const float *c = uv[pixel];
     const Image *levels = &t.data->images[face * t.data->levels];
-    if (!minify || t.mip == D3DTEXF_NONE || last == t.firstLevel) {
-        SampleLevel(levels[t.firstLevel], c[0], c[1], linear, addressU, addressV, out);
+    auto filtered = [&](float u, float v, float result[4]) {
+        if (!minify || t.mip == D3DTEXF_NONE || last == t.firstLevel) {
+            SampleLevel(levels[t.firstLevel], u, v, linear, addressU, addressV, result);
+            return;
+        }
+        // The level counts from the top; SetLOD and MAXMIPLEVEL only bound it.
+        float level = std::clamp(lod, float(t.firstLevel), float(last));
+        if (t.mip == D3DTEXF_POINT) {
+            uint32_t l = std::min(uint32_t(std::floor(level + 0.5f)), last);
+            // Rounding can pick a level below the first one allowed.
+            l = std::max(l, t.firstLevel);
+            SampleLevel(levels[l], u, v, linear, addressU, addressV, result);
+            return;
+        }
+        uint32_t l0 = uint32_t(std::floor(level));
+        uint32_t l1 = std::min(l0 + 1, last);
+        float f = level - float(l0);
+        float a[4], b[4];
+        SampleLevel(levels[l0], u, v, linear, addressU, addressV, a);
+        SampleLevel(levels[l1], u, v, linear, addressU, addressV, b);
+        for (int i = 0; i < 4; ++i)
+            result[i] = a[i] + (b[i] - a[i]) * f;
+    };
+    const float *c = uv[pixel];
+    if (taps == 1) {
+        filtered(c[0], c[1], out);
         return;
     }
-    // The level counts from the top; SetLOD and MAXMIPLEVEL only bound it.
-    float level = std::clamp(lod, float(t.firstLevel), float(last));
-    if (t.mip == D3DTEXF_POINT) {
-        uint32_t l = std::min(uint32_t(std::floor(level + 0.5f)), last);
-        // Rounding can pick a level below the first one allowed.
-        l = std::max(l, t.firstLevel);
-        SampleLevel(levels[l], c[0], c[1], linear, addressU, addressV, out);
-        return;
+    float sum[4] = {0, 0, 0, 0};
+    for (uint32_t i = 0; i < taps; ++i) {
+        float offset = float(i) + 0.5f - float(taps) * 0.5f;
+        float tap[4];
+        filtered(c[0] + stepU * offset, c[1] + stepV * offset, tap);
+        for (int k = 0; k < 4; ++k)
+            sum[k] += tap[k];
     }
-    uint32_t l0 = uint32_t(std::floor(level));
-    uint32_t l1 = std::min(l0 + 1, last);
-    float f = level - float(l0);
-    float a[4], b[4];
-    SampleLevel(levels[l0], c[0], c[1], linear, addressU, addressV, a);
-    SampleLevel(levels[l1], c[0], c[1], linear, addressU, addressV, b);
-    for (int i = 0; i < 4; ++i)
-        out[i] = a[i] + (b[i] - a[i]) * f;
+    for (int k = 0; k < 4; ++k)
+        out[k] = sum[k] / float(taps);
 }
 
 void CDraw::Arg(DWORD arg, const float cur[4], const float tex[4], const float attr[kAttrs], const float temp[4],

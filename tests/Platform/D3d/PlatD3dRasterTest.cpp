@@ -1158,3 +1158,73 @@ TEST_F(D3dRaster, RandomStatesAndExtremeVerticesNeverReachOutsideMemory) {
     for (IDirect3DTexture8 *t : textures)
         t->Release();
 }
+
+TEST_F(D3dRaster, ViewportDepthRangeAndBiasMoveDepth) {
+    m_device->SetRenderState(D3DRS_ZENABLE, 1);
+    // Clip z 0.5 through MinZ 0.5 .. MaxZ 1 lands at 0.75.
+    D3DVIEWPORT8 vp{0, 0, kSize, kSize, 0.5f, 1.0f};
+    m_device->SetViewport(&vp);
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+    };
+    std::vector<V> v{{-1, 1, 0.5f, ~0u}, {1, 1, 0.5f, ~0u}, {1, -1, 0.5f, ~0u}};
+    ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v.data(), sizeof(V)), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(kTvFvf), D3D_OK);
+    m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    Draw(Quad(60, 0, 64, 4, 0xFF00FF00, 0.76f));  // behind 0.75
+    EXPECT_EQ(Pixel(62, 2), 0xFFFFFFFFu);
+    Draw(Quad(60, 0, 64, 4, 0xFF0000FF, 0.74f));  // in front
+    EXPECT_EQ(Pixel(62, 2), 0xFF0000FFu);
+    // Equal depth fails LESS; ZBIAS 1 pulls it in front.
+    Draw(Quad(60, 0, 64, 4, 0xFFFF0000, 0.74f));
+    EXPECT_EQ(Pixel(62, 2), 0xFF0000FFu);
+    m_device->SetRenderState(D3DRS_ZBIAS, 1);
+    Draw(Quad(60, 0, 64, 4, 0xFFFF0000, 0.74f));
+    EXPECT_EQ(Pixel(62, 2), 0xFFFF0000u);
+}
+
+TEST_F(D3dTexture, DrawingIntoATextureThenSamplingItSeesTheDrawing) {
+    IDirect3DTexture8 *target = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+              D3D_OK);
+    IDirect3DSurface8 *level = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(level, nullptr), D3D_OK);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    Draw(Quad(2, 0, 4, 4, 0xFFC0C0C0));  // the right half
+    ASSERT_EQ(m_device->SetRenderTarget(m_rt, m_ds), D3D_OK);
+    m_device->SetTexture(0, target);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    ClearTarget();
+    Textured(-0.5f, -0.5f, 4, 0, 1);
+    EXPECT_EQ(Pixel(1, 1), 0xFF102030u);
+    EXPECT_EQ(Pixel(2, 1), 0xFFC0C0C0u);
+    m_device->SetTexture(0, nullptr);
+    level->Release();
+    target->Release();
+}
+
+TEST_F(D3dTexture, AnisotropicTapsKeepTheDetailOfTheShorterAxis) {
+    // Level colours as in the mip test; a 4x16-pixel quad over the 16x16
+    // texture is minified 4x across and 1x down.
+    auto level = [](UINT l, UINT, UINT) { return Argb(255, int(l) * 50, 0, 0); };
+    IDirect3DTexture8 *t = Make(16, 5, level);
+    m_device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    auto drawn = [&]() {
+        ClearTarget();
+        Draw({{8, 8, 0.5f, 1, ~0u, 0, 0}, {12, 8, 0.5f, 1, ~0u, 1, 0}, {12, 24, 0.5f, 1, ~0u, 1, 1},
+              {8, 8, 0.5f, 1, ~0u, 0, 0}, {12, 24, 0.5f, 1, ~0u, 1, 1}, {8, 24, 0.5f, 1, ~0u, 0, 1}});
+        return Channel(Pixel(9, 12), 16);
+    };
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    EXPECT_EQ(drawn(), 100);  // isotropic: the longer axis, level 2
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC);
+    m_device->SetTextureStageState(0, D3DTSS_MAXANISOTROPY, 4);
+    EXPECT_EQ(drawn(), 0);  // four taps: level 0
+    m_device->SetTextureStageState(0, D3DTSS_MAXANISOTROPY, 2);
+    EXPECT_EQ(drawn(), 50);  // two taps: level 1
+    t->Release();
+}
