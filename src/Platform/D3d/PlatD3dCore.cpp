@@ -1128,6 +1128,14 @@ HRESULT CPlatD3dCore::CheckStreams(const char *call, uint64_t firstVertex, uint6
     return D3D_OK;
 }
 
+void CPlatD3dCore::StreamsInto(DrawInput *input) const {
+    for (uint32_t s = 0; s < 16; ++s)
+        if (m_streams[s]) {
+            input->streams[s] = m_streams[s]->Data();
+            input->strides[s] = m_strides[s];
+        }
+}
+
 HRESULT CPlatD3dCore::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
     HRESULT hr = CheckDrawCommon("DrawPrimitive");
     if (FAILED(hr))
@@ -1138,6 +1146,14 @@ HRESULT CPlatD3dCore::Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primiti
     hr = CheckStreams("DrawPrimitive", startVertex, n);
     if (FAILED(hr))
         return hr;
+    if (!m_lost) {
+        DrawInput input;
+        input.type = type;
+        input.primitives = primitiveCount;
+        StreamsInto(&input);
+        input.first = startVertex;
+        Execute(input);
+    }
     for (CBufferData *b : m_streams)
         if (b)
             b->drawnSinceLock = true;
@@ -1180,6 +1196,18 @@ HRESULT CPlatD3dCore::DrawIndexed(D3DPRIMITIVETYPE type, UINT minIndex, UINT ver
             return Refuse("%s: index %u at %llu outside %u..%u", call, index,
                           static_cast<unsigned long long>(startIndex + i), minIndex, minIndex + vertexCount - 1);
     }
+    if (!m_lost) {
+        DrawInput input;
+        input.type = type;
+        input.primitives = primitiveCount;
+        StreamsInto(&input);
+        input.indices = m_indices->Data() + size_t(startIndex) * size;
+        input.indexSize = size;
+        input.baseVertex = m_baseVertex;
+        input.minIndex = minIndex;
+        input.vertexCount = vertexCount;
+        Execute(input);
+    }
     for (CBufferData *b : m_streams)
         if (b)
             b->drawnSinceLock = true;
@@ -1215,6 +1243,20 @@ HRESULT CPlatD3dCore::DrawUser(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertex
             if (index < minIndex || uint64_t(index) >= uint64_t(minIndex) + vertexCount)
                 return Refuse("%s: index %u outside %u..%u", call, index, minIndex, minIndex + vertexCount - 1);
         }
+    }
+    if (!m_lost) {
+        DrawInput input;
+        input.type = type;
+        input.primitives = primitiveCount;
+        input.streams[0] = static_cast<const uint8_t *>(vertices);
+        input.strides[0] = stride;
+        if (indices) {
+            input.indices = static_cast<const uint8_t *>(indices);
+            input.indexSize = indexFormat == D3DFMT_INDEX16 ? 2 : 4;
+            input.minIndex = minIndex;
+            input.vertexCount = vertexCount;
+        }
+        Execute(input);
     }
     // As on the platform, user-pointer draws leave stream 0 and the indices
     // unset.

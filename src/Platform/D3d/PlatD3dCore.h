@@ -123,6 +123,16 @@ bool ValidatePixelShader(const DWORD *tokens, size_t count, ShaderInfo *info, st
 size_t ShaderLength(const DWORD *tokens, size_t limit);
 size_t DeclarationLength(const DWORD *tokens, size_t limit);
 inline constexpr size_t kMaxTokens = 1u << 16;
+// What a vertex program leaves for the rasteriser (colours clamped to 0..1).
+struct VsOutput {
+    float position[4];
+    float fog[4];
+    float colour[2][4];
+    float tex[8][4];
+};
+// Runs a validated vs_1_0/1_1 program on one vertex's input registers.
+void RunVertexShader(const DWORD *tokens, size_t count, const float (*constants)[4], uint32_t constantCount,
+                     const float inputs[16][4], VsOutput *out);
 
 // Objects ----------------------------------------------------------------------------
 enum class Kind : uint8_t { Texture, CubeTexture, Surface, VertexBuffer, IndexBuffer };
@@ -278,6 +288,21 @@ enum SamplerState : uint32_t {
     kSampMaxAnisotropy = 10,
 };
 
+// What a draw reads, once its checks have passed: stream memory with its
+// strides, and either a run of vertices or indices into them.
+struct DrawInput {
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    uint32_t primitives = 0;
+    const uint8_t *streams[16] = {};
+    uint32_t strides[16] = {};
+    const uint8_t *indices = nullptr;  // null: vertices first .. first + count - 1
+    uint32_t indexSize = 2;
+    uint32_t first = 0;        // first vertex (no indices)
+    int64_t baseVertex = 0;    // added to each index
+    uint32_t minIndex = 0;     // indices lie in minIndex .. minIndex + vertexCount - 1
+    uint32_t vertexCount = 0;
+};
+
 struct Light {
     bool set = false;
     bool enabled = false;
@@ -413,6 +438,9 @@ class CPlatD3dCore {
     D3DPRESENT_PARAMETERS m_params{};
     D3DDISPLAYMODE m_mode{};
 
+    // Draws into the bound target and depth surface (PlatD3dRaster.cpp).
+    void Execute(const IPlatD3d::DrawInput &input);
+
   private:
     static bool KnownRenderState(uint32_t state) {
         return state < 256 && (IPlatD3d::g_renderStateBits[state >> 6] >> (state & 63) & 1);
@@ -428,6 +456,7 @@ class CPlatD3dCore {
     HRESULT CheckDrawCommon(const char *call);
     HRESULT CheckStreams(const char *call, uint64_t firstVertex, uint64_t vertexCount);
     HRESULT CheckParams(D3DPRESENT_PARAMETERS *params, PlatWindow *focus);
+    void StreamsInto(IPlatD3d::DrawInput *input) const;
     // A binding holds its object, so a released object lives while bound.
     template <class T>
     void Bind(T *&slot, T *object) {

@@ -1,7 +1,9 @@
 // Creation-time checks of vertex declarations, vertex formats and shader
 // token streams (vs_1_1, ps_1_1), with the limits the debug runtime applies.
 // Every reader stays within the count it is given.
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Platform/D3d/PlatD3dCore.h"
 
@@ -421,4 +423,184 @@ bool ValidatePixelShader(const DWORD *tokens, size_t count, ShaderInfo *info, st
     }
 }
 
+
+// ---------------------------------------------------------------------------
+// The vertex program interpreter. Tokens were validated at creation, so
+// operand counts follow the table; register numbers are still bounded here
+// so that no token can reach outside the register files.
+// ---------------------------------------------------------------------------
+namespace {
+
+struct VsState {
+    float r[12][4];
+    float a0 = 0.0f;
+    float a0Read[4] = {0, 0, 0, 0};
+    const float (*c)[4];
+    uint32_t constants;
+    const float (*v)[4];
+    VsOutput *out;
+};
+
+void ReadSource(const VsState &s, DWORD token, int rowOffset, float out[4]) {
+    static const float kZero[4] = {0, 0, 0, 0};
+    uint32_t type = RegType(token), num = RegNum(token) + uint32_t(rowOffset);
+    const float *src = kZero;
+    switch (type) {
+    case kRegTemp: src = num < 12 ? s.r[num] : kZero; break;
+    case kRegInput: src = num < 16 ? s.v[num] : kZero; break;
+    case kRegConst: {
+        int64_t index = int64_t(num);
+        if (token & 0x2000)
+            index += int64_t(std::floor(s.a0));
+        // A read outside the constants gives 0.
+        src = index >= 0 && index < int64_t(s.constants) ? s.c[index] : kZero;
+        break;
+    }
+    case kRegAddrOrTexture: src = s.a0Read; break;
+    default: break;
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = src[(token >> (16 + 2 * i)) & 3];
+    if (((token >> 24) & 0xF) == 1)  // negate
+        for (int i = 0; i < 4; ++i)
+            out[i] = -out[i];
+}
+
+void WriteDest(VsState &s, DWORD token, const float value[4]) {
+    uint32_t type = RegType(token), num = RegNum(token), mask = (token >> 16) & 0xF;
+    float *dst = nullptr;
+    bool clamp = false;
+    switch (type) {
+    case kRegTemp: dst = num < 12 ? s.r[num] : nullptr; break;
+    case kRegAddrOrTexture:
+        if (mask & 1) {
+            s.a0 = std::floor(value[0]);
+            s.a0Read[0] = s.a0Read[1] = s.a0Read[2] = s.a0Read[3] = s.a0;
+        }
+        return;
+    case kRegRastOut:
+        dst = num == 0 ? s.out->position : num == 1 ? s.out->fog : nullptr;
+        break;
+    case kRegAttrOut:
+        dst = num < 2 ? s.out->colour[num] : nullptr;
+        clamp = true;
+        break;
+    case kRegTexCrdOut: dst = num < 8 ? s.out->tex[num] : nullptr; break;
+    default: break;
+    }
+    if (!dst)
+        return;
+    for (int i = 0; i < 4; ++i)
+        if (mask & (1u << i))
+            dst[i] = clamp ? std::min(1.0f, std::max(0.0f, value[i])) : value[i];
+}
+
+float Dp(const float *a, const float *b, int n) {
+    float d = 0.0f;
+    for (int i = 0; i < n; ++i)
+        d += a[i] * b[i];
+    return d;
+}
+
+}  // namespace
+
+void RunVertexShader(const DWORD *tokens, size_t count, const float (*constants)[4], uint32_t constantCount,
+                     const float inputs[16][4], VsOutput *out) {
+    VsState s{};
+    s.c = constants;
+    s.constants = constantCount;
+    s.v = inputs;
+    s.out = out;
+    *out = VsOutput{};
+    out->fog[0] = 1.0f;
+    size_t i = 1;
+    for (;;) {
+        if (NextInstruction(tokens, count, &i, nullptr) != Step::Instruction)
+            return;
+        uint32_t op = tokens[i] & 0xFFFF;
+        const OpInfo *info = FindOp(op);
+        if (!info || i + 1 + info->dst + info->src > count)
+            return;
+        DWORD dst = tokens[i + 1];
+        float a[4] = {}, b[4] = {}, c[4] = {}, r[4] = {0, 0, 0, 0};
+        if (info->src > 0)
+            ReadSource(s, tokens[i + 2], 0, a);
+        if (info->src > 1 && op < 20)
+            ReadSource(s, tokens[i + 3], 0, b);
+        if (info->src > 2)
+            ReadSource(s, tokens[i + 4], 0, c);
+        // Matrix macros read consecutive registers from their second source.
+        auto rows = [&](int n, int width) {
+            for (int row = 0; row < n; ++row) {
+                float m[4];
+                ReadSource(s, tokens[i + 3], row, m);
+                r[row] = Dp(a, m, width);
+            }
+        };
+        switch (op) {
+        case 0: break;
+        case 1: memcpy(r, a, sizeof r); break;
+        case 2: for (int k = 0; k < 4; ++k) r[k] = a[k] + b[k]; break;
+        case 3: for (int k = 0; k < 4; ++k) r[k] = a[k] - b[k]; break;
+        case 4: for (int k = 0; k < 4; ++k) r[k] = a[k] * b[k] + c[k]; break;
+        case 5: for (int k = 0; k < 4; ++k) r[k] = a[k] * b[k]; break;
+        case 6: r[0] = r[1] = r[2] = r[3] = a[3] == 1.0f ? 1.0f : 1.0f / a[3]; break;
+        case 7: r[0] = r[1] = r[2] = r[3] = 1.0f / std::sqrt(std::fabs(a[3])); break;
+        case 8: r[0] = r[1] = r[2] = r[3] = Dp(a, b, 3); break;
+        case 9: r[0] = r[1] = r[2] = r[3] = Dp(a, b, 4); break;
+        case 10: for (int k = 0; k < 4; ++k) r[k] = a[k] < b[k] ? a[k] : b[k]; break;
+        case 11: for (int k = 0; k < 4; ++k) r[k] = a[k] >= b[k] ? a[k] : b[k]; break;
+        case 12: for (int k = 0; k < 4; ++k) r[k] = a[k] < b[k] ? 1.0f : 0.0f; break;
+        case 13: for (int k = 0; k < 4; ++k) r[k] = a[k] >= b[k] ? 1.0f : 0.0f; break;
+        case 14: r[0] = r[1] = r[2] = r[3] = std::exp2(a[3]); break;
+        case 15: {
+            float v = std::fabs(a[3]);
+            r[0] = r[1] = r[2] = r[3] = v != 0.0f ? std::log2(v) : -std::numeric_limits<float>::max();
+            break;
+        }
+        case 16: {  // lit: x = N.L, y = N.H, w = power
+            float power = std::min(128.0f, std::max(-128.0f, a[3]));
+            r[0] = 1.0f;
+            r[1] = std::max(0.0f, a[0]);
+            r[2] = a[0] > 0.0f ? std::pow(std::max(0.0f, a[1]), power) : 0.0f;
+            r[3] = 1.0f;
+            break;
+        }
+        case 17: r[0] = 1.0f, r[1] = a[1] * b[1], r[2] = a[2], r[3] = b[3]; break;
+        case 19: for (int k = 0; k < 4; ++k) r[k] = a[k] - std::floor(a[k]); break;
+        case 20: rows(4, 4); break;
+        case 21: rows(3, 4); break;
+        case 22: rows(4, 3); break;
+        case 23: rows(3, 3); break;
+        case 24: rows(2, 3); break;
+        case 78: {  // expp
+            float w = a[3], f = std::floor(w);
+            r[0] = std::exp2(f);
+            r[1] = w - f;
+            r[2] = std::exp2(w);
+            r[3] = 1.0f;
+            break;
+        }
+        case 79: {  // logp
+            float v = std::fabs(a[3]);
+            if (v == 0.0f) {
+                r[0] = r[2] = -std::numeric_limits<float>::max();
+                r[1] = 1.0f;
+            } else {
+                int e;
+                float m = std::frexp(v, &e);  // v = m * 2^e, m in [0.5, 1)
+                r[0] = float(e - 1);
+                r[1] = m * 2.0f;
+                r[2] = std::log2(v);
+            }
+            r[3] = 1.0f;
+            break;
+        }
+        default: break;
+        }
+        if (info->dst)
+            WriteDest(s, dst, r);
+        i += 1 + info->dst + info->src;
+    }
+}
 }  // namespace IPlatD3d

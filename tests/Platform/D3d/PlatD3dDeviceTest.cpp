@@ -320,7 +320,7 @@ TEST_F(D3dDevice, InRangeDrawsSucceedAndUserDrawsUnsetTheStream) {
     EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
     EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 4), D3D_OK);
     EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);  // vertices 2..5
-    float user[3][3] = {};
+    float user[7][3] = {};  // the indexed draw below reads vertices 4..6
     EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, user, 12), D3D_OK);
     IDirect3DVertexBuffer8 *stream = nullptr;
     UINT stride = 1;

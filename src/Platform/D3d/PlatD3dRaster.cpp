@@ -1,0 +1,1624 @@
+// The drawing half of the device: fixed-function vertex processing, clipping,
+// rasterisation with 8 bits of sub-pixel precision and the top-left rule,
+// texture sampling, the stage cascade and the pixel pipeline (fog, alpha
+// test, stencil, depth, blending, write mask) into the bound surfaces.
+//
+// Conventions the back ends rely on: pixel centres lie at integer screen
+// coordinates; a pixel is covered when its centre is inside the triangle or
+// on a top or left edge; attributes are interpolated perspective-correctly,
+// screen depth linearly; colours are floats in 0..1 stored to unsigned
+// normalised formats by rounding to nearest.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Platform/D3d/PlatD3dCore.h"
+#include "Platform/D3d/PlatD3dRaster.h"
+
+using namespace IPlatD3d;
+
+namespace IPlatD3d {
+
+// Texels ---------------------------------------------------------------------------
+namespace {
+
+inline float Unorm(uint32_t v, uint32_t bits) { return float(v) / float((1u << bits) - 1); }
+
+void Rgb565(uint16_t c, uint32_t rgb[3]) {
+    uint32_t r = c >> 11 & 31, g = c >> 5 & 63, b = c & 31;
+    rgb[0] = r << 3 | r >> 2;
+    rgb[1] = g << 2 | g >> 4;
+    rgb[2] = b << 3 | b >> 2;
+}
+
+// One texel of a 4x4 block: the colour part is 8 bytes at colour, the alpha
+// part (DXT2 to DXT5) the 8 bytes before it.
+void DecodeBlockTexel(const uint8_t *block, D3DFORMAT format, uint32_t x, uint32_t y, float out[4]) {
+    const uint8_t *colour = format == D3DFMT_DXT1 ? block : block + 8;
+    uint16_t c0 = uint16_t(colour[0] | colour[1] << 8), c1 = uint16_t(colour[2] | colour[3] << 8);
+    uint32_t bits = uint32_t(colour[4]) | uint32_t(colour[5]) << 8 | uint32_t(colour[6]) << 16 |
+                    uint32_t(colour[7]) << 24;
+    uint32_t index = bits >> (2 * (y * 4 + x)) & 3;
+    uint32_t a[3], b[3], rgb[3];
+    Rgb565(c0, a);
+    Rgb565(c1, b);
+    uint32_t alpha = 255;
+    bool three = format == D3DFMT_DXT1 && c0 <= c1;
+    for (int i = 0; i < 3; ++i) {
+        switch (index) {
+        case 0: rgb[i] = a[i]; break;
+        case 1: rgb[i] = b[i]; break;
+        case 2: rgb[i] = three ? (a[i] + b[i]) / 2 : (2 * a[i] + b[i]) / 3; break;
+        default: rgb[i] = three ? 0 : (a[i] + 2 * b[i]) / 3; break;
+        }
+    }
+    if (three && index == 3)
+        alpha = 0;  // the three-colour block's fourth entry is transparent black
+    if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
+        uint32_t n = y * 4 + x;
+        alpha = (block[n / 2] >> (4 * (n & 1)) & 15) * 17;
+    } else if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5) {
+        uint32_t a0 = block[0], a1 = block[1];
+        uint64_t codes = 0;
+        for (int i = 0; i < 6; ++i)
+            codes |= uint64_t(block[2 + i]) << (8 * i);
+        uint32_t code = uint32_t(codes >> (3 * (y * 4 + x)) & 7);
+        if (code == 0)
+            alpha = a0;
+        else if (code == 1)
+            alpha = a1;
+        else if (a0 > a1)
+            alpha = ((8 - code) * a0 + (code - 1) * a1) / 7;
+        else if (code < 6)
+            alpha = ((6 - code) * a0 + (code - 1) * a1) / 5;
+        else
+            alpha = code == 6 ? 0 : 255;
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = float(rgb[i]) / 255.0f;
+    out[3] = float(alpha) / 255.0f;
+}
+
+}  // namespace
+
+void ReadTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
+    const FormatInfo &f = *image.format;
+    if (f.block) {
+        const uint8_t *block =
+            image.bytes.data() + size_t(y / 4) * image.layout.pitch + size_t(x / 4) * f.bytes;
+        DecodeBlockTexel(block, f.format, x & 3, y & 3, out);
+        return;
+    }
+    const uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch + size_t(x) * f.bytes;
+    uint32_t v = 0;
+    memcpy(&v, p, f.bytes);
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    switch (f.format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R8G8B8:
+        out[0] = Unorm(v >> 16 & 255, 8);
+        out[1] = Unorm(v >> 8 & 255, 8);
+        out[2] = Unorm(v & 255, 8);
+        if (f.format == D3DFMT_A8R8G8B8)
+            out[3] = Unorm(v >> 24, 8);
+        break;
+    case D3DFMT_R5G6B5:
+        out[0] = Unorm(v >> 11 & 31, 5);
+        out[1] = Unorm(v >> 5 & 63, 6);
+        out[2] = Unorm(v & 31, 5);
+        break;
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_X1R5G5B5:
+        out[0] = Unorm(v >> 10 & 31, 5);
+        out[1] = Unorm(v >> 5 & 31, 5);
+        out[2] = Unorm(v & 31, 5);
+        if (f.format == D3DFMT_A1R5G5B5)
+            out[3] = float(v >> 15 & 1);
+        break;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+        out[0] = Unorm(v >> 8 & 15, 4);
+        out[1] = Unorm(v >> 4 & 15, 4);
+        out[2] = Unorm(v & 15, 4);
+        if (f.format == D3DFMT_A4R4G4B4)
+            out[3] = Unorm(v >> 12 & 15, 4);
+        break;
+    case D3DFMT_A8: out[3] = Unorm(v & 255, 8); break;
+    case D3DFMT_L8: out[0] = out[1] = out[2] = Unorm(v & 255, 8); break;
+    case D3DFMT_A8L8:
+        out[0] = out[1] = out[2] = Unorm(v & 255, 8);
+        out[3] = Unorm(v >> 8 & 255, 8);
+        break;
+    case D3DFMT_A4L4:
+        out[0] = out[1] = out[2] = Unorm(v & 15, 4);
+        out[3] = Unorm(v >> 4 & 15, 4);
+        break;
+    case D3DFMT_V8U8:
+        // Signed: du in the low byte, dv in the high one; -128 reads as -1.
+        out[0] = std::max(-1.0f, float(int8_t(v & 255)) / 127.0f);
+        out[1] = std::max(-1.0f, float(int8_t(v >> 8 & 255)) / 127.0f);
+        out[2] = 1.0f;
+        break;
+    default: break;
+    }
+}
+
+namespace {
+inline uint32_t Round(float v, uint32_t max) {
+    if (!(v > 0.0f))
+        return 0;  // also what a value that is not a number stores
+    v = std::min(v, 1.0f);
+    return uint32_t(v * float(max) + 0.5f);
+}
+}  // namespace
+
+void WriteTarget(Image &image, uint32_t x, uint32_t y, const float c[4], uint32_t mask) {
+    const FormatInfo &f = *image.format;
+    uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch + size_t(x) * f.bytes;
+    uint32_t old = 0;
+    memcpy(&old, p, f.bytes);
+    uint32_t v = 0, keep = 0;
+    switch (f.format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8: {
+        v = Round(c[3], 255) << 24 | Round(c[0], 255) << 16 | Round(c[1], 255) << 8 | Round(c[2], 255);
+        if (f.format == D3DFMT_X8R8G8B8)
+            v |= 0xFF000000u;
+        keep = (mask & 1 ? 0 : 0xFF0000u) | (mask & 2 ? 0 : 0xFF00u) | (mask & 4 ? 0 : 0xFFu) |
+               (mask & 8 || f.format == D3DFMT_X8R8G8B8 ? 0 : 0xFF000000u);
+        break;
+    }
+    case D3DFMT_R5G6B5:
+        v = Round(c[0], 31) << 11 | Round(c[1], 63) << 5 | Round(c[2], 31);
+        keep = (mask & 1 ? 0 : 0xF800u) | (mask & 2 ? 0 : 0x07E0u) | (mask & 4 ? 0 : 0x1Fu);
+        break;
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_X1R5G5B5:
+        v = Round(c[3], 1) << 15 | Round(c[0], 31) << 10 | Round(c[1], 31) << 5 | Round(c[2], 31);
+        if (f.format == D3DFMT_X1R5G5B5)
+            v |= 0x8000u;
+        keep = (mask & 1 ? 0 : 0x7C00u) | (mask & 2 ? 0 : 0x03E0u) | (mask & 4 ? 0 : 0x1Fu) |
+               (mask & 8 || f.format == D3DFMT_X1R5G5B5 ? 0 : 0x8000u);
+        break;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+        v = Round(c[3], 15) << 12 | Round(c[0], 15) << 8 | Round(c[1], 15) << 4 | Round(c[2], 15);
+        if (f.format == D3DFMT_X4R4G4B4)
+            v |= 0xF000u;
+        keep = (mask & 1 ? 0 : 0x0F00u) | (mask & 2 ? 0 : 0x00F0u) | (mask & 4 ? 0 : 0x0Fu) |
+               (mask & 8 || f.format == D3DFMT_X4R4G4B4 ? 0 : 0xF000u);
+        break;
+    default: return;
+    }
+    v = (v & ~keep) | (old & keep);
+    memcpy(p, &v, f.bytes);
+}
+
+// Sampling -------------------------------------------------------------------------
+namespace {
+
+int32_t Address(int32_t i, int32_t size, DWORD mode) {
+    switch (mode) {
+    case D3DTADDRESS_MIRROR: {
+        int32_t period = 2 * size;
+        int32_t m = ((i % period) + period) % period;
+        return m < size ? m : period - 1 - m;
+    }
+    case D3DTADDRESS_CLAMP:
+    case D3DTADDRESS_BORDER:
+    case D3DTADDRESS_MIRRORONCE:
+        if (mode == D3DTADDRESS_MIRRORONCE && i < 0)
+            i = -1 - i;
+        return std::clamp(i, 0, size - 1);
+    default: return ((i % size) + size) % size;
+    }
+}
+
+// Texel index from a coordinate, bounded so that huge coordinates cannot
+// overflow before the address mode folds them.
+inline int32_t Floor(float v) {
+    v = std::clamp(v, -1.0e9f, 1.0e9f);
+    return int32_t(std::floor(v));
+}
+
+}  // namespace
+
+void SampleLevel(const Image &image, float u, float v, bool linear, DWORD addressU, DWORD addressV, float out[4]) {
+    int32_t w = int32_t(image.layout.width), h = int32_t(image.layout.height);
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+        ReadTexel(image, 0, 0, out);
+        return;
+    }
+    float x = u * float(w), y = v * float(h);
+    if (!linear) {
+        ReadTexel(image, uint32_t(Address(Floor(x), w, addressU)), uint32_t(Address(Floor(y), h, addressV)), out);
+        return;
+    }
+    x -= 0.5f;
+    y -= 0.5f;
+    int32_t x0 = Floor(x), y0 = Floor(y);
+    float fx = x - float(x0), fy = y - float(y0);
+    uint32_t xa = uint32_t(Address(x0, w, addressU)), xb = uint32_t(Address(x0 + 1, w, addressU));
+    uint32_t ya = uint32_t(Address(y0, h, addressV)), yb = uint32_t(Address(y0 + 1, h, addressV));
+    float t[4][4];
+    ReadTexel(image, xa, ya, t[0]);
+    ReadTexel(image, xb, ya, t[1]);
+    ReadTexel(image, xa, yb, t[2]);
+    ReadTexel(image, xb, yb, t[3]);
+    for (int c = 0; c < 4; ++c) {
+        float top = t[0][c] + (t[1][c] - t[0][c]) * fx;
+        float bottom = t[2][c] + (t[3][c] - t[2][c]) * fx;
+        out[c] = top + (bottom - top) * fy;
+    }
+}
+
+}  // namespace IPlatD3d
+
+// ---------------------------------------------------------------------------
+// The draw.
+// ---------------------------------------------------------------------------
+namespace {
+
+// Attribute layout of a processed vertex: homogeneous screen position
+// (x and y already scaled by the viewport, z in clip space, w), then the
+// interpolated values.
+constexpr int kX = 0, kY = 1, kZ = 2, kW = 3, kDiffuse = 4, kSpecular = 8, kFog = 12, kTex = 13;
+constexpr int kClip = kTex + 32;  // distances to the six user planes
+constexpr int kAttrs = kClip + 6;
+struct Vert {
+    float a[kAttrs];
+};
+
+using Matrix = D3DMATRIX;
+
+float Dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float Dot4(const float a[4], const float b[4]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
+void Normalize3(float v[3]) {
+    float l = std::sqrt(Dot3(v, v));
+    if (l > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+}
+
+Matrix Multiply(const Matrix &a, const Matrix &b) {
+    Matrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+void Transform(const float v[4], const Matrix &m, float out[4]) {
+    float r[4];
+    for (int j = 0; j < 4; ++j)
+        r[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
+    memcpy(out, r, sizeof r);
+}
+
+
+// Reads one declared element as a four-component register.
+void ReadElement(const uint8_t *p, uint32_t type, float out[4]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    switch (type) {
+    case D3DVSDT_FLOAT1:
+    case D3DVSDT_FLOAT2:
+    case D3DVSDT_FLOAT3:
+    case D3DVSDT_FLOAT4: memcpy(out, p, (type + 1) * 4); break;
+    case D3DVSDT_D3DCOLOR:
+        out[0] = float(p[2]) / 255.0f;
+        out[1] = float(p[1]) / 255.0f;
+        out[2] = float(p[0]) / 255.0f;
+        out[3] = float(p[3]) / 255.0f;
+        break;
+    case D3DVSDT_UBYTE4:
+        for (int i = 0; i < 4; ++i)
+            out[i] = float(p[i]);
+        break;
+    case D3DVSDT_SHORT2:
+    case D3DVSDT_SHORT4:
+        for (uint32_t i = 0; i < (type == D3DVSDT_SHORT2 ? 2u : 4u); ++i) {
+            int16_t s;
+            memcpy(&s, p + 2 * i, 2);
+            out[i] = float(s);
+        }
+        break;
+    default: break;
+    }
+}
+
+inline float AsFloat(DWORD v) {
+    float f;
+    memcpy(&f, &v, 4);
+    return f;
+}
+
+void Unpack(D3DCOLOR c, float out[4]) {
+    out[0] = float(c >> 16 & 255) / 255.0f;
+    out[1] = float(c >> 8 & 255) / 255.0f;
+    out[2] = float(c & 255) / 255.0f;
+    out[3] = float(c >> 24) / 255.0f;
+}
+
+bool Compare(DWORD func, float a, float b) {
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return a < b;
+    case D3DCMP_EQUAL: return a == b;
+    case D3DCMP_LESSEQUAL: return a <= b;
+    case D3DCMP_GREATER: return a > b;
+    case D3DCMP_NOTEQUAL: return a != b;
+    case D3DCMP_GREATEREQUAL: return a >= b;
+    default: return true;
+    }
+}
+
+uint32_t StencilOp(DWORD op, uint32_t value, uint32_t ref) {
+    switch (op) {
+    case D3DSTENCILOP_ZERO: return 0;
+    case D3DSTENCILOP_REPLACE: return ref & 255;
+    case D3DSTENCILOP_INCRSAT: return std::min(value + 1, 255u);
+    case D3DSTENCILOP_DECRSAT: return value ? value - 1 : 0;
+    case D3DSTENCILOP_INVERT: return ~value & 255;
+    case D3DSTENCILOP_INCR: return (value + 1) & 255;
+    case D3DSTENCILOP_DECR: return (value - 1) & 255;
+    default: return value;
+    }
+}
+
+void BlendFactor(DWORD factor, const float src[4], const float dst[4], float out[4]) {
+    switch (factor) {
+    case D3DBLEND_ZERO: out[0] = out[1] = out[2] = out[3] = 0.0f; return;
+    case D3DBLEND_ONE: out[0] = out[1] = out[2] = out[3] = 1.0f; return;
+    case D3DBLEND_SRCCOLOR:
+        for (int i = 0; i < 4; ++i)
+            out[i] = src[i];
+        return;
+    case D3DBLEND_INVSRCCOLOR:
+        for (int i = 0; i < 4; ++i)
+            out[i] = 1.0f - src[i];
+        return;
+    case D3DBLEND_SRCALPHA:
+    case D3DBLEND_BOTHSRCALPHA: out[0] = out[1] = out[2] = out[3] = src[3]; return;
+    case D3DBLEND_INVSRCALPHA:
+    case D3DBLEND_BOTHINVSRCALPHA: out[0] = out[1] = out[2] = out[3] = 1.0f - src[3]; return;
+    case D3DBLEND_DESTALPHA: out[0] = out[1] = out[2] = out[3] = dst[3]; return;
+    case D3DBLEND_INVDESTALPHA: out[0] = out[1] = out[2] = out[3] = 1.0f - dst[3]; return;
+    case D3DBLEND_DESTCOLOR:
+        for (int i = 0; i < 4; ++i)
+            out[i] = dst[i];
+        return;
+    case D3DBLEND_INVDESTCOLOR:
+        for (int i = 0; i < 4; ++i)
+            out[i] = 1.0f - dst[i];
+        return;
+    case D3DBLEND_SRCALPHASAT: {
+        float f = std::min(src[3], 1.0f - dst[3]);
+        out[0] = out[1] = out[2] = f;
+        out[3] = 1.0f;
+        return;
+    }
+    default: out[0] = out[1] = out[2] = out[3] = 1.0f; return;
+    }
+}
+
+// The state a draw reads, gathered once.
+struct Texture {
+    CTextureData *data = nullptr;
+    uint32_t firstLevel = 0;
+    DWORD addressU = 1, addressV = 1;
+    DWORD mag = 1, min = 1, mip = 0;
+    float bias = 0.0f;
+    uint32_t maxAnisotropy = 1;
+};
+
+struct Quad {
+    float attr[4][kAttrs];  // perspective-corrected, per pixel of the 2x2 quad
+    float z[4];
+};
+
+class CDraw {
+  public:
+    CDraw(const DWORD *rs, const DWORD (*ss)[kStageStates], const DWORD (*samp)[kSamplerStates],
+          CTextureData *const *textures, Image *target, Image *depth, const D3DVIEWPORT8 &vp)
+        : m_rs(rs), m_ss(ss), m_target(target), m_depth(depth), m_vp(vp) {
+        for (uint32_t s = 0; s < kStages; ++s) {
+            Texture &t = m_tex[s];
+            t.data = textures[s];
+            t.addressU = samp[s][kSampAddressU];
+            t.addressV = samp[s][kSampAddressV];
+            t.mag = samp[s][kSampMagFilter];
+            t.min = samp[s][kSampMinFilter];
+            t.mip = samp[s][kSampMipFilter];
+            t.bias = AsFloat(samp[s][kSampMipLodBias]);
+            t.maxAnisotropy = std::min<DWORD>(samp[s][kSampMaxAnisotropy], 16);
+            if (t.data) {
+                t.firstLevel = std::min<uint32_t>(std::max<uint32_t>(samp[s][kSampMaxMipLevel], t.data->lod),
+                                                  t.data->levels - 1);
+            }
+        }
+        m_stages = 0;
+        while (m_stages < kStages && m_ss[m_stages][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+            ++m_stages;
+        Unpack(m_rs[D3DRS_TEXTUREFACTOR], m_factor);
+        Unpack(m_rs[D3DRS_FOGCOLOR], m_fogColor);
+        m_userPlanes = m_rs[D3DRS_CLIPPLANEENABLE] & 63;
+        m_zFunc = m_depth && m_rs[D3DRS_ZENABLE] ? m_rs[D3DRS_ZFUNC] : D3DCMP_ALWAYS;
+        m_zWrite = m_depth && m_rs[D3DRS_ZENABLE] && m_rs[D3DRS_ZWRITEENABLE];
+        m_stencil = m_depth && m_depth->format->stencil && m_rs[D3DRS_STENCILENABLE];
+        m_zMax = m_depth ? (m_depth->format->bytes == 4 ? 0xFFFFFF : 0xFFFF) : 0;
+        m_zBias = float(m_rs[D3DRS_ZBIAS] & 31) / 65536.0f;
+        m_clipLeft = int32_t(std::min(vp.X, target->layout.width));
+        m_clipTop = int32_t(std::min(vp.Y, target->layout.height));
+        m_clipRight = int32_t(std::min<uint64_t>(uint64_t(vp.X) + vp.Width, target->layout.width));
+        m_clipBottom = int32_t(std::min<uint64_t>(uint64_t(vp.Y) + vp.Height, target->layout.height));
+        if (m_depth) {
+            m_clipRight = std::min(m_clipRight, int32_t(m_depth->layout.width));
+            m_clipBottom = std::min(m_clipBottom, int32_t(m_depth->layout.height));
+        }
+    }
+
+    void Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransformed);
+    void SetPixelProgram(const Shader *program, const float (*constants)[4]) {
+        m_ps = program;
+        m_psConstants = constants;
+        m_psSamples = 0;
+        if (!program)
+            return;
+        // Stages the program samples: tex t#, and the texture operations that read t#.
+        const std::vector<DWORD> &t = program->tokens;
+        for (size_t i = 1; i + 1 < t.size(); ++i) {
+            uint32_t op = t[i] & 0xFFFF;
+            if (op == 0xFFFF)
+                break;
+            if (t[i] & 0x80000000u)
+                continue;
+            if (op == 0xFFFE) {
+                i += (t[i] >> 16) & 0x7FFF;
+                continue;
+            }
+            if (op == 66)
+                m_psSamples |= 1u << (t[i + 1] & 3);
+        }
+    }
+
+    void Line(const Vert &a, const Vert &b, bool pretransformed);
+
+  private:
+    void Rasterise(const Vert *v[3], const float screen[3][4]);
+    void LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]);
+    void Project(const Vert &v, bool pretransformed, float out[4]) const {
+        float rhw = 1.0f / v.a[kW];
+        out[0] = v.a[kX] * rhw;
+        out[1] = v.a[kY] * rhw;
+        float z = v.a[kZ] * rhw;
+        out[2] = pretransformed ? z : m_vp.MinZ + z * (m_vp.MaxZ - m_vp.MinZ);
+        out[3] = rhw;
+    }
+    void ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y);
+    void Sample(uint32_t stage, const Quad &q, int pixel, float out[4]);
+    void Pixel(const float attr[kAttrs], const float tex[kStages][4], float z, int32_t x, int32_t y);
+    void Arg(DWORD arg, const float cur[4], const float tex[4], const float attr[kAttrs], const float temp[4],
+             float out[4]) const;
+
+    bool RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4], float colour[4]) const;
+
+    const Shader *m_ps = nullptr;
+    const float (*m_psConstants)[4] = nullptr;
+    uint32_t m_psSamples = 0;
+    const DWORD *m_rs;
+    const DWORD (*m_ss)[kStageStates];
+    uint32_t m_userPlanes = 0;
+    float m_bump[4][4] = {};  // a bump stage's samples for the next stage
+    Image *m_target;
+    Image *m_depth;
+    D3DVIEWPORT8 m_vp;
+    Texture m_tex[kStages];
+    uint32_t m_stages = 0;
+    float m_factor[4];
+    float m_fogColor[4];
+    DWORD m_zFunc;
+    bool m_zWrite;
+    bool m_stencil;
+    uint32_t m_zMax;
+    float m_zBias;
+    int32_t m_clipLeft, m_clipTop, m_clipRight, m_clipBottom;
+};
+
+// Clipping -------------------------------------------------------------------------
+// Planes in homogeneous screen space: 0 <= z <= w and a guard band of
+// kGuard pixels around the origin, which bounds what the fixed-point
+// rasteriser sees however large a triangle is.
+constexpr float kGuard = 16384.0f;
+
+float PlaneDistance(int plane, const Vert &v) {
+    const float *a = v.a;
+    switch (plane) {
+    case 0: return a[kZ];
+    case 1: return a[kW] - a[kZ];
+    case 2: return a[kX] + kGuard * a[kW];
+    case 3: return kGuard * a[kW] - a[kX];
+    case 4: return a[kY] + kGuard * a[kW];
+    case 5: return kGuard * a[kW] - a[kY];
+    default: return a[kClip + plane - 6];
+    }
+}
+
+void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransformed) {
+    for (const Vert *v : {&a, &b, &c})
+        for (int i = 0; i < kAttrs; ++i)
+            if (!std::isfinite(v->a[i]))
+                return;  // not finite: the primitive is culled
+    // Sutherland-Hodgman against each plane; at most 3 + 12 vertices.
+    Vert buffers[2][16];
+    int n = 3;
+    buffers[0][0] = a;
+    buffers[0][1] = b;
+    buffers[0][2] = c;
+    int cur = 0;
+    for (int plane = 0; plane < 12; ++plane) {
+        if (plane >= 6 && !(m_userPlanes >> (plane - 6) & 1))
+            continue;
+        const Vert *in = buffers[cur];
+        Vert *out = buffers[cur ^ 1];
+        int m = 0;
+        bool any = false;
+        for (int i = 0; i < n; ++i)
+            if (PlaneDistance(plane, in[i]) < 0.0f)
+                any = true;
+        if (!any)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const Vert &p = in[i], &q = in[(i + 1) % n];
+            float dp = PlaneDistance(plane, p), dq = PlaneDistance(plane, q);
+            if (dp >= 0.0f)
+                out[m++] = p;
+            if ((dp >= 0.0f) != (dq >= 0.0f)) {
+                float t = dp / (dp - dq);
+                Vert &r = out[m++];
+                for (int k = 0; k < kAttrs; ++k)
+                    r.a[k] = p.a[k] + (q.a[k] - p.a[k]) * t;
+            }
+        }
+        n = m;
+        cur ^= 1;
+        if (n < 3)
+            return;
+    }
+    const Vert *poly = buffers[cur];
+    // Project: screen x and y, depth through the viewport's range (vertices
+    // given in screen space keep their z), and 1/w.
+    float screen[16][4];
+    for (int i = 0; i < n; ++i) {
+        const float *p = poly[i].a;
+        if (!(p[kW] > 0.0f))
+            return;
+        float rhw = 1.0f / p[kW];
+        screen[i][0] = p[kX] * rhw;
+        screen[i][1] = p[kY] * rhw;
+        float z = p[kZ] * rhw;
+        screen[i][2] = pretransformed ? z : m_vp.MinZ + z * (m_vp.MaxZ - m_vp.MinZ);
+        screen[i][3] = rhw;
+        for (float f : screen[i])
+            if (!std::isfinite(f))
+                return;
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        const Vert *tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
+        const float s[3][4] = {{screen[0][0], screen[0][1], screen[0][2], screen[0][3]},
+                               {screen[i][0], screen[i][1], screen[i][2], screen[i][3]},
+                               {screen[i + 1][0], screen[i + 1][1], screen[i + 1][2], screen[i + 1][3]}};
+        Rasterise(tri, s);
+    }
+}
+
+void CDraw::Line(const Vert &a, const Vert &b, bool pretransformed) {
+    for (const Vert *v : {&a, &b})
+        for (int i = 0; i < kAttrs; ++i)
+            if (!std::isfinite(v->a[i]))
+                return;
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int plane = 0; plane < 12; ++plane) {
+        if (plane >= 6 && !(m_userPlanes >> (plane - 6) & 1))
+            continue;
+        float da = PlaneDistance(plane, a), db = PlaneDistance(plane, b);
+        if (da < 0.0f && db < 0.0f)
+            return;
+        if (da < 0.0f)
+            t0 = std::max(t0, da / (da - db));
+        else if (db < 0.0f)
+            t1 = std::min(t1, da / (da - db));
+    }
+    if (t0 >= t1)
+        return;
+    Vert p, q;
+    for (int k = 0; k < kAttrs; ++k) {
+        p.a[k] = a.a[k] + (b.a[k] - a.a[k]) * t0;
+        q.a[k] = a.a[k] + (b.a[k] - a.a[k]) * t1;
+    }
+    if (!(p.a[kW] > 0.0f) || !(q.a[kW] > 0.0f))
+        return;
+    float sp[4], sq[4];
+    Project(p, pretransformed, sp);
+    Project(q, pretransformed, sq);
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(sp[i]) || !std::isfinite(sq[i]))
+            return;
+    LineScreen(p, q, sp, sq);
+}
+
+// Aliased lines by the diamond-exit rule: a pixel is lit when the line
+// leaves its diamond |x - px| + |y - py| < 1/2, so the pixel holding the
+// end point is not drawn. Along the major axis each crossed pixel centre
+// line names one candidate; the pixel whose diamond holds the start counts
+// too.
+void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]) {
+    double x0 = double(std::lrint(sa[0] * 256.0f)) / 256.0, y0 = double(std::lrint(sa[1] * 256.0f)) / 256.0;
+    double x1 = double(std::lrint(sb[0] * 256.0f)) / 256.0, y1 = double(std::lrint(sb[1] * 256.0f)) / 256.0;
+    double dx = x1 - x0, dy = y1 - y0;
+    if (dx == 0.0 && dy == 0.0)
+        return;
+    bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    auto inDiamond = [](double x, double y, int64_t px, int64_t py) {
+        return std::fabs(x - double(px)) + std::fabs(y - double(py)) < 0.5;
+    };
+    auto plot = [&](int64_t px, int64_t py, double t) {
+        if (px < m_clipLeft || px >= m_clipRight || py < m_clipTop || py >= m_clipBottom)
+            return;
+        if (inDiamond(x1, y1, px, py))
+            return;  // the line ends inside: it never leaves this diamond
+        t = std::clamp(t, 0.0, 1.0);
+        float ft = float(t);
+        // Perspective-correct along the line.
+        float w0 = (1.0f - ft) * sa[3], w1 = ft * sb[3];
+        float sum = w0 + w1;
+        Quad quad;
+        for (int k = 0; k < 4; ++k) {
+            for (int i = kDiffuse; i < kAttrs; ++i)
+                quad.attr[k][i] = sum != 0.0f ? (a.a[i] * w0 + b.a[i] * w1) / sum : a.a[i];
+            quad.attr[k][kW] = sum != 0.0f ? 1.0f / sum : 0.0f;
+            quad.z[k] = sa[2] + (sb[2] - sa[2]) * ft;
+        }
+        ShadeQuad(quad, 1, int32_t(px), int32_t(py));
+    };
+    // Start: the diamond holding the first point, if the line leaves it
+    // before reaching the next centre line.
+    int64_t sx = int64_t(std::floor(x0 + 0.5)), sy = int64_t(std::floor(y0 + 0.5));
+    double major0 = xMajor ? x0 : y0, major1 = xMajor ? x1 : y1;
+    double step = major1 > major0 ? 1.0 : -1.0;
+    int64_t first = int64_t(step > 0 ? std::ceil(major0) : std::floor(major0));
+    if (inDiamond(x0, y0, sx, sy) && (xMajor ? sx : sy) != first)
+        plot(sx, sy, 0.0);
+    // Bounded by the guard band: at most 2 * 16384 + 2 centre lines.
+    for (int64_t m = first; step > 0 ? double(m) <= major1 : double(m) >= major1; m += int64_t(step)) {
+        double t = (double(m) - major0) / (major1 - major0);
+        double minor = xMajor ? y0 + dy * t : x0 + dx * t;
+        int64_t mi = int64_t(std::floor(minor + 0.5));
+        if (xMajor)
+            plot(m, mi, t);
+        else
+            plot(mi, m, t);
+    }
+}
+
+// Rasterisation ----------------------------------------------------------------------
+void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
+    int64_t fx[3], fy[3];
+    for (int i = 0; i < 3; ++i) {
+        fx[i] = int64_t(std::lrint(s[i][0] * 256.0f));
+        fy[i] = int64_t(std::lrint(s[i][1] * 256.0f));
+    }
+    // Positive area: clockwise on the screen (y grows downwards).
+    int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fy[1] - fy[0]) * (fx[2] - fx[0]);
+    if (area == 0)
+        return;
+    DWORD cull = m_rs[D3DRS_CULLMODE];
+    if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0))
+        return;
+    if (m_rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME) {
+        for (int i = 0; i < 3; ++i)
+            LineScreen(*v[i], *v[(i + 1) % 3], s[i], s[(i + 1) % 3]);
+        return;
+    }
+    int order[3] = {0, 1, 2};
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    int64_t x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = fx[order[i]];
+        y[i] = fy[order[i]];
+    }
+    // Edge i runs from vertex i to vertex i+1 and weighs the opposite vertex.
+    int64_t ex[3], ey[3], bias[3];
+    for (int i = 0; i < 3; ++i) {
+        int j = (i + 1) % 3;
+        ex[i] = x[j] - x[i];
+        ey[i] = y[j] - y[i];
+        bool topLeft = ey[i] < 0 || (ey[i] == 0 && ex[i] > 0);
+        bias[i] = topLeft ? 0 : -1;
+    }
+    int64_t minX = std::min({x[0], x[1], x[2]}), maxX = std::max({x[0], x[1], x[2]});
+    int64_t minY = std::min({y[0], y[1], y[2]}), maxY = std::max({y[0], y[1], y[2]});
+    int32_t x0 = int32_t(std::max<int64_t>(m_clipLeft, (minX + 255) >> 8));
+    int32_t x1 = int32_t(std::min<int64_t>(m_clipRight - 1, maxX >> 8));
+    int32_t y0 = int32_t(std::max<int64_t>(m_clipTop, (minY + 255) >> 8));
+    int32_t y1 = int32_t(std::min<int64_t>(m_clipBottom - 1, maxY >> 8));
+    if (x0 > x1 || y0 > y1)
+        return;
+    x0 &= ~1;
+    y0 &= ~1;
+    // Perspective: attributes times 1/w and 1/w itself vary linearly.
+    float rhw[3], zs[3];
+    for (int i = 0; i < 3; ++i) {
+        rhw[i] = s[order[i]][3];
+        zs[i] = s[order[i]][2];
+    }
+    const Vert *ov[3] = {v[order[0]], v[order[1]], v[order[2]]};
+    float fArea = float(area);
+    Quad q;
+    for (int32_t py = y0; py <= y1; py += 2) {
+        for (int32_t px = x0; px <= x1; px += 2) {
+            uint32_t covered = 0;
+            float w[4][3];
+            for (int k = 0; k < 4; ++k) {
+                int64_t cx = int64_t(px + (k & 1)) * 256, cy = int64_t(py + (k >> 1)) * 256;
+                int64_t e[3];
+                bool inside = true;
+                for (int i = 0; i < 3; ++i) {
+                    e[i] = ex[i] * (cy - y[i]) - ey[i] * (cx - x[i]);
+                    if (e[i] + bias[i] < 0)
+                        inside = false;
+                }
+                int32_t qx = px + (k & 1), qy = py + (k >> 1);
+                if (inside && qx >= m_clipLeft && qx < m_clipRight && qy >= m_clipTop && qy < m_clipBottom)
+                    covered |= 1u << k;
+                // Barycentric weights: edge 1 (v1 to v2) weighs v0 and so on.
+                w[k][0] = float(e[1]) / fArea;
+                w[k][1] = float(e[2]) / fArea;
+                w[k][2] = float(e[0]) / fArea;
+            }
+            if (!covered)
+                continue;
+            for (int k = 0; k < 4; ++k) {
+                float pw = w[k][0] * rhw[0] + w[k][1] * rhw[1] + w[k][2] * rhw[2];
+                float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
+                float p0 = w[k][0] * rhw[0] * inv, p1 = w[k][1] * rhw[1] * inv, p2 = w[k][2] * rhw[2] * inv;
+                for (int i = kDiffuse; i < kAttrs; ++i)
+                    q.attr[k][i] = ov[0]->a[i] * p0 + ov[1]->a[i] * p1 + ov[2]->a[i] * p2;
+                q.attr[k][kW] = inv;
+                q.z[k] = zs[0] * w[k][0] + zs[1] * w[k][1] + zs[2] * w[k][2];
+            }
+            ShadeQuad(q, covered, px, py);
+        }
+    }
+}
+
+// Texturing and the stages ------------------------------------------------------------
+// The published cube-face selection: the major axis picks the face, the
+// other two components (signed per face) give s and t.
+void CubeFace(const float d[3], uint32_t *face, float uv[2]) {
+    float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    float sc, tc, ma;
+    if (ax >= ay && ax >= az) {
+        *face = d[0] >= 0 ? 0 : 1;
+        sc = d[0] >= 0 ? -d[2] : d[2];
+        tc = -d[1];
+        ma = ax;
+    } else if (ay >= az) {
+        *face = d[1] >= 0 ? 2 : 3;
+        sc = d[0];
+        tc = d[1] >= 0 ? d[2] : -d[2];
+        ma = ay;
+    } else {
+        *face = d[2] >= 0 ? 4 : 5;
+        sc = d[2] >= 0 ? d[0] : -d[0];
+        tc = -d[1];
+        ma = az;
+    }
+    uv[0] = ma > 0.0f ? (sc / ma + 1.0f) * 0.5f : 0.5f;
+    uv[1] = ma > 0.0f ? (tc / ma + 1.0f) * 0.5f : 0.5f;
+}
+
+void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
+    const Texture &t = m_tex[stage];
+    // Each stage's coordinates were chosen, generated and transformed per
+    // vertex.
+    const int base = kTex + int(stage) * 4;
+    auto coord = [&](int k, float uv[2]) {
+        const float *a = q.attr[k] + base;
+        uv[0] = a[0];
+        uv[1] = a[1];
+        DWORD flags = m_ss[stage][D3DTSS_TEXTURETRANSFORMFLAGS];
+        if (flags & D3DTTFF_PROJECTED) {
+            uint32_t count = flags & 0xFF;
+            float d = count >= 2 && count <= 4 ? a[count - 1] : 1.0f;
+            uv[0] /= d;
+            uv[1] /= d;
+        }
+    };
+    float uv[4][2];
+    uint32_t face = 0;
+    DWORD addressU = t.addressU, addressV = t.addressV;
+    if (t.data->m_kind == Kind::CubeTexture) {
+        uint32_t faces[4];
+        for (int k = 0; k < 4; ++k)
+            CubeFace(q.attr[k] + base, &faces[k], uv[k]);
+        face = faces[pixel];
+        addressU = addressV = D3DTADDRESS_CLAMP;  // a face's edge meets the next face
+    } else {
+        for (int k = 0; k < 4; ++k)
+            coord(k, uv[k]);
+        // A bump-mapping stage before this one moves the coordinates.
+        if (stage > 0 && (m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                          m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)) {
+            const DWORD *st = m_ss[stage - 1];
+            float m00 = AsFloat(st[D3DTSS_BUMPENVMAT00]), m01 = AsFloat(st[D3DTSS_BUMPENVMAT01]);
+            float m10 = AsFloat(st[D3DTSS_BUMPENVMAT10]), m11 = AsFloat(st[D3DTSS_BUMPENVMAT11]);
+            for (int k = 0; k < 4; ++k) {
+                float du = m_bump[k][0], dv = m_bump[k][1];
+                uv[k][0] += m00 * du + m10 * dv;
+                uv[k][1] += m01 * du + m11 * dv;
+            }
+        }
+    }
+    const Image &top = t.data->images[face * t.data->levels];
+    float w = float(top.layout.width), h = float(top.layout.height);
+    // Level of detail from the quad's differences.
+    float dux = (uv[1][0] - uv[0][0]) * w, dvx = (uv[1][1] - uv[0][1]) * h;
+    float duy = (uv[2][0] - uv[0][0]) * w, dvy = (uv[2][1] - uv[0][1]) * h;
+    float lx = dux * dux + dvx * dvx, ly = duy * duy + dvy * dvy;
+    float rho = std::max(lx, ly);
+    // Anisotropic minification: up to MAXANISOTROPY taps along the longer
+    // axis of the footprint, each filtered at the level of the shorter one.
+    uint32_t taps = 1;
+    float stepU = 0.0f, stepV = 0.0f;
+    if (t.min == D3DTEXF_ANISOTROPIC && std::isfinite(rho) && rho > 1.0f) {
+        float shorter = std::min(lx, ly);
+        float ratio = shorter > 0.0f ? std::sqrt(rho / shorter) : float(t.maxAnisotropy);
+        taps = std::min<uint32_t>(std::max<uint32_t>(t.maxAnisotropy, 1), uint32_t(std::ceil(std::min(ratio, 16.0f))));
+        if (taps > 1) {
+            rho /= float(taps * taps);
+            bool alongX = lx >= ly;
+            stepU = (alongX ? dux : duy) / w / float(taps);
+            stepV = (alongX ? dvx : dvy) / h / float(taps);
+        }
+    }
+    float lod = rho > 0.0f && std::isfinite(rho) ? 0.5f * std::log2(rho) : (rho > 0.0f ? 1000.0f : -1000.0f);
+    lod += t.bias;
+    bool minify = lod > 0.0f;
+    bool linear = (minify ? t.min : t.mag) >= D3DTEXF_LINEAR;
+    uint32_t last = t.data->levels - 1;
+    const Image *levels = &t.data->images[face * t.data->levels];
+    auto filtered = [&](float u, float v, float result[4]) {
+        if (!minify || t.mip == D3DTEXF_NONE || last == t.firstLevel) {
+            SampleLevel(levels[t.firstLevel], u, v, linear, addressU, addressV, result);
+            return;
+        }
+        // The level counts from the top; SetLOD and MAXMIPLEVEL only bound it.
+        float level = std::clamp(lod, float(t.firstLevel), float(last));
+        if (t.mip == D3DTEXF_POINT) {
+            uint32_t l = std::min(uint32_t(std::floor(level + 0.5f)), last);
+            // Rounding can pick a level below the first one allowed.
+            l = std::max(l, t.firstLevel);
+            SampleLevel(levels[l], u, v, linear, addressU, addressV, result);
+            return;
+        }
+        uint32_t l0 = uint32_t(std::floor(level));
+        uint32_t l1 = std::min(l0 + 1, last);
+        float f = level - float(l0);
+        float a[4], b[4];
+        SampleLevel(levels[l0], u, v, linear, addressU, addressV, a);
+        SampleLevel(levels[l1], u, v, linear, addressU, addressV, b);
+        for (int i = 0; i < 4; ++i)
+            result[i] = a[i] + (b[i] - a[i]) * f;
+    };
+    const float *c = uv[pixel];
+    if (taps == 1) {
+        filtered(c[0], c[1], out);
+        return;
+    }
+    float sum[4] = {0, 0, 0, 0};
+    for (uint32_t i = 0; i < taps; ++i) {
+        float offset = float(i) + 0.5f - float(taps) * 0.5f;
+        float tap[4];
+        filtered(c[0] + stepU * offset, c[1] + stepV * offset, tap);
+        for (int k = 0; k < 4; ++k)
+            sum[k] += tap[k];
+    }
+    for (int k = 0; k < 4; ++k)
+        out[k] = sum[k] / float(taps);
+}
+
+void CDraw::Arg(DWORD arg, const float cur[4], const float tex[4], const float attr[kAttrs], const float temp[4],
+                float out[4]) const {
+    const float *src;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: src = attr + kDiffuse; break;
+    case D3DTA_CURRENT: src = cur; break;
+    case D3DTA_TEXTURE: src = tex; break;
+    case D3DTA_TFACTOR: src = m_factor; break;
+    case D3DTA_SPECULAR: src = attr + kSpecular; break;
+    default: src = temp; break;
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = src[i];
+    if (arg & D3DTA_COMPLEMENT)
+        for (int i = 0; i < 4; ++i)
+            out[i] = 1.0f - out[i];
+    if (arg & D3DTA_ALPHAREPLICATE)
+        out[0] = out[1] = out[2] = out[3];
+}
+
+// One operation on one channel group; alpha-using operations read alpha
+// from the arguments' fourth components.
+float Operate(DWORD op, const float a1[4], const float a2[4], const float a0[4], int i, const float diffuseA,
+              const float textureA, const float factorA, const float currentA) {
+    float x = a1[i], y = a2[i];
+    switch (op) {
+    case D3DTOP_SELECTARG1: return x;
+    case D3DTOP_SELECTARG2: return y;
+    case D3DTOP_MODULATE: return x * y;
+    case D3DTOP_MODULATE2X: return 2.0f * x * y;
+    case D3DTOP_MODULATE4X: return 4.0f * x * y;
+    case D3DTOP_ADD: return x + y;
+    case D3DTOP_ADDSIGNED: return x + y - 0.5f;
+    case D3DTOP_ADDSIGNED2X: return 2.0f * (x + y - 0.5f);
+    case D3DTOP_SUBTRACT: return x - y;
+    case D3DTOP_ADDSMOOTH: return x + y - x * y;
+    case D3DTOP_BLENDDIFFUSEALPHA: return x * diffuseA + y * (1.0f - diffuseA);
+    case D3DTOP_BLENDTEXTUREALPHA: return x * textureA + y * (1.0f - textureA);
+    case D3DTOP_BLENDFACTORALPHA: return x * factorA + y * (1.0f - factorA);
+    case D3DTOP_BLENDTEXTUREALPHAPM: return x + y * (1.0f - textureA);
+    case D3DTOP_BLENDCURRENTALPHA: return x * currentA + y * (1.0f - currentA);
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return i == 3 ? x * y : x + a1[3] * y;
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return i == 3 ? x * y : x * y + a1[3];
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return i == 3 ? x * y : (1.0f - a1[3]) * y + x;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return i == 3 ? x * y : (1.0f - x) * y + a1[3];
+    case D3DTOP_DOTPRODUCT3: {
+        float d = 4.0f * ((a1[0] - 0.5f) * (a2[0] - 0.5f) + (a1[1] - 0.5f) * (a2[1] - 0.5f) +
+                          (a1[2] - 0.5f) * (a2[2] - 0.5f));
+        return d;
+    }
+    case D3DTOP_MULTIPLYADD: return a0[i] + x * y;
+    case D3DTOP_LERP: return a0[i] * x + (1.0f - a0[i]) * y;
+    default: return x;  // PREMODULATE and the bump operations pass the first argument
+    }
+}
+
+// The pixel program interpreter (ps_1_0/1_1, validated at creation).
+// Arithmetic registers keep the -1..1 range of these versions; texture
+// registers hold samples or clamped coordinates.
+bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4], float colour[4]) const {
+    float r[2][4] = {}, t[4][4] = {}, v[2][4], c[8][4];
+    for (int i = 0; i < 4; ++i) {
+        v[0][i] = attr[kDiffuse + i];
+        v[1][i] = attr[kSpecular + i];
+    }
+    for (int k = 0; k < 8; ++k)
+        for (int i = 0; i < 4; ++i)
+            c[k][i] = std::clamp(m_psConstants[k][i], -1.0f, 1.0f);
+    const std::vector<DWORD> &tk = m_ps->tokens;
+    auto reg = [&](DWORD token) -> float * {
+        uint32_t type = token >> 28 & 7, num = token & 0x7FF;
+        switch (type) {
+        case 0: return num < 2 ? r[num] : nullptr;
+        case 1: return num < 2 ? v[num] : nullptr;
+        case 2: return num < 8 ? c[num] : nullptr;
+        case 3: return num < 4 ? t[num] : nullptr;
+        default: return nullptr;
+        }
+    };
+    // A co-issued instruction reads the registers as they were before its
+    // partner wrote them.
+    float before[2][4] = {}, beforeT[4][4] = {};
+    bool coissue = false;
+    auto source = [&](DWORD token, float out[4]) {
+        const float *p = reg(token);
+        if (coissue && p) {
+            uint32_t type = token >> 28 & 7, n = token & 0x7FF;
+            if (type == 0)
+                p = before[n];
+            else if (type == 3)
+                p = beforeT[n];
+        }
+        static const float kZero[4] = {0, 0, 0, 0};
+        if (!p)
+            p = kZero;
+        for (int i = 0; i < 4; ++i)
+            out[i] = p[(token >> (16 + 2 * i)) & 3];
+        switch (token >> 24 & 0xF) {
+        case 1: for (int i = 0; i < 4; ++i) out[i] = -out[i]; break;                     // negate
+        case 2: for (int i = 0; i < 4; ++i) out[i] = out[i] - 0.5f; break;               // bias
+        case 3: for (int i = 0; i < 4; ++i) out[i] = 0.5f - out[i]; break;               // negated bias
+        case 4: for (int i = 0; i < 4; ++i) out[i] = 2.0f * (out[i] - 0.5f); break;      // bx2
+        case 5: for (int i = 0; i < 4; ++i) out[i] = -2.0f * (out[i] - 0.5f); break;     // negated bx2
+        case 6: for (int i = 0; i < 4; ++i) out[i] = 1.0f - out[i]; break;               // invert
+        default: break;
+        }
+    };
+    size_t i = 1;
+    while (i < tk.size()) {
+        DWORD ins = tk[i];
+        uint32_t op = ins & 0xFFFF;
+        if (op == 0xFFFF)
+            break;
+        if (op == 0xFFFE) {
+            i += 1 + ((ins >> 16) & 0x7FFF);
+            continue;
+        }
+        if (op == 81) {  // def: the constant as written, within the range
+            if (i + 5 < tk.size()) {
+                uint32_t n = tk[i + 1] & 7;
+                for (int k = 0; k < 4; ++k)
+                    c[n][k] = std::clamp(AsFloat(tk[i + 2 + k]), -1.0f, 1.0f);
+            }
+            i += 6;
+            continue;
+        }
+        int sources = 0;
+        switch (op) {
+        case 0: sources = -1; break;  // nop: no operands
+        case 1: case 67: case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 77: sources = 1; break;
+        case 2: case 3: case 5: case 8: case 76: sources = 2; break;
+        case 4: case 18: case 80: sources = 3; break;
+        default: sources = 0; break;  // tex, texcoord, texkill
+        }
+        if (sources < 0) {
+            ++i;
+            continue;
+        }
+        if (i + 1 + size_t(sources) >= tk.size())
+            break;
+        DWORD dst = tk[i + 1];
+        float *d = reg(dst);
+        uint32_t num = dst & 3;
+        coissue = (ins & 0x40000000u) != 0;
+        if (!coissue) {
+            memcpy(before, r, sizeof r);
+            memcpy(beforeT, t, sizeof t);
+        }
+        float a[4] = {}, b[4] = {}, e[4] = {}, out[4] = {};
+        if (sources > 0)
+            source(tk[i + 2], a);
+        if (sources > 1)
+            source(tk[i + 3], b);
+        if (sources > 2)
+            source(tk[i + 4], e);
+        bool arithmetic = true;
+        switch (op) {
+        case 66:  // tex: the stage's sample
+            memcpy(out, tex[num], sizeof out);
+            arithmetic = false;
+            break;
+        case 64:  // texcoord: the coordinates clamped to 0..1
+            for (int k = 0; k < 3; ++k)
+                out[k] = std::clamp(attr[kTex + num * 4 + k], 0.0f, 1.0f);
+            out[3] = 1.0f;
+            arithmetic = false;
+            break;
+        case 65:  // texkill: any of x, y, z below 0 drops the pixel
+            for (int k = 0; k < 3; ++k)
+                if (attr[kTex + num * 4 + k] < 0.0f)
+                    return false;
+            i += 2;
+            continue;
+        case 1: memcpy(out, a, sizeof out); break;
+        case 2: for (int k = 0; k < 4; ++k) out[k] = a[k] + b[k]; break;
+        case 3: for (int k = 0; k < 4; ++k) out[k] = a[k] - b[k]; break;
+        case 4: for (int k = 0; k < 4; ++k) out[k] = a[k] * b[k] + e[k]; break;
+        case 5: for (int k = 0; k < 4; ++k) out[k] = a[k] * b[k]; break;
+        case 8: out[0] = out[1] = out[2] = out[3] = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; break;
+        case 18: for (int k = 0; k < 4; ++k) out[k] = a[k] * b[k] + (1.0f - a[k]) * e[k]; break;
+        case 80: for (int k = 0; k < 4; ++k) out[k] = a[k] > 0.5f ? b[k] : e[k]; break;
+        default:
+            // Dependent texture reads are not interpreted yet: they leave
+            // their register at 0.
+            arithmetic = false;
+            break;
+        }
+        if (arithmetic) {
+            int shift = int(dst >> 24 & 0xF);
+            if (shift >= 8)
+                shift -= 16;
+            float scale = shift >= 0 ? float(1 << shift) : 1.0f / float(1 << -shift);
+            bool saturate = (dst >> 20 & 0xF) == 1;
+            for (int k = 0; k < 4; ++k) {
+                out[k] *= scale;
+                out[k] = saturate ? std::clamp(out[k], 0.0f, 1.0f) : std::clamp(out[k], -1.0f, 1.0f);
+            }
+        }
+        if (d) {
+            uint32_t mask = dst >> 16 & 0xF;
+            for (int k = 0; k < 4; ++k)
+                if (mask & (1u << k))
+                    d[k] = out[k];
+        }
+        i += 2 + size_t(sources);
+    }
+    for (int k = 0; k < 4; ++k)
+        colour[k] = std::clamp(r[0][k], 0.0f, 1.0f);
+    return true;
+}
+
+void CDraw::ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y) {
+    float tex[4][kStages][4] = {};
+    for (uint32_t s = 0; s < (m_ps ? 4u : m_stages); ++s) {
+        if (!m_tex[s].data)
+            continue;
+        bool used = (m_ps && (m_psSamples >> s & 1)) ||
+                    (!m_ps && (m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                               m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE));
+        if (m_ps && !used)
+            continue;
+        for (DWORD st : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
+                         D3DTSS_ALPHAARG2})
+            if ((m_ss[s][st] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+                used = true;
+        if (!used)
+            continue;
+        // The next stage's bump offsets come from every pixel of the quad.
+        bool bump = !m_ps && (m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                              m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE);
+        for (int k = 0; k < 4; ++k)
+            if (bump || (covered & (1u << k)))
+                Sample(s, q, k, tex[k][s]);
+        if (bump)
+            for (int k = 0; k < 4; ++k)
+                memcpy(m_bump[k], tex[k][s], sizeof m_bump[k]);
+    }
+    for (int k = 0; k < 4; ++k)
+        if (covered & (1u << k))
+            Pixel(q.attr[k], tex[k], q.z[k], x + (k & 1), y + (k >> 1));
+}
+
+void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z, int32_t x, int32_t y) {
+    static const float kZero[4] = {0, 0, 0, 0};
+    float cur[4] = {attr[kDiffuse], attr[kDiffuse + 1], attr[kDiffuse + 2], attr[kDiffuse + 3]};
+    float temp[4] = {0, 0, 0, 0};
+    if (m_ps && !RunPixelProgram(attr, tex, cur))
+        return;  // texkill
+    for (uint32_t s = 0; s < (m_ps ? 0u : m_stages); ++s) {
+        const DWORD *st = m_ss[s];
+        const float *t = m_tex[s].data ? tex[s] : kZero;
+        if (!m_tex[s].data) {
+            // A stage without a texture reads TEXTURE as opaque white.
+            static const float kWhite[4] = {1, 1, 1, 1};
+            t = kWhite;
+        }
+        if (st[D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP || st[D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)
+            continue;  // its texture only moves the next stage's coordinates
+        float c1[4], c2[4], c0[4], a1[4], a2[4], a0[4];
+        Arg(st[D3DTSS_COLORARG1], cur, t, attr, temp, c1);
+        Arg(st[D3DTSS_COLORARG2], cur, t, attr, temp, c2);
+        Arg(st[D3DTSS_COLORARG0], cur, t, attr, temp, c0);
+        Arg(st[D3DTSS_ALPHAARG1], cur, t, attr, temp, a1);
+        Arg(st[D3DTSS_ALPHAARG2], cur, t, attr, temp, a2);
+        Arg(st[D3DTSS_ALPHAARG0], cur, t, attr, temp, a0);
+        float out[4];
+        float dA = attr[kDiffuse + 3], tA = t[3], fA = m_factor[3], cA = cur[3];
+        DWORD op = st[D3DTSS_COLOROP];
+        for (int i = 0; i < 3; ++i)
+            out[i] = Operate(op, c1, c2, c0, i, dA, tA, fA, cA);
+        if (op == D3DTOP_DOTPRODUCT3) {
+            out[3] = out[0];
+        } else {
+            DWORD aop = st[D3DTSS_ALPHAOP];
+            out[3] = aop == D3DTOP_DISABLE ? cur[3] : Operate(aop, a1, a2, a0, 3, dA, tA, fA, cA);
+        }
+        for (float &o : out)
+            o = std::clamp(o, 0.0f, 1.0f);
+        float *dest = (st[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP ? temp : cur;
+        memcpy(dest, out, sizeof out);
+    }
+    float colour[4] = {cur[0], cur[1], cur[2], cur[3]};
+    if (m_rs[D3DRS_SPECULARENABLE])
+        for (int i = 0; i < 3; ++i)
+            colour[i] = std::min(1.0f, colour[i] + attr[kSpecular + i]);
+    if (m_rs[D3DRS_FOGENABLE]) {
+        float f = attr[kFog];
+        DWORD table = m_rs[D3DRS_FOGTABLEMODE];
+        if (table != D3DFOG_NONE) {
+            // Pixel fog on eye depth, taken as w.
+            float d = attr[kW];
+            float start = AsFloat(m_rs[D3DRS_FOGSTART]), end = AsFloat(m_rs[D3DRS_FOGEND]);
+            float density = AsFloat(m_rs[D3DRS_FOGDENSITY]);
+            if (table == D3DFOG_LINEAR)
+                f = end != start ? (end - d) / (end - start) : 1.0f;
+            else if (table == D3DFOG_EXP)
+                f = std::exp(-density * d);
+            else
+                f = std::exp(-(density * d) * (density * d));
+        }
+        f = std::clamp(f, 0.0f, 1.0f);
+        for (int i = 0; i < 3; ++i)
+            colour[i] = f * colour[i] + (1.0f - f) * m_fogColor[i];
+    }
+    if (m_rs[D3DRS_ALPHATESTENABLE]) {
+        float a = float(Round(colour[3], 255));
+        if (!Compare(m_rs[D3DRS_ALPHAFUNC], a, float(m_rs[D3DRS_ALPHAREF] & 255)))
+            return;
+    }
+    // Stencil and depth.
+    uint8_t *dp = nullptr;
+    uint32_t dv = 0, stored = 0, stencil = 0;
+    bool d24 = false;
+    if (m_depth) {
+        d24 = m_depth->format->bytes == 4;
+        dp = m_depth->bytes.data() + size_t(y) * m_depth->layout.pitch + size_t(x) * m_depth->format->bytes;
+        memcpy(&dv, dp, m_depth->format->bytes);
+        stored = d24 ? dv >> 8 : dv;
+        stencil = d24 ? dv & 255 : 0;
+    }
+    float zb = std::clamp(z - m_zBias, 0.0f, 1.0f);
+    uint32_t zq = m_depth ? Round(zb, m_zMax) : 0;
+    bool zPass = m_zFunc == D3DCMP_ALWAYS || Compare(m_zFunc, float(zq), float(stored));
+    if (m_stencil) {
+        uint32_t ref = m_rs[D3DRS_STENCILREF] & 255, mask = m_rs[D3DRS_STENCILMASK] & 255;
+        bool sPass = Compare(m_rs[D3DRS_STENCILFUNC], float(ref & mask), float(stencil & mask));
+        DWORD op = !sPass ? m_rs[D3DRS_STENCILFAIL] : !zPass ? m_rs[D3DRS_STENCILZFAIL] : m_rs[D3DRS_STENCILPASS];
+        uint32_t next = StencilOp(op, stencil, ref);
+        uint32_t wmask = m_rs[D3DRS_STENCILWRITEMASK] & 255;
+        stencil = (stencil & ~wmask) | (next & wmask);
+        dv = (dv & ~0xFFu) | stencil;
+        memcpy(dp, &dv, 4);
+        if (!sPass)
+            return;
+    }
+    if (!zPass)
+        return;
+    if (m_zWrite) {
+        dv = d24 ? (zq << 8 | (dv & 255)) : zq;
+        memcpy(dp, &dv, m_depth->format->bytes);
+    }
+    DWORD mask = m_rs[D3DRS_COLORWRITEENABLE] & 15;
+    if (m_rs[D3DRS_ALPHABLENDENABLE]) {
+        float dst[4];
+        ReadTexel(*m_target, uint32_t(x), uint32_t(y), dst);
+        DWORD sb = m_rs[D3DRS_SRCBLEND], db = m_rs[D3DRS_DESTBLEND];
+        if (sb == D3DBLEND_BOTHSRCALPHA) {
+            db = D3DBLEND_INVSRCALPHA;
+        } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
+            sb = D3DBLEND_INVSRCALPHA;
+            db = D3DBLEND_SRCALPHA;
+        }
+        float fs[4], fd[4];
+        BlendFactor(sb, colour, dst, fs);
+        BlendFactor(db, colour, dst, fd);
+        for (int i = 0; i < 4; ++i) {
+            float s = colour[i] * fs[i], d = dst[i] * fd[i];
+            switch (m_rs[D3DRS_BLENDOP]) {
+            case D3DBLENDOP_SUBTRACT: colour[i] = s - d; break;
+            case D3DBLENDOP_REVSUBTRACT: colour[i] = d - s; break;
+            case D3DBLENDOP_MIN: colour[i] = std::min(colour[i], dst[i]); break;
+            case D3DBLENDOP_MAX: colour[i] = std::max(colour[i], dst[i]); break;
+            default: colour[i] = s + d; break;
+            }
+        }
+    }
+    if (mask)
+        WriteTarget(*m_target, uint32_t(x), uint32_t(y), colour, mask);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Vertex processing and primitive assembly.
+// ---------------------------------------------------------------------------
+void CPlatD3dCore::Execute(const DrawInput &in) {
+    if (!m_target || !m_target->image || m_target->image->bytes.empty())
+        return;
+    const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
+    if (in.type == D3DPT_POINTLIST)
+        return;  // points are not drawn yet
+    const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
+    bool pretransformed = !program && (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    auto matrix = [&](uint32_t state) {
+        auto it = m_transforms.find(state);
+        if (it != m_transforms.end())
+            return it->second;
+        D3DMATRIX identity{};
+        for (int i = 0; i < 4; ++i)
+            identity.m[i][i] = 1.0f;
+        return identity;
+    };
+    D3DMATRIX view = matrix(D3DTS_VIEW), projection = matrix(D3DTS_PROJECTION);
+    bool indexedBlend = m_renderStates[D3DRS_VERTEXBLEND] == 256 && m_renderStates[D3DRS_INDEXEDVERTEXBLENDENABLE];
+    D3DMATRIX world = matrix(D3DTS_WORLD);
+    D3DMATRIX worldView = Multiply(world, view);
+    bool userPlanes = (m_renderStates[D3DRS_CLIPPLANEENABLE] & 63) != 0;
+    const float halfW = float(m_viewport.Width) * 0.5f, halfH = float(m_viewport.Height) * 0.5f;
+    const float centreX = float(m_viewport.X) + halfW, centreY = float(m_viewport.Y) + halfH;
+    bool fogVertex = m_renderStates[D3DRS_FOGENABLE] && m_renderStates[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
+                     m_renderStates[D3DRS_FOGVERTEXMODE] == D3DFOG_LINEAR;
+    float fogStart = AsFloat(m_renderStates[D3DRS_FOGSTART]), fogEnd = AsFloat(m_renderStates[D3DRS_FOGEND]);
+    bool lighting = m_renderStates[D3DRS_LIGHTING] && !pretransformed;
+    // Enabled lights in eye space.
+    struct EyeLight {
+        D3DLIGHT8 l;
+        float position[4];
+        float direction[4];
+    };
+    std::vector<EyeLight> lights;
+    if (lighting)
+        for (const auto &[index, light] : m_lights) {
+            if (!light.enabled)
+                continue;
+            EyeLight e{light.light, {}, {}};
+            float p[4] = {light.light.Position.x, light.light.Position.y, light.light.Position.z, 1.0f};
+            float d[4] = {light.light.Direction.x, light.light.Direction.y, light.light.Direction.z, 0.0f};
+            Transform(p, view, e.position);
+            Transform(d, view, e.direction);
+            Normalize3(e.direction);
+            lights.push_back(e);
+        }
+    float ambient[4];
+    Unpack(m_renderStates[D3DRS_AMBIENT], ambient);
+    const D3DMATERIAL8 &material = m_material;
+    bool specularOn = m_renderStates[D3DRS_SPECULARENABLE] != 0;
+    bool localViewer = m_renderStates[D3DRS_LOCALVIEWER] != 0;
+    auto lightVertex = [&](const float eye[4], const float n[3], const float reg[16][4], const bool has[16], float *a) {
+        // Material colours, from the vertex where COLORVERTEX asks and it has them.
+        auto source = [&](uint32_t state, const D3DCOLORVALUE &own, float out[4]) {
+            DWORD from = m_renderStates[D3DRS_COLORVERTEX] ? m_renderStates[state] : D3DMCS_MATERIAL;
+            if (from == D3DMCS_COLOR1 && has[5])
+                memcpy(out, reg[5], 16);
+            else if (from == D3DMCS_COLOR2 && has[6])
+                memcpy(out, reg[6], 16);
+            else
+                out[0] = own.r, out[1] = own.g, out[2] = own.b, out[3] = own.a;
+        };
+        float md[4], ma[4], ms[4], me[4];
+        source(D3DRS_DIFFUSEMATERIALSOURCE, material.Diffuse, md);
+        source(D3DRS_AMBIENTMATERIALSOURCE, material.Ambient, ma);
+        source(D3DRS_SPECULARMATERIALSOURCE, material.Specular, ms);
+        source(D3DRS_EMISSIVEMATERIALSOURCE, material.Emissive, me);
+        float la[3] = {0, 0, 0}, ld[3] = {0, 0, 0}, ls[3] = {0, 0, 0};
+        for (const EyeLight &e : lights) {
+            float l[3], atten = 1.0f;
+            if (e.l.Type == D3DLIGHT_DIRECTIONAL) {
+                for (int i = 0; i < 3; ++i)
+                    l[i] = -e.direction[i];
+            } else {
+                for (int i = 0; i < 3; ++i)
+                    l[i] = e.position[i] - eye[i];
+                float d = std::sqrt(Dot3(l, l));
+                if (d > e.l.Range)
+                    continue;
+                Normalize3(l);
+                float q = e.l.Attenuation0 + e.l.Attenuation1 * d + e.l.Attenuation2 * d * d;
+                atten = q > 0.0f ? 1.0f / q : 1.0f;
+                if (e.l.Type == D3DLIGHT_SPOT) {
+                    float rho = -Dot3(l, e.direction);
+                    float cosTheta = std::cos(e.l.Theta * 0.5f), cosPhi = std::cos(e.l.Phi * 0.5f);
+                    if (rho <= cosPhi)
+                        continue;
+                    if (rho < cosTheta && cosTheta > cosPhi)
+                        atten *= std::pow((rho - cosPhi) / (cosTheta - cosPhi), e.l.Falloff);
+                }
+            }
+            float nl = std::max(0.0f, Dot3(n, l));
+            for (int i = 0; i < 3; ++i) {
+                la[i] += atten * (&e.l.Ambient.r)[i];
+                ld[i] += atten * nl * (&e.l.Diffuse.r)[i];
+            }
+            if (specularOn && nl > 0.0f) {
+                float v[3] = {0.0f, 0.0f, -1.0f};  // towards a viewer far down -z
+                if (localViewer) {
+                    v[0] = -eye[0], v[1] = -eye[1], v[2] = -eye[2];
+                    Normalize3(v);
+                }
+                float h[3] = {l[0] + v[0], l[1] + v[1], l[2] + v[2]};
+                Normalize3(h);
+                float nh = std::max(0.0f, Dot3(n, h));
+                float power = material.Power > 0.0f ? std::pow(nh, material.Power) : 1.0f;
+                for (int i = 0; i < 3; ++i)
+                    ls[i] += atten * power * (&e.l.Specular.r)[i];
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            a[kDiffuse + i] = std::clamp(me[i] + ma[i] * (ambient[i] + la[i]) + md[i] * ld[i], 0.0f, 1.0f);
+            a[kSpecular + i] = std::clamp(ms[i] * ls[i], 0.0f, 1.0f);
+        }
+        a[kDiffuse + 3] = std::clamp(md[3], 0.0f, 1.0f);
+        a[kSpecular + 3] = std::clamp(ms[3], 0.0f, 1.0f);
+    };
+
+    // Vertices are processed now, so their buffers may change after the draw.
+    uint32_t first = in.indices ? in.minIndex : in.first;
+    uint32_t count = in.indices ? in.vertexCount
+                                 : in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
+                                 : in.type == D3DPT_LINELIST     ? in.primitives * 2
+                                 : in.type == D3DPT_LINESTRIP    ? in.primitives + 1
+                                                                 : in.primitives + 2;
+    std::vector<Vert> verts(count);
+    for (uint32_t n = 0; n < count; ++n) {
+        float reg[16][4] = {};
+        for (auto &r : reg)
+            r[3] = 1.0f;  // registers no element loads read (0, 0, 0, 1)
+        bool has[16] = {};
+        for (const DeclElement &e : decl.elements) {
+            int64_t vertex = int64_t(first) + n + (in.indices ? in.baseVertex : 0);
+            const uint8_t *p = in.streams[e.stream] + size_t(vertex) * in.strides[e.stream] + e.offset;
+            ReadElement(p, e.type, reg[e.reg]);
+            has[e.reg] = true;
+        }
+        Vert &v = verts[n];
+        float *a = v.a;
+        for (int i = 0; i < kAttrs; ++i)
+            a[i] = 0.0f;
+        if (program) {
+            VsOutput o;
+            RunVertexShader(program->tokens.data(), program->tokens.size(), m_vertexConstants, 96, reg, &o);
+            a[kX] = o.position[0] * halfW + o.position[3] * centreX;
+            a[kY] = -o.position[1] * halfH + o.position[3] * centreY;
+            a[kZ] = o.position[2];
+            a[kW] = o.position[3];
+            if (userPlanes)  // programs clip in clip space
+                for (int i = 0; i < 6; ++i)
+                    a[kClip + i] = Dot4(m_clipPlanes[i], o.position);
+            memcpy(a + kDiffuse, o.colour[0], 16);
+            memcpy(a + kSpecular, o.colour[1], 16);
+            a[kFog] = o.fog[0];
+            for (uint32_t s = 0; s < kStages; ++s)
+                memcpy(a + kTex + s * 4, o.tex[m_stageStates[s][D3DTSS_TEXCOORDINDEX] & 7], 16);
+            continue;
+        }
+        float eye[4] = {0, 0, 0, 1};
+        float normal[3] = {0, 0, 0};
+        if (pretransformed) {
+            float w = 1.0f / reg[0][3];
+            a[kX] = reg[0][0] * w;
+            a[kY] = reg[0][1] * w;
+            a[kZ] = reg[0][2] * w;
+            a[kW] = w;
+        } else {
+            float p[4] = {reg[0][0], reg[0][1], reg[0][2], 1.0f};
+            const D3DMATRIX *wv = &worldView;
+            D3DMATRIX blended, blendWorld;
+            const D3DMATRIX *w = &world;
+            if (indexedBlend && has[2]) {
+                uint32_t index = uint32_t(reg[2][0]);
+                blendWorld = matrix(D3DTS_WORLDMATRIX(index));
+                blended = Multiply(blendWorld, view);
+                wv = &blended;
+                w = &blendWorld;
+            }
+            Transform(p, *wv, eye);
+            if (userPlanes) {
+                // Fixed-function user planes are in world space.
+                float wp[4];
+                Transform(p, *w, wp);
+                for (int i = 0; i < 6; ++i)
+                    a[kClip + i] = Dot4(m_clipPlanes[i], wp);
+            }
+            if (has[3]) {
+                // Normals go through the inverse transpose of the upper 3x3,
+                // here its cofactors (the determinant's scale is normalised
+                // away or kept as the platform keeps it).
+                const float(*m)[4] = wv->m;
+                float cof[3][3];
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c) {
+                        int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                        cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
+                    }
+                float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+                float inv = det != 0.0f ? 1.0f / det : 0.0f;
+                for (int c = 0; c < 3; ++c)
+                    normal[c] = (reg[3][0] * cof[0][c] + reg[3][1] * cof[1][c] + reg[3][2] * cof[2][c]) * inv;
+                if (m_renderStates[D3DRS_NORMALIZENORMALS])
+                    Normalize3(normal);
+            }
+            float clip[4];
+            Transform(eye, projection, clip);
+            a[kX] = clip[0] * halfW + clip[3] * centreX;
+            a[kY] = -clip[1] * halfH + clip[3] * centreY;
+            a[kZ] = clip[2];
+            a[kW] = clip[3];
+        }
+        // Colours: the vertex's, else white and no specular.
+        if (has[5])
+            memcpy(a + kDiffuse, reg[5], 16);
+        else
+            a[kDiffuse] = a[kDiffuse + 1] = a[kDiffuse + 2] = a[kDiffuse + 3] = 1.0f;
+        if (has[6])
+            memcpy(a + kSpecular, reg[6], 16);
+        a[kFog] = 1.0f;
+        if (pretransformed && has[6])
+            a[kFog] = reg[6][3];  // screen-space vertices carry fog in specular alpha
+        else if (fogVertex)
+            a[kFog] = fogEnd != fogStart ? (fogEnd - eye[2]) / (fogEnd - fogStart) : 1.0f;
+        if (lighting)
+            lightVertex(eye, normal, reg, has, a);
+        for (uint32_t s = 0; s < kStages; ++s) {
+            // Slot s holds what stage s samples with: a coordinate set or a
+            // generated vector, through the stage's texture matrix.
+            DWORD index = m_stageStates[s][D3DTSS_TEXCOORDINDEX];
+            float t[4] = {0, 0, 0, 1};
+            uint32_t size = 2;
+            switch (index & 0xFFFF0000u) {
+            case D3DTSS_TCI_CAMERASPACENORMAL:
+                memcpy(t, normal, 12);
+                size = 3;
+                break;
+            case D3DTSS_TCI_CAMERASPACEPOSITION:
+                memcpy(t, eye, 12);
+                size = 3;
+                break;
+            case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR: {
+                // R = 2 (E.N) N - E with E the unit vector from the vertex to the eye.
+                float e[3] = {-eye[0], -eye[1], -eye[2]};
+                Normalize3(e);
+                float en = Dot3(e, normal);
+                for (int i = 0; i < 3; ++i)
+                    t[i] = 2.0f * en * normal[i] - e[i];
+                size = 3;
+                break;
+            }
+            default: {
+                uint32_t set = index & 7;
+                if (has[7 + set]) {
+                    memcpy(t, reg[7 + set], 16);
+                    for (const DeclElement &e : decl.elements)
+                        if (e.reg == 7 + set)
+                            size = e.type <= D3DVSDT_FLOAT4 ? e.type + 1 : 2;
+                }
+                break;
+            }
+            }
+            DWORD flags = m_stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS];
+            if ((flags & 0xFF) != D3DTTFF_DISABLE && !pretransformed) {
+                // Missing components read 1 after the last given one, then 0,
+                // so a 2-D coordinate's translation sits in the third row.
+                float in4[4] = {t[0], t[1], t[2], t[3]};
+                if (size < 4)
+                    in4[size] = 1.0f;
+                for (uint32_t i = size + 1; i < 4; ++i)
+                    in4[i] = 0.0f;
+                Transform(in4, matrix(D3DTS_TEXTURE0 + s), t);
+            }
+            memcpy(a + kTex + s * 4, t, 16);
+        }
+    }
+
+    CDraw draw(m_renderStates, m_stageStates, m_samplerStates, m_textures, m_target->image,
+               m_depth ? m_depth->image : nullptr, m_viewport);
+    if (m_pixelShader)
+        draw.SetPixelProgram(&m_pixelShaders[m_pixelShader - 1], m_pixelConstants);
+    auto vertex = [&](uint64_t i) -> const Vert & {
+        if (!in.indices)
+            return verts[i];
+        uint32_t index;
+        if (in.indexSize == 2) {
+            uint16_t v;
+            memcpy(&v, in.indices + i * 2, 2);
+            index = v;
+        } else {
+            memcpy(&index, in.indices + i * 4, 4);
+        }
+        return verts[index - in.minIndex];
+    };
+    for (uint32_t p = 0; p < in.primitives; ++p) {
+        switch (in.type) {
+        case D3DPT_TRIANGLELIST: draw.Triangle(vertex(3 * p), vertex(3 * p + 1), vertex(3 * p + 2), pretransformed); break;
+        case D3DPT_TRIANGLESTRIP:
+            // Odd triangles swap their first two vertices to keep the winding.
+            if (p & 1)
+                draw.Triangle(vertex(p + 1), vertex(p), vertex(p + 2), pretransformed);
+            else
+                draw.Triangle(vertex(p), vertex(p + 1), vertex(p + 2), pretransformed);
+            break;
+        case D3DPT_LINELIST: draw.Line(vertex(2 * p), vertex(2 * p + 1), pretransformed); break;
+        case D3DPT_LINESTRIP: draw.Line(vertex(p), vertex(p + 1), pretransformed); break;
+        default: draw.Triangle(vertex(0), vertex(p + 1), vertex(p + 2), pretransformed); break;
+        }
+    }
+}
