@@ -39,5 +39,3 @@ void InSetTerritory(uint32_t value);
 // documents folder is unknown or the result does not fit.
 // REQUIRES: InInit; outChars >= kOsMaxPath.
 void InGetUserFolder(char16_t *out, uint32_t outChars);
-// Test seam: forgets InInit, so that a test may run it again.
-void InResetForTest();

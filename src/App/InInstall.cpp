@@ -1,5 +1,6 @@
 // The installation's texts, identity and product values.
 #include "App/InApi.h"
+#include "App/InPriv.h"
 
 #include <cstring>
 

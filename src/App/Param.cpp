@@ -1,6 +1,7 @@
 // Command-line options: the option table, the parse at start-up and the
 // getters.
 #include "App/ParamApi.h"
+#include "App/ParamPriv.h"
 
 #include <atomic>
 #include <cstring>

@@ -91,7 +91,3 @@ uint32_t ParamGetInt(uint32_t id);
 // value follows separately or is empty, "=" or ":" (then the word after it
 // too).
 void ParamWipeSecretArgs(int argc, char **argv);
-
-// Test seam: parses the given text (null: the process's own command line) as
-// if it were the first parse, after clearing every value.
-void ParamParseForTest(const char16_t *commandLine);

@@ -1,6 +1,7 @@
 // Client preferences: the value selections and enumerated numbers.
 #include "App/PrefApi.h"
 
+#include "App/PrefPriv.h"
 #include "Base/exe/ExeBase.h"
 
 namespace {

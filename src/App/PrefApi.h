@@ -42,9 +42,3 @@ void PrefFlushLocal();
 uint32_t PrefGetValue(uint32_t index);
 // REQUIRES: loaded, index < 41.
 uint32_t PrefGetEnum(uint32_t index);
-
-// Test seams: store a selection (the first position holding value, else 0)
-// or a number without any save; and return the store to its unloaded start.
-void PrefSetValueForTest(uint32_t index, uint32_t value);
-void PrefSetEnumForTest(uint32_t index, uint32_t value);
-void PrefResetForTest();

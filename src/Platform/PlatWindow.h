@@ -270,10 +270,3 @@ void PlatInputMouseMove(int32_t screenX, int32_t screenY);
 // button: 0 left, 1 middle, 2 right, 3 and 4 the extra buttons.
 void PlatInputMouseButton(uint32_t button, bool down, bool doubleClick);
 void PlatInputMouseWheel(int32_t delta);
-
-// Test seam: the pointer, clip and coordinate queries fail while set.
-void PlatWindowFailQueriesForTest(bool fail);
-// Test seam: forgets key state, pointer, clip, capture, focus, the display
-// count and the layout (back to US), and empties the calling thread's queue.
-// REQUIRES: no window exists.
-void PlatWindowResetForTest();

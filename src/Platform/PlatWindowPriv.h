@@ -1,5 +1,5 @@
-// Shared between the window seam's modules: what the input side asks of the
-// keyboard layouts.
+// Shared between the window seam's modules and their tests: what the input
+// side asks of the keyboard layouts, and the seam's test hooks.
 #pragma once
 
 #include <cstdint>
@@ -9,3 +9,10 @@
 uint32_t PlatKeyVirtualKey(uint32_t scanCode, bool extended, bool numLock);
 // The character the key prints under the current layout, 0 for none.
 char16_t PlatKeyCharacter(uint32_t virtualKey, uint32_t scanCode, bool shift, bool control, bool capsLock);
+
+// Test seam: the pointer, clip and coordinate queries fail while set.
+void PlatWindowFailQueriesForTest(bool fail);
+// Test seam: forgets key state, pointer, clip, capture, focus, the display
+// count and the layout (back to US), and empties the calling thread's queue.
+// REQUIRES: no window exists.
+void PlatWindowResetForTest();

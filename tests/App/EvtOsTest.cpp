@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "App/EvtContext.h"
+#include "Base/os/OsInputPriv.h"
+#include "Platform/PlatWindowPriv.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

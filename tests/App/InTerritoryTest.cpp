@@ -2,6 +2,7 @@
 #include <string>
 
 #include "App/InApi.h"
+#include "App/InPriv.h"
 #include "App/Main/MainApi.h"
 #include "Base/os/OsApi.h"
 #include "TestSupport/TestSupport.h"

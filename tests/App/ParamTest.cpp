@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "App/ParamApi.h"
+#include "App/ParamPriv.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

@@ -6,8 +6,11 @@
 #include "Platform/PlatApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrPriv.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/MdlPriv.h"
 #include "Engine/Sound/SndApi.h"
+#include "Engine/Sound/SndPriv.h"
 #include "TestSupport/TestSupport.h"
 
 TEST(Sound, StartsOffByRequestOrFallsBackToTheNullDeviceWithALogLine) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowPriv.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

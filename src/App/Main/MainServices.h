@@ -1,6 +1,7 @@
 // The entry points of other modules that the main routine calls, in one
 // table so that a test can record the order of the calls. The table starts
-// out filled with the real entry points.
+// out filled with the real entry points. Internal: the main routine and its
+// tests include it.
 #pragma once
 
 #include <cstdint>

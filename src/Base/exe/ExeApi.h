@@ -60,8 +60,6 @@ uint32_t ExeWorkQueue(ExeWorkObject *object, void *request);
 uint32_t ExeWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs);
 // Drops one reference; destroys the object at 0.
 void ExeWorkRelease(ExeWorkObject *object);
-// Test seam: sets the last sequence id handed out.
-void ExeWorkSetLastSequenceIdForTest(uint32_t id);
 
 // ---------------------------------------------------------------------------
 // The run loop and the pump. A pump callback returns the milliseconds until
@@ -234,10 +232,6 @@ void ExeTimerDelete(ExeTimer *timer, uint32_t flags);
 void ExeTimerShutdown(uint32_t waitMs);
 // True once the timer has warned about a negative delay.
 bool ExeTimerHasWarned(const ExeTimer *timer);
-
-// Test seam: a barrier that returns once the timer thread has run a full
-// pass after the call (false when it did not within 5 s, or no thread runs).
-bool ExeTimerSyncForTest();
 
 // ---------------------------------------------------------------------------
 // Report files and the crash report header's application flags. Any thread.

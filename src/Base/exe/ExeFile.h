@@ -141,8 +141,6 @@ void ExeFileArchiveCopy(CExeArchiveFile *source, CExeArchiveFile *destination, C
 // The engine of an archive file (tests and tools; use under no other call).
 struct ExeArchive;
 ExeArchive *ExeFileArchiveEngine(CExeArchiveFile *archive);
-// Test seam: the copy's write limit (0 restores kExeFileCopyWriteLimit).
-void ExeFileSetCopyWriteLimitForTest(uint64_t bytes);
 
 // The completion entry given to the platform at open: kinds 0 flush, 1 read,
 // 2 barrier, 3 write.

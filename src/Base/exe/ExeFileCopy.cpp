@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Base/exe/ExeFilePriv.h"
+#include "Base/exe/ExePriv.h"
 #include "Base/rtl/Array.h"
 
 namespace {

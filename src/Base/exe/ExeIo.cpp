@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "Base/exe/ExePriv.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"

@@ -4,6 +4,7 @@
 
 #include "Base/exe/ExeFpu.h"
 #include "Base/os/OsInput.h"
+#include "Base/os/OsInputPriv.h"
 #include "Base/os/OsInputQueue.h"
 
 namespace {

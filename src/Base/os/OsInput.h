@@ -173,7 +173,3 @@ struct OsInputImeHooks {
 };
 // Null removes them.
 void OsInputSetImeHooks(const OsInputImeHooks *hooks);
-
-// Test seam: forgets the queue, the held buttons, leave tracking and
-// mouse-look (without touching the pointer).
-void OsInputResetForTest();

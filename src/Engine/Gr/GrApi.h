@@ -37,14 +37,6 @@ uint32_t GrDeviceGetMode(const GrDevice *device);
 // when there is no device.
 uint32_t GrDeviceGetParam(const GrDevice *device, uint32_t query);
 
-// What a device reports, as a test sets it up.
-struct GrDeviceDesc {
-    uint32_t mode;
-    uint32_t params[kGrParamCount];
-};
-// Test seam: makes a device reporting desc current (null: none).
-void GrDeviceSetCurrentForTest(const GrDeviceDesc *desc);
-
 // ---------------------------------------------------------------------------
 // Texture expansion of fetched compact textures ("QTEX").
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The current graphics device and its queries.
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrPriv.h"
 
 #include "Base/exe/ExeBase.h"
 

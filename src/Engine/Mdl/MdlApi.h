@@ -33,8 +33,6 @@ void CpsDataLoad(uint32_t fileId);
 uint32_t CpsShutdown();
 // Bytes of composite data held (0 when none is loaded).
 uint32_t CpsDataSize();
-// Test seam: every switch and the composite data back to the start.
-void ModelResetForTest();
 
 // Expands a compact model file (chunk-file types 2 and 5) of archive file
 // fileId; pending (may be null) keeps the work record of an expansion done

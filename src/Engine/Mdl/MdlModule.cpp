@@ -1,5 +1,6 @@
 // Model module switches and the composite character data.
 #include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/MdlPriv.h"
 
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/File.h"

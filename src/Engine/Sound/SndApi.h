@@ -50,6 +50,3 @@ uint32_t SndGetFocus();
 void SndSetGlobalVar(uint32_t id, int32_t value);
 int32_t SndGetGlobalVar(uint32_t id);
 uint32_t SndGlobalVarCount();
-
-// Test seam: everything back to the process start.
-void SndResetForTest();

@@ -1,5 +1,6 @@
 // The sound system's settings, start and end.
 #include "Engine/Sound/SndApi.h"
+#include "Engine/Sound/SndPriv.h"
 
 #include <vector>
 

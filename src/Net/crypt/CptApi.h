@@ -289,8 +289,3 @@ uint32_t LmgEncryptBytes(uint32_t outBytes, void *out, uint32_t messageBytes, co
 // (StrToUtf8: each surrogate, paired or not, is its own 3-byte sequence, as
 // the store server decodes it); returns the bytes written (k).
 uint32_t LmgEncrypt(uint32_t outBytes, void *out, const char16_t *first, const char16_t *second);
-
-// Test seam: the OAEP seed comes from source instead of the random pool
-// (null restores the pool). Returns the previous source.
-using LmgSeedSource = void (*)(uint32_t bytes, void *buffer);
-LmgSeedSource LmgSetSeedSourceForTest(LmgSeedSource source);

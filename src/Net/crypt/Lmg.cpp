@@ -9,7 +9,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
 #include "Net/crypt/CptApi.h"
-#include "Net/crypt/LmgBlock.h"
+#include "Net/crypt/LmgPriv.h"
 #include "Platform/PlatApi.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "Base/compress/CmpApi.h"
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExePriv.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/RtlApi.h"
 #include "Platform/PlatApi.h"

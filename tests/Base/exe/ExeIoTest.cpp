@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExePriv.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/TestSupport.h"
 

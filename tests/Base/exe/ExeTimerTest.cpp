@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExePriv.h"
 #include "Base/rtl/RtlApi.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/PlatFake.h"

@@ -3,7 +3,9 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
+#include "Base/os/OsInputPriv.h"
 #include "Base/os/OsInputQueue.h"
+#include "Platform/PlatWindowPriv.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

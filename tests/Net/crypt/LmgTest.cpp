@@ -8,7 +8,7 @@
 
 #include "CryptTestUtil.h"
 #include "Net/crypt/CptApi.h"
-#include "Net/crypt/LmgBlock.h"
+#include "Net/crypt/LmgPriv.h"
 #include "TestSupport/TestSupport.h"
 
 extern char **environ;

@@ -1,0 +1,6 @@
+// The options' test hooks, for their tests only.
+#pragma once
+
+// Parses the given text (null: the process's own command line) as if it were
+// the first parse, after clearing every value.
+void ParamParseForTest(const char16_t *commandLine);
