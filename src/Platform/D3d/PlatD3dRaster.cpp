@@ -659,8 +659,11 @@ void CDraw::Line(const Vert &a, const Vert &b, bool pretransformed) {
 // line names one candidate; the pixel whose diamond holds the start counts
 // too.
 void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]) {
-    double x0 = double(std::lrint(sa[0] * 256.0f)) / 256.0, y0 = double(std::lrint(sa[1] * 256.0f)) / 256.0;
-    double x1 = double(std::lrint(sb[0] * 256.0f)) / 256.0, y1 = double(std::lrint(sb[1] * 256.0f)) / 256.0;
+    // Snapped to 8 bits of sub-pixel precision in double, which holds any
+    // float's snapped value exactly (transformed vertices may lie far off the
+    // target).
+    auto snap = [](float v) { return std::nearbyint(double(v) * 256.0) / 256.0; };
+    double x0 = snap(sa[0]), y0 = snap(sa[1]), x1 = snap(sb[0]), y1 = snap(sb[1]);
     double dx = x1 - x0, dy = y1 - y0;
     if (dx == 0.0 && dy == 0.0)
         return;
@@ -687,19 +690,28 @@ void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const fl
         }
         ShadeQuad(quad, 1, int32_t(px), int32_t(py));
     };
+    // Only the centre lines across the clip rectangle can light a pixel, so
+    // the walk is bounded by the target whatever the end points; values are
+    // clamped before they become integers.
+    int64_t lo = xMajor ? m_clipLeft : m_clipTop, hi = (xMajor ? m_clipRight : m_clipBottom) - 1;
+    auto toPixel = [](double v) { return int64_t(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
     // Start: the diamond holding the first point, if the line leaves it
     // before reaching the next centre line.
-    int64_t sx = int64_t(std::floor(x0 + 0.5)), sy = int64_t(std::floor(y0 + 0.5));
     double major0 = xMajor ? x0 : y0, major1 = xMajor ? x1 : y1;
     double step = major1 > major0 ? 1.0 : -1.0;
-    int64_t first = int64_t(step > 0 ? std::ceil(major0) : std::floor(major0));
+    double firstLine = step > 0 ? std::ceil(major0) : std::floor(major0);
+    int64_t first = int64_t(std::clamp(firstLine, double(lo) - 1.0, double(hi) + 1.0));
+    int64_t sx = toPixel(x0), sy = toPixel(y0);
     if (inDiamond(x0, y0, sx, sy) && (xMajor ? sx : sy) != first)
         plot(sx, sy, 0.0);
-    // Bounded by the guard band: at most 2 * 16384 + 2 centre lines.
-    for (int64_t m = first; step > 0 ? double(m) <= major1 : double(m) >= major1; m += int64_t(step)) {
+    if (step > 0)
+        first = std::max(first, lo);
+    else
+        first = std::min(first, hi);
+    for (int64_t m = first; step > 0 ? double(m) <= major1 && m <= hi : double(m) >= major1 && m >= lo;
+         m += int64_t(step)) {
         double t = (double(m) - major0) / (major1 - major0);
-        double minor = xMajor ? y0 + dy * t : x0 + dx * t;
-        int64_t mi = int64_t(std::floor(minor + 0.5));
+        int64_t mi = toPixel(xMajor ? y0 + dy * t : x0 + dx * t);
         if (xMajor)
             plot(m, mi, t);
         else
