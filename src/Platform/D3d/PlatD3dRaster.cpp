@@ -468,24 +468,6 @@ class CDraw {
     void SetPixelProgram(const Shader *program, const float (*constants)[4]) {
         m_ps = program;
         m_psConstants = constants;
-        m_psSamples = 0;
-        if (!program)
-            return;
-        // Stages the program samples: tex t#, and the texture operations that read t#.
-        const std::vector<DWORD> &t = program->tokens;
-        for (size_t i = 1; i + 1 < t.size(); ++i) {
-            uint32_t op = t[i] & 0xFFFF;
-            if (op == 0xFFFF)
-                break;
-            if (t[i] & 0x80000000u)
-                continue;
-            if (op == 0xFFFE) {
-                i += (t[i] >> 16) & 0x7FFF;
-                continue;
-            }
-            if (op == 66)
-                m_psSamples |= 1u << (t[i + 1] & 3);
-        }
     }
 
     void Line(const Vert &a, const Vert &b, bool pretransformed);
@@ -503,6 +485,14 @@ class CDraw {
     }
     void ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y);
     void Sample(uint32_t stage, const Quad &q, int pixel, float out[4]);
+    // Samples a stage at coordinates given per pixel of the quad (s, t and,
+    // for cube maps, the direction in s, t, r); the quad's differences choose
+    // the level.
+    void SampleAt(uint32_t stage, const float c[4][4], int pixel, float out[4]);
+    // Runs a pixel program's texture instructions for the whole quad: the
+    // texture registers per pixel (dependent reads need the neighbours'
+    // coordinates for their level of detail).
+    void PixelTextures(const Quad &q, float t[4][kStages][4]);
     void Pixel(const float attr[kAttrs], const float tex[kStages][4], float z, int32_t x, int32_t y);
     void Arg(DWORD arg, const float cur[4], const float tex[4], const float attr[kAttrs], const float temp[4],
              float out[4]) const;
@@ -511,7 +501,6 @@ class CDraw {
 
     const Shader *m_ps = nullptr;
     const float (*m_psConstants)[4] = nullptr;
-    uint32_t m_psSamples = 0;
     const DWORD *m_rs;
     const DWORD (*m_ss)[kStageStates];
     uint32_t m_userPlanes = 0;
@@ -839,46 +828,66 @@ void CubeFace(const float d[3], uint32_t *face, float uv[2]) {
     uv[1] = ma > 0.0f ? (tc / ma + 1.0f) * 0.5f : 0.5f;
 }
 
+// The bump matrix of a stage moves coordinates by the signed (du, dv) of
+// a bump texel: u += M00 du + M10 dv, v += M01 du + M11 dv.
+void BumpOffset(const DWORD *st, const float bump[4], float c[4]) {
+    float m00 = AsFloat(st[D3DTSS_BUMPENVMAT00]), m01 = AsFloat(st[D3DTSS_BUMPENVMAT01]);
+    float m10 = AsFloat(st[D3DTSS_BUMPENVMAT10]), m11 = AsFloat(st[D3DTSS_BUMPENVMAT11]);
+    float du = bump[0], dv = bump[1];
+    c[0] += m00 * du + m10 * dv;
+    c[1] += m01 * du + m11 * dv;
+}
+
+// The luminance of a bump texel (its third channel) scaled and offset by
+// the stage's LSCALE and LOFFSET, within 0..1; it scales the colour of the
+// texture the bump map moves.
+float BumpLuminance(const DWORD *st, const float bump[4]) {
+    float l = bump[2] * AsFloat(st[D3DTSS_BUMPENVLSCALE]) + AsFloat(st[D3DTSS_BUMPENVLOFFSET]);
+    return std::isfinite(l) ? std::clamp(l, 0.0f, 1.0f) : 0.0f;
+}
+
 void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
-    const Texture &t = m_tex[stage];
     // Each stage's coordinates were chosen, generated and transformed per
     // vertex.
     const int base = kTex + int(stage) * 4;
-    auto coord = [&](int k, float uv[2]) {
-        const float *a = q.attr[k] + base;
-        uv[0] = a[0];
-        uv[1] = a[1];
+    float c[4][4];
+    for (int k = 0; k < 4; ++k)
+        memcpy(c[k], q.attr[k] + base, sizeof c[k]);
+    if (m_tex[stage].data->m_kind != Kind::CubeTexture) {
         DWORD flags = m_ss[stage][D3DTSS_TEXTURETRANSFORMFLAGS];
         if (flags & D3DTTFF_PROJECTED) {
             uint32_t count = flags & 0xFF;
-            float d = count >= 2 && count <= 4 ? a[count - 1] : 1.0f;
-            uv[0] /= d;
-            uv[1] /= d;
+            for (int k = 0; k < 4; ++k) {
+                float d = count >= 2 && count <= 4 ? c[k][count - 1] : 1.0f;
+                c[k][0] /= d;
+                c[k][1] /= d;
+            }
         }
-    };
+        // A bump-mapping stage before this one moves the coordinates.
+        if (!m_ps && stage > 0 && (m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                                   m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)) {
+            for (int k = 0; k < 4; ++k)
+                BumpOffset(m_ss[stage - 1], m_bump[k], c[k]);
+        }
+    }
+    SampleAt(stage, c, pixel, out);
+}
+
+void CDraw::SampleAt(uint32_t stage, const float coords[4][4], int pixel, float out[4]) {
+    const Texture &t = m_tex[stage];
     float uv[4][2];
     uint32_t face = 0;
     DWORD addressU = t.addressU, addressV = t.addressV;
     if (t.data->m_kind == Kind::CubeTexture) {
         uint32_t faces[4];
         for (int k = 0; k < 4; ++k)
-            CubeFace(q.attr[k] + base, &faces[k], uv[k]);
+            CubeFace(coords[k], &faces[k], uv[k]);
         face = faces[pixel];
         addressU = addressV = D3DTADDRESS_CLAMP;  // a face's edge meets the next face
     } else {
-        for (int k = 0; k < 4; ++k)
-            coord(k, uv[k]);
-        // A bump-mapping stage before this one moves the coordinates.
-        if (stage > 0 && (m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
-                          m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)) {
-            const DWORD *st = m_ss[stage - 1];
-            float m00 = AsFloat(st[D3DTSS_BUMPENVMAT00]), m01 = AsFloat(st[D3DTSS_BUMPENVMAT01]);
-            float m10 = AsFloat(st[D3DTSS_BUMPENVMAT10]), m11 = AsFloat(st[D3DTSS_BUMPENVMAT11]);
-            for (int k = 0; k < 4; ++k) {
-                float du = m_bump[k][0], dv = m_bump[k][1];
-                uv[k][0] += m00 * du + m10 * dv;
-                uv[k][1] += m01 * du + m11 * dv;
-            }
+        for (int k = 0; k < 4; ++k) {
+            uv[k][0] = coords[k][0];
+            uv[k][1] = coords[k][1];
         }
     }
     const Image &top = t.data->images[face * t.data->levels];
@@ -1005,6 +1014,160 @@ float Operate(DWORD op, const float a1[4], const float a2[4], const float a0[4],
     }
 }
 
+// A pixel program source's modifier, applied after the swizzle.
+void SourceModifier(DWORD token, float v[4]) {
+    switch (token >> 24 & 0xF) {
+    case 1: for (int i = 0; i < 4; ++i) v[i] = -v[i]; break;                     // negate
+    case 2: for (int i = 0; i < 4; ++i) v[i] = v[i] - 0.5f; break;               // bias
+    case 3: for (int i = 0; i < 4; ++i) v[i] = 0.5f - v[i]; break;               // negated bias
+    case 4: for (int i = 0; i < 4; ++i) v[i] = 2.0f * (v[i] - 0.5f); break;      // bx2
+    case 5: for (int i = 0; i < 4; ++i) v[i] = -2.0f * (v[i] - 0.5f); break;     // negated bx2
+    case 6: for (int i = 0; i < 4; ++i) v[i] = 1.0f - v[i]; break;               // invert
+    default: break;
+    }
+}
+
+// The texture instructions of a pixel program come before its arithmetic
+// and read only texture registers, coordinates and constants, so they run
+// first for the four pixels of a quad together.
+void CDraw::PixelTextures(const Quad &q, float t[4][kStages][4]) {
+    memset(t, 0, sizeof(float) * 4 * kStages * 4);
+    const std::vector<DWORD> &tk = m_ps->tokens;
+    static const float kZero[4] = {0, 0, 0, 0};
+    auto coords = [&](int k, uint32_t stage) { return q.attr[k] + kTex + stage * 4; };
+    auto dot3 = [](const float *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    // Samples stage m at per-pixel coordinates, or leaves 0 without a texture.
+    auto sample = [&](uint32_t m, const float c[4][4]) {
+        for (int k = 0; k < 4; ++k) {
+            if (m_tex[m].data)
+                SampleAt(m, c, k, t[k][m]);
+            else
+                memcpy(t[k][m], kZero, sizeof kZero);
+        }
+    };
+    // Constants as the arithmetic sees them, def included.
+    float consts[8][4];
+    for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < 4; ++j)
+            consts[k][j] = std::clamp(m_psConstants[k][j], -1.0f, 1.0f);
+    size_t i = 1;
+    while (i < tk.size()) {
+        DWORD ins = tk[i];
+        uint32_t op = ins & 0xFFFF;
+        if (op == 0xFFFF)
+            break;
+        if (op == 0xFFFE) {
+            i += 1 + ((ins >> 16) & 0x7FFF);
+            continue;
+        }
+        if (op == 81) {
+            if (i + 5 < tk.size())
+                for (int j = 0; j < 4; ++j)
+                    consts[tk[i + 1] & 7][j] = std::clamp(AsFloat(tk[i + 2 + j]), -1.0f, 1.0f);
+            i += 6;
+            continue;
+        }
+        // Operand count from the tokens that follow (parameter tokens have
+        // the top bit set); creation validated the program.
+        size_t n = 0;
+        while (i + 1 + n < tk.size() && (tk[i + 1 + n] & 0x80000000u))
+            ++n;
+        if (op < 64 || op > 77 || n == 0) {
+            i += 1 + n;
+            continue;
+        }
+        uint32_t m = tk[i + 1] & 3;
+        DWORD srcToken = n > 1 ? tk[i + 2] : 0;
+        uint32_t r = srcToken & 3;
+        // The source texture register with its modifier, per pixel.
+        float src[4][4];
+        for (int k = 0; k < 4; ++k) {
+            memcpy(src[k], t[k][r], sizeof src[k]);
+            SourceModifier(srcToken, src[k]);
+        }
+        float c[4][4] = {};
+        switch (op) {
+        case 64:  // texcoord: the coordinates clamped to 0..1
+            for (int k = 0; k < 4; ++k) {
+                for (int j = 0; j < 3; ++j)
+                    t[k][m][j] = std::clamp(coords(k, m)[j], 0.0f, 1.0f);
+                t[k][m][3] = 1.0f;
+            }
+            break;
+        case 66:  // tex: the stage's own coordinates
+            for (int k = 0; k < 4; ++k)
+                if (m_tex[m].data)
+                    Sample(m, q, k, t[k][m]);
+            break;
+        case 67:    // texbem
+        case 68: {  // texbeml
+            for (int k = 0; k < 4; ++k) {
+                memcpy(c[k], coords(k, m), sizeof c[k]);
+                BumpOffset(m_ss[m], src[k], c[k]);
+            }
+            sample(m, c);
+            if (op == 68)
+                for (int k = 0; k < 4; ++k) {
+                    float l = BumpLuminance(m_ss[m], src[k]);
+                    for (int j = 0; j < 3; ++j)
+                        t[k][m][j] *= l;
+                }
+            break;
+        }
+        case 69:  // texreg2ar: (alpha, red) of the source
+        case 70:  // texreg2gb: (green, blue)
+            for (int k = 0; k < 4; ++k) {
+                c[k][0] = op == 69 ? src[k][3] : src[k][1];
+                c[k][1] = op == 69 ? src[k][0] : src[k][2];
+            }
+            sample(m, c);
+            break;
+        case 71:  // texm3x2pad, texm3x3pad: one row of the matrix
+        case 73:
+            for (int k = 0; k < 4; ++k) {
+                t[k][m][0] = dot3(coords(k, m), src[k]);
+                t[k][m][1] = t[k][m][2] = t[k][m][3] = 0.0f;
+            }
+            break;
+        case 72:  // texm3x2tex: (pad row, this row)
+            for (int k = 0; k < 4; ++k) {
+                c[k][0] = m >= 1 ? t[k][m - 1][0] : 0.0f;
+                c[k][1] = dot3(coords(k, m), src[k]);
+            }
+            sample(m, c);
+            break;
+        case 74:    // texm3x3tex: the transformed vector
+        case 76:    // texm3x3spec: its reflection of a constant eye ray
+        case 77: {  // texm3x3vspec: of the eye ray in the coordinates' fourth components
+            for (int k = 0; k < 4; ++k) {
+                float nv[3] = {m >= 2 ? t[k][m - 2][0] : 0.0f, m >= 1 ? t[k][m - 1][0] : 0.0f,
+                               dot3(coords(k, m), src[k])};
+                if (op == 74) {
+                    memcpy(c[k], nv, sizeof nv);
+                    continue;
+                }
+                float e[3];
+                if (op == 76) {
+                    const float *ec = n > 2 ? consts[tk[i + 3] & 7] : kZero;
+                    memcpy(e, ec, sizeof e);
+                } else {
+                    for (uint32_t j = 0; j < 3; ++j)
+                        e[j] = m >= 2 ? coords(k, m - 2 + j)[3] : 0.0f;
+                }
+                // R = 2 (N.E) / (N.N) N - E
+                float nn = dot3(nv, nv), scale = nn != 0.0f ? 2.0f * dot3(nv, e) / nn : 0.0f;
+                for (int j = 0; j < 3; ++j)
+                    c[k][j] = scale * nv[j] - e[j];
+            }
+            sample(m, c);
+            break;
+        }
+        default: break;  // texkill acts in the arithmetic pass
+        }
+        i += 1 + n;
+    }
+}
+
 // The pixel program interpreter (ps_1_0/1_1, validated at creation).
 // Arithmetic registers keep the -1..1 range of these versions; texture
 // registers hold samples or clamped coordinates.
@@ -1046,15 +1209,7 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
             p = kZero;
         for (int i = 0; i < 4; ++i)
             out[i] = p[(token >> (16 + 2 * i)) & 3];
-        switch (token >> 24 & 0xF) {
-        case 1: for (int i = 0; i < 4; ++i) out[i] = -out[i]; break;                     // negate
-        case 2: for (int i = 0; i < 4; ++i) out[i] = out[i] - 0.5f; break;               // bias
-        case 3: for (int i = 0; i < 4; ++i) out[i] = 0.5f - out[i]; break;               // negated bias
-        case 4: for (int i = 0; i < 4; ++i) out[i] = 2.0f * (out[i] - 0.5f); break;      // bx2
-        case 5: for (int i = 0; i < 4; ++i) out[i] = -2.0f * (out[i] - 0.5f); break;     // negated bx2
-        case 6: for (int i = 0; i < 4; ++i) out[i] = 1.0f - out[i]; break;               // invert
-        default: break;
-        }
+        SourceModifier(token, out);
     };
     size_t i = 1;
     while (i < tk.size()) {
@@ -1106,14 +1261,11 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
             source(tk[i + 4], e);
         bool arithmetic = true;
         switch (op) {
-        case 66:  // tex: the stage's sample
+        case 64: case 66: case 67: case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 76:
+        case 77:
+            // Texture instructions: their results were computed for the
+            // quad before the arithmetic.
             memcpy(out, tex[num], sizeof out);
-            arithmetic = false;
-            break;
-        case 64:  // texcoord: the coordinates clamped to 0..1
-            for (int k = 0; k < 3; ++k)
-                out[k] = std::clamp(attr[kTex + num * 4 + k], 0.0f, 1.0f);
-            out[3] = 1.0f;
             arithmetic = false;
             break;
         case 65:  // texkill: any of x, y, z below 0 drops the pixel
@@ -1130,11 +1282,7 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
         case 8: out[0] = out[1] = out[2] = out[3] = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; break;
         case 18: for (int k = 0; k < 4; ++k) out[k] = a[k] * b[k] + (1.0f - a[k]) * e[k]; break;
         case 80: for (int k = 0; k < 4; ++k) out[k] = a[k] > 0.5f ? b[k] : e[k]; break;
-        default:
-            // Dependent texture reads are not interpreted yet: they leave
-            // their register at 0.
-            arithmetic = false;
-            break;
+        default: arithmetic = false; break;
         }
         if (arithmetic) {
             int shift = int(dst >> 24 & 0xF);
@@ -1162,26 +1310,30 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
 
 void CDraw::ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y) {
     float tex[4][kStages][4] = {};
-    for (uint32_t s = 0; s < (m_ps ? 4u : m_stages); ++s) {
+    if (m_ps)
+        PixelTextures(q, tex);
+    for (uint32_t s = 0; s < (m_ps ? 0u : m_stages); ++s) {
         if (!m_tex[s].data)
             continue;
-        bool used = (m_ps && (m_psSamples >> s & 1)) ||
-                    (!m_ps && (m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
-                               m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE));
-        if (m_ps && !used)
-            continue;
+        // The next stage's bump offsets come from every pixel of the quad.
+        bool bump = m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                    m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE;
+        bool used = bump;
         for (DWORD st : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
                          D3DTSS_ALPHAARG2})
             if ((m_ss[s][st] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
                 used = true;
         if (!used)
             continue;
-        // The next stage's bump offsets come from every pixel of the quad.
-        bool bump = !m_ps && (m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
-                              m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE);
         for (int k = 0; k < 4; ++k)
             if (bump || (covered & (1u << k)))
                 Sample(s, q, k, tex[k][s]);
+        if (s > 0 && m_ss[s - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)
+            for (int k = 0; k < 4; ++k) {
+                float l = BumpLuminance(m_ss[s - 1], m_bump[k]);
+                for (int j = 0; j < 3; ++j)
+                    tex[k][s][j] *= l;
+            }
         if (bump)
             for (int k = 0; k < 4; ++k)
                 memcpy(m_bump[k], tex[k][s], sizeof m_bump[k]);
