@@ -597,6 +597,11 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
         for (float f : screen[i])
             if (!std::isfinite(f))
                 return;
+        // Clipping leaves x and y inside the guard band up to the rounding
+        // of its intersections, which with extreme inputs and a tiny w can
+        // be far off: clamped, so the fixed-point edges stay in range.
+        for (int k = 0; k < 2; ++k)
+            screen[i][k] = std::clamp(screen[i][k], -2.0f * kGuard, 2.0f * kGuard);
     }
     for (int i = 1; i + 1 < n; ++i) {
         const Vert *tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
