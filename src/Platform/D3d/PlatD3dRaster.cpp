@@ -471,6 +471,7 @@ class CDraw {
     }
 
     void Line(const Vert &a, const Vert &b, bool pretransformed);
+    void Point(const Vert &a, bool pretransformed);
 
   private:
     void Rasterise(const Vert *v[3], const float screen[3][4]);
@@ -518,6 +519,7 @@ class CDraw {
     uint32_t m_zMax;
     float m_zBias;
     int32_t m_clipLeft, m_clipTop, m_clipRight, m_clipBottom;
+    bool m_point = false;  // a point's square: neither culled nor outlined
 };
 
 // Clipping -------------------------------------------------------------------------
@@ -647,6 +649,56 @@ void CDraw::Line(const Vert &a, const Vert &b, bool pretransformed) {
     LineScreen(p, q, sp, sq);
 }
 
+// A point is a square of POINTSIZE pixels (within POINTSIZE_MIN and
+// POINTSIZE_MAX, at most 64) centred on its vertex, filled by the triangle
+// rules with the vertex's attributes throughout; a vertex outside the view
+// volume or a user plane drops the whole point.
+void CDraw::Point(const Vert &a, bool pretransformed) {
+    for (int i = 0; i < kAttrs; ++i)
+        if (!std::isfinite(a.a[i]))
+            return;
+    for (int plane = 0; plane < 12; ++plane) {
+        if (plane >= 6 && !(m_userPlanes >> (plane - 6) & 1))
+            continue;
+        if (PlaneDistance(plane, a) < 0.0f)
+            return;
+    }
+    if (!(a.a[kW] > 0.0f))
+        return;
+    float s[4];
+    Project(a, pretransformed, s);
+    for (float f : s)
+        if (!std::isfinite(f))
+            return;
+    float size = AsFloat(m_rs[D3DRS_POINTSIZE]);
+    float lo = AsFloat(m_rs[D3DRS_POINTSIZE_MIN]), hi = AsFloat(m_rs[D3DRS_POINTSIZE_MAX]);
+    if (!std::isfinite(size))
+        size = 1.0f;
+    if (std::isfinite(hi))
+        size = std::min(size, hi);
+    if (std::isfinite(lo))
+        size = std::max(size, lo);
+    size = std::min(size, 64.0f);
+    if (!(size > 0.0f))
+        return;
+    float h = size * 0.5f;
+    // Clockwise on the screen: (x0, y0), (x1, y0), (x1, y1), (x0, y1).
+    const float x0 = s[0] - h, x1 = s[0] + h, y0 = s[1] - h, y1 = s[1] + h;
+    const float corners[4][4] = {{x0, y0, s[2], s[3]}, {x1, y0, s[2], s[3]}, {x1, y1, s[2], s[3]},
+                                 {x0, y1, s[2], s[3]}};
+    const Vert *v[3] = {&a, &a, &a};
+    m_point = true;
+    const float first[3][4] = {{corners[0][0], corners[0][1], corners[0][2], corners[0][3]},
+                               {corners[1][0], corners[1][1], corners[1][2], corners[1][3]},
+                               {corners[2][0], corners[2][1], corners[2][2], corners[2][3]}};
+    const float second[3][4] = {{corners[0][0], corners[0][1], corners[0][2], corners[0][3]},
+                                {corners[2][0], corners[2][1], corners[2][2], corners[2][3]},
+                                {corners[3][0], corners[3][1], corners[3][2], corners[3][3]}};
+    Rasterise(v, first);
+    Rasterise(v, second);
+    m_point = false;
+}
+
 // Aliased lines by the diamond-exit rule: a pixel is lit when the line
 // leaves its diamond |x - px| + |y - py| < 1/2, so the pixel holding the
 // end point is not drawn. Along the major axis each crossed pixel centre
@@ -724,10 +776,10 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fy[1] - fy[0]) * (fx[2] - fx[0]);
     if (area == 0)
         return;
-    DWORD cull = m_rs[D3DRS_CULLMODE];
+    DWORD cull = m_point ? DWORD(D3DCULL_NONE) : m_rs[D3DRS_CULLMODE];
     if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0))
         return;
-    if (m_rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME) {
+    if (m_rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME && !m_point) {
         for (int i = 0; i < 3; ++i)
             LineScreen(*v[i], *v[(i + 1) % 3], s[i], s[(i + 1) % 3]);
         return;
@@ -1485,8 +1537,6 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
     const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
-    if (in.type == D3DPT_POINTLIST)
-        return;  // points are not drawn yet
     const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
     bool pretransformed = !program && (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     auto matrix = [&](uint32_t state) {
@@ -1606,6 +1656,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
                                  : in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
                                  : in.type == D3DPT_LINELIST     ? in.primitives * 2
                                  : in.type == D3DPT_LINESTRIP    ? in.primitives + 1
+                                 : in.type == D3DPT_POINTLIST    ? in.primitives
                                                                  : in.primitives + 2;
     std::vector<Vert> verts(count);
     for (uint32_t n = 0; n < count; ++n) {
@@ -1787,6 +1838,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
             break;
         case D3DPT_LINELIST: draw.Line(vertex(2 * p), vertex(2 * p + 1), pretransformed); break;
         case D3DPT_LINESTRIP: draw.Line(vertex(p), vertex(p + 1), pretransformed); break;
+        case D3DPT_POINTLIST: draw.Point(vertex(p), pretransformed); break;
         default: draw.Triangle(vertex(0), vertex(p + 1), vertex(p + 2), pretransformed); break;
         }
     }

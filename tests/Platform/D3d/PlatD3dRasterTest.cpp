@@ -1114,6 +1114,45 @@ TEST_F(D3dRaster, LinesLightPixelsWhoseDiamondTheyLeave) {
     EXPECT_EQ(Pixel(3, 3), 0u);  // the inside stays empty
 }
 
+TEST_F(D3dRaster, PointsFillTheirSquareByTheTriangleRules) {
+    // A point of size n covers the pixels whose centres lie in the square of
+    // side n around it, top and left edges included, whatever the cull and
+    // fill modes; a vertex outside the depth range drops the point.
+    struct Case {
+        const char *name;
+        float size, x, y, z;
+        DWORD cull, fill;
+        Marks covered;
+    } cases[] = {
+        {"centre", 1, 10, 10, 0.5f, D3DCULL_CCW, D3DFILL_SOLID, {{10, 10}}},
+        {"corner on a centre", 1, 10.5f, 10.5f, 0.5f, D3DCULL_CW, D3DFILL_SOLID, {{10, 10}}},
+        {"three", 3, 20, 20, 0.5f, D3DCULL_CW, D3DFILL_WIREFRAME,
+         {{19, 19}, {20, 19}, {21, 19}, {19, 20}, {20, 20}, {21, 20}, {19, 21}, {20, 21}, {21, 21}}},
+        {"two", 2, 5, 5, 0.5f, D3DCULL_NONE, D3DFILL_SOLID, {{4, 4}, {5, 4}, {4, 5}, {5, 5}}},
+        {"edge of the target", 3, 0, 0, 0.5f, D3DCULL_NONE, D3DFILL_SOLID, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {"behind the far plane", 1, 10, 10, 1.5f, D3DCULL_NONE, D3DFILL_SOLID, {}},
+    };
+    for (const Case &c : cases) {
+        ClearTarget();
+        m_device->SetRenderState(D3DRS_POINTSIZE, Bits(c.size));
+        m_device->SetRenderState(D3DRS_CULLMODE, c.cull);
+        m_device->SetRenderState(D3DRS_FILLMODE, c.fill);
+        const TV point{c.x, c.y, c.z, 1, 0xFF30A050, 0, 0};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(TV)), D3D_OK);
+        EXPECT_EQ(Covered(), c.covered) << c.name;
+        if (!c.covered.empty()) {
+            EXPECT_EQ(Pixel(c.covered[0].first, c.covered[0].second), 0xFF30A050u) << c.name;
+        }
+    }
+    // POINTSIZE_MAX bounds the size.
+    ClearTarget();
+    m_device->SetRenderState(D3DRS_POINTSIZE, Bits(9));
+    m_device->SetRenderState(D3DRS_POINTSIZE_MAX, Bits(1));
+    const TV points[2] = {{30, 30, 0.5f, 1, ~0u, 0, 0}, {40, 40, 0.5f, 1, ~0u, 0, 0}};
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(TV)), D3D_OK);
+    EXPECT_EQ(Covered(), (Marks{{30, 30}, {40, 40}}));
+}
+
 TEST_F(D3dRaster, UserPlanesClipInWorldSpaceForFixedFunction) {
     // World moves the quad right by 0.5; the plane -x >= 0 keeps world
     // x <= 0, which is screen x 16 .. 32 (object space would give 16 .. 48).
