@@ -1549,7 +1549,10 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         return identity;
     };
     D3DMATRIX view = matrix(D3DTS_VIEW), projection = matrix(D3DTS_PROJECTION);
-    bool indexedBlend = m_renderStates[D3DRS_VERTEXBLEND] == 256 && m_renderStates[D3DRS_INDEXEDVERTEXBLENDENABLE];
+    DWORD vertexBlend = m_renderStates[D3DRS_VERTEXBLEND];
+    bool indexedBlend = (vertexBlend == 256 || (vertexBlend >= 1 && vertexBlend <= 3)) &&
+                        m_renderStates[D3DRS_INDEXEDVERTEXBLENDENABLE];
+    uint32_t blendWeights = vertexBlend >= 1 && vertexBlend <= 3 ? vertexBlend : 0;
     D3DMATRIX world = matrix(D3DTS_WORLD);
     D3DMATRIX worldView = Multiply(world, view);
     bool userPlanes = (m_renderStates[D3DRS_CLIPPLANEENABLE] & 63) != 0;
@@ -1701,42 +1704,70 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
             a[kW] = w;
         } else {
             float p[4] = {reg[0][0], reg[0][1], reg[0][2], 1.0f};
-            const D3DMATRIX *wv = &worldView;
-            D3DMATRIX blended, blendWorld;
-            const D3DMATRIX *w = &world;
-            if (indexedBlend && has[2]) {
-                uint32_t index = uint32_t(reg[2][0]);
-                blendWorld = matrix(D3DTS_WORLDMATRIX(index));
-                blended = Multiply(blendWorld, view);
-                wv = &blended;
-                w = &blendWorld;
+            // Blending: VERTEXBLEND n (1 to 3) weights the vertex's first n
+            // weights and 1 minus their sum over n + 1 world matrices,
+            // WORLDMATRIX(i) or, indexed, WORLDMATRIX of the i-th index
+            // byte; 256 with indices is one matrix of weight 1. Position,
+            // world position and normal are the weighted sums.
+            uint32_t matrices = 1;
+            float weights[4] = {1, 0, 0, 0};
+            uint32_t indices[4] = {0, 1, 2, 3};
+            if (blendWeights > 0 && blendWeights <= 3) {
+                matrices = blendWeights + 1;
+                float last = 1.0f;
+                for (uint32_t i = 0; i < blendWeights; ++i) {
+                    weights[i] = has[1] ? reg[1][i] : 0.0f;
+                    last -= weights[i];
+                }
+                weights[blendWeights] = last;
             }
-            Transform(p, *wv, eye);
-            if (userPlanes) {
-                // Fixed-function user planes are in world space.
-                float wp[4];
-                Transform(p, *w, wp);
+            bool indexed = indexedBlend && has[2];
+            if (indexed)
+                for (uint32_t i = 0; i < 4; ++i)
+                    indices[i] = uint32_t(reg[2][i]);
+            eye[3] = 0.0f;
+            float wp[4] = {0, 0, 0, 0};
+            for (uint32_t i = 0; i < matrices; ++i) {
+                const D3DMATRIX *w = &world, *wv = &worldView;
+                D3DMATRIX blendWorld, blended;
+                if (indexed || i > 0) {
+                    blendWorld = matrix(D3DTS_WORLDMATRIX(indices[i]));
+                    blended = Multiply(blendWorld, view);
+                    w = &blendWorld;
+                    wv = &blended;
+                }
+                float e[4];
+                Transform(p, *wv, e);
+                for (int k = 0; k < 4; ++k)
+                    eye[k] += weights[i] * e[k];
+                if (userPlanes) {
+                    float we[4];
+                    Transform(p, *w, we);
+                    for (int k = 0; k < 4; ++k)
+                        wp[k] += weights[i] * we[k];
+                }
+                if (has[3]) {
+                    // Normals go through the inverse transpose of the upper
+                    // 3x3, here its cofactors over the determinant.
+                    const float(*m)[4] = wv->m;
+                    float cof[3][3];
+                    for (int r = 0; r < 3; ++r)
+                        for (int c = 0; c < 3; ++c) {
+                            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                            cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
+                        }
+                    float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+                    float inv = det != 0.0f ? 1.0f / det : 0.0f;
+                    for (int c = 0; c < 3; ++c)
+                        normal[c] += weights[i] *
+                                     ((reg[3][0] * cof[0][c] + reg[3][1] * cof[1][c] + reg[3][2] * cof[2][c]) * inv);
+                }
+            }
+            if (userPlanes)  // fixed-function user planes are in world space
                 for (int i = 0; i < 6; ++i)
                     a[kClip + i] = Dot4(m_clipPlanes[i], wp);
-            }
-            if (has[3]) {
-                // Normals go through the inverse transpose of the upper 3x3,
-                // here its cofactors (the determinant's scale is normalised
-                // away or kept as the platform keeps it).
-                const float(*m)[4] = wv->m;
-                float cof[3][3];
-                for (int r = 0; r < 3; ++r)
-                    for (int c = 0; c < 3; ++c) {
-                        int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-                        cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
-                    }
-                float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
-                float inv = det != 0.0f ? 1.0f / det : 0.0f;
-                for (int c = 0; c < 3; ++c)
-                    normal[c] = (reg[3][0] * cof[0][c] + reg[3][1] * cof[1][c] + reg[3][2] * cof[2][c]) * inv;
-                if (m_renderStates[D3DRS_NORMALIZENORMALS])
-                    Normalize3(normal);
-            }
+            if (has[3] && m_renderStates[D3DRS_NORMALIZENORMALS])
+                Normalize3(normal);
             float clip[4];
             Transform(eye, projection, clip);
             a[kX] = clip[0] * halfW + clip[3] * centreX;

@@ -1153,6 +1153,59 @@ TEST_F(D3dRaster, PointsFillTheirSquareByTheTriangleRules) {
     EXPECT_EQ(Covered(), (Marks{{30, 30}, {40, 40}}));
 }
 
+TEST_F(D3dRaster, VertexBlendingWeighsTheWorldMatrices) {
+    // Identity view and projection on the 64x64 viewport: screen x = 32 +
+    // 32 x, y = 32 - 32 y. Each world matrix is a translation; the blended
+    // position is the weighted sum, the last weight 1 minus the others.
+    auto translate = [&](D3DTRANSFORMSTATETYPE which, float x, float y) {
+        D3DMATRIX m{};
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] = 1.0f;
+        m.m[3][0] = x;
+        m.m[3][1] = y;
+        m_device->SetTransform(which, &m);
+    };
+    translate(D3DTS_WORLDMATRIX(0), 0.5f, 0);
+    translate(D3DTS_WORLDMATRIX(1), -0.25f, 0);
+    translate(D3DTS_WORLDMATRIX(2), 0, 0.25f);
+    translate(D3DTS_WORLDMATRIX(3), 0.5f, 0);
+    translate(D3DTS_WORLDMATRIX(7), -0.25f, 0);
+    const DWORD xyzb1 = 0x6, xyzb2 = 0x8, xyzb3 = 0xA;
+    struct Case {
+        const char *name;
+        DWORD blend, fvf;
+        bool indexed;
+        std::vector<float> weights;
+        uint32_t indices;
+        std::pair<int, int> pixel;
+    } cases[] = {
+        // 0.25 (0.5) + 0.75 (-0.25) = -0.0625
+        {"one weight", 1, xyzb1, false, {0.25f}, 0, {30, 32}},
+        // x 0.5 (0.5) + 0.25 (-0.25) = 0.1875, y 0.25 (0.25) = 0.0625
+        {"two weights", 2, xyzb2, false, {0.5f, 0.25f}, 0, {38, 30}},
+        // indices 3 and 7 name the same translations as matrices 0 and 1
+        {"indexed", 1, xyzb2 | D3DFVF_LASTBETA_UBYTE4, true, {0.25f}, 7u << 8 | 3u, {30, 32}},
+        {"indexed two", 2, xyzb3 | D3DFVF_LASTBETA_UBYTE4, true, {0.5f, 0.25f}, 2u << 16 | 7u << 8 | 3u, {38, 30}},
+    };
+    m_device->SetRenderState(D3DRS_ZENABLE, 0);
+    for (const Case &c : cases) {
+        std::vector<uint8_t> vertex(12 + c.weights.size() * 4 + (c.indexed ? 4 : 0));
+        const float position[3] = {0, 0, 0.5f};
+        memcpy(vertex.data(), position, 12);
+        memcpy(vertex.data() + 12, c.weights.data(), c.weights.size() * 4);
+        if (c.indexed)
+            memcpy(vertex.data() + 12 + c.weights.size() * 4, &c.indices, 4);
+        m_device->SetRenderState(D3DRS_VERTEXBLEND, c.blend);
+        m_device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, c.indexed);
+        ASSERT_EQ(m_device->SetVertexShader(c.fvf), D3D_OK) << c.name;
+        ClearTarget();
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, vertex.data(), UINT(vertex.size())), D3D_OK);
+        EXPECT_EQ(Covered(), Marks{c.pixel}) << c.name;
+    }
+    m_device->SetRenderState(D3DRS_VERTEXBLEND, 0);
+    m_device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, 0);
+}
+
 TEST_F(D3dRaster, UserPlanesClipInWorldSpaceForFixedFunction) {
     // World moves the quad right by 0.5; the plane -x >= 0 keeps world
     // x <= 0, which is screen x 16 .. 32 (object space would give 16 .. 48).
