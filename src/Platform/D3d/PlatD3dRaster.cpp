@@ -1084,6 +1084,34 @@ void SourceModifier(DWORD token, float v[4]) {
     }
 }
 
+// A pixel program's constants as its arithmetic sees them: within -1..1.
+void PsConstants(const float (*set)[4], float c[8][4]) {
+    for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < 4; ++j)
+            c[k][j] = std::clamp(set[k][j], -1.0f, 1.0f);
+}
+
+// Steps over a comment, or a def (which sets its constant, within the
+// range), at token i; the end token or running out ends the program.
+enum class PsStep { Instruction, Skipped, End };
+PsStep PsSkip(const std::vector<DWORD> &tk, size_t *i, float c[8][4]) {
+    uint32_t op = tk[*i] & 0xFFFF;
+    if (op == 0xFFFF)
+        return PsStep::End;
+    if (op == 0xFFFE) {
+        *i += 1 + ((tk[*i] >> 16) & 0x7FFF);
+        return PsStep::Skipped;
+    }
+    if (op == 81) {
+        if (*i + 5 < tk.size())
+            for (int k = 0; k < 4; ++k)
+                c[tk[*i + 1] & 7][k] = std::clamp(AsFloat(tk[*i + 2 + k]), -1.0f, 1.0f);
+        *i += 6;
+        return PsStep::Skipped;
+    }
+    return PsStep::Instruction;
+}
+
 // The texture instructions of a pixel program come before its arithmetic
 // and read only texture registers, coordinates and constants, so they run
 // first for the four pixels of a quad together.
@@ -1104,26 +1132,15 @@ void CDraw::PixelTextures(const Quad &q, float t[4][kStages][4]) {
     };
     // Constants as the arithmetic sees them, def included.
     float consts[8][4];
-    for (int k = 0; k < 8; ++k)
-        for (int j = 0; j < 4; ++j)
-            consts[k][j] = std::clamp(m_psConstants[k][j], -1.0f, 1.0f);
+    PsConstants(m_psConstants, consts);
     size_t i = 1;
     while (i < tk.size()) {
-        DWORD ins = tk[i];
-        uint32_t op = ins & 0xFFFF;
-        if (op == 0xFFFF)
+        PsStep step = PsSkip(tk, &i, consts);
+        if (step == PsStep::End)
             break;
-        if (op == 0xFFFE) {
-            i += 1 + ((ins >> 16) & 0x7FFF);
+        if (step == PsStep::Skipped)
             continue;
-        }
-        if (op == 81) {
-            if (i + 5 < tk.size())
-                for (int j = 0; j < 4; ++j)
-                    consts[tk[i + 1] & 7][j] = std::clamp(AsFloat(tk[i + 2 + j]), -1.0f, 1.0f);
-            i += 6;
-            continue;
-        }
+        uint32_t op = tk[i] & 0xFFFF;
         // Operand count from the tokens that follow (parameter tokens have
         // the top bit set); creation validated the program.
         size_t n = 0;
@@ -1234,9 +1251,7 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
         v[0][i] = attr[kDiffuse + i];
         v[1][i] = attr[kSpecular + i];
     }
-    for (int k = 0; k < 8; ++k)
-        for (int i = 0; i < 4; ++i)
-            c[k][i] = std::clamp(m_psConstants[k][i], -1.0f, 1.0f);
+    PsConstants(m_psConstants, c);
     const std::vector<DWORD> &tk = m_ps->tokens;
     auto reg = [&](DWORD token) -> float * {
         uint32_t type = token >> 28 & 7, num = token & 0x7FF;
@@ -1270,23 +1285,13 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
     };
     size_t i = 1;
     while (i < tk.size()) {
+        PsStep step = PsSkip(tk, &i, c);
+        if (step == PsStep::End)
+            break;
+        if (step == PsStep::Skipped)
+            continue;
         DWORD ins = tk[i];
         uint32_t op = ins & 0xFFFF;
-        if (op == 0xFFFF)
-            break;
-        if (op == 0xFFFE) {
-            i += 1 + ((ins >> 16) & 0x7FFF);
-            continue;
-        }
-        if (op == 81) {  // def: the constant as written, within the range
-            if (i + 5 < tk.size()) {
-                uint32_t n = tk[i + 1] & 7;
-                for (int k = 0; k < 4; ++k)
-                    c[n][k] = std::clamp(AsFloat(tk[i + 2 + k]), -1.0f, 1.0f);
-            }
-            i += 6;
-            continue;
-        }
         int sources = 0;
         switch (op) {
         case 0: sources = -1; break;  // nop: no operands
