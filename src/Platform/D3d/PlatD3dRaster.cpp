@@ -468,27 +468,10 @@ class CDraw {
     void SetPixelProgram(const Shader *program, const float (*constants)[4]) {
         m_ps = program;
         m_psConstants = constants;
-        m_psSamples = 0;
-        if (!program)
-            return;
-        // Stages the program samples: tex t#, and the texture operations that read t#.
-        const std::vector<DWORD> &t = program->tokens;
-        for (size_t i = 1; i + 1 < t.size(); ++i) {
-            uint32_t op = t[i] & 0xFFFF;
-            if (op == 0xFFFF)
-                break;
-            if (t[i] & 0x80000000u)
-                continue;
-            if (op == 0xFFFE) {
-                i += (t[i] >> 16) & 0x7FFF;
-                continue;
-            }
-            if (op == 66)
-                m_psSamples |= 1u << (t[i + 1] & 3);
-        }
     }
 
     void Line(const Vert &a, const Vert &b, bool pretransformed);
+    void Point(const Vert &a, bool pretransformed);
 
   private:
     void Rasterise(const Vert *v[3], const float screen[3][4]);
@@ -503,6 +486,14 @@ class CDraw {
     }
     void ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y);
     void Sample(uint32_t stage, const Quad &q, int pixel, float out[4]);
+    // Samples a stage at coordinates given per pixel of the quad (s, t and,
+    // for cube maps, the direction in s, t, r); the quad's differences choose
+    // the level.
+    void SampleAt(uint32_t stage, const float c[4][4], int pixel, float out[4]);
+    // Runs a pixel program's texture instructions for the whole quad: the
+    // texture registers per pixel (dependent reads need the neighbours'
+    // coordinates for their level of detail).
+    void PixelTextures(const Quad &q, float t[4][kStages][4]);
     void Pixel(const float attr[kAttrs], const float tex[kStages][4], float z, int32_t x, int32_t y);
     void Arg(DWORD arg, const float cur[4], const float tex[4], const float attr[kAttrs], const float temp[4],
              float out[4]) const;
@@ -511,7 +502,6 @@ class CDraw {
 
     const Shader *m_ps = nullptr;
     const float (*m_psConstants)[4] = nullptr;
-    uint32_t m_psSamples = 0;
     const DWORD *m_rs;
     const DWORD (*m_ss)[kStageStates];
     uint32_t m_userPlanes = 0;
@@ -529,6 +519,7 @@ class CDraw {
     uint32_t m_zMax;
     float m_zBias;
     int32_t m_clipLeft, m_clipTop, m_clipRight, m_clipBottom;
+    bool m_point = false;  // a point's square: neither culled nor outlined
 };
 
 // Clipping -------------------------------------------------------------------------
@@ -608,6 +599,11 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
         for (float f : screen[i])
             if (!std::isfinite(f))
                 return;
+        // Clipping leaves x and y inside the guard band up to the rounding
+        // of its intersections, which with extreme inputs and a tiny w can
+        // be far off: clamped, so the fixed-point edges stay in range.
+        for (int k = 0; k < 2; ++k)
+            screen[i][k] = std::clamp(screen[i][k], -2.0f * kGuard, 2.0f * kGuard);
     }
     for (int i = 1; i + 1 < n; ++i) {
         const Vert *tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
@@ -653,14 +649,67 @@ void CDraw::Line(const Vert &a, const Vert &b, bool pretransformed) {
     LineScreen(p, q, sp, sq);
 }
 
+// A point is a square of POINTSIZE pixels (within POINTSIZE_MIN and
+// POINTSIZE_MAX, at most 64) centred on its vertex, filled by the triangle
+// rules with the vertex's attributes throughout; a vertex outside the view
+// volume or a user plane drops the whole point.
+void CDraw::Point(const Vert &a, bool pretransformed) {
+    for (int i = 0; i < kAttrs; ++i)
+        if (!std::isfinite(a.a[i]))
+            return;
+    for (int plane = 0; plane < 12; ++plane) {
+        if (plane >= 6 && !(m_userPlanes >> (plane - 6) & 1))
+            continue;
+        if (PlaneDistance(plane, a) < 0.0f)
+            return;
+    }
+    if (!(a.a[kW] > 0.0f))
+        return;
+    float s[4];
+    Project(a, pretransformed, s);
+    for (float f : s)
+        if (!std::isfinite(f))
+            return;
+    float size = AsFloat(m_rs[D3DRS_POINTSIZE]);
+    float lo = AsFloat(m_rs[D3DRS_POINTSIZE_MIN]), hi = AsFloat(m_rs[D3DRS_POINTSIZE_MAX]);
+    if (!std::isfinite(size))
+        size = 1.0f;
+    if (std::isfinite(hi))
+        size = std::min(size, hi);
+    if (std::isfinite(lo))
+        size = std::max(size, lo);
+    size = std::min(size, 64.0f);
+    if (!(size > 0.0f))
+        return;
+    float h = size * 0.5f;
+    // Clockwise on the screen: (x0, y0), (x1, y0), (x1, y1), (x0, y1).
+    const float x0 = s[0] - h, x1 = s[0] + h, y0 = s[1] - h, y1 = s[1] + h;
+    const float corners[4][4] = {{x0, y0, s[2], s[3]}, {x1, y0, s[2], s[3]}, {x1, y1, s[2], s[3]},
+                                 {x0, y1, s[2], s[3]}};
+    const Vert *v[3] = {&a, &a, &a};
+    m_point = true;
+    const float first[3][4] = {{corners[0][0], corners[0][1], corners[0][2], corners[0][3]},
+                               {corners[1][0], corners[1][1], corners[1][2], corners[1][3]},
+                               {corners[2][0], corners[2][1], corners[2][2], corners[2][3]}};
+    const float second[3][4] = {{corners[0][0], corners[0][1], corners[0][2], corners[0][3]},
+                                {corners[2][0], corners[2][1], corners[2][2], corners[2][3]},
+                                {corners[3][0], corners[3][1], corners[3][2], corners[3][3]}};
+    Rasterise(v, first);
+    Rasterise(v, second);
+    m_point = false;
+}
+
 // Aliased lines by the diamond-exit rule: a pixel is lit when the line
 // leaves its diamond |x - px| + |y - py| < 1/2, so the pixel holding the
 // end point is not drawn. Along the major axis each crossed pixel centre
 // line names one candidate; the pixel whose diamond holds the start counts
 // too.
 void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]) {
-    double x0 = double(std::lrint(sa[0] * 256.0f)) / 256.0, y0 = double(std::lrint(sa[1] * 256.0f)) / 256.0;
-    double x1 = double(std::lrint(sb[0] * 256.0f)) / 256.0, y1 = double(std::lrint(sb[1] * 256.0f)) / 256.0;
+    // Snapped to 8 bits of sub-pixel precision in double, which holds any
+    // float's snapped value exactly (transformed vertices may lie far off the
+    // target).
+    auto snap = [](float v) { return std::nearbyint(double(v) * 256.0) / 256.0; };
+    double x0 = snap(sa[0]), y0 = snap(sa[1]), x1 = snap(sb[0]), y1 = snap(sb[1]);
     double dx = x1 - x0, dy = y1 - y0;
     if (dx == 0.0 && dy == 0.0)
         return;
@@ -687,19 +736,28 @@ void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const fl
         }
         ShadeQuad(quad, 1, int32_t(px), int32_t(py));
     };
+    // Only the centre lines across the clip rectangle can light a pixel, so
+    // the walk is bounded by the target whatever the end points; values are
+    // clamped before they become integers.
+    int64_t lo = xMajor ? m_clipLeft : m_clipTop, hi = (xMajor ? m_clipRight : m_clipBottom) - 1;
+    auto toPixel = [](double v) { return int64_t(std::clamp(std::floor(v + 0.5), -1e9, 1e9)); };
     // Start: the diamond holding the first point, if the line leaves it
     // before reaching the next centre line.
-    int64_t sx = int64_t(std::floor(x0 + 0.5)), sy = int64_t(std::floor(y0 + 0.5));
     double major0 = xMajor ? x0 : y0, major1 = xMajor ? x1 : y1;
     double step = major1 > major0 ? 1.0 : -1.0;
-    int64_t first = int64_t(step > 0 ? std::ceil(major0) : std::floor(major0));
+    double firstLine = step > 0 ? std::ceil(major0) : std::floor(major0);
+    int64_t first = int64_t(std::clamp(firstLine, double(lo) - 1.0, double(hi) + 1.0));
+    int64_t sx = toPixel(x0), sy = toPixel(y0);
     if (inDiamond(x0, y0, sx, sy) && (xMajor ? sx : sy) != first)
         plot(sx, sy, 0.0);
-    // Bounded by the guard band: at most 2 * 16384 + 2 centre lines.
-    for (int64_t m = first; step > 0 ? double(m) <= major1 : double(m) >= major1; m += int64_t(step)) {
+    if (step > 0)
+        first = std::max(first, lo);
+    else
+        first = std::min(first, hi);
+    for (int64_t m = first; step > 0 ? double(m) <= major1 && m <= hi : double(m) >= major1 && m >= lo;
+         m += int64_t(step)) {
         double t = (double(m) - major0) / (major1 - major0);
-        double minor = xMajor ? y0 + dy * t : x0 + dx * t;
-        int64_t mi = int64_t(std::floor(minor + 0.5));
+        int64_t mi = toPixel(xMajor ? y0 + dy * t : x0 + dx * t);
         if (xMajor)
             plot(m, mi, t);
         else
@@ -718,10 +776,10 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fy[1] - fy[0]) * (fx[2] - fx[0]);
     if (area == 0)
         return;
-    DWORD cull = m_rs[D3DRS_CULLMODE];
+    DWORD cull = m_point ? DWORD(D3DCULL_NONE) : m_rs[D3DRS_CULLMODE];
     if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0))
         return;
-    if (m_rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME) {
+    if (m_rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME && !m_point) {
         for (int i = 0; i < 3; ++i)
             LineScreen(*v[i], *v[(i + 1) % 3], s[i], s[(i + 1) % 3]);
         return;
@@ -827,46 +885,66 @@ void CubeFace(const float d[3], uint32_t *face, float uv[2]) {
     uv[1] = ma > 0.0f ? (tc / ma + 1.0f) * 0.5f : 0.5f;
 }
 
+// The bump matrix of a stage moves coordinates by the signed (du, dv) of
+// a bump texel: u += M00 du + M10 dv, v += M01 du + M11 dv.
+void BumpOffset(const DWORD *st, const float bump[4], float c[4]) {
+    float m00 = AsFloat(st[D3DTSS_BUMPENVMAT00]), m01 = AsFloat(st[D3DTSS_BUMPENVMAT01]);
+    float m10 = AsFloat(st[D3DTSS_BUMPENVMAT10]), m11 = AsFloat(st[D3DTSS_BUMPENVMAT11]);
+    float du = bump[0], dv = bump[1];
+    c[0] += m00 * du + m10 * dv;
+    c[1] += m01 * du + m11 * dv;
+}
+
+// The luminance of a bump texel (its third channel) scaled and offset by
+// the stage's LSCALE and LOFFSET, within 0..1; it scales the colour of the
+// texture the bump map moves.
+float BumpLuminance(const DWORD *st, const float bump[4]) {
+    float l = bump[2] * AsFloat(st[D3DTSS_BUMPENVLSCALE]) + AsFloat(st[D3DTSS_BUMPENVLOFFSET]);
+    return std::isfinite(l) ? std::clamp(l, 0.0f, 1.0f) : 0.0f;
+}
+
 void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
-    const Texture &t = m_tex[stage];
     // Each stage's coordinates were chosen, generated and transformed per
     // vertex.
     const int base = kTex + int(stage) * 4;
-    auto coord = [&](int k, float uv[2]) {
-        const float *a = q.attr[k] + base;
-        uv[0] = a[0];
-        uv[1] = a[1];
+    float c[4][4];
+    for (int k = 0; k < 4; ++k)
+        memcpy(c[k], q.attr[k] + base, sizeof c[k]);
+    if (m_tex[stage].data->m_kind != Kind::CubeTexture) {
         DWORD flags = m_ss[stage][D3DTSS_TEXTURETRANSFORMFLAGS];
         if (flags & D3DTTFF_PROJECTED) {
             uint32_t count = flags & 0xFF;
-            float d = count >= 2 && count <= 4 ? a[count - 1] : 1.0f;
-            uv[0] /= d;
-            uv[1] /= d;
+            for (int k = 0; k < 4; ++k) {
+                float d = count >= 2 && count <= 4 ? c[k][count - 1] : 1.0f;
+                c[k][0] /= d;
+                c[k][1] /= d;
+            }
         }
-    };
+        // A bump-mapping stage before this one moves the coordinates.
+        if (!m_ps && stage > 0 && (m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                                   m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)) {
+            for (int k = 0; k < 4; ++k)
+                BumpOffset(m_ss[stage - 1], m_bump[k], c[k]);
+        }
+    }
+    SampleAt(stage, c, pixel, out);
+}
+
+void CDraw::SampleAt(uint32_t stage, const float coords[4][4], int pixel, float out[4]) {
+    const Texture &t = m_tex[stage];
     float uv[4][2];
     uint32_t face = 0;
     DWORD addressU = t.addressU, addressV = t.addressV;
     if (t.data->m_kind == Kind::CubeTexture) {
         uint32_t faces[4];
         for (int k = 0; k < 4; ++k)
-            CubeFace(q.attr[k] + base, &faces[k], uv[k]);
+            CubeFace(coords[k], &faces[k], uv[k]);
         face = faces[pixel];
         addressU = addressV = D3DTADDRESS_CLAMP;  // a face's edge meets the next face
     } else {
-        for (int k = 0; k < 4; ++k)
-            coord(k, uv[k]);
-        // A bump-mapping stage before this one moves the coordinates.
-        if (stage > 0 && (m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
-                          m_ss[stage - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)) {
-            const DWORD *st = m_ss[stage - 1];
-            float m00 = AsFloat(st[D3DTSS_BUMPENVMAT00]), m01 = AsFloat(st[D3DTSS_BUMPENVMAT01]);
-            float m10 = AsFloat(st[D3DTSS_BUMPENVMAT10]), m11 = AsFloat(st[D3DTSS_BUMPENVMAT11]);
-            for (int k = 0; k < 4; ++k) {
-                float du = m_bump[k][0], dv = m_bump[k][1];
-                uv[k][0] += m00 * du + m10 * dv;
-                uv[k][1] += m01 * du + m11 * dv;
-            }
+        for (int k = 0; k < 4; ++k) {
+            uv[k][0] = coords[k][0];
+            uv[k][1] = coords[k][1];
         }
     }
     const Image &top = t.data->images[face * t.data->levels];
@@ -993,6 +1071,177 @@ float Operate(DWORD op, const float a1[4], const float a2[4], const float a0[4],
     }
 }
 
+// A pixel program source's modifier, applied after the swizzle.
+void SourceModifier(DWORD token, float v[4]) {
+    switch (token >> 24 & 0xF) {
+    case 1: for (int i = 0; i < 4; ++i) v[i] = -v[i]; break;                     // negate
+    case 2: for (int i = 0; i < 4; ++i) v[i] = v[i] - 0.5f; break;               // bias
+    case 3: for (int i = 0; i < 4; ++i) v[i] = 0.5f - v[i]; break;               // negated bias
+    case 4: for (int i = 0; i < 4; ++i) v[i] = 2.0f * (v[i] - 0.5f); break;      // bx2
+    case 5: for (int i = 0; i < 4; ++i) v[i] = -2.0f * (v[i] - 0.5f); break;     // negated bx2
+    case 6: for (int i = 0; i < 4; ++i) v[i] = 1.0f - v[i]; break;               // invert
+    default: break;
+    }
+}
+
+// A pixel program's constants as its arithmetic sees them: within -1..1.
+void PsConstants(const float (*set)[4], float c[8][4]) {
+    for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < 4; ++j)
+            c[k][j] = std::clamp(set[k][j], -1.0f, 1.0f);
+}
+
+// Steps over a comment, or a def (which sets its constant, within the
+// range), at token i; the end token or running out ends the program.
+enum class PsStep { Instruction, Skipped, End };
+PsStep PsSkip(const std::vector<DWORD> &tk, size_t *i, float c[8][4]) {
+    uint32_t op = tk[*i] & 0xFFFF;
+    if (op == 0xFFFF)
+        return PsStep::End;
+    if (op == 0xFFFE) {
+        *i += 1 + ((tk[*i] >> 16) & 0x7FFF);
+        return PsStep::Skipped;
+    }
+    if (op == 81) {
+        if (*i + 5 < tk.size())
+            for (int k = 0; k < 4; ++k)
+                c[tk[*i + 1] & 7][k] = std::clamp(AsFloat(tk[*i + 2 + k]), -1.0f, 1.0f);
+        *i += 6;
+        return PsStep::Skipped;
+    }
+    return PsStep::Instruction;
+}
+
+// The texture instructions of a pixel program come before its arithmetic
+// and read only texture registers, coordinates and constants, so they run
+// first for the four pixels of a quad together.
+void CDraw::PixelTextures(const Quad &q, float t[4][kStages][4]) {
+    memset(t, 0, sizeof(float) * 4 * kStages * 4);
+    const std::vector<DWORD> &tk = m_ps->tokens;
+    static const float kZero[4] = {0, 0, 0, 0};
+    auto coords = [&](int k, uint32_t stage) { return q.attr[k] + kTex + stage * 4; };
+    auto dot3 = [](const float *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    // Samples stage m at per-pixel coordinates, or leaves 0 without a texture.
+    auto sample = [&](uint32_t m, const float c[4][4]) {
+        for (int k = 0; k < 4; ++k) {
+            if (m_tex[m].data)
+                SampleAt(m, c, k, t[k][m]);
+            else
+                memcpy(t[k][m], kZero, sizeof kZero);
+        }
+    };
+    // Constants as the arithmetic sees them, def included.
+    float consts[8][4];
+    PsConstants(m_psConstants, consts);
+    size_t i = 1;
+    while (i < tk.size()) {
+        PsStep step = PsSkip(tk, &i, consts);
+        if (step == PsStep::End)
+            break;
+        if (step == PsStep::Skipped)
+            continue;
+        uint32_t op = tk[i] & 0xFFFF;
+        // Operand count from the tokens that follow (parameter tokens have
+        // the top bit set); creation validated the program.
+        size_t n = 0;
+        while (i + 1 + n < tk.size() && (tk[i + 1 + n] & 0x80000000u))
+            ++n;
+        if (op < 64 || op > 77 || n == 0) {
+            i += 1 + n;
+            continue;
+        }
+        uint32_t m = tk[i + 1] & 3;
+        DWORD srcToken = n > 1 ? tk[i + 2] : 0;
+        uint32_t r = srcToken & 3;
+        // The source texture register with its modifier, per pixel.
+        float src[4][4];
+        for (int k = 0; k < 4; ++k) {
+            memcpy(src[k], t[k][r], sizeof src[k]);
+            SourceModifier(srcToken, src[k]);
+        }
+        float c[4][4] = {};
+        switch (op) {
+        case 64:  // texcoord: the coordinates clamped to 0..1
+            for (int k = 0; k < 4; ++k) {
+                for (int j = 0; j < 3; ++j)
+                    t[k][m][j] = std::clamp(coords(k, m)[j], 0.0f, 1.0f);
+                t[k][m][3] = 1.0f;
+            }
+            break;
+        case 66:  // tex: the stage's own coordinates
+            for (int k = 0; k < 4; ++k)
+                if (m_tex[m].data)
+                    Sample(m, q, k, t[k][m]);
+            break;
+        case 67:    // texbem
+        case 68: {  // texbeml
+            for (int k = 0; k < 4; ++k) {
+                memcpy(c[k], coords(k, m), sizeof c[k]);
+                BumpOffset(m_ss[m], src[k], c[k]);
+            }
+            sample(m, c);
+            if (op == 68)
+                for (int k = 0; k < 4; ++k) {
+                    float l = BumpLuminance(m_ss[m], src[k]);
+                    for (int j = 0; j < 3; ++j)
+                        t[k][m][j] *= l;
+                }
+            break;
+        }
+        case 69:  // texreg2ar: (alpha, red) of the source
+        case 70:  // texreg2gb: (green, blue)
+            for (int k = 0; k < 4; ++k) {
+                c[k][0] = op == 69 ? src[k][3] : src[k][1];
+                c[k][1] = op == 69 ? src[k][0] : src[k][2];
+            }
+            sample(m, c);
+            break;
+        case 71:  // texm3x2pad, texm3x3pad: one row of the matrix
+        case 73:
+            for (int k = 0; k < 4; ++k) {
+                t[k][m][0] = dot3(coords(k, m), src[k]);
+                t[k][m][1] = t[k][m][2] = t[k][m][3] = 0.0f;
+            }
+            break;
+        case 72:  // texm3x2tex: (pad row, this row)
+            for (int k = 0; k < 4; ++k) {
+                c[k][0] = m >= 1 ? t[k][m - 1][0] : 0.0f;
+                c[k][1] = dot3(coords(k, m), src[k]);
+            }
+            sample(m, c);
+            break;
+        case 74:    // texm3x3tex: the transformed vector
+        case 76:    // texm3x3spec: its reflection of a constant eye ray
+        case 77: {  // texm3x3vspec: of the eye ray in the coordinates' fourth components
+            for (int k = 0; k < 4; ++k) {
+                float nv[3] = {m >= 2 ? t[k][m - 2][0] : 0.0f, m >= 1 ? t[k][m - 1][0] : 0.0f,
+                               dot3(coords(k, m), src[k])};
+                if (op == 74) {
+                    memcpy(c[k], nv, sizeof nv);
+                    continue;
+                }
+                float e[3];
+                if (op == 76) {
+                    const float *ec = n > 2 ? consts[tk[i + 3] & 7] : kZero;
+                    memcpy(e, ec, sizeof e);
+                } else {
+                    for (uint32_t j = 0; j < 3; ++j)
+                        e[j] = m >= 2 ? coords(k, m - 2 + j)[3] : 0.0f;
+                }
+                // R = 2 (N.E) / (N.N) N - E
+                float nn = dot3(nv, nv), scale = nn != 0.0f ? 2.0f * dot3(nv, e) / nn : 0.0f;
+                for (int j = 0; j < 3; ++j)
+                    c[k][j] = scale * nv[j] - e[j];
+            }
+            sample(m, c);
+            break;
+        }
+        default: break;  // texkill acts in the arithmetic pass
+        }
+        i += 1 + n;
+    }
+}
+
 // The pixel program interpreter (ps_1_0/1_1, validated at creation).
 // Arithmetic registers keep the -1..1 range of these versions; texture
 // registers hold samples or clamped coordinates.
@@ -1002,9 +1251,7 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
         v[0][i] = attr[kDiffuse + i];
         v[1][i] = attr[kSpecular + i];
     }
-    for (int k = 0; k < 8; ++k)
-        for (int i = 0; i < 4; ++i)
-            c[k][i] = std::clamp(m_psConstants[k][i], -1.0f, 1.0f);
+    PsConstants(m_psConstants, c);
     const std::vector<DWORD> &tk = m_ps->tokens;
     auto reg = [&](DWORD token) -> float * {
         uint32_t type = token >> 28 & 7, num = token & 0x7FF;
@@ -1034,35 +1281,17 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
             p = kZero;
         for (int i = 0; i < 4; ++i)
             out[i] = p[(token >> (16 + 2 * i)) & 3];
-        switch (token >> 24 & 0xF) {
-        case 1: for (int i = 0; i < 4; ++i) out[i] = -out[i]; break;                     // negate
-        case 2: for (int i = 0; i < 4; ++i) out[i] = out[i] - 0.5f; break;               // bias
-        case 3: for (int i = 0; i < 4; ++i) out[i] = 0.5f - out[i]; break;               // negated bias
-        case 4: for (int i = 0; i < 4; ++i) out[i] = 2.0f * (out[i] - 0.5f); break;      // bx2
-        case 5: for (int i = 0; i < 4; ++i) out[i] = -2.0f * (out[i] - 0.5f); break;     // negated bx2
-        case 6: for (int i = 0; i < 4; ++i) out[i] = 1.0f - out[i]; break;               // invert
-        default: break;
-        }
+        SourceModifier(token, out);
     };
     size_t i = 1;
     while (i < tk.size()) {
+        PsStep step = PsSkip(tk, &i, c);
+        if (step == PsStep::End)
+            break;
+        if (step == PsStep::Skipped)
+            continue;
         DWORD ins = tk[i];
         uint32_t op = ins & 0xFFFF;
-        if (op == 0xFFFF)
-            break;
-        if (op == 0xFFFE) {
-            i += 1 + ((ins >> 16) & 0x7FFF);
-            continue;
-        }
-        if (op == 81) {  // def: the constant as written, within the range
-            if (i + 5 < tk.size()) {
-                uint32_t n = tk[i + 1] & 7;
-                for (int k = 0; k < 4; ++k)
-                    c[n][k] = std::clamp(AsFloat(tk[i + 2 + k]), -1.0f, 1.0f);
-            }
-            i += 6;
-            continue;
-        }
         int sources = 0;
         switch (op) {
         case 0: sources = -1; break;  // nop: no operands
@@ -1094,14 +1323,11 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
             source(tk[i + 4], e);
         bool arithmetic = true;
         switch (op) {
-        case 66:  // tex: the stage's sample
+        case 64: case 66: case 67: case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 76:
+        case 77:
+            // Texture instructions: their results were computed for the
+            // quad before the arithmetic.
             memcpy(out, tex[num], sizeof out);
-            arithmetic = false;
-            break;
-        case 64:  // texcoord: the coordinates clamped to 0..1
-            for (int k = 0; k < 3; ++k)
-                out[k] = std::clamp(attr[kTex + num * 4 + k], 0.0f, 1.0f);
-            out[3] = 1.0f;
             arithmetic = false;
             break;
         case 65:  // texkill: any of x, y, z below 0 drops the pixel
@@ -1118,11 +1344,7 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
         case 8: out[0] = out[1] = out[2] = out[3] = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; break;
         case 18: for (int k = 0; k < 4; ++k) out[k] = a[k] * b[k] + (1.0f - a[k]) * e[k]; break;
         case 80: for (int k = 0; k < 4; ++k) out[k] = a[k] > 0.5f ? b[k] : e[k]; break;
-        default:
-            // Dependent texture reads are not interpreted yet: they leave
-            // their register at 0.
-            arithmetic = false;
-            break;
+        default: arithmetic = false; break;
         }
         if (arithmetic) {
             int shift = int(dst >> 24 & 0xF);
@@ -1150,26 +1372,30 @@ bool CDraw::RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4
 
 void CDraw::ShadeQuad(Quad &q, uint32_t covered, int32_t x, int32_t y) {
     float tex[4][kStages][4] = {};
-    for (uint32_t s = 0; s < (m_ps ? 4u : m_stages); ++s) {
+    if (m_ps)
+        PixelTextures(q, tex);
+    for (uint32_t s = 0; s < (m_ps ? 0u : m_stages); ++s) {
         if (!m_tex[s].data)
             continue;
-        bool used = (m_ps && (m_psSamples >> s & 1)) ||
-                    (!m_ps && (m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
-                               m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE));
-        if (m_ps && !used)
-            continue;
+        // The next stage's bump offsets come from every pixel of the quad.
+        bool bump = m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
+                    m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE;
+        bool used = bump;
         for (DWORD st : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
                          D3DTSS_ALPHAARG2})
             if ((m_ss[s][st] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
                 used = true;
         if (!used)
             continue;
-        // The next stage's bump offsets come from every pixel of the quad.
-        bool bump = !m_ps && (m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAP ||
-                              m_ss[s][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE);
         for (int k = 0; k < 4; ++k)
             if (bump || (covered & (1u << k)))
                 Sample(s, q, k, tex[k][s]);
+        if (s > 0 && m_ss[s - 1][D3DTSS_COLOROP] == D3DTOP_BUMPENVMAPLUMINANCE)
+            for (int k = 0; k < 4; ++k) {
+                float l = BumpLuminance(m_ss[s - 1], m_bump[k]);
+                for (int j = 0; j < 3; ++j)
+                    tex[k][s][j] *= l;
+            }
         if (bump)
             for (int k = 0; k < 4; ++k)
                 memcpy(m_bump[k], tex[k][s], sizeof m_bump[k]);
@@ -1316,8 +1542,6 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
     const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
-    if (in.type == D3DPT_POINTLIST)
-        return;  // points are not drawn yet
     const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
     bool pretransformed = !program && (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     auto matrix = [&](uint32_t state) {
@@ -1330,7 +1554,10 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         return identity;
     };
     D3DMATRIX view = matrix(D3DTS_VIEW), projection = matrix(D3DTS_PROJECTION);
-    bool indexedBlend = m_renderStates[D3DRS_VERTEXBLEND] == 256 && m_renderStates[D3DRS_INDEXEDVERTEXBLENDENABLE];
+    DWORD vertexBlend = m_renderStates[D3DRS_VERTEXBLEND];
+    bool indexedBlend = (vertexBlend == 256 || (vertexBlend >= 1 && vertexBlend <= 3)) &&
+                        m_renderStates[D3DRS_INDEXEDVERTEXBLENDENABLE];
+    uint32_t blendWeights = vertexBlend >= 1 && vertexBlend <= 3 ? vertexBlend : 0;
     D3DMATRIX world = matrix(D3DTS_WORLD);
     D3DMATRIX worldView = Multiply(world, view);
     bool userPlanes = (m_renderStates[D3DRS_CLIPPLANEENABLE] & 63) != 0;
@@ -1437,6 +1664,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
                                  : in.type == D3DPT_TRIANGLELIST ? in.primitives * 3
                                  : in.type == D3DPT_LINELIST     ? in.primitives * 2
                                  : in.type == D3DPT_LINESTRIP    ? in.primitives + 1
+                                 : in.type == D3DPT_POINTLIST    ? in.primitives
                                                                  : in.primitives + 2;
     std::vector<Vert> verts(count);
     for (uint32_t n = 0; n < count; ++n) {
@@ -1481,42 +1709,70 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
             a[kW] = w;
         } else {
             float p[4] = {reg[0][0], reg[0][1], reg[0][2], 1.0f};
-            const D3DMATRIX *wv = &worldView;
-            D3DMATRIX blended, blendWorld;
-            const D3DMATRIX *w = &world;
-            if (indexedBlend && has[2]) {
-                uint32_t index = uint32_t(reg[2][0]);
-                blendWorld = matrix(D3DTS_WORLDMATRIX(index));
-                blended = Multiply(blendWorld, view);
-                wv = &blended;
-                w = &blendWorld;
+            // Blending: VERTEXBLEND n (1 to 3) weights the vertex's first n
+            // weights and 1 minus their sum over n + 1 world matrices,
+            // WORLDMATRIX(i) or, indexed, WORLDMATRIX of the i-th index
+            // byte; 256 with indices is one matrix of weight 1. Position,
+            // world position and normal are the weighted sums.
+            uint32_t matrices = 1;
+            float weights[4] = {1, 0, 0, 0};
+            uint32_t indices[4] = {0, 1, 2, 3};
+            if (blendWeights > 0 && blendWeights <= 3) {
+                matrices = blendWeights + 1;
+                float last = 1.0f;
+                for (uint32_t i = 0; i < blendWeights; ++i) {
+                    weights[i] = has[1] ? reg[1][i] : 0.0f;
+                    last -= weights[i];
+                }
+                weights[blendWeights] = last;
             }
-            Transform(p, *wv, eye);
-            if (userPlanes) {
-                // Fixed-function user planes are in world space.
-                float wp[4];
-                Transform(p, *w, wp);
+            bool indexed = indexedBlend && has[2];
+            if (indexed)
+                for (uint32_t i = 0; i < 4; ++i)
+                    indices[i] = uint32_t(reg[2][i]);
+            eye[3] = 0.0f;
+            float wp[4] = {0, 0, 0, 0};
+            for (uint32_t i = 0; i < matrices; ++i) {
+                const D3DMATRIX *w = &world, *wv = &worldView;
+                D3DMATRIX blendWorld, blended;
+                if (indexed || i > 0) {
+                    blendWorld = matrix(D3DTS_WORLDMATRIX(indices[i]));
+                    blended = Multiply(blendWorld, view);
+                    w = &blendWorld;
+                    wv = &blended;
+                }
+                float e[4];
+                Transform(p, *wv, e);
+                for (int k = 0; k < 4; ++k)
+                    eye[k] += weights[i] * e[k];
+                if (userPlanes) {
+                    float we[4];
+                    Transform(p, *w, we);
+                    for (int k = 0; k < 4; ++k)
+                        wp[k] += weights[i] * we[k];
+                }
+                if (has[3]) {
+                    // Normals go through the inverse transpose of the upper
+                    // 3x3, here its cofactors over the determinant.
+                    const float(*m)[4] = wv->m;
+                    float cof[3][3];
+                    for (int r = 0; r < 3; ++r)
+                        for (int c = 0; c < 3; ++c) {
+                            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                            cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
+                        }
+                    float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+                    float inv = det != 0.0f ? 1.0f / det : 0.0f;
+                    for (int c = 0; c < 3; ++c)
+                        normal[c] += weights[i] *
+                                     ((reg[3][0] * cof[0][c] + reg[3][1] * cof[1][c] + reg[3][2] * cof[2][c]) * inv);
+                }
+            }
+            if (userPlanes)  // fixed-function user planes are in world space
                 for (int i = 0; i < 6; ++i)
                     a[kClip + i] = Dot4(m_clipPlanes[i], wp);
-            }
-            if (has[3]) {
-                // Normals go through the inverse transpose of the upper 3x3,
-                // here its cofactors (the determinant's scale is normalised
-                // away or kept as the platform keeps it).
-                const float(*m)[4] = wv->m;
-                float cof[3][3];
-                for (int r = 0; r < 3; ++r)
-                    for (int c = 0; c < 3; ++c) {
-                        int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-                        cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
-                    }
-                float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
-                float inv = det != 0.0f ? 1.0f / det : 0.0f;
-                for (int c = 0; c < 3; ++c)
-                    normal[c] = (reg[3][0] * cof[0][c] + reg[3][1] * cof[1][c] + reg[3][2] * cof[2][c]) * inv;
-                if (m_renderStates[D3DRS_NORMALIZENORMALS])
-                    Normalize3(normal);
-            }
+            if (has[3] && m_renderStates[D3DRS_NORMALIZENORMALS])
+                Normalize3(normal);
             float clip[4];
             Transform(eye, projection, clip);
             a[kX] = clip[0] * halfW + clip[3] * centreX;
@@ -1618,6 +1874,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
             break;
         case D3DPT_LINELIST: draw.Line(vertex(2 * p), vertex(2 * p + 1), pretransformed); break;
         case D3DPT_LINESTRIP: draw.Line(vertex(p), vertex(p + 1), pretransformed); break;
+        case D3DPT_POINTLIST: draw.Point(vertex(p), pretransformed); break;
         default: draw.Triangle(vertex(0), vertex(p + 1), vertex(p + 2), pretransformed); break;
         }
     }

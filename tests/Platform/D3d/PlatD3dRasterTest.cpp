@@ -956,6 +956,121 @@ TEST_F(D3dRaster, PixelProgramsSampleAndKill) {
     t->Release();
 }
 
+// Dependent reads: coordinates computed from other texture registers. The
+// read texture is 4x4 with texel (x, y) = (60x, 60y, 0), point sampled, so
+// each case names the texel its published equation lands in.
+TEST_F(D3dRaster, PixelProgramsReadTexturesAtComputedCoordinates) {
+    auto make = [&](UINT size, D3DFORMAT format, const std::function<uint32_t(UINT, UINT)> &texel) {
+        IDirect3DTexture8 *t = nullptr;
+        EXPECT_EQ(m_device->CreateTexture(size, size, 1, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+        D3DLOCKED_RECT r;
+        EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < size; ++y)
+            for (UINT x = 0; x < size; ++x) {
+                uint8_t *row = static_cast<uint8_t *>(r.pBits) + y * UINT(r.Pitch);
+                if (format == D3DFMT_V8U8) {
+                    uint16_t v = uint16_t(texel(x, y));
+                    memcpy(row + x * 2, &v, 2);
+                } else {
+                    uint32_t v = texel(x, y);
+                    memcpy(row + x * 4, &v, 4);
+                }
+            }
+        t->UnlockRect(0);
+        return t;
+    };
+    IDirect3DTexture8 *grid = make(4, D3DFMT_A8R8G8B8, [](UINT x, UINT y) { return Argb(255, int(x) * 60, int(y) * 60, 0); });
+    // (a, r, g, b) = (96, 224, 32, 160): ar reads (0.376, 0.878), gb (0.125, 0.627).
+    IDirect3DTexture8 *source = make(1, D3DFMT_A8R8G8B8, [](UINT, UINT) { return Argb(96, 224, 32, 160); });
+    // du = 64 / 127, dv = -32 / 127.
+    IDirect3DTexture8 *bump = make(1, D3DFMT_V8U8, [](UINT, UINT) { return uint32_t(uint8_t(-32)) << 8 | 64u; });
+    // bx2 of (255, 255, 0): the row vector (1, 1, -1).
+    IDirect3DTexture8 *normal = make(1, D3DFMT_A8R8G8B8, [](UINT, UINT) { return Argb(255, 255, 255, 0); });
+    // The bump matrix of stage 1: u += 0.5 du - 0.5 dv, v += 0.25 dv (the
+    // transposed reading would land in another texel).
+    const float mat[4] = {0.5f, 0.0f, -0.5f, 0.25f};  // 00, 01, 10, 11
+    const D3DTEXTURESTAGESTATETYPE matStates[4] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
+                                                   D3DTSS_BUMPENVMAT11};
+    for (int i = 0; i < 4; ++i)
+        m_device->SetTextureStageState(1, matStates[i], Bits(mat[i]));
+    m_device->SetTextureStageState(1, D3DTSS_BUMPENVLSCALE, Bits(0.5f));
+    m_device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, Bits(0.25f));
+    // Coordinates: set 1 (0.25, 0.125, 0, 0), set 2 (0.5, 0.5, 0.375, 0),
+    // set 3 (0.5, 0.5, 0, 1); texbem reads set 1 as (0.125, 0.625).
+    const float sets[4][4] = {{0, 0, 0, 0}, {0.25f, 0.125f, 0, 0}, {0.5f, 0.5f, 0.375f, 0}, {0.5f, 0.5f, 0, 1}};
+    const float bemSet[4] = {0.125f, 0.625f, 0, 0};
+    // texm3x3spec and vspec: N = (0.375, 0.625, 1), eye E = (0, 0, 1),
+    // R = 2 (N.E) / (N.N) N - E.
+    const double n[3] = {0.375, 0.625, 1.0}, nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    const double rx = 2 * n[2] / nn * n[0], ry = 2 * n[2] / nn * n[1];
+    const int specX = int(rx * 4), specY = int(ry * 4);
+    const double du = 64.0 / 127, dv = -32.0 / 127;
+    const int bemX = int((0.125 + 0.5 * du - 0.5 * dv) * 4), bemY = int((0.625 + 0.25 * dv) * 4);
+    struct Case {
+        const char *name;
+        IDirect3DTexture8 *stage0;
+        bool bemCoords;
+        std::vector<DWORD> body;  // after tex t0; the result register is the last t written
+        uint32_t result;          // the read texture register
+        int x, y;
+        double scale;  // luminance
+    } cases[] = {
+        {"texreg2ar", source, false, {69, PDst(kPsT, 1), PSrc(kPsT, 0)}, 1, 1, 3, 1},
+        {"texreg2gb", source, false, {70, PDst(kPsT, 1), PSrc(kPsT, 0)}, 1, 0, 2, 1},
+        {"texbem", bump, true, {67, PDst(kPsT, 1), PSrc(kPsT, 0)}, 1, bemX, bemY, 1},
+        // V8U8 has no luminance channel: it reads 1, so L = 0.5 + 0.25.
+        {"texbeml", bump, true, {68, PDst(kPsT, 1), PSrc(kPsT, 0)}, 1, bemX, bemY, 0.75},
+        {"texm3x2tex", normal, false, {71, PDst(kPsT, 1), PSrc(kPsT, 0, 4), 72, PDst(kPsT, 2), PSrc(kPsT, 0, 4)},
+         2, 1, 2, 1},
+        {"texm3x3tex", normal, false,
+         {73, PDst(kPsT, 1), PSrc(kPsT, 0, 4), 73, PDst(kPsT, 2), PSrc(kPsT, 0, 4), 74, PDst(kPsT, 3),
+          PSrc(kPsT, 0, 4)},
+         3, 1, 2, 1},
+        {"texm3x3spec", normal, false,
+         {81, PDst(kPsC, 0), Bits(0), Bits(0), Bits(1), Bits(0), 73, PDst(kPsT, 1), PSrc(kPsT, 0, 4), 73,
+          PDst(kPsT, 2), PSrc(kPsT, 0, 4), 76, PDst(kPsT, 3), PSrc(kPsT, 0, 4), PSrc(kPsC, 0)},
+         3, specX, specY, 1},
+        {"texm3x3vspec", normal, false,
+         {73, PDst(kPsT, 1), PSrc(kPsT, 0, 4), 73, PDst(kPsT, 2), PSrc(kPsT, 0, 4), 77, PDst(kPsT, 3),
+          PSrc(kPsT, 0, 4)},
+         3, specX, specY, 1},
+    };
+    struct V {
+        float x, y, z, rhw;
+        float t[4][4];
+    };
+    const DWORD fvf = D3DFVF_XYZRHW | 4 * D3DFVF_TEX1 | 2u << 16 | 2u << 18 | 2u << 20 | 2u << 22;
+    ASSERT_EQ(m_device->SetVertexShader(fvf), D3D_OK);
+    for (const Case &c : cases) {
+        std::vector<V> quad(6);
+        const float corners[6][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 0}, {4, 4}, {0, 4}};
+        for (int i = 0; i < 6; ++i) {
+            quad[i] = V{corners[i][0], corners[i][1], 0.5f, 1, {}};
+            memcpy(quad[i].t, sets, sizeof sets);
+            if (c.bemCoords)
+                memcpy(quad[i].t[1], bemSet, sizeof bemSet);
+        }
+        std::vector<DWORD> t{D3DPS_VERSION(1, 1), 66, PDst(kPsT, 0)};
+        t.insert(t.end(), c.body.begin(), c.body.end());
+        t.insert(t.end(), {1, PDst(kPsR, 0), PSrc(kPsT, c.result), 0x0000FFFF});
+        DWORD handle = 0;
+        ASSERT_EQ(m_device->CreatePixelShader(t.data(), &handle), D3D_OK) << c.name;
+        ASSERT_EQ(m_device->SetPixelShader(handle), D3D_OK);
+        m_device->SetTexture(0, c.stage0);
+        m_device->SetTexture(c.result, grid);
+        ClearTarget();
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(V)), D3D_OK);
+        uint32_t expected = Argb(255, int(c.x * 60 * c.scale + 0.5), int(c.y * 60 * c.scale + 0.5), 0);
+        EXPECT_EQ(Pixel(1, 1), expected) << c.name;
+        m_device->SetPixelShader(0);
+        m_device->DeletePixelShader(handle);
+        for (DWORD s = 0; s < 4; ++s)
+            m_device->SetTexture(s, nullptr);
+    }
+    for (IDirect3DTexture8 *tex : {grid, source, bump, normal})
+        tex->Release();
+}
+
 TEST_F(D3dRaster, LinesLightPixelsWhoseDiamondTheyLeave) {
     m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
@@ -997,6 +1112,98 @@ TEST_F(D3dRaster, LinesLightPixelsWhoseDiamondTheyLeave) {
     EXPECT_NE(Pixel(4, 1), 0u);
     EXPECT_NE(Pixel(1, 4), 0u);
     EXPECT_EQ(Pixel(3, 3), 0u);  // the inside stays empty
+}
+
+TEST_F(D3dRaster, PointsFillTheirSquareByTheTriangleRules) {
+    // A point of size n covers the pixels whose centres lie in the square of
+    // side n around it, top and left edges included, whatever the cull and
+    // fill modes; a vertex outside the depth range drops the point.
+    struct Case {
+        const char *name;
+        float size, x, y, z;
+        DWORD cull, fill;
+        Marks covered;
+    } cases[] = {
+        {"centre", 1, 10, 10, 0.5f, D3DCULL_CCW, D3DFILL_SOLID, {{10, 10}}},
+        {"corner on a centre", 1, 10.5f, 10.5f, 0.5f, D3DCULL_CW, D3DFILL_SOLID, {{10, 10}}},
+        {"three", 3, 20, 20, 0.5f, D3DCULL_CW, D3DFILL_WIREFRAME,
+         {{19, 19}, {20, 19}, {21, 19}, {19, 20}, {20, 20}, {21, 20}, {19, 21}, {20, 21}, {21, 21}}},
+        {"two", 2, 5, 5, 0.5f, D3DCULL_NONE, D3DFILL_SOLID, {{4, 4}, {5, 4}, {4, 5}, {5, 5}}},
+        {"edge of the target", 3, 0, 0, 0.5f, D3DCULL_NONE, D3DFILL_SOLID, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {"behind the far plane", 1, 10, 10, 1.5f, D3DCULL_NONE, D3DFILL_SOLID, {}},
+    };
+    for (const Case &c : cases) {
+        ClearTarget();
+        m_device->SetRenderState(D3DRS_POINTSIZE, Bits(c.size));
+        m_device->SetRenderState(D3DRS_CULLMODE, c.cull);
+        m_device->SetRenderState(D3DRS_FILLMODE, c.fill);
+        const TV point{c.x, c.y, c.z, 1, 0xFF30A050, 0, 0};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(TV)), D3D_OK);
+        EXPECT_EQ(Covered(), c.covered) << c.name;
+        if (!c.covered.empty()) {
+            EXPECT_EQ(Pixel(c.covered[0].first, c.covered[0].second), 0xFF30A050u) << c.name;
+        }
+    }
+    // POINTSIZE_MAX bounds the size.
+    ClearTarget();
+    m_device->SetRenderState(D3DRS_POINTSIZE, Bits(9));
+    m_device->SetRenderState(D3DRS_POINTSIZE_MAX, Bits(1));
+    const TV points[2] = {{30, 30, 0.5f, 1, ~0u, 0, 0}, {40, 40, 0.5f, 1, ~0u, 0, 0}};
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(TV)), D3D_OK);
+    EXPECT_EQ(Covered(), (Marks{{30, 30}, {40, 40}}));
+}
+
+TEST_F(D3dRaster, VertexBlendingWeighsTheWorldMatrices) {
+    // Identity view and projection on the 64x64 viewport: screen x = 32 +
+    // 32 x, y = 32 - 32 y. Each world matrix is a translation; the blended
+    // position is the weighted sum, the last weight 1 minus the others.
+    auto translate = [&](D3DTRANSFORMSTATETYPE which, float x, float y) {
+        D3DMATRIX m{};
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] = 1.0f;
+        m.m[3][0] = x;
+        m.m[3][1] = y;
+        m_device->SetTransform(which, &m);
+    };
+    translate(D3DTS_WORLDMATRIX(0), 0.5f, 0);
+    translate(D3DTS_WORLDMATRIX(1), -0.25f, 0);
+    translate(D3DTS_WORLDMATRIX(2), 0, 0.25f);
+    translate(D3DTS_WORLDMATRIX(3), 0.5f, 0);
+    translate(D3DTS_WORLDMATRIX(7), -0.25f, 0);
+    const DWORD xyzb1 = 0x6, xyzb2 = 0x8, xyzb3 = 0xA;
+    struct Case {
+        const char *name;
+        DWORD blend, fvf;
+        bool indexed;
+        std::vector<float> weights;
+        uint32_t indices;
+        std::pair<int, int> pixel;
+    } cases[] = {
+        // 0.25 (0.5) + 0.75 (-0.25) = -0.0625
+        {"one weight", 1, xyzb1, false, {0.25f}, 0, {30, 32}},
+        // x 0.5 (0.5) + 0.25 (-0.25) = 0.1875, y 0.25 (0.25) = 0.0625
+        {"two weights", 2, xyzb2, false, {0.5f, 0.25f}, 0, {38, 30}},
+        // indices 3 and 7 name the same translations as matrices 0 and 1
+        {"indexed", 1, xyzb2 | D3DFVF_LASTBETA_UBYTE4, true, {0.25f}, 7u << 8 | 3u, {30, 32}},
+        {"indexed two", 2, xyzb3 | D3DFVF_LASTBETA_UBYTE4, true, {0.5f, 0.25f}, 2u << 16 | 7u << 8 | 3u, {38, 30}},
+    };
+    m_device->SetRenderState(D3DRS_ZENABLE, 0);
+    for (const Case &c : cases) {
+        std::vector<uint8_t> vertex(12 + c.weights.size() * 4 + (c.indexed ? 4 : 0));
+        const float position[3] = {0, 0, 0.5f};
+        memcpy(vertex.data(), position, 12);
+        memcpy(vertex.data() + 12, c.weights.data(), c.weights.size() * 4);
+        if (c.indexed)
+            memcpy(vertex.data() + 12 + c.weights.size() * 4, &c.indices, 4);
+        m_device->SetRenderState(D3DRS_VERTEXBLEND, c.blend);
+        m_device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, c.indexed);
+        ASSERT_EQ(m_device->SetVertexShader(c.fvf), D3D_OK) << c.name;
+        ClearTarget();
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, vertex.data(), UINT(vertex.size())), D3D_OK);
+        EXPECT_EQ(Covered(), Marks{c.pixel}) << c.name;
+    }
+    m_device->SetRenderState(D3DRS_VERTEXBLEND, 0);
+    m_device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, 0);
 }
 
 TEST_F(D3dRaster, UserPlanesClipInWorldSpaceForFixedFunction) {
@@ -1095,6 +1302,48 @@ TEST_F(D3dTexture, BumpMappingMovesTheNextStagesCoordinates) {
     Textured(-0.5f, -0.5f, 4, 0, 1);  // pixel x samples texel x + 2 (wrapping)
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(Channel(Pixel(x, 1), 16), ((x + 2) % 4) * 60) << x;
+    m_device->SetTexture(0, nullptr);
+    m_device->SetTexture(1, nullptr);
+    colour->Release();
+    bump->Release();
+}
+
+TEST_F(D3dTexture, BumpLuminanceScalesTheNextStagesColour) {
+    // L = clamp(luminance * LSCALE + LOFFSET, 0, 1); V8U8 reads luminance 1.
+    IDirect3DTexture8 *colour = nullptr, *bump = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &colour), D3D_OK);
+    ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &bump), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(colour->LockRect(0, &r, nullptr, 0), D3D_OK);
+    static_cast<uint32_t *>(r.pBits)[0] = Argb(200, 200, 100, 40);
+    colour->UnlockRect(0);
+    ASSERT_EQ(bump->LockRect(0, &r, nullptr, 0), D3D_OK);
+    static_cast<uint16_t *>(r.pBits)[0] = 0;
+    bump->UnlockRect(0);
+    m_device->SetTexture(0, bump);
+    m_device->SetTexture(1, colour);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAPLUMINANCE);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    const struct {
+        float scale, offset;
+        double l;
+    } cases[] = {{0.5f, 0.25f, 0.75}, {2.0f, 0.0f, 1.0}, {0.5f, -1.0f, 0.0}};
+    for (const auto &c : cases) {
+        float values[2] = {c.scale, c.offset};
+        DWORD bits[2];
+        memcpy(bits, values, sizeof bits);
+        m_device->SetTextureStageState(0, D3DTSS_BUMPENVLSCALE, bits[0]);
+        m_device->SetTextureStageState(0, D3DTSS_BUMPENVLOFFSET, bits[1]);
+        ClearTarget();
+        Textured(-0.5f, -0.5f, 4, 0, 1);
+        auto scaled = [&](int v) { return int(std::lround(v * c.l)); };
+        EXPECT_EQ(Pixel(1, 1), Argb(200, scaled(200), scaled(100), scaled(40))) << c.scale << " " << c.offset;
+    }
     m_device->SetTexture(0, nullptr);
     m_device->SetTexture(1, nullptr);
     colour->Release();
