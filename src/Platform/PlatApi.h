@@ -162,6 +162,12 @@ enum : uint32_t {
 // path is a native UTF-8 path. out holds the content on kPlatReadOk and is
 // empty otherwise.
 uint32_t PlatReadSmallFile(const char *path, size_t limit, std::string *out);
+// Replaces a small private file whole (owner-only, never through a link): a
+// reader sees the old content or the new one. False when it could not.
+bool PlatReplaceSmallFile(const char *path, const void *data, size_t size);
+// Makes folder and every missing folder above it, owner-only. True when
+// they all exist afterwards.
+bool PlatMakePrivateFolders(const char *folder);
 
 // Writes text to standard error as it stands (a line for the user).
 void PlatWriteStderr(const char *text, size_t bytes);

@@ -93,6 +93,8 @@ int HostSync(int fd) {
 constexpr PlatServices kHost = {
     HostMonotonicNs, HostRealtimeNs, HostEntropy, HostTimerCaps, HostOpen, HostClose, HostReadAt, HostWriteAt,
     HostSetSize,     HostSyncData,   HostSync,
+    PlatHostSocketOpen, PlatHostSocketConnect, PlatHostSocketConnectResult, PlatHostSocketSend,
+    PlatHostSocketReceive, PlatHostSocketShutdown, PlatHostResolve,
 };
 
 std::atomic<const PlatServices *> g_services{&kHost};

@@ -1,5 +1,6 @@
 // The replaceable host services under the Plat* functions: the clocks, the
-// entropy source, the descriptor calls of files and the socket calls. Every
+// entropy source, the descriptor calls of files, the socket calls and the
+// resolver. Every
 // Plat* function that reaches one of these goes through the current table, so
 // a test can put a table of its own in place (a fake clock, failing or short
 // file writes, refused sockets, chosen resolver answers) and reach every
@@ -26,6 +27,8 @@ enum : uint32_t {
     kPlatOpenNonBlocking = 32,
 };
 
+struct PlatIoSlice;
+
 struct PlatServices {
     // CLOCK_MONOTONIC and CLOCK_REALTIME in nanoseconds.
     uint64_t (*monotonicNs)();
@@ -43,7 +46,29 @@ struct PlatServices {
     int (*setSize)(int fd, uint64_t size);
     int (*syncData)(int fd);
     int (*sync)(int fd);
+
+    // Sockets (PlatSocket.h). socketOpen returns the descriptor of a
+    // non-blocking TCP socket; address and peer are the 16 address bytes;
+    // sends never block and raise no signal; receives never block.
+    int (*socketOpen)(uint32_t sendBufferSize, uint32_t receiveBufferSize);
+    int (*socketConnect)(int fd, const void *address);
+    int (*socketConnectResult)(int fd, void *peer);
+    int64_t (*socketSend)(int fd, const PlatIoSlice *slices, int count);
+    int64_t (*socketReceive)(int fd, void *buffer, size_t size);
+    int (*socketShutdown)(int fd);
+    // The system resolver: the count of IPv4 addresses written (network
+    // order), 0 when none.
+    uint32_t (*resolve)(const char *host, uint32_t *ips, uint32_t maxCount);
 };
+
+// The host's socket entries (PlatSocket.cpp).
+int PlatHostSocketOpen(uint32_t sendBufferSize, uint32_t receiveBufferSize);
+int PlatHostSocketConnect(int fd, const void *address);
+int PlatHostSocketConnectResult(int fd, void *peer);
+int64_t PlatHostSocketSend(int fd, const PlatIoSlice *slices, int count);
+int64_t PlatHostSocketReceive(int fd, void *buffer, size_t size);
+int PlatHostSocketShutdown(int fd);
+uint32_t PlatHostResolve(const char *host, uint32_t *ips, uint32_t maxCount);
 
 // The table in use (never null) and the host's own.
 const PlatServices &PlatGetServices();

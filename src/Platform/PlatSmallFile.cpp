@@ -3,6 +3,8 @@
 #include "Platform/PlatApi.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,4 +71,29 @@ void PlatWriteStderr(const char *text, size_t bytes) {
         text += n;
         bytes -= static_cast<size_t>(n);
     }
+}
+
+bool PlatReplaceSmallFile(const char *path, const void *data, size_t size) {
+    const std::string temp = std::string(path) + ".tmp" + std::to_string(getpid());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, data, size) == static_cast<ssize_t>(size);
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temp.c_str(), path) == 0)
+        return true;
+    unlink(temp.c_str());
+    return false;
+}
+
+bool PlatMakePrivateFolders(const char *folder) {
+    const std::string whole(folder);
+    for (size_t i = 0; i <= whole.size(); ++i) {
+        if (i == whole.size() || (whole[i] == '/' && i > 0)) {
+            if (mkdir(whole.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return true;
 }

@@ -4,7 +4,9 @@
 #include <bitset>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <vector>
 
 #include "Base/exe/ExeApi.h"
 #include "Platform/PlatApi.h"
@@ -23,6 +25,9 @@ struct FakeState {
     std::atomic<uint64_t (*)()> custom{nullptr};
     std::mutex watchLock;
     std::string prefix;
+    // Under watchLock: the resolver's answers, when any were given.
+    bool resolverSet = false;
+    std::map<std::string, std::vector<uint32_t>> answers;
     // Descriptors whose files take faults.
     static constexpr int kMaxFd = 4096;
     std::atomic<bool> watched[kMaxFd];
@@ -130,6 +135,47 @@ int FakeSync(int fd) {
     return Host().sync(fd);
 }
 
+int FakeSocketOpen(uint32_t sendBufferSize, uint32_t receiveBufferSize) {
+    if (const int err = Ask(PlatSite::kSocketOpen))
+        return -err;
+    return Host().socketOpen(sendBufferSize, receiveBufferSize);
+}
+
+int FakeSocketConnectResult(int fd, void *peer) {
+    if (const int err = Ask(PlatSite::kConnect))
+        return -err;
+    return Host().socketConnectResult(fd, peer);
+}
+
+int64_t FakeSocketSend(int fd, const PlatIoSlice *slices, int count) {
+    if (const int err = Ask(PlatSite::kSend))
+        return -err;
+    return Host().socketSend(fd, slices, count);
+}
+
+int64_t FakeSocketReceive(int fd, void *buffer, size_t size) {
+    if (const int err = Ask(PlatSite::kReceive))
+        return -err;
+    return Host().socketReceive(fd, buffer, size);
+}
+
+uint32_t FakeResolve(const char *host, uint32_t *ips, uint32_t maxCount) {
+    FakeState &s = State();
+    {
+        std::lock_guard<std::mutex> lock(s.watchLock);
+        if (s.resolverSet) {
+            const auto found = s.answers.find(host);
+            uint32_t count = 0;
+            if (found != s.answers.end()) {
+                for (; count < maxCount && count < found->second.size(); ++count)
+                    ips[count] = found->second[count];
+            }
+            return count;
+        }
+    }
+    return Host().resolve(host, ips, maxCount);
+}
+
 PlatServices MakeFake() {
     PlatServices s = PlatHostServices();
     s.monotonicNs = FakeMonotonicNs;
@@ -142,6 +188,11 @@ PlatServices MakeFake() {
     s.setSize = FakeSetSize;
     s.syncData = FakeSyncData;
     s.sync = FakeSync;
+    s.socketOpen = FakeSocketOpen;
+    s.socketConnectResult = FakeSocketConnectResult;
+    s.socketSend = FakeSocketSend;
+    s.socketReceive = FakeSocketReceive;
+    s.resolve = FakeResolve;
     return s;
 }
 
@@ -154,6 +205,11 @@ PlatFake::PlatFake() {
     s.hook = nullptr;
     s.clock = ClockMode::kHost;
     WatchPaths("");
+    {
+        std::lock_guard<std::mutex> lock(s.watchLock);
+        s.resolverSet = false;
+        s.answers.clear();
+    }
     PlatSetServices(&kFake);
 }
 
@@ -171,6 +227,13 @@ void PlatFake::WatchPaths(const std::string &prefix) {
     FakeState &s = State();
     std::lock_guard<std::mutex> lock(s.watchLock);
     s.prefix = prefix;
+}
+
+void PlatFake::AnswerResolver(const std::string &host, const std::vector<uint32_t> &ips) {
+    FakeState &s = State();
+    std::lock_guard<std::mutex> lock(s.watchLock);
+    s.resolverSet = true;
+    s.answers[host] = ips;
 }
 
 void PlatFake::FreezeClock() {

@@ -1,14 +1,16 @@
 // A fault-injecting stand-in for the platform services, for one scope: while
 // it lives every Plat* call that reaches a host service goes through it. By
 // default it passes each call to the host; a test then freezes or shifts the
-// clocks, fails or shortens file calls, or fails the entropy source, and the
-// program's real layers above meet those results.
+// clocks, fails or shortens file calls, fails socket calls, chooses the
+// resolver's answers or fails the entropy source, and the program's real
+// layers above meet those results.
 //
 // One at a time; swap only while no other thread is inside a file call.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The calls a fault hook is asked about.
 enum class PlatSite : uint32_t {
@@ -21,6 +23,10 @@ enum class PlatSite : uint32_t {
     kFlush,       // fdatasync and fsync
     kEntropy,
     kTimerCaps,
+    kSocketOpen,     // opening a socket
+    kConnect,        // the outcome of a connect (the connect itself goes on)
+    kSend,           // one send call on a socket
+    kReceive,        // one receive call on a socket
 };
 
 // Returns the errno to fail the call with, or 0 to let it through (for
@@ -39,6 +45,10 @@ public:
     // File faults apply only to files opened from now on whose system path
     // starts with prefix ("" is every file).
     void WatchPaths(const std::string &prefix);
+    // From the first answer on, the system resolver answers from these
+    // answers alone (addresses in network order; a host without one gets
+    // none) and never reaches DNS.
+    void AnswerResolver(const std::string &host, const std::vector<uint32_t> &ips);
 
     // The clocks: frozen at the host's reading now, then moved by hand; or
     // running with the host from a chosen executive tick on; or the host's

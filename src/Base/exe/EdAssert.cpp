@@ -13,22 +13,8 @@
 // gives an error, not a second fault) and formats with the project's
 // formatter, which needs neither heap nor locale.
 #include <atomic>
-#include <cerrno>
 #include <cpuid.h>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/mman.h>
-#include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/uio.h>
-#include <sys/utsname.h>
-#include <netinet/in.h>
-#include <ucontext.h>
-#include <unistd.h>
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Array.h"
@@ -36,8 +22,10 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
+#include "Platform/PlatCrash.h"
+#include "Platform/PlatFile.h"
+#include "Platform/PlatProcess.h"
 
-#include <ctime>
 
 // The start of the program image, where the linker put it; with a
 // position-independent program this is its load address, which turns the
@@ -89,83 +77,18 @@ std::atomic<int64_t> g_utcOffsetSeconds{0};
 thread_local bool t_reporting = false;
 
 // --- registers ---------------------------------------------------------------
-struct Regs {
-    uint64_t rax, rbx, rcx, rdx, rsi, rdi, r8, r9, r10, r11, r12, r13, r14, r15;
-    uint64_t rip, rsp, rbp, efl;
-    uint16_t cs, ss, ds, es, fs, gs;
-};
-
-uint16_t ReadDs() {
-    uint16_t v;
-    __asm__("mov %%ds, %0" : "=r"(v));
-    return v;
-}
-uint16_t ReadEs() {
-    uint16_t v;
-    __asm__("mov %%es, %0" : "=r"(v));
-    return v;
-}
-
-Regs RegsOf(const ucontext_t *uc) {
-    const greg_t *g = uc->uc_mcontext.gregs;
-    Regs r{};
-    r.rax = static_cast<uint64_t>(g[REG_RAX]);
-    r.rbx = static_cast<uint64_t>(g[REG_RBX]);
-    r.rcx = static_cast<uint64_t>(g[REG_RCX]);
-    r.rdx = static_cast<uint64_t>(g[REG_RDX]);
-    r.rsi = static_cast<uint64_t>(g[REG_RSI]);
-    r.rdi = static_cast<uint64_t>(g[REG_RDI]);
-    r.r8 = static_cast<uint64_t>(g[REG_R8]);
-    r.r9 = static_cast<uint64_t>(g[REG_R9]);
-    r.r10 = static_cast<uint64_t>(g[REG_R10]);
-    r.r11 = static_cast<uint64_t>(g[REG_R11]);
-    r.r12 = static_cast<uint64_t>(g[REG_R12]);
-    r.r13 = static_cast<uint64_t>(g[REG_R13]);
-    r.r14 = static_cast<uint64_t>(g[REG_R14]);
-    r.r15 = static_cast<uint64_t>(g[REG_R15]);
-    r.rip = static_cast<uint64_t>(g[REG_RIP]);
-    r.rsp = static_cast<uint64_t>(g[REG_RSP]);
-    r.rbp = static_cast<uint64_t>(g[REG_RBP]);
-    r.efl = static_cast<uint64_t>(g[REG_EFL]);
-    // cs, gs, fs and ss in 16-bit fields from the low end.
-    uint64_t seg = static_cast<uint64_t>(g[REG_CSGSFS]);
-    r.cs = static_cast<uint16_t>(seg);
-    r.gs = static_cast<uint16_t>(seg >> 16);
-    r.fs = static_cast<uint16_t>(seg >> 32);
-    r.ss = static_cast<uint16_t>(seg >> 48);
-    r.ds = ReadDs();
-    r.es = ReadEs();
-    return r;
-}
+using Regs = PlatCrashRegs;
 
 // --- memory the report may read ------------------------------------------------
-int g_probePipe[2] = {-1, -1};
-
-// Copies n bytes from addr through the kernel: false when any is unreadable.
+// Copies n bytes from addr: false when any is unreadable.
 bool ReadMemory(uint64_t addr, void *out, size_t n) {
-    if (addr == 0 || addr + n < addr)
-        return false;
-    iovec local{out, n};
-    iovec remote{reinterpret_cast<void *>(addr), n};
-    ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-    if (got == static_cast<ssize_t>(n))
-        return true;
-    if (got >= 0 || (errno != EPERM && errno != ENOSYS))
-        return false;
-    // Where the system forbids reading oneself that way, a write into a pipe
-    // tells readable from unreadable just as well.
-    if (g_probePipe[0] < 0 && pipe2(g_probePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    if (write(g_probePipe[1], reinterpret_cast<const void *>(addr), n) != static_cast<ssize_t>(n))
-        return false;
-    return read(g_probePipe[0], out, n) == static_cast<ssize_t>(n);
+    return PlatCrashReadMemory(addr, out, n);
 }
 
 // --- the report ------------------------------------------------------------------
 EdReport *ReportCreate() {
-    void *block = mmap(nullptr, sizeof(EdReport), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                       -1, 0);
-    if (block == MAP_FAILED)
+    void *block = PlatCrashMapPages(sizeof(EdReport));
+    if (!block)
         return nullptr;
     auto *report = static_cast<EdReport *>(block);
     report->used = 0;
@@ -178,7 +101,7 @@ EdReport *ReportCreate() {
 
 void ReportRelease(EdReport *report) {
     if (report)
-        munmap(report, sizeof(EdReport));
+        PlatCrashUnmapPages(report, sizeof(EdReport));
 }
 
 void Title(EdReport *report, const char *title) {
@@ -195,48 +118,9 @@ void WriteHeader(EdReport *report) {
                    ExeGetAppFlags() != 0 ? 1u : 0u);
 }
 
-// The computer's IPv4 addresses from its interfaces, loopback left out.
-void InterfaceAddresses(char *out, uint32_t outChars) {
-    out[0] = 0;
-    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return;
-    ifreq reqs[32];
-    ifconf conf{};
-    conf.ifc_len = sizeof reqs;
-    conf.ifc_req = reqs;
-    int r = ioctl(s, SIOCGIFCONF, &conf);
-    close(s);
-    if (r != 0)
-        return;
-    uint32_t n = 0;
-    for (size_t i = 0; i < conf.ifc_len / sizeof(ifreq); ++i) {
-        if (reqs[i].ifr_addr.sa_family != AF_INET)
-            continue;
-        sockaddr_in sin;
-        memcpy(&sin, &reqs[i].ifr_addr, sizeof sin);
-        const auto *b = reinterpret_cast<const uint8_t *>(&sin.sin_addr.s_addr);
-        if (b[0] == 127)
-            continue;
-        char one[20];
-        uint32_t len = StrPrintfA(one, sizeof one, "%s%u.%u.%u.%u", n ? " " : "", b[0], b[1], b[2], b[3]);
-        if (n + len + 1 > outChars)
-            break;
-        memcpy(out + n, one, len + 1);
-        n += len;
-    }
-}
-
 void WriteSystem(EdReport *report) {
-    char name[129];
-    if (gethostname(name, sizeof name) != 0)
-        StrCopyA(name, "*unknown*", sizeof name);
-    name[128] = 0;
-    char addresses[257];
-    InterfaceAddresses(addresses, sizeof addresses);
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    uint32_t processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<uint32_t>(CPU_COUNT(&cpus)) : 0;
+    PlatCrashSystem system;
+    PlatCrashDescribeSystem(&system);
     // The processor is asked directly: the system record's probe measures
     // the clock and is built on first use, neither of which a crash allows.
     char vendor[13] = "";
@@ -249,18 +133,10 @@ void WriteSystem(EdReport *report) {
         if (__get_cpuid(1, &a, &b, &c, &d))
             signature = a;
     }
-    utsname uts{};
-    uint32_t major = 0, minor = 0;
-    if (uname(&uts) == 0) {
-        const char *end = uts.release;
-        major = StrToUintA(uts.release, &end, 10);
-        if (*end == '.')
-            minor = StrToUintA(end + 1, nullptr, 10);
-    }
     Title(report, "System");
     EdReportPrintf(report, "Name: %s\r\nIpAddr: %s\r\nProcessors: %u [%.*s:%d:%d:%d]\r\nOSVersion: %d.%d (%s bit)\r\n\r\n",
-                   name, addresses, processors, 12, vendor, (signature >> 8) & 15, (signature >> 4) & 15,
-                   signature & 15, major, minor, sizeof(void *) == 8 ? "64" : "32");
+                   system.hostName, system.addresses, system.processors, 12, vendor, (signature >> 8) & 15,
+                   (signature >> 4) & 15, signature & 15, system.kernelMajor, system.kernelMinor, sizeof(void *) == 8 ? "64" : "32");
 }
 
 // Six 16-byte rows around a register's value, as 32-bit words.
@@ -456,30 +332,18 @@ void WriteErrorLogs(EdReport *report) {
 // Appends the report to the log file and announces it. No dialog, no dump:
 // core dumps serve in their place.
 void Finish(EdReport *report, const char *kind, const char *file, int line) {
-    char path[PATH_MAX];
+    char path[kPlatMaxPath];
     bool written = false;
     if (report->logPath[0] && OsPathToNative(report->logPath, path, sizeof path)) {
-        int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            report->text[report->used] = 0;
-            size_t done = 0;
-            while (done < report->used) {
-                ssize_t w = write(fd, report->text + done, report->used - done);
-                if (w <= 0 && errno != EINTR)
-                    break;
-                if (w > 0)
-                    done += static_cast<size_t>(w);
-            }
-            written = done == report->used;
-            close(fd);
-        }
+        report->text[report->used] = 0;
+        written = PlatCrashAppendFile(path, report->text, report->used);
     }
-    char note[PATH_MAX + 128];
+    char note[kPlatMaxPath + 128];
     uint32_t n = written ? StrPrintfA(note, sizeof note, "%s at %s(%d): crash report appended to %s\n", kind, file,
                                       line, path)
                          : StrPrintfA(note, sizeof note, "%s at %s(%d): no crash report could be written\n", kind,
                                       file, line);
-    (void)!write(2, note, n);
+    PlatWriteStderr(note, n);
 }
 
 // --- registered sections -----------------------------------------------------------
@@ -527,7 +391,7 @@ constexpr uint32_t kHoldLimitMs = 30000;
 struct CapturedThread {
     std::atomic<uint32_t> generation{0};  // the request this slot answers
     std::atomic<uint32_t> captured{0};    // generation whose registers are here
-    ucontext_t context;
+    Regs regs;
     uint32_t tid;
 };
 
@@ -535,37 +399,23 @@ CapturedThread g_captured[kMaxCaptured];
 std::atomic<uint32_t> g_captureGeneration{0};
 std::atomic<uint32_t> g_releasedGeneration{0};
 
-int CaptureSignal() {
-    return SIGRTMIN + 5;
-}
-
 void SleepMs(uint32_t ms) {
-    timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    nanosleep(&t, nullptr);
+    PlatSleepMs(ms);
 }
 
-// Runs on the stopped thread: hands over its registers and waits, on its
-// own stack, until the report has been written (or a bound has passed).
-void CaptureHandler(int, siginfo_t *info, void *context) {
-    int savedErrno = errno;
-    uint32_t slot = static_cast<uint32_t>(info->si_value.sival_int);
+// Runs on the stopped thread: takes its registers and waits, on its own
+// stack, until the report has been written (or a bound has passed).
+void CaptureHandler(int value, const Regs *regs, uint32_t tid) {
+    const uint32_t slot = static_cast<uint32_t>(value);
     if (slot < kMaxCaptured) {
         CapturedThread &c = g_captured[slot];
-        uint32_t generation = c.generation.load();
-        memcpy(&c.context, context, sizeof c.context);
-        c.tid = static_cast<uint32_t>(syscall(SYS_gettid));
+        const uint32_t generation = c.generation.load();
+        c.regs = *regs;
+        c.tid = tid;
         c.captured.store(generation);
         for (uint32_t waited = 0; waited < kHoldLimitMs && g_releasedGeneration.load() < generation; ++waited)
             SleepMs(1);
     }
-    errno = savedErrno;
-}
-
-// getcontext returns twice in principle; kept out of EdAssertFail so that
-// its locals need no protection from that.
-__attribute__((noinline)) void ReadContext(ucontext_t *uc) {
-    memset(uc, 0, sizeof *uc);
-    getcontext(uc);
 }
 
 const char *BaseName(const char *path) {
@@ -579,38 +429,13 @@ const char *BaseName(const char *path) {
     return name;
 }
 
-// --- signals ---------------------------------------------------------------------
-struct SignalRow {
-    int signal;
-    int code;             // si_code, or 0 for any
-    uint32_t exception;   // the exception code printed
-    const char *name;
-};
-constexpr SignalRow kSignals[] = {
-    {SIGSEGV, 0, 0xC0000005, "SIGSEGV"},        {SIGBUS, BUS_ADRALN, 0x80000002, "SIGBUS"},
-    {SIGBUS, 0, 0xC0000006, "SIGBUS"},          {SIGILL, ILL_PRVOPC, 0xC0000096, "SIGILL"},
-    {SIGILL, 0, 0xC000001D, "SIGILL"},          {SIGFPE, FPE_INTDIV, 0xC0000094, "SIGFPE"},
-    {SIGFPE, FPE_INTOVF, 0xC0000095, "SIGFPE"}, {SIGFPE, FPE_FLTDIV, 0xC000008E, "SIGFPE"},
-    {SIGFPE, FPE_FLTOVF, 0xC0000091, "SIGFPE"}, {SIGFPE, FPE_FLTUND, 0xC0000093, "SIGFPE"},
-    {SIGFPE, FPE_FLTRES, 0xC000008F, "SIGFPE"}, {SIGFPE, 0, 0xC0000090, "SIGFPE"},
-    {SIGABRT, 0, 0x40000015, "SIGABRT"},
-};
 constexpr uint32_t kStackOverflow = 0xC00000FD;
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
-
-const SignalRow &RowOf(int signal, int code) {
-    for (const SignalRow &row : kSignals) {
-        if (row.signal == signal && (row.code == 0 || row.code == code))
-            return row;
-    }
-    return kSignals[0];
-}
 
 // A fault close below the stack pointer is the stack running out.
-bool IsStackOverflow(int signal, const siginfo_t *info, const Regs &r) {
-    if (signal != SIGSEGV)
+bool IsStackOverflow(const PlatFault &info, const Regs &r) {
+    if (!info.accessFault)
         return false;
-    uint64_t fault = reinterpret_cast<uint64_t>(info->si_addr);
+    const uint64_t fault = info.address;
     return fault + 65536 >= r.rsp && fault <= r.rsp + 65536;
 }
 
@@ -670,13 +495,8 @@ void EdSetThreadSection(EdThreadSectionWriter writer, const void *arg) {
 void EdCheckDeadlock(const CList<ExeThread> *threads, const void *culprit) {
     (void)culprit;
     static std::atomic<bool> installed{false};
-    if (!installed.exchange(true)) {
-        struct sigaction sa{};
-        sa.sa_sigaction = CaptureHandler;
-        sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
-        sigemptyset(&sa.sa_mask);
-        sigaction(CaptureSignal(), &sa, nullptr);
-    }
+    if (!installed.exchange(true))
+        PlatCrashInstallCapture(CaptureHandler);
     EdReport *report = ReportCreate();
     if (!report)
         return;
@@ -692,7 +512,7 @@ void EdCheckDeadlock(const CList<ExeThread> *threads, const void *culprit) {
     for (const ExeThread *t = ListFirst(threads); t && count < kMaxCaptured; t = ListNext(threads, t)) {
         g_captured[count].generation.store(generation);
         listed[count] = t;
-        PlatThreadSignal(t->handle, CaptureSignal(), static_cast<int>(count));
+        PlatThreadSignal(t->handle, PlatCrashCaptureSignal(), static_cast<int>(count));
         ++count;
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -701,7 +521,7 @@ void EdCheckDeadlock(const CList<ExeThread> *threads, const void *culprit) {
     }
     for (uint32_t i = 0; i < count; ++i) {
         if (g_captured[i].captured.load() == generation) {
-            WriteThread(report, listed[i]->name, g_captured[i].tid, RegsOf(&g_captured[i].context), true);
+            WriteThread(report, listed[i]->name, g_captured[i].tid, g_captured[i].regs, true);
         } else {
             EdReportPrintf(report, "*--> %SThread <--*\r\n(did not stop)\r\n\r\n", listed[i]->name);
         }
@@ -716,13 +536,13 @@ __attribute__((noinline)) void EdAssertFail(const char *expression, const char *
     if (EdAssertHook hook = g_assertHook.load())
         hook(expression ? expression : "", name, line);
     if (t_reporting)
-        _exit(1);  // an assertion inside the report: the report cannot finish
+        PlatExitNow(1);  // an assertion inside the report: the report cannot finish
     t_reporting = true;
     // This function's own position, in place of where the context was read.
     // getcontext keeps the registers a call preserves; the flags and the
     // segment registers are read here, the scratch registers stay 0.
-    ucontext_t uc;
-    ReadContext(&uc);
+    Regs regs;
+    PlatCrashSavedRegs(&regs);
     uint64_t rip, rsp, flags;
     uint16_t cs, ss, fs, gs;
     __asm__ volatile("lea 0(%%rip), %0" : "=r"(rip));
@@ -730,45 +550,48 @@ __attribute__((noinline)) void EdAssertFail(const char *expression, const char *
     __asm__ volatile("pushfq\n\tpopq %0" : "=r"(flags));
     __asm__ volatile("mov %%cs, %0\n\tmov %%ss, %1\n\tmov %%fs, %2\n\tmov %%gs, %3"
                      : "=r"(cs), "=r"(ss), "=r"(fs), "=r"(gs));
-    uc.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(rip);
-    uc.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(rsp);
-    uc.uc_mcontext.gregs[REG_RBP] = reinterpret_cast<greg_t>(__builtin_frame_address(0));
-    uc.uc_mcontext.gregs[REG_EFL] = static_cast<greg_t>(flags);
-    uc.uc_mcontext.gregs[REG_CSGSFS] = static_cast<greg_t>(uint64_t{cs} | uint64_t{gs} << 16 | uint64_t{fs} << 32 |
-                                                          uint64_t{ss} << 48);
+    regs.rip = rip;
+    regs.rsp = rsp;
+    regs.rbp = reinterpret_cast<uint64_t>(__builtin_frame_address(0));
+    regs.efl = flags;
+    regs.cs = cs;
+    regs.ss = ss;
+    regs.fs = fs;
+    regs.gs = gs;
 
     char reason[512];
     uint32_t n = StrPrintfA(reason, sizeof reason, "%s: %s\r\n%s(%d)\r\n", "Assertion", expression ? expression : "",
                             name, line);
-    (void)!write(2, reason, n);
+    PlatWriteStderr(reason, n);
     if (EdReport *report = ReportCreate()) {
         Title(report, "Crash");
         EdReportPrintf(report, "%s: %s\r\n%s(%d)\r\n", "Assertion", expression ? expression : "", name, line);
         WriteHeader(report);
         WriteSystem(report);
-        WriteThread(report, u"", kCurrentThreadHandle, RegsOf(&uc), true);
+        WriteThread(report, u"", kCurrentThreadHandle, regs, true);
         WriteErrorLogs(report);
         WriteSections(report);
         Finish(report, "Assertion", name, line);
         ReportRelease(report);
     }
     MemDisableLeakReport();
-    _exit(1);
+    PlatExitNow(1);
 }
 
-int EdReportException(int signal, const siginfo_t *info, const ucontext_t *context) {
-    if (signal == SIGTRAP)
+int EdReportException(const PlatFault *info, const PlatCrashRegs *regs) {
+    if (info->breakpoint)
         return -1;  // a stray breakpoint: the kernel has already stepped past it
-    Regs r = RegsOf(context);
-    bool overflow = IsStackOverflow(signal, info, r);
-    const SignalRow &row = RowOf(signal, info->si_code);
+    const Regs &r = *regs;
+    const bool overflow = IsStackOverflow(*info, r);
     if (EdReport *report = ReportCreate()) {
         Title(report, "Crash");
-        EdReportPrintf(report, "%s: %08x %s\r\n", "Exception", overflow ? kStackOverflow : row.exception, row.name);
-        if (row.exception == 0xC0000005 && !overflow) {
+        EdReportPrintf(report, "%s: %08x %s\r\n", "Exception", overflow ? kStackOverflow : info->exception,
+                       info->name);
+        if (info->exception == kPlatAccessViolation && !overflow) {
             // The page-fault error code says whether the access was a write.
-            bool write = (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
-            EdReportPrintf(report, "Memory at address %p could not be %s\r\n", info->si_addr,
+            const bool write = (r.pageFaultError & 2) != 0;
+            EdReportPrintf(report, "Memory at address %p could not be %s\r\n",
+                           reinterpret_cast<const void *>(info->address),
                            write ? "written" : "read");
         }
         WriteHeader(report);
@@ -784,36 +607,18 @@ int EdReportException(int signal, const siginfo_t *info, const ucontext_t *conte
     return 1;
 }
 
-void EdExceptionFilter(int signal, siginfo_t *info, void *context) {
-    int savedErrno = errno;
-    if (signal == SIGTRAP || !t_reporting) {
-        if (signal != SIGTRAP)
+int EdExceptionFilter(const PlatFault *fault, const PlatCrashRegs *regs) {
+    if (fault->breakpoint || !t_reporting) {
+        if (!fault->breakpoint)
             t_reporting = true;
-        if (EdReportException(signal, info, static_cast<const ucontext_t *>(context)) < 0) {
-            errno = savedErrno;
-            return;
-        }
+        if (EdReportException(fault, regs) < 0)
+            return -1;
     }
-    // Die by the signal: with the default action restored, the pending
-    // signal ends the process when the handler returns (a fault would also
-    // recur on the same instruction).
-    struct sigaction dfl{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(signal, &dfl, nullptr);
-    syscall(SYS_tgkill, getpid(), syscall(SYS_gettid), signal);
+    return 1;
 }
 
 void EdInstallExceptionFilter() {
-    time_t now = time(nullptr);
-    tm local{};
-    if (localtime_r(&now, &local))
-        g_utcOffsetSeconds.store(local.tm_gmtoff);
+    g_utcOffsetSeconds.store(PlatLocalOffsetSeconds(PlatSystemFileTime()));
     PlatAltStackInstall();
-    struct sigaction sa{};
-    sa.sa_sigaction = EdExceptionFilter;
-    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : kFatalSignals)
-        sigaction(sig, &sa, nullptr);
+    PlatCrashInstall(EdExceptionFilter);
 }

@@ -7,10 +7,10 @@
 // the log lock. A report lives in memory taken from the system for it.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 
 #include "Base/rtl/Str.h"
+#include "Platform/PlatCrash.h"
 
 struct EdReport;
 struct ExeThread;
@@ -29,10 +29,11 @@ void EdInstallExceptionFilter();
 // The signal handler: writes an "Exception" report for a fatal signal, after
 // which the process dies by that signal; a breakpoint continues after the
 // int3 (the kernel has already stepped past it).
-void EdExceptionFilter(int signal, siginfo_t *info, void *context);
+// Returns as EdReportException; a fault inside a report reports nothing more.
+int EdExceptionFilter(const PlatFault *fault, const PlatCrashRegs *regs);
 // The report itself. Returns 1 when the caller should let the signal end the
 // process, -1 when execution may continue (a breakpoint).
-int EdReportException(int signal, const siginfo_t *info, const ucontext_t *context);
+int EdReportException(const PlatFault *fault, const PlatCrashRegs *regs);
 
 // Appends formatted text to a report, bounded by the space left; every line
 // feed that does not follow a carriage return becomes a blank, so that every

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Platform/PlatSocket.h"
+
 // ---------------------------------------------------------------------------
 // The network address record: 24 bytes, the form in which look-ups, sockets
 // and the server layers pass addresses and in which the archive stores the
@@ -85,37 +87,10 @@ uint32_t ExeResolveFromTable(const char *tablePath, const char *host, uint32_t *
 // which calls the owner's callback; owners hand results on to their event
 // context themselves. Errors are Winsock numbers (kWsa*).
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t kWsaEintr = 10004;
-inline constexpr uint32_t kWsaEbadf = 10009;
-inline constexpr uint32_t kWsaEacces = 10013;
-inline constexpr uint32_t kWsaEfault = 10014;
-inline constexpr uint32_t kWsaEinval = 10022;
-inline constexpr uint32_t kWsaEmfile = 10024;
-inline constexpr uint32_t kWsaEwouldblock = 10035;
-inline constexpr uint32_t kWsaEinprogress = 10036;
-inline constexpr uint32_t kWsaEalready = 10037;
-inline constexpr uint32_t kWsaEnotsock = 10038;
-inline constexpr uint32_t kWsaEmsgsize = 10040;
-inline constexpr uint32_t kWsaEprotonosupport = 10043;
-inline constexpr uint32_t kWsaEafnosupport = 10047;
-inline constexpr uint32_t kWsaEaddrinuse = 10048;
-inline constexpr uint32_t kWsaEaddrnotavail = 10049;
-inline constexpr uint32_t kWsaEnetdown = 10050;
-inline constexpr uint32_t kWsaEnetunreach = 10051;
-inline constexpr uint32_t kWsaEnetreset = 10052;
-inline constexpr uint32_t kWsaEconnaborted = 10053;
-inline constexpr uint32_t kWsaEconnreset = 10054;
-inline constexpr uint32_t kWsaEnobufs = 10055;
-inline constexpr uint32_t kWsaEisconn = 10056;
-inline constexpr uint32_t kWsaEnotconn = 10057;
-inline constexpr uint32_t kWsaEshutdown = 10058;
-inline constexpr uint32_t kWsaEtimedout = 10060;
-inline constexpr uint32_t kWsaEconnrefused = 10061;
-inline constexpr uint32_t kWsaEhostdown = 10064;
-inline constexpr uint32_t kWsaEhostunreach = 10065;
-// An errno as the Winsock error a Windows build would have reported; errors
-// without a Winsock twin keep the errno with bit 29 set.
-uint32_t ExeSocketErrorFromErrno(int err);
+// An errno as the Winsock error (PlatSocketErrorFromErrno).
+inline uint32_t ExeSocketErrorFromErrno(int err) {
+    return PlatSocketErrorFromErrno(err);
+}
 
 // Events of the owner's callback.
 enum : uint32_t {
@@ -193,6 +168,3 @@ struct ExeSocketServices {
 static_assert(sizeof(ExeSocketServices) == 9 * sizeof(void *), "slots 18..26");
 // The platform implementation of those slots.
 const ExeSocketServices &ExeSocketGetServices();
-// Test seam: sets the counter from which the next socket's message number
-// is taken.
-void ExeSocketSetMessageCounterForTest(uint32_t counter);

@@ -5,3 +5,7 @@
 
 // The resolver in force: the test seam's, else ExeResolveDefault.
 ExeResolveProc ExeResolveCurrent();
+
+// Test seam: sets the counter from which the next socket's message number
+// is taken.
+void ExeSocketSetMessageCounterForTest(uint32_t counter);

@@ -4,22 +4,23 @@
 // table and turn strict mode on, so no run of theirs leaves the machine.
 #include "Base/exe/ExeNet.h"
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <strings.h>
-#include <sys/socket.h>
+#include <string>
+
+#include "Base/rtl/Str.h"
+#include "Platform/PlatApi.h"
+#include "Platform/PlatSocket.h"
 
 namespace {
 
 constexpr const char *kHostsVariable = "VD_HOSTS";
 constexpr const char *kStrictVariable = "VD_RESOLVE_STRICT";
 // A table is a small configuration file; anything larger is not one.
-constexpr long kTableMaxBytes = 1 << 20;
+constexpr size_t kTableMaxBytes = 1 << 20;
+// A line this long or longer is no table line.
+constexpr size_t kLineMaxChars = 1023;
 constexpr size_t kHostMaxChars = 255;
 
 std::atomic<ExeResolveProc> g_resolver{nullptr};
@@ -57,39 +58,33 @@ const char *NextField(char **cursor) {
 uint32_t ExeResolveFromTable(const char *tablePath, const char *host, uint32_t *ips, uint32_t maxCount) {
     if (!tablePath || !*tablePath || !host || !*host)
         return 0;
-    FILE *file = fopen(tablePath, "re");
-    if (!file)
+    std::string table;
+    if (PlatReadSmallFile(tablePath, kTableMaxBytes, &table) != kPlatReadOk)
         return 0;
     uint32_t count = 0;
-    long bytes = 0;
-    char line[1024];
-    while (count < maxCount && fgets(line, sizeof line, file)) {
-        const size_t length = strlen(line);
-        bytes += static_cast<long>(length);
-        if (bytes > kTableMaxBytes)
-            break;
-        if (length == sizeof line - 1 && line[length - 1] != '\n') {
-            // An overlong line is no table line: skip the rest of it.
-            int c;
-            while ((c = fgetc(file)) != EOF && c != '\n')
-                ++bytes;
+    size_t at = 0;
+    while (count < maxCount && at < table.size()) {
+        size_t end = table.find('\n', at);
+        if (end == std::string::npos)
+            end = table.size();
+        std::string line = table.substr(at, end - at);
+        at = end + 1;
+        if (line.size() >= kLineMaxChars)
             continue;
-        }
-        char *cursor = line;
+        char *cursor = line.data();
         const char *address = NextField(&cursor);
         if (!address)
             continue;
-        in_addr parsed;
-        if (inet_pton(AF_INET, address, &parsed) != 1)
+        uint32_t parsed;
+        if (!PlatParseIpv4(address, &parsed))
             continue;  // IPv6 and malformed lines
         for (const char *name; (name = NextField(&cursor)) != nullptr;) {
-            if (strcasecmp(name, host) == 0) {
-                ips[count++] = parsed.s_addr;
+            if (StrCompareNoCaseA(name, host) == 0) {
+                ips[count++] = parsed;
                 break;
             }
         }
     }
-    fclose(file);
     return count;
 }
 
@@ -99,29 +94,11 @@ uint32_t ExeResolveDefault(const char *host, uint32_t *ips, uint32_t maxCount) {
     uint32_t count = ExeResolveFromTable(getenv(kHostsVariable), host, ips, maxCount);
     if (count)
         return count;
-    in_addr parsed;
-    if (inet_pton(AF_INET, host, &parsed) == 1) {
-        ips[0] = parsed.s_addr;
+    if (PlatParseIpv4(host, &ips[0]))
         return 1;
-    }
     if (StrictMode())
         return 0;
-
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo *list = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &list) != 0)
-        return 0;
-    for (const addrinfo *ai = list; ai && count < maxCount; ai = ai->ai_next) {
-        if (ai->ai_family != AF_INET || ai->ai_addrlen < sizeof(sockaddr_in))
-            continue;
-        const auto *sin = reinterpret_cast<const sockaddr_in *>(ai->ai_addr);
-        ips[count++] = sin->sin_addr.s_addr;
-    }
-    freeaddrinfo(list);
-    return count;
+    return PlatResolveHost(host, ips, maxCount);
 }
 
 ExeResolveProc ExeResolveSetProc(ExeResolveProc proc) {

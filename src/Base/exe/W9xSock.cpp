@@ -1,9 +1,10 @@
 // Sockets: non-blocking TCP sockets whose events all arrive on one thread,
 // "W9xSock", which calls each socket's owner back.
 //
-// The thread waits in epoll on every socket (edge-triggered) and on an
-// eventfd that announces commands posted from other threads (complete a
-// connect, run notification requests, close, quit). An epoll event is matched
+// The thread waits in the platform's poller on every socket (edge-triggered)
+// and on the poller's wake-up, which announces commands posted from other
+// threads (complete a
+// connect, run notification requests, close, quit). A poller event is matched
 // to its socket by (message number, descriptor), both kept in the event's
 // data, through a linear search of the registry.
 //
@@ -15,24 +16,16 @@
 // Invariants:
 //   - a registered socket is neither closed nor destroyed;
 //   - each socket's lock guards its request list and send buffer; the
-//     registry lock guards the registry, the thread and the epoll set;
+//     registry lock guards the registry, the thread and the poller;
 //   - no lock of this module is held while an owner's callback runs (owners
 //     take their own locks in callbacks and call in here under them);
 //   - a socket being dispatched on the socket thread is freed only when its
 //     dispatch ends, so an owner may close it from inside its own callback
 //     or from another thread meanwhile.
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeNetPriv.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Fifo.h"
@@ -40,6 +33,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
+#include "Platform/PlatSocket.h"
 
 namespace {
 
@@ -47,7 +41,7 @@ constexpr uint32_t kReceiveBufferBytes = 2920;
 constexpr uint32_t kSendChunkBytes = 16 << 10;
 constexpr int kSendIovMax = 64;
 constexpr uint32_t kRegistryGrowStep = 12;
-constexpr uint64_t kWakeMarker = 0;  // epoll data of the eventfd; sockets carry a message number
+constexpr uint64_t kWakeMarker = 0;  // event data of the wake-up; sockets carry a message number
 
 enum : uint32_t {
     kConnected = 1,
@@ -127,8 +121,7 @@ struct SockState {
     CArray<RegistryEntry> registry{kRegistryGrowStep};
     HExeThread thread = nullptr;
     PlatEvent *readyEvent = nullptr;
-    int epollFd = -1;  // the "window": valid while the thread runs
-    int wakeFd = -1;
+    PlatPoller *poller = nullptr;  // the "window": valid while the thread runs
     PlatThread *threadSelf = nullptr;
     uint32_t lastSocketId = 0;
     uint32_t messageCounter = 0;
@@ -156,11 +149,10 @@ uint64_t EventData(uint32_t message, int fd) {
 void Post(const SockCommand &command) {
     SockState &s = State();
     OsCritLock lock(&s.postLock);
-    if (s.wakeFd < 0)
+    if (!s.poller)
         return;  // no thread: as a message to a destroyed window, it is dropped
     FifoPush(&s.commands, command);
-    const uint64_t one = 1;
-    (void)!write(s.wakeFd, &one, sizeof one);
+    PlatPollerWake(s.poller);
 }
 
 bool PopCommand(SockCommand *out) {
@@ -203,17 +195,13 @@ void RemoveEntry(SockState &s, ExeSocket *socket) {
 }
 
 void WatchLocked(SockState &s, ExeSocket *socket) {
-    if (s.epollFd < 0)
-        return;
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
-    ev.data.u64 = EventData(socket->message, socket->fd);
-    epoll_ctl(s.epollFd, EPOLL_CTL_ADD, socket->fd, &ev);
+    if (s.poller)
+        PlatPollerAdd(s.poller, socket->fd, EventData(socket->message, socket->fd));
 }
 
 void FreeRecord(ExeSocket *socket) {
     if (socket->fd >= 0)
-        close(socket->fd);
+        PlatSocketClose(socket->fd);
     while (SockRequest *r = ListFirst(&socket->requests)) {
         ListUnlink(&socket->requests, r);
         MemFree(r);
@@ -263,18 +251,16 @@ void EndDispatch(ExeSocket *socket) {
 // ---------------------------------------------------------------------------
 
 // Sends as much as the system takes now. Returns the bytes sent; *error is
-// 0, or the errno that stopped it (EAGAIN when the system would block).
-uint32_t SendSome(int fd, const uint8_t *data, uint32_t size, int *error) {
+// 0, or the error that stopped it (kWsaEwouldblock when the system would
+// block).
+uint32_t SendSome(int fd, const uint8_t *data, uint32_t size, uint32_t *error) {
     uint32_t sent = 0;
     *error = 0;
     while (sent < size) {
-        ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = errno;
+        const PlatIoSlice slice{data + sent, size - sent};
+        const int64_t n = PlatSocketSend(fd, &slice, 1, error);
+        if (n < 0)
             break;
-        }
         sent += static_cast<uint32_t>(n);
     }
     return sent;
@@ -326,7 +312,7 @@ uint32_t SockSend(ExeSocket *socket, const void *data, uint32_t size) {
     OsCritLock lock(&socket->lock);
     uint32_t sent = 0;
     if ((socket->flags.load() & kConnected) && SendBufferEmpty(socket)) {
-        int error;
+        uint32_t error;
         sent = SendSome(socket->fd, bytes, size, &error);  // a failure counts as nothing sent
     }
     AppendToSendBuffer(socket, bytes + sent, size - sent);
@@ -336,7 +322,7 @@ uint32_t SockSend(ExeSocket *socket, const void *data, uint32_t size) {
 void SockShutdown(ExeSocket *socket, uint32_t notify) {
     if (socket->fd < 0)
         return;
-    shutdown(socket->fd, SHUT_RDWR);
+    PlatSocketShutdown(socket->fd);
     if (notify)
         Post({kCmdClose, socket->id, socket->message, socket->fd});
 }
@@ -379,23 +365,13 @@ bool CompleteConnect(ExeSocket *socket) {
             return true;
         ListUnlink(&socket->requests, request);
     }
-    int soError = 0;
-    socklen_t length = sizeof soError;
-    if (getsockopt(socket->fd, SOL_SOCKET, SO_ERROR, &soError, &length) != 0)
-        soError = errno;
     ExeSocketConnectInfo info{};
     info.argument = request->argument;
     info.firstByte = static_cast<uint32_t>(request->value);
-    sockaddr_in peer{};
-    socklen_t peerLength = sizeof peer;
-    if (getpeername(socket->fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) == 0) {
-        memcpy(&info.peer, &peer, sizeof peer < sizeof info.peer ? sizeof peer : sizeof info.peer);
-    } else if (errno == ENOTCONN) {
-        soError = ENOTCONN;
-    }
+    const uint32_t error = PlatSocketConnectResult(socket->fd, &info.peer);
     MemFree(request);
 
-    const bool ok = soError == 0;
+    const bool ok = error == 0;
     if (!ok) {
         memset(&info.peer, 0, sizeof info.peer);
         socket->callback(nullptr, kExeSockConnectFailed, &info, &socket->dataWord);
@@ -425,42 +401,38 @@ void CloseSocketEvent(ExeSocket *socket) {
     {
         OsCritLock lock(&s.registryLock);
         RemoveEntry(s, socket);
-        if (s.epollFd >= 0)
-            epoll_ctl(s.epollFd, EPOLL_CTL_DEL, socket->fd, nullptr);
+        if (s.poller)
+            PlatPollerRemove(s.poller, socket->fd);
     }
     socket->flags.fetch_or(kClosed);
     socket->callback(socket, kExeSockClosed, nullptr, &socket->dataWord);
 }
 
 void Flush(ExeSocket *socket) {
-    int error = 0;
+    uint32_t error = 0;
     for (;;) {
         const uint32_t flags = socket->flags.load();
         if ((flags & kClosed) || !(flags & kConnected))
             return;
-        iovec iov[kSendIovMax];
+        PlatIoSlice iov[kSendIovMax];
         int count = 0;
         size_t wanted = 0;
         {
             OsCritLock lock(&socket->lock);
             for (SendChunk *c = socket->sendHead; c && count < kSendIovMax; c = c->next) {
-                iov[count].iov_base = c->data + c->start;
-                iov[count].iov_len = c->end - c->start;
-                wanted += iov[count++].iov_len;
+                iov[count].data = c->data + c->start;
+                iov[count].size = c->end - c->start;
+                wanted += iov[count++].size;
             }
         }
         if (wanted == 0)
             return;
         // Sent without the lock: senders on other threads only append.
-        msghdr message{};
-        message.msg_iov = iov;
-        message.msg_iovlen = static_cast<size_t>(count);
-        const ssize_t n = sendmsg(socket->fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        uint32_t sendError;
+        const int64_t n = PlatSocketSend(socket->fd, iov, count, &sendError);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                error = errno;
+            if (sendError != kWsaEwouldblock)
+                error = sendError;
             break;
         }
         // Until the buffer is empty or the system would block, so that a
@@ -482,7 +454,7 @@ constexpr uint32_t kStageBytes = 64 << 10;
 uint8_t g_stage[kStageBytes];
 
 void Receive(ExeSocket *socket) {
-    int error = 0;
+    uint32_t error = 0;
     uint32_t staged = 0, taken = 0;
     for (;;) {
         if (socket->received == kReceiveBufferBytes) {
@@ -494,13 +466,9 @@ void Receive(ExeSocket *socket) {
             return;
         }
         if (taken == staged) {
-            const ssize_t n = recv(socket->fd, g_stage, kStageBytes, MSG_DONTWAIT);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = errno;
+            const int64_t n = PlatSocketReceive(socket->fd, g_stage, kStageBytes, &error);
+            if (n < 0)
                 break;
-            }
             if (n == 0) {
                 SockShutdown(socket, 1);
                 CloseSocketEvent(socket);
@@ -528,7 +496,7 @@ void Receive(ExeSocket *socket) {
             return;
         }
     }
-    if (error != EAGAIN && error != EWOULDBLOCK) {
+    if (error != kWsaEwouldblock) {
         SockShutdown(socket, 1);
         CloseSocketEvent(socket);
     }
@@ -544,12 +512,12 @@ void OnSocketEvent(uint32_t message, int fd, uint32_t events) {
     if (!socket)
         return;
     bool alive = true;
-    if (!(socket->flags.load() & kConnected) && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
+    if (!(socket->flags.load() & kConnected) && (events & (kPlatPollOut | kPlatPollError | kPlatPollHangUp)))
         alive = CompleteConnect(socket);
     if (alive && (socket->flags.load() & kConnected)) {
-        if (events & EPOLLOUT)
+        if (events & kPlatPollOut)
             Flush(socket);
-        if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        if (events & (kPlatPollIn | kPlatPollPeerHangUp | kPlatPollHangUp | kPlatPollError))
             Receive(socket);
     }
     EndDispatch(socket);
@@ -582,23 +550,17 @@ void OnCommand(const SockCommand &command) {
 
 uint32_t SocketThread(ExeThread *) {
     SockState &s = State();
-    int epollFd = epoll_create1(EPOLL_CLOEXEC);
-    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (epollFd < 0 || wakeFd < 0)
-        ExeIoFatal("epoll/eventfd %#x", static_cast<unsigned>(errno));
+    PlatPoller *poller = PlatPollerCreate();
+    if (!poller)
+        ExeIoFatal("socket poller %#x", static_cast<unsigned>(PlatGetLastError()));
     {
         OsCritLock lock(&s.registryLock);
-        ASSERTMSG(s.epollFd < 0, "a second socket thread");
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u64 = kWakeMarker;
-        epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
+        ASSERTMSG(!s.poller, "a second socket thread");
         {
             OsCritLock post(&s.postLock);
-            s.epollFd = epollFd;
-            s.wakeFd = wakeFd;
+            s.poller = poller;
         }
-        // Sockets that outlived an earlier thread are watched again; epoll
+        // Sockets that outlived an earlier thread are watched again; the poller
         // reports their present state at once.
         for (RegistryEntry &entry : s.registry)
             WatchLocked(s, entry.socket);
@@ -606,19 +568,15 @@ uint32_t SocketThread(ExeThread *) {
     }
 
     bool quit = false;
-    epoll_event events[64];
+    PlatPollEvent events[64];
     while (!quit) {
-        const int n = epoll_wait(epollFd, events, 64, -1);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ExeIoFatal("epoll_wait %#x", static_cast<unsigned>(errno));
-        }
+        const int n = PlatPollerWait(poller, events, 64);
+        if (n < 0)
+            ExeIoFatal("socket poller wait %#x", static_cast<unsigned>(PlatGetLastError()));
         for (int i = 0; i < n && !quit; ++i) {
-            const uint64_t data = events[i].data.u64;
+            const uint64_t data = events[i].data;
             if (data == kWakeMarker) {
-                uint64_t count;
-                (void)!read(wakeFd, &count, sizeof count);
+                PlatPollerDrainWake(poller);
                 SockCommand command;
                 while (!quit && PopCommand(&command)) {
                     if (command.kind == kCmdQuit)
@@ -636,21 +594,19 @@ uint32_t SocketThread(ExeThread *) {
     OsCritLock lock(&s.registryLock);
     {
         OsCritLock post(&s.postLock);
-        s.epollFd = -1;
-        s.wakeFd = -1;
+        s.poller = nullptr;
         FifoDestroy(&s.commands);
     }
-    close(wakeFd);
-    close(epollFd);
+    PlatPollerDestroy(poller);
     return 0;
 }
 
 // The socket thread's event set, which every socket's events reach: starts
 // the thread when none runs and waits until it takes events.
-int ExeSocketWindow() {
+void ExeSocketWindow() {
     SockState &s = State();
     OsCritEnter(&s.registryLock);
-    if (s.epollFd < 0) {
+    if (!s.poller) {
         if (!s.thread) {
             ASSERTMSG(!s.readyEvent, "a ready event without a socket thread");
             s.readyEvent = PlatEventCreate(true, false);
@@ -661,9 +617,7 @@ int ExeSocketWindow() {
         PlatEventWait(ready, kPlatInfinite);
         OsCritEnter(&s.registryLock);
     }
-    const int window = s.epollFd;
     OsCritLeave(&s.registryLock);
-    return window;
 }
 
 // ---------------------------------------------------------------------------
@@ -678,19 +632,11 @@ uint32_t SockConnect(uint32_t *socketId, const ExeNetAddr *address, ExeSocketPro
     SockState &s = State();
     ExeSocketWindow();
 
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    uint32_t openError = 0;
+    const int fd = PlatSocketOpen(sendBufferSize, receiveBufferSize, &openError);
     if (fd < 0) {
-        const uint32_t error = ExeSocketErrorFromErrno(errno);
-        PlatSetLastError(error);
-        return error;
-    }
-    if (sendBufferSize) {
-        int v = static_cast<int>(sendBufferSize);
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &v, sizeof v);
-    }
-    if (receiveBufferSize) {
-        int v = static_cast<int>(receiveBufferSize);
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &v, sizeof v);
+        PlatSetLastError(openError);
+        return openError;
     }
 
     auto *socket = new ExeSocket;
@@ -711,10 +657,6 @@ uint32_t SockConnect(uint32_t *socketId, const ExeNetAddr *address, ExeSocketPro
     if (initialSize)
         AppendToSendBuffer(socket, static_cast<const uint8_t *>(initialData), initialSize);
 
-    sockaddr_in to{};
-    memcpy(&to, address, sizeof to);  // the record's first 16 bytes are a sockaddr_in
-    to.sin_family = AF_INET;
-
     OsCritLock lock(&s.registryLock);
     if (++s.lastSocketId == 0)
         s.lastSocketId = 1;
@@ -725,9 +667,7 @@ uint32_t SockConnect(uint32_t *socketId, const ExeNetAddr *address, ExeSocketPro
 
     // The socket is watched only once the connect has begun: an unconnected
     // socket reads as hung up.
-    uint32_t result = 0;
-    if (connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
-        result = ExeSocketErrorFromErrno(errno);
+    const uint32_t result = PlatSocketConnect(fd, address);  // the record's first 16 bytes
     WatchLocked(s, socket);
     PlatSetLastError(result);
     return result;
@@ -776,8 +716,7 @@ void SockSetNotifyProc() {
 void SockNothing() {}
 
 void SockSetDelay(ExeSocket *socket, uint32_t delay) {
-    int noDelay = delay ? 0 : 1;
-    setsockopt(socket->fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    PlatSocketSetNoDelay(socket->fd, delay == 0);
 }
 
 constexpr ExeSocketServices kServices = {

@@ -1,14 +1,10 @@
 // The registry over two typed ini-style files (see OsReg.h).
 #include "Base/os/OsReg.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "Base/exe/ExeBase.h"
@@ -178,24 +174,12 @@ Hive Load(uint32_t root) {
     return hive;
 }
 
-bool MakeFolders(const std::string &folder) {
-    std::string partial;
-    for (size_t i = 0; i <= folder.size(); ++i) {
-        if (i == folder.size() || (folder[i] == '/' && i > 0)) {
-            partial = folder.substr(0, i);
-            if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    return true;
-}
-
 // Replaces the file whole: a reader sees the old content or the new one.
 bool Save(uint32_t root, const Hive &hive) {
     const std::string folder = Folder(root);
     if (Refused()[root] == folder + "/" + kFileName)
         return false;
-    if (!MakeFolders(folder))
+    if (!PlatMakePrivateFolders(folder.c_str()))
         return false;
     std::string content;
     for (const Section &section : hive) {
@@ -204,17 +188,7 @@ bool Save(uint32_t root, const Hive &hive) {
             content += Escape(value.name) + "=" + value.type + ":" + Escape(value.data) + "\n";
     }
     const std::string path = folder + "/" + kFileName;
-    const std::string temp = path + ".tmp" + std::to_string(getpid());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(temp.c_str());
-    return false;
+    return PlatReplaceSmallFile(path.c_str(), content.data(), content.size());
 }
 
 Section *FindSection(Hive &hive, const std::string &path) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -95,6 +96,21 @@ TEST_F(ExeResolve, OverlongAndMissingTablesAnswerNothingWithoutHarm) {
     EXPECT_EQ(Resolve("short"), (std::vector<std::string>{"127.0.0.6"}));
     setenv("VD_HOSTS", (dir_.Path() + "/missing").c_str(), 1);
     EXPECT_TRUE(Resolve("short").empty());
+}
+
+TEST_F(ExeResolve, SystemResolverAnswersReachTheLookUpAfterTableAndDottedForms) {
+    setenv("VD_RESOLVE_STRICT", "0", 1);
+    WriteTable("127.0.0.7 vendral.example\n");
+    PlatFake fake;
+    fake.AnswerResolver("vendral.example", {inet_addr("10.1.2.3")});
+    fake.AnswerResolver("tolvaric.example", {inet_addr("10.1.2.4"), inet_addr("10.1.2.5"), inet_addr("10.1.2.6")});
+    EXPECT_EQ(Resolve("vendral.example"), (std::vector<std::string>{"127.0.0.7"}));  // the table first
+    EXPECT_EQ(Resolve("tolvaric.example"), (std::vector<std::string>{"10.1.2.4", "10.1.2.5", "10.1.2.6"}));
+    EXPECT_EQ(Resolve("tolvaric.example", 2), (std::vector<std::string>{"10.1.2.4", "10.1.2.5"}));
+    EXPECT_EQ(Resolve("10.9.9.9"), (std::vector<std::string>{"10.9.9.9"}));
+    EXPECT_TRUE(Resolve("unknown.example").empty());
+    setenv("VD_RESOLVE_STRICT", "1", 1);  // strict: the system resolver is never asked
+    EXPECT_TRUE(Resolve("tolvaric.example").empty());
 }
 
 TEST(ExeSocketErrors, ErrnoBecomesTheWinsockNumber) {

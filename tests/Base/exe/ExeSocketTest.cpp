@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeNetPriv.h"
 #include "Base/rtl/RtlApi.h"
 #include "LoopbackServer.h"
 #include "Platform/PlatApi.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 
@@ -493,6 +496,58 @@ TEST_F(ExeSockets, MisuseIsAFailedAssertion) {
     ExeSocketShutdown(s, 1);
     ASSERT_TRUE(owner.WaitFor([&] { return owner.Has(kExeSockClosed); }));
     ExeSocketClose(s);
+}
+
+// The one platform call that fails, and how.
+std::atomic<PlatSite> g_failSite{PlatSite::kEntropy};
+std::atomic<int> g_failErrno{0};
+
+int FailOneSite(PlatSite site) {
+    return site == g_failSite.load() ? g_failErrno.load() : 0;
+}
+
+TEST_F(ExeSockets, PlatformSocketFaultsReachTheOwner) {
+    LoopbackServer echo(loopback::kEcho);
+    ASSERT_NE(echo.Port(), 0);
+    PlatFake fake;
+    fake.SetHook(FailOneSite);
+
+    // No socket to be had: the connect fails at once with the Winsock
+    // number and no event follows.
+    g_failSite = PlatSite::kSocketOpen;
+    g_failErrno = EMFILE;
+    Owner &starved = NewOwner();
+    uint32_t id = 0;
+    const ExeNetAddr address = echo.Address();
+    EXPECT_EQ(ExeSocketConnect(&id, &address, OwnerCallback, reinterpret_cast<uintptr_t>(&starved), nullptr,
+                               0, 0, 0),
+              kWsaEmfile);
+    EXPECT_EQ(PlatGetLastError(), kWsaEmfile);
+
+    // Refused although a peer listens: one failure event, never connected.
+    g_failSite = PlatSite::kConnect;
+    g_failErrno = ECONNREFUSED;
+    Owner &refused = NewOwner();
+    EXPECT_EQ(Connect(refused, echo.Address()), nullptr);
+    {
+        std::lock_guard<std::mutex> l(refused.lock);
+        EXPECT_EQ(refused.Count(kExeSockConnectFailed), 1u);
+        EXPECT_FALSE(refused.Has(kExeSockConnected));
+    }
+
+    // The connection resets under the first receive: the owner sees it
+    // closed and never the echoed bytes.
+    g_failSite = PlatSite::kReceive;
+    g_failErrno = ECONNRESET;
+    Owner &reset = NewOwner();
+    ExeSocket *socket = Connect(reset, echo.Address(), "Tolvaric");
+    ASSERT_NE(socket, nullptr);
+    ASSERT_TRUE(reset.WaitFor([&] { return reset.Has(kExeSockClosed); }));
+    {
+        std::lock_guard<std::mutex> l(reset.lock);
+        EXPECT_FALSE(reset.Has(kExeSockData));
+    }
+    ExeSocketClose(socket);
 }
 
 }  // namespace

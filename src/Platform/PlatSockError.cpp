@@ -1,6 +1,6 @@
 // Socket errors as the Winsock numbers that callers of the socket layer were
 // written against.
-#include "Base/exe/ExeNet.h"
+#include "Platform/PlatSocket.h"
 
 #include <cerrno>
 
@@ -51,7 +51,7 @@ constexpr ErrnoRow kErrnoToWsa[] = {
 
 }  // namespace
 
-uint32_t ExeSocketErrorFromErrno(int err) {
+uint32_t PlatSocketErrorFromErrno(int err) {
     if (err == 0)
         return 0;
     for (const ErrnoRow &row : kErrnoToWsa) {
