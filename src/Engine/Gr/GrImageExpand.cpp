@@ -6,7 +6,7 @@
 
 int GrImageExpandQtex(uint32_t size, const void *, CArray<uint8_t> *, void **) {
     // The image code that expands the compact form comes with the graphics
-    // subsystem; the archive keeps the compact bytes under both ids meanwhile.
+    // module; the archive keeps the compact bytes under both ids meanwhile.
     LogPrintf(0, "Gr: compact texture of %u bytes kept as fetched", size);
     return 1;
 }

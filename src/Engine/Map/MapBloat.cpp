@@ -5,7 +5,7 @@
 #include "Base/rtl/Log.h"
 
 int MapBloatFile(uint32_t fileId, uint32_t size, const void *, void *, void *, uint32_t) {
-    // The map builder comes with the map subsystem; the archive keeps the
+    // The map builder comes with the map module; the archive keeps the
     // compact bytes under both ids meanwhile.
     LogPrintf(0, "Map: compact map %#x (%u bytes) kept as fetched", fileId, size);
     return 1;

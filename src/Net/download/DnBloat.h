@@ -1,5 +1,5 @@
 // Expansion dispatch: recognises the kind of a fetched file by its first
-// bytes and hands it to the expander of the subsystem that owns it.
+// bytes and hands it to the expander of the module that owns it.
 //
 // Thread rules: any thread; the expanders say where they may run.
 #pragma once

@@ -42,7 +42,7 @@ TEST(ExeAddr, RecordIsByteExact) {
     EXPECT_EQ(Bytes(a).substr(0, 11), "02 00 12 34");
 }
 
-TEST(ExeAddr, ParseAcceptsAndRefusesAsDesigned) {
+TEST(ExeAddr, ParseAcceptsTheDottedFormsAndRefusesTheRest) {
     const struct {
         const char *text;
         uint32_t defaultPort;

@@ -92,7 +92,7 @@ TEST(RandomPool, FillsDifferFromCallToCallAndFromTheInput) {
 }
 
 TEST(RandomPool, LongBufferReceivesTheDigestRepeated) {
-    // Designed behaviour: a buffer longer than 20 bytes is XORed with one
+    // Intended: a buffer longer than 20 bytes is XORed with one
     // 20-byte digest over and over (callers ask for at most 20 bytes).
     uint8_t b[60] = {};
     RandomPoolFill(sizeof b, b);
