@@ -32,12 +32,12 @@ def f32(x):
     return struct.unpack("<I", struct.pack("<f", x))[0]
 
 
-def rhw(x, y, z=0.5, w=1.0, diffuse=0xFF80FF40, spec=0xFF202020, t=(0, 0, 0, 0)):
-    return struct.pack("<4fII4f", x, y, z, w, diffuse, spec, *t)
+def rhw(x, y, z=0.5, w=1.0, diffuse=0xFF80FF40, specular=0xFF202020, t=(0, 0, 0, 0)):
+    return struct.pack("<4fII4f", x, y, z, w, diffuse, specular, *t)
 
 
-def xyz(x, y, z=0.5, n=(0, 0, -1), diffuse=0xFFFFFFFF, spec=0xFF000000, t=(0, 0, 0, 0)):
-    return struct.pack("<3f3fII4f", x, y, z, *n, diffuse, spec, *t)
+def xyz(x, y, z=0.5, n=(0, 0, -1), diffuse=0xFFFFFFFF, specular=0xFF000000, t=(0, 0, 0, 0)):
+    return struct.pack("<3f3fII4f", x, y, z, *n, diffuse, specular, *t)
 
 
 def seed(name, selector, records=(), vs=(), ps=(), indices=(), vertices=b""):
