@@ -515,30 +515,38 @@ class CPlatD3dCore {
 // ---------------------------------------------------------------------------
 namespace IPlatD3d {
 
-template <class I>
-class TTexture8 : public I, public CTextureData {
+// What every resource interface answers alike (references, device,
+// priority, preload), over the object's data class.
+template <class I, class Data>
+class TResource8 : public I, public Data {
   public:
-    TTexture8(CPlatD3dCore *core, Kind kind) : CTextureData(core, kind) {}
-    HRESULT QueryInterface(const IID &iid, void **out) override;
-    uint32_t AddRef() override { return PublicAddRef(); }
-    uint32_t Release() override { return PublicRelease(); }
-    HRESULT GetDevice(IDirect3DDevice8 **out) override { return DeviceOf(out); }
+    TResource8(CPlatD3dCore *core, Kind kind) : Data(core, kind) {}
+    uint32_t AddRef() override { return this->PublicAddRef(); }
+    uint32_t Release() override { return this->PublicRelease(); }
+    HRESULT GetDevice(IDirect3DDevice8 **out) override { return this->DeviceOf(out); }
     DWORD SetPriority(DWORD value) override {
         if (g_hooked)
             HookEnd(HookBegin("SetPriority", {P(this), value}, false), D3D_OK);
-        return SwapPriority(value);
+        return this->SwapPriority(value);
     }
-    DWORD GetPriority() override { return m_priority; }
+    DWORD GetPriority() override { return this->m_priority; }
     void PreLoad() override {
         if (g_hooked)  // nothing to load: managed resources have one copy here
             HookEnd(HookBegin("PreLoad", {P(this)}, false), D3D_OK);
     }
+};
+
+template <class I>
+class TTexture8 : public TResource8<I, CTextureData> {
+  public:
+    TTexture8(CPlatD3dCore *core, Kind kind) : TResource8<I, CTextureData>(core, kind) {}
+    HRESULT QueryInterface(const IID &iid, void **out) override;
     D3DRESOURCETYPE GetType() override {
-        return m_kind == Kind::Texture ? D3DRTYPE_TEXTURE : D3DRTYPE_CUBETEXTURE;
+        return this->m_kind == Kind::Texture ? D3DRTYPE_TEXTURE : D3DRTYPE_CUBETEXTURE;
     }
     DWORD SetLOD(DWORD value) override;
-    DWORD GetLOD() override { return pool == D3DPOOL_MANAGED ? lod : 0; }
-    DWORD GetLevelCount() override { return levels; }
+    DWORD GetLOD() override { return this->pool == D3DPOOL_MANAGED ? this->lod : 0; }
+    DWORD GetLevelCount() override { return this->levels; }
 };
 
 class CTexture8 final : public TTexture8<IDirect3DTexture8> {
@@ -568,25 +576,12 @@ CTextureData *TextureData(IDirect3DBaseTexture8 *texture);
 IDirect3DBaseTexture8 *TextureFace(CTextureData *texture);
 
 template <class I, class Desc>
-class TBuffer8 final : public I, public CBufferData {
+class TBuffer8 final : public TResource8<I, CBufferData> {
   public:
-    TBuffer8(CPlatD3dCore *core, Kind kind) : CBufferData(core, kind) {}
+    TBuffer8(CPlatD3dCore *core, Kind kind) : TResource8<I, CBufferData>(core, kind) {}
     HRESULT QueryInterface(const IID &iid, void **out) override;
-    uint32_t AddRef() override { return PublicAddRef(); }
-    uint32_t Release() override { return PublicRelease(); }
-    HRESULT GetDevice(IDirect3DDevice8 **out) override { return DeviceOf(out); }
-    DWORD SetPriority(DWORD value) override {
-        if (g_hooked)
-            HookEnd(HookBegin("SetPriority", {P(this), value}, false), D3D_OK);
-        return SwapPriority(value);
-    }
-    DWORD GetPriority() override { return m_priority; }
-    void PreLoad() override {
-        if (g_hooked)  // nothing to load: managed resources have one copy here
-            HookEnd(HookBegin("PreLoad", {P(this)}, false), D3D_OK);
-    }
     D3DRESOURCETYPE GetType() override {
-        return m_kind == Kind::VertexBuffer ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;
+        return this->m_kind == Kind::VertexBuffer ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;
     }
     HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags) override;
     HRESULT Unlock() override;

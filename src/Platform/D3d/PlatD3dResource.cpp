@@ -216,7 +216,7 @@ HRESULT CTextureData::Surface(uint32_t face, uint32_t level, IDirect3DSurface8 *
 template <class I>
 HRESULT TTexture8<I>::QueryInterface(const IID &iid, void **out) {
     return QueryOwn(static_cast<I *>(this),
-                    m_kind == Kind::Texture ? IID_IDirect3DTexture8 : IID_IDirect3DCubeTexture8, iid, out);
+                    this->m_kind == Kind::Texture ? IID_IDirect3DTexture8 : IID_IDirect3DCubeTexture8, iid, out);
 }
 
 
@@ -225,10 +225,10 @@ template <class I>
 DWORD TTexture8<I>::SetLOD(DWORD value) {
     if (IPlatD3d::g_hooked)
         HookEnd(HookBegin("SetLOD", {P(this), value}, false), D3D_OK);
-    if (pool != D3DPOOL_MANAGED)
+    if (this->pool != D3DPOOL_MANAGED)
         return 0;
-    DWORD old = lod;
-    lod = std::min<DWORD>(value, levels - 1);
+    DWORD old = this->lod;
+    this->lod = std::min<DWORD>(value, this->levels - 1);
     return old;
 }
 
@@ -397,7 +397,7 @@ void CBufferData::FreeMemory() {
 template <class I, class Desc>
 HRESULT TBuffer8<I, Desc>::QueryInterface(const IID &iid, void **out) {
     return QueryOwn(static_cast<I *>(this),
-                    m_kind == Kind::VertexBuffer ? IID_IDirect3DVertexBuffer8 : IID_IDirect3DIndexBuffer8, iid, out);
+                    this->m_kind == Kind::VertexBuffer ? IID_IDirect3DVertexBuffer8 : IID_IDirect3DIndexBuffer8, iid, out);
 }
 
 
