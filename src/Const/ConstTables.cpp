@@ -2,6 +2,7 @@
 // supplied yet: their accessors answer the tables' "none" values for the
 // rows that are missing.
 #include "Base/rtl/Log.h"
+#include "Const/ConstFilterChatTrie.h"
 #include "Const/ConstInt.h"
 
 void ConstLogIncompleteTables() {
@@ -10,6 +11,10 @@ void ConstLogIncompleteTables() {
         IConstMission::Status(),   IConstMission::PageStatus(),  IConstWorldMap::Status(),
         IConstSealedDeck::Status(), IConstText::FileStatus(),   IConstText::SecuredStatus(),
         IConstFont::Status(),
+        IConstItem::NamePartStatus(), IConstItem::KindStatus(), IConstItem::RecipeStatus(),
+        IConstItem::BookStatus(), IConstItem::PreviewStatus(), IConstItem::DyeStatus(),
+        IConstColorSkin::Status(), IConstColorHair::Status(), IConstCostume::Status(),
+        IConstComposite::Status(), IConstFilterChat::Status(),
     };
     for (const IConst::TableStatus &table : tables)
         if (table.supplied < table.total)
