@@ -1,5 +1,6 @@
 // The chat word filter: folding, and masking on a fixture word list compiled
 // the way the program's own list is.
+#include <atomic>
 #include <string>
 
 #include "Const/ConstApi.h"
@@ -21,6 +22,20 @@ constexpr FoldedList<kCount> kFolded = FoldWords<kCount>(kWords);
 static_assert(kFolded.error == kOk);
 constexpr Compiled<NodeCount(kFolded.words)> kCompiled = Compile<NodeCount(kFolded.words)>(kFolded.words);
 constexpr Trie kTrie = {kCompiled.nodes.data(), kCompiled.rootCount};
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (declared here: the compiler need
+// not ship the header); they stay installed and count while counting is on.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                                         void (*free_hook)(const volatile void *));
+std::atomic<bool> g_counting{false};
+std::atomic<uint64_t> g_allocations{0};
+void CountMalloc(const volatile void *, size_t) {
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void IgnoreFree(const volatile void *) {}
+#endif
 
 std::u16string Filtered(std::u16string text, int32_t level) {
     Apply(kTrie, text.data(), level);
@@ -184,6 +199,27 @@ TEST(ConstFilterChat, LongLinesAreFilteredWhole) {
         expected.replace(0, 3, u"---");
         EXPECT_EQ(Filtered(line, 1), expected) << length;
     }
+}
+
+TEST(ConstFilterChat, AllocatesNothingOnceItsBufferHasGrown) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs the sanitizer's allocation hooks";
+#else
+    ASSERT_NE(__sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree), 0);
+    std::u16string shortLine = u"this BAD line is short, \u30CD\u30B3 and whole";
+    std::u16string longLine(3000, u'x');
+    longLine += u" prefix";
+    Apply(kTrie, longLine.data(), 2);  // grows the per-thread buffer
+    g_allocations = 0;
+    g_counting = true;
+    for (int n = 0; n < 100; ++n) {
+        Apply(kTrie, shortLine.data(), 1 + n % 3);
+        Apply(kTrie, longLine.data(), 1 + n % 3);
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0u);
+    EXPECT_EQ(shortLine.substr(0, 12), u"this --- lin");
+#endif
 }
 
 TEST(ConstFilterChat, TheProgramsListMasksOnlyListedWords) {
