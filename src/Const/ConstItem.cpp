@@ -135,17 +135,24 @@ static_assert(IConst::IdsUniqueBelow<kConstRecipeCount>(kRecipeRows, 1,
                                                         [](const RecipeRow &r) { return r.recipe; }),
               "data/Recipe.inc: recipes 0..1497, each once");
 
-// Materials of one recipe follow each other, so each recipe points at a run.
-constexpr bool MaterialsGrouped() {
-    bool done[kConstRecipeCount] = {};
-    for (uint32_t i = 1; i < kMaterialRowCount; ++i) {
-        const MaterialRow &m = kMaterialRows[i];
-        if (m.recipe >= kConstRecipeCount || m.material.quantity == 0 || done[m.recipe])
+// Children rows (materials, pages) name their parent; those of one parent
+// follow each other, so that the parent can point at their run. Row 0 is the
+// sentinel.
+template <uint32_t parents, typename Row, size_t n, typename ParentOf>
+constexpr bool Grouped(const Row (&rows)[n], ParentOf parentOf) {
+    bool done[parents] = {};
+    for (size_t i = 1; i < n; ++i) {
+        const uint32_t p = parentOf(rows[i]);
+        if (p >= parents || done[p])
             return false;
-        if (i + 1 == kMaterialRowCount || kMaterialRows[i + 1].recipe != m.recipe)
-            done[m.recipe] = true;
+        if (i + 1 == n || parentOf(rows[i + 1]) != p)
+            done[p] = true;
     }
     return true;
+}
+constexpr bool MaterialsGrouped() {
+    return Grouped<kConstRecipeCount>(kMaterialRows, [](const MaterialRow &m) { return m.recipe; }) &&
+           IConst::EveryRow(kMaterialRows, [](const MaterialRow &m, uint32_t i) { return i == 0 || m.material.quantity; });
 }
 static_assert(MaterialsGrouped(), "data/Recipe.inc: each recipe's materials together, quantities not 0");
 
@@ -200,18 +207,15 @@ static_assert(IConst::EveryRow(kBookRows,
               "data/Book.inc: index, kind 0..4, flags 0..3, text ids");
 
 constexpr bool PagesValid() {
-    bool done[kConstBookCount] = {};
+    if (!Grouped<kConstBookCount>(kPageRows, [](const PageRow &p) { return p.book; }))
+        return false;
     for (uint32_t i = 1; i < kPageRowCount; ++i) {
         const PageRow &p = kPageRows[i];
-        if (p.book >= kConstBookCount || done[p.book] || p.page.kind > 7 || p.page.key < -1)
-            return false;
         bool listed = false;
         for (uint32_t b = 1; b < kBookRowCount; ++b)
             listed = listed || (kBookRows[b].book == p.book && kBookRows[b].def.index != kConstBookEmpty);
-        if (!listed)
+        if (!listed || p.page.kind > 7 || p.page.key < -1)
             return false;
-        if (i + 1 == kPageRowCount || kPageRows[i + 1].book != p.book)
-            done[p.book] = true;
     }
     return true;
 }
