@@ -130,3 +130,25 @@ TEST(ConstItems, EveryPreviewItemIsSupplied) {
         GTEST_SKIP() << "constant data not supplied";
     EXPECT_NE(ConstItemGetPreviewEquipment(1, 1, 0, nullptr), 0u);
 }
+
+TEST(ConstTables, StartUpNamesEachIncompleteTableOnce) {
+    LogCapture log;
+    ConstLogIncompleteTables();
+    const std::string text = log.Take();
+    const IConst::TableStatus tables[] = {
+        IConstItem::NamePartStatus(), IConstItem::KindStatus(),    IConstItem::RecipeStatus(),
+        IConstItem::BookStatus(),     IConstItem::PreviewStatus(), IConstItem::DyeStatus(),
+        IConstColorSkin::Status(),    IConstColorHair::Status(),   IConstCostume::Status(),
+        IConstComposite::Status(),
+    };
+    for (const IConst::TableStatus &t : tables) {
+        const std::string line = std::string("Constant table incomplete: ") + t.name + ", ";
+        const size_t at = text.find(line);
+        EXPECT_EQ(at != std::string::npos, t.supplied < t.total) << t.name;
+        if (at != std::string::npos) {
+            EXPECT_EQ(text.find(line, at + 1), std::string::npos) << t.name;
+        }
+    }
+    EXPECT_EQ(IConstItem::BookStatus().supplied, 5u) << "the five empty rows";
+    EXPECT_EQ(IConstItem::PreviewStatus().total, 110u);
+}
