@@ -1,5 +1,7 @@
 // The chat word filter: masks the words of the compiled list in a chat line,
 // comparing a folded copy of the line with the word trie.
+#include <bit>
+
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Str.h"
@@ -34,7 +36,7 @@ constexpr uint32_t kNone = ~0u;
 constexpr uint32_t kStackUnits = 512;
 
 struct Slot {
-    uint32_t start;  // kNone: free
+    uint32_t start;
     uint32_t end;    // kNone: no hit yet
     uint32_t first;
     uint32_t count;
@@ -64,35 +66,37 @@ void Mask(char16_t *text, const char16_t *folded, const Slot &slot) {
 
 void Filter(const Trie &trie, char16_t *text, const char16_t *folded, uint32_t length, uint32_t column) {
     Slot slots[kSlots];
-    for (Slot &s : slots)
-        s.start = kNone;
+    uint32_t busy = 0;  // bit i: slot i holds a candidate
     uint32_t next = 0;
     bool wordStart = true;
     for (uint32_t pos = 0; pos <= length; ++pos) {
         const char16_t c = folded[pos];  // folded[length] is the NUL
         if (c == u' ') {
             wordStart = true;
-            for (Slot &s : slots)
-                if (s.start != kNone)
-                    s.spaced = true;
+            for (uint32_t b = busy; b; b &= b - 1)
+                slots[std::countr_zero(b)].spaced = true;
             continue;
         }
+        // The slot is free again: its candidate, at most 16 units long, met
+        // its mismatch before this 17th unit.
         slots[next] = Slot{pos, kNone, 0, trie.rootCount, wordStart, false};
-        next = (next + 1) % kSlots;
+        busy |= 1u << next;
+        next = next + 1 == kSlots ? 0 : next + 1;
         wordStart = false;
-        for (Slot &s : slots) {
-            if (s.start == kNone)
-                continue;
+        // Each candidate applies its own hit, so the order of the slots does
+        // not change the result.
+        for (uint32_t b = busy; b; b &= b - 1) {
+            const uint32_t i = static_cast<uint32_t>(std::countr_zero(b));
+            Slot &s = slots[i];
             const Node *node = FindChild(trie.nodes, s.first, s.count, c);
             if (!node) {
                 if (s.end != kNone)
                     Mask(text, folded, s);
-                s.start = kNone;
+                busy &= ~(1u << i);
                 continue;
             }
             s.first = node->firstChild;
             s.count = node->childCount;
-            const bool wholeEnd = pos < length && (folded[pos + 1] == u' ' || folded[pos + 1] == 0);
             switch (node->action[column]) {
             case 1:
                 if (!s.spaced)
@@ -106,7 +110,7 @@ void Filter(const Trie &trie, char16_t *text, const char16_t *folded, uint32_t l
                     s.end = pos + 1;
                 break;
             case 4:
-                if (!s.spaced && s.wordStart && wholeEnd)
+                if (!s.spaced && s.wordStart && pos < length && (folded[pos + 1] == u' ' || folded[pos + 1] == 0))
                     s.end = pos + 1;
                 break;
             default:
