@@ -10,6 +10,9 @@ void ConstLogIncompleteTables() {
         IConstMission::Status(),   IConstMission::PageStatus(),  IConstWorldMap::Status(),
         IConstSealedDeck::Status(), IConstText::FileStatus(),   IConstText::SecuredStatus(),
         IConstFont::Status(),
+        IConstStore::Status(),     IConstItemPvp::ItemStatus(),  IConstItemPvp::UpgradeStatus(),
+        IConstCredits::Status(),   IConstManifest::Status(0),    IConstManifest::Status(1),
+        IConstManifest::Status(2), IConstManifest::MusicStatus(),
     };
     for (const IConst::TableStatus &table : tables)
         if (table.supplied < table.total)
