@@ -1,4 +1,5 @@
 // The credits window's entries, sorted by category, and their enumeration.
+#include <algorithm>
 #include <array>
 
 #include "Base/exe/ExeBase.h"
@@ -103,16 +104,9 @@ const CreditsEntry *IConstCredits::Next(const CreditsEntry *table, uint32_t coun
     ASSERT(cursor);
     if (*cursor == 0) {
         // The first entry whose category is not below the one asked for.
-        uint32_t lo = 0;
-        uint32_t hi = count;
-        while (lo < hi) {
-            const uint32_t mid = lo + (hi - lo) / 2;
-            if (table[mid].category < category)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        *cursor = lo;
+        const CreditsEntry *found = std::lower_bound(
+            table, table + count, category, [](const CreditsEntry &e, uint32_t c) { return e.category < c; });
+        *cursor = static_cast<uint32_t>(found - table);
     }
     if (*cursor >= count || table[*cursor].category != category)
         return nullptr;

@@ -1,4 +1,5 @@
 // The download manifests, this build's client file id and the music contexts.
+#include <string>
 #include <vector>
 
 #include "Const/ConstApi.h"
@@ -92,5 +93,21 @@ TEST(ConstMusicContext, KindsAndTheSuppliedIds) {
         uint32_t id = 0;
         ConstGetMusicContext(i, &kind, &id);
         EXPECT_NE(id, 0u) << i;
+    }
+}
+
+TEST(ConstManifest, StartUpLogsOneLinePerIncompleteTable) {
+    LogCapture log;
+    ConstLogIncompleteTables();
+    const std::string text = log.Take();
+    const IConst::TableStatus tables[] = {
+        IConstManifest::Status(0),   IConstManifest::Status(1),    IConstManifest::Status(2),
+        IConstManifest::MusicStatus(), IConstStore::Status(),      IConstItemPvp::ItemStatus(),
+        IConstItemPvp::UpgradeStatus(), IConstCredits::Status(),
+    };
+    for (const IConst::TableStatus &t : tables) {
+        const std::string line = "Constant table incomplete: " + std::string(t.name) + ", " +
+                                 std::to_string(t.supplied) + " of " + std::to_string(t.total) + " supplied\n";
+        EXPECT_EQ(text.find(line) != std::string::npos, t.supplied < t.total) << line;
     }
 }
