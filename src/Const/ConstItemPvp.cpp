@@ -142,6 +142,7 @@ const PvpUpgradeDef *ConstGetPvpUpgrade(uint32_t upgrade) {
 uint32_t ConstPvpUpgradeFits(const PvpItemDef *item, const PvpUpgradeDef *upgrade) {
     ASSERT(item && upgrade);
     ASSERT(item->slotClass <= kSlotClassMax && upgrade->slotClass <= kSlotClassMax);
+    // An item's slot class is a bit number: the one class it accepts.
     const uint32_t accepted = 1u << item->slotClass;
     return upgrade->slotClass == 0 || (accepted >> upgrade->slotClass & 1) ? 1 : 0;
 }
