@@ -14,8 +14,6 @@ inline constexpr uint32_t kConstTxtEmbCount = 72;
 // page of this program. REQUIRES: id < 72.
 const char *ConstTxtEmbGet(uint32_t id);
 
-// The archive file id under which this version of the program is published.
-uint32_t ConstManifestClientFileId();
 
 // The secured text ids (whose stored strings are enciphered), one bit per
 // text id 0..100,297: bit n mod 32 of word n / 32.
@@ -379,6 +377,175 @@ uint32_t ConstSealedDeckOtherCount(uint32_t kind, uint32_t profession);
 void ConstSealedDeckBuild(CArray<uint32_t> *out, uint32_t seed, uint32_t kind, uint32_t profession,
                           uint32_t elitesExcluded);
 uint32_t ConstSealedDeckHas(uint32_t skill, uint32_t seed, uint32_t profession, uint32_t elite);
+
+// ---------------------------------------------------------------------------
+// The store's products, the PvP item tables, the credits, feats, tabard images
+// and weekly rotations, the account, promotion, tournament, observer, guild
+// and state tables, the download manifests and the music contexts.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kConstStoreProductCount = 100;
+inline constexpr uint32_t kConstStoreGroupCount = 2;
+inline constexpr uint32_t kConstStoreImageCount = 4;
+
+struct StoreProduct {
+    uint32_t index;   // equal to the product id
+    uint8_t group;    // 0 or 1
+    uint8_t unread[3];
+    uint32_t variant;  // 0: offered everywhere; 1..6: only where the store variant equals it
+    uint32_t nameId;
+    uint32_t unreadTextId1;
+    uint32_t imageLayout;  // 0..3: 1 wide 1024 x 128, 3 square 128 x 128
+    uint32_t unreadTextId2;
+    uint32_t images[kConstStoreImageCount];  // archive file ids, 0 = none
+};
+static_assert(sizeof(StoreProduct) == 11 * 4, "eleven words");
+
+const StoreProduct *ConstGetStoreItem(uint32_t product);  // REQUIRES: product < 100
+// The products of a group in the order the store lists them: *first .. *last,
+// both inclusive. REQUIRES: group < 2.
+void ConstStoreGetGroup(uint32_t group, const StoreProduct *const **first, const StoreProduct *const **last);
+// The store variant 1..6 of a login region and a text language.
+uint32_t ConstStoreGetVariant(uint32_t region, uint32_t language);
+
+// Modifier words, shared with the item system.
+constexpr uint32_t ConstModifierId(uint32_t word) {
+    return word >> 20 & 0x3FF;
+}
+constexpr uint32_t ConstModifierValue1(uint32_t word) {
+    return word >> 8 & 0x3FF;
+}
+constexpr uint32_t ConstModifierValue2(uint32_t word) {
+    return word & 0xFF;
+}
+constexpr uint32_t ConstModifierWord(uint32_t id, uint32_t value1, uint32_t value2) {
+    return (id & 0x3FF) << 20 | (value1 & 0x3FF) << 8 | (value2 & 0xFF);
+}
+
+inline constexpr uint32_t kConstPvpItemCount = 390;
+inline constexpr uint32_t kConstPvpUpgradeCount = 340;
+inline constexpr uint32_t kConstItemTypeNone = 46;
+inline constexpr uint32_t kConstProfessionAny = 11;
+
+struct PvpItemDef {
+    uint32_t modelFile;
+    uint32_t nameId;
+    uint32_t itemType;   // 0..46
+    uint32_t slotClass;  // 0..3, a bit number
+    uint32_t flags;
+    uint32_t kindBits;
+    uint32_t profession;  // 1..10, 11 = any (0 on empty rows)
+    uint32_t sortKey;     // unique, 10009 upward (0 on empty rows)
+    uint32_t modifierCount;
+    const uint32_t *modifiers;
+};
+struct PvpUpgradeDef {
+    uint32_t modelFile;
+    uint32_t nameId;
+    uint32_t itemType;    // 2..46
+    uint32_t dye;         // 0..33
+    uint32_t profession;  // 1..10, 11 = any (0 on empty rows)
+    uint32_t slotClass;   // 0..3, 0 = fits every item
+    uint32_t flags;
+    uint32_t modifierCount;
+    const uint32_t *modifiers;
+};
+
+const PvpItemDef *ConstGetPvpItem(uint32_t item);           // REQUIRES: item < 390
+const PvpUpgradeDef *ConstGetPvpUpgrade(uint32_t upgrade);  // REQUIRES: upgrade < 340
+// Whether the upgrade fits the item: its slot class is 0 or its bit is among
+// the classes the item accepts.
+uint32_t ConstPvpUpgradeFits(const PvpItemDef *item, const PvpUpgradeDef *upgrade);
+// The attribute (51 = none) and rank an upgrade requires: the first modifier
+// of id 0x279, else the last of id 1, else attribute 51 and rank 0. Returns 1
+// when a 0x279 modifier decided.
+uint32_t ConstPvpUpgradeGetRequirement(const PvpUpgradeDef *upgrade, uint32_t *attribute, uint32_t *rank);
+
+inline constexpr uint32_t kConstCreditsCount = 209;
+struct CreditsEntry {
+    uint32_t category;  // 2, 3 or 4
+    uint32_t headingId;
+    uint32_t subHeadingId;
+    uint32_t line1Id;
+    uint32_t line2Id;
+};
+// The next entry of the category, or null when there is none (the cursor is
+// then left where it stands). *cursor = 0 starts an enumeration.
+const CreditsEntry *ConstCreditsNext(uint32_t category, uint32_t *cursor);
+
+inline constexpr uint32_t kConstFeatCount = 13;
+struct FeatDef {
+    uint32_t descriptionId;
+};
+const FeatDef *ConstFeatGet(uint32_t feat);  // REQUIRES: feat < 13
+
+// Tabard images; an index at or past a table's count gives its entry 0.
+struct TabardShapeFiles {
+    uint32_t shape;
+    uint32_t trim;  // drawn only when the tabard has a trim
+};
+uint32_t ConstTabardGetEmblemFile(uint32_t index);
+uint32_t ConstTabardEmblemCount();
+const TabardShapeFiles *ConstTabardGetShapeFiles(uint32_t index);
+uint32_t ConstTabardShapeCount();
+uint32_t ConstTabardGetPatternFile(uint32_t index);
+uint32_t ConstTabardPatternCount();
+
+// The news screen's two weekly rotations, which advance every Monday at 15:00
+// UTC.
+uint32_t ConstWeeklyRotationA();
+uint32_t ConstWeeklyRotationB();
+
+inline constexpr uint32_t kConstAccountTypeCount = 132;
+uint32_t ConstAccountGetTypeNameId(uint32_t type);  // REQUIRES: type < 132
+
+// Promotions: tiers 0..9; kinds are numbers the promotion carries (78..97
+// have their own texts).
+inline constexpr uint32_t kConstPromotionTierCount = 10;
+uint32_t ConstPromotionGetHeadingId(uint32_t kind);
+uint32_t ConstPromotionGetSecondHeadingId(uint32_t kind);
+uint32_t ConstPromotionGetThirdHeadingId(uint32_t kind);
+uint32_t ConstPromotionGetNumber(uint32_t tier);  // REQUIRES: tier < 10
+uint32_t ConstPromotionGetExtraNumber(uint32_t kind);
+uint32_t ConstPromotionGetRowText(uint32_t tier, uint32_t kind);  // REQUIRES: tier < 10
+// REQUIRES: tier < 10, unless the kind names its own row name.
+uint32_t ConstPromotionGetRowName(uint32_t tier, uint32_t kind);
+
+// The stage text of a tournament record (the mission client's 32-bit words:
+// word 9 the first number, word 10 the stage, word 11 the second number) as an
+// encoded string in the current context's buffer pool.
+inline constexpr uint32_t kConstTournamentWordNumber1 = 9;
+inline constexpr uint32_t kConstTournamentWordStage = 10;
+inline constexpr uint32_t kConstTournamentWordNumber2 = 11;
+const char16_t *ConstTournamentFormatStage(const uint32_t *record);
+inline constexpr uint32_t kConstTournamentCount = 32;
+uint32_t ConstTournamentGetNameId(uint32_t index);  // REQUIRES: index < 32
+
+inline constexpr uint32_t kConstObserveMatchCount = 10;
+uint32_t ConstObserveGetMatchNameId(uint32_t index);  // REQUIRES: index < 10
+// Every game type answers: those without a name give 100298.
+uint32_t ConstObserveGetTypeNameId(uint32_t type);
+
+inline constexpr uint32_t kConstGuildServiceCount = 15;
+// REQUIRES: service < 15.
+void ConstGuildGetServicePrice(uint32_t service, uint32_t *price, uint32_t *second);
+
+// The states of the billing address form: null from 61 on (no assertion).
+inline constexpr uint32_t kConstStateCount = 61;
+// The name as an encoded text string in the current context's buffer pool.
+const char16_t *ConstGetStateName(uint32_t index);
+const char16_t *ConstGetStateCode(uint32_t index);
+
+// Download manifests: ascending archive file ids without repeats.
+inline constexpr uint32_t kConstManifestCount = 3;
+// REQUIRES: manifest < 3 (past a failed check, manifest 2 is answered).
+const uint32_t *ConstManifestGet(uint32_t manifest, uint32_t *count);
+// The archive file id under which this build of the program is published.
+uint32_t ConstManifestGetVersion();
+
+// The music contexts the game server selects; REQUIRES: index < 23 (the
+// callers drop other indexes), not checked.
+inline constexpr uint32_t kConstMusicContextCount = 23;
+void ConstGetMusicContext(uint32_t index, uint32_t *kind, uint32_t *contextId);
 
 // One log line per table whose rows are not all supplied.
 void ConstLogIncompleteTables();

@@ -112,6 +112,35 @@ namespace IConstFont {
 IConst::TableStatus Status();
 }  // namespace IConstFont
 
+namespace IConstStore {
+// The products whose rows are supplied (the groups are complete).
+IConst::TableStatus Status();
+}  // namespace IConstStore
+
+namespace IConstItemPvp {
+IConst::TableStatus ItemStatus();
+IConst::TableStatus UpgradeStatus();
+}  // namespace IConstItemPvp
+
+namespace IConstCredits {
+// The enumeration over a table of count entries sorted by category.
+const CreditsEntry *Next(const CreditsEntry *table, uint32_t count, uint32_t category, uint32_t *cursor);
+// The entries whose texts are all supplied.
+IConst::TableStatus Status();
+}  // namespace IConstCredits
+
+namespace IConstRotation {
+// The rotations at a whole minute since 2001-01-01 00:00 UTC.
+uint32_t A(uint32_t minutes);
+uint32_t B(uint32_t minutes);
+}  // namespace IConstRotation
+
+namespace IConstManifest {
+// The ids supplied of a manifest. REQUIRES: manifest < 3.
+IConst::TableStatus Status(uint32_t manifest);
+IConst::TableStatus MusicStatus();
+}  // namespace IConstManifest
+
 namespace IConstItem {
 IConst::TableStatus NamePartStatus();
 IConst::TableStatus KindStatus();

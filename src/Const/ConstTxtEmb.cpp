@@ -156,6 +156,3 @@ const char *ConstTxtEmbGet(uint32_t id) {
     return kTable[id][IConstTxtEmb::Column(OsGetCodePageClass(), OsGetUserLanguage())];
 }
 
-uint32_t ConstManifestClientFileId() {
-    return 379759;
-}

@@ -101,3 +101,16 @@ TEST(Graphics, WithoutADeviceQueriesGiveTheirNoDeviceAnswers) {
     EXPECT_EQ(GrDeviceGetParam(nullptr, 1000), 0u);
     GrDeviceSetCurrentForTest(nullptr);
 }
+
+TEST(Sound, TheMusicContextSetsTheKindAndIdVariables) {
+    SndResetForTest();
+    SndSetMusicContext(4, 0xBD8403A2);
+    EXPECT_EQ(SndGetGlobalVar(0x4DD95B92), 4);
+    EXPECT_EQ(static_cast<uint32_t>(SndGetGlobalVar(0x9735747C)), 0xBD8403A2u) << "a hash keeps all its bits";
+    EXPECT_EQ(SndGetMusicKind(), 4u);
+    SndSetMusicContext(0, 805308235);
+    EXPECT_EQ(SndGetMusicKind(), 0u);
+    EXPECT_EQ(SndGetGlobalVar(0x9735747C), 805308235);
+    EXPECT_EQ(SndGlobalVarCount(), 2u) << "set again, not added again";
+    SndResetForTest();
+}

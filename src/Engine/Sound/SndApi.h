@@ -50,3 +50,8 @@ uint32_t SndGetFocus();
 void SndSetGlobalVar(uint32_t id, int32_t value);
 int32_t SndGetGlobalVar(uint32_t id);
 uint32_t SndGlobalVarCount();
+
+// The music context that the music scripts read through two global
+// variables: the music kind and the context id (a hash the scripts know).
+void SndSetMusicContext(uint32_t kind, uint32_t id);
+uint32_t SndGetMusicKind();
