@@ -103,7 +103,21 @@ ImgFormat FormatOf(const Header &h) {
     }
     m.alpha = (h.pfFlags & (kPfAlphaPixels | kPfAlpha)) ? h.alpha : 0;
     const uint32_t luminance = (h.pfFlags & kPfLuminance) && !(h.pfFlags & kPfAlpha);
-    return ImgFmtFindByMasks(m, luminance);
+    const ImgFormat first = ImgFmtFindByMasks(m, luminance);
+    if (first == kImgFmtNone || ImgFmtGetBitsPerPixel(first) == h.bitCount)
+        return first;
+    // Masks alone do not tell RGB 888 from XRGB 8888: a later format with
+    // the same masks and the file's bit count is the file's format.
+    const uint32_t wanted = luminance ? IMG_FMT_LUMINANCE : IMG_FMT_PACKED;
+    for (ImgFormat f = first + 1; f < kImgFmtCount; ++f) {
+        if (!(ImgFmtGetFlags(f) & wanted) || ImgFmtGetBitsPerPixel(f) != h.bitCount)
+            continue;
+        ImgChannelMasks fm;
+        ImgFmtGetChannelMasks(&fm, f);
+        if (fm.blue == m.blue && fm.green == m.green && fm.red == m.red && fm.alpha == m.alpha)
+            return f;
+    }
+    return first;
 }
 
 // Bytes of levels 0..count - 1 of one face.
