@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Rebuilds data/dds: DDS files written by ImageMagick from seeded random
 # RGBA pictures, and ImageMagick's own decoding of every level as raw RGBA
-# (<name>.L<k>.rgba). ImageMagick reads only the first level of a file, so
-# each level is handed to it as a file of its own, cut from the written one
-# at the place the layout gives. Needs Debian's imagemagick (convert-im6.q16)
+# (<name>.L<k>.rgba), and its -flop, -flip and both of two of them.
+# ImageMagick reads only the first level of a file, so each level is handed
+# to it as a file of its own, cut from the written one at the place the
+# layout gives. Needs Debian's imagemagick (convert-im6.q16)
 # and python3; the tests need neither. Made with ImageMagick 6.9.11-60 Q16
 # and Python 3.11.
 set -euo pipefail
@@ -68,5 +69,13 @@ PY
   for ((k = 0; k < mips_written; k++)); do
     convert-im6.q16 "$tmp/L$k.dds" -depth 8 "rgba:$out/$name.L$k.rgba"
   done
+done
+# ImageMagick's mirror images of two decoded levels, for the flips.
+for name in argb_8x8.L0:8x8 dxt1_16x8.L0:16x8; do
+  base="${name%%:*}"
+  size="${name##*:}"
+  convert-im6.q16 -size "$size" -depth 8 "rgba:$out/$base.rgba" -flop "rgba:$out/$base.flop.rgba"
+  convert-im6.q16 -size "$size" -depth 8 "rgba:$out/$base.rgba" -flip "rgba:$out/$base.flip.rgba"
+  convert-im6.q16 -size "$size" -depth 8 "rgba:$out/$base.rgba" -flip -flop "rgba:$out/$base.flipflop.rgba"
 done
 ls -la "$out"
