@@ -17,6 +17,11 @@
 
 namespace {
 
+using IImg::Load16;
+using IImg::Load32;
+using IImg::Store16;
+using IImg::Store32;
+
 CHashTable<CImgAdjuster> *g_building = nullptr;
 
 // M := X x M for 3x4 affine matrices, in double, stored as floats.
@@ -61,23 +66,6 @@ inline uint32_t Grey(const ImgColorMatrixFixed &m, uint32_t l) {
     return Luma(Apply(m, {l, l, l}));
 }
 
-uint16_t Load16(const uint8_t *p) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
-void Store16(uint8_t *p, uint32_t v) {
-    const uint16_t w = uint16_t(v);
-    memcpy(p, &w, 2);
-}
-uint32_t Load32(const uint8_t *p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-void Store32(uint8_t *p, uint32_t v) {
-    memcpy(p, &v, 4);
-}
 
 // RGB 565 endpoint through the matrix.
 uint32_t Endpoint(const ImgColorMatrixFixed &m, uint32_t c) {
@@ -230,13 +218,7 @@ CHashTable<CImgAdjuster> *Build() {
 }  // namespace
 
 CImgAdjuster::CImgAdjuster(ImgFormat f) : format(f) {
-    ASSERTMSG(g_building != nullptr, "ImgAdj: adjuster made outside the registry's build");
-    ListPairInit(&link);
-    if (HashBucketCount(g_building) == 0) {
-        const uintptr_t offset = reinterpret_cast<uintptr_t>(&link) - reinterpret_cast<uintptr_t>(this);
-        HashInitialize(g_building, offset, kHashMinBuckets);
-    }
-    HashInsert(g_building, this, f);
+    IImg::RegistryInsert(g_building, this, &link, f, "ImgAdj: adjuster made outside the registry's build");
 }
 
 const CHashTable<CImgAdjuster> *ImgAdjusterRegistry() {

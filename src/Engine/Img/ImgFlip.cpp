@@ -19,24 +19,13 @@
 
 namespace {
 
+using IImg::Load32;
+using IImg::Load64;
+using IImg::Store32;
+using IImg::Store64;
+
 CHashTable<CImgFlipper> *g_building = nullptr;
 
-uint64_t Load64(const uint8_t *p) {
-    uint64_t v;
-    memcpy(&v, p, 8);
-    return v;
-}
-void Store64(uint8_t *p, uint64_t v) {
-    memcpy(p, &v, 8);
-}
-uint32_t Load32(const uint8_t *p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-void Store32(uint8_t *p, uint32_t v) {
-    memcpy(p, &v, 4);
-}
 
 // ---------------------------------------------------------------------------
 // Pixel flippers.
@@ -260,13 +249,7 @@ const CImgFlipper &Find(ImgFlipKey key) {
 }  // namespace
 
 CImgFlipper::CImgFlipper(ImgFlipKey k) : key(k) {
-    ASSERTMSG(g_building != nullptr, "ImgFlip: flipper made outside the registry's build");
-    ListPairInit(&link);
-    if (HashBucketCount(g_building) == 0) {
-        const uintptr_t offset = reinterpret_cast<uintptr_t>(&link) - reinterpret_cast<uintptr_t>(this);
-        HashInitialize(g_building, offset, kHashMinBuckets);
-    }
-    HashInsert(g_building, this, ImgFlipHash(k));
+    IImg::RegistryInsert(g_building, this, &link, ImgFlipHash(k), "ImgFlip: flipper made outside the registry's build");
 }
 
 void CImgFlipper::FlipSingleBlock(uint8_t *, ImgSize) const {

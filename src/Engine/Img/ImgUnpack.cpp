@@ -56,13 +56,8 @@ CHashTable<CImgUnpacker> *Build() {
 }  // namespace
 
 CImgUnpacker::CImgUnpacker(ImgFormat f, uint32_t m) : format(f), mode(m) {
-    ASSERTMSG(g_building != nullptr, "ImgUnpack: unpacker made outside the registry's build");
-    ListPairInit(&link);
-    if (HashBucketCount(g_building) == 0) {
-        const uintptr_t offset = reinterpret_cast<uintptr_t>(&link) - reinterpret_cast<uintptr_t>(this);
-        HashInitialize(g_building, offset, kHashMinBuckets);
-    }
-    HashInsert(g_building, this, ImgUnpackHash(f, m));
+    IImg::RegistryInsert(g_building, this, &link, ImgUnpackHash(f, m),
+                         "ImgUnpack: unpacker made outside the registry's build");
 }
 
 const CHashTable<CImgUnpacker> *ImgUnpackerRegistry() {
