@@ -3,11 +3,18 @@
 // is partly transparent, colour is weighted by alpha so that transparent
 // neighbours lend it nothing. Every step is a 32-bit float step, in the
 // order written, so results are the same on every machine.
+#include <cstring>
+
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Img/ImgApi.h"
 
 namespace {
+
+// Four channel lanes (blue, green, red, alpha). Each lane takes the same
+// single-precision steps in the same order as one channel's scalar sum, so
+// the vector form gives the same bits.
+typedef float Lanes __attribute__((vector_size(16)));
 
 // The four tap weights for fraction t.
 struct Weights {
@@ -29,9 +36,13 @@ bool IsPowerOfTwo(uint32_t x) {
     return x && (x & (x - 1)) == 0;
 }
 
+// v modulo n, for v at most a few sides away from 0..n - 1.
 uint32_t Wrap(int64_t v, uint32_t n) {
-    const int64_t m = v % int64_t(n);
-    return uint32_t(m < 0 ? m + n : m);
+    while (v < 0)
+        v += n;
+    while (v >= int64_t(n))
+        v -= n;
+    return uint32_t(v);
 }
 
 float Clamp255(float x) {
@@ -40,42 +51,55 @@ float Clamp255(float x) {
     return x < 0.0f ? 0.0f : x;
 }
 
-// One destination pixel from 16 taps (rows r[i], columns c[j]) with weights
-// wy[i] * wx[j].
-uint32_t Resolve(const uint8_t *src, uint32_t srcWidth, const uint32_t r[4], const uint32_t c[4],
-                 const float wy[4], const float wx[4]) {
-    float a = 0.0f, sums[3] = {0.0f, 0.0f, 0.0f}, weighted[3] = {0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t *row = src + size_t(r[i]) * srcWidth * 4;
-        for (int j = 0; j < 4; ++j) {
-            const uint8_t *p = row + size_t(c[j]) * 4;
-            const float w = wy[i] * wx[j];
-            const float pa = float(p[3]);
-            a += w * pa;
-            for (int ch = 0; ch < 3; ++ch) {
-                const float v = float(p[ch]);
-                sums[ch] += w * v;
-                weighted[ch] += w * v * pa;
+inline Lanes Load(const uint8_t *p) {
+    return Lanes{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+}
+
+inline Lanes Broadcast(float x) {
+    return Lanes{x, x, x, x};
+}
+
+// One destination pixel from the 16 taps rows[i] x columns[j], weighted
+// wy[i] * wx[j]: alpha first; colour from the plain sums when the alpha
+// comes out 0 or 255, else from the alpha-weighted sums over the clamped
+// alpha sum.
+uint32_t Resolve(const uint8_t *const rows[4], const uint32_t cols[4], const float wy[4], const float wx[4]) {
+    Lanes sum = Broadcast(0.0f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            sum += Broadcast(wy[i] * wx[j]) * Load(rows[i] + size_t(cols[j]) * 4);
+    const float a = Clamp255(sum[3]);
+    const uint32_t alpha = MathRoundToUint(a);
+    if (alpha != 0 && alpha != 255) {
+        Lanes weighted = Broadcast(0.0f);
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                const uint8_t *p = rows[i] + size_t(cols[j]) * 4;
+                weighted += Broadcast(wy[i] * wx[j]) * Load(p) * Broadcast(float(p[3]));
             }
         }
+        sum = weighted / Broadcast(a);
     }
-    a = Clamp255(a);
-    const uint32_t alpha = MathRoundToUint(a);
     uint32_t out = alpha << 24;
-    const bool plain = alpha == 0 || alpha == 255;
-    for (int ch = 0; ch < 3; ++ch) {
-        const float v = Clamp255(plain ? sums[ch] : weighted[ch] / a);
-        out |= MathRoundToUint(v) << (8 * ch);
-    }
+    for (int ch = 0; ch < 3; ++ch)
+        out |= MathRoundToUint(Clamp255(sum[ch])) << (8 * ch);
     return out;
 }
 
 void Store(uint8_t *p, uint32_t argb) {
-    p[0] = uint8_t(argb);
-    p[1] = uint8_t(argb >> 8);
-    p[2] = uint8_t(argb >> 16);
-    p[3] = uint8_t(argb >> 24);
+    memcpy(p, &argb, 4);
 }
+
+// The taps of one destination column.
+struct Column {
+    uint32_t at[4];
+    float w[4];
+};
+
+// Columns are worked in runs whose taps sit on the stack, so nothing is
+// allocated and each column's kernel is computed once per run, not once
+// per pixel.
+constexpr uint32_t kRun = 256;
 
 }  // namespace
 
@@ -85,24 +109,31 @@ void ImgScaleBicubic(uint8_t *destination, ImgSize destinationSize, const uint8_
               "ImgScale: side of 0");
     const float ry = 1.0f / float(destinationSize.height);
     const float rx = 1.0f / float(destinationSize.width);
+    // (d + 0.5) x source side x r - 0.5, in that order.
     const float sh = float(sourceSize.height), sw = float(sourceSize.width);
-    uint8_t *out = destination;
-    for (uint32_t y = 0; y < destinationSize.height; ++y) {
-        const float sy = (float(y) + 0.5f) * sh * ry - 0.5f;
-        const int32_t fy = MathFloorToInt(sy);
-        const Weights wy = Kernel(sharpness, sy - float(fy));
-        uint32_t rows[4];
-        for (int i = 0; i < 4; ++i)
-            rows[i] = Wrap(int64_t(fy) - 1 + i, sourceSize.height);
-        for (uint32_t x = 0; x < destinationSize.width; ++x) {
-            const float sx = (float(x) + 0.5f) * sw * rx - 0.5f;
-            const int32_t fx = MathFloorToInt(sx);
-            const Weights wx = Kernel(sharpness, sx - float(fx));
-            uint32_t cols[4];
-            for (int j = 0; j < 4; ++j)
-                cols[j] = Wrap(int64_t(fx) - 1 + j, sourceSize.width);
-            Store(out, Resolve(source, sourceSize.width, rows, cols, wy.w, wx.w));
-            out += 4;
+    const size_t srcPitch = size_t(sourceSize.width) * 4, dstPitch = size_t(destinationSize.width) * 4;
+    Column columns[kRun];
+    for (uint32_t x0 = 0; x0 < destinationSize.width; x0 += kRun) {
+        const uint32_t n = destinationSize.width - x0 < kRun ? destinationSize.width - x0 : kRun;
+        for (uint32_t i = 0; i < n; ++i) {
+            const float s = (float(x0 + i) + 0.5f) * sw * rx - 0.5f;
+            const int32_t f = MathFloorToInt(s);
+            const Weights k = Kernel(sharpness, s - float(f));
+            for (int j = 0; j < 4; ++j) {
+                columns[i].at[j] = Wrap(int64_t(f) - 1 + j, sourceSize.width);
+                columns[i].w[j] = k.w[j];
+            }
+        }
+        for (uint32_t y = 0; y < destinationSize.height; ++y) {
+            const float s = (float(y) + 0.5f) * sh * ry - 0.5f;
+            const int32_t f = MathFloorToInt(s);
+            const Weights wy = Kernel(sharpness, s - float(f));
+            const uint8_t *rows[4];
+            for (int i = 0; i < 4; ++i)
+                rows[i] = source + Wrap(int64_t(f) - 1 + i, sourceSize.height) * srcPitch;
+            uint8_t *out = destination + y * dstPitch + size_t(x0) * 4;
+            for (uint32_t i = 0; i < n; ++i, out += 4)
+                Store(out, Resolve(rows, columns[i].at, wy.w, columns[i].w));
         }
     }
 }
@@ -110,22 +141,24 @@ void ImgScaleBicubic(uint8_t *destination, ImgSize destinationSize, const uint8_
 void ImgScaleHalve(uint8_t *destination, ImgSize destinationSize, const uint8_t *source, ImgSize sourceSize,
                    float sharpness) {
     ASSERTMSG(IsPowerOfTwo(destinationSize.width) && IsPowerOfTwo(destinationSize.height) &&
-                  sourceSize.width == 2 * destinationSize.width && sourceSize.height == 2 * destinationSize.height,
+                  sourceSize.width == 2 * uint64_t(destinationSize.width) &&
+                  sourceSize.height == 2 * uint64_t(destinationSize.height),
               "ImgScale: not an exact halving");
     // The fraction is always one half.
     const float c = (2.0f - sharpness) / 8.0f + (sharpness - 3.0f) / 4.0f + 1.0f;
     const float d = -sharpness / 8.0f;
     const float w[4] = {d, c, c, d};
     const uint32_t maskY = sourceSize.height - 1, maskX = sourceSize.width - 1;
+    const size_t srcPitch = size_t(sourceSize.width) * 4;
     uint8_t *out = destination;
     for (uint32_t y = 0; y < destinationSize.height; ++y) {
         const uint32_t sy = 2 * y;
-        const uint32_t rows[4] = {(sy - 1) & maskY, sy, (sy + 1) & maskY, (sy + 2) & maskY};
-        for (uint32_t x = 0; x < destinationSize.width; ++x) {
+        const uint8_t *rows[4] = {source + ((sy - 1) & maskY) * srcPitch, source + sy * srcPitch,
+                                  source + ((sy + 1) & maskY) * srcPitch, source + ((sy + 2) & maskY) * srcPitch};
+        for (uint32_t x = 0; x < destinationSize.width; ++x, out += 4) {
             const uint32_t sx = 2 * x;
             const uint32_t cols[4] = {(sx - 1) & maskX, sx, (sx + 1) & maskX, (sx + 2) & maskX};
-            Store(out, Resolve(source, sourceSize.width, rows, cols, w, w));
-            out += 4;
+            Store(out, Resolve(rows, cols, w, w));
         }
     }
 }
