@@ -4,6 +4,9 @@
 // neighbours lend it nothing. Every step is a 32-bit float step, in the
 // order written, so results are the same on every machine.
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Math.h"
@@ -52,42 +55,76 @@ float Clamp255(float x) {
 }
 
 inline Lanes Load(const uint8_t *p) {
+#ifdef __SSE2__
+    int32_t word;
+    memcpy(&word, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(word);
+    return Lanes(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+#else
     return Lanes{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+#endif
 }
 
 inline Lanes Broadcast(float x) {
     return Lanes{x, x, x, x};
 }
 
-// One destination pixel from the 16 taps rows[i] x columns[j], weighted
-// wy[i] * wx[j]: alpha first; colour from the plain sums when the alpha
+// Destination pixels from 16 taps each, rows[i] x cols[k][j], weighted
+// wy[i] * wx[k][j]: alpha first; colour from the plain sums when the alpha
 // comes out 0 or 255, else from the alpha-weighted sums over the clamped
-// alpha sum.
-uint32_t Resolve(const uint8_t *const rows[4], const uint32_t cols[4], const float wy[4], const float wx[4]) {
-    Lanes sum = Broadcast(0.0f);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            sum += Broadcast(wy[i] * wx[j]) * Load(rows[i] + size_t(cols[j]) * 4);
-    const float a = Clamp255(sum[3]);
-    const uint32_t alpha = MathRoundToUint(a);
-    if (alpha != 0 && alpha != 255) {
-        Lanes weighted = Broadcast(0.0f);
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                const uint8_t *p = rows[i] + size_t(cols[j]) * 4;
-                weighted += Broadcast(wy[i] * wx[j]) * Load(p) * Broadcast(float(p[3]));
-            }
+// alpha sum. N pixels at a time keep N independent sums in flight; each
+// pixel's own sums keep their order.
+// The colour of a partly transparent result: the alpha-weighted sums over
+// the clamped alpha sum.
+Lanes Weighted(const uint8_t *const rows[4], const uint32_t cols[4], const float wy[4], const float wx[4], float a) {
+    Lanes weighted = Broadcast(0.0f);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const uint8_t *p = rows[i] + size_t(cols[j]) * 4;
+            weighted += Broadcast(wy[i] * wx[j]) * Load(p) * Broadcast(float(p[3]));
         }
-        sum = weighted / Broadcast(a);
     }
-    uint32_t out = alpha << 24;
-    for (int ch = 0; ch < 3; ++ch)
-        out |= MathRoundToUint(Clamp255(sum[ch])) << (8 * ch);
-    return out;
+    return weighted / Broadcast(a);
 }
 
-void Store(uint8_t *p, uint32_t argb) {
-    memcpy(p, &argb, 4);
+uint32_t Finish(Lanes sum, const uint8_t *const rows[4], const uint32_t cols[4], const float wy[4],
+                const float wx[4]) {
+    const float a = Clamp255(sum[3]);
+    const uint32_t alpha = MathRoundToUint(a);
+    if (alpha != 0 && alpha != 255)
+        sum = Weighted(rows, cols, wy, wx, a);
+    uint32_t v = alpha << 24;
+    for (int ch = 0; ch < 3; ++ch)
+        v |= MathRoundToUint(Clamp255(sum[ch])) << (8 * ch);
+    return v;
+}
+
+// Two destination pixels from 16 taps each, rows[i] x cols?[j], weighted
+// wy[i] * wx?[j]: alpha first; colour from the plain sums when the alpha
+// comes out 0 or 255, else from the alpha-weighted sums. The two pixels
+// keep two independent sums in flight; each keeps its own order.
+inline void ResolvePair(uint8_t *out, const uint8_t *const rows[4], const uint32_t cols0[4], const float wx0[4],
+                        const uint32_t cols1[4], const float wx1[4], const float wy[4]) {
+    Lanes s0 = Broadcast(0.0f), s1 = Broadcast(0.0f);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            s0 += Broadcast(wy[i] * wx0[j]) * Load(rows[i] + size_t(cols0[j]) * 4);
+            s1 += Broadcast(wy[i] * wx1[j]) * Load(rows[i] + size_t(cols1[j]) * 4);
+        }
+    }
+    const uint32_t px[2] = {Finish(s0, rows, cols0, wy, wx0), Finish(s1, rows, cols1, wy, wx1)};
+    memcpy(out, px, 8);
+}
+
+inline void ResolveOne(uint8_t *out, const uint8_t *const rows[4], const uint32_t cols[4], const float wx[4],
+                       const float wy[4]) {
+    Lanes s = Broadcast(0.0f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            s += Broadcast(wy[i] * wx[j]) * Load(rows[i] + size_t(cols[j]) * 4);
+    const uint32_t px = Finish(s, rows, cols, wy, wx);
+    memcpy(out, &px, 4);
 }
 
 // The taps of one destination column.
@@ -132,8 +169,11 @@ void ImgScaleBicubic(uint8_t *destination, ImgSize destinationSize, const uint8_
             for (int i = 0; i < 4; ++i)
                 rows[i] = source + Wrap(int64_t(f) - 1 + i, sourceSize.height) * srcPitch;
             uint8_t *out = destination + y * dstPitch + size_t(x0) * 4;
-            for (uint32_t i = 0; i < n; ++i, out += 4)
-                Store(out, Resolve(rows, columns[i].at, wy.w, columns[i].w));
+            uint32_t i = 0;
+            for (; i + 2 <= n; i += 2, out += 8)
+                ResolvePair(out, rows, columns[i].at, columns[i].w, columns[i + 1].at, columns[i + 1].w, wy.w);
+            if (i < n)
+                ResolveOne(out, rows, columns[i].at, columns[i].w, wy.w);
         }
     }
 }
@@ -155,10 +195,18 @@ void ImgScaleHalve(uint8_t *destination, ImgSize destinationSize, const uint8_t 
         const uint32_t sy = 2 * y;
         const uint8_t *rows[4] = {source + ((sy - 1) & maskY) * srcPitch, source + sy * srcPitch,
                                   source + ((sy + 1) & maskY) * srcPitch, source + ((sy + 2) & maskY) * srcPitch};
-        for (uint32_t x = 0; x < destinationSize.width; ++x, out += 4) {
+        // Widths are powers of two: pairs, or one pixel.
+        if (destinationSize.width == 1) {
+            const uint32_t cols[4] = {maskX, 0, 1 & maskX, 2 & maskX};
+            ResolveOne(out, rows, cols, w, w);
+            out += 4;
+            continue;
+        }
+        for (uint32_t x = 0; x < destinationSize.width; x += 2, out += 8) {
             const uint32_t sx = 2 * x;
-            const uint32_t cols[4] = {(sx - 1) & maskX, sx, (sx + 1) & maskX, (sx + 2) & maskX};
-            Store(out, Resolve(rows, cols, w, w));
+            const uint32_t c0[4] = {(sx - 1) & maskX, sx, sx + 1, (sx + 2) & maskX};
+            const uint32_t c1[4] = {sx + 1, sx + 2, sx + 3, (sx + 4) & maskX};
+            ResolvePair(out, rows, c0, w, c1, w, w);
         }
     }
 }
