@@ -304,7 +304,7 @@ void ImgFlip(uint8_t *const *levels, ImgFormat format, uint32_t width, uint32_t 
     const CImgFlipper &argb = Find({32, horizontal, vertical});
     auto *scratch = static_cast<uint8_t *>(MEM_ALLOC(size_t(w) * h * 4, 0));
     uint8_t *const scratchLevel[1] = {scratch};
-    for (; i < levelCount;) {
+    while (i < levelCount) {
         ImgBltConvert(scratchLevel, nullptr, kImgFmtArgb8888, nullptr, &levels[i], nullptr, format, nullptr, {w, h},
                       1, 0, nullptr);
         argb.Flip(scratch, {w, h}, w * 4);
