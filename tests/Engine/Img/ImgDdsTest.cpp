@@ -274,6 +274,17 @@ TEST(ImgDds, HeaderSizeMovesTheLevelData) {
         for (size_t i = 0; i < 8; ++i)
             EXPECT_EQ(level[i], 0xA0 + i);
     }
+    // The reader trusts its probe: a palette, or a level beyond the data,
+    // is a failed assertion, never a read past the end.
+    Dds d;
+    d.width = d.height = 4;
+    d.data = 8;
+    const Bytes b = d.Make();
+    uint8_t level[8], level2[8];
+    uint8_t *levels[2] = {level, level2};
+    uint32_t palette[256];
+    EXPECT_ASSERTS(ImgDdsRead(b.data(), b.size(), kImgFmtDxt1, {4, 4}, 1, levels, palette));
+    EXPECT_ASSERTS(ImgDdsRead(b.data(), b.size(), kImgFmtDxt1, {4, 4}, 2, levels, nullptr));
 }
 
 TEST(ImgDds, ChannelMasksChooseTheFormat) {
