@@ -97,8 +97,12 @@ TEST(GrImage, ReadMemoryGivesAFullChainWithTheFileLevels) {
     EXPECT_EQ(r.levels, 2u);
     EXPECT_TRUE(ImgIsValid(r.image, kImgFmtDxt1, r.size, 0, 0));
     GrImageDestroy(r.image);
+    // Without the image out nothing is kept (the leak check would tell).
     ImgFormat format;
     uint32_t levels;
+    EXPECT_EQ(GrImageReadMemory(uint32_t(file.size()), file.data(), nullptr, nullptr, &format, nullptr, &levels), 1);
+    EXPECT_EQ(format, kImgFmtDxt1);
+    EXPECT_EQ(levels, 2u);
     EXPECT_NE(GrImageProbeReader(file.data(), uint32_t(file.size()), {&format, nullptr, &levels}), nullptr);
     EXPECT_EQ(levels, 2u);
 }
