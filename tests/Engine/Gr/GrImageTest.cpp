@@ -232,7 +232,9 @@ TEST(GrImage, ExpansionKeepsEveryLevelTheFileHolds) {
     const Bytes two = CompactTexture(kImgFmtDxt1, {16, 16}, 2, 4);
     const Read in = ReadMemory(two.data(), two.size());
     CArray<uint8_t> out;
+    LogCapture log;
     ASSERT_EQ(GrImageExpandQtex(uint32_t(two.size()), two.data(), &out, nullptr), 1);
+    EXPECT_EQ(log.Take(), "ImgQtex: compact texture holds 2 levels; the rest are built\n");
     const Read r = ReadMemory(out.data, out.count);
     ASSERT_EQ(r.levels, 5u);
     for (uint32_t k = 0; k < 2; ++k)
@@ -242,6 +244,7 @@ TEST(GrImage, ExpansionKeepsEveryLevelTheFileHolds) {
 
     const Bytes full = CompactTexture(kImgFmtDxtN, {8, 8}, 4, 6);
     const std::vector<int> results = ExpandInSteps(full, &out);
+    EXPECT_EQ(log.Take(), "");  // DXTN may hold any number of levels
     EXPECT_EQ(results.size(), 3u);  // load, to ARGB, save
     EXPECT_EQ(results.back(), 1);
     const Read n = ReadMemory(out.data, out.count);
