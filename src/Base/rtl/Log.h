@@ -52,6 +52,8 @@ void LogReport(uint32_t level, const char *file, uint32_t line, StrFormatA<Args.
     const StrArg list[] = {StrArg(args)..., StrArg()};
     LogReportArgs(level, file, line, format.text, list, sizeof...(Args));
 }
+// The debug trace hook: traces handed to it have no effect in this build.
+inline void NoOp(const char *) {}
 // For callers that are variadic in the C way (Windows size prefixes).
 void LogVPrintf(uint32_t level, const char *format, va_list args);
 

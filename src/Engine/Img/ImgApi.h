@@ -343,6 +343,249 @@ bool ImgQttxWrite(const uint8_t *const *levels, const uint32_t *palette, ImgForm
                   uint32_t levelCount, CArray<uint8_t> *out);
 
 // ---------------------------------------------------------------------------
+// Image files. A reader is a probe and a read routine; the reader list is
+// tried in a fixed order on the whole file's bytes and the first probe that
+// accepts them decides. A writer is chosen by the file name's extension.
+// Probes check every size and offset first and never assert on file
+// contents; read routines trust their own probe on the same bytes.
+// ---------------------------------------------------------------------------
+// Accepts the bytes when they are in this format and hold everything the
+// header promises; the outs are then the format, level-0 size and number of
+// levels stored.
+using ImgProbeFn = bool (*)(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size,
+                            uint32_t *levelCount);
+// Fills levels 0..levelCount - 1 of an image made by ImgCreate (format,
+// size, all levels), and the palette when one is given.
+using ImgReadFn = void (*)(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                           uint8_t *const *levels, uint32_t *palette);
+// Replaces *out's contents with the whole file; false when the writer does
+// not take this format or level count (out's contents are then unspecified).
+using ImgWriteFn = bool (*)(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                            uint32_t levelCount, CArray<uint8_t> *out);
+
+struct ImgFileReader {
+    const char *name;
+    ImgProbeFn probe;
+    ImgReadFn read;
+};
+struct ImgFileWriter {
+    const char16_t *extension;
+    ImgWriteFn write;
+};
+
+// The reader list in probe order (*count entries).
+const ImgFileReader *ImgFileReaders(uint32_t *count);
+// The first reader whose probe accepts the bytes (its outs set), or null.
+const ImgFileReader *ImgFileFindReader(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size,
+                                       uint32_t *levelCount);
+// The extension of a file name: the text after the last '.' of its last
+// component, or the whole component when it has no '.'.
+const char16_t *ImgFileExtension(const char16_t *name);
+// The writer of the name's extension (ASCII case folded), or null.
+const ImgFileWriter *ImgFileFindWriter(const char16_t *name);
+
+// Level 0's bytes with no header. False for a palettized format or a level
+// count other than 1.
+bool ImgRawWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                 uint32_t levelCount, CArray<uint8_t> *out);
+
+// DDS files (docs/formats/dds.md). Texture kinds of the probe.
+inline constexpr uint32_t kImgDdsKind2d = 0;
+inline constexpr uint32_t kImgDdsKindVolume = 1;
+inline constexpr uint32_t kImgDdsKindCube = 2;
+
+// The probe with the texture kind as a sixth out. A cube file's level count
+// is what all six faces hold.
+bool ImgDdsProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount,
+                 uint32_t *kind);
+// REQUIRES: the probe accepted the bytes with at least levelCount levels; no
+// palette.
+void ImgDdsRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                uint8_t *const *levels, uint32_t *palette);
+// The six faces in file order (+X, -X, +Y, -Y, +Z, -Z) into six level
+// arrays (an ImgCubeImage serves). REQUIRES: the probe accepted the bytes as
+// a cube with at least levelCount levels.
+void ImgDdsReadCube(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                    uint8_t *const *const *faces);
+// False only for a palettized format.
+bool ImgDdsWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                 uint32_t levelCount, CArray<uint8_t> *out);
+
+// ---------------------------------------------------------------------------
+// Bicubic scaling of ARGB 8888 images (packed rows). Taps wrap around the
+// source's edges; colour is weighted by alpha where the result is partly
+// transparent. sharpness 0.5 is the Catmull-Rom spline, 0 blends only the
+// two nearest samples. Nothing is allocated.
+// ---------------------------------------------------------------------------
+// ImgScaleHalve when both destination sides are powers of two and the source
+// is exactly twice as wide and high, else ImgScaleBicubic. REQUIRES: no side
+// of 0.
+void ImgScale(uint8_t *destination, ImgSize destinationSize, const uint8_t *source, ImgSize sourceSize,
+              float sharpness);
+void ImgScaleBicubic(uint8_t *destination, ImgSize destinationSize, const uint8_t *source, ImgSize sourceSize,
+                     float sharpness);
+// REQUIRES: the halving case of ImgScale.
+void ImgScaleHalve(uint8_t *destination, ImgSize destinationSize, const uint8_t *source, ImgSize sourceSize,
+                   float sharpness);
+
+// ---------------------------------------------------------------------------
+// Expansion of a compact texture (a "QTEX" file holding level 0, or a DXTN
+// texture) into the full chain, as another "QTEX" file. The graphics core's
+// image entries do the decoding, resampling, converting and encoding; it
+// registers them here (ImgSetGrServices) before its first call, so this
+// library never links the graphics core.
+// ---------------------------------------------------------------------------
+struct ImgGrServices {
+    // Decodes a file into a new full-chain image; 1 on success.
+    int (*readMemory)(uint32_t size, const void *data, ImgImage *image, uint32_t **palette, ImgFormat *format,
+                      ImgSize *dimensions, uint32_t *levelCount);
+    ImgImage (*create)(ImgFormat format, ImgSize dimensions, uint32_t levels, uint32_t **palette);
+    // Converts min(level count of dimensions, levelLimit) levels (0: all).
+    void (*blt)(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+                const uint8_t *const *source, const uint32_t *sourcePalette, ImgFormat sourceFormat,
+                ImgSize dimensions, uint32_t levelLimit, uint32_t flags);
+    // Resamples level 0 of source into level 0 of destination.
+    void (*scale)(uint8_t *const *destination, ImgFormat destinationFormat, ImgSize destinationSize,
+                  const uint8_t *const *source, ImgFormat sourceFormat, ImgSize sourceSize, float sharpness);
+    // Encodes by extension into output; 1 on success.
+    int (*writeBuffer)(CArray<uint8_t> *output, const char16_t *extension, const uint8_t *const *image,
+                       const uint32_t *palette, ImgFormat format, ImgSize dimensions, uint32_t levelLimit);
+    void (*destroy)(ImgImage image);
+};
+// Registers the services (kept by address; registering again replaces them).
+void ImgSetGrServices(const ImgGrServices *services);
+
+// The state of one expansion done in steps (opaque to callers).
+struct ImgQtexExpansion;
+// Without a slot the whole expansion runs now: 1 when the expanded file was
+// written to output, 0 when loading or saving failed. With a slot each call
+// does one step and returns 1 while work remains; the call that ends the
+// expansion returns its result, frees the state and empties the slot.
+// REQUIRES: services registered.
+int ImgQtexFromImage(uint32_t size, const void *data, CArray<uint8_t> *output, ImgQtexExpansion **slot);
+
+// ---------------------------------------------------------------------------
+// Flips: every level mirrored in place. Uncompressed levels and DXT levels of
+// whole blocks are mirrored without decoding; a level inside one block has
+// its texels moved within the block; other levels go through ARGB 8888. The
+// flippers live in a registry by (kind, horizontal, vertical), built on its
+// first look-up: kinds 8, 16, 24, 32 are pixel sizes, 0..3 block kinds.
+// ---------------------------------------------------------------------------
+struct ImgFlipKey {
+    uint32_t kind;
+    uint32_t horizontal;
+    uint32_t vertical;
+};
+inline uint32_t ImgFlipHash(const ImgFlipKey &key) {
+    uint32_t high = 0;
+    if (key.kind >= 8)
+        for (uint32_t k = key.kind; k > 1; k >>= 1)
+            ++high;
+    return (key.horizontal + key.vertical) ^ (key.kind << 2) ^ high;
+}
+
+class CImgFlipper {
+public:
+    // Mirrors one level in place; pitch is the byte distance between rows of
+    // pixels, or of blocks for the block kinds.
+    virtual void Flip(uint8_t *level, ImgSize size, uint32_t pitch) const = 0;
+    // Mirrors the texels of a level of at most 4x4 inside its one block.
+    // REQUIRES: a block kind; sides 1..4.
+    virtual void FlipSingleBlock(uint8_t *block, ImgSize size) const;
+
+    ImgFlipKey key;
+    CListPair link;  // stored hash, the all-flippers link, the bucket link
+
+protected:
+    // REQUIRES: called from the registry's build.
+    explicit CImgFlipper(ImgFlipKey key);
+    ~CImgFlipper() = default;  // never deleted through the base
+};
+// The 24 flippers: every kind with (1, 0), (0, 1) and (1, 1).
+const CHashTable<CImgFlipper> *ImgFlipRegistry();
+// null when no flipper has the key.
+const CImgFlipper *ImgFlipFind(ImgFlipKey key);
+// REQUIRES: not DXTN; flags 0 or 1; levels packed.
+void ImgFlip(uint8_t *const *levels, ImgFormat format, uint32_t width, uint32_t height, uint32_t levelCount,
+             uint32_t horizontal, uint32_t vertical);
+
+// ---------------------------------------------------------------------------
+// Colour adjustment by one affine matrix: rows compute blue, green, red from
+// (blue, green, red, 1) in 8-bit channel units. Builders compose onto the
+// matrix given (M := X x M, so X acts after M), in double precision.
+// ---------------------------------------------------------------------------
+struct ImgColorMatrix {
+    float m[12];
+};
+struct ImgColorMatrixFixed {
+    int32_t m[12];  // 16.16, truncated toward zero
+};
+
+void ImgColorMatrixIdentity(ImgColorMatrix *matrix);
+// x' = 128 + contrast (x - 128) + 256 brightness.
+void ImgColorMatrixBrightnessContrast(ImgColorMatrix *matrix, float brightness, float contrast);
+void ImgColorMatrixBrightnessContrastRgb(ImgColorMatrix *matrix, float blueBrightness, float greenBrightness,
+                                         float redBrightness, float contrast);
+void ImgColorMatrixScaleRgb(ImgColorMatrix *matrix, float blueGain, float greenGain, float redGain);
+// Rotates hue around the grey axis, scales the distance from grey by
+// saturation and the grey component by value.
+void ImgColorMatrixHueSaturation(ImgColorMatrix *matrix, float angle, float saturation, float value);
+// The 16.16 form ImgAdjust runs with.
+ImgColorMatrixFixed ImgColorMatrixToFixed(const ImgColorMatrix &matrix);
+
+class CImgAdjuster {
+public:
+    // Adjusts one packed level in place.
+    virtual void Adjust(uint8_t *level, ImgSize size, const ImgColorMatrixFixed &matrix) const = 0;
+
+    ImgFormat format;
+    CListPair link;  // stored hash (the format), the all-adjusters link, the bucket link
+
+protected:
+    // REQUIRES: called from the registry's build.
+    explicit CImgAdjuster(ImgFormat format);
+    ~CImgAdjuster() = default;
+};
+// The 17 adjusters (no R 32F, A 8, P 8, VU 88, DXTA, DXTN).
+const CHashTable<CImgAdjuster> *ImgAdjusterRegistry();
+// Adjusts levels 0..levelCount - 1 in place. REQUIRES: a colour or
+// intensity format with an adjuster, not palettized; levelCount != 0; a
+// matrix.
+void ImgAdjust(uint8_t *const *levels, ImgFormat format, ImgSize size, uint32_t levelCount,
+               const ImgColorMatrix *matrix);
+
+// ---------------------------------------------------------------------------
+// Unpacking: one half of the alpha range stretched over the whole range, in
+// place, on every level; colour untouched.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t IMG_UNPACK_HIGH_HALF = 0;  // 128..255 -> 0..254, below -> 0
+inline constexpr uint32_t IMG_UNPACK_LOW_HALF = 1;   // 0..127 -> 0..254, above -> 255
+
+class CImgUnpacker {
+public:
+    // Rewrites one packed level in place.
+    virtual void Unpack(uint8_t *level, ImgSize size) const = 0;
+
+    ImgFormat format;
+    uint32_t mode;
+    CListPair link;  // stored hash (format << 1 for mode 1, else format), the two links
+
+protected:
+    // REQUIRES: called from the registry's build.
+    CImgUnpacker(ImgFormat format, uint32_t mode);
+    ~CImgUnpacker() = default;
+};
+inline uint32_t ImgUnpackHash(ImgFormat format, uint32_t mode) {
+    return mode ? format << 1 : format;
+}
+// The four unpackers: ARGB 8888 and DXT5, each in both modes.
+const CHashTable<CImgUnpacker> *ImgUnpackerRegistry();
+// The new alpha of a under mode. REQUIRES: mode 0 or 1.
+uint32_t ImgUnpackAlpha(uint32_t alpha, uint32_t mode);
+// REQUIRES: an unpacker for (format, mode).
+void ImgUnpack(uint8_t *const *levels, ImgFormat format, ImgSize size, uint32_t levelCount, uint32_t mode);
+
+// ---------------------------------------------------------------------------
 // Mip generation. Each filter makes a level from the one above it in the
 // image's own format: uncompressed formats are averaged field by field, DXT
 // formats block by block through ARGB 8888. One filter per format, in a

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "Base/exe/ExeBase.h"
+#include "Base/rtl/Hash.h"
 #include "Engine/Img/ImgApi.h"
 
 namespace IImg {
@@ -49,5 +52,51 @@ IMG_DECLARE_BODY(ArgbToDxt1KeepAlpha);   // source colour, destination alpha
 // registry's build (ImgBlt.cpp), which every look-up goes through, so no
 // registration can be dropped by the linker.
 void RegisterConverters();
+
+}  // namespace IImg
+
+namespace IImg {
+
+// Little-endian fields of blocks and pixels, at any alignment.
+inline uint32_t Load16(const uint8_t *p) {
+    uint16_t v;
+    memcpy(&v, p, 2);
+    return v;
+}
+inline uint32_t Load32(const uint8_t *p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+inline uint64_t Load64(const uint8_t *p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+inline void Store16(uint8_t *p, uint32_t v) {
+    const uint16_t w = uint16_t(v);
+    memcpy(p, &w, 2);
+}
+inline void Store32(uint8_t *p, uint32_t v) {
+    memcpy(p, &v, 4);
+}
+inline void Store64(uint8_t *p, uint64_t v) {
+    memcpy(p, &v, 8);
+}
+
+// Links a per-format object into the registry being built (the first one
+// tells the table where every object keeps its link). REQUIRES: building is
+// the table of a registry's build.
+template <typename T>
+void RegistryInsert(CHashTable<T> *building, T *object, CListPair *link, uint32_t hash, const char *who) {
+    if (building == nullptr)
+        FATAL(who);
+    ListPairInit(link);
+    if (HashBucketCount(building) == 0) {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(link) - reinterpret_cast<uintptr_t>(object);
+        HashInitialize(building, offset, kHashMinBuckets);
+    }
+    HashInsert(building, object, hash);
+}
 
 }  // namespace IImg

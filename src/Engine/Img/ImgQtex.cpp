@@ -4,10 +4,12 @@
 // alpha or colour half is determined by a scheme, then the raw words of the
 // rest. The probe is the only check of outside bytes: it refuses every header
 // and record chain the reader could not walk, so the reader asserts instead.
+#include <atomic>
 #include <cstring>
 
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Img/ImgApi.h"
 #include "Engine/Img/ImgInt.h"
 #include "Engine/Img/ImgPrec.h"
@@ -649,4 +651,122 @@ bool ImgQtexWrite(const uint8_t *const *levels, const uint32_t *, ImgFormat form
 bool ImgQttxWrite(const uint8_t *const *levels, const uint32_t *, ImgFormat format, ImgSize size,
                   uint32_t levelCount, CArray<uint8_t> *out) {
     return ImgQtexWriteFile(levels, format, size, levelCount, kImgQttxMagic, out);
+}
+
+// ---------------------------------------------------------------------------
+// Expansion of a compact texture into its full chain. The graphics core's
+// image entries, registered as a table, do the work, so each step is one
+// decode, one conversion, one level's resampling, one level's conversion or
+// the final encode. The state is freed on every path that ends an expansion.
+// ---------------------------------------------------------------------------
+struct ImgQtexExpansion {
+    ImgImage image;      // the texture, full chain in its own format
+    ImgFormat format;
+    ImgSize dimensions;  // level 0
+    uint32_t loaded;     // levels the file held
+    uint32_t full;       // levels of the full chain
+    uint32_t nextBuilt;
+    uint32_t nextConverted;
+    ImgImage working;    // ARGB 8888 chain the levels are made in (the image itself for ARGB 8888)
+};
+
+namespace {
+
+std::atomic<const ImgGrServices *> g_services{nullptr};
+
+const ImgGrServices &Services() {
+    const ImgGrServices *s = g_services.load(std::memory_order_acquire);
+    ASSERTMSG(s != nullptr, "ImgQtex: graphics services not registered");
+    return *s;
+}
+
+void FreeState(const ImgGrServices &gr, ImgQtexExpansion *state) {
+    if (state->working && state->working != state->image)
+        gr.destroy(state->working);
+    if (state->image)
+        gr.destroy(state->image);
+    MemFree(state);
+}
+
+// One step; true while work remains. *result is set when the expansion ends.
+bool Step(const ImgGrServices &gr, ImgQtexExpansion *s, uint32_t size, const void *data, CArray<uint8_t> *output,
+          int *result) {
+    if (!s->image) {
+        ImgImage image = nullptr;
+        ImgFormat format = kImgFmtNone;
+        ImgSize dimensions{0, 0};
+        uint32_t loaded = 0;
+        if (!gr.readMemory(size, data, &image, nullptr, &format, &dimensions, &loaded) || loaded == 0) {
+            // A file without a level record has nothing to build from.
+            NoOp("DnBloat: load failed");
+            if (image)
+                gr.destroy(image);
+            *result = 0;
+            return false;
+        }
+        if (loaded != 1 && format != kImgFmtDxtN)
+            LogPrintf(1, "ImgQtex: compact texture holds %u levels; the rest are built", loaded);
+        s->image = image;
+        s->format = format;
+        s->dimensions = dimensions;
+        s->loaded = loaded;
+        s->full = ImgCalcLevelCount(dimensions);
+        s->nextBuilt = s->nextConverted = loaded;
+        return true;
+    }
+    if (!s->working) {
+        if (s->format == kImgFmtArgb8888) {
+            s->working = s->image;
+            // Nothing to convert: fall through to the first build step.
+        } else {
+            s->working = gr.create(kImgFmtArgb8888, s->dimensions, 0, nullptr);
+            gr.blt(s->working, nullptr, kImgFmtArgb8888, s->image, nullptr, s->format, s->dimensions, s->loaded, 0);
+            return true;
+        }
+    }
+    if (s->nextBuilt != s->full) {
+        const uint32_t k = s->nextBuilt;
+        gr.scale(&s->working[k], kImgFmtArgb8888, IImg::LevelSize(s->dimensions, k), &s->working[k - 1],
+                 kImgFmtArgb8888, IImg::LevelSize(s->dimensions, k - 1), 1.0f);
+        s->nextBuilt = k + 1;
+        return true;
+    }
+    if (s->format != kImgFmtArgb8888 && s->nextConverted != s->full) {
+        const uint32_t k = s->nextConverted;
+        gr.blt(&s->image[k], nullptr, s->format, &s->working[k], nullptr, kImgFmtArgb8888,
+               IImg::LevelSize(s->dimensions, k), 1, 0);
+        s->nextConverted = k + 1;
+        return true;
+    }
+    *result = gr.writeBuffer(output, u"qtex", s->image, nullptr, s->format, s->dimensions, s->full);
+    if (!*result)
+        NoOp("DnBloat: save failed");
+    return false;
+}
+
+}  // namespace
+
+void ImgSetGrServices(const ImgGrServices *services) {
+    g_services.store(services, std::memory_order_release);
+}
+
+int ImgQtexFromImage(uint32_t size, const void *data, CArray<uint8_t> *output, ImgQtexExpansion **slot) {
+    const ImgGrServices &gr = Services();
+    ImgQtexExpansion *state = slot ? *slot : nullptr;
+    if (!state) {
+        state = static_cast<ImgQtexExpansion *>(MEM_ALLOC(sizeof(ImgQtexExpansion), kMemZero));
+        if (slot)
+            *slot = state;
+    }
+    int result = 0;
+    bool more;
+    do {
+        more = Step(gr, state, size, data, output, &result);
+    } while (more && !slot);
+    if (more)
+        return 1;
+    FreeState(gr, state);
+    if (slot)
+        *slot = nullptr;
+    return result;
 }

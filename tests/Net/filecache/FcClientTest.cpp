@@ -318,7 +318,7 @@ TEST(FileExpansion, TypeTable) {
     } cases[] = {
         {"under 4 bytes", "QTE", kDnBloatNone, 0},
         {"plain data", "hello world", kDnBloatNone, 0},
-        {"texture", "QTEX....", kDnBloatTexture, 0},
+        {"texture no reader takes", "QTEX....", kDnBloatTexture, 1},
         {"terrain texture", "QTTX....", kDnBloatTerrainTexture, 0},
         {"server map", Riff(1), kDnBloatServerMap, 1},
         {"model 2", Riff(2), kDnBloatModel2, 0},
