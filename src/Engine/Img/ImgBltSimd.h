@@ -240,6 +240,43 @@ inline uint32_t ArgbToRgb888(uint8_t *d, const uint8_t *s, uint32_t n) {
     return x;
 }
 
+// Source over destination (ImgBlendOver, alpha the larger of the two) for 4
+// pixels at a time in 16-bit lanes. With q the source's blend level and
+// lo(w, j) = (w j + 8) / 15 the low rows of the alpha scale, a channel is
+// d + lo(q, s) - lo(q, d) for q <= 7 and s + lo(15 - q, d) - lo(15 - q, s)
+// otherwise, which is T[q][s] + T[15 - q][d] either way. The divisions are
+// exact as multiplies: v / 15 = v * 4370 >> 16 for v <= 1793, x / 255 =
+// ((x + 1) >> 8) + x + 1 >> 8 for x <= 3953.
+inline __m128i BlendOver2(__m128i s, __m128i d) {
+    const __m128i a = _mm_add_epi16(_mm_mullo_epi16(s, _mm_set1_epi16(15)), _mm_set1_epi16(129));  // x + 1
+    const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(a, 8), a), 8);  // valid in the alpha lanes
+    const __m128i qq = _mm_shufflehi_epi16(_mm_shufflelo_epi16(q, 0xFF), 0xFF);
+    const __m128i high = _mm_cmpgt_epi16(qq, _mm_set1_epi16(7));
+    const __m128i w =
+        _mm_or_si128(_mm_andnot_si128(high, qq), _mm_and_si128(high, _mm_sub_epi16(_mm_set1_epi16(15), qq)));
+    const __m128i x = _mm_or_si128(_mm_andnot_si128(high, d), _mm_and_si128(high, s));
+    const __m128i y = _mm_or_si128(_mm_andnot_si128(high, s), _mm_and_si128(high, d));
+    const __m128i k = _mm_set1_epi16(4370), eight = _mm_set1_epi16(8);
+    const __m128i ly = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(w, y), eight), k);
+    const __m128i lx = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(w, x), eight), k);
+    const __m128i colour = _mm_sub_epi16(_mm_add_epi16(x, ly), lx);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alpha = _mm_max_epi16(s, d);
+    return _mm_or_si128(_mm_andnot_si128(alphaLanes, colour), _mm_and_si128(alphaLanes, alpha));
+}
+
+inline uint32_t BlendOver8888(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        const __m128i sv = Load(s + 4 * x), dv = Load(d + 4 * x);
+        const __m128i lo = BlendOver2(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = BlendOver2(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        Save(d + 4 * x, _mm_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
 #else
 
 inline uint32_t ArgbTo565(uint8_t *, const uint8_t *, uint32_t) {
@@ -276,6 +313,9 @@ inline uint32_t L8ToArgb(uint8_t *, const uint8_t *, uint32_t) {
     return 0;
 }
 inline uint32_t ArgbToRgb888(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t BlendOver8888(uint8_t *, const uint8_t *, uint32_t) {
     return 0;
 }
 
