@@ -99,6 +99,47 @@ inline uint32_t Blocks(uint32_t pixels) {
     return uint32_t((uint64_t(pixels) + 3) / 4);
 }
 
+// The pitches of a blit: the packed ones wherever the caller gave no array
+// or a 0 entry.
+inline void FillPitches(uint32_t *out, ImgFormat format, uint32_t levelWidth, uint32_t levelCount,
+                        const uint32_t *given) {
+    ImgBltCalcPitches(format, levelWidth, levelCount, out);
+    for (uint32_t i = 0; i < levelCount; ++i) {
+        if (given && given[i])
+            out[i] = given[i];
+    }
+}
+
+// The palette a side really has: none for a format without one; a
+// palettized format must bring its own.
+inline const uint32_t *SidePalette(ImgFormat format, const uint32_t *palette) {
+    if (!(ImgFmtGetFlags(format) & IMG_FMT_PALETTED))
+        return nullptr;
+    ASSERTMSG(palette != nullptr, "ImgBlt: palettized format without a palette");
+    return palette;
+}
+
+// The ARGB 8888 scratch of a two-step blit (none when it would be empty).
+inline uint8_t *NewScratch(const CImgConverter *second, uint64_t pixels) {
+    if (!second || pixels == 0)
+        return nullptr;
+    ASSERTMSG(pixels * 4 <= kMemMaxRequest, "ImgBlt: level too large");
+    return static_cast<uint8_t *>(MEM_ALLOC(size_t(pixels * 4), 0));
+}
+
+// One area through one converter, or through the ARGB 8888 scratch (rows of
+// size.width x 4 bytes) with two.
+inline void RunConverters(const CImgConverter *first, const CImgConverter *second, uint8_t *scratch, uint8_t *dst,
+                          const uint32_t *dstPalette, const uint8_t *map, uint32_t dstPitch, const uint8_t *src,
+                          const uint32_t *srcPalette, uint32_t srcPitch, ImgSize size) {
+    if (!second) {
+        first->Convert(dst, dstPalette, map, dstPitch, src, srcPalette, srcPitch, size);
+        return;
+    }
+    first->Convert(scratch, nullptr, nullptr, size.width * 4, src, srcPalette, srcPitch, size);
+    second->Convert(dst, dstPalette, map, dstPitch, scratch, nullptr, size.width * 4, size);
+}
+
 }  // namespace IImg
 
 // Defines body `name` of namespace IImg with the converter arguments.

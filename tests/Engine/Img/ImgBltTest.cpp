@@ -45,13 +45,13 @@ TEST(ImgBlt, RegistryHoldsTheUncompressedConvertersAndFindsSharedHashes) {
     EXPECT_EQ(widening, 13u);
     EXPECT_EQ(narrowing, 12u);  // every one but R 32F
     EXPECT_EQ(Exact(kImgFmtR32F, kImgFmtArgb8888, 0), nullptr);
-    EXPECT_EQ(Exact(kImgFmtArgb8888, kImgFmtArgb8888, 1), nullptr);
+    EXPECT_EQ(Exact(kImgFmtArgb8888, kImgFmtArgb8888, 2), nullptr);
 
     uint32_t count = 0;
     const CHashTable<CImgConverter> *registry = ImgConverterRegistry();
     for (const CImgConverter *c = ListFirst(&registry->all); c; c = ListNext(&registry->all, c))
         ++count;
-    EXPECT_EQ(count, 56u);  // with the 20 DXT coders
+    EXPECT_EQ(count, 154u);
     EXPECT_EQ(ImgConverterRegistry(), registry);
 
     // Two keys of hash 0x48.
@@ -71,8 +71,9 @@ TEST(ImgBlt, FindsTheExactConverterOrTwoStepsThroughArgb) {
     EXPECT_EQ(ImgBltFindConverter(kImgFmtArgb8888, kImgFmtRgb565, 0, true, &second),
               Exact(kImgFmtArgb8888, kImgFmtRgb565, 0));
     EXPECT_EQ(second, nullptr);
-    // No direct L 8 to RGB 565 yet: widen, then narrow.
-    EXPECT_EQ(ImgBltFindConverter(kImgFmtRgb565, kImgFmtL8, 0, true, &second), Exact(kImgFmtArgb8888, kImgFmtL8, 0));
+    // No direct DXTN to RGB 565: decode, then narrow.
+    EXPECT_EQ(ImgBltFindConverter(kImgFmtRgb565, kImgFmtDxtN, 0, true, &second),
+              Exact(kImgFmtArgb8888, kImgFmtDxtN, 0));
     EXPECT_EQ(second, Exact(kImgFmtRgb565, kImgFmtArgb8888, 0));
     // The same format under different palettes without blending converts.
     EXPECT_EQ(ImgBltFindConverter(kImgFmtP8, kImgFmtP8, 0, false, &second), Exact(kImgFmtArgb8888, kImgFmtP8, 0));
@@ -87,7 +88,7 @@ TEST(ImgBlt, FindsTheExactConverterOrTwoStepsThroughArgb) {
 TEST(ImgBlt, ReportsThePathEvenForNoLevels) {
     const uint32_t pa[256] = {}, pb[256] = {};
     EXPECT_EQ(PathOf(kImgFmtArgb8888, nullptr, kImgFmtArgb8888, nullptr), 1u);
-    EXPECT_EQ(PathOf(kImgFmtRgb565, nullptr, kImgFmtL8, nullptr), 2u);
+    EXPECT_EQ(PathOf(kImgFmtRgb565, nullptr, kImgFmtDxtN, nullptr), 2u);
     // Palette arguments never affect formats that have none.
     EXPECT_EQ(PathOf(kImgFmtArgb8888, pa, kImgFmtArgb8888, pb), 1u);
     EXPECT_EQ(PathOf(kImgFmtArgb8888, pa, kImgFmtRgb565, nullptr), 1u);
