@@ -93,6 +93,14 @@ void PutWords(uint8_t *block, const uint32_t *words, uint32_t count) {
     std::memcpy(block, words, size_t(count) * 4);
 }
 
+// 16 texels encoded into an 8-byte DXT1 block in the given modes.
+void EncodeDxt1(uint8_t *block, uint32_t px[16], ImgDxtAlphaMode alpha, ImgDxtColorMode colour) {
+    uint32_t words[4];
+    const uint32_t n = ImgDxtEncodeBlock(words, px, alpha, colour);
+    ASSERTMSG(n == 2, "ImgDxt: wrong word count");
+    PutWords(block, words, n);
+}
+
 // ---------------------------------------------------------------------------
 // Block levels read straight into uncompressed formats: each pixel is the
 // ARGB 8888 value the decoder gives, narrowed by the destination's rule, so
@@ -396,11 +404,9 @@ IMG_BODY(Dxt3ToDxt1) {
             Store32(d, c0 | c0 << 16);
             Store32(d + 4, 0xFFFFFFFFu);
         } else {
-            uint32_t px[16], words[4];
+            uint32_t px[16];
             ImgDxtDecodeBlock(px, s, kImgDxtAlphaExplicit, kImgDxtColorPlain);
-            const uint32_t n = ImgDxtEncodeBlock(words, px, kImgDxtAlphaNone, kImgDxtColorPlain);
-            ASSERTMSG(n == 2, "ImgDxt: wrong word count");
-            PutWords(d, words, n);
+            EncodeDxt1(d, px, kImgDxtAlphaNone, kImgDxtColorPlain);
         }
     });
 }
@@ -424,11 +430,9 @@ IMG_BODY(DxtLToDxt1) {
         } else {
             // Colour from the palette under the luminance as alpha; the
             // encoder multiplies them and writes an opaque block.
-            uint32_t px[16], words[4];
+            uint32_t px[16];
             ImgDxtDecodeBlock(px, s, kImgDxtAlphaInterp, kImgDxtColorPlain);
-            const uint32_t n = ImgDxtEncodeBlock(words, px, kImgDxtAlphaOpaque, kImgDxtColorPremultiplied);
-            ASSERTMSG(n == 2, "ImgDxt: wrong word count");
-            PutWords(d, words, n);
+            EncodeDxt1(d, px, kImgDxtAlphaOpaque, kImgDxtColorPremultiplied);
         }
     });
 }
