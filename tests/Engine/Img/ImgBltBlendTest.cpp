@@ -107,6 +107,13 @@ TEST(ImgBlend, ArgbBlendEqualsTheRuleForEveryAlphaAndChannel) {
             for (uint32_t x = 0; x < width; ++x)
                 ASSERT_EQ(out[x], RefOver(s[x], d[x])) << std::hex << s[x] << " over " << d[x];
         }
+        // Groups of four that mix the levels the fast paths single out.
+        const uint32_t edges[] = {0, 8, 9, 246, 247, 255, a};
+        for (uint32_t x = 0; x < width; ++x)
+            s[x] = edges[rng() % 7] << 24 | (s[x] & 0xFFFFFF);
+        const auto mixed = ToWords(Blit(kImgFmtArgb8888, kImgFmtArgb8888, IMG_BLT_BLEND, FromWords(d), FromWords(s), width));
+        for (uint32_t x = 0; x < width; ++x)
+            ASSERT_EQ(mixed[x], RefOver(s[x], d[x])) << std::hex << s[x] << " over " << d[x];
         // XRGB 8888 blended from ARGB 8888 is the same body.
         const auto out = ToWords(Blit(kImgFmtXrgb8888, kImgFmtArgb8888, IMG_BLT_BLEND, FromWords(d), FromWords(s), width));
         for (uint32_t x = 0; x < width; ++x)

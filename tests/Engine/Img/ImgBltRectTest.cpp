@@ -62,6 +62,9 @@ void Verify(const Images &m, ImgFormat df, ImgSize ds, ImgFormat sf, ImgSize ss,
     ImgSize block;
     ImgFmtGetBlockSize(df, &block);
     const uint32_t cellBytes = ImgFmtGetBitsPerPixel(df) * block.width * block.height / 8;
+    ImgSize srcBlock;
+    ImgFmtGetBlockSize(sf, &srcBlock);
+    const uint32_t srcCellBytes = ImgFmtGetBitsPerPixel(sf) * srcBlock.width * srcBlock.height / 8;
     const uint32_t total = ImgCalcLevelCount(ds);
     std::vector<uint32_t> pitch(total), srcPitch(ImgCalcLevelCount(ss));
     ImgBltCalcPitches(df, ds.width, total, pitch.data());
@@ -89,7 +92,8 @@ void Verify(const Images &m, ImgFormat df, ImgSize ds, ImgFormat sf, ImgSize ss,
                     // The source cell under this one, through the converter.
                     const uint32_t sx = cx * block.width - offX, sy = cy * block.height - offY;
                     uint8_t *wl[1] = {want.data()};
-                    const uint8_t *sl[1] = {m.src[i] + size_t(sy) * srcPitch[i] + size_t(sx) * 4};
+                    const uint8_t *sl[1] = {m.src[i] + size_t(sy / srcBlock.height) * srcPitch[i] +
+                                            size_t(sx / srcBlock.width) * srcCellBytes};
                     ImgBltConvert(wl, nullptr, df, &cellBytes, sl, nullptr, sf, &srcPitch[i],
                                   {block.width, block.height}, 1, 0, nullptr);
                 } else if (e.touched.Holds(cx, cy)) {
@@ -122,6 +126,7 @@ TEST(ImgBltRect, ConvertsWhileTheEdgesLineUpAndRebuildsTheRest) {
         ImgRect rect;
         uint32_t levelCount;
         std::vector<LevelExpect> levels;
+        ImgFormat sf = kImgFmtArgb8888;
     } scenarios[] = {
         {"edges at half pixels on both sides",
          kImgFmtArgb8888,
@@ -193,6 +198,21 @@ TEST(ImgBltRect, ConvertsWhileTheEdgesLineUpAndRebuildsTheRest) {
           {{0, 0, 1, 1}, {0, 0, 1, 1}},
           {none, {0, 0, 1, 1}},
           {none, {0, 0, 1, 1}}}},
+        {"blocks onto blocks stop where the block fractions differ",
+         kImgFmtDxt1,
+         {4, 0},
+         {0, 0, 32, 32},
+         9,
+         {{{1, 0, 9, 8}, {1, 0, 9, 8}},
+          {none, {0, 0, 5, 4}},
+          {none, {0, 0, 3, 2}},
+          {none, {0, 0, 2, 1}},
+          {none, {0, 0, 1, 1}},
+          {none, {0, 0, 1, 1}},
+          {none, {0, 0, 1, 1}},
+          {none, {0, 0, 1, 1}},
+          {none, {0, 0, 1, 1}}},
+         kImgFmtDxt1},
         {"one level converts level 0 only", kImgFmtArgb8888, {4, 0}, {4, 0, 36, 32}, 1,
          {{{4, 0, 36, 32}, {4, 0, 36, 32}}}},
         {"a rectangle wider than the space is cut", kImgFmtArgb8888, {248, 8}, {0, 0, 32, 16}, 2,
@@ -201,12 +221,12 @@ TEST(ImgBltRect, ConvertsWhileTheEdgesLineUpAndRebuildsTheRest) {
     uint32_t seed = 1;
     for (const auto &sc : scenarios) {
         SCOPED_TRACE(sc.name);
-        Images m = Make(sc.df, s256, kImgFmtArgb8888, s256, seed++);
+        Images m = Make(sc.df, s256, sc.sf, s256, seed++);
         uint32_t path = 0;
-        ImgBltConvertRect(m.dst, nullptr, sc.df, sc.pos, s256, nullptr, m.src, nullptr, kImgFmtArgb8888, sc.rect, s256,
-                          nullptr, sc.levelCount, 0, &path);
+        ImgBltConvertRect(m.dst, nullptr, sc.df, sc.pos, s256, nullptr, m.src, nullptr, sc.sf, sc.rect, s256, nullptr,
+                          sc.levelCount, 0, &path);
         EXPECT_EQ(path, 1u);
-        Verify(m, sc.df, s256, kImgFmtArgb8888, s256, sc.pos, sc.rect, sc.levels);
+        Verify(m, sc.df, s256, sc.sf, s256, sc.pos, sc.rect, sc.levels);
         Destroy(m);
     }
 }
