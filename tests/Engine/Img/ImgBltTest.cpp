@@ -348,3 +348,52 @@ TEST(ImgBlt, EachFlagReachesExactlyItsDestinations) {
     EXPECT_ASSERTS(PathOf(R32F, nullptr, A8888, nullptr));
     EXPECT_ASSERTS(PathOf(VU88, nullptr, A8888, nullptr, IMG_BLT_BLEND));
 }
+
+TEST(ImgBlt, EveryConverterStaysInsideItsAreasOnArbitraryBytes) {
+    // Each registered converter on random bytes (blocks of every mode,
+    // floats of every kind) over areas of 1..9 pixels a side, in buffers
+    // that end right after the area's last row, with padding between rows
+    // that must stay as it was. The sanitizer catches any access beyond.
+    std::mt19937 rng(154);
+    uint32_t palette[256], other[256];
+    for (uint32_t i = 0; i < 256; ++i) {
+        palette[i] = rng();
+        other[i] = rng();
+    }
+    uint8_t *map = ImgPalMapCreate(palette);
+    const CHashTable<CImgConverter> *registry = ImgConverterRegistry();
+    uint32_t converters = 0;
+    for (const CImgConverter *c = ListFirst(&registry->all); c; c = ListNext(&registry->all, c), ++converters) {
+        for (uint32_t round = 0; round < 6; ++round) {
+            const ImgSize size{uint32_t(1 + rng() % 9), uint32_t(1 + rng() % 9)};
+            struct Side {
+                uint32_t rowBytes, rows, pitch;
+                std::vector<uint8_t> bytes;
+            } side[2];
+            const ImgFormat formats[2] = {c->key.destination, c->key.source};
+            for (uint32_t k = 0; k < 2; ++k) {
+                ImgSize block;
+                ImgFmtGetBlockSize(formats[k], &block);
+                const uint32_t bpp = ImgFmtGetBitsPerPixel(formats[k]);
+                Side &s = side[k];
+                s.rowBytes = (size.width + block.width - 1) / block.width * block.width * block.height * bpp / 8;
+                s.rows = (size.height + block.height - 1) / block.height;
+                s.pitch = s.rowBytes + rng() % 6;
+                s.bytes.resize(size_t(s.pitch) * (s.rows - 1) + s.rowBytes);
+                for (uint8_t &b : s.bytes)
+                    b = uint8_t(rng());
+            }
+            const std::vector<uint8_t> before = side[0].bytes;
+            c->Convert(side[0].bytes.data(), palette, map, side[0].pitch, side[1].bytes.data(), other,
+                       side[1].pitch, size);
+            for (size_t k = 0; k < before.size(); ++k) {
+                if (k % side[0].pitch >= side[0].rowBytes) {
+                    ASSERT_EQ(side[0].bytes[k], before[k]) << "padding written by " << c->key.destination << " "
+                                                           << c->key.source << " " << c->key.flags;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(converters, 154u);
+    ImgPalMapDestroy(map);
+}
