@@ -24,15 +24,17 @@ namespace {
 constexpr uint32_t kBlendSide = 2048;
 
 // A sprite sheet: opaque discs on a clear ground with soft edges, one in
-// every 64x64 cell.
-std::vector<uint32_t> Sprites(uint32_t side, uint32_t seed) {
+// every cell x cell square (radius 5/16 of the cell, then 1/16 of it fading).
+std::vector<uint32_t> Sprites(uint32_t side, uint32_t seed, uint32_t cell = 64) {
     std::vector<uint32_t> px(size_t(side) * side);
     std::mt19937 rng(seed);
     for (uint32_t y = 0; y < side; ++y) {
         for (uint32_t x = 0; x < side; ++x) {
-            const int32_t cx = int32_t(x % 64) - 32, cy = int32_t(y % 64) - 32;
-            const int32_t d = cx * cx + cy * cy;
-            const uint32_t a = d < 400 ? 255 : d < 576 ? uint32_t(255 - (d - 400) * 255 / 176) : 0;
+            const int32_t cx = int32_t(x % cell) - int32_t(cell / 2), cy = int32_t(y % cell) - int32_t(cell / 2);
+            const int32_t d = cx * cx + cy * cy, r0 = int32_t(cell * 5 / 16), r1 = int32_t(cell * 6 / 16);
+            const uint32_t a = d < r0 * r0                ? 255
+                               : d < r1 * r1 ? uint32_t(255 - (d - r0 * r0) * 255 / (r1 * r1 - r0 * r0))
+                                             : 0;
             // Smooth shading with a little noise, as painted sprites have.
             const uint32_t n = rng() % 9;
             const uint32_t r = (x * 3 + n) & 0xFF, g = (y * 5 + n) & 0xFF, b = ((x + y) / 2 + n) & 0xFF;
@@ -90,8 +92,8 @@ std::vector<uint8_t> Encode(ImgFormat f, const std::vector<uint32_t> &argb, uint
 constexpr uint32_t kDxtSide = 512;
 
 // direct: the registered converter; otherwise through ARGB 8888 by hand.
-void Transcode(benchmark::State &state, ImgFormat d, ImgFormat s, uint32_t flags, bool direct) {
-    std::vector<uint8_t> src = Encode(s, Sprites(kDxtSide, 3), kDxtSide);
+void Transcode(benchmark::State &state, ImgFormat d, ImgFormat s, uint32_t flags, bool direct, uint32_t cell = 64) {
+    std::vector<uint8_t> src = Encode(s, Sprites(kDxtSide, 3, cell), kDxtSide);
     if (s == kImgFmtDxt5) {
         // Clear blocks in their uniform form, as texture files carry them
         // (the block encoder writes six-value codes 6 instead).
@@ -130,7 +132,7 @@ void BM_Dxt1ToDxt5(benchmark::State &state) {
 }
 
 void BM_Dxt5OverDxt5(benchmark::State &state) {
-    Transcode(state, kImgFmtDxt5, kImgFmtDxt5, IMG_BLT_BLEND, state.range(0) != 0);
+    Transcode(state, kImgFmtDxt5, kImgFmtDxt5, IMG_BLT_BLEND, state.range(0) != 0, uint32_t(state.range(1)));
 }
 
 // A 64x64 sprite into a 1024x1024 DXT5 chain: the rectangle blit, or every
@@ -170,7 +172,14 @@ BENCHMARK(BM_BlendArgb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlendPixman)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_Dxt1ToDxt5)->ArgNames({"direct"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dxt5OverDxt5)->ArgNames({"direct"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Cells of 64 pixels leave a quarter of the blocks mixed, cells of 128 a fifth.
+BENCHMARK(BM_Dxt5OverDxt5)
+    ->ArgNames({"direct", "cell"})
+    ->Args({1, 64})
+    ->Args({0, 64})
+    ->Args({1, 128})
+    ->Args({0, 128})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteIntoChain)->ArgNames({"rect"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
