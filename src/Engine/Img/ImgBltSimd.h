@@ -271,15 +271,16 @@ inline uint32_t BlendOver8888(uint8_t *d, const uint8_t *s, uint32_t n) {
     const __m128i alphaBytes = _mm_set1_epi32(int32_t(0xFF000000u));
     for (; x + 4 <= n; x += 4) {
         const __m128i sv = Load(s + 4 * x);
-        const __m128i sa = _mm_srli_epi32(sv, 24);
-        const int full = _mm_movemask_epi8(_mm_cmpgt_epi32(sa, _mm_set1_epi32(246)));
-        const int none = _mm_movemask_epi8(_mm_cmplt_epi32(sa, _mm_set1_epi32(9)));
-        if (none == 0xFFFF && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF)
+        const __m128i alphaOnly = _mm_and_si128(sv, alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaOnly, zero)) == 0xFFFF)
             continue;
-        if (full == 0xFFFF && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255))) == 0xFFFF) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaOnly, alphaBytes)) == 0xFFFF) {
             Save(d + 4 * x, sv);
             continue;
         }
+        const __m128i sa = _mm_srli_epi32(sv, 24);
+        const int full = _mm_movemask_epi8(_mm_cmpgt_epi32(sa, _mm_set1_epi32(246)));
+        const int none = _mm_movemask_epi8(_mm_cmplt_epi32(sa, _mm_set1_epi32(9)));
         const __m128i dv = Load(d + 4 * x);
         const __m128i alpha = _mm_and_si128(_mm_max_epu8(sv, dv), alphaBytes);
         __m128i colour;
