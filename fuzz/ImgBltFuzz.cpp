@@ -65,13 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         palette[i] = count ? uint32_t(rest[(4 * i) % count]) * 0x01010101u ^ i : i;
         other[i] = ~palette[i];
     }
-    uint8_t *map = ImgPalMapCreate(palette);
+    // The colour map is dear to build: only palettized destinations get one.
+    uint8_t *map = key.destination == kImgFmtP8 ? ImgPalMapCreate(palette) : nullptr;
     const std::vector<uint8_t> before = dst.bytes;
     c->Convert(dst.bytes.data(), palette, map, dst.pitch, src.bytes.data(), other, src.pitch, area);
     for (size_t k = 0; k < before.size(); ++k) {
         if (k % dst.pitch >= dst.rowBytes)
             Check(dst.bytes[k] == before[k]);
     }
-    ImgPalMapDestroy(map);
+    if (map)
+        ImgPalMapDestroy(map);
     return 0;
 }
