@@ -238,6 +238,36 @@ void ImgBltConvert(uint8_t *const *destination, const uint32_t *destinationPalet
                    ImgFormat sourceFormat, const uint32_t *sourcePitches, ImgSize size, uint32_t levelCount,
                    uint32_t flags, uint32_t *path);
 
+// Level-0 pixel coordinates; a rectangle's right and bottom are exclusive.
+struct ImgPoint {
+    uint32_t x, y;
+};
+struct ImgRect {
+    uint32_t left, top, right, bottom;
+};
+
+// Converts sourceRect of every source level into the destination at
+// position, level i into level i with the rectangle scaled by 2^-i. The
+// rectangle is cut to the space right of and below the position. Where the
+// rectangle's edges fall inside pixels or blocks of a level, that level's
+// interior is converted and the rest of the rectangle rebuilt from the
+// destination's level above with the format's mip filter; from the first
+// level where source and destination stop lining up, whole rectangles are
+// rebuilt. *path (optional) as for ImgBltConvert. REQUIRES: sizes whose sides
+// are powers of two and multiples of the block size; block-aligned edges; a
+// non-empty cut rectangle inside the source; 1..12 levels; a destination
+// format with a mip filter wherever a rebuild happens.
+void ImgBltConvertRect(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+                       ImgPoint position, ImgSize destinationSize, const uint32_t *destinationPitches,
+                       const uint8_t *const *source, const uint32_t *sourcePalette, ImgFormat sourceFormat,
+                       ImgRect sourceRect, ImgSize sourceSize, const uint32_t *sourcePitches, uint32_t levelCount,
+                       uint32_t flags, uint32_t *path);
+// Rebuilds rect (in blocks of level `level`, level >= 1) of the destination
+// from level - 1 with the format's mip filter. Pitches may be null (packed).
+void ImgBltRegenerateRect(uint8_t *const *destination, ImgFormat destinationFormat, ImgSize destinationSize,
+                          const uint32_t *destinationPitches, ImgSize blockSize, uint32_t blockBytes, ImgRect rect,
+                          uint32_t level);
+
 // ---------------------------------------------------------------------------
 // DXT blocks. Pixel i of a block is pixel (i mod 4, i div 4) of its 4x4
 // square. Colour block: u16 colour0, u16 colour1 (RGB 565), u32 of sixteen

@@ -9,6 +9,7 @@
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Hash.h"
 #include "Engine/Img/ImgApi.h"
+#include "Engine/Img/ImgBltBody.h"
 #include "Engine/Img/ImgInt.h"
 #include "Engine/Img/ImgPrec.h"
 
@@ -87,53 +88,28 @@ void ImgBltConvert(uint8_t *const *destination, const uint32_t *destinationPalet
                    const uint32_t *destinationPitches, const uint8_t *const *source, const uint32_t *sourcePalette,
                    ImgFormat sourceFormat, const uint32_t *sourcePitches, ImgSize size, uint32_t levelCount,
                    uint32_t flags, uint32_t *path) {
-    const bool dstPaletted = ImgFmtGetFlags(destinationFormat) & IMG_FMT_PALETTED;
-    const bool srcPaletted = ImgFmtGetFlags(sourceFormat) & IMG_FMT_PALETTED;
-    if (!dstPaletted)
-        destinationPalette = nullptr;
-    else
-        ASSERTMSG(destinationPalette != nullptr, "ImgBlt: palettized destination without a palette");
-    if (!srcPaletted)
-        sourcePalette = nullptr;
-    else
-        ASSERTMSG(sourcePalette != nullptr, "ImgBlt: palettized source without a palette");
+    destinationPalette = IImg::SidePalette(destinationFormat, destinationPalette);
+    sourcePalette = IImg::SidePalette(sourceFormat, sourcePalette);
     ASSERTMSG(levelCount <= kImgMaxLevels, "ImgBlt: too many levels");
 
     // Missing pitches (no array, or a 0 entry) are the packed ones.
     uint32_t dstPitch[kImgMaxLevels], srcPitch[kImgMaxLevels];
-    ImgBltCalcPitches(destinationFormat, size.width, levelCount, dstPitch);
-    ImgBltCalcPitches(sourceFormat, size.width, levelCount, srcPitch);
-    for (uint32_t i = 0; i < levelCount; ++i) {
-        if (destinationPitches && destinationPitches[i])
-            dstPitch[i] = destinationPitches[i];
-        if (sourcePitches && sourcePitches[i])
-            srcPitch[i] = sourcePitches[i];
-    }
+    IImg::FillPitches(dstPitch, destinationFormat, size.width, levelCount, destinationPitches);
+    IImg::FillPitches(srcPitch, sourceFormat, size.width, levelCount, sourcePitches);
 
     const CImgConverter *second = nullptr;
     const CImgConverter *first =
         ImgBltFindConverter(destinationFormat, sourceFormat, flags, destinationPalette == sourcePalette, &second);
 
     // One scratch level and one colour map serve every level of the call.
-    uint8_t *scratch = nullptr;
-    const uint64_t scratchBytes = uint64_t(size.width) * size.height * 4;
-    if (second && scratchBytes) {
-        ASSERTMSG(scratchBytes <= kMemMaxRequest, "ImgBlt: level too large");
-        scratch = static_cast<uint8_t *>(MEM_ALLOC(size_t(scratchBytes), 0));
-    }
-    uint8_t *map = dstPaletted ? ImgPalMapCreate(destinationPalette) : nullptr;
+    uint8_t *scratch = IImg::NewScratch(second, uint64_t(size.width) * size.height);
+    uint8_t *map = destinationPalette ? ImgPalMapCreate(destinationPalette) : nullptr;
 
     ImgSize level = size;
     for (uint32_t i = 0; i < levelCount; ++i) {
         ASSERTMSG(destination[i] != nullptr && source[i] != nullptr, "ImgBlt: missing level");
-        if (!second) {
-            first->Convert(destination[i], destinationPalette, map, dstPitch[i], source[i], sourcePalette, srcPitch[i],
-                           level);
-        } else {
-            first->Convert(scratch, nullptr, nullptr, level.width * 4, source[i], sourcePalette, srcPitch[i], level);
-            second->Convert(destination[i], destinationPalette, map, dstPitch[i], scratch, nullptr, level.width * 4,
-                            level);
-        }
+        IImg::RunConverters(first, second, scratch, destination[i], destinationPalette, map, dstPitch[i], source[i],
+                            sourcePalette, srcPitch[i], level);
         level = {level.width > 1 ? level.width / 2 : level.width, level.height > 1 ? level.height / 2 : level.height};
     }
 

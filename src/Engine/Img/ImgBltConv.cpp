@@ -12,6 +12,7 @@
 #include "Base/rtl/Math.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Img/ImgApi.h"
+#include "Engine/Img/ImgBltBody.h"
 #include "Engine/Img/ImgBltSimd.h"
 #include "Engine/Img/ImgInt.h"
 #include "Engine/Img/ImgPrec.h"
@@ -19,32 +20,7 @@
 namespace {
 
 using namespace IImgPrec;
-
-template <typename T>
-T Load(const uint8_t *p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-void Store(uint8_t *p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
-// Calls pixel(destination, source) for every pixel of the area, row by row;
-// a row kernel (destination row, source row, width) -> pixels done may take
-// the start of each row.
-using RowKernel = uint32_t (*)(uint8_t *, const uint8_t *, uint32_t);
-
-template <uint32_t DstBytes, uint32_t SrcBytes, typename Pixel>
-inline void Walk(uint8_t *dst, uint32_t dstPitch, const uint8_t *src, uint32_t srcPitch, ImgSize size, Pixel pixel,
-                 RowKernel kernel = nullptr) {
-    for (uint32_t y = 0; y < size.height; ++y, dst += dstPitch, src += srcPitch) {
-        for (uint32_t x = kernel ? kernel(dst, src, size.width) : 0; x < size.width; ++x)
-            pixel(dst + size_t(x) * DstBytes, src + size_t(x) * SrcBytes);
-    }
-}
+using namespace IImg;
 
 // Four RGB 888 pixels are three whole words: move them as words.
 uint32_t Rgb888ToArgbRow(uint8_t *d, const uint8_t *s, uint32_t n, uint32_t x) {
@@ -79,30 +55,7 @@ uint32_t ArgbToRgb888Rows(uint8_t *d, const uint8_t *s, uint32_t n) {
     return ArgbToRgb888Row(d, s, n, IImgSimd::ArgbToRgb888(d, s, n));
 }
 
-// Rows of rowBytes each; one copy when both sides are contiguous.
-void CopyRows(uint8_t *dst, uint32_t dstPitch, const uint8_t *src, uint32_t srcPitch, uint64_t rowBytes,
-              uint32_t rows) {
-    if (dstPitch == rowBytes && srcPitch == rowBytes) {
-        MemCopy(dst, src, size_t(rowBytes * rows));
-        return;
-    }
-    for (uint32_t y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch)
-        MemCopy(dst, src, size_t(rowBytes));
-}
-
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    return a << 24 | r << 16 | g << 8 | b;
-}
-
-uint32_t Grey(uint32_t a, uint32_t l) {
-    return a << 24 | l * 0x010101u;
-}
-
-uint32_t To565(uint32_t p) {
-    return Rule8To5((p >> 16) & 0xFF) << 11 | Rule8To6((p >> 8) & 0xFF) << 5 | Rule8To5(p & 0xFF);
-}
-
-#define IMG_BODY(name)                                                                          \
+#define IMG_LOCAL_BODY(name)                                                                          \
     void name([[maybe_unused]] uint8_t *dst, [[maybe_unused]] const uint32_t *dstPalette,       \
               [[maybe_unused]] const uint8_t *dstMap, [[maybe_unused]] uint32_t dstPitch,       \
               [[maybe_unused]] const uint8_t *src, [[maybe_unused]] const uint32_t *srcPalette, \
@@ -111,12 +64,12 @@ uint32_t To565(uint32_t p) {
 // ---------------------------------------------------------------------------
 // Copies.
 // ---------------------------------------------------------------------------
-IMG_BODY(Copy32) {
+IMG_LOCAL_BODY(Copy32) {
     CopyRows(dst, dstPitch, src, srcPitch, uint64_t(size.width) * 4, size.height);
 }
 
 // Rows of 4x4 blocks of 16 bytes; a level smaller than a block is one block.
-IMG_BODY(CopyBlocks16) {
+IMG_LOCAL_BODY(CopyBlocks16) {
     CopyRows(dst, dstPitch, src, srcPitch, (uint64_t(size.width) + 3) / 4 * 16,
              uint32_t((uint64_t(size.height) + 3) / 4));
 }
@@ -124,7 +77,7 @@ IMG_BODY(CopyBlocks16) {
 // ---------------------------------------------------------------------------
 // Widening into ARGB 8888.
 // ---------------------------------------------------------------------------
-IMG_BODY(Argb4444ToArgb) {
+IMG_LOCAL_BODY(Argb4444ToArgb) {
     Walk<4, 2>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) {
@@ -135,7 +88,7 @@ IMG_BODY(Argb4444ToArgb) {
         IImgSimd::Argb4444ToArgb);
 }
 
-IMG_BODY(Argb1555ToArgb) {
+IMG_LOCAL_BODY(Argb1555ToArgb) {
     Walk<4, 2>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) {
@@ -146,13 +99,13 @@ IMG_BODY(Argb1555ToArgb) {
         IImgSimd::Argb1555ToArgb);
 }
 
-IMG_BODY(Rgb888ToArgb) {
+IMG_LOCAL_BODY(Rgb888ToArgb) {
     Walk<4, 3>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Argb(255, s[2], s[1], s[0])); }, Rgb888ToArgbRows);
 }
 
-IMG_BODY(Rgb565ToArgb) {
+IMG_LOCAL_BODY(Rgb565ToArgb) {
     Walk<4, 2>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) {
@@ -162,7 +115,7 @@ IMG_BODY(Rgb565ToArgb) {
         IImgSimd::Rgb565ToArgb);
 }
 
-IMG_BODY(Rgb555ToArgb) {
+IMG_LOCAL_BODY(Rgb555ToArgb) {
     Walk<4, 2>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) {
@@ -172,36 +125,36 @@ IMG_BODY(Rgb555ToArgb) {
         IImgSimd::Rgb555ToArgb);
 }
 
-IMG_BODY(Al88ToArgb) {
+IMG_LOCAL_BODY(Al88ToArgb) {
     Walk<4, 2>(dst, dstPitch, src, srcPitch, size,
                [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Grey(s[1], s[0])); });
 }
 
-IMG_BODY(Al44ToArgb) {
+IMG_LOCAL_BODY(Al44ToArgb) {
     Walk<4, 1>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         Store<uint32_t>(d, Grey(Rule4To8(s[0] >> 4), Rule4To8(s[0] & 15)));
     });
 }
 
-IMG_BODY(Al8ToArgb) {
+IMG_LOCAL_BODY(Al8ToArgb) {
     Walk<4, 1>(dst, dstPitch, src, srcPitch, size,
                [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, s[0] * 0x01010101u); });
 }
 
-IMG_BODY(L8ToArgb) {
+IMG_LOCAL_BODY(L8ToArgb) {
     Walk<4, 1>(
         dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, Grey(255, s[0])); },
         IImgSimd::L8ToArgb);
 }
 
-IMG_BODY(A8ToArgb) {
+IMG_LOCAL_BODY(A8ToArgb) {
     Walk<4, 1>(dst, dstPitch, src, srcPitch, size,
                [](uint8_t *d, const uint8_t *s) { Store<uint32_t>(d, uint32_t(s[0]) << 24 | 0xFFFFFFu); });
 }
 
 // Values outside 0..1 (and NaN, as 0) are clamped before the floor: above
 // 1.0 they would otherwise wrap to dark greys, below 0 stop the program.
-IMG_BODY(R32FToArgb) {
+IMG_LOCAL_BODY(R32FToArgb) {
     Walk<4, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         float v = Load<float>(s);
         if (!(v >= 0.0f))
@@ -212,7 +165,7 @@ IMG_BODY(R32FToArgb) {
     });
 }
 
-IMG_BODY(P8ToArgb) {
+IMG_LOCAL_BODY(P8ToArgb) {
     uint32_t palette[kImgPaletteEntries];
     std::memcpy(palette, srcPalette, sizeof palette);
     Walk<4, 1>(dst, dstPitch, src, srcPitch, size,
@@ -220,7 +173,7 @@ IMG_BODY(P8ToArgb) {
 }
 
 // U and V are signed bytes; adding 128 maps -128..127 to 0..255.
-IMG_BODY(Vu88ToArgb) {
+IMG_LOCAL_BODY(Vu88ToArgb) {
     Walk<4, 2>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         Store<uint32_t>(d, Argb(255, uint8_t(s[0] + 128), uint8_t(s[1] + 128), 255));
     });
@@ -229,7 +182,7 @@ IMG_BODY(Vu88ToArgb) {
 // ---------------------------------------------------------------------------
 // Narrowing from ARGB 8888.
 // ---------------------------------------------------------------------------
-IMG_BODY(ArgbToArgb4444) {
+IMG_LOCAL_BODY(ArgbToArgb4444) {
     Walk<2, 4>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) {
@@ -240,7 +193,7 @@ IMG_BODY(ArgbToArgb4444) {
         IImgSimd::ArgbTo4444);
 }
 
-IMG_BODY(ArgbToArgb1555) {
+IMG_LOCAL_BODY(ArgbToArgb1555) {
     Walk<2, 4>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) {
@@ -251,7 +204,7 @@ IMG_BODY(ArgbToArgb1555) {
         IImgSimd::ArgbTo1555);
 }
 
-IMG_BODY(ArgbToRgb888) {
+IMG_LOCAL_BODY(ArgbToRgb888) {
     Walk<3, 4>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) {
@@ -262,14 +215,14 @@ IMG_BODY(ArgbToRgb888) {
         ArgbToRgb888Rows);
 }
 
-IMG_BODY(ArgbToRgb565) {
+IMG_LOCAL_BODY(ArgbToRgb565) {
     Walk<2, 4>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) { Store<uint16_t>(d, uint16_t(To565(Load<uint32_t>(s)))); },
         IImgSimd::ArgbTo565);
 }
 
-IMG_BODY(ArgbToRgb555) {
+IMG_LOCAL_BODY(ArgbToRgb555) {
     Walk<2, 4>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) {
@@ -280,14 +233,14 @@ IMG_BODY(ArgbToRgb555) {
         IImgSimd::ArgbTo555);
 }
 
-IMG_BODY(ArgbToAl88) {
+IMG_LOCAL_BODY(ArgbToAl88) {
     Walk<2, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         const uint32_t p = Load<uint32_t>(s);
         Store<uint16_t>(d, uint16_t((p >> 24) << 8 | ImgLuminance(p)));
     });
 }
 
-IMG_BODY(ArgbToAl44) {
+IMG_LOCAL_BODY(ArgbToAl44) {
     Walk<1, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         const uint32_t p = Load<uint32_t>(s);
         d[0] = uint8_t(Rule8To4(p >> 24) << 4 | Rule8To4(ImgLuminance(p)));
@@ -295,18 +248,18 @@ IMG_BODY(ArgbToAl44) {
 }
 
 // AL 8 and L 8 alike: the byte is the luminance; alpha is dropped.
-IMG_BODY(ArgbToLuminance8) {
+IMG_LOCAL_BODY(ArgbToLuminance8) {
     Walk<1, 4>(
         dst, dstPitch, src, srcPitch, size,
         [](uint8_t *d, const uint8_t *s) { d[0] = uint8_t(ImgLuminance(Load<uint32_t>(s))); },
         IImgSimd::ArgbToLuminance);
 }
 
-IMG_BODY(ArgbToA8) {
+IMG_LOCAL_BODY(ArgbToA8) {
     Walk<1, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) { d[0] = s[3]; });
 }
 
-IMG_BODY(ArgbToP8) {
+IMG_LOCAL_BODY(ArgbToP8) {
     const uint8_t transparent = dstMap[kImgPalMapTransparent];
     Walk<1, 4>(dst, dstPitch, src, srcPitch, size, [dstMap, transparent](uint8_t *d, const uint8_t *s) {
         const uint32_t p = Load<uint32_t>(s);
@@ -314,14 +267,14 @@ IMG_BODY(ArgbToP8) {
     });
 }
 
-IMG_BODY(ArgbToVu88) {
+IMG_LOCAL_BODY(ArgbToVu88) {
     Walk<2, 4>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         d[0] = uint8_t(s[2] - 128);
         d[1] = uint8_t(s[1] - 128);
     });
 }
 
-#undef IMG_BODY
+#undef IMG_LOCAL_BODY
 
 // One class per body; one object per key.
 template <IImg::ConvertFn Body>
@@ -344,16 +297,35 @@ void Add(ImgFormat destination, ImgFormat source, uint32_t flags = 0) {
 
 // The order is fixed; each number is the converter's place in it.
 void IImg::RegisterConverters() {
+    using namespace IImg;
+    constexpr uint32_t kBlend = IMG_BLT_BLEND, kKeepAlpha = IMG_BLT_BLEND | IMG_BLT_PRESERVE_ALPHA,
+                       kKeepRgb = IMG_BLT_PRESERVE_RGB, kBlendKeepRgb = IMG_BLT_BLEND | IMG_BLT_PRESERVE_RGB;
     // Same-format copies.
-    Add<Copy32>(kImgFmtArgb8888, kImgFmtArgb8888);  // 1
-    Add<Copy32>(kImgFmtXrgb8888, kImgFmtXrgb8888);  // 2
-    Add<Copy32>(kImgFmtR32F, kImgFmtR32F);          // 8
-    Add<CopyBlocks16>(kImgFmtDxt2, kImgFmtDxt2);    // 17
-    Add<CopyBlocks16>(kImgFmtDxt3, kImgFmtDxt3);    // 18
-    Add<CopyBlocks16>(kImgFmtDxt4, kImgFmtDxt4);    // 20
-    Add<CopyBlocks16>(kImgFmtDxt5, kImgFmtDxt5);    // 21
-    Add<CopyBlocks16>(kImgFmtDxtL, kImgFmtDxtL);    // 24
-    Add<CopyBlocks16>(kImgFmtDxtN, kImgFmtDxtN);    // 25
+    Add<Copy32>(kImgFmtArgb8888, kImgFmtArgb8888);        // 1
+    Add<Copy32>(kImgFmtXrgb8888, kImgFmtXrgb8888);        // 2
+    Add<Copy16>(kImgFmtArgb4444, kImgFmtArgb4444);        // 3
+    Add<Copy16>(kImgFmtArgb1555, kImgFmtArgb1555);        // 4
+    Add<Copy24>(kImgFmtRgb888, kImgFmtRgb888);            // 5
+    Add<Copy16>(kImgFmtRgb565, kImgFmtRgb565);            // 6
+    Add<Copy16>(kImgFmtRgb555, kImgFmtRgb555);            // 7
+    Add<Copy32>(kImgFmtR32F, kImgFmtR32F);                // 8
+    Add<Copy16>(kImgFmtAl88, kImgFmtAl88);                // 9
+    Add<Copy8>(kImgFmtAl44, kImgFmtAl44);                 // 10
+    Add<Copy8>(kImgFmtAl8, kImgFmtAl8);                   // 11
+    Add<Copy8>(kImgFmtL8, kImgFmtL8);                     // 12
+    Add<Copy8>(kImgFmtA8, kImgFmtA8);                     // 13
+    Add<Copy8>(kImgFmtP8, kImgFmtP8);                     // 14
+    Add<Copy16>(kImgFmtVu88, kImgFmtVu88);                // 15
+    Add<CopyBlocks8>(kImgFmtDxt1, kImgFmtDxt1);           // 16
+    Add<CopyBlocks16>(kImgFmtDxt2, kImgFmtDxt2);          // 17
+    Add<CopyBlocks16>(kImgFmtDxt3, kImgFmtDxt3);          // 18
+    Add<CopyAlphaHalves>(kImgFmtDxt3, kImgFmtDxt3, kKeepRgb);  // 19
+    Add<CopyBlocks16>(kImgFmtDxt4, kImgFmtDxt4);          // 20
+    Add<CopyBlocks16>(kImgFmtDxt5, kImgFmtDxt5);          // 21
+    Add<CopyAlphaHalves>(kImgFmtDxt5, kImgFmtDxt5, kKeepRgb);  // 22
+    Add<CopyBlocks8>(kImgFmtDxtA, kImgFmtDxtA);           // 23
+    Add<CopyBlocks16>(kImgFmtDxtL, kImgFmtDxtL);          // 24
+    Add<CopyBlocks16>(kImgFmtDxtN, kImgFmtDxtN);          // 25
     // Into ARGB 8888.
     Add<Argb4444ToArgb>(kImgFmtArgb8888, kImgFmtArgb4444);  // 26
     Add<Argb1555ToArgb>(kImgFmtArgb8888, kImgFmtArgb1555);  // 27
@@ -368,14 +340,14 @@ void IImg::RegisterConverters() {
     Add<R32FToArgb>(kImgFmtArgb8888, kImgFmtR32F);          // 36
     Add<P8ToArgb>(kImgFmtArgb8888, kImgFmtP8);              // 37
     Add<Vu88ToArgb>(kImgFmtArgb8888, kImgFmtVu88);          // 38
-    Add<IImg::Dxt1ToArgb>(kImgFmtArgb8888, kImgFmtDxt1);    // 39
-    Add<IImg::Dxt2ToArgb>(kImgFmtArgb8888, kImgFmtDxt2);    // 40
-    Add<IImg::Dxt3ToArgb>(kImgFmtArgb8888, kImgFmtDxt3);    // 41
-    Add<IImg::Dxt4ToArgb>(kImgFmtArgb8888, kImgFmtDxt4);    // 42
-    Add<IImg::Dxt5ToArgb>(kImgFmtArgb8888, kImgFmtDxt5);    // 43
-    Add<IImg::DxtAToArgb>(kImgFmtArgb8888, kImgFmtDxtA);    // 44
-    Add<IImg::DxtLToArgb>(kImgFmtArgb8888, kImgFmtDxtL);    // 45
-    Add<IImg::DxtNToArgb>(kImgFmtArgb8888, kImgFmtDxtN);    // 46
+    Add<Dxt1ToArgb>(kImgFmtArgb8888, kImgFmtDxt1);          // 39
+    Add<Dxt2ToArgb>(kImgFmtArgb8888, kImgFmtDxt2);          // 40
+    Add<Dxt3ToArgb>(kImgFmtArgb8888, kImgFmtDxt3);          // 41
+    Add<Dxt4ToArgb>(kImgFmtArgb8888, kImgFmtDxt4);          // 42
+    Add<Dxt5ToArgb>(kImgFmtArgb8888, kImgFmtDxt5);          // 43
+    Add<DxtAToArgb>(kImgFmtArgb8888, kImgFmtDxtA);          // 44
+    Add<DxtLToArgb>(kImgFmtArgb8888, kImgFmtDxtL);          // 45
+    Add<DxtNToArgb>(kImgFmtArgb8888, kImgFmtDxtN);          // 46
     // From ARGB 8888.
     Add<Copy32>(kImgFmtXrgb8888, kImgFmtArgb8888);          // 47: the pixel unchanged, alpha byte kept
     Add<ArgbToArgb4444>(kImgFmtArgb4444, kImgFmtArgb8888);  // 48
@@ -389,19 +361,104 @@ void IImg::RegisterConverters() {
     Add<ArgbToLuminance8>(kImgFmtL8, kImgFmtArgb8888);      // 56
     Add<ArgbToA8>(kImgFmtA8, kImgFmtArgb8888);              // 57
     Add<ArgbToP8>(kImgFmtP8, kImgFmtArgb8888);              // 58
-    Add<IImg::ArgbToDxt1>(kImgFmtDxt1, kImgFmtArgb8888);    // 59
-    Add<IImg::ArgbToDxt2>(kImgFmtDxt2, kImgFmtArgb8888);    // 60
-    Add<IImg::ArgbToDxt3>(kImgFmtDxt3, kImgFmtArgb8888);    // 61
-    Add<IImg::ArgbToDxt4>(kImgFmtDxt4, kImgFmtArgb8888);    // 62
-    Add<IImg::ArgbToDxt5>(kImgFmtDxt5, kImgFmtArgb8888);    // 63
-    Add<IImg::ArgbToDxtA>(kImgFmtDxtA, kImgFmtArgb8888);    // 64
-    Add<IImg::ArgbToDxtL>(kImgFmtDxtL, kImgFmtArgb8888);    // 65
-    Add<IImg::ArgbToDxt3Alpha>(kImgFmtDxt3, kImgFmtArgb8888, IMG_BLT_PRESERVE_RGB);       // 66
-    Add<IImg::ArgbToDxt5Alpha>(kImgFmtDxt5, kImgFmtArgb8888, IMG_BLT_PRESERVE_RGB);       // 67
-    Add<IImg::ArgbToDxtN>(kImgFmtDxtN, kImgFmtArgb8888);                                  // 68
-    Add<IImg::ArgbToDxt1KeepColour>(kImgFmtDxt1, kImgFmtArgb8888, IMG_BLT_PRESERVE_RGB);  // 69
-    Add<IImg::ArgbToDxt1KeepAlpha>(kImgFmtDxt1, kImgFmtArgb8888, IMG_BLT_PRESERVE_ALPHA); // 70
-    Add<ArgbToVu88>(kImgFmtVu88, kImgFmtArgb8888);          // 71
-    // Same format with flags.
-    Add<CopyBlocks16>(kImgFmtDxtL, kImgFmtDxtL, IMG_BLT_BLEND);  // 121: blending DXTL copies
+    Add<ArgbToDxt1>(kImgFmtDxt1, kImgFmtArgb8888);          // 59
+    Add<ArgbToDxt2>(kImgFmtDxt2, kImgFmtArgb8888);          // 60
+    Add<ArgbToDxt3>(kImgFmtDxt3, kImgFmtArgb8888);          // 61
+    Add<ArgbToDxt4>(kImgFmtDxt4, kImgFmtArgb8888);          // 62
+    Add<ArgbToDxt5>(kImgFmtDxt5, kImgFmtArgb8888);          // 63
+    Add<ArgbToDxtA>(kImgFmtDxtA, kImgFmtArgb8888);          // 64
+    Add<ArgbToDxtL>(kImgFmtDxtL, kImgFmtArgb8888);          // 65
+    Add<ArgbToDxt3Alpha>(kImgFmtDxt3, kImgFmtArgb8888, kKeepRgb);                   // 66
+    Add<ArgbToDxt5Alpha>(kImgFmtDxt5, kImgFmtArgb8888, kKeepRgb);                   // 67
+    Add<ArgbToDxtN>(kImgFmtDxtN, kImgFmtArgb8888);                                  // 68
+    Add<ArgbToDxt1KeepColour>(kImgFmtDxt1, kImgFmtArgb8888, kKeepRgb);              // 69
+    Add<ArgbToDxt1KeepAlpha>(kImgFmtDxt1, kImgFmtArgb8888, IMG_BLT_PRESERVE_ALPHA); // 70
+    Add<ArgbToVu88>(kImgFmtVu88, kImgFmtArgb8888);                                  // 71
+    // Direct pairs and transcoders.
+    Add<P8ToRgb888>(kImgFmtRgb888, kImgFmtP8);                   // 72
+    Add<Dxt1ToRgb565>(kImgFmtRgb565, kImgFmtDxt1);               // 73
+    Add<Dxt1ToL8>(kImgFmtL8, kImgFmtDxt1);                       // 74
+    Add<A8ToArgb4444>(kImgFmtArgb4444, kImgFmtA8);               // 75
+    Add<Dxt1ToDxt5>(kImgFmtDxt5, kImgFmtDxt1);                   // 76
+    Add<Dxt3ToDxt1>(kImgFmtDxt1, kImgFmtDxt3);                   // 77
+    Add<Dxt5ToDxt3>(kImgFmtDxt3, kImgFmtDxt5);                   // 78
+    Add<Dxt1AlphaMerge>(kImgFmtDxt1, kImgFmtDxt1, kKeepRgb);     // 79
+    Add<DxtAToDxt3Alpha>(kImgFmtDxt3, kImgFmtDxtA, kKeepRgb);    // 80
+    Add<DxtAToDxt5Alpha>(kImgFmtDxt5, kImgFmtDxtA, kKeepRgb);    // 81
+    Add<DxtLToDxt1>(kImgFmtDxt1, kImgFmtDxtL);                   // 82
+    Add<L8ToRgb565>(kImgFmtRgb565, kImgFmtL8);                   // 83
+    Add<Dxt1ToA8>(kImgFmtA8, kImgFmtDxt1);                       // 84
+    Add<Dxt1ToArgb1555>(kImgFmtArgb1555, kImgFmtDxt1);           // 85
+    Add<Dxt2ToArgb4444>(kImgFmtArgb4444, kImgFmtDxt2);           // 86
+    Add<Dxt3ToArgb4444>(kImgFmtArgb4444, kImgFmtDxt3);           // 87
+    Add<Dxt4ToArgb4444>(kImgFmtArgb4444, kImgFmtDxt4);           // 88
+    Add<Dxt5ToArgb4444>(kImgFmtArgb4444, kImgFmtDxt5);           // 89
+    Add<Dxt1ToDxt3>(kImgFmtDxt3, kImgFmtDxt1);                   // 90
+    Add<DxtAToDxt5>(kImgFmtDxt5, kImgFmtDxtA);                   // 91
+    Add<DxtLToRgb565>(kImgFmtRgb565, kImgFmtDxtL);               // 92
+    Add<DxtAToArgb4444>(kImgFmtArgb4444, kImgFmtDxtA);           // 93
+    Add<XrgbToArgb>(kImgFmtArgb8888, kImgFmtXrgb8888);           // 94
+    // Same format with flags: blends, and plain copies for formats without alpha.
+    Add<Blend8888>(kImgFmtArgb8888, kImgFmtArgb8888, kBlend);    // 95
+    Add<Blend8888>(kImgFmtXrgb8888, kImgFmtXrgb8888, kBlend);    // 96
+    Add<Blend4444>(kImgFmtArgb4444, kImgFmtArgb4444, kBlend);    // 97
+    Add<Blend1555>(kImgFmtArgb1555, kImgFmtArgb1555, kBlend);    // 98
+    Add<Copy24>(kImgFmtRgb888, kImgFmtRgb888, kBlend);           // 99
+    Add<Copy16>(kImgFmtRgb565, kImgFmtRgb565, kBlend);           // 100
+    Add<Copy16>(kImgFmtRgb555, kImgFmtRgb555, kBlend);           // 101
+    Add<BlendAl88>(kImgFmtAl88, kImgFmtAl88, kBlend);            // 102
+    Add<BlendAl44>(kImgFmtAl44, kImgFmtAl44, kBlend);            // 103
+    Add<BlendAl8>(kImgFmtAl8, kImgFmtAl8, kBlend);               // 104
+    Add<Copy8>(kImgFmtL8, kImgFmtL8, kBlend);                    // 105
+    Add<BlendA8>(kImgFmtA8, kImgFmtA8, kBlend);                  // 106
+    Add<BlendP8>(kImgFmtP8, kImgFmtP8, kBlend);                  // 107
+    Add<Copy16>(kImgFmtVu88, kImgFmtVu88, kBlend);               // 108
+    Add<Dxt1OverDxt1>(kImgFmtDxt1, kImgFmtDxt1, kBlend);                    // 109
+    Add<Dxt1OverDxt1KeepAlpha>(kImgFmtDxt1, kImgFmtDxt1, kKeepAlpha);       // 110
+    Add<Dxt2OverDxt2>(kImgFmtDxt2, kImgFmtDxt2, kBlend);                    // 111
+    Add<Dxt2OverDxt2KeepAlpha>(kImgFmtDxt2, kImgFmtDxt2, kKeepAlpha);       // 112
+    Add<Dxt3OverDxt3>(kImgFmtDxt3, kImgFmtDxt3, kBlend);                    // 113
+    Add<Dxt3OverDxt3KeepAlpha>(kImgFmtDxt3, kImgFmtDxt3, kKeepAlpha);       // 114
+    Add<Dxt4OverDxt4>(kImgFmtDxt4, kImgFmtDxt4, kBlend);                    // 115
+    Add<Dxt4OverDxt4KeepAlpha>(kImgFmtDxt4, kImgFmtDxt4, kKeepAlpha);       // 116
+    Add<Dxt5OverDxt5>(kImgFmtDxt5, kImgFmtDxt5, kBlend);                    // 117
+    Add<Dxt5OverDxt5KeepAlpha>(kImgFmtDxt5, kImgFmtDxt5, kKeepAlpha);       // 118
+    Add<Dxt5OverDxt5KeepColour>(kImgFmtDxt5, kImgFmtDxt5, kBlendKeepRgb);   // 119
+    Add<CopyBlocks8>(kImgFmtDxtA, kImgFmtDxtA, kBlend);                     // 120
+    Add<CopyBlocks16>(kImgFmtDxtL, kImgFmtDxtL, kBlend);                    // 121
+    // ARGB 8888 blended onto other formats.
+    Add<Blend8888>(kImgFmtXrgb8888, kImgFmtArgb8888, kBlend);         // 122
+    Add<ArgbOverArgb4444>(kImgFmtArgb4444, kImgFmtArgb8888, kBlend);  // 123
+    Add<ArgbOverArgb1555>(kImgFmtArgb1555, kImgFmtArgb8888, kBlend);  // 124
+    Add<ArgbOverRgb888>(kImgFmtRgb888, kImgFmtArgb8888, kBlend);      // 125
+    Add<ArgbOverRgb565>(kImgFmtRgb565, kImgFmtArgb8888, kBlend);      // 126
+    Add<ArgbOverRgb555>(kImgFmtRgb555, kImgFmtArgb8888, kBlend);      // 127
+    Add<ArgbOverAl88>(kImgFmtAl88, kImgFmtArgb8888, kBlend);          // 128
+    Add<ArgbOverAl44>(kImgFmtAl44, kImgFmtArgb8888, kBlend);          // 129
+    Add<ArgbOverAl8>(kImgFmtAl8, kImgFmtArgb8888, kBlend);            // 130
+    Add<ArgbOverL8>(kImgFmtL8, kImgFmtArgb8888, kBlend);              // 131
+    Add<ArgbOverA8>(kImgFmtA8, kImgFmtArgb8888, kBlend);              // 132
+    Add<ArgbOverP8>(kImgFmtP8, kImgFmtArgb8888, kBlend);              // 133
+    Add<ArgbOverDxt1>(kImgFmtDxt1, kImgFmtArgb8888, kBlend);          // 134
+    Add<ArgbOverDxt2>(kImgFmtDxt2, kImgFmtArgb8888, kBlend);          // 135
+    Add<ArgbOverDxt3>(kImgFmtDxt3, kImgFmtArgb8888, kBlend);          // 136
+    Add<ArgbOverDxt4>(kImgFmtDxt4, kImgFmtArgb8888, kBlend);          // 137
+    Add<ArgbOverDxt5>(kImgFmtDxt5, kImgFmtArgb8888, kBlend);          // 138
+    Add<ArgbOverDxtA>(kImgFmtDxtA, kImgFmtArgb8888, kBlend);          // 139
+    Add<ArgbOverDxtL>(kImgFmtDxtL, kImgFmtArgb8888, kBlend);          // 140
+    Add<ArgbOverDxt1KeepAlpha>(kImgFmtDxt1, kImgFmtArgb8888, kKeepAlpha);  // 141
+    Add<ArgbOverDxt2KeepAlpha>(kImgFmtDxt2, kImgFmtArgb8888, kKeepAlpha);  // 142
+    Add<ArgbOverDxt3KeepAlpha>(kImgFmtDxt3, kImgFmtArgb8888, kKeepAlpha);  // 143
+    Add<ArgbOverDxt4KeepAlpha>(kImgFmtDxt4, kImgFmtArgb8888, kKeepAlpha);  // 144
+    Add<ArgbOverDxt5KeepAlpha>(kImgFmtDxt5, kImgFmtArgb8888, kKeepAlpha);  // 145
+    Add<ArgbOverDxtAKeepAlpha>(kImgFmtDxtA, kImgFmtArgb8888, kKeepAlpha);  // 146
+    Add<ArgbOverDxtLKeepAlpha>(kImgFmtDxtL, kImgFmtArgb8888, kKeepAlpha);  // 147
+    // Block levels blended across kinds, and ARGB 4444 into DXT5.
+    Add<Dxt2OverDxt3>(kImgFmtDxt3, kImgFmtDxt2, kBlend);               // 148
+    Add<Dxt2OverDxt3KeepAlpha>(kImgFmtDxt3, kImgFmtDxt2, kKeepAlpha);  // 149
+    Add<Dxt2OverDxt1>(kImgFmtDxt1, kImgFmtDxt2, kBlend);               // 150
+    Add<Dxt3OverDxt1>(kImgFmtDxt1, kImgFmtDxt3, kBlend);               // 151
+    Add<Dxt5OverDxt1KeepAlpha>(kImgFmtDxt1, kImgFmtDxt5, kKeepAlpha);  // 152
+    Add<Argb4444ToDxt5>(kImgFmtDxt5, kImgFmtArgb4444);                 // 153
+    Add<Argb4444OverDxt5>(kImgFmtDxt5, kImgFmtArgb4444, kBlend);       // 154
 }

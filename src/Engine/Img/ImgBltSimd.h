@@ -240,6 +240,66 @@ inline uint32_t ArgbToRgb888(uint8_t *d, const uint8_t *s, uint32_t n) {
     return x;
 }
 
+// The colour of source over destination (ImgBlendOver) for 2 pixels in
+// 16-bit lanes, qq each pixel's blend level in all its lanes. With
+// lo(w, j) = (w j + 8) / 15 the low rows of the alpha scale, a channel is
+// d + lo(q, s) - lo(q, d) for q <= 7 and s + lo(15 - q, d) - lo(15 - q, s)
+// otherwise, which is T[q][s] + T[15 - q][d] either way; v / 15 is
+// v * 4370 >> 16 exactly for v <= 1793. The alpha lanes are left to the
+// caller.
+inline __m128i BlendColour2(__m128i s, __m128i d, __m128i qq) {
+    const __m128i high = _mm_cmpgt_epi16(qq, _mm_set1_epi16(7));
+    const __m128i w = _mm_min_epi16(qq, _mm_sub_epi16(_mm_set1_epi16(15), qq));
+    const __m128i sd = _mm_xor_si128(s, d);
+    const __m128i x = _mm_xor_si128(d, _mm_and_si128(sd, high));  // the side that keeps the larger weight
+    const __m128i y = _mm_xor_si128(x, sd);
+    const __m128i k = _mm_set1_epi16(4370), eight = _mm_set1_epi16(8);
+    const __m128i ly = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(w, y), eight), k);
+    const __m128i lx = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(w, x), eight), k);
+    return _mm_sub_epi16(_mm_add_epi16(x, ly), lx);
+}
+
+// Groups of 4 sources all opaque replace the destination unread, groups
+// all clear leave it untouched; groups all of level 15 give their own
+// colour, all of level 0 the destination's (alphas 247 and above, 8 and
+// below). The alpha is always the larger of the two. Levels are
+// (x + 1 + (x + 1) / 256) / 256 for x = 15 a + 128, which is x / 255 exactly
+// for x <= 3953.
+inline uint32_t BlendOver8888(uint8_t *d, const uint8_t *s, uint32_t n) {
+    uint32_t x = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBytes = _mm_set1_epi32(int32_t(0xFF000000u));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i sv = Load(s + 4 * x);
+        const __m128i alphaOnly = _mm_and_si128(sv, alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaOnly, zero)) == 0xFFFF)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaOnly, alphaBytes)) == 0xFFFF) {
+            Save(d + 4 * x, sv);
+            continue;
+        }
+        const __m128i sa = _mm_srli_epi32(sv, 24);
+        const int full = _mm_movemask_epi8(_mm_cmpgt_epi32(sa, _mm_set1_epi32(246)));
+        const int none = _mm_movemask_epi8(_mm_cmplt_epi32(sa, _mm_set1_epi32(9)));
+        const __m128i dv = Load(d + 4 * x);
+        const __m128i alpha = _mm_and_si128(_mm_max_epu8(sv, dv), alphaBytes);
+        __m128i colour;
+        if (full == 0xFFFF || none == 0xFFFF) {
+            colour = full == 0xFFFF ? sv : dv;
+        } else {
+            const __m128i t = _mm_add_epi32(_mm_mullo_epi16(sa, _mm_set1_epi16(15)), _mm_set1_epi32(129));
+            const __m128i q = _mm_srli_epi32(_mm_add_epi32(_mm_srli_epi32(t, 8), t), 8);
+            const __m128i qlo = _mm_shuffle_epi32(_mm_unpacklo_epi16(q, q), 0xA0);
+            const __m128i qhi = _mm_shuffle_epi32(_mm_unpackhi_epi16(q, q), 0xA0);
+            const __m128i lo = BlendColour2(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), qlo);
+            const __m128i hi = BlendColour2(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), qhi);
+            colour = _mm_packus_epi16(lo, hi);
+        }
+        Save(d + 4 * x, _mm_or_si128(_mm_andnot_si128(alphaBytes, colour), alpha));
+    }
+    return x;
+}
+
 #else
 
 inline uint32_t ArgbTo565(uint8_t *, const uint8_t *, uint32_t) {
@@ -276,6 +336,9 @@ inline uint32_t L8ToArgb(uint8_t *, const uint8_t *, uint32_t) {
     return 0;
 }
 inline uint32_t ArgbToRgb888(uint8_t *, const uint8_t *, uint32_t) {
+    return 0;
+}
+inline uint32_t BlendOver8888(uint8_t *, const uint8_t *, uint32_t) {
     return 0;
 }
 
