@@ -124,23 +124,35 @@ CGrDevice *GrDeviceFromId(uint32_t deviceId) {
     return static_cast<CGrDevice *>(GrIdLookup(kGrIdDevice, deviceId));
 }
 
-DdiCommand *GrDeviceAppendRecord(uint32_t deviceId, uint32_t buffer, uint32_t size) {
-    ASSERT(buffer <= 2);
+namespace {
+
+// The append itself, for a device already at hand: the device's own writers
+// add thousands of records a frame.
+DdiCommand *AppendTo(CGrDevice *d, uint32_t buffer, uint32_t size) {
     ASSERT(size >= sizeof(DdiCommand) && size % 8 == 0);
-    CGrDevice *d = GrDeviceFromId(deviceId);
     if (buffer == d->sending)
         buffer = (buffer + 1) % 3;
     CArray<uint8_t> &b = d->buffers[buffer];
     const uint32_t at = b.count;
-    ArrayGrow(&b, at + size, at + size);
+    if (size > b.capacity - at)
+        ArrayGrow(&b, at + size, at + size);
+    else
+        b.count = at + size;
     auto *record = reinterpret_cast<DdiCommand *>(b.data + at);
     memset(record, 0, size);
     record->size = size;
     return record;
 }
 
-DdiCommand *GrDeviceAppendCurrent(CGrDevice *device, uint32_t code, uint32_t size) {
-    DdiCommand *record = GrDeviceAppendRecord(device->id, 2, size);
+}  // namespace
+
+DdiCommand *GrDeviceAppendRecord(uint32_t deviceId, uint32_t buffer, uint32_t size) {
+    ASSERT(buffer <= 2);
+    return AppendTo(GrDeviceFromId(deviceId), buffer, size);
+}
+
+DdiCommand *GrDeviceAppendCurrentSlow(CGrDevice *device, uint32_t code, uint32_t size) {
+    DdiCommand *record = AppendTo(device, 2, size);
     record->code = code;
     return record;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
@@ -135,8 +136,23 @@ CGrDevice *GrDeviceFromId(uint32_t deviceId);
 // its size word; while that buffer is being sent the record goes to the next
 // one. The record stays valid until the next append to the device.
 DdiCommand *GrDeviceAppendRecord(uint32_t deviceId, uint32_t buffer, uint32_t size);
-// The same for the device's own writers: buffer 2, or 0 while 2 is sent.
-DdiCommand *GrDeviceAppendCurrent(CGrDevice *device, uint32_t code, uint32_t size);
+// The same for the device's own writers: buffer 2, or 0 while 2 is sent,
+// with the code written. Inline for the common case of room in the buffer:
+// a frame holds thousands of records.
+DdiCommand *GrDeviceAppendCurrentSlow(CGrDevice *device, uint32_t code, uint32_t size);
+inline DdiCommand *GrDeviceAppendCurrent(CGrDevice *device, uint32_t code, uint32_t size) {
+    CArray<uint8_t> &b = device->buffers[device->sending == 2 ? 0 : 2];
+    const uint32_t at = b.count;
+    if (size > b.capacity - at || size % 8 != 0 || size < sizeof(DdiCommand))
+        return GrDeviceAppendCurrentSlow(device, code, size);
+    b.count = at + size;
+    memset(b.data + at + 8, 0, size - 8);  // padding words read as 0
+    auto *record = reinterpret_cast<DdiCommand *>(b.data + at);
+    record->size = size;
+    record->code = code;
+    return record;
+}
+
 // The frame begins; a scene opens (pending settings applied first).
 void GrDeviceBegin(CGrDevice *device);
 // REQUIRES: an open scene. Sends and closes it.
