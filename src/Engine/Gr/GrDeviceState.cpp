@@ -35,12 +35,16 @@ void SendHaze(CGrDevice *d, float hazeNear, float hazeFar, uint32_t applyNow) {
     haze->applyNow = applyNow;
 }
 
-// Pending settings reach the back end before a target or cursor changes.
-// Inside an open scene the settings cannot be applied; they wait for the
-// next scene start.
-void ApplyBeforeSwitch(CGrDevice *d) {
+// Before a target or cursor changes, pending settings and the buffers reach
+// the back end, and the texture held so far is let go. Inside an open scene
+// the settings cannot be applied; they wait for the next scene start.
+void PrepareSwitch(CGrDevice *d, CHandleObject **held) {
     if (d->changeMask && !d->sceneOpen)
         GrDeviceApplySettingsOf(d);
+    GrDeviceSendBuffers(d);
+    if (*held)
+        (*held)->Release();
+    *held = nullptr;
 }
 
 DdiResult QueryEntry(uint32_t type, const DdiCommand *record) {
@@ -152,11 +156,7 @@ void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, uint32_t with
     // Texture targets resolve through the texture module, which this build
     // does not have yet.
     ASSERTMSG(!texture, "render-target textures need the texture module");
-    ApplyBeforeSwitch(d);
-    GrDeviceSendBuffers(d);
-    if (d->renderTarget)
-        d->renderTarget->Release();
-    d->renderTarget = nullptr;
+    PrepareSwitch(d, &d->renderTarget);
     auto *target = Append<DdiCmdSetRenderTarget>(d, DDI_CMD_SET_RENDER_TARGET);
     target->textureId = kDdiNoTexture;
     target->withDepth = withDepth;
@@ -171,11 +171,7 @@ void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint *hotS
     if (!d)
         return;
     ASSERTMSG(!texture, "cursor textures need the texture module");
-    ApplyBeforeSwitch(d);
-    GrDeviceSendBuffers(d);
-    if (d->cursorTexture)
-        d->cursorTexture->Release();
-    d->cursorTexture = nullptr;
+    PrepareSwitch(d, &d->cursorTexture);
     auto *cursor = Append<DdiCmdCursor>(d, DDI_CMD_CURSOR);
     cursor->textureId = kDdiNoTexture;
     cursor->hotX = hotSpot ? hotSpot->x : 0;

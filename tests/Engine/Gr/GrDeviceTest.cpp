@@ -463,8 +463,8 @@ TEST(GrFrameTimeFilter, MatchesTheExtendedPrecisionModelBitForBit) {
         }
     }
     fclose(f);
-    EXPECT_EQ(sequences, 8u);
-    EXPECT_EQ(values, 1600u);
+    EXPECT_EQ(sequences, 12u);
+    EXPECT_EQ(values, 2400u);
     // A run of equal short frames pulls the average to them.
     GrFrameTimeFilterResetForTest();
     float last = 0;

@@ -3,7 +3,9 @@
 
 - frame_filter.txt: the frame-time filter over random frame-time sequences,
   modelled with numpy float32 (A, E) and longdouble (x87 extended on x86-64)
-  for the intermediate values; every value as the hex bits of a float32.
+  for the intermediate values; every value as the hex bits of a float32. The
+  last four sequences mix magnitudes far apart, where a double model would
+  give other results.
 - perf_window.txt: per-frame counter statistics over random frame times,
   from a model of the sample window (a baseline at least one second before
   the sample after it) and the five statistics.
@@ -32,13 +34,16 @@ def bits(x):
 def frame_filter():
     rng = random.Random(3901)
     out = []
-    for seq in range(8):
+    for seq in range(12):
         a, e = F32(0.03), F32(0.0)
         n = 200
         lines = []
+        wide = seq >= 8  # magnitudes far apart: double and extended differ here
         for i in range(n):
             pick = rng.random()
-            if pick < 0.07:
+            if wide and pick < 0.5:
+                x = F32(10 ** rng.uniform(-40, -1))
+            elif pick < 0.07:
                 x = F32(rng.choice([0.25, 0.3, 1.7, rng.uniform(0.25, 3.0)]))
             elif pick < 0.12:
                 x = F32(np.nextafter(F32(0.25), F32(0)))
