@@ -549,3 +549,235 @@ void ConstGetMusicContext(uint32_t index, uint32_t *kind, uint32_t *contextId);
 
 // One log line per table whose rows are not all supplied.
 void ConstLogIncompleteTables();
+
+// ---------------------------------------------------------------------------
+// Items: dye names, item name parts, item kinds, crafting recipes, books and
+// the equipment of the character creation preview.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kConstDyeColorCount = 14;      // names 0..13; records 1..13
+inline constexpr uint32_t kConstDyeVariantCount = 50;
+inline constexpr uint32_t kConstItemNamePartCount = 549;
+inline constexpr uint32_t kConstItemModifierTextCount = 354;
+inline constexpr uint32_t kConstItemKindCount = 41;      // kinds 0..40; 41 sorts last
+inline constexpr uint32_t kConstItemKindSortLast = 41;
+inline constexpr uint32_t kConstItemKindNoSort = 0x2;    // ItemKindDef::flags
+inline constexpr uint32_t kConstRecipeCount = 1498;
+inline constexpr uint32_t kConstBookCount = 33;
+inline constexpr uint32_t kConstBookEmpty = 33;          // BookDef::index of an empty row
+inline constexpr uint32_t kConstCraftNoLimit = 0xFFFFFFFF;
+
+struct ItemKindDef {
+    uint32_t nameId;
+    uint32_t flags;  // bit 0: tooltip text 2458, else 2457; kConstItemKindNoSort
+    uint32_t sortPosition;  // 0..37
+};
+struct CraftMaterial {
+    uint32_t kind;
+    uint32_t quantity;  // per item
+    float unread[2];
+};
+struct CraftRecipe {
+    float value;  // carried, not read
+    uint32_t goldCost;    // per item; 0 = none
+    uint32_t pointsCost;  // per item, in account attribute 13; 0 = none
+    uint32_t materialCount;
+    const CraftMaterial *materials;
+};
+struct BookPage {
+    int32_t key;  // -1 = none
+    uint32_t number;  // from 0
+    uint32_t kind;    // 0..7
+    uint32_t imageFile;
+};
+struct BookDef {
+    uint32_t index;  // kConstBookEmpty on an empty row
+    uint32_t kind;   // 0..4 (4 on empty rows)
+    uint32_t flags;  // 0..3
+    uint32_t titleId;
+    uint32_t imageFile;
+    uint32_t pageCount;
+    const BookPage *pages;
+};
+// A five-byte colour record of the dye, skin and hair tables.
+struct DyeRecord {
+    uint8_t d[5];
+};
+// The record that changes nothing: ConstDyeToShift gives {0, 1, 0, 1, 1}.
+inline constexpr DyeRecord kConstDyeNeutral = {{128, 64, 0, 64, 128}};
+
+uint32_t ConstItemGetDyeNameId(uint32_t dye);            // 0..13
+uint32_t ConstItemGetNamePartId(uint32_t index);         // 0..548
+uint32_t ConstItemGetModifierTextId(uint32_t index);     // 0..353
+const ItemKindDef *ConstGetItemType(uint32_t kind);      // 0..40
+// The kind's place in sorted item lists: 41 for kind 41 (the table is not
+// read) and for kinds without a place. REQUIRES: kind <= 41.
+uint32_t ConstItemKindSortPosition(uint32_t kind);
+const CraftRecipe *ConstItemGetRecipe(uint32_t recipe);  // 0..1497
+// How many items a recipe can still make from the player's gold, account
+// attribute 13 and material stock (stockOf(param, material kind)), crafted
+// in batches of batch items; kConstCraftNoLimit when nothing limits it.
+// REQUIRES: quantity x batch not 0 for any material.
+using ConstCraftStockFn = uint32_t (*)(void *param, uint32_t materialKind);
+uint32_t ConstItemCraftLimit(const CraftRecipe *recipe, uint32_t gold, uint32_t points, uint32_t batch,
+                             ConstCraftStockFn stockOf, void *param);
+const BookDef *ConstGetBook(uint32_t book);  // 0..32
+// Page n (1-based) of a book; null for n = 0. REQUIRES: n <= page count.
+const BookPage *ConstBookGetPage(const BookDef *book, uint32_t n);
+// REQUIRES: campaign 1..5, profession <= 10, slot <= 5. dye may be null.
+uint32_t ConstItemGetPreviewEquipment(uint32_t campaign, uint32_t profession, uint32_t slot, uint32_t *dye);
+// REQUIRES: dye 1..13, variant < 50.
+const DyeRecord *ConstItemGetDyeRecord(uint32_t dye, uint32_t variant);
+
+// ---------------------------------------------------------------------------
+// Colours: teams, guild tabards and item dyes. Results are ColorShift values
+// for the graphics core's texture colour adjustment, or plain colours.
+// ---------------------------------------------------------------------------
+struct ColorShift;
+inline constexpr uint32_t kConstTeamCount = 7;  // teams 1..7; above 7 act as 7
+inline constexpr uint32_t kConstItemColorNone = 57400;
+inline constexpr uint32_t kConstItemFlagDyed = 1u << 29;
+
+struct TabardColor {
+    uint32_t hue;    // 0..15
+    uint32_t shade;  // 0..15
+};
+
+// ARGB, alpha 255. REQUIRES: team >= 1, out.
+void ConstTeamGetColor(uint32_t *out, uint32_t team);
+void ConstTeamGetColor2(uint32_t *out, uint32_t team);
+uint32_t ConstTeamGetNameId(uint32_t team);
+const ColorShift *ConstTeamGetColorRecord(uint32_t team);
+uint32_t ConstTabardColorPack(TabardColor color);
+TabardColor ConstTabardColorUnpack(uint32_t colorByte);
+void ConstTabardColorGetShift(TabardColor color, ColorShift *out);
+void ConstTabardColorByteGetShift(uint32_t colorByte, ColorShift *out);
+void ConstDyeToShift(const DyeRecord *dye, ColorShift *out);
+// out: blue, green, red.
+void ConstDyeToRgb(const DyeRecord *dye, uint8_t out[3]);
+// out: hue rotation, saturation, value.
+void ConstColorShiftFromBytes(int8_t h, int8_t s, int8_t v, float out[3]);
+// The colour of an item from its colour value and flags (a packed legacy
+// colour, or with kConstItemFlagDyed up to four dyes mixed).
+void ConstItemColorGet(uint32_t value, uint32_t flags, uint32_t variant, ColorShift *out);
+uint32_t ConstItemColorIsNone(uint32_t value, uint32_t flags);
+// The dye offered at a place of character creation's list; 0 from 8 on.
+uint32_t ConstItemColorSlotMap(uint32_t index);
+
+// ---------------------------------------------------------------------------
+// Character appearance: choice counts of the model features by campaign set,
+// the global indexes the appearance word stores, skin and hair colours,
+// costumes and the composite character textures.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kConstSkinColorCount = 161;
+inline constexpr uint32_t kConstHairColorCount = 243;
+inline constexpr uint32_t kConstCostumeRows = 23;
+inline constexpr uint32_t kConstCostume2Rows = 59;
+inline constexpr uint32_t kConstCompositeTextureCount = 6;
+inline constexpr uint32_t kConstCompositeColumnCount = 8;
+inline constexpr uint32_t kConstCompositeNotComposited = 8;
+
+// REQUIRES: feature <= 7, set <= 2, profession 1..10, variant <= 1.
+uint32_t ConstCharGetStyleCount(uint32_t feature, uint32_t set, uint32_t profession, uint32_t variant);
+// Feature 0: the sets' choices one after another.
+uint32_t ConstCharFeature0ToGlobal(uint32_t choice, uint32_t set, uint32_t profession, uint32_t variant);
+void ConstCharFeature0FromGlobal(uint32_t global, uint32_t profession, uint32_t variant, uint32_t *choice,
+                                 uint32_t *set);
+uint32_t ConstCharFeature0Total(uint32_t profession, uint32_t variant);
+// Features 1, 7 and 2. From global: the first set (0, 1, 2) that holds the
+// index; an index of 32 or more counts as 0, one that no set holds gives set 0
+// choice 0.
+uint32_t ConstCharHairColorToGlobal(uint32_t choice, uint32_t set, uint32_t profession);
+uint32_t ConstCharSkinColorToGlobal(uint32_t choice, uint32_t set, uint32_t profession);
+uint32_t ConstCharFeature2ToGlobal(uint32_t choice, uint32_t set, uint32_t profession, uint32_t variant);
+void ConstCharHairColorFromGlobal(uint32_t global, uint32_t profession, uint32_t *choice, uint32_t *set);
+void ConstCharSkinColorFromGlobal(uint32_t global, uint32_t profession, uint32_t *choice, uint32_t *set);
+void ConstCharFeature2FromGlobal(uint32_t global, uint32_t profession, uint32_t *choice, uint32_t *set,
+                                 uint32_t variant);
+uint32_t ConstCharHairColorTotal(uint32_t profession);
+uint32_t ConstCharSkinColorTotal(uint32_t profession);
+uint32_t ConstCharFeature2Total(uint32_t profession, uint32_t variant);
+
+// The profession's first colour record and *count records. REQUIRES: set <=
+// 3, variant <= 1, profession <= 10, count.
+const DyeRecord *ConstSkinColorGet(uint32_t set, uint32_t variant, uint32_t profession, uint32_t *count);
+const DyeRecord *ConstHairColorGet(uint32_t set, uint32_t variant, uint32_t profession, uint32_t *count);
+// Bit 0: character creation may pick the record at random.
+uint32_t ConstSkinColorFlag(uint32_t record);  // 0..160
+uint32_t ConstHairColorFlag(uint32_t record);  // 0..242
+
+// Rows from 1; the profession column is the profession - 1 (0..9).
+uint32_t ConstCostumeGetAura(uint32_t row);
+uint32_t ConstCostume2GetAura(uint32_t row);
+uint32_t ConstCostumeGetPart(uint32_t row, uint32_t part, uint32_t column);
+uint32_t ConstCostume2Get(uint32_t row, uint32_t column);
+// The first row whose value in the column equals key (part 3 in the first
+// table), or 0.
+uint32_t ConstCostumeFind(uint32_t key, uint32_t column);
+uint32_t ConstCostume2Find(uint32_t key, uint32_t column);
+
+struct CompositeSize {
+    uint32_t width;
+    uint32_t height;
+};
+struct CompositeRect {
+    uint32_t left;
+    uint32_t top;
+    uint32_t right;
+    uint32_t bottom;
+};
+// The part column of a model part 0..19, or kConstCompositeNotComposited.
+uint32_t ConstCompositeGetPartColumn(uint32_t part);
+CompositeSize ConstCompositeGetTextureSize(uint32_t texture);  // 0..5
+uint32_t ConstCompositeGetTextureFormat(uint32_t texture);     // an ImgFormat
+// REQUIRES: profession <= 10, variant <= 1, texture <= 5, column <= 7, count.
+const CompositeRect *ConstCompositeGetRects(uint32_t profession, uint32_t variant, uint32_t texture,
+                                            uint32_t column, uint32_t *count);
+
+// ---------------------------------------------------------------------------
+// Keys and the actions they are bound to: ids 0..116 are keys (116 = no
+// key), 128..297 actions. Names are encoded strings of the current context's
+// buffer pool.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kConstKeyCount = 117;
+inline constexpr uint32_t kConstKeyNone = 116;
+inline constexpr uint32_t kConstActionFirst = 128;
+inline constexpr uint32_t kConstActionLast = 297;
+
+const char16_t *ConstKeyGetName(uint32_t id);
+const char16_t *ConstKeyGetActionDescription(uint32_t action);
+// 117 bindings by key id: an action id, the key's own id (unbound) or 116.
+const uint32_t *ConstKeyGetDefaultBindings();
+
+// ---------------------------------------------------------------------------
+// Dates, times of day and durations as encoded strings.
+// ---------------------------------------------------------------------------
+struct OsDate;
+struct TimeDuration;
+// Time stamp flags: the clock style of OsTimeFormatFlags, and a file time
+// that is local time already.
+inline constexpr uint32_t kConstTimeLocal = 8;
+
+const char16_t *ConstTimeFormatLongDate(uint64_t fileTime);
+const char16_t *ConstTimeFormatLongDateFields(const OsDate *date);
+const char16_t *ConstTimeFormatDate(uint32_t form, uint64_t fileTime);
+const char16_t *ConstTimeFormatDateFields(const OsDate *date, uint32_t form);
+const char16_t *ConstTimeFormatStamp(uint32_t flags, uint64_t fileTime);
+const char16_t *ConstTimeFormatTimeOfDay(const OsDate *date, uint32_t flags);
+const char16_t *ConstTimeFormatClock(uint32_t seconds);
+const char16_t *ConstTimeFormatHoursMinutes(uint32_t seconds);
+const char16_t *ConstTimeFormatDuration(uint32_t seconds);
+const char16_t *ConstTimeFormatUnitCount(const TimeDuration *duration);
+uint32_t ConstTimeGetDayNameId(uint32_t day, uint32_t secondForm);
+uint32_t ConstTimeGetMonthNameId(uint32_t month, uint32_t secondForm);
+const char16_t *ConstTimeGetMonthText(uint32_t month, uint32_t secondForm);
+
+// ---------------------------------------------------------------------------
+// The chat word filter: masks listed words of a NUL-terminated chat line in
+// place with hyphens, at the user's level (0 off, 1..3; 4 and above off).
+// Allocates nothing once its per-thread buffer has grown to the longest
+// line; no locks.
+// ---------------------------------------------------------------------------
+void ConstFilterChatApply(char16_t *text, int32_t level);
+// One folded unit per unit of text, then a NUL. destination holds at least
+// the text's length + 1 units.
+void ConstFilterChatNormalise(char16_t *destination, const char16_t *text);

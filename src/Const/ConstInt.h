@@ -140,3 +140,62 @@ namespace IConstManifest {
 IConst::TableStatus Status(uint32_t manifest);
 IConst::TableStatus MusicStatus();
 }  // namespace IConstManifest
+
+namespace IConstItem {
+IConst::TableStatus NamePartStatus();
+IConst::TableStatus KindStatus();
+IConst::TableStatus RecipeStatus();
+IConst::TableStatus BookStatus();
+IConst::TableStatus PreviewStatus();
+IConst::TableStatus DyeStatus();
+}  // namespace IConstItem
+
+namespace IConstItemColor {
+// Where the dye records come from: (dye 1..13, variant 0..49) -> record.
+using DyeSource = const DyeRecord *(*)(uint32_t dye, uint32_t variant);
+// ConstItemColorGet over the records of dyes.
+void Get(DyeSource dyes, uint32_t value, uint32_t flags, uint32_t variant, ColorShift *out);
+}  // namespace IConstItemColor
+
+namespace IConstColorTable {
+// Where one profession's records of a set start and how many there are.
+struct Entry {
+    uint32_t first;
+    uint32_t count;
+};
+// A skin or hair colour table: records per variant, the directory of sets
+// 0..3 by professions 0..10, and the flag words.
+struct Table {
+    const DyeRecord *records[2];
+    const Entry (*directory)[kConstProfessionCount];
+    const uint32_t *flags;
+    uint32_t count;
+};
+const DyeRecord *Get(const Table &table, uint32_t set, uint32_t variant, uint32_t profession, uint32_t *count);
+uint32_t Flag(const Table &table, uint32_t record);
+}  // namespace IConstColorTable
+
+namespace IConstColorSkin {
+IConst::TableStatus Status();
+}
+namespace IConstColorHair {
+IConst::TableStatus Status();
+}
+
+namespace IConstCostume {
+// The first row (from 1) of rows whose value at column equals key, reading
+// each row's values at stride words apart; 0 when none.
+uint32_t Find(const uint32_t *values, uint32_t rows, uint32_t stride, uint32_t column, uint32_t key);
+IConst::TableStatus Status();
+}  // namespace IConstCostume
+
+namespace IConstComposite {
+// One layout: the rectangles of its eight columns, column c owning
+// rects[offsets[c] .. offsets[c + 1]).
+struct Layout {
+    const CompositeRect *rects;
+    uint32_t offsets[kConstCompositeColumnCount + 1];
+};
+const CompositeRect *Rects(const Layout &layout, uint32_t column, uint32_t *count);
+IConst::TableStatus Status();
+}  // namespace IConstComposite

@@ -2,6 +2,7 @@
 // supplied yet: their accessors answer the tables' "none" values for the
 // rows that are missing.
 #include "Base/rtl/Log.h"
+#include "Const/ConstFilterChatTrie.h"
 #include "Const/ConstInt.h"
 
 void ConstLogIncompleteTables() {
@@ -13,6 +14,10 @@ void ConstLogIncompleteTables() {
         IConstStore::Status(),     IConstItemPvp::ItemStatus(),  IConstItemPvp::UpgradeStatus(),
         IConstCredits::Status(),   IConstManifest::Status(0),    IConstManifest::Status(1),
         IConstManifest::Status(2), IConstManifest::MusicStatus(),
+        IConstItem::NamePartStatus(), IConstItem::KindStatus(), IConstItem::RecipeStatus(),
+        IConstItem::BookStatus(), IConstItem::PreviewStatus(), IConstItem::DyeStatus(),
+        IConstColorSkin::Status(), IConstColorHair::Status(), IConstCostume::Status(),
+        IConstComposite::Status(), IConstFilterChat::Status(),
     };
     for (const IConst::TableStatus &table : tables)
         if (table.supplied < table.total)

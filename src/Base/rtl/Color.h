@@ -15,3 +15,14 @@ void ColorHslToRgb(float *red, float *green, float *blue, float hue, float satur
 // 255 minus the whole-number average of (255 - byte), that is the average
 // taken up to the next whole number. REQUIRES: count >= 1.
 void ColorAverage(uint32_t count, const uint8_t *colours, uint8_t out[3]);
+
+// A colour adjustment of a texture, the five values in the order the
+// graphics core applies them. The neutral shift is {0, 1, 0, 1, 1}.
+struct ColorShift {
+    float brightness;  // added; 0 = neutral
+    float contrast;    // 1 = neutral
+    float hue;         // rotation in radians; 0 = neutral
+    float saturation;  // 1 = neutral
+    float value;       // 1 = neutral
+};
+static_assert(sizeof(ColorShift) == 20, "five single-precision floats");

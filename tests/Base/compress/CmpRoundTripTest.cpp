@@ -82,7 +82,9 @@ TEST(CmpRoundTrip, FilesNobodyHereWroteInBothModes) {
         // A newer version of the file against the one the decoder has.
         Bytes newer = Edited(data, 20, static_cast<uint32_t>(data.size()));
         Bytes delta = ExpectRoundTrip(newer, &data, file + " against its older version");
-        if (plain.size() < data.size()) {
+        // Twenty edits are only "small" in a file of some kilobytes; in a
+        // 300-byte file they rewrite a good part of it.
+        if (plain.size() < data.size() && data.size() >= 4096) {
             EXPECT_LT(delta.size() * 3, plain.size()) << Name(file) << ": a small edit costs little";
         }
     }
