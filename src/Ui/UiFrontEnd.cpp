@@ -108,5 +108,5 @@ uint32_t FrameRateCapRule(uint32_t requested, uint32_t fps, uint32_t fpsLimit, u
 
 void FrameRateCap(uint32_t requested) {
     EvtSetFrameRate(FrameRateCapRule(requested, ParamGetInt(kParamFps), PrefGetValue(kPrefValueFpsLimit),
-                                     GrDeviceGetParam(nullptr, kGrParamRefreshRate)));
+                                     GrDeviceExists() ? GrDeviceGetParam(nullptr, kGrParamRefreshRate) : 0));
 }

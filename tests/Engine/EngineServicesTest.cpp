@@ -6,7 +6,7 @@
 #include "Platform/PlatApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Engine/Gr/GrApi.h"
-#include "Engine/Gr/GrPriv.h"
+#include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Engine/Sound/SndApi.h"
@@ -92,14 +92,19 @@ TEST(Models, SwitchesCountAndTheCompositeLoadWaitsForAnArchive) {
 TEST(Graphics, WithoutADeviceQueriesGiveTheirNoDeviceAnswers) {
     EXPECT_EQ(GrDeviceExists(), 0u);
     EXPECT_EQ(GrDeviceGetMode(nullptr), kGrModeNoDevice);
-    EXPECT_EQ(GrDeviceGetParam(nullptr, kGrParamRefreshRate), 0u);
-    GrDeviceDesc desc{kGrModeFullScreen, {}};
-    desc.params[kGrParamRefreshRate] = 75;
-    GrDeviceSetCurrentForTest(&desc);
+    EXPECT_EQ(GrDeviceGetType(nullptr), kDdiTypeNone);
+    EXPECT_ASSERTS(GrDeviceGetParam(nullptr, kGrParamRefreshRate));
+    GrRecorder backEnd;
+    GrRecorderScope scope(&backEnd);
+    HGrDevice device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+    ASSERT_TRUE(device);
+    GrDeviceSetMode(nullptr, kGrModeFullScreen);
+    GrDeviceSetModeParam(nullptr, kGrModeFullScreen, kGrParamRefreshRate, 75);
     EXPECT_EQ(GrDeviceGetMode(nullptr), kGrModeFullScreen);
     EXPECT_EQ(GrDeviceGetParam(nullptr, kGrParamRefreshRate), 75u);
-    EXPECT_EQ(GrDeviceGetParam(nullptr, 1000), 0u);
-    GrDeviceSetCurrentForTest(nullptr);
+    EXPECT_ASSERTS(GrDeviceGetParam(nullptr, kGrParamCount)) << "parameters stop at 25";
+    HandleClose(HandleOf(device));
+    EXPECT_EQ(GrDeviceExists(), 0u);
 }
 
 TEST(Sound, TheMusicContextSetsTheKindAndIdVariables) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "App/EvtApi.h"
+#include "Engine/Gr/GrApi.h"
 
-struct GrDevice;
 struct MainStartBlock;
 
 struct MainServices {
@@ -49,7 +49,7 @@ struct MainServices {
     void (*modelShutdown)(uint32_t value);
     void (*sndShutdown)();
     // Activation.
-    uint32_t (*grDeviceGetMode)(const GrDevice *device);
+    uint32_t (*grDeviceGetMode)(HGrDevice device);
     void (*sndSetFocus)(uint32_t focused);
     void (*frameRateCap)(uint32_t requested);
 };

@@ -1,43 +1,206 @@
-// Graphics core: the device that the rest of the program asks about.
+// Graphics core: the public face.
 //
-// Only the device queries exist so far; the device itself, its window and
-// the back ends come with the graphics module. Until one is created there
-// is no current device and every query gives its "no device" answer.
+// A graphics device is the core's side of one rendering window. It chooses
+// and starts a back end, keeps the parameters of three display-mode sets,
+// collects command records (GrDdi.h) in three buffers, sends them to the
+// back end and tracks scenes and frames. Every HGrDevice argument may be null
+// for the current device (the first one created unless GrDeviceSetCurrent
+// chose another); a missing device is a failed assertion, after which the
+// operation does nothing and answers 0 or null.
 //
-// Thread rules: the game's event context's thread only.
+// Thread rules: the rendering thread only; nothing is locked and sends do
+// not nest.
 #pragma once
 
 #include <cstdint>
 
+#include "Base/rtl/Handle.h"
+#include "Engine/Gr/GrDdi.h"
 #include "Engine/Img/ImgApi.h"
 
-struct GrDevice;
+VD_DECLARE_HANDLE(HGrDevice);
+VD_DECLARE_HANDLE(HGrPerfGraph);
+VD_DECLARE_HANDLE(HGrTexture);
+VD_DECLARE_HANDLE(HGrMaterial);
 
-// Display-mode indexes of GrDeviceGetMode.
+// Display-mode sets (GrDeviceGetMode, GrDeviceSetMode).
 enum : uint32_t {
     kGrModeFullScreen = 0,
+    kGrModeHidden = 1,  // no visible window: frame captures
     kGrModeWindowed = 2,
-    kGrModeNoDevice = 3,
+    kGrModeNoDevice = 3,  // no set active yet, or no device
+    kGrModeSetCount = 3,
 };
 
-// Device queries (GrDeviceGetParam) used so far.
+// Device parameters (GrDeviceParam), 0..25.
 enum : uint32_t {
+    kGrParamColorDepth = 0,
+    kGrParamDialogs = 2,
+    kGrParamFrameLimit = 3,
+    kGrParamGamma = 4,
+    kGrParamMultiSample = 5,
+    kGrParamWindowX = 6,
+    kGrParamWindowY = 7,
+    kGrParamRefresh = 8,
+    kGrParamShaderQuality = 9,
+    kGrParamWidth = 10,
+    kGrParamHeight = 11,
+    kGrParamTexFilter = 12,
+    kGrParamTextureLod = 13,
+    kGrParamFilterSwitch = 14,
+    kGrParamVerticalSync = 15,
+    kGrParamBorderless = 16,
+    kGrParamPciDevice = 17,
+    kGrParamPciVendor = 18,
     kGrParamCaps = 19,
-    kGrParamCount20 = 20,
-    kGrParamCount21 = 21,
-    kGrParamRefreshRate = 22,
+    kGrParamCompatA = 20,
+    kGrParamCompatB = 21,
+    kGrParamRefreshRate = 22,  // the desktop mode's refresh rate
     kGrParamVideoMemory = 25,
+    kGrParamCount = 26,
 };
-inline constexpr uint32_t kGrParamCount = 32;
 
-// Nonzero when a current device exists.
+// GrDeviceChangeMask bits that are not a parameter's.
+enum : uint32_t {
+    kGrChangeClipPlanes = 0x2,
+    kGrChangeFog = 0x40,
+    kGrChangeTitle = 0x10000,
+    kGrChangeViewport = 0x40000,
+    kGrChangeAll = 0xFFF7FFFF,  // every bit but 0x80000
+};
+
+// ---------------------------------------------------------------------------
+// Devices
+// ---------------------------------------------------------------------------
+// type: 2, 3, 4 or 0 to choose (GrDdiChooseType); other: a device whose
+// display-mode sets and title are copied, or null. Null when the back end
+// does not start. REQUIRES: an interactive module context.
+// HandleClose ends it with the last handle.
+HGrDevice GrDeviceCreate(uint32_t type, uint32_t recordIndex, HGrDevice other);
 uint32_t GrDeviceExists();
-// The active display mode of device (null: the current one); 3 when there
-// is no device.
-uint32_t GrDeviceGetMode(const GrDevice *device);
-// The value of a device query in the active display mode; 0 when unset or
-// when there is no device.
-uint32_t GrDeviceGetParam(const GrDevice *device, uint32_t query);
+void GrDeviceSetCurrent(HGrDevice device);
+// The current device's id, or 0xFFFFFFFF.
+uint32_t GrDeviceGetCurrentId();
+// 2, 3 or 4; 5 without a device.
+uint32_t GrDeviceGetType(HGrDevice device);
+// The first call asks the types 4, 3, 2 for their capabilities and keeps the
+// first one that may be used (2 when none may); later calls repeat it.
+uint32_t GrDdiChooseType();
+
+// Parameters of the active set (0 when unset) and of a given set; both apply
+// pending settings first while no frame has begun.
+uint32_t GrDeviceGetParam(HGrDevice device, uint32_t param);
+uint32_t GrDeviceGetModeParam(HGrDevice device, uint32_t set, uint32_t param);
+// REQUIRES: set <= 2, param <= 25 and not 23 or 24.
+void GrDeviceSetModeParam(HGrDevice device, uint32_t set, uint32_t param, uint32_t value);
+// The active set (3 without a device or before one is active).
+uint32_t GrDeviceGetMode(HGrDevice device);
+void GrDeviceSetMode(HGrDevice device, uint32_t set);
+uint32_t GrDeviceChangeMask(HGrDevice device);
+
+// 1 when applied or nothing was pending, 0 when the back end refused (the
+// mask stays for another try). Refused inside an open scene.
+uint32_t GrDeviceApplySettings(HGrDevice device);
+// Sends the buffers and closes the scene: 1 when the back end accepted the
+// last buffer it was sent (1 when nothing was sent).
+uint32_t GrDeviceFlush(HGrDevice device);
+void GrDeviceEndFrame(HGrDevice device);
+void GrDeviceReset(HGrDevice device);
+uint32_t GrDeviceGetResetCount(HGrDevice device);
+uint32_t GrDeviceGetDebugMode(HGrDevice device);
+
+// The frame-time filter: a running average that carries its rounding error
+// forward; frames of 0.25 s and more pass unchanged plus the carried error.
+float GrFrameTimeFilter(float seconds);
+
+// ---------------------------------------------------------------------------
+// Device state commands
+// ---------------------------------------------------------------------------
+// flags: 1 colour, 2 depth, 4 stencil.
+void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t *color);
+void GrDeviceSetFog(HGrDevice device, const uint32_t *color, float start, float end);
+void GrDeviceSetHaze(HGrDevice device, float hazeNear, float hazeFar);
+// Returns the new depth of the fog stack.
+uint32_t GrDeviceFogPush(HGrDevice device);
+// REQUIRES: a pushed entry. Sends the restored fog and haze.
+void GrDeviceFogPop(HGrDevice device);
+// left, top, right, bottom within 0..1.
+void GrDeviceSetViewport(HGrDevice device, const float *rectangle);
+// planes: count {a, b, c, d}; count 0 switches clip planes off.
+void GrDeviceSetClipPlanes(HGrDevice device, uint32_t count, const float (*planes)[4]);
+void GrDeviceSetShaderConstant(HGrDevice device, uint32_t constantId, const float *value);
+
+// texture: null for the back buffer (then withDepth must be nonzero).
+void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, uint32_t withDepth);
+struct GrPoint {
+    int32_t x, y;
+};
+// texture: null for no hardware cursor.
+void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint *hotSpot);
+// Reads the back buffer into pixels of a format that is not block
+// compressed (callers ask for ARGB 8888).
+void GrDeviceReadBack(HGrDevice device, uint32_t format, const DdiReadBackSize *size, void *pixels);
+// The conversion the back end calls during a read back.
+void GrDeviceReadBackConvert(void *destination, uint32_t destinationFormat, const DdiReadBackSize *destinationSize,
+                             const void *source, uint32_t sourceFormat, const DdiReadBackSize *sourceSize,
+                             uint32_t sourcePitch);
+
+void *GrDeviceGetWindow(HGrDevice device);
+void GrDeviceClearWindowFlags(HGrDevice device, uint32_t mask);
+void GrDeviceSetTitle(HGrDevice device, const char16_t *title);
+// operation 0 off, 1 on, 2 close candidates (a), 3 select (a, b), 4 select
+// and set the page start (a, b), 5 cancel, 6 complete the composition.
+void GrDeviceSetIme(HGrDevice device, uint32_t operation, uint32_t a, uint32_t b);
+
+// Device-less queries (type 0: the chosen type): 1 when the back end answered
+// 0. Outputs are cleared first.
+uint32_t GrDeviceGetCaps(uint32_t type, uint32_t recordIndex, uint32_t nameCapacity, char16_t *name,
+                         uint32_t *flags, uint32_t *videoMemory);
+uint32_t GrDeviceEnumModes(uint32_t type, uint32_t recordIndex, uint32_t modeIndex, uint32_t *width,
+                           uint32_t *height, uint32_t *bits, uint32_t *refresh);
+
+// The event binding: the frame system binds the device once; the event
+// context releases it when it goes.
+void EvtGrSetDevice(HGrDevice device);
+void EvtGrReleaseDevice();
+
+// ---------------------------------------------------------------------------
+// Performance counters and graphs
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGrPerfCounterCount = 18;
+inline constexpr uint32_t kGrPerfFrames = 4;  // the counter of frames
+// Statistics of GrPerfGetCounter.
+enum : uint32_t {
+    kGrPerfAverage = 0,    // per frame over the last second, rounded
+    kGrPerfCurrent = 1,    // the frame so far
+    kGrPerfLastFrame = 2,
+    kGrPerfWindow = 3,     // total over the window
+    kGrPerfTotal = 4,      // total since start
+};
+uint32_t GrPerfGetCounter(uint32_t counter, uint32_t statistic);
+// Ends a frame: counts it and takes a sample.
+void GrPerfFrameEnd();
+
+inline constexpr uint32_t kGrPerfGraphMaxLabels = 32;
+// Null when the title, series names or colours are missing, seriesCount is 0
+// or there are more than 32 labels (each a failed assertion).
+HGrPerfGraph GrPerfGraphCreate(const char16_t *title, uint32_t seriesCount, const char16_t *const *seriesNames,
+                               const uint32_t *colors, const float *range, uint32_t labelCount,
+                               const char16_t *const *labels);
+// Copies the values and writes DDI_CMD_PERF_HUD_DRAW to the current device.
+void GrPerfGraphAddSample(HGrPerfGraph graph, const float *values);
+// The diagnostic of a blit that needed more than one converter step (flags:
+// 1 blending, 2 preserve alpha, 4 preserve rgb); a debug trace only.
+void GrPerfWarnSlowBlit(const char *sourceFile, uint32_t context, const char *function, uint32_t sourceFormat,
+                        uint32_t destinationFormat, uint32_t flags);
+
+// ---------------------------------------------------------------------------
+// Named shader constants: ids from 0 in order of first registration.
+// ---------------------------------------------------------------------------
+uint32_t GrMatConstRegister(const char *name, uint32_t registers);
+uint32_t GrMatConstGetId(const char *name);
+// "" for an id never handed out.
+const char *GrMatConstGetName(uint32_t id);
 
 // ---------------------------------------------------------------------------
 // Image objects and image files: thin entry points with argument checks over
@@ -91,15 +254,6 @@ struct GrImageScaleArgs {
     float sharpness;
 };
 void GrImageScale(uint8_t *const *destination, const uint32_t *destinationPalette, const GrImageScaleArgs &args);
-
-// The debug trace of a conversion that needed two converters; the trace
-// writes nothing in this build.
-void GrPerfWarnSlowBlit(const char *sourceFile, const char *context, const char *function, ImgFormat source,
-                        ImgFormat destination, uint32_t flags);
-// The text GrPerfWarnSlowBlit hands to the trace (bytes written, without the
-// terminator).
-uint32_t GrPerfFormatSlowBlit(char *buffer, uint32_t chars, const char *function, ImgFormat source,
-                              ImgFormat destination, uint32_t flags);
 
 // ---------------------------------------------------------------------------
 // Texture expansion of fetched compact textures ("QTEX").

@@ -47,7 +47,7 @@ ImgImage Depalettize(ImgImage image, const uint32_t *palette, ImgSize dimensions
     const ImgFormat to = ImgPalHasAlpha(palette) ? kImgFmtArgb8888 : kImgFmtRgb888;
     ImgImage converted = ImgCreate(to, dimensions, 0, nullptr);
     if (Convert(converted, nullptr, to, image, palette, kImgFmtP8, dimensions, levels, 0) == 2)
-        GrPerfWarnSlowBlit("GrImage.cpp", "", "Depalettize()", kImgFmtP8, to, 0);
+        GrPerfWarnSlowBlit("GrImage.cpp", 0, "Depalettize()", kImgFmtP8, to, 0);
     ImgDestroy(image);
     *format = to;
     return converted;
@@ -71,7 +71,7 @@ void GrImageBlt(uint8_t *const *destination, const uint32_t *destinationPalette,
     const uint32_t levels = LevelsToConvert(dimensions, levelLimit);
     if (Convert(destination, destinationPalette, destinationFormat, source, sourcePalette, sourceFormat, dimensions,
                 levels, flags) == 2)
-        GrPerfWarnSlowBlit("GrImage.cpp", "", "GrImageBlt()", sourceFormat, destinationFormat, flags);
+        GrPerfWarnSlowBlit("GrImage.cpp", 0, "GrImageBlt()", sourceFormat, destinationFormat, flags);
 }
 
 const ImgFileReader *GrImageProbeReader(const void *data, uint32_t size, const GrImageProbeOut &out) {
@@ -184,21 +184,6 @@ void GrImageScale(uint8_t *const *destination, const uint32_t *destinationPalett
                    args.destinationSize, 1, 0);
     ImgDestroy(srcTemp);
     ImgDestroy(dstTemp);
-}
-
-uint32_t GrPerfFormatSlowBlit(char *buffer, uint32_t chars, const char *function, ImgFormat source,
-                              ImgFormat destination, uint32_t flags) {
-    return StrPrintfA(buffer, chars, "%s: No direct blitter for conversion from %S to %S%s%s%s", function,
-                      ImgFmtGetName(destination), ImgFmtGetName(source), (flags & IMG_BLT_BLEND) ? " (blending)" : "",
-                      (flags & IMG_BLT_PRESERVE_RGB) ? " (preserve rgb)" : "",
-                      (flags & IMG_BLT_PRESERVE_ALPHA) ? " (preserve alpha)" : "");
-}
-
-void GrPerfWarnSlowBlit(const char *, const char *, const char *function, ImgFormat source, ImgFormat destination,
-                        uint32_t flags) {
-    char text[256];
-    GrPerfFormatSlowBlit(text, sizeof(text), function, source, destination, flags);
-    NoOp(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,15 +1,24 @@
-// The graphics core's inside: what a device reports, and the test hook that
-// sets one up. For the folder and its tests only.
+// The graphics core's test seams. For the folder and its tests only.
 #pragma once
 
 #include <cstdint>
 
-#include "Engine/Gr/GrApi.h"
-
-// What a device reports, as a test sets it up.
-struct GrDeviceDesc {
-    uint32_t mode;
-    uint32_t params[kGrParamCount];
-};
-// Test seam: makes a device reporting desc current (null: none).
-void GrDeviceSetCurrentForTest(const GrDeviceDesc *desc);
+// Empties every id table and device record. REQUIRES: no graphics object alive.
+void GrIdResetForTest();
+// 1 when the device's back end reported a resource for the id.
+uint32_t GrIdCreatedForTest(uint32_t deviceId, uint32_t kind, uint32_t id);
+// Forgets every registered entry and the chosen type.
+void GrDdiResetForTest();
+// Forgets the chosen type only.
+void GrDdiChooseTypeResetForTest();
+// The counters, the sample window and the frame-time filter as at start.
+void GrPerfResetForTest();
+// The frame-time filter's state as at start (A 0.03, E 0).
+void GrFrameTimeFilterResetForTest();
+// The binding as at start (no device bound).
+void EvtGrResetForTest();
+// The assembled slow-blit diagnostic, as handed to the trace.
+uint32_t GrPerfSlowBlitText(char *buffer, uint32_t capacity, const char *function, uint32_t sourceFormat,
+                            uint32_t destinationFormat, uint32_t flags);
+// The number of samples in the window and the time of sample i (0 oldest).
+uint32_t GrPerfWindowCount();

@@ -19,7 +19,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
-#include "Engine/Gr/GrPriv.h"
+#include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Engine/Sound/SndApi.h"
@@ -116,7 +116,7 @@ const MainServices kRecording = {
     },
     .modelShutdown = [](uint32_t value) { Call("ModelShutdown " + N(value)); },
     .sndShutdown = [] { Call("SndShutdown"); },
-    .grDeviceGetMode = [](const GrDevice *) { return g_r->grMode; },
+    .grDeviceGetMode = [](HGrDevice) { return g_r->grMode; },
     .sndSetFocus = [](uint32_t focused) { Call("SndSetFocus " + N(focused)); },
     .frameRateCap = [](uint32_t requested) { Call("FrameRateCap " + N(requested)); },
 };
@@ -301,6 +301,11 @@ TEST(FrameRateCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDispl
     };
     Recorder r;
     g_r = &r;
+    GrRecorder backEnd;
+    GrRecorderScope scope(&backEnd);
+    HGrDevice display = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+    ASSERT_TRUE(display);
+    GrDeviceSetMode(display, kGrModeWindowed);
     MainServices services = kRecording;
     services.frameRateCap = MainRealServices().frameRateCap;
     MainSetServicesForTest(&services);
@@ -309,9 +314,7 @@ TEST(FrameRateCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDispl
     for (const Case &c : cases) {
         ParamParseForTest(c.options);
         PrefSetValueForTest(kPrefValueFpsLimit, c.fpsLimit);
-        GrDeviceDesc display{kGrModeWindowed, {}};
-        display.params[kGrParamRefreshRate] = c.refresh;
-        GrDeviceSetCurrentForTest(&display);
+        GrDeviceSetModeParam(display, kGrModeWindowed, kGrParamRefreshRate, c.refresh);
         MainResetForTest();
         MainSetActive(1);
         EXPECT_EQ(EvtGetFrameRate(), c.active) << c.fpsLimit << " " << c.refresh;
@@ -329,7 +332,7 @@ TEST(FrameRateCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDispl
     EXPECT_EQ(FrameRateCapRule(5, 0, 0, 0), 15u);
     EXPECT_EQ(FrameRateCapRule(20, 0, 1, 0), 20u) << "FpsLimit 1 acts only from 30 up";
     EXPECT_EQ(FrameRateCapRule(50, 0, 2, 0), 50u) << "FpsLimit 2 acts only from 60 up";
-    GrDeviceSetCurrentForTest(nullptr);
+    HandleClose(HandleOf(display));
     PrefResetForTest();
     ParamParseForTest(u"");
     MainSetServicesForTest(nullptr);

@@ -7,6 +7,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrPriv.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST(GrImage, BltNeedsPalettesAndNamesSlowConversions) {
     GrImageDestroy(a);
     GrImageDestroy(b);
     char text[200];
-    GrPerfFormatSlowBlit(text, sizeof(text), "GrImageBlt()", kImgFmtRgb565, kImgFmtDxt3, IMG_BLT_BLEND | 2 | 4);
+    GrPerfSlowBlitText(text, sizeof(text), "GrImageBlt()", kImgFmtRgb565, kImgFmtDxt3, IMG_BLT_BLEND | 2 | 4);
     EXPECT_STREQ(text,
                  "GrImageBlt(): No direct blitter for conversion from DXT3 to RGB 565 (blending) (preserve rgb) "
                  "(preserve alpha)");

@@ -1,0 +1,88 @@
+// The back-end entries by type and the callback table handed to them.
+#include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrPriv.h"
+
+namespace {
+
+// Types 2 and 3 as registered; type 4 is always the null entry.
+DdiEntry g_entries[2] = {nullptr, nullptr};
+
+void DdiEmpty() {}
+
+const DdiCallbacks kCallbacks = {
+    nullptr,  // 0: material texture sets, with the materials
+    DdiEmpty,
+    DdiDeviceGetShaderConstants,
+    DdiDeviceGetParam,
+    DdiDeviceGetMode,
+    DdiDeviceGetParentWindow,
+    DdiDeviceGetTitle,
+    DdiDeviceSetParam,
+    DdiDeviceSelectMode,
+    DdiDeviceNotifyReset,
+    nullptr,  // 10..13: dynamic geometry, with its module
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,  // 14, 15: vertex formats, with their module
+    nullptr,
+    nullptr,  // 16, 17: geosets, with their module
+    nullptr,
+    DdiIdCreated,
+    nullptr,  // 19: render models, with their module
+    DdiPerfAddCounter,
+    DdiPerfGraphDescribe,
+    DdiPerfGraphSetTag,
+    nullptr,  // 23: material passes, with the materials
+    DdiShaderConstantRegister,
+    DdiShaderConstantGetName,
+    nullptr,  // 26..29: material files and programs, with their modules
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,  // 30..36: textures, with their module
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    DdiTextureIdInUse,
+    nullptr,  // 38..43: transform reads, with their module
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+
+DdiResult DdiNullEntry(uint32_t, uint32_t, const DdiCommand *) {
+    return kDdiUnavailable;
+}
+
+DdiEntry GrDdiRegisterEntry(uint32_t type, DdiEntry entry) {
+    ASSERT(type == kDdiTypeDx8 || type == kDdiTypeDx9);
+    DdiEntry previous = g_entries[type - kDdiTypeDx8];
+    g_entries[type - kDdiTypeDx8] = entry;
+    return previous;
+}
+
+DdiEntry GrDdiGetEntry(uint32_t type) {
+    ASSERTMSG(type >= kDdiTypeDx8 && type <= kDdiTypeNull, "unknown back-end type");
+    if (type == kDdiTypeNull || !g_entries[type - kDdiTypeDx8])
+        return DdiNullEntry;
+    return g_entries[type - kDdiTypeDx8];
+}
+
+const DdiCallbacks *GrDdiGetCallbacks() {
+    return &kCallbacks;
+}
+
+void GrDdiResetForTest() {
+    g_entries[0] = g_entries[1] = nullptr;
+    GrDdiChooseTypeResetForTest();
+}
+
+void GrDebugTrace(const char *, uint32_t, const char *) {}
