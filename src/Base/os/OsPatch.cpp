@@ -121,7 +121,8 @@ uint32_t OsPatch(const char16_t *path, const void *data, uint32_t size, uint32_t
             break;
         }
     }
-    if (!PlatFileSetSize(file, written) || !PlatFileSetMode(file, kImageMode)) {
+    // Durable before anything starts or registers the file.
+    if (!PlatFileSetSize(file, written) || !PlatFileSetMode(file, kImageMode) || !PlatFileSyncData(file)) {
         LogPrintf(2, "OsPatch: write failed [%u]", PlatGetLastError());
         ok = false;
     }

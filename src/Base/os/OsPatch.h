@@ -45,8 +45,8 @@ void OsPatchStart(const void *image, uint32_t size, const char16_t *target);
 uint32_t OsPatchFinish();
 
 // Writes data over the file at path (created when missing), in pieces of at
-// most 65,536 bytes, sets its end there and gives it mode 0755: 1 when every
-// byte was written. Opening waits out a sharing violation for up to waitMs.
+// most 65,536 bytes, sets its end there, gives it mode 0755 and flushes it:
+// 1 when every byte was written. Opening waits out a sharing violation for up to waitMs.
 uint32_t OsPatch(const char16_t *path, const void *data, uint32_t size, uint32_t waitMs);
 // Starts the program at path with the arguments of this process: nonzero
 // when it started.
