@@ -126,18 +126,19 @@ uint32_t OsSingleInstance(const char *suffix, uint32_t *error) {
         break;
     }
     // The lock stays unheld; a later call may try again.
-    if (g_instance.fd >= 0) {
-        PlatLockClose(g_instance.fd);
-        g_instance.fd = -1;
-    }
+    OsNamedLockClose(&g_instance);
     *error = 1;
     return 1;
 }
 
+void OsNamedLockClose(OsNamedLock *lock) {
+    OsNamedLockRelease(lock);
+    if (lock->fd >= 0)
+        PlatLockClose(lock->fd);
+    *lock = OsNamedLock{};
+}
+
 void OsLockResetForTest() {
-    OsNamedLockRelease(&g_instance);
-    if (g_instance.fd >= 0)
-        PlatLockClose(g_instance.fd);
-    g_instance = OsNamedLock{};
+    OsNamedLockClose(&g_instance);
     g_instanceName[0] = 0;
 }

@@ -17,6 +17,8 @@ struct OsNamedLock {
 uint32_t OsNamedLockTake(OsNamedLock *lock, const char *name, bool wait);
 // Frees a held lock; false when it was not held.
 bool OsNamedLockRelease(OsNamedLock *lock);
+// Frees the lock and closes its file.
+void OsNamedLockClose(OsNamedLock *lock);
 // Frees and forgets the instance lock and the update lock, so that a test
 // may take them again or let another process have them.
 void OsLockResetForTest();

@@ -237,8 +237,5 @@ uint32_t OsPatchFinish() {
 }
 
 void OsPatchResetForTest() {
-    OsNamedLockRelease(&g_update);
-    if (g_update.fd >= 0)
-        PlatLockClose(g_update.fd);
-    g_update = OsNamedLock{};
+    OsNamedLockClose(&g_update);
 }
