@@ -17,6 +17,7 @@
 namespace {
 
 constexpr uint32_t kScopes = kInScopeMachine | kInScopeUser;
+constexpr char16_t kMakerKey[] = u"Software\\Tolvaric\\";
 constexpr char16_t kUninstallKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char16_t kEntryExt[] = u".desktop";
 constexpr uint32_t kEntryBytes = 4096;
@@ -389,8 +390,10 @@ void InBuildActions(InActionList *actions, const char16_t *installPath, const ch
     Add(actions, new CDirAction(0, folder, false));
     Add(actions, new CFileAction(0, u"program", writePath, data, size, nullptr));
 
+    // The maker's key, removed again only when no product of the maker is
+    // left below it (a key with keys below it is never deleted).
+    AddBoth(actions, kMakerKey, nullptr, nullptr);
     const char16_t *productKey = InProductKey();
-    AddBoth(actions, productKey, nullptr, nullptr);
     AddBoth(actions, productKey, u"Path", installPath);
     char16_t self[kOsMaxPath];
     OsGetExePath(self, kOsMaxPath);

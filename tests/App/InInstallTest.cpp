@@ -189,8 +189,8 @@ TEST_F(Install, ListsItsActionsInTheOrderTheyRun) {
     const std::vector<std::string> common = {
         "directory - " + Backslashed(folder),
         "program - " + path,
-        "registry M " + product,
-        "registry U " + product,
+        "registry M Software\\Tolvaric\\",
+        "registry U Software\\Tolvaric\\",
         "registry M " + product + " Path=" + path,
         "registry U " + product + " Path=" + path,
         "registry M " + product + " Src=" + self,
@@ -331,6 +331,12 @@ TEST_F(Install, UninstallRemovesWhatTheInstallMadeAndNothingElse) {
         commonPrograms.Set(At("common"));
         fs::create_directories(At("common/Vendral"));
         std::ofstream(At("common/Vendral/Vendral.desktop")) << "[Desktop Entry]\n";
+        if (foreignLog) {
+            // Another product of the maker keeps the maker's key.
+            OsRegKey *other = OsRegCreateKey(kOsRegCurrentUser, u"Software\\Tolvaric\\Other", kOsRegKeyAllAccess);
+            OsRegWriteString(other, u"Path", u"\\elsewhere");
+            OsRegCloseKey(other);
+        }
         ASSERT_EQ(RunInstall(), 1u);
         for (const char *own : {"Vd.dat", "Vd.tmp", "Tolvaric.log"})
             std::ofstream(folder + "/" + own) << "own";
@@ -348,10 +354,16 @@ TEST_F(Install, UninstallRemovesWhatTheInstallMadeAndNothingElse) {
         EXPECT_TRUE(fs::exists(At("games"))) << "never its parents";
         EXPECT_EQ(OsRegOpenKey(kOsRegCurrentUser, kProductKey, kOsRegKeyRead), nullptr);
         EXPECT_EQ(OsRegOpenKey(kOsRegCurrentUser, kUninstallKey, kOsRegKeyRead), nullptr);
+        EXPECT_EQ(ReadValue(kOsRegCurrentUser, u"Software\\Tolvaric\\Other", u"Path"), foreignLog ? "\\elsewhere" : "<none>");
+        if (!foreignLog) {
+            EXPECT_EQ(OsRegOpenKey(kOsRegCurrentUser, u"Software\\Tolvaric", kOsRegKeyRead), nullptr)
+                << "the maker's key goes when empty";
+        }
         EXPECT_EQ(FilesBelow(apps), std::vector<std::string>{});
         EXPECT_EQ(FilesBelow(home + "/Desktop"), std::vector<std::string>{});
         EXPECT_EQ(FilesBelow(At("common")), std::vector<std::string>{"Vendral/Vendral.desktop"});
         fs::remove_all(folder);
+        fs::remove_all(home + "/.config");
     }
     InUninstall();
     EXPECT_TRUE(g_boxes.empty()) << "nothing recorded, nothing to remove";
