@@ -65,9 +65,9 @@ uint32_t InInstall(const void *data, uint32_t size, const char16_t *targetPath);
 // happens when no installation is recorded. REQUIRES: InInit.
 void InUninstall();
 
-// Rights and platform. This platform answers as the design's Windows 6 and
-// later: InIsVistaOrLater 1, InIsUacEnabled 0 (there is no elevation to
-// ask for), InGameExplorerVerifyAccess 1 (no parental controls to ask).
+// Rights and platform. This platform answers as Windows 6 and later would
+// (InIsVistaOrLater 1), with no elevation to ask for (InIsUacEnabled 0) and
+// no parental controls to consult (InGameExplorerVerifyAccess 1).
 uint32_t InIsVistaOrLater();
 uint32_t InIsUacEnabled();
 uint32_t InGameExplorerVerifyAccess();
@@ -77,7 +77,7 @@ uint32_t InIsAdmin();
 // It never asks for an elevated restart: this platform has none.
 uint32_t InRequireAdmin();
 
-// Shell folders by their design ids; with kInShellFolderCreate a missing
+// Shell folders by their Windows folder ids; with kInShellFolderCreate a missing
 // folder is made (the desktop never is: it is used only when it exists).
 // 1 with the folder's path (no final "\"), else 0 with out empty. Each can be
 // set by an environment variable:
