@@ -1,5 +1,6 @@
 // Named locks and the single-instance guard, held and freed by real
 // processes: flock(1) and the hand-off helper program.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,6 +17,8 @@
 
 #include "Base/os/OsApi.h"
 #include "Base/os/OsLockPriv.h"
+#include "Base/os/OsPatch.h"
+#include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
 extern char **environ;
@@ -149,4 +152,18 @@ TEST_F(OsLock, AnUnusableLockFolderRefusesTheInstanceWithBothLines) {
     const std::string lines = log.Take();
     EXPECT_NE(lines.find("CreateMutexA() failed with GetLastError() "), std::string::npos) << lines;
     EXPECT_NE(lines.find("OpenMutexA() failed with GetLastError() "), std::string::npos) << lines;
+}
+
+TEST_F(OsLock, LocksHeldOrRefusedThroughThePlatformSeam) {
+    PlatFake fake;
+    fake.SetHook(+[](PlatSite site) { return site == PlatSite::kLock ? EWOULDBLOCK : 0; });
+    uint32_t error;
+    EXPECT_EQ(Instance(&error), 1u) << "held by another copy";
+    EXPECT_EQ(error, 1u);
+    fake.SetHook(+[](PlatSite site) { return site == PlatSite::kLock ? EIO : 0; });
+    EXPECT_ASSERTS(OsPatchStart(nullptr, 0, nullptr)) << "the update lock cannot be taken";
+    EXPECT_ASSERTS(OsPatchFinish());
+    OsPatchResetForTest();
+    fake.SetHook(nullptr);
+    EXPECT_EQ(Instance(&error), 0u);
 }
