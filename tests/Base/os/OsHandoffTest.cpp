@@ -85,12 +85,6 @@ void CopyProgram(const std::string &from, const std::string &to) {
     fs::permissions(to, fs::perms(0755));
 }
 
-uint32_t ModeOf(const std::string &path) {
-    struct stat st {};
-    stat(path.c_str(), &st);
-    return st.st_mode & 0777;
-}
-
 class Handoff : public testing::Test {
 protected:
     std::string At(const std::string &name) const { return dir.Path() + "/" + name; }
@@ -144,7 +138,7 @@ TEST_F(Handoff, ReplacesTheProgramAndRestartsItWithItsArgumentsInTurn) {
     const std::vector<Line> lines = WaitFor({"run", "v2", "Vd"});
 
     EXPECT_EQ(ReadWholeFile(program), ReadWholeFile(VD_HANDOFF_V2)) << "the program file holds the new image";
-    EXPECT_EQ(ModeOf(program), 0755u);
+    EXPECT_EQ(fs::status(program).permissions(), fs::perms(0755));
     ASSERT_TRUE(fs::exists(At("app/Vd.tmp")));
     EXPECT_EQ(fs::file_size(At("app/Vd.tmp")), 0u) << "the side image is emptied by the new program";
     EXPECT_FALSE(fs::exists(At("app/Vd.000")));

@@ -26,12 +26,6 @@ std::string Backslashed(std::string path) {
     return path;
 }
 
-uint32_t ModeOf(const std::string &path) {
-    struct stat st {};
-    stat(path.c_str(), &st);
-    return st.st_mode & 0777;
-}
-
 class OsPatchFile : public testing::Test {
 protected:
     std::string At(const std::string &name) const { return dir.Path() + "/" + name; }
@@ -76,7 +70,7 @@ TEST_F(OsPatchFile, WritesAnExecutableImageOverALongerReadOnlyFile) {
         image[i] = static_cast<char>(i * 7);
     EXPECT_EQ(Patch("Vd", image), 1u);
     EXPECT_EQ(ReadWholeFile(At("Vd")), image) << "the end of file is set after the data";
-    EXPECT_EQ(ModeOf(At("Vd")), 0755u);
+    EXPECT_EQ(fs::status(At("Vd")).permissions(), fs::perms(0755));
     EXPECT_EQ(Patch("Vd.tmp", ""), 1u) << "no bytes create an empty file";
     EXPECT_EQ(fs::file_size(At("Vd.tmp")), 0u);
 }
