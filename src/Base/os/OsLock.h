@@ -19,8 +19,9 @@ bool OsLockGetPath(const char *name, char *out, uint32_t outBytes);
 // The guard that keeps a second copy of the game from running: 0 when this
 // is the only copy (it holds the lock "QZ-Mutex-Window-" + suffix for the
 // rest of its run; asking again in that process answers 0), 1 when the
-// program must stop. error is 1 when another copy holds the lock: the caller
-// then shows its "already running" text. There is no window list to raise
+// program must stop. error is 1 when another copy holds the lock, or when
+// the lock cannot be had at all (both failures logged): the caller then shows
+// its "already running" text. There is no window list to raise
 // the other copy's window from, so the answer comes at once.
 // REQUIRES: suffix and error not null; "QZ-Mutex-Window-" + suffix within
 // 255 characters.
