@@ -103,8 +103,21 @@ void MainStartup() {
     MainRun();
 }
 
+void MainRestartMediaCenter() {
+    // The option is accepted, but there is no Media Center shell to go back to.
+    if (ParamGetFlag(kParamMce))
+        LogPrintf(1, "Main: no Media Center shell to restart");
+}
+
+void MainRelaunchElevated() {
+    // Nothing to honour: this platform has no elevated restart, so the
+    // installer's rights check never asks for one (InRequireAdmin).
+}
+
 void MainShutdown() {
     MainLogClose();
+    MainRestartMediaCenter();
+    MainRelaunchElevated();
 }
 
 int WinMainRun() {
