@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "Engine/Gr/GrTrans.h"  // transforms, views, bounds, visible ground cells
+
 struct GrDevice;
 
 // Display-mode indexes of GrDeviceGetMode.
