@@ -26,10 +26,11 @@ float Closest(const GrSphere &sphere, const Vec3 &origin, const Vec3 &direction,
     return t;
 }
 
-// Only values that are not numbers leave the radius below every half extent.
+// The table root errs upwards, so only values that are not numbers leave the
+// radius below a half extent.
 void CheckRadius(const GrBound *b) {
     const float r = b->sphere.radius + 1.0f;
-    ASSERT(r >= b->half.x || r >= b->half.y || r >= b->half.z);
+    ASSERT(r >= b->half.x && r >= b->half.y && r >= b->half.z);
 }
 
 }  // namespace
