@@ -24,12 +24,15 @@ float RowLengthSq(const GrTransform &a, int i) {
     return a.m[i][0] * a.m[i][0] + a.m[i][1] * a.m[i][1] + a.m[i][2] * a.m[i][2];
 }
 
-// r = a x b on plain rows; r may not alias a or b.
-void Product(float (*r)[4], const float (*a)[4], const float *const b[3]) {
+// r = a x b on plain rows; r may not alias a or b. Each element is one sum
+// of three products, left to right, the translation added last.
+void Product(float (*__restrict r)[4], const float (*a)[4], const float *b0, const float *b1, const float *b2) {
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 4; ++j)
-            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-        r[i][3] += a[i][3];
+        const float x = a[i][0], y = a[i][1], z = a[i][2];
+        r[i][0] = x * b0[0] + y * b1[0] + z * b2[0];
+        r[i][1] = x * b0[1] + y * b1[1] + z * b2[1];
+        r[i][2] = x * b0[2] + y * b1[2] + z * b2[2];
+        r[i][3] = x * b0[3] + y * b1[3] + z * b2[3] + a[i][3];
     }
 }
 
@@ -45,9 +48,8 @@ void GrMatrixMultiply(GrTransform *out, const GrTransform *a, const GrTransform 
 
 void GrMatrixMultiplyRows(GrTransform *out, const GrTransform *a, const float *row0, const float *row1,
                           const float *row2, uint32_t flags) {
-    const float *const rows[3] = {row0, row1, row2};
     GrTransform r;
-    Product(r.m, a->m, rows);
+    Product(r.m, a->m, row0, row1, row2);
     r.flags = flags | a->flags;
     *out = r;
 }
@@ -57,18 +59,20 @@ void GrMatrixPreMultiplyRows(GrTransform *out, const float *row0, const float *r
     const float rowsOfR[3][4] = {{row0[0], row0[1], row0[2], row0[3]},
                                  {row1[0], row1[1], row1[2], row1[3]},
                                  {row2[0], row2[1], row2[2], row2[3]}};
-    const float *const rowsOfB[3] = {b->m[0], b->m[1], b->m[2]};
     GrTransform r;
-    Product(r.m, rowsOfR, rowsOfB);
+    Product(r.m, rowsOfR, b->m[0], b->m[1], b->m[2]);
     r.flags = flags | b->flags;
     *out = r;
 }
 
 void GrMatrixTranslateLocal(GrTransform *out, const GrTransform *a, const Vec3 &v) {
-    GrTransform r = *a;
+    float t[3];
     for (int i = 0; i < 3; ++i)
-        r.m[i][3] = a->m[i][0] * v.x + a->m[i][1] * v.y + a->m[i][2] * v.z + a->m[i][3];
-    *out = r;
+        t[i] = a->m[i][0] * v.x + a->m[i][1] * v.y + a->m[i][2] * v.z + a->m[i][3];
+    if (out != a)
+        *out = *a;
+    for (int i = 0; i < 3; ++i)
+        out->m[i][3] = t[i];
 }
 
 void GrMatrixTranslateWorld(GrTransform *out, const Vec3 &v, const GrTransform *a) {

@@ -192,7 +192,8 @@ void GrTransMultiply(uint32_t stack, const float *row0, const float *row1, const
                     {row1[0], row1[1], row1[2], row1[3]},
                     {row2[0], row2[1], row2[2], row2[3]}};
     Rows inverse;
-    OrthonormalInverse(r, inverse);
+    if (stack == GR_TRANS_PROJECTION)
+        OrthonormalInverse(r, inverse);
     Compose(stack, s, r, GR_TRANSFORM_ROTATED, inverse);
 }
 
@@ -218,7 +219,8 @@ void GrTransRotate(uint32_t stack, const Vec3 &axis, float angle) {
                     {x * y * u - z * sn, c + y * y * u, y * z * u + x * sn, 0.0f},
                     {x * z * u + y * sn, y * z * u - x * sn, c + z * z * u, 0.0f}};
     Rows inverse;
-    OrthonormalInverse(r, inverse);
+    if (stack == GR_TRANS_PROJECTION)
+        OrthonormalInverse(r, inverse);
     Compose(stack, s, r, GR_TRANSFORM_ROTATED, inverse);
 }
 
