@@ -17,6 +17,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Img/ImgApi.h"
+#include "Engine/Gr/GrTrans.h"  // transforms, views, bounds, visible ground cells
 
 VD_DECLARE_HANDLE(HGrDevice);
 VD_DECLARE_HANDLE(HGrPerfGraph);

@@ -37,7 +37,7 @@ constexpr FrameStep kFrameEndSteps[] = {nullptr, nullptr, GrPerfFrameEnd, nullpt
 // frame update.
 constexpr DeviceStep kDestroyFirstSteps[] = {nullptr, nullptr};
 // After the last device: the pooled view records, every font colour table.
-constexpr FrameStep kLastDeviceSteps[] = {nullptr, nullptr};
+constexpr FrameStep kLastDeviceSteps[] = {GrTransFlushFrustums, nullptr};
 
 template <typename Step, size_t N, typename... Args>
 void RunSteps(const Step (&steps)[N], Args... args) {
