@@ -71,6 +71,8 @@ struct MsgPeerStep {
         kExpectEnd,  // the client closes with no byte after the last message
         kPause,      // ms
         kEcho,       // sends every deciphered byte back enciphered until the client closes
+        kClose,      // the peer closes the connection
+        kDrain,      // reads and keeps every client message until the client closes
     };
     Kind kind;
     uint32_t code = 0;
@@ -83,6 +85,8 @@ MsgPeerStep MsgPeerSendBytes(MsgPeerBytes plain);
 MsgPeerStep MsgPeerExpectEnd();
 MsgPeerStep MsgPeerPause(uint32_t ms);
 MsgPeerStep MsgPeerEcho();
+MsgPeerStep MsgPeerClose();
+MsgPeerStep MsgPeerDrain();
 
 // A peer that speaks no protocol: it keys and then runs byte-level steps.
 inline constexpr uint32_t kMsgPeerNoProtocol = ~0u;
@@ -92,6 +96,9 @@ public:
     // protocol: a channel of version 0 registered before Run, or
     // kMsgPeerNoProtocol.
     explicit MsgPeer(uint32_t protocol, MsgPeerFault fault = MsgPeerFault::kNone, uint32_t faultValue = 0);
+    // Serves a connection another server accepted: it must start with the
+    // preamble (empty: none), then the key exchange and the script follow.
+    MsgPeer(int connectedFd, uint32_t protocol, MsgPeerBytes preamble, MsgPeerFault fault, uint32_t faultValue);
     ~MsgPeer();
     MsgPeer(const MsgPeer &) = delete;
     MsgPeer &operator=(const MsgPeer &) = delete;
@@ -110,13 +117,17 @@ public:
     const uint8_t *Key() const { return m_key; }
     const MsgPeerBytes &ClientKeyRecord() const { return m_clientKeyRecord; }
     uint64_t EchoedBytes() const { return m_echoed; }
+    // Every deciphered byte the client sent, in order.
+    const MsgPeerBytes &PlainIn() const { return m_plainIn; }
 
     uint32_t stepTimeoutMs = 10000;
 
 private:
     void Main(std::vector<MsgPeerStep> script);
     bool Accept();
+    bool ReadPreamble();
     bool KeyExchange();
+    bool DecodeNext(MsgPeerBytes *record, bool *eof);
     bool Step(const MsgPeerStep &step);
     bool ReadMore(uint32_t waitMs, bool *eof);
     bool ReadExactRaw(uint8_t *out, size_t bytes);
@@ -145,6 +156,9 @@ private:
     uint8_t m_key[20] = {};
     MsgPeerBytes m_clientKeyRecord;
     uint64_t m_echoed = 0;
+    bool m_adopted = false;
+    MsgPeerBytes m_preamble;
+    MsgPeerBytes m_plainIn;
 };
 
 // The client side: the program's MsgConn on an executive socket. Socket
