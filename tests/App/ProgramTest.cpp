@@ -318,6 +318,22 @@ TEST(Program, TerminateSignalEndsInOrderWithCodeZero) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+namespace {
+
+// The log mirrored so far, once the main routine has run (the server client
+// layer logs its start), or after five seconds.
+std::string WaitForMainRoutine(const std::string &logPath) {
+    std::string text;
+    for (int i = 0; i < 500 && text.find("Portal initialized") == std::string::npos; ++i) {
+        usleep(10 * 1000);
+        std::ifstream in(logPath);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+}  // namespace
+
 TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
     TempDir home;
     TempDir logs;
@@ -326,12 +342,7 @@ TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     // The main routine has run once the server client layer logged its start.
-    std::string text;
-    for (int i = 0; i < 500 && text.find("Portal initialized") == std::string::npos; ++i) {
-        usleep(10 * 1000);
-        std::ifstream in(logPath);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string text = WaitForMainRoutine(logPath);
     ASSERT_NE(text.find("Portal initialized = 0"), std::string::npos) << text;
     kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
@@ -349,12 +360,7 @@ TEST(Program, AuthServerOptionBecomesTheAuthAddressAtStart) {
     Child c = Start({"-authsrv", "127.0.0.1:7000"}, home, VD_PROGRAM_PATH, logPath);
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
-    std::string text;
-    for (int i = 0; i < 500 && text.find("Portal initialized") == std::string::npos; ++i) {
-        usleep(10 * 1000);
-        std::ifstream in(logPath);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string text = WaitForMainRoutine(logPath);
     kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
     EXPECT_NE(text.find("AuthSrv (127.0.0.1:7000)"), std::string::npos) << text;

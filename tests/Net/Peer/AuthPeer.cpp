@@ -13,18 +13,8 @@ MsgPeerBytes AuthPeerPreamble() {
     return {0, 4, 12, 0, 0xF4, 0x8F, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0};
 }
 
-AuthPeer::AuthPeer(uint32_t ipNetworkOrder, uint16_t port) : m_ip(ipNetworkOrder) {
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = ipNetworkOrder;
-    sin.sin_port = htons(port);
-    socklen_t len = sizeof sin;
-    if (m_listen >= 0 && bind(m_listen, reinterpret_cast<sockaddr *>(&sin), sizeof sin) == 0 &&
-        listen(m_listen, 8) == 0 && getsockname(m_listen, reinterpret_cast<sockaddr *>(&sin), &len) == 0)
-        m_port = ntohs(sin.sin_port);
+AuthPeer::AuthPeer(uint32_t ipNetworkOrder, uint16_t port) {
+    m_listen = MsgPeerListen(ipNetworkOrder, port, &m_port);
 }
 
 AuthPeer::~AuthPeer() {

@@ -56,7 +56,6 @@ private:
     void Main();
     void ServePlain(Plain *plain);
 
-    uint32_t m_ip;
     int m_listen = -1;
     uint16_t m_port = 0;
     std::thread m_thread;

@@ -41,6 +41,27 @@ constexpr uint32_t kWordBytes[4] = {4, 4, 8, 12};
 
 }  // namespace
 
+int MsgPeerListen(uint32_t ipNetworkOrder, uint16_t port, uint16_t *boundPort) {
+    *boundPort = 0;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = ipNetworkOrder;
+    sin.sin_port = htons(port);
+    socklen_t len = sizeof sin;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 || listen(fd, 8) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&sin), &len) != 0) {
+        close(fd);
+        return -1;
+    }
+    *boundPort = ntohs(sin.sin_port);
+    return fd;
+}
+
 MsgPeerBytes MsgPeerTestParams() { return Hex(kMsgTestParamsHex); }
 MsgPeerBytes MsgPeerTestPrivate() { return Hex(kMsgTestPrivateHex); }
 
@@ -289,14 +310,7 @@ MsgPeerStep MsgPeerDrain() { return {MsgPeerStep::kDrain, 0, {}, 0}; }
 MsgPeer::MsgPeer(uint32_t protocol, MsgPeerFault fault, uint32_t faultValue)
     : m_protocol(protocol), m_fault(fault), m_faultValue(faultValue) {
     m_channel = protocol == kMsgPeerNoProtocol ? nullptr : MsgChannelAcquire(protocol, 0, nullptr);
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sin;
-    if (m_listen >= 0 && bind(m_listen, reinterpret_cast<sockaddr *>(&sin), sizeof sin) == 0 &&
-        listen(m_listen, 4) == 0 && getsockname(m_listen, reinterpret_cast<sockaddr *>(&sin), &len) == 0)
-        m_port = ntohs(sin.sin_port);
+    m_listen = MsgPeerListen(htonl(INADDR_LOOPBACK), 0, &m_port);
 }
 
 MsgPeer::MsgPeer(int connectedFd, uint32_t protocol, MsgPeerBytes preamble, MsgPeerFault fault, uint32_t faultValue)

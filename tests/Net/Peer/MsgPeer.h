@@ -36,6 +36,10 @@ using MsgPeerBytes = std::vector<uint8_t>;
 MsgPeerBytes MsgPeerKeyReply(const uint8_t *clientRecord, uint32_t size, const uint8_t nonce[20],
                              uint8_t key[20]);
 
+// A listening TCP socket on ip (network order) and port (0: an ephemeral
+// one), address reuse on; -1 on failure. *boundPort gets the port.
+int MsgPeerListen(uint32_t ipNetworkOrder, uint16_t port, uint16_t *boundPort);
+
 // The test block and its private half (test vectors of tests/Net/Msg).
 MsgPeerBytes MsgPeerTestParams();
 MsgPeerBytes MsgPeerTestPrivate();
