@@ -303,6 +303,9 @@ MsgPeerStep MsgPeerPause(uint32_t ms) { return {MsgPeerStep::kPause, 0, {}, ms};
 MsgPeerStep MsgPeerEcho() { return {MsgPeerStep::kEcho, 0, {}, 0}; }
 MsgPeerStep MsgPeerClose() { return {MsgPeerStep::kClose, 0, {}, 0}; }
 MsgPeerStep MsgPeerDrain() { return {MsgPeerStep::kDrain, 0, {}, 0}; }
+MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count) {
+    return {MsgPeerStep::kFlood, 0, std::move(plain), 0, count};
+}
 
 // ---------------------------------------------------------------------------
 // The server.
@@ -572,6 +575,20 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
     case MsgPeerStep::kClose:
         shutdown(m_conn, SHUT_RDWR);
         return true;
+    case MsgPeerStep::kFlood: {
+        // In runs of about 64 KiB, enciphered as they go out.
+        const size_t per = step.bytes.empty() ? 1 : std::max<size_t>(1, 65536 / step.bytes.size());
+        MsgPeerBytes run;
+        for (size_t i = 0; i < per; ++i)
+            run.insert(run.end(), step.bytes.begin(), step.bytes.end());
+        for (uint32_t left = step.count; left && !m_stop;) {
+            const uint32_t n = left < per ? left : static_cast<uint32_t>(per);
+            if (!WriteEnciphered(MsgPeerBytes(run.begin(), run.begin() + ptrdiff_t(n * step.bytes.size()))))
+                return false;
+            left -= n;
+        }
+        return true;
+    }
     case MsgPeerStep::kDrain: {
         for (;;) {
             MsgPeerBytes record;

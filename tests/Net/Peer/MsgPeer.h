@@ -77,11 +77,13 @@ struct MsgPeerStep {
         kEcho,       // sends every deciphered byte back enciphered until the client closes
         kClose,      // the peer closes the connection
         kDrain,      // reads and keeps every client message until the client closes
+        kFlood,      // bytes: plain bytes, enciphered and sent count times over (for benchmarks)
     };
     Kind kind;
     uint32_t code = 0;
     MsgPeerBytes bytes;
     uint32_t ms = 0;
+    uint32_t count = 0;
 };
 MsgPeerStep MsgPeerExpect(uint32_t code, MsgPeerBytes record = {});
 MsgPeerStep MsgPeerSend(MsgPeerBytes record);
@@ -91,6 +93,7 @@ MsgPeerStep MsgPeerPause(uint32_t ms);
 MsgPeerStep MsgPeerEcho();
 MsgPeerStep MsgPeerClose();
 MsgPeerStep MsgPeerDrain();
+MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count);
 
 // A peer that speaks no protocol: it keys and then runs byte-level steps.
 inline constexpr uint32_t kMsgPeerNoProtocol = ~0u;
