@@ -906,8 +906,11 @@ void GcAuthSendFilterText(const char16_t *text) {
 }
 
 void GcAuthSendProof(uint32_t code, uint32_t serial, const uint8_t oldHash[20], const uint8_t newHash[20],
-                     const char16_t *newName) {
+                     const char16_t *oldName, const char16_t *newName) {
     ASSERT(code == 5 || code == 25);
+    ASSERT(code == 25 || (oldName && newName));
+    if (code == 5 && StrCompareW(oldName, newName) == 0)
+        newName = u"";
     ASSERT(g_auth.current != nullptr);
     uint32_t random = 0;
     RandomPoolFill(sizeof random, &random);

@@ -111,9 +111,11 @@ void GcAuthResetForTest();
 void GcAuthSendLogout(uint32_t value);
 void GcAuthSendPlayerStatus(uint32_t status);
 void GcAuthSendFilterText(const char16_t *text);
-// Code 5 (nameChange 1) or 25: a proof over the session's challenge.
+// Code 25 (password change) or 5 (account name change, with the new name,
+// sent empty when it equals the old one): a proof over the session's
+// challenge with a random from the pool. REQUIRES: a current session.
 void GcAuthSendProof(uint32_t code, uint32_t serial, const uint8_t oldHash[20], const uint8_t newHash[20],
-                     const char16_t *newName);
+                     const char16_t *oldName = nullptr, const char16_t *newName = nullptr);
 // Code 33 {serial, size}, then code-32 pieces of at most 512 bytes (one
 // empty piece for size 0).
 void GcAuthSendPrefs(uint32_t serial, uint32_t size, const void *data);

@@ -326,20 +326,24 @@ TEST_F(AuthSession, SendersSplitPreferencesAndProveWithTheChallenge) {
                                      MsgPeerExpect(32, AuthRecord(32 | 0x8000).Int(4).Int(512)),
                                      MsgPeerExpect(32, AuthRecord(32 | 0x8000).Int(4).Int(76)),
                                      MsgPeerExpect(25),
+                                     MsgPeerExpect(5),
+                                     MsgPeerExpect(5),
                                      MsgPeerDrain(),
                                  });
     Connect(peer);
     ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifyHello); }));
     InContext([&] {
         GcAuthSendPrefs(4, 1100, blob.data());
-        GcAuthSendProof(25, 6, oldHash, newHash, nullptr);
+        GcAuthSendProof(25, 6, oldHash, newHash);
+        GcAuthSendProof(5, 7, oldHash, newHash, u"name", u"name");
+        GcAuthSendProof(5, 8, oldHash, newHash, u"name", u"other");
     });
     Settle(100);
     InContext([] { GcConnShutdown(); });
     ASSERT_TRUE(peer.WaitDone(1));
     ASSERT_EQ(peer.Errors(), "");
     const auto &records = peer.Session(0)->Records();
-    ASSERT_GE(records.size(), 9u);
+    ASSERT_GE(records.size(), 11u);
     // The pieces carry the blob in order.
     std::vector<uint8_t> joined;
     for (size_t i = 5; i < 8; ++i)
@@ -351,6 +355,13 @@ TEST_F(AuthSession, SendersSplitPreferencesAndProveWithTheChallenge) {
     LoginHashChallenge(Word(proof, 8), 0xC0FFEE, oldHash, expected);
     EXPECT_TRUE(std::equal(expected, expected + 20, proof.begin() + 12));
     EXPECT_TRUE(std::equal(newHash, newHash + 20, proof.begin() + 32));
+    // The name change sends the new name only when it differs, and a fresh
+    // random each time.
+    const auto name = [&](size_t i) { return reinterpret_cast<const char16_t *>(records[i].data() + 52); };
+    EXPECT_EQ(StrCompareW(name(9), u""), 0);
+    EXPECT_EQ(StrCompareW(name(10), u"other"), 0);
+    LoginHashChallenge(Word(records[10], 8), 0xC0FFEE, oldHash, expected);
+    EXPECT_TRUE(std::equal(expected, expected + 20, records[10].begin() + 12));
 }
 
 TEST(AuthCardTail, NeverStartsMidCharacter) {
