@@ -182,3 +182,27 @@ TEST_F(ServerConn, AuthSrvOptionFixesTheAddressOrIsLogged) {
     ASSERT_TRUE(peer.WaitDone(1));
     EXPECT_EQ(peer.Errors(), "");
 }
+
+TEST_F(ServerConn, ShutdownLeavesNothingLiveWhateverIsInFlight) {
+    AuthPeer peer(Ip(1));
+    peer.Start();
+    Start(peer.Port());
+    // No frame runs: the look-up ends and the socket connects, and their
+    // events (the connected one holds a reference) wait undispatched.
+    InContext([] { GcAuthReconnect(0); });
+    for (int i = 0; i < 5000 && peer.Accepted() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(peer.Accepted(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(GcConnLiveCount(), 0u);
+    InContext([] {
+        GcConnShutdown();
+        GcSrvShutdown();
+    });
+    for (int i = 0; i < 5000 && GcConnLiveCount() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(GcConnLiveCount(), 0u);
+    GcConnWaitAll();
+    ASSERT_TRUE(peer.WaitDone(1));
+    EXPECT_EQ(peer.Errors(), "");
+}
