@@ -37,6 +37,7 @@ SEEDS = {
     "file": b"\x3F" + HELLO + code(23) + array(i32(4, 0xCBF43926) + b"1234") + code(23) + array(b""),
     "replies": b"\x02" + HELLO + code(26) + i32(3) + b"\x02\x01\x02\x03\x04" + code(8) + i32(4, 2) +
     bytes(24) + i32(0) + code(4) + i32(1) + text("status") + code(35) + i32(1, 2) + bytes(48) + text("item"),
+    "nocontent": b"\x05" + HELLO + code(24) + i32(0) + bytes(16) + array(b""),
     "badcart": b"\x10" + HELLO + code(31) + i32(1) + array(i32(1, 2)) + array(i32(1, 2, 3)),
 }
 

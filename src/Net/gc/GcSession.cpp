@@ -88,7 +88,8 @@ void GcSetContent(uint32_t count, const uint8_t *pairs, const uint32_t mask[2], 
     delete[] d->ids;
     d->ids = count ? new GcAccountId[count] : nullptr;
     d->idCount = count;
-    memcpy(d->ids, pairs, count * sizeof(GcAccountId));
+    if (count)
+        memcpy(d->ids, pairs, count * sizeof(GcAccountId));
     SortQuick(d->ids, count, [](const GcAccountId &a, const GcAccountId &b) { return a.id < b.id; });
 }
 
