@@ -328,6 +328,7 @@ TEST_F(AuthSession, SendersSplitPreferencesAndProveWithTheChallenge) {
                                      MsgPeerExpect(25),
                                      MsgPeerExpect(5),
                                      MsgPeerExpect(5),
+                                     MsgPeerExpect(22, AuthRecord(22 | 0x8000).Int(9)),
                                      MsgPeerDrain(),
                                  });
     Connect(peer);
@@ -337,13 +338,16 @@ TEST_F(AuthSession, SendersSplitPreferencesAndProveWithTheChallenge) {
         GcAuthSendProof(25, 6, oldHash, newHash);
         GcAuthSendProof(5, 7, oldHash, newHash, u"name", u"name");
         GcAuthSendProof(5, 8, oldHash, newHash, u"name", u"other");
+        // A language is told once, however often it is set.
+        GcAuthSetLanguage(9);
+        GcAuthSetLanguage(9);
     });
     Settle(100);
     InContext([] { GcConnShutdown(); });
     ASSERT_TRUE(peer.WaitDone(1));
     ASSERT_EQ(peer.Errors(), "");
     const auto &records = peer.Session(0)->Records();
-    ASSERT_GE(records.size(), 11u);
+    ASSERT_EQ(records.size(), 12u);
     // The pieces carry the blob in order.
     std::vector<uint8_t> joined;
     for (size_t i = 5; i < 8; ++i)
