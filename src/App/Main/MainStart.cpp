@@ -17,6 +17,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
 #include "Const/ConstApi.h"
+#include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -45,6 +46,13 @@ void MainFillStartBlock(MainStartBlock *block) {
 
 // Crash reports and the watchdog's reports go to the user's product folder
 // from here on (the folder is created).
+// The "authsrv" option, when given, replaces the auth server's look-up.
+void MainSetAuthServer() {
+    const char16_t *authServer = ParamGetString(kParamAuthSrv);
+    if (authServer && authServer[0])
+        GcConnSetAuthAddress(authServer);
+}
+
 void MainSetReportFolder() {
     char16_t folder[kOsMaxPath];
     InGetUserFolder(folder, kOsMaxPath);
@@ -89,6 +97,7 @@ void MainRun() {
     }
     MainInitInstaller();
     MainSetReportFolder();
+    MainSetAuthServer();
     PrefLoad();
     MainStartBlock block;
     MainFillStartBlock(&block);
