@@ -2,9 +2,11 @@
 #include <cstdint>
 
 #include "App/InApi.h"
+#include "App/InQueries.h"
 #include "App/Main/MainApi.h"
 #include "Base/exe/ExeBase.h"
 #include "Const/ConstApi.h"
+#include "Net/download/DnApi.h"
 
 namespace {
 
@@ -17,6 +19,10 @@ constexpr uint8_t kInstallGuid[kInGuidBytes] = {0x5d, 0x0e, 0x41, 0x8c, 0x27, 0x
                                                 0x9e, 0x6f, 0x30, 0xc2, 0x71, 0xd4, 0x58, 0xb6};
 constexpr uint32_t kFirstInstallerText = 27;
 
+// The installer lies below the dialog windows: it shows its message boxes
+// through this table.
+const InUiServices kUiServices = {AlertMessageBox};
+
 }  // namespace
 
 void MainInitInstaller() {
@@ -24,6 +30,7 @@ void MainInitInstaller() {
     for (uint32_t i = 0; i < kInStringCount; ++i)
         texts[i] = ConstTxtEmbGet(kFirstInstallerText + i);
     InInit(texts, kInstallGuid);
+    InSetUiServices(&kUiServices);
 }
 
 uint32_t MainInstRunningInstalled() {

@@ -36,6 +36,10 @@ uint32_t GrDeviceGetMode(const GrDevice *device);
 // The value of a device query in the active display mode; 0 when unset or
 // when there is no device.
 uint32_t GrDeviceGetParam(const GrDevice *device, uint32_t query);
+// The window of device (null: the current one); null while no device has a
+// window (no device can be created yet).
+struct PlatWindow;
+PlatWindow *GrDeviceGetWindow(const GrDevice *device);
 
 // ---------------------------------------------------------------------------
 // Texture expansion of fetched compact textures ("QTEX").

@@ -35,6 +35,11 @@ uint32_t GrDeviceGetParam(const GrDevice *device, uint32_t query) {
     return d->desc.params[query];
 }
 
+PlatWindow *GrDeviceGetWindow(const GrDevice *) {
+    // The software device has no window yet: none to report.
+    return nullptr;
+}
+
 void GrDeviceSetCurrentForTest(const GrDeviceDesc *desc) {
     if (!desc) {
         g_current = nullptr;
