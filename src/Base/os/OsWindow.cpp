@@ -51,8 +51,6 @@ struct State {
     int32_t enterMs = -1;  // -1: from VD_HEADLESS_ENTER_MS
     uint32_t idleSince = 0;
     uint32_t dumpCount = 0;
-    const char *dumpDir = nullptr;
-    bool dumpDirRead = false;
     CArray<PlatWindow *> minimized{8};
     CArray<Title> titles{8};
 };
@@ -151,11 +149,8 @@ intptr_t WindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatL
 
 void DumpCanvas(const Record &r) {
     State &s = S();
-    if (!s.dumpDirRead) {
-        s.dumpDir = getenv("VD_CANVAS_DIR");
-        s.dumpDirRead = true;
-    }
-    if (!s.dumpDir || !*s.dumpDir)
+    const char *dir = getenv("VD_CANVAS_DIR");
+    if (!dir || !*dir)
         return;
     char header[32];
     const int n = snprintf(header, sizeof header, "P6\n%u %u\n255\n", r.width, r.height);
@@ -168,7 +163,7 @@ void DumpCanvas(const Record &r) {
         image[n + i * 3 + 2] = r.canvas[i * 3 + 0];
     }
     char path[1024];
-    snprintf(path, sizeof path, "%s/canvas-%05u.ppm", s.dumpDir, s.dumpCount++);
+    snprintf(path, sizeof path, "%s/canvas-%05u.ppm", dir, s.dumpCount++);
     if (!PlatReplaceSmallFile(path, image, size_t(n) + pixels * 3))
         LogPrintf(1, "OsWindow: cannot write %s", path);
     MemFree(image);
@@ -412,7 +407,7 @@ uint32_t OsWindowAddFont(OsWindow *window, int32_t height, uint32_t bold, uint32
     Record *r = RecordOf(window);
     ASSERT(r);
     const uint32_t magnitude = height < 0 ? uint32_t(-int64_t(height)) : uint32_t(height);
-    return ArrayPush(r->fonts, Font{std::max(1u, magnitude), bold ? 1u : 0u, underline ? 1u : 0u});
+    return ArrayPush(r->fonts, Font{std::max(1u, magnitude), bold ? 1u : 0u, underline ? 1u : 0u}) - 1;
 }
 
 uint32_t OsWindowFontHeight(OsWindow *window, uint32_t font) {
