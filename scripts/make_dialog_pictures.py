@@ -121,7 +121,9 @@ def encode_block(px):
         if p is None:
             k = 3
         else:
-            k = min(range(len(pal)), key=lambda j: sum((p[t] - pal[j][t]) ** 2 for t in range(3)))
+            # Only the two end colours: decoders differ in how they round the
+            # colours between them, and the pictures must decode alike in all.
+            k = min(range(2), key=lambda j: sum((p[t] - pal[j][t]) ** 2 for t in range(3)))
         bits |= k << (2 * i)
     return bytes([a & 255, a >> 8, b & 255, b >> 8]) + bits.to_bytes(4, "little")
 
