@@ -116,6 +116,7 @@ uint32_t EnterMs() {
 intptr_t WindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
     State &s = S();
     if (message == kWmDestroy) {
+        OsWindowSetText(hwnd, nullptr);  // the title goes with the window
         if (s.last == hwnd)
             s.last = nullptr;
         if (Record *r = RecordOfHandle(hwnd))
@@ -281,10 +282,8 @@ void OsWindowDestroy(OsWindow *window) {
     PlatWindow *hwnd = r->hwnd;
     const uint32_t index = window->m_osRecord;
     *r = Record{};
-    if (hwnd) {
-        OsWindowSetText(hwnd, nullptr);
+    if (hwnd)
         PlatWindowDestroy(hwnd);
-    }
     window->m_osRecord = kNoRecord;
     ArrayPush(s.freeIndexes, index);
     --s.open;
@@ -295,9 +294,7 @@ uint32_t OsWindowClose(OsWindow *window) {
     Record *r = RecordOf(window);
     if (!r || !r->hwnd)
         return 0;
-    PlatWindow *hwnd = r->hwnd;
-    OsWindowSetText(hwnd, nullptr);
-    return PlatWindowDestroy(hwnd) ? 1 : 0;
+    return PlatWindowDestroy(r->hwnd) ? 1 : 0;
 }
 
 PlatWindow *OsWindowGetHandle(OsWindow *window) {

@@ -105,6 +105,7 @@ uint32_t DnArchiveOpen(uint32_t create) {
     }
     char text[520];
     StrPrintfA(text, sizeof text, StrRuntimeFormat(ConstTxtEmbGet(kTextOpenFailed)), static_cast<const char16_t *>(path));
+    LogPrintf(2, "%s", text);
     DnShowError(text);
     return 0;
 }
@@ -173,8 +174,12 @@ public:
     bool discArrived = false;
 };
 
+uint32_t g_prompting = 0;
+uint32_t g_lastPercent = 0;
+
 // Asks for disc d; false when the user closed the window.
 bool Prompt(DnDiscDialog *dialog, uint32_t disc) {
+    g_prompting = disc;
     char text[256];
     StrPrintfA(text, sizeof text, StrRuntimeFormat(ConstTxtEmbGet(kTextInsertDisc)), disc);
     DnDlgRemoveAll(dialog);
@@ -197,6 +202,7 @@ bool Prompt(DnDiscDialog *dialog, uint32_t disc) {
     }
     if (answered)
         dialog->Layout();
+    g_prompting = 0;
     return answered;
 }
 
@@ -218,7 +224,8 @@ uint32_t CopyProgress(void *user, uint64_t done, uint64_t total) {
                        double(d->earlierBytes) / double(d->allBytes)) * 100.0;
         }
         percent = std::clamp(percent, 0.0, 100.0);
-        DnDlgSetValue(d, 2, uint32_t(percent));
+        g_lastPercent = uint32_t(percent);
+        DnDlgSetValue(d, 2, g_lastPercent);
         d->lastUpdate = now;
         OsWindowRepaint(d);
     }
@@ -262,20 +269,26 @@ uint32_t DnDiscInstall() {
     char16_t iniPath[kOsMaxPath];
     if (!PathCombine(iniPath, folder, u"..\\CDROM.ini", kOsMaxPath))
         return 1;
+    g_lastPercent = 0;
     auto *dialog = new DnDiscDialog;
     uint32_t discs = 0, chapter = 0;
     uint64_t allBytes = 0, earlier = 0;
     bool cancelled = false;
     for (uint32_t d = 1;; ++d) {
-        HProfile profile = ProfileCreate();
+        // The description is read afresh after every prompt: the disc may
+        // have changed under the same name.
         DiscValues v = {};
         bool read = false;
         while (!cancelled && !read) {
-            if (!ProfileLoad(profile, iniPath)) {
+            HProfile profile = ProfileCreate();
+            const bool loaded = ProfileLoad(profile, iniPath) != 0;
+            if (loaded)
+                v = ReadValues(profile);
+            HandleClose(HandleOf(profile));
+            if (!loaded) {
                 cancelled = !Prompt(dialog, d);
                 continue;
             }
-            v = ReadValues(profile);
             if (!allBytes)
                 allBytes = v.allBytes;
             if (!discs)
@@ -287,7 +300,6 @@ uint32_t DnDiscInstall() {
             else
                 cancelled = !Prompt(dialog, d);
         }
-        HandleClose(HandleOf(profile));
         if (cancelled)
             break;
 
@@ -313,6 +325,7 @@ uint32_t DnDiscInstall() {
         if (earlier >= allBytes)
             LogPrintf(1, "DnDisc: the disc set's byte counts do not add up (%llu of %llu)",
                       static_cast<unsigned long long>(earlier), static_cast<unsigned long long>(allBytes));
+        LogPrintf(1, "DnDisc: copying disc %u", d);
         auto *source = static_cast<CExeArchiveFile *>(ArchiveGetEngine(HandleOf(disc)));
         CArray<ArchiveExportRecord> records(64);
         ExeFileArchiveExport(source, &records);
@@ -334,4 +347,12 @@ uint32_t DnDiscInstall() {
     }
     delete dialog;
     return cancelled ? 0 : 1;
+}
+
+uint32_t DnDiscPromptingForTest() {
+    return g_prompting;
+}
+
+uint32_t DnDiscLastPercentForTest() {
+    return g_lastPercent;
 }

@@ -25,3 +25,8 @@ const DnSeams &DnDefaultSeams();
 // The downloader's switch; until its interface exists it is always on.
 uint32_t DnIsDisabled();
 void DnSetDisabledForTest(uint32_t disabled);
+
+// The disc the install is asking for (0: no prompt), and the last
+// percentage its progress showed.
+uint32_t DnDiscPromptingForTest();
+uint32_t DnDiscLastPercentForTest();
