@@ -144,11 +144,12 @@ namespace {
 
 class DnDiscDialog : public DnDlg {
 public:
-    DnDiscDialog() : DnDlg("Vendral", 512, 360, kDnDlgStyleClose), lastUpdate(DnSeam().now() - kProgressMs) {
-        Layout();
-    }
+    DnDiscDialog() : DnDlg("Vendral", 512, 360, kDnDlgStyleClose) { Layout(); }
 
+    // The normal layout; its bar starts empty, so the next progress call
+    // shows the copy at once.
     void Layout() {
+        lastUpdate = DnSeam().now() - kProgressMs;
         DnDlgRemoveAll(this);
         DnDlgAdd(this, {DnCtlStripes({0, 0, 512, 360}), DnCtlLogo(*this, {28, 50, 488, 186}),
                         DnCtlLabel(0, {28, 234, 484, 254}, kLight, kDnFontBold, ConstTxtEmbGet(kTextInstalling)),
@@ -169,7 +170,7 @@ public:
     uint64_t earlierBytes = 0;
     uint64_t discBytes = 0;
     uint64_t allBytes = 0;
-    uint32_t lastUpdate;
+    uint32_t lastUpdate = 0;
     bool ok = false;
     bool discArrived = false;
 };
