@@ -15,6 +15,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/RtlUtf.h"
 #include "Platform/PlatApi.h"
+#include "Platform/PlatCanvas.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ intptr_t WindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatL
     State &s = S();
     if (message == kWmDestroy) {
         OsWindowSetText(hwnd, nullptr);  // the title goes with the window
+        if (const PlatCanvasHost *host = PlatGetCanvasHost())
+            host->hide(hwnd);
         if (s.last == hwnd)
             s.last = nullptr;
         if (Record *r = RecordOfHandle(hwnd))
@@ -179,6 +182,8 @@ void Paint(Record *r) {
         r->canvas = static_cast<uint8_t *>(MEM_ALLOC(bytes, 0));
     memset(r->canvas, kOsWindowFace, bytes);
     r->owner->OnPaint(r->canvas, r->width);
+    if (const PlatCanvasHost *host = PlatGetCanvasHost())
+        host->present(r->hwnd, r->canvas, r->width, r->height);
     DumpCanvas(*r);
     r->painting = false;
 }
@@ -267,6 +272,8 @@ OsWindow *OsWindowCreate(OsWindow *window, const char *title, uint32_t width, ui
         OsAnsiToWide(wide, title, 256);
         OsWindowSetText(hwnd, wide);
     }
+    if (const PlatCanvasHost *host = PlatGetCanvasHost())
+        host->show(hwnd, title ? title : "", r.width, r.height);
     return window;
 }
 

@@ -6,6 +6,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsWindow.h"
 #include "Base/os/OsWindowPriv.h"
+#include "Platform/PlatCanvas.h"
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
@@ -377,4 +378,43 @@ TEST_F(OsWindows, WritesEveryRepaintAsPpmWhenAskedTo) {
         EXPECT_EQ(uint8_t(ppm.back()), kOsWindowFace);
     }
     OsWindowDestroy(&probe);
+}
+
+namespace {
+
+struct Shown {
+    std::vector<std::string> events;
+    std::vector<uint8_t> lastPresent;
+};
+Shown *g_shown = nullptr;
+
+const PlatCanvasHost kRecordingHost = {
+    [](PlatWindow *, const char *title, uint32_t w, uint32_t h) {
+        g_shown->events.push_back(std::string("show ") + title + " " + std::to_string(w) + "x" + std::to_string(h));
+    },
+    [](PlatWindow *, const uint8_t *pixels, uint32_t w, uint32_t h) {
+        g_shown->events.push_back("present");
+        g_shown->lastPresent.assign(pixels, pixels + size_t(w) * h * 3);
+    },
+    [](PlatWindow *) { g_shown->events.push_back("hide"); },
+};
+
+}  // namespace
+
+TEST_F(OsWindows, AHostWindowShowsExactlyTheCanvas) {
+    Shown shown;
+    g_shown = &shown;
+    PlatSetCanvasHost(&kRecordingHost);
+    Probe probe;
+    probe.draw = [](Probe *p) { p->canvas[5] = 7; };
+    OsWindowCreate(&probe, "Vendral", 301, 201, 0);
+    OsWindowRepaint(&probe);
+    const uint8_t *canvas = OsWindowGetCanvas(&probe);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(shown.lastPresent, std::vector<uint8_t>(canvas, canvas + 304 * 204 * 3));
+    EXPECT_EQ(shown.lastPresent[5], 7);
+    OsWindowDestroy(&probe);
+    PlatSetCanvasHost(nullptr);
+    g_shown = nullptr;
+    EXPECT_EQ(shown.events, std::vector<std::string>({"show Vendral 304x204", "present", "hide"}));
 }
