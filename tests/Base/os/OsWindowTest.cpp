@@ -8,6 +8,7 @@
 #include "Base/os/OsWindowPriv.h"
 #include "Platform/PlatCanvas.h"
 #include "Platform/PlatWindowPriv.h"
+#include "TestSupport/DialogScope.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
@@ -39,16 +40,7 @@ public:
 
 class OsWindows : public testing::Test {
 protected:
-    void SetUp() override {
-        PlatWindowResetForTest();
-        OsWindowSetScreenForTest(1000, 800);
-        OsWindowSetHeadlessEnterForTest(1 << 30);
-    }
-    void TearDown() override {
-        OsWindowSetScreenForTest(0, 0);
-        OsWindowSetHeadlessEnterForTest(-1);
-        PlatWindowResetForTest();
-    }
+    DialogScope dialogs;
 };
 
 // Bounding box of the pixels that differ from the face colour.

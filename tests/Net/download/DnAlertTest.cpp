@@ -6,6 +6,7 @@
 #include "DnScript.h"
 #include "Net/download/DnApi.h"
 #include "Platform/PlatWindowPriv.h"
+#include "TestSupport/DialogScope.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -14,16 +15,7 @@ constexpr uint32_t kScanEnter = 0x1C, kScanTab = 0x0F;
 
 class DnAlerts : public testing::Test {
 protected:
-    void SetUp() override {
-        PlatWindowResetForTest();
-        OsWindowSetScreenForTest(1000, 800);
-        OsWindowSetHeadlessEnterForTest(1 << 30);
-    }
-    void TearDown() override {
-        OsWindowSetScreenForTest(0, 0);
-        OsWindowSetHeadlessEnterForTest(-1);
-        PlatWindowResetForTest();
-    }
+    DialogScope dialogs;
     EnvScope env{{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
 };
 

@@ -16,6 +16,7 @@
 #include "Net/download/DnApi.h"
 #include "Net/download/DnInt.h"
 #include "Platform/PlatWindowPriv.h"
+#include "TestSupport/DialogScope.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -35,8 +36,6 @@ const InUiServices kRecordingUi = {RecordBox};
 class DnArchiveSetUp : public testing::Test {
 protected:
     void SetUp() override {
-        PlatWindowResetForTest();
-        OsWindowSetScreenForTest(1000, 800);
         OsWindowSetHeadlessEnterForTest(0);  // error boxes end at once
         seams = DnDefaultSeams();
         seams.sleep = RecordSleep;
@@ -49,10 +48,8 @@ protected:
         InSetIsAdminForTest(nullptr);
         InSetUiServices(nullptr);
         DnSetSeamsForTest(nullptr);
-        OsWindowSetScreenForTest(0, 0);
-        OsWindowSetHeadlessEnterForTest(-1);
-        PlatWindowResetForTest();
     }
+    DialogScope dialogs;
     DnSeams seams;
     TempDir dir;
     EnvScope env{{"LC_ALL", "en_US.UTF-8"},

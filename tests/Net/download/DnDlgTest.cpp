@@ -11,6 +11,7 @@
 #include "Net/download/DnDlg.h"
 #include "Net/download/DnInt.h"
 #include "Platform/PlatWindowPriv.h"
+#include "TestSupport/DialogScope.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 
@@ -25,18 +26,8 @@ public:
 
 class DnKit : public testing::Test {
 protected:
-    void SetUp() override {
-        PlatWindowResetForTest();
-        OsWindowSetScreenForTest(1000, 800);
-        OsWindowSetHeadlessEnterForTest(1 << 30);
-        locale = new EnvScope({{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", nullptr}});
-    }
-    void TearDown() override {
-        delete locale;
-        OsWindowSetScreenForTest(0, 0);
-        OsWindowSetHeadlessEnterForTest(-1);
-        PlatWindowResetForTest();
-    }
+    DialogScope dialogs;
+    EnvScope locale{{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", nullptr}};
     // Pumps until no message waits, then once more for the idle paint.
     static void Settle() {
         while (PlatPeekMessage(nullptr, false))
@@ -56,7 +47,6 @@ protected:
         PlatInputKey(scan, false, true);
         PlatInputKey(scan, false, false);
     }
-    EnvScope *locale = nullptr;
 };
 
 constexpr uint32_t kScanEnter = 0x1C, kScanTab = 0x0F, kScanShift = 0x2A;

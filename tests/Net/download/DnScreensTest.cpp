@@ -15,6 +15,7 @@
 #include "Net/download/DnApi.h"
 #include "Net/download/DnInt.h"
 #include "Platform/PlatWindowPriv.h"
+#include "TestSupport/DialogScope.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -24,19 +25,11 @@ constexpr uint32_t kScanEnter = 0x1C;
 class DnScreens : public testing::Test {
 protected:
     void SetUp() override {
-        PlatWindowResetForTest();
-        OsWindowSetScreenForTest(1000, 800);
-        OsWindowSetHeadlessEnterForTest(1 << 30);
         seams = DnDefaultSeams();
         seams.sleep = [](uint32_t) {};
         DnSetSeamsForTest(&seams);
     }
-    void TearDown() override {
-        DnSetSeamsForTest(nullptr);
-        OsWindowSetScreenForTest(0, 0);
-        OsWindowSetHeadlessEnterForTest(-1);
-        PlatWindowResetForTest();
-    }
+    void TearDown() override { DnSetSeamsForTest(nullptr); }
     // Compares a canvas with its golden hash, and keeps it as PNG on request.
     void Check(const char *name, const std::string &canvas, uint32_t w, uint32_t h, uint64_t golden) {
         ASSERT_EQ(canvas.size(), size_t(w) * h * 3) << name;
@@ -48,6 +41,7 @@ protected:
         std::ofstream(ppm, std::ios::binary) << "P6\n" << w << " " << h << "\n255\n" << canvas;
         EXPECT_EQ(system(("convert " + ppm + " " + out + "/" + name + ".png").c_str()), 0);
     }
+    DialogScope dialogs;
     DnSeams seams;
     TempDir dumps;
     TempDir dir;
