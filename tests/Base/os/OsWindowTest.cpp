@@ -275,6 +275,11 @@ TEST_F(OsWindows, PlacesTextByItsAlignmentFlags) {
         EXPECT_EQ(ink.right, left.right + row.dx) << row.flags;
         EXPECT_EQ(ink.top, left.top + row.dy) << row.flags;
     }
+    // Without wrapping the text is clipped to its rectangle; with it, not.
+    const Ink clipped = Draw(probe, "Vendral", 0, {20, 10, 24, 90});
+    EXPECT_LE(clipped.right, 24);
+    const Ink wrapped = Draw(probe, "Vendral", kOsTextWrap, {20, 10, 24, 90});
+    EXPECT_GT(wrapped.right, 24) << "a line holds at least one character, drawn whole";
     // Vertical centring needs a rectangle taller than the font.
     const Ink low = Draw(probe, "Vd", kOsTextVCenter, {20, 10, 180, 20});
     EXPECT_EQ(low.top, left.top);

@@ -313,3 +313,28 @@ TEST_F(DnKit, TheErrorBoxWaitsForItsOk) {
     EXPECT_EQ(OsWindowRecordCountForTest(), 0u) << "the box is gone";
     DnSetSeamsForTest(nullptr);
 }
+
+TEST_F(DnKit, TheShimmerBrightensOnlyGreyPixelsMostAtItsMiddle) {
+    // A grey field (#555555) and one pixel too dark to shimmer (#202020);
+    // bright #E0E0E0 over upper #6A6A6A gives a ramp up to 0x76.
+    Recorder d(200, 100);
+    DnCtl *shimmer = DnCtlShimmer(1, {0, 0, 200, 100}, 0xFFE0E0E0, 0xFF6A6A6A, 0xFF404040);
+    DnDlgAdd(&d, {DnCtlFill({0, 0, 200, 100}, 0xFF555555), DnCtlFill({70, 0, 71, 1}, 0xFF202020), shimmer});
+    DnDlgSetValue(&d, 1, 100);  // the band covers 100 - 128 < x + y < 100, brightest at 36
+    OsWindowRepaint(&d);
+    const int32_t span = 0xE0 - 0x6A;
+    const struct {
+        int32_t x, y;
+        uint8_t blue;
+    } rows[] = {
+        {36, 0, uint8_t(0x55 + span)},               // the middle: ramp entry 63
+        {20, 16, uint8_t(0x55 + span)},              // the same diagonal
+        {46, 0, uint8_t(0x55 + 53 * span / 63)},     // 10 from the middle
+        {99, 0, 0x55},                               // s = position: outside
+        {0, 0, uint8_t(0x55 + 27 * span / 63)},      // s = 0, 36 from the middle
+        {150, 50, 0x55},                             // far outside the band
+        {70, 0, 0x20},                               // below the lower limit
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(Pixel(d, row.x, row.y)[0], row.blue) << row.x << "," << row.y;
+}
