@@ -11,3 +11,5 @@ const char16_t *InProductKey();
 uint32_t InReadInstallPath(uint32_t size, char16_t *out);
 // Forgets InInit, so that a test may run it again.
 void InResetForTest();
+// Test seam: the answer of InIsAdmin (null: the program's own check).
+void InSetIsAdminForTest(uint32_t (*isAdmin)());

@@ -86,6 +86,7 @@ void *DefaultDialogWindow() {
 
 constexpr InUiServices kDefaultUi = {DefaultMessageBox, DefaultSetItemText, DefaultDialogWindow};
 std::atomic<const InUiServices *> g_ui{&kDefaultUi};
+std::atomic<uint32_t (*)()> g_isAdminForTest{nullptr};
 
 }  // namespace
 
@@ -151,12 +152,18 @@ uint32_t InGameExplorerVerifyAccess() {
 }
 
 uint32_t InIsAdmin() {
+    if (uint32_t (*hook)() = g_isAdminForTest.load())
+        return hook();
     if (PlatEffectiveUid() == 0)
         return 1;
     char16_t folder[kOsMaxPath];
     OsGetProgramDir(folder, kOsMaxPath);
     Trim(folder);
     return folder[0] && IsWritableFolder(folder) ? 1 : 0;
+}
+
+void InSetIsAdminForTest(uint32_t (*isAdmin)()) {
+    g_isAdminForTest.store(isAdmin);
 }
 
 uint32_t InRequireAdmin() {
