@@ -242,6 +242,53 @@ int GrImageWriteMemory(const char16_t *name, const uint8_t *const *image, const 
 // all). REQUIRES: an output; a palette for a palettized format.
 int GrImageWriteBuffer(CArray<uint8_t> *output, const char16_t *name, const uint8_t *const *image,
                        const uint32_t *palette, ImgFormat format, ImgSize dimensions, uint32_t levelLimit);
+// A rectangle of source (its level-0 size sourceSize) into destination at
+// position, for min(both chains, levelLimit (0: all)) levels. Nothing happens
+// when a check fails (each a failed assertion): a palette for each
+// palettized side; every size a power of two; for a block-compressed
+// destination, position, sizes and rectangle in multiples of 4.
+struct GrImageRectArgs {
+    ImgPoint position;
+    ImgSize destinationSize;
+    const uint8_t *const *source;
+    const uint32_t *sourcePalette;
+    ImgFormat sourceFormat;
+    ImgRect sourceRect;
+    ImgSize sourceSize;
+    uint32_t levelLimit;
+    uint32_t flags;
+};
+void GrImageBltRect(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+                    const GrImageRectArgs &args);
+// Levels of the chain down to 1x1.
+uint32_t GrImageLevelCount(ImgSize dimensions);
+// Rebuilds levels first .. levelCount - 1 (0: the full chain), each from the
+// level above with ImgScale at the sharpness, through ARGB 8888 for other
+// formats. REQUIRES: format 0..22, first >= 1.
+struct GrImageMipArgs {
+    ImgFormat format;
+    ImgSize dimensions;
+    uint32_t first;
+    uint32_t levelCount;
+    float sharpness;
+};
+void GrImageGenerateMips(uint8_t *const *image, const uint32_t *palette, const GrImageMipArgs &args);
+// GrImageReadMemory over a whole file (a missing file reads as no bytes).
+int GrImageReadFile(const char16_t *name, ImgImage *image, uint32_t **palette, ImgFormat *format,
+                    ImgSize *dimensions, uint32_t *levelCount);
+// A DDS cube map: the six faces into one cube image (full chains; levelCount
+// receives the levels the file held). Outs are cleared first, each optional.
+struct GrImageCubeOut {
+    ImgCubeImage *image;
+    ImgFormat *format;
+    ImgSize *dimensions;
+    uint32_t *levelCount;
+};
+int GrImageReadCubeDds(uint32_t size, const void *data, const GrImageCubeOut &out);
+// Encodes with the writer of the name's extension and writes the file whole.
+// REQUIRES: a palette for a palettized format.
+int GrImageWriteFile(const char16_t *name, const uint8_t *const *image, const uint32_t *palette, ImgFormat format,
+                     ImgSize dimensions, uint32_t levelLimit);
 // Resamples level 0 with ImgScale; sides not in ARGB 8888 go through
 // temporary ARGB 8888 images. REQUIRES: formats 0..22, no side of 0.
 struct GrImageScaleArgs {
