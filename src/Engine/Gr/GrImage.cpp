@@ -10,6 +10,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrInt.h"
 
 namespace {
 
@@ -22,9 +23,11 @@ uint32_t LevelsToConvert(ImgSize dimensions, uint32_t limit) {
     return limit && limit < n ? limit : n;
 }
 
+}  // namespace
+
 // ImgBltConvert takes at most kImgMaxLevels levels a call; longer chains go
 // in runs. Returns 2 when any run went through ARGB 8888.
-uint32_t Convert(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+uint32_t GrImageConvertLevels(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
                  const uint8_t *const *source, const uint32_t *sourcePalette, ImgFormat sourceFormat,
                  ImgSize dimensions, uint32_t levels, uint32_t flags) {
     uint32_t worst = 1;
@@ -39,6 +42,15 @@ uint32_t Convert(uint8_t *const *destination, const uint32_t *destinationPalette
             worst = path;
     }
     return worst;
+}
+
+namespace {
+
+uint32_t Convert(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+                 const uint8_t *const *source, const uint32_t *sourcePalette, ImgFormat sourceFormat,
+                 ImgSize dimensions, uint32_t levels, uint32_t flags) {
+    return GrImageConvertLevels(destination, destinationPalette, destinationFormat, source, sourcePalette,
+                                sourceFormat, dimensions, levels, flags);
 }
 
 // A palettized image read without a palette out becomes ARGB 8888 when any
