@@ -138,6 +138,10 @@ struct GrPoint {
 };
 // texture: null for no hardware cursor.
 void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint *hotSpot);
+// Copies the back buffer into a texture of its size. REQUIRES: no open scene.
+void GrDeviceCopyBackBuffer(HGrDevice device, HGrTexture texture);
+// Asks the back end to build the textures now.
+void GrDevicePreloadTextures(HGrDevice device, uint32_t count, const HGrTexture *textures);
 // Reads the back buffer into pixels of a format that is not block
 // compressed (callers ask for ARGB 8888).
 void GrDeviceReadBack(HGrDevice device, uint32_t format, const DdiReadBackSize *size, void *pixels);

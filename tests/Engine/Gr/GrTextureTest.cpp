@@ -353,6 +353,76 @@ TEST_F(GrTexture, FlagsAreNormalisedAndTheLevelCountRuleApplies) {
     EXPECT_ASSERTS(GrTextureCreateBlank(kImgFmtArgb8888, {16, 12}, 0, 0));
 }
 
+TEST_F(GrTexture, DeviceCommandsCarryTheTextureIds) {
+    HGrTexture target = Keep(GrTextureCreateTarget({64, 32}, 1));
+    const uint32_t targetId = Data(target)->id;
+    EXPECT_EQ(Data(target)->format, kImgFmtArgb8888);
+    EXPECT_EQ(Data(target)->flags, 0x10130u);
+    GrDeviceSetRenderTarget(device, target, 1);
+    ASSERT_EQ(Sent(DDI_CMD_SET_RENDER_TARGET).size(), 0u) << "the record waits in the frame's buffer";
+    EXPECT_ASSERTS(GrDeviceSetRenderTarget(device, target, 0)) << "not inside the texture's open scene";
+    GrDeviceSetRenderTarget(device, nullptr, 1);
+    const auto targets = Sent(DDI_CMD_SET_RENDER_TARGET);
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].As<DdiCmdSetRenderTarget>().textureId, targetId);
+    EXPECT_EQ(targets[1].As<DdiCmdSetRenderTarget>().textureId, kDdiNoTexture);
+
+    // A cursor texture is made ready first: its queued work has run.
+    HGrTexture cursor = FromPattern(kImgFmtArgb8888, {32, 32}, GR_TEX_CURSOR | GR_TEX_EDITABLE);
+    const GrPoint hot{3, 4};
+    GrDeviceSetCursor(device, cursor, &hot);
+    GrDeviceCopyBackBuffer(device, target);
+    GrDevicePreloadTextures(device, 1, &cursor);
+    const auto cursors = Sent(DDI_CMD_CURSOR);
+    ASSERT_EQ(cursors.size(), 1u);
+    EXPECT_EQ(cursors[0].As<DdiCmdCursor>().textureId, Data(cursor)->id);
+    EXPECT_EQ(cursors[0].As<DdiCmdCursor>().hotY, 4);
+    const auto copies = Sent(DDI_CMD_COPY);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].As<DdiCmdCopy>().textureId, targetId);
+    const auto wanted = Sent(DDI_CMD_CREATE_TEXTURES);
+    ASSERT_FALSE(wanted.empty());
+    const GrSeen &last = wanted.back();
+    const uint32_t cursorId = Data(cursor)->id;
+    uint32_t word = 0;
+    memcpy(&word, last.bytes.data() + 12 + 4 * (cursorId / 32), 4);
+    EXPECT_TRUE(word & (1u << (cursorId % 32)));
+    GrDeviceSetCursor(device, nullptr, nullptr);
+}
+
+TEST_F(GrTexture, CubeTexturesDescribeAndBlitTheirFaces) {
+    ImgCubeImage faces = ImgCreateCube(kImgFmtArgb8888, {8, 8}, 0);
+    for (uint32_t f = 0; f < 6; ++f)
+        for (uint32_t i = 0; i < 4; ++i)
+            memset(faces[f][i], int(0x10 * f + i), ImgCalcLevelSize(kImgFmtArgb8888, {8, 8}, i));
+    HGrTextureCube cube = GrTextureCubeCreate(faces, kImgFmtArgb8888, {8, 8}, 4, GR_TEX_TAKE_IMAGE);
+    auto *reference = static_cast<CIGrTexture *>(HandleGetObject(HandleOf(cube), kGrTagTexture));
+    const uint32_t id = reference->data->id;
+    uint32_t size[2], levels, flags;
+    DdiTextureDescribe(id, size, &levels, &flags);
+    EXPECT_EQ(size[0], 8u);
+    EXPECT_EQ(levels, 4u);
+    EXPECT_EQ(DdiTextureGetKind(id), uint32_t(GR_TEX_KIND_CUBE));
+    std::vector<uint32_t> out(16, 0);
+    const DdiCubeLevel level{out.data(), kImgFmtArgb8888, 16, 1};
+    DdiTextureCubeBlt(id, 5, &level);
+    EXPECT_EQ(out, std::vector<uint32_t>(16, 0x51515151u));
+    EXPECT_ASSERTS(DdiTextureBltLevel(id, out.data(), nullptr)) << "a 2D callback on a cube";
+    HandleClose(HandleOf(cube));
+
+    // Opened by a name that has not arrived: 4x4, one level, its flags.
+    char16_t name[3];
+    FileIdToName(909, name);
+    HGrTextureCube pending = GrTextureCubeCreateFromFile(name, GR_TEX_NO_MIPS);
+    reference = static_cast<CIGrTexture *>(HandleGetObject(HandleOf(pending), kGrTagTexture));
+    DdiTextureDescribe(reference->data->id, size, &levels, &flags);
+    EXPECT_EQ(size[0], 4u);
+    EXPECT_EQ(size[1], 4u);
+    EXPECT_EQ(levels, 1u);
+    EXPECT_EQ(flags, GR_TEX_NO_MIPS | GR_TEX_NO_LOD_SKIP);
+    HandleClose(HandleOf(pending));
+}
+
 // ---------------------------------------------------------------------------
 // Name caches
 // ---------------------------------------------------------------------------
