@@ -48,6 +48,22 @@ void PrepareSwitch(CGrDevice *d, CHandleObject **held) {
     *held = nullptr;
 }
 
+// The reference behind a texture argument that may not change inside an
+// open scene; false (after a failed assertion) when it cannot be used.
+bool ResolveOutsideScene(const CGrDevice *d, HGrTexture texture, CIGrTexture **reference) {
+    *reference = nullptr;
+    if (!texture)
+        return true;
+    *reference = GrTextureResolve(HandleOf(texture));
+    if (!*reference)
+        return false;
+    if (d->sceneOpen) {
+        ASSERTMSG(false, "texture target or cursor switched inside an open scene");
+        return false;
+    }
+    return true;
+}
+
 DdiResult QueryEntry(uint32_t type, const DdiCommand *record) {
     return GrDdiGetEntry(type ? type : GrDdiChooseType())(0, record->size, record);
 }
@@ -154,16 +170,9 @@ void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, uint32_t with
         ASSERTMSG(texture || withDepth, "the back buffer is always drawn with depth");
         return;
     }
-    CIGrTexture *reference = nullptr;
-    if (texture) {
-        reference = GrTextureResolve(HandleOf(texture));
-        if (!reference)
-            return;
-        if (d->sceneOpen) {
-            ASSERTMSG(false, "render target switched inside an open scene");
-            return;
-        }
-    }
+    CIGrTexture *reference;
+    if (!ResolveOutsideScene(d, texture, &reference))
+        return;
     PrepareSwitch(d, &d->renderTarget);
     if (reference) {
         reference->AddRef();
@@ -182,16 +191,9 @@ void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint *hotS
     CGrDevice *d = GrDeviceResolve(device);
     if (!d)
         return;
-    CIGrTexture *reference = nullptr;
-    if (texture) {
-        reference = GrTextureResolve(HandleOf(texture));
-        if (!reference)
-            return;
-        if (d->sceneOpen) {
-            ASSERTMSG(false, "cursor set inside an open scene");
-            return;
-        }
-    }
+    CIGrTexture *reference;
+    if (!ResolveOutsideScene(d, texture, &reference))
+        return;
     PrepareSwitch(d, &d->cursorTexture);
     if (reference) {
         GrTextureMakeReady(reference);

@@ -58,6 +58,25 @@ void CIGrTextureData::Detach(CIGrTexture *reference) {
     Release();
 }
 
+void CIGrTextureData::Report(ImgSize *s, uint32_t *count, uint32_t *f) const {
+    if (!image && !(flags & GR_TEX_RENDER_TARGET)) {
+        *s = {4, 4};
+        *count = 1;
+    } else {
+        *s = size;
+        *count = levelCount;
+    }
+    *f = flags;
+}
+
+void CIGrTextureData::FreeCopyAndFile() {
+    ImgDestroy(image);
+    image = nullptr;
+    if (file)
+        GrTexFileDestroy(file);
+    file = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // References
 // ---------------------------------------------------------------------------

@@ -64,11 +64,7 @@ CIGrTexture2dData::CIGrTexture2dData(uint32_t f) {
 
 CIGrTexture2dData::~CIGrTexture2dData() {
     GrTexDiscardAll(this);
-    ImgDestroy(image);
-    image = nullptr;
-    if (file)
-        GrTexFileDestroy(file);
-    file = nullptr;
+    FreeCopyAndFile();
     ASSERTMSG(g_live2d > 0, "more 2D texture data destroyed than made");
     --g_live2d;
     GrTexDirtyUnlink(this);
@@ -116,14 +112,7 @@ void CIGrTexture2dData::Describe(ImgSize *s, uint32_t *count, uint32_t *f) {
     queued = 0;
     if (valid && (flags & GR_TEX_DROP_COPY) && !image)
         Reload(0);
-    if (!image && !(flags & GR_TEX_RENDER_TARGET)) {
-        *s = {4, 4};
-        *count = 1;
-    } else {
-        *s = size;
-        *count = levelCount;
-    }
-    *f = flags;
+    Report(s, count, f);
 }
 
 ImgFormat CIGrTexture2dData::GetFormat() {

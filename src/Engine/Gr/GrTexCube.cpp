@@ -22,11 +22,7 @@ CIGrTextureCubeData::CIGrTextureCubeData(uint32_t f) {
 }
 
 CIGrTextureCubeData::~CIGrTextureCubeData() {
-    ImgDestroy(image);
-    image = nullptr;
-    if (file)
-        GrTexFileDestroy(file);
-    file = nullptr;
+    FreeCopyAndFile();
     ASSERTMSG(g_liveCube > 0, "more cube data destroyed than made");
     --g_liveCube;
 }
@@ -40,14 +36,7 @@ void CIGrTextureCubeData::Describe(ImgSize *s, uint32_t *count, uint32_t *f) {
     if (!loaded)
         LoadNow();
     queued = 0;
-    if (!image && !(flags & GR_TEX_RENDER_TARGET)) {
-        *s = {4, 4};
-        *count = 1;
-    } else {
-        *s = size;
-        *count = levelCount;
-    }
-    *f = flags;
+    Report(s, count, f);
 }
 
 ImgFormat CIGrTextureCubeData::GetFormat() {

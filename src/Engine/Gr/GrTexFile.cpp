@@ -324,38 +324,62 @@ uint32_t CIGrTexture2dData::PrepareWrite() {
 // ---------------------------------------------------------------------------
 // Opening by name
 // ---------------------------------------------------------------------------
+namespace {
+
+// The entry of (name, mips bit), or a new one on data made by make (then
+// *created is set).
+CIGrTextureData *Open(NameCache &c, const char16_t *name, uint32_t flags, CIGrTextureData *(*make)(uint32_t),
+                      CIGrTextureFile **created) {
+    const uint32_t keyBit = flags & GR_TEX_NO_MIPS ? 0 : 1;
+    *created = nullptr;
+    if (CIGrTextureFile *e = Find(c, name, keyBit))
+        return e->data;
+    CIGrTextureData *d = make(flags);
+    *created = NewEntry(c, name, keyBit, d);
+    return d;
+}
+
+// A new entry's first try: it becomes the texture's file, or goes when an
+// ordinary file is missing.
+void FirstLoad(CIGrTextureFile *created, CIGrTextureData *d) {
+    if (!created)
+        return;
+    if (Load(created, 0, nullptr))
+        d->file = created;
+    else
+        GrTexFileDestroy(created);
+}
+
+CIGrTextureData *Make2d(uint32_t flags) {
+    return new CIGrTexture2dData(flags);
+}
+
+CIGrTextureData *MakeCube(uint32_t flags) {
+    return new CIGrTextureCubeData(flags);
+}
+
+}  // namespace
+
 HGrTexture GrTextureCreateFromFile(const char16_t *name, uint32_t flags) {
     ASSERTMSG(name, "texture file without a name");
     ASSERTMSG(!(flags & GR_TEX_TAKE_IMAGE), "no image to hand over when opening a file");
     if (!name)
         return nullptr;
-    NameCache &c = Cache2d();
-    const uint32_t keyBit = flags & GR_TEX_NO_MIPS ? 0 : 1;
-    CIGrTextureFile *e = Find(c, name, keyBit);
-    CIGrTextureFile *created = nullptr;
-    CIGrTexture2dData *d;
-    if (e) {
-        d = static_cast<CIGrTexture2dData *>(e->data);
+    CIGrTextureFile *created;
+    auto *d = static_cast<CIGrTexture2dData *>(Open(Cache2d(), name, flags, Make2d, &created));
+    if (!created) {
         if ((d->flags & GR_TEX_DROP_COPY) && (flags & (GR_TEX_KEEP_COPY | GR_TEX_EDITABLE))) {
             if (d->valid && !d->image && d->file)
                 d->Reload(0);
             d->flags &= ~GR_TEX_DROP_COPY;
         }
         d->flags |= flags;
-    } else {
-        d = new CIGrTexture2dData(flags);
-        created = NewEntry(c, name, keyBit, d);
     }
     CIGrTexture *reference = (flags & GR_TEX_EDITABLE) || !d->primary
                                  ? new CIGrTexture(d, !(flags & GR_TEX_EDITABLE))
                                  : d->primary;
     HGrTexture handle = GrTextureMakeHandle(reference);
-    if (created) {
-        if (Load(created, 0, nullptr))
-            d->file = created;
-        else
-            GrTexFileDestroy(created);
-    }
+    FirstLoad(created, d);
     return handle;
 }
 
@@ -364,26 +388,13 @@ HGrTextureCube GrTextureCubeCreateFromFile(const char16_t *name, uint32_t flags)
     ASSERTMSG(!(flags & (GR_TEX_TAKE_IMAGE | GR_TEX_CURSOR | GR_TEX_EDITABLE)), "cube texture flags");
     if (!name)
         return nullptr;
-    NameCache &c = CacheCube();
-    const uint32_t keyBit = flags & GR_TEX_NO_MIPS ? 0 : 1;
-    CIGrTextureFile *e = Find(c, name, keyBit);
-    CIGrTextureFile *created = nullptr;
-    CIGrTextureCubeData *d;
-    if (e) {
-        d = static_cast<CIGrTextureCubeData *>(e->data);
+    CIGrTextureFile *created;
+    CIGrTextureData *d = Open(CacheCube(), name, flags, MakeCube, &created);
+    if (!created)
         d->flags |= flags;
-    } else {
-        d = new CIGrTextureCubeData(flags);
-        created = NewEntry(c, name, keyBit, d);
-    }
     CIGrTexture *reference = d->primary ? d->primary : new CIGrTexture(d, 1);
     ASSERT(PropIsInteractive());
     HGrTextureCube handle = GrTextureCubeMakeHandle(reference);
-    if (created) {
-        if (Load(created, 0, nullptr))
-            d->file = created;
-        else
-            GrTexFileDestroy(created);
-    }
+    FirstLoad(created, d);
     return handle;
 }

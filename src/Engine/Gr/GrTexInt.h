@@ -35,6 +35,12 @@ public:
     virtual uint32_t PrepareWrite() = 0;
     virtual int Save(const char16_t *name) = 0;
 
+    // The description of data without a CPU copy (the 4x4 placeholder) or
+    // with one.
+    void Report(ImgSize *size, uint32_t *levelCount, uint32_t *flags) const;
+    // The CPU copy and the name-cache entry go.
+    void FreeCopyAndFile();
+
     void *image = nullptr;  // ImgImage or ImgCubeImage
     ImgSize size{0, 0};
     CIGrTextureFile *file = nullptr;
