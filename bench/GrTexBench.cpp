@@ -78,3 +78,4 @@ void BM_ImgBltRectIntoSheet(benchmark::State &state) {
 BENCHMARK(BM_ImgBltRectIntoSheet);
 
 }  // namespace
+BENCHMARK_MAIN();
