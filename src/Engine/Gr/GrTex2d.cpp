@@ -35,11 +35,6 @@ bool CheckCreateArgs(ImgFormat format, ImgSize dimensions, uint32_t levelCount) 
     return ok;
 }
 
-void GenerateFrom(ImgImage image, ImgFormat format, ImgSize size, uint32_t first, uint32_t end) {
-    if (first >= end)
-        return;
-    ImgMipGenerate(image, format, size, nullptr, first, end);
-}
 
 // An editable texture for a public level operation: resolved, 2D, private.
 CIGrTexture2dData *Writable(HGrTexture texture) {
@@ -56,6 +51,18 @@ CIGrTexture2dData *Writable(HGrTexture texture) {
 }
 
 }  // namespace
+
+void GrTexGenerateLevels(ImgImage image, ImgFormat format, ImgSize size, uint32_t first, uint32_t end) {
+    if (first >= end)
+        return;
+    // The image library has no box filter for these formats (a downloaded
+    // file may hold any): the scaler goes through ARGB 8888 instead.
+    if (format == kImgFmtR32F || format == kImgFmtVu88 || format == kImgFmtDxtN) {
+        GrImageGenerateMips(image, nullptr, {format, size, first, end, 0.5f});
+        return;
+    }
+    ImgMipGenerate(image, format, size, nullptr, first, end);
+}
 
 CIGrTexture2dData::CIGrTexture2dData(uint32_t f) {
     flags = GrTexNormalizeFlags(f);
@@ -158,7 +165,7 @@ uint32_t CIGrTexture2dData::SetData(ImgImage source, ImgFormat f, ImgSize s, uin
     if (source && take && !accepted)
         ImgDestroy(source);
     if (source && image && sourceLevels > 0 && sourceLevels < n)
-        GenerateFrom(ImageOf(this), f, s, sourceLevels, n);
+        GrTexGenerateLevels(ImageOf(this), f, s, sourceLevels, n);
     loaded = 1;
     MarkChanged();
     if (opHead)
@@ -255,12 +262,12 @@ void CIGrTexture2dData::ProcessBlt(CIGrTexture2dData *s, ImgPoint position, ImgR
     ImgImage src = ImageOf(s);
     if (sl.width == W && sl.height == H && rect.left == 0 && rect.top == 0 && right == W && bottom == H) {
         path = GrImageConvertLevels(ImageOf(this), nullptr, format, src + o, nullptr, s->format, size, n, bltFlags);
-        GenerateFrom(ImageOf(this), format, size, n, levelCount);
+        GrTexGenerateLevels(ImageOf(this), format, size, n, levelCount);
     } else {
         const uint32_t runs = n < kImgMaxLevels ? n : kImgMaxLevels;
         ImgBltConvertRect(ImageOf(this), nullptr, format, {x, y}, size, nullptr, src + o, nullptr, s->format,
                           {rect.left, rect.top, right, bottom}, sl, nullptr, runs, bltFlags, &path);
-        GenerateFrom(ImageOf(this), format, size, runs, levelCount);
+        GrTexGenerateLevels(ImageOf(this), format, size, runs, levelCount);
     }
     if (path == 2)
         GrPerfWarnSlowBlit("GrTex2d", __LINE__, "ProcessBlt()", s->format, format, bltFlags);
@@ -325,7 +332,7 @@ void CIGrTexture2dData::CopyFrom(CIGrTexture2dData *s) {
         const uint32_t n = s->levelCount < levelCount ? s->levelCount : levelCount;
         GrImageConvertLevels(own, nullptr, format, ImageOf(s), nullptr, format, size, n, 0);
         image = own;
-        GenerateFrom(own, format, size, n, levelCount);
+        GrTexGenerateLevels(own, format, size, n, levelCount);
     }
     loaded = 1;
     MarkChanged();
@@ -506,9 +513,8 @@ uint32_t GrTextureSampleAlpha(HGrTexture texture, const float *uv, uint32_t leve
     // The sampler takes DXT5 only; a placeholder or a texture of another
     // format answers opaque instead of stopping the program.
     if (!d->valid || !d->image || d->format != kImgFmtDxt5 || !d->levelCount) {
-        static CIGrTexture2dData *s_lastLogged = nullptr;
-        if (s_lastLogged != d) {
-            s_lastLogged = d;
+        if (!d->sampleLogged) {
+            d->sampleLogged = 1;
             LogPrintf(2, "GrTextureSampleAlpha(): texture %u has no DXT5 data to sample", d->id);
         }
         return 255;

@@ -59,8 +59,8 @@ uint32_t CIGrTextureCubeData::SetData(ImgCubeImage source, ImgFormat f, ImgSize 
         const uint32_t copy = sourceLevels < n ? sourceLevels : n;
         for (uint32_t face = 0; face < 6; ++face) {
             GrImageConvertLevels(own[face], nullptr, f, source[face], nullptr, f, s, copy, 0);
-            if (copy > 0 && copy < n)
-                ImgMipGenerate(own[face], f, s, nullptr, copy, n);
+            if (copy > 0)
+                GrTexGenerateLevels(own[face], f, s, copy, n);
         }
         image = own;
     }

@@ -147,9 +147,9 @@ void Fail(CIGrTextureFile *e, const StrFormatW<const char16_t *> &message) {
     }
     LogPrintfW(2, message, name);
     CIGrTextureData *d = e->data;
-    d->valid = 0;
     if (d->image)
         return;  // data already there (a retried read): keep it
+    d->valid = 0;
     if (e->cache->cube) {
         ImgCubeImage cube = ImgCreateCube(kImgFmtDxt1, {4, 4}, 1);
         for (uint32_t face = 0; face < 6; ++face)

@@ -61,6 +61,8 @@ uint32_t GrTexNormalizeFlags(uint32_t flags);
 uint32_t GrTexLevelCount(uint32_t flags, ImgSize size, uint32_t count);
 // Each side above 3 and a power of two.
 bool GrTexSizeValid(ImgSize size);
+// Generates levels first .. end - 1 of a chain from the level above.
+void GrTexGenerateLevels(ImgImage image, ImgFormat format, ImgSize size, uint32_t first, uint32_t end);
 // The 8-byte DXT1 block of 0xFF that stands in for missing level data.
 extern const uint8_t kGrTexPlaceholderBlock[8];
 
@@ -140,6 +142,7 @@ public:
     uint32_t inPending = 0;
     CIGrTexture2dData *dirtyPrev = nullptr, *dirtyNext = nullptr;
     uint32_t inDirty = 0;
+    uint32_t sampleLogged = 0;  // an unsampleable texture is logged once
 };
 
 CIGrTexture2dData *GrTexture2dFromId(uint32_t textureId);

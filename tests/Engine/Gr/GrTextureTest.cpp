@@ -353,6 +353,19 @@ TEST_F(GrTexture, FlagsAreNormalisedAndTheLevelCountRuleApplies) {
     EXPECT_ASSERTS(GrTextureCreateBlank(kImgFmtArgb8888, {16, 12}, 0, 0));
 }
 
+TEST_F(GrTexture, MissingLevelsAreBuiltForFormatsWithoutABoxFilter) {
+    // One level of a bump map, as a downloaded file may hold: the chain is
+    // completed through the scaler instead of stopping the program.
+    ImgImage bump = ImgCreate(kImgFmtVu88, {8, 8}, 1, nullptr);
+    memset(bump[0], 0x40, 8 * 8 * 2);
+    HGrTexture t = Keep(GrTextureCreate(bump, kImgFmtVu88, {8, 8}, 1, 0));
+    ImgDestroy(bump);
+    ASSERT_EQ(Data(t)->levelCount, 4u);
+    const uint8_t *last = ImgImage(Data(t)->image)[3];
+    EXPECT_EQ(last[0], 0x40);
+    EXPECT_EQ(last[1], 0x40);
+}
+
 TEST_F(GrTexture, DeviceCommandsCarryTheTextureIds) {
     HGrTexture target = Keep(GrTextureCreateTarget({64, 32}, 1));
     const uint32_t targetId = Data(target)->id;
