@@ -2,6 +2,7 @@
 // the replacement formats, level operations and their change records, the
 // level blit callbacks, the name caches over a fake file layer, and the
 // queues with their per-frame budget.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -172,6 +173,27 @@ TEST(GrTextureFormats, ReplacementsFollowTheTable) {
         }
         EXPECT_EQ(got, r.replacements) << "format " << r.format;
     }
+}
+
+// Every format against the rule's five steps written on their own
+// (make_fallback_ref.py).
+TEST(GrTextureFormats, ReplacementsOfEveryFormatMatchTheReference) {
+    FILE *f = fopen(VD_SOURCE_DIR "/tests/Engine/Gr/data/fallback_ref.txt", "r");
+    ASSERT_NE(f, nullptr);
+    uint32_t rows = 0;
+    char line[256];
+    while (fgets(line, sizeof line, f)) {
+        std::vector<uint32_t> values;
+        for (char *p = strtok(line, " \n"); p; p = strtok(nullptr, " \n"))
+            values.push_back(uint32_t(strtoul(p, nullptr, 10)));
+        ASSERT_GE(values.size(), 2u);
+        const ImgFormat format = values[0];
+        for (uint32_t i = 1; i < values.size(); ++i)
+            EXPECT_EQ(GrTextureFallbackFormat(format, i), values[i]) << "format " << format << " index " << i;
+        ++rows;
+    }
+    fclose(f);
+    EXPECT_EQ(rows, 23u);
 }
 
 TEST_F(GrTexture, DuplicatesShareUntilOneIsChangedThenCopyOnWrite) {
@@ -446,6 +468,9 @@ TEST_F(GrTexture, NamesShareOneTextureByNameAndMipsFlag) {
     HGrTexture a3 = Keep(GrTextureCreateFromFile(u"/t/a.dds", GR_TEX_NO_MIPS));
     EXPECT_EQ(GrTextureResolve(HandleOf(a1)), GrTextureResolve(HandleOf(a2)));
     EXPECT_NE(Data(a1), Data(a3));
+    g_files[u"/t/A.dds"].bytes = g_files[u"/t/a.dds"].bytes;
+    HGrTexture upper = Keep(GrTextureCreateFromFile(u"/t/A.dds", 0));
+    EXPECT_NE(Data(upper), Data(a1)) << "names are hashed as they are spelt";
     EXPECT_EQ(Data(a1)->levelCount, 4u);
     EXPECT_EQ(Data(a3)->levelCount, 1u);
     EXPECT_TRUE(Data(a1)->valid && Data(a1)->loaded);
@@ -557,8 +582,7 @@ TEST_F(GrTexture, FlaggedCopiesRunSixAFrameWithinTheBudget) {
     for (CIGrTextureOp *op = Data(dst)->opHead; op; op = op->destinationLink.next)
         ++left;
     EXPECT_EQ(left, 1u) << "six copies of 10 units spend the 60";
-    GrTextureBudgetReset();
-    GrTextureFrameUpdate();
+    GrDeviceEndFrame(device);  // the budget is reset, then the queues served
     EXPECT_EQ(Data(dst)->opHead, nullptr);
 }
 
