@@ -9,7 +9,6 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
-#include "Base/exe/ExeBase.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrPriv.h"
