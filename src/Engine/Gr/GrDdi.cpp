@@ -1,5 +1,6 @@
 // The back-end entries by type and the callback table handed to them.
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrTexInt.h"
 #include "Engine/Gr/GrPriv.h"
 
 namespace {
@@ -40,13 +41,13 @@ const DdiCallbacks kCallbacks = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,  // 30..36: textures, with their module
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    DdiTextureDropCopy,
+    DdiTextureBltLevel,
+    DdiTextureBltRect,
+    DdiTextureCubeBlt,
+    DdiTextureDescribe,
+    DdiTextureGetFormat,
+    DdiTextureGetKind,
     DdiTextureIdInUse,
     nullptr,  // 38..43: transform reads, with their module
     nullptr,
