@@ -36,13 +36,13 @@ void GrDynObjectConstructBlend(GrDynObject *object, uint32_t groupCount, const u
                                uint32_t indexCount, const uint32_t *transformIndices) {
     if (groupCount == 0)
         groupCount = 1;
+    if (blendCounts)
+        for (uint32_t i = 0; i < groupCount; ++i)
+            ASSERT(blendCounts[i] != 0);
     object->groupCount = groupCount;
     ArrayTruncate(&object->blendCounts, 0);
-    for (uint32_t i = 0; i < groupCount; ++i) {
-        const uint32_t n = blendCounts ? blendCounts[i] : 1;
-        ASSERT(n != 0);
-        ArrayPush(&object->blendCounts, n);
-    }
+    for (uint32_t i = 0; i < groupCount; ++i)
+        ArrayPush(&object->blendCounts, blendCounts ? blendCounts[i] : 1u);
     const uint32_t n = indexCount > groupCount ? indexCount : groupCount;
     ArrayTruncate(&object->transformIndices, 0);
     ArraySetCount(&object->transformIndices, n, 1);

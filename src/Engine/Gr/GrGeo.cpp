@@ -60,6 +60,25 @@ GrGeoset *Construct(uint32_t vertexCount, GrFvf format, const void *vertices, ui
                     uint32_t transformIndexCount, const uint32_t *transformIndices, uint32_t ownership) {
     ASSERT(groupCount <= 1 || (format & GR_FVF_MATRIX_INDEX));
     ASSERT(format & GR_FVF_POSITION);
+    // Every check on the caller's data comes before anything is built, so a
+    // failed one leaves nothing behind.
+    const uint32_t stride = InlineStride(format);
+    if ((ownership & GR_GEOSET_ADOPT_VERTICES) && vertices)
+        ASSERTMSG(MemSize(vertices) >= size_t(vertexCount) * stride, "adopted block smaller than its data");
+    if ((ownership & GR_GEOSET_ADOPT_INDICES) && indices)
+        ASSERTMSG(MemSize(indices) / 2 >= indexCount, "adopted block smaller than its data");
+    const uint32_t groups = groupCount ? groupCount : 1;
+    if (vertexCount && (format & GR_FVF_MATRIX_INDEX)) {
+        const auto *p = static_cast<const uint8_t *>(vertices) + 12;
+        for (uint32_t i = 0; i < vertexCount; ++i, p += stride) {
+            uint32_t group;
+            memcpy(&group, p, 4);
+            ASSERTMSG(group < groups, "matrix index beyond the blend groups");
+        }
+    }
+    if (blendCounts)
+        for (uint32_t i = 0; i < groups; ++i)
+            ASSERT(blendCounts[i] != 0);
     auto *g = new GrGeoset;
     g->store = new GrGeosetVertexStore;
     g->store->AddRef();
