@@ -10,6 +10,10 @@
 // range by rounding alone. A thin ray's distance is clamped into the
 // triangle's range; a cone or cylinder candidate more than 0.1 outside it
 // is dropped, so that picking never fails on ordinary geometry.
+//
+// Plane normals come from the table reciprocal square root and are not
+// exactly unit length; every plane point is computed in a form that does not
+// depend on the normal's length.
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -205,7 +209,10 @@ void VolumeTriangle(QueryKind kind, float param, const Vec3 &p0, const Vec3 &p1,
     if (n.c != 0.0f) {
         Vec3 q;
         if (n.a == 0.0f && n.b == 0.0f) {
-            q = {0.0f, 0.0f, -n.d * n.c};
+            // The plane's depth on the axis. The table square root leaves the
+            // normal slightly off unit length, so divide rather than multiply
+            // by n.z (equal for an exact unit normal).
+            q = {0.0f, 0.0f, -n.d / n.c};
         } else {
             const float h = GrFastSqrt(n.a * n.a + n.b * n.b);
             if (kind == kQueryCone) {
