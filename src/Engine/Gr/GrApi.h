@@ -18,6 +18,7 @@
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Img/ImgApi.h"
 #include "Engine/Gr/GrTrans.h"  // transforms, views, bounds, visible ground cells
+#include "Engine/Gr/GrGeo.h"    // vertex formats, geosets, dynasets, geoset queries
 
 VD_DECLARE_HANDLE(HGrDevice);
 VD_DECLARE_HANDLE(HGrPerfGraph);

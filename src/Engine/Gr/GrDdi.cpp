@@ -1,4 +1,5 @@
 // The back-end entries by type and the callback table handed to them.
+#include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrTexInt.h"
 #include "Engine/Gr/GrPriv.h"
@@ -21,14 +22,14 @@ const DdiCallbacks kCallbacks = {
     DdiDeviceSetParam,
     DdiDeviceSelectMode,
     DdiDeviceNotifyReset,
-    nullptr,  // 10..13: dynamic geometry, with its module
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,  // 14, 15: vertex formats, with their module
-    nullptr,
-    nullptr,  // 16, 17: geosets, with their module
-    nullptr,
+    DdiDynGetVertexFormat,  // 10..13: dynamic geometry
+    DdiDynGetIndexCount,
+    DdiDynGetVertexCount,
+    DdiDynOutput,
+    DdiFvfComputePlaneDistances,  // 14, 15: vertex formats
+    DdiFvfConvertVertices,
+    DdiGeosetIndexData,  // 16, 17: geosets
+    DdiGeosetVertexData,
     DdiIdCreated,
     nullptr,  // 19: render models, with their module
     DdiPerfAddCounter,
