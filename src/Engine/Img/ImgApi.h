@@ -459,6 +459,13 @@ void ImgPsdRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize siz
 bool ImgPsdWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
                  uint32_t levelCount, CArray<uint8_t> *out);
 
+// XRGB 8888, one level, as a baseline JPEG of quality 95 through the
+// system's encoder (loaded on the first call, once). False for other
+// formats, level counts and a 0 x 0 size without loading anything, and for
+// every call when the encoder is missing.
+bool ImgJpegWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                  uint32_t levelCount, CArray<uint8_t> *out);
+
 // DDS files (docs/formats/dds.md). Texture kinds of the probe.
 inline constexpr uint32_t kImgDdsKind2d = 0;
 inline constexpr uint32_t kImgDdsKindVolume = 1;

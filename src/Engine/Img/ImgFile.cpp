@@ -33,7 +33,7 @@ constexpr ImgFileReader kReaders[] = {
 // Extensions compared in this order.
 constexpr ImgFileWriter kWriters[] = {
     {u"qtex", ImgQtexWrite}, {u"qttx", ImgQttxWrite}, {u"bmp", ImgBmpWrite}, {u"dcx", ImgDcxWrite},
-    {u"dds", ImgDdsWrite},   {u"pcx", ImgPcxWrite},   {u"psd", ImgPsdWrite}, {u"raw", ImgRawWrite},
+    {u"dds", ImgDdsWrite},   {u"jpg", ImgJpegWrite},  {u"pcx", ImgPcxWrite},   {u"psd", ImgPsdWrite}, {u"raw", ImgRawWrite},
     {u"rle", ImgRleWrite},   {u"tga", ImgTgaWrite},
 };
 

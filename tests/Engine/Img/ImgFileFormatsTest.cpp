@@ -58,7 +58,7 @@ TEST(ImgFileFormats, ListsHoldEveryFormatInOrder) {
     };
     const Case cases[] = {
         {u"shot.TGA", ImgTgaWrite}, {u"tga", ImgTgaWrite},    {u"a.bmp", ImgBmpWrite}, {u"a.rle", ImgRleWrite},
-        {u"a.Pcx", ImgPcxWrite},    {u"a.dcx", ImgDcxWrite},  {u"a.psd", ImgPsdWrite}, {u"a.jpeg", nullptr},
+        {u"a.Pcx", ImgPcxWrite},    {u"a.dcx", ImgDcxWrite},  {u"a.psd", ImgPsdWrite}, {u"a.jpeg", nullptr}, {u"a.jpg", ImgJpegWrite},
     };
     for (const Case &c : cases) {
         const ImgFileWriter *w = ImgFileFindWriter(c.name);
