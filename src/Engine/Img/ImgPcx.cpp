@@ -186,7 +186,7 @@ bool ImgDcxProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *
     uint32_t used = pages;
     for (uint32_t k = 0; k < used; ++k) {
         const uint64_t start = offsets[k], end = k + 1 < pages ? offsets[k + 1] : f.bytes;
-        if (start < 4 + 4 * uint64_t(pages) || end > f.bytes)
+        if (start < 4 + 4 * uint64_t(pages) || start > end || end > f.bytes)
             return false;
         ImgFormat fmt;
         ImgSize s;

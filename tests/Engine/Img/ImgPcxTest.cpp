@@ -226,6 +226,7 @@ TEST(ImgDcx, ProbeRefusesBadChainsAndKeepsToTheImagesLevels) {
     EXPECT_FALSE(Probe(Dcx({page4, page3})));  // not half the size
     EXPECT_FALSE(Probe(Dcx({page4, page2}, {156, 16})));  // offsets not increasing
     EXPECT_FALSE(Probe(Dcx({page4}, {3})));  // inside the offset table
+    EXPECT_FALSE(Probe(Dcx({page4}, {5000})));  // the last page starting past the end
     // A 1x1 image has one level: later pages have nowhere to go.
     ASSERT_TRUE(Probe(Dcx({page1, page1, page1}), nullptr, &levels));
     EXPECT_EQ(levels, 1u);
