@@ -153,7 +153,15 @@ inline uint8_t *OutAppend(CArray<uint8_t> *out, uint64_t n) {
     const uint64_t count = uint64_t(out->count) + n;
     ASSERTMSG(count <= kMemMaxRequest, "ImgFile: output too large");
     const uint32_t old = out->count;
-    ArrayGrow(out, uint32_t(count), uint32_t(count));
+    // Doubling keeps a writer that appends piece by piece (the JPEG
+    // encoder's buffers) from copying its output over and over.
+    uint64_t capacity = out->capacity;
+    if (count > capacity) {
+        capacity = 2 * capacity < kMemMaxRequest ? 2 * capacity : kMemMaxRequest;
+        if (capacity < count)
+            capacity = count;
+    }
+    ArrayGrow(out, uint32_t(capacity), uint32_t(count));
     return out->data + old;
 }
 

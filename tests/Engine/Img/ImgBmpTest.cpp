@@ -47,13 +47,7 @@ struct Bmp {
 };
 
 bool Probe(const Bytes &b, ImgFormat *format = nullptr) {
-    ImgFormat f;
-    ImgSize s;
-    uint32_t n;
-    const bool ok = ImgBmpProbe(b.data(), b.size(), &f, &s, &n);
-    if (ok && format)
-        *format = f;
-    return ok;
+    return ProbeWith(ImgBmpProbe, b, format);
 }
 
 }  // namespace

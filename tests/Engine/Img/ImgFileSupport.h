@@ -76,6 +76,20 @@ inline Bytes ToRgba(const Decoded &d, uint32_t level = 0) {
     return out;
 }
 
+// A probe's answer on the bytes, and its format and level count when it
+// accepts them.
+inline bool ProbeWith(ImgProbeFn probe, const Bytes &b, ImgFormat *format = nullptr, uint32_t *levels = nullptr) {
+    ImgFormat f;
+    ImgSize s;
+    uint32_t n;
+    const bool ok = probe(b.data(), b.size(), &f, &s, &n);
+    if (ok && format)
+        *format = f;
+    if (ok && levels)
+        *levels = n;
+    return ok;
+}
+
 inline Bytes ReadData(const std::string &name) {
     const std::string s = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Engine/Img/data/files/" + name);
     return Bytes(s.begin(), s.end());

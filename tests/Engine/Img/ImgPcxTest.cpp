@@ -34,16 +34,13 @@ struct Pcx {
     }
 };
 
+// Through the reader list, so a DCX file is not taken for a PCX one.
 bool Probe(const Bytes &b, ImgFormat *format = nullptr, uint32_t *levels = nullptr) {
-    ImgFormat f;
-    ImgSize s;
-    uint32_t n;
-    const bool ok = b.empty() ? false : ImgFileFindReader(b.data(), b.size(), &f, &s, &n) != nullptr;
-    if (ok && format)
-        *format = f;
-    if (ok && levels)
-        *levels = n;
-    return ok;
+    return ProbeWith(
+        [](const uint8_t *data, size_t bytes, ImgFormat *f, ImgSize *s, uint32_t *n) {
+            return bytes && ImgFileFindReader(data, bytes, f, s, n) != nullptr;
+        },
+        b, format, levels);
 }
 
 Bytes Dcx(const std::vector<Bytes> &pages, std::vector<uint32_t> offsets = {}) {

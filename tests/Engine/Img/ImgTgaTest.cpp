@@ -44,13 +44,7 @@ Bytes Cat(Bytes a, const Bytes &b) {
 }
 
 bool Probe(const Bytes &b, ImgFormat *format = nullptr) {
-    ImgFormat f;
-    ImgSize s;
-    uint32_t n;
-    const bool ok = ImgTgaProbe(b.data(), b.size(), &f, &s, &n);
-    if (ok && format)
-        *format = f;
-    return ok;
+    return ProbeWith(ImgTgaProbe, b, format);
 }
 
 }  // namespace
