@@ -114,8 +114,8 @@ bool ImgPcxWrite(const uint8_t *const *levels, const uint32_t *palette, ImgForma
                  uint32_t levelCount, CArray<uint8_t> *out) {
     if (levelCount != 1 || (format != kImgFmtRgb888 && format != kImgFmtL8 && format != kImgFmtP8))
         return false;
-    ASSERTMSG(size.width >= 1 && size.height >= 1 && size.width <= 0xFFFF && size.height <= 0xFFFF,
-              "ImgPcx.cpp: side outside 1..65,535");
+    if (size.width < 1 || size.height < 1 || size.width > 0xFFFF || size.height > 0xFFFF)
+        return false;  // the header has 16 bits per side
     const uint32_t planes = format == kImgFmtRgb888 ? 3 : 1;
     const uint32_t bpp = planes;
     ArrayTruncate(out, 0);

@@ -255,7 +255,8 @@ bool ImgTgaWrite(const uint8_t *const *levels, const uint32_t *palette, ImgForma
     default:
         return false;
     }
-    ASSERTMSG(size.width <= 0xFFFF && size.height <= 0xFFFF, "ImgTga.cpp: side above 65,535");
+    if (size.width > 0xFFFF || size.height > 0xFFFF)
+        return false;  // the header has 16 bits per side
     const bool mapped = format == kImgFmtP8;
     const uint32_t mapBits = mapped ? (palette && ImgPalHasAlpha(palette) ? 32 : 24) : 0;
     const uint32_t mapBytes = mapped ? 256 * mapBits / 8 : 0;

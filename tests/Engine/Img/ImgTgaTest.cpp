@@ -229,6 +229,11 @@ TEST(ImgTga, WriterSizesAndCoding) {
 
     EXPECT_FALSE(ImgTgaWrite(levels, nullptr, kImgFmtXrgb8888, {1, 1}, 1, &out));
     EXPECT_FALSE(ImgTgaWrite(levels, nullptr, kImgFmtL8, {1, 1}, 2, &out));
+    // Sides have 16 bits in the header.
+    Bytes wide(65536, 1);
+    levels[0] = wide.data();
+    EXPECT_FALSE(ImgTgaWrite(levels, nullptr, kImgFmtL8, {65536, 1}, 1, &out));
+    EXPECT_FALSE(ImgPcxWrite(levels, nullptr, kImgFmtL8, {65536, 1}, 1, &out));
 }
 
 TEST(ImgTga, EveryWrittenFormatReadsBack) {
