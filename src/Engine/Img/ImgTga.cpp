@@ -255,8 +255,8 @@ bool ImgTgaWrite(const uint8_t *const *levels, const uint32_t *palette, ImgForma
     default:
         return false;
     }
-    if (size.width > 0xFFFF || size.height > 0xFFFF)
-        return false;  // the header has 16 bits per side
+    if (size.width < 1 || size.height < 1 || size.width > 0xFFFF || size.height > 0xFFFF)
+        return false;  // the header has 16 bits per side, and no file has a side of 0
     const bool mapped = format == kImgFmtP8;
     const uint32_t mapBits = mapped ? (palette && ImgPalHasAlpha(palette) ? 32 : 24) : 0;
     const uint32_t mapBytes = mapped ? 256 * mapBits / 8 : 0;
