@@ -815,7 +815,7 @@ std::shared_ptr<WndClass> FindClassLocked(const char *name) {
 }
 
 // Moves the client area and sends WM_MOVE / WM_SIZE for what changed.
-void Place(PlatWindow *hwnd, const PlatRect &client, uint32_t sizeKind) {
+void Place(PlatWindow *hwnd, const PlatRect &client, uint32_t sizeKind, bool alwaysSize = false) {
     PlatRect before;
     {
         std::lock_guard<std::mutex> lock(S().lock);
@@ -831,7 +831,7 @@ void Place(PlatWindow *hwnd, const PlatRect &client, uint32_t sizeKind) {
         Notify(PlatHostChange::Placement, hwnd);
     if (moved)
         PlatSendMessage(hwnd, kWmMove, 0, MakeLParam(client.left, client.top));
-    if (sized || sizeKind != kSizeRestored)
+    if (sized || alwaysSize || sizeKind != kSizeRestored)
         PlatSendMessage(hwnd, kWmSize, sizeKind, MakeLParam(client.right - client.left, client.bottom - client.top));
 }
 
@@ -1060,7 +1060,7 @@ bool PlatShowWindow(PlatWindow *hwnd, int32_t command) {
         if (sizeKind == kSizeMinimized)
             PlatSendMessage(hwnd, kWmSize, kSizeMinimized, 0);
         else
-            Place(hwnd, client, sizeKind);
+            Place(hwnd, client, sizeKind, true);  // leaving a show state always reports the size
     }
     return wasVisible;
 }

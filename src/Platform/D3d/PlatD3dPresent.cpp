@@ -33,9 +33,12 @@ class CHeadlessPresenter final : public CPlatD3dPresenter {
         auto it = m_frames.find(window);
         if (it == m_frames.end())
             return false;
-        *pixels = it->second.pixels;
-        *width = it->second.width;
-        *height = it->second.height;
+        if (pixels)
+            *pixels = it->second.pixels;
+        if (width)
+            *width = it->second.width;
+        if (height)
+            *height = it->second.height;
         return true;
     }
 
