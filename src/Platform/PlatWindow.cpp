@@ -16,6 +16,7 @@
 #include <string>
 #include <strings.h>
 
+#include "Platform/PlatUtf.h"
 #include "Platform/PlatWindow.h"
 #include "Platform/PlatWindowHost.h"
 #include "Platform/PlatWindowPriv.h"
@@ -65,6 +66,8 @@ struct State {
     bool appActive = true;
     bool hostTypesText = false;
     PlatCursor *shape = nullptr;  // the current cursor
+    std::u16string composition;
+    int32_t compositionCaret = 0;
 };
 
 State &S() {
@@ -768,6 +771,8 @@ void PlatWindowResetForTest() {
     s.appActive = true;
     s.hostTypesText = false;
     s.shape = nullptr;
+    s.composition.clear();
+    s.compositionCaret = 0;
     queue.messages.clear();
     queue.quit = false;
     memset(queue.keys, 0, sizeof queue.keys);
@@ -1112,30 +1117,7 @@ bool PlatSetWindowText(PlatWindow *hwnd, const char16_t *title) {
 }
 
 bool PlatSetWindowTextA(PlatWindow *hwnd, const char *utf8Title) {
-    std::u16string wide;
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8Title ? utf8Title : "");
-    while (*p) {
-        uint32_t c = *p++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (c >= 0x80 && more == 0) {
-            wide += u'\uFFFD';  // a stray continuation byte
-            continue;
-        }
-        c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
-            c = (c << 6) | (*p++ & 0x3F);
-        if (more > 0 || c > 0x10FFFF) {
-            wide += u'\uFFFD';
-            continue;
-        }
-        if (c >= 0x10000) {
-            wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            wide += static_cast<char16_t>(c);
-        }
-    }
-    return PlatSetWindowText(hwnd, wide.c_str());
+    return PlatSetWindowText(hwnd, PlatUtf8ToUtf16(utf8Title ? utf8Title : "").c_str());
 }
 
 bool PlatGetWindowRect(PlatWindow *hwnd, PlatRect *out) {
@@ -1324,4 +1306,32 @@ void PlatPostToTopLevel(uint32_t message, PlatWParam wparam, PlatLParam lparam) 
     for (PlatWindow *w : S().windows)
         if (!w->parent && !(w->style & kWsChild))
             PostLocked(w, message, wparam, lparam);
+}
+
+void PlatInputComposition(const char16_t *text, size_t length, int32_t caret) {
+    State &s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    const bool was = !s.composition.empty();
+    s.composition.assign(text ? text : u"", text ? length : 0);
+    s.compositionCaret = caret;
+    if (!s.focus)
+        return;
+    if (!was && s.composition.empty())
+        return;
+    if (!was)
+        PostLocked(s.focus, kWmImeStartComposition, 0, 0);
+    if (!s.composition.empty()) {
+        PostLocked(s.focus, kWmImeComposition, s.composition.back(), kGcsCompStr | kGcsCursorPos);
+    } else {
+        PostLocked(s.focus, kWmImeComposition, 0, 0);
+        PostLocked(s.focus, kWmImeEndComposition, 0, 0);
+    }
+}
+
+void PlatGetComposition(std::u16string *text, int32_t *caret) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (text)
+        *text = S().composition;
+    if (caret)
+        *caret = S().compositionCaret;
 }
