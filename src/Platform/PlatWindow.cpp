@@ -283,6 +283,8 @@ bool PlatWindowDestroy(PlatWindow *hwnd) {
             return false;  // destroyed from its own WM_DESTROY
     }
     hwnd->proc(hwnd, kWmNcDestroy, 0, 0);
+    if (PlatIsWindow(hwnd))
+        Notify(PlatHostChange::Destroyed, hwnd);  // the host still sees the window
     {
         std::lock_guard<std::mutex> lock(s.lock);
         auto it = std::find(s.windows.begin(), s.windows.end(), hwnd);
@@ -300,7 +302,6 @@ bool PlatWindowDestroy(PlatWindow *hwnd) {
         if (s.tracked == hwnd)
             s.tracked = nullptr;
     }
-    Notify(PlatHostChange::Destroyed, hwnd);
     delete hwnd;
     return true;
 }

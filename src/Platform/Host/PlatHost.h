@@ -38,8 +38,8 @@ void PlatHostSetLogHook(void (*hook)(uint32_t level, const char *line));
 // client size). REQUIRES: the owning thread. False without a host window or
 // frame.
 bool PlatHostReadWindow(PlatWindow *window, std::vector<uint32_t> *pixels, int32_t *width, int32_t *height);
-// The native window id SDL reports (X11 window on x11), 0 when none.
-uint64_t PlatHostNativeId(PlatWindow *window);
+// The window's SDL id (for events a test pushes), 0 when it has none.
+uint32_t PlatHostWindowId(PlatWindow *window);
 
 // Writes an 8-bit RGB (3 bytes a pixel) or RGBA (4 bytes) PNG file at a
 // system path. rows of pitch bytes, top down. False on any failure.

@@ -31,6 +31,8 @@ struct HostWindow {
 bool OwnsVideo();
 // The host window of a seam window, null when it has none (owner thread).
 HostWindow *Find(PlatWindow *hwnd);
+// The display's bounds become the seam's screen and work area.
+void ReadDisplay();
 // Draws the window's current texture again (after an expose).
 void Redraw(HostWindow *host);
 // Releases the renderer and texture (the window or its device goes).

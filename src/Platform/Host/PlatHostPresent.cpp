@@ -45,6 +45,9 @@ class CSdlPresenter final : public CPlatD3dPresenter {
             return PlatIsWindow(frame.window);
         if (frame.fullScreen != host->fullScreen) {
             host->fullScreen = frame.fullScreen;
+            // A new renderer for the new window size (the old one may still
+            // draw into the previous window surface).
+            IPlatHost::DropRenderer(host);
             SDL_SetWindowFullscreen(host->window, frame.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         }
         if (!EnsureRenderer(host))
@@ -172,6 +175,7 @@ void IPlatHost::InstallModes() {
         return;
     }
     const bool ok = g_modes.Read();
+    ReadDisplay();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (ok)
         PlatD3dSetModeSource(&g_modes);

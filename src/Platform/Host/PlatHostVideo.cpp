@@ -2,7 +2,6 @@
 // the event source that turns SDL's events into the seam's input, and the
 // cursor, clip and pointer requests of the seam.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -71,8 +70,10 @@ PlatLParam Pack(int32_t low, int32_t high) {
     return static_cast<PlatLParam>(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16));
 }
 
+}  // namespace
+
 // The display's bounds become the seam's screen and work area.
-void ReadDisplay() {
+void IPlatHost::ReadDisplay() {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) == 0)
         PlatSetScreenRect({bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h});
@@ -80,6 +81,8 @@ void ReadDisplay() {
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         PlatSetWorkArea({usable.x, usable.y, usable.x + usable.w, usable.y + usable.h});
 }
+
+namespace {
 
 // The seam's layouts follow the host's: an AZERTY map selects the French one.
 void FollowKeymap() {
@@ -114,7 +117,7 @@ bool AcquireVideo() {
     v.driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     v.up = true;
     PlatSetHostTypesText(true);
-    ReadDisplay();
+    IPlatHost::ReadDisplay();
     FollowKeymap();
     return true;
 }
@@ -130,6 +133,7 @@ void ReleaseVideo() {
     v.owner = std::thread::id();
     PlatSetHostTypesText(false);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_TLSCleanup();  // SDL keeps per-thread data it frees only for its own threads
 }
 
 void ApplyStyle(HostWindow *host) {
@@ -440,7 +444,7 @@ void OnEvent(const SDL_Event &e) {
         FollowKeymap();
         break;
     case SDL_DISPLAYEVENT: {
-        ReadDisplay();
+        IPlatHost::ReadDisplay();
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
             PlatPostToTopLevel(kWmDisplayChange, SDL_BITSPERPIXEL(mode.format) > 16 ? 32 : 16, Pack(mode.w, mode.h));
@@ -508,6 +512,9 @@ void PlatHostStart() {
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");         // the system's input method draws its candidates
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // When the software renderer draws, its pixels go to the window as they
+    // are, without a detour through a GL context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!getenv("SDL_VIDEODRIVER") && !HaveDisplay())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (HaveDisplay())
@@ -532,6 +539,7 @@ void PlatHostStop() {
     v.up = false;
     v.owner = std::thread::id();
     SDL_Quit();
+    SDL_TLSCleanup();
 }
 
 std::string PlatHostDriver() {
@@ -539,15 +547,7 @@ std::string PlatHostDriver() {
     return V().up ? V().driver : std::string();
 }
 
-uint64_t PlatHostNativeId(PlatWindow *window) {
+uint32_t PlatHostWindowId(PlatWindow *window) {
     HostWindow *host = IPlatHost::Find(window);
-    if (!host)
-        return 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(host->window, &info))
-        return 0;
-    if (info.subsystem == SDL_SYSWM_X11)
-        return info.info.x11.window;
-    return host->windowId;
+    return host ? host->windowId : 0;
 }

@@ -1,0 +1,157 @@
+// The host layer on a real X server (Xvfb): keys typed by X keycode under two
+// layouts, clicks and the wheel, the screen's pixels and the X clipboard.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "../HostTestSupport.h"
+#include "Platform/PlatClipboard.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+class HostX11 : public HostTest {
+  protected:
+    void SetUp() override {
+        const char *display = getenv("DISPLAY");
+        ASSERT_TRUE(display && *display) << "the display tests run under xvfb-run";
+        HostTest::SetUp();
+    }
+    // Runs a shell command while this thread keeps pumping its messages (the
+    // X selection and input are served from the event loop).
+    int Run(const std::string &command, std::string *output = nullptr) {
+        auto job = std::async(std::launch::async, [command] {
+            std::string out;
+            FILE *pipe = popen(command.c_str(), "r");
+            if (!pipe)
+                return std::make_pair(-1, out);
+            char buffer[256];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                out.append(buffer, n);
+            return std::make_pair(pclose(pipe), out);
+        });
+        PumpUntil([&] { return job.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000);
+        auto [rc, out] = job.get();
+        if (output)
+            *output = out;
+        return rc;
+    }
+};
+
+}  // namespace
+
+TEST_F(HostX11, KeysArriveByPositionAndTypeUnderTheUsersLayout) {
+    PlatWindow *w = Open(100, 100, 200, 150);
+    EXPECT_EQ(PlatHostDriver(), "x11");
+    Pump(300);
+    // Focus follows the pointer without a window manager.
+    ASSERT_EQ(Run("xdotool mousemove 200 170"), 0);
+    Pump(200);
+    struct Layout {
+        const char *name;
+        const char16_t *typed;
+    } layouts[] = {{"us", u"aZ1"}, {"fr", u"qW&"}};
+    std::vector<uint32_t> scans[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Run(std::string("setxkbmap ") + layouts[i].name), 0);
+        Pump(300);
+        seen.clear();
+        // The positions of a, Shift+z and 1 by X keycode.
+        ASSERT_EQ(Run("xdotool key --delay 30 38 Shift_L+52 10"), 0);
+        ASSERT_TRUE(PumpUntil([&] { return Typed().size() >= 3; })) << layouts[i].name;
+        Pump(100);
+        EXPECT_EQ(Typed(), std::u16string(layouts[i].typed)) << layouts[i].name;
+        for (const PlatMsg &m : Take(kWmKeyDown))
+            scans[i].push_back((uint32_t(m.lparam) >> 16) & 0xFF);
+    }
+    EXPECT_EQ(scans[0], (std::vector<uint32_t>{0x1E, 0x2A, 0x2C, 0x02}));
+    EXPECT_EQ(scans[0], scans[1]) << "the same keys under both layouts";
+    EXPECT_EQ(PlatGetKeyboardLayout(), kPlatLayoutFrench) << "the seam follows the host's AZERTY map";
+    Run("setxkbmap us");
+    Pump(200);
+    (void)w;
+}
+
+TEST_F(HostX11, ClicksDoubleClicksAndTheWheelArriveInClientCoordinates) {
+    Open(100, 100, 200, 150);
+    Pump(300);
+    ASSERT_EQ(Run("xdotool mousemove 130 140 click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Take(kWmLButtonUp).empty(); }));
+    EXPECT_EQ(Take(kWmLButtonDown).at(0).lparam, PlatLParam(30 | (40 << 16)));
+    seen.clear();
+    ASSERT_EQ(Run("xdotool mousemove 150 160 click --repeat 2 --delay 80 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Take(kWmLButtonUp).size() >= 2; }));
+    ASSERT_EQ(Take(kWmLButtonDblClk).size(), 1u);
+    EXPECT_EQ(Take(kWmLButtonDblClk)[0].lparam, PlatLParam(50 | (60 << 16)));
+    seen.clear();
+    ASSERT_EQ(Run("xdotool click 4"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Take(kWmMouseWheel).empty(); }));
+    EXPECT_EQ(int16_t(Take(kWmMouseWheel)[0].wparam >> 16), 120);
+}
+
+TEST_F(HostX11, TheScreenShowsThePresentedFrame) {
+    PlatWindow *w = Open(40, 30, 160, 120);
+    Pump(300);
+    device = MakeDevice(w, 160, 120, true);
+    ASSERT_NE(device, nullptr);
+    const std::vector<uint32_t> wrote =
+        Paint(device, 160, 120, [](uint32_t x, uint32_t y) { return (x * 1597u) ^ (y * 40503u) ^ (x * y); });
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Pump(300);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    TempDir dir;
+    const std::string raw = dir.Path() + "/screen.rgba";
+    ASSERT_EQ(Run("import -window root -depth 8 rgba:" + raw), 0);
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<uint8_t> screen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int32_t sw = PlatGetSystemMetrics(kSmCxScreen);
+    ASSERT_EQ(screen.size(), size_t(sw) * PlatGetSystemMetrics(kSmCyScreen) * 4);
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < 120; ++y)
+        for (uint32_t x = 0; x < 160; ++x) {
+            const uint8_t *p = &screen[(size_t(30 + y) * sw + 40 + x) * 4];
+            const uint32_t got = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            wrong += got != wrote[size_t(y) * 160 + x];
+        }
+    EXPECT_EQ(wrong, 0u) << "pixels of the client area that differ from the frame";
+}
+
+TEST_F(HostX11, TheXClipboardAndOurTextAgree) {
+    Open(0, 0, 20, 20);
+    Pump(200);
+    const std::u16string text = u"Vd \u00E9t\u00E9 \u2713";
+    ASSERT_TRUE(PlatClipboardSetText(text));
+    std::string read;
+    ASSERT_EQ(Run("xclip -selection clipboard -o", &read), 0);
+    EXPECT_EQ(read, "Vd \xC3\xA9t\xC3\xA9 \xE2\x9C\x93");
+    ASSERT_EQ(Run("printf 'Vendral \\303\\240 Tolvaric' | xclip -selection clipboard -i -l 1 &"), 0);
+    Pump(300);
+    std::u16string got;
+    ASSERT_TRUE(PlatClipboardGetText(&got));
+    EXPECT_EQ(got, u"Vendral \u00E0 Tolvaric");
+}
+
+TEST_F(HostX11, TheDisplaysModesReplaceTheConfiguredList) {
+    IDirect3D8 *d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d, nullptr);
+    D3DDISPLAYMODE desktop{};
+    ASSERT_EQ(d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    EXPECT_EQ(int32_t(desktop.Width), PlatGetSystemMetrics(kSmCxScreen));
+    EXPECT_EQ(desktop.Format, D3DFMT_X8R8G8B8);
+    bool both[2] = {false, false};
+    for (uint32_t i = 0; i < d->GetAdapterModeCount(0); ++i) {
+        D3DDISPLAYMODE m{};
+        ASSERT_EQ(d->EnumAdapterModes(0, i, &m), D3D_OK);
+        EXPECT_GE(m.Width, 640u);
+        EXPECT_GE(m.Height, 480u);
+        if (m.Width == desktop.Width && m.Height == desktop.Height)
+            both[m.Format == D3DFMT_R5G6B5] = true;
+    }
+    EXPECT_TRUE(both[0] && both[1]) << "the desktop in both display formats";
+    d->Release();
+}
