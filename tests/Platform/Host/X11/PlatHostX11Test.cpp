@@ -129,7 +129,7 @@ TEST_F(HostX11, TheXClipboardAndOurTextAgree) {
     std::string read;
     ASSERT_EQ(Run("xclip -selection clipboard -o", &read), 0);
     EXPECT_EQ(read, "Vd \xC3\xA9t\xC3\xA9 \xE2\x9C\x93");
-    ASSERT_EQ(Run("printf 'Vendral \\303\\240 Tolvaric' | xclip -selection clipboard -i -l 1 &"), 0);
+    ASSERT_EQ(Run("printf 'Vendral \\303\\240 Tolvaric' | xclip -selection clipboard -i -l 1 >/dev/null 2>&1 &"), 0);
     Pump(300);
     std::u16string got;
     ASSERT_TRUE(PlatClipboardGetText(&got));
