@@ -14,6 +14,16 @@ inline uint32_t Expand5(uint32_t v) { return (v << 3) | (v >> 2); }
 inline uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
 inline uint32_t Expand4(uint32_t v) { return v * 17; }
 
+// 32-bit pixels with the alpha byte set, in one pass the compiler vectorises
+// (the rows never overlap).
+void OpaqueRow(const uint8_t *__restrict from, uint32_t *__restrict to, uint32_t width) {
+    for (uint32_t x = 0; x < width; ++x) {
+        uint32_t v;
+        memcpy(&v, from + size_t(x) * 4, 4);
+        to[x] = v | 0xFF000000u;
+    }
+}
+
 class CHeadlessPresenter final : public CPlatD3dPresenter {
   public:
     bool Present(const PlatD3dFrame &frame) override {
@@ -81,9 +91,7 @@ bool PlatD3dFrameToArgb(const PlatD3dFrame &f, uint32_t *out) {
         switch (f.format) {
         case D3DFMT_X8R8G8B8:
         case D3DFMT_A8R8G8B8:
-            memcpy(dst, row, size_t(f.width) * 4);
-            for (uint32_t x = 0; x < f.width; ++x)
-                dst[x] |= 0xFF000000u;
+            OpaqueRow(row, dst, f.width);
             break;
         case D3DFMT_R8G8B8:
             for (uint32_t x = 0; x < f.width; ++x)

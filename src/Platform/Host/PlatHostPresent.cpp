@@ -31,8 +31,10 @@ void Draw(HostWindow *host, uint32_t frameWidth, uint32_t frameHeight) {
     SDL_Rect dst{0, 0, outW, outH};  // windowed: the client area, scaled when sizes differ
     if (host->fullScreen)
         PlatD3dLetterbox(frameWidth, frameHeight, uint32_t(outW), uint32_t(outH), &dst.x, &dst.y, &dst.w, &dst.h);
-    SDL_SetRenderDrawColor(host->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(host->renderer);
+    if (dst.x > 0 || dst.y > 0 || dst.w < outW || dst.h < outH) {  // bars to paint
+        SDL_SetRenderDrawColor(host->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(host->renderer);
+    }
     SDL_RenderCopy(host->renderer, host->texture, nullptr, &dst);
     SDL_RenderPresent(host->renderer);
 }
@@ -61,7 +63,8 @@ class CSdlPresenter final : public CPlatD3dPresenter {
             host->textureHeight != int32_t(frame.height)) {
             if (host->texture)
                 SDL_DestroyTexture(host->texture);
-            host->texture = SDL_CreateTexture(host->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+            // Opaque pixels: no alpha channel, so nothing is blended on the way.
+            host->texture = SDL_CreateTexture(host->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                               int(frame.width), int(frame.height));
             host->textureWidth = int32_t(frame.width);
             host->textureHeight = int32_t(frame.height);
@@ -69,6 +72,7 @@ class CSdlPresenter final : public CPlatD3dPresenter {
                 IPlatHost::Log(1, "host: no %ux%u texture (%s)", frame.width, frame.height, SDL_GetError());
                 return false;
             }
+            SDL_SetTextureBlendMode(host->texture, SDL_BLENDMODE_NONE);
         }
         void *pixels = nullptr;
         int pitch = 0;
