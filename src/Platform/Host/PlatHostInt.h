@@ -31,6 +31,11 @@ struct HostWindow {
 bool OwnsVideo();
 // The host window of a seam window, null when it has none (owner thread).
 HostWindow *Find(PlatWindow *hwnd);
+// Watches the window's X connection (x11 only): once the server is gone,
+// DisplayGone() answers true for the rest of the process, and no SDL video
+// call may run again (SDL's X side would wait for replies forever).
+void WatchDisplay(SDL_Window *window);
+bool DisplayGone();
 // The display's bounds become the seam's screen and work area.
 void ReadDisplay();
 // Draws the window's current texture again (after an expose).

@@ -45,6 +45,8 @@ class CSdlPresenter final : public CPlatD3dPresenter {
         HostWindow *host = IPlatHost::Find(frame.window);
         if (!host)  // a headless window: the device's frame goes nowhere
             return PlatIsWindow(frame.window);
+        if (IPlatHost::DisplayGone())
+            return false;
         if (frame.fullScreen != host->fullScreen) {
             host->fullScreen = frame.fullScreen;
             // A new renderer for the new window size (the old one may still
@@ -95,7 +97,8 @@ class CSdlPresenter final : public CPlatD3dPresenter {
         return true;
     }
     void Unbind(PlatWindow *window) override {
-        if (HostWindow *host = IPlatHost::Find(window)) {
+        HostWindow *host = IPlatHost::Find(window);
+        if (host && !IPlatHost::DisplayGone()) {
             if (host->fullScreen) {
                 SDL_SetWindowFullscreen(host->window, 0);
                 host->fullScreen = false;
@@ -148,7 +151,7 @@ CDisplayModes g_modes;
 }  // namespace
 
 void IPlatHost::Redraw(HostWindow *host) {
-    if (host->renderer && host->texture)
+    if (host->renderer && host->texture && !DisplayGone())
         Draw(host, uint32_t(host->textureWidth), uint32_t(host->textureHeight));
 }
 

@@ -99,6 +99,10 @@ bool AcquireVideo() {
     std::lock_guard<std::mutex> lock(v.lock);
     if (v.up)
         return v.owner == std::this_thread::get_id();
+    if (IPlatHost::DisplayGone()) {
+        IPlatHost::Log(1, "host: the display is gone; the window stays headless");
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const std::string first = SDL_GetError();
         if (getenv("SDL_VIDEODRIVER") || HaveDisplay()) {
@@ -124,6 +128,16 @@ bool AcquireVideo() {
 
 void ReleaseVideo() {
     Video &v = V();
+    if (IPlatHost::DisplayGone()) {
+        // SDL's X side cannot be shut down without its server; it stays as
+        // it is, and no window opens on it again.
+        std::lock_guard<std::mutex> lock(v.lock);
+        v.up = false;
+        v.owner = std::thread::id();
+        v.cursor = nullptr;
+        PlatSetHostTypesText(false);
+        return;
+    }
     if (v.cursor) {
         SDL_FreeCursor(v.cursor);
         v.cursor = nullptr;
@@ -189,6 +203,7 @@ void Make(PlatWindow *hwnd) {
         IPlatHost::Log(1, "host: SDL_CreateWindow failed (%s); the window stays headless", SDL_GetError());
         return;
     }
+    IPlatHost::WatchDisplay(window);
     auto *host = new HostWindow;
     host->hwnd = hwnd;
     host->window = window;
@@ -200,10 +215,12 @@ void Make(PlatWindow *hwnd) {
 }
 
 void Unmake(HostWindow *host) {
-    IPlatHost::DropRenderer(host);
     PlatWindowSetHostData(host->hwnd, nullptr);
     V().byId.erase(host->windowId);
-    SDL_DestroyWindow(host->window);
+    if (!IPlatHost::DisplayGone()) {
+        IPlatHost::DropRenderer(host);
+        SDL_DestroyWindow(host->window);
+    }
     delete host;
     if (V().byId.empty())
         ReleaseVideo();
@@ -232,6 +249,8 @@ SDL_Cursor *MakeCursor(PlatCursor *cursor) {
 // out on the owner's.
 void ApplyPending() {
     Video &v = V();
+    if (IPlatHost::DisplayGone())
+        return;
     if (v.cursorDirty.exchange(false)) {
         PlatCursor *cursor = PlatGetCursor();
         if (!cursor || PlatCursorDisplayCount() < 0) {
@@ -286,11 +305,14 @@ void OnChange(PlatHostChange change, PlatWindow *hwnd) {
     if (!IPlatHost::OwnsVideo())
         return;
     HostWindow *host = hwnd ? IPlatHost::Find(hwnd) : nullptr;
-    switch (change) {
-    case PlatHostChange::Destroyed:
+    if (change == PlatHostChange::Destroyed) {
         if (host)
             Unmake(host);
         return;
+    }
+    if (IPlatHost::DisplayGone())
+        return;
+    switch (change) {
     case PlatHostChange::Style:
         if (host && !PlatWindowIsTopLevel(hwnd))
             Unmake(host);
@@ -455,16 +477,35 @@ void OnEvent(const SDL_Event &e) {
     }
 }
 
+// The window system went away: every host window is closed (WM_CLOSE
+// first) and then treated as destroyed.
+void CloseAllForGoneDisplay() {
+    std::vector<PlatWindow *> open;
+    for (auto &[id, host] : V().byId)
+        open.push_back(host->hwnd);
+    IPlatHost::Log(1, "host: the display connection broke; closing %zu window(s)", open.size());
+    for (PlatWindow *hwnd : open) {
+        PlatSendMessage(hwnd, kWmClose, 0, 0);
+        if (PlatIsWindow(hwnd))
+            PlatDestroyWindow(hwnd);
+    }
+}
+
 bool Poll(bool wait) {
     if (!IPlatHost::OwnsVideo())
         return false;
     SDL_Event e;
     // One bounded wait: the owner is the render thread, which must never
     // stall on the window system for long.
-    if (wait && SDL_WaitEventTimeout(&e, 50))
+    if (!IPlatHost::DisplayGone() && wait && SDL_WaitEventTimeout(&e, 50))
         OnEvent(e);
-    while (IPlatHost::OwnsVideo() && SDL_PollEvent(&e))
+    while (!IPlatHost::DisplayGone() && IPlatHost::OwnsVideo() && SDL_PollEvent(&e))
         OnEvent(e);
+    if (IPlatHost::DisplayGone()) {
+        if (IPlatHost::OwnsVideo())
+            CloseAllForGoneDisplay();
+        return true;
+    }
     if (IPlatHost::OwnsVideo())
         ApplyPending();
     return true;
@@ -472,7 +513,7 @@ bool Poll(bool wait) {
 
 void Wake() {
     Video &v = V();
-    if (!v.up || v.wakePending.exchange(true))
+    if (!v.up || IPlatHost::DisplayGone() || v.wakePending.exchange(true))
         return;
     SDL_Event e{};
     e.type = v.wakeType;
@@ -538,8 +579,10 @@ void PlatHostStop() {
     std::lock_guard<std::mutex> lock(v.lock);
     v.up = false;
     v.owner = std::thread::id();
-    SDL_Quit();
-    SDL_TLSCleanup();
+    if (!IPlatHost::DisplayGone()) {
+        SDL_Quit();
+        SDL_TLSCleanup();
+    }
 }
 
 std::string PlatHostDriver() {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 #include "../HostTestSupport.h"
 #include "Platform/PlatClipboard.h"
@@ -154,4 +155,37 @@ TEST_F(HostX11, TheDisplaysModesReplaceTheConfiguredList) {
     }
     EXPECT_TRUE(both[0] && both[1]) << "the desktop in both display formats";
     d->Release();
+}
+
+TEST_F(HostX11, AServerThatGoesAwayClosesTheWindowsFirstAndTheProcessLives) {
+    // A server of this test's own, so the others keep theirs.
+    TempDir dir;
+    const int number = 300 + int(getpid() % 500);
+    const std::string pidFile = dir.Path() + "/xvfb.pid";
+    ASSERT_EQ(std::system(("Xvfb :" + std::to_string(number) + " -screen 0 320x240x24 >/dev/null 2>&1 & echo $! > " +
+                           pidFile)
+                              .c_str()),
+              0);
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+    PlatWindow *w = Open(10, 10, 100, 80);
+    ASSERT_NE(PlatHostWindowId(w), 0u) << "the window is on the test's own server";
+    Pump(200);
+    seen.clear();
+    std::ifstream pid(pidFile);
+    std::string xvfb;
+    pid >> xvfb;
+    ASSERT_EQ(std::system(("kill " + xvfb).c_str()), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !PlatIsWindow(w); }, 10000)) << "the window is destroyed";
+    std::vector<uint32_t> order;
+    for (const PlatMsg &m : seen)
+        if (m.message == kWmClose || m.message == kWmDestroy)
+            order.push_back(m.message);
+    EXPECT_EQ(order, (std::vector<uint32_t>{kWmClose, kWmDestroy})) << "WM_CLOSE first";
+    EXPECT_EQ(PlatHostDriver(), "");
+    PlatWindow *later = Open(0, 0, 10, 10);
+    EXPECT_NE(later, nullptr) << "windows still open, headless";
+    EXPECT_EQ(PlatHostWindowId(later), 0u);
 }
