@@ -354,10 +354,6 @@ intptr_t PlatDefWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam
         // Alt with a character asks for the window menu by that key.
         PlatSendMessage(hwnd, kWmSysCommand, kScKeyMenu, static_cast<PlatLParam>(wparam & 0xFFFF));
         return 0;
-    case kWmSysKeyDown:
-        if (wparam == kVkF4 && (static_cast<uint32_t>(lparam) & kKeyParamAltDown))
-            PlatSendMessage(hwnd, kWmSysCommand, kScClose, 0);
-        return 0;
     case kWmSysCommand:
         switch (wparam & 0xFFF0) {
         case kScMinimize:
