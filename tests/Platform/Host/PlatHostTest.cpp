@@ -197,6 +197,43 @@ TEST_F(Host, SdlEventsBecomeTheSeamsMessages) {
     EXPECT_TRUE(PlatIsWindow(w)) << "WM_CLOSE is the game's to act on";
 }
 
+TEST_F(Host, SdlWindowsFollowTheSeamsCallsWithoutEchoingThemBack) {
+    PlatWindow *w = Open(100, 50, 200, 100, kWsOverlappedWindow);
+    SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
+    ASSERT_NE(sdl, nullptr);
+    Pump(100);
+    seen.clear();
+    PlatMoveWindow(w, 300, 200, 320, 240, true);
+    PlatSetWindowText(w, u"Vendral \u00E9");
+    ASSERT_EQ(Take(kWmMove).size(), 1u) << "the call's own WM_MOVE";
+    Pump(200);
+    EXPECT_EQ(Take(kWmMove).size(), 1u) << "SDL's report of the same move is not posted again";
+    EXPECT_EQ(Take(kWmSize).size(), 1u);
+    int x = 0, y = 0, cw = 0, ch = 0;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    SDL_GetWindowSize(sdl, &cw, &ch);
+    PlatRect client;
+    PlatWindowGetClientRect(w, &client);
+    PlatPoint origin{0, 0};
+    PlatClientToScreen(w, &origin);
+    EXPECT_EQ(x, origin.x);
+    EXPECT_EQ(y, origin.y);
+    EXPECT_EQ(cw, client.right);
+    EXPECT_EQ(ch, client.bottom);
+    EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Vendral \xC3\xA9");
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE) << "WS_THICKFRAME";
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "WS_CAPTION";
+    // (Later style changes: the offscreen driver keeps no frame; see the
+    // display tests.)
+    PlatShowWindow(w, kSwHide);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_HIDDEN);
+    PlatShowWindow(w, kSwShow);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
+    PlatWindow *child = PlatCreateWindowEx(0, "Vd_Host_Test", u"", kWsChild, 0, 0, 10, 10, w, nullptr);
+    windows.push_back(child);
+    EXPECT_EQ(PlatHostWindowId(child), 0u) << "child windows have no SDL window of their own";
+}
+
 TEST_F(Host, ClipboardCarriesUtf16ThroughUtf8) {
     std::u16string got;
     EXPECT_FALSE(PlatClipboardGetText(&got)) << "no host clipboard before video is up";

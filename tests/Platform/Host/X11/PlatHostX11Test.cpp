@@ -122,6 +122,24 @@ TEST_F(HostX11, TheScreenShowsThePresentedFrame) {
     EXPECT_EQ(wrong, 0u) << "pixels of the client area that differ from the frame";
 }
 
+TEST_F(HostX11, StyleChangesReachTheXWindow) {
+    PlatWindow *w = Open(100, 100, 200, 150, kWsOverlappedWindow);
+    SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
+    ASSERT_NE(sdl, nullptr);
+    Pump(200);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE) << "WS_THICKFRAME";
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "WS_CAPTION";
+    PlatSetWindowLongPtr(w, kGwlStyle, kWsPopup | kWsSysMenu | kWsVisible);
+    PlatSetWindowPos(w, kHwndTopmost, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
+    Pump(200);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "WS_POPUP";
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP) << "HWND_TOPMOST";
+    PlatSetWindowPos(w, kHwndNoTopmost, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
+    Pump(100);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP) << "HWND_NOTOPMOST";
+}
+
 TEST_F(HostX11, TheXClipboardAndOurTextAgree) {
     Open(0, 0, 20, 20);
     Pump(200);
