@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -264,13 +265,24 @@ void ApplyPending() {
         }
     }
     if (v.clipDirty.exchange(false)) {
-        PlatRect clip;
+        PlatRect clip{0, 0, 0, 0};
         const bool clipped = PlatClipRect(&clip);
         for (auto &[id, host] : v.byId) {
+            if (!clipped) {
+                SDL_SetWindowMouseRect(host->window, nullptr);
+                SDL_SetWindowGrab(host->window, SDL_FALSE);
+                continue;
+            }
+            // The clip in the window's own coordinates, computed wide: a
+            // clip far off the window must not overflow.
             const PlatRect c = ClientOnScreen(host->hwnd);
-            const SDL_Rect rel{clip.left - c.left, clip.top - c.top, clip.right - clip.left, clip.bottom - clip.top};
-            SDL_SetWindowMouseRect(host->window, clipped ? &rel : nullptr);
-            SDL_SetWindowGrab(host->window, clipped ? SDL_TRUE : SDL_FALSE);
+            const int64_t left = std::clamp<int64_t>(int64_t(clip.left) - c.left, INT32_MIN / 2, INT32_MAX / 2);
+            const int64_t top = std::clamp<int64_t>(int64_t(clip.top) - c.top, INT32_MIN / 2, INT32_MAX / 2);
+            const int64_t w = std::clamp<int64_t>(int64_t(clip.right) - clip.left, 0, INT32_MAX / 2);
+            const int64_t h = std::clamp<int64_t>(int64_t(clip.bottom) - clip.top, 0, INT32_MAX / 2);
+            const SDL_Rect rel{int(left), int(top), int(w), int(h)};
+            SDL_SetWindowMouseRect(host->window, &rel);
+            SDL_SetWindowGrab(host->window, SDL_TRUE);
         }
         SDL_CaptureMouse(PlatGetCapture() ? SDL_TRUE : SDL_FALSE);
     }

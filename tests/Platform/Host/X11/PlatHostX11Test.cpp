@@ -140,6 +140,53 @@ TEST_F(HostX11, StyleChangesReachTheXWindow) {
     EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP) << "HWND_NOTOPMOST";
 }
 
+TEST_F(HostX11, PointerWarpsClipsAndCursorsReachTheServer) {
+    PlatWindow *w = Open(100, 100, 200, 150);
+    SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
+    ASSERT_NE(sdl, nullptr);
+    Pump(200);
+    PlatSetCursorPos(250, 180);
+    Pump(100);
+    std::string where;
+    ASSERT_EQ(Run("xdotool getmouselocation --shell", &where), 0);
+    EXPECT_NE(where.find("X=250\nY=180\n"), std::string::npos) << where;
+
+    const PlatRect clip{120, 110, 220, 200};
+    PlatClipCursor(&clip);
+    Pump(100);
+    const SDL_Rect *confined = SDL_GetWindowMouseRect(sdl);
+    ASSERT_NE(confined, nullptr);
+    EXPECT_EQ(confined->x, 20);
+    EXPECT_EQ(confined->y, 10);
+    EXPECT_EQ(confined->w, 100);
+    EXPECT_EQ(confined->h, 90);
+    EXPECT_TRUE(SDL_GetWindowGrab(sdl));
+    PlatClipCursor(nullptr);
+    Pump(100);
+    EXPECT_EQ(SDL_GetWindowMouseRect(sdl), nullptr);
+    EXPECT_FALSE(SDL_GetWindowGrab(sdl));
+
+    // A colour cursor from mask and colour bitmaps becomes SDL's cursor;
+    // a null cursor hides it.
+    uint8_t mask[32 * 4] = {};
+    std::vector<uint8_t> colour(32 * 32 * 4, 0xFF);
+    PlatBitmap *m = PlatCreateBitmap(32, 32, 1, 1, mask);
+    PlatBitmap *c = PlatCreateBitmap(32, 32, 1, 32, colour.data());
+    PlatIconInfo info{false, 3, 4, m, c};
+    PlatCursor *cursor = PlatCreateIconIndirect(&info);
+    PlatDeleteObject(m);
+    PlatDeleteObject(c);
+    SDL_Cursor *before = SDL_GetCursor();
+    PlatSetCursor(cursor);
+    Pump(100);
+    EXPECT_NE(SDL_GetCursor(), before);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    PlatSetCursor(nullptr);
+    Pump(100);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    PlatDestroyCursor(cursor);
+}
+
 TEST_F(HostX11, TheXClipboardAndOurTextAgree) {
     Open(0, 0, 20, 20);
     Pump(200);
