@@ -1,7 +1,27 @@
-// The in-process clipboard.
+// The desktop clipboard through the host window layer, and the in-process
+// store kept when no host serves.
+#include <atomic>
+#include <mutex>
+
 #include "Platform/PlatClipboard.h"
 
-#include <mutex>
+namespace {
+std::atomic<const PlatClipboardHost *> g_host{nullptr};
+}  // namespace
+
+void PlatSetClipboardHost(const PlatClipboardHost *host) {
+    g_host = host;
+}
+
+bool PlatClipboardGetText(std::u16string *out) {
+    const PlatClipboardHost *host = g_host;
+    return host && out && host->getText(out);
+}
+
+bool PlatClipboardSetText(std::u16string_view text) {
+    const PlatClipboardHost *host = g_host;
+    return host && host->setText(text);
+}
 
 namespace {
 
@@ -19,14 +39,14 @@ Clipboard &State() {
 
 }  // namespace
 
-bool PlatClipboardGetText(std::string *out) {
+bool PlatClipboardStoreGetText(std::string *out) {
     Clipboard &c = State();
     std::lock_guard<std::mutex> guard(c.lock);
     *out = c.text;
     return c.hasText;
 }
 
-bool PlatClipboardSetText(const char *utf8, size_t bytes) {
+bool PlatClipboardStoreSetText(const char *utf8, size_t bytes) {
     Clipboard &c = State();
     std::lock_guard<std::mutex> guard(c.lock);
     c.text.assign(utf8, bytes);

@@ -5,6 +5,8 @@
 #include "App/Main/MainApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
+#include "Base/rtl/Log.h"
+#include "Platform/Host/PlatHost.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -14,6 +16,10 @@ namespace {
 // last one; before any context exists the run loop stops at once.
 void OnQuitSignal() {
     EvtStop();
+}
+
+void OnHostLine(uint32_t level, const char *line) {
+    LogPrintf(level, "%s", line);
 }
 
 }  // namespace
@@ -31,5 +37,9 @@ int main(int argc, char **argv) {
     OsCmdLineInit(argc, argv);
     atexit(OsCmdLineRelease);
     PlatSignalsStart(OnQuitSignal);
+    // The desktop's windows, input, display modes and clipboard (or SDL's
+    // offscreen driver without a display).
+    PlatHostSetLogHook(OnHostLine);
+    PlatHostStart();
     return WinMain(nullptr, nullptr, nullptr, 0);
 }
