@@ -192,8 +192,15 @@ TEST_F(HostX11, TheXClipboardAndOurTextAgree) {
     Pump(200);
     const std::u16string text = u"Vd \u00E9t\u00E9 \u2713";
     ASSERT_TRUE(PlatClipboardSetText(text));
+    // Taking the selection is a request the server handles in its own time;
+    // on a busy machine the first reader can still find no owner.
     std::string read;
-    ASSERT_EQ(Run("xclip -selection clipboard -o", &read), 0);
+    int rc = -1;
+    for (int attempt = 0; attempt < 5 && rc != 0; ++attempt) {
+        Pump(100);
+        rc = Run("xclip -selection clipboard -o 2>/dev/null", &read);
+    }
+    ASSERT_EQ(rc, 0);
     EXPECT_EQ(read, "Vd \xC3\xA9t\xC3\xA9 \xE2\x9C\x93");
     ASSERT_EQ(Run("printf 'Vendral \\303\\240 Tolvaric' | xclip -selection clipboard -i -l 1 >/dev/null 2>&1 &"), 0);
     Pump(300);
