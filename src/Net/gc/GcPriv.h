@@ -425,10 +425,10 @@ const char *GcPortalLanguageCode(uint32_t language);
 // The name of an unexpected notification code.
 const char *GcPortalNotifyName(uint32_t code);
 
-// The stand-in's derivation (docs/NetSession.md): user id = the first 16
-// bytes of SHA-1 over the lower-cased account name's UTF-16LE units; game
-// token = the first 16 bytes of SHA-1 over the login hash (20 bytes) and
-// the user id.
+// The stand-in's derivation (docs/NetSession.md), digests in the program's
+// SHA-1 order: user id = the first 16 bytes of SHA-1 over the lower-cased
+// account name's UTF-16LE units; game token = the first 16 bytes of SHA-1
+// over the login hash (20 bytes) and the user id.
 void GcPortalDerive(const char16_t *account, const char16_t *password, uint8_t userId[16], uint8_t token[16]);
 
 // Test seams: hide an entry point from the next binding; queue a scripted

@@ -119,8 +119,8 @@ protected:
             f << ip << " " << Narrow(plain) << " " << Narrow(fqdn) << "\n";
     }
 
-    // Starts the layer as the session start will: the channel, the
-    // connection set with the port, the dispatcher, the flush list.
+    // Starts the layer as the program does (GcInit): the channels, the
+    // connection set with the port, the dispatcher, the first auth connection.
     void Start(uint16_t port) {
         InContext([port] { GcInit(port); });
         m_started = true;
