@@ -203,10 +203,10 @@ private:
     uint32_t applyNow;
 };
 
-// A request that sends one message and posts only its result.
-class CGcReqSimple final : public CGcRequest {
+// Sends auth code 23 {serial} and posts only its result.
+class CGcReqValidationMail final : public CGcRequest {
 public:
-    CGcReqSimple(uint32_t kindNumber, uint32_t notifyCode, uint32_t code)
+    CGcReqValidationMail(uint32_t kindNumber, uint32_t notifyCode, uint32_t code)
         : CGcRequest(kGcReqFlag | kindNumber, kGcServerAuth), notify(notifyCode), message(code) {}
     void Send() override {
         const uintptr_t values[] = {message, serial};
@@ -263,7 +263,7 @@ private:
 
 constexpr uint32_t kDetailWidths[7] = {28, 28, 32, 32, 12, 28, 28};
 
-class CGcReqAccountDetails final : public CGcRequest {
+class CGcReqAccountDetails : public CGcRequest {
 public:
     CGcReqAccountDetails(uint32_t kindNumber, const char16_t *const texts[7])
         : CGcRequest(kGcReqFlag | kindNumber, kGcServerAuth) {
@@ -297,6 +297,17 @@ private:
             Copy(out[i], texts[i], kDetailWidths[i]);
     }
     GcAccountDetailsRecord record{};
+};
+
+class CGcReqAccountDetailsSet final : public CGcReqAccountDetails {
+public:
+    explicit CGcReqAccountDetailsSet(const char16_t *const texts[7])
+        : CGcReqAccountDetails(kGcKindAccountDetailsSet, texts) {}
+};
+
+class CGcReqAccountDetailsGet final : public CGcReqAccountDetails {
+public:
+    CGcReqAccountDetailsGet() : CGcReqAccountDetails(kGcKindAccountDetailsGet, nullptr) {}
 };
 
 class CGcReqAccountCode final : public CGcRequest {
@@ -424,7 +435,7 @@ void GcEmailChange(const char16_t *newName, const char16_t *password) {
 }
 
 void GcValidationMail() {
-    new CGcReqSimple(kGcKindValidationMail, kGcNotifyValidationMail, 23);
+    new CGcReqValidationMail(kGcKindValidationMail, kGcNotifyValidationMail, 23);
     GcRequestPump();
 }
 
@@ -439,12 +450,12 @@ void GcPasswordChange(const char16_t *oldPassword, const char16_t *newPassword) 
 }
 
 void GcAccountDetailsSet(const char16_t *const texts[7]) {
-    new CGcReqAccountDetails(kGcKindAccountDetailsSet, texts);
+    new CGcReqAccountDetailsSet(texts);
     GcRequestPump();
 }
 
 void GcAccountDetailsGet() {
-    new CGcReqAccountDetails(kGcKindAccountDetailsGet, nullptr);
+    new CGcReqAccountDetailsGet();
     GcRequestPump();
 }
 

@@ -31,7 +31,7 @@ uint32_t Load32(const void *record, uint32_t at) {
 
 // A request that sends {code, serial, words...} and posts {result, value}
 // (or only the result).
-class CGcReqStoreSimple final : public CGcRequest {
+class CGcReqStoreSimple : public CGcRequest {
 public:
     CGcReqStoreSimple(uint32_t kindNumber, uint32_t notifyCode, uint32_t code, uint32_t argCount, uint32_t a0,
                       uint32_t a1, bool withValue)
@@ -52,6 +52,22 @@ private:
     uint32_t notify, message, args, arg0, arg1;
     bool valued;
     uint32_t value = 0;
+};
+
+class CGcReqStoreStart final : public CGcReqStoreSimple {
+public:
+    explicit CGcReqStoreStart(uint32_t value)
+        : CGcReqStoreSimple(kGcKindStoreStart, kGcNotifyStore, 29, 1, value, 0, false) {}
+};
+
+class CGcReqStoreClose final : public CGcReqStoreSimple {
+public:
+    CGcReqStoreClose() : CGcReqStoreSimple(kGcKindStoreClose, kGcNotifyStoreClose, 45, 0, 0, 0, false) {}
+};
+
+class CGcReqCharSlots final : public CGcReqStoreSimple {
+public:
+    CGcReqCharSlots() : CGcReqStoreSimple(kGcKindCharSlots, kGcNotifyCharSlots, 53, 0, 0, 0, true) {}
 };
 
 class CGcReqStoreLogin final : public CGcRequest {
@@ -114,7 +130,7 @@ private:
     uint32_t value = 0;
 };
 
-class CGcReqCatalog final : public CGcRequest {
+class CGcReqCatalog : public CGcRequest {
 public:
     explicit CGcReqCatalog(bool alternate)
         : CGcRequest(kGcReqFlag | kGcKindCatalog, kGcServerAuth), alt(alternate), record(new GcCatalogRecord{}) {}
@@ -152,10 +168,15 @@ private:
     GcCatalogRecord *record;
 };
 
-// Order, phone payment and cart share the order reply's eight words.
-class CGcReqStoreOrder final : public CGcRequest {
+class CGcReqCatalogAlt final : public CGcReqCatalog {
 public:
-    CGcReqStoreOrder(uint32_t kindNumber) : CGcRequest(kGcReqFlag | kindNumber, kGcServerAuth) {}
+    CGcReqCatalogAlt() : CGcReqCatalog(true) {}
+};
+
+// Order, phone payment and cart share the order reply's eight words.
+class CGcReqStoreOrder : public CGcRequest {
+public:
+    explicit CGcReqStoreOrder(uint32_t kindNumber) : CGcRequest(kGcReqFlag | kindNumber, kGcServerAuth) {}
     ~CGcReqStoreOrder() override {
         PlatWipe(card, sizeof card);
         PlatWipe(cardCode, sizeof cardCode);
@@ -234,6 +255,16 @@ public:
     GcStoreOrderRecord record{};
 };
 
+class CGcReqStorePhonePay final : public CGcReqStoreOrder {
+public:
+    CGcReqStorePhonePay() : CGcReqStoreOrder(kGcKindStorePhonePay) {}
+};
+
+class CGcReqStoreCart final : public CGcReqStoreOrder {
+public:
+    CGcReqStoreCart() : CGcReqStoreOrder(kGcKindStoreCart) {}
+};
+
 class CGcReqStorePhoneOptions final : public CGcRequest {
 public:
     CGcReqStorePhoneOptions(uint32_t a, uint32_t b)
@@ -265,7 +296,7 @@ private:
 }  // namespace
 
 void GcStoreStart(uint32_t value) {
-    new CGcReqStoreSimple(kGcKindStoreStart, kGcNotifyStore, 29, 1, value, 0, false);
+    new CGcReqStoreStart(value);
     GcRequestPump();
 }
 
@@ -275,7 +306,7 @@ void GcCatalogGet() {
 }
 
 void GcCatalogGetAlt() {
-    new CGcReqCatalog(true);
+    new CGcReqCatalogAlt();
     GcRequestPump();
 }
 
@@ -321,7 +352,7 @@ void GcStoreOrder(uint32_t count, const uint32_t *ids, const uint32_t *quantitie
 }
 
 void GcStorePhonePay(uint32_t option, uint32_t flag, uint32_t value, const char16_t *code) {
-    auto *q = new CGcReqStoreOrder(kGcKindStorePhonePay);
+    auto *q = new CGcReqStorePhonePay();
     q->numbers[0] = option;
     q->numbers[1] = flag;
     q->numbers[2] = value;
@@ -338,7 +369,7 @@ void GcStoreCart(uint32_t count, const uint32_t *ids, const uint32_t *counts) {
     ASSERTMSG(count <= kGcCatalogMax, "too many cart lines");
     if (count > kGcCatalogMax)
         return;
-    auto *q = new CGcReqStoreOrder(kGcKindStoreCart);
+    auto *q = new CGcReqStoreCart();
     q->count = count;
     memcpy(q->ids, ids, count * 4);
     memcpy(q->quantities, counts, count * 4);
@@ -346,11 +377,11 @@ void GcStoreCart(uint32_t count, const uint32_t *ids, const uint32_t *counts) {
 }
 
 void GcStoreClose() {
-    new CGcReqStoreSimple(kGcKindStoreClose, kGcNotifyStoreClose, 45, 0, 0, 0, false);
+    new CGcReqStoreClose();
     GcRequestPump();
 }
 
 void GcCharSlotsRequest() {
-    new CGcReqStoreSimple(kGcKindCharSlots, kGcNotifyCharSlots, 53, 0, 0, 0, true);
+    new CGcReqCharSlots();
     GcRequestPump();
 }

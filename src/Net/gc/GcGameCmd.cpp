@@ -1,4 +1,4 @@
-// GcGame: the one game-server connection (protocol 0). The game-connection
+// GcGameCmd: the one game-server connection (protocol 0). The game-connection
 // request opens it with its opening record; every game module sends on the
 // connection GcGetGameConn returns. This file owns its life cycle and the
 // base messages that belong to the connection itself: the leave message,
