@@ -97,8 +97,12 @@ const MsgLayout kRecvTable[] = {GC_LAYOUT(kRecv, 10, RecvResult), GC_LAYOUT(kRec
 
 int KeyDone(void *, uint32_t code) {
     GcReplyResult(g_game.serial, code);
-    if (code != 0)
+    if (code != 0) {
+        // The server refused: the connection ends with its code.
+        if (g_game.status == 0)
+            g_game.status = static_cast<int32_t>(code);
         return 0;
+    }
     MsgConnSetNoDelay(g_game.conn, 0);
     GcConnAttach(g_game.conn);
     g_game.established = true;

@@ -8,6 +8,7 @@
 #include "../crypt/StoreTestKey.inc"
 #include "GcFixture.h"
 #include "Net/crypt/CptApi.h"
+#include "Base/rtl/Str.h"
 #include "Net/crypt/LmgPriv.h"
 
 using namespace gctest;
@@ -169,6 +170,28 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
              const auto r = As<GcStoreOrderRecord>(d);
              EXPECT_EQ(r.result, 0u);
              EXPECT_EQ(r.m6, -12.5f);
+         }},
+        {"a name change in account state 2 renames the session at once", [] {
+             GcData()->accountState = 2;
+             StrCopyW(GcData()->accountName, u"old", 64);
+             GcEmailChange(u"New", u"pw");
+         },
+         {MsgPeerExpect(5, AuthRecord(5 | 0x8000).Int(10)), MsgPeerSend(Ok(10))}, kGcNotifyEmailChange,
+         [](const std::vector<uint8_t> &d) {
+             EXPECT_EQ(std::u16string(As<GcNameChangeRecord>(d).newName), u"new");
+             char16_t name[64];
+             GcGetAccountName(name, 64);
+             EXPECT_EQ(std::u16string(name), u"new");
+         }},
+        {"in another state the session keeps its name", [] {
+             GcData()->accountState = 1;
+             GcEmailChange(u"Other", u"pw");
+         },
+         {MsgPeerExpect(5, AuthRecord(5 | 0x8000).Int(11)), MsgPeerSend(Ok(11))}, kGcNotifyEmailChange,
+         [](const std::vector<uint8_t> &) {
+             char16_t name[64];
+             GcGetAccountName(name, 64);
+             EXPECT_EQ(std::u16string(name), u"new");
          }},
     };
     // The store's public key is the test key, whose private half opens the

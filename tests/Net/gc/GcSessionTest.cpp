@@ -189,6 +189,33 @@ TEST_F(Session, WrongPasswordFailsLogin) {
     InContext([] { EXPECT_EQ(GcSessionState(), 0u); });
 }
 
+TEST_F(Session, LogoutWhileLoginWaitsCancelsAndDropsTheConnection) {
+    AuthPeer auth(Ip(1));
+    auth.Add(Opening() + std::vector<MsgPeerStep>{MsgPeerExpect(56), MsgPeerDrain()});
+    auth.Start();
+    Start(auth.Port());
+    InContext([] {
+        // Nothing is known of the server's preferences yet.
+        const uint8_t blob[2] = {1, 2};
+        EXPECT_EQ(GcPrefsUpload(2, blob), 0u);
+        GcPortalLogin(u"Tester", u"secret7", u"Hero", nullptr);
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        CGcRequest *q = GcRequestFind(1);
+        return q && q->state == kGcReqWaitReply;
+    }));
+    InContext([] { GcLogout(); });
+    ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifyLogin); }));
+    EXPECT_EQ(Record<GcLoginRecord>(kGcNotifyLogin).result, 1u);
+    EXPECT_NE(AuthStatus(), 0);
+    // The server saw the connection end after the login, with no log-out
+    // message.
+    ASSERT_TRUE(auth.WaitDone(1));
+    EXPECT_EQ(auth.Errors(), "");
+    for (const MsgPeerBytes &r : auth.Session(0)->Records())
+        EXPECT_NE(Word(r, 0) & 0x7FFF, 13u);
+}
+
 // Portal failures become login records with the portal's detail words.
 TEST_F(Session, PortalFailuresPostLoginRecords) {
     const char16_t *two[] = {u"a", u"b"};
