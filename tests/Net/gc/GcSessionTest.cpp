@@ -191,7 +191,9 @@ TEST_F(Session, WrongPasswordFailsLogin) {
 
 TEST_F(Session, LogoutWhileLoginWaitsCancelsAndDropsTheConnection) {
     AuthPeer auth(Ip(1));
-    auth.Add(Opening() + std::vector<MsgPeerStep>{MsgPeerExpect(56), MsgPeerDrain()});
+    // The account state tells the test that the server has the login.
+    auth.Add(Opening() + std::vector<MsgPeerStep>{MsgPeerExpect(56), MsgPeerSend(AuthRecord(20).Int(1).Int(3)),
+                                                  MsgPeerDrain()});
     auth.Start();
     Start(auth.Port());
     InContext([] {
@@ -200,10 +202,7 @@ TEST_F(Session, LogoutWhileLoginWaitsCancelsAndDropsTheConnection) {
         EXPECT_EQ(GcPrefsUpload(2, blob), 0u);
         GcPortalLogin(u"Tester", u"secret7", u"Hero", nullptr);
     });
-    ASSERT_TRUE(WaitFor([&] {
-        CGcRequest *q = GcRequestFind(1);
-        return q && q->state == kGcReqWaitReply;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifyAccountState); })) << auth.Errors();
     InContext([] { GcLogout(); });
     ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifyLogin); }));
     EXPECT_EQ(Record<GcLoginRecord>(kGcNotifyLogin).result, 1u);
