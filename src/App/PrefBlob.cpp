@@ -663,6 +663,10 @@ uint32_t BlobUpgrade(uint32_t size, const uint8_t *bytes, uint32_t from, uint32_
     return version;
 }
 
+const BlobUpgradeStep *PrefCharacterStepsForTest() {
+    return kCharacterSteps;
+}
+
 void PrefBlobBuild(uint32_t storage, CArray<uint8_t> *out) {
     ASSERTMSG(storage == kPrefAccount || storage == kPrefCharacter, "a blob of an unknown storage");
     PutU16(out, storage == kPrefAccount ? kPrefBlobAccountVersion : kPrefBlobCharacterVersion);

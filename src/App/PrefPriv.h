@@ -89,3 +89,5 @@ uint32_t PrefScheduledMaskForTest();
 void PrefSetValueForTest(uint32_t index, uint32_t value);
 void PrefSetEnumForTest(uint32_t index, uint32_t value);
 void PrefResetForTest();
+// The character blob's conversion steps, indexed by the version they convert.
+const BlobUpgradeStep *PrefCharacterStepsForTest();
