@@ -40,6 +40,16 @@ enum : uint32_t {
     kPrefValueFpsLimit = 7,
 };
 
+// Flags (indexes of the flag table), those named outside.
+enum : uint32_t {
+    kPrefFlagPostProcess = 44,
+    kPrefFlagSoundEax = 54,
+    kPrefFlagSoundGlobalFocus = 55,
+    kPrefFlagSoundHardware3d = 56,
+    kPrefFlagSoundOptimizeStereo = 78,
+    kPrefFlagNoLod = 84,
+};
+
 enum : uint32_t { kPrefStringEmail = 0, kPrefStringSlotOrder = 1, kPrefStringSecurityCharacterName = 2 };
 
 // Enumerated numbers (indexes of the enumeration table), those named outside.
@@ -47,9 +57,14 @@ enum : uint32_t {
     kPrefEnumAutoTournPartySort = 0,
     kPrefEnumLanguage = 10,
     kPrefEnumLanguageAudio = 11,
+    kPrefEnumSoundQuality = 19,
     kPrefEnumTerritory = 21,
     kPrefEnumTextureLod = 22,
+    kPrefEnumVolBackground = 24,
+    kPrefEnumVolDialog = 25,
+    kPrefEnumVolEffect = 26,
     kPrefEnumVolMusic = 27,
+    kPrefEnumVolUi = 28,
     kPrefEnumCameraFov = 36,
     kPrefEnumVolMaster = 39,
 };
