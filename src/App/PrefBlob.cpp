@@ -420,19 +420,20 @@ bool CopyByteKeys(Reader *in, CArray<uint8_t> *out) {
     return true;
 }
 
-uint32_t Account1To2(uint32_t size, const uint8_t *bytes, void *, CArray<uint8_t> *out) {
+// The steps of the oldest formats: 'f' records rewritten by the step's own
+// rule, 'k' records copied, any other tag fails the step.
+using FlagRewrite = bool (*)(Reader *in, CArray<uint8_t> *out);
+
+uint32_t RewriteFlagsCopyKeys(uint32_t size, const uint8_t *bytes, uint32_t version, FlagRewrite rewrite,
+                              CArray<uint8_t> *out) {
     Reader in{nullptr, nullptr};
-    if (!StepStart(&in, size, bytes, 1, out))
+    if (!StepStart(&in, size, bytes, version, out))
         return 0;
     while (in.Left()) {
         const uint32_t tag = in.U8();
         if (tag == 'f') {
-            const uint32_t old = in.U16();
-            if (in.failed)
+            if (!rewrite(&in, out))
                 return 0;
-            PutU8(out, 'f');
-            PutU16(out, 0x0078);
-            PutU16(out, ((old & 0x38) | (~old & 0x40)) & 0xFFFF);
         } else if (tag != 'k' || !CopyByteKeys(&in, out)) {
             return 0;
         }
@@ -440,24 +441,29 @@ uint32_t Account1To2(uint32_t size, const uint8_t *bytes, void *, CArray<uint8_t
     return 1;
 }
 
+uint32_t Account1To2(uint32_t size, const uint8_t *bytes, void *, CArray<uint8_t> *out) {
+    // Bits 3 to 5 are kept, bit 6 changed its sense; only bits 3..6 are present.
+    return RewriteFlagsCopyKeys(size, bytes, 1, [](Reader *in, CArray<uint8_t> *o) {
+        const uint32_t old = in->U16();
+        if (in->failed)
+            return false;
+        PutU8(o, 'f');
+        PutU16(o, 0x0078);
+        PutU16(o, ((old & 0x38) | (~old & 0x40)) & 0xFFFF);
+        return true;
+    }, out);
+}
+
 uint32_t Account2To3(uint32_t size, const uint8_t *bytes, void *, CArray<uint8_t> *out) {
-    Reader in{nullptr, nullptr};
-    if (!StepStart(&in, size, bytes, 2, out))
-        return 0;
-    while (in.Left()) {
-        const uint32_t tag = in.U8();
-        if (tag == 'f') {
-            const uint8_t *words;
-            if (!in.Take(4, &words))
-                return 0;
-            PutU8(out, 'f');
-            PutU8(out, 2);
-            Put(out, words, 4);
-        } else if (tag != 'k' || !CopyByteKeys(&in, out)) {
-            return 0;
-        }
-    }
-    return 1;
+    return RewriteFlagsCopyKeys(size, bytes, 2, [](Reader *in, CArray<uint8_t> *o) {
+        const uint8_t *words;
+        if (!in->Take(4, &words))
+            return false;
+        PutU8(o, 'f');
+        PutU8(o, 2);
+        Put(o, words, 4);
+        return true;
+    }, out);
 }
 
 int32_t WindowRowAnyStorage(uint32_t id) {
@@ -558,23 +564,16 @@ uint32_t Character2To3(uint32_t size, const uint8_t *bytes, void *, CArray<uint8
 }
 
 uint32_t Character3To4(uint32_t size, const uint8_t *bytes, void *, CArray<uint8_t> *out) {
-    Reader in{nullptr, nullptr};
-    if (!StepStart(&in, size, bytes, 3, out))
-        return 0;
-    while (in.Left()) {
-        const uint32_t tag = in.U8();
-        if (tag == 'f') {
-            const uint32_t bits = in.U16();
-            if (in.failed)
-                return 0;
-            PutU8(out, 'f');
-            PutU16(out, bits);
-            PutU16(out, bits);
-        } else if (tag != 'k' || !CopyByteKeys(&in, out)) {
-            return 0;
-        }
-    }
-    return 1;
+    // The flag bits become both the present and the value bits.
+    return RewriteFlagsCopyKeys(size, bytes, 3, [](Reader *in, CArray<uint8_t> *o) {
+        const uint32_t bits = in->U16();
+        if (in->failed)
+            return false;
+        PutU8(o, 'f');
+        PutU16(o, bits);
+        PutU16(o, bits);
+        return true;
+    }, out);
 }
 
 uint32_t Character4To5(uint32_t size, const uint8_t *bytes, void *, CArray<uint8_t> *out) {

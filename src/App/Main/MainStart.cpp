@@ -14,6 +14,7 @@
 #include "App/PrefApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsInput.h"
+#include "Base/rtl/Space.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
@@ -155,6 +156,9 @@ void MainRelaunchElevated() {
 }
 
 void MainShutdown() {
+    // The run loop has returned, so no worker holds a scratch block: every
+    // block must be back in the cache.
+    SpaceShutdown();
     MainLogClose();
     MainRestartMediaCenter();
     MainRelaunchElevated();
