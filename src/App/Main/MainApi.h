@@ -16,6 +16,8 @@ void MainRun();
 // texts from the built-in messages; MainLogOpen makes the log keep every line
 // from here until MainLogClose at shutdown.
 void MainInitCrashTexts();
+// Fills the block handed to the main routine. REQUIRES: the preferences loaded.
+void MainFillStartBlock(MainStartBlock *block);
 void MainLogOpen();
 void MainLogClose();
 // The last steps of the shutdown: going back to the Media Center shell when

@@ -13,6 +13,8 @@
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/exe/ExeApi.h"
+#include "Base/os/OsInput.h"
+#include "Base/rtl/Space.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
@@ -28,20 +30,6 @@ LogReader *g_logReader = nullptr;
 
 void MainParseCommandLine() {
     ParamParseCommandLine();
-}
-
-// The block handed to the main routine. The preference fields keep their
-// zero defaults until the preference store exists; "email" and "character"
-// then fall back to their preferences when the options are empty.
-void MainFillStartBlock(MainStartBlock *block) {
-    memset(block, 0, sizeof *block);
-    const char16_t *email = ParamGetString(kParamEmail);
-    ASSERT(email);
-    StrCopyW(block->email, email, sizeof block->email / sizeof block->email[0]);
-    StrCopyW(block->password, ParamGetString(kParamPassword), sizeof block->password / sizeof block->password[0]);
-    const char16_t *character = ParamGetString(kParamCharacter);
-    ASSERT(character);
-    StrCopyW(block->character, character, sizeof block->character / sizeof block->character[0]);
 }
 
 // Crash reports and the watchdog's reports go to the user's product folder
@@ -61,6 +49,50 @@ void MainSetReportFolder() {
 }
 
 }  // namespace
+
+// The block handed to the main routine: the options, with "email" and
+// "character" falling back to their preferences when empty, the modifier
+// chord held now, and the preferences the game reads before its own start.
+void MainFillStartBlock(MainStartBlock *block) {
+    memset(block, 0, sizeof *block);
+    const char16_t *email = ParamGetString(kParamEmail);
+    ASSERT(email);
+    if (!email[0]) {
+        email = PrefGetString(kPrefStringEmail);
+        ASSERT(email);
+    }
+    StrCopyW(block->email, email, sizeof block->email / sizeof block->email[0]);
+    StrCopyW(block->password, ParamGetString(kParamPassword), sizeof block->password / sizeof block->password[0]);
+    const char16_t *character = ParamGetString(kParamCharacter);
+    ASSERT(character);
+    if (!character[0]) {
+        character = PrefGetString(kPrefStringSecurityCharacterName);
+        ASSERT(character);
+    }
+    StrCopyW(block->character, character, sizeof block->character / sizeof block->character[0]);
+    // Asked in this order: Alt, Ctrl, Shift (key ids 0, 1, 2).
+    const uint32_t alt = OsInputKeyIsDown(0);
+    const uint32_t ctrl = OsInputKeyIsDown(1);
+    const uint32_t shift = OsInputKeyIsDown(2);
+    block->modifierChord = alt && ctrl && shift ? 1 : 0;
+    block->soundEax = PrefGetFlag(kPrefFlagSoundEax);
+    block->soundOptimizeStereo = PrefGetFlag(kPrefFlagSoundOptimizeStereo);
+    block->postProcess = PrefGetFlag(kPrefFlagPostProcess);
+    block->soundGlobalFocus = PrefGetFlag(kPrefFlagSoundGlobalFocus);
+    block->soundHardware3d = PrefGetFlag(kPrefFlagSoundHardware3d);
+    block->reflections = PrefGetValue(kPrefValueReflections);
+    block->shadowQuality = PrefGetValue(kPrefValueShadowQuality);
+    block->terrainQuality = PrefGetValue(kPrefValueTerrainQuality);
+    block->textureLod = PrefGetEnum(kPrefEnumTextureLod);
+    block->noLod = PrefGetFlag(kPrefFlagNoLod);
+    block->volMaster = PrefGetEnum(kPrefEnumVolMaster);
+    block->volMusic = PrefGetEnum(kPrefEnumVolMusic);
+    block->volBackground = PrefGetEnum(kPrefEnumVolBackground);
+    block->volDialog = PrefGetEnum(kPrefEnumVolDialog);
+    block->volEffect = PrefGetEnum(kPrefEnumVolEffect);
+    block->volUi = PrefGetEnum(kPrefEnumVolUi);
+    block->soundQuality = PrefGetEnum(kPrefEnumSoundQuality);
+}
 
 void MainInitCrashTexts() {
     // The crash dialog's texts in the user's language, before any data file.
@@ -124,6 +156,9 @@ void MainRelaunchElevated() {
 }
 
 void MainShutdown() {
+    // The run loop has returned, so no worker holds a scratch block: every
+    // block must be back in the cache.
+    SpaceShutdown();
     MainLogClose();
     MainRestartMediaCenter();
     MainRelaunchElevated();

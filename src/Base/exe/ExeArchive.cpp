@@ -182,7 +182,7 @@ uint64_t SpaceAllocate(ArchiveSpace *space, uint32_t size) {
     return taken.offset;
 }
 
-void SpaceFree(ArchiveSpace *space, uint64_t offset, uint32_t size) {
+void SpaceRelease(ArchiveSpace *space, uint64_t offset, uint32_t size) {
     if (size == 0)
         return;
     const uint64_t r = RoundUp(size, space->blockSize);
@@ -431,7 +431,7 @@ uint32_t EntryAllocate(ExeArchive *a, uint8_t stream, uint32_t head) {
 void EntrySetData(ExeArchive *a, uint32_t index, uint32_t size, uint32_t trailer, uint32_t crc) {
     ASSERT(index != 1 && index < a->mft.Count() && trailer <= size && trailer <= 0xFFFF);
     MftEntry &e = a->mft[index];
-    SpaceFree(&a->space, e.dataOffset, e.dataSize);
+    SpaceRelease(&a->space, e.dataOffset, e.dataSize);
     e.dataOffset = size ? SpaceAllocate(&a->space, size) : 0;
     e.dataSize = size;
     e.trailerLength = static_cast<uint16_t>(trailer);
@@ -444,7 +444,7 @@ void ChainFree(ExeArchive *a, uint32_t head) {
         ASSERT(index >= kMftReserved && index < a->mft.Count());
         MftEntry &e = a->mft[index];
         const uint32_t next = e.next;
-        SpaceFree(&a->space, e.dataOffset, e.dataSize);
+        SpaceRelease(&a->space, e.dataOffset, e.dataSize);
         e = MftEntry{};
         if (index + 1 == a->mft.Count())
             ArrayPop(&a->mft);
@@ -1219,7 +1219,7 @@ uint64_t ArchiveSpaceAllocate(ArchiveSpace *space, uint32_t size) {
 }
 
 void ArchiveSpaceFree(ArchiveSpace *space, uint64_t offset, uint32_t size) {
-    SpaceFree(space, offset, size);
+    SpaceRelease(space, offset, size);
 }
 
 void ArchiveSpaceCommitted(ArchiveSpace *space) {

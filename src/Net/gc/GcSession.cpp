@@ -4,6 +4,7 @@
 
 #include "App/EvtApi.h"
 #include "App/ParamApi.h"
+#include "App/PrefApi.h"
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Sort.h"
@@ -53,6 +54,10 @@ uint32_t GcInit(uint32_t port) {
     GcConnInit(port);
     GcSrvInit();
     GcConnSetAuthServer(0, GcAuthPreferredAddress());
+    // The preference store keeps the account blob on the auth server and
+    // filters chat by the login region.
+    static constexpr PrefSessionServices kSession = {GcPrefsUpload, GcGetLoginRegion};
+    PrefSetSessionServices(&kSession);
     return 1;
 }
 
@@ -61,6 +66,7 @@ void GcShutdown() {
         g_gc = GcState{};
         return;
     }
+    PrefSetSessionServices(nullptr);
     GcRequestDestroyAll();
     if (g_flushList)
         MsgFlushListRun(g_flushList);

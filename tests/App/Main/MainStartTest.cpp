@@ -2,6 +2,9 @@
 
 #include "App/Main/MainApi.h"
 #include "App/ParamApi.h"
+#include "App/ParamPriv.h"
+#include "App/PrefApi.h"
+#include "App/PrefPriv.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Const/ConstApi.h"
@@ -43,4 +46,33 @@ TEST(MainStart, TheMediaCenterOptionIsAcceptedAndOnlyLogged) {
         EXPECT_EQ(log.Take(), mce ? "Main: no Media Center shell to restart\n" : "");
     }
     ParamSetFlag(kParamMce, 0);
+}
+
+TEST(MainStart, TheStartBlockCarriesThePreferences) {
+    static const PrefSaveHooks hooks = {[] { return 0u; }, [](uint32_t, float) {}, [](uint32_t) {}};
+    PrefResetForTest();
+    PrefSetSaveHooksForTest(&hooks);
+    PrefLoad();
+    ParamParseForTest(u"");
+    PrefSetString(kPrefStringEmail, u"someone@vd.example");
+    PrefSetString(kPrefStringSecurityCharacterName, u"Tolvaric");
+    PrefSetEnum(kPrefEnumVolMusic, 42);
+    PrefSetFlag(kPrefFlagNoLod, 1);
+    MainStartBlock block;
+    MainFillStartBlock(&block);
+    EXPECT_EQ(std::u16string(block.email), u"someone@vd.example");
+    EXPECT_EQ(std::u16string(block.character), u"Tolvaric");
+    EXPECT_EQ(block.password[0], 0);
+    EXPECT_EQ(block.volMusic, 42u);
+    EXPECT_EQ(block.noLod, 1u);
+    EXPECT_EQ(block.volMaster, 100u);
+    EXPECT_EQ(block.shadowQuality, PrefGetValue(kPrefValueShadowQuality));
+    EXPECT_EQ(block.modifierChord, 0u) << "no modifier held";
+
+    ParamParseForTest(u"-email given@vd.example -character Vendral");
+    MainFillStartBlock(&block);
+    EXPECT_EQ(std::u16string(block.email), u"given@vd.example");
+    EXPECT_EQ(std::u16string(block.character), u"Vendral");
+    ParamParseForTest(u"");
+    PrefResetForTest();
 }
