@@ -383,6 +383,14 @@ void GrMaterialFrameUpdate() {
 // ---------------------------------------------------------------------------
 namespace {
 
+// Colour writes, dual light, the 0x8000 mapping and the stencil passes are
+// not available to file materials.
+bool FileFlagsAllowed(uint32_t publicFlags) {
+    const uint32_t refused = 0x8 | 0x10 | 0x400 | 0x8000 | 0x100000 | 0x200000 | 0x400000;
+    ASSERTMSG(!(publicFlags & refused), "flag not available to material files");
+    return !(publicFlags & refused);
+}
+
 class CGrMatFileImpl : public CGrMatImpl {
 public:
     ~CGrMatFileImpl() override;
@@ -462,11 +470,8 @@ uint32_t CGrMatFileImpl::DescribePass(uint32_t pass, uint32_t *capacities, GrSta
 
 CGrMatImpl *GrMatFileImplGet(CGrMatData *data, uint32_t transformCount, const uint32_t *transforms,
                              uint32_t publicFlags) {
-    const uint32_t refused = 0x8 | 0x10 | 0x400 | 0x8000 | 0x100000 | 0x200000 | 0x400000;
-    if (publicFlags & refused) {
-        ASSERTMSG(false, "flag not available to material files");
+    if (!FileFlagsAllowed(publicFlags))
         return nullptr;
-    }
     uint32_t flags = 0;
     if (publicFlags & kGrMatTwoSided)
         flags |= kGrImplCullNone;
@@ -596,6 +601,8 @@ HGrMaterial GrMaterialCreateFromMemory(uint32_t size, const void *data, uint32_t
         ASSERTMSG(false, "a memory material needs its bytes, textures and transform indices");
         return nullptr;
     }
+    if (!FileFlagsAllowed(flags))
+        return nullptr;
     CGrMaterial *m = CreateOverData(GrMatDataFromMemory(size, data), textureCount, textures, transformCount,
                                     transforms, flags);
     if (!m)
@@ -611,6 +618,8 @@ HGrMaterial GrMaterialCreateFromFile(const char16_t *name, uint32_t textureCount
         ASSERTMSG(false, "a file material needs its name, textures and transform indices");
         return nullptr;
     }
+    if (!FileFlagsAllowed(flags))
+        return nullptr;
     uint32_t isNew = 0;
     CGrMatData *data = GrMatDataFromFile(name, &isNew);
     data->AddRef();  // kept across the creation for the first read
