@@ -26,11 +26,11 @@ constexpr uint32_t kTagLayers = GrMatTag("GRSN");
 constexpr uint32_t kHeaderPayload = 24;
 constexpr uint32_t kLayersPayload = 24;
 
-void CloseFile(HFile file) {
-    HandleClose(HandleOf(file));
+const GrTexFileOps *g_ops = nullptr;  // null: the real file layer
+
+const GrTexFileOps &Ops() {
+    return g_ops ? *g_ops : *GrFileLayer();
 }
-constexpr GrTexFileOps kFileLayer = {FileOpen, FileIsReadable, FileReadAll, FileFreeData, CloseFile};
-const GrTexFileOps *g_ops = &kFileLayer;
 
 uint32_t ReadU32(const uint8_t *p) {
     uint32_t v;
@@ -103,7 +103,7 @@ CGrMatFile::~CGrMatFile() {
     LeaveLoading(this);
     Files().Remove(hash, this);
     if (open)
-        g_ops->close(open);
+        Ops().close(open);
     MemFree(name);
 }
 
@@ -114,7 +114,7 @@ CGrMatData::~CGrMatData() {
 }
 
 void GrMatSetFileOpsForTest(const GrTexFileOps *ops) {
-    g_ops = ops ? ops : &kFileLayer;
+    g_ops = ops;
 }
 
 // ---------------------------------------------------------------------------
@@ -334,7 +334,7 @@ uint32_t GrMatFileLoad(CGrMatFile *file, uint32_t wait) {
         return 1;
     if (!file->open) {
         uint32_t error = 0;
-        file->open = g_ops->open(file->name, kFileRead, &error);
+        file->open = Ops().open(file->name, kFileRead, &error);
         if (!file->open) {
             LeaveLoading(file);
             if (FileIdFromName(file->name))
@@ -343,10 +343,10 @@ uint32_t GrMatFileLoad(CGrMatFile *file, uint32_t wait) {
             return 0;
         }
     }
-    if (!wait && !g_ops->isReadable(file->open))
+    if (!wait && !Ops().isReadable(file->open))
         return 1;
     uint32_t size = 0;
-    void *bytes = g_ops->readAll(file->open, &size);
+    void *bytes = Ops().readAll(file->open, &size);
     const auto *b = static_cast<const uint8_t *>(bytes);
     const char *reason = nullptr;
     if (!bytes || size < 8)
@@ -363,8 +363,8 @@ uint32_t GrMatFileLoad(CGrMatFile *file, uint32_t wait) {
         GrMatArraySet(&file->data->bytes, b, size);
     }
     if (bytes)
-        g_ops->freeData(file->open, bytes);
-    g_ops->close(file->open);
+        Ops().freeData(file->open, bytes);
+    Ops().close(file->open);
     file->open = nullptr;
     LeaveLoading(file);
     return 1;

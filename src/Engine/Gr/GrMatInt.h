@@ -175,6 +175,10 @@ struct GrMatStageArgs {
 };
 // Null after a failed assertion.
 CGrMatImpl *GrMatStageImplGet(const GrMatStageArgs &args, uint32_t implFlags);
+// Pass `pass` of prebuilt passes (stageCounts[i] stages and a pass end
+// each) when its capacity holds it; 0 otherwise.
+uint32_t GrMatCopyPrebuiltPass(const CArray<uint32_t> &stageCounts, const CArray<GrStageRecord> &records,
+                               uint32_t pass, uint32_t *capacities, GrStageRecord *out, uint32_t *lastPass);
 // The default pass a failed description hands out (capacity 2).
 void GrMatDefaultPass(GrStageRecord *records);
 // Completes the stage packer's records for texture-op and file layers.

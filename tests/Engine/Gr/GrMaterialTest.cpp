@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrPriv.h"
+#include "GrFakeFiles.h"
 #include "GrRecorder.h"
 #include "TestSupport/TestSupport.h"
 
@@ -176,41 +177,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct FakeFile {
-    Bytes bytes;
-    bool readable = true;
-};
-std::map<std::u16string, FakeFile> g_files;
-std::vector<std::u16string> g_opened;
-uint32_t g_reads = 0;
-
-HFile FakeOpen(FileName name, uint32_t, uint32_t *error) {
-    if (!g_files.count(name)) {
-        *error = 2;
-        return nullptr;
-    }
-    g_opened.push_back(name);
-    return reinterpret_cast<HFile>(uintptr_t(g_opened.size()));
-}
-FakeFile &Of(HFile f) {
-    return g_files[g_opened[uintptr_t(f) - 1]];
-}
-uint32_t FakeReadable(HFile f) {
-    return Of(f).readable;
-}
-void *FakeReadAll(HFile f, uint32_t *size) {
-    ++g_reads;
-    const Bytes &b = Of(f).bytes;
-    *size = uint32_t(b.size());
-    void *copy = malloc(b.size() + 1);
-    memcpy(copy, b.data(), b.size());
-    return copy;
-}
-void FakeFree(HFile, void *data) {
-    free(data);
-}
-void FakeClose(HFile) {}
-constexpr GrTexFileOps kFake = {FakeOpen, FakeReadable, FakeReadAll, FakeFree, FakeClose};
+using FakeFile = GrFakeFile;
+auto &g_files = GrFakeFiles::files;
+const uint32_t &g_reads = GrFakeFiles::reads;
+constexpr const GrTexFileOps &kFake = GrFakeFiles::kOps;
 
 Bytes Fixture(const std::string &name) {
     const std::string path = std::string(VD_SOURCE_DIR "/fuzz/corpus/Qmat/") + name + ".qmat";
@@ -245,9 +215,7 @@ protected:
             HandleClose(h);
         GrMatSetFileOpsForTest(nullptr);
         GrTexSetFileOpsForTest(nullptr);
-        g_files.clear();
-        g_opened.clear();
-        g_reads = 0;
+        GrFakeFiles::Clear();
         HandleClose(HandleOf(device));
         GrDdiResetForTest();
         GrRecorder::ForType(kDdiTypeDx8) = nullptr;
@@ -511,7 +479,7 @@ TEST_F(GrMaterial, APassThatDoesNotFitGetsTheDefaultPass) {
 }
 
 TEST_F(GrMaterial, ReadinessWaitsForTexturesOnlyWhenAsked) {
-    g_files[u"slow.dds"] = FakeFile{Bytes(16, 0), false};
+    g_files[u"slow.dds"] = FakeFile{Bytes(16, 0), true, false};
     HGrTexture slow = Keep(GrTextureCreateFromFile(u"slow.dds", 0));
     const uint32_t ops[] = {0};
     HGrMaterial eager = Keep(GrMaterialCreate(1, &slow, ops, nullptr, nullptr, nullptr, 0, 0));
@@ -647,7 +615,7 @@ TEST_F(GrMaterial, FileProblemsAreLoggedAndLeaveTheMaterialInvalid) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " with " + std::to_string(c.textures) + " textures");
-        g_files[u"m.qmat"] = FakeFile{Fixture(c.fixture), true};
+        g_files[u"m.qmat"] = FakeFile{Fixture(c.fixture)};
         static const uint32_t kMap[3] = {0, 1, 2};
         LogCapture log;
         HGrMaterial h = GrMaterialCreateFromFile(u"m.qmat", c.textures, tex, c.transforms, kMap, 0);
@@ -676,13 +644,13 @@ TEST_F(GrMaterial, MissingFilesAndArchiveNames) {
     // A bad archive file is named by its id.
     char16_t other[4];
     FileIdToName(0x2345, other);
-    g_files[other] = FakeFile{Fixture("version3"), true};
+    g_files[other] = FakeFile{Fixture("version3")};
     Keep(GrMaterialCreateFromFile(other, 1, tex, 0, nullptr, 0));
     EXPECT_NE(log.Take().find("Failed to load material from '0x002345': Incorrect version"), std::string::npos);
 }
 
 TEST_F(GrMaterial, FilesLoadAsynchronouslyAndShareOneRead) {
-    g_files[u"slow.qmat"] = FakeFile{Fixture("translucent"), false};
+    g_files[u"slow.qmat"] = FakeFile{Fixture("translucent"), true, false};
     HGrMaterial a = Keep(GrMaterialCreateFromFile(u"slow.qmat", 1, tex, 0, nullptr, 0));
     HGrMaterial b = Keep(GrMaterialCreateFromFile(u"slow.qmat", 1, tex, 0, nullptr, kGrMatTwoSided));
     EXPECT_NE(M(a), M(b));
@@ -702,7 +670,7 @@ TEST_F(GrMaterial, FilesLoadAsynchronouslyAndShareOneRead) {
 }
 
 TEST_F(GrMaterial, AQueryWaitsForTheFile) {
-    g_files[u"wait.qmat"] = FakeFile{Fixture("basic"), false};
+    g_files[u"wait.qmat"] = FakeFile{Fixture("basic"), true, false};
     HGrMaterial h = Keep(GrMaterialCreateFromFile(u"wait.qmat", 1, tex, 0, nullptr, 0));
     EXPECT_EQ(g_reads, 0u);
     EXPECT_EQ(GrMaterialIsValid(M(h)), 1u);
@@ -779,7 +747,7 @@ TEST_F(GrMaterial, UnplaceableFileLayersGetTheDefaultPass) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);
-        g_files[u"bad.qmat"] = FakeFile{Fixture(c.fixture), true};
+        g_files[u"bad.qmat"] = FakeFile{Fixture(c.fixture)};
         LogCapture log;
         static const uint32_t kMap[1] = {0};
         HGrMaterial h = GrMaterialCreateFromFile(u"bad.qmat", c.textures, tex, c.transforms, kMap, 0);
@@ -837,5 +805,6 @@ TEST_F(GrMaterial, MemoryDataIsSharedByContent) {
     EXPECT_EQ(M(a), M(b));
     EXPECT_NE(M(a)->impl, M(c)->impl);
     EXPECT_EQ(SortOrder(M(a)), 2u);  // sort code 1
+    EXPECT_EQ(M(FromMemory("basic", 1, 0, 0x20000))->flags, 0x20000u);  // the sort rule is not theirs
     EXPECT_ASSERTS(FromMemory("basic", 1, 0, kGrMatDualLight));
 }
