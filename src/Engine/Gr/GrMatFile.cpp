@@ -461,7 +461,8 @@ uint32_t CGrMatFileImpl::DescribePass(uint32_t pass, uint32_t *capacities, GrSta
         else
             layers.stageFlags.data[i] &= ~kGrStageProjected;
     }
-    GrStagePack(n, layers.ops.data, layers.stageFlags.data, pass, capacities, records, lastPass);
+    if (!GrStagePack(n, layers.ops.data, layers.stageFlags.data, pass, capacities, records, lastPass))
+        return 0;
     GrMatFinishRecords(records, capacities[pass], {n, layers.texArrays.data, layers.transforms.data, layers.slots.data});
     return 1;
 }

@@ -104,7 +104,8 @@ class CGrMatOpImpl : public CGrMatImpl {
 public:
     ~CGrMatOpImpl() override;
     uint32_t DescribePass(uint32_t pass, uint32_t *capacities, GrStageRecord *records, uint32_t *lastPass) override {
-        GrStagePack(ops.count, ops.data, flags.data, pass, capacities, records, lastPass);
+        if (!GrStagePack(ops.count, ops.data, flags.data, pass, capacities, records, lastPass))
+            return 0;
         GrMatFinishRecords(records, capacities[pass], {ops.count, texArrays.data, transforms.data, nullptr});
         return 1;
     }

@@ -476,6 +476,15 @@ TEST_F(GrMaterial, APassThatDoesNotFitGetsTheDefaultPass) {
     EXPECT_EQ(memcmp(passes[0].data(), expected, sizeof expected), 0);
     EXPECT_EQ(Passes(M(h), 4, &result).size(), 1u);
     EXPECT_EQ(result, 1u);
+    // A pass past the last one of a packed material is not there either.
+    uint32_t implId = 0;
+    GrMaterialGetRenderInfo(M(Layers({0})), &implId, nullptr, nullptr, nullptr, nullptr);
+    uint32_t capacities[2] = {2, 8};
+    GrStageRecord records[8];
+    uint32_t flags = 0, last = 0;
+    EXPECT_EQ(GrDdiGetCallbacks()->getMaterialPass(implId, 1, capacities, records, &flags, &last), 0u);
+    EXPECT_EQ(capacities[1], 2u);
+    EXPECT_EQ(last, 1u);
 }
 
 TEST_F(GrMaterial, ReadinessWaitsForTexturesOnlyWhenAsked) {
