@@ -667,7 +667,7 @@ TEST_F(GrMaterial, FilesLoadAsynchronouslyAndShareOneRead) {
     GrMaterialFrameUpdate();
     EXPECT_EQ(g_reads, 0u);  // not readable yet
     g_files[u"slow.qmat"].readable = true;
-    GrMaterialFrameUpdate();
+    GrDeviceEndFrame(device);  // the frame end polls the files
     EXPECT_EQ(g_reads, 1u);
     EXPECT_EQ(SortOrder(M(a)), 11u);
     EXPECT_EQ(SortOrder(M(b)), 11u);
