@@ -160,15 +160,13 @@ DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *re
             memcpy(&g.callbacks, init->callbacks, sizeof g.callbacks);
             device = new DxDevice{};
             device->id = deviceId;
-            // The table may have shrunk while the init ran (never here: the
-            // slot is set before).
             table.data[deviceId] = device;
-            result = DxDevInit(device, init);
+            result = Run(code, device, cmd);
             break;
         }
         case DDI_CMD_DESTROY:
             if (device) {
-                result = DxDevDestroy(device);
+                result = Run(code, device, cmd);
                 delete device;
                 table.data[deviceId] = nullptr;
                 device = nullptr;
