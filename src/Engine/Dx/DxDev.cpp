@@ -193,24 +193,26 @@ uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask) {
         DxWindowApplyStyle(device);
         DxWindowComputePlacement(device);
         const uint32_t made = DxDevCreateOrReset(device);
-        uint32_t width = 0, height = 0;
-        if (device->d3dDevice) {
-            IDirect3DSurface8 *back = nullptr;
-            D3DSURFACE_DESC desc{};
-            if (SUCCEEDED(device->d3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
-                SUCCEEDED(back->GetDesc(&desc))) {
-                width = desc.Width;
-                height = desc.Height;
-            }
-            ReleaseOf(back);
-        }
-        DxDevSetParam(device, device->mode, kParamWidth, width, 0);
-        DxDevSetParam(device, device->mode, kParamHeight, height, 0);
         if (!made) {
+            // The placement's size stays: reporting the size of the buffer
+            // that a failed reset left behind would make every later try
+            // (such as full screen at the default refresh rate) ask for
+            // the old size again.
             DX_ASSERT(device->lost, "DxDev", 1736, "a failed create leaves the device lost");
             g.settingsInProgress = 0;
             return 0;
         }
+        uint32_t width = 0, height = 0;
+        IDirect3DSurface8 *back = nullptr;
+        D3DSURFACE_DESC desc{};
+        if (SUCCEEDED(device->d3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
+            SUCCEEDED(back->GetDesc(&desc))) {
+            width = desc.Width;
+            height = desc.Height;
+        }
+        ReleaseOf(back);
+        DxDevSetParam(device, device->mode, kParamWidth, width, 0);
+        DxDevSetParam(device, device->mode, kParamHeight, height, 0);
         DxWindowMove(device);
         PlatShowWindow(device->window, device->mode == kDxModeHidden ? kSwHide : kSwShow);
     } else if (mask & 0x400) {
