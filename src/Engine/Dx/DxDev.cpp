@@ -16,40 +16,15 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Dx/DxPriv.h"
+#include "Engine/Gr/GrApi.h"
 
 namespace {
-
-// Core parameters the back end reads and writes.
-enum : uint32_t {
-    kParamColorDepth = 0,
-    kParamFrameLimit = 3,
-    kParamGamma = 4,
-    kParamMultiSample = 5,
-    kParamRefresh = 8,
-    kParamWidth = 10,
-    kParamHeight = 11,
-    kParamFilterSwitch = 14,
-    kParamVerticalSync = 15,
-    kParamPciDevice = 17,
-    kParamPciVendor = 18,
-    kParamCaps = 19,
-    kParamCompatA = 20,
-    kParamCompatB = 21,
-    kParamVideoMemory = 25,
-};
 
 // The message the input layer receives after a reset.
 constexpr uint32_t kMsgDeviceReset = 0x8001;
 
 bool g_infoSent = false;
 DxReportSectionHook g_reportHook = nullptr;
-
-template <typename T>
-void ReleaseOf(T *&object) {
-    if (object)
-        object->Release();
-    object = nullptr;
-}
 
 void SendDeviceInfo(IDirect3D8 *d3d, const DxDevice *device) {
     if (g_infoSent)
@@ -87,11 +62,11 @@ HRESULT DxDevCreateDevice(DxDevice *device, uint32_t behaviour, D3DPRESENT_PARAM
     }
     const DxDeviceRecord &r = device->record;
     for (uint32_t set = 0; set < 3; ++set) {
-        DxDevSetParam(device, set, kParamVideoMemory, r.videoMemory, 0);
-        DxDevSetParam(device, set, kParamCompatA, r.compatA, 0);
-        DxDevSetParam(device, set, kParamCompatB, r.compatB, 0);
-        DxDevSetParam(device, set, kParamPciDevice, r.pciDevice, 0);
-        DxDevSetParam(device, set, kParamPciVendor, r.pciVendor, 0);
+        DxDevSetParam(device, set, kGrParamVideoMemory, r.videoMemory, 0);
+        DxDevSetParam(device, set, kGrParamCompatA, r.compatA, 0);
+        DxDevSetParam(device, set, kGrParamCompatB, r.compatB, 0);
+        DxDevSetParam(device, set, kGrParamPciDevice, r.pciDevice, 0);
+        DxDevSetParam(device, set, kGrParamPciVendor, r.pciVendor, 0);
     }
     SendDeviceInfo(d3d, device);
     return hr;
@@ -185,7 +160,7 @@ uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask) {
     if (mask & 0x10000)
         PlatSetWindowTextA(device->window, DxCallbacks().deviceGetTitle(device->id));
     if (mask & 0x10) {
-        const uint32_t fps = DxDevParamOr(device, kParamFrameLimit, 0);
+        const uint32_t fps = DxDevParamOr(device, kGrParamFrameLimit, 0);
         device->frameLimitMs = fps ? 1000 / fps : 0;
     }
 
@@ -210,9 +185,9 @@ uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask) {
             width = desc.Width;
             height = desc.Height;
         }
-        ReleaseOf(back);
-        DxDevSetParam(device, device->mode, kParamWidth, width, 0);
-        DxDevSetParam(device, device->mode, kParamHeight, height, 0);
+        DxRelease(back);
+        DxDevSetParam(device, device->mode, kGrParamWidth, width, 0);
+        DxDevSetParam(device, device->mode, kGrParamHeight, height, 0);
         DxWindowMove(device);
         PlatShowWindow(device->window, device->mode == kDxModeHidden ? kSwHide : kSwShow);
     } else if (mask & 0x400) {
@@ -231,7 +206,7 @@ uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask) {
     if (mask & 0x24000) {
         // Read by the material pass builder; the shaders it made are
         // released with their module.
-        device->filter = DxDevParamOr(device, kParamFilterSwitch, 0) && (device->record.capsFlags & kDxCapsTrilinear);
+        device->filter = DxDevParamOr(device, kGrParamFilterSwitch, 0) && (device->record.capsFlags & kDxCapsTrilinear);
     }
     // Mask 0x8000 (texture detail) belongs to the textures' module.
     g.settingsInProgress = 0;
@@ -249,18 +224,18 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
     memset(&pp, 0, sizeof pp);
     if (fullScreen) {
         uint32_t depth;
-        if (!DxDevGetParam(device, kParamColorDepth, &depth))
+        if (!DxDevGetParam(device, kGrParamColorDepth, &depth))
             depth = DxIs32BitFormat(device->desktopMode.Format) ? 32 : 16;
         if (depth > 16) {
             depth = 32;
-            DxDevSetParam(device, device->mode, kParamColorDepth, 32, 0);
+            DxDevSetParam(device, device->mode, kGrParamColorDepth, 32, 0);
         } else {
             depth = 16;
         }
         pp.BackBufferFormat = depth == 32 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
-        pp.FullScreen_RefreshRateInHz = DxDevParamOr(device, kParamRefresh, 0);
+        pp.FullScreen_RefreshRateInHz = DxDevParamOr(device, kGrParamRefresh, 0);
         uint32_t vsync;
-        if (DxDevGetParam(device, kParamVerticalSync, &vsync))
+        if (DxDevGetParam(device, kGrParamVerticalSync, &vsync))
             pp.FullScreen_PresentationInterval = vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
         else
             pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
@@ -279,7 +254,7 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
     // Levels above 4 have no row: no multisampling.
     constexpr uint32_t kSamples[5] = {0, 2, 3, 4, 8};
     uint32_t level;
-    if ((compat & kDxCompatNoMultisample) || !DxDevGetParam(device, kParamMultiSample, &level) || level >= 5)
+    if ((compat & kDxCompatNoMultisample) || !DxDevGetParam(device, kGrParamMultiSample, &level) || level >= 5)
         level = 0;
     pp.MultiSampleType = D3DMULTISAMPLE_TYPE(kSamples[level]);
 
@@ -358,7 +333,7 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
     device->fogDirty = 0xFFFFFFFFu;
     DxDevApplyGamma(device);
 
-    DxDevSetParam(device, device->mode, kParamCaps, ReportedCaps(device), 0);
+    DxDevSetParam(device, device->mode, kGrParamCaps, ReportedCaps(device), 0);
     if (reset) {
         if (device->window)
             OsInputWindowProc(device->window, kMsgDeviceReset, 0, 0);
@@ -372,18 +347,18 @@ void DxDevReleaseDefaultPool(DxDevice *device, uint32_t destroyTextures) {
     // Dynamic buffers, shaders and textures are released by their modules
     // here (all textures with destroyTextures, else the render targets').
     (void)destroyTextures;
-    ReleaseOf(device->extraDepth);
+    DxRelease(device->extraDepth);
     device->extraDepthWidth = device->extraDepthHeight = 0;
 }
 
 void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
     // The sync ring's textures go here with the frame handlers.
-    ReleaseOf(device->backBuffer);
-    ReleaseOf(device->autoDepth);
-    ReleaseOf(device->readBack);
+    DxRelease(device->backBuffer);
+    DxRelease(device->autoDepth);
+    DxRelease(device->readBack);
     if (releaseDevice) {
         // The performance overlay goes first, with its module.
-        ReleaseOf(device->d3dDevice);
+        DxRelease(device->d3dDevice);
     }
 }
 
@@ -396,7 +371,7 @@ void DxDevRestoreDefaultPool(DxDevice *device) {
 void DxDevApplyGamma(DxDevice *device) {
     uint32_t param;
     if (!(device->record.capsFlags & kDxCapsGamma) || !device->d3dDevice ||
-        !DxDevGetParam(device, kParamGamma, &param))
+        !DxDevGetParam(device, kGrParamGamma, &param))
         return;
     const float g = param ? float(param) / 65536.0f : 1.0f;
     D3DGAMMARAMP current, ramp;
@@ -450,7 +425,7 @@ DdiResult DxDevClearWindowFlags(DxDevice *device, const DdiCmdWindowFlags *cmd) 
     device->record.capsFlags &= ~mask;
     if (mask & kDxCapsVertexShaders)
         device->record.capsFlags &= ~kDxCapsVertexShadersToo;
-    DxDevSetParam(device, device->mode, kParamCaps, ReportedCaps(device), 0);
+    DxDevSetParam(device, device->mode, kGrParamCaps, ReportedCaps(device), 0);
     return kDdiOk;
 }
 

@@ -20,13 +20,6 @@ CArray<DxDeviceRecord> &Records() {
 bool g_videoMemoryKnown = false;
 uint32_t g_videoMemory = 0;
 
-template <typename T>
-void ReleaseOf(T *&object) {
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 uint32_t VideoMemoryFromDxDiag() {
     uint32_t megabytes = 0;
     PlatCoInitialize(nullptr);
@@ -48,10 +41,10 @@ uint32_t VideoMemoryFromDxDiag() {
         megabytes = 0;
     }
     VariantClear(&value);
-    ReleaseOf(first);
-    ReleaseOf(devices);
-    ReleaseOf(root);
-    ReleaseOf(provider);
+    DxRelease(first);
+    DxRelease(devices);
+    DxRelease(root);
+    DxRelease(provider);
     PlatCoUninitialize();
     // Sizes beyond 4 GB cannot be told in the record's 32 bits.
     return megabytes < 4096 ? megabytes << 20 : 0xFFFFFFFFu;
@@ -72,8 +65,8 @@ uint32_t VideoMemoryFromDirectDraw() {
         if (SUCCEEDED(dd7->GetAvailableVidMem(&caps, &bytes, nullptr)))
             total = bytes;
     }
-    ReleaseOf(dd7);
-    ReleaseOf(dd);
+    DxRelease(dd7);
+    DxRelease(dd);
     PlatFreeLibrary(library);
     return total;
 }
@@ -208,13 +201,23 @@ uint32_t DxEnumGetRecord(uint32_t index, DxDeviceRecord *out) {
     return 1;
 }
 
-DdiResult DxEnumGetCaps(const DdiCmdGetCaps *cmd) {
-    IDirect3D8 *d3d = DxBindGet();
-    if (!d3d)
+namespace {
+
+// The device-less queries: 5 without the library, 4 past the records.
+DdiResult QueryRecord(uint32_t index, IDirect3D8 **d3d, DxDeviceRecord *record) {
+    *d3d = DxBindGet();
+    if (!*d3d)
         return kDdiNoLibrary;
+    return DxEnumGetRecord(index, record) ? kDdiOk : kDdiNoDevice;
+}
+
+}  // namespace
+
+DdiResult DxEnumGetCaps(const DdiCmdGetCaps *cmd) {
+    IDirect3D8 *d3d;
     DxDeviceRecord r;
-    if (!DxEnumGetRecord(cmd->recordIndex, &r))
-        return kDdiNoDevice;
+    if (const DdiResult result = QueryRecord(cmd->recordIndex, &d3d, &r))
+        return result;
     D3DADAPTER_IDENTIFIER8 id{};
     DX_ASSERT(SUCCEEDED(d3d->GetAdapterIdentifier(r.adapter, D3DENUM_NO_WHQL_LEVEL, &id)), "DxEnum", 378,
               "adapter identifier");
@@ -231,12 +234,10 @@ DdiResult DxEnumGetCaps(const DdiCmdGetCaps *cmd) {
 }
 
 DdiResult DxEnumGetMode(const DdiCmdEnumModes *cmd) {
-    IDirect3D8 *d3d = DxBindGet();
-    if (!d3d)
-        return kDdiNoLibrary;
+    IDirect3D8 *d3d;
     DxDeviceRecord r;
-    if (!DxEnumGetRecord(cmd->recordIndex, &r))
-        return kDdiNoDevice;
+    if (const DdiResult result = QueryRecord(cmd->recordIndex, &d3d, &r))
+        return result;
     if (cmd->modeIndex >= d3d->GetAdapterModeCount(r.adapter))
         return kDdiEndOfList;
     D3DDISPLAYMODE mode{};

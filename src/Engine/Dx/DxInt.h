@@ -40,6 +40,14 @@ class DxSinglePrecision {
     uint32_t m_previous;
 };
 
+// Releases a reference and forgets it.
+template <typename T>
+void DxRelease(T *&object) {
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
 // The display and back-buffer formats of 32 bits a pixel (24 of colour).
 constexpr bool DxIs32BitFormat(uint32_t format) {
     return format == D3DFMT_R8G8B8 || format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;

@@ -12,6 +12,8 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsInput.h"
 #include "Engine/Dx/DxInt.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Img/ImgApi.h"
 
 namespace {
 
@@ -21,22 +23,6 @@ constexpr char kConflictingClass[] = "MOM Class";
 // SC_KEYMENU's lparam for Enter: Alt+Enter.
 constexpr PlatLParam kKeyMenuEnter = 13;
 constexpr uint32_t kCursorSide = 32;
-
-// Core parameters of the window.
-enum : uint32_t {
-    kParamWindowX = 6,
-    kParamWindowY = 7,
-    kParamRefresh = 8,
-    kParamWidth = 10,
-    kParamHeight = 11,
-};
-
-// Image formats of the cursor blit.
-enum : uint32_t {
-    kImgArgb8888 = 0,
-    kImgRgb565 = 5,
-    kImgA8 = 12,
-};
 
 void NoImeDestroy(void *, PlatWindow *) {}
 void NoImeSetWindow(void *, PlatWindow *) {}
@@ -92,11 +78,11 @@ void SwitchMode(DxDevice *device) {
     SelectMode(device, next);
     uint32_t done = DxDevApplySettings(device, 0x80);
     if (!done && next == kDxModeFullScreen) {
-        const uint32_t refresh = DxDevParamOr(device, kParamRefresh, 0);
-        DxDevSetParam(device, kDxModeFullScreen, kParamRefresh, 0, 1);
+        const uint32_t refresh = DxDevParamOr(device, kGrParamRefresh, 0);
+        DxDevSetParam(device, kDxModeFullScreen, kGrParamRefresh, 0, 1);
         done = DxDevApplySettings(device, 0x80);
         if (!done)
-            DxDevSetParam(device, kDxModeFullScreen, kParamRefresh, refresh, 1);
+            DxDevSetParam(device, kDxModeFullScreen, kGrParamRefresh, refresh, 1);
     }
     if (!done) {
         SelectMode(device, previous);
@@ -224,14 +210,14 @@ void DxWindowComputePlacement(DxDevice *device) {
         y = origin.y;
         width = client.right - client.left;
         height = client.bottom - client.top;
-        if (DxDevGetParam(device, kParamWindowX, &value))
+        if (DxDevGetParam(device, kGrParamWindowX, &value))
             x = int32_t(value);
-        if (DxDevGetParam(device, kParamWindowY, &value))
+        if (DxDevGetParam(device, kGrParamWindowY, &value))
             y = int32_t(value);
     }
-    if (DxDevGetParam(device, kParamWidth, &value))
+    if (DxDevGetParam(device, kGrParamWidth, &value))
         width = int32_t(value);
-    if (DxDevGetParam(device, kParamHeight, &value))
+    if (DxDevGetParam(device, kGrParamHeight, &value))
         height = int32_t(value);
     if (device->mode != kDxModeFullScreen) {
         const bool hosted = DxCallbacks().deviceGetParentWindow(device->id) != nullptr;
@@ -252,19 +238,19 @@ void DxWindowComputePlacement(DxDevice *device) {
             height = int32_t(maxH);
     }
     device->client = {x, y, x + width, y + height};
-    DxDevSetParam(device, device->mode, kParamWindowX, uint32_t(x), 0);
-    DxDevSetParam(device, device->mode, kParamWindowY, uint32_t(y), 0);
-    DxDevSetParam(device, device->mode, kParamWidth, uint32_t(width), 0);
-    DxDevSetParam(device, device->mode, kParamHeight, uint32_t(height), 0);
+    DxDevSetParam(device, device->mode, kGrParamWindowX, uint32_t(x), 0);
+    DxDevSetParam(device, device->mode, kGrParamWindowY, uint32_t(y), 0);
+    DxDevSetParam(device, device->mode, kGrParamWidth, uint32_t(width), 0);
+    DxDevSetParam(device, device->mode, kGrParamHeight, uint32_t(height), 0);
 }
 
 void DxWindowMove(DxDevice *device) {
     if (device->mode == kDxModeHidden)
         return;
-    int32_t x = int32_t(DxDevParamOr(device, kParamWindowX, 0));
-    int32_t y = int32_t(DxDevParamOr(device, kParamWindowY, 0));
-    int32_t width = int32_t(DxDevParamOr(device, kParamWidth, 0));
-    int32_t height = int32_t(DxDevParamOr(device, kParamHeight, 0));
+    int32_t x = int32_t(DxDevParamOr(device, kGrParamWindowX, 0));
+    int32_t y = int32_t(DxDevParamOr(device, kGrParamWindowY, 0));
+    int32_t width = int32_t(DxDevParamOr(device, kGrParamWidth, 0));
+    int32_t height = int32_t(DxDevParamOr(device, kGrParamHeight, 0));
     if (device->mode == kDxModeFullScreen) {
         DX_ASSERT(x == 0, "DxDev", 1616, "a full-screen window starts at 0");
         DX_ASSERT(y == 0, "DxDev", 1617, "a full-screen window starts at 0");
@@ -314,14 +300,14 @@ intptr_t DxWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, Pla
         break;
     case kWmMove:
         if (device && !g.settingsInProgress && !PlatIsIconic(hwnd)) {
-            DxDevSetParam(device, device->mode, kParamWindowX, uint32_t(Low16(lparam)), 1);
-            DxDevSetParam(device, device->mode, kParamWindowY, uint32_t(High16(lparam)), 1);
+            DxDevSetParam(device, device->mode, kGrParamWindowX, uint32_t(Low16(lparam)), 1);
+            DxDevSetParam(device, device->mode, kGrParamWindowY, uint32_t(High16(lparam)), 1);
         }
         break;
     case kWmSize:
         if (device && wparam != kSizeMinimized && wparam != kSizeMaximized && !g.settingsInProgress) {
-            DxDevSetParam(device, device->mode, kParamWidth, uint32_t(Low16(lparam)), 1);
-            DxDevSetParam(device, device->mode, kParamHeight, uint32_t(High16(lparam)), 1);
+            DxDevSetParam(device, device->mode, kGrParamWidth, uint32_t(Low16(lparam)), 1);
+            DxDevSetParam(device, device->mode, kGrParamHeight, uint32_t(High16(lparam)), 1);
         }
         break;
     case kWmClose:
@@ -434,9 +420,9 @@ void DxDevBuildCursor(DxDevice *device) {
     uint8_t alpha[kCursorSide * kCursorSide] = {};
     uint32_t color32[kCursorSide * kCursorSide] = {};
     uint16_t color16[kCursorSide * kCursorSide] = {};
-    const DdiTextureLevel alphaLevel{kImgA8, kCursorSide, 0};
+    const DdiTextureLevel alphaLevel{kImgFmtA8, kCursorSide, 0};
     cb.textureBltLevel(textureId, alpha, &alphaLevel);
-    const DdiTextureLevel colorLevel{deep ? kImgArgb8888 : kImgRgb565, deep ? kCursorSide * 4 : kCursorSide * 2, 0};
+    const DdiTextureLevel colorLevel{deep ? kImgFmtArgb8888 : kImgFmtRgb565, deep ? kCursorSide * 4 : kCursorSide * 2, 0};
     cb.textureBltLevel(textureId, deep ? static_cast<void *>(color32) : static_cast<void *>(color16), &colorLevel);
 
     // A pixel shows where its alpha is at least 128; the mask bit of a

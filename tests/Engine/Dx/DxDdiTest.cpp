@@ -280,15 +280,10 @@ TEST_F(DxEntry, InitCopiesTheCallbacksAndDestroyEmptiesTheSlot) {
 
 TEST_F(DxTest, MissingLibraryAnswersFiveAndItsDeviceStillReleasesTheCount) {
     PlatD3dSetModuleMissing("d3d8.dll", true);
-    uint32_t w, h, bits, refresh;
+    uint32_t mode[4];
     DdiCmdGetCaps caps{};
-    DdiCmdEnumModes modes{};
-    modes.width = &w;
-    modes.height = &h;
-    modes.bits = &bits;
-    modes.refresh = &refresh;
     EXPECT_EQ(Send(0, caps, DDI_CMD_GET_CAPS), kDdiNoLibrary);
-    EXPECT_EQ(Send(0, modes, DDI_CMD_ENUM_MODES), kDdiNoLibrary);
+    EXPECT_EQ(EnumMode(0, mode), kDdiNoLibrary);
     // The core's choice finds no usable back end and keeps type 2, whose
     // initialisation fails: the core destroys the half-made device.
     EXPECT_FALSE(GrDeviceCreate(kDdiTypeChoose, 0, nullptr));

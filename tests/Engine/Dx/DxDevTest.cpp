@@ -11,14 +11,6 @@ namespace {
 
 class DxDev : public DxTest {
   protected:
-    // A windowed device of a small client area.
-    HGrDevice MakeSmall() {
-        HGrDevice d = Make(kGrModeWindowed, false);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, 320);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, 240);
-        EXPECT_EQ(GrDeviceApplySettings(d), 1u);
-        return d;
-    }
     static DWORD RenderState(DxDevice *x, D3DRENDERSTATETYPE state) {
         DWORD v = 0xDEAD;
         EXPECT_EQ(x->d3dDevice->GetRenderState(state, &v), D3D_OK);
@@ -90,9 +82,9 @@ TEST_F(DxDev, CoreChoosesTypeTwoAndTheDeviceOpensShowsAndCloses) {
 }
 
 TEST_F(DxDev, InformationTextGoesOnceAndOnlyTheLastWindowQuits) {
-    HGrDevice a = MakeSmall();
-    HGrDevice b = MakeSmall();
-    HGrDevice c = MakeSmall();
+    HGrDevice a = MakeWindowed();
+    HGrDevice b = MakeWindowed();
+    HGrDevice c = MakeWindowed();
     EXPECT_EQ(sections.size(), 1u);
     EXPECT_EQ(DxBindUsersForTest(), 3u);
     EXPECT_EQ(DxGlobal().nonHiddenCount, 3);
@@ -105,7 +97,7 @@ TEST_F(DxDev, InformationTextGoesOnceAndOnlyTheLastWindowQuits) {
 }
 
 TEST_F(DxDev, BothDepthFormatsRefusedLeaveTheDeviceLostWithItsWindowUntilTheNextApply) {
-    HGrDevice d = MakeSmall();
+    HGrDevice d = MakeWindowed();
     DxDevice *x = Dx(d);
     CGrDevice *core = GrDeviceResolve(d);
     core->resetFlag = 0;
@@ -137,7 +129,7 @@ TEST_F(DxDev, BothDepthFormatsRefusedLeaveTheDeviceLostWithItsWindowUntilTheNext
 }
 
 TEST_F(DxDev, FailedApplyAnswersOneAndKeepsTheCoreRetrying) {
-    HGrDevice d = MakeSmall();
+    HGrDevice d = MakeWindowed();
     DxDevice *x = Dx(d);
     PlatD3dInject("Reset", 0, D3DERR_NOTAVAILABLE);
     EXPECT_EQ(Apply(x, 0x80), kDdiNotApplied);
@@ -202,7 +194,7 @@ TEST_F(DxDev, FullScreenRules) {
 }
 
 TEST_F(DxDev, GammaRampFollowsTheSinglePrecisionCurve) {
-    HGrDevice d = MakeSmall();
+    HGrDevice d = MakeWindowed();
     DxDevice *x = Dx(d);
     // numpy float32 reference: tests/Engine/Dx/make_gamma_ref.py.
     struct Case {
@@ -242,7 +234,7 @@ TEST_F(DxDev, GammaRampFollowsTheSinglePrecisionCurve) {
 }
 
 TEST_F(DxDev, LightsBecomeDeviceLights) {
-    HGrDevice d = MakeSmall();
+    HGrDevice d = MakeWindowed();
     DxDevice *x = Dx(d);
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -329,7 +321,7 @@ TEST_F(DxDev, WindowFlagsAndDeviceName) {
     p.deviceId = 0x0300;
     p.driverVersion = uint64_t(6) << 48 | uint64_t(14) << 32 | uint64_t(10) << 16 | 6000;
     PlatD3dSetProfile(p);
-    HGrDevice d = MakeSmall();
+    HGrDevice d = MakeWindowed();
     DxDevice *x = Dx(d);
     GrDeviceClearWindowFlags(d, 0x800000);
     ASSERT_EQ(GrDeviceFlush(d), 1u);

@@ -181,13 +181,8 @@ TEST_F(DxRecords, AdapterWithoutHardwareRasterisationHasNoRecord) {
     EXPECT_FALSE(RecordOf(p, &r));
     DdiCmdGetCaps caps{};
     EXPECT_EQ(Send(0, caps, DDI_CMD_GET_CAPS), kDdiNoDevice);
-    uint32_t w, h, bits, refresh;
-    DdiCmdEnumModes modes{};
-    modes.width = &w;
-    modes.height = &h;
-    modes.bits = &bits;
-    modes.refresh = &refresh;
-    EXPECT_EQ(Send(0, modes, DDI_CMD_ENUM_MODES), kDdiNoDevice);
+    uint32_t mode[4];
+    EXPECT_EQ(EnumMode(0, mode), kDdiNoDevice);
     EXPECT_FALSE(GrDeviceCreate(kDdiTypeDx8, 0, nullptr)) << "initialisation answers 4";
     EXPECT_EQ(DxBindUsersForTest(), 0u);
 }
@@ -196,19 +191,13 @@ TEST_F(DxRecords, ModesReport24BitsForThirtyTwoBitFormatsAndEndWithSix) {
     EnvScope env("VD_DISPLAY_MODES", "800x600@60,1024x768@75");
     std::vector<std::array<uint32_t, 4>> seen;
     for (uint32_t i = 0;; ++i) {
-        uint32_t w = 0, h = 0, bits = 0, refresh = 0;
-        DdiCmdEnumModes modes{};
-        modes.modeIndex = i;
-        modes.width = &w;
-        modes.height = &h;
-        modes.bits = &bits;
-        modes.refresh = &refresh;
-        const DdiResult r = Send(0, modes, DDI_CMD_ENUM_MODES);
+        uint32_t mode[4] = {};
+        const DdiResult r = EnumMode(i, mode);
         if (r == kDdiEndOfList)
             break;
         ASSERT_EQ(r, kDdiOk);
         ASSERT_LT(i, 100u);
-        seen.push_back({w, h, bits, refresh});
+        seen.push_back({mode[0], mode[1], mode[2], mode[3]});
     }
     std::sort(seen.begin(), seen.end());
     const std::vector<std::array<uint32_t, 4>> expected = {

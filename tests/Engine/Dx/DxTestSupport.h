@@ -97,6 +97,24 @@ class DxTest : public testing::Test {
         }
         return d;
     }
+    // A windowed device of a small client area.
+    HGrDevice MakeWindowed() {
+        HGrDevice d = Make(kGrModeWindowed, false);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, 320);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, 240);
+        EXPECT_EQ(GrDeviceApplySettings(d), 1u);
+        return d;
+    }
+    // One display-mode query ({width, height, bits, refresh} into out).
+    static DdiResult EnumMode(uint32_t modeIndex, uint32_t out[4]) {
+        DdiCmdEnumModes q{};
+        q.modeIndex = modeIndex;
+        q.width = &out[0];
+        q.height = &out[1];
+        q.bits = &out[2];
+        q.refresh = &out[3];
+        return Send(0, q, DDI_CMD_ENUM_MODES);
+    }
     void Close(HGrDevice d) {
         for (size_t i = 0; i < devices.size(); ++i) {
             if (devices[i] == d) {

@@ -17,13 +17,6 @@ PlatLParam Pack(int32_t low, int32_t high) {
 
 class DxWindow : public DxTest {
   protected:
-    HGrDevice MakeWindowed() {
-        HGrDevice d = Make(kGrModeWindowed, false);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, 320);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, 240);
-        EXPECT_EQ(GrDeviceApplySettings(d), 1u);
-        return d;
-    }
     static intptr_t To(DxDevice *x, uint32_t message, PlatWParam w, PlatLParam l) {
         return PlatSendMessage(x->window, message, w, l);
     }
