@@ -94,6 +94,18 @@ int WaitExit(Child c) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Kills a child the test gave up on, so a failed assertion never leaves a
+// running program behind holding the test's output open.
+struct KillUnlessReaped {
+    const Child &child;
+    ~KillUnlessReaped() {
+        if (child.pid > 0 && waitpid(child.pid, nullptr, WNOHANG) == 0) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, nullptr, 0);
+        }
+    }
+};
+
 }  // namespace
 
 TEST(Program, ExitOptionEndsWithCodeZeroAndCreatesNothing) {
@@ -340,10 +352,12 @@ TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
     const std::string logPath = logs.Path() + "/stderr.txt";
     Child c = Start({}, home, VD_PROGRAM_PATH, logPath);
     ASSERT_GT(c.pid, 0);
+    KillUnlessReaped reaper{c};
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
-    // The main routine has run once the server client layer logged its start.
+    // The main routine has run once the server client layer logged its start
+    // (the built-in portal binds, and starts the first auth connection).
     std::string text = WaitForMainRoutine(logPath);
-    ASSERT_NE(text.find("Portal initialized = 0"), std::string::npos) << text;
+    ASSERT_NE(text.find("Portal initialized = 1"), std::string::npos) << text;
     kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
     std::ifstream in(logPath);
@@ -359,6 +373,7 @@ TEST(Program, AuthServerOptionBecomesTheAuthAddressAtStart) {
     const std::string logPath = logs.Path() + "/stderr.txt";
     Child c = Start({"-authsrv", "127.0.0.1:7000"}, home, VD_PROGRAM_PATH, logPath);
     ASSERT_GT(c.pid, 0);
+    KillUnlessReaped reaper{c};
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     const std::string text = WaitForMainRoutine(logPath);
     kill(c.pid, SIGTERM);

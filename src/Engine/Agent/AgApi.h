@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+struct MsgConn;
+
 // Ends the agent module's current state at quit; final = 1 also clears its
 // pending records. Safe when nothing was ever started.
 void AgShutdown(uint32_t final);
+
+// The game-server connection the agent module sends on; null when there is
+// none. The server client hands it over when its key exchange ended and
+// takes it back at close.
+void AgentSetGameConn(MsgConn *conn);
+MsgConn *AgentGetGameConn();

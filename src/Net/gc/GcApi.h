@@ -9,10 +9,16 @@
 // GcConnSetAuthAddress (start-up, before any context).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "Base/exe/ExeNet.h"
+
+template <typename T>
+struct CArray;
 struct EvtContext;
 struct ExeNetAddr;
+struct MsgConn;
 
 // Starts the layer on the calling thread's event context, which receives
 // every notification; port is the file cache client's port. 1 on success,
@@ -38,8 +44,25 @@ enum GcNotify : uint32_t {
     kGcNotifyData = 8,            // selector: connection id; the received bytes
     kGcNotifyLookupDone = 9,      // none
     kGcNotifyHello = 10,          // u32 hello value
+    kGcNotifyAccountCreated = 13, // GcAccountCreateRecord
+    kGcNotifyLogin = 14,          // GcLoginRecord
     kGcNotifyAccountState = 15,   // u32 account state
+    kGcNotifyEmailChange = 16,    // GcNameChangeRecord
+    kGcNotifyValidationMail = 17, // u32 result
+    kGcNotifyAccountName = 18,    // GcAccountNameRecord
+    kGcNotifyPasswordChange = 19, // GcAccountNameRecord
+    kGcNotifyPrefsUploaded = 21,  // u32 result
+    kGcNotifyAccountDetailsSet = 23, // u32 result
+    kGcNotifyAccountDetails = 24, // GcAccountDetailsRecord
     kGcNotifyContent = 26,        // none
+    kGcNotifyDistricts = 27,      // GcDistrictRecord
+    kGcNotifyGameServer = 29,     // GcGameServerRecord
+    kGcNotifyGameConnect = 30,    // GcGameConnectRecord
+    kGcNotifyGameClosed = 31,     // u32 game status: an established game connection closed
+    kGcNotifyCharacterDelete = 33, // GcCharacterNameRecord
+    kGcNotifyCharacterPlay = 35,  // GcCharacterPlayRecord
+    kGcNotifyCharacterCreate = 36, // GcCharacterCreateRecord
+    kGcNotifyCharacterRename = 37, // GcCharacterRenameRecord
     kGcNotifyFriendPending = 38,  // GcFriendRecord
     kGcNotifyFriendStatus = 40,   // GcFriendStatusRecord
     kGcNotifyFriendStatus2 = 41,  // GcFriendStatusRecord
@@ -50,7 +73,18 @@ enum GcNotify : uint32_t {
     kGcNotifyStoredMessage = 48,  // 16-byte message id
     kGcNotifyStoredMessages = 50, // u32 entry count
     kGcNotifyServerFile = 51,     // none
+    kGcNotifyStore = 55,          // u32 result (start), {result, value} (log-in, billing)
+    kGcNotifyCatalog = 56,        // GcCatalogRecord
+    kGcNotifyStoreOrder = 59,     // GcStoreOrderRecord up to lineCount
+    kGcNotifyStoreCart = 60,      // GcStoreOrderRecord
+    kGcNotifyStoreClose = 62,     // u32 result
     kGcNotifyPing = 162,          // none
+    kGcNotifyStorePhoneOptions = 190, // GcStorePhoneRecord
+    kGcNotifyAccountCode = 191,   // u32 result
+    kGcNotifyCharSlots = 193,     // {u32 result, u32 value}
+    kGcNotifyStorePhonePay = 201, // GcStoreOrderRecord up to lineCount
+    kGcNotifyCharacterRenamePaid = 203, // GcCharacterRenameRecord
+    kGcNotifyPortalValue = 205,   // u32 value
 };
 
 inline constexpr uint32_t kGcNameChars = 20;
@@ -85,6 +119,151 @@ struct GcServerTextRecord {
     char16_t text[512];
     char16_t secondText[512];
 };
+// The login record (notification 14): the login's outcome and what the
+// account record, the address and the info messages delivered.
+struct GcLoginRecord {
+    uint32_t result;
+    char16_t accountName[64];
+    char16_t character[kGcNameChars];
+    char16_t extra[kGcNameChars];
+    ExeNetAddr address;
+    int32_t region;
+    uint16_t portalDetail[4];  // failures of the portal step only
+    uint32_t accountState;
+    uint32_t accountType;
+    uint32_t accountValue;
+    uint8_t loginKey[16];
+    uint8_t instance[16];
+    uint32_t zero;
+    uint64_t mask;
+    uint64_t secondMask;
+    uint8_t flag;
+    uint8_t pad[3];
+    uint32_t counter;
+    uint32_t extraA;
+    uint32_t extraB;
+    uint32_t infoFlag;
+    uint8_t info[12];
+};
+static_assert(offsetof(GcLoginRecord, address) == 212 && offsetof(GcLoginRecord, mask) == 296 &&
+              offsetof(GcLoginRecord, counter) == 316 && sizeof(GcLoginRecord) == 344);
+
+struct GcAccountCreateRecord {
+    uint32_t result;
+    uint32_t zero;
+    uint64_t mask;
+    uint64_t secondMask;
+    char16_t accountName[64];
+    ExeNetAddr address;
+    uint32_t region;
+    uint32_t zero2;
+};
+static_assert(offsetof(GcAccountCreateRecord, address) == 152 && sizeof(GcAccountCreateRecord) == 184);
+struct GcNameChangeRecord {
+    uint32_t result;
+    char16_t name[64];
+    char16_t newName[64];
+};
+struct GcAccountNameRecord {
+    uint32_t result;
+    char16_t name[64];
+};
+struct GcAccountDetailsRecord {
+    uint32_t result;
+    char16_t name[28];
+    char16_t name2[28];
+    char16_t text1[32];
+    char16_t text2[32];
+    char16_t text3[12];
+    char16_t text4[28];
+    char16_t text5[28];
+};
+static_assert(sizeof(GcAccountDetailsRecord) == 4 + 2 * 188);
+
+struct GcCharacterNameRecord {
+    uint32_t result;
+    char16_t name[kGcNameChars];
+};
+struct GcCharacterPlayRecord {
+    uint32_t result;
+    char16_t name[kGcNameChars];
+    uint8_t instance[16];
+    ExeNetAddr address;
+    int32_t region;
+};
+static_assert(sizeof(GcCharacterPlayRecord) == 88);
+struct GcCharacterCreateRecord {
+    uint32_t result;
+    uint32_t appearanceSize;
+    char16_t name[kGcNameChars];
+    uint8_t appearance[64];
+};
+struct GcCharacterRenameRecord {
+    uint32_t result;
+    char16_t newName[kGcNameChars];
+    char16_t oldName[kGcNameChars];
+};
+struct GcDistrictRecord {
+    uint32_t result;
+    uint32_t a;
+    uint32_t b;
+    uint32_t c;
+    uint32_t total;
+    uint32_t counts[11];
+};
+struct GcGameServerRecord {
+    uint32_t result;
+    uint32_t mode;
+    uint32_t a;
+    uint32_t b;
+    int32_t region;
+    uint32_t value;
+    uint8_t instance[16];
+    uint8_t key[16];
+    ExeNetAddr address;
+    uint32_t replyValue;
+};
+static_assert(offsetof(GcGameServerRecord, address) == 56 && sizeof(GcGameServerRecord) == 84);
+struct GcGameConnectRecord {
+    uint32_t result;
+    uint32_t a;
+    uint32_t b;
+    ExeNetAddr address;
+    uint32_t c;
+    uint32_t d;
+    uint32_t e;
+};
+static_assert(sizeof(GcGameConnectRecord) == 48);
+
+inline constexpr uint32_t kGcCatalogMax = 128;
+struct GcCatalogRecord {
+    uint32_t result;
+    uint32_t a;
+    uint32_t b;
+    uint32_t count;
+    uint32_t ids[kGcCatalogMax];
+    uint32_t groups[3][4][kGcCatalogMax];
+    char16_t texts[kGcCatalogMax][16];
+};
+struct GcStoreOrderRecord {
+    uint32_t result;
+    uint32_t value;     // the store value reply
+    uint32_t words[5];  // the order reply's m1, m3, m2 (0 for a cart), m4, m5
+    float m6;           // stored negated
+    uint32_t tail[2];   // m7, m8
+    uint32_t lineCount; // the cart's fields from here
+    uint32_t second[16];
+    uint32_t first[16];
+};
+struct GcStorePhoneRecord {
+    uint32_t result;
+    uint32_t value;
+    uint32_t value2;
+    char16_t text1[4];
+    char16_t text2[20];
+    char16_t text3[16];
+};
+
 // A stored message of the session (624 bytes).
 struct GcStoredMessage {
     uint32_t id[4];
@@ -118,6 +297,16 @@ void GcGetPing(uint32_t *last, uint32_t *average);
 uint32_t GcSessionState();
 // Cancels the queued requests of a kind number and pumps the queue.
 void GcCancel(uint32_t kindNumber);
+// The game-server connection every game module sends on (MsgConnSend drops
+// messages until its key exchange ended); null when none.
+MsgConn *GcGetGameConn();
+// 0 while the game connection is being made or up; else why it ended: 5
+// the connect failed, 7 it was lost, 1 the client gave it up, or the
+// server's reason.
+int32_t GcGameStatus();
+// Gives the game connection up: the leave message once, then the socket
+// closes within 4 seconds. 0 when there was no connection.
+int GcGameLeave();
 // Runs the layer's message-connection list when its next check is due.
 void GcConnListService();
 
@@ -131,3 +320,108 @@ void GcConnSetAuthAddress(const char16_t *text);
 void GcAuthSetLanguage(uint32_t language);
 uint32_t GcAuthGetLanguage();
 uint32_t GcAuthIsLoggedIn();
+
+// ---------------------------------------------------------------------------
+// Session entry points: log-in, log-out, account.
+// ---------------------------------------------------------------------------
+// Logs in through the portal; the outcome is notification 14 (and 43). A
+// null character logs in with the current one; a null account or password
+// asks the portal for a token of the stored game account.
+void GcPortalLogin(const char16_t *account, const char16_t *password, const char16_t *characterName,
+                   const char16_t *extra);
+void GcLogout();
+void GcAccountCreate(const char16_t *name, const char16_t *password);
+void GcEmailChange(const char16_t *newName, const char16_t *password);
+void GcValidationMail();
+void GcAccountNameSubmit(const char16_t *name);
+void GcPasswordChange(const char16_t *oldPassword, const char16_t *newPassword);
+// Texts of 28, 28, 32, 32, 12, 28 and 28 characters.
+void GcAccountDetailsSet(const char16_t *const texts[7]);
+void GcAccountDetailsGet();
+void GcAccountCodeSubmit(const char16_t *code);
+// The auth connection's status, or the send's result when it is up.
+int32_t GcSendLoginAnswer(uint32_t value);
+
+inline constexpr uint32_t kGcPrefsMax = 2048;
+// 0 while nothing is known of the server's copy; 1 when sent or already
+// the server's. REQUIRES: size <= kGcPrefsMax.
+uint32_t GcPrefsUpload(uint32_t size, const void *data);
+// The account preference blob the server delivered (empty before one
+// arrived). REQUIRES: out.
+void GcPrefsGet(CArray<uint8_t> *out);
+
+// The portal's game accounts, choosing one, the second authentication
+// step: each returns the portal's result.
+struct GcPortalGameAccounts;
+uint32_t GcPortalAccountList(GcPortalGameAccounts *list);
+uint32_t GcPortalChooseAccount(const char16_t *name);
+uint32_t GcPortalSecondaryAuth(uint32_t a, const void *data);
+
+// ---------------------------------------------------------------------------
+// Session entry points: characters, game servers, friends, store, getters.
+// ---------------------------------------------------------------------------
+// Sends the player status (auth code 14) when the auth connection is up;
+// else its status.
+int32_t GcSetPlayerStatus(uint32_t status);
+
+inline constexpr int32_t kGcRegionCurrent = -3;
+inline constexpr uint32_t kGcCharacterDeleted = 3600;
+struct GcCharacterEntry;
+// 1 and a copy when index < count, else 0 and out zeroed.
+uint32_t GcCharacterGet(uint32_t index, GcCharacterEntry *out);
+// out zeroed, then the entry of that name (null: the current character).
+void GcCharacterGetByName(const char16_t *name, GcCharacterEntry *out);
+void GcCharacterDelete(const char16_t *name);
+void GcCharacterPlay(const char16_t *name);
+// REQUIRES: size <= 64.
+void GcCharacterCreate(const char16_t *name, const uint8_t key[16], uint32_t size, const void *appearance);
+void GcCharacterRename(const char16_t *oldName, const char16_t *newName);
+void GcCharacterRenamePaid(const char16_t *oldName, const char16_t *newName);
+uint32_t GcGetCounter();
+void GcIncCounter();
+
+void GcDistrictCountsRequest(uint32_t a, uint32_t b, uint32_t c);
+// region kGcRegionCurrent: the current region.
+void GcGameServerRequest(uint32_t mode, uint32_t a, uint32_t b, int32_t region, const char16_t *characterName,
+                         const void *instance, const void *key, uint32_t value);
+void GcGameServerRequestDefault();
+void GcGameConnect(uint32_t a, uint32_t b, const ExeNetAddr *address, uint32_t c, uint32_t d, uint32_t e);
+
+void GcFriendAdd(const char16_t *name, uint32_t value);
+void GcFriendAddPair(const char16_t *name, const char16_t *otherName, uint32_t value);
+int32_t GcSendFilterText(const char16_t *text);
+// Languages 0..10; the kept one also chooses the portal's language code.
+void GcSetLanguage(uint32_t language);
+
+int32_t GcGetLoginRegion();
+int32_t GcGetRegion();
+void GcSetRegion(int32_t region);
+uint32_t GcGetAccountType();
+uint64_t GcGetAccountContentBits(uint32_t effective);
+uint64_t GcGetAccountContentBitsAlt(uint32_t effective);
+uint32_t GcAccountListGetCount(uint16_t id);
+int32_t GcAuthStatus();
+// REQUIRES: out.
+void GcGetAccountName(char16_t *out, uint32_t chars);
+// REQUIRES: out.
+void GcGetMachineRecord(uint8_t out[16]);
+void GcGetLatencyValue(uint32_t *out);
+void GcSetLatencyValue(uint32_t value);
+
+void GcStoreStart(uint32_t value);
+void GcCatalogGet();
+void GcCatalogGetAlt();
+void GcStoreLogin(const char16_t *name, const char16_t *code);
+// Texts of 64, 16, 256, 32, 28, 28, 32, 32, 28, 4, 32, 4, 28, 12, 20, 64
+// characters.
+void GcStoreBilling(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, const char16_t *const texts[16]);
+// Texts of 64, 64, 28, 4, 4, 32 (card), 12, 8 (date), 32, 28, 64, 64, 10,
+// 6 (card code) characters. REQUIRES: count <= 128.
+void GcStoreOrder(uint32_t count, const uint32_t *ids, const uint32_t *quantities, const uint32_t numbers[5],
+                  const char16_t *const texts[14]);
+void GcStorePhonePay(uint32_t option, uint32_t flag, uint32_t value, const char16_t *code);
+void GcStorePhoneOptions(uint32_t a, uint32_t b);
+// REQUIRES: count <= 128.
+void GcStoreCart(uint32_t count, const uint32_t *ids, const uint32_t *counts);
+void GcStoreClose();
+void GcCharSlotsRequest();

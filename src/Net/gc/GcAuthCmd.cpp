@@ -941,3 +941,9 @@ const char16_t *GcAuthCardTail(const char16_t *cardText) {
         return cardText;
     return cardText + (length & 1 ? (length - 1) / 2 : (length - 2) / 2);
 }
+
+void GcAuthDrop() {
+    if (g_auth.current)
+        StopBeingCurrent(g_auth.current);
+    GcConnCloseKind(kGcServerAuth);
+}

@@ -7,11 +7,13 @@
 
 #include "Base/exe/ExeNet.h"
 #include "Base/rtl/List.h"
+#include "Base/rtl/Str.h"
 #include "Net/gc/GcApi.h"
 
 struct ExeSocket;
 struct MsgConn;
 struct GcConn;
+struct MsgLayout;
 
 // ---------------------------------------------------------------------------
 // Connections (socket and look-up threads post; everything else runs on the
@@ -70,9 +72,28 @@ void GcConnResetForTest();
 void GcSrvInit();
 void GcSrvDisconnectAll();
 void GcSrvShutdown();
-// The game server's connection callback until the game connection exists:
-// it refuses every connection.
+// Replaces the game server's connection callback (null: the game
+// connection's own, GcGameOnConn). Tests of the connection layer use it.
 void GcSrvSetGameCallback(GcConnCallback callback);
+
+// ---------------------------------------------------------------------------
+// The game-server connection.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGcGameProtocol = 0;
+inline constexpr float kGcGameCloseSeconds = 4.0f;
+const MsgLayout *GcGameSendTable(uint32_t *count);
+const MsgLayout *GcGameRecvTable(uint32_t *count);
+void GcGameInit();
+void GcGameShutdown();
+// REQUIRES: no game connection pending.
+void GcGameOpen(uint32_t serial, const ExeNetAddr *address, uint32_t preambleBytes, const void *preamble);
+uint32_t GcGameConnPending();
+int GcGameOnConn(uint32_t type, ExeSocket *socket, uint32_t size, const void *data, void **session);
+void GcGameResetForTest();
+// The 64 bytes the game connection starts with: {0, 5, u16 12, build,
+// 1, a, b, c, login key, instance record, d, e}.
+inline constexpr uint32_t kGcOpeningBytes = 64;
+void GcGameOpeningRecord(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint8_t out[kGcOpeningBytes]);
 
 // ---------------------------------------------------------------------------
 // The auth session.
@@ -89,7 +110,6 @@ inline constexpr uint32_t kGcServerFileCollectMax = 8 + 65536;
 inline constexpr float kGcKeepAliveSeconds = 120.0f;
 
 // The message tables (52 send, 33 receive layouts).
-struct MsgLayout;
 const MsgLayout *GcAuthSendTable(uint32_t *count);
 const MsgLayout *GcAuthRecvTable(uint32_t *count);
 
@@ -139,6 +159,36 @@ enum : uint32_t {
     kGcReqWaitConn = 2,
     kGcReqWaitReply = 3,
 };
+
+// Request kind numbers (the low 16 bits of the kind word).
+inline constexpr uint32_t kGcKindAccountCreate = 0x0;
+inline constexpr uint32_t kGcKindLogin = 0x1;
+inline constexpr uint32_t kGcKindEmailChange = 0x2;
+inline constexpr uint32_t kGcKindValidationMail = 0x3;
+inline constexpr uint32_t kGcKindAccountName = 0x4;
+inline constexpr uint32_t kGcKindPasswordChange = 0x5;
+inline constexpr uint32_t kGcKindPrefsUpload = 0x7;
+inline constexpr uint32_t kGcKindAccountDetailsSet = 0x9;
+inline constexpr uint32_t kGcKindAccountDetailsGet = 0xa;
+inline constexpr uint32_t kGcKindCharacterDelete = 0xc;
+inline constexpr uint32_t kGcKindDistricts = 0xe;
+inline constexpr uint32_t kGcKindGameServer = 0xf;
+inline constexpr uint32_t kGcKindGameConnect = 0x10;
+inline constexpr uint32_t kGcKindCharacterPlay = 0x11;
+inline constexpr uint32_t kGcKindCharacterCreate = 0x12;
+inline constexpr uint32_t kGcKindCharacterRename = 0x13;
+inline constexpr uint32_t kGcKindFriend = 0x16;
+inline constexpr uint32_t kGcKindStoreStart = 0x1c;
+inline constexpr uint32_t kGcKindCatalog = 0x1d;
+inline constexpr uint32_t kGcKindStoreBilling = 0x1e;
+inline constexpr uint32_t kGcKindStoreLogin = 0x1f;
+inline constexpr uint32_t kGcKindStoreOrder = 0x20;
+inline constexpr uint32_t kGcKindStorePhonePay = 0x21;
+inline constexpr uint32_t kGcKindStorePhoneOptions = 0x22;
+inline constexpr uint32_t kGcKindStoreCart = 0x23;
+inline constexpr uint32_t kGcKindStoreClose = 0x24;
+inline constexpr uint32_t kGcKindCharSlots = 0x25;
+inline constexpr uint32_t kGcKindAccountCode = 0x26;
 
 // The account record of a login reply (auth code 17).
 struct GcLoginReply {
@@ -216,9 +266,6 @@ void GcPostSessionState();
 void GcPost(uint32_t code, const void *data, uint32_t size);
 void GcRequestResetForTest(uint32_t lastSerial);
 
-// The hooks the game connection takes over: its status word (kind 0) and
-// leaving it (a cancel mask with bit 29).
-void GcSetGameHooks(int32_t (*status)(), void (*leave)());
 
 // Reply operations of the auth handlers.
 uint32_t GcReplyResult(uint32_t serial, uint32_t result);
@@ -262,6 +309,7 @@ const GcStoredMessage *GcStoredMessageFind(const uint32_t id[4]);
 void GcOnServerFile();
 void GcOnPing(uint32_t value);
 void GcPingRecord(uint32_t value);
+void GcPingClear();
 
 // ---------------------------------------------------------------------------
 // Session data (what the replies fill and the getters read).
@@ -270,19 +318,44 @@ struct GcAccountId {
     uint16_t id;
     uint16_t count;
 };
+// A character of the session's list.
+struct GcCharacterEntry {
+    uint32_t status;  // 0 listed or created; 3600 deleted
+    uint32_t appearanceSize;
+    uint8_t key[16];
+    char16_t name[kGcNameChars];
+    uint8_t appearance[64];
+    uint32_t value;
+};
+static_assert(sizeof(GcCharacterEntry) == 132);
+
 struct GcSessionData {
+    char16_t accountName[64];
+    char16_t loginName[64];
+    char16_t pendingCharacter[kGcNameChars];
     char16_t currentCharacter[kGcNameChars];
+    char16_t extraText[kGcNameChars];
+    uint32_t noCharacterGiven;
+    char16_t gameAccount[64];
+    int32_t loginRegion;
+    int32_t region;
     uint32_t accountType;
+    uint32_t accountCounter;
     uint32_t accountState;
     uint32_t loginMask[2];
     uint32_t loginSecondMask[2];
     uint32_t mask[2];
     uint32_t secondMask[2];
+    uint8_t loginKey[16];
+    uint32_t instance[4];
     GcAccountId *ids;  // sorted by id
     uint32_t idCount;
+    GcCharacterEntry *characters;
+    uint32_t characterCount;
     uint8_t prefs[2048];
     uint32_t prefSize;
     int32_t prefState;
+    uint32_t latency;
 };
 GcSessionData *GcData();
 // The content update that a login completion and auth code 24 share: the
@@ -291,9 +364,96 @@ GcSessionData *GcData();
 void GcSetContent(uint32_t count, const uint8_t *pairs, const uint32_t mask[2], const uint32_t secondMask[2]);
 const GcAccountId *GcAccountListFind(uint16_t id);
 void GcSessionResetForTest();
+// Character list: the first entry of that exact name, appended zeroed
+// (with the name) when create is set and none matches.
+GcCharacterEntry *GcCharacterFind(const char16_t *name, bool create);
+void GcCharacterListClear();
+// Current character := empty, instance record := 0.
+void GcClearCurrentCharacter();
+// The state a login (or account creation) starts from.
+void GcResetLoginState();
+// Drops the auth connection, so that the next login starts on a new one.
+void GcAuthDrop();
 
 // The layer's message-connection list (interval 0): every auth and game
 // connection sends through it with a window of 12 flushes in 3000 ms.
 void GcConnListCreate();
 void GcConnListDestroy();
 void GcConnAttach(MsgConn *conn);
+
+// ---------------------------------------------------------------------------
+// The portal login library binding. The library is compiled into the
+// program as a stand-in with the library's entry points (nothing is
+// written, loaded or run from outside); its answers arrive as notifications
+// in later dispatches on the game context's thread.
+// ---------------------------------------------------------------------------
+struct GcPortalNotifyRecord {
+    int16_t result;
+    uint16_t detail[3];
+    union {
+        uint32_t value;     // code 1
+        uint32_t token[4];  // code 2: the 16-byte game token
+        struct {
+            const char16_t *const *names;
+            uint32_t count;
+        } accounts;  // code 4
+    };
+};
+static_assert(offsetof(GcPortalNotifyRecord, detail) == 2 && offsetof(GcPortalNotifyRecord, value) == 8 &&
+              offsetof(GcPortalNotifyRecord, accounts.count) == 16);
+struct GcPortalGameAccounts {
+    const char16_t *const *names;
+    uint32_t count;
+};
+using GcPortalNotifyProc = void (*)(uint32_t code, uint32_t reserved, const GcPortalNotifyRecord *record);
+
+inline constexpr char16_t kGcProductTag[] = u"vd1";
+inline constexpr uint16_t kGcPortalDefaultPort = 6600;
+
+uint32_t GcPortalBind(const char16_t *host, uint32_t *error);
+void GcPortalUnbind();
+void GcPortalCleanup();
+uint32_t GcPortalBound();
+void GcPortalNotify(uint32_t code, uint32_t reserved, const GcPortalNotifyRecord *record);
+// The bound entry points the session calls (each does nothing, returning
+// a failure, while unbound).
+void GcPortalRegister();
+int32_t GcPortalCallLogin(const char16_t *account, const char16_t *password, uint32_t language);
+int32_t GcPortalCallRequestToken(const char16_t *gameAccount);
+void GcPortalCallCancel(uint32_t value);
+// The portal language code of a language; null outside 0..10.
+const char *GcPortalLanguageCode(uint32_t language);
+// The name of an unexpected notification code.
+const char *GcPortalNotifyName(uint32_t code);
+
+// The stand-in's derivation (docs/NetSession.md), digests in the program's
+// SHA-1 order: user id = the first 16 bytes of SHA-1 over the lower-cased
+// account name's UTF-16LE units; game token = the first 16 bytes of SHA-1
+// over the login hash (20 bytes) and the user id.
+void GcPortalDerive(const char16_t *account, const char16_t *password, uint8_t userId[16], uint8_t token[16]);
+
+// Test seams: hide an entry point from the next binding; queue a scripted
+// notification; replace the game accounts the stand-in lists (a null
+// list restores one account named as the account).
+void GcPortalHideForTest(const char *name);
+void GcPortalScriptForTest(uint32_t code, const GcPortalNotifyRecord &record);
+void GcPortalSetAccountsForTest(const char16_t *const *names, uint32_t count, int16_t result);
+void GcPortalResetForTest();
+
+// The login the portal's token starts (the session's side).
+void GcLoginRequestCreate(const uint8_t userId[16], const uint8_t token[16]);
+// Posts a failed login record (GcNotify 14): result, the portal detail
+// words and, when given, the account name.
+void GcLoginPostFailure(uint32_t result, const uint16_t detail[4], const char16_t *accountName);
+// The session's game account chosen on the portal (64 characters).
+char16_t *GcGameAccountName();
+
+// A pointer as one value of a message's argument list.
+inline uintptr_t GcSendArg(const void *p) {
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+// Copies a caller's text into a fixed field; no text is an empty field.
+inline void GcCopyText(char16_t *out, const char16_t *text, uint32_t chars) {
+    StrCopyW(out, text ? text : u"", chars);
+}

@@ -18,11 +18,6 @@
 
 namespace {
 
-int32_t NoGameStatus() {
-    return 5;  // no game connection: "the connect failed"
-}
-void NoGameLeave() {}
-
 struct RequestState {
     CList<GcRequestNode> queue{offsetof(GcRequestNode, link)};
     uint32_t serial = 0;
@@ -31,8 +26,6 @@ struct RequestState {
     int32_t serverFileState = -1;
     uint32_t ping[10] = {};
     CArray<GcStoredMessage> stored;
-    int32_t (*gameStatus)() = NoGameStatus;
-    void (*gameLeave)() = NoGameLeave;
 };
 RequestState &R() {
     static RequestState *r = new RequestState;
@@ -134,9 +127,10 @@ void GcRequestStep(CGcRequest *request) {
             const int32_t rc = GcServerStatus(request->serverKind, &id);
             if (rc == 0 && id == request->connectionId)
                 return;
-            // The connection the request was sent on is gone: it was lost,
-            // whatever the state of the server's address list.
-            request->result = 7;
+            // The connection the request was sent on is gone: an auth
+            // connection was lost, whatever the state of the server's
+            // address list; the game connection tells why it ended.
+            request->result = request->serverKind == kGcServerGame && rc > 0 ? static_cast<uint32_t>(rc) : 7;
             break;
         }
         default:
@@ -146,9 +140,9 @@ void GcRequestStep(CGcRequest *request) {
             break;
         ASSERT(request->result != 0 || request->state != before);
     }
-    const bool sessionChange = request->result == 14 || (request->kind & kGcReqPostState);
+    // Complete may mark the session as changed (bit 28) itself.
     request->Complete();
-    if (sessionChange)
+    if (request->result == 14 || (request->kind & kGcReqPostState))
         GcPostSessionState();
     delete request;
 }
@@ -170,7 +164,7 @@ void GcRequestCancelMask(uint32_t mask) {
             q->result = 1;
     }
     if (mask & kGcReqResetGame)
-        r.gameLeave();
+        GcGameLeave();
 }
 
 CGcRequest *GcRequestFind(uint32_t serial) {
@@ -199,17 +193,12 @@ void GcRequestResetForTest(uint32_t lastSerial) {
     ArrayTruncate(&r.stored, 0);
 }
 
-void GcSetGameHooks(int32_t (*status)(), void (*leave)()) {
-    R().gameStatus = status ? status : NoGameStatus;
-    R().gameLeave = leave ? leave : NoGameLeave;
-}
-
 int32_t GcServerStatus(uint32_t serverKind, uint32_t *connectionId) {
     if (serverKind == kGcServerAuth)
         return GcAuthConnStatus(connectionId);
     ASSERT(serverKind == kGcServerGame);
     *connectionId = 0;
-    return R().gameStatus();
+    return GcGameStatus();
 }
 
 void GcPost(uint32_t code, const void *data, uint32_t size) {
@@ -220,13 +209,6 @@ void GcPost(uint32_t code, const void *data, uint32_t size) {
 void GcPostSessionState() {
     const uint32_t state = GcSessionState();
     GcPost(kGcNotifySessionState, &state, sizeof state);
-}
-
-void GcCancel(uint32_t kindNumber) {
-    // The portal's own login step has nothing to cancel while no portal
-    // library is bound.
-    GcRequestCancelMask(kindNumber & 0xFFFF);
-    GcRequestPump();
 }
 
 // ---------------------------------------------------------------------------
@@ -509,6 +491,10 @@ void GcPingRecord(uint32_t value) {
         return;
     memmove(r.ping + 1, r.ping, sizeof r.ping - sizeof r.ping[0]);
     r.ping[0] = value;
+}
+
+void GcPingClear() {
+    memset(R().ping, 0, sizeof R().ping);
 }
 
 void GcOnPing(uint32_t value) {

@@ -17,6 +17,7 @@ struct GcState {
     EvtContext *context;
     uint32_t port;
     uint32_t portalInitialized;
+    bool started;
 };
 GcState g_gc;
 
@@ -29,33 +30,51 @@ GcSessionData g_data = [] {
 }();
 MsgFlushList *g_flushList = nullptr;
 
-// Binds the portal login library; 0 when it is not bound. error is set only
-// for a binding that must stop the program. The library is not part of the
-// program and is not carried yet, so the client runs without the portal.
-uint32_t GcPortalBind(const char16_t *, uint32_t *error) {
-    *error = 0;
-    return 0;
-}
-
 }  // namespace
 
 uint32_t GcInit(uint32_t port) {
-    g_gc.context = EvtGetContext();
-    g_gc.port = port;
     uint32_t error = 0;
-    g_gc.portalInitialized = GcPortalBind(ParamGetString(kParamPortal), &error);
+    const uint32_t bound = GcPortalBind(ParamGetString(kParamPortal), &error);
     if (error)
         return 0;
+    g_gc.context = EvtGetContext();
+    g_gc.port = port;
+    g_gc.portalInitialized = bound;
+    g_gc.started = true;
+    GcConnListCreate();
     LogPrintf(1, "Portal initialized = %u", g_gc.portalInitialized);
     // Host names of the servers are looked up fully qualified unless the
     // option "nofqdn" says otherwise.
     ParamSetFlag(kParamFqdn, 1);
     if (ParamGetFlag(kParamNoFqdn))
         ParamSetFlag(kParamFqdn, 0);
+    GcAuthInit();
+    GcGameInit();
+    GcConnInit(port);
+    GcSrvInit();
+    GcConnSetAuthServer(0, GcAuthPreferredAddress());
     return 1;
 }
 
 void GcShutdown() {
+    if (!g_gc.started) {
+        g_gc = GcState{};
+        return;
+    }
+    GcRequestDestroyAll();
+    if (g_flushList)
+        MsgFlushListRun(g_flushList);
+    GcSrvDisconnectAll();
+    GcConnShutdown();
+    if (g_gc.portalInitialized)
+        GcPortalCleanup();
+    GcSrvShutdown();
+    GcConnWaitAll();
+    GcAuthShutdown();
+    GcGameShutdown();
+    if (g_gc.portalInitialized)
+        GcPortalUnbind();
+    GcConnListDestroy();
     g_gc = GcState{};
 }
 
@@ -107,6 +126,7 @@ const GcAccountId *GcAccountListFind(uint16_t id) {
 
 void GcSessionResetForTest() {
     delete[] g_data.ids;
+    delete[] g_data.characters;
     g_data = GcSessionData{};
     g_data.prefState = -1;
 }

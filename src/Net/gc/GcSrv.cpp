@@ -20,15 +20,9 @@ struct GcSrvRecord {
     GcConnCallback callback;
 };
 
-// A stand-in until the game connection registers its own: it takes no
-// connection and no data.
-int RefuseGame(uint32_t type, ExeSocket *, uint32_t, const void *, void **) {
-    return type == kGcConnUp || type == kGcConnData ? 0 : 1;
-}
-
 struct SrvState {
     std::unordered_map<uint32_t, GcSrvRecord *> records;
-    GcConnCallback game = RefuseGame;
+    GcConnCallback game = GcGameOnConn;
 };
 SrvState g_srv;
 
@@ -123,5 +117,5 @@ void GcSrvShutdown() {
 }
 
 void GcSrvSetGameCallback(GcConnCallback callback) {
-    g_srv.game = callback ? callback : RefuseGame;
+    g_srv.game = callback ? callback : GcGameOnConn;
 }

@@ -380,6 +380,9 @@ void Probe(EvtInfo *, const void *) {
 TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     TempDir dir;
     EnvScope config("XDG_CONFIG_HOME", dir.Path());
+    // The start's auth connection looks its server up without asking DNS.
+    EnvScope strict("VD_RESOLVE_STRICT", "1");
+    EnvScope hosts("VD_HOSTS", dir.Path() + "/hosts");
     InResetForTest();
     MainInitInstaller();
     // An installation whose recorded region is out of range.
@@ -426,7 +429,8 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     EXPECT_EQ(UiGetStartBlock(), nullptr);
     EXPECT_EQ(GcGetContext(), nullptr);
     const std::string lines = log.Take();
-    const size_t portal = lines.find("Portal initialized = 0");
+    // The built-in portal binds.
+    const size_t portal = lines.find("Portal initialized = 1");
     const size_t ended = lines.find("Main: game modules ended");
     EXPECT_NE(portal, std::string::npos) << lines;
     EXPECT_NE(ended, std::string::npos) << lines;

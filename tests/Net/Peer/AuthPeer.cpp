@@ -59,7 +59,7 @@ void AuthPeer::Main() {
         std::lock_guard<std::mutex> l(m_lock);
         const size_t n = m_sessions.size();
         if (n < m_scripts.size()) {
-            auto peer = std::make_unique<MsgPeer>(fd, 3u, AuthPeerPreamble(), m_scripts[n].fault, m_scripts[n].value);
+            auto peer = std::make_unique<MsgPeer>(fd, m_protocol, m_preamble, m_scripts[n].fault, m_scripts[n].value);
             peer->Run(m_scripts[n].steps);
             m_sessions.push_back(std::move(peer));
             m_plain.push_back(nullptr);
@@ -92,7 +92,7 @@ void AuthPeer::ServePlain(Plain *plain) {
             break;
         got.insert(got.end(), buffer, buffer + n);
     }
-    const MsgPeerBytes preamble = AuthPeerPreamble();
+    const MsgPeerBytes preamble = m_preamble;
     if (got.size() < preamble.size() || !std::equal(preamble.begin(), preamble.end(), got.begin()))
         error = "the preamble differs";
     std::lock_guard<std::mutex> l(m_lock);

@@ -31,6 +31,12 @@ public:
     AuthPeer &operator=(const AuthPeer &) = delete;
 
     uint16_t Port() const { return m_port; }
+    // Before Start: serve another protocol with another preamble (the game
+    // server's role: protocol 0 after the 64-byte opening record).
+    void SetRole(uint32_t protocol, MsgPeerBytes preamble) {
+        m_protocol = protocol;
+        m_preamble = std::move(preamble);
+    }
     // Before Start.
     void Add(std::vector<MsgPeerStep> script, MsgPeerFault fault = MsgPeerFault::kNone, uint32_t faultValue = 0);
     void Start();
@@ -58,6 +64,8 @@ private:
 
     int m_listen = -1;
     uint16_t m_port = 0;
+    uint32_t m_protocol = 3;
+    MsgPeerBytes m_preamble = AuthPeerPreamble();
     std::thread m_thread;
     std::mutex m_lock;
     bool m_stop = false;

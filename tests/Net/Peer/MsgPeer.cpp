@@ -553,7 +553,15 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
         if (code != step.code)
             return Fail("expected code " + std::to_string(step.code) + ", got " + std::to_string(code));
         if (record.size() < step.bytes.size() || !std::equal(step.bytes.begin(), step.bytes.end(), record.begin()))
-            return Fail("record of code " + std::to_string(code) + " differs");
+        {
+            std::string hex;
+            for (size_t i = 0; i < record.size() && i < 64; ++i) {
+                static const char kDigits[] = "0123456789abcdef";
+                hex += kDigits[record[i] >> 4];
+                hex += kDigits[record[i] & 15];
+            }
+            return Fail("record of code " + std::to_string(code) + " differs: " + hex);
+        }
         m_records.push_back(std::move(record));
         return true;
     }

@@ -95,7 +95,8 @@ TEST_F(ServerConn, CloseGivesType2ThenType3) {
         const ExeNetAddr target = Addr(1, 1);
         GcConnOpen(kGcServerGame, &target, preamble, sizeof preamble);
     });
-    ASSERT_TRUE(WaitFor([&] { return g_calls.size() >= 3 && GcConnLiveCount() == 0; }));
+    // The start's own auth connection stays; the game connection goes.
+    ASSERT_TRUE(WaitFor([&] { return g_calls.size() >= 3 && GcConnLiveCount() == 1; }));
     g_refuse = 0;
     Settle(50);
     ASSERT_EQ(g_calls.size(), 3u);
@@ -103,7 +104,7 @@ TEST_F(ServerConn, CloseGivesType2ThenType3) {
     EXPECT_EQ(g_calls[1].type, kGcConnClosed);
     EXPECT_EQ(g_calls[2].type, kGcConnGone);
     EXPECT_GT(g_calls[2].frame, g_calls[1].frame);
-    ASSERT_TRUE(peer.WaitDone(1));
+    ASSERT_TRUE(WaitFor([&] { return peer.Accepted() >= 2 && (peer.Done(0) || peer.Done(1)); }));
     EXPECT_EQ(peer.Errors(), "");
 }
 

@@ -79,6 +79,8 @@ protected:
         GcConnResetForTest();
         GcRequestResetForTest(0);
         GcSessionResetForTest();
+        GcGameResetForTest();
+        GcPortalResetForTest();
         EvtResetForTest();
         EvtSetPlatformForTest(&kPlatform);
         EvtRunContext(Entry, 0, nullptr);
@@ -89,14 +91,7 @@ protected:
     void TearDown() override {
         if (m_started) {
             InContext([] {
-                GcConnShutdown();
-                GcSrvShutdown();
-                GcConnWaitAll();
-                GcRequestDestroyAll();
-                GcAuthShutdown();
-                GcConnListDestroy();
                 GcSrvSetGameCallback(nullptr);
-                GcSetGameHooks(nullptr, nullptr);
                 GcShutdown();
             });
         }
@@ -107,6 +102,8 @@ protected:
         GcConnResetForTest();
         GcAuthResetForTest();
         GcSessionResetForTest();
+        GcGameResetForTest();
+        GcPortalResetForTest();
         FileSetDefaultArchive(nullptr);
         HandleClose(HandleOf(m_archive));
         self = nullptr;
@@ -122,16 +119,10 @@ protected:
             f << ip << " " << Narrow(plain) << " " << Narrow(fqdn) << "\n";
     }
 
-    // Starts the layer as the session start will: the channel, the
-    // connection set with the port, the dispatcher, the flush list.
+    // Starts the layer as the program does (GcInit): the channels, the
+    // connection set with the port, the dispatcher, the first auth connection.
     void Start(uint16_t port) {
-        InContext([port] {
-            GcInit(port);
-            GcConnListCreate();
-            GcAuthInit();
-            GcConnInit(port);
-            GcSrvInit();
-        });
+        InContext([port] { GcInit(port); });
         m_started = true;
     }
 

@@ -1,0 +1,241 @@
+// GcGameCmd: the one game-server connection (protocol 0). The game-connection
+// request opens it with its opening record; every game module sends on the
+// connection GcGetGameConn returns. This file owns its life cycle and the
+// base messages that belong to the connection itself: the leave message,
+// the server's end-of-connection reason, the frame-time question, the
+// round-trip value and the server's texts.
+//
+// Thread rules: the game's event context's thread only (connection events
+// through the dispatcher, messages through MsgConnReceive, the close timer
+// through an event timer).
+#include <cstring>
+#include <iterator>
+
+#include "App/EvtApi.h"
+#include "Base/exe/ExeBase.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Net/Msg/MsgApi.h"
+#include "Net/gc/GcPriv.h"
+#include "Platform/PlatApi.h"
+
+namespace {
+
+struct GameState {
+    MsgConn *conn = nullptr;
+    uint32_t id = 0;
+    uint32_t serial = 0;
+    // 0 while being made or up; else why it ended. Nothing has been opened
+    // yet: as if a connect had failed.
+    int32_t status = 5;
+    bool established = false;
+    bool leavePending = false;
+    bool closeTimer = false;
+};
+GameState g_game;
+
+// The connection's session marker: only the connection this module took
+// (type 1 answered with 1) has it, so the close of a refused socket does
+// not touch the live one.
+char g_sessionMark;
+
+uint32_t Load32(const void *record, uint32_t at) {
+    uint32_t v;
+    memcpy(&v, static_cast<const uint8_t *>(record) + at, 4);
+    return v;
+}
+
+int RecvResult(const void *record, void *) {
+    GcReplyResult(Load32(record, 4), Load32(record, 8));
+    return 1;
+}
+
+int RecvReason(const void *record, void *) {
+    if (g_game.status == 0)
+        g_game.status = static_cast<int32_t>(Load32(record, 4));
+    // The server ends the connection: stop receiving, so it is dropped.
+    return 0;
+}
+
+int RecvFrameTime(const void *, void *) {
+    const uint32_t frames = GrPerfGetCounter(kGrPerfFrames, kGrPerfWindow);
+    const uintptr_t values[] = {11, frames ? 1000 / frames : 40};
+    if (g_game.conn)
+        MsgConnSendFields(g_game.conn, values, 2);
+    return 1;
+}
+
+int RecvPing(const void *record, void *) {
+    GcOnPing(Load32(record, 4));
+    return 1;
+}
+
+int RecvServerText(const void *record, void *) {
+    const auto *p = static_cast<const uint8_t *>(record);
+    GcOnServerText(Load32(record, 4), Load32(record, 8), reinterpret_cast<const char16_t *>(p + 12),
+                   reinterpret_cast<const char16_t *>(p + 12 + 2 * 256));
+    return 1;
+}
+
+constexpr MsgFieldDesc kI = MsgField(kMsgFieldInt, 4);
+constexpr MsgFieldDesc Str(uint32_t max) { return MsgField(kMsgFieldString, max, 1); }
+
+const MsgFieldDesc kSend9[] = {9};
+const MsgFieldDesc kSend11[] = {11, kI};
+const MsgFieldDesc kRecv10[] = {10, kI, kI};
+const MsgFieldDesc kRecv11[] = {11, kI};
+const MsgFieldDesc kRecv12[] = {12};
+const MsgFieldDesc kRecv13[] = {13, kI};
+const MsgFieldDesc kRecv14[] = {14, kI, kI, Str(256), Str(256)};
+
+#define GC_LAYOUT(table, code, handler) {table##code, uint32_t(std::size(table##code)), handler}
+const MsgLayout kSendTable[] = {GC_LAYOUT(kSend, 9, nullptr), GC_LAYOUT(kSend, 11, nullptr)};
+const MsgLayout kRecvTable[] = {GC_LAYOUT(kRecv, 10, RecvResult), GC_LAYOUT(kRecv, 11, RecvReason),
+                                GC_LAYOUT(kRecv, 12, RecvFrameTime), GC_LAYOUT(kRecv, 13, RecvPing),
+                                GC_LAYOUT(kRecv, 14, RecvServerText)};
+#undef GC_LAYOUT
+
+int KeyDone(void *, uint32_t code) {
+    GcReplyResult(g_game.serial, code);
+    if (code != 0) {
+        // The server refused: the connection ends with its code.
+        if (g_game.status == 0)
+            g_game.status = static_cast<int32_t>(code);
+        return 0;
+    }
+    MsgConnSetNoDelay(g_game.conn, 0);
+    GcConnAttach(g_game.conn);
+    g_game.established = true;
+    g_game.leavePending = true;
+    AgentSetGameConn(g_game.conn);
+    return 1;
+}
+
+void CloseTimer(EvtInfo *, const void *) {
+    g_game.closeTimer = false;
+    GcConnCloseKind(kGcServerGame);
+}
+
+}  // namespace
+
+const MsgLayout *GcGameSendTable(uint32_t *count) {
+    *count = static_cast<uint32_t>(std::size(kSendTable));
+    return kSendTable;
+}
+
+const MsgLayout *GcGameRecvTable(uint32_t *count) {
+    *count = static_cast<uint32_t>(std::size(kRecvTable));
+    return kRecvTable;
+}
+
+void GcGameInit() {
+    MsgChannelRegister(kGcGameProtocol, 0, kSendTable, static_cast<uint32_t>(std::size(kSendTable)), kRecvTable,
+                       static_cast<uint32_t>(std::size(kRecvTable)));
+}
+
+void GcGameShutdown() {
+    MsgChannelUnregister(kGcGameProtocol, 0);
+}
+
+void GcGameOpen(uint32_t serial, const ExeNetAddr *address, uint32_t preambleBytes, const void *preamble) {
+    ASSERTMSG(!GcGameConnPending(), "a game connection is pending");
+    g_game.serial = serial;
+    g_game.status = 0;
+    GcConnOpen(kGcServerGame, address, preamble, preambleBytes);
+}
+
+uint32_t GcGameConnPending() {
+    return g_game.serial != 0 ? 1 : 0;
+}
+
+MsgConn *GcGetGameConn() {
+    return g_game.conn;
+}
+
+int32_t GcGameStatus() {
+    return g_game.status;
+}
+
+int GcGameLeave() {
+    if (g_game.status == 0)
+        g_game.status = 1;
+    if (g_game.leavePending && g_game.conn) {
+        g_game.leavePending = false;
+        const uintptr_t values[] = {9};
+        MsgConnSendFields(g_game.conn, values, 1);
+        MsgConnFlushPending(g_game.conn);
+    }
+    if (!g_game.conn) {
+        GcConnCloseKind(kGcServerGame);
+        return 0;
+    }
+    if (!g_game.closeTimer) {
+        // The server may close first; the timer makes sure the socket goes.
+        EvtTimerAdd(CloseTimer, 0, kGcGameCloseSeconds);
+        g_game.closeTimer = true;
+    }
+    return 1;
+}
+
+int GcGameOnConn(uint32_t type, ExeSocket *socket, uint32_t size, const void *data, void **session) {
+    ASSERTMSG(type <= kGcConnData, "unknown connection event");
+    const bool ours = session && *session == &g_sessionMark;
+    switch (type) {
+    case kGcConnFailed:
+        if (g_game.status == 0)
+            g_game.status = 5;
+        g_game.serial = 0;
+        return 1;
+    case kGcConnUp: {
+        if (g_game.status != 0 || g_game.conn)
+            return 0;
+        GcConnectedPayload p;
+        ASSERT(size == sizeof p);
+        memcpy(&p, data, sizeof p);
+        uint32_t paramsSize = 0;
+        const void *params = MsgKeyExchangeParams(&paramsSize);
+        g_game.conn = MsgConnCreate(socket, kGcGameProtocol, KeyDone, paramsSize, params, sizeof p.seed, p.seed);
+        PlatWipe(&p.seed, sizeof p.seed);
+        if (!g_game.conn)
+            return 0;
+        g_game.id = p.id;
+        *session = &g_sessionMark;
+        return 1;
+    }
+    case kGcConnClosed:
+        if (!ours)
+            return 1;
+        if (g_game.status == 0)
+            g_game.status = 7;
+        if (g_game.established) {
+            const uint32_t status = static_cast<uint32_t>(g_game.status);
+            GcPost(kGcNotifyGameClosed, &status, sizeof status);
+        }
+        return 1;
+    case kGcConnGone:
+        if (!ours)
+            return 1;
+        MsgConnDestroy(g_game.conn, 0, 0);
+        g_game.conn = nullptr;
+        g_game.id = 0;
+        g_game.serial = 0;
+        g_game.established = false;
+        g_game.leavePending = false;
+        if (g_game.closeTimer && EvtGetContext())
+            EvtTimerRemove(CloseTimer, 0);
+        g_game.closeTimer = false;
+        AgentSetGameConn(nullptr);
+        *session = nullptr;
+        return 1;
+    default: {
+        if (!ours || !g_game.conn)
+            return 0;
+        uint32_t zeros[2] = {0, 0};
+        return MsgConnReceive(g_game.conn, static_cast<const uint8_t *>(data), size, zeros);
+    }
+    }
+}
+
+void GcGameResetForTest() {
+    g_game = GameState{};
+}
