@@ -6,6 +6,7 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Dx/DxApi.h"
 #include "Platform/Host/PlatHost.h"
 #include "Platform/PlatApi.h"
 
@@ -41,5 +42,7 @@ int main(int argc, char **argv) {
     // offscreen driver without a display).
     PlatHostSetLogHook(OnHostLine);
     PlatHostStart();
+    // The graphics back ends by type: Direct3D 8 is type 2.
+    DxDdiRegister();
     return WinMain(nullptr, nullptr, nullptr, 0);
 }

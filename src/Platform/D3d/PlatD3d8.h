@@ -279,6 +279,8 @@ bool PlatFreeLibrary(PlatModule *module);
 // How many loads of a module are outstanding (tests: a back end unloads what
 // it loads).
 int PlatModuleLoadCount(const char *name);
+// Tests: a missing module fails to load (false for an unknown name).
+bool PlatD3dSetModuleMissing(const char *name, bool missing);
 
 using PlatDirect3DCreate8Proc = IDirect3D8 *(*)(UINT sdkVersion);
 using PlatDirectDrawCreateProc = HRESULT (*)(GUID *device, IDirectDraw **out, IUnknown *outer);

@@ -235,11 +235,12 @@ struct Module {
     const char *name;
     Export exports[1];
     int loads;
+    bool missing;  // tests: the module is not installed
 };
 
 Module g_modules[] = {
-    {"d3d8.dll", {{"Direct3DCreate8", reinterpret_cast<PlatProc>(&Direct3DCreate8)}}, 0},
-    {"ddraw.dll", {{"DirectDrawCreate", reinterpret_cast<PlatProc>(&DirectDrawCreate)}}, 0},
+    {"d3d8.dll", {{"Direct3DCreate8", reinterpret_cast<PlatProc>(&Direct3DCreate8)}}, 0, false},
+    {"ddraw.dll", {{"DirectDrawCreate", reinterpret_cast<PlatProc>(&DirectDrawCreate)}}, 0, false},
 };
 
 bool SameAscii(const char *a, const char *b) {
@@ -259,11 +260,23 @@ PlatModule *PlatLoadLibrary(const char *name) {
         return nullptr;
     for (Module &m : g_modules) {
         if (SameAscii(m.name, name)) {
+            if (m.missing)
+                return nullptr;
             ++m.loads;
             return reinterpret_cast<PlatModule *>(&m);
         }
     }
     return nullptr;
+}
+
+bool PlatD3dSetModuleMissing(const char *name, bool missing) {
+    for (Module &m : g_modules) {
+        if (name && SameAscii(m.name, name)) {
+            m.missing = missing;
+            return true;
+        }
+    }
+    return false;
 }
 
 PlatProc PlatGetProcAddress(PlatModule *module, const char *name) {

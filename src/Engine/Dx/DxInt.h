@@ -1,0 +1,294 @@
+// Inside the Direct3D 8 back end: the device object, the adapter records, the
+// back-end-wide state and the routines the back end's files share.
+//
+// Thread rules: everything here runs on the one render thread that the entry
+// records (the game window's procedure runs on it too); nothing is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/exe/ExeFpu.h"
+#include "Engine/Dx/DxApi.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Platform/D3d/PlatD3d8.h"
+#include "Platform/PlatWindow.h"
+
+// ---------------------------------------------------------------------------
+// Failed assertions that name the back end's own source and line, so that a
+// crash report points at the rule that broke, whatever file holds it now.
+// ---------------------------------------------------------------------------
+[[noreturn]] void DxAssertFail(const char *text, const char *source, int line);
+#define DX_ASSERT(cond, source, line, text) \
+    do { \
+        if (!(cond)) \
+            DxAssertFail((text), (source), (line)); \
+    } while (0)
+// A failed Direct3D call that the back end does not handle.
+void DxCheckResultAt(HRESULT result, const char *source, int line);
+#define DxCheckResult(result, source, line) DxCheckResultAt((result), (source), (line))
+
+// The entry and the window procedure run in single precision; the caller's
+// setting comes back however they end.
+class DxSinglePrecision {
+  public:
+    DxSinglePrecision() : m_previous(ExeFpuSetPrecision(kExeFpuSingle)) {}
+    ~DxSinglePrecision() { ExeFpuSetPrecision(m_previous); }
+    DxSinglePrecision(const DxSinglePrecision &) = delete;
+    DxSinglePrecision &operator=(const DxSinglePrecision &) = delete;
+
+  private:
+    uint32_t m_previous;
+};
+
+// Releases a reference and forgets it.
+template <typename T>
+void DxRelease(T *&object) {
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+// The display and back-buffer formats of 32 bits a pixel (24 of colour).
+constexpr bool DxIs32BitFormat(uint32_t format) {
+    return format == D3DFMT_R8G8B8 || format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
+
+// ---------------------------------------------------------------------------
+// Adapter records
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDxVendorNameChars = 32;
+struct DxDeviceRecord {
+    uint32_t adapter;
+    uint32_t compatFlags;
+    uint32_t deviceType;  // 1 hardware
+    uint32_t capsFlags;
+    uint32_t pciDevice;
+    uint32_t pciVendor;
+    uint32_t maxUserClipPlanes;
+    uint32_t compatA;
+    uint32_t compatB;
+    uint32_t pixelShaderVersion;
+    uint32_t textureStages;
+    char16_t vendorName[kDxVendorNameChars];
+    uint32_t videoMemory;  // bytes
+};
+
+// Capability flags of a record (reported to the core as parameter 19).
+enum : uint32_t {
+    kDxCapsCubeMipFilter = 0x1,
+    kDxCapsAniso4 = 0x2,
+    kDxCapsAniso8 = 0x4,
+    kDxCapsAniso16 = 0x8,
+    kDxCapsTrilinear = 0x10,
+    kDxCapsGamma = 0x20,
+    kDxCapsHardware = 0x40,
+    kDxCapsHwRaster = 0x80,
+    kDxCapsHwTnl = 0x100,
+    kDxCapsAlways = 0x200,
+    kDxCapsMultisample2 = 0x400,
+    kDxCapsMultisample3 = 0x800,
+    kDxCapsMultisample4 = 0x1000,
+    kDxCapsMultisample8 = 0x2000,
+    kDxCapsNonPow2 = 0x4000,
+    kDxCapsPixelShaders = 0x8000,
+    kDxCapsReference = 0x40000,
+    kDxCapsStencil = 0x200000,
+    kDxCapsVertexShadersToo = 0x400000,
+    kDxCapsVertexShaders = 0x800000,
+    kDxCapsUbyte4 = 0x1000000,
+    kDxCapsWindowed = 0x2000000,
+};
+
+// Compatibility flags: workarounds for known chips and drivers.
+enum : uint32_t {
+    kDxCompatNoClipPlanes = 0x1,
+    kDxCompatOwnSetCursor = 0x2,
+    kDxCompatAnisoOff = 0x10,
+    kDxCompatSoftwareVp = 0x40,
+    kDxCompatNoMultisample = 0x200,
+    kDxCompatNoPixelShaders = 0x800,
+    kDxCompatWindowedD16 = 0x2000,
+    kDxCompatNoVertexShaders = 0x8000,
+    kDxCompatNoWindowed = 0x20000,
+    kDxCompatNoDeviceName = 0x200000,
+    kDxCompatIdentityBeforeLight = 0x1000000,
+    kDxCompatSoftwareShaders = 0x2000000,
+    kDxCompatVram16 = 0x4000000,
+    kDxCompatVram64 = 0x8000000,
+};
+
+// The compatibility tables (DxCompat.cpp).
+struct DxChipRow {
+    uint16_t vendor;
+    uint16_t first;
+    uint16_t last;
+    uint8_t vendorIndex;
+    uint8_t chipClass;
+};
+struct DxRuleRow {
+    uint8_t vendorIndex;  // 0: any
+    uint8_t chipClass;    // 0: any
+    uint8_t system;       // 0: any
+    uint64_t lowest;      // driver versions: lowest <= version < excluded
+    uint64_t excluded;
+    uint32_t flags;
+};
+struct DxClassRow {
+    uint8_t chipClass;
+    uint8_t a;
+    uint8_t b;
+};
+extern const DxChipRow kDxChipRows[129];
+extern const DxRuleRow kDxRuleRows[58];
+extern const DxClassRow kDxClassRows[34];
+// The system code of a GetVersion answer (its low 16 bits): 1..5, else 0.
+uint32_t DxCompatSystemCode(uint32_t version);
+// The compatibility flags, class values, ids and vendor name of a record
+// whose adapter is already set. Hardware devices only; any other type
+// gets flags 0 and values 1, 1.
+void DxCompatFill(DxDeviceRecord *record);
+// The chip lookup: the vendor index of the last row of the vendor and the
+// class of the first row whose range holds the device (0: none).
+void DxCompatFindChip(uint32_t vendor, uint32_t device, uint32_t *vendorIndex, uint32_t *chipClass);
+// The rules' flags for a chip, system and driver version.
+uint32_t DxCompatRuleFlags(uint32_t vendorIndex, uint32_t chipClass, uint32_t system, uint64_t driverVersion);
+
+// DxEnum.cpp
+void DxEnumDevices(IDirect3D8 *d3d);
+// Adds a record for the adapter when its caps agree with the type.
+void DxEnumAddDevice(IDirect3D8 *d3d, uint32_t adapter, uint32_t deviceType);
+uint32_t DxEnumGetRecord(uint32_t index, DxDeviceRecord *out);
+uint32_t DxEnumRecordCount();
+void DxEnumClearRecords();
+DdiResult DxEnumGetCaps(const DdiCmdGetCaps *cmd);
+DdiResult DxEnumGetMode(const DdiCmdEnumModes *cmd);
+uint32_t DxEnumVideoMemory();
+
+// ---------------------------------------------------------------------------
+// Binding of the library (DxBind.cpp)
+// ---------------------------------------------------------------------------
+uint32_t DxBindLoad();
+IDirect3D8 *DxBindGet();
+uint32_t DxBindAcquire();
+void DxBindRelease();
+void DxBindFree();
+
+// ---------------------------------------------------------------------------
+// The device object
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDxLightSlots = 32;
+
+enum : uint32_t {
+    kDxModeFullScreen = 0,
+    kDxModeHidden = 1,
+    kDxModeWindowed = 2,
+};
+
+struct DxDevice {
+    uint32_t clipPlaneCount;
+    uint32_t id;
+    uint32_t noDepth;
+    DxDeviceRecord record;
+    IDirect3DDevice8 *d3dDevice;
+    uint32_t driverError;
+    uint32_t frameNumber;
+    uint32_t textureBudget;
+    uint32_t textureBytesUsed;
+    uint32_t fogEnabled;
+    uint32_t hazeEnabled;
+    uint32_t inScene;
+    uint32_t multisample;
+    void *perfHud;  // the overlay, with its module
+    uint32_t softwareVp;
+    uint32_t stencil;
+    uint32_t filter;
+    uint32_t drawBatchInProgress;
+    IDirect3DSurface8 *backBuffer;
+    D3DSURFACE_DESC backBufferDesc;
+    int32_t clipTransformId;
+    PlatCursor *cursor;
+    int32_t cursorHotX;
+    int32_t cursorHotY;
+    int32_t cursorTextureId;
+    IDirect3DSurface8 *autoDepth;
+    IDirect3DSurface8 *extraDepth;
+    uint32_t extraDepthWidth;
+    uint32_t extraDepthHeight;
+    uint32_t depthFormat;
+    D3DDISPLAYMODE desktopMode;
+    PlatRect workArea;
+    D3DDISPLAYMODE deviceMode;
+    uint32_t fogColor;
+    float hazeFar, hazeNear, fogStart, fogEnd;
+    uint32_t fogDirty;
+    uint32_t lost;
+    uint32_t frameLimitMs;
+    uint32_t mode;
+    PlatStickyKeys savedStickyKeys;
+    PlatRect client;
+    PlatRect insets;
+    IDirect3DSurface8 *readBack;
+    int32_t renderTargetId;
+    float viewport[4];
+    PlatWindow *window;
+    // The drawing state's mask of lights uploaded since they were last set.
+    uint32_t lightsUploaded;
+    void *ime;  // the input-method object of the window
+    D3DLIGHT8 lights[kDxLightSlots];
+};
+
+// Back-end-wide values.
+struct DxGlobals {
+    uint32_t threadId;
+    uint32_t settingsInProgress;
+    int32_t nonHiddenCount;
+    DdiCallbacks callbacks;  // the copy of the core's table
+};
+DxGlobals &DxGlobal();
+inline const DdiCallbacks &DxCallbacks() {
+    return DxGlobal().callbacks;
+}
+
+// Parameter access through the core (slots 3 and 7).
+uint32_t DxDevGetParam(const DxDevice *device, uint32_t param, uint32_t *value);
+uint32_t DxDevParamOr(const DxDevice *device, uint32_t param, uint32_t fallback);
+void DxDevSetParam(const DxDevice *device, uint32_t set, uint32_t param, uint32_t value, uint32_t markChanged);
+
+// DxDev.cpp
+DdiResult DxDevInit(DxDevice *device, const DdiCmdInit *cmd);
+uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask);
+DdiResult DxDevApplySettingsCmd(DxDevice *device, const DdiCmdApplySettings *cmd);
+uint32_t DxDevCreateOrReset(DxDevice *device);
+void DxDevReleaseDefaultPool(DxDevice *device, uint32_t destroyTextures);
+void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice);
+void DxDevRestoreDefaultPool(DxDevice *device);
+void DxDevApplyGamma(DxDevice *device);
+DdiResult DxDevReset(DxDevice *device);
+DdiResult DxDevDestroy(DxDevice *device);
+DdiResult DxDevClearWindowFlags(DxDevice *device, const DdiCmdWindowFlags *cmd);
+DdiResult DxDevGetDeviceName(DxDevice *device, const DdiCmdGetDeviceName *cmd);
+void DxDevMarkDriverError(DxDevice *device);
+
+// DxWindow.cpp
+uint32_t DxWindowCreate(DxDevice *device);
+intptr_t DxWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam);
+void DxWindowApplyStyle(DxDevice *device);
+void DxWindowComputePlacement(DxDevice *device);
+void DxWindowMove(DxDevice *device);
+void DxWindowReadDesktop(DxDevice *device);
+void DxDevBuildCursor(DxDevice *device);
+void DxDevDestroyCursor(DxDevice *device);
+DdiResult DxWindowDestroyCmd(DxDevice *device);
+DdiResult DxWindowGetCmd(DxDevice *device, const DdiCmdGetWindow *cmd);
+DdiResult DxDevSetCursorCmd(DxDevice *device, const DdiCmdCursor *cmd);
+DdiResult DxDevImeCmd(DxDevice *device, const DdiCmdIme *cmd);
+// The input-method layer as installed (never null: "no IME" hooks).
+const DxImeHooks &DxIme();
+
+// DxLight.cpp
+DdiResult DxLightSet(DxDevice *device, const DdiCmdSetLight *cmd);
+// The light a command describes (no device calls).
+D3DLIGHT8 DxLightFromCommand(const DdiCmdSetLight *cmd);
+
+// DxDdi.cpp
+DdiResult DxDdiRelease(DxDevice *device, const DdiCmdRelease *cmd);

@@ -1,0 +1,467 @@
+// The game window of a Direct3D 8 device: its class and creation, the style
+// and placement of each display mode, moves and sizes reported back to the
+// core, Alt+Enter and the maximise command, the cursor clip in full screen,
+// sticky keys, the hardware cursor drawn from a texture, and the input-method
+// commands. The last window's destruction ends the application.
+//
+// Thread rules: the procedure runs on the render thread (the window's own);
+// while the back end applies settings it moves the window itself, and the
+// settings-in-progress flag keeps those moves from being echoed back.
+#include <cstring>
+
+#include "Base/os/OsApi.h"
+#include "Base/os/OsInput.h"
+#include "Engine/Dx/DxInt.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Img/ImgApi.h"
+
+namespace {
+
+constexpr char kClassName[] = "Tolvaric_Dx_Window_Class";
+// A window of this class belongs to a program that fights over the display.
+constexpr char kConflictingClass[] = "MOM Class";
+// SC_KEYMENU's lparam for Enter: Alt+Enter.
+constexpr PlatLParam kKeyMenuEnter = 13;
+constexpr uint32_t kCursorSide = 32;
+
+void NoImeDestroy(void *, PlatWindow *) {}
+void NoImeSetWindow(void *, PlatWindow *) {}
+void *NoImeCreate() {
+    return nullptr;
+}
+void NoImeSetFullScreen(uint32_t) {}
+void NoImeCommand(PlatWindow *, uint32_t, uint32_t, uint32_t) {}
+constexpr DxImeHooks kNoIme = {NoImeCreate, NoImeSetWindow, NoImeDestroy, NoImeSetFullScreen, NoImeCommand};
+const DxImeHooks *g_ime = &kNoIme;
+
+DxDevice *DeviceOf(PlatWindow *hwnd) {
+    return reinterpret_cast<DxDevice *>(PlatGetWindowLongPtr(hwnd, kGwlUserData));
+}
+
+void CloseConflicting() {
+    PlatWindow *other = PlatFindWindow(kConflictingClass, nullptr);
+    if (!other)
+        return;
+    PlatShowWindow(other, kSwHide);
+    PlatSendMessage(other, kWmDestroy, 0, 0);
+    PlatSendMessage(other, kWmNcDestroy, 0, 0);
+}
+
+void SuspendStickyKeys(DxDevice *device) {
+    PlatStickyKeys keys{sizeof keys, 0};
+    if (!PlatSystemParametersInfo(kSpiGetStickyKeys, sizeof keys, &keys, 0))
+        return;
+    if (!(keys.dwFlags & kSkfHotkeyActive))
+        return;
+    device->savedStickyKeys = keys;
+    keys.dwFlags &= ~kSkfHotkeyActive;
+    PlatSystemParametersInfo(kSpiSetStickyKeys, sizeof keys, &keys, 0);
+}
+
+void RestoreStickyKeys(DxDevice *device) {
+    if (!(device->savedStickyKeys.dwFlags & kSkfHotkeyActive))
+        return;
+    PlatSystemParametersInfo(kSpiSetStickyKeys, sizeof device->savedStickyKeys, &device->savedStickyKeys, 0);
+    device->savedStickyKeys = {};
+}
+
+void SelectMode(DxDevice *device, uint32_t mode) {
+    DxCallbacks().deviceSelectMode(device->id, mode, 0);
+}
+
+// Alt+Enter: full screen from windowed and back; a refused full screen is
+// tried again at the driver's default refresh rate; a switch that fails for
+// good returns to the mode before.
+void SwitchMode(DxDevice *device) {
+    const uint32_t previous = device->mode;
+    const uint32_t next = previous == kDxModeWindowed ? kDxModeFullScreen : kDxModeWindowed;
+    SelectMode(device, next);
+    uint32_t done = DxDevApplySettings(device, 0x80);
+    if (!done && next == kDxModeFullScreen) {
+        const uint32_t refresh = DxDevParamOr(device, kGrParamRefresh, 0);
+        DxDevSetParam(device, kDxModeFullScreen, kGrParamRefresh, 0, 1);
+        done = DxDevApplySettings(device, 0x80);
+        if (!done)
+            DxDevSetParam(device, kDxModeFullScreen, kGrParamRefresh, refresh, 1);
+    }
+    if (!done) {
+        SelectMode(device, previous);
+        DxDevApplySettings(device, 0x80);
+    }
+}
+
+void Maximize(DxDevice *device) {
+    if (PlatIsIconic(device->window))
+        PlatShowWindow(device->window, kSwRestore);
+    const uint32_t previous = device->mode;
+    SelectMode(device, kDxModeFullScreen);
+    if (!DxDevApplySettings(device, 0x80)) {
+        SelectMode(device, previous);
+        DxDevApplySettings(device, 0x80);
+    }
+}
+
+int32_t Low16(PlatLParam value) {
+    return int16_t(uint32_t(value) & 0xFFFF);
+}
+int32_t High16(PlatLParam value) {
+    return int16_t((uint32_t(value) >> 16) & 0xFFFF);
+}
+
+}  // namespace
+
+void DxSetImeHooks(const DxImeHooks *hooks) {
+    g_ime = hooks ? hooks : &kNoIme;
+}
+
+const DxImeHooks &DxIme() {
+    return *g_ime;
+}
+
+void DxWindowReadDesktop(DxDevice *device) {
+    if (IDirect3D8 *d3d = DxBindGet())
+        d3d->GetAdapterDisplayMode(device->record.adapter, &device->desktopMode);
+    PlatSystemParametersInfo(kSpiGetWorkArea, 0, &device->workArea, 0);
+}
+
+uint32_t DxWindowCreate(DxDevice *device) {
+    // The class cursor shows nothing: the hardware cursor or the game's own
+    // drawing is the only pointer.
+    const int32_t cx = PlatGetSystemMetrics(kSmCxCursor);
+    const int32_t cy = PlatGetSystemMetrics(kSmCyCursor);
+    const size_t rowBytes = size_t((cx + 15) / 16) * 2;  // rows padded to 16 bits
+    const size_t planeBytes = rowBytes * size_t(cy > 0 ? cy : 0);
+    uint8_t *andPlane = new uint8_t[planeBytes + 1];
+    uint8_t *xorPlane = new uint8_t[planeBytes + 1];
+    memset(andPlane, 0xFF, planeBytes);
+    memset(xorPlane, 0, planeBytes);
+    PlatCursor *transparent = PlatCreateCursor(0, 0, cx, cy, andPlane, xorPlane);
+    delete[] andPlane;
+    delete[] xorPlane;
+
+    CloseConflicting();
+    // No icon resource exists: the system's icon applies.
+    PlatSystemParametersInfo(kSpiGetWorkArea, 0, &device->workArea, 0);
+    device->ime = DxIme().create();
+
+    const PlatWndClass cls{kCsDblClks | kCsHRedraw | kCsVRedraw, DxWindowProc, nullptr, transparent, kClassName};
+    PlatRegisterClass(&cls);  // refused when an earlier device registered it
+    char16_t title[256];
+    OsAnsiToWide(title, DxCallbacks().deviceGetTitle(device->id), 256);
+    const PlatRect &wa = device->workArea;
+    PlatWindow *window = PlatCreateWindowEx(0, kClassName, title, kWsOverlappedWindow, wa.left, wa.top,
+                                            wa.right - wa.left, wa.bottom - wa.top, nullptr, device);
+    PlatDestroyCursor(transparent);
+    if (!window) {
+        DxIme().destroy(device->ime, nullptr);
+        device->ime = nullptr;
+        device->window = nullptr;
+        return 0;
+    }
+    device->window = window;
+    DxIme().setWindow(device->ime, window);
+
+    PlatRect client{}, outer{};
+    PlatWindowGetClientRect(window, &client);
+    PlatPoint topLeft{client.left, client.top}, bottomRight{client.right, client.bottom};
+    PlatClientToScreen(window, &topLeft);
+    PlatClientToScreen(window, &bottomRight);
+    PlatGetWindowRect(window, &outer);
+    device->insets = {topLeft.x - outer.left, topLeft.y - outer.top, outer.right - bottomRight.x,
+                      outer.bottom - bottomRight.y};
+    return 1;
+}
+
+void DxWindowApplyStyle(DxDevice *device) {
+    DX_ASSERT(device->window, "DxDev", 1560, "no game window");
+    DX_ASSERT(PlatIsWindow(device->window), "DxDev", 1561, "the game window is gone");
+    uint32_t style = uint32_t(PlatGetWindowLongPtr(device->window, kGwlStyle)) & kWsVisible;
+    bool topmost;
+    if (auto *host = static_cast<PlatWindow *>(DxCallbacks().deviceGetParentWindow(device->id))) {
+        PlatSetParent(device->window, host);
+        style |= kWsChild;
+        topmost = false;
+    } else if (device->mode == kDxModeFullScreen) {
+        style |= kWsPopup | kWsSysMenu;
+        topmost = true;
+    } else if (device->mode == kDxModeWindowed) {
+        style |= kWsOverlappedWindow;
+        topmost = false;
+    } else {
+        return;  // hidden: no change at all
+    }
+    PlatSetWindowLongPtr(device->window, kGwlStyle, intptr_t(style));
+    PlatSetWindowPos(device->window, topmost ? kHwndTopmost : kHwndNoTopmost, 0, 0, 0, 0,
+                     kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
+}
+
+void DxWindowComputePlacement(DxDevice *device) {
+    int32_t x = 0, y = 0, width = 256, height = 256;
+    uint32_t value;
+    if (device->mode == kDxModeFullScreen) {
+        width = int32_t(device->desktopMode.Width);
+        height = int32_t(device->desktopMode.Height);
+    } else if (device->mode == kDxModeWindowed) {
+        PlatRect client{};
+        PlatWindowGetClientRect(device->window, &client);
+        PlatPoint origin{0, 0};
+        PlatClientToScreen(device->window, &origin);
+        x = origin.x;
+        y = origin.y;
+        width = client.right - client.left;
+        height = client.bottom - client.top;
+        if (DxDevGetParam(device, kGrParamWindowX, &value))
+            x = int32_t(value);
+        if (DxDevGetParam(device, kGrParamWindowY, &value))
+            y = int32_t(value);
+    }
+    if (DxDevGetParam(device, kGrParamWidth, &value))
+        width = int32_t(value);
+    if (DxDevGetParam(device, kGrParamHeight, &value))
+        height = int32_t(value);
+    if (device->mode != kDxModeFullScreen) {
+        const bool hosted = DxCallbacks().deviceGetParentWindow(device->id) != nullptr;
+        const PlatRect in = hosted ? PlatRect{0, 0, 0, 0} : device->insets;
+        const PlatRect &wa = device->workArea;
+        // Unsigned on purpose: a window placed at a negative position (on a
+        // monitor left of or above the first) stays there.
+        const uint32_t minX = uint32_t(wa.left + in.left), minY = uint32_t(wa.top + in.top);
+        const uint32_t maxW = uint32_t(wa.right - wa.left - in.left - in.right);
+        const uint32_t maxH = uint32_t(wa.bottom - wa.top - in.top - in.bottom);
+        if (uint32_t(x) < minX)
+            x = int32_t(minX);
+        if (uint32_t(y) < minY)
+            y = int32_t(minY);
+        if (uint32_t(width) > maxW)
+            width = int32_t(maxW);
+        if (uint32_t(height) > maxH)
+            height = int32_t(maxH);
+    }
+    device->client = {x, y, x + width, y + height};
+    DxDevSetParam(device, device->mode, kGrParamWindowX, uint32_t(x), 0);
+    DxDevSetParam(device, device->mode, kGrParamWindowY, uint32_t(y), 0);
+    DxDevSetParam(device, device->mode, kGrParamWidth, uint32_t(width), 0);
+    DxDevSetParam(device, device->mode, kGrParamHeight, uint32_t(height), 0);
+}
+
+void DxWindowMove(DxDevice *device) {
+    if (device->mode == kDxModeHidden)
+        return;
+    int32_t x = int32_t(DxDevParamOr(device, kGrParamWindowX, 0));
+    int32_t y = int32_t(DxDevParamOr(device, kGrParamWindowY, 0));
+    int32_t width = int32_t(DxDevParamOr(device, kGrParamWidth, 0));
+    int32_t height = int32_t(DxDevParamOr(device, kGrParamHeight, 0));
+    if (device->mode == kDxModeFullScreen) {
+        DX_ASSERT(x == 0, "DxDev", 1616, "a full-screen window starts at 0");
+        DX_ASSERT(y == 0, "DxDev", 1617, "a full-screen window starts at 0");
+        PlatSendMessage(device->window, kWmSize, kSizeMaximized,
+                        PlatLParam((uint32_t(height) & 0xFFFF) << 16 | (uint32_t(width) & 0xFFFF)));
+        return;
+    }
+    if (!DxCallbacks().deviceGetParentWindow(device->id)) {
+        x -= device->insets.left;
+        y -= device->insets.top;
+        width += device->insets.left + device->insets.right;
+        height += device->insets.top + device->insets.bottom;
+    }
+    PlatMoveWindow(device->window, x, y, width, height, true);
+}
+
+intptr_t DxWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
+    DxSinglePrecision precision;
+    DxGlobals &g = DxGlobal();
+    DxDevice *device = DeviceOf(hwnd);
+    bool handled = false;
+    intptr_t result = 0;
+    switch (message) {
+    case kWmCreate: {
+        device = static_cast<DxDevice *>(reinterpret_cast<const PlatCreateStruct *>(lparam)->createParams);
+        PlatSetWindowLongPtr(hwnd, kGwlUserData, reinterpret_cast<intptr_t>(device));
+        device->window = hwnd;
+        DxWindowReadDesktop(device);
+        break;
+    }
+    case kWmDestroy:
+        if (!device)
+            break;
+        if (device->mode != kDxModeHidden) {
+            device->mode = kDxModeHidden;
+            if (--g.nonHiddenCount == 0) {
+                PlatSetPriorityClass(kNormalPriorityClass);
+                PlatPostQuitMessage(0);
+            }
+        }
+        DxIme().destroy(device->ime, hwnd);
+        device->ime = nullptr;
+        device->window = nullptr;
+        PlatSetWindowLongPtr(hwnd, kGwlUserData, 0);
+        PlatClipCursor(nullptr);
+        device = nullptr;  // nothing more reaches the input layer
+        break;
+    case kWmMove:
+        if (device && !g.settingsInProgress && !PlatIsIconic(hwnd)) {
+            DxDevSetParam(device, device->mode, kGrParamWindowX, uint32_t(Low16(lparam)), 1);
+            DxDevSetParam(device, device->mode, kGrParamWindowY, uint32_t(High16(lparam)), 1);
+        }
+        break;
+    case kWmSize:
+        if (device && wparam != kSizeMinimized && wparam != kSizeMaximized && !g.settingsInProgress) {
+            DxDevSetParam(device, device->mode, kGrParamWidth, uint32_t(Low16(lparam)), 1);
+            DxDevSetParam(device, device->mode, kGrParamHeight, uint32_t(High16(lparam)), 1);
+        }
+        break;
+    case kWmClose:
+        handled = true;  // the close request reaches the game through the input layer
+        break;
+    case kWmEraseBkgnd:
+        handled = true;
+        result = 1;
+        break;
+    case kWmActivateApp:
+        if (!device)
+            break;
+        if (wparam) {
+            SuspendStickyKeys(device);
+            if (device->mode == kDxModeFullScreen) {
+                const PlatRect clip = device->client;
+                PlatClipCursor(&clip);
+            } else {
+                PlatClipCursor(nullptr);
+            }
+        } else {
+            RestoreStickyKeys(device);
+            PlatClipCursor(nullptr);
+        }
+        break;
+    case kWmSetCursor:
+        if (device && (device->record.compatFlags & kDxCompatOwnSetCursor))
+            handled = true;
+        break;
+    case kWmDisplayChange:
+        if (device && device->mode == kDxModeWindowed && !g.settingsInProgress) {
+            DxWindowReadDesktop(device);
+            DxDevApplySettings(device, 0x2005);
+        }
+        break;
+    case kWmNcHitTest:
+        if (device && device->mode == kDxModeFullScreen) {
+            handled = true;
+            result = kHtClient;
+        }
+        break;
+    case kWmSysCommand:
+        if (!device)
+            break;
+        if ((wparam & 0xFFF0) == kScMaximize) {
+            Maximize(device);
+            handled = true;
+        } else if ((wparam & 0xFFF0) == kScKeyMenu) {
+            // The system menu never opens from the keyboard.
+            if (lparam == kKeyMenuEnter && (device->mode == kDxModeFullScreen || device->mode == kDxModeWindowed))
+                SwitchMode(device);
+            handled = true;
+        }
+        break;
+    case kWmMouseMove:
+        if (device && device->cursor)
+            PlatSetCursor(device->cursor);
+        break;
+    default:
+        break;
+    }
+    if (device && device->mode != kDxModeHidden && device->window) {
+        if (OsInputWindowProc(hwnd, message, wparam, lparam))
+            return result;
+    }
+    return handled ? result : PlatDefWindowProc(hwnd, message, wparam, lparam);
+}
+
+DdiResult DxWindowDestroyCmd(DxDevice *device) {
+    if (device->window) {
+        PlatDestroyWindow(device->window);
+        DX_ASSERT(!device->window, "DxDev", 1908, "the game window outlived its destruction");
+    }
+    return kDdiOk;
+}
+
+DdiResult DxWindowGetCmd(DxDevice *device, const DdiCmdGetWindow *cmd) {
+    const bool bound = DxBindGet() != nullptr;
+    DX_ASSERT(bound, "DxDev", 2106, "window asked for without Direct3D 8");
+    if (!bound)
+        return kDdiNoLibrary;
+    *cmd->window = device->window;
+    return kDdiOk;
+}
+
+void DxDevDestroyCursor(DxDevice *device) {
+    if (!device->cursor)
+        return;
+    PlatDestroyCursor(device->cursor);
+    device->cursor = nullptr;
+    if (device->window)
+        PlatSetClassLongPtr(device->window, kGclHCursor, 0);
+    PlatSetCursor(nullptr);
+}
+
+void DxDevBuildCursor(DxDevice *device) {
+    DxDevDestroyCursor(device);
+    if (device->cursorTextureId == -1)
+        return;
+    const uint32_t textureId = uint32_t(device->cursorTextureId);
+    const DdiCallbacks &cb = DxCallbacks();
+    // The blit writes the texture's whole top level: only a texture that
+    // fits the 32 x 32 cursor can be drawn into it.
+    uint32_t size[2] = {0, 0}, levels = 0, flags = 0;
+    if (cb.textureDescribe)
+        cb.textureDescribe(textureId, size, &levels, &flags);
+    if (!cb.textureBltLevel || size[0] > kCursorSide || size[1] > kCursorSide)
+        return;
+    const bool deep = DxIs32BitFormat(device->backBufferDesc.Format);
+    uint8_t alpha[kCursorSide * kCursorSide] = {};
+    uint32_t color32[kCursorSide * kCursorSide] = {};
+    uint16_t color16[kCursorSide * kCursorSide] = {};
+    const DdiTextureLevel alphaLevel{kImgFmtA8, kCursorSide, 0};
+    cb.textureBltLevel(textureId, alpha, &alphaLevel);
+    const DdiTextureLevel colorLevel{deep ? kImgFmtArgb8888 : kImgFmtRgb565, deep ? kCursorSide * 4 : kCursorSide * 2, 0};
+    cb.textureBltLevel(textureId, deep ? static_cast<void *>(color32) : static_cast<void *>(color16), &colorLevel);
+
+    // A pixel shows where its alpha is at least 128; the mask bit of a
+    // hidden pixel is 1, rows most significant bit first.
+    uint8_t mask[kCursorSide * kCursorSide / 8] = {};
+    for (uint32_t i = 0; i < kCursorSide * kCursorSide; ++i) {
+        if (alpha[i] >= 128)
+            continue;
+        color32[i] = 0;
+        color16[i] = 0;
+        mask[i / 8] |= uint8_t(0x80u >> (i % 8));
+    }
+    PlatBitmap *maskBitmap = PlatCreateBitmap(kCursorSide, kCursorSide, 1, 1, mask);
+    PlatBitmap *colorBitmap = PlatCreateBitmap(kCursorSide, kCursorSide, 1, deep ? 32 : 16,
+                                               deep ? static_cast<const void *>(color32) : color16);
+    const PlatIconInfo info{false, uint32_t(device->cursorHotX), uint32_t(device->cursorHotY), maskBitmap,
+                            colorBitmap};
+    device->cursor = PlatCreateIconIndirect(&info);
+    PlatDeleteObject(maskBitmap);
+    PlatDeleteObject(colorBitmap);
+    PlatSetCursor(device->cursor);
+    if (device->window)
+        PlatSetClassLongPtr(device->window, kGclHCursor, reinterpret_cast<intptr_t>(device->cursor));
+}
+
+DdiResult DxDevSetCursorCmd(DxDevice *device, const DdiCmdCursor *cmd) {
+    if (!(device->record.capsFlags & kDxCapsHardware))
+        return kDdiUnavailable;
+    device->cursorTextureId = int32_t(cmd->textureId);
+    device->cursorHotX = cmd->hotX;
+    device->cursorHotY = cmd->hotY;
+    DxDevBuildCursor(device);
+    return kDdiOk;
+}
+
+DdiResult DxDevImeCmd(DxDevice *device, const DdiCmdIme *cmd) {
+    if (!device->window)
+        return kDdiOk;
+    DX_ASSERT(cmd->operation <= 6, "DxDev", 407, "unknown input-method operation");
+    DxIme().command(device->window, cmd->operation, cmd->a, cmd->b);
+    return kDdiOk;
+}

@@ -1,0 +1,341 @@
+// The entry of the Direct3D 8 back end: the walk's edge cases, the thread
+// rule, the special records, releases, and the run-time binding.
+#include <thread>
+
+#include "Base/exe/ExeFpu.h"
+#include "Engine/Dx/DxTestSupport.h"
+
+namespace {
+
+// A handler row that keeps what it saw and answers from a script.
+struct Seen {
+    uint32_t code;
+    uint32_t deviceId;  // 0xFFFFFFFF: no device
+    uint32_t precision;
+};
+std::vector<Seen> g_seen;
+std::vector<DdiResult> g_answers;
+
+DdiResult Watch(DxDevice *device, const DdiCommand *cmd) {
+    g_seen.push_back({cmd->code, device ? device->id : 0xFFFFFFFFu, ExeFpuGetPrecision()});
+    if (g_answers.empty())
+        return kDdiOk;
+    const DdiResult r = g_answers.front();
+    g_answers.erase(g_answers.begin());
+    return r;
+}
+
+// Swaps rows for the scope of a test.
+class HandlerSwap {
+  public:
+    explicit HandlerSwap(std::initializer_list<uint32_t> codes) {
+        for (uint32_t c : codes)
+            m_saved.push_back({c, DxDdiSetHandlerForTest(c, &Watch)});
+        g_seen.clear();
+        g_answers.clear();
+    }
+    ~HandlerSwap() {
+        for (auto &[code, handler] : m_saved)
+            DxDdiSetHandlerForTest(code, handler);
+    }
+
+  private:
+    std::vector<std::pair<uint32_t, DdiResult (*)(DxDevice *, const DdiCommand *)>> m_saved;
+};
+
+// A buffer of records written back to back.
+struct Buffer {
+    std::vector<uint64_t> words;  // keeps the records 8-aligned
+    void Add(uint32_t code, uint32_t size, uint32_t extra = 0) {
+        const size_t at = words.size();
+        words.resize(at + size / 8);
+        auto *cmd = reinterpret_cast<DdiCommand *>(&words[at]);
+        cmd->size = size;
+        cmd->code = code;
+        if (size >= 16)
+            reinterpret_cast<uint32_t *>(cmd)[3] = extra;  // a batch's byte count, a release's id
+    }
+    uint32_t Bytes() const { return uint32_t(words.size() * 8); }
+    const DdiCommand *Records() const { return reinterpret_cast<const DdiCommand *>(words.data()); }
+};
+
+class DxEntry : public DxTest {
+  protected:
+    // A device object in the table whose initialisation is the test's.
+    void Init(uint32_t id) {
+        HandlerSwap swap({DDI_CMD_INIT});
+        DdiCmdInit init{};
+        init.callbacks = GrDdiGetCallbacks();
+        EXPECT_EQ(Send(id, init, DDI_CMD_INIT), kDdiOk);
+    }
+    void Destroy(uint32_t id) {
+        HandlerSwap swap({DDI_CMD_DESTROY});
+        DdiCommand destroy{sizeof destroy, DDI_CMD_DESTROY};
+        EXPECT_EQ(DxDdiEntry(id, sizeof destroy, &destroy), kDdiOk);
+    }
+};
+
+TEST_F(DxEntry, WalkEdgeCases) {
+    Init(3);
+    DxDevice *device = DxDdiDeviceForTest(3);
+    ASSERT_TRUE(device);
+    HandlerSwap swap({DDI_CMD_CLEAR, DDI_CMD_TEXTURE_OP, DDI_CMD_DRAW_BATCH, DDI_CMD_FOG});
+
+    // Zero bytes: 0, no record read.
+    g_answers = {kDdiNoDevice};
+    EXPECT_EQ(DxDdiEntry(3, 0, nullptr), kDdiOk);
+    EXPECT_TRUE(g_seen.empty());
+
+    // Results 4 then 0 give 0; 0 then 4 give 4; 2 and 3 become 0.
+    struct Case {
+        std::vector<DdiResult> answers;
+        DdiResult expected;
+    } cases[] = {{{kDdiNoDevice, kDdiOk}, kDdiOk},
+                 {{kDdiOk, kDdiNoDevice}, kDdiNoDevice},
+                 {{kDdiNoDevice, kDdiDeviceLost}, kDdiOk},
+                 {{kDdiNoDevice, kDdiDriverError}, kDdiOk}};
+    for (const Case &c : cases) {
+        Buffer b;
+        b.Add(DDI_CMD_CLEAR, 16);
+        b.Add(DDI_CMD_FOG, 24);
+        g_seen.clear();
+        g_answers = c.answers;
+        EXPECT_EQ(DxDdiEntry(3, b.Bytes(), b.Records()), c.expected);
+        EXPECT_EQ(g_seen.size(), 2u);
+    }
+
+    // A buffer ending in a texture update returns the result before it; the
+    // update is not run while the device is lost.
+    for (uint32_t lost : {0u, 1u}) {
+        device->lost = lost;
+        Buffer b;
+        b.Add(DDI_CMD_CLEAR, 16);
+        b.Add(DDI_CMD_TEXTURE_OP, 32);
+        g_seen.clear();
+        g_answers = {kDdiUnavailable, kDdiOk};
+        EXPECT_EQ(DxDdiEntry(3, b.Bytes(), b.Records()), kDdiUnavailable);
+        EXPECT_EQ(g_seen.size(), lost ? 1u : 2u);
+    }
+    device->lost = 0;
+
+    // A last record longer than the buffer is dispatched once and ends the
+    // walk.
+    {
+        Buffer b;
+        b.Add(DDI_CMD_CLEAR, 16);
+        b.Add(DDI_CMD_CLEAR, 16);
+        reinterpret_cast<DdiCommand *>(&b.words[2])->size = 64;
+        g_seen.clear();
+        EXPECT_EQ(DxDdiEntry(3, b.Bytes(), b.Records()), kDdiOk);
+        EXPECT_EQ(g_seen.size(), 2u);
+    }
+
+    // A draw batch steps over its draws (a draw at the top level would be a
+    // failed assertion); after a driver error it is skipped whole and
+    // leaves the result as it was.
+    for (uint32_t driverError : {0u, 1u}) {
+        device->driverError = driverError;
+        Buffer b;
+        b.Add(DDI_CMD_CLEAR, 16);
+        b.Add(DDI_CMD_DRAW_BATCH, 16, DdiDrawBatchSize(1, 1));
+        b.Add(DDI_CMD_DRAW_MATERIAL, 16);
+        b.Add(DDI_CMD_DRAW_GEOSET, 64);
+        g_seen.clear();
+        g_answers = {kDdiNoDevice, kDdiUnavailable};
+        EXPECT_EQ(DxDdiEntry(3, b.Bytes(), b.Records()), driverError ? kDdiNoDevice : kDdiUnavailable);
+        std::vector<uint32_t> codes;
+        for (const Seen &s : g_seen)
+            codes.push_back(s.code);
+        const std::vector<uint32_t> expected =
+            driverError ? std::vector<uint32_t>{DDI_CMD_CLEAR} : std::vector<uint32_t>{DDI_CMD_CLEAR, DDI_CMD_DRAW_BATCH};
+        EXPECT_EQ(codes, expected) << driverError;
+    }
+    device->driverError = 0;
+
+    // Every handler runs in single precision, and the caller's setting comes
+    // back.
+    const uint32_t before = ExeFpuSetPrecision(kExeFpuExtended);
+    {
+        Buffer b;
+        b.Add(DDI_CMD_CLEAR, 16);
+        g_seen.clear();
+        DxDdiEntry(3, b.Bytes(), b.Records());
+        ASSERT_EQ(g_seen.size(), 1u);
+        EXPECT_EQ(g_seen[0].precision, kExeFpuSingle);
+        EXPECT_EQ(g_seen[0].deviceId, 3u);
+        EXPECT_EQ(ExeFpuGetPrecision(), kExeFpuExtended);
+    }
+    ExeFpuSetPrecision(before);
+    Destroy(3);
+}
+
+TEST_F(DxEntry, BrokenRecordsAreFailedAssertionsNamingTheEntry) {
+    Init(1);
+    struct Case {
+        uint32_t code;
+        uint32_t size;
+        uint32_t extra;
+        int line;
+    } cases[] = {
+        {19, 16, 0, 250},
+        {25, 16, 0, 250},
+        {31, 16, 0, 250},
+        {35, 16, 0, 250},
+        {DDI_CMD_DRAW_GEOSET, 64, 0, 198},
+        {DDI_CMD_DRAW_TEXTURE_SET, 16, 0, 198},
+        {DDI_CMD_DRAW_BATCH, 16, 64, 190},  // longer than the buffer
+    };
+    for (const Case &c : cases) {
+        Buffer b;
+        b.Add(c.code, c.size, c.extra);
+        try {
+            DxDdiEntry(1, b.Bytes(), b.Records());
+            ADD_FAILURE() << "code " << c.code;
+        } catch (const EdAssertError &e) {
+            EXPECT_EQ(e.file, "DxDdi");
+            EXPECT_EQ(e.line, c.line) << c.code;
+        }
+    }
+    // Releases: the kinds the back end holds are ignored when unknown; the
+    // others are refused.
+    for (uint32_t kind = 0; kind < 13; ++kind) {
+        DdiCmdRelease release{};
+        release.kind = kind;
+        release.id = 77;
+        const bool held = kind == 4 || kind == 5 || (kind >= 7 && kind <= 11);
+        if (held) {
+            EXPECT_EQ(Send(1, release, DDI_CMD_RELEASE), kDdiOk) << kind;
+        } else {
+            try {
+                Send(1, release, DDI_CMD_RELEASE);
+                ADD_FAILURE() << "kind " << kind;
+            } catch (const EdAssertError &e) {
+                EXPECT_EQ(e.file, "DxDdi");
+                EXPECT_EQ(e.line, 52);
+            }
+        }
+    }
+    Destroy(1);
+}
+
+TEST_F(DxEntry, ThreadIsBoundByTheFirstCallAndFreedWithTheLastDevice) {
+    // A capability query leaves no thread bound, so another thread may ask.
+    uint32_t flags = 0;
+    DdiCmdGetCaps caps{};
+    caps.flags = &flags;
+    EXPECT_EQ(Send(0, caps, DDI_CMD_GET_CAPS), kDdiOk);
+    EXPECT_EQ(DxGlobal().threadId, 0u);
+    DdiResult other = kDdiFailed;
+    std::thread([&] {
+        DdiCmdGetCaps q{};
+        other = Send(0, q, DDI_CMD_GET_CAPS);
+    }).join();
+    EXPECT_EQ(other, kDdiOk);
+    EXPECT_EQ(DxGlobal().threadId, 0u);
+
+    // While a device exists the thread stays bound and another is refused.
+    Init(2);
+    EXPECT_NE(DxGlobal().threadId, 0u);
+    std::string refused;
+    std::thread([&] {
+        DdiCmdGetCaps q{};
+        try {
+            Send(0, q, DDI_CMD_GET_CAPS);
+        } catch (const EdAssertError &e) {
+            refused = e.file + ":" + std::to_string(e.line);
+        }
+    }).join();
+    EXPECT_EQ(refused, "DxDdi:76");
+    EXPECT_EQ(DxDdiDeviceCountForTest(), 3u) << "the table grows to the id";
+    Destroy(2);
+    EXPECT_EQ(DxGlobal().threadId, 0u);
+    EXPECT_EQ(DxDdiDeviceCountForTest(), 0u);
+    std::thread([&] {
+        DdiCmdGetCaps q{};
+        other = Send(0, q, DDI_CMD_GET_CAPS);
+    }).join();
+    EXPECT_EQ(other, kDdiOk) << "after the last device any thread may call";
+}
+
+TEST_F(DxEntry, InitCopiesTheCallbacksAndDestroyEmptiesTheSlot) {
+    Init(4);
+    EXPECT_EQ(memcmp(&DxCallbacks(), GrDdiGetCallbacks(), sizeof(DdiCallbacks)), 0);
+    ASSERT_TRUE(DxDdiDeviceForTest(4));
+    EXPECT_EQ(DxDdiDeviceForTest(4)->id, 4u);
+    // The rest of a buffer after DESTROY has no device.
+    HandlerSwap swap({DDI_CMD_DESTROY, DDI_CMD_GET_CAPS});
+    Buffer b;
+    b.Add(DDI_CMD_DESTROY, 8);
+    b.Add(DDI_CMD_GET_CAPS, 40);
+    EXPECT_EQ(DxDdiEntry(4, b.Bytes(), b.Records()), kDdiOk);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].deviceId, 4u);
+    EXPECT_EQ(g_seen[1].deviceId, 0xFFFFFFFFu);
+    EXPECT_FALSE(DxDdiDeviceForTest(4));
+}
+
+// ---------------------------------------------------------------------------
+// Binding
+// ---------------------------------------------------------------------------
+
+TEST_F(DxTest, MissingLibraryAnswersFiveAndItsDeviceStillReleasesTheCount) {
+    PlatD3dSetModuleMissing("d3d8.dll", true);
+    uint32_t mode[4];
+    DdiCmdGetCaps caps{};
+    EXPECT_EQ(Send(0, caps, DDI_CMD_GET_CAPS), kDdiNoLibrary);
+    EXPECT_EQ(EnumMode(0, mode), kDdiNoLibrary);
+    // The core's choice finds no usable back end and keeps type 2, whose
+    // initialisation fails: the core destroys the half-made device.
+    EXPECT_FALSE(GrDeviceCreate(kDdiTypeChoose, 0, nullptr));
+    EXPECT_EQ(DxBindUsersForTest(), 0u);
+
+    DdiCmdInit init{};
+    init.callbacks = GrDdiGetCallbacks();
+    EXPECT_EQ(Send(5, init, DDI_CMD_INIT), kDdiNoLibrary);
+    EXPECT_EQ(DxBindUsersForTest(), 1u) << "the count rises even after a failed load";
+    DdiCommand destroy{sizeof destroy, DDI_CMD_DESTROY};
+    EXPECT_EQ(DxDdiEntry(5, sizeof destroy, &destroy), kDdiOk);
+    EXPECT_EQ(DxBindUsersForTest(), 0u);
+
+    // Back again: the next query loads it.
+    PlatD3dSetModuleMissing("d3d8.dll", false);
+    EXPECT_EQ(Send(0, caps, DDI_CMD_GET_CAPS), kDdiOk);
+    EXPECT_EQ(PlatModuleLoadCount("d3d8.dll"), 1);
+}
+
+TEST_F(DxTest, ExceptionInTheCreationFunctionIsLoggedAndActsAsMissing) {
+    LogCapture log;
+    ASSERT_TRUE(PlatD3dInjectThrow("Direct3DCreate8", 1));
+    DdiCmdGetCaps caps{};
+    EXPECT_EQ(Send(0, caps, DDI_CMD_GET_CAPS), kDdiNoLibrary);
+    EXPECT_NE(log.Take().find("Direct3D initialization exception caught"), std::string::npos);
+    // An injected null object is a failed load too, without the line.
+    PlatD3dInjectClear();
+    ASSERT_TRUE(PlatD3dInject("Direct3DCreate8", 1, 0));
+    EXPECT_EQ(Send(0, caps, DDI_CMD_GET_CAPS), kDdiNoLibrary);
+    EXPECT_EQ(log.Take().find("exception"), std::string::npos);
+    PlatD3dInjectClear();
+    EXPECT_EQ(Send(0, caps, DDI_CMD_GET_CAPS), kDdiOk);
+    EXPECT_EQ(DxBindLoadedForTest(), 1u);
+}
+
+TEST_F(DxTest, LastUserFreesTheLibraryAndReleaseBelowZeroAsserts) {
+    EXPECT_EQ(DxBindAcquire(), 1u);
+    EXPECT_EQ(DxBindAcquire(), 1u);
+    EXPECT_EQ(DxEnumRecordCount(), 1u);
+    DxBindRelease();
+    EXPECT_EQ(DxBindLoadedForTest(), 1u);
+    DxBindRelease();
+    EXPECT_EQ(DxBindLoadedForTest(), 0u);
+    EXPECT_EQ(DxEnumRecordCount(), 0u) << "the records go with the library";
+    EXPECT_EQ(PlatModuleLoadCount("d3d8.dll"), 0);
+    try {
+        DxBindRelease();
+        ADD_FAILURE();
+    } catch (const EdAssertError &e) {
+        EXPECT_EQ(e.file, "DxBind");
+        EXPECT_EQ(e.line, 99);
+    }
+}
+
+}  // namespace
