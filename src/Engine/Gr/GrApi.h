@@ -19,6 +19,7 @@
 #include "Engine/Img/ImgApi.h"
 #include "Engine/Gr/GrTrans.h"  // transforms, views, bounds, visible ground cells
 #include "Engine/Gr/GrGeo.h"    // vertex formats, geosets, dynasets, geoset queries
+#include "Engine/Gr/GrLight.h"  // lights and light zones
 
 VD_DECLARE_HANDLE(HGrDevice);
 VD_DECLARE_HANDLE(HGrPerfGraph);

@@ -14,6 +14,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrTexInt.h"
 
 namespace {
@@ -32,10 +33,10 @@ void FlushTextureRects(uint32_t) {
 }
 constexpr DeviceStep kSendStartSteps[] = {FlushTextureRects};
 // End of every scene: the model queue's scene end, then the lights'.
-constexpr DeviceStep kSceneEndSteps[] = {nullptr, nullptr};
+constexpr DeviceStep kSceneEndSteps[] = {nullptr, GrLightEndScene};
 // End of every frame: fonts, lights, performance counters, texture budget,
 // materials, textures, cube textures, the ageing of the font colour tables.
-constexpr FrameStep kFrameEndSteps[] = {nullptr, nullptr, GrPerfFrameEnd,        GrTextureBudgetReset,
+constexpr FrameStep kFrameEndSteps[] = {nullptr, GrLightFrameEnd, GrPerfFrameEnd,        GrTextureBudgetReset,
                                         nullptr, GrTextureFrameUpdate, GrTextureCubeLoadPass, nullptr};
 // First steps of a device's destruction: the model queue's end, the fonts'
 // frame update.
