@@ -20,6 +20,7 @@
 #include "Engine/Gr/GrTrans.h"  // transforms, views, bounds, visible ground cells
 #include "Engine/Gr/GrGeo.h"    // vertex formats, geosets, dynasets, geoset queries
 #include "Engine/Gr/GrLight.h"  // lights and light zones
+#include "Engine/Gr/GrMat.h"    // materials, material files and programs
 
 VD_DECLARE_HANDLE(HGrDevice);
 VD_DECLARE_HANDLE(HGrPerfGraph);
@@ -145,6 +146,9 @@ void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint *hotS
 void GrDeviceCopyBackBuffer(HGrDevice device, HGrTexture texture);
 // Asks the back end to build the textures now.
 void GrDevicePreloadTextures(HGrDevice device, uint32_t count, const HGrTexture *textures);
+// Asks the back end to build a valid material's programs now (the send's
+// result; 0 for an invalid material). REQUIRES: no open scene.
+uint32_t GrDevicePrepareMaterial(HGrDevice device, HGrMaterial material);
 // Reads the back buffer into pixels of a format that is not block
 // compressed (callers ask for ARGB 8888).
 void GrDeviceReadBack(HGrDevice device, uint32_t format, const DdiReadBackSize *size, void *pixels);

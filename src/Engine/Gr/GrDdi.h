@@ -452,7 +452,7 @@ struct DdiCallbacks {
                               const char16_t *const **seriesNames, const uint32_t **colors, float *range,
                               uint32_t *labelCount, const char16_t *const **labels, uint32_t *tag);  // 21
     void (*perfGraphSetTag)(uint32_t graphId, uint32_t tag);                                    // 22
-    uint32_t (*getMaterialPass)(uint32_t implementationId, uint32_t pass, uint32_t capacity, void *stages,
+    uint32_t (*getMaterialPass)(uint32_t implementationId, uint32_t pass, uint32_t *capacities, void *stages,
                                 uint32_t *flags, uint32_t *lastPass);                           // 23
     uint32_t (*shaderConstantRegister)(const char *name, uint32_t registers);                   // 24
     const char *(*shaderConstantGetName)(uint32_t constantId);                                  // 25

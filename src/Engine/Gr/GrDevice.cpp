@@ -37,7 +37,7 @@ constexpr DeviceStep kSceneEndSteps[] = {nullptr, GrLightEndScene};
 // End of every frame: fonts, lights, performance counters, texture budget,
 // materials, textures, cube textures, the ageing of the font colour tables.
 constexpr FrameStep kFrameEndSteps[] = {nullptr, GrLightFrameEnd, GrPerfFrameEnd,        GrTextureBudgetReset,
-                                        nullptr, GrTextureFrameUpdate, GrTextureCubeLoadPass, nullptr};
+                                        GrMaterialFrameUpdate, GrTextureFrameUpdate, GrTextureCubeLoadPass, nullptr};
 // First steps of a device's destruction: the model queue's end, the fonts'
 // frame update.
 constexpr DeviceStep kDestroyFirstSteps[] = {nullptr, nullptr};
