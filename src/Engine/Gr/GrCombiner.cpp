@@ -217,16 +217,16 @@ void GrCombinerReportInvalid(GrModelTransformSet *set, uint32_t partCount, const
     char line[200];
     uint32_t from = 0, to = count;
     if (count < 8) {
-        StrCopyA(line, sizeof line, "GrCombiner: All instructions: ");
+        StrCopyA(line, "GrCombiner: All instructions: ", sizeof line);
     } else {
-        StrCopyA(line, sizeof line, "GrCombiner: Instructions: ");
+        StrCopyA(line, "GrCombiner: Instructions: ", sizeof line);
         from = position;
         to = position + 8 < count ? position + 8 : count;
     }
     for (uint32_t i = from; i < to; ++i) {
         char word[12];
         StrPrintfA(word, sizeof word, "%08x ", set->instructions[i]);
-        StrAppendA(line, sizeof line, word);
+        StrAppendA(line, word, sizeof line);
     }
     LogPrintf(2, "%s", line);
     GrModelCompileCombiner(set, partCount, parts);
