@@ -141,4 +141,6 @@ void DdiModelGetTransformRows(uint32_t modelId, uint32_t part, uint32_t *count, 
 
 // Test seams: the bad-transform report count of the run; the queue of a device.
 void GrModelResetBadTransformCountForTest();
+// Empties the render list's group depth tables (their storage stays).
+void GrRenderListResetForTest();
 uint32_t GrModelQueuedCountForTest(uint32_t deviceId);

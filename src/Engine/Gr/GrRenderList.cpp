@@ -245,3 +245,8 @@ void GrDeviceRenderModels(HGrDevice device, uint32_t count, const HGrModel *mode
         start = end;
     }
 }
+
+void GrRenderListResetForTest() {
+    State().setDepth.count = 0;
+    State().materialDepth.count = 0;
+}
