@@ -120,16 +120,29 @@ void DdiModelGetMatrices(uint32_t modelId, uint32_t part, uint32_t *count, const
     *matrices = reinterpret_cast<const float(*)[16]>(out);
 }
 
-void DdiModelGetBumpMatrices(uint32_t modelId, uint32_t count, const uint32_t *indices, const float (**out)[4]) {
-    CGrModel *m = ModelOfId(modelId);
-    Row4 *r = Scratch(g_bump, count);
+namespace {
+
+// Entry i of the scratch array from transform (index[i] AND 0xFF) of the
+// array; 0xFFFFFFFF leaves the entry unwritten.
+template <typename Entry, typename Convert>
+void ReadIndexed(const CArray<GrTransform> &transforms, uint32_t count, const uint32_t *indices, Entry *out,
+                 Convert convert) {
     for (uint32_t i = 0; i < count; ++i) {
         if (indices[i] == 0xFFFFFFFFu)
             continue;
         const uint32_t j = indices[i] & 0xFF;
-        ASSERTMSG(j < m->bumpTransforms.count, "bump transform index");
-        GrTransformToBumpMatrix(&m->bumpTransforms[j], r[i].v);
+        ASSERTMSG(j < transforms.count, "transform index of a bump or texture matrix");
+        convert(i, &transforms.data[j], out[i].v);
     }
+}
+
+}  // namespace
+
+void DdiModelGetBumpMatrices(uint32_t modelId, uint32_t count, const uint32_t *indices, const float (**out)[4]) {
+    CGrModel *m = ModelOfId(modelId);
+    Row4 *r = Scratch(g_bump, count);
+    ReadIndexed(m->bumpTransforms, count, indices, r,
+                [](uint32_t, const GrTransform *t, float *v) { GrTransformToBumpMatrix(t, v); });
     *out = reinterpret_cast<const float(*)[4]>(r);
 }
 
@@ -137,16 +150,12 @@ void DdiModelGetTextureMatrices(uint32_t modelId, uint32_t count, const uint32_t
                                 const float (**out)[16]) {
     CGrModel *m = ModelOfId(modelId);
     Mat16 *r = Scratch(g_texture, count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (indices[i] == 0xFFFFFFFFu)
-            continue;
-        const uint32_t j = indices[i] & 0xFF;
-        ASSERTMSG(j < m->textureTransforms.count, "texture transform index");
+    ReadIndexed(m->textureTransforms, count, indices, r, [full](uint32_t i, const GrTransform *t, float *v) {
         if (full[i])
-            GrTransformToDeviceMatrix(&m->textureTransforms[j], r[i].v);
+            GrTransformToDeviceMatrix(t, v);
         else
-            GrTransformToTextureMatrix(&m->textureTransforms[j], r[i].v);
-    }
+            GrTransformToTextureMatrix(t, v);
+    });
     *out = reinterpret_cast<const float(*)[16]>(r);
 }
 
