@@ -96,7 +96,7 @@ struct Scene {
             HGrModel model = GrModelCreate(5, g, mats, nullptr, nullptr);
             const float z = 100 + (unit(rng) + 1) * 1800;
             GrTransLoadIdentity(GR_TRANS_MODEL);
-            GrTransTranslate(GR_TRANS_MODEL, Vec3{unit(rng) * z * 0.8f, unit(rng) * z * 0.8f, z});
+            GrTransTranslate(GR_TRANS_MODEL, Vec3{unit(rng) * z * 0.2f, unit(rng) * z * 0.2f, z});  // inside the view
             GrTransScaleUniform(GR_TRANS_MODEL, 4 + 4 * unit(rng));
             GrModelSetTransform(model, 0);
             GrModelSetView(model);
@@ -209,6 +209,19 @@ void BM_CombinerRefresh(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * 60);
 }
 BENCHMARK(BM_CombinerRefresh);
+
+// The combiner words alone (a refresh also carries every group's sphere
+// through its slot and rebuilds the part bounds).
+void BM_CombinerWords(benchmark::State &state) {
+    Skinned &s = TheSkin();
+    uint32_t bad = 0;
+    for (auto _ : state) {
+        GrCombinerRun(&s.object->set, &bad);
+        benchmark::DoNotOptimize(s.object->set.transforms.data);
+    }
+    state.SetItemsProcessed(state.iterations() * 60);
+}
+BENCHMARK(BM_CombinerWords);
 
 // The same averages written plainly from the bone array.
 void BM_PlainAverage(benchmark::State &state) {

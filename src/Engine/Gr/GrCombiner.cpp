@@ -60,46 +60,6 @@ void Average(GrTransform *slots, uint32_t out, const uint32_t *in, uint32_t n, f
     slots[out] = r;
 }
 
-// 1 when the words ran clean; else *bad is the position of the first bad
-// record.
-uint32_t RunWords(GrModelTransformSet *set, uint32_t *bad) {
-    constexpr float kScale[4] = {0.25f, 0.33333334f, 0.5f, 1.0f};
-    const uint32_t *w = set->instructions.data;
-    const uint32_t n = set->instructions.count;
-    const uint32_t slots = set->transforms.count;
-    GrTransform *t = set->transforms.data;
-    uint32_t at = 0;
-    for (uint32_t section = 0; section < 4; ++section) {
-        const uint32_t inputs = 4 - section;
-        for (;;) {
-            if (at >= n) {
-                *bad = at;
-                return 0;
-            }
-            if (w[at] == kGrCombinerEnd) {
-                ++at;
-                break;
-            }
-            if (at + 1 + inputs > n) {
-                *bad = at;
-                return 0;
-            }
-            for (uint32_t k = 0; k <= inputs; ++k) {
-                if (w[at + k] >= slots) {
-                    *bad = at;
-                    return 0;
-                }
-            }
-            if (inputs == 1)
-                t[w[at]] = t[w[at + 1]];
-            else
-                Average(t, w[at], w + at + 1, inputs, kScale[section]);
-            at += 1 + inputs;
-        }
-    }
-    return 1;
-}
-
 Vec3 Apply(const GrTransform &x, const Vec3 &p) {
     return {x.m[0][0] * p.x + x.m[0][1] * p.y + x.m[0][2] * p.z + x.m[0][3],
             x.m[1][0] * p.x + x.m[1][1] * p.y + x.m[1][2] * p.z + x.m[1][3],
@@ -210,6 +170,44 @@ void GrModelCompileCombiner(GrModelTransformSet *set, uint32_t partCount, const 
     set->dirty = 1;
 }
 
+uint32_t GrCombinerRun(GrModelTransformSet *set, uint32_t *bad) {
+    constexpr float kScale[4] = {0.25f, 0.33333334f, 0.5f, 1.0f};
+    const uint32_t *w = set->instructions.data;
+    const uint32_t n = set->instructions.count;
+    const uint32_t slots = set->transforms.count;
+    GrTransform *t = set->transforms.data;
+    uint32_t at = 0;
+    for (uint32_t section = 0; section < 4; ++section) {
+        const uint32_t inputs = 4 - section;
+        for (;;) {
+            if (at >= n) {
+                *bad = at;
+                return 0;
+            }
+            if (w[at] == kGrCombinerEnd) {
+                ++at;
+                break;
+            }
+            if (at + 1 + inputs > n) {
+                *bad = at;
+                return 0;
+            }
+            for (uint32_t k = 0; k <= inputs; ++k) {
+                if (w[at + k] >= slots) {
+                    *bad = at;
+                    return 0;
+                }
+            }
+            if (inputs == 1)
+                t[w[at]] = t[w[at + 1]];
+            else
+                Average(t, w[at], w + at + 1, inputs, kScale[section]);
+            at += 1 + inputs;
+        }
+    }
+    return 1;
+}
+
 void GrCombinerReportInvalid(GrModelTransformSet *set, uint32_t partCount, const GrModelPart *parts,
                              uint32_t position, uint32_t userValue) {
     const uint32_t count = set->instructions.count;
@@ -236,7 +234,7 @@ void GrModelRefresh(GrModelTransformSet *set, uint32_t partCount, GrModelPart *p
     if (set->dirty) {
         set->dirty = 0;
         uint32_t bad = 0;
-        if (!RunWords(set, &bad)) {
+        if (!GrCombinerRun(set, &bad)) {
             GrCombinerReportInvalid(set, partCount, parts, bad, userValue);
             return;
         }

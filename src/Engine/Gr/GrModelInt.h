@@ -101,6 +101,9 @@ GrIdObject *GrModelGetPartGeometry(const CGrModel *model, uint32_t part);
 // ---------------------------------------------------------------------------
 void GrModelCompileCombiner(GrModelTransformSet *set, uint32_t partCount, const GrModelPart *parts);
 void GrModelRefresh(GrModelTransformSet *set, uint32_t partCount, GrModelPart *parts, uint32_t userValue);
+// Runs the words once over the slots: 1 when they ran clean, else 0 with
+// *bad the position of the first bad record.
+uint32_t GrCombinerRun(GrModelTransformSet *set, uint32_t *bad);
 void GrCombinerReportInvalid(GrModelTransformSet *set, uint32_t partCount, const GrModelPart *parts,
                              uint32_t position, uint32_t userValue);
 void GrModelSaveTransforms(const GrModelTransformSet *set, CArray<GrTransform> *scratch);

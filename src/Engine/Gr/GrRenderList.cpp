@@ -25,8 +25,32 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr uint32_t kImplLit = 0x80000;
 constexpr uint32_t kFlagHalfColor = 0x2000;
 
+// A part with its sort key copied out, so the sort compares keys in one
+// array instead of following part pointers into the depth tables.
+struct SortItem {
+    float first;      // mode 1: nearest depth of the implementation; mode 2: -depth
+    uint32_t implId;
+    float setDepth;   // mode 1: nearest depth of the texture set
+    uint32_t textureSetId;
+    uint32_t viewId;
+    GrModelPart *part;
+};
+
+bool KeyLess(const SortItem &a, const SortItem &b) {
+    if (a.first != b.first)
+        return a.first < b.first;
+    if (a.implId != b.implId)
+        return a.implId < b.implId;
+    if (a.setDepth != b.setDepth)
+        return a.setDepth < b.setDepth;
+    if (a.textureSetId != b.textureSetId)
+        return a.textureSetId < b.textureSetId;
+    return a.viewId < b.viewId;
+}
+
 struct RenderState {
     GrRenderBucket buckets[kGrRenderBuckets];
+    CArray<SortItem> items{64};
     CArray<float> setDepth{64};       // nearest depth per texture set id
     CArray<float> materialDepth{64};  // nearest depth per implementation id
 
@@ -41,62 +65,41 @@ RenderState &State() {
     return *s;
 }
 
-void Extend(CArray<float> *table, uint32_t index, float fill) {
+inline void Extend(CArray<float> *table, uint32_t index, float fill) {
     const uint32_t old = table->count;
-    if (index < old)
+    if (index < old) [[likely]]
         return;
     ArrayGrow(table, index + 1, index + 1);
     for (uint32_t i = old; i <= index; ++i)
         (*table)[i] = fill;
 }
 
-int32_t StateOrder(const GrModelPart *a, const GrModelPart *b) {
-    if (a->implId != b->implId)
-        return int32_t(a->implId - b->implId);
-    if (a->textureSetId != b->textureSetId)
-        return int32_t(a->textureSetId - b->textureSetId);
-    return int32_t(a->viewId - b->viewId);
-}
-
-int32_t BackToFront(const GrModelPart *a, const GrModelPart *b) {
-    if (a->depth != b->depth)
-        return a->depth < b->depth ? 1 : 0;
-    return StateOrder(a, b);
-}
-
-int32_t ByGroup(const RenderState &s, const GrModelPart *a, const GrModelPart *b) {
-    if (a->implId != b->implId) {
-        const float da = s.materialDepth.data[a->implId], db = s.materialDepth.data[b->implId];
-        if (da == db)
-            return int32_t(a->implId - b->implId);
-        return da > db ? 1 : 0;
-    }
-    if (a->textureSetId != b->textureSetId) {
-        const float da = s.setDepth.data[a->textureSetId], db = s.setDepth.data[b->textureSetId];
-        if (da == db)
-            return int32_t(a->textureSetId - b->textureSetId);
-        return da > db ? 1 : 0;
-    }
-    return int32_t(a->viewId - b->viewId);
-}
-
+// The three rules as keys. Mode 1: a material (then a texture set) whose
+// nearest part is nearer goes first, equal nearest depths in id order;
+// mode 2: farther first, equal depths in state order; mode 3: state order
+// (implementation, texture set, view), depth ignored. Comparing these keys
+// in order is the same as the rules' comparisons, since depths are never
+// negative or not a number once queued and the ids are small.
 void SortBucket(RenderState &s, uint32_t bucket) {
     GrRenderBucket &b = s.buckets[bucket];
     if (b.count < 2)
         return;
-    switch (kModeOf[bucket]) {
-    case 1:
-        std::sort(b.begin(), b.end(), [&s](const GrModelPart *x, const GrModelPart *y) { return ByGroup(s, y, x) > 0; });
-        break;
-    case 2:
-        std::sort(b.begin(), b.end(), [](const GrModelPart *x, const GrModelPart *y) { return BackToFront(y, x) > 0; });
-        break;
-    case 3:
-        std::sort(b.begin(), b.end(), [](const GrModelPart *x, const GrModelPart *y) { return StateOrder(y, x) > 0; });
-        break;
-    default:
-        FATAL("render bucket without a mode");
+    const uint32_t mode = kModeOf[bucket];
+    ASSERTMSG(mode >= 1 && mode <= 3, "render bucket without a mode");
+    ArrayGrow(&s.items, b.count, b.count);
+    for (uint32_t i = 0; i < b.count; ++i) {
+        GrModelPart *p = b.data[i];
+        SortItem &k = s.items.data[i];
+        k.implId = p->implId;
+        k.textureSetId = p->textureSetId;
+        k.viewId = p->viewId;
+        k.part = p;
+        k.first = mode == 1 ? s.materialDepth.data[p->implId] : mode == 2 ? -p->depth : 0.0f;
+        k.setDepth = mode == 1 ? s.setDepth.data[p->textureSetId] : 0.0f;
     }
+    std::sort(s.items.data, s.items.data + b.count, KeyLess);
+    for (uint32_t i = 0; i < b.count; ++i)
+        b.data[i] = s.items.data[i].part;
 }
 
 // A walk over the buckets 1..16 in order, each in its sorted order.
@@ -118,8 +121,14 @@ Cursor Next(const RenderState &s, Cursor c) {
     return c;
 }
 
+// The part at the cursor. Parts lie scattered over the models' memory and
+// each walk touches every part once, so the part a few places ahead is
+// fetched early.
 GrModelPart *At(const RenderState &s, Cursor c) {
-    return s.buckets[c.bucket].data[c.index];
+    const GrRenderBucket &b = s.buckets[c.bucket];
+    if (c.index + 6 < b.count)
+        __builtin_prefetch(b.data[c.index + 6]);
+    return b.data[c.index];
 }
 
 bool Lit(const GrModelPart *p) {
