@@ -26,11 +26,11 @@ constexpr uint32_t kTagLayers = GrMatTag("GRSN");
 constexpr uint32_t kHeaderPayload = 24;
 constexpr uint32_t kLayersPayload = 24;
 
-void CloseFile(HFile file) {
-    HandleClose(HandleOf(file));
+const GrTexFileOps *g_ops = nullptr;  // null: the real file layer
+
+const GrTexFileOps &Ops() {
+    return g_ops ? *g_ops : *GrFileLayer();
 }
-constexpr GrTexFileOps kFileLayer = {FileOpen, FileIsReadable, FileReadAll, FileFreeData, CloseFile};
-const GrTexFileOps *g_ops = &kFileLayer;
 
 uint32_t ReadU32(const uint8_t *p) {
     uint32_t v;
@@ -103,7 +103,7 @@ CGrMatFile::~CGrMatFile() {
     LeaveLoading(this);
     Files().Remove(hash, this);
     if (open)
-        g_ops->close(open);
+        Ops().close(open);
     MemFree(name);
 }
 
@@ -114,7 +114,7 @@ CGrMatData::~CGrMatData() {
 }
 
 void GrMatSetFileOpsForTest(const GrTexFileOps *ops) {
-    g_ops = ops ? ops : &kFileLayer;
+    g_ops = ops;
 }
 
 // ---------------------------------------------------------------------------
@@ -334,7 +334,7 @@ uint32_t GrMatFileLoad(CGrMatFile *file, uint32_t wait) {
         return 1;
     if (!file->open) {
         uint32_t error = 0;
-        file->open = g_ops->open(file->name, kFileRead, &error);
+        file->open = Ops().open(file->name, kFileRead, &error);
         if (!file->open) {
             LeaveLoading(file);
             if (FileIdFromName(file->name))
@@ -343,10 +343,10 @@ uint32_t GrMatFileLoad(CGrMatFile *file, uint32_t wait) {
             return 0;
         }
     }
-    if (!wait && !g_ops->isReadable(file->open))
+    if (!wait && !Ops().isReadable(file->open))
         return 1;
     uint32_t size = 0;
-    void *bytes = g_ops->readAll(file->open, &size);
+    void *bytes = Ops().readAll(file->open, &size);
     const auto *b = static_cast<const uint8_t *>(bytes);
     const char *reason = nullptr;
     if (!bytes || size < 8)
@@ -363,8 +363,8 @@ uint32_t GrMatFileLoad(CGrMatFile *file, uint32_t wait) {
         GrMatArraySet(&file->data->bytes, b, size);
     }
     if (bytes)
-        g_ops->freeData(file->open, bytes);
-    g_ops->close(file->open);
+        Ops().freeData(file->open, bytes);
+    Ops().close(file->open);
     file->open = nullptr;
     LeaveLoading(file);
     return 1;
@@ -382,6 +382,14 @@ void GrMaterialFrameUpdate() {
 // The file implementation
 // ---------------------------------------------------------------------------
 namespace {
+
+// Colour writes, dual light, the 0x8000 mapping and the stencil passes are
+// not available to file materials.
+bool FileFlagsAllowed(uint32_t publicFlags) {
+    const uint32_t refused = 0x8 | 0x10 | 0x400 | 0x8000 | 0x100000 | 0x200000 | 0x400000;
+    ASSERTMSG(!(publicFlags & refused), "flag not available to material files");
+    return !(publicFlags & refused);
+}
 
 class CGrMatFileImpl : public CGrMatImpl {
 public:
@@ -453,7 +461,8 @@ uint32_t CGrMatFileImpl::DescribePass(uint32_t pass, uint32_t *capacities, GrSta
         else
             layers.stageFlags.data[i] &= ~kGrStageProjected;
     }
-    GrStagePack(n, layers.ops.data, layers.stageFlags.data, pass, capacities, records, lastPass);
+    if (!GrStagePack(n, layers.ops.data, layers.stageFlags.data, pass, capacities, records, lastPass))
+        return 0;
     GrMatFinishRecords(records, capacities[pass], {n, layers.texArrays.data, layers.transforms.data, layers.slots.data});
     return 1;
 }
@@ -462,11 +471,8 @@ uint32_t CGrMatFileImpl::DescribePass(uint32_t pass, uint32_t *capacities, GrSta
 
 CGrMatImpl *GrMatFileImplGet(CGrMatData *data, uint32_t transformCount, const uint32_t *transforms,
                              uint32_t publicFlags) {
-    const uint32_t refused = 0x8 | 0x10 | 0x400 | 0x8000 | 0x100000 | 0x200000 | 0x400000;
-    if (publicFlags & refused) {
-        ASSERTMSG(false, "flag not available to material files");
+    if (!FileFlagsAllowed(publicFlags))
         return nullptr;
-    }
     uint32_t flags = 0;
     if (publicFlags & kGrMatTwoSided)
         flags |= kGrImplCullNone;
@@ -596,6 +602,8 @@ HGrMaterial GrMaterialCreateFromMemory(uint32_t size, const void *data, uint32_t
         ASSERTMSG(false, "a memory material needs its bytes, textures and transform indices");
         return nullptr;
     }
+    if (!FileFlagsAllowed(flags))
+        return nullptr;
     CGrMaterial *m = CreateOverData(GrMatDataFromMemory(size, data), textureCount, textures, transformCount,
                                     transforms, flags);
     if (!m)
@@ -611,6 +619,8 @@ HGrMaterial GrMaterialCreateFromFile(const char16_t *name, uint32_t textureCount
         ASSERTMSG(false, "a file material needs its name, textures and transform indices");
         return nullptr;
     }
+    if (!FileFlagsAllowed(flags))
+        return nullptr;
     uint32_t isNew = 0;
     CGrMatData *data = GrMatDataFromFile(name, &isNew);
     data->AddRef();  // kept across the creation for the first read

@@ -79,6 +79,22 @@ void GrMatFinishRecords(GrStageRecord *records, uint32_t count, const GrMatLayer
     }
 }
 
+uint32_t GrMatCopyPrebuiltPass(const CArray<uint32_t> &stageCounts, const CArray<GrStageRecord> &records,
+                               uint32_t pass, uint32_t *capacities, GrStageRecord *out, uint32_t *lastPass) {
+    if (pass >= stageCounts.count)
+        return 0;
+    uint32_t first = 0;
+    for (uint32_t i = 0; i < pass; ++i)
+        first += stageCounts.data[i] + 1;
+    const uint32_t n = stageCounts.data[pass] + 1;
+    if (capacities[pass] < n)
+        return 0;
+    memcpy(out, records.data + first, n * sizeof(GrStageRecord));
+    capacities[pass] = n;
+    *lastPass = pass + 1 == stageCounts.count;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Texture-op layers
 // ---------------------------------------------------------------------------
@@ -88,7 +104,8 @@ class CGrMatOpImpl : public CGrMatImpl {
 public:
     ~CGrMatOpImpl() override;
     uint32_t DescribePass(uint32_t pass, uint32_t *capacities, GrStageRecord *records, uint32_t *lastPass) override {
-        GrStagePack(ops.count, ops.data, flags.data, pass, capacities, records, lastPass);
+        if (!GrStagePack(ops.count, ops.data, flags.data, pass, capacities, records, lastPass))
+            return 0;
         GrMatFinishRecords(records, capacities[pass], {ops.count, texArrays.data, transforms.data, nullptr});
         return 1;
     }
@@ -204,18 +221,7 @@ class CGrMatStageImpl : public CGrMatImpl {
 public:
     ~CGrMatStageImpl() override;
     uint32_t DescribePass(uint32_t pass, uint32_t *capacities, GrStageRecord *records, uint32_t *lastPass) override {
-        if (pass >= counts.count)
-            return 0;
-        uint32_t first = 0;
-        for (uint32_t i = 0; i < pass; ++i)
-            first += counts.data[i] + 1;
-        const uint32_t n = counts.data[pass] + 1;
-        if (capacities[pass] < n)
-            return 0;
-        memcpy(records, this->records.data + first, n * sizeof(GrStageRecord));
-        capacities[pass] = n;
-        *lastPass = pass + 1 == counts.count;
-        return 1;
+        return GrMatCopyPrebuiltPass(counts, this->records, pass, capacities, records, lastPass);
     }
 
     CArray<uint32_t> counts;  // stages per pass

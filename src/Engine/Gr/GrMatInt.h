@@ -175,6 +175,10 @@ struct GrMatStageArgs {
 };
 // Null after a failed assertion.
 CGrMatImpl *GrMatStageImplGet(const GrMatStageArgs &args, uint32_t implFlags);
+// Pass `pass` of prebuilt passes (stageCounts[i] stages and a pass end
+// each) when its capacity holds it; 0 otherwise.
+uint32_t GrMatCopyPrebuiltPass(const CArray<uint32_t> &stageCounts, const CArray<GrStageRecord> &records,
+                               uint32_t pass, uint32_t *capacities, GrStageRecord *out, uint32_t *lastPass);
 // The default pass a failed description hands out (capacity 2).
 void GrMatDefaultPass(GrStageRecord *records);
 // Completes the stage packer's records for texture-op and file layers.
@@ -190,9 +194,10 @@ void GrMatFinishRecords(GrStageRecord *records, uint32_t count, const GrMatLayer
 // Stage packing
 // ---------------------------------------------------------------------------
 // Writes the records of pass w for n layers (internal ops 0..15), stores
-// their count in budgets[w] and sets *lastPass on the last pass.
-// REQUIRES: budgets >= 2, layers within the caller rules.
-void GrStagePack(uint32_t n, const uint32_t *ops, const uint32_t *stageFlags, uint32_t w, uint32_t *budgets,
+// their count in budgets[w] and sets *lastPass on the last pass; 0 when pass
+// w lies past the last pass. REQUIRES: budgets >= 2, layers within the
+// caller rules.
+uint32_t GrStagePack(uint32_t n, const uint32_t *ops, const uint32_t *stageFlags, uint32_t w, uint32_t *budgets,
                  GrStageRecord *records, uint32_t *lastPass);
 // Whether a layer stack meets every precondition of the packer (outside
 // data is checked with it before packing).

@@ -145,18 +145,7 @@ class CGrMatProgramImpl : public CGrMatImpl {
 public:
     ~CGrMatProgramImpl() override;
     uint32_t DescribePass(uint32_t pass, uint32_t *capacities, GrStageRecord *records, uint32_t *lastPass) override {
-        if (pass >= programs.count)
-            return 0;
-        uint32_t first = 0;
-        for (uint32_t i = 0; i < pass; ++i)
-            first += textureCounts.data[i] + 1;
-        const uint32_t n = textureCounts.data[pass] + 1;
-        if (capacities[pass] < n)
-            return 0;
-        memcpy(records, this->records.data + first, n * sizeof(GrStageRecord));
-        capacities[pass] = n;
-        *lastPass = pass + 1 == programs.count;
-        return 1;
+        return GrMatCopyPrebuiltPass(textureCounts, this->records, pass, capacities, records, lastPass);
     }
 
     CArray<CGrMatProgram *> programs, fallbacks;  // each referenced (fallbacks may be null)

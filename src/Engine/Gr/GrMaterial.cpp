@@ -207,7 +207,8 @@ CGrMaterial *GrMatMaterialGet(CGrMatTextureSet *set, CGrMatImpl *impl, uint32_t 
         sortOrder = 2;
     else
         sortOrder = ApplySortRule(sortOrder, flags, impl->implFlags);
-    if (!(impl->implFlags & kGrImplMixedBlend))
+    // File materials learn their blend flags from their data only later.
+    if (!fileBased && !(impl->implFlags & kGrImplMixedBlend))
         flags &= ~kGrMatSortMask;
     const uint32_t hash = set->id ^ impl->id ^ flags;
     CGrMaterial *found = Materials().Find(hash, [&](const CGrMaterial *e) {

@@ -61,6 +61,7 @@ enum Fault : uint32_t {
     kFaultCount,        // a pass's record count differs from its budget
     kFaultBudget,       // a budget below 2
     kFaultStuck,        // no progress (a layer the emitters cannot place)
+    kFaultPastLast,     // the wanted pass lies past the last one
 };
 
 struct Packer {
@@ -253,6 +254,8 @@ struct Packer {
         const uint32_t last = !(T | D) && g + length == n;
         *lastPass = last;
         const bool done = p == w || last;
+        if (p != w && last)
+            Fail(kFaultPastLast);
         ++p;
         return done;
     }
@@ -298,14 +301,16 @@ struct Packer {
 
 }  // namespace
 
-void GrStagePack(uint32_t n, const uint32_t *ops, const uint32_t *stageFlags, uint32_t w, uint32_t *budgets,
-                 GrStageRecord *records, uint32_t *lastPass) {
+uint32_t GrStagePack(uint32_t n, const uint32_t *ops, const uint32_t *stageFlags, uint32_t w, uint32_t *budgets,
+                     GrStageRecord *records, uint32_t *lastPass) {
     ASSERT(n >= 1);
     Packer packer{n, ops, stageFlags, w, budgets, records};
     const Fault fault = packer.Run(lastPass);
-    ASSERTMSG(fault == kOk, "stage packing precondition broken");
-    if (fault != kOk)
-        *lastPass = 1;
+    if (fault == kOk)
+        return 1;
+    ASSERTMSG(fault == kFaultPastLast, "stage packing precondition broken");
+    *lastPass = 1;
+    return 0;
 }
 
 uint32_t GrStageLayersPackable(uint32_t n, const uint32_t *ops, const uint32_t *stageFlags) {
