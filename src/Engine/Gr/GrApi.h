@@ -19,6 +19,9 @@
 #include "Engine/Img/ImgApi.h"
 #include "Engine/Gr/GrTrans.h"  // transforms, views, bounds, visible ground cells
 #include "Engine/Gr/GrGeo.h"    // vertex formats, geosets, dynasets, geoset queries
+#include "Engine/Gr/GrLight.h"  // lights and light zones
+#include "Engine/Gr/GrModel.h"  // render models and the render list
+#include "Engine/Gr/GrBuild.h"  // built-in geometry and colour materials
 #include "Engine/Gr/GrMat.h"    // materials, material files and programs
 
 VD_DECLARE_HANDLE(HGrDevice);
@@ -111,6 +114,10 @@ uint32_t GrDeviceFlush(HGrDevice device);
 void GrDeviceEndFrame(HGrDevice device);
 void GrDeviceReset(HGrDevice device);
 uint32_t GrDeviceGetResetCount(HGrDevice device);
+// Debug render modes: 1 the performance overlay; 2..5 draw every part with
+// solid-colour debug materials (2 and 3 also force a colour clear).
+// REQUIRES: mode <= 5.
+void GrDeviceSetDebugMode(HGrDevice device, uint32_t mode);
 uint32_t GrDeviceGetDebugMode(HGrDevice device);
 
 // The frame-time filter: a running average that carries its rounding error

@@ -1,6 +1,7 @@
 // The back-end entries by type and the callback table handed to them.
 #include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrTexInt.h"
 #include "Engine/Gr/GrPriv.h"
@@ -42,7 +43,7 @@ const DdiCallbacks kCallbacks = {
     DdiGeosetIndexData,  // 16, 17: geosets
     DdiGeosetVertexData,
     DdiIdCreated,
-    nullptr,  // 19: render models, with their module
+    DdiModelGetUserValue,
     DdiPerfAddCounter,
     DdiPerfGraphDescribe,
     DdiPerfGraphSetTag,
@@ -61,12 +62,12 @@ const DdiCallbacks kCallbacks = {
     DdiTextureGetFormat,
     DdiTextureGetKind,
     DdiTextureIdInUse,
-    nullptr,  // 38..43: transform reads, with their module
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    DdiViewGetMatrices,  // 38..43: transform reads
+    DdiModelGetDepthRows,
+    DdiModelGetTransforms,
+    DdiModelGetMatrices,
+    DdiModelGetBumpMatrices,
+    DdiModelGetTextureMatrices,
 };
 
 }  // namespace
