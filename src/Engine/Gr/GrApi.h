@@ -26,6 +26,8 @@ VD_DECLARE_HANDLE(HGrTexture);
 VD_DECLARE_HANDLE(HGrMaterial);
 VD_DECLARE_HANDLE(HGrTextureCube);
 
+#include "Engine/Gr/GrFont.h"  // fonts, text measuring, texture sheets
+
 // Display-mode sets (GrDeviceGetMode, GrDeviceSetMode).
 enum : uint32_t {
     kGrModeFullScreen = 0,

@@ -13,6 +13,7 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Gr/GrFontInt.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrTexInt.h"
 
@@ -35,13 +36,22 @@ constexpr DeviceStep kSendStartSteps[] = {FlushTextureRects};
 constexpr DeviceStep kSceneEndSteps[] = {nullptr, nullptr};
 // End of every frame: fonts, lights, performance counters, texture budget,
 // materials, textures, cube textures, the ageing of the font colour tables.
-constexpr FrameStep kFrameEndSteps[] = {nullptr, nullptr, GrPerfFrameEnd,        GrTextureBudgetReset,
-                                        nullptr, GrTextureFrameUpdate, GrTextureCubeLoadPass, nullptr};
+void AgeColorTables() {
+    FntColorTableAge(0);
+}
+constexpr FrameStep kFrameEndSteps[] = {GrFontFrameUpdate, nullptr, GrPerfFrameEnd,        GrTextureBudgetReset,
+                                        nullptr, GrTextureFrameUpdate, GrTextureCubeLoadPass, AgeColorTables};
 // First steps of a device's destruction: the model queue's end, the fonts'
 // frame update.
-constexpr DeviceStep kDestroyFirstSteps[] = {nullptr, nullptr};
+void FontFrameUpdate(uint32_t) {
+    GrFontFrameUpdate();
+}
+constexpr DeviceStep kDestroyFirstSteps[] = {nullptr, FontFrameUpdate};
 // After the last device: the pooled view records, every font colour table.
-constexpr FrameStep kLastDeviceSteps[] = {GrTransFlushFrustums, nullptr};
+void FreeColorTables() {
+    FntColorTableAge(1);
+}
+constexpr FrameStep kLastDeviceSteps[] = {GrTransFlushFrustums, FreeColorTables};
 
 template <typename Step, size_t N, typename... Args>
 void RunSteps(const Step (&steps)[N], Args... args) {
