@@ -25,7 +25,7 @@ void FntHash::Insert(uint32_t code, const FntGlyph &record) {
     const uint32_t home = code & mask;
     if (records.data[home].code) {
         const FntGlyph old = records.data[home];
-        const uint32_t at = ArrayPush(&records, old);
+        const uint32_t at = ArrayPush(&records, old) - 1;
         records.data[home].next = at;
     }
     FntGlyph &slot = records.data[home];
