@@ -253,3 +253,67 @@ void FontConvert(uint8_t *const *destination, ImgPoint position, uint32_t pitch,
                  uint32_t bytesPerPixel);
 // Counts a text model build for the frame update's rate watch.
 void GrFontCountBuild();
+
+// ---------------------------------------------------------------------------
+// Text bands: the visible window of a line rendered at the font's pixel size
+// in strips of at most 256 columns that overlap by one.
+// ---------------------------------------------------------------------------
+struct FntBand {
+    uint32_t width = 0, height = 0;  // W and H: powers of two, 4..256
+    uint32_t pitch = 0;              // the width reported for the band being rendered
+    CArray<uint8_t> buffer{1024};    // 8-bit levels, the whole chain
+    uint32_t levelStart[9] = {};
+    uint32_t levelCount = 0;
+    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // visible window in text pixels
+};
+
+// Where band rendering goes on: the character and the layout state before it.
+struct FntBandRestart {
+    uint32_t index;
+    FntLayout layout;
+};
+
+struct FntRectF {
+    float x0, y0, x1, y1;
+};
+
+// The visible window of a line of wp x hp text pixels drawn height high at
+// (x, y) inside clip: {x0, y0, x1, y1}, all 0 when nothing shows.
+void FntBandWindow(uint32_t wp, uint32_t hp, float height, float x, float y, const FntRectF &clip,
+                   uint32_t window[4]);
+// Band sizes and the buffer for a window.
+void FntBandSetup(FntBand *band, const uint32_t window[4]);
+// Band i's first column, end column (exclusive) and reported width; 0 when
+// there is no band i.
+uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t *end, uint32_t *reported);
+// Renders band i into level 0 from the restart point; 0 when there is no
+// band i. top and bottom collect the rows drawn.
+uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *textEnd, uint32_t index,
+                       FntBandRestart *restart, uint32_t flags, uint32_t *top, uint32_t *bottom);
+// x raised to a power of two (kept when it is one), at least 4.
+uint32_t FntPow2(uint32_t x);
+
+// ---------------------------------------------------------------------------
+// Text geometry: pages in the shared sheets and one quad per band.
+// ---------------------------------------------------------------------------
+struct FntTextVertex {
+    float x, y, z, u, v;
+};
+struct FntTextPage {
+    CIGrTexture *texture;  // the sheet rectangle (the builder's reference)
+    ImgRect rect;          // in the sheet
+    ImgSize size;          // the page image's size
+    uint32_t firstVertex, vertexCount;
+};
+struct FntText {
+    uint32_t window[4] = {};
+    uint32_t bandCount = 0;
+    CArray<FntTextPage> pages{4};
+    CArray<FntTextVertex> vertices{16};
+    CArray<uint16_t> indices{24};
+    ~FntText();  // drops the page references still held
+};
+// Lays a line out, renders its bands, colours them into pages packed into
+// the page sheets and builds the quads with sheet texture coordinates.
+void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float height, const float *position,
+                  const FntRectF &clip, uint32_t color, uint32_t flags, FntText *out);
