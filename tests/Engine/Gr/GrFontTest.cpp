@@ -1,67 +1,17 @@
 // Fonts: glyph ranges read through a fake file layer, the look-up, the
 // prepare pass, optical spacing and measuring, hotkey markers, idle ranges
 // and damaged range files.
-#include <cstdlib>
-#include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "../../../tools/glyphs/FntRleEncode.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrFontInt.h"
-#include "Engine/Gr/GrPriv.h"
+#include "FntTestSupport.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::map<std::u16string, Bytes> g_files;
-std::vector<std::u16string> g_opened;  // index + 1 is the handle
-uint32_t g_reads = 0;
-
-HFile FakeOpen(FileName name, uint32_t, uint32_t *error) {
-    if (!g_files.count(name)) {
-        *error = 2;
-        return nullptr;
-    }
-    g_opened.push_back(name);
-    return reinterpret_cast<HFile>(uintptr_t(g_opened.size()));
-}
-uint32_t FakeReadable(HFile) {
-    return 1;
-}
-void *FakeReadAll(HFile file, uint32_t *size) {
-    const Bytes &b = g_files[g_opened[uintptr_t(file) - 1]];
-    ++g_reads;
-    *size = uint32_t(b.size());
-    void *copy = malloc(b.size() + 2);
-    memcpy(copy, b.data(), b.size());
-    return copy;
-}
-void FakeFree(HFile, void *data) {
-    free(data);
-}
-void FakeClose(HFile) {}
-constexpr GrTexFileOps kFake = {FakeOpen, FakeReadable, FakeReadAll, FakeFree, FakeClose};
-
-// A glyph drawn as rows of characters: '#' full ink, '+' faint (level 102),
-// '.' none.
-Bytes Glyph(uint32_t top, std::vector<std::string> rows) {
-    std::vector<uint8_t> levels;
-    for (const std::string &r : rows)
-        for (char c : r)
-            levels.push_back(c == '#' ? 15 : c == '+' ? 1 : 0);
-    return fnt_encode::Encode(top, uint32_t(rows[0].size()), uint32_t(rows.size()), levels);
-}
-
-Bytes Block(std::initializer_list<Bytes> glyphs) {
-    Bytes out;
-    for (const Bytes &g : glyphs)
-        out.insert(out.end(), g.begin(), g.end());
-    return out;
-}
+using namespace fnt_test;
 
 // In an 8x8 cell: 'a' 3 wide, ink everywhere; 'b' 4 wide, ink in the lower
 // half only (columns 1..3).
@@ -73,16 +23,15 @@ const Bytes kDigit = Glyph(0, {"##", "##"});  // no profile: not a letter
 class GrFont : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrFontSetFileOpsForTest(&kFake);
+        GrFontSetFileOpsForTest(&kFakeFiles);
         GrFontSetClock(1000);
-        g_reads = 0;
+        ResetFiles();
     }
     void TearDown() override {
         for (HGrFont f : fonts)
             HandleClose(HandleOf(f));
         GrFontSetFileOpsForTest(nullptr);
-        g_files.clear();
-        g_opened.clear();
+        ResetFiles();
         EXPECT_EQ(GrFontCountForTest(), 0u);
     }
     HGrFont Keep(HGrFont f) {
