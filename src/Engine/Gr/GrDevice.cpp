@@ -13,8 +13,11 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Gr/GrDebugInt.h"
 #include "Engine/Gr/GrFontInt.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTexInt.h"
 
 namespace {
@@ -33,20 +36,21 @@ void FlushTextureRects(uint32_t) {
 }
 constexpr DeviceStep kSendStartSteps[] = {FlushTextureRects};
 // End of every scene: the model queue's scene end, then the lights'.
-constexpr DeviceStep kSceneEndSteps[] = {nullptr, nullptr};
+constexpr DeviceStep kSceneEndSteps[] = {GrModelQueueEnd, GrLightEndScene};
 // End of every frame: fonts, lights, performance counters, texture budget,
 // materials, textures, cube textures, the ageing of the font colour tables.
 void AgeColorTables() {
     FntColorTableAge(0);
 }
-constexpr FrameStep kFrameEndSteps[] = {GrFontFrameUpdate, nullptr, GrPerfFrameEnd,        GrTextureBudgetReset,
-                                        nullptr, GrTextureFrameUpdate, GrTextureCubeLoadPass, AgeColorTables};
+constexpr FrameStep kFrameEndSteps[] = {GrFontFrameUpdate,     GrLightFrameEnd,       GrPerfFrameEnd,
+                                        GrTextureBudgetReset,  GrMaterialFrameUpdate, GrTextureFrameUpdate,
+                                        GrTextureCubeLoadPass, AgeColorTables};
 // First steps of a device's destruction: the model queue's end, the fonts'
 // frame update.
 void FontFrameUpdate(uint32_t) {
     GrFontFrameUpdate();
 }
-constexpr DeviceStep kDestroyFirstSteps[] = {nullptr, FontFrameUpdate};
+constexpr DeviceStep kDestroyFirstSteps[] = {GrModelQueueEnd, FontFrameUpdate};
 // After the last device: the pooled view records, every font colour table.
 void FreeColorTables() {
     FntColorTableAge(1);
@@ -438,6 +442,17 @@ void GrDeviceReset(HGrDevice device) {
 uint32_t GrDeviceGetResetCount(HGrDevice device) {
     const CGrDevice *d = GrDeviceResolve(device);
     return d ? d->resetCount : 0;
+}
+
+void GrDeviceSetDebugMode(HGrDevice device, uint32_t mode) {
+    CGrDevice *d = GrDeviceResolve(device);
+    if (!d)
+        return;
+    ASSERTMSG(mode <= 5, "debug mode above 5");
+    if (d->debugObject)
+        d->debugObject->Release();
+    d->debugObject = GrDebugCreate(mode);
+    d->debugMode = mode;
 }
 
 uint32_t GrDeviceGetDebugMode(HGrDevice device) {

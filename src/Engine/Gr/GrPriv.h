@@ -34,3 +34,5 @@ struct GrTexFileOps {
     void (*close)(HFile file);
 };
 void GrTexSetFileOpsForTest(const GrTexFileOps *ops);
+// The file layer material files are read through (null: the real one).
+void GrMatSetFileOpsForTest(const GrTexFileOps *ops);
