@@ -71,3 +71,11 @@ uint32_t GrTextureSheetCanFit(HGrTextureSheet sheet, ImgSize dimensions);
 // A new handle on the whole sheet texture.
 HGrTexture GrTextureSheetGetTexture(HGrTextureSheet sheet);
 uint32_t GrTextureSheetIsFull(HGrTextureSheet sheet);
+
+// A render model drawing text (up to length characters or a 0) height high
+// with its lower left corner at position {x, y, z}, cut to clip {x0, y0, x1,
+// y1}, in colour (ARGB) with the text flags; the caller owns the handle.
+// REQUIRES: text, height > 0.
+VD_DECLARE_HANDLE(HGrModel);
+HGrModel GrFontBuildModel(HGrFont font, const char16_t *text, uint32_t length, float height, const float *position,
+                          const float *clip, const uint32_t *color, uint32_t flags);

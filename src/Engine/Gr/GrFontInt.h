@@ -132,10 +132,12 @@ uint32_t GrFontCountForTest();
 // model, alive while any font is.
 // ---------------------------------------------------------------------------
 class CIGrTexture;
+class CIGrTextureSheet;
 void GrFontPagesAddRef();
 void GrFontPagesRelease();
-// The sheet count (0 without a manager).
+// The sheet count (0 without a manager) and sheet i.
 uint32_t GrFontPagesCount();
+CIGrTextureSheet *GrFontPagesSheet(uint32_t index);
 // Copies a page image into a free rectangle of some sheet (a new sheet when
 // none has room): the rectangle's texture reference with one extra count.
 CIGrTexture *GrFontPagesAlloc(ImgSize size, const uint8_t *const *image, ImgSize imageSize, ImgRect *rectangle);

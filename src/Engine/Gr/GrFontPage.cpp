@@ -42,6 +42,10 @@ uint32_t GrFontPagesCount() {
     return g_pages ? g_pages->sheets.count : 0;
 }
 
+CIGrTextureSheet *GrFontPagesSheet(uint32_t index) {
+    return g_pages && index < g_pages->sheets.count ? g_pages->sheets.data[index] : nullptr;
+}
+
 CIGrTexture *GrFontPagesAlloc(ImgSize size, const uint8_t *const *image, ImgSize imageSize, ImgRect *rectangle) {
     ASSERTMSG(g_pages, "text pages without a font");
     if (!g_pages)

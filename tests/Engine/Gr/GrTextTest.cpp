@@ -9,7 +9,9 @@
 
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrFontInt.h"
+#include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTexInt.h"
 #include "FntTestSupport.h"
 #include "TestSupport/TestSupport.h"
@@ -323,6 +325,38 @@ TEST_F(GrText, InverseAndShadowTogetherDrawWithoutEffects) {
         }
     }
     EXPECT_EQ(ink, 30u * 16u);
+}
+
+TEST_F(GrText, AModelHasOneTexturedPartPerPageAndGivesItsRectanglesBack) {
+    const std::u16string text = Digits(60);
+    const float at[3] = {0, 0, 0};
+    const float clip[4] = {-1e6f, -1e6f, 1e6f, 1e6f};
+    const uint32_t white = 0xFFFFFFFFu;
+    // 16 rows tall at 16: bands 256x32, 8 to a page; 60 digits are 3 bands.
+    HGrModel model = GrFontBuildModel(font, text.data(), uint32_t(text.size()), 16.0f, at, clip, &white, 0);
+    ASSERT_NE(model, nullptr);
+    CGrModel *m = GrModelFromHandle(model);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->renderClass, 6u);
+    ASSERT_EQ(m->partCount, 1u);
+    const GrModelPart &part = m->parts[0];
+    EXPECT_EQ(part.publicFlags & 0x3E0u, 0x3E0u);
+    auto *geoset = static_cast<GrGeoset *>(GrModelGetPartGeometry(m, 0));
+    ASSERT_NE(geoset, nullptr);
+    EXPECT_EQ(geoset->store->format, 0x101u);
+    EXPECT_EQ(GrFontPagesCount(), 1u);
+    // A second line shares the sheet; closing both gives the sheet back whole.
+    HGrModel second = GrFontBuildModel(font, u"0", 1, 16.0f, at, clip, &white, GR_TEXT_SHADOW);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GrFontPagesCount(), 1u);
+    CIGrTextureSheet *sheet = GrFontPagesSheet(0);
+    EXPECT_LT(sheet->tree.freeArea, 65536u);
+    HandleClose(HandleOf(model));
+    HandleClose(HandleOf(second));
+    EXPECT_EQ(sheet->tree.freeArea, 65536u);
+    EXPECT_EQ(sheet->tree.root->left, nullptr);
+    EXPECT_ASSERTS(GrFontBuildModel(font, u"0", 1, 0.0f, at, clip, &white, 0));
+    EXPECT_ASSERTS(GrFontBuildModel(font, nullptr, 1, 16.0f, at, clip, &white, 0));
 }
 
 }  // namespace
