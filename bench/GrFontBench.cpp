@@ -19,7 +19,7 @@
 
 namespace {
 
-const char16_t kLine[] = u"Vendral: the frames of the last second 60";
+const char16_t kLine[] = u"Vendral: frames in the last second: 60Hz";
 static_assert(sizeof kLine / sizeof kLine[0] == 41, "40 characters");
 
 void BM_GrFontBuildModel(benchmark::State &state) {
@@ -75,3 +75,4 @@ BENCHMARK(BM_FreeTypeLine);
 #endif
 
 }  // namespace
+BENCHMARK_MAIN();
