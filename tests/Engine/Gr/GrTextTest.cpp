@@ -141,6 +141,32 @@ TEST_F(GrText, ASixHundredPixelLineIsThreeOverlappingBands) {
     EXPECT_FLOAT_EQ(t.vertices.data[8].v, float(t.pages.data[0].rect.top + 64) / 256 + 1.0f / 512);
 }
 
+TEST_F(GrText, LongLinesFillWholePagesBeforeTheLast) {
+    // 260 digits: 2,600 pixels, vw 2,602, eleven 32-row bands: eight on a
+    // full page, three on a 256x128 one.
+    const std::u16string text = Digits(260);
+    FntText t;
+    const float at[3] = {0, 0, 0};
+    FntTextBuild(f, text.data(), uint32_t(text.size()), 16.0f, at, kNoClip, 0xFFFFFFFFu, 0, &t);
+    EXPECT_EQ(t.bandCount, 11u);
+    ASSERT_EQ(t.pages.count, 2u);
+    EXPECT_EQ(t.pages.data[0].size.width, 256u);
+    EXPECT_EQ(t.pages.data[0].size.height, 256u);
+    EXPECT_EQ(t.pages.data[1].size.width, 256u);
+    EXPECT_EQ(t.pages.data[1].size.height, 128u);
+    EXPECT_EQ(t.pages.data[0].firstVertex, 0u);
+    EXPECT_EQ(t.pages.data[0].vertexCount, 32u);
+    EXPECT_EQ(t.pages.data[1].firstVertex, 32u);
+    EXPECT_EQ(t.pages.data[1].vertexCount, 12u);
+    EXPECT_EQ(t.indices.data[48], 0u);  // the second page's quads count from 0
+    EXPECT_FLOAT_EQ(t.vertices.data[32].v, float(t.pages.data[1].rect.top) / 256 + 1.0f / 512);
+    EXPECT_EQ(GrFontPagesCount(), 2u);  // the full page took a sheet of its own
+    // The quads run on without gaps: 255 pixels a band.
+    for (uint32_t i = 1; i < 11; ++i)
+        EXPECT_EQ(t.vertices.data[4 * i].x, t.vertices.data[4 * i - 3].x) << i;
+    EXPECT_EQ(t.vertices.data[4 * 10].x, 2550.0f);
+}
+
 TEST_F(GrText, ALineLeftOfTheClipDrawsNothing) {
     const std::u16string text = Digits(5);
     FntText t;
