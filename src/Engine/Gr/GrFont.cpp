@@ -380,10 +380,12 @@ void GrFontMeasure(HGrFont handle, const char16_t *text, uint32_t length, float 
     ASSERTMSG(characterCount || width, "measuring without an output");
     if (!font || !text || !(height > 0.0f))
         return;
-    const double limit = (double(font->cell.height) * maximumWidth + height / 2.0f) / height;
+    // Single precision, as the layout's callers compute their widths; from
+    // 2^32 on there is no limit.
+    const float limit = (float(font->cell.height) * maximumWidth + height / 2.0f) / height;
     uint32_t pixels = 0xFFFFFFFFu;
-    if (!(limit > 4294967296.0))
-        pixels = limit > 0.0 ? uint32_t(limit) : 0;
+    if (!(limit >= 4294967296.0f))
+        pixels = limit > 0.0f ? uint32_t(limit) : 0;
     const GrFontPixels size = GrFontMeasurePixels(font, text, text + length, pixels, flags, characterCount);
     if (width)
         *width = height * float(size.width) / float(font->cell.height);
