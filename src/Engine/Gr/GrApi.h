@@ -23,6 +23,7 @@
 #include "Engine/Gr/GrModel.h"  // render models and the render list
 #include "Engine/Gr/GrBuild.h"  // built-in geometry and colour materials
 #include "Engine/Gr/GrMat.h"    // materials, material files and programs
+#include "Engine/Gr/GrFont.h"   // fonts, text measuring, texture sheets, text models
 
 VD_DECLARE_HANDLE(HGrDevice);
 VD_DECLARE_HANDLE(HGrPerfGraph);

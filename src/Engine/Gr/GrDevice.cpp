@@ -14,6 +14,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrDebugInt.h"
+#include "Engine/Gr/GrFontInt.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrModelInt.h"
@@ -38,13 +39,23 @@ constexpr DeviceStep kSendStartSteps[] = {FlushTextureRects};
 constexpr DeviceStep kSceneEndSteps[] = {GrModelQueueEnd, GrLightEndScene};
 // End of every frame: fonts, lights, performance counters, texture budget,
 // materials, textures, cube textures, the ageing of the font colour tables.
-constexpr FrameStep kFrameEndSteps[] = {nullptr, GrLightFrameEnd, GrPerfFrameEnd,        GrTextureBudgetReset,
-                                        GrMaterialFrameUpdate, GrTextureFrameUpdate, GrTextureCubeLoadPass, nullptr};
+void AgeColorTables() {
+    FntColorTableAge(0);
+}
+constexpr FrameStep kFrameEndSteps[] = {GrFontFrameUpdate,     GrLightFrameEnd,       GrPerfFrameEnd,
+                                        GrTextureBudgetReset,  GrMaterialFrameUpdate, GrTextureFrameUpdate,
+                                        GrTextureCubeLoadPass, AgeColorTables};
 // First steps of a device's destruction: the model queue's end, the fonts'
 // frame update.
-constexpr DeviceStep kDestroyFirstSteps[] = {GrModelQueueEnd, nullptr};
+void FontFrameUpdate(uint32_t) {
+    GrFontFrameUpdate();
+}
+constexpr DeviceStep kDestroyFirstSteps[] = {GrModelQueueEnd, FontFrameUpdate};
 // After the last device: the pooled view records, every font colour table.
-constexpr FrameStep kLastDeviceSteps[] = {GrTransFlushFrustums, nullptr};
+void FreeColorTables() {
+    FntColorTableAge(1);
+}
+constexpr FrameStep kLastDeviceSteps[] = {GrTransFlushFrustums, FreeColorTables};
 
 template <typename Step, size_t N, typename... Args>
 void RunSteps(const Step (&steps)[N], Args... args) {

@@ -1,0 +1,78 @@
+// Text models: GrFontBuildModel of a 40-character line at 16 pixels with the
+// built-in font (layout, band rendering, colour conversion, the page copy
+// into a sheet and the quads, model creation included), beside FreeType
+// rendering the same 40 characters of DejaVu Sans at 16 pixels into one
+// bitmap (when FreeType and the font are installed).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Base/rtl/Handle.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrFontInt.h"
+
+#ifdef VD_HAVE_FREETYPE
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#endif
+
+namespace {
+
+const char16_t kLine[] = u"Vendral: frames in the last second: 60Hz";
+static_assert(sizeof kLine / sizeof kLine[0] == 41, "40 characters");
+
+void BM_GrFontBuildModel(benchmark::State &state) {
+    HGrFont font = GrFontCreateBuiltIn();
+    const float at[3] = {8, 8, 0}, clip[4] = {0, 0, 1280, 1024};
+    const uint32_t white = 0xFFFFFFFFu;
+    for (auto _ : state) {
+        HGrModel model = GrFontBuildModel(font, kLine, 40, 16.0f, at, clip, &white, 0);
+        benchmark::DoNotOptimize(model);
+        HandleClose(HandleOf(model));
+    }
+    HandleClose(HandleOf(font));
+}
+BENCHMARK(BM_GrFontBuildModel);
+
+#ifdef VD_HAVE_FREETYPE
+void BM_FreeTypeLine(benchmark::State &state) {
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library) ||
+        FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face)) {
+        state.SkipWithError("DejaVu Sans not installed");
+        return;
+    }
+    FT_Set_Pixel_Sizes(face, 0, 16);
+    std::vector<uint8_t> bitmap(512 * 16);
+    for (auto _ : state) {
+        memset(bitmap.data(), 0, bitmap.size());
+        int pen = 0;
+        for (int i = 0; i < 40; ++i) {
+            if (FT_Load_Char(face, kLine[i], FT_LOAD_RENDER))
+                continue;
+            const FT_Bitmap &b = face->glyph->bitmap;
+            const int left = pen + face->glyph->bitmap_left, top = 12 - face->glyph->bitmap_top;
+            for (unsigned r = 0; r < b.rows; ++r) {
+                const int y = top + int(r);
+                if (y < 0 || y >= 16)
+                    continue;
+                for (unsigned c = 0; c < b.width; ++c) {
+                    const int x = left + int(c);
+                    if (x >= 0 && x < 512)
+                        bitmap[size_t(y) * 512 + size_t(x)] |= b.buffer[r * unsigned(b.pitch) + c];
+                }
+            }
+            pen += int(face->glyph->advance.x >> 6);
+        }
+        benchmark::DoNotOptimize(bitmap.data());
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_FreeTypeLine);
+#endif
+
+}  // namespace
+BENCHMARK_MAIN();

@@ -1,0 +1,182 @@
+// Text bands: the window, band and page sizes, and rendering glyphs into a
+// band with the hotkey, underline and strike lines.
+#include <cstring>
+
+#include "Base/exe/ExeBase.h"
+#include "Base/rtl/Math.h"
+#include "Engine/Gr/GrFontInt.h"
+
+uint32_t FntPow2(uint32_t x) {
+    uint32_t p = 4;
+    while (p < x)
+        p <<= 1;
+    return p;
+}
+
+namespace {
+
+uint32_t Log2(uint32_t p) {
+    uint32_t n = 0;
+    while ((1u << n) < p)
+        ++n;
+    return n;
+}
+
+// floor or ceil of a non-negative value, limited so the conversion holds;
+// anything past the limit lies outside every window anyway.
+uint32_t FloorTo(float v, uint32_t limit) {
+    return v >= float(limit) ? limit : MathFloorToUint(v > 0.0f ? v : 0.0f);
+}
+uint32_t CeilTo(float v, uint32_t limit) {
+    return v >= float(limit) ? limit : MathCeilToUint(v > 0.0f ? v : 0.0f);
+}
+
+}  // namespace
+
+void FntBandWindow(uint32_t wp, uint32_t hp, float height, float x, float y, const FntRectF &clip,
+                   uint32_t window[4]) {
+    window[0] = window[1] = 0;
+    window[2] = wp;
+    window[3] = hp;
+    const float e = float(wp) * height / float(hp ? hp : 1);
+    if (!wp || !hp || !(height > 0.0f) || !(e > 0.0f)) {
+        window[0] = window[1] = window[2] = window[3] = 0;
+        return;
+    }
+    if (clip.x0 > x)
+        window[0] = FloorTo((clip.x0 - x) * float(wp) / e, wp + 1);
+    if (x + e > clip.x1)
+        window[2] = CeilTo((clip.x1 - x > 0.0f ? clip.x1 - x : 0.0f) * float(wp) / e, wp);
+    if (clip.y0 > y) {
+        const uint32_t cut = FloorTo((clip.y0 - y) * float(hp) / height, hp);
+        window[3] = hp - cut;
+    }
+    if (y + height > clip.y1)
+        window[1] = FloorTo((y + height - clip.y1) * float(hp) / height, hp + 1);
+    if (window[0] >= window[2] || window[1] >= window[3])
+        window[0] = window[1] = window[2] = window[3] = 0;
+}
+
+void FntBandSetup(FntBand *band, const uint32_t window[4]) {
+    band->x0 = window[0];
+    band->y0 = window[1];
+    band->x1 = window[2];
+    band->y1 = window[3];
+    const uint32_t vw = band->x1 - band->x0 + 2, vh = band->y1 - band->y0 + 1;
+    band->width = FntPow2(vw < 256 ? vw : 256);
+    band->height = FntPow2(vh < 256 ? vh : 256);
+    const uint32_t ew = Log2(band->width), eh = Log2(band->height);
+    band->levelCount = (ew > eh ? ew : eh) + 1;
+    uint32_t total = 0;
+    for (uint32_t i = 0; i < band->levelCount; ++i) {
+        band->levelStart[i] = total;
+        const uint32_t w = band->width >> i ? band->width >> i : 1, h = band->height >> i ? band->height >> i : 1;
+        total += w * h;
+    }
+    ArrayResize(&band->buffer, total, total);
+    band->pitch = band->width;
+}
+
+uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t *end, uint32_t *reported) {
+    const int64_t a = int64_t(band->x0) + int64_t(index) * (band->width - 1) - 1;
+    if (a >= int64_t(band->x1))
+        return 0;
+    *left = int32_t(a);
+    if (a + band->width > int64_t(band->x1) + 1) {
+        *end = int32_t(band->x1) + 1;
+        *reported = FntPow2(uint32_t(*end - a));
+    } else {
+        *end = int32_t(a + band->width);
+        *reported = band->width;
+    }
+    return 1;
+}
+
+namespace {
+
+// Draws a glyph into level 0 at band column `at` with the glyph clip.
+void DrawGlyph(FntBand *band, const CIGrFontRange *range, const FntGlyph *glyph, uint32_t clipLeft,
+               uint32_t clipRight, uint32_t clipBottom, uint32_t at) {
+    FntRle r;
+    const uint8_t *block = range->block.data;
+    r.Start(block + glyph->offset, block + range->block.count);
+    const uint32_t rowFirst = r.top > band->y0 ? r.top : band->y0;
+    const uint32_t rowEnd = r.top + r.height < clipBottom ? r.top + r.height : clipBottom;
+    const uint32_t colEnd = clipRight < r.width ? clipRight : r.width;
+    if (rowFirst >= rowEnd || clipLeft >= colEnd)
+        return;
+    r.Skip((rowFirst - r.top) * r.width + clipLeft);
+    uint8_t *level0 = band->buffer.data;
+    for (uint32_t row = rowFirst; row < rowEnd; ++row) {
+        uint8_t *d = level0 + (row - band->y0) * band->pitch + at;
+        for (uint32_t c = clipLeft; c < colEnd; ++c, ++d) {
+            uint32_t v = 0;
+            r.NextPixel(&v);
+            if (v > *d)
+                *d = uint8_t(v);
+        }
+        r.Skip(r.width - colEnd + clipLeft);
+    }
+}
+
+void FillRow(FntBand *band, uint32_t row, uint32_t from, uint32_t count) {
+    if (row >= band->height || from >= band->pitch)
+        return;
+    count = count < band->pitch - from ? count : band->pitch - from;
+    memset(band->buffer.data + row * band->pitch + from, 255, count);
+}
+
+}  // namespace
+
+uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *textEnd, uint32_t index,
+                       FntBandRestart *restart, uint32_t flags, uint32_t *top, uint32_t *bottom) {
+    int32_t a = 0, right = 0;
+    uint32_t reported = 0;
+    if (!FntBandSpan(band, index, &a, &right, &reported))
+        return 0;
+    band->pitch = reported;
+    memset(band->buffer.data, 0, size_t(band->width) * band->height);
+    FntLayout layout = restart->layout;
+    CIGrFont *font = layout.font;
+    const uint32_t d = band->y1 < font->cell.height ? band->y1 : font->cell.height;
+    const int64_t cellWidth = font->cell.width;
+    int64_t hotStart = -1;
+    uint32_t hotWidth = 0;
+    for (uint32_t i = restart->index; text + i < textEnd && text[i]; ++i) {
+        const FntLayout before = layout;
+        FntLaid laid;
+        if (!FntLayoutChar(&layout, text[i], &laid))
+            continue;
+        const int64_t g = laid.position;
+        if (laid.glyph && g + cellWidth > a && g < right) {
+            const CIGrFontRange *range = font->ranges.data[laid.glyph->rangeIndex];
+            const uint32_t left = a > g ? uint32_t(a - g) : 0;
+            DrawGlyph(band, range, laid.glyph, left, uint32_t(right - g), d, uint32_t(g + left - a));
+            if (laid.marked && hotStart < 0) {
+                FntRle r;
+                r.Start(range->block.data + laid.glyph->offset, range->block.data + range->block.count);
+                hotStart = g + left - a;
+                hotWidth = r.width;
+            }
+        }
+        if (g <= int64_t(right) - 1) {
+            restart->index = i;
+            restart->layout = before;
+        }
+        if (g >= right)
+            break;
+    }
+    if (d > band->y0) {
+        const uint32_t bandRight = uint32_t(right - a);
+        if (hotStart >= 0 && !(flags & GR_TEXT_UNDERLINE) && uint32_t(hotStart) < bandRight)
+            FillRow(band, d - 1 - band->y0, uint32_t(hotStart),
+                    hotWidth < bandRight - uint32_t(hotStart) ? hotWidth : bandRight - uint32_t(hotStart));
+        if (flags & GR_TEXT_UNDERLINE)
+            FillRow(band, d - 1 - band->y0, 0, band->pitch < bandRight ? band->pitch : bandRight);
+        if (flags & GR_TEXT_STRIKE)
+            FillRow(band, (d - band->y0) / 2, 0, band->pitch < bandRight ? band->pitch : bandRight);
+    }
+    *top = band->y0 < *top ? band->y0 : *top;
+    *bottom = d > *bottom ? d : *bottom;
+    return 1;
+}

@@ -1,0 +1,321 @@
+// Fonts, text layout and texture sheets inside the graphics core. For the
+// folder only.
+//
+// Thread rules: the rendering thread only; nothing is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Pool.h"
+#include "Engine/Gr/Fnt.h"
+#include "Engine/Gr/GrFont.h"
+
+inline constexpr HandleAccessKey kGrTagFont = HandleKey("grfo");
+inline constexpr HandleAccessKey kGrTagTextureSheet = HandleKey("grts");
+
+// ---------------------------------------------------------------------------
+// Fonts
+// ---------------------------------------------------------------------------
+struct GrFontStyle {
+    uint32_t flags;
+    uint8_t alphaStart, alphaFull, colourFull, brightFull;
+    uint32_t spacing;
+    uint32_t spaceWidth;
+    uint8_t threshold;
+};
+
+enum : uint32_t {
+    kFntRangeRead = 0,
+    kFntRangeMissing = 1,  // final: never read again
+    kFntRangeUnread = 2,
+    kFntRangeMemory = 3,
+    kFntRangeDropped = 4,  // read again on its next use
+};
+
+inline constexpr uint32_t kFntIdleMs = 300000;
+
+struct CIGrFontRange {
+    uint32_t kind = kFntRangeUnread;
+    char16_t *fileName = nullptr;
+    uint32_t first = 0;
+    uint32_t lastUse = 0;
+    uint32_t end = 0;  // exclusive
+    CArray<uint8_t> block{4096};
+    FntHash hash;
+};
+
+class CIGrFont : public CHandleObject {
+public:
+    ~CIGrFont() override;
+
+    uint32_t needsPrepare = 1;
+    CIGrFontRange *lastHit = nullptr;
+    CIGrFontRange *previousHit = nullptr;
+    ImgSize cell{0, 0};
+    GrFontStyle style{};
+    CArray<CIGrFontRange *> ranges{4};
+    CIGrFont *prev = nullptr, *next = nullptr;  // the list of all fonts
+};
+
+// The object behind a font handle (a failed assertion and null for a null
+// or foreign handle).
+CIGrFont *GrFontResolve(HGrFont font);
+// The glyph of a code (low 16 bits; never one for 32), reading its range
+// first when needed.
+FntGlyph *GrFontFindGlyph(CIGrFont *font, uint32_t code);
+void GrFontPrepare(CIGrFont *font);
+// The font clock: the milliseconds stored by the last frame update (tests
+// set it directly).
+uint32_t GrFontClock();
+void GrFontSetClock(uint32_t ms);
+
+// The layout state of one line: x and the right ink edge of each quarter of
+// the cell height.
+struct FntPen {
+    uint32_t x;
+    uint32_t edge[4];
+
+    void Reset() { StartAt(0); }
+    void StartAt(uint32_t position) {
+        x = position;
+        for (uint32_t &e : edge)
+            e = position;
+    }
+    uint32_t Space(uint32_t width);
+    uint32_t Place(const FntGlyph *glyph, uint32_t gap, uint32_t previousHadProfile);
+    uint32_t Advance(const FntGlyph *glyph, uint32_t extra);
+};
+
+// Laying characters out one by one (measuring and band rendering).
+struct FntLayout {
+    CIGrFont *font = nullptr;
+    uint32_t flags = 0;
+    uint32_t spacing = 0, extra = 0;
+    FntPen pen{};
+    uint32_t previousHadProfile = 0;
+    uint32_t marker = 0;
+
+    // Prepares the font when needed; the pen starts at 0.
+    void Begin(CIGrFont *f, uint32_t textFlags);
+};
+struct FntLaid {
+    const FntGlyph *glyph;  // null: laid out as a space
+    uint32_t position;
+    uint32_t extent;  // right extent after the character
+    uint32_t marked;  // a hotkey marker stood before it
+};
+// 0 for a hotkey marker (not laid out), else 1 with the character's place.
+uint32_t FntLayoutChar(FntLayout *layout, uint32_t code, FntLaid *laid);
+
+struct GrFontPixels {
+    uint32_t width, height;
+};
+// Measures text up to end or a 0 within limit pixels; count (optional) gets
+// the characters that fit, markers included.
+GrFontPixels GrFontMeasurePixels(CIGrFont *font, const char16_t *text, const char16_t *end, uint32_t limit,
+                                 uint32_t flags, uint32_t *count);
+
+// The compiled-in glyphs, codes 33..126.
+extern const uint8_t kGrFontBuiltInBlock[];
+extern const uint32_t kGrFontBuiltInSize;
+
+// Test seams: the file layer glyph ranges are read through (null: the real
+// one, same shape as the texture caches'), the live fonts.
+struct GrTexFileOps;
+void GrFontSetFileOpsForTest(const GrTexFileOps *ops);
+uint32_t GrFontCountForTest();
+
+// ---------------------------------------------------------------------------
+// The font page manager: 256x256 ARGB 4444 sheets shared by every text
+// model, alive while any font is.
+// ---------------------------------------------------------------------------
+class CIGrTexture;
+class CIGrTextureSheet;
+void GrFontPagesAddRef();
+void GrFontPagesRelease();
+// The sheet count (0 without a manager) and sheet i.
+uint32_t GrFontPagesCount();
+CIGrTextureSheet *GrFontPagesSheet(uint32_t index);
+// Copies a page image into a free rectangle of some sheet (a new sheet when
+// none has room): the rectangle's texture reference with one extra count.
+CIGrTexture *GrFontPagesAlloc(ImgSize size, const uint8_t *const *image, ImgSize imageSize, ImgRect *rectangle);
+
+// Colour tables: ages every table by one frame end (freeing those unused for
+// 6,000), or with destroyAll frees them all.
+void FntColorTableAge(uint32_t destroyAll);
+
+// ---------------------------------------------------------------------------
+// Texture sheets
+// ---------------------------------------------------------------------------
+// The packing tree: a two-way split tree whose used leaves are the handed
+// out rectangles.
+class CIGrRectangleSheet {
+public:
+    struct Node {
+        uint32_t magic;
+        Node *parent, *left, *right;
+        uint32_t used;
+        uint32_t x0, y0, x1, y1;  // right and bottom exclusive
+    };
+    static constexpr uint32_t kMagic = 0xC4EE1C4Eu;
+
+    CIGrRectangleSheet(uint32_t width, uint32_t height);
+    ~CIGrRectangleSheet();
+    CIGrRectangleSheet(const CIGrRectangleSheet &) = delete;
+    CIGrRectangleSheet &operator=(const CIGrRectangleSheet &) = delete;
+
+    // A used leaf of exactly w by h, or null.
+    Node *Alloc(uint32_t w, uint32_t h);
+    uint32_t CanFit(uint32_t w, uint32_t h);
+    // The leaf returns; sibling leaves that are both free merge upwards.
+    void Free(Node *node);
+    Node *Find(Node *node, uint32_t w, uint32_t h, uint32_t probe);
+
+    uint32_t totalArea;
+    uint32_t freeArea;
+    Node *root;
+
+private:
+    Node *NewNode(Node *parent, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+    void FreeTree(Node *node);
+    TNodePool<Node> m_pool;
+};
+
+class CIGrTexture;
+class CIGrTextureSheet;
+
+struct IGrSheetRecord {
+    IGrSheetRecord *next, *prev;
+    CIGrRectangleSheet::Node *node;
+    CIGrTextureSheet *sheet;  // null once the sheet is gone
+};
+
+class CIGrTextureSheet : public CHandleObject {
+public:
+    CIGrTextureSheet(ImgSize dimensions, ImgFormat format, uint32_t flags);
+    ~CIGrTextureSheet() override;
+
+    CIGrTexture *Alloc(ImgSize dimensions, ImgRect *rectangle);
+    // Copies the image's {0, 0, w, h} into the new rectangle: the reference
+    // carries one extra count. REQUIRES: image at least w by h.
+    CIGrTexture *AllocBlit(ImgSize dimensions, const uint8_t *const *image, ImgFormat imageFormat, ImgSize imageSize,
+                           uint32_t imageLevels, ImgRect *rectangle);
+    // The sheet's own reference, created on first need.
+    CIGrTexture *Texture();
+
+    IGrSheetRecord *head = nullptr, *tail = nullptr;
+    uint32_t flags;
+    ImgFormat format;
+    CIGrRectangleSheet tree;
+    CArray<IGrSheetRecord *> freeRecords{64};
+    CIGrTexture *texture = nullptr;
+
+private:
+    CIGrTexture *HandOut(CIGrRectangleSheet::Node *node, ImgRect *rectangle);
+};
+
+// ---------------------------------------------------------------------------
+// Colour tables and converters
+// ---------------------------------------------------------------------------
+struct FntColorKey {
+    ImgFormat format;
+    uint32_t color;  // ARGB
+    uint8_t alphaStart, alphaFull, colourFull, brightFull;
+};
+
+// Row 0: level n in the text colour; rows 1..16: the same over a shadow of
+// level 16 x (row - 1). Entries hold pixels of the key's format.
+struct FntColorTable {
+    FntColorKey key;
+    uint32_t rows[17][256];
+    uint32_t age;
+    FntColorTable *next;
+};
+
+// The cached table of a key (built on a miss); its age becomes 0.
+const FntColorTable *FntColorTableGet(const FntColorKey &key);
+// Fills the table's rows from its key.
+void FntColorTableBuild(FntColorTable *table);
+uint32_t FntColorTableCountForTest();
+
+// A converter: an 8-bit glyph image of w x h to pixels of bytesPerPixel at
+// destination with pitch (in pixels) through a colour table.
+using FntConverter = void (*)(const uint8_t *source, uint32_t w, uint32_t h, uint8_t *destination, uint32_t pitch,
+                              const FntColorTable *table);
+// The converter registered for (bytes per pixel, effects), or null.
+FntConverter FntConverterFind(uint32_t bytesPerPixel, uint32_t effects);
+
+// Converts levelCount levels of an 8-bit source into a destination image at
+// position: effects are the text flags (AND 0x7D); a combination without a
+// converter is logged and drawn without effects.
+void FontConvert(uint8_t *const *destination, ImgPoint position, uint32_t pitch, const uint8_t *const *source,
+                 ImgSize size, uint32_t levelCount, uint32_t effects, const FntColorTable *table,
+                 uint32_t bytesPerPixel);
+// Counts a text model build for the frame update's rate watch.
+void GrFontCountBuild();
+
+// ---------------------------------------------------------------------------
+// Text bands: the visible window of a line rendered at the font's pixel size
+// in strips of at most 256 columns that overlap by one.
+// ---------------------------------------------------------------------------
+struct FntBand {
+    uint32_t width = 0, height = 0;  // W and H: powers of two, 4..256
+    uint32_t pitch = 0;              // the width reported for the band being rendered
+    CArray<uint8_t> buffer{1024};    // 8-bit levels, the whole chain
+    uint32_t levelStart[9] = {};
+    uint32_t levelCount = 0;
+    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // visible window in text pixels
+};
+
+// Where band rendering goes on: the character and the layout state before it.
+struct FntBandRestart {
+    uint32_t index;
+    FntLayout layout;
+};
+
+struct FntRectF {
+    float x0, y0, x1, y1;
+};
+
+// The visible window of a line of wp x hp text pixels drawn height high at
+// (x, y) inside clip: {x0, y0, x1, y1}, all 0 when nothing shows.
+void FntBandWindow(uint32_t wp, uint32_t hp, float height, float x, float y, const FntRectF &clip,
+                   uint32_t window[4]);
+// Band sizes and the buffer for a window.
+void FntBandSetup(FntBand *band, const uint32_t window[4]);
+// Band i's first column, end column (exclusive) and reported width; 0 when
+// there is no band i.
+uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t *end, uint32_t *reported);
+// Renders band i into level 0 from the restart point; 0 when there is no
+// band i. top and bottom collect the rows drawn.
+uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *textEnd, uint32_t index,
+                       FntBandRestart *restart, uint32_t flags, uint32_t *top, uint32_t *bottom);
+// x raised to a power of two (kept when it is one), at least 4.
+uint32_t FntPow2(uint32_t x);
+
+// ---------------------------------------------------------------------------
+// Text geometry: pages in the shared sheets and one quad per band.
+// ---------------------------------------------------------------------------
+struct FntTextVertex {
+    float x, y, z, u, v;
+};
+struct FntTextPage {
+    CIGrTexture *texture;  // the sheet rectangle (the builder's reference)
+    ImgRect rect;          // in the sheet
+    ImgSize size;          // the page image's size
+    uint32_t firstVertex, vertexCount;
+};
+struct FntText {
+    uint32_t window[4] = {};
+    uint32_t bandCount = 0;
+    CArray<FntTextPage> pages{4};
+    CArray<FntTextVertex> vertices{16};
+    CArray<uint16_t> indices{24};
+    ~FntText();  // drops the page references still held
+};
+// Lays a line out, renders its bands, colours them into pages packed into
+// the page sheets and builds the quads with sheet texture coordinates.
+void FntTextBuild(CIGrFont *font, const char16_t *text, uint32_t length, float height, const float *position,
+                  const FntRectF &clip, uint32_t color, uint32_t flags, FntText *out);

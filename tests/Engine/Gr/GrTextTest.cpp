@@ -1,0 +1,388 @@
+// Text geometry: the band window and sizes, band rendering with its lines,
+// colour tables against a Python model (make_fnt_color_ref.py), the
+// converters, and lines built into pages of the shared sheets with their
+// quads.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrFontInt.h"
+#include "Engine/Gr/GrGeoInt.h"
+#include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrTexInt.h"
+#include "FntTestSupport.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+using namespace fnt_test;
+
+constexpr FntRectF kNoClip{-1e6f, -1e6f, 1e6f, 1e6f};
+
+class GrText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFiles();
+        GrFontSetFileOpsForTest(&kFakeFiles);
+        // A 16x16 cell: '0' a 10-wide full-height block (no profile, so
+        // digits sit 10 apart), '_' a bar on the last row, 'a' a 4x8 block
+        // at row 8.
+        g_files[u"d.fnt"] = Block({Solid(0, 10, 16)});
+        g_files[u"u.fnt"] = Block({Solid(15, 6, 1)});
+        g_files[u"a.fnt"] = Block({Solid(8, 4, 8)});
+        font = GrFontCreate(0, {16, 16});
+        GrFontAddRange(font, '0', '1', u"d.fnt");
+        GrFontAddRange(font, '_', '`', u"u.fnt");
+        GrFontAddRange(font, 'a', 'b', u"a.fnt");
+        f = GrFontResolve(font);
+    }
+    void TearDown() override {
+        HandleClose(HandleOf(font));
+        EXPECT_EQ(GrFontPagesCount(), 0u);
+        EXPECT_EQ(FntColorTableCountForTest(), 0u);
+        GrFontSetFileOpsForTest(nullptr);
+        ResetFiles();
+        GrIdResetForTest();
+    }
+    static std::u16string Digits(uint32_t n) { return std::u16string(n, u'0'); }
+    // Renders band 0 of an unclipped line and returns level 0 (pitch W).
+    std::vector<uint8_t> RenderBand(const std::u16string &text, uint32_t flags, FntBand *band) {
+        const GrFontPixels size = GrFontMeasurePixels(f, text.data(), text.data() + text.size(), ~0u, flags, nullptr);
+        uint32_t window[4];
+        FntBandWindow(size.width, size.height, 16.0f, 0, 0, kNoClip, window);
+        FntBandSetup(band, window);
+        FntBandRestart restart{0, {}};
+        restart.layout.Begin(f, flags);
+        uint32_t top = ~0u, bottom = 0;
+        EXPECT_EQ(FntBandRender(band, text.data(), text.data() + text.size(), 0, &restart, flags, &top, &bottom), 1u);
+        return std::vector<uint8_t>(band->buffer.data, band->buffer.data + band->width * band->height);
+    }
+    HGrFont font = nullptr;
+    CIGrFont *f = nullptr;
+};
+
+TEST_F(GrText, AHundredPixelLineIsOneBandOnOnePage) {
+    uint32_t window[4];
+    FntBandWindow(100, 16, 16.0f, 0, 0, kNoClip, window);
+    EXPECT_EQ(std::vector<uint32_t>(window, window + 4), (std::vector<uint32_t>{0, 0, 100, 16}));
+    FntBand band;
+    FntBandSetup(&band, window);
+    EXPECT_EQ(band.width, 128u);  // vw 102
+    EXPECT_EQ(band.height, 32u);  // vh 17
+    EXPECT_EQ(band.levelCount, 8u);
+    int32_t left, end;
+    uint32_t reported;
+    ASSERT_EQ(FntBandSpan(&band, 0, &left, &end, &reported), 1u);
+    EXPECT_EQ(left, -1);
+    EXPECT_EQ(end, 101);
+    EXPECT_EQ(reported, 128u);
+    EXPECT_EQ(FntBandSpan(&band, 1, &left, &end, &reported), 0u);
+
+    const std::u16string text = Digits(10);
+    FntText t;
+    const float at[3] = {0, 0, 0.5f};
+    FntTextBuild(f, text.data(), uint32_t(text.size()), 16.0f, at, kNoClip, 0xFFFFFFFFu, 0, &t);
+    EXPECT_EQ(t.bandCount, 1u);
+    ASSERT_EQ(t.pages.count, 1u);
+    const FntTextPage &p = t.pages.data[0];
+    EXPECT_EQ(p.size.width, 128u);
+    EXPECT_EQ(p.size.height, 32u);
+    // One band drawn: ink rows 0..16, plus 4, cut to a multiple of 4.
+    EXPECT_EQ(p.rect.right - p.rect.left, 128u);
+    EXPECT_EQ(p.rect.bottom - p.rect.top, 20u);
+    ASSERT_EQ(t.vertices.count, 4u);
+    ASSERT_EQ(t.indices.count, 6u);
+    const FntTextVertex &v0 = t.vertices.data[0], &v3 = t.vertices.data[3];
+    EXPECT_EQ(v0.x, 0.0f);
+    EXPECT_EQ(v0.y, 16.0f);
+    EXPECT_EQ(v0.z, 0.5f);
+    EXPECT_EQ(v3.x, 101.0f);  // band 102 columns wide, the last one shared
+    EXPECT_EQ(v3.y, 0.0f);
+    EXPECT_FLOAT_EQ(v0.u, float(p.rect.left) / 256 + 1.0f / 512);
+    EXPECT_FLOAT_EQ(v3.u, float(p.rect.left + 102) / 256 - 1.0f / 512);
+    EXPECT_FLOAT_EQ(v0.v, float(p.rect.top) / 256 + 1.0f / 512);
+    EXPECT_FLOAT_EQ(v3.v, float(p.rect.top + 16) / 256 + 1.0f / 512);
+}
+
+TEST_F(GrText, ASixHundredPixelLineIsThreeOverlappingBands) {
+    uint32_t window[4] = {0, 0, 600, 16};
+    FntBand band;
+    FntBandSetup(&band, window);
+    EXPECT_EQ(band.width, 256u);
+    const int32_t starts[3] = {-1, 254, 509};
+    for (uint32_t i = 0; i < 3; ++i) {
+        int32_t left, end;
+        uint32_t reported;
+        ASSERT_EQ(FntBandSpan(&band, i, &left, &end, &reported), 1u);
+        EXPECT_EQ(left, starts[i]);
+        EXPECT_EQ(end, i < 2 ? left + 256 : 601);
+        EXPECT_EQ(reported, i < 2 ? 256u : 128u);
+    }
+    const std::u16string text = Digits(60);
+    FntText t;
+    const float at[3] = {10, 20, 0};
+    FntTextBuild(f, text.data(), uint32_t(text.size()), 32.0f, at, kNoClip, 0xFFFFFFFFu, 0, &t);
+    EXPECT_EQ(t.bandCount, 3u);
+    ASSERT_EQ(t.pages.count, 1u);
+    EXPECT_EQ(t.pages.data[0].size.width, 256u);
+    EXPECT_EQ(t.pages.data[0].size.height, 128u);  // three 32-row bands, raised to a power of two
+    ASSERT_EQ(t.vertices.count, 12u);
+    // Twice the size: quads 2 x 255 wide, meeting on the shared column.
+    EXPECT_EQ(t.vertices.data[0].x, 10.0f);
+    EXPECT_EQ(t.vertices.data[1].x, 520.0f);
+    EXPECT_EQ(t.vertices.data[4].x, 520.0f);
+    EXPECT_EQ(t.vertices.data[8].x, 1030.0f);
+    EXPECT_EQ(t.vertices.data[11].x, 1030.0f + 2 * 91);
+    EXPECT_EQ(t.indices.data[6], 4u);  // indices count on within the page
+    // Band i sits at page row 32 i.
+    EXPECT_FLOAT_EQ(t.vertices.data[8].v, float(t.pages.data[0].rect.top + 64) / 256 + 1.0f / 512);
+}
+
+TEST_F(GrText, LongLinesFillWholePagesBeforeTheLast) {
+    // 260 digits: 2,600 pixels, vw 2,602, eleven 32-row bands: eight on a
+    // full page, three on a 256x128 one.
+    const std::u16string text = Digits(260);
+    FntText t;
+    const float at[3] = {0, 0, 0};
+    FntTextBuild(f, text.data(), uint32_t(text.size()), 16.0f, at, kNoClip, 0xFFFFFFFFu, 0, &t);
+    EXPECT_EQ(t.bandCount, 11u);
+    ASSERT_EQ(t.pages.count, 2u);
+    EXPECT_EQ(t.pages.data[0].size.width, 256u);
+    EXPECT_EQ(t.pages.data[0].size.height, 256u);
+    EXPECT_EQ(t.pages.data[1].size.width, 256u);
+    EXPECT_EQ(t.pages.data[1].size.height, 128u);
+    EXPECT_EQ(t.pages.data[0].firstVertex, 0u);
+    EXPECT_EQ(t.pages.data[0].vertexCount, 32u);
+    EXPECT_EQ(t.pages.data[1].firstVertex, 32u);
+    EXPECT_EQ(t.pages.data[1].vertexCount, 12u);
+    EXPECT_EQ(t.indices.data[48], 0u);  // the second page's quads count from 0
+    EXPECT_FLOAT_EQ(t.vertices.data[32].v, float(t.pages.data[1].rect.top) / 256 + 1.0f / 512);
+    EXPECT_EQ(GrFontPagesCount(), 2u);  // the full page took a sheet of its own
+    // The quads run on without gaps: 255 pixels a band.
+    for (uint32_t i = 1; i < 11; ++i)
+        EXPECT_EQ(t.vertices.data[4 * i].x, t.vertices.data[4 * i - 3].x) << i;
+    EXPECT_EQ(t.vertices.data[4 * 10].x, 2550.0f);
+}
+
+TEST_F(GrText, ALineLeftOfTheClipDrawsNothing) {
+    const std::u16string text = Digits(5);
+    FntText t;
+    const float at[3] = {0, 0, 0};
+    FntTextBuild(f, text.data(), uint32_t(text.size()), 16.0f, at, {1000, 0, 2000, 100}, 0xFFFFFFFFu, 0, &t);
+    EXPECT_EQ(std::vector<uint32_t>(t.window, t.window + 4), (std::vector<uint32_t>{0, 0, 0, 0}));
+    ASSERT_EQ(t.vertices.count, 4u);
+    EXPECT_EQ(t.vertices.data[0].y, t.vertices.data[2].y);  // zero height
+}
+
+TEST_F(GrText, ClippingCutsTheWindowInTextPixels) {
+    uint32_t w[4];
+    // 100 x 16 text drawn 32 high at (0, 0): 200 output units wide.
+    FntBandWindow(100, 16, 32.0f, 0, 0, {50, 8, 150, 24}, w);
+    EXPECT_EQ(std::vector<uint32_t>(w, w + 4), (std::vector<uint32_t>{25, 4, 75, 12}));
+    FntBandWindow(100, 16, 32.0f, 0, 0, {0, 40, 200, 80}, w);  // above the line
+    EXPECT_EQ(w[2], 0u);
+    FntBandWindow(0, 16, 32.0f, 0, 0, kNoClip, w);
+    EXPECT_EQ(w[2], 0u);
+}
+
+TEST_F(GrText, BandsKeepInkInsideTheLineAndDrawTheirLines) {
+    FntBand band;
+    std::vector<uint8_t> px = RenderBand(u"00", 0, &band);
+    // Glyphs at text columns 0..19 land at band columns 1..20.
+    const uint32_t W = band.width;
+    for (uint32_t y = 0; y < band.height; ++y) {
+        for (uint32_t x = 0; x < W; ++x)
+            ASSERT_EQ(px[y * W + x], (y < 16 && x >= 1 && x <= 20) ? 255 : 0) << x << "," << y;
+    }
+    px = RenderBand(u"aa", GR_TEXT_UNDERLINE | GR_TEXT_STRIKE, &band);
+    EXPECT_EQ(px[15 * band.width + 0], 255);  // underline from column 0
+    EXPECT_EQ(px[8 * band.width + 0], 255);   // strike at (16 - 0) / 2
+    EXPECT_EQ(px[7 * band.width + 0], 0);
+    // A marked character gets its own line on the last row.
+    px = RenderBand(u"0_a", GR_TEXT_HOTKEY, &band);
+    uint32_t a = 0;
+    while (a < band.width && (a < 12 || px[14 * band.width + a] != 255))
+        ++a;  // the first column of 'a' ink past the digit
+    ASSERT_LT(a, band.width);
+    EXPECT_EQ(px[15 * band.width + a], 255);
+    EXPECT_EQ(px[15 * band.width + a + 3], 255);
+    EXPECT_EQ(px[15 * band.width + a + 4], 0);
+    EXPECT_EQ(px[15 * band.width + 5], 255);  // the digit's own bottom row
+}
+
+TEST_F(GrText, ColourTablesFollowTheRampAndShadowFormulasExactly) {
+    std::ifstream in(VD_SOURCE_DIR "/tests/Engine/Gr/data/fnt_color_ref.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    uint32_t keys = 0;
+    while (std::getline(in, line)) {
+        std::istringstream k(line.substr(2));
+        uint32_t color, lo, op, cf, br;
+        k >> color >> lo >> op >> cf >> br;
+        FntColorTable t{};
+        t.key = {kImgFmtArgb8888, color, uint8_t(lo), uint8_t(op), uint8_t(cf), uint8_t(br)};
+        FntColorTableBuild(&t);
+        for (uint32_t r = 0; r < 17; ++r) {
+            ASSERT_TRUE(std::getline(in, line));
+            std::istringstream row(line.substr(2));
+            for (uint32_t n = 0; n < 256; ++n) {
+                uint32_t want = 0;
+                row >> std::hex >> want;
+                ASSERT_EQ(t.rows[r][n], want) << "key " << keys << " row " << r << " entry " << n;
+            }
+        }
+        ++keys;
+    }
+    EXPECT_EQ(keys, 5u);
+    // ARGB 4444 entries are the image library's conversion of those.
+    FntColorTable t{}, t4{};
+    t.key = {kImgFmtArgb8888, 0xC0204080u, 10, 100, 180, 240};
+    t4.key = t.key;
+    t4.key.format = kImgFmtArgb4444;
+    FntColorTableBuild(&t);
+    FntColorTableBuild(&t4);
+    for (uint32_t n : {0u, 99u, 200u, 255u}) {
+        uint16_t want = 0;
+        uint8_t *dst[1] = {reinterpret_cast<uint8_t *>(&want)};
+        const uint8_t *src[1] = {reinterpret_cast<const uint8_t *>(&t.rows[5][n])};
+        ImgBltConvert(dst, nullptr, kImgFmtArgb4444, nullptr, src, nullptr, kImgFmtArgb8888, nullptr, {1, 1}, 1, 0,
+                      nullptr);
+        EXPECT_EQ(t4.rows[5][n], want) << n;
+    }
+}
+
+TEST_F(GrText, ColourTablesAgeOutAfterSixThousandFrames) {
+    const FntColorKey key{kImgFmtArgb4444, 0xFFFFFFFFu, 0, 255, 255, 255};
+    FntColorTableGet(key);
+    EXPECT_EQ(FntColorTableCountForTest(), 1u);
+    for (int i = 0; i < 6000; ++i)
+        FntColorTableAge(0);
+    EXPECT_EQ(FntColorTableCountForTest(), 1u);
+    FntColorTableGet(key);  // used: young again
+    for (int i = 0; i < 6000; ++i)
+        FntColorTableAge(0);
+    EXPECT_EQ(FntColorTableCountForTest(), 1u);
+    FntColorTableAge(0);  // 6,001 frame ends without use
+    EXPECT_EQ(FntColorTableCountForTest(), 0u);
+    const FntColorTable *again = FntColorTableGet(key);
+    EXPECT_EQ(FntColorTableCountForTest(), 1u);
+    EXPECT_EQ(again->age, 0u);
+    FntColorTableAge(1);
+    EXPECT_EQ(FntColorTableCountForTest(), 0u);
+}
+
+TEST_F(GrText, EveryEffectHasATwoByteConverterAndCombinationsFallBack) {
+    for (uint32_t effect : {0x0u, 0x1u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u})
+        EXPECT_NE(FntConverterFind(2, effect), nullptr) << effect;
+    for (uint32_t bytes : {1u, 4u})
+        for (uint32_t effect : {0x0u, 0x4u, 0x10u})
+            EXPECT_NE(FntConverterFind(bytes, effect), nullptr) << bytes << " " << effect;
+    EXPECT_EQ(FntConverterFind(2, 0x14), nullptr);
+
+    FntColorTable t{};
+    for (uint32_t r = 0; r < 17; ++r)
+        for (uint32_t n = 0; n < 256; ++n)
+            t.rows[r][n] = r << 8 | n;  // row and level readable from the entry
+    // 3x2 images with one lit pixel at (1, 0) or at (1, 1).
+    const uint8_t src[6] = {0, 200, 0, 0, 0, 0};
+    const uint8_t low[6] = {0, 0, 0, 0, 200, 0};
+    auto run = [&](uint32_t effects, const uint8_t *image = nullptr) {
+        const uint8_t *levels[1] = {image ? image : src};
+        std::vector<uint16_t> out(4 * 2, 0xEEEE);
+        uint8_t *dst[1] = {reinterpret_cast<uint8_t *>(out.data())};
+        FontConvert(dst, {0, 0}, 4, levels, {3, 2}, 1, effects, &t, 2);
+        return out;
+    };
+    std::vector<uint16_t> o = run(0);
+    EXPECT_EQ(o[1], 200);
+    EXPECT_EQ(o[3], 0xEEEE);  // the pitch's spare column is untouched
+    o = run(GR_TEXT_INVERSE);
+    EXPECT_EQ(o[1], 55);
+    EXPECT_EQ(o[0], 255);
+    o = run(GR_TEXT_BOLD);
+    EXPECT_EQ(o[2], 200);  // the left neighbour's level
+    o = run(GR_TEXT_SHADOW);
+    EXPECT_EQ(o[4 + 2], (200 / 16 + 1) << 8 | 0);  // below right of the lit pixel: its shadow
+    o = run(GR_TEXT_SHADOW_UP, low);
+    EXPECT_EQ(o[0], (200 / 16 + 1) << 8 | 0);  // above left of the lit pixel
+    EXPECT_EQ(o[2], 0);
+    o = run(GR_TEXT_GLOW);
+    EXPECT_EQ(o[4 + 0], (200 / 32 + 1) << 8 | 0);
+    EXPECT_EQ(o[1], (200 / 32 + 1) << 8 | 200);
+    o = run(GR_TEXT_SOFT_GLOW);
+    EXPECT_EQ(o[4 + 2], (200 / 192 + 1) << 8 | 0);
+    // The hotkey, strike and underline bits are no effects.
+    o = run(GR_TEXT_HOTKEY | GR_TEXT_STRIKE | GR_TEXT_UNDERLINE);
+    EXPECT_EQ(o[1], 200);
+    LogCapture log;
+    o = run(GR_TEXT_INVERSE | GR_TEXT_SHADOW);
+    EXPECT_EQ(log.Take(), "FontConvert(): No converter available for effects 0x14\n");
+    EXPECT_EQ(o[1], 200);
+}
+
+TEST_F(GrText, InverseAndShadowTogetherDrawWithoutEffects) {
+    const std::u16string text = Digits(3);
+    const float at[3] = {0, 0, 0};
+    FntText plain, both;
+    FntTextBuild(f, text.data(), 3, 16.0f, at, kNoClip, 0xFF808080u, 0, &plain);
+    LogCapture log;
+    FntTextBuild(f, text.data(), 3, 16.0f, at, kNoClip, 0xFF808080u, 0x14, &both);
+    EXPECT_EQ(log.Take(), "FontConvert(): No converter available for effects 0x14\n");
+    ASSERT_EQ(plain.pages.count, 1u);
+    ASSERT_EQ(both.pages.count, 1u);
+    // Both pages hold the same texels.
+    auto *d = static_cast<CIGrTexture2dData *>(plain.pages.data[0].texture->data);
+    const auto *sheet = reinterpret_cast<const uint16_t *>(static_cast<ImgImage>(d->image)[0]);
+    const ImgRect a = plain.pages.data[0].rect, b = both.pages.data[0].rect;
+    uint32_t ink = 0;
+    for (uint32_t y = 0; y < a.bottom - a.top; ++y) {
+        for (uint32_t x = 0; x < a.right - a.left; ++x) {
+            const uint16_t p = sheet[(a.top + y) * 256 + a.left + x];
+            ASSERT_EQ(p, sheet[(b.top + y) * 256 + b.left + x]);
+            // Ink (any alpha) only inside the measured width: 30 pixels at
+            // band columns 1..30.
+            if (p >> 12) {
+                ++ink;
+                ASSERT_TRUE(x >= 1 && x <= 30 && y < 16) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(ink, 30u * 16u);
+}
+
+TEST_F(GrText, AModelHasOneTexturedPartPerPageAndGivesItsRectanglesBack) {
+    const std::u16string text = Digits(60);
+    const float at[3] = {0, 0, 0};
+    const float clip[4] = {-1e6f, -1e6f, 1e6f, 1e6f};
+    const uint32_t white = 0xFFFFFFFFu;
+    // 16 rows tall at 16: bands 256x32, 8 to a page; 60 digits are 3 bands.
+    HGrModel model = GrFontBuildModel(font, text.data(), uint32_t(text.size()), 16.0f, at, clip, &white, 0);
+    ASSERT_NE(model, nullptr);
+    CGrModel *m = GrModelFromHandle(model);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->renderClass, 6u);
+    ASSERT_EQ(m->partCount, 1u);
+    const GrModelPart &part = m->parts[0];
+    EXPECT_EQ(part.publicFlags & 0x3E0u, 0x3E0u);
+    auto *geoset = static_cast<GrGeoset *>(GrModelGetPartGeometry(m, 0));
+    ASSERT_NE(geoset, nullptr);
+    EXPECT_EQ(geoset->store->format, 0x101u);
+    EXPECT_EQ(GrFontPagesCount(), 1u);
+    // A second line shares the sheet; closing both gives the sheet back whole.
+    HGrModel second = GrFontBuildModel(font, u"0", 1, 16.0f, at, clip, &white, GR_TEXT_SHADOW);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GrFontPagesCount(), 1u);
+    CIGrTextureSheet *sheet = GrFontPagesSheet(0);
+    EXPECT_LT(sheet->tree.freeArea, 65536u);
+    HandleClose(HandleOf(model));
+    HandleClose(HandleOf(second));
+    EXPECT_EQ(sheet->tree.freeArea, 65536u);
+    EXPECT_EQ(sheet->tree.root->left, nullptr);
+    EXPECT_ASSERTS(GrFontBuildModel(font, u"0", 1, 0.0f, at, clip, &white, 0));
+    EXPECT_ASSERTS(GrFontBuildModel(font, nullptr, 1, 16.0f, at, clip, &white, 0));
+}
+
+}  // namespace
