@@ -270,11 +270,12 @@ void WebProbe(Run &run, const char *host) {
             uint8_t peer[16];
             uint32_t start = PlatTickMs();
             error = kWsaEtimedout;
-            while (PlatTickMs() - start < run.config->waitMs && !Cancelled(run))
+            while (PlatTickMs() - start < run.config->waitMs && !Cancelled(run)) {
                 if (PlatSocketWaitReady(fd, true, 100)) {
                     error = PlatSocketConnectResult(fd, peer);
                     break;
                 }
+            }
         }
         connected = error == 0;
     }
