@@ -69,8 +69,12 @@ public:
             m_pid = 0;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
-        char line[16] = {};
-        m_ready = read(fds[0], line, 5) == 5 && std::string(line, 5) == "ready";
+        // The whole line: closing the pipe early would end the peer.
+        std::string line;
+        char c = 0;
+        while (line.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        m_ready = line == "ready";
         close(fds[0]);
     }
     ~Peer() {
@@ -172,16 +176,8 @@ TEST_F(Diag, ReportLayoutWithListenerAndWebProbe) {
     Peer web(kWebServer, "127.0.0.6", 80, "<html><body>1.2.3.4</body></html>");
     if (!listener.Ready() || !web.Ready())
         GTEST_SKIP() << "127.0.0.2:6112 or 127.0.0.6:80 cannot be bound here";
-    // Loopback connections to a listening peer are refused now and then
-    // while the machine is loaded; another run then shows the layout.
     uint32_t result = 9;
-    std::string report;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        report = RunReport(&result);
-        if (report.find("6112 - connect succeeded") != std::string::npos && report.find("Connect failed") == std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    std::string report = RunReport(&result);
     EXPECT_EQ(result, 0u);
     const std::string rule(78, '=');
     auto heading = [&](const char *title) { return "\n" + rule + "\n= " + title + "\n" + rule + "\n"; };
@@ -209,13 +205,7 @@ TEST_F(Diag, WebProbeWithoutBodyIsInvalid) {
     Peer web(kWebServer, "127.0.0.6", 80, "1.2.3.4 without markup");
     if (!web.Ready())
         GTEST_SKIP() << "127.0.0.6:80 cannot be bound here";
-    std::string report;
-    for (int attempt = 0; attempt < 5; ++attempt) {  // as above: a refused loopback connect is retried
-        report = RunReport();
-        if (report.find("Connect failed") == std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    std::string report = RunReport();
     EXPECT_NE(report.find("= Discovering external address\r\n" + std::string(78, '=') + "\r\nInvalid http response\r\n"),
               std::string::npos)
         << report;
