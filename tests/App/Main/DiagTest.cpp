@@ -19,6 +19,7 @@
 
 #include "App/Main/Diag.h"
 #include "Base/exe/ExeNet.h"
+#include "TestSupport/PythonPeer.h"
 #include "TestSupport/TestSupport.h"
 
 extern char **environ;
@@ -53,41 +54,12 @@ srv.serve_forever()
 
 class Peer {
 public:
-    Peer(const char *script, const std::string &host, int port, const std::string &extra = "") {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::string code = script, a1 = host, a2 = std::to_string(port), a3 = extra;
-        char python[] = "python3", dashC[] = "-c";
-        char *argv[] = {python, dashC, code.data(), a1.data(), a2.data(), a3.data(), nullptr};
-        const char *interpreter = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-        if (posix_spawnp(&m_pid, interpreter, &actions, nullptr, argv, environ) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        // The whole line: closing the pipe early would end the peer.
-        std::string line;
-        char c = 0;
-        while (line.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        m_ready = line == "ready";
-        close(fds[0]);
-    }
-    ~Peer() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Ready() const { return m_ready; }
+    Peer(const char *script, const std::string &host, int port, const std::string &extra = "")
+        : m_peer(script, {host, std::to_string(port), extra}) {}
+    bool Ready() const { return m_peer.FirstLine() == "ready"; }
 
 private:
-    pid_t m_pid = 0;
-    bool m_ready = false;
+    PythonPeer m_peer;
 };
 
 class Diag : public testing::Test {

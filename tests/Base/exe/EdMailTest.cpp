@@ -15,6 +15,7 @@
 #include "LoopbackServer.h"
 #include "Platform/PlatServices.h"
 #include "Platform/PlatSocket.h"
+#include "TestSupport/PythonPeer.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -119,51 +120,13 @@ def handler(conn):
 serve(handler)
 )PY";
 
-// The system interpreter when there is one: the peer needs its packages.
-const char *Python() {
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+bool HaveAiosmtpd() {
+    std::string command = std::string(PythonPeer::Interpreter()) + " -c 'import aiosmtpd' >/dev/null 2>&1";
+    return system(command.c_str()) == 0;
 }
 
-class PythonPeer {
-public:
-    PythonPeer(const char *script, const std::string &port, const std::string &path) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::string code = script, a1 = port, a2 = path;
-        char python[] = "python3", dashC[] = "-c";
-        char *argv[] = {python, dashC, code.data(), a1.data(), a2.data(), nullptr};
-        if (posix_spawnp(&m_pid, Python(), &actions, nullptr, argv, environ) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char line[32] = {};
-        size_t n = 0;
-        while (n < sizeof line - 1 && read(fds[0], line + n, 1) == 1 && line[n] != '\n')
-            ++n;
-        close(fds[0]);
-        m_port = static_cast<uint16_t>(atoi(line));
-    }
-    ~PythonPeer() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    uint16_t Port() const { return m_port; }
-
-private:
-    pid_t m_pid = 0;
-    uint16_t m_port = 0;
-};
-
-bool HaveAiosmtpd() {
-    std::string command = std::string(Python()) + " -c 'import aiosmtpd' >/dev/null 2>&1";
-    return system(command.c_str()) == 0;
+uint16_t PortOf(const PythonPeer &peer) {
+    return static_cast<uint16_t>(atoi(peer.FirstLine().c_str()));
 }
 
 // Waits up to 10 s for a file the peer writes.
@@ -227,10 +190,10 @@ TEST_F(EdMail, SmtpServerReceivesReportIntactAfterLeadingLineFeed) {
     if (!HaveAiosmtpd())
         GTEST_SKIP() << "python3-aiosmtpd is not installed";
     std::string path = m_dir.Path() + "/mail";
-    PythonPeer peer(kSmtpPeer, "0", path);
-    ASSERT_NE(peer.Port(), 0);
+    PythonPeer peer(kSmtpPeer, {"0", path});
+    ASSERT_NE(PortOf(peer), 0);
     EdSetReplyAddress(u"player@vendral.test");
-    ASSERT_EQ(Send(Relay(peer.Port()), "it froze\nat login", true), 0);
+    ASSERT_EQ(Send(Relay(PortOf(peer)), "it froze\nat login", true), 0);
     std::vector<std::string> parts = SplitParts(AwaitFile(path));
     ASSERT_EQ(parts.size(), 8u);
     EXPECT_EQ(parts[0], "noreply@vendral.test");
@@ -251,8 +214,8 @@ TEST_F(EdMail, SmtpServerOnPort25GetsNoLeadingByteAndNoNotesBlock) {
     if (!HaveAiosmtpd())
         GTEST_SKIP() << "python3-aiosmtpd is not installed";
     std::string path = m_dir.Path() + "/mail";
-    PythonPeer peer(kSmtpPeer, "25", path);
-    if (peer.Port() != 25)
+    PythonPeer peer(kSmtpPeer, {"25", path});
+    if (PortOf(peer) != 25)
         GTEST_SKIP() << "port 25 cannot be bound here";
     ASSERT_EQ(Send("127.0.0.1", ""), 0);
     std::vector<std::string> parts = SplitParts(AwaitFile(path));
