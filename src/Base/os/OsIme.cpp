@@ -319,7 +319,7 @@ uint32_t FilterComposition(OsInputMsg *msg) {
             OsInputPostMsg(&reading);
         } else {
             Splice(e, units, n);
-            int32_t cursor = s.backend->compositionString(kGcsCursorPosPart, nullptr, 0);
+            int32_t cursor = s.backend->compositionString ? s.backend->compositionString(kGcsCursorPosPart, nullptr, 0) : 0;
             uint32_t offset = cursor > 0 ? static_cast<uint32_t>(cursor) : 0;
             e->cursor = e->compStart + (offset < n ? offset : n);
             e->composing = 1;

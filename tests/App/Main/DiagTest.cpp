@@ -173,10 +173,12 @@ TEST_F(Diag, ReportLayoutWithListenerAndWebProbe) {
 }
 
 TEST_F(Diag, WebProbeWithoutBodyIsInvalid) {
+    // Its own address, so that the layout test can run beside it.
+    std::ofstream(m_dir.Path() + "/hosts") << "127.0.0.7 probe.test\n";
     auto env = Env();
-    Peer web(kWebServer, "127.0.0.6", 80, "1.2.3.4 without markup");
+    Peer web(kWebServer, "127.0.0.7", 80, "1.2.3.4 without markup");
     if (!web.Ready())
-        GTEST_SKIP() << "127.0.0.6:80 cannot be bound here";
+        GTEST_SKIP() << "127.0.0.7:80 cannot be bound here";
     std::string report = RunReport();
     EXPECT_NE(report.find("= Discovering external address\r\n" + std::string(78, '=') + "\r\nInvalid http response\r\n"),
               std::string::npos)
