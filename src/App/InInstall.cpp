@@ -1,10 +1,13 @@
 // The installation's texts, identity and product values.
 #include "App/InApi.h"
+#include "App/InAction.h"
 #include "App/InPriv.h"
 
 #include <cstring>
 
 #include "Base/os/OsApi.h"
+#include "Base/os/OsPatch.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 
@@ -15,6 +18,7 @@ struct Installer {
     const char *texts[kInStringCount] = {};
     uint8_t guid[kInGuidBytes] = {};
     char16_t productKey[kOsMaxPath] = {};
+    char16_t displayName[kOsMaxPath] = {};
 };
 
 Installer &State() {
@@ -23,8 +27,7 @@ Installer &State() {
 }
 
 const char16_t *ProductKey() {
-    ASSERTMSG(State().initialised, "InInstall: query before InInit");
-    return State().productKey;
+    return InProductKey();
 }
 
 // The user's root first, then the machine's.
@@ -36,6 +39,36 @@ const RootRow kReadOrder[] = {
     {kOsRegCurrentUser, kInFoundUser},
     {kOsRegLocalMachine, kInFoundMachine},
 };
+
+bool RootHoldsPath(OsRegKey *root);
+
+uint32_t ReadProductString(const char16_t *name, uint32_t size, char16_t *out) {
+    ASSERT(out && size > 0);
+    out[0] = 0;
+    for (const RootRow &row : kReadOrder) {
+        OsRegKey *key = OsRegOpenKey(row.root, ProductKey(), kOsRegKeyRead);
+        const bool read = key && OsRegReadString(key, name, size, out) == 0;
+        OsRegCloseKey(key);
+        if (read)
+            return row.found;
+    }
+    out[0] = 0;
+    return kInFoundNowhere;
+}
+
+// Writes a value into every root that holds the installation's "Path".
+void WriteWherePathIs(const char16_t *name, const char16_t *text, uint32_t number) {
+    for (const RootRow &row : kReadOrder) {
+        if (!RootHoldsPath(row.root))
+            continue;
+        OsRegKey *key = OsRegCreateKey(row.root, ProductKey(), kOsRegKeyAllAccess);
+        if (text)
+            OsRegWriteString(key, name, text);
+        else
+            OsRegWriteDword(key, name, number);
+        OsRegCloseKey(key);
+    }
+}
 
 uint32_t ReadProductDword(const char16_t *name, uint32_t *value) {
     *value = 0;
@@ -68,7 +101,23 @@ void InInit(const char *const *texts, const uint8_t *guid) {
     memcpy(s.guid, guid, sizeof s.guid);
     StrCopyW(s.productKey, u"Software\\Tolvaric\\", kOsMaxPath);
     StrAppendW(s.productKey, ProductGetName(), kOsMaxPath);
+    OsAnsiToWide(s.displayName, texts[0], kOsMaxPath);
     s.initialised = true;
+}
+
+const char16_t *InProductKey() {
+    ASSERTMSG(State().initialised, "InInstall: query before InInit");
+    return State().productKey;
+}
+
+void InStringGetWide(uint32_t index, uint32_t size, char16_t *out) {
+    ASSERT(out && size > 0);
+    OsAnsiToWide(out, InStringGet(index), static_cast<int32_t>(size));
+}
+
+const char16_t *InGetDisplayName() {
+    ASSERTMSG(State().initialised, "InInstall: query before InInit");
+    return State().displayName;
 }
 
 const char *InStringGet(uint32_t index) {
@@ -85,13 +134,66 @@ int32_t InGetTerritory() {
 }
 
 void InSetTerritory(uint32_t value) {
-    for (const RootRow &row : kReadOrder) {
-        if (!RootHoldsPath(row.root))
-            continue;
-        OsRegKey *key = OsRegCreateKey(row.root, ProductKey(), kOsRegKeyAllAccess);
-        OsRegWriteDword(key, u"Territory", value);
-        OsRegCloseKey(key);
+    WriteWherePathIs(u"Territory", nullptr, value);
+}
+
+void InSetChapter(uint32_t chapter) {
+    char16_t name[32];
+    StrPrintfW(name, 32, u"Chapter %u", chapter);
+    WriteWherePathIs(name, u"1", 0);
+}
+
+uint32_t InReadInstallPath(uint32_t size, char16_t *out) {
+    return ReadProductString(u"Path", size, out);
+}
+
+void InGetInstallPath(uint32_t size, char16_t *out) {
+    ASSERT(out && size > 0);
+    char16_t stored[kOsMaxPath];
+    if (InReadInstallPath(kOsMaxPath, stored) == kInFoundNowhere || !stored[0] ||
+        !OsGetFullPath(out, stored, size))
+        out[0] = 0;
+}
+
+void InGetCdPath(uint32_t size, char16_t *out) {
+    ReadProductString(u"CD", size, out);
+}
+
+uint32_t InInstall(const void *data, uint32_t size, const char16_t *targetPath) {
+    ASSERT(data && size > 0 && targetPath);
+    // Over the running program the image goes beside it, and the hand-off
+    // puts it in place once this process has ended.
+    char16_t writePath[kOsMaxPath];
+    char16_t self[kOsMaxPath];
+    OsGetExePath(self, kOsMaxPath);
+    if (StrCompareW(self, targetPath) == 0) {
+        if (!PathSetExt(writePath, targetPath, u".tmp", kOsMaxPath))
+            return 0;
+    } else {
+        StrCopyW(writePath, targetPath, kOsMaxPath);
     }
+    InActionList actions;
+    InBuildActions(&actions, targetPath, writePath, data, size);
+    if (!InRunActions(&actions))
+        return 0;
+    OsPatchStart(data, size, writePath);
+    return 1;
+}
+
+void InUninstall() {
+    char16_t path[kOsMaxPath];
+    const uint32_t found = InReadInstallPath(kOsMaxPath, path);
+    if (found == kInFoundNowhere || !path[0])
+        return;
+    InActionList actions;
+    InBuildActions(&actions, path, path, nullptr, 0);
+    InUndoActions(&actions, found == kInFoundUser ? kInScopeUser : kInScopeMachine);
+    OsRegDeleteKey(kOsRegLocalMachine, ProductKey());
+    OsRegDeleteKey(kOsRegCurrentUser, ProductKey());
+    char16_t text[kOsMaxPath], caption[kOsMaxPath];
+    InStringGetWide(14, kOsMaxPath, text);
+    InStringGetWide(0, kOsMaxPath, caption);
+    InMessageBox(text, caption, kInBoxOk);
 }
 
 void InGetUserFolder(char16_t *out, uint32_t outChars) {

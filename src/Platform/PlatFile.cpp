@@ -226,6 +226,16 @@ bool PlatFileDescribe(int fd, PlatFileInfo *info) {
     return true;
 }
 
+bool PlatFileSetMode(int fd, uint32_t mode) {
+    const int r = Svc().setMode(fd, mode);
+    return r == 0 || Fail(-r);
+}
+
+bool PlatPathIsWritable(const char *path) {
+    const int r = Svc().canWrite(path);
+    return r == 0 || Fail(-r);
+}
+
 bool PlatFileSetLastWriteTime(int fd, uint64_t fileTime) {
     const uint64_t unix100ns = fileTime - 116444736000000000ull;
     struct timespec times[2];

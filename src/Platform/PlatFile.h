@@ -42,6 +42,8 @@ bool PlatFileSetSize(int fd, uint64_t size);
 // fdatasync.
 bool PlatFileSyncData(int fd);
 bool PlatFileDescribe(int fd, PlatFileInfo *info);
+// Sets the permission bits of an open file (0755 for a program image).
+bool PlatFileSetMode(int fd, uint32_t mode);
 bool PlatFileSetLastWriteTime(int fd, uint64_t fileTime);
 // Makes the entries of a folder durable (a new file's name survives a crash).
 void PlatFolderSync(const char *folder);
@@ -50,6 +52,8 @@ void PlatFolderSync(const char *folder);
 // By path.
 // ---------------------------------------------------------------------------
 bool PlatFileStat(const char *path, PlatFileInfo *info);
+// True when the effective user may write into path (a file or a folder).
+bool PlatPathIsWritable(const char *path);
 // True when the path itself is a symbolic link.
 bool PlatPathIsLink(const char *path);
 // Gives or takes the write permission of every class (taking) or the owner's

@@ -19,10 +19,10 @@ inline constexpr uint32_t kImnSetConversionMode = 0x0006;
 inline constexpr uint32_t kImnSetOpenStatus = 0x0008;
 inline constexpr uint32_t kImnPrivate = 0x000E;
 // WM_IME_COMPOSITION lparam and composition-string parts.
-inline constexpr uint32_t kGcsCompStrPart = 0x0008;
+inline constexpr uint32_t kGcsCompStr = 0x0008;
 inline constexpr uint32_t kGcsCompAttr = 0x0010;
 inline constexpr uint32_t kGcsCompClause = 0x0020;
-inline constexpr uint32_t kGcsCursorPosPart = 0x0080;
+inline constexpr uint32_t kGcsCursorPos = 0x0080;
 inline constexpr uint32_t kGcsResultStr = 0x0800;
 // Clause attributes.
 inline constexpr uint32_t kAttrInput = 0;

@@ -3,12 +3,12 @@
 
 #include <cerrno>
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+#include "Platform/PlatApi.h"
+#include "Platform/PlatServices.h"
 
 void PlatExitNow(int code) {
     _exit(code);
@@ -24,13 +24,26 @@ uint32_t PlatProcessId() {
 }
 
 int PlatProcessStart(const char *file, char *const argv[], int *error) {
-    pid_t pid = 0;
-    const int e = posix_spawnp(&pid, file, nullptr, nullptr, argv, environ);
-    if (e != 0) {
-        *error = e;
+    const int pid = PlatGetServices().spawn(file, argv, true);
+    if (pid < 0) {
+        *error = -pid;
         return 0;
     }
     return pid;
+}
+
+int PlatProcessStartFile(const char *path, char *const argv[], int *error) {
+    const int pid = PlatGetServices().spawn(path, argv, false);
+    if (pid < 0) {
+        *error = -pid;
+        PlatSetLastErrorFromErrno(-pid);
+        return 0;
+    }
+    return pid;
+}
+
+uint32_t PlatEffectiveUid() {
+    return PlatGetServices().effectiveUid();
 }
 
 bool PlatProcessReap(int pid, bool wait) {

@@ -15,6 +15,12 @@ uint32_t PlatProcessId();
 // null-terminated) and the program's environment. Returns the child's id, or
 // 0 with the system's error number in *error.
 int PlatProcessStart(const char *file, char *const argv[], int *error);
+// Starts the program file at path itself (no search) the same way. Returns
+// the child's id, or 0 with the system's error number in *error and the last
+// error set.
+int PlatProcessStartFile(const char *path, char *const argv[], int *error);
+// The effective user id (0: the superuser).
+uint32_t PlatEffectiveUid();
 // Collects a child's end: with wait, blocks until it ends. True when it has
 // ended (or is no child of this process).
 bool PlatProcessReap(int pid, bool wait);

@@ -5,9 +5,14 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -60,6 +65,8 @@ int HostOpen(const char *path, uint32_t flags, uint32_t mode) {
         o |= O_DSYNC;
     if (flags & kPlatOpenNonBlocking)
         o |= O_NONBLOCK;
+    if (flags & kPlatOpenNoFollow)
+        o |= O_NOFOLLOW;
     const int fd = open(path, o, static_cast<mode_t>(mode));
     return fd >= 0 ? fd : -errno;
 }
@@ -90,11 +97,41 @@ int HostSync(int fd) {
     return fsync(fd) == 0 ? 0 : -errno;
 }
 
+int HostLockFile(int fd, uint32_t how) {
+    const int op = how == kPlatLockRelease ? LOCK_UN : how == kPlatLockTry ? LOCK_EX | LOCK_NB : LOCK_EX;
+    for (;;) {
+        if (flock(fd, op) == 0)
+            return 0;
+        if (errno != EINTR)
+            return -errno;
+    }
+}
+
+int HostSpawn(const char *path, char *const argv[], bool searchPath) {
+    pid_t pid = 0;
+    const int e = searchPath ? posix_spawnp(&pid, path, nullptr, nullptr, argv, environ)
+                             : posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+    return e == 0 ? static_cast<int>(pid) : -e;
+}
+
+int HostSetMode(int fd, uint32_t mode) {
+    return fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : -errno;
+}
+
+uint32_t HostEffectiveUid() {
+    return static_cast<uint32_t>(geteuid());
+}
+
+int HostCanWrite(const char *path) {
+    return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : -errno;
+}
+
 constexpr PlatServices kHost = {
     HostMonotonicNs, HostRealtimeNs, HostEntropy, HostTimerCaps, HostOpen, HostClose, HostReadAt, HostWriteAt,
     HostSetSize,     HostSyncData,   HostSync,
     PlatHostSocketOpen, PlatHostSocketConnect, PlatHostSocketConnectResult, PlatHostSocketSend,
     PlatHostSocketReceive, PlatHostSocketShutdown, PlatHostResolve,
+    HostLockFile, HostSpawn, HostSetMode, HostEffectiveUid, HostCanWrite,
 };
 
 std::atomic<const PlatServices *> g_services{&kHost};

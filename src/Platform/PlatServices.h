@@ -25,6 +25,14 @@ enum : uint32_t {
     kPlatOpenDirectory = 8,   // a folder (for syncing its entries)
     kPlatOpenWriteThrough = 16,
     kPlatOpenNonBlocking = 32,
+    kPlatOpenNoFollow = 64,   // never through a symbolic link (lock files)
+};
+
+// How PlatServices::lockFile treats the lock.
+enum : uint32_t {
+    kPlatLockRelease = 0,
+    kPlatLockWait = 1,  // take it, waiting while another holds it
+    kPlatLockTry = 2,   // take it only when free (-EWOULDBLOCK otherwise)
 };
 
 struct PlatIoSlice;
@@ -59,6 +67,19 @@ struct PlatServices {
     // The system resolver: the count of IPv4 addresses written (network
     // order), 0 when none.
     uint32_t (*resolve)(const char *host, uint32_t *ips, uint32_t maxCount);
+
+    // Locks between processes: the whole-file lock of a lock file's
+    // descriptor (flock), freed when its holder ends.
+    int (*lockFile)(int fd, uint32_t how);
+    // Starts a program with an argument vector and the program's environment,
+    // never through a shell: the child's id, or -errno. path is searched on
+    // PATH only with searchPath.
+    int (*spawn)(const char *path, char *const argv[], bool searchPath);
+    // The permission bits of an open file.
+    int (*setMode)(int fd, uint32_t mode);
+    // The effective user, and whether it may write into path (0, or -errno).
+    uint32_t (*effectiveUid)();
+    int (*canWrite)(const char *path);
 };
 
 // The host's socket entries (PlatSocket.cpp).

@@ -13,7 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <string>
+#include <strings.h>
+
+#include "Platform/PlatIme.h"
+#include "Platform/PlatUtf.h"
 #include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowHost.h"
 #include "Platform/PlatWindowPriv.h"
 
 namespace {
@@ -29,6 +35,14 @@ struct Queue {
 
 constexpr PlatRect kDefaultScreen = {0, 0, 1920, 1080};
 
+struct WndClass {
+    std::string name;
+    uint32_t style;
+    PlatWndProc proc;
+    PlatCursor *icon;
+    PlatCursor *cursor;
+};
+
 struct State {
     std::mutex lock;
     std::vector<PlatWindow *> windows;  // creation order: later windows lie on top
@@ -43,6 +57,18 @@ struct State {
     PlatWindow *tracked = nullptr;  // leave tracking
     bool failQueries = false;
     void (*source)(bool wait) = nullptr;
+    bool (*sourceEx)(bool wait) = nullptr;
+    void (*wake)() = nullptr;
+    PlatHostNotify host = nullptr;
+    std::vector<std::shared_ptr<WndClass>> classes;
+    PlatRect workArea = kDefaultScreen;
+    bool workAreaSet = false;
+    uint32_t stickyFlags = kSkfHotkeyActive;
+    bool appActive = true;
+    bool hostTypesText = false;
+    PlatCursor *shape = nullptr;  // the current cursor
+    std::u16string composition;
+    int32_t compositionCaret = 0;
 };
 
 State &S() {
@@ -63,9 +89,19 @@ Queue &ThisQueue() {
 }  // namespace
 
 struct PlatWindow {
-    PlatWndProc proc;
+    PlatWndProc proc = nullptr;
     std::shared_ptr<Queue> queue;
-    PlatRect screen;
+    PlatRect screen;  // the client area in screen coordinates
+    std::shared_ptr<WndClass> cls;  // null for PlatWindowCreate's windows
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    intptr_t userData = 0;
+    std::u16string title;
+    PlatWindow *parent = nullptr;
+    bool topmost = false;
+    PlatRect insets = {0, 0, 0, 0};
+    PlatRect restored = {0, 0, 0, 0};  // the client area before minimise or maximise
+    void *hostData = nullptr;
 };
 
 namespace {
@@ -87,6 +123,18 @@ PlatLParam MakeLParam(int32_t low, int32_t high) {
 void PostLocked(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
     hwnd->queue->messages.push_back({hwnd, message, wparam, lparam});
     hwnd->queue->wake.notify_all();
+    if (S().wake)
+        S().wake();
+}
+
+void Notify(PlatHostChange change, PlatWindow *hwnd) {
+    PlatHostNotify host;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        host = S().host;
+    }
+    if (host)
+        host(change, hwnd);
 }
 
 bool Down(const uint8_t *keys, uint32_t vk) {
@@ -120,7 +168,7 @@ PlatWindow *MouseTargetLocked() {
     if (s.capture)
         return s.capture;
     for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it)
-        if (Contains((*it)->screen, s.cursor))
+        if (((*it)->style & (kWsVisible | kWsMinimize)) == kWsVisible && Contains((*it)->screen, s.cursor))
             return *it;
     return nullptr;
 }
@@ -167,14 +215,20 @@ void TakeLocked(Queue &queue, const PlatMsg &msg) {
     }
 }
 
-void Poll(bool wait) {
+// True when a source served the calling thread (and, with wait, waited).
+bool Poll(bool wait) {
     void (*source)(bool) = nullptr;
+    bool (*sourceEx)(bool) = nullptr;
     {
         std::lock_guard<std::mutex> lock(S().lock);
         source = S().source;
+        sourceEx = S().sourceEx;
     }
+    if (sourceEx)
+        return sourceEx(wait);
     if (source)
         source(wait);
+    return source != nullptr;
 }
 
 }  // namespace
@@ -187,7 +241,11 @@ PlatWindow *PlatWindowCreate(PlatWndProc proc, const PlatRect &screenRect) {
     if (!proc)
         return nullptr;
     ThisQueue();
-    auto *window = new PlatWindow{proc, t_queue, screenRect};
+    auto *window = new PlatWindow;
+    window->proc = proc;
+    window->queue = t_queue;
+    window->screen = screenRect;
+    window->style = kWsVisible;
     {
         std::lock_guard<std::mutex> lock(S().lock);
         S().windows.push_back(window);
@@ -199,13 +257,40 @@ PlatWindow *PlatWindowCreate(PlatWndProc proc, const PlatRect &screenRect) {
 bool PlatWindowDestroy(PlatWindow *hwnd) {
     if (!PlatIsWindow(hwnd))
         return false;
+    // Children go first, as on Win32.
+    for (;;) {
+        PlatWindow *child = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(S().lock);
+            for (PlatWindow *w : S().windows)
+                if (w->parent == hwnd) {
+                    child = w;
+                    break;
+                }
+        }
+        if (!child)
+            break;
+        if (!PlatWindowDestroy(child)) {
+            std::lock_guard<std::mutex> lock(S().lock);
+            if (IsWindowLocked(child))
+                child->parent = nullptr;  // destroyed elsewhere meanwhile, or refused
+        }
+    }
     hwnd->proc(hwnd, kWmDestroy, 0, 0);
     State &s = S();
     {
         std::lock_guard<std::mutex> lock(s.lock);
+        if (!IsWindowLocked(hwnd))
+            return false;  // destroyed from its own WM_DESTROY
+    }
+    hwnd->proc(hwnd, kWmNcDestroy, 0, 0);
+    if (PlatIsWindow(hwnd))
+        Notify(PlatHostChange::Destroyed, hwnd);  // the host still sees the window
+    {
+        std::lock_guard<std::mutex> lock(s.lock);
         auto it = std::find(s.windows.begin(), s.windows.end(), hwnd);
         if (it == s.windows.end())
-            return false;  // destroyed from its own WM_DESTROY
+            return false;  // destroyed from its own WM_NCDESTROY
         s.windows.erase(it);
         auto &messages = hwnd->queue->messages;
         messages.erase(std::remove_if(messages.begin(), messages.end(),
@@ -261,10 +346,52 @@ bool PlatScreenToClient(PlatWindow *hwnd, PlatPoint *point) {
     return true;
 }
 
-intptr_t PlatDefWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam, PlatLParam) {
-    if (message == kWmClose)
+intptr_t PlatDefWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
+    switch (message) {
+    case kWmClose:
         PlatWindowDestroy(hwnd);
-    return 0;
+        return 0;
+    case kWmSysChar:
+        // Alt with a character asks for the window menu by that key.
+        PlatSendMessage(hwnd, kWmSysCommand, kScKeyMenu, static_cast<PlatLParam>(wparam & 0xFFFF));
+        return 0;
+    case kWmSysCommand:
+        switch (wparam & 0xFFF0) {
+        case kScMinimize:
+            PlatShowWindow(hwnd, kSwMinimize);
+            break;
+        case kScMaximize:
+            PlatShowWindow(hwnd, kSwMaximize);
+            break;
+        case kScRestore:
+            PlatShowWindow(hwnd, kSwRestore);
+            break;
+        case kScClose:
+            PlatSendMessage(hwnd, kWmClose, 0, 0);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case kWmSetCursor: {
+        if ((static_cast<uint32_t>(lparam) & 0xFFFF) != kHtClient)
+            return 0;
+        PlatCursor *cursor = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(S().lock);
+            if (IsWindowLocked(hwnd) && hwnd->cls)
+                cursor = hwnd->cls->cursor;
+        }
+        if (!cursor)
+            return 0;
+        PlatSetCursor(cursor);
+        return 1;
+    }
+    case kWmNcHitTest:
+        return kHtClient;
+    default:
+        return 0;
+    }
 }
 
 intptr_t PlatSendMessage(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
@@ -311,13 +438,26 @@ void PlatPostQuitMessage(int32_t exitCode) {
 bool PlatPeekMessage(PlatMsg *out, bool remove) {
     Queue &queue = ThisQueue();
     Poll(false);
-    std::lock_guard<std::mutex> lock(S().lock);
+    std::unique_lock<std::mutex> lock(S().lock);
     if (!queue.messages.empty()) {
+        const PlatMsg msg = queue.messages.front();
         if (out)
-            *out = queue.messages.front();
+            *out = msg;
         if (remove) {
-            TakeLocked(queue, queue.messages.front());
+            TakeLocked(queue, msg);
             queue.messages.pop_front();
+            // The system asks the window for its cursor before each move
+            // over the client area (not while the pointer is captured).
+            if (msg.message == kWmMouseMove && !S().capture && IsWindowLocked(msg.hwnd)) {
+                const int32_t x = static_cast<int16_t>(msg.lparam & 0xFFFF);
+                const int32_t y = static_cast<int16_t>((msg.lparam >> 16) & 0xFFFF);
+                const PlatRect &r = msg.hwnd->screen;
+                if (x >= 0 && y >= 0 && x < r.right - r.left && y < r.bottom - r.top) {
+                    lock.unlock();
+                    PlatSendMessage(msg.hwnd, kWmSetCursor, reinterpret_cast<PlatWParam>(msg.hwnd),
+                                    MakeLParam(kHtClient, kWmMouseMove));
+                }
+            }
         }
         return true;
     }
@@ -339,12 +479,15 @@ int32_t PlatGetMessage(PlatMsg *out) {
         std::unique_lock<std::mutex> lock(S().lock);
         if (!queue.messages.empty() || queue.quit)
             continue;
-        if (S().source) {
+        if (S().source || S().sourceEx) {
             lock.unlock();
-            Poll(true);
-        } else {
-            queue.wake.wait(lock);
+            if (Poll(true))
+                continue;
+            lock.lock();
+            if (!queue.messages.empty() || queue.quit)
+                continue;
         }
+        queue.wake.wait(lock);
     }
 }
 
@@ -357,8 +500,8 @@ bool PlatTranslateMessage(const PlatMsg *msg) {
     const bool alt = Down(queue.keys, kVkMenu);
     const char16_t ch = PlatKeyCharacter(static_cast<uint32_t>(msg->wparam) & 0xFF, scan, Down(queue.keys, kVkShift),
                                          Down(queue.keys, kVkControl) && !alt, queue.keys[kVkCapital] & 1);
-    if (!ch)
-        return false;
+    if (!ch || (S().hostTypesText && ch >= 0x20 && ch != 0x7F))
+        return false;  // a host delivers printing characters itself
     const uint32_t charMessage = msg->message == kWmSysKeyDown ? kWmSysChar : kWmChar;
     queue.messages.push_front({msg->hwnd, charMessage, ch, msg->lparam});
     return true;
@@ -412,17 +555,23 @@ bool PlatGetCursorPos(PlatPoint *out) {
 }
 
 bool PlatSetCursorPos(int32_t x, int32_t y) {
-    std::lock_guard<std::mutex> lock(S().lock);
-    S().cursor = Clamp({x, y});
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        S().cursor = Clamp({x, y});
+    }
+    Notify(PlatHostChange::CursorPos, nullptr);
     return true;
 }
 
 bool PlatClipCursor(const PlatRect *clip) {
-    std::lock_guard<std::mutex> lock(S().lock);
-    S().clipped = clip != nullptr;
-    if (clip)
-        S().clip = *clip;
-    S().cursor = Clamp(S().cursor);
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        S().clipped = clip != nullptr;
+        if (clip)
+            S().clip = *clip;
+        S().cursor = Clamp(S().cursor);
+    }
+    Notify(PlatHostChange::Clip, nullptr);
     return true;
 }
 
@@ -435,8 +584,13 @@ bool PlatGetClipCursor(PlatRect *out) {
 }
 
 int32_t PlatShowCursor(bool show) {
-    std::lock_guard<std::mutex> lock(S().lock);
-    return show ? ++S().showCount : --S().showCount;
+    int32_t count;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        count = show ? ++S().showCount : --S().showCount;
+    }
+    Notify(PlatHostChange::Cursor, nullptr);
+    return count;
 }
 
 PlatWindow *PlatSetCapture(PlatWindow *hwnd) {
@@ -448,6 +602,7 @@ PlatWindow *PlatSetCapture(PlatWindow *hwnd) {
         previous = S().capture;
         S().capture = hwnd;
     }
+    Notify(PlatHostChange::Clip, nullptr);
     if (previous && previous != hwnd)
         PlatSendMessage(previous, kWmCaptureChanged, 0, reinterpret_cast<PlatLParam>(hwnd));
     return previous;
@@ -461,6 +616,7 @@ bool PlatReleaseCapture() {
         S().capture = nullptr;
         CheckLeaveLocked();
     }
+    Notify(PlatHostChange::Clip, nullptr);
     if (previous)
         PlatSendMessage(previous, kWmCaptureChanged, 0, 0);
     return true;
@@ -606,7 +762,574 @@ void PlatWindowResetForTest() {
     s.showCount = 0;
     s.capture = s.focus = s.tracked = nullptr;
     s.failQueries = false;
+    s.classes.clear();
+    s.workArea = kDefaultScreen;
+    s.workAreaSet = false;
+    s.stickyFlags = kSkfHotkeyActive;
+    s.appActive = true;
+    s.hostTypesText = false;
+    s.shape = nullptr;
+    s.composition.clear();
+    s.compositionCaret = 0;
     queue.messages.clear();
     queue.quit = false;
     memset(queue.keys, 0, sizeof queue.keys);
+}
+
+// ---------------------------------------------------------------------------
+// Window calls
+// ---------------------------------------------------------------------------
+namespace {
+
+bool Framed(const PlatWindow *hwnd) {
+    return !(hwnd->style & kWsChild) && (hwnd->style & (kWsCaption | kWsThickFrame));
+}
+
+PlatRect OuterLocked(const PlatWindow *hwnd) {
+    PlatRect r = hwnd->screen;
+    if (Framed(hwnd)) {
+        r.left -= hwnd->insets.left;
+        r.top -= hwnd->insets.top;
+        r.right += hwnd->insets.right;
+        r.bottom += hwnd->insets.bottom;
+    }
+    return r;
+}
+
+PlatRect ClientOfOuterLocked(const PlatWindow *hwnd, PlatRect outer) {
+    if (Framed(hwnd)) {
+        outer.left += hwnd->insets.left;
+        outer.top += hwnd->insets.top;
+        outer.right -= hwnd->insets.right;
+        outer.bottom -= hwnd->insets.bottom;
+    }
+    outer.right = std::max(outer.right, outer.left);
+    outer.bottom = std::max(outer.bottom, outer.top);
+    return outer;
+}
+
+std::shared_ptr<WndClass> FindClassLocked(const char *name) {
+    if (!name)
+        return nullptr;
+    for (const auto &c : S().classes)
+        if (strcasecmp(c->name.c_str(), name) == 0)
+            return c;
+    return nullptr;
+}
+
+// Moves the client area and sends WM_MOVE / WM_SIZE for what changed.
+void Place(PlatWindow *hwnd, const PlatRect &client, uint32_t sizeKind, bool alwaysSize = false) {
+    PlatRect before;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        if (!IsWindowLocked(hwnd))
+            return;
+        before = hwnd->screen;
+        hwnd->screen = client;
+    }
+    const bool moved = before.left != client.left || before.top != client.top;
+    const bool sized = before.right - before.left != client.right - client.left ||
+                       before.bottom - before.top != client.bottom - client.top;
+    if (moved || sized)
+        Notify(PlatHostChange::Placement, hwnd);
+    if (moved)
+        PlatSendMessage(hwnd, kWmMove, 0, MakeLParam(client.left, client.top));
+    if (sized || alwaysSize || sizeKind != kSizeRestored)
+        PlatSendMessage(hwnd, kWmSize, sizeKind, MakeLParam(client.right - client.left, client.bottom - client.top));
+}
+
+}  // namespace
+
+uint16_t PlatRegisterClass(const PlatWndClass *wndClass) {
+    if (!wndClass || !wndClass->proc || !wndClass->className || !*wndClass->className)
+        return 0;
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (FindClassLocked(wndClass->className))
+        return 0;
+    S().classes.push_back(std::make_shared<WndClass>(
+        WndClass{wndClass->className, wndClass->style, wndClass->proc, wndClass->icon, wndClass->cursor}));
+    return static_cast<uint16_t>(0xC000 + S().classes.size());
+}
+
+bool PlatUnregisterClass(const char *className) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    auto &all = S().classes;
+    auto c = FindClassLocked(className);
+    if (!c)
+        return false;
+    for (PlatWindow *w : S().windows)
+        if (w->cls == c)
+            return false;  // still in use, as Win32 refuses
+    all.erase(std::find(all.begin(), all.end(), c));
+    return true;
+}
+
+PlatWindow *PlatCreateWindowEx(uint32_t exStyle, const char *className, const char16_t *title, uint32_t style,
+                               int32_t x, int32_t y, int32_t width, int32_t height, PlatWindow *parent,
+                               void *createParams) {
+    ThisQueue();
+    auto *window = new PlatWindow;
+    window->queue = t_queue;
+    window->screen = {x, y, x + std::max(0, width), y + std::max(0, height)};
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        window->cls = FindClassLocked(className);
+        if (!window->cls || (parent && !IsWindowLocked(parent))) {
+            delete window;
+            return nullptr;
+        }
+        window->proc = window->cls->proc;
+        window->style = style & ~kWsVisible;  // shown below, after WM_CREATE
+        window->exStyle = exStyle;
+        window->parent = parent;
+        window->title = title ? std::u16string(title) : std::u16string();
+        window->screen = ClientOfOuterLocked(window, window->screen);
+        S().windows.push_back(window);
+    }
+    Notify(PlatHostChange::Created, window);
+    PlatCreateStruct create{createParams, parent, height, width, y, x, style, title, className, exStyle};
+    if (window->proc(window, kWmCreate, 0, reinterpret_cast<PlatLParam>(&create)) == -1) {
+        PlatWindowDestroy(window);
+        return nullptr;
+    }
+    if ((style & kWsVisible) && PlatIsWindow(window))
+        PlatShowWindow(window, kSwShow);
+    return PlatIsWindow(window) ? window : nullptr;
+}
+
+bool PlatDestroyWindow(PlatWindow *hwnd) {
+    return PlatWindowDestroy(hwnd);
+}
+
+PlatWindow *PlatFindWindow(const char *className, const char16_t *title) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    auto c = FindClassLocked(className);
+    if (!c)
+        return nullptr;
+    for (PlatWindow *w : S().windows)
+        if (w->cls == c && !w->parent && !(w->style & kWsChild) && (!title || w->title == title))
+            return w;
+    return nullptr;
+}
+
+intptr_t PlatSetWindowLongPtr(PlatWindow *hwnd, int32_t index, intptr_t value) {
+    intptr_t previous = 0;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        if (!IsWindowLocked(hwnd))
+            return 0;
+        switch (index) {
+        case kGwlStyle:
+            previous = hwnd->style;
+            hwnd->style = static_cast<uint32_t>(value);
+            break;
+        case kGwlExStyle:
+            previous = hwnd->exStyle;
+            hwnd->exStyle = static_cast<uint32_t>(value);
+            break;
+        case kGwlUserData:
+            previous = hwnd->userData;
+            hwnd->userData = value;
+            return previous;
+        default:
+            return 0;
+        }
+    }
+    Notify(PlatHostChange::Style, hwnd);
+    const uint32_t changed = static_cast<uint32_t>(previous ^ value);
+    if (index == kGwlStyle && (changed & (kWsVisible | kWsMinimize | kWsMaximize)))
+        Notify(PlatHostChange::Show, hwnd);
+    return previous;
+}
+
+intptr_t PlatGetWindowLongPtr(PlatWindow *hwnd, int32_t index) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (!IsWindowLocked(hwnd))
+        return 0;
+    switch (index) {
+    case kGwlStyle: return hwnd->style;
+    case kGwlExStyle: return hwnd->exStyle;
+    case kGwlUserData: return hwnd->userData;
+    default: return 0;
+    }
+}
+
+intptr_t PlatSetClassLongPtr(PlatWindow *hwnd, int32_t index, intptr_t value) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (!IsWindowLocked(hwnd) || !hwnd->cls)
+        return 0;
+    PlatCursor **slot = index == kGclHCursor ? &hwnd->cls->cursor : index == kGclHIcon ? &hwnd->cls->icon : nullptr;
+    if (!slot)
+        return 0;
+    const intptr_t previous = reinterpret_cast<intptr_t>(*slot);
+    *slot = reinterpret_cast<PlatCursor *>(value);
+    return previous;
+}
+
+bool PlatSetWindowPos(PlatWindow *hwnd, PlatWindow *insertAfter, int32_t x, int32_t y, int32_t width,
+                      int32_t height, uint32_t flags) {
+    PlatRect client;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        if (!IsWindowLocked(hwnd))
+            return false;
+        if (!(flags & kSwpNoZOrder)) {
+            if (insertAfter == kHwndTopmost)
+                hwnd->topmost = true;
+            else if (insertAfter == kHwndNoTopmost)
+                hwnd->topmost = false;
+        }
+        PlatRect outer = OuterLocked(hwnd);
+        if (!(flags & kSwpNoMove)) {
+            outer.right += x - outer.left;
+            outer.bottom += y - outer.top;
+            outer.left = x;
+            outer.top = y;
+        }
+        if (!(flags & kSwpNoSize)) {
+            outer.right = outer.left + std::max(0, width);
+            outer.bottom = outer.top + std::max(0, height);
+        }
+        client = ClientOfOuterLocked(hwnd, outer);
+    }
+    if (!(flags & kSwpNoZOrder) || (flags & kSwpFrameChanged))
+        Notify(PlatHostChange::Style, hwnd);
+    if ((flags & (kSwpNoMove | kSwpNoSize)) != (kSwpNoMove | kSwpNoSize))
+        Place(hwnd, client, kSizeRestored);
+    if (flags & kSwpShowWindow)
+        PlatShowWindow(hwnd, kSwShowNa);
+    if (flags & kSwpHideWindow)
+        PlatShowWindow(hwnd, kSwHide);
+    return true;
+}
+
+bool PlatMoveWindow(PlatWindow *hwnd, int32_t x, int32_t y, int32_t width, int32_t height, bool) {
+    return PlatSetWindowPos(hwnd, nullptr, x, y, width, height, kSwpNoZOrder);
+}
+
+bool PlatShowWindow(PlatWindow *hwnd, int32_t command) {
+    uint32_t before;
+    PlatRect client;
+    uint32_t sizeKind = kSizeRestored;
+    bool place = false;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        if (!IsWindowLocked(hwnd))
+            return false;
+        before = hwnd->style;
+        const bool wasAside = before & (kWsMinimize | kWsMaximize);
+        client = hwnd->screen;
+        switch (command) {
+        case kSwHide:
+            hwnd->style &= ~kWsVisible;
+            break;
+        case kSwShowMinimized:
+        case kSwMinimize:
+            if (!wasAside)
+                hwnd->restored = hwnd->screen;
+            hwnd->style = (hwnd->style & ~kWsMaximize) | kWsMinimize | kWsVisible;
+            sizeKind = kSizeMinimized;
+            place = !(before & kWsMinimize);
+            break;
+        case kSwMaximize: {
+            if (!wasAside)
+                hwnd->restored = hwnd->screen;
+            hwnd->style = (hwnd->style & ~kWsMinimize) | kWsMaximize | kWsVisible;
+            client = ClientOfOuterLocked(hwnd, S().workAreaSet ? S().workArea : S().screen);
+            sizeKind = kSizeMaximized;
+            place = !(before & kWsMaximize);
+            break;
+        }
+        case kSwShowNormal:
+        case kSwRestore:
+            if (wasAside) {
+                client = hwnd->restored;
+                place = true;
+            }
+            hwnd->style = (hwnd->style & ~(kWsMinimize | kWsMaximize)) | kWsVisible;
+            break;
+        default:  // SW_SHOW and the other showing commands
+            hwnd->style |= kWsVisible;
+            break;
+        }
+    }
+    const bool wasVisible = before & kWsVisible;
+    const bool visible = command != kSwHide;
+    if (wasVisible != visible)
+        PlatSendMessage(hwnd, kWmShowWindow, visible ? 1 : 0, 0);
+    if (PlatGetWindowLongPtr(hwnd, kGwlStyle) != static_cast<intptr_t>(before))
+        Notify(PlatHostChange::Show, hwnd);
+    if (place) {
+        if (sizeKind == kSizeMinimized)
+            PlatSendMessage(hwnd, kWmSize, kSizeMinimized, 0);
+        else
+            Place(hwnd, client, sizeKind, true);  // leaving a show state always reports the size
+    }
+    return wasVisible;
+}
+
+bool PlatIsIconic(PlatWindow *hwnd) {
+    return PlatGetWindowLongPtr(hwnd, kGwlStyle) & kWsMinimize;
+}
+
+bool PlatIsZoomed(PlatWindow *hwnd) {
+    return PlatGetWindowLongPtr(hwnd, kGwlStyle) & kWsMaximize;
+}
+
+bool PlatIsWindowVisible(PlatWindow *hwnd) {
+    return PlatGetWindowLongPtr(hwnd, kGwlStyle) & kWsVisible;
+}
+
+bool PlatIsTopmost(PlatWindow *hwnd) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return IsWindowLocked(hwnd) && hwnd->topmost;
+}
+
+PlatWindow *PlatSetParent(PlatWindow *hwnd, PlatWindow *parent) {
+    PlatWindow *previous;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        if (!IsWindowLocked(hwnd) || (parent && !IsWindowLocked(parent)) || parent == hwnd)
+            return nullptr;
+        previous = hwnd->parent;
+        hwnd->parent = parent;
+    }
+    Notify(PlatHostChange::Style, hwnd);
+    return previous;
+}
+
+PlatWindow *PlatGetParent(PlatWindow *hwnd) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return IsWindowLocked(hwnd) ? hwnd->parent : nullptr;
+}
+
+bool PlatSetWindowText(PlatWindow *hwnd, const char16_t *title) {
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        if (!IsWindowLocked(hwnd))
+            return false;
+        hwnd->title = title ? std::u16string(title) : std::u16string();
+    }
+    Notify(PlatHostChange::Title, hwnd);
+    return true;
+}
+
+bool PlatSetWindowTextA(PlatWindow *hwnd, const char *utf8Title) {
+    return PlatSetWindowText(hwnd, PlatUtf8ToUtf16(utf8Title ? utf8Title : "").c_str());
+}
+
+bool PlatGetWindowRect(PlatWindow *hwnd, PlatRect *out) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (!out || S().failQueries || !IsWindowLocked(hwnd))
+        return false;
+    *out = OuterLocked(hwnd);
+    return true;
+}
+
+bool PlatSystemParametersInfo(uint32_t action, uint32_t, void *data, uint32_t) {
+    if (!data)
+        return false;
+    std::lock_guard<std::mutex> lock(S().lock);
+    switch (action) {
+    case kSpiGetWorkArea:
+        *static_cast<PlatRect *>(data) = S().workAreaSet ? S().workArea : S().screen;
+        return true;
+    case kSpiGetStickyKeys:
+    case kSpiSetStickyKeys: {
+        auto *keys = static_cast<PlatStickyKeys *>(data);
+        if (keys->cbSize != sizeof(PlatStickyKeys))
+            return false;
+        if (action == kSpiGetStickyKeys)
+            keys->dwFlags = S().stickyFlags;
+        else
+            S().stickyFlags = keys->dwFlags;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int32_t PlatGetSystemMetrics(int32_t index) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    switch (index) {
+    case kSmCxScreen: return S().screen.right - S().screen.left;
+    case kSmCyScreen: return S().screen.bottom - S().screen.top;
+    case kSmCxCursor:
+    case kSmCyCursor: return 32;
+    default: return 0;
+    }
+}
+
+bool PlatSetPriorityClass(uint32_t) {
+    return true;
+}
+
+PlatCursor *PlatSetCursor(PlatCursor *cursor) {
+    PlatCursor *previous;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        previous = S().shape;
+        S().shape = cursor;
+    }
+    if (previous != cursor)
+        Notify(PlatHostChange::Cursor, nullptr);
+    return previous;
+}
+
+PlatCursor *PlatGetCursor() {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return S().shape;
+}
+
+// Forgets a cursor that is about to be freed wherever the seam holds it.
+void PlatWindowForgetCursor(PlatCursor *cursor) {
+    bool current = false;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        for (const auto &c : S().classes) {
+            if (c->cursor == cursor)
+                c->cursor = nullptr;
+            if (c->icon == cursor)
+                c->icon = nullptr;
+        }
+        current = S().shape == cursor;
+        if (current)
+            S().shape = nullptr;
+    }
+    if (current)
+        Notify(PlatHostChange::Cursor, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The host's side
+// ---------------------------------------------------------------------------
+void PlatSetWindowHost(PlatHostNotify notify) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    S().host = notify;
+}
+
+void PlatSetMessageSourceEx(bool (*poll)(bool wait), void (*wake)()) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    S().sourceEx = poll;
+    S().wake = wake;
+}
+
+bool PlatWindowIsTopLevel(PlatWindow *hwnd) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return IsWindowLocked(hwnd) && !hwnd->parent && !(hwnd->style & kWsChild);
+}
+
+std::u16string PlatWindowTitle(PlatWindow *hwnd) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return IsWindowLocked(hwnd) ? hwnd->title : std::u16string();
+}
+
+uint32_t PlatWindowClassStyle(PlatWindow *hwnd) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return IsWindowLocked(hwnd) && hwnd->cls ? hwnd->cls->style : 0;
+}
+
+void PlatWindowSetHostData(PlatWindow *hwnd, void *data) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (IsWindowLocked(hwnd))
+        hwnd->hostData = data;
+}
+
+void *PlatWindowHostData(PlatWindow *hwnd) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return IsWindowLocked(hwnd) ? hwnd->hostData : nullptr;
+}
+
+int32_t PlatCursorDisplayCount() {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return S().showCount;
+}
+
+bool PlatClipRect(PlatRect *out) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (out && S().clipped)
+        *out = S().clip;
+    return S().clipped;
+}
+
+void PlatWindowSetFrameInsets(PlatWindow *hwnd, const PlatRect &insets) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (IsWindowLocked(hwnd))
+        hwnd->insets = insets;
+}
+
+void PlatSetWorkArea(const PlatRect &workArea) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    S().workArea = workArea;
+    S().workAreaSet = true;
+}
+
+void PlatSetAppActive(bool active) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    S().appActive = active;
+}
+
+bool PlatIsAppActive() {
+    std::lock_guard<std::mutex> lock(S().lock);
+    return S().appActive;
+}
+
+void PlatInputChar(char16_t unit) {
+    State &s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (!s.focus)
+        return;
+    const bool alt = Down(s.asyncKeys, kVkMenu);
+    const bool system = alt && !Down(s.asyncKeys, kVkControl);
+    PostLocked(s.focus, system ? kWmSysChar : kWmChar, unit, 1 | (alt ? kKeyParamAltDown : 0));
+}
+
+void PlatSetHostTypesText(bool hostTypes) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    S().hostTypesText = hostTypes;
+}
+
+void PlatInputMouseLeave() {
+    std::lock_guard<std::mutex> lock(S().lock);
+    State &s = S();
+    if (!s.tracked || s.capture == s.tracked)
+        return;
+    PostLocked(s.tracked, kWmMouseLeave, 0, 0);
+    s.tracked = nullptr;
+}
+
+void PlatPostToTopLevel(uint32_t message, PlatWParam wparam, PlatLParam lparam) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    for (PlatWindow *w : S().windows)
+        if (!w->parent && !(w->style & kWsChild))
+            PostLocked(w, message, wparam, lparam);
+}
+
+void PlatInputComposition(const char16_t *text, size_t length, int32_t caret) {
+    State &s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    const bool was = !s.composition.empty();
+    s.composition.assign(text ? text : u"", text ? length : 0);
+    s.compositionCaret = caret;
+    if (!s.focus)
+        return;
+    if (!was && s.composition.empty())
+        return;
+    if (!was)
+        PostLocked(s.focus, kWmImeStartComposition, 0, 0);
+    if (!s.composition.empty()) {
+        PostLocked(s.focus, kWmImeComposition, s.composition.back(), kGcsCompStr | kGcsCursorPos);
+    } else {
+        PostLocked(s.focus, kWmImeComposition, 0, 0);
+        PostLocked(s.focus, kWmImeEndComposition, 0, 0);
+    }
+}
+
+void PlatGetComposition(std::u16string *text, int32_t *caret) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (text)
+        *text = S().composition;
+    if (caret)
+        *caret = S().compositionCaret;
 }

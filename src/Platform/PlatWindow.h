@@ -21,8 +21,16 @@
 //   - keyboard layouts map scan codes, virtual keys and characters; the US
 //     English ("00000409") and French AZERTY ("0000040C") layouts exist.
 //
-// Not modelled: dead keys, the AltGr level, sent messages across threads
-// (a cross-thread send is posted instead), window styles and painting.
+//   - windows carry a class (style bits, class cursor and icon), a style,
+//     a user-data word, a title, a parent, a topmost flag and a show state
+//     (WS_VISIBLE, WS_MINIMIZE, WS_MAXIMIZE in the style), and their calls
+//     send the messages Win32 sends for them (see "Window calls" below); a
+//     host window layer mirrors them through PlatWindowHost.h.
+//
+// Not modelled: dead keys and the AltGr level in the seam's own layouts
+// (a host delivers typed text itself), sent messages across threads (a
+// cross-thread send is posted instead), z order beyond topmost, and
+// painting.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +68,12 @@ inline constexpr uint32_t kWmActivate = 0x0006;
 inline constexpr uint32_t kWmSetFocus = 0x0007;
 inline constexpr uint32_t kWmKillFocus = 0x0008;
 inline constexpr uint32_t kWmClose = 0x0010;
+inline constexpr uint32_t kWmEraseBkgnd = 0x0014;
+inline constexpr uint32_t kWmShowWindow = 0x0018;
+inline constexpr uint32_t kWmSetCursor = 0x0020;
+inline constexpr uint32_t kWmDisplayChange = 0x007E;
+inline constexpr uint32_t kWmNcDestroy = 0x0082;
+inline constexpr uint32_t kWmNcHitTest = 0x0084;
 inline constexpr uint32_t kWmQuit = 0x0012;
 inline constexpr uint32_t kWmActivateApp = 0x001C;
 inline constexpr uint32_t kWmInputLangChange = 0x0051;
@@ -72,6 +86,7 @@ inline constexpr uint32_t kWmSysChar = 0x0106;
 inline constexpr uint32_t kWmImeStartComposition = 0x010D;
 inline constexpr uint32_t kWmImeEndComposition = 0x010E;
 inline constexpr uint32_t kWmImeComposition = 0x010F;
+inline constexpr uint32_t kWmSysCommand = 0x0112;
 inline constexpr uint32_t kWmTimer = 0x0113;
 inline constexpr uint32_t kWmMouseMove = 0x0200;
 inline constexpr uint32_t kWmLButtonDown = 0x0201;
@@ -93,6 +108,19 @@ inline constexpr uint32_t kWmImeSetContext = 0x0281;
 inline constexpr uint32_t kWmImeNotify = 0x0282;
 inline constexpr uint32_t kWmMouseLeave = 0x02A3;
 inline constexpr uint32_t kWmApp = 0x8000;
+
+// WM_SYSCOMMAND commands (wparam & 0xFFF0).
+inline constexpr uint32_t kScMinimize = 0xF020;
+inline constexpr uint32_t kScMaximize = 0xF030;
+inline constexpr uint32_t kScClose = 0xF060;
+inline constexpr uint32_t kScKeyMenu = 0xF100;
+inline constexpr uint32_t kScRestore = 0xF120;
+
+// WM_SIZE kinds, the hit-test code of the client area.
+inline constexpr uint32_t kSizeRestored = 0;
+inline constexpr uint32_t kSizeMinimized = 1;
+inline constexpr uint32_t kSizeMaximized = 2;
+inline constexpr uint32_t kHtClient = 1;
 
 // WM_DEVICECHANGE events.
 inline constexpr uint32_t kDbtDeviceArrival = 0x8000;
@@ -270,3 +298,164 @@ void PlatInputMouseMove(int32_t screenX, int32_t screenY);
 // button: 0 left, 1 middle, 2 right, 3 and 4 the extra buttons.
 void PlatInputMouseButton(uint32_t button, bool down, bool doubleClick);
 void PlatInputMouseWheel(int32_t delta);
+
+// ---------------------------------------------------------------------------
+// Window calls: classes, styles, placement and show states with the Win32
+// values. Sizes given to PlatCreateWindowEx, PlatMoveWindow and
+// PlatSetWindowPos are the outer window's, as on Win32; the client area is
+// that rectangle less the frame insets (which the host window layer
+// measures; 0 without one) when the style has a frame.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCsVRedraw = 0x0001;
+inline constexpr uint32_t kCsHRedraw = 0x0002;
+inline constexpr uint32_t kCsDblClks = 0x0008;
+
+inline constexpr uint32_t kWsOverlapped = 0x00000000;
+inline constexpr uint32_t kWsPopup = 0x80000000;
+inline constexpr uint32_t kWsChild = 0x40000000;
+inline constexpr uint32_t kWsMinimize = 0x20000000;
+inline constexpr uint32_t kWsVisible = 0x10000000;
+inline constexpr uint32_t kWsMaximize = 0x01000000;
+inline constexpr uint32_t kWsCaption = 0x00C00000;
+inline constexpr uint32_t kWsSysMenu = 0x00080000;
+inline constexpr uint32_t kWsThickFrame = 0x00040000;
+inline constexpr uint32_t kWsMinimizeBox = 0x00020000;
+inline constexpr uint32_t kWsMaximizeBox = 0x00010000;
+inline constexpr uint32_t kWsOverlappedWindow = 0x00CF0000;
+
+inline constexpr int32_t kGwlStyle = -16;
+inline constexpr int32_t kGwlExStyle = -20;
+inline constexpr int32_t kGwlUserData = -21;
+inline constexpr int32_t kGclHCursor = -12;
+inline constexpr int32_t kGclHIcon = -14;
+
+// SetWindowPos: the insert-after handles and flags.
+inline PlatWindow *const kHwndTopmost = reinterpret_cast<PlatWindow *>(intptr_t(-1));
+inline PlatWindow *const kHwndNoTopmost = reinterpret_cast<PlatWindow *>(intptr_t(-2));
+inline constexpr uint32_t kSwpNoSize = 0x0001;
+inline constexpr uint32_t kSwpNoMove = 0x0002;
+inline constexpr uint32_t kSwpNoZOrder = 0x0004;
+inline constexpr uint32_t kSwpNoActivate = 0x0010;
+inline constexpr uint32_t kSwpFrameChanged = 0x0020;
+inline constexpr uint32_t kSwpShowWindow = 0x0040;
+inline constexpr uint32_t kSwpHideWindow = 0x0080;
+
+// ShowWindow commands.
+inline constexpr int32_t kSwHide = 0;
+inline constexpr int32_t kSwShowNormal = 1;
+inline constexpr int32_t kSwShowMinimized = 2;
+inline constexpr int32_t kSwMaximize = 3;
+inline constexpr int32_t kSwShowNoActivate = 4;
+inline constexpr int32_t kSwShow = 5;
+inline constexpr int32_t kSwMinimize = 6;
+inline constexpr int32_t kSwShowNa = 8;
+inline constexpr int32_t kSwRestore = 9;
+
+// SystemParametersInfo and GetSystemMetrics.
+inline constexpr uint32_t kSpiGetWorkArea = 0x0030;
+inline constexpr uint32_t kSpiGetStickyKeys = 0x003A;
+inline constexpr uint32_t kSpiSetStickyKeys = 0x003B;
+inline constexpr uint32_t kSkfHotkeyActive = 0x00000004;
+inline constexpr int32_t kSmCxScreen = 0;
+inline constexpr int32_t kSmCyScreen = 1;
+inline constexpr int32_t kSmCxCursor = 13;
+inline constexpr int32_t kSmCyCursor = 14;
+inline constexpr uint32_t kNormalPriorityClass = 0x00000020;
+
+struct PlatCursor;  // cursors and icons (HCURSOR / HICON)
+struct PlatBitmap;  // device-independent bitmaps made by PlatCreateBitmap
+
+struct PlatWndClass {
+    uint32_t style;  // kCs*
+    PlatWndProc proc;
+    PlatCursor *icon;
+    PlatCursor *cursor;  // set at WM_SETCURSOR over the client area
+    const char *className;  // ASCII, compared without case
+};
+// WM_CREATE's lparam points at this; createParams is the creation parameter.
+struct PlatCreateStruct {
+    void *createParams;
+    PlatWindow *parent;
+    int32_t cy, cx, y, x;
+    uint32_t style;
+    const char16_t *title;
+    const char *className;
+    uint32_t exStyle;
+};
+// SPI_GETSTICKYKEYS / SPI_SETSTICKYKEYS (size 8).
+struct PlatStickyKeys {
+    uint32_t cbSize;
+    uint32_t dwFlags;
+};
+struct PlatIconInfo {
+    bool fIcon;  // false: a cursor with the hot spot below
+    uint32_t xHotspot;
+    uint32_t yHotspot;
+    PlatBitmap *hbmMask;   // 1 bit per pixel; twice as tall (AND then XOR) without colour
+    PlatBitmap *hbmColor;  // 16 (R5G6B5) or 32 (B, G, R, A bytes) bits per pixel, or null
+};
+
+// 0 when the name is taken or the class is incomplete, else an atom.
+uint16_t PlatRegisterClass(const PlatWndClass *wndClass);
+bool PlatUnregisterClass(const char *className);
+// Sends WM_CREATE (lparam: a PlatCreateStruct) before it returns; null for
+// an unknown class, or when WM_CREATE answers -1 (the window is destroyed).
+PlatWindow *PlatCreateWindowEx(uint32_t exStyle, const char *className, const char16_t *title, uint32_t style,
+                               int32_t x, int32_t y, int32_t width, int32_t height, PlatWindow *parent,
+                               void *createParams);
+// DestroyWindow: children first, then WM_DESTROY and WM_NCDESTROY.
+bool PlatDestroyWindow(PlatWindow *hwnd);
+// The first top-level window of the class (the title too when not null).
+PlatWindow *PlatFindWindow(const char *className, const char16_t *title);
+// GWL_STYLE, GWL_EXSTYLE, GWL_USERDATA: returns the previous value (0 for an
+// unknown index or window). A style change reaches the host at once.
+intptr_t PlatSetWindowLongPtr(PlatWindow *hwnd, int32_t index, intptr_t value);
+intptr_t PlatGetWindowLongPtr(PlatWindow *hwnd, int32_t index);
+// GCL_HCURSOR, GCL_HICON of the window's class.
+intptr_t PlatSetClassLongPtr(PlatWindow *hwnd, int32_t index, intptr_t value);
+// WM_MOVE (client origin) and WM_SIZE (SIZE_RESTORED, client size) are sent
+// when the position or size changed.
+bool PlatSetWindowPos(PlatWindow *hwnd, PlatWindow *insertAfter, int32_t x, int32_t y, int32_t width,
+                      int32_t height, uint32_t flags);
+bool PlatMoveWindow(PlatWindow *hwnd, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
+// Returns whether the window was visible. Minimise and maximise send WM_SIZE
+// with SIZE_MINIMIZED / SIZE_MAXIMIZED (the client then fills the work
+// area); restore puts the rectangle from before back (SIZE_RESTORED).
+bool PlatShowWindow(PlatWindow *hwnd, int32_t command);
+bool PlatIsIconic(PlatWindow *hwnd);
+bool PlatIsZoomed(PlatWindow *hwnd);
+bool PlatIsWindowVisible(PlatWindow *hwnd);
+bool PlatIsTopmost(PlatWindow *hwnd);
+// Returns the previous parent (null also when hwnd is not a window).
+PlatWindow *PlatSetParent(PlatWindow *hwnd, PlatWindow *parent);
+PlatWindow *PlatGetParent(PlatWindow *hwnd);
+bool PlatSetWindowText(PlatWindow *hwnd, const char16_t *title);
+bool PlatSetWindowTextA(PlatWindow *hwnd, const char *utf8Title);  // the narrow text is UTF-8
+// The outer rectangle: the client area plus the frame insets for framed styles.
+bool PlatGetWindowRect(PlatWindow *hwnd, PlatRect *out);
+// SPI_GETWORKAREA (PlatRect), SPI_GETSTICKYKEYS / SPI_SETSTICKYKEYS
+// (PlatStickyKeys, cbSize 8; kept in the process, SKF_HOTKEYACTIVE at start).
+bool PlatSystemParametersInfo(uint32_t action, uint32_t param, void *data, uint32_t winIni);
+int32_t PlatGetSystemMetrics(int32_t index);
+// Process priority changes are not made here.
+bool PlatSetPriorityClass(uint32_t priorityClass);
+
+// ---------------------------------------------------------------------------
+// Cursors. The current cursor shows in every host window while the display
+// count is >= 0; the class cursor is set at WM_SETCURSOR over the client.
+// ---------------------------------------------------------------------------
+// Monochrome planes, rows padded to 16 bits: AND 1 XOR 0 is transparent,
+// AND 0 gives black (XOR 0) or white (XOR 1), AND 1 XOR 1 shows as black.
+PlatCursor *PlatCreateCursor(int32_t hotX, int32_t hotY, int32_t width, int32_t height, const void *andPlane,
+                             const void *xorPlane);
+// Rows padded to 16 bits (32-bit rows are whole words anyway).
+PlatBitmap *PlatCreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel,
+                             const void *bits);
+bool PlatDeleteObject(PlatBitmap *bitmap);
+// A pixel shows where its mask bit is 0; a 32-bit colour bitmap whose alpha
+// bytes are not all 0 uses its alpha instead.
+PlatCursor *PlatCreateIconIndirect(const PlatIconInfo *info);
+bool PlatDestroyCursor(PlatCursor *cursor);
+// Returns the previous cursor.
+PlatCursor *PlatSetCursor(PlatCursor *cursor);
+PlatCursor *PlatGetCursor();

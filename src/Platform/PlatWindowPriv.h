@@ -16,3 +16,7 @@ void PlatWindowFailQueriesForTest(bool fail);
 // count and the layout (back to US), and empties the calling thread's queue.
 // REQUIRES: no window exists.
 void PlatWindowResetForTest();
+
+// Clears a cursor about to be freed from the classes and the current cursor.
+struct PlatCursor;
+void PlatWindowForgetCursor(PlatCursor *cursor);

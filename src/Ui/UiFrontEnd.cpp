@@ -11,12 +11,14 @@
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Net/download/DnApi.h"
 #include "Platform/PlatApi.h"
 #include "Text/TextApi.h"
 
 namespace {
 
 constexpr uint32_t kDeviceErrorText = 58;
+constexpr uint32_t kDeviceErrorLink = 6;
 constexpr uint32_t kTextStringsPerFile = 1024;
 constexpr uint32_t kUiLanguageRows[] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 7, 9, 10};
 
@@ -65,8 +67,8 @@ const MainStartBlock *UiGetStartBlock() {
 }
 
 void UiDeviceErrorHandler(EvtInfo *, const void *) {
-    // Without dialog windows the message goes to the log.
     LogPrintf(2, "%s", ConstTxtEmbGet(kDeviceErrorText));
+    AlertShow(ConstTxtEmbGet(kDeviceErrorText), kDeviceErrorLink);
     LogPrintf(2, "Driver internal error encountered.");
     EvtQuit();
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Base/rtl/Url.h"
 #include "TestSupport/TestSupport.h"
 
 extern char **environ;
@@ -23,13 +24,29 @@ struct Child {
     pid_t pid = -1;
 };
 
+// A program under test never leaves the machine: every server name it may
+// look up maps to a loopback address, and no DNS is asked.
+// The table lives outside the child's home, which some tests count.
+std::string WriteHosts() {
+    static TempDir folder;
+    const std::string path = folder.Path() + "/hosts";
+    std::ofstream f(path);
+    for (uint32_t flags : {0u, kDnsNameFullyQualified}) {
+        char16_t name[64];
+        DnsNameBuild(0, u"Auth", 1, 1, 64, name, flags);
+        f << "127.0.0.1 " << std::string(name, name + std::char_traits<char16_t>::length(name)) << "\n";
+    }
+    return path;
+}
+
 // With logPath, standard error goes there, and the log is mirrored to it
 // unless mirrorLog is false.
 Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VD_PROGRAM_PATH,
             const std::string &logPath = "", bool mirrorLog = true) {
     std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path() + "/data",
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
-                                    "ASAN_OPTIONS=detect_leaks=0"};
+                                    "ASAN_OPTIONS=detect_leaks=0", "VD_HOSTS=" + WriteHosts(),
+                                    "VD_RESOLVE_STRICT=1"};
     if (!logPath.empty() && mirrorLog)
         env.push_back("VD_LOG_STDERR=1");
     std::vector<char *> envp;
@@ -301,6 +318,22 @@ TEST(Program, TerminateSignalEndsInOrderWithCodeZero) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+namespace {
+
+// The log mirrored so far, once the main routine has run (the server client
+// layer logs its start), or after five seconds.
+std::string WaitForMainRoutine(const std::string &logPath) {
+    std::string text;
+    for (int i = 0; i < 500 && text.find("Portal initialized") == std::string::npos; ++i) {
+        usleep(10 * 1000);
+        std::ifstream in(logPath);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+}  // namespace
+
 TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
     TempDir home;
     TempDir logs;
@@ -309,12 +342,7 @@ TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     // The main routine has run once the server client layer logged its start.
-    std::string text;
-    for (int i = 0; i < 500 && text.find("Portal initialized") == std::string::npos; ++i) {
-        usleep(10 * 1000);
-        std::ifstream in(logPath);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string text = WaitForMainRoutine(logPath);
     ASSERT_NE(text.find("Portal initialized = 0"), std::string::npos) << text;
     kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
@@ -323,4 +351,18 @@ TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
     const size_t ended = text.find("Main: game modules ended");
     EXPECT_NE(ended, std::string::npos) << text;
     EXPECT_EQ(text.find("Main: game modules ended", ended + 1), std::string::npos) << "once";
+}
+
+TEST(Program, AuthServerOptionBecomesTheAuthAddressAtStart) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    Child c = Start({"-authsrv", "127.0.0.1:7000"}, home, VD_PROGRAM_PATH, logPath);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
+    const std::string text = WaitForMainRoutine(logPath);
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(WaitExit(c), 0);
+    EXPECT_NE(text.find("AuthSrv (127.0.0.1:7000)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AuthSrv invalid"), std::string::npos) << text;
 }

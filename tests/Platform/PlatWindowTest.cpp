@@ -83,8 +83,9 @@ TEST_F(PlatWindows, ADestroyedWindowTakesItsMessagesAlong) {
     ASSERT_TRUE(PlatPeekMessage(&msg, true));
     EXPECT_EQ(msg.hwnd, window);
     EXPECT_FALSE(PlatPeekMessage(&msg, true));
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen.back().message, kWmDestroy);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 2].message, kWmDestroy);
+    EXPECT_EQ(seen.back().message, kWmNcDestroy) << "the last message a window receives";
 }
 
 TEST_F(PlatWindows, KeysTypeWhatTheLayoutAndModifiersSay) {

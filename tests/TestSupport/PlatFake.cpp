@@ -23,6 +23,7 @@ struct FakeState {
     std::atomic<uint64_t> frozenNs{0};
     std::atomic<int64_t> shiftNs{0};
     std::atomic<uint64_t (*)()> custom{nullptr};
+    std::atomic<int64_t> uid{-1};
     std::mutex watchLock;
     std::string prefix;
     // Under watchLock: the resolver's answers, when any were given.
@@ -176,6 +177,37 @@ uint32_t FakeResolve(const char *host, uint32_t *ips, uint32_t maxCount) {
     return Host().resolve(host, ips, maxCount);
 }
 
+int FakeLockFile(int fd, uint32_t how) {
+    if (how != kPlatLockRelease) {
+        if (const int err = Ask(PlatSite::kLock))
+            return -err;
+    }
+    return Host().lockFile(fd, how);
+}
+
+int FakeSpawn(const char *path, char *const argv[], bool searchPath) {
+    if (const int err = Ask(PlatSite::kSpawn))
+        return -err;
+    return Host().spawn(path, argv, searchPath);
+}
+
+int FakeSetMode(int fd, uint32_t mode) {
+    if (const int err = AskFd(fd, PlatSite::kSetMode))
+        return -err;
+    return Host().setMode(fd, mode);
+}
+
+uint32_t FakeEffectiveUid() {
+    const int64_t uid = State().uid.load();
+    return uid >= 0 ? static_cast<uint32_t>(uid) : Host().effectiveUid();
+}
+
+int FakeCanWrite(const char *path) {
+    if (const int err = Ask(PlatSite::kCanWrite))
+        return -err;
+    return Host().canWrite(path);
+}
+
 PlatServices MakeFake() {
     PlatServices s = PlatHostServices();
     s.monotonicNs = FakeMonotonicNs;
@@ -193,6 +225,11 @@ PlatServices MakeFake() {
     s.socketSend = FakeSocketSend;
     s.socketReceive = FakeSocketReceive;
     s.resolve = FakeResolve;
+    s.lockFile = FakeLockFile;
+    s.spawn = FakeSpawn;
+    s.setMode = FakeSetMode;
+    s.effectiveUid = FakeEffectiveUid;
+    s.canWrite = FakeCanWrite;
     return s;
 }
 
@@ -204,6 +241,7 @@ PlatFake::PlatFake() {
     FakeState &s = State();
     s.hook = nullptr;
     s.clock = ClockMode::kHost;
+    s.uid = -1;
     WatchPaths("");
     {
         std::lock_guard<std::mutex> lock(s.watchLock);
@@ -217,6 +255,11 @@ PlatFake::~PlatFake() {
     PlatSetServices(nullptr);
     State().hook = nullptr;
     State().clock = ClockMode::kHost;
+    State().uid = -1;
+}
+
+void PlatFake::SetEffectiveUid(int64_t uid) {
+    State().uid = uid;
 }
 
 void PlatFake::SetHook(PlatFaultHook hook) {

@@ -27,6 +27,10 @@ enum class PlatSite : uint32_t {
     kConnect,        // the outcome of a connect (the connect itself goes on)
     kSend,           // one send call on a socket
     kReceive,        // one receive call on a socket
+    kLock,           // taking a lock file's lock (EWOULDBLOCK: another holds it)
+    kSpawn,          // starting a program
+    kSetMode,        // setting a file's permission bits
+    kCanWrite,       // whether the effective user may write into a path
 };
 
 // Returns the errno to fail the call with, or 0 to let it through (for
@@ -49,6 +53,9 @@ public:
     // answers alone (addresses in network order; a host without one gets
     // none) and never reaches DNS.
     void AnswerResolver(const std::string &host, const std::vector<uint32_t> &ips);
+
+    // The effective user id the program sees (the host's again with -1).
+    void SetEffectiveUid(int64_t uid);
 
     // The clocks: frozen at the host's reading now, then moved by hand; or
     // running with the host from a chosen executive tick on; or the host's

@@ -18,6 +18,11 @@ void MainRun();
 void MainInitCrashTexts();
 void MainLogOpen();
 void MainLogClose();
+// The last steps of the shutdown: going back to the Media Center shell when
+// started from it ("mce") and the elevated restart the installer may ask
+// for. Neither has anything to do on this platform; "mce" logs one line.
+void MainRestartMediaCenter();
+void MainRelaunchElevated();
 // Gives the installer its texts and the installation's identity.
 void MainInitInstaller();
 // 1 when the install check found the program running from its installation

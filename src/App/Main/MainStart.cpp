@@ -19,6 +19,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
 #include "Const/ConstApi.h"
+#include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -47,6 +48,13 @@ void MainFillStartBlock(MainStartBlock *block) {
 
 // Crash reports and the watchdog's reports go to the user's product folder
 // from here on (the folder is created).
+// The "authsrv" option, when given, replaces the auth server's look-up.
+void MainSetAuthServer() {
+    const char16_t *authServer = ParamGetString(kParamAuthSrv);
+    if (authServer && authServer[0])
+        GcConnSetAuthAddress(authServer);
+}
+
 void MainSetReportFolder() {
     char16_t folder[kOsMaxPath];
     InGetUserFolder(folder, kOsMaxPath);
@@ -102,6 +110,7 @@ void MainRun() {
         EvtStop();
         return;
     }
+    MainSetAuthServer();
     PrefLoad();
     MainStartBlock block;
     MainFillStartBlock(&block);
@@ -116,8 +125,21 @@ void MainStartup() {
     MainRun();
 }
 
+void MainRestartMediaCenter() {
+    // The option is accepted, but there is no Media Center shell to go back to.
+    if (ParamGetFlag(kParamMce))
+        LogPrintf(1, "Main: no Media Center shell to restart");
+}
+
+void MainRelaunchElevated() {
+    // Nothing to honour: this platform has no elevated restart, so the
+    // installer's rights check never asks for one (InRequireAdmin).
+}
+
 void MainShutdown() {
     MainLogClose();
+    MainRestartMediaCenter();
+    MainRelaunchElevated();
 }
 
 int WinMainRun() {

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "Base/exe/ExeApi.h"
+#include "Base/os/OsFault.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
@@ -579,8 +580,10 @@ __attribute__((noinline)) void EdAssertFail(const char *expression, const char *
 }
 
 int EdReportException(const PlatFault *info, const PlatCrashRegs *regs) {
-    if (info->breakpoint)
-        return -1;  // a stray breakpoint: the kernel has already stepped past it
+    // A stray breakpoint goes on (the kernel has already stepped past it); a
+    // deliberate one is reported.
+    if (info->breakpoint && OsBreakpointFilter(info, regs) < 0)
+        return -1;
     const Regs &r = *regs;
     const bool overflow = IsStackOverflow(*info, r);
     if (EdReport *report = ReportCreate()) {
@@ -608,11 +611,11 @@ int EdReportException(const PlatFault *info, const PlatCrashRegs *regs) {
 }
 
 int EdExceptionFilter(const PlatFault *fault, const PlatCrashRegs *regs) {
-    if (fault->breakpoint || !t_reporting) {
-        if (!fault->breakpoint)
-            t_reporting = true;
-        if (EdReportException(fault, regs) < 0)
-            return -1;
+    if (fault->breakpoint && OsBreakpointFilter(fault, regs) < 0)
+        return -1;
+    if (!t_reporting) {
+        t_reporting = true;
+        EdReportException(fault, regs);
     }
     return 1;
 }

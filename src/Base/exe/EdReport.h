@@ -27,12 +27,13 @@ inline constexpr uint32_t kEdTextSlots = 10;
 void EdInstallExceptionFilter();
 
 // The signal handler: writes an "Exception" report for a fatal signal, after
-// which the process dies by that signal; a breakpoint continues after the
-// int3 (the kernel has already stepped past it).
+// which the process dies by that signal; a stray breakpoint continues after
+// the int3 (the kernel has already stepped past it), while one that
+// OsBreakpointFilter judges deliberate is reported like any other fault.
 // Returns as EdReportException; a fault inside a report reports nothing more.
 int EdExceptionFilter(const PlatFault *fault, const PlatCrashRegs *regs);
 // The report itself. Returns 1 when the caller should let the signal end the
-// process, -1 when execution may continue (a breakpoint).
+// process, -1 when execution may continue (a stray breakpoint).
 int EdReportException(const PlatFault *fault, const PlatCrashRegs *regs);
 
 // Appends formatted text to a report, bounded by the space left; every line

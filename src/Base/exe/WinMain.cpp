@@ -6,6 +6,8 @@
 #include "App/Main/MainApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
+#include "Base/rtl/Log.h"
+#include "Platform/Host/PlatHost.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -17,6 +19,10 @@ namespace {
 void OnQuitSignal() {
     DiagCancel();
     EvtStop();
+}
+
+void OnHostLine(uint32_t level, const char *line) {
+    LogPrintf(level, "%s", line);
 }
 
 }  // namespace
@@ -34,5 +40,9 @@ int main(int argc, char **argv) {
     OsCmdLineInit(argc, argv);
     atexit(OsCmdLineRelease);
     PlatSignalsStart(OnQuitSignal);
+    // The desktop's windows, input, display modes and clipboard (or SDL's
+    // offscreen driver without a display).
+    PlatHostSetLogHook(OnHostLine);
+    PlatHostStart();
     return WinMain(nullptr, nullptr, nullptr, 0);
 }

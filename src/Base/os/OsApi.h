@@ -4,7 +4,9 @@
 // folders, keyboard and mouse input and the registry from their own headers.
 #pragma once
 
+#include "Base/os/OsClipboard.h"
 #include "Base/os/OsInput.h"
+#include "Base/os/OsLock.h"
 #include "Base/os/OsPath.h"
 #include "Base/os/OsReg.h"
 #include "Base/os/OsSys.h"

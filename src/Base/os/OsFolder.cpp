@@ -21,9 +21,9 @@ bool IsSep(char16_t c) {
     return c == u'\\' || c == u'/';
 }
 
-// A folder named by an environment variable (an absolute system path), as
-// a program path with its final "\". False when unset or unusable.
-bool FolderFromEnv(const char *variable, const char16_t *subfolder, char16_t *out, uint32_t outChars) {
+}  // namespace
+
+bool OsGetFolderFromEnv(const char *variable, const char16_t *subfolder, char16_t *out, uint32_t outChars) {
     const char *value = getenv(variable);
     if (!value || value[0] != '/')
         return false;
@@ -41,6 +41,8 @@ bool FolderFromEnv(const char *variable, const char16_t *subfolder, char16_t *ou
     // The final "\" marks a folder, as the program's folder queries return.
     return OsPathJoin(out, outChars, nullptr, joined, nullptr, nullptr);
 }
+
+namespace {
 
 void LogFailure(const char *call) {
     LogPrintf(2, "%s() failed %#x", call, PlatGetLastError());
@@ -155,7 +157,7 @@ void OsGetExePath(char16_t *out, uint32_t outChars) {
 
 void OsGetProgramDir(char16_t *out, uint32_t outChars) {
     ASSERT(out && outChars > 0);
-    if (FolderFromEnv("VD_PROGRAM_FOLDER", nullptr, out, outChars))
+    if (OsGetFolderFromEnv("VD_PROGRAM_FOLDER", nullptr, out, outChars))
         return;
     char16_t exe[kOsMaxPath];
     OsGetExePath(exe, kOsMaxPath);
@@ -213,11 +215,11 @@ void OsGetPersonalDir(char16_t *out, uint32_t outChars) {
 
 void OsGetUserDataDir(char16_t *out, uint32_t outChars) {
     ASSERT(out && outChars > 0);
-    if (FolderFromEnv("XDG_DATA_HOME", ProductGetName(), out, outChars))
+    if (OsGetFolderFromEnv("XDG_DATA_HOME", ProductGetName(), out, outChars))
         return;
     char16_t sub[64];
     StrPrintfW(sub, 64, u".local\\share\\%s", ProductGetName());
-    if (!FolderFromEnv("HOME", sub, out, outChars)) {
+    if (!OsGetFolderFromEnv("HOME", sub, out, outChars)) {
         PlatSetLastError(kErrorPathNotFound);
         LogFailure("GetUserDataDir");
         out[0] = 0;

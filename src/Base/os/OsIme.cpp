@@ -309,8 +309,8 @@ uint32_t FilterComposition(OsInputMsg *msg) {
         e->composing = 0;
         e->clauseCount = 0;
     }
-    if (flags & kGcsCompStrPart) {
-        uint32_t n = ReadString(kGcsCompStrPart, units);
+    if (flags & kGcsCompStr) {
+        uint32_t n = ReadString(kGcsCompStr, units);
         if (s.langKind == kImeLangTraditionalChinese && ImeId() == 0) {
             // Traditional Chinese input methods without an id show their
             // keystrokes as a reading, not as a composition.
@@ -319,7 +319,7 @@ uint32_t FilterComposition(OsInputMsg *msg) {
             OsInputPostMsg(&reading);
         } else {
             Splice(e, units, n);
-            int32_t cursor = s.backend->compositionString ? s.backend->compositionString(kGcsCursorPosPart, nullptr, 0) : 0;
+            int32_t cursor = s.backend->compositionString ? s.backend->compositionString(kGcsCursorPos, nullptr, 0) : 0;
             uint32_t offset = cursor > 0 ? static_cast<uint32_t>(cursor) : 0;
             e->cursor = e->compStart + (offset < n ? offset : n);
             e->composing = 1;

@@ -72,6 +72,10 @@ uint32_t OsPathMakeRelative(char16_t *out, uint32_t baseFlags, const char16_t *b
 // Failures log "<call>() failed %#x" at level 2 with the system error and
 // leave out empty. REQUIRES for all: out not null, outChars > 0.
 // ---------------------------------------------------------------------------
+// The folder an environment variable names (an absolute system path),
+// joined with subfolder when given, as a program path with its final "\".
+// False when the variable is unset or relative, or the result does not fit.
+bool OsGetFolderFromEnv(const char *variable, const char16_t *subfolder, char16_t *out, uint32_t outChars);
 // The full path of a module's file; module must be null (the program).
 void OsGetModuleName(const void *module, char16_t *out, uint32_t outChars);
 void OsGetExePath(char16_t *out, uint32_t outChars);

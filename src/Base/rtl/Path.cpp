@@ -95,6 +95,11 @@ const char16_t *ProductGetShortName() {
     return u"Vd";
 }
 
+uint32_t PathHasProgramExt(const char16_t *path) {
+    ASSERT(path);
+    return StrCompareNoCaseW(OsPathFindExt(path), kPathProgramExt) == 0 ? 1 : 0;
+}
+
 const char16_t *ProductGetName() {
     return u"Vendral";
 }

@@ -29,6 +29,14 @@ bool PathSetDefaultExt(char16_t *out, const char16_t *path, const char16_t *ext,
 // Name and extension.
 bool PathGetFileName(char16_t *out, const char16_t *path, uint32_t outChars);
 
+// The extension of the main program file: none on this platform, so the
+// program "Vd" and its side images ("Vd.tmp", "Vd.000" .. "Vd.999") never
+// share a name. Self-update and install decide by it.
+inline constexpr char16_t kPathProgramExt[] = u"";
+// 1 when the file-name part of path has the program's extension (letters
+// compared without case); a dot in a folder name is no extension.
+uint32_t PathHasProgramExt(const char16_t *path);
+
 // ---------------------------------------------------------------------------
 // Directory walks (the OS layer's).
 // ---------------------------------------------------------------------------

@@ -17,11 +17,14 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Img/ImgApi.h"
+#include "Engine/Gr/GrTrans.h"  // transforms, views, bounds, visible ground cells
+#include "Engine/Gr/GrGeo.h"    // vertex formats, geosets, dynasets, geoset queries
 
 VD_DECLARE_HANDLE(HGrDevice);
 VD_DECLARE_HANDLE(HGrPerfGraph);
 VD_DECLARE_HANDLE(HGrTexture);
 VD_DECLARE_HANDLE(HGrMaterial);
+VD_DECLARE_HANDLE(HGrTextureCube);
 
 // Display-mode sets (GrDeviceGetMode, GrDeviceSetMode).
 enum : uint32_t {
@@ -137,6 +140,10 @@ struct GrPoint {
 };
 // texture: null for no hardware cursor.
 void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint *hotSpot);
+// Copies the back buffer into a texture of its size. REQUIRES: no open scene.
+void GrDeviceCopyBackBuffer(HGrDevice device, HGrTexture texture);
+// Asks the back end to build the textures now.
+void GrDevicePreloadTextures(HGrDevice device, uint32_t count, const HGrTexture *textures);
 // Reads the back buffer into pixels of a format that is not block
 // compressed (callers ask for ARGB 8888).
 void GrDeviceReadBack(HGrDevice device, uint32_t format, const DdiReadBackSize *size, void *pixels);
@@ -242,6 +249,53 @@ int GrImageWriteMemory(const char16_t *name, const uint8_t *const *image, const 
 // all). REQUIRES: an output; a palette for a palettized format.
 int GrImageWriteBuffer(CArray<uint8_t> *output, const char16_t *name, const uint8_t *const *image,
                        const uint32_t *palette, ImgFormat format, ImgSize dimensions, uint32_t levelLimit);
+// A rectangle of source (its level-0 size sourceSize) into destination at
+// position, for min(both chains, levelLimit (0: all)) levels. Nothing happens
+// when a check fails (each a failed assertion): a palette for each
+// palettized side; every size a power of two; for a block-compressed
+// destination, position, sizes and rectangle in multiples of 4.
+struct GrImageRectArgs {
+    ImgPoint position;
+    ImgSize destinationSize;
+    const uint8_t *const *source;
+    const uint32_t *sourcePalette;
+    ImgFormat sourceFormat;
+    ImgRect sourceRect;
+    ImgSize sourceSize;
+    uint32_t levelLimit;
+    uint32_t flags;
+};
+void GrImageBltRect(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+                    const GrImageRectArgs &args);
+// Levels of the chain down to 1x1.
+uint32_t GrImageLevelCount(ImgSize dimensions);
+// Rebuilds levels first .. levelCount - 1 (0: the full chain), each from the
+// level above with ImgScale at the sharpness, through ARGB 8888 for other
+// formats. REQUIRES: format 0..22, first >= 1.
+struct GrImageMipArgs {
+    ImgFormat format;
+    ImgSize dimensions;
+    uint32_t first;
+    uint32_t levelCount;
+    float sharpness;
+};
+void GrImageGenerateMips(uint8_t *const *image, const uint32_t *palette, const GrImageMipArgs &args);
+// GrImageReadMemory over a whole file (a missing file reads as no bytes).
+int GrImageReadFile(const char16_t *name, ImgImage *image, uint32_t **palette, ImgFormat *format,
+                    ImgSize *dimensions, uint32_t *levelCount);
+// A DDS cube map: the six faces into one cube image (full chains; levelCount
+// receives the levels the file held). Outs are cleared first, each optional.
+struct GrImageCubeOut {
+    ImgCubeImage *image;
+    ImgFormat *format;
+    ImgSize *dimensions;
+    uint32_t *levelCount;
+};
+int GrImageReadCubeDds(uint32_t size, const void *data, const GrImageCubeOut &out);
+// Encodes with the writer of the name's extension and writes the file whole.
+// REQUIRES: a palette for a palettized format.
+int GrImageWriteFile(const char16_t *name, const uint8_t *const *image, const uint32_t *palette, ImgFormat format,
+                     ImgSize dimensions, uint32_t levelLimit);
 // Resamples level 0 with ImgScale; sides not in ARGB 8888 go through
 // temporary ARGB 8888 images. REQUIRES: formats 0..22, no side of 0.
 struct GrImageScaleArgs {
@@ -263,3 +317,77 @@ void GrImageScale(uint8_t *const *destination, const uint32_t *destinationPalett
 // (null: all in this call). 0 for data under 4 bytes or not starting with
 // "QTEX".
 int GrImageExpandQtex(uint32_t size, const void *data, CArray<uint8_t> *output, void **pending);
+
+// ---------------------------------------------------------------------------
+// Textures. A handle holds a reference on texture data that several handles
+// may share; a reference about to change shared data gets its own copy
+// first. Level operations on a texture whose data has not arrived wait in
+// queues and run in order once it has, within a per-frame budget of units.
+// Misuse (bad arguments, operations on render targets or non-editable
+// textures) is a failed assertion. The rendering thread only.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    GR_TEX_TAKE_IMAGE = 0x1,       // creation only: the caller's image is handed over
+    GR_TEX_KEEP_COPY = 0x2,        // the CPU copy is never dropped
+    GR_TEX_CURSOR = 0x4,           // hardware cursor, 32x32
+    GR_TEX_LOD_BIAS = 0x8,         // back end: one level fewer dropped by its detail reduction
+    GR_TEX_NO_LOD_SKIP = 0x10,     // back end: detail never reduced
+    GR_TEX_NO_MIPS = 0x20,         // one level only
+    GR_TEX_EDITABLE = 0x40,        // level operations allowed; duplicates copy on write
+    GR_TEX_DXT1_ALPHA = 0x80,      // back end: DXT1 data relies on its one-bit alpha
+    GR_TEX_LEVEL_COUNT = 0x100,    // the caller's level count instead of the full chain
+    GR_TEX_RESIDENT = 0x200,       // back end: raised priority, preloaded
+    GR_TEX_RENDER_TARGET = 0x10000,
+    GR_TEX_DROP_COPY = 0x20000,    // CPU copy dropped once on the device, reloaded on demand
+};
+enum : uint32_t {
+    GR_TEX_KIND_2D = 0,
+    GR_TEX_KIND_CUBE = 2,
+};
+
+// REQUIRES: image, format 0..22 not palettized, sides above 3 and powers of
+// two, levelCount != 0. With GR_TEX_TAKE_IMAGE the image is handed over.
+HGrTexture GrTextureCreate(ImgImage image, ImgFormat format, ImgSize dimensions, uint32_t levelCount,
+                           uint32_t flags);
+// Editable, without a CPU copy until the first copy into it. REQUIRES: a
+// non-zero levelCount only with GR_TEX_LEVEL_COUNT.
+HGrTexture GrTextureCreateBlank(ImgFormat format, ImgSize dimensions, uint32_t levelCount, uint32_t flags);
+HGrTexture GrTextureCreateTarget(ImgSize dimensions, uint32_t alpha);
+HGrTexture GrTextureCreateTargetFormat(ImgSize dimensions, ImgFormat format, uint32_t resident);
+void GrTextureResizeTarget(HGrTexture texture, ImgSize dimensions, ImgFormat format);
+// Editable: a new reference on the same data; else the same reference.
+HGrTexture GrTextureDuplicate(HGrTexture texture);
+// A rectangle of source (right and bottom exclusive; {0, 0, -1, -1} is the
+// whole source) from its level levelOffset into destination at position.
+void GrTextureCopy(HGrTexture destination, ImgPoint position, HGrTexture source, uint32_t bltFlags);
+void GrTextureCopyRect(HGrTexture destination, ImgPoint position, HGrTexture source, ImgRect sourceRect,
+                       uint32_t levelOffset, uint32_t bltFlags);
+void GrTextureAdjustColors(HGrTexture texture, float brightness, float contrast, float hue, float saturation,
+                           float intensity);
+void GrTextureRemoveLevel(HGrTexture texture, uint32_t markChanged);
+void GrTextureUnpack(HGrTexture texture, uint32_t mode);
+// The alpha (0..255) of a level (clamped to the last) at u, v in 0..1.
+uint32_t GrTextureSampleAlpha(HGrTexture texture, const float *uv, uint32_t level);
+// The changed rectangles to the devices that built the textures.
+void GrTextureFlushRects();
+// The index-th replacement of a format a back end cannot use (index 0: the
+// format itself); 23 past the last.
+ImgFormat GrTextureFallbackFormat(ImgFormat format, uint32_t index);
+
+// REQUIRES: six faces, format 0..22 not palettized, sides above 3 and powers
+// of two, levelCount != 0, not GR_TEX_EDITABLE.
+HGrTextureCube GrTextureCubeCreate(ImgCubeImage image, ImgFormat format, ImgSize dimensions, uint32_t levelCount,
+                                   uint32_t flags);
+
+// Opens by file name (a path or an archive pseudo name) through the name
+// cache: one texture per name and mips flag. The texture exists at once; a
+// missing or undecodable file gives the 4x4 placeholder. REQUIRES: no
+// GR_TEX_TAKE_IMAGE (and, for cubes, no GR_TEX_CURSOR or GR_TEX_EDITABLE).
+HGrTexture GrTextureCreateFromFile(const char16_t *name, uint32_t flags);
+HGrTextureCube GrTextureCubeCreateFromFile(const char16_t *name, uint32_t flags);
+
+// The per-frame budget of level operations: 60 units, unlimited when off.
+void GrTextureSetUpdateBudget(uint32_t enabled);
+void GrTextureBudgetReset();
+// Runs queued level operations within the budget.
+void GrTextureFrameUpdate();

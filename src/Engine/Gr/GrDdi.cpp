@@ -1,5 +1,7 @@
 // The back-end entries by type and the callback table handed to them.
+#include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrTexInt.h"
 #include "Engine/Gr/GrPriv.h"
 
 namespace {
@@ -20,14 +22,14 @@ const DdiCallbacks kCallbacks = {
     DdiDeviceSetParam,
     DdiDeviceSelectMode,
     DdiDeviceNotifyReset,
-    nullptr,  // 10..13: dynamic geometry, with its module
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,  // 14, 15: vertex formats, with their module
-    nullptr,
-    nullptr,  // 16, 17: geosets, with their module
-    nullptr,
+    DdiDynGetVertexFormat,  // 10..13: dynamic geometry
+    DdiDynGetIndexCount,
+    DdiDynGetVertexCount,
+    DdiDynOutput,
+    DdiFvfComputePlaneDistances,  // 14, 15: vertex formats
+    DdiFvfConvertVertices,
+    DdiGeosetIndexData,  // 16, 17: geosets
+    DdiGeosetVertexData,
     DdiIdCreated,
     nullptr,  // 19: render models, with their module
     DdiPerfAddCounter,
@@ -40,13 +42,13 @@ const DdiCallbacks kCallbacks = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,  // 30..36: textures, with their module
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    DdiTextureDropCopy,
+    DdiTextureBltLevel,
+    DdiTextureBltRect,
+    DdiTextureCubeBlt,
+    DdiTextureDescribe,
+    DdiTextureGetFormat,
+    DdiTextureGetKind,
     DdiTextureIdInUse,
     nullptr,  // 38..43: transform reads, with their module
     nullptr,

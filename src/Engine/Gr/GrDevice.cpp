@@ -14,6 +14,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrTexInt.h"
 
 namespace {
 
@@ -26,18 +27,21 @@ using DeviceStep = void (*)(uint32_t deviceId);
 using FrameStep = void (*)();
 // Start of every send: the 2D textures' changed rectangles (after the
 // wanted textures).
-constexpr DeviceStep kSendStartSteps[] = {nullptr};
+void FlushTextureRects(uint32_t) {
+    GrTextureFlushRects();
+}
+constexpr DeviceStep kSendStartSteps[] = {FlushTextureRects};
 // End of every scene: the model queue's scene end, then the lights'.
 constexpr DeviceStep kSceneEndSteps[] = {nullptr, nullptr};
 // End of every frame: fonts, lights, performance counters, texture budget,
 // materials, textures, cube textures, the ageing of the font colour tables.
-constexpr FrameStep kFrameEndSteps[] = {nullptr, nullptr, GrPerfFrameEnd, nullptr,
-                                        nullptr, nullptr, nullptr,        nullptr};
+constexpr FrameStep kFrameEndSteps[] = {nullptr, nullptr, GrPerfFrameEnd,        GrTextureBudgetReset,
+                                        nullptr, GrTextureFrameUpdate, GrTextureCubeLoadPass, nullptr};
 // First steps of a device's destruction: the model queue's end, the fonts'
 // frame update.
 constexpr DeviceStep kDestroyFirstSteps[] = {nullptr, nullptr};
 // After the last device: the pooled view records, every font colour table.
-constexpr FrameStep kLastDeviceSteps[] = {nullptr, nullptr};
+constexpr FrameStep kLastDeviceSteps[] = {GrTransFlushFrustums, nullptr};
 
 template <typename Step, size_t N, typename... Args>
 void RunSteps(const Step (&steps)[N], Args... args) {

@@ -11,6 +11,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrTexInt.h"
 #include "Engine/Img/ImgApi.h"
 
 namespace {
@@ -45,6 +46,22 @@ void PrepareSwitch(CGrDevice *d, CHandleObject **held) {
     if (*held)
         (*held)->Release();
     *held = nullptr;
+}
+
+// The reference behind a texture argument that may not change inside an
+// open scene; false (after a failed assertion) when it cannot be used.
+bool ResolveOutsideScene(const CGrDevice *d, HGrTexture texture, CIGrTexture **reference) {
+    *reference = nullptr;
+    if (!texture)
+        return true;
+    *reference = GrTextureResolve(HandleOf(texture));
+    if (!*reference)
+        return false;
+    if (d->sceneOpen) {
+        ASSERTMSG(false, "texture target or cursor switched inside an open scene");
+        return false;
+    }
+    return true;
 }
 
 DdiResult QueryEntry(uint32_t type, const DdiCommand *record) {
@@ -153,16 +170,20 @@ void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, uint32_t with
         ASSERTMSG(texture || withDepth, "the back buffer is always drawn with depth");
         return;
     }
-    // Texture targets resolve through the texture module, which this build
-    // does not have yet.
-    ASSERTMSG(!texture, "render-target textures need the texture module");
+    CIGrTexture *reference;
+    if (!ResolveOutsideScene(d, texture, &reference))
+        return;
     PrepareSwitch(d, &d->renderTarget);
+    if (reference) {
+        reference->AddRef();
+        d->renderTarget = reference;
+    }
     auto *target = Append<DdiCmdSetRenderTarget>(d, DDI_CMD_SET_RENDER_TARGET);
-    target->textureId = kDdiNoTexture;
+    target->textureId = reference ? reference->data->id : kDdiNoTexture;
     target->withDepth = withDepth;
     GrDeviceBegin(d);
     // Back on the back buffer: the texture's scene goes out now.
-    if (d->sceneOpen)
+    if (!texture && d->sceneOpen)
         GrDeviceEndScene(d);
 }
 
@@ -170,12 +191,53 @@ void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint *hotS
     CGrDevice *d = GrDeviceResolve(device);
     if (!d)
         return;
-    ASSERTMSG(!texture, "cursor textures need the texture module");
+    CIGrTexture *reference;
+    if (!ResolveOutsideScene(d, texture, &reference))
+        return;
     PrepareSwitch(d, &d->cursorTexture);
+    if (reference) {
+        GrTextureMakeReady(reference);
+        reference->AddRef();
+        d->cursorTexture = reference;
+    }
     auto *cursor = Append<DdiCmdCursor>(d, DDI_CMD_CURSOR);
-    cursor->textureId = kDdiNoTexture;
+    cursor->textureId = reference ? reference->data->id : kDdiNoTexture;
     cursor->hotX = hotSpot ? hotSpot->x : 0;
     cursor->hotY = hotSpot ? hotSpot->y : 0;
+}
+
+void GrDeviceCopyBackBuffer(HGrDevice device, HGrTexture texture) {
+    CGrDevice *d = GrDeviceResolve(device);
+    if (!d)
+        return;
+    if (d->sceneOpen) {
+        ASSERTMSG(false, "back buffer copied inside an open scene");
+        return;
+    }
+    CIGrTexture *reference = GrTextureResolve(HandleOf(texture));
+    if (!reference)
+        return;
+    auto *copy = Append<DdiCmdCopy>(d, DDI_CMD_COPY);
+    copy->textureId = reference->data->id;
+    GrDeviceSendBuffers(d);
+}
+
+void GrDevicePreloadTextures(HGrDevice device, uint32_t count, const HGrTexture *textures) {
+    CGrDevice *d = GrDeviceResolve(device);
+    if (!d || !count)
+        return;
+    CArray<uint32_t> ids;
+    for (uint32_t i = 0; i < count; ++i) {
+        CIGrTexture *reference = GrTextureResolve(HandleOf(textures[i]));
+        if (!reference) {
+            ArrayDestroy(&ids);
+            return;
+        }
+        ArrayPush(&ids, reference->data->id);
+    }
+    GrIdMarkWanted(d->id, ids.count, ids.data, 0xFFFFFFFFu, 0);
+    ArrayDestroy(&ids);
+    GrDeviceSendBuffers(d);
 }
 
 void GrDeviceReadBack(HGrDevice device, uint32_t format, const DdiReadBackSize *size, void *pixels) {

@@ -6,9 +6,11 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrInt.h"
 
 namespace {
 
@@ -21,9 +23,11 @@ uint32_t LevelsToConvert(ImgSize dimensions, uint32_t limit) {
     return limit && limit < n ? limit : n;
 }
 
+}  // namespace
+
 // ImgBltConvert takes at most kImgMaxLevels levels a call; longer chains go
 // in runs. Returns 2 when any run went through ARGB 8888.
-uint32_t Convert(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+uint32_t GrImageConvertLevels(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
                  const uint8_t *const *source, const uint32_t *sourcePalette, ImgFormat sourceFormat,
                  ImgSize dimensions, uint32_t levels, uint32_t flags) {
     uint32_t worst = 1;
@@ -38,6 +42,15 @@ uint32_t Convert(uint8_t *const *destination, const uint32_t *destinationPalette
             worst = path;
     }
     return worst;
+}
+
+namespace {
+
+uint32_t Convert(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+                 const uint8_t *const *source, const uint32_t *sourcePalette, ImgFormat sourceFormat,
+                 ImgSize dimensions, uint32_t levels, uint32_t flags) {
+    return GrImageConvertLevels(destination, destinationPalette, destinationFormat, source, sourcePalette,
+                                sourceFormat, dimensions, levels, flags);
 }
 
 // A palettized image read without a palette out becomes ARGB 8888 when any
@@ -159,6 +172,161 @@ int GrImageWriteBuffer(CArray<uint8_t> *output, const char16_t *name, const uint
     ASSERTMSG(!Paletted(format) || palette, "GrImage: palettized image without palette");
     return GrImageWriteMemory(name, image, palette, format, dimensions, LevelsToConvert(dimensions, levelLimit),
                               output);
+}
+
+namespace {
+
+bool PowerOfTwo(uint32_t v) {
+    return v && !(v & (v - 1));
+}
+
+bool Multiple4(uint32_t v) {
+    return !(v & 3);
+}
+
+// The checks of a rectangle blit; each failure is a failed assertion and the
+// blit does nothing.
+bool RectArgsValid(const uint32_t *destinationPalette, ImgFormat destinationFormat, const GrImageRectArgs &a) {
+    if (Paletted(destinationFormat) && !destinationPalette) {
+        ASSERTMSG(false, "GrImage: palettized destination without palette");
+        return false;
+    }
+    if (Paletted(a.sourceFormat) && !a.sourcePalette) {
+        ASSERTMSG(false, "GrImage: palettized source without palette");
+        return false;
+    }
+    const ImgRect &r = a.sourceRect;
+    if (ImgFmtGetFlags(destinationFormat) & IMG_FMT_BLOCKS) {
+        const bool aligned = Multiple4(a.position.x) && Multiple4(a.position.y) &&
+                             Multiple4(a.destinationSize.width) && Multiple4(a.destinationSize.height) &&
+                             Multiple4(r.left) && Multiple4(r.top) && Multiple4(r.right) && Multiple4(r.bottom) &&
+                             Multiple4(a.sourceSize.width) && Multiple4(a.sourceSize.height);
+        if (!aligned) {
+            ASSERTMSG(false, "GrImage: block-compressed rectangle blit off the 4x4 grid");
+            return false;
+        }
+    }
+    if (!PowerOfTwo(a.destinationSize.width) || !PowerOfTwo(a.destinationSize.height) ||
+        !PowerOfTwo(a.sourceSize.width) || !PowerOfTwo(a.sourceSize.height)) {
+        ASSERTMSG(false, "GrImage: rectangle blit of sizes that are not powers of two");
+        return false;
+    }
+    // The library's own preconditions: a non-empty rectangle inside the
+    // source, a position inside the destination.
+    if (r.left >= r.right || r.top >= r.bottom || r.right > a.sourceSize.width || r.bottom > a.sourceSize.height ||
+        a.position.x >= a.destinationSize.width || a.position.y >= a.destinationSize.height) {
+        ASSERTMSG(false, "GrImage: rectangle empty or outside its image");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void GrImageBltRect(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+                    const GrImageRectArgs &a) {
+    if (!RectArgsValid(destinationPalette, destinationFormat, a))
+        return;
+    uint32_t levels = ImgCalcLevelCount(a.destinationSize);
+    const uint32_t sourceLevels = ImgCalcLevelCount(a.sourceSize);
+    if (sourceLevels < levels)
+        levels = sourceLevels;
+    if (a.levelLimit && a.levelLimit < levels)
+        levels = a.levelLimit;
+    if (levels > kImgMaxLevels)
+        levels = kImgMaxLevels;
+    uint32_t path = 1;
+    ImgBltConvertRect(destination, destinationPalette, destinationFormat, a.position, a.destinationSize, nullptr,
+                      a.source, a.sourcePalette, a.sourceFormat, a.sourceRect, a.sourceSize, nullptr, levels, a.flags,
+                      &path);
+    if (path == 2)
+        GrPerfWarnSlowBlit("GrImage.cpp", 0, "GrImageBltRect()", a.sourceFormat, destinationFormat, a.flags);
+}
+
+uint32_t GrImageLevelCount(ImgSize dimensions) {
+    return ImgCalcLevelCount(dimensions);
+}
+
+void GrImageGenerateMips(uint8_t *const *image, const uint32_t *palette, const GrImageMipArgs &a) {
+    if (a.format >= kImgFmtCount || a.first == 0) {
+        ASSERTMSG(a.format < kImgFmtCount, "GrImage: format");
+        ASSERTMSG(a.first != 0, "GrImage: mip generation must keep level 0");
+        return;
+    }
+    const uint32_t chain = ImgCalcLevelCount(a.dimensions);
+    const uint32_t count = a.levelCount && a.levelCount < chain ? a.levelCount : chain;
+    for (uint32_t i = a.first; i < count; ++i) {
+        const ImgSize above{a.dimensions.width >> (i - 1) ? a.dimensions.width >> (i - 1) : 1,
+                            a.dimensions.height >> (i - 1) ? a.dimensions.height >> (i - 1) : 1};
+        const ImgSize size{above.width >> 1 ? above.width >> 1 : 1, above.height >> 1 ? above.height >> 1 : 1};
+        GrImageScale(image + i, palette, {a.format, size, image + i - 1, palette, a.format, above, a.sharpness});
+    }
+}
+
+int GrImageReadFile(const char16_t *name, ImgImage *image, uint32_t **palette, ImgFormat *format,
+                    ImgSize *dimensions, uint32_t *levelCount) {
+    uint32_t error = 0;
+    HFile file = FileOpen(name, kFileRead, &error);
+    if (!file)
+        return GrImageReadMemory(0, nullptr, image, palette, format, dimensions, levelCount);
+    uint32_t size = 0;
+    void *data = FileReadAll(file, &size);
+    const int ok = GrImageReadMemory(size, data, image, palette, format, dimensions, levelCount);
+    if (data)
+        FileFreeData(file, data);
+    HandleClose(HandleOf(file));
+    return ok;
+}
+
+int GrImageReadCubeDds(uint32_t size, const void *data, const GrImageCubeOut &out) {
+    if (out.image)
+        *out.image = nullptr;
+    if (out.format)
+        *out.format = kImgFmtNone;
+    if (out.dimensions)
+        *out.dimensions = {0, 0};
+    if (out.levelCount)
+        *out.levelCount = 0;
+    if (!size || !data)
+        return 0;
+    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    ImgFormat format;
+    ImgSize dimensions;
+    uint32_t levels, kind = 0;
+    if (!ImgDdsProbe(bytes, size, &format, &dimensions, &levels, &kind) || kind != kImgDdsKindCube ||
+        Paletted(format))
+        return 0;
+    if (out.image) {
+        ImgCubeImage cube = ImgCreateCube(format, dimensions, 0);
+        ImgDdsReadCube(bytes, size, format, dimensions, levels, cube);
+        *out.image = cube;
+    }
+    if (out.format)
+        *out.format = format;
+    if (out.dimensions)
+        *out.dimensions = dimensions;
+    if (out.levelCount)
+        *out.levelCount = levels;
+    return 1;
+}
+
+int GrImageWriteFile(const char16_t *name, const uint8_t *const *image, const uint32_t *palette, ImgFormat format,
+                     ImgSize dimensions, uint32_t levelLimit) {
+    if (Paletted(format) && !palette) {
+        ASSERTMSG(false, "GrImage: palettized image without palette");
+        return 0;
+    }
+    CArray<uint8_t> buffer;
+    int ok = GrImageWriteBuffer(&buffer, name, image, palette, format, dimensions, levelLimit);
+    if (ok) {
+        uint32_t error = 0;
+        HFile file = FileOpen(name, kFileWrite, &error);
+        ok = file && FileWrite(file, buffer.data, buffer.count) ? 1 : 0;
+        if (file)
+            HandleClose(HandleOf(file));
+    }
+    ArrayDestroy(&buffer);
+    return ok;
 }
 
 void GrImageScale(uint8_t *const *destination, const uint32_t *destinationPalette, const GrImageScaleArgs &args) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "Base/rtl/File.h"
+
 // Empties every id table and device record. REQUIRES: no graphics object alive.
 void GrIdResetForTest();
 // 1 when the device's back end reported a resource for the id.
@@ -22,3 +24,13 @@ uint32_t GrPerfSlowBlitText(char *buffer, uint32_t capacity, const char *functio
                             uint32_t destinationFormat, uint32_t flags);
 // The number of samples in the window and the time of sample i (0 oldest).
 uint32_t GrPerfWindowCount();
+
+// The file layer the texture name caches read through (null: the real one).
+struct GrTexFileOps {
+    HFile (*open)(FileName name, uint32_t flags, uint32_t *error);
+    uint32_t (*isReadable)(HFile file);
+    void *(*readAll)(HFile file, uint32_t *size);
+    void (*freeData)(HFile file, void *data);
+    void (*close)(HFile file);
+};
+void GrTexSetFileOpsForTest(const GrTexFileOps *ops);

@@ -419,6 +419,53 @@ const ImgFileWriter *ImgFileFindWriter(const char16_t *name);
 bool ImgRawWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
                  uint32_t levelCount, CArray<uint8_t> *out);
 
+// TGA, BMP, PCX, DCX and PSD files (docs/formats/tga.md, bmp.md, pcx.md,
+// psd.md): the reader and writer routines of the lists. Each probe refuses
+// zero sides and sides above kImgMaxSide; the read routines require a level
+// count of 1 (DCX: at most the pages its probe counted).
+bool ImgTgaProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount);
+void ImgTgaRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                uint8_t *const *levels, uint32_t *palette);
+// ARGB 8888, ARGB 1555, RGB 888, RGB 555, L 8, A 8 and P 8; bottom-up,
+// run-length coded when that is shorter, always with the 2.0 footer.
+bool ImgTgaWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                 uint32_t levelCount, CArray<uint8_t> *out);
+bool ImgBmpProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount);
+void ImgBmpRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                uint8_t *const *levels, uint32_t *palette);
+// XRGB 8888, RGB 888, RGB 565, RGB 555 and P 8, uncoded ("bmp"), or with
+// P 8 coded as RLE8 when that is shorter ("rle").
+bool ImgBmpWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                 uint32_t levelCount, CArray<uint8_t> *out);
+bool ImgRleWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                 uint32_t levelCount, CArray<uint8_t> *out);
+bool ImgPcxProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount);
+void ImgPcxRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                uint8_t *const *levels, uint32_t *palette);
+// RGB 888, L 8 and P 8.
+bool ImgPcxWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                 uint32_t levelCount, CArray<uint8_t> *out);
+// One PCX page per level; the level count is at most the chain of page 0.
+bool ImgDcxProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount);
+void ImgDcxRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                uint8_t *const *levels, uint32_t *palette);
+// 1 to 1,024 levels of the PCX formats.
+bool ImgDcxWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                 uint32_t levelCount, CArray<uint8_t> *out);
+bool ImgPsdProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount);
+void ImgPsdRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
+                uint8_t *const *levels, uint32_t *palette);
+// ARGB 8888, RGB 888, L 8 and P 8 as raw channels.
+bool ImgPsdWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                 uint32_t levelCount, CArray<uint8_t> *out);
+
+// XRGB 8888, one level, as a baseline JPEG of quality 95 through the
+// system's encoder (loaded on the first call, once). False for other
+// formats, level counts and a 0 x 0 size without loading anything, and for
+// every call when the encoder is missing.
+bool ImgJpegWrite(const uint8_t *const *levels, const uint32_t *palette, ImgFormat format, ImgSize size,
+                  uint32_t levelCount, CArray<uint8_t> *out);
+
 // DDS files (docs/formats/dds.md). Texture kinds of the probe.
 inline constexpr uint32_t kImgDdsKind2d = 0;
 inline constexpr uint32_t kImgDdsKindVolume = 1;

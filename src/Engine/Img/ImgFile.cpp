@@ -22,20 +22,19 @@ bool DdsProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *siz
     return ImgDdsProbe(data, bytes, format, size, levelCount, &kind);
 }
 
-// Probe order: the formats with a magic number first; the BMP, DCX, PCX, PSD
-// and TGA readers join after DDS in that order (TGA, which has none, last).
+// Probe order: the formats with a magic number first, TGA, which has none,
+// last.
 constexpr ImgFileReader kReaders[] = {
-    {"QTEX", ImgQtexProbe, QtexRead},
-    {"DDS", DdsProbe, ImgDdsRead},
+    {"QTEX", ImgQtexProbe, QtexRead}, {"DDS", DdsProbe, ImgDdsRead}, {"BMP", ImgBmpProbe, ImgBmpRead},
+    {"DCX", ImgDcxProbe, ImgDcxRead}, {"PCX", ImgPcxProbe, ImgPcxRead}, {"PSD", ImgPsdProbe, ImgPsdRead},
+    {"TGA", ImgTgaProbe, ImgTgaRead},
 };
 
-// Extensions compared in this order; the BMP, DCX, JPEG, PCX, PSD, RLE and
-// TGA writers join at their places.
+// Extensions compared in this order.
 constexpr ImgFileWriter kWriters[] = {
-    {u"qtex", ImgQtexWrite},
-    {u"qttx", ImgQttxWrite},
-    {u"dds", ImgDdsWrite},
-    {u"raw", ImgRawWrite},
+    {u"qtex", ImgQtexWrite}, {u"qttx", ImgQttxWrite}, {u"bmp", ImgBmpWrite}, {u"dcx", ImgDcxWrite},
+    {u"dds", ImgDdsWrite},   {u"jpg", ImgJpegWrite},  {u"pcx", ImgPcxWrite},   {u"psd", ImgPsdWrite}, {u"raw", ImgRawWrite},
+    {u"rle", ImgRleWrite},   {u"tga", ImgTgaWrite},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Base/exe/ExeBase.h"
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Engine/Img/ImgApi.h"
 
@@ -97,6 +98,71 @@ void RegistryInsert(CHashTable<T> *building, T *object, CListPair *link, uint32_
         HashInitialize(building, offset, kHashMinBuckets);
     }
     HashInsert(building, object, hash);
+}
+
+}  // namespace IImg
+
+namespace IImg {
+
+// Fields of a file's bytes for the probes: every read outside the bytes
+// gives false, so a header cut short refuses the file.
+struct FileBytes {
+    const uint8_t *data;
+    size_t bytes;
+    bool Has(uint64_t offset, uint64_t n) const { return offset <= bytes && n <= bytes - offset; }
+    bool U8(uint64_t offset, uint32_t *v) const {
+        if (!Has(offset, 1))
+            return false;
+        *v = data[offset];
+        return true;
+    }
+    bool U16(uint64_t offset, uint32_t *v) const {
+        if (!Has(offset, 2))
+            return false;
+        *v = Load16(data + offset);
+        return true;
+    }
+    bool U32(uint64_t offset, uint32_t *v) const {
+        if (!Has(offset, 4))
+            return false;
+        *v = Load32(data + offset);
+        return true;
+    }
+    bool U16Be(uint64_t offset, uint32_t *v) const {
+        if (!Has(offset, 2))
+            return false;
+        *v = uint32_t(data[offset]) << 8 | data[offset + 1];
+        return true;
+    }
+    bool U32Be(uint64_t offset, uint32_t *v) const {
+        if (!Has(offset, 4))
+            return false;
+        *v = uint32_t(data[offset]) << 24 | uint32_t(data[offset + 1]) << 16 | uint32_t(data[offset + 2]) << 8 |
+             data[offset + 3];
+        return true;
+    }
+};
+
+// Sides every file probe takes: 1 to kImgMaxSide.
+inline bool SideOk(uint64_t width, uint64_t height) {
+    return width >= 1 && height >= 1 && width <= kImgMaxSide && height <= kImgMaxSide;
+}
+
+// Appends n bytes to a writer's output and returns where they go.
+inline uint8_t *OutAppend(CArray<uint8_t> *out, uint64_t n) {
+    const uint64_t count = uint64_t(out->count) + n;
+    ASSERTMSG(count <= kMemMaxRequest, "ImgFile: output too large");
+    const uint32_t old = out->count;
+    // Doubling keeps a writer that appends piece by piece (the JPEG
+    // encoder's buffers) from copying its output over and over.
+    uint64_t capacity = out->capacity;
+    if (count > capacity) {
+        capacity = 2 * capacity < kMemMaxRequest ? 2 * capacity : kMemMaxRequest;
+        if (capacity < count)
+            capacity = count;
+    }
+    ArrayGrow(out, uint32_t(capacity), uint32_t(count));
+    return out->data + old;
 }
 
 }  // namespace IImg

@@ -1,10 +1,15 @@
-// Start and end of the server client layer.
-#include "Net/gc/GcApi.h"
+// Start and end of the server client layer, the session data that replies
+// fill, and the layer's message-connection list.
+#include <cstring>
 
 #include "App/EvtApi.h"
 #include "App/ParamApi.h"
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Sort.h"
+#include "Net/Msg/MsgApi.h"
+#include "Net/crypt/CptApi.h"
+#include "Net/gc/GcPriv.h"
 
 namespace {
 
@@ -14,6 +19,15 @@ struct GcState {
     uint32_t portalInitialized;
 };
 GcState g_gc;
+
+// Nothing is known of the server's copy of the preferences until it sends
+// one.
+GcSessionData g_data = [] {
+    GcSessionData d{};
+    d.prefState = -1;
+    return d;
+}();
+MsgFlushList *g_flushList = nullptr;
 
 // Binds the portal login library; 0 when it is not bound. error is set only
 // for a binding that must stop the program. The library is not part of the
@@ -51,4 +65,72 @@ EvtContext *GcGetContext() {
 
 uint32_t GcPortalIsInitialized() {
     return g_gc.portalInitialized;
+}
+
+// ---------------------------------------------------------------------------
+// Session data.
+// ---------------------------------------------------------------------------
+GcSessionData *GcData() {
+    return &g_data;
+}
+
+uint32_t GcSessionState() {
+    return g_data.currentCharacter[0] && GcAuthIsLoggedIn() ? 1 : 0;
+}
+
+void GcSetContent(uint32_t count, const uint8_t *pairs, const uint32_t mask[2], const uint32_t secondMask[2]) {
+    GcSessionData *d = GcData();
+    memcpy(d->loginMask, mask, sizeof d->loginMask);
+    memcpy(d->loginSecondMask, secondMask, sizeof d->loginSecondMask);
+    memcpy(d->mask, mask, sizeof d->mask);
+    memcpy(d->secondMask, secondMask, sizeof d->secondMask);
+    AccountContentExpand(d->mask, d->secondMask, d->accountType);
+    delete[] d->ids;
+    d->ids = count ? new GcAccountId[count] : nullptr;
+    d->idCount = count;
+    if (count)
+        memcpy(d->ids, pairs, count * sizeof(GcAccountId));
+    SortQuick(d->ids, count, [](const GcAccountId &a, const GcAccountId &b) { return a.id < b.id; });
+}
+
+const GcAccountId *GcAccountListFind(uint16_t id) {
+    uint32_t lo = 0, hi = g_data.idCount;
+    while (lo < hi) {
+        const uint32_t mid = (lo + hi) / 2;
+        if (g_data.ids[mid].id < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < g_data.idCount && g_data.ids[lo].id == id ? &g_data.ids[lo] : nullptr;
+}
+
+void GcSessionResetForTest() {
+    delete[] g_data.ids;
+    g_data = GcSessionData{};
+    g_data.prefState = -1;
+}
+
+// ---------------------------------------------------------------------------
+// The message-connection list.
+// ---------------------------------------------------------------------------
+void GcConnListCreate() {
+    if (!g_flushList)
+        g_flushList = MsgFlushListCreate(0);
+}
+
+void GcConnListDestroy() {
+    MsgFlushListDestroy(g_flushList);
+    g_flushList = nullptr;
+}
+
+void GcConnAttach(MsgConn *conn) {
+    if (g_flushList)
+        MsgConnSetFlushList(conn, g_flushList);
+    MsgConnSetRateLimit(conn, 3000, 12);
+}
+
+void GcConnListService() {
+    if (g_flushList && MsgFlushListWait(g_flushList) <= 0.0)
+        MsgFlushListRun(g_flushList);
 }

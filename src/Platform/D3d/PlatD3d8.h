@@ -349,6 +349,46 @@ CPlatD3dModeSource *PlatD3dGetModeSource();
 bool PlatD3dParseModes(const char *text, std::vector<D3DDISPLAYMODE> *out);
 
 // ---------------------------------------------------------------------------
+// Presentation. Present hands the back buffer of the device's window to the
+// presenter: the host window layer's when one is installed, else the
+// headless one, which keeps each window's last frame for reading back.
+// ---------------------------------------------------------------------------
+struct PlatD3dFrame {
+    PlatWindow *window;
+    const uint8_t *pixels;  // the back buffer's rows, top down
+    uint32_t pitch;
+    uint32_t width;
+    uint32_t height;
+    D3DFORMAT format;  // a display or render-target format
+    bool fullScreen;   // shown over the whole display, letterboxed
+    DWORD interval;    // D3DPRESENT_INTERVAL_ONE waits for the display's refresh
+    const D3DGAMMARAMP *gamma;  // applied to what full screen shows, never to the buffer
+};
+class CPlatD3dPresenter {
+  public:
+    virtual ~CPlatD3dPresenter() = default;
+    // False when the frame could not be shown (the window is gone).
+    virtual bool Present(const PlatD3dFrame &frame) = 0;
+    // The window no longer has a device (released or destroyed).
+    virtual void Unbind(PlatWindow *window) = 0;
+};
+// Null restores the headless presenter. The presenter must outlive its use.
+void PlatD3dSetPresenter(CPlatD3dPresenter *presenter);
+CPlatD3dPresenter *PlatD3dGetPresenter();
+// The headless presenter's last frame of the window as 0xFFRRGGBB pixels
+// (gamma applied as shown); false when it showed none.
+bool PlatD3dHeadlessFrame(PlatWindow *window, std::vector<uint32_t> *pixels, uint32_t *width, uint32_t *height);
+// Converts a frame into width x height 0xFFRRGGBB pixels (out has room), the
+// ramp's high bytes applied when the frame is full screen. False for a
+// format it cannot show.
+bool PlatD3dFrameToArgb(const PlatD3dFrame &frame, uint32_t *out);
+// Where a width x height frame lands in an areaWidth x areaHeight area:
+// scaled to fit whole, keeping its aspect, centred (letterbox or
+// pillarbox).
+void PlatD3dLetterbox(uint32_t width, uint32_t height, uint32_t areaWidth, uint32_t areaHeight, int32_t *x,
+                      int32_t *y, int32_t *w, int32_t *h);
+
+// ---------------------------------------------------------------------------
 // Refusal log: the program installs a sink (this layer cannot call the
 // program's log). Each refused call sends one line without newline.
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "Platform/D3d/PlatD3dCore.h"
 #include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowHost.h"
 
 using namespace IPlatD3d;
 
@@ -241,6 +242,8 @@ void CPlatD3dCore::UnbindAll() {
 }
 
 void CPlatD3dCore::Shutdown() {
+    if (PlatWindow *window = Window())
+        PlatD3dGetPresenter()->Unbind(window);
     UnbindAll();
     DropImplicitSurfaces();
     for (CObject *object : m_objects) {
@@ -550,7 +553,27 @@ void CPlatD3dCore::Lose(uint32_t lostAnswers) {
     m_lostAnswers = lostAnswers;
 }
 
+PlatWindow *CPlatD3dCore::Window() const {
+    return m_params.hDeviceWindow ? m_params.hDeviceWindow : m_focus;
+}
+
+// A full-screen device is lost while its window is minimised or the
+// application is not the active one, and ready for Reset once that ends.
+bool CPlatD3dCore::CheckWindowLoss() {
+    const bool hidden = !m_params.Windowed && (PlatIsIconic(Window()) || !PlatIsAppActive());
+    if (hidden) {
+        m_lost = 1;
+        m_lostByWindow = true;
+    } else if (m_lostByWindow) {
+        m_lostByWindow = false;
+        m_lost = 2;
+    }
+    return hidden;
+}
+
 HRESULT CPlatD3dCore::TestCooperativeLevel() {
+    if (CheckWindowLoss())
+        return D3DERR_DEVICELOST;
     if (m_lost == 1) {
         if (m_lostAnswers > 0 && --m_lostAnswers == 0)
             m_lost = 2;
@@ -559,13 +582,28 @@ HRESULT CPlatD3dCore::TestCooperativeLevel() {
     return m_lost == 2 ? D3DERR_DEVICENOTRESET : D3D_OK;
 }
 
-HRESULT CPlatD3dCore::Present() {
+HRESULT CPlatD3dCore::Present(PlatWindow *override) {
+    CheckWindowLoss();
     if (m_lost)
         return D3DERR_DEVICELOST;
+    if (!m_backBuffer || !m_backBuffer->image)
+        return D3D_OK;
+    const Image &image = *m_backBuffer->image;
+    PlatD3dFrame frame{override ? override : Window(),
+                       image.bytes.data(),
+                       image.layout.pitch,
+                       image.layout.width,
+                       image.layout.height,
+                       image.format->format,
+                       !m_params.Windowed,
+                       m_params.Windowed ? D3DPRESENT_INTERVAL_IMMEDIATE : m_params.FullScreen_PresentationInterval,
+                       &m_gamma};
+    PlatD3dGetPresenter()->Present(frame);
     return D3D_OK;
 }
 
 HRESULT CPlatD3dCore::Reset(D3DPRESENT_PARAMETERS *params) {
+    CheckWindowLoss();
     if (m_lost == 1)
         return D3DERR_DEVICELOST;
     if (m_backBuffer && m_backBuffer->m_refs > 0)

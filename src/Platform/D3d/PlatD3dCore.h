@@ -352,7 +352,8 @@ class CPlatD3dCore {
     // Device life.
     HRESULT TestCooperativeLevel();
     HRESULT Reset(D3DPRESENT_PARAMETERS *params);
-    HRESULT Present();
+    HRESULT Present(PlatWindow *override);
+    PlatWindow *Window() const;  // the device window, else the focus window
     void Lose(uint32_t lostAnswers);
     HRESULT GetBackBuffer(UINT index, IPlatD3d::CSurface **out);
     HRESULT BeginScene();
@@ -480,6 +481,8 @@ class CPlatD3dCore {
     std::vector<IPlatD3d::CObject *> m_objects;
     uint32_t m_lost = 0;  // 0 working, 1 lost, 2 lost and ready for Reset
     uint32_t m_lostAnswers = 0;
+    bool m_lostByWindow = false;  // lost while its full-screen window was hidden
+    bool CheckWindowLoss();
     bool m_inScene = false;
 
     IPlatD3d::CSurface *m_backBuffer = nullptr;

@@ -101,7 +101,7 @@ class CDevice8 final : public IDirect3DDevice8 {
         VD_D3D8("Reset", false, m_core.Reset(params), P(params));
     }
     HRESULT Present(const RECT *source, const RECT *dest, PlatWindow *window, const void *dirty) override {
-        VD_D3D8("Present", false, m_core.Present(), P(source), P(dest), P(window), P(dirty));
+        VD_D3D8("Present", false, m_core.Present(window), P(source), P(dest), P(window), P(dirty));
     }
     HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8 **out) override {
         VD_D3D8("GetBackBuffer", false, GetBackBufferImpl(index, type, out), index, type, P(out));

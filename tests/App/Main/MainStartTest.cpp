@@ -1,6 +1,7 @@
 #include <string>
 
 #include "App/Main/MainApi.h"
+#include "App/ParamApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/RtlApi.h"
 #include "Const/ConstApi.h"
@@ -31,4 +32,15 @@ TEST(MainStart, TheLogKeepsLinesFromOpenUntilClose) {
     probe = LogReaderCreate(1);
     EXPECT_EQ(LogReaderNext(probe, &level), nullptr);
     LogReaderDestroy(probe);
+}
+
+TEST(MainStart, TheMediaCenterOptionIsAcceptedAndOnlyLogged) {
+    for (const uint32_t mce : {0u, 1u}) {
+        ParamSetFlag(kParamMce, mce);
+        LogCapture log;
+        MainRestartMediaCenter();
+        MainRelaunchElevated();
+        EXPECT_EQ(log.Take(), mce ? "Main: no Media Center shell to restart\n" : "");
+    }
+    ParamSetFlag(kParamMce, 0);
 }

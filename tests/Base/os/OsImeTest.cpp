@@ -40,9 +40,9 @@ int32_t Copy(const void *from, size_t bytes, void *buffer, uint32_t size) {
 
 int32_t CompositionString(uint32_t part, void *buffer, uint32_t bytes) {
     switch (part) {
-    case kGcsCompStrPart: return Copy(g.comp.data(), g.comp.size() * 2, buffer, bytes);
+    case kGcsCompStr: return Copy(g.comp.data(), g.comp.size() * 2, buffer, bytes);
     case kGcsResultStr: return Copy(g.result.data(), g.result.size() * 2, buffer, bytes);
-    case kGcsCursorPosPart: return g.cursor;
+    case kGcsCursorPos: return g.cursor;
     case kGcsCompClause: return Copy(g.clauses.data(), g.clauses.size() * 4, buffer, bytes);
     case kGcsCompAttr: return Copy(g.attrs.data(), g.attrs.size(), buffer, bytes);
     default: return -1;
@@ -286,7 +286,7 @@ TEST_F(OsIme, CompositionAndResultAreSplicedIntoTheMirror) {
     g.clauses = {0, 2, 3};
     g.attrs = {1, 1, 9};
     intptr_t handled = 0;
-    std::vector<OsInputEvent> events = Send(kWmImeComposition, 0, kGcsCompStrPart | kGcsCursorPosPart | kGcsCompAttr | kGcsCompClause, &handled);
+    std::vector<OsInputEvent> events = Send(kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos | kGcsCompAttr | kGcsCompClause, &handled);
     EXPECT_EQ(handled, 1);  // the system draws no composition window
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, kOsInputComposition);
@@ -316,7 +316,7 @@ TEST_F(OsIme, CompositionAndResultAreSplicedIntoTheMirror) {
     SetLayout(0x04120412);
     g.comp = u"\xD55C";
     g.cursor = 1;
-    c = ReadComposition(One(kWmImeComposition, 0, kGcsCompStrPart));
+    c = ReadComposition(One(kWmImeComposition, 0, kGcsCompStr));
     EXPECT_EQ(c.header->koreanStyle, 1u);
     EXPECT_EQ(c.header->clauseCount, 0u);  // clauses only for Japanese
     c = ReadComposition(One(kWmImeEndComposition, 0, 0));
@@ -329,7 +329,7 @@ TEST_F(OsIme, CompositionAndResultAreSplicedIntoTheMirror) {
 TEST_F(OsIme, TraditionalChineseKeystrokesArriveAsAReading) {
     SetLayout(0xE0080404);
     g.comp = u"\x3105\x3106";
-    std::vector<OsInputEvent> events = Send(kWmImeComposition, 0, kGcsCompStrPart);
+    std::vector<OsInputEvent> events = Send(kWmImeComposition, 0, kGcsCompStr);
     // The reading, posted while the window procedure ran, then the
     // composition message's own record (the mirror unchanged).
     ASSERT_EQ(events.size(), 2u);
@@ -443,7 +443,7 @@ TEST_F(OsIme, WithoutABackendThereAreNoRecords) {
     OsImeSetWindow(window);
     EXPECT_TRUE(Send(kWmInputLangChange, 0, 0x04110411).empty());
     EXPECT_TRUE(Send(kWmImeNotify, kImnSetOpenStatus, 0).empty());
-    EXPECT_TRUE(Send(kWmImeComposition, 0, kGcsCompStrPart).empty());
+    EXPECT_TRUE(Send(kWmImeComposition, 0, kGcsCompStr).empty());
     EXPECT_TRUE(Send(kWmImeNotify, kImnOpenCandidate, 1).empty());
     OsImeSetBackend(&kBackend);
 }

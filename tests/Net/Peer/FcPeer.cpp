@@ -1,5 +1,6 @@
 // The test peer's file-server mode (see FcPeer.h).
 #include "FcPeer.h"
+#include "MsgPeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -78,17 +79,7 @@ std::string FcPeerContent(uint32_t id, uint32_t size, uint32_t noiseMask) {
 
 FcPeer::FcPeer(uint32_t ip, uint16_t port) {
     m_scripts.push_back({});
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = ip;
-    sin.sin_port = htons(port);
-    socklen_t len = sizeof sin;
-    if (m_listen >= 0 && bind(m_listen, reinterpret_cast<sockaddr *>(&sin), sizeof sin) == 0 &&
-        listen(m_listen, 8) == 0 && getsockname(m_listen, reinterpret_cast<sockaddr *>(&sin), &len) == 0)
-        m_port = ntohs(sin.sin_port);
+    m_listen = MsgPeerListen(ip, port, &m_port);
     m_thread = std::thread([this] { Run(); });
 }
 

@@ -41,6 +41,27 @@ constexpr uint32_t kWordBytes[4] = {4, 4, 8, 12};
 
 }  // namespace
 
+int MsgPeerListen(uint32_t ipNetworkOrder, uint16_t port, uint16_t *boundPort) {
+    *boundPort = 0;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = ipNetworkOrder;
+    sin.sin_port = htons(port);
+    socklen_t len = sizeof sin;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 || listen(fd, 8) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&sin), &len) != 0) {
+        close(fd);
+        return -1;
+    }
+    *boundPort = ntohs(sin.sin_port);
+    return fd;
+}
+
 MsgPeerBytes MsgPeerTestParams() { return Hex(kMsgTestParamsHex); }
 MsgPeerBytes MsgPeerTestPrivate() { return Hex(kMsgTestPrivateHex); }
 
@@ -280,6 +301,11 @@ MsgPeerStep MsgPeerSendBytes(MsgPeerBytes plain) { return {MsgPeerStep::kSendByt
 MsgPeerStep MsgPeerExpectEnd() { return {MsgPeerStep::kExpectEnd, 0, {}, 0}; }
 MsgPeerStep MsgPeerPause(uint32_t ms) { return {MsgPeerStep::kPause, 0, {}, ms}; }
 MsgPeerStep MsgPeerEcho() { return {MsgPeerStep::kEcho, 0, {}, 0}; }
+MsgPeerStep MsgPeerClose() { return {MsgPeerStep::kClose, 0, {}, 0}; }
+MsgPeerStep MsgPeerDrain() { return {MsgPeerStep::kDrain, 0, {}, 0}; }
+MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count) {
+    return {MsgPeerStep::kFlood, 0, std::move(plain), 0, count};
+}
 
 // ---------------------------------------------------------------------------
 // The server.
@@ -287,14 +313,13 @@ MsgPeerStep MsgPeerEcho() { return {MsgPeerStep::kEcho, 0, {}, 0}; }
 MsgPeer::MsgPeer(uint32_t protocol, MsgPeerFault fault, uint32_t faultValue)
     : m_protocol(protocol), m_fault(fault), m_faultValue(faultValue) {
     m_channel = protocol == kMsgPeerNoProtocol ? nullptr : MsgChannelAcquire(protocol, 0, nullptr);
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sin;
-    if (m_listen >= 0 && bind(m_listen, reinterpret_cast<sockaddr *>(&sin), sizeof sin) == 0 &&
-        listen(m_listen, 4) == 0 && getsockname(m_listen, reinterpret_cast<sockaddr *>(&sin), &len) == 0)
-        m_port = ntohs(sin.sin_port);
+    m_listen = MsgPeerListen(htonl(INADDR_LOOPBACK), 0, &m_port);
+}
+
+MsgPeer::MsgPeer(int connectedFd, uint32_t protocol, MsgPeerBytes preamble, MsgPeerFault fault, uint32_t faultValue)
+    : m_protocol(protocol), m_fault(fault), m_faultValue(faultValue), m_conn(connectedFd), m_adopted(true),
+      m_preamble(std::move(preamble)) {
+    m_channel = protocol == kMsgPeerNoProtocol ? nullptr : MsgChannelAcquire(protocol, 0, nullptr);
 }
 
 MsgPeer::~MsgPeer() {
@@ -335,7 +360,7 @@ bool MsgPeer::Fail(std::string why) {
 void MsgPeer::Main(std::vector<MsgPeerStep> script) {
     if (!m_channel && m_protocol != kMsgPeerNoProtocol)
         Fail("protocol not registered");
-    else if (Accept() && KeyExchange()) {
+    else if ((m_adopted || Accept()) && ReadPreamble() && KeyExchange()) {
         for (const MsgPeerStep &step : script) {
             if (!Step(step))
                 break;
@@ -360,6 +385,15 @@ bool MsgPeer::Accept() {
         }
     }
     return Fail("no client connected");
+}
+
+bool MsgPeer::ReadPreamble() {
+    if (m_preamble.empty())
+        return true;
+    MsgPeerBytes got(m_preamble.size());
+    if (!ReadExactRaw(got.data(), got.size()))
+        return false;
+    return got == m_preamble || Fail("the preamble differs");
 }
 
 bool MsgPeer::ReadExactRaw(uint8_t *out, size_t bytes) {
@@ -477,43 +511,51 @@ bool MsgPeer::ReadMore(uint32_t waitMs, bool *eof) {
     const size_t old = m_in.size();
     m_in.resize(old + size_t(n));
     MsgCipherCrypt(&m_recv, uint32_t(n), raw, m_in.data() + old);
+    m_plainIn.insert(m_plainIn.end(), m_in.begin() + ptrdiff_t(old), m_in.end());
     return true;
+}
+
+bool MsgPeer::DecodeNext(MsgPeerBytes *record, bool *eof) {
+    *eof = false;
+    if (!m_channel)
+        return Fail("a message step without a protocol");
+    const auto lookup = [this](uint32_t code) -> const MsgLayout * {
+        // The client's send layouts are the peer's receive layouts.
+        uint32_t count = 0;
+        const MsgLayout *layouts = MsgChannelLayouts(m_channel, 1, &count);
+        return code < count && layouts[code].count ? &layouts[code] : nullptr;
+    };
+    for (;;) {
+        size_t used = 0;
+        std::string why;
+        const int r = MsgPeerDecode(lookup, m_in.data(), m_in.size(), &used, record, &why);
+        if (r < 0)
+            return Fail("bad client message: " + why);
+        if (r > 0) {
+            m_in.erase(m_in.begin(), m_in.begin() + ptrdiff_t(used));
+            return true;
+        }
+        if (!ReadMore(stepTimeoutMs, eof))
+            return false;
+    }
 }
 
 bool MsgPeer::Step(const MsgPeerStep &step) {
     switch (step.kind) {
     case MsgPeerStep::kExpect: {
-        if (!m_channel)
-            return Fail("a message step without a protocol");
-        const auto lookup = [this](uint32_t code) -> const MsgLayout * {
-            // The client's send layouts are the peer's receive layouts.
-            uint32_t count = 0;
-            const MsgLayout *layouts = MsgChannelLayouts(m_channel, 1, &count);
-            return code < count && layouts[code].count ? &layouts[code] : nullptr;
-        };
-        for (;;) {
-            size_t used = 0;
-            MsgPeerBytes record;
-            std::string why;
-            const int r = MsgPeerDecode(lookup, m_in.data(), m_in.size(), &used, &record, &why);
-            if (r < 0)
-                return Fail("bad client message: " + why);
-            if (r > 0) {
-                m_in.erase(m_in.begin(), m_in.begin() + ptrdiff_t(used));
-                const uint32_t code = Load32(record.data()) & 0x7FFF;
-                if (code != step.code)
-                    return Fail("expected code " + std::to_string(step.code) + ", got " + std::to_string(code));
-                if (record.size() < step.bytes.size() ||
-                    !std::equal(step.bytes.begin(), step.bytes.end(), record.begin()))
-                    return Fail("record of code " + std::to_string(code) + " differs");
-                m_records.push_back(std::move(record));
-                return true;
-            }
-            bool eof;
-            if (!ReadMore(stepTimeoutMs, &eof))
-                return Fail((eof ? "the client closed before code " : "timed out waiting for code ") +
-                            std::to_string(step.code));
-        }
+        MsgPeerBytes record;
+        bool eof = false;
+        if (!DecodeNext(&record, &eof))
+            return Fail(!m_error.empty() ? m_error
+                                         : (eof ? "the client closed before code " : "timed out waiting for code ") +
+                                               std::to_string(step.code));
+        const uint32_t code = Load32(record.data()) & 0x7FFF;
+        if (code != step.code)
+            return Fail("expected code " + std::to_string(step.code) + ", got " + std::to_string(code));
+        if (record.size() < step.bytes.size() || !std::equal(step.bytes.begin(), step.bytes.end(), record.begin()))
+            return Fail("record of code " + std::to_string(code) + " differs");
+        m_records.push_back(std::move(record));
+        return true;
     }
     case MsgPeerStep::kSend: {
         if (!m_channel)
@@ -530,6 +572,32 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
     }
     case MsgPeerStep::kSendBytes:
         return WriteEnciphered(step.bytes);
+    case MsgPeerStep::kClose:
+        shutdown(m_conn, SHUT_RDWR);
+        return true;
+    case MsgPeerStep::kFlood: {
+        // In runs of about 64 KiB, enciphered as they go out.
+        const size_t per = step.bytes.empty() ? 1 : std::max<size_t>(1, 65536 / step.bytes.size());
+        MsgPeerBytes run;
+        for (size_t i = 0; i < per; ++i)
+            run.insert(run.end(), step.bytes.begin(), step.bytes.end());
+        for (uint32_t left = step.count; left && !m_stop;) {
+            const uint32_t n = left < per ? left : static_cast<uint32_t>(per);
+            if (!WriteEnciphered(MsgPeerBytes(run.begin(), run.begin() + ptrdiff_t(n * step.bytes.size()))))
+                return false;
+            left -= n;
+        }
+        return true;
+    }
+    case MsgPeerStep::kDrain: {
+        for (;;) {
+            MsgPeerBytes record;
+            bool eof = false;
+            if (!DecodeNext(&record, &eof))
+                return eof && m_error.empty() && m_in.empty() ? true : Fail(m_error.empty() ? "drain ended early" : m_error);
+            m_records.push_back(std::move(record));
+        }
+    }
     case MsgPeerStep::kExpectEnd: {
         bool eof = false;
         while (!eof) {

@@ -36,6 +36,10 @@ using MsgPeerBytes = std::vector<uint8_t>;
 MsgPeerBytes MsgPeerKeyReply(const uint8_t *clientRecord, uint32_t size, const uint8_t nonce[20],
                              uint8_t key[20]);
 
+// A listening TCP socket on ip (network order) and port (0: an ephemeral
+// one), address reuse on; -1 on failure. *boundPort gets the port.
+int MsgPeerListen(uint32_t ipNetworkOrder, uint16_t port, uint16_t *boundPort);
+
 // The test block and its private half (test vectors of tests/Net/Msg).
 MsgPeerBytes MsgPeerTestParams();
 MsgPeerBytes MsgPeerTestPrivate();
@@ -71,11 +75,15 @@ struct MsgPeerStep {
         kExpectEnd,  // the client closes with no byte after the last message
         kPause,      // ms
         kEcho,       // sends every deciphered byte back enciphered until the client closes
+        kClose,      // the peer closes the connection
+        kDrain,      // reads and keeps every client message until the client closes
+        kFlood,      // bytes: plain bytes, enciphered and sent count times over (for benchmarks)
     };
     Kind kind;
     uint32_t code = 0;
     MsgPeerBytes bytes;
     uint32_t ms = 0;
+    uint32_t count = 0;
 };
 MsgPeerStep MsgPeerExpect(uint32_t code, MsgPeerBytes record = {});
 MsgPeerStep MsgPeerSend(MsgPeerBytes record);
@@ -83,6 +91,9 @@ MsgPeerStep MsgPeerSendBytes(MsgPeerBytes plain);
 MsgPeerStep MsgPeerExpectEnd();
 MsgPeerStep MsgPeerPause(uint32_t ms);
 MsgPeerStep MsgPeerEcho();
+MsgPeerStep MsgPeerClose();
+MsgPeerStep MsgPeerDrain();
+MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count);
 
 // A peer that speaks no protocol: it keys and then runs byte-level steps.
 inline constexpr uint32_t kMsgPeerNoProtocol = ~0u;
@@ -92,6 +103,9 @@ public:
     // protocol: a channel of version 0 registered before Run, or
     // kMsgPeerNoProtocol.
     explicit MsgPeer(uint32_t protocol, MsgPeerFault fault = MsgPeerFault::kNone, uint32_t faultValue = 0);
+    // Serves a connection another server accepted: it must start with the
+    // preamble (empty: none), then the key exchange and the script follow.
+    MsgPeer(int connectedFd, uint32_t protocol, MsgPeerBytes preamble, MsgPeerFault fault, uint32_t faultValue);
     ~MsgPeer();
     MsgPeer(const MsgPeer &) = delete;
     MsgPeer &operator=(const MsgPeer &) = delete;
@@ -110,13 +124,17 @@ public:
     const uint8_t *Key() const { return m_key; }
     const MsgPeerBytes &ClientKeyRecord() const { return m_clientKeyRecord; }
     uint64_t EchoedBytes() const { return m_echoed; }
+    // Every deciphered byte the client sent, in order.
+    const MsgPeerBytes &PlainIn() const { return m_plainIn; }
 
     uint32_t stepTimeoutMs = 10000;
 
 private:
     void Main(std::vector<MsgPeerStep> script);
     bool Accept();
+    bool ReadPreamble();
     bool KeyExchange();
+    bool DecodeNext(MsgPeerBytes *record, bool *eof);
     bool Step(const MsgPeerStep &step);
     bool ReadMore(uint32_t waitMs, bool *eof);
     bool ReadExactRaw(uint8_t *out, size_t bytes);
@@ -145,6 +163,9 @@ private:
     uint8_t m_key[20] = {};
     MsgPeerBytes m_clientKeyRecord;
     uint64_t m_echoed = 0;
+    bool m_adopted = false;
+    MsgPeerBytes m_preamble;
+    MsgPeerBytes m_plainIn;
 };
 
 // The client side: the program's MsgConn on an executive socket. Socket

@@ -1,0 +1,104 @@
+// The downloader windows' built-in pictures: DXT1 blocks inside compressed
+// blocks, decoded once on first use.
+#include <cstring>
+
+#include "Base/compress/CmpApi.h"
+#include "Base/exe/ExeBase.h"
+#include "Base/os/OsSys.h"
+#include "Base/rtl/Log.h"
+#include "Net/download/DnDlg.h"
+
+namespace {
+
+struct Stored {
+    uint32_t width;
+    uint32_t height;
+    uint32_t unpackedSize;
+    const uint8_t *stored;
+    uint32_t storedSize;
+};
+
+#define PICTURE(name, w, h, unpacked, ...) constexpr uint8_t name##Bytes[] = {__VA_ARGS__};
+#include "Net/download/DnPictures.inc"
+#undef PICTURE
+
+const Stored kStored[kDnPictureCount] = {
+#define PICTURE(name, w, h, unpacked, ...) {w, h, unpacked, name##Bytes, sizeof name##Bytes},
+#include "Net/download/DnPictures.inc"
+#undef PICTURE
+};
+
+struct Decoded {
+    bool tried = false;
+    DnPicture picture = {};
+};
+Decoded g_decoded[kDnPictureCount];
+
+void Expand565(uint32_t v, uint32_t out[3]) {
+    const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+    out[0] = (b << 3) | (b >> 2);
+    out[1] = (g << 2) | (g >> 4);
+    out[2] = (r << 3) | (r >> 2);
+}
+
+}  // namespace
+
+void DnDxt1Decode(const uint8_t *blocks, uint32_t width, uint32_t height, uint8_t *out) {
+    ASSERT(blocks && out && width % 4 == 0 && height % 4 == 0);
+    const uint8_t *b = blocks;
+    for (uint32_t by = 0; by < height; by += 4)
+        for (uint32_t bx = 0; bx < width; bx += 4, b += 8) {
+            const uint32_t c0 = b[0] | (b[1] << 8), c1 = b[2] | (b[3] << 8);
+            uint32_t pal[4][4];  // blue, green, red, alpha
+            Expand565(c0, pal[0]);
+            Expand565(c1, pal[1]);
+            pal[0][3] = pal[1][3] = pal[2][3] = pal[3][3] = 255;
+            for (int k = 0; k < 3; ++k) {
+                if (c0 > c1) {
+                    pal[2][k] = (2 * pal[0][k] + pal[1][k] + 1) / 3;
+                    pal[3][k] = (pal[0][k] + 2 * pal[1][k] + 1) / 3;
+                } else {
+                    pal[2][k] = (pal[0][k] + pal[1][k] + 1) / 2;
+                    pal[3][k] = 0;
+                }
+            }
+            if (c0 <= c1)
+                pal[3][3] = 0;
+            const uint32_t bits = b[4] | (b[5] << 8) | (b[6] << 16) | (uint32_t(b[7]) << 24);
+            for (uint32_t i = 0; i < 16; ++i) {
+                const uint32_t *c = pal[(bits >> (2 * i)) & 3];
+                uint8_t *p = out + (size_t(by + i / 4) * width + bx + i % 4) * 4;
+                p[0] = uint8_t(c[0]);
+                p[1] = uint8_t(c[1]);
+                p[2] = uint8_t(c[2]);
+                p[3] = uint8_t(c[3]);
+            }
+        }
+}
+
+const DnPicture *DnPictureGet(DnPictureId id) {
+    ASSERTMSG(id < kDnPictureCount, "DnCtl: no such picture");
+    if (id == kDnPictureLogo && OsGetCodePageClass() == kOsCodePageChineseTrad &&
+        OsGetUserLanguage() == kLangChineseTraditional)
+        id = kDnPictureLogoTall;
+    Decoded &d = g_decoded[id];
+    if (!d.tried) {
+        d.tried = true;
+        const Stored &s = kStored[id];
+        // The data is built in, but its sizes are still checked before use.
+        if (s.width % 4 || s.height % 4 || s.unpackedSize != s.width * s.height / 2) {
+            LogPrintf(2, "DnPicture: picture %u has a bad size", id);
+            return nullptr;
+        }
+        auto *blocks = static_cast<uint8_t *>(MEM_ALLOC(s.unpackedSize, 0));
+        if (CmpDecompress(blocks, s.unpackedSize, s.stored, s.storedSize, nullptr, 0)) {
+            auto *pixels = static_cast<uint8_t *>(MEM_ALLOC(size_t(s.width) * s.height * 4, 0));
+            DnDxt1Decode(blocks, s.width, s.height, pixels);
+            d.picture = {s.width, s.height, pixels};
+        } else {
+            LogPrintf(2, "DnPicture: picture %u is corrupt", id);
+        }
+        MemFree(blocks);
+    }
+    return d.picture.pixels ? &d.picture : nullptr;
+}

@@ -1,0 +1,47 @@
+// The host window layer over SDL2: the only code that talks to the desktop's
+// window system. It mirrors the window seam's top-level windows as SDL
+// windows, turns SDL's events into the seam's input (PlatInput*) and
+// window messages, shows the software device's frames, lists the display's
+// modes, and backs the cursor, the pointer and the clipboard.
+//
+// Threads: SDL video belongs to one thread at a time. The first thread that
+// opens a top-level window initialises it; it is shut down when that
+// thread's last window closes. A window that another thread opens meanwhile
+// stays headless (logged at level 1). The owner's event source waits inside
+// SDL, and a message posted to any queue wakes it.
+//
+// Headless: without DISPLAY or WAYLAND_DISPLAY (or with them empty) SDL's
+// "offscreen" driver is used, else "dummy"; windows, presentation, events
+// and read-back still work. SDL_VIDEODRIVER, when set, wins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PlatWindow;
+
+// Installs the window host, the event source, the presenter, the clipboard
+// and (with a display) the display's modes. Call once at start-up, before
+// any window exists; SDL's own signal handlers stay off.
+void PlatHostStart();
+// Removes everything PlatHostStart installed and shuts SDL down.
+// REQUIRES: no host window is open.
+void PlatHostStop();
+// The video driver in use ("x11", "wayland", "offscreen", "dummy"), or ""
+// before the first window.
+std::string PlatHostDriver();
+// Where the host's lines go (level as the program's log: 0 error .. 3).
+void PlatHostSetLogHook(void (*hook)(uint32_t level, const char *line));
+
+// What the window shows now, read back from SDL's renderer (0xFFRRGGBB,
+// client size). REQUIRES: the owning thread. False without a host window or
+// frame.
+bool PlatHostReadWindow(PlatWindow *window, std::vector<uint32_t> *pixels, int32_t *width, int32_t *height);
+// The window's SDL id (for events a test pushes), 0 when it has none.
+uint32_t PlatHostWindowId(PlatWindow *window);
+
+// Writes an 8-bit RGB (3 bytes a pixel) or RGBA (4 bytes) PNG file at a
+// system path. rows of pitch bytes, top down. False on any failure.
+bool PlatPngWrite(const char *path, const uint8_t *pixels, uint32_t width, uint32_t height, uint32_t pitch,
+                  bool alpha);

@@ -1,0 +1,208 @@
+// The connection layer: finding the auth server, retries, the preferred
+// address, and the two steps of a close.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Base/rtl/Time.h"
+#include "GcFixture.h"
+
+using namespace gctest;
+
+namespace {
+
+class ServerConn : public GcFixture {};
+
+// A loopback port that refuses connections: bound, never listening.
+struct ClosedPort {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    uint16_t port = 0;
+    ClosedPort() {
+        sockaddr_in sin{};
+        sin.sin_family = AF_INET;
+        sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sin;
+        bind(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin);
+        getsockname(fd, reinterpret_cast<sockaddr *>(&sin), &len);
+        port = ntohs(sin.sin_port);
+    }
+    ~ClosedPort() { close(fd); }
+};
+
+struct Call {
+    uint32_t type;
+    uint32_t frame;
+};
+std::vector<Call> g_calls;
+uint32_t g_refuse = 0;
+
+int GameCallback(uint32_t type, ExeSocket *, uint32_t size, const void *, void **session) {
+    g_calls.push_back({type, GcFixture::self->FrameNumber()});
+    if (type == kGcConnUp) {
+        EXPECT_EQ(size, sizeof(GcConnectedPayload));
+        *session = &g_calls;
+        return !g_refuse;
+    }
+    return 1;
+}
+
+size_t Count(const std::string &log, const std::string &line) {
+    size_t n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ServerConn, RetryLinesThenUnreachable) {
+    ClosedPort closed;
+    g_calls.clear();
+    LogCapture log;
+    Start(closed.port);
+    GcSrvSetGameCallback(GameCallback);
+    InContext([&] {
+        GcAuthReconnect(0);
+        const ExeNetAddr target = Addr(1, 1);
+        GcConnOpen(kGcServerGame, &target, "g", 1);
+    });
+    // The auth server: one retry, then unreachable (no address remembered).
+    ASSERT_TRUE(WaitFor([&] {
+        return AuthStatus() == 58 && !g_calls.empty() && Read(kGcMachineFileId, kGcAddressStream).size() == 28;
+    }));
+    const std::string lines = log.Take();
+    EXPECT_EQ(Count(lines, "Retrying auth server connection"), 1u);
+    EXPECT_EQ(Count(lines, "Retrying game server connection"), 2u);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].type, kGcConnFailed);
+    const std::vector<uint8_t> remembered = Read(kGcMachineFileId, kGcAddressStream);
+    ASSERT_EQ(remembered.size(), 28u);
+    EXPECT_EQ(std::count(remembered.begin(), remembered.begin() + 24, 0), 24);
+    EXPECT_EQ(GcAuthPreferredAddress()->ip, 0u);
+}
+
+TEST_F(ServerConn, CloseGivesType2ThenType3) {
+    AuthPeer peer(Ip(1));
+    peer.Start();
+    g_calls.clear();
+    g_refuse = 1;
+    Start(peer.Port());
+    GcSrvSetGameCallback(GameCallback);
+    uint8_t preamble[16];
+    GcAuthPreamble(preamble);
+    InContext([&] {
+        const ExeNetAddr target = Addr(1, 1);
+        GcConnOpen(kGcServerGame, &target, preamble, sizeof preamble);
+    });
+    ASSERT_TRUE(WaitFor([&] { return g_calls.size() >= 3 && GcConnLiveCount() == 0; }));
+    g_refuse = 0;
+    Settle(50);
+    ASSERT_EQ(g_calls.size(), 3u);
+    EXPECT_EQ(g_calls[0].type, kGcConnUp);
+    EXPECT_EQ(g_calls[1].type, kGcConnClosed);
+    EXPECT_EQ(g_calls[2].type, kGcConnGone);
+    EXPECT_GT(g_calls[2].frame, g_calls[1].frame);
+    ASSERT_TRUE(peer.WaitDone(1));
+    EXPECT_EQ(peer.Errors(), "");
+}
+
+TEST_F(ServerConn, PreferredAddressWins) {
+    AuthPeer first(Ip(2));
+    AuthPeer preferred(Ip(3), first.Port());
+    AuthPeer third(Ip(4), first.Port());
+    const uint16_t port = first.Port();
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(preferred.Port(), port);
+    ASSERT_EQ(third.Port(), port);
+    for (int i = 0; i < 2; ++i)
+        preferred.Add(Opening() + std::vector<MsgPeerStep>{MsgPeerClose()});
+    first.Start();
+    preferred.Start();
+    third.Start();
+    Hosts({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+    const auto remember = [&](uint8_t last) {
+        uint8_t stored[28];
+        const ExeNetAddr address = Addr(last, port);
+        memcpy(stored, &address, 24);
+        const uint32_t now = TimeGetSeconds();
+        memcpy(stored + 24, &now, 4);
+        Write(kGcMachineFileId, kGcAddressStream, stored, sizeof stored);
+    };
+    remember(3);
+    Start(port);
+    InContext([] { GcAuthReconnect(0); });
+    // Twice in a row to the remembered address.
+    for (uint32_t round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(WaitFor([&] { return preferred.WaitDone(round, 0) && AuthStatus() == 58; })) << round;
+        if (round == 1)
+            InContext([] { GcAuthReconnect(1); });
+    }
+    EXPECT_EQ(first.Accepted() + third.Accepted(), 0u);
+    // An address that was not resolved: a random one of the three.
+    GcAuthResetForTest();
+    remember(9);
+    InContext([] { GcAuthReconnect(1); });
+    ASSERT_TRUE(WaitFor([&] { return first.Accepted() + preferred.Accepted() + third.Accepted() == 3; }));
+    EXPECT_EQ(preferred.Errors() + first.Errors() + third.Errors(), "");
+}
+
+TEST_F(ServerConn, AuthSrvOptionFixesTheAddressOrIsLogged) {
+    const struct {
+        const char16_t *text;
+        const char *line;
+        int32_t status;
+    } kCases[] = {
+        {u"127.0.0.1", "AuthSrv (127.0.0.1)", 58},
+        {u"127.0.0.1:7000", "AuthSrv (127.0.0.1:7000)", 58},
+        {u"1.2.3", "AuthSrv (1.2.3)", 58},  // missing octets are 0
+        {u"Auth1.example", "AuthSrv invalid (Auth1.example)", 26},
+        {u"", "AuthSrv invalid ()", 26},
+    };
+    for (const auto &c : kCases) {
+        GcConnResetForTest();
+        LogCapture log;
+        GcConnSetAuthAddress(c.text);
+        EXPECT_NE(log.Take().find(c.line), std::string::npos) << c.line;
+        EXPECT_EQ(AuthStatus(), c.status) << c.line;
+    }
+    // A fixed address keeps its own port and is used without a look-up.
+    AuthPeer peer(Ip(1));
+    peer.Add(Opening() + std::vector<MsgPeerStep>{MsgPeerDrain()});
+    peer.Start();
+    GcConnResetForTest();
+    Hosts({});
+    const std::string text = "127.0.0.1:" + std::to_string(peer.Port());
+    GcConnSetAuthAddress(std::u16string(text.begin(), text.end()).c_str());
+    Start(1);
+    InContext([] { GcAuthReconnect(0); });
+    ASSERT_TRUE(WaitFor([&] { return AuthStatus() == 0; }));
+    Settle(50);
+    InContext([] { GcConnShutdown(); });
+    ASSERT_TRUE(peer.WaitDone(1));
+    EXPECT_EQ(peer.Errors(), "");
+}
+
+TEST_F(ServerConn, ShutdownLeavesNothingLiveWhateverIsInFlight) {
+    AuthPeer peer(Ip(1));
+    peer.Start();
+    Start(peer.Port());
+    // No frame runs: the look-up ends and the socket connects, and their
+    // events (the connected one holds a reference) wait undispatched.
+    InContext([] { GcAuthReconnect(0); });
+    for (int i = 0; i < 5000 && peer.Accepted() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(peer.Accepted(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(GcConnLiveCount(), 0u);
+    InContext([] {
+        GcConnShutdown();
+        GcSrvShutdown();
+    });
+    for (int i = 0; i < 5000 && GcConnLiveCount() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(GcConnLiveCount(), 0u);
+    GcConnWaitAll();
+    ASSERT_TRUE(peer.WaitDone(1));
+    EXPECT_EQ(peer.Errors(), "");
+}

@@ -1,0 +1,263 @@
+// The host layer on a real X server (Xvfb): keys typed by X keycode under two
+// layouts, clicks and the wheel, the screen's pixels and the X clipboard.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+#include "../HostTestSupport.h"
+#include "Platform/PlatClipboard.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+class HostX11 : public HostTest {
+  protected:
+    void SetUp() override {
+        const char *display = getenv("DISPLAY");
+        ASSERT_TRUE(display && *display) << "the display tests run under xvfb-run";
+        HostTest::SetUp();
+    }
+    // Runs a shell command while this thread keeps pumping its messages (the
+    // X selection and input are served from the event loop).
+    int Run(const std::string &command, std::string *output = nullptr) {
+        auto job = std::async(std::launch::async, [command] {
+            std::string out;
+            FILE *pipe = popen(command.c_str(), "r");
+            if (!pipe)
+                return std::make_pair(-1, out);
+            char buffer[256];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                out.append(buffer, n);
+            return std::make_pair(pclose(pipe), out);
+        });
+        PumpUntil([&] { return job.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000);
+        auto [rc, out] = job.get();
+        if (output)
+            *output = out;
+        return rc;
+    }
+};
+
+}  // namespace
+
+TEST_F(HostX11, KeysArriveByPositionAndTypeUnderTheUsersLayout) {
+    PlatWindow *w = Open(100, 100, 200, 150);
+    EXPECT_EQ(PlatHostDriver(), "x11");
+    Pump(300);
+    // Focus follows the pointer without a window manager.
+    ASSERT_EQ(Run("xdotool mousemove 200 170"), 0);
+    Pump(200);
+    struct Layout {
+        const char *name;
+        const char16_t *typed;
+    } layouts[] = {{"us", u"aZ1"}, {"fr", u"qW&"}};
+    std::vector<uint32_t> scans[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Run(std::string("setxkbmap ") + layouts[i].name), 0);
+        Pump(300);
+        seen.clear();
+        // The positions of a, Shift+z and 1 by X keycode.
+        ASSERT_EQ(Run("xdotool key --delay 30 38 Shift_L+52 10"), 0);
+        ASSERT_TRUE(PumpUntil([&] { return Typed().size() >= 3; })) << layouts[i].name;
+        Pump(100);
+        EXPECT_EQ(Typed(), std::u16string(layouts[i].typed)) << layouts[i].name;
+        for (const PlatMsg &m : Take(kWmKeyDown))
+            scans[i].push_back((uint32_t(m.lparam) >> 16) & 0xFF);
+    }
+    EXPECT_EQ(scans[0], (std::vector<uint32_t>{0x1E, 0x2A, 0x2C, 0x02}));
+    EXPECT_EQ(scans[0], scans[1]) << "the same keys under both layouts";
+    EXPECT_EQ(PlatGetKeyboardLayout(), kPlatLayoutFrench) << "the seam follows the host's AZERTY map";
+    Run("setxkbmap us");
+    Pump(200);
+    (void)w;
+}
+
+TEST_F(HostX11, ClicksDoubleClicksAndTheWheelArriveInClientCoordinates) {
+    Open(100, 100, 200, 150);
+    Pump(300);
+    ASSERT_EQ(Run("xdotool mousemove 130 140 click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Take(kWmLButtonUp).empty(); }));
+    EXPECT_EQ(Take(kWmLButtonDown).at(0).lparam, PlatLParam(30 | (40 << 16)));
+    seen.clear();
+    ASSERT_EQ(Run("xdotool mousemove 150 160 click --repeat 2 --delay 80 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Take(kWmLButtonUp).size() >= 2; }));
+    ASSERT_EQ(Take(kWmLButtonDblClk).size(), 1u);
+    EXPECT_EQ(Take(kWmLButtonDblClk)[0].lparam, PlatLParam(50 | (60 << 16)));
+    seen.clear();
+    ASSERT_EQ(Run("xdotool click 4"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Take(kWmMouseWheel).empty(); }));
+    EXPECT_EQ(int16_t(Take(kWmMouseWheel)[0].wparam >> 16), 120);
+}
+
+TEST_F(HostX11, TheScreenShowsThePresentedFrame) {
+    PlatWindow *w = Open(40, 30, 160, 120);
+    Pump(300);
+    device = MakeDevice(w, 160, 120, true);
+    ASSERT_NE(device, nullptr);
+    const std::vector<uint32_t> wrote =
+        Paint(device, 160, 120, [](uint32_t x, uint32_t y) { return (x * 1597u) ^ (y * 40503u) ^ (x * y); });
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Pump(300);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    TempDir dir;
+    const std::string raw = dir.Path() + "/screen.rgba";
+    ASSERT_EQ(Run("import -window root -depth 8 rgba:" + raw), 0);
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<uint8_t> screen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int32_t sw = PlatGetSystemMetrics(kSmCxScreen);
+    ASSERT_EQ(screen.size(), size_t(sw) * PlatGetSystemMetrics(kSmCyScreen) * 4);
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < 120; ++y)
+        for (uint32_t x = 0; x < 160; ++x) {
+            const uint8_t *p = &screen[(size_t(30 + y) * sw + 40 + x) * 4];
+            const uint32_t got = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            wrong += got != wrote[size_t(y) * 160 + x];
+        }
+    EXPECT_EQ(wrong, 0u) << "pixels of the client area that differ from the frame";
+}
+
+TEST_F(HostX11, StyleChangesReachTheXWindow) {
+    PlatWindow *w = Open(100, 100, 200, 150, kWsOverlappedWindow);
+    SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
+    ASSERT_NE(sdl, nullptr);
+    Pump(200);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE) << "WS_THICKFRAME";
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "WS_CAPTION";
+    PlatSetWindowLongPtr(w, kGwlStyle, kWsPopup | kWsSysMenu | kWsVisible);
+    PlatSetWindowPos(w, kHwndTopmost, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
+    Pump(200);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "WS_POPUP";
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP) << "HWND_TOPMOST";
+    PlatSetWindowPos(w, kHwndNoTopmost, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
+    Pump(100);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP) << "HWND_NOTOPMOST";
+}
+
+TEST_F(HostX11, PointerWarpsClipsAndCursorsReachTheServer) {
+    PlatWindow *w = Open(100, 100, 200, 150);
+    SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
+    ASSERT_NE(sdl, nullptr);
+    Pump(200);
+    PlatSetCursorPos(250, 180);
+    Pump(100);
+    std::string where;
+    ASSERT_EQ(Run("xdotool getmouselocation --shell", &where), 0);
+    EXPECT_NE(where.find("X=250\nY=180\n"), std::string::npos) << where;
+
+    const PlatRect clip{120, 110, 220, 200};
+    PlatClipCursor(&clip);
+    Pump(100);
+    const SDL_Rect *confined = SDL_GetWindowMouseRect(sdl);
+    ASSERT_NE(confined, nullptr);
+    EXPECT_EQ(confined->x, 20);
+    EXPECT_EQ(confined->y, 10);
+    EXPECT_EQ(confined->w, 100);
+    EXPECT_EQ(confined->h, 90);
+    EXPECT_TRUE(SDL_GetWindowGrab(sdl));
+    PlatClipCursor(nullptr);
+    Pump(100);
+    EXPECT_EQ(SDL_GetWindowMouseRect(sdl), nullptr);
+    EXPECT_FALSE(SDL_GetWindowGrab(sdl));
+
+    // A colour cursor from mask and colour bitmaps becomes SDL's cursor;
+    // a null cursor hides it.
+    uint8_t mask[32 * 4] = {};
+    std::vector<uint8_t> colour(32 * 32 * 4, 0xFF);
+    PlatBitmap *m = PlatCreateBitmap(32, 32, 1, 1, mask);
+    PlatBitmap *c = PlatCreateBitmap(32, 32, 1, 32, colour.data());
+    PlatIconInfo info{false, 3, 4, m, c};
+    PlatCursor *cursor = PlatCreateIconIndirect(&info);
+    PlatDeleteObject(m);
+    PlatDeleteObject(c);
+    SDL_Cursor *before = SDL_GetCursor();
+    PlatSetCursor(cursor);
+    Pump(100);
+    EXPECT_NE(SDL_GetCursor(), before);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    PlatSetCursor(nullptr);
+    Pump(100);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    PlatDestroyCursor(cursor);
+}
+
+TEST_F(HostX11, TheXClipboardAndOurTextAgree) {
+    Open(0, 0, 20, 20);
+    Pump(200);
+    const std::u16string text = u"Vd \u00E9t\u00E9 \u2713";
+    ASSERT_TRUE(PlatClipboardSetText(text));
+    // Taking the selection is a request the server handles in its own time;
+    // on a busy machine the first reader can still find no owner.
+    std::string read;
+    int rc = -1;
+    for (int attempt = 0; attempt < 5 && rc != 0; ++attempt) {
+        Pump(100);
+        rc = Run("xclip -selection clipboard -o 2>/dev/null", &read);
+    }
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(read, "Vd \xC3\xA9t\xC3\xA9 \xE2\x9C\x93");
+    ASSERT_EQ(Run("printf 'Vendral \\303\\240 Tolvaric' | xclip -selection clipboard -i -l 1 >/dev/null 2>&1 &"), 0);
+    Pump(300);
+    std::u16string got;
+    ASSERT_TRUE(PlatClipboardGetText(&got));
+    EXPECT_EQ(got, u"Vendral \u00E0 Tolvaric");
+}
+
+TEST_F(HostX11, TheDisplaysModesReplaceTheConfiguredList) {
+    IDirect3D8 *d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d, nullptr);
+    D3DDISPLAYMODE desktop{};
+    ASSERT_EQ(d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    EXPECT_EQ(int32_t(desktop.Width), PlatGetSystemMetrics(kSmCxScreen));
+    EXPECT_EQ(desktop.Format, D3DFMT_X8R8G8B8);
+    bool both[2] = {false, false};
+    for (uint32_t i = 0; i < d->GetAdapterModeCount(0); ++i) {
+        D3DDISPLAYMODE m{};
+        ASSERT_EQ(d->EnumAdapterModes(0, i, &m), D3D_OK);
+        EXPECT_GE(m.Width, 640u);
+        EXPECT_GE(m.Height, 480u);
+        if (m.Width == desktop.Width && m.Height == desktop.Height)
+            both[m.Format == D3DFMT_R5G6B5] = true;
+    }
+    EXPECT_TRUE(both[0] && both[1]) << "the desktop in both display formats";
+    d->Release();
+}
+
+TEST_F(HostX11, AServerThatGoesAwayClosesTheWindowsFirstAndTheProcessLives) {
+    // A server of this test's own, so the others keep theirs.
+    TempDir dir;
+    const int number = 300 + int(getpid() % 500);
+    const std::string pidFile = dir.Path() + "/xvfb.pid";
+    ASSERT_EQ(std::system(("Xvfb :" + std::to_string(number) + " -screen 0 320x240x24 >/dev/null 2>&1 & echo $! > " +
+                           pidFile)
+                              .c_str()),
+              0);
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+    PlatWindow *w = Open(10, 10, 100, 80);
+    ASSERT_NE(PlatHostWindowId(w), 0u) << "the window is on the test's own server";
+    Pump(200);
+    seen.clear();
+    std::ifstream pid(pidFile);
+    std::string xvfb;
+    pid >> xvfb;
+    ASSERT_EQ(std::system(("kill " + xvfb).c_str()), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !PlatIsWindow(w); }, 10000)) << "the window is destroyed";
+    std::vector<uint32_t> order;
+    for (const PlatMsg &m : seen)
+        if (m.message == kWmClose || m.message == kWmDestroy)
+            order.push_back(m.message);
+    EXPECT_EQ(order, (std::vector<uint32_t>{kWmClose, kWmDestroy})) << "WM_CLOSE first";
+    EXPECT_EQ(PlatHostDriver(), "");
+    PlatWindow *later = Open(0, 0, 10, 10);
+    EXPECT_NE(later, nullptr) << "windows still open, headless";
+    EXPECT_EQ(PlatHostWindowId(later), 0u);
+}
