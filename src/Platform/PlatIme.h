@@ -72,3 +72,12 @@ struct PlatImeBackend {
     // for the input methods that have one; 0 on desktops without.
     uint32_t (*imeId)();
 };
+
+// The desktop's input method as the host window layer reports it through the
+// composition seam (PlatInputComposition, PlatWindowHost.h): the composition
+// string and its caret, open while a composition is in progress, native
+// conversion while open. The desktop draws its own candidate list and
+// commits through typed text, so the backend has no candidates, results or
+// clauses. Taking the input context away (associate false) hides the
+// compositions from the window until it is given back.
+const PlatImeBackend *PlatImeHostBackend();

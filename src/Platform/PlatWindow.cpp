@@ -1321,7 +1321,10 @@ void PlatInputComposition(const char16_t *text, size_t length, int32_t caret) {
     if (!s.composition.empty()) {
         PostLocked(s.focus, kWmImeComposition, s.composition.back(), kGcsCompStr | kGcsCursorPos);
     } else {
-        PostLocked(s.focus, kWmImeComposition, 0, 0);
+        // The composition string is now empty: the composition is taken out
+        // of the edit control's text before it ends; what the input method
+        // committed arrives as typed text.
+        PostLocked(s.focus, kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos);
         PostLocked(s.focus, kWmImeEndComposition, 0, 0);
     }
 }

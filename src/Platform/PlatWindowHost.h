@@ -65,8 +65,9 @@ void PlatPostToTopLevel(uint32_t message, PlatWParam wparam, PlatLParam lparam);
 // Input-method composition from the host: the current composition string
 // and caret (an empty string ends it). Posts WM_IME_STARTCOMPOSITION before
 // the first non-empty string, WM_IME_COMPOSITION (lparam GCS_COMPSTR |
-// GCS_CURSORPOS) for each, and WM_IME_ENDCOMPOSITION at the end, to the
-// focus window. The committed text arrives as typed text (PlatInputChar).
+// GCS_CURSORPOS) for each, and at the end one more for the empty string and
+// WM_IME_ENDCOMPOSITION, to the focus window (GCS_* in PlatIme.h). The
+// committed text arrives as typed text (PlatInputChar).
 void PlatInputComposition(const char16_t *text, size_t length, int32_t caret);
 // The composition now (empty when none).
 void PlatGetComposition(std::u16string *text, int32_t *caret);

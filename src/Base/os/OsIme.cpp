@@ -26,7 +26,9 @@ namespace {
 constexpr uint32_t kMaxCompositionUnits = 255;
 
 struct ImeState {
-    const PlatImeBackend *backend = nullptr;
+    // The desktop's input method through the host's composition seam
+    // unless another backend is set.
+    const PlatImeBackend *backend = PlatImeHostBackend();
     ImeEditState *edit = nullptr;
     PlatWindow *window = nullptr;
     bool servicesAvailable = false;

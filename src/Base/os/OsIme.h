@@ -61,8 +61,9 @@ struct ImeReadingHeader {
 // The language kind of a keyboard layout.
 uint32_t OsImeLanguageKind(PlatKeyLayout layout);
 
-// Sets the input-method backend (null: none). The desktop host sets it
-// before OsImeCreate; tests set a scripted one.
+// Sets the input-method backend (null: none). The default is the desktop's
+// input method as the host window layer reports it (PlatImeHostBackend);
+// tests set a scripted one.
 void OsImeSetBackend(const PlatImeBackend *backend);
 
 // For the graphics back end that owns the game window.

@@ -9,6 +9,7 @@
 #include "Base/os/OsCtf.h"
 #include "Base/os/OsIme.h"
 #include "Base/os/OsInputPriv.h"
+#include "Platform/PlatWindowHost.h"
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/TestSupport.h"
 
@@ -446,6 +447,73 @@ TEST_F(OsIme, WithoutABackendThereAreNoRecords) {
     EXPECT_TRUE(Send(kWmImeComposition, 0, kGcsCompStr).empty());
     EXPECT_TRUE(Send(kWmImeNotify, kImnOpenCandidate, 1).empty());
     OsImeSetBackend(&kBackend);
+}
+
+// The desktop's input method as the host window layer reports it: the
+// seam's composition messages reach the mirror through the game window's
+// procedure; the end takes the composition out again and the committed text
+// comes as typed characters, so nothing is entered twice.
+TEST_F(OsIme, HostCompositionsReachTheMirrorThroughTheWindowSeam) {
+    OsImeDestroy(window);
+    OsImeSetBackend(PlatImeHostBackend());
+    OsImeCreate();
+    OsImeSetWindow(window);
+    OsImeEnable();
+    OsImeSetText(u"abcd", 4);
+    OsImeSetSelection(2, 2, 2);
+    auto pumped = [&] {
+        std::vector<OsInputEvent> events = Drain();
+        for (const OsInputEvent &e : events)
+            if (e.data)
+                blocks.push_back(e.data);
+        return events;
+    };
+
+    PlatInputComposition(u"\x304B\x3093", 2, 1);
+    std::vector<OsInputEvent> events = pumped();
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events[0].type, kOsInputComposition);
+    Composition c = ReadComposition(events[0]);
+    EXPECT_EQ(c.text, u"ab\x304B\x3093" u"cd");
+    EXPECT_EQ(c.header->compStart, 2u);
+    EXPECT_EQ(c.header->compEnd, 4u);
+    EXPECT_EQ(c.header->cursor, 3u);
+    EXPECT_EQ(c.header->composing, 1u);
+    EXPECT_EQ(c.header->koreanStyle, 0u);  // the seam's layout: no IME language
+
+    // The caret counts characters: one beyond the BMP is two units.
+    PlatInputComposition(u"\xD840\xDC0Bx", 3, 1);
+    events = pumped();
+    ASSERT_EQ(events.size(), 1u);
+    c = ReadComposition(events[0]);
+    EXPECT_EQ(c.text, u"ab\xD840\xDC0Bx" u"cd");
+    EXPECT_EQ(c.header->compEnd, 5u);
+    EXPECT_EQ(c.header->cursor, 4u);
+
+    // Commit: the composition leaves the mirror; the text is typed.
+    PlatInputComposition(nullptr, 0, 0);
+    PlatInputChar(0x611F);
+    events = pumped();
+    ASSERT_EQ(events.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(events[i].type, kOsInputComposition);
+        c = ReadComposition(events[i]);
+        EXPECT_EQ(c.text, u"abcd");
+        EXPECT_EQ(c.header->compStart, 2u);
+        EXPECT_EQ(c.header->compEnd, 2u);
+    }
+    EXPECT_EQ(c.header->composing, 0u);
+    EXPECT_EQ(events[2].type, kOsInputChar);
+    EXPECT_EQ(events[2].value, 0x611Fu);
+
+    // Without the input context the window sees no composition text.
+    OsImeDisable();
+    PlatInputComposition(u"z", 1, 1);
+    events = pumped();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(ReadComposition(events[0]).text, u"abcd");
+    PlatInputComposition(nullptr, 0, 0);
+    pumped();
 }
 
 }  // namespace
