@@ -1,7 +1,8 @@
 // Running helper programs and reading their output, for the network
 // diagnostic: argument vectors (never a shell), standard input from
 // /dev/null, standard output and error through pipes (or standard output
-// into a file), temporary files and the kernel's name.
+// into a file), temporary files and the kernel's name. The calls go through
+// the services table (PlatServices.h), so tests can stand in for them.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +30,6 @@ void PlatExecSignal(int pid, bool hard);
 // Creates a unique empty file "<temp folder>/<prefix>XXXXXX" (TMPDIR, else
 // /tmp): its descriptor (path filled), or -errno.
 int PlatTempFileCreate(const char *prefix, char *path, size_t pathSize);
-// Reads a whole file (at most maxBytes): bytes read, or -errno.
-int64_t PlatFileReadAllSmall(const char *path, char *buffer, size_t maxBytes);
 void PlatFileRemove(const char *path);
 // The kernel's release and version texts ("" when unknown).
 void PlatKernelName(char *release, size_t releaseSize, char *version, size_t versionSize);

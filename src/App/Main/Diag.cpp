@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "App/Main/DiagDlg.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
+#include "Base/rtl/Url.h"
 #include "Platform/PlatApi.h"
 #include "Platform/PlatExec.h"
 #include "Platform/PlatFile.h"
@@ -31,6 +33,7 @@ constexpr uint32_t kProbePort = 80;
 constexpr size_t kProbeLimit = 64 * 1024;
 constexpr uint32_t kReaderBlock = 8192;
 constexpr uint32_t kTermGraceMs = 2000;
+constexpr size_t kSystemReportLimit = 1u << 20;
 
 const DiagConfig kDefaultConfig = {
     "whatismyaddress.vendral.net",
@@ -43,17 +46,15 @@ const DiagConfig kDefaultConfig = {
     10000,
 };
 
-const char *const kTitles[6] = {
-    "Gathering adapter settings",   "Detecting network connections", "Discovering external address",
-    "Checking server connectivity", "Tracing network paths",         "Running DirectX diagnostic",
-};
 
 struct Run {
     const DiagConfig *config;
+    const char16_t *reportPath;
     std::mutex lock;
     std::condition_variable wake;
     bool cancelled = false;
     std::string report;
+    DiagProgress progress;  // what a dialog window shows
 };
 
 std::mutex g_runLock;
@@ -83,9 +84,13 @@ void Append(std::string *out, const char *format, Args... args) {
         out->append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
 }
 
-void Progress(uint32_t step, bool done) {
-    LogPrintf(1, "Diag: %s - %s", kTitles[step], done ? "Complete" : "Testing...");
-    std::string line = std::string(kTitles[step]) + (done ? " - Complete\n" : " - Testing...\n");
+void Progress(Run &run, uint32_t step, bool done) {
+    {
+        std::lock_guard<std::mutex> hold(run.progress.lock);
+        run.progress.steps[step] = done ? 2 : 1;
+    }
+    LogPrintf(1, "Diag: %s - %s", kDiagTitles[step], done ? "Complete" : "Testing...");
+    std::string line = std::string(kDiagTitles[step]) + (done ? " - Complete\n" : " - Testing...\n");
     PlatWriteStderr(line.data(), line.size());
 }
 
@@ -429,12 +434,14 @@ void SystemReport(Run &run) {
         RunCommand(run, command, &scratch, fd, true);
     }
     PlatFdClose(fd);
-    std::vector<char> content(1u << 20);
-    int64_t n = PlatFileReadAllSmall(path, content.data(), content.size());
-    if (n < 0)
-        Append(&run.report, "Error %u: unable to read file %s\n", static_cast<unsigned>(-n), path);
-    else
-        run.report.append(content.data(), static_cast<size_t>(n));
+    std::string content;
+    uint32_t status = PlatReadSmallFile(path, kSystemReportLimit, &content);
+    if (status != kPlatReadOk) {
+        uint32_t error = status == kPlatReadMissing ? 2 : status == kPlatReadFailed ? PlatGetLastError() : 13;
+        Append(&run.report, "Error %u: unable to read file %s\n", static_cast<unsigned>(error), path);
+    } else {
+        run.report += content;
+    }
     PlatFileRemove(path);
 }
 
@@ -445,7 +452,7 @@ void Heading(std::string *out, const char *title) {
     *out += rule + "\n";
 }
 
-void RunTests(Run &run) {
+bool RunTests(Run &run) {
     const DiagConfig &config = *run.config;
     std::string &report = run.report;
     Append(&report, "Tolvaric diagnostic utility [%u]\n\n", ProductGetBuild());
@@ -453,8 +460,8 @@ void RunTests(Run &run) {
     PlatKernelName(release, sizeof release, version, sizeof version);
     Append(&report, "Linux version: %s\n%s\n\n", release, version);
     for (uint32_t step = 0; step < 6 && !Cancelled(run); ++step) {
-        Heading(&report, kTitles[step]);
-        Progress(step, false);
+        Heading(&report, kDiagTitles[step]);
+        Progress(run, step, false);
         uint32_t start = PlatTickMs();
         switch (step) {
         case 0:
@@ -479,15 +486,96 @@ void RunTests(Run &run) {
             break;
         }
         Append(&report, "Completed in %3.2f seconds\n\n", static_cast<double>(PlatTickMs() - start) / 1000.0);
-        Progress(step, true);
+        Progress(run, step, true);
     }
     Heading(&report, "Result");
-    Append(&report, "Test %s\n<EOF>\n", Cancelled(run) ? "canceled" : "complete");
+    const bool cancelled = Cancelled(run);
+    Append(&report, "Test %s\n<EOF>\n", cancelled ? "canceled" : "complete");
+    return cancelled;
+}
+
+void WriteReport(const Run &run) {
+    // The report goes out with CRLF line ends.
+    std::string text;
+    text.reserve(run.report.size() + run.report.size() / 16);
+    for (char c : run.report) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    OsFileHandle file = OsFileCreate(run.reportPath, kOsGenericWrite, 0, nullptr, kOsCreateAlways, 0, nullptr);
+    if (file == kOsInvalidFile) {
+        LogPrintf(1, "Diag: the report cannot be written");
+    } else {
+        uint64_t at = 0;
+        while (at < text.size()) {
+            uint32_t chunk = text.size() - at < (1u << 30) ? static_cast<uint32_t>(text.size() - at) : (1u << 30);
+            int64_t n = PlatFileWriteAt(file, text.data() + at, chunk, at);
+            if (n <= 0)
+                break;
+            at += static_cast<uint64_t>(n);
+        }
+        OsFileClose(file);
+    }
 }
 
 uint32_t DiagThread(ExeThread *thread) {
-    RunTests(*static_cast<Run *>(thread->argument));
+    Run &run = *static_cast<Run *>(thread->argument);
+    const bool cancelled = RunTests(run);
+    WriteReport(run);
+    // A dialog window offers the report, or closes at once after a cancel.
+    std::lock_guard<std::mutex> hold(run.progress.lock);
+    if (cancelled)
+        run.progress.cancelledEnd = true;
+    else
+        run.progress.finished = true;
     return 0;
+}
+
+void CancelRun(Run &run) {
+    std::lock_guard<std::mutex> hold(run.lock);
+    run.cancelled = true;
+    run.wake.notify_all();
+}
+
+// Runs the tests on the "Diag" thread; with a window, pumps it meanwhile.
+uint32_t RunDiag(const char16_t *reportPath, bool window) {
+    Run run;
+    run.config = g_config;
+    run.reportPath = reportPath;
+    run.report.reserve(65536);
+    run.progress.cancel = [](void *context) { CancelRun(*static_cast<Run *>(context)); };
+    run.progress.context = &run;
+    {
+        std::lock_guard<std::mutex> hold(g_runLock);
+        g_run = &run;
+    }
+    HExeThread thread = ExeThreadCreate(DiagThread, &run, u"Diag");
+    uint32_t view = 0;
+    if (!thread) {
+        Append(&run.report, "ThreadCreate() failed\n");
+        WriteReport(run);
+    } else if (window) {
+        char title[256];
+        StrToUtf8(title, ProductGetName(), sizeof title);
+        auto *dialog = new DiagDlg(title, &run.progress);
+        while (!dialog->done && OsWindowPump(1)) {
+        }
+        dialog->Closed();  // a window gone without a pump to notice it
+        view = dialog->result;
+        delete dialog;
+        // The window is gone: a run still going is cancelled and awaited.
+        CancelRun(run);
+    }
+    if (thread)
+        ExeThreadWait(thread);
+    {
+        std::lock_guard<std::mutex> hold(g_runLock);
+        g_run = nullptr;
+    }
+    if (view)
+        UrlShellOpenW(reportPath);
+    return run.progress.cancelledEnd ? 1 : 0;
 }
 
 }  // namespace
@@ -502,51 +590,14 @@ void DiagSetConfig(const DiagConfig *config) {
 
 void DiagCancel() {
     std::lock_guard<std::mutex> hold(g_runLock);
-    if (!g_run)
-        return;
-    std::lock_guard<std::mutex> runHold(g_run->lock);
-    g_run->cancelled = true;
-    g_run->wake.notify_all();
+    if (g_run)
+        CancelRun(*g_run);
 }
 
 uint32_t DiagRun(const char16_t *reportPath) {
-    Run run;
-    run.config = g_config;
-    run.report.reserve(65536);
-    {
-        std::lock_guard<std::mutex> hold(g_runLock);
-        g_run = &run;
-    }
-    HExeThread thread = ExeThreadCreate(DiagThread, &run, u"Diag");
-    if (thread)
-        ExeThreadWait(thread);
-    else
-        Append(&run.report, "ThreadCreate() failed\n");
-    {
-        std::lock_guard<std::mutex> hold(g_runLock);
-        g_run = nullptr;
-    }
-    // The report goes out with CRLF line ends.
-    std::string text;
-    text.reserve(run.report.size() + run.report.size() / 16);
-    for (char c : run.report) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    OsFileHandle file = OsFileCreate(reportPath, kOsGenericWrite, 0, nullptr, kOsCreateAlways, 0, nullptr);
-    if (file == kOsInvalidFile) {
-        LogPrintf(1, "Diag: the report cannot be written");
-    } else {
-        uint64_t at = 0;
-        while (at < text.size()) {
-            uint32_t chunk = text.size() - at < (1u << 30) ? static_cast<uint32_t>(text.size() - at) : (1u << 30);
-            int64_t n = PlatFileWriteAt(file, text.data() + at, chunk, at);
-            if (n <= 0)
-                break;
-            at += static_cast<uint64_t>(n);
-        }
-        OsFileClose(file);
-    }
-    return run.cancelled ? 1 : 0;
+    return RunDiag(reportPath, PlatHasDisplay());
+}
+
+uint32_t DiagRunWindow(const char16_t *reportPath) {
+    return RunDiag(reportPath, true);
 }

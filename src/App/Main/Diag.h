@@ -1,7 +1,7 @@
 // The network diagnostic ("diag" option): a fixed series of network tests
-// whose report, "NetworkDiag.log", is meant for support. Headless: the step
-// lines go to the log and to standard error, Ctrl-C or SIGTERM cancels, and
-// the run ends when the report is written.
+// whose report, "NetworkDiag.log", is meant for support. The step lines go
+// to the log and to standard error; Ctrl-C or SIGTERM cancels. Headless the
+// run ends when the report is written.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,13 @@ const DiagConfig &DiagDefaultConfig();
 void DiagSetConfig(const DiagConfig *config);
 
 // Runs every test and writes the report to reportPath (UTF-16). Returns 1
-// when it was cancelled, else 0.
+// when it was cancelled, else 0. With a display the progress shows in a
+// dialog window (DiagRunWindow); without one the run is headless.
 uint32_t DiagRun(const char16_t *reportPath);
+// The run with its dialog window, whether or not a display shows it: the
+// window's button cancels, and once the report is written offers it (the
+// desktop's opener shows it). Closing the window cancels a running test.
+uint32_t DiagRunWindow(const char16_t *reportPath);
 // Asks a running diagnostic to stop (any thread, signal-safe enough: it only
 // sets a flag and wakes the waits). Nothing when none runs.
 void DiagCancel();

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/PlatApi.h"
 #include "Platform/Host/PlatHost.h"
 #include "Platform/Host/PlatHostInt.h"
 #include "Platform/PlatUtf.h"
@@ -52,12 +53,6 @@ struct FromHost {
     FromHost() { t_fromHost = true; }
     ~FromHost() { t_fromHost = false; }
 };
-
-bool HaveDisplay() {
-    const char *x = getenv("DISPLAY");
-    const char *w = getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
 
 PlatRect ClientOnScreen(PlatWindow *hwnd) {
     PlatRect r{0, 0, 0, 0};
@@ -106,7 +101,7 @@ bool AcquireVideo() {
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const std::string first = SDL_GetError();
-        if (getenv("SDL_VIDEODRIVER") || HaveDisplay()) {
+        if (getenv("SDL_VIDEODRIVER") || PlatHasDisplay()) {
             IPlatHost::Log(1, "host: no video (%s)", first.c_str());
             return false;
         }
@@ -568,9 +563,9 @@ void PlatHostStart() {
     // When the software renderer draws, its pixels go to the window as they
     // are, without a detour through a GL context.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!getenv("SDL_VIDEODRIVER") && !HaveDisplay())
+    if (!getenv("SDL_VIDEODRIVER") && !PlatHasDisplay())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (HaveDisplay())
+    if (PlatHasDisplay())
         IPlatHost::InstallModes();
     PlatSetWindowHost(OnChange);
     PlatSetMessageSourceEx(Poll, Wake);
