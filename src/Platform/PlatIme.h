@@ -78,6 +78,7 @@ struct PlatImeBackend {
 // string and its caret, open while a composition is in progress, native
 // conversion while open. The desktop draws its own candidate list and
 // commits through typed text, so the backend has no candidates, results or
-// clauses. Taking the input context away (associate false) hides the
+// clauses; the caret rectangle goes to the host (PlatSetCompositionRect),
+// which places the desktop's candidate window there. Taking the input context away (associate false) hides the
 // compositions from the window until it is given back.
 const PlatImeBackend *PlatImeHostBackend();

@@ -58,6 +58,10 @@ int32_t CompositionString(uint32_t part, void *buffer, uint32_t bytes) {
     }
 }
 
+void CaretRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    PlatSetCompositionRect({left, top, right, bottom});
+}
+
 void Associate(bool enable) {
     g_associated.store(enable);
 }
@@ -68,8 +72,7 @@ const PlatImeBackend kBackend = {
     nullptr,  // candidates: the desktop draws its own list
     nullptr, nullptr,
     nullptr,  // notify: SDL offers no way to steer the desktop's input method
-    Associate,
-    nullptr,  // caret rectangle
+    Associate, CaretRect,
     nullptr,  // no input-method id on this desktop
 };
 

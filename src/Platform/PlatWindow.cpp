@@ -69,6 +69,8 @@ struct State {
     PlatCursor *shape = nullptr;  // the current cursor
     std::u16string composition;
     int32_t compositionCaret = 0;
+    PlatRect compositionRect = {0, 0, 0, 0};
+    bool compositionRectSet = false;
 };
 
 State &S() {
@@ -771,6 +773,7 @@ void PlatWindowResetForTest() {
     s.shape = nullptr;
     s.composition.clear();
     s.compositionCaret = 0;
+    s.compositionRectSet = false;
     queue.messages.clear();
     queue.quit = false;
     memset(queue.keys, 0, sizeof queue.keys);
@@ -1327,6 +1330,24 @@ void PlatInputComposition(const char16_t *text, size_t length, int32_t caret) {
         PostLocked(s.focus, kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos);
         PostLocked(s.focus, kWmImeEndComposition, 0, 0);
     }
+}
+
+void PlatSetCompositionRect(const PlatRect &screenRect) {
+    PlatWindow *focus;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        S().compositionRect = screenRect;
+        S().compositionRectSet = true;
+        focus = S().focus;
+    }
+    Notify(PlatHostChange::CompositionRect, focus);
+}
+
+bool PlatGetCompositionRect(PlatRect *out) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (S().compositionRectSet)
+        *out = S().compositionRect;
+    return S().compositionRectSet;
 }
 
 void PlatGetComposition(std::u16string *text, int32_t *caret) {

@@ -20,6 +20,7 @@ enum class PlatHostChange : uint32_t {
     Cursor,     // the current cursor or the display count
     Clip,       // the clip rectangle or the capture window (hwnd null)
     CursorPos,  // PlatSetCursorPos moved the pointer (hwnd null)
+    CompositionRect,  // where the input method's windows belong (hwnd: the focus window)
 };
 // Called on the thread whose call made the change, outside the seam's lock
 // (so the host may call back into the seam). Null removes the host.
@@ -71,3 +72,8 @@ void PlatPostToTopLevel(uint32_t message, PlatWParam wparam, PlatLParam lparam);
 void PlatInputComposition(const char16_t *text, size_t length, int32_t caret);
 // The composition now (empty when none).
 void PlatGetComposition(std::u16string *text, int32_t *caret);
+// The focused edit control's caret in screen pixels, from the IME layer: the
+// desktop's input method shows its candidates there. The Get form is false
+// before the first Set.
+void PlatSetCompositionRect(const PlatRect &screenRect);
+bool PlatGetCompositionRect(PlatRect *out);

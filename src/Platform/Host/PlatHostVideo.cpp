@@ -340,6 +340,18 @@ void OnChange(PlatHostChange change, PlatWindow *hwnd) {
         if (host)
             SDL_SetWindowTitle(host->window, PlatUtf16ToUtf8(PlatWindowTitle(hwnd)).c_str());
         break;
+    case PlatHostChange::CompositionRect: {
+        // The desktop's input method places its candidate window at the
+        // edit control's caret (client coordinates of the focused window).
+        PlatRect caret;
+        if (host && PlatGetCompositionRect(&caret)) {
+            const PlatRect client = ClientOnScreen(hwnd);
+            SDL_Rect r{caret.left - client.left, caret.top - client.top, caret.right - caret.left,
+                       caret.bottom - caret.top};
+            SDL_SetTextInputRect(&r);
+        }
+        break;
+    }
     default:
         break;
     }

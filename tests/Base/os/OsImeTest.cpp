@@ -506,6 +506,15 @@ TEST_F(OsIme, HostCompositionsReachTheMirrorThroughTheWindowSeam) {
     EXPECT_EQ(events[2].type, kOsInputChar);
     EXPECT_EQ(events[2].value, 0x611Fu);
 
+    // The caret rectangle goes to the host for the desktop's candidates.
+    OsImeSetCaretRect(10, 20, 12, 36);
+    PlatRect caret{};
+    ASSERT_TRUE(PlatGetCompositionRect(&caret));
+    EXPECT_EQ(caret.left, 10);
+    EXPECT_EQ(caret.top, 20);
+    EXPECT_EQ(caret.right, 12);
+    EXPECT_EQ(caret.bottom, 36);
+
     // Without the input context the window sees no composition text.
     OsImeDisable();
     PlatInputComposition(u"z", 1, 1);
