@@ -252,6 +252,8 @@ PlatWindow *PlatWindowCreate(PlatWndProc proc, const PlatRect &screenRect) {
         std::lock_guard<std::mutex> lock(S().lock);
         S().windows.push_back(window);
     }
+    // A host window layer shows it (the dialog windows on a display).
+    Notify(PlatHostChange::Created, window);
     proc(window, kWmCreate, 0, 0);
     return window;
 }

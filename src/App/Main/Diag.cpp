@@ -25,6 +25,7 @@
 #include "Platform/PlatFile.h"
 #include "Platform/PlatSocket.h"
 #include "Platform/PlatSocketWait.h"
+#include "Platform/PlatWindow.h"
 
 namespace {
 
@@ -559,7 +560,11 @@ uint32_t RunDiag(const char16_t *reportPath, bool window) {
         char title[256];
         StrToUtf8(title, ProductGetName(), sizeof title);
         auto *dialog = new DiagDlg(title, &run.progress);
-        while (!dialog->done && OsWindowPump(1)) {
+        // The window ends from its idle time (the tests' progress), so the
+        // pump must come back without a message.
+        while (!dialog->done && OsWindowPump(0)) {
+            if (!PlatPeekMessage(nullptr, false))
+                PlatSleepMs(5);
         }
         dialog->Closed();  // a window gone without a pump to notice it
         view = dialog->result;
@@ -590,8 +595,12 @@ void DiagSetConfig(const DiagConfig *config) {
 
 void DiagCancel() {
     std::lock_guard<std::mutex> hold(g_runLock);
-    if (g_run)
-        CancelRun(*g_run);
+    if (!g_run)
+        return;
+    CancelRun(*g_run);
+    // A window that already offers the report closes too.
+    std::lock_guard<std::mutex> progressHold(g_run->progress.lock);
+    g_run->progress.quit = true;
 }
 
 uint32_t DiagRun(const char16_t *reportPath) {

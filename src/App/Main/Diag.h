@@ -31,6 +31,7 @@ uint32_t DiagRun(const char16_t *reportPath);
 // window's button cancels, and once the report is written offers it (the
 // desktop's opener shows it). Closing the window cancels a running test.
 uint32_t DiagRunWindow(const char16_t *reportPath);
-// Asks a running diagnostic to stop (any thread, signal-safe enough: it only
-// sets a flag and wakes the waits). Nothing when none runs.
+// Asks a running diagnostic to stop and its window to close (any thread,
+// signal-safe enough: it only sets flags and wakes the waits). Nothing when
+// none runs.
 void DiagCancel();

@@ -1,6 +1,6 @@
 // The diagnostic's dialog window. Sizes are the design's dialog units at the
-// dialog font's base units (6 x 13 pixels: 1.5 pixels across and 1.625 down
-// per unit).
+// base units of the dialog kit's text font (8 x 16 pixels a character: 2
+// pixels a unit both ways), so the texts fit as they do in the design.
 #include "App/Main/DiagDlg.h"
 
 #include "Base/exe/ExeBase.h"
@@ -12,11 +12,11 @@ constexpr uint32_t kGreyText = 0xFF808080;
 constexpr uint32_t kFace = 0xFFF0F0F0;
 
 int32_t Across(int32_t units) {
-    return units * 3 / 2;
+    return units * 2;
 }
 
 int32_t Down(int32_t units) {
-    return units * 13 / 8;
+    return units * 2;
 }
 
 PlatRect Units(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -96,7 +96,7 @@ void DiagDlg::OnIdle() {
         for (uint32_t i = 0; i < kDiagSteps; ++i)
             steps[i] = m_progress->steps[i];
         finished = m_progress->finished;
-        cancelledEnd = m_progress->cancelledEnd;
+        cancelledEnd = m_progress->cancelledEnd || m_progress->quit;
     }
     for (uint32_t i = 0; i < kDiagSteps; ++i) {
         if (steps[i] != m_shown[i]) {

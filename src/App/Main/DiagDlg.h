@@ -28,6 +28,7 @@ struct DiagProgress {
     uint32_t steps[kDiagSteps] = {};  // 0 not reached, 1 testing, 2 complete
     bool finished = false;            // the report is written
     bool cancelledEnd = false;        // the run ended cancelled: close at once
+    bool quit = false;                // the program is asked to end: close at once
     // Asks the run to stop (the window's thread, outside lock).
     void (*cancel)(void *context) = nullptr;
     void *context = nullptr;

@@ -70,9 +70,9 @@ protected:
 TEST_F(DiagWindow, StepLabelsAndTheButtonFollowTheRun) {
     DiagDlg d("Vendral", &progress);
     Settle();
-    // 190 x 100 dialog units at 1.5 x 1.625 pixels, sides raised to fours.
-    EXPECT_EQ(OsWindowGetWidth(&d), 288u);
-    EXPECT_EQ(OsWindowGetHeight(&d), 164u);
+    // 190 x 100 dialog units at 2 pixels a unit.
+    EXPECT_EQ(OsWindowGetWidth(&d), 380u);
+    EXPECT_EQ(OsWindowGetHeight(&d), 200u);
     for (uint32_t i = 0; i < kDiagSteps; ++i) {
         EXPECT_EQ(Text(d, kDiagStepLabelId + i), kDiagTitles[i]);
         EXPECT_EQ(Text(d, kDiagStatusLabelId + i), "");
@@ -124,6 +124,18 @@ TEST_F(DiagWindow, AFinishedRunOffersTheReport) {
     EXPECT_TRUE(d.done);
     EXPECT_EQ(d.result, 1u);
     EXPECT_EQ(g_cancels, 0);
+
+    // The program's quit request closes an offering window without the report.
+    DiagDlg offering("Vendral", &progress);
+    Settle();
+    EXPECT_EQ(offering.state, uint32_t(kDiagFinished));
+    {
+        std::lock_guard<std::mutex> hold(progress.lock);
+        progress.quit = true;
+    }
+    Settle();
+    EXPECT_TRUE(offering.done);
+    EXPECT_EQ(offering.result, 0u);
 }
 
 TEST_F(DiagWindow, ClosingTheWindowCancelsARunningTest) {
@@ -214,26 +226,33 @@ TEST_F(DiagWindowRun, FinishedRunShowsTheReportWhenTheUserTakesTheButton) {
     EXPECT_NE(report.find("Test complete\r\n<EOF>\r\n"), std::string::npos);
 }
 
-TEST_F(DiagWindowRun, ClosingTheWindowDuringACommandCancelsTheRun) {
+// Closing the window, or the program's quit request (Ctrl-C, SIGTERM) with
+// nobody at the window, during a command: the run ends cancelled.
+TEST_F(DiagWindowRun, ClosingOrQuittingDuringACommandCancelsTheRun) {
     auto env = Env(nullptr);
     m_config.reportCommands[0] = "sleep 30";
-    // Close the window once the system report has started.
-    std::atomic<bool> stop{false};
-    std::thread closer([&] {
-        while (!stop && !TempFileExists())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!stop)
-            PlatPostToTopLevel(kWmClose, 0, 0);  // the dialog is the only one
-    });
-    auto started = std::chrono::steady_clock::now();
-    const uint32_t result = DiagRunWindow(ProgramPath(ReportPath()).c_str());
-    stop = true;
-    closer.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
-    EXPECT_EQ(result, 1u);
-    EXPECT_FALSE(TempFileExists());
-    std::string report = ReadWholeFile(ReportPath());
-    EXPECT_NE(report.find("Test canceled\r\n<EOF>\r\n"), std::string::npos) << report;
+    for (bool quit : {false, true}) {
+        std::atomic<bool> stop{false};
+        std::thread closer([&] {
+            while (!stop && !TempFileExists())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (stop)
+                return;
+            if (quit)
+                DiagCancel();
+            else
+                PlatPostToTopLevel(kWmClose, 0, 0);  // the dialog is the only one
+        });
+        auto started = std::chrono::steady_clock::now();
+        const uint32_t result = DiagRunWindow(ProgramPath(ReportPath()).c_str());
+        stop = true;
+        closer.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << quit;
+        EXPECT_EQ(result, 1u) << quit;
+        EXPECT_FALSE(TempFileExists()) << quit;
+        std::string report = ReadWholeFile(ReportPath());
+        EXPECT_NE(report.find("Test canceled\r\n<EOF>\r\n"), std::string::npos) << report;
+    }
 }
 
 // Program starts, pipes and temporary files come from the services table:
