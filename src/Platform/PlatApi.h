@@ -171,3 +171,6 @@ bool PlatMakePrivateFolders(const char *folder);
 
 // Writes text to standard error as it stands (a line for the user).
 void PlatWriteStderr(const char *text, size_t bytes);
+// True when the environment names a display to open windows on (DISPLAY or
+// WAYLAND_DISPLAY set and not empty).
+bool PlatHasDisplay();

@@ -132,6 +132,8 @@ constexpr PlatServices kHost = {
     PlatHostSocketOpen, PlatHostSocketConnect, PlatHostSocketConnectResult, PlatHostSocketSend,
     PlatHostSocketReceive, PlatHostSocketShutdown, PlatHostResolve,
     HostLockFile, HostSpawn, HostSetMode, HostEffectiveUid, HostCanWrite,
+    PlatHostSpawnRedirected, PlatHostPipe, PlatHostRead, PlatHostReapChild, PlatHostSignalChild,
+    PlatHostTempFile, PlatHostUnlink, PlatHostSocketWait,
 };
 
 std::atomic<const PlatServices *> g_services{&kHost};

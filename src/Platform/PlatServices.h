@@ -1,6 +1,6 @@
 // The replaceable host services under the Plat* functions: the clocks, the
 // entropy source, the descriptor calls of files, the socket calls and the
-// resolver. Every
+// resolver, program starts, pipes and temporary files. Every
 // Plat* function that reaches one of these goes through the current table, so
 // a test can put a table of its own in place (a fake clock, failing or short
 // file writes, refused sockets, chosen resolver answers) and reach every
@@ -80,7 +80,39 @@ struct PlatServices {
     // The effective user, and whether it may write into path (0, or -errno).
     uint32_t (*effectiveUid)();
     int (*canWrite)(const char *path);
+
+    // Helper programs whose output is read (the network diagnostic):
+    // spawnRedirected starts argv[0] (searched on PATH) with standard input
+    // from /dev/null and standard output and error on the given descriptors;
+    // the child's id, or -errno. pipe makes a pipe whose ends are closed on
+    // exec; read is a blocking read of a pipe (bytes, 0 at its end, -errno).
+    int (*spawnRedirected)(char *const argv[], int stdoutFd, int stderrFd);
+    int (*pipe)(int fds[2]);
+    int64_t (*read)(int fd, void *buffer, size_t size);
+    // Collects a child's end without waiting: 1 with its exit code (128 +
+    // signal when a signal ended it), 0 while it runs, -errno.
+    int (*reapChild)(int pid, int *exitCode);
+    // SIGTERM, or SIGKILL when hard.
+    int (*signalChild)(int pid, bool hard);
+    // Creates a unique empty file "<temp folder>/<prefix>XXXXXX" (TMPDIR,
+    // else /tmp), path filled: its descriptor, or -errno.
+    int (*tempFile)(const char *prefix, char *path, size_t pathSize);
+    int (*unlink)(const char *path);
+    // Waits until a socket is readable (forWrite false) or writable, or has
+    // an error or a hang-up; timeoutMs < 0 waits without limit: 1 ready,
+    // 0 on time-out, -errno.
+    int (*socketWait)(int fd, bool forWrite, int32_t timeoutMs);
 };
+
+// The host's entries for helper programs (PlatExec.cpp).
+int PlatHostSpawnRedirected(char *const argv[], int stdoutFd, int stderrFd);
+int PlatHostPipe(int fds[2]);
+int64_t PlatHostRead(int fd, void *buffer, size_t size);
+int PlatHostReapChild(int pid, int *exitCode);
+int PlatHostSignalChild(int pid, bool hard);
+int PlatHostTempFile(const char *prefix, char *path, size_t pathSize);
+int PlatHostUnlink(const char *path);
+int PlatHostSocketWait(int fd, bool forWrite, int32_t timeoutMs);
 
 // The host's socket entries (PlatSocket.cpp).
 int PlatHostSocketOpen(uint32_t sendBufferSize, uint32_t receiveBufferSize);

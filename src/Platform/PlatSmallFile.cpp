@@ -3,6 +3,7 @@
 #include "Platform/PlatApi.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <fcntl.h>
@@ -59,6 +60,12 @@ uint32_t PlatReadSmallFile(const char *path, size_t limit, std::string *out) {
         result = kPlatReadTooLarge;
     out->resize(result == kPlatReadOk ? got : 0);
     return result;
+}
+
+bool PlatHasDisplay() {
+    const char *x = getenv("DISPLAY");
+    const char *wayland = getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
 }
 
 void PlatWriteStderr(const char *text, size_t bytes) {

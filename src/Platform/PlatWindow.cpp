@@ -16,6 +16,7 @@
 #include <string>
 #include <strings.h>
 
+#include "Platform/PlatIme.h"
 #include "Platform/PlatUtf.h"
 #include "Platform/PlatWindow.h"
 #include "Platform/PlatWindowHost.h"
@@ -68,6 +69,8 @@ struct State {
     PlatCursor *shape = nullptr;  // the current cursor
     std::u16string composition;
     int32_t compositionCaret = 0;
+    PlatRect compositionRect = {0, 0, 0, 0};
+    bool compositionRectSet = false;
 };
 
 State &S() {
@@ -249,6 +252,8 @@ PlatWindow *PlatWindowCreate(PlatWndProc proc, const PlatRect &screenRect) {
         std::lock_guard<std::mutex> lock(S().lock);
         S().windows.push_back(window);
     }
+    // A host window layer shows it (the dialog windows on a display).
+    Notify(PlatHostChange::Created, window);
     proc(window, kWmCreate, 0, 0);
     return window;
 }
@@ -770,6 +775,7 @@ void PlatWindowResetForTest() {
     s.shape = nullptr;
     s.composition.clear();
     s.compositionCaret = 0;
+    s.compositionRectSet = false;
     queue.messages.clear();
     queue.quit = false;
     memset(queue.keys, 0, sizeof queue.keys);
@@ -1320,9 +1326,30 @@ void PlatInputComposition(const char16_t *text, size_t length, int32_t caret) {
     if (!s.composition.empty()) {
         PostLocked(s.focus, kWmImeComposition, s.composition.back(), kGcsCompStr | kGcsCursorPos);
     } else {
-        PostLocked(s.focus, kWmImeComposition, 0, 0);
+        // The composition string is now empty: the composition is taken out
+        // of the edit control's text before it ends; what the input method
+        // committed arrives as typed text.
+        PostLocked(s.focus, kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos);
         PostLocked(s.focus, kWmImeEndComposition, 0, 0);
     }
+}
+
+void PlatSetCompositionRect(const PlatRect &screenRect) {
+    PlatWindow *focus;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        S().compositionRect = screenRect;
+        S().compositionRectSet = true;
+        focus = S().focus;
+    }
+    Notify(PlatHostChange::CompositionRect, focus);
+}
+
+bool PlatGetCompositionRect(PlatRect *out) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    if (S().compositionRectSet)
+        *out = S().compositionRect;
+    return S().compositionRectSet;
 }
 
 void PlatGetComposition(std::u16string *text, int32_t *caret) {

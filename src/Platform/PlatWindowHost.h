@@ -20,6 +20,7 @@ enum class PlatHostChange : uint32_t {
     Cursor,     // the current cursor or the display count
     Clip,       // the clip rectangle or the capture window (hwnd null)
     CursorPos,  // PlatSetCursorPos moved the pointer (hwnd null)
+    CompositionRect,  // where the input method's windows belong (hwnd: the focus window)
 };
 // Called on the thread whose call made the change, outside the seam's lock
 // (so the host may call back into the seam). Null removes the host.
@@ -65,10 +66,14 @@ void PlatPostToTopLevel(uint32_t message, PlatWParam wparam, PlatLParam lparam);
 // Input-method composition from the host: the current composition string
 // and caret (an empty string ends it). Posts WM_IME_STARTCOMPOSITION before
 // the first non-empty string, WM_IME_COMPOSITION (lparam GCS_COMPSTR |
-// GCS_CURSORPOS) for each, and WM_IME_ENDCOMPOSITION at the end, to the
-// focus window. The committed text arrives as typed text (PlatInputChar).
+// GCS_CURSORPOS) for each, and at the end one more for the empty string and
+// WM_IME_ENDCOMPOSITION, to the focus window (GCS_* in PlatIme.h). The
+// committed text arrives as typed text (PlatInputChar).
 void PlatInputComposition(const char16_t *text, size_t length, int32_t caret);
 // The composition now (empty when none).
 void PlatGetComposition(std::u16string *text, int32_t *caret);
-inline constexpr uint32_t kGcsCompStr = 0x0008;
-inline constexpr uint32_t kGcsCursorPos = 0x0080;
+// The focused edit control's caret in screen pixels, from the IME layer: the
+// desktop's input method shows its candidates there. The Get form is false
+// before the first Set.
+void PlatSetCompositionRect(const PlatRect &screenRect);
+bool PlatGetCompositionRect(PlatRect *out);

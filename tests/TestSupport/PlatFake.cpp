@@ -208,6 +208,24 @@ int FakeCanWrite(const char *path) {
     return Host().canWrite(path);
 }
 
+int FakeSpawnRedirected(char *const argv[], int stdoutFd, int stderrFd) {
+    if (const int err = Ask(PlatSite::kExecStart))
+        return -err;
+    return Host().spawnRedirected(argv, stdoutFd, stderrFd);
+}
+
+int FakePipe(int fds[2]) {
+    if (const int err = Ask(PlatSite::kPipe))
+        return -err;
+    return Host().pipe(fds);
+}
+
+int FakeTempFile(const char *prefix, char *path, size_t pathSize) {
+    if (const int err = Ask(PlatSite::kTempFile))
+        return -err;
+    return Host().tempFile(prefix, path, pathSize);
+}
+
 PlatServices MakeFake() {
     PlatServices s = PlatHostServices();
     s.monotonicNs = FakeMonotonicNs;
@@ -230,6 +248,9 @@ PlatServices MakeFake() {
     s.setMode = FakeSetMode;
     s.effectiveUid = FakeEffectiveUid;
     s.canWrite = FakeCanWrite;
+    s.spawnRedirected = FakeSpawnRedirected;
+    s.pipe = FakePipe;
+    s.tempFile = FakeTempFile;
     return s;
 }
 

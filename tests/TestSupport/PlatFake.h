@@ -31,6 +31,9 @@ enum class PlatSite : uint32_t {
     kSpawn,          // starting a program
     kSetMode,        // setting a file's permission bits
     kCanWrite,       // whether the effective user may write into a path
+    kExecStart,      // starting a helper program whose output is read
+    kPipe,           // making a pipe
+    kTempFile,       // creating a temporary file
 };
 
 // Returns the errno to fail the call with, or 0 to let it through (for

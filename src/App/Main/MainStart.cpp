@@ -10,12 +10,14 @@
 
 #include "App/EvtApi.h"
 #include "App/InApi.h"
+#include "App/Main/Diag.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Space.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
 #include "Const/ConstApi.h"
@@ -129,6 +131,17 @@ void MainRun() {
     }
     MainInitInstaller();
     MainSetReportFolder();
+    if (ParamGetFlag(kParamDiag)) {
+        // The network diagnostic instead of the game: its report goes to the
+        // user folder.
+        char16_t folder[kOsMaxPath];
+        char16_t report[kOsMaxPath];
+        InGetUserFolder(folder, kOsMaxPath);
+        PathCombine(report, folder, u"NetworkDiag.log", kOsMaxPath);
+        DiagRun(report);
+        EvtStop();
+        return;
+    }
     MainSetAuthServer();
     PrefLoad();
     MainStartBlock block;

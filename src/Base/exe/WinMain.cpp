@@ -2,6 +2,7 @@
 // report's signal handler first, so that nothing after it can crash
 // unreported), and then runs the program's life in WinMainRun.
 #include "App/EvtApi.h"
+#include "App/Main/Diag.h"
 #include "App/Main/MainApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
@@ -14,8 +15,10 @@ namespace {
 
 // Ctrl-C and SIGTERM are the operating system's quit: every event context
 // receives the quit event at its next frame and the run loop stops after the
-// last one; before any context exists the run loop stops at once.
+// last one; before any context exists the run loop stops at once. A running
+// network diagnostic is cancelled: it writes its report and returns.
 void OnQuitSignal() {
+    DiagCancel();
     EvtStop();
 }
 

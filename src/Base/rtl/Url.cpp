@@ -10,6 +10,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Platform/PlatApi.h"
 #include "Platform/PlatProcess.h"
 
 namespace {
@@ -141,9 +142,7 @@ bool IsWebAddress(const char *address) {
 }
 
 void Spawn(const char *target) {
-    const char *display = getenv("DISPLAY");
-    const char *wayland = getenv("WAYLAND_DISPLAY");
-    if (!(display && *display) && !(wayland && *wayland)) {
+    if (!PlatHasDisplay()) {
         LogPrintf(1, "No display to open %s", target);
         return;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/PlatApi.h"
 #include "Platform/PlatCanvas.h"
 #include "Platform/PlatWindow.h"
 
@@ -117,18 +118,12 @@ void Poll(bool) {
     }
 }
 
-bool HasDisplay() {
-    const char *x = getenv("DISPLAY");
-    const char *wayland = getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
 }  // namespace
 
 bool PlatHostDialogStart() {
     if (g_started)
         return true;
-    if (!HasDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!PlatHasDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     g_started = true;
     PlatSetCanvasHost(&kHost);

@@ -47,7 +47,7 @@ void Log(uint32_t level, const char *format, ...) __attribute__((format(printf, 
 // The display's modes for the software device (with a display only).
 void InstallModes();
 void RemoveModes();
-// The presenter over SDL's renderer.
+// The presenter over SDL's renderer (device frames and dialog canvases).
 void InstallPresenter();
 void RemovePresenter();
 // The clipboard over SDL's.

@@ -1,4 +1,5 @@
-// The software device's frames in SDL windows, and the display's modes.
+// The software device's frames and the dialog windows' canvases in SDL
+// windows, and the display's modes.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "Platform/D3d/PlatD3d8.h"
 #include "Platform/Host/PlatHost.h"
 #include "Platform/Host/PlatHostInt.h"
+#include "Platform/PlatCanvas.h"
 #include "Platform/PlatWindow.h"
 
 using IPlatHost::HostWindow;
@@ -110,6 +112,54 @@ class CSdlPresenter final : public CPlatD3dPresenter {
 
 CSdlPresenter g_presenter;
 
+// The dialog windows' canvases (3 bytes a pixel, blue, green, red) shown one
+// to one in their host windows, through the same texture and renderer as a
+// device's frames.
+void PresentCanvas(PlatWindow *hwnd, const uint8_t *pixels, uint32_t width, uint32_t height) {
+    if (!IPlatHost::OwnsVideo() || IPlatHost::DisplayGone())
+        return;
+    HostWindow *host = IPlatHost::Find(hwnd);
+    if (!host || !EnsureRenderer(host))
+        return;
+    if (!host->texture || host->textureWidth != int32_t(width) || host->textureHeight != int32_t(height)) {
+        if (host->texture)
+            SDL_DestroyTexture(host->texture);
+        host->texture = SDL_CreateTexture(host->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                          int(width), int(height));
+        host->textureWidth = int32_t(width);
+        host->textureHeight = int32_t(height);
+        if (!host->texture) {
+            IPlatHost::Log(1, "host: no %ux%u texture (%s)", width, height, SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(host->texture, SDL_BLENDMODE_NONE);
+    }
+    void *locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(host->texture, nullptr, &locked, &pitch) != 0)
+        return;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t *from = pixels + size_t(y) * width * 3;
+        auto *to = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(locked) + size_t(y) * size_t(pitch));
+        for (uint32_t x = 0; x < width; ++x, from += 3)
+            to[x] = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
+    }
+    SDL_UnlockTexture(host->texture);
+    Draw(host, width, height);
+}
+
+// A dialog window's host window comes and goes with the seam's notices; its
+// title is the OS layer's, which the seam's window learns here.
+void ShowCanvas(PlatWindow *hwnd, const char *title, uint32_t, uint32_t) {
+    PlatSetWindowTextA(hwnd, title);
+}
+
+const PlatCanvasHost g_canvasHost = {
+    ShowCanvas,
+    PresentCanvas,
+    [](PlatWindow *) {},
+};
+
 // The display's modes of 640x480 or more, each in both display formats, and
 // the desktop's.
 class CDisplayModes final : public CPlatD3dModeSource {
@@ -168,9 +218,11 @@ void IPlatHost::DropRenderer(HostWindow *host) {
 
 void IPlatHost::InstallPresenter() {
     PlatD3dSetPresenter(&g_presenter);
+    PlatSetCanvasHost(&g_canvasHost);
 }
 
 void IPlatHost::RemovePresenter() {
+    PlatSetCanvasHost(nullptr);
     PlatD3dSetPresenter(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/PlatApi.h"
 #include "Platform/Host/PlatHost.h"
 #include "Platform/Host/PlatHostInt.h"
 #include "Platform/PlatUtf.h"
@@ -52,12 +53,6 @@ struct FromHost {
     FromHost() { t_fromHost = true; }
     ~FromHost() { t_fromHost = false; }
 };
-
-bool HaveDisplay() {
-    const char *x = getenv("DISPLAY");
-    const char *w = getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
 
 PlatRect ClientOnScreen(PlatWindow *hwnd) {
     PlatRect r{0, 0, 0, 0};
@@ -106,7 +101,7 @@ bool AcquireVideo() {
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const std::string first = SDL_GetError();
-        if (getenv("SDL_VIDEODRIVER") || HaveDisplay()) {
+        if (getenv("SDL_VIDEODRIVER") || PlatHasDisplay()) {
             IPlatHost::Log(1, "host: no video (%s)", first.c_str());
             return false;
         }
@@ -345,6 +340,18 @@ void OnChange(PlatHostChange change, PlatWindow *hwnd) {
         if (host)
             SDL_SetWindowTitle(host->window, PlatUtf16ToUtf8(PlatWindowTitle(hwnd)).c_str());
         break;
+    case PlatHostChange::CompositionRect: {
+        // The desktop's input method places its candidate window at the
+        // edit control's caret (client coordinates of the focused window).
+        PlatRect caret;
+        if (host && PlatGetCompositionRect(&caret)) {
+            const PlatRect client = ClientOnScreen(hwnd);
+            SDL_Rect r{caret.left - client.left, caret.top - client.top, caret.right - caret.left,
+                       caret.bottom - caret.top};
+            SDL_SetTextInputRect(&r);
+        }
+        break;
+    }
     default:
         break;
     }
@@ -568,9 +575,9 @@ void PlatHostStart() {
     // When the software renderer draws, its pixels go to the window as they
     // are, without a detour through a GL context.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!getenv("SDL_VIDEODRIVER") && !HaveDisplay())
+    if (!getenv("SDL_VIDEODRIVER") && !PlatHasDisplay())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (HaveDisplay())
+    if (PlatHasDisplay())
         IPlatHost::InstallModes();
     PlatSetWindowHost(OnChange);
     PlatSetMessageSourceEx(Poll, Wake);

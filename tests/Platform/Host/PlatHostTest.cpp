@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "HostTestSupport.h"
+#include "Platform/PlatCanvas.h"
 #include "Platform/PlatClipboard.h"
 #include "TestSupport/TestSupport.h"
 
@@ -72,6 +73,31 @@ TEST_F(Host, WindowsPresentTheirBackBufferOneToOneAndLetterboxFullScreen) {
     D3DDISPLAYMODE mode{};
     device->GetDisplayMode(&mode);
     EXPECT_EQ(mode.Width, 1280u) << "the device reports the mode it asked for";
+}
+
+// A dialog window's canvas (blue, green, red bytes) shows one to one.
+TEST_F(Host, DialogCanvasesShowInTheirWindows) {
+    PlatWindow *w = Open(40, 30, 12, 8);
+    const PlatCanvasHost *canvas = PlatGetCanvasHost();
+    ASSERT_NE(canvas, nullptr);
+    std::mt19937 random(11);
+    std::vector<uint8_t> pixels(12 * 8 * 3);
+    for (uint8_t &b : pixels)
+        b = uint8_t(random());
+    canvas->present(w, pixels.data(), 12, 8);
+    std::vector<uint32_t> shown;
+    int32_t sw = 0, sh = 0;
+    ASSERT_TRUE(PlatHostReadWindow(w, &shown, &sw, &sh));
+    ASSERT_EQ(sw, 12);
+    ASSERT_EQ(sh, 8);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const uint8_t *p = &pixels[i * 3];
+        ASSERT_EQ(shown[i], 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) << "pixel " << i;
+    }
+    PlatDestroyWindow(w);
+    PlatHostStop();
+    EXPECT_EQ(PlatGetCanvasHost(), nullptr) << "headless again once the host is gone";
+    PlatHostStart();
 }
 
 TEST_F(Host, SdlEventsBecomeTheSeamsMessages) {
