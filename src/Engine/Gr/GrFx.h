@@ -1,0 +1,92 @@
+// Graphics core: effect geometry that rebuilds its vertices every frame from
+// elapsed time - lightning bolts, streak trails, cloud particle systems and
+// cloth - and the per-thread random generator that drives them.
+//
+// Every object here is dynamic geometry: a render model draws it as the
+// geometry of a part and the back end pulls its vertices each frame.
+// Thread rules: the rendering thread only (the generator is per thread).
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Math.h"
+
+VD_DECLARE_HANDLE(HGrLightning);
+VD_DECLARE_HANDLE(HGrStreak);
+
+// ---------------------------------------------------------------------------
+// Random numbers: state = state x 214013 + 2531011 (mod 2^32), value
+// (state >> 16) & 0x7FFF. One state per thread, 1 until seeded.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kGrRandMax = 32767;
+uint32_t GrRand();
+// rand() / 32767, in [0, 1].
+float GrRandFraction();
+// rand() x 2 / 32767 - 1, in [-1, 1].
+float GrRandSign();
+// minimum + fraction x span; the minimum alone (no draw) when span is 0.
+float GrRandRange(float minimum, float span);
+// Seeds the calling thread's generator (tests replay fixed sequences).
+void GrRandSeedForTest(uint32_t seed);
+uint32_t GrRandStateForTest();
+
+// A point of the shape {minimum, span}: 0 when both are 0; uniform in the
+// ball of radius span when minimum is 0; else a random direction of length
+// drawn from the range.
+Vec3 GrRandomInShape(float minimum, float span);
+// The same, turned to the side of facing.
+Vec3 GrRandomInHemisphere(float minimum, float span, const Vec3 &facing);
+
+// After a pause the timer of a sampler (emitter or trail) can be far past
+// the life of what it would produce; returns the timer less the whole
+// intervals whose samples would already be dead. Exact rounding for every
+// count, however long the pause.
+float GrSkipDeadIntervals(float timer, float life, float interval);
+
+// ---------------------------------------------------------------------------
+// Lightning: sources fire bolts at targets picked from masks.
+// ---------------------------------------------------------------------------
+struct GrLightningSettings {
+    float lifetimeMin;
+    float lifetimeMax;
+    uint32_t flags;        // bit 0: add each bolt's random texture offset
+    float flickerRate;     // zig-zag re-rolls per second, 0 never
+    uint32_t segments;
+    float scrollRate;
+    float textureLength;   // world units per texture repeat
+    float halfWidth;
+    float amplitude;       // displacement as a fraction of the length
+};
+
+HGrLightning GrLightningCreate(uint32_t transformIndex, const float lifetime[2], uint32_t flags, float flickerRate,
+                               uint32_t segments, float scrollRate, float textureLength, float halfWidth,
+                               float amplitude);
+// Shapes: 0 disc in x-y, 1 hemisphere facing the other end, 2 ball or shell.
+uint32_t GrLightningAddSource(HGrLightning lightning, uint32_t shape, float period, const float radius[2],
+                              const float position[3], uint32_t targetMask);
+void GrLightningAddTarget(HGrLightning lightning, uint32_t shape, const float radius[2], const float position[3]);
+void GrLightningSetSource(HGrLightning lightning, uint32_t index, uint32_t shape, float period,
+                          const float radius[2], const float position[3], uint32_t targetMask);
+void GrLightningSetTarget(HGrLightning lightning, uint32_t index, uint32_t shape, const float radius[2],
+                          const float position[3]);
+// 1 while any bolt is alive.
+uint32_t GrLightningUpdate(HGrLightning lightning, uint32_t sourceMask, float elapsed, uint32_t targetMask);
+void GrLightningSetColours(HGrLightning lightning, uint32_t count, const float *times, const uint32_t *colours);
+
+// ---------------------------------------------------------------------------
+// Streaks: trails swept by two moving points.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    GR_STREAK_NO_FADE = 1,
+    GR_STREAK_FIXED_TEXTURE = 2,
+    GR_STREAK_BY_DISTANCE = 4,
+};
+
+HGrStreak GrStreakCreate(uint32_t transformIndex);
+// -1 when a check fails.
+uint32_t GrStreakAddTrail(HGrStreak streak, uint32_t flags, float lifetime, float interval, float textureScale);
+void GrStreakUpdateTrail(HGrStreak streak, uint32_t trail, float elapsed, const float point0[3],
+                         const float velocity0[3], const float point1[3], const float velocity1[3]);
+void GrStreakUpdateBounds(HGrStreak streak);
+void GrStreakSetTrailColour(HGrStreak streak, uint32_t trail, uint32_t colour);

@@ -1,0 +1,119 @@
+// Effect geometry inside the graphics core: the objects behind the effect
+// handles, for the folder and its tests.
+//
+// Thread rules: the rendering thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Engine/Gr/GrFx.h"
+#include "Engine/Gr/GrGeoInt.h"
+
+// Every effect writes 24-byte vertices {position, diffuse, u, v}.
+inline constexpr GrFvf kGrFxVertexFormat = 0x109;  // GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEX0
+struct GrFxVertex {
+    float p[3];
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(GrFxVertex) == 24);
+
+// Every byte halved (the dimmed draw pass).
+inline uint32_t GrFxHalveColour(uint32_t c) {
+    return (c >> 1) & 0x7F7F7F7Fu;
+}
+
+// ---------------------------------------------------------------------------
+// Lightning
+// ---------------------------------------------------------------------------
+struct GrLightningEnd {
+    Vec3 position;
+    uint32_t shape;
+    float radiusMin, radiusSpan;
+};
+struct GrLightningSource : GrLightningEnd {
+    float timer;
+    float period;
+    uint32_t targetMask;
+};
+struct GrLightningBolt {
+    Vec3 start, end;
+    float age, lifetime;
+    Vec2 *points;  // segments + 2 offsets across the bolt
+    float textureOffset;
+    uint32_t source, target;
+};
+
+class GrLightning : public GrDynObject {
+public:
+    ~GrLightning() override;
+    GrLightningSettings settings{};
+    CArray<GrLightningBolt> bolts{5};
+    CArray<Vec2 *> freePoints;
+    CArray<uint32_t> colours;
+    float colourRate = 0.0f;
+    float flickerTimer = 0.0f;
+    float flickerOffset = 0.0f;
+    CArray<GrLightningSource> sources;
+    CArray<GrLightningEnd> targets;
+    uint32_t targetMask = 0;
+
+    GrFvf GetVertexFormat() override { return kGrFxVertexFormat; }
+    void OutputVertices(uint32_t vertexCount, void *vertices, GrFvf format, uint32_t indexCount, uint16_t *indices,
+                        const GrTransform *matrices, const GrTransform *view, uint32_t *transformed,
+                        uint32_t drawFlags) override;
+    uint32_t GetIndexCount() override { return 6 * settings.segments * bolts.count; }
+    uint32_t GetVertexCount() override { return 2 * (settings.segments + 1) * bolts.count; }
+};
+GrLightning *GrLightningFromHandle(HGrLightning lightning);
+
+// ---------------------------------------------------------------------------
+// Streaks
+// ---------------------------------------------------------------------------
+struct GrStreakSample {
+    Vec3 point0, point1;
+    Vec3 velocity0, velocity1;
+    float life;  // 1 new, 0 dead
+    float stamp;
+};
+
+struct GrStreakTrail {
+    uint32_t colour = 0xFFFFFFFFu;
+    float timer = 0.0f;
+    float interval = 0.0f;
+    uint32_t firstUpdate = 1;
+    uint32_t flags = 0;
+    Vec3 before0{}, before1{};  // previous-but-one positions
+    Vec3 last0{}, last1{};      // previous positions
+    float lifetime = 0.0f;
+    Vec3 extentMax{}, extentMin{};
+    uint32_t capacity = 0, count = 0, head = 0;
+    GrStreakSample *samples = nullptr;  // the ring, allocated once
+    float textureScale = 0.0f;
+    float stampTotal = 0.0f;
+
+    const GrStreakSample &At(uint32_t i) const { return samples[(head + i) % capacity]; }
+    GrStreakSample &At(uint32_t i) { return samples[(head + i) % capacity]; }
+};
+
+class GrStreak : public GrDynObject {
+public:
+    ~GrStreak() override;
+    CArray<GrStreakTrail *> trails{64};
+    uint32_t sampleTotal = 0;
+
+    GrFvf GetVertexFormat() override { return kGrFxVertexFormat; }
+    void OutputVertices(uint32_t vertexCount, void *vertices, GrFvf format, uint32_t indexCount, uint16_t *indices,
+                        const GrTransform *matrices, const GrTransform *view, uint32_t *transformed,
+                        uint32_t drawFlags) override;
+    uint32_t GetIndexCount() override;
+    uint32_t GetVertexCount() override { return 2 * sampleTotal; }
+};
+GrStreak *GrStreakFromHandle(HGrStreak streak);
+
+// Fills out with n entries sampling the colour keys at times i / rate,
+// each byte interpolated linearly between the neighbouring keys (the first
+// key's colour before it, the last one's after it).
+void GrFxSampleColourKeys(CArray<uint32_t> *out, uint32_t n, float rate, uint32_t count, const float *times,
+                          const uint32_t *colours);
