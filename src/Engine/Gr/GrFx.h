@@ -90,3 +90,42 @@ void GrStreakUpdateTrail(HGrStreak streak, uint32_t trail, float elapsed, const 
                          const float velocity0[3], const float point1[3], const float velocity1[3]);
 void GrStreakUpdateBounds(HGrStreak streak);
 void GrStreakSetTrailColour(HGrStreak streak, uint32_t trail, uint32_t colour);
+
+// ---------------------------------------------------------------------------
+// Cloth: model geometry simulated as particles joined by distance
+// constraints, advanced in fixed steps of 1/30 s.
+// ---------------------------------------------------------------------------
+VD_DECLARE_HANDLE(HGrCloth);
+VD_DECLARE_HANDLE(HGrModel);
+
+enum : uint32_t {
+    GR_CLOTH_DOUBLE_SIDED = 1,
+    GR_CLOTH_NORMALISE = 2,
+    GR_CLOTH_BLEND = 4,
+};
+enum : uint32_t {
+    GR_CLOTH_CYLINDER = 0,  // half-infinite: axis start, axis direction, radius
+    GR_CLOTH_PLANE = 1,     // a point on it, its normal
+    GR_CLOTH_SPHERE = 2,    // centre, radius
+};
+
+// Vertices are {position f32[3], texSets x {u, v}}; the first pinnedCount
+// are pinned. Null (logged) for a texture set count outside 1..4, which no
+// vertex writer can draw.
+HGrCloth GrClothCreate(uint32_t texSets, uint32_t vertexCount, const void *vertices, uint32_t indexCount,
+                       const uint16_t *indices, uint32_t pinnedCount, const uint32_t *pinnedTransforms,
+                       uint32_t blendGroupCount, const uint32_t *blendCounts, uint32_t transformIndexCount,
+                       const uint32_t *transformIndices, uint32_t flags);
+void GrClothSetConstraints(HGrCloth cloth, uint32_t state, uint32_t count, const uint16_t *pairs,
+                           const float *restLengths);
+void GrClothAddState(HGrCloth cloth, uint32_t vertexCount, uint32_t indexCount, const uint16_t *indices,
+                     const float *weights, const uint16_t *mapping);
+void GrClothSelectState(HGrCloth cloth, uint32_t state);
+void GrClothSetVertexWeights(HGrCloth cloth, uint32_t count, const float *weights);
+void GrClothAddCollider(HGrCloth cloth, uint32_t type, uint32_t transformIndex, const float point[3],
+                        const float direction[3], float radius);
+void GrClothAdvance(HGrCloth cloth, uint32_t iterations, float elapsed, HGrModel model, uint32_t part,
+                    const float acceleration[3], float dragTime);
+void GrClothEnable(uint32_t enabled);
+// Fills the vertex writers' registry (start-up; later calls do nothing).
+void GrClothRegisterWriters();

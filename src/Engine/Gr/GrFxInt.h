@@ -117,3 +117,69 @@ GrStreak *GrStreakFromHandle(HGrStreak streak);
 // key's colour before it, the last one's after it).
 void GrFxSampleColourKeys(CArray<uint32_t> *out, uint32_t n, float rate, uint32_t count, const float *times,
                           const uint32_t *colours);
+
+// ---------------------------------------------------------------------------
+// Cloth
+// ---------------------------------------------------------------------------
+struct GrClothConstraint {
+    uint32_t first, second;
+    float rest;
+};
+struct GrClothCollider {
+    uint32_t type;
+    uint32_t transformIndex;
+    Vec3 point, direction;
+    float radius;
+};
+struct GrClothMapping {
+    float weight[3];
+    uint16_t vertex[3];
+};
+struct GrClothState {
+    CArray<Vec3> current, previous;  // swap roles at every integration
+    uint32_t particleCount = 0;
+    CArray<GrClothConstraint> constraints;
+    CArray<Vec3> pinnedRest, pinnedTargets;
+    CArray<uint16_t> indices{128};
+    uint32_t vertexCount = 0;
+};
+
+class GrCloth : public GrDynObject {
+public:
+    ~GrCloth() override;
+    GrClothState states[2];
+    uint32_t userValue = 0;
+    uint32_t doubleSided = 0, resetPending = 1, flags = 0;
+    GrFvf format = 0;
+    GrTransform lastRoot{}, previousRoot{};
+    float scale = 1.0f;
+    uint32_t current = 0;
+    float timer = 0.0f;
+    CArray<Vec3> normals, previousNormals;
+    uint32_t stateCount = 1, pinnedCount = 0;
+    CArray<GrClothCollider> colliders;
+    uint32_t stride = 0;
+    CArray<float> texCoords;
+    uint32_t texSets = 0;
+    CArray<GrClothMapping> mapping;
+    CArray<uint32_t> vertexTransforms;  // pinned vertices, or all in blend mode
+    CArray<Vec3> rest;
+    CArray<float> weights;
+
+    uint32_t GetUserValue() override { return userValue; }
+    GrFvf GetVertexFormat() override { return format; }
+    void OutputVertices(uint32_t vertexCount, void *vertices, GrFvf format, uint32_t indexCount, uint16_t *indices,
+                        const GrTransform *matrices, const GrTransform *view, uint32_t *transformed,
+                        uint32_t drawFlags) override;
+    uint32_t GetIndexCount() override;
+    uint32_t GetVertexCount() override;
+};
+GrCloth *GrClothFromHandle(HGrCloth cloth);
+
+// One advance with the transforms given directly: part holds the carrying
+// part's transform array (count entries); colliderTransform(context, i)
+// returns the model's transform i.
+using GrClothTransformFn = const GrTransform *(*)(void *context, uint32_t index);
+void GrClothAdvanceWith(GrCloth *cloth, uint32_t iterations, float elapsed, uint32_t userValue,
+                        const GrTransform *part, uint32_t count, GrClothTransformFn colliderTransform,
+                        void *context, const Vec3 &acceleration, float dragTime);
