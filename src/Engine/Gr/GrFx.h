@@ -129,3 +129,51 @@ void GrClothAdvance(HGrCloth cloth, uint32_t iterations, float elapsed, HGrModel
 void GrClothEnable(uint32_t enabled);
 // Fills the vertex writers' registry (start-up; later calls do nothing).
 void GrClothRegisterWriters();
+
+// ---------------------------------------------------------------------------
+// Clouds: emitters spawn puffs along their path; puffs move, collide, age
+// and are drawn as camera-facing quads.
+// ---------------------------------------------------------------------------
+VD_DECLARE_HANDLE(HGrCloud);
+
+enum : uint32_t {
+    GR_CLOUD_QUADS = 1,  // else oversized triangles
+    GR_CLOUD_FLAT = 2,   // flat quads turned by the puff's variant (implies quads)
+};
+enum : uint32_t {
+    GR_CLOUD_RING = 0,
+    GR_CLOUD_LINE = 1,
+    GR_CLOUD_MODEL = 2,
+    GR_CLOUD_RECTANGLE = 3,
+    GR_CLOUD_BALL = 4,
+};
+enum : uint32_t {
+    GR_CLOUD_BOUNCE = 0,
+    GR_CLOUD_SLIDE = 1,
+    GR_CLOUD_STICK = 2,
+    GR_CLOUD_KILL = 3,
+};
+
+// Ranges are {minimum, maximum}. geometry: a dynamic object or geoset
+// handle or null (kept, not drawn).
+HGrCloud GrCloudCreate(uint32_t transformIndex, const float force[3], float puffSize, const float acceleration[3],
+                       float drag, const float lifetime[2], float fraction, HHandle geometry, uint32_t flags);
+// -1 when a check fails.
+uint32_t GrCloudAddEmitter(HGrCloud cloud, uint32_t type, float interval, const float spawnRadius[2],
+                           const float velocity[3], const float inherit[2], const float radialSpeed[2],
+                           const float randomVelocity[2], const float mass[2]);
+// Takes the top of the model transform stack as the emitter's transform.
+void GrCloudSetEmitterTransform(HGrCloud cloud, uint32_t emitter);
+void GrCloudSetEmitterModel(HGrCloud cloud, uint32_t emitter, HGrModel model, uint32_t partCount,
+                            const uint32_t *parts);
+// 1 while any puff exists. enabled: one word per emitter below count.
+uint32_t GrCloudUpdate(HGrCloud cloud, const void *unused, float elapsed, uint32_t count, const uint32_t *enabled);
+// The longest remaining life of the living puffs.
+float GrCloudRemoveEmitters(HGrCloud cloud);
+void GrCloudSetColours(HGrCloud cloud, uint32_t count, const float *times, const uint32_t *colours);
+void GrCloudSetSizes(HGrCloud cloud, uint32_t count, const float *times, const float *sizes);
+void GrCloudSetTextureFrames(HGrCloud cloud, uint32_t columns, uint32_t rows, uint32_t firstCell, uint32_t frameCount,
+                             float framesPerSecond);
+// planes: {normal x, y, z, distance} each.
+void GrCloudSetPlanes(HGrCloud cloud, uint32_t count, const float *planes, const uint32_t *responses,
+                      const float *frictions);

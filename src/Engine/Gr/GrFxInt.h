@@ -183,3 +183,71 @@ using GrClothTransformFn = const GrTransform *(*)(void *context, uint32_t index)
 void GrClothAdvanceWith(GrCloth *cloth, uint32_t iterations, float elapsed, uint32_t userValue,
                         const GrTransform *part, uint32_t count, GrClothTransformFn colliderTransform,
                         void *context, const Vec3 &acceleration, float dragTime);
+
+// ---------------------------------------------------------------------------
+// Clouds
+// ---------------------------------------------------------------------------
+class CGrModel;
+struct GrRange {
+    float minimum, span;
+    bool Empty() const { return minimum == 0.0f && span == 0.0f; }
+};
+struct GrCloudEmitter {
+    uint32_t type;
+    float timer;
+    float interval;
+    GrRange spawnRadius;
+    Vec3 velocity;
+    GrRange inherit, radialSpeed, randomVelocity, mass;
+    Vec3 previousPosition, previousVelocity;
+    CGrModel *model;  // one reference, or null
+    uint32_t partCount;  // the list names parts 0..n-1; only its length matters
+    GrTransform transform;
+};
+struct GrCloudPuff {
+    Vec3 position, velocity, acceleration;
+    float inverseMass;
+    float age, lifetime;
+    uint32_t variant;  // 0..15
+};
+struct GrCloudPlane {
+    Vec3 normal;
+    float distance;
+    uint32_t response;
+    float friction;
+};
+struct GrCloudFrames {
+    uint32_t columns, rows, firstCell, frameCount;
+    float framesPerSecond;
+    CArray<Vec2> corners;  // four per frame
+};
+
+class GrCloud : public GrDynObject {
+public:
+    ~GrCloud() override;
+    uint32_t updated = 0;
+    Vec3 force{}, acceleration{};
+    float drag = 0.0f;
+    GrRange lifetime{};
+    uint32_t fraction = 0;
+    GrIdObject *geometry = nullptr;  // one reference, or null
+    uint32_t flags = 0;
+    GrCloudFrames *frames = nullptr;
+    CArray<GrCloudEmitter> emitters;
+    CArray<GrCloudPuff> puffs{4};
+    CArray<GrCloudPlane> planes;
+    CArray<uint32_t> colours;
+    CArray<float> sizes;
+    float puffSize = 0.0f;
+    float tableRate = 0.0f;
+
+    GrFvf GetVertexFormat() override { return kGrFxVertexFormat; }
+    void OutputVertices(uint32_t vertexCount, void *vertices, GrFvf format, uint32_t indexCount, uint16_t *indices,
+                        const GrTransform *matrices, const GrTransform *view, uint32_t *transformed,
+                        uint32_t drawFlags) override;
+    uint32_t GetIndexCount() override { return (flags & GR_CLOUD_QUADS) ? 6 * puffs.count : 0; }
+    uint32_t GetVertexCount() override { return ((flags & GR_CLOUD_QUADS) ? 4 : 3) * puffs.count; }
+};
+GrCloud *GrCloudFromHandle(HGrCloud cloud);
+// Puffs counted over every update (a statistic).
+uint64_t GrCloudPuffStatistic();
