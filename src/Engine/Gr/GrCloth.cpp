@@ -28,18 +28,6 @@ uint32_t gEnabled = 1;
 // Scratch of the output, grown to the largest cloth drawn and kept.
 CArray<Vec3> gSkinned, gOutPositions, gOutNormals;
 
-Vec3 MapPoint(const GrTransform &m, const Vec3 &p) {
-    return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-            m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-            m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
-Vec3 MapDirection(const GrTransform &m, const Vec3 &p) {
-    return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z, m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z,
-            m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z};
-}
-Vec3 Translation(const GrTransform &m) {
-    return {m.m[0][3], m.m[1][3], m.m[2][3]};
-}
 Vec3 Lerp(const Vec3 &a, const Vec3 &b, float t) {
     return Vec3Add(a, Vec3MulScalar(Vec3Sub(b, a), t));
 }
@@ -132,8 +120,8 @@ void Relax(GrClothState *s) {
 void Collide(GrCloth *c, GrClothState *s, GrClothTransformFn transformOf, void *context) {
     for (const GrClothCollider &k : c->colliders) {
         const GrTransform &m = *transformOf(context, k.transformIndex);
-        const Vec3 point = MapPoint(m, k.point);
-        Vec3 dir = MapDirection(m, k.direction);
+        const Vec3 point = GrFxMapPoint(m, k.point);
+        Vec3 dir = GrFxMapDirection(m, k.direction);
         float r = Vec3LengthSq(dir);
         MathFastRsqrt(&r);
         dir = Vec3MulScalar(dir, r);
@@ -423,13 +411,13 @@ void GrClothAdvanceWith(GrCloth *c, uint32_t iterations, float elapsed, uint32_t
         if (c->scale != 1.0f)
             ScaleRestLengths(c, c->scale);
         for (uint32_t i = 0; i < s.particleCount; ++i) {
-            s.current.data[i] = MapPoint(root, s.current.data[i]);
-            s.previous.data[i] = MapPoint(root, s.previous.data[i]);
+            s.current.data[i] = GrFxMapPoint(root, s.current.data[i]);
+            s.previous.data[i] = GrFxMapPoint(root, s.previous.data[i]);
         }
         c->resetPending = 0;
         jumped = true;
     }
-    const Vec3 delta = Vec3Sub(Translation(root), Translation(c->lastRoot));
+    const Vec3 delta = Vec3Sub(GrFxTranslation(root), GrFxTranslation(c->lastRoot));
     if (Vec3LengthSq(delta) > 1600.0f) {
         for (uint32_t i = 0; i < s.particleCount; ++i) {
             Vec3AddAssign(&s.current.data[i], delta);
@@ -447,7 +435,7 @@ void GrClothAdvanceWith(GrCloth *c, uint32_t iterations, float elapsed, uint32_t
     }
 
     Vec3 a = acceleration;
-    float d = Vec3LengthSq(Vec3Sub(Translation(c->lastRoot), Translation(c->previousRoot)));
+    float d = Vec3LengthSq(Vec3Sub(GrFxTranslation(c->lastRoot), GrFxTranslation(c->previousRoot)));
     if (d > 0.0f)
         MathFastSqrt(&d);
     if (d > 1e-8f && !jumped)
@@ -468,7 +456,7 @@ void GrClothAdvanceWith(GrCloth *c, uint32_t iterations, float elapsed, uint32_t
     for (uint32_t i = 0; i < c->pinnedCount; ++i) {
         const uint32_t t = c->vertexTransforms.data[i];
         ASSERT(t < count);
-        s.pinnedTargets.data[i] = MapPoint(part[t < count ? t : rootIndex], s.pinnedRest.data[i]);
+        s.pinnedTargets.data[i] = GrFxMapPoint(part[t < count ? t : rootIndex], s.pinnedRest.data[i]);
     }
     for (uint32_t n = 0; n < iterations; ++n) {
         Relax(&s);
@@ -487,18 +475,7 @@ void GrClothAdvanceWith(GrCloth *c, uint32_t iterations, float elapsed, uint32_t
             lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
             hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
         }
-        const GrTransform &r = c->lastRoot;
-        ASSERT(!(r.flags & GR_TRANSFORM_NONUNIFORM));
-        auto toLocal = [&r](const Vec3 &p) {
-            const Vec3 v = Vec3Sub(p, Translation(r));
-            Vec3 l{r.m[0][0] * v.x + r.m[1][0] * v.y + r.m[2][0] * v.z,
-                   r.m[0][1] * v.x + r.m[1][1] * v.y + r.m[2][1] * v.z,
-                   r.m[0][2] * v.x + r.m[1][2] * v.y + r.m[2][2] * v.z};
-            if (r.flags & GR_TRANSFORM_SCALED)
-                Vec3DivAssign(&l, r.m[0][0] * r.m[0][0] + r.m[1][0] * r.m[1][0] + r.m[2][0] * r.m[2][0]);
-            return l;
-        };
-        GrDynObjectSetBounds(c, toLocal(lo), toLocal(hi));
+        GrDynObjectSetBounds(c, GrFxToLocal(c->lastRoot, lo), GrFxToLocal(c->lastRoot, hi));
     }
     ComputeNormals(c, s);
 }
@@ -560,7 +537,7 @@ void GrCloth::OutputVertices(uint32_t vertexCount, void *vertices, GrFvf outForm
     ArrayGrow(&gOutNormals, n, gOutNormals.count > n ? gOutNormals.count : n);
     const bool blend = (flags & GR_CLOTH_BLEND) != 0;
     for (uint32_t i = 0; i < pinnedCount && i < n; ++i) {
-        gSkinned.data[i] = MapPoint(matrices[vertexTransforms.data[i]], rest.data[i]);
+        gSkinned.data[i] = GrFxMapPoint(matrices[vertexTransforms.data[i]], rest.data[i]);
         gOutPositions.data[i] = gSkinned.data[i];
     }
     if (blend) {
@@ -568,16 +545,16 @@ void GrCloth::OutputVertices(uint32_t vertexCount, void *vertices, GrFvf outForm
         ASSERT(weights.count == states[0].vertexCount - pinnedCount);
     }
     for (uint32_t i = pinnedCount; i < n; ++i) {
-        const Vec3 sim = MapPoint(toNow, Lerp(s.previous.data[i], s.current.data[i], t));
+        const Vec3 sim = GrFxMapPoint(toNow, Lerp(s.previous.data[i], s.current.data[i], t));
         if (blend && i < vertexTransforms.count && i - pinnedCount < weights.count) {
-            gSkinned.data[i] = MapPoint(matrices[vertexTransforms.data[i]], rest.data[i]);
+            gSkinned.data[i] = GrFxMapPoint(matrices[vertexTransforms.data[i]], rest.data[i]);
             gOutPositions.data[i] = Lerp(sim, gSkinned.data[i], weights.data[i - pinnedCount]);
         } else {
             gOutPositions.data[i] = sim;
         }
     }
     for (uint32_t i = 0; i < n; ++i)
-        gOutNormals.data[i] = MapDirection(
+        gOutNormals.data[i] = GrFxMapDirection(
             toNow, current == 0 ? Lerp(previousNormals.data[i], normals.data[i], t) : normals.data[i]);
 
     const Writer *front = FindWriter(texSets, 0);

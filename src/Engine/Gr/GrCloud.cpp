@@ -33,17 +33,6 @@ GrRange Range(const float r[2]) {
 float Draw(const GrRange &r) {
     return GrRandRange(r.minimum, r.span);
 }
-Vec3 MapPoint(const GrTransform &m, const Vec3 &p) {
-    return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-            m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-            m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
-Vec3 Row(const GrTransform &m, uint32_t r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
-Vec3 Translation(const GrTransform &m) {
-    return {m.m[0][3], m.m[1][3], m.m[2][3]};
-}
 Vec3 RemoveAlong(const Vec3 &v, const Vec3 &n) {
     return Vec3Sub(v, Vec3MulScalar(n, Vec3Dot(v, n)));
 }
@@ -156,7 +145,7 @@ void Spawn(GrCloud *c, GrCloudEmitter *em, const Vec3 &position, const Vec3 &pat
     Vec3 offset{0.0f, 0.0f, 0.0f};
     Vec3 p = position;
     const GrRange &r = em->spawnRadius;
-    const Vec3 x = Row(em->transform, 0), y = Row(em->transform, 1);
+    const Vec3 x = GrFxRow(em->transform, 0), y = GrFxRow(em->transform, 1);
     switch (em->type) {
     case GR_CLOUD_RING:
         if (!r.Empty()) {
@@ -214,7 +203,7 @@ void RunEmitter(GrCloud *c, GrCloudEmitter *em, float dt, Extent *e) {
         em->timer += dt;
         return;
     }
-    const Vec3 next = Translation(em->transform);
+    const Vec3 next = GrFxTranslation(em->transform);
     Vec3 velocity = Vec3Sub(next, em->previousPosition);
     Vec3DivAssign(&velocity, dt);
     if (em->type == GR_CLOUD_MODEL && em->model && em->partCount)
@@ -348,7 +337,7 @@ void GrCloudSetEmitterTransform(HGrCloud cloud, uint32_t emitter) {
         return;
     e->transform = *GrTransGetTop(GR_TRANS_MODEL);
     if (!c->updated)
-        e->previousPosition = Translation(e->transform);
+        e->previousPosition = GrFxTranslation(e->transform);
 }
 
 void GrCloudSetEmitterModel(HGrCloud cloud, uint32_t emitter, HGrModel model, uint32_t partCount,
@@ -529,13 +518,13 @@ void GrCloud::OutputVertices(uint32_t vertexCount, void *vertices, GrFvf format,
             return Vec3Dot(a.position, k) > Vec3Dot(b.position, k);
         });
     }
-    Vec3 right = Row(*view, 0), up = Row(*view, 1);
+    Vec3 right = GrFxRow(*view, 0), up = GrFxRow(*view, 1);
     if (view->flags & GR_TRANSFORM_SCALED) {
         const float scaleSq = Vec3LengthSq(right);
         Vec3DivAssign(&right, scaleSq);
         Vec3DivAssign(&up, scaleSq);
     }
-    const float s = std::sqrt(Vec3LengthSq(Row(t0, 0)));
+    const float s = std::sqrt(Vec3LengthSq(GrFxRow(t0, 0)));
     const bool quads = (flags & GR_CLOUD_QUADS) != 0;
     Vec3 corner[16];
     for (uint32_t k = 0; k < 16; ++k) {
@@ -554,7 +543,7 @@ void GrCloud::OutputVertices(uint32_t vertexCount, void *vertices, GrFvf format,
         if (drawFlags & 0x2000)
             colour = GrFxHalveColour(colour);
         const float size = sizes.count ? sizes.data[index < sizes.count ? index : sizes.count - 1] : puffSize;
-        const Vec3 centre = MapPoint(t0, p.position);
+        const Vec3 centre = GrFxMapPoint(t0, p.position);
         if (quads) {
             Vec3 offsets[4];
             if (flags & GR_CLOUD_FLAT) {

@@ -24,6 +24,27 @@ inline uint32_t GrFxHalveColour(uint32_t c) {
     return (c >> 1) & 0x7F7F7F7Fu;
 }
 
+// Points and directions through 3x4 transforms, and back into a
+// uniformly scaled transform's local space (transposed rotation, divided by
+// the squared scale).
+inline Vec3 GrFxMapPoint(const GrTransform &m, const Vec3 &p) {
+    return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
+            m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
+            m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+}
+inline Vec3 GrFxMapDirection(const GrTransform &m, const Vec3 &p) {
+    return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z, m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z,
+            m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z};
+}
+inline Vec3 GrFxRow(const GrTransform &m, uint32_t r) {
+    return {m.m[r][0], m.m[r][1], m.m[r][2]};
+}
+inline Vec3 GrFxTranslation(const GrTransform &m) {
+    return {m.m[0][3], m.m[1][3], m.m[2][3]};
+}
+// REQUIRES: m is not non-uniformly scaled.
+Vec3 GrFxToLocal(const GrTransform &m, const Vec3 &p);
+
 // ---------------------------------------------------------------------------
 // Lightning
 // ---------------------------------------------------------------------------

@@ -275,15 +275,7 @@ void GrLightning::OutputVertices(uint32_t vertexCount, void *vertices, GrFvf for
     // The eye in the local space of the first transform.
     GrTransform inverse = *view;
     GrMatrixInvert(&inverse);
-    Vec3 eye{inverse.m[0][3], inverse.m[1][3], inverse.m[2][3]};
-    const GrTransform &t0 = matrices[0];
-    ASSERT(!(t0.flags & GR_TRANSFORM_NONUNIFORM));
-    const Vec3 d{eye.x - t0.m[0][3], eye.y - t0.m[1][3], eye.z - t0.m[2][3]};
-    eye = {t0.m[0][0] * d.x + t0.m[1][0] * d.y + t0.m[2][0] * d.z,
-           t0.m[0][1] * d.x + t0.m[1][1] * d.y + t0.m[2][1] * d.z,
-           t0.m[0][2] * d.x + t0.m[1][2] * d.y + t0.m[2][2] * d.z};
-    if (t0.flags & GR_TRANSFORM_SCALED)
-        Vec3DivAssign(&eye, t0.m[0][0] * t0.m[0][0] + t0.m[1][0] * t0.m[1][0] + t0.m[2][0] * t0.m[2][0]);
+    const Vec3 eye = GrFxToLocal(matrices[0], GrFxTranslation(inverse));
 
     auto *v = static_cast<GrFxVertex *>(vertices);
     const float du0 = 1.0f / static_cast<float>(segments + 1);

@@ -6,6 +6,7 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Engine/Gr/GrFxInt.h"
+#include "Engine/Gr/GrTransInt.h"
 
 namespace {
 
@@ -112,4 +113,14 @@ void GrFxSampleColourKeys(CArray<uint32_t> *out, uint32_t n, float rate, uint32_
             out->data[i] = c;
         }
     }
+}
+
+Vec3 GrFxToLocal(const GrTransform &m, const Vec3 &p) {
+    ASSERT(!(m.flags & GR_TRANSFORM_NONUNIFORM));
+    const Vec3 v = Vec3Sub(p, GrFxTranslation(m));
+    Vec3 l{m.m[0][0] * v.x + m.m[1][0] * v.y + m.m[2][0] * v.z, m.m[0][1] * v.x + m.m[1][1] * v.y + m.m[2][1] * v.z,
+           m.m[0][2] * v.x + m.m[1][2] * v.y + m.m[2][2] * v.z};
+    if (m.flags & GR_TRANSFORM_SCALED)
+        Vec3DivAssign(&l, m.m[0][0] * m.m[0][0] + m.m[1][0] * m.m[1][0] + m.m[2][0] * m.m[2][0]);
+    return l;
 }
