@@ -239,8 +239,10 @@ void ReleaseModel(GrCloudEmitter *em) {
 }
 
 uint32_t TableLength(const GrCloud *c) {
-    const uint32_t n = MathFloorToUint(MaxLife(c) * 60.0f) + 1;
-    return n < kMaxTable ? n : kMaxTable;
+    // Capped before rounding: a lifetime of days would be past the fast
+    // rounding's range, and the table is full long before.
+    const float entries = MaxLife(c) * 60.0f;
+    return entries < float(kMaxTable - 1) ? MathFloorToUint(entries) + 1 : kMaxTable;
 }
 
 GrCloudEmitter *EmitterAt(GrCloud *c, uint32_t index) {

@@ -256,8 +256,8 @@ void GrLightningSetColours(HGrLightning lightning, uint32_t count, const float *
         return;
     }
     const float life = l->settings.lifetimeMax;
-    uint32_t n = MathFloorToUint(life * 60.0f) + 1;
-    n = n < kMaxColours ? n : kMaxColours;
+    const float entries = life * 60.0f;  // capped before rounding, as long lives overflow it
+    const uint32_t n = entries < float(kMaxColours - 1) ? MathFloorToUint(entries) + 1 : kMaxColours;
     l->colourRate = n > 1 ? static_cast<float>(n - 1) / life : 0.0f;
     GrFxSampleColourKeys(&l->colours, n, l->colourRate, count, times, colours);
 }

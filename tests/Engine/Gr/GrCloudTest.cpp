@@ -190,6 +190,10 @@ TEST_F(GrCloudTest, ColourAndSizeTables) {
     GrCloudSetSizes(h, 1, times, sizeKeys);
     EXPECT_EQ(d->sizes.count, 0u);
     EXPECT_EQ(d->puffSize, 1.0f);
+    // Lives of days fill the table without overflowing the rounding.
+    GrCloud *e = Make(1.0f, 1.0e6f);
+    GrCloudSetColours(h, 2, times, keys);
+    EXPECT_EQ(e->colours.count, 256u);
 }
 
 TEST_F(GrCloudTest, NoPuffsLeftClearsBoundsAndReportsZero) {

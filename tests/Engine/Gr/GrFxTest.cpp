@@ -340,6 +340,9 @@ TEST_F(GrLightningTest, ColourTablesFollowTheKeys) {
     HGrLightning h2 = Make(1.0f, 2.0f);
     GrLightningSetColours(h2, 2, times, keys);
     EXPECT_EQ(GrLightningFromHandle(h2)->colours.count, 16u);
+    HGrLightning h3 = Make(1.0f, 1.0e6f);
+    GrLightningSetColours(h3, 2, times, keys);
+    EXPECT_EQ(GrLightningFromHandle(h3)->colours.count, 16u);
 }
 
 TEST_F(GrLightningTest, RibbonsHaveTipsAndFaceTheEye) {
