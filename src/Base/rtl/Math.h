@@ -236,6 +236,12 @@ inline Vec3 Vec3ScaleAssign(Vec3 *v, float s) {
     v->z *= s;
     return *v;
 }
+inline Vec3 Vec3DivAssign(Vec3 *v, float s) {
+    v->x /= s;
+    v->y /= s;
+    v->z /= s;
+    return *v;
+}
 inline float Vec3Dot(const Vec3 &a, const Vec3 &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vec3 Vec3Cross(const Vec3 &a, const Vec3 &b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
