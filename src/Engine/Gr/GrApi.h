@@ -19,6 +19,10 @@
 #include "Engine/Img/ImgApi.h"
 #include "Engine/Gr/GrTrans.h"  // transforms, views, bounds, visible ground cells
 #include "Engine/Gr/GrGeo.h"    // vertex formats, geosets, dynasets, geoset queries
+#include "Engine/Gr/GrLight.h"  // lights and light zones
+#include "Engine/Gr/GrModel.h"  // render models and the render list
+#include "Engine/Gr/GrBuild.h"  // built-in geometry and colour materials
+#include "Engine/Gr/GrMat.h"    // materials, material files and programs
 
 VD_DECLARE_HANDLE(HGrDevice);
 VD_DECLARE_HANDLE(HGrPerfGraph);
@@ -110,6 +114,10 @@ uint32_t GrDeviceFlush(HGrDevice device);
 void GrDeviceEndFrame(HGrDevice device);
 void GrDeviceReset(HGrDevice device);
 uint32_t GrDeviceGetResetCount(HGrDevice device);
+// Debug render modes: 1 the performance overlay; 2..5 draw every part with
+// solid-colour debug materials (2 and 3 also force a colour clear).
+// REQUIRES: mode <= 5.
+void GrDeviceSetDebugMode(HGrDevice device, uint32_t mode);
 uint32_t GrDeviceGetDebugMode(HGrDevice device);
 
 // The frame-time filter: a running average that carries its rounding error
@@ -144,6 +152,9 @@ void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint *hotS
 void GrDeviceCopyBackBuffer(HGrDevice device, HGrTexture texture);
 // Asks the back end to build the textures now.
 void GrDevicePreloadTextures(HGrDevice device, uint32_t count, const HGrTexture *textures);
+// Asks the back end to build a valid material's programs now (the send's
+// result; 0 for an invalid material). REQUIRES: no open scene.
+uint32_t GrDevicePrepareMaterial(HGrDevice device, HGrMaterial material);
 // Reads the back buffer into pixels of a format that is not block
 // compressed (callers ask for ARGB 8888).
 void GrDeviceReadBack(HGrDevice device, uint32_t format, const DdiReadBackSize *size, void *pixels);

@@ -1,6 +1,8 @@
 // The back-end entries by type and the callback table handed to them.
 #include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrTexInt.h"
 #include "Engine/Gr/GrPriv.h"
 
@@ -11,8 +13,18 @@ DdiEntry g_entries[2] = {nullptr, nullptr};
 
 void DdiEmpty() {}
 
+// Slots 27 and 28: the two kinds of program.
+void DdiGetMaterialProgram9(uint32_t programId, uint32_t *size, const uint8_t **data, uint32_t *nameCount,
+                            const char *const **names) {
+    DdiGetMaterialProgram(kGrIdProgram, programId, size, data, nameCount, names);
+}
+void DdiGetMaterialProgram10(uint32_t programId, uint32_t *size, const uint8_t **data, uint32_t *nameCount,
+                             const char *const **names) {
+    DdiGetMaterialProgram(kGrIdProgramArg, programId, size, data, nameCount, names);
+}
+
 const DdiCallbacks kCallbacks = {
-    nullptr,  // 0: material texture sets, with the materials
+    DdiGetTextureSet,
     DdiEmpty,
     DdiDeviceGetShaderConstants,
     DdiDeviceGetParam,
@@ -31,17 +43,17 @@ const DdiCallbacks kCallbacks = {
     DdiGeosetIndexData,  // 16, 17: geosets
     DdiGeosetVertexData,
     DdiIdCreated,
-    nullptr,  // 19: render models, with their module
+    DdiModelGetUserValue,
     DdiPerfAddCounter,
     DdiPerfGraphDescribe,
     DdiPerfGraphSetTag,
-    nullptr,  // 23: material passes, with the materials
+    DdiGetMaterialPass,
     DdiShaderConstantRegister,
     DdiShaderConstantGetName,
-    nullptr,  // 26..29: material files and programs, with their modules
-    nullptr,
-    nullptr,
-    nullptr,
+    DdiFindMaterialChunk,
+    DdiGetMaterialProgram9,
+    DdiGetMaterialProgram10,
+    DdiIsMaterialFileBased,
     DdiTextureDropCopy,
     DdiTextureBltLevel,
     DdiTextureBltRect,
@@ -50,12 +62,12 @@ const DdiCallbacks kCallbacks = {
     DdiTextureGetFormat,
     DdiTextureGetKind,
     DdiTextureIdInUse,
-    nullptr,  // 38..43: transform reads, with their module
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    DdiViewGetMatrices,  // 38..43: transform reads
+    DdiModelGetDepthRows,
+    DdiModelGetTransforms,
+    DdiModelGetMatrices,
+    DdiModelGetBumpMatrices,
+    DdiModelGetTextureMatrices,
 };
 
 }  // namespace

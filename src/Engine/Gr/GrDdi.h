@@ -419,6 +419,10 @@ struct DdiCubeLevel {  // slot 33's destination description
     uint32_t level;
 };
 
+struct GrTransform;
+
+// Slots 38..43 hand out addresses of scratch arrays that stay valid until
+// the next call of the same slot.
 struct DdiCallbacks {
     void (*getTextureSet)(uint32_t textureSetId, uint32_t *count, const uint32_t **textureIds);  // 0
     void (*empty)();                                                                          // 1
@@ -452,7 +456,7 @@ struct DdiCallbacks {
                               const char16_t *const **seriesNames, const uint32_t **colors, float *range,
                               uint32_t *labelCount, const char16_t *const **labels, uint32_t *tag);  // 21
     void (*perfGraphSetTag)(uint32_t graphId, uint32_t tag);                                    // 22
-    uint32_t (*getMaterialPass)(uint32_t implementationId, uint32_t pass, uint32_t capacity, void *stages,
+    uint32_t (*getMaterialPass)(uint32_t implementationId, uint32_t pass, uint32_t *capacities, void *stages,
                                 uint32_t *flags, uint32_t *lastPass);                           // 23
     uint32_t (*shaderConstantRegister)(const char *name, uint32_t registers);                   // 24
     const char *(*shaderConstantGetName)(uint32_t constantId);                                  // 25
@@ -475,12 +479,15 @@ struct DdiCallbacks {
     uint32_t (*textureGetKind)(uint32_t textureId);                                             // 36
     uint32_t (*textureIdInUse)(uint32_t textureId);                                             // 37
     void (*viewGetMatrices)(uint32_t viewId, float *view, float *projection, float *eye);       // 38
-    void (*modelGetDepthRows)(uint32_t viewId, uint32_t modelId, uint32_t part, void *out);     // 39
-    const void *(*modelGetTransforms)(uint32_t modelId, uint32_t part, const void **out);       // 40
-    void (*modelGetMatrices)(uint32_t modelId, uint32_t part, uint32_t *count, float *matrices);  // 41
-    void (*modelGetBumpMatrices)(uint32_t modelId, uint32_t count, const uint32_t *indices, void *out);  // 42
-    void (*modelGetTextureMatrices)(uint32_t modelId, uint32_t count, const uint32_t *indices, uint32_t fullFlags,
-                                    void *out);                                                 // 43
+    void (*modelGetDepthRows)(uint32_t viewId, uint32_t modelId, uint32_t part,
+                              const float (**rows)[4]);                                         // 39
+    void (*modelGetTransforms)(uint32_t modelId, uint32_t part, const GrTransform **first);     // 40
+    void (*modelGetMatrices)(uint32_t modelId, uint32_t part, uint32_t *count,
+                             const float (**matrices)[16]);                                     // 41
+    void (*modelGetBumpMatrices)(uint32_t modelId, uint32_t count, const uint32_t *indices,
+                                 const float (**out)[4]);                                       // 42
+    void (*modelGetTextureMatrices)(uint32_t modelId, uint32_t count, const uint32_t *indices, const uint32_t *full,
+                                    const float (**out)[16]);                                   // 43
 };
 static_assert(sizeof(DdiCallbacks) == 44 * sizeof(void *), "44 slots");
 

@@ -13,7 +13,10 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Gr/GrDebugInt.h"
 #include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTexInt.h"
 
 namespace {
@@ -32,14 +35,14 @@ void FlushTextureRects(uint32_t) {
 }
 constexpr DeviceStep kSendStartSteps[] = {FlushTextureRects};
 // End of every scene: the model queue's scene end, then the lights'.
-constexpr DeviceStep kSceneEndSteps[] = {nullptr, nullptr};
+constexpr DeviceStep kSceneEndSteps[] = {GrModelQueueEnd, GrLightEndScene};
 // End of every frame: fonts, lights, performance counters, texture budget,
 // materials, textures, cube textures, the ageing of the font colour tables.
-constexpr FrameStep kFrameEndSteps[] = {nullptr, nullptr, GrPerfFrameEnd,        GrTextureBudgetReset,
-                                        nullptr, GrTextureFrameUpdate, GrTextureCubeLoadPass, nullptr};
+constexpr FrameStep kFrameEndSteps[] = {nullptr, GrLightFrameEnd, GrPerfFrameEnd,        GrTextureBudgetReset,
+                                        GrMaterialFrameUpdate, GrTextureFrameUpdate, GrTextureCubeLoadPass, nullptr};
 // First steps of a device's destruction: the model queue's end, the fonts'
 // frame update.
-constexpr DeviceStep kDestroyFirstSteps[] = {nullptr, nullptr};
+constexpr DeviceStep kDestroyFirstSteps[] = {GrModelQueueEnd, nullptr};
 // After the last device: the pooled view records, every font colour table.
 constexpr FrameStep kLastDeviceSteps[] = {GrTransFlushFrustums, nullptr};
 
@@ -428,6 +431,17 @@ void GrDeviceReset(HGrDevice device) {
 uint32_t GrDeviceGetResetCount(HGrDevice device) {
     const CGrDevice *d = GrDeviceResolve(device);
     return d ? d->resetCount : 0;
+}
+
+void GrDeviceSetDebugMode(HGrDevice device, uint32_t mode) {
+    CGrDevice *d = GrDeviceResolve(device);
+    if (!d)
+        return;
+    ASSERTMSG(mode <= 5, "debug mode above 5");
+    if (d->debugObject)
+        d->debugObject->Release();
+    d->debugObject = GrDebugCreate(mode);
+    d->debugMode = mode;
 }
 
 uint32_t GrDeviceGetDebugMode(HGrDevice device) {

@@ -10,6 +10,7 @@
 
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Gr/GrDebugInt.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrTexInt.h"
 #include "Engine/Img/ImgApi.h"
@@ -75,11 +76,12 @@ void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t *color) {
     if (!d)
         return;
     GrDeviceBegin(d);
-    // A debug render mode may force a colour clear here; its module owns the
-    // debug object, which no device holds until that module exists.
+    uint32_t c = color ? *color : 0;
+    if (d->debugObject)  // a debug render mode may force a colour clear
+        GrDebugForceClear(static_cast<const CGrDebugMaterials *>(d->debugObject), &flags, &c);
     auto *clear = Append<DdiCmdClear>(d, DDI_CMD_CLEAR);
     clear->flags = flags;
-    clear->color = color ? *color : 0;
+    clear->color = c;
 }
 
 void GrDeviceSetFog(HGrDevice device, const uint32_t *color, float start, float end) {

@@ -34,3 +34,7 @@ struct GrTexFileOps {
     void (*close)(HFile file);
 };
 void GrTexSetFileOpsForTest(const GrTexFileOps *ops);
+// The real file layer (the texture and material files read through it).
+const GrTexFileOps *GrFileLayer();
+// The file layer material files are read through (null: the real one).
+void GrMatSetFileOpsForTest(const GrTexFileOps *ops);

@@ -268,6 +268,10 @@ void GrTexFileDestroy(CIGrTextureFile *file) {
     delete file;
 }
 
+const GrTexFileOps *GrFileLayer() {
+    return &kFileLayer;
+}
+
 void GrTexSetFileOpsForTest(const GrTexFileOps *ops) {
     g_ops = ops ? ops : &kFileLayer;
 }

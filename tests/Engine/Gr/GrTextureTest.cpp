@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrTexInt.h"
+#include "GrFakeFiles.h"
 #include "GrRecorder.h"
 #include "TestSupport/TestSupport.h"
 
@@ -22,42 +23,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Files by name: bytes, whether they can be opened and whether they read.
-struct FakeFile {
-    Bytes bytes;
-    bool exists = true;
-    bool readable = true;
-};
-std::map<std::u16string, FakeFile> g_files;
-std::vector<std::u16string> g_openNames;  // index + 1 is the handle
-
-HFile FakeOpen(FileName name, uint32_t, uint32_t *error) {
-    auto it = g_files.find(name);
-    if (it == g_files.end() || !it->second.exists) {
-        *error = 2;
-        return nullptr;
-    }
-    g_openNames.push_back(name);
-    return reinterpret_cast<HFile>(uintptr_t(g_openNames.size()));
-}
-const FakeFile &Of(HFile file) {
-    return g_files[g_openNames[uintptr_t(file) - 1]];
-}
-uint32_t FakeReadable(HFile file) {
-    return Of(file).readable;
-}
-void *FakeReadAll(HFile file, uint32_t *size) {
-    const Bytes &b = Of(file).bytes;
-    *size = uint32_t(b.size());
-    void *copy = malloc(b.size() + 2);
-    memcpy(copy, b.data(), b.size());
-    return copy;
-}
-void FakeFree(HFile, void *data) {
-    free(data);
-}
-void FakeClose(HFile) {}
-constexpr GrTexFileOps kFake = {FakeOpen, FakeReadable, FakeReadAll, FakeFree, FakeClose};
+auto &g_files = GrFakeFiles::files;
+constexpr const GrTexFileOps &kFake = GrFakeFiles::kOps;
 
 ImgImage Pattern(ImgFormat format, ImgSize size, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -105,7 +72,7 @@ protected:
         GrTextureSetUpdateBudget(1);
         GrTextureBudgetReset();
         GrTexSetFileOpsForTest(nullptr);
-        g_files.clear();
+        GrFakeFiles::Clear();
         if (device)
             HandleClose(HandleOf(device));
         GrDdiResetForTest();
