@@ -102,7 +102,8 @@ DdiResult Run(uint32_t code, DxDevice *device, const DdiCommand *cmd) {
 // graphs; 8, 9, 10 programs and shaders; 11 textures). A null row's tables
 // are not built yet, so the back end holds nothing of that kind.
 using ReleaseStep = void (*)(DxDevice *device, uint32_t id);
-constexpr ReleaseStep kReleaseSteps[12] = {};
+constexpr ReleaseStep kReleaseSteps[12] = {nullptr, nullptr, nullptr, nullptr, DxBufferReleaseIndexSlot,
+                                           DxBufferReleaseVertexSlot};
 constexpr bool kReleaseKinds[12] = {false, false, false, false, true, true, false, true, true, true, true, true};
 
 }  // namespace

@@ -344,8 +344,9 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
 
 void DxDevReleaseDefaultPool(DxDevice *device, uint32_t destroyTextures) {
     DxDevDestroyCursor(device);
-    // Dynamic buffers, shaders and textures are released by their modules
-    // here (all textures with destroyTextures, else the render targets').
+    DxBufferReleaseAll(device);
+    // Shaders and textures are released by their modules here (all
+    // textures with destroyTextures, else the render targets').
     (void)destroyTextures;
     DxRelease(device->extraDepth);
     device->extraDepthWidth = device->extraDepthHeight = 0;

@@ -5,9 +5,12 @@
 // records (the game window's procedure runs on it too); nothing is locked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Base/exe/ExeFpu.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/List.h"
 #include "Engine/Dx/DxApi.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Platform/D3d/PlatD3d8.h"
@@ -103,14 +106,23 @@ enum : uint32_t {
 enum : uint32_t {
     kDxCompatNoClipPlanes = 0x1,
     kDxCompatOwnSetCursor = 0x2,
+    kDxCompatX8SyncRing = 0x4,
+    kDxCompatNoHaze = 0x8,
     kDxCompatAnisoOff = 0x10,
     kDxCompatSoftwareVp = 0x40,
+    kDxCompatNoSyncRing = 0x80,
+    kDxCompatPlainLocks = 0x100,
     kDxCompatNoMultisample = 0x200,
     kDxCompatNoPixelShaders = 0x800,
     kDxCompatWindowedD16 = 0x2000,
+    kDxCompatNo32BitTextures = 0x4000,
     kDxCompatNoVertexShaders = 0x8000,
+    kDxCompatNoShaderSkinning = 0x10000,
     kDxCompatNoWindowed = 0x20000,
+    kDxCompatClearTarget = 0x40000,
+    kDxCompatNoDxt1Alpha = 0x100000,
     kDxCompatNoDeviceName = 0x200000,
+    kDxCompatRenderTargetDepth = 0x400000,
     kDxCompatIdentityBeforeLight = 0x1000000,
     kDxCompatSoftwareShaders = 0x2000000,
     kDxCompatVram16 = 0x4000000,
@@ -184,6 +196,26 @@ enum : uint32_t {
     kDxModeWindowed = 2,
 };
 
+// Geoset data kept in the shared buffers (DxBuffer.cpp).
+struct DxBufferAlloc;
+struct DxBufferBlock;
+struct DxBufferManager;
+struct DxGeosetIndexSlot {
+    DxBufferAlloc *alloc;
+    uint32_t indexCount;
+};
+struct DxGeosetVertexSlot {
+    DxBufferAlloc *alloc;
+    uint32_t fvf;
+    uint32_t cpuTransformed;
+    uint32_t shaderSkinned;
+};
+// The stream the draws last bound, so an unchanged one is not set again.
+struct DxStreamCache {
+    DxBufferBlock *block;
+    uint32_t stride;
+};
+
 struct DxDevice {
     uint32_t clipPlaneCount;
     uint32_t id;
@@ -235,6 +267,12 @@ struct DxDevice {
     uint32_t lightsUploaded;
     void *ime;  // the input-method object of the window
     D3DLIGHT8 lights[kDxLightSlots];
+    // Vertex and index buffers.
+    DxBufferManager *buffers;
+    CArray<DxGeosetIndexSlot> geosetIndexSlots{32};
+    CArray<DxGeosetVertexSlot> geosetVertexSlots{16};
+    DxStreamCache streamCache;
+    IDirect3DIndexBuffer8 *boundIndices;
 };
 
 // Back-end-wide values.
@@ -292,3 +330,92 @@ D3DLIGHT8 DxLightFromCommand(const DdiCmdSetLight *cmd);
 
 // DxDdi.cpp
 DdiResult DxDdiRelease(DxDevice *device, const DdiCmdRelease *cmd);
+
+// DxMatrix.cpp: 4x4 matrices whose rows are vectors (shared by both back ends).
+void DxMatrixMultiply(float out[4][4], const float a[4][4], const float b[4][4]);
+void DxMatrixTranspose(float m[4][4]);
+
+// DxFvf.cpp
+uint32_t DxFvfFromGrFvf(uint32_t format);
+uint32_t DxFvfStride(uint32_t fvf);
+
+// ---------------------------------------------------------------------------
+// Vertex and index buffers (DxBuffer.cpp)
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDxBufferBlockSize = 1u << 20;
+inline constexpr uint32_t kDxBufferDedicatedSize = kDxBufferBlockSize / 2;
+inline constexpr uint32_t kDxBufferIdleFrames = 600;
+inline constexpr uint32_t kDxBufferLive = 0xbffbb0f0u;
+inline constexpr uint32_t kDxBufferDead = 0xdeadbeefu;
+
+struct DxBufferAlloc {
+    CListLink blockLink;  // the block's allocations
+    DxBufferBlock *block;  // null once the block orphaned it
+    uint32_t fvf;  // 0 for index data
+    uint32_t check;
+    uint32_t start;
+    uint32_t alignedSize;  // size plus the gap before it
+    uint32_t stride;
+    uint32_t size;
+    CListLink allLink;
+    CListLink freeLink;  // dynamic ones and those freed during the frame
+};
+
+struct DxBufferBlock {
+    IDirect3DIndexBuffer8 *indexBuffer;
+    IDirect3DVertexBuffer8 *vertexBuffer;
+    uint32_t cursor;
+    uint32_t live;
+    uint32_t dynamic;
+    CListLink blockLink;  // the manager's blocks, least recently used first
+    CListLink kindLink;   // the shared or dedicated list of its kind
+    uint32_t lastUsed;
+    uint32_t lastLocked;
+    uint32_t size;
+    CList<DxBufferAlloc> allocs{offsetof(DxBufferAlloc, blockLink)};
+};
+
+// Bits of a draw's flags that ask for the back-to-front triangle order.
+enum : uint32_t {
+    kDxSortMinDepth = 0x20000,
+    kDxSortSumDepth = 0x40000,
+    kDxSortMaxDepth = 0x80000,
+    kDxSortMask = 0xe0000,
+};
+
+DxBufferManager *DxBufferManagerCreate();
+DxBufferAlloc *DxBufferAllocate(DxBufferManager *manager, DxDevice *device, uint32_t vertex, uint32_t stride,
+                                uint32_t count, uint32_t dynamic);
+DxBufferAlloc *DxBufferAllocVertex(DxBufferManager *manager, DxDevice *device, uint32_t fvf, uint32_t stride,
+                                   uint32_t count, uint32_t dynamic);
+DxBufferAlloc *DxBufferAllocIndex(DxBufferManager *manager, DxDevice *device, uint32_t count, uint32_t dynamic);
+void *DxBufferLock(DxBufferManager *manager, DxDevice *device, DxBufferAlloc *alloc);
+void DxBufferUnlock(DxBufferAlloc *alloc);
+void DxBufferFree(DxBufferManager *manager, DxBufferAlloc *alloc);
+void DxBufferFreeLater(DxBufferManager *manager, DxBufferAlloc *alloc);
+void DxBufferUseBlock(DxBufferManager *manager, DxBufferAlloc *alloc);
+void DxBufferEndFrame(DxDevice *device);
+void DxBufferReleaseAll(DxDevice *device);
+// Upload outputs: the allocations to draw from and what the draw needs to
+// know of them.
+struct DxBufferUpload {
+    DxBufferAlloc *vertices;
+    DxBufferAlloc *indices;
+    uint32_t indexCount;
+    uint32_t fvf;
+    uint32_t cpuTransformed;
+    uint32_t shaderSkinned;
+};
+void DxBufferUploadDynaset(DxDevice *device, const DdiCmdDraw *cmd, DxBufferUpload *out);
+void DxBufferUploadGeoset(DxDevice *device, uint32_t materialFlags, const DdiCmdDraw *cmd, DxBufferUpload *out);
+// Orders triangles back to front by the flags' key; depths holds one value
+// per vertex. No allocation.
+void DxBufferSortIndices(uint16_t *indices, uint32_t indexCount, const float *depths, uint32_t drawFlags);
+void DxBufferSortTriangles(uint32_t vertexSetId, uint32_t viewId, uint32_t modelId, uint32_t part,
+                           uint32_t drawFlags, uint32_t vertexCount, uint32_t indexCount, uint16_t *indices);
+void DxBufferSetIndices(DxDevice *device, DxBufferAlloc *indices, DxBufferAlloc *vertices);
+void DxBufferSetStream(DxDevice *device, DxStreamCache *cache, DxBufferAlloc *vertices);
+void DxBufferGetRange(const DxBufferAlloc *alloc, uint32_t *first, uint32_t *count);
+// Releases of kinds 4 and 5.
+void DxBufferReleaseIndexSlot(DxDevice *device, uint32_t geosetId);
+void DxBufferReleaseVertexSlot(DxDevice *device, uint32_t vertexSetId);
