@@ -85,8 +85,8 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     nullptr,                                          // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                          // 31
     nullptr,                                          // 32 DDI_CMD_PREPARE_PROGRAM
-    nullptr,                                          // 33 DDI_CMD_CREATE_TEXTURES
-    nullptr,                                          // 34 DDI_CMD_TEXTURE_OP
+    As<DdiCmdCreateTextures, DxTexWanted>,            // 33 DDI_CMD_CREATE_TEXTURES
+    As<DdiCmdTextureOp, DxTexUpdate>,                 // 34 DDI_CMD_TEXTURE_OP
 };
 
 constexpr bool IsValidCode(uint32_t code) {
@@ -103,7 +103,8 @@ DdiResult Run(uint32_t code, DxDevice *device, const DdiCommand *cmd) {
 // are not built yet, so the back end holds nothing of that kind.
 using ReleaseStep = void (*)(DxDevice *device, uint32_t id);
 constexpr ReleaseStep kReleaseSteps[12] = {nullptr, nullptr, nullptr, nullptr, DxBufferReleaseIndexSlot,
-                                           DxBufferReleaseVertexSlot};
+                                           DxBufferReleaseVertexSlot, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, DxTexRelease};
 constexpr bool kReleaseKinds[12] = {false, false, false, false, true, true, false, true, true, true, true, true};
 
 }  // namespace

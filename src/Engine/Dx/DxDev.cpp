@@ -208,7 +208,8 @@ uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask) {
         // released with their module.
         device->filter = DxDevParamOr(device, kGrParamFilterSwitch, 0) && (device->record.capsFlags & kDxCapsTrilinear);
     }
-    // Mask 0x8000 (texture detail) belongs to the textures' module.
+    if (mask & 0x8000)
+        DxTexSetDetailReduction(device, DxDevParamOr(device, kGrParamTextureLod, 0));
     g.settingsInProgress = 0;
     return 1;
 }
@@ -345,9 +346,8 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
 void DxDevReleaseDefaultPool(DxDevice *device, uint32_t destroyTextures) {
     DxDevDestroyCursor(device);
     DxBufferReleaseAll(device);
-    // Shaders and textures are released by their modules here (all
-    // textures with destroyTextures, else the render targets').
-    (void)destroyTextures;
+    // Shaders are released here by their module.
+    DxTexReleaseDefaultPool(device, destroyTextures);
     DxRelease(device->extraDepth);
     device->extraDepthWidth = device->extraDepthHeight = 0;
 }
@@ -364,9 +364,10 @@ void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
 }
 
 void DxDevRestoreDefaultPool(DxDevice *device) {
-    // The drawing defaults, the shader state and the textures are made again
-    // here by their modules.
+    // The drawing defaults and the shader state are made again here by
+    // their modules.
     device->lightsUploaded = 0;
+    DxTexRecreateAll(device);
 }
 
 void DxDevApplyGamma(DxDevice *device) {

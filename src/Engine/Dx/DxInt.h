@@ -216,6 +216,9 @@ struct DxStreamCache {
     uint32_t stride;
 };
 
+struct DxTexture;
+inline constexpr uint32_t kDxMaxStages = 7;
+
 struct DxDevice {
     uint32_t clipPlaneCount;
     uint32_t id;
@@ -273,6 +276,16 @@ struct DxDevice {
     CArray<DxGeosetVertexSlot> geosetVertexSlots{16};
     DxStreamCache streamCache;
     IDirect3DIndexBuffer8 *boundIndices;
+    // Textures by id (DxTex.cpp).
+    CArray<DxTexture *> textures;
+    CList<DxTexture> *textureUse;  // least recently used first
+    uint32_t texturesAboveReduction;
+    uint32_t lastOverBudgetFrame;
+    uint32_t detailReduction;
+    uint32_t boundStageCount;
+    int32_t boundStages[kDxMaxStages];
+    uint32_t textureFormats;       // bit i: ImgFormat i
+    uint32_t renderTargetFormats;
 };
 
 // Back-end-wide values.
@@ -419,3 +432,65 @@ void DxBufferGetRange(const DxBufferAlloc *alloc, uint32_t *first, uint32_t *cou
 // Releases of kinds 4 and 5.
 void DxBufferReleaseIndexSlot(DxDevice *device, uint32_t geosetId);
 void DxBufferReleaseVertexSlot(DxDevice *device, uint32_t vertexSetId);
+
+// ---------------------------------------------------------------------------
+// Textures (DxTex.cpp)
+// ---------------------------------------------------------------------------
+struct DxTexture {
+    IDirect3DTexture8 *texture;       // 2D
+    IDirect3DCubeTexture8 *cube;
+    IDirect3DTexture8 *staging;  // system memory, for updates and read back
+    DxDevice *device;
+    float nearest;  // the nearest draw it was bound for this frame
+    uint32_t pool;  // D3DPOOL_MANAGED or D3DPOOL_DEFAULT (render targets)
+    uint32_t width, height;
+    uint32_t flags;
+    uint32_t format;  // ImgFormat, 23 none
+    uint32_t bitsPerPixel;
+    uint32_t lastUsed;
+    uint32_t levels;
+    uint32_t detail;  // top levels skipped
+    uint32_t id;
+    uint32_t kind;  // 0 2D, 1 volume, 2 cube
+    uint32_t memorySize;
+    CListLink useLink;
+};
+
+// Texture flags the back end reads.
+enum : uint32_t {
+    kDxTexLodBias = 0x8,
+    kDxTexNoLodSkip = 0x10,
+    kDxTexNoBudget = 0x20,
+    kDxTexDxt1Alpha = 0x80,
+    kDxTexResident = 0x200,
+    kDxTexRenderTarget = 0x10000,
+    kDxTexDropCopy = 0x20000,
+};
+inline constexpr uint32_t kDxCapsRenderTargets = 0x80000;
+inline constexpr uint32_t kDxCapsAlphaRenderTargets = 0x100000;
+
+// The Direct3D format of an ImgFormat (D3DFMT_UNKNOWN: none) and whether it
+// holds alpha.
+D3DFORMAT DxTexD3dFormat(uint32_t imgFormat);
+bool DxTexFormatHasAlpha(uint32_t imgFormat);
+uint32_t DxTexMemorySize(const DxTexture *t, uint32_t detail);
+void DxTexCreate(DxTexture *object, DxDevice *device, uint32_t id);
+DxTexture *DxTexFind(DxDevice *device, uint32_t id);
+void DxTexDestroy(DxTexture *object);
+void DxTexTouch(DxTexture *object);
+DdiResult DxTexWanted(DxDevice *device, const DdiCmdCreateTextures *cmd);
+DdiResult DxTexUpdate(DxDevice *device, const DdiCmdTextureOp *cmd);
+uint32_t DxTexGetSurface(DxDevice *device, uint32_t id, uint32_t copy, uint32_t renderTargetRequired,
+                         uint32_t *format, uint32_t size[2], IDirect3DSurface8 **surface);
+uint32_t DxTexGetSize(DxDevice *device, uint32_t id, uint32_t size[2]);
+uint32_t DxTexSurface(DxTexture *object, uint32_t copy, IDirect3DSurface8 **surface);
+void DxTexBindStages(DxDevice *device, uint32_t count, const int32_t *ids, float value);
+void DxTexBindToStage(DxTexture *object, uint32_t stage, float value);
+void DxTexUnbindStages(DxDevice *device);
+void DxTexUpdateRect(DxTexture *object, const uint32_t rect[4]);
+uint32_t DxTexSetLevel(DxTexture *object, uint32_t detail);
+void DxTexSetDetailReduction(DxDevice *device, uint32_t levels);
+void DxTexManageMemory(DxDevice *device, uint32_t surfaceBytes);
+void DxTexReleaseDefaultPool(DxDevice *device, uint32_t destroyAll);
+void DxTexRecreateAll(DxDevice *device);
+void DxTexRelease(DxDevice *device, uint32_t id);
