@@ -196,12 +196,16 @@ uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask) {
     }
 
     if (!device->lost) {
-        // Clip planes (0x2082), fog and haze (0x20c0) and the viewport
-        // (0x42080) follow with the scene and frame handlers.
+        if (mask & 0x2082)
+            DxDevApplyClipPlanes(device, nullptr);
         if (mask & 0x2080)
             DxDevBuildCursor(device);
         if (mask & 0x20a0)
             DxDevApplyGamma(device);
+        if (mask & 0x20c0)
+            DxDevApplyFog(device);
+        if (mask & 0x42080)
+            DxDevApplyViewport(device);
     }
     if (mask & 0x24000) {
         // Read by the material pass builder; the shaders it made are
@@ -314,6 +318,8 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
     device->depthFormat = chosen;
     device->multisample = pp.MultiSampleType;
     device->backBufferDesc.Format = used.BackBufferFormat;
+    device->backBufferDesc.Width = used.BackBufferWidth;
+    device->backBufferDesc.Height = used.BackBufferHeight;
     device->textureBudget = device->record.videoMemory;
 
     IDirect3DDevice8 *d = device->d3dDevice;
@@ -329,9 +335,12 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
     material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
     DxCheckResult(d->SetMaterial(&material), "DxDev", 1258);
 
-    // The sync ring, fog and haze follow with the frame handlers.
     DxDevRestoreDefaultPool(device);
+    // After the textures' format check, which tells whether render-target
+    // textures exist, so that the ring is there from the first frame.
+    DxDevCreateSyncRing(device);
     device->fogDirty = 0xFFFFFFFFu;
+    DxDevApplyFog(device);
     DxDevApplyGamma(device);
 
     DxDevSetParam(device, device->mode, kGrParamCaps, ReportedCaps(device), 0);
@@ -353,7 +362,7 @@ void DxDevReleaseDefaultPool(DxDevice *device, uint32_t destroyTextures) {
 }
 
 void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
-    // The sync ring's textures go here with the frame handlers.
+    DxDevReleaseSyncRing(device);
     DxRelease(device->backBuffer);
     DxRelease(device->autoDepth);
     DxRelease(device->readBack);

@@ -218,6 +218,12 @@ struct DxStreamCache {
 
 struct DxTexture;
 inline constexpr uint32_t kDxMaxStages = 7;
+// A pair of the sync ring: a render target cleared at the start of a frame
+// and copied to system memory at its end, which waits for the card.
+struct DxSyncPair {
+    IDirect3DTexture8 *target;
+    IDirect3DTexture8 *system;
+};
 
 struct DxDevice {
     uint32_t clipPlaneCount;
@@ -286,6 +292,17 @@ struct DxDevice {
     int32_t boundStages[kDxMaxStages];
     uint32_t textureFormats;       // bit i: ImgFormat i
     uint32_t renderTargetFormats;
+    // Scenes and frames (DxScene.cpp).
+    CArray<DdiVec4> clipPlanes;
+    CArray<DxSyncPair> syncRing;
+    uint32_t syncOn;
+    uint32_t syncBegin, syncEnd;
+    uint64_t lastFrameTime;  // 100 ns
+    uint32_t readBackWidth, readBackHeight;
+    uint32_t readBackFormat;
+    float pixelConstants[8][4];
+    float vertexConstants[96][4];
+    CArray<DdiVec4> shaderShadow;  // the constants the generated shaders read
 };
 
 // Back-end-wide values.
@@ -494,3 +511,26 @@ void DxTexManageMemory(DxDevice *device, uint32_t surfaceBytes);
 void DxTexReleaseDefaultPool(DxDevice *device, uint32_t destroyAll);
 void DxTexRecreateAll(DxDevice *device);
 void DxTexRelease(DxDevice *device, uint32_t id);
+
+// ---------------------------------------------------------------------------
+// Scenes, frames and render targets (DxScene.cpp)
+// ---------------------------------------------------------------------------
+uint32_t DxDevBeginScene(DxDevice *device);
+uint32_t DxDevApplyViewport(DxDevice *device);
+uint32_t DxDevApplyClipPlanes(DxDevice *device, const float (*matrix)[4]);
+void DxDevSetClipTransform(DxDevice *device, const float (*matrix)[4], int32_t transformId);
+void DxDevApplyFog(DxDevice *device);
+void DxDevSetPixelConstant(DxDevice *device, uint32_t reg, const float value[4]);
+void DxDevSetVertexConstants(DxDevice *device, uint32_t first, uint32_t count, const float *values);
+void DxShadSetConstant(DxDevice *device, uint32_t reg, const float value[4]);
+void DxDevCreateSyncRing(DxDevice *device);
+void DxDevReleaseSyncRing(DxDevice *device);
+DdiResult DxDevClear(DxDevice *device, const DdiCmdClear *cmd);
+DdiResult DxDevSetClipPlanes(DxDevice *device, const DdiCmdClipPlanes *cmd);
+DdiResult DxDevCopyToTexture(DxDevice *device, const DdiCmdCopy *cmd);
+DdiResult DxDevSetFog(DxDevice *device, const DdiCmdFog *cmd);
+DdiResult DxDevSetHaze(DxDevice *device, const DdiCmdHaze *cmd);
+DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd);
+DdiResult DxDevReadBack(DxDevice *device, const DdiCmdReadBack *cmd);
+DdiResult DxDevSetRenderTarget(DxDevice *device, const DdiCmdSetRenderTarget *cmd);
+DdiResult DxDevSetViewport(DxDevice *device, const DdiCmdViewport *cmd);
