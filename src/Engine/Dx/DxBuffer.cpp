@@ -140,7 +140,8 @@ DxBufferAlloc *DxBufferAllocate(DxBufferManager *manager, DxDevice *device, uint
         for (DxBufferBlock *b = ListFirst(&manager->shared[kind]); b; b = ListNext(&manager->shared[kind], b)) {
             if (b->dynamic != dynamic)
                 continue;
-            const uint32_t gap = stride ? (stride - b->cursor % stride) % stride : 0;
+            const uint32_t rest = stride ? b->cursor % stride : 0;
+            const uint32_t gap = rest ? stride - rest : 0;
             if (uint64_t(b->size - b->cursor) >= uint64_t(size) + gap) {
                 PlaceAt(b, a, gap);
                 return a;
@@ -352,12 +353,10 @@ void DxBufferUploadGeoset(DxDevice *device, uint32_t materialFlags, const DdiCmd
             is = {};
         }
     }
-    if (out->vertices && out->indices)
-        return;
-
     uint32_t indexCount = 0, geosetVertices = 0;
     const uint16_t *sourceIndices = nullptr;
-    cb.geosetIndexData(geosetId, &indexCount, &sourceIndices, &geosetVertices);
+    if (!out->vertices || !out->indices)
+        cb.geosetIndexData(geosetId, &indexCount, &sourceIndices, &geosetVertices);
 
     if (!out->vertices) {
         uint32_t vertexCount = 0, format = 0;
@@ -589,20 +588,25 @@ void DxBufferGetRange(const DxBufferAlloc *alloc, uint32_t *first, uint32_t *cou
     *count = alloc->size / alloc->stride;
 }
 
-void DxBufferReleaseIndexSlot(DxDevice *device, uint32_t geosetId) {
-    if (geosetId >= device->geosetIndexSlots.count)
+namespace {
+
+// Empties one geoset slot; its data go at the end of the frame.
+template <typename Slot>
+void ReleaseSlot(DxDevice *device, CArray<Slot> &slots, uint32_t index) {
+    if (index >= slots.count)
         return;
-    DxGeosetIndexSlot &slot = device->geosetIndexSlots.data[geosetId];
+    Slot &slot = slots.data[index];
     if (slot.alloc && device->buffers)
         DxBufferFreeLater(device->buffers, slot.alloc);
     slot = {};
 }
 
+}  // namespace
+
+void DxBufferReleaseIndexSlot(DxDevice *device, uint32_t geosetId) {
+    ReleaseSlot(device, device->geosetIndexSlots, geosetId);
+}
+
 void DxBufferReleaseVertexSlot(DxDevice *device, uint32_t vertexSetId) {
-    if (vertexSetId >= device->geosetVertexSlots.count)
-        return;
-    DxGeosetVertexSlot &slot = device->geosetVertexSlots.data[vertexSetId];
-    if (slot.alloc && device->buffers)
-        DxBufferFreeLater(device->buffers, slot.alloc);
-    slot = {};
+    ReleaseSlot(device, device->geosetVertexSlots, vertexSetId);
 }

@@ -31,13 +31,6 @@ class DxBuffer : public DxTest {
             g->Release();
         DxTest::TearDown();
     }
-    static std::vector<PlatD3dCall> Calls(const char *name) {
-        std::vector<PlatD3dCall> out;
-        for (const PlatD3dCall &c : PlatD3dRecords())
-            if (!strcmp(c.name, name))
-                out.push_back(c);
-        return out;
-    }
     GrGeoset *Geoset(GrFvf format, const std::vector<float> &vertices, const std::vector<uint16_t> &indices) {
         const uint32_t n = uint32_t(vertices.size() * 4 / GrFvfGetStride(format));
         GrGeoset *g = GrGeosetNew(n, format, vertices.data(), uint32_t(indices.size()), indices.data(), 0);

@@ -37,13 +37,6 @@ class DxScene : public DxTest {
         g_sleeps = nullptr;
         DxTest::TearDown();
     }
-    static std::vector<PlatD3dCall> Calls(const char *name) {
-        std::vector<PlatD3dCall> out;
-        for (const PlatD3dCall &c : PlatD3dRecords())
-            if (!strcmp(c.name, name))
-                out.push_back(c);
-        return out;
-    }
     // One end of frame elapsedMs after the previous one.
     void EndFrame(uint32_t elapsedMs, uint32_t skipPresent = 0) {
         g_clock += uint64_t(elapsedMs) * 10000;

@@ -11,21 +11,15 @@
 
 namespace {
 
+// Random bytes in the format itself (every bit pattern is a valid texel or
+// block of these formats).
 ImgImage Pattern(ImgFormat format, ImgSize size, uint32_t seed) {
     std::mt19937 rng(seed);
-    ImgImage argb = ImgCreate(kImgFmtArgb8888, size, 0, nullptr);
-    const uint32_t levels = ImgCalcLevelCount(size);
-    for (uint32_t i = 0; i < levels; ++i) {
-        const uint64_t n = ImgCalcLevelSize(kImgFmtArgb8888, size, i);
-        for (uint64_t b = 0; b < n; ++b)
-            argb[i][b] = uint8_t(rng());
-    }
-    if (format == kImgFmtArgb8888)
-        return argb;
-    ImgImage out = ImgCreate(format, size, 0, nullptr);
-    GrImageConvertLevels(out, nullptr, format, argb, nullptr, kImgFmtArgb8888, size, levels, 0);
-    ImgDestroy(argb);
-    return out;
+    ImgImage image = ImgCreate(format, size, 0, nullptr);
+    for (uint32_t i = 0; i < ImgCalcLevelCount(size); ++i)
+        for (uint64_t b = 0; b < ImgCalcLevelSize(format, size, i); ++b)
+            image[i][b] = uint8_t(rng());
+    return image;
 }
 
 class DxTex : public DxTest {
@@ -51,13 +45,6 @@ class DxTex : public DxTest {
     }
     static uint32_t Id(HGrTexture t) { return GrTexture2dResolve(t, nullptr)->id; }
     DxTexture *Find(HGrTexture t) { return DxTexFind(x, Id(t)); }
-    static std::vector<PlatD3dCall> Calls(const char *name) {
-        std::vector<PlatD3dCall> out;
-        for (const PlatD3dCall &c : PlatD3dRecords())
-            if (!strcmp(c.name, name))
-                out.push_back(c);
-        return out;
-    }
 
     HGrDevice d = nullptr;
     DxDevice *x = nullptr;
