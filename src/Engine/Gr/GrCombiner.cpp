@@ -43,12 +43,13 @@ uint32_t TransformCountOf(const GrModelPart &p) {
     return p.geoset ? GrGeosetGetTransformCount(p.geoset) : p.dyn->transformCount;
 }
 
-// The average of n slots, flags ORed, into a temporary first: the output
-// may be one of the inputs.
-void Average(GrTransform *slots, uint32_t out, const uint32_t *in, uint32_t n, float scale) {
-    GrTransform r = slots[in[0]];
-    for (uint32_t k = 1; k < n; ++k) {
-        const GrTransform &x = slots[in[k]];
+// The average of N slots, flags ORed, summed in input order into a
+// temporary first: the output may be one of the inputs.
+template <uint32_t N>
+void Average(GrTransform *slots, const uint32_t *record, float scale) {
+    GrTransform r = slots[record[1]];
+    for (uint32_t k = 2; k <= N; ++k) {
+        const GrTransform &x = slots[record[k]];
         for (uint32_t i = 0; i < 3; ++i)
             for (uint32_t j = 0; j < 4; ++j)
                 r.m[i][j] += x.m[i][j];
@@ -57,7 +58,7 @@ void Average(GrTransform *slots, uint32_t out, const uint32_t *in, uint32_t n, f
     for (uint32_t i = 0; i < 3; ++i)
         for (uint32_t j = 0; j < 4; ++j)
             r.m[i][j] *= scale;
-    slots[out] = r;
+    slots[record[0]] = r;
 }
 
 Vec3 Apply(const GrTransform &x, const Vec3 &p) {
@@ -198,10 +199,20 @@ uint32_t GrCombinerRun(GrModelTransformSet *set, uint32_t *bad) {
                     return 0;
                 }
             }
-            if (inputs == 1)
+            switch (inputs) {
+            case 4:
+                Average<4>(t, w + at, kScale[section]);
+                break;
+            case 3:
+                Average<3>(t, w + at, kScale[section]);
+                break;
+            case 2:
+                Average<2>(t, w + at, kScale[section]);
+                break;
+            default:
                 t[w[at]] = t[w[at + 1]];
-            else
-                Average(t, w[at], w + at + 1, inputs, kScale[section]);
+                break;
+            }
             at += 1 + inputs;
         }
     }
