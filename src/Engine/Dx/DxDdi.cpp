@@ -48,31 +48,31 @@ DdiResult EnumModes(DxDevice *, const DdiCommand *cmd) {
 }
 
 // The handlers by code. A null row belongs to a part of the back end that
-// is not built yet (scenes and frames, textures, buffers, drawing, shaders,
-// the overlay): its records are accepted and change nothing. Codes 12, 5,
+// is not built yet (drawing, shaders, the overlay): its records are
+// accepted and change nothing. Codes 12, 5,
 // 22..24 and 28 are carried out by the walk itself.
 Handler g_handlers[kDdiCmdCodeCount] = {
-    nullptr,                                          // 0 DDI_CMD_CLEAR
-    nullptr,                                          // 1 DDI_CMD_CLIP_PLANES
+    As<DdiCmdClear, DxDevClear>,                      // 0 DDI_CMD_CLEAR
+    As<DdiCmdClipPlanes, DxDevSetClipPlanes>,         // 1 DDI_CMD_CLIP_PLANES
     Plain<DxWindowDestroyCmd>,                        // 2 DDI_CMD_DESTROY_WINDOW
-    nullptr,                                          // 3 DDI_CMD_COPY
+    As<DdiCmdCopy, DxDevCopyToTexture>,               // 3 DDI_CMD_COPY
     As<DdiCmdCursor, DxDevSetCursorCmd>,              // 4 DDI_CMD_CURSOR
     Plain<DxDevDestroy>,                              // 5 DDI_CMD_DESTROY
     As<DdiCmdWindowFlags, DxDevClearWindowFlags>,     // 6 DDI_CMD_WINDOW_FLAGS
     As<DdiCmdGetDeviceName, DxDevGetDeviceName>,      // 7 DDI_CMD_GET_DEVICE_NAME
     As<DdiCmdGetWindow, DxWindowGetCmd>,              // 8 DDI_CMD_GET_WINDOW
-    nullptr,                                          // 9 DDI_CMD_FOG
-    nullptr,                                          // 10 DDI_CMD_HAZE
+    As<DdiCmdFog, DxDevSetFog>,                       // 9 DDI_CMD_FOG
+    As<DdiCmdHaze, DxDevSetHaze>,                     // 10 DDI_CMD_HAZE
     As<DdiCmdIme, DxDevImeCmd>,                       // 11 DDI_CMD_IME
     As<DdiCmdInit, DxDevInit>,                        // 12 DDI_CMD_INIT
     Plain<DxDevReset>,                                // 13 DDI_CMD_RESET
     nullptr,                                          // 14 DDI_CMD_PERF_HUD
-    nullptr,                                          // 15 DDI_CMD_END_FRAME
-    nullptr,                                          // 16 DDI_CMD_READ_BACK
+    As<DdiCmdEndFrame, DxDevEndFrame>,                // 15 DDI_CMD_END_FRAME
+    As<DdiCmdReadBack, DxDevReadBack>,                // 16 DDI_CMD_READ_BACK
     As<DdiCmdApplySettings, DxDevApplySettingsCmd>,   // 17 DDI_CMD_APPLY_SETTINGS
-    nullptr,                                          // 18 DDI_CMD_SET_RENDER_TARGET
+    As<DdiCmdSetRenderTarget, DxDevSetRenderTarget>,  // 18 DDI_CMD_SET_RENDER_TARGET
     nullptr,                                          // 19
-    nullptr,                                          // 20 DDI_CMD_VIEWPORT
+    As<DdiCmdViewport, DxDevSetViewport>,             // 20 DDI_CMD_VIEWPORT
     nullptr,                                          // 21 DDI_CMD_DRAW_BATCH
     nullptr,                                          // 22..24 inside batches only
     nullptr,
@@ -85,8 +85,8 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     nullptr,                                          // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                          // 31
     nullptr,                                          // 32 DDI_CMD_PREPARE_PROGRAM
-    nullptr,                                          // 33 DDI_CMD_CREATE_TEXTURES
-    nullptr,                                          // 34 DDI_CMD_TEXTURE_OP
+    As<DdiCmdCreateTextures, DxTexWanted>,            // 33 DDI_CMD_CREATE_TEXTURES
+    As<DdiCmdTextureOp, DxTexUpdate>,                 // 34 DDI_CMD_TEXTURE_OP
 };
 
 constexpr bool IsValidCode(uint32_t code) {
@@ -102,7 +102,9 @@ DdiResult Run(uint32_t code, DxDevice *device, const DdiCommand *cmd) {
 // graphs; 8, 9, 10 programs and shaders; 11 textures). A null row's tables
 // are not built yet, so the back end holds nothing of that kind.
 using ReleaseStep = void (*)(DxDevice *device, uint32_t id);
-constexpr ReleaseStep kReleaseSteps[12] = {};
+constexpr ReleaseStep kReleaseSteps[12] = {nullptr, nullptr, nullptr, nullptr, DxBufferReleaseIndexSlot,
+                                           DxBufferReleaseVertexSlot, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, DxTexRelease};
 constexpr bool kReleaseKinds[12] = {false, false, false, false, true, true, false, true, true, true, true, true};
 
 }  // namespace

@@ -196,19 +196,24 @@ uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask) {
     }
 
     if (!device->lost) {
-        // Clip planes (0x2082), fog and haze (0x20c0) and the viewport
-        // (0x42080) follow with the scene and frame handlers.
+        if (mask & 0x2082)
+            DxDevApplyClipPlanes(device, nullptr);
         if (mask & 0x2080)
             DxDevBuildCursor(device);
         if (mask & 0x20a0)
             DxDevApplyGamma(device);
+        if (mask & 0x20c0)
+            DxDevApplyFog(device);
+        if (mask & 0x42080)
+            DxDevApplyViewport(device);
     }
     if (mask & 0x24000) {
         // Read by the material pass builder; the shaders it made are
         // released with their module.
         device->filter = DxDevParamOr(device, kGrParamFilterSwitch, 0) && (device->record.capsFlags & kDxCapsTrilinear);
     }
-    // Mask 0x8000 (texture detail) belongs to the textures' module.
+    if (mask & 0x8000)
+        DxTexSetDetailReduction(device, DxDevParamOr(device, kGrParamTextureLod, 0));
     g.settingsInProgress = 0;
     return 1;
 }
@@ -313,6 +318,8 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
     device->depthFormat = chosen;
     device->multisample = pp.MultiSampleType;
     device->backBufferDesc.Format = used.BackBufferFormat;
+    device->backBufferDesc.Width = used.BackBufferWidth;
+    device->backBufferDesc.Height = used.BackBufferHeight;
     device->textureBudget = device->record.videoMemory;
 
     IDirect3DDevice8 *d = device->d3dDevice;
@@ -328,9 +335,12 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
     material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
     DxCheckResult(d->SetMaterial(&material), "DxDev", 1258);
 
-    // The sync ring, fog and haze follow with the frame handlers.
     DxDevRestoreDefaultPool(device);
+    // After the textures' format check, which tells whether render-target
+    // textures exist, so that the ring is there from the first frame.
+    DxDevCreateSyncRing(device);
     device->fogDirty = 0xFFFFFFFFu;
+    DxDevApplyFog(device);
     DxDevApplyGamma(device);
 
     DxDevSetParam(device, device->mode, kGrParamCaps, ReportedCaps(device), 0);
@@ -344,15 +354,15 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
 
 void DxDevReleaseDefaultPool(DxDevice *device, uint32_t destroyTextures) {
     DxDevDestroyCursor(device);
-    // Dynamic buffers, shaders and textures are released by their modules
-    // here (all textures with destroyTextures, else the render targets').
-    (void)destroyTextures;
+    DxBufferReleaseAll(device);
+    // Shaders are released here by their module.
+    DxTexReleaseDefaultPool(device, destroyTextures);
     DxRelease(device->extraDepth);
     device->extraDepthWidth = device->extraDepthHeight = 0;
 }
 
 void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
-    // The sync ring's textures go here with the frame handlers.
+    DxDevReleaseSyncRing(device);
     DxRelease(device->backBuffer);
     DxRelease(device->autoDepth);
     DxRelease(device->readBack);
@@ -363,9 +373,10 @@ void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
 }
 
 void DxDevRestoreDefaultPool(DxDevice *device) {
-    // The drawing defaults, the shader state and the textures are made again
-    // here by their modules.
+    // The drawing defaults and the shader state are made again here by
+    // their modules.
     device->lightsUploaded = 0;
+    DxTexRecreateAll(device);
 }
 
 void DxDevApplyGamma(DxDevice *device) {

@@ -5,9 +5,12 @@
 // records (the game window's procedure runs on it too); nothing is locked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Base/exe/ExeFpu.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/List.h"
 #include "Engine/Dx/DxApi.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Platform/D3d/PlatD3d8.h"
@@ -103,14 +106,23 @@ enum : uint32_t {
 enum : uint32_t {
     kDxCompatNoClipPlanes = 0x1,
     kDxCompatOwnSetCursor = 0x2,
+    kDxCompatX8SyncRing = 0x4,
+    kDxCompatNoHaze = 0x8,
     kDxCompatAnisoOff = 0x10,
     kDxCompatSoftwareVp = 0x40,
+    kDxCompatNoSyncRing = 0x80,
+    kDxCompatPlainLocks = 0x100,
     kDxCompatNoMultisample = 0x200,
     kDxCompatNoPixelShaders = 0x800,
     kDxCompatWindowedD16 = 0x2000,
+    kDxCompatNo32BitTextures = 0x4000,
     kDxCompatNoVertexShaders = 0x8000,
+    kDxCompatNoShaderSkinning = 0x10000,
     kDxCompatNoWindowed = 0x20000,
+    kDxCompatClearTarget = 0x40000,
+    kDxCompatNoDxt1Alpha = 0x100000,
     kDxCompatNoDeviceName = 0x200000,
+    kDxCompatRenderTargetDepth = 0x400000,
     kDxCompatIdentityBeforeLight = 0x1000000,
     kDxCompatSoftwareShaders = 0x2000000,
     kDxCompatVram16 = 0x4000000,
@@ -184,6 +196,35 @@ enum : uint32_t {
     kDxModeWindowed = 2,
 };
 
+// Geoset data kept in the shared buffers (DxBuffer.cpp).
+struct DxBufferAlloc;
+struct DxBufferBlock;
+struct DxBufferManager;
+struct DxGeosetIndexSlot {
+    DxBufferAlloc *alloc;
+    uint32_t indexCount;
+};
+struct DxGeosetVertexSlot {
+    DxBufferAlloc *alloc;
+    uint32_t fvf;
+    uint32_t cpuTransformed;
+    uint32_t shaderSkinned;
+};
+// The stream the draws last bound, so an unchanged one is not set again.
+struct DxStreamCache {
+    DxBufferBlock *block;
+    uint32_t stride;
+};
+
+struct DxTexture;
+inline constexpr uint32_t kDxMaxStages = 7;
+// A pair of the sync ring: a render target cleared at the start of a frame
+// and copied to system memory at its end, which waits for the card.
+struct DxSyncPair {
+    IDirect3DTexture8 *target;
+    IDirect3DTexture8 *system;
+};
+
 struct DxDevice {
     uint32_t clipPlaneCount;
     uint32_t id;
@@ -235,6 +276,33 @@ struct DxDevice {
     uint32_t lightsUploaded;
     void *ime;  // the input-method object of the window
     D3DLIGHT8 lights[kDxLightSlots];
+    // Vertex and index buffers.
+    DxBufferManager *buffers;
+    CArray<DxGeosetIndexSlot> geosetIndexSlots{32};
+    CArray<DxGeosetVertexSlot> geosetVertexSlots{16};
+    DxStreamCache streamCache;
+    IDirect3DIndexBuffer8 *boundIndices;
+    // Textures by id (DxTex.cpp).
+    CArray<DxTexture *> textures;
+    CList<DxTexture> *textureUse;  // least recently used first
+    uint32_t texturesAboveReduction;
+    uint32_t lastOverBudgetFrame;
+    uint32_t detailReduction;
+    uint32_t boundStageCount;
+    int32_t boundStages[kDxMaxStages];
+    uint32_t textureFormats;       // bit i: ImgFormat i
+    uint32_t renderTargetFormats;
+    // Scenes and frames (DxScene.cpp).
+    CArray<DdiVec4> clipPlanes;
+    CArray<DxSyncPair> syncRing;
+    uint32_t syncOn;
+    uint32_t syncBegin, syncEnd;
+    uint64_t lastFrameTime;  // 100 ns
+    uint32_t readBackWidth, readBackHeight;
+    uint32_t readBackFormat;
+    float pixelConstants[8][4];
+    float vertexConstants[96][4];
+    CArray<DdiVec4> shaderShadow;  // the constants the generated shaders read
 };
 
 // Back-end-wide values.
@@ -292,3 +360,177 @@ D3DLIGHT8 DxLightFromCommand(const DdiCmdSetLight *cmd);
 
 // DxDdi.cpp
 DdiResult DxDdiRelease(DxDevice *device, const DdiCmdRelease *cmd);
+
+// DxMatrix.cpp: 4x4 matrices whose rows are vectors (shared by both back ends).
+void DxMatrixMultiply(float out[4][4], const float a[4][4], const float b[4][4]);
+void DxMatrixTranspose(float m[4][4]);
+
+// DxFvf.cpp
+uint32_t DxFvfFromGrFvf(uint32_t format);
+uint32_t DxFvfStride(uint32_t fvf);
+
+// ---------------------------------------------------------------------------
+// Vertex and index buffers (DxBuffer.cpp)
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDxBufferBlockSize = 1u << 20;
+inline constexpr uint32_t kDxBufferDedicatedSize = kDxBufferBlockSize / 2;
+inline constexpr uint32_t kDxBufferIdleFrames = 600;
+inline constexpr uint32_t kDxBufferLive = 0xbffbb0f0u;
+inline constexpr uint32_t kDxBufferDead = 0xdeadbeefu;
+
+struct DxBufferAlloc {
+    CListLink blockLink;  // the block's allocations
+    DxBufferBlock *block;  // null once the block orphaned it
+    uint32_t fvf;  // 0 for index data
+    uint32_t check;
+    uint32_t start;
+    uint32_t alignedSize;  // size plus the gap before it
+    uint32_t stride;
+    uint32_t size;
+    CListLink allLink;
+    CListLink freeLink;  // dynamic ones and those freed during the frame
+};
+
+struct DxBufferBlock {
+    IDirect3DIndexBuffer8 *indexBuffer;
+    IDirect3DVertexBuffer8 *vertexBuffer;
+    uint32_t cursor;
+    uint32_t live;
+    uint32_t dynamic;
+    CListLink blockLink;  // the manager's blocks, least recently used first
+    CListLink kindLink;   // the shared or dedicated list of its kind
+    uint32_t lastUsed;
+    uint32_t lastLocked;
+    uint32_t size;
+    CList<DxBufferAlloc> allocs{offsetof(DxBufferAlloc, blockLink)};
+};
+
+// Bits of a draw's flags that ask for the back-to-front triangle order.
+enum : uint32_t {
+    kDxSortMinDepth = 0x20000,
+    kDxSortSumDepth = 0x40000,
+    kDxSortMaxDepth = 0x80000,
+    kDxSortMask = 0xe0000,
+};
+
+DxBufferManager *DxBufferManagerCreate();
+DxBufferAlloc *DxBufferAllocate(DxBufferManager *manager, DxDevice *device, uint32_t vertex, uint32_t stride,
+                                uint32_t count, uint32_t dynamic);
+DxBufferAlloc *DxBufferAllocVertex(DxBufferManager *manager, DxDevice *device, uint32_t fvf, uint32_t stride,
+                                   uint32_t count, uint32_t dynamic);
+DxBufferAlloc *DxBufferAllocIndex(DxBufferManager *manager, DxDevice *device, uint32_t count, uint32_t dynamic);
+void *DxBufferLock(DxBufferManager *manager, DxDevice *device, DxBufferAlloc *alloc);
+void DxBufferUnlock(DxBufferAlloc *alloc);
+void DxBufferFree(DxBufferManager *manager, DxBufferAlloc *alloc);
+void DxBufferFreeLater(DxBufferManager *manager, DxBufferAlloc *alloc);
+void DxBufferUseBlock(DxBufferManager *manager, DxBufferAlloc *alloc);
+void DxBufferEndFrame(DxDevice *device);
+void DxBufferReleaseAll(DxDevice *device);
+// Upload outputs: the allocations to draw from and what the draw needs to
+// know of them.
+struct DxBufferUpload {
+    DxBufferAlloc *vertices;
+    DxBufferAlloc *indices;
+    uint32_t indexCount;
+    uint32_t fvf;
+    uint32_t cpuTransformed;
+    uint32_t shaderSkinned;
+};
+void DxBufferUploadDynaset(DxDevice *device, const DdiCmdDraw *cmd, DxBufferUpload *out);
+void DxBufferUploadGeoset(DxDevice *device, uint32_t materialFlags, const DdiCmdDraw *cmd, DxBufferUpload *out);
+// Orders triangles back to front by the flags' key; depths holds one value
+// per vertex. No allocation.
+void DxBufferSortIndices(uint16_t *indices, uint32_t indexCount, const float *depths, uint32_t drawFlags);
+void DxBufferSortTriangles(uint32_t vertexSetId, uint32_t viewId, uint32_t modelId, uint32_t part,
+                           uint32_t drawFlags, uint32_t vertexCount, uint32_t indexCount, uint16_t *indices);
+void DxBufferSetIndices(DxDevice *device, DxBufferAlloc *indices, DxBufferAlloc *vertices);
+void DxBufferSetStream(DxDevice *device, DxStreamCache *cache, DxBufferAlloc *vertices);
+void DxBufferGetRange(const DxBufferAlloc *alloc, uint32_t *first, uint32_t *count);
+// Releases of kinds 4 and 5.
+void DxBufferReleaseIndexSlot(DxDevice *device, uint32_t geosetId);
+void DxBufferReleaseVertexSlot(DxDevice *device, uint32_t vertexSetId);
+
+// ---------------------------------------------------------------------------
+// Textures (DxTex.cpp)
+// ---------------------------------------------------------------------------
+struct DxTexture {
+    IDirect3DTexture8 *texture;       // 2D
+    IDirect3DCubeTexture8 *cube;
+    IDirect3DTexture8 *staging;  // system memory, for updates and read back
+    DxDevice *device;
+    float nearest;  // the nearest draw it was bound for this frame
+    uint32_t pool;  // D3DPOOL_MANAGED or D3DPOOL_DEFAULT (render targets)
+    uint32_t width, height;
+    uint32_t flags;
+    uint32_t format;  // ImgFormat, 23 none
+    uint32_t bitsPerPixel;
+    uint32_t lastUsed;
+    uint32_t levels;
+    uint32_t detail;  // top levels skipped
+    uint32_t id;
+    uint32_t kind;  // 0 2D, 1 volume, 2 cube
+    uint32_t memorySize;
+    CListLink useLink;
+};
+
+// Texture flags the back end reads.
+enum : uint32_t {
+    kDxTexLodBias = 0x8,
+    kDxTexNoLodSkip = 0x10,
+    kDxTexNoBudget = 0x20,
+    kDxTexDxt1Alpha = 0x80,
+    kDxTexResident = 0x200,
+    kDxTexRenderTarget = 0x10000,
+    kDxTexDropCopy = 0x20000,
+};
+inline constexpr uint32_t kDxCapsRenderTargets = 0x80000;
+inline constexpr uint32_t kDxCapsAlphaRenderTargets = 0x100000;
+
+// The Direct3D format of an ImgFormat (D3DFMT_UNKNOWN: none) and whether it
+// holds alpha.
+D3DFORMAT DxTexD3dFormat(uint32_t imgFormat);
+bool DxTexFormatHasAlpha(uint32_t imgFormat);
+uint32_t DxTexMemorySize(const DxTexture *t, uint32_t detail);
+void DxTexCreate(DxTexture *object, DxDevice *device, uint32_t id);
+DxTexture *DxTexFind(DxDevice *device, uint32_t id);
+void DxTexDestroy(DxTexture *object);
+void DxTexTouch(DxTexture *object);
+DdiResult DxTexWanted(DxDevice *device, const DdiCmdCreateTextures *cmd);
+DdiResult DxTexUpdate(DxDevice *device, const DdiCmdTextureOp *cmd);
+uint32_t DxTexGetSurface(DxDevice *device, uint32_t id, uint32_t copy, uint32_t renderTargetRequired,
+                         uint32_t *format, uint32_t size[2], IDirect3DSurface8 **surface);
+uint32_t DxTexGetSize(DxDevice *device, uint32_t id, uint32_t size[2]);
+uint32_t DxTexSurface(DxTexture *object, uint32_t copy, IDirect3DSurface8 **surface);
+void DxTexBindStages(DxDevice *device, uint32_t count, const int32_t *ids, float value);
+void DxTexBindToStage(DxTexture *object, uint32_t stage, float value);
+void DxTexUnbindStages(DxDevice *device);
+void DxTexUpdateRect(DxTexture *object, const uint32_t rect[4]);
+uint32_t DxTexSetLevel(DxTexture *object, uint32_t detail);
+void DxTexSetDetailReduction(DxDevice *device, uint32_t levels);
+void DxTexManageMemory(DxDevice *device, uint32_t surfaceBytes);
+void DxTexReleaseDefaultPool(DxDevice *device, uint32_t destroyAll);
+void DxTexRecreateAll(DxDevice *device);
+void DxTexRelease(DxDevice *device, uint32_t id);
+
+// ---------------------------------------------------------------------------
+// Scenes, frames and render targets (DxScene.cpp)
+// ---------------------------------------------------------------------------
+uint32_t DxDevBeginScene(DxDevice *device);
+uint32_t DxDevApplyViewport(DxDevice *device);
+uint32_t DxDevApplyClipPlanes(DxDevice *device, const float (*matrix)[4]);
+void DxDevSetClipTransform(DxDevice *device, const float (*matrix)[4], int32_t transformId);
+void DxDevApplyFog(DxDevice *device);
+void DxDevSetPixelConstant(DxDevice *device, uint32_t reg, const float value[4]);
+void DxDevSetVertexConstants(DxDevice *device, uint32_t first, uint32_t count, const float *values);
+void DxShadSetConstant(DxDevice *device, uint32_t reg, const float value[4]);
+void DxDevCreateSyncRing(DxDevice *device);
+void DxDevReleaseSyncRing(DxDevice *device);
+DdiResult DxDevClear(DxDevice *device, const DdiCmdClear *cmd);
+DdiResult DxDevSetClipPlanes(DxDevice *device, const DdiCmdClipPlanes *cmd);
+DdiResult DxDevCopyToTexture(DxDevice *device, const DdiCmdCopy *cmd);
+DdiResult DxDevSetFog(DxDevice *device, const DdiCmdFog *cmd);
+DdiResult DxDevSetHaze(DxDevice *device, const DdiCmdHaze *cmd);
+DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd);
+DdiResult DxDevReadBack(DxDevice *device, const DdiCmdReadBack *cmd);
+DdiResult DxDevSetRenderTarget(DxDevice *device, const DdiCmdSetRenderTarget *cmd);
+DdiResult DxDevSetViewport(DxDevice *device, const DdiCmdViewport *cmd);

@@ -20,3 +20,6 @@ uint32_t DxBindLoadedForTest();
 void DxEnumForgetVideoMemoryForTest();
 // Forgets that the device information text went out.
 void DxDevForgetInfoForTest();
+
+// The clock and the sleep of the frame pacing; null restores the program's.
+void DxSetClockForTest(uint64_t (*now)(), void (*sleepMs)(uint32_t ms));

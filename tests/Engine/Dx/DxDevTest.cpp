@@ -47,7 +47,8 @@ TEST_F(DxDev, CoreChoosesTypeTwoAndTheDeviceOpensShowsAndCloses) {
     EXPECT_EQ(x->softwareVp, 0u);
     EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamWidth), 320u);
     EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamHeight), 240u);
-    EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamCaps), 0x3C0C3FFu | 0x200000u) << "with the stencil bit";
+    EXPECT_EQ(Param(d, kGrModeWindowed, kGrParamCaps), 0x3C0C3FFu | 0x200000u | 0x180000u)
+        << "with the stencil bit and the render-target bits the texture formats found";
     for (uint32_t set = 0; set < 3; ++set) {
         EXPECT_EQ(Param(d, set, kGrParamVideoMemory), 256u << 20);
         EXPECT_EQ(Param(d, set, kGrParamCompatA), 1u);

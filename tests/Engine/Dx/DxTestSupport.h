@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,14 @@ class DxTest : public testing::Test {
     static DdiResult Send(uint32_t deviceId, Record &record, uint32_t code) {
         record.header = {uint32_t(sizeof record), code};
         return DxDdiEntry(deviceId, sizeof record, &record.header);
+    }
+    // The recorded calls of one method, in order.
+    static std::vector<PlatD3dCall> Calls(const char *name) {
+        std::vector<PlatD3dCall> out;
+        for (const PlatD3dCall &c : PlatD3dRecords())
+            if (!strcmp(c.name, name))
+                out.push_back(c);
+        return out;
     }
     // Takes every waiting message of the thread; true when one was WM_QUIT.
     static bool DrainQuit() {

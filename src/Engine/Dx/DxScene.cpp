@@ -1,0 +1,566 @@
+// What the back end does around the draws of a frame: scenes and clears,
+// clip planes, fog and haze, the end of the frame with presentation and
+// pacing, the sync ring that keeps the processor from running ahead of a
+// slow card, copies and read back of the back buffer, render targets with
+// their depth surfaces, the viewport and the cached shader constants.
+#include <cstring>
+
+#include "Base/os/OsInput.h"
+#include "Base/exe/ExeApi.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Math.h"
+#include "Engine/Dx/DxInt.h"
+#include "Engine/Dx/DxPriv.h"
+#include "Platform/PlatApi.h"
+
+namespace {
+
+constexpr uint32_t kMsgDriverError = 0x8000;
+constexpr uint32_t kSyncOnMs = 40;
+constexpr uint32_t kSyncOffMs = 28;
+
+uint64_t (*g_now)() = nullptr;
+void (*g_sleep)(uint32_t) = nullptr;
+
+uint64_t Now() {
+    return g_now ? g_now() : ExeTimeGetFileTime();
+}
+void SleepMs(uint32_t ms) {
+    if (g_sleep)
+        g_sleep(ms);
+    else
+        PlatSleepMs(ms);
+}
+
+DWORD FloatBits(float f) {
+    DWORD d;
+    memcpy(&d, &f, 4);
+    return d;
+}
+
+bool NoDevice(DxDevice *device) {
+    DX_ASSERT(device->d3dDevice, "DxDev", 1790, "no Direct3D device");
+    return !device->d3dDevice;
+}
+
+void EndScene(DxDevice *device) {
+    if (device->inScene) {
+        DxCheckResult(device->d3dDevice->EndScene(), "DxDev", 1905);
+        device->inScene = 0;
+    }
+}
+
+void SyncBegin(DxDevice *device) {
+    CArray<DxSyncPair> &ring = device->syncRing;
+    if (!ring.count || !device->syncOn || device->mode == kDxModeHidden)
+        return;
+    device->syncBegin = (device->syncBegin + 1) % ring.count;
+    device->syncEnd = (device->syncEnd + 1) % ring.count;
+    const DxSyncPair &pair = ring.data[device->syncBegin];
+    if (!pair.target || !pair.system)
+        return;
+    IDirect3DDevice8 *d = device->d3dDevice;
+    IDirect3DSurface8 *target = nullptr, *depth = nullptr, *ring0 = nullptr;
+    d->GetRenderTarget(&target);
+    if (!device->noDepth)
+        d->GetDepthStencilSurface(&depth);
+    pair.target->GetSurfaceLevel(0, &ring0);
+    d->SetRenderTarget(ring0, nullptr);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00u, 1.0f, 0);
+    d->SetRenderTarget(target, depth);
+    DxRelease(ring0);
+    DxRelease(target);
+    DxRelease(depth);
+    DxDevApplyViewport(device);
+}
+
+void SyncEnd(DxDevice *device) {
+    DX_ASSERT(!device->inScene, "DxDev", 485, "sync ring copy inside a scene");
+    CArray<DxSyncPair> &ring = device->syncRing;
+    if (!ring.count || !device->syncOn || device->mode == kDxModeHidden || device->lost)
+        return;
+    const DxSyncPair &pair = ring.data[device->syncEnd];
+    if (!pair.target || !pair.system)
+        return;
+    IDirect3DSurface8 *from = nullptr, *to = nullptr;
+    pair.target->GetSurfaceLevel(0, &from);
+    pair.system->GetSurfaceLevel(0, &to);
+    device->d3dDevice->CopyRects(from, nullptr, 0, to, nullptr);
+    DxRelease(from);
+    DxRelease(to);
+}
+
+// The image format of a back buffer format.
+uint32_t ImageFormatOf(uint32_t format) {
+    switch (format) {
+    case D3DFMT_R8G8B8:
+        return 4;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return 0;
+    case D3DFMT_R5G6B5:
+        return 5;
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+        return 3;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+        return 2;
+    default:
+        DX_ASSERT(false, "DxDev", 2422, "back buffer format without an image format");
+        return 23;
+    }
+}
+
+void HoldSurfaces(DxDevice *device) {
+    if (!device->backBuffer)
+        device->d3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &device->backBuffer);
+    if (!device->autoDepth)
+        device->d3dDevice->GetDepthStencilSurface(&device->autoDepth);
+}
+
+}  // namespace
+
+void DxSetClockForTest(uint64_t (*now)(), void (*sleepMs)(uint32_t ms)) {
+    g_now = now;
+    g_sleep = sleepMs;
+}
+
+uint32_t DxDevBeginScene(DxDevice *device) {
+    if (device->inScene)
+        return kDdiOk;
+    if (device->lost && !DxDevApplySettings(device, 0x80))
+        return kDdiDeviceLost;
+    if (device->lost)
+        return kDdiDeviceLost;
+    DX_ASSERT(device->d3dDevice, "DxDev", 1819, "scene without a Direct3D device");
+    DxCheckResult(device->d3dDevice->BeginScene(), "DxDev", 1822);
+    device->inScene = 1;
+    SyncBegin(device);
+    return kDdiOk;
+}
+
+DdiResult DxDevClear(DxDevice *device, const DdiCmdClear *cmd) {
+    if (NoDevice(device))
+        return kDdiNoDevice;
+    if (!device->inScene) {
+        const uint32_t r = DxDevBeginScene(device);
+        if (r)
+            return r;
+    }
+    DWORD flags = 0;
+    if ((cmd->flags & 1) || (device->renderTargetId == -1 && (device->record.compatFlags & kDxCompatClearTarget)))
+        flags |= D3DCLEAR_TARGET;
+    if (cmd->flags & 2) {
+        DX_ASSERT(!device->noDepth, "DxDev", 1850, "depth cleared on a target without depth");
+        flags |= D3DCLEAR_ZBUFFER;
+    }
+    if ((cmd->flags & 4) && device->stencil) {
+        DX_ASSERT(!device->noDepth, "DxDev", 1854, "stencil cleared on a target without depth");
+        flags |= D3DCLEAR_STENCIL;
+    }
+    device->d3dDevice->Clear(0, nullptr, flags, cmd->color, 1.0f, 0);
+    return kDdiOk;
+}
+
+DdiResult DxDevSetClipPlanes(DxDevice *device, const DdiCmdClipPlanes *cmd) {
+    // The planes follow the record; a count beyond its size is cut to it.
+    uint32_t count = cmd->count;
+    const uint32_t room = cmd->header.size > sizeof *cmd ? (cmd->header.size - uint32_t(sizeof *cmd)) / 16 : 0;
+    if (count > room)
+        count = room;
+    ArraySetCount(&device->clipPlanes, count, 0);
+    if (count)
+        memcpy(device->clipPlanes.data, DdiClipPlanesOf(cmd), size_t(count) * 16);
+    if (cmd->applyNow) {
+        if (NoDevice(device))
+            return kDdiNoDevice;
+        if (!device->lost)
+            DxDevApplyClipPlanes(device, nullptr);
+    }
+    return kDdiOk;
+}
+
+uint32_t DxDevApplyClipPlanes(DxDevice *device, const float (*m)[4]) {
+    const uint32_t n = device->clipPlanes.count;
+    device->clipPlaneCount = n;
+    if (device->record.compatFlags & kDxCompatNoClipPlanes)
+        return kDdiOk;
+    if (!m)
+        device->clipTransformId = -1;
+    bool failed = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float *p = device->clipPlanes.data[i].v;
+        float plane[4];
+        if (m) {
+            for (int j = 0; j < 4; ++j)
+                plane[j] = p[0] * m[0][j] + p[1] * m[1][j] + p[2] * m[2][j] + p[3] * m[3][j];
+        } else {
+            memcpy(plane, p, sizeof plane);
+        }
+        failed |= FAILED(device->d3dDevice->SetClipPlane(i, plane));
+    }
+    failed |= FAILED(device->d3dDevice->SetRenderState(D3DRS_CLIPPLANEENABLE, (1u << n) - 1));
+    return failed ? kDdiUnavailable : kDdiOk;
+}
+
+void DxDevSetClipTransform(DxDevice *device, const float (*matrix)[4], int32_t transformId) {
+    DX_ASSERT(transformId == -1 || matrix, "DxDev", 2717, "a clip transform id without its matrix");
+    device->clipTransformId = transformId;
+    DxDevApplyClipPlanes(device, matrix);
+}
+
+DdiResult DxDevCopyToTexture(DxDevice *device, const DdiCmdCopy *cmd) {
+    if (device->lost)
+        return kDdiDeviceLost;
+    EndScene(device);
+    DX_ASSERT(device->renderTargetId == -1, "DxDev", 1931, "copy while a texture is the target");
+    IDirect3DSurface8 *back = nullptr;
+    DxCheckResult(device->d3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), "DxDev", 1941);
+    D3DSURFACE_DESC backDesc{};
+    back->GetDesc(&backDesc);
+    IDirect3DSurface8 *surface = nullptr;
+    uint32_t size[2] = {0, 0};
+    DxTexGetSurface(device, cmd->textureId, 0, 0, nullptr, size, &surface);
+    DdiResult result = kDdiUnavailable;
+    if (surface && size[0] == backDesc.Width && size[1] == backDesc.Height) {
+        const HRESULT hr = device->d3dDevice->CopyRects(back, nullptr, 0, surface, nullptr);
+        if (SUCCEEDED(hr)) {
+            result = kDdiOk;
+        } else if (hr == D3DERR_DEVICELOST) {
+            device->lost = 1;
+            result = kDdiDeviceLost;
+        } else if (hr == D3DERR_DRIVERINTERNALERROR) {
+            DxDevMarkDriverError(device);
+            result = kDdiDriverError;
+        } else {
+            D3DSURFACE_DESC to{};
+            surface->GetDesc(&to);
+            LogPrintf(2, "Failed to copy %u to %u.\n", uint32_t(backDesc.Format), uint32_t(to.Format));
+        }
+    }
+    DxRelease(back);
+    DxRelease(surface);
+    return result;
+}
+
+DdiResult DxDevSetFog(DxDevice *device, const DdiCmdFog *cmd) {
+    if (device->lost)
+        return kDdiDeviceLost;
+    const uint32_t enabled = cmd->end != 0.0f && cmd->end >= cmd->start;
+    if (enabled != device->fogEnabled) {
+        device->fogDirty |= 2;
+        device->fogEnabled = enabled;
+    }
+    if (enabled) {
+        if (cmd->color != device->fogColor)
+            device->fogDirty |= 1;
+        if (cmd->start != device->fogStart)
+            device->fogDirty |= 4;
+        if (cmd->end != device->fogEnd)
+            device->fogDirty |= 8;
+        device->fogColor = cmd->color;
+        device->fogStart = cmd->start;
+        device->fogEnd = cmd->end;
+    }
+    if (cmd->applyNow) {
+        if (NoDevice(device))
+            return kDdiNoDevice;
+        DxDevApplyFog(device);
+    }
+    return kDdiOk;
+}
+
+DdiResult DxDevSetHaze(DxDevice *device, const DdiCmdHaze *cmd) {
+    if (device->record.compatFlags & kDxCompatNoHaze)
+        return kDdiOk;
+    device->hazeEnabled = (device->record.capsFlags & kDxCapsVertexShaders) && cmd->hazeNear < cmd->hazeFar;
+    device->hazeNear = cmd->hazeNear;
+    device->hazeFar = cmd->hazeFar;
+    if (cmd->applyNow) {
+        if (NoDevice(device))
+            return kDdiNoDevice;
+        if (!device->lost)
+            DxDevApplyFog(device);
+    }
+    return kDdiOk;
+}
+
+void DxDevApplyFog(DxDevice *device) {
+    IDirect3DDevice8 *d = device->d3dDevice;
+    if (device->fogDirty & 2)
+        DxCheckResult(d->SetRenderState(D3DRS_FOGVERTEXMODE, device->fogEnabled ? D3DFOG_LINEAR : D3DFOG_NONE),
+                      "DxDev", 1382);
+    if (device->fogDirty & 8)
+        DxCheckResult(d->SetRenderState(D3DRS_FOGEND, FloatBits(device->fogEnd)), "DxDev", 1393);
+    if (device->fogDirty & 4)
+        DxCheckResult(d->SetRenderState(D3DRS_FOGSTART, FloatBits(device->fogStart)), "DxDev", 1397);
+    if (device->fogEnabled) {
+        const float s = device->fogStart, e = device->fogEnd;
+        const float range[4] = {s, e, 1.0f / (e - s), e / (e - s)};
+        DxShadSetConstant(device, 67, range);
+        const uint32_t c = device->fogColor;
+        const float color[4] = {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
+                                float(c & 0xFF) / 255.0f, 1.0f};
+        DxShadSetConstant(device, 66, color);
+        if (device->hazeEnabled) {
+            const float n = device->hazeNear, f = device->hazeFar;
+            const float haze[4] = {n, 1.0f / (2.0f * (f - n)), 1.0f / (f - n), f / (f - n)};
+            DxShadSetConstant(device, 68, haze);
+        }
+    }
+    device->fogDirty = 0;
+}
+
+void DxShadSetConstant(DxDevice *device, uint32_t reg, const float value[4]) {
+    if (device->shaderShadow.count < 96 || reg >= device->shaderShadow.count)
+        ArraySetCount(&device->shaderShadow, reg + 1 > 96 ? reg + 1 : 96, 1);
+    memcpy(device->shaderShadow.data[reg].v, value, 16);
+}
+
+void DxDevCreateSyncRing(DxDevice *device) {
+    DxDevReleaseSyncRing(device);
+    if ((device->record.compatFlags & kDxCompatNoSyncRing) || !(device->record.capsFlags & kDxCapsRenderTargets))
+        return;
+    const D3DFORMAT format = (device->record.compatFlags & kDxCompatX8SyncRing) ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
+    ArraySetCount(&device->syncRing, 1, 1);
+    for (uint32_t i = 0; i < device->syncRing.count; ++i) {
+        DxSyncPair &p = device->syncRing.data[i];
+        if (FAILED(device->d3dDevice->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT,
+                                                    &p.target)) ||
+            FAILED(device->d3dDevice->CreateTexture(4, 4, 1, 0, format, D3DPOOL_SYSTEMMEM, &p.system))) {
+            DxDevReleaseSyncRing(device);
+            break;
+        }
+    }
+    device->syncBegin = device->syncEnd = 0;
+}
+
+void DxDevReleaseSyncRing(DxDevice *device) {
+    for (uint32_t i = 0; i < device->syncRing.count; ++i) {
+        DxRelease(device->syncRing.data[i].target);
+        DxRelease(device->syncRing.data[i].system);
+    }
+    ArrayDestroy(&device->syncRing);
+}
+
+DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd) {
+    if (NoDevice(device))
+        return kDdiNoDevice;
+    const uint64_t now = Now();
+    const uint64_t elapsed64 = now >= device->lastFrameTime ? (now - device->lastFrameTime) / 10000 : 0;
+    const uint32_t elapsed = elapsed64 > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(elapsed64);
+    device->lastFrameTime = now;
+    if (elapsed > kSyncOnMs)
+        device->syncOn = 1;
+    else if (elapsed < kSyncOffMs)
+        device->syncOn = 0;
+    if (device->inScene) {
+        EndScene(device);
+        SyncEnd(device);
+    }
+    uint32_t surfaceBytes = (DxIs32BitFormat(device->backBufferDesc.Format) ? 4u : 2u) *
+                            device->backBufferDesc.Width * device->backBufferDesc.Height;
+    for (IDirect3DSurface8 *s : {device->backBuffer, device->autoDepth, device->extraDepth}) {
+        if (!s)
+            continue;
+        D3DSURFACE_DESC desc{};
+        DxCheckResult(s->GetDesc(&desc), "DxDev", 2290);
+        surfaceBytes += desc.Size;
+    }
+    DxCallbacks().perfAddCounter(16, device->textureBytesUsed);
+    DxCallbacks().perfAddCounter(17, surfaceBytes + device->textureBytesUsed);
+    DxRelease(device->backBuffer);
+    DxRelease(device->autoDepth);
+    // The overlay is drawn here with its module.
+    if (!cmd->skipPresent) {
+        if (device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
+            device->lost = 1;
+        if (elapsed < device->frameLimitMs)
+            SleepMs(device->frameLimitMs - elapsed);
+    }
+    DxBufferEndFrame(device);
+    DxTexManageMemory(device, surfaceBytes);
+    if (++device->frameNumber == 0)
+        device->frameNumber = 1;
+    device->textureBytesUsed = 0;
+    if (device->window)
+        OsInputCompact(device->window);
+    if (device->driverError) {
+        device->driverError = 0;
+        OsInputWindowProc(device->window, kMsgDriverError, 0, 0);
+    }
+    return kDdiOk;
+}
+
+DdiResult DxDevReadBack(DxDevice *device, const DdiCmdReadBack *cmd) {
+    if (NoDevice(device))
+        return kDdiNoDevice;
+    if (device->lost)
+        return kDdiDeviceLost;
+    EndScene(device);
+    IDirect3DDevice8 *d = device->d3dDevice;
+    IDirect3DSurface8 *surface = nullptr;
+    DdiReadBackSize size{0, 0};
+    uint32_t format = 23;
+    DdiResult result = kDdiOk;
+    if (device->renderTargetId == -1) {
+        size = {device->backBufferDesc.Width, device->backBufferDesc.Height};
+        if (!size.width || !size.height)
+            return kDdiOk;
+        format = ImageFormatOf(device->backBufferDesc.Format);
+        const D3DFORMAT d3dFormat = D3DFORMAT(device->backBufferDesc.Format);
+        if (!device->readBack || device->readBackWidth != size.width || device->readBackHeight != size.height ||
+            device->readBackFormat != uint32_t(d3dFormat)) {
+            DxRelease(device->readBack);  // released before it is replaced
+            const HRESULT hr = d->CreateImageSurface(size.width, size.height, d3dFormat, &device->readBack);
+            if (hr == D3DERR_INVALIDCALL)
+                LogPrintf(2, "(%u, %u, %u)\n", size.width, size.height, uint32_t(d3dFormat));
+            DxCheckResult(hr, "DxDev", 2441);
+            device->readBackWidth = size.width;
+            device->readBackHeight = size.height;
+            device->readBackFormat = d3dFormat;
+        }
+        IDirect3DSurface8 *back = nullptr;
+        DxCheckResult(d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), "DxDev", 2450);
+        const HRESULT hr = d->CopyRects(back, nullptr, 0, device->readBack, nullptr);
+        DxRelease(back);
+        if (SUCCEEDED(hr)) {
+            surface = device->readBack;
+            surface->AddRef();
+        } else {
+            result = hr == D3DERR_DEVICELOST ? kDdiDeviceLost : hr == D3DERR_NOTAVAILABLE ? kDdiUnavailable : kDdiFailed;
+        }
+    } else {
+        uint32_t wh[2] = {0, 0};
+        result = DxTexGetSurface(device, uint32_t(device->renderTargetId), 1, 1, &format, wh, &surface);
+        if (result)
+            return result;
+        size = {wh[0], wh[1]};
+        if (!size.width || !size.height) {
+            DxRelease(surface);
+            return kDdiOk;
+        }
+    }
+    D3DLOCKED_RECT locked{};
+    if (surface && SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        cmd->convert(cmd->pixels, cmd->format, reinterpret_cast<const DdiReadBackSize *>(&cmd->width), locked.pBits,
+                     format, &size, uint32_t(locked.Pitch));
+        DxCheckResult(surface->UnlockRect(), "DxDev", 2494);
+    } else {
+        cmd->convert(cmd->pixels, cmd->format, reinterpret_cast<const DdiReadBackSize *>(&cmd->width), nullptr,
+                     format, &size, 0);
+    }
+    DxRelease(surface);
+    return result;
+}
+
+DdiResult DxDevSetRenderTarget(DxDevice *device, const DdiCmdSetRenderTarget *cmd) {
+    if (NoDevice(device))
+        return kDdiNoDevice;
+    if (device->lost)
+        return kDdiDeviceLost;
+    IDirect3DDevice8 *d = device->d3dDevice;
+    HoldSurfaces(device);
+    device->renderTargetId = int32_t(cmd->textureId);
+    if (cmd->textureId == kDdiNoTexture) {
+        device->noDepth = 0;
+        d->SetRenderTarget(device->backBuffer, device->autoDepth);
+        DxDevApplyViewport(device);
+        return kDdiOk;
+    }
+    IDirect3DSurface8 *surface = nullptr;
+    uint32_t size[2] = {0, 0};
+    const uint32_t got = DxTexGetSurface(device, cmd->textureId, 0, 1, nullptr, size, &surface);
+    if (!surface)
+        return got;
+    device->noDepth = cmd->withDepth == 0;
+    IDirect3DSurface8 *depth = nullptr;
+    DdiResult result = kDdiOk;
+    if (!cmd->withDepth && !(device->record.compatFlags & kDxCompatRenderTargetDepth)) {
+        depth = nullptr;
+    } else if (size[0] <= device->backBufferDesc.Width && size[1] <= device->backBufferDesc.Height &&
+               !device->multisample) {
+        depth = device->autoDepth;
+    } else if (device->extraDepth && size[0] <= device->extraDepthWidth && size[1] <= device->extraDepthHeight) {
+        depth = device->extraDepth;
+    } else {
+        const uint32_t w = size[0] > device->extraDepthWidth ? size[0] : device->extraDepthWidth;
+        const uint32_t h = size[1] > device->extraDepthHeight ? size[1] : device->extraDepthHeight;
+        DxRelease(device->extraDepth);
+        device->extraDepthWidth = device->extraDepthHeight = 0;
+        d->ResourceManagerDiscardBytes(0);
+        const HRESULT hr =
+            d->CreateDepthStencilSurface(w, h, D3DFORMAT(device->depthFormat), D3DMULTISAMPLE_NONE, &device->extraDepth);
+        if (hr == D3DERR_OUTOFVIDEOMEMORY) {
+            result = kDdiOutOfVideoMemory;
+        } else {
+            DxCheckResult(hr, "DxDev", 2650);
+            device->extraDepthWidth = w;
+            device->extraDepthHeight = h;
+            depth = device->extraDepth;
+        }
+    }
+    const HRESULT hr = d->SetRenderTarget(surface, depth);
+    DxRelease(surface);
+    if (hr == D3DERR_DRIVERINTERNALERROR) {
+        DxDevMarkDriverError(device);
+        return kDdiDriverError;
+    }
+    return result;
+}
+
+DdiResult DxDevSetViewport(DxDevice *device, const DdiCmdViewport *cmd) {
+    device->viewport[0] = cmd->left;
+    device->viewport[1] = cmd->top;
+    device->viewport[2] = cmd->right;
+    device->viewport[3] = cmd->bottom;
+    if (cmd->applyNow) {
+        if (NoDevice(device))
+            return kDdiNoDevice;
+        if (!device->lost)
+            DxDevApplyViewport(device);
+    }
+    return kDdiOk;
+}
+
+uint32_t DxDevApplyViewport(DxDevice *device) {
+    DX_ASSERT(device->d3dDevice, "DxDev", 1501, "viewport without a Direct3D device");
+    uint32_t size[2] = {device->backBufferDesc.Width, device->backBufferDesc.Height};
+    if (device->renderTargetId != -1)
+        DxTexGetSize(device, uint32_t(device->renderTargetId), size);
+    if (int32_t(size[0]) < 0 || int32_t(size[1]) < 0) {
+        LogPrintf(2, "rt 0x%x, width %u, height %u, bb width %u, bb height %u", uint32_t(device->renderTargetId),
+                  size[0], size[1], device->backBufferDesc.Width, device->backBufferDesc.Height);
+        DX_ASSERT(false, "DxDev", 1530, "viewport of a negative size");
+    }
+    const float w = float(size[0]), h = float(size[1]);
+    const uint32_t x = MathRoundToUint(w * device->viewport[0]);
+    const uint32_t right = MathRoundToUint(w * device->viewport[2]);
+    const uint32_t y = MathRoundToUint(h * (1.0f - device->viewport[3]));
+    const uint32_t lower = MathRoundToUint(h * (1.0f - device->viewport[1]));
+    const D3DVIEWPORT8 vp{x, y, right - x, lower - y, 0.0f, 1.0f};
+    return FAILED(device->d3dDevice->SetViewport(&vp)) ? kDdiUnavailable : kDdiOk;
+}
+
+void DxDevSetPixelConstant(DxDevice *device, uint32_t reg, const float value[4]) {
+    DX_ASSERT(reg <= 7, "DxDev", 2523, "pixel shader constant beyond register 7");
+    float *cached = device->pixelConstants[reg];
+    // Unordered comparisons count as equal.
+    bool differs = false;
+    for (int i = 0; i < 4; ++i)
+        differs |= cached[i] < value[i] || cached[i] > value[i];
+    if (!differs)
+        return;
+    memcpy(cached, value, 16);
+    DxCheckResult(device->d3dDevice->SetPixelShaderConstant(reg, value, 1), "DxDev", 2530);
+}
+
+void DxDevSetVertexConstants(DxDevice *device, uint32_t first, uint32_t count, const float *values) {
+    DX_ASSERT(first + count <= 96, "DxDev", 2544, "vertex shader constants beyond register 95");
+    if (memcmp(device->vertexConstants[first], values, size_t(count) * 16) == 0)
+        return;
+    DX_ASSERT(first < 75, "DxDev", 2551, "vertex shader constants from the bone registers");
+    DxCheckResult(device->d3dDevice->SetVertexShaderConstant(first, values, count), "DxDev", 2553);
+    memcpy(device->vertexConstants[first], values, size_t(count) * 16);
+}

@@ -1,0 +1,292 @@
+// Scenes and frames of the Direct3D 8 back end over the software device:
+// pacing on a fake clock, the sync ring, fog and haze, clears, the
+// viewport's pixels, read back, copies, render targets and their depth
+// surfaces, and the constant caches.
+#include <cstring>
+#include <limits>
+
+#include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Gr/GrTexInt.h"
+
+namespace {
+
+uint64_t g_clock = 0;
+std::vector<uint32_t> *g_sleeps = nullptr;
+uint64_t FakeNow() {
+    return g_clock;
+}
+void FakeSleep(uint32_t ms) {
+    g_sleeps->push_back(ms);
+}
+
+class DxScene : public DxTest {
+  protected:
+    void SetUp() override {
+        DxTest::SetUp();
+        g_clock = 1000000000ull;
+        g_sleeps = &sleeps;
+        DxSetClockForTest(&FakeNow, &FakeSleep);
+        d = MakeWindowed();
+        x = Dx(d);
+        ASSERT_TRUE(x && x->d3dDevice);
+    }
+    void TearDown() override {
+        for (HGrTexture t : textures)
+            HandleClose(HandleOf(t));
+        DxSetClockForTest(nullptr, nullptr);
+        g_sleeps = nullptr;
+        DxTest::TearDown();
+    }
+    // One end of frame elapsedMs after the previous one.
+    void EndFrame(uint32_t elapsedMs, uint32_t skipPresent = 0) {
+        g_clock += uint64_t(elapsedMs) * 10000;
+        DdiCmdEndFrame cmd{};
+        cmd.skipPresent = skipPresent;
+        EXPECT_EQ(Send(x->id, cmd, DDI_CMD_END_FRAME), kDdiOk);
+    }
+    DdiResult Clear(uint32_t flags, uint32_t color) {
+        DdiCmdClear c{};
+        c.flags = flags;
+        c.color = color;
+        return Send(x->id, c, DDI_CMD_CLEAR);
+    }
+    DdiResult Target(uint32_t id, uint32_t withDepth) {
+        DdiCmdSetRenderTarget c{};
+        c.textureId = id;
+        c.withDepth = withDepth;
+        return Send(x->id, c, DDI_CMD_SET_RENDER_TARGET);
+    }
+    // The back buffer as 0xAARRGGBB through the core's conversion.
+    std::vector<uint32_t> ReadBack(DdiResult *result = nullptr) {
+        std::vector<uint32_t> pixels(320 * 240, 0xDEADBEEF);
+        DdiCmdReadBack c{};
+        c.convert = &GrDeviceReadBackConvert;
+        c.format = 0;
+        c.width = 320;
+        c.height = 240;
+        c.pixels = pixels.data();
+        const DdiResult r = Send(x->id, c, DDI_CMD_READ_BACK);
+        if (result)
+            *result = r;
+        return pixels;
+    }
+    uint32_t TargetTexture(ImgSize size) {
+        HGrTexture t = GrTextureCreateTarget(size, 0);
+        textures.push_back(t);
+        return GrTexture2dResolve(t, nullptr)->id;
+    }
+
+    HGrDevice d = nullptr;
+    DxDevice *x = nullptr;
+    std::vector<uint32_t> sleeps;
+    std::vector<HGrTexture> textures;
+};
+
+TEST_F(DxScene, FramesSleepToTheLimitUnlessPresentIsSkipped) {
+    EndFrame(0);  // sets the previous time
+    x->frameLimitMs = 16;
+    sleeps.clear();
+    PlatD3dRecordStart();
+    EndFrame(10);
+    EndFrame(16);
+    EndFrame(20);
+    EndFrame(3, 1);
+    PlatD3dRecordStop();
+    EXPECT_EQ(sleeps, std::vector<uint32_t>{6});
+    EXPECT_EQ(Calls("Present").size(), 3u);
+    x->frameNumber = 0xFFFFFFFFu;
+    EndFrame(1);
+    EXPECT_EQ(x->frameNumber, 1u) << "frame 0 is skipped";
+}
+
+TEST_F(DxScene, SyncRingFollowsTheFrameTimeWithHysteresis) {
+    ASSERT_EQ(x->syncRing.count, 1u) << "render-target textures exist";
+    EndFrame(0);
+    const struct {
+        uint32_t ms, on;
+    } steps[] = {{41, 1}, {35, 1}, {27, 0}, {40, 0}, {28, 0}};
+    for (const auto &s : steps) {
+        EndFrame(s.ms);
+        EXPECT_EQ(x->syncOn, s.on) << s.ms;
+    }
+    // While on: the scene clears the ring's target green, the frame end
+    // copies it out of scene.
+    EndFrame(50);
+    PlatD3dRecordStart();
+    ASSERT_EQ(Clear(1, 0xFF000000u), kDdiOk);
+    EndFrame(50);
+    PlatD3dRecordStop();
+    const auto clears = Calls("Clear");
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[0].args[3], 0xff00ff00u);
+    EXPECT_EQ(Calls("CopyRects").size(), 1u);
+    // Under the workaround no ring is made.
+    x->record.compatFlags |= kDxCompatNoSyncRing;
+    DxDevCreateSyncRing(x);
+    EXPECT_EQ(x->syncRing.count, 0u);
+}
+
+TEST_F(DxScene, FogAndHazeEnableByTheirRangesAndFillTheirRegisters) {
+    struct Case {
+        float start, end;
+        uint32_t enabled;
+    };
+    const Case cases[] = {{10, 0, 0}, {-5, 0, 0}, {5, 5, 1}, {5, 4, 0}, {2, 10, 1}};
+    for (const Case &c : cases) {
+        DdiCmdFog f{};
+        f.color = 0x00FF8000;
+        f.start = c.start;
+        f.end = c.end;
+        f.applyNow = 1;
+        ASSERT_EQ(Send(x->id, f, DDI_CMD_FOG), kDdiOk);
+        EXPECT_EQ(x->fogEnabled, c.enabled) << c.start << " " << c.end;
+        DWORD mode = 99;
+        x->d3dDevice->GetRenderState(D3DRS_FOGVERTEXMODE, &mode);
+        EXPECT_EQ(mode, c.enabled ? uint32_t(D3DFOG_LINEAR) : uint32_t(D3DFOG_NONE));
+    }
+    const DdiVec4 *r = x->shaderShadow.data;
+    EXPECT_EQ(r[67].v[0], 2.0f);
+    EXPECT_EQ(r[67].v[2], 1.0f / 8.0f);
+    EXPECT_EQ(r[67].v[3], 10.0f / 8.0f);
+    EXPECT_EQ(r[66].v[0], 1.0f);
+    EXPECT_EQ(r[66].v[1], float(0x80) / 255.0f);
+    EXPECT_EQ(r[66].v[3], 1.0f);
+    DdiCmdHaze h{};
+    h.hazeNear = 3;
+    h.hazeFar = 3;
+    h.applyNow = 1;
+    Send(x->id, h, DDI_CMD_HAZE);
+    EXPECT_EQ(x->hazeEnabled, 0u);
+    h.hazeFar = 7;
+    Send(x->id, h, DDI_CMD_HAZE);
+    EXPECT_EQ(x->hazeEnabled, 1u);
+    EXPECT_EQ(x->shaderShadow.data[68].v[1], 1.0f / 8.0f);
+    EXPECT_EQ(x->shaderShadow.data[68].v[3], 7.0f / 4.0f);
+}
+
+TEST_F(DxScene, ViewportUpperHalfClearsOnlyTheUpperHalf) {
+    ASSERT_EQ(Clear(1, 0xFF0000FFu), kDdiOk);
+    DdiCmdViewport v{};
+    v.left = 0;
+    v.top = 0.5f;
+    v.right = 1;
+    v.bottom = 1;
+    v.applyNow = 1;
+    ASSERT_EQ(Send(x->id, v, DDI_CMD_VIEWPORT), kDdiOk);
+    D3DVIEWPORT8 vp{};
+    x->d3dDevice->GetViewport(&vp);
+    EXPECT_EQ(vp.Y, 0u);
+    EXPECT_EQ(vp.Height, 120u);
+    EXPECT_EQ(vp.Width, 320u);
+    ASSERT_EQ(Clear(1, 0xFF123456u), kDdiOk);
+    DdiResult result = 99;
+    const std::vector<uint32_t> pixels = ReadBack(&result);
+    EXPECT_EQ(result, kDdiOk);
+    EXPECT_EQ(pixels[0], 0xFF123456u);
+    EXPECT_EQ(pixels[119 * 320 + 319], 0xFF123456u);
+    EXPECT_EQ(pixels[120 * 320], 0xFF0000FFu);
+    EXPECT_EQ(pixels[239 * 320 + 5], 0xFF0000FFu);
+    // Read back with a zero-width back buffer never calls the conversion.
+    x->backBufferDesc.Width = 0;
+    const std::vector<uint32_t> none = ReadBack(&result);
+    EXPECT_EQ(result, kDdiOk);
+    EXPECT_EQ(none[0], 0xDEADBEEFu);
+    x->backBufferDesc.Width = 320;
+}
+
+TEST_F(DxScene, CopyNeedsEqualSizesAndEqualsTheBackBuffer) {
+    ASSERT_EQ(Clear(1, 0xFF204060u), kDdiOk);
+    const uint32_t same = TargetTexture({320, 240});
+    const uint32_t other = TargetTexture({256, 256});
+    DdiCmdCopy c{};
+    c.textureId = other;
+    EXPECT_EQ(Send(x->id, c, DDI_CMD_COPY), kDdiUnavailable) << "sizes differ";
+    c.textureId = same;
+    ASSERT_EQ(Send(x->id, c, DDI_CMD_COPY), kDdiOk);
+    DxTexture *t = DxTexFind(x, same);
+    IDirect3DSurface8 *s = nullptr;
+    ASSERT_EQ(DxTexSurface(t, 1, &s), 0u);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(s->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t texel = 0;
+    memcpy(&texel, static_cast<uint8_t *>(locked.pBits) + 100 * locked.Pitch + 4 * 100, 4);
+    s->UnlockRect();
+    s->Release();
+    EXPECT_EQ(texel & 0xFFFFFF, 0x204060u);
+}
+
+TEST_F(DxScene, RenderTargetsTakeTheRightDepthSurface) {
+    const uint32_t small = TargetTexture({128, 128});
+    const uint32_t tall = TargetTexture({256, 256});
+    const uint32_t wide = TargetTexture({512, 128});
+    ASSERT_EQ(Target(small, 1), kDdiOk);
+    EXPECT_EQ(x->extraDepth, nullptr) << "fits in the back buffer: the automatic depth";
+    ASSERT_EQ(Target(small, 0), kDdiOk);
+    EXPECT_EQ(x->noDepth, 1u);
+    EXPECT_ASSERTS(Clear(2, 0));
+    ASSERT_EQ(Target(tall, 1), kDdiOk);
+    EXPECT_EQ(x->extraDepthWidth, 256u);
+    EXPECT_EQ(x->extraDepthHeight, 256u);
+    ASSERT_EQ(Target(wide, 1), kDdiOk);
+    EXPECT_EQ(x->extraDepthWidth, 512u) << "grown to cover both sides";
+    EXPECT_EQ(x->extraDepthHeight, 256u);
+    // Out of video memory: the target without depth, result 8 (0 after the
+    // entry's rule only for 2 and 3).
+    x->extraDepthWidth = x->extraDepthHeight = 1;
+    PlatD3dInject("CreateDepthStencilSurface", 1, D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(Target(wide, 1), kDdiOutOfVideoMemory);
+    PlatD3dInjectClear();
+    ASSERT_EQ(Target(kDdiNoTexture, 1), kDdiOk);
+    EXPECT_EQ(x->noDepth, 0u);
+    EXPECT_EQ(x->renderTargetId, -1);
+}
+
+TEST_F(DxScene, ConstantsUploadOnlyWhenTheyChange) {
+    PlatD3dRecordStart();
+    const float a[4] = {1, 2, 3, 4};
+    DxDevSetPixelConstant(x, 3, a);
+    DxDevSetPixelConstant(x, 3, a);
+    float nan[4] = {1, 2, 3, std::numeric_limits<float>::quiet_NaN()};
+    DxDevSetPixelConstant(x, 3, nan);  // unordered: counts as equal
+    float v[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    DxDevSetVertexConstants(x, 10, 2, v);
+    DxDevSetVertexConstants(x, 10, 2, v);
+    PlatD3dRecordStop();
+    EXPECT_EQ(Calls("SetPixelShaderConstant").size(), 1u);
+    EXPECT_EQ(Calls("SetVertexShaderConstant").size(), 1u);
+    EXPECT_ASSERTS(DxDevSetPixelConstant(x, 8, a));
+    EXPECT_ASSERTS(DxDevSetVertexConstants(x, 95, 2, v));
+    EXPECT_ASSERTS(DxDevSetVertexConstants(x, 80, 1, v));
+}
+
+TEST_F(DxScene, DriverErrorsReachTheInputLayerAtTheFrameEnd) {
+    EndFrame(0);
+    x->driverError = 1;
+    inputMessages.clear();
+    EndFrame(5);
+    EXPECT_EQ(x->driverError, 0u);
+    EXPECT_NE(std::find(inputMessages.begin(), inputMessages.end(), 0x8000u), inputMessages.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DxTest, PlaceholderTargetsAnswerUnavailable) {
+    PlatD3dProfile nort;
+    ASSERT_TRUE(PlatD3dProfileByName("nort", &nort));
+    PlatD3dSetProfile(nort);
+    HGrDevice d = MakeWindowed();
+    DxDevice *x = Dx(d);
+    HGrTexture t = GrTextureCreateTarget({64, 64}, 1);
+    DdiCmdSetRenderTarget c{};
+    c.textureId = GrTexture2dResolve(t, nullptr)->id;
+    c.withDepth = 1;
+    EXPECT_EQ(Send(x->id, c, DDI_CMD_SET_RENDER_TARGET), kDdiUnavailable);
+    EXPECT_EQ(x->syncRing.count, 0u) << "no render-target textures, no ring";
+    c.textureId = kDdiNoTexture;
+    EXPECT_EQ(Send(x->id, c, DDI_CMD_SET_RENDER_TARGET), kDdiOk);
+    HandleClose(HandleOf(t));
+}
+
+}  // namespace
