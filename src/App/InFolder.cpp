@@ -23,6 +23,7 @@ constexpr uint32_t kTextNoSpace = 13;
 constexpr const char16_t *kTestFile = u"_temp$.dat";
 
 std::atomic<uint64_t (*)(const char16_t *)> g_freeSpaceForTest{nullptr};
+std::atomic<const char16_t *> g_exeForTest{nullptr};
 
 uint64_t FreeSpace(const char16_t *path) {
     auto hook = g_freeSpaceForTest.load();
@@ -127,7 +128,10 @@ void InFolderGetDefault(uint32_t size, char16_t *out) {
         return;
     }
     char16_t exe[kOsMaxPath], name[kOsMaxPath];
-    OsGetExePath(exe, kOsMaxPath);
+    if (const char16_t *fake = g_exeForTest.load())
+        StrCopyW(exe, fake, kOsMaxPath);
+    else
+        OsGetExePath(exe, kOsMaxPath);
     PathGetFileName(name, exe, kOsMaxPath);
     if (!IsSetupName(name)) {
         PathGetProgramDir(out, size);
@@ -204,4 +208,8 @@ uint32_t InFolderChoose(uint32_t size, char16_t *inOut) {
 
 void InSetFreeSpaceForTest(uint64_t (*freeSpace)(const char16_t *path)) {
     g_freeSpaceForTest.store(freeSpace);
+}
+
+void InFolderSetExeForTest(const char16_t *path) {
+    g_exeForTest.store(path);
 }
