@@ -129,9 +129,41 @@ struct InUiServices {
     void (*setItemText)(void *window, uint32_t item, const char16_t *text);
     // The open dialog window that owns message boxes, or null.
     void *(*dialogWindow)();
+    // The install folder chooser: 1 with the accepted folder in inOut, 0
+    // when cancelled. Without a dialog layer the proposal is accepted.
+    uint32_t (*chooseFolder)(uint32_t size, char16_t *inOut);
 };
 // null restores the defaults. The table must live for the run.
 void InSetUiServices(const InUiServices *services);
 uint32_t InMessageBox(const char16_t *text, const char16_t *caption, uint32_t flags);
+// The message box owned by owner (null: the open dialog window).
+uint32_t InMessageBoxOwned(void *owner, const char16_t *text, const char16_t *caption, uint32_t flags);
+// The chooser of the UI services.
+uint32_t InChooseFolder(uint32_t size, char16_t *inOut);
+
+// ---------------------------------------------------------------------------
+// The install folder.
+// ---------------------------------------------------------------------------
+// The proposed install folder (without the program file name): the
+// registered installation's folder; else this program's own folder unless it
+// is called "VdSetup" or "VdSetupFull"; else the first of program files,
+// documents and the registry's "ProgramFilesDir", each joined with the
+// display name, that validates; else the home folder + "Vendral".
+// REQUIRES: InInit; size > 0.
+void InFolderGetDefault(uint32_t size, char16_t *out);
+// The chooser with inOut as the initial folder: 1 with the accepted folder
+// in inOut, 0 when cancelled.
+uint32_t InFolderChoose(uint32_t size, char16_t *inOut);
+// 1 when the folder can be created, written and has 3,600 million bytes
+// free; else shows why in a message box owned by owner and returns 0. The
+// folders the check created are removed again; none the user had.
+uint32_t InFolderCheck(void *owner, uint32_t size, char16_t *path);
+// Creates the folder (with its missing parents) and writes a test file: 0
+// with the absolute path in out and path; 3 for an empty path; else the
+// system's error.
+uint32_t InFolderValidate(uint32_t size, char16_t *path, char16_t *out);
+// Test seam: the free bytes of a folder's volume (null: the system's).
+void InSetFreeSpaceForTest(uint64_t (*freeSpace)(const char16_t *path));
+
 // Sets the text of each dialog item to the installer text of its index.
 void InSetDialogTexts(void *window, uint32_t count, const uint32_t *items, const uint32_t *textIndices);

@@ -13,3 +13,6 @@ uint32_t InReadInstallPath(uint32_t size, char16_t *out);
 void InResetForTest();
 // Test seam: the answer of InIsAdmin (null: the program's own check).
 void InSetIsAdminForTest(uint32_t (*isAdmin)());
+// Test seam: the program file's path as the folder proposal sees it (null:
+// the real one).
+void InFolderSetExeForTest(const char16_t *path);

@@ -84,7 +84,12 @@ void *DefaultDialogWindow() {
     return nullptr;
 }
 
-constexpr InUiServices kDefaultUi = {DefaultMessageBox, DefaultSetItemText, DefaultDialogWindow};
+// Without a dialog layer nobody can choose: the proposal stands.
+uint32_t DefaultChooseFolder(uint32_t, char16_t *) {
+    return 1;
+}
+
+constexpr InUiServices kDefaultUi = {DefaultMessageBox, DefaultSetItemText, DefaultDialogWindow, DefaultChooseFolder};
 std::atomic<const InUiServices *> g_ui{&kDefaultUi};
 std::atomic<uint32_t (*)()> g_isAdminForTest{nullptr};
 
@@ -184,6 +189,16 @@ uint32_t InMessageBox(const char16_t *text, const char16_t *caption, uint32_t fl
     ASSERT(text && caption);
     const InUiServices *ui = g_ui.load();
     return ui->messageBox(ui->dialogWindow(), text, caption, flags);
+}
+
+uint32_t InMessageBoxOwned(void *owner, const char16_t *text, const char16_t *caption, uint32_t flags) {
+    ASSERT(text && caption);
+    const InUiServices *ui = g_ui.load();
+    return ui->messageBox(owner ? owner : ui->dialogWindow(), text, caption, flags);
+}
+
+uint32_t InChooseFolder(uint32_t size, char16_t *inOut) {
+    return g_ui.load()->chooseFolder(size, inOut);
 }
 
 void InSetDialogTexts(void *window, uint32_t count, const uint32_t *items, const uint32_t *textIndices) {

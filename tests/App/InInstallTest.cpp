@@ -120,7 +120,7 @@ void RecordItem(void *, uint32_t item, const char16_t *text) {
 void *NoWindow() {
     return nullptr;
 }
-const InUiServices kRecordingUi = {RecordBox, RecordItem, NoWindow};
+const InUiServices kRecordingUi = {RecordBox, RecordItem, NoWindow, nullptr};
 
 class Install : public testing::Test {
 protected:

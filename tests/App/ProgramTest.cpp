@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <fstream>
 #include <spawn.h>
 #include <string>
@@ -13,7 +14,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Base/rtl/Crc.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Profile.h"
 #include "Base/rtl/Url.h"
+#include "Base/exe/ExeFile.h"
+#include "Const/ConstApi.h"
+#include "FcPeer.h"
+#include "Net/filecache/FcApi.h"
 #include "TestSupport/TestSupport.h"
 
 extern char **environ;
@@ -25,7 +33,8 @@ struct Child {
 };
 
 // A program under test never leaves the machine: every server name it may
-// look up maps to a loopback address, and no DNS is asked.
+// look up (the auth server and the twelve file servers) maps to a loopback
+// address, and no DNS is asked.
 // The table lives outside the child's home, which some tests count.
 std::string WriteHosts() {
     static TempDir folder;
@@ -35,9 +44,79 @@ std::string WriteHosts() {
         char16_t name[64];
         DnsNameBuild(0, u"Auth", 1, 1, 64, name, flags);
         f << "127.0.0.1 " << std::string(name, name + std::char_traits<char16_t>::length(name)) << "\n";
+        for (uint32_t slot = 1; slot <= 12; ++slot) {
+            DnsNameBuild(0, u"File", slot, 1, 64, name, flags);
+            f << "127.0.0.1 " << std::string(name, name + std::char_traits<char16_t>::length(name)) << "\n";
+        }
     }
     return path;
 }
+
+constexpr uint32_t kCompositeFileId = 13290;
+
+std::string Le32(uint32_t v) {
+    return std::string(reinterpret_cast<const char *>(&v), 4);
+}
+
+// An installed program and its file servers on loopback: a copy of the
+// program registered as the installation ("Path" in the user's registry of
+// home), a data archive beside it whose client profile names the peer's
+// port, and a file server announcing this very build that serves the
+// start-up manifest. The program then passes its start-up check and runs.
+struct World {
+    explicit World(const TempDir &home) : peer(0x0100007F) {
+        program = folder.Path() + "/Vd";
+        std::error_code linked;
+        std::filesystem::create_hard_link(VD_PROGRAM_PATH, program, linked);
+        if (linked)
+            std::filesystem::copy_file(VD_PROGRAM_PATH, program);
+        const uint32_t announced = ConstManifestGetVersion();
+        uint32_t count = 0;
+        const uint32_t *ids = ConstManifestGet(0, &count);
+        std::string table = Le32(0);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t version = 0x1000 + ids[i];
+            table += Le32(version) + Le32(ids[i]) + Le32(0);
+            const std::string content = FcPeerContent(ids[i], 512 + 97 * i);
+            peer.AddFile(ids[i], version, content, CrcCompute(CrcCompute(0, content.data(), content.size()), &ids[i], 4));
+        }
+        peer.Announce(announced, 2, 3);
+        peer.SetTable(table, CrcCompute(CrcCompute(0, table.data(), table.size()), &announced, 4));
+        WriteArchive();
+        const std::string config = home.Path() + "/config/Tolvaric/Vendral";
+        std::filesystem::create_directories(config);
+        std::string path = program;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        std::ofstream(config + "/registry.ini") << "[Software\\Tolvaric\\Vendral]\nPath=sz:" << path << "\n";
+    }
+
+    // Vd.dat with the client profile (archive file 1): the peer's port; and
+    // the composite data the main routine loads, as an earlier full fetch
+    // would have left it.
+    void WriteArchive() {
+        const std::u16string path = ProgramPath(folder.Path() + "/Vd.dat");
+        uint32_t error = 0;
+        HArchive archive = ArchiveOpen(path.c_str(), kFileRead | kFileWrite, &error, nullptr);
+        ASSERT_TRUE(archive) << error;
+        HProfile profile = ProfileCreate();
+        ProfileSetUint(profile, u"File", u"ClientPort", peer.Port(), 0);
+        CArray<char16_t> text;
+        ProfileWriteText(profile, &text);
+        HandleClose(HandleOf(profile));
+        auto *file = static_cast<CExeArchiveFile *>(ArchiveGetEngine(HandleOf(archive)));
+        uint32_t ref = 0;
+        ExeFileStreamWrite(file, kFcProfileFileId, 0, text.data, text.count * 2, false, &ref);
+        ExeFileStreamClose(file, kFcProfileFileId, 0, &ref);
+        const std::string composite = FcPeerContent(kCompositeFileId, 2048);
+        ExeFileStreamWrite(file, kCompositeFileId, 0, composite.data(), uint32_t(composite.size()), false, &ref);
+        ExeFileStreamClose(file, kCompositeFileId, 0, &ref);
+        HandleClose(HandleOf(archive));
+    }
+
+    TempDir folder;
+    FcPeer peer;
+    std::string program;
+};
 
 // With logPath, standard error goes there, and the log is mirrored to it
 // unless mirrorLog is false.
@@ -45,6 +124,7 @@ Child Start(const std::vector<std::string> &args, const TempDir &home, const std
             const std::string &logPath = "", bool mirrorLog = true) {
     std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path() + "/data",
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
+                                    "VD_MACHINE_CONFIG=" + home.Path() + "/machine",
                                     "ASAN_OPTIONS=detect_leaks=0", "VD_HOSTS=" + WriteHosts(),
                                     "VD_RESOLVE_STRICT=1"};
     if (!logPath.empty() && mirrorLog)
@@ -166,7 +246,8 @@ std::string CommandLineOf(const Child &c) {
 
 TEST(Program, WithoutOptionsRunsFramesUntilTerminated) {
     TempDir home;
-    Child c = Start({}, home);
+    World world(home);
+    Child c = Start({}, home, world.program);
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     // The game context paces frames on one worker, which sleeps between them.
@@ -186,7 +267,8 @@ TEST(Program, WithoutOptionsRunsFramesUntilTerminated) {
 
 TEST(Program, PasswordIsWipedFromTheVisibleCommandLine) {
     TempDir home;
-    Child c = Start({"-password=Sesame-123", "-windowed", "/password", "Other-456"}, home);
+    World world(home);
+    Child c = Start({"-password=Sesame-123", "-windowed", "/password", "Other-456"}, home, world.program);
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     std::string line;
@@ -249,9 +331,11 @@ TEST(Program, PasswordIsWipedInEverySpellingWhateverTheParseResult) {
     };
     TempDir logs;
     std::vector<TempDir> homes(rows.size());
+    std::vector<std::unique_ptr<World>> worlds;
     std::vector<Child> children;
     for (size_t i = 0; i < rows.size(); ++i) {
-        children.push_back(Start(rows[i], homes[i], VD_PROGRAM_PATH, logs.Path() + "/" + std::to_string(i), false));
+        worlds.push_back(std::make_unique<World>(homes[i]));
+        children.push_back(Start(rows[i], homes[i], worlds[i]->program, logs.Path() + "/" + std::to_string(i), false));
         ASSERT_GT(children.back().pid, 0);
     }
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -295,12 +379,15 @@ TEST(Program, UnknownOptionIsReportedOnStandardError) {
 TEST(Program, StartsAndQuitsWithFifosInPlaceOfStartupFiles) {
     TempDir home;
     TempDir logs;
+    // Its own copy of the program, so that the archive it makes stays out of
+    // the build; the registry is the FIFO, so no installation is found.
+    World world(home);
     const std::string folder = home.Path() + "/config/Tolvaric/Vendral";
-    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder + "/registry.ini");
     ASSERT_EQ(mkfifo((folder + "/registry.ini").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((logs.Path() + "/args.txt").c_str(), 0600), 0);
     const std::string errPath = logs.Path() + "/stderr.txt";
-    Child c = Start({"@" + logs.Path() + "/args.txt"}, home, VD_PROGRAM_PATH, errPath, false);
+    Child c = Start({"@" + logs.Path() + "/args.txt"}, home, world.program, errPath, false);
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     // Start-up has read the registry once the user's product folder exists.
@@ -318,7 +405,8 @@ TEST(Program, StartsAndQuitsWithFifosInPlaceOfStartupFiles) {
 
 TEST(Program, TerminateSignalEndsInOrderWithCodeZero) {
     TempDir home;
-    Child c = Start({}, home);
+    World world(home);
+    Child c = Start({}, home, world.program);
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     kill(c.pid, SIGTERM);
@@ -350,7 +438,8 @@ TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
     TempDir home;
     TempDir logs;
     const std::string logPath = logs.Path() + "/stderr.txt";
-    Child c = Start({}, home, VD_PROGRAM_PATH, logPath);
+    World world(home);
+    Child c = Start({}, home, world.program, logPath);
     ASSERT_GT(c.pid, 0);
     KillUnlessReaped reaper{c};
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
@@ -371,7 +460,8 @@ TEST(Program, AuthServerOptionBecomesTheAuthAddressAtStart) {
     TempDir home;
     TempDir logs;
     const std::string logPath = logs.Path() + "/stderr.txt";
-    Child c = Start({"-authsrv", "127.0.0.1:7000"}, home, VD_PROGRAM_PATH, logPath);
+    World world(home);
+    Child c = Start({"-authsrv", "127.0.0.1:7000"}, home, world.program, logPath);
     ASSERT_GT(c.pid, 0);
     KillUnlessReaped reaper{c};
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));

@@ -30,6 +30,10 @@ void MainInitInstaller();
 // 1 when the install check found the program running from its installation
 // (or beside its data archive); 0 until that check has run.
 uint32_t MainInstRunningInstalled();
+// The install check: 1 to go on with the start-up, 0 to stop. Running from
+// the registered install path, or beside the data archive, goes on as
+// installed; else an existing installation brings up the install prompt.
+uint32_t MainInstCheck();
 
 // The handler of the game context's start event (type 4); its payload is the
 // start header followed by a MainStartBlock.

@@ -3,7 +3,11 @@
 
 #include "App/InApi.h"
 #include "App/Main/MainApi.h"
+#include "App/ParamApi.h"
 #include "Base/exe/ExeBase.h"
+#include "Base/os/OsPatch.h"
+#include "Base/os/OsPath.h"
+#include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"
@@ -27,12 +31,10 @@ uint32_t ShowInstallerBox(void *, const char16_t *text, const char16_t *caption,
     StrToUtf8(narrowCaption, caption, sizeof narrowCaption);
     return AlertMessageBox(narrowText, narrowCaption, flags) ? kInBoxAnswerOk : 0;
 }
-// No installer dialog with items is shown on this platform.
-void SetNoItemText(void *, uint32_t, const char16_t *) {}
 void *NoDialogWindow() {
     return nullptr;
 }
-const InUiServices kUiServices = {ShowInstallerBox, SetNoItemText, NoDialogWindow};
+const InUiServices kUiServices = {ShowInstallerBox, DnSetItemText, NoDialogWindow, DnChooseFolder};
 
 }  // namespace
 
@@ -46,4 +48,52 @@ void MainInitInstaller() {
 
 uint32_t MainInstRunningInstalled() {
     return g_runningInstalled;
+}
+
+uint32_t MainInstCheck() {
+    char16_t installPath[kOsMaxPath];
+    InGetInstallPath(kOsMaxPath, installPath);
+    if (!InGameExplorerVerifyAccess())
+        return 0;
+    if (!installPath[0])
+        return 1;
+    const uint32_t uninstall = ParamGetFlag(kParamUninstall);
+    char16_t exe[kOsMaxPath];
+    OsGetExePath(exe, kOsMaxPath);
+    // The program's own extension (none here): another name is no program
+    // file of an installation, such as a side image.
+    if (!PathHasProgramExt(exe))
+        return 1;
+    if (!uninstall) {
+        if (StrCompareNoCaseW(exe, installPath) == 0) {
+            g_runningInstalled = 1;
+            return 1;
+        }
+        char16_t dir[kOsMaxPath], archive[kOsMaxPath], withExt[kOsMaxPath];
+        if (PathGetProgramDir(dir, kOsMaxPath) && PathCombine(archive, dir, ProductGetShortName(), kOsMaxPath) &&
+            PathSetExt(withExt, archive, u".dat", kOsMaxPath) && PathIsFile(withExt)) {
+            g_runningInstalled = 1;
+            return 1;
+        }
+    }
+    if (!InRequireAdmin())
+        return 0;
+    switch (DnRunInstallPrompt(installPath, uninstall)) {
+    case 0:
+        if (!PathIsFile(installPath))
+            return 1;
+        OsPatchStart(nullptr, 0, installPath);
+        return 0;
+    case 1:
+        g_runningInstalled = 0;
+        return 1;
+    case 2:
+        InUninstall();
+        return 0;
+    case 3:
+        return 0;
+    default:
+        ASSERTMSG(false, "MainInst: unknown install choice");
+        return 0;
+    }
 }

@@ -21,6 +21,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
 #include "Const/ConstApi.h"
+#include "Net/download/DnApi.h"
 #include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
 
@@ -29,6 +30,8 @@ namespace {
 // The reader that keeps every line logged between start-up and shutdown in
 // memory, where the crash report finds them. Main thread only.
 LogReader *g_logReader = nullptr;
+// Set once the downloader was switched on, so that shutdown ends it.
+uint32_t g_downloaderStarted = 0;
 
 void MainParseCommandLine() {
     ParamParseCommandLine();
@@ -142,7 +145,17 @@ void MainRun() {
         EvtStop();
         return;
     }
+    if (!MainInstCheck()) {
+        EvtStop();
+        return;
+    }
     MainSetAuthServer();
+    g_downloaderStarted = 1;
+    DnEnable(1);
+    if (!DnOpenArchive()) {
+        EvtStop();
+        return;
+    }
     PrefLoad();
     MainStartBlock block;
     MainFillStartBlock(&block);
@@ -169,6 +182,10 @@ void MainRelaunchElevated() {
 }
 
 void MainShutdown() {
+    if (g_downloaderStarted) {
+        g_downloaderStarted = 0;
+        DnShutdown();
+    }
     // The run loop has returned, so no worker holds a scratch block: every
     // block must be back in the cache.
     SpaceShutdown();

@@ -1,18 +1,119 @@
-// The content downloader: the life-cycle steps the main routine calls. The
-// request lists, the file cache client, the splash window and the
-// self-update come with the downloader; until then there is no splash and
-// no start-up check to run.
+// The content downloader: the layer through which the client asks for game
+// data that may not be in the local archive yet. Callers name archive file
+// ids; the downloader submits them to the file cache client as batches,
+// keeps those it may have to cancel or submit again in two request lists,
+// and tells its callers when everything they queued has arrived. It also
+// owns the start-up: the archive, the version check, the self-update and the
+// splash window.
 //
-// Thread rules: the game's event context's thread only.
+// Thread rules: DnEnable, DnOpenArchive and DnShutdown run on the main
+// thread while no event context runs; everything else on the game's event
+// context's thread.
 #pragma once
 
 #include <cstdint>
 
-// The start-up check on the game's context: 1 to go on, 0 to stop the
-// program. REQUIRES: a current interactive context.
+// ---------------------------------------------------------------------------
+// Life cycle
+// ---------------------------------------------------------------------------
+// Switches the downloader on or off; off frees every request record (their
+// client batches are left alone).
+void DnEnable(uint32_t enable);
+uint32_t DnIsEnabled();
+// Completes a pending self-update hand-off, checks that this is the only
+// copy ("Already Running" when another holds it), then opens the archive: 1
+// to go on, 0 to stop. REQUIRES: no current event context.
+uint32_t DnOpenArchive();
+// The start-up check on the game's context: starts the file cache client and
+// runs the splash. 1 to go on, 0 to stop the program.
+// REQUIRES: a current interactive context.
 uint32_t DnStart(uint32_t installMode, uint32_t imageMode, uint32_t rebuild, uint32_t fqdn);
 // Closes the start-up splash window when one is still open.
 void DnSplashClose();
+// Closes the splash, stops the client, drops the archive and frees both
+// lists. REQUIRES: no current event context.
+void DnShutdown();
+
+// ---------------------------------------------------------------------------
+// Queueing
+// ---------------------------------------------------------------------------
+// DnQueueFiles flags.
+inline constexpr uint32_t kDnQueueListB = 0x1;         // keep a record in list B
+inline constexpr uint32_t kDnQueueRelease = 0x2;       // then DnTrackRelease
+inline constexpr uint32_t kDnQueueDependencies = 0x4;  // with the files' dependencies
+inline constexpr uint32_t kDnQueueLow = 0x8;           // low priority; needs a list flag
+inline constexpr uint32_t kDnQueueUrgent = 0x10;
+inline constexpr uint32_t kDnQueueEverything = 0x20;   // every file of the dependency table
+inline constexpr uint32_t kDnQueueListA = 0x10000;     // keep a record in list A
+
+// Queues archive file ids: at once in mode 0, else into the open batch
+// (flushed when a call with other flags arrives). Nothing when count is 0 or
+// the downloader is off (kDnQueueRelease still acts).
+void DnQueueFiles(uint32_t count, const uint32_t *fileIds, uint32_t flags);
+// Flushes the batch and sets the client's mode word: 0 and 3 -> 1, 1 and 2
+// -> 0x40000002, 4 -> 0xC0000002. REQUIRES: mode <= 4.
+void DnSetMode(uint32_t mode);
+// Submits the open batch: its batch id, 0 when it was empty.
+int32_t DnFlushBatch();
+// Cancels list A and queues manifest 1 (flags 0).
+void DnQueueStartupManifest();
+// Cancels list A and queues manifest 1 (list A) and 2 (list A, low).
+void DnQueueBackground();
+// Flushes, cancels every unfinished batch of both lists and frees them.
+void DnCancelAll();
+// A cinematic starts: unfinished list batches are cancelled and kept,
+// finished ones freed. DnResume submits every kept record again.
+void DnSuspend();
+void DnResume();
+uint32_t DnIsSuspended();
+uint32_t DnHasPending();
+
+// ---------------------------------------------------------------------------
+// Completion
+// ---------------------------------------------------------------------------
+using DnCallback = uint32_t (*)();
+// Nothing pending: runs fn now and returns its result. Else adds it (once)
+// to the complete set (whenComplete) or the received set and returns 0.
+uint32_t DnAddCallback(DnCallback fn, uint32_t whenComplete);
+void DnRemoveCallback(DnCallback fn);
+// Flushes the batch and runs the archive writer once.
+// REQUIRES: a current interactive context.
+uint32_t DnPump();
+// Runs the archive writer once.
+uint32_t DnProcessArchive();
+// One poll step: the received-entry count while files are outstanding, else
+// 0 after the received set (and, when every batch finished, the lists and
+// the complete set) have been dealt with. DnPoll writes the bytes since the
+// tracking baseline; DnPollStatus the display values of DnTrackStatus.
+int32_t DnPoll(uint32_t *bytes);
+int32_t DnPollStatus(uint32_t *signature, uint32_t *percent, uint32_t *phase, uint32_t *bytes, uint32_t *speed,
+                     int32_t *filesLeft);
+// Flushes the batch, then DnTrackReset; DnTrackEnd is DnTrackStop.
+void DnTrackBegin(uint32_t holdUntilQueued, uint32_t exclusive);
+void DnTrackEnd();
+
+// ---------------------------------------------------------------------------
+// Splash and self-update
+// ---------------------------------------------------------------------------
+// The start-up step machine: version check, program fetch and hand-off,
+// optional rebuild from discs, start-up manifest. 0 when the program must
+// stop; else nonzero (!imageMode once the manifest arrived).
+uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild);
+// Installs (install mode) or hands over to the fetched program file: nonzero
+// when the hand-off happened. Only an image identical to this program's own
+// file is run: nothing else can be verified yet.
+uint32_t DnInstallClientFile(uint32_t fileId);
+// The install prompt: 0 run the installed program, 1 reinstall there, 2
+// uninstall, 3 the window was closed. With uninstallOption the "run" link is
+// left out. DnRunInstallPrompt is the start-up's entry.
+uint32_t DnShowInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);
+uint32_t DnRunInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);
+// The install folder chooser window of the installer's UI services: 1 with
+// the chosen folder in inOut (proposed as "<folder>/Vendral"), 0 cancelled.
+uint32_t DnChooseFolder(uint32_t size, char16_t *inOut);
+// Sets the text of a control of a downloader window (the installer's item
+// texts); nothing when it has no such control.
+void DnSetItemText(void *window, uint32_t item, const char16_t *text);
 
 // ---------------------------------------------------------------------------
 // The data archive the downloader owns for the whole run ("Vd.dat" beside the

@@ -129,6 +129,11 @@ void DnArchiveCommit(uint32_t autoCommit) {
     ArchiveFlush(s.archive, autoCommit);
 }
 
+HArchive DnArchiveHandle() {
+    ASSERTMSG(g_archive.archive, "DnArchive: not open");
+    return g_archive.archive;
+}
+
 void *DnArchiveGetEngine() {
     ArchiveState &s = g_archive;
     ASSERTMSG(s.archive, "DnArchive: not open");

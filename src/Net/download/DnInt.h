@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
+#include "Base/rtl/File.h"
+
 struct FcStats;
+
+// The archive handle the file cache client starts on. REQUIRES: open.
+HArchive DnArchiveHandle();
 
 struct DnSeams {
     uint32_t (*now)();          // the millisecond clock (ExeTimeGetMs)
@@ -13,6 +18,18 @@ struct DnSeams {
     uint32_t (*fcGetStats)(FcStats *out);
     void (*archiveCommit)(uint32_t autoCommit);  // DnArchiveCommit
     uint32_t (*requireAdmin)();  // InRequireAdmin
+    // The rest of the file cache client.
+    void (*fcStart)(HArchive archive, uint32_t fqdn);
+    void (*fcStop)();
+    uint32_t (*fcGetServerState)(uint32_t *dependencyId);
+    uint32_t (*fcRequestDependencyFile)();
+    uint32_t (*fcQueueFiles)(const uint32_t *ids, uint32_t count, uint32_t flags);
+    void (*fcCancelBatch)(uint32_t batchId);
+    uint32_t (*fcBatchState)(uint32_t batchId);
+    void (*fcSetMode)(uint32_t mode);
+    // The splash's hand-off and disc rebuild.
+    uint32_t (*installClientFile)(uint32_t fileId);  // DnInstallClientFile
+    uint32_t (*discInstall)();                      // DnDiscInstall
 };
 
 // The table in force.
@@ -22,9 +39,14 @@ void DnSetSeamsForTest(const DnSeams *seams);
 // The program's own table (tests start from it and replace a few calls).
 const DnSeams &DnDefaultSeams();
 
-// The downloader's switch; until its interface exists it is always on.
+// The downloader's switch (DnEnable).
 uint32_t DnIsDisabled();
 void DnSetDisabledForTest(uint32_t disabled);
+// Forgets the request lists, the open batch, the callbacks and the flags
+// without asking the client (tests).
+void DnQueueResetForTest();
+// Records in list A and list B.
+uint32_t DnListCountForTest(uint32_t listB);
 
 // The disc the install is asking for (0: no prompt), and the last
 // percentage its progress showed.

@@ -1,4 +1,4 @@
-// The downloader's seams and its on/off switch.
+// The downloader's seams.
 #include "Net/download/DnInt.h"
 
 #include "Base/exe/ExeApi.h"
@@ -12,9 +12,10 @@ uint32_t Now() {
     return ExeTimeGetMs();
 }
 
-const DnSeams kDefault = {Now, ExeIoSleep, FcFlush, FcGetStats, DnArchiveCommit, InRequireAdmin};
+const DnSeams kDefault = {Now,          ExeIoSleep,         FcFlush,      FcGetStats,    DnArchiveCommit,
+                          InRequireAdmin, FcStart,          FcStop,       FcGetServerState, FcRequestDependencyFile,
+                          FcQueueFiles,   FcCancelBatch,    FcBatchState, FcSetMode, DnInstallClientFile, DnDiscInstall};
 const DnSeams *g_seams = &kDefault;
-uint32_t g_disabled = 0;
 
 }  // namespace
 
@@ -28,12 +29,4 @@ const DnSeams &DnDefaultSeams() {
 
 void DnSetSeamsForTest(const DnSeams *seams) {
     g_seams = seams ? seams : &kDefault;
-}
-
-uint32_t DnIsDisabled() {
-    return g_disabled;
-}
-
-void DnSetDisabledForTest(uint32_t disabled) {
-    g_disabled = disabled;
 }

@@ -9,6 +9,7 @@
 #include "App/InApi.h"
 #include "App/InPriv.h"
 #include "App/Main/MainApi.h"
+#include "Net/download/DnApi.h"
 #include "App/Main/MainServices.h"
 #include "App/ParamApi.h"
 #include "App/ParamPriv.h"
@@ -394,6 +395,9 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     ParamParseForTest(u"-nosound");
     EvtResetForTest();
     EvtSetPlatformForTest(&kFakeHost);
+    // No archive and no file server here: the downloader is off, so its
+    // start-up check lets the start go on at once.
+    DnEnable(0);
 
     MainStartBlock block{};
     StrCopyW(block.email, u"player@example.com", 256);

@@ -40,7 +40,7 @@ void IgnoreItemText(void *, uint32_t, const char16_t *) {}
 void *NoWindow() {
     return nullptr;
 }
-const InUiServices kRecordingUi = {RecordBox, IgnoreItemText, NoWindow};
+const InUiServices kRecordingUi = {RecordBox, IgnoreItemText, NoWindow, nullptr};
 
 class DnArchiveSetUp : public testing::Test {
 protected:
