@@ -713,17 +713,27 @@ void MontSquare(Limb *r, const Limb *a, const Montgomery &mg) {
     Reduce<N>(r, t, mg);
 }
 
-// r = table[index], reading every entry.
+// r = table[index], reading every entry. The known sizes gather in a local
+// block, which the compiler keeps in registers instead of rewriting r in
+// memory for every entry.
 template <uint32_t N>
-void SelectEntry(Limb *r, const Limb *table, uint32_t entries, uint32_t index, uint32_t count) {
+void SelectEntry(Limb *__restrict r, const Limb *__restrict table, uint32_t entries, uint32_t index,
+                 uint32_t count) {
     const uint32_t n = N ? N : count;
+    Limb local[N ? N : 1];
+    Limb *v = N ? local : r;
     for (uint32_t j = 0; j < n; ++j)
-        r[j] = 0;
+        v[j] = 0;
     for (uint32_t e = 0; e < entries; ++e) {
         const Limb mask = Opaque(0 - ((static_cast<Limb>(e ^ index) - 1) >> 63));
         const Limb *entry = table + static_cast<size_t>(e) * n;
+#pragma GCC unroll 32
         for (uint32_t j = 0; j < n; ++j)
-            r[j] |= entry[j] & mask;
+            v[j] |= entry[j] & mask;
+    }
+    if constexpr (N != 0) {
+        for (uint32_t j = 0; j < N; ++j)
+            r[j] = local[j];
     }
 }
 
