@@ -1,10 +1,13 @@
 // The client's hashes, RC4 and modular powers against OpenSSL's libcrypto,
 // side by side in one run (libcrypto is linked into this benchmark only).
 //
-// Modular powers: the reference is BN_mod_exp_mont_consttime, which, like
-// BigNumModExp, hides the exponent's bits (BN_mod_exp, variable time, is
-// shown beside it). Goal: BigNumModExp within 2x the constant-time
-// reference at 512 and 2048 bits.
+// Modular powers: for secret exponents the reference is
+// BN_mod_exp_mont_consttime, which, like BigNumModExp, hides the exponent's
+// bits (BN_mod_exp, variable time, is shown beside it). Goal: BigNumModExp
+// within 2x the constant-time reference (time ratio <= 2) at 512 and 2048
+// bits. For the public key operation (exponent 65537) the reference is
+// BN_mod_exp, whose time may depend on the exponent as BigNumModExpPublic's
+// does; goal: within 2x of it.
 // OpenSSL picks its fastest code for the processor; to compare with its
 // scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
 #include <benchmark/benchmark.h>
@@ -127,7 +130,7 @@ Operands MakeOperands(int modulusBits, int exponentBits) {
     return o;
 }
 
-void BM_ModExp_Vd(benchmark::State &state) {
+void ModExpVd(benchmark::State &state, bool secret) {
     Operands o = MakeOperands(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     BigNum b, e, m, r;
     BigNumInitBytes(&b, static_cast<uint32_t>(o.base.size()), o.base.data());
@@ -135,7 +138,10 @@ void BM_ModExp_Vd(benchmark::State &state) {
     BigNumInitBytes(&m, static_cast<uint32_t>(o.modulus.size()), o.modulus.data());
     BigNumInit(&r);
     for (auto _ : state) {
-        BigNumModExp(&r, b, e, m);
+        if (secret)
+            BigNumModExp(&r, b, e, m);
+        else
+            BigNumModExpPublic(&r, b, e, m);
         benchmark::DoNotOptimize(r.words);
     }
     BigNumFree(&b);
@@ -167,6 +173,8 @@ void ModExpOpenssl(benchmark::State &state, bool constantTime) {
     BN_CTX_free(ctx);
 }
 
+void BM_ModExp_Vd(benchmark::State &s) { ModExpVd(s, true); }
+void BM_ModExpPublic_Vd(benchmark::State &s) { ModExpVd(s, false); }
 void BM_ModExp_OpenSSL(benchmark::State &s) { ModExpOpenssl(s, false); }
 void BM_ModExp_OpenSSLConstTime(benchmark::State &s) { ModExpOpenssl(s, true); }
 
@@ -174,6 +182,7 @@ void ModExpShapes(benchmark::internal::Benchmark *b) {
     b->Args({512, 512})->Args({2048, 17})->Args({1024, 1024})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_ModExp_Vd)->Apply(ModExpShapes);
+BENCHMARK(BM_ModExpPublic_Vd)->Args({2048, 17})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModExp_OpenSSLConstTime)->Apply(ModExpShapes);
 BENCHMARK(BM_ModExp_OpenSSL)->Apply(ModExpShapes);
 

@@ -12,50 +12,12 @@ void BitReaderClear(CBitReader *reader) {
     *reader = CBitReader{};
 }
 
-void BitReaderInit(CBitReader *reader, const void *data, uint32_t length) {
-    ASSERT(data || !length);
-    const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    reader->error = 0;
-    reader->buffered = 0;
-    reader->accumulator = 0;
-    reader->first = bytes;
-    reader->next = bytes;
-    reader->end = bytes ? bytes + length : bytes;
-}
-
 void BitReaderInitArray(CBitReader *reader, const CArray<uint8_t> *bytes) {
     BitReaderInit(reader, bytes->data, bytes->count);
 }
 
-uint32_t bitio_detail::ReadSlow(CBitReader *reader, uint32_t count) {
-    if (!reader->buffered && reader->next == reader->end) {
-        if (count)
-            reader->error = 1;
-        return 0;
-    }
-    // Load only the bytes this field needs, so the count of bytes used stays
-    // exact; at most 7 + 32 bits are ever buffered.
-    while (reader->buffered < count) {
-        if (reader->next == reader->end) {
-            reader->error = 1;
-            reader->buffered = count;  // the missing high bits read as zeros
-            break;
-        }
-        reader->accumulator |= uint64_t(*reader->next++) << reader->buffered;
-        reader->buffered += 8;
-    }
-    reader->buffered -= count;
-    const uint32_t value = static_cast<uint32_t>(LowBits(reader->accumulator, count));
-    reader->accumulator >>= count;
-    return value;
-}
-
-uint32_t BitReaderGetError(const CBitReader *reader) {
-    return reader->error;
-}
-
 uint32_t BitReaderBytesUsed(const CBitReader *reader) {
-    return static_cast<uint32_t>(reader->next - reader->first);
+    return static_cast<uint32_t>(reader->next - reader->first) - reader->buffered / 8;
 }
 
 uint32_t BitReaderAtEnd(const CBitReader *reader) {

@@ -529,10 +529,13 @@ void ModExpScaled(BigNum *r, const BigNum &base, const BigNum &exponent, const B
 // is kept below m, so each product needs at most one final subtraction,
 // which is done by mask rather than by branch.
 //
-// The exponent is the key exchange's private value: it is read in fixed
-// windows from its top bit down, every window squares and multiplies the same
-// number of times, and the power for a window is fetched by a scan of the
-// whole table. Only the exponent's bit length shows in the timing.
+// A secret exponent (the key exchange's private value) is read in fixed
+// windows over all of its words, top down: every window squares and
+// multiplies the same number of times, and the power for a window is fetched
+// by a scan of the whole table. Only the exponent's word count shows in the
+// timing, not even its bit length. A public exponent (the store key's 65537)
+// starts at its top bit, indexes the table directly and skips the product
+// of a zero window.
 // ---------------------------------------------------------------------------
 namespace {
 
@@ -710,17 +713,27 @@ void MontSquare(Limb *r, const Limb *a, const Montgomery &mg) {
     Reduce<N>(r, t, mg);
 }
 
-// r = table[index], reading every entry.
+// r = table[index], reading every entry. The known sizes gather in a local
+// block, which the compiler keeps in registers instead of rewriting r in
+// memory for every entry.
 template <uint32_t N>
-void SelectEntry(Limb *r, const Limb *table, uint32_t entries, uint32_t index, uint32_t count) {
+void SelectEntry(Limb *__restrict r, const Limb *__restrict table, uint32_t entries, uint32_t index,
+                 uint32_t count) {
     const uint32_t n = N ? N : count;
+    Limb local[N ? N : 1];
+    Limb *v = N ? local : r;
     for (uint32_t j = 0; j < n; ++j)
-        r[j] = 0;
+        v[j] = 0;
     for (uint32_t e = 0; e < entries; ++e) {
         const Limb mask = Opaque(0 - ((static_cast<Limb>(e ^ index) - 1) >> 63));
         const Limb *entry = table + static_cast<size_t>(e) * n;
+#pragma GCC unroll 32
         for (uint32_t j = 0; j < n; ++j)
-            r[j] |= entry[j] & mask;
+            v[j] |= entry[j] & mask;
+    }
+    if constexpr (N != 0) {
+        for (uint32_t j = 0; j < N; ++j)
+            r[j] = local[j];
     }
 }
 
@@ -733,13 +746,16 @@ inline uint32_t ExponentBits(const uint32_t *e, uint32_t count, uint32_t pos, ui
     return static_cast<uint32_t>(v >> (pos % 32)) & ((1u << width) - 1);
 }
 
-// The width that costs least: per window one product and a table scan
-// (about 2^w / 8n of a product), plus the products that fill the table.
-uint32_t WindowWidth(uint32_t bits, uint32_t limbs) {
+// The width that costs least, in eighths of a product per limb: the
+// products that fill the table, plus per window one product and a table
+// scan (about 2^w / 8n of a product) for a secret exponent, or for a public
+// one the product alone, skipped for one window in 2^w.
+uint32_t WindowWidth(uint32_t bits, uint32_t limbs, bool secret) {
     uint32_t best = 1, bestCost = ~0u;
     for (uint32_t w = 1; w <= 6; ++w) {
         const uint32_t windows = (bits + w - 1) / w;
-        const uint32_t cost = windows * (8 * limbs + (1u << w)) + 8 * limbs * ((1u << w) - 2);
+        const uint32_t perWindow = secret ? 8 * limbs + (1u << w) : 8 * limbs - (8 * limbs >> w);
+        const uint32_t cost = windows * perWindow + 8 * limbs * ((1u << w) - 2);
         if (cost < bestCost) {
             best = w;
             bestCost = cost;
@@ -755,6 +771,7 @@ struct PowerJob {
     const Limb *r2;  // R^2 mod m
     const uint32_t *exponent;
     uint32_t exponentCount, bits, width;
+    bool secret;
 };
 
 template <uint32_t N>
@@ -779,14 +796,25 @@ void MontPower(const PowerJob &job, const Montgomery &mg) {
     } else {
         const uint32_t first = job.bits - (windows - 1) * w;
         pos -= first;
-        SelectEntry<N>(acc, table, entries, ExponentBits(job.exponent, job.exponentCount, pos, first), n);
+        const uint32_t index = ExponentBits(job.exponent, job.exponentCount, pos, first);
+        if (job.secret) {
+            SelectEntry<N>(acc, table, entries, index, n);
+        } else {
+            for (uint32_t j = 0; j < n; ++j)
+                acc[j] = table[index * n + j];
+        }
     }
     while (pos > 0) {
         pos -= w;
         for (uint32_t s = 0; s < w; ++s)
             MontSquare<N>(acc, acc, mg);
-        SelectEntry<N>(entry, table, entries, ExponentBits(job.exponent, job.exponentCount, pos, w), n);
-        MontMul<N>(acc, acc, entry, mg);
+        const uint32_t index = ExponentBits(job.exponent, job.exponentCount, pos, w);
+        if (job.secret) {
+            SelectEntry<N>(entry, table, entries, index, n);
+            MontMul<N>(acc, acc, entry, mg);
+        } else if (index != 0) {
+            MontMul<N>(acc, acc, table + index * n, mg);
+        }
     }
     // Out of Montgomery form: multiply by plain 1.
     for (uint32_t j = 0; j < n; ++j)
@@ -802,11 +830,15 @@ void WordsToLimbs(Limb *limbs, uint32_t n, const uint32_t *words, uint32_t count
     }
 }
 
-void ModExpMontgomery(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus) {
+void ModExpMontgomery(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus, bool secret) {
     const uint32_t words = modulus.count;
     const uint32_t n = (words + 1) / 2;
-    const uint32_t bits = exponent.count ? exponent.count * 32 - TopZeroBits(exponent.words[exponent.count - 1]) : 0;
-    const uint32_t width = WindowWidth(bits, n);
+    // A secret exponent's leading zero bits are worked through like any
+    // others (each window of them multiplies by the table's 1).
+    const uint32_t bits = exponent.count == 0 ? 0
+                          : secret        ? exponent.count * 32
+                                          : exponent.count * 32 - TopZeroBits(exponent.words[exponent.count - 1]);
+    const uint32_t width = WindowWidth(bits, n, secret);
     const uint32_t entries = 1u << width;
 
     LimbBlock limbs(static_cast<size_t>(n) * (4 + entries) + 2 * n + 1);
@@ -834,7 +866,7 @@ void ModExpMontgomery(BigNum *r, const BigNum &base, const BigNum &exponent, con
         }
     }
 
-    const PowerJob job{acc, table, entry, r2, exponent.words, exponent.count, bits, width};
+    const PowerJob job{acc, table, entry, r2, exponent.words, exponent.count, bits, width, secret};
     switch (n) {
     case 8:
         MontPower<8>(job, mg);
@@ -861,15 +893,27 @@ void ModExpMontgomery(BigNum *r, const BigNum &base, const BigNum &exponent, con
 
 }  // namespace
 
-void BigNumModExp(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus) {
+namespace {
+
+void ModExp(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus, bool secret) {
     ASSERT(r);
     ASSERT(modulus.count != 0 && IsNormalised(modulus));
     ASSERT(IsNormalised(exponent));
     ASSERT(IsNormalised(base));
     if (modulus.words[0] & 1)
-        ModExpMontgomery(r, base, exponent, modulus);
+        ModExpMontgomery(r, base, exponent, modulus, secret);
     else
         ModExpScaled(r, base, exponent, modulus);
+}
+
+}  // namespace
+
+void BigNumModExp(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus) {
+    ModExp(r, base, exponent, modulus, true);
+}
+
+void BigNumModExpPublic(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus) {
+    ModExp(r, base, exponent, modulus, false);
 }
 
 void BigNumRandomBits(BigNum *r, uint32_t bits, BigNum *seed) {

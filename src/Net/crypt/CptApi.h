@@ -195,11 +195,16 @@ void BigNumDivMod(const BigNum &dividend, const BigNum &divisor, BigNum *remaind
 void BigNumMod(BigNum *r, const BigNum &a, const BigNum &m);
 // a mod m for a divisor whose top bit is already set. REQUIRES: r is not m.
 void BigNumModNormalised(BigNum *r, const BigNum &a, const BigNum &m);
-// base ^ exponent mod modulus; the loop allocates nothing. With an odd
-// modulus the time depends on the exponent's bit length only, never on its
-// bits (fixed windows, every table entry read for each window); an even
-// modulus takes a plain, variable-time path. REQUIRES: modulus non-zero.
+// base ^ exponent mod modulus for a secret exponent; the loop allocates
+// nothing. With an odd modulus the time depends on the exponent's word count
+// only, never on its bits (fixed windows over every word, every table entry
+// read for each window); an even modulus takes a plain, variable-time path.
+// REQUIRES: modulus non-zero.
 void BigNumModExp(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus);
+// The same result for a public exponent (a public key's): the time may
+// depend on the exponent's bits (windows of zeros cost no product), but with
+// an odd modulus never on the bits of a base below the modulus.
+void BigNumModExpPublic(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus);
 // The deterministic expansion of a seed into ceil(bits / 32) words (the top
 // word masked to the remaining bits), normalised. Each seed word is a
 // generator state: on its first use the program's expansion constant is

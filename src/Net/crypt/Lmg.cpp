@@ -111,7 +111,7 @@ uint32_t LmgRsaPublicBlock(uint32_t k, const uint8_t *em, const uint8_t *modulus
     BigNumInitBytes(&e, sizeof kPublicExponent, kPublicExponent);
     BigNumInitBytes(&n, k, modulus);
     BigNumInit(&c);
-    BigNumModExp(&c, m, e, n);
+    BigNumModExpPublic(&c, m, e, n);
     BigNumFree(&m);
 
     // Always k bytes, most significant first, zeros on the left: the

@@ -160,6 +160,11 @@ TEST(BitReader, EdgeCasesAtTheEndOfTheData) {
         {"32 bits past a 4-byte end", {0x01, 0x02, 0x03, 0x04}, {{4, 1, 0, 1}, {32, 0x0403020, 1, 4}}},
         {"the error stays once set", {0x80}, {{9, 0x80, 1, 1}, {0, 0, 1, 1}}},
         {"a 32-bit read of exactly four bytes", {0x78, 0x56, 0x34, 0x12}, {{32, 0x12345678, 0, 4}, {0, 0, 0, 4}}},
+        // Word loads buffer bytes ahead; they count as used only once read,
+        // and a read past the end still gets exactly the bits that were there.
+        {"word loads up to a read past the end",
+         {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A},
+         {{4, 1, 0, 1}, {32, 0x50403020, 0, 5}, {32, 0x90807060, 0, 9}, {32, 0xA0, 1, 10}, {8, 0, 1, 10}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

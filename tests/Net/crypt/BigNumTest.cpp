@@ -133,8 +133,28 @@ TEST(BigNum, ModularPowersMatchPythonPow) {
         Big base(row.base), e(row.exponent), m(row.modulus), r;
         BigNumModExp(&r.n, base, e, m);
         EXPECT_EQ(HexOf(r), row.result) << row.base << " ^ " << row.exponent << " mod " << row.modulus;
+        BigNumModExpPublic(&r.n, base, e, m);
+        EXPECT_EQ(HexOf(r), row.result);
         BigNumModExp(&base.n, base, e, m);  // result = base
         EXPECT_EQ(HexOf(base), row.result);
+    }
+}
+
+// Secret and public exponents give the same powers at 512, 1024 and 2048
+// bits, whichever operand the result overwrites.
+TEST(BigNum, PowersAtKeySizesMatchPythonForSecretAndPublicExponents) {
+    for (const BigExpRow &row : kBigPowRows) {
+        SCOPED_TRACE(std::string(row.base) + " ^ " + row.exponent + " mod " + row.modulus);
+        Big base(row.base), e(row.exponent), m(row.modulus), r;
+        BigNumModExp(&r.n, base, e, m);
+        EXPECT_EQ(HexOf(r), row.result);
+        BigNumModExpPublic(&r.n, base, e, m);
+        EXPECT_EQ(HexOf(r), row.result);
+        BigNumModExp(&e.n, base, e, m);  // result = exponent
+        EXPECT_EQ(HexOf(e), row.result);
+        Big e2(row.exponent);
+        BigNumModExpPublic(&m.n, base, e2, m);  // result = modulus
+        EXPECT_EQ(HexOf(m), row.result);
     }
 }
 
@@ -220,6 +240,7 @@ TEST(BigNum, MisuseIsAFailedAssertion) {
     EXPECT_ASSERTS(BigNumDivMod(x, y, &r.n, &r.n));
     EXPECT_ASSERTS(BigNumSetBytes(&r.n, 4, nullptr));
     EXPECT_ASSERTS(BigNumModExp(&r.n, x, y, zero));
+    EXPECT_ASSERTS(BigNumModExpPublic(&r.n, x, y, zero));
     BigNum unnormalised = y.n;
     uint32_t words[2] = {5, 0};
     unnormalised.words = words;

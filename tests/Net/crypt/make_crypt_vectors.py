@@ -181,6 +181,21 @@ def bignum_vectors():
                        (edge.getrandbits(80), edge.getrandbits(64) | 1 << 63, 2 ** 64),
                        (12345, 777, 2), (2 ** 70 + 1, 3, 2 ** 70)):
         exps.append('    {%s, %s, %s, %s},' % (h(base), h(e), h(m), h(pow(base, e, m))))
+    # Random powers at the sizes the client uses, one table: full and short
+    # exponents (leading zero bits and words), bases above the modulus,
+    # moduli of an odd word count, even moduli, the public exponent 65537.
+    pows = []
+    table = random.Random(0x5EED1108)
+    for bits in (512, 1024, 2048):
+        def modulus(b, odd=True):
+            return table.getrandbits(b) | (1 << (b - 1)) | (1 if odd else 0)
+        even = modulus(bits, odd=False) & ~1
+        for base, e, m in ((table.getrandbits(bits - 1), table.getrandbits(bits) | 1 << (bits - 1), modulus(bits)),
+                           (table.getrandbits(bits + 64), table.getrandbits(bits - 40), modulus(bits)),
+                           (table.getrandbits(bits), table.getrandbits(bits) | 1 << (bits - 1), modulus(bits - 32)),
+                           (table.getrandbits(bits), 65537, modulus(bits)),
+                           (table.getrandbits(bits), table.getrandbits(bits) | 1 << (bits - 1), even)):
+            pows.append('    {%s, %s, %s, %s},' % (h(base), h(e), h(m), h(pow(base, e, m))))
     shifts = []
     for bits in (1, 31, 32, 33, 512, 2047):
         x = rng.getrandbits(bits) | (1 << (bits - 1))
@@ -195,7 +210,8 @@ def bignum_vectors():
           'struct BigDivRow {\n    const char *dividend, *divisor, *quotient, *remainder;\n};\n'
           'const BigDivRow kBigDivRows[] = {\n' + '\n'.join(divs) + '\n};\n'
           'struct BigExpRow {\n    const char *base, *exponent, *modulus, *result;\n};\n'
-          'const BigExpRow kBigExpRows[] = {\n' + '\n'.join(exps) + '\n};\n')
+          'const BigExpRow kBigExpRows[] = {\n' + '\n'.join(exps) + '\n};\n'
+          'const BigExpRow kBigPowRows[] = {\n' + '\n'.join(pows) + '\n};\n')
 
 
 # ---------------------------------------------------------------------------
