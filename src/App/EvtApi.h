@@ -227,6 +227,9 @@ uint32_t EvtIsPlayback();
 // frame and the run loop stops after the last one ends; with no context the
 // run loop stops at once. Any thread.
 void EvtStop();
+// 1 once EvtStop was called: a loop that blocks a context's frame (a
+// start-up splash) ends early so the quit is seen. Any thread.
+uint32_t EvtIsStopping();
 // Posts the quit event to the current context and makes it due at once.
 void EvtQuit();
 // Frames per second of paced contexts; 0 runs a frame at every pump.

@@ -403,6 +403,10 @@ uint32_t EvtIsPlayback() {
     return (context->flags & kEvtCtxPlayback) ? 1 : 0;
 }
 
+uint32_t EvtIsStopping() {
+    return Sched().stop.load() ? 1 : 0;
+}
+
 void EvtStop() {
     if (PropGetContext()) {
         EvtContext *context = Current();

@@ -256,7 +256,8 @@ TEST(Program, WithoutOptionsRunsFramesUntilTerminated) {
         usleep(10 * 1000);
         before = WorkerSwitches(c);
     }
-    usleep(300 * 1000);
+    // A second holds dozens of frames even when a busy machine delays some.
+    usleep(1000 * 1000);
     const long after = WorkerSwitches(c);
     EXPECT_GT(after - before, 20) << "the program is still running and its worker wakes for frames";
     int status = 0;

@@ -6,6 +6,7 @@
 #include "App/Main/MainApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
+#include "Base/os/OsIme.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Dx/DxApi.h"
 #include "Platform/Host/PlatHost.h"
@@ -25,6 +26,27 @@ void OnQuitSignal() {
 void OnHostLine(uint32_t level, const char *line) {
     LogPrintf(level, "%s", line);
 }
+
+// The game window's input method is the one IME layer of the program; the
+// back end holds a token for it.
+void *ImeCreate() {
+    static char token;
+    OsImeCreate();
+    return &token;
+}
+void ImeSetWindow(void *, PlatWindow *hwnd) {
+    OsImeSetWindow(hwnd);
+}
+void ImeDestroy(void *, PlatWindow *hwnd) {
+    OsImeDestroy(hwnd);
+}
+void ImeSetFullScreen(uint32_t fullScreen) {
+    OsImeSetFullScreen(fullScreen != 0);
+}
+void ImeCommand(PlatWindow *, uint32_t operation, uint32_t a, uint32_t b) {
+    OsImeCommand(operation, a, b);
+}
+constexpr DxImeHooks kImeHooks = {ImeCreate, ImeSetWindow, ImeDestroy, ImeSetFullScreen, ImeCommand};
 
 }  // namespace
 
@@ -47,5 +69,6 @@ int main(int argc, char **argv) {
     PlatHostStart();
     // The graphics back ends by type: Direct3D 8 is type 2.
     DxDdiRegister();
+    DxSetImeHooks(&kImeHooks);
     return WinMain(nullptr, nullptr, nullptr, 0);
 }

@@ -63,6 +63,7 @@ State &S() {
 
 constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
 constexpr uint32_t kDefaultEnterMs = 1000;
+constexpr uint32_t kNeverEnter = 0xFFFFFFFFu;
 constexpr uint32_t kEnterScanCode = 0x1C;
 
 Record *RecordOf(OsWindow *window) {
@@ -111,7 +112,8 @@ uint32_t EnterMs() {
         if (end != v && !*end && ms < 0x7FFFFFFFul)
             return uint32_t(ms);
     }
-    return kDefaultEnterMs;
+    // Someone may be at a real display: never answer for them.
+    return PlatHasDisplay() ? kNeverEnter : kDefaultEnterMs;
 }
 
 intptr_t WindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
@@ -376,9 +378,9 @@ uint32_t OsWindowPump(uint32_t wait) {
         }
         if (!LiveCount())
             return 0;
-        // Nobody at the keyboard: press Enter for the user.
+        // Nobody at the keyboard of a headless run: press Enter for the user.
         const uint32_t enterMs = EnterMs();
-        if (PlatTickMs() - s.idleSince >= enterMs && RecordOfHandle(PlatGetFocus())) {
+        if (enterMs != kNeverEnter && PlatTickMs() - s.idleSince >= enterMs && RecordOfHandle(PlatGetFocus())) {
             LogPrintf(1, "OsWindow: no input for %u ms, pressing Enter", enterMs);
             s.idleSince = PlatTickMs();
             PlatInputKey(kEnterScanCode, false, true);

@@ -7,6 +7,7 @@
 // Thread rules: the game's event context's thread; the loop blocks it.
 #include <cstring>
 
+#include "App/EvtApi.h"
 #include "App/InApi.h"
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
@@ -407,6 +408,11 @@ uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild)
     uint32_t status = 0xFFFFFFFFu;
     FcStats stats = {};
     for (;;) {
+        // The user quit (a signal or the desktop's close): no more steps.
+        if (EvtIsStopping()) {
+            DnSplashClose();
+            return 0;
+        }
         switch (step) {
         case 0: {
             seam.fcFlush();
