@@ -7,14 +7,13 @@ first code, text flags, automatic levels.
 
 Run from the repository root: python3 fuzz/make_glyph_seeds.py
 """
-import importlib.util
 import os
 import re
+import sys
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location("fnt_decode", os.path.join(root, "tests/Engine/Gr/fnt_decode.py"))
-fnt = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fnt)
+sys.path.insert(0, os.path.join(root, "tests", "Engine", "Gr"))
+import fnt_decode as fnt  # noqa: E402
 
 out = os.path.join(root, "fuzz", "corpus", "GlyphRange")
 os.makedirs(out, exist_ok=True)

@@ -5,15 +5,13 @@ each behind one byte that selects the storage (0 account, 1 character).
 
 Usage: make_pref_seeds.py   (from the repository root)
 """
-import importlib.util
 import os
 import struct
+import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
-    'vectors', os.path.join(here, '..', 'tests', 'App', 'make_pref_blob_vectors.py'))
-vectors = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(vectors)
+sys.path.insert(0, os.path.join(here, '..', 'tests', 'App'))
+import make_pref_blob_vectors as vectors  # noqa: E402
 
 out = os.path.join(here, 'corpus', 'PrefBlob')
 os.makedirs(out, exist_ok=True)
