@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,18 +75,8 @@ TEST(DiagDisplay, TheWindowShowsItsCanvasAndTheProgramEndsOnSigterm) {
                                     "SDL_RENDER_DRIVER=software", "ASAN_OPTIONS=detect_leaks=0"};
     if (const char *auth = getenv("XAUTHORITY"))
         env.push_back("XAUTHORITY=" + std::string(auth));
-    std::vector<char *> envp;
-    for (auto &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = VD_PROGRAM_PATH, option = "-diag";
-    char *argv[] = {program.data(), option.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartProgramQuietly(VD_PROGRAM_PATH, {"-diag"}, env);
+    ASSERT_GT(pid, 0);
 
     // The report is written before the window offers it.
     const std::string report = home.Path() + "/Documents/Vendral/NetworkDiag.log";

@@ -46,6 +46,11 @@ private:
 
 // The whole content of a file named by a system path ("" when unreadable).
 std::string ReadWholeFile(const std::string &path);
+
+// Starts a program with exactly this environment and standard error thrown
+// away; its process id, or -1 when it could not be started.
+int StartProgramQuietly(const std::string &program, const std::vector<std::string> &args,
+                        std::vector<std::string> env);
 // Lets every file request issued so far complete (writes reach the disk in
 // the background): stops the executive's workers and starts them again.
 void WaitForFileWork();

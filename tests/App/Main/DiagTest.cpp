@@ -8,9 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -235,18 +233,8 @@ TEST(DiagProgram, HeadlessRunWithEmptyResolverEndsByItself) {
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
                                     "VD_HOSTS=" + home.Path() + "/hosts", "VD_RESOLVE_STRICT=1",
                                     "ASAN_OPTIONS=detect_leaks=0", "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "")};
-    std::vector<char *> envp;
-    for (auto &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = VD_PROGRAM_PATH, option = "-diag";
-    char *argv[] = {program.data(), option.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartProgramQuietly(VD_PROGRAM_PATH, {"-diag"}, env);
+    ASSERT_GT(pid, 0);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
