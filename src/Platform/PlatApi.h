@@ -146,6 +146,9 @@ void PlatSetLastErrorFromErrno(int err);
 // ---------------------------------------------------------------------------
 void PlatSignalsBlock();
 void PlatSignalsStart(void (*onQuit)());
+// A developer's request for a report from outside the program (SIGUSR1):
+// onRequest runs in the signal handler, so it may only set a lock-free flag.
+void PlatReportSignalInstall(void (*onRequest)());
 
 // ---------------------------------------------------------------------------
 // Small files read whole by path (settings and tables). The open never

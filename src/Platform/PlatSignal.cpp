@@ -37,3 +37,20 @@ void PlatSignalsStart(void (*onQuit)()) {
     g_onQuit = onQuit;
     PlatThreadClose(PlatThreadCreate(SignalThread, nullptr, "VdSignal"));
 }
+
+namespace {
+void (*g_onReportRequest)();
+void OnReportSignal(int) {
+    if (g_onReportRequest)
+        g_onReportRequest();
+}
+}  // namespace
+
+void PlatReportSignalInstall(void (*onRequest)()) {
+    g_onReportRequest = onRequest;
+    struct sigaction action = {};
+    action.sa_handler = OnReportSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+}

@@ -5,7 +5,6 @@
 #include "Base/exe/ExeApi.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstddef>
 
 #include "Base/rtl/List.h"
@@ -21,8 +20,6 @@ constexpr uint32_t kStatThreadsStarted = 2;
 constexpr uint32_t kWatchdogWaitMs = 5000;
 constexpr uint32_t kShutdownSleepMs = 10;
 constexpr uint32_t kShutdownSleeps = 1000;  // 10 s in all
-// A developer's request for a report, sent from outside the program.
-constexpr int kReportSignal = SIGUSR1;
 
 struct ThreadState {
     OsCritSect listLock;
@@ -89,7 +86,7 @@ void WriteDeadlockReport(ThreadState &s) {
     EdCheckDeadlock(&s.threads, nullptr);
 }
 
-void OnReportSignal(int) {
+void OnReportRequest() {
     g_reportRequested.store(true, std::memory_order_relaxed);
 }
 
@@ -189,11 +186,7 @@ void ExeWatchdogStart(uint32_t setFlags, uint32_t clearFlags) {
     s.watchdogEvent = PlatEventCreate(false, false);
     if (!s.watchdogEvent)
         ExeIoFatal("CreateEvent %#x", PlatGetLastError());
-    struct sigaction action = {};
-    action.sa_handler = OnReportSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(kReportSignal, &action, nullptr);
+    PlatReportSignalInstall(OnReportRequest);
     s.watchdog = PlatThreadCreate(WatchdogThread, nullptr, "Watchdog");
     if (!s.watchdog)
         ExeIoFatal("_beginthreadex %#x", PlatGetLastError());
