@@ -5,37 +5,18 @@
 #include <cmath>
 #include <vector>
 
-#include "Base/exe/ExeBase.h"
-#include "Engine/Gr/GrFxInt.h"
-#include "Engine/Gr/GrPriv.h"
-#include "Engine/Gr/GrTransInt.h"
+#include "GrFxFixture.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
 
-GrTransform Identity() {
-    GrTransform t;
-    GrMatrixIdentity(&t);
-    return t;
-}
-
-class GrCloudTest : public ::testing::Test {
+class GrCloudTest : public GrFxFixture {
 protected:
-    void SetUp() override {
-        GrIdResetForTest();
-        GrRandSeedForTest(1);
-    }
-    void TearDown() override {
-        for (HHandle h : handles)
-            HandleClose(h);
-        GrIdResetForTest();
-    }
     GrCloud *Make(float lifeMin, float lifeMax, uint32_t flags = GR_CLOUD_QUADS, Vec3 accel = {0, 0, 0},
                   float drag = 0.0f) {
         const float force[3] = {0, 0, 0}, a[3] = {accel.x, accel.y, accel.z}, life[2] = {lifeMin, lifeMax};
-        h = GrCloudCreate(0, force, 0.5f, a, drag, life, 0.0f, nullptr, flags);
+        h = Keep(GrCloudCreate(0, force, 0.5f, a, drag, life, 0.0f, nullptr, flags));
         EXPECT_TRUE(h);
-        handles.push_back(HandleOf(h));
         return GrCloudFromHandle(h);
     }
     uint32_t AddEmitter(float interval, Vec3 velocity, uint32_t type = GR_CLOUD_BALL) {
@@ -49,7 +30,7 @@ protected:
     std::vector<GrFxVertex> Draw(GrCloud *c, uint32_t drawFlags, GrTransform view, std::vector<uint16_t> *ix) {
         std::vector<GrFxVertex> v(c->GetVertexCount());
         ix->resize(c->GetIndexCount());
-        GrTransform m = Identity();
+        GrTransform m = FxIdentity();
         uint32_t transformed = 0;
         c->OutputVertices(uint32_t(v.size()), v.data(), kGrFxVertexFormat, uint32_t(ix->size()), ix->data(), &m,
                           &view, &transformed, drawFlags);
@@ -57,7 +38,6 @@ protected:
         return v;
     }
     HGrCloud h{};
-    std::vector<HHandle> handles;
 };
 
 TEST_F(GrCloudTest, CreationChecksLifetimeAndFraction) {
@@ -220,7 +200,7 @@ TEST_F(GrCloudTest, QuadsAreSortedBackToFrontAndDimmed) {
     GrCloud *c = Make(10.0f, 10.0f);
     for (float z : {1.0f, 3.0f, 2.0f})
         ArrayPush(&c->puffs, GrCloudPuff{{0, 0, z}, {0, 0, 0}, {0, 0, 0}, 1.0f, 0.0f, 10.0f, 0});
-    GrTransform view = Identity();
+    GrTransform view = FxIdentity();
     std::vector<uint16_t> ix;
     std::vector<GrFxVertex> v = Draw(c, 0x20000 | 0x2000, view, &ix);
     ASSERT_EQ(v.size(), 12u);
@@ -246,7 +226,7 @@ TEST_F(GrCloudTest, FlatQuadsTurnWithTheVariantAndTrianglesOversize) {
     GrCloud *c = Make(10.0f, 10.0f, GR_CLOUD_FLAT);
     ArrayPush(&c->puffs, GrCloudPuff{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1.0f, 0.0f, 10.0f, 4});
     std::vector<uint16_t> ix;
-    std::vector<GrFxVertex> v = Draw(c, 0, Identity(), &ix);
+    std::vector<GrFxVertex> v = Draw(c, 0, FxIdentity(), &ix);
     // Variant 4: 90 degrees, C[4] = (0, -0.5), times size 0.5.
     EXPECT_NEAR(v[0].p[0], 0.0f, 1e-6);
     EXPECT_NEAR(v[0].p[1], -0.25f, 1e-6);
@@ -256,7 +236,7 @@ TEST_F(GrCloudTest, FlatQuadsTurnWithTheVariantAndTrianglesOversize) {
     ArrayPush(&t->puffs, GrCloudPuff{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1.0f, 0.0f, 10.0f, 0});
     EXPECT_EQ(t->GetVertexCount(), 3u);
     EXPECT_EQ(t->GetIndexCount(), 0u);
-    v = Draw(t, 0, Identity(), &ix);
+    v = Draw(t, 0, FxIdentity(), &ix);
     EXPECT_FLOAT_EQ(v[0].p[1], 0.75f);
     EXPECT_FLOAT_EQ(v[1].p[0], 0.5f);
     EXPECT_EQ(v[0].u, 0.5f);
@@ -269,7 +249,7 @@ TEST_F(GrCloudTest, TextureFramesPickCellsByAge) {
     EXPECT_TRUE(c->flags & GR_CLOUD_QUADS);
     ArrayPush(&c->puffs, GrCloudPuff{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1.0f, 0.5f, 10.0f, 0});
     std::vector<uint16_t> ix;
-    std::vector<GrFxVertex> v = Draw(c, 0, Identity(), &ix);
+    std::vector<GrFxVertex> v = Draw(c, 0, FxIdentity(), &ix);
     // Frame 5: column 1, row 1 of a 4 x 2 sheet.
     EXPECT_FLOAT_EQ(v[0].u, 0.25f);
     EXPECT_FLOAT_EQ(v[0].v, 0.5f);

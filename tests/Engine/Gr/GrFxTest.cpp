@@ -7,38 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "Base/exe/ExeBase.h"
-#include "Engine/Gr/GrFxInt.h"
-#include "Engine/Gr/GrPriv.h"
-#include "Engine/Gr/GrTransInt.h"
+#include "GrFxFixture.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
 
-class GrFxTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GrIdResetForTest();
-        GrRandSeedForTest(1);
-    }
-    void TearDown() override {
-        for (HHandle h : handles)
-            HandleClose(h);
-        GrIdResetForTest();
-    }
-    template <typename H>
-    H Keep(H h) {
-        handles.push_back(HandleOf(h));
-        return h;
-    }
-    std::vector<HHandle> handles;
-};
-
-GrTransform Identity() {
-    GrTransform t;
-    GrMatrixIdentity(&t);
-    return t;
-}
+using GrFxTest = GrFxFixture;
 
 // ---------------------------------------------------------------------------
 // The generator
@@ -114,11 +88,11 @@ struct StreakFrame {
     std::vector<uint16_t> indices;
 };
 
-StreakFrame Draw(GrDynObject *o, uint32_t drawFlags = 0, GrTransform view = Identity()) {
+StreakFrame Draw(GrDynObject *o, uint32_t drawFlags = 0, GrTransform view = FxIdentity()) {
     StreakFrame f;
     f.vertices.resize(o->GetVertexCount());
     f.indices.resize(o->GetIndexCount());
-    GrTransform m = Identity();
+    GrTransform m = FxIdentity();
     uint32_t transformed = 7;
     o->OutputVertices(o->GetVertexCount(), f.vertices.data(), kGrFxVertexFormat, o->GetIndexCount(),
                       f.indices.data(), &m, &view, &transformed, drawFlags);
@@ -356,7 +330,7 @@ TEST_F(GrLightningTest, RibbonsHaveTipsAndFaceTheEye) {
     ASSERT_EQ(l->bolts.count, 1u);
     EXPECT_EQ(l->GetVertexCount(), 8u);
     EXPECT_EQ(l->GetIndexCount(), 18u);
-    GrTransform view = Identity();
+    GrTransform view = FxIdentity();
     view.m[2][3] = -10.0f;  // eye at z = 10, looking at the bolt from above
     StreakFrame f = Draw(l, 0, view);
     EXPECT_EQ(f.vertices[0].p[0], 0.0f);
