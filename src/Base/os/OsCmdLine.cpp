@@ -97,9 +97,13 @@ const OsCmdLine &OsCmdLineRecord() {
     return g_cmdLine;
 }
 
+// The record forgets the caller's argv too: after a release nothing may read
+// strings whose owner may be gone.
 void OsCmdLineRelease() {
     if (g_cmdLine.owned)
         MemFree(g_cmdLine.text);
     g_cmdLine.owned = 0;
     g_cmdLine.text = nullptr;
+    g_cmdLine.argc = 0;
+    g_cmdLine.argv = nullptr;
 }

@@ -64,4 +64,7 @@ TEST(OsCommandLine, QuotesArgumentsSoTheWindowsSplitterGetsThemBack) {
     EXPECT_EQ(OsCmdLineRecord().owned, 1u);
     OsCmdLineRelease();
     EXPECT_EQ(std::u16string(OsCmdLineGet()), u"");
+    // The caller's argv dies with this test: a later reader must not find it.
+    EXPECT_EQ(OsCmdLineRecord().argc, 0);
+    EXPECT_EQ(OsCmdLineRecord().argv, nullptr);
 }
