@@ -22,6 +22,9 @@ inline constexpr uint32_t kCmpMaxBlockTokens = 65536;
 inline constexpr uint32_t kCmpWindow = 32768;
 inline constexpr uint32_t kCmpMaxCodeLength = 31;
 
+// The least a coded block must save against storing the data raw.
+inline constexpr uint32_t CmpMinimumSaving(uint32_t size) { return size / 64 > 4 ? size / 64 : 4; }
+
 struct CmpCodeRow {
     uint32_t base;
     uint32_t extraBits;
