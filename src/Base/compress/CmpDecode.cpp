@@ -54,14 +54,14 @@ inline void CopyLocal(uint8_t *out, const uint8_t *end, size_t distance, uint32_
 }
 
 // Decodes a literal that directly follows another, without a refill: a
-// first literal found with one look-up took at most kCmpHuffFastBits of the
+// first literal found with one look-up took at most fastBits of the
 // 33 or more bits a refill leaves, so the next look-up usually has its bits
 // (a long first code may not have left them). Returns false, consuming
 // nothing, unless the next symbol is a literal found with one look-up.
 inline bool NextLiteral(const CmpHuffTable &main, CmpIoReader &br, uint8_t *out) {
-    if (br.count < kCmpHuffFastBits)
+    if (br.count < main.fastBits)
         return false;
-    uint32_t entry = main.fast[CmpIoPeek32(br) >> (32 - kCmpHuffFastBits)];
+    uint32_t entry = main.fast[CmpIoPeek32(br) >> (32 - main.fastBits)];
     if (entry >= kCmpHuffEntryMarkers || (entry & 0xFFFF) >= 256)
         return false;
     CmpIoConsume(br, entry >> 16);

@@ -37,10 +37,13 @@ void TokenLengths(uint8_t lengths[256]) {
             lengths[row.tokens[i]] = row.length;
 }
 
-// Sets n entries to one value, two at a time.
+// Sets n entries to one value, four at a time.
 inline void FillEntries(uint32_t *entries, uint32_t n, uint32_t value) {
     const uint64_t pair = value | (uint64_t(value) << 32);
+    const uint64_t quad[2] = {pair, pair};
     uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        memcpy(entries + i, quad, 16);
     for (; i + 2 <= n; i += 2)
         memcpy(entries + i, &pair, 8);
     if (i < n)
@@ -54,10 +57,10 @@ inline void FillEntries(uint32_t *entries, uint32_t n, uint32_t value) {
 // space; the table then decodes nothing.
 bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const uint32_t *outside,
                 int64_t singleSymbol, uint32_t alphabetSize) {
-    constexpr uint32_t kFast = kCmpHuffFastBits;
+    const uint32_t fastBits = t->fastBits;
     t->rangeCount = 0;
     if (singleSymbol >= 0) {
-        FillEntries(t->fast, 1u << kFast,
+        FillEntries(t->fast, 1u << fastBits,
                     singleSymbol < alphabetSize ? static_cast<uint32_t>(singleSymbol) : kCmpHuffEntryInvalid);
         return true;
     }
@@ -71,10 +74,10 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
     for (uint32_t len = 1; len <= kCmpMaxCodeLength; ++len)
         anyOutside |= outside[len] != 0;
     if (anyOutside)
-        FillEntries(t->fast, 1u << kFast, kCmpHuffEntryInvalid);
+        FillEntries(t->fast, 1u << fastBits, kCmpHuffEntryInvalid);
     int64_t next[kCmpMaxCodeLength + 1] = {};
     int64_t counter = 0;
-    int64_t fastRest = -1;  // codes [0, fastRest] of kFast bits are left for longer codes
+    int64_t fastRest = -1;  // codes [0, fastRest] of fastBits bits are left for longer codes
     bool anyLong = false;
     uint32_t longIndex = 0;
     for (uint32_t len = 1; len <= kCmpMaxCodeLength; ++len) {
@@ -82,12 +85,12 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
         uint32_t total = inside[len] + outside[len];
         if (total > 0) {
             if (int64_t(total) > counter + 1) {
-                FillEntries(t->fast, 1u << kFast, kCmpHuffEntryInvalid);
+                FillEntries(t->fast, 1u << fastBits, kCmpHuffEntryInvalid);
                 t->rangeCount = 0;
                 return false;
             }
             next[len] = counter;
-            if (len > kFast) {
+            if (len > fastBits) {
                 anyLong = true;
                 CmpHuffRange &r = t->ranges[t->rangeCount++];
                 r.firstCode = static_cast<uint32_t>(counter);
@@ -99,7 +102,7 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
             }
             counter -= total;
         }
-        if (len == kFast)
+        if (len == fastBits)
             fastRest = counter;
     }
 
@@ -113,13 +116,13 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
         if (len == 0)
             continue;
         uint32_t code = static_cast<uint32_t>(next[len]--);
-        if (len <= kFast) {
-            FillEntries(t->fast + (code << (kFast - len)), 1u << (kFast - len), (len << 16) | s);
+        if (len <= fastBits) {
+            FillEntries(t->fast + (code << (fastBits - len)), 1u << (fastBits - len), (len << 16) | s);
         } else {
             t->longSymbols[longNext[len]++] = static_cast<uint16_t>(s);
         }
     }
-    // The prefixes below every code of up to kFast bits: longer codes, or
+    // The prefixes below every code of up to fastBits bits: longer codes, or
     // none (an incomplete code, an empty one).
     if (fastRest >= 0)
         FillEntries(t->fast, static_cast<uint32_t>(fastRest + 1), anyLong ? kCmpHuffEntryLong : kCmpHuffEntryInvalid);
@@ -133,6 +136,7 @@ struct TokenTables {
         uint8_t lengths[256];
         TokenLengths(lengths);
         uint32_t outside[kCmpMaxCodeLength + 1] = {};
+        table.fastBits = kCmpHuffFastBits;
         bool ok = BuildTable(&table, 256, lengths, outside, -1, 256);
         code.symbolCount = 256;
         memcpy(code.length, lengths, 256);
@@ -174,6 +178,7 @@ bool CmpHuffAssignCodes(uint32_t count, const uint8_t *lengths, uint32_t *codes)
 
 bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize) {
     ASSERT(alphabetSize <= kCmpHuffMaxSymbols);
+    table->fastBits = alphabetSize <= kCmpDistanceSymbols ? kCmpHuffSmallFastBits : kCmpHuffFastBits;
     uint8_t lengths[kCmpHuffMaxSymbols] = {};
     uint32_t outside[kCmpMaxCodeLength + 1] = {};
     const CmpHuffTable &tokens = CmpTokenTable();
@@ -211,7 +216,7 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
 }
 
 uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window) {
-    uint32_t entry = table.fast[window >> (32 - kCmpHuffFastBits)];
+    uint32_t entry = table.fast[window >> (32 - table.fastBits)];
     if (entry != kCmpHuffEntryLong)
         return kCmpHuffBad;
     for (uint32_t i = 0; i < table.rangeCount; ++i) {
