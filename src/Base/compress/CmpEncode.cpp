@@ -20,19 +20,19 @@ constexpr uint32_t kMaxRef = kRefBias + 256;
 constexpr uint32_t kHashBits = 15;
 constexpr uint32_t kRefHashBits = 18;
 constexpr uint32_t kWindowMask = kCmpWindow - 1;
-constexpr uint32_t kMaxCandidates = 255;       // reference candidates examined before the search ends
-constexpr uint32_t kMaxLocalCandidates = 128;  // local ones
+constexpr uint32_t kMaxCandidates = 255;       // examined before the search ends in reference mode
+constexpr uint32_t kMaxLocalCandidates = 128;  // in plain mode
 // Where the chain search gives up once it holds a good enough match.
 constexpr uint32_t kGoodLocal = 9;
-// A local match at least this long ends the search outright.
+// In plain mode a local match at least this long ends the search outright.
 constexpr uint32_t kNiceLocal = 128;
 // Plain mode takes a held match of this length without looking one byte
 // further, and looks there with a quarter of the candidates once the held
 // match is kLazyGood long.
 constexpr uint32_t kMaxLazy = 16;
 constexpr uint32_t kLazyGood = 8;
-// A 3-byte local match further back than this costs more bits than its three
-// literals: its distance code alone has 11 or more extra bits.
+// In plain mode a 3-byte local match further back than this is not taken: it
+// costs more bits than its three literals (11 or more extra distance bits).
 constexpr uint32_t kFarShortMatch = 4096;
 constexpr uint32_t kGoodRef = 12;
 // The decoder's rule for a reference match that follows the previous one.
@@ -137,9 +137,16 @@ private:
     void InsertLocal(uint32_t i) {
         if (m_size - i < 4)
             return;
-        uint32_t h = LocalHash(m_src + i);
+        uint32_t h = ChainHash(i);
         m_prev[i & kWindowMask] = m_head[h];
         m_head[h] = static_cast<int32_t>(i);
+    }
+    // Reference mode keeps the sum of the byte hash's values: its choice
+    // between a local and a reference match is by length alone, and local
+    // chains that find more would take local matches whose distances cost
+    // more than the reference positions they displace.
+    uint32_t ChainHash(uint32_t i) {
+        return m_refMode ? m_sums.Sum(i, 3) >> (32 - kHashBits) : LocalHash(m_src + i);
     }
     uint32_t FindLocal(uint32_t i, uint32_t *distance, uint32_t candidates);
     uint32_t FindRef(uint32_t i, uint32_t *position);
@@ -226,7 +233,7 @@ __attribute__((noinline)) uint32_t Encoder::FindLocal(uint32_t i, uint32_t *dist
     // would have improved the match.
     uint32_t scanEnd = Load16(cur + best - 1);
     const int32_t oldest = i > kCmpWindow ? int32_t(i - kCmpWindow) : 0;
-    int32_t cand = m_head[LocalHash(cur)];
+    int32_t cand = m_head[ChainHash(i)];
     uint32_t checkpoint = kFirstCheckpoint;
     for (uint32_t examined = 0; cand >= oldest; cand = m_prev[uint32_t(cand) & kWindowMask]) {
         if (examined == checkpoint || examined == candidates) {
@@ -242,7 +249,7 @@ __attribute__((noinline)) uint32_t Encoder::FindLocal(uint32_t i, uint32_t *dist
         if (len > best) {
             best = len;
             *distance = i - uint32_t(cand);
-            if (len >= maxLen || len >= kNiceLocal)
+            if (len >= maxLen || (len >= kNiceLocal && !m_refMode))
                 break;
             scanEnd = Load16(cur + best - 1);
         }
@@ -292,9 +299,13 @@ __attribute__((noinline)) uint32_t Encoder::FindRef(uint32_t i, uint32_t *positi
 
 Match Encoder::Find(uint32_t i, uint32_t held) {
     Match m{};
-    const bool goodHeld = !m_refMode && held >= kLazyGood;
-    m.length = FindLocal(i, &m.distance, goodHeld ? kMaxLocalCandidates / 4 : kMaxLocalCandidates);
-    if (m.length == kMinLocal && m.distance > kFarShortMatch)
+    // Reference mode keeps the full local search: its blocks are deltas,
+    // where every local byte counts.
+    const uint32_t candidates = m_refMode ? kMaxCandidates
+                                : held >= kLazyGood ? kMaxLocalCandidates / 4
+                                                    : kMaxLocalCandidates;
+    m.length = FindLocal(i, &m.distance, candidates);
+    if (m.length == kMinLocal && m.distance > kFarShortMatch && !m_refMode)
         m.length = 0;
     if (m_refMode) {
         uint32_t pos = 0;
