@@ -1,18 +1,29 @@
 // Compressed blocks against zlib (raw deflate, no checksum on either side),
 // and the table approximations against the SSE estimates and exact math,
-// side by side in one run. Corpora are files nobody here wrote: licences,
-// python sources, shared libraries.
+// side by side in one run.
+//
+// Reference: zlib 1.2 inflate for decoding and zlib deflate at level 6 for
+// encoding, each reusing one stream through its reset call (zlib at its
+// best), on the same bytes.
+// Goal: decode >= 1.0x zlib inflate at every slice size from 1 KiB and on
+// near-incompressible data (the PNG and JPEG files); encode >= 1.0x zlib -6
+// at no larger total output (the "ratio" counter: coded / plain bytes).
+// Compare CPU time, median of interleaved repetitions:
+//   vd_bench_cmp --benchmark_filter=Slice --benchmark_repetitions=5
+//                --benchmark_enable_random_interleaving=true
+//                --benchmark_report_aggregates_only=true
 //
 // The archive stores one block per stream, so what matters is blocks of
-// 1-256 KiB: the slice benchmarks cut a fixed corpus of real files (licence
-// texts, this project's sources, a program binary, a PNG picture) into
-// archive-sized slices, a slice never spanning two files, and time every
-// slice as one block, or each file whole. References: zlib -6 deflate and
-// zlib inflate, each reusing one stream through its reset call (zlib at its
-// best). Both sides' outputs are checked before the timed loops, never
-// inside them. Goals: decode at 1.0x zlib inflate or better at every slice
-// size and on the picture; encode at 1.0x zlib -6 or better at no larger
-// output (the "ratio" counters).
+// 1-256 KiB: the slice benchmarks cut a fixed corpus of real files into
+// archive-sized slices (1, 4, 16, 64, 256 KiB; 0 = each file whole), a slice
+// never spanning two files, and time every slice as one block. The corpus:
+// licence texts of every Debian system (/usr/share/common-licenses), this
+// project's sources (src/Base), a program binary (/usr/bin/bash), and two
+// committed pictures whose bytes are already entropy-coded
+// (bench/data/noise.png, bench/data/photo.jpg). Both sides' outputs are
+// checked, once, before the timed loops, never inside them. The older
+// whole-corpus benchmarks (python sources, shared libraries, licences
+// concatenated to 4 MiB) are kept for large inputs.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 #include <zlib.h>
@@ -143,12 +154,15 @@ void BM_CmpDecompress(benchmark::State &state) {
     const Bytes &in = GetCorpus(int(state.range(0)));
     Bytes block = CmpBlock(in);
     Bytes out(in.size());
+    // The check stays outside the timed loop, as on zlib's side.
+    if (!CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), block.data(),
+                       static_cast<uint32_t>(block.size()), nullptr, 0) ||
+        out != in)
+        state.SkipWithError("decode failed");
     for (auto _ : state) {
-        uint32_t ok = CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), block.data(),
-                                    static_cast<uint32_t>(block.size()), nullptr, 0);
-        if (!ok || out != in)
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), block.data(),
+                                               static_cast<uint32_t>(block.size()), nullptr, 0));
+        benchmark::ClobberMemory();
     }
     Report(state, in.size(), block.size());
 }
@@ -157,10 +171,11 @@ void BM_ZlibInflate(benchmark::State &state) {
     const Bytes &in = GetCorpus(int(state.range(0)));
     Bytes block = ZlibDeflate(in, 6);
     Bytes out(in.size());
+    if (!ZlibInflate(block, &out) || out != in)
+        state.SkipWithError("inflate failed");
     for (auto _ : state) {
-        if (!ZlibInflate(block, &out))
-            state.SkipWithError("inflate failed");
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(ZlibInflate(block, &out));
+        benchmark::ClobberMemory();
     }
     Report(state, in.size(), block.size());
 }
@@ -168,8 +183,9 @@ void BM_ZlibInflate(benchmark::State &state) {
 // ---------------------------------------------------------------------------
 // Archive-sized slices of a fixed corpus of real files.
 // ---------------------------------------------------------------------------
-enum SliceCorpus { kSliceLicences, kSliceSources, kSliceBinary, kSlicePicture };
-const char *const kSliceNames[] = {"licence texts", "project sources", "program binary", "PNG picture"};
+enum SliceCorpus { kSliceLicences, kSliceSources, kSliceBinary, kSlicePicture, kSlicePhoto };
+const char *const kSliceNames[] = {"licence texts", "project sources", "program binary", "PNG picture",
+                                   "JPEG photo"};
 
 // Each kind as a list of files, each file's bytes (up to 1 MiB per kind).
 const std::vector<Bytes> &SliceFiles(int kind) {
@@ -213,6 +229,11 @@ const std::vector<Bytes> &SliceFiles(int kind) {
         [] {
             Bytes b;
             Append(&b, VD_SOURCE_DIR "/bench/data/noise.png", 1u << 20);
+            return std::vector<Bytes>{b};
+        }(),
+        [] {
+            Bytes b;
+            Append(&b, VD_SOURCE_DIR "/bench/data/photo.jpg", 1u << 20);
             return std::vector<Bytes>{b};
         }(),
     };
@@ -367,7 +388,7 @@ void BM_SliceZlibInflate(benchmark::State &state) {
 }
 
 void SliceShapes(benchmark::internal::Benchmark *b) {
-    for (int kind = kSliceLicences; kind <= kSlicePicture; ++kind)
+    for (int kind = kSliceLicences; kind <= kSlicePhoto; ++kind)
         for (int kib : {1, 4, 16, 64, 256, 0})
             b->Args({kind, kib});
     b->Unit(benchmark::kMicrosecond);

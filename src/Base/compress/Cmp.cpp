@@ -28,8 +28,14 @@ void CmpCompress(void *destination, uint32_t *destinationSize, const void *sourc
 
     auto *src = static_cast<const uint8_t *>(source);
     bool refMode = reference && 2 * uint64_t(referenceSize) >= sourceSize && 2 * uint64_t(sourceSize) >= referenceSize;
+    // A coded block must save at least 1/64 of the data (and never less than
+    // 4 bytes): decoding a code costs far more than copying stored bytes, and
+    // data that codes only a little smaller (pictures, packed files) reads
+    // several times faster stored. The writer's room ends where the saving
+    // would fall short, so such data stops coding early.
+    const uint32_t minSaving = CmpMinimumSaving(sourceSize);
     CmpIoWriter writer;
-    CmpIoWriterInit(writer, destination, sourceSize & ~3u);
+    CmpIoWriterInit(writer, destination, sourceSize > minSaving ? (sourceSize - minSaving) & ~3u : 0);
     if (sourceSize > 0) {
         CmpIoPut(writer, refMode ? CMP_MODE_REFERENCE : CMP_MODE_PLAIN, 4);
         if (refMode)
@@ -39,9 +45,8 @@ void CmpCompress(void *destination, uint32_t *destinationSize, const void *sourc
         CmpIoFlush(writer);
     }
     uint32_t coded = CmpIoWrittenSize(writer);
-    // Not worth it unless at least 4 bytes are saved; an exhausted room
-    // always lands here.
-    if (sourceSize == 0 || writer.overflow || uint64_t(coded) + 4 > sourceSize) {
+    // An exhausted room always lands here.
+    if (sourceSize == 0 || writer.overflow || uint64_t(coded) + minSaving > sourceSize) {
         if (sourceSize > 0)
             memcpy(destination, source, sourceSize);
         *destinationSize = sourceSize;

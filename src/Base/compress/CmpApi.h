@@ -17,7 +17,8 @@ enum : uint32_t {
 
 // Compresses source into destination, which must hold sourceSize bytes and
 // must not overlap source or reference. The result is coded when that saves
-// at least 4 bytes, else stored raw (*destinationSize == sourceSize).
+// at least 1/64 of the data and at least 4 bytes, else stored raw
+// (*destinationSize == sourceSize).
 // Reference mode is used when a reference is given and the two sizes are
 // within a factor of two of each other.
 // REQUIRES: flags == 0; a null reference comes with size 0; sizes below 2^31.

@@ -53,6 +53,22 @@ inline void CopyLocal(uint8_t *out, const uint8_t *end, size_t distance, uint32_
     }
 }
 
+// Decodes a literal that directly follows another, without a refill: a
+// first literal found with one look-up took at most fastBits of the
+// 33 or more bits a refill leaves, so the next look-up usually has its bits
+// (a long first code may not have left them). Returns false, consuming
+// nothing, unless the next symbol is a literal found with one look-up.
+inline bool NextLiteral(const CmpHuffTable &main, CmpIoReader &br, uint8_t *out) {
+    if (br.count < main.fastBits)
+        return false;
+    uint32_t entry = main.fast[CmpIoPeek32(br) >> (32 - main.fastBits)];
+    if (entry >= kCmpHuffEntryMarkers || (entry & 0xFFFF) >= 256)
+        return false;
+    CmpIoConsume(br, entry >> 16);
+    *out = static_cast<uint8_t>(entry);
+    return true;
+}
+
 // Reads the length of a match from its length code k and the block's bias.
 inline uint32_t MatchLength(CmpIoReader &br, uint32_t k, uint32_t bias) {
     CmpIoRefill(br);
@@ -79,6 +95,10 @@ uint32_t CmpDecodePlain(uint8_t *destination, uint32_t size, CmpIoReader &reader
             uint32_t sym = CmpHuffDecode(t->main, br);
             if (sym < 256) {
                 *out++ = static_cast<uint8_t>(sym);
+                if (symbols > 1 && out < end && NextLiteral(t->main, br, out)) {
+                    ++out;
+                    --symbols;
+                }
                 continue;
             }
             if (sym == kCmpHuffBad) {
@@ -132,6 +152,11 @@ uint32_t CmpDecodeReference(uint8_t *destination, uint32_t size, CmpIoReader &re
             if (sym < 256) {
                 *out++ = static_cast<uint8_t>(sym);
                 ++expected;
+                if (symbols > 1 && out < end && NextLiteral(t->main, br, out)) {
+                    ++out;
+                    ++expected;
+                    --symbols;
+                }
                 continue;
             }
             if (sym == kCmpHuffBad) {

@@ -20,9 +20,20 @@ constexpr uint32_t kMaxRef = kRefBias + 256;
 constexpr uint32_t kHashBits = 15;
 constexpr uint32_t kRefHashBits = 18;
 constexpr uint32_t kWindowMask = kCmpWindow - 1;
-constexpr uint32_t kMaxCandidates = 255;  // examined before the search ends
+constexpr uint32_t kMaxCandidates = 255;       // examined before the search ends in reference mode
+constexpr uint32_t kMaxLocalCandidates = 128;  // in plain mode
 // Where the chain search gives up once it holds a good enough match.
 constexpr uint32_t kGoodLocal = 9;
+// In plain mode a local match at least this long ends the search outright.
+constexpr uint32_t kNiceLocal = 128;
+// Plain mode takes a held match of this length without looking one byte
+// further, and looks there with a quarter of the candidates once the held
+// match is kLazyGood long.
+constexpr uint32_t kMaxLazy = 16;
+constexpr uint32_t kLazyGood = 8;
+// In plain mode a 3-byte local match further back than this is not taken: it
+// costs more bits than its three literals (11 or more extra distance bits).
+constexpr uint32_t kFarShortMatch = 4096;
 constexpr uint32_t kGoodRef = 12;
 // The decoder's rule for a reference match that follows the previous one.
 constexpr int64_t kNearJump = kRefBias + 256;
@@ -84,6 +95,13 @@ private:
     uint32_t m_ring[8];
 };
 
+inline uint32_t Load24(const uint8_t *p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16); }
+
+// The local chains' hash of the 3 bytes at p. A multiplicative hash keeps
+// byte orders apart (a sum would chain "abc" with "cab"), so the chains hold
+// few candidates that fail the 3-byte check.
+inline uint32_t LocalHash(const uint8_t *p) { return (Load24(p) * 0x9E3779B1u) >> (32 - kHashBits); }
+
 template <typename T>
 class Buffer {
 public:
@@ -119,13 +137,20 @@ private:
     void InsertLocal(uint32_t i) {
         if (m_size - i < 4)
             return;
-        uint32_t h = m_sums.Sum(i, 3) >> (32 - kHashBits);
+        uint32_t h = ChainHash(i);
         m_prev[i & kWindowMask] = m_head[h];
         m_head[h] = static_cast<int32_t>(i);
     }
-    uint32_t FindLocal(uint32_t i, uint32_t *distance);
+    // Reference mode keeps the sum of the byte hash's values: its choice
+    // between a local and a reference match is by length alone, and local
+    // chains that find more would take local matches whose distances cost
+    // more than the reference positions they displace.
+    uint32_t ChainHash(uint32_t i) {
+        return m_refMode ? m_sums.Sum(i, 3) >> (32 - kHashBits) : LocalHash(m_src + i);
+    }
+    uint32_t FindLocal(uint32_t i, uint32_t *distance, uint32_t candidates);
     uint32_t FindRef(uint32_t i, uint32_t *position);
-    Match Find(uint32_t i);
+    Match Find(uint32_t i, uint32_t held);
 
     void EmitLiteral(uint8_t byte);
     void EmitMatch(const Match &m);
@@ -180,7 +205,8 @@ void Encoder::IndexReference() {
 }
 
 // The candidate limits: the search gives up before candidate 64, 128 or 192
-// once it holds a match longer than `good`, and always before candidate 256.
+// once it holds a match longer than `good`, and always at its limit (256 in
+// the reference, 128 locally, 32 locally when a good match is held).
 // `checkpoint` is the number of candidates examined at the next such point.
 constexpr uint32_t kFirstCheckpoint = 63;
 constexpr uint32_t kCheckpointStep = 64;
@@ -191,11 +217,10 @@ inline uint32_t Load16(const uint8_t *p) {
     return v;
 }
 
-inline uint32_t Load24(const uint8_t *p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16); }
 
 // The searches stay out of line: inlined into the main loop, their chain
 // walks lose registers to it.
-__attribute__((noinline)) uint32_t Encoder::FindLocal(uint32_t i, uint32_t *distance) {
+__attribute__((noinline)) uint32_t Encoder::FindLocal(uint32_t i, uint32_t *distance, uint32_t candidates) {
     uint32_t maxLen = std::min(kMaxLocal, m_size - i);
     if (maxLen < kMinLocal)
         return 0;
@@ -208,11 +233,11 @@ __attribute__((noinline)) uint32_t Encoder::FindLocal(uint32_t i, uint32_t *dist
     // would have improved the match.
     uint32_t scanEnd = Load16(cur + best - 1);
     const int32_t oldest = i > kCmpWindow ? int32_t(i - kCmpWindow) : 0;
-    int32_t cand = m_head[m_sums.Sum(i, 3) >> (32 - kHashBits)];
+    int32_t cand = m_head[ChainHash(i)];
     uint32_t checkpoint = kFirstCheckpoint;
     for (uint32_t examined = 0; cand >= oldest; cand = m_prev[uint32_t(cand) & kWindowMask]) {
-        if (examined == checkpoint) {
-            if (examined == kMaxCandidates || best > kGoodLocal)
+        if (examined == checkpoint || examined == candidates) {
+            if (examined == candidates || best > kGoodLocal)
                 break;
             checkpoint += kCheckpointStep;
         }
@@ -224,7 +249,7 @@ __attribute__((noinline)) uint32_t Encoder::FindLocal(uint32_t i, uint32_t *dist
         if (len > best) {
             best = len;
             *distance = i - uint32_t(cand);
-            if (len >= maxLen)
+            if (len >= maxLen || (len >= kNiceLocal && !m_refMode))
                 break;
             scanEnd = Load16(cur + best - 1);
         }
@@ -272,9 +297,16 @@ __attribute__((noinline)) uint32_t Encoder::FindRef(uint32_t i, uint32_t *positi
     return best >= kMinRef ? best : 0;
 }
 
-Match Encoder::Find(uint32_t i) {
+Match Encoder::Find(uint32_t i, uint32_t held) {
     Match m{};
-    m.length = FindLocal(i, &m.distance);
+    // Reference mode keeps the full local search: its blocks are deltas,
+    // where every local byte counts.
+    const uint32_t candidates = m_refMode ? kMaxCandidates
+                                : held >= kLazyGood ? kMaxLocalCandidates / 4
+                                                    : kMaxLocalCandidates;
+    m.length = FindLocal(i, &m.distance, candidates);
+    if (m.length == kMinLocal && m.distance > kFarShortMatch && !m_refMode)
+        m.length = 0;
     if (m_refMode) {
         uint32_t pos = 0;
         uint32_t refLen = FindRef(i, &pos);
@@ -371,8 +403,8 @@ void Encoder::Run() {
     while (i < m_size && !m_stopped) {
         // A held match of the longest length cannot be beaten: no search.
         Match m{};
-        if (held.length < longest)
-            m = Find(i);
+        if (held.length < (m_refMode ? longest : kMaxLazy))
+            m = Find(i, held.length);
         InsertLocal(i);
         if (held.length) {
             if (held.length >= m.length) {

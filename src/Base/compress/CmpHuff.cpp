@@ -37,6 +37,19 @@ void TokenLengths(uint8_t lengths[256]) {
             lengths[row.tokens[i]] = row.length;
 }
 
+// Sets n entries to one value, four at a time.
+inline void FillEntries(uint32_t *entries, uint32_t n, uint32_t value) {
+    const uint64_t pair = value | (uint64_t(value) << 32);
+    const uint64_t quad[2] = {pair, pair};
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        memcpy(entries + i, quad, 16);
+    for (; i + 2 <= n; i += 2)
+        memcpy(entries + i, &pair, 8);
+    if (i < n)
+        entries[i] = value;
+}
+
 // Builds a decoding table from the lengths of the alphabet's symbols (count
 // of them) and, per length, the number of codes given to symbols beyond the
 // alphabet. singleSymbol >= 0 names the one symbol of a single-symbol code
@@ -44,21 +57,27 @@ void TokenLengths(uint8_t lengths[256]) {
 // space; the table then decodes nothing.
 bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const uint32_t *outside,
                 int64_t singleSymbol, uint32_t alphabetSize) {
-    constexpr uint32_t kFast = kCmpHuffFastBits;
-    std::fill(std::begin(t->fast), std::end(t->fast), kCmpHuffEntryInvalid);
+    const uint32_t fastBits = t->fastBits;
     t->rangeCount = 0;
     if (singleSymbol >= 0) {
-        if (singleSymbol < alphabetSize)
-            std::fill(std::begin(t->fast), std::end(t->fast), static_cast<uint32_t>(singleSymbol));
+        FillEntries(t->fast, 1u << fastBits,
+                    singleSymbol < alphabetSize ? static_cast<uint32_t>(singleSymbol) : kCmpHuffEntryInvalid);
         return true;
     }
 
     uint32_t inside[kCmpMaxCodeLength + 1] = {};
     for (uint32_t s = 0; s < count; ++s)
         ++inside[lengths[s]];
+    // Codes given to symbols beyond the alphabet stay invalid: only then do
+    // the symbols' own entries leave holes above fastRest.
+    bool anyOutside = false;
+    for (uint32_t len = 1; len <= kCmpMaxCodeLength; ++len)
+        anyOutside |= outside[len] != 0;
+    if (anyOutside)
+        FillEntries(t->fast, 1u << fastBits, kCmpHuffEntryInvalid);
     int64_t next[kCmpMaxCodeLength + 1] = {};
     int64_t counter = 0;
-    int64_t fastRest = -1;  // codes [0, fastRest] of kFast bits are left for longer codes
+    int64_t fastRest = -1;  // codes [0, fastRest] of fastBits bits are left for longer codes
     bool anyLong = false;
     uint32_t longIndex = 0;
     for (uint32_t len = 1; len <= kCmpMaxCodeLength; ++len) {
@@ -66,12 +85,12 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
         uint32_t total = inside[len] + outside[len];
         if (total > 0) {
             if (int64_t(total) > counter + 1) {
-                std::fill(std::begin(t->fast), std::end(t->fast), kCmpHuffEntryInvalid);
+                FillEntries(t->fast, 1u << fastBits, kCmpHuffEntryInvalid);
                 t->rangeCount = 0;
                 return false;
             }
             next[len] = counter;
-            if (len > kFast) {
+            if (len > fastBits) {
                 anyLong = true;
                 CmpHuffRange &r = t->ranges[t->rangeCount++];
                 r.firstCode = static_cast<uint32_t>(counter);
@@ -83,7 +102,7 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
             }
             counter -= total;
         }
-        if (len == kFast)
+        if (len == fastBits)
             fastRest = counter;
     }
 
@@ -97,18 +116,16 @@ bool BuildTable(CmpHuffTable *t, uint32_t count, const uint8_t *lengths, const u
         if (len == 0)
             continue;
         uint32_t code = static_cast<uint32_t>(next[len]--);
-        if (len <= kFast) {
-            uint32_t first = code << (kFast - len);
-            uint32_t entry = (len << 16) | s;
-            for (uint32_t e = 0; e < (1u << (kFast - len)); ++e)
-                t->fast[first + e] = entry;
+        if (len <= fastBits) {
+            FillEntries(t->fast + (code << (fastBits - len)), 1u << (fastBits - len), (len << 16) | s);
         } else {
             t->longSymbols[longNext[len]++] = static_cast<uint16_t>(s);
         }
     }
-    if (anyLong)
-        for (int64_t p = 0; p <= fastRest; ++p)
-            t->fast[p] = kCmpHuffEntryLong;
+    // The prefixes below every code of up to fastBits bits: longer codes, or
+    // none (an incomplete code, an empty one).
+    if (fastRest >= 0)
+        FillEntries(t->fast, static_cast<uint32_t>(fastRest + 1), anyLong ? kCmpHuffEntryLong : kCmpHuffEntryInvalid);
     return true;
 }
 
@@ -119,6 +136,7 @@ struct TokenTables {
         uint8_t lengths[256];
         TokenLengths(lengths);
         uint32_t outside[kCmpMaxCodeLength + 1] = {};
+        table.fastBits = kCmpHuffFastBits;
         bool ok = BuildTable(&table, 256, lengths, outside, -1, 256);
         code.symbolCount = 256;
         memcpy(code.length, lengths, 256);
@@ -160,6 +178,7 @@ bool CmpHuffAssignCodes(uint32_t count, const uint8_t *lengths, uint32_t *codes)
 
 bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize) {
     ASSERT(alphabetSize <= kCmpHuffMaxSymbols);
+    table->fastBits = alphabetSize <= kCmpDistanceSymbols ? kCmpHuffSmallFastBits : kCmpHuffFastBits;
     uint8_t lengths[kCmpHuffMaxSymbols] = {};
     uint32_t outside[kCmpMaxCodeLength + 1] = {};
     const CmpHuffTable &tokens = CmpTokenTable();
@@ -197,7 +216,7 @@ bool CmpHuffRead(CmpHuffTable *table, CmpIoReader &reader, uint32_t alphabetSize
 }
 
 uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint32_t window) {
-    uint32_t entry = table.fast[window >> (32 - kCmpHuffFastBits)];
+    uint32_t entry = table.fast[window >> (32 - table.fastBits)];
     if (entry != kCmpHuffEntryLong)
         return kCmpHuffBad;
     for (uint32_t i = 0; i < table.rangeCount; ++i) {
@@ -216,6 +235,51 @@ uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint3
 // ---------------------------------------------------------------------------
 // Code builder.
 // ---------------------------------------------------------------------------
+namespace {
+
+// The tokens of a description of n lengths, from symbol n - 1 down: each
+// covers up to 8 symbols of one length.
+template <typename Fn>
+void ForEachToken(const uint8_t *lengths, uint32_t n, Fn fn) {
+    int64_t s = int64_t(n) - 1;
+    while (s >= 0) {
+        uint32_t len = lengths[s];
+        uint32_t repeat = 0;
+        while (repeat < 7 && s - int64_t(repeat) - 1 >= 0 && lengths[s - repeat - 1] == len)
+            ++repeat;
+        fn((repeat << 5) | len);
+        s -= repeat + 1;
+    }
+}
+
+uint64_t DescriptionBits(const uint8_t *lengths, uint32_t n) {
+    const CmpHuffCode &tokens = CmpTokenCode();
+    uint64_t bits = 16;
+    ForEachToken(lengths, n, [&](uint32_t token) { bits += tokens.length[token]; });
+    return bits;
+}
+
+// Limits the depth of a complete code given as leaves per depth: two leaves
+// of the deepest level are replaced by their parent, and the displaced one
+// pairs up with a leaf of the deepest level that still has room below it.
+void LimitDepth(uint32_t *perDepth, uint32_t deepest, uint32_t limit) {
+    for (uint32_t d = deepest; d > limit; --d) {
+        while (perDepth[d] > 0) {
+            perDepth[d] -= 2;
+            ++perDepth[d - 1];
+            uint32_t j = d - 2;
+            while (perDepth[j] == 0) {
+                ASSERT(j > 1);
+                --j;
+            }
+            --perDepth[j];
+            perDepth[j + 1] += 2;
+        }
+    }
+}
+
+}  // namespace
+
 void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *frequencies, CmpIoWriter *writer) {
     ASSERT(alphabetSize <= kCmpHuffMaxSymbols);
     uint32_t n = alphabetSize;
@@ -269,28 +333,37 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
             deepest = std::max(deepest, d);
         }
 
-        // Limit the depth: two leaves of the deepest level are replaced by
-        // their parent, and the displaced one pairs up with a leaf of the
-        // deepest level that still has room below it.
-        for (uint32_t d = deepest; d > kCmpMaxCodeLength; --d) {
-            while (perDepth[d] > 0) {
-                perDepth[d] -= 2;
-                ++perDepth[d - 1];
-                uint32_t j = d - 2;
-                while (perDepth[j] == 0) {
-                    ASSERT(j > 1);
-                    --j;
+        // The description is part of the price: its token code makes
+        // lengths above 12 cost 7 to 16 bits each, where a rare symbol saves
+        // a bit or two. Each limit from the longest Huffman length down to
+        // the shortest that still holds every used symbol gives a complete
+        // code; the one with the fewest bits of symbols and description wins
+        // (the longest limit on a tie, so large blocks keep Huffman's code).
+        uint32_t shortest = 1;
+        while ((1u << shortest) < used)
+            ++shortest;
+        uint64_t bestBits = ~uint64_t(0);
+        uint8_t trial[kCmpHuffMaxSymbols];
+        for (uint32_t limit = std::min(deepest, kCmpMaxCodeLength); limit >= shortest; --limit) {
+            uint32_t limited[kCmpHuffMaxSymbols + 1];
+            memcpy(limited, perDepth, sizeof limited);
+            LimitDepth(limited, deepest, limit);
+            memset(trial, 0, n);
+            uint32_t i = 0;
+            uint64_t bits = 0;
+            for (uint32_t d = 1; d <= limit; ++d)
+                for (uint32_t c = 0; c < limited[d]; ++c, ++i) {
+                    trial[order[i]] = static_cast<uint8_t>(d);
+                    bits += uint64_t(d) * frequencies[order[i]];
                 }
-                --perDepth[j];
-                perDepth[j + 1] += 2;
+            bits += DescriptionBits(trial, n);
+            if (bits < bestBits) {
+                bestBits = bits;
+                memcpy(code->length, trial, n);
             }
+            if (limit < 13 && bits > bestBits)
+                break;  // shorter limits only cost more from here
         }
-
-        // The most frequent symbols get the shortest lengths.
-        uint32_t i = 0;
-        for (uint32_t d = 1; d <= kCmpMaxCodeLength; ++d)
-            for (uint32_t c = 0; c < perDepth[d]; ++c)
-                code->length[order[i++]] = static_cast<uint8_t>(d);
         bool ok = CmpHuffAssignCodes(n, code->length, code->code);
         ASSERT(ok);
     }
@@ -299,13 +372,5 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
         return;
     const CmpHuffCode &tokens = CmpTokenCode();
     CmpIoPut(*writer, n, 16);
-    int64_t s = int64_t(n) - 1;
-    while (s >= 0) {
-        uint32_t len = code->length[s];
-        uint32_t repeat = 0;
-        while (repeat < 7 && s - int64_t(repeat) - 1 >= 0 && code->length[s - repeat - 1] == len)
-            ++repeat;
-        CmpHuffPut(tokens, *writer, (repeat << 5) | len);
-        s -= repeat + 1;
-    }
+    ForEachToken(code->length, n, [&](uint32_t token) { CmpHuffPut(tokens, *writer, token); });
 }

@@ -22,6 +22,9 @@ inline constexpr uint32_t kCmpMaxBlockTokens = 65536;
 inline constexpr uint32_t kCmpWindow = 32768;
 inline constexpr uint32_t kCmpMaxCodeLength = 31;
 
+// The least a coded block must save against storing the data raw.
+inline constexpr uint32_t CmpMinimumSaving(uint32_t size) { return size / 64 > 4 ? size / 64 : 4; }
+
 struct CmpCodeRow {
     uint32_t base;
     uint32_t extraBits;
@@ -66,12 +69,15 @@ uint32_t CmpPositionCode(int64_t delta);
 // each length, so short codes sit at the all-ones end).
 // ---------------------------------------------------------------------------
 
-// Decoding table. Codes of up to kCmpHuffFastBits bits are found with one
+// Decoding table. Codes of up to fastBits bits (kCmpHuffFastBits, or
+// kCmpHuffSmallFastBits for the small distance alphabet, whose table is
+// cheaper to fill for small blocks) are found with one
 // look-up of the next bits; longer codes by a short scan over one range
 // record per length. Symbols at or above the table's alphabet size, prefixes
 // that no code uses, and every look-up of a code without symbols decode as
 // "bad", which fails the block.
 inline constexpr uint32_t kCmpHuffFastBits = 10;
+inline constexpr uint32_t kCmpHuffSmallFastBits = 8;
 inline constexpr uint32_t kCmpHuffMaxSymbols = 320;  // largest alphabet a table is read for
 inline constexpr uint32_t kCmpHuffBad = 0xFFFFFFFFu;
 
@@ -89,7 +95,8 @@ struct CmpHuffRange {
 };
 
 struct CmpHuffTable {
-    uint32_t fast[1u << kCmpHuffFastBits];
+    uint32_t fastBits;
+    uint32_t fast[1u << kCmpHuffFastBits];  // the first 2^fastBits are used
     uint32_t rangeCount;
     CmpHuffRange ranges[kCmpMaxCodeLength];
     uint16_t longSymbols[kCmpHuffMaxSymbols];
@@ -106,7 +113,7 @@ uint32_t CmpHuffDecodeSlow(const CmpHuffTable &table, CmpIoReader &reader, uint3
 inline uint32_t CmpHuffDecode(const CmpHuffTable &table, CmpIoReader &reader) {
     CmpIoRefill(reader);
     uint32_t window = CmpIoPeek32(reader);
-    uint32_t entry = table.fast[window >> (32 - kCmpHuffFastBits)];
+    uint32_t entry = table.fast[window >> (32 - table.fastBits)];
     if (entry < kCmpHuffEntryMarkers) {
         CmpIoConsume(reader, entry >> 16);
         return entry & 0xFFFF;

@@ -14,7 +14,7 @@ Bytes ExpectRoundTrip(const Bytes &source, const Bytes *reference, const std::st
     EXPECT_LE(block.size(), source.size()) << what;
     if (block.size() != source.size()) {
         EXPECT_EQ(block.size() % 4, 0u) << what;
-        EXPECT_LE(block.size() + 4, source.size()) << what;
+        EXPECT_LE(block.size() + CmpMinimumSaving(static_cast<uint32_t>(source.size())), source.size()) << what;
     } else {
         EXPECT_TRUE(block == source) << what << ": a stored block holds the data";
     }
@@ -178,32 +178,44 @@ TEST(CmpEncoder, BlocksSplitAtMultiplesOf4096Tokens) {
     EXPECT_GT(t.blockTokens.back() + 4096, t.blockAnnounced.back());
 }
 
-TEST(CmpEncoder, BlocksThatSaveFewerThanFourBytesAreStoredRaw) {
-    // The coded size that the encoder reaches with unlimited room decides.
+TEST(CmpEncoder, BlocksThatSaveLessThanTheMinimumAreStoredRaw) {
+    // The coded size that the encoder reaches with unlimited room decides:
+    // a block is coded only when it saves max(4, size / 64) bytes.
+    EXPECT_EQ(CmpMinimumSaving(100), 4u);
+    EXPECT_EQ(CmpMinimumSaving(383), 5u);
+    EXPECT_EQ(CmpMinimumSaving(520), 8u);
+    EXPECT_EQ(CmpMinimumSaving(600), 9u);
+    EXPECT_EQ(CmpMinimumSaving(1u << 20), 16384u);
     Bytes scratch(1 << 16);
-    uint32_t nearMisses = 0, exactlyFour = 0;
-    for (uint32_t prefix = 0; prefix < 300; ++prefix) {
-        // Sizes that are not all multiples of 4, so that a coded block can
-        // come out 1 to 3 bytes smaller.
-        Bytes data = RandomBytes(600 + prefix % 4, prefix);
-        for (uint32_t i = 0; i < prefix; ++i)
-            data[i] = 'k';
-        CmpIoWriter w;
-        CmpIoWriterInit(w, scratch.data(), static_cast<uint32_t>(scratch.size()));
-        CmpIoPut(w, CMP_MODE_PLAIN, 4);
-        CmpEncodePlain(w, data.data(), static_cast<uint32_t>(data.size()));
-        CmpIoFlush(w);
-        uint32_t coded = CmpIoWrittenSize(w);
-        Bytes block = Compress(data);
-        if (coded + 4 > data.size()) {
-            ASSERT_EQ(block, data) << prefix;
-            nearMisses += coded < data.size();
-        } else {
-            ASSERT_EQ(block.size(), coded) << prefix;
-            ASSERT_EQ(memcmp(block.data(), scratch.data(), coded), 0) << prefix;
-            exactlyFour += coded + 4 == data.size();
+    // Bases whose minimum is 4 and 8 bytes: a multiple of 4 that coded sizes
+    // can meet exactly.
+    for (uint32_t base : {200u, 520u}) {
+        const uint32_t saving = CmpMinimumSaving(base);
+        uint32_t nearMisses = 0, exactlyTheMinimum = 0;
+        for (uint32_t prefix = 0; prefix < base / 2; ++prefix) {
+            // Sizes that are not all multiples of 4, so that a coded block
+            // can come out any number of bytes smaller.
+            Bytes data = RandomBytes(base + prefix % 4, prefix);
+            for (uint32_t i = 0; i < prefix; ++i)
+                data[i] = 'k';
+            ASSERT_EQ(CmpMinimumSaving(static_cast<uint32_t>(data.size())), saving);
+            CmpIoWriter w;
+            CmpIoWriterInit(w, scratch.data(), static_cast<uint32_t>(scratch.size()));
+            CmpIoPut(w, CMP_MODE_PLAIN, 4);
+            CmpEncodePlain(w, data.data(), static_cast<uint32_t>(data.size()));
+            CmpIoFlush(w);
+            uint32_t coded = CmpIoWrittenSize(w);
+            Bytes block = Compress(data);
+            if (coded + saving > data.size()) {
+                ASSERT_EQ(block, data) << base << " " << prefix;
+                nearMisses += coded < data.size();
+            } else {
+                ASSERT_EQ(block.size(), coded) << base << " " << prefix;
+                ASSERT_EQ(memcmp(block.data(), scratch.data(), coded), 0) << base << " " << prefix;
+                exactlyTheMinimum += coded + saving == data.size();
+            }
         }
+        EXPECT_GT(nearMisses, 0u) << base << ": some blocks shrank by less than the minimum";
+        EXPECT_GT(exactlyTheMinimum, 0u) << base << ": some blocks shrank by exactly the minimum";
     }
-    EXPECT_GT(nearMisses, 0u) << "some blocks shrank by 1 to 3 bytes";
-    EXPECT_GT(exactlyFour, 0u) << "some blocks shrank by exactly 4 bytes";
 }

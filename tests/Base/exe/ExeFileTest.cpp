@@ -320,8 +320,9 @@ uint32_t CompressedSize(const std::string &bytes) {
 std::string BarelyCompressible() {
     // Growing a compressible tail until the coded form first comes out
     // smaller: that first saving is usually a few bytes.
+    // Small: from 512 bytes on, a coded block saves at least size / 64.
     for (uint32_t seed = 1; seed < 20; ++seed) {
-        const std::string noise = Noise(1000, seed);
+        const std::string noise = Noise(300, seed);
         for (uint32_t zeros = 0; zeros < 2000; ++zeros) {
             const std::string s = noise + std::string(zeros, '\0');
             const uint32_t m = CompressedSize(s);
