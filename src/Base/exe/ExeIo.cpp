@@ -8,6 +8,7 @@
 // The timer token counter is -1 when free and 0 while one worker holds it.
 #include "Base/exe/ExeApi.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,20 @@ struct ExeState {
     CList<WorkItem> pending{offsetof(WorkItem, queueLink)};
     CList<WorkItem> running{offsetof(WorkItem, queueLink)};
     uint32_t lastSequenceId = 0;
+    // Finished items kept for reuse, so a busy queue allocates nothing.
+    CList<WorkItem> spare{offsetof(WorkItem, queueLink)};
+    uint32_t spareCount = 0;
+    // Workers parked on the wake event, and whether a wake-up for them is
+    // already on its way: a queuer sets the event only when a worker sleeps
+    // and none is being woken, so a busy queue makes no wake-up calls.
+    uint32_t idleWorkers = 0;
+    bool wakePending = false;
+    // Read without the lock by a worker spinning briefly before it parks; on
+    // a line of its own so the spinning does not slow the lists' writers.
+    alignas(64) std::atomic<uint32_t> pendingCount{0};
+    char pad[60];
+    // Pump callbacks registered; with none the workers skip the pump.
+    std::atomic<uint32_t> pumpCount{0};
 
     std::atomic<int32_t> timerToken{-1};
     std::vector<ExePumpProc> pumpList;  // under pumpLock
@@ -131,9 +146,35 @@ void ReleaseLocked(ExeWorkObject *object) {
         object->ops->destroy(object, 1);
 }
 
+// Called and returns with the queue lock held.
+WorkItem *NewItemLocked(ExeState &s) {
+    if (WorkItem *item = ListFirst(&s.spare)) {
+        ListUnlink(&s.spare, item);
+        --s.spareCount;
+        return item;
+    }
+    return new (MemAlloc(sizeof(WorkItem), 0, "W9xThread", __LINE__)) WorkItem;
+}
+
+// A finished item: kept for reuse up to a bound, so a burst leaves no more
+// memory behind than kSpareItems items. Called with the queue lock held.
+constexpr uint32_t kSpareItems = 1024;
+void RecycleItemLocked(ExeState &s, WorkItem *item) {
+    if (s.spareCount < kSpareItems) {
+        ListPushBack(&s.spare, item);
+        ++s.spareCount;
+        return;
+    }
+    item->~WorkItem();
+    MemFree(item);
+}
+
+// Entered with the queue lock held and the item first on the pending list;
+// returns with the queue lock held again and the item finished.
 void ExecuteItem(ExeState &s, WorkItem *item) {
-    // Entered with the queue lock held; execute hands it over to the object's
-    // own lock.
+    ListPushBack(&s.running, item);  // leaves the pending list
+    s.pendingCount.fetch_sub(1, std::memory_order_relaxed);
+    // execute hands the queue lock over to the object's own lock.
     item->object->ops->execute(item->object, item->request, &s.queueLock, item->sequenceId);
     item->object->ops->freeRequest(item->object, item->request);
     OsCritEnter(&s.queueLock);
@@ -145,9 +186,7 @@ void ExecuteItem(ExeState &s, WorkItem *item) {
         PlatEventSet(w->event);
     }
     ReleaseLocked(item->object);
-    OsCritLeave(&s.queueLock);
-    item->~WorkItem();
-    MemFree(item);
+    RecycleItemLocked(s, item);
 }
 
 uint32_t SvcWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs) {
@@ -188,6 +227,29 @@ uint32_t SvcWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs
 // Workers
 // ---------------------------------------------------------------------------
 
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Before a worker parks it watches the queue for a few microseconds: work
+// that arrives in bursts then needs no wake-up call, which costs more than
+// the spin.
+constexpr auto kSpinBeforePark = std::chrono::microseconds(30);
+bool WorkArrivesSoon(ExeState &s) {
+    const auto until = std::chrono::steady_clock::now() + kSpinBeforePark;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (s.pendingCount.load(std::memory_order_relaxed) != 0)
+                return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+}
+
 uint32_t WorkerThread(ExeThread *thread) {
     ExeState &s = State();
     const uint32_t number = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(thread->argument)) + 1;
@@ -199,51 +261,74 @@ uint32_t WorkerThread(ExeThread *thread) {
     for (;;) {
         uint32_t wait = kPlatInfinite;
         bool runWork = true;
-        if (!holdsToken) {
-            if (s.timerToken.fetch_add(1) + 1 == 0) {
-                holdsToken = true;
-            } else {
-                s.timerToken.fetch_sub(1);
+        // With no callback registered the pump would only report no wish.
+        if (holdsToken || s.pumpCount.load(std::memory_order_acquire) != 0) {
+            if (!holdsToken) {
+                if (s.timerToken.fetch_add(1) + 1 == 0) {
+                    holdsToken = true;
+                } else {
+                    s.timerToken.fetch_sub(1);
+                }
             }
-        }
-        if (holdsToken) {
-            wait = ExeIoPump(ExeFineClockRead(&clock), number);
-            if (wait != 0) {
-                s.timerToken.fetch_sub(1);
-                holdsToken = false;
-            } else {
-                // The pump wants to run again at once: take no work item now.
-                runWork = false;
+            if (holdsToken) {
+                wait = ExeIoPump(ExeFineClockRead(&clock), number);
+                if (wait != 0) {
+                    s.timerToken.fetch_sub(1);
+                    holdsToken = false;
+                } else {
+                    // The pump wants to run again at once: take no work item now.
+                    runWork = false;
+                }
             }
         }
         if (runWork) {
             OsCritEnter(&s.queueLock);
-            if (WorkItem *item = ListFirst(&s.pending)) {
-                ListPushBack(&s.running, item);  // leaves the pending list
-                ExecuteItem(s, item);  // leaves the queue lock
+            // Items run back to back under one lock hand-over each; while pump
+            // callbacks are registered the pump gets its turn after every item.
+            while (WorkItem *item = ListFirst(&s.pending)) {
+                ExecuteItem(s, item);
                 wait = 0;
-            } else {
-                OsCritLeave(&s.queueLock);
+                if (s.pumpCount.load(std::memory_order_relaxed) != 0)
+                    break;
             }
+            OsCritLeave(&s.queueLock);
         }
-        uint32_t hit;
         if (wait == 0) {
-            hit = PlatEventWait(s.quitEvent, 0);
-        } else {
-            PlatEvent *events[2] = {s.quitEvent, s.wakeEvent};
-            hit = PlatEventWaitAny(events, 2, wait);
+            if (PlatEventWait(s.quitEvent, 0) == 0)
+                break;
+            continue;
         }
-        if (hit == 0) {
-            if (holdsToken)
-                s.timerToken.fetch_sub(1);
-            return 0;
+        if (WorkArrivesSoon(s))
+            continue;
+        OsCritEnter(&s.queueLock);
+        if (!ListIsEmpty(&s.pending)) {
+            OsCritLeave(&s.queueLock);
+            continue;
         }
+        ++s.idleWorkers;
+        OsCritLeave(&s.queueLock);
+        PlatEvent *events[2] = {s.quitEvent, s.wakeEvent};
+        const uint32_t hit = PlatEventWaitAny(events, 2, wait);
+        OsCritEnter(&s.queueLock);
+        --s.idleWorkers;
+        if (hit == 1)
+            s.wakePending = false;
+        OsCritLeave(&s.queueLock);
+        if (hit == 0)
+            break;
     }
+    if (holdsToken)
+        s.timerToken.fetch_sub(1);
+    return 0;
 }
 
 void SvcStartWorkers() {
     ExeState &s = State();
-    s.stopping = false;
+    {
+        OsCritLock lock(&s.queueLock);
+        s.stopping = false;
+        s.wakePending = false;  // a wake-up left over from the last stop only costs a spurious turn
+    }
     PlatEventReset(s.quitEvent);
     for (uintptr_t index = 0; index < 2; ++index) {
         if (!s.workers[index])
@@ -320,6 +405,7 @@ void ExeIoPumpAdd(ExePumpProc callback) {
     {
         OsCritLock lock(&s.pumpLock);
         s.pumpList.push_back(callback);
+        s.pumpCount.store(static_cast<uint32_t>(s.pumpList.size()), std::memory_order_release);
     }
     // A worker that found the pump empty sleeps until woken: wake one so the
     // new callback runs without waiting for unrelated work.
@@ -333,6 +419,7 @@ void ExeIoPumpRemove(ExePumpProc callback) {
         if (s.pumpList[i] == callback) {
             s.pumpList[i] = s.pumpList.back();
             s.pumpList.pop_back();
+            s.pumpCount.store(static_cast<uint32_t>(s.pumpList.size()), std::memory_order_release);
             return;
         }
     }
@@ -365,24 +452,27 @@ uint32_t ExeIoThreadMarker() {
 
 uint32_t ExeWorkQueue(ExeWorkObject *object, void *request) {
     ExeState &s = State();
-    auto *item = new (MemAlloc(sizeof(WorkItem), 0, "W9xThread", __LINE__)) WorkItem;
-    item->object = object;
-    item->request = request;
     OsCritEnter(&s.queueLock);
     if (s.stopping) {
         OsCritLeave(&s.queueLock);
-        item->~WorkItem();
-        MemFree(item);
         FATAL("queueing work while the workers stop");
     }
+    WorkItem *item = NewItemLocked(s);
+    item->object = object;
+    item->request = request;
     object->refCount.fetch_add(1);
     if (++s.lastSequenceId == 0)
         s.lastSequenceId = 1;
     const uint32_t sequenceId = s.lastSequenceId;
     item->sequenceId = sequenceId;
     ListPushBack(&s.pending, item);
+    s.pendingCount.fetch_add(1, std::memory_order_relaxed);
+    const bool wake = s.idleWorkers != 0 && !s.wakePending;
+    if (wake)
+        s.wakePending = true;
     OsCritLeave(&s.queueLock);  // a worker may take and free the item from here on
-    PlatEventSet(s.wakeEvent);
+    if (wake)
+        PlatEventSet(s.wakeEvent);
     return sequenceId;
 }
 
