@@ -1,8 +1,14 @@
 // The executive's spine: the service table, the run loop that blocks the main
 // thread, the two worker threads, the queue of work items and the pump.
 //
+// Queueing takes no lock: a new item goes onto the intake, a lock-free stack
+// (newest first), and the workers move the intake to the end of the pending
+// list, oldest first, under the queue lock. So the queuer never waits for a
+// worker, and items keep the order in which they were queued.
+//
 // Invariants (under the queue lock):
-//   - a work item is on exactly one of the pending and running lists;
+//   - a work item is on exactly one of the intake, the pending list and the
+//     running list until it finishes;
 //   - its object holds one reference for it from queueing until completion;
 //   - sequence ids are never 0.
 // The timer token counter is -1 when free and 0 while one worker holds it.
@@ -36,6 +42,7 @@ struct WorkItem {
     uint32_t sequenceId = 0;
     CList<WorkWaiter> waiters{offsetof(WorkWaiter, link)};
     CListLink queueLink;  // on the pending or the running list
+    WorkItem *stackNext = nullptr;  // on the intake or the stack of spare items
 };
 
 WorkItem *FindItem(const CList<WorkItem> &list, ExeWorkObject *object, uint32_t sequenceId) {
@@ -56,22 +63,23 @@ struct ExeState {
     PlatEvent *wakeEvent;     // auto reset: work was queued
 
     HExeThread workers[2] = {};
-    bool stopping = false;
-    CList<WorkItem> pending{offsetof(WorkItem, queueLink)};
-    CList<WorkItem> running{offsetof(WorkItem, queueLink)};
-    uint32_t lastSequenceId = 0;
-    // Finished items kept for reuse, so a busy queue allocates nothing.
-    CList<WorkItem> spare{offsetof(WorkItem, queueLink)};
-    uint32_t spareCount = 0;
+    std::atomic<bool> stopping{false};
+    CList<WorkItem> pending{offsetof(WorkItem, queueLink)};  // under queueLock
+    CList<WorkItem> running{offsetof(WorkItem, queueLink)};  // under queueLock
+    std::atomic<uint32_t> lastSequenceId{0};
     // Workers parked on the wake event, and whether a wake-up for them is
     // already on its way: a queuer sets the event only when a worker sleeps
     // and none is being woken, so a busy queue makes no wake-up calls.
-    uint32_t idleWorkers = 0;
-    bool wakePending = false;
-    // Read without the lock by a worker spinning briefly before it parks; on
-    // a line of its own so the spinning does not slow the lists' writers.
-    alignas(64) std::atomic<uint32_t> pendingCount{0};
-    char pad[60];
+    std::atomic<uint32_t> idleWorkers{0};
+    std::atomic<bool> wakePending{false};
+    // Each on a line of its own: queuers write the intake, workers the count
+    // of pending items and the spare stack; a worker watching the queue
+    // before it parks reads the first two.
+    alignas(64) std::atomic<WorkItem *> intake{nullptr};
+    alignas(64) std::atomic<uint32_t> pendingCount{0};  // items on the pending list
+    alignas(64) std::atomic<WorkItem *> spare{nullptr};  // finished items for reuse
+    std::atomic<uint32_t> spareCount{0};
+    alignas(64) char afterHotLines = 0;
     // Pump callbacks registered; with none the workers skip the pump.
     std::atomic<uint32_t> pumpCount{0};
 
@@ -146,27 +154,85 @@ void ReleaseLocked(ExeWorkObject *object) {
         object->ops->destroy(object, 1);
 }
 
-// Called and returns with the queue lock held.
-WorkItem *NewItemLocked(ExeState &s) {
-    if (WorkItem *item = ListFirst(&s.spare)) {
-        ListUnlink(&s.spare, item);
-        --s.spareCount;
+// Finished items are kept for reuse up to a bound, so a busy queue allocates
+// nothing and a burst leaves no more than kSpareItems items behind. Workers
+// push them onto the spare stack; a queuing thread takes the whole stack at
+// once into its own cache (taking all at once cannot mistake a reused item
+// for the one it saw, as popping one would).
+constexpr uint32_t kSpareItems = 1024;
+
+struct ItemCache {
+    WorkItem *head = nullptr;
+    ~ItemCache() {
+        while (WorkItem *item = head) {
+            head = item->stackNext;
+            item->~WorkItem();
+            MemFree(item);
+        }
+    }
+};
+thread_local ItemCache t_itemCache;
+
+WorkItem *NewItem(ExeState &s) {
+    ItemCache &cache = t_itemCache;
+    if (!cache.head && s.spare.load(std::memory_order_relaxed)) {
+        cache.head = s.spare.exchange(nullptr, std::memory_order_acquire);
+        uint32_t taken = 0;
+        for (WorkItem *item = cache.head; item; item = item->stackNext)
+            ++taken;
+        s.spareCount.fetch_sub(taken, std::memory_order_relaxed);
+    }
+    if (WorkItem *item = cache.head) {
+        cache.head = item->stackNext;
         return item;
     }
     return new (MemAlloc(sizeof(WorkItem), 0, "W9xThread", __LINE__)) WorkItem;
 }
 
-// A finished item: kept for reuse up to a bound, so a burst leaves no more
-// memory behind than kSpareItems items. Called with the queue lock held.
-constexpr uint32_t kSpareItems = 1024;
-void RecycleItemLocked(ExeState &s, WorkItem *item) {
-    if (s.spareCount < kSpareItems) {
-        ListPushBack(&s.spare, item);
-        ++s.spareCount;
+void RecycleItem(ExeState &s, WorkItem *item) {
+    if (s.spareCount.fetch_add(1, std::memory_order_relaxed) >= kSpareItems) {
+        s.spareCount.fetch_sub(1, std::memory_order_relaxed);
+        item->~WorkItem();
+        MemFree(item);
         return;
     }
-    item->~WorkItem();
-    MemFree(item);
+    item->stackNext = s.spare.load(std::memory_order_relaxed);
+    while (!s.spare.compare_exchange_weak(item->stackNext, item, std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+    }
+}
+
+// Moves the intake to the end of the pending list, oldest first. REQUIRES:
+// the queue lock.
+void DrainIntakeLocked(ExeState &s) {
+    if (!s.intake.load(std::memory_order_relaxed))
+        return;
+    WorkItem *newestFirst = s.intake.exchange(nullptr, std::memory_order_acquire);
+    WorkItem *oldestFirst = nullptr;
+    uint32_t count = 0;
+    while (WorkItem *item = newestFirst) {
+        newestFirst = item->stackNext;
+        item->stackNext = oldestFirst;
+        oldestFirst = item;
+        ++count;
+    }
+    for (WorkItem *item = oldestFirst; item; item = item->stackNext)
+        ListPushBack(&s.pending, item);
+    s.pendingCount.fetch_add(count, std::memory_order_relaxed);
+}
+
+// The oldest item not yet running, or null. REQUIRES: the queue lock.
+WorkItem *NextPendingLocked(ExeState &s) {
+    WorkItem *item = ListFirst(&s.pending);
+    if (!item) {
+        DrainIntakeLocked(s);
+        item = ListFirst(&s.pending);
+    }
+    return item;
+}
+
+bool WorkWaiting(const ExeState &s) {
+    return s.intake.load(std::memory_order_seq_cst) || s.pendingCount.load(std::memory_order_seq_cst);
 }
 
 // Entered with the queue lock held and the item first on the pending list;
@@ -186,12 +252,13 @@ void ExecuteItem(ExeState &s, WorkItem *item) {
         PlatEventSet(w->event);
     }
     ReleaseLocked(item->object);
-    RecycleItemLocked(s, item);
+    RecycleItem(s, item);
 }
 
 uint32_t SvcWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs) {
     ExeState &s = State();
     OsCritEnter(&s.queueLock);
+    DrainIntakeLocked(s);  // a worker woken for the drained items finds them pending
     WorkItem *item = FindItem(s.pending, object, sequenceId);
     if (!item)
         item = FindItem(s.running, object, sequenceId);
@@ -236,12 +303,12 @@ inline void CpuRelax() {
 // Before a worker parks it watches the queue for a few microseconds: work
 // that arrives in bursts then needs no wake-up call, which costs more than
 // the spin.
-constexpr auto kSpinBeforePark = std::chrono::microseconds(30);
+constexpr auto kSpinBeforePark = std::chrono::microseconds(10);
 bool WorkArrivesSoon(ExeState &s) {
     const auto until = std::chrono::steady_clock::now() + kSpinBeforePark;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
-            if (s.pendingCount.load(std::memory_order_relaxed) != 0)
+            if (s.intake.load(std::memory_order_relaxed) || s.pendingCount.load(std::memory_order_relaxed))
                 return true;
             CpuRelax();
         }
@@ -285,7 +352,7 @@ uint32_t WorkerThread(ExeThread *thread) {
             OsCritEnter(&s.queueLock);
             // Items run back to back under one lock hand-over each; while pump
             // callbacks are registered the pump gets its turn after every item.
-            while (WorkItem *item = ListFirst(&s.pending)) {
+            while (WorkItem *item = NextPendingLocked(s)) {
                 ExecuteItem(s, item);
                 wait = 0;
                 if (s.pumpCount.load(std::memory_order_relaxed) != 0)
@@ -300,20 +367,18 @@ uint32_t WorkerThread(ExeThread *thread) {
         }
         if (WorkArrivesSoon(s))
             continue;
-        OsCritEnter(&s.queueLock);
-        if (!ListIsEmpty(&s.pending)) {
-            OsCritLeave(&s.queueLock);
+        // Counted idle before the last look: a queuer either sees the count
+        // and wakes a worker, or its item is seen here.
+        s.idleWorkers.fetch_add(1, std::memory_order_seq_cst);
+        if (WorkWaiting(s)) {
+            s.idleWorkers.fetch_sub(1, std::memory_order_seq_cst);
             continue;
         }
-        ++s.idleWorkers;
-        OsCritLeave(&s.queueLock);
         PlatEvent *events[2] = {s.quitEvent, s.wakeEvent};
         const uint32_t hit = PlatEventWaitAny(events, 2, wait);
-        OsCritEnter(&s.queueLock);
-        --s.idleWorkers;
+        s.idleWorkers.fetch_sub(1, std::memory_order_seq_cst);
         if (hit == 1)
-            s.wakePending = false;
-        OsCritLeave(&s.queueLock);
+            s.wakePending.store(false, std::memory_order_seq_cst);
         if (hit == 0)
             break;
     }
@@ -324,11 +389,8 @@ uint32_t WorkerThread(ExeThread *thread) {
 
 void SvcStartWorkers() {
     ExeState &s = State();
-    {
-        OsCritLock lock(&s.queueLock);
-        s.stopping = false;
-        s.wakePending = false;  // a wake-up left over from the last stop only costs a spurious turn
-    }
+    s.stopping.store(false);
+    s.wakePending.store(false);  // a wake-up left over from the last stop only costs a spurious turn
     PlatEventReset(s.quitEvent);
     for (uintptr_t index = 0; index < 2; ++index) {
         if (!s.workers[index])
@@ -339,12 +401,14 @@ void SvcStartWorkers() {
 void SvcStopWorkers(uint32_t waitMs) {
     ExeState &s = State();
     OsCritEnter(&s.queueLock);
+    DrainIntakeLocked(s);
     while (!ListIsEmpty(&s.pending) || !ListIsEmpty(&s.running)) {
         OsCritLeave(&s.queueLock);
         PlatSleepMs(10);
         OsCritEnter(&s.queueLock);
+        DrainIntakeLocked(s);
     }
-    s.stopping = true;
+    s.stopping.store(true);
     OsCritLeave(&s.queueLock);
     PlatEventSet(s.quitEvent);
     for (int index = 1; index >= 0; --index) {
@@ -452,26 +516,22 @@ uint32_t ExeIoThreadMarker() {
 
 uint32_t ExeWorkQueue(ExeWorkObject *object, void *request) {
     ExeState &s = State();
-    OsCritEnter(&s.queueLock);
-    if (s.stopping) {
-        OsCritLeave(&s.queueLock);
+    if (s.stopping.load())
         FATAL("queueing work while the workers stop");
-    }
-    WorkItem *item = NewItemLocked(s);
+    WorkItem *item = NewItem(s);
     item->object = object;
     item->request = request;
     object->refCount.fetch_add(1);
-    if (++s.lastSequenceId == 0)
-        s.lastSequenceId = 1;
-    const uint32_t sequenceId = s.lastSequenceId;
+    uint32_t sequenceId = s.lastSequenceId.fetch_add(1) + 1;
+    if (sequenceId == 0)
+        sequenceId = s.lastSequenceId.fetch_add(1) + 1;
     item->sequenceId = sequenceId;
-    ListPushBack(&s.pending, item);
-    s.pendingCount.fetch_add(1, std::memory_order_relaxed);
-    const bool wake = s.idleWorkers != 0 && !s.wakePending;
-    if (wake)
-        s.wakePending = true;
-    OsCritLeave(&s.queueLock);  // a worker may take and free the item from here on
-    if (wake)
+    // A worker may take and free the item once it is on the intake.
+    item->stackNext = s.intake.load(std::memory_order_relaxed);
+    while (!s.intake.compare_exchange_weak(item->stackNext, item, std::memory_order_seq_cst,
+                                           std::memory_order_relaxed)) {
+    }
+    if (s.idleWorkers.load(std::memory_order_seq_cst) != 0 && !s.wakePending.exchange(true))
         PlatEventSet(s.wakeEvent);
     return sequenceId;
 }
@@ -488,9 +548,7 @@ void ExeWorkRelease(ExeWorkObject *object) {
 
 // Test seam: lets tests wrap the sequence counter without queueing 2^32 items.
 void ExeWorkSetLastSequenceIdForTest(uint32_t id) {
-    ExeState &s = State();
-    OsCritLock lock(&s.queueLock);
-    s.lastSequenceId = id;
+    State().lastSequenceId.store(id);
 }
 
 uint32_t ExeIoMapWin32Error() {
