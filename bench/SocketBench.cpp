@@ -8,7 +8,8 @@
 // is MsgBench's). Goals: the round trip of 64 bytes within 1.2x the blocking
 // time, throughput at 1.0x or better. The socket thread costs one thread
 // wake-up per received burst that the blocking reader does not pay (it sleeps
-// in its own recv); that wake-up is the whole of the remaining difference.
+// in its own recv); that wake-up and the owner's hand-off to the waiting
+// thread make up the difference, and grow with the host's load.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
