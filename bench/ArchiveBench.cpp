@@ -6,16 +6,20 @@
 //     durable at once. SQLite runs in WAL mode, the fair reference (about
 //     one fdatasync per commit, as the archive's two at most), and in its
 //     default rollback-journal mode (four per commit), shown for scale.
-//     Goal: the archive at 1.0x SQLite WAL or better in both shapes;
+//     Goal: the archive at 1.0x SQLite WAL or better in both shapes. Each
+//     figure also counts the data syncs (fdatasync and fsync, the program's
+//     and SQLite's alike) per durable commit: "syncs_per_commit";
 //   - opening an archive of 100,000 ids;
 //   - allocating and freeing 100,000 runs through the archive against a
 //     std::multimap best-fit allocator.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -29,7 +33,28 @@
 #include "Base/rtl/RtlApi.h"
 #include "Platform/PlatApi.h"
 
+// Every data sync of this process, the archive's and SQLite's alike, passes
+// here: the program's own definitions come before the C library's in symbol
+// lookup, so the shared SQLite library binds to them too.
+std::atomic<uint64_t> g_syncs{0};
+extern "C" int fdatasync(int fd) {
+    g_syncs.fetch_add(1, std::memory_order_relaxed);
+    return static_cast<int>(syscall(SYS_fdatasync, fd));
+}
+extern "C" int fsync(int fd) {
+    g_syncs.fetch_add(1, std::memory_order_relaxed);
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
 namespace {
+
+// Syncs per durable commit over one benchmark body: each blob its own commit
+// in the per-blob shape, one commit for the batch.
+void ReportSyncs(benchmark::State &state, uint64_t syncsBefore, size_t commits) {
+    const uint64_t syncs = g_syncs.load() - syncsBefore;
+    state.counters["syncs_per_commit"] =
+        static_cast<double>(syncs) / static_cast<double>(commits * static_cast<size_t>(state.iterations()));
+}
 
 // ---------------------------------------------------------------------------
 // CRC-32
@@ -158,6 +183,7 @@ const Blobs &TheBlobs(size_t count) {
 void BM_ArchiveStoreAndRead(benchmark::State &state) {
     const Blobs &blobs = TheBlobs(static_cast<size_t>(state.range(0)));
     const bool each = state.range(1) != 0;
+    const uint64_t syncsBefore = g_syncs.load();
     for (auto _ : state) {
         const std::string name = TempName("archive");
         unlink(name.c_str());
@@ -196,6 +222,7 @@ void BM_ArchiveStoreAndRead(benchmark::State &state) {
         fa.Close();
         unlink(name.c_str());
     }
+    ReportSyncs(state, syncsBefore, each ? blobs.items.size() : 1);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * blobs.bytes));
     ExeIoStopWorkers(kPlatInfinite);
 }
@@ -205,6 +232,7 @@ void BM_SqliteStoreAndRead(benchmark::State &state) {
     const Blobs &blobs = TheBlobs(static_cast<size_t>(state.range(0)));
     const bool each = state.range(1) != 0;
     const bool wal = state.range(2) != 0;
+    const uint64_t syncsBefore = g_syncs.load();
     for (auto _ : state) {
         const std::string name = TempName("sqlite");
         unlink(name.c_str());
@@ -242,12 +270,14 @@ void BM_SqliteStoreAndRead(benchmark::State &state) {
         unlink((name + "-wal").c_str());
         unlink((name + "-shm").c_str());
     }
+    ReportSyncs(state, syncsBefore, each ? blobs.items.size() : 1);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * blobs.bytes));
 }
 
 void BM_RawPwriteStoreAndRead(benchmark::State &state) {
     const Blobs &blobs = TheBlobs(static_cast<size_t>(state.range(0)));
     const bool each = state.range(1) != 0;
+    const uint64_t syncsBefore = g_syncs.load();
     for (auto _ : state) {
         const std::string name = TempName("raw");
         int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
@@ -267,6 +297,7 @@ void BM_RawPwriteStoreAndRead(benchmark::State &state) {
         close(fd);
         unlink(name.c_str());
     }
+    ReportSyncs(state, syncsBefore, each ? blobs.items.size() : 1);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * blobs.bytes));
 }
 

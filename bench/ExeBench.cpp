@@ -1,5 +1,16 @@
 // The allocator against glibc, and the executive's work queue against a
 // minimal condition-variable thread pool, side by side in one run.
+//
+// References and goals:
+//   - MemAlloc/MemFree against malloc/free: 1.0x (it is a thin wrapper).
+//   - The work queue against MinimalPool (two threads over one mutex, one
+//     condition variable and a deque of std::function): throughput of small
+//     items 1.0x or better, latency from queueing to completion no worse.
+//     The queue does more per item than the pool: each item takes its
+//     object's lock (the order of one object's items), counts a reference
+//     and gets a sequence id that a waiter can look up. Run with
+//     --benchmark_enable_random_interleaving and repetitions: both sides
+//     depend on how soon the scheduler runs a woken thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

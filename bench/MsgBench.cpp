@@ -1,6 +1,14 @@
 // Message codec throughput for a typical 20-field layout, side by side with
 // a hand-written memcpy serialiser and deserialiser of the same fields; and
 // whole enciphered connections through a socket pair beside plain writes.
+//
+// References and goals:
+//   - BM_MsgEncode/BM_MsgDecode against BM_MemcpyEncode/BM_MemcpyDecode: the
+//     codec's walk of the layout against hand-written copies of the fields.
+//   - BM_MsgSocketPair against BM_CipheredSocketPair, the fair reference: the
+//     same bytes through the same socket pair with the same cipher work on
+//     both ends and no codec. BM_RawSocketPair (no cipher) is shown apart, so
+//     the cipher's share is BM_RawSocketPair against BM_CipheredSocketPair.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -279,26 +287,38 @@ void BM_MsgSocketPair(benchmark::State &state) {
 }
 BENCHMARK(BM_MsgSocketPair)->UseRealTime();
 
-// The yardstick: the same number of bytes in 1,460-byte writes, read in
-// 2,920-byte reads, no codec and no cipher.
-void BM_RawSocketPair(benchmark::State &state) {
+// The yardsticks: the same number of bytes in 1,460-byte writes, read in
+// 2,920-byte reads, no codec. "Raw" has no cipher either; "Ciphered" runs the
+// connection's cipher over every byte on both ends, as the connection does,
+// so the codec's own share is the difference between it and BM_MsgSocketPair.
+void RawSocketPair(benchmark::State &state, bool cipher) {
     const uint64_t total = uint64_t(kMessagesPerRound) * 145;  // the layout's wire size with this record
-    std::vector<uint8_t> chunk(kMsgSendBufferBytes, 0x5A);
+    std::vector<uint8_t> plain(kMsgSendBufferBytes, 0x5A);
+    std::vector<uint8_t> chunk(plain);
+    const uint8_t key[20] = {1};
     uint64_t bytes = 0;
     for (auto _ : state) {
         int fds[2];
         socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+        MsgCipher sendCipher, recvCipher;
+        MsgCipherInit(&sendCipher, sizeof key, key);
+        MsgCipherInit(&recvCipher, sizeof key, key);
         std::thread reader([&] {
             uint8_t buffer[2920];
             ssize_t n;
             while ((n = read(fds[1], buffer, sizeof buffer)) > 0) {
                 bytes += uint64_t(n);
+                if (cipher)
+                    MsgCipherCrypt(&recvCipher, uint32_t(n), buffer, buffer);
                 benchmark::DoNotOptimize(buffer);
             }
         });
-        for (uint64_t sent = 0; sent < total; sent += chunk.size())
-            FdSend(reinterpret_cast<ExeSocket *>(intptr_t(fds[0])), chunk.data(),
-                   uint32_t(std::min<uint64_t>(chunk.size(), total - sent)));
+        for (uint64_t sent = 0; sent < total; sent += chunk.size()) {
+            const auto size = uint32_t(std::min<uint64_t>(chunk.size(), total - sent));
+            if (cipher)
+                MsgCipherCrypt(&sendCipher, size, plain.data(), chunk.data());
+            FdSend(reinterpret_cast<ExeSocket *>(intptr_t(fds[0])), chunk.data(), size);
+        }
         shutdown(fds[0], SHUT_WR);
         reader.join();
         close(fds[0]);
@@ -306,7 +326,14 @@ void BM_RawSocketPair(benchmark::State &state) {
     }
     state.SetBytesProcessed(int64_t(bytes));
 }
+void BM_RawSocketPair(benchmark::State &state) {
+    RawSocketPair(state, false);
+}
+void BM_CipheredSocketPair(benchmark::State &state) {
+    RawSocketPair(state, true);
+}
 BENCHMARK(BM_RawSocketPair)->UseRealTime();
+BENCHMARK(BM_CipheredSocketPair)->UseRealTime();
 
 }  // namespace
 

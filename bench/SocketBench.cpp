@@ -2,6 +2,14 @@
 // sockets, side by side in one run: send and receive throughput (MB/s) and
 // the round-trip time of a small message. Every peer is a thread of this
 // program with blocking sockets on 127.0.0.1.
+//
+// Reference: the same transfer with plain blocking sockets on the calling
+// thread (the *_Blocking figures; neither side enciphers, the cipher's cost
+// is MsgBench's). Goals: the round trip of 64 bytes within 1.2x the blocking
+// time, throughput at 1.0x or better. The socket thread costs one thread
+// wake-up per received burst that the blocking reader does not pay (it sleeps
+// in its own recv); that wake-up and the owner's hand-off to the waiting
+// thread make up the difference, and grow with the host's load.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -170,6 +178,9 @@ uint32_t OwnerCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t 
     }
     if (!l.owns_lock())
         l.lock();
+    // Woken after the lock is left, so the waiter does not wake into a held
+    // lock: the blocking reference pays no such second sleep either.
+    l.unlock();
     owner->changed.notify_all();
     return 1;
 }

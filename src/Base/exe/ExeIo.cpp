@@ -1,13 +1,20 @@
 // The executive's spine: the service table, the run loop that blocks the main
 // thread, the two worker threads, the queue of work items and the pump.
 //
+// Queueing takes no lock: a new item goes onto the intake, a lock-free stack
+// (newest first), and the workers move the intake to the end of the pending
+// list, oldest first, under the queue lock. So the queuer never waits for a
+// worker, and items keep the order in which they were queued.
+//
 // Invariants (under the queue lock):
-//   - a work item is on exactly one of the pending and running lists;
+//   - a work item is on exactly one of the intake, the pending list and the
+//     running list until it finishes;
 //   - its object holds one reference for it from queueing until completion;
 //   - sequence ids are never 0.
 // The timer token counter is -1 when free and 0 while one worker holds it.
 #include "Base/exe/ExeApi.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +42,7 @@ struct WorkItem {
     uint32_t sequenceId = 0;
     CList<WorkWaiter> waiters{offsetof(WorkWaiter, link)};
     CListLink queueLink;  // on the pending or the running list
+    WorkItem *stackNext = nullptr;  // on the intake or the stack of spare items
 };
 
 WorkItem *FindItem(const CList<WorkItem> &list, ExeWorkObject *object, uint32_t sequenceId) {
@@ -55,10 +63,25 @@ struct ExeState {
     PlatEvent *wakeEvent;     // auto reset: work was queued
 
     HExeThread workers[2] = {};
-    bool stopping = false;
-    CList<WorkItem> pending{offsetof(WorkItem, queueLink)};
-    CList<WorkItem> running{offsetof(WorkItem, queueLink)};
-    uint32_t lastSequenceId = 0;
+    std::atomic<bool> stopping{false};
+    CList<WorkItem> pending{offsetof(WorkItem, queueLink)};  // under queueLock
+    CList<WorkItem> running{offsetof(WorkItem, queueLink)};  // under queueLock
+    std::atomic<uint32_t> lastSequenceId{0};
+    // Workers parked on the wake event, and whether a wake-up for them is
+    // already on its way: a queuer sets the event only when a worker sleeps
+    // and none is being woken, so a busy queue makes no wake-up calls.
+    std::atomic<uint32_t> idleWorkers{0};
+    std::atomic<bool> wakePending{false};
+    // Each on a line of its own: queuers write the intake, workers the count
+    // of pending items and the spare stack; a worker watching the queue
+    // before it parks reads the first two.
+    alignas(64) std::atomic<WorkItem *> intake{nullptr};
+    alignas(64) std::atomic<uint32_t> pendingCount{0};  // items on the pending list
+    alignas(64) std::atomic<WorkItem *> spare{nullptr};  // finished items for reuse
+    std::atomic<uint32_t> spareCount{0};
+    alignas(64) char afterHotLines = 0;
+    // Pump callbacks registered; with none the workers skip the pump.
+    std::atomic<uint32_t> pumpCount{0};
 
     std::atomic<int32_t> timerToken{-1};
     std::vector<ExePumpProc> pumpList;  // under pumpLock
@@ -131,9 +154,93 @@ void ReleaseLocked(ExeWorkObject *object) {
         object->ops->destroy(object, 1);
 }
 
+// Finished items are kept for reuse up to a bound, so a busy queue allocates
+// nothing and a burst leaves no more than kSpareItems items behind. Workers
+// push them onto the spare stack; a queuing thread takes the whole stack at
+// once into its own cache (taking all at once cannot mistake a reused item
+// for the one it saw, as popping one would).
+constexpr uint32_t kSpareItems = 1024;
+
+struct ItemCache {
+    WorkItem *head = nullptr;
+    ~ItemCache() {
+        while (WorkItem *item = head) {
+            head = item->stackNext;
+            item->~WorkItem();
+            MemFree(item);
+        }
+    }
+};
+thread_local ItemCache t_itemCache;
+
+WorkItem *NewItem(ExeState &s) {
+    ItemCache &cache = t_itemCache;
+    if (!cache.head && s.spare.load(std::memory_order_relaxed)) {
+        cache.head = s.spare.exchange(nullptr, std::memory_order_acquire);
+        uint32_t taken = 0;
+        for (WorkItem *item = cache.head; item; item = item->stackNext)
+            ++taken;
+        s.spareCount.fetch_sub(taken, std::memory_order_relaxed);
+    }
+    if (WorkItem *item = cache.head) {
+        cache.head = item->stackNext;
+        return item;
+    }
+    return new (MemAlloc(sizeof(WorkItem), 0, "W9xThread", __LINE__)) WorkItem;
+}
+
+void RecycleItem(ExeState &s, WorkItem *item) {
+    if (s.spareCount.fetch_add(1, std::memory_order_relaxed) >= kSpareItems) {
+        s.spareCount.fetch_sub(1, std::memory_order_relaxed);
+        item->~WorkItem();
+        MemFree(item);
+        return;
+    }
+    item->stackNext = s.spare.load(std::memory_order_relaxed);
+    while (!s.spare.compare_exchange_weak(item->stackNext, item, std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+    }
+}
+
+// Moves the intake to the end of the pending list, oldest first. REQUIRES:
+// the queue lock.
+void DrainIntakeLocked(ExeState &s) {
+    if (!s.intake.load(std::memory_order_relaxed))
+        return;
+    WorkItem *newestFirst = s.intake.exchange(nullptr, std::memory_order_acquire);
+    WorkItem *oldestFirst = nullptr;
+    uint32_t count = 0;
+    while (WorkItem *item = newestFirst) {
+        newestFirst = item->stackNext;
+        item->stackNext = oldestFirst;
+        oldestFirst = item;
+        ++count;
+    }
+    for (WorkItem *item = oldestFirst; item; item = item->stackNext)
+        ListPushBack(&s.pending, item);
+    s.pendingCount.fetch_add(count, std::memory_order_relaxed);
+}
+
+// The oldest item not yet running, or null. REQUIRES: the queue lock.
+WorkItem *NextPendingLocked(ExeState &s) {
+    WorkItem *item = ListFirst(&s.pending);
+    if (!item) {
+        DrainIntakeLocked(s);
+        item = ListFirst(&s.pending);
+    }
+    return item;
+}
+
+bool WorkWaiting(const ExeState &s) {
+    return s.intake.load(std::memory_order_seq_cst) || s.pendingCount.load(std::memory_order_seq_cst);
+}
+
+// Entered with the queue lock held and the item first on the pending list;
+// returns with the queue lock held again and the item finished.
 void ExecuteItem(ExeState &s, WorkItem *item) {
-    // Entered with the queue lock held; execute hands it over to the object's
-    // own lock.
+    ListPushBack(&s.running, item);  // leaves the pending list
+    s.pendingCount.fetch_sub(1, std::memory_order_relaxed);
+    // execute hands the queue lock over to the object's own lock.
     item->object->ops->execute(item->object, item->request, &s.queueLock, item->sequenceId);
     item->object->ops->freeRequest(item->object, item->request);
     OsCritEnter(&s.queueLock);
@@ -145,14 +252,13 @@ void ExecuteItem(ExeState &s, WorkItem *item) {
         PlatEventSet(w->event);
     }
     ReleaseLocked(item->object);
-    OsCritLeave(&s.queueLock);
-    item->~WorkItem();
-    MemFree(item);
+    RecycleItem(s, item);
 }
 
 uint32_t SvcWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs) {
     ExeState &s = State();
     OsCritEnter(&s.queueLock);
+    DrainIntakeLocked(s);  // a worker woken for the drained items finds them pending
     WorkItem *item = FindItem(s.pending, object, sequenceId);
     if (!item)
         item = FindItem(s.running, object, sequenceId);
@@ -188,6 +294,29 @@ uint32_t SvcWorkWait(ExeWorkObject *object, uint32_t sequenceId, uint32_t waitMs
 // Workers
 // ---------------------------------------------------------------------------
 
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Before a worker parks it watches the queue for a few microseconds: work
+// that arrives in bursts then needs no wake-up call, which costs more than
+// the spin.
+constexpr auto kSpinBeforePark = std::chrono::microseconds(10);
+bool WorkArrivesSoon(ExeState &s) {
+    const auto until = std::chrono::steady_clock::now() + kSpinBeforePark;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (s.intake.load(std::memory_order_relaxed) || s.pendingCount.load(std::memory_order_relaxed))
+                return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+}
+
 uint32_t WorkerThread(ExeThread *thread) {
     ExeState &s = State();
     const uint32_t number = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(thread->argument)) + 1;
@@ -199,51 +328,69 @@ uint32_t WorkerThread(ExeThread *thread) {
     for (;;) {
         uint32_t wait = kPlatInfinite;
         bool runWork = true;
-        if (!holdsToken) {
-            if (s.timerToken.fetch_add(1) + 1 == 0) {
-                holdsToken = true;
-            } else {
-                s.timerToken.fetch_sub(1);
+        // With no callback registered the pump would only report no wish.
+        if (holdsToken || s.pumpCount.load(std::memory_order_acquire) != 0) {
+            if (!holdsToken) {
+                if (s.timerToken.fetch_add(1) + 1 == 0) {
+                    holdsToken = true;
+                } else {
+                    s.timerToken.fetch_sub(1);
+                }
             }
-        }
-        if (holdsToken) {
-            wait = ExeIoPump(ExeFineClockRead(&clock), number);
-            if (wait != 0) {
-                s.timerToken.fetch_sub(1);
-                holdsToken = false;
-            } else {
-                // The pump wants to run again at once: take no work item now.
-                runWork = false;
+            if (holdsToken) {
+                wait = ExeIoPump(ExeFineClockRead(&clock), number);
+                if (wait != 0) {
+                    s.timerToken.fetch_sub(1);
+                    holdsToken = false;
+                } else {
+                    // The pump wants to run again at once: take no work item now.
+                    runWork = false;
+                }
             }
         }
         if (runWork) {
             OsCritEnter(&s.queueLock);
-            if (WorkItem *item = ListFirst(&s.pending)) {
-                ListPushBack(&s.running, item);  // leaves the pending list
-                ExecuteItem(s, item);  // leaves the queue lock
+            // Items run back to back under one lock hand-over each; while pump
+            // callbacks are registered the pump gets its turn after every item.
+            while (WorkItem *item = NextPendingLocked(s)) {
+                ExecuteItem(s, item);
                 wait = 0;
-            } else {
-                OsCritLeave(&s.queueLock);
+                if (s.pumpCount.load(std::memory_order_relaxed) != 0)
+                    break;
             }
+            OsCritLeave(&s.queueLock);
         }
-        uint32_t hit;
         if (wait == 0) {
-            hit = PlatEventWait(s.quitEvent, 0);
-        } else {
-            PlatEvent *events[2] = {s.quitEvent, s.wakeEvent};
-            hit = PlatEventWaitAny(events, 2, wait);
+            if (PlatEventWait(s.quitEvent, 0) == 0)
+                break;
+            continue;
         }
-        if (hit == 0) {
-            if (holdsToken)
-                s.timerToken.fetch_sub(1);
-            return 0;
+        if (WorkArrivesSoon(s))
+            continue;
+        // Counted idle before the last look: a queuer either sees the count
+        // and wakes a worker, or its item is seen here.
+        s.idleWorkers.fetch_add(1, std::memory_order_seq_cst);
+        if (WorkWaiting(s)) {
+            s.idleWorkers.fetch_sub(1, std::memory_order_seq_cst);
+            continue;
         }
+        PlatEvent *events[2] = {s.quitEvent, s.wakeEvent};
+        const uint32_t hit = PlatEventWaitAny(events, 2, wait);
+        s.idleWorkers.fetch_sub(1, std::memory_order_seq_cst);
+        if (hit == 1)
+            s.wakePending.store(false, std::memory_order_seq_cst);
+        if (hit == 0)
+            break;
     }
+    if (holdsToken)
+        s.timerToken.fetch_sub(1);
+    return 0;
 }
 
 void SvcStartWorkers() {
     ExeState &s = State();
-    s.stopping = false;
+    s.stopping.store(false);
+    s.wakePending.store(false);  // a wake-up left over from the last stop only costs a spurious turn
     PlatEventReset(s.quitEvent);
     for (uintptr_t index = 0; index < 2; ++index) {
         if (!s.workers[index])
@@ -254,12 +401,14 @@ void SvcStartWorkers() {
 void SvcStopWorkers(uint32_t waitMs) {
     ExeState &s = State();
     OsCritEnter(&s.queueLock);
+    DrainIntakeLocked(s);
     while (!ListIsEmpty(&s.pending) || !ListIsEmpty(&s.running)) {
         OsCritLeave(&s.queueLock);
         PlatSleepMs(10);
         OsCritEnter(&s.queueLock);
+        DrainIntakeLocked(s);
     }
-    s.stopping = true;
+    s.stopping.store(true);
     OsCritLeave(&s.queueLock);
     PlatEventSet(s.quitEvent);
     for (int index = 1; index >= 0; --index) {
@@ -320,6 +469,7 @@ void ExeIoPumpAdd(ExePumpProc callback) {
     {
         OsCritLock lock(&s.pumpLock);
         s.pumpList.push_back(callback);
+        s.pumpCount.store(static_cast<uint32_t>(s.pumpList.size()), std::memory_order_release);
     }
     // A worker that found the pump empty sleeps until woken: wake one so the
     // new callback runs without waiting for unrelated work.
@@ -333,6 +483,7 @@ void ExeIoPumpRemove(ExePumpProc callback) {
         if (s.pumpList[i] == callback) {
             s.pumpList[i] = s.pumpList.back();
             s.pumpList.pop_back();
+            s.pumpCount.store(static_cast<uint32_t>(s.pumpList.size()), std::memory_order_release);
             return;
         }
     }
@@ -365,24 +516,23 @@ uint32_t ExeIoThreadMarker() {
 
 uint32_t ExeWorkQueue(ExeWorkObject *object, void *request) {
     ExeState &s = State();
-    auto *item = new (MemAlloc(sizeof(WorkItem), 0, "W9xThread", __LINE__)) WorkItem;
+    if (s.stopping.load())
+        FATAL("queueing work while the workers stop");
+    WorkItem *item = NewItem(s);
     item->object = object;
     item->request = request;
-    OsCritEnter(&s.queueLock);
-    if (s.stopping) {
-        OsCritLeave(&s.queueLock);
-        item->~WorkItem();
-        MemFree(item);
-        FATAL("queueing work while the workers stop");
-    }
     object->refCount.fetch_add(1);
-    if (++s.lastSequenceId == 0)
-        s.lastSequenceId = 1;
-    const uint32_t sequenceId = s.lastSequenceId;
+    uint32_t sequenceId = s.lastSequenceId.fetch_add(1) + 1;
+    if (sequenceId == 0)
+        sequenceId = s.lastSequenceId.fetch_add(1) + 1;
     item->sequenceId = sequenceId;
-    ListPushBack(&s.pending, item);
-    OsCritLeave(&s.queueLock);  // a worker may take and free the item from here on
-    PlatEventSet(s.wakeEvent);
+    // A worker may take and free the item once it is on the intake.
+    item->stackNext = s.intake.load(std::memory_order_relaxed);
+    while (!s.intake.compare_exchange_weak(item->stackNext, item, std::memory_order_seq_cst,
+                                           std::memory_order_relaxed)) {
+    }
+    if (s.idleWorkers.load(std::memory_order_seq_cst) != 0 && !s.wakePending.exchange(true))
+        PlatEventSet(s.wakeEvent);
     return sequenceId;
 }
 
@@ -398,9 +548,7 @@ void ExeWorkRelease(ExeWorkObject *object) {
 
 // Test seam: lets tests wrap the sequence counter without queueing 2^32 items.
 void ExeWorkSetLastSequenceIdForTest(uint32_t id) {
-    ExeState &s = State();
-    OsCritLock lock(&s.queueLock);
-    s.lastSequenceId = id;
+    State().lastSequenceId.store(id);
 }
 
 uint32_t ExeIoMapWin32Error() {

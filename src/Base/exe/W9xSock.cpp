@@ -453,9 +453,14 @@ void Flush(ExeSocket *socket) {
 constexpr uint32_t kStageBytes = 64 << 10;
 uint8_t g_stage[kStageBytes];
 
-void Receive(ExeSocket *socket) {
+// drainAll: the event also reported a hang-up or an error, which only a read
+// to the end (0 bytes or an error) delivers. Otherwise a short read has
+// emptied the system's queue, and bytes arriving after it raise a new
+// edge-triggered event: asking again would only hear "would block".
+void Receive(ExeSocket *socket, bool drainAll) {
     uint32_t error = 0;
     uint32_t staged = 0, taken = 0;
+    bool drained = false;
     for (;;) {
         if (socket->received == kReceiveBufferBytes) {
             // The owner left a full buffer untouched: asking the system for 0
@@ -466,6 +471,8 @@ void Receive(ExeSocket *socket) {
             return;
         }
         if (taken == staged) {
+            if (drained)
+                return;
             const int64_t n = PlatSocketReceive(socket->fd, g_stage, kStageBytes, &error);
             if (n < 0)
                 break;
@@ -476,6 +483,7 @@ void Receive(ExeSocket *socket) {
             }
             staged = static_cast<uint32_t>(n);
             taken = 0;
+            drained = !drainAll && staged < kStageBytes;
         }
         const uint32_t room = kReceiveBufferBytes - socket->received;
         const uint32_t part = staged - taken < room ? staged - taken : room;
@@ -518,7 +526,7 @@ void OnSocketEvent(uint32_t message, int fd, uint32_t events) {
         if (events & kPlatPollOut)
             Flush(socket);
         if (events & (kPlatPollIn | kPlatPollPeerHangUp | kPlatPollHangUp | kPlatPollError))
-            Receive(socket);
+            Receive(socket, (events & (kPlatPollPeerHangUp | kPlatPollHangUp | kPlatPollError)) != 0);
     }
     EndDispatch(socket);
 }

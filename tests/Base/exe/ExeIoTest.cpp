@@ -127,6 +127,71 @@ TEST_F(RecordingFixture, WorkWaitReportsRunningAsZeroAndFinishedAsOne) {
     EXPECT_EQ(ExeWorkWait(&object.base, id + 1000, 0), 1u) << "an unknown id is not pending";
 }
 
+// Extra recording objects beside the fixture's own.
+struct ExtraObject : RecordingObject {
+    ExtraObject() {
+        base.ops = &kRecOps;
+        base.refCount.store(1);
+        OsCritInit(&lock);
+    }
+    ~ExtraObject() { OsCritDestroy(&lock); }
+};
+
+TEST_F(RecordingFixture, AnItemNoWorkerHasTakenYetIsPendingNotFinished) {
+    // Both workers are held inside items of two gated objects, so a third
+    // item can only wait in the queue.
+    PlatEvent *gate = PlatEventCreate(true, false);
+    object.gate = gate;
+    ExtraObject second, third;
+    second.gate = gate;
+    const uint32_t first = ExeWorkQueue(&object.base, reinterpret_cast<void *>(1));
+    const uint32_t other = ExeWorkQueue(&second.base, reinterpret_cast<void *>(2));
+    while (object.inside.load() == 0 || second.inside.load() == 0)
+        PlatSleepMs(1);
+    const uint32_t queued = ExeWorkQueue(&third.base, reinterpret_cast<void *>(3));
+    EXPECT_EQ(ExeWorkWait(&third.base, queued, 0), 0u);
+    EXPECT_EQ(ExeWorkWait(&third.base, queued, 20), 0u);
+    EXPECT_TRUE(third.seen.empty());
+    PlatEventSet(gate);
+    EXPECT_EQ(ExeWorkWait(&third.base, queued, kPlatInfinite), 1u);
+    EXPECT_EQ(ExeWorkWait(&object.base, first, kPlatInfinite), 1u);
+    EXPECT_EQ(ExeWorkWait(&second.base, other, kPlatInfinite), 1u);
+    ASSERT_EQ(third.seen.size(), 1u);
+    EXPECT_EQ(third.seen[0], 3u);
+    EXPECT_EQ(third.base.refCount.load(), 1u);
+    second.gate = nullptr;  // the fixture destroys the shared gate
+}
+
+TEST_F(RecordingFixture, ItemsQueuedFromManyThreadsRunOnceEachInEachThreadsOrder) {
+    ExtraObject second;
+    RecordingObject *objects[2] = {&object, &second};
+    constexpr uintptr_t kThreads = 4, kPerThread = 500;
+    std::vector<std::thread> queuers;
+    for (uintptr_t t = 0; t < kThreads; ++t) {
+        queuers.emplace_back([&, t] {
+            for (uintptr_t n = 0; n < kPerThread; ++n)
+                ExeWorkQueue(&objects[n % 2]->base, reinterpret_cast<void *>((t << 16) | n));
+        });
+    }
+    for (auto &q : queuers)
+        q.join();
+    ExeIoStopWorkers(kPlatInfinite);  // waits until every item has finished
+    for (RecordingObject *o : objects) {
+        ASSERT_EQ(o->seen.size(), kThreads * kPerThread / 2);
+        std::vector<intptr_t> lastOfThread(kThreads, -1);
+        for (uintptr_t request : o->seen) {
+            const uintptr_t t = request >> 16;
+            const auto n = static_cast<intptr_t>(request & 0xFFFF);
+            ASSERT_LT(t, kThreads);
+            EXPECT_GT(n, lastOfThread[t]) << "thread " << t << "'s items ran out of order or twice";
+            lastOfThread[t] = n;
+        }
+        EXPECT_EQ(o->maxInside.load(), 1);
+        EXPECT_EQ(o->base.refCount.load(), 1u);
+    }
+    EXPECT_EQ(object.freedRequests.load() + second.freedRequests.load(), int(kThreads * kPerThread));
+}
+
 TEST_F(RecordingFixture, SequenceIdsWrapToOneAndAreNeverZero) {
     ExeWorkSetLastSequenceIdForTest(0xFFFFFFFEu);
     EXPECT_EQ(ExeWorkQueue(&object.base, nullptr), 0xFFFFFFFFu);
