@@ -7,7 +7,10 @@
 //
 // Usage: vd_loopback_road VD_PATH [FOLDER]. Prints each stage; exit 0 when
 // every check held, 1 on a failure, 77 when it cannot run here (too little
-// free space for the folder check, the port taken).
+// free space for the folder check, the port taken). The stages are a list
+// (Road.h): other source files of the driver add theirs.
+#include "Road.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -18,15 +21,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <string>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Crc.h"
@@ -42,25 +43,24 @@ namespace {
 
 constexpr uint32_t kCompositeFileId = 13290;
 constexpr uint64_t kRequiredBytes = 3'600'000'000ull;
-constexpr int kStageSeconds = 120;
 
-int g_failures = 0;
+struct Stage {
+    std::string name, title;
+    RoadStageFn fn;
+};
 
-void Stage(const char *text) {
-    printf("== %s\n", text);
-    fflush(stdout);
+struct AddedStage {
+    std::string after, title;
+    RoadStageFn fn;
+};
+
+std::vector<AddedStage> &Added() {
+    static std::vector<AddedStage> added;
+    return added;
 }
 
-void Check(bool ok, const std::string &what) {
-    printf("   %s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    fflush(stdout);
-    if (!ok)
-        ++g_failures;
-}
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string NameOf(const std::string &title) {
+    return title.substr(0, title.find(':'));
 }
 
 std::string Le32(uint32_t v) {
@@ -75,74 +75,8 @@ std::string Narrow(const char16_t *text) {
     return std::string(text, text + std::char_traits<char16_t>::length(text));
 }
 
-struct Run {
-    int exitCode = -1;
-    std::string output;  // standard error of the program and whatever it started
-    bool timedOut = false;
-};
-
-// Starts the program with standard error on a pipe and waits until the pipe
-// closes (the program and every copy it handed over to have ended) or the
-// time is up; the exit code is the started process's own.
-Run Start(const std::string &program, const std::vector<std::string> &args, const std::vector<std::string> &env) {
-    int fds[2];
-    Run run;
-    if (pipe(fds) != 0)
-        return run;
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> rawArgs, rawEnv;
-    for (auto &a : argv)
-        rawArgs.push_back(a.data());
-    rawArgs.push_back(nullptr);
-    std::vector<std::string> envCopy = env;
-    for (auto &e : envCopy)
-        rawEnv.push_back(e.data());
-    rawEnv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    // A group of its own, so that a copy it handed over to ends with it on a
-    // timeout.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = -1;
-    const bool started = posix_spawn(&pid, program.c_str(), &actions, &attr, rawArgs.data(), rawEnv.data()) == 0;
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (!started) {
-        close(fds[0]);
-        return run;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStageSeconds);
-    char buffer[4096];
-    for (;;) {
-        pollfd p = {fds[0], POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.timedOut = true;
-            break;
-        }
-        if (poll(&p, 1, int(left.count())) <= 0)
-            continue;
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        run.output.append(buffer, size_t(n));
-    }
-    close(fds[0]);
-    if (run.timedOut)
-        kill(-pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
+std::unique_ptr<FcPeer> g_peer;
+RoadRun g_install;
 
 // The hosts table: the twelve file-server names on 127.0.0.2, the auth
 // server on 127.0.0.3, plain and fully qualified.
@@ -159,7 +93,179 @@ void WriteHosts(const std::string &path) {
     }
 }
 
+void PrintPeer(RoadContext &road) {
+    uint32_t sentFiles = 0;
+    for (uint32_t id : road.ids)
+        sentFiles += g_peer->SentCount(id);
+    road.counts["connections"] = g_peer->Connections();
+    road.counts["requests"] = g_peer->RequestsSeen();
+    road.counts["files"] = sentFiles;
+    road.counts["bytes"] = g_peer->PayloadBytes();
+    printf("   peer: %u connections, %u requests, %u files, %llu payload bytes\n", g_peer->Connections(),
+           g_peer->RequestsSeen(), sentFiles, static_cast<unsigned long long>(g_peer->PayloadBytes()));
+}
+
+void Environment(RoadContext &road) {
+    road.home = road.root + "/home";
+    road.opt = road.root + "/opt";
+    road.installed = road.opt + "/Vendral/Vd";
+    fs::create_directories(road.home);
+    fs::create_directories(road.opt);
+    fs::create_directories(road.root + "/setup");
+    fs::copy_file(road.vd, road.root + "/setup/VdSetup", fs::copy_options::overwrite_existing);
+    WriteHosts(road.root + "/hosts");
+    road.env = {"HOME=" + road.home,
+                "XDG_DATA_HOME=" + road.home + "/data",
+                "XDG_CONFIG_HOME=" + road.home + "/config",
+                "XDG_DOCUMENTS_DIR=" + road.home + "/Documents",
+                "TMPDIR=" + road.home,
+                "VD_MACHINE_CONFIG=" + road.root + "/machine",
+                "VD_PROGRAM_FILES=" + road.opt,
+                "VD_HOSTS=" + road.root + "/hosts",
+                "VD_RESOLVE_STRICT=1",
+                "VD_LOG_STDERR=1",
+                "ASAN_OPTIONS=detect_leaks=0",
+                "PATH=/usr/bin:/bin"};
+}
+
+void Install(RoadContext &road) {
+    g_install = RoadStart(road, road.root + "/setup/VdSetup", {"-image", "-nosound"});
+    RoadCheck(road, !g_install.timedOut, "ended within the time");
+    RoadCheck(road, g_install.exitCode == 0, "setup exit code " + std::to_string(g_install.exitCode));
+    RoadCheck(road, g_install.output.find("Update image not verified") == std::string::npos, "the image was verified");
+    RoadCheck(road, fs::exists(road.installed), "installed at " + road.installed);
+    RoadCheck(road, RoadReadFile(road.installed) == RoadReadFile(road.vd), "the installed program is the build");
+    // Machine-wide when its registry can be written, else per user.
+    const std::string registry = RoadReadFile(road.root + "/machine/registry.ini") +
+                                 RoadReadFile(road.home + "/config/Tolvaric/Vendral/registry.ini");
+    std::string expectedPath = road.installed;
+    std::replace(expectedPath.begin(), expectedPath.end(), '/', '\\');
+    RoadCheck(road, registry.find("Path=sz:" + expectedPath) != std::string::npos, "\"Path\" registered");
+    PrintPeer(road);
+}
+
+void Fill(RoadContext &road) {
+    const std::u16string path = [&] {
+        char16_t out[kOsMaxPath];
+        uint32_t length = 0;
+        OsPathFromNative((road.opt + "/Vendral/Vd.dat").c_str(), out, kOsMaxPath, &length);
+        return std::u16string(out, length);
+    }();
+    uint32_t error = 0;
+    HArchive archive = ArchiveOpen(path.c_str(), kFileRead, &error, nullptr);
+    RoadCheck(road, archive != nullptr, "the archive opens (" + std::to_string(error) + ")");
+    uint32_t equal = 0;
+    for (uint32_t id : road.ids) {
+        if (!archive)
+            break;
+        HFile file = FileOpenStream(archive, id, 0, kFileRead, &error);
+        if (!file)
+            continue;
+        uint32_t size = 0;
+        void *data = FileReadAll(file, &size);
+        if (std::string(static_cast<const char *>(data), size) == road.contents[id])
+            ++equal;
+        FileFreeData(file, data);
+        HandleClose(HandleOf(file));
+    }
+    if (archive)
+        HandleClose(HandleOf(archive));
+    RoadCheck(road, equal == road.ids.size(),
+              std::to_string(equal) + " of " + std::to_string(road.ids.size()) + " files equal");
+    RoadCheck(road, RoadReadFile(road.opt + "/Vendral/Vd.tmp").empty(), "Vd.tmp empty");
+    const std::string report = RoadReadFile(road.home + "/Documents/Vendral/Tolvaric.log");
+    RoadCheck(road, report.find("Assertion") == std::string::npos, "no crash report");
+}
+
 }  // namespace
+
+void RoadCheck(RoadContext &road, bool ok, const std::string &what) {
+    printf("   %s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    fflush(stdout);
+    if (!ok)
+        ++road.failures;
+}
+
+std::string RoadReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+RoadProcess RoadSpawn(const RoadContext &road, const std::string &program, const std::vector<std::string> &args,
+                      const std::vector<std::string> &extraEnv) {
+    RoadProcess process;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return process;
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = road.env;
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    if (!road.canvasDir.empty())
+        env.push_back("VD_CANVAS_DIR=" + road.canvasDir);
+    std::vector<char *> rawArgs, rawEnv;
+    for (auto &a : argv)
+        rawArgs.push_back(a.data());
+    rawArgs.push_back(nullptr);
+    for (auto &e : env)
+        rawEnv.push_back(e.data());
+    rawEnv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // A group of its own, so that a copy it handed over to ends with it on a
+    // timeout.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    pid_t pid = -1;
+    const bool started = posix_spawn(&pid, program.c_str(), &actions, &attr, rawArgs.data(), rawEnv.data()) == 0;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (!started) {
+        close(fds[0]);
+        return process;
+    }
+    process.pid = pid;
+    process.errFd = fds[0];
+    return process;
+}
+
+RoadRun RoadFinish(RoadProcess process, int seconds) {
+    RoadRun run;
+    if (process.pid < 0)
+        return run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    char buffer[4096];
+    for (;;) {
+        pollfd p = {process.errFd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            run.timedOut = true;
+            break;
+        }
+        if (poll(&p, 1, int(left.count())) <= 0)
+            continue;
+        const ssize_t n = read(process.errFd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        run.output.append(buffer, size_t(n));
+    }
+    close(process.errFd);
+    if (run.timedOut)
+        kill(-process.pid, SIGKILL);
+    int status = 0;
+    waitpid(process.pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+RoadStageAdd::RoadStageAdd(const char *after, const char *title, RoadStageFn fn) {
+    Added().push_back({after, title, std::move(fn)});
+}
 
 int main(int argc, char **argv) {
     if (argc < 2) {
@@ -168,136 +274,75 @@ int main(int argc, char **argv) {
     }
     OsCmdLineInit(argc, argv);
     const auto began = std::chrono::steady_clock::now();
-    const std::string vd = fs::absolute(argv[1]).string();
-    std::string root;
+    RoadContext road;
+    road.vd = fs::absolute(argv[1]).string();
     if (argc > 2) {
-        root = fs::absolute(argv[2]).string();
-        fs::create_directories(root);
+        road.root = fs::absolute(argv[2]).string();
+        fs::create_directories(road.root);
     } else {
         char pattern[] = "/tmp/vd-road.XXXXXX";
         if (!mkdtemp(pattern))
             return 1;
-        root = pattern;
+        road.root = pattern;
     }
     struct statvfs vfs {};
-    if (statvfs(root.c_str(), &vfs) == 0 && uint64_t(vfs.f_bavail) * vfs.f_frsize < kRequiredBytes) {
-        printf("skipped: less than the 3,600 million free bytes the folder check needs in %s\n", root.c_str());
+    if (statvfs(road.root.c_str(), &vfs) == 0 && uint64_t(vfs.f_bavail) * vfs.f_frsize < kRequiredBytes) {
+        printf("skipped: less than the 3,600 million free bytes the folder check needs in %s\n", road.root.c_str());
         return 77;
     }
-    printf("road in %s\n", root.c_str());
+    printf("road in %s\n", road.root.c_str());
 
     // The data set: this build's announced id serves the freshly built
     // program; the table names manifest 0's files and the composite data.
-    const std::string program = ReadFile(vd);
+    const std::string program = RoadReadFile(road.vd);
     const uint32_t announced = ConstManifestGetVersion();
-    std::vector<uint32_t> ids;
     uint32_t count = 0;
     const uint32_t *manifest = ConstManifestGet(0, &count);
-    ids.assign(manifest, manifest + count);
-    if (std::find(ids.begin(), ids.end(), kCompositeFileId) == ids.end())
-        ids.push_back(kCompositeFileId);
-    std::map<uint32_t, std::string> contents;
-    std::unique_ptr<FcPeer> peer;
+    road.ids.assign(manifest, manifest + count);
+    if (std::find(road.ids.begin(), road.ids.end(), kCompositeFileId) == road.ids.end())
+        road.ids.push_back(kCompositeFileId);
     try {
-        peer = std::make_unique<FcPeer>(htonl(0x7F000002), 6112);
+        g_peer = std::make_unique<FcPeer>(htonl(0x7F000002), 6112);
     } catch (...) {
         printf("skipped: 127.0.0.2:6112 cannot be bound\n");
         return 77;
     }
     std::string table = Le32(0);
     uint32_t sizes = 1;
-    for (uint32_t id : ids) {
+    for (uint32_t id : road.ids) {
         sizes = sizes * 7 % 65536 + 1;  // 1 B to 64 KiB
         const std::string content = FcPeerContent(id, sizes);
-        contents[id] = content;
+        road.contents[id] = content;
         const uint32_t version = 0x1000 + id;
         table += Le32(version) + Le32(id) + Le32(0);
-        peer->AddFile(id, version, content, Checksum(content, id));
+        g_peer->AddFile(id, version, content, Checksum(content, id));
     }
-    peer->Announce(announced, 2, 3);
-    peer->SetTable(table, Checksum(table, announced));
-    peer->SetProgram(program, Checksum(program, announced));
+    g_peer->Announce(announced, 2, 3);
+    g_peer->SetTable(table, Checksum(table, announced));
+    g_peer->SetProgram(program, Checksum(program, announced));
 
-    Stage("fresh environment");
-    const std::string home = root + "/home", opt = root + "/opt", setup = root + "/setup/VdSetup";
-    fs::create_directories(home);
-    fs::create_directories(opt);
-    fs::create_directories(root + "/setup");
-    fs::copy_file(vd, setup, fs::copy_options::overwrite_existing);
-    WriteHosts(root + "/hosts");
-    const std::vector<std::string> env = {"HOME=" + home,
-                                          "XDG_DATA_HOME=" + home + "/data",
-                                          "XDG_CONFIG_HOME=" + home + "/config",
-                                          "XDG_DOCUMENTS_DIR=" + home + "/Documents",
-                                          "TMPDIR=" + home,
-                                          "VD_MACHINE_CONFIG=" + root + "/machine",
-                                          "VD_PROGRAM_FILES=" + opt,
-                                          "VD_HOSTS=" + root + "/hosts",
-                                          "VD_RESOLVE_STRICT=1",
-                                          "VD_LOG_STDERR=1",
-                                          "ASAN_OPTIONS=detect_leaks=0",
-                                          "PATH=/usr/bin:/bin"};
-
-    Stage("install: VdSetup -image -nosound, then the installed copy fills its archive");
-    const Run install = Start(setup, {"-image", "-nosound"}, env);
-    const std::string installed = opt + "/Vendral/Vd";
-    Check(!install.timedOut, "ended within the time");
-    Check(install.exitCode == 0, "setup exit code " + std::to_string(install.exitCode));
-    Check(install.output.find("Update image not verified") == std::string::npos, "the image was verified");
-    Check(fs::exists(installed), "installed at " + installed);
-    Check(ReadFile(installed) == program, "the installed program is the build");
-    // Machine-wide when its registry can be written, else per user.
-    const std::string registry =
-        ReadFile(root + "/machine/registry.ini") + ReadFile(home + "/config/Tolvaric/Vendral/registry.ini");
-    std::string expectedPath = installed;
-    std::replace(expectedPath.begin(), expectedPath.end(), '/', '\\');
-    Check(registry.find("Path=sz:" + expectedPath) != std::string::npos, "\"Path\" registered");
-    uint32_t sentFiles = 0;
-    for (uint32_t id : ids)
-        sentFiles += peer->SentCount(id);
-    printf("   peer: %u connections, %u requests, %u files, %llu payload bytes\n", peer->Connections(),
-           peer->RequestsSeen(), sentFiles, static_cast<unsigned long long>(peer->PayloadBytes()));
-
-    Stage("checks: every file reads back from the installed archive");
-    {
-        const std::u16string path = [&] {
-            char16_t out[kOsMaxPath];
-            uint32_t length = 0;
-            OsPathFromNative((opt + "/Vendral/Vd.dat").c_str(), out, kOsMaxPath, &length);
-            return std::u16string(out, length);
-        }();
-        uint32_t error = 0;
-        HArchive archive = ArchiveOpen(path.c_str(), kFileRead, &error, nullptr);
-        Check(archive != nullptr, "the archive opens (" + std::to_string(error) + ")");
-        uint32_t equal = 0;
-        for (uint32_t id : ids) {
-            if (!archive)
-                break;
-            HFile file = FileOpenStream(archive, id, 0, kFileRead, &error);
-            if (!file)
-                continue;
-            uint32_t size = 0;
-            void *data = FileReadAll(file, &size);
-            if (std::string(static_cast<const char *>(data), size) == contents[id])
-                ++equal;
-            FileFreeData(file, data);
-            HandleClose(HandleOf(file));
-        }
-        if (archive)
-            HandleClose(HandleOf(archive));
-        Check(equal == ids.size(), std::to_string(equal) + " of " + std::to_string(ids.size()) + " files equal");
+    std::vector<Stage> stages = {
+        {"environment", "environment: a fresh HOME, an empty registry, program files in opt, VdSetup", Environment},
+        {"install", "install: VdSetup -image -nosound, then the installed copy fills its archive", Install},
+        {"fill", "fill: every file reads back from the installed archive", Fill},
+    };
+    for (const AddedStage &added : Added()) {
+        auto at = std::find_if(stages.begin(), stages.end(), [&](const Stage &s) { return s.name == added.after; });
+        stages.insert(at == stages.end() ? at : at + 1, {NameOf(added.title), added.title, added.fn});
     }
-    Check(ReadFile(opt + "/Vendral/Vd.tmp").empty(), "Vd.tmp empty");
-    Check(!fs::exists(home + "/Documents/Vendral/Tolvaric.log") ||
-              ReadFile(home + "/Documents/Vendral/Tolvaric.log").find("Assertion") == std::string::npos,
-          "no crash report");
+    for (const Stage &stage : stages) {
+        printf("== %s\n", stage.title.c_str());
+        fflush(stdout);
+        stage.fn(road);
+    }
+    g_peer.reset();
 
     const auto seconds = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-    printf("road: %u files, %.1f s, %d failures; the installed program stays in %s\n", unsigned(ids.size()),
-           double(seconds.count()) / 1000.0, g_failures, (opt + "/Vendral").c_str());
-    if (g_failures) {
+    printf("road: %u files, %.1f s, %u failures; the installed program stays in %s\n", unsigned(road.ids.size()),
+           double(seconds.count()) / 1000.0, road.failures, (road.opt + "/Vendral").c_str());
+    if (road.failures) {
         printf("--- setup's standard error (last 4000 bytes)\n%s\n",
-               install.output.substr(install.output.size() > 4000 ? install.output.size() - 4000 : 0).c_str());
+               g_install.output.substr(g_install.output.size() > 4000 ? g_install.output.size() - 4000 : 0).c_str());
     }
-    return g_failures ? 1 : 0;
+    return road.failures ? 1 : 0;
 }
