@@ -189,8 +189,11 @@ void Capture() {
         rgba[4 * i + 2] = uint8_t(p);
         rgba[4 * i + 3] = uint8_t(p >> 24);
     }
+    const UiStartSceneText &line = g_scene.line;
     if (g_writer(path, rgba.data(), width, height, width * 4, true))
-        LogPrintf(1, "Captured frame %u into %s", g_scene.captureFrame, path);
+        LogPrintf(1, "Ui: captured frame %u into %s; text line \"%S\" at (%0.0f, %0.0f), %0.2f x %0.2f pixels",
+                  g_scene.captureFrame, path, line.text, double(line.x), double(line.y), double(line.width),
+                  double(line.height));
     else
         LogPrintf(2, "Capture of frame %u into %s failed", g_scene.captureFrame, path);
 }
@@ -245,6 +248,7 @@ void UiStartSceneBegin() {
         GrDeviceSetDebugMode(nullptr, kPerfOverlay);
     ReadCaptureRequest();
     EvtRegister(kEvtRender, UiStartSceneRender, 0);
+    LogPrintf(1, "Ui: start-up scene on a %ux%u target", TargetWidth(), TargetHeight());
 }
 
 void UiStartSceneEnd() {

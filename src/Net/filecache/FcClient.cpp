@@ -365,6 +365,9 @@ void TableLoaded(uint32_t id, uint32_t version, uint32_t result) {
         ReqLockScope lock;
         R().state |= kStateTableLoaded;
         PumpLocked(&out);
+        // A batch whose files the archive already holds is complete once
+        // the pump has expanded it; no file will arrive to finish it later.
+        UpdateBatchesLocked(&out);
     }
     Finish(out);
 }
