@@ -12,6 +12,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Engine/Dx/DxApi.h"
+#include "Engine/Dx/DxShad.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Platform/D3d/PlatD3d8.h"
 #include "Platform/PlatWindow.h"
@@ -303,6 +304,8 @@ struct DxDevice {
     float pixelConstants[8][4];
     float vertexConstants[96][4];
     CArray<DdiVec4> shaderShadow;  // the constants the generated shaders read
+    DxDrawState drawState;
+    DxShadDevice shad;  // passes and shaders (DxShad*.cpp)
 };
 
 // Back-end-wide values.
@@ -522,7 +525,6 @@ void DxDevSetClipTransform(DxDevice *device, const float (*matrix)[4], int32_t t
 void DxDevApplyFog(DxDevice *device);
 void DxDevSetPixelConstant(DxDevice *device, uint32_t reg, const float value[4]);
 void DxDevSetVertexConstants(DxDevice *device, uint32_t first, uint32_t count, const float *values);
-void DxShadSetConstant(DxDevice *device, uint32_t reg, const float value[4]);
 void DxDevCreateSyncRing(DxDevice *device);
 void DxDevReleaseSyncRing(DxDevice *device);
 DdiResult DxDevClear(DxDevice *device, const DdiCmdClear *cmd);

@@ -312,12 +312,6 @@ void DxDevApplyFog(DxDevice *device) {
     device->fogDirty = 0;
 }
 
-void DxShadSetConstant(DxDevice *device, uint32_t reg, const float value[4]) {
-    if (device->shaderShadow.count < 96 || reg >= device->shaderShadow.count)
-        ArraySetCount(&device->shaderShadow, reg + 1 > 96 ? reg + 1 : 96, 1);
-    memcpy(device->shaderShadow.data[reg].v, value, 16);
-}
-
 void DxDevCreateSyncRing(DxDevice *device) {
     DxDevReleaseSyncRing(device);
     if ((device->record.compatFlags & kDxCompatNoSyncRing) || !(device->record.capsFlags & kDxCapsRenderTargets))
