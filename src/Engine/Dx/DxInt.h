@@ -282,6 +282,7 @@ struct DxDevice {
     CArray<DxGeosetIndexSlot> geosetIndexSlots{32};
     CArray<DxGeosetVertexSlot> geosetVertexSlots{16};
     DxStreamCache streamCache;
+    uint32_t ambient;  // D3DRS_AMBIENT as the draw batches set it last
     IDirect3DIndexBuffer8 *boundIndices;
     // Textures by id (DxTex.cpp).
     CArray<DxTexture *> textures;

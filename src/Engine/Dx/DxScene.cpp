@@ -10,6 +10,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Dx/DxInt.h"
+#include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Dx/DxPriv.h"
 #include "Platform/PlatApi.h"
 
@@ -366,7 +367,7 @@ DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd) {
     DxCallbacks().perfAddCounter(17, surfaceBytes + device->textureBytesUsed);
     DxRelease(device->backBuffer);
     DxRelease(device->autoDepth);
-    // The overlay is drawn here with its module.
+    DxDevDrawPerfHud(device);
     if (!cmd->skipPresent) {
         if (device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
             device->lost = 1;
@@ -393,6 +394,7 @@ DdiResult DxDevReadBack(DxDevice *device, const DdiCmdReadBack *cmd) {
     if (device->lost)
         return kDdiDeviceLost;
     EndScene(device);
+    DxDevDrawPerfHud(device);
     IDirect3DDevice8 *d = device->d3dDevice;
     IDirect3DSurface8 *surface = nullptr;
     DdiReadBackSize size{0, 0};
