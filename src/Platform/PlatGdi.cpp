@@ -67,9 +67,7 @@ PlatGdiObject *PlatCreateFontW(int32_t height, int32_t weight, uint32_t, const c
 PlatDc *PlatCreateCompatibleDC(PlatDc *) {
     auto *dc = new (std::nothrow) PlatDc{};
     if (dc)
-        dc->textColour = 0;  // black text on white, as a fresh context has
-    if (dc)
-        dc->backColour = 0xFFFFFF;
+        dc->backColour = 0xFFFFFF;  // black text on white, as a fresh context has
     return dc;
 }
 

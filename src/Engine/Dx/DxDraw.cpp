@@ -445,7 +445,7 @@ void DxDrawParseBatch(DxDevice *device, const DdiCmdDrawBatch *batch) {
 }
 
 uint32_t DxDrawBatch(DxDevice *device, const DdiCmdDrawBatch *batch) {
-    if (!device->d3dDevice)
+    if (!device || !device->d3dDevice)
         return kDdiNoDevice;
     if (!device->inScene) {
         const uint32_t result = DxDevBeginScene(device);

@@ -424,7 +424,7 @@ IDirect3DTexture8 *DxPerfHudTextTexture(IDirect3DDevice8 *d3d, const char16_t *c
 // ---------------------------------------------------------------------------
 
 uint32_t DxDevSetPerfHud(DxDevice *device, const DdiCmdPerfHud *cmd) {
-    if (!device->d3dDevice)
+    if (!device || !device->d3dDevice)
         return kDdiNoDevice;
     if (device->lost)
         return kDdiDeviceLost;
