@@ -290,7 +290,7 @@ TEST_F(DxDraw, ADriverErrorMidBatchStopsItWithResult3) {
         PlatD3dRecordStop();
         PlatD3dInjectClear();
         EXPECT_EQ(x->driverError, 1u);
-        EXPECT_EQ(DrawnBases().size(), c.fault ? 1u : 2u) << "the third is never drawn";
+        EXPECT_EQ(DrawnBases().size(), 2u) << "the third is never drawn";
         const auto streams = Calls("SetStreamSource");
         ASSERT_FALSE(streams.empty());
         EXPECT_EQ(streams.back().args[1], 0u) << "the stream is unbound after the batch";
