@@ -90,7 +90,8 @@ void Invert(float out[4][4], const float in[4][4]) {
 // The inverse transpose of view x projection: takes planes into clip space.
 void ClipTransform(const DxDrawState &s, float out[4][4]) {
     float vp[4][4];
-    DxMatrixMultiply(vp, reinterpret_cast<const float(*)[4]>(s.view), reinterpret_cast<const float(*)[4]>(s.projection));
+    DxMatrixMultiply(vp, reinterpret_cast<const float(*)[4]>(s.view),
+                     reinterpret_cast<const float(*)[4]>(s.projection));
     Invert(out, vp);
     DxMatrixTranspose(out);
 }

@@ -330,4 +330,63 @@ TEST_F(DxDraw, AnEmptyBatchSetsOnlyAChangedAmbientAndDrawCommandsOutsideABatchAs
     x->d3dDevice = saved3d;
 }
 
+TEST_F(DxDraw, FixedFunctionLightsFollowTheMaskHighestBitFirstAndOnlyWhenLit) {
+    GrGeoset *g = Geoset();
+    const auto drawWith = [&](uint32_t implFlags, uint32_t mask) {
+        Begin();
+        Material(2, implFlags);
+        Draw(g);
+        reinterpret_cast<DdiCmdDraw *>(bytes.data() + bytes.size() - sizeof(DdiCmdDraw))->lightMask = mask;
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        EXPECT_EQ(Run(), kDdiOk);
+        PlatD3dRecordStop();
+        std::vector<std::pair<uint64_t, uint64_t>> enables;
+        for (const PlatD3dCall &c : Calls("LightEnable"))
+            enables.push_back({c.args[0], c.args[1]});
+        return enables;
+    };
+    using E = std::vector<std::pair<uint64_t, uint64_t>>;
+    EXPECT_EQ(drawWith(0x80000, 0x15), (E{{4, 1}, {2, 1}, {0, 1}}));
+    EXPECT_EQ(State(D3DRS_LIGHTING), 1u);
+    EXPECT_EQ(drawWith(0x80000, 0x15), E{}) << "unchanged";
+    EXPECT_EQ(drawWith(0x80000, 0x24), (E{{5, 1}, {4, 0}, {0, 0}}));
+    EXPECT_EQ(drawWith(0, 0x3), E{}) << "unlit: the lights stay as they are";
+    EXPECT_EQ(State(D3DRS_LIGHTING), 0u);
+}
+
+TEST_F(DxDraw, ShaderLightsFillTheirRegistersUpToEightOfAKind) {
+    for (uint32_t i = 0; i < 10; ++i) {
+        D3DLIGHT8 &l = x->lights[i];
+        l = {};
+        l.Type = D3DLIGHT_DIRECTIONAL;
+        l.Direction = {0.0f, float(i), 1.0f};
+        l.Diffuse = {0.1f * float(i), 0.5f, 0.25f, 1.0f};
+    }
+    D3DLIGHT8 &p = x->lights[10];
+    p = {};
+    p.Type = D3DLIGHT_POINT;
+    p.Position = {1.0f, 2.0f, 3.0f};
+    p.Attenuation1 = 0.25f;
+    p.Range = 40.0f;
+    p.Diffuse = {0.5f, 0.75f, 1.0f, 1.0f};
+    x->lights[11] = p;
+    x->lights[11].Type = D3DLIGHT_SPOT;  // not a kind the shaders take
+    x->drawState.dirLightCount = x->drawState.pointLightCount = 0;
+    for (uint32_t i = 0; i < 12; ++i)
+        DxDrawAddShaderLight(x, i);
+    EXPECT_EQ(x->drawState.dirLightCount, 8u) << "two directional lights too many";
+    EXPECT_EQ(x->drawState.pointLightCount, 1u);
+    const auto reg = [&](uint32_t r) {
+        const float *v = x->shaderShadow.data[r].v;
+        return std::vector<float>(v, v + 4);
+    };
+    EXPECT_EQ(reg(18), (std::vector<float>{0.0f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(reg(25), (std::vector<float>{0.0f, 7.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(reg(26 + 3), (std::vector<float>{0.3f, 0.5f, 0.25f, 1.0f}));
+    EXPECT_EQ(reg(34), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+    EXPECT_EQ(reg(42), (std::vector<float>{0.5f, 0.75f, 1.0f, 40.0f}));
+    EXPECT_EQ(reg(35), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f})) << "the spot light stored nothing";
+}
+
 }  // namespace
