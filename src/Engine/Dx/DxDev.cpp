@@ -14,7 +14,9 @@
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Math.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Dx/DxDraw.h"
 #include "Engine/Dx/DxInt.h"
+#include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Dx/DxPriv.h"
 #include "Engine/Gr/GrApi.h"
 
@@ -367,7 +369,8 @@ void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
     DxRelease(device->autoDepth);
     DxRelease(device->readBack);
     if (releaseDevice) {
-        // The performance overlay goes first, with its module.
+        DxPerfHudDestroy(static_cast<DxPerfHud *>(device->perfHud));
+        device->perfHud = nullptr;
         DxRelease(device->d3dDevice);
     }
 }
@@ -375,7 +378,7 @@ void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
 void DxDevRestoreDefaultPool(DxDevice *device) {
     // The drawing defaults and the shader state are made again here by
     // their modules.
-    device->lightsUploaded = 0;
+    DxDrawResetState(device);
     DxTexRecreateAll(device);
 }
 
