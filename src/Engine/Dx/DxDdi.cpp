@@ -86,7 +86,7 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     As<DdiCmdSetLight, DxLightSet>,                   // 29 DDI_CMD_SET_LIGHT
     As<DdiCmdPerfHudDraw, DxPerfHudDrawCommand>,      // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                          // 31
-    nullptr,                                          // 32 DDI_CMD_PREPARE_PROGRAM
+    As<DdiCmdPrepareProgram, DxShadPrepareProgram>,   // 32 DDI_CMD_PREPARE_PROGRAM
     As<DdiCmdCreateTextures, DxTexWanted>,            // 33 DDI_CMD_CREATE_TEXTURES
     As<DdiCmdTextureOp, DxTexUpdate>,                 // 34 DDI_CMD_TEXTURE_OP
 };
@@ -105,8 +105,8 @@ DdiResult Run(uint32_t code, DxDevice *device, const DdiCommand *cmd) {
 // are not built yet, so the back end holds nothing of that kind.
 using ReleaseStep = void (*)(DxDevice *device, uint32_t id);
 constexpr ReleaseStep kReleaseSteps[12] = {nullptr, nullptr, nullptr, nullptr, DxBufferReleaseIndexSlot,
-                                           DxBufferReleaseVertexSlot, nullptr, DxPerfHudRelease, nullptr, nullptr,
-                                           nullptr, DxTexRelease};
+                                           DxBufferReleaseVertexSlot, nullptr, DxPerfHudRelease, DxShadClearProgram,
+                                           DxShadReleasePixelShader, DxShadReleaseProgramShaders, DxTexRelease};
 constexpr bool kReleaseKinds[12] = {false, false, false, false, true, true, false, true, true, true, true, true};
 
 }  // namespace
