@@ -24,11 +24,15 @@ uint32_t UiCreateDevice(HGrDevice *out, uint32_t safeModeChord);
 // (the option "perf" also shows the frame-time graph); End takes it down.
 // VD_CAPTURE "<frame>:<png path>" writes that frame's picture and quits.
 void UiStartSceneBegin();
+// The scene's models, light and font alone, for a caller that draws the
+// frames itself (UiStartSceneDraw).
+void UiStartSceneBuild();
 void UiStartSceneEnd();
 void UiStartSceneRender(EvtInfo *info, const void *payload);
-// Draws frame number frame (1 the first) and ends it; the capture too, when
-// it is that frame. Returns 1 when the capture was taken.
-uint32_t UiStartSceneDraw(uint32_t frame);
+// Draws frame number frame (1 the first), elapsedMs after the previous one,
+// and ends it; the capture too, when it is that frame. Returns 1 when the
+// capture was taken.
+uint32_t UiStartSceneDraw(uint32_t frame, uint32_t elapsedMs);
 // The scene's text line as drawn: where it starts (pixels from the top left
 // corner of the target) and what the font measures for it.
 struct UiStartSceneText {

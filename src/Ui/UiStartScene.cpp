@@ -33,6 +33,8 @@ constexpr uint32_t kMaterialMultiplyLit = kGrStageCombineMul | kGrStageLitColour
 constexpr uint32_t kPerfOverlay = 1;
 constexpr float kLightStepDegrees = 3.0f;
 constexpr float kTextInset = 8.0f;
+constexpr uint32_t kTextPeriodMs = 1000;
+// Flat models sit half way into their orthographic camera's depth.
 constexpr float kOrthoDepth = 1.0f;
 constexpr float kOrthoZ = 0.5f;
 
@@ -46,6 +48,7 @@ constexpr float kFarDistance = 64.0f;
 
 struct Scene {
     bool started = false;
+    bool registered = false;  // the render handler
     HGrModel box = nullptr;
     HGrModel quad = nullptr;
     HGrModel text = nullptr;
@@ -53,6 +56,7 @@ struct Scene {
     HGrFont font = nullptr;
     uint32_t frame = 0;
     uint32_t shownCount = 0xFFFFFFFF;  // the count the text model shows
+    uint32_t sinceText = 0;            // ms since the text model was built
     UiStartSceneText line{};
     uint32_t captureFrame = 0;  // 0: no capture
     std::vector<char> capturePath;
@@ -94,12 +98,12 @@ HGrModel BuildBox() {
 
 // The quad covers x 1/8..3/8 and y 5/8..7/8 of the target (from the top
 // left), so no corner pixel is drawn; its camera maps the unit square onto
-// the target with y growing downwards.
+// the target with y growing upwards (1/8..3/8 from the bottom).
 HGrModel BuildQuad() {
     HGrMaterial material = GrBuildColorMaterialDefault(kQuadColor);
     if (!material)
         return nullptr;
-    HGrModel model = GrBuildQuadModel(RectF{0.125f, 0.625f, 0.375f, 0.875f}, 1, GrBuildQuadArgs{kOrthoZ, material});
+    HGrModel model = GrBuildQuadModel(RectF{0.125f, 0.125f, 0.375f, 0.375f}, 1, GrBuildQuadArgs{kOrthoZ, material});
     CloseHandle(&material);
     return model;
 }
@@ -130,22 +134,26 @@ void DrawBox(uint32_t frame) {
 
 void DrawQuad() {
     GrTransLoadIdentity(GR_TRANS_PROJECTION);
-    GrTransOrtho(GR_TRANS_PROJECTION, RectF{0.0f, 1.0f, 1.0f, 0.0f}, kOrthoDepth);
+    GrTransOrtho(GR_TRANS_PROJECTION, RectF{0.0f, 0.0f, 1.0f, 1.0f}, kOrthoDepth);
     GrTransLoadIdentity(GR_TRANS_VIEW);
     UseModelIdentity(g_scene.quad);
     GrDeviceRenderModels(nullptr, 1, &g_scene.quad, 0);
 }
 
-// "Vendral" and the frames of the last second. The model is built again
-// only when the count changed; the previous one is no longer queued, since
-// the last frame's end closed its scene.
-void DrawText() {
+// "Vendral" and the frames of the last second, built again once a second
+// when the count changed. A new text model's page reaches its sheet at the
+// frame's end, so it shows from the next frame on: building every frame
+// would show nothing. The previous model is no longer queued, since the
+// last frame's end closed its scene.
+void DrawText(uint32_t elapsedMs) {
     if (!g_scene.font)
         return;
     const uint32_t width = TargetWidth(), height = TargetHeight();
+    g_scene.sinceText += elapsedMs;
     const uint32_t count = GrPerfGetCounter(kGrPerfFrames, kGrPerfWindow);
-    if (count != g_scene.shownCount || !g_scene.text) {
+    if (!g_scene.text || (g_scene.sinceText >= kTextPeriodMs && count != g_scene.shownCount)) {
         CloseHandle(&g_scene.text);
+        g_scene.sinceText = 0;
         UiStartSceneText &line = g_scene.line;
         StrPrintfW(line.text, 32, u"Vendral %u", count);
         const float cell = float(GrFontGetSize(g_scene.font).height);
@@ -235,7 +243,7 @@ uint32_t UiCaptureParse(const char *text, uint32_t *frame, const char **path) {
     return 1;
 }
 
-void UiStartSceneBegin() {
+void UiStartSceneBuild() {
     ASSERTMSG(!g_scene.started, "the start-up scene runs once");
     g_scene = Scene{};
     g_scene.started = true;
@@ -244,17 +252,23 @@ void UiStartSceneBegin() {
     const uint8_t white[3] = {255, 255, 255};
     g_scene.light = GrLightCreate(GR_LIGHT_DIRECTIONAL, white, 1.0f);
     g_scene.font = GrFontCreateBuiltIn();
+}
+
+void UiStartSceneBegin() {
+    UiStartSceneBuild();
     if (ParamGetFlag(kParamPerf))
         GrDeviceSetDebugMode(nullptr, kPerfOverlay);
     ReadCaptureRequest();
     EvtRegister(kEvtRender, UiStartSceneRender, 0);
+    g_scene.registered = true;
     LogPrintf(1, "Ui: start-up scene on a %ux%u target", TargetWidth(), TargetHeight());
 }
 
 void UiStartSceneEnd() {
     if (!g_scene.started)
         return;
-    EvtUnregister(kEvtRender, UiStartSceneRender);
+    if (g_scene.registered)
+        EvtUnregister(kEvtRender, UiStartSceneRender);
     CloseHandle(&g_scene.text);
     CloseHandle(&g_scene.font);
     CloseHandle(&g_scene.light);
@@ -263,7 +277,7 @@ void UiStartSceneEnd() {
     g_scene = Scene{};
 }
 
-uint32_t UiStartSceneDraw(uint32_t frame) {
+uint32_t UiStartSceneDraw(uint32_t frame, uint32_t elapsedMs) {
     if (!GrDeviceExists())
         return 0;
     g_scene.frame = frame;
@@ -272,7 +286,7 @@ uint32_t UiStartSceneDraw(uint32_t frame) {
         DrawBox(frame);
     if (g_scene.quad)
         DrawQuad();
-    DrawText();
+    DrawText(elapsedMs);
     const bool capture = g_scene.captureFrame && frame == g_scene.captureFrame;
     if (capture)
         Capture();
@@ -280,8 +294,11 @@ uint32_t UiStartSceneDraw(uint32_t frame) {
     return capture ? 1 : 0;
 }
 
-void UiStartSceneRender(EvtInfo *, const void *) {
-    if (UiStartSceneDraw(g_scene.frame + 1))
+void UiStartSceneRender(EvtInfo *info, const void *payload) {
+    uint32_t elapsed = 0;
+    if (info && info->size >= sizeof elapsed)
+        memcpy(&elapsed, payload, sizeof elapsed);
+    if (UiStartSceneDraw(g_scene.frame + 1, elapsed))
         EvtQuit();
 }
 

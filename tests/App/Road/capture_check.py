@@ -109,7 +109,9 @@ def main():
     n = np.array([0.0, 0.0, -1.0])
     lit = max(0.0, float(np.dot(n, -light_direction(args.frame))))
     expected = np.array([int(c * lit + 0.5) for c in texel[:3]] + [255])
-    centre = image[height // 2, width // 2]
+    # The overlay's middle grid line runs through the centre row (H / 2);
+    # the pixel three rows below it is the centre's stand-in.
+    centre = image[height // 2 + 3, width // 2]
     check(bool((abs(centre - expected) <= 2).all()),
           "box centre %s within 2 of %s (texel %s, n.l %.4f at frame %d)" % (
               tuple(centre), tuple(expected), tuple(texel[:3]), lit, args.frame))
@@ -130,8 +132,20 @@ def main():
             check(not bad, "overlay %s white%s" % (what, "" if not bad else ": %d of %d not, first %s is %s" % (
                 len(bad), len(points), bad[0], tuple(image[bad[0][1], bad[0][0]]))))
 
-        white_run([(x, top) for x in range(left + 1, right)], "top edge y=%d, x %d..%d" % (top, left, right))
-        white_run([(left, y) for y in range(top + 1, bottom)], "left edge x=%d" % left)
+        # The series' first points (x = 4 + 2j for sample j) may lie on the
+        # top edge (long first frames clamp to the maximum); the edge is
+        # checked past the points the captured frame can have drawn.
+        drawn = left + 2 * (args.frame + 8)
+        white_run([(x, top) for x in range(drawn, right)], "top edge y=%d, x %d..%d" % (top, drawn, right))
+        # The series start at x = left: their first segments may cross the
+        # left edge in a series colour (0xFF4040FF, 0xFFFFFF00).
+        series = [np.array([0x40, 0x40, 0xFF, 255]), np.array([0xFF, 0xFF, 0x00, 255])]
+        edge = [image[y, left] for y in range(top + 1, bottom)]
+        whites = sum(1 for p in edge if (p == white).all())
+        others = [p for p in edge if not (p == white).all() and not any((p == c).all() for c in series)]
+        check(not others and whites >= 0.8 * len(edge),
+              "overlay left edge x=%d white (%d of %d; %d in a series colour, %d other)" % (
+                  left, whites, len(edge), len(edge) - whites - len(others), len(others)))
         white_run([(right, y) for y in range(top + 1, bottom)], "right edge x=%d" % right)
         white_run([(x, top) for x in range(width - 124 + 1, width - 4)], "legend top edge")
 
