@@ -41,7 +41,17 @@ protected:
 TEST_F(UiStartScene, DrawsClearQuadBoxAndText) {
     // The text's page reaches its sheet at the first frame's end.
     UiStartSceneDraw(1, 16);
+    PlatD3dRecordClear();
+    PlatD3dRecordStart();
     UiStartSceneDraw(2, 16);
+    PlatD3dRecordStop();
+    for (const PlatD3dCall &c : PlatD3dRecords()) {
+        if (!strcmp(c.name, "SetRenderState") || !strcmp(c.name, "DrawIndexedPrimitive") || !strcmp(c.name, "SetTextureStageState") || !strcmp(c.name, "SetTexture") || !strcmp(c.name, "SetVertexShader")|| !strcmp(c.name, "SetTransform")) {
+            printf("DBG %s", c.name);
+            for (uint32_t i = 0; i < c.argCount; ++i) printf(" %llx", (unsigned long long)c.args[i]);
+            printf(" -> %x\n", (unsigned)c.result);
+        }
+    }
     std::vector<uint32_t> p(kWidth * kHeight, 0xDEADBEEF);
     const DdiReadBackSize size{kWidth, kHeight};
     GrDeviceReadBack(d, kImgFmtArgb8888, &size, p.data());

@@ -96,7 +96,16 @@ def main():
     x0, x1 = width // 8 + 2, 3 * width // 8 - 2
     y0, y1 = 5 * height // 8 + 2, 7 * height // 8 - 2
     inside = image[y0:y1, x0:x1]
-    wrong = np.argwhere((inside != quad).any(axis=2))
+    mismatch = (inside != quad).any(axis=2)
+    if args.overlay:
+        # The overlay is drawn over the scene: its grey grid lines and the
+        # bottom edge with the series' unsampled points cross the quad.
+        g = height * 60 // 100
+        top = (height - g) // 2
+        for y in [top + k * g // 10 for k in range(1, 10)] + [top + g - 1, top + g, top + g + 1]:
+            if y0 <= y < y1:
+                mismatch[y - y0, :] = False
+    wrong = np.argwhere(mismatch)
     check(len(wrong) == 0,
           "quad interior (%d..%d, %d..%d) exactly %s: %d pixels differ%s" % (
               x0, x1, y0, y1, tuple(quad), len(wrong),
