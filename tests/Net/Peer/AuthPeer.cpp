@@ -1,5 +1,6 @@
 #include "AuthPeer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -58,9 +59,11 @@ void AuthPeer::Main() {
             continue;
         std::lock_guard<std::mutex> l(m_lock);
         const size_t n = m_sessions.size();
-        if (n < m_scripts.size()) {
-            auto peer = std::make_unique<MsgPeer>(fd, m_protocol, m_preamble, m_scripts[n].fault, m_scripts[n].value);
-            peer->Run(m_scripts[n].steps);
+        if (n < m_scripts.size() || (m_repeatLast && !m_scripts.empty())) {
+            const Script &script = m_scripts[std::min(n, m_scripts.size() - 1)];
+            auto peer = std::make_unique<MsgPeer>(fd, m_protocol, m_preamble, script.fault, script.value);
+            peer->stepTimeoutMs = m_stepTimeoutMs;
+            peer->Run(script.steps);
             m_sessions.push_back(std::move(peer));
             m_plain.push_back(nullptr);
         } else {
