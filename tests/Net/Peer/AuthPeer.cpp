@@ -108,6 +108,14 @@ uint32_t AuthPeer::Accepted() {
     return static_cast<uint32_t>(m_sessions.size());
 }
 
+uint32_t AuthPeer::SessionsPast(uint32_t steps) {
+    std::lock_guard<std::mutex> l(m_lock);
+    uint32_t n = 0;
+    for (const auto &session : m_sessions)
+        n += session && session->StepsDone() >= steps;
+    return n;
+}
+
 bool AuthPeer::WaitDone(uint32_t n, uint32_t waitMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
@@ -144,8 +152,11 @@ std::string AuthPeer::Errors() {
     std::lock_guard<std::mutex> l(m_lock);
     std::string out;
     for (size_t i = 0; i < m_sessions.size(); ++i) {
-        const std::string e = m_sessions[i] ? (m_sessions[i]->Wait(0) ? m_sessions[i]->Error() : "")
-                                            : m_plain[i]->error;
+        std::string e = m_sessions[i] ? (m_sessions[i]->Wait(0) ? m_sessions[i]->Error() : "") : m_plain[i]->error;
+        // A server of any number of clients: a client may drop a connection
+        // it does not need before keying (the client keeps one session).
+        if (m_repeatLast && e.rfind("the client closed during the key exchange", 0) == 0)
+            e.clear();
         if (!e.empty())
             out += "connection " + std::to_string(i) + ": " + e + "; ";
     }

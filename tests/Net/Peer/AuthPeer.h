@@ -41,7 +41,7 @@ public:
     void Add(std::vector<MsgPeerStep> script, MsgPeerFault fault = MsgPeerFault::kNone, uint32_t faultValue = 0);
     // Before Start: the last added script also serves every connection after
     // it, and each step of a script may wait ms for the client (a server
-    // that runs until stopped).
+    // that runs until stopped; a client's close before keying is no fault).
     void RepeatLast(uint32_t stepTimeoutMs) {
         m_repeatLast = true;
         m_stepTimeoutMs = stepTimeoutMs;
@@ -49,6 +49,8 @@ public:
     void Start();
 
     uint32_t Accepted();
+    // Scripted connections that completed at least steps steps of their script.
+    uint32_t SessionsPast(uint32_t steps);
     // True when the first n connections ended (scripted ones their script,
     // plain ones their close) within waitMs.
     bool WaitDone(uint32_t n, uint32_t waitMs = 10000);

@@ -365,6 +365,7 @@ void MsgPeer::Main(std::vector<MsgPeerStep> script) {
         for (const MsgPeerStep &step : script) {
             if (!Step(step) || m_ended)
                 break;
+            ++m_stepsDone;
         }
     }
     std::lock_guard<std::mutex> l(m_lock);

@@ -120,6 +120,8 @@ public:
     // True when the script ended (done or failed) within waitMs.
     bool Wait(uint32_t waitMs);
 
+    // Script steps completed so far (any thread).
+    uint32_t StepsDone() const { return m_stepsDone.load(); }
     // Read after Wait returned true.
     bool Ok() const { return m_error.empty(); }
     const std::string &Error() const { return m_error; }
@@ -169,6 +171,7 @@ private:
     uint64_t m_echoed = 0;
     bool m_adopted = false;
     bool m_ended = false;  // an await step met the client's close
+    std::atomic<uint32_t> m_stepsDone{0};
     MsgPeerBytes m_preamble;
     MsgPeerBytes m_plainIn;
 };
