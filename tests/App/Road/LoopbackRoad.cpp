@@ -201,7 +201,9 @@ void Environment(RoadContext &road) {
 }
 
 void Install(RoadContext &road) {
-    g_install = RoadStart(road, road.root + "/setup/VdSetup", {"-image", "-nosound"});
+    // The longest start: the program's own transfer and the fill (minutes on a
+    // loaded machine under the sanitizers).
+    g_install = RoadStart(road, road.root + "/setup/VdSetup", {"-image", "-nosound"}, {}, 240);
     RoadCheck(road, !g_install.timedOut, "ended within the time");
     RoadCheck(road, g_install.exitCode == 0, "setup exit code " + std::to_string(g_install.exitCode));
     RoadCheck(road, g_install.output.find("Update image not verified") == std::string::npos, "the image was verified");
