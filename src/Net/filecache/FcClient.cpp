@@ -365,8 +365,8 @@ void TableLoaded(uint32_t id, uint32_t version, uint32_t result) {
         ReqLockScope lock;
         R().state |= kStateTableLoaded;
         PumpLocked(&out);
-        // A batch whose files the archive already holds is complete once
-        // the pump has expanded it; no file will arrive to finish it later.
+        // A batch queued before the table whose files are all in the archive
+        // fetches nothing: no arrival would finish it, so it finishes here.
         UpdateBatchesLocked(&out);
     }
     Finish(out);
