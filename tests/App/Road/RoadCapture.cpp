@@ -187,12 +187,7 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
     std::vector<std::string> env = extraEnv;
     env.push_back("VD_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + png);
     const auto began = std::chrono::steady_clock::now();
-    // Any dialog on the way keeps its pictures beside the capture.
-    const std::string canvasDir = road.canvasDir;
-    road.canvasDir = road.root + "/canvas-" + name;
-    fs::create_directories(road.canvasDir);
     const RoadRun run = RoadStart(road, road.installed, args, env, kRunSeconds);
-    road.canvasDir = canvasDir;
  const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
     // The run's standard error stays beside its picture.
@@ -221,23 +216,18 @@ void TerminateRun(RoadContext &road, const std::string &display) {
     // Wait for the scene's first line, then let it draw a little.
     std::string seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
-    char buffer[4096];
-    while (seen.find("start-up scene on") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd p = {process.errFd, POLLIN, 0};
-        if (poll(&p, 1, 200) <= 0)
-            continue;
-        const ssize_t n = read(process.errFd, buffer, sizeof buffer);
-        if (n <= 0)
+    while (std::chrono::steady_clock::now() < deadline) {
+        seen = RoadOutputSoFar(process);
+        if (seen.find("start-up scene on") != std::string::npos)
             break;
-        seen.append(buffer, size_t(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     const bool drawing = seen.find("start-up scene on") != std::string::npos;
     RoadCheck(road, drawing, "the start-up scene started");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(process.pid, SIGTERM);
     const auto began = std::chrono::steady_clock::now();
-    RoadRun run = RoadFinish(process, 30);
-    run.output = seen + run.output;
+    const RoadRun run = RoadFinish(process, 30);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
     RoadCheck(road, !run.timedOut, "ended " + std::to_string(ms) + " ms after SIGTERM");
