@@ -240,11 +240,32 @@ void TerminateRun(RoadContext &road, const std::string &display) {
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
 }
 
+// The scene needs no account server: the stage's starts look the auth
+// server up at an address where nothing listens, so the world's scripted
+// auth sessions never see them.
+std::string HostsWithoutAuth(const RoadContext &road) {
+    std::ifstream in(road.root + "/hosts");
+    const std::string path = road.root + "/hosts-capture";
+    std::ofstream out(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("127.0.0.3 ", 0) == 0)
+            line = "127.0.0.9 " + line.substr(10);
+        out << line << "\n";
+    }
+    return path;
+}
+
 void Capture(RoadContext &road) {
     if (!fs::exists(road.installed)) {
         RoadCheck(road, false, "an installed Vd to start");
         return;
     }
+    const std::vector<std::string> env = road.env;
+    const std::string hosts = HostsWithoutAuth(road);
+    for (std::string &e : road.env)
+        if (e.rfind("VD_HOSTS=", 0) == 0)
+            e = "VD_HOSTS=" + hosts;
     const std::vector<std::string> windowed = {"-windowed", "-perf", "-nosound"};
     std::vector<std::string> dx8 = windowed;
     dx8.push_back("-dx8");
@@ -259,6 +280,7 @@ void Capture(RoadContext &road) {
         TerminateRun(road, x.display);
     }
     StopXvfb(x);
+    road.env = env;
 }
 
 RoadStageAdd s_capture("fill", "capture: Vd -windowed -perf -nosound shows the start-up scene; frame 30 as PNG",
