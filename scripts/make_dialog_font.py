@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the dialog windows' bitmap font (src/Base/os/OsFontData.inc) from
+"""Writes the dialog windows' bitmap font (src/Platform/PlatFontData.inc) from
 Debian's unifont package (/usr/share/unifont/unifont.hex; licence recorded in
 docs/fonts.md).
 
@@ -56,7 +56,7 @@ def main():
                 v <<= 8
             rows.append("0x%04X" % v)
         out.append("GLYPH(0x%04X, %d, %s)" % (code, width, ", ".join(rows)))
-    path = os.path.join(ROOT, "src/Base/os/OsFontData.inc")
+    path = os.path.join(ROOT, "src/Platform/PlatFontData.inc")
     with open(path, "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")
     print("%d glyphs -> %s" % (len(out) - 3, path), file=sys.stderr)

@@ -43,10 +43,13 @@ enum : uint32_t {
 // Flags (indexes of the flag table), those named outside.
 enum : uint32_t {
     kPrefFlagPostProcess = 44,
+    kPrefFlagWindowed = 46,
     kPrefFlagSoundEax = 54,
     kPrefFlagSoundGlobalFocus = 55,
     kPrefFlagSoundHardware3d = 56,
+    kPrefFlagVerticalSync = 65,
     kPrefFlagSoundOptimizeStereo = 78,
+    kPrefFlagWindowedFullscreen = 83,
     kPrefFlagNoLod = 84,
 };
 
@@ -55,17 +58,27 @@ enum : uint32_t { kPrefStringEmail = 0, kPrefStringSlotOrder = 1, kPrefStringSec
 // Enumerated numbers (indexes of the enumeration table), those named outside.
 enum : uint32_t {
     kPrefEnumAutoTournPartySort = 0,
+    kPrefEnumFullscreenGamma = 8,
     kPrefEnumLanguage = 10,
     kPrefEnumLanguageAudio = 11,
+    kPrefEnumRefresh = 13,
+    kPrefEnumScreenSizeX = 14,
+    kPrefEnumScreenSizeY = 15,
     kPrefEnumSoundQuality = 19,
     kPrefEnumTerritory = 21,
     kPrefEnumTextureLod = 22,
+    kPrefEnumTexFilterMode = 23,
     kPrefEnumVolBackground = 24,
     kPrefEnumVolDialog = 25,
     kPrefEnumVolEffect = 26,
     kPrefEnumVolMusic = 27,
     kPrefEnumVolUi = 28,
+    kPrefEnumWindowPosX = 30,
+    kPrefEnumWindowPosY = 31,
+    kPrefEnumWindowSizeX = 32,
+    kPrefEnumWindowSizeY = 33,
     kPrefEnumCameraFov = 36,
+    kPrefEnumScreenBorderless = 38,
     kPrefEnumVolMaster = 39,
 };
 

@@ -1,9 +1,10 @@
 // Front end: what the application shell asks of the game's interface - its
 // start and end, the root frame, and the frame-rate cap.
 //
-// The graphics device, the game window, the frame system, languages and
-// fonts come with their modules; until then the interface runs without a
-// window: it keeps the start block, handles device errors and caps frames.
+// The graphics device and the game window are made here; the frame system,
+// languages and fonts come with their modules. Until then the game window
+// shows the start-up scene; the interface keeps the start block, handles
+// device errors and caps frames.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -17,10 +18,13 @@ struct MainStartBlock;
 inline constexpr uint32_t kUiMaxFrameRate = 400;
 inline constexpr uint32_t kUiMinFrameRate = 15;
 
-// Keeps a copy of the start block, registers the device-error handler
-// (event 8) and the tick handler, and installs the text system's fetch
-// callback (1,024 strings per file). 1 on success; on failure it has shown its message and asked
-// the context to quit, and returns 0. REQUIRES: a current event context.
+// Keeps a copy of the start block, creates the graphics device and its
+// display mode, registers the device-error handler (event 8), makes the
+// device current and binds it to the event context, installs the text
+// system's fetch callback (1,024 strings per file) and the tick handler, and
+// starts the start-up scene. 1 on success; on failure (no device, no display
+// mode) it has shown its message and asked the context to quit, and returns
+// 0. REQUIRES: a current event context.
 uint32_t UiStart(const MainStartBlock *startBlock);
 // Unregisters the handlers and releases what the interface
 // holds; the kept start block is wiped. Safe when UiStart never ran.
@@ -28,6 +32,12 @@ void UiEnd();
 // Creates the root frame (bound to the form "screen").
 void UiCreateRoot();
 uint32_t UiHasRoot();
+// Writes a picture taken by the start-up scene's capture: 8-bit RGBA rows,
+// top down, pitch bytes apart, at a system path; false on failure. The
+// program installs the host's PNG writer; without one a capture is skipped.
+using UiCaptureWriter = bool (*)(const char *path, const uint8_t *pixels, uint32_t width, uint32_t height,
+                                 uint32_t pitch, bool alpha);
+void UiSetCaptureWriter(UiCaptureWriter writer);
 // The start block kept by UiStart; null before it and after UiEnd.
 const MainStartBlock *UiGetStartBlock();
 // The text system's fetch callback: a text string file is wanted.

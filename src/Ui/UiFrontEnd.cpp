@@ -14,11 +14,16 @@
 #include "Net/download/DnApi.h"
 #include "Platform/PlatApi.h"
 #include "Text/TextApi.h"
+#include "Ui/UiInt.h"
 
 namespace {
 
 constexpr uint32_t kDeviceErrorText = 58;
 constexpr uint32_t kDeviceErrorLink = 6;
+constexpr uint32_t kNoDeviceText = 59;
+constexpr uint32_t kNoDeviceLink = 1;
+// The capabilities taken from the device with the option "noshaders".
+constexpr uint32_t kNoShadersMask = 0xC08000;
 constexpr uint32_t kTextStringsPerFile = 1024;
 constexpr uint32_t kUiLanguageRows[] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 7, 9, 10};
 
@@ -34,18 +39,36 @@ UiState g_ui;
 uint32_t UiStart(const MainStartBlock *startBlock) {
     ASSERT(startBlock);
     memcpy(&g_ui.block, startBlock, sizeof g_ui.block);
+    HGrDevice device = nullptr;
+    if (!UiCreateDevice(&device, g_ui.block.modifierChord)) {
+        AlertShow(ConstTxtEmbGet(kNoDeviceText), kNoDeviceLink);
+        if (device)
+            HandleClose(HandleOf(device));
+        EvtQuit();
+        return 0;
+    }
     EvtRegister(kEvtDeviceError, UiDeviceErrorHandler, 0);
+    GrDeviceSetCurrent(device);
+    if (ParamGetFlag(kParamNoShaders))
+        GrDeviceClearWindowFlags(device, kNoShadersMask);
+    // The frame system will bind the device when it starts; until then the
+    // binding is made here, so the event context keeps the device as long as
+    // it runs.
+    EvtGrSetDevice(device);
     TextSetFetchCallback(UiTextFetch, kTextStringsPerFile);
     // The interface's languages first, then the rest.
     for (uint32_t row : kUiLanguageRows)
         TextSetLanguageFiles(row, kConstTextFilesPerRow, ConstTextGetLanguageFiles(row));
     EvtRegister(kEvtTick, UiTickHandler, 0);
     g_ui.started = true;
+    UiStartSceneBegin();
+    HandleClose(HandleOf(device));  // the binding holds the device from here
     return 1;
 }
 
 void UiEnd() {
     if (g_ui.started) {
+        UiStartSceneEnd();
         EvtUnregister(kEvtDeviceError, UiDeviceErrorHandler);
         EvtUnregister(kEvtTick, UiTickHandler);
     }

@@ -11,6 +11,7 @@
 #include "Engine/Dx/DxApi.h"
 #include "Platform/Host/PlatHost.h"
 #include "Platform/PlatApi.h"
+#include "Ui/UiApi.h"
 
 namespace {
 
@@ -70,5 +71,7 @@ int main(int argc, char **argv) {
     // The graphics back ends by type: Direct3D 8 is type 2.
     DxDdiRegister();
     DxSetImeHooks(&kImeHooks);
+    // The start-up scene's captures are PNG files.
+    UiSetCaptureWriter(PlatPngWrite);
     return WinMain(nullptr, nullptr, nullptr, 0);
 }

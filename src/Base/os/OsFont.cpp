@@ -3,37 +3,17 @@
 
 #include <algorithm>
 
+#include "Platform/PlatFont.h"
+
 namespace {
 
-struct Glyph {
-    uint16_t codePoint;
-    uint8_t width;  // 8 or 16 source columns
-    uint16_t rows[16];  // leftmost pixel in the top bit
-};
+using Glyph = PlatGlyph;
 
-constexpr Glyph kGlyphs[] = {
-#define GLYPH(cp, w, ...) {cp, w, {__VA_ARGS__}},
-#include "Base/os/OsFontData.inc"
-#undef GLYPH
-};
-constexpr uint32_t kGlyphCount = sizeof kGlyphs / sizeof kGlyphs[0];
-
-constexpr bool Sorted() {
-    for (uint32_t i = 1; i < kGlyphCount; ++i)
-        if (kGlyphs[i - 1].codePoint >= kGlyphs[i].codePoint)
-            return false;
-    return true;
-}
-static_assert(Sorted(), "glyphs are looked up by binary search");
-
-constexpr uint32_t kSourceHeight = 16;
+constexpr uint32_t kSourceHeight = kPlatFontHeight;
 constexpr uint32_t kUnderlineRow = 14;  // below the baseline of Latin text
 
 const Glyph *Find(uint32_t codePoint) {
-    const Glyph *end = kGlyphs + kGlyphCount;
-    const Glyph *g = std::lower_bound(kGlyphs, end, codePoint,
-                                      [](const Glyph &a, uint32_t cp) { return a.codePoint < cp; });
-    return (g != end && g->codePoint == codePoint) ? g : nullptr;
+    return PlatFontFindGlyph(codePoint);
 }
 
 uint32_t PlainAdvance(const Glyph *g, uint32_t height) {

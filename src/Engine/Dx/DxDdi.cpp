@@ -7,7 +7,9 @@
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Dx/DxDraw.h"
 #include "Engine/Dx/DxInt.h"
+#include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Dx/DxPriv.h"
 #include "Platform/PlatApi.h"
 
@@ -66,14 +68,14 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     As<DdiCmdIme, DxDevImeCmd>,                       // 11 DDI_CMD_IME
     As<DdiCmdInit, DxDevInit>,                        // 12 DDI_CMD_INIT
     Plain<DxDevReset>,                                // 13 DDI_CMD_RESET
-    nullptr,                                          // 14 DDI_CMD_PERF_HUD
+    As<DdiCmdPerfHud, DxDevSetPerfHud>,               // 14 DDI_CMD_PERF_HUD
     As<DdiCmdEndFrame, DxDevEndFrame>,                // 15 DDI_CMD_END_FRAME
     As<DdiCmdReadBack, DxDevReadBack>,                // 16 DDI_CMD_READ_BACK
     As<DdiCmdApplySettings, DxDevApplySettingsCmd>,   // 17 DDI_CMD_APPLY_SETTINGS
     As<DdiCmdSetRenderTarget, DxDevSetRenderTarget>,  // 18 DDI_CMD_SET_RENDER_TARGET
     nullptr,                                          // 19
     As<DdiCmdViewport, DxDevSetViewport>,             // 20 DDI_CMD_VIEWPORT
-    nullptr,                                          // 21 DDI_CMD_DRAW_BATCH
+    As<DdiCmdDrawBatch, DxDrawBatch>,                 // 21 DDI_CMD_DRAW_BATCH
     nullptr,                                          // 22..24 inside batches only
     nullptr,
     nullptr,
@@ -82,9 +84,9 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     EnumModes,                                        // 27 DDI_CMD_ENUM_MODES
     As<DdiCmdRelease, DxDdiRelease>,                  // 28 DDI_CMD_RELEASE
     As<DdiCmdSetLight, DxLightSet>,                   // 29 DDI_CMD_SET_LIGHT
-    nullptr,                                          // 30 DDI_CMD_PERF_HUD_DRAW
+    As<DdiCmdPerfHudDraw, DxPerfHudDrawCommand>,      // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                          // 31
-    nullptr,                                          // 32 DDI_CMD_PREPARE_PROGRAM
+    As<DdiCmdPrepareProgram, DxShadPrepareProgram>,   // 32 DDI_CMD_PREPARE_PROGRAM
     As<DdiCmdCreateTextures, DxTexWanted>,            // 33 DDI_CMD_CREATE_TEXTURES
     As<DdiCmdTextureOp, DxTexUpdate>,                 // 34 DDI_CMD_TEXTURE_OP
 };
@@ -103,8 +105,8 @@ DdiResult Run(uint32_t code, DxDevice *device, const DdiCommand *cmd) {
 // are not built yet, so the back end holds nothing of that kind.
 using ReleaseStep = void (*)(DxDevice *device, uint32_t id);
 constexpr ReleaseStep kReleaseSteps[12] = {nullptr, nullptr, nullptr, nullptr, DxBufferReleaseIndexSlot,
-                                           DxBufferReleaseVertexSlot, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, DxTexRelease};
+                                           DxBufferReleaseVertexSlot, nullptr, DxPerfHudRelease, DxShadClearProgram,
+                                           DxShadReleasePixelShader, DxShadReleaseProgramShaders, DxTexRelease};
 constexpr bool kReleaseKinds[12] = {false, false, false, false, true, true, false, true, true, true, true, true};
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Math.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Dx/DxDraw.h"
 #include "Engine/Dx/DxInt.h"
+#include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Dx/DxPriv.h"
 #include "Engine/Gr/GrApi.h"
 
@@ -208,9 +210,10 @@ uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask) {
             DxDevApplyViewport(device);
     }
     if (mask & 0x24000) {
-        // Read by the material pass builder; the shaders it made are
-        // released with their module.
+        // Read by the material pass builder.
         device->filter = DxDevParamOr(device, kGrParamFilterSwitch, 0) && (device->record.capsFlags & kDxCapsTrilinear);
+        DxShadReleaseAll(device);
+        DxShadReset(device);
     }
     if (mask & 0x8000)
         DxTexSetDetailReduction(device, DxDevParamOr(device, kGrParamTextureLod, 0));
@@ -355,7 +358,7 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
 void DxDevReleaseDefaultPool(DxDevice *device, uint32_t destroyTextures) {
     DxDevDestroyCursor(device);
     DxBufferReleaseAll(device);
-    // Shaders are released here by their module.
+    DxShadReleaseAll(device);
     DxTexReleaseDefaultPool(device, destroyTextures);
     DxRelease(device->extraDepth);
     device->extraDepthWidth = device->extraDepthHeight = 0;
@@ -367,7 +370,8 @@ void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
     DxRelease(device->autoDepth);
     DxRelease(device->readBack);
     if (releaseDevice) {
-        // The performance overlay goes first, with its module.
+        DxPerfHudDestroy(static_cast<DxPerfHud *>(device->perfHud));
+        device->perfHud = nullptr;
         DxRelease(device->d3dDevice);
     }
 }
@@ -375,7 +379,8 @@ void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
 void DxDevRestoreDefaultPool(DxDevice *device) {
     // The drawing defaults and the shader state are made again here by
     // their modules.
-    device->lightsUploaded = 0;
+    DxDrawResetState(device);
+    DxShadReset(device);
     DxTexRecreateAll(device);
 }
 

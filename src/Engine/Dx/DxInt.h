@@ -12,6 +12,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Engine/Dx/DxApi.h"
+#include "Engine/Dx/DxShad.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Platform/D3d/PlatD3d8.h"
 #include "Platform/PlatWindow.h"
@@ -281,6 +282,7 @@ struct DxDevice {
     CArray<DxGeosetIndexSlot> geosetIndexSlots{32};
     CArray<DxGeosetVertexSlot> geosetVertexSlots{16};
     DxStreamCache streamCache;
+    uint32_t ambient;  // D3DRS_AMBIENT as the draw batches set it last
     IDirect3DIndexBuffer8 *boundIndices;
     // Textures by id (DxTex.cpp).
     CArray<DxTexture *> textures;
@@ -303,6 +305,8 @@ struct DxDevice {
     float pixelConstants[8][4];
     float vertexConstants[96][4];
     CArray<DdiVec4> shaderShadow;  // the constants the generated shaders read
+    DxDrawState drawState;
+    DxShadDevice shad;  // passes and shaders (DxShad*.cpp)
 };
 
 // Back-end-wide values.
@@ -522,7 +526,6 @@ void DxDevSetClipTransform(DxDevice *device, const float (*matrix)[4], int32_t t
 void DxDevApplyFog(DxDevice *device);
 void DxDevSetPixelConstant(DxDevice *device, uint32_t reg, const float value[4]);
 void DxDevSetVertexConstants(DxDevice *device, uint32_t first, uint32_t count, const float *values);
-void DxShadSetConstant(DxDevice *device, uint32_t reg, const float value[4]);
 void DxDevCreateSyncRing(DxDevice *device);
 void DxDevReleaseSyncRing(DxDevice *device);
 DdiResult DxDevClear(DxDevice *device, const DdiCmdClear *cmd);

@@ -10,6 +10,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Dx/DxInt.h"
+#include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Dx/DxPriv.h"
 #include "Platform/PlatApi.h"
 
@@ -312,12 +313,6 @@ void DxDevApplyFog(DxDevice *device) {
     device->fogDirty = 0;
 }
 
-void DxShadSetConstant(DxDevice *device, uint32_t reg, const float value[4]) {
-    if (device->shaderShadow.count < 96 || reg >= device->shaderShadow.count)
-        ArraySetCount(&device->shaderShadow, reg + 1 > 96 ? reg + 1 : 96, 1);
-    memcpy(device->shaderShadow.data[reg].v, value, 16);
-}
-
 void DxDevCreateSyncRing(DxDevice *device) {
     DxDevReleaseSyncRing(device);
     if ((device->record.compatFlags & kDxCompatNoSyncRing) || !(device->record.capsFlags & kDxCapsRenderTargets))
@@ -372,7 +367,7 @@ DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd) {
     DxCallbacks().perfAddCounter(17, surfaceBytes + device->textureBytesUsed);
     DxRelease(device->backBuffer);
     DxRelease(device->autoDepth);
-    // The overlay is drawn here with its module.
+    DxDevDrawPerfHud(device);
     if (!cmd->skipPresent) {
         if (device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
             device->lost = 1;
@@ -399,6 +394,7 @@ DdiResult DxDevReadBack(DxDevice *device, const DdiCmdReadBack *cmd) {
     if (device->lost)
         return kDdiDeviceLost;
     EndScene(device);
+    DxDevDrawPerfHud(device);
     IDirect3DDevice8 *d = device->d3dDevice;
     IDirect3DSurface8 *surface = nullptr;
     DdiReadBackSize size{0, 0};

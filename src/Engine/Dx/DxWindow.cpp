@@ -12,6 +12,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsInput.h"
 #include "Engine/Dx/DxInt.h"
+#include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Img/ImgApi.h"
 
@@ -361,6 +362,14 @@ intptr_t DxWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, Pla
                 SwitchMode(device);
             handled = true;
         }
+        break;
+    case kWmChar:
+        if (device && device->perfHud && wparam == 9)
+            DxPerfHudKeyTab(static_cast<DxPerfHud *>(device->perfHud), PlatGetKeyState(kVkShift) < 0 ? 1 : 0);
+        break;
+    case kWmSysChar:
+        if (device && device->perfHud)
+            DxPerfHudKeyAlt(static_cast<DxPerfHud *>(device->perfHud), uint32_t(wparam));
         break;
     case kWmMouseMove:
         if (device && device->cursor)

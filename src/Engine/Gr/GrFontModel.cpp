@@ -34,8 +34,9 @@ HGrModel GrFontBuildModel(HGrFont handle, const char16_t *text, uint32_t length,
     CArray<GrIdObject *> geosets{4};
     CArray<CGrMaterial *> materials{4};
     for (const FntTextPage &page : t.pages) {
-        const int32_t noArray = -1;
-        CGrMaterial *m = GrMaterialCreateObject(1, &page.texture, &kTextTextureOp, &kTextStageFlags, &noArray,
+        // No texture-coordinate array of its own: the quads' one set (an
+        // array of -1 would ask for generated camera-space coordinates).
+        CGrMaterial *m = GrMaterialCreateObject(1, &page.texture, &kTextTextureOp, &kTextStageFlags, nullptr,
                                                 nullptr, kTextMaterialFlags, 0);
         GrGeoset *g = GrGeosetNew(page.vertexCount, kTextVertexFormat, t.vertices.data + page.firstVertex,
                                   page.vertexCount * 3 / 2, t.indices.data + page.firstVertex * 3 / 2, 0);

@@ -365,6 +365,9 @@ void TableLoaded(uint32_t id, uint32_t version, uint32_t result) {
         ReqLockScope lock;
         R().state |= kStateTableLoaded;
         PumpLocked(&out);
+        // A batch queued before the table whose files are all in the archive
+        // fetches nothing: no arrival would finish it, so it finishes here.
+        UpdateBatchesLocked(&out);
     }
     Finish(out);
 }

@@ -20,6 +20,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
@@ -398,6 +399,11 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     // No archive and no file server here: the downloader is off, so its
     // start-up check lets the start go on at once.
     DnEnable(0);
+    // The interface's graphics device: a recording back end stands for the
+    // Direct3D one.
+    GrDdiResetForTest();
+    GrRecorder backEnd;
+    GrRecorderScope backEndScope(&backEnd);
 
     MainStartBlock block{};
     StrCopyW(block.email, u"player@example.com", 256);
@@ -441,6 +447,8 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     EXPECT_LT(portal, ended);
     EXPECT_NE(lines.find("Ui: text string file 4242 wanted"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("Sound failed to init"), std::string::npos) << "-nosound asks for no device";
+
+    EXPECT_FALSE(GrDeviceExists()) << "the event context released the interface's device";
 
     OsRegCloseKey(product);
     EvtSetPlatformForTest(nullptr);

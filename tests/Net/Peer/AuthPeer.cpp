@@ -1,5 +1,6 @@
 #include "AuthPeer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -58,9 +59,11 @@ void AuthPeer::Main() {
             continue;
         std::lock_guard<std::mutex> l(m_lock);
         const size_t n = m_sessions.size();
-        if (n < m_scripts.size()) {
-            auto peer = std::make_unique<MsgPeer>(fd, m_protocol, m_preamble, m_scripts[n].fault, m_scripts[n].value);
-            peer->Run(m_scripts[n].steps);
+        if (n < m_scripts.size() || (m_repeatLast && !m_scripts.empty())) {
+            const Script &script = m_scripts[std::min(n, m_scripts.size() - 1)];
+            auto peer = std::make_unique<MsgPeer>(fd, m_protocol, m_preamble, script.fault, script.value);
+            peer->stepTimeoutMs = m_stepTimeoutMs;
+            peer->Run(script.steps);
             m_sessions.push_back(std::move(peer));
             m_plain.push_back(nullptr);
         } else {
@@ -105,6 +108,14 @@ uint32_t AuthPeer::Accepted() {
     return static_cast<uint32_t>(m_sessions.size());
 }
 
+uint32_t AuthPeer::SessionsPast(uint32_t steps) {
+    std::lock_guard<std::mutex> l(m_lock);
+    uint32_t n = 0;
+    for (const auto &session : m_sessions)
+        n += session && session->StepsDone() >= steps;
+    return n;
+}
+
 bool AuthPeer::WaitDone(uint32_t n, uint32_t waitMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
@@ -141,8 +152,11 @@ std::string AuthPeer::Errors() {
     std::lock_guard<std::mutex> l(m_lock);
     std::string out;
     for (size_t i = 0; i < m_sessions.size(); ++i) {
-        const std::string e = m_sessions[i] ? (m_sessions[i]->Wait(0) ? m_sessions[i]->Error() : "")
-                                            : m_plain[i]->error;
+        std::string e = m_sessions[i] ? (m_sessions[i]->Wait(0) ? m_sessions[i]->Error() : "") : m_plain[i]->error;
+        // A server of any number of clients: a client may drop a connection
+        // it does not need before keying (the client keeps one session).
+        if (m_repeatLast && e.rfind("the client closed during the key exchange", 0) == 0)
+            e.clear();
         if (!e.empty())
             out += "connection " + std::to_string(i) + ": " + e + "; ";
     }

@@ -39,9 +39,18 @@ public:
     }
     // Before Start.
     void Add(std::vector<MsgPeerStep> script, MsgPeerFault fault = MsgPeerFault::kNone, uint32_t faultValue = 0);
+    // Before Start: the last added script also serves every connection after
+    // it, and each step of a script may wait ms for the client (a server
+    // that runs until stopped; a client's close before keying is no fault).
+    void RepeatLast(uint32_t stepTimeoutMs) {
+        m_repeatLast = true;
+        m_stepTimeoutMs = stepTimeoutMs;
+    }
     void Start();
 
     uint32_t Accepted();
+    // Scripted connections that completed at least steps steps of their script.
+    uint32_t SessionsPast(uint32_t steps);
     // True when the first n connections ended (scripted ones their script,
     // plain ones their close) within waitMs.
     bool WaitDone(uint32_t n, uint32_t waitMs = 10000);
@@ -66,6 +75,8 @@ private:
     uint16_t m_port = 0;
     uint32_t m_protocol = 3;
     MsgPeerBytes m_preamble = AuthPeerPreamble();
+    bool m_repeatLast = false;
+    uint32_t m_stepTimeoutMs = 10000;
     std::thread m_thread;
     std::mutex m_lock;
     bool m_stop = false;

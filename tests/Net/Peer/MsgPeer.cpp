@@ -303,6 +303,7 @@ MsgPeerStep MsgPeerPause(uint32_t ms) { return {MsgPeerStep::kPause, 0, {}, ms};
 MsgPeerStep MsgPeerEcho() { return {MsgPeerStep::kEcho, 0, {}, 0}; }
 MsgPeerStep MsgPeerClose() { return {MsgPeerStep::kClose, 0, {}, 0}; }
 MsgPeerStep MsgPeerDrain() { return {MsgPeerStep::kDrain, 0, {}, 0}; }
+MsgPeerStep MsgPeerAwait(uint32_t code, MsgPeerBytes record) { return {MsgPeerStep::kAwait, code, std::move(record), 0}; }
 MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count) {
     return {MsgPeerStep::kFlood, 0, std::move(plain), 0, count};
 }
@@ -362,8 +363,9 @@ void MsgPeer::Main(std::vector<MsgPeerStep> script) {
         Fail("protocol not registered");
     else if ((m_adopted || Accept()) && ReadPreamble() && KeyExchange()) {
         for (const MsgPeerStep &step : script) {
-            if (!Step(step))
+            if (!Step(step) || m_ended)
                 break;
+            ++m_stepsDone;
         }
     }
     std::lock_guard<std::mutex> l(m_lock);
@@ -540,6 +542,21 @@ bool MsgPeer::DecodeNext(MsgPeerBytes *record, bool *eof) {
     }
 }
 
+// Whether a record of the step's code starts with the step's bytes; keeps it.
+bool MsgPeer::Matches(const MsgPeerStep &step, MsgPeerBytes record) {
+    if (record.size() < step.bytes.size() || !std::equal(step.bytes.begin(), step.bytes.end(), record.begin())) {
+        std::string hex;
+        for (size_t i = 0; i < record.size() && i < 64; ++i) {
+            static const char kDigits[] = "0123456789abcdef";
+            hex += kDigits[record[i] >> 4];
+            hex += kDigits[record[i] & 15];
+        }
+        return Fail("record of code " + std::to_string(step.code) + " differs: " + hex);
+    }
+    m_records.push_back(std::move(record));
+    return true;
+}
+
 bool MsgPeer::Step(const MsgPeerStep &step) {
     switch (step.kind) {
     case MsgPeerStep::kExpect: {
@@ -552,18 +569,7 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
         const uint32_t code = Load32(record.data()) & 0x7FFF;
         if (code != step.code)
             return Fail("expected code " + std::to_string(step.code) + ", got " + std::to_string(code));
-        if (record.size() < step.bytes.size() || !std::equal(step.bytes.begin(), step.bytes.end(), record.begin()))
-        {
-            std::string hex;
-            for (size_t i = 0; i < record.size() && i < 64; ++i) {
-                static const char kDigits[] = "0123456789abcdef";
-                hex += kDigits[record[i] >> 4];
-                hex += kDigits[record[i] & 15];
-            }
-            return Fail("record of code " + std::to_string(code) + " differs: " + hex);
-        }
-        m_records.push_back(std::move(record));
-        return true;
+        return Matches(step, std::move(record));
     }
     case MsgPeerStep::kSend: {
         if (!m_channel)
@@ -603,6 +609,25 @@ bool MsgPeer::Step(const MsgPeerStep &step) {
             bool eof = false;
             if (!DecodeNext(&record, &eof))
                 return eof && m_error.empty() && m_in.empty() ? true : Fail(m_error.empty() ? "drain ended early" : m_error);
+            m_records.push_back(std::move(record));
+        }
+    }
+    case MsgPeerStep::kAwait: {
+        for (;;) {
+            MsgPeerBytes record;
+            bool eof = false;
+            if (!DecodeNext(&record, &eof)) {
+                if (eof && m_error.empty() && m_in.empty()) {
+                    m_ended = true;
+                    return true;
+                }
+                return Fail(!m_error.empty() ? m_error
+                                             : (eof ? "the client closed in the middle of a message"
+                                                    : "timed out waiting for code " + std::to_string(step.code)));
+            }
+            const uint32_t code = Load32(record.data()) & 0x7FFF;
+            if (code == step.code)
+                return Matches(step, std::move(record));
             m_records.push_back(std::move(record));
         }
     }

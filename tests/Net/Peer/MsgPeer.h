@@ -78,6 +78,8 @@ struct MsgPeerStep {
         kClose,      // the peer closes the connection
         kDrain,      // reads and keeps every client message until the client closes
         kFlood,      // bytes: plain bytes, enciphered and sent count times over (for benchmarks)
+        kAwait,      // keeps client messages until one has this code (bytes as kExpect); a client that closes first ends the
+                     // script there without a failure (a server that serves idle and busy clients alike)
     };
     Kind kind;
     uint32_t code = 0;
@@ -94,6 +96,7 @@ MsgPeerStep MsgPeerEcho();
 MsgPeerStep MsgPeerClose();
 MsgPeerStep MsgPeerDrain();
 MsgPeerStep MsgPeerFlood(MsgPeerBytes plain, uint32_t count);
+MsgPeerStep MsgPeerAwait(uint32_t code, MsgPeerBytes record = {});
 
 // A peer that speaks no protocol: it keys and then runs byte-level steps.
 inline constexpr uint32_t kMsgPeerNoProtocol = ~0u;
@@ -117,6 +120,8 @@ public:
     // True when the script ended (done or failed) within waitMs.
     bool Wait(uint32_t waitMs);
 
+    // Script steps completed so far (any thread).
+    uint32_t StepsDone() const { return m_stepsDone.load(); }
     // Read after Wait returned true.
     bool Ok() const { return m_error.empty(); }
     const std::string &Error() const { return m_error; }
@@ -136,6 +141,7 @@ private:
     bool KeyExchange();
     bool DecodeNext(MsgPeerBytes *record, bool *eof);
     bool Step(const MsgPeerStep &step);
+    bool Matches(const MsgPeerStep &step, MsgPeerBytes record);
     bool ReadMore(uint32_t waitMs, bool *eof);
     bool ReadExactRaw(uint8_t *out, size_t bytes);
     bool WriteAll(const uint8_t *data, size_t size);
@@ -164,6 +170,8 @@ private:
     MsgPeerBytes m_clientKeyRecord;
     uint64_t m_echoed = 0;
     bool m_adopted = false;
+    bool m_ended = false;  // an await step met the client's close
+    std::atomic<uint32_t> m_stepsDone{0};
     MsgPeerBytes m_preamble;
     MsgPeerBytes m_plainIn;
 };

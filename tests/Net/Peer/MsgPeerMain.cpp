@@ -3,22 +3,99 @@
 //
 //   vd_test_peer [--fault none|split|keylength=N|error=N|silence|garbage=N]
 //   vd_test_peer --auth N
+//   vd_test_peer --world DIR [PROGRAM]
 //
 // After keying it echoes every deciphered byte back enciphered until the
 // client closes, then prints "echoed N" (or "failed: why"). With --auth it
 // is an auth server for N connections: each must open with the auth
 // preamble and codes 1 and 2, gets the server's hello and is then read
 // until the client closes; it prints "served N" (or the failures).
+//
+// With --world it is the loopback world (WorldPeer: files on 127.0.0.2,
+// auth on 127.0.0.3, game on 127.0.0.4, all on port 6112) serving PROGRAM
+// (default: the Vd built beside it) until stopped, and writes DIR/hosts, the
+// VD_HOSTS table of its names. It prints "ready" once it listens, answers a
+// line "counts" on standard input with "counts name=value ...", and stops at
+// "stop", at the end of its input or at SIGINT/SIGTERM, printing
+// "stopped name=value ..." and then "failed: why" when a server saw a fault
+// (exit 1).
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 
 #include "AuthPeer.h"
 #include "MsgPeer.h"
 #include "Net/gc/GcPriv.h"
+#include "WorldPeer.h"
 
 namespace {
+
+volatile sig_atomic_t g_stop = 0;
+
+void OnStop(int) {
+    g_stop = 1;
+}
+
+std::string CountLine(WorldPeer &world) {
+    std::string out;
+    for (const auto &[name, value] : world.Counts())
+        out += " " + name + "=" + std::to_string(value);
+    return out;
+}
+
+int ServeWorld(const std::string &dir, const std::string &programPath) {
+    std::ifstream in(programPath, std::ios::binary);
+    const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (program.empty()) {
+        fprintf(stderr, "cannot read the program %s\n", programPath.c_str());
+        return 2;
+    }
+    WorldPeer world(WorldDataBuild(program));
+    if (!world.Ok()) {
+        fprintf(stderr, "cannot listen on 127.0.0.2-4:6112\n");
+        return 3;
+    }
+    std::ofstream(dir + "/hosts") << WorldHosts();
+    struct sigaction action = {};
+    action.sa_handler = OnStop;  // no SA_RESTART: the poll below returns
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    printf("ready\n");
+    fflush(stdout);
+    std::string line;
+    while (!g_stop) {
+        pollfd p{0, POLLIN, 0};
+        if (poll(&p, 1, 500) != 1)
+            continue;
+        char c = 0;
+        const ssize_t n = read(0, &c, 1);
+        if (n <= 0)
+            break;  // the controller ended (or the terminal's Ctrl-D)
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line == "stop")
+            break;
+        if (line == "counts") {
+            printf("counts%s\n", CountLine(world).c_str());
+            fflush(stdout);
+        }
+        line.clear();
+    }
+    const std::string errors = world.Errors();
+    printf("stopped%s\n", CountLine(world).c_str());
+    if (!errors.empty())
+        printf("failed: %s\n", errors.c_str());
+    fflush(stdout);
+    return errors.empty() ? 0 : 1;
+}
 
 int ServeAuth(uint32_t connections) {
     GcAuthInit();  // protocol 3's tables, which the peer mirrors
@@ -51,10 +128,13 @@ int main(int argc, char **argv) {
     uint32_t value = 0;
     if (argc == 3 && strcmp(argv[1], "--auth") == 0)
         return ServeAuth(uint32_t(strtoul(argv[2], nullptr, 0)));
+    if ((argc == 3 || argc == 4) && strcmp(argv[1], "--world") == 0)
+        return ServeWorld(argv[2], argc == 4 ? argv[3] : VD_PROGRAM_PATH);
     for (int n = 1; n < argc; ++n) {
         if (strcmp(argv[n], "--fault") != 0 || n + 1 == argc) {
-            fprintf(stderr, "usage: %s [--fault none|split|keylength=N|error=N|silence|garbage=N]\n       %s --auth N\n",
-                    argv[0], argv[0]);
+            fprintf(stderr, "usage: %s [--fault none|split|keylength=N|error=N|silence|garbage=N]\n       %s --auth N\n"
+                    "       %s --world DIR [PROGRAM]\n",
+                    argv[0], argv[0], argv[0]);
             return 2;
         }
         const std::string arg = argv[++n];

@@ -15,6 +15,8 @@
 #include "DnScript.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnInt.h"
+#include "Net/download/DnSplash.h"
+#include "Net/filecache/FcApi.h"
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/DialogScope.h"
 #include "TestSupport/TestSupport.h"
@@ -34,7 +36,8 @@ protected:
     // Compares a canvas with its golden hash, and keeps it as PNG on request.
     void Check(const char *name, const std::string &canvas, uint32_t w, uint32_t h, uint64_t golden) {
         ASSERT_EQ(canvas.size(), size_t(w) * h * 3) << name;
-        EXPECT_EQ(DnCanvasHash(canvas), golden) << name << ": 0x" << std::hex << DnCanvasHash(canvas);
+        if (golden)  // 0: a screen that shows a temporary path has no fixed hash
+            EXPECT_EQ(DnCanvasHash(canvas), golden) << name << ": 0x" << std::hex << DnCanvasHash(canvas);
         const char *out = getenv("VD_SCREENS_OUT");
         if (!out || !*out)
             return;
@@ -153,4 +156,67 @@ TEST_F(DnScreens, RepairWindowDiscDialogAndPrompt) {
     Check("discprompt", prompt, 512, 360, 0x90b12bb0e4f122baull);
     Check("disc", DnLastCanvas(dumps.Path()), 512, 360, 0xeb08b8a95c028eedull);
     DnArchiveRelease();
+}
+
+namespace {
+
+// The size of the newest canvas dump (its header).
+std::pair<uint32_t, uint32_t> LastCanvasSize(const std::string &dir) {
+    std::string lastName;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("canvas-", 0) == 0 && name > lastName)
+            lastName = name;
+    }
+    std::ifstream in(dir + "/" + lastName);
+    std::string magic;
+    uint32_t w = 0, h = 0;
+    in >> magic >> w >> h;
+    return {w, h};
+}
+
+}  // namespace
+
+// The screens a start without a server never reaches: the install splash
+// asking for the folder and downloading, the folder chooser, the install
+// prompt and the update splash.
+TEST_F(DnScreens, InstallRoadScreensChooserPromptAndUpdateSplash) {
+    OsWindowSetHeadlessEnterForTest(0);
+    seams.archiveCommit = [](uint32_t) {};  // no archive here
+    EnvScope canvas("VD_CANVAS_DIR", dumps.Path());
+    const auto check = [&](const char *name, uint64_t golden) {
+        const auto [w, h] = LastCanvasSize(dumps.Path());
+        Check(name, DnLastCanvas(dumps.Path()), w, h, golden);
+    };
+    {
+        DnSplashInstall w;
+        w.Screen(DnSplashInstall::kScreenFolder);
+        OsWindowRepaint(&w);
+        check("splash-folder", 0x3536e81ae11d0000ull);
+        w.Screen(DnSplashInstall::kScreenDownloading);
+        OsWindowRepaint(&w);
+        check("splash-downloading", 0xcc366ca22f63d99ull);
+    }
+    {
+        DnSplashUpdate w;
+        FcStats stats = {};
+        stats.entriesCreated = 10;
+        stats.entriesReceived = 4;
+        w.Update(2, &stats);
+        w.Update(2, &stats);
+        OsWindowRepaint(&w);
+        check("splash-update", 0x519d81fd457d7635ull);
+    }
+    const std::string games = dir.Path() + "/Games";
+    std::filesystem::create_directories(games + "/Older");
+    std::filesystem::create_directories(games + "/Puzzles");
+    std::filesystem::create_directories(games + "/.hidden");
+    char16_t chosen[kOsMaxPath];
+    const std::u16string start = ProgramPath(games);
+    std::copy(start.begin(), start.end() + 1, chosen);
+    EXPECT_EQ(DnChooseFolder(kOsMaxPath, chosen), 1u);
+    EXPECT_EQ(LastCanvasSize(dumps.Path()), std::make_pair(520u, 360u));
+    check("chooser", 0);
+    EXPECT_EQ(DnShowInstallPrompt(u"\\opt\\Vendral\\Vd", 0), 0u);
+    check("installprompt", 0xf1174a6f6875bbc2ull);
 }

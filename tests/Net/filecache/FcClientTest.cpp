@@ -145,6 +145,21 @@ TEST(FileCache, ProgramFetchNeverWaitsForTable) {
     EXPECT_EQ(FcTableLoadedForTest(), 0u) << "no table load was started";
 }
 
+// A start whose files the archive holds already: the table loads after the
+// server was seen, the pump finds nothing to ask, and the batch is done
+// without any file arriving to finish it.
+TEST(FileCache, BatchOfHeldFilesIsDoneWhenTheTableLoads) {
+    constexpr uint32_t kFirst = 0x70000;
+    Connected c(kFirst, 2);
+    c.archive.Put(kFirst, Value(kFirst), "held");
+    c.archive.Put(kFirst + 1, Value(kFirst + 1), "held too");
+    const uint32_t ids[2] = {kFirst, kFirst + 1};
+    const uint32_t batch = FcQueueFiles(ids, 2, 0x02);
+    EXPECT_EQ(FcTableLoadedForTest(), 1u);
+    EXPECT_EQ(FcWantedCountForTest(), 0u) << "nothing to ask";
+    EXPECT_EQ(FcBatchState(batch), kFcStatusDone);
+}
+
 TEST(FileCache, TableRefetchedWhenIdHoldsProgram) {
     Connected c(0, 0, false);
     c.archive.Put(kAnnounced, kFcVersionProgram, "program bytes");

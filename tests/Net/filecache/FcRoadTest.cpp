@@ -273,3 +273,22 @@ TEST(FileRoad, RestartAfterStopFindsTheServersAgain) {
     road.ExpectLanded(0, 4);
     EXPECT_EQ(road.peers[0]->Connections(), 2u);
 }
+
+TEST(FileRoad, BatchOfFilesAlreadyPresentFinishesWithoutATransfer) {
+    Road road(0, 6, 1);
+    std::vector<uint32_t> roots;
+    for (size_t i = 0; i < 6; ++i)
+        roots.push_back(kVectors[i].id);
+    ASSERT_TRUE(road.Fetch(roots, 30));
+    uint64_t sent = 0;
+    for (uint32_t id : road.ids)
+        sent += road.peers[0]->SentCount(id);
+    // The next start queues before its table loads; nothing arrives to
+    // finish the batch, so the table's load must.
+    ASSERT_TRUE(road.Fetch(roots, 30));
+    uint64_t sentAfter = 0;
+    for (uint32_t id : road.ids)
+        sentAfter += road.peers[0]->SentCount(id);
+    EXPECT_EQ(sentAfter, sent);
+    road.ExpectLanded(0, 6);
+}

@@ -1,9 +1,8 @@
-// The server client layer's test fixture: a scratch archive as the default
-// archive, a hosts table that maps every auth name to 127.0.0.x (no DNS is
-// ever asked), and the game's event context run frame by frame on the test
-// thread against a clock the test can move forwards. Socket and look-up
-// threads are the executive's own; their notifications reach the context as
-// in the program.
+// The server client layer's test fixture: the loopback harness (GcHarness:
+// a scratch archive as the default archive, the game's event context run
+// frame by frame on the test thread against a clock the test can move
+// forwards) and a hosts table that maps every auth name to 127.0.0.x (no DNS
+// is ever asked).
 #pragma once
 
 #include <chrono>
@@ -17,6 +16,8 @@
 
 #include "App/EvtContext.h"
 #include "AuthPeer.h"
+#include "GcHarness.h"
+#include "LoginRoad.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Url.h"
 #include "Net/Msg/MsgApi.h"
@@ -57,57 +58,18 @@ inline uint32_t Word(const std::vector<uint8_t> &bytes, size_t at) {
     return v;
 }
 
-struct Notice {
-    uint32_t code;
-    uint32_t selector;
-    std::vector<uint8_t> data;
-    uint32_t frame;
-};
+using Notice = GcNotice;
 
-class GcFixture : public testing::Test {
+class GcFixture : public testing::Test, public GcHarness {
 protected:
     void SetUp() override {
-        self = this;
         m_env = std::make_unique<EnvScope>(std::initializer_list<std::pair<const char *, const char *>>{
             {"VD_HOSTS", (m_dir.Path() + "/hosts").c_str()}, {"VD_RESOLVE_STRICT", "1"}});
         Hosts({"127.0.0.1"});
-        uint32_t error = 0;
-        m_archive = ArchiveOpen(ProgramPath(m_dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
-        ASSERT_NE(m_archive, nullptr);
-        FileSetDefaultArchive(m_archive);
-        GcAuthResetForTest();
-        GcConnResetForTest();
-        GcRequestResetForTest(0);
-        GcSessionResetForTest();
-        GcGameResetForTest();
-        GcPortalResetForTest();
-        EvtResetForTest();
-        EvtSetPlatformForTest(&kPlatform);
-        EvtRunContext(Entry, 0, nullptr);
-        Frame();
-        ASSERT_NE(m_context, nullptr);
+        ASSERT_TRUE(Open(m_dir.Path()));
     }
 
-    void TearDown() override {
-        if (m_started) {
-            InContext([] {
-                GcSrvSetGameCallback(nullptr);
-                GcShutdown();
-            });
-        }
-        EvtStop();
-        Frame();
-        EvtSetPlatformForTest(nullptr);
-        EvtResetForTest();
-        GcConnResetForTest();
-        GcAuthResetForTest();
-        GcSessionResetForTest();
-        GcGameResetForTest();
-        GcPortalResetForTest();
-        FileSetDefaultArchive(nullptr);
-        HandleClose(HandleOf(m_archive));
-        self = nullptr;
-    }
+    void TearDown() override { Close(); }
 
     // Every auth name, plain and fully qualified, resolves to these.
     void Hosts(const std::vector<std::string> &ips) {
@@ -117,13 +79,6 @@ protected:
         std::ofstream f(m_dir.Path() + "/hosts");
         for (const std::string &ip : ips)
             f << ip << " " << Narrow(plain) << " " << Narrow(fqdn) << "\n";
-    }
-
-    // Starts the layer as the program does (GcInit): the channels, the
-    // connection set with the port, the dispatcher, the first auth connection.
-    void Start(uint16_t port) {
-        InContext([port] { GcInit(port); });
-        m_started = true;
     }
 
     void Write(uint32_t id, uint8_t stream, const void *data, size_t size) {
@@ -150,70 +105,6 @@ protected:
         return out;
     }
 
-    // One frame of the context.
-    void Frame() {
-        ++m_frame;
-        EvtSchedulerPump(TickMs(), 1);
-    }
-    // Runs frames until pred holds (false after waitMs).
-    bool WaitFor(const std::function<bool()> &pred, uint32_t waitMs = 10000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        for (;;) {
-            Frame();
-            if (pred())
-                return true;
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    // Runs frames for ms of real time.
-    void Settle(uint32_t ms) {
-        WaitFor([] { return false; }, ms);
-    }
-    void InContext(const std::function<void()> &code) {
-        PropSetContext(m_context->prop);
-        code();
-        PropSetContext(nullptr);
-    }
-    // Moves the event clock on (timers are due by it).
-    void Advance(uint32_t ms) { s_shiftMs += ms; }
-
-    bool Has(uint32_t code) const {
-        for (const Notice &n : notices) {
-            if (n.code == code)
-                return true;
-        }
-        return false;
-    }
-    std::vector<uint32_t> Codes() const {
-        std::vector<uint32_t> out;
-        for (const Notice &n : notices)
-            out.push_back(n.code);
-        return out;
-    }
-    const Notice *Find(uint32_t code) const {
-        for (const Notice &n : notices) {
-            if (n.code == code)
-                return &n;
-        }
-        return nullptr;
-    }
-    int32_t AuthStatus() {
-        int32_t status = 0;
-        InContext([&] {
-            uint32_t id;
-            status = GcServerStatus(kGcServerAuth, &id);
-        });
-        return status;
-    }
-
-    std::vector<Notice> notices;
-
-public:
-    uint32_t FrameNumber() const { return m_frame; }
-    static inline GcFixture *self = nullptr;
-
 private:
     static std::string Narrow(const char16_t *text) {
         std::string out;
@@ -221,57 +112,17 @@ private:
             out.push_back(static_cast<char>(*text));
         return out;
     }
-    static uint64_t Perf() {
-        const uint64_t ns = static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count());
-        return ns / 100 + s_shiftMs * 10000;
-    }
-    static uint32_t TickMs() { return static_cast<uint32_t>(Perf() / 10000); }
-    // The calendar's own time: the session compares remembered times with it.
-    static uint64_t FileTime() {
-        const auto since1970 = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::system_clock::now().time_since_epoch());
-        return (static_cast<uint64_t>(since1970.count()) + 11644473600ull * 1000000) * 10;
-    }
-    static void Sleep(uint32_t) {}
-    static void SleepUs(uint32_t) {}
-    static void Pump(ExePumpProc) {}
-    static void RunStop() {}
-    static inline const EvtPlatform kPlatform = {Perf, TickMs, FileTime, Sleep, SleepUs, Pump, Pump, RunStop};
-    static inline uint64_t s_shiftMs = 0;
-
-    static void Record(EvtInfo *, const void *payload) {
-        EvtNotifyHead head;
-        memcpy(&head, payload, sizeof head);
-        const auto *data = static_cast<const uint8_t *>(payload) + sizeof head;
-        self->notices.push_back({head.code, head.selector, std::vector<uint8_t>(data, data + head.size), self->m_frame});
-    }
-    static void Service(EvtInfo *, const void *) { GcConnListService(); }
-    static void Entry(EvtInfo *, const void *) {
-        self->m_context = EvtGetContext();
-        EvtRegister(kEvtNotify, Record, 0);
-        EvtRegister(kEvtTick, Service, 0);
-    }
 
     TempDir m_dir;
     std::unique_ptr<EnvScope> m_env;
-    HArchive m_archive = nullptr;
-    EvtContext *m_context = nullptr;
-    uint32_t m_frame = 0;
-    bool m_started = false;
 };
 
-// The server's hello {challenge, hello value, 0, 0}.
 inline MsgPeerBytes Hello(uint32_t challenge, uint32_t value) {
-    return AuthRecord(1).Int(challenge).Int(value).Int(0).Int(0);
+    return AuthPeerHello(challenge, value);
 }
 
-// The steps every session starts with: codes 1 and 2, the hello, the first
-// keep-alive and the CRC message.
 inline std::vector<MsgPeerStep> Opening(uint32_t challenge = 0x1234, uint32_t value = 77) {
-    return {MsgPeerExpect(1), MsgPeerExpect(2), MsgPeerSend(Hello(challenge, value)), MsgPeerExpect(0),
-            MsgPeerExpect(35)};
+    return AuthPeerOpening(challenge, value);
 }
 
 inline std::vector<MsgPeerStep> operator+(std::vector<MsgPeerStep> a, const std::vector<MsgPeerStep> &b) {

@@ -6,170 +6,37 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrPriv.h"
 #include "GcFixture.h"
+#include "LoginRoad.h"
 
 using namespace gctest;
 
 namespace {
 
-// The stand-in's derivation in python3, SHA-1 digests in the program's
-// order (each 32-bit word least significant byte first):
-// user id = sha1(utf16le("tester"))[:16];
-// token = sha1(sha1(utf16le("secret7") + utf16le("tester")) + user id)[:16].
-const uint8_t kUserId[16] = {0x74, 0x7e, 0x64, 0x36, 0xeb, 0x18, 0x6b, 0x6f,
-                             0x65, 0x50, 0x48, 0x61, 0x17, 0x9b, 0x2e, 0x98};
-const uint8_t kToken[16] = {0x93, 0x44, 0x90, 0xb6, 0xf5, 0x2e, 0x83, 0xde,
-                            0xed, 0x31, 0xc5, 0x1e, 0xca, 0xb1, 0x34, 0x09};
-const uint8_t kLoginKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-const uint8_t kInstance[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
-                               0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
-const uint8_t kPlayInstance[16] = {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7,
-                                   0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF};
+const uint8_t *const kLoginKey = kLoginRoadKey;
+const uint8_t *const kInstance = kLoginRoadInstance;
 
-// The opening record a game connection must start with, written out field
-// by field.
 MsgPeerBytes Opening64(uint32_t a, uint32_t b, uint32_t c, const uint8_t key[16], const uint8_t instance[16],
                        uint32_t d, uint32_t e) {
-    AuthRecord r(0x000C0500);  // bytes 0, 5 and u16 12
-    r.Int(36852).Int(1).Int(a).Int(b).Int(c).Blob(key, 16).Blob(instance, 16).Int(d).Int(e);
-    return r.Bytes();
+    return LoginRoadOpening64(a, b, c, key, instance, d, e);
 }
 
-MsgPeerBytes AddrBytes(const ExeNetAddr &a) {
-    MsgPeerBytes out(24);
-    memcpy(out.data(), &a, 24);
-    return out;
-}
+using Session = GcFixture;
 
-// The login replies of an account: the account record, state, preference
-// blob, one character, the info words and the address that completes it.
-std::vector<MsgPeerStep> LoginReplies(uint32_t serial, const ExeNetAddr &game) {
-    const uint16_t ids[4] = {9, 2, 3, 7};  // {id 9, count 2}, {id 3, count 7}
-    const uint32_t masks[4] = {0x11, 0, 0x22, 0};
-    const uint8_t prefs[3] = {0xDE, 0xAD, 0x01};
-    const uint8_t appearance[4] = {4, 3, 2, 1};
-    const uint8_t charKey[16] = {0xC0};
-    const uint32_t info[3] = {0x51, 0x52, 0x53};
-    return {
-        MsgPeerSend(AuthRecord(17).Int(serial).Int(2).Int(1).Blob(masks, 8).Blob(masks + 2, 8).Blob(kLoginKey, 16)
-                        .Blob(kInstance, 16).Int(0x77).Array(ids, 8, 200, 1).Int(1).Int(5)),
-        MsgPeerSend(AuthRecord(20).Int(serial).Int(3)),
-        MsgPeerSend(AuthRecord(22).Int(serial).Array(prefs, 3, 2048, 1)),
-        MsgPeerSend(AuthRecord(7).Int(serial).Blob(charKey, 16).Int(44).Str(u"Hero", 20).Array(appearance, 4, 64, 1)),
-        MsgPeerSend(AuthRecord(34).Int(serial).Blob(info, 12)),
-        MsgPeerSend(AuthRecord(8).Int(serial).Int(2).Blob(AddrBytes(game).data(), 24).Int(0)),
-    };
-}
-
-class Session : public GcFixture {
-protected:
-    const Notice *Last(uint32_t code) const {
-        const Notice *found = nullptr;
-        for (const Notice &n : notices) {
-            if (n.code == code)
-                found = &n;
-        }
-        return found;
-    }
-    template <typename T>
-    T Record(uint32_t code) const {
-        T out{};
-        const Notice *n = Last(code);
-        if (n && n->data.size() >= sizeof out)
-            memcpy(&out, n->data.data(), sizeof out);
-        return out;
-    }
-};
-
+// The login road (shared with the whole-program road): log in, lists and
+// preferences, play, enter the game server, leave and log out.
 TEST_F(Session, LoginEndToEndOnLoopback) {
     AuthPeer auth(Ip(1));
     AuthPeer game(Ip(5), auth.Port());
     const ExeNetAddr gameAddr = Addr(5, auth.Port());
-    auth.Add(Opening() +
-             std::vector<MsgPeerStep>{MsgPeerExpect(56, AuthRecord(56 | 0x8000).Int(1).Blob(kUserId, 16).Blob(kToken, 16))} +
-             LoginReplies(1, gameAddr) +
-             std::vector<MsgPeerStep>{
-                 MsgPeerExpect(15), MsgPeerExpect(14, AuthRecord(14 | 0x8000).Int(1)),
-                 MsgPeerExpect(10, AuthRecord(10 | 0x8000).Int(2).Str(u"Hero", 20)),
-                 MsgPeerSend(AuthRecord(17).Int(2).Int(2).Int(1).Zero(8).Zero(8).Zero(16).Blob(kPlayInstance, 16)
-                                 .Int(0).Array(kLoginKey, 0, 200, 1).Int(0).Int(0)),
-                 MsgPeerSend(AuthRecord(8).Int(2).Int(4).Blob(AddrBytes(gameAddr).data(), 24).Int(0)),
-                 MsgPeerExpect(13, AuthRecord(13 | 0x8000).Int(0)), MsgPeerDrain()});
-    game.SetRole(0, Opening64(1, 2, 3, kLoginKey, kPlayInstance, 4, 5));
-    game.Add({MsgPeerSend(AuthRecord(13).Int(25)), MsgPeerExpect(9), MsgPeerExpectEnd()});
+    auth.Add(LoginRoadAuthScript(gameAddr, false));
+    game.SetRole(0, LoginRoadGameOpening());
+    game.Add(LoginRoadGameScript());
     auth.Start();
     game.Start();
     Start(auth.Port());
-    InContext([] { GcPortalLogin(u"Tester", u"secret7", nullptr, u"x"); });
-    ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifyLogin); })) << auth.Errors();
-
-    const auto login = Record<GcLoginRecord>(kGcNotifyLogin);
-    EXPECT_EQ(login.result, 0u);
-    EXPECT_EQ(std::u16string(login.accountName), u"Tester");
-    EXPECT_EQ(std::u16string(login.extra), u"x");
-    EXPECT_EQ(login.address.ip, gameAddr.ip);
-    EXPECT_EQ(login.region, 2);
-    EXPECT_EQ(login.accountState, 3u);
-    EXPECT_EQ(login.accountType, 1u);
-    EXPECT_EQ(login.accountValue, 0x77u);
-    EXPECT_EQ(memcmp(login.loginKey, kLoginKey, 16), 0);
-    EXPECT_EQ(memcmp(login.instance, kInstance, 16), 0);
-    EXPECT_EQ(login.mask, 0x11u);
-    EXPECT_EQ(login.secondMask, 0x22u);
-    EXPECT_EQ(login.flag, 1u);
-    EXPECT_EQ(login.counter, 5u);
-    EXPECT_EQ(login.infoFlag, 1u);
-    EXPECT_EQ(login.info[0], 0x51);
-    // The session follows the record; the first character became current.
-    ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifySessionState); }));
-    const std::vector<uint32_t> codes = Codes();
-    EXPECT_LT(std::find(codes.begin(), codes.end(), kGcNotifyLogin) - codes.begin(),
-              std::find(codes.begin(), codes.end(), kGcNotifySessionState) - codes.begin());
-    InContext([&] {
-        EXPECT_EQ(GcGetRegion(), 2);
-        EXPECT_EQ(GcAccountListGetCount(3), 7u);
-        EXPECT_EQ(GcAccountListGetCount(9), 2u);
-        EXPECT_EQ(GcAccountListGetCount(4), 0u);
-        EXPECT_EQ(GcGetAccountContentBits(0), 0x11u);
-        GcCharacterEntry e{};
-        GcCharacterGetByName(nullptr, &e);
-        EXPECT_EQ(std::u16string(e.name), u"Hero");
-        EXPECT_EQ(e.value, 44u);
-        CArray<uint8_t> prefs{};
-        GcPrefsGet(&prefs);
-        EXPECT_EQ(ArrayGetCount(&prefs), 3u);
-        ArrayDestroy(&prefs);
-        // Known bytes are not sent again.
-        const uint8_t same[3] = {0xDE, 0xAD, 0x01};
-        EXPECT_EQ(GcPrefsUpload(3, same), 1u);
-        GcCharacterPlay(u"Hero");
-    });
-    ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifyCharacterPlay); })) << auth.Errors();
-    const auto play = Record<GcCharacterPlayRecord>(kGcNotifyCharacterPlay);
-    EXPECT_EQ(play.result, 0u);
-    EXPECT_EQ(play.region, 4);
-    EXPECT_EQ(memcmp(play.instance, kPlayInstance, 16), 0);
-
-    InContext([&] { GcGameConnect(1, 2, &play.address, 3, 4, 5); });
-    ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifyGameConnect); })) << game.Errors();
-    EXPECT_EQ(Record<GcGameConnectRecord>(kGcNotifyGameConnect).result, 0u);
-    EXPECT_NE(GcGetGameConn(), nullptr);
-    EXPECT_EQ(AgentGetGameConn(), GcGetGameConn());
-    ASSERT_TRUE(WaitFor([&] { return Has(kGcNotifyPing); }));
-    uint32_t last = 0, average = 0;
-    GcGetPing(&last, &average);
-    EXPECT_EQ(last, 25u);
-
-    InContext([] { EXPECT_EQ(GcGameLeave(), 1); });
-    Advance(4000);
-    ASSERT_TRUE(WaitFor([&] { return GcGetGameConn() == nullptr; }));
-    EXPECT_EQ(AgentGetGameConn(), nullptr);
-    EXPECT_EQ(GcGameStatus(), 1);
-    InContext([] { GcLogout(); });
-    InContext([] {
-        EXPECT_EQ(GcGetAccountContentBits(1), 0u);
-        GcCharacterEntry e{};
-        EXPECT_EQ(GcCharacterGet(0, &e), 0u);
-    });
+    EXPECT_TRUE(LoginRoadRun(
+        *this, gameAddr, [](bool ok, const std::string &what) { EXPECT_TRUE(ok) << what; },
+        [&] { return auth.Errors() + game.Errors(); }));
     ASSERT_TRUE(game.WaitDone(1));
     EXPECT_EQ(game.Errors(), "");
     Settle(100);

@@ -1,0 +1,85 @@
+// The whole-program road's driver as a list of stages. Each stage is a
+// function of the road's shared state; a stage in another source file of
+// the driver joins the list through RoadStageAdd, placed after a named stage:
+//
+//   namespace { void Capture(RoadContext &road) { ... } }
+//   static RoadStageAdd s_capture("fill", "capture: the first frame", Capture);
+//
+// A stage's name is its title up to the first ':'. The driver's own stages,
+// in order: "environment", "install", "fill", "login", "image" (and with
+// --pending "connect" after "fill", "prompt" and "offline" at the end). A stage that finds the road unusable (say, nothing installed)
+// records a failed check and returns; later stages still run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A finished start of a program.
+struct RoadRun {
+    int exitCode = -1;
+    std::string output;  // standard error of the program and whatever it started
+    bool timedOut = false;
+};
+
+// A program started in the background (RoadSpawn); its standard error is
+// read as it comes. RoadFinish waits for it.
+struct RoadOutput;
+struct RoadProcess {
+    int pid = -1;
+    std::shared_ptr<RoadOutput> output;
+};
+
+struct RoadContext {
+    std::string vd;         // the freshly built program
+    std::string peer;       // the test peer program
+    std::string root;       // the road's folder
+    std::string home;       // the temporary HOME
+    std::string opt;        // the program files folder
+    std::string installed;  // opt + "/Vendral/Vd" once installed
+    std::string canvasDir;  // when set, every start keeps its canvases in canvasDir/NN-NAME (VD_CANVAS_DIR)
+    uint32_t starts = 0;
+    std::string stage;      // the running stage's name
+    std::vector<std::string> env;  // the fresh environment of every start
+    std::vector<uint32_t> ids;     // every file id served (manifest table 0 and the table)
+    std::map<uint32_t, std::string> contents;
+    uint32_t failures = 0;
+};
+
+// The world peer's counters now (WorldPeer::Counts: "connections",
+// "requests", "files", "program", "bytes", "auth", "opened", "loggedin",
+// "game"); empty once it stopped.
+std::map<std::string, uint64_t> RoadPeerCounts(RoadContext &road);
+// Prints the counters as a stage's line.
+void RoadPrintCounts(RoadContext &road);
+
+// Prints a check's line; a failed one counts.
+void RoadCheck(RoadContext &road, bool ok, const std::string &what);
+
+// Starts program with the road's environment plus extra, standard input on
+// /dev/null and standard error on a pipe, in a process group of its own.
+RoadProcess RoadSpawn(RoadContext &road, const std::string &program, const std::vector<std::string> &args,
+                      const std::vector<std::string> &extraEnv = {});
+// Waits until the pipe closes (the program and every copy it handed over to
+// have ended) or seconds pass (then the group is killed); the exit code is
+// the started process's own.
+RoadRun RoadFinish(RoadProcess process, int seconds = 120);
+// The output so far of a program still running.
+std::string RoadOutputSoFar(const RoadProcess &process);
+inline RoadRun RoadStart(RoadContext &road, const std::string &program, const std::vector<std::string> &args,
+                         const std::vector<std::string> &extraEnv = {}, int seconds = 120) {
+    return RoadFinish(RoadSpawn(road, program, args, extraEnv), seconds);
+}
+
+std::string RoadReadFile(const std::string &path);
+
+using RoadStageFn = std::function<void(RoadContext &)>;
+
+// Adds a stage after the stage named after (at the end when no stage has
+// that name); title is printed when it starts. Meant for static objects of the driver's source files.
+struct RoadStageAdd {
+    RoadStageAdd(const char *after, const char *title, RoadStageFn fn);
+};

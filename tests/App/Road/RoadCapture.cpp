@@ -1,0 +1,289 @@
+// The road's capture stage: the installed Vd, with its filled archive and
+// the file server, gets past the splash to the interface's start and shows
+// the start-up scene. Started windowed with the performance overlay and no
+// sound, it takes a picture of frame 30 (VD_CAPTURE) and quits: headless and
+// on a virtual X server, each on the chosen back end and with -dx8. The
+// pictures are checked with numpy (capture_check.py) against what the scene
+// is said to draw. Last, a windowed run on the X server is ended by SIGTERM
+// and must shut down in order.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Engine/Gr/GrApi.h"
+#include "Road.h"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kCaptureFrame = 30;
+constexpr uint32_t kQuadColor = 0xFF40C040;
+constexpr uint32_t kBoxColor = 0xFFC08040;
+constexpr uint32_t kWidth = 1024;  // the windowed size the preferences default to
+constexpr uint32_t kHeight = 768;
+constexpr int kRunSeconds = 60;
+
+std::string Hex(const uint8_t *bytes, size_t count) {
+    std::string s;
+    char two[3];
+    for (size_t i = 0; i < count; ++i) {
+        snprintf(two, sizeof two, "%02x", bytes[i]);
+        s += two;
+    }
+    return s;
+}
+
+// The DXT1 block the program's colour textures hold for a colour.
+std::string ColorBlock(uint32_t color) {
+    uint8_t block[16] = {};
+    GrBuildColorBlock(color, block);
+    return Hex(block, 8);
+}
+
+off_t ReportSize(const RoadContext &road) {
+    struct stat st {};
+    return stat((road.home + "/Documents/Vendral/Tolvaric.log").c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+// A virtual X server on the first free display, for the runs with a display.
+struct Xvfb {
+    pid_t pid = -1;
+    std::string display;
+};
+
+Xvfb StartXvfb() {
+    Xvfb x;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return x;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool started = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (started) {
+        std::string number;
+        char c;
+        pollfd p = {fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        if (!number.empty()) {
+            x.pid = pid;
+            x.display = ":" + number;
+        } else {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    close(fds[0]);
+    return x;
+}
+
+void StopXvfb(Xvfb &x) {
+    if (x.pid > 0) {
+        kill(x.pid, SIGTERM);
+        waitpid(x.pid, nullptr, 0);
+    }
+    x.pid = -1;
+}
+
+// The text line as the program logged it at the capture: "..." at (x, y).
+struct TextLine {
+    std::u16string text;
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+bool ParseTextLine(const std::string &output, TextLine *line) {
+    const std::string key = "text line \"";
+    const size_t at = output.find(key);
+    if (at == std::string::npos)
+        return false;
+    const size_t end = output.find('"', at + key.size());
+    if (end == std::string::npos)
+        return false;
+    const std::string text = output.substr(at + key.size(), end - at - key.size());
+    line->text.assign(text.begin(), text.end());
+    return sscanf(output.c_str() + end, "\" at (%f, %f), %f x %f", &line->x, &line->y, &line->width,
+                  &line->height) == 4;
+}
+
+void CheckPicture(RoadContext &road, const std::string &png, const RoadRun &run) {
+    TextLine line;
+    RoadCheck(road, ParseTextLine(run.output, &line), "the capture's text line logged");
+    // The driver measures the line itself with the built-in font.
+    HGrFont font = GrFontCreateBuiltIn();
+    uint32_t characters = 0;
+    float measured = 0;
+    GrFontMeasure(font, line.text.c_str(), uint32_t(line.text.size()), 1e10f, float(GrFontGetSize(font).height), 0,
+                  &characters, &measured);
+    HandleClose(HandleOf(font));
+    RoadCheck(road, line.text.rfind(u"Vendral ", 0) == 0 && measured == line.width && line.x == 8 && line.y == 8,
+              "the line starts with \"Vendral \" at (8, 8), " + std::to_string(measured) + " pixels wide");
+    char text[128];
+    snprintf(text, sizeof text, "%g,%g,%g,%g", double(line.x), double(line.y), double(measured),
+             double(line.height));
+    const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
+                                    {VD_ROAD_DIR "/capture_check.py", png, "--size",
+                                     std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frame",
+                                     std::to_string(kCaptureFrame), "--quad-block", ColorBlock(kQuadColor),
+                                     "--box-block", ColorBlock(kBoxColor), "--text", text},
+                                    {}, 60);
+    size_t from = 0;
+    bool any = false;
+    while (from < check.output.size()) {
+        size_t nl = check.output.find('\n', from);
+        if (nl == std::string::npos)
+            nl = check.output.size();
+        const std::string l = check.output.substr(from, nl - from);
+        from = nl + 1;
+        if (l.rfind("ok   ", 0) == 0 || l.rfind("FAIL ", 0) == 0) {
+            RoadCheck(road, l[0] == 'o', "picture: " + l.substr(5));
+            any = true;
+        } else if (!l.empty()) {
+            printf("   %s\n", l.c_str());
+        }
+    }
+    RoadCheck(road, any && (check.exitCode == 0 || check.exitCode == 1),
+              "the picture checker ran (exit " + std::to_string(check.exitCode) + ")");
+}
+
+void CaptureRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
+                const std::vector<std::string> &extraEnv) {
+    printf("   -- %s: Vd", name.c_str());
+    for (const std::string &a : args)
+        printf(" %s", a.c_str());
+    printf("\n");
+    fflush(stdout);
+    const std::string png = road.root + "/capture-" + name + ".png";
+    fs::remove(png);
+    const uint32_t failures = road.failures;
+    const off_t report = ReportSize(road);
+    std::vector<std::string> env = extraEnv;
+    env.push_back("VD_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + png);
+    const auto began = std::chrono::steady_clock::now();
+    const RoadRun run = RoadStart(road, road.installed, args, env, kRunSeconds);
+ const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    // The run's standard error stays beside its picture.
+    std::ofstream(road.root + "/capture-" + name + ".log", std::ios::binary) << run.output;
+    RoadCheck(road, !run.timedOut, "ended within the time (" + std::to_string(ms) + " ms)");
+    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, ReportSize(road) == report, "no crash report");
+    const bool written = fs::exists(png);
+    RoadCheck(road, written, "picture written: " + png);
+    if (written)
+        CheckPicture(road, png, run);
+    if (road.failures != failures) {
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    }
+}
+
+// A windowed run on the display, ended by SIGTERM once it draws: the quit
+// goes through the game's shutdown and the program exits 0.
+void TerminateRun(RoadContext &road, const std::string &display) {
+    const off_t report = ReportSize(road);
+    RoadProcess process = RoadSpawn(road, road.installed, {"-windowed", "-perf", "-nosound"}, {"DISPLAY=" + display});
+    RoadCheck(road, process.pid > 0, "started");
+    if (process.pid <= 0)
+        return;
+    // Wait for the scene's first line, then let it draw a little.
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        seen = RoadOutputSoFar(process);
+        if (seen.find("start-up scene on") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const bool drawing = seen.find("start-up scene on") != std::string::npos;
+    RoadCheck(road, drawing, "the start-up scene started");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(process.pid, SIGTERM);
+    const auto began = std::chrono::steady_clock::now();
+    const RoadRun run = RoadFinish(process, 30);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    RoadCheck(road, !run.timedOut, "ended " + std::to_string(ms) + " ms after SIGTERM");
+    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, run.output.find("Main: game modules ended") != std::string::npos,
+              "the game's shutdown ran (\"Main: game modules ended\")");
+    RoadCheck(road, ReportSize(road) == report, "no crash report");
+    if (run.exitCode != 0 || run.timedOut)
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+}
+
+// The scene needs no account server: the stage's starts look the auth
+// server up at an address where nothing listens, so the world's scripted
+// auth sessions never see them.
+std::string HostsWithoutAuth(const RoadContext &road) {
+    std::ifstream in(road.root + "/hosts");
+    const std::string path = road.root + "/hosts-capture";
+    std::ofstream out(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("127.0.0.3 ", 0) == 0)
+            line = "127.0.0.9 " + line.substr(10);
+        out << line << "\n";
+    }
+    return path;
+}
+
+void Capture(RoadContext &road) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    const std::vector<std::string> env = road.env;
+    const std::string hosts = HostsWithoutAuth(road);
+    for (std::string &e : road.env)
+        if (e.rfind("VD_HOSTS=", 0) == 0)
+            e = "VD_HOSTS=" + hosts;
+    const std::vector<std::string> windowed = {"-windowed", "-perf", "-nosound"};
+    std::vector<std::string> dx8 = windowed;
+    dx8.push_back("-dx8");
+    CaptureRun(road, "headless", windowed, {});
+    CaptureRun(road, "headless-dx8", dx8, {});
+    Xvfb x = StartXvfb();
+    RoadCheck(road, x.pid > 0, "a virtual X server (Xvfb) " + x.display);
+    if (x.pid > 0) {
+        CaptureRun(road, "xvfb", windowed, {"DISPLAY=" + x.display});
+        CaptureRun(road, "xvfb-dx8", dx8, {"DISPLAY=" + x.display});
+        printf("   -- SIGTERM during a windowed run on %s\n", x.display.c_str());
+        TerminateRun(road, x.display);
+    }
+    StopXvfb(x);
+    road.env = env;
+}
+
+RoadStageAdd s_capture("fill", "capture: Vd -windowed -perf -nosound shows the start-up scene; frame 30 as PNG",
+                       Capture);
+
+}  // namespace

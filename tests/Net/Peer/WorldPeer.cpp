@@ -1,0 +1,120 @@
+#include "WorldPeer.h"
+
+#include <algorithm>
+
+#include "AuthPeer.h"
+#include "Base/rtl/Crc.h"
+#include "Base/rtl/Url.h"
+#include "Const/ConstApi.h"
+#include "FcPeer.h"
+#include "LoginRoad.h"
+#include "Net/gc/GcPriv.h"
+
+namespace {
+
+constexpr uint32_t kCompositeFileId = 13290;
+// A script step of the world's servers waits this long for a client that
+// sits at its front end.
+constexpr uint32_t kIdleMs = 24 * 3600 * 1000;
+
+std::string Le32(uint32_t v) {
+    return std::string(reinterpret_cast<const char *>(&v), 4);
+}
+
+uint32_t Checksum(const std::string &bytes, uint32_t id) {
+    return CrcCompute(CrcCompute(0, bytes.data(), bytes.size()), &id, 4);
+}
+
+std::string Narrow(const char16_t *text) {
+    return std::string(text, text + std::char_traits<char16_t>::length(text));
+}
+
+}  // namespace
+
+WorldData WorldDataBuild(const std::string &program) {
+    WorldData data;
+    data.announced = ConstManifestGetVersion();
+    data.program = program;
+    uint32_t count = 0;
+    const uint32_t *manifest = ConstManifestGet(0, &count);
+    data.ids.assign(manifest, manifest + count);
+    if (std::find(data.ids.begin(), data.ids.end(), kCompositeFileId) == data.ids.end())
+        data.ids.push_back(kCompositeFileId);
+    data.table = Le32(0);
+    uint32_t size = 1;
+    for (uint32_t id : data.ids) {
+        size = size * 7 % 65536 + 1;  // 1 B to 64 KiB
+        data.contents[id] = FcPeerContent(id, size);
+        data.table += Le32(0x1000 + id) + Le32(id) + Le32(0);
+    }
+    return data;
+}
+
+std::string WorldHosts() {
+    std::string out;
+    for (uint32_t flags : {0u, kDnsNameFullyQualified}) {
+        char16_t name[64];
+        for (uint32_t slot = 1; slot <= 12; ++slot) {
+            DnsNameBuild(0, u"File", slot, 1, 64, name, flags);
+            out += "127.0.0.2 " + Narrow(name) + "\n";
+        }
+        DnsNameBuild(0, u"Auth", 1, 1, 64, name, flags);
+        out += "127.0.0.3 " + Narrow(name) + "\n";
+    }
+    return out;
+}
+
+WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids(data.ids), m_announced(data.announced) {
+    // The auth (3) and game (0) protocols' tables, which the servers mirror.
+    GcAuthInit();
+    GcGameInit();
+    m_files = std::make_unique<FcPeer>(kWorldFileIp, port);
+    m_auth = std::make_unique<AuthPeer>(kWorldAuthIp, port);
+    m_game = std::make_unique<AuthPeer>(kWorldGameIp, port);
+    m_ok = m_files->Port() == port && m_auth->Port() == port && m_game->Port() == port;
+    if (!m_ok)
+        return;
+    for (uint32_t id : data.ids) {
+        const std::string &content = data.contents.at(id);
+        m_files->AddFile(id, 0x1000 + id, content, Checksum(content, id));
+    }
+    m_files->Announce(data.announced, 2, 3);
+    m_files->SetTable(data.table, Checksum(data.table, data.announced));
+    m_files->SetProgram(data.program, Checksum(data.program, data.announced));
+    m_auth->Add(LoginRoadAuthScript(GameAddress(), true));
+    m_auth->RepeatLast(kIdleMs);
+    m_game->SetRole(0, LoginRoadGameOpening());
+    m_game->Add(LoginRoadGameScript());
+    m_game->RepeatLast(kIdleMs);
+    m_auth->Start();
+    m_game->Start();
+}
+
+WorldPeer::~WorldPeer() = default;
+
+ExeNetAddr WorldPeer::GameAddress() const {
+    ExeNetAddr a{};
+    a.family = kExeAddrFamilyInet;
+    a.ip = kWorldGameIp;
+    ExeAddrSetPort(m_port, &a);
+    return a;
+}
+
+std::map<std::string, uint64_t> WorldPeer::Counts() {
+    uint64_t files = 0;
+    for (uint32_t id : m_ids)
+        files += m_files->SentCount(id);
+    return {{"connections", m_files->Connections()},
+            {"requests", m_files->RequestsSeen()},
+            {"files", files},
+            {"program", m_files->SentCount(m_announced)},
+            {"bytes", m_files->PayloadBytes()},
+            {"auth", m_auth->Accepted()},
+            {"opened", m_auth->SessionsPast(uint32_t(AuthPeerOpening().size()))},
+            {"loggedin", m_auth->SessionsPast(uint32_t(AuthPeerOpening().size()) + 1)},
+            {"game", m_game->Accepted()}};
+}
+
+std::string WorldPeer::Errors() {
+    return m_auth->Errors() + m_game->Errors();
+}

@@ -1,0 +1,71 @@
+// The loopback world: every server the program meets on its road at once,
+// on one port (the client port, which the client uses for auth and game
+// servers too): the file server on 127.0.0.2, the auth server on 127.0.0.3
+// (the login road's account; idle clients welcome) and the game server on
+// 127.0.0.4, serving clients until it is destroyed.
+//
+// Its synthetic data set announces this build's client file id and serves
+// the given program as (id, 4102), the dependency table as (id, 4097), and
+// one file (1 B to 64 KiB of game-like content) for every id of manifest
+// table 0 and of the table, which also names the composite data (13290).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/exe/ExeApi.h"
+
+class AuthPeer;
+class FcPeer;
+
+struct WorldData {
+    uint32_t announced = 0;
+    std::string program;
+    std::string table;
+    std::vector<uint32_t> ids;                 // every file the table names
+    std::map<uint32_t, std::string> contents;  // by id
+};
+WorldData WorldDataBuild(const std::string &program);
+
+// The file names the program resolves (the twelve file servers and the
+// auth server, plain and fully qualified) with the world's addresses, one
+// "ip name" line each: a VD_HOSTS table.
+std::string WorldHosts();
+
+constexpr uint32_t kWorldFileIp = 0x0200007F;  // 127.0.0.2 in network order
+constexpr uint32_t kWorldAuthIp = 0x0300007F;
+constexpr uint32_t kWorldGameIp = 0x0400007F;
+
+class WorldPeer {
+public:
+    explicit WorldPeer(const WorldData &data, uint16_t port = 6112);
+    ~WorldPeer();
+    WorldPeer(const WorldPeer &) = delete;
+    WorldPeer &operator=(const WorldPeer &) = delete;
+
+    // False when one of the three addresses could not be bound.
+    bool Ok() const { return m_ok; }
+    // The game server's address as the auth server hands it out.
+    ExeNetAddr GameAddress() const;
+
+    // What the servers counted so far: file-server connections, requests,
+    // files of the table sent ("files"), sends of the program and the table
+    // ("program"), payload bytes, connections accepted by the auth server,
+    // those past the opening ("opened") and past the login ("loggedin"), and
+    // connections accepted by the game server.
+    std::map<std::string, uint64_t> Counts();
+    // Every failure the auth and game servers saw, "" when none.
+    std::string Errors();
+
+private:
+    bool m_ok = false;
+    uint16_t m_port;
+    std::vector<uint32_t> m_ids;
+    uint32_t m_announced;
+    std::unique_ptr<FcPeer> m_files;
+    std::unique_ptr<AuthPeer> m_auth;
+    std::unique_ptr<AuthPeer> m_game;
+};
