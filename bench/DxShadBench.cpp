@@ -113,3 +113,5 @@ void BM_DxShadKnownKeyLookup(benchmark::State &state) {
 BENCHMARK(BM_DxShadKnownKeyLookup)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

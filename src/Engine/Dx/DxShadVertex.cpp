@@ -190,6 +190,9 @@ void DxShadReset(DxDevice *device) {
         v = kDxShadUnknown;
     s.fogColorValid = 0;
     memset(device->pixelConstants, 0, sizeof device->pixelConstants);
+    // The hardware vertex registers are unknown too: a pattern no upload
+    // matches, so the next upload of every register is sent.
+    memset(device->vertexConstants, 0xFF, sizeof device->vertexConstants);
     if (!s.records.count && s.records.capacity < 512)
         ArrayGrow(&s.records, 512, 0);
     if (device->shaderShadow.count < kDxShadShadowRegisters)
