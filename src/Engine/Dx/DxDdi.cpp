@@ -49,10 +49,9 @@ DdiResult EnumModes(DxDevice *, const DdiCommand *cmd) {
     return DxEnumGetMode(reinterpret_cast<const DdiCmdEnumModes *>(cmd));
 }
 
-// The handlers by code. A null row belongs to a part of the back end that
-// is not built yet (drawing, shaders, the overlay): its records are
-// accepted and change nothing. Codes 12, 5,
-// 22..24 and 28 are carried out by the walk itself.
+// The handlers by code; codes 19, 25 and 31 name no command of their own
+// and 22..24 exist only inside a batch. Codes 12, 5, 21, 22..24 and 28 are
+// carried out by the walk itself.
 Handler g_handlers[kDdiCmdCodeCount] = {
     As<DdiCmdClear, DxDevClear>,                      // 0 DDI_CMD_CLEAR
     As<DdiCmdClipPlanes, DxDevSetClipPlanes>,         // 1 DDI_CMD_CLIP_PLANES
@@ -86,7 +85,7 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     As<DdiCmdSetLight, DxLightSet>,                   // 29 DDI_CMD_SET_LIGHT
     As<DdiCmdPerfHudDraw, DxPerfHudDrawCommand>,      // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                          // 31
-    nullptr,                                          // 32 DDI_CMD_PREPARE_PROGRAM
+    As<DdiCmdPrepareProgram, DxShadPrepareProgram>,   // 32 DDI_CMD_PREPARE_PROGRAM
     As<DdiCmdCreateTextures, DxTexWanted>,            // 33 DDI_CMD_CREATE_TEXTURES
     As<DdiCmdTextureOp, DxTexUpdate>,                 // 34 DDI_CMD_TEXTURE_OP
 };
@@ -101,12 +100,11 @@ DdiResult Run(uint32_t code, DxDevice *device, const DdiCommand *cmd) {
 }
 
 // What the back end holds per released id kind (4, 5 buffers; 7 overlay
-// graphs; 8, 9, 10 programs and shaders; 11 textures). A null row's tables
-// are not built yet, so the back end holds nothing of that kind.
+// graphs; 8, 9, 10 programs and shaders; 11 textures).
 using ReleaseStep = void (*)(DxDevice *device, uint32_t id);
 constexpr ReleaseStep kReleaseSteps[12] = {nullptr, nullptr, nullptr, nullptr, DxBufferReleaseIndexSlot,
-                                           DxBufferReleaseVertexSlot, nullptr, DxPerfHudRelease, nullptr, nullptr,
-                                           nullptr, DxTexRelease};
+                                           DxBufferReleaseVertexSlot, nullptr, DxPerfHudRelease, DxShadClearProgram,
+                                           DxShadReleasePixelShader, DxShadReleaseProgramShaders, DxTexRelease};
 constexpr bool kReleaseKinds[12] = {false, false, false, false, true, true, false, true, true, true, true, true};
 
 }  // namespace

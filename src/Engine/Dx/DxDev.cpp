@@ -210,9 +210,10 @@ uint32_t DxDevApplySettings(DxDevice *device, uint32_t mask) {
             DxDevApplyViewport(device);
     }
     if (mask & 0x24000) {
-        // Read by the material pass builder; the shaders it made are
-        // released with their module.
+        // Read by the material pass builder.
         device->filter = DxDevParamOr(device, kGrParamFilterSwitch, 0) && (device->record.capsFlags & kDxCapsTrilinear);
+        DxShadReleaseAll(device);
+        DxShadReset(device);
     }
     if (mask & 0x8000)
         DxTexSetDetailReduction(device, DxDevParamOr(device, kGrParamTextureLod, 0));
@@ -357,7 +358,7 @@ uint32_t DxDevCreateOrReset(DxDevice *device) {
 void DxDevReleaseDefaultPool(DxDevice *device, uint32_t destroyTextures) {
     DxDevDestroyCursor(device);
     DxBufferReleaseAll(device);
-    // Shaders are released here by their module.
+    DxShadReleaseAll(device);
     DxTexReleaseDefaultPool(device, destroyTextures);
     DxRelease(device->extraDepth);
     device->extraDepthWidth = device->extraDepthHeight = 0;
@@ -376,9 +377,8 @@ void DxDevReleaseSurfaces(DxDevice *device, uint32_t releaseDevice) {
 }
 
 void DxDevRestoreDefaultPool(DxDevice *device) {
-    // The drawing defaults and the shader state are made again here by
-    // their modules.
     DxDrawResetState(device);
+    DxShadReset(device);
     DxTexRecreateAll(device);
 }
 

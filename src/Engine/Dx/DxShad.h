@@ -74,6 +74,7 @@ struct DxProgramRecord {
     uint32_t passCount;  // 0: not built
     uint32_t stageCount[kDxShadMaxPasses];
     uint32_t offset[kDxShadMaxPasses];
+    uint32_t builtCount;  // passes encoded so far, while passCount is 0
     CArray<uint32_t> data{64};
 };
 
@@ -101,6 +102,12 @@ struct DxShaderEntry {
     CArray<uint32_t> tokens{64};
 };
 
+// A pixel program relinked to this device's constant registers.
+struct DxPixelShader {
+    uint32_t handle;
+    CArray<uint32_t> constantMap{16};  // {source, register} pairs by register
+};
+
 // What the device keeps for passes and shaders.
 struct DxShadDevice {
     CArray<DxProgramRecord *> records;  // by implementation id
@@ -110,11 +117,14 @@ struct DxShadDevice {
     uint32_t rsMask[2];
     uint32_t rsValue[64];
     uint32_t pixelShader;  // current handle, 0 none
-    CArray<uint32_t> pixelShaders;  // handles by pixel program id
+    CArray<DxPixelShader *> pixelShaders;  // by pixel program id
     uint32_t fogColorSet;  // the fog colour the passes set last
     uint32_t fogColorValid;
     CHashTable<DxShaderEntry> keyTable;
     CHashTable<DxShaderEntry> programTable;
+    // Frees what is left when the device object goes (the Direct3D objects
+    // went with the Direct3D device).
+    ~DxShadDevice();
 };
 
 // The pass as the draw loop uses it.
@@ -139,7 +149,11 @@ uint32_t DxShadGetPassLastStageFlags(DxDevice *device, uint32_t implementationId
 void DxShadGetPassTexCoords(DxDevice *device, uint32_t implementationId, uint32_t pass, uint32_t stageCount,
                             const uint32_t **texCoordIndex, const uint32_t **texTransformFlags);
 uint32_t DxShadBuildPass(DxDevice *device, uint32_t implementationId, uint32_t pass);
-uint32_t DxShadApplyState(DxDevice *device, const uint32_t *passData, uint32_t words, uint32_t vertexShaderPath);
+// Applies a pass's encoded data (header, arrays and state stream) of
+// stageCount entries; 0 when the stream is malformed or a pixel shader
+// cannot be made.
+uint32_t DxShadApplyState(DxDevice *device, const uint32_t *passData, uint32_t stageCount, uint32_t words,
+                          uint32_t vertexShaderPath);
 DdiResult DxShadPrepareProgram(DxDevice *device, const DdiCmdPrepareProgram *cmd);
 void DxShadApplyDefaultState(DxDevice *device);
 void DxShadSetPixelConstants(DxDevice *device, uint32_t implementationId, uint32_t implementationFlags,
@@ -176,6 +190,9 @@ void DxShadReleaseAll(DxDevice *device);
 // ---------------------------------------------------------------------------
 void DxShaderGenCreate(uint32_t capabilities, const DxShaderKey *key, uint32_t materialPresent,
                        CArray<uint32_t> *tokens, CArray<uint32_t> *constantMap, uint32_t *constantFlags);
+// The source number of a constant name: the built-in "gr" names' fixed
+// numbers, else 96 + the named constant's id.
+uint32_t DxShaderConstantNumber(const char *name);
 uint32_t DxShadAsmRelinkPixel(uint32_t size, const uint32_t *program, uint32_t nameCount, const char *const *names,
                               CArray<uint32_t> *tokens, CArray<uint32_t> *constantMap);
 uint32_t DxShadAsmRelink(uint32_t size, const uint32_t *program, uint32_t nameCount, const char *const *names,

@@ -143,8 +143,10 @@ void DxTexCreate(DxTexture *t, DxDevice *device, uint32_t id) {
         if (target) {
             t->pool = D3DPOOL_DEFAULT;
             d->ResourceManagerDiscardBytes(0);
-            if (!device->drawBatchInProgress)
-                DxBufferReleaseAll(device);  // shaders join here with their module
+            if (!device->drawBatchInProgress) {
+                DxBufferReleaseAll(device);
+                DxShadReleaseAll(device);
+            }
         }
         const DWORD usage = target ? D3DUSAGE_RENDERTARGET : 0;
         if (t->kind == 0)
