@@ -32,6 +32,13 @@ enum : uint32_t {
     kDxShadWorldViewProj = 0x20,  // c0..c3
 };
 
+// The state bits a pass may set (all others are invalid in its masks), and
+// the cached value of a state the device may hold anything in.
+inline constexpr uint32_t kDxShadTssInvalid = 0xFED09781u;
+inline constexpr uint32_t kDxShadRs0Invalid = 0xF4A77EFFu;
+inline constexpr uint32_t kDxShadRs1Invalid = 0xFE7F7FFFu;
+inline constexpr uint32_t kDxShadUnknown = 0xFFFFFFFEu;
+
 // Pass header flag: at least one stage samples a texture.
 inline constexpr uint32_t kDxPassTextured = 0x800;
 

@@ -20,9 +20,9 @@ constexpr uint32_t kCompatBumpValidation = 0x800000;
 constexpr uint32_t kCapsAnisotropy = kDxCapsAniso4;  // 0x2: anisotropic minification
 constexpr uint32_t kImplProgram = 0x10000000;
 
-constexpr uint32_t kTssInvalid = 0xFED09781u;
-constexpr uint32_t kRs0Invalid = 0xF4A77EFFu;
-constexpr uint32_t kRs1Invalid = 0xFE7F7FFFu;
+constexpr uint32_t kTssInvalid = kDxShadTssInvalid;
+constexpr uint32_t kRs0Invalid = kDxShadRs0Invalid;
+constexpr uint32_t kRs1Invalid = kDxShadRs1Invalid;
 
 // Defaults of the texture-stage states a pass may set.
 uint32_t StageDefault(uint32_t stage, uint32_t state) {
@@ -484,8 +484,11 @@ uint32_t DxShadApplyState(DxDevice *device, const uint32_t *passData, uint32_t n
         for (uint32_t k = n; k < kDxShadStages; ++k) {
             if (c.stageValue[k][D3DTSS_TEXCOORDINDEX] != k)
                 SetStage(device, k, D3DTSS_TEXCOORDINDEX, k);
-            if (c.stageValue[k][kTtf] & ~D3DTTFF_PROJECTED)
-                SetStage(device, k, kTtf, c.stageValue[k][kTtf] & D3DTTFF_PROJECTED);
+            const uint32_t ttf = c.stageValue[k][kTtf];
+            if (ttf == kDxShadUnknown)
+                SetStage(device, k, kTtf, 0);
+            else if (ttf & ~D3DTTFF_PROJECTED)
+                SetStage(device, k, kTtf, ttf & D3DTTFF_PROJECTED);
         }
     }
     uint32_t rs[2];

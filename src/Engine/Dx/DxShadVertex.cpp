@@ -175,8 +175,19 @@ void DxShadSetConstants(DxDevice *device, uint32_t reg, uint32_t count, const fl
 
 void DxShadReset(DxDevice *device) {
     DxShadDevice &s = device->shad;
-    memset(s.stageMask, 0, sizeof s.stageMask);
-    s.rsMask[0] = s.rsMask[1] = 0;
+    // What the device holds is unknown here (a reset device has the
+    // defaults, a kept one what the last pass left): every state a pass may
+    // set counts as set to an unknown value, so the next pass sets its own
+    // and puts the others back to their defaults.
+    for (uint32_t k = 0; k < kDxShadStages; ++k) {
+        s.stageMask[k] = ~kDxShadTssInvalid;
+        for (uint32_t &v : s.stageValue[k])
+            v = kDxShadUnknown;
+    }
+    s.rsMask[0] = ~kDxShadRs0Invalid;
+    s.rsMask[1] = ~kDxShadRs1Invalid;
+    for (uint32_t &v : s.rsValue)
+        v = kDxShadUnknown;
     s.fogColorValid = 0;
     memset(device->pixelConstants, 0, sizeof device->pixelConstants);
     if (!s.records.count && s.records.capacity < 512)

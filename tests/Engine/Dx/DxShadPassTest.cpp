@@ -305,13 +305,18 @@ TEST_F(DxShadPass, VertexShaderModeLeavesCoordinateIndicesToTheShader) {
     EXPECT_EQ((std::vector<uint32_t>(flags, flags + 3)), (std::vector<uint32_t>{2, 0x103, 0}));
     PlatD3dRecordStart();
     ASSERT_EQ(Get(1, 0, 1), 1u);
-    auto set = States("SetTextureStageState");
-    std::sort(set.begin(), set.end());
+    uint32_t onPassStages = 0;
+    for (const PlatD3dCall &c : Calls("SetTextureStageState"))
+        onPassStages += c.args[0] < 3;
+    EXPECT_EQ(onPassStages, 4u) << "TEXCOORDINDEX and the transform flags of stages 0 and 1";
+    for (uint32_t k = 2; k < 7; ++k) {
+        EXPECT_EQ(dx->shad.stageValue[k][D3DTSS_TEXCOORDINDEX], k);
+        EXPECT_EQ(dx->shad.stageValue[k][D3DTSS_TEXTURETRANSFORMFLAGS], 0u);
+    }
     EXPECT_EQ(dx->shad.stageValue[0][D3DTSS_TEXCOORDINDEX], 0u);
     EXPECT_EQ(dx->shad.stageValue[1][D3DTSS_TEXCOORDINDEX], 1u);
     EXPECT_EQ(dx->shad.stageValue[0][D3DTSS_TEXTURETRANSFORMFLAGS], 0u);
     EXPECT_EQ(dx->shad.stageValue[1][D3DTSS_TEXTURETRANSFORMFLAGS], uint32_t(D3DTTFF_PROJECTED));
-    EXPECT_EQ(Calls("SetTextureStageState").size(), 4u);
 }
 
 TEST_F(DxShadPass, InvalidMasksAndUnsupportedOpsFailThePass) {
@@ -392,6 +397,32 @@ TEST_F(DxShadPass, TheDefaultStateBlendsTextureByDiffuse) {
     EXPECT_EQ(dx->shad.rsValue[D3DRS_ALPHABLENDENABLE], 1u);
     EXPECT_EQ(dx->shad.rsValue[D3DRS_SRCBLEND], uint32_t(D3DBLEND_SRCALPHA));
     EXPECT_EQ(dx->shad.rsValue[D3DRS_DESTBLEND], uint32_t(D3DBLEND_INVSRCALPHA));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DxShadPass, AfterAResetTheNextPassSetsItsStatesAndPutsTheOthersBack) {
+    Material(1, {Stage(0)}, End(9));
+    Material(2, {Stage(0)}, End(0));
+    ASSERT_EQ(Get(1), 1u);
+    DxShadReset(dx);
+    PlatD3dRecordStart();
+    ASSERT_EQ(Get(2), 1u);
+    const auto rs = States("SetRenderState");
+    for (uint32_t state : {D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHATESTENABLE,
+                           D3DRS_FILLMODE, D3DRS_STENCILPASS})
+        EXPECT_EQ(std::count_if(rs.begin(), rs.end(), [&](const auto &p) { return p.first == state; }), 1)
+            << "state " << state;
+    EXPECT_EQ(dx->shad.rsValue[D3DRS_ALPHABLENDENABLE], 0u);
+    EXPECT_EQ(dx->shad.rsValue[D3DRS_STENCILPASS], uint32_t(D3DSTENCILOP_REPLACE));
+    EXPECT_EQ(dx->shad.stageValue[0][D3DTSS_MAGFILTER], uint32_t(D3DTEXF_LINEAR));
+    EXPECT_EQ(dx->shad.stageValue[1][D3DTSS_COLOROP], uint32_t(D3DTOP_DISABLE));
+    // And once more sets nothing.
+    PlatD3dRecordClear();
+    ASSERT_EQ(Get(2), 1u);
+    EXPECT_EQ(Calls("SetRenderState").size() + Calls("SetTextureStageState").size(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DxTestSupport.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Dx/DxInt.h"
 
 namespace {
@@ -28,14 +29,13 @@ class DxShadVertex : public DxTest {
         dx = Dx(device);
         ASSERT_TRUE(dx && dx->d3dDevice);
         dx->fogEnabled = 0;
-        state = DxDrawState{};
         for (uint32_t k = 0; k < 8; ++k) {
             index[k] = k;
             flags[k] = 0;
         }
-        state.texCoordIndex = index;
-        state.texTransformFlags = flags;
-        state.stageCount = 2;
+        dx->drawState.texCoordIndex = index;
+        dx->drawState.texTransformFlags = flags;
+        dx->drawState.stageCount = 2;
     }
     void TearDown() override {
         PlatD3dRecordStop();
@@ -43,9 +43,9 @@ class DxShadVertex : public DxTest {
         DxTest::TearDown();
     }
     uint32_t Select(uint32_t fvf, uint32_t dirs, uint32_t points, uint32_t implFlags = 0, int32_t program = -1) {
-        state.dirLightCount = dirs;
-        state.pointLightCount = points;
-        return DxShadGetVertexShader(dx, &state, fvf, implFlags, 1, program);
+        dx->drawState.dirLightCount = dirs;
+        dx->drawState.pointLightCount = points;
+        return DxShadGetVertexShader(dx, &dx->drawState, fvf, implFlags, 1, program);
     }
     static uint32_t EntryCount(DxDevice *d) {
         uint32_t n = 0;
@@ -56,17 +56,16 @@ class DxShadVertex : public DxTest {
 
     HGrDevice device = nullptr;
     DxDevice *dx = nullptr;
-    DxDrawState state{};
     uint32_t index[8], flags[8];
 };
 
 TEST_F(DxShadVertex, AFormatWithoutNormalSharesOneShaderWhateverTheLights) {
     PlatD3dRecordStart();
     Select(0x102, 0, 0);
-    DxShaderEntry *first = state.entry;
+    DxShaderEntry *first = dx->drawState.entry;
     Select(0x102, 3, 2, 0x800);
     Select(0x102, 8, 0);
-    EXPECT_EQ(state.entry, first);
+    EXPECT_EQ(dx->drawState.entry, first);
     EXPECT_EQ(Calls("CreateVertexShader").size(), 1u);
     EXPECT_EQ(Calls("SetVertexShader").size(), 1u) << "an unchanged shader is not set again";
     // With a normal the lights make other keys.
@@ -79,18 +78,18 @@ TEST_F(DxShadVertex, AFormatWithoutNormalSharesOneShaderWhateverTheLights) {
 TEST_F(DxShadVertex, PassesOfEqualRoutingShareOneShader) {
     uint32_t otherIndex[8] = {1, 0, 2, 3, 4, 5, 6, 7}, otherFlags[8] = {};
     PlatD3dRecordStart();
-    state.stageCount = 3;
+    dx->drawState.stageCount = 3;
     Select(0x212, 1, 0);
-    DxShaderEntry *first = state.entry;
-    state.entry = nullptr;  // another pass: its arrays, equal content
+    DxShaderEntry *first = dx->drawState.entry;
+    dx->drawState.entry = nullptr;  // another pass: its arrays, equal content
     uint32_t sameIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-    state.texCoordIndex = sameIndex;
+    dx->drawState.texCoordIndex = sameIndex;
     Select(0x212, 1, 0);
-    EXPECT_EQ(state.entry, first);
-    state.texCoordIndex = otherIndex;
-    state.texTransformFlags = otherFlags;
+    EXPECT_EQ(dx->drawState.entry, first);
+    dx->drawState.texCoordIndex = otherIndex;
+    dx->drawState.texTransformFlags = otherFlags;
     Select(0x212, 1, 0);
-    EXPECT_NE(state.entry, first);
+    EXPECT_NE(dx->drawState.entry, first);
     EXPECT_EQ(Calls("CreateVertexShader").size(), 2u);
 }
 
@@ -118,14 +117,14 @@ TEST_F(DxShadVertex, RefusedShadersLoseLightsPointFirstThenDirectionalDownToOne)
         PlatD3dRecordClear();
         PlatD3dRecordStart();
         Select(0x112, 2, 3);
-        ASSERT_TRUE(state.entry);
+        ASSERT_TRUE(dx->drawState.entry);
         EXPECT_EQ(Calls("CreateVertexShader").size(), c.failures + 1);
-        EXPECT_EQ(state.entry->key.pointLights, 3u) << "the entry keeps the key it was asked for";
-        EXPECT_EQ(state.entry->key.dirLights, 2u);
-        std::vector<uint32_t> made(state.entry->tokens.begin(), state.entry->tokens.end());
-        EXPECT_EQ(made, TokensOf(state.entry->key, c.dirs, c.points, dx->record.capsFlags));
+        EXPECT_EQ(dx->drawState.entry->key.pointLights, 3u) << "the entry keeps the key it was asked for";
+        EXPECT_EQ(dx->drawState.entry->key.dirLights, 2u);
+        std::vector<uint32_t> made(dx->drawState.entry->tokens.begin(), dx->drawState.entry->tokens.end());
+        EXPECT_EQ(made, TokensOf(dx->drawState.entry->key, c.dirs, c.points, dx->record.capsFlags));
         // The same key again finds the reduced shader.
-        state.entry = nullptr;
+        dx->drawState.entry = nullptr;
         Select(0x112, 2, 3);
         EXPECT_EQ(Calls("CreateVertexShader").size(), c.failures + 1);
     }
@@ -140,15 +139,15 @@ TEST_F(DxShadVertex, AShaderBeyondTheDevicesLimitsIsMadeWithFewerLights) {
     Select(0x112, 8, 8);  // 8 point lights alone need more than 128 slots
     LogRemoveSink(&Sink);
     g_lines = nullptr;
-    ASSERT_TRUE(state.entry);
+    ASSERT_TRUE(dx->drawState.entry);
     const size_t attempts = Calls("CreateVertexShader").size();
     EXPECT_GT(attempts, 1u);
     EXPECT_LT(attempts, 9u);
     EXPECT_EQ(Calls("CreateVertexShader").back().result, D3D_OK);
     // What was made is the first count of point lights the device takes.
     const uint32_t points = 8 - uint32_t(attempts - 1);
-    std::vector<uint32_t> made(state.entry->tokens.begin(), state.entry->tokens.end());
-    EXPECT_EQ(made, TokensOf(state.entry->key, 8, points, dx->record.capsFlags));
+    std::vector<uint32_t> made(dx->drawState.entry->tokens.begin(), dx->drawState.entry->tokens.end());
+    EXPECT_EQ(made, TokensOf(dx->drawState.entry->key, 8, points, dx->record.capsFlags));
     EXPECT_EQ(lines, std::vector<std::string>{}) << "a shader made at last logs nothing";
     refusals.clear();  // the device's own lines for the refused attempts
 }
@@ -180,7 +179,7 @@ TEST_F(DxShadVertex, ConstantsUploadInRunsOfAtMostFifteenConsecutiveRegisters) {
         DxShadSetConstant(dx, r, v);
     }
     PlatD3dRecordStart();
-    DxShadSetVertexConstants(dx, &state, nullptr, 0);
+    DxShadSetVertexConstants(dx, &dx->drawState, nullptr, 0);
     std::vector<std::pair<uint64_t, uint64_t>> runs;
     for (const PlatD3dCall &c : Calls("SetVertexShaderConstant"))
         runs.emplace_back(c.args[0], c.args[2]);
@@ -191,7 +190,7 @@ TEST_F(DxShadVertex, ConstantsUploadInRunsOfAtMostFifteenConsecutiveRegisters) {
     EXPECT_EQ(got[1], 33.25f);
     // Unchanged values are not sent again.
     PlatD3dRecordClear();
-    DxShadSetVertexConstants(dx, &state, nullptr, 0);
+    DxShadSetVertexConstants(dx, &dx->drawState, nullptr, 0);
     EXPECT_EQ(Calls("SetVertexShaderConstant").size(), 0u);
 }
 
@@ -218,8 +217,6 @@ TEST(DxShadLookup, NamedConstantsComeFromTheDrawThenTheDeviceThenZeros) {
 }
 
 TEST_F(DxShadVertex, ResetWritesTheFixedConstantsAndClearsThePassMasks) {
-    dx->shad.stageMask[3] = 0x10000;
-    dx->shad.rsMask[1] = 0x800000;
     const float zero[4] = {};
     for (uint32_t r = 70; r < 75; ++r)
         DxShadSetConstant(dx, r, zero);
@@ -229,8 +226,6 @@ TEST_F(DxShadVertex, ResetWritesTheFixedConstantsAndClearsThePassMasks) {
     const float want[5][4] = {{1, 1, 1, 1}, {0, 0.5f, 1, 2}, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 1, 1, 1}, {skin, skin, skin, skin}};
     for (uint32_t r = 70; r < 75; ++r)
         EXPECT_EQ(memcmp(dx->shaderShadow.data[r].v, want[r - 70], 16), 0) << r;
-    EXPECT_EQ(dx->shad.stageMask[3], 0u);
-    EXPECT_EQ(dx->shad.rsMask[1], 0u);
     EXPECT_GE(dx->shad.records.capacity, 512u);
     EXPECT_GE(dx->shaderShadow.count, 96u);
 }
