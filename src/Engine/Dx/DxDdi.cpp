@@ -49,10 +49,9 @@ DdiResult EnumModes(DxDevice *, const DdiCommand *cmd) {
     return DxEnumGetMode(reinterpret_cast<const DdiCmdEnumModes *>(cmd));
 }
 
-// The handlers by code. A null row belongs to a part of the back end that
-// is not built yet (drawing, shaders, the overlay): its records are
-// accepted and change nothing. Codes 12, 5,
-// 22..24 and 28 are carried out by the walk itself.
+// The handlers by code; codes 19, 25 and 31 name no command of their own
+// and 22..24 exist only inside a batch. Codes 12, 5, 21, 22..24 and 28 are
+// carried out by the walk itself.
 Handler g_handlers[kDdiCmdCodeCount] = {
     As<DdiCmdClear, DxDevClear>,                      // 0 DDI_CMD_CLEAR
     As<DdiCmdClipPlanes, DxDevSetClipPlanes>,         // 1 DDI_CMD_CLIP_PLANES
@@ -101,8 +100,7 @@ DdiResult Run(uint32_t code, DxDevice *device, const DdiCommand *cmd) {
 }
 
 // What the back end holds per released id kind (4, 5 buffers; 7 overlay
-// graphs; 8, 9, 10 programs and shaders; 11 textures). A null row's tables
-// are not built yet, so the back end holds nothing of that kind.
+// graphs; 8, 9, 10 programs and shaders; 11 textures).
 using ReleaseStep = void (*)(DxDevice *device, uint32_t id);
 constexpr ReleaseStep kReleaseSteps[12] = {nullptr, nullptr, nullptr, nullptr, DxBufferReleaseIndexSlot,
                                            DxBufferReleaseVertexSlot, nullptr, DxPerfHudRelease, DxShadClearProgram,

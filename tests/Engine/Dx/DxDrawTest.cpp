@@ -389,4 +389,37 @@ TEST_F(DxDraw, ShaderLightsFillTheirRegistersUpToEightOfAKind) {
     EXPECT_EQ(reg(35), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f})) << "the spot light stored nothing";
 }
 
+TEST_F(DxDraw, OnADeviceWithoutClipPlanesTheOnePlaneBecomesTheProjectionsNearPlane) {
+    DxGlobal().callbacks.viewGetMatrices = [](uint32_t, float *view, float *projection, float *eye) {
+        memcpy(view, kIdentity, 64);
+        const float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        memcpy(projection, scale, 64);
+        eye[0] = eye[1] = eye[2] = 0.0f;
+    };
+    x->record.compatFlags |= kDxCompatNoClipPlanes;
+    const DdiVec4 plane{{1.0f, 2.0f, 3.0f, 4.0f}};
+    ArraySetCount(&x->clipPlanes, 1, 0);
+    x->clipPlanes.data[0] = plane;
+    x->clipPlaneCount = 1;
+    GrGeoset *g = Geoset();
+    Begin();
+    Material(1);
+    Draw(g);
+    EXPECT_EQ(Run(), kDdiOk);
+    D3DMATRIX p{};
+    x->d3dDevice->GetTransform(D3DTS_PROJECTION, &p);
+    // The plane in clip space is (0.5, 1, 3, 4) (the inverse transpose of the
+    // scale); the projection times the matrix holding it in its third column.
+    const float expected[4][4] = {{2, 0, 1, 0}, {0, 2, 2, 0}, {0, 0, 3, 0}, {0, 0, 4, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(p.m[r][c], expected[r][c]) << r << "," << c;
+    // Two planes cannot both become the near plane.
+    ArraySetCount(&x->clipPlanes, 2, 1);
+    x->clipPlaneCount = 2;
+    EXPECT_ASSERTS(Run());
+    x->drawState.viewId = -1;
+    x->drawBatchInProgress = 0;
+}
+
 }  // namespace
