@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <optional>
 
 #include "Platform/D3d/PlatD3dCore.h"
 #include "Platform/D3d/PlatD3dRaster.h"
@@ -418,6 +420,8 @@ struct Texture {
     uint32_t maxAnisotropy = 1;
 };
 
+struct Command;
+
 struct Quad {
     float attr[4][kAttrs];  // perspective-corrected, per pixel of the 2x2 quad
     float z[4];
@@ -473,7 +477,32 @@ class CDraw {
     void Line(const Vert &a, const Vert &b, bool pretransformed);
     void Point(const Vert &a, bool pretransformed);
 
+    // Recording: primitives go into the command (and its tiles) instead of
+    // being drawn.
+    void Record(Command *command) { m_record = command; }
+    // Replaying one tile: pixels outside it are left alone.
+    void ClipTo(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        m_clipLeft = std::max(m_clipLeft, left);
+        m_clipTop = std::max(m_clipTop, top);
+        m_clipRight = std::min(m_clipRight, right);
+        m_clipBottom = std::min(m_clipBottom, bottom);
+    }
+    void ReplayTriangle(const Vert *v[3], const float s[3][4], bool point) {
+        m_point = point;
+        Rasterise(v, s);
+        m_point = false;
+    }
+    void ReplayLine(const Vert &a, const Vert &b, const float sa[4], const float sb[4]) { LineScreen(a, b, sa, sb); }
+    int32_t ClipLeft() const { return m_clipLeft; }
+    int32_t ClipTop() const { return m_clipTop; }
+    int32_t ClipRight() const { return m_clipRight; }
+    int32_t ClipBottom() const { return m_clipBottom; }
+
   private:
+    // A copy of a vertex that lives as long as the recorded command (clipped
+    // and line vertices are locals of the clipper).
+    const Vert *Keep(const Vert &v);
+    void RecordPrimitive(int kind, const Vert *const v[3], const float s[][4], int corners);
     void Rasterise(const Vert *v[3], const float screen[3][4]);
     void LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]);
     void Project(const Vert &v, bool pretransformed, float out[4]) const {
@@ -520,6 +549,7 @@ class CDraw {
     float m_zBias;
     int32_t m_clipLeft, m_clipTop, m_clipRight, m_clipBottom;
     bool m_point = false;  // a point's square: neither culled nor outlined
+    Command *m_record = nullptr;
 };
 
 // Clipping -------------------------------------------------------------------------
@@ -583,6 +613,10 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
             return;
     }
     const Vert *poly = buffers[cur];
+    // Unclipped triangles keep pointing at the draw's processed vertices.
+    const Vert *kept[16];
+    for (int i = 0; i < n; ++i)
+        kept[i] = cur == 0 && n == 3 ? (i == 0 ? &a : i == 1 ? &b : &c) : Keep(poly[i]);
     // Project: screen x and y, depth through the viewport's range (vertices
     // given in screen space keep their z), and 1/w.
     float screen[16][4];
@@ -606,7 +640,7 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
             screen[i][k] = std::clamp(screen[i][k], -2.0f * kGuard, 2.0f * kGuard);
     }
     for (int i = 1; i + 1 < n; ++i) {
-        const Vert *tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
+        const Vert *tri[3] = {kept[0], kept[i], kept[i + 1]};
         const float s[3][4] = {{screen[0][0], screen[0][1], screen[0][2], screen[0][3]},
                                {screen[i][0], screen[i][1], screen[i][2], screen[i][3]},
                                {screen[i + 1][0], screen[i + 1][1], screen[i + 1][2], screen[i + 1][3]}};
@@ -705,6 +739,12 @@ void CDraw::Point(const Vert &a, bool pretransformed) {
 // line names one candidate; the pixel whose diamond holds the start counts
 // too.
 void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]) {
+    if (m_record) {
+        const Vert *v[3] = {Keep(a), Keep(b), nullptr};
+        const float ends[2][4] = {{sa[0], sa[1], sa[2], sa[3]}, {sb[0], sb[1], sb[2], sb[3]}};
+        RecordPrimitive(2, v, ends, 2);
+        return;
+    }
     // Snapped to 8 bits of sub-pixel precision in double, which holds any
     // float's snapped value exactly (transformed vertices may lie far off the
     // target).
@@ -767,6 +807,10 @@ void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const fl
 
 // Rasterisation ----------------------------------------------------------------------
 void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
+    if (m_record) {
+        RecordPrimitive(m_point ? 1 : 0, v, s, 3);
+        return;
+    }
     int64_t fx[3], fy[3];
     for (int i = 0; i < 3; ++i) {
         fx[i] = int64_t(std::lrint(s[i][0] * 256.0f));
@@ -1533,7 +1577,241 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
         WriteTarget(*m_target, uint32_t(x), uint32_t(y), colour, mask);
 }
 
+
+// Deferred pixel work -----------------------------------------------------------------
+// Tiles are squares of kTile pixels on the target; their edges are even, so a
+// 2x2 quad (whose differences choose the texture level) never straddles two
+// tiles and every pixel comes out the same whichever thread draws its tile.
+constexpr int32_t kTile = 64;
+
+// One draw as the workers see it: a copy of the state it read, its processed
+// vertices and its primitives in screen space, each listed in the tiles its
+// bounds touch.
+struct Command {
+    DWORD rs[256];
+    DWORD ss[kStages][kStageStates];
+    DWORD samp[kStages][kSamplerStates];
+    CTextureData *textures[kStages];
+    Shader ps;
+    float psConstants[8][4];
+    Image *target = nullptr;
+    Image *depth = nullptr;
+    std::vector<Vert> verts;
+    std::deque<Vert> kept;  // clipped and line vertices (addresses stay put)
+    struct Primitive {
+        uint8_t kind;  // 0 triangle, 1 point square, 2 line
+        const Vert *v[3];
+        float s[3][4];
+    };
+    std::vector<Primitive> primitives;
+    struct Bin {
+        uint16_t tx, ty;
+        uint32_t primitive;
+    };
+    std::vector<Bin> bins;
+    std::optional<CDraw> draw;  // over the copies above; each tile replays a copy of it
+};
+
+const Vert *CDraw::Keep(const Vert &v) {
+    if (!m_record)
+        return &v;
+    m_record->kept.push_back(v);
+    return &m_record->kept.back();
+}
+
+void CDraw::RecordPrimitive(int kind, const Vert *const v[3], const float s[][4], int corners) {
+    if (kind == 0) {
+        // Culled and degenerate triangles are dropped here, by the same test
+        // the rasteriser makes.
+        int64_t fx[3], fy[3];
+        for (int i = 0; i < 3; ++i) {
+            fx[i] = int64_t(std::lrint(s[i][0] * 256.0f));
+            fy[i] = int64_t(std::lrint(s[i][1] * 256.0f));
+        }
+        int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fy[1] - fy[0]) * (fx[2] - fx[0]);
+        DWORD cull = m_rs[D3DRS_CULLMODE];
+        if (area == 0 || (cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0))
+            return;
+    }
+    float minX = s[0][0], maxX = s[0][0], minY = s[0][1], maxY = s[0][1];
+    for (int i = 1; i < corners; ++i) {
+        minX = std::min(minX, s[i][0]);
+        maxX = std::max(maxX, s[i][0]);
+        minY = std::min(minY, s[i][1]);
+        maxY = std::max(maxY, s[i][1]);
+    }
+    // A pixel beyond the bounds on each side covers lines' diamonds and
+    // rounding at the snap.
+    int32_t x0 = std::max(m_clipLeft, int32_t(std::floor(minX)) - 1);
+    int32_t x1 = std::min(m_clipRight - 1, int32_t(std::ceil(maxX)) + 1);
+    int32_t y0 = std::max(m_clipTop, int32_t(std::floor(minY)) - 1);
+    int32_t y1 = std::min(m_clipBottom - 1, int32_t(std::ceil(maxY)) + 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    Command::Primitive p{uint8_t(kind), {v[0], v[1], v[2]}, {}};
+    for (int i = 0; i < corners; ++i)
+        memcpy(p.s[i], s[i], sizeof p.s[i]);
+    auto index = uint32_t(m_record->primitives.size());
+    m_record->primitives.push_back(p);
+    for (int32_t ty = y0 / kTile; ty <= y1 / kTile; ++ty)
+        for (int32_t tx = x0 / kTile; tx <= x1 / kTile; ++tx)
+            m_record->bins.push_back({uint16_t(tx), uint16_t(ty), index});
+}
+
 }  // namespace
+
+namespace IPlatD3d {
+
+// The draws since the last flush, in order. Each tile replays, in draw
+// order, the primitives listed in it; tiles own disjoint pixels of every
+// target and depth surface, so they run in any order on any thread.
+class CRasterQueue {
+  public:
+    explicit CRasterQueue(uint32_t threads) : m_threads(threads) {}
+
+    bool Empty() const { return m_commands.empty(); }
+
+    // Adds a recorded draw; its target and textures become pending.
+    void Add(std::unique_ptr<Command> command) {
+        if (command->primitives.empty())
+            return;
+        AddOnce(m_written, command->target);
+        if (command->depth)
+            AddOnce(m_written, command->depth);
+        for (CTextureData *t : command->textures)
+            if (t)
+                AddOnce(m_read, t);
+        m_commands.push_back(std::move(command));
+    }
+
+    // Pending work reads the image as a texture level.
+    bool Samples(const Image *image) const {
+        for (const CTextureData *t : m_read)
+            if (Holds(t, image))
+                return true;
+        return false;
+    }
+    // Pending work draws into one of the texture's levels.
+    bool Writes(const CTextureData *texture) const {
+        for (const Image *w : m_written)
+            if (Holds(texture, w))
+                return true;
+        return false;
+    }
+    bool Uses(const Image *image) const {
+        if (!image || m_commands.empty())
+            return false;
+        return std::find(m_written.begin(), m_written.end(), image) != m_written.end() || Samples(image);
+    }
+    bool Uses(const CTextureData *texture) const {
+        if (!texture || m_commands.empty())
+            return false;
+        return std::find(m_read.begin(), m_read.end(), texture) != m_read.end() || Writes(texture);
+    }
+
+    void Run() {
+        if (m_commands.empty())
+            return;
+        // Counting sort of the bins by tile, stable, so each tile keeps the
+        // draws' order.
+        uint32_t across = 1, down = 1;
+        for (const auto &c : m_commands)
+            for (const Command::Bin &b : c->bins) {
+                across = std::max<uint32_t>(across, b.tx + 1u);
+                down = std::max<uint32_t>(down, b.ty + 1u);
+            }
+        m_start.assign(size_t(across) * down + 1, 0);
+        size_t total = 0;
+        for (const auto &c : m_commands) {
+            for (const Command::Bin &b : c->bins)
+                ++m_start[size_t(b.ty) * across + b.tx + 1];
+            total += c->bins.size();
+        }
+        for (size_t i = 1; i < m_start.size(); ++i)
+            m_start[i] += m_start[i - 1];
+        m_entries.resize(total);
+        std::vector<uint32_t> fill(m_start.begin(), m_start.end() - 1);
+        for (uint32_t ci = 0; ci < m_commands.size(); ++ci)
+            for (const Command::Bin &b : m_commands[ci]->bins)
+                m_entries[fill[size_t(b.ty) * across + b.tx]++] = {ci, b.primitive};
+        m_tiles.clear();
+        for (uint32_t k = 0; k + 1 < m_start.size(); ++k)
+            if (m_start[k + 1] > m_start[k])
+                m_tiles.push_back(k);
+        m_across = across;
+        RasterRun(m_threads, uint32_t(m_tiles.size()), [](void *self, uint32_t i) {
+            static_cast<CRasterQueue *>(self)->RunTile(i);
+        }, this);
+        m_commands.clear();
+        m_written.clear();
+        m_read.clear();
+    }
+
+  private:
+    struct Entry {
+        uint32_t command;
+        uint32_t primitive;
+    };
+    template <class T>
+    static void AddOnce(std::vector<const T *> &list, const T *item) {
+        if (std::find(list.begin(), list.end(), item) == list.end())
+            list.push_back(item);
+    }
+    static bool Holds(const CTextureData *t, const Image *image) {
+        return !t->images.empty() && image >= t->images.data() && image < t->images.data() + t->images.size();
+    }
+
+    void RunTile(uint32_t i) {
+        uint32_t key = m_tiles[i];
+        int32_t left = int32_t(key % m_across) * kTile, top = int32_t(key / m_across) * kTile;
+        std::optional<CDraw> draw;
+        uint32_t current = UINT32_MAX;
+        for (uint32_t e = m_start[key]; e < m_start[key + 1]; ++e) {
+            const Entry &entry = m_entries[e];
+            const Command &c = *m_commands[entry.command];
+            if (entry.command != current) {
+                draw.emplace(*c.draw);
+                draw->ClipTo(left, top, left + kTile, top + kTile);
+                current = entry.command;
+            }
+            const Command::Primitive &p = c.primitives[entry.primitive];
+            if (p.kind == 2) {
+                draw->ReplayLine(*p.v[0], *p.v[1], p.s[0], p.s[1]);
+            } else {
+                const Vert *v[3] = {p.v[0], p.v[1], p.v[2]};
+                draw->ReplayTriangle(v, p.s, p.kind == 1);
+            }
+        }
+    }
+
+    uint32_t m_threads;
+    std::vector<std::unique_ptr<Command>> m_commands;
+    std::vector<const Image *> m_written;
+    std::vector<const CTextureData *> m_read;
+    std::vector<uint32_t> m_start;  // per tile key: first entry (one more key at the end)
+    std::vector<Entry> m_entries;
+    std::vector<uint32_t> m_tiles;  // keys of the tiles with work
+    uint32_t m_across = 1;
+};
+
+void RasterQueueDeleter::operator()(CRasterQueue *queue) const { delete queue; }
+
+}  // namespace IPlatD3d
+
+void CPlatD3dCore::Flush() {
+    if (m_raster)
+        m_raster->Run();
+}
+
+void CPlatD3dCore::FlushFor(const Image *image) {
+    if (m_raster && m_raster->Uses(image))
+        m_raster->Run();
+}
+
+void CPlatD3dCore::FlushFor(const CTextureData *texture) {
+    if (m_raster && m_raster->Uses(texture))
+        m_raster->Run();
+}
 
 // ---------------------------------------------------------------------------
 // Vertex processing and primitive assembly.
@@ -1541,6 +1819,17 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
 void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
+    if (!m_raster)
+        m_raster.reset(new CRasterQueue(RasterThreadCount()));
+    // Render to texture: a draw that samples a surface pending work still
+    // writes, or writes one pending work still samples, waits for that work.
+    {
+        bool hazard = m_raster->Samples(m_target->image) || (m_depth && m_raster->Samples(m_depth->image));
+        for (const CTextureData *t : m_textures)
+            hazard = hazard || (t && m_raster->Writes(t));
+        if (hazard)
+            m_raster->Run();
+    }
     const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
     const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
     bool pretransformed = !program && (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
@@ -1845,13 +2134,29 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         }
     }
 
-    CDraw draw(m_renderStates, m_stageStates, m_samplerStates, m_textures, m_target->image,
-               m_depth ? m_depth->image : nullptr, m_viewport);
-    if (m_pixelShader)
-        draw.SetPixelProgram(&m_pixelShaders[m_pixelShader - 1], m_pixelConstants);
+    // The pixel work reads copies of the state, so the program may change it
+    // (or delete the pixel program) right after the call.
+    auto command = std::make_unique<Command>();
+    Command &cmd = *command;
+    memcpy(cmd.rs, m_renderStates, sizeof cmd.rs);
+    memcpy(cmd.ss, m_stageStates, sizeof cmd.ss);
+    memcpy(cmd.samp, m_samplerStates, sizeof cmd.samp);
+    memcpy(cmd.textures, m_textures, sizeof cmd.textures);
+    memcpy(cmd.psConstants, m_pixelConstants, sizeof cmd.psConstants);
+    cmd.target = m_target->image;
+    cmd.depth = m_depth ? m_depth->image : nullptr;
+    cmd.verts = std::move(verts);
+    cmd.draw.emplace(cmd.rs, cmd.ss, cmd.samp, cmd.textures, cmd.target, cmd.depth, m_viewport);
+    CDraw &draw = *cmd.draw;
+    if (m_pixelShader) {
+        cmd.ps = m_pixelShaders[m_pixelShader - 1];
+        draw.SetPixelProgram(&cmd.ps, cmd.psConstants);
+    }
+    draw.Record(&cmd);
+    const std::vector<Vert> &kept = cmd.verts;
     auto vertex = [&](uint64_t i) -> const Vert & {
         if (!in.indices)
-            return verts[i];
+            return kept[i];
         uint32_t index;
         if (in.indexSize == 2) {
             uint16_t v;
@@ -1860,7 +2165,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         } else {
             memcpy(&index, in.indices + i * 4, 4);
         }
-        return verts[index - in.minIndex];
+        return kept[index - in.minIndex];
     };
     for (uint32_t p = 0; p < in.primitives; ++p) {
         switch (in.type) {
@@ -1878,4 +2183,6 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         default: draw.Triangle(vertex(0), vertex(p + 1), vertex(p + 2), pretransformed); break;
         }
     }
+    draw.Record(nullptr);
+    m_raster->Add(std::move(command));
 }
