@@ -1,6 +1,8 @@
 // Drawing on the software device: representative scenes timed to completion
-// (each draw finishes before the call returns), reported as pixels,
-// triangles or vertices per second.
+// (each frame ends with a lock of the back buffer, which runs the pending
+// pixel work), reported as pixels, triangles or vertices per second, each
+// with one drawing thread ("threads:1") and with the default count
+// ("threads:0": VD_RASTER_THREADS, else min(processors, 8)).
 //   - Textured quad: one bilinear-textured quad over 800x600 from a 512x512
 //     A8R8G8B8 texture.
 //   - UI quads: 2,000 alpha-blended quads of 8 to 64 pixels from a 256x256
@@ -24,7 +26,9 @@ struct Fixture {
     PlatWindow *window = nullptr;
     IDirect3D8 *d3d = nullptr;
     IDirect3DDevice8 *device = nullptr;
-    Fixture(UINT width, UINT height) {
+    IDirect3DSurface8 *back = nullptr;
+    Fixture(benchmark::State &state, UINT width, UINT height) {
+        PlatD3dSetRasterThreads(uint32_t(state.range(0)));
         window = PlatWindowCreate([](PlatWindow *, uint32_t, PlatWParam, PlatLParam) -> intptr_t { return 0; },
                                   PlatRect{0, 0, int32_t(width), int32_t(height)});
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -39,8 +43,17 @@ struct Fixture {
         p.EnableAutoDepthStencil = 1;
         p.AutoDepthStencilFormat = D3DFMT_D24S8;
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+        device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    }
+    // Ends a frame: the lock waits for every pixel drawn into the back buffer.
+    void Finish() {
+        D3DLOCKED_RECT locked{};
+        if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
+            back->UnlockRect();
     }
     ~Fixture() {
+        PlatD3dSetRasterThreads(0);
+        back->Release();
         for (DWORD s = 0; s < 8; ++s)
             device->SetTexture(s, nullptr);
         device->Release();
@@ -125,7 +138,7 @@ void Rates(benchmark::State &state, double pixels, double triangles) {
 }
 
 void TexturedQuad(benchmark::State &state, bool program) {
-    Fixture f(800, 600);
+    Fixture f(state, 800, 600);
     IDirect3DTexture8 *texture = f.Texture(512, D3DFMT_A8R8G8B8, 4);
     f.device->SetTexture(0, texture);
     f.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
@@ -148,6 +161,7 @@ void TexturedQuad(benchmark::State &state, bool program) {
         f.device->BeginScene();
         f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(TlVertex));
         f.device->EndScene();
+        f.Finish();
     }
     Drew(state, f, 0);
     Rates(state, 800.0 * 600.0, 2);
@@ -160,13 +174,13 @@ void TexturedQuad(benchmark::State &state, bool program) {
 }
 
 void BM_D3dTexturedQuad(benchmark::State &state) { TexturedQuad(state, false); }
-BENCHMARK(BM_D3dTexturedQuad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dTexturedQuad)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_D3dPixelProgramQuad(benchmark::State &state) { TexturedQuad(state, true); }
-BENCHMARK(BM_D3dPixelProgramQuad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dPixelProgramQuad)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_D3dBlendedUiQuads(benchmark::State &state) {
-    Fixture f(1024, 768);
+    Fixture f(state, 1024, 768);
     IDirect3DTexture8 *sheet = f.Texture(256, D3DFMT_A4R4G4B4, 2);
     f.device->SetTexture(0, sheet);
     f.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
@@ -194,13 +208,14 @@ void BM_D3dBlendedUiQuads(benchmark::State &state) {
         f.device->BeginScene();
         f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(v.size() / 3), v.data(), sizeof(TlVertex));
         f.device->EndScene();
+        f.Finish();
     }
     Drew(state, f, 0xFF203040);
     Rates(state, pixels, 4000);
     f.device->SetTexture(0, nullptr);
     sheet->Release();
 }
-BENCHMARK(BM_D3dBlendedUiQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dBlendedUiQuads)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 struct LitVertex {
     float x, y, z, nx, ny, nz, u, v;
@@ -208,7 +223,7 @@ struct LitVertex {
 
 void BM_D3dLitTexturedMesh(benchmark::State &state) {
     // A 100x100 grid of cells (20,000 triangles) filling the view.
-    Fixture f(640, 480);
+    Fixture f(state, 640, 480);
     IDirect3DTexture8 *texture = f.Texture(256, D3DFMT_A8R8G8B8, 4);
     f.device->SetTexture(0, texture);
     f.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
@@ -247,13 +262,14 @@ void BM_D3dLitTexturedMesh(benchmark::State &state) {
         f.device->BeginScene();
         f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(v.size() / 3), v.data(), sizeof(LitVertex));
         f.device->EndScene();
+        f.Finish();
     }
     Drew(state, f, 0xFF123456);
     Rates(state, 640.0 * 480.0, double(v.size() / 3));
     f.device->SetTexture(0, nullptr);
     texture->Release();
 }
-BENCHMARK(BM_D3dLitTexturedMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dLitTexturedMesh)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 struct SkinVertex {
     float x, y, z;
@@ -264,7 +280,7 @@ struct SkinVertex {
 };
 
 void BM_D3dSkinnedMeshProgram(benchmark::State &state) {
-    Fixture f(640, 480);
+    Fixture f(state, 640, 480);
     f.device->SetRenderState(D3DRS_ZENABLE, 0);
     f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     constexpr DWORD kTemp = 0u << 28, kInput = 1u << 28, kConst = 2u << 28, kAddr = 3u << 28, kRast = 4u << 28,
@@ -332,6 +348,7 @@ void BM_D3dSkinnedMeshProgram(benchmark::State &state) {
         f.device->BeginScene();
         f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(kVertices / 3), v.data(), sizeof(SkinVertex));
         f.device->EndScene();
+        f.Finish();
     }
     Drew(state, f, 0);
     state.counters["vertices/s"] =
@@ -339,7 +356,7 @@ void BM_D3dSkinnedMeshProgram(benchmark::State &state) {
     f.device->SetVertexShader(D3DFVF_XYZ);
     f.device->DeleteVertexShader(vs);
 }
-BENCHMARK(BM_D3dSkinnedMeshProgram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dSkinnedMeshProgram)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 // screen depth linearly; colours are floats in 0..1 stored to unsigned
 // normalised formats by rounding to nearest.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -477,6 +478,11 @@ class CDraw {
     void Line(const Vert &a, const Vert &b, bool pretransformed);
     void Point(const Vert &a, bool pretransformed);
 
+    // Chooses a specialised pixel loop when the state is one it covers
+    // (after the pixel program is known); off, everything takes the general
+    // path, which is the specialised loops' oracle.
+    void ChooseFastPath();
+
     // Recording: primitives go into the command (and its tiles) instead of
     // being drawn.
     void Record(Command *command) { m_record = command; }
@@ -550,6 +556,34 @@ class CDraw {
     int32_t m_clipLeft, m_clipTop, m_clipRight, m_clipBottom;
     bool m_point = false;  // a point's square: neither culled nor outlined
     Command *m_record = nullptr;
+
+  public:
+    // A triangle set up for the pixel loops.
+    struct FastSetup {
+        int64_t x[3], y[3], ex[3], ey[3], bias[3];
+        int32_t x0, x1, y0, y1;
+        float rhw[3];
+        const Vert *v[3];
+        float area;
+    };
+    enum class FastKind : uint8_t { None, Stage0 };
+    struct Fast {
+        FastKind kind = FastKind::None;
+        void (*run)(const CDraw &draw, const FastSetup &setup) = nullptr;
+        const Image *texture = nullptr;  // stage 0's level, or null (TEXTURE reads white)
+        DWORD addressU = 0, addressV = 0;
+        DWORD colorOp = 0, alphaOp = 0;
+        uint8_t colorArg[2] = {}, alphaArg[2] = {};  // 0 diffuse, 1 texture, 2 factor
+        bool alphaTest = false;
+        DWORD alphaFunc = 0;
+        float alphaRef = 0.0f;
+    };
+
+    template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
+    static void FastTriangle(const CDraw &draw, const FastSetup &f);
+
+  private:
+    Fast m_fast;
 };
 
 // Clipping -------------------------------------------------------------------------
@@ -865,6 +899,13 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     }
     const Vert *ov[3] = {v[order[0]], v[order[1]], v[order[2]]};
     float fArea = float(area);
+    if (m_fast.kind != FastKind::None) {
+        FastSetup f{{x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {ex[0], ex[1], ex[2]}, {ey[0], ey[1], ey[2]},
+                    {bias[0], bias[1], bias[2]}, std::max(x0, m_clipLeft), x1, std::max(y0, m_clipTop), y1,
+                    {rhw[0], rhw[1], rhw[2]}, {ov[0], ov[1], ov[2]}, fArea};
+        m_fast.run(*this, f);
+        return;
+    }
     Quad q;
     for (int32_t py = y0; py <= y1; py += 2) {
         for (int32_t px = x0; px <= x1; px += 2) {
@@ -1578,6 +1619,228 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
 }
 
 
+// Specialised pixel loops -------------------------------------------------------------
+// For the states most draws use (one texture stage selecting or modulating
+// texture, diffuse and factor; point or bilinear sampling of one level of an
+// A8R8G8B8, X8R8G8B8 or A4R4G4B4 texture; optional alpha test; no depth,
+// stencil, fog or specular; opaque or source-alpha blending into an 8-bit
+// target) a loop without the general path's choices. It evaluates the very
+// same float expressions in the same order, so its bits equal the general
+// path's (the tests draw random scenes both ways).
+std::atomic<bool> g_fastPaths{true};
+std::atomic<uint64_t> g_fastDraws{0};
+
+template <D3DFORMAT kFormat>
+inline void FastTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
+    const uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch;
+    if constexpr (kFormat == D3DFMT_A4R4G4B4) {
+        uint16_t v;
+        memcpy(&v, p + size_t(x) * 2, 2);
+        out[0] = float(v >> 8 & 15) / 15.0f;
+        out[1] = float(v >> 4 & 15) / 15.0f;
+        out[2] = float(v & 15) / 15.0f;
+        out[3] = float(v >> 12 & 15) / 15.0f;
+    } else {
+        uint32_t v;
+        memcpy(&v, p + size_t(x) * 4, 4);
+        out[0] = float(v >> 16 & 255) / 255.0f;
+        out[1] = float(v >> 8 & 255) / 255.0f;
+        out[2] = float(v & 255) / 255.0f;
+        out[3] = kFormat == D3DFMT_A8R8G8B8 ? float(v >> 24) / 255.0f : 1.0f;
+    }
+}
+
+// SampleLevel for one format.
+template <D3DFORMAT kFormat, bool kLinear>
+inline void FastSample(const Image &image, float u, float v, DWORD addressU, DWORD addressV, float out[4]) {
+    int32_t w = int32_t(image.layout.width), h = int32_t(image.layout.height);
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+        FastTexel<kFormat>(image, 0, 0, out);
+        return;
+    }
+    float x = u * float(w), y = v * float(h);
+    if constexpr (!kLinear) {
+        FastTexel<kFormat>(image, uint32_t(Address(Floor(x), w, addressU)), uint32_t(Address(Floor(y), h, addressV)),
+                           out);
+    } else {
+        x -= 0.5f;
+        y -= 0.5f;
+        int32_t x0 = Floor(x), y0 = Floor(y);
+        float fx = x - float(x0), fy = y - float(y0);
+        uint32_t xa = uint32_t(Address(x0, w, addressU)), xb = uint32_t(Address(x0 + 1, w, addressU));
+        uint32_t ya = uint32_t(Address(y0, h, addressV)), yb = uint32_t(Address(y0 + 1, h, addressV));
+        float t[4][4];
+        FastTexel<kFormat>(image, xa, ya, t[0]);
+        FastTexel<kFormat>(image, xb, ya, t[1]);
+        FastTexel<kFormat>(image, xa, yb, t[2]);
+        FastTexel<kFormat>(image, xb, yb, t[3]);
+        for (int c = 0; c < 4; ++c) {
+            float top = t[0][c] + (t[1][c] - t[0][c]) * fx;
+            float bottom = t[2][c] + (t[3][c] - t[2][c]) * fx;
+            out[c] = top + (bottom - top) * fy;
+        }
+    }
+}
+
+inline float FastOperate(DWORD op, float x, float y) {
+    return op == D3DTOP_MODULATE ? x * y : op == D3DTOP_SELECTARG1 ? x : y;
+}
+
+template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
+void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
+    const Fast &fp = d.m_fast;
+    Image &target = *d.m_target;
+    const float *a = f.v[0]->a, *b = f.v[1]->a, *c = f.v[2]->a;
+    const int64_t step[3] = {f.ey[0] * 256, f.ey[1] * 256, f.ey[2] * 256};
+    for (int32_t py = f.y0; py <= f.y1; ++py) {
+        const int64_t cy = int64_t(py) * 256, cx = int64_t(f.x0) * 256;
+        int64_t e[3];
+        for (int i = 0; i < 3; ++i)
+            e[i] = f.ex[i] * (cy - f.y[i]) - f.ey[i] * (cx - f.x[i]);
+        uint8_t *row = target.bytes.data() + size_t(py) * target.layout.pitch;
+        for (int32_t px = f.x0; px <= f.x1; ++px, e[0] -= step[0], e[1] -= step[1], e[2] -= step[2]) {
+            if (e[0] + f.bias[0] < 0 || e[1] + f.bias[1] < 0 || e[2] + f.bias[2] < 0)
+                continue;
+            // Barycentric weights, then perspective as the general path.
+            float w0 = float(e[1]) / f.area, w1 = float(e[2]) / f.area, w2 = float(e[0]) / f.area;
+            float pw = w0 * f.rhw[0] + w1 * f.rhw[1] + w2 * f.rhw[2];
+            float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
+            float p0 = w0 * f.rhw[0] * inv, p1 = w1 * f.rhw[1] * inv, p2 = w2 * f.rhw[2] * inv;
+            float diffuse[4], tex[4];
+            for (int i = 0; i < 4; ++i)
+                diffuse[i] = a[kDiffuse + i] * p0 + b[kDiffuse + i] * p1 + c[kDiffuse + i] * p2;
+            if constexpr (kTexture == D3DFMT_UNKNOWN) {
+                tex[0] = tex[1] = tex[2] = tex[3] = 1.0f;
+            } else {
+                float u = a[kTex] * p0 + b[kTex] * p1 + c[kTex] * p2;
+                float v = a[kTex + 1] * p0 + b[kTex + 1] * p1 + c[kTex + 1] * p2;
+                FastSample<kTexture, kLinear>(*fp.texture, u, v, fp.addressU, fp.addressV, tex);
+            }
+            const float *src[3] = {diffuse, tex, d.m_factor};
+            float colour[4];
+            for (int i = 0; i < 3; ++i)
+                colour[i] = std::clamp(FastOperate(fp.colorOp, src[fp.colorArg[0]][i], src[fp.colorArg[1]][i]),
+                                       0.0f, 1.0f);
+            colour[3] = std::clamp(fp.alphaOp == D3DTOP_DISABLE
+                                       ? diffuse[3]
+                                       : FastOperate(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]),
+                                   0.0f, 1.0f);
+            if (fp.alphaTest && !Compare(fp.alphaFunc, float(Round(colour[3], 255)), fp.alphaRef))
+                continue;
+            uint8_t *out = row + size_t(px) * 4;
+            if constexpr (kBlend) {
+                uint32_t old;
+                memcpy(&old, out, 4);
+                const float dst[4] = {float(old >> 16 & 255) / 255.0f, float(old >> 8 & 255) / 255.0f,
+                                      float(old & 255) / 255.0f,
+                                      kTarget == D3DFMT_A8R8G8B8 ? float(old >> 24) / 255.0f : 1.0f};
+                float fs = colour[3], fd = 1.0f - colour[3];
+                for (int i = 0; i < 4; ++i)
+                    colour[i] = colour[i] * fs + dst[i] * fd;
+            }
+            uint32_t value = Round(colour[3], 255) << 24 | Round(colour[0], 255) << 16 | Round(colour[1], 255) << 8 |
+                             Round(colour[2], 255);
+            if constexpr (kTarget == D3DFMT_X8R8G8B8)
+                value |= 0xFF000000u;
+            memcpy(out, &value, 4);
+        }
+    }
+}
+
+namespace {
+using FastRun = void (*)(const CDraw &, const CDraw::FastSetup &);
+template <D3DFORMAT kTexture, bool kLinear>
+FastRun PickFast(bool blend, D3DFORMAT target) {
+    if (target == D3DFMT_A8R8G8B8)
+        return blend ? &CDraw::FastTriangle<kTexture, kLinear, true, D3DFMT_A8R8G8B8>
+                     : &CDraw::FastTriangle<kTexture, kLinear, false, D3DFMT_A8R8G8B8>;
+    return blend ? &CDraw::FastTriangle<kTexture, kLinear, true, D3DFMT_X8R8G8B8>
+                 : &CDraw::FastTriangle<kTexture, kLinear, false, D3DFMT_X8R8G8B8>;
+}
+}  // namespace
+
+void CDraw::ChooseFastPath() {
+    m_fast = Fast{};
+    if (!g_fastPaths.load(std::memory_order_relaxed) || m_ps || m_stages != 1)
+        return;
+    const DWORD *rs = m_rs, *st = m_ss[0];
+    D3DFORMAT targetFormat = m_target->format->format;
+    if (rs[D3DRS_SPECULARENABLE] || rs[D3DRS_FOGENABLE] || m_stencil || m_zFunc != D3DCMP_ALWAYS || m_zWrite ||
+        (rs[D3DRS_COLORWRITEENABLE] & 15) != 15 ||
+        (targetFormat != D3DFMT_A8R8G8B8 && targetFormat != D3DFMT_X8R8G8B8))
+        return;
+    bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    if (blend) {
+        DWORD op = rs[D3DRS_BLENDOP];
+        bool sourceAlpha = (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA && rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA) ||
+                           rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA;
+        if (!sourceAlpha || (op >= D3DBLENDOP_SUBTRACT && op <= D3DBLENDOP_MAX))
+            return;
+    }
+    Fast fast;
+    auto op = [](DWORD o) { return o == D3DTOP_MODULATE || o == D3DTOP_SELECTARG1 || o == D3DTOP_SELECTARG2; };
+    fast.colorOp = st[D3DTSS_COLOROP];
+    fast.alphaOp = st[D3DTSS_ALPHAOP];
+    if (!op(fast.colorOp) || !(fast.alphaOp == D3DTOP_DISABLE || op(fast.alphaOp)) ||
+        (st[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP)
+        return;
+    // Arguments without modifiers; CURRENT is the diffuse colour at stage 0.
+    auto arg = [](DWORD a, uint8_t *out) {
+        switch (a) {
+        case D3DTA_DIFFUSE:
+        case D3DTA_CURRENT: *out = 0; return true;
+        case D3DTA_TEXTURE: *out = 1; return true;
+        case D3DTA_TFACTOR: *out = 2; return true;
+        default: return false;
+        }
+    };
+    if (!arg(st[D3DTSS_COLORARG1], &fast.colorArg[0]) || !arg(st[D3DTSS_COLORARG2], &fast.colorArg[1]))
+        return;
+    if (fast.alphaOp != D3DTOP_DISABLE &&
+        (!arg(st[D3DTSS_ALPHAARG1], &fast.alphaArg[0]) || !arg(st[D3DTSS_ALPHAARG2], &fast.alphaArg[1])))
+        return;
+    if (rs[D3DRS_ALPHATESTENABLE]) {
+        fast.alphaTest = true;
+        fast.alphaFunc = rs[D3DRS_ALPHAFUNC];
+        fast.alphaRef = float(rs[D3DRS_ALPHAREF] & 255);
+    }
+    const Texture &t = m_tex[0];
+    FastRun run = nullptr;
+    if (!t.data) {
+        run = PickFast<D3DFMT_UNKNOWN, false>(blend, targetFormat);
+    } else {
+        // One level, chosen without the level of detail: the minification
+        // and magnification filters agree and no mip level is chosen.
+        bool linear = t.mag >= D3DTEXF_LINEAR;
+        if (t.data->m_kind != Kind::Texture || (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) ||
+            t.min == D3DTEXF_ANISOTROPIC || (t.min >= D3DTEXF_LINEAR) != linear ||
+            !(t.mip == D3DTEXF_NONE || t.data->levels - 1 == t.firstLevel))
+            return;
+        fast.texture = &t.data->images[t.firstLevel];
+        fast.addressU = t.addressU;
+        fast.addressV = t.addressV;
+        switch (t.data->format->format) {
+        case D3DFMT_A8R8G8B8:
+            run = linear ? PickFast<D3DFMT_A8R8G8B8, true>(blend, targetFormat)
+                         : PickFast<D3DFMT_A8R8G8B8, false>(blend, targetFormat);
+            break;
+        case D3DFMT_X8R8G8B8:
+            run = linear ? PickFast<D3DFMT_X8R8G8B8, true>(blend, targetFormat)
+                         : PickFast<D3DFMT_X8R8G8B8, false>(blend, targetFormat);
+            break;
+        case D3DFMT_A4R4G4B4:
+            run = linear ? PickFast<D3DFMT_A4R4G4B4, true>(blend, targetFormat)
+                         : PickFast<D3DFMT_A4R4G4B4, false>(blend, targetFormat);
+            break;
+        default: return;
+        }
+    }
+    fast.kind = FastKind::Stage0;
+    fast.run = run;
+    m_fast = fast;
+    g_fastDraws.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Deferred pixel work -----------------------------------------------------------------
 // Tiles are squares of kTile pixels on the target; their edges are even, so a
 // 2x2 quad (whose differences choose the texture level) never straddles two
@@ -1795,6 +2058,13 @@ class CRasterQueue {
 };
 
 void RasterQueueDeleter::operator()(CRasterQueue *queue) const { delete queue; }
+
+}  // namespace IPlatD3d
+
+void PlatD3dSetRasterFastPaths(bool on) { g_fastPaths.store(on, std::memory_order_relaxed); }
+uint64_t PlatD3dRasterFastDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
+
+namespace IPlatD3d {
 
 }  // namespace IPlatD3d
 
@@ -2152,6 +2422,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         cmd.ps = m_pixelShaders[m_pixelShader - 1];
         draw.SetPixelProgram(&cmd.ps, cmd.psConstants);
     }
+    draw.ChooseFastPath();
     draw.Record(&cmd);
     const std::vector<Vert> &kept = cmd.verts;
     auto vertex = [&](uint64_t i) -> const Vert & {

@@ -135,9 +135,13 @@ CRasterPool &Pool() {
     return pool;
 }
 
+std::atomic<uint32_t> g_forcedThreads{0};
+
 }  // namespace
 
 uint32_t RasterThreadCount() {
+    if (uint32_t forced = g_forcedThreads.load(std::memory_order_relaxed))
+        return std::min(forced, kMaxRasterThreads);
     if (const char *text = getenv("VD_RASTER_THREADS")) {
         char *end = nullptr;
         long n = strtol(text, &end, 10);
@@ -152,3 +156,5 @@ void RasterRun(uint32_t threads, uint32_t count, RasterTask task, void *context)
 }
 
 }  // namespace IPlatD3d
+
+void PlatD3dSetRasterThreads(uint32_t threads) { IPlatD3d::g_forcedThreads.store(threads, std::memory_order_relaxed); }

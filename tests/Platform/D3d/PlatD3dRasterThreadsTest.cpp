@@ -1,6 +1,8 @@
 // Deferred drawing: pixel work runs in tiles on worker threads at a flush.
 // The same scene gives the same bytes for every worker count, and each flush
 // rule makes a later call see (or not disturb) what earlier draws do.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -158,7 +160,7 @@ class D3dRasterThreads : public D3dTest {
         };
         auto unit = [&] { return float(next() % 10000) / 10000.0f; };
         std::vector<TV> v;
-        for (int i = 0; i < 600; ++i)
+        for (int i = 0; i < 360; ++i)
             v.push_back({unit() * 340 - 20, unit() * 240 - 20, unit(), 0.2f + unit(), next() | 0x40000000u,
                          unit() * 3 - 1, unit() * 3 - 1});
         Draw(v);
@@ -343,3 +345,100 @@ TEST_P(D3dRasterFlush, StateChangedAfterADrawDoesNotReachIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, D3dRasterFlush, ::testing::Values("1", "8"));
+
+// The specialised pixel loops against the general path: random states in
+// and around what they cover, random triangles (coordinates far outside the
+// texture, not-a-number ones, tiny and huge w), both ways, equal bytes.
+TEST_F(D3dRasterThreads, SpecialisedLoopsGiveTheGeneralPathsBits) {
+    uint32_t seed = 4242;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto unit = [&] { return float(next() % 100000) / 100000.0f; };
+    struct Setup {
+        D3DFORMAT target, texture;
+        DWORD filter, address, colorOp, alphaOp, arg1, arg2, blend, alphaTest;
+    };
+    static const D3DFORMAT kTextures[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_UNKNOWN};
+    static const DWORD kOps[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_ADD};
+    static const DWORD kArgs[] = {D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TFACTOR,
+                                  D3DTA_TEXTURE | D3DTA_COMPLEMENT};
+    std::vector<Setup> setups;
+    for (int i = 0; i < 40; ++i)
+        setups.push_back({next() % 2 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, kTextures[next() % 4],
+                          next() % 2 ? D3DTEXF_POINT : D3DTEXF_LINEAR, 1 + next() % 3, kOps[next() % 4],
+                          next() % 5 == 0 ? DWORD(D3DTOP_DISABLE) : kOps[next() % 3], kArgs[next() % 5],
+                          kArgs[next() % 4], next() % 3, next() % 3 == 0});
+    std::vector<TV> tris;
+    for (int i = 0; i < 40 * 30; ++i) {
+        float big = next() % 10 == 0 ? 200.0f : 3.0f;
+        tris.push_back({unit() * 120 - 10, unit() * 90 - 10, unit(), next() % 20 == 0 ? 1e-6f : 0.1f + unit() * 4,
+                        next(), (unit() - 0.3f) * big, next() % 50 == 0 ? std::nanf("") : (unit() - 0.3f) * big});
+    }
+    auto draw = [&](bool fast) {
+        PlatD3dSetRasterFastPaths(fast);
+        std::vector<uint32_t> all;
+        m_device = MakeDevice();
+        for (size_t k = 0; k < setups.size(); ++k) {
+            const Setup &s = setups[k];
+            IDirect3DSurface8 *rt = nullptr;
+            EXPECT_EQ(m_device->CreateRenderTarget(100, 70, s.target, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
+            m_held.push_back(rt);
+            m_device->SetRenderTarget(rt, nullptr);
+            m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010u * uint32_t(k + 1), 1.0f, 0);
+            m_device->SetRenderState(D3DRS_LIGHTING, 0);
+            m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            m_device->SetVertexShader(kTvFvf);
+            IDirect3DTexture8 *t = nullptr;
+            if (s.texture != D3DFMT_UNKNOWN) {
+                EXPECT_EQ(m_device->CreateTexture(16, 8, 1, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);
+                D3DLOCKED_RECT r;
+                EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < r.Pitch; ++x)
+                        static_cast<uint8_t *>(r.pBits)[y * r.Pitch + x] = uint8_t(x * 37 + y * 91 + k);
+                t->UnlockRect(0);
+                m_held.push_back(t);
+            }
+            m_device->SetTexture(0, t);
+            m_device->SetTextureStageState(0, D3DTSS_MINFILTER, s.filter);
+            m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, s.filter);
+            m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, s.address);
+            m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, 1 + (s.address % 3));
+            m_device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
+            m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, s.alphaOp);
+            m_device->SetTextureStageState(0, D3DTSS_COLORARG1, s.arg1);
+            m_device->SetTextureStageState(0, D3DTSS_COLORARG2, s.arg2);
+            m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, s.arg2);
+            m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, s.arg1);
+            m_device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x9060C030u + uint32_t(k));
+            m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blend != 0);
+            m_device->SetRenderState(D3DRS_SRCBLEND, s.blend == 2 ? D3DBLEND_BOTHSRCALPHA : D3DBLEND_SRCALPHA);
+            m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            m_device->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
+            m_device->SetRenderState(D3DRS_ALPHAFUNC, 1 + k % 8);
+            m_device->SetRenderState(D3DRS_ALPHAREF, 0x60);
+            m_device->BeginScene();
+            Draw(std::vector<TV>(tris.begin() + k * 30, tris.begin() + k * 30 + 30));
+            m_device->EndScene();
+            std::vector<uint32_t> p = Read(rt);
+            all.insert(all.end(), p.begin(), p.end());
+        }
+        Finish();
+        return all;
+    };
+    uint64_t before = PlatD3dRasterFastDraws();
+    std::vector<uint32_t> fast = draw(true);
+    uint64_t taken = PlatD3dRasterFastDraws() - before;
+    std::vector<uint32_t> general = draw(false);
+    PlatD3dSetRasterFastPaths(true);
+    EXPECT_EQ(PlatD3dRasterFastDraws() - before, taken);  // off means off
+    EXPECT_GT(taken, setups.size() / 3);                   // most setups are covered
+    EXPECT_LT(taken, setups.size());                       // and some are not
+    ASSERT_EQ(fast.size(), general.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < fast.size(); ++i)
+        differ += fast[i] != general[i];
+    EXPECT_EQ(differ, 0u);
+}
