@@ -14,6 +14,9 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Platform/D3d/PlatD3dCore.h"
 #include "Platform/D3d/PlatD3dRaster.h"
@@ -581,6 +584,8 @@ class CDraw {
 
     template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
     static void FastTriangle(const CDraw &draw, const FastSetup &f);
+    const Fast &FastState() const { return m_fast; }
+    const float *Factor() const { return m_factor; }
 
   private:
     Fast m_fast;
@@ -1650,6 +1655,22 @@ inline void FastTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) 
     }
 }
 
+// Address without its divisions where the size is a power of two (the same
+// values: for such sizes the folded remainder is the low bits).
+inline int32_t FastAddress(int32_t i, int32_t size, DWORD mode) {
+    if ((size & (size - 1)) == 0) {
+        if (mode == D3DTADDRESS_WRAP)
+            return i & (size - 1);
+        if (mode == D3DTADDRESS_MIRROR) {
+            int32_t m = i & (2 * size - 1);
+            return m < size ? m : 2 * size - 1 - m;
+        }
+    }
+    if (mode == D3DTADDRESS_CLAMP || mode == D3DTADDRESS_BORDER)
+        return std::clamp(i, 0, size - 1);
+    return Address(i, size, mode);
+}
+
 // SampleLevel for one format.
 template <D3DFORMAT kFormat, bool kLinear>
 inline void FastSample(const Image &image, float u, float v, DWORD addressU, DWORD addressV, float out[4]) {
@@ -1660,15 +1681,15 @@ inline void FastSample(const Image &image, float u, float v, DWORD addressU, DWO
     }
     float x = u * float(w), y = v * float(h);
     if constexpr (!kLinear) {
-        FastTexel<kFormat>(image, uint32_t(Address(Floor(x), w, addressU)), uint32_t(Address(Floor(y), h, addressV)),
+        FastTexel<kFormat>(image, uint32_t(FastAddress(Floor(x), w, addressU)), uint32_t(FastAddress(Floor(y), h, addressV)),
                            out);
     } else {
         x -= 0.5f;
         y -= 0.5f;
         int32_t x0 = Floor(x), y0 = Floor(y);
         float fx = x - float(x0), fy = y - float(y0);
-        uint32_t xa = uint32_t(Address(x0, w, addressU)), xb = uint32_t(Address(x0 + 1, w, addressU));
-        uint32_t ya = uint32_t(Address(y0, h, addressV)), yb = uint32_t(Address(y0 + 1, h, addressV));
+        uint32_t xa = uint32_t(FastAddress(x0, w, addressU)), xb = uint32_t(FastAddress(x0 + 1, w, addressU));
+        uint32_t ya = uint32_t(FastAddress(y0, h, addressV)), yb = uint32_t(FastAddress(y0 + 1, h, addressV));
         float t[4][4];
         FastTexel<kFormat>(image, xa, ya, t[0]);
         FastTexel<kFormat>(image, xb, ya, t[1]);
@@ -1686,6 +1707,136 @@ inline float FastOperate(DWORD op, float x, float y) {
     return op == D3DTOP_MODULATE ? x * y : op == D3DTOP_SELECTARG1 ? x : y;
 }
 
+
+#if defined(__SSE2__)
+// Four pixels of a row at once: the same operations as the scalar loop, lane
+// by lane (SSE2 single precision is IEEE single; the int64 edge values are
+// converted one by one as there). Samples and the alpha test stay scalar.
+inline __m128 ClampUnit(__m128 v) {
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    __m128 below = _mm_cmplt_ps(v, zero), above = _mm_cmplt_ps(one, v);
+    // std::clamp: a value that is not a number stays one.
+    return _mm_or_ps(_mm_andnot_ps(_mm_or_ps(below, above), v), _mm_and_ps(above, one));
+}
+
+// Round(v, 255) of four values: 0 unless v > 0, else min(v, 1) * 255 + 0.5
+// truncated.
+inline __m128i RoundByte(__m128 v) {
+    __m128 positive = _mm_cmpgt_ps(v, _mm_setzero_ps());
+    __m128 r = _mm_add_ps(_mm_mul_ps(_mm_min_ps(v, _mm_set1_ps(1.0f)), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    return _mm_and_si128(_mm_cvttps_epi32(r), _mm_castps_si128(positive));
+}
+
+inline __m128 FastOperate4(DWORD op, __m128 x, __m128 y) {
+    return op == D3DTOP_MODULATE ? _mm_mul_ps(x, y) : op == D3DTOP_SELECTARG1 ? x : y;
+}
+
+template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
+void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, int64_t e[3], const int64_t step[3], uint8_t *row) {
+    const CDraw::Fast &fp = d.FastState();
+    const float *a = f.v[0]->a, *b = f.v[1]->a, *c = f.v[2]->a;
+    const __m128 area = _mm_set1_ps(f.area);
+    const __m128 r0 = _mm_set1_ps(f.rhw[0]), r1 = _mm_set1_ps(f.rhw[1]), r2 = _mm_set1_ps(f.rhw[2]);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const float *factor = d.Factor();
+    for (int32_t px = f.x0; px <= f.x1; px += 4) {
+        alignas(16) float e0[4], e1[4], e2[4];
+        unsigned covered = 0;
+        for (int j = 0; j < 4; ++j) {
+            int64_t a0 = e[0] - j * step[0], a1 = e[1] - j * step[1], a2 = e[2] - j * step[2];
+            if (px + j <= f.x1 && a0 + f.bias[0] >= 0 && a1 + f.bias[1] >= 0 && a2 + f.bias[2] >= 0)
+                covered |= 1u << j;
+            e0[j] = float(a0);
+            e1[j] = float(a1);
+            e2[j] = float(a2);
+        }
+        e[0] -= 4 * step[0];
+        e[1] -= 4 * step[1];
+        e[2] -= 4 * step[2];
+        if (!covered)
+            continue;
+        __m128 w0 = _mm_div_ps(_mm_load_ps(e1), area), w1 = _mm_div_ps(_mm_load_ps(e2), area),
+               w2 = _mm_div_ps(_mm_load_ps(e0), area);
+        __m128 pw = _mm_add_ps(_mm_add_ps(_mm_mul_ps(w0, r0), _mm_mul_ps(w1, r1)), _mm_mul_ps(w2, r2));
+        __m128 nonzero = _mm_cmpneq_ps(pw, _mm_setzero_ps());
+        __m128 inv = _mm_and_ps(_mm_div_ps(one, pw), nonzero);
+        __m128 p0 = _mm_mul_ps(_mm_mul_ps(w0, r0), inv), p1 = _mm_mul_ps(_mm_mul_ps(w1, r1), inv),
+               p2 = _mm_mul_ps(_mm_mul_ps(w2, r2), inv);
+        auto lerp = [&](int i) {
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[i]), p0), _mm_mul_ps(_mm_set1_ps(b[i]), p1)),
+                              _mm_mul_ps(_mm_set1_ps(c[i]), p2));
+        };
+        __m128 diffuse[4] = {lerp(kDiffuse), lerp(kDiffuse + 1), lerp(kDiffuse + 2), lerp(kDiffuse + 3)};
+        __m128 tex[4];
+        if constexpr (kTexture == D3DFMT_UNKNOWN) {
+            tex[0] = tex[1] = tex[2] = tex[3] = one;
+        } else {
+            alignas(16) float u[4], v[4], t[4][4] = {};
+            _mm_store_ps(u, lerp(kTex));
+            _mm_store_ps(v, lerp(kTex + 1));
+            for (int j = 0; j < 4; ++j)
+                if (covered >> j & 1) {
+                    float texel[4];
+                    FastSample<kTexture, kLinear>(*fp.texture, u[j], v[j], fp.addressU, fp.addressV, texel);
+                    for (int k = 0; k < 4; ++k)
+                        t[k][j] = texel[k];
+                }
+            for (int k = 0; k < 4; ++k)
+                tex[k] = _mm_load_ps(t[k]);
+        }
+        const __m128 fac[4] = {_mm_set1_ps(factor[0]), _mm_set1_ps(factor[1]), _mm_set1_ps(factor[2]),
+                               _mm_set1_ps(factor[3])};
+        const __m128 *src[3] = {diffuse, tex, fac};
+        __m128 colour[4];
+        for (int i = 0; i < 3; ++i)
+            colour[i] = ClampUnit(FastOperate4(fp.colorOp, src[fp.colorArg[0]][i], src[fp.colorArg[1]][i]));
+        colour[3] = ClampUnit(fp.alphaOp == D3DTOP_DISABLE
+                                  ? diffuse[3]
+                                  : FastOperate4(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]));
+        if (fp.alphaTest) {
+            alignas(16) int32_t alpha[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(alpha), RoundByte(colour[3]));
+            for (int j = 0; j < 4; ++j)
+                if (!Compare(fp.alphaFunc, float(uint32_t(alpha[j])), fp.alphaRef))
+                    covered &= ~(1u << j);
+            if (!covered)
+                continue;
+        }
+        uint8_t *out = row + size_t(px) * 4;
+        if constexpr (kBlend) {
+            alignas(16) int32_t old[4] = {};
+            for (int j = 0; j < 4; ++j)
+                if (covered >> j & 1)
+                    memcpy(&old[j], out + 4 * j, 4);
+            __m128i o = _mm_load_si128(reinterpret_cast<const __m128i *>(old));
+            const __m128i byte = _mm_set1_epi32(255);
+            const __m128 max = _mm_set1_ps(255.0f);
+            __m128 dst[4] = {_mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, 16), byte)), max),
+                             _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, 8), byte)), max),
+                             _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(o, byte)), max),
+                             kTarget == D3DFMT_A8R8G8B8 ? _mm_div_ps(_mm_cvtepi32_ps(_mm_srli_epi32(o, 24)), max) : one};
+            __m128 fs = colour[3], fd = _mm_sub_ps(one, colour[3]);
+            for (int i = 0; i < 4; ++i)
+                colour[i] = _mm_add_ps(_mm_mul_ps(colour[i], fs), _mm_mul_ps(dst[i], fd));
+        }
+        __m128i value = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi32(RoundByte(colour[3]), 24), _mm_slli_epi32(RoundByte(colour[0]), 16)),
+            _mm_or_si128(_mm_slli_epi32(RoundByte(colour[1]), 8), RoundByte(colour[2])));
+        if constexpr (kTarget == D3DFMT_X8R8G8B8)
+            value = _mm_or_si128(value, _mm_set1_epi32(int32_t(0xFF000000u)));
+        alignas(16) uint32_t values[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(values), value);
+        if (covered == 15) {
+            memcpy(out, values, 16);
+        } else {
+            for (int j = 0; j < 4; ++j)
+                if (covered >> j & 1)
+                    memcpy(out + 4 * j, &values[j], 4);
+        }
+    }
+}
+#endif
+
 template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
 void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
     const Fast &fp = d.m_fast;
@@ -1698,6 +1849,10 @@ void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
         for (int i = 0; i < 3; ++i)
             e[i] = f.ex[i] * (cy - f.y[i]) - f.ey[i] * (cx - f.x[i]);
         uint8_t *row = target.bytes.data() + size_t(py) * target.layout.pitch;
+#if defined(__SSE2__)
+        FastRowSse<kTexture, kLinear, kBlend, kTarget>(d, f, e, step, row);
+        continue;
+#endif
         for (int32_t px = f.x0; px <= f.x1; ++px, e[0] -= step[0], e[1] -= step[1], e[2] -= step[2]) {
             if (e[0] + f.bias[0] < 0 || e[1] + f.bias[1] < 0 || e[2] + f.bias[2] < 0)
                 continue;
