@@ -2,7 +2,8 @@
 // (each frame ends with a lock of the back buffer, which runs the pending
 // pixel work), reported as pixels, triangles or vertices per second, each
 // with one drawing thread ("threads:1") and with the default count
-// ("threads:0": VD_RASTER_THREADS, else min(processors, 8)).
+// ("threads:0": VD_RASTER_THREADS, else min(processors, 8)); "fast:0" turns
+// the specialised pixel loops off (the general path alone).
 //   - Textured quad: one bilinear-textured quad over 800x600 from a 512x512
 //     A8R8G8B8 texture.
 //   - UI quads: 2,000 alpha-blended quads of 8 to 64 pixels from a 256x256
@@ -29,6 +30,7 @@ struct Fixture {
     IDirect3DSurface8 *back = nullptr;
     Fixture(benchmark::State &state, UINT width, UINT height) {
         PlatD3dSetRasterThreads(uint32_t(state.range(0)));
+        PlatD3dSetRasterFastPaths(state.range(1) != 0);
         window = PlatWindowCreate([](PlatWindow *, uint32_t, PlatWParam, PlatLParam) -> intptr_t { return 0; },
                                   PlatRect{0, 0, int32_t(width), int32_t(height)});
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -53,6 +55,7 @@ struct Fixture {
     }
     ~Fixture() {
         PlatD3dSetRasterThreads(0);
+        PlatD3dSetRasterFastPaths(true);
         back->Release();
         for (DWORD s = 0; s < 8; ++s)
             device->SetTexture(s, nullptr);
@@ -94,6 +97,13 @@ struct Fixture {
         return t;
     }
 };
+
+// One thread and the default count, with the specialised pixel loops; one
+// thread through the general path alone, for the loops' gain.
+void Counts(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"threads", "fast"})->Args({1, 0})->Args({1, 1})->Args({0, 1})->UseRealTime()->Unit(
+        benchmark::kMillisecond);
+}
 
 // A small deterministic generator for the scenes' layouts.
 struct Rng {
@@ -174,10 +184,10 @@ void TexturedQuad(benchmark::State &state, bool program) {
 }
 
 void BM_D3dTexturedQuad(benchmark::State &state) { TexturedQuad(state, false); }
-BENCHMARK(BM_D3dTexturedQuad)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dTexturedQuad)->Apply(Counts);
 
 void BM_D3dPixelProgramQuad(benchmark::State &state) { TexturedQuad(state, true); }
-BENCHMARK(BM_D3dPixelProgramQuad)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dPixelProgramQuad)->Apply(Counts);
 
 void BM_D3dBlendedUiQuads(benchmark::State &state) {
     Fixture f(state, 1024, 768);
@@ -215,7 +225,7 @@ void BM_D3dBlendedUiQuads(benchmark::State &state) {
     f.device->SetTexture(0, nullptr);
     sheet->Release();
 }
-BENCHMARK(BM_D3dBlendedUiQuads)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dBlendedUiQuads)->Apply(Counts);
 
 struct LitVertex {
     float x, y, z, nx, ny, nz, u, v;
@@ -269,7 +279,7 @@ void BM_D3dLitTexturedMesh(benchmark::State &state) {
     f.device->SetTexture(0, nullptr);
     texture->Release();
 }
-BENCHMARK(BM_D3dLitTexturedMesh)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dLitTexturedMesh)->Apply(Counts);
 
 struct SkinVertex {
     float x, y, z;
@@ -356,7 +366,7 @@ void BM_D3dSkinnedMeshProgram(benchmark::State &state) {
     f.device->SetVertexShader(D3DFVF_XYZ);
     f.device->DeleteVertexShader(vs);
 }
-BENCHMARK(BM_D3dSkinnedMeshProgram)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dSkinnedMeshProgram)->Apply(Counts);
 
 }  // namespace
 

@@ -1635,23 +1635,36 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
 std::atomic<bool> g_fastPaths{true};
 std::atomic<uint64_t> g_fastDraws{0};
 
+// Channel values as ReadTexel computes them (v / (2^bits - 1)), looked up.
+struct UnormTables {
+    float eight[256];
+    float four[16];
+    UnormTables() {
+        for (uint32_t i = 0; i < 256; ++i)
+            eight[i] = Unorm(i, 8);
+        for (uint32_t i = 0; i < 16; ++i)
+            four[i] = Unorm(i, 4);
+    }
+};
+const UnormTables g_unorm;
+
 template <D3DFORMAT kFormat>
 inline void FastTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
     const uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch;
     if constexpr (kFormat == D3DFMT_A4R4G4B4) {
         uint16_t v;
         memcpy(&v, p + size_t(x) * 2, 2);
-        out[0] = float(v >> 8 & 15) / 15.0f;
-        out[1] = float(v >> 4 & 15) / 15.0f;
-        out[2] = float(v & 15) / 15.0f;
-        out[3] = float(v >> 12 & 15) / 15.0f;
+        out[0] = g_unorm.four[v >> 8 & 15];
+        out[1] = g_unorm.four[v >> 4 & 15];
+        out[2] = g_unorm.four[v & 15];
+        out[3] = g_unorm.four[v >> 12 & 15];
     } else {
         uint32_t v;
         memcpy(&v, p + size_t(x) * 4, 4);
-        out[0] = float(v >> 16 & 255) / 255.0f;
-        out[1] = float(v >> 8 & 255) / 255.0f;
-        out[2] = float(v & 255) / 255.0f;
-        out[3] = kFormat == D3DFMT_A8R8G8B8 ? float(v >> 24) / 255.0f : 1.0f;
+        out[0] = g_unorm.eight[v >> 16 & 255];
+        out[1] = g_unorm.eight[v >> 8 & 255];
+        out[2] = g_unorm.eight[v & 255];
+        out[3] = kFormat == D3DFMT_A8R8G8B8 ? g_unorm.eight[v >> 24] : 1.0f;
     }
 }
 
@@ -1671,9 +1684,17 @@ inline int32_t FastAddress(int32_t i, int32_t size, DWORD mode) {
     return Address(i, size, mode);
 }
 
+// Floor as the general path takes it (bounded to +-1e9, then rounded down),
+// by truncation: the same integer for every finite value.
+inline int32_t FastFloor(float v) {
+    v = std::clamp(v, -1.0e9f, 1.0e9f);
+    int32_t t = int32_t(v);
+    return float(t) > v ? t - 1 : t;
+}
+
 // SampleLevel for one format.
 template <D3DFORMAT kFormat, bool kLinear>
-inline void FastSample(const Image &image, float u, float v, DWORD addressU, DWORD addressV, float out[4]) {
+__attribute__((always_inline)) inline void FastSample(const Image &image, float u, float v, DWORD addressU, DWORD addressV, float out[4]) {
     int32_t w = int32_t(image.layout.width), h = int32_t(image.layout.height);
     if (!std::isfinite(u) || !std::isfinite(v)) {
         FastTexel<kFormat>(image, 0, 0, out);
@@ -1681,12 +1702,12 @@ inline void FastSample(const Image &image, float u, float v, DWORD addressU, DWO
     }
     float x = u * float(w), y = v * float(h);
     if constexpr (!kLinear) {
-        FastTexel<kFormat>(image, uint32_t(FastAddress(Floor(x), w, addressU)), uint32_t(FastAddress(Floor(y), h, addressV)),
+        FastTexel<kFormat>(image, uint32_t(FastAddress(FastFloor(x), w, addressU)), uint32_t(FastAddress(FastFloor(y), h, addressV)),
                            out);
     } else {
         x -= 0.5f;
         y -= 0.5f;
-        int32_t x0 = Floor(x), y0 = Floor(y);
+        int32_t x0 = FastFloor(x), y0 = FastFloor(y);
         float fx = x - float(x0), fy = y - float(y0);
         uint32_t xa = uint32_t(FastAddress(x0, w, addressU)), xb = uint32_t(FastAddress(x0 + 1, w, addressU));
         uint32_t ya = uint32_t(FastAddress(y0, h, addressV)), yb = uint32_t(FastAddress(y0 + 1, h, addressV));
@@ -1746,10 +1767,13 @@ void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, int64_t e[3], const i
             int64_t a0 = e[0] - j * step[0], a1 = e[1] - j * step[1], a2 = e[2] - j * step[2];
             if (px + j <= f.x1 && a0 + f.bias[0] >= 0 && a1 + f.bias[1] >= 0 && a2 + f.bias[2] >= 0)
                 covered |= 1u << j;
-            e0[j] = float(a0);
-            e1[j] = float(a1);
-            e2[j] = float(a2);
         }
+        if (covered)
+            for (int j = 0; j < 4; ++j) {
+                e0[j] = float(e[0] - j * step[0]);
+                e1[j] = float(e[1] - j * step[1]);
+                e2[j] = float(e[2] - j * step[2]);
+            }
         e[0] -= 4 * step[0];
         e[1] -= 4 * step[1];
         e[2] -= 4 * step[2];
@@ -2058,6 +2082,10 @@ void CDraw::RecordPrimitive(int kind, const Vert *const v[3], const float s[][4]
         minY = std::min(minY, s[i][1]);
         maxY = std::max(maxY, s[i][1]);
     }
+    // Lines and points are not held to the guard band: their far-off ends
+    // are bounded before they become integers (the target lies well inside).
+    auto bound = [](float v) { return std::clamp(v, -1.0e6f, 1.0e6f); };
+    minX = bound(minX), maxX = bound(maxX), minY = bound(minY), maxY = bound(maxY);
     // A pixel beyond the bounds on each side covers lines' diamonds and
     // rounding at the snap.
     int32_t x0 = std::max(m_clipLeft, int32_t(std::floor(minX)) - 1);
