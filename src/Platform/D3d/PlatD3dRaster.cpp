@@ -2127,7 +2127,12 @@ class CRasterQueue {
         for (CTextureData *t : command->textures)
             if (t)
                 AddOnce(m_read, t);
+        m_bins += command->bins.size();
         m_commands.push_back(std::move(command));
+        // A program that draws on and on without a flush still has its memory
+        // bounded (where a flush falls never changes a pixel).
+        if (m_commands.size() >= 4096 || m_bins >= (size_t(1) << 22))
+            Run();
     }
 
     // Pending work reads the image as a texture level.
@@ -2191,6 +2196,7 @@ class CRasterQueue {
         m_commands.clear();
         m_written.clear();
         m_read.clear();
+        m_bins = 0;
     }
 
   private:
@@ -2238,6 +2244,7 @@ class CRasterQueue {
     std::vector<Entry> m_entries;
     std::vector<uint32_t> m_tiles;  // keys of the tiles with work
     uint32_t m_across = 1;
+    size_t m_bins = 0;  // bins of the pending commands
 };
 
 void RasterQueueDeleter::operator()(CRasterQueue *queue) const { delete queue; }
