@@ -1,6 +1,9 @@
 // Drawing on the software device: representative scenes timed to completion
-// (each draw finishes before the call returns), reported as pixels,
-// triangles or vertices per second.
+// (each frame ends with a lock of the back buffer, which runs the pending
+// pixel work), reported as pixels, triangles or vertices per second, each
+// with one drawing thread ("threads:1") and with the default count
+// ("threads:0": VD_RASTER_THREADS, else min(processors, 8)); "fast:0" turns
+// the specialised pixel loops off (the general path alone).
 //   - Textured quad: one bilinear-textured quad over 800x600 from a 512x512
 //     A8R8G8B8 texture.
 //   - UI quads: 2,000 alpha-blended quads of 8 to 64 pixels from a 256x256
@@ -24,7 +27,10 @@ struct Fixture {
     PlatWindow *window = nullptr;
     IDirect3D8 *d3d = nullptr;
     IDirect3DDevice8 *device = nullptr;
-    Fixture(UINT width, UINT height) {
+    IDirect3DSurface8 *back = nullptr;
+    Fixture(benchmark::State &state, UINT width, UINT height) {
+        PlatD3dSetRasterThreads(uint32_t(state.range(0)));
+        PlatD3dSetRasterFastPaths(state.range(1) != 0);
         window = PlatWindowCreate([](PlatWindow *, uint32_t, PlatWParam, PlatLParam) -> intptr_t { return 0; },
                                   PlatRect{0, 0, int32_t(width), int32_t(height)});
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -39,8 +45,18 @@ struct Fixture {
         p.EnableAutoDepthStencil = 1;
         p.AutoDepthStencilFormat = D3DFMT_D24S8;
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+        device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    }
+    // Ends a frame: the lock waits for every pixel drawn into the back buffer.
+    void Finish() {
+        D3DLOCKED_RECT locked{};
+        if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
+            back->UnlockRect();
     }
     ~Fixture() {
+        PlatD3dSetRasterThreads(0);
+        PlatD3dSetRasterFastPaths(true);
+        back->Release();
         for (DWORD s = 0; s < 8; ++s)
             device->SetTexture(s, nullptr);
         device->Release();
@@ -81,6 +97,13 @@ struct Fixture {
         return t;
     }
 };
+
+// One thread and the default count, with the specialised pixel loops; one
+// thread through the general path alone, for the loops' gain.
+void Counts(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"threads", "fast"})->Args({1, 0})->Args({1, 1})->Args({0, 1})->UseRealTime()->Unit(
+        benchmark::kMillisecond);
+}
 
 // A small deterministic generator for the scenes' layouts.
 struct Rng {
@@ -125,7 +148,7 @@ void Rates(benchmark::State &state, double pixels, double triangles) {
 }
 
 void TexturedQuad(benchmark::State &state, bool program) {
-    Fixture f(800, 600);
+    Fixture f(state, 800, 600);
     IDirect3DTexture8 *texture = f.Texture(512, D3DFMT_A8R8G8B8, 4);
     f.device->SetTexture(0, texture);
     f.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
@@ -148,6 +171,7 @@ void TexturedQuad(benchmark::State &state, bool program) {
         f.device->BeginScene();
         f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(TlVertex));
         f.device->EndScene();
+        f.Finish();
     }
     Drew(state, f, 0);
     Rates(state, 800.0 * 600.0, 2);
@@ -160,13 +184,13 @@ void TexturedQuad(benchmark::State &state, bool program) {
 }
 
 void BM_D3dTexturedQuad(benchmark::State &state) { TexturedQuad(state, false); }
-BENCHMARK(BM_D3dTexturedQuad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dTexturedQuad)->Apply(Counts);
 
 void BM_D3dPixelProgramQuad(benchmark::State &state) { TexturedQuad(state, true); }
-BENCHMARK(BM_D3dPixelProgramQuad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dPixelProgramQuad)->Apply(Counts);
 
 void BM_D3dBlendedUiQuads(benchmark::State &state) {
-    Fixture f(1024, 768);
+    Fixture f(state, 1024, 768);
     IDirect3DTexture8 *sheet = f.Texture(256, D3DFMT_A4R4G4B4, 2);
     f.device->SetTexture(0, sheet);
     f.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
@@ -194,13 +218,14 @@ void BM_D3dBlendedUiQuads(benchmark::State &state) {
         f.device->BeginScene();
         f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(v.size() / 3), v.data(), sizeof(TlVertex));
         f.device->EndScene();
+        f.Finish();
     }
     Drew(state, f, 0xFF203040);
     Rates(state, pixels, 4000);
     f.device->SetTexture(0, nullptr);
     sheet->Release();
 }
-BENCHMARK(BM_D3dBlendedUiQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dBlendedUiQuads)->Apply(Counts);
 
 struct LitVertex {
     float x, y, z, nx, ny, nz, u, v;
@@ -208,7 +233,7 @@ struct LitVertex {
 
 void BM_D3dLitTexturedMesh(benchmark::State &state) {
     // A 100x100 grid of cells (20,000 triangles) filling the view.
-    Fixture f(640, 480);
+    Fixture f(state, 640, 480);
     IDirect3DTexture8 *texture = f.Texture(256, D3DFMT_A8R8G8B8, 4);
     f.device->SetTexture(0, texture);
     f.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
@@ -247,13 +272,14 @@ void BM_D3dLitTexturedMesh(benchmark::State &state) {
         f.device->BeginScene();
         f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(v.size() / 3), v.data(), sizeof(LitVertex));
         f.device->EndScene();
+        f.Finish();
     }
     Drew(state, f, 0xFF123456);
     Rates(state, 640.0 * 480.0, double(v.size() / 3));
     f.device->SetTexture(0, nullptr);
     texture->Release();
 }
-BENCHMARK(BM_D3dLitTexturedMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dLitTexturedMesh)->Apply(Counts);
 
 struct SkinVertex {
     float x, y, z;
@@ -264,7 +290,7 @@ struct SkinVertex {
 };
 
 void BM_D3dSkinnedMeshProgram(benchmark::State &state) {
-    Fixture f(640, 480);
+    Fixture f(state, 640, 480);
     f.device->SetRenderState(D3DRS_ZENABLE, 0);
     f.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     constexpr DWORD kTemp = 0u << 28, kInput = 1u << 28, kConst = 2u << 28, kAddr = 3u << 28, kRast = 4u << 28,
@@ -332,6 +358,7 @@ void BM_D3dSkinnedMeshProgram(benchmark::State &state) {
         f.device->BeginScene();
         f.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(kVertices / 3), v.data(), sizeof(SkinVertex));
         f.device->EndScene();
+        f.Finish();
     }
     Drew(state, f, 0);
     state.counters["vertices/s"] =
@@ -339,7 +366,7 @@ void BM_D3dSkinnedMeshProgram(benchmark::State &state) {
     f.device->SetVertexShader(D3DFVF_XYZ);
     f.device->DeleteVertexShader(vs);
 }
-BENCHMARK(BM_D3dSkinnedMeshProgram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3dSkinnedMeshProgram)->Apply(Counts);
 
 }  // namespace
 

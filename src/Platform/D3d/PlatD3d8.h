@@ -434,6 +434,14 @@ void PlatD3dLoseDevice(IDirect3DDevice8 *device, uint32_t lostAnswers = 1);
 uint64_t PlatD3dVideoMemoryUsed(IDirect3DDevice8 *device);
 // How many resources and stand-alone surfaces are alive process-wide.
 int PlatD3dLiveObjects();
+// The drawing threads of devices whose first draw comes later: 1 to 64, or 0
+// for VD_RASTER_THREADS, else min(processors, 8) (benchmarks compare counts).
+void PlatD3dSetRasterThreads(uint32_t threads);
+// Off, every draw takes the general pixel path (the specialised loops'
+// oracle in the tests); on by default.
+void PlatD3dSetRasterFastPaths(bool on);
+// Draws that took a specialised loop since the process started.
+uint64_t PlatD3dRasterFastDraws();
 // Shader creation over token arrays of a stated size (the published calls
 // read to the end token): nothing beyond count tokens is read. The fuzz
 // target and the tests use them; the device's own calls go through them.

@@ -89,6 +89,8 @@ void CPlatD3dCore::Track(CObject *object) {
 void CPlatD3dCore::Reclaim(CObject *object) {
     if (object->m_dead)
         return;
+    if (object->m_kind != Kind::VertexBuffer && object->m_kind != Kind::IndexBuffer)
+        Flush();  // pending pixel work may still read or write its memory
     object->FreeMemory();
     object->m_dead = true;
     object->Uncount();
@@ -242,6 +244,7 @@ void CPlatD3dCore::UnbindAll() {
 }
 
 void CPlatD3dCore::Shutdown() {
+    Flush();
     if (PlatWindow *window = Window())
         PlatD3dGetPresenter()->Unbind(window);
     UnbindAll();
@@ -462,6 +465,8 @@ HRESULT CPlatD3dCore::CopyRects(CSurface *src, const RECT *rects, UINT count, CS
         return Refuse("CopyRects: a surface is locked");
     if (m_lost && (src->Pool() == D3DPOOL_DEFAULT || dst->Pool() == D3DPOOL_DEFAULT))
         return D3DERR_DEVICELOST;
+    FlushFor(src->image);
+    FlushFor(dst->image);
     const Image &s = *src->image;
     Image &d = *dst->image;
     RECT whole{0, 0, int32_t(s.layout.width), int32_t(s.layout.height)};
@@ -518,6 +523,8 @@ HRESULT CPlatD3dCore::UpdateTexture(CTextureData *src, CTextureData *dst) {
         return Refuse("UpdateTexture: the source has no levels matching the destination");
     if (m_lost)
         return D3D_OK;
+    FlushFor(src);
+    FlushFor(dst);
     for (uint32_t f = 0; f < src->faces; ++f) {
         if (src->dirty[f].Empty())
             continue;
@@ -549,6 +556,7 @@ HRESULT CPlatD3dCore::UpdateTexture(CTextureData *src, CTextureData *dst) {
 // Device life.
 // ---------------------------------------------------------------------------
 void CPlatD3dCore::Lose(uint32_t lostAnswers) {
+    Flush();
     m_lost = lostAnswers ? 1 : 2;
     m_lostAnswers = lostAnswers;
 }
@@ -583,6 +591,7 @@ HRESULT CPlatD3dCore::TestCooperativeLevel() {
 }
 
 HRESULT CPlatD3dCore::Present(PlatWindow *override) {
+    Flush();
     CheckWindowLoss();
     if (m_lost)
         return D3DERR_DEVICELOST;
@@ -603,6 +612,7 @@ HRESULT CPlatD3dCore::Present(PlatWindow *override) {
 }
 
 HRESULT CPlatD3dCore::Reset(D3DPRESENT_PARAMETERS *params) {
+    Flush();
     CheckWindowLoss();
     if (m_lost == 1)
         return D3DERR_DEVICELOST;
@@ -686,6 +696,11 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
         return Refuse("Clear: depth %g outside 0..1", double(z));
     if (m_lost || !m_target)
         return D3D_OK;
+    // Earlier draws into these surfaces come first.
+    if (flags & D3DCLEAR_TARGET)
+        FlushFor(m_target->image);
+    if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
+        FlushFor(m_depth->image);
     RECT view{int32_t(m_viewport.X), int32_t(m_viewport.Y), int32_t(m_viewport.X + m_viewport.Width),
               int32_t(m_viewport.Y + m_viewport.Height)};
     auto fill = [&](Image &image, uint32_t value) {

@@ -303,6 +303,13 @@ struct DrawInput {
     uint32_t vertexCount = 0;
 };
 
+// Pixel work the draws recorded, run by the workers at a flush
+// (PlatD3dRaster.cpp).
+class CRasterQueue;
+struct RasterQueueDeleter {
+    void operator()(CRasterQueue *queue) const;
+};
+
 struct Light {
     bool set = false;
     bool enabled = false;
@@ -439,8 +446,14 @@ class CPlatD3dCore {
     D3DPRESENT_PARAMETERS m_params{};
     D3DDISPLAYMODE m_mode{};
 
-    // Draws into the bound target and depth surface (PlatD3dRaster.cpp).
+    // Processes the vertices and records the pixel work for the bound target
+    // and depth surface (PlatD3dRaster.cpp).
     void Execute(const IPlatD3d::DrawInput &input);
+    // Runs the pending pixel work: all of it, or only when it reads or writes
+    // the image or texture (a lock, copy, update or read of it).
+    void Flush();
+    void FlushFor(const IPlatD3d::Image *image);
+    void FlushFor(const IPlatD3d::CTextureData *texture);
 
   private:
     static bool KnownRenderState(uint32_t state) {
@@ -511,6 +524,7 @@ class CPlatD3dCore {
     IPlatD3d::Declaration m_fvfDeclaration;
     float m_vertexConstants[96][4] = {};
     float m_pixelConstants[8][4] = {};
+    std::unique_ptr<IPlatD3d::CRasterQueue, IPlatD3d::RasterQueueDeleter> m_raster;
 };
 
 // ---------------------------------------------------------------------------

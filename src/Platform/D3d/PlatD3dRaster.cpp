@@ -9,8 +9,14 @@
 // screen depth linearly; colours are floats in 0..1 stored to unsigned
 // normalised formats by rounding to nearest.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Platform/D3d/PlatD3dCore.h"
 #include "Platform/D3d/PlatD3dRaster.h"
@@ -418,6 +424,8 @@ struct Texture {
     uint32_t maxAnisotropy = 1;
 };
 
+struct Command;
+
 struct Quad {
     float attr[4][kAttrs];  // perspective-corrected, per pixel of the 2x2 quad
     float z[4];
@@ -473,7 +481,37 @@ class CDraw {
     void Line(const Vert &a, const Vert &b, bool pretransformed);
     void Point(const Vert &a, bool pretransformed);
 
+    // Chooses a specialised pixel loop when the state is one it covers
+    // (after the pixel program is known); off, everything takes the general
+    // path, which is the specialised loops' oracle.
+    void ChooseFastPath();
+
+    // Recording: primitives go into the command (and its tiles) instead of
+    // being drawn.
+    void Record(Command *command) { m_record = command; }
+    // Replaying one tile: pixels outside it are left alone.
+    void ClipTo(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        m_clipLeft = std::max(m_clipLeft, left);
+        m_clipTop = std::max(m_clipTop, top);
+        m_clipRight = std::min(m_clipRight, right);
+        m_clipBottom = std::min(m_clipBottom, bottom);
+    }
+    void ReplayTriangle(const Vert *v[3], const float s[3][4], bool point) {
+        m_point = point;
+        Rasterise(v, s);
+        m_point = false;
+    }
+    void ReplayLine(const Vert &a, const Vert &b, const float sa[4], const float sb[4]) { LineScreen(a, b, sa, sb); }
+    int32_t ClipLeft() const { return m_clipLeft; }
+    int32_t ClipTop() const { return m_clipTop; }
+    int32_t ClipRight() const { return m_clipRight; }
+    int32_t ClipBottom() const { return m_clipBottom; }
+
   private:
+    // A copy of a vertex that lives as long as the recorded command (clipped
+    // and line vertices are locals of the clipper).
+    const Vert *Keep(const Vert &v);
+    void RecordPrimitive(int kind, const Vert *const v[3], const float s[][4], int corners);
     void Rasterise(const Vert *v[3], const float screen[3][4]);
     void LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]);
     void Project(const Vert &v, bool pretransformed, float out[4]) const {
@@ -520,6 +558,37 @@ class CDraw {
     float m_zBias;
     int32_t m_clipLeft, m_clipTop, m_clipRight, m_clipBottom;
     bool m_point = false;  // a point's square: neither culled nor outlined
+    Command *m_record = nullptr;
+
+  public:
+    // A triangle set up for the pixel loops.
+    struct FastSetup {
+        int64_t x[3], y[3], ex[3], ey[3], bias[3];
+        int32_t x0, x1, y0, y1;
+        float rhw[3];
+        const Vert *v[3];
+        float area;
+    };
+    enum class FastKind : uint8_t { None, Stage0 };
+    struct Fast {
+        FastKind kind = FastKind::None;
+        void (*run)(const CDraw &draw, const FastSetup &setup) = nullptr;
+        const Image *texture = nullptr;  // stage 0's level, or null (TEXTURE reads white)
+        DWORD addressU = 0, addressV = 0;
+        DWORD colorOp = 0, alphaOp = 0;
+        uint8_t colorArg[2] = {}, alphaArg[2] = {};  // 0 diffuse, 1 texture, 2 factor
+        bool alphaTest = false;
+        DWORD alphaFunc = 0;
+        float alphaRef = 0.0f;
+    };
+
+    template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
+    static void FastTriangle(const CDraw &draw, const FastSetup &f);
+    const Fast &FastState() const { return m_fast; }
+    const float *Factor() const { return m_factor; }
+
+  private:
+    Fast m_fast;
 };
 
 // Clipping -------------------------------------------------------------------------
@@ -583,6 +652,10 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
             return;
     }
     const Vert *poly = buffers[cur];
+    // Unclipped triangles keep pointing at the draw's processed vertices.
+    const Vert *kept[16];
+    for (int i = 0; i < n; ++i)
+        kept[i] = cur == 0 && n == 3 ? (i == 0 ? &a : i == 1 ? &b : &c) : Keep(poly[i]);
     // Project: screen x and y, depth through the viewport's range (vertices
     // given in screen space keep their z), and 1/w.
     float screen[16][4];
@@ -606,7 +679,7 @@ void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransf
             screen[i][k] = std::clamp(screen[i][k], -2.0f * kGuard, 2.0f * kGuard);
     }
     for (int i = 1; i + 1 < n; ++i) {
-        const Vert *tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
+        const Vert *tri[3] = {kept[0], kept[i], kept[i + 1]};
         const float s[3][4] = {{screen[0][0], screen[0][1], screen[0][2], screen[0][3]},
                                {screen[i][0], screen[i][1], screen[i][2], screen[i][3]},
                                {screen[i + 1][0], screen[i + 1][1], screen[i + 1][2], screen[i + 1][3]}};
@@ -705,6 +778,12 @@ void CDraw::Point(const Vert &a, bool pretransformed) {
 // line names one candidate; the pixel whose diamond holds the start counts
 // too.
 void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const float sb[4]) {
+    if (m_record) {
+        const Vert *v[3] = {Keep(a), Keep(b), nullptr};
+        const float ends[2][4] = {{sa[0], sa[1], sa[2], sa[3]}, {sb[0], sb[1], sb[2], sb[3]}};
+        RecordPrimitive(2, v, ends, 2);
+        return;
+    }
     // Snapped to 8 bits of sub-pixel precision in double, which holds any
     // float's snapped value exactly (transformed vertices may lie far off the
     // target).
@@ -767,6 +846,10 @@ void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const fl
 
 // Rasterisation ----------------------------------------------------------------------
 void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
+    if (m_record) {
+        RecordPrimitive(m_point ? 1 : 0, v, s, 3);
+        return;
+    }
     int64_t fx[3], fy[3];
     for (int i = 0; i < 3; ++i) {
         fx[i] = int64_t(std::lrint(s[i][0] * 256.0f));
@@ -821,6 +904,13 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     }
     const Vert *ov[3] = {v[order[0]], v[order[1]], v[order[2]]};
     float fArea = float(area);
+    if (m_fast.kind != FastKind::None) {
+        FastSetup f{{x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {ex[0], ex[1], ex[2]}, {ey[0], ey[1], ey[2]},
+                    {bias[0], bias[1], bias[2]}, std::max(x0, m_clipLeft), x1, std::max(y0, m_clipTop), y1,
+                    {rhw[0], rhw[1], rhw[2]}, {ov[0], ov[1], ov[2]}, fArea};
+        m_fast.run(*this, f);
+        return;
+    }
     Quad q;
     for (int32_t py = y0; py <= y1; py += 2) {
         for (int32_t px = x0; px <= x1; px += 2) {
@@ -1533,7 +1623,655 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
         WriteTarget(*m_target, uint32_t(x), uint32_t(y), colour, mask);
 }
 
+
+// Specialised pixel loops -------------------------------------------------------------
+// For the states most draws use (one texture stage selecting or modulating
+// texture, diffuse and factor; point or bilinear sampling of one level of an
+// A8R8G8B8, X8R8G8B8 or A4R4G4B4 texture; optional alpha test; no depth,
+// stencil, fog or specular; opaque or source-alpha blending into an 8-bit
+// target) a loop without the general path's choices. It evaluates the very
+// same float expressions in the same order, so its bits equal the general
+// path's (the tests draw random scenes both ways).
+std::atomic<bool> g_fastPaths{true};
+std::atomic<uint64_t> g_fastDraws{0};
+
+// Channel values as ReadTexel computes them (v / (2^bits - 1)), looked up.
+struct UnormTables {
+    float eight[256];
+    float four[16];
+    UnormTables() {
+        for (uint32_t i = 0; i < 256; ++i)
+            eight[i] = Unorm(i, 8);
+        for (uint32_t i = 0; i < 16; ++i)
+            four[i] = Unorm(i, 4);
+    }
+};
+const UnormTables g_unorm;
+
+template <D3DFORMAT kFormat>
+inline void FastTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
+    const uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch;
+    if constexpr (kFormat == D3DFMT_A4R4G4B4) {
+        uint16_t v;
+        memcpy(&v, p + size_t(x) * 2, 2);
+        out[0] = g_unorm.four[v >> 8 & 15];
+        out[1] = g_unorm.four[v >> 4 & 15];
+        out[2] = g_unorm.four[v & 15];
+        out[3] = g_unorm.four[v >> 12 & 15];
+    } else {
+        uint32_t v;
+        memcpy(&v, p + size_t(x) * 4, 4);
+        out[0] = g_unorm.eight[v >> 16 & 255];
+        out[1] = g_unorm.eight[v >> 8 & 255];
+        out[2] = g_unorm.eight[v & 255];
+        out[3] = kFormat == D3DFMT_A8R8G8B8 ? g_unorm.eight[v >> 24] : 1.0f;
+    }
+}
+
+// Address without its divisions where the size is a power of two (the same
+// values: for such sizes the folded remainder is the low bits).
+inline int32_t FastAddress(int32_t i, int32_t size, DWORD mode) {
+    if ((size & (size - 1)) == 0) {
+        if (mode == D3DTADDRESS_WRAP)
+            return i & (size - 1);
+        if (mode == D3DTADDRESS_MIRROR) {
+            int32_t m = i & (2 * size - 1);
+            return m < size ? m : 2 * size - 1 - m;
+        }
+    }
+    if (mode == D3DTADDRESS_CLAMP || mode == D3DTADDRESS_BORDER)
+        return std::clamp(i, 0, size - 1);
+    return Address(i, size, mode);
+}
+
+// Floor as the general path takes it (bounded to +-1e9, then rounded down),
+// by truncation: the same integer for every finite value.
+inline int32_t FastFloor(float v) {
+    v = std::clamp(v, -1.0e9f, 1.0e9f);
+    int32_t t = int32_t(v);
+    return float(t) > v ? t - 1 : t;
+}
+
+// SampleLevel for one format.
+template <D3DFORMAT kFormat, bool kLinear>
+__attribute__((always_inline)) inline void FastSample(const Image &image, float u, float v, DWORD addressU, DWORD addressV, float out[4]) {
+    int32_t w = int32_t(image.layout.width), h = int32_t(image.layout.height);
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+        FastTexel<kFormat>(image, 0, 0, out);
+        return;
+    }
+    float x = u * float(w), y = v * float(h);
+    if constexpr (!kLinear) {
+        FastTexel<kFormat>(image, uint32_t(FastAddress(FastFloor(x), w, addressU)), uint32_t(FastAddress(FastFloor(y), h, addressV)),
+                           out);
+    } else {
+        x -= 0.5f;
+        y -= 0.5f;
+        int32_t x0 = FastFloor(x), y0 = FastFloor(y);
+        float fx = x - float(x0), fy = y - float(y0);
+        uint32_t xa = uint32_t(FastAddress(x0, w, addressU)), xb = uint32_t(FastAddress(x0 + 1, w, addressU));
+        uint32_t ya = uint32_t(FastAddress(y0, h, addressV)), yb = uint32_t(FastAddress(y0 + 1, h, addressV));
+        float t[4][4];
+        FastTexel<kFormat>(image, xa, ya, t[0]);
+        FastTexel<kFormat>(image, xb, ya, t[1]);
+        FastTexel<kFormat>(image, xa, yb, t[2]);
+        FastTexel<kFormat>(image, xb, yb, t[3]);
+        for (int c = 0; c < 4; ++c) {
+            float top = t[0][c] + (t[1][c] - t[0][c]) * fx;
+            float bottom = t[2][c] + (t[3][c] - t[2][c]) * fx;
+            out[c] = top + (bottom - top) * fy;
+        }
+    }
+}
+
+inline float FastOperate(DWORD op, float x, float y) {
+    return op == D3DTOP_MODULATE ? x * y : op == D3DTOP_SELECTARG1 ? x : y;
+}
+
+
+#if defined(__SSE2__)
+// Four pixels of a row at once: the same operations as the scalar loop, lane
+// by lane (SSE2 single precision is IEEE single; the int64 edge values are
+// converted one by one as there). Samples and the alpha test stay scalar.
+inline __m128 ClampUnit(__m128 v) {
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    __m128 below = _mm_cmplt_ps(v, zero), above = _mm_cmplt_ps(one, v);
+    // std::clamp: a value that is not a number stays one.
+    return _mm_or_ps(_mm_andnot_ps(_mm_or_ps(below, above), v), _mm_and_ps(above, one));
+}
+
+// Round(v, 255) of four values: 0 unless v > 0, else min(v, 1) * 255 + 0.5
+// truncated.
+inline __m128i RoundByte(__m128 v) {
+    __m128 positive = _mm_cmpgt_ps(v, _mm_setzero_ps());
+    __m128 r = _mm_add_ps(_mm_mul_ps(_mm_min_ps(v, _mm_set1_ps(1.0f)), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    return _mm_and_si128(_mm_cvttps_epi32(r), _mm_castps_si128(positive));
+}
+
+inline __m128 FastOperate4(DWORD op, __m128 x, __m128 y) {
+    return op == D3DTOP_MODULATE ? _mm_mul_ps(x, y) : op == D3DTOP_SELECTARG1 ? x : y;
+}
+
+template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
+void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, int64_t e[3], const int64_t step[3], uint8_t *row) {
+    const CDraw::Fast &fp = d.FastState();
+    const float *a = f.v[0]->a, *b = f.v[1]->a, *c = f.v[2]->a;
+    const __m128 area = _mm_set1_ps(f.area);
+    const __m128 r0 = _mm_set1_ps(f.rhw[0]), r1 = _mm_set1_ps(f.rhw[1]), r2 = _mm_set1_ps(f.rhw[2]);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const float *factor = d.Factor();
+    for (int32_t px = f.x0; px <= f.x1; px += 4) {
+        alignas(16) float e0[4], e1[4], e2[4];
+        unsigned covered = 0;
+        for (int j = 0; j < 4; ++j) {
+            int64_t a0 = e[0] - j * step[0], a1 = e[1] - j * step[1], a2 = e[2] - j * step[2];
+            if (px + j <= f.x1 && a0 + f.bias[0] >= 0 && a1 + f.bias[1] >= 0 && a2 + f.bias[2] >= 0)
+                covered |= 1u << j;
+        }
+        if (covered)
+            for (int j = 0; j < 4; ++j) {
+                e0[j] = float(e[0] - j * step[0]);
+                e1[j] = float(e[1] - j * step[1]);
+                e2[j] = float(e[2] - j * step[2]);
+            }
+        e[0] -= 4 * step[0];
+        e[1] -= 4 * step[1];
+        e[2] -= 4 * step[2];
+        if (!covered)
+            continue;
+        __m128 w0 = _mm_div_ps(_mm_load_ps(e1), area), w1 = _mm_div_ps(_mm_load_ps(e2), area),
+               w2 = _mm_div_ps(_mm_load_ps(e0), area);
+        __m128 pw = _mm_add_ps(_mm_add_ps(_mm_mul_ps(w0, r0), _mm_mul_ps(w1, r1)), _mm_mul_ps(w2, r2));
+        __m128 nonzero = _mm_cmpneq_ps(pw, _mm_setzero_ps());
+        __m128 inv = _mm_and_ps(_mm_div_ps(one, pw), nonzero);
+        __m128 p0 = _mm_mul_ps(_mm_mul_ps(w0, r0), inv), p1 = _mm_mul_ps(_mm_mul_ps(w1, r1), inv),
+               p2 = _mm_mul_ps(_mm_mul_ps(w2, r2), inv);
+        auto lerp = [&](int i) {
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[i]), p0), _mm_mul_ps(_mm_set1_ps(b[i]), p1)),
+                              _mm_mul_ps(_mm_set1_ps(c[i]), p2));
+        };
+        __m128 diffuse[4] = {lerp(kDiffuse), lerp(kDiffuse + 1), lerp(kDiffuse + 2), lerp(kDiffuse + 3)};
+        __m128 tex[4];
+        if constexpr (kTexture == D3DFMT_UNKNOWN) {
+            tex[0] = tex[1] = tex[2] = tex[3] = one;
+        } else {
+            alignas(16) float u[4], v[4], t[4][4] = {};
+            _mm_store_ps(u, lerp(kTex));
+            _mm_store_ps(v, lerp(kTex + 1));
+            for (int j = 0; j < 4; ++j)
+                if (covered >> j & 1) {
+                    float texel[4];
+                    FastSample<kTexture, kLinear>(*fp.texture, u[j], v[j], fp.addressU, fp.addressV, texel);
+                    for (int k = 0; k < 4; ++k)
+                        t[k][j] = texel[k];
+                }
+            for (int k = 0; k < 4; ++k)
+                tex[k] = _mm_load_ps(t[k]);
+        }
+        const __m128 fac[4] = {_mm_set1_ps(factor[0]), _mm_set1_ps(factor[1]), _mm_set1_ps(factor[2]),
+                               _mm_set1_ps(factor[3])};
+        const __m128 *src[3] = {diffuse, tex, fac};
+        __m128 colour[4];
+        for (int i = 0; i < 3; ++i)
+            colour[i] = ClampUnit(FastOperate4(fp.colorOp, src[fp.colorArg[0]][i], src[fp.colorArg[1]][i]));
+        colour[3] = ClampUnit(fp.alphaOp == D3DTOP_DISABLE
+                                  ? diffuse[3]
+                                  : FastOperate4(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]));
+        if (fp.alphaTest) {
+            alignas(16) int32_t alpha[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(alpha), RoundByte(colour[3]));
+            for (int j = 0; j < 4; ++j)
+                if (!Compare(fp.alphaFunc, float(uint32_t(alpha[j])), fp.alphaRef))
+                    covered &= ~(1u << j);
+            if (!covered)
+                continue;
+        }
+        uint8_t *out = row + size_t(px) * 4;
+        if constexpr (kBlend) {
+            alignas(16) int32_t old[4] = {};
+            for (int j = 0; j < 4; ++j)
+                if (covered >> j & 1)
+                    memcpy(&old[j], out + 4 * j, 4);
+            __m128i o = _mm_load_si128(reinterpret_cast<const __m128i *>(old));
+            const __m128i byte = _mm_set1_epi32(255);
+            const __m128 max = _mm_set1_ps(255.0f);
+            __m128 dst[4] = {_mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, 16), byte)), max),
+                             _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, 8), byte)), max),
+                             _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(o, byte)), max),
+                             kTarget == D3DFMT_A8R8G8B8 ? _mm_div_ps(_mm_cvtepi32_ps(_mm_srli_epi32(o, 24)), max) : one};
+            __m128 fs = colour[3], fd = _mm_sub_ps(one, colour[3]);
+            for (int i = 0; i < 4; ++i)
+                colour[i] = _mm_add_ps(_mm_mul_ps(colour[i], fs), _mm_mul_ps(dst[i], fd));
+        }
+        __m128i value = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi32(RoundByte(colour[3]), 24), _mm_slli_epi32(RoundByte(colour[0]), 16)),
+            _mm_or_si128(_mm_slli_epi32(RoundByte(colour[1]), 8), RoundByte(colour[2])));
+        if constexpr (kTarget == D3DFMT_X8R8G8B8)
+            value = _mm_or_si128(value, _mm_set1_epi32(int32_t(0xFF000000u)));
+        alignas(16) uint32_t values[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(values), value);
+        if (covered == 15) {
+            memcpy(out, values, 16);
+        } else {
+            for (int j = 0; j < 4; ++j)
+                if (covered >> j & 1)
+                    memcpy(out + 4 * j, &values[j], 4);
+        }
+    }
+}
+#endif
+
+template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
+void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
+    const Fast &fp = d.m_fast;
+    Image &target = *d.m_target;
+    const float *a = f.v[0]->a, *b = f.v[1]->a, *c = f.v[2]->a;
+    const int64_t step[3] = {f.ey[0] * 256, f.ey[1] * 256, f.ey[2] * 256};
+    for (int32_t py = f.y0; py <= f.y1; ++py) {
+        const int64_t cy = int64_t(py) * 256, cx = int64_t(f.x0) * 256;
+        int64_t e[3];
+        for (int i = 0; i < 3; ++i)
+            e[i] = f.ex[i] * (cy - f.y[i]) - f.ey[i] * (cx - f.x[i]);
+        uint8_t *row = target.bytes.data() + size_t(py) * target.layout.pitch;
+#if defined(__SSE2__)
+        FastRowSse<kTexture, kLinear, kBlend, kTarget>(d, f, e, step, row);
+        continue;
+#endif
+        for (int32_t px = f.x0; px <= f.x1; ++px, e[0] -= step[0], e[1] -= step[1], e[2] -= step[2]) {
+            if (e[0] + f.bias[0] < 0 || e[1] + f.bias[1] < 0 || e[2] + f.bias[2] < 0)
+                continue;
+            // Barycentric weights, then perspective as the general path.
+            float w0 = float(e[1]) / f.area, w1 = float(e[2]) / f.area, w2 = float(e[0]) / f.area;
+            float pw = w0 * f.rhw[0] + w1 * f.rhw[1] + w2 * f.rhw[2];
+            float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
+            float p0 = w0 * f.rhw[0] * inv, p1 = w1 * f.rhw[1] * inv, p2 = w2 * f.rhw[2] * inv;
+            float diffuse[4], tex[4];
+            for (int i = 0; i < 4; ++i)
+                diffuse[i] = a[kDiffuse + i] * p0 + b[kDiffuse + i] * p1 + c[kDiffuse + i] * p2;
+            if constexpr (kTexture == D3DFMT_UNKNOWN) {
+                tex[0] = tex[1] = tex[2] = tex[3] = 1.0f;
+            } else {
+                float u = a[kTex] * p0 + b[kTex] * p1 + c[kTex] * p2;
+                float v = a[kTex + 1] * p0 + b[kTex + 1] * p1 + c[kTex + 1] * p2;
+                FastSample<kTexture, kLinear>(*fp.texture, u, v, fp.addressU, fp.addressV, tex);
+            }
+            const float *src[3] = {diffuse, tex, d.m_factor};
+            float colour[4];
+            for (int i = 0; i < 3; ++i)
+                colour[i] = std::clamp(FastOperate(fp.colorOp, src[fp.colorArg[0]][i], src[fp.colorArg[1]][i]),
+                                       0.0f, 1.0f);
+            colour[3] = std::clamp(fp.alphaOp == D3DTOP_DISABLE
+                                       ? diffuse[3]
+                                       : FastOperate(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]),
+                                   0.0f, 1.0f);
+            if (fp.alphaTest && !Compare(fp.alphaFunc, float(Round(colour[3], 255)), fp.alphaRef))
+                continue;
+            uint8_t *out = row + size_t(px) * 4;
+            if constexpr (kBlend) {
+                uint32_t old;
+                memcpy(&old, out, 4);
+                const float dst[4] = {float(old >> 16 & 255) / 255.0f, float(old >> 8 & 255) / 255.0f,
+                                      float(old & 255) / 255.0f,
+                                      kTarget == D3DFMT_A8R8G8B8 ? float(old >> 24) / 255.0f : 1.0f};
+                float fs = colour[3], fd = 1.0f - colour[3];
+                for (int i = 0; i < 4; ++i)
+                    colour[i] = colour[i] * fs + dst[i] * fd;
+            }
+            uint32_t value = Round(colour[3], 255) << 24 | Round(colour[0], 255) << 16 | Round(colour[1], 255) << 8 |
+                             Round(colour[2], 255);
+            if constexpr (kTarget == D3DFMT_X8R8G8B8)
+                value |= 0xFF000000u;
+            memcpy(out, &value, 4);
+        }
+    }
+}
+
+namespace {
+using FastRun = void (*)(const CDraw &, const CDraw::FastSetup &);
+template <D3DFORMAT kTexture, bool kLinear>
+FastRun PickFast(bool blend, D3DFORMAT target) {
+    if (target == D3DFMT_A8R8G8B8)
+        return blend ? &CDraw::FastTriangle<kTexture, kLinear, true, D3DFMT_A8R8G8B8>
+                     : &CDraw::FastTriangle<kTexture, kLinear, false, D3DFMT_A8R8G8B8>;
+    return blend ? &CDraw::FastTriangle<kTexture, kLinear, true, D3DFMT_X8R8G8B8>
+                 : &CDraw::FastTriangle<kTexture, kLinear, false, D3DFMT_X8R8G8B8>;
+}
 }  // namespace
+
+void CDraw::ChooseFastPath() {
+    m_fast = Fast{};
+    if (!g_fastPaths.load(std::memory_order_relaxed) || m_ps || m_stages != 1)
+        return;
+    const DWORD *rs = m_rs, *st = m_ss[0];
+    D3DFORMAT targetFormat = m_target->format->format;
+    if (rs[D3DRS_SPECULARENABLE] || rs[D3DRS_FOGENABLE] || m_stencil || m_zFunc != D3DCMP_ALWAYS || m_zWrite ||
+        (rs[D3DRS_COLORWRITEENABLE] & 15) != 15 ||
+        (targetFormat != D3DFMT_A8R8G8B8 && targetFormat != D3DFMT_X8R8G8B8))
+        return;
+    bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    if (blend) {
+        DWORD op = rs[D3DRS_BLENDOP];
+        bool sourceAlpha = (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA && rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA) ||
+                           rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA;
+        if (!sourceAlpha || (op >= D3DBLENDOP_SUBTRACT && op <= D3DBLENDOP_MAX))
+            return;
+    }
+    Fast fast;
+    auto op = [](DWORD o) { return o == D3DTOP_MODULATE || o == D3DTOP_SELECTARG1 || o == D3DTOP_SELECTARG2; };
+    fast.colorOp = st[D3DTSS_COLOROP];
+    fast.alphaOp = st[D3DTSS_ALPHAOP];
+    if (!op(fast.colorOp) || !(fast.alphaOp == D3DTOP_DISABLE || op(fast.alphaOp)) ||
+        (st[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP)
+        return;
+    // Arguments without modifiers; CURRENT is the diffuse colour at stage 0.
+    auto arg = [](DWORD a, uint8_t *out) {
+        switch (a) {
+        case D3DTA_DIFFUSE:
+        case D3DTA_CURRENT: *out = 0; return true;
+        case D3DTA_TEXTURE: *out = 1; return true;
+        case D3DTA_TFACTOR: *out = 2; return true;
+        default: return false;
+        }
+    };
+    if (!arg(st[D3DTSS_COLORARG1], &fast.colorArg[0]) || !arg(st[D3DTSS_COLORARG2], &fast.colorArg[1]))
+        return;
+    if (fast.alphaOp != D3DTOP_DISABLE &&
+        (!arg(st[D3DTSS_ALPHAARG1], &fast.alphaArg[0]) || !arg(st[D3DTSS_ALPHAARG2], &fast.alphaArg[1])))
+        return;
+    if (rs[D3DRS_ALPHATESTENABLE]) {
+        fast.alphaTest = true;
+        fast.alphaFunc = rs[D3DRS_ALPHAFUNC];
+        fast.alphaRef = float(rs[D3DRS_ALPHAREF] & 255);
+    }
+    const Texture &t = m_tex[0];
+    FastRun run = nullptr;
+    if (!t.data) {
+        run = PickFast<D3DFMT_UNKNOWN, false>(blend, targetFormat);
+    } else {
+        // One level, chosen without the level of detail: the minification
+        // and magnification filters agree and no mip level is chosen.
+        bool linear = t.mag >= D3DTEXF_LINEAR;
+        if (t.data->m_kind != Kind::Texture || (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) ||
+            t.min == D3DTEXF_ANISOTROPIC || (t.min >= D3DTEXF_LINEAR) != linear ||
+            !(t.mip == D3DTEXF_NONE || t.data->levels - 1 == t.firstLevel))
+            return;
+        fast.texture = &t.data->images[t.firstLevel];
+        fast.addressU = t.addressU;
+        fast.addressV = t.addressV;
+        switch (t.data->format->format) {
+        case D3DFMT_A8R8G8B8:
+            run = linear ? PickFast<D3DFMT_A8R8G8B8, true>(blend, targetFormat)
+                         : PickFast<D3DFMT_A8R8G8B8, false>(blend, targetFormat);
+            break;
+        case D3DFMT_X8R8G8B8:
+            run = linear ? PickFast<D3DFMT_X8R8G8B8, true>(blend, targetFormat)
+                         : PickFast<D3DFMT_X8R8G8B8, false>(blend, targetFormat);
+            break;
+        case D3DFMT_A4R4G4B4:
+            run = linear ? PickFast<D3DFMT_A4R4G4B4, true>(blend, targetFormat)
+                         : PickFast<D3DFMT_A4R4G4B4, false>(blend, targetFormat);
+            break;
+        default: return;
+        }
+    }
+    fast.kind = FastKind::Stage0;
+    fast.run = run;
+    m_fast = fast;
+    g_fastDraws.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Deferred pixel work -----------------------------------------------------------------
+// Tiles are squares of kTile pixels on the target; their edges are even, so a
+// 2x2 quad (whose differences choose the texture level) never straddles two
+// tiles and every pixel comes out the same whichever thread draws its tile.
+constexpr int32_t kTile = 64;
+
+// One draw as the workers see it: a copy of the state it read, its processed
+// vertices and its primitives in screen space, each listed in the tiles its
+// bounds touch.
+struct Command {
+    DWORD rs[256];
+    DWORD ss[kStages][kStageStates];
+    DWORD samp[kStages][kSamplerStates];
+    CTextureData *textures[kStages];
+    Shader ps;
+    float psConstants[8][4];
+    Image *target = nullptr;
+    Image *depth = nullptr;
+    std::vector<Vert> verts;
+    std::deque<Vert> kept;  // clipped and line vertices (addresses stay put)
+    struct Primitive {
+        uint8_t kind;  // 0 triangle, 1 point square, 2 line
+        const Vert *v[3];
+        float s[3][4];
+    };
+    std::vector<Primitive> primitives;
+    struct Bin {
+        uint16_t tx, ty;
+        uint32_t primitive;
+    };
+    std::vector<Bin> bins;
+    std::optional<CDraw> draw;  // over the copies above; each tile replays a copy of it
+};
+
+const Vert *CDraw::Keep(const Vert &v) {
+    if (!m_record)
+        return &v;
+    m_record->kept.push_back(v);
+    return &m_record->kept.back();
+}
+
+void CDraw::RecordPrimitive(int kind, const Vert *const v[3], const float s[][4], int corners) {
+    if (kind == 0) {
+        // Culled and degenerate triangles are dropped here, by the same test
+        // the rasteriser makes.
+        int64_t fx[3], fy[3];
+        for (int i = 0; i < 3; ++i) {
+            fx[i] = int64_t(std::lrint(s[i][0] * 256.0f));
+            fy[i] = int64_t(std::lrint(s[i][1] * 256.0f));
+        }
+        int64_t area = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fy[1] - fy[0]) * (fx[2] - fx[0]);
+        DWORD cull = m_rs[D3DRS_CULLMODE];
+        if (area == 0 || (cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0))
+            return;
+    }
+    float minX = s[0][0], maxX = s[0][0], minY = s[0][1], maxY = s[0][1];
+    for (int i = 1; i < corners; ++i) {
+        minX = std::min(minX, s[i][0]);
+        maxX = std::max(maxX, s[i][0]);
+        minY = std::min(minY, s[i][1]);
+        maxY = std::max(maxY, s[i][1]);
+    }
+    // Lines and points are not held to the guard band: their far-off ends
+    // are bounded before they become integers (the target lies well inside).
+    auto bound = [](float v) { return std::clamp(v, -1.0e6f, 1.0e6f); };
+    minX = bound(minX), maxX = bound(maxX), minY = bound(minY), maxY = bound(maxY);
+    // A pixel beyond the bounds on each side covers lines' diamonds and
+    // rounding at the snap.
+    int32_t x0 = std::max(m_clipLeft, int32_t(std::floor(minX)) - 1);
+    int32_t x1 = std::min(m_clipRight - 1, int32_t(std::ceil(maxX)) + 1);
+    int32_t y0 = std::max(m_clipTop, int32_t(std::floor(minY)) - 1);
+    int32_t y1 = std::min(m_clipBottom - 1, int32_t(std::ceil(maxY)) + 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    Command::Primitive p{uint8_t(kind), {v[0], v[1], v[2]}, {}};
+    for (int i = 0; i < corners; ++i)
+        memcpy(p.s[i], s[i], sizeof p.s[i]);
+    auto index = uint32_t(m_record->primitives.size());
+    m_record->primitives.push_back(p);
+    for (int32_t ty = y0 / kTile; ty <= y1 / kTile; ++ty)
+        for (int32_t tx = x0 / kTile; tx <= x1 / kTile; ++tx)
+            m_record->bins.push_back({uint16_t(tx), uint16_t(ty), index});
+}
+
+}  // namespace
+
+namespace IPlatD3d {
+
+// The draws since the last flush, in order. Each tile replays, in draw
+// order, the primitives listed in it; tiles own disjoint pixels of every
+// target and depth surface, so they run in any order on any thread.
+class CRasterQueue {
+  public:
+    explicit CRasterQueue(uint32_t threads) : m_threads(threads) {}
+
+    bool Empty() const { return m_commands.empty(); }
+
+    // Adds a recorded draw; its target and textures become pending.
+    void Add(std::unique_ptr<Command> command) {
+        if (command->primitives.empty())
+            return;
+        AddOnce(m_written, command->target);
+        if (command->depth)
+            AddOnce(m_written, command->depth);
+        for (CTextureData *t : command->textures)
+            if (t)
+                AddOnce(m_read, t);
+        m_bins += command->bins.size();
+        m_commands.push_back(std::move(command));
+        // A program that draws on and on without a flush still has its memory
+        // bounded (where a flush falls never changes a pixel).
+        if (m_commands.size() >= 4096 || m_bins >= (size_t(1) << 22))
+            Run();
+    }
+
+    // Pending work reads the image as a texture level.
+    bool Samples(const Image *image) const {
+        for (const CTextureData *t : m_read)
+            if (Holds(t, image))
+                return true;
+        return false;
+    }
+    // Pending work draws into one of the texture's levels.
+    bool Writes(const CTextureData *texture) const {
+        for (const Image *w : m_written)
+            if (Holds(texture, w))
+                return true;
+        return false;
+    }
+    bool Uses(const Image *image) const {
+        if (!image || m_commands.empty())
+            return false;
+        return std::find(m_written.begin(), m_written.end(), image) != m_written.end() || Samples(image);
+    }
+    bool Uses(const CTextureData *texture) const {
+        if (!texture || m_commands.empty())
+            return false;
+        return std::find(m_read.begin(), m_read.end(), texture) != m_read.end() || Writes(texture);
+    }
+
+    void Run() {
+        if (m_commands.empty())
+            return;
+        // Counting sort of the bins by tile, stable, so each tile keeps the
+        // draws' order.
+        uint32_t across = 1, down = 1;
+        for (const auto &c : m_commands)
+            for (const Command::Bin &b : c->bins) {
+                across = std::max<uint32_t>(across, b.tx + 1u);
+                down = std::max<uint32_t>(down, b.ty + 1u);
+            }
+        m_start.assign(size_t(across) * down + 1, 0);
+        size_t total = 0;
+        for (const auto &c : m_commands) {
+            for (const Command::Bin &b : c->bins)
+                ++m_start[size_t(b.ty) * across + b.tx + 1];
+            total += c->bins.size();
+        }
+        for (size_t i = 1; i < m_start.size(); ++i)
+            m_start[i] += m_start[i - 1];
+        m_entries.resize(total);
+        std::vector<uint32_t> fill(m_start.begin(), m_start.end() - 1);
+        for (uint32_t ci = 0; ci < m_commands.size(); ++ci)
+            for (const Command::Bin &b : m_commands[ci]->bins)
+                m_entries[fill[size_t(b.ty) * across + b.tx]++] = {ci, b.primitive};
+        m_tiles.clear();
+        for (uint32_t k = 0; k + 1 < m_start.size(); ++k)
+            if (m_start[k + 1] > m_start[k])
+                m_tiles.push_back(k);
+        m_across = across;
+        RasterRun(m_threads, uint32_t(m_tiles.size()), [](void *self, uint32_t i) {
+            static_cast<CRasterQueue *>(self)->RunTile(i);
+        }, this);
+        m_commands.clear();
+        m_written.clear();
+        m_read.clear();
+        m_bins = 0;
+    }
+
+  private:
+    struct Entry {
+        uint32_t command;
+        uint32_t primitive;
+    };
+    template <class T>
+    static void AddOnce(std::vector<const T *> &list, const T *item) {
+        if (std::find(list.begin(), list.end(), item) == list.end())
+            list.push_back(item);
+    }
+    static bool Holds(const CTextureData *t, const Image *image) {
+        return !t->images.empty() && image >= t->images.data() && image < t->images.data() + t->images.size();
+    }
+
+    void RunTile(uint32_t i) {
+        uint32_t key = m_tiles[i];
+        int32_t left = int32_t(key % m_across) * kTile, top = int32_t(key / m_across) * kTile;
+        std::optional<CDraw> draw;
+        uint32_t current = UINT32_MAX;
+        for (uint32_t e = m_start[key]; e < m_start[key + 1]; ++e) {
+            const Entry &entry = m_entries[e];
+            const Command &c = *m_commands[entry.command];
+            if (entry.command != current) {
+                draw.emplace(*c.draw);
+                draw->ClipTo(left, top, left + kTile, top + kTile);
+                current = entry.command;
+            }
+            const Command::Primitive &p = c.primitives[entry.primitive];
+            if (p.kind == 2) {
+                draw->ReplayLine(*p.v[0], *p.v[1], p.s[0], p.s[1]);
+            } else {
+                const Vert *v[3] = {p.v[0], p.v[1], p.v[2]};
+                draw->ReplayTriangle(v, p.s, p.kind == 1);
+            }
+        }
+    }
+
+    uint32_t m_threads;
+    std::vector<std::unique_ptr<Command>> m_commands;
+    std::vector<const Image *> m_written;
+    std::vector<const CTextureData *> m_read;
+    std::vector<uint32_t> m_start;  // per tile key: first entry (one more key at the end)
+    std::vector<Entry> m_entries;
+    std::vector<uint32_t> m_tiles;  // keys of the tiles with work
+    uint32_t m_across = 1;
+    size_t m_bins = 0;  // bins of the pending commands
+};
+
+void RasterQueueDeleter::operator()(CRasterQueue *queue) const { delete queue; }
+
+}  // namespace IPlatD3d
+
+void PlatD3dSetRasterFastPaths(bool on) { g_fastPaths.store(on, std::memory_order_relaxed); }
+uint64_t PlatD3dRasterFastDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
+
+namespace IPlatD3d {
+
+}  // namespace IPlatD3d
+
+void CPlatD3dCore::Flush() {
+    if (m_raster)
+        m_raster->Run();
+}
+
+void CPlatD3dCore::FlushFor(const Image *image) {
+    if (m_raster && m_raster->Uses(image))
+        m_raster->Run();
+}
+
+void CPlatD3dCore::FlushFor(const CTextureData *texture) {
+    if (m_raster && m_raster->Uses(texture))
+        m_raster->Run();
+}
 
 // ---------------------------------------------------------------------------
 // Vertex processing and primitive assembly.
@@ -1541,6 +2279,17 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
 void CPlatD3dCore::Execute(const DrawInput &in) {
     if (!m_target || !m_target->image || m_target->image->bytes.empty())
         return;
+    if (!m_raster)
+        m_raster.reset(new CRasterQueue(RasterThreadCount()));
+    // Render to texture: a draw that samples a surface pending work still
+    // writes, or writes one pending work still samples, waits for that work.
+    {
+        bool hazard = m_raster->Samples(m_target->image) || (m_depth && m_raster->Samples(m_depth->image));
+        for (const CTextureData *t : m_textures)
+            hazard = hazard || (t && m_raster->Writes(t));
+        if (hazard)
+            m_raster->Run();
+    }
     const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
     const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
     bool pretransformed = !program && (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
@@ -1845,13 +2594,30 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         }
     }
 
-    CDraw draw(m_renderStates, m_stageStates, m_samplerStates, m_textures, m_target->image,
-               m_depth ? m_depth->image : nullptr, m_viewport);
-    if (m_pixelShader)
-        draw.SetPixelProgram(&m_pixelShaders[m_pixelShader - 1], m_pixelConstants);
+    // The pixel work reads copies of the state, so the program may change it
+    // (or delete the pixel program) right after the call.
+    auto command = std::make_unique<Command>();
+    Command &cmd = *command;
+    memcpy(cmd.rs, m_renderStates, sizeof cmd.rs);
+    memcpy(cmd.ss, m_stageStates, sizeof cmd.ss);
+    memcpy(cmd.samp, m_samplerStates, sizeof cmd.samp);
+    memcpy(cmd.textures, m_textures, sizeof cmd.textures);
+    memcpy(cmd.psConstants, m_pixelConstants, sizeof cmd.psConstants);
+    cmd.target = m_target->image;
+    cmd.depth = m_depth ? m_depth->image : nullptr;
+    cmd.verts = std::move(verts);
+    cmd.draw.emplace(cmd.rs, cmd.ss, cmd.samp, cmd.textures, cmd.target, cmd.depth, m_viewport);
+    CDraw &draw = *cmd.draw;
+    if (m_pixelShader) {
+        cmd.ps = m_pixelShaders[m_pixelShader - 1];
+        draw.SetPixelProgram(&cmd.ps, cmd.psConstants);
+    }
+    draw.ChooseFastPath();
+    draw.Record(&cmd);
+    const std::vector<Vert> &kept = cmd.verts;
     auto vertex = [&](uint64_t i) -> const Vert & {
         if (!in.indices)
-            return verts[i];
+            return kept[i];
         uint32_t index;
         if (in.indexSize == 2) {
             uint16_t v;
@@ -1860,7 +2626,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         } else {
             memcpy(&index, in.indices + i * 4, 4);
         }
-        return verts[index - in.minIndex];
+        return kept[index - in.minIndex];
     };
     for (uint32_t p = 0; p < in.primitives; ++p) {
         switch (in.type) {
@@ -1878,4 +2644,6 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         default: draw.Triangle(vertex(0), vertex(p + 1), vertex(p + 2), pretransformed); break;
         }
     }
+    draw.Record(nullptr);
+    m_raster->Add(std::move(command));
 }

@@ -16,4 +16,14 @@ void WriteTarget(Image &image, uint32_t x, uint32_t y, const float colour[4], ui
 // texel 0; outside the level the address modes wrap, mirror or clamp.
 void SampleLevel(const Image &image, float u, float v, bool linear, DWORD addressU, DWORD addressV, float out[4]);
 
+// The workers (PlatD3dRasterPool.cpp). The count comes from
+// VD_RASTER_THREADS (1 to 64), else min(processors, 8).
+uint32_t RasterThreadCount();
+using RasterTask = void (*)(void *context, uint32_t index);
+// Runs task(context, i) for every i below count on at most threads threads,
+// the caller among them, and returns when all have run. Tasks must touch
+// disjoint memory.
+void RasterRun(uint32_t threads, uint32_t count, RasterTask task, void *context);
+
+
 }  // namespace IPlatD3d

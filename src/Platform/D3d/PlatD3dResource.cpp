@@ -150,6 +150,7 @@ HRESULT CTextureData::Lock(uint32_t face, uint32_t level, D3DLOCKED_RECT *locked
     if (pool == D3DPOOL_DEFAULT)
         return Refuse("LockRect: a default-pool %s cannot be locked", Describe());
     Image *image = At(face, level);
+    m_core->FlushFor(image);  // the lock sees every earlier draw, and no later one reads what it writes
     HRESULT hr = LockImage(image, locked, rect, "LockRect");
     if (FAILED(hr))
         return hr;
@@ -323,6 +324,7 @@ HRESULT CSurface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags
             return Refuse("LockRect: flags 0x%x not valid for a surface", flags);
         if (!lockable)
             return Refuse("LockRect: the surface is not lockable");
+        m_core->FlushFor(image);
         return LockImage(image, locked, rect, "LockRect");
     });
 }
