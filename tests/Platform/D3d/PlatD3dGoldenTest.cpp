@@ -369,3 +369,104 @@ TEST_F(D3dGolden, BlockFormatsPointSampleAsPillowDecodesThem) {
         DropTexture();
     }
 }
+
+// Coverage beside Mesa's llvmpipe: bench/gl/GlRef.cpp drew seeded meshes with
+// the half-pixel shift onto GL's centres and wrote which triangle (1..255)
+// covers each pixel of a 128x128 target (golden/gl/). The two may differ
+// only on edge pixels (where the GL mask changes between neighbours), where
+// sub-pixel arithmetic can place a centre on the other side; at most 0.5 %
+// of them.
+class D3dGlCoverage : public D3dTest {
+  protected:
+    static constexpr int kEdge = 128;
+    void SetUp() override {
+        D3dTest::SetUp();
+        m_device = MakeDevice();
+        ASSERT_NE(m_device, nullptr);
+        ASSERT_EQ(m_device->CreateRenderTarget(kEdge, kEdge, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &m_rt), D3D_OK);
+        ASSERT_EQ(m_device->SetRenderTarget(m_rt, nullptr), D3D_OK);
+        m_device->SetRenderState(D3DRS_LIGHTING, 0);
+        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_device->SetRenderState(D3DRS_ZENABLE, 0);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        ASSERT_EQ(m_device->SetVertexShader(kTvFvf), D3D_OK);
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    }
+    void TearDown() override {
+        if (m_device)
+            m_device->EndScene();
+        if (m_rt)
+            m_rt->Release();
+        D3dTest::TearDown();
+    }
+    // The triangle number in each pixel's red channel.
+    std::vector<uint8_t> Draw(const float *tris, uint32_t count) {
+        EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+        for (uint32_t t = 0; t < count; ++t) {
+            const float *p = tris + size_t(t) * 6;
+            const D3DCOLOR c = 0xFF000000u | (t + 1) << 16;
+            const TV v[3] = {{p[0], p[1], 0.5f, 1, c, 0, 0}, {p[2], p[3], 0.5f, 1, c, 0, 0},
+                             {p[4], p[5], 0.5f, 1, c, 0, 0}};
+            EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TV)), D3D_OK);
+        }
+        std::vector<uint8_t> out(kEdge * kEdge);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(m_rt->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < kEdge; ++y)
+            for (int x = 0; x < kEdge; ++x)
+                out[size_t(y) * kEdge + x] = static_cast<uint8_t *>(locked.pBits)[y * locked.Pitch + x * 4 + 2];
+        m_rt->UnlockRect();
+        return out;
+    }
+    IDirect3DSurface8 *m_rt = nullptr;
+};
+
+TEST_F(D3dGlCoverage, CoverageAgreesWithLlvmpipeExceptOnFewEdgePixels) {
+    const std::string dir = std::string(VD_SOURCE_DIR) + "/tests/Platform/D3d/golden/gl/";
+    std::vector<uint8_t> meshes;
+    {
+        FILE *f = fopen((dir + "meshes.bin").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        uint8_t buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+            meshes.insert(meshes.end(), buf, buf + n);
+        fclose(f);
+    }
+    int edges = 0, differ = 0, meshCount = 0;
+    for (size_t off = 0; off < meshes.size(); ++meshCount) {
+        SCOPED_TRACE("mesh " + std::to_string(meshCount));
+        uint32_t count;
+        ASSERT_LE(off + 4, meshes.size());
+        memcpy(&count, &meshes[off], 4);
+        ASSERT_LE(count, 255u);
+        ASSERT_LE(off + 4 + size_t(count) * 24, meshes.size());
+        std::vector<float> tris(size_t(count) * 6);
+        memcpy(tris.data(), &meshes[off + 4], tris.size() * 4);
+        off += 4 + tris.size() * 4;
+        std::vector<uint8_t> gl = ReadGolden("gl/mask" + std::to_string(meshCount) + ".bin", kEdge * kEdge);
+        ASSERT_FALSE(gl.empty());
+        std::vector<uint8_t> got = Draw(tris.data(), count);
+        int inner = 0;
+        for (int y = 0; y < kEdge; ++y)
+            for (int x = 0; x < kEdge; ++x) {
+                uint8_t g = gl[size_t(y) * kEdge + x];
+                bool edge = (x > 0 && gl[size_t(y) * kEdge + x - 1] != g) ||
+                            (x + 1 < kEdge && gl[size_t(y) * kEdge + x + 1] != g) ||
+                            (y > 0 && gl[size_t(y - 1) * kEdge + x] != g) ||
+                            (y + 1 < kEdge && gl[size_t(y + 1) * kEdge + x] != g);
+                bool d = got[size_t(y) * kEdge + x] != g;
+                edges += edge;
+                differ += d && edge;
+                inner += d && !edge;
+            }
+        EXPECT_EQ(inner, 0) << "pixels away from every edge differ";
+    }
+    EXPECT_EQ(meshCount, 5);
+    ASSERT_GT(edges, 0);
+    const double share = double(differ) / double(edges);
+    RecordProperty("edge_pixels", edges);
+    RecordProperty("differing_edge_pixels", differ);
+    printf("coverage beside llvmpipe: %d of %d edge pixels differ (%.4f %%)\n", differ, edges, share * 100.0);
+    EXPECT_LE(share, 0.005);
+}
