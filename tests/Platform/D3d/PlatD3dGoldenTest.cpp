@@ -53,8 +53,9 @@ class D3dGolden : public D3dTest {
         D3dTest::SetUp();
         m_device = MakeDevice();
         ASSERT_NE(m_device, nullptr);
-        ASSERT_EQ(m_device->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &m_rt), D3D_OK);
-        ASSERT_EQ(m_device->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &m_ds),
+        ASSERT_EQ(m_device->CreateRenderTarget(m_edge, m_edge, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &m_rt),
+                  D3D_OK);
+        ASSERT_EQ(m_device->CreateDepthStencilSurface(m_edge, m_edge, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &m_ds),
                   D3D_OK);
         ASSERT_EQ(m_device->SetRenderTarget(m_rt, m_ds), D3D_OK);
         m_device->SetRenderState(D3DRS_LIGHTING, 0);
@@ -163,6 +164,7 @@ class D3dGolden : public D3dTest {
         m_texture = nullptr;
     }
 
+    UINT m_edge = kSize;  // the target's width and height
     IDirect3DSurface8 *m_rt = nullptr;
     IDirect3DSurface8 *m_ds = nullptr;
     IDirect3DTexture8 *m_texture = nullptr;
@@ -376,50 +378,23 @@ TEST_F(D3dGolden, BlockFormatsPointSampleAsPillowDecodesThem) {
 // only on edge pixels (where the GL mask changes between neighbours), where
 // sub-pixel arithmetic can place a centre on the other side; at most 0.5 %
 // of them.
-class D3dGlCoverage : public D3dTest {
+class D3dGlCoverage : public D3dGolden {
   protected:
     static constexpr int kEdge = 128;
     void SetUp() override {
-        D3dTest::SetUp();
-        m_device = MakeDevice();
-        ASSERT_NE(m_device, nullptr);
-        ASSERT_EQ(m_device->CreateRenderTarget(kEdge, kEdge, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &m_rt), D3D_OK);
-        ASSERT_EQ(m_device->SetRenderTarget(m_rt, nullptr), D3D_OK);
-        m_device->SetRenderState(D3DRS_LIGHTING, 0);
-        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        m_device->SetRenderState(D3DRS_ZENABLE, 0);
-        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-        m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        ASSERT_EQ(m_device->SetVertexShader(kTvFvf), D3D_OK);
-        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
-    }
-    void TearDown() override {
-        if (m_device)
-            m_device->EndScene();
-        if (m_rt)
-            m_rt->Release();
-        D3dTest::TearDown();
+        m_edge = kEdge;
+        D3dGolden::SetUp();
     }
     // The triangle number in each pixel's red channel.
-    std::vector<uint8_t> Draw(const float *tris, uint32_t count) {
-        EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
-        for (uint32_t t = 0; t < count; ++t) {
-            const float *p = tris + size_t(t) * 6;
-            const D3DCOLOR c = 0xFF000000u | (t + 1) << 16;
-            const TV v[3] = {{p[0], p[1], 0.5f, 1, c, 0, 0}, {p[2], p[3], 0.5f, 1, c, 0, 0},
-                             {p[4], p[5], 0.5f, 1, c, 0, 0}};
-            EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TV)), D3D_OK);
-        }
-        std::vector<uint8_t> out(kEdge * kEdge);
-        D3DLOCKED_RECT locked;
-        EXPECT_EQ(m_rt->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (int y = 0; y < kEdge; ++y)
-            for (int x = 0; x < kEdge; ++x)
-                out[size_t(y) * kEdge + x] = static_cast<uint8_t *>(locked.pBits)[y * locked.Pitch + x * 4 + 2];
-        m_rt->UnlockRect();
+    std::vector<uint8_t> DrawMesh(const float *tris, uint32_t count) {
+        Clear(0);
+        for (uint32_t t = 0; t < count; ++t)
+            Triangle(tris + size_t(t) * 6, 0xFF000000u | (t + 1) << 16);
+        std::vector<uint8_t> rgba = Rgba(kEdge, kEdge), out(kEdge * kEdge);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = rgba[i * 4];
         return out;
     }
-    IDirect3DSurface8 *m_rt = nullptr;
 };
 
 TEST_F(D3dGlCoverage, CoverageAgreesWithLlvmpipeExceptOnFewEdgePixels) {
@@ -446,7 +421,7 @@ TEST_F(D3dGlCoverage, CoverageAgreesWithLlvmpipeExceptOnFewEdgePixels) {
         off += 4 + tris.size() * 4;
         std::vector<uint8_t> gl = ReadGolden("gl/mask" + std::to_string(meshCount) + ".bin", kEdge * kEdge);
         ASSERT_FALSE(gl.empty());
-        std::vector<uint8_t> got = Draw(tris.data(), count);
+        std::vector<uint8_t> got = DrawMesh(tris.data(), count);
         int inner = 0;
         for (int y = 0; y < kEdge; ++y)
             for (int x = 0; x < kEdge; ++x) {
