@@ -703,8 +703,8 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
         FlushFor(m_depth->image);
     RECT view{int32_t(m_viewport.X), int32_t(m_viewport.Y), int32_t(m_viewport.X + m_viewport.Width),
               int32_t(m_viewport.Y + m_viewport.Height)};
-    auto fill = [&](Image &image, uint32_t value) {
-        uint32_t bytes = image.format->bytes;
+    // Visits every pixel of the viewport, or of the rectangles clipped to it.
+    auto each = [&](Image &image, auto &&visit) {
         UINT n = count ? count : 1;
         for (UINT i = 0; i < n; ++i) {
             RECT r = view;
@@ -715,8 +715,11 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
             r.bottom = std::min<int32_t>(r.bottom, int32_t(image.layout.height));
             for (int32_t y = r.top; y < r.bottom; ++y)
                 for (int32_t x = r.left; x < r.right; ++x)
-                    memcpy(image.bytes.data() + size_t(y) * image.layout.pitch + size_t(x) * bytes, &value, bytes);
+                    visit(image.bytes.data() + size_t(y) * image.layout.pitch + size_t(x) * image.format->bytes);
         }
+    };
+    auto fill = [&](Image &image, uint32_t value) {
+        each(image, [&](uint8_t *px) { memcpy(px, &value, image.format->bytes); });
     };
     if ((flags & D3DCLEAR_TARGET) && m_target) {
         uint32_t r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF, a = color >> 24;
@@ -738,22 +741,19 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
         Image &d = *m_depth->image;
         bool d24 = d.format->bytes == 4;
         uint32_t depth = d24 ? uint32_t(double(z) * 0xFFFFFF + 0.5) : uint32_t(double(z) * 0xFFFF + 0.5);
-        RECT r = view;
-        for (int32_t y = r.top; y < r.bottom && uint32_t(y) < d.layout.height; ++y)
-            for (int32_t x = r.left; x < r.right && uint32_t(x) < d.layout.width; ++x) {
-                uint8_t *px = d.bytes.data() + size_t(y) * d.layout.pitch + size_t(x) * d.format->bytes;
-                uint32_t v = 0;
-                memcpy(&v, px, d.format->bytes);
-                if (d24) {
-                    if (flags & D3DCLEAR_ZBUFFER)
-                        v = (v & 0xFF) | depth << 8;
-                    if (flags & D3DCLEAR_STENCIL)
-                        v = (v & ~0xFFu) | (stencil & 0xFF);
-                } else if (flags & D3DCLEAR_ZBUFFER) {
-                    v = depth;
-                }
-                memcpy(px, &v, d.format->bytes);
+        each(d, [&](uint8_t *px) {
+            uint32_t v = 0;
+            memcpy(&v, px, d.format->bytes);
+            if (d24) {
+                if (flags & D3DCLEAR_ZBUFFER)
+                    v = (v & 0xFF) | depth << 8;
+                if (flags & D3DCLEAR_STENCIL)
+                    v = (v & ~0xFFu) | (stencil & 0xFF);
+            } else if (flags & D3DCLEAR_ZBUFFER) {
+                v = depth;
             }
+            memcpy(px, &v, d.format->bytes);
+        });
     }
     return D3D_OK;
 }
