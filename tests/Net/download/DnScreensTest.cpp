@@ -36,8 +36,9 @@ protected:
     // Compares a canvas with its golden hash, and keeps it as PNG on request.
     void Check(const char *name, const std::string &canvas, uint32_t w, uint32_t h, uint64_t golden) {
         ASSERT_EQ(canvas.size(), size_t(w) * h * 3) << name;
-        if (golden)  // 0: a screen that shows a temporary path has no fixed hash
+        if (golden) {  // 0: a screen that shows a temporary path has no fixed hash
             EXPECT_EQ(DnCanvasHash(canvas), golden) << name << ": 0x" << std::hex << DnCanvasHash(canvas);
+        }
         const char *out = getenv("VD_SCREENS_OUT");
         if (!out || !*out)
             return;
