@@ -3,8 +3,7 @@
 // by side in one run, recorder off.
 #include <benchmark/benchmark.h>
 
-#include "Platform/D3d/PlatD3d8.h"
-#include "Platform/PlatWindow.h"
+#include "BenchDevice.h"
 
 namespace {
 
@@ -30,30 +29,8 @@ IStore *MakeStore() {
     return store;
 }
 
-struct Fixture {
-    PlatWindow *window = nullptr;
-    IDirect3D8 *d3d = nullptr;
-    IDirect3DDevice8 *device = nullptr;
-    Fixture() {
-        window = PlatWindowCreate([](PlatWindow *, uint32_t, PlatWParam, PlatLParam) -> intptr_t { return 0; },
-                                  PlatRect{0, 0, 640, 480});
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = 640;
-        p.BackBufferHeight = 480;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = window;
-        p.Windowed = 1;
-        p.EnableAutoDepthStencil = 1;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
-    }
-    ~Fixture() {
-        device->Release();
-        d3d->Release();
-        PlatWindowDestroy(window);
-    }
+struct Fixture : BenchDevice {
+    Fixture() : BenchDevice(640, 480, true) {}
 };
 
 const D3DRENDERSTATETYPE kStates[8] = {D3DRS_ZENABLE,       D3DRS_ZWRITEENABLE, D3DRS_ALPHABLENDENABLE,

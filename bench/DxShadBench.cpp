@@ -7,30 +7,15 @@
 #include <cstring>
 
 #include "Engine/Dx/DxInt.h"
-#include "Platform/D3d/PlatD3d8.h"
-#include "Platform/PlatWindow.h"
+#include "BenchDevice.h"
 
 namespace {
 
-struct Fixture {
-    PlatWindow *window = nullptr;
-    IDirect3D8 *d3d = nullptr;
-    IDirect3DDevice8 *device = nullptr;
+struct Fixture : BenchDevice {
     DxDevice dx{};
     uint32_t index[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     uint32_t flags[8] = {};
-    Fixture() {
-        window = PlatWindowCreate([](PlatWindow *, uint32_t, PlatWParam, PlatLParam) -> intptr_t { return 0; },
-                                  PlatRect{0, 0, 64, 64});
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = 64;
-        p.BackBufferHeight = 64;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = window;
-        p.Windowed = 1;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+    Fixture() : BenchDevice(64, 64, false) {
         dx.d3dDevice = device;
         dx.record.capsFlags = kDxCapsVertexShaders | kDxCapsUbyte4;
         dx.fogEnabled = 1;
@@ -41,9 +26,6 @@ struct Fixture {
     }
     ~Fixture() {
         DxShadReleaseAll(&dx);
-        device->Release();
-        d3d->Release();
-        PlatWindowDestroy(window);
     }
     // Key i of a family of distinct lit, textured keys (i below 9 x 5 x 8).
     uint32_t Select(uint32_t i) {
