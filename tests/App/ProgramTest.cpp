@@ -256,9 +256,13 @@ TEST(Program, WithoutOptionsRunsFramesUntilTerminated) {
         usleep(10 * 1000);
         before = WorkerSwitches(c);
     }
-    // A second holds dozens of frames even when a busy machine delays some.
-    usleep(1000 * 1000);
-    const long after = WorkerSwitches(c);
+    // Dozens of frames come within a second or so; a busy machine drawing the
+    // start-up scene under the sanitizers may take a few.
+    long after = before;
+    for (int i = 0; i < 100 && after - before <= 20; ++i) {
+        usleep(100 * 1000);
+        after = WorkerSwitches(c);
+    }
     EXPECT_GT(after - before, 20) << "the program is still running and its worker wakes for frames";
     int status = 0;
     EXPECT_EQ(waitpid(c.pid, &status, WNOHANG), 0) << "it does not end on its own";
