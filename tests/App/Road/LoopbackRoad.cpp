@@ -6,9 +6,9 @@
 // archive with the start-up manifest and every file of the dependency
 // table; the archive is read back through the archive interface. The
 // driver then logs in through the session tests' login road against the
-// world's auth and game servers, and an image start fetches nothing. With
-// --pending also: the installed copy reaches the auth server and waits at
-// its front end (a second copy meanwhile finds it running); the setup copy
+// world's auth and game servers, and an image start fetches nothing. The
+// installed copy reaches the auth server and waits at its front end (a
+// second copy meanwhile finds it running). With --pending also: the setup copy
 // started again asks whether to run the installation; with the world
 // stopped a start meets the connection failure screen.
 //
@@ -558,17 +558,14 @@ int main(int argc, char **argv) {
         {"environment", "environment: a fresh HOME, an empty registry, program files in opt, VdSetup", Environment},
         {"install", "install: VdSetup -image -nosound, then the installed copy fills its archive", Install},
         {"fill", "fill: every file reads back from the installed archive", Fill},
+        {"connect", "connect: Vd -nosound reaches the auth server and waits at its front end", Connect},
         {"login", "login: the session tests' login road against the world", Login},
         {"image", "image: Vd -image -nosound again fetches nothing", Image},
     };
-    // Stages the program cannot pass yet (--pending runs them): it never
-    // services its auth connection after the opening is accepted (nothing
-    // calls GcConnListService before the front end exists), and with an
+    // Stages the program cannot pass yet (--pending runs them): with an
     // installed archive and no server it stays on "Connecting" instead of
     // the failure screen.
     if (pending) {
-        stages.insert(stages.begin() + 3,
-                      {"connect", "connect: Vd -nosound reaches the auth server and waits at its front end", Connect});
         stages.push_back({"prompt", "prompt: VdSetup again asks, Enter runs the installed copy", Prompt});
         stages.push_back(
             {"offline", "offline: with the world stopped Vd meets the connection failure screen", Offline});
