@@ -7,7 +7,7 @@
 //
 // A stage's name is its title up to the first ':'. The driver's own stages,
 // in order: "environment", "install", "fill", "connect", "login", "image"
-// (and with --pending "prompt" and "offline" at the end). A stage that finds the road unusable (say, nothing installed)
+// (with --pending then "prompt"), "offline". A stage that finds the road unusable (say, nothing installed)
 // records a failed check and returns; later stages still run.
 #pragma once
 
