@@ -12,6 +12,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Net/download/DnApi.h"
+#include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
 #include "Text/TextApi.h"
 #include "Ui/UiInt.h"
@@ -107,6 +108,12 @@ void UiTickHandler(EvtInfo *, const void *payload) {
     memcpy(&elapsed, payload, sizeof elapsed);
     TextPump(elapsed);
     TextBufferReleaseAll();
+    // The root's per-frame services: the auth and game connections' buffered
+    // messages (the keep-alive and whatever follows the hello) leave only
+    // when the connection list runs, and the program connects to the auth
+    // server at start-up, long before any screen asks for anything.
+    if (g_ui.root)
+        GcConnListService();
 }
 
 uint32_t FrameRateCapRule(uint32_t requested, uint32_t fps, uint32_t fpsLimit, uint32_t refresh) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Base/exe/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnInt.h"
@@ -645,6 +646,8 @@ void DnErrorDialog::OnControl(uint32_t id) {
 }
 
 void DnShowError(const char *text) {
+    // Also in the log: a headless run has nobody to read the box.
+    LogPrintf(2, "%s", text);
     auto *dialog = new DnErrorDialog(text);
     while (!dialog->ok && OsWindowPump(0))
         DnSeam().sleep(10);

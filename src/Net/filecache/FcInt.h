@@ -56,6 +56,10 @@ enum : uint8_t {
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kFcSrvReady = 1;
 inline constexpr uint32_t kFcSrvFailed = 4;
+// The running attempt follows a failed one (on the other port).
+inline constexpr uint32_t kFcSrvRetry = 8;
+// Both ports failed in a row: nothing answers at this address.
+inline constexpr uint32_t kFcSrvUnreachable = 16;
 
 struct FcServer {
     ExeNetAddr addr;

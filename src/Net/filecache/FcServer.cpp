@@ -69,6 +69,14 @@ struct SrvState {
     uint32_t lookupsStarted = 0;
 };
 
+// A failed attempt; after one on the other port as well the address counts
+// as unreachable until it answers. REQUIRES: the server lock.
+void MarkFailedLocked(FcServer *srv) {
+    srv->flags |= kFcSrvFailed;
+    if (srv->flags & kFcSrvRetry)
+        srv->flags |= kFcSrvUnreachable;
+}
+
 OsCritSect &SrvLock() {
     return *FcLock(kFcLockServer);
 }
@@ -226,6 +234,7 @@ bool Dispatch(FcServer *srv, const uint8_t *p, uint32_t size, SrvLockScope &lock
         srv->c = Get32(p + 4);
         srv->latency = Age(FcNow(), srv->lastAttempt);
         srv->flags |= kFcSrvReady;
+        srv->flags &= ~(kFcSrvRetry | kFcSrvUnreachable);
         srv->answered = true;
         deferred->select = true;
         return true;
@@ -384,8 +393,10 @@ void ConnectAttemptsLocked(uint32_t cls) {
             list.erase(list.begin() + static_cast<ptrdiff_t>(i));
             list.push_back(r);
             r->lastAttempt = now;
+            r->flags &= ~kFcSrvRetry;
             if (r->flags & kFcSrvFailed) {
                 r->flags &= ~kFcSrvFailed;
+                r->flags |= kFcSrvRetry;
                 const uint16_t port = ExeAddrGetPort(&r->addr);
                 ExeAddrSetPort(port == kFcDefaultPort ? kAltPort : port == kAltPort ? kFcDefaultPort : kAltPort,
                                &r->addr);
@@ -498,7 +509,7 @@ uint32_t SocketCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t
         --s.inFlight;
         --s.inFlightClass[srv->cls];
         if (event == kExeSockConnectFailed || s.shuttingDown) {
-            srv->flags |= kFcSrvFailed;
+            MarkFailedLocked(srv);
             srv->lastAttempt = FcNow();
             return 0;
         }
@@ -523,7 +534,7 @@ uint32_t SocketCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t
             // A connection that never answered counts as a failed attempt
             // (the next one tries the other port).
             if (!srv->answered)
-                srv->flags |= kFcSrvFailed;
+                MarkFailedLocked(srv);
             srv->reassembly.clear();
             srv->reassembly.shrink_to_fit();
             CloseSocketLater(srv);
@@ -839,7 +850,13 @@ uint32_t FcServerStatus() {
     SrvState &s = S();
     if (s.current)
         return kFcStatusConnected;
-    if (!s.records.empty())
+    // Servers known but every one refused on both ports, with no look-up
+    // left that could bring another: nothing will answer, so the waiting
+    // screens give up rather than wait for ever.
+    const bool allUnreachable = std::all_of(s.records.begin(), s.records.end(), [](const FcServer *r) {
+        return (r->flags & kFcSrvUnreachable) && !r->pending && !r->socket;
+    });
+    if (!s.records.empty() && (!allUnreachable || s.lookupMask))
         return kFcStatusKnown;
     return s.lookupMask ? kFcStatusSearching : kFcStatusFailed;
 }

@@ -6,11 +6,11 @@
 // archive with the start-up manifest and every file of the dependency
 // table; the archive is read back through the archive interface. The
 // driver then logs in through the session tests' login road against the
-// world's auth and game servers, and an image start fetches nothing. With
-// --pending also: the installed copy reaches the auth server and waits at
-// its front end (a second copy meanwhile finds it running); the setup copy
-// started again asks whether to run the installation; with the world
-// stopped a start meets the connection failure screen.
+// world's auth and game servers, and an image start fetches nothing. The
+// installed copy reaches the auth server and waits at its front end (a
+// second copy meanwhile finds it running); with the world stopped at the
+// end a start meets the connection failure screen. With --pending also: the
+// setup copy started again asks whether to run the installation.
 //
 // Usage: vd_loopback_road VD_PATH [FOLDER] [--peer PEER] [--canvases DIR]
 //        [--pending].
@@ -558,21 +558,16 @@ int main(int argc, char **argv) {
         {"environment", "environment: a fresh HOME, an empty registry, program files in opt, VdSetup", Environment},
         {"install", "install: VdSetup -image -nosound, then the installed copy fills its archive", Install},
         {"fill", "fill: every file reads back from the installed archive", Fill},
+        {"connect", "connect: Vd -nosound reaches the auth server and waits at its front end", Connect},
         {"login", "login: the session tests' login road against the world", Login},
         {"image", "image: Vd -image -nosound again fetches nothing", Image},
     };
-    // Stages the program cannot pass yet (--pending runs them): it never
-    // services its auth connection after the opening is accepted (nothing
-    // calls GcConnListService before the front end exists), and with an
-    // installed archive and no server it stays on "Connecting" instead of
-    // the failure screen.
-    if (pending) {
-        stages.insert(stages.begin() + 3,
-                      {"connect", "connect: Vd -nosound reaches the auth server and waits at its front end", Connect});
+    // A stage the program cannot pass yet (--pending runs it): the setup
+    // copy started again is counted fetching. The offline stage stops the
+    // world, so it comes last.
+    if (pending)
         stages.push_back({"prompt", "prompt: VdSetup again asks, Enter runs the installed copy", Prompt});
-        stages.push_back(
-            {"offline", "offline: with the world stopped Vd meets the connection failure screen", Offline});
-    }
+    stages.push_back({"offline", "offline: with the world stopped Vd meets the connection failure screen", Offline});
     for (const AddedStage &added : Added()) {
         auto at = std::find_if(stages.begin(), stages.end(), [&](const Stage &s) { return s.name == added.after; });
         stages.insert(at == stages.end() ? at : at + 1, {NameOf(added.title), added.title, added.fn});

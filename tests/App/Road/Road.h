@@ -6,8 +6,8 @@
 //   static RoadStageAdd s_capture("fill", "capture: the first frame", Capture);
 //
 // A stage's name is its title up to the first ':'. The driver's own stages,
-// in order: "environment", "install", "fill", "login", "image" (and with
-// --pending "connect" after "fill", "prompt" and "offline" at the end). A stage that finds the road unusable (say, nothing installed)
+// in order: "environment", "install", "fill", "connect", "login", "image"
+// (with --pending then "prompt"), "offline". A stage that finds the road unusable (say, nothing installed)
 // records a failed check and returns; later stages still run.
 #pragma once
 

@@ -329,6 +329,34 @@ TEST(FileServers, FailedPort80RecordIsTriedNextOn6112) {
     FcServerStop();
 }
 
+TEST(FileServers, ServersThatRefuseOnBothPortsReportNothingFound) {
+    ClientScope scope;
+    // Two addresses where nothing listens.
+    FcServer *a = FcServerAddForTest(0x4E00007F, 6112, 0);
+    FcServer *b = FcServerAddForTest(0x4F00007F, 6112, 1);
+    auto settle = [&] {
+        for (int i = 0; i < 500 && (FcServerPendingForTest(a) || FcServerPendingForTest(b)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    auto attemptBoth = [&] {
+        g_now += 10000;
+        FcServerConnectAttemptsForTest(0);
+        FcServerConnectAttemptsForTest(1);
+        settle();
+    };
+    attemptBoth();
+    EXPECT_EQ(ExeAddrGetPort(&a->addr), 6112);
+    EXPECT_EQ(FcServerStatus(), kFcStatusKnown) << "the other port is still to be tried";
+    attemptBoth();
+    EXPECT_EQ(ExeAddrGetPort(&a->addr), 80);
+    EXPECT_EQ(ExeAddrGetPort(&b->addr), 80);
+    EXPECT_EQ(FcServerStatus(), kFcStatusFailed) << "both ports of every server refused";
+    // One that answers again is known again.
+    b->flags &= ~kFcSrvUnreachable;
+    EXPECT_EQ(FcServerStatus(), kFcStatusKnown);
+    FcServerStop();
+}
+
 TEST(FileServers, LookupPassesRunOnlyForUnresolvedSlotsAtMostEvery30Seconds) {
     TempDir dir;
     const std::string hosts = dir.Path() + "/hosts";
