@@ -131,12 +131,15 @@ TEST_F(HostX11, StyleChangesReachTheXWindow) {
     EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "WS_CAPTION";
     PlatSetWindowLongPtr(w, kGwlStyle, kWsPopup | kWsSysMenu | kWsVisible);
     PlatSetWindowPos(w, kHwndTopmost, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
-    Pump(200);
+    // The host applies the new style on its own turn: a busy machine needs
+    // more than a fixed pause.
+    const uint32_t popup = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+    PumpUntil([&] { return (SDL_GetWindowFlags(sdl) & popup) == popup; });
     EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "WS_POPUP";
     EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE);
     EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP) << "HWND_TOPMOST";
     PlatSetWindowPos(w, kHwndNoTopmost, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
-    Pump(100);
+    PumpUntil([&] { return !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP); });
     EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP) << "HWND_NOTOPMOST";
 }
 
