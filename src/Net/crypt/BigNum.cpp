@@ -8,6 +8,7 @@
 // storage is wiped before it is freed or replaced, because the numbers carry
 // secret exponents and padded plaintexts.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -15,6 +16,7 @@
 #endif
 
 #include "Base/exe/ExeBase.h"
+#include "Net/crypt/BigNumPriv.h"
 #include "Net/crypt/CptApi.h"
 #include "Platform/PlatApi.h"
 
@@ -646,10 +648,16 @@ const bool kHaveAdx = [] {
     return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_BMI2) && (ebx & bit_ADX);
 }();
 
+// Cleared by the tests to run the portable code on this processor too.
+bool g_useAdx = kHaveAdx;
+
 inline Limb AddRow(Limb *t, const Limb *a, Limb b, uint32_t count) {
-    return kHaveAdx ? AddRowAdx(t, a, b, count) : AddRowPortable(t, a, b, count);
+    return g_useAdx ? AddRowAdx(t, a, b, count) : AddRowPortable(t, a, b, count);
 }
 #else
+constexpr bool kHaveAdx = false;
+bool g_useAdx = false;
+
 inline Limb AddRow(Limb *t, const Limb *a, Limb b, uint32_t count) {
     return AddRowPortable(t, a, b, count);
 }
@@ -670,9 +678,49 @@ inline void Reduce(Limb *r, Limb *t, const Montgomery &mg) {
     SubtractIfAtLeast<N>(r, t + n, top, mg.m, n);
 }
 
+// r = a b / R mod m for a, b < m, one row at a time: each row adds a x b[i]
+// and then the multiple of m that clears the low limb, and drops that limb.
+// The running value stays below 2m, so between rows it needs n limbs and a
+// top bit; within a row it may reach 2m 2^64, one limb and a bit more. With
+// the fixed size unrolled it lives in registers. r may be a or b.
+template <uint32_t N>
+void MontMulInterleaved(Limb *r, const Limb *a, const Limb *b, const Montgomery &mg) {
+    Limb t[N + 2] = {};
+    for (uint32_t i = 0; i < N; ++i) {
+        Limb c = 0;
+#pragma GCC unroll 32
+        for (uint32_t j = 0; j < N; ++j) {
+            const Wide p = static_cast<Wide>(a[j]) * b[i] + t[j] + c;
+            t[j] = static_cast<Limb>(p);
+            c = static_cast<Limb>(p >> 64);
+        }
+        Wide s = static_cast<Wide>(t[N]) + c;
+        t[N] = static_cast<Limb>(s);
+        t[N + 1] = static_cast<Limb>(s >> 64);
+        const Limb q = t[0] * mg.inverse;
+        c = static_cast<Limb>((static_cast<Wide>(mg.m[0]) * q + t[0]) >> 64);
+#pragma GCC unroll 32
+        for (uint32_t j = 1; j < N; ++j) {
+            const Wide p = static_cast<Wide>(mg.m[j]) * q + t[j] + c;
+            t[j - 1] = static_cast<Limb>(p);
+            c = static_cast<Limb>(p >> 64);
+        }
+        s = static_cast<Wide>(t[N]) + c;
+        t[N - 1] = static_cast<Limb>(s);
+        t[N] = t[N + 1] + static_cast<Limb>(s >> 64);
+    }
+    SubtractIfAtLeast<N>(r, t, t[N], mg.m, N);
+}
+
 // r = a b / R mod m for a, b < m; r may be a or b.
 template <uint32_t N>
 void MontMul(Limb *r, const Limb *a, const Limb *b, const Montgomery &mg) {
+    if constexpr (N == 8) {
+        // Only where the processor lacks the instructions: the powers
+        // there run through Mont8 below.
+        MontMulInterleaved<N>(r, a, b, mg);
+        return;
+    }
     const uint32_t n = N ? N : mg.n;
     Limb local[N ? 2 * N : 1];
     Limb *t = N ? local : mg.scratch;
@@ -712,6 +760,116 @@ void MontSquare(Limb *r, const Limb *a, const Montgomery &mg) {
     }
     Reduce<N>(r, t, mg);
 }
+
+// The products of a whole power at 8 limbs (512-bit moduli, the key
+// exchange) in one block of assembly each, for processors with BMI2 and ADX.
+// The operands sit in one frame at fixed offsets, so the code needs a
+// single pointer and keeps the running value (9 limbs) in registers. Each
+// row multiplies by one limb with mulx and adds the low halves through the
+// carry flag and the high halves through the overflow flag, two chains in
+// flight; the reduction row does the same with the modulus and q = t0 m'.
+// The running value stays below 2m between steps (9 limbs, the top one 0
+// or 1) and within a step below 2m 2^64, a bit more than 9 limbs: that bit
+// lands in the limb just cleared by the reduction (a zero register), so
+// the registers rotate instead of moving. The final subtraction of m is
+// kept or undone by cmov.
+struct Mont8Frame {
+    Limb x[8];  // the first factor, and the product
+    Limb y[8];  // the second factor (unused by the square)
+    Limb m[8];
+    Limb inverse;
+    Limb top;  // the bit above the running value between the two rows
+};
+static_assert(offsetof(Mont8Frame, y) == 64 && offsetof(Mont8Frame, m) == 128 &&
+              offsetof(Mont8Frame, inverse) == 192 && offsetof(Mont8Frame, top) == 200);
+
+#if defined(__x86_64__)
+// t[lo] += lo half, t[hi] += hi half of src x rdx.
+#define VD_MAC(src, tl, th)                       \
+    "mulx " #src "(%[f]), %[lo], %[hi]\n\t"       \
+    "adcx %[lo], %[" #tl "]\n\t"                  \
+    "adox %[hi], %[" #th "]\n\t"
+#define VD_ROW(o, r0, r1, r2, r3, r4, r5, r6, r7, r8)                                                  \
+    VD_MAC(o + 0, r0, r1) VD_MAC(o + 8, r1, r2) VD_MAC(o + 16, r2, r3) VD_MAC(o + 24, r3, r4)         \
+    VD_MAC(o + 32, r4, r5) VD_MAC(o + 40, r5, r6) VD_MAC(o + 48, r6, r7) VD_MAC(o + 56, r7, r8)
+// One step: t += x b, b the limb at offset bo, the carries out of the top
+// limb set aside in the frame (there is no register left for them); then
+// t = (t + q m) / 2^64, the new top limb going into r0's register (which
+// the reduction cleared) with the carries set aside added.
+#define VD_STEP(bo, r0, r1, r2, r3, r4, r5, r6, r7, r8)                   \
+    "mov " #bo "(%[f]), %%rdx\n\t"                                         \
+    "xor %k[lo], %k[lo]\n\t"                                               \
+    VD_ROW(0, r0, r1, r2, r3, r4, r5, r6, r7, r8)                          \
+    "mov $0, %k[lo]\n\t"                                                   \
+    "adcx %[lo], %[" #r8 "]\n\t"                                           \
+    "mov $0, %k[hi]\n\t"                                                   \
+    "adcx %[lo], %[hi]\n\t"                                                \
+    "adox %[lo], %[hi]\n\t"                                                \
+    "mov %[hi], 200(%[f])\n\t"                                             \
+    "mov %[" #r0 "], %%rdx\n\t"                                            \
+    "imul 192(%[f]), %%rdx\n\t"                                            \
+    "xor %k[lo], %k[lo]\n\t"                                               \
+    VD_ROW(128, r0, r1, r2, r3, r4, r5, r6, r7, r8)                        \
+    "mov $0, %k[lo]\n\t"                                                   \
+    "adcx %[lo], %[" #r8 "]\n\t"                                           \
+    "adcx %[lo], %[" #r0 "]\n\t"                                           \
+    "adox %[lo], %[" #r0 "]\n\t"                                           \
+    "add 200(%[f]), %[" #r0 "]\n\t"
+#define VD_MONT8(y)                                                                                   \
+    "xor %k[p0], %k[p0]\n\t" "xor %k[p1], %k[p1]\n\t" "xor %k[p2], %k[p2]\n\t"                           \
+    "xor %k[p3], %k[p3]\n\t" "xor %k[p4], %k[p4]\n\t" "xor %k[p5], %k[p5]\n\t"                           \
+    "xor %k[p6], %k[p6]\n\t" "xor %k[p7], %k[p7]\n\t" "xor %k[p8], %k[p8]\n\t"                           \
+    VD_STEP(y + 0, p0, p1, p2, p3, p4, p5, p6, p7, p8)                                                \
+    VD_STEP(y + 8, p1, p2, p3, p4, p5, p6, p7, p8, p0)                                                \
+    VD_STEP(y + 16, p2, p3, p4, p5, p6, p7, p8, p0, p1)                                               \
+    VD_STEP(y + 24, p3, p4, p5, p6, p7, p8, p0, p1, p2)                                               \
+    VD_STEP(y + 32, p4, p5, p6, p7, p8, p0, p1, p2, p3)                                               \
+    VD_STEP(y + 40, p5, p6, p7, p8, p0, p1, p2, p3, p4)                                               \
+    VD_STEP(y + 48, p6, p7, p8, p0, p1, p2, p3, p4, p5)                                               \
+    VD_STEP(y + 56, p7, p8, p0, p1, p2, p3, p4, p5, p6)                                               \
+    /* t = p8 p0 .. p7 (low to high), below 2m: store it, subtract m, and */                          \
+    /* reload the stored limbs where that borrowed. */                                                \
+    "mov %[p8], 0(%[f])\n\t" "mov %[p0], 8(%[f])\n\t" "mov %[p1], 16(%[f])\n\t" "mov %[p2], 24(%[f])\n\t" \
+    "mov %[p3], 32(%[f])\n\t" "mov %[p4], 40(%[f])\n\t" "mov %[p5], 48(%[f])\n\t" "mov %[p6], 56(%[f])\n\t" \
+    "sub 128(%[f]), %[p8]\n\t" "sbb 136(%[f]), %[p0]\n\t" "sbb 144(%[f]), %[p1]\n\t"                  \
+    "sbb 152(%[f]), %[p2]\n\t" "sbb 160(%[f]), %[p3]\n\t" "sbb 168(%[f]), %[p4]\n\t"                  \
+    "sbb 176(%[f]), %[p5]\n\t" "sbb 184(%[f]), %[p6]\n\t" "sbb $0, %[p7]\n\t"                         \
+    "cmovc 0(%[f]), %[p8]\n\t" "cmovc 8(%[f]), %[p0]\n\t" "cmovc 16(%[f]), %[p1]\n\t"                 \
+    "cmovc 24(%[f]), %[p2]\n\t" "cmovc 32(%[f]), %[p3]\n\t" "cmovc 40(%[f]), %[p4]\n\t"               \
+    "cmovc 48(%[f]), %[p5]\n\t" "cmovc 56(%[f]), %[p6]\n\t"                                           \
+    "mov %[p8], 0(%[f])\n\t" "mov %[p0], 8(%[f])\n\t" "mov %[p1], 16(%[f])\n\t" "mov %[p2], 24(%[f])\n\t" \
+    "mov %[p3], 32(%[f])\n\t" "mov %[p4], 40(%[f])\n\t" "mov %[p5], 48(%[f])\n\t" "mov %[p6], 56(%[f])\n\t"
+#define VD_MONT8_OPERANDS                                                                              \
+    : [p0] "=&r"(p[0]), [p1] "=&r"(p[1]), [p2] "=&r"(p[2]), [p3] "=&r"(p[3]), [p4] "=&r"(p[4]),         \
+      [p5] "=&r"(p[5]), [p6] "=&r"(p[6]), [p7] "=&r"(p[7]), [p8] "=&r"(p[8]), [lo] "=&r"(lo),           \
+      [hi] "=&r"(hi), "=&d"(q)                                                                         \
+    : [f] "r"(f)                                                                                       \
+    : "cc", "memory"
+
+// x = x y / R mod m.
+inline void Mont8Mul(Mont8Frame *f) {
+    Limb p[9], lo, hi, q;
+    __asm__ volatile(VD_MONT8(64) VD_MONT8_OPERANDS);
+}
+
+// x = x x / R mod m.
+inline void Mont8Square(Mont8Frame *f) {
+    Limb p[9], lo, hi, q;
+    __asm__ volatile(VD_MONT8(0) VD_MONT8_OPERANDS);
+}
+#undef VD_MAC
+#undef VD_ROW
+#undef VD_STEP
+#undef VD_MONT8
+#undef VD_MONT8_OPERANDS
+#else
+inline void Mont8Mul(Mont8Frame *) {
+    ASSERTMSG(false, "no assembly products on this processor");
+}
+inline void Mont8Square(Mont8Frame *) {
+    ASSERTMSG(false, "no assembly products on this processor");
+}
+#endif
 
 // r = table[index], reading every entry. The known sizes gather in a local
 // block, which the compiler keeps in registers instead of rewriting r in
@@ -765,27 +923,58 @@ uint32_t WindowWidth(uint32_t bits, uint32_t limbs, bool secret) {
 }
 
 struct PowerJob {
-    Limb *acc;       // in: base in Montgomery form; out: the power, plain
     Limb *table;     // 2^width entries
-    Limb *entry;     // one entry
     const Limb *r2;  // R^2 mod m
     const uint32_t *exponent;
     uint32_t exponentCount, bits, width;
     bool secret;
 };
 
+// The products of a power through MontMul and MontSquare on the job's own
+// running value and entry.
 template <uint32_t N>
-void MontPower(const PowerJob &job, const Montgomery &mg) {
-    const uint32_t n = N ? N : mg.n;
+struct RowProducts {
+    const Montgomery &mg;
+    Limb *acc;    // in: base in Montgomery form; out: the power, plain
+    Limb *entry;  // one entry
+    void Mul(Limb *r, const Limb *a, const Limb *b) { MontMul<N>(r, a, b, mg); }
+    void SquareAcc() { MontSquare<N>(acc, acc, mg); }
+    void MulAccByEntry() { MontMul<N>(acc, acc, entry, mg); }
+};
+
+// The same through the frame of the 8-limb assembly, whose x and y are the
+// running value and the entry.
+struct Frame8Products {
+    Mont8Frame &f;
+    Limb *acc = f.x;
+    Limb *entry = f.y;
+    void Mul(Limb *r, const Limb *a, const Limb *b) {
+        for (uint32_t j = 0; j < 8; ++j) {
+            const Limb aj = a[j], bj = b[j];  // a or b may be x or y
+            f.x[j] = aj;
+            f.y[j] = bj;
+        }
+        Mont8Mul(&f);
+        for (uint32_t j = 0; j < 8; ++j)
+            r[j] = f.x[j];
+    }
+    void SquareAcc() { Mont8Square(&f); }
+    void MulAccByEntry() { Mont8Mul(&f); }
+};
+
+template <uint32_t N, typename Products>
+void MontPower(const PowerJob &job, Products &&p, uint32_t count) {
+    const uint32_t n = N ? N : count;
     const uint32_t entries = 1u << job.width;
-    Limb *table = job.table, *acc = job.acc, *entry = job.entry;
-    // table[0] = R mod m (the Montgomery 1), table[1] = base R mod m.
+    Limb *table = job.table, *acc = p.acc, *entry = p.entry;
+    // table[1] = base R mod m (first: Mul may reuse the running value's
+    // storage), table[0] = R mod m (the Montgomery 1).
+    p.Mul(table + n, acc, job.r2);
     for (uint32_t j = 0; j < n; ++j)
         entry[j] = j == 0;
-    MontMul<N>(table, job.r2, entry, mg);
-    MontMul<N>(table + n, acc, job.r2, mg);
+    p.Mul(table, job.r2, entry);
     for (uint32_t e = 2; e < entries; ++e)
-        MontMul<N>(table + e * n, table + (e - 1) * n, table + n, mg);
+        p.Mul(table + e * n, table + (e - 1) * n, table + n);
 
     const uint32_t w = job.width;
     const uint32_t windows = (job.bits + w - 1) / w;
@@ -807,19 +996,21 @@ void MontPower(const PowerJob &job, const Montgomery &mg) {
     while (pos > 0) {
         pos -= w;
         for (uint32_t s = 0; s < w; ++s)
-            MontSquare<N>(acc, acc, mg);
+            p.SquareAcc();
         const uint32_t index = ExponentBits(job.exponent, job.exponentCount, pos, w);
         if (job.secret) {
             SelectEntry<N>(entry, table, entries, index, n);
-            MontMul<N>(acc, acc, entry, mg);
+            p.MulAccByEntry();
         } else if (index != 0) {
-            MontMul<N>(acc, acc, table + index * n, mg);
+            for (uint32_t j = 0; j < n; ++j)
+                entry[j] = table[index * n + j];
+            p.MulAccByEntry();
         }
     }
     // Out of Montgomery form: multiply by plain 1.
     for (uint32_t j = 0; j < n; ++j)
         entry[j] = j == 0;
-    MontMul<N>(acc, acc, entry, mg);
+    p.MulAccByEntry();
 }
 
 void WordsToLimbs(Limb *limbs, uint32_t n, const uint32_t *words, uint32_t count) {
@@ -866,20 +1057,33 @@ void ModExpMontgomery(BigNum *r, const BigNum &base, const BigNum &exponent, con
         }
     }
 
-    const PowerJob job{acc, table, entry, r2, exponent.words, exponent.count, bits, width, secret};
-    switch (n) {
-    case 8:
-        MontPower<8>(job, mg);
-        break;
-    case 16:
-        MontPower<16>(job, mg);
-        break;
-    case 32:
-        MontPower<32>(job, mg);
-        break;
-    default:
-        MontPower<0>(job, mg);
-        break;
+    const PowerJob job{table, r2, exponent.words, exponent.count, bits, width, secret};
+    if (n == 8 && g_useAdx) {
+        Mont8Frame frame;
+        for (uint32_t j = 0; j < 8; ++j) {
+            frame.x[j] = acc[j];
+            frame.m[j] = m[j];
+        }
+        frame.inverse = mg.inverse;
+        MontPower<8>(job, Frame8Products{frame}, n);
+        for (uint32_t j = 0; j < 8; ++j)
+            acc[j] = frame.x[j];
+        PlatWipe(&frame, sizeof(frame));
+    } else {
+        switch (n) {
+        case 8:
+            MontPower<8>(job, RowProducts<8>{mg, acc, entry}, n);
+            break;
+        case 16:
+            MontPower<16>(job, RowProducts<16>{mg, acc, entry}, n);
+            break;
+        case 32:
+            MontPower<32>(job, RowProducts<32>{mg, acc, entry}, n);
+            break;
+        default:
+            MontPower<0>(job, RowProducts<0>{mg, acc, entry}, n);
+            break;
+        }
     }
 
     // Written last: r may be any of the operands.
@@ -914,6 +1118,16 @@ void BigNumModExp(BigNum *r, const BigNum &base, const BigNum &exponent, const B
 
 void BigNumModExpPublic(BigNum *r, const BigNum &base, const BigNum &exponent, const BigNum &modulus) {
     ModExp(r, base, exponent, modulus, false);
+}
+
+bool BigNumUseAdx(bool use) {
+    const bool previous = g_useAdx;
+    g_useAdx = use && kHaveAdx;
+    return previous;
+}
+
+bool BigNumAdxAvailable() {
+    return kHaveAdx;
 }
 
 void BigNumRandomBits(BigNum *r, uint32_t bits, BigNum *seed) {

@@ -1,8 +1,10 @@
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "CryptTestUtil.h"
+#include "Net/crypt/BigNumPriv.h"
 #include "Net/crypt/CptApi.h"
 #include "TestSupport/TestSupport.h"
 
@@ -10,6 +12,26 @@ namespace {
 
 #include "BigNumVectors.inc"
 #include "OwnFunctionVectors.inc"
+
+// The settings of the power code to run a check under: the assembly
+// products where the processor has them, and the portable ones.
+std::vector<bool> PowerPaths() {
+    if (BigNumAdxAvailable())
+        return {true, false};
+    return {false};
+}
+
+// Selects the assembly or the portable products for one scope.
+class PowerPath {
+public:
+    explicit PowerPath(bool adx) : m_previous(BigNumUseAdx(adx)) {}
+    ~PowerPath() { BigNumUseAdx(m_previous); }
+    PowerPath(const PowerPath &) = delete;
+    PowerPath &operator=(const PowerPath &) = delete;
+
+private:
+    bool m_previous;
+};
 
 }  // namespace
 
@@ -129,7 +151,10 @@ TEST(BigNum, ShiftsMatchPython) {
 }
 
 TEST(BigNum, ModularPowersMatchPythonPow) {
+    for (bool adx : PowerPaths())
     for (const BigExpRow &row : kBigExpRows) {
+        SCOPED_TRACE(adx ? "assembly products" : "portable products");
+        PowerPath path(adx);
         Big base(row.base), e(row.exponent), m(row.modulus), r;
         BigNumModExp(&r.n, base, e, m);
         EXPECT_EQ(HexOf(r), row.result) << row.base << " ^ " << row.exponent << " mod " << row.modulus;
@@ -143,8 +168,11 @@ TEST(BigNum, ModularPowersMatchPythonPow) {
 // Secret and public exponents give the same powers at 512, 1024 and 2048
 // bits, whichever operand the result overwrites.
 TEST(BigNum, PowersAtKeySizesMatchPythonForSecretAndPublicExponents) {
+    for (bool adx : PowerPaths())
     for (const BigExpRow &row : kBigPowRows) {
-        SCOPED_TRACE(std::string(row.base) + " ^ " + row.exponent + " mod " + row.modulus);
+        SCOPED_TRACE(std::string(adx ? "assembly: " : "portable: ") + row.base + " ^ " + row.exponent + " mod " +
+                     row.modulus);
+        PowerPath path(adx);
         Big base(row.base), e(row.exponent), m(row.modulus), r;
         BigNumModExp(&r.n, base, e, m);
         EXPECT_EQ(HexOf(r), row.result);
@@ -155,6 +183,89 @@ TEST(BigNum, PowersAtKeySizesMatchPythonForSecretAndPublicExponents) {
         Big e2(row.exponent);
         BigNumModExpPublic(&m.n, base, e2, m);  // result = modulus
         EXPECT_EQ(HexOf(m), row.result);
+    }
+}
+
+namespace {
+
+// base^e mod m by squaring and multiplying through the schoolbook product
+// and division, bit by bit from the top: slow, and sharing no code with the
+// Montgomery powers.
+std::string SchoolbookPower(const BigNum &base, const BigNum &e, const BigNum &m) {
+    Big acc("1"), b;
+    BigNumMod(&acc.n, acc, m);
+    BigNumMod(&b.n, base, m);
+    for (uint32_t bit = e.count * 32; bit-- > 0;) {
+        BigNumSquare(&acc.n, acc);
+        BigNumMod(&acc.n, acc, m);
+        if (e.words[bit / 32] >> (bit % 32) & 1) {
+            BigNumMul(&acc.n, acc, b);
+            BigNumMod(&acc.n, acc, m);
+        }
+    }
+    return HexOf(acc);
+}
+
+std::string RandomHex(std::mt19937_64 &rng, uint32_t bits) {
+    std::string hex;
+    static const char digits[] = "0123456789abcdef";
+    for (uint32_t k = 0; k < bits / 4; ++k)
+        hex += digits[rng() & 15];
+    return hex;
+}
+
+}  // namespace
+
+// Random and extreme operands at the sizes with their own product code (8,
+// 16 and 32 limbs) and one without: moduli just below 2^bits (the running
+// value's carries come closest to the top there) and just above 2^(bits-1),
+// bases 0, 1 and m - 1, exponents all ones and with long zero runs.
+TEST(BigNum, PowersMatchTheSchoolbookPowerOnBothProductPaths) {
+    std::mt19937_64 rng(0x5EED2050);
+    struct Shape {
+        uint32_t bits, cases;
+    } shapes[] = {{512, 24}, {1024, 3}, {2048, 1}, {384, 3}};
+    for (const Shape &shape : shapes) {
+        const uint32_t digits = shape.bits / 4;
+        for (uint32_t k = 0; k < shape.cases; ++k) {
+            std::string mHex = RandomHex(rng, shape.bits), baseHex = RandomHex(rng, shape.bits),
+                        eHex = RandomHex(rng, shape.bits);
+            mHex.back() = "13579bdf"[rng() & 7];  // odd: the Montgomery code
+            switch (k % 6) {
+            case 0:  // just below 2^bits, base m - 1 (= -1): the power is 1 or m - 1
+                mHex = std::string(digits - 4, 'f') + mHex.substr(digits - 4);
+                baseHex = mHex;
+                baseHex.back() = static_cast<char>(baseHex.back() - 1);
+                break;
+            case 1:  // just above 2^(bits - 1), exponent all ones
+                mHex = "8" + std::string(digits - 5, '0') + mHex.substr(digits - 4);
+                eHex = std::string(digits, 'f');
+                break;
+            case 2:  // bases 0 and 1 too, and an exponent with a long zero run
+                eHex = eHex.substr(0, 3) + std::string(digits - 6, '0') + eHex.substr(digits - 3);
+                break;
+            default:  // the top bit set
+                if (mHex[0] < '8')
+                    mHex[0] = "89abcdef"[mHex[0] - '0'];
+                break;
+            }
+            Big m(mHex), e(eHex);
+            for (const std::string &b : {baseHex, std::string("0"), std::string("1")}) {
+                if (b.size() < 2 && k % 6 != 2)
+                    continue;
+                Big base(b);
+                const std::string expect = SchoolbookPower(base, e, m);
+                SCOPED_TRACE(b + " ^ " + eHex + " mod " + mHex);
+                for (bool adx : PowerPaths()) {
+                    PowerPath path(adx);
+                    Big secret, pub;
+                    BigNumModExp(&secret.n, base, e, m);
+                    BigNumModExpPublic(&pub.n, base, e, m);
+                    EXPECT_EQ(HexOf(secret), expect) << (adx ? "assembly" : "portable");
+                    EXPECT_EQ(HexOf(pub), expect) << (adx ? "assembly" : "portable");
+                }
+            }
+        }
     }
 }
 
