@@ -22,6 +22,7 @@
 #include <openssl/evp.h>
 #include <openssl/rc4.h>
 
+#include "Net/crypt/BigNumPriv.h"
 #include "Net/crypt/CptApi.h"
 
 namespace {
@@ -130,7 +131,10 @@ Operands MakeOperands(int modulusBits, int exponentBits) {
     return o;
 }
 
-void ModExpVd(benchmark::State &state, bool secret) {
+void ModExpVd(benchmark::State &state, bool secret, bool adx = true) {
+    const bool previous = BigNumUseAdx(adx);
+    if (adx && !BigNumAdxAvailable())
+        state.SkipWithError("no BMI2/ADX instructions on this processor");
     Operands o = MakeOperands(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     BigNum b, e, m, r;
     BigNumInitBytes(&b, static_cast<uint32_t>(o.base.size()), o.base.data());
@@ -148,6 +152,7 @@ void ModExpVd(benchmark::State &state, bool secret) {
     BigNumFree(&e);
     BigNumFree(&m);
     BigNumFree(&r);
+    BigNumUseAdx(previous);
 }
 
 void ModExpOpenssl(benchmark::State &state, bool constantTime) {
@@ -175,6 +180,7 @@ void ModExpOpenssl(benchmark::State &state, bool constantTime) {
 
 void BM_ModExp_Vd(benchmark::State &s) { ModExpVd(s, true); }
 void BM_ModExpPublic_Vd(benchmark::State &s) { ModExpVd(s, false); }
+void BM_ModExp_VdPortable(benchmark::State &s) { ModExpVd(s, true, false); }
 void BM_ModExp_OpenSSL(benchmark::State &s) { ModExpOpenssl(s, false); }
 void BM_ModExp_OpenSSLConstTime(benchmark::State &s) { ModExpOpenssl(s, true); }
 
@@ -182,6 +188,7 @@ void ModExpShapes(benchmark::internal::Benchmark *b) {
     b->Args({512, 512})->Args({2048, 17})->Args({1024, 1024})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_ModExp_Vd)->Apply(ModExpShapes);
+BENCHMARK(BM_ModExp_VdPortable)->Args({512, 512})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModExpPublic_Vd)->Args({2048, 17})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModExp_OpenSSLConstTime)->Apply(ModExpShapes);
 BENCHMARK(BM_ModExp_OpenSSL)->Apply(ModExpShapes);
