@@ -529,7 +529,7 @@ void ModExpScaled(BigNum *r, const BigNum &base, const BigNum &exponent, const B
 // 64-bit limbs, a number x is held as x R mod m, and the product of two such
 // numbers is reduced by one division by R instead of one by m. Every value
 // is kept below m, so each product needs at most one final subtraction,
-// which is done by mask rather than by branch.
+// which is done by mask (or cmov) rather than by branch.
 //
 // A secret exponent (the key exchange's private value) is read in fixed
 // windows over all of its words, top down: every window squares and
@@ -678,49 +678,9 @@ inline void Reduce(Limb *r, Limb *t, const Montgomery &mg) {
     SubtractIfAtLeast<N>(r, t + n, top, mg.m, n);
 }
 
-// r = a b / R mod m for a, b < m, one row at a time: each row adds a x b[i]
-// and then the multiple of m that clears the low limb, and drops that limb.
-// The running value stays below 2m, so between rows it needs n limbs and a
-// top bit; within a row it may reach 2m 2^64, one limb and a bit more. With
-// the fixed size unrolled it lives in registers. r may be a or b.
-template <uint32_t N>
-void MontMulInterleaved(Limb *r, const Limb *a, const Limb *b, const Montgomery &mg) {
-    Limb t[N + 2] = {};
-    for (uint32_t i = 0; i < N; ++i) {
-        Limb c = 0;
-#pragma GCC unroll 32
-        for (uint32_t j = 0; j < N; ++j) {
-            const Wide p = static_cast<Wide>(a[j]) * b[i] + t[j] + c;
-            t[j] = static_cast<Limb>(p);
-            c = static_cast<Limb>(p >> 64);
-        }
-        Wide s = static_cast<Wide>(t[N]) + c;
-        t[N] = static_cast<Limb>(s);
-        t[N + 1] = static_cast<Limb>(s >> 64);
-        const Limb q = t[0] * mg.inverse;
-        c = static_cast<Limb>((static_cast<Wide>(mg.m[0]) * q + t[0]) >> 64);
-#pragma GCC unroll 32
-        for (uint32_t j = 1; j < N; ++j) {
-            const Wide p = static_cast<Wide>(mg.m[j]) * q + t[j] + c;
-            t[j - 1] = static_cast<Limb>(p);
-            c = static_cast<Limb>(p >> 64);
-        }
-        s = static_cast<Wide>(t[N]) + c;
-        t[N - 1] = static_cast<Limb>(s);
-        t[N] = t[N + 1] + static_cast<Limb>(s >> 64);
-    }
-    SubtractIfAtLeast<N>(r, t, t[N], mg.m, N);
-}
-
 // r = a b / R mod m for a, b < m; r may be a or b.
 template <uint32_t N>
 void MontMul(Limb *r, const Limb *a, const Limb *b, const Montgomery &mg) {
-    if constexpr (N == 8) {
-        // Only where the processor lacks the instructions: the powers
-        // there run through Mont8 below.
-        MontMulInterleaved<N>(r, a, b, mg);
-        return;
-    }
     const uint32_t n = N ? N : mg.n;
     Limb local[N ? 2 * N : 1];
     Limb *t = N ? local : mg.scratch;
