@@ -8,6 +8,13 @@
 // bits. For the public key operation (exponent 65537) the reference is
 // BN_mod_exp, whose time may depend on the exponent as BigNumModExpPublic's
 // does; goal: within 2x of it.
+// Figures (medians of 5 interleaved repetitions, load about 4.6 on 8 cores
+// from other builds; time ratio Vd / reference): secret exponents 512/512
+// 51.9 us vs 50.8 = 1.02x (was 1.72x before the 8-limb assembly products),
+// 1024/1024 1.48x, 2048/2048 3500 us vs 2394 = 1.46x (1.17-1.46x from run
+// to run, as before); public 2048/65537 34.5 us vs 27.6 = 1.25x. The
+// portable products (BM_ModExp_VdPortable, for processors without BMI2 and
+// ADX) take 114 us at 512 bits (2.2x) and 4.2 ms at 2048 (1.8x).
 // OpenSSL picks its fastest code for the processor; to compare with its
 // scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
 #include <benchmark/benchmark.h>
