@@ -219,7 +219,7 @@ std::string RandomHex(std::mt19937_64 &rng, uint32_t bits) {
 // Random and extreme operands at the sizes with their own product code (8,
 // 16 and 32 limbs) and one without: moduli just below 2^bits (the running
 // value's carries come closest to the top there) and just above 2^(bits-1),
-// bases 0, 1 and m - 1, exponents all ones and with long zero runs.
+// bases 0, 1 and m - 1, exponents all ones, with long zero runs, and 0 to 2.
 TEST(BigNum, PowersMatchTheSchoolbookPowerOnBothProductPaths) {
     std::mt19937_64 rng(0x5EED2050);
     struct Shape {
@@ -244,6 +244,9 @@ TEST(BigNum, PowersMatchTheSchoolbookPowerOnBothProductPaths) {
             case 2:  // bases 0 and 1 too, and an exponent with a long zero run
                 eHex = eHex.substr(0, 3) + std::string(digits - 6, '0') + eHex.substr(digits - 3);
                 break;
+            case 3:  // exponents 0, 1 and 2
+                eHex = std::to_string(k / 6 % 3);
+                [[fallthrough]];
             default:  // the top bit set
                 if (mHex[0] < '8')
                     mHex[0] = "89abcdef"[mHex[0] - '0'];
