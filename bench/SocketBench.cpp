@@ -25,8 +25,10 @@
 // shared with other builds):
 //   round trip, before the socket thread polled awake: 49.0 us against
 //     33.1 us blocking = 1.48x (load 4.7); 41.2 against 27.2 = 1.51x quiet.
-//   round trip now: 44.2 us against 33.6 us = 1.32x (load 4.9); interleaved
-//     A/B runs at load 5-6 gave 1.17-1.26x (before: 1.27-1.45x).
+//   round trip now: 44.2 us against 33.6 us = 1.32x (load 4.9).
+//   ten alternating runs of the two builds at load 4 (median of the runs'
+//     ratios): before 43.2 us against 31.8 us = 1.36x, now 38.3 us against
+//     31.5 us = 1.18x. A spin limit of 100 us instead of 50 gained nothing.
 //   receive 3.99 GB/s against 2.30 = 1.73x (before 0.95x); send stream
 //     1.07x; send burst 0.22x (unchanged: every byte beyond the system's
 //     buffer is copied into the send buffer, and on a busy host its pages
