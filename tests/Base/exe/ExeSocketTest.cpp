@@ -151,6 +151,24 @@ bool Mentions(const std::vector<std::string> &lines, const char *text) {
     return false;
 }
 
+// A listener of this process on 127.0.0.1 with the given backlog, and its
+// address; -1 when the system refuses.
+int Listen(int backlog, ExeNetAddr *address) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sin;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 ||
+        listen(listener, backlog) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(&sin), &len) != 0) {
+        if (listener >= 0)
+            close(listener);
+        return -1;
+    }
+    *address = LoopbackServer::LoopbackAddress(ntohs(sin.sin_port));
+    return listener;
+}
+
 // Owners live in the fixture, so that a test that stops early leaves no
 // callback of a live socket pointing at a destroyed owner: the socket thread
 // ends before the owners go.
@@ -350,15 +368,9 @@ TEST_F(ExeSockets, NotificationRequestsRunAfterTheirData) {
 TEST_F(ExeSockets, SignalFailsAConnectThatIsStillPending) {
     // A listener that never accepts, with a backlog of 0: the first connect
     // completes into its queue, later ones stay pending.
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&sin), sizeof sin), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    socklen_t len = sizeof sin;
-    getsockname(listener, reinterpret_cast<sockaddr *>(&sin), &len);
-    const ExeNetAddr address = LoopbackServer::LoopbackAddress(ntohs(sin.sin_port));
+    ExeNetAddr address;
+    const int listener = Listen(0, &address);
+    ASSERT_GE(listener, 0);
 
     Owner *owners[4] = {&NewOwner(), &NewOwner(), &NewOwner(), &NewOwner()};
     uint32_t ids[4];
@@ -505,14 +517,9 @@ TEST_F(ExeSockets, MisuseIsAFailedAssertion) {
 // replies must still come in order and once each, and once the traffic
 // stops the thread must go to sleep rather than keep polling.
 TEST_F(ExeSockets, QuickRepliesArriveInOrderAndAnIdleSocketThreadSleeps) {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&sin), sizeof sin), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    socklen_t len = sizeof sin;
-    getsockname(listener, reinterpret_cast<sockaddr *>(&sin), &len);
+    ExeNetAddr address;
+    const int listener = Listen(1, &address);
+    ASSERT_GE(listener, 0);
     std::thread echo([listener] {
         const int conn = accept(listener, nullptr, nullptr);
         if (conn < 0)
@@ -526,7 +533,7 @@ TEST_F(ExeSockets, QuickRepliesArriveInOrderAndAnIdleSocketThreadSleeps) {
     });
 
     Owner &owner = NewOwner();
-    ExeSocket *s = Connect(owner, LoopbackServer::LoopbackAddress(ntohs(sin.sin_port)));
+    ExeSocket *s = Connect(owner, address);
     ASSERT_NE(s, nullptr);
     ExeSocketSetDelay(s, 0);
     std::string expected;
