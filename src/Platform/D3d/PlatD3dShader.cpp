@@ -558,11 +558,13 @@ void RunVertexShader(const DWORD *tokens, size_t count, const float (*constants)
             r[0] = r[1] = r[2] = r[3] = v != 0.0f ? std::log2(v) : -std::numeric_limits<float>::max();
             break;
         }
-        case 16: {  // lit: x = N.L, y = N.H, w = power
-            float power = std::min(128.0f, std::max(-128.0f, a[3]));
+        case 16: {  // lit: x = N.L, y = N.H, w = power within +-127.9961
+            // No highlight unless both dot products are positive, whatever
+            // the power (0^0 would otherwise give a full highlight at N.H = 0).
+            float power = std::min(127.9961f, std::max(-127.9961f, a[3]));
             r[0] = 1.0f;
             r[1] = std::max(0.0f, a[0]);
-            r[2] = a[0] > 0.0f ? std::pow(std::max(0.0f, a[1]), power) : 0.0f;
+            r[2] = a[0] > 0.0f && a[1] > 0.0f ? std::pow(a[1], power) : 0.0f;
             r[3] = 1.0f;
             break;
         }
