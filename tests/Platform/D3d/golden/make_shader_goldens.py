@@ -739,6 +739,10 @@ def ps_cases():
             add('%s %d' % (op, k), lines)
     for k in range(4):  # cnd picks by r0.a > 0.5
         add('cnd %d' % k, head + ['mov r0, %s' % operand(), 'cnd r0, r0.a, %s, %s' % (operand(), operand())])
+    # cnd's comparison is strict: exactly 0.5 takes the third source.
+    add('cnd at r0.a = 0.5', ['def c0, 0.25, 0.75, 1.0, 0.5', 'mov r0, c0', 'cnd r0, r0.a, v0, v1'])
+    add('cnd just above 0.5', ['def c0, 0.25, 0.75, 1.0, 0.5', 'add r0, c0, c1', 'cnd r0, r0.a, v0, v1'],
+        setup=lambda c: c['constants'].__setitem__(1, np.array([0, 0, 0, 1.0 / 512], dtype=F)))
     add('nop', head + ['mov r0, t0', 'nop'])
     # Instruction modifiers.
     for mod in ('_x2', '_x4', '_d2', '_sat', '_x2_sat', '_x4_sat'):
@@ -877,7 +881,7 @@ def ff_cases():
         inv = np.linalg.inv(wv)
         material = rng.uniform(0, 1, (4, 4))  # diffuse, ambient, specular, emissive
         material[3][:3] *= F(0.3)
-        power = rng.uniform(2, 30)
+        power = rng.uniform(1, 6)
         ambient = rng.colour() & 0xFF3F3F3F
         lights = []
         for i in range(rng.int(1, 3)):
@@ -892,7 +896,7 @@ def ff_cases():
                                att=np.array(att, dtype=F)))
         sources = (MCS_COLOR1, rng.choice([MCS_MATERIAL, MCS_COLOR2]), rng.choice([MCS_MATERIAL, MCS_COLOR2]),
                    rng.choice([MCS_MATERIAL, MCS_COLOR1]))
-        fog = (rng.uniform(2, 6), rng.uniform(10, 16))
+        fog = (rng.uniform(1, 5), rng.uniform(16, 24))
         tm = np.eye(4, dtype=F)
         tm[:3, :3] = rng.uniform(-0.6, 0.6, (3, 3))
         tm[3, :3] = rng.uniform(-1, 1, 3)
@@ -913,7 +917,7 @@ def ff_cases():
                     texmatrix=tm, vertices=[])
         used = set()
         while len(case['vertices']) < 10:
-            z = float(rng.uniform(2.5, 30))
+            z = float(rng.uniform(2.5, 22))
             eye = np.array([rng.uniform(-0.5, 0.5) * z, rng.uniform(-0.5, 0.5) * z, z, 1.0])
             obj = (eye @ inv).astype(F)
             obj[3] = 1
@@ -921,6 +925,8 @@ def ff_cases():
                              rng.colour(), rng.colour(), rng.uniform(-1, 1, 2))
             if vert is None or (vert['px'], vert['py']) in used:
                 continue
+            if vert['want_specular'] == 0 and rng.uniform(0, 1) < 0.75:
+                continue  # most vertices keep a highlight to compare
             used.add((vert['px'], vert['py']))
             case['vertices'].append(vert)
         cases.append(case)
