@@ -544,7 +544,11 @@ void RunVertexShader(const DWORD *tokens, size_t count, const float (*constants)
         case 3: for (int k = 0; k < 4; ++k) r[k] = a[k] - b[k]; break;
         case 4: for (int k = 0; k < 4; ++k) r[k] = a[k] * b[k] + c[k]; break;
         case 5: for (int k = 0; k < 4; ++k) r[k] = a[k] * b[k]; break;
-        case 6: r[0] = r[1] = r[2] = r[3] = a[3] == 1.0f ? 1.0f : 1.0f / a[3]; break;
+        case 6:  // 1 stays exact; either zero gives +infinity
+            r[0] = r[1] = r[2] = r[3] = a[3] == 1.0f   ? 1.0f
+                                        : a[3] == 0.0f ? std::numeric_limits<float>::infinity()
+                                                       : 1.0f / a[3];
+            break;
         case 7: r[0] = r[1] = r[2] = r[3] = 1.0f / std::sqrt(std::fabs(a[3])); break;
         case 8: r[0] = r[1] = r[2] = r[3] = Dp(a, b, 3); break;
         case 9: r[0] = r[1] = r[2] = r[3] = Dp(a, b, 4); break;

@@ -449,8 +449,8 @@ def vs_cases():
             add('%s %s %d' % (op, label, i), body, inputs=v.copy(),
                 partial=[('t%d' % (i % 8), 2)] if partial else None)
 
-    scalar('rcp', [0.37, -1.75, 1.0, 0.0, 3.0e-3], 'of')
-    scalar('rsq', [0.37, -1.75, 1.0, 0.0, 9.5], 'of')
+    scalar('rcp', [0.37, -1.75, 1.0, 0.0, -0.0, 3.0e-3], 'of')
+    scalar('rsq', [0.37, -1.75, 1.0, 0.0, -0.0, 9.5], 'of')
     scalar('exp', [0.37, -1.75, 0.0, 5.5, -9.25], 'of')
     scalar('log', [0.37, -1.75, 1.0, 0.0, 1000.0], 'of')
     scalar('expp', [0.37, -1.75, 0.0, 5.5, -9.25], 'of', partial=True)
@@ -484,6 +484,13 @@ def vs_cases():
         add('relative c[a0.x %s %d] with a0 from %g' % (sign, abs(offset), x),
             ['mov a0.x, v1.x', 'mov oT5, c[a0.x %s %d]' % (sign, abs(offset)),
              'mov r2, v2', 'mad oT6, r2, c[a0.x %s %d].wzyx, v3' % (sign, abs(offset))], inputs=v, constants=c)
+
+    # A matrix macro over relatively addressed rows, as skinning programs use.
+    for k, x in enumerate([4.0, 9.6]):
+        v = rng.uniform(-2, 2, (16, 4))
+        v[2][0] = x
+        add('m4x4 from c[a0.x + 2] with a0 from %g' % x, ['mov a0.x, v2.x', 'm4x4 oT0, v1, c[a0.x + 2]',
+                                                           'm3x3 oT1.xyz, -v1.yzxw, c[a0.x + 1]'], inputs=v)
 
     # Outputs: colours clamped to 0..1, fog, every texture output, position.
     for k in range(3):
