@@ -776,7 +776,8 @@ def ps_cases():
     add('range of set constants', ['mov r0, c2', 'add r0, r0, -c3_bias'],
         setup=lambda c: c['constants'].__setitem__(2, np.array([1.75, -1.5, 0.5, 3.0], dtype=F)))
     add('range after x4', head + ['mul_x4 r1, v0, t0', 'sub r0, r1, v1'])
-    add('def replaces a set constant', ['def c4, 0.25, -0.5, 0.75, 1.5', 'add r0, c4, v0'])
+    add('def replaces a set constant, within +-1', ['def c4, 1.5, -0.5, 0.75, 1.25', 'mad r0, c4, v0, v1_bias'],
+        setup=lambda c: c.update(diffuse=0x40404040, specular=0xC0C0C0C0))
 
     # Texture instructions.
     for k in range(2):
