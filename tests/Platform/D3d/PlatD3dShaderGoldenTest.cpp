@@ -4,6 +4,9 @@
 // and outputs are committed in golden/shader_cases.inc, so this test needs
 // neither python nor numpy).
 //
+// Vertex programs run in the interpreter for their exact outputs, and are
+// drawn as points to show the draw path places and colours them.
+//
 // Tolerances: vertex program arithmetic within 1e-5 of the value (relative,
 // absolute below 1), as single-precision results of the same operations
 // may differ in the order of a rounding; the reduced-precision results of
@@ -37,6 +40,15 @@ DWORD Bits(float f) {
 }
 
 constexpr DWORD TexCoordSize4(DWORD set) { return 2u << (16 + 2 * set); }
+
+// A declaration of v0..v15, each FLOAT4, from stream 0.
+std::vector<DWORD> AllInputs() {
+    std::vector<DWORD> decl{D3DVSD_STREAM(0)};
+    for (DWORD r = 0; r < 16; ++r)
+        decl.push_back(D3DVSD_REG(r, D3DVSDT_FLOAT4));
+    decl.push_back(D3DVSD_END);
+    return decl;
+}
 
 int Channel(uint32_t argb, int shift) { return int(argb >> shift & 255); }
 
@@ -113,10 +125,7 @@ class D3dShaderGolden : public D3dTargetTest {
 
 TEST_F(D3dShaderGolden, VertexProgramsMatchTheModel) {
     // Every program is accepted by the device with v0..v15 declared.
-    std::vector<DWORD> decl{D3DVSD_STREAM(0)};
-    for (DWORD r = 0; r < 16; ++r)
-        decl.push_back(D3DVSD_REG(r, D3DVSDT_FLOAT4));
-    decl.push_back(D3DVSD_END);
+    std::vector<DWORD> decl = AllInputs();
     const char *outputs[] = {"oPos", "oFog", "oD0", "oD1", "oT0", "oT1", "oT2", "oT3", "oT4", "oT5", "oT6", "oT7"};
     for (const VsGolden &g : kVsGolden) {
         SCOPED_TRACE(g.name);
@@ -320,5 +329,55 @@ TEST_F(D3dShaderGolden, FixedFunctionLightingFogAndCoordinatesMatchTheModel) {
                 }
             }
         }
+    }
+}
+
+TEST_F(D3dShaderGolden, VertexProgramsDrawWhereAndInTheColourTheyWrite) {
+    // Drawn as one-pixel points: the model's inputs put case n on the
+    // centre of pixel (4 (n % 16) + 1, 4 (n / 16) + 1), and the point shows
+    // oD0 where the program writes all of it.
+    const D3DCOLOR kClear = 0x5A3C1E7F;
+    constexpr size_t kCases = sizeof kVsGolden / sizeof kVsGolden[0];
+    static_assert(kCases <= 256, "one cell per case on the 64x64 target");
+    std::vector<DWORD> decl = AllInputs();
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
+    m_device->SetRenderState(D3DRS_ZENABLE, 0);
+    m_device->SetRenderState(D3DRS_POINTSIZE, Bits(1.0f));
+    for (const VsGolden &g : kVsGolden) {
+        SCOPED_TRACE(g.name);
+        DWORD handle = 0;
+        ASSERT_EQ(m_device->CreateVertexShader(decl.data(), kShaderTokens + g.first, &handle, 0), D3D_OK);
+        ASSERT_EQ(m_device->SetVertexShader(handle), D3D_OK);
+        ASSERT_EQ(m_device->SetVertexShaderConstant(0, g.c, 16), D3D_OK);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, g.v, sizeof g.v), D3D_OK);
+        m_device->SetVertexShader(kD3dTvFvf);
+        EXPECT_EQ(m_device->DeleteVertexShader(handle), D3D_OK);
+    }
+    std::vector<uint32_t> pixels = D3dReadSurface(m_rt);
+    for (size_t n = 0; n < kCases; ++n) {
+        const VsGolden &g = kVsGolden[n];
+        SCOPED_TRACE(g.name);
+        size_t x = n % 16 * 4 + 1, y = n / 16 * 4 + 1;
+        uint32_t got = pixels[y * m_edge + x];
+        // Its cell holds nothing else.
+        for (size_t p = 0; p < 16; ++p) {
+            size_t px = n % 16 * 4 + p % 4, py = n / 16 * 4 + p / 4;
+            if (px != x || py != y)
+                EXPECT_EQ(pixels[py * m_edge + px], kClear) << px << "," << py;
+        }
+        // A vertex with an output that is not finite may be culled.
+        bool finite = true;
+        for (int i = 0; i < 48; ++i)
+            finite &= !(g.written >> i & 1) || std::isfinite(g.want[i]);
+        if ((g.written >> 8 & 0xF) != 0xF) {
+            if (finite)
+                EXPECT_NE(got, kClear) << "the point is drawn";
+            continue;
+        }
+        uint32_t want = 0;
+        const int shifts[4] = {16, 8, 0, 24};  // oD0 is r, g, b, a
+        for (int c = 0; c < 4; ++c)
+            want |= uint32_t(std::lround(std::clamp(g.want[8 + c], 0.0f, 1.0f) * 255.0f)) << shifts[c];
+        EXPECT_TRUE(Near(got, want, 1)) << std::hex << "got " << got << " want " << want;
     }
 }

@@ -396,7 +396,11 @@ def vs_cases():
     def add(name, body, inputs=None, constants=None, tolerance=1e-5, partial=None):
         """A program of 'mov oPos, v0' then body. partial: output components
         (key, index) of reduced precision, compared within 2^-10 relative."""
-        v = inputs if inputs is not None else rng.uniform(-2, 2, (16, 4))
+        v = (inputs if inputs is not None else rng.uniform(-2, 2, (16, 4))).copy()
+        # v0, the position, puts the vertex on the centre of pixel
+        # (4 (n % 16) + 1, 4 (n / 16) + 1) of a 64x64 viewport when drawn.
+        n = len(cases)
+        v[0] = (float(4 * (n % 16) + 1) / 32 - 1, 1 - float(4 * (n // 16) + 1) / 32, 0.5, 1)
         c = np.zeros((VS_CONSTANTS, 4), dtype=F)
         if constants is not None:
             c[:len(constants)] = constants
