@@ -70,7 +70,7 @@ class D3dShaderGolden : public D3dTargetTest {
         D3dTargetTest::TearDown();
     }
     void ReleaseAll() {
-        for (DWORD s = 0; s < 8; ++s)
+        for (DWORD s = 0; s < 8 && m_device; ++s)
             m_device->SetTexture(s, nullptr);
         for (IUnknown *o : m_held)
             o->Release();
