@@ -18,6 +18,7 @@ constexpr uint32_t kMinRef = kRefBias + 1;
 constexpr uint32_t kMaxLocal = kLocalBias + 256;
 constexpr uint32_t kMaxRef = kRefBias + 256;
 constexpr uint32_t kHashBits = 15;
+constexpr uint32_t kPlainHashBits = 15;
 constexpr uint32_t kRefHashBits = 18;
 constexpr uint32_t kWindowMask = kCmpWindow - 1;
 constexpr uint32_t kMaxCandidates = 255;       // examined before the search ends in reference mode
@@ -129,10 +130,12 @@ static_assert(sizeof(Token) == 8, "tokens are kept compact: a block holds up to 
 // codes should pay.
 class BlockWriter {
 public:
-    BlockWriter(CmpIoWriter &writer, uint32_t sourceSize, bool refMode)
-        : m_w(writer), m_refMode(refMode), m_tokens(std::min<size_t>(sourceSize, kCmpMaxBlockTokens)) {
+    // REQUIRES: tokens holds min(source size, 65,536) tokens.
+    BlockWriter(CmpIoWriter &writer, Token *tokens, bool refMode) : m_w(writer), m_refMode(refMode), m_tokens(tokens) {
         ClearFrequencies();
     }
+
+    static size_t TokenCount(uint32_t sourceSize) { return std::min<size_t>(sourceSize, kCmpMaxBlockTokens); }
 
     // Once the room is exhausted the data is stored raw: nothing more to do.
     bool Stopped() const { return m_stopped; }
@@ -179,6 +182,14 @@ public:
             Write();
     }
 
+    uint64_t RoomBits() const { return uint64_t(m_w.end - m_w.begin) * 8; }
+
+    // Gives up: the data will be stored raw.
+    void Abandon() {
+        m_w.overflow = true;
+        m_stopped = true;
+    }
+
 private:
     void AfterToken() {
         if (m_count % kCmpBlockSymbolUnit != 0)
@@ -200,7 +211,7 @@ private:
     CmpIoWriter &m_w;
     bool m_refMode;
     bool m_stopped = false;
-    Buffer<Token> m_tokens;
+    Token *m_tokens;
     uint32_t m_count = 0;
     uint32_t m_matches = 0;
     uint32_t m_matchesAtCheck = 0;
@@ -231,9 +242,8 @@ void BlockWriter::Write() {
     if (m_refMode)
         for (uint32_t s = 0; s < m_posCode.symbolCount; ++s)
             bits += uint64_t(m_posCode.length[s]) * m_posFreq[s];
-    if (bits > uint64_t(m_w.end - m_w.begin) * 8) {
-        m_w.overflow = true;
-        m_stopped = true;
+    if (bits > RoomBits()) {
+        Abandon();
         return;
     }
 
@@ -278,6 +288,32 @@ void BlockWriter::Write() {
 // Plain mode.
 // ---------------------------------------------------------------------------
 
+// The plain encoder's tables and tokens (at most 640 KiB, for inputs from
+// 64 KiB up) stay allocated on each thread from one call to the next, as a
+// reused zlib stream keeps its own: allocating them per call made the heap
+// hand the pages back and fault them in again on every archive-sized block.
+class WorkArea {
+public:
+    WorkArea() = default;
+    ~WorkArea() { MemFree(m_data); }
+    WorkArea(const WorkArea &) = delete;
+    WorkArea &operator=(const WorkArea &) = delete;
+    void *Get(size_t bytes) {
+        if (bytes > m_capacity) {
+            MemFree(m_data);
+            m_data = MEM_ALLOC(bytes, 0);
+            m_capacity = bytes;
+        }
+        return m_data;
+    }
+
+private:
+    void *m_data = nullptr;
+    size_t m_capacity = 0;
+};
+
+thread_local WorkArea t_plainWork;
+
 // The chains hold positions as 16-bit values relative to a base that moves
 // in steps of 32 KiB (0: none), which halves the tables that the chain walks
 // read at random.
@@ -285,20 +321,24 @@ class PlainEncoder {
 public:
     PlainEncoder(CmpIoWriter &writer, const uint8_t *source, uint32_t size)
         : m_src(source), m_size(size), m_hashBits(HashBits(size)), m_prevCount(std::min<uint32_t>(size, kCmpWindow)),
-          m_tables((size_t(1) << m_hashBits) + m_prevCount), m_head(m_tables.Get()),
-          m_prev(m_tables.Get() + (size_t(1) << m_hashBits)), m_blocks(writer, size, false) {
+          m_work(static_cast<Token *>(t_plainWork.Get(BlockWriter::TokenCount(size) * sizeof(Token) +
+                                                      (TableCount() * sizeof(uint16_t))))),
+          m_head(reinterpret_cast<uint16_t *>(m_work + BlockWriter::TokenCount(size))),
+          m_prev(m_head + (size_t(1) << m_hashBits)), m_blocks(writer, m_work, false) {
         memset(m_head, 0, sizeof(uint16_t) << m_hashBits);
     }
 
     void Run();
 
 private:
+    void EncodeUntil(uint32_t limit);
+    uint64_t LiteralBits() const;
     // Small inputs get smaller heads: clearing 64 KiB for a 1 KiB block
     // would cost more than its search. Two heads per position keep chains
     // free of most foreign strings.
     static uint32_t HashBits(uint32_t size) {
         uint32_t bits = 32 - static_cast<uint32_t>(std::countl_zero(size | 255u)) + 1;
-        return std::min(bits, kHashBits);
+        return std::min(bits, kPlainHashBits);
     }
     // A multiplicative hash of the 3 bytes at p (its top bits depend on
     // every bit of them). REQUIRES: 4 bytes readable at p.
@@ -313,11 +353,12 @@ private:
         if (i - m_base < 0xFFFFu)
             return;
         m_base += kCmpWindow;
-        const size_t count = (size_t(1) << m_hashBits) + m_prevCount;
-        uint16_t *t = m_tables.Get();
+        const size_t count = TableCount();
         for (size_t n = 0; n < count; ++n)
-            t[n] = static_cast<uint16_t>(t[n] > kCmpWindow ? t[n] - kCmpWindow : 0);
+            m_head[n] = static_cast<uint16_t>(m_head[n] > kCmpWindow ? m_head[n] - kCmpWindow : 0);
     }
+    // The heads and the links, one after the other.
+    size_t TableCount() const { return (size_t(1) << m_hashBits) + m_prevCount; }
     void Link(uint32_t i, uint32_t h) {
         m_prev[i & kWindowMask] = m_head[h];
         m_head[h] = static_cast<uint16_t>(i - m_base + 1);
@@ -329,7 +370,11 @@ private:
     uint32_t m_hashBits;
     uint32_t m_prevCount;
     uint32_t m_base = 0;  // a chain value v stands for position m_base + v - 1
-    Buffer<uint16_t> m_tables;
+    uint32_t m_pos = 0;
+    uint32_t m_held = 0;  // the match held back at m_pos - 1, 0 for none
+    uint32_t m_heldDistance = 0;
+    uint64_t m_matched = 0;  // bytes in matches so far
+    Token *m_work;     // the block's tokens, then the tables
     uint16_t *m_head;  // per hash: the newest position
     uint16_t *m_prev;  // per position modulo the window: the previous one of its hash
     BlockWriter m_blocks;
@@ -385,16 +430,23 @@ __attribute__((noinline)) uint32_t PlainEncoder::Longest(uint32_t i, uint32_t v,
     return best;
 }
 
-void PlainEncoder::Run() {
+// Encodes from the current position until `limit` (or a little beyond, to
+// the end of a match); the held match carries over to the next call.
+void PlainEncoder::EncodeUntil(uint32_t limit) {
     // Positions with 4 bytes left are hashed; the last 3 bytes are literals.
     const uint32_t hashEnd = m_size >= 4 ? m_size - 3 : 0;
-    uint32_t held = 0, heldDistance = 0;  // the match held back at i - 1
-    uint32_t i = 0;
-    while (i < m_size && !m_blocks.Stopped()) {
+    uint32_t held = m_held, heldDistance = m_heldDistance;  // the match held back at i - 1
+    uint32_t i = m_pos;
+    uint64_t matched = 0;
+    while (i < limit && !m_blocks.Stopped()) {
         uint32_t len = 0, distance = 0;
         if (i < hashEnd) {
             SlideIfNeeded(i);
             const uint32_t h = Hash(m_src + i);
+            // The heads are read at random: start loading the next
+            // position's while this one is searched.
+            if (i + 1 < hashEnd)
+                __builtin_prefetch(&m_head[Hash(m_src + i + 1)]);
             const uint32_t v = m_head[h];
             // A held match of kMaxLazy is taken without looking further.
             if (held < kMaxLazy && v != 0)
@@ -404,6 +456,7 @@ void PlainEncoder::Run() {
         if (held) {
             if (len == 0) {
                 m_blocks.Local(held, heldDistance);
+                matched += held;
                 // The match covers i - 1 .. i + held - 2; index the rest of it.
                 const uint32_t next = i - 1 + held;
                 for (uint32_t j = i + 1, end = std::min(next, hashEnd); j < end; ++j) {
@@ -424,7 +477,51 @@ void PlainEncoder::Run() {
         heldDistance = distance;
         ++i;
     }
-    ASSERT(held == 0 || m_blocks.Stopped());
+    m_pos = i;
+    m_held = held;
+    m_heldDistance = heldDistance;
+    m_matched += matched;
+}
+
+// The bits of the data coded as literals alone, in one block.
+uint64_t PlainEncoder::LiteralBits() const {
+    uint32_t frequencies[256] = {};
+    for (uint32_t i = 0; i < m_size; ++i)
+        ++frequencies[m_src[i]];
+    CmpHuffCode code;
+    // The longest description: 16 bits and a 16-bit token per symbol.
+    uint8_t scratch[(16 + 16 * 256) / 8 + 4];
+    CmpIoWriter description;
+    CmpIoWriterInit(description, scratch, sizeof scratch);
+    CmpHuffBuild(&code, 256, frequencies, &description);
+    // Mode and bias, the main and the empty distance description, u.
+    uint64_t bits = 8 + uint64_t(CmpIoWrittenSize(description)) * 8 + description.count + 16 + 4;
+    for (uint32_t b = 0; b < 256; ++b)
+        bits += uint64_t(code.length[b]) * frequencies[b];
+    return bits;
+}
+
+void PlainEncoder::Run() {
+    // Near-incompressible data (pictures, packed files) is stored raw in
+    // the end, but only after a search of every position that finds almost
+    // nothing. When literals alone cannot save the minimum, only matches
+    // can: a first part is searched, and when its matched bytes would not
+    // pay for the difference even if they cost nothing, the rest is not
+    // searched and the data is stored.
+    const uint32_t probe = 4096 + m_size / 16;
+    if (m_size >= 2 * probe) {
+        const uint64_t literalBits = LiteralBits();
+        const uint64_t roomBits = m_blocks.RoomBits();
+        if (literalBits > roomBits) {
+            EncodeUntil(probe);
+            if (m_matched * literalBits < uint64_t(m_pos) * (literalBits - roomBits)) {
+                m_blocks.Abandon();
+                return;
+            }
+        }
+    }
+    EncodeUntil(m_size);
+    ASSERT(m_held == 0 || m_blocks.Stopped());
     m_blocks.Finish();
 }
 
@@ -472,7 +569,8 @@ public:
                      uint32_t referenceSize)
         : m_src(source), m_size(size), m_ref(reference), m_refSize(referenceSize), m_sums(source),
           m_head(size_t(1) << kHashBits), m_prev(std::min<size_t>(size, kCmpWindow)),
-          m_refHead(size_t(1) << kRefHashBits), m_refPrev(referenceSize), m_blocks(writer, size, true) {
+          m_refHead(size_t(1) << kRefHashBits), m_refPrev(referenceSize), m_tokens(BlockWriter::TokenCount(size)),
+          m_blocks(writer, m_tokens.Get(), true) {
         std::fill(m_head.Get(), m_head.Get() + (size_t(1) << kHashBits), -1);
         IndexReference();
     }
@@ -507,6 +605,7 @@ private:
     Buffer<int32_t> m_prev;  // per position modulo the window: the previous one of its hash
     Buffer<int32_t> m_refHead;
     Buffer<int32_t> m_refPrev;  // per reference position: the next lower one of its hash
+    Buffer<Token> m_tokens;
     BlockWriter m_blocks;
 
     // The decoder's reference state, kept in step with it.
