@@ -331,8 +331,12 @@ public:
     void Run();
 
 private:
-    void EncodeUntil(uint32_t limit);
+    void Encode();
     uint64_t LiteralBits() const;
+    uint64_t RepeatedPositions() const;
+    // Below this size the whole search costs little more than the tests
+    // that could spare it.
+    static constexpr uint32_t kScanMinimum = 8192;
     // Small inputs get smaller heads: clearing 64 KiB for a 1 KiB block
     // would cost more than its search. Two heads per position keep chains
     // free of most foreign strings.
@@ -370,10 +374,6 @@ private:
     uint32_t m_hashBits;
     uint32_t m_prevCount;
     uint32_t m_base = 0;  // a chain value v stands for position m_base + v - 1
-    uint32_t m_pos = 0;
-    uint32_t m_held = 0;  // the match held back at m_pos - 1, 0 for none
-    uint32_t m_heldDistance = 0;
-    uint64_t m_matched = 0;  // bytes in matches so far
     Token *m_work;     // the block's tokens, then the tables
     uint16_t *m_head;  // per hash: the newest position
     uint16_t *m_prev;  // per position modulo the window: the previous one of its hash
@@ -430,15 +430,12 @@ __attribute__((noinline)) uint32_t PlainEncoder::Longest(uint32_t i, uint32_t v,
     return best;
 }
 
-// Encodes from the current position until `limit` (or a little beyond, to
-// the end of a match); the held match carries over to the next call.
-void PlainEncoder::EncodeUntil(uint32_t limit) {
+void PlainEncoder::Encode() {
     // Positions with 4 bytes left are hashed; the last 3 bytes are literals.
     const uint32_t hashEnd = m_size >= 4 ? m_size - 3 : 0;
-    uint32_t held = m_held, heldDistance = m_heldDistance;  // the match held back at i - 1
-    uint32_t i = m_pos;
-    uint64_t matched = 0;
-    while (i < limit && !m_blocks.Stopped()) {
+    uint32_t held = 0, heldDistance = 0;  // the match held back at i - 1
+    uint32_t i = 0;
+    while (i < m_size && !m_blocks.Stopped()) {
         uint32_t len = 0, distance = 0;
         if (i < hashEnd) {
             SlideIfNeeded(i);
@@ -456,7 +453,6 @@ void PlainEncoder::EncodeUntil(uint32_t limit) {
         if (held) {
             if (len == 0) {
                 m_blocks.Local(held, heldDistance);
-                matched += held;
                 // The match covers i - 1 .. i + held - 2; index the rest of it.
                 const uint32_t next = i - 1 + held;
                 for (uint32_t j = i + 1, end = std::min(next, hashEnd); j < end; ++j) {
@@ -477,10 +473,8 @@ void PlainEncoder::EncodeUntil(uint32_t limit) {
         heldDistance = distance;
         ++i;
     }
-    m_pos = i;
-    m_held = held;
-    m_heldDistance = heldDistance;
-    m_matched += matched;
+    ASSERT(held == 0 || m_blocks.Stopped());
+    m_blocks.Finish();
 }
 
 // The bits of the data coded as literals alone, in one block.
@@ -501,28 +495,45 @@ uint64_t PlainEncoder::LiteralBits() const {
     return bits;
 }
 
+// The positions whose next 4 bytes occurred within the window before, as
+// far as a table of the newest position per hash remembers them: about the
+// bytes that matches could cover. Uses the token area, which the encoding
+// has not touched yet. REQUIRES: m_size >= kScanMinimum.
+uint64_t PlainEncoder::RepeatedPositions() const {
+    constexpr uint32_t kScanBits = 14;
+    static_assert(sizeof(Token) * kScanMinimum >= sizeof(uint32_t) << kScanBits, "the scan fits the token area");
+    uint32_t *newest = reinterpret_cast<uint32_t *>(m_work);  // position + 1, 0 for none
+    memset(newest, 0, sizeof(uint32_t) << kScanBits);
+    uint64_t repeated = 0;
+    for (uint32_t i = 0; i + 4 <= m_size; ++i) {
+        uint32_t v;
+        memcpy(&v, m_src + i, 4);
+        const uint32_t h = (v * 0x9E3779B1u) >> (32 - kScanBits);
+        const uint32_t at = newest[h] ? newest[h] - 1 : i;
+        uint32_t w;
+        memcpy(&w, m_src + at, 4);
+        repeated += (at != i) & (i - at <= kCmpWindow) & (w == v);
+        newest[h] = i + 1;
+    }
+    return repeated;
+}
+
 void PlainEncoder::Run() {
     // Near-incompressible data (pictures, packed files) is stored raw in
     // the end, but only after a search of every position that finds almost
     // nothing. When literals alone cannot save the minimum, only matches
-    // can: a first part is searched, and when its matched bytes would not
-    // pay for the difference even if they cost nothing, the rest is not
-    // searched and the data is stored.
-    const uint32_t probe = 4096 + m_size / 16;
-    if (m_size >= 2 * probe) {
+    // can: unless the repeated strings would pay for the difference even if
+    // they cost nothing, the data is stored without a search.
+    if (m_size >= kScanMinimum) {
         const uint64_t literalBits = LiteralBits();
         const uint64_t roomBits = m_blocks.RoomBits();
-        if (literalBits > roomBits) {
-            EncodeUntil(probe);
-            if (m_matched * literalBits < uint64_t(m_pos) * (literalBits - roomBits)) {
-                m_blocks.Abandon();
-                return;
-            }
+        if (literalBits > roomBits &&
+            RepeatedPositions() * literalBits < uint64_t(m_size) * (literalBits - roomBits)) {
+            m_blocks.Abandon();
+            return;
         }
     }
-    EncodeUntil(m_size);
-    ASSERT(m_held == 0 || m_blocks.Stopped());
-    m_blocks.Finish();
+    Encode();
 }
 
 // ---------------------------------------------------------------------------
