@@ -4,6 +4,7 @@
 // its own Huffman codes.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "Base/compress/CmpInt.h"
@@ -18,7 +19,6 @@ constexpr uint32_t kMinRef = kRefBias + 1;
 constexpr uint32_t kMaxLocal = kLocalBias + 256;
 constexpr uint32_t kMaxRef = kRefBias + 256;
 constexpr uint32_t kHashBits = 15;
-constexpr uint32_t kPlainHashBits = 15;
 constexpr uint32_t kRefHashBits = 18;
 constexpr uint32_t kWindowMask = kCmpWindow - 1;
 constexpr uint32_t kMaxCandidates = 255;       // examined before the search ends in reference mode
@@ -314,42 +314,60 @@ private:
 
 thread_local WorkArea t_plainWork;
 
-// The chains hold positions as 16-bit values relative to a base that moves
-// in steps of 32 KiB (0: none), which halves the tables that the chain walks
-// read at random.
+// The chains link the positions of equal 4-byte hashes: every candidate on
+// them shares 4 bytes (but for collisions), so the candidate limit is spent
+// on matches that can be long. A 3-byte match pays only when it is near
+// (kFarShortMatch): the newest position of each 3-byte hash suffices for it.
+// Positions are kept as 16-bit values relative to a base that moves in steps
+// of 32 KiB (0: none), which halves the tables that the chain walks read at
+// random.
 class PlainEncoder {
 public:
     PlainEncoder(CmpIoWriter &writer, const uint8_t *source, uint32_t size)
-        : m_src(source), m_size(size), m_hashBits(HashBits(size)), m_prevCount(std::min<uint32_t>(size, kCmpWindow)),
+        : m_src(source), m_size(size), m_hashBits(HashBits(size)), m_shortBits(ShortBits(size)),
+          m_prevCount(std::min<uint32_t>(size, kCmpWindow)),
           m_work(static_cast<Token *>(t_plainWork.Get(BlockWriter::TokenCount(size) * sizeof(Token) +
                                                       (TableCount() * sizeof(uint16_t))))),
           m_head(reinterpret_cast<uint16_t *>(m_work + BlockWriter::TokenCount(size))),
-          m_prev(m_head + (size_t(1) << m_hashBits)), m_blocks(writer, m_work, false) {
-        memset(m_head, 0, sizeof(uint16_t) << m_hashBits);
+          m_shortHead(m_head + (size_t(1) << m_hashBits)), m_prev(m_shortHead + (size_t(2) << m_shortBits)),
+          m_blocks(writer, m_work, false) {
+        memset(m_head, 0, (TableCount() - m_prevCount) * sizeof(uint16_t));
     }
 
     void Run();
 
 private:
     void Encode();
-    uint64_t LiteralBits() const;
+    uint64_t LiteralBits(uint64_t roomBits) const;
     uint64_t RepeatedPositions() const;
     // Below this size the whole search costs little more than the tests
     // that could spare it.
-    static constexpr uint32_t kScanMinimum = 8192;
+    static constexpr uint32_t kScanMinimum = 4096;
     // Small inputs get smaller heads: clearing 64 KiB for a 1 KiB block
     // would cost more than its search. Two heads per position keep chains
     // free of most foreign strings.
     static uint32_t HashBits(uint32_t size) {
-        uint32_t bits = 32 - static_cast<uint32_t>(std::countl_zero(size | 255u)) + 1;
-        return std::min(bits, kPlainHashBits);
+        uint32_t bits = static_cast<uint32_t>(std::bit_width(size | 255u)) + 1;
+        return std::min(bits, kHashBits);
     }
-    // A multiplicative hash of the 3 bytes at p (its top bits depend on
-    // every bit of them). REQUIRES: 4 bytes readable at p.
-    uint32_t Hash(const uint8_t *p) const {
+    static constexpr uint32_t kShortHashBits = 14;
+    // Pairs of entries, one pair per position: of the strings 4,096 bytes
+    // back, few have lost their entry to two later ones.
+    static uint32_t ShortBits(uint32_t size) {
+        return std::min(static_cast<uint32_t>(std::bit_width(size | 255u)), kShortHashBits);
+    }
+    // Multiplicative hashes of the 4 and the first 3 bytes of v (the top
+    // bits of the product depend on every bit of them).
+    uint32_t Hash(uint32_t v) const {
+        return static_cast<uint32_t>((uint64_t(v) * 0x9E3779B97F4A7C15ull) >> (64 - m_hashBits));
+    }
+    uint32_t ShortHash(uint32_t v) const {
+        return static_cast<uint32_t>((uint64_t(v & 0xFFFFFFu) * 0x9E3779B97F4A7C15ull) >> (64 - m_shortBits));
+    }
+    static uint32_t Load32(const uint8_t *p) {
         uint32_t v;
         memcpy(&v, p, 4);
-        return static_cast<uint32_t>((uint64_t(v & 0xFFFFFFu) * 0x9E3779B97F4A7C15ull) >> (64 - m_hashBits));
+        return v;
     }
     // Moves the base up by 32 KiB once positions no longer fit 16 bits; the
     // positions that drop out lie outside the window.
@@ -361,26 +379,35 @@ private:
         for (size_t n = 0; n < count; ++n)
             m_head[n] = static_cast<uint16_t>(m_head[n] > kCmpWindow ? m_head[n] - kCmpWindow : 0);
     }
-    // The heads and the links, one after the other.
-    size_t TableCount() const { return (size_t(1) << m_hashBits) + m_prevCount; }
-    void Link(uint32_t i, uint32_t h) {
+    // The heads, the 3-byte heads and the links, one after the other.
+    size_t TableCount() const { return (size_t(1) << m_hashBits) + (size_t(2) << m_shortBits) + m_prevCount; }
+    // Enters position i, whose 4 bytes are v.
+    void Insert(uint32_t i, uint32_t v) {
+        const uint32_t h = Hash(v);
+        const auto value = static_cast<uint16_t>(i - m_base + 1);
         m_prev[i & kWindowMask] = m_head[h];
-        m_head[h] = static_cast<uint16_t>(i - m_base + 1);
+        m_head[h] = value;
+        uint16_t *pair = &m_shortHead[2 * ShortHash(v)];
+        pair[1] = pair[0];
+        pair[0] = value;
     }
     uint32_t Longest(uint32_t i, uint32_t v, uint32_t held, uint32_t *distance) const;
+    uint32_t Short(uint32_t i, uint32_t bytes, const uint16_t *pair, uint32_t *distance) const;
 
     const uint8_t *m_src;
     uint32_t m_size;
     uint32_t m_hashBits;
+    uint32_t m_shortBits;
     uint32_t m_prevCount;
     uint32_t m_base = 0;  // a chain value v stands for position m_base + v - 1
     Token *m_work;     // the block's tokens, then the tables
-    uint16_t *m_head;  // per hash: the newest position
-    uint16_t *m_prev;  // per position modulo the window: the previous one of its hash
+    uint16_t *m_head;       // per hash: the newest position
+    uint16_t *m_shortHead;  // per 3-byte hash: the newest position
+    uint16_t *m_prev;       // per position modulo the window: the previous one of its hash
     BlockWriter m_blocks;
 };
 
-// The longest match at i longer than `held` (and than 2) on the chain from
+// The longest match at i longer than `held` (and than 3) on the chain from
 // v, or 0. The chain runs from the newest position back; a candidate can
 // only beat the best when it matches the two bytes that end at the best
 // length, so checking the byte before it as well as the byte at it rejects
@@ -389,7 +416,7 @@ private:
 __attribute__((noinline)) uint32_t PlainEncoder::Longest(uint32_t i, uint32_t v, uint32_t held,
                                                          uint32_t *distance) const {
     const uint32_t maxLen = std::min(kMaxLocal, m_size - i);
-    uint32_t best = std::max(held, kMinLocal - 1);
+    uint32_t best = std::max(held, kMinLocal);
     if (best >= maxLen)
         return 0;
     const uint32_t nice = std::min(kNiceLocal, maxLen);
@@ -399,18 +426,14 @@ __attribute__((noinline)) uint32_t PlainEncoder::Longest(uint32_t i, uint32_t v,
     // The oldest value inside the window.
     const uint32_t oldest = i - m_base >= kCmpWindow ? i - m_base - kCmpWindow + 1 : 1;
     const uint8_t *cur = m_src + i;
-    uint32_t first;
-    memcpy(&first, cur, 4);
-    first &= 0xFFFFFFu;
+    const uint32_t first = Load32(cur);
     uint32_t scanEnd = Load16(cur + best - 1);
     uint32_t found = 0;
     while (v >= oldest) {
         const uint32_t pos = m_base + v - 1;
         const uint8_t *c = m_src + pos;
-        uint32_t head;
-        memcpy(&head, c, 4);
-        if (Load16(c + best - 1) == scanEnd && (head & 0xFFFFFFu) == first) {
-            uint32_t len = 3 + CommonLength(c + 3, cur + 3, maxLen - 3);
+        if (Load16(c + best - 1) == scanEnd && Load32(c) == first) {
+            uint32_t len = 4 + CommonLength(c + 4, cur + 4, maxLen - 4);
             if (len > best) {
                 best = len;
                 found = i - pos;
@@ -424,10 +447,29 @@ __attribute__((noinline)) uint32_t PlainEncoder::Longest(uint32_t i, uint32_t v,
             break;
         v = m_prev[pos & kWindowMask];
     }
-    if (!found || (best == kMinLocal && found > kFarShortMatch))
+    if (!found)
         return 0;
     *distance = found;
     return best;
+}
+
+// A match of 3 bytes or more with one of the two newest positions of the
+// same 3-byte hash (the nearer one first) when it is near enough to pay, or
+// 0. Without branches up to the answer: on data with few matches the
+// entries hold foreign strings as often as not. REQUIRES: 4 bytes left at i.
+inline uint32_t PlainEncoder::Short(uint32_t i, uint32_t bytes, const uint16_t *pair, uint32_t *distance) const {
+    const uint32_t d0 = i + 1 - m_base - pair[0];  // the distance, when the entry is not 0
+    const uint32_t d1 = i + 1 - m_base - pair[1];
+    const bool near0 = (pair[0] != 0) & (d0 <= kFarShortMatch);
+    const bool near1 = (pair[1] != 0) & (d1 <= kFarShortMatch);
+    const bool ok0 = near0 & (((Load32(m_src + (near0 ? i - d0 : i)) ^ bytes) & 0xFFFFFFu) == 0);
+    const bool ok1 = near1 & (((Load32(m_src + (near1 ? i - d1 : i)) ^ bytes) & 0xFFFFFFu) == 0);
+    if (!(ok0 | ok1))
+        return 0;
+    const uint32_t d = ok0 ? d0 : d1;
+    *distance = d;
+    return kMinLocal + CommonLength(m_src + i - d + kMinLocal, m_src + i + kMinLocal,
+                                    std::min(kMaxLocal, m_size - i) - kMinLocal);
 }
 
 void PlainEncoder::Encode() {
@@ -439,16 +481,20 @@ void PlainEncoder::Encode() {
         uint32_t len = 0, distance = 0;
         if (i < hashEnd) {
             SlideIfNeeded(i);
-            const uint32_t h = Hash(m_src + i);
+            const uint32_t bytes = Load32(m_src + i);
             // The heads are read at random: start loading the next
             // position's while this one is searched.
             if (i + 1 < hashEnd)
-                __builtin_prefetch(&m_head[Hash(m_src + i + 1)]);
-            const uint32_t v = m_head[h];
+                __builtin_prefetch(&m_head[Hash(Load32(m_src + i + 1))]);
             // A held match of kMaxLazy is taken without looking further.
-            if (held < kMaxLazy && v != 0)
-                len = Longest(i, v, held, &distance);
-            Link(i, h);
+            if (held < kMaxLazy) {
+                const uint32_t v = m_head[Hash(bytes)];
+                if (v != 0)
+                    len = Longest(i, v, held, &distance);
+                if (len == 0 && held == 0)
+                    len = Short(i, bytes, &m_shortHead[2 * ShortHash(bytes)], &distance);
+            }
+            Insert(i, bytes);
         }
         if (held) {
             if (len == 0) {
@@ -457,7 +503,7 @@ void PlainEncoder::Encode() {
                 const uint32_t next = i - 1 + held;
                 for (uint32_t j = i + 1, end = std::min(next, hashEnd); j < end; ++j) {
                     SlideIfNeeded(j);
-                    Link(j, Hash(m_src + j));
+                    Insert(j, Load32(m_src + j));
                 }
                 i = next;
                 held = 0;
@@ -477,11 +523,36 @@ void PlainEncoder::Encode() {
     m_blocks.Finish();
 }
 
-// The bits of the data coded as literals alone, in one block.
-uint64_t PlainEncoder::LiteralBits() const {
-    uint32_t frequencies[256] = {};
-    for (uint32_t i = 0; i < m_size; ++i)
-        ++frequencies[m_src[i]];
+// The bits of the data coded as literals alone, in one block, or
+// 0 when they surely fit the room: within a bit per byte of the entropy,
+// Huffman's code then fits it as well (most data ends here, at the cost of
+// a count of its bytes).
+uint64_t PlainEncoder::LiteralBits(uint64_t roomBits) const {
+    // Four counts, so that runs of one byte do not wait on their own
+    // increments.
+    uint32_t counts[4][256] = {};
+    uint32_t i = 0;
+    for (; i + 4 <= m_size; i += 4) {
+        ++counts[0][m_src[i]];
+        ++counts[1][m_src[i + 1]];
+        ++counts[2][m_src[i + 2]];
+        ++counts[3][m_src[i + 3]];
+    }
+    for (; i < m_size; ++i)
+        ++counts[0][m_src[i]];
+    uint32_t frequencies[256];
+    double entropy = 0;
+    for (uint32_t b = 0; b < 256; ++b) {
+        frequencies[b] = counts[0][b] + counts[1][b] + counts[2][b] + counts[3][b];
+        if (frequencies[b])
+            entropy += frequencies[b] * std::log2(double(m_size) / frequencies[b]);
+    }
+    // The bits besides the symbols: mode and bias, the longest main
+    // description (16 bits and a 16-bit token per symbol), the empty
+    // distance description, u.
+    constexpr uint64_t kFrame = 8 + 16 + 16 * 256 + 16 + 4;
+    if (entropy + m_size + kFrame <= double(roomBits))
+        return 0;
     CmpHuffCode code;
     // The longest description: 16 bits and a 16-bit token per symbol.
     uint8_t scratch[(16 + 16 * 256) / 8 + 4];
@@ -500,15 +571,16 @@ uint64_t PlainEncoder::LiteralBits() const {
 // bytes that matches could cover. Uses the token area, which the encoding
 // has not touched yet. REQUIRES: m_size >= kScanMinimum.
 uint64_t PlainEncoder::RepeatedPositions() const {
-    constexpr uint32_t kScanBits = 14;
-    static_assert(sizeof(Token) * kScanMinimum >= sizeof(uint32_t) << kScanBits, "the scan fits the token area");
+    // As many entries as the token area holds, up to 16,384.
+    const uint32_t scanBits = m_size >= 2 * kScanMinimum ? 14 : 13;
+    static_assert(sizeof(Token) * kScanMinimum == sizeof(uint32_t) << 13, "the scan fits the token area");
     uint32_t *newest = reinterpret_cast<uint32_t *>(m_work);  // position + 1, 0 for none
-    memset(newest, 0, sizeof(uint32_t) << kScanBits);
+    memset(newest, 0, sizeof(uint32_t) << scanBits);
     uint64_t repeated = 0;
     for (uint32_t i = 0; i + 4 <= m_size; ++i) {
         uint32_t v;
         memcpy(&v, m_src + i, 4);
-        const uint32_t h = (v * 0x9E3779B1u) >> (32 - kScanBits);
+        const uint32_t h = (v * 0x9E3779B1u) >> (32 - scanBits);
         const uint32_t at = newest[h] ? newest[h] - 1 : i;
         uint32_t w;
         memcpy(&w, m_src + at, 4);
@@ -525,8 +597,8 @@ void PlainEncoder::Run() {
     // can: unless the repeated strings would pay for the difference even if
     // they cost nothing, the data is stored without a search.
     if (m_size >= kScanMinimum) {
-        const uint64_t literalBits = LiteralBits();
         const uint64_t roomBits = m_blocks.RoomBits();
+        const uint64_t literalBits = LiteralBits(roomBits);
         if (literalBits > roomBits &&
             RepeatedPositions() * literalBits < uint64_t(m_size) * (literalBits - roomBits)) {
             m_blocks.Abandon();
