@@ -288,7 +288,7 @@ void BlockWriter::Write() {
 // Plain mode.
 // ---------------------------------------------------------------------------
 
-// The plain encoder's tables and tokens (at most 640 KiB, for inputs from
+// The plain encoder's tables and tokens (at most 704 KiB, for inputs from
 // 64 KiB up) stay allocated on each thread from one call to the next, as a
 // reused zlib stream keeps its own: allocating them per call made the heap
 // hand the pages back and fault them in again on every archive-sized block.
