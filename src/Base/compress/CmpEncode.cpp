@@ -317,7 +317,7 @@ thread_local WorkArea t_plainWork;
 // The chains link the positions of equal 4-byte hashes: every candidate on
 // them shares 4 bytes (but for collisions), so the candidate limit is spent
 // on matches that can be long. A 3-byte match pays only when it is near
-// (kFarShortMatch): the newest position of each 3-byte hash suffices for it.
+// (kFarShortMatch): the two newest positions of each 3-byte hash find it.
 // Positions are kept as 16-bit values relative to a base that moves in steps
 // of 32 KiB (0: none), which halves the tables that the chain walks read at
 // random.
@@ -402,7 +402,7 @@ private:
     uint32_t m_base = 0;  // a chain value v stands for position m_base + v - 1
     Token *m_work;     // the block's tokens, then the tables
     uint16_t *m_head;       // per hash: the newest position
-    uint16_t *m_shortHead;  // per 3-byte hash: the newest position
+    uint16_t *m_shortHead;  // per 3-byte hash: the two newest positions
     uint16_t *m_prev;       // per position modulo the window: the previous one of its hash
     BlockWriter m_blocks;
 };
