@@ -13,6 +13,20 @@
 //                --benchmark_enable_random_interleaving=true
 //                --benchmark_report_aggregates_only=true
 //
+// Encoding, measured (CPU time ratio zlib / ours, median of 5 interleaved
+// repetitions on a shared 8-core machine; coded size ours / zlib), slices
+// of 1, 4, 16, 64, 256 KiB and whole files:
+//   licence texts   1.12-1.36x, sizes +3.7 % at 1 KiB, +1.0 % at 4 KiB, +0.1-0.3 % from 16 KiB
+//   project sources 1.14-1.19x, sizes +4.5 % at 1 KiB, +1.4 % at 4 KiB, +0.7 % from 16 KiB
+//   program binary  1.11-1.57x, sizes +3.0 % at 1 KiB, +0.2 % at 4 KiB, -0.3 % from 256 KiB
+//   PNG, JPEG       1.37-6.6x,  stored raw: -0.5 % at 1 KiB, +0.03 % on the JPEG from 16 KiB
+// The goal "no larger output" stays unmet on text and source slices and on
+// small binary slices: the format's fixed cost per block (code descriptions
+// with a fixed token code, 16-bit symbol counts, 32-bit word padding; see
+// docs/formats/cmpblock.md) outweighs the matches, which are as good as
+// zlib's. Before this encoder: 0.80-0.97x on licence texts, 0.69-0.85x on
+// the pictures from 16 KiB.
+//
 // The archive stores one block per stream, so what matters is blocks of
 // 1-256 KiB: the slice benchmarks cut a fixed corpus of real files into
 // archive-sized slices (1, 4, 16, 64, 256 KiB; 0 = each file whole), a slice

@@ -289,15 +289,18 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
     memset(code->length, 0, sizeof code->length);
     memset(code->code, 0, sizeof code->code);
 
-    // Used symbols by frequency, highest first, ties by ascending symbol.
-    uint16_t order[kCmpHuffMaxSymbols];
+    // Used symbols by frequency, highest first, ties by ascending symbol:
+    // sorted as keys of frequency and complemented symbol, which compare
+    // without looking anything up.
+    uint64_t keys[kCmpHuffMaxSymbols];
     uint32_t used = 0;
     for (uint32_t s = 0; s < n; ++s)
         if (frequencies[s] != 0)
-            order[used++] = static_cast<uint16_t>(s);
-    std::sort(order, order + used, [frequencies](uint16_t a, uint16_t b) {
-        return frequencies[a] != frequencies[b] ? frequencies[a] > frequencies[b] : a < b;
-    });
+            keys[used++] = (uint64_t(frequencies[s]) << 16) | (0xFFFFu - s);
+    std::sort(keys, keys + used, [](uint64_t a, uint64_t b) { return a > b; });
+    uint16_t order[kCmpHuffMaxSymbols];
+    for (uint32_t i = 0; i < used; ++i)
+        order[i] = static_cast<uint16_t>(0xFFFFu - (keys[i] & 0xFFFFu));
 
     if (used >= 2) {
         // Huffman's algorithm with two queues: the leaves in ascending

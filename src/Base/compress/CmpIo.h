@@ -100,7 +100,8 @@ inline void CmpIoEmitWord(CmpIoWriter &w, uint32_t word) {
     }
 }
 
-// REQUIRES: n <= 31 and value < 2^n.
+// REQUIRES: n <= 32 and value < 2^n (fewer than 32 bits are pending
+// between calls, so the accumulator holds them all).
 inline void CmpIoPut(CmpIoWriter &w, uint32_t value, uint32_t n) {
     w.acc = (w.acc << n) | value;
     w.count += n;

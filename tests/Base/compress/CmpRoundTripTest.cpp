@@ -1,4 +1,5 @@
 #include <cstring>
+#include <thread>
 
 #include "Base/compress/CmpInt.h"
 #include "CmpModelDecoder.h"
@@ -218,4 +219,67 @@ TEST(CmpEncoder, BlocksThatSaveLessThanTheMinimumAreStoredRaw) {
         EXPECT_GT(nearMisses, 0u) << base << ": some blocks shrank by less than the minimum";
         EXPECT_GT(exactlyTheMinimum, 0u) << base << ": some blocks shrank by exactly the minimum";
     }
+}
+
+TEST(CmpEncoder, DataOnlyMatchesCanShrinkIsCodedAndNoiseIsStored) {
+    // Random bytes cannot save the minimum as literals; repeats of them can.
+    // The encoder skips its search only where repeated strings could not
+    // pay for the difference.
+    auto randomWithCopy = [](size_t size, size_t copyFrom, size_t copyLength, uint32_t seed) {
+        Bytes data = RandomBytes(size, seed);
+        std::copy(data.begin() + static_cast<ptrdiff_t>(copyFrom),
+                  data.begin() + static_cast<ptrdiff_t>(copyFrom + copyLength),
+                  data.end() - static_cast<ptrdiff_t>(copyLength));
+        return data;
+    };
+    Bytes repeatedBlock;
+    for (int i = 0; i < 4; ++i) {
+        Bytes part = RandomBytes(8192, 20);
+        repeatedBlock.insert(repeatedBlock.end(), part.begin(), part.end());
+    }
+    const struct {
+        const char *what;
+        Bytes data;
+        size_t largest;  // 0: stored raw
+    } rows[] = {
+        {"8 KiB of noise four times", repeatedBlock, 8192 + 1024},
+        {"noise whose last 8 KiB repeat from 8 KiB back", randomWithCopy(32768, 16384, 8192, 21), 32768 - 7000},
+        {"64 KiB of noise ending in a 4 KiB repeat", randomWithCopy(65536, 40000, 4096, 22), 65536 - 3000},
+        {"64 KiB of noise with a repeat too short to pay", randomWithCopy(65536, 40000, 512, 23), 0},
+        {"64 KiB of noise", RandomBytes(65536, 24), 0},
+    };
+    for (const auto &row : rows) {
+        Bytes block = ExpectRoundTrip(row.data, nullptr, row.what);
+        if (row.largest == 0)
+            EXPECT_EQ(block.size(), row.data.size()) << row.what << ": stored raw";
+        else
+            EXPECT_LE(block.size(), row.largest) << row.what;
+    }
+}
+
+TEST(CmpEncoder, ThreadsCompressAtTheSameTime) {
+    // Each thread keeps its own work area: blocks of different sizes on
+    // four threads at once come out as they do alone.
+    std::vector<Bytes> inputs;
+    for (uint32_t t = 0; t < 4; ++t)
+        inputs.push_back(TextLike(1000 + 30000 * t, 30 + t));
+    std::vector<Bytes> alone;
+    for (const Bytes &in : inputs)
+        alone.push_back(Compress(in));
+    std::vector<std::vector<Bytes>> results(inputs.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < inputs.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                // Alternate with the next thread's input to change sizes.
+                results[t].push_back(Compress(inputs[t]));
+                results[t].push_back(Compress(inputs[(t + 1) % inputs.size()]));
+            }
+        });
+    }
+    for (std::thread &th : threads)
+        th.join();
+    for (size_t t = 0; t < inputs.size(); ++t)
+        for (size_t r = 0; r < results[t].size(); ++r)
+            ASSERT_EQ(results[t][r], alone[(t + r % 2) % inputs.size()]) << t << " " << r;
 }
