@@ -362,16 +362,18 @@ TEST_F(D3dShaderGolden, VertexProgramsDrawWhereAndInTheColourTheyWrite) {
         // Its cell holds nothing else.
         for (size_t p = 0; p < 16; ++p) {
             size_t px = n % 16 * 4 + p % 4, py = n / 16 * 4 + p / 4;
-            if (px != x || py != y)
+            if (px != x || py != y) {
                 EXPECT_EQ(pixels[py * m_edge + px], kClear) << px << "," << py;
+            }
         }
         // A vertex with an output that is not finite may be culled.
         bool finite = true;
         for (int i = 0; i < 48; ++i)
             finite &= !(g.written >> i & 1) || std::isfinite(g.want[i]);
         if ((g.written >> 8 & 0xF) != 0xF) {
-            if (finite)
+            if (finite) {
                 EXPECT_NE(got, kClear) << "the point is drawn";
+            }
             continue;
         }
         uint32_t want = 0;
