@@ -10,8 +10,8 @@
 //     exact integer division (the same pixels as testing each one);
 //   - edge values are 64-bit; they convert to float through double, exactly
 //     (|e| < 2^51 for the coordinates the caller admits), then round once;
-//   - texels convert by float division by 255 (or from the table of the 16
-//     values of four bits), which is the scalar path's Unorm.
+//   - texel channels become the scalar path's Unorm values (i / 255, i / 15)
+//     bit for bit, without dividing (see EightBits).
 #include "Platform/D3d/PlatD3dRasterFast.h"
 
 #if defined(__x86_64__) && defined(__AVX2__) && !defined(__FMA__)
@@ -76,26 +76,41 @@ inline __m256 Compare(uint32_t func, __m256 a, __m256 b) {
     }
 }
 
-// Unorm(i, 4) for the 16 values, as the scalar table holds them.
-struct Four {
-    __m256 low, high;
+// Unorm(i, 4) for the 16 values and Unorm(i, 8) for 0 to 3, as the scalar
+// path divides.
+struct Tables {
+    __m256 low, high, eight;
 };
-inline Four FourTable() {
-    alignas(32) float t[16];
+inline Tables MakeTables() {
+    alignas(32) float t[24];
     for (int i = 0; i < 16; ++i)
         t[i] = float(i) / 15.0f;
-    return {_mm256_load_ps(t), _mm256_load_ps(t + 8)};
+    for (int i = 0; i < 8; ++i)
+        t[16 + i] = float(i) / 255.0f;
+    return {_mm256_load_ps(t), _mm256_load_ps(t + 8), _mm256_load_ps(t + 16)};
 }
-inline __m256 FourBits(const Four &table, __m256i v) {
+inline __m256 FourBits(const Tables &table, __m256i v) {
     __m256 low = _mm256_permutevar8x32_ps(table.low, v), high = _mm256_permutevar8x32_ps(table.high, v);
     return _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(v, 28)));
 }
 
-inline __m256 EightBits(__m256i v) { return _mm256_div_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(255.0f)); }
+// Unorm(i, 8) = i / 255 without a division. The binary digits of i / 255
+// are the byte i repeated, so i * 0x01010101 holds the first 32 of them;
+// halved (to stay a positive int32) with a 1 in the last place standing for
+// the digits that follow, it converts to the float nearest the quotient,
+// as the division rounds, for every i from 4 to 255 (for 0 to 3 the digits
+// are too few; those come from the table). Checked for all 256 values.
+inline __m256 EightBits(const Tables &table, __m256i i) {
+    __m256i x = _mm256_mullo_epi32(i, _mm256_set1_epi32(0x01010101));
+    __m256i y = _mm256_or_si256(_mm256_srli_epi32(x, 1), _mm256_set1_epi32(1));
+    __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(y), _mm256_set1_ps(1.0f / 2147483648.0f));
+    __m256 small = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(4), i));
+    return _mm256_blendv_ps(f, _mm256_permutevar8x32_ps(table.eight, i), small);
+}
 
 // Texels at byte offsets as floats r, g, b, a.
 template <int kTexture>
-inline void Texels(const uint8_t *base, __m256i offset, const Four &four, __m256 out[4]) {
+inline void Texels(const uint8_t *base, __m256i offset, const Tables &tables, __m256 out[4]) {
     const __m256i byte = _mm256_set1_epi32(255);
     if constexpr (kTexture == 3) {
         // Two-byte texels read as the four bytes ending with them (or, for
@@ -105,21 +120,21 @@ inline void Texels(const uint8_t *base, __m256i offset, const Four &four, __m256
         __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), at, 1);
         g = _mm256_srlv_epi32(g, _mm256_and_si256(high, _mm256_set1_epi32(16)));
         const __m256i nibble = _mm256_set1_epi32(15);
-        out[0] = FourBits(four, _mm256_and_si256(_mm256_srli_epi32(g, 8), nibble));
-        out[1] = FourBits(four, _mm256_and_si256(_mm256_srli_epi32(g, 4), nibble));
-        out[2] = FourBits(four, _mm256_and_si256(g, nibble));
-        out[3] = FourBits(four, _mm256_and_si256(_mm256_srli_epi32(g, 12), nibble));
+        out[0] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 8), nibble));
+        out[1] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 4), nibble));
+        out[2] = FourBits(tables, _mm256_and_si256(g, nibble));
+        out[3] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 12), nibble));
     } else {
         __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), offset, 1);
-        out[0] = EightBits(_mm256_and_si256(_mm256_srli_epi32(g, 16), byte));
-        out[1] = EightBits(_mm256_and_si256(_mm256_srli_epi32(g, 8), byte));
-        out[2] = EightBits(_mm256_and_si256(g, byte));
-        out[3] = kTexture == 1 ? EightBits(_mm256_srli_epi32(g, 24)) : _mm256_set1_ps(1.0f);
+        out[0] = EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 16), byte));
+        out[1] = EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 8), byte));
+        out[2] = EightBits(tables, _mm256_and_si256(g, byte));
+        out[3] = kTexture == 1 ? EightBits(tables, _mm256_srli_epi32(g, 24)) : _mm256_set1_ps(1.0f);
     }
 }
 
 template <int kTexture, bool kLinear>
-inline void Sample(const FastTriangle8 &t, const Four &four, __m256 u, __m256 v, __m256 out[4]) {
+inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m256 v, __m256 out[4]) {
     const __m256 zero = _mm256_setzero_ps();
     // Coordinates that are not finite sample texel 0.
     __m256i finite = _mm256_castps_si256(_mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(u, u), zero, _CMP_EQ_OQ),
@@ -131,7 +146,7 @@ inline void Sample(const FastTriangle8 &t, const Four &four, __m256 u, __m256 v,
     if constexpr (!kLinear) {
         __m256i ix = _mm256_and_si256(Address(Floor(x), w, t.addressU), finite);
         __m256i iy = _mm256_and_si256(Address(Floor(y), h, t.addressV), finite);
-        Texels<kTexture>(t.texels, _mm256_add_epi32(_mm256_mullo_epi32(iy, pitch), _mm256_slli_epi32(ix, kShift)), four,
+        Texels<kTexture>(t.texels, _mm256_add_epi32(_mm256_mullo_epi32(iy, pitch), _mm256_slli_epi32(ix, kShift)), tables,
                          out);
     } else {
         x = _mm256_sub_ps(x, _mm256_set1_ps(0.5f));
@@ -148,10 +163,10 @@ inline void Sample(const FastTriangle8 &t, const Four &four, __m256 u, __m256 v,
         __m256i yb = _mm256_mullo_epi32(_mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, t.addressV), finite),
                                         pitch);
         __m256 t0[4], t1[4], t2[4], t3[4];
-        Texels<kTexture>(t.texels, _mm256_add_epi32(ya, xa), four, t0);
-        Texels<kTexture>(t.texels, _mm256_add_epi32(ya, xb), four, t1);
-        Texels<kTexture>(t.texels, _mm256_add_epi32(yb, xa), four, t2);
-        Texels<kTexture>(t.texels, _mm256_add_epi32(yb, xb), four, t3);
+        Texels<kTexture>(t.texels, _mm256_add_epi32(ya, xa), tables, t0);
+        Texels<kTexture>(t.texels, _mm256_add_epi32(ya, xb), tables, t1);
+        Texels<kTexture>(t.texels, _mm256_add_epi32(yb, xa), tables, t2);
+        Texels<kTexture>(t.texels, _mm256_add_epi32(yb, xb), tables, t3);
         // With fx = fy = 0 a lane that is not finite keeps texel 0 exactly.
         for (int c = 0; c < 4; ++c) {
             __m256 top = _mm256_add_ps(t0[c], _mm256_mul_ps(_mm256_sub_ps(t1[c], t0[c]), fx));
@@ -163,7 +178,7 @@ inline void Sample(const FastTriangle8 &t, const Four &four, __m256 u, __m256 v,
 
 template <int kTexture, bool kLinear, bool kBlend, bool kTargetAlpha>
 void Run(const FastTriangle8 &t) {
-    const Four four = FourTable();
+    const Tables tables = MakeTables();
     const int64_t step[3] = {t.ey[0] * 256, t.ey[1] * 256, t.ey[2] * 256};
     // Lane j's edge value lies j steps left of lane 0's.
     __m256i laneLow[3], laneHigh[3];
@@ -233,7 +248,7 @@ void Run(const FastTriangle8 &t) {
             if constexpr (kTexture == 0)
                 tex[0] = tex[1] = tex[2] = tex[3] = one;
             else
-                Sample<kTexture, kLinear>(t, four, lerp(4), lerp(5), tex);
+                Sample<kTexture, kLinear>(t, tables, lerp(4), lerp(5), tex);
             const __m256 *src[3] = {diffuse, tex, fac};
             __m256 colour[4];
             for (int i = 0; i < 3; ++i)
@@ -251,10 +266,10 @@ void Run(const FastTriangle8 &t) {
             if constexpr (kBlend) {
                 __m256i o = _mm256_maskload_epi32(out, mask);
                 const __m256i byte = _mm256_set1_epi32(255);
-                __m256 dst[4] = {EightBits(_mm256_and_si256(_mm256_srli_epi32(o, 16), byte)),
-                                 EightBits(_mm256_and_si256(_mm256_srli_epi32(o, 8), byte)),
-                                 EightBits(_mm256_and_si256(o, byte)),
-                                 kTargetAlpha ? EightBits(_mm256_srli_epi32(o, 24)) : one};
+                __m256 dst[4] = {EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(o, 16), byte)),
+                                 EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(o, 8), byte)),
+                                 EightBits(tables, _mm256_and_si256(o, byte)),
+                                 kTargetAlpha ? EightBits(tables, _mm256_srli_epi32(o, 24)) : one};
                 __m256 fs = colour[3], fd = _mm256_sub_ps(one, colour[3]);
                 for (int i = 0; i < 4; ++i)
                     colour[i] = _mm256_add_ps(_mm256_mul_ps(colour[i], fs), _mm256_mul_ps(dst[i], fd));
@@ -278,6 +293,10 @@ FastRun8 Pick(bool blend, bool targetAlpha) {
 
 }  // namespace
 
+void WideUnorm8(const int32_t in[8], float out[8]) {
+    _mm256_storeu_ps(out, EightBits(MakeTables(), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in))));
+}
+
 FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha) {
     switch (texture) {
     case 0: return Pick<0, false>(blend, targetAlpha);
@@ -294,6 +313,10 @@ FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha) {
 
 namespace IPlatD3d {
 FastRun8 PickFastRun8(int, bool, bool, bool) { return nullptr; }
+void WideUnorm8(const int32_t in[8], float out[8]) {
+    for (int i = 0; i < 8; ++i)
+        out[i] = float(in[i]) / 255.0f;
+}
 }  // namespace IPlatD3d
 
 #endif

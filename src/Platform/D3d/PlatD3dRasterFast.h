@@ -41,5 +41,8 @@ using FastRun8 = void (*)(const FastTriangle8 &t);
 // Null where the build has no such loop. REQUIRES: the processor has AVX2
 // (nothing in that file runs before it is asked).
 FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha);
+// The eight-wide loop's channel bytes (0..255) as floats; the tests hold it
+// to the scalar path's division for every value. REQUIRES: AVX2, as above.
+void WideUnorm8(const int32_t in[8], float out[8]);
 
 }  // namespace IPlatD3d

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PlatD3dTestSupport.h"
+#include "Platform/D3d/PlatD3dRasterFast.h"
 
 namespace {
 
@@ -175,4 +176,27 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
     EXPECT_EQ(wideDiffer, 0u);
     if (!wide)
         GTEST_SKIP() << "no AVX2 here: the eight-wide loop was not compared";
+}
+
+// The eight-wide loop turns channel bytes into floats without dividing; the
+// bits must still be the division's (a difference of one unit in the last
+// place seldom reaches a stored byte, so the drawings above cannot show it).
+TEST(D3dRasterFastUnorm, EightWideChannelValuesAreTheDivisionsBits) {
+    if (!PlatD3dSetRasterWideLoops(true))
+        GTEST_SKIP() << "no AVX2 here";
+    for (int32_t base = 0; base < 256; base += 8) {
+        int32_t in[8];
+        float out[8];
+        for (int i = 0; i < 8; ++i)
+            in[i] = base + i;
+        IPlatD3d::WideUnorm8(in, out);
+        for (int i = 0; i < 8; ++i) {
+            volatile float divided = float(in[i]) / 255.0f;
+            float d = divided;
+            uint32_t want, got;
+            memcpy(&want, &d, 4);
+            memcpy(&got, &out[i], 4);
+            EXPECT_EQ(got, want) << "byte " << in[i];
+        }
+    }
 }
