@@ -108,24 +108,45 @@ inline __m256 EightBits(const Tables &table, __m256i i) {
     return _mm256_blendv_ps(f, _mm256_permutevar8x32_ps(table.eight, i), small);
 }
 
-// Texels at byte offsets as floats r, g, b, a.
+// The texels at byte offsets (two-byte ones in the low half).
 template <int kTexture>
-inline void Texels(const uint8_t *base, __m256i offset, const Tables &tables, __m256 out[4]) {
-    const __m256i byte = _mm256_set1_epi32(255);
+inline __m256i Gather(const uint8_t *base, __m256i offset) {
     if constexpr (kTexture == 3) {
         // Two-byte texels read as the four bytes ending with them (or, for
         // the first, starting with it): never past the level's bytes.
         __m256i high = _mm256_cmpgt_epi32(offset, _mm256_set1_epi32(1));
         __m256i at = _mm256_add_epi32(offset, _mm256_and_si256(high, _mm256_set1_epi32(-2)));
         __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), at, 1);
-        g = _mm256_srlv_epi32(g, _mm256_and_si256(high, _mm256_set1_epi32(16)));
+        return _mm256_srlv_epi32(g, _mm256_and_si256(high, _mm256_set1_epi32(16)));
+    } else {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), offset, 1);
+    }
+}
+
+// Four-byte texels at offsets and the ones right of them, one 8-byte read
+// per lane. REQUIRES: each right neighbour lies in the same row.
+inline void GatherPairs(const uint8_t *base, __m256i offset, __m256i *left, __m256i *right) {
+    const auto *p = reinterpret_cast<const long long *>(base);
+    __m256i low = _mm256_i32gather_epi64(p, _mm256_castsi256_si128(offset), 1);
+    __m256i high = _mm256_i32gather_epi64(p, _mm256_extracti128_si256(offset, 1), 1);
+    const __m256i apart = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
+    low = _mm256_permutevar8x32_epi32(low, apart);
+    high = _mm256_permutevar8x32_epi32(high, apart);
+    *left = _mm256_permute2x128_si256(low, high, 0x20);
+    *right = _mm256_permute2x128_si256(low, high, 0x31);
+}
+
+// Texels as floats r, g, b, a.
+template <int kTexture>
+inline void Convert(const Tables &tables, __m256i g, __m256 out[4]) {
+    if constexpr (kTexture == 3) {
         const __m256i nibble = _mm256_set1_epi32(15);
         out[0] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 8), nibble));
         out[1] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 4), nibble));
         out[2] = FourBits(tables, _mm256_and_si256(g, nibble));
         out[3] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 12), nibble));
     } else {
-        __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), offset, 1);
+        const __m256i byte = _mm256_set1_epi32(255);
         out[0] = EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 16), byte));
         out[1] = EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 8), byte));
         out[2] = EightBits(tables, _mm256_and_si256(g, byte));
@@ -146,8 +167,10 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
     if constexpr (!kLinear) {
         __m256i ix = _mm256_and_si256(Address(Floor(x), w, t.addressU), finite);
         __m256i iy = _mm256_and_si256(Address(Floor(y), h, t.addressV), finite);
-        Texels<kTexture>(t.texels, _mm256_add_epi32(_mm256_mullo_epi32(iy, pitch), _mm256_slli_epi32(ix, kShift)), tables,
-                         out);
+        Convert<kTexture>(tables,
+                          Gather<kTexture>(t.texels, _mm256_add_epi32(_mm256_mullo_epi32(iy, pitch),
+                                                                      _mm256_slli_epi32(ix, kShift))),
+                          out);
     } else {
         x = _mm256_sub_ps(x, _mm256_set1_ps(0.5f));
         y = _mm256_sub_ps(y, _mm256_set1_ps(0.5f));
@@ -162,11 +185,29 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
         __m256i ya = _mm256_mullo_epi32(_mm256_and_si256(Address(y0, h, t.addressV), finite), pitch);
         __m256i yb = _mm256_mullo_epi32(_mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, t.addressV), finite),
                                         pitch);
+        __m256i g0, g1, g2, g3;
+        bool pairs = false;
+        if constexpr (kTexture != 3) {
+            // Mostly each lane's right texel follows its left one in the row
+            // (not where the address wraps, mirrors or clamps).
+            __m256i adjacent = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, _mm256_set1_epi32(4)));
+            pairs = _mm256_movemask_epi8(adjacent) == -1;
+            if (pairs) {
+                GatherPairs(t.texels, _mm256_add_epi32(ya, xa), &g0, &g1);
+                GatherPairs(t.texels, _mm256_add_epi32(yb, xa), &g2, &g3);
+            }
+        }
+        if (!pairs) {
+            g0 = Gather<kTexture>(t.texels, _mm256_add_epi32(ya, xa));
+            g1 = Gather<kTexture>(t.texels, _mm256_add_epi32(ya, xb));
+            g2 = Gather<kTexture>(t.texels, _mm256_add_epi32(yb, xa));
+            g3 = Gather<kTexture>(t.texels, _mm256_add_epi32(yb, xb));
+        }
         __m256 t0[4], t1[4], t2[4], t3[4];
-        Texels<kTexture>(t.texels, _mm256_add_epi32(ya, xa), tables, t0);
-        Texels<kTexture>(t.texels, _mm256_add_epi32(ya, xb), tables, t1);
-        Texels<kTexture>(t.texels, _mm256_add_epi32(yb, xa), tables, t2);
-        Texels<kTexture>(t.texels, _mm256_add_epi32(yb, xb), tables, t3);
+        Convert<kTexture>(tables, g0, t0);
+        Convert<kTexture>(tables, g1, t1);
+        Convert<kTexture>(tables, g2, t2);
+        Convert<kTexture>(tables, g3, t3);
         // With fx = fy = 0 a lane that is not finite keeps texel 0 exactly.
         for (int c = 0; c < 4; ++c) {
             __m256 top = _mm256_add_ps(t0[c], _mm256_mul_ps(_mm256_sub_ps(t1[c], t0[c]), fx));
