@@ -304,8 +304,12 @@ void Run(const FastTriangle8 &t) {
                     continue;
             }
             int *out = reinterpret_cast<int *>(row + size_t(k) * 4);
+            // Masked loads and stores are slow on some processors: whole
+            // groups take plain ones.
+            const bool whole = _mm256_movemask_epi8(mask) == -1;
             if constexpr (kBlend) {
-                __m256i o = _mm256_maskload_epi32(out, mask);
+                __m256i o = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out))
+                                  : _mm256_maskload_epi32(out, mask);
                 const __m256i byte = _mm256_set1_epi32(255);
                 __m256 dst[4] = {EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(o, 16), byte)),
                                  EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(o, 8), byte)),
@@ -320,7 +324,10 @@ void Run(const FastTriangle8 &t) {
                 _mm256_or_si256(_mm256_slli_epi32(RoundByte(colour[1]), 8), RoundByte(colour[2])));
             if constexpr (!kTargetAlpha)
                 value = _mm256_or_si256(value, _mm256_set1_epi32(int32_t(0xFF000000u)));
-            _mm256_maskstore_epi32(out, mask, value);
+            if (whole)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), value);
+            else
+                _mm256_maskstore_epi32(out, mask, value);
         }
     }
 }
