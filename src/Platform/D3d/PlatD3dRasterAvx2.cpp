@@ -100,12 +100,24 @@ inline __m256 FourBits(const Tables &table, __m256i v) {
 // the digits that follow, it converts to the float nearest the quotient,
 // as the division rounds, for every i from 4 to 255 (for 0 to 3 the digits
 // are too few; those come from the table). Checked for all 256 values.
-inline __m256 EightBits(const Tables &table, __m256i i) {
-    __m256i x = _mm256_mullo_epi32(i, _mm256_set1_epi32(0x01010101));
+// x: the byte i repeated in each lane's four bytes.
+inline __m256 Repeated(const Tables &table, __m256i x) {
     __m256i y = _mm256_or_si256(_mm256_srli_epi32(x, 1), _mm256_set1_epi32(1));
     __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(y), _mm256_set1_ps(1.0f / 2147483648.0f));
-    __m256 small = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(4), i));
-    return _mm256_blendv_ps(f, _mm256_permutevar8x32_ps(table.eight, i), small);
+    // i < 4 where y < 0x02020202; the table is indexed by x's low bits (i).
+    __m256 small = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(0x02020202), y));
+    return _mm256_blendv_ps(f, _mm256_permutevar8x32_ps(table.eight, x), small);
+}
+inline __m256 EightBits(const Tables &table, __m256i i) {
+    return Repeated(table, _mm256_mullo_epi32(i, _mm256_set1_epi32(0x01010101)));
+}
+// Byte b (0 blue, 1 green, 2 red, 3 alpha) of each lane as floats.
+template <int kByte>
+inline __m256 Channel(const Tables &table, __m256i g) {
+    const __m256i spread = _mm256_set1_epi32(kByte * 0x01010101);
+    const __m256i lane = _mm256_set_epi32(12 * 0x01010101, 8 * 0x01010101, 4 * 0x01010101, 0, 12 * 0x01010101,
+                                          8 * 0x01010101, 4 * 0x01010101, 0);
+    return Repeated(table, _mm256_shuffle_epi8(g, _mm256_add_epi32(spread, lane)));
 }
 
 // The texels at byte offsets (two-byte ones in the low half).
@@ -146,11 +158,10 @@ inline void Convert(const Tables &tables, __m256i g, __m256 out[4]) {
         out[2] = FourBits(tables, _mm256_and_si256(g, nibble));
         out[3] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 12), nibble));
     } else {
-        const __m256i byte = _mm256_set1_epi32(255);
-        out[0] = EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 16), byte));
-        out[1] = EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 8), byte));
-        out[2] = EightBits(tables, _mm256_and_si256(g, byte));
-        out[3] = kTexture == 1 ? EightBits(tables, _mm256_srli_epi32(g, 24)) : _mm256_set1_ps(1.0f);
+        out[0] = Channel<2>(tables, g);
+        out[1] = Channel<1>(tables, g);
+        out[2] = Channel<0>(tables, g);
+        out[3] = kTexture == 1 ? Channel<3>(tables, g) : _mm256_set1_ps(1.0f);
     }
 }
 
@@ -310,11 +321,8 @@ void Run(const FastTriangle8 &t) {
             if constexpr (kBlend) {
                 __m256i o = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out))
                                   : _mm256_maskload_epi32(out, mask);
-                const __m256i byte = _mm256_set1_epi32(255);
-                __m256 dst[4] = {EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(o, 16), byte)),
-                                 EightBits(tables, _mm256_and_si256(_mm256_srli_epi32(o, 8), byte)),
-                                 EightBits(tables, _mm256_and_si256(o, byte)),
-                                 kTargetAlpha ? EightBits(tables, _mm256_srli_epi32(o, 24)) : one};
+                __m256 dst[4] = {Channel<2>(tables, o), Channel<1>(tables, o), Channel<0>(tables, o),
+                                 kTargetAlpha ? Channel<3>(tables, o) : one};
                 __m256 fs = colour[3], fd = _mm256_sub_ps(one, colour[3]);
                 for (int i = 0; i < 4; ++i)
                     colour[i] = _mm256_add_ps(_mm256_mul_ps(colour[i], fs), _mm256_mul_ps(dst[i], fd));
