@@ -120,6 +120,17 @@ inline __m256 Channel(const Tables &table, __m256i g) {
     return Repeated(table, _mm256_shuffle_epi8(g, _mm256_add_epi32(spread, lane)));
 }
 
+// Four bytes at each lane's offset, loaded one by one: as fast as the gather
+// instruction here, and much faster where microcode slows gathers down.
+inline __m256i Load4(const uint8_t *base, __m256i offset) {
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(at), offset);
+    int v[8];
+    for (int j = 0; j < 8; ++j)
+        __builtin_memcpy(&v[j], base + at[j], 4);
+    return _mm256_set_epi32(v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0]);
+}
+
 // The texels at byte offsets (two-byte ones in the low half).
 template <int kTexture>
 inline __m256i Gather(const uint8_t *base, __m256i offset) {
@@ -128,19 +139,23 @@ inline __m256i Gather(const uint8_t *base, __m256i offset) {
         // the first, starting with it): never past the level's bytes.
         __m256i high = _mm256_cmpgt_epi32(offset, _mm256_set1_epi32(1));
         __m256i at = _mm256_add_epi32(offset, _mm256_and_si256(high, _mm256_set1_epi32(-2)));
-        __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), at, 1);
+        __m256i g = Load4(base, at);
         return _mm256_srlv_epi32(g, _mm256_and_si256(high, _mm256_set1_epi32(16)));
     } else {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int *>(base), offset, 1);
+        return Load4(base, offset);
     }
 }
 
-// Four-byte texels at offsets and the ones right of them, one 8-byte read
+// Four-byte texels at offsets and the ones right of them, one 8-byte load
 // per lane. REQUIRES: each right neighbour lies in the same row.
 inline void GatherPairs(const uint8_t *base, __m256i offset, __m256i *left, __m256i *right) {
-    const auto *p = reinterpret_cast<const long long *>(base);
-    __m256i low = _mm256_i32gather_epi64(p, _mm256_castsi256_si128(offset), 1);
-    __m256i high = _mm256_i32gather_epi64(p, _mm256_extracti128_si256(offset, 1), 1);
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(at), offset);
+    long long q[8];
+    for (int j = 0; j < 8; ++j)
+        __builtin_memcpy(&q[j], base + at[j], 8);
+    __m256i low = _mm256_set_epi64x(q[3], q[2], q[1], q[0]);
+    __m256i high = _mm256_set_epi64x(q[7], q[6], q[5], q[4]);
     const __m256i apart = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
     low = _mm256_permutevar8x32_epi32(low, apart);
     high = _mm256_permutevar8x32_epi32(high, apart);
