@@ -10,20 +10,17 @@
 // benchmark links no GL; built without Mesa, the reference rows are skipped.
 // The run ends with the device's frame time over llvmpipe's per scene.
 //
-// Figures (Release; AMD EPYC with AVX2, 8 cores shared with three other
-// helpers' builds at a load average of 9 to 10, so llvmpipe's times are
-// inflated too; medians of 5, device rows also the best of 3 runs):
+// Figures (Release; AMD EPYC with AVX2, 8 cores; medians of 5, randomly
+// interleaved; device rows of 1 thread are CPU time):
 //   scene | threads | before (ba8a73c) | eight-wide loops (340af2b) | llvmpipe | ratio
-//   1     | 8       | 5.05 ms          | 1.84 to 1.90 ms            | 1.31 ms  | 1.4x
-//   1     | 1       | 14.8 ms CPU      | 5.1 to 6.0 ms CPU          | 3.63 ms  | 1.4 to 1.6x
-//   2     | 8       | 28.2 ms          | 12.3 to 14.8 ms            | 16.1 ms  | 0.8 to 0.9x
-//   2     | 1       | 86.7 ms CPU      | 30.3 to 30.7 ms CPU        | 32.5 ms  | 0.9x
-// Single-threaded CPU time fell to 0.35 of before in both scenes. On the
-// quiet machine before (scene 1: 2.92 ms against 0.91 ms with 8 threads,
-// 17.15 against 2.73 with 1; scene 2: 15.99 against 7.02, 88.2 against
-// 21.2) that factor gives about 1.1x and 2.2x for scene 1, 1.0x and 1.45x
-// for scene 2: the goal of at most 2x holds with 8 threads; scene 1 alone
-// stays just above it single-threaded.
+//   1     | 8       | 3.40 ms          | 1.13 ms                    | 0.96 ms  | 1.17x
+//   1     | 1       | 13.2 ms          | 4.47 ms                    | 2.79 ms  | 1.60x
+//   2     | 8       | 19.1 ms          | 8.45 ms                    | 8.02 ms  | 1.05x
+//   2     | 1       | 75.3 ms          | 27.5 ms                    | 22.7 ms  | 1.21x
+// taken at a load average of 2 to 3 (a test suite running beside); at 9 to
+// 10 the ratios were 1.4x, 1.4 to 1.6x, 0.8 to 0.9x and 0.9x. The goal of at
+// most 2x llvmpipe's frame time holds in both scenes, with 8 threads and
+// with 1.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
