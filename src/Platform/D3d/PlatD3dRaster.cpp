@@ -2464,7 +2464,9 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
                 ld[i] += atten * nl * (&e.l.Diffuse.r)[i];
             }
             if (specularOn && nl > 0.0f) {
-                float v[3] = {0.0f, 0.0f, -1.0f};  // towards a viewer far down -z
+                // Without LOCALVIEWER the view vector is the constant +z
+                // of the published half-vector formula H = norm((0,0,1) + L).
+                float v[3] = {0.0f, 0.0f, 1.0f};
                 if (localViewer) {
                     v[0] = -eye[0], v[1] = -eye[1], v[2] = -eye[2];
                     Normalize3(v);

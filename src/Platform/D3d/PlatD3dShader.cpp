@@ -544,7 +544,11 @@ void RunVertexShader(const DWORD *tokens, size_t count, const float (*constants)
         case 3: for (int k = 0; k < 4; ++k) r[k] = a[k] - b[k]; break;
         case 4: for (int k = 0; k < 4; ++k) r[k] = a[k] * b[k] + c[k]; break;
         case 5: for (int k = 0; k < 4; ++k) r[k] = a[k] * b[k]; break;
-        case 6: r[0] = r[1] = r[2] = r[3] = a[3] == 1.0f ? 1.0f : 1.0f / a[3]; break;
+        case 6:  // 1 stays exact; either zero gives +infinity
+            r[0] = r[1] = r[2] = r[3] = a[3] == 1.0f   ? 1.0f
+                                        : a[3] == 0.0f ? std::numeric_limits<float>::infinity()
+                                                       : 1.0f / a[3];
+            break;
         case 7: r[0] = r[1] = r[2] = r[3] = 1.0f / std::sqrt(std::fabs(a[3])); break;
         case 8: r[0] = r[1] = r[2] = r[3] = Dp(a, b, 3); break;
         case 9: r[0] = r[1] = r[2] = r[3] = Dp(a, b, 4); break;
@@ -558,11 +562,13 @@ void RunVertexShader(const DWORD *tokens, size_t count, const float (*constants)
             r[0] = r[1] = r[2] = r[3] = v != 0.0f ? std::log2(v) : -std::numeric_limits<float>::max();
             break;
         }
-        case 16: {  // lit: x = N.L, y = N.H, w = power
-            float power = std::min(128.0f, std::max(-128.0f, a[3]));
+        case 16: {  // lit: x = N.L, y = N.H, w = power within +-127.9961
+            // No highlight unless both dot products are positive, whatever
+            // the power (0^0 would otherwise give a full highlight at N.H = 0).
+            float power = std::min(127.9961f, std::max(-127.9961f, a[3]));
             r[0] = 1.0f;
             r[1] = std::max(0.0f, a[0]);
-            r[2] = a[0] > 0.0f ? std::pow(std::max(0.0f, a[1]), power) : 0.0f;
+            r[2] = a[0] > 0.0f && a[1] > 0.0f ? std::pow(a[1], power) : 0.0f;
             r[3] = 1.0f;
             break;
         }

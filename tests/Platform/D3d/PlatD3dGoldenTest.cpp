@@ -16,12 +16,7 @@ namespace {
 
 constexpr int kSize = 64;
 
-struct TV {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-constexpr DWORD kTvFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+using TV = D3dTv;
 
 // The texel pattern the model uses (uint32 arithmetic on both sides).
 uint32_t TexelHash(uint32_t x, uint32_t y) { return ((x * 73856093u) ^ (y * 19349663u)) * 2654435761u; }
@@ -47,39 +42,16 @@ std::vector<uint8_t> ReadGolden(const std::string &name, size_t bytes) {
 
 }  // namespace
 
-class D3dGolden : public D3dTest {
+class D3dGolden : public D3dTargetTest {
   protected:
     void SetUp() override {
-        D3dTest::SetUp();
-        m_device = MakeDevice();
-        ASSERT_NE(m_device, nullptr);
-        ASSERT_EQ(m_device->CreateRenderTarget(m_edge, m_edge, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &m_rt),
-                  D3D_OK);
-        ASSERT_EQ(m_device->CreateDepthStencilSurface(m_edge, m_edge, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &m_ds),
-                  D3D_OK);
-        ASSERT_EQ(m_device->SetRenderTarget(m_rt, m_ds), D3D_OK);
-        m_device->SetRenderState(D3DRS_LIGHTING, 0);
-        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        D3dTargetTest::SetUp();
         m_device->SetRenderState(D3DRS_ZENABLE, 0);
-        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-        m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        ASSERT_EQ(m_device->SetVertexShader(kTvFvf), D3D_OK);
-        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
     }
     void TearDown() override {
-        if (m_device) {
-            m_device->EndScene();
-            m_device->SetTexture(0, nullptr);
-        }
         if (m_texture)
             m_texture->Release();
-        if (m_rt)
-            m_rt->Release();
-        if (m_ds)
-            m_ds->Release();
-        D3dTest::TearDown();
+        D3dTargetTest::TearDown();
     }
     void Clear(D3DCOLOR c) { ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0), D3D_OK); }
     void Draw(D3DPRIMITIVETYPE type, UINT count, const std::vector<TV> &v) {
@@ -95,17 +67,14 @@ class D3dGolden : public D3dTest {
     }
     // The top-left w x h pixels as R, G, B, A bytes.
     std::vector<uint8_t> Rgba(int w = kSize, int h = kSize) {
-        D3DLOCKED_RECT locked;
+        std::vector<uint32_t> pixels = D3dReadSurface(m_rt);
         std::vector<uint8_t> out(size_t(w) * h * 4);
-        EXPECT_EQ(m_rt->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                uint32_t p;
-                memcpy(&p, static_cast<uint8_t *>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                uint32_t p = pixels[size_t(y) * m_edge + x];
                 uint8_t *o = &out[(size_t(y) * w + x) * 4];
                 o[0] = uint8_t(p >> 16), o[1] = uint8_t(p >> 8), o[2] = uint8_t(p), o[3] = uint8_t(p >> 24);
             }
-        m_rt->UnlockRect();
         return out;
     }
     // Compares the target with a golden image; reports the first mismatches.
@@ -134,23 +103,10 @@ class D3dGolden : public D3dTest {
     // A texture of `levels` levels filled by fill(level, x, y) -> A8R8G8B8.
     template <typename Fill>
     void BindTexture(UINT edge, UINT levels, Fill fill) {
-        ASSERT_EQ(m_device->CreateTexture(edge, edge, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture),
-                  D3D_OK);
-        for (UINT l = 0; l < levels; ++l) {
-            D3DLOCKED_RECT locked;
-            ASSERT_EQ(m_texture->LockRect(l, &locked, nullptr, 0), D3D_OK);
-            for (UINT y = 0; y < (edge >> l); ++y)
-                for (UINT x = 0; x < (edge >> l); ++x) {
-                    uint32_t c = fill(l, x, y);
-                    memcpy(static_cast<uint8_t *>(locked.pBits) + y * locked.Pitch + x * 4, &c, 4);
-                }
-            m_texture->UnlockRect(l);
-        }
+        m_texture = D3dFilledTexture(m_device, edge, levels, D3DPOOL_MANAGED, fill);
+        ASSERT_NE(m_texture, nullptr);
         m_device->SetTexture(0, m_texture);
-        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        D3dTextureOnly(m_device);
     }
     void Filters(DWORD minMag, DWORD mip) {
         m_device->SetTextureStageState(0, D3DTSS_MINFILTER, minMag);
@@ -164,9 +120,6 @@ class D3dGolden : public D3dTest {
         m_texture = nullptr;
     }
 
-    UINT m_edge = kSize;  // the target's width and height
-    IDirect3DSurface8 *m_rt = nullptr;
-    IDirect3DSurface8 *m_ds = nullptr;
     IDirect3DTexture8 *m_texture = nullptr;
 };
 

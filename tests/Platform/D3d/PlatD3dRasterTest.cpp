@@ -14,66 +14,26 @@
 
 namespace {
 
-struct TV {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-constexpr DWORD kTvFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+using TV = D3dTv;
 constexpr int kSize = 64;
 
-// A quad as two triangles sharing the diagonal from (x0,y0) to (x1,y1).
 std::vector<TV> Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float z = 0.5f) {
-    return {{x0, y0, z, 1, c, 0, 0}, {x1, y0, z, 1, c, 1, 0}, {x1, y1, z, 1, c, 1, 1},
-            {x0, y0, z, 1, c, 0, 0}, {x1, y1, z, 1, c, 1, 1}, {x0, y1, z, 1, c, 0, 1}};
+    return D3dQuadList(x0, y0, x1, y1, c, z);
 }
 
 }  // namespace
 
-class D3dRaster : public D3dTest {
+class D3dRaster : public D3dTargetTest {
   protected:
     void SetUp() override {
-        D3dTest::SetUp();
-        m_device = MakeDevice();
-        ASSERT_NE(m_device, nullptr);
-        ASSERT_EQ(m_device->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &m_rt), D3D_OK);
-        ASSERT_EQ(m_device->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &m_ds),
-                  D3D_OK);
-        ASSERT_EQ(m_device->SetRenderTarget(m_rt, m_ds), D3D_OK);
+        D3dTargetTest::SetUp();
         ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0),
                   D3D_OK);
-        m_device->SetRenderState(D3DRS_LIGHTING, 0);
-        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        // Colour from the vertices alone unless a test binds a texture.
-        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-        m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        ASSERT_EQ(m_device->SetVertexShader(kTvFvf), D3D_OK);
-        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
-    }
-    void TearDown() override {
-        if (m_device)
-            m_device->EndScene();
-        if (m_rt)
-            m_rt->Release();
-        if (m_ds)
-            m_ds->Release();
-        D3dTest::TearDown();
     }
     void Draw(const std::vector<TV> &v, D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST) {
-        UINT n = type == D3DPT_TRIANGLELIST ? UINT(v.size() / 3) : UINT(v.size() - 2);
-        ASSERT_EQ(m_device->DrawPrimitiveUP(type, n, v.data(), sizeof(TV)), D3D_OK);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(type, D3dPrimitiveCount(type, v.size()), v.data(), sizeof(TV)), D3D_OK);
     }
-    std::vector<uint32_t> Pixels() {
-        D3DLOCKED_RECT locked;
-        std::vector<uint32_t> out(kSize * kSize);
-        EXPECT_EQ(m_rt->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (int y = 0; y < kSize; ++y)
-            memcpy(&out[size_t(y) * kSize], static_cast<uint8_t *>(locked.pBits) + y * locked.Pitch, kSize * 4);
-        m_rt->UnlockRect();
-        return out;
-    }
+    std::vector<uint32_t> Pixels() { return D3dReadSurface(m_rt); }
     uint32_t Pixel(int x, int y) { return Pixels()[size_t(y) * kSize + x]; }
     // The covered pixels as a set of "x,y" marks in row order.
     std::vector<std::pair<int, int>> Covered() {
@@ -86,9 +46,6 @@ class D3dRaster : public D3dTest {
         return out;
     }
     void ClearTarget(D3DCOLOR c = 0) { m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, c, 1.0f, 0); }
-
-    IDirect3DSurface8 *m_rt = nullptr;
-    IDirect3DSurface8 *m_ds = nullptr;
 };
 
 using Marks = std::vector<std::pair<int, int>>;
@@ -284,17 +241,7 @@ int Channel(uint32_t c, int shift) { return int(c >> shift & 255); }
 class D3dTexture : public D3dRaster {
   protected:
     IDirect3DTexture8 *Make(UINT size, UINT levels, const std::function<uint32_t(UINT level, UINT x, UINT y)> &texel) {
-        IDirect3DTexture8 *t = nullptr;
-        EXPECT_EQ(m_device->CreateTexture(size, size, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-        for (UINT l = 0; l < levels; ++l) {
-            D3DLOCKED_RECT r;
-            EXPECT_EQ(t->LockRect(l, &r, nullptr, 0), D3D_OK);
-            UINT n = std::max(1u, size >> l);
-            for (UINT y = 0; y < n; ++y)
-                for (UINT x = 0; x < n; ++x)
-                    static_cast<uint32_t *>(r.pBits)[y * UINT(r.Pitch) / 4 + x] = texel(l, x, y);
-            t->UnlockRect(l);
-        }
+        IDirect3DTexture8 *t = D3dFilledTexture(m_device, size, levels, D3DPOOL_MANAGED, texel);
         m_device->SetTexture(0, t);
         m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -824,7 +771,7 @@ TEST_F(D3dRaster, VertexProgramsPlaceAndColourVertices) {
     std::vector<uint32_t> p = Pixels();
     for (int x = 0; x < kSize; ++x)
         EXPECT_EQ(p[size_t(20) * kSize + x], x >= 32 ? green : 0u) << x;  // clip x 0..1: screen 32..64
-    m_device->SetVertexShader(kTvFvf);
+    m_device->SetVertexShader(kD3dTvFvf);
     m_device->DeleteVertexShader(handle);
 }
 
@@ -1398,7 +1345,7 @@ TEST_F(D3dRaster, RandomStatesAndExtremeVerticesNeverReachOutsideMemory) {
                                                   D3DPT_LINELIST, D3DPT_LINESTRIP};
         D3DPRIMITIVETYPE type = kTypes[next() % 5];
         UINT n = type == D3DPT_TRIANGLELIST ? 2 : type == D3DPT_LINELIST ? 3 : type == D3DPT_LINESTRIP ? 5 : 4;
-        ASSERT_EQ(m_device->SetVertexShader(next() % 2 ? kTvFvf : D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 | 0x40000),
+        ASSERT_EQ(m_device->SetVertexShader(next() % 2 ? kD3dTvFvf : D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1 | 0x40000),
                   D3D_OK);
         ASSERT_EQ(m_device->DrawPrimitiveUP(type, n, v.data(), sizeof(TV)), D3D_OK) << round;
     }
@@ -1420,7 +1367,7 @@ TEST_F(D3dRaster, ViewportDepthRangeAndBiasMoveDepth) {
     std::vector<V> v{{-1, 1, 0.5f, ~0u}, {1, 1, 0.5f, ~0u}, {1, -1, 0.5f, ~0u}};
     ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
     ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v.data(), sizeof(V)), D3D_OK);
-    ASSERT_EQ(m_device->SetVertexShader(kTvFvf), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(kD3dTvFvf), D3D_OK);
     m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
     Draw(Quad(60, 0, 64, 4, 0xFF00FF00, 0.76f));  // behind 0.75
     EXPECT_EQ(Pixel(62, 2), 0xFFFFFFFFu);

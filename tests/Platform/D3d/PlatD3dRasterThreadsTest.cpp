@@ -12,17 +12,11 @@
 
 namespace {
 
-struct TV {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-constexpr DWORD kTvFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+using TV = D3dTv;
 
 std::vector<TV> Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float u0 = 0, float v0 = 0, float u1 = 1,
                      float v1 = 1) {
-    return {{x0, y0, 0.5f, 1, c, u0, v0}, {x1, y0, 0.5f, 1, c, u1, v0}, {x1, y1, 0.5f, 1, c, u1, v1},
-            {x0, y0, 0.5f, 1, c, u0, v0}, {x1, y1, 0.5f, 1, c, u1, v1}, {x0, y1, 0.5f, 1, c, u0, v1}};
+    return D3dQuadList(x0, y0, x1, y1, c, 0.5f, u0, v0, u1, v1);
 }
 
 // Sets VD_RASTER_THREADS for the devices made while it lives.
@@ -72,49 +66,18 @@ class D3dRasterThreads : public D3dTest {
         return rt;
     }
     IDirect3DTexture8 *Filled(UINT size, UINT levels, D3DPOOL pool, uint32_t (*texel)(UINT, UINT, UINT)) {
-        IDirect3DTexture8 *t = nullptr;
-        EXPECT_EQ(m_device->CreateTexture(size, size, levels, 0, D3DFMT_A8R8G8B8, pool, &t), D3D_OK);
-        for (UINT l = 0; l < t->GetLevelCount(); ++l) {
-            D3DLOCKED_RECT r;
-            EXPECT_EQ(t->LockRect(l, &r, nullptr, 0), D3D_OK);
-            UINT n = std::max(1u, size >> l);
-            for (UINT y = 0; y < n; ++y)
-                for (UINT x = 0; x < n; ++x)
-                    static_cast<uint32_t *>(r.pBits)[y * UINT(r.Pitch) / 4 + x] = texel(l, x, y);
-            t->UnlockRect(l);
-        }
+        IDirect3DTexture8 *t = D3dFilledTexture(m_device, size, levels, pool, texel);
         m_held.push_back(t);
         return t;
     }
     void Draw(const std::vector<TV> &v, D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST) {
-        UINT n = type == D3DPT_TRIANGLELIST ? UINT(v.size() / 3)
-                 : type == D3DPT_LINELIST   ? UINT(v.size() / 2)
-                 : type == D3DPT_POINTLIST  ? UINT(v.size())
-                                            : UINT(v.size() - 2);
-        ASSERT_EQ(m_device->DrawPrimitiveUP(type, n, v.data(), sizeof(TV)), D3D_OK);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(type, D3dPrimitiveCount(type, v.size()), v.data(), sizeof(TV)), D3D_OK);
     }
-    static std::vector<uint32_t> Read(IDirect3DSurface8 *s) {
-        D3DSURFACE_DESC d;
-        s->GetDesc(&d);
-        std::vector<uint32_t> out(size_t(d.Width) * d.Height);
-        D3DLOCKED_RECT r;
-        EXPECT_EQ(s->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (UINT y = 0; y < d.Height; ++y)
-            memcpy(&out[size_t(y) * d.Width], static_cast<uint8_t *>(r.pBits) + y * r.Pitch, d.Width * 4);
-        s->UnlockRect();
-        return out;
-    }
+    static std::vector<uint32_t> Read(IDirect3DSurface8 *s) { return D3dReadSurface(s); }
     static uint32_t At(IDirect3DSurface8 *s, UINT x, UINT y) {
         D3DSURFACE_DESC d;
         s->GetDesc(&d);
         return Read(s)[size_t(y) * d.Width + x];
-    }
-    // Colour from the texture alone.
-    void TextureOnly() {
-        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     }
     // The device with a fresh target, drawing XYZRHW vertices.
     IDirect3DSurface8 *Begin(UINT w, UINT h) {
@@ -127,7 +90,7 @@ class D3dRasterThreads : public D3dTest {
         m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
         m_device->SetRenderState(D3DRS_LIGHTING, 0);
         m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        m_device->SetVertexShader(kTvFvf);
+        m_device->SetVertexShader(kD3dTvFvf);
         m_device->BeginScene();
         return rt;
     }
@@ -260,7 +223,7 @@ TEST_P(D3dRasterFlush, RenderToTextureThenSampleSeesTheDrawing) {
     Draw(Quad(64, 64, 128, 128, 0xFFFF0000));  // texels in another tile than the reader's pixels
     ASSERT_EQ(m_device->SetRenderTarget(rt, nullptr), D3D_OK);
     m_device->SetTexture(0, t);
-    TextureOnly();
+    D3dTextureOnly(m_device);
     // Point sample of texel (100, 100) all over the target.
     const float c = 100.5f / 128.0f;
     Draw(Quad(0, 0, 64, 64, ~0u, c, c, c, c));
@@ -278,7 +241,7 @@ TEST_P(D3dRasterFlush, RenderToTextureThenSampleSeesTheDrawing) {
 TEST_P(D3dRasterFlush, UpdatesLocksAndReleasesWaitForDrawsThatSample) {
     ThreadsScope scope(GetParam());
     IDirect3DSurface8 *rt = Begin(128, 128);
-    TextureOnly();
+    D3dTextureOnly(m_device);
     // UpdateTexture into a texture a pending draw samples.
     auto red = [](UINT, UINT, UINT) { return 0xFFFF0000u; };
     auto green = [](UINT, UINT, UINT) { return 0xFF00FF00u; };
@@ -389,7 +352,7 @@ TEST_F(D3dRasterThreads, SpecialisedLoopsGiveTheGeneralPathsBits) {
             m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010u * uint32_t(k + 1), 1.0f, 0);
             m_device->SetRenderState(D3DRS_LIGHTING, 0);
             m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-            m_device->SetVertexShader(kTvFvf);
+            m_device->SetVertexShader(kD3dTvFvf);
             IDirect3DTexture8 *t = nullptr;
             if (s.texture != D3DFMT_UNKNOWN) {
                 EXPECT_EQ(m_device->CreateTexture(16, 8, 1, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);

@@ -1,5 +1,8 @@
 #include "PlatD3dTestSupport.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Platform/PlatWindow.h"
 
 namespace {
@@ -63,4 +66,93 @@ bool D3dTest::LogHas(const char *fragment) {
         if (line.find(fragment) != std::string::npos)
             return true;
     return false;
+}
+
+std::vector<D3dTv> D3dQuadList(float x0, float y0, float x1, float y1, D3DCOLOR c, float z, float u0, float v0,
+                               float u1, float v1) {
+    return {{x0, y0, z, 1, c, u0, v0}, {x1, y0, z, 1, c, u1, v0}, {x1, y1, z, 1, c, u1, v1},
+            {x0, y0, z, 1, c, u0, v0}, {x1, y1, z, 1, c, u1, v1}, {x0, y1, z, 1, c, u0, v1}};
+}
+
+UINT D3dPrimitiveCount(D3DPRIMITIVETYPE type, size_t vertices) {
+    switch (type) {
+    case D3DPT_TRIANGLELIST:
+        return UINT(vertices / 3);
+    case D3DPT_LINELIST:
+        return UINT(vertices / 2);
+    case D3DPT_POINTLIST:
+        return UINT(vertices);
+    case D3DPT_LINESTRIP:
+        return vertices < 1 ? 0 : UINT(vertices - 1);
+    default:
+        return vertices < 2 ? 0 : UINT(vertices - 2);
+    }
+}
+
+std::vector<uint32_t> D3dReadSurface(IDirect3DSurface8 *surface) {
+    D3DSURFACE_DESC d;
+    surface->GetDesc(&d);
+    std::vector<uint32_t> out(size_t(d.Width) * d.Height);
+    D3DLOCKED_RECT r;
+    EXPECT_EQ(surface->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < d.Height; ++y)
+        memcpy(&out[size_t(y) * d.Width], static_cast<uint8_t *>(r.pBits) + y * r.Pitch, d.Width * 4);
+    surface->UnlockRect();
+    return out;
+}
+
+IDirect3DTexture8 *D3dFilledTexture(IDirect3DDevice8 *device, UINT size, UINT levels, D3DPOOL pool,
+                                    const std::function<uint32_t(UINT level, UINT x, UINT y)> &texel) {
+    IDirect3DTexture8 *t = nullptr;
+    EXPECT_EQ(device->CreateTexture(size, size, levels, 0, D3DFMT_A8R8G8B8, pool, &t), D3D_OK);
+    if (!t)
+        return nullptr;
+    for (UINT l = 0; l < t->GetLevelCount(); ++l) {
+        D3DLOCKED_RECT r;
+        EXPECT_EQ(t->LockRect(l, &r, nullptr, 0), D3D_OK);
+        UINT n = std::max(1u, size >> l);
+        for (UINT y = 0; y < n; ++y)
+            for (UINT x = 0; x < n; ++x)
+                static_cast<uint32_t *>(r.pBits)[y * UINT(r.Pitch) / 4 + x] = texel(l, x, y);
+        t->UnlockRect(l);
+    }
+    return t;
+}
+
+void D3dTextureOnly(IDirect3DDevice8 *device) {
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+}
+
+void D3dTargetTest::SetUp() {
+    D3dTest::SetUp();
+    m_device = MakeDevice();
+    ASSERT_NE(m_device, nullptr);
+    ASSERT_EQ(m_device->CreateRenderTarget(m_edge, m_edge, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 1, &m_rt), D3D_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(m_edge, m_edge, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &m_ds), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(m_rt, m_ds), D3D_OK);
+    m_device->SetRenderState(D3DRS_LIGHTING, 0);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // Colour from the vertices alone unless a test binds a texture.
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    ASSERT_EQ(m_device->SetVertexShader(kD3dTvFvf), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+}
+
+void D3dTargetTest::TearDown() {
+    if (m_device) {
+        m_device->EndScene();
+        for (DWORD s = 0; s < 8; ++s)
+            m_device->SetTexture(s, nullptr);
+    }
+    if (m_rt)
+        m_rt->Release();
+    if (m_ds)
+        m_ds->Release();
+    D3dTest::TearDown();
 }

@@ -1,7 +1,10 @@
 // Shared set-up of the device tests: a window, the default profile, a log
-// sink that keeps the refusal lines, and a windowed device.
+// sink that keeps the refusal lines, and a windowed device; for the drawing
+// tests, pre-transformed vertices, a private target and read-back.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,4 +27,39 @@ class D3dTest : public ::testing::Test {
     IDirect3DDevice8 *m_device = nullptr;
     PlatWindow *m_window = nullptr;
     std::vector<std::string> m_log;
+};
+
+// A pre-transformed vertex with one colour and one coordinate pair.
+struct D3dTv {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+constexpr DWORD kD3dTvFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// A quad as a list of two triangles sharing the diagonal (x0,y0)-(x1,y1).
+std::vector<D3dTv> D3dQuadList(float x0, float y0, float x1, float y1, D3DCOLOR c, float z = 0.5f, float u0 = 0,
+                               float v0 = 0, float u1 = 1, float v1 = 1);
+// The primitive count of `vertices` vertices drawn as `type`.
+UINT D3dPrimitiveCount(D3DPRIMITIVETYPE type, size_t vertices);
+// A 32-bit surface's texels, row after row, without the pitch.
+std::vector<uint32_t> D3dReadSurface(IDirect3DSurface8 *surface);
+// An A8R8G8B8 texture of `levels` levels (0: the full chain), every level
+// filled by texel(level, x, y).
+IDirect3DTexture8 *D3dFilledTexture(IDirect3DDevice8 *device, UINT size, UINT levels, D3DPOOL pool,
+                                    const std::function<uint32_t(UINT level, UINT x, UINT y)> &texel);
+// Stage 0 passes the texture's colour and alpha through.
+void D3dTextureOnly(IDirect3DDevice8 *device);
+
+// A device drawing D3dTv vertices into an m_edge x m_edge A8R8G8B8 target
+// with D24S8 depth: no lighting, no culling, no depth test set here, stage 0
+// showing the vertex colour, inside a scene.
+class D3dTargetTest : public D3dTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    UINT m_edge = 64;  // the target's width and height
+    IDirect3DSurface8 *m_rt = nullptr;
+    IDirect3DSurface8 *m_ds = nullptr;
 };
