@@ -13,13 +13,6 @@
 
 namespace {
 
-struct TV {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-constexpr DWORD kTvFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
 struct FastState {
     D3DFORMAT target, texture;
     UINT width, height;
@@ -38,7 +31,7 @@ class D3dRasterFast : public D3dTest {
         D3dTest::TearDown();
     }
 
-    std::vector<uint32_t> DrawAll(Path path, const std::vector<FastState> &setups, const std::vector<TV> &tris,
+    std::vector<uint32_t> DrawAll(Path path, const std::vector<FastState> &setups, const std::vector<D3dTv> &tris,
                                   size_t perSetup) {
         PlatD3dSetRasterFastPaths(path != Path::General);
         PlatD3dSetRasterWideLoops(path == Path::Wide);
@@ -55,7 +48,7 @@ class D3dRasterFast : public D3dTest {
             device->SetRenderState(D3DRS_LIGHTING, 0);
             device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
             device->SetRenderState(D3DRS_ZENABLE, 0);
-            device->SetVertexShader(kTvFvf);
+            device->SetVertexShader(kD3dTvFvf);
             IDirect3DTexture8 *t = nullptr;
             if (s.texture != D3DFMT_UNKNOWN) {
                 EXPECT_EQ(device->CreateTexture(s.width, s.height, 1, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);
@@ -89,16 +82,11 @@ class D3dRasterFast : public D3dTest {
             device->SetRenderState(D3DRS_ALPHAREF, s.alphaRef);
             device->BeginScene();
             EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(perSetup), &tris[k * perSetup * 3],
-                                              sizeof(TV)),
+                                              sizeof(D3dTv)),
                       D3D_OK);
             device->EndScene();
-            D3DLOCKED_RECT r;
-            EXPECT_EQ(rt->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
-            for (UINT y = 0; y < 67; ++y) {
-                const auto *p = static_cast<const uint32_t *>(r.pBits) + size_t(y) * UINT(r.Pitch) / 4;
-                all.insert(all.end(), p, p + 101);
-            }
-            rt->UnlockRect();
+            std::vector<uint32_t> pixels = D3dReadSurface(rt);
+            all.insert(all.end(), pixels.begin(), pixels.end());
         }
         device->SetTexture(0, nullptr);
         for (IUnknown *o : held)
@@ -132,7 +120,7 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
                           next() % 256});
     }
     const size_t perSetup = 24;
-    std::vector<TV> tris;
+    std::vector<D3dTv> tris;
     bool huge = false;
     for (size_t i = 0; i < setups.size() * perSetup * 3; ++i) {
         if (i % 3 == 0)
