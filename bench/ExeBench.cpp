@@ -11,6 +11,20 @@
 //     and gets a sequence id that a waiter can look up. Run with
 //     --benchmark_enable_random_interleaving and repetitions: both sides
 //     depend on how soon the scheduler runs a woken thread.
+//
+// Figures (median of 5 interleaved repetitions, Release, 8-core virtual
+// host): quiet, 916k items/s against 500k (1.83x), latency p50 1.28 us
+// against 6.4 us. The ratio moves with the host's load because the
+// reference's speed does, not the queue's: on a quiet host every Submit
+// wakes a pool thread that then fights the submitter for the one mutex item
+// by item; on a busy one the pool threads get a processor late, the batch is
+// queued before they run and they drain it with the mutex to themselves
+// (1.1-2.2M items/s). The queue ran 0.76-1.7M items/s under load, faster
+// than quiet. Measured: load 4.5, 1.02M against 1.12M (0.91x), p50 1.6 us
+// against 13.1 us; load 9, 1.12M against 1.14M (0.98x); load 13.5, three
+// runs 0.63x, 0.81x, 1.59x; with 8 extra busy loops, 761k against 257k
+// (2.96x), p50 1.1 us against 9.1 us. The workers' spin before parking
+// (10 us) costs nothing measurable under that contention.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

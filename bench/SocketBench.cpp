@@ -6,10 +6,33 @@
 // Reference: the same transfer with plain blocking sockets on the calling
 // thread (the *_Blocking figures; neither side enciphers, the cipher's cost
 // is MsgBench's). Goals: the round trip of 64 bytes within 1.2x the blocking
-// time, throughput at 1.0x or better. The socket thread costs one thread
-// wake-up per received burst that the blocking reader does not pay (it sleeps
-// in its own recv); that wake-up and the owner's hand-off to the waiting
-// thread make up the difference, and grow with the host's load.
+// time, throughput at 1.0x or better.
+//
+// Where the round trip's time goes: a send is written from the calling
+// thread at once when nothing waits before it, so the outbound leg is the
+// blocking one. The reply takes one hop more: the socket thread reads it and
+// calls the owner, which wakes the waiting thread; the blocking reader sleeps
+// in its own recv. A sleeping thread's wake-up costs about 9 us on the
+// virtual host measured (a round trip pays two even when blocking), so the
+// socket thread's own wake-up was most of the difference: it polls awake for
+// up to 50 us after a short idle stretch and hears a prompt reply without
+// one. What is left is its read, the callback and the owner's wake-up of the
+// waiter, about 3-5 us, and it grows with the host's load: a busy host makes
+// the spinning thread wait for a processor, and the thread then backs off to
+// sleeping.
+//
+// Figures (median of 5 interleaved repetitions, Release, 8-core virtual host
+// shared with other builds):
+//   round trip, before the socket thread polled awake: 49.0 us against
+//     33.1 us blocking = 1.48x (load 4.7); 41.2 against 27.2 = 1.51x quiet.
+//   round trip now: 44.2 us against 33.6 us = 1.32x (load 4.9).
+//   ten alternating runs of the two builds at load 4 (median of the runs'
+//     ratios): before 43.2 us against 31.8 us = 1.36x, now 38.3 us against
+//     31.5 us = 1.18x. A spin limit of 100 us instead of 50 gained nothing.
+//   receive 3.99 GB/s against 2.30 = 1.73x (before 0.95x); send stream
+//     1.07x; send burst 0.22x (unchanged: every byte beyond the system's
+//     buffer is copied into the send buffer, and on a busy host its pages
+//     are faulted in anew each time).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>

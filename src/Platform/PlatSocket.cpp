@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -214,17 +215,19 @@ void PlatPollerRemove(PlatPoller *poller, int fd) {
     epoll_ctl(poller->epollFd, EPOLL_CTL_DEL, fd, nullptr);
 }
 
-int PlatPollerWait(PlatPoller *poller, PlatPollEvent *events, int max) {
+int PlatPollerWait(PlatPoller *poller, PlatPollEvent *events, int max, int32_t timeoutMs) {
     constexpr int kBatch = 64;
     epoll_event got[kBatch];
     for (;;) {
-        const int n = epoll_wait(poller->epollFd, got, max < kBatch ? max : kBatch, -1);
+        const int n = epoll_wait(poller->epollFd, got, max < kBatch ? max : kBatch, timeoutMs < 0 ? -1 : timeoutMs);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             PlatSetLastErrorFromErrno(errno);
             return -1;
         }
+        if (n == 0 && timeoutMs == 0)
+            sched_yield();
         for (int i = 0; i < n; ++i)
             events[i] = {got[i].events, got[i].data.u64};
         return n;

@@ -88,9 +88,12 @@ void PlatPollerDestroy(PlatPoller *poller);
 // carries data. data 0 is the wake-up's own.
 void PlatPollerAdd(PlatPoller *poller, int fd, uint64_t data);
 void PlatPollerRemove(PlatPoller *poller, int fd);
-// Waits for events (interruptions are waited through): their count, or -1
-// with the last error set.
-int PlatPollerWait(PlatPoller *poller, PlatPollEvent *events, int max);
+// Waits for events up to timeoutMs (< 0: without limit; interruptions are
+// waited through): their count (0 on time-out), or -1 with the last error
+// set. With timeoutMs 0 it only looks, for a caller that polls in a loop:
+// finding nothing, it lets another thread ready on this processor run
+// first.
+int PlatPollerWait(PlatPoller *poller, PlatPollEvent *events, int max, int32_t timeoutMs);
 // Wakes the poller: a wait reports an event with data 0 until it is drained.
 // Any thread.
 void PlatPollerWake(PlatPoller *poller);

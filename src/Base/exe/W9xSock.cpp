@@ -8,6 +8,10 @@
 // to its socket by (message number, descriptor), both kept in the event's
 // data, through a linear search of the registry.
 //
+// Going idle, the thread may poll awake for a while before it sleeps (see
+// IdleSpin): a peer that answers at once is then heard without the wake-up
+// of a sleeping thread.
+//
 // Socket states: connecting (a connect request heads the request list) ->
 // connected (kConnected) -> closed (kClosed, close event delivered) ->
 // destroyed by ExeSocketClose. A failed connect destroys the socket itself
@@ -25,6 +29,7 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/exe/ExeNetPriv.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "Base/rtl/Array.h"
@@ -556,6 +561,61 @@ void OnCommand(const SockCommand &command) {
     EndDispatch(socket);
 }
 
+// How long the socket thread polls awake before it sleeps. Waking a
+// sleeping thread costs several microseconds (on a virtual host about ten)
+// and a round trip to a peer that answers at once pays it on every reply;
+// polling awake hears the reply without it. Between polls the thread gives
+// way to any other thread ready on its processor: often that is the owner
+// thread its last callback woke, which then runs without waiting for a
+// processor of its own.
+//
+// The thread spins only while its idle stretches have been short: when the
+// last one ended within the limit it spins up to the limit next time, after
+// a longer one it sleeps at once, so a quiet or slow connection (every real
+// server is milliseconds away) costs no spinning, and a busy one at most the
+// limit per idle stretch. On a host with more ready threads than processors
+// spinning backfires: a spinner that has given its processor away hears
+// nothing until it gets a turn again, which takes far longer than a wake-up.
+// A poll that returns that late shows it, and the thread then sleeps at once
+// for a while before it tries spinning again.
+class IdleSpin {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kLimit = std::chrono::microseconds(50);
+    // Longer than an owner thread's turn after a callback, far shorter than
+    // another program's time slice.
+    static constexpr auto kLostProcessor = std::chrono::microseconds(200);
+    static constexpr auto kBackOff = std::chrono::milliseconds(100);
+
+    // Waits for events: polls until the spin budget is spent, then sleeps.
+    int Wait(PlatPoller *poller, PlatPollEvent *events, int max) {
+        const Clock::time_point idleFrom = Clock::now();
+        int n = 0;
+        if (m_spin && idleFrom >= m_spinAgainAt) {
+            Clock::time_point last = idleFrom;
+            for (;;) {
+                n = PlatPollerWait(poller, events, max, 0);
+                const Clock::time_point now = Clock::now();
+                if (now - last > kLostProcessor) {
+                    m_spinAgainAt = now + kBackOff;
+                    break;
+                }
+                if (n != 0 || now - idleFrom >= kLimit)
+                    break;
+                last = now;
+            }
+        }
+        if (n == 0)
+            n = PlatPollerWait(poller, events, max, -1);
+        m_spin = Clock::now() - idleFrom <= kLimit;
+        return n;
+    }
+
+private:
+    bool m_spin = false;
+    Clock::time_point m_spinAgainAt{};
+};
+
 uint32_t SocketThread(ExeThread *) {
     SockState &s = State();
     PlatPoller *poller = PlatPollerCreate();
@@ -577,8 +637,9 @@ uint32_t SocketThread(ExeThread *) {
 
     bool quit = false;
     PlatPollEvent events[64];
+    IdleSpin idle;
     while (!quit) {
-        const int n = PlatPollerWait(poller, events, 64);
+        const int n = idle.Wait(poller, events, 64);
         if (n < 0)
             ExeIoFatal("socket poller wait %#x", static_cast<unsigned>(PlatGetLastError()));
         for (int i = 0; i < n && !quit; ++i) {

@@ -9,6 +9,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
+#include <thread>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -147,6 +149,24 @@ bool Mentions(const std::vector<std::string> &lines, const char *text) {
             return true;
     }
     return false;
+}
+
+// A listener of this process on 127.0.0.1 with the given backlog, and its
+// address; -1 when the system refuses.
+int Listen(int backlog, ExeNetAddr *address) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sin;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 ||
+        listen(listener, backlog) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(&sin), &len) != 0) {
+        if (listener >= 0)
+            close(listener);
+        return -1;
+    }
+    *address = LoopbackServer::LoopbackAddress(ntohs(sin.sin_port));
+    return listener;
 }
 
 // Owners live in the fixture, so that a test that stops early leaves no
@@ -348,15 +368,9 @@ TEST_F(ExeSockets, NotificationRequestsRunAfterTheirData) {
 TEST_F(ExeSockets, SignalFailsAConnectThatIsStillPending) {
     // A listener that never accepts, with a backlog of 0: the first connect
     // completes into its queue, later ones stay pending.
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&sin), sizeof sin), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    socklen_t len = sizeof sin;
-    getsockname(listener, reinterpret_cast<sockaddr *>(&sin), &len);
-    const ExeNetAddr address = LoopbackServer::LoopbackAddress(ntohs(sin.sin_port));
+    ExeNetAddr address;
+    const int listener = Listen(0, &address);
+    ASSERT_GE(listener, 0);
 
     Owner *owners[4] = {&NewOwner(), &NewOwner(), &NewOwner(), &NewOwner()};
     uint32_t ids[4];
@@ -496,6 +510,61 @@ TEST_F(ExeSockets, MisuseIsAFailedAssertion) {
     ExeSocketShutdown(s, 1);
     ASSERT_TRUE(owner.WaitFor([&] { return owner.Has(kExeSockClosed); }));
     ExeSocketClose(s);
+}
+
+// A peer on a thread of this process answers within microseconds, so the
+// socket thread polls awake between replies instead of sleeping; the
+// replies must still come in order and once each, and once the traffic
+// stops the thread must go to sleep rather than keep polling.
+TEST_F(ExeSockets, QuickRepliesArriveInOrderAndAnIdleSocketThreadSleeps) {
+    ExeNetAddr address;
+    const int listener = Listen(1, &address);
+    ASSERT_GE(listener, 0);
+    std::thread echo([listener] {
+        const int conn = accept(listener, nullptr, nullptr);
+        if (conn < 0)
+            return;
+        int one = 1;
+        setsockopt(conn, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char buffer[4096];
+        for (ssize_t n; (n = recv(conn, buffer, sizeof buffer, 0)) > 0;)
+            send(conn, buffer, static_cast<size_t>(n), MSG_NOSIGNAL);
+        close(conn);
+    });
+
+    Owner &owner = NewOwner();
+    ExeSocket *s = Connect(owner, address);
+    ASSERT_NE(s, nullptr);
+    ExeSocketSetDelay(s, 0);
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        char message[16];
+        snprintf(message, sizeof message, "%07d;", i);
+        ASSERT_EQ(ExeSocketSend(s, message, 8), 1u);
+        expected.append(message, 8);
+        ASSERT_TRUE(owner.WaitFor([&] { return owner.consumed.size() >= expected.size(); })) << i;
+    }
+    PlatSleepMs(20);  // whatever the thread still spins ends well within this
+    {
+        std::lock_guard<std::mutex> l(owner.lock);
+        EXPECT_EQ(owner.consumed, expected);
+    }
+
+    const auto cpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    const double before = cpuMs();
+    PlatSleepMs(300);
+    EXPECT_LT(cpuMs() - before, 30.0) << "the process kept a processor busy while no byte moved";
+
+    ExeSocketShutdown(s, 1);
+    ASSERT_TRUE(owner.WaitFor([&] { return owner.Has(kExeSockClosed); }));
+    ExeSocketClose(s);
+    echo.join();
+    close(listener);
 }
 
 // The one platform call that fails, and how.
