@@ -9,6 +9,18 @@
 // the reference program bench/gl/GlRef.cpp, a child process, so this
 // benchmark links no GL; built without Mesa, the reference rows are skipped.
 // The run ends with the device's frame time over llvmpipe's per scene.
+//
+// Figures (Release; AMD EPYC with AVX2, 8 cores; medians of 5, randomly
+// interleaved; device rows of 1 thread are CPU time):
+//   scene | threads | before (ba8a73c) | eight-wide loops (340af2b) | llvmpipe | ratio
+//   1     | 8       | 3.40 ms          | 1.13 ms                    | 0.96 ms  | 1.17x
+//   1     | 1       | 13.2 ms          | 4.47 ms                    | 2.79 ms  | 1.60x
+//   2     | 8       | 19.1 ms          | 8.45 ms                    | 8.02 ms  | 1.05x
+//   2     | 1       | 75.3 ms          | 27.5 ms                    | 22.7 ms  | 1.21x
+// taken at a load average of 2 to 3 (a test suite running beside); at 9 to
+// 10 the ratios were 1.4x, 1.4 to 1.6x, 0.8 to 0.9x and 0.9x. The goal of at
+// most 2x llvmpipe's frame time holds in both scenes, with 8 threads and
+// with 1.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

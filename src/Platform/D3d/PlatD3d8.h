@@ -440,6 +440,10 @@ void PlatD3dSetRasterThreads(uint32_t threads);
 // Off, every draw takes the general pixel path (the specialised loops'
 // oracle in the tests); on by default.
 void PlatD3dSetRasterFastPaths(bool on);
+// Off, the specialised loops run four pixels at a time (SSE2) where they
+// would run eight (AVX2); on by default. Returns whether the processor has
+// the eight-wide form at all (tests compare the two).
+bool PlatD3dSetRasterWideLoops(bool on);
 // Draws that took a specialised loop since the process started.
 uint64_t PlatD3dRasterFastDraws();
 // Shader creation over token arrays of a stated size (the published calls

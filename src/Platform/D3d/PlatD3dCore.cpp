@@ -703,8 +703,9 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
         FlushFor(m_depth->image);
     RECT view{int32_t(m_viewport.X), int32_t(m_viewport.Y), int32_t(m_viewport.X + m_viewport.Width),
               int32_t(m_viewport.Y + m_viewport.Height)};
-    // Visits every pixel of the viewport, or of the rectangles clipped to it.
-    auto each = [&](Image &image, auto &&visit) {
+    // Visits every row of the viewport, or of the rectangles clipped to it:
+    // its first pixel and its width in pixels.
+    auto rows = [&](Image &image, auto &&visit) {
         UINT n = count ? count : 1;
         for (UINT i = 0; i < n; ++i) {
             RECT r = view;
@@ -713,13 +714,26 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
                      std::min(view.right, rects[i].x2), std::min(view.bottom, rects[i].y2)};
             r.right = std::min<int32_t>(r.right, int32_t(image.layout.width));
             r.bottom = std::min<int32_t>(r.bottom, int32_t(image.layout.height));
-            for (int32_t y = r.top; y < r.bottom; ++y)
-                for (int32_t x = r.left; x < r.right; ++x)
-                    visit(image.bytes.data() + size_t(y) * image.layout.pitch + size_t(x) * image.format->bytes);
+            for (int32_t y = r.top; y < r.bottom && r.left < r.right; ++y)
+                visit(image.bytes.data() + size_t(y) * image.layout.pitch + size_t(r.left) * image.format->bytes,
+                      size_t(r.right - r.left));
         }
     };
+    auto each = [&](Image &image, auto &&visit) {
+        rows(image, [&](uint8_t *row, size_t width) {
+            for (size_t x = 0; x < width; ++x)
+                visit(row + x * image.format->bytes);
+        });
+    };
+    // A row as copies of its start that double in length: frames begin with
+    // a clear of the whole target, on the calling thread.
     auto fill = [&](Image &image, uint32_t value) {
-        each(image, [&](uint8_t *px) { memcpy(px, &value, image.format->bytes); });
+        rows(image, [&](uint8_t *row, size_t width) {
+            size_t size = width * image.format->bytes;
+            memcpy(row, &value, image.format->bytes);
+            for (size_t done = image.format->bytes; done < size; done *= 2)
+                memcpy(row + done, row, std::min(done, size - done));
+        });
     };
     if ((flags & D3DCLEAR_TARGET) && m_target) {
         uint32_t r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF, a = color >> 24;

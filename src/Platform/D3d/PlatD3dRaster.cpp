@@ -20,6 +20,7 @@
 
 #include "Platform/D3d/PlatD3dCore.h"
 #include "Platform/D3d/PlatD3dRaster.h"
+#include "Platform/D3d/PlatD3dRasterFast.h"
 
 using namespace IPlatD3d;
 
@@ -580,6 +581,7 @@ class CDraw {
         bool alphaTest = false;
         DWORD alphaFunc = 0;
         float alphaRef = 0.0f;
+        FastRun8 run8 = nullptr;  // the eight-wide loop, where the processor has one
     };
 
     template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
@@ -904,6 +906,47 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     }
     const Vert *ov[3] = {v[order[0]], v[order[1]], v[order[2]]};
     float fArea = float(area);
+    if (m_fast.run8) {
+        // Edge values of the eight-wide loop stay below 2^51 for coordinates
+        // and bounds within 2^23 (in 1/256 pixel); the guard band keeps
+        // every triangle well inside.
+        constexpr int64_t kBound = int64_t(1) << 23;
+        bool small = int64_t(x1 + 8) * 256 < kBound && int64_t(y1) * 256 < kBound;
+        for (int i = 0; i < 3; ++i)
+            small = small && x[i] > -kBound && x[i] < kBound && y[i] > -kBound && y[i] < kBound;
+        if (small) {
+            FastTriangle8 t;
+            for (int i = 0; i < 3; ++i) {
+                t.x[i] = x[i], t.y[i] = y[i], t.ex[i] = ex[i], t.ey[i] = ey[i], t.bias[i] = bias[i];
+                t.rhw[i] = rhw[i];
+                memcpy(t.attr[i], ov[i]->a + kDiffuse, 4 * sizeof(float));
+                memcpy(t.attr[i] + 4, ov[i]->a + kTex, 2 * sizeof(float));
+            }
+            t.x0 = std::max(x0, m_clipLeft), t.x1 = x1, t.y0 = std::max(y0, m_clipTop), t.y1 = y1;
+            t.area = fArea;
+            auto op = [](DWORD o) { return o == D3DTOP_SELECTARG1 ? 0 : o == D3DTOP_SELECTARG2 ? 1 : 2; };
+            t.colorOp = op(m_fast.colorOp);
+            t.alphaOp = m_fast.alphaOp == D3DTOP_DISABLE ? -1 : op(m_fast.alphaOp);
+            memcpy(t.colorArg, m_fast.colorArg, 2);
+            memcpy(t.alphaArg, m_fast.alphaArg, 2);
+            memcpy(t.factor, m_factor, sizeof t.factor);
+            t.alphaTest = m_fast.alphaTest;
+            t.alphaFunc = m_fast.alphaFunc;
+            t.alphaRef = m_fast.alphaRef;
+            const Image *tex = m_fast.texture;
+            t.texels = tex ? tex->bytes.data() : nullptr;
+            t.texPitch = tex ? tex->layout.pitch : 0;
+            t.texWidth = tex ? tex->layout.width : 0;
+            t.texHeight = tex ? tex->layout.height : 0;
+            auto mode = [](DWORD m) { return m == D3DTADDRESS_WRAP ? 0 : m == D3DTADDRESS_MIRROR ? 1 : 2; };
+            t.addressU = mode(m_fast.addressU);
+            t.addressV = mode(m_fast.addressV);
+            t.target = m_target->bytes.data();
+            t.targetPitch = m_target->layout.pitch;
+            m_fast.run8(t);
+            return;
+        }
+    }
     if (m_fast.kind != FastKind::None) {
         FastSetup f{{x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {ex[0], ex[1], ex[2]}, {ey[0], ey[1], ey[2]},
                     {bias[0], bias[1], bias[2]}, std::max(x0, m_clipLeft), x1, std::max(y0, m_clipTop), y1,
@@ -1633,6 +1676,16 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
 // same float expressions in the same order, so its bits equal the general
 // path's (the tests draw random scenes both ways).
 std::atomic<bool> g_fastPaths{true};
+std::atomic<bool> g_wideLoops{true};
+
+bool HaveAvx2() {
+#if defined(__x86_64__)
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+#else
+    return false;
+#endif
+}
 std::atomic<uint64_t> g_fastDraws{0};
 
 // Channel values as ReadTexel computes them (v / (2^bits - 1)), looked up.
@@ -2016,6 +2069,27 @@ void CDraw::ChooseFastPath() {
     }
     fast.kind = FastKind::Stage0;
     fast.run = run;
+    if (g_wideLoops.load(std::memory_order_relaxed) && HaveAvx2()) {
+        // The eight-wide loop addresses wrap and mirror by masks, so only on
+        // power-of-two sizes; it reads two-byte texels four bytes at a time.
+        auto wide = [](DWORD mode, uint32_t size) {
+            bool pow2 = (size & (size - 1)) == 0;
+            return mode == D3DTADDRESS_CLAMP || mode == D3DTADDRESS_BORDER ||
+                   (pow2 && (mode == D3DTADDRESS_WRAP || mode == D3DTADDRESS_MIRROR));
+        };
+        int texture = 0;
+        bool ok = true;
+        if (fast.texture) {
+            const Image &image = *fast.texture;
+            D3DFORMAT f = t.data->format->format;
+            texture = f == D3DFMT_A8R8G8B8 ? 1 : f == D3DFMT_X8R8G8B8 ? 2 : 3;
+            ok = wide(fast.addressU, image.layout.width) && wide(fast.addressV, image.layout.height) &&
+                 image.bytes.size() >= 4 && image.bytes.size() < (size_t(1) << 31) && image.layout.width < (1u << 24) &&
+                 image.layout.height < (1u << 24);
+        }
+        if (ok)
+            fast.run8 = PickFastRun8(texture, t.data && t.mag >= D3DTEXF_LINEAR, blend, targetFormat == D3DFMT_A8R8G8B8);
+    }
     m_fast = fast;
     g_fastDraws.fetch_add(1, std::memory_order_relaxed);
 }
@@ -2252,6 +2326,10 @@ void RasterQueueDeleter::operator()(CRasterQueue *queue) const { delete queue; }
 }  // namespace IPlatD3d
 
 void PlatD3dSetRasterFastPaths(bool on) { g_fastPaths.store(on, std::memory_order_relaxed); }
+bool PlatD3dSetRasterWideLoops(bool on) {
+    g_wideLoops.store(on, std::memory_order_relaxed);
+    return HaveAvx2();
+}
 uint64_t PlatD3dRasterFastDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
 
 namespace IPlatD3d {

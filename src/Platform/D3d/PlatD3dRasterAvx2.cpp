@@ -1,0 +1,393 @@
+// The specialised pixel loops eight pixels at a time (AVX2). This file alone
+// is compiled with -mavx2 (never FMA: a fused multiply-add rounds once where
+// the scalar loop rounds twice), and it is entered only after the processor
+// was asked. It uses no inline function of a library header: such a
+// function instantiated here could be the copy the linker keeps for every
+// caller, also on processors without AVX2.
+//
+// Every value is computed as the scalar loop computes it, lane by lane:
+//   - a row's covered pixels are one span, found from the edge values by
+//     exact integer division (the same pixels as testing each one);
+//   - edge values are 64-bit; they convert to float through double, exactly
+//     (|e| < 2^51 for the coordinates the caller admits), then round once;
+//   - texel channels become the scalar path's Unorm values (i / 255, i / 15)
+//     bit for bit, without dividing (see EightBits).
+#include "Platform/D3d/PlatD3dRasterFast.h"
+
+#if defined(__x86_64__) && defined(__AVX2__) && !defined(__FMA__)
+#include <immintrin.h>
+
+namespace IPlatD3d {
+namespace {
+
+inline __m256 ClampUnit(__m256 v) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    __m256 below = _mm256_cmp_ps(v, zero, _CMP_LT_OQ), above = _mm256_cmp_ps(one, v, _CMP_LT_OQ);
+    // std::clamp: a value that is not a number stays one.
+    return _mm256_or_ps(_mm256_andnot_ps(_mm256_or_ps(below, above), v), _mm256_and_ps(above, one));
+}
+
+// Round(v, 255): 0 unless v > 0, else min(v, 1) * 255 + 0.5 truncated.
+inline __m256i RoundByte(__m256 v) {
+    __m256 positive = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ);
+    __m256 r = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(v, _mm256_set1_ps(1.0f)), _mm256_set1_ps(255.0f)),
+                             _mm256_set1_ps(0.5f));
+    return _mm256_and_si256(_mm256_cvttps_epi32(r), _mm256_castps_si256(positive));
+}
+
+inline __m256 Operate(int32_t op, __m256 x, __m256 y) { return op == 2 ? _mm256_mul_ps(x, y) : op == 0 ? x : y; }
+
+// Four 64-bit integers below 2^51 in magnitude as floats, rounded once.
+inline __m128 ToFloat(__m256i v) {
+    const __m256i magic = _mm256_set1_epi64x(0x4338000000000000);
+    __m256d d = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(v, magic)), _mm256_set1_pd(6755399441055744.0));
+    return _mm256_cvtpd_ps(d);
+}
+
+// FastFloor: bounded to +-1e9, truncated, one less where that rounded up.
+inline __m256i Floor(__m256 v) {
+    __m256 c = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(1.0e9f)), _mm256_set1_ps(-1.0e9f));
+    __m256i t = _mm256_cvttps_epi32(c);
+    return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), c, _CMP_GT_OQ)));
+}
+
+// FastAddress for the modes the caller admits (wrap and mirror on
+// power-of-two sizes, clamp).
+inline __m256i Address(__m256i i, int32_t size, int32_t mode) {
+    if (mode == 0)
+        return _mm256_and_si256(i, _mm256_set1_epi32(size - 1));
+    if (mode == 1) {
+        __m256i m = _mm256_and_si256(i, _mm256_set1_epi32(2 * size - 1));
+        return _mm256_min_epi32(m, _mm256_sub_epi32(_mm256_set1_epi32(2 * size - 1), m));
+    }
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
+}
+
+inline __m256 Compare(uint32_t func, __m256 a, __m256 b) {
+    switch (func) {
+    case 1: return _mm256_setzero_ps();  // never
+    case 2: return _mm256_cmp_ps(a, b, _CMP_LT_OQ);
+    case 3: return _mm256_cmp_ps(a, b, _CMP_EQ_OQ);
+    case 4: return _mm256_cmp_ps(a, b, _CMP_LE_OQ);
+    case 5: return _mm256_cmp_ps(a, b, _CMP_GT_OQ);
+    case 6: return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ);
+    case 7: return _mm256_cmp_ps(a, b, _CMP_GE_OQ);
+    default: return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    }
+}
+
+// Unorm(i, 4) for the 16 values and Unorm(i, 8) for 0 to 3, as the scalar
+// path divides.
+struct Tables {
+    __m256 low, high, eight;
+};
+inline Tables MakeTables() {
+    alignas(32) float t[24];
+    for (int i = 0; i < 16; ++i)
+        t[i] = float(i) / 15.0f;
+    for (int i = 0; i < 8; ++i)
+        t[16 + i] = float(i) / 255.0f;
+    return {_mm256_load_ps(t), _mm256_load_ps(t + 8), _mm256_load_ps(t + 16)};
+}
+inline __m256 FourBits(const Tables &table, __m256i v) {
+    __m256 low = _mm256_permutevar8x32_ps(table.low, v), high = _mm256_permutevar8x32_ps(table.high, v);
+    return _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(v, 28)));
+}
+
+// Unorm(i, 8) = i / 255 without a division. The binary digits of i / 255
+// are the byte i repeated, so i * 0x01010101 holds the first 32 of them;
+// halved (to stay a positive int32) with a 1 in the last place standing for
+// the digits that follow, it converts to the float nearest the quotient,
+// as the division rounds, for every i from 4 to 255 (for 0 to 3 the digits
+// are too few; those come from the table). Checked for all 256 values.
+// x: the byte i repeated in each lane's four bytes.
+inline __m256 Repeated(const Tables &table, __m256i x) {
+    __m256i y = _mm256_or_si256(_mm256_srli_epi32(x, 1), _mm256_set1_epi32(1));
+    __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(y), _mm256_set1_ps(1.0f / 2147483648.0f));
+    // i < 4 where y < 0x02020202; the table is indexed by x's low bits (i).
+    __m256 small = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(0x02020202), y));
+    return _mm256_blendv_ps(f, _mm256_permutevar8x32_ps(table.eight, x), small);
+}
+inline __m256 EightBits(const Tables &table, __m256i i) {
+    return Repeated(table, _mm256_mullo_epi32(i, _mm256_set1_epi32(0x01010101)));
+}
+// Byte b (0 blue, 1 green, 2 red, 3 alpha) of each lane as floats.
+template <int kByte>
+inline __m256 Channel(const Tables &table, __m256i g) {
+    const __m256i spread = _mm256_set1_epi32(kByte * 0x01010101);
+    const __m256i lane = _mm256_set_epi32(12 * 0x01010101, 8 * 0x01010101, 4 * 0x01010101, 0, 12 * 0x01010101,
+                                          8 * 0x01010101, 4 * 0x01010101, 0);
+    return Repeated(table, _mm256_shuffle_epi8(g, _mm256_add_epi32(spread, lane)));
+}
+
+// Four bytes at each lane's offset, loaded one by one: as fast as the gather
+// instruction here, and much faster where microcode slows gathers down.
+inline __m256i Load4(const uint8_t *base, __m256i offset) {
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(at), offset);
+    int v[8];
+    for (int j = 0; j < 8; ++j)
+        __builtin_memcpy(&v[j], base + at[j], 4);
+    return _mm256_set_epi32(v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0]);
+}
+
+// The texels at byte offsets (two-byte ones in the low half).
+template <int kTexture>
+inline __m256i Gather(const uint8_t *base, __m256i offset) {
+    if constexpr (kTexture == 3) {
+        // Two-byte texels read as the four bytes ending with them (or, for
+        // the first, starting with it): never past the level's bytes.
+        __m256i high = _mm256_cmpgt_epi32(offset, _mm256_set1_epi32(1));
+        __m256i at = _mm256_add_epi32(offset, _mm256_and_si256(high, _mm256_set1_epi32(-2)));
+        __m256i g = Load4(base, at);
+        return _mm256_srlv_epi32(g, _mm256_and_si256(high, _mm256_set1_epi32(16)));
+    } else {
+        return Load4(base, offset);
+    }
+}
+
+// Four-byte texels at offsets and the ones right of them, one 8-byte load
+// per lane. REQUIRES: each right neighbour lies in the same row.
+inline void GatherPairs(const uint8_t *base, __m256i offset, __m256i *left, __m256i *right) {
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(at), offset);
+    long long q[8];
+    for (int j = 0; j < 8; ++j)
+        __builtin_memcpy(&q[j], base + at[j], 8);
+    __m256i low = _mm256_set_epi64x(q[3], q[2], q[1], q[0]);
+    __m256i high = _mm256_set_epi64x(q[7], q[6], q[5], q[4]);
+    const __m256i apart = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
+    low = _mm256_permutevar8x32_epi32(low, apart);
+    high = _mm256_permutevar8x32_epi32(high, apart);
+    *left = _mm256_permute2x128_si256(low, high, 0x20);
+    *right = _mm256_permute2x128_si256(low, high, 0x31);
+}
+
+// Texels as floats r, g, b, a.
+template <int kTexture>
+inline void Convert(const Tables &tables, __m256i g, __m256 out[4]) {
+    if constexpr (kTexture == 3) {
+        const __m256i nibble = _mm256_set1_epi32(15);
+        out[0] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 8), nibble));
+        out[1] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 4), nibble));
+        out[2] = FourBits(tables, _mm256_and_si256(g, nibble));
+        out[3] = FourBits(tables, _mm256_and_si256(_mm256_srli_epi32(g, 12), nibble));
+    } else {
+        out[0] = Channel<2>(tables, g);
+        out[1] = Channel<1>(tables, g);
+        out[2] = Channel<0>(tables, g);
+        out[3] = kTexture == 1 ? Channel<3>(tables, g) : _mm256_set1_ps(1.0f);
+    }
+}
+
+template <int kTexture, bool kLinear>
+inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m256 v, __m256 out[4]) {
+    const __m256 zero = _mm256_setzero_ps();
+    // Coordinates that are not finite sample texel 0.
+    __m256i finite = _mm256_castps_si256(_mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(u, u), zero, _CMP_EQ_OQ),
+                                                       _mm256_cmp_ps(_mm256_sub_ps(v, v), zero, _CMP_EQ_OQ)));
+    const int32_t w = int32_t(t.texWidth), h = int32_t(t.texHeight);
+    const __m256i pitch = _mm256_set1_epi32(int32_t(t.texPitch));
+    constexpr int kShift = kTexture == 3 ? 1 : 2;
+    __m256 x = _mm256_mul_ps(u, _mm256_set1_ps(float(w))), y = _mm256_mul_ps(v, _mm256_set1_ps(float(h)));
+    if constexpr (!kLinear) {
+        __m256i ix = _mm256_and_si256(Address(Floor(x), w, t.addressU), finite);
+        __m256i iy = _mm256_and_si256(Address(Floor(y), h, t.addressV), finite);
+        Convert<kTexture>(tables,
+                          Gather<kTexture>(t.texels, _mm256_add_epi32(_mm256_mullo_epi32(iy, pitch),
+                                                                      _mm256_slli_epi32(ix, kShift))),
+                          out);
+    } else {
+        x = _mm256_sub_ps(x, _mm256_set1_ps(0.5f));
+        y = _mm256_sub_ps(y, _mm256_set1_ps(0.5f));
+        __m256i x0 = Floor(x), y0 = Floor(y);
+        const __m256 keep = _mm256_castsi256_ps(finite);
+        __m256 fx = _mm256_and_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(x0)), keep);
+        __m256 fy = _mm256_and_ps(_mm256_sub_ps(y, _mm256_cvtepi32_ps(y0)), keep);
+        const __m256i oneI = _mm256_set1_epi32(1);
+        __m256i xa = _mm256_slli_epi32(_mm256_and_si256(Address(x0, w, t.addressU), finite), kShift);
+        __m256i xb = _mm256_slli_epi32(_mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, t.addressU), finite),
+                                       kShift);
+        __m256i ya = _mm256_mullo_epi32(_mm256_and_si256(Address(y0, h, t.addressV), finite), pitch);
+        __m256i yb = _mm256_mullo_epi32(_mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, t.addressV), finite),
+                                        pitch);
+        __m256i g0, g1, g2, g3;
+        bool pairs = false;
+        if constexpr (kTexture != 3) {
+            // Mostly each lane's right texel follows its left one in the row
+            // (not where the address wraps, mirrors or clamps).
+            __m256i adjacent = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, _mm256_set1_epi32(4)));
+            pairs = _mm256_movemask_epi8(adjacent) == -1;
+            if (pairs) {
+                GatherPairs(t.texels, _mm256_add_epi32(ya, xa), &g0, &g1);
+                GatherPairs(t.texels, _mm256_add_epi32(yb, xa), &g2, &g3);
+            }
+        }
+        if (!pairs) {
+            g0 = Gather<kTexture>(t.texels, _mm256_add_epi32(ya, xa));
+            g1 = Gather<kTexture>(t.texels, _mm256_add_epi32(ya, xb));
+            g2 = Gather<kTexture>(t.texels, _mm256_add_epi32(yb, xa));
+            g3 = Gather<kTexture>(t.texels, _mm256_add_epi32(yb, xb));
+        }
+        __m256 t0[4], t1[4], t2[4], t3[4];
+        Convert<kTexture>(tables, g0, t0);
+        Convert<kTexture>(tables, g1, t1);
+        Convert<kTexture>(tables, g2, t2);
+        Convert<kTexture>(tables, g3, t3);
+        // With fx = fy = 0 a lane that is not finite keeps texel 0 exactly.
+        for (int c = 0; c < 4; ++c) {
+            __m256 top = _mm256_add_ps(t0[c], _mm256_mul_ps(_mm256_sub_ps(t1[c], t0[c]), fx));
+            __m256 bottom = _mm256_add_ps(t2[c], _mm256_mul_ps(_mm256_sub_ps(t3[c], t2[c]), fx));
+            out[c] = _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), fy));
+        }
+    }
+}
+
+template <int kTexture, bool kLinear, bool kBlend, bool kTargetAlpha>
+void Run(const FastTriangle8 &t) {
+    const Tables tables = MakeTables();
+    const int64_t step[3] = {t.ey[0] * 256, t.ey[1] * 256, t.ey[2] * 256};
+    // Lane j's edge value lies j steps left of lane 0's.
+    __m256i laneLow[3], laneHigh[3];
+    for (int i = 0; i < 3; ++i) {
+        laneLow[i] = _mm256_set_epi64x(3 * step[i], 2 * step[i], step[i], 0);
+        laneHigh[i] = _mm256_set_epi64x(7 * step[i], 6 * step[i], 5 * step[i], 4 * step[i]);
+    }
+    const __m256 area = _mm256_set1_ps(t.area), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 r0 = _mm256_set1_ps(t.rhw[0]), r1 = _mm256_set1_ps(t.rhw[1]), r2 = _mm256_set1_ps(t.rhw[2]);
+    const __m256 fac[4] = {_mm256_set1_ps(t.factor[0]), _mm256_set1_ps(t.factor[1]), _mm256_set1_ps(t.factor[2]),
+                           _mm256_set1_ps(t.factor[3])};
+    __m256 va[6], vb[6], vc[6];
+    for (int i = 0; i < 6; ++i) {
+        va[i] = _mm256_set1_ps(t.attr[0][i]);
+        vb[i] = _mm256_set1_ps(t.attr[1][i]);
+        vc[i] = _mm256_set1_ps(t.attr[2][i]);
+    }
+    const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const int64_t width = int64_t(t.x1) - t.x0;
+    for (int32_t py = t.y0; py <= t.y1; ++py) {
+        const int64_t cy = int64_t(py) * 256, cx = int64_t(t.x0) * 256;
+        int64_t e[3];
+        // The span of k = px - x0 where every e[i] - k * step[i] + bias[i] >= 0.
+        int64_t first = 0, last = width;
+        for (int i = 0; i < 3; ++i) {
+            e[i] = t.ex[i] * (cy - t.y[i]) - t.ey[i] * (cx - t.x[i]);
+            int64_t a = e[i] + t.bias[i], s = step[i];
+            if (s > 0) {
+                if (a < 0)
+                    last = -1;
+                else if (a / s < last)
+                    last = a / s;
+            } else if (s < 0) {
+                if (a < 0) {
+                    int64_t k = (-a + -s - 1) / -s;
+                    if (k > first)
+                        first = k;
+                }
+            } else if (a < 0) {
+                last = -1;
+            }
+        }
+        if (first > last)
+            continue;
+        uint8_t *row = t.target + size_t(py) * t.targetPitch + size_t(t.x0) * 4;
+        for (int64_t k = first; k <= last; k += 8) {
+            int32_t count = int32_t(last - k + 1 < 8 ? last - k + 1 : 8);
+            __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+            __m256 edge[3];
+            for (int i = 0; i < 3; ++i) {
+                __m256i base = _mm256_set1_epi64x(e[i] - k * step[i]);
+                edge[i] = _mm256_set_m128(ToFloat(_mm256_sub_epi64(base, laneHigh[i])),
+                                          ToFloat(_mm256_sub_epi64(base, laneLow[i])));
+            }
+            __m256 w0 = _mm256_div_ps(edge[1], area), w1 = _mm256_div_ps(edge[2], area),
+                   w2 = _mm256_div_ps(edge[0], area);
+            __m256 pw = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, r0), _mm256_mul_ps(w1, r1)), _mm256_mul_ps(w2, r2));
+            __m256 inv = _mm256_and_ps(_mm256_div_ps(one, pw), _mm256_cmp_ps(pw, zero, _CMP_NEQ_UQ));
+            __m256 p0 = _mm256_mul_ps(_mm256_mul_ps(w0, r0), inv), p1 = _mm256_mul_ps(_mm256_mul_ps(w1, r1), inv),
+                   p2 = _mm256_mul_ps(_mm256_mul_ps(w2, r2), inv);
+            auto lerp = [&](int i) {
+                return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(va[i], p0), _mm256_mul_ps(vb[i], p1)),
+                                     _mm256_mul_ps(vc[i], p2));
+            };
+            __m256 diffuse[4] = {lerp(0), lerp(1), lerp(2), lerp(3)};
+            __m256 tex[4];
+            if constexpr (kTexture == 0)
+                tex[0] = tex[1] = tex[2] = tex[3] = one;
+            else
+                Sample<kTexture, kLinear>(t, tables, lerp(4), lerp(5), tex);
+            const __m256 *src[3] = {diffuse, tex, fac};
+            __m256 colour[4];
+            for (int i = 0; i < 3; ++i)
+                colour[i] = ClampUnit(Operate(t.colorOp, src[t.colorArg[0]][i], src[t.colorArg[1]][i]));
+            colour[3] = ClampUnit(t.alphaOp < 0 ? diffuse[3]
+                                                : Operate(t.alphaOp, src[t.alphaArg[0]][3], src[t.alphaArg[1]][3]));
+            if (t.alphaTest) {
+                __m256 alpha = _mm256_cvtepi32_ps(RoundByte(colour[3]));
+                mask = _mm256_and_si256(
+                    mask, _mm256_castps_si256(Compare(t.alphaFunc, alpha, _mm256_set1_ps(t.alphaRef))));
+                if (_mm256_testz_si256(mask, mask))
+                    continue;
+            }
+            int *out = reinterpret_cast<int *>(row + size_t(k) * 4);
+            // Masked loads and stores are slow on some processors: whole
+            // groups take plain ones.
+            const bool whole = _mm256_movemask_epi8(mask) == -1;
+            if constexpr (kBlend) {
+                __m256i o = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out))
+                                  : _mm256_maskload_epi32(out, mask);
+                __m256 dst[4] = {Channel<2>(tables, o), Channel<1>(tables, o), Channel<0>(tables, o),
+                                 kTargetAlpha ? Channel<3>(tables, o) : one};
+                __m256 fs = colour[3], fd = _mm256_sub_ps(one, colour[3]);
+                for (int i = 0; i < 4; ++i)
+                    colour[i] = _mm256_add_ps(_mm256_mul_ps(colour[i], fs), _mm256_mul_ps(dst[i], fd));
+            }
+            __m256i value = _mm256_or_si256(
+                _mm256_or_si256(_mm256_slli_epi32(RoundByte(colour[3]), 24), _mm256_slli_epi32(RoundByte(colour[0]), 16)),
+                _mm256_or_si256(_mm256_slli_epi32(RoundByte(colour[1]), 8), RoundByte(colour[2])));
+            if constexpr (!kTargetAlpha)
+                value = _mm256_or_si256(value, _mm256_set1_epi32(int32_t(0xFF000000u)));
+            if (whole)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), value);
+            else
+                _mm256_maskstore_epi32(out, mask, value);
+        }
+    }
+}
+
+template <int kTexture, bool kLinear>
+FastRun8 Pick(bool blend, bool targetAlpha) {
+    if (targetAlpha)
+        return blend ? &Run<kTexture, kLinear, true, true> : &Run<kTexture, kLinear, false, true>;
+    return blend ? &Run<kTexture, kLinear, true, false> : &Run<kTexture, kLinear, false, false>;
+}
+
+}  // namespace
+
+void WideUnorm8(const int32_t in[8], float out[8]) {
+    _mm256_storeu_ps(out, EightBits(MakeTables(), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in))));
+}
+
+FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha) {
+    switch (texture) {
+    case 0: return Pick<0, false>(blend, targetAlpha);
+    case 1: return linear ? Pick<1, true>(blend, targetAlpha) : Pick<1, false>(blend, targetAlpha);
+    case 2: return linear ? Pick<2, true>(blend, targetAlpha) : Pick<2, false>(blend, targetAlpha);
+    case 3: return linear ? Pick<3, true>(blend, targetAlpha) : Pick<3, false>(blend, targetAlpha);
+    default: return nullptr;
+    }
+}
+
+}  // namespace IPlatD3d
+
+#else
+
+namespace IPlatD3d {
+FastRun8 PickFastRun8(int, bool, bool, bool) { return nullptr; }
+void WideUnorm8(const int32_t in[8], float out[8]) {
+    for (int i = 0; i < 8; ++i)
+        out[i] = float(in[i]) / 255.0f;
+}
+}  // namespace IPlatD3d
+
+#endif

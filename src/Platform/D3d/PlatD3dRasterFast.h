@@ -1,0 +1,48 @@
+// The specialised pixel loops' eight-wide form (internal to src/Platform/D3d):
+// PlatD3dRasterAvx2.cpp, compiled for AVX2 and called only where the
+// processor has it, draws one set-up triangle from plain values. It takes
+// the same float operations in the same order as the scalar loop in
+// PlatD3dRaster.cpp, so its bits equal that loop's (and the general path's).
+#pragma once
+
+#include <cstdint>
+
+namespace IPlatD3d {
+
+struct FastTriangle8 {
+    // Edges in 1/256 pixel as the rasteriser set them up: edge i runs from
+    // vertex i to vertex i + 1; bias is -1 on edges that are not top or left.
+    int64_t x[3], y[3], ex[3], ey[3], bias[3];
+    int32_t x0, x1, y0, y1;  // pixel bounds, inclusive, within the target
+    float rhw[3], area;
+    float attr[3][6];  // per vertex: diffuse r, g, b, a, then u, v
+    // Stage 0: ops 0 select arg 1, 1 select arg 2, 2 modulate; arguments
+    // 0 diffuse, 1 texture, 2 factor; alphaOp -1 keeps the diffuse alpha.
+    int32_t colorOp, alphaOp;
+    uint8_t colorArg[2], alphaArg[2];
+    float factor[4];
+    bool alphaTest;
+    uint32_t alphaFunc;  // D3DCMPFUNC
+    float alphaRef;
+    // The level sampled (null: TEXTURE reads white). Address modes 0 wrap,
+    // 1 mirror (both with power-of-two sizes), 2 clamp.
+    const uint8_t *texels;
+    uint32_t texPitch, texWidth, texHeight;
+    int32_t addressU, addressV;
+    uint8_t *target;
+    uint32_t targetPitch;
+};
+// The caller keeps coordinates and pixel bounds within 2^23 (in 1/256
+// pixel) so edge values stay below 2^51, offsets into the level below 2^31,
+// and a level of two-byte texels at least 4 bytes long.
+
+// texture: 0 none, 1 A8R8G8B8, 2 X8R8G8B8, 3 A4R4G4B4.
+using FastRun8 = void (*)(const FastTriangle8 &t);
+// Null where the build has no such loop. REQUIRES: the processor has AVX2
+// (nothing in that file runs before it is asked).
+FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha);
+// The eight-wide loop's channel bytes (0..255) as floats; the tests hold it
+// to the scalar path's division for every value. REQUIRES: AVX2, as above.
+void WideUnorm8(const int32_t in[8], float out[8]);
+
+}  // namespace IPlatD3d

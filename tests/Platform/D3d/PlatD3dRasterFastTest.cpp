@@ -1,0 +1,190 @@
+// The specialised pixel loops eight pixels wide (AVX2, where the processor
+// has it), four wide (SSE2) and the general path draw the same bytes: random
+// states in and around what the loops take, random triangles (partly off
+// the target, texture coordinates far outside or not finite, tiny and huge
+// w, rows of every length), every texture size class the wide loop takes or
+// leaves (powers of two, others, one texel).
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "PlatD3dTestSupport.h"
+#include "Platform/D3d/PlatD3dRasterFast.h"
+
+namespace {
+
+struct FastState {
+    D3DFORMAT target, texture;
+    UINT width, height;
+    DWORD filter, addressU, addressV, colorOp, alphaOp, arg1, arg2, blend, alphaTest, alphaFunc, alphaRef;
+};
+
+enum class Path { Wide, Narrow, General };
+
+}  // namespace
+
+class D3dRasterFast : public D3dTest {
+  protected:
+    void TearDown() override {
+        PlatD3dSetRasterFastPaths(true);
+        PlatD3dSetRasterWideLoops(true);
+        D3dTest::TearDown();
+    }
+
+    std::vector<uint32_t> DrawAll(Path path, const std::vector<FastState> &setups, const std::vector<D3dTv> &tris,
+                                  size_t perSetup) {
+        PlatD3dSetRasterFastPaths(path != Path::General);
+        PlatD3dSetRasterWideLoops(path == Path::Wide);
+        std::vector<uint32_t> all;
+        IDirect3DDevice8 *device = MakeDevice();
+        std::vector<IUnknown *> held;
+        for (size_t k = 0; k < setups.size(); ++k) {
+            const FastState &s = setups[k];
+            IDirect3DSurface8 *rt = nullptr;
+            EXPECT_EQ(device->CreateRenderTarget(101, 67, s.target, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
+            held.push_back(rt);
+            device->SetRenderTarget(rt, nullptr);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010u * uint32_t(k + 1), 1.0f, 0);
+            device->SetRenderState(D3DRS_LIGHTING, 0);
+            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            device->SetRenderState(D3DRS_ZENABLE, 0);
+            device->SetVertexShader(kD3dTvFvf);
+            IDirect3DTexture8 *t = nullptr;
+            if (s.texture != D3DFMT_UNKNOWN) {
+                EXPECT_EQ(device->CreateTexture(s.width, s.height, 1, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);
+                D3DLOCKED_RECT r;
+                EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+                for (UINT y = 0; y < s.height; ++y)
+                    for (int x = 0; x < r.Pitch; ++x)
+                        static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + UINT(x)] =
+                            uint8_t(x * 37 + y * 91 + k * 13 + (x * y >> 3));
+                t->UnlockRect(0);
+                held.push_back(t);
+            }
+            device->SetTexture(0, t);
+            device->SetTextureStageState(0, D3DTSS_MINFILTER, s.filter);
+            device->SetTextureStageState(0, D3DTSS_MAGFILTER, s.filter);
+            device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+            device->SetTextureStageState(0, D3DTSS_ADDRESSU, s.addressU);
+            device->SetTextureStageState(0, D3DTSS_ADDRESSV, s.addressV);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, s.alphaOp);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, s.arg1);
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, s.arg2);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, s.arg2);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG2, s.arg1);
+            device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x9060C030u + uint32_t(k) * 0x01030507u);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blend != 0);
+            device->SetRenderState(D3DRS_SRCBLEND, s.blend == 2 ? D3DBLEND_BOTHSRCALPHA : D3DBLEND_SRCALPHA);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
+            device->SetRenderState(D3DRS_ALPHAFUNC, s.alphaFunc);
+            device->SetRenderState(D3DRS_ALPHAREF, s.alphaRef);
+            device->BeginScene();
+            EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(perSetup), &tris[k * perSetup * 3],
+                                              sizeof(D3dTv)),
+                      D3D_OK);
+            device->EndScene();
+            std::vector<uint32_t> pixels = D3dReadSurface(rt);
+            all.insert(all.end(), pixels.begin(), pixels.end());
+        }
+        device->SetTexture(0, nullptr);
+        for (IUnknown *o : held)
+            o->Release();
+        device->Release();
+        return all;
+    }
+};
+
+TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
+    uint32_t seed = 9173;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto unit = [&] { return float(next() % 100000) / 100000.0f; };
+    static const D3DFORMAT kTextures[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_UNKNOWN};
+    static const UINT kSizes[][2] = {{16, 8}, {64, 64}, {1, 1}, {2, 1}, {12, 10}, {256, 4}};
+    static const DWORD kAddress[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER,
+                                     D3DTADDRESS_WRAP, D3DTADDRESS_MIRRORONCE};
+    static const DWORD kOps[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2};
+    static const DWORD kArgs[] = {D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TFACTOR};
+    std::vector<FastState> setups;
+    // Every format with every size and filter; the rest at random.
+    for (int i = 0; i < 48; ++i) {
+        const UINT *size = kSizes[i / 4 % 6];
+        setups.push_back({next() % 2 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, kTextures[i % 4], size[0], size[1],
+                          i / 24 ? D3DTEXF_POINT : D3DTEXF_LINEAR, kAddress[next() % 6], kAddress[next() % 6],
+                          kOps[next() % 3], next() % 5 == 0 ? DWORD(D3DTOP_DISABLE) : kOps[next() % 3],
+                          kArgs[next() % 4], kArgs[next() % 4], next() % 3, next() % 3 == 0, 1 + next() % 8,
+                          next() % 256});
+    }
+    const size_t perSetup = 24;
+    std::vector<D3dTv> tris;
+    bool huge = false;
+    for (size_t i = 0; i < setups.size() * perSetup * 3; ++i) {
+        if (i % 3 == 0)
+            huge = next() % 8 == 0;
+        float big = next() % 8 == 0 ? 300.0f : 2.0f;
+        float spread = next() % 6 == 0 ? 400.0f : 130.0f;  // some reach far off the target
+        float u = (unit() - 0.3f) * big, v = (unit() - 0.3f) * big;
+        // Vertices that are not finite cull their triangle; near the top of
+        // the range coordinates times the texture size are infinite.
+        switch (next() % 24) {
+        case 0: u = std::nanf(""); break;
+        case 1: v = 3.0e38f; break;
+        case 2: u = -3.0e38f; break;
+        case 3: u = 3.0e38f; break;
+        case 4: u = 3.0e9f; break;
+        default: break;
+        }
+        if (huge)  // the whole triangle: times the texture size, infinities
+            (next() % 2 ? u : v) = next() % 3 ? 3.0e38f : -3.0e38f;
+        float rhw = next() % 16 == 0 ? 1e-6f : next() % 3 == 0 ? 1.0f : 0.1f + unit() * 4;
+        tris.push_back({unit() * spread - spread / 4, unit() * spread * 0.7f - spread / 4, unit(), rhw,
+                        next() | (next() % 2 ? 0xFF000000u : 0u), u, v});
+    }
+    uint64_t before = PlatD3dRasterFastDraws();
+    std::vector<uint32_t> general = DrawAll(Path::General, setups, tris, perSetup);
+    EXPECT_EQ(PlatD3dRasterFastDraws(), before);
+    std::vector<uint32_t> narrow = DrawAll(Path::Narrow, setups, tris, perSetup);
+    uint64_t taken = PlatD3dRasterFastDraws() - before;
+    EXPECT_GT(taken, setups.size() / 2);  // most states take a specialised loop
+    bool wide = PlatD3dSetRasterWideLoops(true);
+    std::vector<uint32_t> eight = DrawAll(Path::Wide, setups, tris, perSetup);
+    EXPECT_EQ(PlatD3dRasterFastDraws() - before, 2 * taken);
+    ASSERT_EQ(narrow.size(), general.size());
+    ASSERT_EQ(eight.size(), general.size());
+    size_t narrowDiffer = 0, wideDiffer = 0;
+    for (size_t i = 0; i < general.size(); ++i) {
+        narrowDiffer += narrow[i] != general[i];
+        wideDiffer += eight[i] != general[i];
+    }
+    EXPECT_EQ(narrowDiffer, 0u);
+    EXPECT_EQ(wideDiffer, 0u);
+    if (!wide)
+        GTEST_SKIP() << "no AVX2 here: the eight-wide loop was not compared";
+}
+
+// The eight-wide loop turns channel bytes into floats without dividing; the
+// bits must still be the division's (a difference of one unit in the last
+// place seldom reaches a stored byte, so the drawings above cannot show it).
+TEST(D3dRasterFastUnorm, EightWideChannelValuesAreTheDivisionsBits) {
+    if (!PlatD3dSetRasterWideLoops(true))
+        GTEST_SKIP() << "no AVX2 here";
+    for (int32_t base = 0; base < 256; base += 8) {
+        int32_t in[8];
+        float out[8];
+        for (int i = 0; i < 8; ++i)
+            in[i] = base + i;
+        IPlatD3d::WideUnorm8(in, out);
+        for (int i = 0; i < 8; ++i) {
+            volatile float divided = float(in[i]) / 255.0f;
+            float d = divided;
+            uint32_t want, got;
+            memcpy(&want, &d, 4);
+            memcpy(&got, &out[i], 4);
+            EXPECT_EQ(got, want) << "byte " << in[i];
+        }
+    }
+}
