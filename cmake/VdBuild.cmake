@@ -1,6 +1,9 @@
 # Build configurations:
 #   Release  - optimised, for running the program and the benchmarks.
-#   Test     - -O1 -g with AddressSanitizer and UndefinedBehaviorSanitizer.
+#   Test     - -O1 -g1 with AddressSanitizer and UndefinedBehaviorSanitizer. Line
+#              tables are all the sanitizers' reports need; full debug info
+#              would push the test build of Vd past the largest file the file
+#              servers may send, and the loopback road serves that build.
 #   Tsan     - -O1 -g with ThreadSanitizer, run by hand for the executive.
 find_program(VD_CCACHE ccache)
 if(VD_CCACHE)
@@ -20,8 +23,8 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1 -DNDEBUG_VD_RELEASE")
 set(CMAKE_C_FLAGS_RELEASE "-O2 -g1")
 
 set(VD_SAN_ASAN "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr")
-set(CMAKE_CXX_FLAGS_TEST "-O1 -g ${VD_SAN_ASAN} -DVD_TEST_BUILD=1")
-set(CMAKE_C_FLAGS_TEST "-O1 -g ${VD_SAN_ASAN}")
+set(CMAKE_CXX_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN} -DVD_TEST_BUILD=1")
+set(CMAKE_C_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN}")
 set(CMAKE_EXE_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 set(CMAKE_SHARED_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 
