@@ -14,7 +14,8 @@
 //
 // Figures (median of 5 interleaved repetitions, Release, 8-core virtual
 // host): quiet, 916k items/s against 500k (1.83x), latency p50 1.28 us
-// against 6.4 us. The ratio moves with the host's load because the
+// against 6.4 us; again at load 1.2, 911k against 651k (1.40x), p50 1.18 us
+// against 6.8 us. The ratio moves with the host's load because the
 // reference's speed does, not the queue's: on a quiet host every Submit
 // wakes a pool thread that then fights the submitter for the one mutex item
 // by item; on a busy one the pool threads get a processor late, the batch is

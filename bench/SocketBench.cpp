@@ -25,7 +25,9 @@
 // shared with other builds):
 //   round trip, before the socket thread polled awake: 49.0 us against
 //     33.1 us blocking = 1.48x (load 4.7); 41.2 against 27.2 = 1.51x quiet.
-//   round trip now: 44.2 us against 33.6 us = 1.32x (load 4.9).
+//   round trip now: 44.2 us against 33.6 us = 1.32x (load 4.9); quiet
+//     (load 1.2-1.4), five runs: 1.17x, 1.26x, 1.15x, 1.09x, 1.10x (median
+//     1.15x; e.g. 36.8 us against 31.4 us).
 //   ten alternating runs of the two builds at load 4 (median of the runs'
 //     ratios): before 43.2 us against 31.8 us = 1.36x, now 38.3 us against
 //     31.5 us = 1.18x. A spin limit of 100 us instead of 50 gained nothing.
