@@ -40,52 +40,11 @@ class D3dRasterFast : public D3dTest {
         std::vector<IUnknown *> held;
         for (size_t k = 0; k < setups.size(); ++k) {
             const FastState &s = setups[k];
-            IDirect3DSurface8 *rt = nullptr;
-            EXPECT_EQ(device->CreateRenderTarget(101, 67, s.target, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
-            held.push_back(rt);
-            device->SetRenderTarget(rt, nullptr);
-            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010u * uint32_t(k + 1), 1.0f, 0);
-            device->SetRenderState(D3DRS_LIGHTING, 0);
-            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-            device->SetRenderState(D3DRS_ZENABLE, 0);
-            device->SetVertexShader(kD3dTvFvf);
-            IDirect3DTexture8 *t = nullptr;
-            if (s.texture != D3DFMT_UNKNOWN) {
-                EXPECT_EQ(device->CreateTexture(s.width, s.height, 1, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);
-                D3DLOCKED_RECT r;
-                EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
-                for (UINT y = 0; y < s.height; ++y)
-                    for (int x = 0; x < r.Pitch; ++x)
-                        static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + UINT(x)] =
-                            uint8_t(x * 37 + y * 91 + k * 13 + (x * y >> 3));
-                t->UnlockRect(0);
-                held.push_back(t);
-            }
-            device->SetTexture(0, t);
-            device->SetTextureStageState(0, D3DTSS_MINFILTER, s.filter);
-            device->SetTextureStageState(0, D3DTSS_MAGFILTER, s.filter);
-            device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-            device->SetTextureStageState(0, D3DTSS_ADDRESSU, s.addressU);
-            device->SetTextureStageState(0, D3DTSS_ADDRESSV, s.addressV);
-            device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, s.alphaOp);
-            device->SetTextureStageState(0, D3DTSS_COLORARG1, s.arg1);
-            device->SetTextureStageState(0, D3DTSS_COLORARG2, s.arg2);
-            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, s.arg2);
-            device->SetTextureStageState(0, D3DTSS_ALPHAARG2, s.arg1);
-            device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x9060C030u + uint32_t(k) * 0x01030507u);
-            device->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blend != 0);
-            device->SetRenderState(D3DRS_SRCBLEND, s.blend == 2 ? D3DBLEND_BOTHSRCALPHA : D3DBLEND_SRCALPHA);
-            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-            device->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
-            device->SetRenderState(D3DRS_ALPHAFUNC, s.alphaFunc);
-            device->SetRenderState(D3DRS_ALPHAREF, s.alphaRef);
-            device->BeginScene();
-            EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(perSetup), &tris[k * perSetup * 3],
-                                              sizeof(D3dTv)),
-                      D3D_OK);
-            device->EndScene();
-            std::vector<uint32_t> pixels = D3dReadSurface(rt);
+            const D3dStageDraw stage{s.target, s.texture, s.width, s.height, s.filter, s.addressU, s.addressV,
+                                     s.colorOp, s.alphaOp, s.arg1, s.arg2, s.blend, s.alphaTest, s.alphaFunc,
+                                     s.alphaRef, 0x9060C030u + uint32_t(k) * 0x01030507u};
+            std::vector<uint32_t> pixels = D3dDrawStage(device, stage, 101, 67, 0x80402010u * uint32_t(k + 1),
+                                                        uint32_t(k), &tris[k * perSetup * 3], UINT(perSetup), &held);
             all.insert(all.end(), pixels.begin(), pixels.end());
         }
         device->SetTexture(0, nullptr);

@@ -345,47 +345,11 @@ TEST_F(D3dRasterThreads, SpecialisedLoopsGiveTheGeneralPathsBits) {
         m_device = MakeDevice();
         for (size_t k = 0; k < setups.size(); ++k) {
             const Setup &s = setups[k];
-            IDirect3DSurface8 *rt = nullptr;
-            EXPECT_EQ(m_device->CreateRenderTarget(100, 70, s.target, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
-            m_held.push_back(rt);
-            m_device->SetRenderTarget(rt, nullptr);
-            m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010u * uint32_t(k + 1), 1.0f, 0);
-            m_device->SetRenderState(D3DRS_LIGHTING, 0);
-            m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-            m_device->SetVertexShader(kD3dTvFvf);
-            IDirect3DTexture8 *t = nullptr;
-            if (s.texture != D3DFMT_UNKNOWN) {
-                EXPECT_EQ(m_device->CreateTexture(16, 8, 1, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);
-                D3DLOCKED_RECT r;
-                EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
-                for (int y = 0; y < 8; ++y)
-                    for (int x = 0; x < r.Pitch; ++x)
-                        static_cast<uint8_t *>(r.pBits)[y * r.Pitch + x] = uint8_t(x * 37 + y * 91 + k);
-                t->UnlockRect(0);
-                m_held.push_back(t);
-            }
-            m_device->SetTexture(0, t);
-            m_device->SetTextureStageState(0, D3DTSS_MINFILTER, s.filter);
-            m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, s.filter);
-            m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, s.address);
-            m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, 1 + (s.address % 3));
-            m_device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
-            m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, s.alphaOp);
-            m_device->SetTextureStageState(0, D3DTSS_COLORARG1, s.arg1);
-            m_device->SetTextureStageState(0, D3DTSS_COLORARG2, s.arg2);
-            m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, s.arg2);
-            m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, s.arg1);
-            m_device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x9060C030u + uint32_t(k));
-            m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blend != 0);
-            m_device->SetRenderState(D3DRS_SRCBLEND, s.blend == 2 ? D3DBLEND_BOTHSRCALPHA : D3DBLEND_SRCALPHA);
-            m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-            m_device->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
-            m_device->SetRenderState(D3DRS_ALPHAFUNC, 1 + k % 8);
-            m_device->SetRenderState(D3DRS_ALPHAREF, 0x60);
-            m_device->BeginScene();
-            Draw(std::vector<TV>(tris.begin() + k * 30, tris.begin() + k * 30 + 30));
-            m_device->EndScene();
-            std::vector<uint32_t> p = Read(rt);
+            const D3dStageDraw stage{s.target, s.texture, 16, 8, s.filter, s.address, 1 + (s.address % 3),
+                                     s.colorOp, s.alphaOp, s.arg1, s.arg2, s.blend, s.alphaTest,
+                                     DWORD(1 + k % 8), 0x60, 0x9060C030u + uint32_t(k)};
+            std::vector<uint32_t> p = D3dDrawStage(m_device, stage, 100, 70, 0x80402010u * uint32_t(k + 1),
+                                                   uint32_t(k), &tris[k * 30], 10, &m_held);
             all.insert(all.end(), p.begin(), p.end());
         }
         Finish();

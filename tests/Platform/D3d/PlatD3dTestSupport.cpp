@@ -119,6 +119,58 @@ IDirect3DTexture8 *D3dFilledTexture(IDirect3DDevice8 *device, UINT size, UINT le
     return t;
 }
 
+std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw &s, UINT w, UINT h, D3DCOLOR clear,
+                                   uint32_t seed, const D3dTv *tris, UINT count, std::vector<IUnknown *> *held) {
+    IDirect3DSurface8 *rt = nullptr;
+    EXPECT_EQ(device->CreateRenderTarget(w, h, s.target, D3DMULTISAMPLE_NONE, 1, &rt), D3D_OK);
+    if (!rt)
+        return {};
+    held->push_back(rt);
+    device->SetRenderTarget(rt, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetVertexShader(kD3dTvFvf);
+    IDirect3DTexture8 *t = nullptr;
+    if (s.texture != D3DFMT_UNKNOWN) {
+        EXPECT_EQ(device->CreateTexture(s.width, s.height, 1, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);
+        if (t) {
+            D3DLOCKED_RECT r;
+            EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+            for (UINT y = 0; y < s.height; ++y)
+                for (UINT x = 0; x < UINT(r.Pitch); ++x)
+                    static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + x] =
+                        uint8_t(x * 37 + y * 91 + seed * 13 + (x * y >> 3));
+            t->UnlockRect(0);
+            held->push_back(t);
+        }
+    }
+    device->SetTexture(0, t);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, s.filter);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, s.filter);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, s.addressU);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, s.addressV);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, s.alphaOp);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, s.arg1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, s.arg2);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, s.arg2);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, s.arg1);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, s.factor);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blend != 0);
+    device->SetRenderState(D3DRS_SRCBLEND, s.blend == 2 ? D3DBLEND_BOTHSRCALPHA : D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
+    device->SetRenderState(D3DRS_ALPHAFUNC, s.alphaFunc);
+    device->SetRenderState(D3DRS_ALPHAREF, s.alphaRef);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, tris, sizeof(D3dTv)), D3D_OK);
+    device->EndScene();
+    return D3dReadSurface(rt);
+}
+
 void D3dTextureOnly(IDirect3DDevice8 *device) {
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);

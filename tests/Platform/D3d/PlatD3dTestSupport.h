@@ -51,6 +51,22 @@ IDirect3DTexture8 *D3dFilledTexture(IDirect3DDevice8 *device, UINT size, UINT le
 // Stage 0 passes the texture's colour and alpha through.
 void D3dTextureOnly(IDirect3DDevice8 *device);
 
+// One texture stage over the vertex colour and the texture factor, under
+// the states the specialised pixel loops choose by.
+struct D3dStageDraw {
+    D3DFORMAT target, texture;  // texture D3DFMT_UNKNOWN: none
+    UINT width, height;         // the texture's
+    DWORD filter, addressU, addressV, colorOp, alphaOp, arg1, arg2;
+    DWORD blend;  // 0 off, 1 SRCALPHA over INVSRCALPHA, 2 BOTHSRCALPHA
+    DWORD alphaTest, alphaFunc, alphaRef;
+    D3DCOLOR factor;
+};
+// Draws `count` triangles of `tris` with `s` into a new w x h target cleared
+// to `clear`, the texture's bytes a pattern of `seed`, and returns the
+// target's pixels; the target and texture are added to `held`.
+std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw &s, UINT w, UINT h, D3DCOLOR clear,
+                                   uint32_t seed, const D3dTv *tris, UINT count, std::vector<IUnknown *> *held);
+
 // A device drawing D3dTv vertices into an m_edge x m_edge A8R8G8B8 target
 // with D24S8 depth: no lighting, no culling, no depth test set here, stage 0
 // showing the vertex colour, inside a scene.
