@@ -114,6 +114,7 @@ void ExeFileArchiveCopy(CExeArchiveFile *source, CExeArchiveFile *destination, C
 
     ExeArchiveSetAutoCommit(destination->engine, false);
     ExeFileState &s = FileState();
+    const uint64_t standingLimit = s.writeLimit;
     s.writeLimit = s.copyWriteLimit;
     uint64_t copied = 0;
     for (uint32_t i = 0; i < sourceExport->count; ++i) {
@@ -129,6 +130,6 @@ void ExeFileArchiveCopy(CExeArchiveFile *source, CExeArchiveFile *destination, C
                 MoveIds(destination, r);
         }
     }
-    s.writeLimit = 0;
+    s.writeLimit = standingLimit;
     ExeArchiveSetAutoCommit(destination->engine, true);
 }
