@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "App/Main/Diag.h"
+#include "Main/Diag.h"
 #include "Base/exe/ExeNet.h"
 #include "TestSupport/PythonPeer.h"
 #include "TestSupport/TestSupport.h"

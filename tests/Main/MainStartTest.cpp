@@ -1,6 +1,6 @@
 #include <string>
 
-#include "App/Main/MainApi.h"
+#include "Main/MainApi.h"
 #include "App/ParamApi.h"
 #include "App/ParamPriv.h"
 #include "App/PrefApi.h"

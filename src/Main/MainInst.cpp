@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "App/InApi.h"
-#include "App/Main/MainApi.h"
+#include "Main/MainApi.h"
 #include "App/ParamApi.h"
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsPatch.h"

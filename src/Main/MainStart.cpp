@@ -4,13 +4,13 @@
 // routine, or in an orderly stop through EvtStop: while no event context
 // exists, stopping means stopping the run loop, so ExeIoRun returns and
 // shutdown runs.
-#include "App/Main/MainApi.h"
+#include "Main/MainApi.h"
 
 #include <cstring>
 
 #include "App/EvtApi.h"
 #include "App/InApi.h"
-#include "App/Main/Diag.h"
+#include "Main/Diag.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/exe/ExeApi.h"

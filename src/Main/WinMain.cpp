@@ -2,8 +2,8 @@
 // report's signal handler first, so that nothing after it can crash
 // unreported), and then runs the program's life in WinMainRun.
 #include "App/EvtApi.h"
-#include "App/Main/Diag.h"
-#include "App/Main/MainApi.h"
+#include "Main/Diag.h"
+#include "Main/MainApi.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsIme.h"

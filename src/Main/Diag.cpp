@@ -2,7 +2,7 @@
 // waits for it. Every wait is bounded by the configured time and ends early
 // on a cancel; a cancel also ends a running command (SIGTERM, then SIGKILL
 // after two seconds).
-#include "App/Main/Diag.h"
+#include "Main/Diag.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Main/DiagDlg.h"
+#include "Main/DiagDlg.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"

@@ -13,8 +13,8 @@
 
 #include "App/EvtApi.h"
 #include "App/InApi.h"
-#include "App/Main/MainApi.h"
-#include "App/Main/MainServices.h"
+#include "Main/MainApi.h"
+#include "Main/MainServices.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/rtl/File.h"

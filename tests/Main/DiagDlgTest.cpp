@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "App/Main/Diag.h"
-#include "App/Main/DiagDlg.h"
+#include "Main/Diag.h"
+#include "Main/DiagDlg.h"
 #include "Platform/PlatWindowHost.h"
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/DialogScope.h"
