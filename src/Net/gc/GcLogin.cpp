@@ -8,7 +8,7 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Str.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Net/gc/GcPriv.h"
 #include "Platform/PlatApi.h"
 

@@ -23,7 +23,7 @@
 #include "Base/exe/ExeNet.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Net/gc/GcPriv.h"
 #include "Platform/PlatApi.h"
 

@@ -9,7 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Sort.h"
 #include "Net/Msg/MsgApi.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Net/gc/GcPriv.h"
 
 namespace {

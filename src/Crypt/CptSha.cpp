@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Base/exe/ExeBase.h"
-#include "Net/crypt/CptApi.h"
-#include "Net/crypt/CptShaBlocks.h"
+#include "Crypt/CptApi.h"
+#include "Crypt/CptShaBlocks.h"
 #include "Platform/PlatApi.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,

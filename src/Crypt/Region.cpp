@@ -1,7 +1,7 @@
 // Region tables: which regions share districts and which languages a region
 // offers.
 #include "Base/exe/ExeBase.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 
 namespace {
 

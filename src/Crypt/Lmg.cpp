@@ -8,8 +8,8 @@
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
-#include "Net/crypt/CptApi.h"
-#include "Net/crypt/LmgPriv.h"
+#include "Crypt/CptApi.h"
+#include "Crypt/LmgPriv.h"
 #include "Platform/PlatApi.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "CryptTestUtil.h"
-#include "Net/crypt/BigNumPriv.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/BigNumPriv.h"
+#include "Crypt/CptApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #endif
 
 #include "Base/exe/ExeBase.h"
-#include "Net/crypt/BigNumPriv.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/BigNumPriv.h"
+#include "Crypt/CptApi.h"
 #include "Platform/PlatApi.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Log.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Platform/PlatApi.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "CryptTestUtil.h"
 #include "TestSupport/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Base/exe/ExeBase.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Platform/PlatApi.h"
 
 namespace {

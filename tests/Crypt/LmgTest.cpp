@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "CryptTestUtil.h"
-#include "Net/crypt/CptApi.h"
-#include "Net/crypt/LmgPriv.h"
+#include "Crypt/CptApi.h"
+#include "Crypt/LmgPriv.h"
 #include "TestSupport/TestSupport.h"
 
 extern char **environ;

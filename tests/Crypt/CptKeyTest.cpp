@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "CryptTestUtil.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SHA-1 and SHA-256 block functions on the x86 SHA extensions. Compiled for
 // those instructions function by function, so the rest of the program keeps
 // the baseline instruction set; CptShaHwSupported checks the processor once.
-#include "Net/crypt/CptShaBlocks.h"
+#include "Crypt/CptShaBlocks.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

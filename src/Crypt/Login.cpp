@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Base/exe/ExeBase.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Platform/PlatApi.h"
 
 void LoginHash(const char16_t *accountName, const char16_t *password, uint8_t out[kLoginHashBytes]) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 
 inline std::vector<uint8_t> FromHex(const std::string &hex) {
     std::vector<uint8_t> out;

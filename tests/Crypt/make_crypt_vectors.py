@@ -10,7 +10,7 @@ beside this script) from sources outside the project:
 - the store test key from `openssl genpkey` (kept in data/ and reused, so
   reruns only change what the sources change).
 
-Run it from anywhere: python3 tests/Net/crypt/make_crypt_vectors.py
+Run it from anywhere: python3 tests/Crypt/make_crypt_vectors.py
 """
 import hashlib
 import os
