@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Base/exe/ExeBase.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Array.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Const/ConstInt.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 
