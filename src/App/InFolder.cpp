@@ -9,7 +9,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPath.h"
 #include "Base/os/OsSys.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 

@@ -17,7 +17,7 @@
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
 #include "Platform/PlatApi.h"

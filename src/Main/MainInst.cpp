@@ -7,7 +7,7 @@
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsPatch.h"
 #include "Base/os/OsPath.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"

@@ -5,7 +5,7 @@
 #include "Base/os/OsLock.h"
 #include "Base/os/OsLockPriv.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 #include "Platform/PlatFile.h"

@@ -19,7 +19,7 @@
 #include "Base/rtl/Url.h"
 #include "Base/rtl/Profile.h"
 #include "Base/rtl/Riff.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Sort.h"
 #include "Base/rtl/Time.h"

@@ -10,7 +10,7 @@
 #include "App/InApi.h"
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnDlg.h"

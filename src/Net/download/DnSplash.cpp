@@ -16,7 +16,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"

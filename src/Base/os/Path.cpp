@@ -1,7 +1,7 @@
 // File-name operations and the product's identity.
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "Base/rtl/Space.h"
+#include "Base/os/Space.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Base/rtl/Handle.h"
-#include "Base/rtl/HandleTable.h"
+#include "Base/os/HandleTable.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

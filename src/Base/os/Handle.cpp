@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "Base/rtl/HandleTable.h"
+#include "Base/os/HandleTable.h"
 #include "Base/rtl/Str.h"
 
 namespace {

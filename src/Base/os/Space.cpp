@@ -1,4 +1,4 @@
-#include "Base/rtl/Space.h"
+#include "Base/os/Space.h"
 
 #include <cstddef>
 #include <cstring>
