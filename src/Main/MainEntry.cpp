@@ -17,7 +17,7 @@
 #include "Main/MainServices.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"

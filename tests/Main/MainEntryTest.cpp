@@ -16,7 +16,7 @@
 #include "App/PrefApi.h"
 #include "App/PrefPriv.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"

@@ -6,7 +6,7 @@
 #include "App/PrefApi.h"
 #include "App/PrefPriv.h"
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Const/ConstApi.h"
 #include "TestSupport/TestSupport.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Base/exe/ExeBase.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"

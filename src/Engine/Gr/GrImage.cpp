@@ -6,7 +6,7 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrApi.h"

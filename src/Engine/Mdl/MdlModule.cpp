@@ -3,7 +3,7 @@
 #include "Engine/Mdl/MdlPriv.h"
 
 #include "Base/exe/ExeBase.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Base/exe/ExeBase.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 

@@ -14,7 +14,7 @@
 #include "Base/os/OsPatch.h"
 #include "Base/os/OsPath.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/os/Path.h"
 #include "Base/rtl/Str.h"

@@ -17,7 +17,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Crc.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
 

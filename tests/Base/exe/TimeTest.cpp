@@ -1,5 +1,5 @@
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

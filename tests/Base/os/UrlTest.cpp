@@ -10,7 +10,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
 
 VD_DECLARE_HANDLE(HProfile);

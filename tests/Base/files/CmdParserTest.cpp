@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/rtl/CmdParser.h"
+#include "Base/files/CmdParser.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

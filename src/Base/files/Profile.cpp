@@ -1,6 +1,6 @@
 // Profile files: the store of sections, keys and elements, the text parser
 // (a state machine over UTF-16 units) and the writer.
-#include "Base/rtl/Profile.h"
+#include "Base/files/Profile.h"
 
 #include <bit>
 #include <cstddef>
@@ -8,7 +8,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"

@@ -1,5 +1,5 @@
 // Chunk container files over the handle table and the chained hash table.
-#include "Base/rtl/Riff.h"
+#include "Base/files/Riff.h"
 
 #include <bit>
 #include <cstddef>

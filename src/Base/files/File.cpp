@@ -1,7 +1,7 @@
 // The file interface: pseudo names of archive streams, and handles on the
 // file layer's objects. Every handle has its own file object; the work, and
 // the sharing between handles on one file, is the file layer's.
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 
 #include <atomic>
 #include <cstring>

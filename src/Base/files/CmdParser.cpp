@@ -9,7 +9,7 @@
 //
 // Every string the parser copies (values, words, file contents) is wiped
 // before it is released: a command line can carry a password.
-#include "Base/rtl/CmdParser.h"
+#include "Base/files/CmdParser.h"
 
 #include <cfloat>
 #include <cmath>
@@ -17,7 +17,7 @@
 
 #include "Base/exe/ExeBase.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Str.h"
 
 namespace {
