@@ -6,7 +6,7 @@
 
 #include "App/InApi.h"
 #include "App/InPriv.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPatch.h"
 #include "Base/rtl/Log.h"

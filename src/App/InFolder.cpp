@@ -5,7 +5,7 @@
 
 #include "App/InApi.h"
 #include "App/InPriv.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPath.h"
 #include "Base/os/OsSys.h"

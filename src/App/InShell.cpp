@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "App/InApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/os/Path.h"

@@ -8,7 +8,7 @@
 #include "App/EvtApi.h"
 #include "App/PrefNeighbours.h"
 #include "App/PrefPriv.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsSys.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Handle.h"

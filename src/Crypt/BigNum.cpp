@@ -15,7 +15,7 @@
 #include <cpuid.h>
 #endif
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Crypt/BigNumPriv.h"
 #include "Crypt/CptApi.h"
 #include "Platform/PlatApi.h"

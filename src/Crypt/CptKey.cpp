@@ -2,7 +2,7 @@
 // key mix.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Crypt/CptApi.h"
 #include "Platform/PlatApi.h"
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Crypt/CptApi.h"
 #include "Crypt/CptShaBlocks.h"
 #include "Platform/PlatApi.h"

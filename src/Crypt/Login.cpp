@@ -2,7 +2,7 @@
 // account's content masks.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Crypt/CptApi.h"
 #include "Platform/PlatApi.h"
 

@@ -1,6 +1,6 @@
 // Region tables: which regions share districts and which languages a region
 // offers.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Crypt/CptApi.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Hash.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

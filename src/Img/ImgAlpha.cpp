@@ -1,5 +1,5 @@
 // The start-up proof of the alpha tables.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Img/ImgPrec.h"
 
 void ImgAlphaCheck(const ImgAlphaScaleTable &scale, const uint32_t *alpha4To8) {

@@ -6,7 +6,7 @@
 // build it is only read, without a lock.
 #include <mutex>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Hash.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgBltBody.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

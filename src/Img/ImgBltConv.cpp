@@ -8,7 +8,7 @@
 // pixel.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Math.h"
 #include "Base/rtl/Str.h"
 #include "Img/ImgApi.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgPrec.h"
 

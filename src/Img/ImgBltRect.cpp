@@ -8,7 +8,7 @@
 // rebuilds the strips around it from the destination's own level above;
 // after the first level where the two sides stop lining up, every further
 // level's rectangle is rebuilt whole.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgBltBody.h"
 #include "Img/ImgInt.h"

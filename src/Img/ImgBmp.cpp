@@ -8,7 +8,7 @@
 // stops at the image's end.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

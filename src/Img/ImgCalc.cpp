@@ -1,5 +1,5 @@
 // Size arithmetic of mip chains.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Math.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

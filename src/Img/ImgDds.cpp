@@ -8,7 +8,7 @@
 // kImgMaxSide, or when the data cannot hold one level of every face.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Img/ImgApi.h"
 

@@ -7,7 +7,7 @@
 // contraction (the build sets -ffp-contract=off everywhere).
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"
 #include "Img/ImgPrec.h"

@@ -11,7 +11,7 @@
 // is processed whole.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgBltBody.h"
 #include "Img/ImgBltPixel.h"

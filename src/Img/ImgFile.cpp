@@ -2,7 +2,7 @@
 // extension, and the raw writer, which has no format of its own.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsPath.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Str.h"

@@ -1,6 +1,6 @@
 // The 23 pixel formats: one constant descriptor each, the queries over it,
 // the search by channel masks and the conversion of one colour value.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgPrec.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Img/ImgApi.h"

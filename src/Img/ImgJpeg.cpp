@@ -1,7 +1,7 @@
 // The JPEG writer of screenshots: XRGB 8888 images encoded as baseline JPEG
 // at quality 95 by the system's encoder, which is loaded on the first JPEG
 // write. Without it every JPEG write fails and nothing else changes.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

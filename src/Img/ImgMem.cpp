@@ -5,7 +5,7 @@
 // follows the pointer size: the table of T entries takes T * sizeof(void *)
 // bytes and a cube's face table 6 * sizeof(void *). A cube's chain is rounded
 // up to a whole pointer so that every face's table is aligned.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

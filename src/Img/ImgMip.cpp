@@ -7,7 +7,7 @@
 // one destination block at a time, and encode the block again.
 #include <mutex>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Hash.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

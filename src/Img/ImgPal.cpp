@@ -5,7 +5,7 @@
 // candidate (alpha >= 128) is listed in each cell that contains it, empty
 // cells get the candidate nearest their centre, and a colour is matched only
 // against the list of the cell whose centre is nearest to it.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgPrec.h"
 

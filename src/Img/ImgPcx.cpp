@@ -7,7 +7,7 @@
 // chain of its first page has.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 namespace {
 

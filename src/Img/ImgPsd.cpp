@@ -7,7 +7,7 @@
 // its byte count and each channel within width x height bytes.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
 #include "Img/ImgApi.h"

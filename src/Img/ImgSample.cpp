@@ -1,6 +1,6 @@
 // Point sampling of the alpha of a DXT5 level, for callers that ask what a
 // texture's alpha is at one place.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Math.h"
 #include "Img/ImgApi.h"
 

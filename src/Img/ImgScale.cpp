@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Math.h"
 #include "Img/ImgApi.h"
 

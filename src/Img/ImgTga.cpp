@@ -7,7 +7,7 @@
 // level; pixels a short stream leaves unwritten are 0.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Str.h"
 #include "Img/ImgApi.h"

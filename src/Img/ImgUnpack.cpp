@@ -5,7 +5,7 @@
 // The registry is built on its first look-up and only read afterwards.
 #include <mutex>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Hash.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgInt.h"

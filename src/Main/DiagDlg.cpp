@@ -3,7 +3,7 @@
 // pixels a unit both ways), so the texts fit as they do in the design.
 #include "Main/DiagDlg.h"
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 namespace {
 

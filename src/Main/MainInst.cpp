@@ -4,7 +4,7 @@
 #include "App/InApi.h"
 #include "Main/MainApi.h"
 #include "App/ParamApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsPatch.h"
 #include "Base/os/OsPath.h"
 #include "Base/os/Path.h"

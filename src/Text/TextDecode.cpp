@@ -5,7 +5,7 @@
 #include <cstring>
 #include "Platform/PlatApi.h"
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
 

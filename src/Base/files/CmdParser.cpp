@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Str.h"

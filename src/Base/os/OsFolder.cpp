@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"

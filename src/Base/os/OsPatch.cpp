@@ -1,7 +1,7 @@
 // The self-update hand-off.
 #include "Base/os/OsPatch.h"
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsLock.h"
 #include "Base/os/OsLockPriv.h"
 #include "Base/rtl/Log.h"

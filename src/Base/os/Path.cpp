@@ -1,5 +1,5 @@
 // File-name operations and the product's identity.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/Path.h"
 #include "Base/rtl/Str.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/PriQ.h"

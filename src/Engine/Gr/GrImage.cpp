@@ -4,7 +4,7 @@
 // expansion of fetched compact textures.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"

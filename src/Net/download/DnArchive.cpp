@@ -5,7 +5,7 @@
 
 #include "App/InApi.h"
 #include "Base/exe/ExeArchive.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/exe/ExeFile.h"
 #include "Base/os/OsApi.h"
 #include "Base/files/File.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "App/InApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/Path.h"
 #include "Base/rtl/Str.h"

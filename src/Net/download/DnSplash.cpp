@@ -9,7 +9,7 @@
 
 #include "App/EvtApi.h"
 #include "App/InApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPatch.h"
 #include "Base/os/OsPath.h"

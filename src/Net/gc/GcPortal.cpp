@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "App/EvtApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"

@@ -5,7 +5,7 @@
 #include "App/EvtApi.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Sort.h"
 #include "Net/Msg/MsgApi.h"

@@ -3,7 +3,7 @@
 // because some system code changes it behind the program's back. On this
 // platform float and double arithmetic runs on SSE; the x87 setting still
 // governs long double.
-#include "Base/exe/ExeFpu.h"
+#include "Base/rtl/ExeFpu.h"
 
 namespace {
 

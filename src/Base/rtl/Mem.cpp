@@ -1,7 +1,7 @@
 // The allocator: a thin layer over the C runtime heap. It adds the size
 // limit, zero-filling, in-place resizing and the out-of-memory stop, and
 // keeps no per-block state of its own.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 #include <atomic>
 #include <cstdio>
