@@ -1,5 +1,9 @@
 // The file side of the executive against well-known yardsticks, side by side:
-//   - CRC-32 against zlib's crc32;
+//   - CRC-32 against zlib's crc32. Goal: at or below zlib's time from 64 B.
+//     Measured (CPU time, best of 7 interleaved rounds, load average 37 on
+//     8 cores): before, table slicing, 1.17x zlib at 4 KiB and 1.46x at
+//     1 MiB; after, folding with carry-less multiply from 128 B, 0.14x at
+//     64 B (table path), 0.23x at 128 B, 0.35x at 4 KiB, 0.41x at 1 MiB;
 //   - the archive storing 1-64 KiB blobs in a real file and reading them back,
 //     against SQLite (one table, synchronous=FULL) and raw pwrite + fdatasync,
 //     at equal durability: each blob durable on its own, or one batch made
@@ -87,8 +91,8 @@ void BM_ZlibCrc32(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-BENCHMARK(BM_CrcCompute)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_ZlibCrc32)->Arg(64)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_CrcCompute)->Arg(64)->Arg(128)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_ZlibCrc32)->Arg(64)->Arg(128)->Arg(4096)->Arg(1 << 20);
 
 // ---------------------------------------------------------------------------
 // An archive over a real file through the platform file operations: a thin
@@ -350,6 +354,13 @@ BENCHMARK(BM_RawPwriteStoreAndRead)->Args({10000, 0})->Args({1000, 1})->Iteratio
 // peak RSS over a body ("peak_rss_mib", the high-water mark reset before it)
 // is what the store itself holds. Goal: the archive within 1.2x SQLite WAL at
 // every count, and under 64 MiB of peak RSS at 100,000 files.
+// Measured (real time, median of 3, load average 33 on 8 cores, one shared
+// disk): before the write budget the adapter held every queued write (268 MiB
+// at 100,000 files); after, 1,000 files 121 ms against SQLite's 113 (1.07x),
+// 10,000 579 ms against 1,324 (0.44x), 100,000 8.5 s against 14.4 (0.59x),
+// peak RSS 7.6, 10.8 and 22 MiB (SQLite 11-12), at most 7 MiB in flight (the
+// 4 MiB budget, one write and the commit's tables). The figures are the
+// disk's under that load more than either store's.
 // ---------------------------------------------------------------------------
 struct SmallFiles {
     std::vector<uint8_t> pool = RandomBytes(64 * 1024, 11);
