@@ -419,6 +419,9 @@ BENCHMARK(BM_SliceZlibDeflate6)->Apply(SliceShapes);
 // libdeflate 1.14 (Debian's libdeflate-dev, a benchmark-only package): raw
 // deflate at level 6 and its decoder, the fastest well-known deflate pair,
 // on the same slices. Goal: decode within 1.3x libdeflate's time from 16 KiB.
+// Measured on its first run (one pass each, load average 14 on 8 cores), our
+// decode against libdeflate's at 16 and 64 KiB: licence texts 2.2x and 2.5x,
+// sources 1.75x, the program binary 1.67x and 1.89x (against zlib 0.7-0.86x).
 #ifdef VD_HAVE_LIBDEFLATE
 SliceCase MakeLibdeflateCase(benchmark::State &state, libdeflate_compressor *compressor) {
     SliceCase c;
