@@ -462,7 +462,11 @@ class CDraw {
         m_zWrite = m_depth && m_rs[D3DRS_ZENABLE] && m_rs[D3DRS_ZWRITEENABLE];
         m_stencil = m_depth && m_depth->format->stencil && m_rs[D3DRS_STENCILENABLE];
         m_zMax = m_depth ? (m_depth->format->bytes == 4 ? 0xFFFFFF : 0xFFFF) : 0;
-        m_zBias = float(m_rs[D3DRS_ZBIAS] & 31) / 65536.0f;
+        // ZBIAS (Direct3D 8) pulls depth closer in steps of 1/65536;
+        // DEPTHBIAS (Direct3D 9) is added as a float. Each face refuses the
+        // other's state, so one of them is 0.
+        float depthBias = AsFloat(m_rs[D3DRS_DEPTHBIAS]);
+        m_zBias = float(m_rs[D3DRS_ZBIAS] & 31) / 65536.0f - (std::isfinite(depthBias) ? depthBias : 0.0f);
         m_clipLeft = int32_t(std::min(vp.X, target->layout.width));
         m_clipTop = int32_t(std::min(vp.Y, target->layout.height));
         m_clipRight = int32_t(std::min<uint64_t>(uint64_t(vp.X) + vp.Width, target->layout.width));
@@ -2370,7 +2374,17 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     }
     const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
     const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
-    bool pretransformed = !program && (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    bool pretransformed = !program && decl.pretransformed;
+    // A program's def constants stand over the device's while it runs.
+    const float(*constants)[4] = m_vertexConstants;
+    float programConstants[96][4];
+    if (program && !program->defs.empty()) {
+        memcpy(programConstants, m_vertexConstants, sizeof programConstants);
+        for (const auto &[reg, value] : program->defs)
+            if (reg < 96)
+                memcpy(programConstants[reg], value.data(), 16);
+        constants = programConstants;
+    }
     auto matrix = [&](uint32_t state) {
         auto it = m_transforms.find(state);
         if (it != m_transforms.end())
@@ -2513,7 +2527,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
             a[i] = 0.0f;
         if (program) {
             VsOutput o;
-            RunVertexShader(program->tokens.data(), program->tokens.size(), m_vertexConstants, 96, reg, &o);
+            RunVertexShader(program->tokens.data(), program->tokens.size(), constants, 96, reg, &o);
             a[kX] = o.position[0] * halfW + o.position[3] * centreX;
             a[kY] = -o.position[1] * halfH + o.position[3] * centreY;
             a[kZ] = o.position[2];

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PlatD3dTestSupport.h"
+#include "Platform/D3d/PlatD3d9.h"
 
 TEST(D3dValues, PublishedNumbersAreTypedIn) {
     struct Row {
@@ -49,7 +50,16 @@ TEST(D3dBind, ModulesResolveByCaseInsensitiveNameAndExactExport) {
     EXPECT_TRUE(PlatFreeLibrary(d3d));
     EXPECT_FALSE(PlatFreeLibrary(d3d));  // one load, one free
     EXPECT_EQ(PlatModuleLoadCount("d3d8.dll"), 0);
-    EXPECT_EQ(PlatLoadLibrary("d3d9.dll"), nullptr);  // no façade yet: the core picks type 2
+    PlatModule *nine = PlatLoadLibrary("D3D9.DLL");
+    ASSERT_NE(nine, nullptr);
+    EXPECT_EQ(PlatGetProcAddress(nine, "Direct3DCreate8"), nullptr);
+    auto create9 = reinterpret_cast<PlatDirect3DCreate9Proc>(PlatGetProcAddress(nine, "Direct3DCreate9"));
+    ASSERT_NE(create9, nullptr);
+    EXPECT_EQ(create9(120), nullptr);
+    IDirect3D9 *object9 = create9(32);
+    ASSERT_NE(object9, nullptr);
+    EXPECT_EQ(object9->Release(), 0u);
+    EXPECT_TRUE(PlatFreeLibrary(nine));
     EXPECT_EQ(PlatLoadLibrary("d3d8"), nullptr);
     PlatModule *ddraw = PlatLoadLibrary("ddraw.dll");
     ASSERT_NE(ddraw, nullptr);
