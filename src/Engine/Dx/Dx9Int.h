@@ -12,7 +12,8 @@
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrDdi.h"
 
-struct IDirect3DDevice9;
+#include "Platform/D3d/PlatD3d9.h"
+
 struct DxPerfHud;
 
 // The entry of type 3 (a DdiEntry) and one record's dispatch; *step gets the
@@ -51,6 +52,7 @@ class CDx9StageObject {
     uint32_t id;
 };
 
+struct Dx9DeclCache;
 struct Dx9Device {
     uint32_t id;
     IDirect3DDevice9 *d3dDevice;  // null: no Direct3D device
@@ -63,6 +65,7 @@ struct Dx9Device {
     CArray<Dx9SetSlot> vertexSets{16};  // geoset vertex data by id (kind 5)
     CArray<CDx9StageObject *> stageObjects{32};  // by program id (kind 8)
     CArray<Dx9Texture *> textures{64};           // by texture id (kind 11)
+    Dx9DeclCache *declarations;  // by vertex format code, made on first need
 };
 
 struct Dx9Globals {
@@ -74,3 +77,81 @@ Dx9Globals &Dx9Global();
 // The adapter commands, answered without a device record (Dx9Enum.cpp).
 DdiResult Dx9EnumGetCaps(const DdiCmdGetCaps *cmd);
 DdiResult Dx9EnumModes(const DdiCmdEnumModes *cmd);
+
+// ---------------------------------------------------------------------------
+// Adapters (Dx9Enum.cpp, Dx9Compat.cpp)
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDx9NameChars = 32;
+struct Dx9AdapterInfo {
+    uint32_t adapter;
+    uint32_t compatFlags;  // DxCompatFlags
+    uint32_t deviceType;
+    uint32_t capsFlags;    // DxCapFlags
+    uint32_t pciDevice;
+    uint32_t pciVendor;
+    uint32_t maxUserClipPlanes;
+    uint32_t vertexShaderConstants;  // 96..256 with vertex shaders, else 0
+    uint32_t vertexShaderSlots;      // 128 with vertex shaders, else 0
+    uint32_t nonmaskable;            // nonmaskable multisampling used
+    const uint32_t *multisampleQualities;  // 5 qualities by level, or null
+    uint32_t compatA;  // device parameters 20 and 21
+    uint32_t compatB;
+    uint32_t pixelShaderVersion;
+    uint32_t textureStages;
+    char16_t name[kDx9NameChars];
+    uint32_t vertexShaderVersion;
+    uint32_t videoMemory;  // bytes
+};
+
+// Capability flags of Direct3D 9 adapters beyond the shared ones (DxInt.h).
+enum : uint32_t {
+    kDx9CapsPixelShader14 = 0x10000,
+    kDx9CapsPixelShader20 = 0x20000,
+};
+// Compatibility flags the Direct3D 9 rules add.
+enum : uint32_t {
+    kDx9CompatForceVs11 = 0x4000000,
+    kDx9CompatVram16 = 0x8000000,
+    kDx9CompatVram64 = 0x10000000,
+};
+
+void Dx9EnumAdapters(IDirect3D9 *d3d);
+uint32_t Dx9EnumCopyAdapter(uint32_t index, Dx9AdapterInfo *out);
+void Dx9EnumClear();
+uint32_t Dx9EnumAdapterCount();
+void Dx9CompatFill(Dx9AdapterInfo *info);
+// The Windows version index of the rule table (NT 6.1 gives 0).
+uint32_t Dx9CompatSystemCode(uint32_t version);
+uint32_t Dx9CompatRuleFlags(uint32_t vendorIndex, uint32_t chipClass, uint32_t system, uint64_t driverVersion);
+// The two per-chip values (2 and 2 without a row).
+void Dx9CompatClassValues(uint32_t chipClass, uint32_t *a, uint32_t *b);
+
+// ---------------------------------------------------------------------------
+// Binding (Dx9Bind.cpp)
+// ---------------------------------------------------------------------------
+uint32_t Dx9BindLoad();
+IDirect3D9 *Dx9BindGet();
+uint32_t Dx9BindAcquire();
+void Dx9BindRelease();
+void Dx9BindFree();
+// A Direct3D call whose failure the back end does not expect.
+void Dx9CheckResult(HRESULT result, const char *file, int line);
+
+// ---------------------------------------------------------------------------
+// Vertex format codes (Dx9Fvf.cpp)
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kDx9FvfTangent = 0x10000,
+    kDx9FvfBinormal = 0x20000,
+    kDx9FvfPackedFrame = 0x40000,
+    kDx9FvfPrivate = 0x70000,
+};
+uint32_t Dx9FvfFromFlags(uint32_t grFvf);
+// The elements of a code (with the end marker); false for a code the
+// table cannot express.
+uint32_t Dx9FvfElements(uint32_t code, D3DVERTEXELEMENT9 *out, uint32_t capacity);
+// Sets the code on the device: SetFVF, or for codes with private bits the
+// declaration from the device's cache (made on a miss; one that cannot be
+// made leaves the format as it was).
+void Dx9FvfSet(Dx9Device *device, uint32_t code);
+void Dx9FvfFreeDeclarations(Dx9Device *device);

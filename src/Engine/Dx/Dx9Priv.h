@@ -12,3 +12,8 @@ DdiResult (*Dx9DdiSetHandlerForTest(uint32_t code, DdiResult (*handler)(Dx9Devic
 // The device table's length (0 once every device is gone) and its entries.
 uint32_t Dx9DdiDeviceCountForTest();
 Dx9Device *Dx9DdiDeviceForTest(uint32_t deviceId);
+// The binding's user count and whether the interface exists.
+uint32_t Dx9BindUsersForTest();
+uint32_t Dx9BindLoadedForTest();
+// Forgets the video memory measured for the process.
+void Dx9EnumForgetVideoMemoryForTest();

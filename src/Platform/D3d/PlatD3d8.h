@@ -413,7 +413,7 @@ void PlatD3dSetLogHook(PlatD3dLogHook hook, void *context);
 // result. A rule makes the n-th call (1-based; 0 = every call) of one
 // method, counted from the rule's installation, return the given result
 // without running, or throw PlatD3dInjectedFault (CreateDevice, the draws,
-// Direct3DCreate8, LockRect and Lock only).
+// Direct3DCreate8, Direct3DCreate9, LockRect and Lock only).
 // ---------------------------------------------------------------------------
 struct PlatD3dCall {
     const char *name;  // the method name, e.g. "SetRenderState"

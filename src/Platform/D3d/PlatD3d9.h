@@ -60,6 +60,8 @@ enum D3DSAMPLERSTATETYPE : uint32_t {
     D3DSAMP_DMAPOFFSET = 13,
 };
 inline constexpr DWORD D3DTSS_CONSTANT = 32;
+// The last blend weight is a colour whose bytes index the blend matrices.
+inline constexpr DWORD D3DFVF_LASTBETA_D3DCOLOR = 0x8000;
 
 // Render states new in Direct3D 9 (D3DRS_ZBIAS, 47, is gone).
 inline constexpr D3DRENDERSTATETYPE D3DRS_SCISSORTESTENABLE = D3DRENDERSTATETYPE(174);

@@ -137,8 +137,13 @@ bool CheckElements(const D3DVERTEXELEMENT9 *elements, size_t count, bool ubyte4,
 
 // The elements a vertex format code stands for, in its published order.
 bool ElementsOfFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9> *out, std::string *why) {
+    // Direct3D 9 also takes the indices as a colour; checked as UBYTE4.
+    const bool colourIndices = (fvf & D3DFVF_LASTBETA_D3DCOLOR) != 0;
+    if (colourIndices && (fvf & D3DFVF_LASTBETA_UBYTE4))
+        return *why = "both kinds of last beta", false;
     Declaration check;
-    if (!FvfDeclaration(fvf, &check, why))
+    if (!FvfDeclaration(colourIndices ? (fvf & ~D3DFVF_LASTBETA_D3DCOLOR) | D3DFVF_LASTBETA_UBYTE4 : fvf, &check,
+                        why))
         return false;
     std::vector<D3DVERTEXELEMENT9> e;
     WORD offset = 0;
@@ -153,12 +158,12 @@ bool ElementsOfFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9> *out, std::string *
         add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0);
         if (position != D3DFVF_XYZ) {
             uint32_t betas = (position - D3DFVF_XYZB1) / 2 + 1;
-            bool lastIndices = (fvf & D3DFVF_LASTBETA_UBYTE4) != 0;
+            bool lastIndices = (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) != 0;
             uint32_t weights = lastIndices ? betas - 1 : betas;
             if (weights > 0)
                 add(BYTE(weights - 1), D3DDECLUSAGE_BLENDWEIGHT, 0);
             if (lastIndices)
-                add(D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES, 0);
+                add(colourIndices ? D3DDECLTYPE_D3DCOLOR : D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES, 0);
         }
     }
     if (fvf & D3DFVF_NORMAL)

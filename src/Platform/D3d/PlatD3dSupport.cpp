@@ -36,7 +36,7 @@ void VLog(const char *format, va_list args) {
 
 const char *const kThrowable[] = {"CreateDevice",         "DrawPrimitive", "DrawIndexedPrimitive",
                                   "DrawPrimitiveUP",      "DrawIndexedPrimitiveUP",
-                                  "Direct3DCreate8",      "LockRect",      "Lock"};
+                                  "Direct3DCreate8",      "Direct3DCreate9", "LockRect",      "Lock"};
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "Base/exe/ExeFpu.h"
+#include "Base/rtl/ExeFpu.h"
 #include "Engine/Dx/Dx9Priv.h"
 #include "Engine/Gr/GrDdi.h"
 #include "TestSupport/TestSupport.h"
