@@ -29,6 +29,19 @@ TEST(D3dValues, PublishedNumbersAreTypedIn) {
         {D3DRS_ZENABLE, 7},                           {D3DRS_CLIPPLANEENABLE, 152},
         {D3DRS_COLORWRITEENABLE, 168},                {D3DTSS_TEXTURETRANSFORMFLAGS, 24},
         {D3DTSS_ADDRESSW, 25},                        {DDSCAPS_LOCALVIDMEM | DDSCAPS_3DDEVICE, 0x10002000u},
+        // Direct3D 9.
+        {D3D9_SDK_VERSION, 32},                       {D3DFVF_XYZB1 | D3DFVF_LASTBETA_D3DCOLOR, 0x8006},
+        {D3DDECLUSAGE_POSITION, 0},                   {D3DDECLUSAGE_BLENDINDICES, 2},
+        {D3DDECLUSAGE_NORMAL, 3},                     {D3DDECLUSAGE_TEXCOORD, 5},
+        {D3DDECLUSAGE_TANGENT, 6},                    {D3DDECLUSAGE_BINORMAL, 7},
+        {D3DDECLUSAGE_POSITIONT, 9},                  {D3DDECLUSAGE_COLOR, 10},
+        {D3DDECLTYPE_FLOAT3, 2},                      {D3DDECLTYPE_D3DCOLOR, 4},
+        {D3DDECLTYPE_UBYTE4, 5},                      {D3DDECLTYPE_UNUSED, 17},
+        {D3DSIO_DCL, 31},                             {D3DSIO_DEF, 81},
+        {D3DSAMP_ADDRESSU, 1},                        {D3DSAMP_MAGFILTER, 5},
+        {D3DSAMP_MIPMAPLODBIAS, 8},                   {D3DSAMP_MAXANISOTROPY, 10},
+        {D3DRS_DEPTHBIAS, 195},                       {D3DRS_SCISSORTESTENABLE, 174},
+        {D3DMULTISAMPLE_NONMASKABLE, 1},              {MAXD3DDECLLENGTH, 64},
     };
     for (const Row &row : rows)
         EXPECT_EQ(row.actual, row.published);
