@@ -88,20 +88,8 @@ void AddAdapter(IDirect3D9 *d3d, uint32_t ordinal, uint32_t deviceType) {
     }
     a.videoMemory = g_videoMemory;
 
-    uint32_t f = CapsFlags(caps, deviceType, a.compatFlags);
-    if (a.compatFlags & kDx9CompatForceVs11) {
-        DX_ASSERT(a.compatFlags & kDxCompatSoftwareVp, "Dx9Enum", 612, "forced vs_1_1 without software vertices");
-        a.vertexShaderVersion = D3DVS_VERSION(1, 1);
-        f |= kDxCapsVertexShaders | kDxCapsHwTnl;
-    }
-    if (!(f & kDxCapsPixelShaders))
-        f &= ~kDxCapsVertexShaders;
-    if (a.compatFlags & kDxCompatNoPixelShaders)
-        f &= ~kDxCapsPixelShaders;
-    if (a.compatFlags & kDxCompatNoShaderSkinning)
-        f &= ~kDxCapsVertexShaders;
+    uint32_t f = Dx9EnumShaderFlags(caps, deviceType, a.compatFlags, &a.vertexShaderVersion);
     if (f & kDxCapsVertexShaders) {
-        f |= kDxCapsVertexShadersToo;
         a.vertexShaderSlots = 128;
         a.vertexShaderConstants = std::clamp<uint32_t>(caps.MaxVertexShaderConst, 96, 256);
     }
@@ -140,6 +128,30 @@ void AddAdapter(IDirect3D9 *d3d, uint32_t ordinal, uint32_t deviceType) {
     a.capsFlags = f;
     ArrayPush(&Adapters(), a);
 }
+
+}  // namespace
+
+uint32_t Dx9EnumShaderFlags(const D3DCAPS9 &caps, uint32_t deviceType, uint32_t compat, uint32_t *vsVersion) {
+    uint32_t f = CapsFlags(caps, deviceType, compat);
+    if (compat & kDx9CompatForceVs11) {
+        DX_ASSERT(compat & kDxCompatSoftwareVp, "Dx9Enum", 612, "forced vs_1_1 without software vertices");
+        *vsVersion = D3DVS_VERSION(1, 1);
+        f |= kDxCapsVertexShaders | kDxCapsHwTnl;
+    }
+    // In this order: 0x800 takes the pixel-shader flag after the vertex
+    // shaders were granted on it, so they stand.
+    if (!(f & kDxCapsPixelShaders))
+        f &= ~kDxCapsVertexShaders;
+    if (compat & kDxCompatNoPixelShaders)
+        f &= ~kDxCapsPixelShaders;
+    if (compat & kDxCompatNoShaderSkinning)
+        f &= ~kDxCapsVertexShaders;
+    if (f & kDxCapsVertexShaders)
+        f |= kDxCapsVertexShadersToo;
+    return f;
+}
+
+namespace {
 
 // The device-less queries: 5 without the library, 4 past the records.
 DdiResult QueryAdapter(uint32_t index, IDirect3D9 **d3d, Dx9AdapterInfo *info) {

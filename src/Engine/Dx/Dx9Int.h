@@ -116,6 +116,10 @@ enum : uint32_t {
 };
 
 void Dx9EnumAdapters(IDirect3D9 *d3d);
+// DxCapFlags without multisampling: the caps condensed, then the
+// compatibility flags' forced vs_1_1 (which sets *vsVersion), 0x800 and
+// 0x10000, and 0x400000 beside vertex shaders.
+uint32_t Dx9EnumShaderFlags(const D3DCAPS9 &caps, uint32_t deviceType, uint32_t compat, uint32_t *vsVersion);
 uint32_t Dx9EnumCopyAdapter(uint32_t index, Dx9AdapterInfo *out);
 void Dx9EnumClear();
 uint32_t Dx9EnumAdapterCount();

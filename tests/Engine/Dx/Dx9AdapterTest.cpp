@@ -317,6 +317,41 @@ TEST_F(Dx9Adapter, RecordsPerProfile) {
     EXPECT_EQ(memory, 64u << 20);
 }
 
+TEST_F(Dx9Adapter, CompatibilityFlagsTakeShaderFlagsInTheirOrder) {
+    D3DCAPS9 caps{};
+    caps.DevCaps = D3DDEVCAPS_HWRASTERIZATION;
+    caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
+    caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
+    struct Case {
+        const char *what;
+        uint32_t compat;
+        uint32_t vs;
+        uint32_t set, clear;
+        uint32_t vsAfter;
+    } cases[] = {
+        {"plain", 0, D3DVS_VERSION(1, 1), 0xC08000, 0x100, D3DVS_VERSION(1, 1)},
+        {"0x800 keeps vertex shaders", 0x800, D3DVS_VERSION(1, 1), 0xC00000, 0x8000, D3DVS_VERSION(1, 1)},
+        {"0x10000 drops them", 0x10000, D3DVS_VERSION(1, 1), 0x8000, 0xC00000, D3DVS_VERSION(1, 1)},
+        {"0x4000000 forces vs_1_1", 0x4000040, 0, 0xC08100, 0, D3DVS_VERSION(1, 1)},
+        {"no vertex shaders", 0, 0, 0x8000, 0xC00000, 0},
+    };
+    for (const Case &c : cases) {
+        caps.VertexShaderVersion = c.vs;
+        uint32_t vs = c.vs;
+        const uint32_t f = Dx9EnumShaderFlags(caps, D3DDEVTYPE_HAL, c.compat, &vs);
+        EXPECT_EQ(f & c.set, c.set) << c.what << std::hex << " " << f;
+        EXPECT_EQ(f & c.clear, 0u) << c.what << std::hex << " " << f;
+        EXPECT_EQ(vs, c.vsAfter) << c.what;
+    }
+    try {
+        uint32_t vs = 0;
+        Dx9EnumShaderFlags(caps, D3DDEVTYPE_HAL, 0x4000000, &vs);
+        ADD_FAILURE() << "forced vs_1_1 without 0x40";
+    } catch (const EdAssertError &e) {
+        EXPECT_EQ(e.file, "Dx9Enum");
+    }
+}
+
 TEST_F(Dx9Adapter, ModeWalkEqualsTheProfilesModeList) {
     std::vector<std::vector<uint32_t>> walked;
     uint32_t m[4];
