@@ -457,6 +457,38 @@ TEST_F(D3d9Test, StatesTheOtherFaceLacksAreRefused) {
     EXPECT_EQ(value, Bits(0.5f));
 }
 
+TEST_F(D3d9Test, RecorderAndInjectionCoverTheNewCalls) {
+    m_device9 = MakeDevice9();
+    ASSERT_NE(m_device9, nullptr);
+    PlatD3dRecordStart();
+    ASSERT_EQ(m_device9->SetSamplerState(2, D3DSAMP_MIPFILTER, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(m_device9->SetFVF(kD3dTvFvf), D3D_OK);
+    PlatD3dRecordStop();
+    const std::vector<PlatD3dCall> &calls = PlatD3dRecords();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_STREQ(calls[0].name, "SetSamplerState");
+    EXPECT_EQ(calls[0].args[0], 2u);
+    EXPECT_EQ(calls[0].args[1], uint64_t(D3DSAMP_MIPFILTER));
+    EXPECT_STREQ(calls[1].name, "SetFVF");
+    EXPECT_EQ(calls[1].args[0], kD3dTvFvf);
+
+    // An injected result reaches the caller and changes nothing.
+    ASSERT_TRUE(PlatD3dInject("SetSamplerState", 1, D3DERR_DRIVERINTERNALERROR));
+    EXPECT_EQ(m_device9->SetSamplerState(2, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR), D3DERR_DRIVERINTERNALERROR);
+    DWORD value = 0;
+    ASSERT_EQ(m_device9->GetSamplerState(2, D3DSAMP_MIPFILTER, &value), D3D_OK);
+    EXPECT_EQ(value, DWORD(D3DTEXF_POINT));
+    ASSERT_TRUE(PlatD3dInject("CreateVertexDeclaration", 1, D3DERR_OUTOFVIDEOMEMORY));
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    IDirect3DVertexDeclaration9 *decl = nullptr;
+    EXPECT_EQ(m_device9->CreateVertexDeclaration(elements, &decl), D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(decl, nullptr);
+    ASSERT_TRUE(PlatD3dInjectThrow("DrawPrimitive", 1));
+    EXPECT_THROW(m_device9->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), PlatD3dInjectedFault);
+    PlatD3dInjectClear();
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{});
+}
+
 TEST_F(D3d9Test, CreationVersionCapsAndAdapters) {
     EXPECT_EQ(Direct3DCreate9(31), nullptr);
     EXPECT_EQ(Direct3DCreate9(120), nullptr);
