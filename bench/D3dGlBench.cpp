@@ -217,28 +217,35 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+        for (const Run &r : runs) {
+            if (r.error_occurred)
+                continue;
+            if (r.run_type == Run::RT_Iteration)
                 m_ms[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
+            else if (r.aggregate_name == "median")  // only aggregates reported
+                m_median[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto &[name, times] : m_ms) {
+        for (const auto &[name, times] : m_ms)
+            if (!times.empty())
+                m_median.emplace(name, Median(times));
+        for (const auto &[name, ms] : m_median) {
             if (name.rfind("D3dScene/", 0) != 0)
                 continue;
             std::string gl = "GlScene/" + name.substr(9) + "/iterations:" + std::to_string(kGlFrames) +
                              "/manual_time";
-            auto it = m_ms.find(gl);
-            if (it == m_ms.end())
-                continue;
-            double ms = Median(times), glMs = Median(it->second);
-            printf("%s: device %.2f ms, llvmpipe %.2f ms, ratio %.2f (medians of %zu and %zu)\n",
-                   name.substr(9).c_str(), ms, glMs, ms / glMs, times.size(), it->second.size());
+            auto it = m_median.find(gl);
+            if (it != m_median.end())
+                printf("%s: device %.2f ms, llvmpipe %.2f ms, ratio %.2f (medians of the repetitions)\n",
+                       name.substr(9).c_str(), ms, it->second, ms / it->second);
         }
     }
 
   private:
     std::map<std::string, std::vector<double>> m_ms;
+    std::map<std::string, double> m_median;
 };
 
 }  // namespace
