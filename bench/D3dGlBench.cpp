@@ -24,6 +24,11 @@
 // 10 the ratios were 1.4x, 1.4 to 1.6x, 0.8 to 0.9x and 0.9x. The goal of at
 // most 2x llvmpipe's frame time holds in both scenes, with 8 threads and
 // with 1.
+//
+// Scene 3 (load average 32 to 36, medians of 3 to 5 interleaved, real
+// time): general path 234 ms (1 thread) and 207 ms (8); with DXT blocks
+// decoded once per tile in the loops 11.0 ms beside llvmpipe's 9.1 ms
+// (1.22x) and 13.4 ms beside 7.7 ms (1.75x, the host's load dominating).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
