@@ -199,5 +199,5 @@ int WinMainRun() {
     MainStartup();
     ExeIoRun();
     MainShutdown();
-    return 0;
+    return ExeGetExitCode();
 }
