@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 #include "Net/download/DnBloat.h"
 
 namespace {
