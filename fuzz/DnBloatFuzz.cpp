@@ -11,6 +11,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Img/ImgApi.h"
+#include "Main/MainApi.h"
 #include "Net/download/DnBloat.h"
 
 namespace {
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size)
         memcpy(bytes, data, size);
     const uint32_t n = static_cast<uint32_t>(size);
+    // The program's own expanders, registered as its start-up does.
+    static const bool registered = (MainRegisterNetworkHooks(), true);
+    (void)registered;
 
     int failedWhole = 0;
     CArray<uint8_t> whole;
