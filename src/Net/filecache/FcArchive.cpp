@@ -512,6 +512,10 @@ void FcArchiveDeleteBoth(uint32_t fileId) {
     ExeFileArchiveSetAutoCommit(archive, true);
 }
 
+void FcDeleteFile(uint32_t fileId) {
+    FcArchiveDeleteBoth(fileId);
+}
+
 void FcArchiveReconcile() {
     CExeArchiveFile *archive = FcArchiveFile();
     if (!archive)

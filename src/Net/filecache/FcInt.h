@@ -19,6 +19,10 @@
 uint32_t FcNow();
 // Test seam: replaces the clock (null restores the executive tick).
 void FcSetClockForTest(uint32_t (*clock)());
+// How long a file server may stay silent: a connection that brought no
+// information packet within it, or the current server while files are
+// wanted. 30,000 ms; VD_FILE_SILENCE_MS replaces it (whole-program tests).
+uint32_t FcSilenceLimitMs();
 
 // ---------------------------------------------------------------------------
 // Wire constants (docs/NetFileServer.md).
@@ -81,6 +85,8 @@ struct FcServer {
     std::vector<uint8_t> reassembly;  // kFcMaxPacket bytes once a large packet came
     uint32_t reassemblyPos, reassemblyEnd;
     bool answered;  // this connection brought the information packet
+    uint32_t connectedAt;  // when the connection was made
+    uint32_t brokenFile;   // the file on its way when the protocol broke (0: none)
     std::string sentForTest;  // what a record without a socket sends (tests)
 };
 
@@ -128,12 +134,16 @@ bool FcServerPendingForTest(const FcServer *srv);
 // Request part internals used by the archive writer.
 // ---------------------------------------------------------------------------
 // A stored file failed its check or expansion: ask again in full, and after
-// a second failure change servers first.
+// a second failure change servers first. The fifth failed attempt at one
+// file ends the retries: the client then reports failure.
 void FcRequestRetry(uint32_t fileId);
 // After the writer stored files: finish the batches the archive now holds.
 void FcRequestUpdateBatches();
 // A dependency table was stored and handed to FcDepLoad with loadResult.
 void FcRequestTableStored(uint32_t fileId, uint32_t version, uint32_t loadResult);
+// The protocol broke while fileId was on its way: counts as a failed
+// attempt at it (see FcRequestRetry).
+void FcRequestTransferFailed(uint32_t fileId);
 // A file was stored: its next request is an ordinary one again.
 void FcRequestStored(uint32_t fileId);
 // 1 when fileId is the announced id.

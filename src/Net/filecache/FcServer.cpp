@@ -7,6 +7,7 @@
 // is guarded by the server lock, which is released around every call into
 // the request part (FcOnServer, FcFileReceived, FcOnSync).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "Base/rtl/Log.h"
@@ -183,6 +184,7 @@ void ConnectInit(FcServer *srv) {
     srv->window[1] = kFcWindowMode1;
     srv->reassemblyPos = srv->reassemblyEnd = 0;
     srv->answered = false;
+    srv->connectedAt = now;
 }
 
 // The window adaptation on a server sequence step.
@@ -253,8 +255,10 @@ bool Dispatch(FcServer *srv, const uint8_t *p, uint32_t size, SrvLockScope &lock
         // Id 0 would read as "no transfer"; sizes are checked before the
         // buffer is allocated.
         if (id == 0 || fileSize < 1 || fileSize > kFcMaxFileSize || transferSize < 1 ||
-            transferSize > kFcMaxFileSize)
+            transferSize > kFcMaxFileSize) {
+            srv->brokenFile = id;
             return false;
+        }
         t.id = id;
         t.fileSize = fileSize;
         t.transferSize = transferSize;
@@ -564,12 +568,17 @@ uint32_t SocketCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t
         di->consumed = di->bytes;
         LogPrintf(1, "FileSrv: protocol error from %#x:%u; dropped", srv->addr.ip, ExeAddrGetPort(&srv->addr));
         bool wasCurrent;
+        uint32_t brokenFile;
         {
             // The close event that follows queues the handle for closing.
             SrvLockScope lock;
             ShutSocket(srv);
             wasCurrent = LoseLocked(srv);
+            brokenFile = srv->brokenFile;
+            srv->brokenFile = 0;
         }
+        if (brokenFile)
+            FcRequestTransferFailed(brokenFile);
         AfterLoss(wasCurrent);
         return 0;
     }
@@ -666,20 +675,33 @@ void LookupPassLocked(bool forced) {
     }
 }
 
-void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePort) {
+void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePort, uint32_t *brokenFile) {
     SrvState &s = S();
     if (s.saveCountdown && --s.saveCountdown == 0)
         *savePort = s.clientPort;
     const uint32_t now = FcNow();
+    const uint32_t silence = FcSilenceLimitMs();
+    // A server that accepts and then says nothing counts as a failed attempt,
+    // as a refused connection does: the next attempt tries the other port,
+    // and a server silent on both leaves the road to the failure screen.
+    for (FcServer *r : s.records) {
+        if (r->socket && !r->answered && r != s.current && Age(now, r->connectedAt) >= silence) {
+            LogPrintf(1, "FileSrv: %#x:%u sent no information in %u ms; dropped", r->addr.ip,
+                      ExeAddrGetPort(&r->addr), Age(now, r->connectedAt));
+            MarkFailedLocked(r);
+            ShutSocket(r);
+        }
+    }
     if (FcServer *srv = s.current) {
         if (Age(now, srv->lastSend) > kKeepAliveMs) {
             uint8_t p[4];
             Header(p, srv, kFcPktKeepAlive, 4);
             SendRaw(srv, p, 4);
         }
-        const uint32_t limit = s.active ? kSilenceActiveMs : kSilenceIdleMs;
+        const uint32_t limit = s.active ? silence : kSilenceIdleMs;
         if (Age(now, srv->lastReceive) >= limit) {
             LogPrintf(1, "FileSrv: server silent for %u ms", Age(now, srv->lastReceive));
+            *brokenFile = s.transfer.id;
             ShutSocket(srv);
             *lost = LoseLocked(srv);
         }
@@ -692,14 +714,16 @@ void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePo
 
 void RunTimer() {
     bool lost = false, lostOld = false;
-    uint32_t savePort = 0;
+    uint32_t savePort = 0, brokenFile = 0;
     Announce announce;
     {
         SrvLockScope lock;
         if (S().shuttingDown)
             return;
-        TimerLocked(&lost, &announce, &lostOld, &savePort);
+        TimerLocked(&lost, &announce, &lostOld, &savePort, &brokenFile);
     }
+    if (brokenFile)
+        FcRequestTransferFailed(brokenFile);
     // The profile is the request part's: written outside the server lock.
     if (savePort)
         FcSaveClientPort(savePort);
@@ -726,6 +750,15 @@ uint32_t FcNow() {
 
 void FcSetClockForTest(uint32_t (*clock)()) {
     g_clock.store(clock, std::memory_order_release);
+}
+
+uint32_t FcSilenceLimitMs() {
+    static const uint32_t limit = [] {
+        const char *text = getenv("VD_FILE_SILENCE_MS");
+        const unsigned long value = text ? strtoul(text, nullptr, 10) : 0;
+        return value >= 100 && value <= kSilenceActiveMs ? uint32_t(value) : kSilenceActiveMs;
+    }();
+    return limit;
 }
 
 uint32_t FcServerReceive(FcServer *srv, const void *data, uint32_t size, uint32_t *consumed) {
@@ -778,6 +811,8 @@ uint32_t FcServerReceive(FcServer *srv, const void *data, uint32_t size, uint32_
         at += packetSize;
     }
     *consumed = ok ? at : size;
+    if (!ok && S().current == srv && S().transfer.id)
+        srv->brokenFile = S().transfer.id;
     lock.Leave();
     if (ok && deferred.select)
         SelectAndAnnounce();
