@@ -19,7 +19,7 @@ endif()
 # never contract a*b+c into one rounding.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer)
 
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1 -DNDEBUG_VD_RELEASE")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1")
 set(CMAKE_C_FLAGS_RELEASE "-O2 -g1")
 
 set(VD_SAN_ASAN "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr")
