@@ -842,12 +842,9 @@ void PrefSetDeviceQuery(PrefDeviceQuery query) {
 
 void PrefProbeHardware(uint32_t devicePresent, PrefHardwareResults *out) {
     PrefHardwareCaps caps{};
-    if (devicePresent && g_deviceQuery) {
-        g_deviceQuery(&caps);
-    } else {
-        GrDeviceQueryCaps(&caps.caps, &caps.videoMemory);
+    const uint32_t fromDevice = g_deviceQuery ? g_deviceQuery(devicePresent, &caps) : 0;
+    if (!fromDevice)
         caps.a = caps.b = 1;
-    }
     PrefProbeFromCaps(&caps, out);
 }
 
