@@ -30,7 +30,7 @@ bool KeepsCharacter(char c) {
 // The per-user folder of the lock files, as a system path without its final
 // "/".
 bool LockFolder(char *out, size_t outBytes) {
-    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    const char *runtime = PlatGetEnv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/') {
         if (strlen(runtime) >= outBytes)
             return false;
