@@ -464,6 +464,7 @@ void EvtContextWake(EvtContext *context) {
     EvtContextMakeDue(context, Sched().platform->tickMs());
 }
 
+#if VD_TEST_BUILD
 void EvtSetPlatformForTest(const EvtPlatform *platform) {
     Scheduler &s = Sched();
     OsCritLock lock(&s.lock);
@@ -485,3 +486,4 @@ uint32_t EvtContextCountForTest() {
     OsCritLock lock(&s.lock);
     return s.contextCount;
 }
+#endif

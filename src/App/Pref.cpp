@@ -891,6 +891,7 @@ void PrefLoadCharacterBlob(uint32_t size, const void *blob) {
 // ---------------------------------------------------------------------------
 // Test hooks
 // ---------------------------------------------------------------------------
+#if VD_TEST_BUILD
 void PrefSetSaveHooksForTest(const PrefSaveHooks *hooks) {
     g_hooks = hooks ? hooks : &kRealHooks;
 }
@@ -917,3 +918,4 @@ void PrefResetForTest() {
     g_store = Store{};
     g_hooks = &kRealHooks;
 }
+#endif

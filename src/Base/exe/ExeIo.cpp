@@ -545,10 +545,12 @@ void ExeWorkRelease(ExeWorkObject *object) {
     ReleaseLocked(object);
 }
 
+#if VD_TEST_BUILD
 // Test seam: lets tests wrap the sequence counter without queueing 2^32 items.
 void ExeWorkSetLastSequenceIdForTest(uint32_t id) {
     State().lastSequenceId.store(id);
 }
+#endif
 
 uint32_t ExeIoMapWin32Error() {
     uint32_t error = PlatGetLastError();

@@ -820,6 +820,7 @@ void ExeSocketThreadEnd() {
     OsCritLeave(&s.registryLock);
 }
 
+#if VD_TEST_BUILD
 // Test seam: lets tests make two sockets share a message number without
 // opening 16,384 sockets.
 void ExeSocketSetMessageCounterForTest(uint32_t counter) {
@@ -827,3 +828,4 @@ void ExeSocketSetMessageCounterForTest(uint32_t counter) {
     OsCritLock lock(&s.registryLock);
     s.messageCounter = counter;
 }
+#endif

@@ -138,7 +138,9 @@ void OsNamedLockClose(OsNamedLock *lock) {
     *lock = OsNamedLock{};
 }
 
+#if VD_TEST_BUILD
 void OsLockResetForTest() {
     OsNamedLockClose(&g_instance);
     g_instanceName[0] = 0;
 }
+#endif

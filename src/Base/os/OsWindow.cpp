@@ -609,6 +609,7 @@ uint32_t OsWindowSetText(PlatWindow *hwnd, const char16_t *text) {
 // Test hooks
 // ---------------------------------------------------------------------------
 
+#if VD_TEST_BUILD
 void OsWindowSetScreenForTest(uint32_t width, uint32_t height) {
     S().screenWidth = width;
     S().screenHeight = height;
@@ -621,3 +622,4 @@ void OsWindowSetHeadlessEnterForTest(int32_t ms) {
 uint32_t OsWindowRecordCountForTest() {
     return S().records ? S().records->count : 0;
 }
+#endif

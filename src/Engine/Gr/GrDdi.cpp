@@ -98,10 +98,12 @@ const DdiCallbacks *GrDdiGetCallbacks() {
     return &kCallbacks;
 }
 
+#if VD_TEST_BUILD
 void GrDdiResetForTest() {
     g_entries[0] = g_entries[1] = nullptr;
     PrefSetDeviceQuery(nullptr);
     GrDdiChooseTypeResetForTest();
 }
+#endif
 
 void GrDebugTrace(const char *, uint32_t, const char *) {}

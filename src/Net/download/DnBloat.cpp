@@ -92,7 +92,9 @@ uint32_t DnIsClientMap(uint32_t size, const void *data) {
     return DnBloatType(size, data) == kDnBloatClientMap ? 3 : 0;
 }
 
+#if VD_TEST_BUILD
 void DnBloatSetExpanderForTest(uint32_t type, DnBloatProc proc) {
     if (type < kDnBloatInvalid)
         g_override[type].store(proc, std::memory_order_release);
 }
+#endif

@@ -37,4 +37,6 @@ uint32_t DnIsClientMap(uint32_t size, const void *data);
 // Test seam: replaces the expander of a type (null restores the real one).
 using DnBloatProc = int (*)(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *output,
                             void **pending);
+#if VD_TEST_BUILD
 void DnBloatSetExpanderForTest(uint32_t type, DnBloatProc proc);
+#endif

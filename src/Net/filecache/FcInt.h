@@ -17,8 +17,10 @@
 // is the executive tick until the platform-services seam takes it over.
 // ---------------------------------------------------------------------------
 uint32_t FcNow();
+#if VD_TEST_BUILD
 // Test seam: replaces the clock (null restores the executive tick).
 void FcSetClockForTest(uint32_t (*clock)());
+#endif
 
 // ---------------------------------------------------------------------------
 // Wire constants (docs/NetFileServer.md).
@@ -81,7 +83,9 @@ struct FcServer {
     std::vector<uint8_t> reassembly;  // kFcMaxPacket bytes once a large packet came
     uint32_t reassemblyPos, reassemblyEnd;
     bool answered;  // this connection brought the information packet
+#if VD_TEST_BUILD
     std::string sentForTest;  // what a record without a socket sends (tests)
+#endif
 };
 
 // The receiver: consumes what it can of a block from srv (REQUIRES: the
@@ -109,6 +113,7 @@ void FcServerStop();
 // The transfer's received and expected bytes and the total received.
 void FcServerTransferStats(uint32_t *received, uint32_t *expected, uint64_t *total);
 
+#if VD_TEST_BUILD
 // Test seams of the server part.
 FcServer *FcServerAddForTest(uint32_t ip, uint16_t port, uint32_t cls);
 void FcServerSelectForTest();
@@ -123,6 +128,7 @@ void FcServerResetForTest();
 void FcServerSetSlotStatesForTest(const uint8_t states[12]);
 uint32_t FcServerLookupsStartedForTest();
 bool FcServerPendingForTest(const FcServer *srv);
+#endif
 
 // ---------------------------------------------------------------------------
 // Request part internals used by the archive writer.
@@ -138,12 +144,14 @@ void FcRequestTableStored(uint32_t fileId, uint32_t version, uint32_t loadResult
 void FcRequestStored(uint32_t fileId);
 // 1 when fileId is the announced id.
 uint32_t FcRequestIsAnnounced(uint32_t fileId);
+#if VD_TEST_BUILD
 // Test seams: every part of the client back to its start, with archive
 // (may be null) attached without starting timers or look-ups.
 void FcResetForTest(HArchive archive);
 uint32_t FcWantedCountForTest();
 uint32_t FcTableLoadedForTest();
 void FcArchiveResetForTest();
+#endif
 // The archive of the client (FcStart), or null.
 CExeArchiveFile *FcArchiveFile();
 // The version value that the archive holds for fileId (0 when none); found
@@ -162,8 +170,10 @@ void FcArchiveReconcile();
 void FcArchiveDeleteBoth(uint32_t fileId);
 // Drops the jobs without data whose file no batch wants any more.
 void FcArchiveDropIdle(const std::unordered_set<uint32_t> &stillWanted);
+#if VD_TEST_BUILD
 // Store jobs still held (tests).
 uint32_t FcArchiveJobCountForTest();
+#endif
 
 // The module's locks, created on first use and never destroyed.
 enum FcLockId : int { kFcLockServer, kFcLockRequest, kFcLockWriter, kFcLockDeps, kFcLockCount };

@@ -129,8 +129,10 @@ void SendRaw(FcServer *srv, const void *data, uint32_t size) {
     srv->lastSend = FcNow();
     if (srv->socket)
         ExeSocketSend(srv->socket, data, size);
+#if VD_TEST_BUILD
     else
         srv->sentForTest.append(static_cast<const char *>(data), size);
+#endif
 }
 
 void Header(uint8_t *p, const FcServer *srv, uint8_t type, uint16_t size) {
@@ -724,9 +726,11 @@ uint32_t FcNow() {
     return clock ? clock() : ExeTimeGetMs();
 }
 
+#if VD_TEST_BUILD
 void FcSetClockForTest(uint32_t (*clock)()) {
     g_clock.store(clock, std::memory_order_release);
 }
+#endif
 
 uint32_t FcServerReceive(FcServer *srv, const void *data, uint32_t size, uint32_t *consumed) {
     const uint8_t *bytes = static_cast<const uint8_t *>(data);
@@ -930,6 +934,7 @@ void FcServerStop() {
 // ---------------------------------------------------------------------------
 // Test seams.
 // ---------------------------------------------------------------------------
+#if VD_TEST_BUILD
 FcServer *FcServerAddForTest(uint32_t ip, uint16_t port, uint32_t cls) {
     ExeNetAddr addr{};
     addr.family = kExeAddrFamilyInet;
@@ -993,3 +998,4 @@ uint32_t FcServerLookupsStartedForTest() {
     SrvLockScope lock;
     return S().lookupsStarted;
 }
+#endif

@@ -236,6 +236,8 @@ int GcGameOnConn(uint32_t type, ExeSocket *socket, uint32_t size, const void *da
     }
 }
 
+#if VD_TEST_BUILD
 void GcGameResetForTest() {
     g_game = GameState{};
 }
+#endif
