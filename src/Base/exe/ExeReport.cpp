@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 
