@@ -242,6 +242,7 @@ TEST_F(GrStateTest, TheHardwareProbeFollowsTheDevicesCapabilities) {
         {"device: every bit, 128 MB, counts 2 and 3", 1, kAllBits, 128u << 20, 2, 3, {3, 3, 2, 1, 1, 0}},
         {"device: bit 0x100, 32 MB, counts 0", 1, 0x100, 32u << 20, 0, 0, {1, 1, 1, 0, 0, 0}},
     };
+    GrDeviceSetMode(device, kGrModeWindowed);  // a device reports the figures of its active set
     for (const Row &row : rows) {
         if (row.devicePresent) {
             backEnd.caps = 0;  // the device's parameters count, not the back end's list
