@@ -19,16 +19,16 @@ endif()
 # never contract a*b+c into one rounding.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer)
 
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1 -DNDEBUG_VD_RELEASE")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1")
 set(CMAKE_C_FLAGS_RELEASE "-O2 -g1")
 
 set(VD_SAN_ASAN "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr")
-set(CMAKE_CXX_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN} -DVD_TEST_BUILD=1")
+set(CMAKE_CXX_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN}")
 set(CMAKE_C_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN}")
 set(CMAKE_EXE_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 set(CMAKE_SHARED_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 
-set(CMAKE_CXX_FLAGS_TSAN "-O1 -g -fsanitize=thread -DVD_TEST_BUILD=1")
+set(CMAKE_CXX_FLAGS_TSAN "-O1 -g -fsanitize=thread")
 set(CMAKE_C_FLAGS_TSAN "-O1 -g -fsanitize=thread")
 set(CMAKE_EXE_LINKER_FLAGS_TSAN "-fsanitize=thread")
 

@@ -188,9 +188,11 @@ uint32_t g_chosenType = 0;  // 0 until the first choice
 
 }  // namespace
 
+#if VD_TEST_BUILD
 void GrDdiChooseTypeResetForTest() {
     g_chosenType = 0;
 }
+#endif
 
 uint32_t GrDdiChooseType() {
     uint32_t &chosen = g_chosenType;
@@ -385,10 +387,12 @@ float g_frameError = 0.0f;
 
 }  // namespace
 
+#if VD_TEST_BUILD
 void GrFrameTimeFilterResetForTest() {
     g_frameAverage = 0.03f;
     g_frameError = 0.0f;
 }
+#endif
 
 float GrFrameTimeFilter(float x) {
     // A and E are single precision between calls; r and x - r are held in

@@ -557,6 +557,7 @@ void FcArchiveReconcile() {
     ExeFileArchiveSetAutoCommit(archive, true);
 }
 
+#if VD_TEST_BUILD
 uint32_t FcArchiveJobCountForTest() {
     return JobsHeld();
 }
@@ -569,3 +570,4 @@ void FcArchiveResetForTest() {
     W().threshold = 0;
     W().flag = 0;
 }
+#endif

@@ -873,6 +873,7 @@ uint32_t FcRequestIsAnnounced(uint32_t fileId) {
     return fileId != 0 && fileId == R().depId;
 }
 
+#if VD_TEST_BUILD
 void FcResetForTest(HArchive archive) {
     FcServerResetForTest();
     FcArchiveResetForTest();
@@ -897,3 +898,4 @@ uint32_t FcTableLoadedForTest() {
     ReqLockScope lock;
     return (R().state & kStateTableLoaded) ? 1 : 0;
 }
+#endif

@@ -17,6 +17,7 @@
 #include "Base/rtl/Url.h"
 #include "Net/filecache/FcApi.h"
 #include "Net/filecache/FcInt.h"
+#include "Platform/PlatApi.h"
 
 // Kept with the client (FcClient.cpp): writes the client port to the profile.
 void FcSaveClientPort(uint32_t port);
@@ -130,8 +131,10 @@ void SendRaw(FcServer *srv, const void *data, uint32_t size) {
     srv->lastSend = FcNow();
     if (srv->socket)
         ExeSocketSend(srv->socket, data, size);
+#if VD_TEST_BUILD
     else
         srv->sentForTest.append(static_cast<const char *>(data), size);
+#endif
 }
 
 void Header(uint8_t *p, const FcServer *srv, uint8_t type, uint16_t size) {
@@ -748,13 +751,15 @@ uint32_t FcNow() {
     return clock ? clock() : ExeTimeGetMs();
 }
 
+#if VD_TEST_BUILD
 void FcSetClockForTest(uint32_t (*clock)()) {
     g_clock.store(clock, std::memory_order_release);
 }
+#endif
 
 uint32_t FcSilenceLimitMs() {
     static const uint32_t limit = [] {
-        const char *text = getenv("VD_FILE_SILENCE_MS");
+        const char *text = PlatGetEnv("VD_FILE_SILENCE_MS");
         const unsigned long value = text ? strtoul(text, nullptr, 10) : 0;
         return value >= 100 && value <= kSilenceActiveMs ? uint32_t(value) : kSilenceActiveMs;
     }();
@@ -965,6 +970,7 @@ void FcServerStop() {
 // ---------------------------------------------------------------------------
 // Test seams.
 // ---------------------------------------------------------------------------
+#if VD_TEST_BUILD
 FcServer *FcServerAddForTest(uint32_t ip, uint16_t port, uint32_t cls) {
     ExeNetAddr addr{};
     addr.family = kExeAddrFamilyInet;
@@ -1028,3 +1034,4 @@ uint32_t FcServerLookupsStartedForTest() {
     SrvLockScope lock;
     return S().lookupsStarted;
 }
+#endif
