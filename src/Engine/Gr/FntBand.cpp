@@ -2,7 +2,7 @@
 // band with the hotkey, underline and strike lines.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Gr/GrFontInt.h"
 

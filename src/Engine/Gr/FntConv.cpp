@@ -2,7 +2,7 @@
 // conversion of a band into a page.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrFontInt.h"
 

@@ -1,8 +1,8 @@
 // Fonts: glyph ranges, look-up, the prepare pass, layout and measuring.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
-#include "Base/rtl/File.h"
+#include "Base/rtl/ExeBase.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"

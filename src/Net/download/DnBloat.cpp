@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Riff.h"
+#include "Base/files/Riff.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Mdl/MdlApi.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Base/compress/CmpApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsSys.h"
 #include "Base/rtl/Log.h"
 #include "Net/download/DnDlg.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsLock.h"
 #include "Base/os/OsPatch.h"
 #include "Base/rtl/Array.h"

@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "App/EvtApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Net/Msg/MsgApi.h"

@@ -3,7 +3,7 @@
 #include "App/EvtContext.h"
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/Crc.h"
-#include "Base/rtl/Riff.h"
+#include "Base/files/Riff.h"
 #include "Base/rtl/Array.h"
 #include "Net/download/DnBloat.h"
 #include <set>
