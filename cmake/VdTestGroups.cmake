@@ -18,7 +18,7 @@ set(VD_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VdTestGroupsList.cmake)
 function(vd_test_suites target)
   cmake_parse_arguments(G "RUN_SERIAL" "TIMEOUT;WAITING" "LABELS;ENVIRONMENT" ${ARGN})
   if(NOT G_TIMEOUT)
-    set(G_TIMEOUT 900)
+    set(G_TIMEOUT 300)  # a hung case ends its suite as soon as it ended a case before
   endif()
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
