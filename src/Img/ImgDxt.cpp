@@ -104,6 +104,10 @@ void ImgDxtDecodeAlphaInterp(uint32_t pixels[16], const uint8_t *alphaHalf) {
         pixels[i] = (pixels[i] & 0xFFFFFF) | values[(codes >> (3 * i)) & 7] << 24;
 }
 
+void IImg::DxtColorEntries(uint32_t rgb[4], uint32_t c0, uint32_t c1, bool fourColor) {
+    ColorEntries(rgb, c0, c1, fourColor);
+}
+
 void ImgDxtDecodeBlock(uint32_t out[16], const uint8_t *block, uint32_t alphaMode, uint32_t colorMode) {
     ASSERTMSG(alphaMode >= 1 && alphaMode <= 3, "ImgDxt: bad alpha mode");
     uint32_t palette[4] = {0, 0, 0, 0};

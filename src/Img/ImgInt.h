@@ -23,6 +23,11 @@ inline ImgSize LevelSize(ImgSize size, uint32_t level) {
 using ConvertFn = void (*)(uint8_t *dst, const uint32_t *dstPalette, const uint8_t *dstMap, uint32_t dstPitch,
                            const uint8_t *src, const uint32_t *srcPalette, uint32_t srcPitch, ImgSize size);
 
+// The four colours of a DXT colour block with end points c0 and c1 (565),
+// 0x00RRGGBB; entries 2 and 3 are the interpolated ones of the mode (in
+// three-colour mode both hold the midpoint).
+void DxtColorEntries(uint32_t rgb[4], uint32_t c0, uint32_t c1, bool fourColor);
+
 // The DXT converter bodies (ImgDxt.cpp).
 #define IMG_DECLARE_BODY(name)                                                                                     \
     void name(uint8_t *dst, const uint32_t *dstPalette, const uint8_t *dstMap, uint32_t dstPitch, const uint8_t *src, \

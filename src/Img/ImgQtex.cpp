@@ -202,19 +202,11 @@ void ReadRunList(BitReader *r, const Mask &mask, uint32_t blocks, bool threeKind
 // The colour of index k of a colour block, or false when it is transparent.
 bool IndexColour(uint32_t endpoints, uint32_t k, uint32_t *rgb) {
     const uint32_t c0 = endpoints & 0xFFFF, c1 = endpoints >> 16;
-    auto expand = [](uint32_t c, int ch) {
-        return ch == 0 ? ImgPrec5To8[c >> 11] : ch == 1 ? ImgPrec6To8[c >> 5 & 0x3F] : ImgPrec5To8[c & 0x1F];
-    };
     if (k == 3 && c0 <= c1)
         return false;
-    uint32_t out = 0;
-    for (int ch = 0; ch < 3; ++ch) {
-        const uint32_t a = expand(c0, ch), b = expand(c1, ch);
-        uint32_t v = k == 0 ? a : k == 1 ? b : c0 > c1 ? (k == 2 ? (2 * a + b + 1) / 3 : (a + 2 * b + 1) / 3)
-                                                       : (a + b + 1) / 2;
-        out = out << 8 | v;
-    }
-    *rgb = out;
+    uint32_t entries[4];
+    IImg::DxtColorEntries(entries, c0, c1, c0 > c1);
+    *rgb = entries[k];
     return true;
 }
 

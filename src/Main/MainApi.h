@@ -11,6 +11,10 @@ struct EvtInfo;
 void MainStartup();
 void MainShutdown();
 void MainRun();
+// Hands the network the entry points of the modules above it that it calls:
+// the expanders of fetched files, the frame counter, the agents' game
+// connection and the game window's minimise. MainRun does it first.
+void MainRegisterNetworkHooks();
 
 // Steps of the sequences. MainInitCrashTexts gives the crash reporter its
 // texts from the built-in messages; MainLogOpen makes the log keep every line
