@@ -219,6 +219,9 @@ void ReadCaptureRequest() {
     }
     g_scene.captureFrame = frame;
     g_scene.capturePath.assign(path, path + strlen(path) + 1);
+    // A captured picture is the same on every host and build: the overlay's
+    // frame-time series shows a steady 60 frames a second.
+    GrDeviceFixFrameTime(1000.0f / 60.0f);
 }
 
 }  // namespace
