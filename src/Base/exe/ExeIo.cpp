@@ -376,8 +376,16 @@ uint32_t WorkerThread(ExeThread *thread) {
         PlatEvent *events[2] = {s.quitEvent, s.wakeEvent};
         const uint32_t hit = PlatEventWaitAny(events, 2, wait);
         s.idleWorkers.fetch_sub(1, std::memory_order_seq_cst);
-        if (hit == 1)
+        if (hit == 1) {
             s.wakePending.store(false, std::memory_order_seq_cst);
+            // A queuer that came while the wake-up was still pending did not
+            // signal, so its item may be meant for another idle worker: this
+            // worker can be held inside the first item for as long as that
+            // runs. Pass the wake-up on while new items wait.
+            if (s.idleWorkers.load(std::memory_order_seq_cst) != 0 &&
+                s.intake.load(std::memory_order_seq_cst) && !s.wakePending.exchange(true))
+                PlatEventSet(s.wakeEvent);
+        }
         if (hit == 0)
             break;
     }
