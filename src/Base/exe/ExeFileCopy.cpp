@@ -93,10 +93,12 @@ void MoveIds(CExeArchiveFile *destination, const ArchiveExportRecord &r) {
 
 }  // namespace
 
+#if VD_TEST_BUILD
 void ExeFileSetCopyWriteLimitForTest(uint64_t bytes) {
     CFileLock lock;
     FileState().copyWriteLimit = bytes ? bytes : kExeFileCopyWriteLimit;
 }
+#endif
 
 void ExeFileArchiveCopy(CExeArchiveFile *source, CExeArchiveFile *destination, CArray<ArchiveExportRecord> *sourceExport,
                         ExeFileCopyProgress progress, void *user, uint32_t *cancelled) {

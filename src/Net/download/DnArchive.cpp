@@ -355,6 +355,7 @@ uint32_t DnDiscInstall() {
     return cancelled ? 0 : 1;
 }
 
+#if VD_TEST_BUILD
 uint32_t DnDiscPromptingForTest() {
     return g_prompting;
 }
@@ -362,3 +363,4 @@ uint32_t DnDiscPromptingForTest() {
 uint32_t DnDiscLastPercentForTest() {
     return g_lastPercent;
 }
+#endif

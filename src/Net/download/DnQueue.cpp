@@ -192,9 +192,11 @@ uint32_t DnIsDisabled() {
     return Q().disabled;
 }
 
+#if VD_TEST_BUILD
 void DnSetDisabledForTest(uint32_t disabled) {
     Q().disabled = disabled;
 }
+#endif
 
 uint32_t DnOpenArchive() {
     ASSERTMSG(!PropGetContext(), "DnApi: the archive opens before any event context");
@@ -393,6 +395,7 @@ void DnTrackEnd() {
 // ---------------------------------------------------------------------------
 // Tests
 // ---------------------------------------------------------------------------
+#if VD_TEST_BUILD
 void DnQueueResetForTest() {
     QueueState &q = Q();
     FreeAll(&q.listB);
@@ -411,3 +414,4 @@ uint32_t DnListCountForTest(uint32_t listB) {
         ++n;
     return n;
 }
+#endif
