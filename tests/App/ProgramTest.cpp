@@ -119,9 +119,10 @@ struct World {
 };
 
 // With logPath, standard error goes there, and the log is mirrored to it
-// unless mirrorLog is false.
+// unless mirrorLog is false. extraEnv adds to or replaces the variables set
+// here ("NAME=value").
 Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VD_PROGRAM_PATH,
-            const std::string &logPath = "", bool mirrorLog = true) {
+            const std::string &logPath = "", bool mirrorLog = true, const std::vector<std::string> &extraEnv = {}) {
     std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path() + "/data",
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
                                     "VD_MACHINE_CONFIG=" + home.Path() + "/machine",
@@ -129,6 +130,11 @@ Child Start(const std::vector<std::string> &args, const TempDir &home, const std
                                     "VD_RESOLVE_STRICT=1"};
     if (!logPath.empty() && mirrorLog)
         env.push_back("VD_LOG_STDERR=1");
+    for (const std::string &e : extraEnv) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string &have) { return have.rfind(name, 0) == 0; });
+        env.push_back(e);
+    }
     std::vector<char *> envp;
     for (auto &e : env)
         envp.push_back(e.data());
@@ -475,4 +481,53 @@ TEST(Program, AuthServerOptionBecomesTheAuthAddressAtStart) {
     EXPECT_EQ(WaitExit(c), 0);
     EXPECT_NE(text.find("AuthSrv (127.0.0.1:7000)"), std::string::npos) << text;
     EXPECT_EQ(text.find("AuthSrv invalid"), std::string::npos) << text;
+}
+
+// A folder the lock files cannot be made in (a read-only home; here the data
+// folder is an ordinary file, which stops any user, root included): the
+// start-up ends with an error that names the folder, no assertion, and a
+// non-zero exit code.
+TEST(Program, UnwritableLockFolderEndsTheStartWithAnErrorNamingIt) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    World world(home);
+    std::ofstream(home.Path() + "/data") << "not a folder";
+    Child c = Start({}, home, world.program, logPath, true, {"VD_HEADLESS_ENTER_MS=200"});
+    ASSERT_GT(c.pid, 0);
+    KillUnlessReaped reaper{c};
+    EXPECT_EQ(WaitExitWithin(c, 20000), 1);
+    const std::string text = ReadWholeFile(logPath);
+    EXPECT_NE(text.find("Vendral cannot write to the folder " + home.Path() + "/data/Vendral,"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("ssert"), std::string::npos) << text;
+}
+
+// A display that is named but cannot be opened is no headless run: the user
+// reads why, and the program ends with a non-zero code before anything else.
+TEST(Program, DisplayThatCannotBeOpenedIsReportedAndEndsTheRun) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    World world(home);
+    Child c = Start({}, home, world.program, logPath, false, {"DISPLAY=:4711", "XAUTHORITY=" + home.Path() + "/none"});
+    ASSERT_GT(c.pid, 0);
+    KillUnlessReaped reaper{c};
+    EXPECT_EQ(WaitExitWithin(c, 20000), 1);
+    EXPECT_NE(ReadWholeFile(logPath).find("Vd: the display \":4711\" cannot be opened"), std::string::npos)
+        << ReadWholeFile(logPath);
+}
+
+// The log names the folders as the system writes them, with "/".
+TEST(Program, FoldersAreLoggedAsTheSystemSpellsThem) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    Child c = Start({"-exit"}, home, VD_PROGRAM_PATH, logPath);
+    ASSERT_GT(c.pid, 0);
+    EXPECT_EQ(WaitExitWithin(c, 20000), 0);
+    const std::string text = ReadWholeFile(logPath);
+    const std::string folder = std::filesystem::path(VD_PROGRAM_PATH).parent_path().string();
+    EXPECT_NE(text.find("Folder program: " + folder + "/\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Folder user data: " + home.Path() + "/data/Vendral/\n"), std::string::npos) << text;
 }

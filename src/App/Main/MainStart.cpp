@@ -14,6 +14,7 @@
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeExit.h"
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Space.h"
 #include "Base/rtl/Log.h"
@@ -199,5 +200,5 @@ int WinMainRun() {
     MainStartup();
     ExeIoRun();
     MainShutdown();
-    return 0;
+    return ExeGetExitCode();
 }

@@ -13,7 +13,9 @@
 //   - sequence ids are never 0.
 // The timer token counter is -1 when free and 0 while one worker holds it.
 #include "Base/exe/ExeApi.h"
+#include "Base/exe/ExeExit.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -447,6 +449,19 @@ void ExeIoStart() {
 
 void ExeIoStop() {
     State().services.stop();
+}
+
+namespace {
+std::atomic<int> g_exitCode{0};
+}  // namespace
+
+void ExeSetExitCode(int code) {
+    int none = 0;
+    g_exitCode.compare_exchange_strong(none, code);
+}
+
+int ExeGetExitCode() {
+    return g_exitCode.load();
 }
 
 void ExeIoRun() {
