@@ -30,7 +30,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 
 // Every data sync of this process, the archive's and SQLite's alike, passes

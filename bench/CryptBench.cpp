@@ -29,8 +29,8 @@
 #include <openssl/evp.h>
 #include <openssl/rc4.h>
 
-#include "Net/crypt/BigNumPriv.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/BigNumPriv.h"
+#include "Crypt/CptApi.h"
 
 namespace {
 

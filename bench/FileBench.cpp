@@ -23,7 +23,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 
 namespace {

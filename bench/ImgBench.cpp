@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 #ifdef VD_HAVE_LIBYUV
 #include <libyuv.h>

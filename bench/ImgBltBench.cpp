@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 #ifdef VD_HAVE_PIXMAN
 #include <pixman.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Base/rtl/Array.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 #ifdef VD_HAVE_STB
 #define STB_DXT_IMPLEMENTATION

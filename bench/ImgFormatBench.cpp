@@ -13,7 +13,7 @@
 #include <jpeglib.h>
 
 #include "Base/rtl/Array.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

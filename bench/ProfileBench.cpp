@@ -13,7 +13,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 
 #ifdef VD_HAVE_INIH

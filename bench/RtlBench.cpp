@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 
 #ifdef VD_HAVE_XXHASH
 #include <xxhash.h>

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory_resource>
 
-#include "Base/rtl/Space.h"
+#include "Base/os/Space.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Text/textint.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "ArchiveSim.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 
 using namespace archive_sim;
 

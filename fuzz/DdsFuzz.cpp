@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

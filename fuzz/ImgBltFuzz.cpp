@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Base/rtl/Hash.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
-#include "Engine/Img/ImgApi.h"
+#include "Base/rtl/ExeBase.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 
 namespace {
 

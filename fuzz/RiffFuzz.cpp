@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 
 namespace {
 

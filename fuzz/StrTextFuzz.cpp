@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 
 namespace {
 

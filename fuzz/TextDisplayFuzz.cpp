@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Text/textint.h"
 #include "TextFuzzFiles.h"
 

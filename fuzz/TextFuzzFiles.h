@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Text/textint.h"
 
 namespace text_fuzz {

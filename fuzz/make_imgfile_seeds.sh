@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Writes the seed corpus of the TGA, BMP, DCX, PCX and PSD readers
 # (fuzz/corpus/ImgFile): the ImageMagick and Pillow files of the image tests
-# (tests/Engine/Img/make_imgfile_ref.sh) and a few cut and patched copies;
+# (tests/Img/make_imgfile_ref.sh) and a few cut and patched copies;
 # one file of each format also joins the whole reader list's corpus
 # (fuzz/corpus/ImgRead), whose P 8 results the graphics core depalettizes.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
-src="$root/../tests/Engine/Img/data/files"
+src="$root/../tests/Img/data/files"
 out="$root/corpus/ImgFile"
 mkdir -p "$out"
 # Inputs the fuzzer found (found-*) stay.

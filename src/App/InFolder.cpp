@@ -5,11 +5,11 @@
 
 #include "App/InApi.h"
 #include "App/InPriv.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPath.h"
 #include "Base/os/OsSys.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 

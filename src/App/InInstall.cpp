@@ -8,7 +8,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPatch.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <atomic>
 
 #include "App/InApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
 #include "Platform/PlatApi.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"

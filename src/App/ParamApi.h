@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "Base/rtl/CmdParser.h"
+#include "Base/files/CmdParser.h"
 
 inline constexpr uint32_t kParamFlagLast = 37;
 inline constexpr uint32_t kParamStringFirst = 38;

@@ -8,7 +8,7 @@
 #include "App/PrefApi.h"
 #include "App/PrefNeighbours.h"
 #include "App/PrefPriv.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/BitIo.h"
 #include "Base/rtl/Math.h"
 #include "Const/ConstApi.h"

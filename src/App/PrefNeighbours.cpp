@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsSys.h"
 #include "Base/rtl/Log.h"
 

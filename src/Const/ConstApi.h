@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 
 inline constexpr uint32_t kConstTxtEmbCount = 72;
 

@@ -2,7 +2,7 @@
 // its attributes. The order is the one the program's quick sort leaves when it
 // sorts the attributes by profession (equal professions do not keep their
 // numeric order), so the list is sorted with that sort at start-up.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Sort.h"
 #include "Const/ConstInt.h"
 

@@ -1,5 +1,5 @@
 // The campaigns and the professions with their text ids.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

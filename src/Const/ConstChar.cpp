@@ -1,7 +1,7 @@
 // Small character tables: the item name builder's word lists, the map and
 // reward texts, the mercenary type map, the special model tags and the
 // countries of the account forms.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 #include "Text/TextApi.h"
 

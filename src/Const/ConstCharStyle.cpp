@@ -4,7 +4,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

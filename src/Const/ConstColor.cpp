@@ -1,5 +1,5 @@
 // Team colours and the guild tabard colour byte.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Color.h"
 #include "Const/ConstInt.h"
 

@@ -1,7 +1,7 @@
 // Skin and hair colours of character appearance: the records per variant,
 // the directory by campaign set and profession, and the flag words. Both
 // tables share one shape and one set of look-ups.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // part draws into which column, and each layout's rectangles per column.
 #include <array>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

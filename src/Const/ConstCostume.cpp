@@ -1,5 +1,5 @@
 // Costume items: their auras and the part values each profession wears.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The skill and game effects: model files of what avatars show.
 #include <array>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

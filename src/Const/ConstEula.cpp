@@ -1,5 +1,5 @@
 // The agreement documents of the login regions.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstApi.h"
 #include "Const/ConstFileNames.h"
 

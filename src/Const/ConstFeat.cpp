@@ -1,5 +1,5 @@
 // The feat board's descriptions.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

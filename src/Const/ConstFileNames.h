@@ -1,11 +1,11 @@
 // Archive file names as constant data: the tables keep archive file ids in
-// their data files and hand out the pseudo names (Base/rtl/File.h) that the
+// their data files and hand out the pseudo names (Base/files/File.h) that the
 // file interface opens, built at compile time.
 #pragma once
 
 #include <cstdint>
 
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 
 namespace IConstFileNames {
 

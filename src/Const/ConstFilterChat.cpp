@@ -2,7 +2,7 @@
 // comparing a folded copy of the line with the word trie.
 #include <bit>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Str.h"
 #include "Const/ConstFilterChatTrie.h"

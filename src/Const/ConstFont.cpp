@@ -1,6 +1,6 @@
 // The UI fonts: character ranges and the font of each language, size
 // setting and font name.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstApi.h"
 #include "Const/ConstInt.h"
 #include "Const/ConstFileNames.h"

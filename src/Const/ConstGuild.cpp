@@ -1,5 +1,5 @@
 // The guild services vendor's prices.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

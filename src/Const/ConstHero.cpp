@@ -1,5 +1,5 @@
 // The heroes a player can unlock and take along.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // crafting recipes, books and the character creation preview's equipment.
 #include <array>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Item colours: the dye records as colour shifts and RGB colours, the packed
 // legacy colour, the mixing of up to four dyes, and character creation's dye
 // list.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Color.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Math.h"

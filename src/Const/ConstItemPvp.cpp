@@ -3,7 +3,7 @@
 // upgrade fits an item and which attribute rank an upgrade requires.
 #include <array>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Names of keys and of the actions a key can be bound to, the actions'
 // descriptions, and the default bindings.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsInput.h"
 #include "Const/ConstInt.h"
 #include "Text/TextApi.h"

@@ -3,7 +3,7 @@
 // published under, and the music contexts the game server selects by index.
 #include <array>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

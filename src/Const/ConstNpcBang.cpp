@@ -1,5 +1,5 @@
 // The overhead markers of non-player characters.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

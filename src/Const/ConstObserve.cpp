@@ -1,5 +1,5 @@
 // The observer window's match names and game type names.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

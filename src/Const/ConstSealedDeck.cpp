@@ -1,7 +1,7 @@
 // Sealed decks: the skill pools of the ten professions and the deal of a deck
 // from a 32-bit seed. The deck builder and the membership test walk the same
 // draws, so a skill is in the deck exactly when the builder would deal it.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

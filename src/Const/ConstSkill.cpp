@@ -3,7 +3,7 @@
 // conflicts of the eight-slot skill bar.
 #include <array>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Math.h"
 #include "Const/ConstInt.h"
 

@@ -4,7 +4,7 @@
 // keep their table order), so the groups are built with that sort at start-up.
 #include <array>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsSys.h"
 #include "Base/rtl/Sort.h"
 #include "Const/ConstInt.h"

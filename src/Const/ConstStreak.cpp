@@ -1,6 +1,6 @@
 // The streak kinds: length, width, texture and the number n read from the
 // top byte of the fourth word.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

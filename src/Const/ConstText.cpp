@@ -1,6 +1,6 @@
 // Text set-up constants: the text string files of every language row and the
 // set of secured text ids.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstApi.h"
 #include "Const/ConstInt.h"
 #include "Const/ConstFileNames.h"

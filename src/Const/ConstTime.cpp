@@ -1,6 +1,6 @@
 // Dates, times of day and durations as encoded strings, so that every window
 // shows them in the user's language and that language's word order.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"

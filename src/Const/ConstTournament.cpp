@@ -1,5 +1,5 @@
 // The tournament windows' names and stage texts.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 #include "Text/TextApi.h"
 

@@ -9,7 +9,7 @@
 // functions and OsAnsiToWide.
 #include <array>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsSys.h"
 #include "Const/ConstInt.h"
 

@@ -1,5 +1,5 @@
 // The UI text styles.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstApi.h"
 
 namespace {

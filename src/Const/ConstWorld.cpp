@@ -1,5 +1,5 @@
 // The geometry of the world-map pages.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Const/ConstInt.h"
 
 namespace {

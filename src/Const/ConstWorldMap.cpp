@@ -1,7 +1,7 @@
 // The image tiles of the world-map pages 0..6 at three zoom levels, as archive
 // pseudo file names (null where a page has no image).
-#include "Base/exe/ExeBase.h"
-#include "Base/rtl/File.h"
+#include "Base/rtl/ExeBase.h"
+#include "Base/files/File.h"
 #include "Const/ConstInt.h"
 
 namespace {

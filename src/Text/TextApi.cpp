@@ -2,7 +2,7 @@
 // substitution of player references and the decode requests.
 #include <new>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Text/textint.h"
 

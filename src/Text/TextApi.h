@@ -20,7 +20,7 @@
 #include <initializer_list>
 
 #include "Base/rtl/Array.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 
 // ---------------------------------------------------------------------------
 // Words.

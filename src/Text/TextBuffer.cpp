@@ -2,7 +2,7 @@
 #include <mutex>
 #include <new>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
 #include "Text/textint.h"
 

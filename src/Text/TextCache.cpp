@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Text/textint.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include "Platform/PlatApi.h"
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Text/textint.h"
 
 namespace {

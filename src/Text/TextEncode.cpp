@@ -1,6 +1,6 @@
 // The encoder: appends elements and values to a caller's word array. Only
 // the destination array grows; nothing else is allocated.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Text/textint.h"
 

@@ -2,7 +2,7 @@
 // dump. The walkers work in place and allocate nothing.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Text/textint.h"

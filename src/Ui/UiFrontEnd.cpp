@@ -7,7 +7,7 @@
 #include "App/MainBlock.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"

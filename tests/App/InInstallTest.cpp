@@ -20,7 +20,7 @@
 #include "App/InAction.h"
 #include "App/InApi.h"
 #include "App/InPriv.h"
-#include "App/Main/MainApi.h"
+#include "Main/MainApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsLockPriv.h"
 #include "Base/rtl/Str.h"

@@ -3,7 +3,7 @@
 
 #include "App/InApi.h"
 #include "App/InPriv.h"
-#include "App/Main/MainApi.h"
+#include "Main/MainApi.h"
 #include "Base/os/OsApi.h"
 #include "TestSupport/TestSupport.h"
 

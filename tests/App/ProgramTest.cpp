@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Base/rtl/Crc.h"
-#include "Base/rtl/File.h"
-#include "Base/rtl/Profile.h"
+#include "Base/files/File.h"
+#include "Base/files/Profile.h"
 #include "Base/rtl/Url.h"
 #include "Base/exe/ExeFile.h"
 #include "Const/ConstApi.h"

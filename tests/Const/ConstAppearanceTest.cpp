@@ -2,7 +2,7 @@
 // and hair colour tables, costumes and composite textures.
 #include "Const/ConstApi.h"
 #include "Const/ConstInt.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
 
 TEST(ConstCharStyles, ChoiceCountsPerFeatureSetProfessionAndVariant) {

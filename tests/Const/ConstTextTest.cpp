@@ -1,7 +1,7 @@
 // Text, font, style and agreement constants.
 #include <bit>
 
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Const/ConstApi.h"
 #include "TestSupport/TestSupport.h"
 

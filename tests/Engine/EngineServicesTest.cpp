@@ -4,7 +4,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Platform/PlatApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/MdlApi.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 
 RealAssertScope::RealAssertScope() : m_previous(reinterpret_cast<void *>(EdSetAssertHook(nullptr))) {}

@@ -1,7 +1,7 @@
 // Stored string decoding and the stages of decode requests.
 #include "TextTestSupport.h"
 
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "TestSupport/TestSupport.h"
 #include "Text/textint.h"
 

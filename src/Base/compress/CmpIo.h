@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 // The stream's words are little-endian, as is every host the program runs on.
 static_assert(std::endian::native == std::endian::little, "words are loaded and stored as they lie");

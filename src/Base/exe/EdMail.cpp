@@ -9,7 +9,7 @@
 #include <mutex>
 #include <new>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"

@@ -1,6 +1,6 @@
 // The network address record: parsing dotted IPv4 text, formatting, ordering
 // and the port field.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/exe/ExeNet.h"
 
 #include <cstring>

@@ -10,9 +10,9 @@
 
 #include "Base/exe/EdReport.h"
 #include "Base/exe/ExeArchive.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/exe/ExeFile.h"
-#include "Base/exe/ExeFpu.h"
+#include "Base/rtl/ExeFpu.h"
 #include "Base/exe/ExeIoFile.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"

@@ -26,7 +26,7 @@
 #include <cstring>
 
 #include "Base/exe/BTree.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/Log.h"

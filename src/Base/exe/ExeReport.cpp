@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatClipboard.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Critical sections over the platform's recursive mutexes.
 #include "Base/os/OsApi.h"
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Platform/PlatApi.h"
 
 OsCritSect *OsCritInit(OsCritSect *section) {

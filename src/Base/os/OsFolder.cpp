@@ -4,12 +4,12 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPathShown.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 #include "Platform/PlatFile.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsCtf.h"
 #include "Base/rtl/Array.h"
 

@@ -2,7 +2,7 @@
 // capture, leave tracking and mouse-look.
 #include <cstring>
 
-#include "Base/exe/ExeFpu.h"
+#include "Base/rtl/ExeFpu.h"
 #include "Base/os/OsInput.h"
 #include "Base/os/OsInputPriv.h"
 #include "Base/os/OsInputQueue.h"

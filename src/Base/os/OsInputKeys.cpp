@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsInput.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The self-update hand-off.
 #include "Base/os/OsPatch.h"
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsLock.h"
 #include "Base/os/OsLockPriv.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
 #include "Platform/PlatFile.h"

@@ -1,5 +1,5 @@
 // Path arithmetic: splitting, joining and relating paths as text.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
 

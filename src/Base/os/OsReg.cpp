@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Log.h"
 #include "Platform/PlatApi.h"

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/RtlUtf.h"
 #include "Base/rtl/Str.h"

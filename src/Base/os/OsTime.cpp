@@ -3,7 +3,7 @@
 #include "Base/os/OsApi.h"
 
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Platform/PlatApi.h"
 
 namespace {

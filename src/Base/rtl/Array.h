@@ -17,7 +17,7 @@
 #include <new>
 #include <type_traits>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/List.h"
 
 inline constexpr uint32_t kArrayDefaultStep = 16;

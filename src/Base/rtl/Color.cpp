@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 template <typename T = void *>
 struct CFifo {

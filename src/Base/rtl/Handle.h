@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 // Distinct opaque types per handle kind, so a file handle is not silently a
 // parser handle. The values are not addresses: never dereference them.

@@ -21,7 +21,7 @@
 #include <initializer_list>
 #include <type_traits>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/ListLink.h"
 
 inline constexpr uintptr_t kListOffsetUnset = 0xDDDDDDDD;

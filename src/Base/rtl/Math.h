@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 // ---------------------------------------------------------------------------
 // Records.

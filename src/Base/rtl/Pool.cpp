@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // free stack names a null slot.
 #include "Base/rtl/PoolIdMgr.h"
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 
 void IdMgrInit(CIdMgr *manager) {
     ArrayInit(&manager->objects, CIdMgr::kIdMgrStep);

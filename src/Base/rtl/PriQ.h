@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 

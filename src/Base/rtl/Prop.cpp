@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
 
 namespace {

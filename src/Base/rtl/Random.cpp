@@ -1,7 +1,7 @@
 // Random numbers: the context generator in slot 0 and the seeded CRandom.
 #include <atomic>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Random.h"
 

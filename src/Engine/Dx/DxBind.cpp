@@ -3,7 +3,7 @@
 // one (or at exit when only queries loaded it).
 #include <cstdlib>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Dx/DxPriv.h"

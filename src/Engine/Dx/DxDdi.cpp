@@ -4,7 +4,7 @@
 // out here.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Dx/DxDraw.h"

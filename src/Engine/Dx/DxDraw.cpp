@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrModelInt.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Base/exe/ExeFpu.h"
+#include "Base/rtl/ExeFpu.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Engine/Dx/DxApi.h"

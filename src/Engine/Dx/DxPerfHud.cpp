@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Dx/DxDraw.h"
 #include "Engine/Dx/DxInt.h"

@@ -14,7 +14,7 @@
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Gr/GrApi.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

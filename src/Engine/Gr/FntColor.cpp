@@ -2,7 +2,7 @@
 // shadow rows, cached by key and aged out by frames.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrFontInt.h"
 
 namespace {

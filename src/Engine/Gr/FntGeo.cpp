@@ -2,7 +2,7 @@
 // packed into the shared sheets, and one textured quad per band.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrFontInt.h"
 #include "Engine/Gr/GrTexInt.h"
 

@@ -1,7 +1,7 @@
 // The glyph hash of a range.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/Fnt.h"
 
 // Codes are 16 bits, so no interval needs more than 65,536 home slots.

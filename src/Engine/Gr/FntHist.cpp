@@ -1,5 +1,5 @@
 // Level histograms of glyph blocks and the ink profiles of glyphs.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/Fnt.h"
 
 uint32_t FntIsLetter(uint32_t code) {

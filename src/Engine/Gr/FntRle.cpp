@@ -1,5 +1,5 @@
 // The run-length glyph reader and the whole-block check.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/Fnt.h"
 
 const uint8_t FntGrey16[16] = {0, 102, 121, 141, 151, 165, 175, 189, 198, 206, 214, 222, 231, 239, 247, 255};

@@ -16,7 +16,7 @@
 
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrDdi.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 #include "Engine/Gr/GrTrans.h"  // transforms, views, bounds, visible ground cells
 #include "Engine/Gr/GrGeo.h"    // vertex formats, geosets, dynasets, geoset queries
 #include "Engine/Gr/GrLight.h"  // lights and light zones

@@ -14,7 +14,7 @@
 #include "Base/rtl/Math.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 VD_DECLARE_HANDLE(HGrTexture);
 VD_DECLARE_HANDLE(HGrTextureCube);

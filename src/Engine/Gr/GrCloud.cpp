@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Sort.h"
 #include "Engine/Gr/GrFxInt.h"

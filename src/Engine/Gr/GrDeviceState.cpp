@@ -13,7 +13,7 @@
 #include "Engine/Gr/GrDebugInt.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrTexInt.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

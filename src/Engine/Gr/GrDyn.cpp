@@ -2,7 +2,7 @@
 // for every dynamic geometry object.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrGeoInt.h"

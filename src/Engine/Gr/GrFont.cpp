@@ -1,8 +1,8 @@
 // Fonts: glyph ranges, look-up, the prepare pass, layout and measuring.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
-#include "Base/rtl/File.h"
+#include "Base/rtl/ExeBase.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
@@ -98,6 +98,7 @@ uint32_t LoadRange(CIGrFont *font, CIGrFontRange *range) {
         return 0;
     }
     range->hash.Clear();
+    ArrayTruncate(&range->cells, 0);
     InsertGlyphs(range, IndexOf(font, range), glyphs);
     range->kind = kFntRangeRead;
     font->needsPrepare = 1;
@@ -397,6 +398,7 @@ void GrFontFlushIdleRanges() {
             if (range->kind == kFntRangeRead && g_clock - range->lastUse > kFntIdleMs) {
                 range->hash.Clear();
                 ArrayDestroy(&range->block);
+                ArrayDestroy(&range->cells);
                 range->kind = kFntRangeDropped;
             }
         }

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Handle.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 VD_DECLARE_HANDLE(HGrTexture);
 VD_DECLARE_HANDLE(HGrFont);

@@ -1,6 +1,6 @@
 // Text models: a line's pages and quads as one geoset and one material per
 // page in a render model of the text class.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrFontInt.h"
 #include "Engine/Gr/GrGeoInt.h"

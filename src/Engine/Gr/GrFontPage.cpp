@@ -1,5 +1,5 @@
 // The font page manager and the fonts' per-frame housekeeping.
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrFontInt.h"
 #include "Engine/Gr/GrInt.h"

@@ -3,7 +3,7 @@
 // words.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrGeoInt.h"
 

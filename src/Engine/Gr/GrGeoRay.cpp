@@ -19,7 +19,7 @@
 #include <utility>
 #include <limits>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrTransInt.h"
 

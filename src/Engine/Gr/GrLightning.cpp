@@ -6,7 +6,7 @@
 #include <bit>
 #include <cmath>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrFxInt.h"
 #include "Engine/Gr/GrTransInt.h"

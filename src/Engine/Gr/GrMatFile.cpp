@@ -9,7 +9,7 @@
 #include <bit>
 #include <cstring>
 
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"

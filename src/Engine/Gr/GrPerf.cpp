@@ -7,7 +7,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrPriv.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

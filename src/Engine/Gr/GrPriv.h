@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 
 // Empties every id table and device record. REQUIRES: no graphics object alive.
 void GrIdResetForTest();

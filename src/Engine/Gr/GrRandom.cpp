@@ -4,7 +4,7 @@
 // whose sequence differs between libraries.
 #include <cmath>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrFxInt.h"
 #include "Engine/Gr/GrTransInt.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrFxInt.h"
 

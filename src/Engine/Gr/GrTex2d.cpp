@@ -147,30 +147,25 @@ uint32_t CIGrTexture2dData::SetData(ImgImage source, ImgFormat f, ImgSize s, uin
         return take ? 0 : 1;
     }
     const uint32_t n = GrTexLevelCount(flags, s, count);
-    // The handover needs storage for the level count; an image holding the
-    // whole chain serves for any count.
-    const bool accepted =
-        source && take && (ImgIsValid(source, f, s, n, 0) || ImgIsValid(source, f, s, ImgCalcLevelCount(s), 0));
     format = f;
     size = s;
     levelCount = n;
-    if (accepted) {
-        image = source;
-    } else if (source && !(flags & GR_TEX_RENDER_TARGET)) {
-        ImgImage own = ImgCreate(f, s, n, nullptr);
-        const uint32_t copy = sourceLevels < n ? sourceLevels : n;
-        GrImageConvertLevels(own, nullptr, f, source, nullptr, f, s, copy, 0);
-        image = own;
-    }
-    if (source && take && !accepted)
-        ImgDestroy(source);
+    bool refused = false;
+    image = GrTexAcceptOrCopy(
+        source, take, flags, s, sourceLevels, n, [&](uint32_t levels) { return ImgIsValid(source, f, s, levels, 0); },
+        [&](uint32_t copy) {
+            ImgImage own = ImgCreate(f, s, n, nullptr);
+            GrImageConvertLevels(own, nullptr, f, source, nullptr, f, s, copy, 0);
+            return own;
+        },
+        &refused);
     if (source && image && sourceLevels > 0 && sourceLevels < n)
         GrTexGenerateLevels(ImageOf(this), f, s, sourceLevels, n);
     loaded = 1;
     MarkChanged();
     if (opHead)
         GrTexProcessPending(this, 0);
-    return source && take && !accepted ? 0 : 1;
+    return refused ? 0 : 1;
 }
 
 void CIGrTexture2dData::MarkChanged() {

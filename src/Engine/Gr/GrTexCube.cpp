@@ -47,28 +47,25 @@ uint32_t CIGrTextureCubeData::SetData(ImgCubeImage source, ImgFormat f, ImgSize 
                                       uint32_t count, uint32_t take) {
     ASSERTMSG(!image, "cube data set twice");
     const uint32_t n = GrTexLevelCount(flags, s, count);
-    const bool accepted =
-        source && take && (ImgCubeIsValid(source, f, s, n) || ImgCubeIsValid(source, f, s, ImgCalcLevelCount(s)));
     format = f;
     size = s;
     levelCount = n;
-    if (accepted) {
-        image = source;
-    } else if (source && !(flags & GR_TEX_RENDER_TARGET)) {
-        ImgCubeImage own = ImgCreateCube(f, s, n);
-        const uint32_t copy = sourceLevels < n ? sourceLevels : n;
-        for (uint32_t face = 0; face < 6; ++face) {
-            GrImageConvertLevels(own[face], nullptr, f, source[face], nullptr, f, s, copy, 0);
-            if (copy > 0)
-                GrTexGenerateLevels(own[face], f, s, copy, n);
-        }
-        image = own;
-    }
-    if (source && take && !accepted)
-        ImgDestroy(source);
+    bool refused = false;
+    image = GrTexAcceptOrCopy(
+        source, take, flags, s, sourceLevels, n, [&](uint32_t levels) { return ImgCubeIsValid(source, f, s, levels); },
+        [&](uint32_t copy) {
+            ImgCubeImage own = ImgCreateCube(f, s, n);
+            for (uint32_t face = 0; face < 6; ++face) {
+                GrImageConvertLevels(own[face], nullptr, f, source[face], nullptr, f, s, copy, 0);
+                if (copy > 0)
+                    GrTexGenerateLevels(own[face], f, s, copy, n);
+            }
+            return own;
+        },
+        &refused);
     loaded = 1;
     MarkChanged();
-    return source && take && !accepted ? 0 : 1;
+    return refused ? 0 : 1;
 }
 
 void CIGrTextureCubeData::MarkChanged() {

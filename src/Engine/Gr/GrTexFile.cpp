@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"

@@ -63,6 +63,26 @@ uint32_t GrTexLevelCount(uint32_t flags, ImgSize size, uint32_t count);
 bool GrTexSizeValid(ImgSize size);
 // Generates levels first .. end - 1 of a chain from the level above.
 void GrTexGenerateLevels(ImgImage image, ImgFormat format, ImgSize size, uint32_t first, uint32_t end);
+// The storage a texture's data takes from the image handed to SetData: the
+// source itself when it is handed over (take) and holds n levels or the
+// whole chain (fits), else new storage holding a copy of its first
+// min(sourceLevels, n) levels (make; none for a render target). A source
+// handed over but not taken is freed. Returns the storage (null when none)
+// and whether a handed-over source was refused.
+template <class Image, class Fits, class Make>
+Image GrTexAcceptOrCopy(Image source, uint32_t take, uint32_t flags, ImgSize size, uint32_t sourceLevels, uint32_t n,
+                        Fits fits, Make make, bool *refused) {
+    const bool accepted = source && take && (fits(n) || fits(ImgCalcLevelCount(size)));
+    Image image = nullptr;
+    if (accepted)
+        image = source;
+    else if (source && !(flags & GR_TEX_RENDER_TARGET))
+        image = make(sourceLevels < n ? sourceLevels : n);
+    *refused = source && take && !accepted;
+    if (*refused)
+        ImgDestroy(source);
+    return image;
+}
 // The 8-byte DXT1 block of 0xFF that stands in for missing level data.
 extern const uint8_t kGrTexPlaceholderBlock[8];
 

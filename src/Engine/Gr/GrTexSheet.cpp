@@ -2,7 +2,7 @@
 // tree.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrFontInt.h"
 #include "Engine/Gr/GrTexInt.h"

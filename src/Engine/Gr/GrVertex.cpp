@@ -6,7 +6,7 @@
 // operations in the same order and their results are equal bit for bit.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrGeoInt.h"
 
 uint32_t GrFvfGetStride(GrFvf format) {

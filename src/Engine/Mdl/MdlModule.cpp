@@ -2,8 +2,8 @@
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
 
-#include "Base/exe/ExeBase.h"
-#include "Base/rtl/File.h"
+#include "Base/rtl/ExeBase.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 

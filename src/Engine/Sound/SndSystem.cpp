@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "Base/exe/ExeBase.h"
-#include "Base/rtl/File.h"
+#include "Base/rtl/ExeBase.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 

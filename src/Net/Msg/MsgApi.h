@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 
 struct ExeSocket;
 struct MsgConn;

@@ -3,7 +3,7 @@
 // message-property slot.
 #include <atomic>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Prop.h"
 #include "Net/Msg/MsgApi.h"

@@ -3,7 +3,7 @@
 // the receive record; a message split across deliveries is kept until whole.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Net/Msg/MsgApi.h"

@@ -6,7 +6,7 @@
 // server speaks; docs/NetMsg.md records it as a known weakness.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Net/Msg/MsgApi.h"
 #include "Net/Msg/MsgPriv.h"
 #include "Platform/PlatApi.h"

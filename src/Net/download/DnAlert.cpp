@@ -1,13 +1,16 @@
 // Alert windows: what the front end shows when the game cannot start or keep
 // its 3D output, without needing the game's own UI. Built from the dialog
 // kit with the alert twins of its button and link.
+#include <atomic>
+
 #include "Base/rtl/Url.h"
 #include "Const/ConstApi.h"
-#include "Engine/Gr/GrApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnDlg.h"
 
 namespace {
+
+std::atomic<DnMinimizeProc> g_minimizeGameWindow{nullptr};
 
 constexpr uint32_t kAlertWidth = 600;
 constexpr uint32_t kAlertHeight = 200;
@@ -31,8 +34,8 @@ public:
     void OnControl(uint32_t id) override {
         if (id == kLinkControl) {
             // The browser must not open behind a full-screen game window.
-            if (GrDeviceExists())
-                OsWindowMinimize(static_cast<PlatWindow *>(GrDeviceGetWindow(nullptr)));
+            if (DnMinimizeProc minimize = g_minimizeGameWindow.load(std::memory_order_acquire))
+                minimize();
             UrlOpen(m_linkId);
             return;
         }
@@ -105,4 +108,8 @@ uint32_t AlertMessageBox(const char *text, const char *caption, uint32_t) {
                       AlertButton(2, {262, 167, 338, 190}, ConstTxtEmbGet(kTextOk), true)});
     RunModal(dialog);
     return 1;
+}
+
+void DnSetMinimizeGameWindow(DnMinimizeProc proc) {
+    g_minimizeGameWindow.store(proc, std::memory_order_release);
 }

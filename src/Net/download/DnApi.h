@@ -111,6 +111,12 @@ uint32_t DnRunInstallPrompt(const char16_t *installedPath, uint32_t uninstallOpt
 // The install folder chooser window of the installer's UI services: 1 with
 // the chosen folder in inOut (proposed as "<folder>/Vendral"), 0 cancelled.
 uint32_t DnChooseFolder(uint32_t size, char16_t *inOut);
+// Minimises the game window before an alert's link opens the browser, which
+// must not open behind a full-screen game. The program registers it at
+// start-up, since the game window belongs to the graphics core above the
+// network; without one nothing is minimised.
+using DnMinimizeProc = void (*)();
+void DnSetMinimizeGameWindow(DnMinimizeProc proc);
 // Sets the text of a control of a downloader window (the installer's item
 // texts); nothing when it has no such control.
 void DnSetItemText(void *window, uint32_t item, const char16_t *text);

@@ -1,16 +1,15 @@
 // Expansion dispatch of fetched files. The files come from the file
 // servers, so a kind that cannot be expanded here is an expansion failure,
-// never an assertion: the archive writer then asks for the file again.
+// never an assertion: the archive writer then asks for the file again. The
+// expanders belong to modules above the network; the program registers them
+// by kind at start-up.
 #include "Net/download/DnBloat.h"
 
 #include <atomic>
 #include <cstring>
 
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Riff.h"
-#include "Engine/Gr/GrApi.h"
-#include "Engine/Map/MapApi.h"
-#include "Engine/Mdl/MdlApi.h"
+#include "Base/files/Riff.h"
 
 namespace {
 
@@ -18,25 +17,8 @@ constexpr uint8_t kTextureMagic[4] = {'Q', 'T', 'E', 'X'};
 constexpr uint8_t kTerrainMagic[4] = {'Q', 'T', 'T', 'X'};
 
 std::atomic<DnBloatProc> g_override[kDnBloatInvalid];
-
-int Texture(uint32_t, uint32_t size, const void *data, CArray<uint8_t> *output, void **pending) {
-    return GrImageExpandQtex(size, data, output, pending);
-}
-int ClientMap(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *, void **) {
-    return MapBloatFile(fileId, size, data, nullptr, nullptr, 0);
-}
-int Model(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *, void **pending) {
-    return MdlBloat(fileId, size, data, pending);
-}
-int Terrain(uint32_t, uint32_t size, const void *data, CArray<uint8_t> *output, void **) {
-    MapTerrainTextureBloat(size, data, output);
-    return 1;  // counted as done whatever the terrain module says
-}
-
-// Expanders by type; null where nothing is to be done or nothing can be.
-constexpr DnBloatProc kExpanders[kDnBloatInvalid] = {
-    nullptr, Texture, nullptr, ClientMap, Model, Model, Terrain, nullptr,
-};
+// Expanders by type, as registered; null where nothing is registered.
+std::atomic<DnBloatProc> g_expanders[kDnBloatInvalid];
 
 }  // namespace
 
@@ -75,7 +57,12 @@ int DnBloatByType(uint32_t fileId, uint32_t type, uint32_t size, const void *dat
     }
     DnBloatProc proc = g_override[type].load(std::memory_order_acquire);
     if (!proc)
-        proc = kExpanders[type];
+        proc = g_expanders[type].load(std::memory_order_acquire);
+    if (!proc) {
+        LogPrintf(2, "Bloat %#x: no expander for type %u", fileId, type);
+        *failed = 1;
+        return 0;
+    }
     const int result = proc(fileId, size, data, output, pending);
     if (pending && *pending)
         return result;
@@ -90,6 +77,11 @@ int DnBloatByType(uint32_t fileId, uint32_t type, uint32_t size, const void *dat
 
 uint32_t DnIsClientMap(uint32_t size, const void *data) {
     return DnBloatType(size, data) == kDnBloatClientMap ? 3 : 0;
+}
+
+void DnBloatRegister(uint32_t type, DnBloatProc proc) {
+    if (type < kDnBloatInvalid)
+        g_expanders[type].store(proc, std::memory_order_release);
 }
 
 void DnBloatSetExpanderForTest(uint32_t type, DnBloatProc proc) {

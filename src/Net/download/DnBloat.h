@@ -21,6 +21,16 @@ enum : uint32_t {
     kDnBloatInvalid = 8,        // chunk file of a type no expander knows
 };
 
+// An expander: expands data into output, or keeps its work record in
+// *pending between the steps of a stepwise expansion; 0 when it failed.
+using DnBloatProc = int (*)(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *output,
+                            void **pending);
+// Registers the expander of a type (the program does, at start-up, for
+// textures, maps, models and terrain textures). A type with nothing to do
+// or nothing that can be done (none, sound, server map, invalid) is never
+// handed to an expander; any other type without one fails to expand.
+void DnBloatRegister(uint32_t type, DnBloatProc proc);
+
 uint32_t DnBloatType(uint32_t size, const void *data);
 // Expands data into output (which, when it holds bytes afterwards, replaces
 // the file's content). *failed becomes 1 when the expander failed or the
@@ -34,7 +44,5 @@ int DnBloatByType(uint32_t fileId, uint32_t type, uint32_t size, const void *dat
 // 3 when the file is a client map, else 0.
 uint32_t DnIsClientMap(uint32_t size, const void *data);
 
-// Test seam: replaces the expander of a type (null restores the real one).
-using DnBloatProc = int (*)(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *output,
-                            void **pending);
+// Test seam: replaces the expander of a type (null restores the registered one).
 void DnBloatSetExpanderForTest(uint32_t type, DnBloatProc proc);

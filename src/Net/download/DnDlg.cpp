@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "App/InApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPathShown.h"
-#include "Base/rtl/Path.h"
+#include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnDlg.h"

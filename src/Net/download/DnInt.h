@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 
 struct FcStats;
 

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "Base/compress/CmpApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsSys.h"
 #include "Base/rtl/Log.h"
+#include "Img/ImgApi.h"
 #include "Net/download/DnDlg.h"
 
 namespace {
@@ -34,44 +35,23 @@ struct Decoded {
 };
 Decoded g_decoded[kDnPictureCount];
 
-void Expand565(uint32_t v, uint32_t out[3]) {
-    const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-    out[0] = (b << 3) | (b >> 2);
-    out[1] = (g << 2) | (g >> 4);
-    out[2] = (r << 3) | (r >> 2);
-}
-
 }  // namespace
 
 void DnDxt1Decode(const uint8_t *blocks, uint32_t width, uint32_t height, uint8_t *out) {
     ASSERT(blocks && out && width % 4 == 0 && height % 4 == 0);
     const uint8_t *b = blocks;
+    uint32_t texels[16];
     for (uint32_t by = 0; by < height; by += 4)
         for (uint32_t bx = 0; bx < width; bx += 4, b += 8) {
-            const uint32_t c0 = b[0] | (b[1] << 8), c1 = b[2] | (b[3] << 8);
-            uint32_t pal[4][4];  // blue, green, red, alpha
-            Expand565(c0, pal[0]);
-            Expand565(c1, pal[1]);
-            pal[0][3] = pal[1][3] = pal[2][3] = pal[3][3] = 255;
-            for (int k = 0; k < 3; ++k) {
-                if (c0 > c1) {
-                    pal[2][k] = (2 * pal[0][k] + pal[1][k] + 1) / 3;
-                    pal[3][k] = (pal[0][k] + 2 * pal[1][k] + 1) / 3;
-                } else {
-                    pal[2][k] = (pal[0][k] + pal[1][k] + 1) / 2;
-                    pal[3][k] = 0;
-                }
-            }
-            if (c0 <= c1)
-                pal[3][3] = 0;
-            const uint32_t bits = b[4] | (b[5] << 8) | (b[6] << 16) | (uint32_t(b[7]) << 24);
+            ImgDxtDecodeBlock(texels, b, kImgDxtAlphaNone, kImgDxtColorPlain);
             for (uint32_t i = 0; i < 16; ++i) {
-                const uint32_t *c = pal[(bits >> (2 * i)) & 3];
+                // A transparent texel is all zero, colour included.
+                const uint32_t c = texels[i] >> 24 ? texels[i] : 0;
                 uint8_t *p = out + (size_t(by + i / 4) * width + bx + i % 4) * 4;
-                p[0] = uint8_t(c[0]);
-                p[1] = uint8_t(c[1]);
-                p[2] = uint8_t(c[2]);
-                p[3] = uint8_t(c[3]);
+                p[0] = uint8_t(c);
+                p[1] = uint8_t(c >> 8);
+                p[2] = uint8_t(c >> 16);
+                p[3] = uint8_t(c >> 24);
             }
         }
 }

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
 #include "Base/exe/ExeExit.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/os/OsLock.h"
 #include "Base/os/OsPatch.h"
 #include "Base/rtl/Array.h"

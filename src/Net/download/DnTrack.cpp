@@ -2,7 +2,7 @@
 // downloads from the file cache client's counters.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnInt.h"
 #include "Net/filecache/FcApi.h"

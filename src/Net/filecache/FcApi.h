@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 
 // ---------------------------------------------------------------------------
 // Dependencies: the table the servers publish as an archive file (format in

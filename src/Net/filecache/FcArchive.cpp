@@ -19,7 +19,7 @@
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Net/download/DnBloat.h"
 #include "Net/filecache/FcApi.h"
 #include "Net/filecache/FcInt.h"

@@ -13,8 +13,8 @@
 
 #include "App/EvtApi.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Profile.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/Profile.h"
+#include "Base/files/RtlApi.h"
 #include "Net/filecache/FcApi.h"
 #include "Net/filecache/FcInt.h"
 

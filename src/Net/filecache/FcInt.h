@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 
 // ---------------------------------------------------------------------------
 // Time. Every latency, window, time-out and countdown reads this clock; it

@@ -11,7 +11,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
 #include "Net/filecache/FcApi.h"

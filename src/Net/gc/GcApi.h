@@ -304,6 +304,18 @@ MsgConn *GcGetGameConn();
 // the connect failed, 7 it was lost, 1 the client gave it up, or the
 // server's reason.
 int32_t GcGameStatus();
+// The frames drawn over the graphics core's counting window, which the
+// answer to the server's frame-time question is made of. The program
+// registers it at start-up; without one (or with no frames counted) the
+// answer is 40 ms.
+using GcFrameCountProc = uint32_t (*)();
+void GcSetFrameCounter(GcFrameCountProc proc);
+// The game module told of the game connection (the agents, which send on
+// it): called with the connection when its key exchange has ended and with
+// null when it closes. The program registers it at start-up. Returns the
+// listener it replaces.
+using GcGameConnListener = void (*)(MsgConn *conn);
+GcGameConnListener GcSetGameConnListener(GcGameConnListener listener);
 // Gives the game connection up: the leave message once, then the socket
 // closes within 4 seconds. 0 when there was no connection.
 int GcGameLeave();

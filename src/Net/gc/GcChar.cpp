@@ -4,7 +4,7 @@
 // Thread rules: the game's event context's thread only.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Net/gc/GcPriv.h"
 

@@ -22,7 +22,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Url.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Net/gc/GcPriv.h"
 #include "Platform/PlatApi.h"
 

@@ -8,13 +8,12 @@
 // Thread rules: the game's event context's thread only (connection events
 // through the dispatcher, messages through MsgConnReceive, the close timer
 // through an event timer).
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
 #include "App/EvtApi.h"
-#include "Base/exe/ExeBase.h"
-#include "Engine/Agent/AgApi.h"
-#include "Engine/Gr/GrApi.h"
+#include "Base/rtl/ExeBase.h"
 #include "Net/Msg/MsgApi.h"
 #include "Net/gc/GcPriv.h"
 #include "Platform/PlatApi.h"
@@ -57,8 +56,17 @@ int RecvReason(const void *record, void *) {
     return 0;
 }
 
+std::atomic<GcFrameCountProc> g_frameCounter{nullptr};
+std::atomic<GcGameConnListener> g_gameConnListener{nullptr};
+
+void TellGameConn(MsgConn *conn) {
+    if (GcGameConnListener listener = g_gameConnListener.load(std::memory_order_acquire))
+        listener(conn);
+}
+
 int RecvFrameTime(const void *, void *) {
-    const uint32_t frames = GrPerfGetCounter(kGrPerfFrames, kGrPerfWindow);
+    const GcFrameCountProc counter = g_frameCounter.load(std::memory_order_acquire);
+    const uint32_t frames = counter ? counter() : 0;
     const uintptr_t values[] = {11, frames ? 1000 / frames : 40};
     if (g_game.conn)
         MsgConnSendFields(g_game.conn, values, 2);
@@ -107,7 +115,7 @@ int KeyDone(void *, uint32_t code) {
     GcConnAttach(g_game.conn);
     g_game.established = true;
     g_game.leavePending = true;
-    AgentSetGameConn(g_game.conn);
+    TellGameConn(g_game.conn);
     return 1;
 }
 
@@ -224,7 +232,7 @@ int GcGameOnConn(uint32_t type, ExeSocket *socket, uint32_t size, const void *da
         if (g_game.closeTimer && EvtGetContext())
             EvtTimerRemove(CloseTimer, 0);
         g_game.closeTimer = false;
-        AgentSetGameConn(nullptr);
+        TellGameConn(nullptr);
         *session = nullptr;
         return 1;
     default: {
@@ -238,4 +246,12 @@ int GcGameOnConn(uint32_t type, ExeSocket *socket, uint32_t size, const void *da
 
 void GcGameResetForTest() {
     g_game = GameState{};
+}
+
+void GcSetFrameCounter(GcFrameCountProc proc) {
+    g_frameCounter.store(proc, std::memory_order_release);
+}
+
+GcGameConnListener GcSetGameConnListener(GcGameConnListener listener) {
+    return g_gameConnListener.exchange(listener, std::memory_order_acq_rel);
 }

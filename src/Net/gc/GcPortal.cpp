@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "App/EvtApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Net/gc/GcPriv.h"
 #include "Platform/PlatApi.h"
 

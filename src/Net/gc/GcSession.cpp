@@ -5,11 +5,11 @@
 #include "App/EvtApi.h"
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Sort.h"
 #include "Net/Msg/MsgApi.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Net/gc/GcPriv.h"
 
 namespace {

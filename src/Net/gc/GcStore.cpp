@@ -7,9 +7,9 @@
 // Thread rules: the game's event context's thread only.
 #include <cstring>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Net/gc/GcPriv.h"
 #include "Platform/PlatApi.h"
 

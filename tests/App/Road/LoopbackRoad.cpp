@@ -41,7 +41,7 @@
 #include <unistd.h>
 
 #include "Base/os/OsApi.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
 #include "GcHarness.h"
 #include "LoginRoad.h"

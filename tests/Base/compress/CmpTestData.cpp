@@ -7,7 +7,7 @@
 #include <random>
 
 #include "Base/compress/CmpApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 
 Bytes ReadFileBytes(const std::string &path, size_t maxSize) {
     std::ifstream in(path, std::ios::binary);

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"

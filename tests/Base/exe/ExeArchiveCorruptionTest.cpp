@@ -6,7 +6,7 @@
 
 #include "ArchiveSim.h"
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "TestSupport/TestSupport.h"
 
 using namespace archive_sim;

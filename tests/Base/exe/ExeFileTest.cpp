@@ -18,7 +18,7 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/exe/ExePriv.h"
 #include "Base/rtl/Array.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"

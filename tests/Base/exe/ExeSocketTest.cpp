@@ -17,7 +17,7 @@
 
 #include "Base/exe/ExeApi.h"
 #include "Base/exe/ExeNetPriv.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "LoopbackServer.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/PlatFake.h"

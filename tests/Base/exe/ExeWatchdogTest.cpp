@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/TestSupport.h"
 

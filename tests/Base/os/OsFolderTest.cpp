@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "Base/os/OsApi.h"
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/TestSupport.h"
 

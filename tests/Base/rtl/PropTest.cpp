@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

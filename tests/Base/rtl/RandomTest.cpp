@@ -1,7 +1,7 @@
 #include <random>
 #include <set>
 
-#include "Base/rtl/RtlApi.h"
+#include "Base/files/RtlApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

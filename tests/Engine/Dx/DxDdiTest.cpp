@@ -2,7 +2,7 @@
 // rule, the special records, releases, and the run-time binding.
 #include <thread>
 
-#include "Base/exe/ExeFpu.h"
+#include "Base/rtl/ExeFpu.h"
 #include "Engine/Dx/DxTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Engine/Dx/DxTestSupport.h"
 #include "Engine/Gr/GrTexInt.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 
 namespace {
 

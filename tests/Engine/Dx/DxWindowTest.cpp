@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Engine/Dx/DxTestSupport.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 #include "Platform/PlatWindowHost.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrFxInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrTransInt.h"

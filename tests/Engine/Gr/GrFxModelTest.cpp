@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrFxInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrTransInt.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"

@@ -10,7 +10,7 @@
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
-#include "Engine/Img/ImgApi.h"
+#include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {

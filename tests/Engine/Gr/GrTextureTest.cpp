@@ -355,6 +355,21 @@ TEST_F(GrTexture, MissingLevelsAreBuiltForFormatsWithoutABoxFilter) {
     EXPECT_EQ(last[1], 0x40);
 }
 
+TEST_F(GrTexture, AHandedImageIsTakenOnlyWhenItHoldsTheLevelsElseCopiedAndFreed) {
+    // The whole chain handed over: the texture keeps that very block.
+    ImgImage whole = Pattern(kImgFmtArgb8888, {8, 8}, 3);
+    HGrTexture taken = Keep(GrTextureCreate(whole, kImgFmtArgb8888, {8, 8}, 4, GR_TEX_TAKE_IMAGE));
+    EXPECT_EQ(ImgImage(Data(taken)->image), whole);
+    // One level handed over for a chain of four: refused, copied, the rest
+    // built, and the handed block freed (the leak check would see it).
+    ImgImage one = ImgCreate(kImgFmtArgb8888, {8, 8}, 1, nullptr);
+    memset(one[0], 0x5A, 8 * 8 * 4);
+    HGrTexture copied = Keep(GrTextureCreate(one, kImgFmtArgb8888, {8, 8}, 1, GR_TEX_TAKE_IMAGE));
+    ASSERT_EQ(Data(copied)->levelCount, 4u);
+    EXPECT_EQ(ImgImage(Data(copied)->image)[0][0], 0x5A);
+    EXPECT_EQ(ImgImage(Data(copied)->image)[3][0], 0x5A);
+}
+
 TEST_F(GrTexture, DeviceCommandsCarryTheTextureIds) {
     HGrTexture target = Keep(GrTextureCreateTarget({64, 32}, 1));
     const uint32_t targetId = Data(target)->id;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "App/EvtContext.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Net/gc/GcPriv.h"
 
 struct GcNotice {

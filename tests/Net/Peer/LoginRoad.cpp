@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Engine/Agent/AgApi.h"
 #include "GcHarness.h"
 
 namespace {
@@ -94,6 +93,27 @@ std::vector<MsgPeerStep> LoginRoadGameScript() {
     return {MsgPeerSend(AuthRecord(13).Int(25)), MsgPeerExpect(9), MsgPeerExpectEnd()};
 }
 
+namespace {
+
+// Records what the game module is told of the game connection, and passes
+// it on to the listener the program registered, if any.
+struct GameConnWatch {
+    static inline MsgConn *told = nullptr;
+    static inline GcGameConnListener next = nullptr;
+    GameConnWatch() {
+        told = nullptr;
+        next = GcSetGameConnListener(Tell);
+    }
+    ~GameConnWatch() { GcSetGameConnListener(next); }
+    static void Tell(MsgConn *conn) {
+        told = conn;
+        if (next)
+            next(conn);
+    }
+};
+
+}  // namespace
+
 bool LoginRoadRun(GcHarness &client, const ExeNetAddr &game, const LoginRoadCheck &check,
                   const std::function<std::string()> &peerErrors) {
     const auto waited = [&](bool ok, const std::string &what) {
@@ -148,11 +168,13 @@ bool LoginRoadRun(GcHarness &client, const ExeNetAddr &game, const LoginRoadChec
     check(play.result == 0 && play.region == 4, "play result and region");
     check(memcmp(play.instance, kLoginRoadPlayInstance, 16) == 0, "play instance");
 
+    GameConnWatch watch;
     client.InContext([&] { GcGameConnect(1, 2, &play.address, 3, 4, 5); });
     if (!waited(client.WaitFor([&] { return client.Has(kGcNotifyGameConnect); }), "the game connection's record"))
         return false;
     check(client.Record<GcGameConnectRecord>(kGcNotifyGameConnect).result == 0, "game connect result 0");
-    check(GcGetGameConn() != nullptr && AgentGetGameConn() == GcGetGameConn(), "the agents use the game connection");
+    check(GcGetGameConn() != nullptr && GameConnWatch::told == GcGetGameConn(),
+          "the game module is told of the game connection");
     if (!waited(client.WaitFor([&] { return client.Has(kGcNotifyPing); }), "the game server's ping"))
         return false;
     uint32_t last = 0, average = 0;
@@ -163,7 +185,7 @@ bool LoginRoadRun(GcHarness &client, const ExeNetAddr &game, const LoginRoadChec
     client.Advance(4000);
     if (!waited(client.WaitFor([&] { return GcGetGameConn() == nullptr; }), "the game connection ends"))
         return false;
-    check(AgentGetGameConn() == nullptr && GcGameStatus() == 1, "left in order");
+    check(GameConnWatch::told == nullptr && GcGameStatus() == 1, "left in order");
     client.InContext([] { GcLogout(); });
     client.InContext([&] {
         GcCharacterEntry e{};

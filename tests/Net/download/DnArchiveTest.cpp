@@ -14,7 +14,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsWindowPriv.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "DnScript.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnInt.h"

@@ -3,7 +3,7 @@
 #include "App/EvtContext.h"
 #include "Base/compress/CmpApi.h"
 #include "Base/rtl/Crc.h"
-#include "Base/rtl/Riff.h"
+#include "Base/files/Riff.h"
 #include "Base/rtl/Array.h"
 #include "Net/download/DnBloat.h"
 #include <set>
@@ -322,6 +322,8 @@ std::string Riff(uint32_t type) {
 
 }  // namespace
 
+// The network registers no expander of its own: with none registered, a
+// kind that needs one fails to expand, and the others keep their rule.
 TEST(FileExpansion, TypeTable) {
     std::string unknownRiff = Riff(3);
     unknownRiff[4] = 9;
@@ -333,13 +335,13 @@ TEST(FileExpansion, TypeTable) {
     } cases[] = {
         {"under 4 bytes", "QTE", kDnBloatNone, 0},
         {"plain data", "hello world", kDnBloatNone, 0},
-        {"texture no reader takes", "QTEX....", kDnBloatTexture, 1},
-        {"terrain texture", "QTTX....", kDnBloatTerrainTexture, 0},
+        {"texture", "QTEX....", kDnBloatTexture, 1},
+        {"terrain texture", "QTTX....", kDnBloatTerrainTexture, 1},
         {"server map", Riff(1), kDnBloatServerMap, 1},
-        {"model 2", Riff(2), kDnBloatModel2, 0},
-        {"client map", Riff(3), kDnBloatClientMap, 0},
+        {"model 2", Riff(2), kDnBloatModel2, 1},
+        {"client map", Riff(3), kDnBloatClientMap, 1},
         {"chunk type 4", Riff(4), kDnBloatInvalid, 1},
-        {"model 5", Riff(5), kDnBloatModel5, 0},
+        {"model 5", Riff(5), kDnBloatModel5, 1},
         {"chunk type 7", Riff(7), kDnBloatInvalid, 1},
         {"sound", Riff(8), kDnBloatSound, 0},
         {"chunk type 9", unknownRiff, kDnBloatInvalid, 1},
@@ -353,6 +355,24 @@ TEST(FileExpansion, TypeTable) {
         EXPECT_EQ(out.count, 0u) << c.what << ": kept as fetched";
     }
     EXPECT_EQ(DnIsClientMap(static_cast<uint32_t>(Riff(3).size()), Riff(3).data()), 3u);
+}
+
+TEST(FileExpansion, ARegisteredExpanderTakesOnlyItsKind) {
+    static uint32_t seen;
+    seen = 0;
+    DnBloatRegister(kDnBloatModel2, [](uint32_t fileId, uint32_t, const void *, CArray<uint8_t> *, void **) {
+        seen = fileId;
+        return 1;
+    });
+    const std::string model2 = Riff(2), model5 = Riff(5);
+    int failed = 7;
+    DnBloat(0x51, static_cast<uint32_t>(model2.size()), model2.data(), &failed, nullptr, nullptr);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(seen, 0x51u);
+    DnBloat(0x52, static_cast<uint32_t>(model5.size()), model5.data(), &failed, nullptr, nullptr);
+    EXPECT_EQ(failed, 1) << "the other model kind has no expander yet";
+    EXPECT_EQ(seen, 0x51u);
+    DnBloatRegister(kDnBloatModel2, nullptr);
 }
 
 TEST(FileExpansion, SteppedTextureRunsUntilItsSlotEmpties) {

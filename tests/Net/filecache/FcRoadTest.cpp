@@ -8,7 +8,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Crc.h"
-#include "Base/rtl/Profile.h"
+#include "Base/files/Profile.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
 #include "FcPeer.h"

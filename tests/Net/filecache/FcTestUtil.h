@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Base/exe/ExeApi.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Handle.h"
 #include "Net/filecache/FcApi.h"
 #include "Net/filecache/FcInt.h"

@@ -11,7 +11,7 @@
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Time.h"
 #include "GcFixture.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 
 using namespace gctest;
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "../crypt/StoreTestKey.inc"
+#include "Crypt/StoreTestKey.inc"
 #include "GcFixture.h"
-#include "Net/crypt/CptApi.h"
+#include "Crypt/CptApi.h"
 #include "Base/rtl/Str.h"
-#include "Net/crypt/LmgPriv.h"
+#include "Crypt/LmgPriv.h"
 
 using namespace gctest;
 

@@ -18,7 +18,7 @@
 #include "AuthPeer.h"
 #include "GcHarness.h"
 #include "LoginRoad.h"
-#include "Base/rtl/File.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Url.h"
 #include "Net/Msg/MsgApi.h"
 #include "Net/gc/GcPriv.h"

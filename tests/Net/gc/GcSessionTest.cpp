@@ -2,9 +2,6 @@
 // loopback auth server and a loopback game server that share one port on
 // two addresses (the client puts its configured port into every game
 // address).
-#include "Engine/Agent/AgApi.h"
-#include "Engine/Gr/GrApi.h"
-#include "Engine/Gr/GrPriv.h"
 #include "GcFixture.h"
 #include "LoginRoad.h"
 
@@ -140,6 +137,10 @@ TEST_F(Session, HiddenEntryPointLeavesPortalUnbound) {
 // The game connection's own messages: the frame-time answer, a send before
 // the key exchange, the server's reason.
 int g_earlySends = 0;
+uint32_t g_framesInWindow = 0;
+uint32_t FramesInWindow() {
+    return g_framesInWindow;
+}
 int SendEarly(uint32_t type, ExeSocket *socket, uint32_t size, const void *data, void **session) {
     const int rc = GcGameOnConn(type, socket, size, data, session);
     if (type == kGcConnUp && rc && GcGetGameConn()) {
@@ -170,9 +171,8 @@ TEST_F(Session, GameConnectionFrameTimeEarlySendAndReason) {
         game.Start();
         notices.clear();
         g_earlySends = 0;
-        GrPerfResetForTest();
-        for (uint32_t f = 0; f < row.frames; ++f)
-            GrPerfFrameEnd();
+        g_framesInWindow = row.frames;
+        GcSetFrameCounter(FramesInWindow);
         const ExeNetAddr addr = Addr(uint8_t(6 + i), auth.Port());
         InContext([&] {
             GcSrvSetGameCallback(SendEarly);

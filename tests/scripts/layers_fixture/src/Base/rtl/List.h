@@ -1,3 +1,3 @@
 #pragma once
 struct CList;
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"

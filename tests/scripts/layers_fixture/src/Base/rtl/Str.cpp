@@ -1,2 +1,2 @@
-#include "Base/exe/ExeBase.h"
+#include "Base/rtl/ExeBase.h"
 #include "App/EvtApi.h"

@@ -1,0 +1,134 @@
+// RC4 and the cipher keys behind HCryptKey handles, the key derivation and the program's fixed
+// key mix.
+#include <cstring>
+
+#include "Base/rtl/ExeBase.h"
+#include "Crypt/CptApi.h"
+#include "Platform/PlatApi.h"
+
+namespace {
+
+inline uint32_t Rotl(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// RC4.
+// ---------------------------------------------------------------------------
+void CptRc4Init(CptRc4State *state, uint32_t keyBytes, const void *key) {
+    ASSERT(state);
+    ASSERT(keyBytes != 0);
+    ASSERT(key);
+    const auto *k = static_cast<const uint8_t *>(key);
+    for (uint32_t n = 0; n < 256; ++n)
+        state->s[n] = static_cast<uint8_t>(n);
+    uint8_t j = 0;
+    uint32_t at = 0;
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint8_t t = state->s[n];
+        j = static_cast<uint8_t>(j + t + k[at]);
+        if (++at == keyBytes)
+            at = 0;
+        state->s[n] = state->s[j];
+        state->s[j] = t;
+    }
+    state->i = 0;
+    state->j = 0;
+}
+
+void CptRc4Crypt(CptRc4State *state, uint32_t bytes, const void *in, void *out) {
+    ASSERT(state);
+    ASSERT(bytes == 0 || (in && out));
+    const auto *src = static_cast<const uint8_t *>(in);
+    auto *dst = static_cast<uint8_t *>(out);
+    uint8_t *s = state->s;
+    uint8_t i = static_cast<uint8_t>(state->i);
+    uint8_t j = static_cast<uint8_t>(state->j);
+    for (uint32_t n = 0; n < bytes; ++n) {
+        i = static_cast<uint8_t>(i + 1);
+        uint8_t si = s[i];
+        j = static_cast<uint8_t>(j + si);
+        uint8_t sj = s[j];
+        s[i] = sj;
+        s[j] = si;
+        dst[n] = src[n] ^ s[static_cast<uint8_t>(si + sj)];
+    }
+    state->i = i;
+    state->j = j;
+}
+
+// ---------------------------------------------------------------------------
+// Key objects.
+// ---------------------------------------------------------------------------
+CCryptKey::CCryptKey(uint32_t keyBytes, const void *key) {
+    CptRc4Init(&m_rc4, keyBytes, key);
+}
+
+CCryptKey::~CCryptKey() {
+    PlatWipe(&m_rc4, sizeof m_rc4);
+}
+
+void CCryptKey::Encipher(void *out, uint32_t bytes, const void *in) {
+    CptRc4Crypt(&m_rc4, bytes, in, out);
+}
+
+HCryptKey CptKeyCreate(uint32_t kind, uint32_t keyBytes, const void *key) {
+    ASSERTMSG(kind == kCptKeyRc4, "kind");
+    return CptKeyKind::Create(new CCryptKey(keyBytes, key), "HCryptKey");
+}
+
+void CptKeyCrypt(HCryptKey key, void *out, uint32_t bytes, const void *data) {
+    CCryptKey *object = CptKeyKind::Get(key);
+    ASSERT(object);
+    object->Encipher(out, bytes, data);
+}
+
+// ---------------------------------------------------------------------------
+// Derivation and the fixed mix.
+// ---------------------------------------------------------------------------
+void CptKeyMix(uint8_t key[kCptKeyDeriveBytes]) {
+    ASSERT(key);
+    uint32_t w[5];
+    memcpy(w, key, sizeof w);
+    uint32_t a = 0x67452301u, b = 0xEFCDAB89u, c = 0x98BADCFEu, d = 0x10325476u, e = 0xC3D2E1F0u;
+    for (uint32_t r = 0; r < 20; ++r) {
+        uint32_t t = Rotl(a, 5) + ((b & c) | (~b & d)) + e + 0x5A827999u + w[r % 5];
+        e = d;
+        d = c;
+        c = Rotl(b, 30);
+        b = a;
+        a = t;
+    }
+    w[0] += a;
+    w[1] += b;
+    w[2] += c;
+    w[3] += d;
+    w[4] += e;
+    memcpy(key, w, sizeof w);
+    PlatWipe(w, sizeof w);
+}
+
+void CptKeyDerive(uint32_t kind, uint32_t bytes, const void *material, uint8_t out[kCptKeyDeriveBytes]) {
+    ASSERTMSG(kind == kCptKeyRc4, "kind");
+    ASSERT(bytes != 0);
+    ASSERT(material);
+    ASSERT(out);
+    const auto *m = static_cast<const uint8_t *>(material);
+    for (uint32_t n = 0; n < kCptKeyDeriveBytes; ++n)
+        out[n] = m[n % bytes];
+    for (uint32_t n = kCptKeyDeriveBytes; n < bytes; ++n)
+        out[n % kCptKeyDeriveBytes] ^= m[n];
+    CptKeyMix(out);
+}
+
+void CptKeyCrypt(HCryptKey key, CArray<uint8_t> *out, uint32_t bytes, const void *data) {
+    ArrayResize(out, bytes, bytes);
+    CptKeyCrypt(key, out->data, bytes, data);
+}
+
+void CptKeyDerive(uint32_t kind, uint32_t bytes, const void *material, CArray<uint8_t> *out) {
+    ArrayResize(out, kCptKeyDeriveBytes, kCptKeyDeriveBytes);
+    CptKeyDerive(kind, bytes, material, out->data);
+}

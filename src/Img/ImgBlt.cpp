@@ -1,0 +1,121 @@
+// The converter registry and the whole-level blit.
+//
+// The registry is built on its first look-up, under std::call_once, by code
+// that look-up references (so the linker keeps every registration), and is
+// never destroyed: converters may run while static destructors do. After the
+// build it is only read, without a lock.
+#include <mutex>
+
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Hash.h"
+#include "Img/ImgApi.h"
+#include "Img/ImgBltBody.h"
+#include "Img/ImgInt.h"
+#include "Img/ImgPrec.h"
+
+namespace {
+
+// The table being filled; set only inside the build.
+CHashTable<CImgConverter> *g_building = nullptr;
+
+CHashTable<CImgConverter> *Build() {
+    ImgCheckTablesOnce();
+    auto *table = new CHashTable<CImgConverter>;  // never destroyed
+    g_building = table;
+    IImg::RegisterConverters();
+    g_building = nullptr;
+    return table;
+}
+
+const CImgConverter *Find(const CHashTable<CImgConverter> *table, const ImgConverterKey &key) {
+    return HashFind(table, ImgConverterHash(key), [&](const CImgConverter *c) {
+        return c->key.destination == key.destination && c->key.source == key.source && c->key.flags == key.flags;
+    });
+}
+
+}  // namespace
+
+CImgConverter::CImgConverter(ImgFormat destination, ImgFormat source, uint32_t flags)
+    : key{destination, source, flags} {
+    ASSERTMSG(g_building != nullptr, "ImgBlt: converter made outside the registry's build");
+    ListPairInit(&link);
+    if (HashBucketCount(g_building) == 0) {
+        // Every converter keeps its link at the same place; the first one
+        // tells the table where.
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(&link) - reinterpret_cast<uintptr_t>(this);
+        HashInitialize(g_building, offset, kHashMinBuckets);
+    }
+    ASSERTMSG(Find(g_building, key) == nullptr, "ImgBlt: key registered twice");
+    HashInsert(g_building, this, ImgConverterHash(key));
+}
+
+const CHashTable<CImgConverter> *ImgConverterRegistry() {
+    static std::once_flag once;
+    static CHashTable<CImgConverter> *table;
+    std::call_once(once, [] { table = Build(); });
+    return table;
+}
+
+const CImgConverter *ImgBltFindConverter(ImgFormat destination, ImgFormat source, uint32_t flags,
+                                         bool palettesIdentical, const CImgConverter **second) {
+    const CHashTable<CImgConverter> *table = ImgConverterRegistry();
+    *second = nullptr;
+    // One format under two palettes is a real conversion unless it blends.
+    const bool skipExact = destination == source && !palettesIdentical && !(flags & IMG_BLT_BLEND);
+    if (!skipExact) {
+        if (const CImgConverter *exact = Find(table, {destination, source, flags}))
+            return exact;
+    }
+    const CImgConverter *first = Find(table, {kImgFmtArgb8888, source, 0});
+    const CImgConverter *last = Find(table, {destination, kImgFmtArgb8888, flags});
+    ASSERTMSG(first != nullptr, "ImgBlt: no converter from the source into ARGB 8888");
+    ASSERTMSG(last != nullptr, "ImgBlt: no converter from ARGB 8888 into the destination");
+    *second = last;
+    return first;
+}
+
+void ImgBltCalcPitches(ImgFormat format, uint32_t levelWidth, uint32_t levelCount, uint32_t *pitches) {
+    ImgSize block;
+    ImgFmtGetBlockSize(format, &block);
+    const uint64_t bpp = ImgFmtGetBitsPerPixel(format);
+    for (uint32_t i = 0; i < levelCount; ++i) {
+        const uint64_t w = IImg::LevelSize({levelWidth, 1}, i).width;
+        pitches[i] = uint32_t((w + block.width - 1) / block.width * block.width * block.height * bpp / 8);
+    }
+}
+
+void ImgBltConvert(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
+                   const uint32_t *destinationPitches, const uint8_t *const *source, const uint32_t *sourcePalette,
+                   ImgFormat sourceFormat, const uint32_t *sourcePitches, ImgSize size, uint32_t levelCount,
+                   uint32_t flags, uint32_t *path) {
+    destinationPalette = IImg::SidePalette(destinationFormat, destinationPalette);
+    sourcePalette = IImg::SidePalette(sourceFormat, sourcePalette);
+    ASSERTMSG(levelCount <= kImgMaxLevels, "ImgBlt: too many levels");
+
+    // Missing pitches (no array, or a 0 entry) are the packed ones.
+    uint32_t dstPitch[kImgMaxLevels], srcPitch[kImgMaxLevels];
+    IImg::FillPitches(dstPitch, destinationFormat, size.width, levelCount, destinationPitches);
+    IImg::FillPitches(srcPitch, sourceFormat, size.width, levelCount, sourcePitches);
+
+    const CImgConverter *second = nullptr;
+    const CImgConverter *first =
+        ImgBltFindConverter(destinationFormat, sourceFormat, flags, destinationPalette == sourcePalette, &second);
+
+    // One scratch level and one colour map serve every level of the call.
+    uint8_t *scratch = IImg::NewScratch(second, uint64_t(size.width) * size.height);
+    uint8_t *map = destinationPalette ? ImgPalMapCreate(destinationPalette) : nullptr;
+
+    ImgSize level = size;
+    for (uint32_t i = 0; i < levelCount; ++i) {
+        ASSERTMSG(destination[i] != nullptr && source[i] != nullptr, "ImgBlt: missing level");
+        IImg::RunConverters(first, second, scratch, destination[i], destinationPalette, map, dstPitch[i], source[i],
+                            sourcePalette, srcPitch[i], level);
+        level = {level.width > 1 ? level.width / 2 : level.width, level.height > 1 ? level.height / 2 : level.height};
+    }
+
+    if (map)
+        ImgPalMapDestroy(map);
+    if (path)
+        *path = second ? 2 : 1;
+    MemFree(scratch);
+}

@@ -1,0 +1,46 @@
+#include <string>
+
+#include "Base/files/Riff.h"
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Handle.h"
+#include "Main/MainApi.h"
+#include "Net/download/DnBloat.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+std::string Riff(uint32_t type) {
+    HRiff riff = RiffCreate(type);
+    CArray<uint8_t> out;
+    RiffWrite(riff, &out);
+    HandleClose(HandleOf(riff));
+    return std::string(reinterpret_cast<const char *>(out.data), out.count);
+}
+
+}  // namespace
+
+// The program's start-up hands the network the expanders of the modules
+// above it; each kind then reaches its own module's answer.
+TEST(MainHooks, EveryExpandableKindReachesItsModule) {
+    MainRegisterNetworkHooks();
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int failed;
+    } cases[] = {
+        {"texture no reader takes", "QTEX....", 1},
+        {"terrain texture, counted as done", "QTTX....", 0},
+        {"model 2", Riff(2), 0},
+        {"client map", Riff(3), 0},
+        {"model 5", Riff(5), 0},
+        {"sound: nothing to do", Riff(8), 0},
+        {"server map: never expanded", Riff(1), 1},
+    };
+    for (const Case &c : cases) {
+        int failed = 7;
+        CArray<uint8_t> out;
+        DnBloat(0x77, static_cast<uint32_t>(c.bytes.size()), c.bytes.data(), &failed, &out, nullptr);
+        EXPECT_EQ(failed, c.failed) << c.what;
+        EXPECT_EQ(out.count, 0u) << c.what << ": kept as fetched";
+    }
+}
