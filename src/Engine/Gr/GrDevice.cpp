@@ -72,9 +72,9 @@ constexpr uint32_t kParamChangeBits[kGrParamCount] = {
     0x8000, 0x20000, 0x800, 0x82400, 0,      0,     0,     0,     0,     0,      0,      0,      0,
 };
 
-// The frame-time graph's colours, stored byte by byte as FF 40 40 FF and
-// 00 FF FF FF.
-// Sky blue and yellow: both stand out on a dark clear colour.
+// The frame-time graph's colours, stored byte by byte as FF C0 60 FF and
+// 00 FF FF FF: sky blue and yellow, which both stand out on a dark clear
+// colour (a plain blue was hard to read on the start-up scene's).
 constexpr uint32_t kFrameGraphColors[2] = {0xFF60C0FFu, 0xFFFFFF00u};
 
 void SetParam(CGrDevice *d, uint32_t set, uint32_t param, uint32_t value, uint32_t raise) {

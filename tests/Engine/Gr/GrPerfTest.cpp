@@ -96,7 +96,7 @@ TEST(GrPerf, GraphsAreDescribedToTheOverlayAndSampledIntoTheCurrentDevice) {
     cb->perfGraphDescribe(draw.graphId, &title, &series, &names, &colors, range, &labelCount, &labels, &tag);
     EXPECT_EQ(std::u16string(title), u"Frame Time (ms)");
     ASSERT_EQ(series, 2u);
-    const uint8_t bytes[8] = {0xFF, 0x40, 0x40, 0xFF, 0x00, 0xFF, 0xFF, 0xFF};
+    const uint8_t bytes[8] = {0xFF, 0xC0, 0x60, 0xFF, 0x00, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(memcmp(colors, bytes, 8), 0);
     EXPECT_EQ(range[0], 0.0f);
     EXPECT_EQ(range[1], 100.0f);
