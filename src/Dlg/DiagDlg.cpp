@@ -1,7 +1,7 @@
 // The diagnostic's dialog window. Sizes are the design's dialog units at the
 // base units of the dialog kit's text font (8 x 16 pixels a character: 2
 // pixels a unit both ways), so the texts fit as they do in the design.
-#include "Main/DiagDlg.h"
+#include "Dlg/DiagDlg.h"
 
 #include "Base/rtl/ExeBase.h"
 

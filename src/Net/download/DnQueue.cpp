@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Dlg/DlgApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/os/OsLock.h"
 #include "Base/os/OsPatch.h"
