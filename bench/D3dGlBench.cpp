@@ -4,11 +4,14 @@
 //     A8R8G8B8 texture.
 //   - Scene 2: 2,000 alpha-blended quads of 8 to 64 pixels from a 256x256
 //     A4R4G4B4 sheet, point sampling, 1024x768.
+//   - Scene 3: scene 1 with a 512x512 DXT1 texture (llvmpipe samples S3TC
+//     natively).
 // Each with the device's worker count (VD_RASTER_THREADS, else min(cores, 8))
 // and LP_NUM_THREADS set to it, and both single-threaded. llvmpipe runs in
 // the reference program bench/gl/GlRef.cpp, a child process, so this
 // benchmark links no GL; built without Mesa, the reference rows are skipped.
-// The run ends with the device's frame time over llvmpipe's per scene.
+// The run ends with the device's frame time over llvmpipe's per scene (the
+// median of the repetitions where --benchmark_repetitions asks for them).
 //
 // Figures (Release; AMD EPYC with AVX2, 8 cores; medians of 5, randomly
 // interleaved; device rows of 1 thread are CPU time):
@@ -21,6 +24,11 @@
 // 10 the ratios were 1.4x, 1.4 to 1.6x, 0.8 to 0.9x and 0.9x. The goal of at
 // most 2x llvmpipe's frame time holds in both scenes, with 8 threads and
 // with 1.
+//
+// Scene 3 (load average 32 to 36, medians of 3 to 5 interleaved, real
+// time): general path 234 ms (1 thread) and 207 ms (8); with DXT blocks
+// decoded once per tile in the loops 11.0 ms beside llvmpipe's 9.1 ms
+// (1.22x) and 13.4 ms beside 7.7 ms (1.75x, the host's load dominating).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +82,7 @@ std::vector<Vertex> SceneVertices(int scene) {
         for (int i : {0, 1, 2, 2, 1, 3})
             out.push_back(q[i]);
     };
-    if (scene == 1) {
+    if (scene != 2) {
         quad(-0.5f, -0.5f, 799.5f, 599.5f, 0, 0, 1, 1, 0xFFC0E0FF);
         return out;
     }
@@ -95,7 +103,7 @@ std::vector<Vertex> SceneVertices(int scene) {
 void D3dScene(benchmark::State &state) {
     const int scene = int(state.range(0)), threads = int(state.range(1));
     EnvScope env("VD_RASTER_THREADS", threads);
-    const UINT width = scene == 1 ? 800 : 1024, height = scene == 1 ? 600 : 768;
+    const UINT width = scene != 2 ? 800 : 1024, height = scene != 2 ? 600 : 768;
     PlatWindow *window = PlatWindowCreate([](PlatWindow *, uint32_t, PlatWParam, PlatLParam) -> intptr_t { return 0; },
                                           PlatRect{0, 0, int32_t(width), int32_t(height)});
     IDirect3D8 *d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -114,18 +122,20 @@ void D3dScene(benchmark::State &state) {
         PlatWindowDestroy(window);
         return;
     }
-    const UINT edge = scene == 1 ? 512 : 256, bytes = scene == 1 ? 4 : 2;
+    const UINT edge = scene != 2 ? 512 : 256;
+    // Bytes per row and rows of the level (a row of 4x4 blocks for DXT1).
+    const UINT rowBytes = scene == 1 ? edge * 4 : edge * 2, rows = scene == 3 ? edge / 4 : edge;
+    const D3DFORMAT format = scene == 1 ? D3DFMT_A8R8G8B8 : scene == 2 ? D3DFMT_A4R4G4B4 : D3DFMT_DXT1;
     IDirect3DTexture8 *texture = nullptr;
-    device->CreateTexture(edge, edge, 1, 0, scene == 1 ? D3DFMT_A8R8G8B8 : D3DFMT_A4R4G4B4, D3DPOOL_MANAGED,
-                          &texture);
+    device->CreateTexture(edge, edge, 1, 0, format, D3DPOOL_MANAGED, &texture);
     D3DLOCKED_RECT locked{};
     texture->LockRect(0, &locked, nullptr, 0);
-    for (UINT y = 0; y < edge; ++y)
-        for (UINT x = 0; x < edge * bytes; ++x)
+    for (UINT y = 0; y < rows; ++y)
+        for (UINT x = 0; x < rowBytes; ++x)
             static_cast<uint8_t *>(locked.pBits)[y * locked.Pitch + x] = uint8_t(x * 7 + y * 13 + (x >> 3));
     texture->UnlockRect(0);
     device->SetTexture(0, texture);
-    const DWORD filter = scene == 1 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    const DWORD filter = scene != 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -191,7 +201,7 @@ void GlScene(benchmark::State &state) {
 }
 
 void Arguments(benchmark::internal::Benchmark *b) {
-    for (int scene : {1, 2})
+    for (int scene : {1, 2, 3})
         for (int threads : {Workers(), 1})
             b->Args({scene, threads});
     b->ArgNames({"scene", "threads"})->Unit(benchmark::kMillisecond);
@@ -200,31 +210,47 @@ void Arguments(benchmark::internal::Benchmark *b) {
 BENCHMARK(D3dScene)->Apply(Arguments);
 BENCHMARK(GlScene)->Apply(Arguments)->UseManualTime()->Iterations(kGlFrames);
 
-// Prints as usual, then the device's frame time over llvmpipe's per row.
+// The median of a row's repetitions (the upper middle one of an even count).
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Prints as usual, then the device's frame time over llvmpipe's per row,
+// each the median of its repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                m_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run &r : runs) {
+            if (r.error_occurred)
+                continue;
+            if (r.run_type == Run::RT_Iteration)
+                m_ms[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
+            else if (r.aggregate_name == "median")  // only aggregates reported
+                m_median[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto &[name, ms] : m_ms) {
+        for (const auto &[name, times] : m_ms)
+            if (!times.empty())
+                m_median.emplace(name, Median(times));
+        for (const auto &[name, ms] : m_median) {
             if (name.rfind("D3dScene/", 0) != 0)
                 continue;
             std::string gl = "GlScene/" + name.substr(9) + "/iterations:" + std::to_string(kGlFrames) +
                              "/manual_time";
-            auto it = m_ms.find(gl);
-            if (it != m_ms.end())
-                printf("%s: device %.2f ms, llvmpipe %.2f ms, ratio %.2f\n", name.substr(9).c_str(), ms,
-                       it->second, ms / it->second);
+            auto it = m_median.find(gl);
+            if (it != m_median.end())
+                printf("%s: device %.2f ms, llvmpipe %.2f ms, ratio %.2f (medians of the repetitions)\n",
+                       name.substr(9).c_str(), ms, it->second, ms / it->second);
         }
     }
 
   private:
-    std::map<std::string, double> m_ms;
+    std::map<std::string, std::vector<double>> m_ms;
+    std::map<std::string, double> m_median;
 };
 
 }  // namespace

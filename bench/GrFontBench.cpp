@@ -2,7 +2,16 @@
 // built-in font (layout, band rendering, colour conversion, the page copy
 // into a sheet and the quads, model creation included), beside FreeType
 // rendering the same 40 characters of DejaVu Sans at 16 pixels into one
-// bitmap (when FreeType and the font are installed).
+// bitmap, and drawing them from glyph bitmaps FreeType rendered once (when
+// FreeType and the font are installed).
+//
+// Figures (Release, 8 shared cores at a load average near 28, CPU time,
+// medians of 5 interleaved): the line took 41.9 us decoding every glyph's
+// runs per draw; 17.4 us drawn from decoded glyph cells; 14.5 us with blank
+// runs converted eight pixels at a time, beside FreeType's 2.5 to 2.7 us
+// from cached bitmaps (5.4x; FreeType rendering every glyph: 69 to 117 us).
+// What is left: the colour conversion of the whole band (about 40 %), band
+// set-up and layout, and the page copy into the sheet.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -72,6 +81,59 @@ void BM_FreeTypeLine(benchmark::State &state) {
     FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeLine);
+
+// What text engines do per frame: the glyphs rendered once, then each line
+// drawn from the cached bitmaps (blended as the line above).
+void BM_FreeTypeCachedLine(benchmark::State &state) {
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library) ||
+        FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face)) {
+        state.SkipWithError("DejaVu Sans not installed");
+        return;
+    }
+    FT_Set_Pixel_Sizes(face, 0, 16);
+    struct Cached {
+        int left, top, advance;
+        unsigned rows, width;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<Cached> glyphs(40);
+    for (int i = 0; i < 40; ++i) {
+        if (FT_Load_Char(face, kLine[i], FT_LOAD_RENDER))
+            continue;
+        const FT_Bitmap &b = face->glyph->bitmap;
+        Cached &g = glyphs[size_t(i)];
+        g.left = face->glyph->bitmap_left, g.top = face->glyph->bitmap_top;
+        g.advance = int(face->glyph->advance.x >> 6);
+        g.rows = b.rows, g.width = b.width;
+        for (unsigned r = 0; r < b.rows; ++r)
+            g.pixels.insert(g.pixels.end(), b.buffer + r * unsigned(b.pitch), b.buffer + r * unsigned(b.pitch) + b.width);
+    }
+    std::vector<uint8_t> bitmap(512 * 16);
+    for (auto _ : state) {
+        memset(bitmap.data(), 0, bitmap.size());
+        int pen = 0;
+        for (const Cached &g : glyphs) {
+            const int left = pen + g.left, top = 12 - g.top;
+            for (unsigned r = 0; r < g.rows; ++r) {
+                const int y = top + int(r);
+                if (y < 0 || y >= 16)
+                    continue;
+                for (unsigned c = 0; c < g.width; ++c) {
+                    const int x = left + int(c);
+                    if (x >= 0 && x < 512)
+                        bitmap[size_t(y) * 512 + size_t(x)] |= g.pixels[r * g.width + c];
+                }
+            }
+            pen += g.advance;
+        }
+        benchmark::DoNotOptimize(bitmap.data());
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_FreeTypeCachedLine);
 #endif
 
 }  // namespace

@@ -4,13 +4,21 @@
 // longest single step as "maxStepMs"), the in-place flip of a 2048 x 2048
 // DXT5 chain beside decoding, flipping and encoding it (GB/s of the
 // chain's bytes), colour adjustment of ARGB 8888 and unpacking of a DXT5
-// chain. Pillow's figures for the same scalings come from
-// bench/img_scale_pillow.py, run on the same machine.
+// chain, and the read of an uncoded 1920 x 1080 32-bit TGA file beside
+// stb_image's (each into freshly allocated pixels). Pillow's figures for
+// the same scalings come from bench/img_scale_pillow.py, run on the same
+// machine.
+//
+// TGA read, 1920 x 1080 x 32 bits (Release, 8 shared cores at a load
+// average of 32, medians of 5 interleaved): pixel by pixel with a divide
+// per pixel 9.05 ms beside stb_image's 2.00 ms (4.5x); by whole rows
+// 0.46 ms beside 3.48 ms (0.13x; stb_image also reorders the channels).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -20,6 +28,9 @@
 #ifdef VD_HAVE_STB
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_TGA
+#include <stb/stb_image.h>
 #endif
 
 namespace {
@@ -82,6 +93,57 @@ BENCHMARK_CAPTURE(BM_ScaleStb, catmullrom_2048_to_600, ImgSize{2048, 2048}, ImgS
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScaleStb, catmullrom_2048_to_1024, ImgSize{2048, 2048}, ImgSize{1024, 1024})
     ->Unit(benchmark::kMillisecond);
+#endif
+
+// An uncoded 32-bit TGA file, bottom row first, as most tools write it.
+std::vector<uint8_t> TgaFile(ImgSize size) {
+    const std::vector<uint8_t> argb = MakeArgb(size, 3);
+    std::vector<uint8_t> file(18, 0);
+    file[2] = 2;
+    file[12] = uint8_t(size.width), file[13] = uint8_t(size.width >> 8);
+    file[14] = uint8_t(size.height), file[15] = uint8_t(size.height >> 8);
+    file[16] = 32, file[17] = 8;
+    const size_t row = size_t(size.width) * 4;
+    for (uint32_t y = size.height; y-- > 0;)
+        file.insert(file.end(), argb.begin() + ptrdiff_t(y * row), argb.begin() + ptrdiff_t((y + 1) * row));
+    return file;
+}
+
+void BM_ReadTga(benchmark::State &state) {
+    const std::vector<uint8_t> file = TgaFile({1920, 1080});
+    for (auto _ : state) {
+        ImgFormat format;
+        ImgSize size;
+        uint32_t levels;
+        if (!ImgTgaProbe(file.data(), file.size(), &format, &size, &levels)) {
+            state.SkipWithError("the probe refused the file");
+            return;
+        }
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(size.width) * size.height * 4]);
+        uint8_t *level[1] = {pixels.get()};
+        ImgTgaRead(file.data(), file.size(), format, size, 1, level, nullptr);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+}
+BENCHMARK(BM_ReadTga)->Unit(benchmark::kMillisecond);
+
+#ifdef VD_HAVE_STB
+void BM_ReadTgaStb(benchmark::State &state) {
+    const std::vector<uint8_t> file = TgaFile({1920, 1080});
+    for (auto _ : state) {
+        int w, h, n;
+        stbi_uc *pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, 0);
+        if (!pixels) {
+            state.SkipWithError("stb_image refused the file");
+            return;
+        }
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+}
+BENCHMARK(BM_ReadTgaStb)->Unit(benchmark::kMillisecond);
 #endif
 
 // A compact texture: level 0 of a DXT1 texture as a "QTEX" file.

@@ -35,6 +35,10 @@ DECL = [stream(0), reg(0, 2), reg(3, 2), reg(5, 4), reg(7, 1), 0xFFFFFFFF]
 POSITION = [20, dst(RAST, 0), src(INPUT, 0), src(CONST, 0)]
 
 
+def element(stream, offset, kind, usage, index=0):
+    return [stream | offset << 16, kind | usage << 16 | index << 24]
+
+
 def seed(name, selector, decl, function):
     data = struct.pack("<BH", selector, len(decl))
     data += b"".join(struct.pack("<I", t) for t in decl + function)
@@ -62,6 +66,15 @@ def main():
     seed("ps-def", 1, [], [PS11, 81, dst(CONST, 0), 0, 0, 0, 0x3F800000, 5, dst(TEMP, 0), src(CONST, 0), src(INPUT, 0), END])
     seed("ps-unwritten", 1, [], [PS11, 1, dst(TEMP, 0), src(TEMP, 1), END])
     seed("ps-nine", 1, [], [PS11, 66, dst(TEX, 0)] + [1, dst(TEMP, 0), src(TEX, 0)] * 9 + [END])
+    # Direct3D 9: elements {stream, offset, type, method, usage, index} as two
+    # tokens each; vs_1_1 with dcl (31) and def (81).
+    elements = element(0, 0, 2, 0) + element(0, 12, 4, 10) + element(0, 16, 1, 5)
+    dcl = lambda usage, r: [31, 0x80000000 | usage, dst(INPUT, r)]
+    seed("nine-dcl-def", 4, elements, [VS11] + dcl(0, 3) + dcl(10, 1) +
+         [81, dst(CONST, 10), 0x3F800000, 0, 0, 0, 20, dst(RAST, 0), src(INPUT, 3), src(CONST, 0),
+          2, dst(ATTR, 0), src(INPUT, 1), src(CONST, 10), END])
+    seed("nine-dcl-twice", 4, elements, [VS11] + dcl(0, 3) + dcl(0, 1) + POSITION + [END])
+    seed("nine-def-cut", 4, elements[:2], [VS11, 81, dst(CONST, 10), 0x3F800000])
 
 
 if __name__ == "__main__":

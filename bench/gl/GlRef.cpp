@@ -4,7 +4,7 @@
 //
 //   vd_gl_ref masks <dir>          seeded random meshes: meshes.bin and
 //                                  mask<n>.bin (coverage by triangle number)
-//   vd_gl_ref bench <1|2> <frames> a benchmark scene; one line per frame,
+//   vd_gl_ref bench <1|2|3> <frames> a benchmark scene; one line per frame,
 //                                  its milliseconds to completion
 //   vd_gl_ref renderer             the GL renderer string
 //
@@ -274,7 +274,7 @@ void PushQuad(std::vector<Vertex> *out, float x0, float y0, float x1, float y1, 
 
 int Bench(int scene, int frames) {
     InitGl();
-    const int w = scene == 1 ? 800 : 1024, h = scene == 1 ? 600 : 768;
+    const int w = scene != 2 ? 800 : 1024, h = scene != 2 ? 600 : 768;
     Target(w, h);
     GLuint p = Program(kVs, R"(#version 330 core
 in vec4 vColour;
@@ -286,16 +286,23 @@ void main() { colour = texture(sheet, vUv) * vColour; })");
     glUniform2f(glGetUniformLocation(p, "size"), float(w), float(h));
     Attributes();
     // The device benchmark's texture bytes, in GL's channel order.
-    const int edge = scene == 1 ? 512 : 256, bytes = scene == 1 ? 4 : 2;
-    std::vector<uint8_t> raw(size_t(edge) * edge * bytes);
-    for (int y = 0; y < edge; ++y)
-        for (int x = 0; x < edge * bytes; ++x)
-            raw[size_t(y) * edge * bytes + x] = uint8_t(x * 7 + y * 13 + (x >> 3));
+    // Scene 3's DXT1 level: rows of 4x4 blocks, 8 bytes a block.
+    const int edge = scene != 2 ? 512 : 256, rowBytes = scene == 1 ? edge * 4 : edge * 2,
+              rows = scene == 3 ? edge / 4 : edge;
+    std::vector<uint8_t> raw(size_t(rows) * rowBytes);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < rowBytes; ++x)
+            raw[size_t(y) * rowBytes + x] = uint8_t(x * 7 + y * 13 + (x >> 3));
     GLuint tex;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     if (scene == 1) {  // A8R8G8B8 is B, G, R, A in memory
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, edge, edge, 0, GL_BGRA, GL_UNSIGNED_BYTE, raw.data());
+    } else if (scene == 3) {  // DXT1 with its transparent entry, as the device reads it
+        const GLenum kRgbaDxt1 = 0x83F1;
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, kRgbaDxt1, edge, edge, 0, GLsizei(raw.size()), raw.data());
+        if (glGetError() != GL_NO_ERROR)
+            Fail("no S3TC textures here");
     } else {  // A4R4G4B4 as 16-bit words A R G B; GL's 4_4_4_4 is R G B A
         std::vector<uint16_t> t(size_t(edge) * edge);
         for (size_t i = 0; i < t.size(); ++i) {
@@ -304,13 +311,13 @@ void main() { colour = texture(sheet, vUv) * vColour; })");
         }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, edge, edge, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, t.data());
     }
-    GLint filter = scene == 1 ? GL_LINEAR : GL_NEAREST;
+    GLint filter = scene != 2 ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     std::vector<Vertex> v;
     float clear[4] = {0, 0, 0, 0};
-    if (scene == 1) {
+    if (scene != 2) {
         PushQuad(&v, -0.5f, -0.5f, 799.5f, 599.5f, 0, 0, 1, 1, 0xFFC0E0FF);
     } else {
         SceneRng rng;
@@ -345,7 +352,7 @@ void main() { colour = texture(sheet, vUv) * vColour; })");
     // A scene that drew nothing times nothing.
     uint8_t px[4];
     glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    if (scene == 1 && px[0] == 0 && px[1] == 0 && px[2] == 0)
+    if (scene != 2 && px[0] == 0 && px[1] == 0 && px[2] == 0)
         Fail("the scene drew nothing");
     return 0;
 }
@@ -363,6 +370,6 @@ int main(int argc, char **argv) {
         printf("%s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
         return 0;
     }
-    fprintf(stderr, "usage: vd_gl_ref masks <dir> | bench <1|2> <frames> | renderer\n");
+    fprintf(stderr, "usage: vd_gl_ref masks <dir> | bench <1|2|3> <frames> | renderer\n");
     return 2;
 }

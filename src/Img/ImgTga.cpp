@@ -190,26 +190,48 @@ void ImgTgaRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize siz
     const uint64_t count = uint64_t(size.width) * size.height;
     const size_t rowBytes = size_t(size.width) * bpp;
     uint8_t *level = levels[0];
-    memset(level, 0, size_t(count) * bpp);
     const bool topFirst = (h.descriptor & 0x20) != 0;
     const bool rightToLeft = (h.descriptor & 0x10) != 0;
-    // Where pixel p of the file goes in the level.
-    auto place = [&](uint64_t p) {
-        const uint64_t r = p / size.width, c = p % size.width;
-        const uint64_t y = topFirst ? r : size.height - 1 - r;
-        const uint64_t x = rightToLeft ? size.width - 1 - c : c;
-        return level + y * rowBytes + x * bpp;
-    };
+    // The level row of the file's row r.
+    auto rowOf = [&](uint64_t r) { return level + (topFirst ? r : size.height - 1 - r) * rowBytes; };
     auto available = [&](uint64_t n) { return at <= end && n <= end - at; };
 
     if (!h.Coded()) {
-        for (uint64_t p = 0; p < count && available(bpp); ++p, at += bpp)
-            memcpy(place(p), data + at, bpp);
+        // Whole rows copied as they stand; pixels a short file leaves are 0.
+        const uint64_t stored = at <= end ? (end - at) / bpp : 0;
+        const uint64_t n = stored < count ? stored : count;
+        if (n < count)
+            memset(level, 0, size_t(count) * bpp);
+        const uint8_t *src = data + at;
+        for (uint64_t r = 0; r * size.width < n; ++r) {
+            const uint64_t inRow = n - r * size.width < size.width ? n - r * size.width : size.width;
+            uint8_t *row = rowOf(r);
+            if (!rightToLeft) {
+                memcpy(row, src, size_t(inRow * bpp));
+            } else {
+                for (uint64_t c = 0; c < inRow; ++c)
+                    memcpy(row + (size.width - 1 - c) * bpp, src + c * bpp, bpp);
+            }
+            src += rowBytes;
+        }
         return;
     }
     // Packets run on across row ends; a packet passing the last pixel is
-    // read whole and its surplus dropped.
-    uint64_t p = 0;
+    // read whole and its surplus dropped. The cursor steps along the file's
+    // rows without dividing.
+    memset(level, 0, size_t(count) * bpp);
+    uint64_t p = 0, r = 0;
+    uint32_t c = 0;
+    uint8_t *row = rowOf(0);
+    auto put = [&](const uint8_t *src) {
+        memcpy(row + size_t(rightToLeft ? size.width - 1 - c : c) * bpp, src, bpp);
+        ++p;
+        if (++c == size.width) {
+            c = 0;
+            if (++r < size.height)
+                row = rowOf(r);
+        }
+    };
     while (p < count && available(1)) {
         const uint32_t header = data[at++];
         const uint32_t n = (header & 127) + 1;
@@ -217,12 +239,12 @@ void ImgTgaRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize siz
             if (!available(bpp))
                 break;
             for (uint32_t k = 0; k < n && p < count; ++k)
-                memcpy(place(p++), data + at, bpp);
+                put(data + at);
             at += bpp;
         } else {
             for (uint32_t k = 0; k < n && available(bpp); ++k, at += bpp)
                 if (p < count)
-                    memcpy(place(p++), data + at, bpp);
+                    put(data + at);
         }
     }
 }

@@ -141,10 +141,22 @@ TEST(ImgTga, OrientationBitsPlaceRowsAndPixels) {
     };
     for (const Case &c : cases) {
         t.descriptor = c.descriptor;
+        t.type = 3;
         const Decoded d = Decode(t.Make(stored));
         ASSERT_EQ(d.format, kImgFmtL8);
         EXPECT_EQ(d.pixels[0], c.level) << int(c.descriptor);
+        // The same pixels in two raw packets, the second across the row end.
+        t.type = 11;
+        EXPECT_EQ(Decode(t.Make({0x01, 1, 2, 0x03, 3, 4, 5, 6})).pixels[0], c.level) << int(c.descriptor);
     }
+    // Wider pixels: whole rows move, each keeping its bytes in order.
+    t.type = 2, t.depth = 24, t.width = 2, t.height = 2, t.descriptor = 0;
+    const Decoded wide = Decode(t.Make({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    ASSERT_EQ(wide.format, kImgFmtRgb888);
+    EXPECT_EQ(wide.pixels[0], (Bytes{7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}));
+    t.descriptor = 0x10;
+    EXPECT_EQ(Decode(t.Make({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})).pixels[0],
+              (Bytes{10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3}));
 }
 
 TEST(ImgTga, PacketsRunAcrossRowsAndStopAtTheLevel) {

@@ -76,6 +76,9 @@ struct FntGlyph {
     uint32_t rangeIndex;
     uint16_t code;        // 0: empty slot
     uint32_t next;        // the chain's next record, 0 at the end
+    // 1 + its decoded image's offset in the range's cells; 0 until first
+    // drawn (a cache, so filled in through const records too).
+    mutable uint32_t cell;
 };
 
 inline constexpr uint32_t kFntHashMemoryMask = 2047;

@@ -94,9 +94,26 @@ uint32_t FntBandSpan(const FntBand *band, uint32_t index, int32_t *left, int32_t
 
 namespace {
 
+// The glyph's levels, width x height from its run-length reader r (just
+// started on it), decoded into the range's cells on first use.
+const uint8_t *GlyphCell(CIGrFontRange *range, const FntGlyph *glyph, FntRle *r) {
+    if (!glyph->cell) {
+        const uint32_t at = range->cells.count, n = r->width * r->height;
+        ArrayGrow(&range->cells, at + n, at + n);
+        uint8_t *cell = range->cells.data + at;
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t v = 0;
+            r->NextPixel(&v);
+            cell[i] = uint8_t(v);
+        }
+        glyph->cell = at + 1;
+    }
+    return range->cells.data + glyph->cell - 1;
+}
+
 // Draws a glyph into level 0 at band column `at` with the glyph clip.
-void DrawGlyph(FntBand *band, const CIGrFontRange *range, const FntGlyph *glyph, uint32_t clipLeft,
-               uint32_t clipRight, uint32_t clipBottom, uint32_t at) {
+void DrawGlyph(FntBand *band, CIGrFontRange *range, const FntGlyph *glyph, uint32_t clipLeft, uint32_t clipRight,
+               uint32_t clipBottom, uint32_t at) {
     FntRle r;
     const uint8_t *block = range->block.data;
     r.Start(block + glyph->offset, block + range->block.count);
@@ -105,17 +122,13 @@ void DrawGlyph(FntBand *band, const CIGrFontRange *range, const FntGlyph *glyph,
     const uint32_t colEnd = clipRight < r.width ? clipRight : r.width;
     if (rowFirst >= rowEnd || clipLeft >= colEnd)
         return;
-    r.Skip((rowFirst - r.top) * r.width + clipLeft);
+    const uint8_t *cell = GlyphCell(range, glyph, &r);
     uint8_t *level0 = band->buffer.data;
     for (uint32_t row = rowFirst; row < rowEnd; ++row) {
         uint8_t *d = level0 + (row - band->y0) * band->pitch + at;
-        for (uint32_t c = clipLeft; c < colEnd; ++c, ++d) {
-            uint32_t v = 0;
-            r.NextPixel(&v);
-            if (v > *d)
-                *d = uint8_t(v);
-        }
-        r.Skip(r.width - colEnd + clipLeft);
+        const uint8_t *s = cell + (row - r.top) * r.width + clipLeft;
+        for (uint32_t c = 0; c < colEnd - clipLeft; ++c)
+            d[c] = s[c] > d[c] ? s[c] : d[c];
     }
 }
 
@@ -149,7 +162,7 @@ uint32_t FntBandRender(FntBand *band, const char16_t *text, const char16_t *text
             continue;
         const int64_t g = laid.position;
         if (laid.glyph && g + cellWidth > a && g < right) {
-            const CIGrFontRange *range = font->ranges.data[laid.glyph->rangeIndex];
+            CIGrFontRange *range = font->ranges.data[laid.glyph->rangeIndex];
             const uint32_t left = a > g ? uint32_t(a - g) : 0;
             DrawGlyph(band, range, laid.glyph, left, uint32_t(right - g), d, uint32_t(g + left - a));
             if (laid.marked && hotStart < 0) {

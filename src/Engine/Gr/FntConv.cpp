@@ -23,12 +23,31 @@ void Convert(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitc
     }
 }
 
+// The common case row by row; blank runs (most of a text band) repeat the
+// table's first entry eight pixels at a time.
 template <uint32_t Bytes>
 void Plain(const uint8_t *s, uint32_t w, uint32_t h, uint8_t *d, uint32_t pitch, const FntColorTable *t) {
-    Convert<Bytes>(s, w, h, d, pitch,
-                   [t](const uint8_t *src, uint32_t sw, uint32_t, uint32_t x, uint32_t y) {
-                       return t->rows[0][src[y * sw + x]];
-                   });
+    const uint32_t *entry = t->rows[0];
+    uint8_t blank[8 * Bytes];
+    for (uint32_t i = 0; i < 8; ++i)
+        Put<Bytes>(blank, i, entry[0]);
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t *src = s + size_t(y) * w;
+        uint8_t *dst = d + size_t(y) * pitch * Bytes;
+        uint32_t x = 0;
+        for (; x + 8 <= w; x += 8) {
+            uint64_t eight;
+            memcpy(&eight, src + x, 8);
+            if (!eight) {
+                memcpy(dst + size_t(x) * Bytes, blank, sizeof blank);
+                continue;
+            }
+            for (uint32_t i = x; i < x + 8; ++i)
+                Put<Bytes>(dst, i, entry[src[i]]);
+        }
+        for (; x < w; ++x)
+            Put<Bytes>(dst, x, entry[src[x]]);
+    }
 }
 
 template <uint32_t Bytes>

@@ -98,6 +98,7 @@ uint32_t LoadRange(CIGrFont *font, CIGrFontRange *range) {
         return 0;
     }
     range->hash.Clear();
+    ArrayTruncate(&range->cells, 0);
     InsertGlyphs(range, IndexOf(font, range), glyphs);
     range->kind = kFntRangeRead;
     font->needsPrepare = 1;
@@ -397,6 +398,7 @@ void GrFontFlushIdleRanges() {
             if (range->kind == kFntRangeRead && g_clock - range->lastUse > kFntIdleMs) {
                 range->hash.Clear();
                 ArrayDestroy(&range->block);
+                ArrayDestroy(&range->cells);
                 range->kind = kFntRangeDropped;
             }
         }

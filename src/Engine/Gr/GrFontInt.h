@@ -44,6 +44,10 @@ struct CIGrFontRange {
     uint32_t end = 0;  // exclusive
     CArray<uint8_t> block{4096};
     FntHash hash;
+    // The glyphs drawn so far decoded to 8-bit levels, width x height each
+    // (their run-length reader's sizes): text is drawn from these cells
+    // rather than decoded again. Emptied whenever the hash is.
+    CArray<uint8_t> cells{4096};
 };
 
 class CIGrFont : public CHandleObject {

@@ -322,11 +322,21 @@ struct PlatD3dProfile {
     uint32_t maxVertexShaderConst = 96;
     uint32_t vertexProcessingCaps = 0;  // without D3DVTXPCAPS_NO_VSDT_UBYTE4: UBYTE4 works
     uint32_t videoMemory = 256u << 20;
+    // Multisampling through the Direct3D 9 face: the sample counts offered
+    // and the quality levels of NONMASKABLE (0: none).
+    std::vector<uint32_t> multisampleTypes;
+    uint32_t nonmaskableQualities = 0;
+    // A second hardware adapter (Direct3D 9 face) with these ids.
+    bool secondAdapter = false;
+    uint32_t secondVendorId = 0;
+    uint32_t secondDeviceId = 0;
     std::vector<D3DFORMAT> textureFormats;
     std::vector<D3DFORMAT> renderTargetFormats;
     std::vector<D3DFORMAT> depthFormats;
 };
-// Names: "default", "noshaders", "twostages", "nort", "small-vram", "ids".
+// Names: "default", "noshaders", "twostages", "nort", "small-vram", "ids",
+// "twotextures" (2 simultaneous textures), "msaa" (2 and 4 samples and
+// nonmaskable quality 3), "twoadapters" (a second adapter, other ids).
 // Returns false (and leaves the profile) for an unknown name.
 bool PlatD3dProfileByName(const char *name, PlatD3dProfile *out);
 void PlatD3dSetProfile(const PlatD3dProfile &profile);
@@ -403,7 +413,7 @@ void PlatD3dSetLogHook(PlatD3dLogHook hook, void *context);
 // result. A rule makes the n-th call (1-based; 0 = every call) of one
 // method, counted from the rule's installation, return the given result
 // without running, or throw PlatD3dInjectedFault (CreateDevice, the draws,
-// Direct3DCreate8, LockRect and Lock only).
+// Direct3DCreate8, Direct3DCreate9, LockRect and Lock only).
 // ---------------------------------------------------------------------------
 struct PlatD3dCall {
     const char *name;  // the method name, e.g. "SetRenderState"

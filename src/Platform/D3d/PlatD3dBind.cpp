@@ -240,6 +240,7 @@ struct Module {
 
 Module g_modules[] = {
     {"d3d8.dll", {{"Direct3DCreate8", reinterpret_cast<PlatProc>(&Direct3DCreate8)}}, 0, false},
+    {"d3d9.dll", {{"Direct3DCreate9", reinterpret_cast<PlatProc>(&Direct3DCreate9)}}, 0, false},
     {"ddraw.dll", {{"DirectDrawCreate", reinterpret_cast<PlatProc>(&DirectDrawCreate)}}, 0, false},
 };
 

@@ -18,6 +18,9 @@ constexpr bool ListedRenderState(uint32_t s) {
         return true;
     if ((s >= 139 && s <= 143) || (s >= 145 && s <= 148) || (s >= 151 && s <= 168) || (s >= 170 && s <= 173))
         return true;
+    // Direct3D 9's (the Direct3D 8 face refuses them).
+    if ((s >= 174 && s <= 176) || (s >= 178 && s <= 195) || (s >= 198 && s <= 209))
+        return true;
     for (uint8_t v : kValid)
         if (v == s)
             return true;
@@ -73,6 +76,13 @@ HRESULT CPlatD3dCore::RefuseState(const char *call, uint32_t stage, uint32_t sta
 
 CPlatD3dCore::CPlatD3dCore(IDirect3DDevice8 *face, IDirect3D8 *parent, const Adapter &adapter, DWORD behaviour)
     : m_face(face), m_parent(parent), m_adapter(adapter), m_behaviour(behaviour), m_thread(&t_threadToken) {
+    m_parent->AddRef();
+    for (DWORD i = 0; i < 256; ++i)
+        m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = WORD(i * 257);
+}
+
+CPlatD3dCore::CPlatD3dCore(IDirect3DDevice9 *face, IDirect3D9 *parent, const Adapter &adapter, DWORD behaviour)
+    : m_face9(face), m_parent(parent), m_adapter(adapter), m_behaviour(behaviour), m_thread(&t_threadToken) {
     m_parent->AddRef();
     for (DWORD i = 0; i < 256; ++i)
         m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = WORD(i * 257);
@@ -240,6 +250,7 @@ void CPlatD3dCore::UnbindAll() {
         Bind(s, static_cast<CBufferData *>(nullptr));
     Bind(m_indices, static_cast<CBufferData *>(nullptr));
     memset(m_strides, 0, sizeof m_strides);
+    memset(m_streamOffsets, 0, sizeof m_streamOffsets);
     m_baseVertex = 0;
 }
 
@@ -772,11 +783,19 @@ HRESULT CPlatD3dCore::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DC
     return D3D_OK;
 }
 
-HRESULT CPlatD3dCore::SetRenderTarget(CSurface *target, CSurface *depth, bool keepTarget) {
+HRESULT CPlatD3dCore::SetRenderTarget(CSurface *target, CSurface *depth, bool keepTarget, bool keepDepth) {
+    // What stays bound is checked no further: it may be an implicit surface
+    // the program holds no reference to.
+    if (!keepTarget && (!target || !target->UsableBy(this)))
+        return Refuse("SetRenderTarget: released, foreign or missing surface");
+    if (!keepDepth && depth && !depth->UsableBy(this))
+        return Refuse("SetRenderTarget: released or foreign depth surface");
     if (keepTarget)
         target = m_target;
-    if (!target || !target->UsableBy(this) || (depth && !depth->UsableBy(this)))
-        return Refuse("SetRenderTarget: released, foreign or missing surface");
+    if (keepDepth)
+        depth = m_depth;
+    if (!target)
+        return Refuse("SetRenderTarget: no render target");
     if (!(target->usage & D3DUSAGE_RENDERTARGET))
         return Refuse("SetRenderTarget: the surface is not a render target");
     if (depth) {
@@ -952,15 +971,18 @@ HRESULT CPlatD3dCore::RefuseTexture(DWORD stage) {
     return Refuse("SetTexture: released or foreign texture");
 }
 
-HRESULT CPlatD3dCore::SetStreamSource(UINT stream, CBufferData *buffer, UINT stride) {
+HRESULT CPlatD3dCore::SetStreamSource(UINT stream, CBufferData *buffer, UINT stride, UINT offset) {
     if (stream >= 16)
         return Refuse("SetStreamSource: stream %u beyond 15", stream);
+    if (buffer && offset >= buffer->length)
+        return Refuse("SetStreamSource: offset %u beyond the %u bytes of the buffer", offset, buffer->length);
     if (buffer && (!buffer->Usable(this) || buffer->m_kind != Kind::VertexBuffer))
         return Refuse("SetStreamSource: released or foreign vertex buffer");
     if (buffer && stride == 0)
         return Refuse("SetStreamSource: stride 0");
     Bind(m_streams[stream], buffer);
     m_strides[stream] = stride;
+    m_streamOffsets[stream] = buffer ? offset : 0;
     return D3D_OK;
 }
 
@@ -972,7 +994,7 @@ HRESULT CPlatD3dCore::GetStreamSource(UINT stream, CBufferData **out, UINT *stri
     return D3D_OK;
 }
 
-HRESULT CPlatD3dCore::SetIndices(CBufferData *buffer, UINT baseVertexIndex) {
+HRESULT CPlatD3dCore::SetIndices(CBufferData *buffer, int64_t baseVertexIndex) {
     if (buffer && (!buffer->Usable(this) || buffer->m_kind != Kind::IndexBuffer))
         return Refuse("SetIndices: released or foreign index buffer");
     Bind(m_indices, buffer);
@@ -1069,6 +1091,38 @@ HRESULT CPlatD3dCore::SetVertexShader(DWORD handle) {
     }
     m_vertexShader = handle;
     return D3D_OK;
+}
+
+HRESULT CPlatD3dCore::CreateVertexProgram(const DWORD *function, size_t count, Shader shader, DWORD *handle) {
+    const PlatD3dProfile &p = m_adapter.profile;
+    bool software = (m_behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
+    if (!software && p.vertexShaderVersion < D3DVS_VERSION(1, 0))
+        return Refuse("CreateVertexShader: the adapter runs no vertex shaders");
+    std::string why;
+    if (!ValidateVertexShader(function, count, software ? 96 : p.maxVertexShaderConst, &shader.info, &why))
+        return Refuse("CreateVertexShader: %s", why.c_str());
+    shader.tokens.assign(function, function + shader.info.tokens);
+    shader.live = true;
+    size_t index = 0;
+    while (index < m_vertexShaders.size() && m_vertexShaders[index].live)
+        ++index;
+    if (index == m_vertexShaders.size())
+        m_vertexShaders.push_back(std::move(shader));
+    else
+        m_vertexShaders[index] = std::move(shader);
+    *handle = DWORD(index + 1) << 1 | 1;
+    return D3D_OK;
+}
+
+void CPlatD3dCore::SetVertexInput(Declaration input, DWORD program) {
+    if (program & 1) {
+        m_vertexShaders[(program >> 1) - 1].declaration = std::move(input);
+        m_vertexShader = program;
+        return;
+    }
+    // Any even non-zero value selects the fixed function over m_fvfDeclaration.
+    m_vertexShader = input.elements.empty() ? 0 : (input.pretransformed ? D3DFVF_XYZRHW : D3DFVF_XYZ);
+    m_fvfDeclaration = std::move(input);
 }
 
 HRESULT CPlatD3dCore::DeleteVertexShader(DWORD handle) {
@@ -1170,7 +1224,10 @@ HRESULT CPlatD3dCore::CheckDrawCommon(const char *call) {
     return D3D_OK;
 }
 
-HRESULT CPlatD3dCore::CheckStreams(const char *call, uint64_t firstVertex, uint64_t vertexCount) {
+HRESULT CPlatD3dCore::CheckStreams(const char *call, int64_t firstVertex, uint64_t vertexCount) {
+    if (firstVertex < 0)
+        return Refuse("%s: the base vertex index puts vertex %lld before the buffer", call,
+                      static_cast<long long>(firstVertex));
     std::string why;
     const Declaration *d = CurrentDeclaration(&why);
     if (!d)
@@ -1185,7 +1242,7 @@ HRESULT CPlatD3dCore::CheckStreams(const char *call, uint64_t firstVertex, uint6
             return Refuse("%s: the vertex buffer of stream %u is locked", call, s);
         if (m_strides[s] < d->stride[s])
             return Refuse("%s: stride %u of stream %u below the vertex size %u", call, m_strides[s], s, d->stride[s]);
-        uint64_t end = (firstVertex + vertexCount - 1) * m_strides[s] + d->stride[s];
+        uint64_t end = m_streamOffsets[s] + (uint64_t(firstVertex) + vertexCount - 1) * m_strides[s] + d->stride[s];
         if (vertexCount == 0 || end > b->length)
             return Refuse("%s: vertices %llu..%llu beyond the %u bytes of stream %u", call,
                           static_cast<unsigned long long>(firstVertex),
@@ -1198,7 +1255,7 @@ HRESULT CPlatD3dCore::CheckStreams(const char *call, uint64_t firstVertex, uint6
 void CPlatD3dCore::StreamsInto(DrawInput *input) const {
     for (uint32_t s = 0; s < 16; ++s)
         if (m_streams[s]) {
-            input->streams[s] = m_streams[s]->Data();
+            input->streams[s] = m_streams[s]->Data() + m_streamOffsets[s];
             input->strides[s] = m_strides[s];
         }
 }
@@ -1244,7 +1301,7 @@ HRESULT CPlatD3dCore::DrawIndexed(D3DPRIMITIVETYPE type, UINT minIndex, UINT ver
     if ((uint64_t(startIndex) + n) * size > m_indices->length)
         return Refuse("%s: indices %u+%llu beyond the %u bytes of the index buffer", call, startIndex,
                       static_cast<unsigned long long>(n), m_indices->length);
-    hr = CheckStreams(call, uint64_t(m_baseVertex) + minIndex, vertexCount);
+    hr = CheckStreams(call, m_baseVertex + minIndex, vertexCount);
     if (FAILED(hr))
         return hr;
     // Every index must stay within the range the caller named, so nothing
@@ -1329,6 +1386,7 @@ HRESULT CPlatD3dCore::DrawUser(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertex
     // unset.
     Bind(m_streams[0], static_cast<CBufferData *>(nullptr));
     m_strides[0] = 0;
+    m_streamOffsets[0] = 0;
     if (indices)
         Bind(m_indices, static_cast<CBufferData *>(nullptr));
     return D3D_OK;

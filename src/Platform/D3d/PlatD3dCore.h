@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform/D3d/PlatD3d8.h"
+#include "Platform/D3d/PlatD3d9.h"
 
 class CPlatD3dCore;
 
@@ -102,6 +103,7 @@ struct Declaration {
     uint16_t streams = 0;               // bit per stream used
     std::vector<std::pair<uint32_t, std::array<float, 4>>> constants;
     uint32_t fvf = 0;  // the code it came from, 0 for a declaration
+    bool pretransformed = false;  // positions are screen x, y, z and 1/w
 };
 uint32_t DeclTypeSize(uint32_t type);
 bool ParseDeclaration(const DWORD *tokens, size_t count, bool ubyte4, uint32_t constants, Declaration *out,
@@ -118,6 +120,17 @@ struct ShaderInfo {
 bool ValidateVertexShader(const DWORD *tokens, size_t count, uint32_t constants, ShaderInfo *info,
                           std::string *why);
 bool ValidatePixelShader(const DWORD *tokens, size_t count, ShaderInfo *info, std::string *why);
+// Direct3D 9 vs_1_1: the dcl and def instructions taken out (they take no
+// slots), with each input's usage and each def constant; what is left is
+// vs_1_1 as the Direct3D 8 face reads it. Reads at most count tokens.
+struct VsBinding {
+    uint8_t reg;
+    uint8_t usage;  // D3DDECLUSAGE_*
+    uint8_t index;
+};
+bool SplitVertexShader9(const DWORD *tokens, size_t count, std::vector<DWORD> *plain,
+                        std::vector<VsBinding> *inputs, std::vector<std::pair<uint32_t, std::array<float, 4>>> *defs,
+                        std::string *why);
 // Tokens up to and including the end token, or 0 when none lies within
 // limit (comments skipped by their stated length).
 size_t ShaderLength(const DWORD *tokens, size_t limit);
@@ -158,6 +171,7 @@ class CObject {
     void Count();
     void Uncount();
     HRESULT DeviceOf(IDirect3DDevice8 **out);
+    HRESULT DeviceOf(IDirect3DDevice9 **out);
     DWORD SwapPriority(DWORD value);  // managed resources only
 
     CPlatD3dCore *m_core;
@@ -205,21 +219,24 @@ class CTextureData : public CObject {
     HRESULT Unlock(uint32_t face, uint32_t level);
     HRESULT AddDirty(uint32_t face, const RECT *rect);
     HRESULT Desc(uint32_t level, D3DSURFACE_DESC *desc);
-    HRESULT Surface(uint32_t face, uint32_t level, IDirect3DSurface8 **out);
+    HRESULT Surface(uint32_t face, uint32_t level, CSurface **out);
+    HRESULT Desc9(uint32_t level, D3DSURFACE_DESC9 *desc);
     void FreeMemory() override;
     D3DPOOL Pool() const override { return pool; }
     bool AnyLocked() const override;
     const char *Describe() const override { return m_kind == Kind::Texture ? "texture" : "cube texture"; }
 };
 
-class CSurface final : public IDirect3DSurface8, public CObject {
+class CSurface final : public IDirect3DSurface8, public IDirect3DSurface9, public CObject {
   public:
     CSurface(CPlatD3dCore *core, CTextureData *container, uint32_t face, uint32_t level);
     HRESULT QueryInterface(const IID &iid, void **out) override;
     uint32_t AddRef() override;
     uint32_t Release() override;
     HRESULT GetDevice(IDirect3DDevice8 **out) override { return DeviceOf(out); }
+    HRESULT GetDevice(IDirect3DDevice9 **out) override { return DeviceOf(out); }
     HRESULT GetDesc(D3DSURFACE_DESC *desc) override;
+    HRESULT GetDesc(D3DSURFACE_DESC9 *desc) override;
     HRESULT LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
     HRESULT UnlockRect() override;
     void FreeMemory() override;
@@ -238,6 +255,9 @@ class CSurface final : public IDirect3DSurface8, public CObject {
     uint32_t usage = 0;
     D3DPOOL pool = D3DPOOL_DEFAULT;
     bool lockable = true;
+    // Multisampled surfaces keep one sample; the type is what they report.
+    D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE;
+    DWORD quality = 0;
 };
 
 class CBufferData : public CObject {
@@ -269,6 +289,8 @@ struct Shader {
     Declaration declaration;
     std::vector<DWORD> tokens;
     ShaderInfo info;
+    // Constants its def instructions set, over the device's while it runs.
+    std::vector<std::pair<uint32_t, std::array<float, 4>>> defs;
 };
 
 // Stage states that stay with the stage (sampler states are apart).
@@ -328,6 +350,7 @@ class CPlatD3dCore {
         std::vector<D3DDISPLAYMODE> modes;
     };
     CPlatD3dCore(IDirect3DDevice8 *face, IDirect3D8 *parent, const Adapter &adapter, DWORD behaviour);
+    CPlatD3dCore(IDirect3DDevice9 *face, IDirect3D9 *parent, const Adapter &adapter, DWORD behaviour);
     ~CPlatD3dCore();
 
     // Creation with the presentation parameters; false leaves *result.
@@ -336,7 +359,10 @@ class CPlatD3dCore {
 
     bool OwnThread() const { return m_thread == &IPlatD3d::t_threadToken; }
     IDirect3DDevice8 *Face() const { return m_face; }
-    IDirect3D8 *Parent() const { return m_parent; }
+    IDirect3DDevice9 *Face9() const { return m_face9; }
+    IDirect3D8 *Parent() const { return static_cast<IDirect3D8 *>(m_parent); }
+    IDirect3D9 *Parent9() const { return static_cast<IDirect3D9 *>(m_parent); }
+    bool Nine() const { return m_face9 != nullptr; }
     const Adapter &AdapterInfo() const { return m_adapter; }
     bool Lost() const { return m_lost != 0; }
 
@@ -366,7 +392,8 @@ class CPlatD3dCore {
     HRESULT BeginScene();
     HRESULT EndScene();
     HRESULT Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
-    HRESULT SetRenderTarget(IPlatD3d::CSurface *target, IPlatD3d::CSurface *depth, bool keepTarget);
+    HRESULT SetRenderTarget(IPlatD3d::CSurface *target, IPlatD3d::CSurface *depth, bool keepTarget,
+                            bool keepDepth = false);
     IPlatD3d::CSurface *RenderTarget() const { return m_target; }
     IPlatD3d::CSurface *DepthSurface() const { return m_depth; }
 
@@ -412,11 +439,13 @@ class CPlatD3dCore {
         return D3D_OK;
     }
     IPlatD3d::CTextureData *Texture(DWORD stage) const { return stage < IPlatD3d::kStages ? m_textures[stage] : nullptr; }
-    HRESULT SetStreamSource(UINT stream, IPlatD3d::CBufferData *buffer, UINT stride);
+    HRESULT SetStreamSource(UINT stream, IPlatD3d::CBufferData *buffer, UINT stride, UINT offset = 0);
+    UINT StreamOffset(UINT stream) const { return stream < 16 ? m_streamOffsets[stream] : 0; }
     HRESULT GetStreamSource(UINT stream, IPlatD3d::CBufferData **out, UINT *stride);
-    HRESULT SetIndices(IPlatD3d::CBufferData *buffer, UINT baseVertexIndex);
+    HRESULT SetIndices(IPlatD3d::CBufferData *buffer, int64_t baseVertexIndex);
+    void SetBaseVertex(int64_t baseVertexIndex) { m_baseVertex = baseVertexIndex; }
     IPlatD3d::CBufferData *Indices() const { return m_indices; }
-    UINT BaseVertexIndex() const { return m_baseVertex; }
+    UINT BaseVertexIndex() const { return UINT(m_baseVertex); }
     HRESULT ValidateDevice(DWORD *passes);
     void SetGammaRamp(const D3DGAMMARAMP *ramp);
     void GetGammaRamp(D3DGAMMARAMP *ramp);
@@ -427,6 +456,13 @@ class CPlatD3dCore {
     HRESULT SetVertexShader(DWORD handle);
     DWORD VertexShader() const { return m_vertexShader; }
     HRESULT DeleteVertexShader(DWORD handle);
+    // Direct3D 9: a program without a declaration of its own (its inputs
+    // come from the draw's composed input), with its def constants.
+    HRESULT CreateVertexProgram(const DWORD *function, size_t count, IPlatD3d::Shader shader, DWORD *handle);
+    // Direct3D 9: what draws read, composed by the face from the vertex
+    // declaration or FVF and the program's input bindings; program 0 is the
+    // fixed function.
+    void SetVertexInput(IPlatD3d::Declaration input, DWORD program);
     HRESULT SetVertexConstants(DWORD reg, const void *data, DWORD count);
     HRESULT GetVertexConstants(DWORD reg, void *data, DWORD count);
     HRESULT CreatePixelShader(const DWORD *function, size_t count, DWORD *handle);
@@ -468,7 +504,7 @@ class CPlatD3dCore {
     void BindTarget(IPlatD3d::CSurface *target);
     const IPlatD3d::Declaration *CurrentDeclaration(std::string *why);
     HRESULT CheckDrawCommon(const char *call);
-    HRESULT CheckStreams(const char *call, uint64_t firstVertex, uint64_t vertexCount);
+    HRESULT CheckStreams(const char *call, int64_t firstVertex, uint64_t vertexCount);
     HRESULT CheckParams(D3DPRESENT_PARAMETERS *params, PlatWindow *focus);
     void StreamsInto(IPlatD3d::DrawInput *input) const;
     // A binding holds its object, so a released object lives while bound.
@@ -484,8 +520,9 @@ class CPlatD3dCore {
             old->Drop();
     }
 
-    IDirect3DDevice8 *m_face;
-    IDirect3D8 *m_parent;
+    IDirect3DDevice8 *m_face = nullptr;
+    IDirect3DDevice9 *m_face9 = nullptr;
+    IUnknown *m_parent;  // the IDirect3D8 or IDirect3D9 of the face
     Adapter m_adapter;
     DWORD m_behaviour;
     const void *m_thread;
@@ -505,8 +542,9 @@ class CPlatD3dCore {
     IPlatD3d::CTextureData *m_textures[IPlatD3d::kStages] = {};
     IPlatD3d::CBufferData *m_streams[16] = {};
     UINT m_strides[16] = {};
+    UINT m_streamOffsets[16] = {};  // bytes before a stream's first vertex
     IPlatD3d::CBufferData *m_indices = nullptr;
-    UINT m_baseVertex = 0;
+    int64_t m_baseVertex = 0;  // may be negative through the Direct3D 9 face
 
     DWORD m_renderStates[256] = {};
     DWORD m_stageStates[IPlatD3d::kStages][IPlatD3d::kStageStates] = {};
@@ -534,13 +572,14 @@ namespace IPlatD3d {
 
 // What every resource interface answers alike (references, device,
 // priority, preload), over the object's data class.
-template <class I, class Data>
-class TResource8 : public I, public Data {
+template <class I, class I9, class Data>
+class TResource8 : public I, public I9, public Data {
   public:
     TResource8(CPlatD3dCore *core, Kind kind) : Data(core, kind) {}
     uint32_t AddRef() override { return this->PublicAddRef(); }
     uint32_t Release() override { return this->PublicRelease(); }
     HRESULT GetDevice(IDirect3DDevice8 **out) override { return this->DeviceOf(out); }
+    HRESULT GetDevice(IDirect3DDevice9 **out) override { return this->DeviceOf(out); }
     DWORD SetPriority(DWORD value) override {
         if (g_hooked)
             HookEnd(HookBegin("SetPriority", {P(this), value}, false), D3D_OK);
@@ -551,12 +590,21 @@ class TResource8 : public I, public Data {
         if (g_hooked)  // nothing to load: managed resources have one copy here
             HookEnd(HookBegin("PreLoad", {P(this)}, false), D3D_OK);
     }
+    // Either face's id hands out that face; IUnknown the first.
+    HRESULT QueryBoth(const IID &own8, const IID &own9, const IID &iid, void **out) {
+        if (out && iid == own9) {
+            this->PublicAddRef();
+            *out = static_cast<I9 *>(this);
+            return S_OK;
+        }
+        return QueryOwn(static_cast<I *>(this), own8, iid, out);
+    }
 };
 
-template <class I>
-class TTexture8 : public TResource8<I, CTextureData> {
+template <class I, class I9>
+class TTexture8 : public TResource8<I, I9, CTextureData> {
   public:
-    TTexture8(CPlatD3dCore *core, Kind kind) : TResource8<I, CTextureData>(core, kind) {}
+    TTexture8(CPlatD3dCore *core, Kind kind) : TResource8<I, I9, CTextureData>(core, kind) {}
     HRESULT QueryInterface(const IID &iid, void **out) override;
     D3DRESOURCETYPE GetType() override {
         return this->m_kind == Kind::Texture ? D3DRTYPE_TEXTURE : D3DRTYPE_CUBETEXTURE;
@@ -566,45 +614,58 @@ class TTexture8 : public TResource8<I, CTextureData> {
     DWORD GetLevelCount() override { return this->levels; }
 };
 
-class CTexture8 final : public TTexture8<IDirect3DTexture8> {
+class CTexture8 final : public TTexture8<IDirect3DTexture8, IDirect3DTexture9> {
   public:
     explicit CTexture8(CPlatD3dCore *core) : TTexture8(core, Kind::Texture) {}
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC9 *desc) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8 **out) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9 **out) override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
     HRESULT AddDirtyRect(const RECT *rect) override;
 };
 
-class CCubeTexture8 final : public TTexture8<IDirect3DCubeTexture8> {
+class CCubeTexture8 final : public TTexture8<IDirect3DCubeTexture8, IDirect3DCubeTexture9> {
   public:
     explicit CCubeTexture8(CPlatD3dCore *core) : TTexture8(core, Kind::CubeTexture) {}
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC9 *desc) override;
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface8 **out) override;
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9 **out) override;
     HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT *locked, const RECT *rect,
                      DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
     HRESULT AddDirtyRect(D3DCUBEMAP_FACES face, const RECT *rect) override;
 };
 
-// The texture data behind a base-texture pointer, by its type (no cast
-// through a foreign hierarchy).
+// The texture data behind a base-texture pointer of either face, by its type
+// (no cast through a foreign hierarchy), and the faces of the data.
 CTextureData *TextureData(IDirect3DBaseTexture8 *texture);
+CTextureData *TextureData(IDirect3DBaseTexture9 *texture);
 IDirect3DBaseTexture8 *TextureFace(CTextureData *texture);
+IDirect3DBaseTexture9 *TextureFace9(CTextureData *texture);
 
-template <class I, class Desc>
-class TBuffer8 final : public TResource8<I, CBufferData> {
+template <class I, class I9, class Desc>
+class TBuffer8 final : public TResource8<I, I9, CBufferData> {
   public:
-    TBuffer8(CPlatD3dCore *core, Kind kind) : TResource8<I, CBufferData>(core, kind) {}
+    TBuffer8(CPlatD3dCore *core, Kind kind) : TResource8<I, I9, CBufferData>(core, kind) {}
     HRESULT QueryInterface(const IID &iid, void **out) override;
     D3DRESOURCETYPE GetType() override {
         return this->m_kind == Kind::VertexBuffer ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;
     }
     HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags) override;
+    HRESULT Lock(UINT offset, UINT size, void **data, DWORD flags) override {
+        BYTE *bytes = nullptr;
+        HRESULT hr = Lock(offset, size, data ? &bytes : nullptr, flags);
+        if (data && SUCCEEDED(hr))
+            *data = bytes;
+        return hr;
+    }
     HRESULT Unlock() override;
     HRESULT GetDesc(Desc *desc) override;
 };
-using CVertexBuffer8 = TBuffer8<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>;
-using CIndexBuffer8 = TBuffer8<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>;
+using CVertexBuffer8 = TBuffer8<IDirect3DVertexBuffer8, IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+using CIndexBuffer8 = TBuffer8<IDirect3DIndexBuffer8, IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 
 }  // namespace IPlatD3d

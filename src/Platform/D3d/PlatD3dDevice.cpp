@@ -32,6 +32,9 @@ constexpr uint8_t kSamplerOf[D3DTSS_RESULTARG + 1] = {
     kSampMipLodBias, kSampMaxMipLevel, kSampMaxAnisotropy, 0, 0, 0, kSampAddressW, 0, 0, 0};
 uint32_t SamplerOf(uint32_t stageState) { return stageState <= D3DTSS_RESULTARG ? kSamplerOf[stageState] : 0; }
 
+// Render states from here on are Direct3D 9's.
+constexpr uint32_t kFirstNineRenderState = 174;
+
 HRESULT WrongThread(const char *call) {
     return Refuse("%s: called from a thread that does not own the device", call);
 }
@@ -271,10 +274,16 @@ class CDevice8 final : public IDirect3DDevice8 {
         VD_D3D8("GetClipPlane", false, m_core.GetClipPlane(index, plane), index, P(plane));
     }
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
-        VD_D3D8("SetRenderState", false, m_core.SetRenderState(state, value), state, value);
+        VD_D3D8("SetRenderState", false,
+                state >= kFirstNineRenderState ? Refuse("SetRenderState: state %u is not in Direct3D 8", state)
+                                               : m_core.SetRenderState(state, value),
+                state, value);
     }
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) override {
-        VD_D3D8("GetRenderState", false, m_core.GetRenderState(state, value), state, P(value));
+        VD_D3D8("GetRenderState", false,
+                state >= kFirstNineRenderState ? Refuse("GetRenderState: state %u is not in Direct3D 8", state)
+                                               : m_core.GetRenderState(state, value),
+                state, P(value));
     }
     HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8 **out) override {
         VD_D3D8("GetTexture", false, GetTextureImpl(stage, out), stage, P(out));

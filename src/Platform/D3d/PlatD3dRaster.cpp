@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <memory>
 #include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -462,7 +464,11 @@ class CDraw {
         m_zWrite = m_depth && m_rs[D3DRS_ZENABLE] && m_rs[D3DRS_ZWRITEENABLE];
         m_stencil = m_depth && m_depth->format->stencil && m_rs[D3DRS_STENCILENABLE];
         m_zMax = m_depth ? (m_depth->format->bytes == 4 ? 0xFFFFFF : 0xFFFF) : 0;
-        m_zBias = float(m_rs[D3DRS_ZBIAS] & 31) / 65536.0f;
+        // ZBIAS (Direct3D 8) pulls depth closer in steps of 1/65536;
+        // DEPTHBIAS (Direct3D 9) is added as a float. Each face refuses the
+        // other's state, so one of them is 0.
+        float depthBias = AsFloat(m_rs[D3DRS_DEPTHBIAS]);
+        m_zBias = float(m_rs[D3DRS_ZBIAS] & 31) / 65536.0f - (std::isfinite(depthBias) ? depthBias : 0.0f);
         m_clipLeft = int32_t(std::min(vp.X, target->layout.width));
         m_clipTop = int32_t(std::min(vp.Y, target->layout.height));
         m_clipRight = int32_t(std::min<uint64_t>(uint64_t(vp.X) + vp.Width, target->layout.width));
@@ -941,6 +947,9 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
             auto mode = [](DWORD m) { return m == D3DTADDRESS_WRAP ? 0 : m == D3DTADDRESS_MIRROR ? 1 : 2; };
             t.addressU = mode(m_fast.addressU);
             t.addressV = mode(m_fast.addressV);
+            t.blocks = tex && tex->format->block
+                           ? &IPlatD3d::FastBlocksFor(tex->bytes.data(), tex->layout.pitch, tex->format->format)
+                           : nullptr;
             t.target = m_target->bytes.data();
             t.targetPitch = m_target->layout.pitch;
             m_fast.run8(t);
@@ -1701,8 +1710,75 @@ struct UnormTables {
 };
 const UnormTables g_unorm;
 
+// The whole block as ARGB bytes, by DecodeBlockTexel's arithmetic (which
+// stays the reference the loops are compared against).
+void DecodeBlock(const uint8_t *block, D3DFORMAT format, uint32_t out[16]) {
+    const uint8_t *colour = format == D3DFMT_DXT1 ? block : block + 8;
+    uint16_t c0 = uint16_t(colour[0] | colour[1] << 8), c1 = uint16_t(colour[2] | colour[3] << 8);
+    uint32_t bits = uint32_t(colour[4]) | uint32_t(colour[5]) << 8 | uint32_t(colour[6]) << 16 |
+                    uint32_t(colour[7]) << 24;
+    uint32_t a[3], b[3];
+    Rgb565(c0, a);
+    Rgb565(c1, b);
+    bool three = format == D3DFMT_DXT1 && c0 <= c1;
+    auto pack = [](uint32_t alpha, uint32_t r, uint32_t g, uint32_t bl) { return alpha << 24 | r << 16 | g << 8 | bl; };
+    uint32_t palette[4];
+    palette[0] = pack(255, a[0], a[1], a[2]);
+    palette[1] = pack(255, b[0], b[1], b[2]);
+    if (three) {
+        palette[2] = pack(255, (a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2);
+        palette[3] = 0;  // transparent black
+    } else {
+        palette[2] = pack(255, (2 * a[0] + b[0]) / 3, (2 * a[1] + b[1]) / 3, (2 * a[2] + b[2]) / 3);
+        palette[3] = pack(255, (a[0] + 2 * b[0]) / 3, (a[1] + 2 * b[1]) / 3, (a[2] + 2 * b[2]) / 3);
+    }
+    for (uint32_t n = 0; n < 16; ++n)
+        out[n] = palette[bits >> (2 * n) & 3];
+    if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
+        for (uint32_t n = 0; n < 16; ++n)
+            out[n] = (out[n] & 0xFFFFFFu) | uint32_t(block[n / 2] >> (4 * (n & 1)) & 15) * 17 << 24;
+    } else if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5) {
+        uint32_t a0 = block[0], a1 = block[1], alpha[8] = {a0, a1};
+        for (uint32_t code = 2; code < 8; ++code) {
+            if (a0 > a1)
+                alpha[code] = ((8 - code) * a0 + (code - 1) * a1) / 7;
+            else if (code < 6)
+                alpha[code] = ((6 - code) * a0 + (code - 1) * a1) / 5;
+            else
+                alpha[code] = code == 6 ? 0 : 255;
+        }
+        uint64_t codes = 0;
+        for (int i = 0; i < 6; ++i)
+            codes |= uint64_t(block[2 + i]) << (8 * i);
+        for (uint32_t n = 0; n < 16; ++n)
+            out[n] = (out[n] & 0xFFFFFFu) | alpha[codes >> (3 * n) & 7] << 24;
+    }
+}
+
+// Texel (x, y) of a block level through the thread's decoded blocks.
+inline uint32_t BlockTexel(FastBlocks &b, uint32_t x, uint32_t y) {
+    uint32_t bx = x >> 2, by = y >> 2;
+    uint32_t slot = (by % FastBlocks::kSide) * FastBlocks::kSide + bx % FastBlocks::kSide;
+    uint64_t key = uint64_t(b.generation) << 32 | (by * b.pitch + bx * b.blockBytes);
+    const uint32_t *texels = b.tag[slot] == key ? b.texel[slot] : FastDecodeBlock(b, bx, by);
+    return texels[(y & 3) * 4 + (x & 3)];
+}
+
+FastBlocks &FastBlocksFor(const Image &image) {
+    return IPlatD3d::FastBlocksFor(image.bytes.data(), image.layout.pitch, image.format->format);
+}
+
+// kFormat DXT1 stands for every block format, read through blocks.
 template <D3DFORMAT kFormat>
-inline void FastTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
+inline void FastTexel(const Image &image, FastBlocks *blocks, uint32_t x, uint32_t y, float out[4]) {
+    if constexpr (kFormat == D3DFMT_DXT1) {
+        uint32_t v = BlockTexel(*blocks, x, y);
+        out[0] = g_unorm.eight[v >> 16 & 255];
+        out[1] = g_unorm.eight[v >> 8 & 255];
+        out[2] = g_unorm.eight[v & 255];
+        out[3] = g_unorm.eight[v >> 24];
+        return;
+    }
     const uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch;
     if constexpr (kFormat == D3DFMT_A4R4G4B4) {
         uint16_t v;
@@ -1747,15 +1823,16 @@ inline int32_t FastFloor(float v) {
 
 // SampleLevel for one format.
 template <D3DFORMAT kFormat, bool kLinear>
-__attribute__((always_inline)) inline void FastSample(const Image &image, float u, float v, DWORD addressU, DWORD addressV, float out[4]) {
+__attribute__((always_inline)) inline void FastSample(const Image &image, FastBlocks *blocks, float u, float v, DWORD addressU,
+                                                      DWORD addressV, float out[4]) {
     int32_t w = int32_t(image.layout.width), h = int32_t(image.layout.height);
     if (!std::isfinite(u) || !std::isfinite(v)) {
-        FastTexel<kFormat>(image, 0, 0, out);
+        FastTexel<kFormat>(image, blocks, 0, 0, out);
         return;
     }
     float x = u * float(w), y = v * float(h);
     if constexpr (!kLinear) {
-        FastTexel<kFormat>(image, uint32_t(FastAddress(FastFloor(x), w, addressU)), uint32_t(FastAddress(FastFloor(y), h, addressV)),
+        FastTexel<kFormat>(image, blocks, uint32_t(FastAddress(FastFloor(x), w, addressU)), uint32_t(FastAddress(FastFloor(y), h, addressV)),
                            out);
     } else {
         x -= 0.5f;
@@ -1765,10 +1842,10 @@ __attribute__((always_inline)) inline void FastSample(const Image &image, float 
         uint32_t xa = uint32_t(FastAddress(x0, w, addressU)), xb = uint32_t(FastAddress(x0 + 1, w, addressU));
         uint32_t ya = uint32_t(FastAddress(y0, h, addressV)), yb = uint32_t(FastAddress(y0 + 1, h, addressV));
         float t[4][4];
-        FastTexel<kFormat>(image, xa, ya, t[0]);
-        FastTexel<kFormat>(image, xb, ya, t[1]);
-        FastTexel<kFormat>(image, xa, yb, t[2]);
-        FastTexel<kFormat>(image, xb, yb, t[3]);
+        FastTexel<kFormat>(image, blocks, xa, ya, t[0]);
+        FastTexel<kFormat>(image, blocks, xb, ya, t[1]);
+        FastTexel<kFormat>(image, blocks, xa, yb, t[2]);
+        FastTexel<kFormat>(image, blocks, xb, yb, t[3]);
         for (int c = 0; c < 4; ++c) {
             float top = t[0][c] + (t[1][c] - t[0][c]) * fx;
             float bottom = t[2][c] + (t[3][c] - t[2][c]) * fx;
@@ -1806,7 +1883,8 @@ inline __m128 FastOperate4(DWORD op, __m128 x, __m128 y) {
 }
 
 template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
-void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, int64_t e[3], const int64_t step[3], uint8_t *row) {
+void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, FastBlocks *blocks, int64_t e[3], const int64_t step[3],
+                uint8_t *row) {
     const CDraw::Fast &fp = d.FastState();
     const float *a = f.v[0]->a, *b = f.v[1]->a, *c = f.v[2]->a;
     const __m128 area = _mm_set1_ps(f.area);
@@ -1854,7 +1932,7 @@ void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, int64_t e[3], const i
             for (int j = 0; j < 4; ++j)
                 if (covered >> j & 1) {
                     float texel[4];
-                    FastSample<kTexture, kLinear>(*fp.texture, u[j], v[j], fp.addressU, fp.addressV, texel);
+                    FastSample<kTexture, kLinear>(*fp.texture, blocks, u[j], v[j], fp.addressU, fp.addressV, texel);
                     for (int k = 0; k < 4; ++k)
                         t[k][j] = texel[k];
                 }
@@ -1920,6 +1998,9 @@ void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
     Image &target = *d.m_target;
     const float *a = f.v[0]->a, *b = f.v[1]->a, *c = f.v[2]->a;
     const int64_t step[3] = {f.ey[0] * 256, f.ey[1] * 256, f.ey[2] * 256};
+    FastBlocks *blocks = nullptr;
+    if constexpr (kTexture == D3DFMT_DXT1)
+        blocks = &FastBlocksFor(*fp.texture);
     for (int32_t py = f.y0; py <= f.y1; ++py) {
         const int64_t cy = int64_t(py) * 256, cx = int64_t(f.x0) * 256;
         int64_t e[3];
@@ -1927,7 +2008,7 @@ void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
             e[i] = f.ex[i] * (cy - f.y[i]) - f.ey[i] * (cx - f.x[i]);
         uint8_t *row = target.bytes.data() + size_t(py) * target.layout.pitch;
 #if defined(__SSE2__)
-        FastRowSse<kTexture, kLinear, kBlend, kTarget>(d, f, e, step, row);
+        FastRowSse<kTexture, kLinear, kBlend, kTarget>(d, f, blocks, e, step, row);
         continue;
 #endif
         for (int32_t px = f.x0; px <= f.x1; ++px, e[0] -= step[0], e[1] -= step[1], e[2] -= step[2]) {
@@ -1946,7 +2027,7 @@ void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
             } else {
                 float u = a[kTex] * p0 + b[kTex] * p1 + c[kTex] * p2;
                 float v = a[kTex + 1] * p0 + b[kTex + 1] * p1 + c[kTex + 1] * p2;
-                FastSample<kTexture, kLinear>(*fp.texture, u, v, fp.addressU, fp.addressV, tex);
+                FastSample<kTexture, kLinear>(*fp.texture, blocks, u, v, fp.addressU, fp.addressV, tex);
             }
             const float *src[3] = {diffuse, tex, d.m_factor};
             float colour[4];
@@ -2064,6 +2145,17 @@ void CDraw::ChooseFastPath() {
             run = linear ? PickFast<D3DFMT_A4R4G4B4, true>(blend, targetFormat)
                          : PickFast<D3DFMT_A4R4G4B4, false>(blend, targetFormat);
             break;
+        case D3DFMT_DXT1:
+        case D3DFMT_DXT2:
+        case D3DFMT_DXT3:
+        case D3DFMT_DXT4:
+        case D3DFMT_DXT5:
+            // Block offsets are kept in 32 bits.
+            if (fast.texture->bytes.size() >= (size_t(1) << 31))
+                return;
+            run = linear ? PickFast<D3DFMT_DXT1, true>(blend, targetFormat)
+                         : PickFast<D3DFMT_DXT1, false>(blend, targetFormat);
+            break;
         default: return;
         }
     }
@@ -2082,7 +2174,7 @@ void CDraw::ChooseFastPath() {
         if (fast.texture) {
             const Image &image = *fast.texture;
             D3DFORMAT f = t.data->format->format;
-            texture = f == D3DFMT_A8R8G8B8 ? 1 : f == D3DFMT_X8R8G8B8 ? 2 : 3;
+            texture = f == D3DFMT_A8R8G8B8 ? 1 : f == D3DFMT_X8R8G8B8 ? 2 : f == D3DFMT_A4R4G4B4 ? 3 : 4;
             ok = wide(fast.addressU, image.layout.width) && wide(fast.addressV, image.layout.height) &&
                  image.bytes.size() >= 4 && image.bytes.size() < (size_t(1) << 31) && image.layout.width < (1u << 24) &&
                  image.layout.height < (1u << 24);
@@ -2370,7 +2462,17 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     }
     const Shader *program = (m_vertexShader & 1) ? &m_vertexShaders[(m_vertexShader >> 1) - 1] : nullptr;
     const Declaration &decl = program ? program->declaration : m_fvfDeclaration;
-    bool pretransformed = !program && (decl.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    bool pretransformed = !program && decl.pretransformed;
+    // A program's def constants stand over the device's while it runs.
+    const float(*constants)[4] = m_vertexConstants;
+    float programConstants[96][4];
+    if (program && !program->defs.empty()) {
+        memcpy(programConstants, m_vertexConstants, sizeof programConstants);
+        for (const auto &[reg, value] : program->defs)
+            if (reg < 96)
+                memcpy(programConstants[reg], value.data(), 16);
+        constants = programConstants;
+    }
     auto matrix = [&](uint32_t state) {
         auto it = m_transforms.find(state);
         if (it != m_transforms.end())
@@ -2513,7 +2615,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
             a[i] = 0.0f;
         if (program) {
             VsOutput o;
-            RunVertexShader(program->tokens.data(), program->tokens.size(), m_vertexConstants, 96, reg, &o);
+            RunVertexShader(program->tokens.data(), program->tokens.size(), constants, 96, reg, &o);
             a[kX] = o.position[0] * halfW + o.position[3] * centreX;
             a[kY] = -o.position[1] * halfH + o.position[3] * centreY;
             a[kZ] = o.position[2];
@@ -2727,3 +2829,34 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
     draw.Record(nullptr);
     m_raster->Add(std::move(command));
 }
+
+namespace IPlatD3d {
+
+const uint32_t *FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by) {
+    uint32_t slot = (by % FastBlocks::kSide) * FastBlocks::kSide + bx % FastBlocks::kSide;
+    uint32_t offset = by * blocks.pitch + bx * blocks.blockBytes;
+    DecodeBlock(blocks.level + offset, D3DFORMAT(blocks.format), blocks.texel[slot]);
+    blocks.tag[slot] = uint64_t(blocks.generation) << 32 | offset;
+    return blocks.texel[slot];
+}
+
+FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format) {
+    // One cache per raster thread, made when the thread first draws a block
+    // texture (it is too large to sit in every thread's static storage).
+    thread_local std::unique_ptr<FastBlocks> cache;
+    if (!cache)
+        cache = std::make_unique<FastBlocks>();
+    FastBlocks &b = *cache;
+    b.level = level;
+    b.pitch = pitch;
+    b.format = format;
+    b.blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
+    // A new generation empties every slot; on wrapping the tags are cleared.
+    if (++b.generation == 0) {
+        std::fill(std::begin(b.tag), std::end(b.tag), uint64_t(0));
+        b.generation = 1;
+    }
+    return b;
+}
+
+}  // namespace IPlatD3d

@@ -163,6 +163,49 @@ inline void GatherPairs(const uint8_t *base, __m256i offset, __m256i *left, __m2
     *right = _mm256_permute2x128_si256(low, high, 0x31);
 }
 
+// The four texels of bilinear footprints, lane by lane; a footprint inside
+// one block (most of them) looks its block up once.
+inline const uint32_t *BlockOf(FastBlocks &b, uint32_t x, uint32_t y) {
+    uint32_t bx = x >> 2, by = y >> 2;
+    uint32_t slot = (by % FastBlocks::kSide) * FastBlocks::kSide + bx % FastBlocks::kSide;
+    uint64_t key = uint64_t(b.generation) << 32 | (by * b.pitch + bx * b.blockBytes);
+    return b.tag[slot] == key ? b.texel[slot] : FastDecodeBlock(b, bx, by);
+}
+inline void BlockGather4(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m256i yb, __m256i g[4]) {
+    alignas(32) uint32_t ax[8], bx[8], ay[8], by[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(ax), xa);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(bx), xb);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(ay), ya);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(by), yb);
+    alignas(32) int v[4][8];
+    for (int j = 0; j < 8; ++j) {
+        const uint32_t *t = BlockOf(b, ax[j], ay[j]);
+        const uint32_t ia = (ay[j] & 3) * 4, ib = (by[j] & 3) * 4, ja = ax[j] & 3, jb = bx[j] & 3;
+        if (ax[j] >> 2 == bx[j] >> 2 && ay[j] >> 2 == by[j] >> 2) {
+            v[0][j] = int(t[ia + ja]), v[1][j] = int(t[ia + jb]), v[2][j] = int(t[ib + ja]), v[3][j] = int(t[ib + jb]);
+        } else {
+            v[0][j] = int(t[ia + ja]);
+            v[1][j] = int(BlockOf(b, bx[j], ay[j])[ia + jb]);
+            v[2][j] = int(BlockOf(b, ax[j], by[j])[ib + ja]);
+            v[3][j] = int(BlockOf(b, bx[j], by[j])[ib + jb]);
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        g[i] = _mm256_load_si256(reinterpret_cast<const __m256i *>(v[i]));
+}
+
+// Texels (x, y) of a block level, lane by lane through the decoded blocks
+// (as the scalar loop's BlockTexel).
+inline __m256i BlockGather(FastBlocks &b, __m256i x, __m256i y) {
+    alignas(32) uint32_t ax[8], ay[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(ax), x);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(ay), y);
+    int v[8];
+    for (int j = 0; j < 8; ++j)
+        v[j] = int(BlockOf(b, ax[j], ay[j])[(ay[j] & 3) * 4 + (ax[j] & 3)]);
+    return _mm256_set_epi32(v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0]);
+}
+
 // Texels as floats r, g, b, a.
 template <int kTexture>
 inline void Convert(const Tables &tables, __m256i g, __m256 out[4]) {
@@ -176,7 +219,7 @@ inline void Convert(const Tables &tables, __m256i g, __m256 out[4]) {
         out[0] = Channel<2>(tables, g);
         out[1] = Channel<1>(tables, g);
         out[2] = Channel<0>(tables, g);
-        out[3] = kTexture == 1 ? Channel<3>(tables, g) : _mm256_set1_ps(1.0f);
+        out[3] = kTexture == 1 || kTexture == 4 ? Channel<3>(tables, g) : _mm256_set1_ps(1.0f);
     }
 }
 
@@ -193,6 +236,10 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
     if constexpr (!kLinear) {
         __m256i ix = _mm256_and_si256(Address(Floor(x), w, t.addressU), finite);
         __m256i iy = _mm256_and_si256(Address(Floor(y), h, t.addressV), finite);
+        if constexpr (kTexture == 4) {
+            Convert<4>(tables, BlockGather(*t.blocks, ix, iy), out);
+            return;
+        }
         Convert<kTexture>(tables,
                           Gather<kTexture>(t.texels, _mm256_add_epi32(_mm256_mullo_epi32(iy, pitch),
                                                                       _mm256_slli_epi32(ix, kShift))),
@@ -205,6 +252,25 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
         __m256 fx = _mm256_and_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(x0)), keep);
         __m256 fy = _mm256_and_ps(_mm256_sub_ps(y, _mm256_cvtepi32_ps(y0)), keep);
         const __m256i oneI = _mm256_set1_epi32(1);
+        if constexpr (kTexture == 4) {
+            __m256i xa = _mm256_and_si256(Address(x0, w, t.addressU), finite);
+            __m256i xb = _mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, t.addressU), finite);
+            __m256i ya = _mm256_and_si256(Address(y0, h, t.addressV), finite);
+            __m256i yb = _mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, t.addressV), finite);
+            __m256i g[4];
+            BlockGather4(*t.blocks, xa, xb, ya, yb, g);
+            __m256 t0[4], t1[4], t2[4], t3[4];
+            Convert<4>(tables, g[0], t0);
+            Convert<4>(tables, g[1], t1);
+            Convert<4>(tables, g[2], t2);
+            Convert<4>(tables, g[3], t3);
+            for (int c = 0; c < 4; ++c) {
+                __m256 top = _mm256_add_ps(t0[c], _mm256_mul_ps(_mm256_sub_ps(t1[c], t0[c]), fx));
+                __m256 bottom = _mm256_add_ps(t2[c], _mm256_mul_ps(_mm256_sub_ps(t3[c], t2[c]), fx));
+                out[c] = _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), fy));
+            }
+            return;
+        }
         __m256i xa = _mm256_slli_epi32(_mm256_and_si256(Address(x0, w, t.addressU), finite), kShift);
         __m256i xb = _mm256_slli_epi32(_mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, t.addressU), finite),
                                        kShift);
@@ -374,6 +440,7 @@ FastRun8 PickFastRun8(int texture, bool linear, bool blend, bool targetAlpha) {
     case 1: return linear ? Pick<1, true>(blend, targetAlpha) : Pick<1, false>(blend, targetAlpha);
     case 2: return linear ? Pick<2, true>(blend, targetAlpha) : Pick<2, false>(blend, targetAlpha);
     case 3: return linear ? Pick<3, true>(blend, targetAlpha) : Pick<3, false>(blend, targetAlpha);
+    case 4: return linear ? Pick<4, true>(blend, targetAlpha) : Pick<4, false>(blend, targetAlpha);
     default: return nullptr;
     }
 }

@@ -9,6 +9,28 @@
 
 namespace IPlatD3d {
 
+// Decoded 4x4 blocks of a DXT level, kept while one triangle is drawn in one
+// tile, so each block is decoded once there rather than once per sample.
+// Slots are direct mapped by the low five bits of the block's column and
+// row: the blocks a tile reads mostly land in different slots.
+struct FastBlocks {
+    static constexpr uint32_t kSide = 32, kSlots = kSide * kSide;
+    const uint8_t *level = nullptr;
+    uint32_t pitch = 0;       // bytes per row of blocks
+    uint32_t blockBytes = 0;  // 8 (DXT1) or 16
+    uint32_t format = 0;      // the D3DFORMAT
+    uint32_t generation = 0;  // tags of other generations are empty
+    // generation << 32 | the block's byte offset in the level (below 2^31);
+    // the slot of block (bx, by) is (by % kSide) * kSide + bx % kSide.
+    uint64_t tag[kSlots] = {};
+    uint32_t texel[kSlots][16] = {};  // A8R8G8B8, row by row
+};
+// Decodes block (bx, by) of the level into its slot and tags it; returns the
+// slot's texels. Defined outside the AVX2 file (it is called from both).
+const uint32_t *FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by);
+// The thread's cache prepared for a new triangle on the level.
+FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format);
+
 struct FastTriangle8 {
     // Edges in 1/256 pixel as the rasteriser set them up: edge i runs from
     // vertex i to vertex i + 1; bias is -1 on edges that are not top or left.
@@ -29,6 +51,7 @@ struct FastTriangle8 {
     const uint8_t *texels;
     uint32_t texPitch, texWidth, texHeight;
     int32_t addressU, addressV;
+    FastBlocks *blocks;  // texture 4: the DXT level's decoded blocks
     uint8_t *target;
     uint32_t targetPitch;
 };
@@ -36,7 +59,7 @@ struct FastTriangle8 {
 // pixel) so edge values stay below 2^51, offsets into the level below 2^31,
 // and a level of two-byte texels at least 4 bytes long.
 
-// texture: 0 none, 1 A8R8G8B8, 2 X8R8G8B8, 3 A4R4G4B4.
+// texture: 0 none, 1 A8R8G8B8, 2 X8R8G8B8, 3 A4R4G4B4, 4 DXT1 to DXT5.
 using FastRun8 = void (*)(const FastTriangle8 &t);
 // Null where the build has no such loop. REQUIRES: the processor has AVX2
 // (nothing in that file runs before it is asked).

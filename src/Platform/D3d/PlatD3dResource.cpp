@@ -91,10 +91,18 @@ void CObject::Unheld() {
 }
 
 HRESULT CObject::DeviceOf(IDirect3DDevice8 **out) {
-    if (!out || !m_core)
-        return Refuse("GetDevice: the device of this %s is gone", Describe());
+    if (!out || !m_core || !m_core->Face())
+        return Refuse("GetDevice: the device of this %s is gone or of the other face", Describe());
     m_core->Face()->AddRef();
     *out = m_core->Face();
+    return D3D_OK;
+}
+
+HRESULT CObject::DeviceOf(IDirect3DDevice9 **out) {
+    if (!out || !m_core || !m_core->Face9())
+        return Refuse("GetDevice: the device of this %s is gone or of the other face", Describe());
+    m_core->Face9()->AddRef();
+    *out = m_core->Face9();
     return D3D_OK;
 }
 
@@ -199,7 +207,17 @@ HRESULT CTextureData::Desc(uint32_t level, D3DSURFACE_DESC *desc) {
     return D3D_OK;
 }
 
-HRESULT CTextureData::Surface(uint32_t face, uint32_t level, IDirect3DSurface8 **out) {
+HRESULT CTextureData::Desc9(uint32_t level, D3DSURFACE_DESC9 *desc) {
+    if (!Usable(m_core))
+        return Refuse("GetLevelDesc: released or orphaned %s", Describe());
+    if (level >= levels || !desc)
+        return Refuse("GetLevelDesc: level %u beyond a %s of %u levels", level, Describe(), levels);
+    const LevelLayout &l = At(0, level)->layout;
+    *desc = {format->format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0, l.width, l.height};
+    return D3D_OK;
+}
+
+HRESULT CTextureData::Surface(uint32_t face, uint32_t level, CSurface **out) {
     if (!CheckedThread(this, "GetSurfaceLevel") || !Usable(m_core))
         return Refuse("GetSurfaceLevel: released or orphaned %s", Describe());
     if (face >= faces || level >= levels || !out)
@@ -214,16 +232,17 @@ HRESULT CTextureData::Surface(uint32_t face, uint32_t level, IDirect3DSurface8 *
     return D3D_OK;
 }
 
-template <class I>
-HRESULT TTexture8<I>::QueryInterface(const IID &iid, void **out) {
-    return QueryOwn(static_cast<I *>(this),
-                    this->m_kind == Kind::Texture ? IID_IDirect3DTexture8 : IID_IDirect3DCubeTexture8, iid, out);
+template <class I, class I9>
+HRESULT TTexture8<I, I9>::QueryInterface(const IID &iid, void **out) {
+    bool flat = this->m_kind == Kind::Texture;
+    return this->QueryBoth(flat ? IID_IDirect3DTexture8 : IID_IDirect3DCubeTexture8,
+                           flat ? IID_IDirect3DTexture9 : IID_IDirect3DCubeTexture9, iid, out);
 }
 
 
 
-template <class I>
-DWORD TTexture8<I>::SetLOD(DWORD value) {
+template <class I, class I9>
+DWORD TTexture8<I, I9>::SetLOD(DWORD value) {
     if (IPlatD3d::g_hooked)
         HookEnd(HookBegin("SetLOD", {P(this), value}, false), D3D_OK);
     if (this->pool != D3DPOOL_MANAGED)
@@ -233,12 +252,28 @@ DWORD TTexture8<I>::SetLOD(DWORD value) {
     return old;
 }
 
-template class TTexture8<IDirect3DTexture8>;
-template class TTexture8<IDirect3DCubeTexture8>;
+template class TTexture8<IDirect3DTexture8, IDirect3DTexture9>;
+template class TTexture8<IDirect3DCubeTexture8, IDirect3DCubeTexture9>;
 
 HRESULT CTexture8::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) { return Desc(level, desc); }
+HRESULT CTexture8::GetLevelDesc(UINT level, D3DSURFACE_DESC9 *desc) { return Desc9(level, desc); }
+namespace {
+// A level's surface handed out through either face's pointer.
+template <class S>
+HRESULT SurfaceOut(CTextureData *texture, uint32_t face, uint32_t level, S **out) {
+    CSurface *s = nullptr;
+    HRESULT hr = texture->Surface(face, level, out ? &s : nullptr);
+    if (SUCCEEDED(hr))
+        *out = s;
+    return hr;
+}
+}  // namespace
+
 HRESULT CTexture8::GetSurfaceLevel(UINT level, IDirect3DSurface8 **out) {
-    return Hooked("GetSurfaceLevel", {P(this), level, P(out)}, false, [&] { return Surface(0, level, out); });
+    return Hooked("GetSurfaceLevel", {P(this), level, P(out)}, false, [&] { return SurfaceOut(this, 0, level, out); });
+}
+HRESULT CTexture8::GetSurfaceLevel(UINT level, IDirect3DSurface9 **out) {
+    return Hooked("GetSurfaceLevel", {P(this), level, P(out)}, false, [&] { return SurfaceOut(this, 0, level, out); });
 }
 HRESULT CTexture8::LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
     if (!g_hooked)
@@ -256,9 +291,14 @@ HRESULT CTexture8::AddDirtyRect(const RECT *rect) {
 }
 
 HRESULT CCubeTexture8::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) { return Desc(level, desc); }
+HRESULT CCubeTexture8::GetLevelDesc(UINT level, D3DSURFACE_DESC9 *desc) { return Desc9(level, desc); }
 HRESULT CCubeTexture8::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface8 **out) {
     return Hooked("GetCubeMapSurface", {P(this), face, level, P(out)}, false,
-                  [&] { return Surface(face, level, out); });
+                  [&] { return SurfaceOut(this, face, level, out); });
+}
+HRESULT CCubeTexture8::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9 **out) {
+    return Hooked("GetCubeMapSurface", {P(this), face, level, P(out)}, false,
+                  [&] { return SurfaceOut(this, face, level, out); });
 }
 HRESULT CCubeTexture8::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT *locked, const RECT *rect,
                                 DWORD flags) {
@@ -276,16 +316,32 @@ CTextureData *TextureData(IDirect3DBaseTexture8 *texture) {
     if (!texture)
         return nullptr;
     if (texture->GetType() == D3DRTYPE_TEXTURE)
-        return static_cast<CTexture8 *>(texture);
-    return static_cast<CCubeTexture8 *>(texture);
+        return static_cast<CTexture8 *>(static_cast<IDirect3DTexture8 *>(texture));
+    return static_cast<CCubeTexture8 *>(static_cast<IDirect3DCubeTexture8 *>(texture));
+}
+
+CTextureData *TextureData(IDirect3DBaseTexture9 *texture) {
+    if (!texture)
+        return nullptr;
+    if (texture->GetType() == D3DRTYPE_TEXTURE)
+        return static_cast<CTexture8 *>(static_cast<IDirect3DTexture9 *>(texture));
+    return static_cast<CCubeTexture8 *>(static_cast<IDirect3DCubeTexture9 *>(texture));
+}
+
+IDirect3DBaseTexture9 *TextureFace9(CTextureData *texture) {
+    if (!texture)
+        return nullptr;
+    if (texture->m_kind == Kind::Texture)
+        return static_cast<IDirect3DTexture9 *>(static_cast<CTexture8 *>(texture));
+    return static_cast<IDirect3DCubeTexture9 *>(static_cast<CCubeTexture8 *>(texture));
 }
 
 IDirect3DBaseTexture8 *TextureFace(CTextureData *texture) {
     if (!texture)
         return nullptr;
     if (texture->m_kind == Kind::Texture)
-        return static_cast<CTexture8 *>(texture);
-    return static_cast<CCubeTexture8 *>(texture);
+        return static_cast<IDirect3DTexture8 *>(static_cast<CTexture8 *>(texture));
+    return static_cast<IDirect3DCubeTexture8 *>(static_cast<CCubeTexture8 *>(texture));
 }
 
 // ---------------------------------------------------------------------------
@@ -299,6 +355,11 @@ CSurface::CSurface(CPlatD3dCore *core, CTextureData *owner, uint32_t faceIndex, 
 }
 
 HRESULT CSurface::QueryInterface(const IID &iid, void **out) {
+    if (out && iid == IID_IDirect3DSurface9) {
+        AddRef();
+        *out = static_cast<IDirect3DSurface9 *>(this);
+        return S_OK;
+    }
     return QueryOwn(static_cast<IDirect3DSurface8 *>(this), IID_IDirect3DSurface8, iid, out);
 }
 
@@ -311,6 +372,14 @@ HRESULT CSurface::GetDesc(D3DSURFACE_DESC *desc) {
         return Refuse("GetDesc: released or orphaned surface");
     *desc = {image->format->format, D3DRTYPE_SURFACE, usage, Pool(), uint32_t(image->layout.bytes),
              D3DMULTISAMPLE_NONE, image->layout.width, image->layout.height};
+    return D3D_OK;
+}
+
+HRESULT CSurface::GetDesc(D3DSURFACE_DESC9 *desc) {
+    if (!UsableBy(m_core) || !desc)
+        return Refuse("GetDesc: released or orphaned surface");
+    *desc = {image->format->format, D3DRTYPE_SURFACE, usage, Pool(), samples, quality, image->layout.width,
+             image->layout.height};
     return D3D_OK;
 }
 
@@ -396,31 +465,32 @@ void CBufferData::FreeMemory() {
     }
 }
 
-template <class I, class Desc>
-HRESULT TBuffer8<I, Desc>::QueryInterface(const IID &iid, void **out) {
-    return QueryOwn(static_cast<I *>(this),
-                    this->m_kind == Kind::VertexBuffer ? IID_IDirect3DVertexBuffer8 : IID_IDirect3DIndexBuffer8, iid, out);
+template <class I, class I9, class Desc>
+HRESULT TBuffer8<I, I9, Desc>::QueryInterface(const IID &iid, void **out) {
+    bool vertices = this->m_kind == Kind::VertexBuffer;
+    return this->QueryBoth(vertices ? IID_IDirect3DVertexBuffer8 : IID_IDirect3DIndexBuffer8,
+                           vertices ? IID_IDirect3DVertexBuffer9 : IID_IDirect3DIndexBuffer9, iid, out);
 }
 
 
 
-template <class I, class Desc>
-HRESULT TBuffer8<I, Desc>::Lock(UINT offset, UINT size, BYTE **data, DWORD flags) {
+template <class I, class I9, class Desc>
+HRESULT TBuffer8<I, I9, Desc>::Lock(UINT offset, UINT size, BYTE **data, DWORD flags) {
     if (!g_hooked)
         return CBufferData::Lock(offset, size, data, flags);
     return Hooked("Lock", {P(this), offset, size, P(data), flags}, true,
                   [&] { return CBufferData::Lock(offset, size, data, flags); });
 }
 
-template <class I, class Desc>
-HRESULT TBuffer8<I, Desc>::Unlock() {
+template <class I, class I9, class Desc>
+HRESULT TBuffer8<I, I9, Desc>::Unlock() {
     if (!g_hooked)
         return CBufferData::Unlock();
     return Hooked("Unlock", {P(this)}, false, [&] { return CBufferData::Unlock(); });
 }
 
 template <>
-HRESULT TBuffer8<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>::GetDesc(D3DVERTEXBUFFER_DESC *desc) {
+HRESULT TBuffer8<IDirect3DVertexBuffer8, IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>::GetDesc(D3DVERTEXBUFFER_DESC *desc) {
     if (!desc || !Usable(m_core))
         return Refuse("GetDesc: released buffer or no output");
     *desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf};
@@ -428,15 +498,15 @@ HRESULT TBuffer8<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>::GetDesc(D3DVERTE
 }
 
 template <>
-HRESULT TBuffer8<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>::GetDesc(D3DINDEXBUFFER_DESC *desc) {
+HRESULT TBuffer8<IDirect3DIndexBuffer8, IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>::GetDesc(D3DINDEXBUFFER_DESC *desc) {
     if (!desc || !Usable(m_core))
         return Refuse("GetDesc: released buffer or no output");
     *desc = {format, D3DRTYPE_INDEXBUFFER, usage, pool, length};
     return D3D_OK;
 }
 
-template class TBuffer8<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>;
-template class TBuffer8<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>;
+template class TBuffer8<IDirect3DVertexBuffer8, IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+template class TBuffer8<IDirect3DIndexBuffer8, IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
 
 int LiveObjects() { return g_live.load(); }
 

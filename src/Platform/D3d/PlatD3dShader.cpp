@@ -192,6 +192,7 @@ bool ParseDeclaration(const DWORD *tokens, size_t count, bool ubyte4, uint32_t c
 bool FvfDeclaration(DWORD fvf, Declaration *out, std::string *why) {
     Declaration d;
     d.fvf = fvf;
+    d.pretransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     d.streams = 1;
     if (fvf & (D3DFVF_RESERVED0 | 0xE000u))
         return Fail(why, "reserved bits in vertex format", 0);
@@ -234,6 +235,66 @@ bool FvfDeclaration(DWORD fvf, Declaration *out, std::string *why) {
     d.stride[0] = offset;
     *out = d;
     return true;
+}
+
+bool SplitVertexShader9(const DWORD *tokens, size_t count, std::vector<DWORD> *plain,
+                        std::vector<VsBinding> *inputs, std::vector<std::pair<uint32_t, std::array<float, 4>>> *defs,
+                        std::string *why) {
+    if (count == 0 || !tokens)
+        return Fail(why, "empty shader", 0);
+    if (tokens[0] != D3DVS_VERSION(1, 1))
+        return Fail(why, "not a vs_1_1 version token", 0);
+    plain->assign(1, tokens[0]);
+    inputs->clear();
+    defs->clear();
+    size_t i = 1;
+    for (;;) {
+        Step step = NextInstruction(tokens, count, &i, why);
+        if (step == Step::Error)
+            return false;
+        DWORD t = tokens[i];
+        uint32_t op = t & 0xFFFF;
+        if (step == Step::End) {
+            plain->push_back(t);
+            return true;
+        }
+        if (op == D3DSIO_DCL) {
+            if (count - i - 1 < 2)
+                return Fail(why, "operands past the end", i);
+            DWORD usage = tokens[i + 1], reg = tokens[i + 2];
+            uint32_t kind = usage & 0x1F, index = (usage >> 16) & 0xF;
+            if (!(usage & 0x80000000u) || kind > D3DDECLUSAGE_SAMPLE || (usage & 0x7FF0FFE0u))
+                return Fail(why, "invalid dcl usage", i + 1);
+            if (!(reg & 0x80000000u) || RegType(reg) != kRegInput || RegNum(reg) >= 16)
+                return Fail(why, "dcl of a register that is no input", i + 2);
+            for (const VsBinding &b : *inputs)
+                if (b.reg == RegNum(reg) || (b.usage == kind && b.index == index))
+                    return Fail(why, "input or usage declared twice", i);
+            inputs->push_back({uint8_t(RegNum(reg)), uint8_t(kind), uint8_t(index)});
+            i += 3;
+            continue;
+        }
+        if (op == D3DSIO_DEF) {
+            if (count - i - 1 < 5)
+                return Fail(why, "operands past the end", i);
+            DWORD reg = tokens[i + 1];
+            if (!(reg & 0x80000000u) || RegType(reg) != kRegConst || RegNum(reg) >= 96)
+                return Fail(why, "def of a register that is no constant", i + 1);
+            std::array<float, 4> value;
+            memcpy(value.data(), &tokens[i + 2], 16);
+            defs->push_back({RegNum(reg), value});
+            i += 6;
+            continue;
+        }
+        const OpInfo *o = FindOp(op);
+        if (!o || o->slots == 0)
+            return Fail(why, "instruction not in vs_1_1", i);
+        size_t n = 1 + size_t(o->dst) + o->src;
+        if (count - i < n)
+            return Fail(why, "operands past the end", i);
+        plain->insert(plain->end(), tokens + i, tokens + i + n);
+        i += n;
+    }
 }
 
 bool ValidateVertexShader(const DWORD *tokens, size_t count, uint32_t constants, ShaderInfo *info,

@@ -36,7 +36,7 @@ void VLog(const char *format, va_list args) {
 
 const char *const kThrowable[] = {"CreateDevice",         "DrawPrimitive", "DrawIndexedPrimitive",
                                   "DrawPrimitiveUP",      "DrawIndexedPrimitiveUP",
-                                  "Direct3DCreate8",      "LockRect",      "Lock"};
+                                  "Direct3DCreate8",      "Direct3DCreate9", "LockRect",      "Lock"};
 
 }  // namespace
 
@@ -271,6 +271,15 @@ bool PlatD3dProfileByName(const char *name, PlatD3dProfile *out) {
         p.renderTargetFormats.clear();
     } else if (n == "small-vram") {
         p.videoMemory = 8u << 20;
+    } else if (n == "twotextures") {
+        p.maxSimultaneousTextures = 2;
+    } else if (n == "msaa") {
+        p.multisampleTypes = {2, 4};
+        p.nonmaskableQualities = 3;
+    } else if (n == "twoadapters") {
+        p.secondAdapter = true;
+        p.secondVendorId = 0x1002;
+        p.secondDeviceId = 0x5960;
     } else if (n == "ids") {
         // The default answers; the test sets vendorId, deviceId and
         // driverVersion to reach the rows it wants.

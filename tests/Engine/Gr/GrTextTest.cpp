@@ -213,6 +213,40 @@ TEST_F(GrText, BandsKeepInkInsideTheLineAndDrawTheirLines) {
     EXPECT_EQ(px[15 * band.width + 5], 255);  // the digit's own bottom row
 }
 
+// A glyph whose columns differ, cut by band edges: every band holds the
+// columns of the text pixels it covers, also after the glyph was drawn once.
+TEST_F(GrText, BandsCutThroughGlyphsAtTheirOwnColumns) {
+    const std::vector<std::string> rows = {"#+..##+.+#", "+#+..#.#.+"};
+    std::vector<std::string> glyph;
+    for (int i = 0; i < 16; ++i)
+        glyph.push_back(rows[i % 2]);
+    g_files[u"p.fnt"] = Block({Glyph(0, glyph)});
+    GrFontAddRange(font, '2', '3', u"p.fnt");
+    const std::u16string text(60, u'2');
+    uint32_t window[4] = {0, 0, 600, 16};
+    FntBand band;
+    FntBandSetup(&band, window);
+    for (int pass = 0; pass < 2; ++pass) {
+        FntBandRestart restart{0, {}};
+        restart.layout.Begin(f, 0);
+        for (uint32_t i = 0; i < 3; ++i) {
+            uint32_t top = ~0u, bottom = 0;
+            ASSERT_EQ(FntBandRender(&band, text.data(), text.data() + text.size(), i, &restart, 0, &top, &bottom), 1u);
+            int32_t left, end;
+            uint32_t reported;
+            ASSERT_EQ(FntBandSpan(&band, i, &left, &end, &reported), 1u);
+            for (uint32_t y = 0; y < 16; ++y) {
+                for (int32_t x = left; x < end; ++x) {
+                    const char c = x >= 0 && x < 600 ? rows[y % 2][size_t(x % 10)] : '.';
+                    const uint8_t want = c == '#' ? 255 : c == '+' ? 102 : 0;
+                    ASSERT_EQ(band.buffer.data[y * band.pitch + uint32_t(x - left)], want)
+                        << "pass " << pass << ", band " << i << ", text column " << x << ", row " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(GrText, ColourTablesFollowTheRampAndShadowFormulasExactly) {
     std::ifstream in(VD_SOURCE_DIR "/tests/Engine/Gr/data/fnt_color_ref.txt");
     ASSERT_TRUE(in.good());

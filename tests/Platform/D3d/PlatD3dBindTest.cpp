@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PlatD3dTestSupport.h"
+#include "Platform/D3d/PlatD3d9.h"
 
 TEST(D3dValues, PublishedNumbersAreTypedIn) {
     struct Row {
@@ -28,6 +29,19 @@ TEST(D3dValues, PublishedNumbersAreTypedIn) {
         {D3DRS_ZENABLE, 7},                           {D3DRS_CLIPPLANEENABLE, 152},
         {D3DRS_COLORWRITEENABLE, 168},                {D3DTSS_TEXTURETRANSFORMFLAGS, 24},
         {D3DTSS_ADDRESSW, 25},                        {DDSCAPS_LOCALVIDMEM | DDSCAPS_3DDEVICE, 0x10002000u},
+        // Direct3D 9.
+        {D3D9_SDK_VERSION, 32},                       {D3DFVF_XYZB1 | D3DFVF_LASTBETA_D3DCOLOR, 0x8006},
+        {D3DDECLUSAGE_POSITION, 0},                   {D3DDECLUSAGE_BLENDINDICES, 2},
+        {D3DDECLUSAGE_NORMAL, 3},                     {D3DDECLUSAGE_TEXCOORD, 5},
+        {D3DDECLUSAGE_TANGENT, 6},                    {D3DDECLUSAGE_BINORMAL, 7},
+        {D3DDECLUSAGE_POSITIONT, 9},                  {D3DDECLUSAGE_COLOR, 10},
+        {D3DDECLTYPE_FLOAT3, 2},                      {D3DDECLTYPE_D3DCOLOR, 4},
+        {D3DDECLTYPE_UBYTE4, 5},                      {D3DDECLTYPE_UNUSED, 17},
+        {D3DSIO_DCL, 31},                             {D3DSIO_DEF, 81},
+        {D3DSAMP_ADDRESSU, 1},                        {D3DSAMP_MAGFILTER, 5},
+        {D3DSAMP_MIPMAPLODBIAS, 8},                   {D3DSAMP_MAXANISOTROPY, 10},
+        {D3DRS_DEPTHBIAS, 195},                       {D3DRS_SCISSORTESTENABLE, 174},
+        {D3DMULTISAMPLE_NONMASKABLE, 1},              {MAXD3DDECLLENGTH, 64},
     };
     for (const Row &row : rows)
         EXPECT_EQ(row.actual, row.published);
@@ -49,7 +63,16 @@ TEST(D3dBind, ModulesResolveByCaseInsensitiveNameAndExactExport) {
     EXPECT_TRUE(PlatFreeLibrary(d3d));
     EXPECT_FALSE(PlatFreeLibrary(d3d));  // one load, one free
     EXPECT_EQ(PlatModuleLoadCount("d3d8.dll"), 0);
-    EXPECT_EQ(PlatLoadLibrary("d3d9.dll"), nullptr);  // no façade yet: the core picks type 2
+    PlatModule *nine = PlatLoadLibrary("D3D9.DLL");
+    ASSERT_NE(nine, nullptr);
+    EXPECT_EQ(PlatGetProcAddress(nine, "Direct3DCreate8"), nullptr);
+    auto create9 = reinterpret_cast<PlatDirect3DCreate9Proc>(PlatGetProcAddress(nine, "Direct3DCreate9"));
+    ASSERT_NE(create9, nullptr);
+    EXPECT_EQ(create9(120), nullptr);
+    IDirect3D9 *object9 = create9(32);
+    ASSERT_NE(object9, nullptr);
+    EXPECT_EQ(object9->Release(), 0u);
+    EXPECT_TRUE(PlatFreeLibrary(nine));
     EXPECT_EQ(PlatLoadLibrary("d3d8"), nullptr);
     PlatModule *ddraw = PlatLoadLibrary("ddraw.dll");
     ASSERT_NE(ddraw, nullptr);

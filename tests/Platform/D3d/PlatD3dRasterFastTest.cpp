@@ -3,7 +3,7 @@
 // states in and around what the loops take, random triangles (partly off
 // the target, texture coordinates far outside or not finite, tiny and huge
 // w, rows of every length), every texture size class the wide loop takes or
-// leaves (powers of two, others, one texel).
+// leaves (powers of two, others, one texel), block formats among them.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -62,7 +62,8 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
         return seed >> 8;
     };
     auto unit = [&] { return float(next() % 100000) / 100000.0f; };
-    static const D3DFORMAT kTextures[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_UNKNOWN};
+    static const D3DFORMAT kTextures[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_UNKNOWN,
+                                          D3DFMT_DXT1,     D3DFMT_DXT3,     D3DFMT_DXT5,     D3DFMT_DXT2};
     static const UINT kSizes[][2] = {{16, 8}, {64, 64}, {1, 1}, {2, 1}, {12, 10}, {256, 4}};
     static const DWORD kAddress[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER,
                                      D3DTADDRESS_WRAP, D3DTADDRESS_MIRRORONCE};
@@ -70,10 +71,10 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
     static const DWORD kArgs[] = {D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TFACTOR};
     std::vector<FastState> setups;
     // Every format with every size and filter; the rest at random.
-    for (int i = 0; i < 48; ++i) {
-        const UINT *size = kSizes[i / 4 % 6];
-        setups.push_back({next() % 2 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, kTextures[i % 4], size[0], size[1],
-                          i / 24 ? D3DTEXF_POINT : D3DTEXF_LINEAR, kAddress[next() % 6], kAddress[next() % 6],
+    for (int i = 0; i < 96; ++i) {
+        const UINT *size = kSizes[i / 8 % 6];
+        setups.push_back({next() % 2 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, kTextures[i % 8], size[0], size[1],
+                          i / 48 ? D3DTEXF_POINT : D3DTEXF_LINEAR, kAddress[next() % 6], kAddress[next() % 6],
                           kOps[next() % 3], next() % 5 == 0 ? DWORD(D3DTOP_DISABLE) : kOps[next() % 3],
                           kArgs[next() % 4], kArgs[next() % 4], next() % 3, next() % 3 == 0, 1 + next() % 8,
                           next() % 256});

@@ -138,10 +138,21 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
         if (t) {
             D3DLOCKED_RECT r;
             EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
-            for (UINT y = 0; y < s.height; ++y)
-                for (UINT x = 0; x < UINT(r.Pitch); ++x)
-                    static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + x] =
-                        uint8_t(x * 37 + y * 91 + seed * 13 + (x * y >> 3));
+            bool blocks = s.texture == D3DFMT_DXT1 || s.texture == D3DFMT_DXT2 || s.texture == D3DFMT_DXT3 ||
+                          s.texture == D3DFMT_DXT4 || s.texture == D3DFMT_DXT5;
+            if (blocks) {
+                // Hashed bytes: end points in both orders, so both colour
+                // (and alpha) modes of the blocks appear.
+                for (UINT y = 0; y < (s.height + 3) / 4; ++y)
+                    for (UINT x = 0; x < UINT(r.Pitch); ++x)
+                        static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + x] =
+                            uint8_t((x * 2654435761u ^ (y + 1) * 40503u ^ seed * 97u) * 2246822519u >> 24);
+            } else {
+                for (UINT y = 0; y < s.height; ++y)
+                    for (UINT x = 0; x < UINT(r.Pitch); ++x)
+                        static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + x] =
+                            uint8_t(x * 37 + y * 91 + seed * 13 + (x * y >> 3));
+            }
             t->UnlockRect(0);
             held->push_back(t);
         }

@@ -1,0 +1,301 @@
+// The entry of the Direct3D 9 back end: the render-thread rule, the device
+// table by id, the walk over a buffer of records and the dispatch of each
+// code. Unlike the Direct3D 8 entry it reads the device once per buffer,
+// answers unknown codes with 9 instead of failing, and skips a draw batch only
+// inside an open scene.
+#include <cstring>
+
+#include "Base/rtl/Array.h"
+#include "Engine/Dx/Dx9Int.h"
+#include "Engine/Dx/Dx9Priv.h"
+#include "Engine/Dx/DxPerfHud.h"
+#include "Platform/PlatApi.h"
+
+namespace {
+
+// Indexed by the id the core assigns; null where no device lives.
+CArray<Dx9Device *> &Devices() {
+    static CArray<Dx9Device *> table(64);
+    return table;
+}
+
+// Drops null entries from the end; an empty table unbinds the render thread.
+void TrimDevices() {
+    CArray<Dx9Device *> &table = Devices();
+    while (table.count && !table.data[table.count - 1])
+        --table.count;
+    if (!table.count)
+        Dx9Global().threadId = 0;
+}
+
+using Handler = DdiResult (*)(Dx9Device *device, const DdiCommand *cmd);
+
+// The handlers of the device commands whose modules come later answer 9
+// until they land.
+DdiResult Unbuilt(Dx9Device *, const DdiCommand *) {
+    return kDdiFailed;
+}
+
+template <typename Record, DdiResult (*Fn)(const Record *)>
+DdiResult RecordOnly(Dx9Device *, const DdiCommand *cmd) {
+    return Fn(reinterpret_cast<const Record *>(cmd));
+}
+
+// The rows by code. 5, 12, 21 to 25, 28 and 32 to 34 are carried out by the
+// dispatcher itself around their handlers; 19, 25 and 31 are no command.
+Handler g_handlers[kDdiCmdCodeCount] = {
+    Unbuilt,                                       // 0 DDI_CMD_CLEAR
+    Unbuilt,                                       // 1 DDI_CMD_CLIP_PLANES
+    Unbuilt,                                       // 2 DDI_CMD_DESTROY_WINDOW
+    Unbuilt,                                       // 3 DDI_CMD_COPY
+    Unbuilt,                                       // 4 DDI_CMD_CURSOR
+    Unbuilt,                                       // 5 DDI_CMD_DESTROY
+    Unbuilt,                                       // 6 DDI_CMD_WINDOW_FLAGS
+    Unbuilt,                                       // 7 DDI_CMD_GET_DEVICE_NAME
+    Unbuilt,                                       // 8 DDI_CMD_GET_WINDOW
+    Unbuilt,                                       // 9 DDI_CMD_FOG
+    Unbuilt,                                       // 10 DDI_CMD_HAZE
+    Unbuilt,                                       // 11 DDI_CMD_IME
+    Unbuilt,                                       // 12 DDI_CMD_INIT
+    Unbuilt,                                       // 13 DDI_CMD_RESET
+    Unbuilt,                                       // 14 DDI_CMD_PERF_HUD
+    Unbuilt,                                       // 15 DDI_CMD_END_FRAME
+    Unbuilt,                                       // 16 DDI_CMD_READ_BACK
+    Unbuilt,                                       // 17 DDI_CMD_APPLY_SETTINGS
+    Unbuilt,                                       // 18 DDI_CMD_SET_RENDER_TARGET
+    nullptr,                                       // 19
+    Unbuilt,                                       // 20 DDI_CMD_VIEWPORT
+    Unbuilt,                                       // 21 DDI_CMD_DRAW_BATCH
+    nullptr,                                       // 22..24 inside batches only
+    nullptr,
+    nullptr,
+    nullptr,                                       // 25
+    RecordOnly<DdiCmdGetCaps, Dx9EnumGetCaps>,     // 26 DDI_CMD_GET_CAPS
+    RecordOnly<DdiCmdEnumModes, Dx9EnumModes>,     // 27 DDI_CMD_ENUM_MODES
+    nullptr,                                       // 28 DDI_CMD_RELEASE
+    Unbuilt,                                       // 29 DDI_CMD_SET_LIGHT
+    Unbuilt,                                       // 30 DDI_CMD_PERF_HUD_DRAW
+    nullptr,                                       // 31
+    Unbuilt,                                       // 32 DDI_CMD_PREPARE_PROGRAM
+    Unbuilt,                                       // 33 DDI_CMD_CREATE_TEXTURES
+    Unbuilt,                                       // 34 DDI_CMD_TEXTURE_OP
+};
+
+// Empties one geoset slot; its data go at the end of the frame.
+void ReleaseSlot(Dx9Device *device, CArray<Dx9SetSlot> &slots, uint32_t id) {
+    if (id >= slots.count)
+        return;
+    Dx9SetSlot &slot = slots.data[id];
+    if (slot.alloc && device->buffers)
+        Dx9BufferDeferFree(device->buffers, slot.alloc);
+    slot = {};
+}
+
+// What the back end holds per released id kind: 4, 5 geoset data; 7
+// overlay graphs; 8 stage objects; 11 textures.
+constexpr bool KnownReleaseKind(uint32_t kind) {
+    return kind == 4 || kind == 5 || kind == 7 || kind == 8 || kind == 11;
+}
+
+void Release(Dx9Device *device, const DdiCmdRelease *cmd) {
+    switch (cmd->kind) {
+    case 4:
+        ReleaseSlot(device, device->indexSets, cmd->id);
+        break;
+    case 5:
+        ReleaseSlot(device, device->vertexSets, cmd->id);
+        break;
+    case 7:
+        if (device->perfHud)
+            DxPerfHudRemoveGraph(device->perfHud, cmd->id);
+        break;
+    case 8:
+        if (cmd->id < device->stageObjects.count && device->stageObjects.data[cmd->id]) {
+            delete device->stageObjects.data[cmd->id];
+            DX_ASSERT(!device->stageObjects.data[cmd->id], "Dx9Shader", 829, "stage object left its entry");
+        }
+        break;
+    case 11:
+        Dx9TextureRelease(device, cmd->id);
+        break;
+    default:
+        break;
+    }
+}
+
+void DestroyDevice(Dx9Device *device) {
+    for (CDx9StageObject *&object : device->stageObjects)
+        delete object;  // empties its own entry
+    for (uint32_t id = 0; id < device->textures.count; ++id)
+        Dx9TextureRelease(device, id);
+    delete device->buffers;
+    delete device;
+}
+
+}  // namespace
+
+Dx9Globals &Dx9Global() {
+    static Dx9Globals globals{};
+    return globals;
+}
+
+void Dx9BufferDeferFree(Dx9BufferManager *buffers, void *alloc) {
+    ArrayPush(&buffers->freeLater, alloc);
+}
+
+void Dx9TextureRelease(Dx9Device *device, uint32_t textureId) {
+    if (textureId >= device->textures.count)
+        return;
+    delete device->textures.data[textureId];
+    device->textures.data[textureId] = nullptr;
+}
+
+CDx9StageObject::CDx9StageObject(Dx9Device *owner, uint32_t programId) : device(owner), id(programId) {
+    ArraySetCount(&device->stageObjects, id + 1, 1);
+    device->stageObjects.data[id] = this;
+}
+
+CDx9StageObject::~CDx9StageObject() {
+    if (id < device->stageObjects.count && device->stageObjects.data[id] == this)
+        device->stageObjects.data[id] = nullptr;
+}
+
+DdiResult Dx9DdiDispatch(uint32_t deviceId, Dx9Device *device, const DdiCommand *cmd, uint32_t *step) {
+    const uint32_t code = cmd->code;
+    *step = cmd->size;
+    // Codes that reach a handler with the device record; an id without one
+    // (never initialised, or destroyed earlier in the buffer) answers 4
+    // instead of handing the handler a null record.
+    const bool needsDevice = code <= 34 && code != DDI_CMD_INIT && code != DDI_CMD_GET_CAPS &&
+                             code != DDI_CMD_ENUM_MODES && code != 19 && code != 25 && code != 31 &&
+                             code != DDI_CMD_RELEASE && code != DDI_CMD_CREATE_TEXTURES &&
+                             (code < DDI_CMD_DRAW_TEXTURE_SET || code > DDI_CMD_DRAW_GEOSET);
+    if (code == DDI_CMD_DRAW_BATCH)
+        *step = reinterpret_cast<const DdiCmdDrawBatch *>(cmd)->byteCount;
+    if (needsDevice && !device) {
+        if (code == DDI_CMD_DESTROY)
+            TrimDevices();  // the core's slot for the id goes all the same
+        return kDdiNoDevice;
+    }
+    switch (code) {
+    case DDI_CMD_INIT: {
+        CArray<Dx9Device *> &table = Devices();
+        memcpy(&Dx9Global().callbacks, reinterpret_cast<const DdiCmdInit *>(cmd)->callbacks,
+               sizeof(DdiCallbacks));
+        Dx9Device *created = new Dx9Device{};
+        created->id = deviceId;
+        ArraySetCount(&table, deviceId + 1, 1);
+        table.data[deviceId] = created;  // a record already there is overwritten untested
+        return g_handlers[code](created, cmd);
+    }
+    case DDI_CMD_DESTROY: {
+        const DdiResult result = g_handlers[code](device, cmd);
+        CArray<Dx9Device *> &table = Devices();
+        if (deviceId < table.count && table.data[deviceId] == device)
+            table.data[deviceId] = nullptr;
+        DestroyDevice(device);
+        TrimDevices();
+        return result;
+    }
+    case DDI_CMD_GET_CAPS: {
+        const DdiResult result = g_handlers[code](nullptr, cmd);
+        TrimDevices();
+        return result;
+    }
+    case DDI_CMD_ENUM_MODES:
+        return g_handlers[code](nullptr, cmd);
+    case DDI_CMD_DRAW_BATCH:
+        if (device->inScene && (device->lost || device->driverError))
+            return kDdiOk;
+        return g_handlers[code](device, cmd);
+    case DDI_CMD_DRAW_TEXTURE_SET:
+    case DDI_CMD_DRAW_DYNASET:
+    case DDI_CMD_DRAW_GEOSET:
+        DX_ASSERT(false, "Dx9Ddi", 156, "Encountered draw command outside of draw batch");
+        return kDdiOk;
+    case DDI_CMD_RELEASE:
+        // Nothing is held for an id without a device; the kind is still checked.
+        DX_ASSERT(KnownReleaseKind(reinterpret_cast<const DdiCmdRelease *>(cmd)->kind), "Dx9Ddi", 252,
+                  "unknown id kind released");
+        if (device)
+            Release(device, reinterpret_cast<const DdiCmdRelease *>(cmd));
+        return kDdiOk;
+    case DDI_CMD_PREPARE_PROGRAM:
+        if (!device->d3dDevice)
+            return kDdiNoDevice;
+        if (device->lost)
+            return kDdiDeviceLost;
+        return g_handlers[code](device, cmd);
+    case DDI_CMD_CREATE_TEXTURES:
+        if (device && device->d3dDevice && !device->lost)
+            g_handlers[code](device, cmd);
+        return kDdiOk;
+    case DDI_CMD_TEXTURE_OP:
+        if (device->lost)
+            Dx9TextureRelease(device, reinterpret_cast<const DdiCmdTextureOp *>(cmd)->textureId);
+        else
+            g_handlers[code](device, cmd);
+        return kDdiOk;
+    default:
+        if (code >= kDdiCmdCodeCount || !g_handlers[code])
+            return kDdiFailed;  // 19, 25, 31 and above 34
+        return g_handlers[code](device, cmd);
+    }
+}
+
+DdiResult Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *records) {
+    Dx9Globals &g = Dx9Global();
+    const uint32_t thread = PlatThreadCurrentId();
+    if (!g.threadId)
+        g.threadId = thread;
+    else
+        DX_ASSERT(thread == g.threadId, "Dx9Ddi", 279, "Direct3D 9 called from a second thread");
+
+    CArray<Dx9Device *> &table = Devices();
+    if (deviceId >= table.count)
+        ArraySetCount(&table, deviceId + 1, 1);
+    // Read once: records after INIT in the same buffer still see the old
+    // slot (the core sends INIT last). After DESTROY the record is freed, so
+    // the rest of the buffer has none.
+    Dx9Device *device = table.data[deviceId];
+
+    DxSinglePrecision precision;
+    DdiResult result = kDdiOk;
+    const auto *at = reinterpret_cast<const uint8_t *>(records);
+    uint32_t left = byteCount;
+    while (left >= sizeof(DdiCommand)) {
+        const auto *cmd = reinterpret_cast<const DdiCommand *>(at);
+        // A size below a header would never move on.
+        DX_ASSERT(cmd->size >= sizeof(DdiCommand), "Dx9Ddi", 300, "record shorter than its header");
+        if (cmd->size < sizeof(DdiCommand))
+            break;
+        uint32_t step = 0;
+        result = Dx9DdiDispatch(deviceId, device, cmd, &step);
+        if (cmd->code == DDI_CMD_DESTROY)
+            device = nullptr;
+        if (result == kDdiDeviceLost || result == kDdiDriverError)
+            result = kDdiOk;
+        if (step < sizeof(DdiCommand) || step > left)
+            step = left;
+        at += step;
+        left -= step;
+    }
+    return result;
+}
+
+DdiResult (*Dx9DdiSetHandlerForTest(uint32_t code, DdiResult (*handler)(Dx9Device *, const DdiCommand *)))(
+    Dx9Device *, const DdiCommand *) {
+    ASSERT(code < kDdiCmdCodeCount);
+    const Handler previous = g_handlers[code];
+    g_handlers[code] = handler;
+    return previous;
+}
+
+uint32_t Dx9DdiDeviceCountForTest() {
+    return Devices().count;
+}
+
+Dx9Device *Dx9DdiDeviceForTest(uint32_t deviceId) {
+    CArray<Dx9Device *> &table = Devices();
+    return deviceId < table.count ? table.data[deviceId] : nullptr;
+}

@@ -1,0 +1,234 @@
+// The adapters of the Direct3D 9 back end: one record per hardware adapter
+// with its capabilities condensed into DxCapFlags, its compatibility flags,
+// shader versions, multisampling and the local video memory (measured once
+// per process); the capability and display-mode queries read them.
+#include <algorithm>
+
+#include "Base/os/OsApi.h"
+#include "Base/rtl/Array.h"
+#include "Engine/Dx/Dx9Int.h"
+#include "Engine/Dx/Dx9Priv.h"
+
+namespace {
+
+CArray<Dx9AdapterInfo> &Adapters() {
+    static CArray<Dx9AdapterInfo> adapters(2);
+    return adapters;
+}
+
+bool g_videoMemoryKnown = false;
+uint32_t g_videoMemory = 0;
+
+// Qualities of nonmaskable multisampling by level 0..4.
+constexpr uint32_t kQualitiesNvidia[5] = {0, 0, 1, 2, 2};
+constexpr uint32_t kQualitiesOther[5] = {0, 0, 0, 1, 1};
+
+uint32_t CapsFlags(const D3DCAPS9 &caps, uint32_t deviceType, uint32_t compat) {
+    uint32_t f = kDxCapsWindowed;
+    if (deviceType == D3DDEVTYPE_HAL) {
+        f |= kDxCapsHardware;
+        if (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION)
+            f |= kDxCapsHwRaster;
+        if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)
+            f |= kDxCapsHwTnl;
+    }
+    if (caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA)
+        f |= kDxCapsGamma;
+    if ((caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) && !(compat & kDxCompatAnisoOff)) {
+        if (caps.MaxAnisotropy >= 4)
+            f |= kDxCapsAniso4;
+        if (caps.MaxAnisotropy >= 8)
+            f |= kDxCapsAniso8;
+        if (caps.MaxAnisotropy >= 16)
+            f |= kDxCapsAniso16;
+    }
+    if (caps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR)
+        f |= kDxCapsTrilinear;
+    if (caps.CubeTextureFilterCaps & D3DPTFILTERCAPS_MIPFPOINT)
+        f |= kDxCapsCubeMipFilter;
+    if (caps.PixelShaderVersion >= D3DPS_VERSION(1, 1))
+        f |= kDxCapsPixelShaders;
+    if (caps.PixelShaderVersion >= D3DPS_VERSION(1, 4))
+        f |= kDx9CapsPixelShader14;
+    if (caps.PixelShaderVersion >= D3DPS_VERSION(2, 0))
+        f |= kDx9CapsPixelShader20;
+    if (caps.VertexShaderVersion >= D3DVS_VERSION(1, 1))
+        f |= kDxCapsVertexShaders;
+    if ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) || !(caps.TextureCaps & D3DPTEXTURECAPS_POW2))
+        f |= kDxCapsNonPow2;
+    return f;
+}
+
+void AddAdapter(IDirect3D9 *d3d, uint32_t ordinal, uint32_t deviceType) {
+    D3DCAPS9 caps{};
+    if (FAILED(d3d->GetDeviceCaps(ordinal, D3DDEVTYPE(deviceType), &caps)))
+        return;
+    const bool hwRaster = (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION) != 0;
+    if (hwRaster != (deviceType == D3DDEVTYPE_HAL))
+        return;
+    Dx9AdapterInfo a{};
+    a.adapter = ordinal;
+    a.deviceType = deviceType;
+    a.maxUserClipPlanes = caps.MaxUserClipPlanes;
+    a.pixelShaderVersion = caps.PixelShaderVersion;
+    a.textureStages = std::min(caps.MaxTextureBlendStages, caps.MaxSimultaneousTextures);
+    a.vertexShaderVersion = caps.VertexShaderVersion;
+    Dx9CompatFill(&a);
+    if (caps.MaxUserClipPlanes == 0)
+        a.compatFlags |= kDxCompatNoClipPlanes;
+
+    if (!g_videoMemoryKnown) {
+        g_videoMemoryKnown = true;
+        if (a.compatFlags & kDx9CompatVram16)
+            g_videoMemory = 0x1000000;
+        else if (a.compatFlags & kDx9CompatVram64)
+            g_videoMemory = 0x4000000;
+        else
+            g_videoMemory = DxEnumVideoMemory();  // the diagnostics provider, then DirectDraw
+    }
+    a.videoMemory = g_videoMemory;
+
+    uint32_t f = Dx9EnumShaderFlags(caps, deviceType, a.compatFlags, &a.vertexShaderVersion);
+    if (f & kDxCapsVertexShaders) {
+        a.vertexShaderSlots = 128;
+        a.vertexShaderConstants = std::clamp<uint32_t>(caps.MaxVertexShaderConst, 96, 256);
+    }
+
+    if (!(a.compatFlags & kDxCompatNoMultisample)) {
+        static const struct {
+            D3DMULTISAMPLE_TYPE type;
+            uint32_t flag;
+        } kLevels[] = {{D3DMULTISAMPLE_2_SAMPLES, kDxCapsMultisample2},
+                       {D3DMULTISAMPLE_3_SAMPLES, kDxCapsMultisample3},
+                       {D3DMULTISAMPLE_4_SAMPLES, kDxCapsMultisample4},
+                       {D3DMULTISAMPLE_8_SAMPLES, kDxCapsMultisample8}};
+        for (const auto &l : kLevels)
+            if (SUCCEEDED(d3d->CheckDeviceMultiSampleType(ordinal, D3DDEVTYPE(deviceType), D3DFMT_X8R8G8B8, 0,
+                                                          l.type, nullptr)))
+                f |= l.flag;
+        DWORD qualities = 0;
+        if (!(f & (kDxCapsMultisample2 | kDxCapsMultisample3 | kDxCapsMultisample4)) &&
+            SUCCEEDED(d3d->CheckDeviceMultiSampleType(ordinal, D3DDEVTYPE(deviceType), D3DFMT_X8R8G8B8, 0,
+                                                      D3DMULTISAMPLE_NONMASKABLE, &qualities))) {
+            f |= kDxCapsMultisample2;
+            a.nonmaskable = 1;
+            if (a.pciVendor == 0x10DE) {
+                a.multisampleQualities = kQualitiesNvidia;
+                if (qualities > 0)
+                    f |= kDxCapsMultisample3;
+                if (qualities > 1)
+                    f |= kDxCapsMultisample4;
+            } else {
+                a.multisampleQualities = kQualitiesOther;
+                if (qualities > 0)
+                    f |= kDxCapsMultisample4;
+            }
+        }
+    }
+    a.capsFlags = f;
+    ArrayPush(&Adapters(), a);
+}
+
+}  // namespace
+
+uint32_t Dx9EnumShaderFlags(const D3DCAPS9 &caps, uint32_t deviceType, uint32_t compat, uint32_t *vsVersion) {
+    uint32_t f = CapsFlags(caps, deviceType, compat);
+    if (compat & kDx9CompatForceVs11) {
+        DX_ASSERT(compat & kDxCompatSoftwareVp, "Dx9Enum", 612, "forced vs_1_1 without software vertices");
+        *vsVersion = D3DVS_VERSION(1, 1);
+        f |= kDxCapsVertexShaders | kDxCapsHwTnl;
+    }
+    // In this order: 0x800 takes the pixel-shader flag after the vertex
+    // shaders were granted on it, so they stand.
+    if (!(f & kDxCapsPixelShaders))
+        f &= ~kDxCapsVertexShaders;
+    if (compat & kDxCompatNoPixelShaders)
+        f &= ~kDxCapsPixelShaders;
+    if (compat & kDxCompatNoShaderSkinning)
+        f &= ~kDxCapsVertexShaders;
+    if (f & kDxCapsVertexShaders)
+        f |= kDxCapsVertexShadersToo;
+    return f;
+}
+
+namespace {
+
+// The device-less queries: 5 without the library, 4 past the records.
+DdiResult QueryAdapter(uint32_t index, IDirect3D9 **d3d, Dx9AdapterInfo *info) {
+    *d3d = Dx9BindGet();
+    if (!*d3d)
+        return kDdiNoLibrary;
+    return Dx9EnumCopyAdapter(index, info) ? kDdiOk : kDdiNoDevice;
+}
+
+}  // namespace
+
+void Dx9EnumAdapters(IDirect3D9 *d3d) {
+    DX_ASSERT(d3d, "Dx9Enum", 540, "no Direct3D 9 interface");
+    CArray<Dx9AdapterInfo> &adapters = Adapters();
+    ArrayTruncate(&adapters, 0);
+    const uint32_t count = d3d->GetAdapterCount();
+    for (uint32_t ordinal = 0; ordinal < count; ++ordinal)
+        AddAdapter(d3d, ordinal, D3DDEVTYPE_HAL);
+    ArrayResize(&adapters, adapters.count, adapters.count);
+}
+
+uint32_t Dx9EnumCopyAdapter(uint32_t index, Dx9AdapterInfo *out) {
+    const CArray<Dx9AdapterInfo> &adapters = Adapters();
+    if (index >= adapters.count)
+        return 0;
+    *out = adapters.data[index];
+    return 1;
+}
+
+uint32_t Dx9EnumAdapterCount() {
+    return Adapters().count;
+}
+
+void Dx9EnumClear() {
+    ArrayDestroy(&Adapters());
+}
+
+DdiResult Dx9EnumGetCaps(const DdiCmdGetCaps *cmd) {
+    IDirect3D9 *d3d;
+    Dx9AdapterInfo a;
+    if (const DdiResult result = QueryAdapter(cmd->recordIndex, &d3d, &a))
+        return result;
+    D3DADAPTER_IDENTIFIER9 id{};
+    Dx9CheckResult(d3d->GetAdapterIdentifier(a.adapter, 0, &id), "Dx9Enum", 760);
+    if (cmd->name && cmd->nameCapacity) {
+        id.Description[sizeof id.Description - 1] = 0;
+        const uint32_t capacity = std::min<uint32_t>(cmd->nameCapacity, 0x7FFFFFFFu);
+        OsAnsiToWide(cmd->name, id.Description, int32_t(capacity));
+    }
+    if (cmd->flags)
+        *cmd->flags = a.capsFlags;
+    if (cmd->videoMemory)
+        *cmd->videoMemory = a.videoMemory;
+    return kDdiOk;
+}
+
+DdiResult Dx9EnumModes(const DdiCmdEnumModes *cmd) {
+    IDirect3D9 *d3d;
+    Dx9AdapterInfo a;
+    if (const DdiResult result = QueryAdapter(cmd->recordIndex, &d3d, &a))
+        return result;
+    if (cmd->modeIndex >= d3d->GetAdapterModeCount(a.adapter, D3DFMT_X8R8G8B8))
+        return kDdiEndOfList;
+    D3DDISPLAYMODE mode{};
+    Dx9CheckResult(d3d->EnumAdapterModes(a.adapter, D3DFMT_X8R8G8B8, cmd->modeIndex, &mode), "Dx9Enum", 820);
+    if (cmd->width)
+        *cmd->width = mode.Width;
+    if (cmd->height)
+        *cmd->height = mode.Height;
+    if (cmd->bits)
+        *cmd->bits = DxIs32BitFormat(mode.Format) ? 24 : 16;
+    if (cmd->refresh)
+        *cmd->refresh = mode.RefreshRate;
+    return kDdiOk;
+}
+
+void Dx9EnumForgetVideoMemoryForTest() {
+    g_videoMemoryKnown = false;
+    g_videoMemory = 0;
+}
