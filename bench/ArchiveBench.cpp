@@ -1,5 +1,9 @@
 // The file side of the executive against well-known yardsticks, side by side:
-//   - CRC-32 against zlib's crc32;
+//   - CRC-32 against zlib's crc32. Goal: at or below zlib's time from 64 B.
+//     Measured (CPU time, best of 7 interleaved rounds, load average 37 on
+//     8 cores): before, table slicing, 1.17x zlib at 4 KiB and 1.46x at
+//     1 MiB; after, folding with carry-less multiply from 128 B, 0.14x at
+//     64 B (table path), 0.23x at 128 B, 0.35x at 4 KiB, 0.41x at 1 MiB;
 //   - the archive storing 1-64 KiB blobs in a real file and reading them back,
 //     against SQLite (one table, synchronous=FULL) and raw pwrite + fdatasync,
 //     at equal durability: each blob durable on its own, or one batch made
@@ -19,7 +23,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -83,8 +91,8 @@ void BM_ZlibCrc32(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-BENCHMARK(BM_CrcCompute)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_ZlibCrc32)->Arg(64)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_CrcCompute)->Arg(64)->Arg(128)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_ZlibCrc32)->Arg(64)->Arg(128)->Arg(4096)->Arg(1 << 20);
 
 // ---------------------------------------------------------------------------
 // An archive over a real file through the platform file operations: a thin
@@ -95,11 +103,21 @@ struct FileArchive {
     ExeArchive *archive = nullptr;
     std::mutex lock;
     std::condition_variable idle;
+    // Bytes handed to the platform and not yet written: a fill waits for
+    // room below the file layer's write budget, as the program's does, so
+    // the copies of queued writes never add up to the size of the data.
+    std::atomic<uint64_t> inFlight{0};
+    uint64_t peakInFlight = 0;
+    std::mutex flow;
+    std::condition_variable drained;
 
     static void Done(ExeIoFile *, uint32_t kind, const ExeIoCompletion *r, uintptr_t *owner) {
         auto *self = reinterpret_cast<FileArchive *>(*owner);
         if (kind == kExeIoWrite) {
             MemFree(r->buffer);
+            std::lock_guard<std::mutex> g(self->flow);
+            self->inFlight.fetch_sub(r->size);
+            self->drained.notify_all();
             return;
         }
         std::lock_guard<std::mutex> g(self->lock);
@@ -115,8 +133,11 @@ struct FileArchive {
             return ExeIoFileRead(static_cast<FileArchive *>(u)->io, buffer, offset, size, kExeIoSync, 0);
         };
         s.writeAsync = [](void *u, const void *data, uint64_t offset, uint32_t size) {
+            auto *self = static_cast<FileArchive *>(u);
             void *copy = MEM_DUP(data, size, 0);
-            ExeIoFileWrite(static_cast<FileArchive *>(u)->io, copy, offset, size, kExeIoNotify, 0);
+            const uint64_t now = self->inFlight.fetch_add(size) + size;
+            self->peakInFlight = std::max(self->peakInFlight, now);
+            ExeIoFileWrite(self->io, copy, offset, size, kExeIoNotify, 0);
         };
         s.writeSync = [](void *u, const void *data, uint64_t offset, uint32_t size) -> uint32_t {
             return ExeIoFileWrite(static_cast<FileArchive *>(u)->io, data, offset, size, kExeIoSync, 0);
@@ -140,6 +161,17 @@ struct FileArchive {
         archive = ExeArchiveOpen(length, true, nullptr, &storage, this);
         return archive != nullptr;
     }
+    // Waits, outside the engine's lock, while the bytes in flight are at
+    // least the budget (the program's throttle).
+    void WaitForRoom() {
+        std::unique_lock<std::mutex> g(flow);
+        drained.wait(g, [&] { return inFlight.load() < kExeFileWriteBudget; });
+    }
+    void Write(uint32_t id, const std::vector<uint8_t> &blob) {
+        WaitForRoom();
+        std::lock_guard<std::mutex> g(lock);
+        ExeArchiveWriteStream(archive, id, 0, blob.data(), static_cast<uint32_t>(blob.size()), 0);
+    }
     // Waits until every change is on the disk.
     void WaitDurable() {
         std::unique_lock<std::mutex> g(lock);
@@ -147,6 +179,12 @@ struct FileArchive {
     }
     void Close() {
         WaitDurable();
+        {
+            // The commit's last step writes the header's clean flag after
+            // the durable point: the file may be cut only once it is done.
+            std::unique_lock<std::mutex> g(flow);
+            drained.wait(g, [&] { return inFlight.load() == 0; });
+        }
         uint64_t end;
         {
             std::lock_guard<std::mutex> g(lock);
@@ -197,11 +235,7 @@ void BM_ArchiveStoreAndRead(benchmark::State &state) {
             ExeArchiveSetAutoCommit(fa.archive, each);
         }
         for (size_t i = 0; i < blobs.items.size(); ++i) {
-            {
-                std::lock_guard<std::mutex> g(fa.lock);
-                ExeArchiveWriteStream(fa.archive, static_cast<uint32_t>(i + 1), 0, blobs.items[i].data(),
-                                      static_cast<uint32_t>(blobs.items[i].size()), 0);
-            }
+            fa.Write(static_cast<uint32_t>(i + 1), blobs.items[i]);
             if (each)
                 fa.WaitDurable();
         }
@@ -311,6 +345,145 @@ BENCHMARK(BM_SqliteStoreAndRead)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPwriteStoreAndRead)->Args({10000, 0})->Args({1000, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Small-file batches: 1,000 to 100,000 files of 256 B to 5.25 KiB (2.8 KiB on
+// average) written as one batch made durable at once, the shape of a patch or
+// a cache fill, timed from the open to the durable commit. The files are
+// slices of one 64 KiB pool, so the process holds no copy of the data: the
+// peak RSS over a body ("peak_rss_mib", the high-water mark reset before it)
+// is what the store itself holds. Goal: the archive within 1.2x SQLite WAL at
+// every count, and under 64 MiB of peak RSS at 100,000 files.
+// Measured (real time, median of 3, load average 33 on 8 cores, one shared
+// disk): before the write budget the adapter held every queued write (268 MiB
+// at 100,000 files); after, 1,000 files 121 ms against SQLite's 113 (1.07x),
+// 10,000 579 ms against 1,324 (0.44x), 100,000 8.5 s against 14.4 (0.59x),
+// peak RSS 7.6, 10.8 and 22 MiB (SQLite 11-12), at most 7 MiB in flight (the
+// 4 MiB budget, one write and the commit's tables). The figures are the
+// disk's under that load more than either store's.
+// ---------------------------------------------------------------------------
+struct SmallFiles {
+    std::vector<uint8_t> pool = RandomBytes(64 * 1024, 11);
+    uint32_t Size(size_t i) const { return 256 + static_cast<uint32_t>((i * 2654435761u) >> 7) % 5120; }
+    const uint8_t *Data(size_t i) const { return pool.data() + (i * 4099) % (pool.size() - 5376); }
+};
+
+const SmallFiles &TheSmallFiles() {
+    static const SmallFiles files;
+    return files;
+}
+
+void ResetPeakRss() {
+    FILE *f = fopen("/proc/self/clear_refs", "w");
+    if (f) {
+        fputs("5", f);
+        fclose(f);
+    }
+}
+
+double PeakRssMiB() {
+    FILE *f = fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kib = 0;
+    while (fgets(line, sizeof line, f))
+        if (strncmp(line, "VmHWM:", 6) == 0)
+            kib = atof(line + 6);
+    fclose(f);
+    return kib / 1024;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_ArchiveSmallBatch(benchmark::State &state) {
+    const SmallFiles &files = TheSmallFiles();
+    const size_t count = static_cast<size_t>(state.range(0));
+    double peakRss = 0;
+    uint64_t peakInFlight = 0, bytes = 0;
+    for (auto _ : state) {
+        const std::string name = TempName("small_archive");
+        unlink(name.c_str());
+        ResetPeakRss();
+        const auto start = std::chrono::steady_clock::now();
+        FileArchive fa;
+        if (!fa.Open(name)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> g(fa.lock);
+            ExeArchiveSetAutoCommit(fa.archive, false);
+        }
+        bytes = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t size = files.Size(i);
+            fa.WaitForRoom();
+            std::lock_guard<std::mutex> g(fa.lock);
+            ExeArchiveWriteStream(fa.archive, static_cast<uint32_t>(i + 1), 0, files.Data(i), size, 0);
+            bytes += size;
+        }
+        {
+            std::lock_guard<std::mutex> g(fa.lock);
+            ExeArchiveSetAutoCommit(fa.archive, true);
+        }
+        fa.WaitDurable();
+        state.SetIterationTime(Seconds(start));
+        peakRss = PeakRssMiB();
+        peakInFlight = fa.peakInFlight;
+        fa.Close();
+        unlink(name.c_str());
+    }
+    state.counters["peak_rss_mib"] = peakRss;
+    state.counters["peak_in_flight_mib"] = static_cast<double>(peakInFlight) / (1 << 20);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    ExeIoStopWorkers(kPlatInfinite);
+}
+
+void BM_SqliteSmallBatch(benchmark::State &state) {
+    const SmallFiles &files = TheSmallFiles();
+    const size_t count = static_cast<size_t>(state.range(0));
+    double peakRss = 0;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        const std::string name = TempName("small_sqlite");
+        unlink(name.c_str());
+        ResetPeakRss();
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3 *db = nullptr;
+        sqlite3_open(name.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                         "CREATE TABLE blobs(id INTEGER PRIMARY KEY, data BLOB); BEGIN",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO blobs VALUES(?, ?)", -1, &insert, nullptr);
+        bytes = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t size = files.Size(i);
+            sqlite3_bind_int64(insert, 1, static_cast<int64_t>(i + 1));
+            sqlite3_bind_blob(insert, 2, files.Data(i), static_cast<int>(size), SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+            bytes += size;
+        }
+        sqlite3_finalize(insert);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError("commit failed");
+        state.SetIterationTime(Seconds(start));
+        peakRss = PeakRssMiB();
+        sqlite3_close(db);
+        unlink(name.c_str());
+        unlink((name + "-wal").c_str());
+        unlink((name + "-shm").c_str());
+    }
+    state.counters["peak_rss_mib"] = peakRss;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+BENCHMARK(BM_ArchiveSmallBatch)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteSmallBatch)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // In-memory storage for the open and allocation benchmarks.

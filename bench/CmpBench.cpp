@@ -4,7 +4,8 @@
 //
 // Reference: zlib 1.2 inflate for decoding and zlib deflate at level 6 for
 // encoding, each reusing one stream through its reset call (zlib at its
-// best), on the same bytes.
+// best), on the same bytes; libdeflate's pair on the slices too, when its
+// package is there.
 // Goal: decode >= 1.0x zlib inflate at every slice size from 1 KiB and on
 // near-incompressible data (the PNG and JPEG files); encode >= 1.0x zlib -6
 // at no larger total output (the "ratio" counter: coded / plain bytes).
@@ -41,6 +42,9 @@
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 #include <zlib.h>
+#ifdef VD_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -411,6 +415,65 @@ BENCHMARK(BM_SliceCmpDecode)->Apply(SliceShapes);
 BENCHMARK(BM_SliceZlibInflate)->Apply(SliceShapes);
 BENCHMARK(BM_SliceCmpEncode)->Apply(SliceShapes);
 BENCHMARK(BM_SliceZlibDeflate6)->Apply(SliceShapes);
+
+// libdeflate 1.14 (Debian's libdeflate-dev, a benchmark-only package): raw
+// deflate at level 6 and its decoder, the fastest well-known deflate pair,
+// on the same slices. Goal: decode within 1.3x libdeflate's time from 16 KiB.
+// Measured on its first run (one pass each, load average 14 on 8 cores), our
+// decode against libdeflate's at 16 and 64 KiB: licence texts 2.2x and 2.5x,
+// sources 1.75x, the program binary 1.67x and 1.89x (against zlib 0.7-0.86x).
+#ifdef VD_HAVE_LIBDEFLATE
+SliceCase MakeLibdeflateCase(benchmark::State &state, libdeflate_compressor *compressor) {
+    SliceCase c;
+    c.slices = Slices(int(state.range(0)), size_t(state.range(1)) * 1024);
+    c.bytes = TotalBytes(c.slices);
+    libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
+    for (const Bytes &s : c.slices) {
+        Bytes block(libdeflate_deflate_compress_bound(compressor, s.size()));
+        block.resize(libdeflate_deflate_compress(compressor, s.data(), s.size(), block.data(), block.size()));
+        Bytes out(s.size());
+        size_t got = 0;
+        if (block.empty() ||
+            libdeflate_deflate_decompress(decompressor, block.data(), block.size(), out.data(), out.size(), &got) !=
+                LIBDEFLATE_SUCCESS ||
+            got != s.size() || out != s)
+            state.SkipWithError("a libdeflate block does not decode to its slice");
+        c.coded += block.size();
+        c.blocks.push_back(std::move(block));
+    }
+    libdeflate_free_decompressor(decompressor);
+    return c;
+}
+
+void BM_SliceLibdeflateEncode6(benchmark::State &state) {
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(6);
+    SliceCase c = MakeLibdeflateCase(state, compressor);
+    Bytes out(libdeflate_deflate_compress_bound(compressor, 1u << 20));
+    for (auto _ : state) {
+        for (const Bytes &s : c.slices)
+            benchmark::DoNotOptimize(libdeflate_deflate_compress(compressor, s.data(), s.size(), out.data(), out.size()));
+    }
+    libdeflate_free_compressor(compressor);
+    ReportSlices(state, c);
+}
+
+void BM_SliceLibdeflateDecode(benchmark::State &state) {
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(6);
+    SliceCase c = MakeLibdeflateCase(state, compressor);
+    libdeflate_free_compressor(compressor);
+    libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
+    Bytes out(1u << 20);
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.slices.size(); ++i)
+            benchmark::DoNotOptimize(libdeflate_deflate_decompress(decompressor, c.blocks[i].data(), c.blocks[i].size(),
+                                                                   out.data(), c.slices[i].size(), nullptr));
+    }
+    libdeflate_free_decompressor(decompressor);
+    ReportSlices(state, c);
+}
+BENCHMARK(BM_SliceLibdeflateDecode)->Apply(SliceShapes);
+BENCHMARK(BM_SliceLibdeflateEncode6)->Apply(SliceShapes);
+#endif
 
 // A newer version of a 10 MB file set against the version the decoder has:
 // the reference-mode encoder and decoder; zlib -6 on the newer version alone

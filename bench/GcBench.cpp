@@ -75,11 +75,14 @@ void Once() {
     EvtSetPlatformForTest(&kPlatform);
     EvtRunContext(Entry, 0, nullptr);
     Frame();
+    // GcInit starts the connections and the server layer too; each
+    // benchmark connection starts and ends them itself (Connect, Disconnect).
     InContext([] {
         GcInit(0);
-        GcConnListCreate();
-        GcAuthInit();
+        GcConnShutdown();
+        GcSrvShutdown();
     });
+    GcConnWaitAll();
 }
 
 int32_t AuthStatus() {

@@ -7,8 +7,23 @@
 #   Tsan     - -O1 -g with ThreadSanitizer, run by hand for the executive.
 find_program(VD_CCACHE ccache)
 if(VD_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${VD_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VD_CCACHE})
+  # The precompiled headers (below) are cached only with this sloppiness.
+  set(VD_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${VD_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${VD_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VD_LAUNCHER})
+endif()
+
+# The test build compiles every library and many test programs with the
+# sanitizers and links dozens of programs against large static libraries:
+# mold links them (lld where it is missing; scripts/setup installs mold).
+# The test programs' own levers are in tests/CMakeLists.txt.
+find_program(VD_MOLD mold)
+find_program(VD_LLD ld.lld)
+if(VD_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(VD_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 if(NOT CMAKE_BUILD_TYPE)
@@ -19,16 +34,16 @@ endif()
 # never contract a*b+c into one rounding.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer)
 
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1 -DNDEBUG_VD_RELEASE")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g1")
 set(CMAKE_C_FLAGS_RELEASE "-O2 -g1")
 
 set(VD_SAN_ASAN "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr")
-set(CMAKE_CXX_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN} -DVD_TEST_BUILD=1")
+set(CMAKE_CXX_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN}")
 set(CMAKE_C_FLAGS_TEST "-O1 -g1 ${VD_SAN_ASAN}")
 set(CMAKE_EXE_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 set(CMAKE_SHARED_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 
-set(CMAKE_CXX_FLAGS_TSAN "-O1 -g -fsanitize=thread -DVD_TEST_BUILD=1")
+set(CMAKE_CXX_FLAGS_TSAN "-O1 -g -fsanitize=thread")
 set(CMAKE_C_FLAGS_TSAN "-O1 -g -fsanitize=thread")
 set(CMAKE_EXE_LINKER_FLAGS_TSAN "-fsanitize=thread")
 

@@ -13,9 +13,7 @@
 // stopping (the stop flag is set: every context receives the quit event at
 // its next frame and no context can be added) -> idle again, with the run
 // loop stopped when the last context ends. The stop flag is never cleared.
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <mutex>
 #include <new>
 
@@ -40,13 +38,9 @@ uint64_t RealPerfCounter() {
     return OsPerfCounterGet();
 }
 
-void SleepMicroseconds(uint32_t us) {
-    std::this_thread::sleep_for(std::chrono::microseconds(us));
-}
-
 constexpr EvtPlatform kExecutive = {
     RealPerfCounter, ExeTimeGetMs,    ExeTimeGetFileTime, ExeIoSleep,
-    SleepMicroseconds, ExeIoPumpAdd, ExeIoPumpRemove,    ExeIoStop,
+    PlatSleepUs, ExeIoPumpAdd, ExeIoPumpRemove,    ExeIoStop,
 };
 
 struct Scheduler {
@@ -470,6 +464,7 @@ void EvtContextWake(EvtContext *context) {
     EvtContextMakeDue(context, Sched().platform->tickMs());
 }
 
+#if VD_TEST_BUILD
 void EvtSetPlatformForTest(const EvtPlatform *platform) {
     Scheduler &s = Sched();
     OsCritLock lock(&s.lock);
@@ -491,3 +486,4 @@ uint32_t EvtContextCountForTest() {
     OsCritLock lock(&s.lock);
     return s.contextCount;
 }
+#endif

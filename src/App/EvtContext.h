@@ -170,8 +170,10 @@ void EvtOsPump(EvtQueue *queue);
 void EvtOsTranslate(const OsInputEvent *record, EvtQueue *queue);
 // Updates the delivered input state from an event being delivered.
 void EvtOsTrack(uint32_t type, uint32_t size, const void *payload);
+#if VD_TEST_BUILD
 // Forgets both copies of the input state.
 void EvtOsResetForTest();
+#endif
 
 // ---------------------------------------------------------------------------
 // The seam between the scheduler and its host: the executive's clocks, sleep,
@@ -187,9 +189,11 @@ struct EvtPlatform {
     void (*pumpRemove)(ExePumpProc callback);
     void (*runStop)();
 };
+#if VD_TEST_BUILD
 // Null restores the executive's. REQUIRES: no context exists.
 void EvtSetPlatformForTest(const EvtPlatform *platform);
 // Clears the stop flag and the frame rate. REQUIRES: no context exists.
 void EvtResetForTest();
 uint32_t EvtContextCountForTest();
+#endif
 uint32_t EvtGetFrameRate();

@@ -452,6 +452,7 @@ void EvtSetImeStatus(const EvtImeStatusRecord *record) {
     Input().imeFlags = record->flags;
 }
 
+#if VD_TEST_BUILD
 void EvtOsResetForTest() {
     InputState &s = Input();
     ArrayTruncate(&s.keys, 0);
@@ -463,3 +464,4 @@ void EvtOsResetForTest() {
     s.deliveredHeld = 0;
     s.deliveredWidth = s.deliveredHeight = 0;
 }
+#endif

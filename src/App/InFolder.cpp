@@ -22,12 +22,17 @@ constexpr uint32_t kTextCreateFailed = 5;
 constexpr uint32_t kTextNoSpace = 13;
 constexpr const char16_t *kTestFile = u"_temp$.dat";
 
+#if VD_TEST_BUILD
 std::atomic<uint64_t (*)(const char16_t *)> g_freeSpaceForTest{nullptr};
 std::atomic<const char16_t *> g_exeForTest{nullptr};
+#endif
 
 uint64_t FreeSpace(const char16_t *path) {
-    auto hook = g_freeSpaceForTest.load();
-    return hook ? hook(path) : OsDiskFreeSpace(path);
+#if VD_TEST_BUILD
+    if (auto hook = g_freeSpaceForTest.load())
+        return hook(path);
+#endif
+    return OsDiskFreeSpace(path);
 }
 
 // The folders the last validation created, outermost first: removing the
@@ -128,10 +133,11 @@ void InFolderGetDefault(uint32_t size, char16_t *out) {
         return;
     }
     char16_t exe[kOsMaxPath], name[kOsMaxPath];
+    OsGetExePath(exe, kOsMaxPath);
+#if VD_TEST_BUILD
     if (const char16_t *fake = g_exeForTest.load())
         StrCopyW(exe, fake, kOsMaxPath);
-    else
-        OsGetExePath(exe, kOsMaxPath);
+#endif
     PathGetFileName(name, exe, kOsMaxPath);
     if (!IsSetupName(name)) {
         PathGetProgramDir(out, size);
@@ -206,6 +212,7 @@ uint32_t InFolderChoose(uint32_t size, char16_t *inOut) {
     return InChooseFolder(size, inOut);
 }
 
+#if VD_TEST_BUILD
 void InSetFreeSpaceForTest(uint64_t (*freeSpace)(const char16_t *path)) {
     g_freeSpaceForTest.store(freeSpace);
 }
@@ -213,3 +220,4 @@ void InSetFreeSpaceForTest(uint64_t (*freeSpace)(const char16_t *path)) {
 void InFolderSetExeForTest(const char16_t *path) {
     g_exeForTest.store(path);
 }
+#endif

@@ -207,6 +207,8 @@ void InGetUserFolder(char16_t *out, uint32_t outChars) {
         out[0] = 0;
 }
 
+#if VD_TEST_BUILD
 void InResetForTest() {
     State() = Installer{};
 }
+#endif

@@ -91,7 +91,9 @@ uint32_t DefaultChooseFolder(uint32_t, char16_t *) {
 
 constexpr InUiServices kDefaultUi = {DefaultMessageBox, DefaultSetItemText, DefaultDialogWindow, DefaultChooseFolder};
 std::atomic<const InUiServices *> g_ui{&kDefaultUi};
+#if VD_TEST_BUILD
 std::atomic<uint32_t (*)()> g_isAdminForTest{nullptr};
+#endif
 
 }  // namespace
 
@@ -157,8 +159,10 @@ uint32_t InGameExplorerVerifyAccess() {
 }
 
 uint32_t InIsAdmin() {
+#if VD_TEST_BUILD
     if (uint32_t (*hook)() = g_isAdminForTest.load())
         return hook();
+#endif
     if (PlatEffectiveUid() == 0)
         return 1;
     char16_t folder[kOsMaxPath];
@@ -167,9 +171,11 @@ uint32_t InIsAdmin() {
     return folder[0] && IsWritableFolder(folder) ? 1 : 0;
 }
 
+#if VD_TEST_BUILD
 void InSetIsAdminForTest(uint32_t (*isAdmin)()) {
     g_isAdminForTest.store(isAdmin);
 }
+#endif
 
 uint32_t InRequireAdmin() {
     if (InIsAdmin())

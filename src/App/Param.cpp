@@ -218,11 +218,13 @@ void ParamParseCommandLine() {
     }
 }
 
+#if VD_TEST_BUILD
 void ParamParseForTest(const char16_t *commandLine) {
     Clear();
     g_params.parsed = true;
     Parse(commandLine);
 }
+#endif
 
 uint32_t ParamGetFlag(uint32_t id) {
     if (id > kParamFlagLast) {

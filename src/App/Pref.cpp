@@ -842,12 +842,9 @@ void PrefSetDeviceQuery(PrefDeviceQuery query) {
 
 void PrefProbeHardware(uint32_t devicePresent, PrefHardwareResults *out) {
     PrefHardwareCaps caps{};
-    if (devicePresent && g_deviceQuery) {
-        g_deviceQuery(&caps);
-    } else {
-        GrDeviceQueryCaps(&caps.caps, &caps.videoMemory);
+    const uint32_t fromDevice = g_deviceQuery ? g_deviceQuery(devicePresent, &caps) : 0;
+    if (!fromDevice)
         caps.a = caps.b = 1;
-    }
     PrefProbeFromCaps(&caps, out);
 }
 
@@ -894,6 +891,7 @@ void PrefLoadCharacterBlob(uint32_t size, const void *blob) {
 // ---------------------------------------------------------------------------
 // Test hooks
 // ---------------------------------------------------------------------------
+#if VD_TEST_BUILD
 void PrefSetSaveHooksForTest(const PrefSaveHooks *hooks) {
     g_hooks = hooks ? hooks : &kRealHooks;
 }
@@ -920,3 +918,4 @@ void PrefResetForTest() {
     g_store = Store{};
     g_hooks = &kRealHooks;
 }
+#endif

@@ -149,11 +149,18 @@ struct PrefHardwareResults {
     uint32_t reflections, terrainQuality, shadowQuality, postProcess, sixth, textureLod;
 };
 void PrefProbeFromCaps(const PrefHardwareCaps *caps, PrefHardwareResults *out);
-// With a device present the registered device query supplies the figures;
-// without one the capability query does and both counts are 1.
+// The registered device query supplies the figures: with a device present
+// the device's own; without one the chosen back end's capability word and
+// video memory, and both counts are 1. With no query registered every
+// figure is 0, which gives the lowest results.
 void PrefProbeHardware(uint32_t devicePresent, PrefHardwareResults *out);
-using PrefDeviceQuery = void (*)(PrefHardwareCaps *out);
-void PrefSetDeviceQuery(PrefDeviceQuery query);  // the graphics device registers its reader
+// Fills *out (cleared by the caller) from the current device when
+// devicePresent is nonzero and one exists, and returns 1; else fills the
+// capability word and video memory from the device-less query and returns 0.
+using PrefDeviceQuery = uint32_t (*)(uint32_t devicePresent, PrefHardwareCaps *out);
+// The graphics core registers its reader with its first back end; null
+// takes it away.
+void PrefSetDeviceQuery(PrefDeviceQuery query);
 
 // The account session that keeps the account blob and knows the login
 // region; the server client layer registers it at its start and clears it

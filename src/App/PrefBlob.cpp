@@ -662,9 +662,11 @@ uint32_t BlobUpgrade(uint32_t size, const uint8_t *bytes, uint32_t from, uint32_
     return version;
 }
 
+#if VD_TEST_BUILD
 const BlobUpgradeStep *PrefCharacterStepsForTest() {
     return kCharacterSteps;
 }
+#endif
 
 void PrefBlobBuild(uint32_t storage, CArray<uint8_t> *out) {
     ASSERTMSG(storage == kPrefAccount || storage == kPrefCharacter, "a blob of an unknown storage");

@@ -1,7 +1,6 @@
 // Least forms of the neighbouring services the preference store calls. The
-// frame system, the character and world client state, the graphics device's
-// capability query and the front end's preference tables replace these when
-// they are built.
+// frame system, the character and world client state and the front end's
+// preference tables replace these when they are built.
 #include "App/PrefNeighbours.h"
 
 #include <vector>
@@ -76,13 +75,6 @@ void ChCliSendPrefs(uint32_t size, const void *bytes) {
 const uint8_t *ChCliLastPrefs(uint32_t *size) {
     *size = static_cast<uint32_t>(g_lastCharBlob.size());
     return g_lastCharBlob.data();
-}
-
-void GrDeviceQueryCaps(uint32_t *caps, uint64_t *videoMemory) {
-    // No back end yet: no capabilities and no memory, so the hardware probe
-    // gives its lowest results.
-    *caps = 0;
-    *videoMemory = 0;
 }
 
 void UiPrefEnumCodes(uint32_t index, const uint32_t **table, uint32_t *count) {

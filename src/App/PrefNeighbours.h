@@ -32,8 +32,5 @@ uint32_t LangAudioForLanguage(uint32_t language);
 void ChCliSendPrefs(uint32_t size, const void *bytes);
 const uint8_t *ChCliLastPrefs(uint32_t *size);
 
-// Graphics device: capability word and video memory without a device.
-void GrDeviceQueryCaps(uint32_t *caps, uint64_t *videoMemory);
-
 // Front end: the {stored value, code} pairs of the mapped enumerations.
 void UiPrefEnumCodes(uint32_t index, const uint32_t **table, uint32_t *count);

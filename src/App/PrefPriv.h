@@ -85,6 +85,7 @@ struct PrefSaveHooks {
     void (*timerAdd)(uint32_t storage, float seconds);
     void (*timerRemove)(uint32_t storage);
 };
+#if VD_TEST_BUILD
 void PrefSetSaveHooksForTest(const PrefSaveHooks *hooks);  // null: the real ones
 void PrefFireSaveTimerForTest(uint32_t storage);
 uint32_t PrefScheduledMaskForTest();
@@ -96,3 +97,4 @@ void PrefSetEnumForTest(uint32_t index, uint32_t value);
 void PrefResetForTest();
 // The character blob's conversion steps, indexed by the version they convert.
 const BlobUpgradeStep *PrefCharacterStepsForTest();
+#endif

@@ -153,9 +153,11 @@ uint32_t LmgPublicKeyBytes() {
     return s.key.bytes;
 }
 
+#if VD_TEST_BUILD
 LmgSeedSource LmgSetSeedSourceForTest(LmgSeedSource source) {
     return g_seedSource.exchange(source);
 }
+#endif
 
 void LmgSha1(const void *data, uint32_t bytes, uint8_t *out, uint32_t outBytes) {
     ASSERT(out);

@@ -11,4 +11,6 @@ uint32_t LmgRsaPublicBlock(uint32_t k, const uint8_t *em, const uint8_t *modulus
 // Test seam: the OAEP seed comes from source instead of the random pool
 // (null restores the pool). Returns the previous source.
 using LmgSeedSource = void (*)(uint32_t bytes, void *buffer);
+#if VD_TEST_BUILD
 LmgSeedSource LmgSetSeedSourceForTest(LmgSeedSource source);
+#endif

@@ -1,6 +1,6 @@
-// The diagnostic's dialog window. Sizes are the design's dialog units at the
-// base units of the dialog kit's text font (8 x 16 pixels a character: 2
-// pixels a unit both ways), so the texts fit as they do in the design.
+// The diagnostic's dialog window. Sizes are in dialog units at the base
+// units of the dialog kit's text font (8 x 16 pixels a character: 2 pixels a
+// unit both ways), so every text fits its control at the kit's one font.
 #include "Dlg/DiagDlg.h"
 
 #include "Base/rtl/ExeBase.h"
@@ -92,7 +92,7 @@ void DiagDlg::OnIdle() {
     uint32_t steps[kDiagSteps];
     bool finished, cancelledEnd;
     {
-        std::lock_guard<std::mutex> hold(m_progress->lock);
+        OsCritLock hold(m_progress->lock.Get());
         for (uint32_t i = 0; i < kDiagSteps; ++i)
             steps[i] = m_progress->steps[i];
         finished = m_progress->finished;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
+#include "Base/os/OsApi.h"
 #include "Dlg/DnDlg.h"
 
 inline constexpr uint32_t kDiagSteps = 6;
@@ -24,7 +24,7 @@ enum : uint32_t {
 
 // What the tests' thread tells the window, under lock.
 struct DiagProgress {
-    std::mutex lock;
+    COsCritSect lock;
     uint32_t steps[kDiagSteps] = {};  // 0 not reached, 1 testing, 2 complete
     bool finished = false;            // the report is written
     bool cancelledEnd = false;        // the run ended cancelled: close at once

@@ -362,6 +362,17 @@ inline constexpr uint32_t kImgQttxMagic = 0x58545451;  // "QTTX"
 // size and the number of records up to the end of the chain. False for
 // anything malformed, zero or oversized sides included.
 bool ImgQtexProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount);
+// The largest texture side the graphics device takes: an expansion never
+// builds a chain above it.
+inline constexpr uint32_t kImgMaxExpandedSide = 4096;
+// Whether a compact texture asks no more of its expansion than its form can
+// legitimately hold: sides up to kImgMaxExpandedSide, and no level with more
+// blocks than its record can describe. A record's run lists cover at most six
+// blocks per bit (a run of 18 in two bits with a one-bit kind) and every
+// other block costs raw words, so a level holds at most 48 blocks per byte of
+// its record, plus 1,024 that may come free (the frames of the border
+// scheme). True for data the probe refuses (the reader refuses it itself).
+bool ImgQtexExpansionBounded(const uint8_t *data, size_t bytes);
 // Decodes levelCount records into packed levels (an image made by ImgCreate).
 // REQUIRES: ImgQtexProbe accepted the data with at least levelCount levels;
 // no palette.
@@ -530,7 +541,8 @@ void ImgScaleHalve(uint8_t *destination, ImgSize destinationSize, const uint8_t 
 // The state of one expansion done in steps (opaque to callers).
 struct ImgQtexExpansion;
 // Without a slot the whole expansion runs now: 1 when the expanded file was
-// written to output, 0 when loading or saving failed. With a slot each call
+// written to output, 0 when loading or saving failed or a compact texture
+// asks more than its form can hold (ImgQtexExpansionBounded). With a slot each call
 // does one step and returns 1 while work remains; the call that ends the
 // expansion returns its result, frees the state and empties the slot.
 int ImgQtexFromImage(uint32_t size, const void *data, CArray<uint8_t> *output, ImgQtexExpansion **slot);

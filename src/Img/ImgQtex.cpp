@@ -331,6 +331,28 @@ bool ImgQtexProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize 
     return true;
 }
 
+bool ImgQtexExpansionBounded(const uint8_t *data, size_t bytes) {
+    constexpr uint64_t kBlocksPerByte = 48;
+    constexpr uint64_t kFreeBlocks = 1024;
+    ImgFormat format;
+    ImgSize size;
+    uint32_t levels;
+    if (!ImgQtexProbe(data, bytes, &format, &size, &levels))
+        return true;
+    if (size.width > kImgMaxExpandedSide || size.height > kImgMaxExpandedSide)
+        return false;
+    size_t pos = kHeaderBytes;
+    for (uint32_t li = 0; li < levels; ++li) {
+        const uint32_t record = Load32(data + pos);
+        const ImgSize level = LevelOf(size, li);
+        const uint64_t blocks = uint64_t((level.width + 3) / 4) * ((level.height + 3) / 4);
+        if (blocks > kBlocksPerByte * (record - kRecordHeader) + kFreeBlocks)
+            return false;
+        pos += record;
+    }
+    return true;
+}
+
 void ImgQtexRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
                  uint8_t *const *levels, const uint32_t *palette) {
     ASSERTMSG(palette == nullptr, "ImgQtex: palette given");
@@ -679,6 +701,13 @@ void FreeState(ImgQtexExpansion *state) {
 // One step; true while work remains. *result is set when the expansion ends.
 bool Step(ImgQtexExpansion *s, uint32_t size, const void *data, CArray<uint8_t> *output, int *result) {
     if (!s->image) {
+        // Fetched files come from whoever answers as a file server: a few
+        // bytes must not ask for gigabytes and minutes of work.
+        if (!ImgQtexExpansionBounded(static_cast<const uint8_t *>(data), size)) {
+            LogPrintf(2, "ImgQtex: compact texture of %u bytes asks more than its form can hold; refused", size);
+            *result = 0;
+            return false;
+        }
         ImgImage image = nullptr;
         ImgFormat format = kImgFmtNone;
         ImgSize dimensions{0, 0};

@@ -4,11 +4,8 @@
 // after two seconds).
 #include "Main/Diag.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,21 +46,31 @@ const DiagConfig kDefaultConfig = {
 
 
 struct Run {
+    Run() : wake(PlatEventCreate(false, false)) {}
+    ~Run() { PlatEventDestroy(wake); }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
     const DiagConfig *config;
     const char16_t *reportPath;
-    std::mutex lock;
-    std::condition_variable wake;
+    COsCritSect lock;
+    PlatEvent *wake;  // set when a look-up ends or the run is cancelled
     bool cancelled = false;
     std::string report;
     DiagProgress progress;  // what a dialog window shows
 };
 
-std::mutex g_runLock;
+// Guards g_run; never destroyed, since a quit signal may cancel at any time.
+OsCritSect *RunLock() {
+    static OsCritSect section;
+    static OsCritSect *const ready = OsCritInit(&section);
+    return ready;
+}
 Run *g_run = nullptr;
 const DiagConfig *g_config = &kDefaultConfig;
 
 bool Cancelled(Run &run) {
-    std::lock_guard<std::mutex> hold(run.lock);
+    OsCritLock hold(run.lock.Get());
     return run.cancelled;
 }
 
@@ -71,9 +78,20 @@ bool Cancelled(Run &run) {
 // have passed. Returns done().
 template <typename Done>
 bool Wait(Run &run, uint32_t ms, bool ignoreCancel, Done done) {
-    std::unique_lock<std::mutex> hold(run.lock);
-    run.wake.wait_for(hold, std::chrono::milliseconds(ms),
-                      [&] { return done() || (!ignoreCancel && run.cancelled); });
+    const uint32_t start = PlatTickMs();
+    for (;;) {
+        {
+            OsCritLock hold(run.lock.Get());
+            if (done() || (!ignoreCancel && run.cancelled))
+                return done();
+        }
+        const uint32_t waited = PlatTickMs() - start;
+        if (waited >= ms)
+            break;
+        // A wake between the check and here leaves the event set.
+        PlatEventWait(run.wake, ms - waited);
+    }
+    OsCritLock hold(run.lock.Get());
     return done();
 }
 
@@ -87,7 +105,7 @@ void Append(std::string *out, const char *format, Args... args) {
 
 void Progress(Run &run, uint32_t step, bool done) {
     {
-        std::lock_guard<std::mutex> hold(run.progress.lock);
+        OsCritLock hold(run.progress.lock.Get());
         run.progress.steps[step] = done ? 2 : 1;
     }
     LogPrintf(1, "Diag: %s - %s", kDiagTitles[step], done ? "Complete" : "Testing...");
@@ -121,10 +139,10 @@ struct Lookup {
 
 void LookupDone(void *user, const char16_t *, uint32_t count, const ExeNetAddr *addresses) {
     auto *lookup = static_cast<Lookup *>(user);
-    std::lock_guard<std::mutex> hold(lookup->run->lock);
+    OsCritLock hold(lookup->run->lock.Get());
     lookup->addresses.assign(addresses, addresses + count);
     lookup->done = true;
-    lookup->run->wake.notify_all();
+    PlatEventSet(lookup->run->wake);
 }
 
 std::vector<ExeNetAddr> LookUp(Run &run, const char *host, uint32_t port) {
@@ -140,7 +158,7 @@ std::vector<ExeNetAddr> LookUp(Run &run, const char *host, uint32_t port) {
             ExeLookupCancel(LookupDone, 0);
         } while (!Wait(run, 1000, true, [&] { return lookup.done; }));
     }
-    std::lock_guard<std::mutex> hold(run.lock);
+    OsCritLock hold(run.lock.Get());
     return lookup.addresses;
 }
 
@@ -155,7 +173,7 @@ std::string Format(const ExeNetAddr &addr, uint32_t style) {
 // ----- commands ----------------------------------------------------------------
 
 struct Command {
-    std::mutex lock;
+    COsCritSect lock;
     std::string *out = nullptr;
 };
 
@@ -179,14 +197,14 @@ uint32_t ReaderThread(ExeThread *thread) {
         if (lineEnd == 0 && kept == kReaderBlock)
             lineEnd = kept;  // a full block without a line end goes as it is
         if (lineEnd > 0) {
-            std::lock_guard<std::mutex> hold(reader->command->lock);
+            OsCritLock hold(reader->command->lock.Get());
             reader->command->out->append(buffer.data(), lineEnd);
             memmove(buffer.data(), buffer.data() + lineEnd, kept - lineEnd);
             kept -= lineEnd;
         }
     }
     if (kept) {
-        std::lock_guard<std::mutex> hold(reader->command->lock);
+        OsCritLock hold(reader->command->lock.Get());
         reader->command->out->append(buffer.data(), kept);
     }
     return 0;
@@ -225,7 +243,7 @@ int RunCommand(Run &run, const char *text, std::string *out, int stdoutFd, bool 
             continue;
         threads[i] = ExeThreadCreate(ReaderThread, &readers[i], u"Reader");
         if (!threads[i]) {
-            std::lock_guard<std::mutex> hold(command.lock);
+            OsCritLock hold(command.lock.Get());
             Append(out, "ThreadCreate() failed\n");
         }
     }
@@ -525,7 +543,7 @@ uint32_t DiagThread(ExeThread *thread) {
     const bool cancelled = RunTests(run);
     WriteReport(run);
     // A dialog window offers the report, or closes at once after a cancel.
-    std::lock_guard<std::mutex> hold(run.progress.lock);
+    OsCritLock hold(run.progress.lock.Get());
     if (cancelled)
         run.progress.cancelledEnd = true;
     else
@@ -534,9 +552,9 @@ uint32_t DiagThread(ExeThread *thread) {
 }
 
 void CancelRun(Run &run) {
-    std::lock_guard<std::mutex> hold(run.lock);
+    OsCritLock hold(run.lock.Get());
     run.cancelled = true;
-    run.wake.notify_all();
+    PlatEventSet(run.wake);
 }
 
 // Runs the tests on the "Diag" thread; with a window, pumps it meanwhile.
@@ -548,7 +566,7 @@ uint32_t RunDiag(const char16_t *reportPath, bool window) {
     run.progress.cancel = [](void *context) { CancelRun(*static_cast<Run *>(context)); };
     run.progress.context = &run;
     {
-        std::lock_guard<std::mutex> hold(g_runLock);
+        OsCritLock hold(RunLock());
         g_run = &run;
     }
     HExeThread thread = ExeThreadCreate(DiagThread, &run, u"Diag");
@@ -575,7 +593,7 @@ uint32_t RunDiag(const char16_t *reportPath, bool window) {
     if (thread)
         ExeThreadWait(thread);
     {
-        std::lock_guard<std::mutex> hold(g_runLock);
+        OsCritLock hold(RunLock());
         g_run = nullptr;
     }
     if (view)
@@ -594,12 +612,12 @@ void DiagSetConfig(const DiagConfig *config) {
 }
 
 void DiagCancel() {
-    std::lock_guard<std::mutex> hold(g_runLock);
+    OsCritLock hold(RunLock());
     if (!g_run)
         return;
     CancelRun(*g_run);
     // A window that already offers the report closes too.
-    std::lock_guard<std::mutex> progressHold(g_run->progress.lock);
+    OsCritLock progressHold(g_run->progress.lock.Get());
     g_run->progress.quit = true;
 }
 

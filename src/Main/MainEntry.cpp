@@ -246,6 +246,7 @@ const MainServices &MainRealServices() {
     return kReal;
 }
 
+#if VD_TEST_BUILD
 void MainSetServicesForTest(const MainServices *services) {
     g_services = services ? services : &kReal;
 }
@@ -253,3 +254,4 @@ void MainSetServicesForTest(const MainServices *services) {
 void MainResetForTest() {
     g_active = 0;
 }
+#endif

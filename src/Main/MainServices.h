@@ -56,7 +56,9 @@ struct MainServices {
 
 // The real entry points.
 const MainServices &MainRealServices();
+#if VD_TEST_BUILD
 // Test seam: the table the main routine calls through (null: the real one),
 // and the active flag back to inactive.
 void MainSetServicesForTest(const MainServices *services);
 void MainResetForTest();
+#endif

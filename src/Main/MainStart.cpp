@@ -200,5 +200,5 @@ int WinMainRun() {
     MainStartup();
     ExeIoRun();
     MainShutdown();
-    return 0;
+    return ExeGetExitCode();
 }

@@ -65,6 +65,8 @@ uint32_t PlatThreadCurrentId();
 void PlatThreadSetName(const char *utf8Name);
 // Sends a signal to the thread (the deadlock report's capture).
 bool PlatThreadSignal(const PlatThread *thread, int signal, int value);
+// Gives the processor to another ready thread, if any.
+void PlatThreadYield();
 
 // An alternate signal stack for the calling thread, so that a fatal signal
 // can still be reported when the thread's own stack is exhausted. Every
@@ -86,6 +88,11 @@ uint64_t PlatSystemFileTime();
 // Seconds east of UTC of the local zone at the given UTC FILETIME.
 int64_t PlatLocalOffsetSeconds(uint64_t utcFileTime);
 void PlatSleepMs(uint32_t ms);
+void PlatSleepUs(uint32_t us);
+// The host's monotonic clock in nanoseconds, read directly: a spin that
+// watches its own limit stays bounded even while a test replaces the clocks
+// above (PlatServices.h). Only for such limits, never for program time.
+uint64_t PlatSpinClockNs();
 
 // Multimedia timer resolution: there is nothing to raise on Linux, but the
 // capability query and the begin/end pair keep their contract.
@@ -112,6 +119,9 @@ uint32_t PlatProcessorCount();
 uint64_t PlatPhysicalMemoryBytes();
 // Clears secrets: a store the compiler may not drop as dead.
 void PlatWipe(void *block, size_t bytes);
+// The process environment's value of name, or null when it is unset. Valid
+// until the variable changes.
+const char *PlatGetEnv(const char *name);
 
 // ---------------------------------------------------------------------------
 // Last error, as the Win32 error numbers the executive maps to its result

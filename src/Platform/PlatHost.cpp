@@ -1,6 +1,7 @@
-// Entropy and the host's names.
+// Entropy, the environment and the host's names.
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
@@ -20,6 +21,10 @@ bool PlatRandomBytes(void *out, size_t size) {
 
 void PlatWipe(void *block, size_t bytes) {
     explicit_bzero(block, bytes);
+}
+
+const char *PlatGetEnv(const char *name) {
+    return getenv(name);
 }
 
 bool PlatUserName(char *out, size_t outBytes) {

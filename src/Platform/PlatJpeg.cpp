@@ -166,9 +166,11 @@ uint32_t PlatJpegLoadAttempts() {
     return g_attempts;
 }
 
+#if VD_TEST_BUILD
 void PlatJpegResetForTest(const char *library) {
     std::lock_guard<std::mutex> hold(g_lock);
     g_tried = false;
     g_loaded = false;
     g_library = library ? library : kLibrary;
 }
+#endif

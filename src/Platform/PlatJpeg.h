@@ -23,4 +23,6 @@ bool PlatJpegEncodeBgrx(const uint8_t *pixels, uint32_t width, uint32_t height, 
 // Test seams: the number of times loading was tried, and forgetting the
 // loaded state so that the next use tries `library` (null: the system's).
 uint32_t PlatJpegLoadAttempts();
+#if VD_TEST_BUILD
 void PlatJpegResetForTest(const char *library);
+#endif

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -102,6 +103,10 @@ bool PlatThreadIsCurrent(const PlatThread *thread) {
 
 uint32_t PlatThreadCurrentId() {
     return static_cast<uint32_t>(syscall(SYS_gettid));
+}
+
+void PlatThreadYield() {
+    sched_yield();
 }
 
 void PlatThreadSetName(const char *utf8Name) {

@@ -49,6 +49,18 @@ void PlatSleepMs(uint32_t ms) {
     }
 }
 
+void PlatSleepUs(uint32_t us) {
+    timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+uint64_t PlatSpinClockNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
 bool PlatTimerGetCaps(uint32_t *minPeriod, uint32_t *maxPeriod) {
     return PlatGetServices().timerCaps(minPeriod, maxPeriod) == 0;
 }

@@ -749,6 +749,7 @@ void PlatInputMouseWheel(int32_t delta) {
 // Test seams
 // ---------------------------------------------------------------------------
 
+#if VD_TEST_BUILD
 void PlatWindowFailQueriesForTest(bool fail) {
     std::lock_guard<std::mutex> lock(S().lock);
     S().failQueries = fail;
@@ -780,6 +781,7 @@ void PlatWindowResetForTest() {
     queue.quit = false;
     memset(queue.keys, 0, sizeof queue.keys);
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Window calls

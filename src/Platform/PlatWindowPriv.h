@@ -10,12 +10,14 @@ uint32_t PlatKeyVirtualKey(uint32_t scanCode, bool extended, bool numLock);
 // The character the key prints under the current layout, 0 for none.
 char16_t PlatKeyCharacter(uint32_t virtualKey, uint32_t scanCode, bool shift, bool control, bool capsLock);
 
+#if VD_TEST_BUILD
 // Test seam: the pointer, clip and coordinate queries fail while set.
 void PlatWindowFailQueriesForTest(bool fail);
 // Test seam: forgets key state, pointer, clip, capture, focus, the display
 // count and the layout (back to US), and empties the calling thread's queue.
 // REQUIRES: no window exists.
 void PlatWindowResetForTest();
+#endif
 
 // Clears a cursor about to be freed from the classes and the current cursor.
 struct PlatCursor;

@@ -187,9 +187,11 @@ void Evict(TextCache *cache) {
 
 }  // namespace
 
+#if VD_TEST_BUILD
 void TextSetFileIoForTest(const TextFileIo *io) {
     g_io = io ? io : &kRealIo;
 }
+#endif
 
 void TextSetFetchCallback(TextFetchCallback callback, uint32_t stringsPerFile) {
     TextCache *cache = &TextGetContext()->cache;

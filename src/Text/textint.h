@@ -231,8 +231,10 @@ struct TextFileIo {
     void (*freeData)(HFile file, void *data);
     void (*close)(HFile file);
 };
+#if VD_TEST_BUILD
 // null restores the file interface.
 void TextSetFileIoForTest(const TextFileIo *io);
+#endif
 
 // Decoding stages (TextDecode.cpp).
 void TextDecodeBegin(TextRequest *request, TextContext *context, TextString encoded, uint32_t language,

@@ -19,6 +19,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrApi.h"
+#include "Platform/PlatApi.h"
 #include "Ui/UiApi.h"
 #include "Ui/UiInt.h"
 
@@ -207,7 +208,7 @@ void Capture() {
 }
 
 void ReadCaptureRequest() {
-    const char *request = getenv("VD_CAPTURE");
+    const char *request = PlatGetEnv("VD_CAPTURE");
     if (!request || !*request)
         return;
     uint32_t frame = 0;
@@ -218,6 +219,9 @@ void ReadCaptureRequest() {
     }
     g_scene.captureFrame = frame;
     g_scene.capturePath.assign(path, path + strlen(path) + 1);
+    // A captured picture is the same on every host and build: the overlay's
+    // frame-time series shows a steady 60 frames a second.
+    GrDeviceFixFrameTime(1000.0f / 60.0f);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ struct World {
         const uint32_t announced = ConstManifestGetVersion();
         uint32_t count = 0;
         const uint32_t *ids = ConstManifestGet(0, &count);
-        std::string table = Le32(0);
+        table = Le32(0);
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t version = 0x1000 + ids[i];
             table += Le32(version) + Le32(ids[i]) + Le32(0);
@@ -113,20 +113,42 @@ struct World {
         HandleClose(HandleOf(archive));
     }
 
+    // The archive as the program left it: the current form of id, "" when
+    // the archive does not hold it.
+    std::string Stored(uint32_t id) const {
+        const std::u16string path = ProgramPath(folder.Path() + "/Vd.dat");
+        uint32_t error = 0;
+        HArchive archive = ArchiveOpen(path.c_str(), kFileRead, &error, nullptr);
+        if (!archive)
+            return "";
+        std::string out;
+        if (HFile file = FileOpenStream(archive, id, 0, kFileRead, &error)) {
+            uint32_t size = 0;
+            void *data = FileReadAll(file, &size);
+            out.assign(static_cast<const char *>(data), size);
+            FileFreeData(file, data);
+            HandleClose(HandleOf(file));
+        }
+        HandleClose(HandleOf(archive));
+        return out;
+    }
+
     TempDir folder;
     FcPeer peer;
     std::string program;
+    std::string table;  // the dependency table served
 };
 
 // With logPath, standard error goes there, and the log is mirrored to it
 // unless mirrorLog is false.
 Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VD_PROGRAM_PATH,
-            const std::string &logPath = "", bool mirrorLog = true) {
+            const std::string &logPath = "", bool mirrorLog = true, const std::vector<std::string> &extraEnv = {}) {
     std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path() + "/data",
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
                                     "VD_MACHINE_CONFIG=" + home.Path() + "/machine",
                                     "ASAN_OPTIONS=detect_leaks=0", "VD_HOSTS=" + WriteHosts(),
                                     "VD_RESOLVE_STRICT=1"};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     if (!logPath.empty() && mirrorLog)
         env.push_back("VD_LOG_STDERR=1");
     std::vector<char *> envp;
@@ -475,4 +497,103 @@ TEST(Program, AuthServerOptionBecomesTheAuthAddressAtStart) {
     EXPECT_EQ(WaitExit(c), 0);
     EXPECT_NE(text.find("AuthSrv (127.0.0.1:7000)"), std::string::npos) << text;
     EXPECT_EQ(text.find("AuthSrv invalid"), std::string::npos) << text;
+}
+
+namespace {
+
+std::string ReadText(const std::string &path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The RGB of pixel (x, y) of the last canvas the program kept in dir
+// (VD_CANVAS_DIR), or -1 when there is none.
+int64_t LastCanvasPixel(const std::string &dir, uint32_t x, uint32_t y) {
+    std::string last;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        last = std::max(last, entry.path().string());
+    if (last.empty())
+        return -1;
+    const std::string ppm = ReadText(last);
+    unsigned width = 0, height = 0, depth = 0;
+    int used = 0;
+    if (sscanf(ppm.c_str(), "P6 %u %u %u%n", &width, &height, &depth, &used) != 3 || x >= width || y >= height)
+        return -1;
+    const size_t at = size_t(used) + 1 + (size_t(y) * width + x) * 3;
+    if (at + 3 > ppm.size())
+        return -1;
+    return int64_t(uint8_t(ppm[at])) << 16 | int64_t(uint8_t(ppm[at + 1])) << 8 | uint8_t(ppm[at + 2]);
+}
+
+}  // namespace
+
+// The silence limit is cut to one second here; the program then waits the
+// ten seconds between attempts at one address and meets a refusal on the
+// other port.
+TEST(Program, FileServerThatAcceptsAndSaysNothingEndsAtTheFailureScreen) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    World world(home);
+    FcPeerScript silent;
+    silent.silent = true;
+    world.peer.SetScript(0, silent);
+    Child c = Start({"-nosound"}, home, world.program, logPath, true, {"VD_FILE_SILENCE_MS=1000"});
+    ASSERT_GT(c.pid, 0);
+    KillUnlessReaped reaper{c};
+    const int code = WaitExitWithin(c, 90000);
+    const std::string text = ReadText(logPath);
+    EXPECT_NE(code, -1) << "the failure screen ended the start\n" << text;
+    EXPECT_NE(text.find("sent no information"), std::string::npos) << text;
+    EXPECT_EQ(world.peer.RequestsSeen(), 0u);
+}
+
+TEST(Program, FileThatFailsEveryTimeEndsAtTheFailureScreenAfterFiveAttempts) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    World world(home);
+    uint32_t count = 0;
+    const uint32_t *ids = ConstManifestGet(0, &count);
+    ASSERT_GT(count, 0u);
+    FcPeerScript bad;
+    bad.fault = FcPeerFault::kBadChecksumAlways;
+    bad.faultId = ids[0];
+    world.peer.SetScript(0, bad);
+    Child c = Start({"-nosound"}, home, world.program, logPath);
+    ASSERT_GT(c.pid, 0);
+    KillUnlessReaped reaper{c};
+    // Three reconnections ten seconds apart.
+    const int code = WaitExitWithin(c, 150000);
+    const std::string text = ReadText(logPath);
+    EXPECT_NE(code, -1) << "the failure screen ended the start\n" << text;
+    EXPECT_NE(text.find("giving up"), std::string::npos) << text;
+    EXPECT_EQ(world.peer.SentCount(ids[0]), 5u);
+    EXPECT_EQ(world.Stored(ids[0]), "") << "nothing wrong was stored";
+}
+
+TEST(Program, RefusedProgramImageIsRemovedShownAndEndsWithAFailureCode) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    World world(home);
+    // Another build is announced, and its program is not this one.
+    const uint32_t announced = ConstManifestGetVersion() + 1;
+    const std::string image = "a program that is not this build";
+    world.peer.Announce(announced, 2, 3);
+    world.peer.SetTable(world.table, CrcCompute(CrcCompute(0, world.table.data(), world.table.size()), &announced, 4));
+    world.peer.SetProgram(image, CrcCompute(CrcCompute(0, image.data(), image.size()), &announced, 4));
+    TempDir canvases;
+    Child c = Start({"-nosound"}, home, world.program, logPath, true, {"VD_CANVAS_DIR=" + canvases.Path()});
+    ASSERT_GT(c.pid, 0);
+    KillUnlessReaped reaper{c};
+    const int code = WaitExitWithin(c, 90000);
+    const std::string text = ReadText(logPath);
+    EXPECT_EQ(code, 1) << text;
+    EXPECT_NE(text.find("Update image not verified"), std::string::npos) << text;
+    EXPECT_EQ(world.peer.SentCount(announced), 1u);
+    EXPECT_EQ(world.Stored(announced), "") << "the refused image is gone from Vd.dat";
+    // The failure box (translucent red over the splash) was the last thing shown.
+    const int64_t rgb = LastCanvasPixel(canvases.Path(), 22, 336);
+    EXPECT_TRUE(rgb >= 0 && (rgb >> 16) >= 130 && (rgb >> 8 & 0xFF) <= 100) << std::hex << rgb;
 }

@@ -60,7 +60,7 @@ bool LastCanvas(const std::string &dir, uint32_t *w, uint32_t *h, std::string *r
 TEST(DiagDisplay, TheWindowShowsItsCanvasAndTheProgramEndsOnSigterm) {
     const char *display = getenv("DISPLAY");
     if (!display || !*display)
-        GTEST_SKIP() << "needs a display: ctest runs it under xvfb-run";
+        GTEST_SKIP() << "needs a display: ctest runs it on a virtual X server (scripts/with_xvfb)";
     if (system("import -version > /dev/null 2>&1") != 0 || system("xdotool version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "ImageMagick's import or xdotool is not installed";
     TempDir home;
@@ -82,27 +82,38 @@ TEST(DiagDisplay, TheWindowShowsItsCanvasAndTheProgramEndsOnSigterm) {
     const std::string report = home.Path() + "/Documents/Vendral/NetworkDiag.log";
     for (int i = 0; i < 600 && access(report.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the last repaint
+    // The window repaints while the report is written: the screen is read
+    // back until it shows the newest canvas, or the limit.
     uint32_t w = 0, h = 0;
-    std::string canvas;
-    EXPECT_TRUE(LastCanvas(home.Path() + "/canvas", &w, &h, &canvas));
-    // The program's window: the one of the canvas's size (the server runs
-    // nothing else).
-    const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    const std::string id =
-        Output("for w in $(xdotool search --name '.*'); do xdotool getwindowgeometry $w | grep -q 'Geometry: " + size +
-               "$' && echo $w; done | head -1");
-    EXPECT_FALSE(id.empty()) << "no " << size << " window";
-    if (!id.empty() && w) {
+    std::string canvas, id, size;
+    size_t wrong = SIZE_MAX, shotSize = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (wrong != 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!LastCanvas(home.Path() + "/canvas", &w, &h, &canvas))
+            continue;
+        // The program's window: the one of the canvas's size (the server
+        // runs nothing else).
+        size = std::to_string(w) + "x" + std::to_string(h);
+        id = Output("for w in $(xdotool search --name '.*'); do xdotool getwindowgeometry $w | grep -q 'Geometry: " +
+                    size + "$' && echo $w; done | head -1");
+        if (id.empty())
+            continue;
         const std::string shot = home.Path() + "/shot.rgb";
-        EXPECT_EQ(system(("import -window " + id + " -depth 8 rgb:" + shot).c_str()), 0);
+        if (system(("import -window " + id + " -depth 8 rgb:" + shot).c_str()) != 0)
+            continue;
         const std::string screen = ReadWholeFile(shot);
-        ASSERT_EQ(screen.size(), canvas.size()) << w << "x" << h;
-        size_t wrong = 0;
+        shotSize = screen.size();
+        if (screen.size() != canvas.size())
+            continue;
+        wrong = 0;
         for (size_t i = 0; i < screen.size(); ++i)
             wrong += screen[i] != canvas[i];
-        EXPECT_EQ(wrong, 0u) << "bytes that differ from the canvas";
     }
+    EXPECT_TRUE(w && h) << "a canvas was written";
+    EXPECT_FALSE(id.empty()) << "no " << size << " window";
+    EXPECT_EQ(shotSize, canvas.size()) << w << "x" << h;
+    EXPECT_EQ(wrong, 0u) << "bytes that differ from the canvas";
 
     kill(pid, SIGTERM);
     int status = 0;

@@ -22,32 +22,47 @@ uint32_t LevelsOf(ImgImage image) {
     return n;
 }
 
+// The usable size the allocator gives a request of `bytes`: exactly the
+// request in the sanitized build, rounded up to its own steps in others.
+uint64_t UsableFor(uint64_t bytes) {
+    void *probe = MEM_ALLOC(size_t(bytes), 0);
+    const uint64_t usable = MemSize(probe);
+    MemFree(probe);
+    return usable;
+}
+
 // A block laid out as an image by the rule, written by hand: table of T
-// entries, palette, levels smallest first at multiples of 4, with exactly
-// `slack` bytes of allocation beyond it. The level sizes are given.
+// entries, palette, levels smallest first at multiples of 4, with `slack`
+// bytes of allocation beyond it. The level sizes are given. An allocator
+// that rounds sizes up cannot give every exact size: then the slack is the
+// nearest it can give on the side of the case (`atMost`: no more than asked,
+// else no less), so a boundary case stays on its side of the boundary.
 struct HandBlock {
     uint8_t *block = nullptr;
     uint64_t dataOffset = 0;
+    uint64_t slack = 0;
     ~HandBlock() { MemFree(block); }
 };
 
-void MakeHandBlock(HandBlock *out, const std::vector<uint64_t> &levelBytes, bool palette, uint64_t slack) {
+void MakeHandBlock(HandBlock *out, const std::vector<uint64_t> &levelBytes, bool palette, uint64_t slack,
+                   bool atMost = false) {
     const uint64_t n = levelBytes.size();
     const uint64_t t = n + 5 > 12 ? n + 5 : 12;
     const uint64_t d = t * P + (palette ? 1024 : 0);
     uint64_t total = d;
     for (uint64_t b : levelBytes)
         total += (b + 3) & ~uint64_t(3);
-    // The allocator may round a request up; ask for less until the usable
-    // size is exactly what the case needs.
-    uint64_t request = total + slack;
+    const uint64_t need = total + slack;
+    uint64_t request = need;
     for (;;) {
         out->block = static_cast<uint8_t *>(MEM_ALLOC(size_t(request), kMemZero));
         const uint64_t usable = MemSize(out->block);
-        if (usable == total + slack)
+        if (usable == need || !atMost || usable < need) {
+            ASSERT_GE(usable, total) << "no room for the image itself";
+            out->slack = usable - total;
             break;
-        ASSERT_GT(usable, total + slack);
-        request -= usable - (total + slack);
+        }
+        request -= usable - need;
         MemFree(out->block);
     }
     uint8_t **table = reinterpret_cast<uint8_t **>(out->block);
@@ -113,7 +128,7 @@ TEST(ImgMem, LaysOutLevelsSmallestFirstAfterTheTable) {
             EXPECT_EQ(Offset(image[i], image), r.offsets[i]) << r.format << " level " << i;
         for (uint64_t i = r.offsets.size(); i < r.tableEntries; ++i)
             EXPECT_EQ(image[i], nullptr);
-        EXPECT_EQ(MemSize(image), r.total) << r.format;
+        EXPECT_EQ(MemSize(image), UsableFor(r.total)) << r.format;
         if (r.palette) {
             EXPECT_EQ(Offset(palette, image), r.tableEntries * P);
         }
@@ -126,7 +141,7 @@ TEST(ImgMem, LaysOutLevelsSmallestFirstAfterTheTable) {
     EXPECT_EQ(LevelsOf(dxt), 9u);
     EXPECT_EQ(Offset(dxt[8], dxt), 14 * P);
     EXPECT_EQ(Offset(dxt[0], dxt), 14 * P + 21872);
-    EXPECT_EQ(MemSize(dxt), 14 * P + 87408);
+    EXPECT_EQ(MemSize(dxt), UsableFor(14 * P + 87408));
     EXPECT_EQ(dxt[9], nullptr);
     EXPECT_EQ(dxt[13], nullptr);
     ImgDestroy(dxt);
@@ -156,7 +171,7 @@ TEST(ImgMem, CubeHoldsSixChainsAfterTheFacePointers) {
         EXPECT_EQ(Offset(cube[f][0], cube[f]), 12 * P + 20);
         EXPECT_EQ(cube[f][3], nullptr);
     }
-    EXPECT_EQ(MemSize(cube), 6 * P + 6 * chain);
+    EXPECT_EQ(MemSize(cube), UsableFor(6 * P + 6 * chain));
     EXPECT_TRUE(ImgCubeIsValid(cube, kImgFmtArgb8888, {4, 4}, 0));
     EXPECT_FALSE(ImgCubeIsValid(cube, kImgFmtArgb8888, {8, 8}, 0));
     EXPECT_FALSE(ImgCubeIsValid(cube, kImgFmtArgb8888, {4, 4}, 2));
@@ -182,15 +197,15 @@ TEST(ImgMem, ValidatorAllowsUpTo4096BytesOfSlack) {
     const std::vector<uint64_t> argb4x4 = {64, 16, 4};
     const struct {
         uint64_t slack;
-        bool valid;
-    } rows[] = {{0, true}, {1, true}, {4096, true}, {4097, false}, {20000, false}};
+        bool atMost, valid;
+    } rows[] = {{0, false, true}, {1, false, true}, {4096, true, true}, {4097, false, false}, {20000, false, false}};
     for (const auto &r : rows) {
         HandBlock b;
-        MakeHandBlock(&b, argb4x4, false, r.slack);
-        EXPECT_EQ(ImgIsValid(b.block, kImgFmtArgb8888, {4, 4}, 0, 0), r.valid) << r.slack;
+        MakeHandBlock(&b, argb4x4, false, r.slack, r.atMost);
+        EXPECT_EQ(ImgIsValid(b.block, kImgFmtArgb8888, {4, 4}, 0, 0), r.valid) << r.slack << " (got " << b.slack << ")";
     }
     HandBlock p8;
-    MakeHandBlock(&p8, {16, 4, 1}, true, 4096);
+    MakeHandBlock(&p8, {16, 4, 1}, true, 4096, true);
     EXPECT_TRUE(ImgIsValid(p8.block, kImgFmtP8, {4, 4}, 0, 1));
 }
 

@@ -262,6 +262,7 @@ uint64_t DescriptionBits(const uint8_t *lengths, uint32_t n) {
 // Limits the depth of a complete code given as leaves per depth: two leaves
 // of the deepest level are replaced by their parent, and the displaced one
 // pairs up with a leaf of the deepest level that still has room below it.
+// Quick, though not always optimal: it ranks the limits.
 void LimitDepth(uint32_t *perDepth, uint32_t deepest, uint32_t limit) {
     for (uint32_t d = deepest; d > limit; --d) {
         while (perDepth[d] > 0) {
@@ -275,6 +276,70 @@ void LimitDepth(uint32_t *perDepth, uint32_t deepest, uint32_t limit) {
             --perDepth[j];
             perDepth[j + 1] += 2;
         }
+    }
+}
+
+// Optimal code lengths of at most limit bits (package-merge, in its
+// coin-collector form) for used >= 2 leaves of ascending frequency, as leaves
+// per depth. Level `limit` lists the leaves; each level above merges them
+// with the pairs of the level below, and only the 2 x used - 2 cheapest
+// items of a level can ever be chosen, so each list stops there. The chosen
+// items of level 1 are its first 2 x used - 2; the packages among a level's
+// chosen items call twice their number from the level below. A leaf is one
+// bit longer for every level whose chosen items include it, and the chosen
+// leaves of a level are always its cheapest ones.
+// REQUIRES: 2^limit >= used, limit <= kCmpMaxCodeLength.
+void PackageMerge(const uint64_t *freq, uint32_t used, uint32_t limit, uint32_t *perDepth) {
+    constexpr uint32_t kMaxItems = 2 * kCmpHuffMaxSymbols;
+    constexpr uint64_t kNone = ~uint64_t(0);
+    const uint32_t keep = 2 * used - 2;
+    // Leaves and pairs end in a sentinel that never wins, so the merge needs
+    // no bounds test: it is branch-free, as its choices are unpredictable.
+    uint64_t leaves[kCmpHuffMaxSymbols + 1], below[kMaxItems + 1], pairs[kCmpHuffMaxSymbols + 1];
+    uint8_t isLeaf[kCmpMaxCodeLength + 1][kMaxItems];
+    memcpy(leaves, freq, used * sizeof(uint64_t));
+    leaves[used] = kNone;
+    memcpy(below, freq, used * sizeof(uint64_t));
+    uint32_t belowCount = used;
+    for (uint32_t l = limit - 1; l >= 1; --l) {
+        const uint32_t pairCount = belowCount / 2;
+        for (uint32_t p = 0; p < pairCount; ++p)
+            pairs[p] = below[2 * p] + below[2 * p + 1];
+        pairs[pairCount] = kNone;
+        const uint32_t count = std::min(keep, used + pairCount);
+        uint8_t *flags = isLeaf[l];
+        uint32_t leaf = 0, pair = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t a = leaves[leaf], b = pairs[pair];
+            const uint32_t takeLeaf = a <= b;
+            below[i] = takeLeaf ? a : b;
+            flags[i] = static_cast<uint8_t>(takeLeaf);
+            leaf += takeLeaf;
+            pair += takeLeaf ^ 1;
+        }
+        belowCount = count;
+    }
+    // Chosen items top down: c leaves and k - c packages of a level, the
+    // packages calling 2 (k - c) items of the level below.
+    uint32_t chosenLeaves[kCmpMaxCodeLength + 1];
+    uint32_t k = keep;
+    for (uint32_t l = 1; l < limit; ++l) {
+        uint32_t c = 0;
+        for (uint32_t i = 0; i < k; ++i)
+            c += isLeaf[l][i];
+        chosenLeaves[l] = c;
+        k = 2 * (k - c);
+    }
+    chosenLeaves[limit] = k;  // the deepest level holds only leaves
+    // A leaf's depth is the number of levels whose count lies above its index.
+    uint32_t runs[kCmpHuffMaxSymbols + 1] = {};
+    for (uint32_t l = 1; l <= limit; ++l)
+        ++runs[std::min(chosenLeaves[l], used)];
+    memset(perDepth, 0, (kCmpHuffMaxSymbols + 1) * sizeof(uint32_t));
+    uint32_t depth = limit;
+    for (uint32_t i = 0; i < used; ++i) {
+        depth -= runs[i];
+        ++perDepth[depth];
     }
 }
 
@@ -342,15 +407,16 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
         // the shortest that still holds every used symbol gives a complete
         // code; the one with the fewest bits of symbols and description wins
         // (the longest limit on a tie, so large blocks keep Huffman's code).
+        // The limits are ranked with a quick depth limiter; package-merge
+        // then gives the winning limit its optimal symbol lengths (once per
+        // table, and only when the winner lies below Huffman's depth).
         uint32_t shortest = 1;
         while ((1u << shortest) < used)
             ++shortest;
         uint64_t bestBits = ~uint64_t(0);
+        uint32_t bestLimit = 0;
         uint8_t trial[kCmpHuffMaxSymbols];
-        for (uint32_t limit = std::min(deepest, kCmpMaxCodeLength); limit >= shortest; --limit) {
-            uint32_t limited[kCmpHuffMaxSymbols + 1];
-            memcpy(limited, perDepth, sizeof limited);
-            LimitDepth(limited, deepest, limit);
+        auto spread = [&](const uint32_t *limited, uint32_t limit) {
             memset(trial, 0, n);
             uint32_t i = 0;
             uint64_t bits = 0;
@@ -359,13 +425,31 @@ void CmpHuffBuild(CmpHuffCode *code, uint32_t alphabetSize, const uint32_t *freq
                     trial[order[i]] = static_cast<uint8_t>(d);
                     bits += uint64_t(d) * frequencies[order[i]];
                 }
-            bits += DescriptionBits(trial, n);
+            return bits + DescriptionBits(trial, n);
+        };
+        for (uint32_t limit = std::min(deepest, kCmpMaxCodeLength); limit >= shortest; --limit) {
+            uint32_t limited[kCmpHuffMaxSymbols + 1];
+            memcpy(limited, perDepth, sizeof limited);
+            LimitDepth(limited, deepest, limit);
+            const uint64_t bits = spread(limited, limit);
             if (bits < bestBits) {
                 bestBits = bits;
+                bestLimit = limit;
                 memcpy(code->length, trial, n);
             }
             if (limit < 13 && bits > bestBits)
                 break;  // shorter limits only cost more from here
+        }
+        if (bestLimit < deepest) {
+            uint64_t ascending[kCmpHuffMaxSymbols];
+            for (uint32_t i = 0; i < used; ++i)
+                ascending[i] = leafFreq(i);
+            uint32_t limited[kCmpHuffMaxSymbols + 1];
+            PackageMerge(ascending, used, bestLimit, limited);
+            // Its lengths may sit less often in runs: the quick ones stay
+            // when their description saves more than the symbols lose.
+            if (spread(limited, bestLimit) <= bestBits)
+                memcpy(code->length, trial, n);
         }
         bool ok = CmpHuffAssignCodes(n, code->length, code->code);
         ASSERT(ok);

@@ -32,8 +32,9 @@
 // position-independent program this is its load address, which turns the
 // trace's addresses into file offsets for addr2line.
 extern "C" const char __executable_start[];
-// The end of the program's code.
-extern "C" const char __etext[];
+// The end of the program's code (the name every linker defines; some lack
+// the double-underscore spelling).
+extern "C" const char _etext[];
 
 struct EdReport {
     uint32_t used;                  // bytes of text written so far
@@ -175,7 +176,7 @@ void CodeRows(EdReport *report, uint64_t rip) {
 // picks the chain up again on the stack, at the first return address into
 // the program and the first frame above it that links on.
 bool InProgramCode(uint64_t address) {
-    return address >= reinterpret_cast<uint64_t>(__executable_start) && address < reinterpret_cast<uint64_t>(__etext);
+    return address >= reinterpret_cast<uint64_t>(__executable_start) && address < reinterpret_cast<uint64_t>(_etext);
 }
 
 bool PlausibleFrame(uint64_t fp, uint64_t sp) {

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "Base/rtl/ExeBase.h"
@@ -32,7 +31,12 @@ struct MailJobRecord {
     char notes[1554];
 };
 
-std::mutex g_settingsLock;
+// Never destroyed: a crash may mail while the program ends.
+OsCritSect *SettingsLock() {
+    static OsCritSect section;
+    static OsCritSect *const ready = OsCritInit(&section);
+    return ready;
+}
 EdMailSettings g_settings;
 char g_replyAddress[128];
 bool g_replySet;
@@ -48,28 +52,28 @@ struct EdMailJob {
 };
 
 void EdMailSetSettings(const EdMailSettings &settings) {
-    g_settingsLock.lock();
+    OsCritEnter(SettingsLock());
     StrCopyA(g_settings.relay, settings.relay, sizeof g_settings.relay);
     StrCopyA(g_settings.domain, settings.domain, sizeof g_settings.domain);
     StrCopyA(g_settings.noReply, settings.noReply, sizeof g_settings.noReply);
     StrCopyA(g_settings.recipients, settings.recipients, sizeof g_settings.recipients);
-    g_settingsLock.unlock();
+    OsCritLeave(SettingsLock());
 }
 
 void EdMailGetSettings(EdMailSettings *settings) {
-    g_settingsLock.lock();
+    OsCritEnter(SettingsLock());
     *settings = g_settings;
-    g_settingsLock.unlock();
+    OsCritLeave(SettingsLock());
 }
 
 void EdSetReplyAddress(const char16_t *address) {
     char ansi[sizeof g_replyAddress] = {};
     OsWideToAnsi(ansi, address, static_cast<int32_t>(sizeof ansi));
     ansi[sizeof ansi - 1] = 0;
-    g_settingsLock.lock();
+    OsCritEnter(SettingsLock());
     memcpy(g_replyAddress, ansi, sizeof ansi);
     g_replySet = true;
-    g_settingsLock.unlock();
+    OsCritLeave(SettingsLock());
 }
 
 namespace {
@@ -384,9 +388,9 @@ EdMailJob *EdSendReport(const char *programName, const char *relay, const char *
         record->port = port;
     }
 
-    g_settingsLock.lock();
+    OsCritEnter(SettingsLock());
     StrCopyA(record->reply, includeReply && g_replySet ? g_replyAddress : settings.noReply, sizeof record->reply);
-    g_settingsLock.unlock();
+    OsCritLeave(SettingsLock());
 
     bool hasNotes = notes && notes[0];
     StrPrintfA(record->subject, sizeof record->subject, "Error:%s %s (%s:%u)%s", kind ? kind : "",

@@ -164,6 +164,11 @@ void ExeThreadShutdown(uint32_t waitMs);
 void ExeWatchdogStart(uint32_t setFlags, uint32_t clearFlags);
 uint32_t ExeWatchdogGetFlags();
 
+// The code the program ends with once it ends in order: 0 unless a part that
+// failed the user's start set another.
+void ExeSetExitCode(int code);
+int ExeGetExitCode();
+
 // Counters: 1 live executive threads, 2 threads ever started, 14 host
 // look-ups in flight, 15 look-ups ever started. REQUIRES: index <= 16.
 uint32_t ExeStatGet(uint32_t index);

@@ -92,6 +92,7 @@ struct ExeArchive {
     uint64_t durableMftOffset = 0;  // the MFT the header on disk names
     uint32_t durableMftSize = 0;
     bool rewriteHeaderStart = false;  // bytes 0..15 on disk are damaged
+    bool repairCommitDue = false;  // the repair's commit clears the corrupt flag on disk
     bool ioFailed = false;
 };
 
@@ -536,6 +537,7 @@ void CommitFailed(ExeArchive *a, uint32_t result, bool headerMayBeOut) {
         a->header.mftSize = a->durableMftSize;
     }
     a->header.flags |= ARCHIVE_FLAG_CORRUPT | ARCHIVE_FLAG_DIRTY;
+    a->repairCommitDue = false;
     a->dirty = true;
     a->phase = 0;
 }
@@ -871,13 +873,17 @@ bool Create(ExeArchive *a) {
     ASSERT(a->mft[1].dataOffset == 0);
     a->mft[1].dataSize = kArchiveHeaderSize;
     GroupEnsure(&a->dir, a->mft.Count());
-    if (a->storage.writeSync(a->user, &a->header, 0, sizeof(ArchiveHeader)) != 0) {
+    // The file holds no archive until the first commit's tables are durable:
+    // only then does the commit write the whole header. A crash before that
+    // leaves a blank header, never one that names tables not yet written.
+    const ArchiveHeader blank{};
+    if (a->storage.writeSync(a->user, &blank, 0, sizeof blank) != 0) {
         a->ioFailed = true;
         return false;
     }
     a->durableMftOffset = 0;
     a->durableMftSize = 0;
-    a->rewriteHeaderStart = false;
+    a->rewriteHeaderStart = true;
     a->dirty = true;
     Commit(a);
     return true;
@@ -944,6 +950,10 @@ ExeArchive *ExeArchiveOpen(uint64_t fileLength, bool create, ArchiveProgress pro
         a->durableMftSize = a->header.mftSize;
         ReleaseAll(&a->space);
         if (repaired && a->writable) {
+            // Until the repaired tables are durable the header on disk keeps
+            // asking for the repair: a crash meanwhile repairs again.
+            a->header.flags |= ARCHIVE_FLAG_CORRUPT;
+            a->repairCommitDue = true;
             MarkDirty(a);
             Commit(a);
         }
@@ -1106,6 +1116,7 @@ void ExeArchiveExport(ExeArchive *archive, CArray<ArchiveExportRecord> *out) {
 void ExeArchiveMarkCorrupt(ExeArchive *archive) {
     ASSERT(archive);
     archive->header.flags |= ARCHIVE_FLAG_CORRUPT;
+    archive->repairCommitDue = false;
     if (archive->phase == 0 && archive->writable)
         WriteHeaderTail(archive);
 }
@@ -1116,6 +1127,10 @@ void ExeArchiveIoDone(ExeArchive *archive, uint32_t kind, uint32_t result) {
         if (result != 0) {
             CommitFailed(archive, result, false);
             return;
+        }
+        if (archive->repairCommitDue) {
+            archive->header.flags &= ~ARCHIVE_FLAG_CORRUPT;
+            archive->repairCommitDue = false;
         }
         WriteHeaderTail(archive);
         archive->phase = 2;

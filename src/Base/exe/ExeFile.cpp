@@ -288,7 +288,7 @@ bool ExeFileHasFailed(CExeArchiveFile *file) {
 
 void ExeFileSetWriteLimit(uint64_t bytes) {
     CFileLock lock;
-    FileState().writeLimit = bytes;
+    FileState().writeLimit = bytes ? bytes : kExeFileWriteBudget;
 }
 
 void ExeFileGetIoStats(ExeFileIoStats *out) {

@@ -38,6 +38,11 @@ enum : uint32_t {
 
 // The write limit of a copy between archives, on bytes in flight.
 inline constexpr uint64_t kExeFileCopyWriteLimit = 0x4000000;
+// The standing write limit outside copies: writes, stream writes and opens
+// wait while this many bytes are issued and not yet done, so a fill of many
+// streams holds at most the budget, the one write that crossed it and one
+// commit's tables in memory, whatever the disk's speed.
+inline constexpr uint64_t kExeFileWriteBudget = 0x400000;
 
 // ---------------------------------------------------------------------------
 // Buffers
@@ -76,7 +81,8 @@ void ExeFileRelease(CExeArchiveFile *file);
 // True once a write or flush of the file reported an error (logged).
 bool ExeFileHasFailed(CExeDiskFile *file);
 bool ExeFileHasFailed(CExeArchiveFile *file);
-// The limit on bytes in flight above which writes and opens wait; 0 = none.
+// The limit on bytes in flight above which writes and opens wait; 0 restores
+// kExeFileWriteBudget.
 void ExeFileSetWriteLimit(uint64_t bytes);
 
 // Bytes of reads and writes issued and not completed, and the most seen

@@ -93,10 +93,12 @@ void MoveIds(CExeArchiveFile *destination, const ArchiveExportRecord &r) {
 
 }  // namespace
 
+#if VD_TEST_BUILD
 void ExeFileSetCopyWriteLimitForTest(uint64_t bytes) {
     CFileLock lock;
     FileState().copyWriteLimit = bytes ? bytes : kExeFileCopyWriteLimit;
 }
+#endif
 
 void ExeFileArchiveCopy(CExeArchiveFile *source, CExeArchiveFile *destination, CArray<ArchiveExportRecord> *sourceExport,
                         ExeFileCopyProgress progress, void *user, uint32_t *cancelled) {
@@ -114,6 +116,7 @@ void ExeFileArchiveCopy(CExeArchiveFile *source, CExeArchiveFile *destination, C
 
     ExeArchiveSetAutoCommit(destination->engine, false);
     ExeFileState &s = FileState();
+    const uint64_t standingLimit = s.writeLimit;
     s.writeLimit = s.copyWriteLimit;
     uint64_t copied = 0;
     for (uint32_t i = 0; i < sourceExport->count; ++i) {
@@ -129,6 +132,6 @@ void ExeFileArchiveCopy(CExeArchiveFile *source, CExeArchiveFile *destination, C
                 MoveIds(destination, r);
         }
     }
-    s.writeLimit = 0;
+    s.writeLimit = standingLimit;
     ExeArchiveSetAutoCommit(destination->engine, true);
 }

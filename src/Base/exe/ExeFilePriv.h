@@ -182,7 +182,7 @@ struct ExeFileState {
     CHashTable<ExeFileEntry> files;
     std::atomic<uint64_t> bytesInFlight{0};
     std::atomic<uint64_t> peakBytesInFlight{0};
-    uint64_t writeLimit = 0;
+    uint64_t writeLimit = kExeFileWriteBudget;
     uint64_t copyWriteLimit = kExeFileCopyWriteLimit;
 };
 

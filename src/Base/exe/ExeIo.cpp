@@ -14,7 +14,6 @@
 // The timer token counter is -1 when free and 0 while one worker holds it.
 #include "Base/exe/ExeApi.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -303,16 +302,16 @@ inline void CpuRelax() {
 // Before a worker parks it watches the queue for a few microseconds: work
 // that arrives in bursts then needs no wake-up call, which costs more than
 // the spin.
-constexpr auto kSpinBeforePark = std::chrono::microseconds(10);
+constexpr uint64_t kSpinBeforeParkNs = 10000;
 bool WorkArrivesSoon(ExeState &s) {
-    const auto until = std::chrono::steady_clock::now() + kSpinBeforePark;
+    const uint64_t until = PlatSpinClockNs() + kSpinBeforeParkNs;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (s.intake.load(std::memory_order_relaxed) || s.pendingCount.load(std::memory_order_relaxed))
                 return true;
             CpuRelax();
         }
-        if (std::chrono::steady_clock::now() >= until)
+        if (PlatSpinClockNs() >= until)
             return false;
     }
 }
@@ -377,8 +376,16 @@ uint32_t WorkerThread(ExeThread *thread) {
         PlatEvent *events[2] = {s.quitEvent, s.wakeEvent};
         const uint32_t hit = PlatEventWaitAny(events, 2, wait);
         s.idleWorkers.fetch_sub(1, std::memory_order_seq_cst);
-        if (hit == 1)
+        if (hit == 1) {
             s.wakePending.store(false, std::memory_order_seq_cst);
+            // A queuer that came while the wake-up was still pending did not
+            // signal, so its item may be meant for another idle worker: this
+            // worker can be held inside the first item for as long as that
+            // runs. Pass the wake-up on while new items wait.
+            if (s.idleWorkers.load(std::memory_order_seq_cst) != 0 &&
+                s.intake.load(std::memory_order_seq_cst) && !s.wakePending.exchange(true))
+                PlatEventSet(s.wakeEvent);
+        }
         if (hit == 0)
             break;
     }
@@ -546,10 +553,12 @@ void ExeWorkRelease(ExeWorkObject *object) {
     ReleaseLocked(object);
 }
 
+#if VD_TEST_BUILD
 // Test seam: lets tests wrap the sequence counter without queueing 2^32 items.
 void ExeWorkSetLastSequenceIdForTest(uint32_t id) {
     State().lastSequenceId.store(id);
 }
+#endif
 
 uint32_t ExeIoMapWin32Error() {
     uint32_t error = PlatGetLastError();

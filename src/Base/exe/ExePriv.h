@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#if VD_TEST_BUILD
 // The work queue: sets the last sequence id handed out.
 void ExeWorkSetLastSequenceIdForTest(uint32_t id);
 // The timers: a barrier that returns once the timer thread has run a full
@@ -11,3 +12,4 @@ void ExeWorkSetLastSequenceIdForTest(uint32_t id);
 bool ExeTimerSyncForTest();
 // The archive copy: its write limit (0 restores kExeFileCopyWriteLimit).
 void ExeFileSetCopyWriteLimitForTest(uint64_t bytes);
+#endif

@@ -3,11 +3,11 @@
 // in fixed storage and are published with atomics, never under a lock.
 #include <atomic>
 #include <cstdlib>
-#include <thread>
 
 #include "Base/exe/ExeApi.h"
 #include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void Claim(const char16_t *path) {
     uint32_t expected = kFolderUnset;
     if (!g_folderState.compare_exchange_strong(expected, kFolderSetting))
         return;
-    const char *env = getenv("VD_REPORT_FOLDER");
+    const char *env = PlatGetEnv("VD_REPORT_FOLDER");
     uint32_t length = 0;
     if (env && env[0] && OsPathFromNative(env, g_folder, kOsMaxPath, &length)) {
         // taken from the environment
@@ -54,7 +54,7 @@ void ExeGetReportFolder(char16_t *out, uint32_t outChars) {
         Claim(nullptr);
         // Another thread is setting it: it takes a few system calls.
         for (int i = 0; i < 100000 && g_folderState.load(std::memory_order_acquire) != kFolderSet; ++i)
-            std::this_thread::yield();
+            PlatThreadYield();
     }
     if (g_folderState.load(std::memory_order_acquire) == kFolderSet)
         StrCopyW(out, g_folder, outChars);

@@ -26,7 +26,7 @@ constexpr size_t kHostMaxChars = 255;
 std::atomic<ExeResolveProc> g_resolver{nullptr};
 
 bool StrictMode() {
-    const char *value = getenv(kStrictVariable);
+    const char *value = PlatGetEnv(kStrictVariable);
     return value && *value && strcmp(value, "0") != 0;
 }
 
@@ -91,7 +91,7 @@ uint32_t ExeResolveFromTable(const char *tablePath, const char *host, uint32_t *
 uint32_t ExeResolveDefault(const char *host, uint32_t *ips, uint32_t maxCount) {
     if (!host || !*host || maxCount == 0 || strlen(host) > kHostMaxChars)
         return 0;
-    uint32_t count = ExeResolveFromTable(getenv(kHostsVariable), host, ips, maxCount);
+    uint32_t count = ExeResolveFromTable(PlatGetEnv(kHostsVariable), host, ips, maxCount);
     if (count)
         return count;
     if (PlatParseIpv4(host, &ips[0]))

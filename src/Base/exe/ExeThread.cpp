@@ -205,3 +205,15 @@ void ExeStatAdd(uint32_t index, int32_t delta) {
     ASSERT(index < kStatCount);
     Threads().stats[index].fetch_add(static_cast<uint32_t>(delta));
 }
+
+namespace {
+std::atomic<int> g_exitCode{0};
+}  // namespace
+
+void ExeSetExitCode(int code) {
+    g_exitCode.store(code);
+}
+
+int ExeGetExitCode() {
+    return g_exitCode.load();
+}

@@ -250,6 +250,7 @@ bool ExeTimerHasWarned(const ExeTimer *timer) {
     return timer->warned != 0;
 }
 
+#if VD_TEST_BUILD
 bool ExeTimerSyncForTest() {
     TimerState &s = State();
     uint32_t target;
@@ -269,3 +270,4 @@ bool ExeTimerSyncForTest() {
     }
     return false;
 }
+#endif

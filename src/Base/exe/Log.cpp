@@ -112,7 +112,7 @@ void LineSink(uint32_t level, const char16_t *text) {
 // --- dispatch ----------------------------------------------------------------
 bool MirrorToStderr() {
     static const bool mirror = [] {
-        const char *v = getenv("VD_LOG_STDERR");
+        const char *v = PlatGetEnv("VD_LOG_STDERR");
         return v && v[0] && v[0] != '0';
     }();
     return mirror;

@@ -29,7 +29,6 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/exe/ExeNetPriv.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "Base/rtl/Array.h"
@@ -105,8 +104,8 @@ struct RegistryEntry {
     ExeSocketProc callback;
 };
 
-// Commands posted to the socket thread, as the original posted window
-// messages.
+// Commands posted to the socket thread. It looks each socket up again when
+// it runs one, so a command for a socket closed meanwhile does nothing.
 enum : uint32_t {
     kCmdCompleteConnect = 1,  // by socket id
     kCmdRunNotifications = 2, // by socket id
@@ -580,22 +579,22 @@ void OnCommand(const SockCommand &command) {
 // for a while before it tries spinning again.
 class IdleSpin {
 public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr auto kLimit = std::chrono::microseconds(50);
+    // Nanoseconds.
+    static constexpr uint64_t kLimit = 50000;
     // Longer than an owner thread's turn after a callback, far shorter than
     // another program's time slice.
-    static constexpr auto kLostProcessor = std::chrono::microseconds(200);
-    static constexpr auto kBackOff = std::chrono::milliseconds(100);
+    static constexpr uint64_t kLostProcessor = 200000;
+    static constexpr uint64_t kBackOff = 100000000;
 
     // Waits for events: polls until the spin budget is spent, then sleeps.
     int Wait(PlatPoller *poller, PlatPollEvent *events, int max) {
-        const Clock::time_point idleFrom = Clock::now();
+        const uint64_t idleFrom = PlatSpinClockNs();
         int n = 0;
         if (m_spin && idleFrom >= m_spinAgainAt) {
-            Clock::time_point last = idleFrom;
+            uint64_t last = idleFrom;
             for (;;) {
                 n = PlatPollerWait(poller, events, max, 0);
-                const Clock::time_point now = Clock::now();
+                const uint64_t now = PlatSpinClockNs();
                 if (now - last > kLostProcessor) {
                     m_spinAgainAt = now + kBackOff;
                     break;
@@ -607,13 +606,13 @@ public:
         }
         if (n == 0)
             n = PlatPollerWait(poller, events, max, -1);
-        m_spin = Clock::now() - idleFrom <= kLimit;
+        m_spin = PlatSpinClockNs() - idleFrom <= kLimit;
         return n;
     }
 
 private:
     bool m_spin = false;
-    Clock::time_point m_spinAgainAt{};
+    uint64_t m_spinAgainAt = 0;
 };
 
 uint32_t SocketThread(ExeThread *) {
@@ -821,6 +820,7 @@ void ExeSocketThreadEnd() {
     OsCritLeave(&s.registryLock);
 }
 
+#if VD_TEST_BUILD
 // Test seam: lets tests make two sockets share a message number without
 // opening 16,384 sockets.
 void ExeSocketSetMessageCounterForTest(uint32_t counter) {
@@ -828,3 +828,4 @@ void ExeSocketSetMessageCounterForTest(uint32_t counter) {
     OsCritLock lock(&s.registryLock);
     s.messageCounter = counter;
 }
+#endif

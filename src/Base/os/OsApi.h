@@ -35,6 +35,19 @@ void OsCritLeave(OsCritSect *section);
 // thread may hold: enters when the section is free within waitMs.
 bool OsCritTryEnterFor(OsCritSect *section, uint32_t waitMs);
 
+// A section owned by an object: initialised with it, destroyed with it.
+class COsCritSect {
+public:
+    COsCritSect() { OsCritInit(&m_section); }
+    ~COsCritSect() { OsCritDestroy(&m_section); }
+    COsCritSect(const COsCritSect &) = delete;
+    COsCritSect &operator=(const COsCritSect &) = delete;
+    OsCritSect *Get() { return &m_section; }
+
+private:
+    OsCritSect m_section;
+};
+
 // Holds a section for one scope.
 class OsCritLock {
 public:

@@ -203,7 +203,7 @@ uint32_t OsPathGetFullName(const char16_t *path, uint32_t outChars, char16_t *ou
 }
 
 uint32_t OsDirGetTemp(uint32_t outChars, char16_t *out) {
-    const char *tmp = getenv("TMPDIR");
+    const char *tmp = PlatGetEnv("TMPDIR");
     NativePath dir;
     StrCopyA(dir, tmp && tmp[0] == '/' ? tmp : "/tmp", sizeof dir - 1);
     size_t n = strlen(dir);
@@ -216,8 +216,8 @@ uint32_t OsDirGetTemp(uint32_t outChars, char16_t *out) {
 
 bool OsDirGetPersonal(uint32_t outChars, char16_t *out) {
     NativePath dir;
-    const char *docs = getenv("XDG_DOCUMENTS_DIR");
-    const char *home = getenv("HOME");
+    const char *docs = PlatGetEnv("XDG_DOCUMENTS_DIR");
+    const char *home = PlatGetEnv("HOME");
     if (docs && docs[0] == '/') {
         StrCopyA(dir, docs, sizeof dir);
     } else if (home && home[0] == '/') {

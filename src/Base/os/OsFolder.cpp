@@ -24,7 +24,7 @@ bool IsSep(char16_t c) {
 }  // namespace
 
 bool OsGetFolderFromEnv(const char *variable, const char16_t *subfolder, char16_t *out, uint32_t outChars) {
-    const char *value = getenv(variable);
+    const char *value = PlatGetEnv(variable);
     if (!value || value[0] != '/')
         return false;
     char16_t folder[kOsMaxPath];

@@ -377,6 +377,7 @@ void OsInputSetImeHooks(const OsInputImeHooks *hooks) {
     State().ime = hooks ? *hooks : OsInputImeHooks{};
 }
 
+#if VD_TEST_BUILD
 void OsInputResetForTest() {
     InputState &s = State();
     ArrayDestroy(&s.queue.bytes);
@@ -385,3 +386,4 @@ void OsInputResetForTest() {
     s.tracking = false;
     s.mouseLook = false;
 }
+#endif

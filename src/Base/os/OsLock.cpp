@@ -30,7 +30,7 @@ bool KeepsCharacter(char c) {
 // The per-user folder of the lock files, as a system path without its final
 // "/".
 bool LockFolder(char *out, size_t outBytes) {
-    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    const char *runtime = PlatGetEnv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/') {
         if (strlen(runtime) >= outBytes)
             return false;
@@ -138,7 +138,9 @@ void OsNamedLockClose(OsNamedLock *lock) {
     *lock = OsNamedLock{};
 }
 
+#if VD_TEST_BUILD
 void OsLockResetForTest() {
     OsNamedLockClose(&g_instance);
     g_instanceName[0] = 0;
 }
+#endif

@@ -19,7 +19,9 @@ uint32_t OsNamedLockTake(OsNamedLock *lock, const char *name, bool wait);
 bool OsNamedLockRelease(OsNamedLock *lock);
 // Frees the lock and closes its file.
 void OsNamedLockClose(OsNamedLock *lock);
+#if VD_TEST_BUILD
 // Frees and forgets the instance lock and the update lock, so that a test
 // may take them again or let another process have them.
 void OsLockResetForTest();
 void OsPatchResetForTest();
+#endif

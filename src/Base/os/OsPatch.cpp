@@ -236,6 +236,8 @@ uint32_t OsPatchFinish() {
     return 1;
 }
 
+#if VD_TEST_BUILD
 void OsPatchResetForTest() {
     OsNamedLockClose(&g_update);
 }
+#endif

@@ -53,15 +53,15 @@ OsCritSect &Lock() {
 
 std::string Folder(uint32_t root) {
     if (root == kRootMachine) {
-        const char *folder = getenv("VD_MACHINE_CONFIG");
+        const char *folder = PlatGetEnv("VD_MACHINE_CONFIG");
         return folder && *folder ? folder : "/etc/xdg/Tolvaric/Vendral";
     }
-    const char *config = getenv("XDG_CONFIG_HOME");
+    const char *config = PlatGetEnv("XDG_CONFIG_HOME");
     std::string base;
     if (config && *config) {
         base = config;
     } else {
-        const char *home = getenv("HOME");
+        const char *home = PlatGetEnv("HOME");
         base = std::string(home && *home ? home : "/") + "/.config";
     }
     return base + "/Tolvaric/Vendral";

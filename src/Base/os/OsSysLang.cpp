@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/PlatApi.h"
+
 namespace {
 
 struct LocaleLanguageRow {
@@ -129,7 +131,7 @@ ParsedLocale ParseLocale(const char *name) {
 const char *UserLocaleName() {
     static constexpr const char *kVars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     for (const char *var : kVars) {
-        const char *value = getenv(var);
+        const char *value = PlatGetEnv(var);
         if (value && *value)
             return value;
     }

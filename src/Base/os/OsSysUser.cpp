@@ -25,9 +25,9 @@ void OsGetUserName(uint32_t chars, char16_t *out) {
     if (!PlatUserName(name, sizeof name)) {
         // No password entry (as in some containers): the login name the
         // session was started with.
-        const char *login = getenv("USER");
+        const char *login = PlatGetEnv("USER");
         if (!login || !*login)
-            login = getenv("LOGNAME");
+            login = PlatGetEnv("LOGNAME");
         if (login && strlen(login) < sizeof name)
             strcpy(name, login);
     }

@@ -93,7 +93,7 @@ void ScreenSize(uint32_t *w, uint32_t *h) {
     }
     *w = 1920;
     *h = 1080;
-    if (const char *v = getenv("VD_SCREEN_SIZE")) {
+    if (const char *v = PlatGetEnv("VD_SCREEN_SIZE")) {
         unsigned a = 0, b = 0;
         if (sscanf(v, "%ux%u", &a, &b) == 2 && a && b && a < 65536 && b < 65536) {
             *w = a;
@@ -106,7 +106,7 @@ uint32_t EnterMs() {
     State &s = S();
     if (s.enterMs >= 0)
         return uint32_t(s.enterMs);
-    if (const char *v = getenv("VD_HEADLESS_ENTER_MS")) {
+    if (const char *v = PlatGetEnv("VD_HEADLESS_ENTER_MS")) {
         char *end = nullptr;
         const unsigned long ms = strtoul(v, &end, 10);
         if (end != v && !*end && ms < 0x7FFFFFFFul)
@@ -134,9 +134,9 @@ intptr_t WindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatL
             }
         return 0;
     }
-    // The activation priority change of the design is a no-op on this
-    // platform; capture follows the left button so a press that leaves the
-    // window still ends in a release here.
+    // Activation changes no thread priority here (the desktop schedules the
+    // process alone); capture follows the left button so a press that leaves
+    // the window still ends in a release here.
     if (message == kWmLButtonDown)
         PlatSetCapture(hwnd);
     else if (message == kWmLButtonUp)
@@ -155,7 +155,7 @@ intptr_t WindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatL
 
 void DumpCanvas(const Record &r) {
     State &s = S();
-    const char *dir = getenv("VD_CANVAS_DIR");
+    const char *dir = PlatGetEnv("VD_CANVAS_DIR");
     if (!dir || !*dir)
         return;
     char header[32];
@@ -609,6 +609,7 @@ uint32_t OsWindowSetText(PlatWindow *hwnd, const char16_t *text) {
 // Test hooks
 // ---------------------------------------------------------------------------
 
+#if VD_TEST_BUILD
 void OsWindowSetScreenForTest(uint32_t width, uint32_t height) {
     S().screenWidth = width;
     S().screenHeight = height;
@@ -621,3 +622,4 @@ void OsWindowSetHeadlessEnterForTest(int32_t ms) {
 uint32_t OsWindowRecordCountForTest() {
     return S().records ? S().records->count : 0;
 }
+#endif

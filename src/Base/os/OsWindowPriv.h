@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#if VD_TEST_BUILD
 // The screen size used for centring (0, 0: VD_SCREEN_SIZE, else 1920 x 1080).
 void OsWindowSetScreenForTest(uint32_t width, uint32_t height);
 // Milliseconds without input before Enter is pressed for the user
@@ -10,3 +11,4 @@ void OsWindowSetScreenForTest(uint32_t width, uint32_t height);
 void OsWindowSetHeadlessEnterForTest(int32_t ms);
 // Records in the process-wide array, free ones included (0 once freed).
 uint32_t OsWindowRecordCountForTest();
+#endif

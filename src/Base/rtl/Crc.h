@@ -8,3 +8,8 @@
 // start, or a previous result to continue over more bytes.
 // REQUIRES: data not null when size > 0.
 uint32_t CrcCompute(uint32_t crc, const void *data, size_t size);
+// The table path alone, which processors without carry-less multiply take
+// (tests compare both paths).
+uint32_t CrcComputeTable(uint32_t crc, const void *data, size_t size);
+// Whether CrcCompute folds with carry-less multiply on this processor.
+bool CrcHasFolding();

@@ -109,6 +109,7 @@ void Dx9CheckResult(HRESULT result, const char *file, int line) {
     DxAssertFail(text, file, line);
 }
 
+#if VD_TEST_BUILD
 uint32_t Dx9BindUsersForTest() {
     return Binding().users;
 }
@@ -116,3 +117,4 @@ uint32_t Dx9BindUsersForTest() {
 uint32_t Dx9BindLoadedForTest() {
     return Binding().d3d != nullptr;
 }
+#endif

@@ -283,6 +283,7 @@ DdiResult Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *r
     return result;
 }
 
+#if VD_TEST_BUILD
 DdiResult (*Dx9DdiSetHandlerForTest(uint32_t code, DdiResult (*handler)(Dx9Device *, const DdiCommand *)))(
     Dx9Device *, const DdiCommand *) {
     ASSERT(code < kDdiCmdCodeCount);
@@ -299,3 +300,4 @@ Dx9Device *Dx9DdiDeviceForTest(uint32_t deviceId) {
     CArray<Dx9Device *> &table = Devices();
     return deviceId < table.count ? table.data[deviceId] : nullptr;
 }
+#endif

@@ -228,7 +228,9 @@ DdiResult Dx9EnumModes(const DdiCmdEnumModes *cmd) {
     return kDdiOk;
 }
 
+#if VD_TEST_BUILD
 void Dx9EnumForgetVideoMemoryForTest() {
     g_videoMemoryKnown = false;
     g_videoMemory = 0;
 }
+#endif

@@ -6,6 +6,7 @@
 
 #include "Engine/Dx/Dx9Int.h"
 
+#if VD_TEST_BUILD
 // Swaps one row of the dispatcher's table; returns the row replaced.
 DdiResult (*Dx9DdiSetHandlerForTest(uint32_t code, DdiResult (*handler)(Dx9Device *, const DdiCommand *)))(
     Dx9Device *, const DdiCommand *);
@@ -17,3 +18,4 @@ uint32_t Dx9BindUsersForTest();
 uint32_t Dx9BindLoadedForTest();
 // Forgets the video memory measured for the process.
 void Dx9EnumForgetVideoMemoryForTest();
+#endif

@@ -101,6 +101,7 @@ void DxBindFree() {
     b.library = nullptr;
 }
 
+#if VD_TEST_BUILD
 uint32_t DxBindUsersForTest() {
     return Bind().users;
 }
@@ -108,3 +109,4 @@ uint32_t DxBindUsersForTest() {
 uint32_t DxBindLoadedForTest() {
     return Bind().d3d != nullptr;
 }
+#endif

@@ -223,6 +223,7 @@ void DxDdiRegister() {
     GrDdiRegisterEntry(kDdiTypeDx8, DxDdiEntry);
 }
 
+#if VD_TEST_BUILD
 // Tests swap single rows to watch the walk; returns the row it replaced.
 DdiResult (*DxDdiSetHandlerForTest(uint32_t code, DdiResult (*handler)(DxDevice *, const DdiCommand *)))(
     DxDevice *, const DdiCommand *) {
@@ -240,3 +241,4 @@ DxDevice *DxDdiDeviceForTest(uint32_t deviceId) {
     CArray<DxDevice *> &table = Devices();
     return deviceId < table.count ? table.data[deviceId] : nullptr;
 }
+#endif

@@ -98,9 +98,11 @@ void DxSetReportSectionHook(DxReportSectionHook hook) {
     g_reportHook = hook;
 }
 
+#if VD_TEST_BUILD
 void DxDevForgetInfoForTest() {
     g_infoSent = false;
 }
+#endif
 
 DdiResult DxDevInit(DxDevice *device, const DdiCmdInit *cmd) {
     DxGlobals &g = DxGlobal();

@@ -339,6 +339,7 @@ void RestoreTexCoordIndex(DxDevice *device) {
 
 }  // namespace
 
+#if VD_TEST_BUILD
 const CArray<DxDrawItem> &DxDrawItemsForTest() {
     return Items();
 }
@@ -346,6 +347,7 @@ const CArray<DxDrawItem> &DxDrawItemsForTest() {
 int32_t DxDrawFirstItemForTest() {
     return g_firstItem;
 }
+#endif
 
 void DxDrawResetState(DxDevice *device) {
     DxDrawState &s = device->drawState;

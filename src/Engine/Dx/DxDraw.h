@@ -67,6 +67,8 @@ uint32_t DxDrawSelectVertexShader(DxDevice *device, const DxDrawItem *item, cons
 void DxDrawSetShaderConstants(DxDevice *device, const DxDrawItem *item, uint32_t constantFlags, uint32_t passIndex);
 void DxDrawAddShaderLight(DxDevice *device, uint32_t light);
 
+#if VD_TEST_BUILD
 // Tests read the parsed list: the items and the first in drawing order.
 const CArray<DxDrawItem> &DxDrawItemsForTest();
 int32_t DxDrawFirstItemForTest();
+#endif

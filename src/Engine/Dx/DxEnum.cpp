@@ -249,7 +249,9 @@ DdiResult DxEnumGetMode(const DdiCmdEnumModes *cmd) {
     return kDdiOk;
 }
 
+#if VD_TEST_BUILD
 void DxEnumForgetVideoMemoryForTest() {
     g_videoMemoryKnown = false;
     g_videoMemory = 0;
 }
+#endif

@@ -6,6 +6,7 @@
 
 #include "Engine/Dx/DxInt.h"
 
+#if VD_TEST_BUILD
 // Swaps one row of the entry's dispatch table; returns the row replaced.
 DdiResult (*DxDdiSetHandlerForTest(uint32_t code, DdiResult (*handler)(DxDevice *, const DdiCommand *)))(
     DxDevice *, const DdiCommand *);
@@ -23,3 +24,4 @@ void DxDevForgetInfoForTest();
 
 // The clock and the sleep of the frame pacing; null restores the program's.
 void DxSetClockForTest(uint64_t (*now)(), void (*sleepMs)(uint32_t ms));
+#endif

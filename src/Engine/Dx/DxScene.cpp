@@ -122,10 +122,12 @@ void HoldSurfaces(DxDevice *device) {
 
 }  // namespace
 
+#if VD_TEST_BUILD
 void DxSetClockForTest(uint64_t (*now)(), void (*sleepMs)(uint32_t ms)) {
     g_now = now;
     g_sleep = sleepMs;
 }
+#endif
 
 uint32_t DxDevBeginScene(DxDevice *device) {
     if (device->inScene)

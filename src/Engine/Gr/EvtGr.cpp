@@ -27,8 +27,10 @@ void EvtGrReleaseDevice() {
     g_bound = nullptr;
 }
 
+#if VD_TEST_BUILD
 void EvtGrResetForTest() {
     if (g_bound)
         DeviceKind::Close(g_bound);
     g_bound = nullptr;
 }
+#endif

@@ -121,6 +121,8 @@ void FntColorTableAge(uint32_t destroyAll) {
     }
 }
 
+#if VD_TEST_BUILD
 uint32_t FntColorTableCountForTest() {
     return g_tableCount;
 }
+#endif

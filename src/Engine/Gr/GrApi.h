@@ -113,6 +113,10 @@ uint32_t GrDeviceApplySettings(HGrDevice device);
 // last buffer it was sent (1 when nothing was sent).
 uint32_t GrDeviceFlush(HGrDevice device);
 void GrDeviceEndFrame(HGrDevice device);
+// Makes the frame-time graph record `ms` for every frame in place of the
+// clock's time (0 or less: the clock again), so that a picture of the
+// performance overlay does not depend on how fast the host and build draw.
+void GrDeviceFixFrameTime(float ms);
 void GrDeviceReset(HGrDevice device);
 uint32_t GrDeviceGetResetCount(HGrDevice device);
 // Debug render modes: 1 the performance overlay; 2..5 draw every part with

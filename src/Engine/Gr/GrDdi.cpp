@@ -1,4 +1,5 @@
 // The back-end entries by type and the callback table handed to them.
+#include "App/PrefApi.h"
 #include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrModelInt.h"
@@ -80,6 +81,9 @@ DdiEntry GrDdiRegisterEntry(uint32_t type, DdiEntry entry) {
     ASSERT(type == kDdiTypeDx8 || type == kDdiTypeDx9);
     DdiEntry previous = g_entries[type - kDdiTypeDx8];
     g_entries[type - kDdiTypeDx8] = entry;
+    // From the first back end on, the preferences' hardware probe asks the
+    // graphics hardware instead of taking its lowest results.
+    PrefSetDeviceQuery(GrDeviceReadHardwareCaps);
     return previous;
 }
 
@@ -94,9 +98,12 @@ const DdiCallbacks *GrDdiGetCallbacks() {
     return &kCallbacks;
 }
 
+#if VD_TEST_BUILD
 void GrDdiResetForTest() {
     g_entries[0] = g_entries[1] = nullptr;
+    PrefSetDeviceQuery(nullptr);
     GrDdiChooseTypeResetForTest();
 }
+#endif
 
 void GrDebugTrace(const char *, uint32_t, const char *) {}

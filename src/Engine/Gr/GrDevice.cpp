@@ -8,6 +8,7 @@
 // releases and whatever is written while buffer 2 is being sent. A send hands
 // 0, 1, 2 to the entry in that order, so a release always reaches the back
 // end before any later record that reuses the id.
+#include <atomic>
 #include <cstring>
 
 #include "Base/rtl/Prop.h"
@@ -188,9 +189,11 @@ uint32_t g_chosenType = 0;  // 0 until the first choice
 
 }  // namespace
 
+#if VD_TEST_BUILD
 void GrDdiChooseTypeResetForTest() {
     g_chosenType = 0;
 }
+#endif
 
 uint32_t GrDdiChooseType() {
     uint32_t &chosen = g_chosenType;
@@ -382,13 +385,21 @@ namespace {
 // The frame-time filter's average A and carried error E.
 float g_frameAverage = 0.03f;
 float g_frameError = 0.0f;
+// Milliseconds the frame-time graph records for every frame; 0: the clock's.
+std::atomic<float> g_fixedFrameMs{0.0f};
 
 }  // namespace
 
+void GrDeviceFixFrameTime(float ms) {
+    g_fixedFrameMs = ms > 0.0f ? ms : 0.0f;
+}
+
+#if VD_TEST_BUILD
 void GrFrameTimeFilterResetForTest() {
     g_frameAverage = 0.03f;
     g_frameError = 0.0f;
 }
+#endif
 
 float GrFrameTimeFilter(float x) {
     // A and E are single precision between calls; r and x - r are held in
@@ -414,7 +425,8 @@ void GrDeviceEndFrame(HGrDevice device) {
     ASSERT(d->frameBegun);
     if (d->frameGraph) {
         const uint64_t now = TimeGetFileTime();
-        const float ms = static_cast<float>(now - d->lastFrameEnd) * 0.0001f;
+        const float fixed = g_fixedFrameMs.load();
+        const float ms = fixed > 0.0f ? fixed : static_cast<float>(now - d->lastFrameEnd) * 0.0001f;
         const float sample[2] = {ms, GrFrameTimeFilter(ms * 0.001f) * 1000.0f};
         GrPerfGraphAddSampleTo(d->frameGraph, d, sample);
         d->lastFrameEnd = now;

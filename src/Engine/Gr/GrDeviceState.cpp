@@ -8,6 +8,7 @@
 // raises a change bit, so that the scene start applies it.
 #include <cstring>
 
+#include "App/PrefApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrDebugInt.h"
@@ -345,6 +346,20 @@ uint32_t GrDeviceGetCaps(uint32_t type, uint32_t recordIndex, uint32_t nameCapac
     query.flags = flags;
     query.videoMemory = videoMemory;
     return QueryEntry(type, &query.header) == kDdiOk;
+}
+
+uint32_t GrDeviceReadHardwareCaps(uint32_t devicePresent, PrefHardwareCaps *out) {
+    if (devicePresent && GrDeviceExists()) {
+        out->caps = GrDeviceGetParam(nullptr, kGrParamCaps);
+        out->videoMemory = GrDeviceGetParam(nullptr, kGrParamVideoMemory);
+        out->a = GrDeviceGetParam(nullptr, kGrParamCompatA);
+        out->b = GrDeviceGetParam(nullptr, kGrParamCompatB);
+        return 1;
+    }
+    uint32_t videoMemory = 0;
+    GrDeviceGetCaps(kDdiTypeChoose, 0, 0, nullptr, &out->caps, &videoMemory);
+    out->videoMemory = videoMemory;
+    return 0;
 }
 
 uint32_t GrDeviceEnumModes(uint32_t type, uint32_t recordIndex, uint32_t modeIndex, uint32_t *width,

@@ -405,15 +405,19 @@ void GrFontFlushIdleRanges() {
     }
 }
 
+#if VD_TEST_BUILD
 void GrFontSetFileOpsForTest(const GrTexFileOps *ops) {
     g_ops = ops ? ops : &kFileLayer;
 }
+#endif
 
 void GrFontSetClock(uint32_t ms) {
     g_clock = ms;
 }
 
+#if VD_TEST_BUILD
 uint32_t GrFontCountForTest() {
     return g_fontCount;
 }
+#endif
 

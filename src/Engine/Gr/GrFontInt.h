@@ -128,8 +128,10 @@ extern const uint32_t kGrFontBuiltInSize;
 // Test seams: the file layer glyph ranges are read through (null: the real
 // one, same shape as the texture caches'), the live fonts.
 struct GrTexFileOps;
+#if VD_TEST_BUILD
 void GrFontSetFileOpsForTest(const GrTexFileOps *ops);
 uint32_t GrFontCountForTest();
+#endif
 
 // ---------------------------------------------------------------------------
 // The font page manager: 256x256 ARGB 4444 sheets shared by every text
@@ -242,7 +244,9 @@ struct FntColorTable {
 const FntColorTable *FntColorTableGet(const FntColorKey &key);
 // Fills the table's rows from its key.
 void FntColorTableBuild(FntColorTable *table);
+#if VD_TEST_BUILD
 uint32_t FntColorTableCountForTest();
+#endif
 
 // A converter: an 8-bit glyph image of w x h to pixels of bytesPerPixel at
 // destination with pitch (in pixels) through a colour table.

@@ -27,9 +27,11 @@ float GrRandFraction();
 float GrRandSign();
 // minimum + fraction x span; the minimum alone (no draw) when span is 0.
 float GrRandRange(float minimum, float span);
+#if VD_TEST_BUILD
 // Seeds the calling thread's generator (tests replay fixed sequences).
 void GrRandSeedForTest(uint32_t seed);
 uint32_t GrRandStateForTest();
+#endif
 
 // A point of the shape {minimum, span}: 0 when both are 0; uniform in the
 // ball of radius span when minimum is 0; else a random direction of length

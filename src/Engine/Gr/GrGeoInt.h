@@ -150,8 +150,10 @@ void DdiDynOutput(uint32_t vertexCount, void *vertices, uint32_t format, uint32_
                   uint32_t dynId, uint32_t viewId, const float *matrices, uint32_t *transformed,
                   uint32_t drawFlags);
 
+#if VD_TEST_BUILD
 // Test seams: the generic conversion routine on its own; the registered
 // keys in table order (returns the count).
 void GrFvfConvertGenericForTest(void *destination, GrFvf destinationFormat, const void *source, GrFvf sourceFormat,
                                 uint32_t count, const GrTransform *matrices, bool transform);
 uint32_t GrFvfConverterCountForTest(uint32_t index, uint32_t *destination, uint32_t *source, uint32_t *transform);
+#endif

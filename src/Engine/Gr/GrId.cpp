@@ -226,6 +226,7 @@ uint32_t DdiTextureIdInUse(uint32_t textureId) {
     return IdMgrIsValid(&Ids().tables[kGrIdTexture], textureId) ? 1 : 0;
 }
 
+#if VD_TEST_BUILD
 void GrIdResetForTest() {
     IdState &s = Ids();
     for (uint32_t k = 0; k < kGrIdKindCount; ++k) {
@@ -244,3 +245,4 @@ uint32_t GrIdCreatedForTest(uint32_t deviceId, uint32_t kind, uint32_t id) {
         return 0;
     return HasBit(&s.records[deviceId]->created[kind], id);
 }
+#endif

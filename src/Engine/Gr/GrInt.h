@@ -163,6 +163,12 @@ uint32_t GrDeviceApplySettingsOf(CGrDevice *device);
 uint32_t GrDeviceGetQualityLevel(uint32_t deviceId);
 // 1 while the frame has begun, else 0 with the change bit raised.
 uint32_t GrDeviceApplyNow(CGrDevice *device, uint32_t changeBit);
+// The preferences' hardware probe reads the graphics hardware through this
+// (PrefDeviceQuery): the current device's capability word, video memory and
+// capability counts when devicePresent and a device exists (1), else the
+// chosen back end's capability word and video memory (0).
+struct PrefHardwareCaps;
+uint32_t GrDeviceReadHardwareCaps(uint32_t devicePresent, PrefHardwareCaps *out);
 
 // Slots 2..9.
 void DdiDeviceGetShaderConstants(uint32_t deviceId, uint32_t *count, const DdiVec4 **values);

@@ -474,6 +474,7 @@ void GrLightFrameEnd() {
     m.frameMaxLights = 0;
 }
 
+#if VD_TEST_BUILD
 void GrLightGetSlotsForTest(uint32_t *order, const CGrLight **holders) {
     const LightModule &m = State();
     for (uint32_t i = 0; i < kGrLightSlotCount; ++i) {
@@ -490,3 +491,4 @@ void GrLightResetForTest() {
     }
     m.frameMaxLights = m.partLights = 0;
 }
+#endif

@@ -75,6 +75,8 @@ void GrLightEndScene(uint32_t deviceId);
 // Frame end: counter 5 takes the frame's largest per-part light count.
 void GrLightFrameEnd();
 
+#if VD_TEST_BUILD
 // Test seams: the slot order (least recently used first) and holders.
 void GrLightGetSlotsForTest(uint32_t *order, const CGrLight **holders);
 void GrLightResetForTest();
+#endif

@@ -113,9 +113,11 @@ CGrMatData::~CGrMatData() {
     delete file;
 }
 
+#if VD_TEST_BUILD
 void GrMatSetFileOpsForTest(const GrTexFileOps *ops) {
     g_ops = ops;
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Chunks

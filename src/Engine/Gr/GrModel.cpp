@@ -622,6 +622,8 @@ uint32_t DdiModelGetUserValue(uint32_t modelId) {
     return static_cast<CGrModel *>(GrIdLookup(kGrIdModel, modelId))->userValue;
 }
 
+#if VD_TEST_BUILD
 void GrModelResetBadTransformCountForTest() {
     g_badTransforms = 0;
 }
+#endif

@@ -142,8 +142,10 @@ void DdiModelGetTextureMatrices(uint32_t modelId, uint32_t count, const uint32_t
                                 const float (**out)[16]);
 void DdiModelGetTransformRows(uint32_t modelId, uint32_t part, uint32_t *count, const float (**rows)[12]);
 
+#if VD_TEST_BUILD
 // Test seams: the bad-transform report count of the run; the queue of a device.
 void GrModelResetBadTransformCountForTest();
 // Empties the render list's group depth tables (their storage stays).
 void GrRenderListResetForTest();
 uint32_t GrModelQueuedCountForTest(uint32_t deviceId);
+#endif

@@ -100,7 +100,9 @@ void GrModelQueueEnd(uint32_t deviceId) {
     queue->count = 0;
 }
 
+#if VD_TEST_BUILD
 uint32_t GrModelQueuedCountForTest(uint32_t deviceId) {
     CArray<ModelQueue *> &q = Queues();
     return deviceId < q.count ? q[deviceId]->count : 0;
 }
+#endif

@@ -114,6 +114,7 @@ uint32_t GrPerfWindowCount() {
     return uint32_t(Perf().window.size());
 }
 
+#if VD_TEST_BUILD
 void GrPerfResetForTest() {
     PerfState &p = Perf();
     memset(p.counters, 0, sizeof p.counters);
@@ -121,3 +122,4 @@ void GrPerfResetForTest() {
     p.window.push_back(Sample{{}, TimeGetMs()});
     GrFrameTimeFilterResetForTest();
 }
+#endif

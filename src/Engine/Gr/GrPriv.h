@@ -5,6 +5,7 @@
 
 #include "Base/files/File.h"
 
+#if VD_TEST_BUILD
 // Empties every id table and device record. REQUIRES: no graphics object alive.
 void GrIdResetForTest();
 // 1 when the device's back end reported a resource for the id.
@@ -19,6 +20,7 @@ void GrPerfResetForTest();
 void GrFrameTimeFilterResetForTest();
 // The binding as at start (no device bound).
 void EvtGrResetForTest();
+#endif
 // The assembled slow-blit diagnostic, as handed to the trace.
 uint32_t GrPerfSlowBlitText(char *buffer, uint32_t capacity, const char *function, uint32_t sourceFormat,
                             uint32_t destinationFormat, uint32_t flags);
@@ -33,8 +35,12 @@ struct GrTexFileOps {
     void (*freeData)(HFile file, void *data);
     void (*close)(HFile file);
 };
+#if VD_TEST_BUILD
 void GrTexSetFileOpsForTest(const GrTexFileOps *ops);
+#endif
 // The real file layer (the texture and material files read through it).
 const GrTexFileOps *GrFileLayer();
+#if VD_TEST_BUILD
 // The file layer material files are read through (null: the real one).
 void GrMatSetFileOpsForTest(const GrTexFileOps *ops);
+#endif

@@ -33,6 +33,7 @@ float GrRandRange(float minimum, float span) {
     return minimum + GrRandFraction() * span;
 }
 
+#if VD_TEST_BUILD
 void GrRandSeedForTest(uint32_t seed) {
     tRandState = seed;
 }
@@ -40,6 +41,7 @@ void GrRandSeedForTest(uint32_t seed) {
 uint32_t GrRandStateForTest() {
     return tRandState;
 }
+#endif
 
 Vec3 GrRandomInShape(float minimum, float span) {
     if (minimum == 0.0f && span == 0.0f)

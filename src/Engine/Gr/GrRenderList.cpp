@@ -255,7 +255,9 @@ void GrDeviceRenderModels(HGrDevice device, uint32_t count, const HGrModel *mode
     }
 }
 
+#if VD_TEST_BUILD
 void GrRenderListResetForTest() {
     State().setDepth.count = 0;
     State().materialDepth.count = 0;
 }
+#endif

@@ -272,9 +272,11 @@ const GrTexFileOps *GrFileLayer() {
     return &kFileLayer;
 }
 
+#if VD_TEST_BUILD
 void GrTexSetFileOpsForTest(const GrTexFileOps *ops) {
     g_ops = ops ? ops : &kFileLayer;
 }
+#endif
 
 void GrTextureLoadPass() {
     Pass(Cache2d());

@@ -473,6 +473,7 @@ Vec3 GrTransScreenDirection(float x, float y) {
     return Vec3MulScalar(w, r);
 }
 
+#if VD_TEST_BUILD
 void GrTransResetForTest() {
     GrTransDropFrustum();
     for (GrTransStack &s : GrTransState().stacks)
@@ -488,3 +489,4 @@ void GrTransGetPositionForTest(uint32_t stack, uint32_t *top, uint32_t *level) {
     *top = s.top;
     *level = s.level;
 }
+#endif

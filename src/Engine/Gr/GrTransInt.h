@@ -70,9 +70,11 @@ inline float GrFastSqrt(float x) {
     return x;
 }
 
+#if VD_TEST_BUILD
 // Test seams: the stacks as at start-up (REQUIRES: no cached record), the
 // kept inverse's top, a stack's position, the pooled record count.
 void GrTransResetForTest();
 const GrTransform *GrTransGetInverseTopForTest();
 void GrTransGetPositionForTest(uint32_t stack, uint32_t *top, uint32_t *level);
 uint32_t GrTransPoolCountForTest();
+#endif

@@ -348,6 +348,7 @@ void DdiFvfConvertVertices(void *destination, uint32_t destinationFormat, const 
                          reinterpret_cast<const GrTransform *>(matrices));
 }
 
+#if VD_TEST_BUILD
 // The generic routine on its own, for the checks of the fast paths.
 void GrFvfConvertGenericForTest(void *destination, GrFvf destinationFormat, const void *source, GrFvf sourceFormat,
                                 uint32_t count, const GrTransform *matrices, bool transform) {
@@ -363,3 +364,4 @@ uint32_t GrFvfConverterCountForTest(uint32_t index, uint32_t *destination, uint3
     }
     return n;
 }
+#endif

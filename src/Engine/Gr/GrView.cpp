@@ -154,9 +154,11 @@ void GrTransShutdown() {
     ASSERTMSG(!state.pool, "view records are still pooled");
 }
 
+#if VD_TEST_BUILD
 uint32_t GrTransPoolCountForTest() {
     uint32_t n = 0;
     for (const GrFrustum *f = GrTransState().pool; f; f = f->poolNext)
         ++n;
     return n;
 }
+#endif

@@ -95,7 +95,9 @@ uint32_t CpsDataSize() {
     return g_cps.size;
 }
 
+#if VD_TEST_BUILD
 void ModelResetForTest() {
     FreeComposite();
     g_model = ModelState{};
 }
+#endif

@@ -119,6 +119,8 @@ uint32_t SndGlobalVarCount() {
     return static_cast<uint32_t>(State().globals.size());
 }
 
+#if VD_TEST_BUILD
 void SndResetForTest() {
     State() = SoundState{};
 }
+#endif

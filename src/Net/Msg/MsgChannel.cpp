@@ -326,6 +326,7 @@ uint32_t MsgPerfRate(uint32_t direction) {
     return 0;
 }
 
+#if VD_TEST_BUILD
 void MsgPerfResetForTest() {
     Perf &p = ThePerf();
     OsCritLock lock(&p.lock);
@@ -337,6 +338,7 @@ void MsgPerfResetForTest() {
         }
     }
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // The message-property slot.

@@ -7,7 +7,9 @@
 #include "Net/Msg/MsgApi.h"
 
 uint32_t MsgNowMs();
+#if VD_TEST_BUILD
 void MsgPerfResetForTest();
+#endif
 void MsgSocketSend(ExeSocket *socket, const void *data, uint32_t size);
 // Moves the connection to the tail of its flush list (if it has one).
 void MsgFlushListTouch(MsgConn *conn);

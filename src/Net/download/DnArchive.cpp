@@ -356,6 +356,7 @@ uint32_t DnDiscInstall() {
     return cancelled ? 0 : 1;
 }
 
+#if VD_TEST_BUILD
 uint32_t DnDiscPromptingForTest() {
     return g_prompting;
 }
@@ -363,3 +364,4 @@ uint32_t DnDiscPromptingForTest() {
 uint32_t DnDiscLastPercentForTest() {
     return g_lastPercent;
 }
+#endif

@@ -84,7 +84,9 @@ void DnBloatRegister(uint32_t type, DnBloatProc proc) {
         g_expanders[type].store(proc, std::memory_order_release);
 }
 
+#if VD_TEST_BUILD
 void DnBloatSetExpanderForTest(uint32_t type, DnBloatProc proc) {
     if (type < kDnBloatInvalid)
         g_override[type].store(proc, std::memory_order_release);
 }
+#endif

@@ -44,5 +44,7 @@ int DnBloatByType(uint32_t fileId, uint32_t type, uint32_t size, const void *dat
 // 3 when the file is a client map, else 0.
 uint32_t DnIsClientMap(uint32_t size, const void *data);
 
+#if VD_TEST_BUILD
 // Test seam: replaces the expander of a type (null restores the registered one).
 void DnBloatSetExpanderForTest(uint32_t type, DnBloatProc proc);
+#endif

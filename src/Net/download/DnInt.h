@@ -34,13 +34,16 @@ struct DnSeams {
 
 // The table in force.
 const DnSeams &DnSeam();
+#if VD_TEST_BUILD
 // Replaces the table for one test (null: the program's own).
 void DnSetSeamsForTest(const DnSeams *seams);
+#endif
 // The program's own table (tests start from it and replace a few calls).
 const DnSeams &DnDefaultSeams();
 
 // The downloader's switch (DnEnable).
 uint32_t DnIsDisabled();
+#if VD_TEST_BUILD
 void DnSetDisabledForTest(uint32_t disabled);
 // Forgets the request lists, the open batch, the callbacks and the flags
 // without asking the client (tests).
@@ -52,3 +55,4 @@ uint32_t DnListCountForTest(uint32_t listB);
 // percentage its progress showed.
 uint32_t DnDiscPromptingForTest();
 uint32_t DnDiscLastPercentForTest();
+#endif

@@ -193,9 +193,11 @@ uint32_t DnIsDisabled() {
     return Q().disabled;
 }
 
+#if VD_TEST_BUILD
 void DnSetDisabledForTest(uint32_t disabled) {
     Q().disabled = disabled;
 }
+#endif
 
 uint32_t DnOpenArchive() {
     ASSERTMSG(!PropGetContext(), "DnApi: the archive opens before any event context");
@@ -394,6 +396,7 @@ void DnTrackEnd() {
 // ---------------------------------------------------------------------------
 // Tests
 // ---------------------------------------------------------------------------
+#if VD_TEST_BUILD
 void DnQueueResetForTest() {
     QueueState &q = Q();
     FreeAll(&q.listB);
@@ -412,3 +415,4 @@ uint32_t DnListCountForTest(uint32_t listB) {
         ++n;
     return n;
 }
+#endif

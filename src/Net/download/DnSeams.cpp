@@ -27,6 +27,8 @@ const DnSeams &DnDefaultSeams() {
     return kDefault;
 }
 
+#if VD_TEST_BUILD
 void DnSetSeamsForTest(const DnSeams *seams) {
     g_seams = seams ? seams : &kDefault;
 }
+#endif

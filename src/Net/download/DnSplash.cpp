@@ -9,6 +9,7 @@
 
 #include "App/EvtApi.h"
 #include "App/InApi.h"
+#include "Base/exe/ExeApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPatch.h"
@@ -307,21 +308,23 @@ uint32_t DnSplashUpdate::Update(uint32_t status, const FcStats *progress) {
         return OsWindowPump(0);
     case kShown:
         Refresh(status, progress);
-        if (status > kFcStatusDone) {
-            DnDlgAdd(this, {DnCtlFill({20, 180, 492, 340}, 0xC0C02040), DnCtlFrame({20, 180, 492, 340}, 0xFFC02040),
-                            DnCtlLabel(0, {24, 184, 470, 334}, 0xFFFFFFE0, kDnFontWrap | kDnFontBold,
-                                       ConstTxtEmbGet(kTextConnectFailed)),
-                            DnCtlButton(6, {400, 308, 484, 332}, 0xE0E0E0C0, 0xFF202020, kDnFontVCenter,
-                                        ConstTxtEmbGet(kTextOk))});
-            OsWindowRepaint(this);
-            state = kFailed;
-        }
+        if (status > kFcStatusDone)
+            ShowFailure(kTextConnectFailed);
         return OsWindowPump(0);
     case kFailed:
         return OsWindowPump(1);
     default:
         return 0;
     }
+}
+
+void DnSplashUpdate::ShowFailure(uint32_t text) {
+    DnDlgAdd(this, {DnCtlFill({20, 180, 492, 340}, 0xC0C02040), DnCtlFrame({20, 180, 492, 340}, 0xFFC02040),
+                    DnCtlLabel(0, {24, 184, 470, 334}, 0xFFFFFFE0, kDnFontWrap | kDnFontBold, ConstTxtEmbGet(text)),
+                    DnCtlButton(6, {400, 308, 484, 332}, 0xE0E0E0C0, 0xFF202020, kDnFontVCenter,
+                                ConstTxtEmbGet(kTextOk))});
+    OsWindowRepaint(this);
+    state = kFailed;
 }
 
 void DnSplashUpdate::OnControl(uint32_t id) {
@@ -483,9 +486,13 @@ uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild)
         if (step == 2 && s.window->IsReady()) {
             if (seam.installClientFile(announced))
                 return 0;
-            if (!installMode)
-                return 0;
-            static_cast<DnSplashInstall *>(s.window)->ShowInstallFailure();
+            // The hand-off failed: the user is told, and the program ends
+            // with a failure code once the screen is closed.
+            ExeSetExitCode(1);
+            if (installMode)
+                static_cast<DnSplashInstall *>(s.window)->ShowInstallFailure();
+            else
+                static_cast<DnSplashUpdate *>(s.window)->ShowFailure(kTextFailed);
             step = 6;
         } else if (step == 5) {
             OsWindowRepaint(s.window);
@@ -522,7 +529,9 @@ uint32_t DnInstallClientFile(uint32_t fileId) {
     OsGetExePath(exe, kOsMaxPath);
     CArray<uint8_t> own;
     if (!size || !OsPatchReadFile(exe, &own) || own.Count() != size || memcmp(own.data, image.data, size) != 0) {
-        LogPrintf(2, "Update image not verified");
+        // Nothing keeps a refused image: the next start fetches it again.
+        LogPrintf(2, "Update image not verified; removed from the archive");
+        FcDeleteFile(fileId);
         return 0;
     }
     if (g_splash.installMode)

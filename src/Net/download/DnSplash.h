@@ -63,6 +63,8 @@ public:
     void OnControl(uint32_t id) override;
     // The texts, at most once every 200 ms unless at 100 %.
     void Refresh(uint32_t status, const FcStats *progress);
+    // The failure box with a built-in message and its OK button.
+    void ShowFailure(uint32_t text);
 
     uint32_t state = kNew;
     uint32_t lastSignature = 0;

@@ -99,6 +99,8 @@ void FcCancelBatch(uint32_t batchId);
 uint32_t FcBatchState(uint32_t batchId);
 // Runs the archive writer once; 1 when it stored something.
 uint32_t FcFlush();
+// Deletes both stored forms of a fetched file (a refused program image).
+void FcDeleteFile(uint32_t fileId);
 void FcSetMode(uint32_t mode);
 
 struct FcStats {

@@ -512,6 +512,10 @@ void FcArchiveDeleteBoth(uint32_t fileId) {
     ExeFileArchiveSetAutoCommit(archive, true);
 }
 
+void FcDeleteFile(uint32_t fileId) {
+    FcArchiveDeleteBoth(fileId);
+}
+
 void FcArchiveReconcile() {
     CExeArchiveFile *archive = FcArchiveFile();
     if (!archive)
@@ -553,6 +557,7 @@ void FcArchiveReconcile() {
     ExeFileArchiveSetAutoCommit(archive, true);
 }
 
+#if VD_TEST_BUILD
 uint32_t FcArchiveJobCountForTest() {
     return JobsHeld();
 }
@@ -565,3 +570,4 @@ void FcArchiveResetForTest() {
     W().threshold = 0;
     W().flag = 0;
 }
+#endif

@@ -34,6 +34,10 @@ constexpr uint32_t kBatchDeps = 1;
 constexpr uint32_t kBatchNotify = 2;
 constexpr uint32_t kBatchAll = 4;
 constexpr uint32_t kPropSlotFileCache = 8;
+// Attempts at one file that may fail (its check, its expansion, or the
+// protocol while it was on its way) before the client gives up and reports
+// failure, so that the waiting screens end instead of retrying for ever.
+constexpr uint32_t kMaxFileFailures = 5;
 
 struct Entry {
     uint32_t id;
@@ -63,6 +67,8 @@ struct ReqState {
     uint32_t depId = 0, depB = 0, depC = 0;
     uint32_t state = 0;
     bool corrupt = false;
+    bool gaveUp = false;  // a file failed kMaxFileFailures times
+    std::unordered_map<uint32_t, uint32_t> failures;  // by file id, until it is stored
     bool started = false;
     HArchive archive = nullptr;
     CExeArchiveFile *archiveFile = nullptr;
@@ -472,6 +478,21 @@ void FcSaveClientPort(uint32_t port) {
 
 namespace {
 
+bool FailedLocked() {
+    return R().corrupt || R().gaveUp;
+}
+
+// Counts a failed attempt at fileId; true once the client gave up.
+bool CountFailureLocked(uint32_t fileId) {
+    ReqState &r = R();
+    const uint32_t n = ++r.failures[fileId];
+    if (n >= kMaxFileFailures && !r.gaveUp) {
+        r.gaveUp = true;
+        LogPrintf(2, "FileCache: file %#x failed %u times; giving up", fileId, n);
+    }
+    return r.gaveUp;
+}
+
 void ClearRequestsLocked() {
     ReqState &r = R();
     for (Batch *b : r.batches)
@@ -488,6 +509,8 @@ void ClearRequestsLocked() {
     FcDepWorkspaceFree(&r.depWorkspace);
     r.depId = r.depB = r.depC = 0;
     r.state = 0;
+    r.gaveUp = false;
+    r.failures.clear();
     r.entriesCreated = r.entriesReceived = r.requestedTotal = r.receivedTotal = 0;
 }
 
@@ -506,6 +529,8 @@ void FcStart(HArchive archive, uint32_t fqdn) {
         r.startEvtContext = CurrentEvtContext();
         r.started = true;
         r.corrupt = false;
+        r.gaveUp = false;
+        r.failures.clear();
     }
     FcArchiveInit();
     if (PropGetContext())
@@ -558,7 +583,7 @@ CExeArchiveFile *FcArchiveFile() {
 uint32_t FcGetServerState(uint32_t *dependencyId) {
     {
         ReqLockScope lock;
-        if (R().corrupt)
+        if (FailedLocked())
             return kFcStatusFailed;
         if (R().depId) {
             *dependencyId = R().depId;
@@ -654,7 +679,7 @@ uint32_t FcBatchState(uint32_t batchId) {
     {
         ReqLockScope lock;
         ReqState &r = R();
-        if (r.corrupt)
+        if (FailedLocked())
             return kFcStatusFailed;
         bool found = false;
         for (Batch *b : r.batches)
@@ -688,7 +713,7 @@ uint32_t FcGetStats(FcStats *out) {
         out->requestedTotal = r.requestedTotal;
         out->receivedTotal = r.receivedTotal;
         out->batchWaiting = r.batches.empty() ? 0 : 1;
-        if (r.corrupt)
+        if (FailedLocked())
             return kFcStatusFailed;
         if (r.batches.empty())
             return kFcStatusDone;
@@ -795,7 +820,7 @@ void FcRequestRetry(uint32_t fileId) {
     {
         ReqLockScope lock;
         Entry *e = FindEntry(fileId);
-        if (!e)
+        if (!e || CountFailureLocked(fileId))
             return;
         drop = (e->flags & kEntryForceFull) != 0;
         e->flags = (e->flags | kEntryForceFull) & ~kEntryReceived;
@@ -811,8 +836,15 @@ void FcRequestRetry(uint32_t fileId) {
     Finish(out);
 }
 
+void FcRequestTransferFailed(uint32_t fileId) {
+    ReqLockScope lock;
+    if (FindEntry(fileId))
+        CountFailureLocked(fileId);
+}
+
 void FcRequestStored(uint32_t fileId) {
     ReqLockScope lock;
+    R().failures.erase(fileId);
     if (Entry *e = FindEntry(fileId))
         e->flags &= ~kEntryForceFull;
 }
@@ -841,6 +873,7 @@ uint32_t FcRequestIsAnnounced(uint32_t fileId) {
     return fileId != 0 && fileId == R().depId;
 }
 
+#if VD_TEST_BUILD
 void FcResetForTest(HArchive archive) {
     FcServerResetForTest();
     FcArchiveResetForTest();
@@ -865,3 +898,4 @@ uint32_t FcTableLoadedForTest() {
     ReqLockScope lock;
     return (R().state & kStateTableLoaded) ? 1 : 0;
 }
+#endif

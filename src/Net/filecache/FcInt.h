@@ -17,8 +17,14 @@
 // is the executive tick until the platform-services seam takes it over.
 // ---------------------------------------------------------------------------
 uint32_t FcNow();
+#if VD_TEST_BUILD
 // Test seam: replaces the clock (null restores the executive tick).
 void FcSetClockForTest(uint32_t (*clock)());
+#endif
+// How long a file server may stay silent: a connection that brought no
+// information packet within it, or the current server while files are
+// wanted. 30,000 ms; VD_FILE_SILENCE_MS replaces it (whole-program tests).
+uint32_t FcSilenceLimitMs();
 
 // ---------------------------------------------------------------------------
 // Wire constants (docs/NetFileServer.md).
@@ -81,7 +87,11 @@ struct FcServer {
     std::vector<uint8_t> reassembly;  // kFcMaxPacket bytes once a large packet came
     uint32_t reassemblyPos, reassemblyEnd;
     bool answered;  // this connection brought the information packet
+    uint32_t connectedAt;  // when the connection was made
+    uint32_t brokenFile;   // the file on its way when the protocol broke (0: none)
+#if VD_TEST_BUILD
     std::string sentForTest;  // what a record without a socket sends (tests)
+#endif
 };
 
 // The receiver: consumes what it can of a block from srv (REQUIRES: the
@@ -109,6 +119,7 @@ void FcServerStop();
 // The transfer's received and expected bytes and the total received.
 void FcServerTransferStats(uint32_t *received, uint32_t *expected, uint64_t *total);
 
+#if VD_TEST_BUILD
 // Test seams of the server part.
 FcServer *FcServerAddForTest(uint32_t ip, uint16_t port, uint32_t cls);
 void FcServerSelectForTest();
@@ -123,27 +134,34 @@ void FcServerResetForTest();
 void FcServerSetSlotStatesForTest(const uint8_t states[12]);
 uint32_t FcServerLookupsStartedForTest();
 bool FcServerPendingForTest(const FcServer *srv);
+#endif
 
 // ---------------------------------------------------------------------------
 // Request part internals used by the archive writer.
 // ---------------------------------------------------------------------------
 // A stored file failed its check or expansion: ask again in full, and after
-// a second failure change servers first.
+// a second failure change servers first. The fifth failed attempt at one
+// file ends the retries: the client then reports failure.
 void FcRequestRetry(uint32_t fileId);
 // After the writer stored files: finish the batches the archive now holds.
 void FcRequestUpdateBatches();
 // A dependency table was stored and handed to FcDepLoad with loadResult.
 void FcRequestTableStored(uint32_t fileId, uint32_t version, uint32_t loadResult);
+// The protocol broke while fileId was on its way: counts as a failed
+// attempt at it (see FcRequestRetry).
+void FcRequestTransferFailed(uint32_t fileId);
 // A file was stored: its next request is an ordinary one again.
 void FcRequestStored(uint32_t fileId);
 // 1 when fileId is the announced id.
 uint32_t FcRequestIsAnnounced(uint32_t fileId);
+#if VD_TEST_BUILD
 // Test seams: every part of the client back to its start, with archive
 // (may be null) attached without starting timers or look-ups.
 void FcResetForTest(HArchive archive);
 uint32_t FcWantedCountForTest();
 uint32_t FcTableLoadedForTest();
 void FcArchiveResetForTest();
+#endif
 // The archive of the client (FcStart), or null.
 CExeArchiveFile *FcArchiveFile();
 // The version value that the archive holds for fileId (0 when none); found
@@ -162,8 +180,10 @@ void FcArchiveReconcile();
 void FcArchiveDeleteBoth(uint32_t fileId);
 // Drops the jobs without data whose file no batch wants any more.
 void FcArchiveDropIdle(const std::unordered_set<uint32_t> &stillWanted);
+#if VD_TEST_BUILD
 // Store jobs still held (tests).
 uint32_t FcArchiveJobCountForTest();
+#endif
 
 // The module's locks, created on first use and never destroyed.
 enum FcLockId : int { kFcLockServer, kFcLockRequest, kFcLockWriter, kFcLockDeps, kFcLockCount };

@@ -7,6 +7,7 @@
 // is guarded by the server lock, which is released around every call into
 // the request part (FcOnServer, FcFileReceived, FcOnSync).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "Base/rtl/Log.h"
@@ -16,6 +17,7 @@
 #include "Base/rtl/Url.h"
 #include "Net/filecache/FcApi.h"
 #include "Net/filecache/FcInt.h"
+#include "Platform/PlatApi.h"
 
 // Kept with the client (FcClient.cpp): writes the client port to the profile.
 void FcSaveClientPort(uint32_t port);
@@ -129,8 +131,10 @@ void SendRaw(FcServer *srv, const void *data, uint32_t size) {
     srv->lastSend = FcNow();
     if (srv->socket)
         ExeSocketSend(srv->socket, data, size);
+#if VD_TEST_BUILD
     else
         srv->sentForTest.append(static_cast<const char *>(data), size);
+#endif
 }
 
 void Header(uint8_t *p, const FcServer *srv, uint8_t type, uint16_t size) {
@@ -183,6 +187,7 @@ void ConnectInit(FcServer *srv) {
     srv->window[1] = kFcWindowMode1;
     srv->reassemblyPos = srv->reassemblyEnd = 0;
     srv->answered = false;
+    srv->connectedAt = now;
 }
 
 // The window adaptation on a server sequence step.
@@ -253,8 +258,10 @@ bool Dispatch(FcServer *srv, const uint8_t *p, uint32_t size, SrvLockScope &lock
         // Id 0 would read as "no transfer"; sizes are checked before the
         // buffer is allocated.
         if (id == 0 || fileSize < 1 || fileSize > kFcMaxFileSize || transferSize < 1 ||
-            transferSize > kFcMaxFileSize)
+            transferSize > kFcMaxFileSize) {
+            srv->brokenFile = id;
             return false;
+        }
         t.id = id;
         t.fileSize = fileSize;
         t.transferSize = transferSize;
@@ -564,12 +571,17 @@ uint32_t SocketCallback(ExeSocket *socket, uint32_t event, void *info, uintptr_t
         di->consumed = di->bytes;
         LogPrintf(1, "FileSrv: protocol error from %#x:%u; dropped", srv->addr.ip, ExeAddrGetPort(&srv->addr));
         bool wasCurrent;
+        uint32_t brokenFile;
         {
             // The close event that follows queues the handle for closing.
             SrvLockScope lock;
             ShutSocket(srv);
             wasCurrent = LoseLocked(srv);
+            brokenFile = srv->brokenFile;
+            srv->brokenFile = 0;
         }
+        if (brokenFile)
+            FcRequestTransferFailed(brokenFile);
         AfterLoss(wasCurrent);
         return 0;
     }
@@ -666,20 +678,33 @@ void LookupPassLocked(bool forced) {
     }
 }
 
-void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePort) {
+void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePort, uint32_t *brokenFile) {
     SrvState &s = S();
     if (s.saveCountdown && --s.saveCountdown == 0)
         *savePort = s.clientPort;
     const uint32_t now = FcNow();
+    const uint32_t silence = FcSilenceLimitMs();
+    // A server that accepts and then says nothing counts as a failed attempt,
+    // as a refused connection does: the next attempt tries the other port,
+    // and a server silent on both leaves the road to the failure screen.
+    for (FcServer *r : s.records) {
+        if (r->socket && !r->answered && r != s.current && Age(now, r->connectedAt) >= silence) {
+            LogPrintf(1, "FileSrv: %#x:%u sent no information in %u ms; dropped", r->addr.ip,
+                      ExeAddrGetPort(&r->addr), Age(now, r->connectedAt));
+            MarkFailedLocked(r);
+            ShutSocket(r);
+        }
+    }
     if (FcServer *srv = s.current) {
         if (Age(now, srv->lastSend) > kKeepAliveMs) {
             uint8_t p[4];
             Header(p, srv, kFcPktKeepAlive, 4);
             SendRaw(srv, p, 4);
         }
-        const uint32_t limit = s.active ? kSilenceActiveMs : kSilenceIdleMs;
+        const uint32_t limit = s.active ? silence : kSilenceIdleMs;
         if (Age(now, srv->lastReceive) >= limit) {
             LogPrintf(1, "FileSrv: server silent for %u ms", Age(now, srv->lastReceive));
+            *brokenFile = s.transfer.id;
             ShutSocket(srv);
             *lost = LoseLocked(srv);
         }
@@ -692,14 +717,16 @@ void TimerLocked(bool *lost, Announce *announce, bool *lostOld, uint32_t *savePo
 
 void RunTimer() {
     bool lost = false, lostOld = false;
-    uint32_t savePort = 0;
+    uint32_t savePort = 0, brokenFile = 0;
     Announce announce;
     {
         SrvLockScope lock;
         if (S().shuttingDown)
             return;
-        TimerLocked(&lost, &announce, &lostOld, &savePort);
+        TimerLocked(&lost, &announce, &lostOld, &savePort, &brokenFile);
     }
+    if (brokenFile)
+        FcRequestTransferFailed(brokenFile);
     // The profile is the request part's: written outside the server lock.
     if (savePort)
         FcSaveClientPort(savePort);
@@ -724,8 +751,19 @@ uint32_t FcNow() {
     return clock ? clock() : ExeTimeGetMs();
 }
 
+#if VD_TEST_BUILD
 void FcSetClockForTest(uint32_t (*clock)()) {
     g_clock.store(clock, std::memory_order_release);
+}
+#endif
+
+uint32_t FcSilenceLimitMs() {
+    static const uint32_t limit = [] {
+        const char *text = PlatGetEnv("VD_FILE_SILENCE_MS");
+        const unsigned long value = text ? strtoul(text, nullptr, 10) : 0;
+        return value >= 100 && value <= kSilenceActiveMs ? uint32_t(value) : kSilenceActiveMs;
+    }();
+    return limit;
 }
 
 uint32_t FcServerReceive(FcServer *srv, const void *data, uint32_t size, uint32_t *consumed) {
@@ -778,6 +816,8 @@ uint32_t FcServerReceive(FcServer *srv, const void *data, uint32_t size, uint32_
         at += packetSize;
     }
     *consumed = ok ? at : size;
+    if (!ok && S().current == srv && S().transfer.id)
+        srv->brokenFile = S().transfer.id;
     lock.Leave();
     if (ok && deferred.select)
         SelectAndAnnounce();
@@ -930,6 +970,7 @@ void FcServerStop() {
 // ---------------------------------------------------------------------------
 // Test seams.
 // ---------------------------------------------------------------------------
+#if VD_TEST_BUILD
 FcServer *FcServerAddForTest(uint32_t ip, uint16_t port, uint32_t cls) {
     ExeNetAddr addr{};
     addr.family = kExeAddrFamilyInet;
@@ -993,3 +1034,4 @@ uint32_t FcServerLookupsStartedForTest() {
     SrvLockScope lock;
     return S().lookupsStarted;
 }
+#endif

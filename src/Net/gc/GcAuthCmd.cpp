@@ -877,6 +877,7 @@ const uint8_t *GcMachineRecord() {
     return g_auth.machine;
 }
 
+#if VD_TEST_BUILD
 void GcAuthResetForTest() {
     g_auth.machineState = 0;
     g_auth.preferredLoaded = false;
@@ -885,6 +886,7 @@ void GcAuthResetForTest() {
     g_auth.language = 0;
     g_auth.fileCrc = 0;
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Senders.

@@ -401,6 +401,7 @@ void GcConnReleaseUndispatched() {
         GcConnRelease(conn);
 }
 
+#if VD_TEST_BUILD
 void GcConnResetForTest() {
     ConnState &s = S();
     OsCritLock lock(&s.lock);
@@ -410,3 +411,4 @@ void GcConnResetForTest() {
     s.lookupMask = 0;
     memset(&s.preferred, 0, sizeof s.preferred);
 }
+#endif

@@ -244,9 +244,11 @@ int GcGameOnConn(uint32_t type, ExeSocket *socket, uint32_t size, const void *da
     }
 }
 
+#if VD_TEST_BUILD
 void GcGameResetForTest() {
     g_game = GameState{};
 }
+#endif
 
 void GcSetFrameCounter(GcFrameCountProc proc) {
     g_frameCounter.store(proc, std::memory_order_release);

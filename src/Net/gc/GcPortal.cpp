@@ -429,6 +429,7 @@ void GcPortalNotify(uint32_t code, uint32_t, const GcPortalNotifyRecord *record)
     }
 }
 
+#if VD_TEST_BUILD
 void GcPortalHideForTest(const char *name) {
     g_bind.hidden.push_back(name);
 }
@@ -461,3 +462,4 @@ void GcPortalResetForTest() {
     StandIn &s = S();
     memset(s.account, 0, sizeof s.account);
 }
+#endif

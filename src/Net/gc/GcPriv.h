@@ -66,8 +66,10 @@ void GcConnTake(GcConn *conn);
 void GcConnReleaseUndispatched();
 // Live connection objects and look-ups.
 uint32_t GcConnLiveCount();
+#if VD_TEST_BUILD
 // Forgets every address, the fixed mark and the preferred address.
 void GcConnResetForTest();
+#endif
 
 void GcSrvInit();
 void GcSrvDisconnectAll();
@@ -89,7 +91,9 @@ void GcGameShutdown();
 void GcGameOpen(uint32_t serial, const ExeNetAddr *address, uint32_t preambleBytes, const void *preamble);
 uint32_t GcGameConnPending();
 int GcGameOnConn(uint32_t type, ExeSocket *socket, uint32_t size, const void *data, void **session);
+#if VD_TEST_BUILD
 void GcGameResetForTest();
+#endif
 // The 64 bytes the game connection starts with: {0, 5, u16 12, build,
 // 1, a, b, c, login key, instance record, d, e}.
 inline constexpr uint32_t kGcOpeningBytes = 64;
@@ -124,8 +128,10 @@ const ExeNetAddr *GcAuthPreferredAddress();
 const uint8_t *GcMachineRecord();
 // Clears the logged-in flag of the current session (the client's log-out).
 void GcAuthClearLoggedIn();
+#if VD_TEST_BUILD
 // Forgets the run's machine record, preferred address and language.
 void GcAuthResetForTest();
+#endif
 
 // Senders.
 void GcAuthSendLogout(uint32_t value);
@@ -264,7 +270,9 @@ void GcRequestDestroyAll();
 void GcPostSessionState();
 // Posts a notification into the captured context.
 void GcPost(uint32_t code, const void *data, uint32_t size);
+#if VD_TEST_BUILD
 void GcRequestResetForTest(uint32_t lastSerial);
+#endif
 
 
 // Reply operations of the auth handlers.
@@ -363,7 +371,9 @@ GcSessionData *GcData();
 // list replaced and sorted.
 void GcSetContent(uint32_t count, const uint8_t *pairs, const uint32_t mask[2], const uint32_t secondMask[2]);
 const GcAccountId *GcAccountListFind(uint16_t id);
+#if VD_TEST_BUILD
 void GcSessionResetForTest();
+#endif
 // Character list: the first entry of that exact name, appended zeroed
 // (with the name) when create is set and none matches.
 GcCharacterEntry *GcCharacterFind(const char16_t *name, bool create);
@@ -432,6 +442,7 @@ const char *GcPortalNotifyName(uint32_t code);
 // over the login hash (20 bytes) and the user id.
 void GcPortalDerive(const char16_t *account, const char16_t *password, uint8_t userId[16], uint8_t token[16]);
 
+#if VD_TEST_BUILD
 // Test seams: hide an entry point from the next binding; queue a scripted
 // notification; replace the game accounts the stand-in lists (a null
 // list restores one account named as the account).
@@ -439,6 +450,7 @@ void GcPortalHideForTest(const char *name);
 void GcPortalScriptForTest(uint32_t code, const GcPortalNotifyRecord &record);
 void GcPortalSetAccountsForTest(const char16_t *const *names, uint32_t count, int16_t result);
 void GcPortalResetForTest();
+#endif
 
 // The login the portal's token starts (the session's side).
 void GcLoginRequestCreate(const uint8_t userId[16], const uint8_t token[16]);

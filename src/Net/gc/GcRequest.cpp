@@ -182,6 +182,7 @@ void GcRequestDestroyAll() {
         delete static_cast<CGcRequest *>(n);
 }
 
+#if VD_TEST_BUILD
 void GcRequestResetForTest(uint32_t lastSerial) {
     GcRequestDestroyAll();
     RequestState &r = R();
@@ -192,6 +193,7 @@ void GcRequestResetForTest(uint32_t lastSerial) {
     memset(r.ping, 0, sizeof r.ping);
     ArrayTruncate(&r.stored, 0);
 }
+#endif
 
 int32_t GcServerStatus(uint32_t serverKind, uint32_t *connectionId) {
     if (serverKind == kGcServerAuth)

@@ -130,12 +130,14 @@ const GcAccountId *GcAccountListFind(uint16_t id) {
     return lo < g_data.idCount && g_data.ids[lo].id == id ? &g_data.ids[lo] : nullptr;
 }
 
+#if VD_TEST_BUILD
 void GcSessionResetForTest() {
     delete[] g_data.ids;
     delete[] g_data.characters;
     g_data = GcSessionData{};
     g_data.prefState = -1;
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // The message-connection list.

@@ -48,13 +48,8 @@ CSurface *SurfaceOf(IDirect3DSurface9 *s) { return static_cast<CSurface *>(s); }
 // The stage states that Direct3D 9 moved into the sampler states.
 bool IsSamplingStageState(uint32_t state) { return (state >= 13 && state <= 21) || state == 25; }
 
-// Render states Direct3D 9 added or dropped against Direct3D 8.
-bool IsNineOnlyRenderState(uint32_t state) {
-    return state == D3DRS_SCISSORTESTENABLE || state == D3DRS_SLOPESCALEDEPTHBIAS ||
-           state == D3DRS_ANTIALIASEDLINEENABLE || state == D3DRS_TWOSIDEDSTENCILMODE ||
-           state == D3DRS_COLORWRITEENABLE1 || state == D3DRS_BLENDFACTOR || state == D3DRS_SRGBWRITEENABLE ||
-           state == D3DRS_DEPTHBIAS || state == D3DRS_SEPARATEALPHABLENDENABLE;
-}
+// Render states Direct3D 9 dropped against Direct3D 8 (the Direct3D 8 face
+// refuses those Direct3D 9 added by number).
 bool IsEightOnlyRenderState(uint32_t state) {
     return state == D3DRS_LINEPATTERN || state == D3DRS_ZVISIBLE || state == D3DRS_EDGEANTIALIAS ||
            state == D3DRS_ZBIAS;

@@ -1,8 +1,13 @@
+#include <cmath>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Base/compress/CmpInt.h"
 #include "CmpModelDecoder.h"
+#include "TestSupport/PythonPeer.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -310,4 +315,127 @@ TEST(CmpHuffCodes, UnusedCodesAndSymbolsBeyondTheAlphabetDecodeAsBad) {
         ASSERT_TRUE(CmpHuffRead(&table, r, kCmpDistanceCodes));
         EXPECT_EQ(CmpHuffDecode(table, r), kCmpHuffBad);
     }
+}
+
+// The bits of a code description: n (16 bits), then one token for each run
+// of up to 8 equal lengths, from symbol n - 1 down.
+uint64_t DescriptionBitsOf(const std::vector<uint8_t> &lengths) {
+    size_t n = lengths.size();
+    while (n > 0 && lengths[n - 1] == 0)
+        --n;
+    uint64_t bits = 16;
+    for (size_t end = n; end > 0;) {
+        size_t run = 1;
+        while (run < 8 && run < end && lengths[end - 1 - run] == lengths[end - 1])
+            ++run;
+        bits += CmpTokenCode().length[((run - 1) << 5) | lengths[end - 1]];
+        end -= run;
+    }
+    return bits;
+}
+
+TEST(CmpHuffCodes, CodesCostNoMoreThanAnIndependentOptimumAtTheirLongestLength) {
+    // Frequency tables of the shapes blocks have: steep (geometric) ones
+    // whose Huffman tree runs deeper than the description's cheap lengths,
+    // so that a shorter limit wins; Zipf-like literal tables; flat ones with
+    // a few spikes; and Fibonacci counts past the format's 31 bits. For each
+    // built code, python's package-merge model gives the optimal lengths of
+    // a code limited to the built code's longest length, and the cost of an
+    // unlimited (Huffman) code. The built code, description included,
+    // costs no more than the limited optimum with its description.
+    std::mt19937 rng(21);
+    struct Row {
+        std::vector<uint32_t> freq;
+        std::vector<uint8_t> lengths;
+        uint32_t longest = 0;
+    };
+    std::vector<Row> rows;
+    const uint32_t alphabets[] = {285, 314, 30, 124};
+    for (int round = 0; round < 240; ++round) {
+        const uint32_t alphabet = alphabets[round % 4];
+        Row row;
+        row.freq.assign(alphabet, 0);
+        const uint32_t used = 2 + rng() % (alphabet - 1);
+        std::vector<uint32_t> symbols(alphabet);
+        for (uint32_t i = 0; i < alphabet; ++i)
+            symbols[i] = i;
+        std::shuffle(symbols.begin(), symbols.end(), rng);
+        const int shape = (round / 4) % 4;
+        const double ratio = 0.45 + 0.4 * (rng() % 1000) / 1000.0;
+        const double zipf = 0.8 + (rng() % 100) / 100.0;
+        uint64_t a = 1, b = 1;
+        for (uint32_t k = 0; k < used; ++k) {
+            double f;
+            if (shape == 0)
+                f = 40000.0 * std::pow(ratio, k);
+            else if (shape == 1)
+                f = 20000.0 / std::pow(k + 1.0, zipf);
+            else if (shape == 2)
+                f = k < 3 ? 5000 + rng() % 20000 : 1 + rng() % 40;
+            else {
+                f = static_cast<double>(std::min<uint64_t>(a, 0xFFFFFFFFu));
+                const uint64_t c = a + b;
+                a = b;
+                b = c;
+            }
+            row.freq[symbols[k]] = std::max<uint32_t>(1, static_cast<uint32_t>(f));
+        }
+        CmpHuffCode code;
+        CmpHuffBuild(&code, alphabet, row.freq.data(), nullptr);
+        row.lengths.assign(code.length, code.length + alphabet);
+        for (uint32_t sym = 0; sym < alphabet; ++sym) {
+            ASSERT_EQ(code.length[sym] != 0, row.freq[sym] != 0) << round;
+            row.longest = std::max<uint32_t>(row.longest, code.length[sym]);
+        }
+        ASSERT_LE(row.longest, kCmpMaxCodeLength) << round;
+        rows.push_back(std::move(row));
+    }
+
+    TempDir dir;
+    const std::string in = dir.Path() + "/tables", out = dir.Path() + "/lengths";
+    {
+        std::ofstream f(in);
+        for (const Row &r : rows) {
+            for (uint32_t limit : {r.longest, 0u}) {
+                f << limit;
+                for (uint32_t v : r.freq)
+                    f << ' ' << v;
+                f << '\n';
+            }
+        }
+    }
+    {
+        PythonPeer model("import runpy, sys; sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')",
+                         {VD_SOURCE_DIR "/tests/Base/compress/huff_optimum.py", in, out});
+        ASSERT_EQ(model.FirstLine(), "done");
+    }
+    auto symbolBits = [](const Row &r, const std::vector<uint8_t> &lengths) {
+        uint64_t bits = 0;
+        for (size_t s = 0; s < lengths.size(); ++s)
+            bits += uint64_t(r.freq[s]) * lengths[s];
+        return bits;
+    };
+    std::ifstream model(out);
+    size_t limitedWins = 0, symbolOptimal = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row &r = rows[i];
+        std::vector<uint8_t> limited(r.freq.size());
+        for (auto &len : limited) {
+            uint32_t v = 0;
+            ASSERT_TRUE(model >> v) << i;
+            len = static_cast<uint8_t>(v);
+        }
+        uint64_t huffman = 0;
+        ASSERT_TRUE(model >> huffman) << i;
+        const uint64_t built = symbolBits(r, r.lengths), optimum = symbolBits(r, limited);
+        EXPECT_GE(built, optimum) << "table " << i << ": the model is no optimum";
+        EXPECT_LE(built + DescriptionBitsOf(r.lengths), optimum + DescriptionBitsOf(limited))
+            << "table " << i << ", lengths up to " << r.longest;
+        symbolOptimal += built == optimum;
+        limitedWins += built > huffman;
+    }
+    // The comparison reached codes held below Huffman's depth, where the
+    // optimum is not Huffman's, and most codes are optimal in symbols alone.
+    EXPECT_GE(limitedWins, 30u);
+    EXPECT_GE(symbolOptimal, rows.size() * 9 / 10);
 }

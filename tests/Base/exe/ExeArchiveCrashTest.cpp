@@ -444,3 +444,150 @@ TEST(ArchiveCrash, AFailingWriteOrFlushAtAnyCallSiteLeavesOldOrNewState) {
     EXPECT_GT(triggered, (clean.writes + clean.flushes) / 2);
     printf("fault runs %zu, reported %zu\n", clean.writes + clean.flushes, triggered);
 }
+
+namespace {
+
+// A header whose magic and checksum hold: the file claims to be an archive.
+bool HeaderClaimsArchive(const Bytes &image) {
+    if (image.size() < sizeof(ArchiveHeader))
+        return false;
+    ArchiveHeader h;
+    memcpy(&h, image.data(), sizeof h);
+    return memcmp(h.magic, kArchiveMagic, 4) == 0 && h.headerCrc == CrcCompute(0, &h, 12);
+}
+
+// Every crash image of the file's pending writes (each prefix, and each
+// prefix with its last write torn at its first sector boundary).
+template <typename Fn>
+void ForEachCrashImage(const SimFile &file, Fn check) {
+    for (size_t keep = 0; keep <= file.unsynced.size(); ++keep) {
+        check(file.CrashImage(keep), "keep " + std::to_string(keep));
+        if (keep == 0)
+            continue;
+        const SimWrite &w = file.unsynced[keep - 1];
+        const uint64_t boundary = (w.offset / 512 + 1) * 512;
+        if (boundary < w.offset + w.bytes.size())
+            check(file.CrashImage(keep, boundary - w.offset), "torn " + std::to_string(keep));
+    }
+}
+
+// Opens an image read-only (running the repair in memory when the header
+// asks for it) and reads every stream; false when nothing opens.
+bool OpenAndRead(const Bytes &image, Content *out, int *repairs, std::string *why) {
+    SimFile file(image);
+    ArchiveStorage s = file.Storage(false);
+    g_repairs = 0;
+    ExeArchive *a = ExeArchiveOpen(image.size(), false, CountRepair, &s, &file);
+    *repairs = g_repairs;
+    if (!a)
+        return false;
+    file.archive = a;
+    const bool ok = ReadAll(a, &file, kMaxId, kMaxStream, out, why);
+    ExeArchiveClose(a);
+    if (!ok)
+        out->clear();
+    return ok;
+}
+
+}  // namespace
+
+TEST(ArchiveCrash, CreationNeverLeavesAHeaderThatNamesTablesNotYetWritten) {
+    std::mt19937 rng(7);
+    SimFile file;
+    ArchiveStorage storage = file.Storage(true);
+    Content written;
+    size_t images = 0;
+    file.beforeOp = [&](const SimFile::Op &op) {
+        if (op.kind == SimFile::kRead || testing::Test::HasFatalFailure())
+            return;
+        ForEachCrashImage(file, [&](const Bytes &image, const std::string &where) {
+            ++images;
+            if (!HeaderClaimsArchive(image))
+                return;  // no archive yet: the next start creates one
+            Content got;
+            int repairs = 0;
+            std::string why;
+            ASSERT_TRUE(OpenAndRead(image, &got, &repairs, &why)) << where << " " << why;
+            EXPECT_EQ(repairs, 0) << where << ": a header names only durable tables";
+            EXPECT_TRUE(got.empty() || got == written) << where;
+        });
+    };
+    ExeArchive *a = ExeArchiveOpen(0, true, nullptr, &storage, &file);
+    ASSERT_NE(a, nullptr);
+    file.archive = a;
+    // The first fill goes out with the creation's own commit still running.
+    for (uint32_t id = 1; id <= 6; ++id) {
+        Bytes data = RandomBytes(rng, 200 + rng() % 3000);
+        ExeArchiveWriteStream(a, id, 0, data.data(), uint32_t(data.size()), 0);
+        written[id][0] = data;
+    }
+    file.Pump();
+    file.beforeOp = nullptr;
+    ASSERT_EQ(ExeArchiveCommitPhase(a), 0u);
+    ExeArchiveClose(a);
+    Content got;
+    int repairs = 0;
+    std::string why;
+    ASSERT_TRUE(OpenAndRead(file.current, &got, &repairs, &why)) << why;
+    EXPECT_TRUE(got == written);
+    EXPECT_GT(images, 10u);
+}
+
+TEST(ArchiveCrash, RepairOfANonEmptyArchiveIsCrashSafe) {
+    std::mt19937 rng(11);
+    // A non-empty archive, then one stream's bytes damaged and the header
+    // asking for the repair, as a failed read leaves it.
+    SimFile clean;
+    ArchiveStorage cs = clean.Storage(true);
+    ExeArchive *a = ExeArchiveOpen(0, true, nullptr, &cs, &clean);
+    ASSERT_NE(a, nullptr);
+    clean.archive = a;
+    Content expected;
+    for (uint32_t id = 1; id <= 8; ++id) {
+        for (uint8_t stream = 0; stream < 2; ++stream) {
+            Bytes data = RandomBytes(rng, 100 + rng() % 2000);
+            ExeArchiveWriteStream(a, id, stream, data.data(), uint32_t(data.size()), 0);
+            expected[id][stream] = data;
+        }
+    }
+    clean.Pump();
+    uint32_t index = 0, size = 0, trailer = 0;
+    ASSERT_TRUE(ExeArchiveStreamInfo(a, 5, 1, &index, &size, &trailer));
+    const uint64_t damaged = ExeArchiveMft(a)[index].dataOffset + size / 2;
+    ExeArchiveMarkCorrupt(a);
+    clean.Pump();
+    const uint64_t end = ExeArchiveClose(a);
+    Bytes image = clean.current;
+    image.resize(end);
+    image[damaged] ^= 0x5A;
+    expected.erase(5);  // the repair drops the whole file whose stream fails
+
+    SimFile file(image);
+    ArchiveStorage storage = file.Storage(true);
+    size_t images = 0;
+    file.beforeOp = [&](const SimFile::Op &op) {
+        if (op.kind == SimFile::kRead || testing::Test::HasFatalFailure())
+            return;
+        ForEachCrashImage(file, [&](const Bytes &crashed, const std::string &where) {
+            ++images;
+            Content got;
+            int repairs = 0;
+            std::string why;
+            ASSERT_TRUE(OpenAndRead(crashed, &got, &repairs, &why)) << where << " " << why;
+            EXPECT_TRUE(got == expected) << where << ": the repaired content, whatever the crash";
+        });
+    };
+    ExeArchive *r = ExeArchiveOpen(image.size(), true, nullptr, &storage, &file);
+    ASSERT_NE(r, nullptr);
+    file.archive = r;
+    file.Pump();
+    file.beforeOp = nullptr;
+    ExeArchiveClose(r);
+    Content got;
+    int repairs = 0;
+    std::string why;
+    ASSERT_TRUE(OpenAndRead(file.current, &got, &repairs, &why)) << why;
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(repairs, 0) << "the committed repair needs no second one";
+    EXPECT_GT(images, 5u);
+}

@@ -512,6 +512,51 @@ TEST_F(ExeFileTest, UsingAStreamWhoseIdWasDeletedOrRelinkedWhileOpenAsserts) {
     ExeFileRelease(a);
 }
 
+TEST_F(ExeFileTest, AnArchiveFillHoldsAtMostTheWriteBudgetInFlight) {
+    // 12.5 MiB of streams against a disk that has stopped: without the
+    // standing budget every queued write would stay in memory until the disk
+    // came back.
+    constexpr uint32_t kStreams = 400, kSize = 32 * 1024;
+    uint32_t code;
+    CExeArchiveFile *a = ExeFileArchiveOpen(Path("fill").c_str(), kExeFileRead | kExeFileWrite, &code, nullptr);
+    ASSERT_NE(a, nullptr);
+    ExeFileArchiveSetAutoCommit(a, false);
+    WaitForFileWork();
+    ExeFileResetPeak();
+    const std::string noise = Noise(kSize + kStreams, 5);
+    g_holdWrites = true;
+    std::atomic<bool> returned{false};
+    std::thread writer([&] {
+        for (uint32_t id = 1; id <= kStreams; ++id) {
+            uint32_t ref = 0;
+            ExeFileStreamWrite(a, id, 0, noise.data() + id, kSize, true, &ref);
+            ExeFileStreamClose(a, id, 0, &ref);
+        }
+        returned = true;
+    });
+    ExeFileIoStats stats{};
+    for (int i = 0; i < 10000 && !returned.load(); ++i) {
+        ExeFileGetIoStats(&stats);
+        if (stats.bytesInFlight >= kExeFileWriteBudget)
+            break;
+        PlatSleepMs(1);
+    }
+    EXPECT_GE(stats.bytesInFlight, kExeFileWriteBudget);
+    EXPECT_FALSE(returned.load()) << "the writer waits for the disk, " << stats.bytesInFlight << " bytes in flight";
+    g_holdWrites = false;
+    writer.join();
+    ExeFileArchiveSetAutoCommit(a, true);
+    ExeFileGetIoStats(&stats);
+    EXPECT_LE(stats.peakBytesInFlight, kExeFileWriteBudget + kSize + 64 * 1024);  // plus the commit's tables
+    ExeFileRelease(a);
+    WaitForFileWork();
+    a = ExeFileArchiveOpen(Path("fill").c_str(), kExeFileRead, &code, nullptr);
+    ASSERT_NE(a, nullptr);
+    for (uint32_t id : {1u, 200u, kStreams})
+        EXPECT_EQ(Read(a, id, 0), noise.substr(id, kSize)) << id;
+    ExeFileRelease(a);
+}
+
 TEST_F(ExeFileTest, ArchiveCopyBringsWhatTheDestinationLacksWithinTheWriteLimit) {
     constexpr uint64_t kLimit = 64 * 1024;
     constexpr uint32_t kLargest = 16 * 1024;

@@ -183,6 +183,73 @@ TEST(GrImage, ExpandRefusesDataThatIsNoCompactTexture) {
     EXPECT_EQ(state, nullptr);
 }
 
+// A compact texture of sides w x h whose one record is record bytes long
+// (header included), its bits all zero: raw blocks of zero words.
+Bytes Announcing(const char *fourCc, uint32_t w, uint32_t h, uint32_t record) {
+    Bytes out = {'Q', 'T', 'E', 'X'};
+    out.insert(out.end(), fourCc, fourCc + 4);
+    for (uint32_t v : {w, h}) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    }
+    for (uint32_t v : {record, 0u})
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    out.resize(12 + record);
+    return out;
+}
+
+TEST(GrImage, ExpansionRefusesTexturesThatAskMoreThanTheirFormCanHold) {
+    struct Case {
+        const char *what;
+        Bytes file;
+        int expected;
+    } cases[] = {
+        // 28 bytes that once took half a minute and two gigabytes.
+        {"16,384 square DXT5 in 28 bytes", Announcing("DXT5", 16384, 16384, 16), 0},
+        {"5,632 square DXT1 in 28 bytes", Announcing("DXT1", 5632, 5632, 16), 0},
+        {"a side above the device's largest", Announcing("DXT1", 4100, 4, 8 + 8 * 1025), 0},
+        // One byte of record: 48 blocks, and 1,024 free.
+        {"one block more than the record can describe", Announcing("DXT1", 4 * 29, 4 * 37, 8 + 1), 0},
+        {"as many blocks as the record can describe", Announcing("DXT1", 4 * 16, 4 * 67, 8 + 1), 1},
+        {"small levels come free", Announcing("DXT5", 128, 128, 16), 1},
+    };
+    for (const Case &c : cases) {
+        LogCapture log;
+        CArray<uint8_t> out;
+        EXPECT_EQ(GrImageExpandQtex(uint32_t(c.file.size()), c.file.data(), &out, nullptr), c.expected) << c.what;
+        EXPECT_EQ(log.Take().find("asks more than its form can hold") != std::string::npos, c.expected == 0) << c.what;
+        void *state = nullptr;
+        const int first = GrImageExpandQtex(uint32_t(c.file.size()), c.file.data(), &out, &state);
+        EXPECT_EQ(state != nullptr, c.expected == 1) << c.what << ": refused before any step";
+        while (state)
+            GrImageExpandQtex(uint32_t(c.file.size()), c.file.data(), &out, &state);
+        EXPECT_EQ(first, c.expected) << c.what;
+    }
+}
+
+TEST(GrImage, MostCompactLegitimateTextureStillExpands) {
+    // Every block of a DXT1 texture transparent: the writer's densest form,
+    // runs of 18 blocks in three bits each.
+    const ImgSize size{1024, 1024};
+    ImgImage dxt = ImgCreate(kImgFmtDxt1, size, 1, nullptr);
+    const uint64_t blocks = ImgCalcLevelSize(kImgFmtDxt1, size, 0) / 8;
+    for (uint64_t i = 0; i < blocks; ++i) {
+        const uint32_t words[2] = {0xFFFF0000u, 0xFFFFFFFFu};  // colour 0 <= colour 1, every index 3
+        memcpy(dxt[0] + 8 * i, words, 8);
+    }
+    CArray<uint8_t> file;
+    ASSERT_TRUE(ImgQtexWriteFile(dxt, kImgFmtDxt1, size, 1, kImgQtexMagic, &file));
+    ImgDestroy(dxt);
+    EXPECT_LT(file.count, 1500u) << "the form is as dense as the bound assumes";
+    CArray<uint8_t> out;
+    EXPECT_EQ(GrImageExpandQtex(file.count, file.data, &out, nullptr), 1);
+    const Read r = ReadMemory(out.data, out.count);
+    ASSERT_EQ(r.ok, 1);
+    EXPECT_EQ(r.levels, 11u);
+    GrImageDestroy(r.image);
+}
+
 TEST(GrImage, ExpandsA256TextureInNineteenStepsIntoAFullChain) {
     const Bytes file = CompactTexture(kImgFmtDxt1, {256, 256}, 1, 9);
     const Read original = ReadMemory(file.data(), file.size());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "App/PrefApi.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
@@ -221,6 +222,63 @@ TEST_F(GrStateTest, DevicelessQueriesListCapabilitiesAndModesUntilTheBackEndRefu
     EXPECT_EQ(listed, backEnd.modes);
     uint32_t w;
     EXPECT_ASSERTS(GrDeviceEnumModes(kDdiTypeDx8, 0, 0, &w, &w, &w, nullptr));
+}
+
+// The preferences' hardware probe reads what the graphics hardware reports:
+// the chosen back end's answer before a device exists, the device's own
+// figures with one, and its lowest results while no back end registered.
+TEST_F(GrStateTest, TheHardwareProbeFollowsTheDevicesCapabilities) {
+    constexpr uint32_t kAllBits = 0x100 | 0x8000 | 0x800000;
+    struct Row {
+        const char *what;
+        uint32_t devicePresent;
+        uint32_t caps, videoMemory, a, b;  // the back end's (device-less) or the device's figures
+        PrefHardwareResults want;          // reflections, terrain, shadows, post, sixth, texture lod
+    };
+    const Row rows[] = {
+        {"no capabilities, no memory", 0, 0, 0, 0, 0, {0, 1, 1, 0, 0, 2}},
+        {"every bit, 64 MB, counts 1", 0, kAllBits, 64u << 20, 0, 0, {2, 3, 2, 1, 0, 0}},
+        {"bit 0x100 only, 12 MB", 0, 0x100, 12u << 20, 0, 0, {0, 1, 1, 0, 0, 1}},
+        {"device: every bit, 128 MB, counts 2 and 3", 1, kAllBits, 128u << 20, 2, 3, {3, 3, 2, 1, 1, 0}},
+        {"device: bit 0x100, 32 MB, counts 0", 1, 0x100, 32u << 20, 0, 0, {1, 1, 1, 0, 0, 0}},
+    };
+    GrDeviceSetMode(device, kGrModeWindowed);  // a device reports the figures of its active set
+    for (const Row &row : rows) {
+        if (row.devicePresent) {
+            backEnd.caps = 0;  // the device's parameters count, not the back end's list
+            backEnd.videoMemory = 0;
+            for (uint32_t set = 0; set < kGrModeSetCount; ++set) {
+                GrDeviceSetModeParam(device, set, kGrParamCaps, row.caps);
+                GrDeviceSetModeParam(device, set, kGrParamVideoMemory, row.videoMemory);
+                GrDeviceSetModeParam(device, set, kGrParamCompatA, row.a);
+                GrDeviceSetModeParam(device, set, kGrParamCompatB, row.b);
+            }
+        } else {
+            backEnd.caps = row.caps;
+            backEnd.videoMemory = row.videoMemory;
+        }
+        PrefHardwareResults got{};
+        PrefProbeHardware(row.devicePresent, &got);
+        const auto v = [](const PrefHardwareResults &r) {
+            return std::vector<uint32_t>{r.reflections, r.terrainQuality, r.shadowQuality,
+                                         r.postProcess,  r.sixth,          r.textureLod};
+        };
+        EXPECT_EQ(v(got), v(row.want)) << row.what;
+    }
+
+    // No back end registered: the probe takes its lowest results, whatever
+    // the hardware could do.
+    backEnd.caps = kAllBits;
+    backEnd.videoMemory = 256u << 20;
+    GrDdiResetForTest();
+    PrefHardwareResults got{};
+    PrefProbeHardware(0, &got);
+    EXPECT_EQ(got.reflections, 0u);
+    EXPECT_EQ(got.terrainQuality, 1u);
+    EXPECT_EQ(got.textureLod, 2u);
+    backEnd.Register(kDdiTypeDx8);
+    PrefProbeHardware(0, &got);
+    EXPECT_EQ(got.terrainQuality, 3u) << "registering a back end registers the query";
 }
 
 TEST_F(GrStateTest, TheEventBindingHoldsTheDeviceUntilTheContextReleasesIt) {

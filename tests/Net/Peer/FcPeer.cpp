@@ -307,6 +307,8 @@ void FcPeer::Serve(int fd, const FcPeerScript &script) {
                 ++checksum;
                 faultDone = true;
             }
+            if (script.fault == FcPeerFault::kBadChecksumAlways && id == script.faultId)
+                ++checksum;
             fileId = id;
             sentOf = 0;
             waitingSince = Clock::now();

@@ -31,6 +31,7 @@ enum class FcPeerFault : uint32_t {
     kType4,                // a packet of type 4
     kShortPacket,          // a packet whose size field is 3
     kBadChecksum,          // the checksum of file faultId is off by one (once)
+    kBadChecksumAlways,    // the checksum of file faultId is off by one every time
     kDuplicateFile,        // file faultId is sent twice
     kStartDuringTransfer,  // a second file start in the middle of file faultId
 };

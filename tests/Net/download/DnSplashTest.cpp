@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "App/InApi.h"
+#include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPath.h"
 #include "Const/ConstApi.h"
@@ -173,11 +174,34 @@ TEST_F(DnSplash, DifferentBuildFetchesTheProgramAndHandsOver) {
     std::filesystem::remove(native + ".tmp");
 }
 
-TEST_F(DnSplash, FailedHandOverInUpdateModeStops) {
-    g_s.announced = ConstManifestGetVersion() + 1;
-    g_s.handOverResult = 0;
-    EXPECT_EQ(DnSplashRun(0, 0, 0), 0u);
-    EXPECT_EQ(g_s.handedOver.size(), 1u);
+TEST_F(DnSplash, FailedHandOverShowsTheFailureBoxUntilOkAndEndsWithAFailureCode) {
+    OsWindowSetHeadlessEnterForTest(0);
+    for (const uint32_t installMode : {0u, 1u}) {
+        g_s = Script{};
+        g_s.announced = ConstManifestGetVersion() + 1;
+        g_s.handOverResult = 0;
+        ExeSetExitCode(0);
+        // The failure box's OK button: 6 on the update splash, 4 on the install one.
+        static uint32_t s_okButton;
+        static bool s_boxShown;
+        s_okButton = installMode ? 4 : 6;
+        s_boxShown = false;
+        seams.sleep = [](uint32_t ms) {
+            g_s.now += ms;
+            DnSplashWindow *w = DnSplashGetWindow();
+            s_boxShown = s_boxShown || (w && DnDlgFind(w, s_okButton));
+        };
+        EXPECT_EQ(DnSplashRun(installMode, 0, 0), 0u) << installMode;
+        EXPECT_TRUE(s_boxShown) << installMode;
+        EXPECT_EQ(g_s.handedOver.size(), 1u) << installMode;
+        EXPECT_EQ(ExeGetExitCode(), 1) << installMode;
+    }
+    ExeSetExitCode(0);
+    char16_t exe[kOsMaxPath];
+    OsGetExePath(exe, kOsMaxPath);
+    std::string native(exe, exe + std::char_traits<char16_t>::length(exe));
+    std::replace(native.begin(), native.end(), '\\', '/');
+    std::filesystem::remove(native + ".tmp");
 }
 
 TEST_F(DnSplash, InstallModeAlwaysFetchesAndInstallsAfterTheFolderScreen) {
@@ -186,13 +210,6 @@ TEST_F(DnSplash, InstallModeAlwaysFetchesAndInstallsAfterTheFolderScreen) {
     EXPECT_EQ(g_s.dependencyRequests, 1u) << "fetched although the ids match";
     EXPECT_EQ(g_s.handedOver, (std::vector<uint32_t>{g_s.announced}));
     EXPECT_GE(g_s.now, 1000u + 750u + 500u) << "the connection was shown first";
-}
-
-TEST_F(DnSplash, FailedInstallShowsItsScreenUntilOk) {
-    OsWindowSetHeadlessEnterForTest(0);
-    g_s.handOverResult = 0;
-    EXPECT_EQ(DnSplashRun(1, 0, 0), 0u);
-    EXPECT_EQ(g_s.handedOver.size(), 1u);
 }
 
 TEST_F(DnSplash, FailureStatusShowsTheFailurePanelAndEnterEndsIt) {

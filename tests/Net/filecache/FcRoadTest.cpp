@@ -266,6 +266,51 @@ TEST(FileRoad, SilentServerIsPassedOver) {
     EXPECT_EQ(road.peers[1]->SentCount(kVectors[3].id), 1u);
 }
 
+TEST(FileRoad, ServerThatAcceptsAndNeverAnswersCountsAsFailed) {
+    Road road(0, 4, 1);
+    FcPeerScript silent;
+    silent.silent = true;
+    road.peers[0]->SetScript(0, silent);
+    FcStart(road.archive.Handle(), 0);
+    // The test clock runs 20 ms ahead per real millisecond or so: the 30 s
+    // limit and the wait before the next attempt pass in a few real seconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    uint32_t dep = 0, status = 0;
+    while ((status = FcGetServerState(&dep)) != kFcStatusFailed && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        g_extra += 100;
+    }
+    FcStop();
+    EXPECT_EQ(status, kFcStatusFailed) << "the silent connection is dropped and the other port refuses";
+    EXPECT_GE(road.peers[0]->Connections(), 1u);
+}
+
+TEST(FileRoad, FileThatFailsEveryTimeEndsInFailureAfterFiveAttempts) {
+    Road road(0, 4, 1);
+    FcPeerScript bad;
+    bad.fault = FcPeerFault::kBadChecksumAlways;
+    bad.faultId = kVectors[2].id;
+    road.peers[0]->SetScript(0, bad);
+    FcStart(road.archive.Handle(), 0);
+    const std::vector<uint32_t> roots{kVectors[0].id, kVectors[1].id, kVectors[2].id, kVectors[3].id};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    uint32_t dep = 0;
+    while (FcGetServerState(&dep) != kFcStatusDone && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const uint32_t batch = FcQueueFiles(roots.data(), uint32_t(roots.size()), 0);
+    uint32_t status = 0;
+    while ((status = FcBatchState(batch)) != kFcStatusFailed && std::chrono::steady_clock::now() < until) {
+        FcFlush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        g_extra += 100;  // the waits before reconnecting pass quickly
+    }
+    FcStop();
+    EXPECT_EQ(status, kFcStatusFailed);
+    EXPECT_EQ(road.peers[0]->SentCount(kVectors[2].id), 5u) << "five attempts, then no more";
+    EXPECT_FALSE(road.archive.Has(kVectors[2].id)) << "nothing wrong is stored";
+    EXPECT_EQ(road.archive.Read(kVectors[0].id), FileContent(kVectors[0].id, kVectors[0].size));
+}
+
 TEST(FileRoad, RestartAfterStopFindsTheServersAgain) {
     Road road(0, 4, 1);
     ASSERT_TRUE(road.Fetch({kVectors[0].id, kVectors[1].id}, 30));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,8 +56,11 @@ class HostTest : public testing::Test {
         PlatSetFocus(w);
         return w;
     }
-    // Pumps the queue, dispatching, until done() or the limit.
-    bool PumpUntil(const std::function<bool()> &done, int ms = 3000) {
+    // Pumps the queue, dispatching, until done() or the limit. The limit is
+    // generous: a loaded machine may take seconds to deliver what a quiet one
+    // delivers at once, and a met condition returns at once either way. A
+    // short rest between rounds keeps a waiting test off the processor.
+    bool PumpUntil(const std::function<bool()> &done, int ms = 15000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         PlatMsg msg;
         while (!done()) {
@@ -66,6 +70,7 @@ class HostTest : public testing::Test {
                 PlatTranslateMessage(&msg);
                 PlatDispatchMessage(&msg);
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }

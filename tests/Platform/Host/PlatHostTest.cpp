@@ -33,6 +33,13 @@ void Push(SDL_Event e) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
+// SDL holds no event the host has not yet taken: what it reports about a
+// call has reached the window procedure by now.
+bool SdlQueueDrained() {
+    SDL_PumpEvents();
+    return !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 }  // namespace
 
 TEST_F(Host, WindowsPresentTheirBackBufferOneToOneAndLetterboxFullScreen) {
@@ -227,12 +234,12 @@ TEST_F(Host, SdlWindowsFollowTheSeamsCallsWithoutEchoingThemBack) {
     PlatWindow *w = Open(100, 50, 200, 100, kWsOverlappedWindow);
     SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
     ASSERT_NE(sdl, nullptr);
-    Pump(100);
+    ASSERT_TRUE(PumpUntil(SdlQueueDrained));
     seen.clear();
     PlatMoveWindow(w, 300, 200, 320, 240, true);
     PlatSetWindowText(w, u"Vendral \u00E9");
     ASSERT_EQ(Take(kWmMove).size(), 1u) << "the call's own WM_MOVE";
-    Pump(200);
+    ASSERT_TRUE(PumpUntil(SdlQueueDrained));
     EXPECT_EQ(Take(kWmMove).size(), 1u) << "SDL's report of the same move is not posted again";
     EXPECT_EQ(Take(kWmSize).size(), 1u);
     int x = 0, y = 0, cw = 0, ch = 0;

@@ -14,7 +14,7 @@ class DxX11 : public DxTest {
   protected:
     void SetUp() override {
         const char *display = getenv("DISPLAY");
-        ASSERT_TRUE(display && *display) << "the display tests run under xvfb-run";
+        ASSERT_TRUE(display && *display) << "the display tests run on a virtual X server (scripts/with_xvfb)";
         setenv("SDL_RENDER_DRIVER", "software", 0);
         DxTest::SetUp();
         PlatHostStart();

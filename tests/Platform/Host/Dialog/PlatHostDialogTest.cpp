@@ -34,7 +34,7 @@ public:
 TEST(PlatHostDialog, TheScreenShowsExactlyTheCanvas) {
     const char *display = getenv("DISPLAY");
     if (!display || !*display)
-        GTEST_SKIP() << "needs a display: ctest runs it under xvfb-run";
+        GTEST_SKIP() << "needs a display: ctest runs it on a virtual X server (scripts/with_xvfb)";
     if (system("import -version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "ImageMagick's import is not installed";
     DialogScope dialogs;

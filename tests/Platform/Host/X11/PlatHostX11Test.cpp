@@ -13,13 +13,15 @@
 #include "Platform/PlatClipboard.h"
 #include "TestSupport/TestSupport.h"
 
+bool XServerShowsWindow(SDL_Window *window);
+
 namespace {
 
 class HostX11 : public HostTest {
   protected:
     void SetUp() override {
         const char *display = getenv("DISPLAY");
-        ASSERT_TRUE(display && *display) << "the display tests run under xvfb-run";
+        ASSERT_TRUE(display && *display) << "the display tests run on a virtual X server (scripts/with_xvfb)";
         HostTest::SetUp();
     }
     // Runs a shell command while this thread keeps pumping its messages (the
@@ -42,6 +44,29 @@ class HostX11 : public HostTest {
             *output = out;
         return rc;
     }
+    // The X server maps the window (and everything it asked for before) in
+    // its own time: every check of the server's state waits for this first.
+    bool Viewable(PlatWindow *w) {
+        // A display that cannot be reached leaves the host on a headless
+        // driver: say so rather than wait out the limit.
+        if (PlatHostDriver() != "x11") {
+            ADD_FAILURE() << "the host runs on \"" << PlatHostDriver() << "\", not on the X server at "
+                          << getenv("DISPLAY");
+            return false;
+        }
+        SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
+        return sdl && PumpUntil([&] { return XServerShowsWindow(sdl); });
+    }
+    // Runs a query until its output holds what is looked for, or the limit.
+    bool RunUntil(const std::string &command, const std::string &looked, std::string *output) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        do {
+            if (Run(command, output) == 0 && output->find(looked) != std::string::npos)
+                return true;
+            PumpUntil([] { return false; }, 20);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
 };
 
 }  // namespace
@@ -49,23 +74,24 @@ class HostX11 : public HostTest {
 TEST_F(HostX11, KeysArriveByPositionAndTypeUnderTheUsersLayout) {
     PlatWindow *w = Open(100, 100, 200, 150);
     EXPECT_EQ(PlatHostDriver(), "x11");
-    Pump(300);
+    ASSERT_TRUE(Viewable(w));
     // Focus follows the pointer without a window manager.
     ASSERT_EQ(Run("xdotool mousemove 200 170"), 0);
-    Pump(200);
+    SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
+    ASSERT_TRUE(PumpUntil([&] { return SDL_GetKeyboardFocus() == sdl; })) << "the window has the keyboard";
     struct Layout {
         const char *name;
+        PlatKeyLayout layout;
         const char16_t *typed;
-    } layouts[] = {{"us", u"aZ1"}, {"fr", u"qW&"}};
+    } layouts[] = {{"us", kPlatLayoutUs, u"aZ1"}, {"fr", kPlatLayoutFrench, u"qW&"}};
     std::vector<uint32_t> scans[2];
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(Run(std::string("setxkbmap ") + layouts[i].name), 0);
-        Pump(300);
+        ASSERT_TRUE(PumpUntil([&] { return PlatGetKeyboardLayout() == layouts[i].layout; })) << layouts[i].name;
         seen.clear();
-        // The positions of a, Shift+z and 1 by X keycode.
+        // The positions of a, Shift+z and 1 by X keycode: four keys down and up.
         ASSERT_EQ(Run("xdotool key --delay 30 38 Shift_L+52 10"), 0);
-        ASSERT_TRUE(PumpUntil([&] { return Typed().size() >= 3; })) << layouts[i].name;
-        Pump(100);
+        ASSERT_TRUE(PumpUntil([&] { return Typed().size() >= 3 && Take(kWmKeyUp).size() >= 4; })) << layouts[i].name;
         EXPECT_EQ(Typed(), std::u16string(layouts[i].typed)) << layouts[i].name;
         for (const PlatMsg &m : Take(kWmKeyDown))
             scans[i].push_back((uint32_t(m.lparam) >> 16) & 0xFF);
@@ -74,13 +100,11 @@ TEST_F(HostX11, KeysArriveByPositionAndTypeUnderTheUsersLayout) {
     EXPECT_EQ(scans[0], scans[1]) << "the same keys under both layouts";
     EXPECT_EQ(PlatGetKeyboardLayout(), kPlatLayoutFrench) << "the seam follows the host's AZERTY map";
     Run("setxkbmap us");
-    Pump(200);
-    (void)w;
+    EXPECT_TRUE(PumpUntil([] { return PlatGetKeyboardLayout() == kPlatLayoutUs; }));
 }
 
 TEST_F(HostX11, ClicksDoubleClicksAndTheWheelArriveInClientCoordinates) {
-    Open(100, 100, 200, 150);
-    Pump(300);
+    ASSERT_TRUE(Viewable(Open(100, 100, 200, 150)));
     ASSERT_EQ(Run("xdotool mousemove 130 140 click 1"), 0);
     ASSERT_TRUE(PumpUntil([&] { return !Take(kWmLButtonUp).empty(); }));
     EXPECT_EQ(Take(kWmLButtonDown).at(0).lparam, PlatLParam(30 | (40 << 16)));
@@ -97,28 +121,33 @@ TEST_F(HostX11, ClicksDoubleClicksAndTheWheelArriveInClientCoordinates) {
 
 TEST_F(HostX11, TheScreenShowsThePresentedFrame) {
     PlatWindow *w = Open(40, 30, 160, 120);
-    Pump(300);
+    ASSERT_TRUE(Viewable(w));
     device = MakeDevice(w, 160, 120, true);
     ASSERT_NE(device, nullptr);
     const std::vector<uint32_t> wrote =
         Paint(device, 160, 120, [](uint32_t x, uint32_t y) { return (x * 1597u) ^ (y * 40503u) ^ (x * y); });
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    Pump(300);
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     TempDir dir;
     const std::string raw = dir.Path() + "/screen.rgba";
-    ASSERT_EQ(Run("import -window root -depth 8 rgba:" + raw), 0);
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<uint8_t> screen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const int32_t sw = PlatGetSystemMetrics(kSmCxScreen);
-    ASSERT_EQ(screen.size(), size_t(sw) * PlatGetSystemMetrics(kSmCyScreen) * 4);
-    size_t wrong = 0;
-    for (uint32_t y = 0; y < 120; ++y)
-        for (uint32_t x = 0; x < 160; ++x) {
-            const uint8_t *p = &screen[(size_t(30 + y) * sw + 40 + x) * 4];
-            const uint32_t got = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-            wrong += got != wrote[size_t(y) * 160 + x];
-        }
+    // The server draws the presented frame in its own time: present and read
+    // the screen back until it shows the frame, or the limit.
+    size_t wrong = SIZE_MAX;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (wrong != 0 && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        PumpUntil([] { return false; }, 20);
+        ASSERT_EQ(Run("import -window root -depth 8 rgba:" + raw), 0);
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<uint8_t> screen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(screen.size(), size_t(sw) * PlatGetSystemMetrics(kSmCyScreen) * 4);
+        wrong = 0;
+        for (uint32_t y = 0; y < 120; ++y)
+            for (uint32_t x = 0; x < 160; ++x) {
+                const uint8_t *p = &screen[(size_t(30 + y) * sw + 40 + x) * 4];
+                const uint32_t got = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                wrong += got != wrote[size_t(y) * 160 + x];
+            }
+    }
     EXPECT_EQ(wrong, 0u) << "pixels of the client area that differ from the frame";
 }
 
@@ -126,15 +155,14 @@ TEST_F(HostX11, StyleChangesReachTheXWindow) {
     PlatWindow *w = Open(100, 100, 200, 150, kWsOverlappedWindow);
     SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
     ASSERT_NE(sdl, nullptr);
-    Pump(200);
+    ASSERT_TRUE(Viewable(w));
     EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE) << "WS_THICKFRAME";
     EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "WS_CAPTION";
     PlatSetWindowLongPtr(w, kGwlStyle, kWsPopup | kWsSysMenu | kWsVisible);
     PlatSetWindowPos(w, kHwndTopmost, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize);
-    // The host applies the new style on its own turn: a busy machine needs
-    // more than a fixed pause.
+    // The host applies the new style on its own turn.
     const uint32_t popup = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
-    PumpUntil([&] { return (SDL_GetWindowFlags(sdl) & popup) == popup; });
+    PumpUntil([&] { return (SDL_GetWindowFlags(sdl) & (popup | SDL_WINDOW_RESIZABLE)) == popup; });
     EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "WS_POPUP";
     EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE);
     EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP) << "HWND_TOPMOST";
@@ -147,16 +175,14 @@ TEST_F(HostX11, PointerWarpsClipsAndCursorsReachTheServer) {
     PlatWindow *w = Open(100, 100, 200, 150);
     SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
     ASSERT_NE(sdl, nullptr);
-    Pump(200);
+    ASSERT_TRUE(Viewable(w));
     PlatSetCursorPos(250, 180);
-    Pump(100);
     std::string where;
-    ASSERT_EQ(Run("xdotool getmouselocation --shell", &where), 0);
-    EXPECT_NE(where.find("X=250\nY=180\n"), std::string::npos) << where;
+    EXPECT_TRUE(RunUntil("xdotool getmouselocation --shell", "X=250\nY=180\n", &where)) << where;
 
     const PlatRect clip{120, 110, 220, 200};
     PlatClipCursor(&clip);
-    Pump(100);
+    PumpUntil([&] { return SDL_GetWindowMouseRect(sdl) && SDL_GetWindowGrab(sdl); });
     const SDL_Rect *confined = SDL_GetWindowMouseRect(sdl);
     ASSERT_NE(confined, nullptr);
     EXPECT_EQ(confined->x, 20);
@@ -165,7 +191,7 @@ TEST_F(HostX11, PointerWarpsClipsAndCursorsReachTheServer) {
     EXPECT_EQ(confined->h, 90);
     EXPECT_TRUE(SDL_GetWindowGrab(sdl));
     PlatClipCursor(nullptr);
-    Pump(100);
+    PumpUntil([&] { return !SDL_GetWindowMouseRect(sdl) && !SDL_GetWindowGrab(sdl); });
     EXPECT_EQ(SDL_GetWindowMouseRect(sdl), nullptr);
     EXPECT_FALSE(SDL_GetWindowGrab(sdl));
 
@@ -181,34 +207,28 @@ TEST_F(HostX11, PointerWarpsClipsAndCursorsReachTheServer) {
     PlatDeleteObject(c);
     SDL_Cursor *before = SDL_GetCursor();
     PlatSetCursor(cursor);
-    Pump(100);
+    PumpUntil([&] { return SDL_GetCursor() != before && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; });
     EXPECT_NE(SDL_GetCursor(), before);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     PlatSetCursor(nullptr);
-    Pump(100);
+    PumpUntil([] { return SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE; });
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     PlatDestroyCursor(cursor);
 }
 
 TEST_F(HostX11, TheXClipboardAndOurTextAgree) {
-    Open(0, 0, 20, 20);
-    Pump(200);
+    ASSERT_TRUE(Viewable(Open(0, 0, 20, 20)));
     const std::u16string text = u"Vd \u00E9t\u00E9 \u2713";
     ASSERT_TRUE(PlatClipboardSetText(text));
     // Taking the selection is a request the server handles in its own time;
     // on a busy machine the first reader can still find no owner.
     std::string read;
-    int rc = -1;
-    for (int attempt = 0; attempt < 5 && rc != 0; ++attempt) {
-        Pump(100);
-        rc = Run("xclip -selection clipboard -o 2>/dev/null", &read);
-    }
-    ASSERT_EQ(rc, 0);
+    EXPECT_TRUE(RunUntil("xclip -selection clipboard -o 2>/dev/null", "Vd ", &read));
     EXPECT_EQ(read, "Vd \xC3\xA9t\xC3\xA9 \xE2\x9C\x93");
     ASSERT_EQ(Run("printf 'Vendral \\303\\240 Tolvaric' | xclip -selection clipboard -i -l 1 >/dev/null 2>&1 &"), 0);
-    Pump(300);
+    // The other program takes the selection in its own time.
     std::u16string got;
-    ASSERT_TRUE(PlatClipboardGetText(&got));
+    PumpUntil([&] { return PlatClipboardGetText(&got) && got.rfind(u"Vendral", 0) == 0; });
     EXPECT_EQ(got, u"Vendral \u00E0 Tolvaric");
 }
 
@@ -233,21 +253,30 @@ TEST_F(HostX11, TheDisplaysModesReplaceTheConfiguredList) {
 }
 
 TEST_F(HostX11, AServerThatGoesAwayClosesTheWindowsFirstAndTheProcessLives) {
-    // A server of this test's own, so the others keep theirs.
+    // A server of this test's own, so the others keep theirs; it picks a
+    // free display number and writes it once it accepts connections.
     TempDir dir;
-    const int number = 300 + int(getpid() % 500);
     const std::string pidFile = dir.Path() + "/xvfb.pid";
-    ASSERT_EQ(std::system(("Xvfb :" + std::to_string(number) + " -screen 0 320x240x24 >/dev/null 2>&1 & echo $! > " +
-                           pidFile)
+    const std::string numberFile = dir.Path() + "/display";
+    ASSERT_EQ(std::system(("Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>" + numberFile +
+                           " >/dev/null 2>&1 & echo $! > " + pidFile)
                               .c_str()),
               0);
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
+    std::string number;
+    for (int i = 0; i < 300 && number.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+        std::ifstream(numberFile) >> number;
+    }
+    ASSERT_FALSE(number.empty()) << "the test's own X server did not start";
+    const std::string shared = getenv("DISPLAY");
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    struct Restore {
+        std::string display;
+        ~Restore() { setenv("DISPLAY", display.c_str(), 1); }
+    } restore{shared};
     PlatWindow *w = Open(10, 10, 100, 80);
     ASSERT_NE(PlatHostWindowId(w), 0u) << "the window is on the test's own server";
-    Pump(200);
+    ASSERT_TRUE(Viewable(w));
     seen.clear();
     std::ifstream pid(pidFile);
     std::string xvfb;
