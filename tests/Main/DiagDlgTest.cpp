@@ -59,7 +59,7 @@ protected:
         progress.cancel = [](void *) { ++g_cancels; };
     }
     void Set(uint32_t step, uint32_t value) {
-        std::lock_guard<std::mutex> hold(progress.lock);
+        OsCritLock hold(progress.lock.Get());
         progress.steps[step] = value;
     }
 
@@ -102,7 +102,7 @@ TEST_F(DiagWindow, StepLabelsAndTheButtonFollowTheRun) {
 
     // The run ended cancelled: the window ends at once, nothing to show.
     {
-        std::lock_guard<std::mutex> hold(progress.lock);
+        OsCritLock hold(progress.lock.Get());
         progress.cancelledEnd = true;
     }
     Settle();
@@ -114,7 +114,7 @@ TEST_F(DiagWindow, AFinishedRunOffersTheReport) {
     DiagDlg d("Vendral", &progress);
     Settle();
     {
-        std::lock_guard<std::mutex> hold(progress.lock);
+        OsCritLock hold(progress.lock.Get());
         progress.finished = true;
     }
     Settle();
@@ -130,7 +130,7 @@ TEST_F(DiagWindow, AFinishedRunOffersTheReport) {
     Settle();
     EXPECT_EQ(offering.state, uint32_t(kDiagFinished));
     {
-        std::lock_guard<std::mutex> hold(progress.lock);
+        OsCritLock hold(progress.lock.Get());
         progress.quit = true;
     }
     Settle();
