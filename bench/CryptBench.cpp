@@ -15,6 +15,18 @@
 // to run, as before); public 2048/65537 34.5 us vs 27.6 = 1.25x. The
 // portable products (BM_ModExp_VdPortable, for processors without BMI2 and
 // ADX) take 114 us at 512 bits (2.2x) and 4.2 ms at 2048 (1.8x).
+// SHA-256 and RC4 over 64 KiB (medians of 7 interleaved repetitions, CPU
+// time, three runs, load 13-15 on 8 cores): SHA-256 with the SHA extensions
+// 0.97-1.00x OpenSSL (was 1.13-1.39x while the round loop kept its message
+// words on the stack). RC4 0.87x, 1.13x and 1.46x in three runs (was
+// 1.05-1.65x): OpenSSL's own time swings between about 70 and 110 us from
+// run to run while ours stays near 97-130 us, so single runs disagree; a
+// standalone loop taking the best of 200 rounds puts the byte loop at 0.92x
+// of OpenSSL's slow runs and 1.2x of its fast ones (was 1.45x). What is left
+// is the byte-sized permutation: each byte is three dependent loads and
+// three stores, and the compiler turns the j == i + 1 correction into a
+// conditional move that sits on the index chain (a branch there gains about
+// 5 % more but needs a compiler barrier to stay a branch).
 // OpenSSL picks its fastest code for the processor; to compare with its
 // scalar SHA code, run with OPENSSL_ia32cap=":~0x20000000".
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 #              would push the test build of Vd past the largest file the file
 #              servers may send, and the loopback road serves that build.
 #   Tsan     - -O1 -g with ThreadSanitizer, run by hand for the executive.
+#   Fuzz     - not a build type: Test with clang and VD_BUILD_FUZZ=ON (below).
 find_program(VD_CCACHE ccache)
 if(VD_CCACHE)
   # The precompiled headers (below) are cached only with this sloppiness.
@@ -46,6 +47,17 @@ set(CMAKE_SHARED_LINKER_FLAGS_TEST "${VD_SAN_ASAN}")
 set(CMAKE_CXX_FLAGS_TSAN "-O1 -g -fsanitize=thread")
 set(CMAKE_C_FLAGS_TSAN "-O1 -g -fsanitize=thread")
 set(CMAKE_EXE_LINKER_FLAGS_TSAN "-fsanitize=thread")
+
+# The fuzz configuration (clang, VD_BUILD_FUZZ=ON, scripts/fuzz): every
+# library, not only the harnesses, carries libFuzzer's coverage hooks and the
+# address and undefined-behaviour checks, so the fuzzers see and check the
+# code they drive. The fuzz programs add the libFuzzer driver themselves.
+option(VD_BUILD_FUZZ "Build the libFuzzer programs (clang only)" OFF)
+if(VD_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  separate_arguments(VD_SAN_LIST UNIX_COMMAND "${VD_SAN_ASAN}")
+  add_compile_options(-fsanitize=fuzzer-no-link ${VD_SAN_LIST})
+  add_link_options(${VD_SAN_LIST})
+endif()
 
 find_package(Threads REQUIRED)
 

@@ -85,6 +85,12 @@ def main():
           1, dst(TEMP, 1), src(CONST, 0) | 0x2000, 16, dst(TEMP, 2), src(TEMP, 1), END]
     seed("vs-program", TRIS | VS_PROG, [(VSC, 0, f32(0.25)), (VSC, 95, f32(3.0))], vs=vs,
          vertices=xyz(-1, -1) + xyz(1, -1) + xyz(-1, 1))
+    # a0.x far outside any integer (and NaN) before a relative constant read.
+    far = [VS11, 1, dst(TEX, 0, 1), src(CONST, 1, 0x00), 1, dst(RAST, 0), src(CONST, 0) | 0x2000,
+           1, dst(ATTR, 0), src(CONST, 2) | 0x2000, END]
+    for name, value in (("vs-relative-huge", -2.1e38), ("vs-relative-nan", float("nan"))):
+        seed(name, TRIS | VS_PROG, [(VSC, 1, f32(value))], vs=far,
+             vertices=xyz(-1, -1) + xyz(1, -1) + xyz(-1, 1))
     seed("vs-m4x4", TRIS | VS_PROG | SOFT, [(VSC, 0x3000, f32(1.0))],
          vs=[VS11] + position + [END], vertices=xyz(-1, -1) + xyz(1, -1) + xyz(-1, 1))
     ps = [PS11, 66, dst(TEX, 0), 66, dst(TEX, 1), 4, dst(TEMP, 0), src(TEX, 0), src(INPUT, 0), src(CONST, 2),

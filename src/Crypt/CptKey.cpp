@@ -43,17 +43,28 @@ void CptRc4Crypt(CptRc4State *state, uint32_t bytes, const void *in, void *out) 
     ASSERT(bytes == 0 || (in && out));
     const auto *src = static_cast<const uint8_t *>(in);
     auto *dst = static_cast<uint8_t *>(out);
+    if (bytes == 0)
+        return;
     uint8_t *s = state->s;
     uint8_t i = static_cast<uint8_t>(state->i);
     uint8_t j = static_cast<uint8_t>(state->j);
+    // Each byte reads the next byte's s[i + 1] before its own swap stores,
+    // so the next j does not wait on this byte's store addresses; when the
+    // swap wrote that entry (j == i + 1) the early read is replaced.
+    uint8_t next = static_cast<uint8_t>(i + 1);
+    uint8_t si = s[next];
     for (uint32_t n = 0; n < bytes; ++n) {
-        i = static_cast<uint8_t>(i + 1);
-        uint8_t si = s[i];
+        i = next;
         j = static_cast<uint8_t>(j + si);
         uint8_t sj = s[j];
+        next = static_cast<uint8_t>(i + 1);
+        uint8_t nextSi = s[next];
         s[i] = sj;
         s[j] = si;
         dst[n] = src[n] ^ s[static_cast<uint8_t>(si + sj)];
+        if (next == j) [[unlikely]]
+            nextSi = si;
+        si = nextSi;
     }
     state->i = i;
     state->j = j;

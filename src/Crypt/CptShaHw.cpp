@@ -105,18 +105,41 @@ CPT_SHA_TARGET void CptSha256BlocksHw(uint32_t state[8], const uint8_t *data, si
     for (; blocks; --blocks, data += 64) {
         const __m128i abefSave = state0;
         const __m128i cdghSave = state1;
+        // Written out group by group so the four message vectors stay in
+        // registers; a loop here kept them in memory on the stack.
         __m128i w[4];
-        for (int g = 0; g < 16; ++g) {
-            if (g < 4) {
-                w[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * g)), order);
-            } else {
-                w[g & 3] = Sha256Schedule(w[g & 3], w[(g + 1) & 3], w[(g + 2) & 3], w[(g + 3) & 3]);
-            }
-            __m128i msg = _mm_add_epi32(w[g & 3], _mm_loadu_si128(k + g));
-            state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
-            msg = _mm_shuffle_epi32(msg, 0x0E);
-            state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
-        }
+#define SHA256_GROUP(g) \
+    do { \
+        __m128i msg = _mm_add_epi32(w[(g) & 3], _mm_loadu_si128(k + (g))); \
+        state1 = _mm_sha256rnds2_epu32(state1, state0, msg); \
+        msg = _mm_shuffle_epi32(msg, 0x0E); \
+        state0 = _mm_sha256rnds2_epu32(state0, state1, msg); \
+    } while (0)
+#define SHA256_LOAD(g) \
+    w[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * (g))), order); \
+    SHA256_GROUP(g)
+#define SHA256_NEXT(g) \
+    w[(g) & 3] = Sha256Schedule(w[(g) & 3], w[((g) + 1) & 3], w[((g) + 2) & 3], w[((g) + 3) & 3]); \
+    SHA256_GROUP(g)
+        SHA256_LOAD(0);
+        SHA256_LOAD(1);
+        SHA256_LOAD(2);
+        SHA256_LOAD(3);
+        SHA256_NEXT(4);
+        SHA256_NEXT(5);
+        SHA256_NEXT(6);
+        SHA256_NEXT(7);
+        SHA256_NEXT(8);
+        SHA256_NEXT(9);
+        SHA256_NEXT(10);
+        SHA256_NEXT(11);
+        SHA256_NEXT(12);
+        SHA256_NEXT(13);
+        SHA256_NEXT(14);
+        SHA256_NEXT(15);
+#undef SHA256_NEXT
+#undef SHA256_LOAD
+#undef SHA256_GROUP
         state0 = _mm_add_epi32(state0, abefSave);
         state1 = _mm_add_epi32(state1, cdghSave);
     }

@@ -10,6 +10,7 @@
 #include "App/InApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
+#include "Base/os/OsPathShown.h"
 #include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Dlg/DlgApi.h"
@@ -76,6 +77,13 @@ std::string Narrow(const std::u16string &text) {
     return out;
 }
 
+// A path as the user reads it.
+std::string Shown(const std::u16string &path) {
+    char16_t shown[kOsMaxPath];
+    OsPathToShown(path.c_str(), shown, kOsMaxPath);
+    return Narrow(shown);
+}
+
 std::string WithoutMnemonic(const char *text) {
     std::string out;
     for (const char *p = text; *p; ++p)
@@ -96,16 +104,20 @@ public:
     }
 
     void Layout() {
+        // The window's own texts, whatever the installer's dialog services
+        // do with them below.
+        const std::string location = WithoutMnemonic(InStringGet(1)), folders = WithoutMnemonic(InStringGet(2));
+        const std::string ok = WithoutMnemonic(InStringGet(6)), cancel = WithoutMnemonic(InStringGet(7));
         DnDlgRemoveAll(this);
         DnDlgAdd(this, {DnCtlFill({0, 0, int32_t(kWidth), int32_t(kHeight)}, kFace),
-                        DnCtlLabel(kItemLocation, {12, 12, 400, 28}, kText, 0, ""),
+                        DnCtlLabel(kItemLocation, {12, 12, 400, 28}, kText, 0, location.c_str()),
                         DnCtlFill({12, 30, 400, 52}, 0xFFFFFFFF), DnCtlFrame({12, 30, 400, 52}, 0xFF404040),
-                        DnCtlLabel(kItemPath, {16, 32, 398, 50}, kText, kDnFontVCenter, Narrow(proposal).c_str()),
-                        DnCtlLabel(kItemFolders, {12, 62, 400, 78}, kText, 0, ""),
+                        DnCtlLabel(kItemPath, {16, 32, 398, 50}, kText, kDnFontVCenter, Shown(proposal).c_str()),
+                        DnCtlLabel(kItemFolders, {12, 62, 400, 78}, kText, 0, folders.c_str()),
                         DnCtlFrame({12, 80, 400, 348}, 0xFF404040),
-                        DnCtlLabel(0, {16, 82, 398, 104}, kText, kDnFontBold | kDnFontVCenter, Narrow(dir).c_str()),
-                        DnCtlButton(kItemOk, {416, 30, 508, 54}, kFace, kText, kDnFontVCenter, ""),
-                        DnCtlButton(kItemCancel, {416, 62, 508, 86}, kFace, kText, kDnFontVCenter, "")});
+                        DnCtlLabel(0, {16, 82, 398, 104}, kText, kDnFontBold | kDnFontVCenter, Shown(dir).c_str()),
+                        DnCtlButton(kItemOk, {416, 30, 508, 54}, kFace, kText, kDnFontVCenter, ok.c_str()),
+                        DnCtlButton(kItemCancel, {416, 62, 508, 86}, kFace, kText, kDnFontVCenter, cancel.c_str())});
         names = Subfolders(dir);
         int32_t y = 106;
         if (dir != u"\\") {

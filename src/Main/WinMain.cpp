@@ -1,6 +1,9 @@
 // The program entry. It does the one-time set-up in a fixed order (the crash
 // report's signal handler first, so that nothing after it can crash
 // unreported), and then runs the program's life in WinMainRun.
+#include <cstring>
+#include <string>
+
 #include "App/EvtApi.h"
 #include "Main/Diag.h"
 #include "Main/MainApi.h"
@@ -8,9 +11,11 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsIme.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Dx/DxApi.h"
 #include "Platform/Host/PlatHost.h"
 #include "Platform/PlatApi.h"
+#include "Platform/PlatProcess.h"
 #include "Ui/UiApi.h"
 
 namespace {
@@ -26,6 +31,14 @@ void OnQuitSignal() {
 
 void OnHostLine(uint32_t level, const char *line) {
     LogPrintf(level, "%s", line);
+}
+
+// A reason the program ends that the user must read: the log and standard
+// error.
+void SayWhyItEnds(const char *line) {
+    LogPrintf(2, "%s", line);
+    PlatWriteStderr(line, strlen(line));
+    PlatWriteStderr("\n", 1);
 }
 
 // The game window's input method is the one IME layer of the program; the
@@ -68,10 +81,27 @@ int main(int argc, char **argv) {
     // offscreen driver without a display).
     PlatHostSetLogHook(OnHostLine);
     PlatHostStart();
+    // A named display that does not open is a mistake to report, not a
+    // headless run (those name none).
+    std::string display;
+    if (!PlatHostDisplayOpens(&display)) {
+        char line[512];
+        StrPrintfA(line, sizeof line, "Vd: the display \"%s\" cannot be opened (check DISPLAY and XAUTHORITY)",
+                   display.c_str());
+        SayWhyItEnds(line);
+        return 1;
+    }
     // The graphics back ends by type: Direct3D 8 is type 2.
     DxDdiRegister();
     DxSetImeHooks(&kImeHooks);
     // The start-up scene's captures are PNG files.
     UiSetCaptureWriter(PlatPngWrite);
-    return WinMain(nullptr, nullptr, nullptr, 0);
+    const int code = WinMain(nullptr, nullptr, nullptr, 0);
+    if (PlatHostDisplayLost()) {
+        // Everything of ours has ended and the archive is flushed; the X and
+        // GL libraries' exit hooks would wait on the dead connection for ever.
+        SayWhyItEnds("Vd: the display connection was lost; the program ends");
+        PlatExitNow(code ? code : 1);
+    }
+    return code;
 }

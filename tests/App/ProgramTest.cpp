@@ -140,7 +140,8 @@ struct World {
 };
 
 // With logPath, standard error goes there, and the log is mirrored to it
-// unless mirrorLog is false.
+// unless mirrorLog is false. extraEnv adds to or replaces the variables set
+// here ("NAME=value").
 Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VD_PROGRAM_PATH,
             const std::string &logPath = "", bool mirrorLog = true, const std::vector<std::string> &extraEnv = {}) {
     std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path() + "/data",
@@ -148,9 +149,13 @@ Child Start(const std::vector<std::string> &args, const TempDir &home, const std
                                     "VD_MACHINE_CONFIG=" + home.Path() + "/machine",
                                     "ASAN_OPTIONS=detect_leaks=0", "VD_HOSTS=" + WriteHosts(),
                                     "VD_RESOLVE_STRICT=1"};
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     if (!logPath.empty() && mirrorLog)
         env.push_back("VD_LOG_STDERR=1");
+    for (const std::string &e : extraEnv) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string &have) { return have.rfind(name, 0) == 0; });
+        env.push_back(e);
+    }
     std::vector<char *> envp;
     for (auto &e : env)
         envp.push_back(e.data());
@@ -501,11 +506,6 @@ TEST(Program, AuthServerOptionBecomesTheAuthAddressAtStart) {
 
 namespace {
 
-std::string ReadText(const std::string &path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The RGB of pixel (x, y) of the last canvas the program kept in dir
 // (VD_CANVAS_DIR), or -1 when there is none.
 int64_t LastCanvasPixel(const std::string &dir, uint32_t x, uint32_t y) {
@@ -514,7 +514,7 @@ int64_t LastCanvasPixel(const std::string &dir, uint32_t x, uint32_t y) {
         last = std::max(last, entry.path().string());
     if (last.empty())
         return -1;
-    const std::string ppm = ReadText(last);
+    const std::string ppm = ReadWholeFile(last);
     unsigned width = 0, height = 0, depth = 0;
     int used = 0;
     if (sscanf(ppm.c_str(), "P6 %u %u %u%n", &width, &height, &depth, &used) != 3 || x >= width || y >= height)
@@ -542,7 +542,7 @@ TEST(Program, FileServerThatAcceptsAndSaysNothingEndsAtTheFailureScreen) {
     ASSERT_GT(c.pid, 0);
     KillUnlessReaped reaper{c};
     const int code = WaitExitWithin(c, 90000);
-    const std::string text = ReadText(logPath);
+    const std::string text = ReadWholeFile(logPath);
     EXPECT_NE(code, -1) << "the failure screen ended the start\n" << text;
     EXPECT_NE(text.find("sent no information"), std::string::npos) << text;
     EXPECT_EQ(world.peer.RequestsSeen(), 0u);
@@ -565,7 +565,7 @@ TEST(Program, FileThatFailsEveryTimeEndsAtTheFailureScreenAfterFiveAttempts) {
     KillUnlessReaped reaper{c};
     // Three reconnections ten seconds apart.
     const int code = WaitExitWithin(c, 150000);
-    const std::string text = ReadText(logPath);
+    const std::string text = ReadWholeFile(logPath);
     EXPECT_NE(code, -1) << "the failure screen ended the start\n" << text;
     EXPECT_NE(text.find("giving up"), std::string::npos) << text;
     EXPECT_EQ(world.peer.SentCount(ids[0]), 5u);
@@ -588,7 +588,7 @@ TEST(Program, RefusedProgramImageIsRemovedShownAndEndsWithAFailureCode) {
     ASSERT_GT(c.pid, 0);
     KillUnlessReaped reaper{c};
     const int code = WaitExitWithin(c, 90000);
-    const std::string text = ReadText(logPath);
+    const std::string text = ReadWholeFile(logPath);
     EXPECT_EQ(code, 1) << text;
     EXPECT_NE(text.find("Update image not verified"), std::string::npos) << text;
     EXPECT_EQ(world.peer.SentCount(announced), 1u);
@@ -596,4 +596,53 @@ TEST(Program, RefusedProgramImageIsRemovedShownAndEndsWithAFailureCode) {
     // The failure box (translucent red over the splash) was the last thing shown.
     const int64_t rgb = LastCanvasPixel(canvases.Path(), 22, 336);
     EXPECT_TRUE(rgb >= 0 && (rgb >> 16) >= 130 && (rgb >> 8 & 0xFF) <= 100) << std::hex << rgb;
+}
+
+// A folder the lock files cannot be made in (a read-only home; here the data
+// folder is an ordinary file, which stops any user, root included): the
+// start-up ends with an error that names the folder, no assertion, and a
+// non-zero exit code.
+TEST(Program, UnwritableLockFolderEndsTheStartWithAnErrorNamingIt) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    World world(home);
+    std::ofstream(home.Path() + "/data") << "not a folder";
+    Child c = Start({}, home, world.program, logPath, true, {"VD_HEADLESS_ENTER_MS=200"});
+    ASSERT_GT(c.pid, 0);
+    KillUnlessReaped reaper{c};
+    EXPECT_EQ(WaitExitWithin(c, 20000), 1);
+    const std::string text = ReadWholeFile(logPath);
+    EXPECT_NE(text.find("Vendral cannot write to the folder " + home.Path() + "/data/Vendral,"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("ssert"), std::string::npos) << text;
+}
+
+// A display that is named but cannot be opened is no headless run: the user
+// reads why, and the program ends with a non-zero code before anything else.
+TEST(Program, DisplayThatCannotBeOpenedIsReportedAndEndsTheRun) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    World world(home);
+    Child c = Start({}, home, world.program, logPath, false, {"DISPLAY=:4711", "XAUTHORITY=" + home.Path() + "/none"});
+    ASSERT_GT(c.pid, 0);
+    KillUnlessReaped reaper{c};
+    EXPECT_EQ(WaitExitWithin(c, 20000), 1);
+    EXPECT_NE(ReadWholeFile(logPath).find("Vd: the display \":4711\" cannot be opened"), std::string::npos)
+        << ReadWholeFile(logPath);
+}
+
+// The log names the folders as the system writes them, with "/".
+TEST(Program, FoldersAreLoggedAsTheSystemSpellsThem) {
+    TempDir home;
+    TempDir logs;
+    const std::string logPath = logs.Path() + "/stderr.txt";
+    Child c = Start({"-exit"}, home, VD_PROGRAM_PATH, logPath);
+    ASSERT_GT(c.pid, 0);
+    EXPECT_EQ(WaitExitWithin(c, 20000), 0);
+    const std::string text = ReadWholeFile(logPath);
+    const std::string folder = std::filesystem::path(VD_PROGRAM_PATH).parent_path().string();
+    EXPECT_NE(text.find("Folder program: " + folder + "/\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Folder user data: " + home.Path() + "/data/Vendral/\n"), std::string::npos) << text;
 }

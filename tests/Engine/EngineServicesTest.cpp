@@ -70,6 +70,17 @@ TEST(Sound, AnUnreadableCategoryFileIsLoggedAndAnEmptyNameLoadsNothing) {
     ExeIoStopWorkers(kPlatInfinite);  // file requests started the executive
 }
 
+TEST(Sound, SwitchedOffByTheUserItReadsAndReportsNoSoundFiles) {
+    SndResetForTest();
+    SndSetDeviceType(kSndDeviceOff);
+    SndInit(0);
+    LogCapture log;
+    SndLoadCategories(u"no-such-categories.ini");
+    SndLoadEnvironments(u"no-such-presets.ini");
+    EXPECT_EQ(log.Take(), "");
+    SndResetForTest();
+}
+
 TEST(Models, SwitchesCountAndTheCompositeLoadWaitsForAnArchive) {
     ModelResetForTest();
     ModelForceHighestLod(true);

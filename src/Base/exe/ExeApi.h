@@ -165,7 +165,8 @@ void ExeWatchdogStart(uint32_t setFlags, uint32_t clearFlags);
 uint32_t ExeWatchdogGetFlags();
 
 // The code the program ends with once it ends in order: 0 unless a part that
-// failed the user's start set another.
+// ended the run for a failure set another; the first non-zero code stays
+// (0 clears it). Any thread.
 void ExeSetExitCode(int code);
 int ExeGetExitCode();
 

@@ -211,7 +211,12 @@ std::atomic<int> g_exitCode{0};
 }  // namespace
 
 void ExeSetExitCode(int code) {
-    g_exitCode.store(code);
+    if (code == 0) {
+        g_exitCode.store(0);
+        return;
+    }
+    int none = 0;  // the first failure's code stays
+    g_exitCode.compare_exchange_strong(none, code);
 }
 
 int ExeGetExitCode() {

@@ -7,6 +7,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
+#include "Base/os/OsPathShown.h"
 #include "Base/rtl/RtlUtf.h"
 #include "Base/rtl/Str.h"
 #include "Platform/PlatApi.h"
@@ -127,6 +128,14 @@ bool OsPathToNative(const char16_t *path, char *out, size_t outBytes) {
         return false;
     out[n] = 0;
     return true;
+}
+
+void OsPathToShown(const char16_t *path, char16_t *out, uint32_t outChars) {
+    ASSERT(path && out && outChars > 0);
+    uint32_t n = 0;
+    for (; path[n] && n + 1 < outChars; ++n)
+        out[n] = path[n] == u'\\' ? u'/' : path[n];
+    out[n] = 0;
 }
 
 bool OsPathFromNative(const char *native, char16_t *out, uint32_t outChars, uint32_t *length) {

@@ -6,6 +6,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/os/OsApi.h"
+#include "Base/os/OsPathShown.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
 #include "Base/os/Path.h"
@@ -209,8 +210,11 @@ void OsGetPersonalDir(char16_t *out, uint32_t outChars) {
     // Chosen only when first asked for (asking creates it), so it is logged
     // then rather than with the other folders at start-up.
     static std::atomic<bool> logged{false};
-    if (!logged.exchange(true))
-        LogPrintf(1, "Folder documents: %S", out);
+    if (!logged.exchange(true)) {
+        char16_t shown[kOsMaxPath];
+        OsPathToShown(out, shown, kOsMaxPath);
+        LogPrintf(1, "Folder documents: %S", shown);
+    }
 }
 
 void OsGetUserDataDir(char16_t *out, uint32_t outChars) {
@@ -239,6 +243,7 @@ void OsLogFolders() {
     for (const Row &row : kRows) {
         char16_t folder[kOsMaxPath];
         row.get(folder, kOsMaxPath);
+        OsPathToShown(folder, folder, kOsMaxPath);
         LogPrintf(1, "Folder %s: %S", row.label, folder);
     }
 }

@@ -27,9 +27,9 @@ bool KeepsCharacter(char c) {
            c == '.';
 }
 
-// The per-user folder of the lock files, as a system path without its final
-// "/".
-bool LockFolder(char *out, size_t outBytes) {
+}  // namespace
+
+bool OsLockGetFolder(char *out, size_t outBytes) {
     const char *runtime = PlatGetEnv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/') {
         if (strlen(runtime) >= outBytes)
@@ -44,7 +44,13 @@ bool LockFolder(char *out, size_t outBytes) {
     size_t n = strlen(out);
     while (n > 1 && out[n - 1] == '/')
         out[--n] = 0;
-    return PlatMakePrivateFolders(out);
+    return true;
+}
+
+namespace {
+
+bool LockFolder(char *out, size_t outBytes) {
+    return OsLockGetFolder(out, outBytes) && PlatMakePrivateFolders(out);
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 // it and the next taker simply takes it; started programs never inherit it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+// The per-user folder of the lock files as a system path without its final
+// "/" (not created here). False when none can be had.
+bool OsLockGetFolder(char *out, size_t outBytes);
 // The full system path of a named lock's file, the folder created
 // (owner-only) when missing. False when no folder can be had or the name
 // does not fit. Characters other than letters, digits, "-", "_" and "."

@@ -22,9 +22,8 @@ constexpr uint32_t kRetryMs = 50;
 // Taken once per process and kept until it ends; only OsPatchFinish frees it.
 OsNamedLock g_update;
 
-void TakeUpdateLock() {
-    if (OsNamedLockTake(&g_update, kUpdateLock, true) != kPlatLockTaken)
-        FATAL("OsPatch: the update lock cannot be taken");
+bool TakeUpdateLock() {
+    return OsNamedLockTake(&g_update, kUpdateLock, true) == kPlatLockTaken;
 }
 
 // The side name of path with the extension ".nnn".
@@ -182,7 +181,8 @@ uint32_t OsPatchLaunch(const char16_t *path) {
 
 void OsPatchStart(const void *image, uint32_t size, const char16_t *target) {
     ASSERT(image || size == 0);
-    TakeUpdateLock();
+    if (!TakeUpdateLock())
+        FATAL("OsPatch: the update lock cannot be taken");
     char16_t program[kOsMaxPath];
     PlatFileInfo info;
     char native[kPlatMaxPath];
@@ -211,7 +211,16 @@ void OsPatchStart(const void *image, uint32_t size, const char16_t *target) {
 }
 
 uint32_t OsPatchFinish() {
-    TakeUpdateLock();
+    if (!TakeUpdateLock()) {
+        // A home or runtime folder that cannot be written: the user has to
+        // hear of it, so the caller ends the start-up with an error.
+        const uint32_t error = PlatGetLastError();
+        char folder[kPlatMaxPath];
+        if (!OsLockGetFolder(folder, sizeof folder))
+            StrCopyA(folder, "(none)", sizeof folder);
+        LogPrintf(2, "OsPatch: the update lock cannot be taken in %s (error %u)", folder, error);
+        return kOsPatchNoLock;
+    }
     char16_t self[kOsMaxPath];
     OsGetExePath(self, kOsMaxPath);
     if (!PathHasProgramExt(self)) {

@@ -41,7 +41,10 @@ void OsPatchStart(const void *image, uint32_t size, const char16_t *target);
 // Runs once early in every start: 0 when this process must end now (a side
 // image that has copied itself over the program and started it), 1 when the
 // start-up goes on (the program itself, or a side image that could not hand
-// over and runs as the program).
+// over and runs as the program), kOsPatchNoLock (logged) when the update lock
+// cannot be taken at all (its folder cannot be written): the start-up ends
+// with an error.
+inline constexpr uint32_t kOsPatchNoLock = 2;
 uint32_t OsPatchFinish();
 
 // Writes data over the file at path (created when missing), in pieces of at

@@ -1,6 +1,7 @@
 // The performance overlay of the Direct3D 8 back end (see DxPerfHud.h).
 #include "Engine/Dx/DxPerfHud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Dx/DxDraw.h"
 #include "Engine/Dx/DxInt.h"
+#include "Platform/PlatFont.h"
 #include "Platform/PlatGdi.h"
 
 namespace {
@@ -15,9 +17,38 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kGrey = 0xFF7F7F7Fu;
 constexpr uint32_t kLabelClear = 0xFFC0C0C0u;
-constexpr uint32_t kLegendFromRight = 124;  // the legend's left edge from the right side
+constexpr uint32_t kLegendFromRight = 124;  // the legend's left edge from the right side, at least
 constexpr uint32_t kLegendMargin = 4;
+constexpr uint32_t kLegendMinWidth = kLegendFromRight - kLegendMargin;
+constexpr uint32_t kGraphFromRight = 188;  // the graph's right edge from the right side, with the narrowest legend
 constexpr uint32_t kLabelRow = 20;
+
+// The pixels a line takes in the overlay's font (a character it lacks takes
+// a narrow cell).
+uint32_t TextPixels(const char16_t *text) {
+    uint32_t width = 0;
+    for (; text && *text; ++text) {
+        const PlatGlyph *glyph = PlatFontFindGlyph(*text);
+        width += glyph ? glyph->width : 8;
+    }
+    return width;
+}
+
+// Wide enough for every series name (2 pixels in) and every label (20 pixels
+// in, after its check box), and for the title, with 2 pixels to spare.
+uint32_t LegendWidth(const char16_t *const *seriesNames, uint32_t seriesCount, const char16_t *const *labels,
+                     uint32_t labelCount) {
+    uint32_t width = kLegendMinWidth;
+    const auto fit = [&](uint32_t inset, const char16_t *text) {
+        const uint32_t need = inset + std::min(TextPixels(text), kDxPerfHudTextWidth) + 2;
+        width = std::max(width, need);
+    };
+    for (uint32_t i = 0; seriesNames && i < seriesCount; ++i)
+        fit(2, seriesNames[i]);
+    for (uint32_t i = 0; labels && i < labelCount; ++i)
+        fit(20, labels[i]);
+    return width;
+}
 
 uint32_t NextPowerOfTwo(uint32_t value) {
     uint32_t p = 1;
@@ -79,12 +110,15 @@ void Layout(DxPerfHudGraph *g, IDirect3DDevice8 *d3d, uint32_t width, uint32_t h
     const uint32_t graphHeight = height * 60 / 100;
     const uint32_t top = (height - graphHeight) / 2;
     g->left = 4.0f;
-    g->right = float(int64_t(width) - 188);
+    // A legend wider than the narrowest takes its extra room from the graph.
+    const uint32_t legendWidth = std::max(g->legendWidth, kLegendMinWidth);
+    const int64_t fromRight = int64_t(kGraphFromRight) + (legendWidth - kLegendMinWidth);
+    g->right = float(int64_t(width) - fromRight);
     g->top = float(top);
     g->bottom = float(top + graphHeight);
 
     if (sizeChanged) {
-        const uint32_t count = width > 192 ? (width - 192) / 2 : 0;
+        const uint32_t count = int64_t(width) > fromRight + 4 ? uint32_t(int64_t(width) - fromRight - 4) / 2 : 0;
         for (uint32_t s = 0; s < g->seriesCount; ++s) {
             CArray<DxPerfHudPoint> &points = g->points[s];
             ArrayGrow(&points, count, count);
@@ -123,7 +157,7 @@ void Layout(DxPerfHudGraph *g, IDirect3DDevice8 *d3d, uint32_t width, uint32_t h
                     TextureHeight(kDxPerfHudValueLabels), kWhite);
 
     // Legend.
-    const float legendLeft = float(int64_t(width) - kLegendFromRight);
+    const float legendLeft = float(int64_t(width) - kLegendMargin - legendWidth);
     const float legendRight = float(int64_t(width) - kLegendMargin);
     const float legendBottom = g->top + float(kDxPerfHudLineHeight * g->seriesCount);
     AddFrame(&g->lines, legendLeft, g->top, legendRight, legendBottom, kWhite);
@@ -277,6 +311,7 @@ DxPerfHudGraph *DxPerfHudGraphCreate(uint32_t graphId, const char16_t *title, ui
     memcpy(g->colours, colours, seriesCount * sizeof(uint32_t));
     g->labelCount = labelCount > 32 ? 32 : labelCount;
     g->points = new CArray<DxPerfHudPoint>[seriesCount];
+    g->legendWidth = LegendWidth(seriesNames, seriesCount, labels, g->labelCount);
     const char16_t *titleLines[3] = {title ? title : u"", u"Legend", u"Toggles"};
     g->titles = DxPerfHudTextTexture(d3d, titleLines, 3);
     g->seriesNames = DxPerfHudTextTexture(d3d, seriesNames, seriesCount);

@@ -31,7 +31,9 @@ static_assert(sizeof(DxPerfHudPoint) == 20 && sizeof(DxPerfHudTexVertex) == 28);
 inline constexpr uint32_t kDxPerfHudFvfLine = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 inline constexpr uint32_t kDxPerfHudFvfText = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 inline constexpr uint32_t kDxPerfHudLineHeight = 16;
-inline constexpr uint32_t kDxPerfHudTextWidth = 128;
+// Text textures are this wide: a line of the overlay's font up to 32
+// characters.
+inline constexpr uint32_t kDxPerfHudTextWidth = 256;
 inline constexpr uint32_t kDxPerfHudValueLabels = 10;
 
 struct DxPerfHudGraph {
@@ -42,6 +44,7 @@ struct DxPerfHudGraph {
     uint32_t seriesCount;
     uint32_t *colours;  // ARGB, one per series (copied)
     uint32_t labelCount;
+    uint32_t legendWidth;            // the legend's and the toggles' boxes: their widest line fits
     float left, bottom, right, top;  // the graph rectangle; y grows downwards
     uint32_t width, height;          // the back buffer it was laid out for (0: never)
     CArray<DxPerfHudPoint> *points;  // one list per series

@@ -74,7 +74,8 @@ constexpr uint32_t kParamChangeBits[kGrParamCount] = {
 
 // The frame-time graph's colours, stored byte by byte as FF 40 40 FF and
 // 00 FF FF FF.
-constexpr uint32_t kFrameGraphColors[2] = {0xFF4040FFu, 0xFFFFFF00u};
+// Sky blue and yellow: both stand out on a dark clear colour.
+constexpr uint32_t kFrameGraphColors[2] = {0xFF60C0FFu, 0xFFFFFF00u};
 
 void SetParam(CGrDevice *d, uint32_t set, uint32_t param, uint32_t value, uint32_t raise) {
     ASSERT(set < kGrModeSetCount);

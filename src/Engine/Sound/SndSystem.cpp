@@ -68,7 +68,9 @@ uint32_t SndIsOff() {
 
 void SndLoadCategories(const char16_t *fileName) {
     ASSERT(fileName);
-    if (!fileName[0])
+    // Sound switched off by the user has no categories to set: a missing file
+    // is nothing to report then.
+    if (!fileName[0] || State().deviceType == kSndDeviceOff)
         return;
     // The keys of a readable table are applied by the category module of
     // the sound module.
@@ -85,7 +87,7 @@ void SndLoadCategories(const char16_t *fileName) {
 
 void SndLoadEnvironments(const char16_t *fileName) {
     ASSERT(fileName);
-    if (fileName[0])
+    if (fileName[0] && State().deviceType != kSndDeviceOff)
         ReadableFile(fileName);
 }
 

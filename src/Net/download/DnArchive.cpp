@@ -10,6 +10,7 @@
 #include "Base/exe/ExeFile.h"
 #include "Base/os/OsApi.h"
 #include "Base/files/File.h"
+#include "Base/os/OsPathShown.h"
 #include "Base/rtl/Log.h"
 #include "Base/os/Path.h"
 #include "Base/files/Profile.h"
@@ -104,8 +105,10 @@ uint32_t DnArchiveOpen(uint32_t create) {
             return 0;
         seam.sleep(kRetryMs);
     }
+    char16_t shown[kOsMaxPath];
+    OsPathToShown(path, shown, kOsMaxPath);
     char text[520];
-    StrPrintfA(text, sizeof text, StrRuntimeFormat(ConstTxtEmbGet(kTextOpenFailed)), static_cast<const char16_t *>(path));
+    StrPrintfA(text, sizeof text, StrRuntimeFormat(ConstTxtEmbGet(kTextOpenFailed)), static_cast<const char16_t *>(shown));
     LogPrintf(2, "%s", text);
     DnShowError(text);
     return 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Base/exe/ExeApi.h"
 #include "Dlg/DlgApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/os/OsLock.h"
@@ -16,6 +17,7 @@
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Str.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnInt.h"
@@ -24,6 +26,10 @@
 namespace {
 
 constexpr uint32_t kTextAlreadyRunning = 11;
+// The built-in texts have no row for a folder that cannot be written.
+constexpr char kTextLockFolderUnwritable[] =
+    "Unable To Start\n\nVendral cannot write to the folder %s, where it keeps the locks that let only one copy "
+    "run and update at a time. Please check that this folder exists and that you may write to it.";
 constexpr uint32_t kGrowHint = 64;
 
 struct DnRequest {
@@ -201,7 +207,19 @@ void DnSetDisabledForTest(uint32_t disabled) {
 
 uint32_t DnOpenArchive() {
     ASSERTMSG(!PropGetContext(), "DnApi: the archive opens before any event context");
-    if (!OsPatchFinish()) {
+    const uint32_t finish = OsPatchFinish();
+    if (finish == kOsPatchNoLock) {
+        char folder[1024];
+        if (!OsLockGetFolder(folder, sizeof folder))
+            StrCopyA(folder, "(none)", sizeof folder);
+        char text[sizeof folder + 320];
+        StrPrintfA(text, sizeof text, kTextLockFolderUnwritable, folder);
+        DnShowError(text);
+        ExeSetExitCode(1);
+        DnArchiveOpen(0);
+        return 0;
+    }
+    if (!finish) {
         DnArchiveOpen(0);
         return 0;
     }

@@ -14,6 +14,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsPatch.h"
 #include "Base/os/OsPath.h"
+#include "Base/os/OsPathShown.h"
 #include "Base/rtl/Array.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
@@ -109,8 +110,13 @@ void DnSplashInstall::Screen(uint32_t screen) {
         shown = 0;
         break;
     case kScreenFolder: {
+        // Shown from the start: the default until the user picks another.
+        if (!g_splash.folder[0])
+            InFolderGetDefault(kOsMaxPath, g_splash.folder);
+        char16_t shown[kOsMaxPath];
+        OsPathToShown(g_splash.folder, shown, kOsMaxPath);
         char folder[kOsMaxPath * 3];
-        StrToUtf8(folder, g_splash.folder, sizeof folder);
+        StrToUtf8(folder, shown, sizeof folder);
         DnDlgAdd(this, {DnCtlPicture(kEmblem, kDnPictureEmblem), DnCtlShadedPicture({0, 214, 512, 298}, kDnPictureBand),
                         DnCtlFill({15, 230, 404, 254}, kFace), DnCtlFrame({15, 230, 404, 254}, 0xFF404040),
                         DnCtlPicture({22, 234, 38, 252}, kDnPictureFolder),
@@ -334,8 +340,10 @@ void DnSplashUpdate::OnControl(uint32_t id) {
 
 DnInstallPrompt::DnInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption)
     : DnDlg("Vendral", 512, 360, kDnDlgStyleClose) {
+    char16_t shown[kOsMaxPath];
+    OsPathToShown(installedPath, shown, kOsMaxPath);
     char path[kOsMaxPath * 3];
-    StrToUtf8(path, installedPath, sizeof path);
+    StrToUtf8(path, shown, sizeof path);
     Background(this);
     DnDlgAdd(this, {DnCtlLabel(0, {54, 180, 502, 204}, kDark, kDnFontMedium, ConstTxtEmbGet(kTextInstalledAt)),
                     DnCtlFill({54, 204, 466, 228}, 0xFF949088), DnCtlFrame({54, 204, 466, 228}, 0xFF404040),

@@ -510,11 +510,14 @@ void ReadSource(const VsState &s, DWORD token, int rowOffset, float out[4]) {
     case kRegTemp: src = num < 12 ? s.r[num] : kZero; break;
     case kRegInput: src = num < 16 ? s.v[num] : kZero; break;
     case kRegConst: {
-        int64_t index = int64_t(num);
+        // The sum is taken in double (a0 holds a whole number, so it is exact
+        // for every index that can hit) and tested before it becomes an
+        // integer: a0 comes from vertex data and may be huge, infinite or NaN.
+        // A read outside the constants gives 0; NaN fails both tests.
+        double index = double(num);
         if (token & 0x2000)
-            index += int64_t(std::floor(s.a0));
-        // A read outside the constants gives 0.
-        src = index >= 0 && index < int64_t(s.constants) ? s.c[index] : kZero;
+            index += double(s.a0);
+        src = index >= 0.0 && index < double(s.constants) ? s.c[size_t(index)] : kZero;
         break;
     }
     case kRegAddrOrTexture: src = s.a0Read; break;

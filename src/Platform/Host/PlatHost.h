@@ -25,6 +25,15 @@ struct PlatWindow;
 // and (with a display) the display's modes. Call once at start-up, before
 // any window exists; SDL's own signal handlers stay off.
 void PlatHostStart();
+// False when a display is named (DISPLAY) but cannot be opened (a wrong name,
+// a server that refuses the user), with its name in *display; true for
+// headless runs, for SDL_VIDEODRIVER set, and for a Wayland display (SDL
+// finds that out itself).
+bool PlatHostDisplayOpens(std::string *display);
+// True once the X server of an open window went away. The X and GL
+// libraries' exit-time clean-up would then wait on the dead connection for
+// ever, so a program ends with PlatExitNow.
+bool PlatHostDisplayLost();
 // Removes everything PlatHostStart installed and shuts SDL down.
 // REQUIRES: no host window is open.
 void PlatHostStop();

@@ -7,7 +7,10 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 
+#include "Platform/Host/PlatHost.h"
 #include "Platform/Host/PlatHostInt.h"
 
 namespace {
@@ -38,4 +41,24 @@ void IPlatHost::WatchDisplay(SDL_Window *window) {
 
 bool IPlatHost::DisplayGone() {
     return g_gone;
+}
+
+bool PlatHostDisplayLost() {
+    return g_gone;
+}
+
+bool PlatHostDisplayOpens(std::string *display) {
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    const char *x = getenv("DISPLAY");
+    const char *wayland = getenv("WAYLAND_DISPLAY");
+    if ((driver && *driver) || !x || !*x || (wayland && *wayland))
+        return true;
+    *display = x;
+    // A refused or missing server answers at once with no display; the I/O
+    // error handler is not involved before a connection exists.
+    Display *probe = XOpenDisplay(nullptr);
+    if (!probe)
+        return false;
+    XCloseDisplay(probe);
+    return true;
 }

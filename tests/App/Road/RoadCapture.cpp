@@ -4,8 +4,8 @@
 // sound, it takes a picture of frame 30 (VD_CAPTURE) and quits: headless and
 // on a virtual X server, each on the chosen back end and with -dx8. The
 // pictures are checked with numpy (capture_check.py) against what the scene
-// is said to draw. Last, a windowed run on the X server is ended by SIGTERM
-// and must shut down in order.
+// is said to draw. Then a windowed run on the X server is ended by SIGTERM
+// and must shut down in order; last, a windowed run loses its X server.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -198,6 +198,7 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
     RoadCheck(road, !run.timedOut, "ended within the time (" + std::to_string(ms) + " ms)");
     RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
     RoadCheck(road, ReportSize(road) == report, "no crash report");
+    RoadCheck(road, run.output.find("Sound: Failed") == std::string::npos, "no sound file reported with -nosound");
     const bool written = fs::exists(png);
     RoadCheck(road, written, "picture written: " + png);
     if (written)
@@ -206,6 +207,18 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
     }
+}
+
+// True once the run logged the start-up scene's first line (within the
+// run's time).
+bool WaitForScene(const RoadProcess &process) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (RoadOutputSoFar(process).find("start-up scene on") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
 }
 
 // A windowed run on the display, ended by SIGTERM once it draws: the quit
@@ -217,16 +230,7 @@ void TerminateRun(RoadContext &road, const std::string &display) {
     if (process.pid <= 0)
         return;
     // Wait for the scene's first line, then let it draw a little.
-    std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        seen = RoadOutputSoFar(process);
-        if (seen.find("start-up scene on") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    const bool drawing = seen.find("start-up scene on") != std::string::npos;
-    RoadCheck(road, drawing, "the start-up scene started");
+    RoadCheck(road, WaitForScene(process), "the start-up scene started");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(process.pid, SIGTERM);
     const auto began = std::chrono::steady_clock::now();
@@ -241,6 +245,48 @@ void TerminateRun(RoadContext &road, const std::string &display) {
     if (run.exitCode != 0 || run.timedOut)
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+}
+
+// The X server dies under a windowed run: the program ends on its own
+// within 10 s with a non-zero code and says why, whatever the X and GL
+// libraries' exit hooks would wait for; the next start finds no copy still
+// running.
+void LostDisplayRun(RoadContext &road) {
+    Xvfb x = StartXvfb();
+    RoadCheck(road, x.pid > 0, "a virtual X server of its own " + x.display);
+    if (x.pid <= 0)
+        return;
+    RoadProcess process = RoadSpawn(road, road.installed, {"-windowed", "-nosound"}, {"DISPLAY=" + x.display});
+    RoadCheck(road, process.pid > 0, "started");
+    if (process.pid > 0) {
+        RoadCheck(road, WaitForScene(process), "the start-up scene started");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    kill(x.pid, SIGKILL);
+    waitpid(x.pid, nullptr, 0);
+    x.pid = -1;
+    if (process.pid <= 0)
+        return;
+    const auto began = std::chrono::steady_clock::now();
+    const RoadRun run = RoadFinish(process, 10);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    RoadCheck(road, !run.timedOut, "ended " + std::to_string(ms) + " ms after its X server was killed");
+    RoadCheck(road, run.exitCode > 0 && run.exitCode < 128,
+              "exit code " + std::to_string(run.exitCode) + ": a failure, not a signal");
+    RoadCheck(road, run.output.find("the display connection was lost") != std::string::npos,
+              "says that the display connection was lost");
+    if (run.timedOut || run.exitCode <= 0)
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    RoadProcess again = RoadSpawn(road, road.installed, {"-windowed", "-nosound"}, {});
+    RoadCheck(road, again.pid > 0 && WaitForScene(again), "the next start runs");
+    if (again.pid <= 0)
+        return;
+    kill(again.pid, SIGTERM);
+    const RoadRun next = RoadFinish(again, 30);
+    RoadCheck(road, next.exitCode == 0 && next.output.find("Already Running") == std::string::npos,
+              "and ends in order (exit code " + std::to_string(next.exitCode) + "), not refused as already running");
 }
 
 // The scene needs no account server: the stage's starts look the auth
@@ -283,6 +329,8 @@ void Capture(RoadContext &road) {
         TerminateRun(road, x.display);
     }
     StopXvfb(x);
+    printf("   -- the X server killed under a windowed run\n");
+    LostDisplayRun(road);
     road.env = env;
 }
 

@@ -30,6 +30,15 @@ def check(ok, what):
         failures += 1
 
 
+def contrast(a, b):
+    """The contrast ratio of two sRGB colours (relative luminance)."""
+    def luminance(c):
+        lin = [v / 255 / 12.92 if v <= 10 else ((v / 255 + 0.055) / 1.055) ** 2.4 for v in c]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    hi, lo = sorted((luminance(a), luminance(b)), reverse=True)
+    return (hi + 0.05) / (lo + 0.05)
+
+
 def rgb565(v):
     r, g, b = (v >> 11) & 31, (v >> 5) & 63, v & 31
     return np.array([(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)], dtype=np.int64)
@@ -126,14 +135,18 @@ def main():
               tuple(centre), tuple(expected), tuple(texel[:3]), lit, args.frame))
 
     if args.overlay:
-        # The overlay's graph rectangle: left 4, right W - 188, height 60%
-        # of H centred; white edges. The bottom edge carries the series'
-        # points until they get samples, so the top and sides are checked,
-        # and the legend's frame from W - 124 to W - 4 below the top.
+        # The overlay's legend fits its longest line, "Filtered frame time"
+        # (19 cells of 8 pixels, 2 pixels inside on each side), and ends 4
+        # pixels inside the right edge: from W - 160 to W - 4. The graph
+        # rectangle gives way by the legend's width beyond 120: left 4,
+        # right W - 224, height 60% of H centred; white edges. The bottom
+        # edge carries the series' points until they get samples, so the top
+        # and sides are checked.
         g = height * 60 // 100
         top = (height - g) // 2
         bottom = top + g
-        left, right = 4, width - 188
+        legend_left, legend_right = width - 160, width - 4
+        left, right = 4, width - 224
         white = np.array([255, 255, 255, 255])
 
         def white_run(points, what):
@@ -147,8 +160,8 @@ def main():
         drawn = left + 2 * (args.frame + 8)
         white_run([(x, top) for x in range(drawn, right)], "top edge y=%d, x %d..%d" % (top, drawn, right))
         # The series start at x = left: their first segments may cross the
-        # left edge in a series colour (0xFF4040FF, 0xFFFFFF00).
-        series = [np.array([0x40, 0x40, 0xFF, 255]), np.array([0xFF, 0xFF, 0x00, 255])]
+        # left edge in a series colour (0xFF60C0FF, 0xFFFFFF00).
+        series = [np.array([0x60, 0xC0, 0xFF, 255]), np.array([0xFF, 0xFF, 0x00, 255])]
         edge = [image[y, left] for y in range(top + 1, bottom)]
         whites = sum(1 for p in edge if (p == white).all())
         others = [p for p in edge if not (p == white).all() and not any((p == c).all() for c in series)]
@@ -156,7 +169,20 @@ def main():
               "overlay left edge x=%d white (%d of %d; %d in a series colour, %d other)" % (
                   left, whites, len(edge), len(edge) - whites - len(others), len(others)))
         white_run([(right, y) for y in range(top + 1, bottom)], "right edge x=%d" % right)
-        white_run([(x, top) for x in range(width - 124 + 1, width - 4)], "legend top edge")
+        white_run([(x, top) for x in range(legend_left + 1, legend_right)], "legend top edge")
+        white_run([(legend_right, y) for y in range(top + 1, top + 32)], "legend right edge x=%d" % legend_right)
+        white_run([(legend_left, y) for y in range(top + 1, top + 32)], "legend left edge x=%d" % legend_left)
+        # Each series' name in its colour, one 16-pixel row each, whole inside
+        # the frame, and readable on the clear colour (contrast 4.5 or more).
+        names = [("Frame time", 10), ("Filtered frame time", 19)]
+        for row, (colour, (name, cells)) in enumerate(zip(series, names)):
+            rows = image[top + 16 * row + 1: top + 16 * row + 16, legend_left + 1: legend_right]
+            xs = np.argwhere((rows == colour).all(axis=2))[:, 1]
+            last = int(xs.max()) + 1 if len(xs) else 0
+            check(len(xs) > 0 and last > 8 * (cells - 1),
+                  "legend line %r in its colour, ink to %d of %d pixels" % (name, last - 1, 8 * cells))
+            ratio = contrast(colour[:3], CLEAR[:3])
+            check(ratio >= 4.5, "legend colour %s on the clear colour: contrast %.2f" % (tuple(colour[:3]), ratio))
 
     # The text line: its ink lies inside the measured rectangle (one pixel
     # of slack on every side); the rest of the band, the rows from the top

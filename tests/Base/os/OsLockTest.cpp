@@ -162,7 +162,7 @@ TEST_F(OsLock, LocksHeldOrRefusedThroughThePlatformSeam) {
     EXPECT_EQ(error, 1u);
     fake.SetHook(+[](PlatSite site) { return site == PlatSite::kLock ? EIO : 0; });
     EXPECT_ASSERTS(OsPatchStart(nullptr, 0, nullptr)) << "the update lock cannot be taken";
-    EXPECT_ASSERTS(OsPatchFinish());
+    EXPECT_EQ(OsPatchFinish(), kOsPatchNoLock) << "a start-up error, not an assertion";
     OsPatchResetForTest();
     fake.SetHook(nullptr);
     EXPECT_EQ(Instance(&error), 0u);

@@ -3,6 +3,7 @@
 // a read back, samples clamped to the graph, value labels, releasing the
 // graph on show, the Tab and Alt keys through the window procedure, and the
 // switch command.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -172,6 +173,28 @@ TEST_F(DxPerfHudTest, LaysOutFor1024x768AndItsLinesLandThereInAReadBack) {
     EXPECT_GT(ink, 20u);
 }
 
+TEST_F(DxPerfHudTest, ALegendLineLongerThanTheNarrowLegendWidensItLeftwardsAndShowsWhole) {
+    // 19 cells of 8 pixels: 152 of ink room, 2 pixels inside on each side.
+    ASSERT_EQ(Hud(1), kDdiOk);
+    AddGraph(2, {{u"Filtered frame time", u"x"}, {0xFF00FF00u, 0xFFFF0000u}, {0.0f, 100.0f}, {}, 0});
+    const std::vector<uint32_t> px = ReadBack();
+    const DxPerfHudGraph *g = Graph(2);
+    ASSERT_TRUE(g);
+    const auto at = [&](uint32_t xx, uint32_t yy) { return px[yy * 1024 + xx]; };
+    const uint32_t left = 1024 - 4 - 156;
+    EXPECT_EQ(at(1020, 170), 0xFFFFFFFFu) << "the right edge stays inside the window";
+    EXPECT_EQ(at(left, 170), 0xFFFFFFFFu) << "the left edge moved out";
+    EXPECT_EQ(g->right, 836.0f - 36.0f) << "the graph gives way by the same 36 pixels";
+    EXPECT_EQ(g->points[0].count, (1024u - 224u - 4u) / 2u);
+    uint32_t lastInk = 0;
+    for (uint32_t yy = 155; yy < 170; ++yy)
+        for (uint32_t xx = left; xx < 1024; ++xx)
+            if (at(xx, yy) == 0xFF00FF00u)
+                lastInk = std::max(lastInk, xx);
+    EXPECT_GT(lastInk, left + 2 + 144) << "the last cell's ink, past the old 128-pixel cut";
+    EXPECT_LT(lastInk, 1020u) << "inside the frame";
+}
+
 TEST_F(DxPerfHudTest, SamplesWaitForTheLayoutAndAreClampedToTheEdges) {
     ASSERT_EQ(Hud(1), kDdiOk);
     graphs[1] = {{u"a"}, {0xFFFFFF00u}, {10.0f, 20.0f}, {}, 0};
@@ -230,7 +253,7 @@ TEST_F(DxPerfHudTest, ValueLabelsAreWholeForARangeOf100AndHaveTwoDecimalsFor2_5)
         ASSERT_TRUE(expected);
         D3DSURFACE_DESC desc{};
         expected->GetLevelDesc(0, &desc);
-        EXPECT_EQ(desc.Width, 128u);
+        EXPECT_EQ(desc.Width, 256u);
         EXPECT_EQ(desc.Height, 256u);
         EXPECT_EQ(texels(Graph(c.graph)->valueLabels), texels(expected)) << c.graph;
         expected->Release();

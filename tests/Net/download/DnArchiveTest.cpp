@@ -120,7 +120,8 @@ TEST_F(DnArchiveSetUp, RetriesTenTimesWithRightsAndStopsAtOnceWithout) {
         EXPECT_EQ(std::count(g_sleeps.begin(), g_sleeps.end(), 500u), 10) << "ten attempts 500 ms apart";
         const std::string lines = log.Take();
         EXPECT_NE(lines.find("Unable To Open Archive File"), std::string::npos);
-        EXPECT_NE(lines.find("plain\\program\\Vd.dat"), std::string::npos) << "the path stands in the message: " << lines;
+        EXPECT_NE(lines.find(folder + "/Vd.dat"), std::string::npos)
+            << "the path stands in the message as the system spells it: " << lines;
         EXPECT_TRUE(g_boxes.empty());
         DnArchiveRelease();
     }

@@ -191,10 +191,12 @@ TEST_F(DnScreens, InstallRoadScreensChooserPromptAndUpdateSplash) {
         Check(name, DnLastCanvas(dumps.Path()), w, h, golden);
     };
     {
+        // The folder field shows the default folder, as the system spells it.
+        EnvScope program("VD_PROGRAM_FOLDER", "/opt/Vendral");
         DnSplashInstall w;
         w.Screen(DnSplashInstall::kScreenFolder);
         OsWindowRepaint(&w);
-        check("splash-folder", 0x3536e81ae11d0000ull);
+        check("splash-folder", 0xc2bf0bc4cfcd491cull);
         w.Screen(DnSplashInstall::kScreenDownloading);
         OsWindowRepaint(&w);
         check("splash-downloading", 0xcc366ca22f63d99ull);
@@ -219,6 +221,21 @@ TEST_F(DnScreens, InstallRoadScreensChooserPromptAndUpdateSplash) {
     EXPECT_EQ(DnChooseFolder(kOsMaxPath, chosen), 1u);
     EXPECT_EQ(LastCanvasSize(dumps.Path()), std::make_pair(520u, 360u));
     check("chooser", 0);
+    {
+        // Both buttons carry their labels ("OK", "Cancel") in black ink
+        // inside their frames, wherever the installer's services send texts.
+        const std::string canvas = DnLastCanvas(dumps.Path());
+        const auto inkIn = [&](int x0, int y0, int x1, int y1) {
+            uint32_t ink = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    ink += canvas.compare(size_t(y * 520 + x) * 3, 3, std::string(3, '\0')) == 0;
+            return ink;
+        };
+        EXPECT_GT(inkIn(430, 36, 494, 49), 10u) << "OK";
+        EXPECT_GT(inkIn(430, 68, 494, 81), 10u) << "Cancel";
+        EXPECT_GT(inkIn(12, 12, 200, 28), 10u) << "the location's label";
+    }
     EXPECT_EQ(DnShowInstallPrompt(u"\\opt\\Vendral\\Vd", 0), 0u);
-    check("installprompt", 0xf1174a6f6875bbc2ull);
+    check("installprompt", 0x5a5f6ad18a014cf2ull);
 }

@@ -142,3 +142,25 @@ TEST(D3dVertexProgram, RelativeAddressingSwizzlesMasksAndOutputs) {
     EXPECT_FLOAT_EQ(out.fog[0], 2.7f);
     EXPECT_FLOAT_EQ(out.position[0], 2.7f);
 }
+
+TEST(D3dVertexProgram, RelativeReadWithAnAddressFarOutsideReadsZero) {
+    // a0.x comes from vertex data: values no integer type holds must not wrap
+    // into the constants, and NaN reads nothing either.
+    float k[96][4] = {};
+    for (auto &row : k)
+        row[0] = 5.0f;
+    // mov a0.x, v1.x; mov oT0, c[a0.x + 1]
+    const std::vector<DWORD> t{D3DVS_VERSION(1, 1), 1, Dst(kAddr, 0, 1), Src(kInput, 1, 0x00),
+                               1, Dst(kTexOut, 0), Src(kConst, 1) | kRelative, 0x0000FFFF};
+    auto read = [&](float a0) {
+        float in[16][4] = {};
+        in[1][0] = a0;
+        IPlatD3d::VsOutput out;
+        IPlatD3d::RunVertexShader(t.data(), t.size(), k, 96, in, &out);
+        return out.tex[0][0];
+    };
+    for (float a0 : {-2.1e38f, 3.0e38f, INFINITY, -INFINITY, NAN, 9.3e18f, -9.3e18f, 4.3e9f, 95.0f, -2.0f})
+        EXPECT_EQ(read(a0), 0.0f) << "a0.x = " << a0;
+    for (float a0 : {-1.0f, 94.9f})
+        EXPECT_EQ(read(a0), 5.0f) << "a0.x = " << a0 << " is inside";
+}
