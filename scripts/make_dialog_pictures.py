@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the downloader windows' built-in pictures, encodes them as DXT1
-(BC1) blocks and writes src/Net/download/DnPictures.inc.
+(BC1) blocks and writes src/Dlg/DnPictures.inc.
 
 The pictures are the project's own: the logo (460 x 136, and 512 x 360 for
 Traditional Chinese systems), the emblem (80 x 64), the small folder
@@ -172,7 +172,7 @@ def main():
         body = ", ".join("0x%02X" % b for b in block)
         lines.append("PICTURE(%s, %d, %d, %d, %s)" % (name, w, h, len(raw), body))
         print("%s: %d -> %d bytes" % (name, len(raw), len(block)), file=sys.stderr)
-    with open(os.path.join(ROOT, "src/Net/download/DnPictures.inc"), "w") as f:
+    with open(os.path.join(ROOT, "src/Dlg/DnPictures.inc"), "w") as f:
         f.write("\n".join(lines) + "\n")
 
 

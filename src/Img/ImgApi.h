@@ -237,6 +237,11 @@ void ImgBltConvert(uint8_t *const *destination, const uint32_t *destinationPalet
                    const uint32_t *destinationPitches, const uint8_t *const *source, const uint32_t *sourcePalette,
                    ImgFormat sourceFormat, const uint32_t *sourcePitches, ImgSize size, uint32_t levelCount,
                    uint32_t flags, uint32_t *path);
+// ImgBltConvert over any number of levels (in runs of kImgMaxLevels), packed
+// rows: 2 when any run went through ARGB 8888, else 1.
+uint32_t ImgBltConvertLevels(uint8_t *const *destination, const uint32_t *destinationPalette,
+                             ImgFormat destinationFormat, const uint8_t *const *source, const uint32_t *sourcePalette,
+                             ImgFormat sourceFormat, ImgSize dimensions, uint32_t levels, uint32_t flags);
 
 // Level-0 pixel coordinates; a rectangle's right and bottom are exclusive.
 struct ImgPoint {
@@ -424,6 +429,18 @@ const ImgFileReader *ImgFileFindReader(const uint8_t *data, size_t bytes, ImgFor
 const char16_t *ImgFileExtension(const char16_t *name);
 // The writer of the name's extension (ASCII case folded), or null.
 const ImgFileWriter *ImgFileFindWriter(const char16_t *name);
+// Decodes a file in memory with the first reader that accepts it; 1 on
+// success, every out (each optional) cleared first. The image is a new full
+// chain; a palettized image read without a palette out becomes ARGB 8888 when
+// any entry is not opaque, else RGB 888, and *depalettizePath (optional) tells
+// that conversion's path (0: none). REQUIRES: no palette out without the image.
+int ImgFileReadMemory(uint32_t size, const void *data, ImgImage *image, uint32_t **palette, ImgFormat *format,
+                      ImgSize *dimensions, uint32_t *levelCount, uint32_t *depalettizePath);
+// Encodes levelCount levels with the writer of the name's extension into
+// output (emptied first); 1 on success, 0 without such a writer or when it
+// refused.
+int ImgFileWriteMemory(const char16_t *name, const uint8_t *const *image, const uint32_t *palette, ImgFormat format,
+                       ImgSize dimensions, uint32_t levelCount, CArray<uint8_t> *output);
 
 // Level 0's bytes with no header. False for a palettized format or a level
 // count other than 1.
@@ -518,31 +535,9 @@ void ImgScaleHalve(uint8_t *destination, ImgSize destinationSize, const uint8_t 
 
 // ---------------------------------------------------------------------------
 // Expansion of a compact texture (a "QTEX" file holding level 0, or a DXTN
-// texture) into the full chain, as another "QTEX" file. The graphics core's
-// image entries do the decoding, resampling, converting and encoding; it
-// registers them here (ImgSetGrServices) before its first call, so this
-// library never links the graphics core.
+// texture) into the full chain, as another "QTEX" file: decoded, the missing
+// levels resampled in ARGB 8888, converted back and encoded, all here.
 // ---------------------------------------------------------------------------
-struct ImgGrServices {
-    // Decodes a file into a new full-chain image; 1 on success.
-    int (*readMemory)(uint32_t size, const void *data, ImgImage *image, uint32_t **palette, ImgFormat *format,
-                      ImgSize *dimensions, uint32_t *levelCount);
-    ImgImage (*create)(ImgFormat format, ImgSize dimensions, uint32_t levels, uint32_t **palette);
-    // Converts min(level count of dimensions, levelLimit) levels (0: all).
-    void (*blt)(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
-                const uint8_t *const *source, const uint32_t *sourcePalette, ImgFormat sourceFormat,
-                ImgSize dimensions, uint32_t levelLimit, uint32_t flags);
-    // Resamples level 0 of source into level 0 of destination.
-    void (*scale)(uint8_t *const *destination, ImgFormat destinationFormat, ImgSize destinationSize,
-                  const uint8_t *const *source, ImgFormat sourceFormat, ImgSize sourceSize, float sharpness);
-    // Encodes by extension into output; 1 on success.
-    int (*writeBuffer)(CArray<uint8_t> *output, const char16_t *extension, const uint8_t *const *image,
-                       const uint32_t *palette, ImgFormat format, ImgSize dimensions, uint32_t levelLimit);
-    void (*destroy)(ImgImage image);
-};
-// Registers the services (kept by address; registering again replaces them).
-void ImgSetGrServices(const ImgGrServices *services);
-
 // The state of one expansion done in steps (opaque to callers).
 struct ImgQtexExpansion;
 // Without a slot the whole expansion runs now: 1 when the expanded file was
@@ -550,7 +545,6 @@ struct ImgQtexExpansion;
 // asks more than its form can hold (ImgQtexExpansionBounded). With a slot each call
 // does one step and returns 1 while work remains; the call that ends the
 // expansion returns its result, frees the state and empties the slot.
-// REQUIRES: services registered.
 int ImgQtexFromImage(uint32_t size, const void *data, CArray<uint8_t> *output, ImgQtexExpansion **slot);
 
 // ---------------------------------------------------------------------------

@@ -84,6 +84,23 @@ void ImgBltCalcPitches(ImgFormat format, uint32_t levelWidth, uint32_t levelCoun
     }
 }
 
+uint32_t ImgBltConvertLevels(uint8_t *const *destination, const uint32_t *destinationPalette,
+                             ImgFormat destinationFormat, const uint8_t *const *source, const uint32_t *sourcePalette,
+                             ImgFormat sourceFormat, ImgSize dimensions, uint32_t levels, uint32_t flags) {
+    uint32_t worst = 1;
+    for (uint32_t first = 0; first < levels; first += kImgMaxLevels) {
+        const uint32_t n = levels - first < kImgMaxLevels ? levels - first : kImgMaxLevels;
+        const ImgSize size{dimensions.width >> first ? dimensions.width >> first : 1,
+                           dimensions.height >> first ? dimensions.height >> first : 1};
+        uint32_t path = 1;
+        ImgBltConvert(destination + first, destinationPalette, destinationFormat, nullptr, source + first,
+                      sourcePalette, sourceFormat, nullptr, size, n, flags, &path);
+        if (path > worst)
+            worst = path;
+    }
+    return worst;
+}
+
 void ImgBltConvert(uint8_t *const *destination, const uint32_t *destinationPalette, ImgFormat destinationFormat,
                    const uint32_t *destinationPitches, const uint8_t *const *source, const uint32_t *sourcePalette,
                    ImgFormat sourceFormat, const uint32_t *sourcePitches, ImgSize size, uint32_t levelCount,

@@ -69,6 +69,90 @@ const ImgFileWriter *ImgFileFindWriter(const char16_t *name) {
     return nullptr;
 }
 
+namespace {
+
+bool Paletted(ImgFormat format) {
+    return ImgFmtGetFlags(format) & IMG_FMT_PALETTED;
+}
+
+// A palettized image read without a palette out becomes ARGB 8888 when any
+// entry is not opaque, else RGB 888.
+ImgImage Depalettize(ImgImage image, const uint32_t *palette, ImgSize dimensions, uint32_t levels,
+                     ImgFormat *format, uint32_t *path) {
+    const ImgFormat to = ImgPalHasAlpha(palette) ? kImgFmtArgb8888 : kImgFmtRgb888;
+    ImgImage converted = ImgCreate(to, dimensions, 0, nullptr);
+    *path = ImgBltConvertLevels(converted, nullptr, to, image, palette, kImgFmtP8, dimensions, levels, 0);
+    ImgDestroy(image);
+    *format = to;
+    return converted;
+}
+
+}  // namespace
+
+int ImgFileReadMemory(uint32_t size, const void *data, ImgImage *image, uint32_t **palette, ImgFormat *format,
+                      ImgSize *dimensions, uint32_t *levelCount, uint32_t *depalettizePath) {
+    ASSERTMSG(!palette || image, "ImgFile: palette wanted without the image");
+    if (image)
+        *image = nullptr;
+    if (palette)
+        *palette = nullptr;
+    if (format)
+        *format = kImgFmtNone;
+    if (dimensions)
+        *dimensions = {0, 0};
+    if (levelCount)
+        *levelCount = 0;
+    if (depalettizePath)
+        *depalettizePath = 0;
+    if (!size || !data)
+        return 0;
+
+    ImgFormat f;
+    ImgSize d;
+    uint32_t levels;
+    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    const ImgFileReader *reader = ImgFileFindReader(bytes, size, &f, &d, &levels);
+    if (!reader)
+        return 0;
+
+    ImgImage decoded = nullptr;
+    uint32_t *pal = nullptr;
+    if (image || (format && Paletted(f))) {
+        decoded = ImgCreate(f, d, 0, &pal);
+        reader->read(bytes, size, f, d, levels, decoded, pal);
+        if (Paletted(f) && !palette) {
+            uint32_t path = 0;
+            decoded = Depalettize(decoded, pal, d, levels, &f, &path);
+            pal = nullptr;
+            if (depalettizePath)
+                *depalettizePath = path;
+        }
+    }
+    if (image)
+        *image = decoded;
+    else
+        ImgDestroy(decoded);
+    if (palette)
+        *palette = pal;
+    if (format)
+        *format = f;
+    if (dimensions)
+        *dimensions = d;
+    if (levelCount)
+        *levelCount = levels;
+    return 1;
+}
+
+int ImgFileWriteMemory(const char16_t *name, const uint8_t *const *image, const uint32_t *palette, ImgFormat format,
+                       ImgSize dimensions, uint32_t levelCount, CArray<uint8_t> *output) {
+    ArrayTruncate(output, 0);
+    output->step = 0x10000;
+    const ImgFileWriter *writer = ImgFileFindWriter(name);
+    if (!writer)
+        return 0;
+    return writer->write(image, palette, format, dimensions, levelCount, output) ? 1 : 0;
+}
+
 bool ImgRawWrite(const uint8_t *const *levels, const uint32_t *, ImgFormat format, ImgSize size,
                  uint32_t levelCount, CArray<uint8_t> *out) {
     if ((ImgFmtGetFlags(format) & IMG_FMT_PALETTED) || levelCount != 1)

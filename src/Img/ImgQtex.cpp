@@ -4,7 +4,6 @@
 // alpha or colour half is determined by a scheme, then the raw words of the
 // rest. The probe is the only check of outside bytes: it refuses every header
 // and record chain the reader could not walk, so the reader asserts instead.
-#include <atomic>
 #include <cstring>
 
 #include "Base/rtl/ExeBase.h"
@@ -686,25 +685,21 @@ struct ImgQtexExpansion {
 
 namespace {
 
-std::atomic<const ImgGrServices *> g_services{nullptr};
-
-const ImgGrServices &Services() {
-    const ImgGrServices *s = g_services.load(std::memory_order_acquire);
-    ASSERTMSG(s != nullptr, "ImgQtex: graphics services not registered");
-    return *s;
+uint32_t LevelsToConvert(ImgSize dimensions, uint32_t limit) {
+    const uint32_t n = ImgCalcLevelCount(dimensions);
+    return limit && limit < n ? limit : n;
 }
 
-void FreeState(const ImgGrServices &gr, ImgQtexExpansion *state) {
+void FreeState(ImgQtexExpansion *state) {
     if (state->working && state->working != state->image)
-        gr.destroy(state->working);
+        ImgDestroy(state->working);
     if (state->image)
-        gr.destroy(state->image);
+        ImgDestroy(state->image);
     MemFree(state);
 }
 
 // One step; true while work remains. *result is set when the expansion ends.
-bool Step(const ImgGrServices &gr, ImgQtexExpansion *s, uint32_t size, const void *data, CArray<uint8_t> *output,
-          int *result) {
+bool Step(ImgQtexExpansion *s, uint32_t size, const void *data, CArray<uint8_t> *output, int *result) {
     if (!s->image) {
         // Fetched files come from whoever answers as a file server: a few
         // bytes must not ask for gigabytes and minutes of work.
@@ -717,11 +712,11 @@ bool Step(const ImgGrServices &gr, ImgQtexExpansion *s, uint32_t size, const voi
         ImgFormat format = kImgFmtNone;
         ImgSize dimensions{0, 0};
         uint32_t loaded = 0;
-        if (!gr.readMemory(size, data, &image, nullptr, &format, &dimensions, &loaded) || loaded == 0) {
+        if (!ImgFileReadMemory(size, data, &image, nullptr, &format, &dimensions, &loaded, nullptr) || loaded == 0) {
             // A file without a level record has nothing to build from.
             NoOp("DnBloat: load failed");
             if (image)
-                gr.destroy(image);
+                ImgDestroy(image);
             *result = 0;
             return false;
         }
@@ -740,26 +735,27 @@ bool Step(const ImgGrServices &gr, ImgQtexExpansion *s, uint32_t size, const voi
             s->working = s->image;
             // Nothing to convert: fall through to the first build step.
         } else {
-            s->working = gr.create(kImgFmtArgb8888, s->dimensions, 0, nullptr);
-            gr.blt(s->working, nullptr, kImgFmtArgb8888, s->image, nullptr, s->format, s->dimensions, s->loaded, 0);
+            s->working = ImgCreate(kImgFmtArgb8888, s->dimensions, 0, nullptr);
+            ImgBltConvertLevels(s->working, nullptr, kImgFmtArgb8888, s->image, nullptr, s->format, s->dimensions,
+                                LevelsToConvert(s->dimensions, s->loaded), 0);
             return true;
         }
     }
     if (s->nextBuilt != s->full) {
         const uint32_t k = s->nextBuilt;
-        gr.scale(&s->working[k], kImgFmtArgb8888, IImg::LevelSize(s->dimensions, k), &s->working[k - 1],
-                 kImgFmtArgb8888, IImg::LevelSize(s->dimensions, k - 1), 1.0f);
+        ImgScale(s->working[k], IImg::LevelSize(s->dimensions, k), s->working[k - 1],
+                 IImg::LevelSize(s->dimensions, k - 1), 1.0f);
         s->nextBuilt = k + 1;
         return true;
     }
     if (s->format != kImgFmtArgb8888 && s->nextConverted != s->full) {
         const uint32_t k = s->nextConverted;
-        gr.blt(&s->image[k], nullptr, s->format, &s->working[k], nullptr, kImgFmtArgb8888,
-               IImg::LevelSize(s->dimensions, k), 1, 0);
+        ImgBltConvertLevels(&s->image[k], nullptr, s->format, &s->working[k], nullptr, kImgFmtArgb8888,
+                            IImg::LevelSize(s->dimensions, k), 1, 0);
         s->nextConverted = k + 1;
         return true;
     }
-    *result = gr.writeBuffer(output, u"qtex", s->image, nullptr, s->format, s->dimensions, s->full);
+    *result = ImgFileWriteMemory(u"qtex", s->image, nullptr, s->format, s->dimensions, s->full, output);
     if (!*result)
         NoOp("DnBloat: save failed");
     return false;
@@ -767,12 +763,7 @@ bool Step(const ImgGrServices &gr, ImgQtexExpansion *s, uint32_t size, const voi
 
 }  // namespace
 
-void ImgSetGrServices(const ImgGrServices *services) {
-    g_services.store(services, std::memory_order_release);
-}
-
 int ImgQtexFromImage(uint32_t size, const void *data, CArray<uint8_t> *output, ImgQtexExpansion **slot) {
-    const ImgGrServices &gr = Services();
     ImgQtexExpansion *state = slot ? *slot : nullptr;
     if (!state) {
         state = static_cast<ImgQtexExpansion *>(MEM_ALLOC(sizeof(ImgQtexExpansion), kMemZero));
@@ -782,11 +773,11 @@ int ImgQtexFromImage(uint32_t size, const void *data, CArray<uint8_t> *output, I
     int result = 0;
     bool more;
     do {
-        more = Step(gr, state, size, data, output, &result);
+        more = Step(state, size, data, output, &result);
     } while (more && !slot);
     if (more)
         return 1;
-    FreeState(gr, state);
+    FreeState(state);
     if (slot)
         *slot = nullptr;
     return result;

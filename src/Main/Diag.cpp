@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Main/DiagDlg.h"
+#include "Dlg/DiagDlg.h"
 #include "Base/exe/ExeApi.h"
 #include "Base/exe/ExeNet.h"
 #include "Base/os/OsApi.h"

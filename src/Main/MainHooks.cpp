@@ -3,6 +3,7 @@
 // question, the agents' game connection, and the game window an alert
 // minimises before it opens the browser. The network cannot name the modules above it, so the program
 // hands it their entry points, as it hands the graphics core its back ends.
+#include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"

@@ -1,6 +1,7 @@
 // The installation questions of the start-up sequence.
 #include <cstdint>
 
+#include "Dlg/DlgApi.h"
 #include "App/InApi.h"
 #include "Main/MainApi.h"
 #include "App/ParamApi.h"

@@ -10,6 +10,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
+#include "Dlg/DlgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/gc/GcApi.h"

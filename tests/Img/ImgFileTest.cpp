@@ -69,3 +69,42 @@ TEST(ImgFile, RawWriterWritesLevelZeroWhole) {
     EXPECT_FALSE(ImgRawWrite(levels, nullptr, kImgFmtP8, {4, 2}, 1, &out));
     EXPECT_FALSE(ImgRawWrite(levels, nullptr, kImgFmtRgb565, {4, 2}, 2, &out));
 }
+
+TEST(ImgFile, AFileInMemoryKeepsItsPaletteOnlyWhenTheCallerTakesIt) {
+    // A 4 x 2 paletted BMP with two opaque colours, written and read back.
+    ImgImage source = ImgCreate(kImgFmtP8, {4, 2}, 1, nullptr);
+    std::vector<uint32_t> palette(kImgPaletteEntries, 0xFF000000u);
+    palette[1] = 0xFF204060u;
+    for (uint32_t i = 0; i < 8; ++i)
+        source[0][i] = uint8_t(i & 1);
+    CArray<uint8_t> file;
+    ASSERT_EQ(ImgFileWriteMemory(u"picture.BMP", source, palette.data(), kImgFmtP8, {4, 2}, 1, &file), 1);
+    EXPECT_EQ(ImgFileWriteMemory(u"picture.none", source, palette.data(), kImgFmtP8, {4, 2}, 1, &file), 0);
+    ASSERT_EQ(ImgFileWriteMemory(u"picture.bmp", source, palette.data(), kImgFmtP8, {4, 2}, 1, &file), 1);
+
+    ImgImage image = nullptr;
+    uint32_t *kept = nullptr;
+    ImgFormat format = kImgFmtNone;
+    uint32_t path = 9;
+    ASSERT_EQ(ImgFileReadMemory(file.count, file.data, &image, &kept, &format, nullptr, nullptr, &path), 1);
+    EXPECT_EQ(format, kImgFmtP8);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept[1] & 0xFFFFFFu, 0x204060u);
+    EXPECT_EQ(path, 0u) << "nothing was converted";
+    ImgDestroy(image);
+
+    // Without a palette out an opaque palette becomes RGB 888.
+    ImgSize size{0, 0};
+    ASSERT_EQ(ImgFileReadMemory(file.count, file.data, &image, nullptr, &format, &size, nullptr, &path), 1);
+    EXPECT_EQ(format, kImgFmtRgb888);
+    EXPECT_EQ(size.width, 4u);
+    EXPECT_EQ(size.height, 2u);
+    EXPECT_NE(path, 0u);
+    const uint8_t *second = image[0] + 3;  // B, G, R of pixel 1
+    EXPECT_EQ(second[0], 0x60);
+    EXPECT_EQ(second[1], 0x40);
+    EXPECT_EQ(second[2], 0x20);
+    ImgDestroy(image);
+    ImgDestroy(source);
+    ArrayDestroy(&file);
+}

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "Main/Diag.h"
-#include "Main/DiagDlg.h"
+#include "Dlg/DiagDlg.h"
 #include "Platform/PlatWindowHost.h"
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/DialogScope.h"

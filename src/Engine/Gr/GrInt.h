@@ -209,8 +209,3 @@ void GrDebugTrace(const char *file, uint32_t line, const char *text);
 // ---------------------------------------------------------------------------
 // Images inside
 // ---------------------------------------------------------------------------
-// ImgBltConvert over any number of levels (in runs of kImgMaxLevels): 2 when
-// any run went through ARGB 8888, else 1.
-uint32_t GrImageConvertLevels(uint8_t *const *destination, const uint32_t *destinationPalette,
-                              ImgFormat destinationFormat, const uint8_t *const *source, const uint32_t *sourcePalette,
-                              ImgFormat sourceFormat, ImgSize dimensions, uint32_t levels, uint32_t flags);

@@ -155,7 +155,7 @@ uint32_t CIGrTexture2dData::SetData(ImgImage source, ImgFormat f, ImgSize s, uin
         source, take, flags, s, sourceLevels, n, [&](uint32_t levels) { return ImgIsValid(source, f, s, levels, 0); },
         [&](uint32_t copy) {
             ImgImage own = ImgCreate(f, s, n, nullptr);
-            GrImageConvertLevels(own, nullptr, f, source, nullptr, f, s, copy, 0);
+            ImgBltConvertLevels(own, nullptr, f, source, nullptr, f, s, copy, 0);
             return own;
         },
         &refused);
@@ -256,7 +256,7 @@ void CIGrTexture2dData::ProcessBlt(CIGrTexture2dData *s, ImgPoint position, ImgR
     uint32_t path = 1;
     ImgImage src = ImageOf(s);
     if (sl.width == W && sl.height == H && rect.left == 0 && rect.top == 0 && right == W && bottom == H) {
-        path = GrImageConvertLevels(ImageOf(this), nullptr, format, src + o, nullptr, s->format, size, n, bltFlags);
+        path = ImgBltConvertLevels(ImageOf(this), nullptr, format, src + o, nullptr, s->format, size, n, bltFlags);
         GrTexGenerateLevels(ImageOf(this), format, size, n, levelCount);
     } else {
         const uint32_t runs = n < kImgMaxLevels ? n : kImgMaxLevels;
@@ -325,7 +325,7 @@ void CIGrTexture2dData::CopyFrom(CIGrTexture2dData *s) {
     if (s->image) {
         ImgImage own = ImgCreate(format, size, levelCount, nullptr);
         const uint32_t n = s->levelCount < levelCount ? s->levelCount : levelCount;
-        GrImageConvertLevels(own, nullptr, format, ImageOf(s), nullptr, format, size, n, 0);
+        ImgBltConvertLevels(own, nullptr, format, ImageOf(s), nullptr, format, size, n, 0);
         image = own;
         GrTexGenerateLevels(own, format, size, n, levelCount);
     }

@@ -56,7 +56,7 @@ uint32_t CIGrTextureCubeData::SetData(ImgCubeImage source, ImgFormat f, ImgSize 
         [&](uint32_t copy) {
             ImgCubeImage own = ImgCreateCube(f, s, n);
             for (uint32_t face = 0; face < 6; ++face) {
-                GrImageConvertLevels(own[face], nullptr, f, source[face], nullptr, f, s, copy, 0);
+                ImgBltConvertLevels(own[face], nullptr, f, source[face], nullptr, f, s, copy, 0);
                 if (copy > 0)
                     GrTexGenerateLevels(own[face], f, s, copy, n);
             }

@@ -108,18 +108,6 @@ uint32_t DnInstallClientFile(uint32_t fileId);
 // left out. DnRunInstallPrompt is the start-up's entry.
 uint32_t DnShowInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);
 uint32_t DnRunInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);
-// The install folder chooser window of the installer's UI services: 1 with
-// the chosen folder in inOut (proposed as "<folder>/Vendral"), 0 cancelled.
-uint32_t DnChooseFolder(uint32_t size, char16_t *inOut);
-// Minimises the game window before an alert's link opens the browser, which
-// must not open behind a full-screen game. The program registers it at
-// start-up, since the game window belongs to the graphics core above the
-// network; without one nothing is minimised.
-using DnMinimizeProc = void (*)();
-void DnSetMinimizeGameWindow(DnMinimizeProc proc);
-// Sets the text of a control of a downloader window (the installer's item
-// texts); nothing when it has no such control.
-void DnSetItemText(void *window, uint32_t item, const char16_t *text);
 
 // ---------------------------------------------------------------------------
 // The data archive the downloader owns for the whole run ("Vd.dat" beside the
@@ -165,16 +153,5 @@ uint32_t DnTrackBytes(uint32_t status, const FcStats *progress);
 void DnTrackStatus(uint32_t status, const FcStats *progress, uint32_t *signature, uint32_t *percent,
                    uint32_t *fraction, uint32_t *phase, uint32_t *bytes, uint32_t *speed, int32_t *filesLeft);
 
-// ---------------------------------------------------------------------------
-// Windows shown without the game's UI.
-// ---------------------------------------------------------------------------
-// The modal error box (512 x 360): returns when the user pressed OK or the
-// window was gone. text is UTF-8.
-void DnShowError(const char *text);
-// The alert windows: the message with a web link and OK; the question with
-// Yes (1) and No (0; also when the window was gone).
-void AlertShow(const char *text, uint32_t linkId);
-uint32_t AlertAsk(const char *text, const char *question, uint32_t linkId);
-// The installer's message box drawn as the alert message window without its
-// link: (text, caption, flags) -> OK.
-uint32_t AlertMessageBox(const char *text, const char *caption, uint32_t flags);
+// The error box, the alerts and the folder chooser are the dialog kit's
+// windows: Dlg/DlgApi.h.

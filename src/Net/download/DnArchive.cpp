@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Dlg/DlgApi.h"
 #include "App/InApi.h"
 #include "Base/exe/ExeArchive.h"
 #include "Base/rtl/ExeBase.h"
@@ -16,7 +17,7 @@
 #include "Base/rtl/Str.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"
-#include "Net/download/DnDlg.h"
+#include "Dlg/DnDlg.h"
 #include "Net/download/DnInt.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Base/exe/ExeApi.h"
+#include "Dlg/DlgApi.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/os/OsLock.h"
 #include "Base/os/OsPatch.h"

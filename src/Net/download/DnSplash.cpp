@@ -22,7 +22,7 @@
 #include "Base/rtl/Str.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"
-#include "Net/download/DnDlg.h"
+#include "Dlg/DnDlg.h"
 #include "Net/download/DnInt.h"
 #include "Net/download/DnSplash.h"
 #include "Net/filecache/FcApi.h"

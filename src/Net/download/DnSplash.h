@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Net/download/DnDlg.h"
+#include "Dlg/DnDlg.h"
 
 struct FcStats;
 

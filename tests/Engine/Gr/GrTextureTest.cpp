@@ -38,7 +38,7 @@ ImgImage Pattern(ImgFormat format, ImgSize size, uint32_t seed) {
     if (format == kImgFmtArgb8888)
         return argb;
     ImgImage out = ImgCreate(format, size, 0, nullptr);
-    GrImageConvertLevels(out, nullptr, format, argb, nullptr, kImgFmtArgb8888, size, levels, 0);
+    ImgBltConvertLevels(out, nullptr, format, argb, nullptr, kImgFmtArgb8888, size, levels, 0);
     ImgDestroy(argb);
     return out;
 }

@@ -15,7 +15,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsWindowPriv.h"
 #include "Base/files/File.h"
-#include "DnScript.h"
+#include "Dlg/DnScript.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnInt.h"
 #include "Platform/PlatWindowPriv.h"

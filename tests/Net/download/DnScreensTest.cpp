@@ -7,12 +7,13 @@
 #include <fstream>
 #include <string>
 
+#include "Dlg/DlgApi.h"
 #include "App/InApi.h"
 #include "TestSupport/InstallerScope.h"
 #include "Base/os/OsApi.h"
 #include "Base/os/OsWindowPriv.h"
 #include "Base/files/File.h"
-#include "DnScript.h"
+#include "Dlg/DnScript.h"
 #include "Net/download/DnApi.h"
 #include "Net/download/DnInt.h"
 #include "Net/download/DnSplash.h"

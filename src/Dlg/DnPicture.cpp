@@ -7,7 +7,7 @@
 #include "Base/os/OsSys.h"
 #include "Base/rtl/Log.h"
 #include "Img/ImgApi.h"
-#include "Net/download/DnDlg.h"
+#include "Dlg/DnDlg.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ struct Stored {
 };
 
 #define PICTURE(name, w, h, unpacked, ...) constexpr uint8_t name##Bytes[] = {__VA_ARGS__};
-#include "Net/download/DnPictures.inc"
+#include "Dlg/DnPictures.inc"
 #undef PICTURE
 
 const Stored kStored[kDnPictureCount] = {
 #define PICTURE(name, w, h, unpacked, ...) {w, h, unpacked, name##Bytes, sizeof name##Bytes},
-#include "Net/download/DnPictures.inc"
+#include "Dlg/DnPictures.inc"
 #undef PICTURE
 };
 

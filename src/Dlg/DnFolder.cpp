@@ -13,8 +13,8 @@
 #include "Base/os/OsPathShown.h"
 #include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
-#include "Net/download/DnApi.h"
-#include "Net/download/DnDlg.h"
+#include "Dlg/DlgApi.h"
+#include "Dlg/DnDlg.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The diagnostic's dialog window. Sizes are in dialog units at the base
 // units of the dialog kit's text font (8 x 16 pixels a character: 2 pixels a
 // unit both ways), so every text fits its control at the kit's one font.
-#include "Main/DiagDlg.h"
+#include "Dlg/DiagDlg.h"
 
 #include "Base/rtl/ExeBase.h"
 

@@ -1,4 +1,4 @@
-#include "DnScript.h"
+#include "Dlg/DnScript.h"
 
 #include <cstdio>
 #include <filesystem>

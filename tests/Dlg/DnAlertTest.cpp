@@ -2,8 +2,9 @@
 // screens.
 #include <string>
 
+#include "Dlg/DlgApi.h"
 #include "Base/os/OsWindowPriv.h"
-#include "DnScript.h"
+#include "Dlg/DnScript.h"
 #include "Net/download/DnApi.h"
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/DialogScope.h"

@@ -1,5 +1,5 @@
 // The downloader's dialog kit: controls, drawing, focus and input.
-#include "Net/download/DnDlg.h"
+#include "Dlg/DnDlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
-#include "Net/download/DnApi.h"
-#include "Net/download/DnInt.h"
+#include "Base/exe/ExeApi.h"
+#include "Dlg/DlgApi.h"
 
 namespace {
 
@@ -650,6 +650,6 @@ void DnShowError(const char *text) {
     LogPrintf(2, "%s", text);
     auto *dialog = new DnErrorDialog(text);
     while (!dialog->ok && OsWindowPump(0))
-        DnSeam().sleep(10);
+        ExeIoSleep(10);
     delete dialog;
 }

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Dlg/DlgApi.h"
 #include "Base/compress/CmpApi.h"
 #include "Base/os/OsWindowPriv.h"
-#include "Net/download/DnApi.h"
-#include "Net/download/DnDlg.h"
-#include "Net/download/DnInt.h"
+#include "Dlg/DnDlg.h"
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/DialogScope.h"
 #include "TestSupport/PlatFake.h"
@@ -98,7 +97,7 @@ TEST(DnPictures, EqualImageMagicksDecodingOfTheSameBlocks) {
     };
     const std::vector<Stored> pictures = {
 #define PICTURE(name, w, h, unpacked, ...) {name, w, h, unpacked, {__VA_ARGS__}},
-#include "Net/download/DnPictures.inc"
+#include "Dlg/DnPictures.inc"
 #undef PICTURE
     };
     ASSERT_EQ(pictures.size(), size_t(kDnPictureCount));
@@ -305,13 +304,9 @@ TEST_F(DnKit, TabAndShiftTabWrapAroundTheTabStops) {
 }
 
 TEST_F(DnKit, TheErrorBoxWaitsForItsOk) {
-    DnSeams seams = DnDefaultSeams();
-    seams.sleep = [](uint32_t) {};
-    DnSetSeamsForTest(&seams);
     OsWindowSetHeadlessEnterForTest(0);  // the absent user presses Enter at once
     DnShowError("Unable To Open Archive File\n\nVendral is unable to access its archive file.");
     EXPECT_EQ(OsWindowRecordCountForTest(), 0u) << "the box is gone";
-    DnSetSeamsForTest(nullptr);
 }
 
 TEST_F(DnKit, TheShimmerBrightensOnlyGreyPixelsMostAtItsMiddle) {

@@ -5,8 +5,8 @@
 
 #include "Base/rtl/Url.h"
 #include "Const/ConstApi.h"
-#include "Net/download/DnApi.h"
-#include "Net/download/DnDlg.h"
+#include "Dlg/DlgApi.h"
+#include "Dlg/DnDlg.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Base/os/OsApi.h"
-#include "Net/download/DnDlg.h"
+#include "Dlg/DnDlg.h"
 
 inline constexpr uint32_t kDiagSteps = 6;
 inline constexpr uint32_t kDiagButtonId = 2;
