@@ -2,6 +2,7 @@
 // inside a signal handler: no heap, no locks, errno kept.
 #include "Platform/PlatCrash.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -21,6 +22,7 @@
 namespace {
 
 PlatFaultHandler g_faultHandler = nullptr;
+std::atomic<const char *> g_displayLostLine{nullptr};
 PlatCaptureHandler g_captureHandler = nullptr;
 
 uint16_t ReadDs() {
@@ -94,6 +96,13 @@ const SignalRow &RowOf(int signal, int code) {
 
 void FaultHandler(int signal, siginfo_t *info, void *context) {
     const int savedErrno = errno;
+    if (const char *line = g_displayLostLine.load()) {
+        // Only async-signal-safe calls from here on.
+        ssize_t ignored = write(2, line, strlen(line));
+        ignored = write(2, "\n", 1);
+        (void)ignored;
+        _exit(1);
+    }
     const SignalRow &row = RowOf(signal, info->si_code);
     PlatFault fault{row.exception, row.name, reinterpret_cast<uint64_t>(info->si_addr), signal == SIGTRAP,
                     signal == SIGSEGV};
@@ -125,6 +134,10 @@ void CaptureHandler(int, siginfo_t *info, void *context) {
 int g_probePipe[2] = {-1, -1};
 
 }  // namespace
+
+void PlatCrashNoteDisplayLost(const char *line) {
+    g_displayLostLine.store(line);
+}
 
 void PlatCrashInstall(PlatFaultHandler handler) {
     g_faultHandler = handler;

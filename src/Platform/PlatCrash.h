@@ -34,6 +34,13 @@ using PlatFaultHandler = int (*)(const PlatFault *fault, const PlatCrashRegs *re
 // before any thread starts.
 void PlatCrashInstall(PlatFaultHandler handler);
 
+// Once the window system's connection has broken, its libraries may go on
+// using the dead connection from a call already under way and fault there.
+// Such a fault is no fault of the program's: after this call any fatal fault
+// writes line (with a newline) to standard error and ends the process with
+// exit code 1, no crash report. line must stay valid. Any thread.
+void PlatCrashNoteDisplayLost(const char *line);
+
 // The registers a call preserves, of the caller's caller (the others 0).
 void PlatCrashSavedRegs(PlatCrashRegs *regs);
 

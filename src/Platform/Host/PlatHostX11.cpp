@@ -12,6 +12,7 @@
 
 #include "Platform/Host/PlatHost.h"
 #include "Platform/Host/PlatHostInt.h"
+#include "Platform/PlatCrash.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ int OnIoError(Display *) {
 
 void OnIoExit(Display *, void *) {
     g_gone = true;
+    // The call that found the connection broken returns into SDL, which may
+    // fault on the dead connection before the host sees the flag.
+    PlatCrashNoteDisplayLost("Vd: the display connection was lost; the program ends");
 }
 
 }  // namespace
