@@ -26,6 +26,7 @@
 #include "Base/rtl/Str.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 extern char **environ;
 
@@ -452,7 +453,7 @@ TEST_F(Install, DialogTextsComeFromTheInstallerTexts) {
 
 TEST_F(Install, ShellExecuteStartsAProgramWithItsParametersSplit) {
     fs::create_directories(At("app"));
-    fs::copy_file(VD_HANDOFF_V2, At("app/Vd"));
+    fs::copy_file(VdHandoffV2Path(), At("app/Vd"));
     EnvScope trace({{"VD_HANDOFF_TRACE", At("trace").c_str()}, {"ASAN_OPTIONS", "detect_leaks=0"}});
     const std::u16string program = ProgramPath(At("app/Vd"));
     const InShellExecuteInfo info{u"open", program.c_str(), u"-a \"b c\"", nullptr, 1};
@@ -471,10 +472,10 @@ TEST_F(Install, OverTheRunningProgramItWritesTheSideImageAndHandsOver) {
     // second version is the image, and finishes the hand-off.
     fs::create_directories(folder);
     const std::string setup = folder + "/Vd";
-    fs::copy_file(VD_INSTALL_HELPER, setup);
+    fs::copy_file(VdInstallHelperPath(), setup);
     fs::permissions(setup, fs::perms(0755));
     const std::string trace = At("trace");
-    EnvScope child({{"VD_HANDOFF_TRACE", trace.c_str()}, {"VD_INSTALL_IMAGE", VD_HANDOFF_V2},
+    EnvScope child({{"VD_HANDOFF_TRACE", trace.c_str()}, {"VD_INSTALL_IMAGE", VdHandoffV2Path()},
                     {"ASAN_OPTIONS", "detect_leaks=0"}});
     char *argv[] = {const_cast<char *>(setup.c_str()), const_cast<char *>("-email"), const_cast<char *>("x y"),
                     nullptr};
@@ -489,7 +490,7 @@ TEST_F(Install, OverTheRunningProgramItWritesTheSideImageAndHandsOver) {
     EXPECT_NE(lines.find("installed\x1f" "1\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find("start\x1fv2\x1fVd.tmp\x1f"), std::string::npos) << "handed over to the side image";
     EXPECT_NE(lines.find(want), std::string::npos) << lines;
-    EXPECT_EQ(ReadWholeFile(setup), ReadWholeFile(VD_HANDOFF_V2)) << "the new image replaced the running program";
+    EXPECT_EQ(ReadWholeFile(setup), ReadWholeFile(VdHandoffV2Path())) << "the new image replaced the running program";
     EXPECT_EQ(fs::file_size(folder + "/Vd.tmp"), 0u);
     EXPECT_EQ(ReadValue(kOsRegCurrentUser, kProductKey, u"Path"), Backslashed(setup));
     EXPECT_EQ(ReadValue(kOsRegCurrentUser, kProductKey, u"Src"), Backslashed(setup));

@@ -23,6 +23,7 @@
 #include "FcPeer.h"
 #include "Net/filecache/FcApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 extern char **environ;
 
@@ -67,9 +68,9 @@ struct World {
     explicit World(const TempDir &home) : peer(0x0100007F) {
         program = folder.Path() + "/Vd";
         std::error_code linked;
-        std::filesystem::create_hard_link(VD_PROGRAM_PATH, program, linked);
+        std::filesystem::create_hard_link(VdProgramPath(), program, linked);
         if (linked)
-            std::filesystem::copy_file(VD_PROGRAM_PATH, program);
+            std::filesystem::copy_file(VdProgramPath(), program);
         const uint32_t announced = ConstManifestGetVersion();
         uint32_t count = 0;
         const uint32_t *ids = ConstManifestGet(0, &count);
@@ -142,7 +143,7 @@ struct World {
 // With logPath, standard error goes there, and the log is mirrored to it
 // unless mirrorLog is false. extraEnv adds to or replaces the variables set
 // here ("NAME=value").
-Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VD_PROGRAM_PATH,
+Child Start(const std::vector<std::string> &args, const TempDir &home, const std::string &program = VdProgramPath(),
             const std::string &logPath = "", bool mirrorLog = true, const std::vector<std::string> &extraEnv = {}) {
     std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path() + "/data",
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
@@ -227,7 +228,7 @@ TEST(Program, ExitOptionCreatesNothingInTheProgramFolder) {
     TempDir home;
     TempDir folder;
     const std::string program = folder.Path() + "/Vd";
-    std::filesystem::copy_file(VD_PROGRAM_PATH, program);
+    std::filesystem::copy_file(VdProgramPath(), program);
     Child c = Start({"-exit"}, home, program);
     ASSERT_GT(c.pid, 0);
     EXPECT_EQ(WaitExit(c), 0);
@@ -392,7 +393,7 @@ TEST(Program, UnknownOptionIsReportedOnStandardError) {
     TempDir home;
     TempDir logs;
     const std::string errPath = logs.Path() + "/stderr.txt";
-    Child c = Start({"-nosuchopt", "-exit"}, home, VD_PROGRAM_PATH, errPath, false);
+    Child c = Start({"-nosuchopt", "-exit"}, home, VdProgramPath(), errPath, false);
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(WaitUntilQuitSignalsBlocked(c));
     std::string err;
@@ -638,11 +639,11 @@ TEST(Program, FoldersAreLoggedAsTheSystemSpellsThem) {
     TempDir home;
     TempDir logs;
     const std::string logPath = logs.Path() + "/stderr.txt";
-    Child c = Start({"-exit"}, home, VD_PROGRAM_PATH, logPath);
+    Child c = Start({"-exit"}, home, VdProgramPath(), logPath);
     ASSERT_GT(c.pid, 0);
     EXPECT_EQ(WaitExitWithin(c, 20000), 0);
     const std::string text = ReadWholeFile(logPath);
-    const std::string folder = std::filesystem::path(VD_PROGRAM_PATH).parent_path().string();
+    const std::string folder = std::filesystem::path(VdProgramPath()).parent_path().string();
     EXPECT_NE(text.find("Folder program: " + folder + "/\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Folder user data: " + home.Path() + "/data/Vendral/\n"), std::string::npos) << text;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(DiagDisplay, TheWindowShowsItsCanvasAndTheProgramEndsOnSigterm) {
                                     "SDL_RENDER_DRIVER=software", "ASAN_OPTIONS=detect_leaks=0"};
     if (const char *auth = getenv("XAUTHORITY"))
         env.push_back("XAUTHORITY=" + std::string(auth));
-    const pid_t pid = StartProgramQuietly(VD_PROGRAM_PATH, {"-diag"}, env);
+    const pid_t pid = StartProgramQuietly(VdProgramPath(), {"-diag"}, env);
     ASSERT_GT(pid, 0);
 
     // The report is written before the window offers it.

@@ -10,6 +10,7 @@
 #include "Img/ImgApi.h"
 #include "Img/ImgPrec.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST(ImgConvert, WideningEqualsAnOutsideLibraryForEverySixteenBitValue) {
     // data/widen_ref.zlib: another library's RGB 565, ARGB 1555 and ARGB 4444
     // widening of all 65,536 values (made by make_widen_ref.sh), each byte
     // stored minus the byte four before it.
-    const std::string packed = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Img/data/widen_ref.zlib");
+    const std::string packed = ReadWholeFile(std::string(VdSourceDir()) + "/tests/Img/data/widen_ref.zlib");
     ASSERT_FALSE(packed.empty());
     std::vector<uint8_t> ref(3 * 65536 * 4);
     uLongf refSize = uLongf(ref.size());

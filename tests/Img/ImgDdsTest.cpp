@@ -9,6 +9,7 @@
 #include "Base/rtl/Array.h"
 #include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ Probed Probe(const Bytes &b) {
 }
 
 std::string DataPath(const std::string &name) {
-    return std::string(VD_SOURCE_DIR) + "/tests/Img/data/dds/" + name;
+    return std::string(VdSourceDir()) + "/tests/Img/data/dds/" + name;
 }
 
 Bytes ReadFile(const std::string &path) {

@@ -10,6 +10,7 @@
 
 #include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ TEST(ImgDxtConvert, TranscodersAgreeWithAnOutsideDecoder) {
     // one step); index 3 of a three-colour DXT1 block is its transparent
     // black.
     const std::string packed =
-        ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Img/data/transcode_ref.zlib");
+        ReadWholeFile(std::string(VdSourceDir()) + "/tests/Img/data/transcode_ref.zlib");
     ASSERT_FALSE(packed.empty());
     std::vector<uint8_t> ref(1 << 17);
     uLongf refSize = uLongf(ref.size());

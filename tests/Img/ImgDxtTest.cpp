@@ -9,6 +9,7 @@
 
 #include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST(ImgDxtDecode, AgreesWithAnOutsideDecoderWhereBothFollowOneRule) {
     // index 3, and reads every DXT3/DXT5 colour block as four-colour. So:
     // colour within 1, index 3 of three-colour blocks on alpha only, 16-byte
     // blocks with colour0 <= colour1 on alpha only, alpha within 1.
-    const std::string packed = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Img/data/dxt_ref.zlib");
+    const std::string packed = ReadWholeFile(std::string(VdSourceDir()) + "/tests/Img/data/dxt_ref.zlib");
     ASSERT_FALSE(packed.empty());
     std::vector<uint8_t> ref(1 << 20);
     uLongf refSize = uLongf(ref.size());

@@ -9,6 +9,7 @@
 #include "Base/rtl/Array.h"
 #include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace imgfile {
 
@@ -91,7 +92,7 @@ inline bool ProbeWith(ImgProbeFn probe, const Bytes &b, ImgFormat *format = null
 }
 
 inline Bytes ReadData(const std::string &name) {
-    const std::string s = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Img/data/files/" + name);
+    const std::string s = ReadWholeFile(std::string(VdSourceDir()) + "/tests/Img/data/files/" + name);
     return Bytes(s.begin(), s.end());
 }
 

@@ -8,13 +8,14 @@
 
 #include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 Bytes LoadArgb(const std::string &name) {
-    const std::string s = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Img/data/dds/" + name);
+    const std::string s = ReadWholeFile(std::string(VdSourceDir()) + "/tests/Img/data/dds/" + name);
     Bytes b(s.begin(), s.end());
     for (size_t i = 0; i + 3 < b.size(); i += 4)
         std::swap(b[i], b[i + 2]);  // RGBA to B, G, R, A

@@ -9,6 +9,7 @@
 #include "Base/rtl/Hash.h"
 #include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST(ImgMip, PlainFiltersEqualPillowsReduce) {
     // data/mip_ref.zlib (make_mip_ref.py): Pillow's reduce(2) and
     // reduce((2, 1)) of RGB and L images, which round (sum + 2) >> 2 and
     // (sum + 1) >> 1 like the plain rule.
-    const std::string packed = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Img/data/mip_ref.zlib");
+    const std::string packed = ReadWholeFile(std::string(VdSourceDir()) + "/tests/Img/data/mip_ref.zlib");
     ASSERT_FALSE(packed.empty());
     std::vector<uint8_t> ref(1 << 20);
     uLongf refSize = uLongf(ref.size());

@@ -13,6 +13,7 @@
 #define STB_IMAGE_RESIZE_STATIC
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
+#include "TestSupport/TestPaths.h"
 #define VD_HAVE_STB_RESIZE 1
 #endif
 
@@ -60,7 +61,7 @@ struct Record {
 };
 
 std::vector<Record> LoadPillowRecords() {
-    const std::string s = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Img/data/scale_ref.bin");
+    const std::string s = ReadWholeFile(std::string(VdSourceDir()) + "/tests/Img/data/scale_ref.bin");
     std::vector<Record> out;
     size_t at = 0;
     while (at + 8 <= s.size()) {

@@ -19,6 +19,7 @@
 #include "Base/exe/ExeNet.h"
 #include "TestSupport/PythonPeer.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 extern char **environ;
 
@@ -233,7 +234,7 @@ TEST(DiagProgram, HeadlessRunWithEmptyResolverEndsByItself) {
                                     "XDG_CONFIG_HOME=" + home.Path() + "/config", "TMPDIR=" + home.Path(),
                                     "VD_HOSTS=" + home.Path() + "/hosts", "VD_RESOLVE_STRICT=1",
                                     "ASAN_OPTIONS=detect_leaks=0", "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "")};
-    const pid_t pid = StartProgramQuietly(VD_PROGRAM_PATH, {"-diag"}, env);
+    const pid_t pid = StartProgramQuietly(VdProgramPath(), {"-diag"}, env);
     ASSERT_GT(pid, 0);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include "TestSupport/TestPaths.h"
 
 Words HexWords(const std::string &text) {
     Words words;
@@ -25,7 +26,7 @@ std::vector<uint8_t> HexBytes(const std::string &text) {
 }
 
 std::string FixtureBytes(const char *name) {
-    return ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Text/data/" + name);
+    return ReadWholeFile(std::string(VdSourceDir()) + "/tests/Text/data/" + name);
 }
 
 std::vector<std::string> FixtureLines(const char *name) {

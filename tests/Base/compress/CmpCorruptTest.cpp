@@ -8,6 +8,7 @@
 #include "CmpFuzzTarget.h"
 #include "CmpTestData.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(CmpCorrupt, RandomMutationsInBothModesWithAndWithoutReferences) {
 
 TEST(CmpCorrupt, SeedCorpusReplays) {
     // Written by fuzz/make_cmp_seeds.sh.
-    std::filesystem::path folder = std::filesystem::path(VD_SOURCE_DIR) / "fuzz" / "corpus" / "Cmp";
+    std::filesystem::path folder = std::filesystem::path(VdSourceDir()) / "fuzz" / "corpus" / "Cmp";
     size_t files = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder)) {
         Bytes in = ReadFileBytes(entry.path().string());

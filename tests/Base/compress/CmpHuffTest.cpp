@@ -9,6 +9,7 @@
 #include "CmpModelDecoder.h"
 #include "TestSupport/PythonPeer.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -406,7 +407,7 @@ TEST(CmpHuffCodes, CodesCostNoMoreThanAnIndependentOptimumAtTheirLongestLength) 
     }
     {
         PythonPeer model("import runpy, sys; sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')",
-                         {VD_SOURCE_DIR "/tests/Base/compress/huff_optimum.py", in, out});
+                         {VdSourcePath("/tests/Base/compress/huff_optimum.py"), in, out});
         ASSERT_EQ(model.FirstLine(), "done");
     }
     auto symbolBits = [](const Row &r, const std::vector<uint8_t> &lengths) {

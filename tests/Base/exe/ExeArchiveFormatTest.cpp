@@ -7,12 +7,13 @@
 #include "ArchiveSim.h"
 #include "Base/exe/ExeApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 using namespace archive_sim;
 
 TEST(ArchiveFormat, AnIndependentlyWrittenArchiveReadsAsWritten) {
     // three_files.bin comes from fuzz/make_archive_seeds.py.
-    std::ifstream in(std::filesystem::path(VD_SOURCE_DIR) / "fuzz/corpus/Archive/three_files.bin",
+    std::ifstream in(std::filesystem::path(VdSourceDir()) / "fuzz/corpus/Archive/three_files.bin",
                      std::ios::binary);
     Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(image.empty());

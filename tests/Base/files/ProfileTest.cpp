@@ -11,6 +11,7 @@
 #include "Base/files/RtlApi.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 using namespace std::literals;
 
@@ -182,7 +183,7 @@ TEST_F(ProfileFiles, EveryEncodingOfOneTextParsesTheSame) {
         "Emoji=\xF0\x9F\x98\x80 smile;Path=C:\\Games;D:\\Other;Tabbed=x\ty;"
         "[Empty]"
         "[Open]Key without value=;Multi=line one\nline two;";
-    const std::filesystem::path seeds = std::filesystem::path(VD_SOURCE_DIR) / "fuzz/corpus/Profile";
+    const std::filesystem::path seeds = std::filesystem::path(VdSourceDir()) / "fuzz/corpus/Profile";
     for (const char *name : {"sample-utf8.ini", "sample-utf8-signature.ini", "sample-utf16le.ini", "sample-utf16be.ini"}) {
         const std::u16string path = ProgramPath((seeds / name).string());
         HProfile p = ProfileCreate();

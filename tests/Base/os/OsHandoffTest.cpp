@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 extern char **environ;
 
@@ -121,7 +122,7 @@ protected:
     void SetUp() override {
         fs::create_directories(dir.Path() + "/app");
         fs::create_directories(dir.Path() + "/run");
-        CopyProgram(VD_HANDOFF_V1, program);
+        CopyProgram(VdHandoffV1Path(), program);
     }
 };
 
@@ -132,12 +133,12 @@ TEST_F(Handoff, ReplacesTheProgramAndRestartsItWithItsArgumentsInTurn) {
     for (const char *stale : {"Vd.000", "Vd.001", "Vd.003"})
         std::ofstream(At(std::string("app/") + stale)) << "old";
     const std::vector<std::string> args = {"-email", "a b@c.example", "say \"hi\"", "", "\xc3\xa9t\xc3\xa9", "\\x\\"};
-    env["VD_HANDOFF_IMAGE"] = VD_HANDOFF_V2;
+    env["VD_HANDOFF_IMAGE"] = VdHandoffV2Path();
     env["VD_HANDOFF_TARGET"] = At("app/Missing");  // no such file: the program's own path stands
     waitpid(Start(program, args, env), nullptr, 0);
     const std::vector<Line> lines = WaitFor({"run", "v2", "Vd"});
 
-    EXPECT_EQ(ReadWholeFile(program), ReadWholeFile(VD_HANDOFF_V2)) << "the program file holds the new image";
+    EXPECT_EQ(ReadWholeFile(program), ReadWholeFile(VdHandoffV2Path())) << "the program file holds the new image";
     EXPECT_EQ(fs::status(program).permissions(), fs::perms(0755));
     ASSERT_TRUE(fs::exists(At("app/Vd.tmp")));
     EXPECT_EQ(fs::file_size(At("app/Vd.tmp")), 0u) << "the side image is emptied by the new program";
@@ -167,17 +168,17 @@ TEST_F(Handoff, ReplacesTheProgramAndRestartsItWithItsArgumentsInTurn) {
 TEST_F(Handoff, MovesARunningSideImageAsideAndStartsWithoutArguments) {
     // A side image still running from an earlier hand-off: its file cannot be
     // opened for writing (ETXTBSY) but can be moved.
-    CopyProgram(VD_HANDOFF_V2, At("app/Vd.tmp"));
+    CopyProgram(VdHandoffV2Path(), At("app/Vd.tmp"));
     Env sleeping = env;
     sleeping["VD_HANDOFF_MODE"] = "sleep";
     const pid_t busy = Start(At("app/Vd.tmp"), {}, sleeping);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    env["VD_HANDOFF_IMAGE"] = VD_HANDOFF_V2;
+    env["VD_HANDOFF_IMAGE"] = VdHandoffV2Path();
     waitpid(Start(program, {}, env), nullptr, 0);
     const std::vector<Line> lines = WaitFor({"run", "v2", "Vd"});
     EXPECT_GE(Find(lines, {"run", "v2", "Vd", "0"}), 0) << "just the quoted path: " << ReadWholeFile(trace);
-    EXPECT_EQ(ReadWholeFile(program), ReadWholeFile(VD_HANDOFF_V2));
+    EXPECT_EQ(ReadWholeFile(program), ReadWholeFile(VdHandoffV2Path()));
 
     char exe[4096] = {};
     const ssize_t n = readlink(("/proc/" + std::to_string(busy) + "/exe").c_str(), exe, sizeof exe - 1);
@@ -191,7 +192,7 @@ TEST_F(Handoff, MovesARunningSideImageAsideAndStartsWithoutArguments) {
 TEST_F(Handoff, WithoutAnImageStartsTheInstalledCopyAndWritesNothing) {
     fs::create_directories(At("installed"));
     const std::string installed = At("installed/Vd");
-    CopyProgram(VD_HANDOFF_V2, installed);
+    CopyProgram(VdHandoffV2Path(), installed);
     const std::vector<std::string> args = {"-uninstall", "two words"};
     env["VD_HANDOFF_TARGET"] = installed;
     waitpid(Start(program, args, env), nullptr, 0);
@@ -202,6 +203,6 @@ TEST_F(Handoff, WithoutAnImageStartsTheInstalledCopyAndWritesNothing) {
     for (const auto &entry : fs::directory_iterator(At("app")))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"Vd"}) << "the starting program's folder is untouched";
-    EXPECT_EQ(ReadWholeFile(program), ReadWholeFile(VD_HANDOFF_V1));
+    EXPECT_EQ(ReadWholeFile(program), ReadWholeFile(VdHandoffV1Path()));
     EXPECT_EQ(fs::file_size(At("installed/Vd.tmp")), 0u) << "the started copy ran its own start-up step";
 }

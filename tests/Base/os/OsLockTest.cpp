@@ -20,6 +20,7 @@
 #include "Base/os/OsPatch.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 extern char **environ;
 
@@ -122,7 +123,7 @@ TEST_F(OsLock, ASecondCopyIsRefusedAtOnceAndADeadHolderFreesTheInstance) {
     {
         EnvScope env({{"VD_HANDOFF_MODE", "instance"}, {"VD_HANDOFF_TRACE", (dir.Path() + "/trace").c_str()},
                       {"VD_HANDOFF_HOLD", nullptr}, {"ASAN_OPTIONS", "detect_leaks=0"}});
-        const pid_t second = StartGroup({VD_HANDOFF_V1});
+        const pid_t second = StartGroup({VdHandoffV1Path()});
         waitpid(second, nullptr, 0);
         EXPECT_EQ(ReadWholeFile(dir.Path() + "/trace"), "instance\x1fv1\x1f" "1\x1f" "1\n");
     }
@@ -132,7 +133,7 @@ TEST_F(OsLock, ASecondCopyIsRefusedAtOnceAndADeadHolderFreesTheInstance) {
     EXPECT_FALSE(HeldElsewhere(path));
     EnvScope env({{"VD_HANDOFF_MODE", "instance"}, {"VD_HANDOFF_TRACE", (dir.Path() + "/trace2").c_str()},
                   {"VD_HANDOFF_HOLD", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
-    const pid_t holder = StartGroup({VD_HANDOFF_V1});
+    const pid_t holder = StartGroup({VdHandoffV1Path()});
     ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir.Path() + "/trace2").empty(); }));
     EXPECT_EQ(ReadWholeFile(dir.Path() + "/trace2"), "instance\x1fv1\x1f" "0\x1f" "0\n");
     EXPECT_EQ(Instance(&error), 1u);

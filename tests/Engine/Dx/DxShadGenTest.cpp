@@ -15,6 +15,7 @@
 
 #include "Engine/Dx/DxInt.h"
 #include "Platform/D3d/PlatD3dCore.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -304,7 +305,7 @@ struct Case {
 };
 
 std::vector<Case> ReadCases() {
-    std::ifstream in(std::string(VD_SOURCE_DIR) + "/tests/Engine/Dx/data/shadergen_cases.txt");
+    std::ifstream in(std::string(VdSourceDir()) + "/tests/Engine/Dx/data/shadergen_cases.txt");
     std::vector<Case> cases;
     std::string line;
     auto four = [](std::istringstream &s) {

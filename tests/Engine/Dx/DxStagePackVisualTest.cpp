@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTransInt.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Stack {
 
 std::vector<Stack> LoadStacks() {
     std::vector<Stack> stacks;
-    std::ifstream in(std::string(VD_SOURCE_DIR) + "/tests/Engine/Dx/data/stagepack_cases.txt");
+    std::ifstream in(std::string(VdSourceDir()) + "/tests/Engine/Dx/data/stagepack_cases.txt");
     std::string line;
     while (std::getline(in, line)) {
         const size_t a = line.find('|'), b = line.find('|', a + 1);

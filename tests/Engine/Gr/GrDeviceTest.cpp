@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -443,7 +444,7 @@ TEST_F(GrDeviceTest, DestructionSendsDestroyLastAndForgetsTheCurrentDevice) {
 }
 
 TEST(GrFrameTimeFilter, MatchesTheExtendedPrecisionModelBitForBit) {
-    FILE *f = fopen(VD_SOURCE_DIR "/tests/Engine/Gr/data/frame_filter.txt", "r");
+    FILE *f = fopen(VdSourcePath("/tests/Engine/Gr/data/frame_filter.txt").c_str(), "r");
     ASSERT_TRUE(f);
     char tag[4];
     uint32_t n, sequences = 0, values = 0;

@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrFxInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrTransInt.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using Rows = std::vector<std::vector<double>>;
 
 std::map<std::string, Rows> LoadReference() {
     std::map<std::string, Rows> out;
-    FILE *f = fopen(VD_SOURCE_DIR "/tests/Engine/Gr/data/fx_ref.txt", "r");
+    FILE *f = fopen(VdSourcePath("/tests/Engine/Gr/data/fx_ref.txt").c_str(), "r");
     if (!f)
         return out;
     char line[4096];

@@ -13,13 +13,14 @@
 #include "Engine/Gr/Fnt.h"
 #include "Engine/Gr/GrFontInt.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 Bytes ReadFile(const char *name) {
-    std::ifstream f(std::string(VD_SOURCE_DIR "/tests/Engine/Gr/data/") + name, std::ios::binary);
+    std::ifstream f(VdSourcePath("/tests/Engine/Gr/data/") + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
@@ -294,7 +295,7 @@ TEST(FntHist, CountsRunsAndAgreesWithThePythonModel) {
     FntHistogram h;
     FntHistBuild(two.data(), two.data() + 3, &h);
     EXPECT_EQ(h.count[255], 1u);
-    std::ifstream f(VD_SOURCE_DIR "/tests/Engine/Gr/data/fnt_hist_ref.txt");
+    std::ifstream f(VdSourcePath("/tests/Engine/Gr/data/fnt_hist_ref.txt"));
     ASSERT_TRUE(f.good());
     std::string line;
     uint32_t queries = 0;

@@ -16,6 +16,7 @@
 #include "GrFakeFiles.h"
 #include "GrRecorder.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ const uint32_t &g_reads = GrFakeFiles::reads;
 constexpr const GrTexFileOps &kFake = GrFakeFiles::kOps;
 
 Bytes Fixture(const std::string &name) {
-    const std::string path = std::string(VD_SOURCE_DIR "/fuzz/corpus/Qmat/") + name + ".qmat";
+    const std::string path = VdSourcePath("/fuzz/corpus/Qmat/") + name + ".qmat";
     FILE *f = fopen(path.c_str(), "rb");
     EXPECT_TRUE(f) << path;
     Bytes b;

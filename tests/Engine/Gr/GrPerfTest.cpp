@@ -12,13 +12,14 @@
 #include "Img/ImgApi.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
 TEST(GrPerf, TheWindowAndStatisticsFollowTheModelOverRandomFrameTimes) {
     PlatFake fake;
     fake.FreezeClock();
-    FILE *f = fopen(VD_SOURCE_DIR "/tests/Engine/Gr/data/perf_window.txt", "r");
+    FILE *f = fopen(VdSourcePath("/tests/Engine/Gr/data/perf_window.txt").c_str(), "r");
     ASSERT_TRUE(f);
     char tag[4];
     uint32_t n, sequences = 0;

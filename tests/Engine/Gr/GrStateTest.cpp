@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrRecorder.h"
 #include "Img/ImgApi.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(GrStateTest, WindowAndInputMethodCommandsAreSentAtOnceAndRefusedInsideASc
 }
 
 TEST_F(GrStateTest, ReadBackConvertsEveryBackBufferFormatToArgb) {
-    FILE *f = fopen(VD_SOURCE_DIR "/tests/Engine/Gr/data/read_back.txt", "r");
+    FILE *f = fopen(VdSourcePath("/tests/Engine/Gr/data/read_back.txt").c_str(), "r");
     ASSERT_TRUE(f);
     char hex[512];
     uint32_t format, sw, sh, pitch, dw, dh, formats = 0;

@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrTexInt.h"
 #include "FntTestSupport.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST_F(GrText, BandsCutThroughGlyphsAtTheirOwnColumns) {
 }
 
 TEST_F(GrText, ColourTablesFollowTheRampAndShadowFormulasExactly) {
-    std::ifstream in(VD_SOURCE_DIR "/tests/Engine/Gr/data/fnt_color_ref.txt");
+    std::ifstream in(VdSourcePath("/tests/Engine/Gr/data/fnt_color_ref.txt"));
     ASSERT_TRUE(in.good());
     std::string line;
     uint32_t keys = 0;

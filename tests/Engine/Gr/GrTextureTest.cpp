@@ -18,6 +18,7 @@
 #include "GrFakeFiles.h"
 #include "GrRecorder.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST(GrTextureFormats, ReplacementsFollowTheTable) {
 // Every format against the rule's five steps written on their own
 // (make_fallback_ref.py).
 TEST(GrTextureFormats, ReplacementsOfEveryFormatMatchTheReference) {
-    FILE *f = fopen(VD_SOURCE_DIR "/tests/Engine/Gr/data/fallback_ref.txt", "r");
+    FILE *f = fopen(VdSourcePath("/tests/Engine/Gr/data/fallback_ref.txt").c_str(), "r");
     ASSERT_NE(f, nullptr);
     uint32_t rows = 0;
     char line[256];

@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTransInt.h"
 #include "GrTransTestDevice.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct RefLine {
 const std::vector<RefLine> &RefLines() {
     static const std::vector<RefLine> lines = [] {
         std::vector<RefLine> out;
-        FILE *f = fopen(VD_SOURCE_DIR "/tests/Engine/Gr/data/trans_ref.txt", "r");
+        FILE *f = fopen(VdSourcePath("/tests/Engine/Gr/data/trans_ref.txt").c_str(), "r");
         EXPECT_NE(f, nullptr);
         if (!f)
             return out;

@@ -11,6 +11,7 @@
 
 #include "Engine/Gr/GrGeoInt.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(GrFvf, PackTakesTheMantissaBitsOfTheSinglePrecisionSum) {
 }
 
 TEST(GrFvf, PackMatchesTheFloat32ModelOnAMillionComponents) {
-    FILE *f = fopen(VD_SOURCE_DIR "/tests/Engine/Gr/data/fvf_pack.txt", "r");
+    FILE *f = fopen(VdSourcePath("/tests/Engine/Gr/data/fvf_pack.txt").c_str(), "r");
     ASSERT_TRUE(f);
     uint32_t n = 0, stepBits = 0, hash = 0, ends[3] = {};
     ASSERT_EQ(fscanf(f, "%u %x %x %u %u %u", &n, &stepBits, &hash, &ends[0], &ends[1], &ends[2]), 6);

@@ -16,6 +16,7 @@
 #include "Platform/PlatApi.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -289,10 +290,10 @@ TEST_F(MsgLoopback, PeerProgramKeysAndEchoes) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char program[] = VD_TEST_PEER_PATH;
-    char *argv[] = {program, nullptr};
+    std::string program = VdTestPeerPath();
+    char *argv[] = {program.data(), nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     struct Reaper {  // never leaves the program running, whatever fails

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PlatD3dTestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ DWORD Bits(float f) {
 }
 
 std::vector<uint8_t> ReadGolden(const std::string &name, size_t bytes) {
-    std::string path = std::string(VD_SOURCE_DIR) + "/tests/Platform/D3d/golden/" + name;
+    std::string path = std::string(VdSourceDir()) + "/tests/Platform/D3d/golden/" + name;
     std::vector<uint8_t> out(bytes);
     FILE *f = fopen(path.c_str(), "rb");
     EXPECT_NE(f, nullptr) << path;
@@ -351,7 +352,7 @@ class D3dGlCoverage : public D3dGolden {
 };
 
 TEST_F(D3dGlCoverage, CoverageAgreesWithLlvmpipeExceptOnFewEdgePixels) {
-    const std::string dir = std::string(VD_SOURCE_DIR) + "/tests/Platform/D3d/golden/gl/";
+    const std::string dir = std::string(VdSourceDir()) + "/tests/Platform/D3d/golden/gl/";
     std::vector<uint8_t> meshes;
     {
         FILE *f = fopen((dir + "meshes.bin").c_str(), "rb");
