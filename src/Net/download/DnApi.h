@@ -103,10 +103,9 @@ uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild)
 // when the hand-off happened. Only an image identical to this program's own
 // file is run: nothing else can be verified yet.
 uint32_t DnInstallClientFile(uint32_t fileId);
-// The install prompt: 0 run the installed program, 1 reinstall there, 2
-// uninstall, 3 the window was closed. With uninstallOption the "run" link is
-// left out. DnRunInstallPrompt is the start-up's entry.
-uint32_t DnShowInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);
+// The start-up's entry to the install prompt (DnShowInstallPrompt,
+// Dlg/DlgApi.h): 0 run the installed program, 1 reinstall there, 2
+// uninstall, 3 the window was closed.
 uint32_t DnRunInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);
 
 // ---------------------------------------------------------------------------
