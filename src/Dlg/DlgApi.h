@@ -1,8 +1,8 @@
 // The dialog windows shown without the game's UI: the error box, the alerts,
 // the installer's message box, its folder chooser and the install prompt
-// (the splash windows the downloader drives are in DlgSplash.h). All are
-// modal and drawn by the dialog kit (DnDlg.h); they run on the thread that
-// calls them.
+// (the splash, repair and disc windows the downloader drives are in
+// DlgSplash.h and DlgArchive.h). All are modal and drawn by the dialog kit
+// (DnDlg.h); they run on the thread that calls them.
 #pragma once
 
 #include <cstdint>
