@@ -152,5 +152,5 @@ uint32_t DnTrackBytes(uint32_t status, const FcStats *progress);
 void DnTrackStatus(uint32_t status, const FcStats *progress, uint32_t *signature, uint32_t *percent,
                    uint32_t *fraction, uint32_t *phase, uint32_t *bytes, uint32_t *speed, int32_t *filesLeft);
 
-// The error box, the alerts and the folder chooser are the dialog kit's
-// windows: Dlg/DlgApi.h.
+// The error box, the alerts, the folder chooser and the install prompt are
+// the dialog kit's windows: Dlg/DlgApi.h.
