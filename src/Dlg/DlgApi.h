@@ -1,6 +1,8 @@
 // The dialog windows shown without the game's UI: the error box, the alerts,
-// the installer's message box and its folder chooser. All are modal and
-// drawn by the dialog kit (DnDlg.h); they run on the thread that calls them.
+// the installer's message box, its folder chooser and the install prompt
+// (the splash, repair and disc windows the downloader drives are in
+// DlgSplash.h and DlgArchive.h). All are modal and drawn by the dialog kit
+// (DnDlg.h); they run on the thread that calls them.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +31,8 @@ uint32_t DnChooseFolder(uint32_t size, char16_t *inOut);
 // Sets the text of a control of a dialog window (the installer's item
 // texts); nothing when it has no such control.
 void DnSetItemText(void *window, uint32_t item, const char16_t *text);
+
+// The install prompt: 0 run the installed program, 1 reinstall there, 2
+// uninstall, 3 the window was closed. With uninstallOption the "run" link is
+// left out.
+uint32_t DnShowInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);

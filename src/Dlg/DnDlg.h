@@ -1,4 +1,4 @@
-// The downloader's dialog kit: dialog windows of the OS layer (OsWindow)
+// The dialog kit: dialog windows of the OS layer (OsWindow)
 // that keep a list of software-drawn controls, draw them into the window's
 // canvas and handle focus, hover and clicks. The splash, the install prompt,
 // the repair and disc windows, the error box and the alerts are built from

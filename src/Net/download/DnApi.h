@@ -103,10 +103,9 @@ uint32_t DnSplashRun(uint32_t installMode, uint32_t imageMode, uint32_t rebuild)
 // when the hand-off happened. Only an image identical to this program's own
 // file is run: nothing else can be verified yet.
 uint32_t DnInstallClientFile(uint32_t fileId);
-// The install prompt: 0 run the installed program, 1 reinstall there, 2
-// uninstall, 3 the window was closed. With uninstallOption the "run" link is
-// left out. DnRunInstallPrompt is the start-up's entry.
-uint32_t DnShowInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);
+// The start-up's entry to the install prompt (DnShowInstallPrompt,
+// Dlg/DlgApi.h): 0 run the installed program, 1 reinstall there, 2
+// uninstall, 3 the window was closed.
 uint32_t DnRunInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);
 
 // ---------------------------------------------------------------------------
@@ -153,5 +152,5 @@ uint32_t DnTrackBytes(uint32_t status, const FcStats *progress);
 void DnTrackStatus(uint32_t status, const FcStats *progress, uint32_t *signature, uint32_t *percent,
                    uint32_t *fraction, uint32_t *phase, uint32_t *bytes, uint32_t *speed, int32_t *filesLeft);
 
-// The error box, the alerts and the folder chooser are the dialog kit's
-// windows: Dlg/DlgApi.h.
+// The error box, the alerts, the folder chooser and the install prompt are
+// the dialog kit's windows: Dlg/DlgApi.h.

@@ -1,9 +1,10 @@
-// The data archive the downloader owns for the whole run, its repair window,
-// and the copy of an install disc set into it.
-#include <algorithm>
+// The data archive the downloader owns for the whole run, the repair window
+// it shows while the archive repairs itself, and the copy of an install disc
+// set into it with its window (the windows are Dlg/DlgArchive.h).
 #include <cstring>
 
 #include "Dlg/DlgApi.h"
+#include "Dlg/DlgArchive.h"
 #include "App/InApi.h"
 #include "Base/exe/ExeArchive.h"
 #include "Base/rtl/ExeBase.h"
@@ -17,7 +18,6 @@
 #include "Base/rtl/Str.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"
-#include "Dlg/DnDlg.h"
 #include "Net/download/DnInt.h"
 
 namespace {
@@ -26,46 +26,23 @@ constexpr uint32_t kAttempts = 10;
 constexpr uint32_t kRetryMs = 500;
 constexpr uint32_t kOpenFlags = kFileRead | kFileWrite;
 constexpr uint32_t kTextOpenFailed = 10;
-constexpr uint32_t kTextRepairing = 7;
-constexpr uint32_t kTextInstalling = 24;
-constexpr uint32_t kTextInsertDisc = 25;
-constexpr uint32_t kTextVirusScanner = 26;
-constexpr uint32_t kTextOk = 13;
-constexpr uint32_t kProgressMs = 500;
-constexpr uint32_t kDark = 0xFF464646;
-constexpr uint32_t kLight = 0xFFE0E0E0;
-
-// The repair window: the logo and a progress bar (control 1).
-class DnRepairDialog : public DnDlg {
-public:
-    DnRepairDialog() : DnDlg("Vendral", 512, 360, kDnDlgStyleCaption) {
-        DnDlgAdd(this, {DnCtlStripes({0, 0, 512, 360}), DnCtlLogo(*this, {28, 50, 488, 186}),
-                        DnCtlLabel(0, {80, 298, 404, 326}, kDark, kDnFontLarge, ConstTxtEmbGet(kTextRepairing)),
-                        DnCtlProgressBar(1, {80, 330, 404, 334}, kDark)});
-    }
-};
 
 struct ArchiveState {
     HArchive archive = nullptr;
     void *engine = nullptr;
     int32_t references = 0;
-    DnRepairDialog *repair = nullptr;
+    DlgRepair *repair = nullptr;
 };
 ArchiveState g_archive;
-
-void ShowRepair(uint32_t value) {
-    DnDlgSetValue(g_archive.repair, 1, value);
-    OsWindowRepaint(g_archive.repair);
-}
 
 void RepairProgress(uint32_t done, uint32_t total) {
     if (done != total) {
         if (!g_archive.repair)
-            g_archive.repair = new DnRepairDialog;
-        ShowRepair(total ? uint32_t(uint64_t(done) * 4096 / total) : 0);
+            g_archive.repair = new DlgRepair;
+        g_archive.repair->Show(total ? uint32_t(uint64_t(done) * 4096 / total) : 0);
         OsWindowPump(0);
     } else if (g_archive.repair) {
-        ShowRepair(4096);
+        g_archive.repair->Show(4096);
         delete g_archive.repair;
         g_archive.repair = nullptr;
     }
@@ -151,54 +128,13 @@ void *DnArchiveGetEngine() {
 
 namespace {
 
-class DnDiscDialog : public DnDlg {
-public:
-    DnDiscDialog() : DnDlg("Vendral", 512, 360, kDnDlgStyleClose) { Layout(); }
-
-    // The normal layout; its bar starts empty, so the next progress call
-    // shows the copy at once.
-    void Layout() {
-        lastUpdate = DnSeam().now() - kProgressMs;
-        DnDlgRemoveAll(this);
-        DnDlgAdd(this, {DnCtlStripes({0, 0, 512, 360}), DnCtlLogo(*this, {28, 50, 488, 186}),
-                        DnCtlLabel(0, {28, 234, 484, 254}, kLight, kDnFontBold, ConstTxtEmbGet(kTextInstalling)),
-                        DnCtlPercentBar(2, {28, 254, 484, 278}, kDark, kLight),
-                        DnCtlLabel(0, {56, 310, 484, 350}, kLight, kDnFontWrap | kDnFontBold,
-                                   ConstTxtEmbGet(kTextVirusScanner))});
-    }
-
-    void OnDeviceChange(uint32_t arrived) override {
-        if (arrived)
-            discArrived = true;
-    }
-    void OnControl(uint32_t id) override {
-        if (id == 1)
-            ok = true;
-    }
-
-    uint64_t earlierBytes = 0;
-    uint64_t discBytes = 0;
-    uint64_t allBytes = 0;
-    uint32_t lastUpdate = 0;
-    bool ok = false;
-    bool discArrived = false;
-};
-
 uint32_t g_prompting = 0;
 uint32_t g_lastPercent = 0;
 
 // Asks for disc d; false when the user closed the window.
-bool Prompt(DnDiscDialog *dialog, uint32_t disc) {
+bool Prompt(DlgDisc *dialog, uint32_t disc) {
     g_prompting = disc;
-    char text[256];
-    StrPrintfA(text, sizeof text, StrRuntimeFormat(ConstTxtEmbGet(kTextInsertDisc)), disc);
-    DnDlgRemoveAll(dialog);
-    DnDlgAdd(dialog, {DnCtlStripes({0, 0, 512, 360}), DnCtlLogo(*dialog, {28, 50, 488, 186}),
-                      DnCtlStripes({0, 230, 512, 360}),
-                      DnCtlLabel(0, {28, 250, 484, 300}, kLight, kDnFontWrap | kDnFontMedium, text),
-                      DnCtlButton(1, {350, 308, 484, 332}, kDark, kLight, kDnFontVCenter, ConstTxtEmbGet(kTextOk))});
-    dialog->ok = false;
-    dialog->discArrived = false;
+    dialog->ShowPrompt(disc);
     bool answered = false;
     for (;;) {
         if (!OsWindowPump(0))
@@ -211,34 +147,20 @@ bool Prompt(DnDiscDialog *dialog, uint32_t disc) {
         DnSeam().sleep(10);
     }
     if (answered)
-        dialog->Layout();
+        dialog->Layout(DnSeam().now());
     g_prompting = 0;
     return answered;
 }
 
 struct CopyContext {
-    DnDiscDialog *dialog;
+    DlgDisc *dialog;
 };
 
 // Called under the file lock: it draws and pumps the dialog windows only.
 uint32_t CopyProgress(void *user, uint64_t done, uint64_t total) {
-    DnDiscDialog *d = static_cast<CopyContext *>(user)->dialog;
-    const uint32_t now = DnSeam().now();
-    if (now - d->lastUpdate >= kProgressMs) {
-        // The byte counts come from the disc: a zero total shows 0, and
-        // counts that do not add up only clamp the display.
-        double percent = 0;
-        if (total && d->allBytes) {
-            const double share = double(std::min(done, total)) / double(total);
-            percent = (share * double(d->discBytes) / double(d->allBytes) +
-                       double(d->earlierBytes) / double(d->allBytes)) * 100.0;
-        }
-        percent = std::clamp(percent, 0.0, 100.0);
-        g_lastPercent = uint32_t(percent);
-        DnDlgSetValue(d, 2, g_lastPercent);
-        d->lastUpdate = now;
-        OsWindowRepaint(d);
-    }
+    DlgDisc *d = static_cast<CopyContext *>(user)->dialog;
+    if (d->ShowCopy(DnSeam().now(), done, total))
+        g_lastPercent = d->percent;
     return OsWindowPump(0);
 }
 
@@ -280,7 +202,7 @@ uint32_t DnDiscInstall() {
     if (!PathCombine(iniPath, folder, u"..\\CDROM.ini", kOsMaxPath))
         return 1;
     g_lastPercent = 0;
-    auto *dialog = new DnDiscDialog;
+    auto *dialog = new DlgDisc(DnSeam().now());
     uint32_t discs = 0, chapter = 0;
     uint64_t allBytes = 0, earlier = 0;
     bool cancelled = false;

@@ -1,88 +1,49 @@
-// The splash windows and the install prompt, for the step machine and its
-// tests.
+// The splash windows as the downloader drives them, for the step machine and
+// its tests: the windows themselves are the dialogs' (Dlg/DlgSplash.h).
 #pragma once
 
 #include <cstdint>
 
-#include "Dlg/DnDlg.h"
+#include "Dlg/DlgSplash.h"
+#include "Net/download/DnApi.h"
 
 struct FcStats;
 
-// A splash window: 512 x 360, titled with the product name, with a close
-// box. Its life is one progress tracking.
-class DnSplashWindow : public DnDlg {
+// The file cache client's status and counters as a splash window reads
+// them: the display values of the tracking in force (DnTrackStatus), worked
+// out only when the window asks.
+class DnSplashFeed final : public DlgSplashFeed {
 public:
-    DnSplashWindow();
-    ~DnSplashWindow() override;
-    // 0 ends the splash.
-    virtual uint32_t Update(uint32_t status, const FcStats *progress) = 0;
-    virtual uint32_t IsReady() = 0;
+    DnSplashFeed(uint32_t status, const FcStats *progress) : m_status(status), m_progress(progress) {}
+    uint32_t Now() const override;
+    bool Connected() const override;
+    bool Failed() const override;
+    DlgSplashValues Values() const override;
+
+private:
+    uint32_t m_status;
+    const FcStats *m_progress;
 };
 
-// The first installation: connecting, the folder, downloading, failures.
-class DnSplashInstall : public DnSplashWindow {
+// A splash window whose life is one progress tracking, fed each step by the
+// file cache client.
+template <class Window>
+class DnSplashTracked : public Window {
 public:
-    enum State : uint32_t {
-        kNew = 0,
-        kConnecting = 1,
-        kAsking = 2,
-        kConfirmed = 3,
-        kDownloading = 4,
-        kFailed = 5,
-        kClosed = 7,
-    };
-    enum ScreenId : uint32_t {
-        kScreenConnecting,
-        kScreenFolder,
-        kScreenDownloading,
-        kScreenConnectFailed,
-        kScreenInstallFailed,
-    };
-    uint32_t Update(uint32_t status, const FcStats *progress) override;
-    uint32_t IsReady() override { return state == kDownloading; }
-    void OnControl(uint32_t id) override;
-    void Screen(uint32_t screen);
-    // The connecting animation: true once the connection has been shown.
-    bool Animate(uint32_t connected);
-    // The hand-off failed: the install failure screen.
-    void ShowInstallFailure();
-
-    uint32_t state = kNew;
-    uint32_t shown = 0;  // the bar's value 0..4096
-    uint32_t connectStart = 0;
-    uint32_t highlightStart = 0;
-    uint32_t highlight = 0;
+    template <class... Args>
+    explicit DnSplashTracked(Args... args) : Window(args...) {
+        DnTrackReset(0, 0);
+    }
+    ~DnSplashTracked() override { DnTrackStop(); }
+    using Window::Update;
+    // One step: 0 ends the splash.
+    uint32_t Update(uint32_t status, const FcStats *progress) { return Window::Update(DnSplashFeed(status, progress)); }
 };
 
-// An installed program checking for updates.
-class DnSplashUpdate : public DnSplashWindow {
-public:
-    enum State : uint32_t { kNew = 0, kShown = 1, kFailed = 2, kClosed = 3 };
-    uint32_t Update(uint32_t status, const FcStats *progress) override;
-    uint32_t IsReady() override { return state == kShown; }
-    void OnControl(uint32_t id) override;
-    // The texts, at most once every 200 ms unless at 100 %.
-    void Refresh(uint32_t status, const FcStats *progress);
-    // The failure box with a built-in message and its OK button.
-    void ShowFailure(uint32_t text);
+using DnSplashWindow = DlgSplash;
+using DnSplashInstall = DnSplashTracked<DlgSplashInstall>;
+using DnSplashUpdate = DnSplashTracked<DlgSplashUpdate>;
 
-    uint32_t state = kNew;
-    uint32_t lastSignature = 0;
-    uint32_t lastChange = 0;
-    bool changed = false;
-};
-
-class DnInstallPrompt : public DnDlg {
-public:
-    static constexpr uint32_t kNoChoice = 0xFFFFFFFFu;
-    DnInstallPrompt(const char16_t *installedPath, uint32_t uninstallOption);
-    void OnControl(uint32_t id) override;
-    uint32_t choice = kNoChoice;
-};
-
-// The connecting bar after elapsedMs of waiting: each step k costs b_k / 4096
-// ms, b_0 = 4000, b_(k+1) = b_k + b_k / 1024; at most 4096.
-uint32_t DnConnectingValue(uint32_t elapsedMs);
 // The install folder of the running splash, and its window (null when none).
 const char16_t *DnSplashFolder();
 DnSplashWindow *DnSplashGetWindow();

@@ -1,6 +1,6 @@
 // The start-up step machine with scripted client answers and an injected
-// clock (each 10 ms sleep moves it on), headless; the splash windows' texts
-// and the connecting bar.
+// clock (each 10 ms sleep moves it on), headless; the update splash's texts
+// from the download's tracking (the windows alone: tests/Dlg/DlgSplashTest.cpp).
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -223,13 +223,6 @@ TEST_F(DnSplash, FailureStatusShowsTheFailurePanelAndEnterEndsIt) {
     EXPECT_EQ(g_s.queued.size(), 1u);
 }
 
-TEST(DnSplashBar, ConnectingBarFollowsItsSeries) {
-    // From the series b_0 = 4000, b_(k+1) = b_k + b_k / 1024, computed in python.
-    const uint32_t rows[][2] = {{0, 0}, {1000, 920}, {10000, 2668}, {45168, 4095}, {45169, 4096}, {90000, 4096}};
-    for (const auto &r : rows)
-        EXPECT_EQ(DnConnectingValue(r[0]), r[1]) << r[0] << " ms";
-}
-
 TEST_F(DnSplash, UpdateSplashChangesItsTextsAtMostEvery200Ms) {
     auto *w = new DnSplashUpdate;
     FcStats stats = {};
@@ -257,13 +250,4 @@ TEST_F(DnSplash, UpdateSplashChangesItsTextsAtMostEvery200Ms) {
     w->Update(2, &stats);
     EXPECT_EQ(text(), "1 file remaining");
     delete w;
-}
-
-TEST_F(DnSplash, InstallPromptOffersRunOnlyWithoutUninstall) {
-    // Enter on the prompt takes the first link, which has the focus.
-    OsWindowSetHeadlessEnterForTest(0);
-    const uint32_t withRun = DnShowInstallPrompt(u"\\opt\\Vendral\\Vd", 0);
-    EXPECT_EQ(withRun, 0u) << "run is the first choice";
-    const uint32_t withoutRun = DnShowInstallPrompt(u"\\opt\\Vendral\\Vd", 1);
-    EXPECT_EQ(withoutRun, 1u) << "with uninstall there is no run link: reinstall comes first";
 }
