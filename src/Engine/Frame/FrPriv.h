@@ -173,12 +173,17 @@ void FrMsgPartDestroy(CFrame *frame);
 // parts' creation hooks (createHooks(frame)), then sends message 9 from
 // level 0 up.
 void FrProcStackPush(CFrame *frame, FrProc proc, uintptr_t param, void (*createHooks)(CFrame *));
-// From the top down: every entry with a procedure gets message 11 and loses
-// its attached bit; the stack storage is freed.
-void FrProcStackDetachAll(CFrame *frame);
+// From the top down: every attached entry loses its attached bit and gets
+// message 11; then the stack storage is freed. 0 when a procedure destroyed
+// the frame meanwhile (the record is gone).
+uint32_t FrProcStackDetachAll(CFrame *frame);
 uintptr_t FrSendInternal(FrMsgPart *part, uint32_t id, uintptr_t value, void *out);
 uintptr_t FrNotifyInternal(FrMsgPart *part, uint32_t code, uintptr_t data, void *out);
 uintptr_t FrDefaultMsgPass(const FrameMsg *msg, uintptr_t value, void *out);
+// The standard elements' colour of a layer (ARGB). REQUIRES: layer < 10.
+uint32_t FrBaseLayerColor(uint32_t layer);
+// Solid-colour element materials.
+inline constexpr uint32_t kFrElementMaterialFlags = 0x3E0;
 // The record that holds a message part.
 inline CFrame *FrOfMsgPart(FrMsgPart *part) {
     return reinterpret_cast<CFrame *>(reinterpret_cast<char *>(part) - offsetof(CFrame, msg));
@@ -246,6 +251,8 @@ void FrSetCaptureDirForTest(const char16_t *dir);
 // After FrShutdown (or a failed test): every module's state as at program
 // start, the broadcast table included.
 void FrResetForTest();
+void FrMsgResetForTest();
+uint32_t FrBroadcastBucketCountForTest();
 void FrTimerResetForTest();
 void FrFontResetForTest();
 void FrTextResetForTest();
