@@ -49,6 +49,21 @@ uint32_t TypefacePresent(const char16_t *name) {
 }
 
 struct FontState {
+    // The table lives for the run; its rows go with the program.
+    ~FontState() { FreeTables(); }
+    void FreeTables() {
+        for (LanguageRow *row : rows) {
+            if (!row)
+                continue;
+            for (SlotList *list : row->classes)
+                delete list;
+            delete row;
+        }
+        ArrayTruncate(&rows, 0);
+        ArrayTruncate(&names, 0);
+        ArrayTruncate(&ranges, 0);
+    }
+
     CArray<LanguageRow *> rows{8};
     CArray<char16_t> names{256};     // the face names, each terminated
     CArray<FrFontRange> ranges{64};  // one per face
@@ -91,7 +106,7 @@ HGrFont Duplicate(HGrFont font) {
 CacheEntry Load(const FontDef &d) {
     HGrFont font = nullptr;
     uint32_t lineHeight = d.height;
-    const char16_t *name = &g_font.names[d.firstName];
+    const char16_t *name = d.faceCount ? &g_font.names[d.firstName] : nullptr;
     for (uint32_t i = 0; i < d.faceCount; ++i) {
         const FrFontRange &r = g_font.ranges[d.firstRange + i];
         if (name[0] && g_font.typefacePresent(name)) {
@@ -171,7 +186,7 @@ void FrFontGet(uint32_t slot, HGrFont *font, float *lineHeight, uint32_t *value)
 void FrFontFlush() {
     for (CacheEntry &e : g_font.cache)
         HandleCloseSafe(HandleOf(e.font));
-    ArraySetCount(&g_font.cache, 0, 0);
+    ArrayTruncate(&g_font.cache, 0);
 }
 
 void FrFontSetLanguage(uint32_t row) {
@@ -254,16 +269,7 @@ void FrGetScreenSize(float *width, float *height) {
 #if VD_TEST_BUILD
 void FrFontResetForTest() {
     FrFontFlush();
-    for (LanguageRow *row : g_font.rows) {
-        if (!row)
-            continue;
-        for (SlotList *list : row->classes)
-            delete list;
-        delete row;
-    }
-    ArraySetCount(&g_font.rows, 0, 0);
-    ArraySetCount(&g_font.names, 0, 0);
-    ArraySetCount(&g_font.ranges, 0, 0);
+    g_font.FreeTables();
     g_font.row = 0;
     g_font.sizeClass = 0;
     g_font.pixelSize = 1.0f;

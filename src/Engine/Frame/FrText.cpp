@@ -84,6 +84,6 @@ float FrGetFontHeight(HFrame frame) {
 
 #if VD_TEST_BUILD
 void FrTextResetForTest() {
-    ArraySetCount(&g_text.styles, 0, 0);
+    ArrayTruncate(&g_text.styles, 0);
 }
 #endif

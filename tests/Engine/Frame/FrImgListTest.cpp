@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../Gr/GrFakeFiles.h"
-#include "../Gr/GrRecorder.h"
+#include "Engine/Gr/GrFakeFiles.h"
+#include "Engine/Gr/GrRecorder.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrTexInt.h"
