@@ -288,6 +288,38 @@ TEST_F(FrImgList, WrittenCellsHoldTheirSourcePixelsAndReadBackAsACellTexture) {
             ASSERT_EQ(Pixel(five, 2 + x, 3 + y), Pixel(source, 40 + x, 50 + y)) << x << ", " << y;
 }
 
+// The second layer is composited over the first in a cell texture: an opaque
+// overlay hides the first layer, a clear one leaves it as it was.
+TEST_F(FrImgList, ACellTextureCompositesTheSecondLayerOverTheFirst) {
+    HFrameImageList list = Made(16, 16);
+    FrImgListAddLayer(list, kImgFmtArgb8888, 5, 0);
+    HGrTexture base = Pattern(11);
+    auto solid = [&](uint32_t argb) {
+        ImgImage image = ImgCreate(kImgFmtArgb8888, {16, 16}, 1, nullptr);
+        for (uint32_t i = 0; i < 16 * 16; ++i)
+            memcpy(image[0] + i * 4, &argb, 4);
+        return Keep(GrTextureCreate(image, kImgFmtArgb8888, {16, 16}, 1, GR_TEX_TAKE_IMAGE | GR_TEX_NO_MIPS));
+    };
+    const GrPoint at = {0, 0}, from = {5, 9};
+    for (int i = 0; i < 3; ++i) {
+        FrImgListAlloc(list);
+        FrImgListSetImage(list, uint32_t(i), base, &from, 0, 0);
+    }
+    FrImgListSetImage(list, 0, solid(0xFF336699), &at, 0, 2);
+    FrImgListSetImage(list, 1, solid(0x00000000), &at, 0, 2);
+    float size[2], origin[2];
+    HGrTexture covered = Keep(FrImgListGetCellTexture(list, 0, size, origin));
+    HGrTexture clear = Keep(FrImgListGetCellTexture(list, 1, size, origin));
+    HGrTexture single = Keep(FrImgListGetCellTexture(list, 2, size, origin));
+    for (uint32_t y = 0; y < 16; ++y) {
+        for (uint32_t x = 0; x < 16; ++x) {
+            ASSERT_EQ(Pixel(covered, x, y), 0xFF336699u) << x << ", " << y;
+            ASSERT_EQ(Pixel(clear, x, y), Pixel(base, 5 + x, 9 + y)) << x << ", " << y;
+            ASSERT_EQ(Pixel(single, x, y), Pixel(base, 5 + x, 9 + y)) << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(FrImgList, PagesAreMadeOnFirstWriteAndTheirMaterialRebuiltForANewLayerPage) {
     HFrameImageList list = Made(30, 30);  // 32x32 pages of one cell
     FrImgListAddLayer(list, kImgFmtArgb8888, 5, 0);
