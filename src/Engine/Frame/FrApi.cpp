@@ -569,5 +569,6 @@ void FrResetForTest() {
     FrMsgResetForTest();
     FrTimerResetForTest();
     FrFontResetForTest();
+    FrTextResetForTest();
 }
 #endif

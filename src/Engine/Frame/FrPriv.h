@@ -32,6 +32,7 @@ struct CTimer {
         uint32_t id;
         float interval;  // seconds
         float elapsed;   // seconds
+        uint32_t pass;   // the tick that last advanced it (or set it)
         CListLink link;
     };
 };
@@ -254,4 +255,7 @@ void FrMsgResetForTest();
 uint32_t FrBroadcastBucketCountForTest();
 void FrTimerResetForTest();
 void FrFontResetForTest();
+void FrTextResetForTest();
+// Whether a typeface file is present (null: the data archive answers).
+void FrFontSetTypefaceCheckForTest(uint32_t (*present)(const char16_t *name));
 #endif
