@@ -205,7 +205,8 @@ void FrProcStackPush(CFrame *frame, FrProc proc, uintptr_t param, void (*createH
     }
     createHooks(frame);
     // A frame cannot be destroyed before it is created, so the record stays.
-    for (uint32_t level = 0; level < params.count; ++level) {
+    // A procedure may pop entries in its message 9: the walk stops there.
+    for (uint32_t level = 0; level < params.count && level < procs.count; ++level) {
         FrProcEntry *entry = &procs.data[level];
         entry->flags |= kFrProcAttached;
         uintptr_t word = params.data[level];
@@ -247,7 +248,7 @@ void FrSetProc(HFrame frame, uint32_t level, FrProc proc, uint32_t flags) {
     ASSERT(!(flags & kFrProcAttached));
     if (f->msg.procs.data[level].proc) {
         CallEntry(f, level, kFrMsgDetached, 0, nullptr);
-        if (!FrIsValid(frame))
+        if (!FrIsValid(frame) || level >= f->msg.procs.count)
             return;
         f->msg.procs.data[level].flags &= ~kFrProcAttached;
     }
