@@ -326,10 +326,9 @@ uintptr_t FrDefaultMsgPass(const FrameMsg *msg, uintptr_t value, void *out) {
         FrProcEntry *e = &f->msg.procs.data[level];
         if (!e->proc)
             continue;
-        FrameMsg lower = *msg;
-        lower.level = level;
-        lower.procData = &e->data;
-        lower.flags = e->flags;
+        // Field by field: the record was just written field by field, and
+        // a wide copy of it would wait for those stores.
+        const FrameMsg lower{msg->frame, msg->id, &e->data, msg->style, e->flags, level};
         return e->proc(&lower, value, out);
     }
     return 0;
