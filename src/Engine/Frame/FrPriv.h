@@ -48,7 +48,7 @@ struct FrKeyHotkey;
 struct FrMouseButtonDown;
 struct FrRegistration;  // a frame's registration for one broadcast id (FrMsg.cpp)
 
-// Part 2: content. Layers 0..9, alpha, its own layer id and two lists; in the
+// Record part 2: content. Layers 0..9, alpha, its own layer id and two lists; in the
 // global list of content parts while the frame lives.
 struct FrContentPart {
     FrContentLayer *layers[10] = {};
@@ -59,13 +59,13 @@ struct FrContentPart {
     CListLink globalLink;
 };
 
-// Part 6: keys: two intrusive lists.
+// Record part 6: keys: two intrusive lists.
 struct FrKeyPart {
     CList<FrKeyRegistration> registrations;
     CList<FrKeyHotkey> hotkeys;
 };
 
-// Part 8: mouse.
+// Record part 8: mouse.
 inline constexpr uint32_t kFrMouseFlagsInitial = 17;
 struct FrMousePart {
     uint32_t captured = 0;  // one bit per mouse button
@@ -73,7 +73,7 @@ struct FrMousePart {
     CList<FrMouseButtonDown> buttonsDown;
 };
 
-// Part 9: messages. The proc stack, level 0 the deepest base.
+// Record part 9: messages. The proc stack, level 0 the deepest base.
 inline constexpr uint32_t kFrProcAttached = 0x80000000u;
 struct FrProcEntry {
     FrProc proc;     // null: an empty slot
@@ -88,7 +88,7 @@ struct FrMsgPart {
     CList<FrRegistration> registrations;
 };
 
-// Part 11: rectangles (anchors, offsets, sizes, the screen rectangle and the
+// Record part 11: rectangles (anchors, offsets, sizes, the screen rectangle and the
 // layout-queue link); filled by the placement and layout modules.
 struct FrRectPart {
     float screen[4] = {};  // left, bottom, right, top
@@ -96,7 +96,7 @@ struct FrRectPart {
     CListLink queueLink;
 };
 
-// Part 12: relations. The tree: children in order, the last one on top.
+// Record part 12: relations. The tree: children in order, the last one on top.
 struct FrRelationPart {
     IFrame::CFrame *parent = nullptr;
     CList<IFrame::CFrame> children;
@@ -105,7 +105,7 @@ struct FrRelationPart {
     uint32_t orderKey = 0;
 };
 
-// Part 16: timers. In the timer module's global list exactly while the
+// Record part 16: timers. In the timer module's global list exactly while the
 // frame has a timer.
 struct FrTimerPart {
     CListLink globalLink;
