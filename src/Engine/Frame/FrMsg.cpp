@@ -94,6 +94,14 @@ void ClassShutdown() {
         SendClassMessage(known.data[i], kFrMsgClassShutdown);
 }
 
+// The record of a valid handle, else null: one bounds check and one load.
+inline CFrame *SlotRecord(HFrame frame) {
+    if (frame >= g_msg.slots.count)
+        return nullptr;
+    CFrame *slot = g_msg.slots.data[frame];
+    return slot != kFrReleased ? slot : nullptr;
+}
+
 uintptr_t CallEntry(CFrame *frame, uint32_t level, uint32_t id, uintptr_t value, void *out) {
     FrProcEntry *entry = &frame->msg.procs.data[level];
     const FrameMsg msg{frame->msg.handle, id, &entry->data, frame->style, entry->flags, level};
@@ -106,17 +114,13 @@ uintptr_t CallEntry(CFrame *frame, uint32_t level, uint32_t id, uintptr_t value,
 // The id table
 // ---------------------------------------------------------------------------
 uint32_t FrIsValid(HFrame frame) {
-    if (frame >= g_msg.slots.count)
-        return 0;
-    CFrame *slot = g_msg.slots.data[frame];
-    return slot && slot != kFrReleased ? 1 : 0;
+    return SlotRecord(frame) ? 1 : 0;
 }
 
 CFrame *FrLookup(HFrame frame) {
-    ASSERT(FrIsValid(frame));
-    ASSERT(frame < g_msg.slots.count);
-    ASSERT(g_msg.slots[frame] && g_msg.slots[frame] != kFrReleased);
-    return g_msg.slots[frame];
+    CFrame *record = SlotRecord(frame);
+    ASSERT(record);
+    return record;
 }
 
 void FrReleaseHandles() {
@@ -311,9 +315,11 @@ uintptr_t FrSendMsg(HFrame frame, uint32_t id, uintptr_t value, void *out) {
 
 uintptr_t FrDefaultMsgPass(const FrameMsg *msg, uintptr_t value, void *out) {
     ASSERT(msg);
-    if (!msg->frame || !FrIsValid(msg->frame) || msg->id == kFrMsgAttached || msg->id == kFrMsgDetached)
+    if (msg->id == kFrMsgAttached || msg->id == kFrMsgDetached)
         return 0;
-    CFrame *f = FrLookup(msg->frame);
+    CFrame *f = SlotRecord(msg->frame);  // slot 0 holds null: class messages
+    if (!f)
+        return 0;
     ASSERT(msg->level < f->msg.procs.count);
     for (uint32_t level = msg->level; level-- > 0;) {
         FrProcEntry *e = &f->msg.procs.data[level];
