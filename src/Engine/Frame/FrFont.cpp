@@ -34,8 +34,8 @@ struct CacheEntry {
 // Without any definition the built-in font serves every slot at this height.
 constexpr uint32_t kDefaultLineHeight = 14;
 constexpr int32_t kSmallestSizeClass = -9;
-// Windows below this size are fitted as a whole; the factors are 1 / 792
-// and 1 / 536 as the scaling has always computed them.
+// Windows below this size are fitted as a whole, scaled by these rounded
+// forms of 1 / 792 and 1 / 536 (a product, not a division).
 constexpr uint32_t kFitWidth = 792;
 constexpr uint32_t kFitHeight = 536;
 constexpr float kFitWidthFactor = 0.0012626263f;
@@ -44,6 +44,7 @@ constexpr float kFitHeightFactor = 0.0018656716f;
 constexpr uint64_t kSmallDiagonalSquared = 1280ull * 1280ull;
 constexpr float kSmallDiagonalScale = 0.9f;
 
+// Typeface files are glyph files of the data archive, named by file id.
 uint32_t TypefacePresent(const char16_t *name) {
     return FileExistsByName(nullptr, name);
 }
