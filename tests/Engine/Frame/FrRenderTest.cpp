@@ -74,7 +74,7 @@ protected:
     std::vector<uint32_t> BroadcastOrder() const {
         std::vector<uint32_t> out;
         for (const FrCall &c : script.calls) {
-            if (c.id >= kFrMsgUpdate && c.id < kFrMsgFirstUser)
+            if ((c.id >= kFrMsgUpdate && c.id < kFrMsgFirstUser) || c.id == kFrMsgTimer)
                 out.push_back(c.id);
         }
         return out;
@@ -106,9 +106,12 @@ TEST_F(FrRender, StartUpBindsTheDeviceRegistersItsHandlersAndMakesTheRoot) {
 
 TEST_F(FrRender, APassBroadcastsUpdateRenderAndDoneThenEndsTheFrame) {
     const HFrame f = Listener();
+    FrSetTimer(f, 1, 0.0f);
     backEnd.Clear();
     Frame(16);
-    EXPECT_EQ(BroadcastOrder(), (std::vector<uint32_t>{kFrMsgTick, kFrMsgUpdate, kFrMsgRender, kFrMsgRenderDone}));
+    EXPECT_EQ(BroadcastOrder(),
+              (std::vector<uint32_t>{kFrMsgTick, kFrMsgUpdate, kFrMsgTimer, kFrMsgRender, kFrMsgRenderDone}))
+        << "timers run right after broadcast 60";
     ASSERT_EQ(ticks.size(), 1u);
     EXPECT_EQ(ticks[0].smoothed, 0.02825f);
     EXPECT_EQ(ticks[0].raw, 0.016f);
@@ -233,6 +236,31 @@ TEST_F(FrRender, InputModesPostedNotificationsAndLanguagesBecomeBroadcasts) {
     EXPECT_EQ(languages[1].flag, 1u);
     EXPECT_EQ(languages[2].language, 6u);
     EXPECT_EQ(languages[2].flag, 1u);
+}
+
+TEST_F(FrRender, StartUpAndResizesSetTheScreenMetricsAndAChangedSizeIsBroadcast) {
+    // Start-up took the fake window's 800 x 600 (a diagonal below 1280
+    // pixels: scale 0.9).
+    float width = 0, height = 0;
+    FrGetScreenSize(&width, &height);
+    EXPECT_FLOAT_EQ(width, 800.0f / 0.9f);
+    EXPECT_FLOAT_EQ(height, 600.0f / 0.9f);
+    const HFrame f = Create(0, kA);
+    FrRegisterMsg(f, kFrMsgScreenSize);
+    script.calls.clear();
+    Resize(800, 600);
+    EXPECT_TRUE(script.Of(kFrMsgScreenSize).empty()) << "the same size";
+    Resize(640, 480);
+    EXPECT_EQ(script.Of(kFrMsgScreenSize).size(), 1u);
+    FrGetScreenSize(&width, &height);
+    EXPECT_FLOAT_EQ(width, 792.0f) << "small windows keep at least 792 x 536 frame units";
+    Resize(0, 0);
+    EXPECT_EQ(script.Of(kFrMsgScreenSize).size(), 1u) << "a minimised window changes no metrics";
+    events.size = {1280, 1024};
+    FrSetLanguage(0, 1);
+    EXPECT_EQ(script.Of(kFrMsgScreenSize).size(), 1u) << "flag bit 0: no reload";
+    FrSetLanguage(0, 0);
+    EXPECT_EQ(script.Of(kFrMsgScreenSize).size(), 2u) << "the language reload takes the window size again";
 }
 
 TEST_F(FrRender, TheRenderCacheSwitchCountsNesting) {
