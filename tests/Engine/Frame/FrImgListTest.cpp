@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrFakeFiles.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Frame/FrApi.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrTexInt.h"
 #include "TestSupport/TestSupport.h"
@@ -336,10 +337,24 @@ TEST_F(FrImgList, PagesAreMadeOnFirstWriteAndTheirMaterialRebuiltForANewLayerPag
     FrImgListSetImage(list, 1, source, &at, 0, 2);
     const Cell after = GetCell(list, 1);
     EXPECT_NE(after.material, before.material);
+    EXPECT_EQ(static_cast<CGrMaterial *>(before.material)->textureSet->textures.count, 1u);
+    EXPECT_EQ(static_cast<CGrMaterial *>(after.material)->textureSet->textures.count, 2u);
     EXPECT_EQ(GetCell(list, 1).material, after.material);
     // Cells 0 and 2 were never written: pages of their own, still apart.
     EXPECT_NE(GetCell(list, 0).material, after.material);
     EXPECT_NE(GetCell(list, 2).material, GetCell(list, 0).material);
+}
+
+TEST_F(FrImgList, PageMaterialsTakeTheListsMaterialParameters) {
+    HFrameImageList list = Made(8, 8);
+    FrImgListSetMaterialParams(list, 0x10000, 4);
+    FrImgListAlloc(list);
+    float size[2], origin[2];
+    HGrMaterial m = Keep(FrImgListGetCell(list, 0, size, origin));
+    CGrMaterial *material = GrMaterialResolve(m);
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->flags & 0x103E0u, 0x103E0u);
+    EXPECT_EQ(material->sortOrder, 4u);
 }
 
 }  // namespace
