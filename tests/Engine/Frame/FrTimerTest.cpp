@@ -71,16 +71,23 @@ TEST_F(FrTimer, PassesFireDueTimersOnceEach) {
         std::vector<std::vector<Fired>> expected;  // per pass
     };
     const Case cases[] = {
-        {"a 1.0 s timer with 0.4 s passes fires on the third, elapsed the float sum", 1,
-         [](Env &e) { FrSetTimer(e.frames[0], 1, 1.0f); }, nullptr, {0.4f, 0.4f, 0.4f, 0.4f},
+        {"a 1.0 s timer with 0.4 s passes fires on the third, elapsed the float sum",
+         1,
+         [](Env &e) { FrSetTimer(e.frames[0], 1, 1.0f); },
+         nullptr,
+         {0.4f, 0.4f, 0.4f, 0.4f},
          {{}, {}, {{0, 1, Sum({0.4f, 0.4f, 0.4f})}}, {}}},
-        {"the same id set twice runs twice", 1,
+        {"the same id set twice runs twice",
+         1,
          [](Env &e) {
              FrSetTimer(e.frames[0], 5, 0.1f);
              FrSetTimer(e.frames[0], 5, 0.3f);
          },
-         nullptr, {0.2f, 0.2f}, {{{0, 5, 0.2f}}, {{0, 5, 0.4f}}}},
-        {"killing a timer inside another's handler removes it before it fires", 1,
+         nullptr,
+         {0.2f, 0.2f},
+         {{{0, 5, 0.2f}}, {{0, 5, 0.4f}}}},
+        {"killing a timer inside another's handler removes it before it fires",
+         1,
          [](Env &e) {
              FrSetTimer(e.frames[0], 1, 0.1f);
              FrSetTimer(e.frames[0], 2, 0.1f);
@@ -90,8 +97,10 @@ TEST_F(FrTimer, PassesFireDueTimersOnceEach) {
              if (t.id == 1)
                  FrKillTimer(e.frames[frame], 2);
          },
-         {0.2f, 0.5f}, {{{0, 1, 0.2f}}, {}}},
-        {"a frame destroyed by its own handler hears nothing more; the others do", 2,
+         {0.2f, 0.5f},
+         {{{0, 1, 0.2f}}, {}}},
+        {"a frame destroyed by its own handler hears nothing more; the others do",
+         2,
          [](Env &e) {
              FrSetTimer(e.frames[0], 1, 0.1f);
              FrSetTimer(e.frames[0], 2, 0.1f);
@@ -102,16 +111,20 @@ TEST_F(FrTimer, PassesFireDueTimersOnceEach) {
              if (frame == 0 && t.id == 1)
                  FrDestroy(e.frames[0]);
          },
-         {0.2f, 0.5f}, {{{0, 1, 0.2f}, {1, 4, 0.2f}}, {}}},
-        {"a handler renewing its 0.1 s timer after a slow pass fires once a pass", 1,
+         {0.2f, 0.5f},
+         {{{0, 1, 0.2f}, {1, 4, 0.2f}}, {}}},
+        {"a handler renewing its 0.1 s timer after a slow pass fires once a pass",
+         1,
          [](Env &e) { FrSetTimer(e.frames[0], 7, 0.1f); },
          [](Env &e, int frame, const FrTimerMsg &t) {
              // Bounded, so that a pass that keeps firing fails instead of hanging.
              if (e.fired.size() < 20)
                  FrSetTimer(e.frames[frame], t.id, 0.1f);
          },
-         {0.5f, 0.5f, 0.05f, 0.05f}, {{{0, 7, 0.5f}}, {{0, 7, 0.5f}}, {}, {{0, 7, 0.1f}}}},
-        {"a renewed timer moves its frame to the end; the frame's other timers advance once", 2,
+         {0.5f, 0.5f, 0.05f, 0.05f},
+         {{{0, 7, 0.5f}}, {{0, 7, 0.5f}}, {}, {{0, 7, 0.1f}}}},
+        {"a renewed timer moves its frame to the end; the frame's other timers advance once",
+         2,
          [](Env &e) {
              FrSetTimer(e.frames[0], 1, 0.1f);
              FrSetTimer(e.frames[0], 2, 1.0f);
@@ -125,13 +138,15 @@ TEST_F(FrTimer, PassesFireDueTimersOnceEach) {
          {{{0, 1, 0.4f}},
           {{0, 1, 0.4f}},
           {{1, 3, Sum({0.4f, 0.4f, 0.4f})}, {0, 2, Sum({0.4f, 0.4f, 0.4f})}, {0, 1, 0.4f}}}},
-        {"an interval of 0 set in a handler is due on the next pass", 1,
+        {"an interval of 0 set in a handler is due on the next pass",
+         1,
          [](Env &e) { FrSetTimer(e.frames[0], 1, 0.0f); },
          [](Env &e, int frame, const FrTimerMsg &t) {
              if (t.id == 1)
                  FrSetTimer(e.frames[frame], 2, 0.0f);
          },
-         {0.0f, 0.0f, 0.0f}, {{{0, 1, 0.0f}}, {{0, 2, 0.0f}}, {}}},
+         {0.0f, 0.0f, 0.0f},
+         {{{0, 1, 0.0f}}, {{0, 2, 0.0f}}, {}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,8 +210,8 @@ TEST_F(FrTimer, UnderRandomChangesEveryTimerFiresOnceWhenItsPassesSumToItsInterv
             for (uint32_t id = 0; id < timers.size(); ++id)
                 if (timers[id].frame == f && !timers[id].fired && !timers[id].gone)
                     pending.push_back(id);
-            const uint32_t id = pending.empty() || rng() % 4 == 0 ? uint32_t(rng() % timers.size())
-                                                                   : pending[rng() % pending.size()];
+            const uint32_t id =
+                pending.empty() || rng() % 4 == 0 ? uint32_t(rng() % timers.size()) : pending[rng() % pending.size()];
             FrKillTimer(f, id);
             if (timers[id].frame == f && !timers[id].fired)
                 timers[id].gone = true;
