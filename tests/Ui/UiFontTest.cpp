@@ -34,7 +34,7 @@ TEST(UiFont, TheConstantsFontsAndStylesReachTheFrameSystemOnce) {
         uint32_t height, value;
     };
     const Row rows[] = {
-        {0, 0, UiFont::BODY, 12, 0},     {0, 2, UiFont::BANNER, 70, 0},   {1, 0, UiFont::TITLEBAR, 12, 1},
+        {0, 0, UiFont::BODY, 12, 0},       {0, 2, UiFont::BANNER, 70, 0}, {1, 0, UiFont::TITLEBAR, 12, 1},
         {6, 2, UiFont::BANNER_SUB, 32, 0}, {3, 1, UiFont::BODY, 14, 0},  // row 3 has no fonts of its own
     };
     for (const Row &r : rows) {

@@ -16,8 +16,8 @@ struct FontDef {
     uint32_t value;  // text flags added to every text drawn with the slot
     uint32_t width;
     uint32_t height;
-    uint32_t faceCount;  // 0: the built-in font
-    uint32_t firstName;  // into the face name pool
+    uint32_t faceCount;   // 0: the built-in font
+    uint32_t firstName;   // into the face name pool
     uint32_t firstRange;  // into the face range table
 };
 using SlotList = CArray<FontDef>;
@@ -34,8 +34,8 @@ struct CacheEntry {
 // Without any definition the built-in font serves every slot at this height.
 constexpr uint32_t kDefaultLineHeight = 14;
 constexpr int32_t kSmallestSizeClass = -9;
-// Windows below this size are fitted as a whole; the factors are 1 / 792
-// and 1 / 536 as the scaling has always computed them.
+// Windows below this size are fitted as a whole, scaled by these rounded
+// forms of 1 / 792 and 1 / 536 (a product, not a division).
 constexpr uint32_t kFitWidth = 792;
 constexpr uint32_t kFitHeight = 536;
 constexpr float kFitWidthFactor = 0.0012626263f;
@@ -44,6 +44,7 @@ constexpr float kFitHeightFactor = 0.0018656716f;
 constexpr uint64_t kSmallDiagonalSquared = 1280ull * 1280ull;
 constexpr float kSmallDiagonalScale = 0.9f;
 
+// Typeface files are glyph files of the data archive, named by file id.
 uint32_t TypefacePresent(const char16_t *name) {
     return FileExistsByName(nullptr, name);
 }
@@ -92,7 +93,8 @@ const SlotList *CellList(uint32_t row, int32_t sizeClass) {
     if (row >= g_font.rows.count || !g_font.rows[row] || !g_font.rows[row]->classes.count)
         return nullptr;
     const CArray<SlotList *> &classes = g_font.rows[row]->classes;
-    const uint32_t c = sizeClass < 0 ? 0 : (uint32_t(sizeClass) < classes.count ? uint32_t(sizeClass) : classes.count - 1);
+    const uint32_t c =
+        sizeClass < 0 ? 0 : (uint32_t(sizeClass) < classes.count ? uint32_t(sizeClass) : classes.count - 1);
     const SlotList *list = classes[c];
     return list && list->count ? list : nullptr;
 }
@@ -139,7 +141,8 @@ void Resolve(uint32_t slot) {
         const FontDef &d = (*list)[found];
         ASSERTMSG(d.height, "FrFont: font slot 0 is not defined");
         if (found >= g_font.cache.count || !g_font.cache[found].font)
-            *GrowTo(&g_font.cache, found) = d.height ? Load(d) : CacheEntry{GrFontCreateBuiltIn(), 0, kDefaultLineHeight};
+            *GrowTo(&g_font.cache, found) =
+                d.height ? Load(d) : CacheEntry{GrFontCreateBuiltIn(), 0, kDefaultLineHeight};
     }
     if (found != slot) {
         const CacheEntry source = g_font.cache[found];

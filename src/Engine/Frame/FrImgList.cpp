@@ -192,8 +192,8 @@ HGrMaterial PageMaterial(CFrImageList *l, uint32_t page) {
 
 }  // namespace
 
-HFrameImageList FrImgListCreate(ImgFormat format, uint32_t textureOp, uint32_t stageFlags,
-                                const FrCellSize *cellSize, uint32_t) {
+HFrameImageList FrImgListCreate(ImgFormat format, uint32_t textureOp, uint32_t stageFlags, const FrCellSize *cellSize,
+                                uint32_t) {
     ASSERTMSG(cellSize && cellSize->width && cellSize->height, "FrImgList: zero cell size");
     if (!cellSize || !cellSize->width || !cellSize->height)
         return nullptr;
@@ -207,8 +207,8 @@ HFrameImageList FrImgListCreate(ImgFormat format, uint32_t textureOp, uint32_t s
 }
 
 HFrameImageList FrImgListCreateGrid(ImgFormat format, uint32_t textureOp, uint32_t stageFlags,
-                                    const FrCellSize *cellSize, const FrCellSize *imageSize,
-                                    const char16_t *imageFile, uint32_t cellCount) {
+                                    const FrCellSize *cellSize, const FrCellSize *imageSize, const char16_t *imageFile,
+                                    uint32_t cellCount) {
     ASSERTMSG(cellSize && cellSize->width && cellSize->height, "FrImgList: zero cell size");
     ASSERTMSG(imageSize && imageFile, "FrImgList: a grid needs its image");
     if (!cellSize || !cellSize->width || !cellSize->height || !imageSize || !imageFile)
@@ -277,9 +277,9 @@ void FrImgListSetImageRect(HFrameImageList list, uint32_t cell, const GrPoint *o
     CFrImageList *l = ResolveCell(list, cell);
     if (!l || !offset || !sourceRect)
         return;
-    ASSERTMSG(sourceRect[0] >= 0 && sourceRect[1] >= 0 && sourceRect[2] >= sourceRect[0] &&
-                  sourceRect[3] >= sourceRect[1],
-              "FrImgList: bad source rectangle");
+    ASSERTMSG(
+        sourceRect[0] >= 0 && sourceRect[1] >= 0 && sourceRect[2] >= sourceRect[0] && sourceRect[3] >= sourceRect[1],
+        "FrImgList: bad source rectangle");
     const ImgRect rect = {uint32_t(sourceRect[0]), uint32_t(sourceRect[1]), uint32_t(sourceRect[2]),
                           uint32_t(sourceRect[3])};
     CopyInto(l, cell, PointOf(offset), source, rect, copyFlags, flags);

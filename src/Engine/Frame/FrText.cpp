@@ -24,8 +24,7 @@ void FrTextPartInit(CFrame *frame, const CFrame *parent) {
     frame->fontId = parent ? parent->fontId : 0;
 }
 
-void FrTextStyleDefine(uint32_t style, uint32_t slot, uint32_t textFlags, const uint32_t *color,
-                       const char16_t *name) {
+void FrTextStyleDefine(uint32_t style, uint32_t slot, uint32_t textFlags, const uint32_t *color, const char16_t *name) {
     ASSERTMSG(color && (*color >> 24) != 0, "FrText: a style colour needs a non-zero alpha");
     if (!color || !(*color >> 24))
         return;

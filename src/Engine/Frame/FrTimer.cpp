@@ -21,7 +21,7 @@ struct TimerState {
     // The parts of the frames that have timers, in the order they were set.
     CList<FrTimerPart> parts{offsetof(FrTimerPart, globalLink)};
     TNodePool<Node> pool;
-    uint32_t pass = 0;        // the current or last tick
+    uint32_t pass = 0;  // the current or last tick
     bool ticking = false;
     Node *frameMark = nullptr;  // the placeholder of the frame walk under way
 };

@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrFakeFiles.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Frame/FrApi.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrTexInt.h"
 #include "TestSupport/TestSupport.h"
@@ -94,8 +95,8 @@ protected:
     // A 64x64 ARGB 8888 texture of random pixels.
     HGrTexture Pattern(uint32_t seed) {
         ImgImage image = RandomImage({64, 64}, seed);
-        return Keep(GrTextureCreate(image, kImgFmtArgb8888, {64, 64}, 1,
-                                    GR_TEX_TAKE_IMAGE | GR_TEX_NO_MIPS | GR_TEX_EDITABLE));
+        return Keep(
+            GrTextureCreate(image, kImgFmtArgb8888, {64, 64}, 1, GR_TEX_TAKE_IMAGE | GR_TEX_NO_MIPS | GR_TEX_EDITABLE));
     }
     static uint32_t Pixel(HGrTexture t, uint32_t x, uint32_t y) {
         CIGrTexture2dData *d = Data(t);
@@ -159,21 +160,25 @@ TEST_F(FrImgList, NamedCellsLieWhereThePagesPutThem) {
         uint32_t pageW, pageH, x, y;
     };
     const Row rows[] = {
-        {"56x56 cells: 64x64 pages of one cell; cell 5 alone in page 5", [&] {
+        {"56x56 cells: 64x64 pages of one cell; cell 5 alone in page 5",
+         [&] {
              HFrameImageList l = Made(56, 56);
              for (int i = 0; i < 8; ++i)
                  FrImgListAlloc(l);
              return l;
-         }, 5, 4, false, 64, 64, 0, 0},
-        {"a 256x128 grid of 32x32 cells: cell 9 at 32, 32 of page 0", [&] { return Grid(32, 32, 256, 128, 40); },
-         9, 0, true, 256, 128, 32, 32},
+         },
+         5, 4, false, 64, 64, 0, 0},
+        {"a 256x128 grid of 32x32 cells: cell 9 at 32, 32 of page 0", [&] { return Grid(32, 32, 256, 128, 40); }, 9, 0,
+         true, 256, 128, 32, 32},
         {"the grid's second page", [&] { return Grid(32, 32, 256, 128, 40); }, 33, 32, true, 256, 128, 32, 0},
-        {"cells under the smallest texture side share a 4x4 page", [&] {
+        {"cells under the smallest texture side share a 4x4 page",
+         [&] {
              HFrameImageList l = Made(3, 2);
              for (int i = 0; i < 3; ++i)
                  FrImgListAlloc(l);
              return l;
-         }, 1, 0, true, 4, 4, 0, 2},
+         },
+         1, 0, true, 4, 4, 0, 2},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -220,8 +225,8 @@ TEST_F(FrImgList, CellsAndCoordinatesMatchTheFloatModel) {
             continue;
         }
         uint32_t cell, page, x, y, bits[4], tw, th, tbits[4];
-        ASSERT_EQ(sscanf(line, "c %u %u %u %u %x %x %x %x %u %u %x %x %x %x", &cell, &page, &x, &y, &bits[0],
-                         &bits[1], &bits[2], &bits[3], &tw, &th, &tbits[0], &tbits[1], &tbits[2], &tbits[3]),
+        ASSERT_EQ(sscanf(line, "c %u %u %u %u %x %x %x %x %u %u %x %x %x %x", &cell, &page, &x, &y, &bits[0], &bits[1],
+                         &bits[2], &bits[3], &tw, &th, &tbits[0], &tbits[1], &tbits[2], &tbits[3]),
                   14)
             << line;
         SCOPED_TRACE(line);
@@ -336,10 +341,24 @@ TEST_F(FrImgList, PagesAreMadeOnFirstWriteAndTheirMaterialRebuiltForANewLayerPag
     FrImgListSetImage(list, 1, source, &at, 0, 2);
     const Cell after = GetCell(list, 1);
     EXPECT_NE(after.material, before.material);
+    EXPECT_EQ(static_cast<CGrMaterial *>(before.material)->textureSet->textures.count, 1u);
+    EXPECT_EQ(static_cast<CGrMaterial *>(after.material)->textureSet->textures.count, 2u);
     EXPECT_EQ(GetCell(list, 1).material, after.material);
     // Cells 0 and 2 were never written: pages of their own, still apart.
     EXPECT_NE(GetCell(list, 0).material, after.material);
     EXPECT_NE(GetCell(list, 2).material, GetCell(list, 0).material);
+}
+
+TEST_F(FrImgList, PageMaterialsTakeTheListsMaterialParameters) {
+    HFrameImageList list = Made(8, 8);
+    FrImgListSetMaterialParams(list, 0x10000, 4);
+    FrImgListAlloc(list);
+    float size[2], origin[2];
+    HGrMaterial m = Keep(FrImgListGetCell(list, 0, size, origin));
+    CGrMaterial *material = GrMaterialResolve(m);
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->flags & 0x103E0u, 0x103E0u);
+    EXPECT_EQ(material->sortOrder, 4u);
 }
 
 }  // namespace
