@@ -64,18 +64,18 @@ FrApiState g_api;
 // record was constructed with.
 CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const char16_t *name) {
     auto *frame = new (MEM_ALLOC(sizeof(CFrame), 0)) CFrame{};
-    ListLinkInit(&frame->frameListLink);                     // 5
-    FrMsgPartInit(frame, childId);                            // 9
-    ListInitOffset(&frame->relation.children,                 // 12
+    ListLinkInit(&frame->frameListLink);       // 5
+    FrMsgPartInit(frame, childId);             // 9
+    ListInitOffset(&frame->relation.children,  // 12
                    offsetof(CFrame, relation) + offsetof(FrRelationPart, siblingLink));
     if (parent) {
         frame->relation.parent = parent;
         ListPushBack(&parent->relation.children, frame);
     }
     frame->relation.name = name ? StrDupW(name) : nullptr;
-    frame->style = style;                                     // 14
-    FrTextPartInit(frame, parent);                            // 15
-    FrTimerPartInit(frame);                                   // 16
+    frame->style = style;           // 14
+    FrTextPartInit(frame, parent);  // 15
+    FrTimerPartInit(frame);         // 16
     return frame;
 }
 
@@ -120,8 +120,7 @@ void FrCreateRoot() {
     FrStateChange(g_api.root, kFrStateCreated, 0, 0);
 }
 
-HFrame FrCreate(HFrame parent, uint32_t style, uint32_t childId, FrProc proc, uintptr_t param,
-                const char16_t *name) {
+HFrame FrCreate(HFrame parent, uint32_t style, uint32_t childId, FrProc proc, uintptr_t param, const char16_t *name) {
     CFrame *p = parent ? FrLookup(parent) : g_api.root;
     ASSERT(p);
     ASSERTMSG((style & (kFrStylePopup | kFrStyleOverlay)) != (kFrStylePopup | kFrStyleOverlay),

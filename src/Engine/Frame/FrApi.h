@@ -27,12 +27,12 @@ using HFrame = uint32_t;
 // ---------------------------------------------------------------------------
 // Built afresh for every call; a procedure never keeps it.
 struct FrameMsg {
-    HFrame frame;         // 0 for class messages
+    HFrame frame;  // 0 for class messages
     uint32_t id;
     uintptr_t *procData;  // the receiving entry's data word; null for class messages
     uint32_t style;
-    uint32_t flags;       // the receiving entry's flags
-    uint32_t level;       // 0 = the deepest base
+    uint32_t flags;  // the receiving entry's flags
+    uint32_t level;  // 0 = the deepest base
 };
 
 // value: a word whose meaning depends on the message, often a pointer to a
@@ -42,15 +42,15 @@ using FrProc = uintptr_t (*)(const FrameMsg *msg, uintptr_t value, void *out);
 // Frame message ids below 70. 60..69 are broadcasts: only frames registered
 // for them (FrRegisterMsg) receive them.
 enum FrMsgId : uint32_t {
-    kFrMsgDrawElement = 1,    // FrElementParams
-    kFrMsgLayerActive = 2,    // 1 activated, 0 deactivated (popups)
+    kFrMsgDrawElement = 1,  // FrElementParams
+    kFrMsgLayerActive = 2,  // 1 activated, 0 deactivated (popups)
     kFrMsgChar = 3,
     kFrMsgQueryBase = 4,      // FrProcQuery
     kFrMsgClassInit = 5,      // frame 0: a procedure's first use
     kFrMsgClassShutdown = 6,  // frame 0: the last frame went
     kFrMsgCloseQuery = 7,     // out: uint32_t veto word
     kFrMsgDraw = 8,
-    kFrMsgAttached = 9,       // pointer to the entry's param word (uintptr_t)
+    kFrMsgAttached = 9,  // pointer to the entry's param word (uintptr_t)
     kFrMsgInitialize = 10,
     kFrMsgDetached = 11,
     kFrMsgEnableChanged = 12,
@@ -74,8 +74,8 @@ enum FrMsgId : uint32_t {
     kFrMsgMouseLook = 43,
     kFrMsgMouseUp = 44,
     kFrMsgWheel = 45,
-    kFrMsgNotifyChild = 46,   // FrNotifyRecord
-    kFrMsgNotifyOwn = 47,     // FrNotifyRecord; out: the answer word (uintptr_t)
+    kFrMsgNotifyChild = 46,  // FrNotifyRecord
+    kFrMsgNotifyOwn = 47,    // FrNotifyRecord; out: the answer word (uintptr_t)
     kFrMsgMoved = 48,
     kFrMsgCachedDraw = 49,
     kFrMsgShowChanged = 50,
@@ -83,18 +83,18 @@ enum FrMsgId : uint32_t {
     kFrMsgMeasure = 52,
     kFrMsgFontChanged = 53,
     kFrMsgTextDecoded = 54,
-    kFrMsgTimer = 55,         // FrTimerMsg
-    kFrMsgUpdate = 60,        // broadcast: FrUpdateMsg
-    kFrMsgTick = 61,          // broadcast: FrTickMsg
+    kFrMsgTimer = 55,             // FrTimerMsg
+    kFrMsgUpdate = 60,            // broadcast: FrUpdateMsg
+    kFrMsgTick = 61,              // broadcast: FrTickMsg
     kFrMsgInputModeChanged = 62,  // broadcast: FrInputModeMsg
     kFrMsgKeyMapChanged = 63,     // broadcast: null
-    kFrMsgLanguage = 64,      // broadcast: FrLanguageMsg
-    kFrMsgHoverFrame = 65,    // broadcast
-    kFrMsgPosted = 66,        // broadcast: FrPostedMsg
-    kFrMsgRender = 67,        // broadcast: FrRenderMsg
-    kFrMsgRenderDone = 68,    // broadcast: null
-    kFrMsgScreenSize = 69,    // broadcast: null
-    kFrMsgFirstUser = 70,     // control and user messages
+    kFrMsgLanguage = 64,          // broadcast: FrLanguageMsg
+    kFrMsgHoverFrame = 65,        // broadcast
+    kFrMsgPosted = 66,            // broadcast: FrPostedMsg
+    kFrMsgRender = 67,            // broadcast: FrRenderMsg
+    kFrMsgRenderDone = 68,        // broadcast: null
+    kFrMsgScreenSize = 69,        // broadcast: null
+    kFrMsgFirstUser = 70,         // control and user messages
 };
 // UI messages of the client-state modules: kFrUiMsgBase + n.
 inline constexpr uint32_t kFrUiMsgBase = 0x10000000;
@@ -124,50 +124,50 @@ struct FrProcQuery {
 struct FrNotifyRecord {
     HFrame sender;
     uint32_t childId;
-    uint32_t code;        // FrNotifyCode
+    uint32_t code;  // FrNotifyCode
     uintptr_t data;
-    void *out;            // the raiser's out pointer
-    uintptr_t answer;     // 0 when sent; a non-zero answer to 47 consumes it
+    void *out;         // the raiser's out pointer
+    uintptr_t answer;  // 0 when sent; a non-zero answer to 47 consumes it
 };
 
 // Message 1.
 struct FrElementParams {
-    uint32_t kind;        // 0 background
+    uint32_t kind;  // 0 background
     uint32_t state;
-    float rect[4];        // left, bottom, right, top
-    uint32_t layer;       // 0..9
+    float rect[4];   // left, bottom, right, top
+    uint32_t layer;  // 0..9
     void *out;
 };
 
-struct FrUpdateMsg {      // 60
+struct FrUpdateMsg {  // 60
     float smoothed;
     float raw;
     uintptr_t renderWord;
 };
-struct FrTickMsg {        // 61
+struct FrTickMsg {  // 61
     float smoothed;
     float raw;
 };
-struct FrInputModeMsg {   // 62
+struct FrInputModeMsg {  // 62
     uint32_t previous;
     uint32_t mode;
 };
-struct FrLanguageMsg {    // 64
+struct FrLanguageMsg {  // 64
     uint32_t language;
     uint32_t flag;
 };
-struct FrPostedMsg {      // 66
+struct FrPostedMsg {  // 66
     uint32_t selector;
     uint32_t code;
     uint32_t size;
     const void *data;
 };
-struct FrRenderMsg {      // 67
+struct FrRenderMsg {  // 67
     float fraction;
 };
-struct FrTimerMsg {       // 55
+struct FrTimerMsg {  // 55
     uint32_t id;
-    float elapsed;        // seconds when it became due, at least the interval
+    float elapsed;  // seconds when it became due, at least the interval
 };
 
 // ---------------------------------------------------------------------------
@@ -192,7 +192,7 @@ enum : uint32_t {
     kFrStateNonClientA = 0x8000,
     kFrStateNonClientB = 0x10000,
     kFrStateTransparent = 0x20000,
-    kFrStateInitial = kFrStateConstructed | kFrStateCacheFlag,  // 0x4100
+    kFrStateInitial = kFrStateConstructed | kFrStateCacheFlag,                     // 0x4100
     kFrStateNotShown = kFrStateClippedOut | kFrStateHidden | kFrStateTransparent,  // 0x20202
 };
 enum : uint32_t {
@@ -215,8 +215,7 @@ enum : uint32_t {
 // proc names; its procedures see message 9, then the parent hears
 // notification 2 and the frame message 10. name: its key in the parent's
 // form, or null.
-HFrame FrCreate(HFrame parent, uint32_t style, uint32_t childId, FrProc proc, uintptr_t param,
-                const char16_t *name);
+HFrame FrCreate(HFrame parent, uint32_t style, uint32_t childId, FrProc proc, uintptr_t param, const char16_t *name);
 // 1 when the frame was destroyed (or vanished meanwhile), 0 when vetoed.
 uint32_t FrClose(HFrame frame);
 // Nothing for a handle that is no longer valid.
@@ -305,11 +304,11 @@ VD_DECLARE_HANDLE(HFrameImageList);
 struct FrCellSize {
     uint32_t width, height;
 };
-HFrameImageList FrImgListCreate(ImgFormat format, uint32_t textureOp, uint32_t stageFlags,
-                                const FrCellSize *cellSize, uint32_t unused);
+HFrameImageList FrImgListCreate(ImgFormat format, uint32_t textureOp, uint32_t stageFlags, const FrCellSize *cellSize,
+                                uint32_t unused);
 HFrameImageList FrImgListCreateGrid(ImgFormat format, uint32_t textureOp, uint32_t stageFlags,
-                                    const FrCellSize *cellSize, const FrCellSize *imageSize,
-                                    const char16_t *imageFile, uint32_t cellCount);
+                                    const FrCellSize *cellSize, const FrCellSize *imageSize, const char16_t *imageFile,
+                                    uint32_t cellCount);
 void FrImgListAddLayer(HFrameImageList list, ImgFormat format, uint32_t textureOp, uint32_t stageFlags);
 void FrImgListSetMaterialParams(HFrameImageList list, uint32_t extraFlags, uint32_t lastArgument);
 void FrImgListGetCellSize(HFrameImageList list, float *width, float *height);
@@ -335,8 +334,7 @@ struct FrFontRange {
 void FrFontDefine(uint32_t languageRow, int32_t sizeClass, uint32_t slot, uint32_t value, const FrCellSize *size,
                   uint32_t faceCount, const char16_t *const *faceNames, const FrFontRange *faceRanges);
 // REQUIRES: the colour's alpha byte is not 0.
-void FrTextStyleDefine(uint32_t style, uint32_t slot, uint32_t textFlags, const uint32_t *color,
-                       const char16_t *name);
+void FrTextStyleDefine(uint32_t style, uint32_t slot, uint32_t textFlags, const uint32_t *color, const char16_t *name);
 // Stores the style index and sends message 53.
 void FrSetFont(HFrame frame, uint32_t style);
 float FrGetFontHeight(HFrame frame);

@@ -34,11 +34,11 @@ CFrame *const kFrReleased = reinterpret_cast<CFrame *>(~uintptr_t(0));
 constexpr uint32_t kFrIdStep = 64;
 
 struct FrMsgState {
-    CArray<CFrame *> slots{kFrIdStep};  // slot 0 reserved
-    CArray<uint32_t> freeIds{kFrIdStep};   // the last released on top
-    CArray<uint32_t> deadIds{kFrIdStep};   // released since the last tick
+    CArray<CFrame *> slots{kFrIdStep};    // slot 0 reserved
+    CArray<uint32_t> freeIds{kFrIdStep};  // the last released on top
+    CArray<uint32_t> deadIds{kFrIdStep};  // released since the last tick
     uint32_t live = 0;
-    CArray<FrProc> knownProcs;             // sorted by address
+    CArray<FrProc> knownProcs;  // sorted by address
 };
 FrMsgState g_msg;
 
@@ -432,9 +432,8 @@ namespace {
 
 // Colours of the standard elements by layer, as {red, green, blue, alpha}.
 constexpr uint8_t kFrLayerColors[10][4] = {
-    {0, 0, 0, 255},       {32, 32, 32, 255},    {128, 128, 128, 255}, {255, 255, 255, 255},
-    {128, 128, 128, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}, {255, 255, 255, 255},
-    {0, 0, 0, 32},        {0, 0, 0, 32},
+    {0, 0, 0, 255},       {32, 32, 32, 255},    {128, 128, 128, 255}, {255, 255, 255, 255}, {128, 128, 128, 255},
+    {128, 128, 128, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 32},        {0, 0, 0, 32},
 };
 
 }  // namespace

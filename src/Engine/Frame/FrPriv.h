@@ -115,24 +115,24 @@ struct FrTimerPart {
 namespace IFrame {
 
 struct CFrame {
-    uint32_t cacheLink = 0;         // 1 render cache
-    FrContentPart content;          // 2
-    void *cursors = nullptr;        // 3 cursor list
-    int32_t form[2] = {-1, -1};     // 4 form binding
-    CListLink frameListLink;        // 5 unlinked until a list holds it
-    FrKeyPart keys;                 // 6
+    uint32_t cacheLink = 0;               // 1 render cache
+    FrContentPart content;                // 2
+    void *cursors = nullptr;              // 3 cursor list
+    int32_t form[2] = {-1, -1};           // 4 form binding
+    CListLink frameListLink;              // 5 unlinked until a list holds it
+    FrKeyPart keys;                       // 6
     CArray<CLayoutObject *> layouts{64};  // 7
-    FrMousePart mouse;              // 8
-    FrMsgPart msg;                  // 9
-    void *nonClient = nullptr;      // 10
-    FrRectPart rect;                // 11
-    FrRelationPart relation;        // 12
-    uint32_t state = kFrStateInitial;  // 13
-    uint32_t style = 0;             // 14, never changed after creation
-    uint32_t fontId = 0;            // 15 text style index
-    FrTimerPart timers;             // 16
-    void *toolTip = nullptr;        // 17
-    uint32_t userData = 0;          // 18
+    FrMousePart mouse;                    // 8
+    FrMsgPart msg;                        // 9
+    void *nonClient = nullptr;            // 10
+    FrRectPart rect;                      // 11
+    FrRelationPart relation;              // 12
+    uint32_t state = kFrStateInitial;     // 13
+    uint32_t style = 0;                   // 14, never changed after creation
+    uint32_t fontId = 0;                  // 15 text style index
+    FrTimerPart timers;                   // 16
+    void *toolTip = nullptr;              // 17
+    uint32_t userData = 0;                // 18
 };
 
 }  // namespace IFrame

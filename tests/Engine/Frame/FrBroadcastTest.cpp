@@ -20,7 +20,7 @@ std::vector<HFrame> Receivers(const FrScript &script, uint32_t id) {
 
 TEST_F(FrBroadcasts, EveryRegisteredFrameHearsItOnceInRegistrationOrder) {
     const HFrame a = Create(0, kA), b = Create(0, kA), c = Create(0, kA);
-    FrRegisterMsg(c, kId + 1);  // another id
+    FrRegisterMsg(c, kId + 1);     // another id
     for (HFrame f : {a, b, c, a})  // a twice: still once
         FrRegisterMsg(f, kId);
     int payload = 0;

@@ -34,8 +34,8 @@ TEST_F(FrMsg, AChainOfThreeIsReversedSoTheDeepestBaseIsLevelZero) {
         if (c.id == kFrMsgClassInit || c.id == kFrMsgQueryBase || c.id == kFrMsgAttached)
             order.push_back(std::to_string(c.proc) + "/" + std::to_string(c.id) + "/" + std::to_string(c.param));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"1/5/0", "1/4/100", "2/5/0", "2/4/200", "3/5/0", "3/4/200",
-                                               "3/9/200", "2/9/200", "1/9/100"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"1/5/0", "1/4/100", "2/5/0", "2/4/200", "3/5/0", "3/4/200", "3/9/200",
+                                               "2/9/200", "1/9/100"}));
     const CArray<FrProcEntry> &procs = FrLookup(f)->msg.procs;
     ASSERT_EQ(procs.count, 3u);
     EXPECT_EQ(procs[0].proc, kC);
@@ -204,8 +204,7 @@ TEST_F(FrMsg, TheBaseProcKeepsElementsAndPassesEverythingElseOn) {
     const HFrame f = Create(0, kA);
     FrElementParams element{0, 0, {0, 0, 10, 10}, 3, nullptr};
     script.calls.clear();
-    EXPECT_EQ(FrSendInternal(&FrLookup(f)->msg, kFrMsgDrawElement, reinterpret_cast<uintptr_t>(&element), nullptr),
-              0u);
+    EXPECT_EQ(FrSendInternal(&FrLookup(f)->msg, kFrMsgDrawElement, reinterpret_cast<uintptr_t>(&element), nullptr), 0u);
     element.layer = 10;
     EXPECT_ASSERTS(
         FrSendInternal(&FrLookup(f)->msg, kFrMsgDrawElement, reinterpret_cast<uintptr_t>(&element), nullptr));

@@ -62,7 +62,8 @@ TEST_F(FrTree, StyleBitsHideAndDisableBeforeMessageNine) {
     const struct {
         uint32_t style;
         uint32_t visible, enabled;
-    } cases[] = {{0, 1, 1}, {kFrStyleHidden, 0, 1}, {kFrStyleDisabled, 1, 0}, {kFrStyleHidden | kFrStyleDisabled, 0, 0}};
+    } cases[] = {
+        {0, 1, 1}, {kFrStyleHidden, 0, 1}, {kFrStyleDisabled, 1, 0}, {kFrStyleHidden | kFrStyleDisabled, 0, 0}};
     for (const auto &c : cases) {
         uint32_t seenVisible = 9, seenEnabled = 9;
         script.on = [&](int, const FrameMsg *msg, uintptr_t, void *) -> std::optional<uintptr_t> {
@@ -118,11 +119,11 @@ TEST_F(FrTree, ShownChangesFollowTheNotShownMaskOfOneStateWord) {
     const struct {
         uint32_t state, changed, expected;
     } cases[] = {
-        {kFrStateHidden, kFrStateHidden, 1},                   // hidden now
-        {0, kFrStateTransparent, 1},                           // shown again
+        {kFrStateHidden, kFrStateHidden, 1},                       // hidden now
+        {0, kFrStateTransparent, 1},                               // shown again
         {kFrStateHidden | kFrStateClippedOut, kFrStateHidden, 0},  // still clipped out
-        {kFrStateFocus, kFrStateFocus, 0},                     // another bit
-        {kFrStateHidden, 0, 0},                                // nothing changed
+        {kFrStateFocus, kFrStateFocus, 0},                         // another bit
+        {kFrStateHidden, 0, 0},                                    // nothing changed
     };
     for (const auto &c : cases)
         EXPECT_EQ(FrStateShownChanged(c.state, c.changed), c.expected) << c.state << " " << c.changed;
@@ -134,8 +135,11 @@ TEST_F(FrTree, CloseIsVetoedByTheQueryOrTheNotificationAndHandlersMayDestroyInst
         Action action;
         uint32_t result;
         bool alive;
-    } cases[] = {{kNothing, 1, false}, {kVetoQuery, 0, true}, {kVetoNotify, 0, true},
-                 {kDestroyInQuery, 1, false}, {kDestroyInNotify, 1, false}};
+    } cases[] = {{kNothing, 1, false},
+                 {kVetoQuery, 0, true},
+                 {kVetoNotify, 0, true},
+                 {kDestroyInQuery, 1, false},
+                 {kDestroyInNotify, 1, false}};
     for (const auto &c : cases) {
         const HFrame parent = Create(0, kB);
         const HFrame f = Create(parent, kA);
@@ -178,9 +182,9 @@ TEST_F(FrTree, DestructionNotifiesFirstThenTakesChildrenLastFirstThenDetachesTop
     const auto s = [](HFrame f, uint32_t id, int proc) {
         return std::to_string(f) + "/" + std::to_string(id) + "/" + std::to_string(proc);
     };
-    EXPECT_EQ(order, (std::vector<std::string>{s(parent, 47, 1), s(c3, 47, 1), s(c3, 11, 1), s(c3, 11, 2),
-                                               s(c2, 47, 1), s(c2, 11, 1), s(c2, 11, 2), s(c1, 47, 1),
-                                               s(c1, 11, 1), s(c1, 11, 2), s(parent, 11, 1), s(parent, 11, 2)}));
+    EXPECT_EQ(order, (std::vector<std::string>{s(parent, 47, 1), s(c3, 47, 1), s(c3, 11, 1), s(c3, 11, 2), s(c2, 47, 1),
+                                               s(c2, 11, 1), s(c2, 11, 2), s(c1, 47, 1), s(c1, 11, 1), s(c1, 11, 2),
+                                               s(parent, 11, 1), s(parent, 11, 2)}));
     for (HFrame f : {parent, c1, c2, c3})
         EXPECT_EQ(FrIsValid(f), 0u);
     EXPECT_EQ(FrLiveFrameCount(), 1u) << "only the root";
@@ -198,8 +202,8 @@ TEST_F(FrTree, AHandlerThatDestroysTheFrameStopsTheDestructionUnderWayAndFreesIt
         script.calls.clear();
         script.on = [&](int proc, const FrameMsg *msg, uintptr_t value, void *) -> std::optional<uintptr_t> {
             const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
-            const bool destroyedNote = (msg->id == kFrMsgNotifyOwn || msg->id == kFrMsgNotifyChild) &&
-                                       n->code == kFrNotifyDestroyed;
+            const bool destroyedNote =
+                (msg->id == kFrMsgNotifyOwn || msg->id == kFrMsgNotifyChild) && n->code == kFrNotifyDestroyed;
             if ((where == kOwnNotify && destroyedNote && msg->id == kFrMsgNotifyOwn && msg->frame == f) ||
                 (where == kParentNotify && destroyedNote && msg->frame == parent && n->sender == f) ||
                 (where == kChildGoes && destroyedNote && msg->frame == f && n->sender == child) ||
