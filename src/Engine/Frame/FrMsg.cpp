@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Base/rtl/Hash.h"
+#include "Base/rtl/Pool.h"
 #include "Engine/Frame/FrPriv.h"
 
 // A frame's registration for one broadcast id: on the id's list and on the
@@ -34,6 +35,8 @@ CFrame *const kFrReleased = reinterpret_cast<CFrame *>(~uintptr_t(0));
 constexpr uint32_t kFrIdStep = 64;
 
 struct FrMsgState {
+    // Registrations come from a pool: a delivery walks them in order.
+    TNodePool<FrRegistration> registrations;
     CArray<CFrame *> slots{kFrIdStep};    // slot 0 reserved
     CArray<uint32_t> freeIds{kFrIdStep};  // the last released on top
     CArray<uint32_t> deadIds{kFrIdStep};  // released since the last tick
@@ -157,7 +160,7 @@ void FrMsgPartDestroy(CFrame *frame) {
     while (FrRegistration *r = ListFirst(&part->registrations)) {
         ListLinkUnlink(&r->idLink);
         ListUnlink(&part->registrations, r);
-        MemFree(r);
+        g_msg.registrations.Free(r);
     }
     ASSERT(FrIsValid(part->handle));
     g_msg.slots.data[part->handle] = kFrReleased;
@@ -380,7 +383,7 @@ void FrRegisterMsg(HFrame frame, uint32_t id) {
         node->id = id;
         HashInsert(&Subscriptions(), node, HashDword(id));
     }
-    auto *r = static_cast<FrRegistration *>(MEM_ALLOC(sizeof(FrRegistration), 0));
+    auto *r = static_cast<FrRegistration *>(g_msg.registrations.Alloc());
     r->owner = &f->msg;
     r->id = id;
     ListLinkInit(&r->idLink);
@@ -397,7 +400,7 @@ void FrUnregisterMsg(HFrame frame, uint32_t id) {
         if (r->id == id) {
             ListLinkUnlink(&r->idLink);
             ListUnlink(own, r);
-            MemFree(r);
+            g_msg.registrations.Free(r);
             return;
         }
     }
