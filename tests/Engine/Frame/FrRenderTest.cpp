@@ -353,6 +353,16 @@ TEST_F(FrCapture, PlaybackWithAFolderWritesEveryFrameAsABitmapPillowReadsBack) {
     EXPECT_EQ(output, "ok\n");
 }
 
+TEST_F(FrCapture, AFileThatCannotBeWrittenIsSkippedAndTheCountGoesOn) {
+    StartWithCaptureFolder(true);
+    std::filesystem::remove(capture);
+    Frame(16);
+    std::filesystem::create_directory(capture);
+    Frame(16);
+    EXPECT_FALSE(std::filesystem::exists(capture / "00000000.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(capture / "00000001.bmp"));
+}
+
 TEST_F(FrCapture, PlaybackWithoutTheFolderWritesNothing) {
     StartWithCaptureFolder(false);
     EXPECT_NE(GrDeviceGetMode(device), kGrModeHidden);
