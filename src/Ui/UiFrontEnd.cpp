@@ -61,6 +61,7 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     // The interface's languages first, then the rest.
     for (uint32_t row : kUiLanguageRows)
         TextSetLanguageFiles(row, kConstTextFilesPerRow, ConstTextGetLanguageFiles(row));
+    UiFontsDefine();
     EvtRegister(kEvtTick, UiTickHandler, 0);
     g_ui.started = true;
     UiStartSceneBegin();

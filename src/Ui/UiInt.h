@@ -41,6 +41,10 @@ struct UiStartSceneText {
 };
 UiStartSceneText UiStartSceneGetText();
 
+// Hands the constants' font table (every language, size setting and font)
+// and text styles to the frame system; the first call only.
+void UiFontsDefine();
+
 // "<frame>:<path>" with a decimal frame from 1 and a non-empty path; 0 for
 // anything else.
 uint32_t UiCaptureParse(const char *text, uint32_t *frame, const char **path);

@@ -1,0 +1,129 @@
+// The frame system's dispatch side by side with plain C++ in one run: a
+// message through a stack of three procedures that each pass it on, beside
+// three chained virtual calls; broadcast 61 to 1,000 registered frames,
+// beside calling 1,000 std::functions from a vector. Goals: within 2x, and
+// the broadcast allocates nothing (counter "allocs": heap allocations per
+// broadcast, from a wrapper of this program's C allocator).
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Frame/FrPriv.h"
+
+#include "BenchAllocCount.h"
+
+namespace {
+
+constexpr uint32_t kMsg = kFrMsgFirstUser;
+uint64_t g_sum = 0;
+
+// Three procedures: the top two pass the message on, the base answers.
+template <int N>
+uintptr_t PassOn(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgQueryBase) {
+        if constexpr (N > 0)
+            reinterpret_cast<FrProcQuery *>(value)->baseProc = PassOn<N - 1>;
+        return 0;
+    }
+    if (msg->id != kMsg)
+        return FrDefProc(msg, value, out);
+    if (N == 0)
+        return value + 1;
+    return FrDefProc(msg, value, out);
+}
+
+uintptr_t OnTick(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgTick) {
+        g_sum += uint64_t(reinterpret_cast<const FrTickMsg *>(value)->raw * 1000.0f);
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+// The reference: three handlers chained through virtual calls.
+struct Handler {
+    virtual ~Handler() = default;
+    virtual uintptr_t Handle(uint32_t id, uintptr_t value, void *out) = 0;
+};
+struct Base : Handler {
+    uintptr_t Handle(uint32_t id, uintptr_t value, void *) override { return id == kMsg ? value + 1 : 0; }
+};
+struct Derived : Handler {
+    Handler *next = nullptr;
+    uintptr_t Handle(uint32_t id, uintptr_t value, void *out) override { return next->Handle(id, value, out); }
+};
+
+struct Frames {
+    Frames() {
+        FrResetForTest();
+        FrCreateRoot();
+    }
+    ~Frames() {
+        FrDestroyRecord(FrRoot());
+        FrResetForTest();
+    }
+};
+
+void BM_FrSendThroughThreeProcs(benchmark::State &state) {
+    Frames frames;
+    const HFrame f = FrCreate(0, 0, 0, PassOn<2>, 0, nullptr);
+    uintptr_t value = 0;
+    for (auto _ : state) {
+        value = FrSendMsg(f, kMsg, value, nullptr);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_FrSendThroughThreeProcs);
+
+void BM_RefThreeChainedVirtualCalls(benchmark::State &state) {
+    auto base = std::make_unique<Base>();
+    auto middle = std::make_unique<Derived>();
+    auto top = std::make_unique<Derived>();
+    middle->next = base.get();
+    top->next = middle.get();
+    Handler *entry = top.get();
+    benchmark::DoNotOptimize(entry);
+    uintptr_t value = 0;
+    for (auto _ : state) {
+        value = entry->Handle(kMsg, value, nullptr);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_RefThreeChainedVirtualCalls);
+
+constexpr uint32_t kReceivers = 1000;
+
+void BM_FrBroadcastTickTo1000Frames(benchmark::State &state) {
+    Frames frames;
+    for (uint32_t i = 0; i < kReceivers; ++i)
+        FrRegisterMsg(FrCreate(0, 0, 0, OnTick, 0, nullptr), kFrMsgTick);
+    const FrTickMsg tick{0.016f, 0.016f};
+    const uint64_t before = g_allocations.load();
+    for (auto _ : state)
+        FrBroadcast(kFrMsgTick, reinterpret_cast<uintptr_t>(&tick), nullptr);
+    state.counters["allocs"] = double(g_allocations.load() - before) / double(state.iterations());
+    benchmark::DoNotOptimize(g_sum);
+}
+BENCHMARK(BM_FrBroadcastTickTo1000Frames);
+
+void BM_Ref1000StdFunctions(benchmark::State &state) {
+    std::vector<std::function<void(const FrTickMsg &)>> receivers;
+    for (uint32_t i = 0; i < kReceivers; ++i)
+        receivers.emplace_back([](const FrTickMsg &t) { g_sum += uint64_t(t.raw * 1000.0f); });
+    const FrTickMsg tick{0.016f, 0.016f};
+    const uint64_t before = g_allocations.load();
+    for (auto _ : state) {
+        for (auto &r : receivers)
+            r(tick);
+    }
+    state.counters["allocs"] = double(g_allocations.load() - before) / double(state.iterations());
+    benchmark::DoNotOptimize(g_sum);
+}
+BENCHMARK(BM_Ref1000StdFunctions);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,573 @@
+// The frame system's public entry points: records and the tree, the state
+// queries, start-up, the tick and the render pass.
+//
+// Steps that belong to modules of later frame issues are named where they
+// run (docs/frames.md lists them); until their module lands they do nothing.
+#include <cstring>
+#include <new>
+
+#include "Base/os/Path.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Frame/FrPriv.h"
+
+namespace {
+
+// Smoothing starts from a 30 frames-per-second step.
+constexpr float kFrSmoothStart = 0.03f;
+constexpr float kFrSmoothPassAtOnce = 0.25f;
+constexpr float kFrSmoothWeight = 0.125f;
+
+// Before the game window has a size, metrics are computed for this one.
+constexpr uint32_t kFrDefaultWidth = 1024;
+constexpr uint32_t kFrDefaultHeight = 768;
+
+// Frame captures during playback.
+constexpr uint32_t kFrCaptureWidth = 640;
+constexpr uint32_t kFrCaptureHeight = 480;
+constexpr uint32_t kFrCaptureMode = kGrModeHidden;
+constexpr uint32_t kFrMaxPath = 260;
+
+constexpr uint32_t kFrDepthClear = 2;
+
+const FrEvtOps kFrEventSystem = {EvtRegister, EvtIsPlayback, EvtGetWindowSize, EvtGrSetDevice};
+
+struct FrApiState {
+    const FrEvtOps *evt = &kFrEventSystem;
+    uint32_t initialised = 0;
+    CFrame *root = nullptr;
+    // The last tick.
+    float raw = 0.0f;
+    float smoothed = 0.0f;
+    // Smoothing.
+    float average = kFrSmoothStart;
+    float remainder = 0.0f;
+    // The game window has a non-zero client size.
+    uint32_t ready = 0;
+    float accumulated = 0.0f;  // time passed while not ready
+    uint32_t clearDepth = 0;   // set by a resize, cleared by the next pass
+    // Captures.
+    ImgImage captureArgb = nullptr;
+    ImgImage captureRgb = nullptr;
+    uint32_t captureCounter = 0;
+    char16_t captureDir[kFrMaxPath] = u"Capture";
+    // The render cache is on while the counter is >= 0.
+    int32_t cacheCounter = 0;
+    // The input mode last reported (kept here until the key module holds it).
+    uint32_t inputMode = 0;
+};
+FrApiState g_api;
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+// Every part in record order; parts of later modules keep the values the
+// record was constructed with.
+CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const char16_t *name) {
+    auto *frame = new (MEM_ALLOC(sizeof(CFrame), 0)) CFrame{};
+    ListLinkInit(&frame->frameListLink);       // 5
+    FrMsgPartInit(frame, childId);             // 9
+    ListInitOffset(&frame->relation.children,  // 12
+                   offsetof(CFrame, relation) + offsetof(FrRelationPart, siblingLink));
+    if (parent) {
+        frame->relation.parent = parent;
+        ListPushBack(&parent->relation.children, frame);
+    }
+    frame->relation.name = name ? StrDupW(name) : nullptr;
+    frame->style = style;           // 14
+    FrTextPartInit(frame, parent);  // 15
+    FrTimerPartInit(frame);         // 16
+    return frame;
+}
+
+// The parts' creation hooks, after the chain is built and before message 9.
+void CreateHooks(CFrame *frame) {
+    // Content (modal frames), keys (modal push), mouse (auto-close popups),
+    // rectangles (arrange and size owed to the parent) and relations (popup
+    // and overlay layers) join here with their modules.
+    if (frame->style & kFrStyleHidden)
+        frame->state |= kFrStateHidden;
+    if (frame->style & kFrStyleDisabled)
+        frame->state |= kFrStateDisabled;
+}
+
+void TeardownParts(CFrame *frame) {
+    // Key part (modal stack), mouse part (auto-close role), text part and
+    // tool tip join here with their modules.
+    FrTimerPartDestroy(frame);
+    CFrame *parent = frame->relation.parent;
+    if (parent)
+        ListUnlink(&parent->relation.children, frame);
+    MemFree(frame->relation.name);
+    frame->relation.name = nullptr;
+    ListLinkUnlink(&frame->rect.queueLink);
+    FrMsgPartDestroy(frame);
+    for (uint32_t i = frame->layouts.count; i-- > 0;)
+        delete frame->layouts.data[i];
+    ArrayDestroy(&frame->layouts);
+    ListLinkUnlink(&frame->frameListLink);
+    ListLinkUnlink(&frame->content.globalLink);
+}
+
+}  // namespace
+
+CFrame *FrRoot() {
+    return g_api.root;
+}
+
+void FrCreateRoot() {
+    ASSERT(!g_api.root);
+    g_api.root = ConstructRecord(nullptr, 0, 0, nullptr);
+    FrStateChange(g_api.root, kFrStateCreated, 0, 0);
+}
+
+HFrame FrCreate(HFrame parent, uint32_t style, uint32_t childId, FrProc proc, uintptr_t param, const char16_t *name) {
+    CFrame *p = parent ? FrLookup(parent) : g_api.root;
+    ASSERT(p);
+    ASSERTMSG((style & (kFrStylePopup | kFrStyleOverlay)) != (kFrStylePopup | kFrStyleOverlay),
+              "A frame cannot be both a popup and an overlay.");
+    CFrame *frame = ConstructRecord(p, style, childId, name);
+    const HFrame handle = frame->msg.handle;
+    FrProcStackPush(frame, proc, param, CreateHooks);
+    FrStateChange(frame, kFrStateCreated, 0, 0);
+    FrNotifyInternal(&frame->msg, kFrNotifyCreated, 0, nullptr);
+    // A handler of the notification may have destroyed it already.
+    if (FrIsValid(handle))
+        FrSendInternal(&frame->msg, kFrMsgInitialize, 0, nullptr);
+    return handle;
+}
+
+uint32_t FrClose(HFrame frame) {
+    ASSERT(frame);
+    uint32_t veto = 0;
+    FrSendInternal(&FrLookup(frame)->msg, kFrMsgCloseQuery, 0, &veto);
+    if (!FrIsValid(frame))
+        return 1;
+    if (veto)
+        return 0;
+    FrNotifyInternal(&FrLookup(frame)->msg, kFrNotifyClose, 0, &veto);
+    if (!FrIsValid(frame))
+        return 1;
+    if (veto)
+        return 0;
+    FrDestroyRecord(FrLookup(frame));
+    return 1;
+}
+
+void FrDestroyRecord(CFrame *frame) {
+    ASSERT(frame);
+    ASSERT(frame->state & kFrStateCreated);
+    if (!(frame->state & kFrStateCreated))
+        return;
+    const HFrame handle = frame->msg.handle;
+    const uint32_t wasDestroying = frame->state & kFrStateDestroying;
+    FrStateChange(frame, kFrStateDestroying, 0, 0);
+    if (!wasDestroying)
+        FrNotifyInternal(&frame->msg, kFrNotifyDestroyed, 0, nullptr);
+    if (!FrIsValid(handle))
+        return;
+    while (CFrame *child = ListLast(&frame->relation.children)) {
+        FrDestroyRecord(child);
+        if (!FrIsValid(handle))
+            return;
+    }
+    // The relation module's popup and overlay records go here.
+    if (!FrProcStackDetachAll(frame))
+        return;
+    TeardownParts(frame);
+    if (frame == g_api.root)
+        g_api.root = nullptr;
+    frame->~CFrame();
+    MemFree(frame);
+}
+
+void FrDestroy(HFrame frame) {
+    ASSERT(frame);
+    if (FrIsValid(frame))
+        FrDestroyRecord(FrLookup(frame));
+}
+
+void FrDestroyChildren(HFrame frame) {
+    ASSERT(frame);
+    while (FrIsValid(frame)) {
+        CFrame *child = ListLast(&FrLookup(frame)->relation.children);
+        if (!child)
+            return;
+        FrDestroyRecord(child);
+    }
+}
+
+void FrAssertValid(HFrame frame, uint32_t) {
+    ASSERT(frame);
+    FrLookup(frame);
+}
+
+// ---------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------
+void FrStateChange(CFrame *frame, uint32_t set, uint32_t clear, uint32_t toggle) {
+    const uint32_t old = frame->state;
+    const uint32_t now = ((old & ~clear) | set) ^ toggle;
+    frame->state = now;
+    // The state hooks of the render cache, the content part, the key part and
+    // the mouse part run here, in this order, with (now, old ^ now), also
+    // when nothing changed.
+}
+
+uint32_t FrStateShownChanged(uint32_t state, uint32_t changed) {
+    const uint32_t old = state ^ changed;
+    return ((old & kFrStateNotShown) == 0) != ((state & kFrStateNotShown) == 0) ? 1 : 0;
+}
+
+uint32_t FrIsDestroying(HFrame frame) {
+    ASSERT(frame);
+    return FrLookup(frame)->state & kFrStateDestroying;
+}
+
+void FrEnable(HFrame frame, uint32_t enable) {
+    ASSERT(frame);
+    CFrame *f = FrLookup(frame);
+    if ((enable != 0) == !(f->state & kFrStateDisabled))
+        return;
+    FrStateChange(f, 0, 0, kFrStateDisabled);
+    FrSendInternal(&f->msg, kFrMsgEnableChanged, enable, nullptr);
+}
+
+void FrShow(HFrame frame, uint32_t show) {
+    ASSERT(frame);
+    CFrame *f = FrLookup(frame);
+    if ((show != 0) == !(f->state & kFrStateHidden))
+        return;
+    FrStateChange(f, 0, 0, kFrStateHidden);
+    FrSendInternal(&f->msg, kFrMsgShowChanged, show, nullptr);
+}
+
+uint32_t FrIsEnabled(HFrame frame) {
+    ASSERT(frame);
+    return (FrLookup(frame)->state & kFrStateDisabled) ? 0 : 1;
+}
+
+uint32_t FrIsVisible(HFrame frame) {
+    ASSERT(frame);
+    return (FrLookup(frame)->state & kFrStateHidden) ? 0 : 1;
+}
+
+uint32_t FrIsShown(HFrame frame) {
+    ASSERT(frame);
+    for (const CFrame *f = FrLookup(frame); f; f = f->relation.parent) {
+        if (f->state & kFrStateNotShown)
+            return 0;
+    }
+    return 1;
+}
+
+uint32_t FrIsEnabledInLayer(HFrame frame) {
+    ASSERT(frame);
+    for (const CFrame *f = FrLookup(frame); f; f = f->relation.parent) {
+        if (f->state & kFrStateDisabled)
+            return 0;
+        if (f->style & (kFrStylePopup | kFrStyleOverlay))
+            break;
+    }
+    return 1;
+}
+
+uint32_t FrHasFocus(HFrame frame) {
+    ASSERT(frame);
+    return FrLookup(frame)->state & kFrStateFocus;
+}
+
+uint32_t FrIsMouseOver(HFrame frame) {
+    ASSERT(frame);
+    return FrLookup(frame)->state & kFrStateMouseOver;
+}
+
+void FrSetCacheNotify(HFrame frame, uint32_t enable) {
+    ASSERT(frame);
+    CFrame *f = FrLookup(frame);
+    if (enable)
+        FrStateChange(f, 0, kFrStateNoCacheNotify, 0);
+    else
+        FrStateChange(f, kFrStateNoCacheNotify, 0, 0);
+}
+
+uint32_t FrTestStyle(HFrame frame, uint32_t mask) {
+    ASSERT(frame);
+    return FrLookup(frame)->style & mask;
+}
+
+void FrSetUserData(HFrame frame, uint32_t value) {
+    ASSERT(frame);
+    FrLookup(frame)->userData = value;
+}
+
+uint32_t FrGetUserData(HFrame frame) {
+    ASSERT(frame);
+    return FrLookup(frame)->userData;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+// ---------------------------------------------------------------------------
+namespace {
+
+template <typename T>
+void Broadcast(uint32_t id, const T *payload) {
+    FrBroadcast(id, reinterpret_cast<uintptr_t>(payload), nullptr);
+}
+
+uint32_t CaptureFolderExists() {
+    CArray<PathFindEntry> entries;
+    PathFindFiles(&entries, g_api.captureDir, kPathFindDirs);
+    for (const PathFindEntry &e : entries) {
+        if ((e.kind & 3) == 2)
+            return 1;
+    }
+    return 0;
+}
+
+void SetUpCapture(HGrDevice device) {
+    GrDeviceSetModeParam(device, kFrCaptureMode, kGrParamWidth, kFrCaptureWidth);
+    GrDeviceSetModeParam(device, kFrCaptureMode, kGrParamHeight, kFrCaptureHeight);
+    GrDeviceSetMode(device, kFrCaptureMode);
+    ASSERT(!g_api.captureArgb);
+    ASSERT(!g_api.captureRgb);
+    const ImgSize size{kFrCaptureWidth, kFrCaptureHeight};
+    g_api.captureArgb = GrImageCreate(kImgFmtArgb8888, size, 1, nullptr);
+    g_api.captureRgb = GrImageCreate(kImgFmtRgb888, size, 1, nullptr);
+}
+
+void ReleaseCapture() {
+    if (g_api.captureArgb) {
+        ASSERT(g_api.captureRgb);
+        GrImageDestroy(g_api.captureArgb);
+        g_api.captureArgb = nullptr;
+    }
+    if (g_api.captureRgb) {
+        GrImageDestroy(g_api.captureRgb);
+        g_api.captureRgb = nullptr;
+    }
+}
+
+// A frame read back, converted and written as "%08u.bmp"; a file that
+// cannot be written is skipped and the counter still advances.
+void CaptureFrame() {
+    char16_t name[kFrMaxPath];
+    StrPrintfW(name, kFrMaxPath, u"%08u.bmp", g_api.captureCounter++);
+    char16_t path[kFrMaxPath];
+    if (!PathCombine(path, g_api.captureDir, name, kFrMaxPath))
+        return;
+    const ImgSize size{kFrCaptureWidth, kFrCaptureHeight};
+    const DdiReadBackSize readSize{kFrCaptureWidth, kFrCaptureHeight};
+    GrDeviceReadBack(nullptr, kImgFmtArgb8888, &readSize, g_api.captureArgb[0]);
+    ASSERT(g_api.captureRgb);
+    GrImageBlt(g_api.captureRgb, nullptr, kImgFmtRgb888, g_api.captureArgb, nullptr, kImgFmtArgb8888, size, 1, 0);
+    GrImageWriteFile(path, g_api.captureRgb, nullptr, kImgFmtRgb888, size, 1);
+}
+
+}  // namespace
+
+void FrGetWindowSize(EvtWindowSize *out) {
+    g_api.evt->getWindowSize(out);
+}
+
+void FrApiInit(HGrDevice device) {
+    ASSERT(!g_api.initialised);
+    ASSERT(device);
+    if (g_api.initialised || !device)
+        return;
+    if (g_api.evt->isPlayback()) {
+        // The cursor module's show counter drops by one here.
+        if (CaptureFolderExists())
+            SetUpCapture(device);
+    }
+    g_api.evt->bindDevice(device);
+    // Keyboard, text-input, cursor and mouse handlers join this list at
+    // their places in the order 1, 2, 3, 5, 16, 15, 17, 18, 19, 20, 21, 22,
+    // 23, 25, 26, 29, 30, 31, 28, 32, 33, 35, 37 with their modules.
+    g_api.evt->registerHandler(kEvtTick, FrOnTick, 0);
+    g_api.evt->registerHandler(kEvtRender, FrOnRender, 0);
+    g_api.evt->registerHandler(19, FrOnInputMode, 0);
+    g_api.evt->registerHandler(kEvtNotify, FrOnPostedNotification, 0);
+    g_api.evt->registerHandler(kEvtResize, FrOnResize, 0);
+    EvtWindowSize size{};
+    FrGetWindowSize(&size);
+    if (size.width > 0 && size.height > 0) {
+        FrUpdateScreenMetrics(uint32_t(size.width), uint32_t(size.height));
+        g_api.ready = 1;
+    } else {
+        FrUpdateScreenMetrics(kFrDefaultWidth, kFrDefaultHeight);
+        g_api.ready = 0;
+    }
+    FrCreateRoot();
+    g_api.initialised = 1;
+}
+
+void FrShutdown() {
+    if (!g_api.initialised)
+        return;
+    if (g_api.root)
+        FrDestroyRecord(g_api.root);
+    ReleaseCapture();
+    // The frame models' global list is emptied here with its module.
+    FrFontFlush();
+    g_api.initialised = 0;
+}
+
+void FrSetLanguage(uint32_t language, uint32_t flags) {
+    if (!(flags & 1)) {
+        FrFontSetLanguage(language);
+        EvtWindowSize size{};
+        FrGetWindowSize(&size);
+        FrUpdateScreenMetrics(uint32_t(size.width > 0 ? size.width : 0), uint32_t(size.height > 0 ? size.height : 0));
+        // Every frame's layout is reset and queued here (the layout queue).
+    }
+    // Every non-client text is requested again here (the non-client part).
+    const FrLanguageMsg msg{language, (flags >> 1) & 1};
+    Broadcast(kFrMsgLanguage, &msg);
+}
+
+void FrSetCacheEnabled(uint32_t on) {
+    const bool before = g_api.cacheCounter >= 0;
+    g_api.cacheCounter += on ? 1 : -1;
+    if (before != (g_api.cacheCounter >= 0)) {
+        // The render cache's draw list is reset here (it also asks the mouse
+        // module to re-evaluate).
+    }
+}
+
+uint32_t FrIsCacheEnabled() {
+    return g_api.cacheCounter >= 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Tick and render
+// ---------------------------------------------------------------------------
+float FrTickSmooth(float dt) {
+    if (dt >= kFrSmoothPassAtOnce) {
+        const float result = dt + g_api.remainder;
+        g_api.remainder = 0.0f;
+        return result;
+    }
+    g_api.average = g_api.average + (dt - g_api.average) * kFrSmoothWeight;
+    const float result = g_api.average + g_api.remainder * kFrSmoothWeight;
+    g_api.remainder = g_api.remainder + dt - result;
+    return result;
+}
+
+void FrOnTick(EvtInfo *info, const void *payload) {
+    ASSERT(info->size == sizeof(uint32_t));
+    uint32_t ms;
+    memcpy(&ms, payload, sizeof ms);
+    g_api.raw = float(ms) * 0.001f;
+    g_api.smoothed = FrTickSmooth(g_api.raw);
+    if (g_api.smoothed > 0.0f) {
+        FrReleaseHandles();
+        const FrTickMsg msg{g_api.smoothed, g_api.raw};
+        Broadcast(kFrMsgTick, &msg);
+    }
+}
+
+void FrOnRender(EvtInfo *info, const void *) {
+    if (g_api.smoothed <= 0.0f)
+        return;
+    const uintptr_t word = reinterpret_cast<uintptr_t>(info->extra);
+    ASSERT(word);
+    const FrUpdateMsg update{g_api.smoothed, g_api.raw, word};
+    Broadcast(kFrMsgUpdate, &update);
+    FrTimerTick(g_api.raw);
+    if (!g_api.ready) {
+        g_api.accumulated += g_api.smoothed;
+        return;
+    }
+    float fraction = g_api.smoothed;
+    if (g_api.accumulated != 0.0f) {
+        fraction = g_api.accumulated;
+        g_api.accumulated = 0.0f;
+    }
+    ASSERT(fraction >= 0.0f);
+    if (fraction > 1.0f)
+        fraction = 1.0f;
+    // The layout queue runs here.
+    // The mouse state is re-evaluated here when the mouse module asks.
+    GrDeviceApplySettings(nullptr);
+    const FrRenderMsg render{fraction};
+    Broadcast(kFrMsgRender, &render);
+    // The content pass runs here with the fraction.
+    // The cursor module's first render step runs here.
+    if (g_api.clearDepth) {
+        const uint32_t color = 0;
+        GrDeviceClear(nullptr, kFrDepthClear, &color);
+        g_api.clearDepth = 0;
+    }
+    // The render cache draws here with the fraction.
+    // The cursor module's second render step runs here with the fraction.
+    if (g_api.captureArgb)
+        CaptureFrame();
+    FrBroadcast(kFrMsgRenderDone, 0, nullptr);
+    GrDeviceEndFrame(nullptr);
+}
+
+void FrOnResize(EvtInfo *info, const void *payload) {
+    ASSERT(info->size == sizeof(EvtWindowSize));
+    EvtWindowSize size;
+    memcpy(&size, payload, sizeof size);
+    const uint32_t usable = size.width > 0 && size.height > 0;
+    if (g_api.ready && !usable)
+        g_api.accumulated = 0.0f;
+    g_api.ready = usable;
+    if (!usable)
+        return;
+    FrUpdateScreenMetrics(uint32_t(size.width), uint32_t(size.height));
+    // Every frame's layout is reset and queued here (the layout queue), and
+    // the cursor module re-creates its current cursor.
+    g_api.clearDepth = 1;
+}
+
+void FrOnInputMode(EvtInfo *info, const void *payload) {
+    ASSERT(info->size == sizeof(EvtImeStatusRecord));
+    uint32_t words[3];
+    memcpy(words, payload, sizeof words);
+    const uint32_t mode = words[2];
+    if (mode == 3 && words[0] == 0 && GrDeviceGetModeParam(nullptr, kGrModeFullScreen, kGrParamDialogs) == 0) {
+        GrDeviceSetModeParam(nullptr, kGrModeFullScreen, kGrParamDialogs, 1);
+        GrDeviceSetModeParam(nullptr, kGrModeFullScreen, kGrParamMultiSample, 0);
+    }
+    const uint32_t previous = g_api.inputMode;
+    g_api.inputMode = mode;
+    // The key module sends message 25 {second, mode} to the focus frame here.
+    if (previous != mode) {
+        const FrInputModeMsg msg{previous, mode};
+        Broadcast(kFrMsgInputModeChanged, &msg);
+    }
+}
+
+void FrOnPostedNotification(EvtInfo *info, const void *payload) {
+    ASSERT(info->size >= sizeof(EvtNotifyHead));
+    EvtNotifyHead head;
+    memcpy(&head, payload, sizeof head);
+    ASSERT(head.size <= info->size - sizeof head);
+    const FrPostedMsg msg{head.selector, head.code, head.size, static_cast<const uint8_t *>(payload) + sizeof head};
+    Broadcast(kFrMsgPosted, &msg);
+}
+
+#if VD_TEST_BUILD
+void FrSetEvtOpsForTest(const FrEvtOps *ops) {
+    g_api.evt = ops ? ops : &kFrEventSystem;
+}
+
+void FrSetCaptureDirForTest(const char16_t *dir) {
+    StrCopyW(g_api.captureDir, dir ? dir : u"Capture", kFrMaxPath);
+}
+
+void FrResetForTest() {
+    ReleaseCapture();
+    const FrEvtOps *evt = g_api.evt;
+    g_api.~FrApiState();
+    new (&g_api) FrApiState{};
+    g_api.evt = evt;
+    FrMsgResetForTest();
+    FrTimerResetForTest();
+    FrFontResetForTest();
+    FrTextResetForTest();
+}
+#endif

@@ -1,0 +1,348 @@
+// The frame system: the public face.
+//
+// Every piece of the interface is a frame, a record in one tree under the
+// root frame, reached from outside only through an HFrame. A frame does
+// nothing by itself: it is driven by a stack of message procedures, the most
+// derived on top, which the frame system reaches only by messages. Frames
+// are laid out in frame units (x to the right, y upward, origin at the
+// screen's bottom-left corner).
+//
+// Any handler may destroy frames, so a handle kept across a call that may
+// run foreign code is checked with FrIsValid before it is used again.
+//
+// Thread rules: the game's event context's thread only; no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Handle.h"
+#include "Engine/Gr/GrApi.h"
+
+// A 32-bit index into the frame id table; 0 is never a frame. Calls that
+// take a parent take 0 for the root.
+using HFrame = uint32_t;
+
+// ---------------------------------------------------------------------------
+// Messages and procedures
+// ---------------------------------------------------------------------------
+// Built afresh for every call; a procedure never keeps it.
+struct FrameMsg {
+    HFrame frame;  // 0 for class messages
+    uint32_t id;
+    uintptr_t *procData;  // the receiving entry's data word; null for class messages
+    uint32_t style;
+    uint32_t flags;  // the receiving entry's flags
+    uint32_t level;  // 0 = the deepest base
+};
+
+// value: a word whose meaning depends on the message, often a pointer to a
+// payload; out may be null.
+using FrProc = uintptr_t (*)(const FrameMsg *msg, uintptr_t value, void *out);
+
+// Frame message ids below 70. 60..69 are broadcasts: only frames registered
+// for them (FrRegisterMsg) receive them.
+enum FrMsgId : uint32_t {
+    kFrMsgDrawElement = 1,  // FrElementParams
+    kFrMsgLayerActive = 2,  // 1 activated, 0 deactivated (popups)
+    kFrMsgChar = 3,
+    kFrMsgQueryBase = 4,      // FrProcQuery
+    kFrMsgClassInit = 5,      // frame 0: a procedure's first use
+    kFrMsgClassShutdown = 6,  // frame 0: the last frame went
+    kFrMsgCloseQuery = 7,     // out: uint32_t veto word
+    kFrMsgDraw = 8,
+    kFrMsgAttached = 9,  // pointer to the entry's param word (uintptr_t)
+    kFrMsgInitialize = 10,
+    kFrMsgDetached = 11,
+    kFrMsgEnableChanged = 12,
+    kFrMsgInsets = 19,
+    kFrMsgHitTestClient = 20,
+    kFrMsgHitTestFrame = 21,
+    kFrMsgInputMode = 25,
+    kFrMsgKeyDown = 30,
+    kFrMsgFocus = 31,
+    kFrMsgKeyUp = 32,
+    kFrMsgAlpha = 33,
+    kFrMsgMouseDown = 34,
+    kFrMsgHover = 35,
+    kFrMsgDragEnd = 36,
+    kFrMsgDragMove = 37,
+    kFrMsgDrop = 38,
+    kFrMsgDropTarget = 39,
+    kFrMsgDragOver = 40,
+    kFrMsgNonClient = 41,
+    kFrMsgMouseMove = 42,
+    kFrMsgMouseLook = 43,
+    kFrMsgMouseUp = 44,
+    kFrMsgWheel = 45,
+    kFrMsgNotifyChild = 46,  // FrNotifyRecord
+    kFrMsgNotifyOwn = 47,    // FrNotifyRecord; out: the answer word (uintptr_t)
+    kFrMsgMoved = 48,
+    kFrMsgCachedDraw = 49,
+    kFrMsgShowChanged = 50,
+    kFrMsgArranged = 51,
+    kFrMsgMeasure = 52,
+    kFrMsgFontChanged = 53,
+    kFrMsgTextDecoded = 54,
+    kFrMsgTimer = 55,             // FrTimerMsg
+    kFrMsgUpdate = 60,            // broadcast: FrUpdateMsg
+    kFrMsgTick = 61,              // broadcast: FrTickMsg
+    kFrMsgInputModeChanged = 62,  // broadcast: FrInputModeMsg
+    kFrMsgKeyMapChanged = 63,     // broadcast: null
+    kFrMsgLanguage = 64,          // broadcast: FrLanguageMsg
+    kFrMsgHoverFrame = 65,        // broadcast
+    kFrMsgPosted = 66,            // broadcast: FrPostedMsg
+    kFrMsgRender = 67,            // broadcast: FrRenderMsg
+    kFrMsgRenderDone = 68,        // broadcast: null
+    kFrMsgScreenSize = 69,        // broadcast: null
+    kFrMsgFirstUser = 70,         // control and user messages
+};
+// UI messages of the client-state modules: kFrUiMsgBase + n.
+inline constexpr uint32_t kFrUiMsgBase = 0x10000000;
+
+// Notification codes; 6 and up belong to the controls.
+enum FrNotifyCode : uint32_t {
+    kFrNotifyClose = 1,
+    kFrNotifyCreated = 2,
+    kFrNotifyDestroyed = 3,
+    kFrNotifySize = 4,
+    kFrNotifyMouseDown = 5,
+    kFrNotifyFirstControl = 6,
+};
+
+// Message 4's value: a procedure names its base procedure. The out words
+// are preset to no base, flags 0 and the procedure's own param.
+struct FrProcQuery {
+    HFrame parent;
+    uint32_t *style;      // the new frame's style word
+    uintptr_t param;      // the param given for this procedure
+    FrProc baseProc;      // out: null ends the chain
+    uint32_t baseFlags;   // out: flags of the base's entry (bit 31 clear)
+    uintptr_t baseParam;  // out: param for the base
+};
+
+// Messages 46 and 47.
+struct FrNotifyRecord {
+    HFrame sender;
+    uint32_t childId;
+    uint32_t code;  // FrNotifyCode
+    uintptr_t data;
+    void *out;         // the raiser's out pointer
+    uintptr_t answer;  // 0 when sent; a non-zero answer to 47 consumes it
+};
+
+// Message 1.
+struct FrElementParams {
+    uint32_t kind;  // 0 background
+    uint32_t state;
+    float rect[4];   // left, bottom, right, top
+    uint32_t layer;  // 0..9
+    void *out;
+};
+
+struct FrUpdateMsg {  // 60
+    float smoothed;
+    float raw;
+    uintptr_t renderWord;
+};
+struct FrTickMsg {  // 61
+    float smoothed;
+    float raw;
+};
+struct FrInputModeMsg {  // 62
+    uint32_t previous;
+    uint32_t mode;
+};
+struct FrLanguageMsg {  // 64
+    uint32_t language;
+    uint32_t flag;
+};
+struct FrPostedMsg {  // 66
+    uint32_t selector;
+    uint32_t code;
+    uint32_t size;
+    const void *data;
+};
+struct FrRenderMsg {  // 67
+    float fraction;
+};
+struct FrTimerMsg {  // 55
+    uint32_t id;
+    float elapsed;  // seconds when it became due, at least the interval
+};
+
+// ---------------------------------------------------------------------------
+// State and style bits
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kFrStateClips = 0x1,
+    kFrStateClippedOut = 0x2,
+    kFrStateCreated = 0x4,
+    kFrStateDestroying = 0x8,
+    kFrStateDisabled = 0x10,
+    kFrStateFocus = 0x20,
+    kFrStateMouseOver = 0x40,
+    kFrStateDropTarget = 0x80,
+    kFrStateConstructed = 0x100,
+    kFrStateHidden = 0x200,
+    kFrStateCustomAlpha = 0x400,
+    kFrStateLaidOut = 0x800,
+    kFrStateNoCacheNotify = 0x1000,
+    kFrStateArrangeOwed = 0x2000,
+    kFrStateCacheFlag = 0x4000,
+    kFrStateNonClientA = 0x8000,
+    kFrStateNonClientB = 0x10000,
+    kFrStateTransparent = 0x20000,
+    kFrStateInitial = kFrStateConstructed | kFrStateCacheFlag,                     // 0x4100
+    kFrStateNotShown = kFrStateClippedOut | kFrStateHidden | kFrStateTransparent,  // 0x20202
+};
+enum : uint32_t {
+    kFrStyleHidden = 0x1,
+    kFrStyleDisabled = 0x2,
+    kFrStyleAutoClose = 0x8,
+    kFrStyleModal = 0x10,
+    kFrStylePopup = 0x20,
+    kFrStyleClipClient = 0x40,
+    kFrStyleFillParent = 0x80,
+    kFrStyleArrangeParent = 0x100,
+    kFrStyleSizeParent = 0x200,
+    kFrStyleOverlay = 0x400,
+};
+
+// ---------------------------------------------------------------------------
+// Frames and the tree
+// ---------------------------------------------------------------------------
+// Creates a frame under parent (0: the root) with the procedure chain that
+// proc names; its procedures see message 9, then the parent hears
+// notification 2 and the frame message 10. name: its key in the parent's
+// form, or null.
+HFrame FrCreate(HFrame parent, uint32_t style, uint32_t childId, FrProc proc, uintptr_t param, const char16_t *name);
+// 1 when the frame was destroyed (or vanished meanwhile), 0 when vetoed.
+uint32_t FrClose(HFrame frame);
+// Nothing for a handle that is no longer valid.
+void FrDestroy(HFrame frame);
+void FrDestroyChildren(HFrame frame);
+// 0 for 0 and for stale handles.
+uint32_t FrIsValid(HFrame frame);
+void FrAssertValid(HFrame frame, uint32_t unused);
+uint32_t FrIsDestroying(HFrame frame);
+void FrEnable(HFrame frame, uint32_t enable);
+void FrShow(HFrame frame, uint32_t show);
+uint32_t FrIsEnabled(HFrame frame);
+uint32_t FrIsVisible(HFrame frame);
+// No bit of the not-shown mask on the frame or any ancestor.
+uint32_t FrIsShown(HFrame frame);
+// Not disabled itself nor by an ancestor below the nearest popup or overlay.
+uint32_t FrIsEnabledInLayer(HFrame frame);
+uint32_t FrHasFocus(HFrame frame);
+uint32_t FrIsMouseOver(HFrame frame);
+void FrSetCacheNotify(HFrame frame, uint32_t enable);
+uint32_t FrTestStyle(HFrame frame, uint32_t mask);
+void FrSetUserData(HFrame frame, uint32_t value);
+uint32_t FrGetUserData(HFrame frame);
+
+// ---------------------------------------------------------------------------
+// Procedures and sending
+// ---------------------------------------------------------------------------
+// Installs proc on a new top entry; returns its level.
+uint32_t FrPushProc(HFrame frame, FrProc proc, uint32_t flags);
+// The old procedure gets message 11 and must leave its data word 0; the new
+// one gets message 9. REQUIRES: the level exists; flags bit 31 clear.
+void FrSetProc(HFrame frame, uint32_t level, FrProc proc, uint32_t flags);
+// REQUIRES: level is the top. Sends nothing.
+void FrPopProc(HFrame frame, uint32_t level);
+// REQUIRES: set and clear leave bit 31 alone.
+void FrSetProcFlags(HFrame frame, FrProc proc, uint32_t set, uint32_t clear);
+uint32_t FrHasProc(HFrame frame, FrProc proc);
+// To the top attached procedure. REQUIRES: id >= 70.
+uintptr_t FrSendMsg(HFrame frame, uint32_t id, uintptr_t value, void *out);
+// Passes a message to the next lower procedure; class messages and 9 and 11
+// are never passed on.
+uintptr_t FrDefProc(const FrameMsg *msg, uintptr_t value, void *out);
+// REQUIRES: code > 5.
+uintptr_t FrNotifyParent(HFrame frame, uint32_t code, uintptr_t data, void *out);
+// The frame system's own base procedure: draws the standard elements in
+// the layer colours.
+uintptr_t FrBaseProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Broadcasts
+// ---------------------------------------------------------------------------
+void FrRegisterMsg(HFrame frame, uint32_t id);
+void FrUnregisterMsg(HFrame frame, uint32_t id);
+// REQUIRES: id >= 70.
+uintptr_t FrSendUiMsg(uint32_t id, uintptr_t value, void *out);
+// Every frame registered when it starts gets the message once, in
+// registration order.
+void FrBroadcast(uint32_t id, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Start-up, tick and render
+// ---------------------------------------------------------------------------
+// REQUIRES: not started; a device.
+void FrApiInit(HGrDevice device);
+void FrShutdown();
+// flags bit 0: do not reload fonts and layouts; bit 1 is passed on in
+// broadcast 64.
+void FrSetLanguage(uint32_t language, uint32_t flags);
+void FrSetCacheEnabled(uint32_t on);
+uint32_t FrIsCacheEnabled();
+// Smoothed frame time: short steps averaged over eight ticks with the
+// difference paid back at an eighth per tick; 0.25 s and more pass at once.
+float FrTickSmooth(float seconds);
+
+// ---------------------------------------------------------------------------
+// Timers: one-shot; message 55 when due.
+// ---------------------------------------------------------------------------
+// REQUIRES: 0 <= seconds, finite.
+void FrSetTimer(HFrame frame, uint32_t id, float seconds);
+void FrKillTimer(HFrame frame, uint32_t id);
+
+// ---------------------------------------------------------------------------
+// Image lists: equal cells in texture pages.
+// ---------------------------------------------------------------------------
+VD_DECLARE_HANDLE(HFrameImageList);
+struct FrCellSize {
+    uint32_t width, height;
+};
+HFrameImageList FrImgListCreate(ImgFormat format, uint32_t textureOp, uint32_t stageFlags, const FrCellSize *cellSize,
+                                uint32_t unused);
+HFrameImageList FrImgListCreateGrid(ImgFormat format, uint32_t textureOp, uint32_t stageFlags,
+                                    const FrCellSize *cellSize, const FrCellSize *imageSize, const char16_t *imageFile,
+                                    uint32_t cellCount);
+void FrImgListAddLayer(HFrameImageList list, ImgFormat format, uint32_t textureOp, uint32_t stageFlags);
+void FrImgListSetMaterialParams(HFrameImageList list, uint32_t extraFlags, uint32_t lastArgument);
+void FrImgListGetCellSize(HFrameImageList list, float *width, float *height);
+uint32_t FrImgListAlloc(HFrameImageList list);
+void FrImgListFree(HFrameImageList list, uint32_t cell);
+void FrImgListSetImage(HFrameImageList list, uint32_t cell, HGrTexture source, const GrPoint *sourcePos,
+                       uint32_t copyFlags, uint32_t flags);
+void FrImgListSetImageRect(HFrameImageList list, uint32_t cell, const GrPoint *offset, HGrTexture source,
+                           const int32_t *sourceRect, uint32_t copyFlags, uint32_t flags);
+void FrImgListCopyCell(HFrameImageList destination, uint32_t destinationCell, HFrameImageList source,
+                       uint32_t sourceCell, uint32_t flags);
+// A new handle on the page material; size and origin in texture coordinates.
+HGrMaterial FrImgListGetCell(HFrameImageList list, uint32_t cell, float *size, float *origin);
+HGrTexture FrImgListGetCellTexture(HFrameImageList list, uint32_t cell, float *size, float *origin);
+
+// ---------------------------------------------------------------------------
+// Fonts, text styles and screen metrics
+// ---------------------------------------------------------------------------
+// A face's character range.
+struct FrFontRange {
+    uint32_t first, last;
+};
+void FrFontDefine(uint32_t languageRow, int32_t sizeClass, uint32_t slot, uint32_t value, const FrCellSize *size,
+                  uint32_t faceCount, const char16_t *const *faceNames, const FrFontRange *faceRanges);
+// REQUIRES: the colour's alpha byte is not 0.
+void FrTextStyleDefine(uint32_t style, uint32_t slot, uint32_t textFlags, const uint32_t *color, const char16_t *name);
+// Stores the style index and sends message 53.
+void FrSetFont(HFrame frame, uint32_t style);
+float FrGetFontHeight(HFrame frame);
+float FrFontGetHeight(uint32_t style);
+int32_t FrGetUiSize();
+void FrSetUiSize(int32_t sizeClass);
+float FrGetUiScale();
+uint32_t FrGetUiSizeAuto();
+// Frame units per screen pixel, and the screen in frame units.
+float FrGetPixelSize();
+void FrGetScreenSize(float *width, float *height);
