@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrTexInt.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_F(FrImgList, NamedCellsLieWhereThePagesPutThem) {
 // material, cells of different pages do not) and its coordinates, bit for
 // bit, in the page and in a cell texture of its own.
 TEST_F(FrImgList, CellsAndCoordinatesMatchTheFloatModel) {
-    FILE *f = fopen(VD_SOURCE_DIR "/tests/Engine/Frame/data/imglist_ref.txt", "r");
+    FILE *f = fopen(VdSourcePath("/tests/Engine/Frame/data/imglist_ref.txt").c_str(), "r");
     ASSERT_TRUE(f);
     char line[512];
     HFrameImageList list = nullptr;

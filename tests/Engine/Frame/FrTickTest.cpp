@@ -10,6 +10,7 @@
 
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Frame/FrPriv.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ uint32_t Bits(float x) {
 }
 
 TEST(FrTick, SmoothingMatchesTheFloat32ModelBitForBit) {
-    std::ifstream in(VD_SOURCE_DIR "/tests/Engine/Frame/data/tick_ref.txt");
+    std::ifstream in(VdSourcePath("/tests/Engine/Frame/data/tick_ref.txt"));
     ASSERT_TRUE(in) << "data/tick_ref.txt";
     std::string line;
     uint32_t ticks = 0, sequences = 0;
