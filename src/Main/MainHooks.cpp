@@ -26,7 +26,7 @@ int Model(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *, v
     return MdlBloat(fileId, size, data, pending);
 }
 int Terrain(uint32_t, uint32_t size, const void *data, CArray<uint8_t> *output, void **) {
-    MapTerrainTextureBloat(size, data, output);
+    MapBloatTerrainTexture(size, data, output);
     return 1;  // counted as done whatever the terrain module says
 }
 
