@@ -58,6 +58,10 @@ inline Bytes WorldgenFile(const std::string &name) {
     return Bytes(s.begin(), s.end());
 }
 
+// A hand-assembled fixture of tests/Engine/Map/fixtures: hex bytes, "#"
+// starting a comment to the end of the line.
+Bytes HexFixture(const std::string &name);
+
 // The chunks of a container image by id (a test's view, independent of the
 // container reader).
 std::map<uint32_t, Bytes> SplitRiff(const Bytes &image);
