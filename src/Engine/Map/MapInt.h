@@ -209,6 +209,11 @@ const MapChunkType *MapGetChunkType(uint32_t type);  // REQUIRES: type < 23
 const MapKind *MapGetKind(uint32_t kind);            // REQUIRES: kind < 4
 const char16_t *MapFormName(uint32_t form);          // "Raw", "Stripped", "Bloated"
 
+#if VD_TEST_BUILD
+// Replaces the row of a chunk type (null restores the table's own).
+void MapSetChunkTypeForTest(uint32_t type, const MapChunkType *row);
+#endif
+
 // ---------------------------------------------------------------------------
 // Header and dependency chunks (MapTable.cpp).
 // ---------------------------------------------------------------------------

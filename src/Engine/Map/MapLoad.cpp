@@ -13,6 +13,8 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Engine/Sound/SndApi.h"
 
 namespace {
 
@@ -211,10 +213,15 @@ CMap *MapDataLoad(uint32_t kindIndex, const char16_t *name, uint32_t flags, uint
         map = nullptr;
     }
     HandleClose(HandleOf(riff));
+    if (map) {
+        // Maps of level 3 and up use the second material variant of models.
+        ModelSetMaterialVariant(map->settings.flags >> 24 >= 3 ? 1 : 0);
+    }
     return map;
 }
 
 void MapDataDestroy(CMap *map) {
+    ModelSetMaterialVariant(0);
     DestroyEntries(map, MapGetKind(map->kind)->count);
     FreeMap(map);
 }
@@ -288,6 +295,7 @@ void MapSetCurrent(CMap *map) {
 }
 
 void MapUnload() {
+    SndMapReset(500);
     MapSetCurrent(nullptr);
 }
 

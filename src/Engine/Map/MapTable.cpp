@@ -111,8 +111,23 @@ uint32_t MapChunkMakeDependencyId(uint32_t type, uint32_t form) {
     return MapChunkMakeId(type, form) | kMapDependencyBit;
 }
 
+#if VD_TEST_BUILD
+namespace {
+const MapChunkType *g_rowOverride[kMapChunkTypes];
+}
+
+void MapSetChunkTypeForTest(uint32_t type, const MapChunkType *row) {
+    ASSERT(type < kMapChunkTypes);
+    g_rowOverride[type] = row;
+}
+#endif
+
 const MapChunkType *MapGetChunkType(uint32_t type) {
     ASSERT(type < kMapChunkTypes);
+#if VD_TEST_BUILD
+    if (g_rowOverride[type])
+        return g_rowOverride[type];
+#endif
     return &kChunkTypes[type];
 }
 
