@@ -167,6 +167,3 @@ wg.register_map("small", small_map(
                        (100.0, 0.0, 0.0, 0, b"not an image"),
                        (-100.0, 0.0, 0.0, 0, dds_cube(8, [0xFF00FF00] * 6))]),
 ))
-# A map whose collision chunk an expansion refuses (version 1): the client
-# loads its full form all the same.
-wg.register_map("badcollision", small_map(p=lambda: params(), c=lambda: collision(version=1)))

@@ -1,7 +1,7 @@
 // Whole maps of the generator (tests/worldgen) with the small chunks: the
-// compact form expands to the generator's full form, and the full form
-// loads with the values the generator wrote; the world's map 900001 among
-// them. The current map's queries answer from it.
+// full form loads with the values the generator wrote (that every compact
+// map expands to its full form is MapBloat's test); the world's map 900001
+// among them. The current map's queries answer from it.
 #include <cmath>
 #include <string>
 
@@ -54,27 +54,30 @@ protected:
 
 }  // namespace
 
-TEST_F(MapSmallChunks, CompactMapsExpandToTheGeneratorsFullForm) {
-    for (const char *name : {"small", "client19"}) {
-        const Bytes compact = maptest::Generated(std::string(name) + ".stripped");
-        ASSERT_FALSE(compact.empty()) << name;
-        int ok = 0;
-        const Bytes full = Expand(compact, &ok);
-        EXPECT_EQ(ok, 1) << name;
-        EXPECT_TRUE(full == maptest::Generated(std::string(name) + ".bloated")) << name;
+// The small map with its Collision chunk's version byte made 1.
+Bytes WithBadCollision(Bytes image, uint32_t form) {
+    // Container: 4 magic bytes, the type byte, then chunks {u32 id, u32 size, data}.
+    size_t at = 5;
+    while (at + 8 <= image.size()) {
+        const uint32_t id = image[at] | image[at + 1] << 8 | image[at + 2] << 16 | uint32_t(image[at + 3]) << 24;
+        const uint32_t size = image[at + 4] | image[at + 5] << 8 | image[at + 6] << 16 | uint32_t(image[at + 7]) << 24;
+        if (id == (kMapChunkCollision | form << 28)) {
+            image.at(at + 8 + 4) = 1;
+            return image;
+        }
+        at += 8 + size_t(size);
     }
-    int ok = 0;
-    EXPECT_TRUE(Expand(maptest::Generated("900001"), &ok) == maptest::Generated("900001.bloated"));
-    EXPECT_EQ(ok, 1);
+    ADD_FAILURE() << "no Collision chunk";
+    return image;
 }
 
 TEST_F(MapSmallChunks, AnExpansionRefusesACollisionChunkTheClientLoadsAsEmpty) {
     LogCapture log;
     int ok = 1;
-    Expand(maptest::Generated("badcollision.stripped"), &ok);
+    Expand(WithBadCollision(maptest::Generated("small.stripped"), kMapFormStripped), &ok);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(log.Take(), "Map 'm' corrupt chunk 'Collision Stripped Data'\n");
-    CMap *map = LoadFull(maptest::Generated("badcollision.bloated"), u"m");
+    CMap *map = LoadFull(WithBadCollision(maptest::Generated("small.bloated"), kMapFormBloated), u"m");
     ASSERT_TRUE(map);
     EXPECT_EQ(map->collision->shapes.count, 0u);
     MapDataDestroy(map);
