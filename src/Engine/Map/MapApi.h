@@ -15,7 +15,11 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Math.h"
+#include "Engine/Gr/GrApi.h"
 #include "Engine/Services/MsProgress.h"
+
+struct MapMissionPoint;
 
 // Loads map `name` (a file path, an archive pseudo name, or "(null)" for the
 // default map) as a client map and makes it current; the callback receives
@@ -35,3 +39,20 @@ int MapBloatFile(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_
 // Expands a compact terrain texture file into output through the terrain
 // module.
 int MapBloatTerrainTexture(uint32_t size, const void *data, CArray<uint8_t> *output);
+
+// ---------------------------------------------------------------------------
+// Queries on the current map. REQUIRES: a map is loaded (MapGetCubeMap
+// answers null without one).
+// ---------------------------------------------------------------------------
+// The camera of the map's preview.
+void MapGetStartView(Vec3 *position, Vec3 *direction);
+// Point index of the mission's list 0..2 (null when index >= count), and
+// the count. REQUIRES: list < 3.
+const MapMissionPoint *MapGetMissionPoint(uint32_t list, uint32_t index);
+uint32_t MapGetMissionCount(uint32_t list);
+// The cube texture of the cube-map sample nearest to position, else a grey
+// one the map makes once; the map keeps it (do not close it).
+HGrTextureCube MapGetCubeTexture(const Vec3 &position);
+// which 1: a new handle on the first sample's texture when that sample is
+// marked for it; null otherwise. The caller closes it.
+HGrTextureCube MapGetCubeMap(uint32_t which);

@@ -35,6 +35,7 @@
 #include "Base/rtl/Array.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Services/MsChunk.h"
+#include "Engine/Services/MsParams.h"
 #include "Engine/Services/MsProgress.h"
 
 // ---------------------------------------------------------------------------
@@ -91,22 +92,8 @@ uint32_t MapChunkMakeDependencyId(uint32_t type, uint32_t form);
 // ---------------------------------------------------------------------------
 // Records the modules share.
 // ---------------------------------------------------------------------------
-struct MapSize {
-    float width;
-    float height;
-};
-
-struct MapRect {
-    float minX, minY, maxX, maxY;
-};
-
-// Map settings: bits 24..31 of flags are the level; bit 5 is set whenever
-// the level is 3 or more.
-struct MapParams {
-    MapRect rect;
-    uint32_t flags;
-    uint32_t guid[4];
-};
+// MapSize, MapRect and MapParams (the settings) are in MsParams.h: the
+// terrain and path modules below the map receive them too.
 
 struct MapMissionPoint {
     float x, y;

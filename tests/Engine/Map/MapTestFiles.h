@@ -1,0 +1,47 @@
+// Files the map tests read: the generator's maps in the build tree and the
+// annotated hex fixtures beside the tests.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace maptest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A map the generator wrote (VD_WORLDGEN_DIR), e.g. "small.bloated".
+inline Bytes Generated(const std::string &name) {
+    return ReadFile(std::string(VD_WORLDGEN_DIR) + "/" + name);
+}
+
+inline std::string SourcePath(const std::string &relative) {
+    return std::string(VD_SOURCE_DIR) + "/tests/Engine/Map/" + relative;
+}
+
+// A hex fixture: pairs of hex digits, anything after '#' on a line is the
+// annotation.
+inline Bytes HexFixture(const std::string &name) {
+    std::ifstream in(SourcePath("data/" + name));
+    Bytes out;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word)
+            for (size_t i = 0; i + 1 < word.size(); i += 2)
+                out.push_back(static_cast<uint8_t>(std::stoul(word.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+}  // namespace maptest
