@@ -1,4 +1,4 @@
-// The hand-assembled fixtures (fixtures/*.hex, annotated line by line)
+// The hand-assembled fixtures (data/*.hex, annotated line by line)
 // read with the values their annotations give, so that the generator and
 // the readers cannot share a misreading.
 #include <gtest/gtest.h>

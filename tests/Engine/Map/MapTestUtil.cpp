@@ -77,33 +77,6 @@ std::vector<std::string> RecordingRows::Take() {
     return std::exchange(calls, {});
 }
 
-Bytes HexFixture(const std::string &name) {
-    const std::string text = ReadWholeFile(std::string(VD_SOURCE_DIR) + "/tests/Engine/Map/fixtures/" + name);
-    EXPECT_FALSE(text.empty()) << name;
-    Bytes out;
-    bool comment = false;
-    int high = -1;
-    for (char c : text) {
-        if (c == '\n')
-            comment = false;
-        if (comment || c == '#') {
-            comment = true;
-            continue;
-        }
-        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (v < 0)
-            continue;
-        if (high < 0) {
-            high = v;
-        } else {
-            out.push_back(static_cast<uint8_t>(high << 4 | v));
-            high = -1;
-        }
-    }
-    EXPECT_EQ(high, -1) << name << ": an odd number of digits";
-    return out;
-}
-
 std::map<uint32_t, Bytes> SplitRiff(const Bytes &image) {
     std::map<uint32_t, Bytes> out;
     size_t at = 5;
