@@ -60,6 +60,14 @@ struct BenchArchive {
         HFile file = FileOpenStream(nullptr, kMapId, 1, kFileWrite, &error);
         FileWrite(file, full.data(), static_cast<uint32_t>(full.size()));
         HandleClose(HandleOf(file));
+        // Reopened once the writes are on disk, so that every pass reads,
+        // checks and expands the stream as a map open in play does.
+        FileSetDefaultArchive(nullptr);
+        HandleClose(HandleOf(archive));
+        ExeIoStopWorkers(kPlatInfinite);
+        ExeIoStart();
+        archive = ArchiveOpen(ProgramPath(path).c_str(), kFileRead | kFileWrite, &error, nullptr);
+        FileSetDefaultArchive(archive);
     }
     ~BenchArchive() {
         FileSetDefaultArchive(nullptr);

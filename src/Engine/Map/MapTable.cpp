@@ -2,24 +2,14 @@
 // Header and the dependency chunk of file names. Every byte read here is
 // outside input: sizes are checked before each read, and the names of a
 // dependency chunk are copied unit by unit (a chunk may begin at any byte).
-#include <cstring>
 
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Map/MapBytes.h"
 #include "Engine/Map/MapInt.h"
 
 namespace {
-
-uint32_t ReadU32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void AppendU32(CArray<uint8_t> *out, uint32_t value) {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    ArrayAppendBytes(out, bytes, 4);
-}
 
 #define ROW(Prefix, weight, name)                                                                            \
     MapChunkType {                                                                                          \
@@ -151,12 +141,10 @@ MapNameText MapDisplayName(const char16_t *name) {
 }
 
 int MapHeaderRead(uint32_t size, const void *data, uint32_t *version) {
-    if (!data || size < 8)
+    MapReader in(data, size);
+    if (!in.Has(8) || in.U32() != kMapHeaderMagic)
         return 0;
-    const auto *bytes = static_cast<const uint8_t *>(data);
-    if (ReadU32(bytes) != kMapHeaderMagic)
-        return 0;
-    *version = ReadU32(bytes + 4);
+    *version = in.U32();
     return 1;
 }
 
@@ -173,8 +161,8 @@ int MapHeaderLoad(uint32_t, const char16_t *, uint32_t, uint32_t, uint32_t size,
 }
 
 void MapHeaderWrite(uint32_t, CArray<uint8_t> *out) {
-    AppendU32(out, kMapHeaderMagic);
-    AppendU32(out, kMapHeaderVersion);
+    MapWriteU32(out, kMapHeaderMagic);
+    MapWriteU32(out, kMapHeaderVersion);
 }
 
 int MapPathCheckName(const char16_t *name, uint32_t *length) {
@@ -183,20 +171,22 @@ int MapPathCheckName(const char16_t *name, uint32_t *length) {
 }
 
 int MapPathRead(uint32_t size, const void *data, CArray<char16_t> *names) {
-    const auto *bytes = static_cast<const uint8_t *>(data);
-    if (!bytes || size < 5) {
+    MapReader in(data, size);
+    if (!in.Has(5)) {
         LogPrintf(2, "MapPath: Invalid size");
         return 0;
     }
-    const uint32_t signature = ReadU32(bytes);
+    const uint32_t signature = in.U32();
     if (signature != kMapPathSignature && signature != kMapPathSignatureOld) {
         LogPrintf(2, "MapPath: Invalid signature (expected %x, found %x)", kMapPathSignature, signature);
         return 0;
     }
-    if (bytes[4] != kMapPathVersion) {
-        LogPrintf(2, "MapPath: Invalid version (found %u, expected %u)", uint32_t(bytes[4]), kMapPathVersion);
+    const uint32_t version = in.U8();
+    if (version != kMapPathVersion) {
+        LogPrintf(2, "MapPath: Invalid version (found %u, expected %u)", version, kMapPathVersion);
         return 0;
     }
+    const auto *bytes = static_cast<const uint8_t *>(data);
     const uint32_t before = names->count;
     uint64_t at = 5;
     for (;;) {
@@ -223,7 +213,7 @@ int MapPathRead(uint32_t size, const void *data, CArray<char16_t> *names) {
 }
 
 void MapPathWrite(const char16_t *list, CArray<uint8_t> *out) {
-    AppendU32(out, kMapPathSignature);
+    MapWriteU32(out, kMapPathSignature);
     ArrayPush(out, static_cast<uint8_t>(kMapPathVersion));
     for (const char16_t *name = list; *name; name += StrLenW(name) + 1) {
         for (const char16_t *c = name;; ++c) {
