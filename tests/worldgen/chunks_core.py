@@ -23,3 +23,22 @@ def full_client_map():
 
 
 wg.register_map("client19", full_client_map)
+
+
+# The benchmark's map: the 19 chunks of the client kind, 8 MB in all, most
+# of it in the large modules' chunks.
+BENCH_SIZES = {wg.TERRAIN: 3 << 20, wg.PROPS: 1536 << 10, wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
+               wg.SIGHT: 512 << 10, wg.ENVIRONMENT: 256 << 10, wg.WATER: 256 << 10, wg.SHORE: 128 << 10,
+               wg.SOUND: 64 << 10, wg.VISDATA: 64 << 10, wg.OCCLUDERS: 64 << 10, wg.LIGHT: 64 << 10}
+
+
+def bench_client_map():
+    chunks = []
+    for t in wg.CLIENT_ORDER:
+        size = BENCH_SIZES.get(t)
+        c = wg.filler_chunk(t, size, seed=t) if size else chunk(t)
+        chunks.append(c)
+    return chunks
+
+
+wg.register_map("bench19", bench_client_map, bench=True)

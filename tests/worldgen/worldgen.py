@@ -17,6 +17,7 @@ kind's order, each data chunk followed by its dependency chunk.
 Usage:
   worldgen.py maps OUT_DIR    the test maps and fuzz seeds
   worldgen.py world OUT_DIR   the synthetic world's files (archive ids 900000..900099)
+  worldgen.py bench OUT_DIR   the benchmarks' maps (8 MB)
 """
 import glob
 import importlib
@@ -175,13 +176,16 @@ def write_map(out_dir, name, chunks):
 
 
 # Maps the test programs read, by name -> function() -> list of chunks.
-# Module files add theirs with register_map.
+# Module files add theirs with register_map; bench=True keeps a large map
+# to the benchmarks.
 MAPS = {}
+BENCH_MAPS = {}
 
 
-def register_map(name, builder):
-    assert name not in MAPS
-    MAPS[name] = builder
+def register_map(name, builder, bench=False):
+    table = BENCH_MAPS if bench else MAPS
+    assert name not in table
+    table[name] = builder
 
 
 def load_modules():
@@ -195,14 +199,14 @@ def load_modules():
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("maps", "world"):
+    if len(argv) != 3 or argv[1] not in ("maps", "world", "bench"):
         sys.stderr.write(__doc__)
         return 2
     load_modules()
     out_dir = argv[2]
     os.makedirs(out_dir, exist_ok=True)
-    if argv[1] == "maps":
-        for name, builder in sorted(MAPS.items()):
+    if argv[1] in ("maps", "bench"):
+        for name, builder in sorted((MAPS if argv[1] == "maps" else BENCH_MAPS).items()):
             write_map(out_dir, name, builder())
     else:
         import world

@@ -35,8 +35,8 @@ TEST(MapBloat, EveryGeneratedCompactMapExpandsToItsFullFormAndLoads) {
     ASSERT_GE(pairs.size(), 2u);
     for (const auto &[compactName, fullName] : pairs) {
         SCOPED_TRACE(compactName);
-        const Bytes compact = WorldgenFile(compactName);
-        const Bytes full = WorldgenFile(fullName);
+        const Bytes compact = Generated(compactName);
+        const Bytes full = Generated(fullName);
         ASSERT_FALSE(compact.empty());
         CArray<uint8_t> out;
         ASSERT_EQ(Bloat(compact, &out), 1);
@@ -71,7 +71,7 @@ TEST(MapBloat, DependencyListsAreCarriedAndTranslated) {
 }
 
 TEST(MapBloat, FailuresStopTheRunWithTheSourceFormsName) {
-    const Bytes full = WorldgenFile("client19.stripped");
+    const Bytes full = Generated("client19.stripped");
     std::map<uint32_t, Bytes> chunks = SplitRiff(full);
     struct Case {
         const char *what;
@@ -115,7 +115,7 @@ TEST(MapBloat, AnEntryFlaggedWithoutDependenciesIsExpandedWithoutLookingForThem)
         {MapChunkMakeId(kMapChunkProps, 1), Bytes{1, 2, 3}},
         {MapChunkMakeDependencyId(kMapChunkProps, 1), broken},
     };
-    for (const auto &[id, data] : SplitRiff(WorldgenFile("client19.stripped")))
+    for (const auto &[id, data] : SplitRiff(Generated("client19.stripped")))
         if ((id & 0xFFFFFF) == kMapChunkParams || (id & 0xFFFFFF) == kMapChunkMission)
             chunks.emplace_back(id, data);
     CArray<uint8_t> out;
@@ -127,7 +127,7 @@ TEST(MapBloat, AnEntryFlaggedWithoutDependenciesIsExpandedWithoutLookingForThem)
 }
 
 TEST(MapBloat, PreconditionsAreAssertions) {
-    const Bytes image = WorldgenFile("client19.stripped");
+    const Bytes image = Generated("client19.stripped");
     MsProgress progress;
     MsProgressInit(&progress, nullptr, 0);
     CArray<uint8_t> out;

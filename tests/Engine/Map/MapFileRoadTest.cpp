@@ -41,8 +41,8 @@ int ClientMap(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> 
 }
 
 TEST(MapFileRoad, AFetchedCompactMapIsExpandedAndOpensFromStreamOne) {
-    const Bytes compactBytes = WorldgenFile("900001");
-    const Bytes fullBytes = WorldgenFile("900001.bloated");
+    const Bytes compactBytes = Generated("900001");
+    const Bytes fullBytes = Generated("900001.bloated");
     ASSERT_FALSE(compactBytes.empty());
     const std::string compact(compactBytes.begin(), compactBytes.end());
 

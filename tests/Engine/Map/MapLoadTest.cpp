@@ -50,7 +50,7 @@ std::string Line(const char *map, const char *what, const char16_t *row, const c
 class MapLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_full = WorldgenFile("client19.bloated");
+        m_full = Generated("client19.bloated");
         ASSERT_FALSE(m_full.empty()) << "the generator's maps are missing";
     }
     Bytes m_full;

@@ -35,7 +35,7 @@ TEST(MapProgress, ALoadOf19ChunksReportsAfterEachChunkAsTheModelDoes) {
 }
 
 TEST(MapProgress, ALoadInsideAPushedShareStaysInsideIt) {
-    const Bytes image = WorldgenFile("client19.bloated");
+    const Bytes image = Generated("client19.bloated");
     MsProgress progress;
     MsProgressInit(&progress, Record, 0);
     g_values.clear();

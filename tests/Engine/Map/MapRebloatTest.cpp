@@ -28,8 +28,8 @@ protected:
         ASSERT_NE(m_archive, nullptr);
         FileSetDefaultArchive(m_archive);
         FileIdToName(kMapId, m_name);
-        m_compact = WorldgenFile("client19.stripped");
-        m_full = WorldgenFile("client19.bloated");
+        m_compact = Generated("client19.stripped");
+        m_full = Generated("client19.bloated");
         ASSERT_FALSE(m_compact.empty());
     }
     void TearDown() override {
@@ -171,7 +171,7 @@ TEST_F(MapArchiveTest, AMapNamedByAPathIsNeverExpanded) {
 }
 
 TEST(MapNoArchive, AnExpansionWithNowhereToWriteSaysSo) {
-    const Bytes compact = WorldgenFile("client19.stripped");
+    const Bytes compact = Generated("client19.stripped");
     CArray<uint8_t> out;
     LogCapture log;
     EXPECT_EQ(MapBloatFile(kMapId, static_cast<uint32_t>(compact.size()), compact.data(), &out, nullptr, 0), 0);

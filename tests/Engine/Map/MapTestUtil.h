@@ -9,6 +9,7 @@
 
 #include "Base/files/Riff.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/MapTestFiles.h"
 #include "TestSupport/TestSupport.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -52,11 +53,8 @@ inline Bytes RiffImage(uint32_t type, const std::vector<std::pair<uint32_t, Byte
     return b;
 }
 
-// A generator file from the build tree (empty when missing).
-inline Bytes WorldgenFile(const std::string &name) {
-    const std::string s = ReadWholeFile(std::string(VD_WORLDGEN_DIR) + "/" + name);
-    return Bytes(s.begin(), s.end());
-}
+using maptest::Generated;
+using maptest::HexFixture;
 
 // The chunks of a container image by id (a test's view, independent of the
 // container reader).
