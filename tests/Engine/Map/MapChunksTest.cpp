@@ -11,20 +11,10 @@
 namespace {
 
 using maptest::Bytes;
+using maptest::Put16;
+using maptest::Put32;
+using maptest::PutF;
 
-void Put16(Bytes *b, uint16_t v) {
-    b->push_back(uint8_t(v));
-    b->push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes *b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b->push_back(uint8_t(v >> (8 * i)));
-}
-void PutF(Bytes *b, float f) {
-    uint32_t v;
-    memcpy(&v, &f, 4);
-    Put32(b, v);
-}
 
 struct Pt {
     int32_t x, y;

@@ -17,16 +17,10 @@
 namespace {
 
 using maptest::Bytes;
+using maptest::Put16;
+using maptest::Put32;
+using maptest::PutF;
 
-void Put32(Bytes *b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b->push_back(uint8_t(v >> (8 * i)));
-}
-void PutF(Bytes *b, float f) {
-    uint32_t v;
-    memcpy(&v, &f, 4);
-    Put32(b, v);
-}
 
 Bytes ParamsChunk(MapRect r, uint32_t flags, const uint32_t guid[4] = nullptr, uint32_t version = 2) {
     Bytes b;
@@ -256,10 +250,6 @@ Bytes MissionHead(uint32_t version = 10) {
     for (float f : {1.0f, 2.0f, -3.0f, 0.0f, 0.6f, 0.8f})
         PutF(&b, f);
     return b;
-}
-void Put16(Bytes *b, uint16_t v) {
-    b->push_back(uint8_t(v));
-    b->push_back(uint8_t(v >> 8));
 }
 void PutPlaced(Bytes *b, int32_t x, int32_t y, int8_t angle, uint32_t value) {
     Put32(b, uint32_t(x));

@@ -18,11 +18,11 @@
 #include "Engine/Path/PathApi.h"
 #include "Engine/Terrain/TrnApi.h"
 #include "MapTestFiles.h"
+#include "MapTestUtil.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
 
-using maptest::Bytes;
 
 struct Progress {
     MsProgress p;
@@ -174,4 +174,49 @@ TEST_F(MapSmallChunks, TheDefaultMapHasNoSamplesAndAnswersWithTheGreyTextureEver
     EXPECT_EQ(position.z, -7000.0f);
     EXPECT_EQ(MapGetMissionCount(2), 1u);
     EXPECT_EQ(MapGetMissionPoint(2, 1), nullptr);
+}
+
+// A small chunk its reader refuses makes the whole load fail with the
+// chunk named "corrupt", and nothing of the map is left.
+TEST_F(MapSmallChunks, ARefusedSmallChunkIsReportedCorruptByName) {
+    auto params = [](std::vector<float> rect, size_t cut = 41) {
+        Bytes b;
+        maptest::Put32(&b, kMapParamsMagic);
+        b.push_back(2);
+        for (float f : rect)
+            maptest::PutF(&b, f);
+        maptest::Put32(&b, 3u << 24);
+        b.resize(41, 0);
+        b.resize(cut);
+        return b;
+    };
+    const Bytes goodParams = params({-3072, -3072, 3072, 3072});
+    Bytes mission;
+    maptest::Put32(&mission, kMapMissionMagic);
+    mission.push_back(10);
+    mission.resize(28, 0);
+    const Bytes cubeVersion1 = {'C', 'U', 'B', 'E', 1, 0, 0, 0, 0, 0, 0, 0xFF};
+    const Bytes locationsVersion1 = {0xF8, 0x23, 0x09, 0x09, 1, 0, 0, 0, 0xFF, 0, 0, 0, 0};
+    const struct {
+        const char *what;
+        uint32_t type;
+        Bytes data;
+        const char *line;
+    } cases[] = {
+        {"settings of 40 bytes", kMapChunkParams, params({-3072, -3072, 3072, 3072}, 40), "Map Parameters"},
+        {"a side above 195840", kMapChunkParams, params({-100000, 0, 100000, 3072}), "Map Parameters"},
+        {"an infinite rectangle", kMapChunkParams, params({-INFINITY, 0, 0, 3072}), "Map Parameters"},
+        {"a mission of 28 bytes", kMapChunkMission, mission, "Mission"},
+        {"cube maps of version 1", kMapChunkCubeMap, cubeVersion1, "CubeMap"},
+        {"locations of version 1", kMapChunkLocations, locationsVersion1, "Locations"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::pair<uint32_t, Bytes>> chunks = {{MapChunkMakeId(kMapChunkHeader, 2), HeaderBytes()}};
+        if (c.type != kMapChunkParams)
+            chunks.push_back({MapChunkMakeId(kMapChunkParams, 2), goodParams});
+        chunks.push_back({MapChunkMakeId(c.type, 2), c.data});
+        LogCapture log;
+        EXPECT_EQ(LoadFull(RiffImage(3, chunks), u"m"), nullptr) << c.what;
+        EXPECT_EQ(log.Take(), std::string("Map 'm' corrupt chunk '") + c.line + " Bloated Data'\n") << c.what;
+    }
 }

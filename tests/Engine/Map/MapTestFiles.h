@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,6 +13,21 @@
 namespace maptest {
 
 using Bytes = std::vector<uint8_t>;
+
+// Little-endian appends for chunks built in a test.
+inline void Put16(Bytes *b, uint16_t v) {
+    b->push_back(uint8_t(v));
+    b->push_back(uint8_t(v >> 8));
+}
+inline void Put32(Bytes *b, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b->push_back(uint8_t(v >> (8 * i)));
+}
+inline void PutF(Bytes *b, float f) {
+    uint32_t v;
+    memcpy(&v, &f, 4);
+    Put32(b, v);
+}
 
 inline Bytes ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
