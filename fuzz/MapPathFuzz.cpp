@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         CArray<char16_t> again;
         Check(MapPathRead(written.count, written.data, &again) == 1);
         Check(again.count + 2 == names.count);
-        Check(memcmp(again.data, names.data + 1, again.count * sizeof(char16_t)) == 0);
+        Check(again.count == 0 || memcmp(again.data, names.data + 1, again.count * sizeof(char16_t)) == 0);
     } else {
         Check(names.count == 1 && names.data[0] == u'x');
     }
