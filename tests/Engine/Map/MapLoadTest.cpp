@@ -5,6 +5,8 @@
 
 #include "Base/files/File.h"
 #include "Engine/Map/MapTestUtil.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Engine/Sound/SndPriv.h"
 
 namespace {
 
@@ -209,6 +211,27 @@ TEST(MapCurrent, OpenReplacesTheCurrentMapAndUnloadDestroysIt) {
     EXPECT_EQ(MapGetId(), 0u);
     MapUnload();
     EXPECT_EQ(MapIsLoaded(), 0u);
+}
+
+// The world's map is of level 3: models take their second material
+// variant while it is loaded, and the first again once it is gone.
+TEST(MapCurrent, TheMapLevelSetsTheMaterialVariantAndUnloadEndsTheMapSounds) {
+    const Bytes world = Generated("900001.bloated");
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    ModelSetMaterialVariant(0);
+    CMap *map = MapDataLoad(kMapKindClient, u"world", 0, static_cast<uint32_t>(world.size()), world.data(), &progress);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->settings.flags >> 24, 3u);
+    EXPECT_EQ(ModelGetMaterialVariant(), 1u);
+    MapSetCurrent(map);
+    SndResetForTest();
+    MapUnload();
+    EXPECT_EQ(ModelGetMaterialVariant(), 0u);
+    EXPECT_EQ(MapIsLoaded(), 0u);
+    ASSERT_EQ(SndCallCountForTest(), 1u);
+    EXPECT_EQ(SndCallForTest(0).kind, kSndCallMapReset);
+    EXPECT_EQ(SndCallForTest(0).milliseconds, 500u);
 }
 
 TEST(MapCurrent, AFailedOpenGivesTheDefaultMapAndAFailedLoadKeepsTheCurrentOne) {
