@@ -19,14 +19,14 @@ namespace {
 int Texture(uint32_t, uint32_t size, const void *data, CArray<uint8_t> *output, void **pending) {
     return GrImageExpandQtex(size, data, output, pending);
 }
-int ClientMap(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *, void **) {
-    return MapBloatFile(fileId, size, data, nullptr, nullptr, 0);
+int ClientMap(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *output, void **) {
+    return MapBloatFile(fileId, size, data, output, nullptr, 0);
 }
 int Model(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *, void **pending) {
     return MdlBloat(fileId, size, data, pending);
 }
 int Terrain(uint32_t, uint32_t size, const void *data, CArray<uint8_t> *output, void **) {
-    MapTerrainTextureBloat(size, data, output);
+    MapBloatTerrainTexture(size, data, output);
     return 1;  // counted as done whatever the terrain module says
 }
 

@@ -19,3 +19,5 @@ const char *VdHandoffV2Path();
 const char *VdInstallHelperPath();
 // The loopback test peer's program.
 const char *VdTestPeerPath();
+// The synthetic maps and world written into the build tree (tests/worldgen).
+const char *VdWorldgenDir();

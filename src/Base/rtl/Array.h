@@ -169,6 +169,17 @@ uint32_t ArrayPush(CArray<T> *array, const T &value) {
     return ++array->count;
 }
 
+// Appends size bytes (which must not lie inside the array's own storage).
+// REQUIRES: the count stays below 4 GiB.
+inline void ArrayAppendBytes(CArray<uint8_t> *array, const void *bytes, uint32_t size) {
+    if (!size)
+        return;
+    const uint32_t old = array->count;
+    ASSERT(uint64_t(old) + size <= 0xFFFFFFFFu);
+    ArrayGrow(array, old + size, old + size);
+    memcpy(array->data + old, bytes, size);
+}
+
 template <typename T>
 T ArrayPop(CArray<T> *array) {
     ASSERT(array->count != 0);

@@ -1,21 +1,58 @@
-// Map, environment, props and zones: what the rest of the client asks of
-// the map module before it exists. Only the expansion of fetched map files
-// is here so far.
+// Map, environment, props and zones: the public face of the map module.
 //
-// Thread rules: any thread (the expansions touch only their arguments).
+// The current map belongs to the calling event context. A map is one chunk
+// container in the archive: stream 0 holds the compact form as downloaded,
+// stream 1 the full form the client expands it into once and then loads.
+// MapOpen loads stream 1, expanding stream 0 again once when stream 1 is
+// missing or broken; a map that still fails becomes the 6144 x 6144 default
+// map.
+//
+// Thread rules: MapOpen, MapUnload and the queries run on the calling event
+// context's thread; the expansions (MapBloatFile, MapBloatTerrainTexture)
+// touch only their arguments and the archive, on any thread.
 #pragma once
 
 #include <cstdint>
 
-template <typename T>
-struct CArray;
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Math.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Services/MsProgress.h"
+
+struct MapMissionPoint;
+
+// Loads map `name` (a file path, an archive pseudo name, or "(null)" for the
+// default map) as a client map and makes it current; the callback receives
+// the progress. 0 only when no map could be made. REQUIRES: name not null.
+int MapOpen(const char16_t *name, uint32_t flags, MsProgressProc callback, uint32_t user);
+// Ends the map's sounds and destroys the current map.
+void MapUnload();
+uint32_t MapIsLoaded();
+uint32_t MapGetId();
+void MapSetId(uint32_t id);
 
 // Expands a compact client map (chunk-file type 3) of archive file fileId
-// and writes the expanded form back into the archive; 0 on failure. Until
-// the map module exists the compact form stays as it is: a line is logged
-// and the expansion reports success. The last three arguments are kept for
-// the progress record and must be null/0.
-int MapBloatFile(uint32_t fileId, uint32_t size, const void *data, void *progress, void *reserved, uint32_t flags);
-// Expands a compact terrain texture ("QTTX") into output. The compact form
-// stays as it is for now (output left empty); the result is 1.
-int MapTerrainTextureBloat(uint32_t size, const void *data, CArray<uint8_t> *output);
+// and writes the full form as stream 1 of that file, only after a complete
+// expansion; 0 on failure. output (may be null) receives the full form.
+int MapBloatFile(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> *output, MsProgressProc callback,
+                 uint32_t user);
+// Expands a compact terrain texture file into output through the terrain
+// module.
+int MapBloatTerrainTexture(uint32_t size, const void *data, CArray<uint8_t> *output);
+
+// ---------------------------------------------------------------------------
+// Queries on the current map. REQUIRES: a map is loaded (MapGetCubeMap
+// answers null without one).
+// ---------------------------------------------------------------------------
+// The camera of the map's preview.
+void MapGetStartView(Vec3 *position, Vec3 *direction);
+// Point index of the mission's list 0..2 (null when index >= count), and
+// the count. REQUIRES: list < 3.
+const MapMissionPoint *MapGetMissionPoint(uint32_t list, uint32_t index);
+uint32_t MapGetMissionCount(uint32_t list);
+// The cube texture of the cube-map sample nearest to position, else a grey
+// one the map makes once; the map keeps it (do not close it).
+HGrTextureCube MapGetCubeTexture(const Vec3 &position);
+// which 1: a new handle on the first sample's texture when that sample is
+// marked for it; null otherwise. The caller closes it.
+HGrTextureCube MapGetCubeMap(uint32_t which);

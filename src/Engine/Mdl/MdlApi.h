@@ -20,6 +20,17 @@ void ModelForceHighestLod(bool on);
 void ModelSuppressImpostors(bool on);
 uint32_t ModelIsHighestLodForced();
 uint32_t ModelAreImpostorsSuppressed();
+// The material variant switch (0 or 1), process-wide: the map sets 1 for a
+// map of level 3 or more, the pre-game scene while it shows. Idle material
+// sets are built for one value; they come with the model module, so a change
+// has nothing to destroy yet.
+void ModelSetMaterialVariant(uint32_t value);
+uint32_t ModelGetMaterialVariant();
+// The capture counter: nonzero raises it, 0 lowers it; the one-off renders
+// of a map hold it above 0 so that materials count as ready at once.
+// REQUIRES: never lowered below zero.
+void ModelSetCaptureMode(uint32_t flag);
+uint32_t ModelGetCaptureCount();
 // Closes the preloaded models and purges the model build cache; value is
 // what CpsShutdown returned.
 void ModelShutdown(uint32_t value);

@@ -13,6 +13,8 @@ struct ModelState {
     uint32_t keepCache;
     uint32_t highestLodCount;
     uint32_t impostorsOffCount;
+    uint32_t materialVariant;
+    uint32_t captureCount;
 };
 ModelState g_model;
 
@@ -66,6 +68,23 @@ uint32_t ModelIsHighestLodForced() {
 
 uint32_t ModelAreImpostorsSuppressed() {
     return g_model.impostorsOffCount != 0;
+}
+
+void ModelSetMaterialVariant(uint32_t value) {
+    ASSERTMSG(value <= 1, "material variant is 0 or 1");
+    g_model.materialVariant = value;
+}
+
+uint32_t ModelGetMaterialVariant() {
+    return g_model.materialVariant;
+}
+
+void ModelSetCaptureMode(uint32_t flag) {
+    Count(&g_model.captureCount, flag != 0);
+}
+
+uint32_t ModelGetCaptureCount() {
+    return g_model.captureCount;
 }
 
 void ModelShutdown(uint32_t) {

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Math.h"
+
 // The sound-device setting that SndInit reads.
 enum SndDeviceType : uint32_t {
     kSndDeviceAuto = 0,
@@ -55,3 +58,32 @@ uint32_t SndGlobalVarCount();
 // variables: the music kind and the context id (a hash the scripts know).
 void SndSetMusicContext(uint32_t kind, uint32_t id);
 uint32_t SndGetMusicKind();
+
+// ---------------------------------------------------------------------------
+// Sound objects. On the null device a sound never makes a sound: the handle
+// is an object that keeps what it was told (position, variables, volume)
+// until its owner closes it with HandleClose. Every call below is written to
+// the call record that the sound tests read (SndPriv.h).
+// ---------------------------------------------------------------------------
+VD_DECLARE_HANDLE(HSound);
+
+// Flag 0x40 plays once without a handle (the result is null). REQUIRES: no
+// bit of 0xF0001F80.
+HSound SndPlay(const char16_t *name, uint32_t flags);
+// A sound at a world position; a distance of 0 is the device's default.
+// Flag 0x40 as for SndPlay. REQUIRES: no bit of 0xF0000380.
+HSound SndPlayAt(const char16_t *name, uint32_t flags, const Vec3 &position, float distance);
+// 0 when the sound has ended (stopped) or sound is null, else 1 after moving it.
+uint32_t SndSetPosition(HSound sound, const Vec3 &position);
+// A variable of the sound's script, by its 32-bit name hash.
+void SndSetVar(HSound sound, uint32_t id, int32_t value);
+// Ends the sound over fadeMs; the handle stays valid but empty until closed.
+void SndStop(HSound sound, uint32_t fadeMs);
+// REQUIRES: volume in 0..1.
+void SndSoundSetVolume(HSound sound, float volume);
+// Where the listener stands and looks (a unit direction).
+void SndSetListener(const Vec3 &position, const Vec3 &direction);
+// The per-frame update.
+void SndUpdate();
+// Ends every sound of a map that goes away, over the given milliseconds.
+void SndMapReset(uint32_t fadeMs);

@@ -124,5 +124,6 @@ uint32_t SndGlobalVarCount() {
 #if VD_TEST_BUILD
 void SndResetForTest() {
     State() = SoundState{};
+    SndObjectsResetForTest();
 }
 #endif

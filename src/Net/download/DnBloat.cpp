@@ -70,7 +70,9 @@ int DnBloatByType(uint32_t fileId, uint32_t type, uint32_t size, const void *dat
         *failed = 1;
         return 0;
     }
-    if (output && output->count && (output->count < size || memcmp(output->data, data, size) != 0))
+    // A client map's output is its expanded form, never the fetched bytes.
+    if (type != kDnBloatClientMap && output && output->count &&
+        (output->count < size || memcmp(output->data, data, size) != 0))
         LogPrintf(2, "Bloating mismatch %#x type %u", fileId, type);
     return result;
 }

@@ -33,7 +33,8 @@ void DnBloatRegister(uint32_t type, DnBloatProc proc);
 
 uint32_t DnBloatType(uint32_t size, const void *data);
 // Expands data into output (which, when it holds bytes afterwards, replaces
-// the file's content). *failed becomes 1 when the expander failed or the
+// the file's content; a client map's output becomes stream 1 of the file and
+// the fetched form stays). *failed becomes 1 when the expander failed or the
 // file cannot be expanded (editor maps, unknown chunk types). pending, when
 // given, keeps the work record of a stepwise expander: while *pending is
 // not null after a call, call again with the same arguments. Returns the

@@ -235,9 +235,19 @@ Outcome Process(Job *job, uint32_t *tableResult) {
     }
     const StoredForm compact{job->content.data(), static_cast<uint32_t>(job->content.size()),
                              static_cast<const uint8_t *>(job->data), job->transferSize};
-    const StoredForm full = job->output.count ? StoredForm{job->output.data, job->output.count, nullptr, 0} : compact;
+    // A client map keeps its fetched form as stream 0; its expansion is
+    // stream 1 of the same chain, written once the id names that chain.
+    const bool mapStream = job->output.count && DnIsClientMap(compact.size, compact.content);
+    const StoredForm full = job->output.count && !mapStream
+                                ? StoredForm{job->output.data, job->output.count, nullptr, 0}
+                                : compact;
     StoreForm(archive, job->id, job->required, full);
     StoreForm(archive, job->id | kBit31, job->required | kBit31, compact);
+    if (mapStream) {
+        uint32_t ref = 0;
+        ExeFileStreamWrite(archive, job->required, 1, job->output.data, job->output.count, false, &ref);
+        ExeFileStreamClose(archive, job->required, 1, &ref);
+    }
     if (IsTableVersion(job->required))
         *tableResult = FcDepLoad(static_cast<uint32_t>(job->content.size()), job->content.data());
     return Outcome::Stored;

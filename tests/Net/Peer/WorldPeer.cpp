@@ -1,6 +1,9 @@
 #include "WorldPeer.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "AuthPeer.h"
 #include "Base/rtl/Crc.h"
@@ -13,6 +16,9 @@
 namespace {
 
 constexpr uint32_t kCompositeFileId = 13290;
+// The archive ids of the synthetic world, which no game data uses.
+constexpr uint32_t kWorldFirstId = 900000;
+constexpr uint32_t kWorldLastId = 900099;
 // A script step of the world's servers waits this long for a client that
 // sits at its front end.
 constexpr uint32_t kIdleMs = 24 * 3600 * 1000;
@@ -23,6 +29,26 @@ std::string Le32(uint32_t v) {
 
 uint32_t Checksum(const std::string &bytes, uint32_t id) {
     return CrcCompute(CrcCompute(0, bytes.data(), bytes.size()), &id, 4);
+}
+
+// The world's files by id: every file of the generator's folder named by a
+// decimal id of the world's block.
+std::map<uint32_t, std::string> WorldFiles() {
+    std::map<uint32_t, std::string> files;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(VD_WORLDGEN_DIR, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.size() > 6 || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const uint32_t id = static_cast<uint32_t>(std::stoul(name));
+        if (id < kWorldFirstId || id > kWorldLastId)
+            continue;
+        std::ifstream f(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << f.rdbuf();
+        files[id] = bytes.str();
+    }
+    return files;
 }
 
 std::string Narrow(const char16_t *text) {
@@ -45,6 +71,11 @@ WorldData WorldDataBuild(const std::string &program) {
     for (uint32_t id : data.ids) {
         size = size * 7 % 65536 + 1;  // 1 B to 64 KiB
         data.contents[id] = FcPeerContent(id, size);
+        data.table += Le32(0x1000 + id) + Le32(id) + Le32(0);
+    }
+    for (const auto &[id, bytes] : WorldFiles()) {
+        data.ids.push_back(id);
+        data.contents[id] = bytes;
         data.table += Le32(0x1000 + id) + Le32(id) + Le32(0);
     }
     return data;

@@ -8,6 +8,8 @@
 // the given program as (id, 4102), the dependency table as (id, 4097), and
 // one file (1 B to 64 KiB of game-like content) for every id of manifest
 // table 0 and of the table, which also names the composite data (13290).
+// The synthetic world's files that tests/worldgen wrote into the build tree
+// (ids 900000..900099, map 900001 among them) are served as written.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,113 @@
+// The rows of map modules that have not arrived yet, in the holder form: the
+// map still walks, counts, creates and destroys these chunks in their kind's
+// order, so a map that holds them loads, expands and unwinds as it will with
+// the real modules. Each module replaces its row here when it arrives.
+#include "Base/rtl/Log.h"
+#include "Engine/Map/MapInt.h"
+
+// An empty module object; it keeps nothing of its chunk.
+struct MapHolder {
+    uint32_t unused;
+};
+
+void MapHolderCreate(MapHolder **field) {
+    ASSERT(!*field);
+    *field = new MapHolder{};
+}
+
+void MapHolderDestroy(MapHolder **field) {
+    ASSERT(*field);
+    delete *field;
+    *field = nullptr;
+}
+
+int MapHolderLoad(MapHolder **field, const char16_t *rowName, uint32_t size, const void *data) {
+    // A chunk present only as its dependency chunk gives no data; the
+    // modules need theirs, so the chunk is corrupt.
+    if (!data)
+        return 0;
+    LogPrintfW(0, u"Map: %s chunk of %u bytes held for its module", rowName, size);
+    MapHolderCreate(field);
+    return 1;
+}
+
+namespace {
+
+// Expansion of a chunk whose later chunks need its object: the object is an
+// empty holder, and the chunk is copied.
+void HolderInContext(MapHolder **field) {
+    if (!*field)
+        MapHolderCreate(field);
+}
+
+}  // namespace
+
+#define VD_MAP_HOLDER_ROW(Prefix, field, name)                                                                    \
+    void Prefix##Create(const MapSize *, uint32_t, uint32_t, MsProgress *, CMap *map) {                          \
+        MapHolderCreate(&map->field);                                                                             \
+    }                                                                                                             \
+    void Prefix##Destroy(uint32_t, CMap *map) {                                                                   \
+        MapHolderDestroy(&map->field);                                                                            \
+    }                                                                                                             \
+    int Prefix##Load(uint32_t, const char16_t *, uint32_t, uint32_t, uint32_t size, const void *data,             \
+                     const char16_t *, MsProgress *, CMap *map) {                                                 \
+        return MapHolderLoad(&map->field, name, size, data);                                                      \
+    }
+
+VD_MAP_HOLDER_ROW(MapRowZones, zones, u"Zones")
+VD_MAP_HOLDER_ROW(MapRowProps, props, u"Props")
+VD_MAP_HOLDER_ROW(MapRowWater, water, u"Water")
+VD_MAP_HOLDER_ROW(MapRowEnvironment, environment, u"Environment")
+VD_MAP_HOLDER_ROW(MapRowLight, light, u"Light")
+VD_MAP_HOLDER_ROW(MapRowShore, shore, u"Shore")
+VD_MAP_HOLDER_ROW(MapRowSight, sight, u"Sight")
+VD_MAP_HOLDER_ROW(MapRowSound, sounds, u"Sound")
+VD_MAP_HOLDER_ROW(MapRowOccluders, occluders, u"Occluders")
+
+#undef VD_MAP_HOLDER_ROW
+
+// The zones and props objects of an expansion are what the terrain, path
+// and sight expansions are built from.
+int MapRowZonesBloat(uint32_t, uint32_t, uint32_t, const void *, const char16_t *, MapBloatContext *context,
+                     MsProgress *, CArray<uint8_t> *) {
+    HolderInContext(&context->zones);
+    return 1;
+}
+
+int MapRowPropsBloat(uint32_t, uint32_t, uint32_t, const void *, const char16_t *, MapBloatContext *context,
+                     MsProgress *, CArray<uint8_t> *) {
+    HolderInContext(&context->props);
+    return 1;
+}
+
+#define VD_MAP_COPY_BLOAT(Prefix)                                                                                  \
+    int Prefix##Bloat(uint32_t, uint32_t, uint32_t, const void *, const char16_t *, MapBloatContext *, MsProgress *, \
+                      CArray<uint8_t> *) {                                                                         \
+        return 1;                                                                                                  \
+    }
+
+VD_MAP_COPY_BLOAT(MapRowWater)
+VD_MAP_COPY_BLOAT(MapRowEnvironment)
+VD_MAP_COPY_BLOAT(MapRowLight)
+VD_MAP_COPY_BLOAT(MapRowShore)
+VD_MAP_COPY_BLOAT(MapRowSight)
+VD_MAP_COPY_BLOAT(MapRowSound)
+VD_MAP_COPY_BLOAT(MapRowOccluders)
+VD_MAP_COPY_BLOAT(MapRowVisData)
+
+#undef VD_MAP_COPY_BLOAT
+
+// Vis data is optional: a map may hold none, and its load never fails a map.
+void MapRowVisDataCreate(const MapSize *, uint32_t, uint32_t, MsProgress *, CMap *) {}
+
+void MapRowVisDataDestroy(uint32_t, CMap *map) {
+    if (map->visData)
+        MapHolderDestroy(&map->visData);
+}
+
+int MapRowVisDataLoad(uint32_t, const char16_t *, uint32_t, uint32_t, uint32_t size, const void *data,
+                      const char16_t *, MsProgress *, CMap *map) {
+    if (data)
+        MapHolderLoad(&map->visData, u"VisData", size, data);
+    return 1;
+}

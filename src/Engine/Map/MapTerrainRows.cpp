@@ -1,0 +1,144 @@
+// The Terrain, Path and PathEngine rows: the chunk operations of the
+// terrain and path modules below the map.
+#include "Base/rtl/ExeBase.h"
+#include "Engine/Map/MapCollision.h"
+#include "Engine/Map/MapApi.h"
+#include "Engine/Map/MapInt.h"
+#include "Engine/Path/PathApi.h"
+#include "Engine/Terrain/TrnApi.h"
+
+namespace {
+
+void CheckFull(uint32_t form) {
+    ASSERTMSG(form == kMapFormBloated, "map modules load the full form only");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Terrain. The zones are made before the terrain (the kind's order); they
+// take the terrain once the zones module has arrived.
+// ---------------------------------------------------------------------------
+void MapRowTerrainCreate(const MapSize *, uint32_t kind, uint32_t, MsProgress *, CMap *map) {
+    ASSERTMSG(kind == kMapKindClient, "Client cannot create server maps");
+    ASSERT(!map->terrain);
+    map->terrain = TrnCreate(&map->settings, map->settings.flags);
+}
+
+void MapRowTerrainDestroy(uint32_t, CMap *map) {
+    ASSERT(map->terrain);
+    TrnDestroy(map->terrain);
+    map->terrain = nullptr;
+}
+
+int MapRowTerrainLoad(uint32_t form, const char16_t *, uint32_t kind, uint32_t, uint32_t size, const void *data,
+                      const char16_t *dependencies, MsProgress *progress, CMap *map) {
+    CheckFull(form);
+    ASSERTMSG(kind != kMapKindServer, "Clients cannot create server maps");
+    if (kind != kMapKindClient)
+        return 0;
+    ASSERT(!map->terrain);
+    map->terrain = TrnLoad(&map->settings, map->settings.flags, size, data, dependencies, progress);
+    return map->terrain != nullptr;
+}
+
+// Expands the chunk in the first half of its share, then makes the
+// expansion's terrain of the bytes just written in the second, for the
+// chunks built from it later in the run.
+int MapRowTerrainBloat(uint32_t form, uint32_t kind, uint32_t size, const void *data, const char16_t *dependencies,
+                       MapBloatContext *context, MsProgress *progress, CArray<uint8_t> *out) {
+    if (form != kMapFormBloated)
+        return 1;
+    ASSERTMSG(kind == kMapKindClient || kind == kMapKindEditorFull, "Clients cannot bloat server maps");
+    const uint32_t before = out->count;
+    MsProgressPush(progress, 0.5f);
+    const int expanded = TrnDataBloat(context, size, data, progress, out);
+    MsProgressPop(progress);
+    if (!expanded)
+        return 0;
+    const uint32_t written = out->count - before;
+    const void *bytes = written ? out->data + before : data;
+    MsProgressPush(progress, 0.5f);  // of the chunk's share, from where the first half ended
+    ASSERT(!context->terrain);
+    context->terrain = TrnLoad(&context->settings, context->settings.flags, written, bytes, dependencies, progress);
+    MsProgressPop(progress);
+    return context->terrain != nullptr;
+}
+
+void MapRowTerrainBloatDone(MapBloatContext *context) {
+    if (context->terrain) {
+        TrnDestroy(context->terrain);
+        context->terrain = nullptr;
+    }
+}
+
+int MapBloatTerrainTexture(uint32_t size, const void *data, CArray<uint8_t> *output) {
+    return TrnTexBloat(size, data, output);
+}
+
+// ---------------------------------------------------------------------------
+// Path.
+// ---------------------------------------------------------------------------
+void MapRowPathCreate(const MapSize *, uint32_t, uint32_t, MsProgress *, CMap *map) {
+    ASSERT(!map->path);
+    const Vec2 origin{0.0f, 0.0f};
+    map->path = PathCreate(map->settings.guid, 1, &origin);
+}
+
+void MapRowPathDestroy(uint32_t, CMap *map) {
+    ASSERT(map->path);
+    PathDestroy(map->path);
+    map->path = nullptr;
+}
+
+int MapRowPathLoad(uint32_t form, const char16_t *, uint32_t, uint32_t, uint32_t size, const void *data,
+                   const char16_t *, MsProgress *progress, CMap *map) {
+    CheckFull(form);
+    ASSERT(!map->path);
+    map->path = PathLoad(map->settings.guid, size, data, progress);
+    return map->path != nullptr;
+}
+
+// The path data is built from the terrain and props the run made earlier.
+int MapRowPathBloat(uint32_t form, uint32_t kind, uint32_t size, const void *data, const char16_t *,
+                    MapBloatContext *context, MsProgress *progress, CArray<uint8_t> *out) {
+    if (form != kMapFormBloated)
+        return 1;
+    ASSERTMSG(kind != kMapKindServer, "Only servers can bloat server maps");
+    if (!context->terrain || !context->props)
+        return 0;
+    const uint32_t flags = context->settings.flags;
+    return PathDataBloat(static_cast<uint8_t>(flags >> 24), context, flags, size, data, context->terrain,
+                         context->props, context->zones, context->collision, progress, out);
+}
+
+// ---------------------------------------------------------------------------
+// PathEngine.
+// ---------------------------------------------------------------------------
+void MapRowPathEngineCreate(const MapSize *, uint32_t, uint32_t, MsProgress *, CMap *map) {
+    ASSERT(!map->pathEngine);
+    map->pathEngine = PeCreate();
+}
+
+void MapRowPathEngineDestroy(uint32_t, CMap *map) {
+    ASSERT(map->pathEngine);
+    PeDestroy(map->pathEngine);
+    map->pathEngine = nullptr;
+}
+
+int MapRowPathEngineLoad(uint32_t form, const char16_t *, uint32_t, uint32_t, uint32_t size, const void *data,
+                         const char16_t *, MsProgress *, CMap *map) {
+    CheckFull(form);
+    ASSERT(!map->pathEngine);
+    map->pathEngine = PeLoad(size, data);
+    return map->pathEngine != nullptr;
+}
+
+int MapRowPathEngineBloat(uint32_t form, uint32_t, uint32_t size, const void *data, const char16_t *,
+                          MapBloatContext *, MsProgress *, CArray<uint8_t> *out) {
+    if (form != kMapFormBloated)
+        return 1;
+    if (data)
+        ArrayAppendBytes(out, data, size);
+    return 1;
+}

@@ -1,0 +1,129 @@
+// Terrain: the ground of the current map, its queries and its chunk
+// operations in the map's chunk table.
+//
+// This is the flat form that stands until the terrain module arrives: the
+// ground of the map rectangle at altitude 0 everywhere (every height sample
+// 0, normal (0, 0, -1)), every cell of type byte 0 whose value is 0 and
+// whose colour is 0x8410, nothing lit, no light texture, nothing drawn. A
+// Terrain chunk is taken as that ground; expansion copies it unchanged.
+//
+// World frame: altitude grows towards negative z; a sample cell is 96 units
+// and a terrain chunk 3072.
+//
+// Thread rules: the calling event context's thread, except TrnDataBloat and
+// TrnTexBloat, which touch only their arguments.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Math.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Services/MsParams.h"
+#include "Engine/Services/MsProgress.h"
+
+struct TrnTerrain;
+struct MapBloatContext;
+
+inline constexpr float kTrnCellSide = 96.0f;
+inline constexpr float kTrnChunkSide = 3072.0f;
+
+// ---------------------------------------------------------------------------
+// Chunk operations.
+// ---------------------------------------------------------------------------
+// Ground of the settings' rectangle.
+TrnTerrain *TrnCreate(const MapParams *settings, uint32_t flags);
+// The chunk's ground; null (and "Terrain: Failed to import data.") for null
+// data: a chunk present only as its dependency chunk.
+TrnTerrain *TrnLoad(const MapParams *settings, uint32_t flags, uint32_t size, const void *data,
+                    const char16_t *dependencies, MsProgress *progress);
+void TrnDestroy(TrnTerrain *terrain);
+// Appends the chunk's full form (its bytes, unchanged); 0 for null data.
+int TrnDataBloat(MapBloatContext *context, uint32_t size, const void *data, MsProgress *progress,
+                 CArray<uint8_t> *out);
+// Expands a compact terrain texture file; the compact form is kept as it is
+// (output left empty, result 1).
+int TrnTexBloat(uint32_t size, const void *data, CArray<uint8_t> *out);
+
+// ---------------------------------------------------------------------------
+// Per-frame calls and switches.
+// ---------------------------------------------------------------------------
+void TrnUpdate(TrnTerrain *terrain, const Vec3 &eye, const Vec3 &target, uint32_t full);
+// pass 0 the main pass, 1 the reflection; adds the terrain's models.
+void TrnRender(TrnTerrain *terrain, uint32_t pass, CArray<void *> *drawList);
+void TrnSetUpdate(TrnTerrain *terrain, uint32_t value);
+uint32_t TrnGetUpdate(const TrnTerrain *terrain);
+// REQUIRES: mode 0..2.
+void TrnSetUpdateMode(TrnTerrain *terrain, uint32_t mode);
+uint32_t TrnGetUpdateMode(const TrnTerrain *terrain);
+// The records the environment computed; read during the update.
+void TrnSetLighting(TrnTerrain *terrain, const void *sun, const void *fog);
+// terrain may be null (the process-wide value only).
+void TrnSetLodDistance(TrnTerrain *terrain, float factor);
+float TrnGetLodDistance();
+// REQUIRES: factor 1 or 2.
+void TrnSetDetailFactor(uint32_t factor);
+uint32_t TrnGetDetail(const TrnTerrain *terrain);
+// The terrain preferences 1 and 2. REQUIRES: type 1 or 2.
+uint32_t TrnGetPref(uint32_t type);
+void TrnSetPref(uint32_t type, uint32_t value);
+// The texture laid over the ground (the path display); the terrain keeps a
+// handle of its own. Null removes it.
+void TrnSetOverlayTexture(TrnTerrain *terrain, HGrTexture texture);
+// Shows or hides the overlay; the result is 1 when an overlay texture is set.
+uint32_t TrnShowOverlay(TrnTerrain *terrain, uint32_t show);
+// Flips the debug wire display; the new state.
+uint32_t TrnToggleWireframe(TrnTerrain *terrain);
+
+// ---------------------------------------------------------------------------
+// Queries. A point "on the terrain" lies within the rectangle, edges
+// included.
+// ---------------------------------------------------------------------------
+// 1 and the altitude (and normal) at (x, y) when it lies on the terrain.
+int TrnQueryAltitude(const TrnTerrain *terrain, const Vec3 &point, float *altitude, Vec3 *normal);
+// 1 when the ray meets the ground within *range on the terrain; *range is
+// shortened to the hit.
+int TrnRayCast(const TrnTerrain *terrain, const Vec3 &origin, const Vec3 &direction, float *range);
+// 1 when the segment meets the ground on the terrain; *fraction of the way.
+int TrnSegmentHit(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, float *fraction);
+void TrnGetNormal(const TrnTerrain *terrain, const Vec3 &point, Vec3 *normal);
+void TrnQueryNormalAt(const TrnTerrain *terrain, const Vec2 &point, Vec3 *normal);
+// Ground points along the line from `from` to `to`, one a cell (96 units)
+// and both ends, appended.
+void TrnQueryLine(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, CArray<Vec3> *out);
+// which 0: a terrain chunk (3072, 3072); 1: a sample cell (96, 96).
+void TrnGetCellSize(Vec2 *out, uint32_t which);
+// The cells within radius of a point, clipped to the terrain (inclusive
+// bounds); *count cells. 0 when none.
+struct TrnQuery {
+    const TrnTerrain *terrain;
+    RectI cells;
+};
+void TrnQueryInit(TrnQuery *query, const TrnTerrain *terrain);
+int TrnQueryRect(const TrnTerrain *terrain, const Vec2 &point, float radius, TrnQuery *query, RectI *cells,
+                 uint32_t *count);
+uint32_t TrnIsFullyLit(const TrnTerrain *terrain, const Vec3 &point);
+// The light texture of the terrain chunk holding cell (x, y), or null; the
+// caller closes it.
+HGrTexture TrnGetLightSample(const TrnTerrain *terrain, int32_t cellX, int32_t cellY, void *reserved);
+
+// The height samples: (cells + 1) on each side, f32 world z.
+void TrnGetSampleSize(const TrnTerrain *terrain, uint32_t *columns, uint32_t *rows);
+float TrnGetHeight(const TrnTerrain *terrain, uint32_t column, uint32_t row);
+// An iterator over the height samples of a rectangle (inclusive bounds,
+// rows from the north). REQUIRES: within the samples, max >= min.
+void TrnMapLookup(TileGridIter<float> *it, const TrnTerrain *terrain, const RectI &samples);
+// The same over the cells' type bytes. REQUIRES: within the cells.
+void TrnMapLookupRegion(TileGridIter<uint8_t> *it, const TrnTerrain *terrain, const RectI &cells);
+// The u32 terrain-type values the type bytes index.
+const uint32_t *TrnMapGetData(const TrnTerrain *terrain, uint32_t *count);
+// The value of a cell's type byte.
+uint32_t TrnMapGetValue(const TrnTerrain *terrain, const uint8_t *cell);
+// One RGB 565 colour per type byte value. REQUIRES: a terrain.
+const uint16_t *TrnGetPalette(const TrnTerrain *terrain, uint32_t *count);
+// The terrain triangles under a circle (x, y, radius) or a quadrangle, for
+// map overlays: appended to the geoset, *changed 1 when anything was.
+void TrnOverlayCircle(TrnTerrain *terrain, const Vec3 &circle, HGrGeoset *geoset, uint32_t *count,
+                      uint32_t *changed);
+void TrnOverlayQuad(TrnTerrain *terrain, const Vec2 *corners, HGrGeoset *geoset, uint32_t *count,
+                    uint32_t *changed);

@@ -1,0 +1,395 @@
+// The flat ground: what the map and its modules get of a terrain until the
+// terrain module arrives.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Terrain/TrnApi.h"
+#include "Engine/Terrain/TrnPriv.h"
+
+namespace {
+
+constexpr uint32_t kTile = kTileGridSize * kTileGridSize;
+// The flat ground's one terrain type and its colour.
+constexpr uint32_t kTypeValues[1] = {0};
+constexpr uint16_t kPalette[1] = {0x8410};
+// The largest map side (255 partition cells of 768 units) in cells; the
+// map refuses larger rectangles before a terrain is made of them.
+constexpr uint32_t kMaxCells = 2040;
+
+// Every tile starts as the shared zero tile and gets its own storage only
+// when a test writes into it.
+float g_zeroHeights[kTile];
+uint8_t g_zeroTypes[kTile];
+
+struct TerrainValues {
+    float lodDistance = 1.0f;
+    uint32_t detail = 1;
+    uint32_t prefs[2] = {0, 0};
+};
+TerrainValues g_values;
+
+uint32_t CellsAcross(float side) {
+    if (!(side > 0.0f))
+        return 0;
+    const double cells = std::ceil(double(side) / kTrnCellSide);
+    ASSERTMSG(cells <= kMaxCells, "terrain larger than the largest map");
+    return cells > kMaxCells ? kMaxCells : static_cast<uint32_t>(cells);
+}
+
+uint32_t TilesFor(uint32_t elements) {
+    const uint32_t tiles = (elements + kTileGridSize - 1) / kTileGridSize;
+    return tiles ? tiles : 1;
+}
+
+template <typename T>
+struct Grid {
+    std::vector<T *> tiles;
+    TileGrid<T> view{};
+
+    void Init(uint32_t columns, uint32_t rows, T *zero) {
+        view.tilesPerRow = TilesFor(columns);
+        tiles.assign(size_t(view.tilesPerRow) * TilesFor(rows), zero);
+        view.tileCount = static_cast<uint32_t>(tiles.size());
+        view.tiles = tiles.data();
+    }
+    void Free(const T *zero) {
+        for (T *tile : tiles)
+            if (tile != zero)
+                delete[] tile;
+        tiles.clear();
+    }
+    T *At(uint32_t x, uint32_t y, T *zero) {
+        T *&tile = tiles[size_t(y / kTileGridSize) * view.tilesPerRow + x / kTileGridSize];
+        if (tile == zero)
+            tile = new T[kTile]();
+        return tile + (y % kTileGridSize) * kTileGridSize + x % kTileGridSize;
+    }
+    T Get(uint32_t x, uint32_t y) const {
+        return tiles[size_t(y / kTileGridSize) * view.tilesPerRow + x / kTileGridSize]
+                    [(y % kTileGridSize) * kTileGridSize + x % kTileGridSize];
+    }
+};
+
+}  // namespace
+
+struct TrnTerrain {
+    MapRect rect{};
+    uint32_t flags = 0;
+    uint32_t cellsX = 0, cellsY = 0;
+    Grid<float> heights;
+    Grid<uint8_t> types;
+    uint32_t update = 1;
+    uint32_t updateMode = 0;
+    uint32_t overlayShown = 0;
+    uint32_t wireframe = 0;
+    HGrTexture overlay = nullptr;
+};
+
+namespace {
+
+bool OnTerrain(const TrnTerrain *t, float x, float y) {
+    return x >= t->rect.minX && x <= t->rect.maxX && y >= t->rect.minY && y <= t->rect.maxY;
+}
+
+void CheckRect(const RectI &r, uint32_t columns, uint32_t rows) {
+    ASSERTMSG(r.left >= 0 && r.top >= 0 && r.right >= r.left && r.bottom >= r.top &&
+                  uint32_t(r.right) < columns && uint32_t(r.bottom) < rows,
+              "terrain rectangle outside the grid");
+}
+
+template <typename T>
+void StartLookup(TileGridIter<T> *it, const TileGrid<T> *grid, const RectI &r) {
+    *it = TileGridIter<T>{};
+    it->grid = grid;
+    it->start = static_cast<uint32_t>(r.left);
+    it->end = static_cast<uint32_t>(r.right) + 1;
+    TileGridIterSeek(it, it->start, static_cast<uint32_t>(r.top));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Chunk operations.
+// ---------------------------------------------------------------------------
+TrnTerrain *TrnCreate(const MapParams *settings, uint32_t flags) {
+    ASSERT(settings);
+    auto *t = new TrnTerrain;
+    t->rect = settings->rect;
+    t->flags = flags;
+    t->cellsX = CellsAcross(settings->rect.maxX - settings->rect.minX);
+    t->cellsY = CellsAcross(settings->rect.maxY - settings->rect.minY);
+    t->heights.Init(t->cellsX + 1, t->cellsY + 1, g_zeroHeights);
+    t->types.Init(t->cellsX, t->cellsY, g_zeroTypes);
+    return t;
+}
+
+TrnTerrain *TrnLoad(const MapParams *settings, uint32_t flags, uint32_t size, const void *data, const char16_t *,
+                    MsProgress *) {
+    if (!data) {
+        LogPrintf(2, "Terrain: Failed to import data.");
+        return nullptr;
+    }
+    LogPrintf(1, "Terrain: chunk of %u bytes taken as flat ground", size);
+    return TrnCreate(settings, flags);
+}
+
+void TrnDestroy(TrnTerrain *terrain) {
+    ASSERT(terrain);
+    terrain->heights.Free(g_zeroHeights);
+    terrain->types.Free(g_zeroTypes);
+    if (terrain->overlay)
+        HandleClose(HandleOf(terrain->overlay));
+    delete terrain;
+}
+
+int TrnDataBloat(MapBloatContext *, uint32_t size, const void *data, MsProgress *, CArray<uint8_t> *out) {
+    if (!data)
+        return 0;
+    ArrayAppendBytes(out, data, size);
+    return 1;
+}
+
+int TrnTexBloat(uint32_t size, const void *, CArray<uint8_t> *) {
+    LogPrintf(0, "Terrain: compact terrain texture of %u bytes kept as fetched", size);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Per-frame calls and switches.
+// ---------------------------------------------------------------------------
+void TrnUpdate(TrnTerrain *terrain, const Vec3 &, const Vec3 &, uint32_t) {
+    ASSERT(terrain);
+}
+
+void TrnRender(TrnTerrain *terrain, uint32_t pass, CArray<void *> *drawList) {
+    ASSERT(terrain && pass <= 1 && drawList);
+}
+
+void TrnSetUpdate(TrnTerrain *terrain, uint32_t value) {
+    terrain->update = value;
+}
+
+uint32_t TrnGetUpdate(const TrnTerrain *terrain) {
+    return terrain->update;
+}
+
+void TrnSetUpdateMode(TrnTerrain *terrain, uint32_t mode) {
+    ASSERTMSG(mode <= 2, "terrain update mode is 0..2");
+    terrain->updateMode = mode;
+}
+
+uint32_t TrnGetUpdateMode(const TrnTerrain *terrain) {
+    return terrain->updateMode;
+}
+
+void TrnSetLighting(TrnTerrain *terrain, const void *, const void *) {
+    ASSERT(terrain);
+}
+
+void TrnSetLodDistance(TrnTerrain *, float factor) {
+    g_values.lodDistance = factor;
+}
+
+float TrnGetLodDistance() {
+    return g_values.lodDistance;
+}
+
+void TrnSetDetailFactor(uint32_t factor) {
+    ASSERTMSG(factor == 1 || factor == 2, "terrain detail factor is 1 or 2");
+    g_values.detail = factor;
+}
+
+uint32_t TrnGetDetail(const TrnTerrain *) {
+    return g_values.detail;
+}
+
+uint32_t TrnGetPref(uint32_t type) {
+    ASSERTMSG(type == 1 || type == 2, "terrain preference 1 or 2");
+    return type == 1 || type == 2 ? g_values.prefs[type - 1] : 0;
+}
+
+void TrnSetPref(uint32_t type, uint32_t value) {
+    ASSERTMSG(type == 1 || type == 2, "terrain preference 1 or 2");
+    if (type == 1 || type == 2)
+        g_values.prefs[type - 1] = value;
+}
+
+void TrnSetOverlayTexture(TrnTerrain *terrain, HGrTexture texture) {
+    HGrTexture kept = texture ? HandleAs<HGrTexture>(HandleDuplicate(HandleOf(texture))) : nullptr;
+    if (terrain->overlay)
+        HandleClose(HandleOf(terrain->overlay));
+    terrain->overlay = kept;
+}
+
+uint32_t TrnShowOverlay(TrnTerrain *terrain, uint32_t show) {
+    terrain->overlayShown = show ? 1 : 0;
+    return terrain->overlay ? 1 : 0;
+}
+
+uint32_t TrnToggleWireframe(TrnTerrain *terrain) {
+    terrain->wireframe ^= 1;
+    return terrain->wireframe;
+}
+
+// ---------------------------------------------------------------------------
+// Queries.
+// ---------------------------------------------------------------------------
+int TrnQueryAltitude(const TrnTerrain *terrain, const Vec3 &point, float *altitude, Vec3 *normal) {
+    if (!OnTerrain(terrain, point.x, point.y))
+        return 0;
+    if (altitude)
+        *altitude = 0.0f;
+    if (normal)
+        *normal = {0.0f, 0.0f, -1.0f};
+    return 1;
+}
+
+int TrnRayCast(const TrnTerrain *terrain, const Vec3 &origin, const Vec3 &direction, float *range) {
+    float t;
+    if (origin.z == 0.0f)
+        t = 0.0f;
+    else if (direction.z == 0.0f)
+        return 0;
+    else
+        t = -origin.z / direction.z;
+    if (!(t >= 0.0f) || !(t <= *range))
+        return 0;
+    if (!OnTerrain(terrain, origin.x + direction.x * t, origin.y + direction.y * t))
+        return 0;
+    *range = t;
+    return 1;
+}
+
+int TrnSegmentHit(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, float *fraction) {
+    float f;
+    if (from.z == 0.0f)
+        f = 0.0f;
+    else if ((from.z < 0.0f) == (to.z < 0.0f) && to.z != 0.0f)
+        return 0;  // both ends on one side of the ground
+    else
+        f = from.z / (from.z - to.z);
+    if (!OnTerrain(terrain, from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f))
+        return 0;
+    *fraction = f;
+    return 1;
+}
+
+void TrnGetNormal(const TrnTerrain *, const Vec3 &, Vec3 *normal) {
+    *normal = {0.0f, 0.0f, -1.0f};
+}
+
+void TrnQueryNormalAt(const TrnTerrain *, const Vec2 &, Vec3 *normal) {
+    *normal = {0.0f, 0.0f, -1.0f};
+}
+
+void TrnQueryLine(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, CArray<Vec3> *out) {
+    const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+    // One point a cell, but never more than a line across the whole map has.
+    const double most = double(terrain->cellsX) + terrain->cellsY + 1;
+    const double cells = std::ceil(std::sqrt(dx * dx + dy * dy) / kTrnCellSide);
+    const uint32_t steps = static_cast<uint32_t>(cells < 1 ? 1 : cells > most ? most : cells);
+    for (uint32_t i = 0; i <= steps; ++i) {
+        const double f = double(i) / steps;
+        ArrayPush(out, Vec3{float(from.x + dx * f), float(from.y + dy * f), 0.0f});
+    }
+}
+
+void TrnGetCellSize(Vec2 *out, uint32_t which) {
+    ASSERTMSG(which <= 1, "cell size of a chunk (0) or a sample cell (1)");
+    const float side = which == 0 ? kTrnChunkSide : kTrnCellSide;
+    *out = {side, side};
+}
+
+void TrnQueryInit(TrnQuery *query, const TrnTerrain *terrain) {
+    *query = TrnQuery{terrain, {0, 0, -1, -1}};
+}
+
+int TrnQueryRect(const TrnTerrain *terrain, const Vec2 &point, float radius, TrnQuery *query, RectI *cells,
+                 uint32_t *count) {
+    auto cell = [](float v, float origin) { return std::floor((double(v) - origin) / kTrnCellSide); };
+    const double left = std::max(cell(point.x - radius, terrain->rect.minX), 0.0);
+    const double top = std::max(cell(point.y - radius, terrain->rect.minY), 0.0);
+    const double right = std::min(cell(point.x + radius, terrain->rect.minX), double(terrain->cellsX) - 1);
+    const double bottom = std::min(cell(point.y + radius, terrain->rect.minY), double(terrain->cellsY) - 1);
+    RectI r{0, 0, -1, -1};
+    uint32_t n = 0;
+    if (left <= right && top <= bottom) {
+        r = {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+        n = uint32_t(r.right - r.left + 1) * uint32_t(r.bottom - r.top + 1);
+    }
+    if (query)
+        query->cells = r;
+    if (cells)
+        *cells = r;
+    if (count)
+        *count = n;
+    return n != 0;
+}
+
+uint32_t TrnIsFullyLit(const TrnTerrain *, const Vec3 &) {
+    return 0;
+}
+
+HGrTexture TrnGetLightSample(const TrnTerrain *, int32_t, int32_t, void *) {
+    return nullptr;
+}
+
+void TrnGetSampleSize(const TrnTerrain *terrain, uint32_t *columns, uint32_t *rows) {
+    *columns = terrain->cellsX + 1;
+    *rows = terrain->cellsY + 1;
+}
+
+float TrnGetHeight(const TrnTerrain *terrain, uint32_t column, uint32_t row) {
+    ASSERT(column <= terrain->cellsX && row <= terrain->cellsY);
+    return terrain->heights.Get(column, row);
+}
+
+void TrnMapLookup(TileGridIter<float> *it, const TrnTerrain *terrain, const RectI &samples) {
+    CheckRect(samples, terrain->cellsX + 1, terrain->cellsY + 1);
+    StartLookup(it, &terrain->heights.view, samples);
+}
+
+void TrnMapLookupRegion(TileGridIter<uint8_t> *it, const TrnTerrain *terrain, const RectI &cells) {
+    CheckRect(cells, terrain->cellsX, terrain->cellsY);
+    StartLookup(it, &terrain->types.view, cells);
+}
+
+const uint32_t *TrnMapGetData(const TrnTerrain *, uint32_t *count) {
+    *count = 1;
+    return kTypeValues;
+}
+
+uint32_t TrnMapGetValue(const TrnTerrain *, const uint8_t *cell) {
+    ASSERT(*cell < 1);
+    return kTypeValues[0];
+}
+
+const uint16_t *TrnGetPalette(const TrnTerrain *terrain, uint32_t *count) {
+    ASSERTMSG(terrain, "the palette of no terrain");
+    *count = 1;
+    return kPalette;
+}
+
+void TrnOverlayCircle(TrnTerrain *terrain, const Vec3 &, HGrGeoset *, uint32_t *, uint32_t *changed) {
+    ASSERT(terrain);
+    *changed = 0;  // the flat ground is drawn by nobody: no triangles to lay anything on
+}
+
+void TrnOverlayQuad(TrnTerrain *terrain, const Vec2 *, HGrGeoset *, uint32_t *, uint32_t *changed) {
+    ASSERT(terrain);
+    *changed = 0;
+}
+
+#if VD_TEST_BUILD
+void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, float height) {
+    ASSERT(column <= terrain->cellsX && row <= terrain->cellsY);
+    *terrain->heights.At(column, row, g_zeroHeights) = height;
+}
+
+void TrnResetForTest() {
+    g_values = TerrainValues{};
+}
+#endif

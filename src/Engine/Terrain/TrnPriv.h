@@ -1,0 +1,15 @@
+// The terrain's test hooks, for tests only.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Terrain/TrnApi.h"
+
+#if VD_TEST_BUILD
+// Sets one height sample (world z, up negative); the flat queries stay flat.
+// REQUIRES: within the samples.
+void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, float height);
+// The process-wide values (level-of-detail distance, detail, preferences)
+// back to the start.
+void TrnResetForTest();
+#endif

@@ -1,0 +1,292 @@
+// The flat terrain and the path map without path data that stand below the
+// map until their modules arrive.
+#include <cmath>
+
+#include "Engine/Map/MapInt.h"
+#include "Engine/Path/PathApi.h"
+#include "Engine/Terrain/TrnApi.h"
+#include "Engine/Terrain/TrnPriv.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+MapParams Settings(MapRect rect) {
+    MapParams p{};
+    p.rect = rect;
+    p.flags = 3u << 24;
+    return p;
+}
+
+struct Flat {
+    MapParams settings = Settings({-3072, -3072, 3072, 3072});
+    TrnTerrain *t = TrnCreate(&settings, settings.flags);
+    ~Flat() { TrnDestroy(t); }
+};
+
+}  // namespace
+
+TEST(TerrainFlat, TheGroundIsAtAltitudeZeroFacingUpWithinTheRectangle) {
+    Flat flat;
+    const struct {
+        Vec3 point;
+        int on;
+    } cases[] = {
+        {{0, 0, -500}, 1}, {{-3072, 3072, 0}, 1}, {{3072.5f, 0, 0}, 0}, {{0, -3100, 0}, 0}, {{NAN, 0, 0}, 0},
+    };
+    for (const auto &c : cases) {
+        float altitude = 7;
+        Vec3 normal{};
+        EXPECT_EQ(TrnQueryAltitude(flat.t, c.point, &altitude, &normal), c.on) << c.point.x << ", " << c.point.y;
+        if (c.on) {
+            EXPECT_EQ(altitude, 0.0f);
+            EXPECT_EQ(normal.z, -1.0f);
+        }
+    }
+    Vec3 n{};
+    TrnGetNormal(flat.t, Vec3{1, 2, 3}, &n);
+    EXPECT_EQ(n.z, -1.0f);
+    TrnQueryNormalAt(flat.t, Vec2{1, 2}, &n);
+    EXPECT_EQ(n.z, -1.0f);
+    EXPECT_EQ(TrnIsFullyLit(flat.t, Vec3{0, 0, 0}), 0u) << "nothing is lit";
+    EXPECT_EQ(TrnGetLightSample(flat.t, 3, 3, nullptr), nullptr);
+}
+
+TEST(TerrainFlat, RaysAndSegmentsMeetTheGroundAtZero) {
+    Flat flat;
+    const struct {
+        const char *what;
+        Vec3 origin, direction;
+        float range;
+        int hit;
+        float at;
+    } rays[] = {
+        {"straight down from 100 up", {0, 0, -100}, {0, 0, 1}, 1000, 1, 100},
+        {"down at a slant", {0, 0, -100}, {0.6f, 0, 0.8f}, 1000, 1, 125},
+        {"too short", {0, 0, -100}, {0, 0, 1}, 99, 0, 99},
+        {"upwards", {0, 0, -100}, {0, 0, -1}, 1000, 0, 1000},
+        {"level", {0, 0, -100}, {1, 0, 0}, 1000, 0, 1000},
+        {"from the ground", {5, 5, 0}, {1, 0, 0}, 10, 1, 0},
+        {"down beside the map", {4000, 0, -100}, {0, 0, 1}, 1000, 0, 1000},
+    };
+    for (const auto &r : rays) {
+        float range = r.range;
+        EXPECT_EQ(TrnRayCast(flat.t, r.origin, r.direction, &range), r.hit) << r.what;
+        EXPECT_FLOAT_EQ(range, r.at) << r.what;
+    }
+    const struct {
+        const char *what;
+        Vec3 from, to;
+        int hit;
+        float fraction;
+    } segments[] = {
+        {"through the ground", {0, 0, -100}, {0, 0, 300}, 1, 0.25f},
+        {"ending on it", {0, 0, -50}, {10, 0, 0}, 1, 1.0f},
+        {"above it", {0, 0, -100}, {0, 0, -1}, 0, 0},
+        {"below it", {0, 0, 1}, {0, 0, 2}, 0, 0},
+        {"through it outside the map", {5000, 0, -1}, {5000, 0, 1}, 0, 0},
+    };
+    for (const auto &s : segments) {
+        float fraction = 0;
+        EXPECT_EQ(TrnSegmentHit(flat.t, s.from, s.to, &fraction), s.hit) << s.what;
+        if (s.hit) {
+            EXPECT_FLOAT_EQ(fraction, s.fraction) << s.what;
+        }
+    }
+}
+
+TEST(TerrainFlat, TheHeightGridIsTheMapsSamplesAndTestsMaySetIt) {
+    const MapParams settings = Settings({-4608, 0, 4608, 3072});  // 96 x 32 cells
+    TrnTerrain *t = TrnCreate(&settings, 0);
+    uint32_t columns = 0, rows = 0;
+    TrnGetSampleSize(t, &columns, &rows);
+    EXPECT_EQ(columns, 97u);
+    EXPECT_EQ(rows, 33u);
+    TrnSetHeightForTest(t, 40, 32, -12.5f);
+    TrnSetHeightForTest(t, 96, 0, 3.0f);
+    EXPECT_EQ(TrnGetHeight(t, 40, 32), -12.5f);
+    EXPECT_EQ(TrnGetHeight(t, 41, 32), 0.0f);
+
+    // The iterator visits the rectangle row by row, runs never crossing a tile.
+    TileGridIter<float> it;
+    const RectI all{0, 0, 96, 32};
+    TrnMapLookup(&it, t, all);
+    double sum = 0;
+    uint32_t seen = 0;
+    for (uint32_t row = 0; row <= 32; ++row) {
+        for (uint32_t left = 97; left;) {
+            for (const float *p = it.cur; p <= it.last; ++p)
+                sum += *p;
+            seen += it.run;
+            left -= it.run;
+            TileGridIterNext(&it);
+        }
+    }
+    EXPECT_EQ(seen, 97u * 33u);
+    EXPECT_EQ(sum, -9.5);
+
+    EXPECT_ASSERTS(TrnMapLookup(&it, t, RectI{0, 0, 97, 32})) << "past the samples";
+    EXPECT_ASSERTS(TrnMapLookup(&it, t, RectI{5, 0, 4, 3})) << "max below min";
+    TileGridIter<uint8_t> cells;
+    TrnMapLookupRegion(&cells, t, RectI{90, 30, 95, 31});
+    EXPECT_EQ(*cells.cur, 0);
+    EXPECT_EQ(TrnMapGetValue(t, cells.cur), 0u);
+    EXPECT_ASSERTS(TrnMapLookupRegion(&cells, t, RectI{0, 0, 96, 31})) << "the cells are one fewer";
+    uint32_t count = 0;
+    EXPECT_EQ(TrnMapGetData(t, &count)[0], 0u);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(TrnGetPalette(t, &count)[0], 0x8410);
+    EXPECT_EQ(count, 1u);
+    EXPECT_ASSERTS(TrnGetPalette(nullptr, &count));
+    TrnDestroy(t);
+}
+
+TEST(TerrainFlat, AnyTerrainChunkLoadsAsTheFlatGroundWithOneLine) {
+    const MapParams settings = Settings({0, 0, 3072, 3072});
+    const uint8_t chunk[5] = {9, 8, 7, 6, 5};
+    LogCapture log;
+    TrnTerrain *t = TrnLoad(&settings, 0, 5, chunk, nullptr, nullptr);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(log.Take(), "Terrain: chunk of 5 bytes taken as flat ground\n");
+    uint32_t columns = 0, rows = 0;
+    TrnGetSampleSize(t, &columns, &rows);
+    EXPECT_EQ(columns, 33u);
+    TrnDestroy(t);
+    EXPECT_EQ(TrnLoad(&settings, 0, 0, nullptr, nullptr, nullptr), nullptr) << "only a dependency chunk";
+    EXPECT_EQ(log.Take(), "Terrain: Failed to import data.\n");
+
+    CArray<uint8_t> out;
+    EXPECT_EQ(TrnDataBloat(nullptr, 5, chunk, nullptr, &out), 1);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), std::vector<uint8_t>(chunk, chunk + 5));
+    EXPECT_EQ(TrnDataBloat(nullptr, 0, nullptr, nullptr, &out), 0);
+}
+
+TEST(TerrainFlat, SwitchesKeepTheirValuesAndRefuseOutOfRangeOnes) {
+    TrnResetForTest();
+    Flat flat;
+    TrnSetUpdateMode(flat.t, 2);
+    TrnSetUpdate(flat.t, 0);
+    EXPECT_EQ(TrnGetUpdateMode(flat.t), 2u);
+    EXPECT_EQ(TrnGetUpdate(flat.t), 0u);
+    EXPECT_ASSERTS(TrnSetUpdateMode(flat.t, 3));
+    TrnSetDetailFactor(2);
+    EXPECT_EQ(TrnGetDetail(flat.t), 2u);
+    EXPECT_ASSERTS(TrnSetDetailFactor(3));
+    TrnSetLodDistance(nullptr, 10.0f);
+    EXPECT_EQ(TrnGetLodDistance(), 10.0f);
+    TrnSetPref(2, 5);
+    EXPECT_EQ(TrnGetPref(2), 5u);
+    EXPECT_ASSERTS(TrnGetPref(3));
+    EXPECT_EQ(TrnToggleWireframe(flat.t), 1u);
+    EXPECT_EQ(TrnToggleWireframe(flat.t), 0u);
+    EXPECT_EQ(TrnShowOverlay(flat.t, 1), 0u) << "no overlay texture";
+    CArray<void *> drawList;
+    TrnRender(flat.t, 0, &drawList);
+    EXPECT_EQ(drawList.count, 0u) << "draws nothing";
+    uint32_t changed = 9;
+    TrnOverlayCircle(flat.t, Vec3{0, 0, 100}, nullptr, nullptr, &changed);
+    EXPECT_EQ(changed, 0u);
+    Vec2 size{};
+    TrnGetCellSize(&size, 0);
+    EXPECT_EQ(size.x, 3072.0f);
+    TrnGetCellSize(&size, 1);
+    EXPECT_EQ(size.y, 96.0f);
+    TrnResetForTest();
+}
+
+TEST(TerrainFlat, LineAndRectangleQueriesStayOnTheMap) {
+    Flat flat;  // 64 x 64 cells
+    CArray<Vec3> line;
+    TrnQueryLine(flat.t, Vec3{0, 0, -5}, Vec3{960, 0, -5}, &line);
+    ASSERT_EQ(line.count, 11u) << "one point a cell and both ends";
+    EXPECT_EQ(line[10].x, 960.0f);
+    EXPECT_EQ(line[3].z, 0.0f);
+    ArrayTruncate(&line, 0);
+    TrnQueryLine(flat.t, Vec3{-1e30f, 0, 0}, Vec3{1e30f, 0, 0}, &line);
+    EXPECT_LE(line.count, 130u) << "no more points than a line across the map";
+
+    TrnQuery query;
+    TrnQueryInit(&query, flat.t);
+    RectI cells{};
+    uint32_t count = 0;
+    EXPECT_EQ(TrnQueryRect(flat.t, Vec2{0, 0}, 100, &query, &cells, &count), 1);
+    EXPECT_EQ(cells.left, 30);
+    EXPECT_EQ(cells.right, 33);
+    EXPECT_EQ(count, 16u);
+    EXPECT_EQ(TrnQueryRect(flat.t, Vec2{-3072, -3072}, 50, &query, &cells, &count), 1);
+    EXPECT_EQ(cells.left, 0);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(TrnQueryRect(flat.t, Vec2{9000, 0}, 50, &query, &cells, &count), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Path map and path-engine holder.
+// ---------------------------------------------------------------------------
+TEST(PathEmpty, WalksGoStraightAndSearchesFindNoPath) {
+    const uint32_t guid[4] = {1, 2, 3, 4};
+    const Vec2 origin{0, 0};
+    PathMap *path = PathCreate(guid, 1, &origin);
+    EXPECT_EQ(PathIsEmpty(path), 1u);
+    MapPathPoint points[4] = {};
+    uint32_t count = 9;
+    PathWalk(path, MapPoint{10, 20, 0}, Vec2{0.6f, 0.8f}, 50, 1, 4, &count, points);
+    ASSERT_EQ(count, 1u);
+    EXPECT_FLOAT_EQ(points[0].point.x, 40);
+    EXPECT_FLOAT_EQ(points[0].point.y, 60);
+    PathWalk(path, MapPoint{10, 20, 0}, Vec2{1, 0}, 50, 1, 0, &count, points);
+    EXPECT_EQ(count, 0u) << "no room for a point";
+    PathFind(path, MapPoint{0, 0, 0}, MapPoint{100, 0, 0}, 1, 4, &count, points);
+    EXPECT_EQ(count, 0u);
+    EXPECT_ASSERTS(PathFind(path, MapPoint{0, 0, 0}, MapPoint{1, 0, 0}, 1, 4, nullptr, points));
+    EXPECT_ASSERTS(PathWalk(path, MapPoint{0, 0, 0}, Vec2{1, 0}, 1, 1, 4, &count, nullptr));
+    EXPECT_EQ(PathIsPointOpen(path, nullptr, MapPoint{0, 0, 0}), 0u);
+    uint32_t prop = 0, sub = 0;
+    EXPECT_EQ(PathGetProp(path, 0, &prop, &sub), 0);
+    EXPECT_EQ(prop, 0xFFFFFFFFu);
+    EXPECT_EQ(PathGetPlaneOfProp(path, 3, 1), 0u);
+    uint32_t size = 1;
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(guid);
+    PathRenderMapBytes(path, &size, &bytes);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(bytes, nullptr);
+    PathDestroy(path);
+}
+
+TEST(PathEmpty, TheGroundPlaneOpensAndClosesAndOthersDoNotExist) {
+    const uint32_t guid[4] = {};
+    PathMap *path = PathCreate(guid, 0, nullptr);
+    PathPlaneClose(path, 0);
+    EXPECT_EQ(PathPlaneFlags(path, 0), 1u);
+    PathPlaneOpen(path, 0);
+    EXPECT_EQ(PathPlaneFlags(path, 0), 0u);
+    EXPECT_ASSERTS(PathPlaneClose(path, 1));
+    EXPECT_ASSERTS(PathPlaneOpen(path, 7));
+    PathDestroy(path);
+}
+
+TEST(PathEmpty, ChunksLoadAsEmptyAndExpandByCopyAndTheLibraryIsNeverLoaded) {
+    const uint32_t guid[4] = {};
+    const uint8_t chunk[3] = {1, 2, 3};
+    PathMap *path = PathLoad(guid, 3, chunk, nullptr);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(PathIsEmpty(path), 1u);
+    PathDestroy(path);
+    EXPECT_EQ(PathLoad(guid, 0, nullptr, nullptr), nullptr);
+    CArray<uint8_t> out;
+    EXPECT_EQ(PathDataBloat(3, nullptr, 0, 3, chunk, nullptr, nullptr, nullptr, nullptr, nullptr, &out), 1);
+    EXPECT_EQ(out.count, 3u);
+    EXPECT_EQ(PathDataBloat(3, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &out), 0);
+
+    PeHolder *pe = PeLoad(3, chunk);
+    ASSERT_TRUE(pe);
+    EXPECT_EQ(PeIsLoaded(pe), 0u);
+    float altitude = 5;
+    EXPECT_EQ(PeQueryAltitude(pe, MapPoint{0, 0, 0}, &altitude), 0);
+    uint32_t count = 9;
+    PeWalkDirection(pe, MapPoint{0, 0, 0}, Vec2{1, 0}, 1, 4, &count, nullptr);
+    EXPECT_EQ(count, 0u);
+    PeDestroy(pe);
+    EXPECT_EQ(PeLoad(0, nullptr), nullptr);
+    PeHolder *empty = PeCreate();
+    EXPECT_EQ(PeIsLoaded(empty), 0u);
+    PeDestroy(empty);
+}

@@ -1,0 +1,44 @@
+"""The test maps of the map object and its loading: every chunk of the client
+kind, with the modules that read nothing yet given pattern bytes."""
+import worldgen as wg
+
+
+def chunk(ctype, **params):
+    """The registered writer's chunk, or pattern bytes for a module whose
+    writer has not arrived."""
+    if ctype in wg.WRITERS:
+        return wg.make(ctype, **params)
+    return wg.filler_chunk(ctype)
+
+
+def full_client_map():
+    """All 19 chunks of the client kind, a dependency list on the props."""
+    chunks = []
+    for t in wg.CLIENT_ORDER:
+        c = chunk(t)
+        if t == wg.PROPS:
+            c.deps = ["props\\tree.mdl", wg.pseudo_name(900010)]
+        chunks.append(c)
+    return chunks
+
+
+wg.register_map("client19", full_client_map)
+
+
+# The benchmark's map: the 19 chunks of the client kind, 8 MB in all, most
+# of it in the large modules' chunks.
+BENCH_SIZES = {wg.TERRAIN: 3 << 20, wg.PROPS: 1536 << 10, wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
+               wg.SIGHT: 512 << 10, wg.ENVIRONMENT: 256 << 10, wg.WATER: 256 << 10, wg.SHORE: 128 << 10,
+               wg.SOUND: 64 << 10, wg.VISDATA: 64 << 10, wg.OCCLUDERS: 64 << 10, wg.LIGHT: 64 << 10}
+
+
+def bench_client_map():
+    chunks = []
+    for t in wg.CLIENT_ORDER:
+        size = BENCH_SIZES.get(t)
+        c = wg.filler_chunk(t, size, seed=t) if size else chunk(t)
+        chunks.append(c)
+    return chunks
+
+
+wg.register_map("bench19", bench_client_map, bench=True)

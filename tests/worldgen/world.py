@@ -1,0 +1,38 @@
+"""The synthetic world: archive file ids 900000..900099, a block no game data
+uses. Written as one file per id, named by its decimal id, holding the form
+the file servers deliver."""
+import os
+
+import worldgen as wg
+
+WORLD_FIRST_ID = 900000
+WORLD_LAST_ID = 900099
+WORLD_MAP_ID = 900001
+
+
+def world_map():
+    """Map 900001: Header, map settings, mission, collision, locations and
+    cube map; no terrain, path or path-engine chunk (their rows make the
+    flat terrain and empty path objects)."""
+    chunks = [wg.header_chunk()]
+    for t, params in WORLD_CHUNKS:
+        if t in wg.WRITERS:
+            chunks.append(wg.make(t, **params))
+    return chunks
+
+
+# (type, writer parameters) of the world map's chunks after the header; the
+# chunk modules' writers take these.
+WORLD_CHUNKS = [
+    (wg.PARAMS, {"rect": (-3072.0, -3072.0, 3072.0, 3072.0), "level": 3}),
+    (wg.MISSION, {"view_pos": (0.0, -600.0, -250.0), "view_dir": (0.0, 1.0, 0.41666666)}),
+    (wg.COLLISION, {"world": True}),
+    (wg.LOCATIONS, {"world": True}),
+    (wg.CUBEMAP, {"world": True}),
+]
+
+
+def write_world(out_dir):
+    chunks = world_map()
+    wg.write(out_dir, str(WORLD_MAP_ID), wg.compact_map(chunks))
+    wg.write(out_dir, str(WORLD_MAP_ID) + ".bloated", wg.full_map(chunks))
