@@ -31,7 +31,7 @@ TEST(MainHooks, EveryExpandableKindReachesItsModule) {
         {"texture no reader takes", "QTEX....", 1},
         {"terrain texture, counted as done", "QTTX....", 0},
         {"model 2", Riff(2), 0},
-        {"client map", Riff(3), 0},
+        {"client map without its header chunk: the map module refuses it", Riff(3), 1},
         {"model 5", Riff(5), 0},
         {"sound: nothing to do", Riff(8), 0},
         {"server map: never expanded", Riff(1), 1},
