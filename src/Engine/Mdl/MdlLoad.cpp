@@ -188,7 +188,8 @@ void MdlReadNameList(MdlNameList *list, const void *chunk, uint32_t size) {
     const uint32_t count = MdlU32(static_cast<const uint8_t *>(chunk));
     const uint32_t units = (size - 4) / 2;
     list->text.resize(units);
-    memcpy(list->text.data(), static_cast<const uint8_t *>(chunk) + 4, size_t(units) * 2);
+    if (units)
+        memcpy(list->text.data(), static_cast<const uint8_t *>(chunk) + 4, size_t(units) * 2);
     std::vector<const char16_t *> names;
     uint32_t at = 0;
     for (uint32_t n = 0; n < count; ++n) {
