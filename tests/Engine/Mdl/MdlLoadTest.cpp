@@ -343,3 +343,99 @@ TEST_F(MdlLoadTest, ArchiveNamesAreShownByTheirFileId) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint32_t kModelId = 900050;  // shown as 0x0dbbd2
+
+size_t Count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::vector<uint8_t> Generated(const std::string &file) {
+    std::ifstream in(ModelDir() + file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MdlArchiveTest : public MdlLoadTest {
+protected:
+    void SetUp() override {
+        MdlLoadTest::SetUp();
+        const std::u16string path = ProgramPath(m_dir.Path() + "/Vd.dat");
+        uint32_t error = 0;
+        m_archive = ArchiveOpen(path.c_str(), kFileRead | kFileWrite, &error, nullptr);
+        ASSERT_NE(m_archive, nullptr);
+        FileSetDefaultArchive(m_archive);
+        FileIdToName(kModelId, m_name);
+    }
+    void TearDown() override {
+        FileSetDefaultArchive(nullptr);
+        if (m_archive)
+            HandleClose(HandleOf(m_archive));
+        MdlLoadTest::TearDown();
+    }
+    void Put(uint8_t stream, const std::vector<uint8_t> &bytes) {
+        ASSERT_FALSE(bytes.empty());
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, kModelId, stream, kFileWrite, &error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), static_cast<uint32_t>(bytes.size())));
+        HandleClose(HandleOf(file));
+    }
+
+    TempDir m_dir;
+    HArchive m_archive = nullptr;
+    char16_t m_name[3] = {};
+};
+
+TEST_F(MdlArchiveTest, TheBloatedStreamOfAnArchiveFileLoadsWithoutExpansion) {
+    Put(2, Generated("cube.mdl"));
+    LogCapture log;
+    MdlMeshRecord *mesh = nullptr;
+    MdlSkelRecord *skeleton = nullptr;
+    MdlLoad(m_name, &mesh, &skeleton, nullptr);
+    ASSERT_TRUE(mesh && skeleton);
+    EXPECT_EQ(mesh->geosets.size(), 1u);
+    EXPECT_EQ(skeleton->sequences.size(), 2u);
+    EXPECT_EQ(mesh->flags & kMdlMeshFlagFromDisk, 0u);  // an archive file
+    EXPECT_EQ(MdlOpenCountForTest(), 1u);
+    EXPECT_EQ(log.Take(), "");
+}
+
+TEST_F(MdlArchiveTest, WithoutABloatedStreamTheCompactOneIsExpandedFirst) {
+    Put(0, Generated("cube.mdl"));
+    LogCapture log;
+    MdlMeshRecord *mesh = nullptr;
+    MdlLoad(m_name, &mesh, nullptr, nullptr);
+    ASSERT_TRUE(mesh);
+    const std::string text = log.Take();
+    // The expansion is handed stream 0's bytes; its least form writes no
+    // bloated stream yet, so the open then fails by the file's id.
+    EXPECT_EQ(Count(text, "Mdl: compact model 0xdbbd2"), 1u) << text;
+    EXPECT_EQ(Count(text, "Model: file '0x0dbbd2' could not be opened"), 1u) << text;
+    EXPECT_TRUE(mesh->geosets.empty());
+    // Opening for writing never expands.
+    EXPECT_EQ(MdlOpenBloated(u"no such dir/x.mdl", kFileWrite), nullptr);
+    EXPECT_EQ(Count(log.Take(), "could not be opened"), 0u);
+}
+
+TEST_F(MdlArchiveTest, AFailedSkeletonIsRebloatedOnceAndParsedOnceMore) {
+    Put(0, Generated("cube.mdl"));
+    Put(2, Generated("cube_skeleton_144.mdl"));  // its bone tracks cut short
+    LogCapture log;
+    MdlMeshRecord *mesh = nullptr;
+    MdlSkelRecord *skeleton = nullptr;
+    MdlLoad(m_name, &mesh, &skeleton, nullptr);
+    ASSERT_TRUE(mesh && skeleton);
+    const std::string text = log.Take();
+    EXPECT_EQ(Count(text, "Model: rebloating '0x0dbbd2'"), 1u) << text;
+    EXPECT_EQ(Count(text, "Mdl: compact model 0xdbbd2"), 1u) << text;
+    EXPECT_EQ(Count(text, "Model: load failed on '0x0dbbd2' (12)"), 2u) << text;
+    EXPECT_TRUE(skeleton->sequences.empty());
+    EXPECT_EQ(mesh->geosets.size(), 1u);  // the mesh chunk is whole
+}
+
+}  // namespace
