@@ -361,9 +361,11 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
         cloud_recs, emitter_keys, obstacle_types = clouds
         body = b""
         emitters = []
-        for c, (bone, material, owned) in enumerate(cloud_recs):
+        for c, (bone, material, owned, *word5) in enumerate(cloud_recs):
             words = [0] * 22
             words[1], words[2], words[20] = bone, material, owned
+            if word5:
+                words[5] = struct.unpack("<I", f32(word5[0]))[0]
             body += b"".join(u32(w) for w in words)
             emitters += [c] * owned
             bones = max(bones, 1 if bone == 0xFFFFFFFF else bone + 1)
@@ -373,7 +375,7 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
                 seconds[material] |= 8
                 if sorts[material] in (0, 11):
                     sorts[material] = 15
-            else:
+            elif material - len(materials) < len(sh_seconds):
                 sh_seconds[material - len(materials)] |= 8
         for e, key in enumerate(emitter_keys):
             rec = bytearray(80)
@@ -519,7 +521,7 @@ def cube():
     m, mspans = mesh(
         d_mesh,
         lights=[(0, (255, 128, 0), 1.5, 10.0, 20.0, (0.0, 0.0, 1.0))],
-        light_tracks=[(0, [(0.25, (1, 2, 3))], [[(0.0, 1.0), (1.33333, 2.0)], [], [(2.5, 7.0)]])],
+        light_tracks=[(1, [(0.25, (1, 2, 3))], [[(0.0, 1.0), (1.33333, 2.0)], [], [(2.5, 7.0)]])],
         materials=[(0x07, 8, 0, 0, 2), (0x39, 13, 5, 0, 1)],
         # {file flags, texture slot, transform track, operation, name index, blit byte}
         stages=[(0x1 | 0x4 | 0x800, 0, 0, 12, 0, 0x25), (0x3 | 0x8, -1, 0, 20, 0x81, 0x05),
@@ -612,6 +614,30 @@ def main(argv):
         cuts.append(("mesh", {"format37": 6, "three_bytes": 6, "short_header": 3}[label], "mesh_%s.mdl" % label))
     write_model(out, "skeleton_short_header.mdl", cube_parts[0], cube_parts[3][:87], cube_parts[6])
     cuts.append(("skeleton", 3, "skeleton_short_header.mdl"))
+    # Indices the runtime would trust, out of range: each fails its section.
+    faults = (
+        ("light_number_0", 20, dict(lights=[(0, (1, 1, 1), 1.0, 1.0, 1.0, (0, 0, 0))],
+                                    light_tracks=[(0, [], [[], [], []])])),
+        ("light_number_2", 20, dict(lights=[(0, (1, 1, 1), 1.0, 1.0, 1.0, (0, 0, 0))],
+                                    light_tracks=[(2, [], [[], [], []])])),
+        ("stage_slot", 11, dict(materials=[(0, 0, 0, 0, 1)], stages=[(0x800, -4, 0, 0, 0, 0)])),
+        ("stage_name", 11, dict(materials=[(0, 0, 0, 0, 1)], stages=[(0, 0, 0, 0, 1, 0)], texture_names=1)),
+        ("material_flag_8", 11, dict(materials=[(0, 0, 0, 8, 0)])),
+        ("builtin_transform", 11, dict(materials=[(0, 0, 0, 0, 1)], stages=[(0, -1, 9, 0, 0, 0)])),
+        ("geoset_material", 14, dict(materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 1)])),
+        ("toggle_kind", 28, dict(toggles=[[(6, 0)]])),
+        ("cloud_word5", 15, dict(materials=[(0, 0, 0, 0, 0)], clouds=([(0, 0, 1, -0.5)], [1], []))),
+        ("cloud_material", 15, dict(materials=[(0, 0, 0, 0, 0)], clouds=([(0, 1, 1)], [1], []))),
+        ("streak_count", 29, dict(streaks=([0] * 33, 1))),
+    )
+    for label, result, params in faults:
+        m, _ = mesh({}, **params)
+        if label == "stage_name":
+            names = [(4005, name_list(["only.tga"]))]
+        else:
+            names = [(4005, name_list(["a.tga"]))]
+        write_model(out, "fault_%s.mdl" % label, m, cube_parts[3], names)
+        cuts.append(("mesh", result, "fault_%s.mdl" % label))
     with open(os.path.join(out, "cuts.txt"), "w") as f:
         for kind, result, cut in cuts:
             f.write("%s %d %s\n" % (kind, result, cut))

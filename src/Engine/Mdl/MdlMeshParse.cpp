@@ -109,8 +109,9 @@ uint32_t ReadLights(MeshParse *p) {
         if (!head)
             return kMdlErrLights;
         MdlLightTrackView t{};
+        // Light numbers count from 1.
         t.light = MdlU32(head);
-        if (t.light >= r->lightCount)
+        if (t.light < 1 || t.light > r->lightCount)
             return kMdlErrLights;
         for (uint32_t k = 0; k < 4; ++k) {
             t.keys[k] = MdlU32(head + 8 + 4 * k);
@@ -452,7 +453,7 @@ uint32_t ReadClouds(MeshParse *p) {
     for (uint32_t c = 0; c < clouds; ++c) {
         const uint8_t *rec = bytes + 88 * c;
         const uint32_t bone = MdlU32(rec + 4), material = MdlU32(rec + 8), own = MdlU32(rec + 80);
-        if (int32_t(MdlU32(rec + 20)) < 0)
+        if (MdlF32(rec + 20) < 0.0f)
             return kMdlErrClouds;
         RaiseBones(r, bone == UINT32_MAX ? 0 : bone);
         if (bone == UINT32_MAX)
