@@ -535,7 +535,7 @@ def cube():
         texture_names=2, file_flags=0x1000)
     s, sspans = skeleton(
         d_skel,
-        extents=[(2, 3.0, 4.0, 1.0), (0, 10.0, 30.0, 0.0)],
+        extents=[(0, 10.0, 30.0, 0.0), (2, 3.0, 4.0, 1.0)],  # ascending kinds; kind 1 takes the first
         links=1, bone_keys=[(2, 1, 0), (0, 0, 1)], toggles=[(3, [100, 200])],
         markers=[(0, 1), (50000, 2), (123457, 3)],
         sequences=[(0, 10, 0, 100000, 0, 2, 500, 77), (0, 20, 100000, 200000, 2, 3, -1, 78)],
