@@ -28,8 +28,6 @@ constexpr uint32_t kStageFlags[17] = {0x1,    0x2,    0x8,   0x20,  0x200000, 0x
 constexpr uint32_t kMaxToggleKind = 5;
 constexpr int32_t kLowestSlot = -3;
 
-}  // namespace
-
 uint32_t MdlBlendBits(uint8_t b) {
     uint32_t bits = 0;
     if (b & 2)
@@ -84,8 +82,6 @@ uint32_t MdlBlit(uint8_t file) {
     const uint32_t id = file & 0x1f;
     return (id < 7 ? kBlits[id] : kBlitNone) | (file & 0x20u);
 }
-
-namespace {
 
 struct MeshParse {
     MdlMeshRecord *r;
