@@ -568,6 +568,31 @@ def effects():
     return m, mspans, d_mesh, s, sspans, d_skel, []
 
 
+def tables():
+    """Every row of the conversion tables: sort orders 0..11 (one material
+    each), every stage flag bit alone and the pairs the tidying clears,
+    texture operations 0..13 and blit bytes 0..7 with and without bit 5,
+    blend bytes 0..63."""
+    d_mesh, d_skel = {}, {}
+    # The flags word is 16 bits wide: file bit 0x10000 never occurs.
+    flag_rows = [1 << b for b in range(16)] + [0x3, 0x1 | 0x4 | 0x8, 0x2 | 0x800 | 0x1000, 0x1 | 0x800,
+                                               0x2 | 0x1000, 0x1 | 0x4 | 0x1000, 0x3 | 0x4, 0x1 | 0x30]
+    stages = []
+    for n, fl in enumerate(flag_rows):
+        bb = n % 8 | (0x20 if n & 8 else 0)
+        stages.append((fl | 0x10, 0, 0, n % 14, 0x80 if n % 3 else 0, bb))
+    materials = []
+    left = len(stages)
+    for sort in range(12):
+        count = left if sort == 11 else min(3, left)
+        materials.append((sort * 5 % 64, sort, 0, 0, count))
+        left -= count
+    shaders = [(b, 0) for b in range(12, 64)]
+    m, _ = mesh(d_mesh, materials=materials, stages=stages, shaders=shaders, blit_bytes=True)
+    s, _ = skeleton(d_skel, sequences=[(0, 1, 0, 0, 0, 0, 0, 0)])
+    return m, [], d_mesh, s, [], d_skel, [(4005, name_list(["t.tga"]))]
+
+
 def impostor_case(l2, height):
     """A mesh of one geoset with l2 level-2 indices under a skeleton asking
     for impostors whose first extent is height tall."""
@@ -591,7 +616,7 @@ def main(argv):
     out = os.path.join(argv[1], "models")
     os.makedirs(out, exist_ok=True)
     cuts = []
-    for name, build in (("cube", cube), ("effects", effects)):
+    for name, build in (("cube", cube), ("effects", effects), ("tables", tables)):
         m, mspans, d_mesh, s, sspans, d_skel, names = build()
         write_model(out, name + ".mdl", m, s, names)
         with open(os.path.join(out, name + ".json"), "w") as f:

@@ -192,7 +192,7 @@ protected:
 };
 
 TEST_F(MdlLoadTest, EveryGeneratedModelLoadsAsItsDescriptionSays) {
-    for (const char *model : {"cube", "effects"}) {
+    for (const char *model : {"cube", "effects", "tables"}) {
         SCOPED_TRACE(model);
         const std::map<std::string, Facts> desc = ReadDescription(std::string(model) + ".json");
         ASSERT_EQ(desc.size(), 2u);
