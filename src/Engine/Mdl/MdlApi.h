@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "Base/files/File.h"
+
 // The archive file that holds the composite character data.
 inline constexpr uint32_t kMdlCompositeFileId = 13290;
 
@@ -50,3 +52,27 @@ uint32_t CpsDataSize();
 // in steps. Until the model builder exists the compact form stays as it is:
 // a line is logged and the expansion reports success (nonzero).
 int MdlBloat(uint32_t fileId, uint32_t size, const void *data, void **pending);
+
+// ---------------------------------------------------------------------------
+// Model files: the shared records of a model file, parsed once per run and
+// kept in one cache by kind and name (ASCII case folded). A name is an
+// archive file name (stream 0) or an ordinary path to a bloated file.
+// ---------------------------------------------------------------------------
+struct MdlMeshRecord;
+struct MdlSkelRecord;
+
+inline constexpr uint32_t kMdlKindSkeleton = 0;
+inline constexpr uint32_t kMdlKindMesh = 1;
+
+// Fills the requested records from the cache, or creates, caches and loads
+// them from the file's bloated form; a record whose file fails stays cached,
+// empty. fileOut (when given) is set to null first and receives the open
+// bloated file when one was read; the caller closes it.
+void MdlLoad(FileName name, MdlMeshRecord **meshOut, MdlSkelRecord **skeletonOut, HFile *fileOut);
+// 1 when the cache holds a record of the kind and name.
+uint32_t MdlIsLoaded(uint32_t kind, FileName name);
+// The bloated form: stream 2 of an archive file (expanding stream 0 into it
+// first unless flags ask for writing), or the ordinary file of a path.
+HFile MdlOpenBloated(FileName name, uint32_t flags);
+// Logs the load failure of name with its result code.
+void MdlLoadReportError(FileName name, uint32_t result);

@@ -1,0 +1,117 @@
+// The model file reader over any bytes as a bloated model file: the chunk
+// container, the name lists, the skeleton chunk and the mesh chunk, as the
+// loader reads them. Whatever a parse accepts must be consistent: every
+// geoset's arrays lie inside the record's copy of the chunk, sequences
+// point into their key table, emitters carry their cloud and running
+// numbers, and an emptied record holds nothing. Seeds: fuzz/make_mdl_seeds.py.
+#include <cstdint>
+#include <cstdlib>
+
+#include "Base/files/Riff.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Mdl/MdlInt.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok)
+        abort();
+}
+
+bool Inside(const std::vector<uint8_t> &data, const uint8_t *p, uint64_t bytes) {
+    return p >= data.data() && uint64_t(p - data.data()) + bytes <= data.size();
+}
+
+void CheckMesh(const MdlMeshRecord &r) {
+    if (r.data.empty()) {
+        Check(r.geosets.empty() && r.materials.empty() && r.collisionGeosets.empty());
+        return;
+    }
+    for (const MdlGeosetView &g : r.geosets) {
+        Check(g.indexCount[2] <= g.indexCount[1] && g.indexCount[1] <= g.indexCount[0]);
+        for (uint32_t l = 0; l < 3; ++l)
+            Check(Inside(r.data, g.indices[l], uint64_t(g.indexCount[l]) * 2));
+        Check(Inside(r.data, g.vertices, uint64_t(g.vertexCount) * g.vertexSize));
+        Check(Inside(r.data, g.boneIndices, uint64_t(g.boneEntryCount) * 4));
+        Check(g.material < r.materials.size() + r.shaderMaterials.size());
+    }
+    uint64_t stages = 0;
+    for (const MdlMaterial &m : r.materials)
+        stages += m.stageCount;
+    Check(stages == r.stages.size());
+    for (const MdlStage &s : r.stages)
+        Check(s.slot >= -3);
+    Check(r.emitters.size() == 80 * r.emitterCloud.size() && r.emitterCloud.size() == r.emitterNumber.size());
+    for (uint8_t c : r.emitterCloud)
+        Check(c < r.cloudCount);
+}
+
+void CheckSkeleton(const MdlSkelRecord &r) {
+    if (r.data.empty()) {
+        Check(r.sequences.empty() && r.boneTracks.empty());
+        return;
+    }
+    Check(!r.sequences.empty() && !r.boneTracks.empty());
+    for (const MdlSequence &s : r.sequences) {
+        Check(s.firstKey >= r.markerKeys.data());
+        Check(size_t(s.firstKey - r.markerKeys.data()) + s.keyCount <= r.markerKeys.size());
+    }
+    Check(r.impostorDistance != 0.0f);
+}
+
+template <typename Record, typename Parse, typename Empty>
+void ParseChunk(HRiff riff, uint32_t id, Record *r, Parse parse, Empty empty) {
+    uint32_t size = 0;
+    const void *chunk = RiffGetChunk(riff, id, &size);
+    if (!chunk)
+        return;
+    if (size > 3 && parse(r, chunk, size) != kMdlOk)
+        empty(r);
+    RiffReleaseChunk(riff, id);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > (1u << 22))
+        return 0;
+    const uint8_t type = size ? RiffGetType(uint32_t(size), data) : 0;
+    if (type != 2 && type != 5)
+        return 0;
+    HRiff riff = RiffOpen(kRiffInPlace, uint32_t(size), data);
+    if (!riff)
+        return 0;
+    CPropContext *context = PropContextCreate(kPropInteractive);
+    PropSetContext(context);
+    for (uint32_t id : {uint32_t(kMdlChunkTextureNames), uint32_t(kMdlChunkCombined)}) {
+        uint32_t listSize = 0;
+        const void *chunk = RiffGetChunk(riff, id, &listSize);
+        MdlNameList list;
+        MdlReadNameList(&list, chunk, listSize);
+        for (const char16_t *name : list.names)
+            Check(name >= list.text.data() && name < list.text.data() + list.text.size());
+        if (chunk)
+            RiffReleaseChunk(riff, id);
+    }
+    auto *skeleton = new MdlSkelRecord{};
+    MdlEmptySkeleton(skeleton);
+    ParseChunk(riff, kMdlChunkSkeleton, skeleton, MdlParseSkeleton, MdlEmptySkeleton);
+    CheckSkeleton(*skeleton);
+    auto *mesh = new MdlMeshRecord{};
+    {
+        uint32_t listSize = 0;
+        const void *names = RiffGetChunk(riff, kMdlChunkTextureNames, &listSize);
+        MdlReadNameList(&mesh->textureNames, names, listSize);
+        if (names)
+            RiffReleaseChunk(riff, kMdlChunkTextureNames);
+    }
+    ParseChunk(riff, kMdlChunkMesh, mesh, MdlParseMesh, MdlEmptyMesh);
+    CheckMesh(*mesh);
+    MdlEmptyMesh(mesh);
+    delete mesh;
+    delete skeleton;
+    HandleClose(HandleOf(riff));
+    PropSetContext(nullptr);
+    PropContextDestroy(context);
+    return 0;
+}
