@@ -13,9 +13,6 @@ struct FrPlacement {
     uint32_t anchorFlags;
     float f[4];
 };
-// A frame's placement; 0 when no frame has that id (least form: no frames
-// exist yet, so always 0 with a zeroed record).
-uint32_t FrGetPlacement(uint32_t frame, FrPlacement *out);
 void FrSendUiMsg(uint32_t code, const void *data, uint32_t value);
 void FrRegisterUiMsgHandler(FrUiMsgHandler handler);    // least form: tests register one
 void FrUnregisterUiMsgHandler(FrUiMsgHandler handler);
