@@ -108,6 +108,8 @@ CFrame *FrRoot() {
 
 void FrCreateRoot() {
     ASSERT(!g_api.root);
+    // The relation tables exist from just before the first frame.
+    FrRelationStartUp();
     g_api.root = ConstructRecord(nullptr, 0, 0, nullptr);
     FrStateChange(g_api.root, kFrStateCreated, 0, 0);
 }
@@ -390,7 +392,6 @@ void FrApiInit(HGrDevice device) {
         FrUpdateScreenMetrics(kFrDefaultWidth, kFrDefaultHeight);
         g_api.ready = 0;
     }
-    FrRelationStartUp();
     FrCreateRoot();
     g_api.initialised = 1;
 }
