@@ -354,6 +354,15 @@ TEST_F(FrRect, SnappingIsOutwardWithAHundredthOfAPixelToleranceAndTheViewStartsA
     GrTransTransformPoints(GR_TRANS_VIEW, 0, 1, &origin);
     EXPECT_FLOAT_EQ(origin.x, 3.0f * px);
     EXPECT_FLOAT_EQ(origin.y, 4.0f * px);
+    EXPECT_FLOAT_EQ(origin.z, 1.0f) << "content lies at depth 1";
+    // The snapped visible rectangle fills the projection: its corners at
+    // depth 1 land on -1 and 1 after the divide.
+    Vec3 corners[2] = {{v.left, v.bottom, 1.0f}, {v.right, v.top, 1.0f}};
+    GrTransTransformPoints(GR_TRANS_PROJECTION, 0, 2, corners);
+    EXPECT_FLOAT_EQ(corners[0].x / corners[0].z, -1.0f);
+    EXPECT_FLOAT_EQ(corners[0].y / corners[0].z, -1.0f);
+    EXPECT_FLOAT_EQ(corners[1].x / corners[1].z, 1.0f);
+    EXPECT_FLOAT_EQ(corners[1].y / corners[1].z, 1.0f);
     FrPoint snapped;
     const FrPoint half{2.5f * px, 3.5f * px};
     FrSnapPoint(&snapped, &half);
@@ -381,6 +390,27 @@ TEST_F(FrRect, SizeAndArrangeOwedReachTheParentAtCreationAndDestruction) {
     FrDestroy(c);
     EXPECT_EQ(ListFirst(FrLayoutQueue()), &FrLookup(p)->rect) << "the destroyed frame left the queue";
     EXPECT_EQ(ListLast(FrLayoutQueue()), &FrLookup(p)->rect);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrRect, AProjectionTakesTheAspectOfTheVisibleRectangle) {
+    const HFrame f = Create(0, kA);
+    for (const FrRectF r : {FrRectF{0, 0, 400, 300}, FrRectF{10, 10, 210, 310}}) {
+        SetVisible(f, r);
+        FrSetProjection(f, 0, 1.0f, 100.0f);
+        const Vec2 scale = GrTransGetProjectionScale();
+        EXPECT_FLOAT_EQ(scale.x / scale.y, (r.right - r.left) / (r.top - r.bottom));
+    }
+    SetVisible(f, FrRectF{0, 0, 0, 300});
+    FrSetProjection(f, 2, 1.0f, 100.0f);
+    const GrTransform *top = GrTransGetTop(GR_TRANS_PROJECTION);
+    EXPECT_EQ(top->m[0][0], 1.0f) << "an empty rectangle leaves the identity";
+    EXPECT_EQ(top->m[2][3], 0.0f);
+    EXPECT_ASSERTS(FrSetProjection(f, 0, 0.0f, 1.0f));
+    EXPECT_ASSERTS(FrSetProjection(0, 0, 1.0f, 1.0f));
 }
 
 }  // namespace
