@@ -135,9 +135,12 @@ void SendLayerActive(FrLayer *layer, uint32_t value) {
 
 void LayerActivate(FrLayer *layer) {
     CList<FrLayer> *list = &g_rel.layers.all;
+    const HFrame handle = layer ? FrOfRelation(layer->part)->msg.handle : 0;
     if (FrLayer *top = ListLast(list))
         SendLayerActive(top, 0);
-    if (!layer)
+    // A handler of the deactivation may have destroyed the popup being
+    // activated, and its layer record with it.
+    if (!layer || !FrIsValid(handle))
         return;
     const CFrame *toolTip = ToolTipFrame();
     const CFrame *cursor = CursorFrame();

@@ -191,6 +191,21 @@ TEST_F(FrRelation, DestroyingTheTopPopupActivatesTheOneBeneathAndOthersSendNothi
     EXPECT_EQ(Layers(), (std::vector<HFrame>{a}));
 }
 
+TEST_F(FrRelation, APopupDestroyedByTheDeactivatedTopIsNotActivated) {
+    const HFrame a = Popup(), b = Popup();
+    script.on = [&](int, const FrameMsg *msg, uintptr_t value, void *) -> std::optional<uintptr_t> {
+        if (msg->id == kFrMsgLayerActive) {
+            activations.push_back(std::to_string(msg->frame) + "=" + std::to_string(value));
+            if (msg->frame == b && value == 0 && FrIsValid(a))
+                FrDestroy(a);
+        }
+        return std::nullopt;
+    };
+    FrActivate(a);
+    EXPECT_EQ(activations, (std::vector<std::string>{std::to_string(b) + "=0"}));
+    EXPECT_EQ(Layers(), (std::vector<HFrame>{b}));
+}
+
 TEST_F(FrRelation, OverlaysInCreationOrderAndNeverAlsoPopups) {
     const HFrame a = Create(0, kA, kFrStyleOverlay), b = Create(0, kA, kFrStyleOverlay);
     CArray<CFrame *> frames;
