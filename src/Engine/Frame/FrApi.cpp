@@ -64,13 +64,13 @@ FrApiState g_api;
 // record was constructed with.
 CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const char16_t *name) {
     auto *frame = new (MEM_ALLOC(sizeof(CFrame), 0)) CFrame{};
-    ListLinkInit(&frame->frameListLink);       // 5
-    FrMsgPartInit(frame, childId);                                   // 9
-    FrRectInit(frame);                                               // 11
-    FrRelationInit(frame, parent, int32_t(childId), name);          // 12
-    frame->style = style;                                            // 14
-    FrTextPartInit(frame, parent);  // 15
-    FrTimerPartInit(frame);         // 16
+    ListLinkInit(&frame->frameListLink);                    // 5
+    FrMsgPartInit(frame, childId);                          // 9
+    FrRectInit(frame);                                      // 11
+    FrRelationInit(frame, parent, int32_t(childId), name);  // 12
+    frame->style = style;                                   // 14
+    FrTextPartInit(frame, parent);                          // 15
+    FrTimerPartInit(frame);                                 // 16
     return frame;
 }
 

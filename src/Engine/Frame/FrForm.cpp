@@ -80,12 +80,28 @@ uint32_t Letters(const char16_t *text) {
     uint32_t flags = 0;
     for (; text && *text; ++text) {
         switch (*text) {
-        case u'B': case u'b': flags |= kFormB; break;
-        case u'L': case u'l': flags |= kFormL; break;
-        case u'R': case u'r': flags |= kFormR; break;
-        case u'T': case u't': flags |= kFormT; break;
-        case u'S': case u's': flags |= kFormS; break;
-        default: break;
+        case u'B':
+        case u'b':
+            flags |= kFormB;
+            break;
+        case u'L':
+        case u'l':
+            flags |= kFormL;
+            break;
+        case u'R':
+        case u'r':
+            flags |= kFormR;
+            break;
+        case u'T':
+        case u't':
+            flags |= kFormT;
+            break;
+        case u'S':
+        case u's':
+            flags |= kFormS;
+            break;
+        default:
+            break;
         }
     }
     return flags;
@@ -152,7 +168,7 @@ uint32_t Bind(CFrame *frame, uint32_t hash) {
     for (uint32_t i = first; i < first + count; ++i) {
         const FrFormControl &c = g_form.controls.data[i];
         CFrame *child = (c.flags & kFrFormFromCode) ? FrRelationFindChild(&frame->relation, int32_t(c.key))
-                                                     : FrRelationFindName(&frame->relation, c.key);
+                                                    : FrRelationFindName(&frame->relation, c.key);
         if (!child)
             continue;
         child->form[0] = int32_t(i);
@@ -248,10 +264,9 @@ uint32_t FrFormDefine(HFrame frame, const char16_t *name, const FrSizeInt *defSi
         e->count = count;
         for (uint32_t i = 0; i < count; ++i) {
             const FrFormControlDef &d = controls[i];
-            ArrayPush(&g_form.controls,
-                      FrFormControl{d.childId, hash, d.flags | kFrFormFromCode, int16_t(d.x), int16_t(d.y),
-                                    uint16_t(d.width), uint16_t(d.height), uint16_t(d.minWidth),
-                                    uint16_t(d.minHeight)});
+            ArrayPush(&g_form.controls, FrFormControl{d.childId, hash, d.flags | kFrFormFromCode, int16_t(d.x),
+                                                      int16_t(d.y), uint16_t(d.width), uint16_t(d.height),
+                                                      uint16_t(d.minWidth), uint16_t(d.minHeight)});
         }
     }
     return Bind(f, hash);

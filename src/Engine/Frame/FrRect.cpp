@@ -276,8 +276,8 @@ void FrRectSetPos(CFrame *frame, const FrPoint *pos) {
     if (!frame->relation.parent)
         return;
     const FrRectF p = FrRectPlacementRect(frame);
-    frame->rect.placement = FrPlacement{kFrAnchorsLeftBottom, pos->x, pos->y, pos->x + (p.right - p.left),
-                                        pos->y + (p.top - p.bottom)};
+    frame->rect.placement =
+        FrPlacement{kFrAnchorsLeftBottom, pos->x, pos->y, pos->x + (p.right - p.left), pos->y + (p.top - p.bottom)};
     FrRectQueue(frame, 0);
 }
 
@@ -285,8 +285,8 @@ void FrRectSetPosFromTop(CFrame *frame, const FrPoint *pos) {
     if (!frame->relation.parent)
         return;
     const FrRectF p = FrRectPlacementRect(frame);
-    frame->rect.placement = FrPlacement{kFrAnchorsLeftTop, pos->x, pos->y + (p.top - p.bottom),
-                                        pos->x + (p.right - p.left), pos->y};
+    frame->rect.placement =
+        FrPlacement{kFrAnchorsLeftTop, pos->x, pos->y + (p.top - p.bottom), pos->x + (p.right - p.left), pos->y};
     FrRectQueue(frame, 0);
 }
 

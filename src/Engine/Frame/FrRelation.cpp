@@ -314,16 +314,14 @@ CFrame *FrRelationStep(FrRelationPart *parent, uint32_t code, FrRelationPart *pl
 
 CFrame *FrRelationFindChild(FrRelationPart *parent, int32_t childId) {
     CFrame *p = parent ? FrOfRelation(parent) : nullptr;
-    return FrameOf(HashFind(&g_rel.children, KeyHash(p, uint32_t(childId)), [&](const FrRelationPart *e) {
-        return e->parent == p && e->childId == childId;
-    }));
+    return FrameOf(HashFind(&g_rel.children, KeyHash(p, uint32_t(childId)),
+                            [&](const FrRelationPart *e) { return e->parent == p && e->childId == childId; }));
 }
 
 CFrame *FrRelationFindName(FrRelationPart *parent, uint32_t nameHash) {
     CFrame *p = parent ? FrOfRelation(parent) : nullptr;
-    return FrameOf(HashFind(&g_rel.names, KeyHash(p, nameHash), [&](const FrRelationPart *e) {
-        return e->nameParent == p && e->nameHash == nameHash;
-    }));
+    return FrameOf(HashFind(&g_rel.names, KeyHash(p, nameHash),
+                            [&](const FrRelationPart *e) { return e->nameParent == p && e->nameHash == nameHash; }));
 }
 
 CFrame *FrRelationGetParent(FrRelationPart *part) {

@@ -75,11 +75,11 @@ TEST_F(FrForm, AConfigparserFileLoadsFormsAndBindsChildrenByName) {
 TEST_F(FrForm, ControlsKeepTheirEdgesOrTheirPlaceAroundTheCentre) {
     const FrSizeInt design{400, 300};
     const FrFormControlDef controls[] = {
-        {1, 10, 0, 100, 10, 4 | 8, 0, 0},    // R alone (and T)
-        {2, 0, 0, 100, 10, 2 | 4 | 8, 0, 0},  // L and R
-        {3, 150, 100, 100, 50, 0, 0, 0},      // no letter: centred
+        {1, 10, 0, 100, 10, 4 | 8, 0, 0},      // R alone (and T)
+        {2, 0, 0, 100, 10, 2 | 4 | 8, 0, 0},   // L and R
+        {3, 150, 100, 100, 50, 0, 0, 0},       // no letter: centred
         {4, 0, 0, 0, 0, 2 | 4 | 8 | 1, 0, 0},  // width 0
-        {5, 0, 20, 10, 30, 2 | 1, 0, 0},      // B alone
+        {5, 0, 20, 10, 30, 2 | 1, 0, 0},       // B alone
     };
     const HFrame p = Create(0, kA);
     HFrame c[6] = {};
@@ -175,7 +175,8 @@ TEST_F(FrForm, AMissingFileIsLoggedWithItsNameOrArchiveId) {
     char16_t pseudo[3];
     FileIdToName(0x1234, pseudo);
     FrFormLoadFile(pseudo);
-    EXPECT_EQ(log.Take(), "Frame: Failed to load form file " + missing + "\nFrame: Failed to load form file 0x001234\n");
+    EXPECT_EQ(log.Take(),
+              "Frame: Failed to load form file " + missing + "\nFrame: Failed to load form file 0x001234\n");
     EXPECT_ASSERTS(FrFormLoadFile(nullptr));
 }
 

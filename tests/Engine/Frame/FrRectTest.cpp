@@ -83,8 +83,8 @@ TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
     for (int i = 0; i < 400; ++i) {
         const float W = rng.Value(2000), H = rng.Value(1500);
         SetClient(parent, FrRectF{0, 0, W, H});
-        const uint32_t anchors = (rng.Below(2) ? 2u : 0u) | (rng.Below(2) ? 4u : 0u) | (rng.Below(2) ? 8u : 0u) |
-                                 (rng.Below(2) ? 16u : 0u);
+        const uint32_t anchors =
+            (rng.Below(2) ? 2u : 0u) | (rng.Below(2) ? 4u : 0u) | (rng.Below(2) ? 8u : 0u) | (rng.Below(2) ? 16u : 0u);
         const FrPoint offset{rng.Value(2200) - 100, rng.Value(1600) - 100};
         const FrSize size{rng.Value(800), rng.Value(600)};
         FrSetRectAnchored(child, &offset, &size, anchors);
@@ -93,16 +93,16 @@ TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
         const FrRectF r = Placed(child);
         out << "anchor " << Hex(W) << ' ' << Hex(H) << ' ' << std::hex << anchors << std::dec << ' ' << Hex(offset.x)
             << ' ' << Hex(offset.y) << ' ' << Hex(size.w) << ' ' << Hex(size.h) << " | " << Hex(pl.x1) << ' '
-            << Hex(pl.y1) << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << ' ' << Hex(r.left) << ' ' << Hex(r.bottom)
-            << ' ' << Hex(r.right) << ' ' << Hex(r.top) << '\n';
+            << Hex(pl.y1) << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << ' ' << Hex(r.left) << ' ' << Hex(r.bottom) << ' '
+            << Hex(r.right) << ' ' << Hex(r.top) << '\n';
 
         const float w = rng.Value(900) - 50, h = rng.Value(700) - 50;
         FrSetWidth(child, w);
         FrSetHeight(child, h);
         FrPlacement after;
         FrGetPlacement(child, &after);
-        out << "width " << Hex(W) << ' ' << Hex(H) << ' ' << std::hex << anchors << std::dec << ' ' << Hex(pl.x1)
-            << ' ' << Hex(pl.y1) << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << ' ' << Hex(w) << ' ' << Hex(h) << " | "
+        out << "width " << Hex(W) << ' ' << Hex(H) << ' ' << std::hex << anchors << std::dec << ' ' << Hex(pl.x1) << ' '
+            << Hex(pl.y1) << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << ' ' << Hex(w) << ' ' << Hex(h) << " | "
             << Hex(after.x1) << ' ' << Hex(after.y1) << ' ' << Hex(after.x2) << ' ' << Hex(after.y2) << '\n';
 
         static constexpr uint32_t kX[] = {kFrPlaceLeft, kFrPlaceRight, kFrPlaceCentre, kFrPlaceFillWidth};
@@ -126,10 +126,10 @@ TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
         FrGetPlacement(child, &pl);
         out << "place " << std::hex << flags << ' ' << specFlags << std::dec << ' ' << Hex(spec.width) << ' '
             << Hex(spec.height) << ' ' << Hex(mw) << ' ' << Hex(mh) << ' ' << Hex(given.left) << ' '
-            << Hex(given.bottom) << ' ' << Hex(given.right) << ' ' << Hex(given.top) << " | " << Hex(spec.outX)
-            << ' ' << Hex(spec.outY) << ' ' << Hex(spec.outWidth) << ' ' << Hex(spec.outHeight) << ' '
-            << Hex(ref.left) << ' ' << Hex(ref.bottom) << ' ' << Hex(ref.right) << ' ' << Hex(ref.top) << ' '
-            << Hex(pl.x1) << ' ' << Hex(pl.y1) << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << '\n';
+            << Hex(given.bottom) << ' ' << Hex(given.right) << ' ' << Hex(given.top) << " | " << Hex(spec.outX) << ' '
+            << Hex(spec.outY) << ' ' << Hex(spec.outWidth) << ' ' << Hex(spec.outHeight) << ' ' << Hex(ref.left) << ' '
+            << Hex(ref.bottom) << ' ' << Hex(ref.right) << ' ' << Hex(ref.top) << ' ' << Hex(pl.x1) << ' ' << Hex(pl.y1)
+            << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << '\n';
         script.on = nullptr;
 
         const uint32_t insetFlags = 1 + rng.Below(15);  // some of 1, 2(ignored), 4, 8 -> map below
@@ -140,8 +140,8 @@ TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
         const float amount = rng.Value(600);
         FrRectInsetTrack(realFlags, &box, amount, &track);
         out << "inset " << std::hex << realFlags << std::dec << ' ' << Hex(given.left) << ' ' << Hex(given.bottom)
-            << ' ' << Hex(given.right) << ' ' << Hex(given.top) << ' ' << Hex(amount) << " | " << Hex(box.left)
-            << ' ' << Hex(box.bottom) << ' ' << Hex(box.right) << ' ' << Hex(box.top) << ' ' << Hex(track.x) << ' '
+            << ' ' << Hex(given.right) << ' ' << Hex(given.top) << ' ' << Hex(amount) << " | " << Hex(box.left) << ' '
+            << Hex(box.bottom) << ' ' << Hex(box.right) << ' ' << Hex(box.top) << ' ' << Hex(track.x) << ' '
             << Hex(track.y) << '\n';
     }
     out.close();
