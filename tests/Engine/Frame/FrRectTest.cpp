@@ -414,3 +414,62 @@ TEST_F(FrRect, AProjectionTakesTheAspectOfTheVisibleRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrRect, MeasuringAsksInsetsThenTheFrameThenTheFormsDesignSize) {
+    const HFrame f = Create(0, kA);
+    const FrFormControlDef none{12345, 0, 0, 0, 0, 0, 0, 0};
+    const FrSizeInt design{50, 60};
+    FrFormDefine(f, u"Measured", &design, 1, &none);
+    std::vector<float> asked;
+    script.on = [&](int, const FrameMsg *msg, uintptr_t value, void *out) -> std::optional<uintptr_t> {
+        if (msg->id == kFrMsgInsets) {
+            *static_cast<FrInsets *>(out) = FrInsets{1, 2, 3, 4};
+            return 0;
+        }
+        if (msg->id == kFrMsgMeasure) {
+            auto *r = reinterpret_cast<FrMeasureRecord *>(value);
+            asked.push_back(r->width);
+            asked.push_back(r->height);
+            r->desired->h = 7;
+            return 0;
+        }
+        return std::nullopt;
+    };
+    FrSize size;
+    FrMeasureUnbounded(&size, f);
+    EXPECT_EQ(asked, (std::vector<float>{100000 - 4, 100000 - 6})) << "0 means unbounded, less the insets";
+    EXPECT_EQ(size.w, 50.0f + 4) << "the design width where the frame gave none";
+    EXPECT_EQ(size.h, 7.0f + 6);
+    const FrSize narrow{20, 0};
+    FrMeasure(&size, f, &narrow);
+    EXPECT_EQ(size.w, 16.0f + 4) << "never more of the design than the room inside";
+    EXPECT_EQ(FrGetInsets(f).top, 4.0f);
+}
+
+TEST_F(FrRect, RectsReportPositionSizeParentAndFlags) {
+    const HFrame p = Parent(300, 200, 10, 20);
+    const HFrame c = Create(p, kA);
+    SetFrame(c, FrRectF{15, 30, 65, 50});
+    FrPoint pos;
+    FrSize size, parent;
+    uint32_t flags = 0;
+    FrGetRects(c, &pos, &size, &parent, &flags);
+    EXPECT_EQ(pos.x, 5.0f);
+    EXPECT_EQ(pos.y, 10.0f);
+    EXPECT_EQ(size.w, 50.0f);
+    EXPECT_EQ(size.h, 20.0f);
+    EXPECT_EQ(parent.w, 300.0f);
+    EXPECT_EQ(parent.h, 200.0f);
+    EXPECT_EQ(flags, kFrAnchorForm) << "placed by its form until a setter runs";
+    float sw, sh;
+    FrGetScreenSize(&sw, &sh);
+    FrGetRects(0, &pos, nullptr, &parent, nullptr);
+    EXPECT_EQ(pos.x, 0.0f);
+    EXPECT_EQ(parent.w, sw) << "the root's parent is the screen";
+    const FrPoint top = FrRectGetPosFromTop(FrLookup(c));
+    EXPECT_EQ(top.y, 220.0f - 50.0f);
+}
+
+}  // namespace
