@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Engine/Frame/FrApi.h"
@@ -125,5 +126,86 @@ void BM_Ref1000StdFunctions(benchmark::State &state) {
 BENCHMARK(BM_Ref1000StdFunctions);
 
 }  // namespace
+
+// Finding one of 20,000 children of one parent by id and by name hash,
+// beside std::unordered_map with the same keys. The child table stops
+// growing at 1,024 buckets, so its chains run about 20 long: counters
+// "buckets" and "longest" record them.
+constexpr uint32_t kChildren = 20000;
+
+struct ManyChildren : Frames {
+    ManyChildren() {
+        parent = FrCreate(0, 0, 0, PassOn<0>, 0, nullptr);
+        for (uint32_t i = 0; i < kChildren; ++i) {
+            char16_t name[16];
+            StrPrintfW(name, 16, u"Child%u", i);
+            FrCreate(parent, 0, i, PassOn<0>, 0, name);
+            hashes.push_back(StrHashNoCaseW(name));
+        }
+    }
+    void Counters(benchmark::State &state) {
+        uint32_t buckets = 0, longest = 0;
+        FrRelationTableStatsForTest(&buckets, &longest);
+        state.counters["buckets"] = buckets;
+        state.counters["longest"] = longest;
+    }
+    HFrame parent = 0;
+    std::vector<uint32_t> hashes;
+};
+
+void BM_FrFindChildByIdAmong20000(benchmark::State &state) {
+    ManyChildren m;
+    FrRelationPart *parent = &FrLookup(m.parent)->relation;
+    uint32_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FrRelationFindChild(parent, int32_t(i)));
+        i = (i + 7919) % kChildren;
+    }
+    m.Counters(state);
+}
+BENCHMARK(BM_FrFindChildByIdAmong20000);
+
+void BM_FrFindChildByNameAmong20000(benchmark::State &state) {
+    ManyChildren m;
+    FrRelationPart *parent = &FrLookup(m.parent)->relation;
+    uint32_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FrRelationFindName(parent, m.hashes[i]));
+        i = (i + 7919) % kChildren;
+    }
+    m.Counters(state);
+}
+BENCHMARK(BM_FrFindChildByNameAmong20000);
+
+// The reference: the same {parent, key} pairs in std::unordered_map.
+struct PairHash {
+    size_t operator()(const std::pair<const void *, uint32_t> &k) const {
+        return std::hash<const void *>()(k.first) ^ (size_t(k.second) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+void RefFind(benchmark::State &state, bool byName) {
+    ManyChildren m;
+    CFrame *p = FrLookup(m.parent);
+    std::unordered_map<std::pair<const void *, uint32_t>, CFrame *, PairHash> map;
+    for (uint32_t i = 0; i < kChildren; ++i)
+        map.emplace(std::make_pair(static_cast<const void *>(p), byName ? m.hashes[i] : i), nullptr);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        auto it = map.find({p, byName ? m.hashes[i] : i});
+        benchmark::DoNotOptimize(it);
+        i = (i + 7919) % kChildren;
+    }
+}
+
+void BM_RefUnorderedMapByIdAmong20000(benchmark::State &state) {
+    RefFind(state, false);
+}
+BENCHMARK(BM_RefUnorderedMapByIdAmong20000);
+
+void BM_RefUnorderedMapByNameAmong20000(benchmark::State &state) {
+    RefFind(state, true);
+}
+BENCHMARK(BM_RefUnorderedMapByNameAmong20000);
 
 BENCHMARK_MAIN();

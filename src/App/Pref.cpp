@@ -851,25 +851,25 @@ void PrefProbeHardware(uint32_t devicePresent, PrefHardwareResults *out) {
 void PrefWindowToPlacement(const PrefWindowRecord *record, FrPlacement *out) {
     *out = FrPlacement{};
     const uint32_t f = record->flags;
-    out->anchorFlags = ((f >> 1) & 1) << 0 | ((f >> 2) & 1) << 1 | ((f >> 3) & 1) << 4 | ((f >> 4) & 1) << 3 |
-                       ((f >> 5) & 1) << 2;
-    out->f[0] = record->c1;
-    out->f[1] = record->c4;
-    out->f[2] = record->c3;
-    out->f[3] = record->c2;
+    out->flags = ((f >> 1) & 1) << 0 | ((f >> 2) & 1) << 1 | ((f >> 3) & 1) << 4 | ((f >> 4) & 1) << 3 |
+                 ((f >> 5) & 1) << 2;
+    out->x1 = record->c1;
+    out->y1 = record->c4;
+    out->x2 = record->c3;
+    out->y2 = record->c2;
 }
 
 void PrefWindowFromPlacement(uint32_t window, const FrPlacement *placement, PrefWindowRecord *out) {
     CheckLoaded();
     ASSERT(window < kPrefWindowCount);
     *out = g_store.windows[window];
-    const uint32_t a = placement->anchorFlags;
+    const uint32_t a = placement->flags;
     out->flags = (out->flags & 1u) | ((a >> 0) & 1) << 1 | ((a >> 1) & 1) << 2 | ((a >> 2) & 1) << 5 |
                  ((a >> 3) & 1) << 4 | ((a >> 4) & 1) << 3;
-    out->c1 = placement->f[0];
-    out->c4 = placement->f[1];
-    out->c3 = placement->f[2];
-    out->c2 = placement->f[3];
+    out->c1 = placement->x1;
+    out->c4 = placement->y1;
+    out->c3 = placement->x2;
+    out->c2 = placement->y2;
 }
 
 void PrefLoadAccountBlob(uint32_t size, const void *blob) {

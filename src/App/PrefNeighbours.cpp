@@ -17,11 +17,6 @@ std::vector<uint8_t> g_lastCharBlob;
 
 }  // namespace
 
-uint32_t FrGetPlacement(uint32_t, FrPlacement *out) {
-    *out = FrPlacement{};
-    return 0;
-}
-
 void FrSendUiMsg(uint32_t code, const void *data, uint32_t value) {
     const std::vector<FrUiMsgHandler> handlers = g_uiHandlers;  // a handler may unregister itself
     for (FrUiMsgHandler h : handlers)

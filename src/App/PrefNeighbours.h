@@ -9,13 +9,12 @@
 // Frame system: broadcasts a UI message to every registered handler, and
 // keeps the hotkey table.
 using FrUiMsgHandler = void (*)(uint32_t code, const void *data, uint32_t value);
+// The frame system's placement record (Engine/Frame/FrApi.h), declared here
+// token for token: both definitions meet in one program.
 struct FrPlacement {
-    uint32_t anchorFlags;
-    float f[4];
+    uint32_t flags;
+    float x1, y1, x2, y2;
 };
-// A frame's placement; 0 when no frame has that id (least form: no frames
-// exist yet, so always 0 with a zeroed record).
-uint32_t FrGetPlacement(uint32_t frame, FrPlacement *out);
 void FrSendUiMsg(uint32_t code, const void *data, uint32_t value);
 void FrRegisterUiMsgHandler(FrUiMsgHandler handler);    // least form: tests register one
 void FrUnregisterUiMsgHandler(FrUiMsgHandler handler);

@@ -210,11 +210,11 @@ TEST_F(PrefTest, PlacementConversionsRoundTrip) {
     PrefWindowRecord r{1 | 2 | 8 | 32, 1, 2, 3, 4};
     FrPlacement p;
     PrefWindowToPlacement(&r, &p);
-    EXPECT_EQ(p.anchorFlags, 1u | 16u | 4u);
-    EXPECT_EQ(p.f[0], 1.0f);
-    EXPECT_EQ(p.f[1], 4.0f);
-    EXPECT_EQ(p.f[2], 3.0f);
-    EXPECT_EQ(p.f[3], 2.0f);
+    EXPECT_EQ(p.flags, 1u | 16u | 4u);
+    EXPECT_EQ(p.x1, 1.0f);
+    EXPECT_EQ(p.y1, 4.0f);
+    EXPECT_EQ(p.x2, 3.0f);
+    EXPECT_EQ(p.y2, 2.0f);
     PrefWindowRecord back;
     PrefWindowFromPlacement(0, &p, &back);  // window 0 is shown by default
     EXPECT_EQ(back.flags, r.flags);

@@ -64,26 +64,22 @@ FrApiState g_api;
 // record was constructed with.
 CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const char16_t *name) {
     auto *frame = new (MEM_ALLOC(sizeof(CFrame), 0)) CFrame{};
-    ListLinkInit(&frame->frameListLink);       // 5
-    FrMsgPartInit(frame, childId);             // 9
-    ListInitOffset(&frame->relation.children,  // 12
-                   offsetof(CFrame, relation) + offsetof(FrRelationPart, siblingLink));
-    if (parent) {
-        frame->relation.parent = parent;
-        ListPushBack(&parent->relation.children, frame);
-    }
-    frame->relation.name = name ? StrDupW(name) : nullptr;
-    frame->style = style;           // 14
-    FrTextPartInit(frame, parent);  // 15
-    FrTimerPartInit(frame);         // 16
+    ListLinkInit(&frame->frameListLink);                    // 5
+    FrMsgPartInit(frame, childId);                          // 9
+    FrRectInit(frame);                                      // 11
+    FrRelationInit(frame, parent, int32_t(childId), name);  // 12
+    frame->style = style;                                   // 14
+    FrTextPartInit(frame, parent);                          // 15
+    FrTimerPartInit(frame);                                 // 16
     return frame;
 }
 
 // The parts' creation hooks, after the chain is built and before message 9.
 void CreateHooks(CFrame *frame) {
-    // Content (modal frames), keys (modal push), mouse (auto-close popups),
-    // rectangles (arrange and size owed to the parent) and relations (popup
-    // and overlay layers) join here with their modules.
+    // Content (modal frames), keys (modal push) and mouse (auto-close
+    // popups) join here with their modules.
+    FrRectAttach(frame);
+    FrRelationAttach(frame);
     if (frame->style & kFrStyleHidden)
         frame->state |= kFrStateHidden;
     if (frame->style & kFrStyleDisabled)
@@ -94,12 +90,8 @@ void TeardownParts(CFrame *frame) {
     // Key part (modal stack), mouse part (auto-close role), text part and
     // tool tip join here with their modules.
     FrTimerPartDestroy(frame);
-    CFrame *parent = frame->relation.parent;
-    if (parent)
-        ListUnlink(&parent->relation.children, frame);
-    MemFree(frame->relation.name);
-    frame->relation.name = nullptr;
-    ListLinkUnlink(&frame->rect.queueLink);
+    FrRelationDestroy(&frame->relation);
+    FrRectDestroy(frame);
     FrMsgPartDestroy(frame);
     for (uint32_t i = frame->layouts.count; i-- > 0;)
         delete frame->layouts.data[i];
@@ -116,6 +108,8 @@ CFrame *FrRoot() {
 
 void FrCreateRoot() {
     ASSERT(!g_api.root);
+    // The relation tables exist from just before the first frame.
+    FrRelationStartUp();
     g_api.root = ConstructRecord(nullptr, 0, 0, nullptr);
     FrStateChange(g_api.root, kFrStateCreated, 0, 0);
 }
@@ -165,12 +159,12 @@ void FrDestroyRecord(CFrame *frame) {
         FrNotifyInternal(&frame->msg, kFrNotifyDestroyed, 0, nullptr);
     if (!FrIsValid(handle))
         return;
-    while (CFrame *child = ListLast(&frame->relation.children)) {
+    while (CFrame *child = FrRelationGetRelative(&frame->relation, kFrRelSiblingLast, nullptr)) {
         FrDestroyRecord(child);
         if (!FrIsValid(handle))
             return;
     }
-    // The relation module's popup and overlay records go here.
+    FrRelationDetach(frame);
     if (!FrProcStackDetachAll(frame))
         return;
     TeardownParts(frame);
@@ -189,7 +183,7 @@ void FrDestroy(HFrame frame) {
 void FrDestroyChildren(HFrame frame) {
     ASSERT(frame);
     while (FrIsValid(frame)) {
-        CFrame *child = ListLast(&FrLookup(frame)->relation.children);
+        CFrame *child = FrRelationGetRelative(&FrLookup(frame)->relation, kFrRelSiblingLast, nullptr);
         if (!child)
             return;
         FrDestroyRecord(child);
@@ -407,6 +401,7 @@ void FrShutdown() {
         return;
     if (g_api.root)
         FrDestroyRecord(g_api.root);
+    FrRelationShutDown();
     ReleaseCapture();
     // The frame models' global list is emptied here with its module.
     FrFontFlush();
@@ -569,5 +564,8 @@ void FrResetForTest() {
     FrTimerResetForTest();
     FrFontResetForTest();
     FrTextResetForTest();
+    FrFormResetForTest();
+    FrRelationShutDown();
+    ListUnlinkAll(FrLayoutQueue());
 }
 #endif

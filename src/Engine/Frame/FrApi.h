@@ -346,3 +346,144 @@ uint32_t FrGetUiSizeAuto();
 // Frame units per screen pixel, and the screen in frame units.
 float FrGetPixelSize();
 void FrGetScreenSize(float *width, float *height);
+
+// ---------------------------------------------------------------------------
+// Relations: children by id and name, sibling order, order keys, layers
+// ---------------------------------------------------------------------------
+// The oldest living child with that id (parent 0: the root), or 0.
+HFrame FrGetChild(HFrame parent, int32_t childId);
+int32_t FrGetChildId(HFrame frame);
+HFrame FrGetParent(HFrame frame);
+// A child of frame that code names relative to reference (FrRelativeCode);
+// codes 2, 4, 5 and 6 need a reference child.
+enum FrRelativeCode : uint32_t {
+    kFrRelOrderFirst = 0,
+    kFrRelSiblingFirst = 1,
+    kFrRelOrderNext = 2,
+    kFrRelSiblingLast = 3,
+    kFrRelOrderPrev = 4,
+    kFrRelSiblingNext = 5,
+    kFrRelSiblingPrev = 6,
+    kFrRelOrderLast = 7,
+};
+HFrame FrGetRelative(HFrame frame, uint32_t code, HFrame reference);
+// 1 when a is b or an ancestor of b.
+uint32_t FrIsAncestor(HFrame a, HFrame b);
+// where 0: directly after sibling (first without one); 1: directly before it
+// (last without one); other values change nothing.
+void FrSetSiblingPos(HFrame frame, uint32_t where, HFrame sibling);
+// Children are drawn by ascending order key; equal keys in the order set.
+void FrSetOrder(HFrame frame, int32_t key);
+// Activates the popup layer that holds the frame.
+void FrActivate(HFrame frame);
+
+// ---------------------------------------------------------------------------
+// Rectangles, anchors and placement
+// ---------------------------------------------------------------------------
+// Anchors: 2 left, 8 right, 4 bottom, 16 top; 1 placed by the form.
+enum : uint32_t {
+    kFrAnchorForm = 0x1,
+    kFrAnchorLeft = 0x2,
+    kFrAnchorBottom = 0x4,
+    kFrAnchorRight = 0x8,
+    kFrAnchorTop = 0x10,
+};
+struct FrPlacement {
+    uint32_t flags;
+    float x1, y1, x2, y2;
+};
+struct FrPoint {
+    float x, y;
+};
+struct FrSize {
+    float w, h;
+};
+// left, bottom, right, top.
+struct FrRectF {
+    float left, bottom, right, top;
+};
+struct FrInsets {
+    float left, bottom, right, top;
+};
+struct FrSizeInt {
+    int32_t w, h;
+};
+// Placement flags of FrRectPlace and FrRectInset.
+enum : uint32_t {
+    kFrPlaceBottom = 0x1,
+    kFrPlaceCentre = 0x2,
+    kFrPlaceLeft = 0x4,
+    kFrPlaceRight = 0x8,
+    kFrPlaceTop = 0x10,
+    kFrPlaceFillWidth = 0x20,
+    kFrPlaceFillHeight = 0x40,
+    kFrPlaceConsumeWidth = 0x80,
+    kFrPlaceConsumeHeight = 0x100,
+};
+// Size constraints of FrRectPlace: 1 exact, 2 maximum, 4 minimum width; 8,
+// 0x10, 0x20 the same for the height. The out fields get the placement.
+struct FrRectPlaceSpec {
+    uint32_t flags;
+    float width, height;
+    float outX, outY, outWidth, outHeight;
+};
+// offset: the frame's bottom-left from the parent's client bottom-left.
+void FrSetRect(HFrame frame, const FrPoint *offset, const FrSize *size);
+void FrSetRectAnchored(HFrame frame, const FrPoint *offset, const FrSize *size, uint32_t anchors);
+void FrSetPos(HFrame frame, const FrPoint *pos);
+// Negative sizes become 1; an unanchored frame keeps its centre.
+void FrSetWidth(HFrame frame, float width);
+void FrSetHeight(HFrame frame, float height);
+void FrSetSize(HFrame frame, const FrSize *size);
+// Scrolls the children; both are rounded to whole units, halves to even.
+void FrSetChildOffset(HFrame frame, const FrPoint *offset);
+void FrSetPlacement(HFrame frame, const FrPlacement *placement);
+void FrGetPlacement(HFrame frame, FrPlacement *out);
+void FrSetMinSize(HFrame frame, const FrSizeInt *size);
+FrSizeInt FrGetMinSize(HFrame frame);
+void FrSetMaxSize(HFrame frame, const FrSizeInt *size);
+// Any out may be null; frame 0 is the root.
+void FrGetRects(HFrame frame, FrPoint *pos, FrSize *size, FrSize *parentClient, uint32_t *flags);
+FrInsets FrGetInsets(HFrame frame);
+FrRectF FrGetVisibleRect(HFrame frame);
+void FrMapPoint(FrPoint *out, HFrame from, const FrPoint *point, HFrame to);
+void FrMapFromNormalized(FrPoint *out, HFrame frame, const FrPoint *point);
+// To the nearest whole pixel, halves to even.
+void FrSnapPoint(FrPoint *out, const FrPoint *point);
+// mode 0..2 and the two values go to the graphics core's perspective set-up.
+void FrSetProjection(HFrame frame, uint32_t mode, float value1, float value2);
+// Places frame inside reference (FrSetRect); with the consume flags the
+// reference shrinks by what was placed.
+void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlaceSpec *spec);
+// The same placement without applying it; grows the accumulator.
+void FrRectPlaceGrow(HFrame frame, uint32_t flags, FrRectF *reference, FrSize *accumulator, FrRectPlaceSpec *spec);
+// Moves edges inward by amount, never past the opposite edge. flags: some of
+// 1 bottom, 4 left, 8 right, 16 top.
+void FrRectInset(uint32_t flags, FrRectF *rect, float amount);
+void FrRectInsetTrack(uint32_t flags, FrRectF *rect, float amount, FrPoint *tracker);
+
+// ---------------------------------------------------------------------------
+// Measuring and the layout queue (the parts the placement needs)
+// ---------------------------------------------------------------------------
+// available 0: unbounded.
+void FrMeasure(FrSize *out, HFrame frame, const FrSize *available);
+void FrMeasureUnbounded(FrSize *out, HFrame frame);
+void FrInvalidateSize(HFrame frame);
+void FrInvalidateLayout(HFrame frame);
+
+// ---------------------------------------------------------------------------
+// Forms: layout templates read from form files or defined by code
+// ---------------------------------------------------------------------------
+struct FrFormControlDef {
+    uint32_t childId;
+    int32_t x, y;
+    uint32_t width, height;
+    uint32_t flags;  // B 1, L 2, R 4, T 8, S 16
+    uint32_t minWidth, minHeight;
+};
+void FrFormLoadFile(const char16_t *path);
+// Binds frame (0: the root) and its children to the form; returns the form's
+// first control index plus its control count, 0 when no form has that name.
+uint32_t FrSetForm(HFrame frame, const char16_t *name);
+uint32_t FrFormDefine(HFrame frame, const char16_t *name, const FrSizeInt *defSize, uint32_t count,
+                      const FrFormControlDef *controls);

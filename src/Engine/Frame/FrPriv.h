@@ -14,6 +14,7 @@
 
 #include "App/EvtApi.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
 #include "Engine/Frame/FrApi.h"
 
@@ -88,21 +89,36 @@ struct FrMsgPart {
     CList<FrRegistration> registrations;
 };
 
-// Record part 11: rectangles (anchors, offsets, sizes, the screen rectangle and the
-// layout-queue link); filled by the placement and layout modules.
+// Record part 11: rectangles. The placement is where the frame wants to be;
+// the three rectangles are screen rectangles the layout pass computes.
 struct FrRectPart {
-    float screen[4] = {};  // left, bottom, right, top
-    float size[2] = {};
-    CListLink queueLink;
+    CListLink queueLink;  // the layout queue; first field
+    FrPlacement placement{1, 0.0f, 0.0f, 0.0f, 0.0f};
+    float client[4] = {};  // left, bottom, right, top
+    float visible[4] = {};
+    float frame[4] = {};
+    int16_t maxSize[2] = {};      // 0: no limit
+    int16_t minSize[2] = {};      // 0: the form's value
+    int16_t childOffset[2] = {};  // added to every child's position
 };
 
-// Record part 12: relations. The tree: children in order, the last one on top.
+// Record part 12: relations. The child key {parent, child id} and the name
+// key {parent, name hash} find a frame among its siblings; the children are
+// kept twice, in sibling order (layout) and by order key (drawing). A part
+// without a parent that is not the root is a placeholder: a bookmark in a
+// parent's lists that every walk passes over.
 struct FrRelationPart {
-    IFrame::CFrame *parent = nullptr;
-    CList<IFrame::CFrame> children;
+    IFrame::CFrame *parent = nullptr;  // child key
+    int32_t childId = 0;
+    IFrame::CFrame *nameParent = nullptr;  // name key
+    uint32_t nameHash = 0;                 // 0: no name
+    CList<FrRelationPart> children;        // sibling order
+    CList<FrRelationPart> ordered;         // ascending order key
+    int32_t orderKey = 0;
     CListLink siblingLink;
-    char16_t *name = nullptr;  // owned copy, or null
-    uint32_t orderKey = 0;
+    CListLink orderLink;
+    CHashLink childEntry{};
+    CHashLink nameEntry{};
 };
 
 // Record part 16: timers. In the timer module's global list exactly while the
@@ -243,6 +259,100 @@ void FrFontFlush();
 // when the window size changed.
 void FrUpdateScreenMetrics(uint32_t width, uint32_t height);
 
+// ---------------------------------------------------------------------------
+// Relations (FrRelation.cpp)
+// ---------------------------------------------------------------------------
+inline CFrame *FrOfRelation(FrRelationPart *part) {
+    return reinterpret_cast<CFrame *>(reinterpret_cast<char *>(part) - offsetof(CFrame, relation));
+}
+// The four tables, before the first frame and after the last.
+void FrRelationStartUp();
+void FrRelationShutDown();
+// Links the frame under parent (null: the root, made while no frame lives).
+void FrRelationInit(CFrame *frame, CFrame *parent, int32_t childId, const char16_t *name);
+// A bookmark for FrRelationStep; FrRelationDestroy unlinks it.
+void FrRelationInitPlaceholder(FrRelationPart *part);
+void FrRelationDestroy(FrRelationPart *part);
+// Creation hook: popups get a layer (and are activated), overlays a record.
+void FrRelationAttach(CFrame *frame);
+// Before the procedures are detached: the layer or overlay record goes; the
+// top popup hands the activation to the one beneath.
+void FrRelationDetach(CFrame *frame);
+CFrame *FrRelationGetRelative(FrRelationPart *part, uint32_t code, CFrame *reference);
+// out: 1 when the found child's order key differs from the reference's.
+CFrame *FrRelationNextOrdered(FrRelationPart *part, uint32_t code, CFrame *reference, uint32_t *out);
+// A walk that survives changes of the list: the placeholder moves past
+// every child returned.
+CFrame *FrRelationStep(FrRelationPart *parent, uint32_t code, FrRelationPart *placeholder);
+CFrame *FrRelationFindChild(FrRelationPart *parent, int32_t childId);
+CFrame *FrRelationFindName(FrRelationPart *parent, uint32_t nameHash);
+CFrame *FrRelationGetParent(FrRelationPart *part);
+uint32_t FrRelationIsAncestor(FrRelationPart *a, CFrame *b);
+CFrame *FrGetRoot();
+void FrRelationSetOrder(FrRelationPart *part, int32_t key);
+void FrRelationSetSiblingPos(FrRelationPart *part, uint32_t where, CFrame *sibling);
+// Popup layers bottom to top; overlays in creation order.
+void FrRelationCollectLayers(CArray<CFrame *> *out);
+void FrRelationCollectOverlays(CArray<CFrame *> *out);
+void FrRelationActivate(FrRelationPart *part);
+// The render cache's: the draw order changed; a frame's recorded commands
+// are stale. Empty until the render cache lands.
+void FrStackingChanged();
+void FrCacheDropCommands(CFrame *frame);
+
+// ---------------------------------------------------------------------------
+// Rectangles (FrRect.cpp) and the least of the layout queue they need
+// ---------------------------------------------------------------------------
+void FrRectInit(CFrame *frame);
+void FrRectAttach(CFrame *frame);
+void FrRectDestroy(CFrame *frame);
+// Unlinks and appends at the end of the layout queue; owe: message 51 is
+// sent at the next arrange even without a size change.
+void FrRectQueue(CFrame *frame, uint32_t owe);
+CList<FrRectPart> *FrLayoutQueue();
+FrRectF FrRectPlacementRect(CFrame *frame);
+FrInsets FrRectGetInsets(CFrame *frame);
+FrRectF FrRectParentVisible(CFrame *frame);
+FrRectF FrRectSnapVisible(CFrame *frame);
+FrRectF FrRectSnapClient(CFrame *frame);
+FrPoint FrRectGetPos(CFrame *frame);
+FrPoint FrRectGetPosFromTop(CFrame *frame);
+void FrRectSetPosFromTop(CFrame *frame, const FrPoint *pos);
+void FrRectSetAnchored(CFrame *frame, const FrPoint *offset, const FrSize *size, uint32_t anchors);
+void FrRectSetPos(CFrame *frame, const FrPoint *pos);
+void FrRectSetSize(CFrame *frame, const FrSize *size);
+FrPoint FrRectClientToScreen(CFrame *frame, FrPoint p);
+FrPoint FrRectScreenToClient(CFrame *frame, FrPoint p);
+FrPoint FrRectToNormalized(CFrame *frame, FrPoint p);
+// 0 no hit, 1 hit, other values a procedure chose.
+uint32_t FrRectHitTest(CFrame *frame, FrPoint p);
+void FrRectSetOrtho(const FrRectF *r);
+void FrRectSetViewOrigin(const FrRectF *r);
+void FrRectSetDrawTransforms(CFrame *frame);
+void FrRectSetDrawTransformsInParent(CFrame *frame);
+void FrRectSetProjection(CFrame *frame, float value1, float value2, uint32_t mode);
+FrSize FrRectMeasure(CFrame *frame, FrSize available);
+void FrRectInvalidateSize(CFrame *frame);
+// Messages 20 and 21 (hit tests).
+struct FrHitRecord {
+    float x, y, width, height;
+    uint32_t *result;
+};
+// Message 52.
+struct FrMeasureRecord {
+    float width, height;
+    FrSize *desired;
+};
+
+// ---------------------------------------------------------------------------
+// Forms (FrForm.cpp)
+// ---------------------------------------------------------------------------
+FrSizeInt FrFormGetDefSize(CFrame *frame);
+FrSizeInt FrFormGetMinSize(CFrame *frame);
+// offset: the parent's distances from the screen's left and top edges.
+FrSizeInt FrFormPlaceControl(CFrame *frame, FrSizeInt offset, FrSizeInt parentSize, FrSizeInt ownSize);
+FrSizeInt FrFormSizeControl(CFrame *frame, FrSizeInt parentSize);
+
 #if VD_TEST_BUILD
 // Null restores the event system's own.
 void FrSetEvtOpsForTest(const FrEvtOps *ops);
@@ -256,6 +366,9 @@ uint32_t FrBroadcastBucketCountForTest();
 void FrTimerResetForTest();
 void FrFontResetForTest();
 void FrTextResetForTest();
+void FrFormResetForTest();
+// The child table's bucket count and its longest chain.
+void FrRelationTableStatsForTest(uint32_t *buckets, uint32_t *longest);
 // Whether a typeface file is present (null: the data archive answers).
 void FrFontSetTypefaceCheckForTest(uint32_t (*present)(const char16_t *name));
 #endif
