@@ -77,15 +77,16 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     Unbuilt,                                       // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                       // 31
     Unbuilt,                                       // 32 DDI_CMD_PREPARE_PROGRAM
-    Unbuilt,                                       // 33 DDI_CMD_CREATE_TEXTURES
-    Unbuilt,                                       // 34 DDI_CMD_TEXTURE_OP
+    Dx9CreateTextures,                             // 33 DDI_CMD_CREATE_TEXTURES
+    Dx9TextureUpdateRect,                          // 34 DDI_CMD_TEXTURE_OP
 };
 
 // Empties one geoset slot; its data go at the end of the frame.
-void ReleaseSlot(Dx9Device *device, CArray<Dx9SetSlot> &slots, uint32_t id) {
+template <typename Entry>
+void ReleaseSlot(Dx9Device *device, CArray<Entry> &slots, uint32_t id) {
     if (id >= slots.count)
         return;
-    Dx9SetSlot &slot = slots.data[id];
+    Entry &slot = slots.data[id];
     if (slot.alloc && device->buffers)
         Dx9BufferDeferFree(device->buffers, slot.alloc);
     slot = {};
@@ -126,9 +127,8 @@ void Release(Dx9Device *device, const DdiCmdRelease *cmd) {
 void DestroyDevice(Dx9Device *device) {
     for (CDx9StageObject *&object : device->stageObjects)
         delete object;  // empties its own entry
-    for (uint32_t id = 0; id < device->textures.count; ++id)
-        Dx9TextureRelease(device, id);
-    delete device->buffers;
+    Dx9TextureReleaseAll(device, 1);
+    Dx9BufferDestroyAll(device);
     delete device;
 }
 
@@ -137,17 +137,6 @@ void DestroyDevice(Dx9Device *device) {
 Dx9Globals &Dx9Global() {
     static Dx9Globals globals{};
     return globals;
-}
-
-void Dx9BufferDeferFree(Dx9BufferManager *buffers, void *alloc) {
-    ArrayPush(&buffers->freeLater, alloc);
-}
-
-void Dx9TextureRelease(Dx9Device *device, uint32_t textureId) {
-    if (textureId >= device->textures.count)
-        return;
-    delete device->textures.data[textureId];
-    device->textures.data[textureId] = nullptr;
 }
 
 CDx9StageObject::CDx9StageObject(Dx9Device *owner, uint32_t programId) : device(owner), id(programId) {

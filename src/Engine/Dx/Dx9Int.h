@@ -12,6 +12,7 @@
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrDdi.h"
 
+#include "Engine/Dx/Dx9ResInt.h"
 #include "Platform/D3d/PlatD3d9.h"
 
 struct DxPerfHud;
@@ -22,23 +23,6 @@ struct Dx9Device;
 DdiResult Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *records);
 DdiResult Dx9DdiDispatch(uint32_t deviceId, Dx9Device *device, const DdiCommand *cmd, uint32_t *step);
 
-// A geoset's index or vertex data held by the buffer manager.
-struct Dx9SetSlot {
-    void *alloc;
-    uint32_t count;
-};
-
-// The vertex and index buffers of a device: allocations released by the core
-// wait here until the frame that may still draw from them has ended.
-struct Dx9BufferManager {
-    CArray<void *> freeLater{16};
-};
-void Dx9BufferDeferFree(Dx9BufferManager *buffers, void *alloc);
-
-// The back end's texture object of one texture id.
-struct Dx9Texture {
-    uint32_t id;
-};
 // Destroys the texture object of the id (nothing when there is none).
 void Dx9TextureRelease(Dx9Device *device, uint32_t textureId);
 
@@ -60,13 +44,25 @@ struct Dx9Device {
     uint32_t driverError;
     uint32_t inScene;
     DxPerfHud *perfHud;  // null until first shown
-    Dx9BufferManager *buffers;
-    CArray<Dx9SetSlot> indexSets{32};   // geoset index data by id (kind 4)
-    CArray<Dx9SetSlot> vertexSets{16};  // geoset vertex data by id (kind 5)
+    Dx9BufferMgr *buffers;
+    CArray<Dx9IndexSetEntry> indexSets{32};   // geoset index data by id (kind 4)
+    CArray<Dx9VertexSetEntry> vertexSets{21};  // geoset vertex data by id (kind 5)
     CArray<CDx9StageObject *> stageObjects{32};  // by program id (kind 8)
     CArray<Dx9Texture *> textures{64};           // by texture id (kind 11)
     Dx9DeclCache *declarations;  // by vertex format code, made on first need
+    // TEMP until the device record lands
+    uint32_t compatFlags, capsFlags, videoMemory, adapter, deviceType, frame, maxBones;
+    uint32_t softwareVertexProcessing, inDrawBatch, renderTargetId;
+    Dx9BufferBinding binding;
+    Dx9TextureState tex;
 };
+inline uint32_t Dx9DeviceCompatFlags(const Dx9Device *d) { return d->compatFlags; }
+inline uint32_t &Dx9DeviceCapsFlags(Dx9Device *d) { return d->capsFlags; }
+inline uint32_t Dx9DeviceFrame(const Dx9Device *d) { return d->frame; }
+inline uint32_t Dx9DeviceVideoMemory(const Dx9Device *d) { return d->videoMemory; }
+inline uint32_t Dx9DeviceAdapter(const Dx9Device *d) { return d->adapter; }
+inline uint32_t Dx9DeviceType(const Dx9Device *d) { return d->deviceType; }
+inline void Dx9DeviceSetDriverError(Dx9Device *d) { d->driverError = 1; }
 
 struct Dx9Globals {
     uint32_t threadId;

@@ -494,6 +494,9 @@ inline constexpr uint32_t kDxCapsAlphaRenderTargets = 0x100000;
 // holds alpha.
 D3DFORMAT DxTexD3dFormat(uint32_t imgFormat);
 bool DxTexFormatHasAlpha(uint32_t imgFormat);
+// Bytes of a texture with its first `detail` levels skipped (shared by both
+// back ends): the top level used, times 4/3 for a mip chain.
+uint32_t DxTexBytes(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t levels, uint32_t detail);
 uint32_t DxTexMemorySize(const DxTexture *t, uint32_t detail);
 void DxTexCreate(DxTexture *object, DxDevice *device, uint32_t id);
 DxTexture *DxTexFind(DxDevice *device, uint32_t id);
