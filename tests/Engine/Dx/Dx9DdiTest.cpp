@@ -20,7 +20,7 @@ std::vector<Seen> g_seen;
 std::vector<DdiResult> g_answers;
 
 DdiResult Watch(Dx9Device *device, const DdiCommand *cmd) {
-    g_seen.push_back({cmd->code, device ? device->id : 0xFFFFFFFFu, ExeFpuGetPrecision()});
+    g_seen.push_back({cmd->code, device ? device->deviceId : 0xFFFFFFFFu, ExeFpuGetPrecision()});
     if (g_answers.empty())
         return kDdiOk;
     const DdiResult r = g_answers.front();
@@ -202,7 +202,7 @@ TEST_F(Dx9Entry, DeviceIsReadOncePerBuffer) {
     EXPECT_EQ(g_seen[0].deviceId, 5u);
     EXPECT_EQ(memcmp(&Dx9Global().callbacks, GrDdiGetCallbacks(), sizeof(DdiCallbacks)), 0);
     ASSERT_TRUE(Dx9DdiDeviceForTest(5));
-    EXPECT_EQ(Dx9DdiDeviceForTest(5)->id, 5u);
+    EXPECT_EQ(Dx9DdiDeviceForTest(5)->deviceId, 5u);
     // The next buffer has it.
     g_seen.clear();
     Buffer second({{9, 24}});
@@ -221,15 +221,17 @@ TEST_F(Dx9Entry, DeviceIsReadOncePerBuffer) {
 TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
     Dx9Device *device = Init(1);
     ASSERT_TRUE(device);
-    int allocations[3];
+    // Stand for allocations: the release only passes them on.
+    IDx9::DxBufferAlloc *const allocations[2] = {reinterpret_cast<IDx9::DxBufferAlloc *>(uintptr_t(0x2000)),
+                                                 reinterpret_cast<IDx9::DxBufferAlloc *>(uintptr_t(0x3000))};
     ArraySetCount(&device->indexSets, 4, 1);
     ArraySetCount(&device->vertexSets, 2, 1);
-    device->indexSets.data[3] = {&allocations[0], 12};
-    device->vertexSets.data[1] = {&allocations[1], 4};
-    device->buffers = new Dx9BufferManager;
+    device->indexSets.data[3] = {allocations[0], 12};
+    device->vertexSets.data[1] = {allocations[1], 4, 0};
+    device->bufferMgr = new Dx9BufferMgr;
     ArraySetCount(&device->textures, 10, 1);
-    device->textures.data[9] = new Dx9Texture{9};
-    device->textures.data[4] = new Dx9Texture{4};
+    device->textures.data[9] = new Dx9Texture{};
+    device->textures.data[4] = new Dx9Texture{};
     new CDx9StageObject(device, 6);
     ASSERT_EQ(device->stageObjects.count, 7u);
 
@@ -245,11 +247,11 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
         EXPECT_EQ(Dx9DdiEntry(1, sizeof release, &release.header), kDdiOk) << c.kind << " " << c.id;
     }
     EXPECT_EQ(device->indexSets.data[3].alloc, nullptr);
-    EXPECT_EQ(device->indexSets.data[3].count, 0u);
+    EXPECT_EQ(device->indexSets.data[3].vertexCount, 0u);
     EXPECT_EQ(device->vertexSets.data[1].alloc, nullptr);
-    ASSERT_EQ(device->buffers->freeLater.count, 2u) << "both allocations wait for the end of the frame";
-    EXPECT_EQ(device->buffers->freeLater.data[0], &allocations[0]);
-    EXPECT_EQ(device->buffers->freeLater.data[1], &allocations[1]);
+    ASSERT_EQ(device->bufferMgr->freeLater.count, 2u) << "both allocations wait for the end of the frame";
+    EXPECT_EQ(device->bufferMgr->freeLater.data[0], allocations[0]);
+    EXPECT_EQ(device->bufferMgr->freeLater.data[1], allocations[1]);
     EXPECT_EQ(device->stageObjects.data[6], nullptr);
     EXPECT_EQ(device->textures.data[9], nullptr);
     EXPECT_NE(device->textures.data[4], nullptr);
