@@ -18,11 +18,11 @@ namespace {
 constexpr DWORD kUsage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
 
 Dx9BufferMgr *ManagerOf(Dx9Device *device) {
-    if (!device->buffers) {
-        device->buffers = new Dx9BufferMgr;
-        device->buffers->device = device;
+    if (!device->bufferMgr) {
+        device->bufferMgr = new Dx9BufferMgr;
+        device->bufferMgr->device = device;
     }
-    return device->buffers;
+    return device->bufferMgr;
 }
 
 // Allocations still in a buffer lose their owner: a cached set in it is
@@ -36,7 +36,7 @@ void OrphanAll(Dx9BufferObject *buffer) {
 
 void DestroyBuffer(Dx9Device *device, Dx9BufferMgr *m, Dx9BufferObject *buffer) {
     OrphanAll(buffer);
-    Dx9BufferBinding &bound = device->binding;
+    Dx9BufferBinding &bound = device->bufferBinding;
     if (buffer->vertexBuffer && bound.vertices == buffer->vertexBuffer)
         bound.vertices = nullptr;
     if (buffer->indexBuffer && bound.indices == buffer->indexBuffer)
@@ -220,15 +220,15 @@ void *Dx9BufferLock(Dx9Device *device, Dx9BufferAlloc *alloc) {
     DX_ASSERT(alloc && alloc->magic == kDx9BufferLive, "Dx9Buffer", 703, "lock of an allocation that is not live");
     Dx9BufferObject *b = alloc->owner;
     DX_ASSERT(b, "Dx9Buffer", 705, "lock of an orphaned allocation");
-    DWORD flags = (b->dynamic && b->lastLocked != device->buffers->frame) ? D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK
+    DWORD flags = (b->dynamic && b->lastLocked != device->bufferMgr->frame) ? D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK
                                                                            : D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
-    if (Dx9DeviceCompatFlags(device) & kDxCompatPlainLocks)
+    if (device->adapter.compatFlags & kDxCompatPlainLocks)
         flags = 0;
     void *data = nullptr;
     const HRESULT hr = b->vertexBuffer ? b->vertexBuffer->Lock(alloc->offset, alloc->size, &data, flags)
                                        : b->indexBuffer->Lock(alloc->offset, alloc->size, &data, flags);
     if (SUCCEEDED(hr)) {
-        b->lastLocked = device->buffers->frame;
+        b->lastLocked = device->bufferMgr->frame;
         return data;
     }
     if (hr == D3DERR_DRIVERINTERNALERROR)
@@ -248,11 +248,11 @@ namespace {
 
 Dx9BufferObject *Touch(Dx9Device *device, Dx9BufferAlloc *alloc) {
     DX_ASSERT(alloc && alloc->magic == kDx9BufferLive, "Dx9Buffer", 1155, "binding of an allocation not live");
-    DX_ASSERT(device->buffers, "Dx9Buffer", 1156, "binding without a buffer manager");
+    DX_ASSERT(device->bufferMgr, "Dx9Buffer", 1156, "binding without a buffer manager");
     Dx9BufferObject *b = alloc->owner;
     DX_ASSERT(b, "Dx9Buffer", 1157, "binding of an orphaned allocation");
-    b->lastUsed = device->buffers->frame;
-    ListPushBack(&device->buffers->buffers, b);
+    b->lastUsed = device->bufferMgr->frame;
+    ListPushBack(&device->bufferMgr->buffers, b);
     return b;
 }
 
@@ -304,7 +304,7 @@ void Dx9BufferDeferFree(Dx9BufferMgr *m, Dx9BufferAlloc *alloc) {
 }
 
 void Dx9BufferFrameEnd(Dx9Device *device) {
-    Dx9BufferMgr *m = device->buffers;
+    Dx9BufferMgr *m = device->bufferMgr;
     if (!m)
         return;
     while (Dx9BufferAlloc *a = ListFirst(&m->freeLater))
@@ -331,19 +331,19 @@ void Dx9BufferFrameEnd(Dx9Device *device) {
 
 void Dx9BufferDestroyAll(Dx9Device *device) {
     DX_ASSERT(!device->inDrawBatch, "Dx9Buffer", 785, "buffers destroyed inside a draw batch");
-    if (Dx9BufferMgr *m = device->buffers) {
+    if (Dx9BufferMgr *m = device->bufferMgr) {
         while (Dx9BufferObject *b = ListFirst(&m->buffers))
             DestroyBuffer(device, m, b);
         while (Dx9BufferAlloc *a = ListFirst(&m->allocs))
             Unlink(m, a);
         delete m;
-        device->buffers = nullptr;
+        device->bufferMgr = nullptr;
     }
     ArrayDestroy(&device->indexSets);
     ArrayDestroy(&device->vertexSets);
-    device->binding.vertices = nullptr;
-    device->binding.stride = 0;
-    device->binding.fvfCode = 0;
+    device->bufferBinding.vertices = nullptr;
+    device->bufferBinding.stride = 0;
+    device->bufferBinding.fvfCode = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -359,8 +359,8 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
     const uint32_t indexSetId = draw->geometryId;
     const uint32_t vertexSetId = draw->vertexDataId;
     CacheEntry(device->indexSets, indexSetId);
-    Dx9VertexSetEntry &ve = CacheEntry(device->vertexSets, vertexSetId);
-    Dx9IndexSetEntry &ie = device->indexSets.data[indexSetId];
+    Dx9VertexSetSlot &ve = CacheEntry(device->vertexSets, vertexSetId);
+    Dx9IndexSetSlot &ie = device->indexSets.data[indexSetId];
     const bool sorted = (draw->drawFlags & kDx9SortMask) != 0;
 
     if (ve.alloc) {
@@ -405,7 +405,7 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
             if (setCount)
                 memcpy(&last,
                        static_cast<const uint8_t *>(source) + size_t(setCount - 1) * GrFvfGetStride(format) + 12, 4);
-            if ((Dx9DeviceCompatFlags(device) & kDxCompatNoShaderSkinning) || last >= device->maxBones) {
+            if ((device->adapter.compatFlags & kDxCompatNoShaderSkinning) || last >= device->maxBones) {
                 target &= ~uint32_t(GR_FVF_MATRIX_INDEX);
                 dynamic = 1;
                 cb.modelGetTransforms(draw->modelId, draw->partIndex, &bones);
@@ -430,7 +430,7 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
         *skinned = (format & GR_FVF_MATRIX_INDEX) && !(target & GR_FVF_MATRIX_INDEX);
         if (a && written && !dynamic) {
             DX_ASSERT(!ve.alloc, "Dx9Buffer", 1074, "vertex set cached twice");
-            cb.idCreated(device->id, 5, vertexSetId);
+            cb.idCreated(device->deviceId, 5, vertexSetId);
             ve = {a, vcode, *skinned};
         } else {
             DX_ASSERT(!ve.alloc, "Dx9Buffer", 1079, "vertex set cache kept after a failed upload");
@@ -452,7 +452,7 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
             Dx9BufferUnlock(a);
         }
         if (a && written && !sorted) {
-            cb.idCreated(device->id, 4, indexSetId);
+            cb.idCreated(device->deviceId, 4, indexSetId);
             ie = {a, referenced};
         } else if (a && !sorted) {
             Dx9BufferDeferFree(m, a);

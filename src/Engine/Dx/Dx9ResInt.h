@@ -1,6 +1,7 @@
 // Inside the Direct3D 9 back end: the records of its vertex and index
-// buffers (Dx9Buffer.cpp) and of its textures (Dx9Tex.cpp), and the calls
-// the device, the dispatcher and the draws make of them.
+// buffers (Dx9Buffer.cpp) and the calls the draws make of them and of the
+// textures (Dx9Tex.cpp), beyond the device's entry points (Dx9Int.h), which
+// includes this header.
 //
 // Thread rules: everything runs on the render thread the entry records;
 // nothing is locked.
@@ -81,17 +82,6 @@ struct Dx9BufferMgr {
     Dx9Device *device;  // whose bindings forget a destroyed buffer
 };
 
-// Per-set caches of the device, indexed by set id.
-struct Dx9IndexSetEntry {
-    Dx9BufferAlloc *alloc;
-    uint32_t vertexCount;  // vertices the index set references
-};
-struct Dx9VertexSetEntry {
-    Dx9BufferAlloc *alloc;
-    uint32_t code;
-    uint32_t skinned;  // skinned on the processor
-};
-
 // What the draws last bound, so that an unchanged binding is not set again.
 struct Dx9BufferBinding {
     IDirect3DIndexBuffer9 *indices;
@@ -119,7 +109,6 @@ void Dx9BufferSetIndices(Dx9Device *device, Dx9BufferBinding *binding, Dx9Buffer
 void Dx9BufferSetStream(Dx9Device *device, Dx9BufferBinding *binding, Dx9BufferAlloc *alloc);
 void Dx9BufferGetRange(const Dx9BufferAlloc *alloc, uint32_t *first, uint32_t *count);
 void Dx9BufferFree(Dx9BufferMgr *manager, Dx9BufferAlloc *alloc);
-void Dx9BufferDeferFree(Dx9BufferMgr *manager, Dx9BufferAlloc *alloc);
 // A geoset draw's vertex and index space, reused from the caches or
 // uploaded; null allocations when space could not be had.
 void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiCmdDraw *draw, uint32_t *skinned,
@@ -127,68 +116,16 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
                             uint32_t *vertexCount);
 void Dx9BufferFillDynaset(Dx9Device *device, const DdiCmdDraw *draw, uint32_t *entryFlags, uint32_t *code,
                           Dx9BufferAlloc **vertices, Dx9BufferAlloc **indices, uint32_t *vertexCount);
-void Dx9BufferFrameEnd(Dx9Device *device);
-void Dx9BufferDestroyAll(Dx9Device *device);
 // Orders a sorted geoset draw's triangles (index data of the set, in place)
 // back to front by the depths the core computes for the draw.
 void Dx9BufferSortTriangles(Dx9Device *device, const DdiCmdDraw *draw, uint32_t indexCount, uint16_t *indices,
                             uint32_t vertexCount);
 
 // ---------------------------------------------------------------------------
-// Textures (Dx9Tex.cpp)
+// Textures (Dx9Tex.cpp), beyond the entry points in Dx9Int.h
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t kDx9MaxStages = 7;
-inline constexpr uint32_t kDx9NoTexture = 0xFFFFFFFFu;
+struct Dx9Texture;
 inline constexpr uint32_t kDx9ImgNone = 23;
-
-struct Dx9Texture {
-    IDirect3DBaseTexture9 *texture;  // 2D or cube, or none
-    IDirect3DTexture9 *copy;         // system memory: fills the default pool, reads render targets
-    Dx9Device *device;
-    float priority;
-    uint32_t managed;
-    uint32_t width;
-    uint32_t height;
-    uint32_t flags;
-    uint32_t format;  // ImgFormat; kDx9ImgNone
-    uint32_t bitsPerPixel;
-    uint32_t lastUsed;
-    uint32_t levels;
-    uint32_t lod;
-    uint32_t id;
-    uint32_t kind;  // 0 2D, 1 volume, 2 cube
-    uint32_t size;
-    CListLink link;
-};
-
-// The textures' part of the device record.
-struct Dx9TextureState {
-    CList<Dx9Texture> list{offsetof(Dx9Texture, link)};  // least recently used first
-    uint32_t textureFormats;       // bit i: ImgFormat i usable as a texture
-    uint32_t renderTargetFormats;  // ... as a render target
-    uint32_t lastOverBudgetFrame;
-    uint32_t beyondReduction;  // textures whose level is beyond the reduction
-    uint32_t reduction;        // device parameter 13
-    uint32_t stageIds[kDx9MaxStages];
-    uint32_t stageCount;
-    uint32_t uploadBytes;  // sizes of the textures first bound this frame
-    uint32_t displayFormat;  // as the last format probe read it
-    CArray<Dx9Texture *> scratch{16};  // the budget's and the restore's picks
-};
-
-Dx9Texture *Dx9TextureCreate(Dx9Device *device, uint32_t textureId);
-DdiResult Dx9CreateTextures(Dx9Device *device, const DdiCommand *cmd);
-DdiResult Dx9TextureUpdateRect(Dx9Device *device, const DdiCommand *cmd);
-void Dx9TextureBindStages(Dx9Device *device, uint32_t count, const uint32_t *ids, float priority);
-void Dx9TextureUnbindAll(Dx9Device *device);
-uint32_t Dx9TextureGetSurface(Dx9Device *device, uint32_t textureId, uint32_t readback, uint32_t renderTargetOnly,
-                              uint32_t *format, uint32_t size[2], IDirect3DSurface9 **surface);
-uint32_t Dx9TextureGetSize(Dx9Device *device, uint32_t textureId, uint32_t size[2]);
-void Dx9TextureSetReduction(Dx9Device *device, uint32_t level);
-void Dx9TextureFrameEnd(Dx9Device *device, uint32_t surfaceBytes);
-void Dx9TextureProbeFormats(Dx9Device *device);
-void Dx9TextureRestore(Dx9Device *device);
-void Dx9TextureReleaseAll(Dx9Device *device, uint32_t destroying);
 // The level-of-detail rule: 1 when the level changed.
 uint32_t Dx9TextureSetLod(Dx9Texture *texture, uint32_t level);
 // Bytes of a texture at a level of detail.

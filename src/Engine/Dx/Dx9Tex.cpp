@@ -78,18 +78,17 @@ IDirect3DCubeTexture9 *TexCube(const Dx9Texture *t) {
 // The first candidate the device takes, or kDx9ImgNone.
 uint32_t ChooseFormat(Dx9Device *device, Dx9Texture *t) {
     const DdiCallbacks &cb = Dx9Global().callbacks;
-    const uint32_t compat = Dx9DeviceCompatFlags(device);
+    const uint32_t compat = device->adapter.compatFlags;
     const bool target = IsTarget(t);
-    const Dx9TextureState &s = device->tex;
     for (uint32_t i = 0;; ++i) {
         uint32_t format = kDx9ImgNone, bits = 0;
         if (!cb.textureGetFormat(t->id, i, &format, &bits) || format >= kDx9ImgNone)
             return kDx9ImgNone;
         if (format == kImgDxt1 && (t->flags & kDxTexDxt1Alpha) && (compat & 0x200000))
             continue;
-        if (target && bits == 16 && (compat & 0x4) && !Is16BitDisplay(s.displayFormat))
+        if (target && bits == 16 && (compat & 0x4) && !Is16BitDisplay(Dx9DeviceGetDisplayFormat(device)))
             continue;
-        if ((target ? s.renderTargetFormats : s.textureFormats) & (1u << format))
+        if ((target ? device->renderTargetFormats : device->textureFormats) & (1u << format))
             return format;
     }
 }
@@ -129,12 +128,12 @@ void Fill(Dx9Device *device, Dx9Texture *t, D3DFORMAT format) {
     } else {
         IDirect3DTexture9 *target = Tex2d(t);
         if (!t->managed) {
-            if (FAILED(d->CreateTexture(t->width, t->height, t->levels, 0, format, D3DPOOL_SYSTEMMEM, &t->copy,
+            if (FAILED(d->CreateTexture(t->width, t->height, t->levels, 0, format, D3DPOOL_SYSTEMMEM, &t->sysCopy,
                                         nullptr))) {
-                DxRelease(t->copy);
+                DxRelease(t->sysCopy);
                 return;
             }
-            target = t->copy;
+            target = t->sysCopy;
         }
         for (uint32_t level = 0; level < t->levels; ++level) {
             D3DLOCKED_RECT locked{};
@@ -144,13 +143,19 @@ void Fill(Dx9Device *device, Dx9Texture *t, D3DFORMAT format) {
             cb.textureBltLevel(t->id, locked.pBits, &l);
             target->UnlockRect(level);
         }
-        if (t->copy) {
-            Dx9CheckResult(d->UpdateTexture(t->copy, t->texture), "Dx9Tex", 520);
-            DxRelease(t->copy);
+        if (t->sysCopy) {
+            Dx9CheckResult(d->UpdateTexture(t->sysCopy, t->texture), "Dx9Tex", 520);
+            DxRelease(t->sysCopy);
         }
     }
     if (t->flags & kDxTexDropCopy)
         cb.textureDropCopy(t->id);
+}
+
+// The budget's and the restore's picks, kept for the whole run.
+CArray<Dx9Texture *> &Scratch() {
+    static CArray<Dx9Texture *> picks(16);
+    return picks;
 }
 
 CArray<Dx9Texture *> &Table(Dx9Device *device) {
@@ -164,19 +169,19 @@ void Grow(Dx9Device *device, uint32_t count) {
 
 // Marks the texture used in this frame: the end of the list.
 void MarkUsed(Dx9Device *device, Dx9Texture *t) {
-    t->lastUsed = Dx9DeviceFrame(device);
-    ListPushBack(&device->tex.list, t);
+    t->lastUsed = device->frameCounter;
+    ListPushBack(&device->textureList, t);
 }
 
 void Destroy(Dx9Device *device, Dx9Texture *t) {
     DX_ASSERT(t->id < Table(device).count && Table(device).data[t->id] == t, "Dx9Tex", 538,
               "texture not in the table at its id");
     Table(device).data[t->id] = nullptr;
-    if (t->lod > device->tex.reduction && device->tex.beyondReduction)
-        --device->tex.beyondReduction;
+    if (t->lod > device->reductionLevel && device->texturesReduced)
+        --device->texturesReduced;
     DxRelease(t->texture);
-    DxRelease(t->copy);
-    ListUnlink(&device->tex.list, t);
+    DxRelease(t->sysCopy);
+    ListUnlink(&device->textureList, t);
     delete t;
 }
 
@@ -191,12 +196,12 @@ Dx9Texture *Dx9TextureCreate(Dx9Device *device, uint32_t id) {
     const DdiCallbacks &cb = Dx9Global().callbacks;
     IDirect3DDevice9 *d = device->d3dDevice;
     auto *t = new Dx9Texture{};
-    ListLinkInit(&t->link);
+    ListLinkInit(&t->listLink);
     t->device = device;
     t->priority = INFINITY;
     t->managed = 1;
     t->format = kDx9ImgNone;
-    t->lastUsed = Dx9DeviceFrame(device);
+    t->lastUsed = device->frameCounter;
     t->id = id;
     t->kind = cb.textureGetKind(id);
     DX_ASSERT(t->kind != 1, "Dx9Tex", 373, "volume textures are not supported");
@@ -204,16 +209,15 @@ Dx9Texture *Dx9TextureCreate(Dx9Device *device, uint32_t id) {
     cb.textureDescribe(id, size, &t->levels, &t->flags);
     t->width = size[0];
     t->height = size[1];
-    if (t->kind == 2 && !(Dx9DeviceCapsFlags(device) & kDxCapsCubeMipFilter))
+    if (t->kind == 2 && !(device->adapter.capsFlags & kDxCapsCubeMipFilter))
         t->levels = 1;
 
     t->format = ChooseFormat(device, t);
     if (t->format == kDx9ImgNone && IsTarget(t)) {
-        const Dx9TextureState &s = device->tex;
         uint32_t first = kDx9ImgNone, bits = 0;
         cb.textureGetFormat(id, 0, &first, &bits);
         LogPrintf(2, "Format %u, BB format %u, Tex formats 0x%x, Rt formats 0x%x, devCaps 0x%x", first,
-                  s.displayFormat, s.textureFormats, s.renderTargetFormats, Dx9DeviceCapsFlags(device));
+                  uint32_t(Dx9DeviceGetDisplayFormat(device)), device->textureFormats, device->renderTargetFormats, device->adapter.capsFlags);
         // No render target can be had: the texture stands in as a plain
         // placeholder, so that the request for it as a target answers 7.
     }
@@ -234,7 +238,7 @@ Dx9Texture *Dx9TextureCreate(Dx9Device *device, uint32_t id) {
             t->texture->SetPriority(1);
             t->texture->PreLoad();
         }
-        const uint32_t r = device->tex.reduction;
+        const uint32_t r = device->reductionLevel;
         if (t->texture && r && t->managed && !(t->flags & kDxTexNoLodSkip) && (t->width > 4 || t->height > 4)) {
             uint32_t lod = (t->flags & kDxTexLodBias) ? r - 1 : r;
             if (lod > t->levels - 1)
@@ -254,13 +258,13 @@ Dx9Texture *Dx9TextureCreate(Dx9Device *device, uint32_t id) {
     t->size = Dx9TextureSizeAt(t, t->lod);
     Grow(device, id + 1);
     Table(device).data[id] = t;
-    ListPushBack(&device->tex.list, t);
-    cb.idCreated(device->id, 11, id);
+    ListPushBack(&device->textureList, t);
+    cb.idCreated(device->deviceId, 11, id);
     return t;
 }
 
-DdiResult Dx9CreateTextures(Dx9Device *device, const DdiCommand *cmd) {
-    const auto *c = reinterpret_cast<const DdiCmdCreateTextures *>(cmd);
+DdiResult Dx9CreateTextures(Dx9Device *device, const DdiCmdCreateTextures *c) {
+    const DdiCommand *cmd = &c->header;
     // Only the words the record holds are read.
     const uint32_t room = cmd->size > sizeof *c ? (cmd->size - uint32_t(sizeof *c)) / 4 : 0;
     const uint32_t n = c->wordCount < room ? c->wordCount : room;
@@ -279,8 +283,7 @@ DdiResult Dx9CreateTextures(Dx9Device *device, const DdiCommand *cmd) {
     return kDdiOk;
 }
 
-DdiResult Dx9TextureUpdateRect(Dx9Device *device, const DdiCommand *cmd) {
-    const auto *c = reinterpret_cast<const DdiCmdTextureOp *>(cmd);
+DdiResult Dx9TextureUpdateRect(Dx9Device *device, const DdiCmdTextureOp *c) {
     if (c->textureId >= Table(device).count || !Table(device).data[c->textureId])
         return kDdiOk;
     Dx9Texture *t = Table(device).data[c->textureId];
@@ -288,8 +291,8 @@ DdiResult Dx9TextureUpdateRect(Dx9Device *device, const DdiCommand *cmd) {
     if (!t->texture)
         return kDdiOk;
     IDirect3DDevice9 *d = device->d3dDevice;
-    if (!t->managed && !t->copy)
-        d->CreateTexture(t->width, t->height, t->levels, 0, D3dFormat(t->format), D3DPOOL_SYSTEMMEM, &t->copy,
+    if (!t->managed && !t->sysCopy)
+        d->CreateTexture(t->width, t->height, t->levels, 0, D3dFormat(t->format), D3DPOOL_SYSTEMMEM, &t->sysCopy,
                          nullptr);
     // Negative edges are the texture's edges.
     const uint32_t left = int32_t(c->left) < 0 ? 0 : c->left;
@@ -298,7 +301,7 @@ DdiResult Dx9TextureUpdateRect(Dx9Device *device, const DdiCommand *cmd) {
     const uint32_t bottom = int32_t(c->bottom) < 0 ? 0 : std::min(c->bottom, t->height);
     if (!(left < right && top < bottom))
         return kDdiOk;
-    IDirect3DTexture9 *target = t->copy ? t->copy : Tex2d(t);
+    IDirect3DTexture9 *target = t->sysCopy ? t->sysCopy : Tex2d(t);
     const uint32_t levels = std::min<uint32_t>(target->GetLevelCount(), 16);
     void *bits[16] = {};
     uint32_t pitch = 0;
@@ -318,8 +321,8 @@ DdiResult Dx9TextureUpdateRect(Dx9Device *device, const DdiCommand *cmd) {
         Dx9CheckResult(target->UnlockRect(level), "Dx9Tex", 800);
     const RECT dirty{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
     Dx9CheckResult(target->AddDirtyRect(&dirty), "Dx9Tex", 803);
-    if (t->copy)
-        Dx9CheckResult(d->UpdateTexture(t->copy, t->texture), "Dx9Tex", 806);
+    if (t->sysCopy)
+        Dx9CheckResult(d->UpdateTexture(t->sysCopy, t->texture), "Dx9Tex", 806);
     return kDdiOk;
 }
 
@@ -338,54 +341,52 @@ void Dx9TextureRelease(Dx9Device *device, uint32_t id) {
 // ---------------------------------------------------------------------------
 void Dx9TextureBindStages(Dx9Device *device, uint32_t count, const uint32_t *ids, float priority) {
     DX_ASSERT(count <= kDx9MaxStages, "Dx9Tex", 1175, "more stages than the back end binds");
-    Dx9TextureState &s = device->tex;
     IDirect3DDevice9 *d = device->d3dDevice;
-    while (s.stageCount < count)
-        s.stageIds[s.stageCount++] = kDx9NoTexture;
-    for (uint32_t i = s.stageCount; i-- > 0;) {
-        if (i < count && ids[i] != kDx9NoTexture)
+    while (device->boundStageCount < count)
+        device->boundStages[device->boundStageCount++] = kDx9None;
+    for (uint32_t i = device->boundStageCount; i-- > 0;) {
+        if (i < count && ids[i] != kDx9None)
             continue;
-        if (s.stageIds[i] != kDx9NoTexture) {
+        if (device->boundStages[i] != kDx9None) {
             d->SetTexture(i, nullptr);
-            s.stageIds[i] = kDx9NoTexture;
+            device->boundStages[i] = kDx9None;
         }
     }
-    const uint32_t frame = Dx9DeviceFrame(device);
+    const uint32_t frame = device->frameCounter;
     for (uint32_t k = count; k-- > 0;) {
-        if (s.stageIds[k] == ids[k])
+        if (device->boundStages[k] == ids[k])
             continue;
-        DX_ASSERT(ids[k] != kDx9NoTexture, "Dx9Tex", 1196, "a stage below the count without a texture");
+        DX_ASSERT(ids[k] != kDx9None, "Dx9Tex", 1196, "a stage below the count without a texture");
         Grow(device, ids[k] + 1);
         Dx9Texture *t = Table(device).data[ids[k]];
         if (!t)
             t = Dx9TextureCreate(device, ids[k]);
         if (t->lastUsed != frame) {
-            s.uploadBytes += t->size;
+            device->frameUploadBytes += t->size;
             t->priority = priority;
         } else if (priority < t->priority) {
             t->priority = priority;
         }
         MarkUsed(device, t);
         Dx9CheckResult(d->SetTexture(k, t->texture), "Dx9Tex", 719);
-        s.stageIds[k] = ids[k];
+        device->boundStages[k] = ids[k];
     }
 }
 
 void Dx9TextureUnbindAll(Dx9Device *device) {
-    Dx9TextureState &s = device->tex;
-    for (uint32_t i = s.stageCount; i-- > 0;)
-        if (s.stageIds[i] != kDx9NoTexture) {
+    for (uint32_t i = device->boundStageCount; i-- > 0;)
+        if (device->boundStages[i] != kDx9None) {
             device->d3dDevice->SetTexture(i, nullptr);
-            s.stageIds[i] = kDx9NoTexture;
+            device->boundStages[i] = kDx9None;
         }
-    s.stageCount = 0;
+    device->boundStageCount = 0;
 }
 
 // ---------------------------------------------------------------------------
 // Surfaces
 // ---------------------------------------------------------------------------
-uint32_t Dx9TextureGetSurface(Dx9Device *device, uint32_t id, uint32_t readback, uint32_t renderTargetOnly,
-                              uint32_t *format, uint32_t size[2], IDirect3DSurface9 **surface) {
+DdiResult Dx9TextureGetSurface(Dx9Device *device, uint32_t id, uint32_t readback, uint32_t renderTargetOnly,
+                               uint32_t *format, uint32_t size[2], IDirect3DSurface9 **surface) {
     *surface = nullptr;
     Grow(device, id + 1);
     Dx9Texture *t = Table(device).data[id];
@@ -409,14 +410,14 @@ uint32_t Dx9TextureGetSurface(Dx9Device *device, uint32_t id, uint32_t readback,
         return kDdiOk;
     }
     IDirect3DDevice9 *d = device->d3dDevice;
-    if (!t->copy && FAILED(d->CreateTexture(t->width, t->height, 1, 0, D3dFormat(t->format), D3DPOOL_SYSTEMMEM,
-                                            &t->copy, nullptr))) {
-        DxRelease(t->copy);
+    if (!t->sysCopy && FAILED(d->CreateTexture(t->width, t->height, 1, 0, D3dFormat(t->format), D3DPOOL_SYSTEMMEM,
+                                            &t->sysCopy, nullptr))) {
+        DxRelease(t->sysCopy);
         DxRelease(top);
         return kDdiOutOfVideoMemory;
     }
     IDirect3DSurface9 *copyTop = nullptr;
-    Dx9CheckResult(t->copy->GetSurfaceLevel(0, &copyTop), "Dx9Tex", 650);
+    Dx9CheckResult(t->sysCopy->GetSurfaceLevel(0, &copyTop), "Dx9Tex", 650);
     const HRESULT hr = d->GetRenderTargetData(top, copyTop);
     DxRelease(top);
     if (SUCCEEDED(hr)) {
@@ -456,45 +457,43 @@ uint32_t Dx9TextureSetLod(Dx9Texture *t, uint32_t lod) {
         lod = t->levels - 1;
     if (lod == t->lod)
         return 0;
-    Dx9TextureState &s = t->device->tex;
-    const bool was = t->lod > s.reduction, is = lod > s.reduction;
+    Dx9Device *device = t->device;
+    const bool was = t->lod > device->reductionLevel, now = lod > device->reductionLevel;
     t->texture->SetLOD(lod);
-    if (was && !is && s.beyondReduction)
-        --s.beyondReduction;
-    else if (!was && is)
-        ++s.beyondReduction;
+    if (was && !now && device->texturesReduced)
+        --device->texturesReduced;
+    else if (!was && now)
+        ++device->texturesReduced;
     t->lod = lod;
     t->size = Dx9TextureSizeAt(t, lod);
     return 1;
 }
 
 void Dx9TextureSetReduction(Dx9Device *device, uint32_t level) {
-    Dx9TextureState &s = device->tex;
-    if (level == s.reduction)
+    if (level == device->reductionLevel)
         return;
-    s.reduction = level;
-    s.beyondReduction = 0;
+    device->reductionLevel = level;
+    device->texturesReduced = 0;
     if (device->lost)
         return;
-    for (Dx9Texture *t = ListFirst(&s.list); t; t = ListNext(&s.list, t))
+    for (Dx9Texture *t = ListFirst(&device->textureList); t; t = ListNext(&device->textureList, t))
         Dx9TextureSetLod(t, level == 0 ? 0 : (t->flags & kDxTexLodBias) ? level - 1 : level);
 }
 
 void Dx9TextureFrameEnd(Dx9Device *device, uint32_t surfaceBytes) {
-    Dx9TextureState &s = device->tex;
-    const uint64_t budget = Dx9DeviceVideoMemory(device);
-    const uint32_t frame = Dx9DeviceFrame(device);
+    const uint64_t budget = device->videoMemoryLeft;
+    const uint32_t frame = device->frameCounter;
     if (!budget || uint64_t(surfaceBytes) * 8 >= budget * 7)
         return;
-    uint64_t used = uint64_t(s.uploadBytes) + surfaceBytes;
+    uint64_t used = uint64_t(device->frameUploadBytes) + surfaceBytes;
     auto candidate = [&](const Dx9Texture *t) {
         return t->lastUsed == frame && t->managed && !(t->flags & (kDxTexNoLodSkip | kDxTexNoBudget));
     };
-    CArray<Dx9Texture *> &picked = s.scratch;
+    CArray<Dx9Texture *> &picked = Scratch();
     picked.count = 0;
     if (used > budget) {
-        s.lastOverBudgetFrame = frame;
-        for (Dx9Texture *t = ListFirst(&s.list); t; t = ListNext(&s.list, t))
+        device->lastOverBudgetFrame = frame;
+        for (Dx9Texture *t = ListFirst(&device->textureList); t; t = ListNext(&device->textureList, t))
             if (candidate(t) && t->lod + 1 < t->levels)
                 ArrayPush(&picked, t);
         std::stable_sort(picked.data, picked.data + picked.count, [](const Dx9Texture *a, const Dx9Texture *b) {
@@ -511,11 +510,11 @@ void Dx9TextureFrameEnd(Dx9Device *device, uint32_t surfaceBytes) {
         }
         return;
     }
-    if (!s.beyondReduction || frame - s.lastOverBudgetFrame <= 600 || used + kOneMegabyte >= budget)
+    if (!device->texturesReduced || frame - device->lastOverBudgetFrame <= 600 || used + kOneMegabyte >= budget)
         return;
     const uint64_t limit = budget - kOneMegabyte;
-    for (Dx9Texture *t = ListFirst(&s.list); t; t = ListNext(&s.list, t))
-        if (candidate(t) && t->lod > s.reduction)
+    for (Dx9Texture *t = ListFirst(&device->textureList); t; t = ListNext(&device->textureList, t))
+        if (candidate(t) && t->lod > device->reductionLevel)
             ArrayPush(&picked, t);
     std::stable_sort(picked.data, picked.data + picked.count, [](const Dx9Texture *a, const Dx9Texture *b) {
         return a->lod != b->lod ? a->lod > b->lod : a->priority < b->priority;
@@ -535,7 +534,6 @@ void Dx9TextureFrameEnd(Dx9Device *device, uint32_t surfaceBytes) {
 void Dx9TextureProbeFormats(Dx9Device *device) {
     IDirect3DDevice9 *d = device->d3dDevice;
     IDirect3D9 *d3d = Dx9BindGet();
-    Dx9TextureState &s = device->tex;
     IDirect3DSurface9 *depth = nullptr;
     D3DSURFACE_DESC9 depthDesc{};
     if (SUCCEEDED(d->GetDepthStencilSurface(&depth)) && depth)
@@ -543,13 +541,12 @@ void Dx9TextureProbeFormats(Dx9Device *device) {
     DxRelease(depth);
     D3DDISPLAYMODE mode{};
     Dx9CheckResult(d->GetDisplayMode(0, &mode), "Dx9Tex", 104);
-    s.displayFormat = mode.Format;
-    const uint32_t compat = Dx9DeviceCompatFlags(device);
-    uint32_t &caps = Dx9DeviceCapsFlags(device);
+    const uint32_t compat = device->adapter.compatFlags;
+    uint32_t &caps = device->adapter.capsFlags;
     caps &= ~(kDxCapsRenderTargets | kDxCapsAlphaRenderTargets);
-    s.textureFormats = s.renderTargetFormats = 0;
-    const uint32_t adapter = Dx9DeviceAdapter(device);
-    const D3DDEVTYPE type = D3DDEVTYPE(Dx9DeviceType(device));
+    device->textureFormats = device->renderTargetFormats = 0;
+    const uint32_t adapter = device->adapter.adapter;
+    const D3DDEVTYPE type = D3DDEVTYPE(device->adapter.deviceType);
     for (uint32_t f = 0; f < kDx9ImgNone; ++f) {
         const D3DFORMAT format = D3dFormat(f);
         if (format == D3DFMT_UNKNOWN)
@@ -559,7 +556,7 @@ void Dx9TextureProbeFormats(Dx9Device *device) {
         HRESULT hr = d3d->CheckDeviceFormat(adapter, type, mode.Format, 0, D3DRTYPE_TEXTURE, format);
         DX_ASSERT(SUCCEEDED(hr) || hr == D3DERR_NOTAVAILABLE, "Dx9Tex", 136, "texture format check failed");
         if (SUCCEEDED(hr))
-            s.textureFormats |= 1u << f;
+            device->textureFormats |= 1u << f;
         if (compat & 0x1000)
             continue;
         hr = d3d->CheckDeviceFormat(adapter, type, mode.Format, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format);
@@ -570,7 +567,7 @@ void Dx9TextureProbeFormats(Dx9Device *device) {
         DX_ASSERT(SUCCEEDED(hr) || hr == D3DERR_NOTAVAILABLE, "Dx9Tex", 161, "depth match check failed");
         if (FAILED(hr))
             continue;
-        s.renderTargetFormats |= 1u << f;
+        device->renderTargetFormats |= 1u << f;
         caps |= kDxCapsRenderTargets;
         if (DxTexFormatHasAlpha(f))
             caps |= kDxCapsAlphaRenderTargets;
@@ -578,10 +575,9 @@ void Dx9TextureProbeFormats(Dx9Device *device) {
 }
 
 void Dx9TextureRestore(Dx9Device *device) {
-    Dx9TextureState &s = device->tex;
-    CArray<Dx9Texture *> &again = s.scratch;
+    CArray<Dx9Texture *> &again = Scratch();
     again.count = 0;
-    for (Dx9Texture *t = ListFirst(&s.list); t; t = ListNext(&s.list, t))
+    for (Dx9Texture *t = ListFirst(&device->textureList); t; t = ListNext(&device->textureList, t))
         if (!t->texture)
             ArrayPush(&again, t);
     std::stable_sort(again.data, again.data + again.count, [](const Dx9Texture *a, const Dx9Texture *b) {
@@ -606,18 +602,16 @@ void Dx9TextureRestore(Dx9Device *device) {
 }
 
 void Dx9TextureReleaseAll(Dx9Device *device, uint32_t destroying) {
-    Dx9TextureState &s = device->tex;
     if (destroying) {
-        while (Dx9Texture *t = ListFirst(&s.list))
+        while (Dx9Texture *t = ListFirst(&device->textureList))
             Destroy(device, t);
         ArrayDestroy(&device->textures);
-        ArrayDestroy(&s.scratch);
-        s.stageCount = 0;
+        device->boundStageCount = 0;
         return;
     }
-    for (Dx9Texture *t = ListFirst(&s.list); t; t = ListNext(&s.list, t))
+    for (Dx9Texture *t = ListFirst(&device->textureList); t; t = ListNext(&device->textureList, t))
         if (!t->managed) {
             DxRelease(t->texture);
-            DxRelease(t->copy);
+            DxRelease(t->sysCopy);
         }
 }

@@ -208,13 +208,13 @@ TEST_F(Dx9Buffer, EdgeCasesOfSpaceLocksAgeingAndCaches) {
         Dx9BufferAlloc *gone = Dx9BufferAllocate(device, 1, 1, 200000 - live, 0);
         Dx9BufferAlloc *kept = Dx9BufferAllocate(device, 1, 1, live, 0);
         EXPECT_EQ(gone->owner, kept->owner);
-        Dx9BufferFree(device->buffers, gone);
+        Dx9BufferFree(device->bufferMgr, gone);
         Dx9BufferFrameEnd(device);
         return kept->owner == nullptr;
     };
     auto idle = [&](uint32_t framesUnbound) -> uint64_t {
         Dx9BufferAlloc *a = Dx9BufferAllocate(device, 1, 12, 10, 0);
-        Dx9BufferSetStream(device, &device->binding, a);
+        Dx9BufferSetStream(device, &device->bufferBinding, a);
         EndFrames(1 + framesUnbound);  // the binding's frame, then the ones without
         return a->owner != nullptr;
     };
@@ -252,7 +252,7 @@ TEST_F(Dx9Buffer, EdgeCasesOfSpaceLocksAgeingAndCaches) {
          [&] {
              Dx9BufferAlloc *a = Dx9BufferAllocate(device, 0, 2, 100000, 0);
              const int before = PlatD3dLiveObjects();
-             Dx9BufferFree(device->buffers, a);
+             Dx9BufferFree(device->bufferMgr, a);
              return uint64_t(before - PlatD3dLiveObjects());
          },
          1},
@@ -329,7 +329,7 @@ TEST_F(Dx9Buffer, CreationTriesEvictionThenSystemMemoryAndStopsAtADriverError) {
     EXPECT_EQ(Calls("CreateVertexBuffer").size(), 1u);
     EXPECT_EQ(device->driverError, 1u);
     uint32_t live = 0;
-    for (Dx9BufferAlloc *x = ListFirst(&device->buffers->allocs); x; x = ListNext(&device->buffers->allocs, x))
+    for (Dx9BufferAlloc *x = ListFirst(&device->bufferMgr->allocs); x; x = ListNext(&device->bufferMgr->allocs, x))
         ++live;
     EXPECT_EQ(live, 2u) << "the index space and the frame's dynamic vertex space";
 }
@@ -342,11 +342,11 @@ TEST_F(Dx9Buffer, BindingCallsTheDeviceOnlyOnChangeAndLocksPlainUnderTheWorkarou
     ASSERT_EQ(a->owner, b->owner);
     ASSERT_EQ(a->owner, c->owner);
     PlatD3dRecordStart();
-    Dx9BufferSetStream(device, &device->binding, a);
-    Dx9BufferSetStream(device, &device->binding, b);
-    Dx9BufferSetStream(device, &device->binding, c);
-    Dx9BufferSetIndices(device, &device->binding, i);
-    Dx9BufferSetIndices(device, &device->binding, i);
+    Dx9BufferSetStream(device, &device->bufferBinding, a);
+    Dx9BufferSetStream(device, &device->bufferBinding, b);
+    Dx9BufferSetStream(device, &device->bufferBinding, c);
+    Dx9BufferSetIndices(device, &device->bufferBinding, i);
+    Dx9BufferSetIndices(device, &device->bufferBinding, i);
     PlatD3dRecordStop();
     ASSERT_EQ(Calls("SetStreamSource").size(), 2u);
     EXPECT_EQ(Calls("SetStreamSource")[1].args[3], 16u);
@@ -355,16 +355,16 @@ TEST_F(Dx9Buffer, BindingCallsTheDeviceOnlyOnChangeAndLocksPlainUnderTheWorkarou
     Dx9BufferGetRange(c, &first, &count);
     EXPECT_EQ(first * 16, c->offset);
     EXPECT_EQ(count, 10u);
-    Dx9BufferFree(device->buffers, a);
-    EXPECT_ASSERTS(Dx9BufferSetStream(device, &device->binding, a)) << "a freed record";
-    EXPECT_ASSERTS(Dx9BufferFree(device->buffers, a)) << "freed twice";
+    Dx9BufferFree(device->bufferMgr, a);
+    EXPECT_ASSERTS(Dx9BufferSetStream(device, &device->bufferBinding, a)) << "a freed record";
+    EXPECT_ASSERTS(Dx9BufferFree(device->bufferMgr, a)) << "freed twice";
     // Destroying everything forgets the stream, so the next draw sets it.
     Dx9BufferDestroyAll(device);
-    EXPECT_EQ(device->binding.vertices, nullptr);
-    EXPECT_EQ(device->binding.stride, 0u);
+    EXPECT_EQ(device->bufferBinding.vertices, nullptr);
+    EXPECT_EQ(device->bufferBinding.stride, 0u);
 
     PlatD3dRecordClear();
-    device->compatFlags |= kDxCompatPlainLocks;
+    device->adapter.compatFlags |= kDxCompatPlainLocks;
     Dx9BufferAlloc *d = Dx9BufferAllocate(device, 1, 12, 10, 1);
     PlatD3dRecordStart();
     ASSERT_NE(Dx9BufferLock(device, d), nullptr);
@@ -432,9 +432,9 @@ TEST_F(Dx9Buffer, ProcessorSkinningEqualsTheCoresConversionWithTheBones) {
     core.vertexSets[5] = Vertices(3, true);
     core.indexSets[5] = {{0, 1, 2}, 3};
     core.bones.assign(1, Bone(1, 2, 3, 1));
-    device->compatFlags |= kDxCompatNoShaderSkinning;
+    device->adapter.compatFlags |= kDxCompatNoShaderSkinning;
     EXPECT_EQ(Prepare(Draw(5, 5)).skinned, 1u);
-    device->compatFlags &= ~kDxCompatNoShaderSkinning;
+    device->adapter.compatFlags &= ~kDxCompatNoShaderSkinning;
     Dx9BufferDestroyAll(device);
     const Prepared kept = Prepare(Draw(5, 5));
     EXPECT_EQ(kept.skinned, 0u);
@@ -492,7 +492,7 @@ TEST_F(Dx9Buffer, DynasetIsWrittenByTheCoreIntoFreshSpace) {
     EXPECT_EQ(Read(v), std::vector<uint8_t>(48, 0xAB));
     // Both go at the end of the frame.
     Dx9BufferFrameEnd(device);
-    EXPECT_EQ(ListFirst(&device->buffers->allocs), nullptr);
+    EXPECT_EQ(ListFirst(&device->bufferMgr->allocs), nullptr);
 
     // Without indices only vertex space is taken.
     core.dynIndices = 0;

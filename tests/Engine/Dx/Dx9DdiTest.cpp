@@ -20,7 +20,7 @@ std::vector<Seen> g_seen;
 std::vector<DdiResult> g_answers;
 
 DdiResult Watch(Dx9Device *device, const DdiCommand *cmd) {
-    g_seen.push_back({cmd->code, device ? device->id : 0xFFFFFFFFu, ExeFpuGetPrecision()});
+    g_seen.push_back({cmd->code, device ? device->deviceId : 0xFFFFFFFFu, ExeFpuGetPrecision()});
     if (g_answers.empty())
         return kDdiOk;
     const DdiResult r = g_answers.front();
@@ -202,7 +202,7 @@ TEST_F(Dx9Entry, DeviceIsReadOncePerBuffer) {
     EXPECT_EQ(g_seen[0].deviceId, 5u);
     EXPECT_EQ(memcmp(&Dx9Global().callbacks, GrDdiGetCallbacks(), sizeof(DdiCallbacks)), 0);
     ASSERT_TRUE(Dx9DdiDeviceForTest(5));
-    EXPECT_EQ(Dx9DdiDeviceForTest(5)->id, 5u);
+    EXPECT_EQ(Dx9DdiDeviceForTest(5)->deviceId, 5u);
     // The next buffer has it.
     g_seen.clear();
     Buffer second({{9, 24}});
@@ -223,14 +223,14 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
     ASSERT_TRUE(device);
     // Held records as the buffers and the textures make them, without
     // Direct3D objects behind them.
-    device->buffers = new Dx9BufferMgr;
-    device->buffers->device = device;
+    device->bufferMgr = new Dx9BufferMgr;
+    device->bufferMgr->device = device;
     Dx9BufferAlloc *allocations[2];
     for (Dx9BufferAlloc *&a : allocations) {
-        a = static_cast<Dx9BufferAlloc *>(device->buffers->pool.Alloc());
+        a = static_cast<Dx9BufferAlloc *>(device->bufferMgr->pool.Alloc());
         *a = Dx9BufferAlloc{};
         a->magic = kDx9BufferLive;
-        ListPushBack(&device->buffers->allocs, a);
+        ListPushBack(&device->bufferMgr->allocs, a);
     }
     ArraySetCount(&device->indexSets, 4, 1);
     ArraySetCount(&device->vertexSets, 2, 1);
@@ -242,7 +242,7 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
         t->id = id;
         t->device = device;
         device->textures.data[id] = t;
-        ListPushBack(&device->tex.list, t);
+        ListPushBack(&device->textureList, t);
     }
     new CDx9StageObject(device, 6);
     ASSERT_EQ(device->stageObjects.count, 7u);
@@ -262,7 +262,7 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
     EXPECT_EQ(device->indexSets.data[3].vertexCount, 0u);
     EXPECT_EQ(device->vertexSets.data[1].alloc, nullptr);
     // Both allocations wait for the end of the frame, the later first.
-    CList<Dx9BufferAlloc> &later = device->buffers->freeLater;
+    CList<Dx9BufferAlloc> &later = device->bufferMgr->freeLater;
     EXPECT_EQ(ListFirst(&later), allocations[1]);
     EXPECT_EQ(ListNext(&later, allocations[1]), allocations[0]);
     EXPECT_EQ(ListNext(&later, allocations[0]), nullptr);

@@ -43,19 +43,19 @@ class Dx9ResTest : public testing::Test {
         ASSERT_EQ(Dx9BindGet()->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d3d),
                   D3D_OK);
         device = new Dx9Device{};
-        device->id = 1;
+        device->deviceId = 1;
         device->d3dDevice = d3d;
         Prepare(device);
     }
     // What the device's creation would have set.
     static void Prepare(Dx9Device *x) {
         x->maxBones = 14;
-        x->frame = 1;
-        x->adapter = 0;
-        x->deviceType = D3DDEVTYPE_HAL;
-        x->capsFlags = kDxCapsCubeMipFilter;
-        x->videoMemory = 64u << 20;
-        x->renderTargetId = kDx9NoTexture;
+        x->frameCounter = 1;
+        x->adapter.adapter = 0;
+        x->adapter.deviceType = D3DDEVTYPE_HAL;
+        x->adapter.capsFlags = kDxCapsCubeMipFilter;
+        x->videoMemoryLeft = 64u << 20;
+        x->renderTargetId = kDx9None;
     }
     void TearDown() override {
         if (device) {
