@@ -63,13 +63,17 @@ class Dx9ResTest : public testing::Test {
             Dx9BufferDestroyAll(device);
             Dx9FvfFreeDeclarations(device);
             delete device;
+            device = nullptr;
         }
         if (d3d)
             d3d->Release();
+        d3d = nullptr;
         Dx9BindRelease();
         Dx9BindFree();
         if (window)
             PlatWindowDestroy(window);
+        window = nullptr;
+        CloseCoreObjects();
         EXPECT_EQ(PlatD3dLiveObjects(), 0) << "no object left alive in the software device";
         EXPECT_EQ(refusals, std::vector<std::string>{}) << "the software device refused nothing";
         PlatD3dInjectClear();
@@ -81,6 +85,8 @@ class Dx9ResTest : public testing::Test {
         GrIdResetForTest();
         PlatWindowResetForTest();
     }
+    // The core's objects a test made go before the core's tables are reset.
+    virtual void CloseCoreObjects() {}
     D3DPRESENT_PARAMETERS9 Params() const {
         D3DPRESENT_PARAMETERS9 p{};
         p.BackBufferWidth = 640;
