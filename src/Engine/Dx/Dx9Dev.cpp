@@ -49,7 +49,7 @@ uint32_t ReportedCaps(const Dx9Device *device) {
 }
 
 void WriteDeviceInfo(Dx9Device *device) {
-    Dx9WindowGlobals &g = Dx9Window();
+    Dx9WindowGlobals &g = Dx9WindowState();
     if (g.infoWritten)
         return;
     g.infoWritten = 1;
@@ -198,7 +198,7 @@ void ReadBackBufferSize(Dx9Device *device) {
 
 }  // namespace
 
-Dx9WindowGlobals &Dx9Window() {
+Dx9WindowGlobals &Dx9WindowState() {
     static Dx9WindowGlobals globals{};
     return globals;
 }
@@ -219,7 +219,7 @@ void Dx9DevSetParam(const Dx9Device *device, uint32_t set, uint32_t param, uint3
 uint32_t Dx9DevDialogParam(const Dx9Device *device) {
     // Dialog-box mode is read only on the old system family and on versions
     // up to 5.x.
-    const uint32_t version = Dx9Window().version;
+    const uint32_t version = Dx9WindowState().version;
     if (!(version & 0x80000000u) && (version & 0xFF) > 5)
         return 0;
     return Dx9DevParamOr(device, kGrParamDialogs, 0);
@@ -256,7 +256,7 @@ DdiResult Dx9DevInit(Dx9Device *device, const DdiCmdInit *cmd) {
     device->viewport[2] = device->viewport[3] = 1.0f;
     device->frameCounter = 1;
     device->mode = kDxModeWindowed;
-    ++Dx9Window().liveWindows;
+    ++Dx9WindowState().liveWindows;
     if (device->adapter.capsFlags & kDxCapsVertexShaders)
         device->maxBones = (device->adapter.vertexShaderConstants - 53) / 3;
     return kDdiOk;
@@ -283,7 +283,7 @@ void Dx9DeviceReadDesktop(Dx9Device *device) {
 }
 
 uint32_t Dx9DeviceApply(Dx9Device *device, uint32_t m) {
-    Dx9WindowGlobals &g = Dx9Window();
+    Dx9WindowGlobals &g = Dx9WindowState();
     if (!device->hwnd)
         return 0;
     m |= device->pendingChanges;
@@ -448,7 +448,7 @@ DdiResult Dx9DevReset(Dx9Device *device, const DdiCommand *) {
 }
 
 DdiResult Dx9DevDestroy(Dx9Device *device, const DdiCommand *) {
-    Dx9WindowGlobals &g = Dx9Window();
+    Dx9WindowGlobals &g = Dx9WindowState();
     DX_ASSERT(!g.applying, "Dx9Dev", 2012, "device destroyed while settings are applied");
     g.applying = 1;
     Dx9DeviceReleaseResources(device, 1);
@@ -502,6 +502,6 @@ DdiResult Dx9DevIme(Dx9Device *device, const DdiCmdIme *cmd) {
 
 #if VD_TEST_BUILD
 void Dx9DevForgetInfoForTest() {
-    Dx9Window().infoWritten = 0;
+    Dx9WindowState().infoWritten = 0;
 }
 #endif

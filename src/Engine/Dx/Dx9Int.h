@@ -329,7 +329,7 @@ struct Dx9WindowGlobals {
     uint32_t applying;  // an apply runs
     uint32_t infoWritten;  // "DirectX Device Info" went out
 };
-Dx9WindowGlobals &Dx9Window();
+Dx9WindowGlobals &Dx9WindowState();
 
 // The active mode set's parameters through the core.
 uint32_t Dx9DevGetParam(const Dx9Device *device, uint32_t param, uint32_t *value);

@@ -155,7 +155,10 @@ DdiResult Dx9DevClear(Dx9Device *device, const DdiCmdClear *cmd) {
         DX_ASSERT(!device->targetWithoutDepth, "Dx9Dev", 1854, "stencil cleared on a target without depth");
         flags |= D3DCLEAR_STENCIL;
     }
-    device->d3dDevice->Clear(0, nullptr, flags, cmd->color, 1.0f, 0);
+    // Nothing left to clear (stencil asked for without a stencil part): the
+    // device would refuse an empty clear.
+    if (flags)
+        device->d3dDevice->Clear(0, nullptr, flags, cmd->color, 1.0f, 0);
     return kDdiOk;
 }
 

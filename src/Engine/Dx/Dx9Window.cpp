@@ -110,7 +110,7 @@ void Dx9StickyKeysRestore(Dx9Device *device) {
 }
 
 uint32_t Dx9WindowCreate(Dx9Device *device) {
-    Dx9WindowGlobals &g = Dx9Window();
+    Dx9WindowGlobals &g = Dx9WindowState();
     PlatCursor *transparent = DxTransparentCursor(4);  // rows of whole 32-bit words
     Dx9WindowCloseConflicting();
     // No icon resource exists: the system's icon applies.
@@ -269,7 +269,7 @@ void Dx9DeviceMoveWindow(Dx9Device *device) {
 
 intptr_t Dx9WindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
     DxSinglePrecision precision;
-    Dx9WindowGlobals &g = Dx9Window();
+    Dx9WindowGlobals &g = Dx9WindowState();
     Dx9Device *device = DeviceOf(hwnd);
     bool handled = false;
     intptr_t result = 0;
