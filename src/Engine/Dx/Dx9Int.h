@@ -56,8 +56,16 @@ enum : uint32_t {
     kDx9CapsPixelShader14 = 0x10000,
     kDx9CapsPixelShader20 = 0x20000,
 };
-// Compatibility flags the Direct3D 9 rules add.
+// Compatibility flags the Direct3D 9 rules add. 0x1, 0x2, 0x8, 0x40 and
+// 0x200 mean what they mean to the Direct3D 8 back end (DxInt.h); these sit
+// elsewhere or are its own.
 enum : uint32_t {
+    kDx9CompatNoResetAtEndScene = 0x2000,
+    kDx9CompatWindowedD16 = 0x4000,
+    kDx9CompatNoWindowed = 0x40000,
+    kDx9CompatClearTarget = 0x80000,
+    kDx9CompatNoDeviceName = 0x400000,
+    kDx9CompatRenderTargetDepth = 0x800000,
     kDx9CompatForceVs11 = 0x4000000,
     kDx9CompatVram16 = 0x8000000,
     kDx9CompatVram64 = 0x10000000,
@@ -320,11 +328,14 @@ struct Dx9WindowGlobals {
     uint32_t applying;  // an apply runs
     uint32_t infoWritten;  // "DirectX Device Info" went out
 };
-Dx9WindowGlobals &Dx9Window();
+Dx9WindowGlobals &Dx9WindowState();
 
 // The active mode set's parameters through the core.
 uint32_t Dx9DevGetParam(const Dx9Device *device, uint32_t param, uint32_t *value);
 uint32_t Dx9DevParamOr(const Dx9Device *device, uint32_t param, uint32_t fallback);
+// Parameter 2 (dialog-box mode), read only on the old system family and on
+// versions up to 5.x; 0 elsewhere.
+uint32_t Dx9DevDialogParam(const Dx9Device *device);
 void Dx9DevSetParam(const Dx9Device *device, uint32_t set, uint32_t param, uint32_t value, uint32_t markChanged);
 
 // Handlers by command code.

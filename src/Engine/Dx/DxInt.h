@@ -58,6 +58,44 @@ constexpr bool DxIs32BitFormat(uint32_t format) {
 }
 
 // ---------------------------------------------------------------------------
+// Shared by both back ends (the Direct3D 9 one calls them too)
+// ---------------------------------------------------------------------------
+// The image format of a display or back buffer format; kDxNoImageFormat for
+// a format outside the eight that have one.
+inline constexpr uint32_t kDxNoImageFormat = 23;
+uint32_t DxImageFormatOfDisplay(uint32_t format);
+// The viewport of fractions {left, top, right, bottom} read by position on a
+// target of the size: rows counted from the top, rounded to the nearest.
+D3DVIEWPORT8 DxViewportOf(uint32_t width, uint32_t height, const float viewport[4]);
+// A plane as a row vector times a 4 x 4 matrix.
+void DxTransformPlane(const float plane[4], const float (*matrix)[4], float out[4]);
+// The gamma ramp floor((i / 255)^(1 / g) x 65535) in single precision; a
+// ramp equal to current gets bit 0 of entry 255 flipped in every channel.
+void DxGammaRampBuild(float g, const D3DGAMMARAMP &current, D3DGAMMARAMP *ramp);
+// The frame pacing's clock (file time, 100 ns) and sleep; tests replace
+// them (DxSetClockForTest).
+uint64_t DxClockNow();
+void DxClockSleep(uint32_t ms);
+// Formats the "DirectX Device Info" text into text (which must outlive the
+// process's crash report) and hands it to the crash report; description is
+// terminated at its last byte first.
+void DxReportDeviceInfo(char *text, size_t size, uint32_t vendorId, uint32_t deviceId, uint64_t driverVersion,
+                        char *description, size_t descriptionSize, uint32_t compatFlags, uint32_t videoMemory);
+// The game window's helpers: windows of the conflicting class go; the
+// sticky-keys hot key is off while the game is active; the class cursor
+// that shows nothing (rows of the planes padded to rowAlignBytes).
+void DxWindowCloseConflicting();
+void DxStickyKeysSuspend(PlatStickyKeys *saved);
+void DxStickyKeysRestore(PlatStickyKeys *saved);
+PlatCursor *DxTransparentCursor(uint32_t rowAlignBytes);
+// The hardware cursor from two 32 x 32 blits of a texture (alpha below 0x80
+// hidden), made the current and the window's class cursor; null when the
+// texture does not fit 32 x 32 or the core has no blit.
+PlatCursor *DxCursorFromTexture(const DdiCallbacks &cb, uint32_t textureId, uint32_t hotX, uint32_t hotY,
+                                bool deep, PlatWindow *window);
+void DxCursorDestroy(PlatCursor **cursor, PlatWindow *window);
+
+// ---------------------------------------------------------------------------
 // Adapter records
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kDxVendorNameChars = 32;
