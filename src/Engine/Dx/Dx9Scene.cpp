@@ -419,6 +419,9 @@ DdiResult Dx9DevSetRenderTarget(Dx9Device *device, const DdiCmdSetRenderTarget *
             depth = device->rtDepthSurface;
         }
     }
+    // No depth while the target changes: the depth surface still bound may
+    // be smaller than the new target, which the driver refuses to pair.
+    d->SetDepthStencilSurface(nullptr);
     if (d->SetRenderTarget(0, surface) == D3DERR_DRIVERINTERNALERROR) {
         ComRelease(surface);
         Dx9DeviceSetDriverError(device);

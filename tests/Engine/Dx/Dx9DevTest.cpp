@@ -283,6 +283,62 @@ TEST_F(Dx9Dev, FullScreenPresentationFollowsItsParameters) {
     EXPECT_EQ(x->mode, uint32_t(kDxModeFullScreen));
 }
 
+TEST_F(Dx9Dev, DialogBoxModeOnlyOnOldSystems) {
+    HGrDevice d = Make(kGrModeFullScreen, false);
+    Dx9Device *x = X(d);
+    GrDeviceSetModeParam(d, kGrModeFullScreen, kGrParamDialogs, 1);
+    // Versions up to 5.x (and the old family) read parameter 2: a lockable
+    // back buffer and dialog-box mode on.
+    struct Case {
+        uint32_t version;
+        DWORD flags;
+    } cases[] = {{0x1DB10106u, 0}, {0x0A280105u, D3DPRESENTFLAG_LOCKABLE_BACKBUFFER},
+                 {0xC0000A04u, D3DPRESENTFLAG_LOCKABLE_BACKBUFFER}};
+    for (const Case &c : cases) {
+        Dx9WindowState().version = c.version;
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        ASSERT_EQ(Apply(x, 0x80), kDdiOk) << std::hex << c.version;
+        PlatD3dRecordStop();
+        IDirect3DSwapChain9 *chain = nullptr;
+        ASSERT_EQ(x->d3dDevice->GetSwapChain(0, &chain), D3D_OK);
+        D3DPRESENT_PARAMETERS9 pp{};
+        chain->GetPresentParameters(&pp);
+        chain->Release();
+        EXPECT_EQ(pp.Flags, c.flags) << std::hex << c.version;
+        const std::vector<PlatD3dCall> dialogs = Calls("SetDialogBoxMode");
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].args[0], c.flags ? 1u : 0u) << std::hex << c.version;
+    }
+    Dx9WindowState().version = PlatGetVersion();
+}
+
+TEST_F(Dx9Dev, ApplyGroupsReachTheirFields) {
+    HGrDevice d = MakeWindowed();
+    Dx9Device *x = X(d);
+    EXPECT_EQ(x->shaderQuality, 3u) << "the first, full apply: the default without parameter 9";
+    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamShaderQuality, 1);
+    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamTextureLod, 2);
+    ASSERT_EQ(GrDeviceApplySettings(d), 1u);
+    EXPECT_EQ(x->shaderQuality, 1u);
+    EXPECT_EQ(x->reductionLevel, 2u);
+    // 0x40000 applies the stored viewport again.
+    x->viewport[1] = 0.5f;
+    ASSERT_EQ(Apply(x, 0x40000), kDdiOk);
+    D3DVIEWPORT9 vp{};
+    x->d3dDevice->GetViewport(&vp);
+    EXPECT_EQ(vp.Height, 120u);
+    // A minimised window skips the presentation group but not the rest.
+    PlatShowWindow(x->hwnd, kSwMinimize);
+    PlatD3dRecordClear();
+    PlatD3dRecordStart();
+    ASSERT_EQ(Apply(x, 0x2B8D | 0x10), kDdiOk);
+    PlatD3dRecordStop();
+    EXPECT_TRUE(Calls("Reset").empty());
+    EXPECT_FALSE(Calls("SetViewport").empty()) << "the mode-set bit's viewport";
+    PlatShowWindow(x->hwnd, kSwRestore);
+}
+
 TEST_F(Dx9Dev, MultisamplingFollowsTheLevelTable) {
     Open("msaa");
     HGrDevice d = Make(kGrModeWindowed, false);
