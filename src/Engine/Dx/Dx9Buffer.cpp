@@ -9,7 +9,6 @@
 #include <exception>
 
 #include "Base/rtl/ExeBase.h"
-#include "Base/rtl/Log.h"
 #include "Engine/Dx/Dx9Int.h"
 #include "Engine/Gr/GrGeo.h"
 
@@ -48,9 +47,6 @@ void DestroyBuffer(Dx9Device *device, Dx9BufferMgr *m, Dx9BufferObject *buffer) 
     delete buffer;
 }
 
-// Three tries: the default pool, the default pool again after the managed
-// resources were evicted, then system memory. A driver's internal error ends
-// the tries at once.
 Dx9BufferObject *CreateBuffer(Dx9Device *device, Dx9BufferMgr *m, uint32_t vertex, uint32_t size,
                               uint32_t dynamic) {
     auto *buffer = new Dx9BufferObject{};
@@ -60,18 +56,12 @@ Dx9BufferObject *CreateBuffer(Dx9Device *device, Dx9BufferMgr *m, uint32_t verte
     ListPushBack(&m->buffers, buffer);
     IDirect3DDevice9 *d = device->d3dDevice;
     const DWORD usage = kUsage | (device->softwareVertexProcessing ? D3DUSAGE_SOFTWAREPROCESSING : 0);
-    HRESULT hr = D3D_OK;
-    for (uint32_t attempt = 0; attempt < 3; ++attempt) {
-        const D3DPOOL pool = attempt == 2 ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT;
-        if (vertex)
-            hr = d->CreateVertexBuffer(size, usage, 0, pool, &buffer->vertexBuffer, nullptr);
-        else
-            hr = d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &buffer->indexBuffer, nullptr);
-        if (SUCCEEDED(hr) || hr == D3DERR_DRIVERINTERNALERROR)
-            break;
-        if (attempt == 0)
-            d->EvictManagedResources();
-    }
+    const HRESULT hr = DxBufferCreateTries(
+        [&](D3DPOOL pool) {
+            return vertex ? d->CreateVertexBuffer(size, usage, 0, pool, &buffer->vertexBuffer, nullptr)
+                          : d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &buffer->indexBuffer, nullptr);
+        },
+        [&] { d->EvictManagedResources(); });
     if (SUCCEEDED(hr))
         return buffer;
     DestroyBuffer(device, m, buffer);
@@ -96,7 +86,7 @@ void Place(Dx9BufferObject *buffer, Dx9BufferAlloc *a, uint32_t pad) {
 }
 
 void Unlink(Dx9BufferMgr *m, Dx9BufferAlloc *a) {
-    a->magic = kDx9BufferDead;
+    a->magic = kDxBufferDead;
     ListUnlink(&m->allocs, a);
     ListUnlink(&m->freeLater, a);
     m->pool.Free(a);
@@ -108,8 +98,7 @@ void LogFault(const char *space, const char *what, const char *part, const void 
     if (logged)
         return;
     logged = true;
-    LogPrintf(2, "Exception while outputting %s %s %s to 0x%08x size %u.\n", space, what, part,
-              uint32_t(reinterpret_cast<uintptr_t>(address)), size);
+    DxBufferLogFault(space, what, part, address, size);
 }
 
 // Runs a write into locked space under the guard; false when it faulted.
@@ -169,7 +158,7 @@ Dx9BufferAlloc *Dx9BufferAllocate(Dx9Device *device, uint32_t vertex, uint32_t s
     ListLinkInit(&a->allLink);
     a->owner = nullptr;
     a->code = 0;
-    a->magic = kDx9BufferLive;
+    a->magic = kDxBufferLive;
     a->offset = a->reserved = 0;
     a->stride = stride;
     a->size = size;
@@ -224,7 +213,7 @@ Dx9BufferAlloc *Dx9BufferAllocVertices(Dx9Device *device, uint32_t code, uint32_
 }
 
 void *Dx9BufferLock(Dx9Device *device, Dx9BufferAlloc *alloc) {
-    DX_ASSERT(alloc && alloc->magic == kDx9BufferLive, "Dx9Buffer", 703, "lock of an allocation that is not live");
+    DX_ASSERT(alloc && alloc->magic == kDxBufferLive, "Dx9Buffer", 703, "lock of an allocation that is not live");
     Dx9BufferObject *b = alloc->owner;
     DX_ASSERT(b, "Dx9Buffer", 705, "lock of an orphaned allocation");
     DWORD flags = (b->dynamic && b->lastLocked != device->bufferMgr->frame) ? D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK
@@ -254,7 +243,7 @@ void Dx9BufferUnlock(Dx9BufferAlloc *alloc) {
 namespace {
 
 Dx9BufferObject *Touch(Dx9Device *device, Dx9BufferAlloc *alloc) {
-    DX_ASSERT(alloc && alloc->magic == kDx9BufferLive, "Dx9Buffer", 1155, "binding of an allocation not live");
+    DX_ASSERT(alloc && alloc->magic == kDxBufferLive, "Dx9Buffer", 1155, "binding of an allocation not live");
     DX_ASSERT(device->bufferMgr, "Dx9Buffer", 1156, "binding without a buffer manager");
     Dx9BufferObject *b = alloc->owner;
     DX_ASSERT(b, "Dx9Buffer", 1157, "binding of an orphaned allocation");
@@ -285,7 +274,7 @@ void Dx9BufferSetStream(Dx9Device *device, Dx9BufferBinding *binding, Dx9BufferA
 }
 
 void Dx9BufferGetRange(const Dx9BufferAlloc *alloc, uint32_t *first, uint32_t *count) {
-    DX_ASSERT(alloc->magic == kDx9BufferLive, "Dx9Buffer", 1226, "range of an allocation not live");
+    DX_ASSERT(alloc->magic == kDxBufferLive, "Dx9Buffer", 1226, "range of an allocation not live");
     DX_ASSERT(alloc->offset % alloc->stride == 0, "Dx9Buffer", 1227, "offset off its stride");
     DX_ASSERT(alloc->size % alloc->stride == 0, "Dx9Buffer", 1228, "size off its stride");
     *first = alloc->offset / alloc->stride;
@@ -293,7 +282,7 @@ void Dx9BufferGetRange(const Dx9BufferAlloc *alloc, uint32_t *first, uint32_t *c
 }
 
 void Dx9BufferFree(Dx9BufferMgr *m, Dx9BufferAlloc *alloc) {
-    DX_ASSERT(alloc && alloc->magic == kDx9BufferLive, "Dx9Buffer", 666, "free of an allocation not live");
+    DX_ASSERT(alloc && alloc->magic == kDxBufferLive, "Dx9Buffer", 666, "free of an allocation not live");
     if (Dx9BufferObject *b = alloc->owner) {
         if (!b->dynamic)
             ListUnlink(&b->ring, alloc);
@@ -307,7 +296,7 @@ void Dx9BufferFree(Dx9BufferMgr *m, Dx9BufferAlloc *alloc) {
 }
 
 void Dx9BufferDeferFree(Dx9BufferMgr *m, Dx9BufferAlloc *alloc) {
-    DX_ASSERT(alloc && alloc->magic == kDx9BufferLive, "Dx9Buffer", 680, "deferred free of an allocation not live");
+    DX_ASSERT(alloc && alloc->magic == kDxBufferLive, "Dx9Buffer", 680, "deferred free of an allocation not live");
     ListPushFront(&m->freeLater, alloc);
 }
 
@@ -319,11 +308,12 @@ void Dx9BufferFrameEnd(Dx9Device *device) {
         Dx9BufferFree(m, a);
     for (Dx9BufferObject *b = ListFirst(&m->buffers), *next; b; b = next) {
         next = ListNext(&m->buffers, b);
-        if (m->frame - b->lastUsed > kDx9BufferIdleFrames) {
+        const DxBufferFate fate = DxBufferFateAtFrameEnd(m->frame, b->lastUsed, b->dynamic, b->fill, b->live, b->size);
+        if (fate == DxBufferFate::Destroy) {
             DestroyBuffer(device, m, b);
-        } else if (b->dynamic) {
+        } else if (fate == DxBufferFate::Empty) {
             b->fill = b->live = 0;
-        } else if (b->fill > b->size * 3 / 4 && b->live < b->size / 4) {
+        } else if (fate == DxBufferFate::Compact) {
             OrphanAll(b);
             b->fill = b->live = 0;
             void *data = nullptr;
@@ -372,7 +362,7 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
     const bool sorted = (draw->drawFlags & kDx9SortMask) != 0;
 
     if (ve.alloc) {
-        DX_ASSERT(ve.alloc->magic == kDx9BufferLive, "Dx9Buffer", 909, "cached vertex space not live");
+        DX_ASSERT(ve.alloc->magic == kDxBufferLive, "Dx9Buffer", 909, "cached vertex space not live");
         DX_ASSERT(ve.alloc->code, "Dx9Buffer", 910, "cached vertex space holds indices");
         if (ve.alloc->owner) {
             *vertices = ve.alloc;
@@ -384,7 +374,7 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
         }
     }
     if (ie.alloc) {
-        DX_ASSERT(ie.alloc->magic == kDx9BufferLive, "Dx9Buffer", 935, "cached index space not live");
+        DX_ASSERT(ie.alloc->magic == kDxBufferLive, "Dx9Buffer", 935, "cached index space not live");
         DX_ASSERT(!ie.alloc->code, "Dx9Buffer", 936, "cached index space holds vertices");
         if (ie.alloc->owner && !sorted) {
             *indices = ie.alloc;

@@ -24,9 +24,8 @@ struct Dx9Device;
 inline constexpr uint32_t kDx9BufferSharedSize = 262144;
 // Two thirds of a shared buffer: a request this large gets its own buffer.
 inline constexpr uint32_t kDx9BufferDedicatedSize = 174762;
-inline constexpr uint32_t kDx9BufferIdleFrames = 600;
-inline constexpr uint32_t kDx9BufferLive = 0xBFFBB0F0u;
-inline constexpr uint32_t kDx9BufferDead = 0xDEADBEEFu;
+// Live and freed records carry the Direct3D 8 manager's magic words
+// (kDxBufferLive, kDxBufferDead, DxInt.h).
 
 struct Dx9BufferObject;
 namespace IDx9 {

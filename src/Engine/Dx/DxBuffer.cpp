@@ -51,20 +51,13 @@ DxBufferBlock *CreateBlock(DxBufferManager *manager, DxDevice *device, uint32_t 
     block->lastUsed = manager->frame;
     ListPushBack(&manager->blocks, block);
     const DWORD usage = kBufferUsage | (device->softwareVp ? D3DUSAGE_SOFTWAREPROCESSING : 0);
-    D3DPOOL pool = D3DPOOL_DEFAULT;
-    HRESULT hr = D3D_OK;
-    for (uint32_t attempt = 0; attempt < 3; ++attempt) {
-        if (vertex)
-            hr = device->d3dDevice->CreateVertexBuffer(size, usage, 0, pool, &block->vertexBuffer);
-        else
-            hr = device->d3dDevice->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &block->indexBuffer);
-        if (SUCCEEDED(hr) || hr == D3DERR_DRIVERINTERNALERROR)
-            break;
-        if (attempt == 0)
-            device->d3dDevice->ResourceManagerDiscardBytes(0);
-        else
-            pool = D3DPOOL_SYSTEMMEM;
-    }
+    IDirect3DDevice8 *d = device->d3dDevice;
+    const HRESULT hr = DxBufferCreateTries(
+        [&](D3DPOOL pool) {
+            return vertex ? d->CreateVertexBuffer(size, usage, 0, pool, &block->vertexBuffer)
+                          : d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &block->indexBuffer);
+        },
+        [&] { d->ResourceManagerDiscardBytes(0); });
     if (SUCCEEDED(hr))
         return block;
     DestroyBlock(manager, block);
@@ -91,8 +84,7 @@ void LogException(const char *lifetime, const char *what, const char *part, cons
     if (once)
         return;
     once = true;
-    LogPrintf(2, "Exception while outputting %s %s %s to 0x%08x size %u.\n", lifetime, what, part,
-              uint32_t(reinterpret_cast<uintptr_t>(address)), size);
+    DxBufferLogFault(lifetime, what, part, address, size);
 }
 
 DxBufferManager *ManagerOf(DxDevice *device) {
@@ -112,6 +104,11 @@ CArray<float> &Depths() {
 }
 
 }  // namespace
+
+void DxBufferLogFault(const char *space, const char *what, const char *part, const void *address, uint32_t size) {
+    LogPrintf(2, "Exception while outputting %s %s %s to 0x%08x size %u.\n", space, what, part,
+              uint32_t(reinterpret_cast<uintptr_t>(address)), size);
+}
 
 DxBufferManager *DxBufferManagerCreate() {
     return new DxBufferManager;
@@ -236,13 +233,14 @@ void DxBufferEndFrame(DxDevice *device) {
         DxBufferFree(m, a);
     for (DxBufferBlock *b = ListFirst(&m->blocks), *next; b; b = next) {
         next = ListNext(&m->blocks, b);
-        if (m->frame - b->lastUsed > kDxBufferIdleFrames) {
+        const DxBufferFate fate = DxBufferFateAtFrameEnd(m->frame, b->lastUsed, b->dynamic, b->cursor, b->live, b->size);
+        if (fate == DxBufferFate::Destroy) {
             if (device->streamCache.block == b)
                 device->streamCache = {};
             DestroyBlock(m, b);
-        } else if (b->dynamic) {
+        } else if (fate == DxBufferFate::Empty) {
             b->cursor = b->live = 0;
-        } else if (b->cursor > b->size / 4 * 3 && b->live < b->size / 4) {
+        } else if (fate == DxBufferFate::Compact) {
             while (DxBufferAlloc *a = ListFirst(&b->allocs)) {
                 a->block = nullptr;
                 ListUnlink(&b->allocs, a);

@@ -420,6 +420,39 @@ inline constexpr uint32_t kDxBufferIdleFrames = 600;
 inline constexpr uint32_t kDxBufferLive = 0xbffbb0f0u;
 inline constexpr uint32_t kDxBufferDead = 0xdeadbeefu;
 
+// Rules both back ends' buffer managers share.
+// What the end of a frame does with a buffer: an idle one goes, dynamic
+// space starts again empty, a static buffer filled past three quarters with
+// under a quarter still live is compacted.
+enum class DxBufferFate { Keep, Destroy, Empty, Compact };
+inline DxBufferFate DxBufferFateAtFrameEnd(uint32_t frame, uint32_t lastUsed, uint32_t dynamic, uint32_t fill,
+                                           uint32_t live, uint32_t size) {
+    if (frame - lastUsed > kDxBufferIdleFrames)
+        return DxBufferFate::Destroy;
+    if (dynamic)
+        return DxBufferFate::Empty;
+    if (fill > size / 4 * 3 && live < size / 4)
+        return DxBufferFate::Compact;
+    return DxBufferFate::Keep;
+}
+// Up to three creation tries: the default pool, the default pool again after
+// evict() freed managed resources, then system memory; a driver's internal
+// error ends them at once. create(pool) -> result of one try.
+template <typename Create, typename Evict>
+HRESULT DxBufferCreateTries(Create create, Evict evict) {
+    HRESULT hr = D3D_OK;
+    for (uint32_t attempt = 0; attempt < 3; ++attempt) {
+        hr = create(attempt == 2 ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT);
+        if (SUCCEEDED(hr) || hr == D3DERR_DRIVERINTERNALERROR)
+            break;
+        if (attempt == 0)
+            evict();
+    }
+    return hr;
+}
+// The warning line of a fault while writing into locked space.
+void DxBufferLogFault(const char *space, const char *what, const char *part, const void *address, uint32_t size);
+
 struct DxBufferAlloc {
     CListLink blockLink;  // the block's allocations
     DxBufferBlock *block;  // null once the block orphaned it

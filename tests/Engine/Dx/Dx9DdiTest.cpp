@@ -229,7 +229,7 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
     for (Dx9BufferAlloc *&a : allocations) {
         a = static_cast<Dx9BufferAlloc *>(device->bufferMgr->pool.Alloc());
         *a = Dx9BufferAlloc{};
-        a->magic = kDx9BufferLive;
+        a->magic = kDxBufferLive;
         ListPushBack(&device->bufferMgr->allocs, a);
     }
     ArraySetCount(&device->indexSets, 4, 1);
