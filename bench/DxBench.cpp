@@ -134,7 +134,8 @@ void BM_D3d9DynamicLockUnlock(benchmark::State &state) {
         for (uint32_t i = 0; i < kAllocs; ++i) {
             void *p = nullptr;
             const uint32_t size = 12 * (4 + (i & 7));
-            vb->Lock(offset, size, &p, i ? D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK : D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
+            const DWORD flags = i ? D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK : D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
+            vb->Lock(offset, size, &p, flags);
             benchmark::DoNotOptimize(p);
             vb->Unlock();
             offset += size;

@@ -217,7 +217,8 @@ Dx9Texture *Dx9TextureCreate(Dx9Device *device, uint32_t id) {
         uint32_t first = kDx9ImgNone, bits = 0;
         cb.textureGetFormat(id, 0, &first, &bits);
         LogPrintf(2, "Format %u, BB format %u, Tex formats 0x%x, Rt formats 0x%x, devCaps 0x%x", first,
-                  uint32_t(Dx9DeviceGetDisplayFormat(device)), device->textureFormats, device->renderTargetFormats, device->adapter.capsFlags);
+                  uint32_t(Dx9DeviceGetDisplayFormat(device)), device->textureFormats, device->renderTargetFormats,
+                  device->adapter.capsFlags);
         // No render target can be had: the texture stands in as a plain
         // placeholder, so that the request for it as a target answers 7.
     }

@@ -233,7 +233,8 @@ void DxBufferEndFrame(DxDevice *device) {
         DxBufferFree(m, a);
     for (DxBufferBlock *b = ListFirst(&m->blocks), *next; b; b = next) {
         next = ListNext(&m->blocks, b);
-        const DxBufferFate fate = DxBufferFateAtFrameEnd(m->frame, b->lastUsed, b->dynamic, b->cursor, b->live, b->size);
+        const DxBufferFate fate =
+            DxBufferFateAtFrameEnd(m->frame, b->lastUsed, b->dynamic, b->cursor, b->live, b->size);
         if (fate == DxBufferFate::Destroy) {
             if (device->streamCache.block == b)
                 device->streamCache = {};

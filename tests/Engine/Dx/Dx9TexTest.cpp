@@ -11,6 +11,7 @@
 #include "Engine/Dx/Dx9ResTestSupport.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrTexInt.h"
+#include "Engine/Dx/DxTexPattern.h"
 #include "Img/ImgApi.h"
 
 namespace {
@@ -75,17 +76,6 @@ void InstallFakes(DdiCallbacks &cb) {
     };
 }
 
-// Random bytes in the format itself (every bit pattern is a valid texel or
-// block of these formats).
-ImgImage Pattern(ImgFormat format, ImgSize size, uint32_t seed) {
-    std::mt19937 rng(seed);
-    ImgImage image = ImgCreate(format, size, 0, nullptr);
-    for (uint32_t i = 0; i < ImgCalcLevelCount(size); ++i)
-        for (uint64_t b = 0; b < ImgCalcLevelSize(format, size, i); ++b)
-            image[i][b] = uint8_t(rng());
-    return image;
-}
-
 class Dx9Tex : public Dx9ResTest {
   protected:
     void SetUp() override { Start("default"); }
@@ -108,7 +98,7 @@ class Dx9Tex : public Dx9ResTest {
         g_rects = nullptr;
     }
     HGrTexture Texture(ImgFormat format, ImgSize size) {
-        HGrTexture t = GrTextureCreate(Pattern(format, size, uint32_t(textures.size() + 1)), format, size,
+        HGrTexture t = GrTextureCreate(DxTexPattern(format, size, uint32_t(textures.size() + 1)), format, size,
                                        ImgCalcLevelCount(size), GR_TEX_KEEP_COPY | GR_TEX_TAKE_IMAGE);
         textures.push_back(t);
         return t;
@@ -142,7 +132,8 @@ TEST_F(Dx9Tex, UploadedLevelsEqualTheImageLibrarysLevels) {
             // The rows of the level as the image library lays them out.
             const ImgSize ls{std::max(1u, size.width >> level), std::max(1u, size.height >> level)};
             const uint64_t packed = ImgCalcLevelSize(format, size, level);
-            const uint32_t blockRows = (format == kImgFmtDxt5 || format == kImgFmtDxt1) ? (ls.height + 3) / 4 : ls.height;
+            const bool blocks = format == kImgFmtDxt5 || format == kImgFmtDxt1;
+            const uint32_t blockRows = blocks ? (ls.height + 3) / 4 : ls.height;
             const uint64_t row = packed / blockRows;
             for (uint32_t r = 0; r < blockRows; ++r)
                 ASSERT_EQ(memcmp(static_cast<uint8_t *>(locked.pBits) + size_t(r) * uint32_t(locked.Pitch),
