@@ -82,21 +82,23 @@ Dx9BufferObject *CreateBuffer(Dx9Device *device, Dx9BufferMgr *m, uint32_t verte
     return nullptr;
 }
 
+// Dynamic space is not put on its buffer's ring: it is freed at the end of
+// its frame, before any buffer is compacted or ages out, so it is never
+// orphaned, and the ring stays the static space that may be.
 void Place(Dx9BufferObject *buffer, Dx9BufferAlloc *a, uint32_t pad) {
     a->owner = buffer;
     a->offset = buffer->fill + pad;
     a->reserved = pad + a->size;
     buffer->fill += pad + a->size;
     buffer->live += pad + a->size;
-    ListPushBack(&buffer->ring, a);
+    if (!buffer->dynamic)
+        ListPushBack(&buffer->ring, a);
 }
 
 void Unlink(Dx9BufferMgr *m, Dx9BufferAlloc *a) {
     a->magic = kDx9BufferDead;
     ListUnlink(&m->allocs, a);
     ListUnlink(&m->freeLater, a);
-    if (a->owner)
-        ListUnlink(&a->owner->ring, a);
     m->pool.Free(a);
 }
 
@@ -162,8 +164,13 @@ Dx9BufferAlloc *Dx9BufferAllocate(Dx9Device *device, uint32_t vertex, uint32_t s
         return nullptr;  // no buffer holds it
     const uint32_t size = uint32_t(wanted);
     auto *a = static_cast<Dx9BufferAlloc *>(m->pool.Alloc());
-    *a = Dx9BufferAlloc{};
+    ListLinkInit(&a->ring);
+    ListLinkInit(&a->freeLink);
+    ListLinkInit(&a->allLink);
+    a->owner = nullptr;
+    a->code = 0;
     a->magic = kDx9BufferLive;
+    a->offset = a->reserved = 0;
     a->stride = stride;
     a->size = size;
     ListPushFront(&m->allocs, a);
@@ -288,7 +295,8 @@ void Dx9BufferGetRange(const Dx9BufferAlloc *alloc, uint32_t *first, uint32_t *c
 void Dx9BufferFree(Dx9BufferMgr *m, Dx9BufferAlloc *alloc) {
     DX_ASSERT(alloc && alloc->magic == kDx9BufferLive, "Dx9Buffer", 666, "free of an allocation not live");
     if (Dx9BufferObject *b = alloc->owner) {
-        ListUnlink(&b->ring, alloc);
+        if (!b->dynamic)
+            ListUnlink(&b->ring, alloc);
         alloc->owner = nullptr;
         if (alloc->reserved == b->size)
             DestroyBuffer(m->device, m, b);

@@ -267,7 +267,9 @@ DdiResult Dx9CreateTextures(Dx9Device *device, const DdiCmdCreateTextures *c) {
     const DdiCommand *cmd = &c->header;
     // Only the words the record holds are read.
     const uint32_t room = cmd->size > sizeof *c ? (cmd->size - uint32_t(sizeof *c)) / 4 : 0;
-    const uint32_t n = c->wordCount < room ? c->wordCount : room;
+    uint32_t n = c->wordCount < room ? c->wordCount : room;
+    if (n > (0xFFFFFFFFu - 1) / 32)
+        n = (0xFFFFFFFFu - 1) / 32;  // ids stay within 32 bits
     const uint32_t *words = DdiCreateTexturesWords(c);
     Grow(device, 32 * n + 1);
     for (uint32_t i = 0; i < n; ++i)
