@@ -422,4 +422,31 @@ TEST_F(Dx9DevScene, ReadBackOfATargetTextureGoesThroughItsCopy) {
     ASSERT_EQ(EndFrame(x, 16), kDdiOk);
 }
 
+TEST_F(Dx9DevScene, LossAndResetBringTheTargetTexturesBack) {
+    HGrDevice d = MakeWindowed();
+    Dx9Device *x = X(d);
+    const uint32_t target = TargetTexture({64, 64});
+    ASSERT_EQ(Target(x, target, 1), kDdiOk);
+    ASSERT_EQ(Clear(x, 3, 0xFF112233u), kDdiOk);
+    ASSERT_EQ(Target(x, kDx9None, 1), kDdiOk);
+    ASSERT_TRUE(target < x->textures.count && x->textures.data[target]);
+    ASSERT_TRUE(x->textures.data[target]->texture);
+    PlatD3dLoseDevice9(x->d3dDevice, 1);
+    ASSERT_EQ(EndFrame(x, 16), kDdiOk);
+    ASSERT_EQ(x->lost, 1u);
+    // The next scene start resets: the default-pool target is made again.
+    ASSERT_EQ(Clear(x, 1, 0xFF000000u), kDdiOk);
+    EXPECT_EQ(x->lost, 0u);
+    ASSERT_TRUE(target < x->textures.count && x->textures.data[target]);
+    EXPECT_TRUE(x->textures.data[target]->texture) << "restored after the reset";
+    ASSERT_EQ(Target(x, target, 1), kDdiOk);
+    ASSERT_EQ(Clear(x, 1, 0xFF445566u), kDdiOk);
+    DdiResult result = 99;
+    const std::vector<uint32_t> pixels = ReadBack(x, 64, 64, &result);
+    EXPECT_EQ(result, kDdiOk);
+    EXPECT_EQ(pixels[63 * 64 + 63] & 0xFFFFFF, 0x445566u);
+    ASSERT_EQ(Target(x, kDx9None, 1), kDdiOk);
+    ASSERT_EQ(EndFrame(x, 16), kDdiOk);
+}
+
 }  // namespace
