@@ -81,6 +81,7 @@ void Place(Dx9BufferObject *buffer, Dx9BufferAlloc *a, uint32_t pad) {
     a->reserved = pad + a->size;
     buffer->fill += pad + a->size;
     buffer->live += pad + a->size;
+    buffer->fillStride = a->stride;  // the fill is a multiple of it again
     if (!buffer->dynamic)
         ListPushBack(&buffer->ring, a);
 }
@@ -162,9 +163,12 @@ Dx9BufferAlloc *Dx9BufferAllocate(Dx9Device *device, uint32_t vertex, uint32_t s
     a->offset = a->reserved = 0;
     a->stride = stride;
     a->size = size;
-    ListPushFront(&m->allocs, a);
+    // Dynamic space is on the deferred-free list from the start; only space
+    // that outlives its frame needs the list of all allocations.
     if (dynamic)
         ListPushFront(&m->freeLater, a);
+    else
+        ListPushFront(&m->allocs, a);
     const uint32_t shared = vertex ? kDx9SharedVertices : kDx9SharedIndices;
     const uint32_t dedicated = vertex ? kDx9DedicatedVertices : kDx9DedicatedIndices;
     if (size >= kDx9BufferDedicatedSize) {
@@ -181,7 +185,9 @@ Dx9BufferAlloc *Dx9BufferAllocate(Dx9Device *device, uint32_t vertex, uint32_t s
             const uint32_t free = b->size - b->fill;
             if (free < size)
                 continue;
-            const uint32_t rest = b->fill % stride;
+            // The division is skipped while allocations of one stride follow
+            // each other (the common case of a frame's dynamic space).
+            const uint32_t rest = b->fillStride == stride ? 0 : b->fill % stride;
             const uint32_t pad = rest ? stride - rest : 0;
             if (uint64_t(free) < uint64_t(size) + pad)
                 continue;
@@ -333,6 +339,8 @@ void Dx9BufferDestroyAll(Dx9Device *device) {
         while (Dx9BufferObject *b = ListFirst(&m->buffers))
             DestroyBuffer(device, m, b);
         while (Dx9BufferAlloc *a = ListFirst(&m->allocs))
+            Unlink(m, a);
+        while (Dx9BufferAlloc *a = ListFirst(&m->freeLater))
             Unlink(m, a);
         delete m;
         device->bufferMgr = nullptr;

@@ -57,6 +57,7 @@ struct Dx9BufferObject {
     uint32_t lastLocked;
     uint32_t size;
     CList<Dx9BufferAlloc> ring{offsetof(Dx9BufferAlloc, ring)};
+    uint32_t fillStride;  // a stride the fill is a multiple of (0: not known)
 };
 
 enum : uint32_t {
@@ -67,7 +68,8 @@ enum : uint32_t {
 };
 
 struct Dx9BufferMgr {
-    CList<Dx9BufferAlloc> allocs{offsetof(Dx9BufferAlloc, allLink)};  // newest first
+    // Newest first; dynamic space is only on the deferred-free list.
+    CList<Dx9BufferAlloc> allocs{offsetof(Dx9BufferAlloc, allLink)};
     CList<Dx9BufferObject> buffers{offsetof(Dx9BufferObject, allLink)};
     CList<Dx9BufferObject> kinds[4] = {
         CList<Dx9BufferObject>{offsetof(Dx9BufferObject, kindLink)},

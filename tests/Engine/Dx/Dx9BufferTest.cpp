@@ -331,7 +331,8 @@ TEST_F(Dx9Buffer, CreationTriesEvictionThenSystemMemoryAndStopsAtADriverError) {
     uint32_t live = 0;
     for (Dx9BufferAlloc *x = ListFirst(&device->bufferMgr->allocs); x; x = ListNext(&device->bufferMgr->allocs, x))
         ++live;
-    EXPECT_EQ(live, 2u) << "the index space and the frame's dynamic vertex space";
+    EXPECT_EQ(live, 1u) << "the static index space; the dynamic vertex space waits for the frame's end";
+    EXPECT_NE(ListFirst(&device->bufferMgr->freeLater), nullptr);
 }
 
 TEST_F(Dx9Buffer, BindingCallsTheDeviceOnlyOnChangeAndLocksPlainUnderTheWorkaround) {
