@@ -15,6 +15,8 @@
 namespace {
 
 constexpr DWORD kUsage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+// The compatibility flag that has every blended set skinned on the processor.
+constexpr uint32_t kCompatProcessorSkinning = 0x20000;
 
 Dx9BufferMgr *ManagerOf(Dx9Device *device) {
     if (!device->bufferMgr) {
@@ -411,7 +413,7 @@ void Dx9BufferPrepareGeoset(Dx9Device *device, uint32_t requirements, const DdiC
             if (setCount)
                 memcpy(&last,
                        static_cast<const uint8_t *>(source) + size_t(setCount - 1) * GrFvfGetStride(format) + 12, 4);
-            if ((device->adapter.compatFlags & kDxCompatNoShaderSkinning) || last >= device->maxBones) {
+            if ((device->adapter.compatFlags & kCompatProcessorSkinning) || last >= device->maxBones) {
                 target &= ~uint32_t(GR_FVF_MATRIX_INDEX);
                 dynamic = 1;
                 cb.modelGetTransforms(draw->modelId, draw->partIndex, &bones);

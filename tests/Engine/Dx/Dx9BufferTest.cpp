@@ -433,9 +433,14 @@ TEST_F(Dx9Buffer, ProcessorSkinningEqualsTheCoresConversionWithTheBones) {
     core.vertexSets[5] = Vertices(3, true);
     core.indexSets[5] = {{0, 1, 2}, 3};
     core.bones.assign(1, Bone(1, 2, 3, 1));
-    device->adapter.compatFlags |= kDxCompatNoShaderSkinning;
+    device->adapter.compatFlags |= 0x10000;  // not this workaround's flag
+    EXPECT_EQ(Prepare(Draw(5, 5)).skinned, 0u);
+    Dx9BufferDestroyAll(device);
+    core.holds.clear();
+    core.counters[14] = 0;
+    device->adapter.compatFlags = 0x20000;
     EXPECT_EQ(Prepare(Draw(5, 5)).skinned, 1u);
-    device->adapter.compatFlags &= ~kDxCompatNoShaderSkinning;
+    device->adapter.compatFlags = 0;
     Dx9BufferDestroyAll(device);
     const Prepared kept = Prepare(Draw(5, 5));
     EXPECT_EQ(kept.skinned, 0u);
