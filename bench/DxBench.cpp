@@ -39,25 +39,9 @@ struct Fixture : BenchDevice {
 };
 
 // The same on a Direct3D 9 device of the software device.
-struct Fixture9 {
-    PlatWindow *window = nullptr;
-    IDirect3D9 *d3d = nullptr;
-    IDirect3DDevice9 *device = nullptr;
+struct Fixture9 : BenchDevice9 {
     Dx9Device dx{};
-    Fixture9() {
-        window = PlatWindowCreate([](PlatWindow *, uint32_t, PlatWParam, PlatLParam) -> intptr_t { return 0; },
-                                  PlatRect{0, 0, 640, 480});
-        d3d = Direct3DCreate9(D3D9_SDK_VERSION);
-        D3DPRESENT_PARAMETERS9 p{};
-        p.BackBufferWidth = 640;
-        p.BackBufferHeight = 480;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = window;
-        p.Windowed = 1;
-        p.EnableAutoDepthStencil = 1;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+    Fixture9() : BenchDevice9(640, 480, true) {
         dx.d3dDevice = device;
         dx.frameCounter = 1;
         dx.renderTargetId = kDx9None;
@@ -66,9 +50,6 @@ struct Fixture9 {
     ~Fixture9() {
         Dx9TextureReleaseAll(&dx, 1);
         Dx9BufferDestroyAll(&dx);
-        device->Release();
-        d3d->Release();
-        PlatWindowDestroy(window);
     }
 };
 
