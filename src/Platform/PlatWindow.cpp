@@ -1168,6 +1168,26 @@ int32_t PlatGetSystemMetrics(int32_t index) {
     }
 }
 
+namespace {
+// The one monitor's handle: any address that is not null.
+char g_monitor;
+}  // namespace
+
+PlatMonitor *PlatMonitorFromWindow(PlatWindow *hwnd, uint32_t flags) {
+    if (!PlatIsWindow(hwnd) && flags != kMonitorDefaultToNearest)
+        return nullptr;
+    return reinterpret_cast<PlatMonitor *>(&g_monitor);
+}
+
+bool PlatGetMonitorInfo(PlatMonitor *monitor, PlatMonitorInfo *info) {
+    if (monitor != reinterpret_cast<PlatMonitor *>(&g_monitor) || !info || info->cbSize != sizeof *info)
+        return false;
+    info->rcMonitor = {0, 0, PlatGetSystemMetrics(kSmCxScreen), PlatGetSystemMetrics(kSmCyScreen)};
+    PlatSystemParametersInfo(kSpiGetWorkArea, 0, &info->rcWork, 0);
+    info->dwFlags = 1;
+    return true;
+}
+
 bool PlatSetPriorityClass(uint32_t) {
     return true;
 }

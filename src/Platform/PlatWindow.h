@@ -437,6 +437,22 @@ bool PlatGetWindowRect(PlatWindow *hwnd, PlatRect *out);
 // (PlatStickyKeys, cbSize 8; kept in the process, SKF_HOTKEYACTIVE at start).
 bool PlatSystemParametersInfo(uint32_t action, uint32_t param, void *data, uint32_t winIni);
 int32_t PlatGetSystemMetrics(int32_t index);
+// Monitors (HMONITOR): the seam keeps one display, so every window is on
+// the one monitor, whose rectangle is the screen (from 0, 0) and whose work
+// rectangle is SPI_GETWORKAREA's.
+struct PlatMonitor;
+inline constexpr uint32_t kMonitorDefaultToNull = 0;
+inline constexpr uint32_t kMonitorDefaultToNearest = 2;
+struct PlatMonitorInfo {
+    uint32_t cbSize;  // sizeof(PlatMonitorInfo)
+    PlatRect rcMonitor;
+    PlatRect rcWork;
+    uint32_t dwFlags;  // 1: the primary monitor
+};
+// The monitor of a live window; null for a dead one unless flags asks for
+// the nearest.
+PlatMonitor *PlatMonitorFromWindow(PlatWindow *hwnd, uint32_t flags);
+bool PlatGetMonitorInfo(PlatMonitor *monitor, PlatMonitorInfo *info);
 // Process priority changes are not made here.
 bool PlatSetPriorityClass(uint32_t priorityClass);
 

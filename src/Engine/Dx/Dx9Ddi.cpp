@@ -41,30 +41,35 @@ DdiResult RecordOnly(Dx9Device *, const DdiCommand *cmd) {
     return Fn(reinterpret_cast<const Record *>(cmd));
 }
 
+template <typename Record, DdiResult (*Fn)(Dx9Device *, const Record *)>
+DdiResult WithRecord(Dx9Device *device, const DdiCommand *cmd) {
+    return Fn(device, reinterpret_cast<const Record *>(cmd));
+}
+
 // The rows by code. 5, 12, 21 to 25, 28 and 32 to 34 are carried out by the
 // dispatcher itself around their handlers; 19, 25 and 31 are no command.
 Handler g_handlers[kDdiCmdCodeCount] = {
-    Unbuilt,                                       // 0 DDI_CMD_CLEAR
-    Unbuilt,                                       // 1 DDI_CMD_CLIP_PLANES
-    Unbuilt,                                       // 2 DDI_CMD_DESTROY_WINDOW
-    Unbuilt,                                       // 3 DDI_CMD_COPY
-    Unbuilt,                                       // 4 DDI_CMD_CURSOR
-    Unbuilt,                                       // 5 DDI_CMD_DESTROY
-    Unbuilt,                                       // 6 DDI_CMD_WINDOW_FLAGS
-    Unbuilt,                                       // 7 DDI_CMD_GET_DEVICE_NAME
-    Unbuilt,                                       // 8 DDI_CMD_GET_WINDOW
-    Unbuilt,                                       // 9 DDI_CMD_FOG
-    Unbuilt,                                       // 10 DDI_CMD_HAZE
-    Unbuilt,                                       // 11 DDI_CMD_IME
-    Unbuilt,                                       // 12 DDI_CMD_INIT
-    Unbuilt,                                       // 13 DDI_CMD_RESET
+    WithRecord<DdiCmdClear, Dx9DevClear>,  // 0 DDI_CMD_CLEAR
+    WithRecord<DdiCmdClipPlanes, Dx9DevSetClipPlanes>,  // 1 DDI_CMD_CLIP_PLANES
+    Dx9DevDestroyWindow,  // 2 DDI_CMD_DESTROY_WINDOW
+    WithRecord<DdiCmdCopy, Dx9DevCopyToTexture>,  // 3 DDI_CMD_COPY
+    WithRecord<DdiCmdCursor, Dx9DevSetCursor>,  // 4 DDI_CMD_CURSOR
+    Dx9DevDestroy,  // 5 DDI_CMD_DESTROY
+    WithRecord<DdiCmdWindowFlags, Dx9DevClearWindowFlags>,  // 6 DDI_CMD_WINDOW_FLAGS
+    WithRecord<DdiCmdGetDeviceName, Dx9DevGetDeviceName>,  // 7 DDI_CMD_GET_DEVICE_NAME
+    WithRecord<DdiCmdGetWindow, Dx9DevGetWindow>,  // 8 DDI_CMD_GET_WINDOW
+    WithRecord<DdiCmdFog, Dx9DevSetFog>,  // 9 DDI_CMD_FOG
+    WithRecord<DdiCmdHaze, Dx9DevSetHaze>,  // 10 DDI_CMD_HAZE
+    WithRecord<DdiCmdIme, Dx9DevIme>,  // 11 DDI_CMD_IME
+    WithRecord<DdiCmdInit, Dx9DevInit>,  // 12 DDI_CMD_INIT
+    Dx9DevReset,  // 13 DDI_CMD_RESET
     Unbuilt,                                       // 14 DDI_CMD_PERF_HUD
-    Unbuilt,                                       // 15 DDI_CMD_END_FRAME
-    Unbuilt,                                       // 16 DDI_CMD_READ_BACK
-    Unbuilt,                                       // 17 DDI_CMD_APPLY_SETTINGS
-    Unbuilt,                                       // 18 DDI_CMD_SET_RENDER_TARGET
+    WithRecord<DdiCmdEndFrame, Dx9DevEndFrame>,  // 15 DDI_CMD_END_FRAME
+    WithRecord<DdiCmdReadBack, Dx9DevReadBack>,  // 16 DDI_CMD_READ_BACK
+    WithRecord<DdiCmdApplySettings, Dx9DevApplySettings>,  // 17 DDI_CMD_APPLY_SETTINGS
+    WithRecord<DdiCmdSetRenderTarget, Dx9DevSetRenderTarget>,  // 18 DDI_CMD_SET_RENDER_TARGET
     nullptr,                                       // 19
-    Unbuilt,                                       // 20 DDI_CMD_VIEWPORT
+    WithRecord<DdiCmdViewport, Dx9DevSetViewport>,  // 20 DDI_CMD_VIEWPORT
     Unbuilt,                                       // 21 DDI_CMD_DRAW_BATCH
     nullptr,                                       // 22..24 inside batches only
     nullptr,
@@ -77,17 +82,18 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     Unbuilt,                                       // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                       // 31
     Unbuilt,                                       // 32 DDI_CMD_PREPARE_PROGRAM
-    Unbuilt,                                       // 33 DDI_CMD_CREATE_TEXTURES
-    Unbuilt,                                       // 34 DDI_CMD_TEXTURE_OP
+    WithRecord<DdiCmdCreateTextures, Dx9CreateTextures>,  // 33 DDI_CMD_CREATE_TEXTURES
+    WithRecord<DdiCmdTextureOp, Dx9TextureUpdateRect>,  // 34 DDI_CMD_TEXTURE_OP
 };
 
 // Empties one geoset slot; its data go at the end of the frame.
-void ReleaseSlot(Dx9Device *device, CArray<Dx9SetSlot> &slots, uint32_t id) {
+template <typename Slot>
+void ReleaseSlot(Dx9Device *device, CArray<Slot> &slots, uint32_t id) {
     if (id >= slots.count)
         return;
-    Dx9SetSlot &slot = slots.data[id];
-    if (slot.alloc && device->buffers)
-        Dx9BufferDeferFree(device->buffers, slot.alloc);
+    Slot &slot = slots.data[id];
+    if (slot.alloc && device->bufferMgr)
+        Dx9BufferDeferFree(device->bufferMgr, slot.alloc);
     slot = {};
 }
 
@@ -128,7 +134,7 @@ void DestroyDevice(Dx9Device *device) {
         delete object;  // empties its own entry
     for (uint32_t id = 0; id < device->textures.count; ++id)
         Dx9TextureRelease(device, id);
-    delete device->buffers;
+    Dx9BufferDestroyAll(device);
     delete device;
 }
 
@@ -137,17 +143,6 @@ void DestroyDevice(Dx9Device *device) {
 Dx9Globals &Dx9Global() {
     static Dx9Globals globals{};
     return globals;
-}
-
-void Dx9BufferDeferFree(Dx9BufferManager *buffers, void *alloc) {
-    ArrayPush(&buffers->freeLater, alloc);
-}
-
-void Dx9TextureRelease(Dx9Device *device, uint32_t textureId) {
-    if (textureId >= device->textures.count)
-        return;
-    delete device->textures.data[textureId];
-    device->textures.data[textureId] = nullptr;
 }
 
 CDx9StageObject::CDx9StageObject(Dx9Device *owner, uint32_t programId) : device(owner), id(programId) {
@@ -183,7 +178,7 @@ DdiResult Dx9DdiDispatch(uint32_t deviceId, Dx9Device *device, const DdiCommand 
         memcpy(&Dx9Global().callbacks, reinterpret_cast<const DdiCmdInit *>(cmd)->callbacks,
                sizeof(DdiCallbacks));
         Dx9Device *created = new Dx9Device{};
-        created->id = deviceId;
+        created->deviceId = deviceId;
         ArraySetCount(&table, deviceId + 1, 1);
         table.data[deviceId] = created;  // a record already there is overwritten untested
         return g_handlers[code](created, cmd);

@@ -18,4 +18,6 @@ uint32_t Dx9BindUsersForTest();
 uint32_t Dx9BindLoadedForTest();
 // Forgets the video memory measured for the process.
 void Dx9EnumForgetVideoMemoryForTest();
+// Forgets that the device information text went out.
+void Dx9DevForgetInfoForTest();
 #endif

@@ -51,20 +51,13 @@ DxBufferBlock *CreateBlock(DxBufferManager *manager, DxDevice *device, uint32_t 
     block->lastUsed = manager->frame;
     ListPushBack(&manager->blocks, block);
     const DWORD usage = kBufferUsage | (device->softwareVp ? D3DUSAGE_SOFTWAREPROCESSING : 0);
-    D3DPOOL pool = D3DPOOL_DEFAULT;
-    HRESULT hr = D3D_OK;
-    for (uint32_t attempt = 0; attempt < 3; ++attempt) {
-        if (vertex)
-            hr = device->d3dDevice->CreateVertexBuffer(size, usage, 0, pool, &block->vertexBuffer);
-        else
-            hr = device->d3dDevice->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &block->indexBuffer);
-        if (SUCCEEDED(hr) || hr == D3DERR_DRIVERINTERNALERROR)
-            break;
-        if (attempt == 0)
-            device->d3dDevice->ResourceManagerDiscardBytes(0);
-        else
-            pool = D3DPOOL_SYSTEMMEM;
-    }
+    IDirect3DDevice8 *d = device->d3dDevice;
+    const HRESULT hr = DxBufferCreateTries(
+        [&](D3DPOOL pool) {
+            return vertex ? d->CreateVertexBuffer(size, usage, 0, pool, &block->vertexBuffer)
+                          : d->CreateIndexBuffer(size, usage, D3DFMT_INDEX16, pool, &block->indexBuffer);
+        },
+        [&] { d->ResourceManagerDiscardBytes(0); });
     if (SUCCEEDED(hr))
         return block;
     DestroyBlock(manager, block);
@@ -91,8 +84,7 @@ void LogException(const char *lifetime, const char *what, const char *part, cons
     if (once)
         return;
     once = true;
-    LogPrintf(2, "Exception while outputting %s %s %s to 0x%08x size %u.\n", lifetime, what, part,
-              uint32_t(reinterpret_cast<uintptr_t>(address)), size);
+    DxBufferLogFault(lifetime, what, part, address, size);
 }
 
 DxBufferManager *ManagerOf(DxDevice *device) {
@@ -112,6 +104,11 @@ CArray<float> &Depths() {
 }
 
 }  // namespace
+
+void DxBufferLogFault(const char *space, const char *what, const char *part, const void *address, uint32_t size) {
+    LogPrintf(2, "Exception while outputting %s %s %s to 0x%08x size %u.\n", space, what, part,
+              uint32_t(reinterpret_cast<uintptr_t>(address)), size);
+}
 
 DxBufferManager *DxBufferManagerCreate() {
     return new DxBufferManager;
@@ -236,13 +233,15 @@ void DxBufferEndFrame(DxDevice *device) {
         DxBufferFree(m, a);
     for (DxBufferBlock *b = ListFirst(&m->blocks), *next; b; b = next) {
         next = ListNext(&m->blocks, b);
-        if (m->frame - b->lastUsed > kDxBufferIdleFrames) {
+        const DxBufferFate fate =
+            DxBufferFateAtFrameEnd(m->frame, b->lastUsed, b->dynamic, b->cursor, b->live, b->size);
+        if (fate == DxBufferFate::Destroy) {
             if (device->streamCache.block == b)
                 device->streamCache = {};
             DestroyBlock(m, b);
-        } else if (b->dynamic) {
+        } else if (fate == DxBufferFate::Empty) {
             b->cursor = b->live = 0;
-        } else if (b->cursor > b->size / 4 * 3 && b->live < b->size / 4) {
+        } else if (fate == DxBufferFate::Compact) {
             while (DxBufferAlloc *a = ListFirst(&b->allocs)) {
                 a->block = nullptr;
                 ListUnlink(&b->allocs, a);
@@ -441,42 +440,51 @@ void DxBufferUploadGeoset(DxDevice *device, uint32_t materialFlags, const DdiCmd
 // ---------------------------------------------------------------------------
 namespace {
 
-struct TriangleOrder {
-    const float *depths;
-    uint32_t flags;
-
-    float Key(const uint16_t *t) const {
-        const float a = depths[t[0]], b = depths[t[1]], c = depths[t[2]];
-        if (flags & kDxSortMinDepth) {
-            const float m = a < b ? a : b;
-            return m < c ? m : c;
-        }
-        if (flags & kDxSortSumDepth)
-            return a + b + c;
-        const float m = a > b ? a : b;
-        return m > c ? m : c;
+// The key of a triangle by the draw's flags: the smallest, the sum or the
+// largest of its vertices' depths.
+float TriangleKey(const uint16_t *t, const float *depths, uint32_t flags) {
+    const float a = depths[t[0]], b = depths[t[1]], c = depths[t[2]];
+    if (flags & kDxSortMinDepth) {
+        const float m = a < b ? a : b;
+        return m < c ? m : c;
     }
-    // True when triangle x goes before y: the larger key first; equal keys
-    // and keys that do not compare by their indices, smallest first.
-    bool Before(const uint16_t *x, float kx, const uint16_t *y, float ky) const {
-        if (kx > ky)
-            return true;
-        if (ky > kx)
-            return false;
-        if (x[0] != y[0])
-            return x[0] < y[0];
-        if (x[1] != y[1])
-            return x[1] < y[1];
-        return x[2] < y[2];
-    }
-};
+    if (flags & kDxSortSumDepth)
+        return a + b + c;
+    const float m = a > b ? a : b;
+    return m > c ? m : c;
+}
 
-void SwapTriangles(uint16_t *a, uint16_t *b) {
+// True when triangle x goes before y: the larger key first; equal keys and
+// keys that do not compare by their indices, smallest first.
+bool Before(const uint16_t *x, float kx, const uint16_t *y, float ky) {
+    if (kx > ky)
+        return true;
+    if (ky > kx)
+        return false;
+    if (x[0] != y[0])
+        return x[0] < y[0];
+    if (x[1] != y[1])
+        return x[1] < y[1];
+    return x[2] < y[2];
+}
+
+// Swaps two triangles and their keys.
+void SwapTriangles(uint16_t *t, float *keys, uint32_t a, uint32_t b) {
     for (int k = 0; k < 3; ++k) {
-        const uint16_t t = a[k];
-        a[k] = b[k];
-        b[k] = t;
+        const uint16_t v = t[3 * size_t(a) + k];
+        t[3 * size_t(a) + k] = t[3 * size_t(b) + k];
+        t[3 * size_t(b) + k] = v;
     }
+    const float key = keys[a];
+    keys[a] = keys[b];
+    keys[b] = key;
+}
+
+// The keys of the triangles being sorted, kept for the whole run (grown,
+// never shrunk), so that a sort allocates nothing once warm.
+CArray<float> &Keys() {
+    static CArray<float> keys(64);
+    return keys;
 }
 
 }  // namespace
@@ -486,7 +494,13 @@ void DxBufferSortIndices(uint16_t *indices, uint32_t indexCount, const float *de
     const uint32_t n = indexCount / 3;
     if (n < 2)
         return;
-    const TriangleOrder order{depths, drawFlags};
+    CArray<float> &keyArray = Keys();
+    if (keyArray.count < n)
+        ArraySetCount(&keyArray, n, 0);
+    float *keys = keyArray.data;
+    uint16_t *t = indices;
+    for (uint32_t i = 0; i < n; ++i)
+        keys[i] = TriangleKey(t + 3 * size_t(i), depths, drawFlags);
     // Hoare partitions around the middle triangle, the smaller side first,
     // so the stack never holds more than log2(n) ranges.
     struct Range {
@@ -499,23 +513,22 @@ void DxBufferSortIndices(uint16_t *indices, uint32_t indexCount, const float *de
         const Range r = stack[--top];
         if (r.lo >= r.hi)
             continue;
-        uint16_t *t = indices;
-        SwapTriangles(t + 3 * size_t(r.lo), t + 3 * size_t(r.lo + (r.hi - r.lo) / 2));
-        uint16_t pivot[3] = {t[3 * size_t(r.lo)], t[3 * size_t(r.lo) + 1], t[3 * size_t(r.lo) + 2]};
-        const float pk = order.Key(pivot);
+        SwapTriangles(t, keys, r.lo, r.lo + (r.hi - r.lo) / 2);
+        const uint16_t pivot[3] = {t[3 * size_t(r.lo)], t[3 * size_t(r.lo) + 1], t[3 * size_t(r.lo) + 2]};
+        const float pk = keys[r.lo];
         uint32_t i = r.lo, j = r.hi + 1;
         for (;;) {
             do {
                 ++i;
-            } while (i <= r.hi && order.Before(t + 3 * size_t(i), order.Key(t + 3 * size_t(i)), pivot, pk));
+            } while (i <= r.hi && Before(t + 3 * size_t(i), keys[i], pivot, pk));
             do {
                 --j;
-            } while (order.Before(pivot, pk, t + 3 * size_t(j), order.Key(t + 3 * size_t(j))));
+            } while (Before(pivot, pk, t + 3 * size_t(j), keys[j]));
             if (i >= j)
                 break;
-            SwapTriangles(t + 3 * size_t(i), t + 3 * size_t(j));
+            SwapTriangles(t, keys, i, j);
         }
-        SwapTriangles(t + 3 * size_t(r.lo), t + 3 * size_t(j));
+        SwapTriangles(t, keys, r.lo, j);
         const Range left{r.lo, j ? j - 1 : 0}, right{j + 1, r.hi};
         const bool leftEmpty = j == r.lo;
         const uint32_t leftSize = leftEmpty ? 0 : j - r.lo, rightSize = r.hi - j;

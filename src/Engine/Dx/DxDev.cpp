@@ -34,17 +34,10 @@ void SendDeviceInfo(IDirect3D8 *d3d, const DxDevice *device) {
     g_infoSent = true;
     D3DADAPTER_IDENTIFIER8 id{};
     d3d->GetAdapterIdentifier(device->record.adapter, D3DENUM_NO_WHQL_LEVEL, &id);
-    id.Description[sizeof id.Description - 1] = 0;
-    const uint64_t v = uint64_t(id.DriverVersion);
     // The crash report keeps the text; it lives as long as the process.
     static char text[1024];
-    StrPrintfA(text, sizeof text,
-               "VendorId    = 0x%04x\r\nDeviceId    = 0x%04x\r\nVersion     = %u.%u.%04u.%04u\r\n"
-               "Description = %s\r\nCompat      = 0x%08x\r\nVidMem      = %u MB\r\n",
-               uint32_t(id.VendorId), uint32_t(id.DeviceId), uint32_t(v >> 48 & 0xFFFF), uint32_t(v >> 32 & 0xFFFF),
-               uint32_t(v >> 16 & 0xFFFF), uint32_t(v & 0xFFFF), static_cast<const char *>(id.Description),
-               device->record.compatFlags, uint32_t((uint64_t(device->record.videoMemory) + 0x80000) >> 20));
-    (g_reportHook ? g_reportHook : EdReportAddSection)("DirectX Device Info", text);
+    DxReportDeviceInfo(text, sizeof text, id.VendorId, id.DeviceId, uint64_t(id.DriverVersion), id.Description,
+                       sizeof id.Description, device->record.compatFlags, device->record.videoMemory);
 }
 
 HRESULT DxDevCreateDevice(DxDevice *device, uint32_t behaviour, D3DPRESENT_PARAMETERS *params) {
@@ -96,6 +89,36 @@ void DxDevSetParam(const DxDevice *device, uint32_t set, uint32_t param, uint32_
 
 void DxSetReportSectionHook(DxReportSectionHook hook) {
     g_reportHook = hook;
+}
+
+void DxReportDeviceInfo(char *text, size_t size, uint32_t vendorId, uint32_t deviceId, uint64_t driverVersion,
+                        char *description, size_t descriptionSize, uint32_t compatFlags, uint32_t videoMemory) {
+    description[descriptionSize - 1] = 0;
+    const uint64_t v = driverVersion;
+    StrPrintfA(text, size,
+               "VendorId    = 0x%04x\r\nDeviceId    = 0x%04x\r\nVersion     = %u.%u.%04u.%04u\r\n"
+               "Description = %s\r\nCompat      = 0x%08x\r\nVidMem      = %u MB\r\n",
+               vendorId, deviceId, uint32_t(v >> 48 & 0xFFFF), uint32_t(v >> 32 & 0xFFFF), uint32_t(v >> 16 & 0xFFFF),
+               uint32_t(v & 0xFFFF), static_cast<const char *>(description), compatFlags,
+               uint32_t((uint64_t(videoMemory) + 0x80000) >> 20));
+    (g_reportHook ? g_reportHook : EdReportAddSection)("DirectX Device Info", text);
+}
+
+void DxGammaRampBuild(float g, const D3DGAMMARAMP &current, D3DGAMMARAMP *ramp) {
+    constexpr float kInv255 = 1.0f / 255.0f;
+    const float exponent = 1.0f / g;
+    for (uint32_t i = 0; i < 256; ++i) {
+        const float v = powf(float(i) * kInv255, exponent) * 65535.0f;
+        const WORD entry = WORD(MathFloorToUint(v));
+        ramp->red[i] = ramp->green[i] = ramp->blue[i] = entry;
+    }
+    // An unchanged ramp is nudged in its last entries, so the device takes
+    // it as new.
+    if (memcmp(ramp, &current, sizeof *ramp) == 0) {
+        ramp->red[255] ^= 1;
+        ramp->green[255] ^= 1;
+        ramp->blue[255] ^= 1;
+    }
 }
 
 #if VD_TEST_BUILD
@@ -394,20 +417,7 @@ void DxDevApplyGamma(DxDevice *device) {
     const float g = param ? float(param) / 65536.0f : 1.0f;
     D3DGAMMARAMP current, ramp;
     device->d3dDevice->GetGammaRamp(&current);
-    constexpr float kInv255 = 1.0f / 255.0f;
-    const float exponent = 1.0f / g;
-    for (uint32_t i = 0; i < 256; ++i) {
-        const float v = powf(float(i) * kInv255, exponent) * 65535.0f;
-        const WORD entry = WORD(MathFloorToUint(v));
-        ramp.red[i] = ramp.green[i] = ramp.blue[i] = entry;
-    }
-    // An unchanged ramp is nudged in its last entries, so the device takes
-    // it as new.
-    if (memcmp(&ramp, &current, sizeof ramp) == 0) {
-        ramp.red[255] ^= 1;
-        ramp.green[255] ^= 1;
-        ramp.blue[255] ^= 1;
-    }
+    DxGammaRampBuild(g, current, &ramp);
     device->d3dDevice->SetGammaRamp(D3DSGR_NO_CALIBRATION, &ramp);
 }
 

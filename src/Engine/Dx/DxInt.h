@@ -58,6 +58,44 @@ constexpr bool DxIs32BitFormat(uint32_t format) {
 }
 
 // ---------------------------------------------------------------------------
+// Shared by both back ends (the Direct3D 9 one calls them too)
+// ---------------------------------------------------------------------------
+// The image format of a display or back buffer format; kDxNoImageFormat for
+// a format outside the eight that have one.
+inline constexpr uint32_t kDxNoImageFormat = 23;
+uint32_t DxImageFormatOfDisplay(uint32_t format);
+// The viewport of fractions {left, top, right, bottom} read by position on a
+// target of the size: rows counted from the top, rounded to the nearest.
+D3DVIEWPORT8 DxViewportOf(uint32_t width, uint32_t height, const float viewport[4]);
+// A plane as a row vector times a 4 x 4 matrix.
+void DxTransformPlane(const float plane[4], const float (*matrix)[4], float out[4]);
+// The gamma ramp floor((i / 255)^(1 / g) x 65535) in single precision; a
+// ramp equal to current gets bit 0 of entry 255 flipped in every channel.
+void DxGammaRampBuild(float g, const D3DGAMMARAMP &current, D3DGAMMARAMP *ramp);
+// The frame pacing's clock (file time, 100 ns) and sleep; tests replace
+// them (DxSetClockForTest).
+uint64_t DxClockNow();
+void DxClockSleep(uint32_t ms);
+// Formats the "DirectX Device Info" text into text (which must outlive the
+// process's crash report) and hands it to the crash report; description is
+// terminated at its last byte first.
+void DxReportDeviceInfo(char *text, size_t size, uint32_t vendorId, uint32_t deviceId, uint64_t driverVersion,
+                        char *description, size_t descriptionSize, uint32_t compatFlags, uint32_t videoMemory);
+// The game window's helpers: windows of the conflicting class go; the
+// sticky-keys hot key is off while the game is active; the class cursor
+// that shows nothing (rows of the planes padded to rowAlignBytes).
+void DxWindowCloseConflicting();
+void DxStickyKeysSuspend(PlatStickyKeys *saved);
+void DxStickyKeysRestore(PlatStickyKeys *saved);
+PlatCursor *DxTransparentCursor(uint32_t rowAlignBytes);
+// The hardware cursor from two 32 x 32 blits of a texture (alpha below 0x80
+// hidden), made the current and the window's class cursor; null when the
+// texture does not fit 32 x 32 or the core has no blit.
+PlatCursor *DxCursorFromTexture(const DdiCallbacks &cb, uint32_t textureId, uint32_t hotX, uint32_t hotY,
+                                bool deep, PlatWindow *window);
+void DxCursorDestroy(PlatCursor **cursor, PlatWindow *window);
+
+// ---------------------------------------------------------------------------
 // Adapter records
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kDxVendorNameChars = 32;
@@ -382,6 +420,39 @@ inline constexpr uint32_t kDxBufferIdleFrames = 600;
 inline constexpr uint32_t kDxBufferLive = 0xbffbb0f0u;
 inline constexpr uint32_t kDxBufferDead = 0xdeadbeefu;
 
+// Rules both back ends' buffer managers share.
+// What the end of a frame does with a buffer: an idle one goes, dynamic
+// space starts again empty, a static buffer filled past three quarters with
+// under a quarter still live is compacted.
+enum class DxBufferFate { Keep, Destroy, Empty, Compact };
+inline DxBufferFate DxBufferFateAtFrameEnd(uint32_t frame, uint32_t lastUsed, uint32_t dynamic, uint32_t fill,
+                                           uint32_t live, uint32_t size) {
+    if (frame - lastUsed > kDxBufferIdleFrames)
+        return DxBufferFate::Destroy;
+    if (dynamic)
+        return DxBufferFate::Empty;
+    if (fill > size / 4 * 3 && live < size / 4)
+        return DxBufferFate::Compact;
+    return DxBufferFate::Keep;
+}
+// Up to three creation tries: the default pool, the default pool again after
+// evict() freed managed resources, then system memory; a driver's internal
+// error ends them at once. create(pool) -> result of one try.
+template <typename Create, typename Evict>
+HRESULT DxBufferCreateTries(Create create, Evict evict) {
+    HRESULT hr = D3D_OK;
+    for (uint32_t attempt = 0; attempt < 3; ++attempt) {
+        hr = create(attempt == 2 ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT);
+        if (SUCCEEDED(hr) || hr == D3DERR_DRIVERINTERNALERROR)
+            break;
+        if (attempt == 0)
+            evict();
+    }
+    return hr;
+}
+// The warning line of a fault while writing into locked space.
+void DxBufferLogFault(const char *space, const char *what, const char *part, const void *address, uint32_t size);
+
 struct DxBufferAlloc {
     CListLink blockLink;  // the block's allocations
     DxBufferBlock *block;  // null once the block orphaned it
@@ -494,6 +565,9 @@ inline constexpr uint32_t kDxCapsAlphaRenderTargets = 0x100000;
 // holds alpha.
 D3DFORMAT DxTexD3dFormat(uint32_t imgFormat);
 bool DxTexFormatHasAlpha(uint32_t imgFormat);
+// Bytes of a texture with its first `detail` levels skipped (shared by both
+// back ends): the top level used, times 4/3 for a mip chain.
+uint32_t DxTexBytes(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t levels, uint32_t detail);
 uint32_t DxTexMemorySize(const DxTexture *t, uint32_t detail);
 void DxTexCreate(DxTexture *object, DxDevice *device, uint32_t id);
 DxTexture *DxTexFind(DxDevice *device, uint32_t id);

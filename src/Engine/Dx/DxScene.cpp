@@ -23,15 +23,6 @@ constexpr uint32_t kSyncOffMs = 28;
 uint64_t (*g_now)() = nullptr;
 void (*g_sleep)(uint32_t) = nullptr;
 
-uint64_t Now() {
-    return g_now ? g_now() : ExeTimeGetFileTime();
-}
-void SleepMs(uint32_t ms) {
-    if (g_sleep)
-        g_sleep(ms);
-    else
-        PlatSleepMs(ms);
-}
 
 DWORD FloatBits(float f) {
     DWORD d;
@@ -93,6 +84,32 @@ void SyncEnd(DxDevice *device) {
 
 // The image format of a back buffer format.
 uint32_t ImageFormatOf(uint32_t format) {
+    const uint32_t image = DxImageFormatOfDisplay(format);
+    DX_ASSERT(image != kDxNoImageFormat, "DxDev", 2422, "back buffer format without an image format");
+    return image;
+}
+
+void HoldSurfaces(DxDevice *device) {
+    if (!device->backBuffer)
+        device->d3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &device->backBuffer);
+    if (!device->autoDepth)
+        device->d3dDevice->GetDepthStencilSurface(&device->autoDepth);
+}
+
+}  // namespace
+
+uint64_t DxClockNow() {
+    return g_now ? g_now() : ExeTimeGetFileTime();
+}
+
+void DxClockSleep(uint32_t ms) {
+    if (g_sleep)
+        g_sleep(ms);
+    else
+        PlatSleepMs(ms);
+}
+
+uint32_t DxImageFormatOfDisplay(uint32_t format) {
     switch (format) {
     case D3DFMT_R8G8B8:
         return 4;
@@ -108,19 +125,23 @@ uint32_t ImageFormatOf(uint32_t format) {
     case D3DFMT_X4R4G4B4:
         return 2;
     default:
-        DX_ASSERT(false, "DxDev", 2422, "back buffer format without an image format");
-        return 23;
+        return kDxNoImageFormat;
     }
 }
 
-void HoldSurfaces(DxDevice *device) {
-    if (!device->backBuffer)
-        device->d3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &device->backBuffer);
-    if (!device->autoDepth)
-        device->d3dDevice->GetDepthStencilSurface(&device->autoDepth);
+D3DVIEWPORT8 DxViewportOf(uint32_t width, uint32_t height, const float viewport[4]) {
+    const float w = float(width), h = float(height);
+    const uint32_t x = MathRoundToUint(w * viewport[0]);
+    const uint32_t right = MathRoundToUint(w * viewport[2]);
+    const uint32_t y = MathRoundToUint(h * (1.0f - viewport[3]));
+    const uint32_t lower = MathRoundToUint(h * (1.0f - viewport[1]));
+    return D3DVIEWPORT8{x, y, right - x, lower - y, 0.0f, 1.0f};
 }
 
-}  // namespace
+void DxTransformPlane(const float plane[4], const float (*m)[4], float out[4]) {
+    for (int j = 0; j < 4; ++j)
+        out[j] = plane[0] * m[0][j] + plane[1] * m[1][j] + plane[2] * m[2][j] + plane[3] * m[3][j];
+}
 
 #if VD_TEST_BUILD
 void DxSetClockForTest(uint64_t (*now)(), void (*sleepMs)(uint32_t ms)) {
@@ -196,8 +217,7 @@ uint32_t DxDevApplyClipPlanes(DxDevice *device, const float (*m)[4]) {
         const float *p = device->clipPlanes.data[i].v;
         float plane[4];
         if (m) {
-            for (int j = 0; j < 4; ++j)
-                plane[j] = p[0] * m[0][j] + p[1] * m[1][j] + p[2] * m[2][j] + p[3] * m[3][j];
+            DxTransformPlane(p, m, plane);
         } else {
             memcpy(plane, p, sizeof plane);
         }
@@ -344,7 +364,7 @@ void DxDevReleaseSyncRing(DxDevice *device) {
 DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd) {
     if (NoDevice(device))
         return kDdiNoDevice;
-    const uint64_t now = Now();
+    const uint64_t now = DxClockNow();
     const uint64_t elapsed64 = now >= device->lastFrameTime ? (now - device->lastFrameTime) / 10000 : 0;
     const uint32_t elapsed = elapsed64 > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(elapsed64);
     device->lastFrameTime = now;
@@ -374,7 +394,7 @@ DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd) {
         if (device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
             device->lost = 1;
         if (elapsed < device->frameLimitMs)
-            SleepMs(device->frameLimitMs - elapsed);
+            DxClockSleep(device->frameLimitMs - elapsed);
     }
     DxBufferEndFrame(device);
     DxTexManageMemory(device, surfaceBytes);
@@ -532,12 +552,7 @@ uint32_t DxDevApplyViewport(DxDevice *device) {
                   size[0], size[1], device->backBufferDesc.Width, device->backBufferDesc.Height);
         DX_ASSERT(false, "DxDev", 1530, "viewport of a negative size");
     }
-    const float w = float(size[0]), h = float(size[1]);
-    const uint32_t x = MathRoundToUint(w * device->viewport[0]);
-    const uint32_t right = MathRoundToUint(w * device->viewport[2]);
-    const uint32_t y = MathRoundToUint(h * (1.0f - device->viewport[3]));
-    const uint32_t lower = MathRoundToUint(h * (1.0f - device->viewport[1]));
-    const D3DVIEWPORT8 vp{x, y, right - x, lower - y, 0.0f, 1.0f};
+    const D3DVIEWPORT8 vp = DxViewportOf(size[0], size[1], device->viewport);
     return FAILED(device->d3dDevice->SetViewport(&vp)) ? kDdiUnavailable : kDdiOk;
 }
 

@@ -106,14 +106,18 @@ bool DxTexFormatHasAlpha(uint32_t imgFormat) {
     return imgFormat < 24 && kFormats[imgFormat].alpha;
 }
 
-uint32_t DxTexMemorySize(const DxTexture *t, uint32_t detail) {
-    const uint32_t shift = t->levels <= 1 ? 0 : detail;
-    const uint32_t w = (t->width >> shift) ? t->width >> shift : 1;
-    const uint32_t h = (t->height >> shift) ? t->height >> shift : 1;
-    uint32_t bytes = uint32_t(uint64_t(w) * h * t->bitsPerPixel / 8);
-    if (t->levels >= 2)
+uint32_t DxTexBytes(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t levels, uint32_t detail) {
+    const uint32_t shift = levels <= 1 ? 0 : detail;
+    const uint32_t w = (width >> shift) ? width >> shift : 1;
+    const uint32_t h = (height >> shift) ? height >> shift : 1;
+    uint32_t bytes = uint32_t(uint64_t(w) * h * bitsPerPixel / 8);
+    if (levels >= 2)
         bytes = uint32_t(uint64_t(bytes) * 4 / 3);
     return bytes;
+}
+
+uint32_t DxTexMemorySize(const DxTexture *t, uint32_t detail) {
+    return DxTexBytes(t->width, t->height, t->bitsPerPixel, t->levels, detail);
 }
 
 void DxTexCreate(DxTexture *t, DxDevice *device, uint32_t id) {

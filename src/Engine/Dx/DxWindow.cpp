@@ -39,32 +39,6 @@ DxDevice *DeviceOf(PlatWindow *hwnd) {
     return reinterpret_cast<DxDevice *>(PlatGetWindowLongPtr(hwnd, kGwlUserData));
 }
 
-void CloseConflicting() {
-    PlatWindow *other = PlatFindWindow(kConflictingClass, nullptr);
-    if (!other)
-        return;
-    PlatShowWindow(other, kSwHide);
-    PlatSendMessage(other, kWmDestroy, 0, 0);
-    PlatSendMessage(other, kWmNcDestroy, 0, 0);
-}
-
-void SuspendStickyKeys(DxDevice *device) {
-    PlatStickyKeys keys{sizeof keys, 0};
-    if (!PlatSystemParametersInfo(kSpiGetStickyKeys, sizeof keys, &keys, 0))
-        return;
-    if (!(keys.dwFlags & kSkfHotkeyActive))
-        return;
-    device->savedStickyKeys = keys;
-    keys.dwFlags &= ~kSkfHotkeyActive;
-    PlatSystemParametersInfo(kSpiSetStickyKeys, sizeof keys, &keys, 0);
-}
-
-void RestoreStickyKeys(DxDevice *device) {
-    if (!(device->savedStickyKeys.dwFlags & kSkfHotkeyActive))
-        return;
-    PlatSystemParametersInfo(kSpiSetStickyKeys, sizeof device->savedStickyKeys, &device->savedStickyKeys, 0);
-    device->savedStickyKeys = {};
-}
 
 void SelectMode(DxDevice *device, uint32_t mode) {
     DxCallbacks().deviceSelectMode(device->id, mode, 0);
@@ -111,6 +85,99 @@ int32_t High16(PlatLParam value) {
 
 }  // namespace
 
+void DxWindowCloseConflicting() {
+    PlatWindow *other = PlatFindWindow(kConflictingClass, nullptr);
+    if (!other)
+        return;
+    PlatShowWindow(other, kSwHide);
+    PlatSendMessage(other, kWmDestroy, 0, 0);
+    PlatSendMessage(other, kWmNcDestroy, 0, 0);
+}
+
+void DxStickyKeysSuspend(PlatStickyKeys *saved) {
+    PlatStickyKeys keys{sizeof keys, 0};
+    if (!PlatSystemParametersInfo(kSpiGetStickyKeys, sizeof keys, &keys, 0))
+        return;
+    if (!(keys.dwFlags & kSkfHotkeyActive))
+        return;
+    *saved = keys;
+    keys.dwFlags &= ~kSkfHotkeyActive;
+    PlatSystemParametersInfo(kSpiSetStickyKeys, sizeof keys, &keys, 0);
+}
+
+void DxStickyKeysRestore(PlatStickyKeys *saved) {
+    if (saved->dwFlags & kSkfHotkeyActive)
+        PlatSystemParametersInfo(kSpiSetStickyKeys, sizeof *saved, saved, 0);
+    *saved = {};
+}
+
+PlatCursor *DxTransparentCursor(uint32_t rowAlignBytes) {
+    // The class cursor shows nothing: the hardware cursor or the game's own
+    // drawing is the only pointer.
+    const int32_t cx = PlatGetSystemMetrics(kSmCxCursor);
+    const int32_t cy = PlatGetSystemMetrics(kSmCyCursor);
+    const size_t rowBytes = (size_t((cx + 7) / 8) + rowAlignBytes - 1) / rowAlignBytes * rowAlignBytes;
+    const size_t planeBytes = rowBytes * size_t(cy > 0 ? cy : 0);
+    uint8_t *andPlane = new uint8_t[planeBytes + 1];
+    uint8_t *xorPlane = new uint8_t[planeBytes + 1];
+    memset(andPlane, 0xFF, planeBytes);
+    memset(xorPlane, 0, planeBytes);
+    PlatCursor *transparent = PlatCreateCursor(0, 0, cx, cy, andPlane, xorPlane);
+    delete[] andPlane;
+    delete[] xorPlane;
+    return transparent;
+}
+
+void DxCursorDestroy(PlatCursor **cursor, PlatWindow *window) {
+    if (!*cursor)
+        return;
+    PlatDestroyCursor(*cursor);
+    *cursor = nullptr;
+    if (window)
+        PlatSetClassLongPtr(window, kGclHCursor, 0);
+    PlatSetCursor(nullptr);
+}
+
+PlatCursor *DxCursorFromTexture(const DdiCallbacks &cb, uint32_t textureId, uint32_t hotX, uint32_t hotY,
+                                bool deep, PlatWindow *window) {
+    // The blit writes the texture's whole top level: only a texture that
+    // fits the 32 x 32 cursor can be drawn into it.
+    uint32_t size[2] = {0, 0}, levels = 0, flags = 0;
+    if (cb.textureDescribe)
+        cb.textureDescribe(textureId, size, &levels, &flags);
+    if (!cb.textureBltLevel || size[0] > kCursorSide || size[1] > kCursorSide)
+        return nullptr;
+    uint8_t alpha[kCursorSide * kCursorSide] = {};
+    uint32_t color32[kCursorSide * kCursorSide] = {};
+    uint16_t color16[kCursorSide * kCursorSide] = {};
+    const DdiTextureLevel alphaLevel{kImgFmtA8, kCursorSide, 0};
+    cb.textureBltLevel(textureId, alpha, &alphaLevel);
+    const DdiTextureLevel colorLevel{deep ? kImgFmtArgb8888 : kImgFmtRgb565, deep ? kCursorSide * 4 : kCursorSide * 2, 0};
+    cb.textureBltLevel(textureId, deep ? static_cast<void *>(color32) : static_cast<void *>(color16), &colorLevel);
+
+    // A pixel shows where its alpha is at least 128; the mask bit of a
+    // hidden pixel is 1, rows most significant bit first.
+    uint8_t mask[kCursorSide * kCursorSide / 8] = {};
+    for (uint32_t i = 0; i < kCursorSide * kCursorSide; ++i) {
+        if (alpha[i] >= 128)
+            continue;
+        color32[i] = 0;
+        color16[i] = 0;
+        mask[i / 8] |= uint8_t(0x80u >> (i % 8));
+    }
+    PlatBitmap *maskBitmap = PlatCreateBitmap(kCursorSide, kCursorSide, 1, 1, mask);
+    PlatBitmap *colorBitmap = PlatCreateBitmap(kCursorSide, kCursorSide, 1, deep ? 32 : 16,
+                                               deep ? static_cast<const void *>(color32) : color16);
+    const PlatIconInfo info{false, hotX, hotY, maskBitmap, colorBitmap};
+    PlatCursor *cursor = PlatCreateIconIndirect(&info);
+    PlatDeleteObject(maskBitmap);
+    PlatDeleteObject(colorBitmap);
+    PlatSetCursor(cursor);
+    if (window)
+        PlatSetClassLongPtr(window, kGclHCursor, reinterpret_cast<intptr_t>(cursor));
+    return cursor;
+}
+
 void DxSetImeHooks(const DxImeHooks *hooks) {
     g_ime = hooks ? hooks : &kNoIme;
 }
@@ -126,21 +193,8 @@ void DxWindowReadDesktop(DxDevice *device) {
 }
 
 uint32_t DxWindowCreate(DxDevice *device) {
-    // The class cursor shows nothing: the hardware cursor or the game's own
-    // drawing is the only pointer.
-    const int32_t cx = PlatGetSystemMetrics(kSmCxCursor);
-    const int32_t cy = PlatGetSystemMetrics(kSmCyCursor);
-    const size_t rowBytes = size_t((cx + 15) / 16) * 2;  // rows padded to 16 bits
-    const size_t planeBytes = rowBytes * size_t(cy > 0 ? cy : 0);
-    uint8_t *andPlane = new uint8_t[planeBytes + 1];
-    uint8_t *xorPlane = new uint8_t[planeBytes + 1];
-    memset(andPlane, 0xFF, planeBytes);
-    memset(xorPlane, 0, planeBytes);
-    PlatCursor *transparent = PlatCreateCursor(0, 0, cx, cy, andPlane, xorPlane);
-    delete[] andPlane;
-    delete[] xorPlane;
-
-    CloseConflicting();
+    PlatCursor *transparent = DxTransparentCursor(2);  // rows padded to 16 bits
+    DxWindowCloseConflicting();
     // No icon resource exists: the system's icon applies.
     PlatSystemParametersInfo(kSpiGetWorkArea, 0, &device->workArea, 0);
     device->ime = DxIme().create();
@@ -322,7 +376,7 @@ intptr_t DxWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, Pla
         if (!device)
             break;
         if (wparam) {
-            SuspendStickyKeys(device);
+            DxStickyKeysSuspend(&device->savedStickyKeys);
             if (device->mode == kDxModeFullScreen) {
                 const PlatRect clip = device->client;
                 PlatClipCursor(&clip);
@@ -330,7 +384,7 @@ intptr_t DxWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, Pla
                 PlatClipCursor(nullptr);
             }
         } else {
-            RestoreStickyKeys(device);
+            DxStickyKeysRestore(&device->savedStickyKeys);
             PlatClipCursor(nullptr);
         }
         break;
@@ -403,58 +457,16 @@ DdiResult DxWindowGetCmd(DxDevice *device, const DdiCmdGetWindow *cmd) {
 }
 
 void DxDevDestroyCursor(DxDevice *device) {
-    if (!device->cursor)
-        return;
-    PlatDestroyCursor(device->cursor);
-    device->cursor = nullptr;
-    if (device->window)
-        PlatSetClassLongPtr(device->window, kGclHCursor, 0);
-    PlatSetCursor(nullptr);
+    DxCursorDestroy(&device->cursor, device->window);
 }
 
 void DxDevBuildCursor(DxDevice *device) {
     DxDevDestroyCursor(device);
     if (device->cursorTextureId == -1)
         return;
-    const uint32_t textureId = uint32_t(device->cursorTextureId);
-    const DdiCallbacks &cb = DxCallbacks();
-    // The blit writes the texture's whole top level: only a texture that
-    // fits the 32 x 32 cursor can be drawn into it.
-    uint32_t size[2] = {0, 0}, levels = 0, flags = 0;
-    if (cb.textureDescribe)
-        cb.textureDescribe(textureId, size, &levels, &flags);
-    if (!cb.textureBltLevel || size[0] > kCursorSide || size[1] > kCursorSide)
-        return;
-    const bool deep = DxIs32BitFormat(device->backBufferDesc.Format);
-    uint8_t alpha[kCursorSide * kCursorSide] = {};
-    uint32_t color32[kCursorSide * kCursorSide] = {};
-    uint16_t color16[kCursorSide * kCursorSide] = {};
-    const DdiTextureLevel alphaLevel{kImgFmtA8, kCursorSide, 0};
-    cb.textureBltLevel(textureId, alpha, &alphaLevel);
-    const DdiTextureLevel colorLevel{deep ? kImgFmtArgb8888 : kImgFmtRgb565, deep ? kCursorSide * 4 : kCursorSide * 2, 0};
-    cb.textureBltLevel(textureId, deep ? static_cast<void *>(color32) : static_cast<void *>(color16), &colorLevel);
-
-    // A pixel shows where its alpha is at least 128; the mask bit of a
-    // hidden pixel is 1, rows most significant bit first.
-    uint8_t mask[kCursorSide * kCursorSide / 8] = {};
-    for (uint32_t i = 0; i < kCursorSide * kCursorSide; ++i) {
-        if (alpha[i] >= 128)
-            continue;
-        color32[i] = 0;
-        color16[i] = 0;
-        mask[i / 8] |= uint8_t(0x80u >> (i % 8));
-    }
-    PlatBitmap *maskBitmap = PlatCreateBitmap(kCursorSide, kCursorSide, 1, 1, mask);
-    PlatBitmap *colorBitmap = PlatCreateBitmap(kCursorSide, kCursorSide, 1, deep ? 32 : 16,
-                                               deep ? static_cast<const void *>(color32) : color16);
-    const PlatIconInfo info{false, uint32_t(device->cursorHotX), uint32_t(device->cursorHotY), maskBitmap,
-                            colorBitmap};
-    device->cursor = PlatCreateIconIndirect(&info);
-    PlatDeleteObject(maskBitmap);
-    PlatDeleteObject(colorBitmap);
-    PlatSetCursor(device->cursor);
-    if (device->window)
-        PlatSetClassLongPtr(device->window, kGclHCursor, reinterpret_cast<intptr_t>(device->cursor));
+    device->cursor = DxCursorFromTexture(DxCallbacks(), uint32_t(device->cursorTextureId),
+                                         uint32_t(device->cursorHotX), uint32_t(device->cursorHotY),
+                                         DxIs32BitFormat(device->backBufferDesc.Format), device->window);
 }
 
 DdiResult DxDevSetCursorCmd(DxDevice *device, const DdiCmdCursor *cmd) {

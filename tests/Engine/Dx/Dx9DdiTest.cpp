@@ -20,7 +20,7 @@ std::vector<Seen> g_seen;
 std::vector<DdiResult> g_answers;
 
 DdiResult Watch(Dx9Device *device, const DdiCommand *cmd) {
-    g_seen.push_back({cmd->code, device ? device->id : 0xFFFFFFFFu, ExeFpuGetPrecision()});
+    g_seen.push_back({cmd->code, device ? device->deviceId : 0xFFFFFFFFu, ExeFpuGetPrecision()});
     if (g_answers.empty())
         return kDdiOk;
     const DdiResult r = g_answers.front();
@@ -202,7 +202,7 @@ TEST_F(Dx9Entry, DeviceIsReadOncePerBuffer) {
     EXPECT_EQ(g_seen[0].deviceId, 5u);
     EXPECT_EQ(memcmp(&Dx9Global().callbacks, GrDdiGetCallbacks(), sizeof(DdiCallbacks)), 0);
     ASSERT_TRUE(Dx9DdiDeviceForTest(5));
-    EXPECT_EQ(Dx9DdiDeviceForTest(5)->id, 5u);
+    EXPECT_EQ(Dx9DdiDeviceForTest(5)->deviceId, 5u);
     // The next buffer has it.
     g_seen.clear();
     Buffer second({{9, 24}});
@@ -221,15 +221,29 @@ TEST_F(Dx9Entry, DeviceIsReadOncePerBuffer) {
 TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
     Dx9Device *device = Init(1);
     ASSERT_TRUE(device);
-    int allocations[3];
+    // Held records as the buffers and the textures make them, without
+    // Direct3D objects behind them.
+    device->bufferMgr = new Dx9BufferMgr;
+    device->bufferMgr->device = device;
+    Dx9BufferAlloc *allocations[2];
+    for (Dx9BufferAlloc *&a : allocations) {
+        a = static_cast<Dx9BufferAlloc *>(device->bufferMgr->pool.Alloc());
+        *a = Dx9BufferAlloc{};
+        a->magic = kDxBufferLive;
+        ListPushBack(&device->bufferMgr->allocs, a);
+    }
     ArraySetCount(&device->indexSets, 4, 1);
     ArraySetCount(&device->vertexSets, 2, 1);
-    device->indexSets.data[3] = {&allocations[0], 12};
-    device->vertexSets.data[1] = {&allocations[1], 4};
-    device->buffers = new Dx9BufferManager;
+    device->indexSets.data[3] = {allocations[0], 12};
+    device->vertexSets.data[1] = {allocations[1], 4, 0};
     ArraySetCount(&device->textures, 10, 1);
-    device->textures.data[9] = new Dx9Texture{9};
-    device->textures.data[4] = new Dx9Texture{4};
+    for (uint32_t id : {9u, 4u}) {
+        auto *t = new Dx9Texture{};
+        t->id = id;
+        t->device = device;
+        device->textures.data[id] = t;
+        ListPushBack(&device->textureList, t);
+    }
     new CDx9StageObject(device, 6);
     ASSERT_EQ(device->stageObjects.count, 7u);
 
@@ -245,11 +259,13 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
         EXPECT_EQ(Dx9DdiEntry(1, sizeof release, &release.header), kDdiOk) << c.kind << " " << c.id;
     }
     EXPECT_EQ(device->indexSets.data[3].alloc, nullptr);
-    EXPECT_EQ(device->indexSets.data[3].count, 0u);
+    EXPECT_EQ(device->indexSets.data[3].vertexCount, 0u);
     EXPECT_EQ(device->vertexSets.data[1].alloc, nullptr);
-    ASSERT_EQ(device->buffers->freeLater.count, 2u) << "both allocations wait for the end of the frame";
-    EXPECT_EQ(device->buffers->freeLater.data[0], &allocations[0]);
-    EXPECT_EQ(device->buffers->freeLater.data[1], &allocations[1]);
+    // Both allocations wait for the end of the frame, the later first.
+    CList<Dx9BufferAlloc> &later = device->bufferMgr->freeLater;
+    EXPECT_EQ(ListFirst(&later), allocations[1]);
+    EXPECT_EQ(ListNext(&later, allocations[1]), allocations[0]);
+    EXPECT_EQ(ListNext(&later, allocations[0]), nullptr);
     EXPECT_EQ(device->stageObjects.data[6], nullptr);
     EXPECT_EQ(device->textures.data[9], nullptr);
     EXPECT_NE(device->textures.data[4], nullptr);

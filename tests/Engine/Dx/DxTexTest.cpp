@@ -7,20 +7,10 @@
 
 #include "Engine/Dx/DxTestSupport.h"
 #include "Engine/Gr/GrTexInt.h"
+#include "Engine/Dx/DxTexPattern.h"
 #include "Img/ImgApi.h"
 
 namespace {
-
-// Random bytes in the format itself (every bit pattern is a valid texel or
-// block of these formats).
-ImgImage Pattern(ImgFormat format, ImgSize size, uint32_t seed) {
-    std::mt19937 rng(seed);
-    ImgImage image = ImgCreate(format, size, 0, nullptr);
-    for (uint32_t i = 0; i < ImgCalcLevelCount(size); ++i)
-        for (uint64_t b = 0; b < ImgCalcLevelSize(format, size, i); ++b)
-            image[i][b] = uint8_t(rng());
-    return image;
-}
 
 class DxTex : public DxTest {
   protected:
@@ -38,8 +28,8 @@ class DxTex : public DxTest {
     HGrTexture Texture(ImgFormat format, ImgSize size, uint32_t flags = 0, uint32_t levels = 0) {
         if (!levels)
             levels = ImgCalcLevelCount(size);
-        HGrTexture t = GrTextureCreate(Pattern(format, size, uint32_t(textures.size() + 1)), format, size, levels,
-                                       flags | GR_TEX_TAKE_IMAGE);
+        HGrTexture t = GrTextureCreate(DxTexPattern(format, size, uint32_t(textures.size() + 1)), format, size,
+                                       levels, flags | GR_TEX_TAKE_IMAGE);
         textures.push_back(t);
         return t;
     }

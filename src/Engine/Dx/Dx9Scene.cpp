@@ -1,0 +1,464 @@
+// What the Direct3D 9 device does around the draws of a frame: scenes and
+// clears, clip planes, fog and haze values, the end of the frame with
+// presentation and pacing, read back and copies of the back buffer, render
+// targets with their depth surfaces, and the viewport.
+#include <cstring>
+
+#include "Base/os/OsInput.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Dx/Dx9Int.h"
+
+namespace {
+
+constexpr uint32_t kMsgDriverError = 0x8000;
+
+bool NoDevice(const Dx9Device *device) {
+    DX_ASSERT(device->d3dDevice, "Dx9Dev", 1790, "no Direct3D device");
+    return !device->d3dDevice;
+}
+
+void EndOpenScene(Dx9Device *device) {
+    if (device->inScene) {
+        Dx9CheckResult(device->d3dDevice->EndScene(), "Dx9Dev", 1905);
+        device->inScene = 0;
+    }
+}
+
+// Bits a pixel of the display, back buffer and depth formats.
+uint32_t SurfaceBits(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_R8G8B8:
+        return 24;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D32:
+        return 32;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_D16:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+uint32_t SurfaceBytes(IDirect3DSurface9 *surface) {
+    if (!surface)
+        return 0;
+    D3DSURFACE_DESC9 desc{};
+    Dx9CheckResult(surface->GetDesc(&desc), "Dx9Dev", 2290);
+    return uint32_t(uint64_t(desc.Width) * desc.Height * SurfaceBits(desc.Format) / 8);
+}
+
+void HoldSurfaces(Dx9Device *device) {
+    if (!device->backBuffer)
+        device->d3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &device->backBuffer);
+    if (!device->depthSurface)
+        device->d3dDevice->GetDepthStencilSurface(&device->depthSurface);
+}
+
+// A multisampled back buffer resolved into a plain render target of its
+// size and format; null (with the log line) when none could be made or the
+// copy failed, and the back buffer is read instead.
+IDirect3DSurface9 *Resolve(Dx9Device *device, IDirect3DSurface9 *back, uint32_t width, uint32_t height,
+                           D3DFORMAT format) {
+    IDirect3DDevice9 *d = device->d3dDevice;
+    IDirect3DSurface9 *temp = nullptr;
+    HRESULT hr = d->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, 0, &temp, nullptr);
+    if (FAILED(hr)) {
+        d->EvictManagedResources();
+        hr = d->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, 0, &temp, nullptr);
+    }
+    if (FAILED(hr)) {
+        LogPrintfW(2, u"Unable to create temp resolving surface for anti-aliased back buffer. (%u, %u) %u 0x%08x",
+                   width, height, uint32_t(format), uint32_t(hr));
+        return nullptr;
+    }
+    hr = d->StretchRect(back, nullptr, temp, nullptr, D3DTEXF_POINT);
+    if (FAILED(hr)) {
+        LogPrintfW(2, u"StretchRect to resolve surface failed. (%u, %u) %u 0x%08x", width, height, uint32_t(format),
+                   uint32_t(hr));
+        ComRelease(temp);
+    }
+    return temp;
+}
+
+// The back buffer into the kept system-memory surface; the result and, on
+// success, the surface to read (a reference).
+DdiResult ReadBackBuffer(Dx9Device *device, D3DFORMAT format, uint32_t width, uint32_t height,
+                         IDirect3DSurface9 **surface) {
+    IDirect3DDevice9 *d = device->d3dDevice;
+    if (!device->resolveSurface || device->resolveWidth != width || device->resolveHeight != height ||
+        device->resolveFormat != uint32_t(format)) {
+        ComRelease(device->resolveSurface);
+        const HRESULT hr =
+            d->CreateOffscreenPlainSurface(width, height, format, D3DPOOL_SYSTEMMEM, &device->resolveSurface, nullptr);
+        if (hr == D3DERR_INVALIDCALL)
+            LogPrintf(2, "(%u, %u, %u)\n", width, height, uint32_t(format));
+        Dx9CheckResult(hr, "Dx9Dev", 2441);
+        device->resolveWidth = width;
+        device->resolveHeight = height;
+        device->resolveFormat = format;
+    }
+    IDirect3DSurface9 *back = nullptr;
+    Dx9CheckResult(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), "Dx9Dev", 2450);
+    IDirect3DSurface9 *resolved = device->msType ? Resolve(device, back, width, height, format) : nullptr;
+    const HRESULT hr = d->GetRenderTargetData(resolved ? resolved : back, device->resolveSurface);
+    ComRelease(resolved);
+    ComRelease(back);
+    if (hr == D3DERR_DEVICELOST)
+        return kDdiDeviceLost;
+    if (hr == D3DERR_NOTAVAILABLE)
+        return kDdiUnavailable;
+    if (FAILED(hr))
+        return kDdiFailed;
+    *surface = device->resolveSurface;
+    (*surface)->AddRef();
+    return kDdiOk;
+}
+
+}  // namespace
+
+DdiResult Dx9DeviceBeginScene(Dx9Device *device) {
+    if (device->inScene)
+        return kDdiOk;
+    if (device->lost && !Dx9DeviceApply(device, 0x80))
+        return kDdiDeviceLost;
+    if (device->lost)
+        return kDdiDeviceLost;  // an apply that could not reset (a minimised window)
+    DX_ASSERT(device->d3dDevice, "Dx9Dev", 1819, "scene without a Direct3D device");
+    if (FAILED(device->d3dDevice->BeginScene()))
+        return kDdiDeviceLost;
+    device->inScene = 1;
+    return kDdiOk;
+}
+
+DdiResult Dx9DevClear(Dx9Device *device, const DdiCmdClear *cmd) {
+    if (NoDevice(device))
+        return kDdiNoDevice;
+    if (const DdiResult r = Dx9DeviceBeginScene(device))
+        return r;
+    DWORD flags = 0;
+    if ((cmd->flags & 1) ||
+        (device->renderTargetId == kDx9None && (device->adapter.compatFlags & kDx9CompatClearTarget)))
+        flags |= D3DCLEAR_TARGET;
+    if (cmd->flags & 2) {
+        DX_ASSERT(!device->targetWithoutDepth, "Dx9Dev", 1850, "depth cleared on a target without depth");
+        flags |= D3DCLEAR_ZBUFFER;
+    }
+    if ((cmd->flags & 4) && device->hasStencil) {
+        DX_ASSERT(!device->targetWithoutDepth, "Dx9Dev", 1854, "stencil cleared on a target without depth");
+        flags |= D3DCLEAR_STENCIL;
+    }
+    // Nothing left to clear (stencil asked for without a stencil part): the
+    // device would refuse an empty clear.
+    if (flags)
+        device->d3dDevice->Clear(0, nullptr, flags, cmd->color, 1.0f, 0);
+    return kDdiOk;
+}
+
+DdiResult Dx9DevSetClipPlanes(Dx9Device *device, const DdiCmdClipPlanes *cmd) {
+    // The planes follow the record; a count beyond its size is cut to it.
+    uint32_t count = cmd->count;
+    const uint32_t room = cmd->header.size > sizeof *cmd ? (cmd->header.size - uint32_t(sizeof *cmd)) / 16 : 0;
+    if (count > room)
+        count = room;
+    ArraySetCount(&device->clipPlanes, count, 0);
+    if (count)
+        memcpy(device->clipPlanes.data, reinterpret_cast<const DdiVec4 *>(cmd + 1), size_t(count) * 16);
+    if (cmd->applyNow) {
+        if (NoDevice(device))
+            return kDdiNoDevice;
+        if (!device->lost)
+            Dx9DeviceApplyClipPlanes(device, nullptr);
+    }
+    return kDdiOk;
+}
+
+DdiResult Dx9DeviceApplyClipPlanes(Dx9Device *device, const float (*m)[4]) {
+    const uint32_t n = device->clipPlanes.count;
+    device->clipPlaneCount = n;
+    // Flag 0x1 is set on every hardware adapter: the count is all that is kept.
+    if (device->adapter.compatFlags & kDxCompatNoClipPlanes)
+        return kDdiOk;
+    if (!m)
+        device->clipTransformId = kDx9None;
+    bool failed = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float *p = device->clipPlanes.data[i].v;
+        float plane[4];
+        if (m)
+            DxTransformPlane(p, m, plane);
+        else
+            memcpy(plane, p, sizeof plane);
+        failed |= FAILED(device->d3dDevice->SetClipPlane(i, plane));
+    }
+    const DWORD enable = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
+    failed |= FAILED(device->d3dDevice->SetRenderState(D3DRS_CLIPPLANEENABLE, enable));
+    return failed ? kDdiUnavailable : kDdiOk;
+}
+
+void Dx9DeviceSetClipTransform(Dx9Device *device, const float (*matrix)[4], uint32_t transformId) {
+    DX_ASSERT(transformId == kDx9None || matrix, "Dx9Dev", 2717, "a clip transform id without its matrix");
+    device->clipTransformId = transformId;
+    Dx9DeviceApplyClipPlanes(device, matrix);
+}
+
+uint32_t Dx9DeviceGetClipTransformId(const Dx9Device *device) {
+    return device->clipTransformId;
+}
+
+DdiResult Dx9DevSetFog(Dx9Device *device, const DdiCmdFog *cmd) {
+    device->fogEnabled = cmd->end != 0.0f && cmd->end >= cmd->start;
+    if (!device->fogEnabled)
+        return kDdiOk;
+    const uint32_t c = cmd->color;
+    device->fogColourArgb = c;
+    device->fogStart = cmd->start;
+    device->fogEnd = cmd->end;
+    device->fogInvRange = 1.0f / (cmd->end - cmd->start);
+    device->fogEndOverRange = cmd->end / (cmd->end - cmd->start);
+    device->fogColour[0] = float((c >> 16) & 0xFF) / 255.0f;
+    device->fogColour[1] = float((c >> 8) & 0xFF) / 255.0f;
+    device->fogColour[2] = float(c & 0xFF) / 255.0f;
+    device->fogColour[3] = 1.0f;
+    return kDdiOk;
+}
+
+DdiResult Dx9DevSetHaze(Dx9Device *device, const DdiCmdHaze *cmd) {
+    if (device->adapter.compatFlags & kDxCompatNoHaze)
+        return kDdiOk;
+    const float n = cmd->hazeNear, f = cmd->hazeFar;
+    device->hazeEnabled = n < f;
+    if (!device->hazeEnabled)
+        return kDdiOk;
+    device->hazeNear = n;
+    device->hazeHalfInvRange = 1.0f / (2.0f * (f - n));
+    device->hazeInvRange = 1.0f / (f - n);
+    device->hazeFarOverRange = f / (f - n);
+    return kDdiOk;
+}
+
+DdiResult Dx9DevEndFrame(Dx9Device *device, const DdiCmdEndFrame *cmd) {
+    if (NoDevice(device))
+        return kDdiNoDevice;
+    if (!device->hwnd)
+        return kDdiOk;
+    EndOpenScene(device);
+    const D3DDISPLAYMODE &display = device->displayMode;
+    uint32_t surfaceMemory =
+        (Dx9DeviceIsFormat32(display.Format) ? 4u : 2u) * display.Width * display.Height;
+    surfaceMemory += SurfaceBytes(device->backBuffer) + SurfaceBytes(device->depthSurface) +
+                     SurfaceBytes(device->rtDepthSurface);
+    const DdiCallbacks &core = Dx9Global().callbacks;
+    core.perfAddCounter(16, device->frameUploadBytes);
+    core.perfAddCounter(17, device->frameUploadBytes + surfaceMemory);
+    ComRelease(device->backBuffer);
+    ComRelease(device->depthSurface);
+
+    if (!cmd->skipPresent) {
+        if (device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
+            device->lost = 1;
+        if (device->minFrameMs) {
+            const uint64_t now = DxClockNow();
+            // A clock that went back counts as no time at all.
+            const uint64_t elapsed = now >= device->lastPresentTime ? (now - device->lastPresentTime) / 10000 : 0;
+            if (elapsed < device->minFrameMs)
+                DxClockSleep(device->minFrameMs - uint32_t(elapsed));
+            device->lastPresentTime = now;
+        }
+    }
+    Dx9BufferFrameEnd(device);
+    Dx9TextureFrameEnd(device, surfaceMemory);
+    if (++device->frameCounter == 0)
+        device->frameCounter = 1;
+    device->frameUploadBytes = 0;
+    if (device->hwnd)
+        OsInputCompact(device->hwnd);  // may destroy the window after a consumed close
+    if (device->driverError) {
+        device->driverError = 0;
+        if (device->hwnd)
+            OsInputWindowProc(device->hwnd, kMsgDriverError, 0, 0);
+    }
+    return kDdiOk;
+}
+
+DdiResult Dx9DevReadBack(Dx9Device *device, const DdiCmdReadBack *cmd) {
+    if (NoDevice(device))
+        return kDdiNoDevice;
+    if (device->lost)
+        return kDdiDeviceLost;
+    EndOpenScene(device);
+    IDirect3DSurface9 *surface = nullptr;
+    DdiReadBackSize size{0, 0};
+    uint32_t format = kDxNoImageFormat;
+    DdiResult result = kDdiOk;
+    if (device->renderTargetId != kDx9None) {
+        uint32_t wh[2] = {0, 0};
+        result = Dx9TextureGetSurface(device, device->renderTargetId, 1, 0, &format, wh, &surface);
+        if (result) {
+            ComRelease(surface);
+            return result;
+        }
+        size = {wh[0], wh[1]};
+        if (!size.width || !size.height) {
+            ComRelease(surface);
+            return kDdiOk;
+        }
+    } else {
+        size = {device->backBufferDesc.Width, device->backBufferDesc.Height};
+        if (!size.width || !size.height)
+            return kDdiOk;
+        const D3DFORMAT display = device->displayMode.Format;
+        format = DxImageFormatOfDisplay(display);
+        // A display format without an image format cannot be described to
+        // the core: the read back is unavailable and the callback hears of
+        // no pixels.
+        if (format == kDxNoImageFormat)
+            result = kDdiUnavailable;
+        else
+            result = ReadBackBuffer(device, display, size.width, size.height, &surface);
+    }
+    const auto *wanted = reinterpret_cast<const DdiReadBackSize *>(&cmd->width);
+    D3DLOCKED_RECT locked{};
+    if (surface && SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        cmd->convert(cmd->pixels, cmd->format, wanted, locked.pBits, format, &size, uint32_t(locked.Pitch));
+        Dx9CheckResult(surface->UnlockRect(), "Dx9Dev", 2494);
+    } else {
+        cmd->convert(cmd->pixels, cmd->format, wanted, nullptr, format, &size, 0);
+    }
+    ComRelease(surface);
+    return result;
+}
+
+DdiResult Dx9DevCopyToTexture(Dx9Device *device, const DdiCmdCopy *cmd) {
+    if (device->lost)
+        return kDdiDeviceLost;
+    // Before the first apply there is nothing to copy from.
+    if (!device->d3dDevice)
+        return kDdiNoDevice;
+    EndOpenScene(device);
+    DX_ASSERT(device->renderTargetId == kDx9None, "Dx9Dev", 1931, "copy while a texture is the target");
+    IDirect3DDevice9 *d = device->d3dDevice;
+    IDirect3DSurface9 *back = nullptr;
+    Dx9CheckResult(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), "Dx9Dev", 1941);
+    IDirect3DSurface9 *surface = nullptr;
+    uint32_t size[2] = {0, 0};
+    uint32_t imgFormat = kDxNoImageFormat;
+    Dx9TextureGetSurface(device, cmd->textureId, 0, 0, &imgFormat, size, &surface);
+    DdiResult result = kDdiUnavailable;
+    if (surface && size[0] == device->backBufferDesc.Width && size[1] == device->backBufferDesc.Height) {
+        const HRESULT hr = d->StretchRect(back, nullptr, surface, nullptr, D3DTEXF_NONE);
+        if (SUCCEEDED(hr)) {
+            result = kDdiOk;
+        } else if (hr == D3DERR_DEVICELOST) {
+            result = kDdiDeviceLost;
+        } else {
+            D3DSURFACE_DESC9 to{};
+            surface->GetDesc(&to);
+            LogPrintf(2, "Failed to copy %u to %u.\n", uint32_t(device->displayMode.Format), uint32_t(to.Format));
+            Dx9CheckResult(hr, "Dx9Dev", 1968);
+        }
+    }
+    ComRelease(back);
+    ComRelease(surface);
+    return result;
+}
+
+DdiResult Dx9DevSetRenderTarget(Dx9Device *device, const DdiCmdSetRenderTarget *cmd) {
+    if (NoDevice(device))
+        return kDdiNoDevice;
+    if (device->lost)
+        return kDdiDeviceLost;
+    IDirect3DDevice9 *d = device->d3dDevice;
+    HoldSurfaces(device);
+    device->renderTargetId = cmd->textureId;
+    if (cmd->textureId == kDx9None) {
+        device->targetWithoutDepth = 0;
+        d->SetRenderTarget(0, device->backBuffer);
+        d->SetDepthStencilSurface(device->depthSurface);
+        Dx9DeviceApplyViewport(device);
+        return kDdiOk;
+    }
+    IDirect3DSurface9 *surface = nullptr;
+    uint32_t size[2] = {0, 0};
+    uint32_t imgFormat = kDxNoImageFormat;
+    DdiResult result = Dx9TextureGetSurface(device, cmd->textureId, 0, 1, &imgFormat, size, &surface);
+    if (!surface)
+        return result;
+    device->targetWithoutDepth = cmd->withDepth == 0;
+    IDirect3DSurface9 *depth = nullptr;
+    const D3DSURFACE_DESC9 &bb = device->backBufferDesc;
+    if (!cmd->withDepth && !(device->adapter.compatFlags & kDx9CompatRenderTargetDepth)) {
+        depth = nullptr;
+    } else if (size[0] <= bb.Width && size[1] <= bb.Height && !device->msType) {
+        depth = device->depthSurface;
+    } else if (device->rtDepthSurface && size[0] <= device->rtDepthWidth && size[1] <= device->rtDepthHeight) {
+        depth = device->rtDepthSurface;
+    } else {
+        // Grown to cover both the old and the new size; never shrunk.
+        const uint32_t w = size[0] > device->rtDepthWidth ? size[0] : device->rtDepthWidth;
+        const uint32_t h = size[1] > device->rtDepthHeight ? size[1] : device->rtDepthHeight;
+        ComRelease(device->rtDepthSurface);
+        device->rtDepthWidth = device->rtDepthHeight = 0;
+        d->EvictManagedResources();
+        const HRESULT hr = d->CreateDepthStencilSurface(w, h, D3DFORMAT(device->depthFormat), D3DMULTISAMPLE_NONE, 0,
+                                                        1, &device->rtDepthSurface, nullptr);
+        if (hr == D3DERR_OUTOFVIDEOMEMORY) {
+            device->rtDepthSurface = nullptr;
+            result = kDdiOutOfVideoMemory;
+        } else {
+            Dx9CheckResult(hr, "Dx9Dev", 2650);
+            device->rtDepthWidth = w;
+            device->rtDepthHeight = h;
+            depth = device->rtDepthSurface;
+        }
+    }
+    // No depth while the target changes: the depth surface still bound may
+    // be smaller than the new target, which the driver refuses to pair.
+    d->SetDepthStencilSurface(nullptr);
+    if (d->SetRenderTarget(0, surface) == D3DERR_DRIVERINTERNALERROR) {
+        ComRelease(surface);
+        Dx9DeviceSetDriverError(device);
+        return kDdiDriverError;
+    }
+    d->SetDepthStencilSurface(depth);
+    ComRelease(surface);
+    return result;
+}
+
+DdiResult Dx9DevSetViewport(Dx9Device *device, const DdiCmdViewport *cmd) {
+    // Stored by position: the core writes its {left, bottom, right, top}
+    // into these four, and the viewport rule reads them by position.
+    device->viewport[0] = cmd->left;
+    device->viewport[1] = cmd->top;
+    device->viewport[2] = cmd->right;
+    device->viewport[3] = cmd->bottom;
+    if (cmd->applyNow) {
+        if (NoDevice(device))
+            return kDdiNoDevice;
+        if (!device->lost)
+            Dx9DeviceApplyViewport(device);
+    }
+    return kDdiOk;
+}
+
+DdiResult Dx9DeviceApplyViewport(Dx9Device *device) {
+    if (NoDevice(device))
+        return kDdiNoDevice;
+    uint32_t size[2] = {device->backBufferDesc.Width, device->backBufferDesc.Height};
+    if (device->renderTargetId != kDx9None)
+        Dx9TextureGetSize(device, device->renderTargetId, size);
+    if (int32_t(size[0]) < 0 || int32_t(size[1]) < 0) {
+        LogPrintf(2, "rt 0x%x, width %u, height %u, bb width %u, bb height %u", device->renderTargetId, size[0],
+                  size[1], device->backBufferDesc.Width, device->backBufferDesc.Height);
+        DX_ASSERT(false, "Dx9Dev", 1530, "viewport of a negative size");
+    }
+    const D3DVIEWPORT9 vp = DxViewportOf(size[0], size[1], device->viewport);
+    return FAILED(device->d3dDevice->SetViewport(&vp)) ? kDdiUnavailable : kDdiOk;
+}
