@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes src/Crypt/BigNumMont16.inc: the fused 16-limb Montgomery product
-(1024-bit moduli) as one block of BMI2/ADX assembly, for BigNum.cpp.
+"""Writes src/Crypt/BigNumMont16.inc: the 16-limb Montgomery product and
+square (1024-bit moduli), each one block of BMI2/ADX assembly, for
+BigNum.cpp.
 
-The running value t has 17 limbs (positions 0..16) plus a bit set aside in
+In the product the running value t has 17 limbs (positions 0..16) plus a bit set aside in
 the frame. Nine positions live in registers, eight in a spill area of the
 frame; each step shifts t down one limb, so instead of moving the limbs the
 positions rotate through the 17 places. Run from the repository's root:
@@ -12,7 +13,7 @@ positions rotate through the 17 places. Run from the repository's root:
 import sys
 
 N = 16
-X, Y, M, INV, TOP, SPILL = 0, 128, 256, 384, 392, 400
+X, Y, M, INV, TOP, SPILL, WIDE = 0, 128, 256, 384, 392, 400, 464
 # Registers and spill limbs alternate, so that no run of positions is all
 # memory.
 PLACES = []
@@ -125,6 +126,70 @@ def product(y):
     return out
 
 
+def wide(k):
+    return f'{WIDE + 8 * k}(%[f])'
+
+
+def square():
+    """x = x x / R mod m: the 32-limb square (each cross product once, then
+    doubled, then the diagonal), then 16 reduction rows, all in the frame's
+    wide area; about 390 limb products against the product's 512."""
+    out = ['xor %k[lo], %k[lo]'] + [f'mov %[lo], {wide(k)}' for k in range(2 * N)]
+    # Cross products: row i adds x_i (x_{i+1} .. x_15) at limb 2i + 1.
+    for i in range(N - 1):
+        out += [f'mov {X + 8 * i}(%[f]), %%rdx', 'xor %k[lo], %k[lo]']
+        held = None
+        for j in range(i + 1, N):
+            h = f'h{j % 2}'
+            out.append(f'mulx {X + 8 * j}(%[f]), %[lo], %[{h}]')
+            if held:
+                out += [f'adcx %[lo], %[{held}]', f'mov %[{held}], {wide(i + j)}']
+            else:
+                out += [f'adcx {wide(i + j)}, %[lo]', f'mov %[lo], {wide(i + j)}']
+            out.append(f'adox {wide(i + j + 1)}, %[{h}]')
+            held = h
+        # Limb i + 16 was zero before this row, so neither chain carries out.
+        out += ['mov $0, %k[lo]', f'adcx %[lo], %[{held}]', f'mov %[{held}], {wide(i + N)}']
+    # Doubled through the carry chain, the diagonal added through the
+    # overflow chain.
+    out.append('xor %k[lo], %k[lo]')
+    for i in range(N):
+        out += [f'mov {X + 8 * i}(%[f]), %%rdx', 'mulx %%rdx, %[lo], %[h0]']
+        for k, half in ((2 * i, 'lo'), (2 * i + 1, 'h0')):
+            out += [f'mov {wide(k)}, %[p0]', 'adcx %[p0], %[p0]', f'adox %[{half}], %[p0]',
+                    f'mov %[p0], {wide(k)}']
+    # Reduction: row i adds q m at limb i, q = t_i m'; the carry out of limb
+    # i + 16 waits in the frame for the next row.
+    out += ['xor %k[lo], %k[lo]', f'mov %[lo], {TOP}(%[f])']
+    for i in range(N):
+        out += [f'mov {wide(i)}, %%rdx', f'imul {INV}(%[f]), %%rdx', 'xor %k[lo], %k[lo]']
+        held = None
+        for k in range(N):
+            h = f'h{k % 2}'
+            out.append(f'mulx {M + 8 * k}(%[f]), %[lo], %[{h}]')
+            if held:
+                out += [f'adcx %[lo], %[{held}]', f'mov %[{held}], {wide(i + k)}']
+            else:
+                out.append(f'adcx {wide(i)}, %[lo]')  # becomes zero; limb i is done
+            out.append(f'adox {wide(i + k + 1)}, %[{h}]')
+            held = h
+        free = 'h0' if held == 'h1' else 'h1'
+        out += ['mov $0, %k[lo]', f'adcx %[lo], %[{held}]',  # carry 1 into limb i + 16
+                'adcx %[lo], %[lo]',                        # lo = carry 1 out
+                f'mov $0, %k[{free}]', f'adox %[{free}], %[lo]',  # + carry 2 out
+                f'add {TOP}(%[f]), %[{held}]', 'adc $0, %[lo]',  # the previous row's carry
+                f'mov %[lo], {TOP}(%[f])', f'mov %[{held}], {wide(i + N)}']
+    # t = wide[16..31] + top 2^1024, below 2m: t - m into x, then t back
+    # where that borrowed.
+    for k in range(N):
+        op = 'sub' if k == 0 else 'sbb'
+        out += [f'mov {wide(N + k)}, %[lo]', f'{op} {M + 8 * k}(%[f]), %[lo]', f'mov %[lo], {X + 8 * k}(%[f])']
+    out += [f'mov {TOP}(%[f]), %[lo]', 'sbb $0, %[lo]']
+    for k in range(N):
+        out += [f'mov {X + 8 * k}(%[f]), %[lo]', f'cmovc {wide(N + k)}, %[lo]', f'mov %[lo], {X + 8 * k}(%[f])']
+    return out
+
+
 def emit(name, lines):
     body = ' \\\n'.join(f'    "{line}\\n\\t"' for line in lines)
     return f'#define {name} \\\n{body}\n'
@@ -134,7 +199,7 @@ def main():
     sys.stdout.write('// Written by scripts/make_mont16.py; do not edit.\n'
                      '// x = x y / R mod m and x = x x / R mod m on the 16-limb frame.\n')
     sys.stdout.write(emit('VD_MONT16_MUL', product(Y)))
-    sys.stdout.write(emit('VD_MONT16_SQUARE', product(X)))
+    sys.stdout.write(emit('VD_MONT16_SQUARE', square()))
 
 
 main()

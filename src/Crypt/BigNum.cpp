@@ -752,10 +752,11 @@ struct Mont16Frame {
     Limb inverse;
     Limb top;
     Limb spill[8];
+    Limb wide[32];  // the square before its reduction
 };
 static_assert(offsetof(Mont16Frame, y) == 128 && offsetof(Mont16Frame, m) == 256 &&
               offsetof(Mont16Frame, inverse) == 384 && offsetof(Mont16Frame, top) == 392 &&
-              offsetof(Mont16Frame, spill) == 400);
+              offsetof(Mont16Frame, spill) == 400 && offsetof(Mont16Frame, wide) == 464);
 
 #if defined(__x86_64__)
 // t[lo] += lo half, t[hi] += hi half of src x rdx.
@@ -832,11 +833,13 @@ inline void Mont8Square(Mont8Frame *f) {
     __asm__ volatile(VD_MONT8(0) VD_FRAME_OPERANDS);
 }
 
-// x = x y / R mod m and x = x x / R mod m at 16 limbs (1024-bit moduli).
-// Fused as at 8 limbs, but 17 limbs of running value do not fit in the
-// registers: nine positions stay in registers and eight in the frame's
-// spill area, and the positions rotate through those places from step to
-// step (scripts/make_mont16.py writes the code).
+// x = x y / R mod m and x = x x / R mod m at 16 limbs (1024-bit moduli),
+// written by scripts/make_mont16.py. The product is fused as at 8 limbs,
+// but 17 limbs of running value do not fit in the registers: nine positions
+// stay in registers and eight in the frame's spill area, and the positions
+// rotate through those places from step to step. The square, most of a
+// power's products, forms the whole 32-limb square in the frame (each cross
+// product once) and then reduces it: about 390 limb products against 512.
 #include "Crypt/BigNumMont16.inc"
 #define VD_MONT16_OPERANDS                                                                             \
     : [p0] "=&r"(p[0]), [p1] "=&r"(p[1]), [p2] "=&r"(p[2]), [p3] "=&r"(p[3]), [p4] "=&r"(p[4]),         \
