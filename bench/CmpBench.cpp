@@ -422,6 +422,16 @@ BENCHMARK(BM_SliceZlibDeflate6)->Apply(SliceShapes);
 // Measured on its first run (one pass each, load average 14 on 8 cores), our
 // decode against libdeflate's at 16 and 64 KiB: licence texts 2.2x and 2.5x,
 // sources 1.75x, the program binary 1.67x and 1.89x (against zlib 0.7-0.86x).
+// Again (CPU-time medians of 9 interleaved repetitions pinned to one core,
+// load 2.1-2.5 on 8 cores), 16 and 64 KiB: licence texts 378 us vs 156 =
+// 2.4x and 312 vs 143 = 2.2x, sources 1.8x and 1.9x, the program binary
+// 1.8x and 1.7x. A profile of the licence slices puts 91 % in the symbol
+// loop of CmpDecodePlain with no single hot spot (table builds 7 %): the
+// time is the chain refill, table look-up, consume per symbol. A fast loop
+// that dropped the end checks of the output and the stream (margins checked
+// once per turn) moved the decode by 0-5 %, inside the run-to-run spread,
+// and was not kept; what is left is the table itself (one symbol per
+// look-up, lengths and distances in separate look-ups).
 #ifdef VD_HAVE_LIBDEFLATE
 SliceCase MakeLibdeflateCase(benchmark::State &state, libdeflate_compressor *compressor) {
     SliceCase c;

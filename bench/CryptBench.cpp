@@ -11,10 +11,18 @@
 // Figures (medians of 5 interleaved repetitions, load about 4.6 on 8 cores
 // from other builds; time ratio Vd / reference): secret exponents 512/512
 // 51.9 us vs 50.8 = 1.02x (was 1.72x before the 8-limb assembly products),
-// 1024/1024 1.48x, 2048/2048 3500 us vs 2394 = 1.46x (1.17-1.46x from run
+// 1024/1024 1.48x (see below for the 16-limb products), 2048/2048 3500 us vs 2394 = 1.46x (1.17-1.46x from run
 // to run, as before); public 2048/65537 34.5 us vs 27.6 = 1.25x. The
 // portable products (BM_ModExp_VdPortable, for processors without BMI2 and
 // ADX) take 114 us at 512 bits (2.2x) and 4.2 ms at 2048 (1.8x).
+// 1,024-bit powers with the 16-limb assembly products (goal: within 1.2x
+// the constant-time reference), CPU-time medians of 9 interleaved
+// repetitions pinned to one core, one run each, load 2.2-3.1 on 8 cores:
+// before 511 us vs 335 = 1.53x; with the fused product for products and
+// squares 374 us vs 326 = 1.15x; with squares that form the whole square
+// (each cross product once) before reducing it, 354 us vs 330 = 1.07x
+// (load 1.1-1.7; again at load 1.0: 284 vs 267 = 1.06x). A profile puts 94 %
+// of the power in the two products, 4 % in the table scans.
 // SHA-256 and RC4 over 64 KiB (medians of 7 interleaved repetitions, CPU
 // time, three runs, load 13-15 on 8 cores): SHA-256 with the SHA extensions
 // 0.97-1.00x OpenSSL (was 1.13-1.39x while the round loop kept its message

@@ -743,6 +743,21 @@ struct Mont8Frame {
 static_assert(offsetof(Mont8Frame, y) == 64 && offsetof(Mont8Frame, m) == 128 &&
               offsetof(Mont8Frame, inverse) == 192 && offsetof(Mont8Frame, top) == 200);
 
+// The same at 16 limbs, with room for the positions of the running value
+// that have no register.
+struct Mont16Frame {
+    Limb x[16];
+    Limb y[16];
+    Limb m[16];
+    Limb inverse;
+    Limb top;
+    Limb spill[8];
+    Limb wide[32];  // the square before its reduction
+};
+static_assert(offsetof(Mont16Frame, y) == 128 && offsetof(Mont16Frame, m) == 256 &&
+              offsetof(Mont16Frame, inverse) == 384 && offsetof(Mont16Frame, top) == 392 &&
+              offsetof(Mont16Frame, spill) == 400 && offsetof(Mont16Frame, wide) == 464);
+
 #if defined(__x86_64__)
 // t[lo] += lo half, t[hi] += hi half of src x rdx.
 #define VD_MAC(src, tl, th)                       \
@@ -799,7 +814,7 @@ static_assert(offsetof(Mont8Frame, y) == 64 && offsetof(Mont8Frame, m) == 128 &&
     "cmovc 48(%[f]), %[p5]\n\t" "cmovc 56(%[f]), %[p6]\n\t"                                           \
     "mov %[p8], 0(%[f])\n\t" "mov %[p0], 8(%[f])\n\t" "mov %[p1], 16(%[f])\n\t" "mov %[p2], 24(%[f])\n\t" \
     "mov %[p3], 32(%[f])\n\t" "mov %[p4], 40(%[f])\n\t" "mov %[p5], 48(%[f])\n\t" "mov %[p6], 56(%[f])\n\t"
-#define VD_MONT8_OPERANDS                                                                              \
+#define VD_FRAME_OPERANDS                                                                              \
     : [p0] "=&r"(p[0]), [p1] "=&r"(p[1]), [p2] "=&r"(p[2]), [p3] "=&r"(p[3]), [p4] "=&r"(p[4]),         \
       [p5] "=&r"(p[5]), [p6] "=&r"(p[6]), [p7] "=&r"(p[7]), [p8] "=&r"(p[8]), [lo] "=&r"(lo),           \
       [hi] "=&r"(hi), "=&d"(q)                                                                         \
@@ -809,24 +824,57 @@ static_assert(offsetof(Mont8Frame, y) == 64 && offsetof(Mont8Frame, m) == 128 &&
 // x = x y / R mod m.
 inline void Mont8Mul(Mont8Frame *f) {
     Limb p[9], lo, hi, q;
-    __asm__ volatile(VD_MONT8(64) VD_MONT8_OPERANDS);
+    __asm__ volatile(VD_MONT8(64) VD_FRAME_OPERANDS);
 }
 
 // x = x x / R mod m.
 inline void Mont8Square(Mont8Frame *f) {
     Limb p[9], lo, hi, q;
-    __asm__ volatile(VD_MONT8(0) VD_MONT8_OPERANDS);
+    __asm__ volatile(VD_MONT8(0) VD_FRAME_OPERANDS);
 }
+
+// x = x y / R mod m and x = x x / R mod m at 16 limbs (1024-bit moduli),
+// written by scripts/make_mont16.py. The product is fused as at 8 limbs,
+// but 17 limbs of running value do not fit in the registers: nine positions
+// stay in registers and eight in the frame's spill area, and the positions
+// rotate through those places from step to step. The square, most of a
+// power's products, forms the whole 32-limb square in the frame (each cross
+// product once) and then reduces it: about 390 limb products against 512.
+#include "Crypt/BigNumMont16.inc"
+#define VD_MONT16_OPERANDS                                                                             \
+    : [p0] "=&r"(p[0]), [p1] "=&r"(p[1]), [p2] "=&r"(p[2]), [p3] "=&r"(p[3]), [p4] "=&r"(p[4]),         \
+      [p5] "=&r"(p[5]), [p6] "=&r"(p[6]), [p7] "=&r"(p[7]), [p8] "=&r"(p[8]), [lo] "=&r"(lo),           \
+      [h0] "=&r"(h[0]), [h1] "=&r"(h[1]), "=&d"(q)                                                     \
+    : [f] "r"(f)                                                                                       \
+    : "cc", "memory"
+inline void Mont16Mul(Mont16Frame *f) {
+    Limb p[9], lo, h[2], q;
+    __asm__ volatile(VD_MONT16_MUL VD_MONT16_OPERANDS);
+}
+
+inline void Mont16Square(Mont16Frame *f) {
+    Limb p[9], lo, h[2], q;
+    __asm__ volatile(VD_MONT16_SQUARE VD_MONT16_OPERANDS);
+}
+#undef VD_MONT16_OPERANDS
+#undef VD_MONT16_MUL
+#undef VD_MONT16_SQUARE
 #undef VD_MAC
 #undef VD_ROW
 #undef VD_STEP
 #undef VD_MONT8
-#undef VD_MONT8_OPERANDS
+#undef VD_FRAME_OPERANDS
 #else
 inline void Mont8Mul(Mont8Frame *) {
     ASSERTMSG(false, "no assembly products on this processor");
 }
 inline void Mont8Square(Mont8Frame *) {
+    ASSERTMSG(false, "no assembly products on this processor");
+}
+inline void Mont16Mul(Mont16Frame *) {
+    ASSERTMSG(false, "no assembly products on this processor");
+}
+inline void Mont16Square(Mont16Frame *) {
     ASSERTMSG(false, "no assembly products on this processor");
 }
 #endif
@@ -902,25 +950,28 @@ struct RowProducts {
     void MulAccByEntry() { MontMul<N>(acc, acc, entry, mg); }
 };
 
-// The same through the frame of the 8-limb assembly, whose x and y are the
-// running value and the entry.
-struct Frame8Products {
-    Mont8Frame &f;
+// The same through the frame of the 8- or 16-limb assembly, whose x and y
+// are the running value and the entry.
+template <uint32_t N, typename Frame, void (*FrameMul)(Frame *), void (*FrameSquare)(Frame *)>
+struct FrameProducts {
+    Frame &f;
     Limb *acc = f.x;
     Limb *entry = f.y;
     void Mul(Limb *r, const Limb *a, const Limb *b) {
-        for (uint32_t j = 0; j < 8; ++j) {
+        for (uint32_t j = 0; j < N; ++j) {
             const Limb aj = a[j], bj = b[j];  // a or b may be x or y
             f.x[j] = aj;
             f.y[j] = bj;
         }
-        Mont8Mul(&f);
-        for (uint32_t j = 0; j < 8; ++j)
+        FrameMul(&f);
+        for (uint32_t j = 0; j < N; ++j)
             r[j] = f.x[j];
     }
-    void SquareAcc() { Mont8Square(&f); }
-    void MulAccByEntry() { Mont8Mul(&f); }
+    void SquareAcc() { FrameSquare(&f); }
+    void MulAccByEntry() { FrameMul(&f); }
 };
+using Frame8Products = FrameProducts<8, Mont8Frame, Mont8Mul, Mont8Square>;
+using Frame16Products = FrameProducts<16, Mont16Frame, Mont16Mul, Mont16Square>;
 
 template <uint32_t N, typename Products>
 void MontPower(const PowerJob &job, Products &&p, uint32_t count) {
@@ -973,6 +1024,22 @@ void MontPower(const PowerJob &job, Products &&p, uint32_t count) {
     p.MulAccByEntry();
 }
 
+// A power through the assembly of one size: the frame holds the running
+// value, the entry and the modulus, and is wiped afterwards.
+template <uint32_t N, typename Frame, typename Products>
+void FramePower(const PowerJob &job, const Montgomery &mg, Limb *acc) {
+    Frame frame;
+    for (uint32_t j = 0; j < N; ++j) {
+        frame.x[j] = acc[j];
+        frame.m[j] = mg.m[j];
+    }
+    frame.inverse = mg.inverse;
+    MontPower<N>(job, Products{frame}, N);
+    for (uint32_t j = 0; j < N; ++j)
+        acc[j] = frame.x[j];
+    PlatWipe(&frame, sizeof(frame));
+}
+
 void WordsToLimbs(Limb *limbs, uint32_t n, const uint32_t *words, uint32_t count) {
     for (uint32_t k = 0; k < n; ++k) {
         const uint32_t lo = 2 * k < count ? words[2 * k] : 0;
@@ -1019,16 +1086,9 @@ void ModExpMontgomery(BigNum *r, const BigNum &base, const BigNum &exponent, con
 
     const PowerJob job{table, r2, exponent.words, exponent.count, bits, width, secret};
     if (n == 8 && g_useAdx) {
-        Mont8Frame frame;
-        for (uint32_t j = 0; j < 8; ++j) {
-            frame.x[j] = acc[j];
-            frame.m[j] = m[j];
-        }
-        frame.inverse = mg.inverse;
-        MontPower<8>(job, Frame8Products{frame}, n);
-        for (uint32_t j = 0; j < 8; ++j)
-            acc[j] = frame.x[j];
-        PlatWipe(&frame, sizeof(frame));
+        FramePower<8, Mont8Frame, Frame8Products>(job, mg, acc);
+    } else if (n == 16 && g_useAdx) {
+        FramePower<16, Mont16Frame, Frame16Products>(job, mg, acc);
     } else {
         switch (n) {
         case 8:

@@ -186,6 +186,24 @@ TEST(BigNum, PowersAtKeySizesMatchPythonForSecretAndPublicExponents) {
     }
 }
 
+// 1,024-bit moduli have their own product code: random moduli of every
+// shape that size meets (top limbs all ones, just above 2^1023, few bits in
+// the top limb) against python's pow, on both product paths, with the
+// result overwriting the base.
+TEST(BigNum, PowersAt1024BitsMatchPythonOnRandomModuli) {
+    for (bool adx : PowerPaths())
+    for (const BigExpRow &row : kBigPow1024Rows) {
+        SCOPED_TRACE(std::string(adx ? "assembly: " : "portable: ") + row.base + " ^ " + row.exponent + " mod " +
+                     row.modulus);
+        PowerPath path(adx);
+        Big base(row.base), e(row.exponent), m(row.modulus), r;
+        BigNumModExpPublic(&r.n, base, e, m);
+        EXPECT_EQ(HexOf(r), row.result);
+        BigNumModExp(&base.n, base, e, m);
+        EXPECT_EQ(HexOf(base), row.result);
+    }
+}
+
 namespace {
 
 // base^e mod m by squaring and multiplying through the schoolbook product

@@ -196,6 +196,25 @@ def bignum_vectors():
                            (table.getrandbits(bits), 65537, modulus(bits)),
                            (table.getrandbits(bits), table.getrandbits(bits) | 1 << (bits - 1), even)):
             pows.append('    {%s, %s, %s, %s},' % (h(base), h(e), h(m), h(pow(base, e, m))))
+    # 1024-bit powers (16 limbs, their own product code) on random moduli of
+    # every shape that size meets: random with the top bit set, top limbs
+    # all ones (the running value's carries come closest to the top), just
+    # above 2^1023, and 16 limbs with few bits in the top one. Bases below
+    # and above the modulus and m - 1; exponents full, short and all ones.
+    pows1024 = []
+    wide = random.Random(0x5EED1109)
+    for k in range(24):
+        shape = k % 4
+        m = wide.getrandbits(1024) | (1 << 1023) | 1
+        if shape == 1:
+            m |= ((1 << 192) - 1) << 832
+        elif shape == 2:
+            m = (1 << 1023) | wide.getrandbits(256) | 1
+        elif shape == 3:
+            m = wide.getrandbits(961 + wide.randrange(0, 60)) | (1 << 960) | 1
+        base = (m - 1, wide.getrandbits(1024 + 64), wide.getrandbits(1023))[k % 3]
+        e = ((1 << 1024) - 1 if k % 5 == 0 else wide.getrandbits(1024 - wide.randrange(0, 200))) | 1
+        pows1024.append('    {%s, %s, %s, %s},' % (h(base), h(e), h(m), h(pow(base, e, m))))
     shifts = []
     for bits in (1, 31, 32, 33, 512, 2047):
         x = rng.getrandbits(bits) | (1 << (bits - 1))
@@ -211,7 +230,8 @@ def bignum_vectors():
           'const BigDivRow kBigDivRows[] = {\n' + '\n'.join(divs) + '\n};\n'
           'struct BigExpRow {\n    const char *base, *exponent, *modulus, *result;\n};\n'
           'const BigExpRow kBigExpRows[] = {\n' + '\n'.join(exps) + '\n};\n'
-          'const BigExpRow kBigPowRows[] = {\n' + '\n'.join(pows) + '\n};\n')
+          'const BigExpRow kBigPowRows[] = {\n' + '\n'.join(pows) + '\n};\n'
+          'const BigExpRow kBigPow1024Rows[] = {\n' + '\n'.join(pows1024) + '\n};\n')
 
 
 # ---------------------------------------------------------------------------
