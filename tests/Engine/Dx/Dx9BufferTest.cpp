@@ -14,6 +14,7 @@
 #include "Engine/Dx/Dx9ResTestSupport.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTrans.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -377,7 +378,7 @@ TEST_F(Dx9Buffer, BindingCallsTheDeviceOnlyOnChangeAndLocksPlainUnderTheWorkarou
 
 // Python's sorted() by (-key, i0, i1, i2) (make_trisort_ref.py).
 TEST_F(Dx9Buffer, TriangleSortEqualsPythonSorted) {
-    std::ifstream in(std::string(VD_SOURCE_DIR) + "/tests/Engine/Dx/data/trisort_cases.txt");
+    std::ifstream in(std::string(VdSourceDir()) + "/tests/Engine/Dx/data/trisort_cases.txt");
     ASSERT_TRUE(in);
     uint32_t flags = 0, vertices = 0, triangles = 0, cases = 0;
     while (in >> flags >> vertices >> triangles) {
