@@ -454,9 +454,9 @@ void FrSnapPoint(FrPoint *out, const FrPoint *point);
 void FrSetProjection(HFrame frame, uint32_t mode, float value1, float value2);
 // Places frame inside reference (FrSetRect); with the consume flags the
 // reference shrinks by what was placed.
-void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlaceSpec *spec);
+void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlaceSpec *place);
 // The same placement without applying it; grows the accumulator.
-void FrRectPlaceGrow(HFrame frame, uint32_t flags, FrRectF *reference, FrSize *accumulator, FrRectPlaceSpec *spec);
+void FrRectPlaceGrow(HFrame frame, uint32_t flags, FrRectF *reference, FrSize *accumulator, FrRectPlaceSpec *place);
 // Moves edges inward by amount, never past the opposite edge. flags: some of
 // 1 bottom, 4 left, 8 right, 16 top.
 void FrRectInset(uint32_t flags, FrRectF *rect, float amount);

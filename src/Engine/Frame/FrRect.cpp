@@ -126,12 +126,12 @@ struct Placed {
     float x, y, w, h;
 };
 
-Placed PlaceWorker(CFrame *frame, uint32_t flags, FrRectF *r, FrRectPlaceSpec *spec) {
+Placed PlaceWorker(CFrame *frame, uint32_t flags, FrRectF *r, FrRectPlaceSpec *place) {
     ASSERT(r->left <= r->right && r->bottom <= r->top);
-    const uint32_t s = spec ? spec->flags : 0;
+    const uint32_t s = place ? place->flags : 0;
     ASSERT(s < 0x40);
     const float rw = r->right - r->left, rh = r->top - r->bottom;
-    const FrSize available{(s & 1) ? spec->width : rw, (s & 8) ? spec->height : rh};
+    const FrSize available{(s & 1) ? place->width : rw, (s & 8) ? place->height : rh};
     const bool widthFixed = (flags & kFrPlaceFillWidth) || (s & 1);
     const bool heightFixed = (flags & kFrPlaceFillHeight) || (s & 8);
     FrSize measured{0.0f, 0.0f};
@@ -141,21 +141,21 @@ Placed PlaceWorker(CFrame *frame, uint32_t flags, FrRectF *r, FrRectPlaceSpec *s
     if (flags & kFrPlaceFillWidth)
         p.w = rw;
     else if (s & 1)
-        p.w = spec->width;
+        p.w = place->width;
     else if (s & 2)
-        p.w = spec->width < measured.w ? spec->width : measured.w;
+        p.w = place->width < measured.w ? place->width : measured.w;
     else if (s & 4)
-        p.w = spec->width > measured.w ? spec->width : measured.w;
+        p.w = place->width > measured.w ? place->width : measured.w;
     else
         p.w = measured.w;
     if (flags & kFrPlaceFillHeight)
         p.h = rh;
     else if (s & 8)
-        p.h = spec->height;
+        p.h = place->height;
     else if (s & 0x10)
-        p.h = spec->height < measured.h ? spec->height : measured.h;
+        p.h = place->height < measured.h ? place->height : measured.h;
     else if (s & 0x20)
-        p.h = spec->height > measured.h ? spec->height : measured.h;
+        p.h = place->height > measured.h ? place->height : measured.h;
     else
         p.h = measured.h;
     if (flags & (kFrPlaceLeft | kFrPlaceFillWidth))
@@ -193,13 +193,13 @@ void Consume(uint32_t flags, FrRectF *r, const Placed &p) {
     }
 }
 
-void WriteSpec(FrRectPlaceSpec *spec, const Placed &p) {
-    if (!spec)
+void WriteSpec(FrRectPlaceSpec *place, const Placed &p) {
+    if (!place)
         return;
-    spec->outX = p.x;
-    spec->outY = p.y;
-    spec->outWidth = p.w;
-    spec->outHeight = p.h;
+    place->outX = p.x;
+    place->outY = p.y;
+    place->outWidth = p.w;
+    place->outHeight = p.h;
 }
 
 }  // namespace
@@ -638,32 +638,32 @@ void FrSetProjection(HFrame frame, uint32_t mode, float value1, float value2) {
         FrRectSetProjection(FrLookup(frame), value1, value2, mode);
 }
 
-void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlaceSpec *spec) {
+void FrRectPlace(HFrame frame, uint32_t flags, FrRectF *reference, FrRectPlaceSpec *place) {
     ASSERT(frame);
     ASSERT(reference);
     if (!frame || !reference)
         return;
     CFrame *f = FrLookup(frame);
-    const Placed p = PlaceWorker(f, flags, reference, spec);
+    const Placed p = PlaceWorker(f, flags, reference, place);
     const FrPoint offset{p.x, p.y};
     const FrSize size{p.w, p.h};
     FrRectSetAnchored(f, &offset, &size, kFrAnchorsLeftBottom);
     Consume(flags, reference, p);
-    WriteSpec(spec, p);
+    WriteSpec(place, p);
 }
 
-void FrRectPlaceGrow(HFrame frame, uint32_t flags, FrRectF *reference, FrSize *accumulator, FrRectPlaceSpec *spec) {
+void FrRectPlaceGrow(HFrame frame, uint32_t flags, FrRectF *reference, FrSize *accumulator, FrRectPlaceSpec *place) {
     ASSERT(frame);
     ASSERT(reference);
     ASSERT(accumulator);
     if (!frame || !reference || !accumulator)
         return;
     FrRectPlaceSpec local{};
-    if (!spec)
-        spec = &local;
-    const Placed p = PlaceWorker(FrLookup(frame), flags, reference, spec);
+    if (!place)
+        place = &local;
+    const Placed p = PlaceWorker(FrLookup(frame), flags, reference, place);
     Consume(flags, reference, p);
-    WriteSpec(spec, p);
+    WriteSpec(place, p);
     if (flags & kFrPlaceConsumeWidth)
         accumulator->w += p.w;
     else if (p.w > accumulator->w)

@@ -114,20 +114,20 @@ TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
             flags |= kFrPlaceConsumeHeight;
         static constexpr uint32_t kSw[] = {0, 1, 2, 4};
         static constexpr uint32_t kSh[] = {0, 8, 0x10, 0x20};
-        const uint32_t specFlags = kSw[rng.Below(4)] | kSh[rng.Below(4)];
-        FrRectPlaceSpec spec{specFlags, rng.Value(500), rng.Value(400), 0, 0, 0, 0};
+        const uint32_t placeFlags = kSw[rng.Below(4)] | kSh[rng.Below(4)];
+        FrRectPlaceSpec place{placeFlags, rng.Value(500), rng.Value(400), 0, 0, 0, 0};
         const float mw = rng.Value(600) + 1, mh = rng.Value(500) + 1;
         FrRectF ref{rng.Value(300), rng.Value(300), 0, 0};
         ref.right = ref.left + rng.Value(900);
         ref.top = ref.bottom + rng.Value(700);
         const FrRectF given = ref;
         AnswerMeasure(mw, mh);
-        FrRectPlace(child, flags, &ref, &spec);
+        FrRectPlace(child, flags, &ref, &place);
         FrGetPlacement(child, &pl);
-        out << "place " << std::hex << flags << ' ' << specFlags << std::dec << ' ' << Hex(spec.width) << ' '
-            << Hex(spec.height) << ' ' << Hex(mw) << ' ' << Hex(mh) << ' ' << Hex(given.left) << ' '
-            << Hex(given.bottom) << ' ' << Hex(given.right) << ' ' << Hex(given.top) << " | " << Hex(spec.outX) << ' '
-            << Hex(spec.outY) << ' ' << Hex(spec.outWidth) << ' ' << Hex(spec.outHeight) << ' ' << Hex(ref.left) << ' '
+        out << "place " << std::hex << flags << ' ' << placeFlags << std::dec << ' ' << Hex(place.width) << ' '
+            << Hex(place.height) << ' ' << Hex(mw) << ' ' << Hex(mh) << ' ' << Hex(given.left) << ' '
+            << Hex(given.bottom) << ' ' << Hex(given.right) << ' ' << Hex(given.top) << " | " << Hex(place.outX) << ' '
+            << Hex(place.outY) << ' ' << Hex(place.outWidth) << ' ' << Hex(place.outHeight) << ' ' << Hex(ref.left) << ' '
             << Hex(ref.bottom) << ' ' << Hex(ref.right) << ' ' << Hex(ref.top) << ' ' << Hex(pl.x1) << ' ' << Hex(pl.y1)
             << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << '\n';
         script.on = nullptr;
@@ -236,17 +236,17 @@ TEST_F(FrRect, PlacingCentresFillsWithoutMeasuringAndConsumesSideBySide) {
     const HFrame a = Create(p, kA), b = Create(p, kA);
     AnswerMeasure(40, 20);
     FrRectF r{0, 0, 100, 100};
-    FrRectPlaceSpec spec{};
-    FrRectPlace(a, kFrPlaceCentre, &r, &spec);
+    FrRectPlaceSpec place{};
+    FrRectPlace(a, kFrPlaceCentre, &r, &place);
     EXPECT_EQ(measureCalls, 1);
-    EXPECT_EQ(spec.outX, 30.0f);
-    EXPECT_EQ(spec.outY, 40.0f);
-    FrRectPlace(a, kFrPlaceFillWidth | kFrPlaceFillHeight, &r, &spec);
+    EXPECT_EQ(place.outX, 30.0f);
+    EXPECT_EQ(place.outY, 40.0f);
+    FrRectPlace(a, kFrPlaceFillWidth | kFrPlaceFillHeight, &r, &place);
     EXPECT_EQ(measureCalls, 1) << "both axes fixed: no measuring";
-    EXPECT_EQ(spec.outWidth, 100.0f);
-    FrRectPlace(a, kFrPlaceLeft | kFrPlaceConsumeWidth | kFrPlaceBottom, &r, &spec);
-    FrRectPlace(b, kFrPlaceLeft | kFrPlaceConsumeWidth | kFrPlaceBottom, &r, &spec);
-    EXPECT_EQ(spec.outX, 40.0f) << "the second sits beside the first";
+    EXPECT_EQ(place.outWidth, 100.0f);
+    FrRectPlace(a, kFrPlaceLeft | kFrPlaceConsumeWidth | kFrPlaceBottom, &r, &place);
+    FrRectPlace(b, kFrPlaceLeft | kFrPlaceConsumeWidth | kFrPlaceBottom, &r, &place);
+    EXPECT_EQ(place.outX, 40.0f) << "the second sits beside the first";
     EXPECT_EQ(r.left, 80.0f);
     FrSize acc{0, 0};
     FrRectF g{0, 0, 100, 100};
