@@ -76,3 +76,24 @@ uint32_t MdlIsLoaded(uint32_t kind, FileName name);
 HFile MdlOpenBloated(FileName name, uint32_t flags);
 // Logs the load failure of name with its result code.
 void MdlLoadReportError(FileName name, uint32_t result);
+
+// ---------------------------------------------------------------------------
+// Model preloading: callers announce a model they will soon need and poll
+// until it is ready; the archive fetches the data in the background.
+// ---------------------------------------------------------------------------
+// Nonzero when the model is ready or need not be preloaded (a path name, a
+// model already loaded, an archive file without a bloated stream); 0 while
+// its data are on their way.
+uint32_t ModelPreload(FileName name);
+// Finishes entries whose data have arrived, then drops the least recently
+// requested finished entries beyond 32. Run once a frame by ModelAdvanceTime.
+void ModelPreloadPump();
+// Closes and frees every preload entry.
+void ModelPreloadFlush();
+// Advances the model clock by the frame's elapsed seconds (in units of
+// 1e-5 s, truncated) and runs the preload step.
+void ModelAdvanceTime(float seconds);
+// The model clock in units of 1e-5 s.
+uint32_t ModelGetTime();
+// Drops the preloaded models first, then the model caches. Run at shutdown.
+void ModelFlushCaches();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Hash.h"
 #include "Engine/Gr/GrGeo.h"
 
@@ -290,4 +291,9 @@ void MdlReadNameList(MdlNameList *list, const void *chunk, uint32_t size);
 void MdlCacheResetForTest();
 // Files opened by the loader since the last reset.
 uint32_t MdlOpenCountForTest();
+// Replaces the preload cache's readability poll (null: the file's own).
+void MdlPreloadSetReadableForTest(uint32_t (*isReadable)(HFile));
+// The preload entry of an archive file id: 0 none, 1 pending, 2 finished.
+uint32_t MdlPreloadStateForTest(uint32_t fileId);
+uint32_t MdlPreloadCountForTest();
 #endif

@@ -15,6 +15,7 @@ struct ModelState {
     uint32_t impostorsOffCount;
     uint32_t materialVariant;
     uint32_t captureCount;
+    uint32_t clock;  // units of 1e-5 s
 };
 ModelState g_model;
 
@@ -87,9 +88,26 @@ uint32_t ModelGetCaptureCount() {
     return g_model.captureCount;
 }
 
+void ModelAdvanceTime(float seconds) {
+    // Truncated, not rounded, from the exact product: a frame time stored
+    // just below one unit adds nothing.
+    g_model.clock += static_cast<uint32_t>(static_cast<int64_t>(static_cast<double>(seconds) * 100000.0));
+    ModelPreloadPump();
+}
+
+uint32_t ModelGetTime() {
+    return g_model.clock;
+}
+
+void ModelFlushCaches() {
+    // The preloaded models go first: they hold records the flush would free.
+    // The loaded-file records themselves are kept for the run until model
+    // instances share them through an idle list.
+    ModelPreloadFlush();
+}
+
 void ModelShutdown(uint32_t) {
-    // No model is preloaded and nothing is built before the model
-    // module exists; the switches stay as they are.
+    ModelFlushCaches();
 }
 
 void CpsDataLoad(uint32_t fileId) {
@@ -117,6 +135,7 @@ uint32_t CpsDataSize() {
 #if VD_TEST_BUILD
 void ModelResetForTest() {
     FreeComposite();
+    ModelPreloadFlush();
     g_model = ModelState{};
 }
 #endif
