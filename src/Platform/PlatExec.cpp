@@ -14,6 +14,7 @@
 
 #include "Platform/PlatApi.h"
 #include "Platform/PlatServices.h"
+#include "Platform/PlatSpawn.h"
 
 extern char **environ;
 
@@ -27,7 +28,8 @@ int PlatHostSpawnRedirected(char *const argv[], int stdoutFd, int stderrFd) {
     posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
     posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
     pid_t pid = 0;
-    const int e = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+    const PlatSpawnAttr attr;
+    const int e = posix_spawnp(&pid, argv[0], &actions, attr.Get(), argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     return e == 0 ? static_cast<int>(pid) : -e;
 }

@@ -1,5 +1,6 @@
 // The host's services and the table the Plat* functions dispatch through.
 #include "Platform/PlatServices.h"
+#include "Platform/PlatSpawn.h"
 
 #include <atomic>
 #include <cerrno>
@@ -109,8 +110,9 @@ int HostLockFile(int fd, uint32_t how) {
 
 int HostSpawn(const char *path, char *const argv[], bool searchPath) {
     pid_t pid = 0;
-    const int e = searchPath ? posix_spawnp(&pid, path, nullptr, nullptr, argv, environ)
-                             : posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+    const PlatSpawnAttr attr;
+    const int e = searchPath ? posix_spawnp(&pid, path, nullptr, attr.Get(), argv, environ)
+                             : posix_spawn(&pid, path, nullptr, attr.Get(), argv, environ);
     return e == 0 ? static_cast<int>(pid) : -e;
 }
 

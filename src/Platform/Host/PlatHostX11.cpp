@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +40,13 @@ void IPlatHost::WatchDisplay(SDL_Window *window) {
         info.info.x11.display == g_watched)
         return;
     g_watched = info.info.x11.display;
+    // A write to a server that went away must fail with EPIPE so that Xlib
+    // reaches the handlers below; SIGPIPE's default action would end the
+    // process first. Children get the default back (PlatSpawn.h).
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
     XSetIOErrorHandler(OnIoError);
     XSetIOErrorExitHandler(g_watched, OnIoExit, nullptr);
 }
