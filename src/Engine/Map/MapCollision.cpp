@@ -2,11 +2,11 @@
 #include "Engine/Map/MapCollision.h"
 
 #include "Base/rtl/ExeBase.h"
-#include "Engine/Map/MapBytes.h"
+#include "Base/rtl/ByteReader.h"
 
 namespace {
 
-bool ParseShapes(CollData *coll, MapReader *in, uint32_t shapeCount, uint32_t totalPoints) {
+bool ParseShapes(CollData *coll, ByteReader *in, uint32_t shapeCount, uint32_t totalPoints) {
     uint32_t next = 0;
     for (uint32_t i = 0; i < shapeCount; ++i) {
         if (!in->Has(1))
@@ -36,7 +36,7 @@ CollData *CollCreate() {
 CollData *CollLoad(uint32_t size, const void *data, uint32_t parse) {
     if (!parse)
         return CollCreate();
-    MapReader in(data, size);
+    ByteReader in(data, size);
     if (!data || !in.Has(kCollHead) || in.U32() != kCollMagic || in.U8() != kCollVersion)
         return nullptr;
     const uint32_t shapeCount = in.U16();

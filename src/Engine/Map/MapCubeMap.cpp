@@ -7,7 +7,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Map/MapApi.h"
-#include "Engine/Map/MapBytes.h"
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Services/MsChunk.h"
 #include "Img/ImgApi.h"
 
@@ -35,7 +35,7 @@ HGrTextureCube DecodeSample(uint32_t size, const uint8_t *bytes) {
     return CubeMapMakeSolid(kWhite);
 }
 
-bool ReadSamples(CubeMapSet *set, MapReader *in) {
+bool ReadSamples(CubeMapSet *set, ByteReader *in) {
     if (!in->Has(2))
         return false;
     const uint32_t count = in->U16();
@@ -81,7 +81,7 @@ CubeMapSet *CubeMapCreate() {
 CubeMapSet *CubeMapLoad(uint32_t size, const void *data, const char16_t *) {
     // The dependency names are not needed by a client: the samples carry
     // their images themselves.
-    MapReader in(data, size);
+    ByteReader in(data, size);
     if (!data || !in.Has(8) || in.U32() != kCubeMagic || in.U32() != kCubeVersion)
         return nullptr;
     CubeMapSet *set = CubeMapCreate();

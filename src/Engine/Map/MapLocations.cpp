@@ -3,16 +3,16 @@
 #include "Engine/Map/MapLocations.h"
 
 #include "Base/rtl/ExeBase.h"
-#include "Engine/Map/MapBytes.h"
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Services/MsChunk.h"
 
 namespace {
 
-bool ReadHeader(MapReader *in) {
+bool ReadHeader(ByteReader *in) {
     return in->Has(8) && in->U32() == kLocMagic && in->U32() == kLocVersion;
 }
 
-bool ReadRecords(LocData *locations, MapReader *in) {
+bool ReadRecords(LocData *locations, ByteReader *in) {
     for (;;) {
         uint32_t tag = 0, length = 0;
         if (!MsChunkReadAnyTag(kMapFormBloated, &in->cursor, in->end, &tag, &length))
@@ -44,7 +44,7 @@ LocData *LocCreate() {
 }
 
 LocData *LocLoad(uint32_t size, const void *data) {
-    MapReader in(data, size);
+    ByteReader in(data, size);
     if (!data || !ReadHeader(&in))
         return nullptr;
     LocData *locations = LocCreate();
@@ -61,11 +61,11 @@ void LocDestroy(LocData *locations) {
 }
 
 int LocBloat(uint32_t size, const void *data, CArray<uint8_t> *out) {
-    MapReader in(data, size);
+    ByteReader in(data, size);
     if (!data || !ReadHeader(&in))
         return 0;
-    MapWriteU32(out, kLocMagic);
-    MapWriteU32(out, kLocVersion);
+    ByteWriteU32(out, kLocMagic);
+    ByteWriteU32(out, kLocVersion);
     for (;;) {
         uint32_t tag = 0;
         if (!MsChunkReadAnyTag(kMapFormStripped, &in.cursor, in.end, &tag, nullptr))
@@ -81,16 +81,16 @@ int LocBloat(uint32_t size, const void *data, CArray<uint8_t> *out) {
         const uint32_t count = in.U16();
         if (!in.Has(uint64_t(count) * kLocCompactEntry))
             return 0;
-        MapWriteU16(out, static_cast<uint16_t>(count));
+        ByteWriteU16(out, static_cast<uint16_t>(count));
         for (uint32_t i = 0; i < count; ++i) {
             const float x = in.F32();
             const float y = in.F32();
             const uint32_t angle = in.U8();
             const uint32_t stored = in.U16();
-            MapWriteF32(out, x);
-            MapWriteF32(out, y);
-            MapWriteF32(out, float(stored) * kLocSizeScale);
-            MapWriteF32(out, float(angle) * kLocAngleStep);
+            ByteWriteF32(out, x);
+            ByteWriteF32(out, y);
+            ByteWriteF32(out, float(stored) * kLocSizeScale);
+            ByteWriteF32(out, float(angle) * kLocAngleStep);
         }
         MsChunkPatchLength(kMapFormBloated, lengthPos, out);
     }

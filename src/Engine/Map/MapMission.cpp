@@ -2,7 +2,7 @@
 // placed points that the game view reads.
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Map/MapApi.h"
-#include "Engine/Map/MapBytes.h"
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Map/MapSettings.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr uint32_t kPointEntry = 8;    // list 2: f32 x, f32 y
 // Reads one list from the cursor. Its count is consumed whenever it is
 // there; entries that do not all fit add nothing and are not skipped, so
 // the next list is read from right after this count.
-void ReadList(MapReader *in, CArray<MapMissionPoint> *list, uint32_t entrySize) {
+void ReadList(ByteReader *in, CArray<MapMissionPoint> *list, uint32_t entrySize) {
     if (!in->Has(2))
         return;
     const uint32_t count = in->U16();
@@ -55,7 +55,7 @@ void MapMissionCreate(MapMission *mission) {
 }
 
 int MapMissionLoad(MapMission *mission, uint32_t size, const void *data) {
-    MapReader in(data, size);
+    ByteReader in(data, size);
     if (!data || !in.Has(5) || in.U32() != kMapMissionMagic || in.U8() != kMapMissionVersion)
         return 0;
     if (!in.Has(kMapMissionHead - 5))

@@ -4,7 +4,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Hash.h"
-#include "Engine/Map/MapBytes.h"
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Map/MapSettings.h"
 #include "Engine/Mdl/MdlApi.h"
 
@@ -72,7 +72,7 @@ uint32_t MapParamsNameKey(const char16_t *name) {
 }
 
 int MapParamsLoad(MapParams *settings, const char16_t *name, uint32_t size, const void *data, uint32_t setVariant) {
-    MapReader in(data, size);
+    ByteReader in(data, size);
     if (!data || !in.Has(kMapParamsSize) || in.U32() != kMapParamsMagic || in.U8() != kMapParamsVersion)
         return 0;
     MapParams read;

@@ -6,7 +6,7 @@
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
-#include "Engine/Map/MapBytes.h"
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Map/MapInt.h"
 
 namespace {
@@ -141,7 +141,7 @@ MapNameText MapDisplayName(const char16_t *name) {
 }
 
 int MapHeaderRead(uint32_t size, const void *data, uint32_t *version) {
-    MapReader in(data, size);
+    ByteReader in(data, size);
     if (!in.Has(8) || in.U32() != kMapHeaderMagic)
         return 0;
     *version = in.U32();
@@ -161,8 +161,8 @@ int MapHeaderLoad(uint32_t, const char16_t *, uint32_t, uint32_t, uint32_t size,
 }
 
 void MapHeaderWrite(uint32_t, CArray<uint8_t> *out) {
-    MapWriteU32(out, kMapHeaderMagic);
-    MapWriteU32(out, kMapHeaderVersion);
+    ByteWriteU32(out, kMapHeaderMagic);
+    ByteWriteU32(out, kMapHeaderVersion);
 }
 
 int MapPathCheckName(const char16_t *name, uint32_t *length) {
@@ -171,7 +171,7 @@ int MapPathCheckName(const char16_t *name, uint32_t *length) {
 }
 
 int MapPathRead(uint32_t size, const void *data, CArray<char16_t> *names) {
-    MapReader in(data, size);
+    ByteReader in(data, size);
     if (!in.Has(5)) {
         LogPrintf(2, "MapPath: Invalid size");
         return 0;
@@ -213,7 +213,7 @@ int MapPathRead(uint32_t size, const void *data, CArray<char16_t> *names) {
 }
 
 void MapPathWrite(const char16_t *list, CArray<uint8_t> *out) {
-    MapWriteU32(out, kMapPathSignature);
+    ByteWriteU32(out, kMapPathSignature);
     ArrayPush(out, static_cast<uint8_t>(kMapPathVersion));
     for (const char16_t *name = list; *name; name += StrLenW(name) + 1) {
         for (const char16_t *c = name;; ++c) {

@@ -7,7 +7,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Mdl/MdlApi.h"
-#include "Engine/Mdl/MdlBytes.h"
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Mdl/MdlInt.h"
 
 namespace {
@@ -123,7 +123,7 @@ uint32_t ParseChunk(Record *r, HRiff riff, uint32_t id, Parse parse) {
     if (!chunk)
         return kMdlOk;
     uint32_t result = kMdlErrFormat;
-    if (size > 3 && MdlU32(static_cast<const uint8_t *>(chunk)) == kMdlFormatNumber)
+    if (size > 3 && LeU32(static_cast<const uint8_t *>(chunk)) == kMdlFormatNumber)
         result = parse(r, chunk, size);
     RiffReleaseChunk(riff, id);
     return result;
@@ -185,7 +185,7 @@ void MdlReadNameList(MdlNameList *list, const void *chunk, uint32_t size) {
     list->names.clear();
     if (!chunk || size < 4)
         return;
-    const uint32_t count = MdlU32(static_cast<const uint8_t *>(chunk));
+    const uint32_t count = LeU32(static_cast<const uint8_t *>(chunk));
     const uint32_t units = (size - 4) / 2;
     list->text.resize(units);
     if (units)

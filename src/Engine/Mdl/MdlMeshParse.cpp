@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "Engine/Gr/GrApi.h"
-#include "Engine/Mdl/MdlBytes.h"
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Mdl/MdlInt.h"
 
 namespace {
@@ -85,7 +85,7 @@ uint32_t MdlBlit(uint8_t file) {
 
 struct MeshParse {
     MdlMeshRecord *r;
-    MdlReader in;
+    ByteReader in;
     const uint8_t *h;
     uint32_t sections;
 };
@@ -99,18 +99,18 @@ uint32_t ReadLights(MeshParse *p) {
     }
     if (!(p->sections & kMdlMeshLightTracks))
         return kMdlOk;
-    const uint32_t n = MdlU16(p->h + 80);
+    const uint32_t n = LeU16(p->h + 80);
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t *head = p->in.Take(24);
         if (!head)
             return kMdlErrLights;
         MdlLightTrackView t{};
         // Light numbers count from 1.
-        t.light = MdlU32(head);
+        t.light = LeU32(head);
         if (t.light < 1 || t.light > r->lightCount)
             return kMdlErrLights;
         for (uint32_t k = 0; k < 4; ++k) {
-            t.keys[k] = MdlU32(head + 8 + 4 * k);
+            t.keys[k] = LeU32(head + 8 + 4 * k);
             const uint64_t valueBytes = uint64_t(t.keys[k]) * (k == 0 ? 3 : 4);
             uint8_t *times = const_cast<uint8_t *>(p->in.Take(uint64_t(t.keys[k]) * 4));
             t.values[k] = times ? p->in.Take(valueBytes) : nullptr;
@@ -120,7 +120,7 @@ uint32_t ReadLights(MeshParse *p) {
             // Seconds in the file, counts of 1e-5 s in the record; a time
             // no count can hold fails the section.
             for (uint32_t j = 0; j < t.keys[k]; ++j) {
-                const float ticks = MdlF32(times + 4 * j) * 100000.0f;
+                const float ticks = LeF32(times + 4 * j) * 100000.0f;
                 if (!(ticks > -2147483648.0f && ticks < 2147483648.0f))
                     return kMdlErrLights;
                 const uint32_t count = uint32_t(int32_t(ticks));
@@ -134,7 +134,7 @@ uint32_t ReadLights(MeshParse *p) {
 
 uint32_t ReadMaterials(MeshParse *p) {
     MdlMeshRecord *r = p->r;
-    const uint32_t count = p->h[24], stageCount = p->h[28], blitWord = MdlU32(p->h + 32);
+    const uint32_t count = p->h[24], stageCount = p->h[28], blitWord = LeU32(p->h + 32);
     if (count == 255 || stageCount >= 128 || blitWord > 7)
         return kMdlErrMaterials;
     const uint8_t *recs = p->in.Take(uint64_t(count) * 8);
@@ -148,15 +148,15 @@ uint32_t ReadMaterials(MeshParse *p) {
     uint32_t first = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t *m = recs + 8 * i;
-        MdlMaterial mat{MdlBlendBits(m[0]), MdlBlendSecond(m[0]), MdlSortOrder(m[1]), MdlU32(m + 2), m[6], m[7],
+        MdlMaterial mat{MdlBlendBits(m[0]), MdlBlendSecond(m[0]), MdlSortOrder(m[1]), LeU32(m + 2), m[6], m[7],
                         first};
         // Flag value 8 is refused by the animation runtime; so is a stage
         // count that runs past the stage arrays.
         if (mat.flags == 8 || uint64_t(first) + mat.stageCount > stageCount)
             return kMdlErrMaterials;
         for (uint32_t s = first; s < first + mat.stageCount; ++s) {
-            const uint32_t fileFlags = MdlU16(flags + 2 * s);
-            MdlStage stage{MdlStageFlags(fileFlags), int8_t(slots[s]), MdlU32(tracks + 4 * s),
+            const uint32_t fileFlags = LeU16(flags + 2 * s);
+            MdlStage stage{MdlStageFlags(fileFlags), int8_t(slots[s]), LeU32(tracks + 4 * s),
                            MdlTextureOp(ops[s]), names[s], kBlitNone};
             if (stage.slot < kLowestSlot)
                 return kMdlErrMaterials;
@@ -184,8 +184,8 @@ uint32_t ReadMaterials(MeshParse *p) {
 
 uint32_t ReadShaderMaterials(MeshParse *p) {
     MdlMeshRecord *r = p->r;
-    const uint32_t count = p->h[25], stageCount = p->h[29], constCount = MdlU16(p->h + 26);
-    const uint32_t valueCount = MdlU16(p->h + 30), blitWord = MdlU32(p->h + 32);
+    const uint32_t count = p->h[25], stageCount = p->h[29], constCount = LeU16(p->h + 26);
+    const uint32_t valueCount = LeU16(p->h + 30), blitWord = LeU32(p->h + 32);
     if (count == 255 || constCount > 255 || valueCount > 255)
         return kMdlErrMaterials;
     const uint8_t *recs = p->in.Take(uint64_t(count) * 9);
@@ -197,13 +197,13 @@ uint32_t ReadShaderMaterials(MeshParse *p) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t *m = recs + 9 * i;
         r->shaderMaterials.push_back(
-            MdlShaderMaterial{MdlBlendBits(m[0]), MdlBlendSecond(m[0]) | 1u, m[1], MdlU32(m + 2), m[6], m[7], m[8]});
+            MdlShaderMaterial{MdlBlendBits(m[0]), MdlBlendSecond(m[0]) | 1u, m[1], LeU32(m + 2), m[6], m[7], m[8]});
         constSum += m[7];
     }
     if (constSum != constCount)
         return kMdlErrMaterials;
     for (uint32_t s = 0; s < stageCount; ++s) {
-        MdlShaderStage stage{MdlStageFlags(MdlU16(st + 2 * s)), int8_t(st[2 * stageCount + s]), kBlitNone};
+        MdlShaderStage stage{MdlStageFlags(LeU16(st + 2 * s)), int8_t(st[2 * stageCount + s]), kBlitNone};
         if (stage.slot < kLowestSlot)
             return kMdlErrMaterials;
         if (blitWord) {
@@ -220,15 +220,15 @@ uint32_t ReadShaderMaterials(MeshParse *p) {
         if (!nul)
             return kMdlErrMaterials;
         p->in.Take(uint64_t(nul - text) + 1);
-        r->shaderConsts.push_back(MdlShaderConst{MdlU32(kinds + 4 * c), MdlU32(kinds + 4 * (constCount + c)),
+        r->shaderConsts.push_back(MdlShaderConst{LeU32(kinds + 4 * c), LeU32(kinds + 4 * (constCount + c)),
                                                  GrMatConstGetId(reinterpret_cast<const char *>(text))});
     }
     const uint8_t *values = p->in.Take(uint64_t(valueCount) * 8);
     if (!values)
         return kMdlErrMaterials;
     for (uint32_t v = 0; v < valueCount; ++v) {
-        r->constIndex.push_back(MdlU32(values + 4 * v));
-        r->constValue.push_back(MdlU32(values + 4 * (valueCount + v)));
+        r->constIndex.push_back(LeU32(values + 4 * v));
+        r->constValue.push_back(LeU32(values + 4 * (valueCount + v)));
         if (r->constValue.back() == 0)
             r->flags |= kMdlMeshFlagZeroConst;
     }
@@ -240,10 +240,10 @@ uint32_t ReadShaderMaterials(MeshParse *p) {
 uint64_t ClothRecordSize(const uint8_t *c, uint64_t left) {
     if (left < 46)
         return 0;
-    const uint64_t a0 = MdlU32(c), a1 = MdlU32(c + 4), flags = c[12], sets = c[19];
-    const uint64_t v = MdlU16(c + 20), i = MdlU32(c + 22), l = MdlU32(c + 26), k = MdlU32(c + 30);
-    const uint64_t f = MdlU16(c + 34), e = MdlU16(c + 36), e2 = MdlU16(c + 38), reduced = MdlU16(c + 40);
-    const uint64_t i2 = MdlU32(c + 42);
+    const uint64_t a0 = LeU32(c), a1 = LeU32(c + 4), flags = c[12], sets = c[19];
+    const uint64_t v = LeU16(c + 20), i = LeU32(c + 22), l = LeU32(c + 26), k = LeU32(c + 30);
+    const uint64_t f = LeU16(c + 34), e = LeU16(c + 36), e2 = LeU16(c + 38), reduced = LeU16(c + 40);
+    const uint64_t i2 = LeU32(c + 42);
     const uint64_t words = (flags & 0x40) ? v : l;
     if (!(flags & 0x2) && reduced > v)
         return 0;
@@ -260,7 +260,7 @@ uint32_t ReadCloth(MeshParse *p) {
     if (!block || count == 0)
         return kMdlErrCloth;
     p->r->cloth = block;
-    MdlReader records(block, size);
+    ByteReader records(block, size);
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t bytes = ClothRecordSize(records.cursor, records.Left());
         const uint8_t *rec = bytes ? records.Take(bytes) : nullptr;
@@ -273,14 +273,14 @@ uint32_t ReadCloth(MeshParse *p) {
 
 uint32_t ReadLightning(MeshParse *p) {
     MdlMeshRecord *r = p->r;
-    r->lightningCount = MdlU16(p->h + 82);
+    r->lightningCount = LeU16(p->h + 82);
     const uint8_t *recs = p->in.Take(uint64_t(r->lightningCount) * 48);
     if (!recs)
         return kMdlErrLightning;
     uint64_t sources = 0, targets = 0;
     for (uint32_t i = 0; i < r->lightningCount; ++i) {
-        sources += MdlU32(recs + 48 * i + 40);
-        targets += MdlU32(recs + 48 * i + 44);
+        sources += LeU32(recs + 48 * i + 40);
+        targets += LeU32(recs + 48 * i + 44);
     }
     if (sources == 0 || targets == 0 || sources > UINT32_MAX || targets > UINT32_MAX ||
         !p->in.Take(sources * 24 + targets * 16))
@@ -304,7 +304,7 @@ void RaiseBones(MdlMeshRecord *r, uint32_t bone) {
 
 uint32_t ReadGeosets(MeshParse *p) {
     MdlMeshRecord *r = p->r;
-    const uint32_t count = MdlU32(p->h + 68);
+    const uint32_t count = LeU32(p->h + 68);
     if (count >= 255)
         return kMdlErrGeosets;
     const uint32_t materialCount = uint32_t(r->materials.size() + r->shaderMaterials.size());
@@ -313,16 +313,16 @@ uint32_t ReadGeosets(MeshParse *p) {
         if (!g)
             return kMdlErrGeosets;
         MdlGeosetView v{};
-        v.material = MdlU16(g);
-        v.flag = MdlU16(g + 2);
+        v.material = LeU16(g);
+        v.flag = LeU16(g + 2);
         for (uint32_t l = 0; l < 3; ++l)
-            v.indexCount[l] = MdlU32(g + 4 + 4 * l);
-        v.vertexCount = MdlU32(g + 16);
-        v.format = FvfFromFile(MdlU32(g + 20));
+            v.indexCount[l] = LeU32(g + 4 + 4 * l);
+        v.vertexCount = LeU32(g + 16);
+        v.format = FvfFromFile(LeU32(g + 20));
         v.vertexSize = GrFvfStrideOf(v.format);
-        v.groupCount = MdlU32(g + 24);
-        v.boneEntryCount = MdlU32(g + 28);
-        v.seamCount = MdlU32(g + 32);
+        v.groupCount = LeU32(g + 24);
+        v.boneEntryCount = LeU32(g + 28);
+        v.seamCount = LeU32(g + 32);
         if (!v.indexCount[0] || !v.vertexCount || !v.groupCount || !v.boneEntryCount ||
             v.indexCount[1] > v.indexCount[0] || v.indexCount[2] > v.indexCount[1] || v.material >= materialCount ||
             !(v.format & GR_FVF_POSITION))
@@ -338,7 +338,7 @@ uint32_t ReadGeosets(MeshParse *p) {
             (v.seamCount && !v.seams))
             return kMdlErrGeosets;
         for (uint32_t b = 0; b < v.boneEntryCount; ++b)
-            RaiseBones(r, MdlU32(v.boneIndices + 4 * b));
+            RaiseBones(r, LeU32(v.boneIndices + 4 * b));
         r->geosets.push_back(v);
     }
     return kMdlOk;
@@ -347,12 +347,12 @@ uint32_t ReadGeosets(MeshParse *p) {
 // {u32 i, u32 v, i x u16, v x 12 bytes} records, optionally after one u32;
 // out gets each record's indices and positions.
 template <typename Each>
-uint32_t ReadIndexedRecords(MdlReader *in, uint32_t count, uint32_t lead, Each &&each) {
+uint32_t ReadIndexedRecords(ByteReader *in, uint32_t count, uint32_t lead, Each &&each) {
     for (uint32_t n = 0; n < count; ++n) {
         const uint8_t *head = in->Take(4 * (lead + 2));
         if (!head)
             return 1;
-        const uint32_t i = MdlU32(head + 4 * lead), v = MdlU32(head + 4 * lead + 4);
+        const uint32_t i = LeU32(head + 4 * lead), v = LeU32(head + 4 * lead + 4);
         const uint8_t *indices = in->Take(uint64_t(i) * 2);
         const uint8_t *positions = indices ? in->Take(uint64_t(v) * 12) : nullptr;
         if (!i || !v || !positions || !each(i, indices, v, positions))
@@ -363,7 +363,7 @@ uint32_t ReadIndexedRecords(MdlReader *in, uint32_t count, uint32_t lead, Each &
 
 uint32_t ReadCollision(MeshParse *p) {
     MdlMeshRecord *r = p->r;
-    const uint32_t count = MdlU16(p->h + 76);
+    const uint32_t count = LeU16(p->h + 76);
     const uint32_t failed = ReadIndexedRecords(
         &p->in, count, 0, [r](uint32_t i, const uint8_t *indices, uint32_t v, const uint8_t *positions) {
             // Copies: the chunk's bytes need not be aligned, and the core
@@ -392,7 +392,7 @@ uint32_t ReadStreaks(MeshParse *p) {
     if (!(r->streaks = p->in.Take(uint64_t(r->streakCount) * 16 + uint64_t(r->streakLinkCount) * 84)))
         return kMdlErrStreaks;
     for (uint32_t i = 0; i < r->streakCount; ++i) {
-        const uint32_t bone = MdlU32(r->streaks + 16 * i + 8);
+        const uint32_t bone = LeU32(r->streaks + 16 * i + 8);
         if (bone == UINT32_MAX) {
             r->flags |= kMdlMeshFlagBoneless;
             RaiseBones(r, 0);
@@ -404,7 +404,7 @@ uint32_t ReadStreaks(MeshParse *p) {
 }
 
 uint32_t ReadToggleLists(MeshParse *p) {
-    const uint32_t count = MdlU32(p->h + 72);
+    const uint32_t count = LeU32(p->h + 72);
     for (uint32_t n = 0; n < count; ++n) {
         if (!p->in.Has(4))
             return kMdlErrToggleLists;
@@ -414,7 +414,7 @@ uint32_t ReadToggleLists(MeshParse *p) {
             return kMdlErrToggleLists;
         std::vector<uint32_t> list(size_t(k) * 2);
         for (uint32_t j = 0; j < 2 * k; ++j)
-            list[j] = MdlU32(e + 4 * j);
+            list[j] = LeU32(e + 4 * j);
         for (uint32_t j = 0; j < k; ++j) {
             if (list[2 * j] > kMaxToggleKind)
                 return kMdlErrToggleLists;
@@ -426,8 +426,8 @@ uint32_t ReadToggleLists(MeshParse *p) {
 
 uint32_t ReadClouds(MeshParse *p) {
     MdlMeshRecord *r = p->r;
-    const uint64_t size = MdlU32(p->h + 52), clouds = MdlU32(p->h + 56), emitters = MdlU32(p->h + 60);
-    const uint64_t obstacles = MdlU32(p->h + 64);
+    const uint64_t size = LeU32(p->h + 52), clouds = LeU32(p->h + 56), emitters = LeU32(p->h + 60);
+    const uint64_t obstacles = LeU32(p->h + 64);
     if (!clouds || !emitters || size != clouds * 88 + emitters * 80 + obstacles * 24 || emitters > 255 * 256)
         return kMdlErrClouds;
     const uint8_t *bytes = p->in.Take(size);
@@ -448,8 +448,8 @@ uint32_t ReadClouds(MeshParse *p) {
     const uint32_t materialCount = uint32_t(r->materials.size()), shaderCount = uint32_t(r->shaderMaterials.size());
     for (uint32_t c = 0; c < clouds; ++c) {
         const uint8_t *rec = bytes + 88 * c;
-        const uint32_t bone = MdlU32(rec + 4), material = MdlU32(rec + 8), own = MdlU32(rec + 80);
-        if (MdlF32(rec + 20) < 0.0f)
+        const uint32_t bone = LeU32(rec + 4), material = LeU32(rec + 8), own = LeU32(rec + 80);
+        if (LeF32(rec + 20) < 0.0f)
             return kMdlErrClouds;
         RaiseBones(r, bone == UINT32_MAX ? 0 : bone);
         if (bone == UINT32_MAX)
@@ -484,7 +484,7 @@ uint32_t ReadClouds(MeshParse *p) {
     const uint8_t *ob = em + emitters * 80;
     r->obstacles.assign(ob, ob + obstacles * 20);
     for (uint64_t o = 0; o < obstacles; ++o) {
-        const uint32_t type = MdlU32(ob + obstacles * 20 + 4 * o);
+        const uint32_t type = LeU32(ob + obstacles * 20 + 4 * o);
         // An unknown type is shown only on the debug trace, which shows nothing.
         r->obstacleTypes.push_back(type <= 3 ? type : 0);
     }
@@ -497,10 +497,10 @@ uint32_t MdlParseMesh(MdlMeshRecord *r, const void *chunk, uint32_t size) {
     if (size < kMdlMeshHeaderSize)
         return kMdlErrShort;
     r->data.assign(static_cast<const uint8_t *>(chunk), static_cast<const uint8_t *>(chunk) + size);
-    MeshParse p{r, MdlReader(r->data.data(), size), r->data.data(), 0};
+    MeshParse p{r, ByteReader(r->data.data(), size), r->data.data(), 0};
     p.in.Take(kMdlMeshHeaderSize);
     r->header = p.h;
-    p.sections = MdlU32(p.h + 8);
+    p.sections = LeU32(p.h + 8);
     uint32_t result = ReadLights(&p);
     if (result == kMdlOk)
         result = ReadMaterials(&p);
@@ -516,7 +516,7 @@ uint32_t MdlParseMesh(MdlMeshRecord *r, const void *chunk, uint32_t size) {
         result = ReadCollision(&p);
     // Section 0x400 has no runtime use: it is passed over by its layout.
     if (result == kMdlOk && (p.sections & kMdlMeshSection400))
-        result = ReadIndexedRecords(&p.in, MdlU16(p.h + 78), 1,
+        result = ReadIndexedRecords(&p.in, LeU16(p.h + 78), 1,
                                     [](uint32_t, const uint8_t *, uint32_t, const uint8_t *) { return true; })
                      ? kMdlErrGeosets
                      : kMdlOk;
@@ -532,15 +532,15 @@ uint32_t MdlParseMesh(MdlMeshRecord *r, const void *chunk, uint32_t size) {
         return result;
     if (r->cloudCount || !r->clothRecords.empty() || r->lightningCount)
         r->flags |= kMdlMeshFlagEffects;
-    r->fileFlags = MdlU32(p.h + 36);
+    r->fileFlags = LeU32(p.h + 36);
     if (r->fileFlags & 0x1000)
         r->flags |= kMdlMeshFlagFile1000;
     if (r->fileFlags & 0x10000)
         r->flags |= kMdlMeshFlagBuiltinTex;
     if (r->fileFlags & 0x8000)
         r->flags |= kMdlMeshFlagZeroConst;
-    r->modelSignature = MdlU32(p.h + 12);
-    r->visibilitySignature = MdlU32(p.h + 16);
+    r->modelSignature = LeU32(p.h + 12);
+    r->visibilitySignature = LeU32(p.h + 16);
     return kMdlOk;
 }
 

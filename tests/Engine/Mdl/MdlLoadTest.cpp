@@ -14,7 +14,7 @@
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/MdlApi.h"
-#include "Engine/Mdl/MdlBytes.h"
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Mdl/MdlInt.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
@@ -62,7 +62,7 @@ Facts MeshFacts(const MdlMeshRecord *r) {
         for (uint32_t k = 0; k < 4; ++k) {
             for (uint32_t j = 0; j < v.keys[k]; ++j)
                 f["track." + std::to_string(t) + ".time." + std::to_string(k) + "." + std::to_string(j)] =
-                    int32_t(MdlU32(v.times[k] + 4 * j));
+                    int32_t(LeU32(v.times[k] + 4 * j));
         }
     }
     for (size_t i = 0; i < r->materials.size(); ++i) {
