@@ -59,8 +59,10 @@ const MainServices kReal = {
     .uiStart = UiStart,
     .sndSetDeviceType = SndSetDeviceType,
     .sndSetGlobalVar = SndSetGlobalVar,
-    .sndLoadCategories = SndLoadCategories,
-    .sndLoadEnvironments = SndLoadEnvironments,
+    .grDeviceGetWindow = GrDeviceGetWindow,
+    .sndSetWindow = SndSetWindow,
+    .sndLoadCategoryFile = SndLoadCategoryFile,
+    .sndLoadEnvironmentFile = SndLoadEnvironmentFile,
     .sndInit = SndInit,
     .uiCreateRoot = UiCreateRoot,
     .modelForceHighestLod = ModelForceHighestLod,
@@ -74,8 +76,9 @@ const MainServices kReal = {
     .modelShutdown = ModelShutdown,
     .sndShutdown = SndShutdown,
     .grDeviceGetMode = GrDeviceGetMode,
-    .sndSetFocus = SndSetFocus,
+    .sndSetAppActive = SndSetAppActive,
     .frameRateCap = FrameRateCap,
+    .sndUpdate = SndUpdate,
 };
 const MainServices *g_services = &kReal;
 
@@ -145,8 +148,8 @@ void MainStartSound() {
     char16_t environments[3];
     FileIdToName(kSndCategoryFileId, categories);
     FileIdToName(kSndEnvironmentFileId, environments);
-    S().sndLoadCategories(categories);
-    S().sndLoadEnvironments(environments);
+    S().sndLoadCategoryFile(categories);
+    S().sndLoadEnvironmentFile(environments);
     S().sndInit(0);
 }
 
@@ -186,6 +189,8 @@ void MainEntry(EvtInfo *info, const void *payload) {
     // A failed UI start has shown its message and asked the context to quit.
     if (!S().uiStart(block))
         return;
+    // The devices open their output on the interface's window.
+    S().sndSetWindow(S().grDeviceGetWindow(nullptr));
     MainChooseSoundDevice();
     MainStartSound();
     S().uiCreateRoot();
@@ -227,6 +232,7 @@ void MainTickHandler(EvtInfo *, const void *) {
     // Every frame, so that a change of the fps option's effect or of the
     // FpsLimit preference takes effect at the next one.
     S().frameRateCap(CapRequest());
+    S().sndUpdate();
 }
 
 void MainSetActive(uint32_t active) {
@@ -234,7 +240,7 @@ void MainSetActive(uint32_t active) {
     if (g_active == flag)
         return;
     g_active = flag;
-    S().sndSetFocus(flag);
+    S().sndSetAppActive(flag);
     S().frameRateCap(CapRequest());
 }
 

@@ -33,8 +33,10 @@ struct MainServices {
     uint32_t (*uiStart)(const MainStartBlock *block);
     void (*sndSetDeviceType)(uint32_t type);
     void (*sndSetGlobalVar)(uint32_t id, int32_t value);
-    void (*sndLoadCategories)(const char16_t *fileName);
-    void (*sndLoadEnvironments)(const char16_t *fileName);
+    void *(*grDeviceGetWindow)(HGrDevice device);
+    void (*sndSetWindow)(void *window);
+    void (*sndLoadCategoryFile)(const char16_t *path);
+    void (*sndLoadEnvironmentFile)(const char16_t *path);
     void (*sndInit)(uint32_t seed);
     void (*uiCreateRoot)();
     void (*modelForceHighestLod)(bool on);
@@ -50,8 +52,10 @@ struct MainServices {
     void (*sndShutdown)();
     // Activation.
     uint32_t (*grDeviceGetMode)(HGrDevice device);
-    void (*sndSetFocus)(uint32_t focused);
+    void (*sndSetAppActive)(uint32_t active);
     void (*frameRateCap)(uint32_t requested);
+    // The tick.
+    uint32_t (*sndUpdate)();
 };
 
 // The real entry points.

@@ -47,16 +47,16 @@ TEST(Sound, GlobalVariablesAreAddedOnFirstUseAndReadZeroWhenAbsent) {
 
 TEST(Sound, AnUnreadableCategoryFileIsLoggedAndAnEmptyNameLoadsNothing) {
     LogCapture log;
-    SndLoadCategories(u"");
+    SndLoadCategoryFile(u"");
     EXPECT_EQ(log.Take(), "");
-    SndLoadCategories(u"no-such-categories.ini");
+    SndLoadCategoryFile(u"no-such-categories.ini");
     EXPECT_EQ(log.Take(), "Sound: Failed to load category init file no-such-categories.ini\n");
     // An archive pseudo name is shown as its id (no archive is open here).
     char16_t pseudo[3];
     FileIdToName(175192, pseudo);
-    SndLoadCategories(pseudo);
+    SndLoadCategoryFile(pseudo);
     EXPECT_EQ(log.Take(), "Sound: Failed to load category init file #175192\n");
-    SndLoadEnvironments(u"no-such-presets.ini");
+    SndLoadEnvironmentFile(u"no-such-presets.ini");
     EXPECT_EQ(log.Take(), "");
     TempDir dir;
     const std::string path = dir.Path() + "/categories.ini";
@@ -65,7 +65,7 @@ TEST(Sound, AnUnreadableCategoryFileIsLoggedAndAnEmptyNameLoadsNothing) {
     fclose(file);
     char16_t name[260];
     OsAnsiToWide(name, path.c_str(), 260);
-    SndLoadCategories(name);
+    SndLoadCategoryFile(name);
     EXPECT_EQ(log.Take(), "") << "a readable file is not reported";
     ExeIoStopWorkers(kPlatInfinite);  // file requests started the executive
 }
@@ -75,8 +75,8 @@ TEST(Sound, SwitchedOffByTheUserItReadsAndReportsNoSoundFiles) {
     SndSetDeviceType(kSndDeviceOff);
     SndInit(0);
     LogCapture log;
-    SndLoadCategories(u"no-such-categories.ini");
-    SndLoadEnvironments(u"no-such-presets.ini");
+    SndLoadCategoryFile(u"no-such-categories.ini");
+    SndLoadEnvironmentFile(u"no-such-presets.ini");
     EXPECT_EQ(log.Take(), "");
     SndResetForTest();
 }

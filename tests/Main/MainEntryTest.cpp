@@ -42,6 +42,7 @@ struct Recorder {
     uint32_t grMode = kGrModeWindowed;
     const MainStartBlock *uiBlock = nullptr;
     uint32_t dnArgs[4] = {};
+    uint32_t window = 0;  // stands for the interface's window
 };
 Recorder *g_r;
 
@@ -101,8 +102,10 @@ const MainServices kRecording = {
     },
     .sndSetDeviceType = [](uint32_t type) { Call("SndSetDeviceType " + N(type)); },
     .sndSetGlobalVar = [](uint32_t id, int32_t value) { Call("SndSetGlobalVar " + N(id) + "=" + std::to_string(value)); },
-    .sndLoadCategories = [](const char16_t *name) { Call("SndLoadCategories " + N(FileIdFromName(name))); },
-    .sndLoadEnvironments = [](const char16_t *name) { Call("SndLoadEnvironments " + N(FileIdFromName(name))); },
+    .grDeviceGetWindow = [](HGrDevice) { return static_cast<void *>(&g_r->window); },
+    .sndSetWindow = [](void *window) { Call(window == &g_r->window ? "SndSetWindow ui" : "SndSetWindow other"); },
+    .sndLoadCategoryFile = [](const char16_t *name) { Call("SndLoadCategoryFile " + N(FileIdFromName(name))); },
+    .sndLoadEnvironmentFile = [](const char16_t *name) { Call("SndLoadEnvironmentFile " + N(FileIdFromName(name))); },
     .sndInit = [](uint32_t seed) { Call("SndInit " + N(seed)); },
     .uiCreateRoot = [] { Call("UiCreateRoot"); },
     .modelForceHighestLod = [](bool on) { Call("ModelForceHighestLod " + N(on)); },
@@ -119,8 +122,12 @@ const MainServices kRecording = {
     .modelShutdown = [](uint32_t value) { Call("ModelShutdown " + N(value)); },
     .sndShutdown = [] { Call("SndShutdown"); },
     .grDeviceGetMode = [](HGrDevice) { return g_r->grMode; },
-    .sndSetFocus = [](uint32_t focused) { Call("SndSetFocus " + N(focused)); },
+    .sndSetAppActive = [](uint32_t active) { Call("SndSetAppActive " + N(active)); },
     .frameRateCap = [](uint32_t requested) { Call("FrameRateCap " + N(requested)); },
+    .sndUpdate = [] {
+        Call("SndUpdate");
+        return 0u;
+    },
 };
 
 // The start event's payload: the header and a start block.
@@ -179,7 +186,7 @@ TEST_F(MainRoutine, EntryRunsEveryStepInOrder) {
         "EvtRegister 6 0", "EvtRegister 0 0", "EvtRegister 36 0", "EvtRegister 27 0", "EvtRegister 1 0",
         "EvtSetFrameRate 60", "RandomSetSeeds", "ConstTextGetSecuredIds", "TextSetSecuredIds 100298",
         "ModelSetKeepCache 1", "InGetTerritory", "MainInstRunningInstalled", "DnStart", "CpsDataLoad 13290",
-        "FcGetClientPort", "GcInit 6113", "UiStart", "SndLoadCategories 175192", "SndLoadEnvironments 175191",
+        "FcGetClientPort", "GcInit 6113", "UiStart", "SndSetWindow ui", "SndLoadCategoryFile 175192", "SndLoadEnvironmentFile 175191",
         "SndInit 0", "UiCreateRoot", "ModelForceHighestLod 1", "ModelSuppressImpostors 1", "DnSplashClose",
     };
     EXPECT_EQ(r.calls, expected);
@@ -242,11 +249,11 @@ TEST_F(MainRoutine, SoundDeviceComesFromTheFirstGivenOption) {
         Enter();
         Calls sound;
         for (const auto &call : r.calls) {
-            if (call.rfind("SndSet", 0) == 0)
+            if (call.rfind("SndSet", 0) == 0 && call.rfind("SndSetWindow", 0) != 0)
                 sound.push_back(call);
         }
         EXPECT_EQ(sound, c.sound) << std::string(c.options, c.options + std::char_traits<char16_t>::length(c.options));
-        EXPECT_EQ(CallsFrom("UiStart").at(sound.size() + 1), "SndLoadCategories 175192")
+        EXPECT_EQ(CallsFrom("UiStart").at(sound.size() + 2), "SndLoadCategoryFile 175192")
             << "chosen right after the UI start, before the sound files";
     }
 }
@@ -274,10 +281,10 @@ TEST_F(MainRoutine, ActivationActsOnlyInFullScreenFocusAlwaysAndOnlyOnChange) {
     EXPECT_EQ(MainIsActive(), 0u);
     Event(MainFocusHandler, kEvtFocus);
     Event(MainFocusHandler, kEvtFocus);
-    EXPECT_EQ(r.calls, (Calls{"SndSetFocus 1", "FrameRateCap 0"})) << "two focus events change the state once";
+    EXPECT_EQ(r.calls, (Calls{"SndSetAppActive 1", "FrameRateCap 0"})) << "two focus events change the state once";
     Event(MainBlurHandler, kEvtBlur);
     Event(MainBlurHandler, kEvtBlur);
-    EXPECT_EQ(CallsFrom("SndSetFocus 0"), (Calls{"SndSetFocus 0", "FrameRateCap 60"}));
+    EXPECT_EQ(CallsFrom("SndSetAppActive 0"), (Calls{"SndSetAppActive 0", "FrameRateCap 60"}));
 
     r.calls.clear();
     r.grMode = kGrModeFullScreen;
@@ -285,9 +292,10 @@ TEST_F(MainRoutine, ActivationActsOnlyInFullScreenFocusAlwaysAndOnlyOnChange) {
     Event(MainActivationHandler, kEvtActivate, 0);
     r.grMode = kGrModeNoDevice;
     Event(MainActivationHandler, kEvtActivate, 1);
-    EXPECT_EQ(r.calls, (Calls{"SndSetFocus 1", "FrameRateCap 0", "SndSetFocus 0", "FrameRateCap 60"}));
+    EXPECT_EQ(r.calls, (Calls{"SndSetAppActive 1", "FrameRateCap 0", "SndSetAppActive 0", "FrameRateCap 60"}));
+    r.calls.clear();
     Event(MainTickHandler, kEvtTick, 16);
-    EXPECT_EQ(r.calls.back(), "FrameRateCap 60") << "the tick keeps the inactive cap";
+    EXPECT_EQ(r.calls, (Calls{"FrameRateCap 60", "SndUpdate"})) << "the tick keeps the inactive cap and runs the sound update";
 }
 
 TEST(FrameRateCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDisplay) {

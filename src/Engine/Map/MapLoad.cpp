@@ -295,7 +295,7 @@ void MapSetCurrent(CMap *map) {
 }
 
 void MapUnload() {
-    SndMapReset(500);
+    SndStopAll(500);
     MapSetCurrent(nullptr);
 }
 

@@ -1,50 +1,128 @@
-// The sound system's test hooks, for its tests only.
+// The sound module's test hooks, for its tests only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Engine/Sound/SndApi.h"
+#include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndInt.h"
 
 #if VD_TEST_BUILD
-// Everything back to the process start (the call record emptied; open sound
-// objects stay open).
+// Shuts sound down and puts every setting, the device type, the devices
+// registered and the clock back as at the process start.
 void SndResetForTest();
-// The sound objects' part of it.
-void SndObjectsResetForTest();
+// The sound clock reads this instead of the executive's (null: the
+// executive's again).
+void SndSetClockForTest(uint32_t (*clock)());
+// Every decode or stream task started is handed to this (null: the program's
+// rule, every task ends at once without a voice).
+void SndSetDecodeHookForTest(void (*hook)(SndDecodeTask *task, const void *data, uint32_t size));
+// Finishes a task as the decode thread would: its voice (may be null), the
+// decoded bytes (or ring size) and the format.
+void SndDecodeFinishForTest(SndDecodeTask *task, SndVoice *voice, uint32_t size, const SndWaveFormat &format);
+// A category with its group, volume and voice limit.
+void SndCategorySetForTest(uint32_t id, uint32_t group, int32_t volume, uint32_t limit);
+// The cache's entries (idle ones first to go, oldest first).
+uint32_t SndCacheEntryCountForTest();
+// The names of the idle entries, oldest first.
+std::vector<const char16_t *> SndCacheIdleNamesForTest();
+// The instance behind a handle, or null.
+CSoundImp *SndInstanceForTest(HSound sound);
+const SndVoiceParams &SndInstanceParamsForTest(const CSoundImp *instance);
+SndVoice *SndInstanceVoiceForTest(const CSoundImp *instance);
 
-// One call of the sound objects' interface as the null device saw it.
-enum SndCallKind : uint32_t {
-    kSndCallPlay,
-    kSndCallPlayAt,
-    kSndCallSetPosition,
-    kSndCallSetVar,
-    kSndCallStop,
-    kSndCallSetVolume,
-    kSndCallSetListener,
-    kSndCallUpdate,
-    kSndCallMapReset,
+// The operations of the device interface, in table order.
+enum SndDevOp : uint32_t {
+    kSndOpAddRef, kSndOpCreateSound, kSndOpShutdown, kSndOpDuplicateSound, kSndOpHasFailed,
+    kSndOpGetHardwareVoicesInUse, kSndOpGetDeviceName, kSndOpGetEaxLevel, kSndOpGetChannels2d,
+    kSndOpGetChannels3d, kSndOpGetPlayPosition, kSndOpGetSpeakerConfig, kSndOpGetVendorName, kSndOpInit,
+    kSndOpLock, kSndOpPlay, kSndOpIsPlaying, kSndOpRelease, kSndOpSetMaxEaxLevel, kSndOpSetOption,
+    kSndOpSetSpeakerOverride, kSndOpSet3dSettings, kSndOpClearFailure, kSndOpStopLooping, kSndOpUpdate,
+    kSndOpSetFrequency, kSndOpSetListener, kSndOpSetEnvironment, kSndOpSetPan, kSndOpSetPosition3d,
+    kSndOpSetVoiceEnvironment, kSndOpSetVolume, kSndOpUnlock, kSndOpCount
 };
-struct SndCall {
-    SndCallKind kind;
-    uint32_t sound;          // serial number of the sound object (0: none)
-    char16_t name[64];       // Play, PlayAt: the name (cut to 63 units)
-    uint32_t flags;          // Play, PlayAt
-    Vec3 position;           // PlayAt, SetPosition, SetListener
-    Vec3 direction;          // SetListener
-    float value;             // PlayAt: distance; SetVolume: volume
-    uint32_t id;             // SetVar: variable id
-    int32_t varValue;        // SetVar
-    uint32_t milliseconds;   // Stop, MapReset
+
+// One operation as the test device saw it.
+struct SndDevCall {
+    SndDevOp op;
+    uint32_t voice;      // the voice's serial (0: none)
+    uint32_t value;      // flags, size, frequency, option, speaker override
+    int32_t volume;      // SetVolume, Play (final volume)
+    float numbers[4];    // Set3dSettings; SetPan, Play: [0] pan; Play: [1] pitch
+    Vec3 position;       // SetListener, SetPosition3d, Play
+    Vec3 facing;         // SetListener
 };
-// The calls since the last reset, oldest first.
-uint32_t SndCallCountForTest();
-const SndCall &SndCallForTest(uint32_t index);
-// The serial number of a sound object (1 for the first made after a reset).
-uint32_t SndSerialForTest(HSound sound);
-// The sound object's last variable value of id (0 when never set).
-int32_t SndVarForTest(HSound sound, uint32_t id);
-// Sound objects not yet closed.
-uint32_t SndOpenCountForTest();
-// Ends a sound as if its voice had finished playing.
-void SndEndForTest(HSound sound);
+
+// A device that records every operation with its arguments and keeps real,
+// reference-counted voices whose end the test decides.
+class SndTestDevice final : public SndDevice {
+public:
+    SndTestDevice();
+    ~SndTestDevice();
+
+    // Answers the test chooses.
+    bool initResult = true;
+    bool failed = false;
+    bool duplicateFails = false;
+    uint32_t channels2d = 0;
+    uint32_t channels3d = 0;
+    uint32_t eaxLevel = 0;
+    uint32_t speakerConfig = 0;
+    // Operations whose calls are not recorded (the per-update ones, say).
+    bool quiet[kSndOpCount] = {};
+
+    std::vector<SndDevCall> calls;
+    uint32_t Count(SndDevOp op) const;
+    // The serial of a voice (1 for the first made).
+    uint32_t Serial(const SndVoice *voice) const;
+    // Voices alive, and sample buffers alive (shared by duplicates).
+    uint32_t LiveVoices() const;
+    uint32_t LiveBuffers() const;
+    // A voice that played to its end.
+    void End(SndVoice *voice);
+    bool Playing(const SndVoice *voice) const;
+    int32_t Volume(const SndVoice *voice) const;
+
+    void AddRef(SndVoice *voice) override;
+    SndVoice *CreateSound(uint32_t flags, const SndWaveFormat &format, uint32_t size, const void *data) override;
+    void Shutdown() override;
+    SndVoice *DuplicateSound(SndVoice *voice) override;
+    bool HasFailed() override;
+    uint32_t GetHardwareVoicesInUse() override;
+    const char *GetDeviceName() override;
+    uint32_t GetEaxLevel() override;
+    uint32_t GetChannels2d() override;
+    uint32_t GetChannels3d() override;
+    bool GetPlayPosition(SndVoice *voice, uint32_t *position) override;
+    uint32_t GetSpeakerConfig() override;
+    const char *GetVendorName() override;
+    bool Init() override;
+    bool Lock(SndVoice *voice, uint32_t offset, uint32_t size, void **first, uint32_t *firstSize, void **second,
+              uint32_t *secondSize) override;
+    void Play(const SndVoiceParams &params, const SndWaveFormat &format, SndVoice *voice) override;
+    bool IsPlaying(SndVoice *voice) override;
+    void Release(SndVoice *voice) override;
+    void SetMaxEaxLevel(uint32_t level) override;
+    void SetOption(uint32_t value) override;
+    void SetSpeakerOverride(uint32_t value) override;
+    void Set3dSettings(float rolloff, float minFactor, float maxFactor, float defaultDistance) override;
+    void ClearFailure() override;
+    void StopLooping(SndVoice *voice) override;
+    void Update() override;
+    void SetFrequency(SndVoice *voice, uint32_t frequency) override;
+    void SetListener(const Vec3 &position, const Vec3 &facing) override;
+    void SetEnvironment(const SndEnvironment &environment) override;
+    void SetPan(SndVoice *voice, float pan) override;
+    void SetPosition3d(SndVoice *voice, const Vec3 &position) override;
+    void SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnvironment &environment) override;
+    void SetVolume(SndVoice *voice, int32_t volume) override;
+    void Unlock(SndVoice *voice, void *first, uint32_t firstSize, void *second, uint32_t secondSize) override;
+
+private:
+    SndDevCall &Record(SndDevOp op, const SndVoice *voice);
+    uint32_t m_nextSerial = 1;
+    uint32_t m_buffers = 0;
+    std::vector<SndVoice *> m_voices;
+};
 #endif

@@ -7,6 +7,7 @@
 #include "Engine/Map/MapTestUtil.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndPriv.h"
+#include "TestSupport/SndFixture.h"
 
 namespace {
 
@@ -225,13 +226,21 @@ TEST(MapCurrent, TheMapLevelSetsTheMaterialVariantAndUnloadEndsTheMapSounds) {
     EXPECT_EQ(map->settings.flags >> 24, 3u);
     EXPECT_EQ(ModelGetMaterialVariant(), 1u);
     MapSetCurrent(map);
-    SndResetForTest();
+    SndFixture sound;
+    sound.Start();
+    HSound ambience = SndPlay(sound.File("ambience.bin", 100).c_str(), kSndLoop);
+    sound.Load();
+    ASSERT_EQ(SndIsAttached(ambience), 1u);
+    SndVoice *voice = SndInstanceVoiceForTest(SndInstanceForTest(ambience));
     MapUnload();
     EXPECT_EQ(ModelGetMaterialVariant(), 0u);
     EXPECT_EQ(MapIsLoaded(), 0u);
-    ASSERT_EQ(SndCallCountForTest(), 1u);
-    EXPECT_EQ(SndCallForTest(0).kind, kSndCallMapReset);
-    EXPECT_EQ(SndCallForTest(0).milliseconds, 500u);
+    EXPECT_EQ(SndIsAttached(ambience), 0u) << "the map's sounds end with it";
+    sound.Update(499);
+    EXPECT_TRUE(sound.device.Volume(voice) < 0 && sound.device.Volume(voice) > -10000) << "fading over 500 ms";
+    sound.Update(1);
+    EXPECT_EQ(sound.device.LiveVoices(), 1u) << "only the cache's decoded voice is left";
+    HandleClose(HandleOf(ambience));
 }
 
 TEST(MapCurrent, AFailedOpenGivesTheDefaultMapAndAFailedLoadKeepsTheCurrentOne) {

@@ -1,0 +1,332 @@
+// The sound system: device choice and start, the update's clock, listener
+// and failure rules, the settings, variables and callbacks, and the null
+// device.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Engine/Sound/SndApi.h"
+#include "Engine/Sound/SndDevice.h"
+#include "Engine/Sound/SndPriv.h"
+#include "TestSupport/SndFixture.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+std::vector<SndDevOp> Ops(const SndTestDevice &device) {
+    std::vector<SndDevOp> ops;
+    for (const SndDevCall &call : device.calls)
+        ops.push_back(call.op);
+    return ops;
+}
+
+// The per-update operations, for tests that look at the rest.
+void QuietUpdates(SndTestDevice &device) {
+    for (SndDevOp op : {kSndOpUpdate, kSndOpHasFailed, kSndOpSetVoiceEnvironment, kSndOpIsPlaying})
+        device.quiet[op] = true;
+}
+
+}  // namespace
+
+TEST(SoundVolumes, ConversionsMatchTheDecibelRule) {
+    const struct {
+        float level;
+        int32_t mb;
+    } cases[] = {{1.0f, 0}, {0.8f, -193}, {0.5f, -602}, {0.1f, -2000}, {0.01f, -4000}, {0.0099f, -10000},
+                 {0.005f, -10000}, {0.0f, -10000}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SndVolumeToMb(c.level), c.mb) << c.level;
+    EXPECT_FLOAT_EQ(SndMbToVolume(0), 1.0f);
+    EXPECT_FLOAT_EQ(SndMbToVolume(-10000), 1e-5f);
+    EXPECT_FLOAT_EQ(SndMbToVolume(-2000), 0.1f);
+    EXPECT_ASSERTS(SndVolumeToMb(1.5f));
+    EXPECT_ASSERTS(SndVolumeToMb(std::numeric_limits<float>::quiet_NaN()));
+}
+
+TEST(SoundVolumes, PublicSettersClampAndTakeNanAsSilence) {
+    SndFixture f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float level;
+        float stored;
+    } cases[] = {{0.005f, 1e-5f}, {nan, 1e-5f}, {-3.0f, 1e-5f}, {7.0f, 1.0f}, {0.8f, SndMbToVolume(-193)}};
+    for (const auto &c : cases) {
+        SndSetVolume(2, c.level);
+        EXPECT_FLOAT_EQ(SndGetVolume(2), c.stored) << c.level;
+    }
+    f.Start();
+    SndSetVolume(0, 1.0f);
+    SndSetMasterVolume(nan);
+    f.Update(100);
+    EXPECT_EQ(SndGetGroupMb(0), -10000) << "a NaN master level silences instead of asserting";
+    SndSetMasterVolume(3.0f);
+    f.Update(100);
+    EXPECT_EQ(SndGetGroupMb(0), 0);
+    EXPECT_ASSERTS(SndFadeVolume(0, 10, nan)) << "the fade is an inside call: its level is a precondition";
+}
+
+TEST(SoundSettings, QualityClampsToItsFiveRowsAndTheRowTakesEffect) {
+    SndFixture f(kSndDeviceDirectSound);
+    const struct {
+        int32_t asked;
+        uint32_t level;
+        uint32_t fadeInterval, decodeLimit;
+    } cases[] = {{7, 4, 20, 14}, {-1, 0, 80, 6}, {0, 0, 80, 6}, {3, 3, 30, 12}, {4, 4, 20, 14}, {2, 2, 40, 10}};
+    for (const auto &c : cases) {
+        SndSetQuality(c.asked);
+        EXPECT_EQ(SndGetQuality(), c.level) << c.asked;
+        EXPECT_EQ(SndGetFadeInterval(), c.fadeInterval) << c.asked;
+        EXPECT_EQ(SndGetDecodeLimit(), c.decodeLimit) << c.asked;
+    }
+    f.device.channels3d = 20;
+    f.device.channels2d = 32;
+    f.Start();
+    SndSetHardware3d(1);
+    EXPECT_EQ(SndGet3dMode(), 0u) << "28 or more 2D channels";
+    f.device.calls.clear();
+    SndSetQuality(2);
+    EXPECT_TRUE(f.device.calls.empty()) << "the current level again changes nothing";
+    SndSetQuality(4);
+    EXPECT_EQ(f.device.Count(kSndOpGetChannels3d), 1u) << "hardware mode: the limit is the smaller of 20 and 92";
+}
+
+TEST(SoundDevice, TheNullDeviceAnswersNothingDoneAndFailsToStart) {
+    SndDevice *null = SndNullDeviceGet();
+    uint32_t position = 7;
+    void *p1 = nullptr;
+    uint32_t n1 = 0;
+    const SndWaveFormat format{1, 1, 22050, 44100, 2, 16, 0};
+    EXPECT_EQ(null->CreateSound(0, format, 100, nullptr), nullptr);
+    EXPECT_EQ(null->DuplicateSound(nullptr), nullptr);
+    EXPECT_FALSE(null->HasFailed());
+    EXPECT_FALSE(null->IsPlaying(nullptr));
+    EXPECT_FALSE(null->Lock(nullptr, 0, 10, &p1, &n1, nullptr, nullptr));
+    EXPECT_FALSE(null->GetPlayPosition(nullptr, &position));
+    EXPECT_FALSE(null->Init());
+    for (uint32_t count : {null->GetHardwareVoicesInUse(), null->GetEaxLevel(), null->GetChannels2d(),
+                           null->GetChannels3d(), null->GetSpeakerConfig()})
+        EXPECT_EQ(count, 0u);
+    EXPECT_STREQ(null->GetDeviceName(), "Unknown Device");
+    EXPECT_STREQ(null->GetVendorName(), "Unknown Vendor");
+}
+
+TEST(SoundDevice, TypeFourCallsNoDeviceAndItsSoundsNeverPlay) {
+    SndFixture f(kSndDeviceOff);
+    for (uint32_t type : {kSndDeviceKit, kSndDeviceDirectSound, kSndDeviceSilent})
+        SndRegisterDevice(type, &f.device);
+    LogCapture log;
+    f.Start();
+    HSound sound = SndPlay(f.File("a.bin", 100).c_str(), 0);
+    f.Update(16);
+    SndSetHardware3d(1);
+    EXPECT_TRUE(sound);
+    EXPECT_EQ(SndIsAttached(sound), 0u);
+    EXPECT_EQ(SndIsOff(), 1u);
+    EXPECT_TRUE(f.device.calls.empty());
+    EXPECT_EQ(log.Take(), "");
+    HandleClose(HandleOf(sound));
+}
+
+TEST(SoundDevice, ATypeWithoutADeviceLeavesSoundOffWithALogLine) {
+    for (uint32_t type : {0u, 1u, 2u, 3u, 9u}) {  // 9: no type, keeping the null device chosen before
+        SndFixture f(kSndDeviceOff);
+        SndSetDeviceType(type);
+        SndSetGlobalVar(0x30027BEA, 1);
+        LogCapture log;
+        f.Start();
+        EXPECT_EQ(log.Take(), "Sound failed to init\n") << type;
+        EXPECT_EQ(SndIsOff(), 1u);
+        EXPECT_EQ(SndGlobalVarCount(), 0u) << "the shutdown freed the variables";
+    }
+}
+
+TEST(SoundDevice, StartsInItsStepsAndAFailedInitTurnsSoundOff) {
+    SndFixture f;
+    f.device.channels2d = 8;
+    f.device.channels3d = 16;
+    f.device.eaxLevel = 2;
+    SndSetSpeakerOverride(3);
+    f.Start();
+    EXPECT_EQ(SndIsOff(), 0u);
+    const std::vector<SndDevOp> expected = {kSndOpSetSpeakerOverride, kSndOpInit,          kSndOpSetEnvironment,
+                                            kSndOpSet3dSettings,      kSndOpGetDeviceName, kSndOpGetVendorName,
+                                            kSndOpGetChannels2d,      kSndOpGetChannels3d, kSndOpGetEaxLevel};
+    EXPECT_EQ(Ops(f.device), expected);
+    EXPECT_EQ(f.device.calls[0].value, 3u);
+    const SndDevCall &settings = f.device.calls[3];
+    EXPECT_EQ(settings.numbers[0], 1.0f);
+    EXPECT_EQ(settings.numbers[1], 0.3f);
+    EXPECT_EQ(settings.numbers[2], 100.0f);
+    EXPECT_EQ(settings.numbers[3], 1080.0f);
+    EXPECT_TRUE(SndHasHardware3d());
+    EXPECT_TRUE(SndHasEax());
+    EXPECT_EQ(SndGetGlobalVar(0x9F0460BA), 0);
+    OsSystemInfo info{};
+    OsSystemInfoGet(&info);
+    EXPECT_STREQ(info.soundName, "Test Device");
+
+    SndShutdown();
+    f.device.calls.clear();
+    f.device.initResult = false;
+    LogCapture log;
+    f.Start();
+    EXPECT_EQ(log.Take(), "Sound failed to init\n");
+    EXPECT_EQ(SndIsOff(), 1u);
+    EXPECT_EQ(f.device.Count(kSndOpShutdown), 1u) << "the failed device is shut down";
+}
+
+TEST(SoundDevice, AFailureDuringPlayTurnsSoundOffForGood) {
+    SndFixture f;
+    f.Start();
+    EXPECT_EQ(f.Update(16), 0u);
+    f.device.failed = true;
+    LogCapture log;
+    EXPECT_EQ(f.Update(16), f.now) << "the update reports the clock of the shutdown";
+    EXPECT_EQ(log.Take(), "A serious sound error occurred, turning off sound.\n");
+    EXPECT_EQ(SndIsOff(), 1u);
+    f.device.calls.clear();
+    f.Update(16);
+    EXPECT_TRUE(f.device.calls.empty());
+}
+
+TEST(SoundDevice, Hardware3dAndSpeakerOverrideReinitialiseOnlyWhileOnAndChanged) {
+    SndFixture f;
+    SndSetHardware3d(1);  // off: stored only
+    SndSetHardware3d(0);
+    f.Start();
+    const struct {
+        void (*set)(uint32_t);
+        uint32_t value;
+        uint32_t inits;
+    } cases[] = {{SndSetHardware3d, 0, 0}, {SndSetHardware3d, 1, 1}, {SndSetHardware3d, 1, 0},
+                 {SndSetSpeakerOverride, 0, 0}, {SndSetSpeakerOverride, 4, 1}, {SndSetSpeakerOverride, 4, 0}};
+    // Re-initialisation chooses the DirectSound device in hardware mode.
+    SndRegisterDevice(kSndDeviceDirectSound, &f.device);
+    for (const auto &c : cases) {
+        f.device.calls.clear();
+        c.set(c.value);
+        EXPECT_EQ(f.device.Count(kSndOpInit), c.inits) << c.value;
+    }
+    EXPECT_EQ(SndGetSpeakerOverride(), 4u);
+    EXPECT_EQ(SndGetHardware3d(), 1u);
+    SndRegisterDevice(kSndDeviceDirectSound, nullptr);
+    LogCapture log;
+    SndSetHardware3d(0);
+    EXPECT_EQ(log.Take(), "Sound failed to re-initialize\n") << "no kit device to return to";
+    EXPECT_EQ(SndIsOff(), 1u);
+}
+
+TEST(SoundClock, ALongPauseCountsTwoHundredMillisecondsButFadesJumpToTheirEnd) {
+    SndFixture f;
+    f.Start();
+    f.Update(16);
+    SndFadeVolume(1, 3000, 0.0f);
+    // Nine voices in use of 44: the headroom's target is 1 - 9/44.
+    for (int i = 0; i < 9; ++i)
+        SndPlay(f.File("v" + std::to_string(i), 100).c_str(), kSndFireAndForget | 2);
+    EXPECT_EQ(SndGetStat(0), 9u);
+    f.Update(5000);
+    EXPECT_EQ(SndGetElapsed(), 200u);
+    EXPECT_FLOAT_EQ(SndGetVoiceHeadroom(), 1.0f - 0.2f * std::fmin(1.0f - (1.0f - 9.0f / 44.0f), 0.5f));
+    EXPECT_EQ(SndGetGroupMb(1), -10000 + SndVolumeToMb(0.8f)) << "the fade reached its end";
+}
+
+TEST(SoundListener, TakesPositionAndFacingOnlyPastTheQualityThresholds) {
+    SndFixture f;
+    f.Start();
+    const Vec3 y{0, 1, 0};
+    const struct {
+        Vec3 position, facing;
+        float expectedX;
+    } cases[] = {
+        {{20, 0, 0}, y, 0},             // 400 < 576: not taken
+        {{25, 0, 0}, y, 25},            // 625 > 576
+        {{30, 0, 0}, {0, -1, 0}, 25},   // a reversal is no turn
+        {{30, 0, 0}, {0.2f, 0.98f, 0}, 25},  // |cos| 0.98 above 0.97815: no turn either
+        // a turn of 90 degrees takes the small move with it:
+        {{31, 0, 0}, {1, 0, 0}, 31},
+    };
+    for (const auto &c : cases) {
+        SndSetListener(c.position, c.facing);
+        EXPECT_EQ(SndGetListenerPosition().x, c.expectedX) << c.position.x;
+    }
+}
+
+TEST(SoundListener, CommitRatesFollowQualityModeAndDevice) {
+    const struct {
+        uint32_t type;
+        int32_t quality;
+        bool movingSound;
+        uint32_t commits;  // over 10 updates of 20 ms, listener set each time, camera still
+    } cases[] = {
+        {kSndDeviceDirectSound, 2, false, 2},  // every 100 ms
+        {kSndDeviceDirectSound, 2, true, 10},  // moving sounds commit each update from level 2
+        {kSndDeviceDirectSound, 0, true, 1},   // level 0: at most every 200 ms
+        {kSndDeviceKit, 2, false, 10},         // the kit device hears the listener every update
+        {kSndDeviceKit, 0, false, 10},
+    };
+    for (const auto &c : cases) {
+        SndFixture f(c.type);
+        QuietUpdates(f.device);
+        SndSetQuality(c.quality);
+        f.Start();
+        HSound moving = SndPlayAt(f.File("m.bin", 100).c_str(), kSndMovable, Vec3{0, 0, 0}, 10.0f);
+        f.Update(20);
+        f.device.calls.clear();
+        for (int i = 0; i < 10; ++i) {
+            if (c.movingSound)
+                SndSetPosition(moving, Vec3{float(40 * (i + 1)), 0, 0});
+            SndSetListener(Vec3{0, 0, 0}, Vec3{0, 1, 0});
+            f.Update(20);
+        }
+        EXPECT_EQ(f.device.Count(kSndOpSetListener), c.commits) << c.type << " " << c.quality << c.movingSound;
+        HandleClose(HandleOf(moving));
+    }
+}
+
+TEST(SoundVariables, GlobalsCallbacksAndTheMusicContext) {
+    SndFixture f;
+    EXPECT_EQ(SndGetGlobalVar(7), 0);
+    SndSetGlobalVar(7, 5);
+    SndSetGlobalVar(7, -2);
+    SndSetMusicContext(3, 0xDEADBEEF);
+    SndSetMapVar(12);
+    EXPECT_EQ(SndGetGlobalVar(7), -2);
+    EXPECT_EQ(SndGetMusicKind(), 3u);
+    EXPECT_EQ(static_cast<uint32_t>(SndGetGlobalVar(0x9735747C)), 0xDEADBEEFu);
+    EXPECT_EQ(SndGetGlobalVar(0x9F0460BA), 12);
+    EXPECT_EQ(SndGlobalVarCount(), 4u);
+
+    int calls = 0;
+    SndRegisterCallback([](void *count) { ++*static_cast<int *>(count); }, 0x1234, &calls);
+    SndInvokeCallback(0x1234);
+    SndInvokeCallback(0x9999);
+    SndUnregisterCallback(0x1234);
+    SndInvokeCallback(0x1234);
+    EXPECT_EQ(calls, 1);
+    EXPECT_ASSERTS(SndRegisterCallback(nullptr, 1, nullptr));
+
+    SndRegisterCallback([](void *count) { ++*static_cast<int *>(count); }, 0x55, &calls);
+    f.Start();
+    EXPECT_EQ(SndGetGlobalVar(0x30001F5E), 0);
+    EXPECT_EQ(SndGetMusicKind(), 0u) << "the start clears the music context";
+    SndShutdown();
+    EXPECT_EQ(SndGlobalVarCount(), 0u);
+    SndInvokeCallback(0x55);
+    EXPECT_EQ(calls, 1) << "the shutdown freed the callbacks";
+}
+
+TEST(SoundSettings, ResetSettingsRestoresTheDefaults) {
+    SndFixture f;
+    SndSetPlayInBackground(1);
+    SndSetEnvironmentEffects(1);
+    SndSetQuality(4);
+    SndSetVolume(3, 0.2f);
+    SndResetSettings();
+    EXPECT_EQ(SndGetPlayInBackground(), 0u);
+    EXPECT_EQ(SndGetEnvironmentEffects(), 0u);
+    EXPECT_EQ(SndGetQuality(), 2u);
+    EXPECT_FLOAT_EQ(SndGetVolume(3), SndMbToVolume(-193));
+    EXPECT_EQ(SndGetStat(3), 0u);
+    EXPECT_EQ(SndGetMusicLibraryState(), 0u);
+}
