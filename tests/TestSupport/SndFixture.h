@@ -82,11 +82,13 @@ public:
     uint32_t decodedBytes = 4096;
     std::deque<SndDecodeTask *> waiting;
     std::vector<uint32_t> startedSizes;  // the data size of every task started
+    std::vector<uint32_t> startedFlags;  // and its flags (kSndStreamed for streams)
 
 private:
     static uint32_t Clock() { return s_current->now; }
     static void Hook(SndDecodeTask *task, const void *, uint32_t size) {
         s_current->startedSizes.push_back(size);
+        s_current->startedFlags.push_back(task->flags);
         if (s_current->decodeAtOnce)
             s_current->Finish(task);
         else

@@ -379,7 +379,8 @@ bool SndInstanceStart(CSoundImp *instance) {
         if (!(p.flags & kSndStreamed) && !InRange(instance))
             return false;
     }
-    if (all.voiceQueue.Count() >= kVoiceCap) {
+    // The queue holds this instance too: the cap counts the others.
+    if (all.voiceQueue.Count() > kVoiceCap) {
         CSoundImp *top = PriQPeek(&all.voiceQueue);
         if (top == instance || ClassOf(instance) <= ClassOf(top))
             return false;
