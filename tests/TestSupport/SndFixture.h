@@ -69,9 +69,10 @@ public:
         const uint16_t channels = stereo ? 2 : 1;
         return SndWaveFormat{1, channels, 22050, 22050u * 2u * channels, static_cast<uint16_t>(2 * channels), 16, 0};
     }
-    void Finish(SndDecodeTask *task, bool withVoice = true) {
-        SndVoice *voice = withVoice ? device.CreateSound(task->flags, Format(), decodedBytes, nullptr) : nullptr;
-        SndDecodeFinishForTest(task, voice, withVoice ? decodedBytes : 0, Format());
+    void Finish(SndDecodeTask *task, bool withVoice = true, uint32_t dataSize = 0) {
+        const uint32_t bytes = bytesPerDataByte ? dataSize * bytesPerDataByte : decodedBytes;
+        SndVoice *voice = withVoice ? device.CreateSound(task->flags, Format(), bytes, nullptr) : nullptr;
+        SndDecodeFinishForTest(task, voice, withVoice ? bytes : 0, Format());
     }
 
     SndTestDevice device;
@@ -80,6 +81,7 @@ public:
     bool decodeAtOnce = true;     // false: tasks wait in `waiting` for Finish
     bool stereo = false;
     uint32_t decodedBytes = 4096;
+    uint32_t bytesPerDataByte = 0;  // not 0: a decode yields this many bytes per byte of data
     std::deque<SndDecodeTask *> waiting;
     std::vector<uint32_t> startedSizes;  // the data size of every task started
     std::vector<uint32_t> startedFlags;  // and its flags (kSndStreamed for streams)
@@ -90,7 +92,7 @@ private:
         s_current->startedSizes.push_back(size);
         s_current->startedFlags.push_back(task->flags);
         if (s_current->decodeAtOnce)
-            s_current->Finish(task);
+            s_current->Finish(task, true, size);
         else
             s_current->waiting.push_back(task);
     }
