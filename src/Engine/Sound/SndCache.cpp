@@ -249,16 +249,21 @@ void DeleteEntry(CSndCacheImp *entry) {
     cache.pool.Free(entry);
 }
 
+// The entry of a name (compared without regard to ASCII case) and the pan,
+// pitch and 3D bits of the flags.
+CSndCacheImp *FindEntry(const char16_t *key, uint32_t hash, uint32_t flags) {
+    return HashFind(&C().table, hash, [&](const CSndCacheImp *e) {
+        return (e->flags & kKeyFlags) == (flags & kKeyFlags) && StrCompareNoCaseW(e->name, key) == 0;
+    });
+}
+
 }  // namespace
 
 void SndCachePlay(const char16_t *name, CSoundHandle *handle, uint32_t flags, const SndPlayRequest &request) {
-    Cache &cache = C();
     char16_t key[kNameChars + 1];
     StrCopyW(key, name, kNameChars + 1);
     const uint32_t hash = StrHashNoCaseW(key);
-    CSndCacheImp *entry = HashFind(&cache.table, hash, [&](const CSndCacheImp *e) {
-        return (e->flags & kKeyFlags) == (flags & kKeyFlags) && StrCompareNoCaseW(e->name, key) == 0;
-    });
+    CSndCacheImp *entry = FindEntry(key, hash, flags);
     if (!entry)
         entry = MakeEntry(key, hash, flags);
     else if ((flags & kSndUnique) && !ListIsEmpty(&entry->instances))
@@ -393,6 +398,20 @@ void SndCacheStepMeter(CSndCacheImp *, uint32_t) {
 }
 
 #if VD_TEST_BUILD
+void SndCacheAddEntryForTest(const char16_t *name, uint32_t flags) {
+    Cache &cache = C();
+    CSndCacheImp *entry = new (cache.pool.Alloc()) CSndCacheImp();
+    entry->flags = flags;
+    entry->available = 0;
+    StrCopyW(entry->name, name, kNameChars + 1);
+    HashInsert(&cache.table, entry, StrHashNoCaseW(entry->name));
+    ListPushBack(&cache.idle, entry);
+}
+
+bool SndCacheFindForTest(const char16_t *name, uint32_t flags) {
+    return FindEntry(name, StrHashNoCaseW(name), flags) != nullptr;
+}
+
 uint32_t SndCacheEntryCountForTest() {
     uint32_t count = 0;
     const CList<CSndCacheImp> *all = &C().table.all;

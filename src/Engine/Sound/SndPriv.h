@@ -23,7 +23,11 @@ void SndSetDecodeHookForTest(void (*hook)(SndDecodeTask *task, const void *data,
 void SndDecodeFinishForTest(SndDecodeTask *task, SndVoice *voice, uint32_t size, const SndWaveFormat &format);
 // A category with its group, volume and voice limit.
 void SndCategorySetForTest(uint32_t id, uint32_t group, int32_t volume, uint32_t limit);
-// The cache's entries (idle ones first to go, oldest first).
+// An idle entry of a name without a file (for look-up measurements), and
+// whether an entry of the name and key flags exists.
+void SndCacheAddEntryForTest(const char16_t *name, uint32_t flags);
+bool SndCacheFindForTest(const char16_t *name, uint32_t flags);
+// The cache's entries.
 uint32_t SndCacheEntryCountForTest();
 // The names of the idle entries, oldest first.
 std::vector<const char16_t *> SndCacheIdleNamesForTest();

@@ -1,14 +1,20 @@
 // The sound system: device choice and start, the update's clock, listener
 // and failure rules, the settings, variables and callbacks, and the null
 // device.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include "Engine/Sound/SndApi.h"
 #include "Engine/Sound/SndDevice.h"
 #include "Engine/Sound/SndPriv.h"
 #include "TestSupport/SndFixture.h"
+#include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -18,6 +24,22 @@ std::vector<SndDevOp> Ops(const SndTestDevice &device) {
     for (const SndDevCall &call : device.calls)
         ops.push_back(call.op);
     return ops;
+}
+
+// The first line where two texts differ, with the update it belongs to.
+std::string FirstDifference(const std::string &a, const std::string &b) {
+    std::istringstream x(a), y(b);
+    std::string la, lb, update;
+    for (int n = 1;; ++n) {
+        const bool more = static_cast<bool>(std::getline(x, la));
+        const bool moreB = static_cast<bool>(std::getline(y, lb));
+        if (!more && !moreB)
+            return "";
+        if (la.rfind("u ", 0) == 0)
+            update = la;
+        if (!more || !moreB || la != lb)
+            return "line " + std::to_string(n) + " after [" + update + "]: [" + la + "] against [" + lb + "]";
+    }
 }
 
 // The per-update operations, for tests that look at the rest.
@@ -329,4 +351,129 @@ TEST(SoundSettings, ResetSettingsRestoresTheDefaults) {
     EXPECT_FLOAT_EQ(SndGetVolume(3), SndMbToVolume(-193));
     EXPECT_EQ(SndGetStat(3), 0u);
     EXPECT_EQ(SndGetMusicLibraryState(), 0u);
+}
+
+// Random scripts of plays, moves, volumes, fades, listener moves, activity
+// and quality changes on the test clock, against a model of the rules
+// written in python: device volumes, group values, headroom and listener
+// commits after every update.
+TEST(SoundModel, VolumesFadesHeadroomAndListenerCommitsFollowTheModel) {
+    const Vec3 facings[] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
+    const float levels[] = {0.0f, 0.005f, 0.3f, 0.8f, 1.0f};
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SndFixture f;
+        f.Start();
+        // A file may be read at its play or at the next update: decodes are
+        // finished only in the update, so that every sound starts there.
+        f.decodeAtOnce = false;
+        std::mt19937 random(seed);
+        auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+        auto coordinate = [&] { return static_cast<float>(static_cast<int>(pick(3001)) - 1500); };
+        std::ostringstream ops;
+        std::string observed;
+        std::vector<HSound> sounds;
+        uint32_t commits = 0;
+        Vec3 committed{0, 0, 0};
+        f.device.calls.clear();
+        ops << f.now << "\n";
+        char line[160];
+        for (int step = 0; step < 300; ++step) {
+            const uint32_t kind = pick(20);
+            if (kind < 3 && sounds.size() < 30) {
+                const uint32_t group = pick(5), loop = pick(2), is3d = pick(2), movable = is3d ? pick(2) : 0;
+                const Vec3 p{coordinate(), coordinate(), 0};
+                const std::u16string name = f.File("s" + std::to_string(sounds.size()), 64);
+                const uint32_t flags = group | (loop ? kSndLoop : 0u) | (movable ? kSndMovable : 0u);
+                snprintf(line, sizeof line, "play %zu %u %u %u %u %g %g %g\n", sounds.size(), group, loop, is3d,
+                         movable, p.x, p.y, p.z);
+                sounds.push_back(is3d ? SndPlayAt(name.c_str(), flags, p, 10.0f) : SndPlay(name.c_str(), flags));
+            } else if (kind < 5 && !sounds.empty()) {
+                const uint32_t id = pick(static_cast<uint32_t>(sounds.size()));
+                const Vec3 p{coordinate(), coordinate(), 0};
+                snprintf(line, sizeof line, "move %u %g %g %g\n", id, p.x, p.y, p.z);
+                SndSetPosition(sounds[id], p);
+            } else if (kind == 5 && !sounds.empty()) {
+                const uint32_t id = pick(static_cast<uint32_t>(sounds.size()));
+                const float level = levels[pick(5)];
+                snprintf(line, sizeof line, "ivol %u %.9g\n", id, level);
+                SndSetInstanceVolume(sounds[id], level);
+            } else if (kind == 6 && !sounds.empty()) {
+                const uint32_t id = pick(static_cast<uint32_t>(sounds.size()));
+                snprintf(line, sizeof line, "stop %u\n", id);
+                SndStop(sounds[id], 0);
+            } else if (kind == 7) {
+                const uint32_t group = pick(5);
+                const float level = levels[pick(5)];
+                snprintf(line, sizeof line, "vol %u %.9g\n", group, level);
+                SndSetVolume(group, level);
+            } else if (kind == 8 && pick(4) == 0) {
+                const float level = levels[pick(5)];
+                snprintf(line, sizeof line, "master %.9g\n", level);
+                SndSetMasterVolume(level);
+            } else if (kind == 9) {
+                const uint32_t group = pick(5), ms = pick(3) * 500;
+                const float level = levels[pick(5)];
+                snprintf(line, sizeof line, "fade %u %u %.9g\n", group, ms, level);
+                SndFadeVolume(group, ms, level);
+            } else if (kind < 12) {
+                const Vec3 p{coordinate(), coordinate(), 0};
+                const uint32_t facing = pick(4);
+                snprintf(line, sizeof line, "listener %g %g %g %u\n", p.x, p.y, p.z, facing);
+                SndSetListener(p, facings[facing]);
+            } else if (kind == 12 && pick(3) == 0) {
+                const uint32_t active = pick(2);
+                snprintf(line, sizeof line, pick(2) ? "active %u\n" : "background %u\n", active);
+                (line[0] == 'a' ? SndSetAppActive : SndSetPlayInBackground)(active);
+            } else if (kind == 13 && pick(4) == 0) {
+                const uint32_t quality = pick(5);
+                snprintf(line, sizeof line, "quality %u\n", quality);
+                SndSetQuality(static_cast<int32_t>(quality));
+            } else {
+                const uint32_t ms = pick(4) == 0 ? 300 : 10 + pick(60);
+                snprintf(line, sizeof line, "update %u\n", ms);
+                WaitForFileWork();
+                for (SndDecodeTask *task : f.waiting)
+                    f.Finish(task);
+                f.waiting.clear();
+                f.decodeAtOnce = true;
+                f.Update(ms);
+                f.decodeAtOnce = false;
+                char text[160];
+                for (const SndDevCall &call : f.device.calls) {
+                    if (call.op == kSndOpSetListener) {
+                        committed = call.position;
+                        ++commits;
+                    }
+                }
+                f.device.calls.clear();
+                snprintf(text, sizeof text, "u %u %u %.6f %u %g %g %g\ng", SndGetTime(), SndGetElapsed(),
+                         SndGetVoiceHeadroom(), commits, committed.x, committed.y, committed.z);
+                observed += text;
+                for (uint32_t g = 0; g < 5; ++g)
+                    observed += " " + std::to_string(SndGetGroupMb(g));
+                observed += "\n";
+                for (size_t id = 0; id < sounds.size(); ++id) {
+                    CSoundImp *instance = SndInstanceForTest(sounds[id]);
+                    SndVoice *voice = instance ? SndInstanceVoiceForTest(instance) : nullptr;
+                    snprintf(text, sizeof text, "s %zu %u %u %d\n", id, instance ? 1u : 0u, voice ? 1u : 0u,
+                             voice ? f.device.Volume(voice) : 0);
+                    observed += text;
+                }
+            }
+            ops << line;
+        }
+        const std::string input = f.dir.Path() + "/ops.txt";
+        std::ofstream(input) << ops.str();
+        const std::string command = std::string(VD_SOUND_PYTHON) + " " +
+                                    VdSourcePath("/tests/Engine/Sound/snd_volume_model.py") + " " + input + " 2>&1";
+        FILE *pipe = popen(command.c_str(), "r");
+        std::string expected;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            expected.append(buffer, n);
+        ASSERT_EQ(pclose(pipe), 0) << expected;
+        EXPECT_EQ(FirstDifference(observed, expected), "") << seed;
+        for (HSound sound : sounds)
+            HandleClose(HandleOf(sound));
+    }
 }
