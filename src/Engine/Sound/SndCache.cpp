@@ -65,6 +65,10 @@ struct Cache {
     uint32_t budget = 16 * kMiB;
     uint32_t stamp = 0;
     TNodePool<CSndCacheImp> pool;
+
+    // A session plays thousands of names: buckets grow past the table's
+    // usual limit so that chains stay short.
+    Cache() { table.limit = 1u << 16; }
 };
 Cache &C() {
     static Cache *cache = new Cache;  // never destroyed: read at exit
