@@ -293,7 +293,8 @@ TEST(SoundListener, CommitRatesFollowQualityModeAndDevice) {
         SndSetQuality(c.quality);
         f.Start();
         HSound moving = SndPlayAt(f.File("m.bin", 100).c_str(), kSndMovable, Vec3{0, 0, 0}, 10.0f);
-        f.Update(20);
+        WaitForFileWork();
+        f.Update(20);  // the sound starts here, not during the count
         f.device.calls.clear();
         for (int i = 0; i < 10; ++i) {
             if (c.movingSound)
