@@ -87,6 +87,10 @@ public:
     void End(SndVoice *voice);
     bool Playing(const SndVoice *voice) const;
     int32_t Volume(const SndVoice *voice) const;
+    // The pan and frequency the voice plays at (Play sets them only with
+    // kSndPanGiven and kSndPitchGiven: else 0 and the format's rate).
+    float Pan(const SndVoice *voice) const;
+    uint32_t Frequency(const SndVoice *voice) const;
 
     void AddRef(SndVoice *voice) override;
     SndVoice *CreateSound(uint32_t flags, const SndWaveFormat &format, uint32_t size, const void *data) override;

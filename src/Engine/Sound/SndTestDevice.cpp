@@ -25,6 +25,8 @@ struct TestVoice : SndVoice {
     uint32_t flags = 0;
     bool playing = false;
     int32_t volume = 0;
+    float pan = 0.0f;
+    uint32_t frequency = 0;
 };
 
 TestVoice *AsTest(SndVoice *voice) {
@@ -82,6 +84,14 @@ bool SndTestDevice::Playing(const SndVoice *voice) const {
 
 int32_t SndTestDevice::Volume(const SndVoice *voice) const {
     return AsTest(voice)->volume;
+}
+
+float SndTestDevice::Pan(const SndVoice *voice) const {
+    return AsTest(voice)->pan;
+}
+
+uint32_t SndTestDevice::Frequency(const SndVoice *voice) const {
+    return AsTest(voice)->frequency;
 }
 
 void SndTestDevice::AddRef(SndVoice *voice) {
@@ -196,7 +206,7 @@ bool SndTestDevice::Lock(SndVoice *voice, uint32_t offset, uint32_t size, void *
     return true;
 }
 
-void SndTestDevice::Play(const SndVoiceParams &params, const SndWaveFormat &, SndVoice *voice) {
+void SndTestDevice::Play(const SndVoiceParams &params, const SndWaveFormat &format, SndVoice *voice) {
     SndDevCall &call = Record(kSndOpPlay, voice);
     call.value = params.flags;
     call.volume = params.finalVolume;
@@ -204,8 +214,13 @@ void SndTestDevice::Play(const SndVoiceParams &params, const SndWaveFormat &, Sn
     call.numbers[1] = params.pitch;
     call.numbers[2] = params.distance;
     call.position = params.position;
-    AsTest(voice)->playing = true;
-    AsTest(voice)->volume = std::clamp(params.finalVolume, kSndSilentMb, 0);
+    TestVoice *v = AsTest(voice);
+    v->playing = true;
+    v->volume = std::clamp(params.finalVolume, kSndSilentMb, 0);
+    v->pan = (params.flags & kSndPanGiven) ? params.pan : 0.0f;
+    v->frequency = (params.flags & kSndPitchGiven)
+                       ? static_cast<uint32_t>(static_cast<float>(format.samplesPerSec) * params.pitch)
+                       : format.samplesPerSec;
 }
 
 bool SndTestDevice::IsPlaying(SndVoice *voice) {
@@ -258,6 +273,7 @@ void SndTestDevice::Update() {
 
 void SndTestDevice::SetFrequency(SndVoice *voice, uint32_t frequency) {
     Record(kSndOpSetFrequency, voice).value = frequency;
+    AsTest(voice)->frequency = frequency;
 }
 
 void SndTestDevice::SetListener(const Vec3 &position, const Vec3 &facing) {
@@ -272,6 +288,7 @@ void SndTestDevice::SetEnvironment(const SndEnvironment &environment) {
 
 void SndTestDevice::SetPan(SndVoice *voice, float pan) {
     Record(kSndOpSetPan, voice).numbers[0] = pan;
+    AsTest(voice)->pan = pan;
 }
 
 void SndTestDevice::SetPosition3d(SndVoice *voice, const Vec3 &position) {

@@ -377,7 +377,7 @@ TEST(SoundModel, VolumesFadesHeadroomAndListenerCommitsFollowTheModel) {
         Vec3 committed{0, 0, 0};
         f.device.calls.clear();
         ops << f.now << "\n";
-        char line[160];
+        char line[640];
         for (int step = 0; step < 300; ++step) {
             const uint32_t kind = pick(20);
             if (kind < 3 && sounds.size() < 30) {
@@ -388,6 +388,49 @@ TEST(SoundModel, VolumesFadesHeadroomAndListenerCommitsFollowTheModel) {
                 snprintf(line, sizeof line, "play %zu %u %u %u %u %g %g %g\n", sounds.size(), group, loop, is3d,
                          movable, p.x, p.y, p.z);
                 sounds.push_back(is3d ? SndPlayAt(name.c_str(), flags, p, 10.0f) : SndPlay(name.c_str(), flags));
+            } else if (kind == 3 && sounds.size() < 30) {
+                // A 2D play with envelopes of up to three points.
+                const float pitches[] = {0.5f, 0.75f, 1.0f, 1.25f, 2.0f};
+                const float pans[] = {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f};
+                SndPlayRequest request;
+                const uint32_t panGiven = pick(2), pitchGiven = pick(2);
+                request.flags = pick(5) | (pick(2) ? kSndLoop : 0u) | (panGiven ? kSndPanGiven : 0u) |
+                                (pitchGiven ? kSndPitchGiven : 0u);
+                request.pan = pans[pick(5)];
+                request.pitch = pitches[pick(5)];
+                std::string text = "eplay " + std::to_string(sounds.size()) + " " +
+                                   std::to_string(request.flags & kSndGroupMask) + " " +
+                                   std::to_string((request.flags & kSndLoop) ? 1 : 0) + " " +
+                                   std::to_string(panGiven) + " " + std::to_string(pitchGiven);
+                char number[64];
+                snprintf(number, sizeof number, " %.9g %.9g", request.pan, request.pitch);
+                text += number;
+                const uint32_t counts[3] = {pick(4), pick(4), pick(4)};
+                uint32_t time = 0;
+                for (uint32_t n = 0; n < counts[0]; ++n, time += 40 + pick(400))
+                    ArrayPush(&request.volumeEnvelope.points, SndEnvelopePoint<int32_t>{-int32_t(pick(3000)), time});
+                time = pick(2) * 30;
+                for (uint32_t n = 0; n < counts[1]; ++n, time += 40 + pick(400))
+                    ArrayPush(&request.pitchEnvelope.points, SndEnvelopePoint<float>{pitches[pick(5)], time});
+                time = 0;
+                for (uint32_t n = 0; n < counts[2]; ++n, time += 40 + pick(400))
+                    ArrayPush(&request.panEnvelope.points, SndEnvelopePoint<float>{pans[pick(5)], time});
+                request.flags |= (counts[0] ? kSndVolumeEnvelope : 0u) | (counts[1] ? kSndPitchEnvelope : 0u) |
+                                 (counts[2] ? kSndPanEnvelope : 0u);
+                text += " " + std::to_string(counts[0]);
+                for (uint32_t n = 0; n < counts[0]; ++n)
+                    text += " " + std::to_string(request.volumeEnvelope.points.data[n].value) + " " +
+                            std::to_string(request.volumeEnvelope.points.data[n].time);
+                for (const SndEnvelope<float> *envelope : {&request.pitchEnvelope, &request.panEnvelope}) {
+                    text += " " + std::to_string(envelope->points.count);
+                    for (uint32_t n = 0; n < envelope->points.count; ++n) {
+                        snprintf(number, sizeof number, " %.9g %u", envelope->points.data[n].value,
+                                 envelope->points.data[n].time);
+                        text += number;
+                    }
+                }
+                snprintf(line, sizeof line, "%s\n", text.c_str());
+                sounds.push_back(SndCreate(f.File("s" + std::to_string(sounds.size()), 64).c_str(), request));
             } else if (kind < 5 && !sounds.empty()) {
                 const uint32_t id = pick(static_cast<uint32_t>(sounds.size()));
                 const Vec3 p{coordinate(), coordinate(), 0};
@@ -403,8 +446,11 @@ TEST(SoundModel, VolumesFadesHeadroomAndListenerCommitsFollowTheModel) {
                 snprintf(line, sizeof line, "stop %u\n", id);
                 SndStop(sounds[id], 0);
             } else if (kind == 7) {
+                // Group levels stay audible: a file may be read at its play or
+                // at the next update, and a silent group's decode is refused.
+                const float audible[] = {0.05f, 0.3f, 0.8f, 1.0f};
                 const uint32_t group = pick(5);
-                const float level = levels[pick(5)];
+                const float level = audible[pick(4)];
                 snprintf(line, sizeof line, "vol %u %.9g\n", group, level);
                 SndSetVolume(group, level);
             } else if (kind == 8 && pick(4) == 0) {
@@ -456,8 +502,9 @@ TEST(SoundModel, VolumesFadesHeadroomAndListenerCommitsFollowTheModel) {
                 for (size_t id = 0; id < sounds.size(); ++id) {
                     CSoundImp *instance = SndInstanceForTest(sounds[id]);
                     SndVoice *voice = instance ? SndInstanceVoiceForTest(instance) : nullptr;
-                    snprintf(text, sizeof text, "s %zu %u %u %d\n", id, instance ? 1u : 0u, voice ? 1u : 0u,
-                             voice ? f.device.Volume(voice) : 0);
+                    snprintf(text, sizeof text, "s %zu %u %u %d %.6g %u\n", id, instance ? 1u : 0u, voice ? 1u : 0u,
+                             voice ? f.device.Volume(voice) : 0, voice ? f.device.Pan(voice) : 0.0f,
+                             voice ? f.device.Frequency(voice) : 0u);
                     observed += text;
                 }
             }

@@ -5,13 +5,15 @@ in software 3D mode and the default category (group 0, no limit).
 Input (argv[1]): the start clock on the first line, then one operation a
 line (levels as the C++ side passed them):
   play <id> <group> <loop> <3d> <movable> <x> <y> <z>   (3D: distance 10)
+  eplay <id> <group> <loop> <pan given> <pitch given> <pan> <pitch>, then
+        the volume, pitch and pan envelopes: a count and (value, time) pairs
   move <id> <x> <y> <z> | ivol <id> <level> | stop <id>
   vol <group> <level> | master <level> | fade <group> <ms> <level>
   listener <x> <y> <z> <facing index> | active <0|1> | background <0|1>
   quality <level> | update <ms>
 Output after every update: "u <clock> <elapsed> <headroom> <commits> <x> <y>
 <z>", "g" and the five group values, then "s <id> <attached> <voiced>
-<volume>" for every sound in play order.
+<volume> <pan> <frequency>" for every sound in play order.
 """
 import sys
 
@@ -22,6 +24,7 @@ FACINGS = [(0.0, 1.0, 0.0), (1.0, 0.0, 0.0), (0.0, -1.0, 0.0), (-1.0, 0.0, 0.0)]
 QUALITY = [  # fade interval, software listener interval, move threshold, voices
     (80, 200, 1296.0, 28), (60, 150, 900.0, 36), (40, 100, 576.0, 44), (30, 50, 324.0, 60), (20, 25, 144.0, 92)]
 RANGE2 = 100.0 * 100.0 * 10.0 * 10.0  # (max factor x own distance)^2
+RATE = 22050
 
 
 def u32(v):
@@ -57,6 +60,25 @@ class Sound:
         self.attached, self.loaded, self.voiced, self.virtual = True, False, False, False
         self.instance_mb = 0
         self.final = 0
+        self.pan_given = self.pitch_given = 0
+        self.pan, self.pitch = F(0), F(0)
+        self.offset = 0
+        self.envelopes = {}  # kind -> [points, cursor, elapsed]
+        self.last_step = 0
+        self.device_pan, self.device_freq = F(0), RATE
+
+
+def evaluate(envelope, integer):
+    """The envelope's value at its elapsed time; True once on its last point."""
+    points = envelope[0]
+    while envelope[1] + 1 < len(points):
+        (v0, t0), (v1, t1) = points[envelope[1]], points[envelope[1] + 1]
+        if envelope[2] < t1:
+            t = (float(envelope[2]) - float(t0)) / (float(t1) - float(t0))
+            value = float(v0) + t * (float(v1) - float(v0))
+            return (int(value) if integer else F(value)), False
+        envelope[1] += 1
+    return points[-1][0], True
 
 
 class Model:
@@ -87,7 +109,7 @@ class Model:
     def final(self, s):
         if not self.active and not self.background:
             return -10000
-        return max(-10000, min(0, self.group_value(s.group) + s.instance_mb))
+        return max(-10000, min(0, self.group_value(s.group) + s.offset + s.instance_mb))
 
     def recompute(self, s):
         s.final = self.final(s)
@@ -114,6 +136,9 @@ class Model:
             s.attached = False
             return
         s.voiced = True
+        s.last_step = self.clock
+        s.device_pan = s.pan if s.pan_given else F(0)
+        s.device_freq = int(F(RATE) * s.pitch) if s.pitch_given else RATE
         self.recompute(s)
         if s.d3:
             self.dirty = 1
@@ -161,6 +186,32 @@ class Model:
                 if s.attached and s.group == g:
                     self.recompute(s)
 
+    def envelope_step(self):
+        for s in self.sounds:
+            if not (s.attached and s.voiced and s.envelopes):
+                continue
+            if u32(self.clock - s.last_step) < self.row()[0]:
+                continue
+            step = u32(self.clock - s.last_step)
+            s.last_step = self.clock
+            for kind in ("volume", "pitch", "pan"):
+                envelope = s.envelopes.get(kind)
+                if envelope is None:
+                    continue
+                envelope[2] += step
+                value, done = evaluate(envelope, kind == "volume")
+                if done:
+                    del s.envelopes[kind]
+                if kind == "volume" and value != s.offset:
+                    s.offset = value
+                    self.recompute(s)
+                elif kind == "pitch" and value != s.pitch:
+                    s.pitch = F(value)
+                    s.device_freq = int(F(RATE) * s.pitch)
+                elif kind == "pan" and value != s.pan:
+                    s.pan = F(value)
+                    s.device_pan = s.pan
+
     def headroom_step(self):
         voices = sum(1 for s in self.sounds if self.queued(s))
         load = clamp_level(F(voices) / F(self.row()[3]))
@@ -181,12 +232,38 @@ class Model:
             if s.attached and not s.loaded:
                 self.load(s)
         self.commit_if_due()
+        self.envelope_step()
         self.fade_step()
         self.headroom_step()
 
     def run(self, op, a):
         if op == "play":
             s = Sound(int(a[0]), int(a[1]), int(a[2]), int(a[3]), int(a[4]), tuple(float(v) for v in a[5:8]))
+            self.sounds.append(s)
+            self.by_id[s.id] = s
+            self.recompute(s)
+        elif op == "eplay":
+            s = Sound(int(a[0]), int(a[1]), int(a[2]), 0, 0, (0.0, 0.0, 0.0))
+            s.pan_given, s.pitch_given = int(a[3]), int(a[4])
+            s.pan, s.pitch = F(a[5]), F(a[6])
+            at = 7
+            for kind in ("volume", "pitch", "pan"):
+                n = int(a[at])
+                pairs = a[at + 1:at + 1 + 2 * n]
+                at += 1 + 2 * n
+                if n:
+                    points = [((int(pairs[2 * i]) if kind == "volume" else F(pairs[2 * i])), int(pairs[2 * i + 1]))
+                              for i in range(n)]
+                    s.envelopes[kind] = [points, 0, 0]
+            for kind in ("pitch", "pan", "volume"):
+                if kind in s.envelopes:
+                    value, _ = evaluate(s.envelopes[kind], kind == "volume")
+                    if kind == "pitch":
+                        s.pitch = F(value)
+                    elif kind == "pan":
+                        s.pan = F(value)
+                    else:
+                        s.offset = value
             self.sounds.append(s)
             self.by_id[s.id] = s
             self.recompute(s)
@@ -247,7 +324,9 @@ class Model:
         lines = ["u %d %d %.6f %d %g %g %g" % (self.clock, self.elapsed, self.headroom, self.commits, *self.committed),
                  "g " + " ".join(str(self.group_value(g)) for g in range(5))]
         for s in self.sounds:
-            lines.append("s %d %d %d %d" % (s.id, s.attached, s.voiced, s.final if s.voiced else 0))
+            lines.append("s %d %d %d %d %s %d" % (s.id, s.attached, s.voiced, s.final if s.voiced else 0,
+                                                 "%.6g" % float(s.device_pan) if s.voiced else "0",
+                                                 s.device_freq if s.voiced else 0))
         return "\n".join(lines)
 
 
