@@ -121,15 +121,15 @@ void SndTestDevice::Shutdown() {
 }
 
 SndVoice *SndTestDevice::DuplicateSound(SndVoice *voice) {
-    const TestVoice *original = AsTest(voice);
+    const TestVoice *source = AsTest(voice);
     SndDevCall &call = Record(kSndOpDuplicateSound, voice);
     if (duplicateFails)
         return nullptr;
     TestVoice *copy = new TestVoice;
     copy->serial = m_nextSerial++;
-    copy->buffer = original->buffer;
-    copy->format = original->format;
-    copy->flags = original->flags;
+    copy->buffer = source->buffer;
+    copy->format = source->format;
+    copy->flags = source->flags;
     m_voices.push_back(copy);
     call.value = copy->serial;
     return copy;
