@@ -302,6 +302,32 @@ void RaiseBones(MdlMeshRecord *r, uint32_t bone) {
     r->boneCount = std::max(r->boneCount, bone + 1);
 }
 
+// What the graphics core trusts of a geoset: every position is a number,
+// every index names a vertex, every vertex's blend group exists, and no
+// group is empty of bones.
+bool GeosetDataFits(const MdlGeosetView &v) {
+    if (v.vertexCount > 65536 || (v.groupCount > 1 && !(v.format & GR_FVF_MATRIX_INDEX)))
+        return false;
+    for (uint32_t l = 0; l < 3; ++l) {
+        for (uint32_t i = 0; i < v.indexCount[l]; ++i) {
+            if (LeU16(v.indices[l] + 2 * i) >= v.vertexCount)
+                return false;
+        }
+    }
+    for (uint32_t i = 0; i < v.vertexCount; ++i) {
+        const uint8_t *vertex = v.vertices + uint64_t(i) * v.vertexSize;
+        if (!std::isfinite(LeF32(vertex)) || !std::isfinite(LeF32(vertex + 4)) || !std::isfinite(LeF32(vertex + 8)))
+            return false;
+        if ((v.format & GR_FVF_MATRIX_INDEX) && LeU32(vertex + 12) >= v.groupCount)
+            return false;
+    }
+    for (uint32_t g = 0; g < v.groupCount; ++g) {
+        if (LeU32(v.groupBones + 4 * g) == 0)
+            return false;
+    }
+    return true;
+}
+
 uint32_t ReadGeosets(MeshParse *p) {
     MdlMeshRecord *r = p->r;
     const uint32_t count = LeU32(p->h + 68);
@@ -336,6 +362,8 @@ uint32_t ReadGeosets(MeshParse *p) {
         v.seams = p->in.Take(uint64_t(v.seamCount) * 12);
         if (!v.indices[0] || !v.indices[1] || !v.indices[2] || !v.vertices || !v.groupBones || !v.boneIndices ||
             (v.seamCount && !v.seams))
+            return kMdlErrGeosets;
+        if (!GeosetDataFits(v))
             return kMdlErrGeosets;
         for (uint32_t b = 0; b < v.boneEntryCount; ++b)
             RaiseBones(r, LeU32(v.boneIndices + 4 * b));
