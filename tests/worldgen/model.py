@@ -716,10 +716,14 @@ def main(argv):
 
     # Combined skeleton files (chunk 4008), by paths relative to the model:
     # one with sequences, one without (its skeleton chunk is a bare header),
-    # and one that would leave the model's folder.
+    # one that would leave the model's folder, and files naming themselves,
+    # directly or through each other.
     m, _, _, s, _, _, names = cube()
     for name, combined in (("combined_ok.mdl", ["cube.mdl"]), ("combined_bare.mdl", ["mesh_only.mdl"]),
-                           ("combined_escape.mdl", ["../models/cube.mdl"])):
+                           ("combined_escape.mdl", ["../models/cube.mdl"]),
+                           ("combined_self.mdl", ["combined_self.mdl"]),
+                           ("combined_loop_a.mdl", ["combined_loop_b.mdl"]),
+                           ("combined_loop_b.mdl", ["combined_loop_a.mdl"])):
         write_model(out, name, m, s, names, [(4008, name_list(combined))])
     write_model(out, "mesh_only.mdl", m, b"", names)
 

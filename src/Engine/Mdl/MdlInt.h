@@ -290,6 +290,7 @@ struct MdlSkelRecord : MdlCacheEntry {
     const uint8_t *attachEvents;
     uint32_t attachEventCount;
     MdlSkelRecord *source;  // a clone's source (one use held), else null
+    uint32_t loading;       // 1 while its combined files load
 };
 
 // The cache look-up without loading: null when absent.

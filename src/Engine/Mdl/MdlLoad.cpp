@@ -149,6 +149,10 @@ uint32_t LoadSkeleton(FileName name, MdlSkelRecord *r, HRiff riff) {
         MdlEmptySkeleton(r);
         return result;
     }
+    // A combined file still loading further up this chain (the file itself,
+    // or one that names it back) would hold a use of itself and never go:
+    // it counts as a file without sequences.
+    r->loading = 1;
     for (size_t i = 0; i < r->combined.size(); ++i) {
         std::u16string path;
         MdlSkelRecord *other = nullptr;
@@ -156,7 +160,7 @@ uint32_t LoadSkeleton(FileName name, MdlSkelRecord *r, HRiff riff) {
             MdlLoad(path.c_str(), nullptr, &other, nullptr);
         if (other)
             MdlRecordUse(other);
-        if (!other || other->sequences.empty()) {
+        if (!other || other->sequences.empty() || other->loading) {
             MdlLoadReportError(name, kMdlErrCombinedNoSequences);
             if (other)
                 MdlRecordRelease(other);
@@ -166,6 +170,7 @@ uint32_t LoadSkeleton(FileName name, MdlSkelRecord *r, HRiff riff) {
         }
         r->combined[i] = other;
     }
+    r->loading = 0;
     return kMdlOk;
 }
 

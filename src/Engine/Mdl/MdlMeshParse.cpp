@@ -302,7 +302,12 @@ void RaiseBones(MdlMeshRecord *r, uint32_t bone) {
     r->boneCount = std::max(r->boneCount, bone + 1);
 }
 
-// What the graphics core trusts of a geoset: every position is a number,
+// Coordinates beyond this would overflow the squared sizes of the bounds
+// the graphics core keeps; no model comes near it.
+constexpr float kMaxCoordinate = 1.0e18f;
+
+// What the graphics core trusts of a geoset: every position is a number
+// within kMaxCoordinate,
 // every index names a vertex, every vertex's blend group exists, and no
 // group is empty of bones.
 bool GeosetDataFits(const MdlGeosetView &v) {
@@ -316,8 +321,10 @@ bool GeosetDataFits(const MdlGeosetView &v) {
     }
     for (uint32_t i = 0; i < v.vertexCount; ++i) {
         const uint8_t *vertex = v.vertices + uint64_t(i) * v.vertexSize;
-        if (!std::isfinite(LeF32(vertex)) || !std::isfinite(LeF32(vertex + 4)) || !std::isfinite(LeF32(vertex + 8)))
-            return false;
+        for (uint32_t c = 0; c < 3; ++c) {
+            if (!(std::fabs(LeF32(vertex + 4 * c)) <= kMaxCoordinate))
+                return false;
+        }
         if ((v.format & GR_FVF_MATRIX_INDEX) && LeU32(vertex + 12) >= v.groupCount)
             return false;
     }
