@@ -695,7 +695,6 @@ def main(argv):
         ("stage_name", 11, dict(materials=[(0, 0, 0, 0, 1)], stages=[(0, 0, 0, 0, 1, 0)], texture_names=1)),
         ("material_flag_8", 11, dict(materials=[(0, 0, 0, 8, 0)])),
         ("builtin_transform", 11, dict(materials=[(0, 0, 0, 0, 1)], stages=[(0, -1, 9, 0, 0, 0)])),
-        ("geoset_empty_group", 14, dict(materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [0], [0], 0, 0)])),
         ("geoset_material", 14, dict(materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 1)])),
         ("toggle_kind", 28, dict(toggles=[[(6, 0)]])),
         ("cloud_word5", 15, dict(materials=[(0, 0, 0, 0, 0)], clouds=([(0, 0, 1, -0.5)], [1], []))),
@@ -710,6 +709,10 @@ def main(argv):
             names = [(4005, name_list(["a.tga"]))]
         write_model(out, "fault_%s.mdl" % label, m, cube_parts[3], names)
         cuts.append(("mesh", result, "fault_%s.mdl" % label))
+    # Geometry the loader accepts but a build cannot draw: a blend group
+    # without bones.
+    m, _ = mesh({}, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [0], [0], 0, 0)])
+    write_model(out, "fault_geoset_empty_group.mdl", m, cube_parts[3], [(4005, name_list(["a.tga"]))])
     with open(os.path.join(out, "cuts.txt"), "w") as f:
         for kind, result, cut in cuts:
             f.write("%s %d %s\n" % (kind, result, cut))

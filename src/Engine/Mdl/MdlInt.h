@@ -302,6 +302,9 @@ MdlSkelRecord *MdlFindSkeleton(const char16_t *name);
 uint32_t MdlParseMesh(MdlMeshRecord *record, const void *chunk, uint32_t size);
 uint32_t MdlParseSkeleton(MdlSkelRecord *record, const void *chunk, uint32_t size);
 void MdlEmptyMesh(MdlMeshRecord *record);
+// What the graphics core trusts of a geoset's data (indices, positions,
+// blend groups); checked at the first build, which is the only reader.
+bool MdlGeosetDataFits(const MdlGeosetView &geoset);
 void MdlEmptySkeleton(MdlSkelRecord *record);
 // A name list chunk {u32 count, count terminated UTF-16 strings}; a missing,
 // empty or malformed chunk gives an empty list.

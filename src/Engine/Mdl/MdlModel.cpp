@@ -3,6 +3,7 @@
 // nothing to draw), destruction, the combined-mesh rebuild and the queries.
 //
 // Thread rules: the game's event context's thread only.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -206,6 +207,14 @@ void Build(MdlInstance *I) {
     MdlMeshRecord *m = I->mesh;
     MdlSkelRecord *s = I->skeleton;
     if (!HasParts(m) || s->sequences.empty()) {
+        BuildPlaceholder(I);
+        return;
+    }
+    if (m->built.empty() && !std::all_of(m->geosets.begin(), m->geosets.end(), MdlGeosetDataFits)) {
+        // Geometry the graphics core cannot draw: the mesh fails as its
+        // geoset section would, for this and every later instance.
+        MdlLoadReportError(m->name.c_str(), kMdlErrGeosets);
+        MdlEmptyMesh(m);
         BuildPlaceholder(I);
         return;
     }

@@ -95,7 +95,8 @@ TEST_F(MdlModelTest, AnInstanceWithNothingToDrawIsAnUnbuiltPlaceholderQuad) {
     } cases[] = {
         {"still", 36.0f, 72.0f},              // geometry, but no skeleton: no sequences
         {"no_such_model", 36.0f, 72.0f},      // no file: the empty records' default extents
-        {"fault_geoset_material", 10.0f, 30.0f},  // a part naming a material the file lacks
+        {"fault_geoset_material", 10.0f, 30.0f},  // a part naming a material the file lacks (loader)
+        {"fault_geoset_empty_group", 10.0f, 30.0f},  // a blend group without bones (first build)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.model);
@@ -113,8 +114,8 @@ TEST_F(MdlModelTest, AnInstanceWithNothingToDrawIsAnUnbuiltPlaceholderQuad) {
         EXPECT_EQ(radius, c.radius);
         EXPECT_EQ(top, c.top);
         HandleClose(HandleOf(model));
-        if (std::string(c.model) == "fault_geoset_material") {
-            EXPECT_NE(log.Take().find("Model: load failed on '"), std::string::npos);
+        if (std::string(c.model).rfind("fault_", 0) == 0) {
+            EXPECT_NE(log.Take().find("' (14)\n"), std::string::npos) << "the geoset section's result";
         }
     }
 }
