@@ -428,7 +428,9 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
 def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), markers=(), sequences=(),
              deformers=(), sounds=0, sound_tail=0, tex_transforms=(), colour=(), cloud_scale=(), scalar=(),
              byte=(), vector=(), attach=0, header_flags=0, impostor=0.0, word48=0, link_ids=None,
-             default_scale=0.0):
+             default_scale=0.0, sound_records=None):
+    if sound_records:
+        sounds = len(sound_records)
     sections = 0x10
     for flag, present in ((0x8, links), (0x80, toggles), (0x100, markers), (0x4000, deformers),
                           (0x200, sounds), (0x20, tex_transforms), (0x40, colour), (0x400, cloud_scale),
@@ -457,7 +459,12 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
                       for aset, sid, st, en, fk, ek, loop, data in sequences))
     s.add(33, b"".join(u32(0) + u32(sq) + u32(var) + u32(len(bs)) + b"".join(u32(b) for b in bs)
                        for sq, var, bs in deformers))
-    s.add(25, bytes(22 * sounds + 12 * sound_tail))
+    # Sound effects: the sequence indices, then {time, name index, 3D
+    # distance, position as three i16}; zeros unless given.
+    records = sound_records or [(0, 0, 0, 0, (0, 0, 0))] * sounds
+    s.add(25, b"".join(u32(q) for q, _, _, _, _ in records) +
+          b"".join(i32(t) + u32(n) + u32(d) + b"".join(struct.pack("<h", c) for c in pos)
+                   for _, t, n, d, pos in records) + bytes(12 * sound_tail))
     tt = bytes(20 * len(tex_transforms))
     for p, q in tex_transforms:
         tt += u16(p) + u16(q) + bytes(16 * (p + q))
@@ -627,6 +634,17 @@ def still():
     return m, [], d_mesh, None, [], {}, []
 
 
+def sounding():
+    """Two sound effects under one sequence: one of the sequence, one placed
+    with the model (its sequence index past the sequence count) at a
+    model-space position."""
+    d_mesh, d_skel = {}, {}
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 0)])
+    s, _ = skeleton(d_skel, extents=[(0, 4.0, 8.0, 0.0)], sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)],
+                    sound_records=[(0, 0, 0, 500, (0, 0, 0)), (65536, 0, 1, 700, (10, 20, -30))])
+    return m, [], d_mesh, s, [], d_skel, [(4006, name_list(["step", "hum"]))]
+
+
 def twin():
     """Two link locations of one id under a skeleton of header flag 1, so
     that combined meshes may replace its mesh."""
@@ -662,7 +680,8 @@ def main(argv):
     os.makedirs(out, exist_ok=True)
     cuts = []
     for name, build in (("cube", cube), ("effects", effects), ("tables", tables), ("parts", parts),
-                        ("still", still), ("twin", twin)):
+                        ("still", still), ("twin", twin),
+                        ("sounding", sounding)):
         m, mspans, d_mesh, s, sspans, d_skel, names = build()
         write_model(out, name + ".mdl", m, s, names)
         with open(os.path.join(out, name + ".json"), "w") as f:
@@ -703,16 +722,23 @@ def main(argv):
     )
     for label, result, params in faults:
         m, _ = mesh({}, **params)
+        # The cube's skeleton keeps its sound names.
         if label == "stage_name":
-            names = [(4005, name_list(["only.tga"]))]
+            names = [(4005, name_list(["only.tga"])), (4006, name_list(["sound"]))]
         else:
-            names = [(4005, name_list(["a.tga"]))]
+            names = [(4005, name_list(["a.tga"])), (4006, name_list(["sound"]))]
         write_model(out, "fault_%s.mdl" % label, m, cube_parts[3], names)
         cuts.append(("mesh", result, "fault_%s.mdl" % label))
+    # A sound naming an entry past the skeleton's name list.
+    m = sounding()[0]
+    s, _ = skeleton({}, sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)], sound_records=[(65536, 0, 2, 0, (0, 0, 0))])
+    write_model(out, "fault_sound_name.mdl", m, s, [(4006, name_list(["step", "hum"]))])
+    cuts.append(("skeleton", 25, "fault_sound_name.mdl"))
     # Geometry the loader accepts but a build cannot draw: a blend group
     # without bones.
     m, _ = mesh({}, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [0], [0], 0, 0)])
-    write_model(out, "fault_geoset_empty_group.mdl", m, cube_parts[3], [(4005, name_list(["a.tga"]))])
+    write_model(out, "fault_geoset_empty_group.mdl", m, cube_parts[3],
+                [(4005, name_list(["a.tga"])), (4006, name_list(["sound"]))])
     with open(os.path.join(out, "cuts.txt"), "w") as f:
         for kind, result, cut in cuts:
             f.write("%s %d %s\n" % (kind, result, cut))

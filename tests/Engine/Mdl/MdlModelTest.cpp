@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Mdl/MdlModelFixture.h"
+#include "Engine/Sound/SndPriv.h"
 #include "TestSupport/PlatFake.h"
 
 namespace {
@@ -142,6 +143,40 @@ TEST_F(MdlModelTest, TheBuildMarksWhatNeedsTheUpdate) {
     HModel cube = Create("cube");
     ASSERT_EQ(MdlInstanceOf(cube)->lights.size(), 1u) << "one light record";
     HandleClose(HandleOf(cube));
+}
+
+TEST_F(MdlModelTest, ThePlacedSoundStartsAtItsPlaceBesideTheModelUnlessSoundsAreOff) {
+    for (uint32_t flags : {0u, 0x4u}) {
+        SCOPED_TRACE(flags);
+        SndResetForTest();
+        HModel model = ModelCreate(Path("sounding").c_str(), Vec3{100.0f, 200.0f, 300.0f}, flags, nullptr);
+        const MdlInstance *I = MdlInstanceOf(model);
+        std::vector<SndCall> plays;
+        for (uint32_t i = 0; i < SndCallCountForTest(); ++i) {
+            if (SndCallForTest(i).kind == kSndCallPlayAt)
+                plays.push_back(SndCallForTest(i));
+        }
+        if (flags) {
+            EXPECT_TRUE(plays.empty());
+            EXPECT_EQ(I->flags & kMdlInstSounds, 0u);
+        } else {
+            // Only the sound of no sequence; its name beside the model file.
+            ASSERT_EQ(plays.size(), 1u);
+            const std::u16string path = Path("sounding");
+            const std::u16string name = path.substr(0, path.find_last_of(u"/\\") + 1) + u"hum";
+            EXPECT_EQ(std::u16string(plays[0].name), name.substr(0, 63));
+            EXPECT_EQ(plays[0].flags, 0x811u);
+            EXPECT_EQ(plays[0].value, 700.0f);
+            EXPECT_EQ(plays[0].position.x, 110.0f);
+            EXPECT_EQ(plays[0].position.y, 220.0f);
+            EXPECT_EQ(plays[0].position.z, 270.0f);
+            ASSERT_EQ(I->placedSounds.size(), 1u);
+            EXPECT_EQ(I->flags & kMdlInstSounds, kMdlInstSounds);
+            EXPECT_EQ(SndOpenCountForTest(), 1u);
+        }
+        HandleClose(HandleOf(model));
+        EXPECT_EQ(SndOpenCountForTest(), 0u) << "closed with the instance";
+    }
 }
 
 TEST_F(MdlModelTest, QueriesAnswerFromTheSharedRecords) {
