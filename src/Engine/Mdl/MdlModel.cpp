@@ -65,9 +65,9 @@ void Bind(MdlMeshRecord *m, MdlSkelRecord *s) {
     for (size_t i = 0; i < m->stages.size(); ++i) {
         const MdlStage &stage = m->stages[i];
         if (stage.slot < 0 && !(stage.flags & 0x800)) {
-            // A built-in slot without projection uses the slot after the
-            // skeleton's own transforms.
-            m->stageTransformRow[i] = own + 1;
+            // A built-in slot without projection uses the projection slot:
+            // after the skeleton's own transforms and the identity one.
+            m->stageTransformRow[i] = own + ((m->flags & kMdlMeshFlagZeroConst) ? 1 : 0) + 1;
             continue;
         }
         if (!stage.transformTrack)
@@ -419,8 +419,16 @@ void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, u
     std::vector<MdlLinkLocation> old = std::move(I->links);
     I->links.clear();
     MdlSkelReshare(s);
-    MdlMeshFreeBuilt(I->mesh);
-    MdlEmptyMesh(I->mesh);
+    if (I->mesh->cached) {
+        // The file's shared mesh serves other instances too: this one gets
+        // an empty mesh of its own instead of emptying theirs.
+        MdlRecordRelease(I->mesh);
+        I->mesh = MdlMeshCreateEmpty(u"");
+        MdlRecordUse(I->mesh);
+    } else {
+        MdlMeshFreeBuilt(I->mesh);
+        MdlEmptyMesh(I->mesh);
+    }
     I->state = (I->state & ~kMdlStateLodMask) | 1u;
     if (I->state & kMdlStateFadePending)
         I->flags &= ~kMdlInstTexturesSettled;

@@ -332,6 +332,25 @@ TEST_F(MdlModelTest, CombiningHandsOldLinkChildrenToTheFirstNewLocationOfTheirId
     }
 }
 
+TEST_F(MdlModelTest, CombiningIntoAnInstanceOfAFileLeavesTheFilesSharedMeshToTheOthers) {
+    HModel a = Create("twin");  // header flag 1: meshes may be combined into it
+    HModel b = Create("twin");
+    MdlMeshRecord *shared = MdlInstanceOf(b)->mesh;
+    ASSERT_EQ(shared->refCount, 2u);
+    const std::u16string cube = Path("cube");
+    const FileName names[] = {cube.c_str()};
+    ModelSetCombinedMesh(a, 1, names, nullptr);
+    EXPECT_NE(MdlInstanceOf(a)->mesh, shared);
+    EXPECT_EQ(shared->refCount, 1u);
+    ASSERT_EQ(shared->geosets.size(), 1u) << "the other instance's mesh keeps its geometry";
+    EXPECT_EQ(shared->built.size(), 3u);
+    ModelViewChanged(5000.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    MdlApplyLod(MdlInstanceOf(b));
+    EXPECT_EQ(MdlInstanceOf(b)->state & kMdlStateLodMask, 4u);
+    HandleClose(HandleOf(a));
+    HandleClose(HandleOf(b));
+}
+
 TEST_F(MdlModelTest, CombiningRefusesASkeletonWhoseSequencesArePlainAnimation) {
     HModel model = Create("parts");  // sequences, header flag 1 clear
     const std::u16string cube = Path("cube");
