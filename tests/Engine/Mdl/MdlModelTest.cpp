@@ -205,6 +205,8 @@ TEST_F(MdlModelTest, QueriesAnswerFromTheSharedRecords) {
     EXPECT_EQ(reach, 7.0f);
     EXPECT_TRUE(std::isinf(at.x)) << "not yet placed by an update";
     EXPECT_ASSERTS(ModelIsLoaded(nullptr));
+    EXPECT_ASSERTS(ModelGetName(cube, 6, nullptr));
+    EXPECT_ASSERTS(ModelCreate(nullptr, Vec3{}, 0, nullptr));
     EXPECT_ASSERTS(ModelIsLoaded(HandleAs<HModel>(HandleOf(device))));
     HandleClose(HandleOf(cube));
     HandleClose(HandleOf(parts));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/MdlApi.h"
@@ -232,6 +233,8 @@ TEST_F(MdlPreloadTest, AFinishedEntryHoldsItsRecordsAndDroppingItLetsThemGo) {
     ModelSetKeepCaches(1);
     HModel model = ModelCreate(name, Vec3{}, 0, nullptr);
     EXPECT_EQ(mesh->refCount, 2u);
+    EXPECT_EQ(GrModelGetUserValue(GrModelFromHandle(MdlInstanceOf(model)->model)), 0xF0000000u | kFirstId)
+        << "an archive model's id tags its graphics model";
     HandleClose(HandleOf(model));
     EXPECT_EQ(MdlIdleCountForTest(), 0u);
     // Dropping the entry sends them to the idle list; the flush frees them.
