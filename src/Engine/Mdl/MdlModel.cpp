@@ -153,12 +153,12 @@ void CreateLights(MdlInstance *I) {
 
 // The world position of a model-space point under the instance placement,
 // orientation always applied.
-Vec3 PlacePoint(const MdlInstance *I, const Vec3 &p) {
+Vec3 PlacePoint(MdlInstance *I, const Vec3 &p) {
+    const uint32_t flags = I->flags;
+    I->flags |= kMdlInstOriented;
     GrTransPush(GR_TRANS_MODEL);
-    const uint32_t saved = I->flags;
-    const_cast<MdlInstance *>(I)->flags |= kMdlInstOriented;
-    ModelUpdateTransforms(const_cast<MdlInstance *>(I), false);
-    const_cast<MdlInstance *>(I)->flags = saved;
+    ModelUpdateTransforms(I, false);
+    I->flags = flags;
     Vec3 out = p;
     GrTransTransformPoints(GR_TRANS_MODEL, 0, 1, &out);
     GrTransPop(GR_TRANS_MODEL, 1);

@@ -5,7 +5,6 @@
 // Thread rules: the game's event context's thread only.
 #include <cstddef>
 
-#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrApi.h"
