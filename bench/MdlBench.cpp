@@ -1,13 +1,24 @@
-// Model file loading, side by side on one bloated model of 20,000 vertices,
-// 60 bone tracks and 40 sequences (built here from the file layout):
+// Model files and instances, side by side on one bloated model of 20,000
+// vertices, 60 bone tracks and 40 sequences (built here from the file
+// layout):
 //   - the mesh and skeleton chunks parsed into fresh records (each keeps a
 //     private copy of its chunk), against a memcpy of the same chunk bytes;
 //     goal: within 3x of the copy.
+//   - an instance of the cached model created and closed, against creating
+//     and releasing a graphics model of the same part and material;
+//     goal: within 1.5x.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Base/files/Riff.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlInt.h"
 
 namespace {
@@ -36,8 +47,16 @@ std::vector<uint8_t> MeshChunk() {
         Put32(&c, n);
     for (uint32_t i = 0; i < kIndices; ++i)
         Put16(&c, uint16_t(i % kVertices));
-    for (uint32_t i = 0; i < kVertices * 32; ++i)
-        c.push_back(uint8_t(i * 7));
+    // Positions, then a normal and one coordinate pair of byte patterns.
+    for (uint32_t v = 0; v < kVertices; ++v) {
+        for (float x : {float(v % 100), float(v / 100), float(v % 7)}) {
+            uint32_t bits;
+            memcpy(&bits, &x, 4);
+            Put32(&c, bits);
+        }
+        for (uint32_t i = 0; i < 20; ++i)
+            c.push_back(uint8_t((v * 20 + i) * 7) & 0x3F);
+    }
     Put32(&c, 1);
     Put32(&c, 0);
     return c;
@@ -105,6 +124,72 @@ void BM_MemcpyOfTheSameChunks(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(mesh.size() + skeleton.size()));
 }
 BENCHMARK(BM_MemcpyOfTheSameChunks);
+
+// The two chunks as a model file beside the working folder; its path.
+std::u16string WriteModelFile() {
+    HRiff riff = RiffCreate(2);
+    for (auto [id, chunk] : {std::pair{kMdlChunkMesh, MeshChunk()}, std::pair{kMdlChunkSkeleton, SkeletonChunk()}}) {
+        CArray<uint8_t> *out = RiffChunkBegin(riff, id);
+        ArrayAppendBytes(out, chunk.data(), uint32_t(chunk.size()));
+        RiffChunkEnd(riff, id);
+    }
+    CArray<uint8_t> image;
+    RiffWrite(riff, &image);
+    HandleClose(HandleOf(riff));
+    const char *path = "MdlBench.mdl";
+    FILE *f = fopen(path, "wb");
+    if (f) {
+        fwrite(image.data, 1, image.count, f);
+        fclose(f);
+    }
+    return std::u16string(path, path + strlen(path));
+}
+
+struct InteractiveScope {
+    CPropContext *context = PropContextCreate(kPropInteractive);
+    InteractiveScope() { PropSetContext(context); }
+    ~InteractiveScope() {
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+};
+
+void BM_ModelCreateAndCloseOfACachedModel(benchmark::State &state) {
+    InteractiveScope scope;
+    const std::u16string name = WriteModelFile();
+    ModelSetKeepCaches(1);
+    HModel warm = ModelCreate(name.c_str(), Vec3{}, 0, nullptr);  // loads and builds the shared data once
+    if (!ModelIsLoaded(warm))
+        state.SkipWithError("the benchmark model does not load");
+    for (auto _ : state) {
+        HModel model = ModelCreate(name.c_str(), Vec3{}, 0, nullptr);
+        HandleClose(HandleOf(model));
+    }
+    HandleClose(HandleOf(warm));
+    ModelFlushCaches();
+    remove("MdlBench.mdl");
+}
+BENCHMARK(BM_ModelCreateAndCloseOfACachedModel)->Iterations(10000);
+
+void BM_GrModelCreateAndReleaseOfTheSameParts(benchmark::State &state) {
+    InteractiveScope scope;
+    const std::u16string name = WriteModelFile();
+    ModelSetKeepCaches(1);
+    HModel source = ModelCreate(name.c_str(), Vec3{}, 0, nullptr);
+    const MdlInstance *I = MdlInstanceOf(source);
+    if (!ModelIsLoaded(source) || I->mesh->built.empty())
+        state.SkipWithError("the benchmark model does not load");
+    const HHandle geometry[1] = {HandleOf(I->mesh->built[0])};
+    const HGrMaterial materials[1] = {I->opaque->materials[I->mesh->geosets[0].material]};
+    for (auto _ : state) {
+        HGrModel model = GrModelCreate(1, geometry, materials, nullptr, nullptr);
+        HandleClose(HandleOf(model));
+    }
+    HandleClose(HandleOf(source));
+    ModelFlushCaches();
+    remove("MdlBench.mdl");
+}
+BENCHMARK(BM_GrModelCreateAndReleaseOfTheSameParts)->Iterations(10000);
 
 }  // namespace
 

@@ -3,12 +3,20 @@
 // loader reads them. Whatever a parse accepts must be consistent: every
 // geoset's arrays lie inside the record's copy of the chunk, sequences
 // point into their key table, emitters carry their cloud and running
-// numbers, and an emptied record holds nothing. Seeds: fuzz/make_mdl_seeds.py.
+// numbers, and an emptied record holds nothing. The same bytes then go, as a
+// file, through a model instance: its creation and build, a placement, a
+// level-of-detail change and its destruction, which must free every shared
+// record again. Seeds: fuzz/make_mdl_seeds.py.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "Base/files/Riff.h"
 #include "Base/rtl/Prop.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlInt.h"
 
 namespace {
@@ -57,6 +65,41 @@ void CheckSkeleton(const MdlSkelRecord &r) {
         Check(size_t(s.firstKey - r.markerKeys.data()) + s.keyCount <= r.markerKeys.size());
     }
     Check(r.impostorDistance != 0.0f);
+}
+
+// The bytes as a model file beside the working folder, built into an
+// instance, moved and closed.
+void ThroughAnInstance(const uint8_t *data, size_t size) {
+    const char *path = "MdlLoadFuzz.mdl";
+    FILE *out = fopen(path, "wb");
+    if (!out)
+        return;
+    const bool written = fwrite(data, 1, size, out) == size;
+    if (fclose(out) != 0 || !written)
+        return;
+    const std::u16string name(path, path + strlen(path));
+    ModelSetKeepCaches(0);
+    HModel model = ModelCreate(name.c_str(), Vec3{1.0f, 2.0f, 3.0f}, 0, nullptr);
+    Check(model != nullptr);
+    MdlInstance *I = MdlInstanceOf(model);
+    if (ModelIsLoaded(model)) {
+        Check(I->mesh->built.size() == 3 * I->mesh->geosets.size());
+        const CGrModel *g = I->model ? GrModelFromHandle(I->model) : nullptr;
+        Check(!g || g->partCount == I->mesh->geosets.size());
+    } else {
+        Check(I->model && GrModelFromHandle(I->model)->partCount == 1);  // the placeholder quad
+    }
+    ModelSetPositionUp(model, Vec3{10.0f, 20.0f, -30.0f}, Vec3{1.0f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, -1.0f});
+    ModelSetScale(model, 2.0f);
+    ModelUpdateTransforms(I, true);
+    for (float far : {0.0f, 1.0e4f, 1.0e6f}) {
+        ModelViewChanged(far, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        MdlApplyLod(I);
+    }
+    HandleClose(HandleOf(model));
+    // The last instance flushed the idle records: the file is no longer held.
+    Check(!MdlIsLoaded(kMdlKindMesh, name.c_str()) && !MdlIsLoaded(kMdlKindSkeleton, name.c_str()));
+    remove(path);
 }
 
 template <typename Record, typename Parse, typename Empty>
@@ -111,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     delete mesh;
     delete skeleton;
     HandleClose(HandleOf(riff));
+    ThroughAnInstance(data, size);
     PropSetContext(nullptr);
     PropContextDestroy(context);
     return 0;

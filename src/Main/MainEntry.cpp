@@ -47,7 +47,7 @@ const MainServices kReal = {
     .randomSetSeeds = RandomSetSeeds,
     .textSetSecuredIds = TextSetSecuredIds,
     .constTextGetSecuredIds = ConstTextGetSecuredIds,
-    .modelSetKeepCache = ModelSetKeepCache,
+    .modelSetKeepCaches = ModelSetKeepCaches,
     .inGetTerritory = InGetTerritory,
     .inSetTerritory = InSetTerritory,
     .prefGetEnum = PrefGetEnum,
@@ -172,7 +172,7 @@ void MainEntry(EvtInfo *info, const void *payload) {
     S().evtSetFrameRate(kMainFrameRate);
     MainSeedRandom();
     S().textSetSecuredIds(kTextIdCount, S().constTextGetSecuredIds());
-    S().modelSetKeepCache(1);
+    S().modelSetKeepCaches(1);
     MainCheckTerritory();
 
     const uint32_t installMode = S().mainInstRunningInstalled() == 0;

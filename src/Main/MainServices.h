@@ -20,7 +20,7 @@ struct MainServices {
     // Text, models, installation and preferences.
     void (*textSetSecuredIds)(uint32_t bitCount, const uint32_t *words);
     const uint32_t *(*constTextGetSecuredIds)();
-    void (*modelSetKeepCache)(uint32_t flag);
+    void (*modelSetKeepCaches)(uint32_t flag);
     int32_t (*inGetTerritory)();
     void (*inSetTerritory)(uint32_t value);
     uint32_t (*prefGetEnum)(uint32_t index);

@@ -66,7 +66,7 @@ const MainServices kRecording = {
         Call("ConstTextGetSecuredIds");
         return ConstTextGetSecuredIds();
     },
-    .modelSetKeepCache = [](uint32_t flag) { Call("ModelSetKeepCache " + N(flag)); },
+    .modelSetKeepCaches = [](uint32_t flag) { Call("ModelSetKeepCaches " + N(flag)); },
     .inGetTerritory = [] {
         Call("InGetTerritory");
         return g_r->territory;
@@ -185,8 +185,9 @@ TEST_F(MainRoutine, EntryRunsEveryStepInOrder) {
     const Calls expected = {
         "EvtRegister 6 0", "EvtRegister 0 0", "EvtRegister 36 0", "EvtRegister 27 0", "EvtRegister 1 0",
         "EvtSetFrameRate 60", "RandomSetSeeds", "ConstTextGetSecuredIds", "TextSetSecuredIds 100298",
-        "ModelSetKeepCache 1", "InGetTerritory", "MainInstRunningInstalled", "DnStart", "CpsDataLoad 13290",
-        "FcGetClientPort", "GcInit 6113", "UiStart", "SndSetWindow ui", "SndLoadCategoryFile 175192", "SndLoadEnvironmentFile 175191",
+        "ModelSetKeepCaches 1", "InGetTerritory", "MainInstRunningInstalled", "DnStart", "CpsDataLoad 13290",
+        "FcGetClientPort", "GcInit 6113", "UiStart", "SndSetWindow ui", "SndLoadCategoryFile 175192",
+        "SndLoadEnvironmentFile 175191",
         "SndInit 0", "UiCreateRoot", "ModelForceHighestLod 1", "ModelSuppressImpostors 1", "DnSplashClose",
     };
     EXPECT_EQ(r.calls, expected);
@@ -421,7 +422,7 @@ TEST(MainRoutineReal, StartsAndQuitsThroughTheRealEntryPoints) {
     EXPECT_EQ(EvtGetFrameRate(), 60u);
     ASSERT_NE(UiGetStartBlock(), nullptr);
     EXPECT_EQ(std::u16string(UiGetStartBlock()->email), u"player@example.com");
-    EXPECT_EQ(ModelGetKeepCache(), 1u);
+    EXPECT_EQ(ModelGetKeepCaches(), 1u);
     ASSERT_NE(GcGetContext(), nullptr);
     EXPECT_EQ(InGetTerritory(), 0) << "the preference replaced the recorded region";
     EXPECT_EQ(UiHasRoot(), 1u);

@@ -309,9 +309,10 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
     struct.pack_into("<I", s.data, 68, len(geosets))
     gs = b""
     for n, g in enumerate(geosets):
-        counts, vcount, file_fvf, groups, bone_ids, seams, material = g
+        counts, vcount, file_fvf, groups, bone_ids, seams, material = g[:7]
+        lod_flag = g[7] if len(g) > 7 else 0  # 1: hidden at the lowest level of detail
         gfmt = fvf_graphics(file_fvf)
-        gs += u16(material) + u16(0) + b"".join(u32(c) for c in counts) + u32(vcount) + u32(file_fvf)
+        gs += u16(material) + u16(lod_flag) + b"".join(u32(c) for c in counts) + u32(vcount) + u32(file_fvf)
         gs += u32(len(groups)) + u32(len(bone_ids)) + u32(seams)
         lists = [counts[0]]
         if counts[1] != counts[0]:
@@ -320,7 +321,11 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
             lists.append(counts[2])
         for c in lists:
             gs += b"".join(u16(j % vcount) for j in range(c))
-        gs += bytes((7 * j) & 0xFF for j in range(vcount * fvf_size(gfmt)))
+        # Positions a little apart; the rest of each vertex a byte pattern.
+        rest = fvf_size(gfmt) - 12
+        for j in range(vcount):
+            gs += f32(float(j)) + f32(2.0 * j) + f32(-float(j % 3))
+            gs += bytes((7 * (j * rest + k)) & 0x7F for k in range(rest))
         gs += b"".join(u32(x) for x in groups) + b"".join(u32(x) for x in bone_ids) + bytes(12 * seams)
         bones = max([bones] + [b + 1 for b in bone_ids])
         desc["geoset.%d.format" % n] = gfmt
@@ -422,7 +427,10 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
 # ---------------------------------------------------------------------------
 def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), markers=(), sequences=(),
              deformers=(), sounds=0, sound_tail=0, tex_transforms=(), colour=(), cloud_scale=(), scalar=(),
-             byte=(), vector=(), attach=0, header_flags=0, impostor=0.0, word48=0):
+             byte=(), vector=(), attach=0, header_flags=0, impostor=0.0, word48=0, link_ids=None,
+             default_scale=0.0, sound_records=None):
+    if sound_records:
+        sounds = len(sound_records)
     sections = 0x10
     for flag, present in ((0x8, links), (0x80, toggles), (0x100, markers), (0x4000, deformers),
                           (0x200, sounds), (0x20, tex_transforms), (0x40, colour), (0x400, cloud_scale),
@@ -432,6 +440,7 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
     h = bytearray(88)
     struct.pack_into("<IIIIIIIIf", h, 0, 38, 0, sections, 0xABC, 0xDEF, len(extents), len(sequences),
                      header_flags, impostor)
+    struct.pack_into("<f", h, 36, default_scale)
     struct.pack_into("<IIiII", h, 44, len(bone_keys), word48, links, len(toggles), 0)
     struct.pack_into("<HH", h, 60, len(markers), attach)
     struct.pack_into("<IIII", h, 64, sounds, sound_tail, len(tex_transforms), 0)
@@ -439,7 +448,7 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
     h[84], h[85], h[86], h[87] = len(cloud_scale), len(scalar), len(byte), len(vector)
     s = Sections(h)
     s.add(19, b"".join(u32(k) + f32(r) + f32(t) + f32(b) for k, r, t, b in extents))
-    s.add(9, bytes(24 * links))
+    s.add(9, b"".join(u32(i) + bytes(20) for i in (link_ids or [0] * links)))
     bt = bytes(16 * len(bone_keys))
     for p, r, sc in bone_keys:
         bt += u16(p) + u16(r) + u16(sc) + bytes(16 * p + 20 * r + 16 * sc)
@@ -450,7 +459,12 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
                       for aset, sid, st, en, fk, ek, loop, data in sequences))
     s.add(33, b"".join(u32(0) + u32(sq) + u32(var) + u32(len(bs)) + b"".join(u32(b) for b in bs)
                        for sq, var, bs in deformers))
-    s.add(25, bytes(22 * sounds + 12 * sound_tail))
+    # Sound effects: the sequence indices, then {time, name index, 3D
+    # distance, position as three i16}; zeros unless given.
+    records = sound_records or [(0, 0, 0, 0, (0, 0, 0))] * sounds
+    s.add(25, b"".join(u32(q) for q, _, _, _, _ in records) +
+          b"".join(i32(t) + u32(n) + u32(d) + b"".join(struct.pack("<h", c) for c in pos)
+                   for _, t, n, d, pos in records) + bytes(12 * sound_tail))
     tt = bytes(20 * len(tex_transforms))
     for p, q in tex_transforms:
         tt += u16(p) + u16(q) + bytes(16 * (p + q))
@@ -593,6 +607,54 @@ def tables():
     return m, [], d_mesh, s, [], d_skel, [(4005, name_list(["t.tga"]))]
 
 
+def parts():
+    """Three geoset parts naming materials 2, 0 and 1 in that order, the
+    second hidden at the lowest level of detail, with levels that share and
+    levels that differ; two textured materials and one without stages; two
+    link locations, the first the view anchor."""
+    d_mesh, d_skel = {}, {}
+    m, _ = mesh(
+        d_mesh,
+        materials=[(0x01, 0, 0, 0, 1), (0x00, 2, 0, 0, 0), (0x01, 1, 0, 0, 1)],
+        stages=[(0x1, 0, 0, 1, 0, 0x01), (0x1, 0, 0, 1, 1, 0x00)],
+        blit_bytes=True,
+        geosets=[((6, 6, 3), 4, 0x1, [1], [0], 0, 2), ((6, 3, 3), 4, 0x1, [1], [0], 0, 0, 1),
+                 ((3, 3, 3), 3, 0x1, [1], [0], 0, 1)],
+        texture_names=2)
+    s, _ = skeleton(d_skel, extents=[(0, 10.0, 30.0, 0.0), (2, 7.0, 20.0, 0.0)], links=2,
+                    link_ids=[0x64B0B3FA, 5], sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)], default_scale=1.25)
+    return m, [], d_mesh, s, [], d_skel, [(4005, name_list(["parts0.tga", "parts1.tga"]))]
+
+
+def still():
+    """A mesh with geometry and no skeleton chunk, so no sequences (a
+    skeleton chunk must hold at least one)."""
+    d_mesh = {}
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 0)])
+    return m, [], d_mesh, None, [], {}, []
+
+
+def sounding():
+    """Two sound effects under one sequence: one of the sequence, one placed
+    with the model (its sequence index past the sequence count) at a
+    model-space position."""
+    d_mesh, d_skel = {}, {}
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 0)])
+    s, _ = skeleton(d_skel, extents=[(0, 4.0, 8.0, 0.0)], sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)],
+                    sound_records=[(0, 0, 0, 500, (0, 0, 0)), (65536, 0, 1, 700, (10, 20, -30))])
+    return m, [], d_mesh, s, [], d_skel, [(4006, name_list(["step", "hum"]))]
+
+
+def twin():
+    """Two link locations of one id under a skeleton of header flag 1, so
+    that combined meshes may replace its mesh."""
+    d_mesh, d_skel = {}, {}
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 0)])
+    s, _ = skeleton(d_skel, extents=[(0, 4.0, 8.0, 0.0)], links=2, link_ids=[5, 5],
+                    sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)], header_flags=0x1)
+    return m, [], d_mesh, s, [], d_skel, []
+
+
 def impostor_case(l2, height):
     """A mesh of one geoset with l2 level-2 indices under a skeleton asking
     for impostors whose first extent is height tall."""
@@ -604,7 +666,8 @@ def impostor_case(l2, height):
 
 
 def write_model(out, name, mesh_bytes, skel_bytes, names=(), extra=()):
-    chunks = [(4000, mesh_bytes), (4001, skel_bytes)] + list(names) + list(extra)
+    chunks = [(4000, mesh_bytes)] + ([(4001, skel_bytes)] if skel_bytes is not None else [])
+    chunks += list(names) + list(extra)
     with open(os.path.join(out, name), "wb") as f:
         f.write(riff(2, chunks))
 
@@ -616,7 +679,9 @@ def main(argv):
     out = os.path.join(argv[1], "models")
     os.makedirs(out, exist_ok=True)
     cuts = []
-    for name, build in (("cube", cube), ("effects", effects), ("tables", tables)):
+    for name, build in (("cube", cube), ("effects", effects), ("tables", tables), ("parts", parts),
+                        ("still", still), ("twin", twin),
+                        ("sounding", sounding)):
         m, mspans, d_mesh, s, sspans, d_skel, names = build()
         write_model(out, name + ".mdl", m, s, names)
         with open(os.path.join(out, name + ".json"), "w") as f:
@@ -657,22 +722,37 @@ def main(argv):
     )
     for label, result, params in faults:
         m, _ = mesh({}, **params)
+        # The cube's skeleton keeps its sound names.
         if label == "stage_name":
-            names = [(4005, name_list(["only.tga"]))]
+            names = [(4005, name_list(["only.tga"])), (4006, name_list(["sound"]))]
         else:
-            names = [(4005, name_list(["a.tga"]))]
+            names = [(4005, name_list(["a.tga"])), (4006, name_list(["sound"]))]
         write_model(out, "fault_%s.mdl" % label, m, cube_parts[3], names)
         cuts.append(("mesh", result, "fault_%s.mdl" % label))
+    # A sound naming an entry past the skeleton's name list.
+    m = sounding()[0]
+    s, _ = skeleton({}, sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)], sound_records=[(65536, 0, 2, 0, (0, 0, 0))])
+    write_model(out, "fault_sound_name.mdl", m, s, [(4006, name_list(["step", "hum"]))])
+    cuts.append(("skeleton", 25, "fault_sound_name.mdl"))
+    # Geometry the loader accepts but a build cannot draw: a blend group
+    # without bones.
+    m, _ = mesh({}, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [0], [0], 0, 0)])
+    write_model(out, "fault_geoset_empty_group.mdl", m, cube_parts[3],
+                [(4005, name_list(["a.tga"])), (4006, name_list(["sound"]))])
     with open(os.path.join(out, "cuts.txt"), "w") as f:
         for kind, result, cut in cuts:
             f.write("%s %d %s\n" % (kind, result, cut))
 
     # Combined skeleton files (chunk 4008), by paths relative to the model:
     # one with sequences, one without (its skeleton chunk is a bare header),
-    # and one that would leave the model's folder.
+    # one that would leave the model's folder, and files naming themselves,
+    # directly or through each other.
     m, _, _, s, _, _, names = cube()
     for name, combined in (("combined_ok.mdl", ["cube.mdl"]), ("combined_bare.mdl", ["mesh_only.mdl"]),
-                           ("combined_escape.mdl", ["../models/cube.mdl"])):
+                           ("combined_escape.mdl", ["../models/cube.mdl"]),
+                           ("combined_self.mdl", ["combined_self.mdl"]),
+                           ("combined_loop_a.mdl", ["combined_loop_b.mdl"]),
+                           ("combined_loop_b.mdl", ["combined_loop_a.mdl"])):
         write_model(out, name, m, s, names, [(4008, name_list(combined))])
     write_model(out, "mesh_only.mdl", m, b"", names)
 

@@ -3,11 +3,15 @@ uses. Written as one file per id, named by its decimal id, holding the form
 the file servers deliver."""
 import os
 
+import model_compact
 import worldgen as wg
 
 WORLD_FIRST_ID = 900000
 WORLD_LAST_ID = 900099
 WORLD_MAP_ID = 900001
+WORLD_CUBE_ID = 900010
+WORLD_STRIP_ID = 900011
+WORLD_TEXTURE_IDS = (900030, 900031)
 
 
 def world_map():
@@ -36,3 +40,6 @@ def write_world(out_dir):
     chunks = world_map()
     wg.write(out_dir, str(WORLD_MAP_ID), wg.compact_map(chunks))
     wg.write(out_dir, str(WORLD_MAP_ID) + ".bloated", wg.full_map(chunks))
+    # A textured cube and a two-bone skinned strip, compact as the file
+    # servers deliver them, with their textures.
+    model_compact.world_models(out_dir, WORLD_CUBE_ID, WORLD_STRIP_ID, WORLD_TEXTURE_IDS)

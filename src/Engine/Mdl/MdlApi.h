@@ -1,7 +1,6 @@
-// Models: the switches and the start and end of the model module that the
-// application shell drives. Model instances, their build cache, level of
-// detail and the composite character tables come with the model module;
-// the switches and the composite data file are kept here until then.
+// Models: model instances and their handles, placement, the view stack and
+// level of detail, the shared records of model files and their caches, the
+// switches the application shell drives and the composite data file.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -9,19 +8,96 @@
 #include <cstdint>
 
 #include "Base/files/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Math.h"
 
 // The archive file that holds the composite character data.
 inline constexpr uint32_t kMdlCompositeFileId = 13290;
 
-// While nonzero, destroying the last model instance keeps the built data.
-void ModelSetKeepCache(uint32_t flag);
-uint32_t ModelGetKeepCache();
+// While nonzero, destroying the last model instance keeps the idle shared
+// records and the built-in materials (the main routine sets it at start-up).
+void ModelSetKeepCaches(uint32_t flag);
+uint32_t ModelGetKeepCaches();
 // Counted switches: raise with true, lower with false; on while the count is
 // nonzero. REQUIRES: never lowered below zero.
 void ModelForceHighestLod(bool on);
 void ModelSuppressImpostors(bool on);
 uint32_t ModelIsHighestLodForced();
 uint32_t ModelAreImpostorsSuppressed();
+
+// ---------------------------------------------------------------------------
+// Model instances: one placed copy of a model file, built into one graphics
+// model from the file's shared records. Handles (key 'mdl ') and the link
+// locations of parents each hold a reference; HandleClose releases one.
+// Every entry point taking an HModel treats a null or foreign handle as a
+// failed assertion.
+// ---------------------------------------------------------------------------
+VD_DECLARE_HANDLE(HModel);
+VD_DECLARE_HANDLE(HGrTexture);
+
+inline constexpr HandleAccessKey kModelKey = HandleKey("mdl ");
+
+// Never fails: a file that cannot be loaded gives an unbuilt instance that
+// shows a placeholder quad. textures: null or six slot textures (null
+// entries allowed), duplicated. REQUIRES: name not null.
+HModel ModelCreate(FileName name, const Vec3 &position, uint32_t flags, const HGrTexture *textures);
+HModel ModelCreateDefault(FileName name, const Vec3 &position);
+// An instance over a clone of the file's skeleton record and a new empty
+// mesh record (flag 0x2 added), for meshes combined into it later.
+HModel ModelCreateFromSkeleton(FileName name, const Vec3 &position, uint32_t flags, const HGrTexture *textures);
+// Rebuilds the instance's mesh from the named files' meshes. Until the
+// combiner exists the combined mesh stays empty, so the instance is unbuilt.
+// REQUIRES: count >= 1; the skeleton record has flag 4 or no sequences.
+void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, uint32_t *scratch);
+void ModelSetCombinedMeshIds(HModel model, uint32_t count, const uint32_t *ids, uint32_t *scratch);
+
+uint32_t ModelIsLoaded(HModel model);
+uint32_t ModelHasUpdated(HModel model);
+// Bounded, always terminated copy of the file name. REQUIRES: buffer.
+void ModelGetName(HModel model, uint32_t length, char16_t *buffer);
+// Extent triple which (0..2): radius, top, bottom.
+void ModelGetExtents(HModel model, uint32_t which, float *radius, float *top, float *bottom);
+uint32_t ModelGetFileFlags(HModel model);
+uint32_t ModelGetSkeletonFlags(HModel model);
+// The default scale, 1.0 when the file gives 0.
+float ModelGetDefaultScale(HModel model);
+// Kind 2 only: the world position of the one link location 0x64B0B3FA and
+// the third extent's radius; 0 otherwise.
+uint32_t ModelGetViewAnchor(HModel model, uint32_t kind, Vec3 *position, float *radius);
+// Closes the preloaded models, then flushes the idle records and caches.
+void ModelFlushCaches();
+
+// ---------------------------------------------------------------------------
+// Placement, the view stack and level of detail.
+// ---------------------------------------------------------------------------
+// Places with forward and the default up; a forward whose squared length is
+// 0.01 or more from 1 is logged and used anyway.
+void ModelSetPosition(HModel model, const Vec3 &position, const Vec3 &forward);
+// Places with both vectors; either off unit length is logged and the
+// defaults are used instead.
+void ModelSetPositionUp(HModel model, const Vec3 &position, const Vec3 &forward, const Vec3 &up);
+// Translation only, with the default forward and up.
+void ModelSetPositionOnly(HModel model, const Vec3 &position);
+// REQUIRES: 0 < scale < 10000.
+void ModelSetScale(HModel model, float scale);
+float ModelGetScale(HModel model);
+// The camera position and unit view direction into the top view record; a
+// vertical camera keeps the two facing matrices.
+void ModelViewChanged(float x, float y, float z, float dx, float dy, float dz);
+// REQUIRES: at most 9 records; never pops the last one.
+void ModelViewPush();
+void ModelViewPop();
+// The top view record: position (3 floats), facing and upright facing
+// matrices (3 rows of 4 floats each).
+struct ModelView {
+    float position[3];
+    float facing[3][4];
+    float upright[3][4];
+};
+const ModelView *ModelGetView();
+// 0 takes the file's distance; +infinity turns impostors off for the instance.
+void ModelSetImpostorDistance(HModel model, float distance);
+void ModelSetLayer(HModel model, uint32_t renderClass);
 // The material variant switch (0 or 1), process-wide: the map sets 1 for a
 // map of level 3 or more, the pre-game scene while it shows. Idle material
 // sets are built for one value; they come with the model module, so a change
@@ -95,5 +171,3 @@ void ModelPreloadFlush();
 void ModelAdvanceTime(float seconds);
 // The model clock in units of 1e-5 s.
 uint32_t ModelGetTime();
-// Drops the preloaded models first, then the model caches. Run at shutdown.
-void ModelFlushCaches();

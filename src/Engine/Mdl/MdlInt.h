@@ -14,8 +14,15 @@
 #include <vector>
 
 #include "Base/files/File.h"
+#include "Engine/Mdl/MdlApi.h"
 #include "Base/rtl/Hash.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Math.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Sound/SndApi.h"
 
 // Load results (0 success); the chunk parsers name their failing section.
 enum : uint32_t {
@@ -111,12 +118,16 @@ enum : uint32_t {
     kMdlSkelFlagHeader1 = 0x4,
 };
 
-// The cache's head of both record kinds: key {kind, name}.
+// The head of both shared record kinds: the cache key {kind, name}, the
+// use count and the idle list membership.
 struct MdlCacheEntry {
     CHashLink link;
     uint32_t kind;  // 1 mesh record, 0 skeleton record
     std::u16string name;
-    uint32_t refCount;
+    uint32_t refCount;  // users: instances, the preload cache, combining skeletons
+    uint32_t expiry;    // TimeGetMs value after which an idle record may go
+    CListLink idleLink;
+    uint32_t cached;    // 1 while the loaded-file cache holds it (clones and built empty meshes are not)
 };
 
 struct MdlNameList {
@@ -222,6 +233,14 @@ struct MdlMeshRecord : MdlCacheEntry {
     std::vector<uint8_t> emitterCloud, emitterNumber;
     std::vector<uint8_t> obstacles;  // obstacleCount x 20 bytes
     std::vector<uint32_t> obstacleTypes;
+
+    // Made by the first instance build and shared by every later one.
+    std::vector<HGrGeoset> built;      // three per geoset part, one per level of detail
+    std::vector<HGrTexture> textures;  // per texture name, loaded on first use
+    HGrTexture slotTextures[6][2];     // the file's own texture of each slot and its second one
+    uint32_t bound;                    // 1 once the animated references are bound
+    std::vector<uint32_t> materialColourRow;  // per material: 1-based part colour track row, 0 none
+    std::vector<uint32_t> stageTransformRow;  // per stage: 1-based texture-transform row, 0 none
 };
 
 struct MdlMarkerKey {
@@ -270,6 +289,8 @@ struct MdlSkelRecord : MdlCacheEntry {
     uint32_t colourTrackCount, cloudScaleCount, scalarCount, byteCount, vectorCount;
     const uint8_t *attachEvents;
     uint32_t attachEventCount;
+    MdlSkelRecord *source;  // a clone's source (one use held), else null
+    uint32_t loading;       // 1 while its combined files load
 };
 
 // The cache look-up without loading: null when absent.
@@ -281,12 +302,167 @@ MdlSkelRecord *MdlFindSkeleton(const char16_t *name);
 uint32_t MdlParseMesh(MdlMeshRecord *record, const void *chunk, uint32_t size);
 uint32_t MdlParseSkeleton(MdlSkelRecord *record, const void *chunk, uint32_t size);
 void MdlEmptyMesh(MdlMeshRecord *record);
+// What the graphics core trusts of a geoset's data (indices, positions,
+// blend groups); checked at the first build, which is the only reader.
+bool MdlGeosetDataFits(const MdlGeosetView &geoset);
 void MdlEmptySkeleton(MdlSkelRecord *record);
 // A name list chunk {u32 count, count terminated UTF-16 strings}; a missing,
 // empty or malformed chunk gives an empty list.
 void MdlReadNameList(MdlNameList *list, const void *chunk, uint32_t size);
 
+// ---------------------------------------------------------------------------
+// Shared record lifetime: users take and release uses; a record without
+// users waits on the idle list for at least a second (a cached one) or goes
+// at once (a clone or a built empty mesh, which no look-up can find again).
+// ---------------------------------------------------------------------------
+void MdlRecordUse(MdlCacheEntry *record);
+// atOnce: destroy at 0 uses instead of idling.
+void MdlRecordRelease(MdlCacheEntry *record, bool atOnce = false);
+// Destroys the idle records whose time has passed, oldest first.
+void MdlRecordSweep();
+// Destroys every idle record.
+void MdlRecordFlushIdle();
+// Frees the record's data and built objects, releases what it holds and
+// takes it out of every list. REQUIRES: no users.
+void MdlRecordDestroy(MdlCacheEntry *record);
+// Takes the record out of the loaded-file cache.
+void MdlCacheRemove(MdlCacheEntry *record);
+// A new skeleton record of the same name that shares the source's data,
+// with every combined record cloned one level deep; one use taken of the
+// source. The clone itself has no users yet.
+MdlSkelRecord *MdlSkelClone(MdlSkelRecord *source);
+// Copies the sources' body fields back into the clone and its combined clones.
+void MdlSkelReshare(MdlSkelRecord *clone);
+// A new mesh record outside the cache, empty, with the given name.
+MdlMeshRecord *MdlMeshCreateEmpty(const char16_t *name);
+// Closes what the instance builds made for the mesh (geosets, textures).
+void MdlMeshFreeBuilt(MdlMeshRecord *record);
+
+// Least material sets: one unshared set per instance, each material made by
+// the material step from the mesh's stages and the instance's slots.
+struct MdlMaterialSet {
+    int32_t key;
+    std::vector<HGrMaterial> materials;  // materials, then shader materials
+    uint32_t flags;                      // set flags handed to the instance
+};
+// Fills every empty slot that some stage uses with a new handle on the
+// mesh's own texture of that slot (none while instance flag 0x1 is set).
+void MdlTexPrepareSlots(MdlMeshRecord *mesh, uint32_t option, HGrTexture *slots, uint32_t instanceFlags);
+// Builds the set of key for the mesh, releases *set's previous value, stores
+// the new one and ors its flags into *instanceFlags.
+void MdlMaterialSetAcquire(MdlMeshRecord *mesh, int32_t key, HGrTexture *slots, uint32_t transformSlot,
+                           MdlMaterialSet **set, uint32_t *instanceFlags);
+void MdlMaterialSetRelease(MdlMaterialSet *set);
+// Closes the built-in textures.
+void MdlTexShutdown();
+// Destroys the idle records and the built-in textures (the preload cache is
+// left alone).
+void MdlFlush();
+uint32_t MdlLiveInstanceCount();
+// A counted switch: true raises, false lowers. REQUIRES: never below zero.
+void MdlCountSwitch(uint32_t *count, bool on);
+
+// ---------------------------------------------------------------------------
+// Model instances.
+// ---------------------------------------------------------------------------
+// Instance flags set by the system (the low byte comes from creation).
+enum : uint32_t {
+    kMdlInstNoSlotTextures = 0x1,
+    kMdlInstNoImpostor = 0x2,
+    kMdlInstNoSounds = 0x4,
+    kMdlInstHighestLod = 0x10,
+    kMdlInstTexturesSettled = 0x20,
+    kMdlInstTextureOption = 0x80,
+    kMdlInstPartColouring = 0x1000,
+    kMdlInstOriented = 0x20000,
+    kMdlInstAnimated = 0x40000,
+    kMdlInstStopped = 0x100000,
+    kMdlInstSounds = 0x400000,
+    kMdlInstLinked = 0x800000,
+    kMdlInstBuilt = 0x1000000,
+    kMdlInstUpdated = 0x2000000,
+    kMdlInstDirty = 0x4000000,
+    kMdlInstImpostorAllowed = 0x8000000,
+    kMdlInstRecolour = 0x20000000,
+    kMdlInstColourTracks = 0x40000000,
+    kMdlInstShaderMaterials = 0x80000000,
+};
+
+// State word bits.
+enum : uint32_t {
+    kMdlStateLodMask = 0x7,
+    kMdlStateClothReduced = 0x8,
+    kMdlStateFadePending = 0x10,
+    kMdlStateTexturesReady = 0x20,
+    kMdlStateCloudsHidden = 0x40,
+    kMdlStateGeosetsHidden = 0x80,
+};
+
+struct MdlInstance;
+
+struct MdlLinkLocation {
+    Vec3 position;   // +infinity until first computed
+    Vec3 direction;
+    uint32_t visible;
+    uint32_t id;
+    std::vector<MdlInstance *> *children;  // made on the first link
+};
+
+struct MdlSequenceState {
+    uint32_t flags;
+    int32_t time;
+    const MdlSequence *sequence;
+};
+
+struct MdlPlacedSound {
+    HSound sound;
+    Vec3 position;  // model space
+};
+
+struct MdlInstance : CHandleObject {
+    ~MdlInstance() override;
+
+    MdlMeshRecord *mesh = nullptr;
+    MdlSkelRecord *skeleton = nullptr;
+    Vec3 position{};
+    Vec3 forward{0.0f, 1.0f, 0.0f};
+    Vec3 up{0.0f, 0.0f, -1.0f};
+    float scale = 1.0f;
+    HGrModel model = nullptr;
+    HGrModel secondary = nullptr;
+    uint32_t impostor = 0;
+    float impostorDistance = 0.0f;  // squared
+    int32_t blendElapsed = 0;
+    float blendWeight = 0.0f;
+    int32_t blendDuration = 0, fadeIn = 0, fadeOut = 0, fadeStart = 0;
+    uint32_t linkedChildren = 0;
+    MdlSequenceState current{}, blendSource{};
+    std::vector<HGrLight> lights;
+    std::vector<MdlLinkLocation> links;
+    MdlMaterialSet *opaque = nullptr;
+    MdlMaterialSet *translucent = nullptr;
+    HGrTexture slots[6] = {};
+    uint32_t toggles = 0xFFFFFFFFu;
+    uint32_t userAlpha = 255, alpha = 255;
+    uint32_t flags = 0, state = 0;
+    std::vector<MdlPlacedSound> sequenceSounds, placedSounds;
+    float constants[4][4] = {{}, {}, {}, {0.4f, 0.4f, 0.5f, 1.0f}};
+};
+
+// The instance behind a model handle; a null or foreign handle is a failed
+// assertion.
+MdlInstance *MdlInstanceOf(HModel model);
+// Rebuilds the placement transform on the model stack; with apply, writes it
+// into slot 0 of both graphics models.
+void ModelUpdateTransforms(MdlInstance *instance, bool apply);
+// Level of detail 1, 2 or 4 for a squared distance and extent triple 0.
+uint32_t MdlLodFor(float distanceSquared, const float *extent);
+// Applies the level of detail to a built instance (the per-update step).
+void MdlApplyLod(MdlInstance *instance);
+
 #if VD_TEST_BUILD
+// Records on the idle list.
+uint32_t MdlIdleCountForTest();
 // Destroys every cached record.
 void MdlCacheResetForTest();
 // Files opened by the loader since the last reset.

@@ -37,6 +37,7 @@ Record *Insert(uint32_t kind, const char16_t *name) {
     Record *r = new Record{};
     r->kind = kind;
     r->name = name;
+    r->cached = 1;
     if constexpr (std::is_same_v<Record, MdlSkelRecord>)
         MdlEmptySkeleton(r);
     HashInsert(&Cache(), static_cast<MdlCacheEntry *>(r), StrHashNoCaseW(name));
@@ -129,6 +130,14 @@ uint32_t ParseChunk(Record *r, HRiff riff, uint32_t id, Parse parse) {
     return result;
 }
 
+void ReleaseCombined(MdlSkelRecord *r) {
+    for (MdlSkelRecord *&c : r->combined) {
+        if (c)
+            MdlRecordRelease(c);
+        c = nullptr;
+    }
+}
+
 uint32_t LoadSkeleton(FileName name, MdlSkelRecord *r, HRiff riff) {
     ReadList(&r->names, riff, kMdlChunkSkeletonNames);
     ReadList(&r->combinedNames, riff, kMdlChunkCombined);
@@ -140,19 +149,28 @@ uint32_t LoadSkeleton(FileName name, MdlSkelRecord *r, HRiff riff) {
         MdlEmptySkeleton(r);
         return result;
     }
+    // A combined file still loading further up this chain (the file itself,
+    // or one that names it back) would hold a use of itself and never go:
+    // it counts as a file without sequences.
+    r->loading = 1;
     for (size_t i = 0; i < r->combined.size(); ++i) {
         std::u16string path;
         MdlSkelRecord *other = nullptr;
         if (CombinedName(name, r->combinedNames.names[i], &path))
             MdlLoad(path.c_str(), nullptr, &other, nullptr);
-        if (!other || other->sequences.empty()) {
+        if (other)
+            MdlRecordUse(other);
+        if (!other || other->sequences.empty() || other->loading) {
             MdlLoadReportError(name, kMdlErrCombinedNoSequences);
+            if (other)
+                MdlRecordRelease(other);
+            ReleaseCombined(r);
             MdlEmptySkeleton(r);
             return kMdlErrTrailing;
         }
-        ++other->refCount;
         r->combined[i] = other;
     }
+    r->loading = 0;
     return kMdlOk;
 }
 
@@ -204,6 +222,11 @@ void MdlReadNameList(MdlNameList *list, const void *chunk, uint32_t size) {
         at = end + 1;
     }
     list->names = std::move(names);
+}
+
+void MdlCacheRemove(MdlCacheEntry *r) {
+    HashRemove(&Cache(), r);
+    r->cached = 0;
 }
 
 MdlMeshRecord *MdlFindMesh(const char16_t *name) {
@@ -314,17 +337,21 @@ void MdlLoad(FileName name, MdlMeshRecord **meshOut, MdlSkelRecord **skeletonOut
 
 #if VD_TEST_BUILD
 void MdlCacheResetForTest() {
+    // A skeleton going releases its combined records, which then go too.
     CHashTable<MdlCacheEntry> &cache = Cache();
-    while (MdlCacheEntry *e = ListFirst(&cache.all)) {
-        HashRemove(&cache, e);
-        if (e->kind == kMeshKind) {
-            MdlMeshRecord *m = static_cast<MdlMeshRecord *>(e);
-            MdlEmptyMesh(m);
-            delete m;
-        } else {
-            delete static_cast<MdlSkelRecord *>(e);
+    MdlRecordFlushIdle();
+    for (bool destroyed = true; destroyed;) {
+        destroyed = false;
+        for (MdlCacheEntry *e = ListFirst(&cache.all); e; e = ListNext(&cache.all, e)) {
+            if (e->refCount == 0) {
+                MdlRecordDestroy(e);
+                MdlRecordFlushIdle();
+                destroyed = true;
+                break;
+            }
         }
     }
+    ASSERTMSG(ListIsEmpty(&cache.all), "records still in use at reset");
     g_opens = 0;
 }
 

@@ -6,6 +6,7 @@
 // texture slot, bone) is checked here so that a bad file fails its section
 // instead of reaching an assertion later.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Engine/Gr/GrApi.h"
@@ -552,4 +553,46 @@ void MdlEmptyMesh(MdlMeshRecord *r) {
     *r = MdlMeshRecord{};
     static_cast<MdlCacheEntry &>(*r) = std::move(head);
     r->flags = kept;
+}
+
+// Coordinates beyond 1e18 would overflow the squared sizes of the bounds
+// the graphics core keeps; no model comes near it. Compared by magnitude
+// bits, where every value that is not a number lies above infinity.
+namespace {
+constexpr uint32_t kMaxCoordinateBits = std::bit_cast<uint32_t>(1.0e18f);
+}  // namespace
+
+// What the graphics core trusts of a geoset: every position is a number
+// within 1e18, every index names a vertex, every vertex's blend group
+// exists, and no group is empty of bones.
+bool MdlGeosetDataFits(const MdlGeosetView &v) {
+    if (v.vertexCount > 65536 || (v.groupCount > 1 && !(v.format & GR_FVF_MATRIX_INDEX)))
+        return false;
+    for (uint32_t l = 0; l < 3; ++l) {
+        if (l > 0 && v.indices[l] == v.indices[l - 1])
+            continue;  // a level sharing the list before it
+        // Comparisons ored together: no step waits for the one before.
+        uint32_t beyond = 0;
+        const uint8_t *p = v.indices[l];
+        for (uint32_t i = 0; i < v.indexCount[l]; ++i)
+            beyond |= uint32_t(LeU16(p + 2 * i) >= v.vertexCount);
+        if (beyond)
+            return false;
+    }
+    uint32_t outside = 0;
+    const bool grouped = (v.format & GR_FVF_MATRIX_INDEX) != 0;
+    for (uint32_t i = 0; i < v.vertexCount; ++i) {
+        const uint8_t *vertex = v.vertices + uint64_t(i) * v.vertexSize;
+        for (uint32_t c = 0; c < 3; ++c)
+            outside |= uint32_t((LeU32(vertex + 4 * c) & 0x7FFFFFFFu) > kMaxCoordinateBits);
+        if (grouped)
+            outside |= uint32_t(LeU32(vertex + 12) >= v.groupCount);
+    }
+    if (outside)
+        return false;
+    for (uint32_t g = 0; g < v.groupCount; ++g) {
+        if (LeU32(v.groupBones + 4 * g) == 0)
+            return false;
+    }
+    return true;
 }

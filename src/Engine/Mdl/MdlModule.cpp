@@ -1,6 +1,7 @@
-// Model module switches and the composite character data.
+// Model module switches, the model clock and the composite character data.
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
+#include "Engine/Mdl/MdlInt.h"
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/files/File.h"
@@ -9,13 +10,14 @@
 
 namespace {
 
+constexpr int32_t kSweepUnits = 1000000;  // ten seconds of model clock
+
 struct ModelState {
-    uint32_t keepCache;
-    uint32_t highestLodCount;
-    uint32_t impostorsOffCount;
+    uint32_t keepCaches;
     uint32_t materialVariant;
     uint32_t captureCount;
     uint32_t clock;  // units of 1e-5 s
+    int32_t sweep;   // units since the last sweep of the idle records
 };
 ModelState g_model;
 
@@ -28,15 +30,6 @@ struct CompositeData {
 };
 CompositeData g_cps;
 
-void Count(uint32_t *count, bool on) {
-    if (on) {
-        ++*count;
-    } else {
-        ASSERTMSG(*count != 0, "switch lowered below zero");
-        --*count;
-    }
-}
-
 void FreeComposite() {
     if (g_cps.data)
         FileFreeData(g_cps.file, g_cps.data);
@@ -47,28 +40,21 @@ void FreeComposite() {
 
 }  // namespace
 
-void ModelSetKeepCache(uint32_t flag) {
-    g_model.keepCache = flag;
+void MdlCountSwitch(uint32_t *count, bool on) {
+    if (on) {
+        ++*count;
+    } else {
+        ASSERTMSG(*count != 0, "switch lowered below zero");
+        --*count;
+    }
 }
 
-uint32_t ModelGetKeepCache() {
-    return g_model.keepCache;
+void ModelSetKeepCaches(uint32_t flag) {
+    g_model.keepCaches = flag;
 }
 
-void ModelForceHighestLod(bool on) {
-    Count(&g_model.highestLodCount, on);
-}
-
-void ModelSuppressImpostors(bool on) {
-    Count(&g_model.impostorsOffCount, on);
-}
-
-uint32_t ModelIsHighestLodForced() {
-    return g_model.highestLodCount != 0;
-}
-
-uint32_t ModelAreImpostorsSuppressed() {
-    return g_model.impostorsOffCount != 0;
+uint32_t ModelGetKeepCaches() {
+    return g_model.keepCaches;
 }
 
 void ModelSetMaterialVariant(uint32_t value) {
@@ -81,7 +67,7 @@ uint32_t ModelGetMaterialVariant() {
 }
 
 void ModelSetCaptureMode(uint32_t flag) {
-    Count(&g_model.captureCount, flag != 0);
+    MdlCountSwitch(&g_model.captureCount, flag != 0);
 }
 
 uint32_t ModelGetCaptureCount() {
@@ -91,19 +77,18 @@ uint32_t ModelGetCaptureCount() {
 void ModelAdvanceTime(float seconds) {
     // Truncated, not rounded, from the exact product: a frame time stored
     // just below one unit adds nothing.
-    g_model.clock += static_cast<uint32_t>(static_cast<int64_t>(static_cast<double>(seconds) * 100000.0));
+    const int64_t units = static_cast<int64_t>(static_cast<double>(seconds) * 100000.0);
+    g_model.clock += static_cast<uint32_t>(units);
     ModelPreloadPump();
+    g_model.sweep += static_cast<int32_t>(units);
+    if (g_model.sweep >= kSweepUnits) {
+        g_model.sweep = 0;
+        MdlRecordSweep();
+    }
 }
 
 uint32_t ModelGetTime() {
     return g_model.clock;
-}
-
-void ModelFlushCaches() {
-    // The preloaded models go first: they hold records the flush would free.
-    // The loaded-file records themselves are kept for the run until model
-    // instances share them through an idle list.
-    ModelPreloadFlush();
 }
 
 void ModelShutdown(uint32_t) {
@@ -135,7 +120,8 @@ uint32_t CpsDataSize() {
 #if VD_TEST_BUILD
 void ModelResetForTest() {
     FreeComposite();
-    ModelPreloadFlush();
+    ModelFlushCaches();
+    MdlPlaceResetForTest();
     g_model = ModelState{};
 }
 #endif

@@ -23,9 +23,8 @@ constexpr uint8_t kStreamBloated = 2;
 constexpr uint32_t kPreloadKept = 32;
 constexpr uint32_t kPreloadBuckets = 8;
 
-// The model an entry keeps: the shared records of its file. They live in the
-// loaded-file cache, which keeps every record for the run, so releasing the
-// entry's hold on them has nothing further to free yet.
+// The model an entry keeps: one use of each shared record of its file, so
+// that they stay loaded; dropping the entry releases them to the idle list.
 struct PreloadModel {
     MdlMeshRecord *mesh = nullptr;
     MdlSkelRecord *skeleton = nullptr;
@@ -68,6 +67,8 @@ void MakeModel(PreloadRecord *r) {
     char16_t name[3];
     FileIdToName(r->fileId, name);
     MdlLoad(name, &r->model.mesh, &r->model.skeleton, nullptr);
+    MdlRecordUse(r->model.mesh);
+    MdlRecordUse(r->model.skeleton);
     r->model.made = true;
 }
 
@@ -82,6 +83,10 @@ void TryFinish(PreloadRecord *r) {
 void Free(PreloadRecord *r) {
     PreloadState &s = State();
     CloseFile(r);
+    if (r->model.made) {
+        MdlRecordRelease(r->model.mesh);
+        MdlRecordRelease(r->model.skeleton);
+    }
     r->model = PreloadModel{};
     HashRemove(&s.table, r);
     ListUnlink(&s.recency, r);

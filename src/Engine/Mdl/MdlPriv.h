@@ -4,4 +4,6 @@
 #if VD_TEST_BUILD
 // Every switch and the composite data back to the start.
 void ModelResetForTest();
+// The view stack back to one zeroed record and the counted switches to 0.
+void MdlPlaceResetForTest();
 #endif

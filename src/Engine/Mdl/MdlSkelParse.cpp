@@ -165,6 +165,13 @@ uint32_t MdlParseSkeleton(MdlSkelRecord *r, const void *chunk, uint32_t size) {
         r->sounds = p.in.Take(uint64_t(r->soundCount) * 22 + uint64_t(r->soundTailCount) * 12);
         if (!r->sounds)
             result = kMdlErrSounds;
+        // Each sound names an entry of the skeleton's name list (read before
+        // the chunk); one past it would reach an assertion when it plays.
+        for (uint32_t i = 0; result == kMdlOk && i < r->soundCount; ++i) {
+            const uint8_t *record = r->sounds + 4 * uint64_t(r->soundCount) + 18 * uint64_t(i);
+            if (LeU32(record + 4) >= r->names.names.size())
+                result = kMdlErrSounds;
+        }
     }
     if (result == kMdlOk)
         result = ReadTexTransforms(&p);

@@ -290,7 +290,9 @@ TEST_F(MdlLoadTest, CombinedSkeletonFilesAreSharedRecordsAndOneWithoutSequencesF
     EXPECT_EQ(shared->sequences.size(), 2u);
     EXPECT_EQ(log.Take(), "");
 
-    for (const char *file : {"combined_bare.mdl", "combined_escape.mdl"}) {
+    // A file naming itself, directly or through another, is refused too:
+    // it would hold itself forever.
+    for (const char *file : {"combined_bare.mdl", "combined_escape.mdl", "combined_self.mdl", "combined_loop_a.mdl"}) {
         SCOPED_TRACE(file);
         skeleton = nullptr;
         MdlLoad(ModelPath(file).c_str(), nullptr, &skeleton, nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/MdlApi.h"
@@ -216,6 +217,33 @@ TEST(MdlModelClock, FrameTimesAdvanceTheClockTruncated) {
     ModelAdvanceTime(0.00001f);  // stored slightly below one unit
     EXPECT_EQ(ModelGetTime(), 51666u);
     ModelResetForTest();
+}
+
+TEST_F(MdlPreloadTest, AFinishedEntryHoldsItsRecordsAndDroppingItLetsThemGo) {
+    Put(kFirstId, 2);
+    ASSERT_EQ(Preload(kFirstId), 1u);
+    char16_t name[3];
+    FileIdToName(kFirstId, name);
+    MdlMeshRecord *mesh = MdlFindMesh(name);
+    MdlSkelRecord *skeleton = MdlFindSkeleton(name);
+    ASSERT_TRUE(mesh && skeleton);
+    EXPECT_EQ(mesh->refCount, 1u);
+    EXPECT_EQ(skeleton->refCount, 1u);
+    // An instance shares them; its end leaves them to the preload entry.
+    ModelSetKeepCaches(1);
+    HModel model = ModelCreate(name, Vec3{}, 0, nullptr);
+    EXPECT_EQ(mesh->refCount, 2u);
+    EXPECT_EQ(GrModelGetUserValue(GrModelFromHandle(MdlInstanceOf(model)->model)), 0xF0000000u | kFirstId)
+        << "an archive model's id tags its graphics model";
+    HandleClose(HandleOf(model));
+    EXPECT_EQ(MdlIdleCountForTest(), 0u);
+    // Dropping the entry sends them to the idle list; the flush frees them.
+    ModelPreloadFlush();
+    EXPECT_EQ(MdlIdleCountForTest(), 2u);
+    ModelFlushCaches();
+    EXPECT_EQ(MdlIsLoaded(kMdlKindMesh, name), 0u);
+    EXPECT_EQ(MdlIsLoaded(kMdlKindSkeleton, name), 0u);
+    ModelSetKeepCaches(0);
 }
 
 }  // namespace

@@ -1,0 +1,556 @@
+// Model instances: creation over the shared records of a model file, the
+// build into one graphics model (or a placeholder quad when the file gives
+// nothing to draw), destruction, the combined-mesh rebuild and the queries.
+//
+// Thread rules: the game's event context's thread only.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Base/files/File.h"
+#include "Base/rtl/ByteReader.h"
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/MdlInt.h"
+#include "Engine/Mdl/MdlPriv.h"
+
+namespace {
+
+using ModelKind = THandleKind<HModel, MdlInstance, kModelKey>;
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr uint32_t kViewAnchorId = 0x64B0B3FA;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// The placeholder quad of an unbuilt instance: the default extents.
+constexpr float kPlaceholderRadius = 36.0f;
+constexpr float kPlaceholderHeight = 72.0f;
+constexpr uint32_t kPlacedSoundFlags = 0x811;
+
+uint32_t g_live;  // live instances
+
+bool HasParts(const MdlMeshRecord *m) {
+    return !m->geosets.empty() || m->cloudCount || !m->clothRecords.empty() || m->lightningCount || m->streakCount;
+}
+
+// The 1-based row of the keyed track whose first word is id, 0 when absent;
+// the tracks are {u32 id, u32 k, k x u32 times, k x valueBytes}.
+uint32_t TrackRow(const uint8_t *tracks, uint32_t count, uint32_t valueBytes, uint32_t id) {
+    const uint8_t *t = tracks;
+    for (uint32_t row = 0; row < count; ++row) {
+        if (LeU32(t) == id)
+            return row + 1;
+        t += 8 + uint64_t(LeU32(t + 4)) * (4 + valueBytes);
+    }
+    return 0;
+}
+
+// First use of a mesh record: its materials' colour references and its
+// stages' texture-transform references become rows of the skeleton's tables.
+void Bind(MdlMeshRecord *m, MdlSkelRecord *s) {
+    if (m->bound)
+        return;
+    m->bound = 1;
+    m->materialColourRow.assign(m->materials.size(), 0);
+    for (size_t i = 0; i < m->materials.size(); ++i) {
+        if (m->materials[i].colourTrack)
+            m->materialColourRow[i] = TrackRow(s->colourTracks, s->colourTrackCount, 4, m->materials[i].colourTrack);
+    }
+    m->stageTransformRow.assign(m->stages.size(), 0);
+    const uint32_t own = uint32_t(s->texTransforms.size());
+    for (size_t i = 0; i < m->stages.size(); ++i) {
+        const MdlStage &stage = m->stages[i];
+        if (stage.slot < 0 && !(stage.flags & 0x800)) {
+            // A built-in slot without projection uses the projection slot:
+            // after the skeleton's own transforms and the identity one.
+            m->stageTransformRow[i] = own + ((m->flags & kMdlMeshFlagZeroConst) ? 1 : 0) + 1;
+            continue;
+        }
+        if (!stage.transformTrack)
+            continue;
+        uint32_t row = 0;
+        for (uint32_t t = 0; t < own && !row; ++t) {
+            if (LeU32(s->texTransformTable + 20 * t + 16) == stage.transformTrack)
+                row = t + 1;
+        }
+        // A track the skeleton lacks binds to its first record.
+        m->stageTransformRow[i] = row ? row : (own ? 1 : 0);
+    }
+}
+
+// Three geosets per geoset part, one per level; a level with the previous
+// level's index count shares that geoset.
+void CreateGeosets(MdlMeshRecord *m) {
+    if (!m->built.empty() || m->geosets.empty())
+        return;
+    m->built.reserve(m->geosets.size() * 3);
+    for (const MdlGeosetView &g : m->geosets) {
+        // The chunk's bytes need not be aligned for the core's arrays.
+        std::vector<uint8_t> vertices(g.vertices, g.vertices + size_t(g.vertexCount) * g.vertexSize);
+        std::vector<uint32_t> groups(g.groupCount), bones(g.boneEntryCount);
+        memcpy(groups.data(), g.groupBones, groups.size() * 4);
+        memcpy(bones.data(), g.boneIndices, bones.size() * 4);
+        HGrGeoset first = nullptr;
+        for (uint32_t level = 0; level < 3; ++level) {
+            std::vector<uint16_t> indices(g.indexCount[level]);
+            memcpy(indices.data(), g.indices[level], indices.size() * 2);
+            HGrGeoset made;
+            if (level > 0 && g.indexCount[level] == g.indexCount[level - 1])
+                made = HandleAs<HGrGeoset>(HandleDuplicate(HandleOf(m->built.back())));
+            else if (!first)
+                made = first = GrGeosetCreateEx(g.vertexCount, g.format, vertices.data(), g.indexCount[0],
+                                                indices.data(), g.groupCount, groups.data(), g.boneEntryCount,
+                                                bones.data(), 0);
+            else
+                made = GrGeosetCreateShared(first, uint32_t(indices.size()), indices.data(), 0);
+            m->built.push_back(made);
+        }
+    }
+}
+
+uint32_t UserValue(const MdlInstance *I) {
+    uint32_t value = FileIdFromName(I->skeleton->name.c_str());
+    value |= I->mesh->name.empty() ? 0xE0000000u : 0xF0000000u;
+    return value;
+}
+
+void SetTextureTransforms(MdlInstance *I) {
+    const uint32_t own = uint32_t(I->skeleton->texTransforms.size());
+    const uint32_t meshFlags = I->mesh->flags;
+    if (!(meshFlags & (kMdlMeshFlagZeroConst | kMdlMeshFlagBuiltinTex)))
+        return;
+    GrTransPush(GR_TRANS_TEXTURE);
+    GrTransLoadIdentity(GR_TRANS_TEXTURE);
+    uint32_t slot = own;
+    if (meshFlags & kMdlMeshFlagZeroConst)
+        GrModelSetTextureTransform(I->model, slot++);
+    if (meshFlags & kMdlMeshFlagBuiltinTex) {
+        // Clip space to texture space.
+        GrTransTranslate(GR_TRANS_TEXTURE, Vec3{0.5f, 0.5f, 0.0f});
+        GrTransScale(GR_TRANS_TEXTURE, Vec3{0.5f, -0.5f, 1.0f});
+        GrModelSetTextureTransform(I->model, slot);
+    }
+    GrTransPop(GR_TRANS_TEXTURE, 1);
+}
+
+void CreateLights(MdlInstance *I) {
+    const MdlMeshRecord *m = I->mesh;
+    for (uint32_t i = 0; i < m->lightCount; ++i) {
+        const uint8_t *rec = m->lights + 28 * i;
+        const uint32_t type = rec[0] == 1 ? GR_LIGHT_DIRECTIONAL : GR_LIGHT_POINT;
+        const uint8_t colour[4] = {rec[1], rec[2], rec[3], 255};
+        HGrLight light = GrLightCreate(type, colour, LeF32(rec + 4));
+        // A range belongs to point lights only.
+        if (light && type == GR_LIGHT_POINT && LeF32(rec + 12) != 0.0f)
+            GrLightSetRange(light, LeF32(rec + 8), LeF32(rec + 12));
+        I->lights.push_back(light);
+    }
+}
+
+// The world position of a model-space point under the instance placement,
+// orientation always applied.
+Vec3 PlacePoint(MdlInstance *I, const Vec3 &p) {
+    const uint32_t flags = I->flags;
+    I->flags |= kMdlInstOriented;
+    GrTransPush(GR_TRANS_MODEL);
+    ModelUpdateTransforms(I, false);
+    I->flags = flags;
+    Vec3 out = p;
+    GrTransTransformPoints(GR_TRANS_MODEL, 0, 1, &out);
+    GrTransPop(GR_TRANS_MODEL, 1);
+    return out;
+}
+
+// The placed sounds: sound events whose sequence index is not below the
+// sequence count.
+void StartPlacedSounds(MdlInstance *I) {
+    const MdlSkelRecord *s = I->skeleton;
+    const uint32_t sequences = uint32_t(s->sequences.size());
+    const std::u16string &model = s->name;
+    const size_t slash = FileIdFromName(model.c_str()) ? std::u16string::npos : model.find_last_of(u"/\\");
+    for (uint32_t i = 0; i < s->soundCount; ++i) {
+        if (LeU32(s->sounds + 4 * i) < sequences)
+            continue;
+        const uint8_t *rec = s->sounds + 4 * uint64_t(s->soundCount) + 18 * uint64_t(i);
+        const uint32_t nameIndex = LeU32(rec + 4);
+        if (nameIndex >= s->names.names.size())
+            continue;  // the loader refuses such files; a clone keeps its source's checks
+        std::u16string name = s->names.names[nameIndex];
+        const bool relative = !name.empty() && name[0] != u'/' && name[0] != u'\\' && !FileIdFromName(name.c_str());
+        if (slash != std::u16string::npos && slash > 0 && relative)
+            name = model.substr(0, slash + 1) + name;
+        const Vec3 local{float(int16_t(LeU16(rec + 12))), float(int16_t(LeU16(rec + 14))),
+                         float(int16_t(LeU16(rec + 16)))};
+        HSound sound = SndPlayAt(name.c_str(), kPlacedSoundFlags, PlacePoint(I, local), float(LeU32(rec + 8)));
+        if (!sound)
+            continue;
+        I->placedSounds.push_back(MdlPlacedSound{sound, local});
+        I->flags |= kMdlInstSounds;
+    }
+}
+
+void BuildPlaceholder(MdlInstance *I) {
+    I->flags &= ~kMdlInstBuilt;
+    HGrMaterial white = GrBuildColorMaterialDefault(kWhite);
+    const RectF rect{-kPlaceholderRadius, -kPlaceholderHeight, kPlaceholderRadius, 0.0f};
+    I->model = GrBuildQuadModel(rect, 1, GrBuildQuadArgs{0.0f, white});
+    if (white)
+        HandleClose(HandleOf(white));
+}
+
+void Build(MdlInstance *I) {
+    ASSERTMSG(!I->model, "the instance is built already");
+    MdlMeshRecord *m = I->mesh;
+    MdlSkelRecord *s = I->skeleton;
+    if (!HasParts(m) || s->sequences.empty()) {
+        BuildPlaceholder(I);
+        return;
+    }
+    if (m->built.empty() && !std::all_of(m->geosets.begin(), m->geosets.end(), MdlGeosetDataFits)) {
+        // Geometry the graphics core cannot draw: the mesh fails as its
+        // geoset section would, for this and every later instance.
+        MdlLoadReportError(m->name.c_str(), kMdlErrGeosets);
+        MdlEmptyMesh(m);
+        BuildPlaceholder(I);
+        return;
+    }
+    I->flags |= kMdlInstBuilt;
+    if ((s->flags & kMdlSkelFlagMotion) || (m->flags & kMdlMeshFlagEffects) || m->lightCount ||
+        !m->lightTracks.empty() || !m->clothRecords.empty() || !s->texTransforms.empty() || m->streakLinkCount)
+        I->flags |= kMdlInstAnimated;
+    if (s->colourTrackCount)
+        I->flags |= kMdlInstColourTracks | kMdlInstAnimated;
+    if (!m->shaderMaterials.empty())
+        I->flags |= kMdlInstShaderMaterials | kMdlInstAnimated;
+    Bind(m, s);
+    CreateGeosets(m);
+
+    // Part order: the level-1 geoset of every geoset part; the clouds, cloth,
+    // lightning and streaks follow once they are created with the model.
+    const uint32_t parts = uint32_t(m->geosets.size());
+    MdlTexPrepareSlots(m, I->flags & kMdlInstTextureOption, I->slots, I->flags);
+    const uint32_t transformSlot = uint32_t(s->texTransforms.size());
+    MdlMaterialSetAcquire(m, 0, I->slots, transformSlot, &I->opaque, &I->flags);
+    uint32_t dropped = I->flags;
+    MdlMaterialSetAcquire(m, 1, I->slots, transformSlot, &I->translucent, &dropped);
+
+    std::vector<HHandle> geometry(parts);
+    std::vector<HGrMaterial> materials(parts);
+    std::vector<uint32_t> colours(parts);
+    const uint32_t colour = uint32_t(uint8_t(I->constants[3][2] * 255.0f)) |
+                            uint32_t(uint8_t(I->constants[3][1] * 255.0f)) << 8 |
+                            uint32_t(uint8_t(I->constants[3][0] * 255.0f)) << 16 | (I->alpha & 0xFF) << 24;
+    const bool faded = I->alpha < 255 && !(I->flags & kMdlInstPartColouring);
+    const MdlMaterialSet *set = faded ? I->translucent : I->opaque;
+    for (uint32_t p = 0; p < parts; ++p) {
+        const uint32_t index = m->geosets[p].material;
+        ASSERTMSG(index < set->materials.size() && set->materials[index], "part material");
+        geometry[p] = HandleOf(m->built[3 * p]);
+        materials[p] = set->materials[index];
+        colours[p] = colour;
+    }
+    if (parts)
+        I->model = GrModelCreate(parts, geometry.data(), materials.data(), nullptr, colours.data());
+
+    I->state = (I->state & ~kMdlStateLodMask) | 1u;
+    if (I->flags & kMdlInstTexturesSettled)
+        I->state |= kMdlStateTexturesReady;
+    if (I->model) {
+        GrModelSetUserValue(I->model, UserValue(I));
+        SetTextureTransforms(I);
+        if (m->flags & kMdlMeshFlagBoneless) {
+            GrTransPush(GR_TRANS_MODEL);
+            GrTransLoadIdentity(GR_TRANS_MODEL);
+            GrModelSetTransform(I->model, 0);
+            GrTransPop(GR_TRANS_MODEL, 1);
+        }
+    }
+    CreateLights(I);
+    if (!(I->flags & kMdlInstNoSounds))
+        StartPlacedSounds(I);
+}
+
+void CloseSounds(std::vector<MdlPlacedSound> *sounds) {
+    for (MdlPlacedSound &s : *sounds)
+        HandleClose(HandleOf(s.sound));
+    sounds->clear();
+}
+
+void ReleaseMaterialSets(MdlInstance *I) {
+    if (I->opaque)
+        MdlMaterialSetRelease(I->opaque);
+    if (I->translucent)
+        MdlMaterialSetRelease(I->translucent);
+    I->opaque = I->translucent = nullptr;
+}
+
+void CloseModel(HGrModel *model) {
+    if (*model) {
+        HandleClose(HandleOf(*model));
+        *model = nullptr;
+    }
+}
+
+// A child leaves its parent: flag and reference go.
+void DropChildren(MdlLinkLocation *link) {
+    if (!link->children)
+        return;
+    std::vector<MdlInstance *> *children = link->children;
+    link->children = nullptr;
+    for (MdlInstance *child : *children) {
+        child->flags &= ~kMdlInstLinked;
+        child->Release();
+    }
+    delete children;
+}
+
+std::vector<MdlLinkLocation> NewLinks(const MdlSkelRecord *s) {
+    std::vector<MdlLinkLocation> links(s->linkCount);
+    for (uint32_t i = 0; i < s->linkCount; ++i)
+        links[i] = MdlLinkLocation{Vec3{kInfinity, kInfinity, kInfinity}, Vec3{}, 1, LeU32(s->links + 24 * i), nullptr};
+    return links;
+}
+
+HModel Create(FileName name, const Vec3 &position, uint32_t flags, const HGrTexture *textures, bool fromSkeleton) {
+    ASSERTMSG(name, "ModelCreate: no name");
+    MdlMeshRecord *mesh = nullptr;
+    MdlSkelRecord *skeleton = nullptr;
+    HFile file = nullptr;
+    if (fromSkeleton) {
+        MdlLoad(name, nullptr, &skeleton, &file);
+        skeleton = MdlSkelClone(skeleton);
+        mesh = MdlMeshCreateEmpty(u"");
+        flags |= kMdlInstNoImpostor;
+    } else {
+        MdlLoad(name, &mesh, &skeleton, &file);
+    }
+    MdlInstance *I = new MdlInstance;
+    I->position = position;
+    I->flags = flags | kMdlInstDirty | kMdlInstOriented;
+    ++g_live;
+    MdlRecordUse(mesh);
+    MdlRecordUse(skeleton);
+    I->mesh = mesh;
+    I->skeleton = skeleton;
+    I->links = NewLinks(skeleton);
+    if (!skeleton->sequences.empty()) {
+        I->current.sequence = &skeleton->sequences[0];
+        I->current.time = skeleton->sequences[0].start;
+    }
+    // Impostors come with their own module; until then no instance has one
+    // (id 0), and the distance is only recorded.
+    if (!(flags & kMdlInstNoImpostor) && (skeleton->flags & kMdlSkelFlagImpostor)) {
+        I->flags |= kMdlInstImpostorAllowed;
+        I->impostorDistance = skeleton->impostorDistance * skeleton->impostorDistance;
+    } else {
+        I->impostorDistance = kInfinity;
+    }
+    if (textures) {
+        for (uint32_t i = 0; i < 6; ++i) {
+            if (textures[i])
+                I->slots[i] = GrTextureDuplicate(textures[i]);
+        }
+    }
+    Build(I);
+    if (file)
+        HandleClose(HandleOf(file));
+    return ModelKind::Create(I, "HModel");
+}
+
+}  // namespace
+
+MdlInstance::~MdlInstance() {
+    ASSERTMSG(RefCount() == 0, "model instance destroyed while referenced");
+    ReleaseMaterialSets(this);
+    for (HGrLight l : lights) {
+        if (l)
+            HandleClose(HandleOf(l));
+    }
+    lights.clear();
+    for (HGrTexture &t : slots) {
+        if (t)
+            HandleClose(HandleOf(t));
+        t = nullptr;
+    }
+    CloseSounds(&sequenceSounds);
+    CloseSounds(&placedSounds);
+    for (size_t i = links.size(); i-- > 0;)
+        DropChildren(&links[i]);
+    CloseModel(&model);
+    CloseModel(&secondary);
+    impostor = 0;
+    MdlRecordRelease(mesh);
+    MdlRecordRelease(skeleton);
+    ASSERT(g_live != 0);
+    if (--g_live == 0 && !ModelGetKeepCaches())
+        MdlFlush();
+}
+
+MdlInstance *MdlInstanceOf(HModel model) {
+    ASSERTMSG(model, "null model handle");
+    MdlInstance *I = ModelKind::Get(model);
+    ASSERTMSG(I, "not a model handle");
+    return I;
+}
+
+HModel ModelCreate(FileName name, const Vec3 &position, uint32_t flags, const HGrTexture *textures) {
+    return Create(name, position, flags, textures, false);
+}
+
+HModel ModelCreateDefault(FileName name, const Vec3 &position) {
+    return Create(name, position, 0, nullptr, false);
+}
+
+HModel ModelCreateFromSkeleton(FileName name, const Vec3 &position, uint32_t flags, const HGrTexture *textures) {
+    return Create(name, position, flags, textures, true);
+}
+
+void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, uint32_t *) {
+    MdlInstance *I = MdlInstanceOf(model);
+    ASSERTMSG(count >= 1 && names, "ModelSetCombinedMesh: no names");
+    MdlSkelRecord *s = I->skeleton;
+    ASSERTMSG((s->flags & kMdlSkelFlagHeader1) || s->sequences.empty(), "ModelSetCombinedMesh: skeleton");
+    ReleaseMaterialSets(I);
+    CloseModel(&I->model);
+    std::vector<MdlLinkLocation> old = std::move(I->links);
+    I->links.clear();
+    MdlSkelReshare(s);
+    if (I->mesh->cached) {
+        // The file's shared mesh serves other instances too: this one gets
+        // an empty mesh of its own instead of emptying theirs.
+        MdlRecordRelease(I->mesh);
+        I->mesh = MdlMeshCreateEmpty(u"");
+        MdlRecordUse(I->mesh);
+    } else {
+        MdlMeshFreeBuilt(I->mesh);
+        MdlEmptyMesh(I->mesh);
+    }
+    I->state = (I->state & ~kMdlStateLodMask) | 1u;
+    if (I->state & kMdlStateFadePending)
+        I->flags &= ~kMdlInstTexturesSettled;
+    if (I->flags & kMdlInstNoSlotTextures)
+        I->mesh->flags |= 0x10;
+    // The combiner comes with the composite characters; the named meshes are
+    // loaded and held meanwhile, and the combined mesh stays empty.
+    std::vector<MdlMeshRecord *> named(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        MdlLoad(names[i], &named[i], nullptr, nullptr);
+        MdlRecordUse(named[i]);
+    }
+    for (MdlMeshRecord *r : named)
+        MdlRecordRelease(r);
+    Build(I);
+    if (I->model)
+        GrModelSetRenderClass(I->model, 1);
+    // Old link locations hand their content to the first new one of the same
+    // id; a second old one of that id appends its children after the first's.
+    I->links = NewLinks(s);
+    std::vector<bool> taken(I->links.size(), false);
+    for (MdlLinkLocation &o : old) {
+        if (o.id == 0)
+            continue;
+        for (size_t n = 0; n < I->links.size(); ++n) {
+            MdlLinkLocation &l = I->links[n];
+            if (l.id != o.id)
+                continue;
+            if (!taken[n]) {
+                taken[n] = true;
+                l = o;
+                l.visible = 1;
+                o.children = nullptr;
+            } else if (o.children) {
+                if (!l.children)
+                    l.children = new std::vector<MdlInstance *>;
+                l.children->insert(l.children->end(), o.children->begin(), o.children->end());
+                delete o.children;
+                o.children = nullptr;
+            }
+            break;
+        }
+    }
+    for (size_t i = old.size(); i-- > 0;)
+        DropChildren(&old[i]);
+    I->toggles = 0xFFFFFFFFu;
+    I->flags |= kMdlInstDirty;
+    if (I->alpha < 255)
+        I->flags |= kMdlInstDirty | kMdlInstRecolour;
+}
+
+void ModelSetCombinedMeshIds(HModel model, uint32_t count, const uint32_t *ids, uint32_t *scratch) {
+    ASSERTMSG(count >= 1 && ids, "ModelSetCombinedMeshIds: no ids");
+    std::vector<char16_t> text(size_t(count) * 3);
+    std::vector<FileName> names(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        FileIdToName(ids[i], &text[size_t(i) * 3]);
+        names[i] = &text[size_t(i) * 3];
+    }
+    ModelSetCombinedMesh(model, count, names.data(), scratch);
+}
+
+uint32_t ModelIsLoaded(HModel model) {
+    return (MdlInstanceOf(model)->flags & kMdlInstBuilt) ? 1 : 0;
+}
+
+uint32_t ModelHasUpdated(HModel model) {
+    return (MdlInstanceOf(model)->flags & kMdlInstUpdated) ? 1 : 0;
+}
+
+void ModelGetName(HModel model, uint32_t length, char16_t *buffer) {
+    MdlInstance *I = MdlInstanceOf(model);
+    ASSERTMSG(buffer, "ModelGetName: no buffer");
+    StrCopyW(buffer, I->skeleton->name.c_str(), length);
+}
+
+void ModelGetExtents(HModel model, uint32_t which, float *radius, float *top, float *bottom) {
+    MdlInstance *I = MdlInstanceOf(model);
+    ASSERTMSG(which <= 2 && radius && top && bottom, "ModelGetExtents: arguments");
+    *radius = I->skeleton->extents[which][0];
+    *top = I->skeleton->extents[which][1];
+    *bottom = I->skeleton->extents[which][2];
+}
+
+uint32_t ModelGetFileFlags(HModel model) {
+    return MdlInstanceOf(model)->mesh->fileFlags;
+}
+
+uint32_t ModelGetSkeletonFlags(HModel model) {
+    return MdlInstanceOf(model)->skeleton->fileFlags;
+}
+
+float ModelGetDefaultScale(HModel model) {
+    MdlInstance *I = MdlInstanceOf(model);
+    // The skeleton header's word 36 holds the default scale.
+    float scale;
+    const uint32_t bits = I->skeleton->carried36;
+    memcpy(&scale, &bits, 4);
+    return scale == 0.0f ? 1.0f : scale;
+}
+
+uint32_t ModelGetViewAnchor(HModel model, uint32_t kind, Vec3 *position, float *radius) {
+    MdlInstance *I = MdlInstanceOf(model);
+    ASSERTMSG(position && radius, "ModelGetViewAnchor: arguments");
+    if (kind != 2 || I->links.size() != 1 || I->links[0].id != kViewAnchorId)
+        return 0;
+    *position = I->links[0].position;
+    *radius = I->skeleton->extents[2][0];
+    return 1;
+}
+
+void MdlFlush() {
+    MdlRecordFlushIdle();
+    MdlTexShutdown();
+}
+
+void ModelFlushCaches() {
+    // Closing the preloaded models sends their records to the idle list.
+    ModelPreloadFlush();
+    MdlFlush();
+}
+
+uint32_t MdlLiveInstanceCount() {
+    return g_live;
+}
