@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrDdi.h"
 
 #include "Engine/Dx/Dx9ResInt.h"
+#include "Engine/Dx/Dx9Shad.h"
 #include "Platform/D3d/PlatD3d9.h"
 #include "Platform/PlatWindow.h"
 
@@ -271,6 +272,9 @@ struct Dx9Device {
     uint32_t reductionLevel;
     uint32_t boundStages[kDx9MaxStages];  // kDx9None: none
     uint32_t boundStageCount;
+    // Shaders: every shader object of the device (Dx9Shad.h); made by the
+    // state reset, destroyed with the shader state.
+    Dx9ShaderCache *shaderCache;
 };
 
 struct Dx9Globals {
