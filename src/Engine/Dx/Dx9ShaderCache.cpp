@@ -16,15 +16,15 @@ const uint8_t *At(const int32_t *field) {
     return reinterpret_cast<const uint8_t *>(field) + *field;
 }
 
-uint32_t KeyHash(const Dx9ShaderKey &key) {
-    uint32_t h = key.keyWord ^ key.fvfCode ^ key.programIndex;
-    for (uint32_t i = 0; i < key.stageCount; ++i)
-        h ^= key.stageWords[i];
-    return h;
-}
-bool KeyEquals(const Dx9ShaderKey &a, const Dx9ShaderKey &b) {
-    return a.keyWord == b.keyWord && a.fvfCode == b.fvfCode && a.programIndex == b.programIndex &&
-           a.stageCount == b.stageCount && !memcmp(a.stageWords, b.stageWords, 4 * size_t(a.stageCount));
+// Key equality: the first stageCount stage words are significant.
+bool Matches(const Dx9ShaderKey &k, uint32_t keyWord, uint32_t fvfCode, uint32_t programIndex, uint32_t stageCount,
+             const uint32_t *stageWords) {
+    if (k.keyWord != keyWord || k.fvfCode != fvfCode || k.programIndex != programIndex || k.stageCount != stageCount)
+        return false;
+    for (uint32_t i = 0; i < stageCount; ++i)
+        if (k.stageWords[i] != stageWords[i])
+            return false;
+    return true;
 }
 
 uint32_t ContentHash(const Dx9ShaderRecord *r) {
@@ -158,22 +158,23 @@ void Dx9ShaderCacheDestroy(Dx9ShaderCache *cache) {
 IDirect3DVertexShader9 *Dx9ShaderCacheGet(Dx9ShaderCache *cache, const Dx9ConstantMap **constantMap,
                                           uint32_t programIndex, uint32_t keyWord, uint32_t fvfCode,
                                           uint32_t stageCount, const uint32_t *stageWords, uint32_t boneLimit) {
-    Dx9ShaderKey key{};
-    key.programIndex = programIndex;
     if (programIndex == kDx9ShadGenerated) {
         DX_ASSERT(stageCount <= kDx9ShadStages, kSource, 393, "more than seven stage words");
-        key.keyWord = keyWord;
-        key.fvfCode = fvfCode;
-        key.stageCount = stageCount;
-        if (stageCount)
-            memcpy(key.stageWords, stageWords, 4 * size_t(stageCount));
+    } else {
+        keyWord = fvfCode = stageCount = 0;  // the program index alone
     }
-    const uint32_t hash = KeyHash(key);
-    Dx9ShaderVariant *v =
-        HashFind(&cache->variants, hash, [&](const Dx9ShaderVariant *e) { return KeyEquals(e->key, key); });
+    // The hash: the exclusive or of the words (the count is not mixed in).
+    uint32_t hash = keyWord ^ fvfCode ^ programIndex;
+    for (uint32_t i = 0; i < stageCount; ++i)
+        hash ^= stageWords[i];
+    Dx9ShaderVariant *v = HashFind(&cache->variants, hash, [&](const Dx9ShaderVariant *e) {
+        return Matches(e->key, keyWord, fvfCode, programIndex, stageCount, stageWords);
+    });
     if (!v) {
         v = new Dx9ShaderVariant{};
-        v->key = key;
+        v->key = {keyWord, fvfCode, programIndex, stageCount, {}};
+        if (stageCount)
+            memcpy(v->key.stageWords, stageWords, 4 * size_t(stageCount));
         HashInsert(&cache->variants, v, hash);
         if (programIndex == kDx9ShadGenerated) {
             MakeGenerated(cache, v, boneLimit);
