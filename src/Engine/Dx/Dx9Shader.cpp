@@ -31,6 +31,25 @@ struct StateKind {
     uint32_t stage;
     uint32_t *mask;   // masks of 32 states each
     uint32_t *value;  // last values
+    // The managed states of 32 types from half x 32.
+    uint32_t Managed(uint32_t half) const {
+        static const uint32_t masks[3][2] = {{ManagedMask(0, 0), ManagedMask(0, 1)},
+                                             {ManagedMask(1, 0), 0},
+                                             {ManagedMask(2, 0), 0}};
+        return masks[kind][half];
+    }
+    static uint32_t ManagedMask(uint32_t kind, uint32_t half) {
+        uint32_t mask = 0;
+        for (uint32_t s = 0; s < 32; ++s) {
+            const uint32_t type = half * 32 + s;
+            const uint32_t def = kind == 0 ? Dx9RenderStateDefault(type)
+                                 : kind == 1 ? Dx9SamplerStateDefault(type)
+                                             : Dx9StageStateDefault(1, type);
+            if (def != kNone)
+                mask |= 1u << s;
+        }
+        return mask;
+    }
     uint32_t Default(uint32_t type) const {
         return kind == 0 ? Dx9RenderStateDefault(type)
                : kind == 1 ? Dx9SamplerStateDefault(type)
@@ -53,28 +72,25 @@ struct StateKind {
 void ApplyBlock(const StateKind &k, uint32_t masks, uint32_t length, const uint32_t *block) {
     StageBits(length, block, masks);
     for (uint32_t half = 0; half < masks; ++half) {
-        const uint32_t dropped = k.mask[half] & ~block[half];
-        for (uint32_t s = 0; s < 32; ++s)
-            if (dropped & (1u << s)) {
-                const uint32_t type = half * 32 + s;
-                k.Set(type, k.Default(type));
-                k.value[type] = k.Default(type);
-            }
+        DX_ASSERT(!(block[half] & ~k.Managed(half)), "Dx9Shader", 270, "block names a state without a default");
+        for (uint32_t dropped = k.mask[half] & ~block[half]; dropped; dropped &= dropped - 1) {
+            const uint32_t type = half * 32 + uint32_t(std::countr_zero(dropped));
+            k.Set(type, k.Default(type));
+            k.value[type] = k.Default(type);
+        }
     }
     const uint32_t *v = block + masks;
-    for (uint32_t half = 0; half < masks; ++half)
-        for (uint32_t s = 0; s < 32; ++s) {
-            if (!(block[half] & (1u << s)))
-                continue;
-            const uint32_t type = half * 32 + s, value = *v++;
-            DX_ASSERT(k.Default(type) != kNone, "Dx9Shader", 270, "block names a state without a default");
-            if (!(k.mask[half] & (1u << s)) || k.value[type] != value) {
+    for (uint32_t half = 0; half < masks; ++half) {
+        const uint32_t marked = k.mask[half];
+        for (uint32_t named = block[half]; named; named &= named - 1) {
+            const uint32_t s = uint32_t(std::countr_zero(named)), type = half * 32 + s, value = *v++;
+            if (!(marked & (1u << s)) || k.value[type] != value) {
                 k.Set(type, value);
                 k.value[type] = value;
             }
         }
-    for (uint32_t half = 0; half < masks; ++half)
         k.mask[half] = block[half];
+    }
 }
 
 void SetDefaults(const StateKind &k, uint32_t types) {
