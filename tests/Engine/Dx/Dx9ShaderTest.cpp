@@ -542,4 +542,27 @@ TEST_F(Dx9Shader, OverlayStatesAreOneBlockOfEachKindOverWhatThePassesLeft) {
     EXPECT_EQ(StageState(0, D3DTSS_ALPHAARG2), uint32_t(D3DTA_CURRENT));
 }
 
+TEST_F(Dx9Shader, TheFilteringUpdateMakesProgramsAgainWithTrilinearMipsWhenWantedAndPossible) {
+    struct Case {
+        uint32_t wanted, caps, trilinear, mip;
+    } cases[] = {
+        {1, kDxCapsTrilinear, 1, D3DTEXF_LINEAR},
+        {1, 0, 0, D3DTEXF_POINT},
+        {0, kDxCapsTrilinear, 0, D3DTEXF_POINT},
+    };
+    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamTexFilter, 0);
+    g_programs[1] = FakeProgram{{Stage(13)}, End(0), 0x4};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("wanted " + std::to_string(c.wanted) + " caps " + std::to_string(c.caps));
+        ASSERT_TRUE(Dx9SetupPass(x, 1, 0, &out));
+        x->adapter.capsFlags = (x->adapter.capsFlags & ~uint32_t(kDxCapsTrilinear)) | c.caps;
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamFilterSwitch, c.wanted);
+        EXPECT_EQ(Apply(x, 0x4000), kDdiOk);
+        EXPECT_EQ(x->trilinear, c.trilinear);
+        EXPECT_TRUE(ListIsEmpty(&x->programList)) << "the programs were made with the old filtering";
+        ASSERT_TRUE(Dx9SetupPass(x, 1, 0, &out));
+        EXPECT_EQ(Sampler(0, D3DSAMP_MIPFILTER), c.mip);
+    }
+}
+
 }  // namespace
