@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Base/rtl/ExeFpu.h"
 #include "Base/rtl/Array.h"
@@ -641,3 +642,107 @@ DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd);
 DdiResult DxDevReadBack(DxDevice *device, const DdiCmdReadBack *cmd);
 DdiResult DxDevSetRenderTarget(DxDevice *device, const DdiCmdSetRenderTarget *cmd);
 DdiResult DxDevSetViewport(DxDevice *device, const DdiCmdViewport *cmd);
+
+// ---------------------------------------------------------------------------
+// Shader tokens: the instruction and operand encoding that both back ends'
+// generators write (the vs_1_1 / ps_1_1 binary format).
+// ---------------------------------------------------------------------------
+namespace DxTok {
+
+// Register types of operand tokens.
+enum : uint32_t {
+    kTemp = 0,
+    kInput = 1,
+    kConst = 2,
+    kAddr = 3,
+    kRast = 4,
+    kColourOut = 5,
+    kTexOut = 6,
+};
+// Opcodes.
+enum : uint32_t {
+    kMov = 1,
+    kAdd = 2,
+    kMad = 4,
+    kMul = 5,
+    kRcp = 6,
+    kRsq = 7,
+    kDp3 = 8,
+    kDp4 = 9,
+    kMin = 10,
+    kMax = 11,
+    kSlt = 12,
+    kM4x4 = 20,
+    kM4x3 = 21,
+    kM3x3 = 23,
+    kDcl = 31,
+    kDef = 81,
+};
+enum : uint32_t { kX = 1, kY = 2, kZ = 4, kW = 8, kXY = 3, kXYZ = 7, kZW = 12, kAll = 15 };
+enum : uint32_t { kSwzXYZW = 0xE4, kSwzX = 0x00, kSwzY = 0x55, kSwzZ = 0xAA, kSwzW = 0xFF, kSwzWYZX = 0x27 };
+inline constexpr uint32_t kVersionVs = 0xFFFE0101u;
+inline constexpr uint32_t kVersionPs = 0xFFFF0101u;
+inline constexpr uint32_t kEndToken = 0x0000FFFFu;
+inline constexpr uint32_t kRelative = 0x2000;
+inline constexpr uint32_t kNegate = 0x01000000;
+
+struct Reg {
+    uint32_t type;
+    uint32_t num;
+    uint32_t relative;  // c[a0.x + num]
+};
+constexpr Reg Temp(uint32_t n) {
+    return {kTemp, n, 0};
+}
+constexpr Reg Input(uint32_t n) {
+    return {kInput, n, 0};
+}
+constexpr Reg kOPos{kRast, 0, 0};
+constexpr Reg kOFog{kRast, 1, 0};
+
+constexpr uint32_t DstToken(Reg r, uint32_t mask) {
+    return 0x80000000u | r.type << 28 | mask << 16 | r.num;
+}
+constexpr uint32_t SrcToken(Reg r, uint32_t swizzle = kSwzXYZW, bool negate = false) {
+    return 0x80000000u | r.type << 28 | swizzle << 16 | r.num | (negate ? kNegate : 0) | (r.relative ? kRelative : 0);
+}
+struct Src {
+    Reg r;
+    uint32_t swizzle = kSwzXYZW;
+    bool negate = false;
+};
+inline Src Neg(Reg r, uint32_t swizzle = kSwzXYZW) {
+    return {r, swizzle, true};
+}
+inline Src Sw(Reg r, uint32_t swizzle) {
+    return {r, swizzle, false};
+}
+
+inline void Emit(CArray<uint32_t> *tokens, uint32_t op, Reg dst, uint32_t mask, std::initializer_list<Src> sources) {
+    ArrayPush(tokens, op);
+    ArrayPush(tokens, DstToken(dst, mask));
+    for (const Src &s : sources)
+        ArrayPush(tokens, SrcToken(s.r, s.swizzle, s.negate));
+}
+// v.xyz = v / |v| (v.w keeps the reciprocal length).
+inline void Normalise(CArray<uint32_t> *tokens, Reg r) {
+    Emit(tokens, kDp3, r, kW, {{r}, {r}});
+    Emit(tokens, kRsq, r, kW, {Sw(r, kSwzW)});
+    Emit(tokens, kMul, r, kXYZ, {{r}, Sw(r, kSwzW)});
+}
+// The lowest free bit of a temporary mask, taken; a full mask is a failed
+// assertion naming the caller's source and line.
+inline uint32_t AllocTemp(uint32_t *mask, const char *source, int line) {
+    DX_ASSERT(*mask != 0xFFFFFFFFu, source, line, "no temporary register left");
+    uint32_t n = 0;
+    while (*mask & (1u << n))
+        ++n;
+    *mask |= 1u << n;
+    return n;
+}
+inline void FreeTemp(uint32_t *mask, uint32_t n, const char *source, int line) {
+    DX_ASSERT(n < 32 && (*mask & (1u << n)), source, line, "freeing a temporary not in use");
+    *mask &= ~(1u << n);
+}
+
+}  // namespace DxTok
