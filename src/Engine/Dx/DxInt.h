@@ -95,6 +95,36 @@ PlatCursor *DxTransparentCursor(uint32_t rowAlignBytes);
 PlatCursor *DxCursorFromTexture(const DdiCallbacks &cb, uint32_t textureId, uint32_t hotX, uint32_t hotY,
                                 bool deep, PlatWindow *window);
 void DxCursorDestroy(PlatCursor **cursor, PlatWindow *window);
+// The engine's texture-stage operations 0..23 as texture ops: null for one
+// the stages cannot do; complemented: the texture-side argument is
+// complemented unless the stage's own complement bit says otherwise;
+// swapped: the two arguments trade places.
+struct DxStageOp {
+    uint32_t op;
+    uint32_t complemented;
+    uint32_t swapped;
+};
+const DxStageOp *DxFindStageOp(uint32_t op);
+// The two arguments of a stage's colour from its argument flags (for alpha:
+// the flags shifted right by one, which puts the alpha bits where the colour
+// ones are): texture, lit or draw colour else current for the first,
+// complemented by bit 0x40 against the operation's default; lit, draw else
+// current for the second, complemented by 0x1000; swapped as the operation
+// says. Returns 1 when the texture side fell back to the current colour.
+uint32_t DxStageArguments(uint32_t flags, const DxStageOp &op, uint32_t *arg1, uint32_t *arg2);
+// The frame-buffer blend of a pass end's blend mode 0..23; fog colour:
+// forced when forcesFog (black, white or grey), else the device's own.
+struct DxBlendMode {
+    uint32_t source;
+    uint32_t destination;
+    uint32_t alphaTest;
+    uint32_t forcesFog;
+    uint32_t fogColour;
+};
+inline constexpr uint32_t kDxBlendModeCount = 24;
+extern const DxBlendMode kDxBlendModes[kDxBlendModeCount];
+// A part's own value of a named constant (the list sorted by id), or null.
+const DdiShaderConstEntry *DxFindShaderConstant(const DdiShaderConstEntry *list, uint32_t count, uint32_t id);
 
 // ---------------------------------------------------------------------------
 // Adapter records
