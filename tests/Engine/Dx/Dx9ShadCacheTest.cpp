@@ -214,11 +214,12 @@ TEST_F(Dx9ShadCacheTest, ProgramsAreStoredOnceByContentAndTheirIndicesReused) {
     EXPECT_EQ(Dx9ShaderProgramAdd(cache, AsRecord(records[4])), 5u) << "the same content is new again once freed";
 }
 
-// A program's constants come out sorted by id: names the core numbers for
-// their register counts (from 54 on).
+// A program's constants come out sorted by id: built-in names by their
+// fixed ids, others as the core numbers them (from 54 on).
 TEST_F(Dx9ShadCacheTest, ProgramConstantMapsAreSortedById) {
     const std::vector<uint32_t> first = Record(PixelProgram(0), {0x10000}, {"alpha"});
-    const std::vector<uint32_t> second = Record(PixelProgram(1), {0x20001, 0x10003}, {"beta", "alpha"});
+    const std::vector<uint32_t> second =
+        Record(PixelProgram(1), {0x20001, 0x10003, 0x40004}, {"beta", "alpha", "grWorldViewProj"});
     const Dx9ConstantMap *m = nullptr;
     Dx9ShaderProgramGetPixel(cache, &m, Dx9ShaderProgramAdd(cache, AsRecord(first)));
     ASSERT_EQ(m->count, 2u);
@@ -227,7 +228,7 @@ TEST_F(Dx9ShadCacheTest, ProgramConstantMapsAreSortedById) {
     EXPECT_EQ(m->data[1], 0x10000u);
     Dx9ShaderProgramGetPixel(cache, &m, Dx9ShaderProgramAdd(cache, AsRecord(second)));
     EXPECT_EQ(std::vector<uint32_t>(m->data, m->data + m->count),
-              (std::vector<uint32_t>{alpha, 0x10003, alpha + 1, 0x20001}));
+              (std::vector<uint32_t>{5, 0x40004, alpha, 0x10003, alpha + 1, 0x20001}));
 }
 
 }  // namespace
