@@ -193,7 +193,8 @@ IDirect3DVertexShader9 *Dx9ShaderCacheGet(Dx9ShaderCache *cache, const Dx9Consta
 }
 
 uint32_t Dx9ShaderProgramAdd(Dx9ShaderCache *cache, const Dx9ShaderRecord *record) {
-    DX_ASSERT(record && record->tokenCount, kSource, 301, "no shader record or no tokens");
+    DX_ASSERT(record && record->tokenCount && record->length >= sizeof(Dx9ShaderRecord) - 8, kSource, 301,
+              "no shader record or no tokens");
     const uint32_t pixel = Dx9ShaderRecordTokens(record)[0] >= 0xFFFF0000u;
     CHashTable<Dx9ShaderProgram> *table = pixel ? &cache->pixelPrograms : &cache->vertexPrograms;
     const uint32_t hash = ContentHash(record);

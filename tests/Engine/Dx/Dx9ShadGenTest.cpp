@@ -159,18 +159,39 @@ TEST(Dx9ShadGen, DeclarationsFollowTheVertexFormat) {
 }
 
 // Named constants that would reach the bone register make generation fail
-// (the cache reduces the key); under the limit it succeeds.
-TEST(Dx9ShadGen, NamedConstantsBeyondTheBoneRegisterFailGeneration) {
-    const std::vector<uint32_t> transforms = {0x8000, 0x8001, 0x8002, 0x8003, 0x8004};
-    Generated full, fewer;
-    Generate(&full, 0x100 | 7 | 7 << 3 | 0x40, kXyz | kNormal | 5 << 8, transforms);
-    EXPECT_EQ(full.ok, 0u);
-    Generate(&fewer, 0x100 | 7 | 1 << 3 | 0x40, kXyz | kNormal | 5 << 8, transforms);
-    EXPECT_EQ(fewer.ok, 1u);
-    for (uint32_t i = 0; i + 1 < fewer.map.count; i += 2)
-        if (fewer.map.data[i] != kDx9ConstBones) {
-            EXPECT_LE((fewer.map.data[i + 1] & 0xFFFF) + (fewer.map.data[i + 1] >> 16), 53u);
+// (the cache reduces the key); so do the literals of a skinned program,
+// whose def registers would overwrite the bone rows. Under the limit
+// generation succeeds.
+TEST(Dx9ShadGen, ConstantsReachingTheBoneRegisterFailGeneration) {
+    struct Case {
+        const char *name;
+        uint32_t key, fvf, ok;  // 2: made, with a def register at c53
+    };
+    constexpr uint32_t kSkinned = 0x8006 | kNormal | 7 << 8, kPlain = kXyz | kNormal | 7 << 8;
+    const Case cases[] = {
+        {"56 named registers", 0x100 | 7 | 7 << 3 | 0x40, kPlain, 0},
+        {"44 named registers", 0x100 | 7 | 1 << 3 | 0x40, kPlain, 1},
+        {"53 named registers and a literal register, skinned", 0x500 | 7 | 6 << 3 | 0x80, kSkinned, 0},
+        {"51 named registers and a literal register, skinned", 0x500 | 7 | 5 << 3 | 0x80, kSkinned, 1},
+        {"53 named registers and a literal register at c53", 0x100 | 7 | 5 << 3 | 0x80, kPlain, 2},
+    };
+    const std::vector<uint32_t> transforms = {0x8000, 0x8001, 0x8002, 0x8003, 0x8004, 0x8005, 0x8006};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Generated g;
+        Generate(&g, c.key, c.fvf, transforms);
+        EXPECT_EQ(g.ok, c.ok != 0);
+        if (!c.ok)
+            continue;
+        if (c.ok == 2) {
+            EXPECT_NE(g.listing.find("\ndef c53, "), std::string::npos) << g.listing;
         }
+        for (uint32_t i = 0; i + 1 < g.map.count; i += 2) {
+            if (g.map.data[i] != kDx9ConstBones) {
+                EXPECT_LE((g.map.data[i + 1] & 0xFFFF) + (g.map.data[i + 1] >> 16), 53u);
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
