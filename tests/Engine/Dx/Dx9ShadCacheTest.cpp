@@ -11,6 +11,7 @@
 
 #include "Base/rtl/Log.h"
 #include "Engine/Dx/Dx9ResTestSupport.h"
+#include "Engine/Dx/DxShadTestSupport.h"
 
 namespace {
 
@@ -188,6 +189,10 @@ TEST_F(Dx9ShadCacheTest, ProgramsAreStoredOnceByContentAndTheirIndicesReused) {
     const uint32_t index = Dx9ShaderProgramAdd(cache, AsRecord(shared));
     EXPECT_EQ(Dx9ShaderProgramAdd(cache, AsRecord(copy)), index);
     EXPECT_EQ(cache->programs.data[index]->refCount, 2u);
+    const Dx9ShaderRecord *stored = cache->programs.data[index]->record;
+    EXPECT_NE(stored, AsRecord(shared)) << "a private copy";
+    EXPECT_EQ(Disassemble(Dx9ShaderRecordTokens(stored), stored->tokenCount), "ps_1_1\nmov r0, c0\nend\n");
+    EXPECT_STREQ(Dx9ShaderRecordName(stored, 0), "tint");
     const std::vector<uint32_t> renamed = Record(PixelProgram(0), {0x10000}, {"tinT"});
     EXPECT_NE(Dx9ShaderProgramAdd(cache, AsRecord(renamed)), index) << "names are content";
     Dx9ShaderProgramRelease(cache, index);
