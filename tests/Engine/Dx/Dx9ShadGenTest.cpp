@@ -71,6 +71,19 @@ TEST(Dx9ShadGen, SmallKeysListTheirProgramsAndConstantMaps) {
          "mov oD1.xyz, r0\nmov oD1.w, c12.y\nend\n",
          {5, P(0, 4), 6, P(4, 1), 3, P(5, 3), 16, P(8, 1), 8, P(9, 1), 17, P(10, 1), 9, P(11, 1)},
          ""},
+        {"two lights into two halved colours: oD0 = (light 0 + min(ambient + light 1, 0)) / 2",
+         0x80 | 0x100 | 0x200 | 0x1000 | 2,
+         kXyz | kNormal,
+         {},
+         "vs_1_1\ndef c12, 0, 0.5, 1, 0\ndcl_position v0\ndcl_normal v2\nm4x4 oPos, v0, c0\n"
+         "mov r0, c12.x\nmov r1, c4\n"
+         "m3x3 r3.xyz, v2, c5\ndp3 r3.w, r3, r3\nrsq r3.w, r3.w\nmul r3.xyz, r3, r3.w\n"
+         "dp3 r2, r3, -c8\nmax r2, r2, c12.x\nmad r0, r2, c9, r0\n"
+         "dp3 r2, r3, -c10\nmax r2, r2, c12.x\nmad r1, r2, c11, r1\n"
+         "min r2, r1, c12.x\nadd r2, r0, r2\nmul oD0, r2, c12.y\n"
+         "mul oD1.xyz, r1, c12.y\nmov oD1.w, c12.z\nend\n",
+         {5, P(0, 4), 6, P(4, 1), 3, P(5, 3), 15, P(8, 1), 7, P(9, 1), 16, P(10, 1), 8, P(11, 1)},
+         ""},
         {"half vector in world space gives three components",
          0x80,
          kXyz | kNormal,
