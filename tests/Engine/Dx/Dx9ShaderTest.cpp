@@ -565,4 +565,116 @@ TEST_F(Dx9Shader, TheFilteringUpdateMakesProgramsAgainWithTrilinearMipsWhenWante
     }
 }
 
+// A program object that draws through one precompiled vertex program.
+struct Precompiled : Dx9MaterialProgram {
+    Precompiled(Dx9Device *device, uint32_t id, uint32_t index) : Dx9MaterialProgram(device, id), index(index) {}
+    uint32_t ApplyPass(uint32_t, Dx9PassOutputs *) override { return 1; }
+    uint32_t PassCount() const override { return 1; }
+    void VertexShaderInputs(uint32_t, uint32_t *programIndex, uint32_t *keyFlags, uint32_t *stageCount,
+                            const uint32_t **stageWords) const override {
+        *programIndex = index;
+        *keyFlags = 0;
+        *stageCount = 0;
+        *stageWords = nullptr;
+    }
+    uint32_t IsValid() const override { return 1; }
+    uint32_t index;
+};
+
+// A shader record of a vs_1_1 program (position through c0..c3) naming the
+// transform and one constant of the material's own at c10.
+std::vector<uint32_t> ShaderRecord(const char *ownName) {
+    const uint32_t tokens[] = {0xFFFE0101, 0x1F, 0x80000000, 0x900F0000, 0x14, 0xC00F0000, 0x90E40000,
+                               0xA0E40000, 0xFFFF};  // dcl_position v0; m4x4 oPos, v0, c0; end
+    std::vector<uint32_t> r(7);
+    r[2] = uint32_t(std::size(tokens));
+    r[3] = uint32_t(4 * (r.size() - 3));
+    r.insert(r.end(), std::begin(tokens), std::end(tokens));
+    r[4] = 2;
+    r[5] = uint32_t(4 * (r.size() - 5));
+    r.push_back(0 | 4u << 16);
+    r.push_back(10 | 1u << 16);
+    r[6] = uint32_t(4 * (r.size() - 6));
+    const size_t names = r.size();
+    r.resize(names + 2);
+    std::vector<const char *> texts = {"grWorldViewProj", ownName};
+    for (size_t i = 0; i < 2; ++i) {
+        r[names + i] = uint32_t(4 * (r.size() - (names + i)));
+        const size_t at = r.size();
+        const size_t words = (strlen(texts[i]) + 4) / 4;
+        r.resize(at + words, 0);
+        memcpy(&r[at], texts[i], strlen(texts[i]));
+    }
+    r[1] = uint32_t(4 * (r.size() - 2));
+    return r;
+}
+
+std::vector<DdiVec4> g_deviceConstants;
+void DeviceConstants(uint32_t, uint32_t *count, const DdiVec4 **values) {
+    *count = uint32_t(g_deviceConstants.size());
+    *values = g_deviceConstants.data();
+}
+
+TEST_F(Dx9Shader, TheVertexShaderIsSetOnceAndItsConstantsUploadedOnlyWhenTheyChange) {
+    const std::vector<uint32_t> record = ShaderRecord("vdTint");
+    const uint32_t own = Dx9Global().callbacks.shaderConstantRegister("vdTint", 1);
+    const uint32_t index =
+        Dx9ShaderProgramAdd(x->shaderCache, reinterpret_cast<const Dx9ShaderRecord *>(record.data()));
+    new Precompiled(x, 3, index);
+    Dx9Global().callbacks.deviceGetShaderConstants = &DeviceConstants;
+    g_deviceConstants.assign(own + 1, DdiVec4{{9, 9, 9, 9}});
+    const DdiShaderConstEntry mine[] = {{own, {1, 2, 3, 4}}};
+    const DdiShaderConstEntry other[] = {{own + 1, {5, 6, 7, 8}}};
+    struct Step {
+        const char *what;
+        const DdiShaderConstEntry *list;
+        uint32_t count;
+        std::vector<float> upload;  // c10, or nothing
+    } steps[] = {
+        {"the material's own value", mine, 1, {1, 2, 3, 4}},
+        {"the same again", mine, 1, {}},
+        {"the device's named constant when the material has none", other, 1, {9, 9, 9, 9}},
+        {"the device's again", nullptr, 0, {}},
+    };
+    uint32_t map[kDx9ConstBuiltInCount];
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        Record();
+        Dx9SelectVertexShader(x, 3, 0, 0, D3DFVF_XYZ, 0, 0, s.list, s.count, map);
+        PlatD3dRecordStop();
+        std::vector<float> uploaded;
+        for (const PlatD3dCall &c : Calls("SetVertexShaderConstantF")) {
+            EXPECT_EQ(c.args[0], 10u);
+            float v[4];
+            x->d3dDevice->GetVertexShaderConstantF(10, v, 1);
+            uploaded.assign(v, v + 4);
+        }
+        EXPECT_EQ(uploaded, s.upload);
+        EXPECT_EQ(map[kDx9ConstWorldViewProj], 0 | 4u << 16);
+        EXPECT_EQ(map[kDx9ConstWorld], 0xFFFFFFFFu);
+        EXPECT_EQ(Calls("SetVertexShader").size(), &s == &steps[0] ? 1u : 0u);
+        EXPECT_EQ(Calls("SetFVF").size(), &s == &steps[0] ? 1u : 0u);
+    }
+    g_deviceConstants.clear();
+}
+
+TEST_F(Dx9Shader, GeneratedShadersFollowTheFeatureKeyOfEachDraw) {
+    g_programs[1] = FakeProgram{{Stage(13, kTexture | 0x10)}, End(0), 0x4};
+    ASSERT_TRUE(Dx9SetupPass(x, 1, 0, &out));
+    uint32_t map[kDx9ConstBuiltInCount];
+    Record();
+    Dx9SelectVertexShader(x, 1, 0, 0, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 2, 1, nullptr, 0, map);
+    IDirect3DVertexShader9 *lit = x->vertexShader;
+    Dx9SelectVertexShader(x, 1, 0, 0, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 2, 1, nullptr, 0, map);
+    EXPECT_NE(map[kDx9ConstLightDirDir0 + 1], 0xFFFFFFFFu) << "two directional lights read";
+    EXPECT_EQ(map[kDx9ConstLightDirDir0 + 2], 0xFFFFFFFFu);
+    EXPECT_NE(map[kDx9ConstLightPtPos0], 0xFFFFFFFFu);
+    Dx9SelectVertexShader(x, 1, 0, 0, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 0, 0, nullptr, 0, map);
+    PlatD3dRecordStop();
+    EXPECT_NE(x->vertexShader, lit);
+    EXPECT_EQ(map[kDx9ConstLightDirDir0], 0xFFFFFFFFu);
+    EXPECT_EQ(Calls("SetVertexShader").size(), 2u);
+    EXPECT_EQ(Calls("SetFVF").size() + Calls("SetVertexDeclaration").size(), 1u);
+}
+
 }  // namespace
