@@ -677,4 +677,24 @@ TEST_F(Dx9Shader, GeneratedShadersFollowTheFeatureKeyOfEachDraw) {
     EXPECT_EQ(Calls("SetFVF").size() + Calls("SetVertexDeclaration").size(), 1u);
 }
 
+TEST_F(Dx9Shader, APresentationResetStartsTheTrackingOverAndKeepsThePrograms) {
+    g_programs[1] = FakeProgram{{Stage(13)}, End(7, kGrStageWireframe), 0x8};
+    ASSERT_TRUE(Dx9SetupPass(x, 1, 0, &out));
+    ASSERT_NE(x->states.renderMask[0], 0u);
+    ASSERT_NE(x->states.samplerMask[0], 0u);
+    EXPECT_EQ(Apply(x, 0x1), kDdiOk);  // the presentation: the device is reset
+    EXPECT_EQ(x->states.renderMask[0] | x->states.renderMask[1], 0u);
+    EXPECT_EQ(x->states.samplerMask[0], 0u);
+    EXPECT_EQ(x->states.stageMask[0], 0u);
+    ASSERT_NE(x->programs.data[1], nullptr);
+    // The pass sets everything again: nothing is taken as already held.
+    Record();
+    ASSERT_TRUE(Dx9SetupPass(x, 1, 0, &out));
+    PlatD3dRecordStop();
+    EXPECT_EQ(Render(D3DRS_FILLMODE), uint32_t(D3DFILL_WIREFRAME));
+    EXPECT_EQ(Render(D3DRS_SRCBLEND), uint32_t(D3DBLEND_SRCALPHA));
+    EXPECT_EQ(Sampler(0, D3DSAMP_MAGFILTER), uint32_t(D3DTEXF_LINEAR));
+    EXPECT_EQ(Calls("SetRenderState").size(), 9u);  // blend 3, alpha test 3, cull, stencil, fill
+}
+
 }  // namespace
