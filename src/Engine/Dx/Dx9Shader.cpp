@@ -15,12 +15,12 @@ namespace {
 constexpr uint32_t kNone = kDx9Unmanaged;
 constexpr uint32_t kAllStages = 8;  // stages the reset puts back on the device
 
-uint32_t StageBits(uint32_t length, const uint32_t *block, uint32_t masks) {
+// A block is its masks and one value per set bit.
+void CheckBlockLength(uint32_t length, const uint32_t *block, uint32_t masks) {
     uint32_t bits = 0;
     for (uint32_t i = 0; i < masks; ++i)
         bits += uint32_t(std::popcount(block[i]));
     DX_ASSERT(length == masks + bits, "Dx9Shader", 260, "block length does not match its masks");
-    return bits;
 }
 
 // One kind of state of one stage (or the render states): the device call,
@@ -70,7 +70,7 @@ struct StateKind {
 // to their defaults first (lowest type first), then the block's states in
 // its order, each unless marked already with that value.
 void ApplyBlock(const StateKind &k, uint32_t masks, uint32_t length, const uint32_t *block) {
-    StageBits(length, block, masks);
+    CheckBlockLength(length, block, masks);
     for (uint32_t half = 0; half < masks; ++half) {
         DX_ASSERT(!(block[half] & ~k.Managed(half)), "Dx9Shader", 270, "block names a state without a default");
         for (uint32_t dropped = k.mask[half] & ~block[half]; dropped; dropped &= dropped - 1) {
