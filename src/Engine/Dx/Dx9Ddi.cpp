@@ -81,7 +81,7 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     Unbuilt,                                       // 29 DDI_CMD_SET_LIGHT
     Unbuilt,                                       // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                       // 31
-    Unbuilt,                                       // 32 DDI_CMD_PREPARE_PROGRAM
+    WithRecord<DdiCmdPrepareProgram, Dx9PrepareProgram>,  // 32 DDI_CMD_PREPARE_PROGRAM
     WithRecord<DdiCmdCreateTextures, Dx9CreateTextures>,  // 33 DDI_CMD_CREATE_TEXTURES
     WithRecord<DdiCmdTextureOp, Dx9TextureUpdateRect>,  // 34 DDI_CMD_TEXTURE_OP
 };
@@ -98,7 +98,7 @@ void ReleaseSlot(Dx9Device *device, CArray<Slot> &slots, uint32_t id) {
 }
 
 // What the back end holds per released id kind: 4, 5 geoset data; 7
-// overlay graphs; 8 stage objects; 11 textures.
+// overlay graphs; 8 program objects; 11 textures.
 constexpr bool KnownReleaseKind(uint32_t kind) {
     return kind == 4 || kind == 5 || kind == 7 || kind == 8 || kind == 11;
 }
@@ -116,9 +116,9 @@ void Release(Dx9Device *device, const DdiCmdRelease *cmd) {
             DxPerfHudRemoveGraph(device->perfHud, cmd->id);
         break;
     case 8:
-        if (cmd->id < device->stageObjects.count && device->stageObjects.data[cmd->id]) {
-            delete device->stageObjects.data[cmd->id];
-            DX_ASSERT(!device->stageObjects.data[cmd->id], "Dx9Shader", 829, "stage object left its entry");
+        if (cmd->id < device->programs.count && device->programs.data[cmd->id]) {
+            delete device->programs.data[cmd->id];
+            DX_ASSERT(!device->programs.data[cmd->id], "Dx9Shader", 829, "program object left its entry");
         }
         break;
     case 11:
@@ -130,8 +130,7 @@ void Release(Dx9Device *device, const DdiCmdRelease *cmd) {
 }
 
 void DestroyDevice(Dx9Device *device) {
-    for (CDx9StageObject *&object : device->stageObjects)
-        delete object;  // empties its own entry
+    Dx9ReleaseShaderState(device);
     for (uint32_t id = 0; id < device->textures.count; ++id)
         Dx9TextureRelease(device, id);
     Dx9BufferDestroyAll(device);
@@ -143,16 +142,6 @@ void DestroyDevice(Dx9Device *device) {
 Dx9Globals &Dx9Global() {
     static Dx9Globals globals{};
     return globals;
-}
-
-CDx9StageObject::CDx9StageObject(Dx9Device *owner, uint32_t programId) : device(owner), id(programId) {
-    ArraySetCount(&device->stageObjects, id + 1, 1);
-    device->stageObjects.data[id] = this;
-}
-
-CDx9StageObject::~CDx9StageObject() {
-    if (id < device->stageObjects.count && device->stageObjects.data[id] == this)
-        device->stageObjects.data[id] = nullptr;
 }
 
 DdiResult Dx9DdiDispatch(uint32_t deviceId, Dx9Device *device, const DdiCommand *cmd, uint32_t *step) {

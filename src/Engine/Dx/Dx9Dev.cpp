@@ -28,6 +28,7 @@ constexpr uint32_t kChangeModeSet = 0x80;
 constexpr uint32_t kChangeMove = 0x400;
 constexpr uint32_t kChangeDesktop = 0x800;
 constexpr uint32_t kChangeShaders = 0x1000;
+constexpr uint32_t kChangeFiltering = 0x24000;  // parameters 12 and 14
 constexpr uint32_t kChangeReduction = 0x8000;
 constexpr uint32_t kChangeTitle = 0x10000;
 constexpr uint32_t kChangePresentation = 0x2B8D;
@@ -307,6 +308,8 @@ uint32_t Dx9DeviceApply(Dx9Device *device, uint32_t m) {
 
     if (mode == kDxModeWindowed || (m & (kChangeModeSet | kChangeDesktop)))
         Dx9DeviceReadDesktop(device);
+    if (m & kChangeShaders)
+        Dx9ReleaseShaderState(device);
     if (m & kChangeTitle)
         PlatSetWindowTextA(device->hwnd, Core().deviceGetTitle(device->deviceId));
     if (m & kChangeFrameLimit) {
@@ -328,9 +331,13 @@ uint32_t Dx9DeviceApply(Dx9Device *device, uint32_t m) {
         ReadBackBufferSize(device);
         Dx9DeviceMoveWindow(device);
         PlatShowWindow(device->hwnd, device->mode == kDxModeHidden ? kSwHide : kSwShow);
-    } else if (m & kChangeMove) {
-        Dx9DevicePlaceWindow(device, m);
-        Dx9DeviceMoveWindow(device);
+    } else {
+        if (m & kChangeMove) {
+            Dx9DevicePlaceWindow(device, m);
+            Dx9DeviceMoveWindow(device);
+        }
+        if ((m & kChangeShaders) && device->d3dDevice)
+            Dx9ResetStates(device);
     }
 
     if (!device->lost) {
@@ -343,6 +350,8 @@ uint32_t Dx9DeviceApply(Dx9Device *device, uint32_t m) {
         if (m & 0x42080)
             Dx9DeviceApplyViewport(device);
     }
+    if ((m & kChangeFiltering) && device->d3dDevice)
+        Dx9UpdateFiltering(device);
     if (m & kChangeShaders)
         device->shaderQuality = Dx9DevParamOr(device, kGrParamShaderQuality, 3);
     if (m & kChangeReduction)
@@ -387,6 +396,7 @@ uint32_t Dx9DeviceCreateOrReset(Dx9Device *device) {
     device->msQuality = pp.MultiSampleQuality;
     SetDefaultStates(device);
 
+    Dx9ResetStates(device);
     Dx9TextureProbeFormats(device);
     Dx9TextureRestore(device);
     MakeScratchSurfaces(device);
@@ -402,6 +412,8 @@ uint32_t Dx9DeviceCreateOrReset(Dx9Device *device) {
 
 void Dx9DeviceReleaseResources(Dx9Device *device, uint32_t destroying) {
     Dx9DeviceDestroyCursor(device);
+    if (destroying)
+        Dx9ReleaseShaderState(device);
     Dx9FvfFreeDeclarations(device);
     Dx9BufferDestroyAll(device);
     Dx9TextureReleaseAll(device, destroying);

@@ -15,6 +15,8 @@
 #include "Engine/Gr/GrDdi.h"
 
 #include "Engine/Dx/Dx9ResInt.h"
+#include "Engine/Dx/Dx9Shad.h"
+#include "Engine/Dx/Dx9State.h"
 #include "Platform/D3d/PlatD3d9.h"
 #include "Platform/PlatWindow.h"
 
@@ -165,16 +167,6 @@ void Dx9TextureRestore(Dx9Device *device);
 // textures.
 void Dx9TextureReleaseAll(Dx9Device *device, uint32_t destroying);
 
-// A stage object (the material program of one program id). Its destruction
-// empties its own entry of the device's table.
-class CDx9StageObject {
-  public:
-    CDx9StageObject(Dx9Device *device, uint32_t id);
-    virtual ~CDx9StageObject();
-    Dx9Device *device;
-    uint32_t id;
-};
-
 // ---------------------------------------------------------------------------
 // The device record
 // ---------------------------------------------------------------------------
@@ -259,8 +251,14 @@ struct Dx9Device {
     // Draw state and vertex declarations.
     Dx9DeclCache *declarations;  // by vertex format code, made on first need
     Dx9BufferBinding bufferBinding;  // the buffers and format the draws last set
-    // Stage objects.
-    CArray<CDx9StageObject *> stageObjects{32};  // by program id (kind 8)
+    // State blocks and program objects (Dx9Shader.cpp).
+    Dx9StateTrack states;
+    CArray<Dx9MaterialProgram *> programs{32};  // by material program id (kind 8)
+    CList<Dx9ProgramNode> programList{offsetof(Dx9ProgramNode, link)};
+    IDirect3DPixelShader9 *pixelShader;    // set last; null: none
+    IDirect3DVertexShader9 *vertexShader;  // set last; null: none
+    uint32_t fogColourSet;  // D3DRS_FOGCOLOR as the passes set it last
+    uint32_t fogColourValid;
     // Textures.
     CArray<Dx9Texture *> textures{64};  // by texture id (kind 11)
     CList<Dx9Texture> textureList{offsetof(Dx9Texture, listLink)};  // least recently used first
@@ -271,6 +269,9 @@ struct Dx9Device {
     uint32_t reductionLevel;
     uint32_t boundStages[kDx9MaxStages];  // kDx9None: none
     uint32_t boundStageCount;
+    // Shaders: every shader object of the device (Dx9Shad.h); made by the
+    // state reset, destroyed with the shader state.
+    Dx9ShaderCache *shaderCache;
 };
 
 struct Dx9Globals {

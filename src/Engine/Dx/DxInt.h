@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Base/rtl/ExeFpu.h"
 #include "Base/rtl/Array.h"
@@ -94,6 +95,36 @@ PlatCursor *DxTransparentCursor(uint32_t rowAlignBytes);
 PlatCursor *DxCursorFromTexture(const DdiCallbacks &cb, uint32_t textureId, uint32_t hotX, uint32_t hotY,
                                 bool deep, PlatWindow *window);
 void DxCursorDestroy(PlatCursor **cursor, PlatWindow *window);
+// The engine's texture-stage operations 0..23 as texture ops: null for one
+// the stages cannot do; complemented: the texture-side argument is
+// complemented unless the stage's own complement bit says otherwise;
+// swapped: the two arguments trade places.
+struct DxStageOp {
+    uint32_t op;
+    uint32_t complemented;
+    uint32_t swapped;
+};
+const DxStageOp *DxFindStageOp(uint32_t op);
+// The two arguments of a stage's colour from its argument flags (for alpha:
+// the flags shifted right by one, which puts the alpha bits where the colour
+// ones are): texture, lit or draw colour else current for the first,
+// complemented by bit 0x40 against the operation's default; lit, draw else
+// current for the second, complemented by 0x1000; swapped as the operation
+// says. Returns 1 when the texture side fell back to the current colour.
+uint32_t DxStageArguments(uint32_t flags, const DxStageOp &op, uint32_t *arg1, uint32_t *arg2);
+// The frame-buffer blend of a pass end's blend mode 0..23; fog colour:
+// forced when forcesFog (black, white or grey), else the device's own.
+struct DxBlendMode {
+    uint32_t source;
+    uint32_t destination;
+    uint32_t alphaTest;
+    uint32_t forcesFog;
+    uint32_t fogColour;
+};
+inline constexpr uint32_t kDxBlendModeCount = 24;
+extern const DxBlendMode kDxBlendModes[kDxBlendModeCount];
+// A part's own value of a named constant (the list sorted by id), or null.
+const DdiShaderConstEntry *DxFindShaderConstant(const DdiShaderConstEntry *list, uint32_t count, uint32_t id);
 
 // ---------------------------------------------------------------------------
 // Adapter records
@@ -611,3 +642,107 @@ DdiResult DxDevEndFrame(DxDevice *device, const DdiCmdEndFrame *cmd);
 DdiResult DxDevReadBack(DxDevice *device, const DdiCmdReadBack *cmd);
 DdiResult DxDevSetRenderTarget(DxDevice *device, const DdiCmdSetRenderTarget *cmd);
 DdiResult DxDevSetViewport(DxDevice *device, const DdiCmdViewport *cmd);
+
+// ---------------------------------------------------------------------------
+// Shader tokens: the instruction and operand encoding that both back ends'
+// generators write (the vs_1_1 / ps_1_1 binary format).
+// ---------------------------------------------------------------------------
+namespace DxTok {
+
+// Register types of operand tokens.
+enum : uint32_t {
+    kTemp = 0,
+    kInput = 1,
+    kConst = 2,
+    kAddr = 3,
+    kRast = 4,
+    kColourOut = 5,
+    kTexOut = 6,
+};
+// Opcodes.
+enum : uint32_t {
+    kMov = 1,
+    kAdd = 2,
+    kMad = 4,
+    kMul = 5,
+    kRcp = 6,
+    kRsq = 7,
+    kDp3 = 8,
+    kDp4 = 9,
+    kMin = 10,
+    kMax = 11,
+    kSlt = 12,
+    kM4x4 = 20,
+    kM4x3 = 21,
+    kM3x3 = 23,
+    kDcl = 31,
+    kDef = 81,
+};
+enum : uint32_t { kX = 1, kY = 2, kZ = 4, kW = 8, kXY = 3, kXYZ = 7, kZW = 12, kAll = 15 };
+enum : uint32_t { kSwzXYZW = 0xE4, kSwzX = 0x00, kSwzY = 0x55, kSwzZ = 0xAA, kSwzW = 0xFF, kSwzWYZX = 0x27 };
+inline constexpr uint32_t kVersionVs = 0xFFFE0101u;
+inline constexpr uint32_t kVersionPs = 0xFFFF0101u;
+inline constexpr uint32_t kEndToken = 0x0000FFFFu;
+inline constexpr uint32_t kRelative = 0x2000;
+inline constexpr uint32_t kNegate = 0x01000000;
+
+struct Reg {
+    uint32_t type;
+    uint32_t num;
+    uint32_t relative;  // c[a0.x + num]
+};
+constexpr Reg Temp(uint32_t n) {
+    return {kTemp, n, 0};
+}
+constexpr Reg Input(uint32_t n) {
+    return {kInput, n, 0};
+}
+constexpr Reg kOPos{kRast, 0, 0};
+constexpr Reg kOFog{kRast, 1, 0};
+
+constexpr uint32_t DstToken(Reg r, uint32_t mask) {
+    return 0x80000000u | r.type << 28 | mask << 16 | r.num;
+}
+constexpr uint32_t SrcToken(Reg r, uint32_t swizzle = kSwzXYZW, bool negate = false) {
+    return 0x80000000u | r.type << 28 | swizzle << 16 | r.num | (negate ? kNegate : 0) | (r.relative ? kRelative : 0);
+}
+struct Src {
+    Reg r;
+    uint32_t swizzle = kSwzXYZW;
+    bool negate = false;
+};
+inline Src Neg(Reg r, uint32_t swizzle = kSwzXYZW) {
+    return {r, swizzle, true};
+}
+inline Src Sw(Reg r, uint32_t swizzle) {
+    return {r, swizzle, false};
+}
+
+inline void Emit(CArray<uint32_t> *tokens, uint32_t op, Reg dst, uint32_t mask, std::initializer_list<Src> sources) {
+    ArrayPush(tokens, op);
+    ArrayPush(tokens, DstToken(dst, mask));
+    for (const Src &s : sources)
+        ArrayPush(tokens, SrcToken(s.r, s.swizzle, s.negate));
+}
+// v.xyz = v / |v| (v.w keeps the reciprocal length).
+inline void Normalise(CArray<uint32_t> *tokens, Reg r) {
+    Emit(tokens, kDp3, r, kW, {{r}, {r}});
+    Emit(tokens, kRsq, r, kW, {Sw(r, kSwzW)});
+    Emit(tokens, kMul, r, kXYZ, {{r}, Sw(r, kSwzW)});
+}
+// The lowest free bit of a temporary mask, taken; a full mask is a failed
+// assertion naming the caller's source and line.
+inline uint32_t AllocTemp(uint32_t *mask, const char *source, int line) {
+    DX_ASSERT(*mask != 0xFFFFFFFFu, source, line, "no temporary register left");
+    uint32_t n = 0;
+    while (*mask & (1u << n))
+        ++n;
+    *mask |= 1u << n;
+    return n;
+}
+inline void FreeTemp(uint32_t *mask, uint32_t n, const char *source, int line) {
+    DX_ASSERT(n < 32 && (*mask & (1u << n)), source, line, "freeing a temporary not in use");
+    *mask &= ~(1u << n);
+}
+
+}  // namespace DxTok

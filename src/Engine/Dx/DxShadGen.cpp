@@ -10,74 +10,13 @@
 
 namespace {
 
-// Register types of operand tokens.
-enum : uint32_t {
-    kTemp = 0,
-    kInput = 1,
-    kConst = 2,
-    kAddr = 3,
-    kRast = 4,
-    kColourOut = 5,
-    kTexOut = 6,
-};
-// Opcodes.
-enum : uint32_t {
-    kMov = 1,
-    kAdd = 2,
-    kMad = 4,
-    kMul = 5,
-    kRcp = 6,
-    kRsq = 7,
-    kDp3 = 8,
-    kDp4 = 9,
-    kMin = 10,
-    kMax = 11,
-    kSlt = 12,
-};
-enum : uint32_t { kX = 1, kY = 2, kZ = 4, kW = 8, kXY = 3, kXYZ = 7, kZW = 12, kAll = 15 };
-enum : uint32_t { kSwzXYZW = 0xE4, kSwzX = 0x00, kSwzY = 0x55, kSwzZ = 0xAA, kSwzW = 0xFF };
-constexpr uint32_t kVersionVs = 0xFFFE0101u;
-constexpr uint32_t kVersionPs = 0xFFFF0101u;
-constexpr uint32_t kEndToken = 0x0000FFFFu;
-constexpr uint32_t kRelative = 0x2000;
-constexpr uint32_t kNegate = 0x01000000;
+using namespace DxTok;
+
 constexpr uint32_t kNoReg = 0xFFFFFFFFu;
 constexpr uint32_t kFeatureCount = 7;
 
 // Input registers of the declaration.
 constexpr uint32_t kInPosition = 0, kInBlend = 2, kInNormal = 3, kInDiffuse = 5, kInTex0 = 7;
-
-struct Reg {
-    uint32_t type;
-    uint32_t num;
-    uint32_t relative;  // c[a0.x + num]
-};
-constexpr Reg Temp(uint32_t n) {
-    return {kTemp, n, 0};
-}
-constexpr Reg Input(uint32_t n) {
-    return {kInput, n, 0};
-}
-constexpr Reg kOPos{kRast, 0, 0};
-constexpr Reg kOFog{kRast, 1, 0};
-
-uint32_t DstToken(Reg r, uint32_t mask) {
-    return 0x80000000u | r.type << 28 | mask << 16 | r.num;
-}
-uint32_t SrcToken(Reg r, uint32_t swizzle = kSwzXYZW, bool negate = false) {
-    return 0x80000000u | r.type << 28 | swizzle << 16 | r.num | (negate ? kNegate : 0) | (r.relative ? kRelative : 0);
-}
-struct Src {
-    Reg r;
-    uint32_t swizzle = kSwzXYZW;
-    bool negate = false;
-};
-Src Neg(Reg r, uint32_t swizzle = kSwzXYZW) {
-    return {r, swizzle, true};
-}
-Src Sw(Reg r, uint32_t swizzle) {
-    return {r, swizzle, false};
-}
 
 // The features of the generator: registers made once per program.
 enum Feature : uint32_t { kDirSum, kPointSum, kViewNormal, kViewPos, kEye, kWorldNormal, kWorldPos };
@@ -102,10 +41,7 @@ void Put(DxShaderGen *g, uint32_t token) {
     ArrayPush(g->tokens, token);
 }
 void Emit(DxShaderGen *g, uint32_t op, Reg dst, uint32_t mask, std::initializer_list<Src> sources) {
-    Put(g, op);
-    Put(g, DstToken(dst, mask));
-    for (const Src &s : sources)
-        Put(g, SrcToken(s.r, s.swizzle, s.negate));
+    DxTok::Emit(g->tokens, op, dst, mask, sources);
 }
 
 void DxShaderGenInit(DxShaderGen *g, uint32_t capabilities, const DxShaderKey *key, uint32_t materialPresent,
@@ -127,16 +63,10 @@ void DxShaderGenInit(DxShaderGen *g, uint32_t capabilities, const DxShaderKey *k
 }
 
 uint32_t DxShaderGenAllocTemp(DxShaderGen *g) {
-    DX_ASSERT(g->tempMask != 0xFFFFFFFFu, "DxShadGen", 101, "no temporary register left");
-    uint32_t n = 0;
-    while (g->tempMask & (1u << n))
-        ++n;
-    g->tempMask |= 1u << n;
-    return n;
+    return AllocTemp(&g->tempMask, "DxShadGen", 101);
 }
 void DxShaderGenFreeTemp(DxShaderGen *g, uint32_t n) {
-    DX_ASSERT(n < 32 && (g->tempMask & (1u << n)), "DxShadGen", 109, "freeing a temporary not in use");
-    g->tempMask &= ~(1u << n);
+    FreeTemp(&g->tempMask, n, "DxShadGen", 109);
 }
 
 uint32_t DxShaderGenMapConstant(DxShaderGen *g, uint32_t source) {
@@ -177,9 +107,7 @@ bool Has(const DxShaderGen *g, Feature f) {
 }
 
 void Normalise(DxShaderGen *g, Reg r) {
-    Emit(g, kDp3, r, kW, {{r}, {r}});
-    Emit(g, kRsq, r, kW, {Sw(r, kSwzW)});
-    Emit(g, kMul, r, kXYZ, {{r}, Sw(r, kSwzW)});
+    DxTok::Normalise(g->tokens, r);
 }
 
 void DxShaderGenSkinIndex(DxShaderGen *g) {

@@ -78,68 +78,6 @@ uint32_t RenderDefault(uint32_t state) {
     }
 }
 
-// The frame-buffer blend of a pass by its blend op.
-struct BlendOp {
-    uint32_t source, destination;
-    uint32_t alphaTest;
-    uint32_t forcesFog;
-    uint32_t fogColour;
-};
-constexpr BlendOp kBlendOps[16] = {
-    {D3DBLEND_ONE, D3DBLEND_ZERO, 0, 0, 0},
-    {D3DBLEND_ONE, D3DBLEND_ZERO, 1, 0, 0},
-    {D3DBLEND_ONE, D3DBLEND_ZERO, 1, 0, 0},
-    {D3DBLEND_ONE, D3DBLEND_ONE, 0, 1, 0},
-    {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 1, 1, 0},
-    {D3DBLEND_ONE, D3DBLEND_SRCALPHA, 1, 1, 0},
-    {D3DBLEND_ONE, D3DBLEND_INVSRCCOLOR, 0, 1, 0},
-    {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 1, 0, 0},
-    {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, 1, 0, 0},
-    {D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR, 0, 1, 0},
-    {D3DBLEND_INVSRCCOLOR, D3DBLEND_SRCCOLOR, 0, 1, 0xFFFFFFFFu},
-    {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, 0, 1, 0},
-    {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, 0, 1, 0},
-    {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, 0, 1, 0xFFFFFFFFu},
-    {D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR, 0, 1, 0xFF7F7F7Fu},
-    {D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR, 0, 1, 0},
-};
-
-// The core's stage ops as texture ops (0: unsupported).
-struct StageOp {
-    uint32_t op;
-    uint32_t complemented;  // the first argument is complemented by default
-    uint32_t swapped;
-};
-constexpr StageOp kStageOps[24] = {
-    {D3DTOP_SELECTARG1, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {D3DTOP_ADD, 0, 0},
-    {0, 0, 0},
-    {D3DTOP_MODULATEALPHA_ADDCOLOR, 0, 0},
-    {D3DTOP_ADDSMOOTH, 0, 0},
-    {D3DTOP_BLENDTEXTUREALPHA, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {D3DTOP_BLENDTEXTUREALPHAPM, 0, 0},
-    {0, 0, 0},
-    {D3DTOP_MODULATE, 0, 0},
-    {D3DTOP_MODULATE2X, 0, 0},
-    {D3DTOP_MODULATE, 1, 0},
-    {D3DTOP_SELECTARG2, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {D3DTOP_MODULATEALPHA_ADDCOLOR, 0, 1},
-    {0, 0, 0},
-    {D3DTOP_BLENDCURRENTALPHA, 0, 0},
-    {D3DTOP_BLENDCURRENTALPHA, 0, 1},
-    {D3DTOP_BUMPENVMAP, 0, 0},
-};
-const StageOp *FindStageOp(uint32_t op) {
-    return op < 24 && kStageOps[op].op ? &kStageOps[op] : nullptr;
-}
-
 uint32_t FloatWord(float f) {
     uint32_t w;
     memcpy(&w, &f, 4);
@@ -181,6 +119,93 @@ uint32_t HasTexture(const GrStageRecord &r) {
 
 }  // namespace
 
+const DxBlendMode kDxBlendModes[kDxBlendModeCount] = {
+    {D3DBLEND_ONE, D3DBLEND_ZERO, 0, 0, 0},
+    {D3DBLEND_ONE, D3DBLEND_ZERO, 1, 0, 0},
+    {D3DBLEND_ONE, D3DBLEND_ZERO, 1, 0, 0},
+    {D3DBLEND_ONE, D3DBLEND_ONE, 0, 1, 0},
+    {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 1, 1, 0},
+    {D3DBLEND_ONE, D3DBLEND_SRCALPHA, 1, 1, 0},
+    {D3DBLEND_ONE, D3DBLEND_INVSRCCOLOR, 0, 1, 0},
+    {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 1, 0, 0},
+    {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, 1, 0, 0},
+    {D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR, 0, 1, 0},
+    {D3DBLEND_INVSRCCOLOR, D3DBLEND_SRCCOLOR, 0, 1, 0xFFFFFFFFu},
+    {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, 0, 1, 0},
+    {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, 1, 1, 0},
+    {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, 0, 1, 0xFFFFFFFFu},
+    {D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR, 0, 1, 0xFF7F7F7Fu},
+    {D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR, 0, 1, 0},
+    {D3DBLEND_ZERO, D3DBLEND_ONE, 0, 0, 0},
+    {D3DBLEND_ONE, D3DBLEND_ZERO, 1, 0, 0},
+    {D3DBLEND_ONE, D3DBLEND_ZERO, 1, 0, 0},
+    {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 1, 1, 0},
+    {D3DBLEND_ONE, D3DBLEND_SRCALPHA, 1, 1, 0},
+    {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 1, 0, 0},
+    {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, 1, 0, 0},
+    {D3DBLEND_ZERO, D3DBLEND_ZERO, 0, 0, 0},
+};
+
+const DxStageOp *DxFindStageOp(uint32_t op) {
+    static constexpr DxStageOp kOps[24] = {
+        {D3DTOP_SELECTARG1, 0, 0},
+        {0, 0, 0},
+        {0, 0, 0},
+        {D3DTOP_ADD, 0, 0},
+        {0, 0, 0},
+        {D3DTOP_MODULATEALPHA_ADDCOLOR, 0, 0},
+        {D3DTOP_ADDSMOOTH, 0, 0},
+        {D3DTOP_BLENDTEXTUREALPHA, 0, 0},
+        {0, 0, 0},
+        {0, 0, 0},
+        {0, 0, 0},
+        {D3DTOP_BLENDTEXTUREALPHAPM, 0, 0},
+        {0, 0, 0},
+        {D3DTOP_MODULATE, 0, 0},
+        {D3DTOP_MODULATE2X, 0, 0},
+        {D3DTOP_MODULATE, 1, 0},
+        {D3DTOP_SELECTARG2, 0, 0},
+        {0, 0, 0},
+        {0, 0, 0},
+        {D3DTOP_MODULATEALPHA_ADDCOLOR, 0, 1},
+        {0, 0, 0},
+        {D3DTOP_BLENDCURRENTALPHA, 0, 0},
+        {D3DTOP_BLENDCURRENTALPHA, 0, 1},
+        {D3DTOP_BUMPENVMAP, 0, 0},
+    };
+    return op < 24 && kOps[op].op ? &kOps[op] : nullptr;
+}
+
+uint32_t DxStageArguments(uint32_t a, const DxStageOp &op, uint32_t *arg1, uint32_t *arg2) {
+    uint32_t first = (a & kGrArgTexColour) ? D3DTA_TEXTURE
+                     : (a & kGrArgLitColour) ? D3DTA_DIFFUSE
+                     : (a & kGrArgDrawColour) ? D3DTA_TFACTOR
+                                              : D3DTA_CURRENT;
+    const uint32_t current = first == D3DTA_CURRENT;
+    if (((a & 0x40) != 0) != (op.complemented != 0))
+        first |= D3DTA_COMPLEMENT;
+    uint32_t second = (a & kGrArg2LitColour) ? D3DTA_DIFFUSE : (a & kGrArg2DrawColour) ? D3DTA_TFACTOR : D3DTA_CURRENT;
+    if (a & 0x1000)
+        second |= D3DTA_COMPLEMENT;
+    if (op.swapped)
+        std::swap(first, second);
+    *arg1 = first;
+    *arg2 = second;
+    return current;
+}
+
+const DdiShaderConstEntry *DxFindShaderConstant(const DdiShaderConstEntry *list, uint32_t count, uint32_t id) {
+    uint32_t lo = 0, hi = count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (list[mid].constantId < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < count && list[lo].constantId == id ? &list[lo] : nullptr;
+}
+
 // Texture-coordinate source of a record as a TEXCOORDINDEX value.
 uint32_t DxShadTexCoordIndex(uint32_t texArray) {
     const int32_t a = int32_t(texArray);
@@ -213,7 +238,7 @@ uint32_t DxShadEncodeStage(DxDevice *device, const GrStageRecord &r, uint32_t k,
     const bool bump = r.colourOp == kGrOpBumpEnv || r.alphaOp == kGrOpBumpEnv;
     if (bump && (compat & kCompatNoBumpEnv))
         return 0;
-    const StageOp *colour = FindStageOp(r.colourOp), *alpha = FindStageOp(r.alphaOp);
+    const DxStageOp *colour = DxFindStageOp(r.colourOp), *alpha = DxFindStageOp(r.alphaOp);
     if (!colour || !alpha)
         return 0;
     uint32_t v[32];
@@ -224,20 +249,10 @@ uint32_t DxShadEncodeStage(DxDevice *device, const GrStageRecord &r, uint32_t k,
         v[state] = value;
         mask |= 1u << state;
     };
-    const uint32_t a = r.colourArgs;
     // Colour.
-    uint32_t arg1 = (a & kGrArgTexColour) ? D3DTA_TEXTURE
-                    : (a & kGrArgLitColour) ? D3DTA_DIFFUSE
-                    : (a & kGrArgDrawColour) ? D3DTA_TFACTOR
-                                             : D3DTA_CURRENT;
-    DX_ASSERT(k != 0 || arg1 != D3DTA_CURRENT, "DxShad", 1262, "stage 0 reads the current colour");
-    if (((a & 0x40) != 0) != (colour->complemented != 0))
-        arg1 |= D3DTA_COMPLEMENT;
-    uint32_t arg2 = (a & kGrArg2LitColour) ? D3DTA_DIFFUSE : (a & kGrArg2DrawColour) ? D3DTA_TFACTOR : D3DTA_CURRENT;
-    if (a & 0x1000)
-        arg2 |= D3DTA_COMPLEMENT;
-    if (colour->swapped)
-        std::swap(arg1, arg2);
+    uint32_t arg1, arg2;
+    const uint32_t current = DxStageArguments(r.colourArgs, *colour, &arg1, &arg2);
+    DX_ASSERT(k != 0 || !current, "DxShad", 1262, "stage 0 reads the current colour");
     set(D3DTSS_COLOROP, colour->op);
     set(D3DTSS_COLORARG1, arg1);
     set(D3DTSS_COLORARG2, arg2);
@@ -245,21 +260,11 @@ uint32_t DxShadEncodeStage(DxDevice *device, const GrStageRecord &r, uint32_t k,
     if (r.alphaOp == kGrOpDisabled) {
         set(D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
     } else {
-        uint32_t alpha1 = (a & kGrArgTexAlpha) ? D3DTA_TEXTURE
-                          : (a & kGrArgLitAlpha) ? D3DTA_DIFFUSE
-                          : (a & kGrArgDrawAlpha) ? D3DTA_TFACTOR
-                                                  : D3DTA_CURRENT;
-        DX_ASSERT(k != 0 || alpha1 != D3DTA_CURRENT, "DxShad", 1281, "stage 0 reads the current alpha");
-        if (((a & 0x80) != 0) != (alpha->complemented != 0))
-            alpha1 |= D3DTA_COMPLEMENT;
-        uint32_t alpha2 = (a & kGrArg2LitAlpha) ? D3DTA_DIFFUSE : (a & kGrArg2DrawAlpha) ? D3DTA_TFACTOR : D3DTA_CURRENT;
-        if (a & 0x2000)
-            alpha2 |= D3DTA_COMPLEMENT;
-        if (alpha->swapped)
-            std::swap(alpha1, alpha2);
+        const uint32_t currentAlpha = DxStageArguments(r.colourArgs >> 1, *alpha, &arg1, &arg2);
+        DX_ASSERT(k != 0 || !currentAlpha, "DxShad", 1281, "stage 0 reads the current alpha");
         set(D3DTSS_ALPHAOP, alpha->op);
-        set(D3DTSS_ALPHAARG1, alpha1);
-        set(D3DTSS_ALPHAARG2, alpha2);
+        set(D3DTSS_ALPHAARG1, arg1);
+        set(D3DTSS_ALPHAARG2, arg2);
         *alpha192 = (r.stageFlags & kGrStageOpaqueLayer) != 0;
     }
     // Filters.
@@ -299,13 +304,15 @@ void DxShadEncodeRenderStates(const GrStageRecord &end, uint32_t implFlags, uint
         mask[state / 32] |= 1u << (state % 32);
     };
     const uint32_t op = end.colourOp & 15;
-    const BlendOp &b = kBlendOps[op];
+    const DxBlendMode &b = kDxBlendModes[op];
+    // Mode 12 tests alpha here only through the implementation flag.
+    const uint32_t tableTest = b.alphaTest && op != 12;
     if (op != 0) {
         set(D3DRS_ALPHABLENDENABLE, 1);
         set(D3DRS_SRCBLEND, b.source);
         set(D3DRS_DESTBLEND, b.destination);
     }
-    if (b.alphaTest || (implFlags & kGrImplAlphaTest)) {
+    if (tableTest || (implFlags & kGrImplAlphaTest)) {
         set(D3DRS_ALPHATESTENABLE, 1);
         const uint32_t d = op == 5 ? 0 : alpha192 ? 192 : (op == 1 || op == 2) ? 128 : 1;
         if (op == 2 || op == 8 || op == 12) {
@@ -527,7 +534,7 @@ uint32_t DxShadApplyState(DxDevice *device, const uint32_t *passData, uint32_t n
     c.rsMask[0] = rs[0];
     c.rsMask[1] = rs[1];
     if (device->fogEnabled) {
-        const BlendOp &b = kBlendOps[passData[0] & 15];
+        const DxBlendMode &b = kDxBlendModes[passData[0] & 15];
         const uint32_t colour = b.forcesFog ? b.fogColour : device->fogColor;
         if (!c.fogColorValid || c.fogColorSet != colour) {
             DxCheckResult(device->d3dDevice->SetRenderState(D3DRS_FOGCOLOR, colour), "DxShad", 1502);

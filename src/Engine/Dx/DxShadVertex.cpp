@@ -211,16 +211,8 @@ void DxShadLookupConstant(uint32_t source, const float (*shadow)[4], const DdiSh
         return;
     }
     const uint32_t id = source - kDxShadNamedBase;
-    uint32_t lo = 0, hi = count;
-    while (lo < hi) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        if (list[mid].constantId < id)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo < count && list[lo].constantId == id)
-        memcpy(out, list[lo].value, 16);
+    if (const DdiShaderConstEntry *own = DxFindShaderConstant(list, count, id))
+        memcpy(out, own->value, 16);
     else if (id < deviceCount)
         memcpy(out, deviceTable[id].v, 16);
     else

@@ -244,8 +244,16 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
         device->textures.data[id] = t;
         ListPushBack(&device->textureList, t);
     }
-    new CDx9StageObject(device, 6);
-    ASSERT_EQ(device->stageObjects.count, 7u);
+    // A program object without passes stands for any kind.
+    struct Passless : Dx9MaterialProgram {
+        using Dx9MaterialProgram::Dx9MaterialProgram;
+        uint32_t ApplyPass(uint32_t, Dx9PassOutputs *) override { return 0; }
+        uint32_t PassCount() const override { return 0; }
+        void VertexShaderInputs(uint32_t, uint32_t *, uint32_t *, uint32_t *, const uint32_t **) const override {}
+        uint32_t IsValid() const override { return 0; }
+    };
+    new Passless(device, 6);
+    ASSERT_EQ(device->programs.count, 7u);
 
     struct Case {
         uint32_t kind;
@@ -266,7 +274,8 @@ TEST_F(Dx9Entry, ReleasesEmptyWhatTheDeviceHolds) {
     EXPECT_EQ(ListFirst(&later), allocations[1]);
     EXPECT_EQ(ListNext(&later, allocations[1]), allocations[0]);
     EXPECT_EQ(ListNext(&later, allocations[0]), nullptr);
-    EXPECT_EQ(device->stageObjects.data[6], nullptr);
+    EXPECT_EQ(device->programs.data[6], nullptr);
+    EXPECT_TRUE(ListIsEmpty(&device->programList));
     EXPECT_EQ(device->textures.data[9], nullptr);
     EXPECT_NE(device->textures.data[4], nullptr);
 

@@ -14,83 +14,11 @@
 #include <vector>
 
 #include "Engine/Dx/DxInt.h"
+#include "Engine/Dx/DxShadTestSupport.h"
 #include "Platform/D3d/PlatD3dCore.h"
 #include "TestSupport/TestPaths.h"
 
 namespace {
-
-// A disassembler of the token subset the generator writes.
-std::string RegName(uint32_t t) {
-    const uint32_t type = (t >> 28) & 7, num = t & 0x7FF;
-    switch (type) {
-    case 0:
-        return "r" + std::to_string(num);
-    case 1:
-        return "v" + std::to_string(num);
-    case 2:
-        return (t & 0x2000) ? "c[a0.x+" + std::to_string(num) + "]" : "c" + std::to_string(num);
-    case 3:
-        return "a0";
-    case 4:
-        return num == 0 ? "oPos" : num == 1 ? "oFog" : "oPts";
-    case 5:
-        return "oD" + std::to_string(num);
-    default:
-        return "oT" + std::to_string(num);
-    }
-}
-std::string Dst(uint32_t t) {
-    const uint32_t mask = (t >> 16) & 0xF;
-    std::string s = RegName(t);
-    if (mask != 0xF) {
-        s += ".";
-        for (uint32_t i = 0; i < 4; ++i)
-            if (mask & (1u << i))
-                s += "xyzw"[i];
-    }
-    return s;
-}
-std::string Src(uint32_t t) {
-    std::string s = (t & 0x01000000) ? "-" : "";
-    s += RegName(t);
-    const uint32_t swz = (t >> 16) & 0xFF;
-    if (swz != 0xE4) {
-        s += ".";
-        const uint32_t c[4] = {swz & 3, (swz >> 2) & 3, (swz >> 4) & 3, (swz >> 6) & 3};
-        if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3])
-            s += "xyzw"[c[0]];
-        else
-            for (uint32_t i = 0; i < 4; ++i)
-                s += "xyzw"[c[i]];
-    }
-    return s;
-}
-std::string Disassemble(const CArray<uint32_t> &tokens) {
-    static const std::map<uint32_t, std::pair<const char *, int>> kOps = {
-        {1, {"mov", 1}}, {2, {"add", 2}}, {4, {"mad", 3}}, {5, {"mul", 2}},  {6, {"rcp", 1}}, {7, {"rsq", 1}},
-        {8, {"dp3", 2}}, {9, {"dp4", 2}}, {10, {"min", 2}}, {11, {"max", 2}}, {12, {"slt", 2}}};
-    std::string out;
-    for (uint32_t i = 0; i < tokens.count; ++i) {
-        const uint32_t t = tokens.data[i];
-        if (t == 0xFFFE0101u) {
-            out += "vs_1_1\n";
-        } else if (t == 0xFFFF0101u) {
-            out += "ps_1_1\n";
-        } else if (t == 0xFFFF) {
-            out += "end\n";
-        } else {
-            const auto it = kOps.find(t);
-            if (it == kOps.end())
-                return out + "?? " + std::to_string(t) + "\n";
-            out += it->second.first;
-            out += " " + Dst(tokens.data[++i]);
-            for (int s = 0; s < it->second.second; ++s)
-                out += ", " + Src(tokens.data[++i]);
-            out += "\n";
-        }
-    }
-    return out;
-}
 
 DxShaderKey Key(uint32_t fvf, uint32_t dirs, uint32_t points, uint32_t haze, std::vector<uint32_t> routing = {}) {
     DxShaderKey k{};
@@ -305,45 +233,21 @@ struct Case {
 };
 
 std::vector<Case> ReadCases() {
-    std::ifstream in(std::string(VdSourceDir()) + "/tests/Engine/Dx/data/shadergen_cases.txt");
-    std::vector<Case> cases;
-    std::string line;
-    auto four = [](std::istringstream &s) {
-        std::array<float, 4> a{};
-        for (float &x : a)
-            s >> x;
-        return a;
-    };
-    while (std::getline(in, line)) {
-        std::istringstream s(line);
-        std::string tag;
-        s >> tag;
-        if (tag == "case") {
-            cases.emplace_back();
-        } else if (tag == "key") {
-            uint32_t *w = reinterpret_cast<uint32_t *>(&cases.back().key);
+    return ReadRefCases<Case>("shadergen_cases.txt", [](Case &c, const std::string &tag, std::istringstream &s) {
+        if (tag == "key") {
+            uint32_t *w = reinterpret_cast<uint32_t *>(&c.key);
             for (uint32_t i = 0; i < 20; ++i)
                 s >> w[i];
-            s >> cases.back().key.vertexProgramId;
+            s >> c.key.vertexProgramId;
         } else if (tag == "caps") {
             std::string m;
-            s >> cases.back().caps >> m >> cases.back().material;
-        } else if (tag == "v") {
-            uint32_t r;
-            s >> r;
-            const auto a = four(s);
-            memcpy(cases.back().v[r], a.data(), 16);
+            s >> c.caps >> m >> c.material;
         } else if (tag == "c" || tag == "b") {
             uint32_t r;
             s >> r;
-            (tag == "c" ? cases.back().sources : cases.back().bones)[r] = four(s);
-        } else if (tag == "o") {
-            std::string name;
-            s >> name;
-            cases.back().out[name] = four(s);
+            (tag == "c" ? c.sources : c.bones)[r] = ReadFour(s);
         }
-    }
-    return cases;
+    });
 }
 
 TEST(DxShadGen, BuiltInProgramsComputeTheFixedFunctionEquations) {
@@ -371,19 +275,7 @@ TEST(DxShadGen, BuiltInProgramsComputeTheFixedFunctionEquations) {
             memcpy(hw[reg], row.data(), 16);
         IPlatD3d::VsOutput out;
         IPlatD3d::RunVertexShader(reinterpret_cast<const DWORD *>(g.tokens.data), g.tokens.count, hw, 96, c.v, &out);
-        auto check = [&](const char *name, const float *got) {
-            const std::array<float, 4> &want = c.out.at(name);
-            for (int i = 0; i < 4; ++i)
-                EXPECT_NEAR(got[i], want[i], 1e-4 * std::max(1.0f, std::fabs(want[i])))
-                    << "case " << n << " " << name << "[" << i << "]\n"
-                    << Disassemble(g.tokens);
-        };
-        check("pos", out.position);
-        check("fog", out.fog);
-        check("d0", out.colour[0]);
-        check("d1", out.colour[1]);
-        for (int s = 0; s < 8; ++s)
-            check(("t" + std::to_string(s)).c_str(), out.tex[s]);
+        ExpectOutputs(out, c.out, "case " + std::to_string(n) + "\n" + Disassemble(g.tokens));
         skinned += (c.key.fvf & 0xE) == 6;
         hazed += c.key.hazeMode == 1;
         dual += c.key.dualLight && c.key.pointLights;
