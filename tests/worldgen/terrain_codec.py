@@ -213,7 +213,11 @@ def tile_blocks(tile):
 def encode_tile(w, tile):
     """Appends one tile (32 rows of 32 integer heights) to the writer at a
     byte boundary; leaves it at the next one."""
-    blocks = [block_coefficients(b) for b in tile_blocks(tile)]
+    encode_tile_coefficients(w, [block_coefficients(b) for b in tile_blocks(tile)])
+
+
+def encode_tile_coefficients(w, blocks):
+    """The same from the 64 blocks' coefficients (lists of 16 integers)."""
     firsts = [x[0] for x in blocks]
     a0 = min(firsts)
     wa = max(max(f - a0 for f in firsts).bit_length(), 1)

@@ -1,7 +1,8 @@
 """Random cases for the terrain codec and map tests, coded by the python
 coders of tests/worldgen/terrain_codec.py and laid out with numpy.
 
-usage: terrain_cases.py OUT KIND SEED, KIND one of heights, shadows, maps.
+usage: terrain_cases.py OUT KIND SEED, KIND one of heights, shadows, maps,
+bench (the benchmark's terrain).
 Writes records (name length u8, name, byte count u32, bytes) to OUT.
 """
 import os
@@ -123,10 +124,40 @@ def maps(rng):
     }
 
 
+def bench(rng):
+    """A 2048 x 2048 terrain of gentle slopes: first coefficients following
+    a smooth surface, differences mostly small, one in a hundred an escape.
+    The heights come from the coefficients through the same two Haar passes
+    in numpy."""
+    w = h = 2048
+    by, bx = h // 4, w // 4
+    yy, xx = np.mgrid[0:by, 0:bx]
+    surface = 3000 * np.sin(xx / 97.0) * np.cos(yy / 131.0) + 800 * np.sin((xx + yy) / 23.0)
+    x = np.empty((by, bx, 16), dtype=np.int64)
+    x[..., 0] = surface.astype(np.int64)
+    x[..., 1:] = rng.integers(-12, 13, (by, bx, 15))
+    escape = rng.random((by, bx, 15)) < 0.01
+    x[..., 1:][escape] = rng.integers(-4000, 4000, int(escape.sum()))
+
+    def haar(m, axis):
+        a, b, c, d = (np.take(m, i, axis=axis) for i in range(4))
+        return np.stack([a - b - c, a - b + c, a + b - d, a + b + d], axis=axis)
+
+    m = haar(haar(x.reshape(by, bx, 4, 4), 2), 3)
+    rows = m.transpose(0, 2, 1, 3).reshape(h, w)
+    out = tc.BitWriter()
+    for ty in range(h // 32):
+        for tx in range(w // 32):
+            blocks = x[8 * ty:8 * ty + 8, 8 * tx:8 * tx + 8].reshape(64, 16).tolist()
+            tc.encode_tile_coefficients(out, blocks)
+    tiles = rows.reshape(h // 32, 32, w // 32, 32).transpose(0, 2, 1, 3).astype("<f4")
+    return {"size": struct.pack("<II", w, h), "coded": out.getvalue(), "expected": tiles.tobytes()}
+
+
 def main():
     out, kind, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
     rng = np.random.default_rng(seed)
-    records = {"heights": heights, "shadows": shadows, "maps": maps}[kind](rng)
+    records = {"heights": heights, "shadows": shadows, "maps": maps, "bench": bench}[kind](rng)
     with open(out, "wb") as f:
         for name, data in records.items():
             f.write(struct.pack("<B", len(name)) + name.encode() + struct.pack("<I", len(data)) + data)
