@@ -108,12 +108,13 @@ int ImportTextureIndex(Import *im) {
     return 1;
 }
 
-// A count byte n and n bytes; *values points at them.
+// A count byte n and n bytes, within the record; *values points at them.
 int ReadList(Import *im, uint32_t tag, uint32_t *count, const uint8_t **values) {
-    if (!ReadRecord(im, tag, 1))
+    uint32_t length = 0;
+    if (!ReadRecord(im, tag, 1, &length))
         return 0;
     const uint32_t n = im->cursor[0];
-    if (uint64_t(im->end - im->cursor) < 1 + uint64_t(n))
+    if (length < 1 + n)
         return 0;
     *count = n;
     *values = im->cursor + 1;
