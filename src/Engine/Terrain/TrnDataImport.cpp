@@ -3,8 +3,10 @@
 // carries its tag and fits before the end. The full form is read at every
 // map load from the archive, so it is outside input as much as the compact
 // form is.
-#include <cmath>
+#include <bit>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Log.h"
@@ -83,19 +85,71 @@ int ImportHeader(Import *im) {
     return 1;
 }
 
+// Integers that order like finite floats, so that the loops over a tile
+// vectorise.
+int32_t OrderKey(float v) {
+    const int32_t b = std::bit_cast<int32_t>(v);
+    return b ^ ((b >> 31) & 0x7FFFFFFF);
+}
+
+float OrderValue(int32_t k) {
+    return std::bit_cast<float>(k ^ ((k >> 31) & 0x7FFFFFFF));
+}
+
+// Copies the heights tile by tile and, while each tile is in the cache,
+// checks that its heights are finite and takes their range; each chunk's
+// range then grows by its 33rd column and row.
 int ImportHeights(Import *im) {
     const uint64_t bytes = Samples(im) * 4;
     if (!ReadRecord(im, 1, bytes))
         return 0;
+    TrnMap *maps = &im->terrain->maps;
+    TrnTiledMap<float> *heights = &maps->heights;
+    const uint32_t chunksX = im->terrain->chunksX, chunksY = im->terrain->chunksY, tilesX = heights->tilesX;
+    std::vector<int32_t> keys(size_t(chunksX) * chunksY * 2);
     // Heights reach rounding and level-of-detail arithmetic that needs
-    // finite values; the expansion only writes whole numbers.
-    for (uint64_t i = 0; i < bytes; i += 4) {
-        if (!std::isfinite(LeF32(im->cursor + i)))
-            return 0;
+    // finite values; the expansion only writes whole numbers. An exponent
+    // of all ones (infinity, NaN) carries into bit 31, no other does.
+    uint32_t carry = 0;
+    const uint8_t *source = im->cursor;
+    for (uint32_t cy = 0; cy < chunksY; ++cy) {
+        for (uint32_t cx = 0; cx < chunksX; ++cx, source += 4 * kTrnTileElements) {
+            float *tile = heights->tiles[cy * tilesX + cx];
+            memcpy(tile, source, 4 * kTrnTileElements);
+            int32_t lo = INT32_MAX, hi = INT32_MIN;
+            for (uint32_t i = 0; i < kTrnTileElements; ++i) {
+                const uint32_t bits = std::bit_cast<uint32_t>(tile[i]);
+                carry |= (bits & 0x7F800000u) + 0x00800000u;
+                const int32_t k = OrderKey(tile[i]);
+                lo = k < lo ? k : lo;
+                hi = k > hi ? k : hi;
+            }
+            keys[2 * (cy * chunksX + cx)] = lo;
+            keys[2 * (cy * chunksX + cx) + 1] = hi;
+        }
     }
-    TrnTiledMapSetTiles(&im->terrain->maps.heights, im->cursor);
+    if (carry >> 31)
+        return 0;
     im->cursor += bytes;
-    TrnMapComputeChunkRanges(&im->terrain->maps);
+    TrnTiledMapFillExtra(heights);
+    for (uint32_t cy = 0; cy < chunksY; ++cy) {
+        for (uint32_t cx = 0; cx < chunksX; ++cx) {
+            float *const *tiles = heights->tiles.data + cy * tilesX + cx;
+            const float *right = tiles[1], *below = tiles[tilesX];
+            int32_t lo = keys[2 * (cy * chunksX + cx)], hi = keys[2 * (cy * chunksX + cx) + 1];
+            const int32_t corner = OrderKey(tiles[tilesX + 1][0]);
+            lo = corner < lo ? corner : lo;
+            hi = corner > hi ? corner : hi;
+            for (uint32_t i = 0; i < kTrnTile; ++i) {
+                const int32_t a = OrderKey(right[i * kTrnTile]), b = OrderKey(below[i]);
+                lo = a < lo ? a : lo;
+                hi = a > hi ? a : hi;
+                lo = b < lo ? b : lo;
+                hi = b > hi ? b : hi;
+            }
+            maps->chunkRange[cx + cy * chunksX] = TrnHeightRange{OrderValue(lo), OrderValue(hi)};
+        }
+    }
     return 1;
 }
 

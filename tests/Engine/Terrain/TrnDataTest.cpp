@@ -130,6 +130,21 @@ TEST(TrnData, GeneratedCompactPayloadsExpandToTheGeneratorsFullFormAndImport) {
                 ASSERT_EQ(*TrnTiledMapAt(&t->maps.intensity, x, y), TiledU8(out, intensity, width, sx, sy));
             }
         }
+        // Each chunk's height range over its 33 x 33 samples.
+        for (uint32_t cy = 0; cy < t->chunksY; ++cy) {
+            for (uint32_t cx = 0; cx < t->chunksX; ++cx) {
+                float lo = INFINITY, hi = -INFINITY;
+                for (uint32_t y = 32 * cy; y <= 32 * cy + 32; ++y)
+                    for (uint32_t x = 32 * cx; x <= 32 * cx + 32; ++x) {
+                        const float h = TiledF32(out, heights, width, std::min(x, width - 1), std::min(y, height - 1));
+                        lo = std::min(lo, h);
+                        hi = std::max(hi, h);
+                    }
+                const TrnHeightRange &range = t->maps.chunkRange[cx + cy * t->chunksX];
+                EXPECT_EQ(range.min, lo) << cx << "," << cy;
+                EXPECT_EQ(range.max, hi) << cx << "," << cy;
+            }
+        }
         // The lists: one byte per texture, surface codes masked to 7 bits.
         const Record &priorities = records[3], &surfaces = records[4];
         ASSERT_EQ(priorities.tag, 4u);
