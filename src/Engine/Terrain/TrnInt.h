@@ -36,6 +36,9 @@ struct TrnTex {
     uint32_t mode = 0;
     float detail[4] = {0, 0, 0, 0};  // normal scale, shine height, shine scale, shine strength
     uint8_t shadowBuffer[kTrnShadowBytes] = {};
+    CArray<char16_t> textureNames;  // the terrain texture list, each name terminated
+    uint32_t textureCount = 0;
+    CArray<char16_t> detailName;  // terminated, or empty: no detail texture
 };
 
 struct CTerrain {
@@ -48,6 +51,7 @@ struct CTerrain {
     uint32_t chunkBorders = 0;
     TrnChunkTable chunks;
     TrnTex tex;
+    uint32_t viewRadius = 3;  // chunks around the viewer, for the update state
 };
 
 // ---------------------------------------------------------------------------
