@@ -29,11 +29,7 @@ void AssertLive(const TrnChunk *chunk) {
 }
 
 TrnChunk *Construct(TrnChunkTable *table) {
-    auto *chunk = new TrnChunk;
-    std::memset(static_cast<void *>(chunk), 0, sizeof *chunk);
-    ArrayInit(&chunk->indices, kArrayDefaultStep);
-    for (CArray<uint32_t> &list : chunk->edgeRequests)
-        ArrayInit(&list, kArrayDefaultStep);
+    auto *chunk = new TrnChunk();  // plain fields zeroed, lists empty
     TrnChunkBoxInit(&chunk->selection, &table->pool);
     TrnChunkBoxInit(&chunk->previousSelection, &table->pool);
     TrnChunkReset(chunk, table);

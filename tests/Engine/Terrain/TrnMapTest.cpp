@@ -113,6 +113,21 @@ TEST_F(TrnMaps, RectanglesBeyondTheExtraColumnAndRowAreRefused) {
     EXPECT_EQ(sum, -100.0f * (33 * 33 - 4) + 4 * 5.0f);
 }
 
+TEST_F(TrnMaps, ChunkRangesCoverEach33By33Grid) {
+    Init(64, 32);
+    TrnTiledMapFill(&map.heights, 10.0f);
+    *TrnTiledMapAt(&map.heights, 32, 5) = 1000.0f;   // shared by both chunks
+    *TrnTiledMapAt(&map.heights, 63, 31) = -50.0f;   // chunk 1's corner, repeated into the extra tiles
+    *TrnTiledMapAt(&map.heights, 0, 0) = 20.0f;
+    TrnMapComputeChunkRanges(&map);
+    ASSERT_EQ(map.chunkRange.count, 2u);
+    EXPECT_EQ(map.chunkRange[0].min, 10.0f);
+    EXPECT_EQ(map.chunkRange[0].max, 1000.0f);
+    EXPECT_EQ(map.chunkRange[1].min, -50.0f);
+    EXPECT_EQ(map.chunkRange[1].max, 1000.0f);
+    EXPECT_EQ(*TrnTiledMapAt(&map.heights, 64, 32), -50.0f);
+}
+
 TEST_F(TrnMaps, SurfaceCodesOfIndicesBeyondTheListsAreZero) {
     Init(32, 32);
     const uint32_t codes[] = {0x11, 0x22, 0x33};
