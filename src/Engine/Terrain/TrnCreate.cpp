@@ -38,8 +38,11 @@ CTerrain *TrnTerrainConstruct(const float rect[4], uint32_t width, uint32_t heig
     TrnMapInit(&t->maps, width, height);
     TrnChunkTableInit(&t->chunks, t->chunksX, t->chunksY);
     TrnTexInit(&t->tex);
-    if (flags & kTrnFlagOverlayMode)
-        t->tex.mode = 1;
+    // The map sets this bit on every map of level 3 and up, so it cannot
+    // mean the overlay mode (the pathing display); it picks the second set
+    // of built-in materials.
+    if (flags & kTrnFlagAltMaterials)
+        t->tex.altMaterials = 1;
     return t;
 }
 

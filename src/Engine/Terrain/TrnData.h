@@ -20,7 +20,7 @@ inline constexpr uint32_t kTrnHeaderSize = 26;  // the full form's header record
 inline constexpr uint32_t kTrnDetailSize = 17;  // the optional detail record
 // Creation flags handed down by the map loader.
 inline constexpr uint32_t kTrnFlagDetailName = 0x08;   // the first texture name is the detail texture
-inline constexpr uint32_t kTrnFlagOverlayMode = 0x20;  // the texture context starts in mode 1
+inline constexpr uint32_t kTrnFlagAltMaterials = 0x20;  // the texture context's second material set
 
 struct TrnSize {
     uint32_t width, height;

@@ -34,6 +34,7 @@ struct TrnTex {
     Vec3 lightDirection{0.76604444f, 0.0f, 0.64278761f};
     uint16_t shadowColor = 0;
     uint32_t mode = 0;
+    uint32_t altMaterials = 0;  // 1: the second set of built-in materials (creation flag 0x20)
     float detail[4] = {0, 0, 0, 0};  // normal scale, shine height, shine scale, shine strength
     uint8_t shadowBuffer[kTrnShadowBytes] = {};
     CArray<char16_t> textureNames;  // the terrain texture list, each name terminated

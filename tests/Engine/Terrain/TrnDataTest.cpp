@@ -550,11 +550,14 @@ TEST(TrnTerrain, FlatDefaultTerrainSizesRectangleAndContents) {
     EXPECT_ASSERTS(TrnTerrainCreate(inverted, 0));
 }
 
-TEST(TrnTerrain, FlatTerrainInModeOneUnderFlag0x20) {
+TEST(TrnTerrain, Flag0x20PicksTheSecondMaterialSetAndLeavesTheModeNormal) {
     const float rect[4] = {0, 0, 3072, 3072};
-    CTerrain *t = TrnTerrainCreate(rect, kTrnFlagOverlayMode);
-    EXPECT_EQ(t->tex.mode, 1u);
-    TrnTerrainDestroy(t);
+    for (uint32_t flags : {0u, 0x20u, 3u << 24 | 0x20u}) {
+        CTerrain *t = TrnTerrainCreate(rect, flags);
+        EXPECT_EQ(t->tex.altMaterials, (flags & 0x20) ? 1u : 0u) << flags;
+        EXPECT_EQ(t->tex.mode, 0u) << flags;
+        TrnTerrainDestroy(t);
+    }
 }
 
 TEST(TrnLight, FlatGroundUnderTheDefaultAndEdgeAngles) {
