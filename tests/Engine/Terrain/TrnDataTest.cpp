@@ -258,6 +258,21 @@ TEST(TrnData, ImportHeaderChecks) {
         EXPECT_EQ(Import(big, wide), nullptr) << side;
     }
 
+    // The view radius in chunks: max(3, round(distance / 3072)); a distance
+    // too far to round (infinity included) keeps the window at 4096 chunks.
+    const struct {
+        float distance;
+        uint32_t radius;
+    } views[] = {{0.0f, 3}, {3072.0f * 10.4f, 10}, {3072.0f * 2.0f, 3}, {INFINITY, 4096}, {3.0e38f, 4096}};
+    for (const auto &v : views) {
+        Bytes full = g.full;
+        memcpy(full.data() + header + 8, &v.distance, 4);
+        CTerrain *t = Import(full, g.rect);
+        ASSERT_TRUE(t) << v.distance;
+        EXPECT_EQ(t->viewRadius, v.radius) << v.distance;
+        TrnTerrainDestroy(t);
+    }
+
     // Ambient and diffuse below 0.01 are raised to it.
     Bytes dim = g.full;
     const float zero = 0.0f;
