@@ -106,23 +106,18 @@ int BloatTextureIndex(Bloat *b) {
 int BloatList(Bloat *b, uint32_t tag) {
     if (!ReadCompactTag(b, tag) || Left(b) < 1)
         return 0;
-    const uint32_t n = b->cursor[0];
+    TrnBitReader reader;
+    TrnBitReaderInit(&reader, b->cursor, b->end);
+    const uint32_t n = TrnBitRead(&reader, 8);
     uint8_t values[256];
     values[0] = static_cast<uint8_t>(n);
     uint64_t bytes = 1;
     if (n) {
-        if (Left(b) < 2)
-            return 0;
-        const uint32_t w = (b->cursor[1] >> 5) & 7;
+        const uint32_t w = TrnBitRead(&reader, 3);
         // Values of no bits carry nothing; the reader does not take them.
-        if (!w)
-            return 0;
         bytes = (8 + 3 + uint64_t(n) * w + 7) / 8;
-        if (Left(b) < bytes)
+        if (!w || Left(b) < bytes)
             return 0;
-        TrnBitReader reader;
-        TrnBitReaderInit(&reader, b->cursor, b->end);
-        TrnBitRead(&reader, 11);
         for (uint32_t i = 0; i < n; ++i)
             values[1 + i] = static_cast<uint8_t>(TrnBitRead(&reader, w));
     }
