@@ -3,10 +3,11 @@
 // carries its tag and fits before the end. The full form is read at every
 // map load from the archive, so it is outside input as much as the compact
 // form is.
-#include <bit>
-#include <climits>
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Log.h"
@@ -85,20 +86,33 @@ int ImportHeader(Import *im) {
     return 1;
 }
 
-// Integers that order like finite floats, so that the loops over a tile
-// vectorise.
-int32_t OrderKey(float v) {
-    const int32_t b = std::bit_cast<int32_t>(v);
-    return b ^ ((b >> 31) & 0x7FFFFFFF);
+// Copies one tile of heights from the payload (any alignment) and takes
+// their range in the same pass. Returns nonzero when a height is not finite:
+// an exponent of all ones (infinity, NaN) carries into bit 31, no other
+// does.
+uint32_t CopyTileWithRange(const uint8_t *source, float *tile, float *lo, float *hi) {
+    const __m128i exponent = _mm_set1_epi32(0x7F800000), carryIn = _mm_set1_epi32(0x00800000);
+    __m128i carry = _mm_setzero_si128();
+    __m128 low = _mm_set1_ps(INFINITY), high = _mm_set1_ps(-INFINITY);
+    for (uint32_t i = 0; i < kTrnTileElements; i += 4) {
+        const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(tile + i), bits);
+        carry = _mm_or_si128(carry, _mm_add_epi32(_mm_and_si128(bits, exponent), carryIn));
+        const __m128 v = _mm_castsi128_ps(bits);
+        low = _mm_min_ps(low, v);
+        high = _mm_max_ps(high, v);
+    }
+    float lows[4], highs[4];
+    _mm_storeu_ps(lows, low);
+    _mm_storeu_ps(highs, high);
+    *lo = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
+    *hi = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(carry)));
 }
 
-float OrderValue(int32_t k) {
-    return std::bit_cast<float>(k ^ ((k >> 31) & 0x7FFFFFFF));
-}
-
-// Copies the heights tile by tile and, while each tile is in the cache,
-// checks that its heights are finite and takes their range; each chunk's
-// range then grows by its 33rd column and row.
+// Copies the heights tile by tile, checking them finite and taking each
+// tile's range in one pass; each chunk's range then grows by its 33rd
+// column and row.
 int ImportHeights(Import *im) {
     const uint64_t bytes = Samples(im) * 4;
     if (!ReadRecord(im, 1, bytes))
@@ -106,29 +120,17 @@ int ImportHeights(Import *im) {
     TrnMap *maps = &im->terrain->maps;
     TrnTiledMap<float> *heights = &maps->heights;
     const uint32_t chunksX = im->terrain->chunksX, chunksY = im->terrain->chunksY, tilesX = heights->tilesX;
-    std::vector<int32_t> keys(size_t(chunksX) * chunksY * 2);
     // Heights reach rounding and level-of-detail arithmetic that needs
-    // finite values; the expansion only writes whole numbers. An exponent
-    // of all ones (infinity, NaN) carries into bit 31, no other does.
-    uint32_t carry = 0;
+    // finite values; the expansion only writes whole numbers.
+    uint32_t nonFinite = 0;
     const uint8_t *source = im->cursor;
     for (uint32_t cy = 0; cy < chunksY; ++cy) {
         for (uint32_t cx = 0; cx < chunksX; ++cx, source += 4 * kTrnTileElements) {
-            float *tile = heights->tiles[cy * tilesX + cx];
-            memcpy(tile, source, 4 * kTrnTileElements);
-            int32_t lo = INT32_MAX, hi = INT32_MIN;
-            for (uint32_t i = 0; i < kTrnTileElements; ++i) {
-                const uint32_t bits = std::bit_cast<uint32_t>(tile[i]);
-                carry |= (bits & 0x7F800000u) + 0x00800000u;
-                const int32_t k = OrderKey(tile[i]);
-                lo = k < lo ? k : lo;
-                hi = k > hi ? k : hi;
-            }
-            keys[2 * (cy * chunksX + cx)] = lo;
-            keys[2 * (cy * chunksX + cx) + 1] = hi;
+            TrnHeightRange &range = maps->chunkRange[cx + cy * chunksX];
+            nonFinite |= CopyTileWithRange(source, heights->tiles[cy * tilesX + cx], &range.min, &range.max);
         }
     }
-    if (carry >> 31)
+    if (nonFinite)
         return 0;
     im->cursor += bytes;
     TrnTiledMapFillExtra(heights);
@@ -136,18 +138,13 @@ int ImportHeights(Import *im) {
         for (uint32_t cx = 0; cx < chunksX; ++cx) {
             float *const *tiles = heights->tiles.data + cy * tilesX + cx;
             const float *right = tiles[1], *below = tiles[tilesX];
-            int32_t lo = keys[2 * (cy * chunksX + cx)], hi = keys[2 * (cy * chunksX + cx) + 1];
-            const int32_t corner = OrderKey(tiles[tilesX + 1][0]);
-            lo = corner < lo ? corner : lo;
-            hi = corner > hi ? corner : hi;
+            TrnHeightRange &range = maps->chunkRange[cx + cy * chunksX];
+            float lo = std::min(range.min, tiles[tilesX + 1][0]), hi = std::max(range.max, tiles[tilesX + 1][0]);
             for (uint32_t i = 0; i < kTrnTile; ++i) {
-                const int32_t a = OrderKey(right[i * kTrnTile]), b = OrderKey(below[i]);
-                lo = a < lo ? a : lo;
-                hi = a > hi ? a : hi;
-                lo = b < lo ? b : lo;
-                hi = b > hi ? b : hi;
+                lo = std::min(lo, std::min(right[i * kTrnTile], below[i]));
+                hi = std::max(hi, std::max(right[i * kTrnTile], below[i]));
             }
-            maps->chunkRange[cx + cy * chunksX] = TrnHeightRange{OrderValue(lo), OrderValue(hi)};
+            range = TrnHeightRange{lo, hi};
         }
     }
     return 1;
