@@ -25,9 +25,10 @@ def full_client_map():
 wg.register_map("client19", full_client_map)
 
 
-# The benchmark's map: the 19 chunks of the client kind, 8 MB in all, most
-# of it in the large modules' chunks.
-BENCH_SIZES = {wg.TERRAIN: 3 << 20, wg.PROPS: 1536 << 10, wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
+# The benchmark's map: the 19 chunks of the client kind, 5 MB in all, most
+# of it in the large modules' chunks (the terrain is a real one of 64 x 64
+# samples).
+BENCH_SIZES = {wg.PROPS: 1536 << 10, wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
                wg.SIGHT: 512 << 10, wg.ENVIRONMENT: 256 << 10, wg.WATER: 256 << 10, wg.SHORE: 128 << 10,
                wg.SOUND: 64 << 10, wg.VISDATA: 64 << 10, wg.OCCLUDERS: 64 << 10, wg.LIGHT: 64 << 10}
 

@@ -15,9 +15,9 @@ WORLD_TEXTURE_IDS = (900030, 900031)
 
 
 def world_map():
-    """Map 900001: Header, map settings, mission, collision, locations and
-    cube map; no terrain, path or path-engine chunk (their rows make the
-    flat terrain and empty path objects)."""
+    """Map 900001: Header, map settings, mission, collision, locations, cube
+    map and terrain; no path or path-engine chunk (their rows make empty
+    path objects)."""
     chunks = [wg.header_chunk()]
     for t, params in WORLD_CHUNKS:
         if t in wg.WRITERS:
@@ -33,6 +33,7 @@ WORLD_CHUNKS = [
     (wg.COLLISION, {"world": True}),
     (wg.LOCATIONS, {"world": True}),
     (wg.CUBEMAP, {"world": True}),
+    (wg.TERRAIN, {"width": 64, "height": 64, "seed": 900001}),
 ]
 
 

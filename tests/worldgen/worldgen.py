@@ -17,7 +17,7 @@ kind's order, each data chunk followed by its dependency chunk.
 Usage:
   worldgen.py maps OUT_DIR    the test maps and fuzz seeds
   worldgen.py world OUT_DIR   the synthetic world's files (archive ids 900000..900099)
-  worldgen.py bench OUT_DIR   the benchmarks' maps (8 MB)
+  worldgen.py bench OUT_DIR   the benchmarks' maps
 """
 import glob
 import importlib

@@ -5,10 +5,21 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Map/MapInt.h"
 
-// An empty module object; it keeps nothing of its chunk.
+// An empty module object; it keeps nothing of its chunk (the zones' one
+// keeps the terrain it was given).
 struct MapHolder {
-    uint32_t unused;
+    CTerrain *terrain;
 };
+
+void ZnSetTerrain(MapHolder *zones, CTerrain *terrain) {
+    ASSERT(zones);
+    zones->terrain = terrain;
+}
+
+CTerrain *ZnGetTerrain(const MapHolder *zones) {
+    ASSERT(zones);
+    return zones->terrain;
+}
 
 void MapHolderCreate(MapHolder **field) {
     ASSERT(!*field);

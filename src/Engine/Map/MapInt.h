@@ -111,6 +111,12 @@ struct MapMission {
 // an empty holder (MapHolderRows.cpp).
 struct MapHolder;
 struct TrnTerrain;
+struct CTerrain;
+
+// The zones' share of the terrain until the zones module arrives: the
+// holder keeps the current terrain (null: none) for the ground cover.
+void ZnSetTerrain(MapHolder *zones, CTerrain *terrain);
+CTerrain *ZnGetTerrain(const MapHolder *zones);
 struct PathMap;
 struct PeHolder;
 struct CollData;

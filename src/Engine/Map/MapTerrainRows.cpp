@@ -16,19 +16,37 @@ void CheckFull(uint32_t form) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Terrain. The zones are made before the terrain (the kind's order); they
-// take the terrain once the zones module has arrived.
+// Terrain. The zones are made before the terrain (the kind's order) and
+// destroyed after it; they follow the terrain while it exists.
 // ---------------------------------------------------------------------------
+namespace {
+
+void HandToZones(CMap *map) {
+    if (map->zones)
+        ZnSetTerrain(map->zones, map->terrain ? TrnGetTerrainObject(map->terrain) : nullptr);
+}
+
+void RectWords(const MapRect &rect, float out[4]) {
+    out[0] = rect.minX;
+    out[1] = rect.minY;
+    out[2] = rect.maxX;
+    out[3] = rect.maxY;
+}
+
+}  // namespace
+
 void MapRowTerrainCreate(const MapSize *, uint32_t kind, uint32_t, MsProgress *, CMap *map) {
     ASSERTMSG(kind == kMapKindClient, "Client cannot create server maps");
     ASSERT(!map->terrain);
     map->terrain = TrnCreate(&map->settings, map->settings.flags);
+    HandToZones(map);
 }
 
 void MapRowTerrainDestroy(uint32_t, CMap *map) {
     ASSERT(map->terrain);
     TrnDestroy(map->terrain);
     map->terrain = nullptr;
+    HandToZones(map);
 }
 
 int MapRowTerrainLoad(uint32_t form, const char16_t *, uint32_t kind, uint32_t, uint32_t size, const void *data,
@@ -39,6 +57,7 @@ int MapRowTerrainLoad(uint32_t form, const char16_t *, uint32_t kind, uint32_t, 
         return 0;
     ASSERT(!map->terrain);
     map->terrain = TrnLoad(&map->settings, map->settings.flags, size, data, dependencies, progress);
+    HandToZones(map);
     return map->terrain != nullptr;
 }
 
@@ -52,12 +71,14 @@ int MapRowTerrainBloat(uint32_t form, uint32_t kind, uint32_t size, const void *
     ASSERTMSG(kind == kMapKindClient || kind == kMapKindEditorFull, "Clients cannot bloat server maps");
     const uint32_t before = out->count;
     MsProgressPush(progress, 0.5f);
-    const int expanded = TrnDataBloat(context, size, data, progress, out);
+    float rect[4];
+    RectWords(context->settings.rect, rect);
+    const int expanded = TrnDataBloat(rect, size, data, progress, out);
     MsProgressPop(progress);
     if (!expanded)
         return 0;
     const uint32_t written = out->count - before;
-    const void *bytes = written ? out->data + before : data;
+    const void *bytes = out->data + before;
     MsProgressPush(progress, 0.5f);  // of the chunk's share, from where the first half ended
     ASSERT(!context->terrain);
     context->terrain = TrnLoad(&context->settings, context->settings.flags, written, bytes, dependencies, progress);

@@ -1,11 +1,13 @@
 // Terrain: the ground of the current map, its queries and its chunk
 // operations in the map's chunk table.
 //
-// This is the flat form that stands until the terrain module arrives: the
-// ground of the map rectangle at altitude 0 everywhere (every height sample
-// 0, normal (0, 0, -1)), every cell of type byte 0 whose value is 0 and
-// whose colour is 0x8410, nothing lit, no light texture, nothing drawn. A
-// Terrain chunk is taken as that ground; expansion copies it unchanged.
+// A map's terrain object holds the terrain data of its Terrain chunk
+// (heights, texture indices, light, shadows: a flat default terrain for a
+// created map). Its queries still answer for flat ground until they read
+// that data: the ground of the map rectangle at altitude 0 everywhere (every
+// height sample 0, normal (0, 0, -1)), every cell of type byte 0 whose value
+// is 0 and whose colour is 0x8410, nothing lit, no light texture, nothing
+// drawn.
 //
 // World frame: altitude grows towards negative z; a sample cell is 96 units
 // and a terrain chunk 3072.
@@ -23,7 +25,7 @@
 #include "Engine/Services/MsProgress.h"
 
 struct TrnTerrain;
-struct MapBloatContext;
+struct CTerrain;
 
 inline constexpr float kTrnCellSide = 96.0f;
 inline constexpr float kTrnChunkSide = 3072.0f;
@@ -31,15 +33,22 @@ inline constexpr float kTrnChunkSide = 3072.0f;
 // ---------------------------------------------------------------------------
 // Chunk operations.
 // ---------------------------------------------------------------------------
-// Ground of the settings' rectangle.
+// A flat default terrain over the settings' rectangle.
 TrnTerrain *TrnCreate(const MapParams *settings, uint32_t flags);
-// The chunk's ground; null (and "Terrain: Failed to import data.") for null
-// data: a chunk present only as its dependency chunk.
+// The terrain of a full-form Terrain chunk, its texture names in
+// `dependencies` (terminated names closed by an empty one; null: none).
+// Null (and "Terrain: Failed to import data.") for a payload that does not
+// import and for null data: a chunk present only as its dependency chunk.
+// progress may be null.
 TrnTerrain *TrnLoad(const MapParams *settings, uint32_t flags, uint32_t size, const void *data,
                     const char16_t *dependencies, MsProgress *progress);
 void TrnDestroy(TrnTerrain *terrain);
-// Appends the chunk's full form (its bytes, unchanged); 0 for null data.
-int TrnDataBloat(MapBloatContext *context, uint32_t size, const void *data, MsProgress *progress,
+// The terrain data, for the modules that follow the ground (the zones).
+CTerrain *TrnGetTerrainObject(const TrnTerrain *terrain);
+// Appends the full form of a compact Terrain chunk; 0 when the compact form
+// is bad or its rectangle {x0, y0, x1, y1} does not measure its samples.
+// REQUIRES: data for a nonzero size, progress and out.
+int TrnDataBloat(const float rect[4], uint32_t size, const void *data, MsProgress *progress,
                  CArray<uint8_t> *out);
 // Expands a compact terrain texture file; the compact form is kept as it is
 // (output left empty, result 1).

@@ -1,5 +1,5 @@
-// The flat ground: what the map and its modules get of a terrain until the
-// terrain module arrives.
+// The map's terrain object: the terrain data of its chunk, and the flat
+// ground that its queries answer for until they read that data.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Terrain/TrnApi.h"
+#include "Engine/Terrain/TrnInt.h"
 #include "Engine/Terrain/TrnPriv.h"
 
 namespace {
@@ -76,6 +77,7 @@ struct Grid {
 }  // namespace
 
 struct TrnTerrain {
+    CTerrain *data = nullptr;
     MapRect rect{};
     uint32_t flags = 0;
     uint32_t cellsX = 0, cellsY = 0;
@@ -114,8 +116,9 @@ void StartLookup(TileGridIter<T> *it, const TileGrid<T> *grid, const RectI &r) {
 // ---------------------------------------------------------------------------
 // Chunk operations.
 // ---------------------------------------------------------------------------
-TrnTerrain *TrnCreate(const MapParams *settings, uint32_t flags) {
-    ASSERT(settings);
+namespace {
+
+TrnTerrain *FlatGround(const MapParams *settings, uint32_t flags) {
     auto *t = new TrnTerrain;
     t->rect = settings->rect;
     t->flags = flags;
@@ -126,30 +129,61 @@ TrnTerrain *TrnCreate(const MapParams *settings, uint32_t flags) {
     return t;
 }
 
-TrnTerrain *TrnLoad(const MapParams *settings, uint32_t flags, uint32_t size, const void *data, const char16_t *,
-                    MsProgress *) {
-    if (!data) {
+void RectWords(const MapRect &rect, float out[4]) {
+    out[0] = rect.minX;
+    out[1] = rect.minY;
+    out[2] = rect.maxX;
+    out[3] = rect.maxY;
+}
+
+}  // namespace
+
+TrnTerrain *TrnCreate(const MapParams *settings, uint32_t flags) {
+    ASSERT(settings);
+    float rect[4];
+    RectWords(settings->rect, rect);
+    CTerrain *data = TrnTerrainCreate(rect, flags);
+    TrnTerrain *t = FlatGround(settings, flags);
+    t->data = data;
+    return t;
+}
+
+TrnTerrain *TrnLoad(const MapParams *settings, uint32_t flags, uint32_t size, const void *data,
+                    const char16_t *dependencies, MsProgress *progress) {
+    ASSERT(settings);
+    if (!data || !size) {
         LogPrintf(2, "Terrain: Failed to import data.");
         return nullptr;
     }
-    LogPrintf(1, "Terrain: chunk of %u bytes taken as flat ground", size);
-    return TrnCreate(settings, flags);
+    MsProgress own;
+    if (!progress) {
+        MsProgressInit(&own, nullptr, 0);
+        progress = &own;
+    }
+    float rect[4];
+    RectWords(settings->rect, rect);
+    CTerrain *imported = TrnTerrainImport(rect, flags, size, data, dependencies ? dependencies : u"", progress);
+    if (!imported)
+        return nullptr;
+    TrnTerrain *t = FlatGround(settings, flags);
+    t->data = imported;
+    return t;
+}
+
+CTerrain *TrnGetTerrainObject(const TrnTerrain *terrain) {
+    ASSERT(terrain);
+    return terrain->data;
 }
 
 void TrnDestroy(TrnTerrain *terrain) {
     ASSERT(terrain);
+    if (terrain->data)
+        TrnTerrainDestroy(terrain->data);
     terrain->heights.Free(g_zeroHeights);
     terrain->types.Free(g_zeroTypes);
     if (terrain->overlay)
         HandleClose(HandleOf(terrain->overlay));
     delete terrain;
-}
-
-int TrnDataBloat(MapBloatContext *, uint32_t size, const void *data, MsProgress *, CArray<uint8_t> *out) {
-    if (!data)
-        return 0;
-    ArrayAppendBytes(out, data, size);
-    return 1;
 }
 
 int TrnTexBloat(uint32_t size, const void *, CArray<uint8_t> *) {

@@ -12,6 +12,8 @@
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/Url.h"
 #include "Engine/Map/MapTestUtil.h"
+#include "Engine/Terrain/TrnApi.h"
+#include "Engine/Terrain/TrnInt.h"
 #include "FcPeer.h"
 #include "FcTestUtil.h"
 #include "Net/download/DnBloat.h"
@@ -103,6 +105,20 @@ TEST(MapFileRoad, AFetchedCompactMapIsExpandedAndOpensFromStreamOne) {
         EXPECT_EQ(lines.find("re-bloat"), std::string::npos) << lines;
         EXPECT_EQ(lines.find("default map"), std::string::npos) << lines;
     }
+    // The map's terrain is the chunk's own (64 x 64 generated samples, not
+    // the flat -100 of a created map), and the zones follow it.
+    CMap *map = MapGetCurrent();
+    ASSERT_TRUE(map && map->terrain);
+    const CTerrain *terrain = TrnGetTerrainObject(map->terrain);
+    ASSERT_TRUE(terrain);
+    EXPECT_EQ(terrain->width, 64u);
+    EXPECT_EQ(ZnGetTerrain(map->zones), terrain);
+    const std::map<uint32_t, Bytes> chunks = SplitRiff(fullBytes);
+    const Bytes &payload = chunks.at(2 | 2u << 28);
+    float first = 0;
+    memcpy(&first, payload.data() + 8 + 5 + 26 + 5, 4);  // after the magic and the header record
+    EXPECT_EQ(*TrnTiledMapAt(&terrain->maps.heights, 0, 0), first);
+    EXPECT_NE(first, -100.0f);
     uint32_t error = 0;
     HFile file = FileOpenStream(nullptr, kMapId, 1, kFileRead, &error);
     ASSERT_NE(file, nullptr);

@@ -175,8 +175,7 @@ TEST(MapNoArchive, AnExpansionWithNowhereToWriteSaysSo) {
     CArray<uint8_t> out;
     LogCapture log;
     EXPECT_EQ(MapBloatFile(kMapId, static_cast<uint32_t>(compact.size()), compact.data(), &out, nullptr, 0), 0);
-    // The flat terrain's own line comes first.
-    EXPECT_EQ(log.Take(), "Terrain: chunk of 8 bytes taken as flat ground\nMap '0x0dbba1' could not be opened for writing\n");
+    EXPECT_EQ(log.Take(), "Map '0x0dbba1' could not be opened for writing\n");
 }
 
 }  // namespace

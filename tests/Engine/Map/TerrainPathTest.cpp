@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/MapTestUtil.h"
 #include "Engine/Path/PathApi.h"
 #include "Engine/Terrain/TrnApi.h"
+#include "Engine/Terrain/TrnInt.h"
 #include "Engine/Terrain/TrnPriv.h"
 #include "TestSupport/TestSupport.h"
 
@@ -140,24 +142,53 @@ TEST(TerrainFlat, TheHeightGridIsTheMapsSamplesAndTestsMaySetIt) {
     TrnDestroy(t);
 }
 
-TEST(TerrainFlat, AnyTerrainChunkLoadsAsTheFlatGroundWithOneLine) {
-    const MapParams settings = Settings({0, 0, 3072, 3072});
-    const uint8_t chunk[5] = {9, 8, 7, 6, 5};
+TEST(TerrainFlat, ATerrainChunkLoadsItsTerrainAndAnythingElseFailsWithOneLine) {
+    // The generator's terrain of 64 x 64 samples over its map's rectangle.
+    const std::map<uint32_t, Bytes> chunks = SplitRiff(Generated("terrain.bloated"));
+    const Bytes &payload = chunks.at(2 | 2u << 28);
+    const MapParams settings = Settings({-3072, -3072, 3072, 3072});
     LogCapture log;
-    TrnTerrain *t = TrnLoad(&settings, 0, 5, chunk, nullptr, nullptr);
+    TrnTerrain *t = TrnLoad(&settings, 0, static_cast<uint32_t>(payload.size()), payload.data(), nullptr, nullptr);
     ASSERT_TRUE(t);
-    EXPECT_EQ(log.Take(), "Terrain: chunk of 5 bytes taken as flat ground\n");
-    uint32_t columns = 0, rows = 0;
-    TrnGetSampleSize(t, &columns, &rows);
-    EXPECT_EQ(columns, 33u);
+    EXPECT_EQ(TrnGetTerrainObject(t)->width, 64u);
+    // The queries answer for flat ground still.
+    float altitude = 7;
+    Vec3 normal{};
+    EXPECT_EQ(TrnQueryAltitude(t, Vec3{10, 10, -50}, &altitude, &normal), 1);
+    EXPECT_EQ(altitude, 0.0f);
     TrnDestroy(t);
+    EXPECT_EQ(log.Take(), "");
+
+    const uint8_t junk[5] = {9, 8, 7, 6, 5};
+    EXPECT_EQ(TrnLoad(&settings, 0, 5, junk, nullptr, nullptr), nullptr);
+    EXPECT_EQ(log.Take(), "Terrain: Failed to import data.\n");
     EXPECT_EQ(TrnLoad(&settings, 0, 0, nullptr, nullptr, nullptr), nullptr) << "only a dependency chunk";
     EXPECT_EQ(log.Take(), "Terrain: Failed to import data.\n");
+    const MapParams other = Settings({-3072, -3072, 6144, 3072});
+    EXPECT_EQ(TrnLoad(&other, 0, static_cast<uint32_t>(payload.size()), payload.data(), nullptr, nullptr), nullptr)
+        << "a rectangle that does not measure the samples";
 
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
     CArray<uint8_t> out;
-    EXPECT_EQ(TrnDataBloat(nullptr, 5, chunk, nullptr, &out), 1);
-    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), std::vector<uint8_t>(chunk, chunk + 5));
-    EXPECT_EQ(TrnDataBloat(nullptr, 0, nullptr, nullptr, &out), 0);
+    const float rect[4] = {-3072, -3072, 3072, 3072};
+    EXPECT_EQ(TrnDataBloat(rect, 5, junk, &progress, &out), 0);
+}
+
+TEST(TerrainFlat, TheZonesFollowTheTerrainOfTheMapWhileItExists) {
+    const Bytes image = Generated("terrain.bloated");
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    CMap *map = MapDataLoad(kMapKindClient, u"terrain", 0, static_cast<uint32_t>(image.size()), image.data(),
+                            &progress);
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(map->terrain && map->zones);
+    EXPECT_EQ(ZnGetTerrain(map->zones), TrnGetTerrainObject(map->terrain));
+    MapRowTerrainDestroy(0, map);
+    EXPECT_EQ(ZnGetTerrain(map->zones), nullptr);
+    MapRowTerrainCreate(nullptr, kMapKindClient, 0, &progress, map);
+    EXPECT_EQ(ZnGetTerrain(map->zones), TrnGetTerrainObject(map->terrain)) << "a created flat terrain too";
+    MapDataDestroy(map);
 }
 
 TEST(TerrainFlat, SwitchesKeepTheirValuesAndRefuseOutOfRangeOnes) {

@@ -6,7 +6,9 @@ current and base to the top range's high end and reports), in single
 precision like the reporter.
 
 Scenarios:
-  load19      a 19-chunk client map loaded with the single range (0, 1)
+  load19      a 19-chunk client map loaded with the single range (0, 1); the
+              terrain (the 7th chunk) imports in eleven weighted steps
+              inside its share
   load19half  the same inside a pushed share of 0.5
   default19   a failed open: the top range's low end, then the default map's
               19 chunks created
@@ -39,23 +41,32 @@ class Reporter:
         self.reported.append(self.current)
 
 
-def chunks(r, count):
+# The terrain import's steps: magic, header, heights, texture indices,
+# priorities, surface codes, variants, light, shadows, detail, end.
+TERRAIN_IMPORT = [0.04, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.12, 0.12, 0.04, 0.12]
+TERRAIN_INDEX = 6
+
+
+def chunks(r, count, inner=None):
     share = f32(1.0 / count)
-    for _ in range(count):
+    for i in range(count):
         r.push(share)
+        for weight in (inner or {}).get(i, []):
+            r.push(f32(weight))
+            r.pop()
         r.pop()
 
 
 def load19():
     r = Reporter()
-    chunks(r, 19)
+    chunks(r, 19, {TERRAIN_INDEX: TERRAIN_IMPORT})
     return r.reported
 
 
 def load19half():
     r = Reporter()
     r.push(0.5)
-    chunks(r, 19)
+    chunks(r, 19, {TERRAIN_INDEX: TERRAIN_IMPORT})
     return r.reported
 
 

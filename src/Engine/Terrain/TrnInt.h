@@ -1,0 +1,75 @@
+// The terrain object and the entry points its parts share inside the
+// terrain module.
+//
+// A terrain is width x height samples (multiples of 32) 96 world units
+// apart, cut into chunks of 32 x 32 cells; sample row 0 lies at the
+// rectangle's top edge (largest y), and sample (c, r) is at
+// (x0 + 96 c, y1 - 96 r).
+//
+// Thread rules: the map's thread, except TrnDataBloat, which touches only
+// its arguments.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Math.h"
+#include "Engine/Services/MsProgress.h"
+#include "Engine/Terrain/TrnChunk.h"
+#include "Engine/Terrain/TrnCodec.h"
+#include "Engine/Terrain/TrnMap.h"
+#include "Engine/Terrain/TrnTable.h"
+
+inline constexpr uint32_t kTrnMagic = 0x87821134u;
+inline constexpr uint32_t kTrnVersion = 17;
+inline constexpr uint32_t kTrnChunkCells = 32;
+inline constexpr float kTrnSampleStep = 96.0f;
+
+// The lighting and detail values the texture context will hold, with their
+// defaults, and the shadow buffer the shadow step fills.
+struct TrnTex {
+    float lightAngle = 0.6981317f;  // 40 degrees
+    float diffuse = 0.7f;
+    float ambient = 0.55f;
+    Vec3 lightDirection{0.76604444f, 0.0f, 0.64278761f};
+    uint16_t shadowColor = 0;
+    uint32_t mode = 0;
+    uint32_t altMaterials = 0;  // 1: the second set of built-in materials (creation flag 0x20)
+    float detail[4] = {0, 0, 0, 0};  // normal scale, shine height, shine scale, shine strength
+    uint8_t shadowBuffer[kTrnShadowBytes] = {};
+    CArray<char16_t> textureNames;  // the terrain texture list, each name terminated
+    uint32_t textureCount = 0;
+    CArray<char16_t> detailName;  // terminated, or empty: no detail texture
+};
+
+struct CTerrain {
+    uint32_t reserved = 0;
+    uint32_t width = 0, height = 0;
+    uint32_t chunksX = 0, chunksY = 0;
+    uint32_t flags = 0;
+    float rect[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
+    TrnMap maps;
+    uint32_t chunkBorders = 0;
+    TrnChunkTable chunks;
+    TrnTex tex;
+    uint32_t viewRadius = 3;  // chunks around the viewer, for the update state
+};
+
+// ---------------------------------------------------------------------------
+// Object, import and expansion.
+// ---------------------------------------------------------------------------
+// A flat default terrain over the rectangle {x0, y0, x1, y1}.
+CTerrain *TrnTerrainCreate(const float rect[4], uint32_t flags);
+// The full-form payload's terrain, or null ("Terrain: Failed to import
+// data.").
+CTerrain *TrnTerrainImport(const float rect[4], uint32_t flags, uint32_t size, const void *payload,
+                           const char16_t *textureNames, MsProgress *progress);
+void TrnTerrainDestroy(CTerrain *terrain);
+CTerrain *TrnDataImport(const float rect[4], uint32_t flags, const void *payload, uint32_t size,
+                        const char16_t *textureNames, MsProgress *progress);
+// Appends the full form of a compact payload to out.
+int TrnDataBloat(const float rect[4], uint32_t size, const void *payload, MsProgress *progress,
+                 CArray<uint8_t> *out);
+// Copy a width x height f32 map between tile order and row-major order.
+void TrnTilesToRows(uint32_t width, uint32_t height, const float *source, float *destination);
+void TrnRowsToTiles(uint32_t width, uint32_t height, const float *source, float *destination);

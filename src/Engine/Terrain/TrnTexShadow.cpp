@@ -1,0 +1,24 @@
+// The shadow step of a chunk's texture task: the chunk's coded shadows into
+// the texture context's shadow buffer.
+#include <cstring>
+
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Terrain/TrnInt.h"
+
+int TrnTexShadowStep(CTerrain *terrain, TrnTexTask *task, int32_t *budget) {
+    ASSERT(terrain && task && budget);
+    if (*budget < int32_t(kTrnShadowStepCost))
+        return 0;
+    *budget -= kTrnShadowStepCost;
+    ASSERTMSG(TrnChunkTableGet(&terrain->chunks, task->cx, task->cy), "shadow step of a chunk without a record");
+    uint8_t *buffer = terrain->tex.shadowBuffer;
+    // A corrupt block never stops texturing: the chunk is drawn unshadowed.
+    if (!TrnShadowStoreDecode(&terrain->maps.shadows, task->cx, task->cy, buffer)) {
+        std::memset(buffer, 0, kTrnShadowBytes);
+        LogPrintf(2, "Shadow decompression failure");
+    }
+    task->step = 2;
+    task->stepProgress = 0;
+    return 1;
+}
