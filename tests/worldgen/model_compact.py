@@ -864,8 +864,41 @@ def compact_pairs(out_dir, cube_id, strip_id, texture_ids):
     with open(os.path.join(out_dir, "models", "faults.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
 
+    combine_files(out_dir)
+
     # The small chunks' edges: 4-byte mesh and skeleton chunks expand to
     # nothing, a 3007 below 5 bytes gives an empty 4011 and no failure.
     chunks = [(3000, u32(38), 4000, b""), (3001, u32(38), 4001, b""), (3007, u32(1), 4011, b""),
               (0, None, 4012, flags_chunk(0, 0))]
     both_forms(out_dir, "small_chunks", 2, chunks)
+
+
+COMBINE_BASE_ID = 900049
+
+
+def combine_files(out_dir):
+    """Skeleton combining through chunk 3005, as archive streams named
+    models/combine_<id>.s<stream>: the base model 900049 borrows the
+    sequences of 900050 (which also holds sequence 7, and attach events),
+    900051 (a different bone track count), 900052 (whose own list names
+    900053, whose list names the base again), a missing 900054 and itself."""
+    track = [((0, 0, 0, 0), [], [], [])]
+
+    def write(fid, pair, names=None, extra=()):
+        compact = [(3001, bytes(pair.c))] + ([(3005, compact_name_list([file_name(n) for n in names]))]
+                                              if names else []) + list(extra)
+        for stream, data in ((0, riff(2, compact)), (2, riff(2, [(4001, bytes(pair.b))]))):
+            with open(os.path.join(out_dir, "models", "combine_%d.s%d" % (fid, stream)), "wb") as f:
+                f.write(data)
+
+    base = skeleton_pair(extents=[(0, 1.0, 2.0, 0.0)], tracks=track, markers=[(0, 1), (10, 2), (20, 3)],
+                         sequences=[(7, 0, 100, 0, 1, 0, 0), (9, 0, 100, 1, 3, 0, 0)],
+                         sounds=[(0, 8, 0, 0, 0, (0, 0, 0), None)])
+    write(COMBINE_BASE_ID, base, [900050, 900051, 900052, 900054, COMBINE_BASE_ID],
+          [(3004, compact_name_list(["step"]))])
+    write(900050, skeleton_pair(tracks=track, markers=[(0, 11), (5, 12), (6, 13), (7, 14)],
+                                sequences=[(7, 0, 50, 0, 2, 0, 0), (8, 0, 50, 2, 4, 0, 0)],
+                                attach=[(0, 0, 1), (5, 1, 2)]))
+    write(900051, skeleton_pair(tracks=track * 2, sequences=[(5, 0, 1, 0, 0, 0, 0)]))
+    write(900052, skeleton_pair(tracks=track, markers=[(5, 21)], sequences=[(11, 0, 9, 0, 1, 0, 0)]), [900053])
+    write(900053, skeleton_pair(tracks=track, sequences=[(12, 0, 9, 0, 0, 0, 0)]), [COMBINE_BASE_ID])

@@ -382,4 +382,59 @@ TEST_F(MdlBloatTest, TheWorldModelsLoadAsRealModelsThroughTheBloatedStream) {
     }
 }
 
+TEST_F(MdlBloatTest, SkeletonsNamedForCombiningMergeTheirSequencesAndTheBadOnesAreLeftOut) {
+    // tests/worldgen/model_compact.py: combine_files.
+    const std::string dir = WorldDir() + "models/combine_";
+    Put(900049, 0, ReadBytes(dir + "900049.s0"));
+    for (uint32_t id : {900050u, 900051u, 900052u, 900053u}) {
+        for (uint8_t stream : {0, 2})
+            Put(id, stream, ReadBytes(dir + std::to_string(id) + ".s" + std::to_string(stream)));
+    }
+    char16_t name[3];
+    FileIdToName(900049, name);
+    LogCapture log;
+    MdlSkelRecord *skeleton = nullptr;
+    MdlLoad(name, nullptr, &skeleton, nullptr);
+    ASSERT_NE(skeleton, nullptr);
+    const std::string text = log.Take();
+    EXPECT_EQ(Count(text, "MdlBloat: Animation counts differ\n"), 1u) << text;  // 900051
+    EXPECT_EQ(Count(text, "MdlBloat: unable to find anim file 0xdbbd6\n"), 1u) << text;  // 900054
+    // 900051, 900054, the base naming itself, and 900053 naming the base.
+    EXPECT_EQ(Count(text, "failed to combine skeleton "), 4u) << text;
+    EXPECT_EQ(Count(text, "Model"), 0u) << text;  // nothing failed, no sound dropped
+
+    // Sequence 7 of the base survives and 900050's is dropped with its keys;
+    // each sequence names its file's place in the list (900052 and 900053
+    // come through 900052's own list).
+    struct Want {
+        uint32_t id, set;
+        std::vector<uint8_t> keys;
+    } want[] = {{7, 0, {1}}, {8, 1, {13, 14}}, {9, 0, {2, 3}}, {11, 2, {21}}, {12, 3, {}}};
+    ASSERT_EQ(skeleton->sequences.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const MdlSequence &q = skeleton->sequences[i];
+        EXPECT_EQ(q.id, want[i].id);
+        EXPECT_EQ(q.animationSet, want[i].set) << q.id;
+        std::vector<uint8_t> keys;
+        for (uint32_t k = 0; k < q.keyCount; ++k)
+            keys.push_back(q.firstKey[k].value);
+        EXPECT_EQ(keys, want[i].keys) << q.id;
+    }
+    // The sound of sequence 8 resolves against the merged sequences.
+    ASSERT_EQ(skeleton->soundCount, 1u);
+    EXPECT_EQ(LeU32(skeleton->sounds), 1u);
+
+    // Chunk 4008 names the three combined files.
+    const auto chunks = Chunks(Stream(900049, 2));
+    ASSERT_EQ(chunks.count(4008), 1u);
+    Bytes names;
+    MdlPutU32(&names, 3);
+    for (uint32_t id : {900050u, 900052u, 900053u}) {
+        char16_t n[3];
+        FileIdToName(id, n);
+        MdlPut(&names, n, 6);
+    }
+    EXPECT_EQ(chunks.at(4008), names);
+}
+
 }  // namespace
