@@ -134,30 +134,29 @@ bool ExpandGeoset(ByteReader *in, Bytes *out, bool forceGroups) {
         first += length;
     }
 
-    Bytes vertices(uint64_t(vertexCount) * vertexSize, 0);
-    auto offsetOf = [&](GrFvf bit) { return GrFvfStrideOf(format & (bit - 1)); };
-    const GrFvf vectorBits[3] = {GR_FVF_NORMAL, GR_FVF_TANGENT, GR_FVF_BINORMAL};
-    for (uint32_t v = 0; v < vertexCount; ++v) {
-        uint8_t *vertex = vertices.data() + uint64_t(v) * vertexSize;
-        memcpy(vertex, positions + 12 * uint64_t(v), 12);
-        for (uint32_t s = 0; s < 3; ++s) {
-            if (!packed[s])
-                continue;
-            float n[3];
-            if (!UnpackVector(packed[s] + 4 * uint64_t(v), n))
+    // The decoded streams, scratch of this geoset only.
+    MdlVertexStreams streams;
+    streams.positions.resize(uint64_t(vertexCount) * 3);
+    memcpy(streams.positions.data(), positions, uint64_t(vertexCount) * 12);
+    std::vector<float> *vectors[3] = {&streams.normals, &streams.seconds, &streams.thirds};
+    for (uint32_t s = 0; s < 3; ++s) {
+        if (!packed[s])
+            continue;
+        vectors[s]->resize(uint64_t(vertexCount) * 3);
+        for (uint32_t v = 0; v < vertexCount; ++v) {
+            if (!UnpackVector(packed[s] + 4 * uint64_t(v), vectors[s]->data() + 3 * uint64_t(v)))
                 return false;
-            memcpy(vertex + offsetOf(vectorBits[s]), n, 12);
         }
-        for (uint32_t t = 0; t < texSets; ++t) {
-            const uint64_t pair = uint64_t(t) * vertexCount + v;
-            const uint8_t *f = fractions + 4 * pair;
-            const float uv[2] = {float(whole[0][pair] + LeU16(f) / 65535.0),
-                                 float(whole[1][pair] + LeU16(f + 2) / 65535.0)};
-            memcpy(vertex + offsetOf(GrFvf(GR_FVF_TEX0) << t), uv, 8);
-        }
-        if (format & GR_FVF_MATRIX_INDEX)
-            memcpy(vertex + offsetOf(GR_FVF_MATRIX_INDEX), &groupOf[v], 4);
     }
+    streams.coordinates.resize(pairCount * 2);
+    for (uint64_t pair = 0; pair < pairCount; ++pair) {
+        const uint8_t *f = fractions + 4 * pair;
+        streams.coordinates[2 * pair] = float(whole[0][pair] + LeU16(f) / 65535.0);
+        streams.coordinates[2 * pair + 1] = float(whole[1][pair] + LeU16(f + 2) / 65535.0);
+    }
+    streams.groups = std::move(groupOf);
+    Bytes vertices;
+    MdlFvfBuildVertices(format, vertexSize, vertexCount, streams, &vertices);
 
     const uint32_t levels[3] = {indexCount, indexCount, indexCount};
     MdlPutU16(out, uint16_t(material));
@@ -478,6 +477,36 @@ uint32_t MdlFvfFromFile(bool second, bool third, bool forceGroups, uint32_t texS
     if (third)
         format |= 0x2000;
     return format;
+}
+
+void MdlFvfCopyComponent(uint8_t *vertices, uint32_t count, uint32_t vertexSize, uint32_t offset, const void *values,
+                         uint32_t size) {
+    ASSERT(offset + size <= vertexSize && size % 4 == 0);
+    const uint8_t *from = static_cast<const uint8_t *>(values);
+    for (uint32_t v = 0; v < count; ++v)
+        memcpy(vertices + uint64_t(v) * vertexSize + offset, from + uint64_t(v) * size, size);
+}
+
+void MdlFvfBuildVertices(GrFvf format, uint32_t vertexSize, uint32_t count, const MdlVertexStreams &streams,
+                         std::vector<uint8_t> *out) {
+    out->assign(uint64_t(count) * vertexSize, 0);
+    // Components at the graphics core's offsets: in ascending bit order
+    // without gaps.
+    auto offsetOf = [&](GrFvf bit) { return GrFvfStrideOf(format & (bit - 1)); };
+    auto copy = [&](GrFvf bit, const void *values, uint32_t size) {
+        if (format & bit)
+            MdlFvfCopyComponent(out->data(), count, vertexSize, offsetOf(bit), values, size);
+    };
+    copy(GR_FVF_POSITION, streams.positions.data(), 12);
+    copy(GR_FVF_NORMAL, streams.normals.data(), 12);
+    for (uint32_t t = 0; t < 8; ++t)
+        copy(GrFvf(GR_FVF_TEX0) << t, streams.coordinates.data() + 2 * uint64_t(t) * count, 8);
+    copy(GR_FVF_TANGENT, streams.seconds.data(), 12);
+    copy(GR_FVF_BINORMAL, streams.thirds.data(), 12);
+    if (format & GR_FVF_MATRIX_INDEX) {
+        ASSERT(streams.groups.size() == count);
+        copy(GR_FVF_MATRIX_INDEX, streams.groups.data(), 4);
+    }
 }
 
 uint32_t MdlFvfSameUvs(GrFvf format, uint32_t vertexSize, const void *a, const void *b) {

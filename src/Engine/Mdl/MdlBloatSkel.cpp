@@ -299,7 +299,7 @@ bool Listed(const std::vector<Entry> &entries, const std::u16string &name) {
     return false;
 }
 
-void CombineFrom(const Combine &c, const std::u16string &path, const uint8_t *list, uint32_t size);
+void MdlDecompCombineSkeletons(const Combine &c, const std::u16string &path, const uint8_t *list, uint32_t size);
 
 // One name of a 3005 list.
 void CombineOne(const Combine &c, const std::u16string &path, const char16_t *written) {
@@ -356,10 +356,10 @@ void CombineOne(const Combine &c, const std::u16string &path, const char16_t *wr
     Bytes compact, list;
     if (!ReadModelFile(resolved, 0, &compact) || !ChunkOf(compact, kMdlCompactCombine, &list))
         return;
-    CombineFrom(c, resolved, list.data(), uint32_t(list.size()));
+    MdlDecompCombineSkeletons(c, resolved, list.data(), uint32_t(list.size()));
 }
 
-void CombineFrom(const Combine &c, const std::u16string &path, const uint8_t *list, uint32_t size) {
+void MdlDecompCombineSkeletons(const Combine &c, const std::u16string &path, const uint8_t *list, uint32_t size) {
     if (!list || size < 8 || LeU32(list) != 1)
         return;
     const uint32_t n = LeU32(list + 4);
@@ -655,7 +655,7 @@ bool MdlDecompSkeleton(const uint8_t *chunk, uint32_t size, std::vector<uint8_t>
         if (list) {
             const Combine c{name, LeU32(chunk + 12), LeU32(chunk + 16), LeU32(out->data() + 44), &entries,
                             &result->combinedCount, &result->combinedNames};
-            CombineFrom(c, name, static_cast<const uint8_t *>(list), listSize);
+            MdlDecompCombineSkeletons(c, name, static_cast<const uint8_t *>(list), listSize);
             RiffReleaseChunk(compact, kMdlCompactCombine);
         }
     }

@@ -371,6 +371,20 @@ uint32_t MdlDecompChecksum(const void *data, uint32_t size);
 // second and third vectors, a group index when forced or for more than one
 // group, texSets coordinate sets. REQUIRES: texSets <= 8.
 uint32_t MdlFvfFromFile(bool second, bool third, bool forceGroups, uint32_t texSets, uint32_t groups);
+// Decoded vertex streams of one geoset: 3 floats a vertex (positions and
+// the vectors), coordinate pairs set after set, a group index a vertex.
+struct MdlVertexStreams {
+    std::vector<float> positions, normals, seconds, thirds, coordinates;
+    std::vector<uint32_t> groups;
+};
+// Interleaves the streams the (graphics) format holds into count vertices of
+// vertexSize bytes. REQUIRES: every stream the format names is filled.
+void MdlFvfBuildVertices(GrFvf format, uint32_t vertexSize, uint32_t count, const MdlVertexStreams &streams,
+                         std::vector<uint8_t> *out);
+// Copies count values of size bytes to offset in each vertex.
+// REQUIRES: the component ends within the vertex; size is a multiple of 4.
+void MdlFvfCopyComponent(uint8_t *vertices, uint32_t count, uint32_t vertexSize, uint32_t offset, const void *values,
+                         uint32_t size);
 // 1 when every coordinate pair of the two vertices agrees within 1/256.
 // REQUIRES: the (graphics) format holds a coordinate set.
 uint32_t MdlFvfSameUvs(GrFvf format, uint32_t vertexSize, const void *a, const void *b);
