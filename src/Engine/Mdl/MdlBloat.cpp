@@ -513,7 +513,7 @@ uint32_t MdlFvfSameUvs(GrFvf format, uint32_t vertexSize, const void *a, const v
     ASSERT(format & GR_FVF_TEX_MASK);
     const uint32_t start = GrFvfStrideOf(format & ~GrFvf(GR_FVF_TEX_MASK));
     const uint32_t end = std::min(vertexSize, GrFvfStrideOf(format));
-    for (uint32_t at = start; at + 8 <= end; at += 4) {
+    for (uint32_t at = start; at + 4 <= end; at += 4) {
         float x, y;
         memcpy(&x, static_cast<const uint8_t *>(a) + at, 4);
         memcpy(&y, static_cast<const uint8_t *>(b) + at, 4);

@@ -433,6 +433,32 @@ inline bool MdlTakeU32(ByteReader *in, uint32_t *v) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Mesh adjacency and vertex welding (before a mesh is reduced).
+// ---------------------------------------------------------------------------
+struct MeshAdjacency {
+    // Three a triangle (edges v0-v1, v1-v2, v2-v0): the triangle across the
+    // edge by vertex indices, and by welded positions; -1 for none.
+    CArray<int32_t> attribute, positional;
+    // For every set of two or more co-located vertices: its member count,
+    // then the members (the most recently welded first), sets in creation
+    // order.
+    CArray<uint16_t> weldSets;
+};
+struct MeshAdjacencyInput {
+    const void *vertices;  // the first 12 bytes of each vertex are its position
+    uint32_t indexCount;
+    const uint16_t *indices;
+    float tolerance;
+    MeshAdjacency *adjacency;
+};
+// Welds the vertices and fills the adjacency; 1 when some directed edge
+// occurs twice between the same two welded positions (a non-manifold or
+// duplicated triangle), else 0. REQUIRES: vertexSize >= 12; vertexCount
+// nonzero; indexCount a nonzero multiple of 3; every index below
+// vertexCount; vertices, indices and adjacency given.
+uint32_t MeshAdjacencyBuild(uint32_t vertexSize, uint32_t vertexCount, const MeshAdjacencyInput &input);
+
 // What the skeleton expansion hands back to the driver.
 struct MdlSkeletonOut {
     uint32_t flags = 0;  // header word 28

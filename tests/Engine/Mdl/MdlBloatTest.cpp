@@ -328,6 +328,31 @@ TEST_F(MdlBloatTest, EachDamagedChunkIsReportedWithItsChecksumAndLeftOutWhileThe
     EXPECT_EQ(cases, 11u);
 }
 
+TEST(MdlFvf, CoordinatesAreTheSameWithinA256thInEverySet) {
+    // Position, then two coordinate sets (28 bytes).
+    const GrFvf format = GR_FVF_POSITION | GR_FVF_TEX0 | (GR_FVF_TEX0 << 1);
+    const float a[7] = {1, 2, 3, 0.5f, 0.25f, 4.0f, -2.0f};
+    const struct {
+        uint32_t component;
+        float change;
+        uint32_t same;
+    } cases[] = {
+        {0, 100.0f, 1},               // positions do not count
+        {3, 1.0f / 512, 1},           // u of set 0 within 1/256
+        {4, -1.0f / 300, 1},          // v of set 0
+        {3, 1.0f / 128, 0},           // u of set 0 beyond
+        {6, 0.01f, 0},                // v of set 1
+        {5, -1.0f / 256 - 0.001f, 0}, // u of set 1
+    };
+    for (const auto &c : cases) {
+        float b[7];
+        memcpy(b, a, sizeof b);
+        b[c.component] += c.change;
+        EXPECT_EQ(MdlFvfSameUvs(format, 28, a, b), c.same) << c.component << " " << c.change;
+        EXPECT_EQ(MdlFvfSameUvs(format, 28, b, a), c.same) << c.component << " " << c.change;
+    }
+}
+
 TEST_F(MdlBloatTest, ATypeFiveFileWithAStateWritesItsImagesOnlyOnTheSecondCall) {
     const Bytes compact = ReadBytes(WorldDir() + "models/rich.compact");
     ASSERT_EQ(compact[4], 5);
