@@ -459,6 +459,29 @@ struct MeshAdjacencyInput {
 // vertexCount; vertices, indices and adjacency given.
 uint32_t MeshAdjacencyBuild(uint32_t vertexSize, uint32_t vertexCount, const MeshAdjacencyInput &input);
 
+// ---------------------------------------------------------------------------
+// Mesh reduction: edge collapses over an indexed triangle list; the result is
+// a new index list over the same vertices.
+// ---------------------------------------------------------------------------
+struct MeshReduceInput {
+    GrFvf format;  // graphics encoding; coordinates are read from set 0
+    uint32_t vertexCount;
+    const void *vertices;
+    uint32_t indexCount;
+    const uint16_t *indices;
+    uint32_t lockedCount;
+    const uint16_t *locked;  // vertices never removed
+    const MeshAdjacency *adjacency;
+    float boundaryWeight, seamWeight;
+};
+// Collapses until the cheapest collapse costs at least threshold; appends
+// the remaining triangles to out. REQUIRES: indices below vertexCount; the
+// adjacency built over the same mesh.
+void MeshReduceToError(const MeshReduceInput &input, float threshold, CArray<uint16_t> *out);
+// At most (triangles - target) / 2 collapses (none for a target at or above
+// the triangle count).
+void MeshReduceCount(const MeshReduceInput &input, uint32_t targetTriangles, CArray<uint16_t> *out);
+
 // What the skeleton expansion hands back to the driver.
 struct MdlSkeletonOut {
     uint32_t flags = 0;  // header word 28
