@@ -865,6 +865,7 @@ def compact_pairs(out_dir, cube_id, strip_id, texture_ids):
         f.write("\n".join(lines) + "\n")
 
     combine_files(out_dir)
+    lod_model(out_dir, cube_skel, tex0)
 
     # The small chunks' edges: 4-byte mesh and skeleton chunks expand to
     # nothing, a 3007 below 5 bytes gives an empty 4011 and no failure.
@@ -902,3 +903,27 @@ def combine_files(out_dir):
     write(900051, skeleton_pair(tracks=track * 2, sequences=[(5, 0, 1, 0, 0, 0, 0)]))
     write(900052, skeleton_pair(tracks=track, markers=[(5, 21)], sequences=[(11, 0, 9, 0, 1, 0, 0)]), [900053])
     write(900053, skeleton_pair(tracks=track, sequences=[(12, 0, 9, 0, 0, 0, 0)]), [COMBINE_BASE_ID])
+
+
+def lod_model(out_dir, skel, names):
+    """models/lod.compact: a mesh with both reduction targets over three
+    12 x 12 flat grids: one reduced for both levels, one with no level 1
+    (geoset flag 0x2), and one whose seam records lock every vertex but one,
+    so its reduction keeps almost every triangle."""
+    side = 12
+    grid = [(float(x), float(y), 0.0) for y in range(side) for x in range(side)]
+    uvs = [(x / side, y / side) for y in range(side) for x in range(side)]
+    tris = []
+    for y in range(side - 1):
+        for x in range(side - 1):
+            a = y * side + x
+            tris += [a, a + 1, a + side + 1, a, a + side + 1, a + side]
+    up = [(0.0, 0.0, -1.0)] * len(grid)
+    locked = [(v, 0, 0) for v in range(len(grid)) if v != 5 * side + 5]
+    geosets = [lambda p: geoset_pair(p, 0, tris, grid, up, [uvs], [len(grid)], [1], [0]),
+               lambda p: geoset_pair(p, 0, tris, grid, up, [uvs], [len(grid)], [1], [0], flags=0x2),
+               lambda p: geoset_pair(p, 0, tris, grid, up, [uvs], [len(grid)], [1], [0], seams=locked)]
+    mesh = mesh_pair(geosets)
+    struct.pack_into("<ff", mesh.c, 40, 0.5, 5.0)
+    with open(os.path.join(out_dir, "models", "lod.compact"), "wb") as f:
+        f.write(riff(2, [(3000, bytes(mesh.c)), (3001, bytes(skel.c)), (3003, names)]))

@@ -67,7 +67,53 @@ struct Vec3f {
 };
 
 // One compact geoset into its bloated form.
-bool ExpandGeoset(ByteReader *in, Bytes *out, bool forceGroups) {
+// Reduced index lists of a geoset for the two level targets (0: none); each
+// level keeps level 0's count unless its reduction is below 0.9 of it. False
+// when the geoset cannot be reduced (indices outside the vertices, or a
+// reduced list too long for its count).
+bool ReduceLevels(GrFvf format, uint32_t vertexCount, const Bytes &vertices,
+                  const uint8_t *indexBytes, uint32_t indexCount, const uint8_t *seamRecords, uint32_t seams,
+                  const float targets[2], uint32_t levels[3], std::vector<uint16_t> lists[2]) {
+    levels[0] = levels[1] = levels[2] = indexCount;
+    if (targets[0] == 0.0f && targets[1] == 0.0f)
+        return true;
+    std::vector<uint16_t> indices(indexCount);
+    for (uint32_t i = 0; i < indexCount; ++i) {
+        indices[i] = LeU16(indexBytes + 2 * uint64_t(i));
+        if (indices[i] >= vertexCount)
+            return false;
+    }
+    if (indexCount % 3 || vertexCount > 0x10000)
+        return false;
+    MeshAdjacency adjacency;
+    MeshAdjacencyBuild(GrFvfStrideOf(format), vertexCount,
+                       MeshAdjacencyInput{vertices.data(), indexCount, indices.data(), 0.1f, &adjacency});
+    std::vector<uint16_t> locked(seams);
+    for (uint32_t r = 0; r < seams; ++r)
+        locked[r] = LeU16(seamRecords + 12 * uint64_t(r));
+    const MeshReduceInput input{format, vertexCount, vertices.data(), indexCount, indices.data(), seams,
+                                locked.data(), &adjacency, 100.0f, 100.0f};
+    for (uint32_t level = 1; level <= 2; ++level) {
+        if (level == 2) {
+            levels[2] = levels[1];
+            lists[1] = lists[0];
+        }
+        if (targets[level - 1] == 0.0f)
+            continue;
+        CArray<uint16_t> reduced;
+        MeshReduceToError(input, targets[level - 1], &reduced);
+        // A list this long would not fit its count (from a level 0 this long).
+        if (reduced.count >= 65535)
+            return false;
+        if (double(reduced.count) < 0.9 * indexCount) {
+            levels[level] = reduced.count;
+            lists[level - 1].assign(reduced.data, reduced.data + reduced.count);
+        }
+    }
+    return true;
+}
+
+bool ExpandGeoset(ByteReader *in, Bytes *out, bool forceGroups, const float meshTargets[2]) {
     const uint8_t *head = in->Take(32);
     if (!head)
         return false;
@@ -158,7 +204,12 @@ bool ExpandGeoset(ByteReader *in, Bytes *out, bool forceGroups) {
     Bytes vertices;
     MdlFvfBuildVertices(format, vertexSize, vertexCount, streams, &vertices);
 
-    const uint32_t levels[3] = {indexCount, indexCount, indexCount};
+    const float targets[2] = {(flags & 0x2) ? 0.0f : meshTargets[0], (flags & 0x4) ? 0.0f : meshTargets[1]};
+    uint32_t levels[3];
+    std::vector<uint16_t> lists[2];
+    if (!ReduceLevels(format, vertexCount, vertices, indices, indexCount, seamRecords, seams, targets, levels,
+                      lists))
+        return false;
     MdlPutU16(out, uint16_t(material));
     MdlPutU16(out, (flags & 0x20) ? 1 : 0);
     for (uint32_t l : levels)
@@ -169,6 +220,10 @@ bool ExpandGeoset(ByteReader *in, Bytes *out, bool forceGroups) {
     MdlPutU32(out, boneEntries);
     MdlPutU32(out, seams);
     MdlPut(out, indices, uint64_t(indexCount) * 2);
+    if (levels[1] != levels[0])
+        MdlPut(out, lists[0].data(), uint64_t(levels[1]) * 2);
+    if (levels[2] != levels[1])
+        MdlPut(out, lists[1].data(), uint64_t(levels[2]) * 2);
     MdlPut(out, vertices.data(), vertices.size());
     for (uint32_t g = 0; g < groups; ++g)
         MdlPutU32(out, bonesPerGroup[g]);
@@ -244,8 +299,9 @@ bool ExpandMesh(const uint8_t *chunk, uint32_t size, Bytes *out) {
         if (!MdlTakeU32(&in, &n) || n > 254)
             return false;
         const bool forceGroups = LeU32(h + 36) & 0x1;
+        const float targets[2] = {LeF32(h + 40), LeF32(h + 44)};
         for (uint32_t g = 0; g < n; ++g) {
-            if (!ExpandGeoset(&in, out, forceGroups))
+            if (!ExpandGeoset(&in, out, forceGroups, targets))
                 return false;
         }
         MdlSetU32(out, 68, n);

@@ -407,6 +407,37 @@ TEST_F(MdlBloatTest, TheWorldModelsLoadAsRealModelsThroughTheBloatedStream) {
     }
 }
 
+TEST_F(MdlBloatTest, ReductionTargetsGiveLevelsBelowNineTenthsOfLevelZeroOrKeepIt) {
+    // tests/worldgen/model_compact.py: lod_model, three flat 12 x 12 grids.
+    Put(900060, 0, ReadBytes(WorldDir() + "models/lod.compact"));
+    char16_t name[3];
+    FileIdToName(900060, name);
+    LogCapture log;
+    MdlMeshRecord *mesh = nullptr;
+    MdlLoad(name, &mesh, nullptr, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(log.Take(), "");
+    ASSERT_EQ(mesh->geosets.size(), 3u);
+    const uint32_t full = 11 * 11 * 6;
+    for (const MdlGeosetView &g : mesh->geosets)
+        EXPECT_EQ(g.indexCount[0], full);
+    // Both levels reduced, the second (the larger target) at least as far.
+    const MdlGeosetView &both = mesh->geosets[0];
+    EXPECT_LT(double(both.indexCount[1]), 0.9 * full);
+    EXPECT_LE(both.indexCount[2], both.indexCount[1]);
+    EXPECT_NE(both.indices[1], both.indices[0]);  // a list of its own
+    // No level 1: it keeps level 0, level 2 is reduced from level 0.
+    const MdlGeosetView &noFirst = mesh->geosets[1];
+    EXPECT_EQ(noFirst.indexCount[1], full);
+    EXPECT_EQ(noFirst.indexCount[2], both.indexCount[2]);
+    // Every vertex but one locked: the few collapses keep over nine tenths,
+    // so both levels keep level 0 and no list is stored again.
+    const MdlGeosetView &locked = mesh->geosets[2];
+    EXPECT_EQ(locked.indexCount[1], full);
+    EXPECT_EQ(locked.indexCount[2], full);
+    EXPECT_EQ(locked.indices[1], locked.indices[0]);
+}
+
 TEST_F(MdlBloatTest, SkeletonsNamedForCombiningMergeTheirSequencesAndTheBadOnesAreLeftOut) {
     // tests/worldgen/model_compact.py: combine_files.
     const std::string dir = WorldDir() + "models/combine_";
