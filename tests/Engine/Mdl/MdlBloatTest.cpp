@@ -438,6 +438,57 @@ TEST_F(MdlBloatTest, ReductionTargetsGiveLevelsBelowNineTenthsOfLevelZeroOrKeepI
     EXPECT_EQ(locked.indices[1], locked.indices[0]);
 }
 
+TEST_F(MdlBloatTest, RotationKeysMatchNumpyAndStayOnTheSideOfTheirPreviousKey) {
+    const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_rotation_model.py");
+    const std::string command = std::string(VD_MDL_PYTHON) + " " + script + " " + m_dir.Path() + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[1024];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    const Bytes compact = ReadBytes(m_dir.Path() + "/rotations.compact");
+    ASSERT_EQ(MdlBloat(kFileId, uint32_t(compact.size()), compact.data(), nullptr), 1);
+    const auto chunks = Chunks(Stream(kFileId, 2));
+    ASSERT_EQ(chunks.count(4001), 1u);
+    const Bytes &skeleton = chunks.at(4001);
+    ByteReader in(skeleton.data(), skeleton.size());
+    in.Skip(88 + 16);  // header, one extent
+    const uint32_t tracks = LeU32(skeleton.data() + 44);
+    ASSERT_EQ(tracks, 12u);
+    in.Skip(uint64_t(tracks) * 16);
+    std::ifstream want(m_dir.Path() + "/rotations.txt");
+    size_t keys = 0;
+    for (uint32_t t = 0; t < tracks; ++t) {
+        ASSERT_TRUE(in.Has(6));
+        const uint32_t p = in.U16(), r = in.U16(), s = in.U16();
+        ASSERT_EQ(p + s, 0u);
+        ASSERT_TRUE(in.Has(uint64_t(r) * 20));
+        in.Skip(uint64_t(r) * 4);  // times
+        float previous[4] = {};
+        for (uint32_t k = 0; k < r; ++k, ++keys) {
+            float q[4];
+            double dot = 0;
+            for (int c = 0; c < 4; ++c) {
+                double expected = 0;
+                want >> expected;
+                q[c] = in.F32();
+                EXPECT_NEAR(q[c], expected, 1e-6) << "track " << t << " key " << k;
+                dot += double(q[c]) * previous[c];
+            }
+            if (k == 0)
+                EXPECT_GE(q[3], 0.0f);
+            else
+                EXPECT_GE(dot, 0.0) << "track " << t << " key " << k;
+            memcpy(previous, q, sizeof q);
+        }
+    }
+    EXPECT_GT(keys, 100u);
+    double extra;
+    EXPECT_FALSE(want >> extra);  // every expected key compared
+}
+
 TEST_F(MdlBloatTest, SkeletonsNamedForCombiningMergeTheirSequencesAndTheBadOnesAreLeftOut) {
     // tests/worldgen/model_compact.py: combine_files.
     const std::string dir = WorldDir() + "models/combine_";
