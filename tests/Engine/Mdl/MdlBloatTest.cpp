@@ -376,6 +376,24 @@ TEST_F(MdlBloatTest, ATypeFiveFileWithAStateWritesItsImagesOnlyOnTheSecondCall) 
     EXPECT_FALSE(Stream(kFileId + 1, 2).empty());
 }
 
+TEST_F(MdlBloatTest, TheUiImagesUnpackFromTheCompactStreamAlone) {
+    const Bytes compact = ReadBytes(WorldDir() + "models/rich.compact");
+    Put(kFileId, 0, compact);
+    EXPECT_EQ(IMdlDecompUnpackUiImpostor(kFileId), 1u);
+    const auto chunks = Chunks(compact);
+    EXPECT_EQ(Stream(kFileId, 1), chunks.at(4003));
+    EXPECT_EQ(Stream(kFileId, 12), chunks.at(4010));
+    EXPECT_TRUE(Stream(kFileId, 2).empty());  // nothing else is expanded
+
+    // A type-2 model has no images; a missing stream 0 is logged.
+    Put(kFileId + 1, 0, ReadBytes(WorldDir() + "models/world_900010.compact"));
+    EXPECT_EQ(IMdlDecompUnpackUiImpostor(kFileId + 1), 0u);
+    EXPECT_TRUE(Stream(kFileId + 1, 1).empty());
+    LogCapture log;
+    EXPECT_EQ(IMdlDecompUnpackUiImpostor(kFileId + 2), 0u);
+    EXPECT_EQ(log.Take(), "IMdlDecompUnpackUiImpostor: unable to lock file 51236\n");
+}
+
 TEST_F(MdlBloatTest, AnotherContainerTypeWritesNothingAndSucceeds) {
     Bytes notModel = ReadBytes(WorldDir() + "models/world_900010.compact");
     notModel[4] = 3;
