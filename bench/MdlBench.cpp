@@ -12,9 +12,12 @@
 //     directed edges alone; goal: within 1.5x.
 //   - MeshReduceCount to half the triangles (milliseconds; the outside
 //     simplifier to compare with is not on this machine).
+//   - MdlBloat of a compact model of that grid with both level targets
+//     (milliseconds, reported).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include "Base/files/File.h"
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -282,6 +285,78 @@ void BM_MeshReduceCountToHalf(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_MeshReduceCountToHalf)->Unit(benchmark::kMillisecond);
+
+// The jittered grid (10,201 vertices, 20,000 triangles) as a
+// compact model file: one material, one geoset with one coordinate set and
+// one group, both level targets.
+std::vector<uint8_t> CompactGridModel() {
+    const JitteredGrid &g = Grid();
+    const uint32_t v = g.VertexCount();
+    std::vector<uint8_t> mesh(48, 0);
+    const uint32_t words[] = {38, 0, 0x8, 1, 2};
+    memcpy(mesh.data(), words, sizeof words);
+    mesh[24] = 1;
+    mesh[28] = 1;
+    const float targets[2] = {0.05f, 0.5f};
+    memcpy(mesh.data() + 40, targets, 8);
+    const uint8_t material[] = {1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0};
+    mesh.insert(mesh.end(), material, material + sizeof material);
+    Put32(&mesh, 1);
+    for (uint32_t w : {0u, 0u, uint32_t(g.indices.size()), v, 1u, 1u, 1u, 0u})
+        Put32(&mesh, w);
+    for (uint16_t i : g.indices)
+        Put16(&mesh, i);
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(g.positions.data());
+    mesh.insert(mesh.end(), p, p + g.positions.size() * 4);
+    for (uint32_t i = 0; i < v; ++i) {
+        Put16(&mesh, 32767);
+        Put16(&mesh, 16383);  // normals of x about 0, y about 0, z up
+    }
+    Put16(&mesh, 1);
+    Put16(&mesh, 1);
+    Put16(&mesh, uint16_t(v));
+    Put16(&mesh, uint16_t(v));
+    Put16(&mesh, 0);
+    Put16(&mesh, 0);
+    for (uint32_t i = 0; i < v; ++i) {
+        Put16(&mesh, uint16_t(i * 37));
+        Put16(&mesh, uint16_t(i * 91));
+    }
+    Put16(&mesh, uint16_t(v));
+    mesh.push_back(1);
+    mesh.push_back(0);
+    HRiff riff = RiffCreate(2);
+    CArray<uint8_t> *chunk = RiffChunkBegin(riff, 3000);
+    ArrayAppendBytes(chunk, mesh.data(), uint32_t(mesh.size()));
+    RiffChunkEnd(riff, 3000);
+    CArray<uint8_t> out;
+    RiffWrite(riff, &out);
+    HandleClose(HandleOf(riff));
+    return std::vector<uint8_t>(out.data, out.data + out.count);
+}
+
+void BM_MdlBloatOfA20000TriangleModelWithBothLevels(benchmark::State &state) {
+    const std::vector<uint8_t> model = CompactGridModel();
+    const std::string path = "/tmp/vd_bench_mdl_bloat.dat";
+    remove(path.c_str());
+    const std::u16string name(path.begin(), path.end());
+    uint32_t error = 0;
+    HArchive archive = ArchiveOpen(name.c_str(), kFileRead | kFileWrite, &error, nullptr);
+    if (!archive) {
+        state.SkipWithError("no archive");
+        return;
+    }
+    FileSetDefaultArchive(archive);
+    int result = 0;
+    for (auto _ : state)
+        result = MdlBloat(0x5000, uint32_t(model.size()), model.data(), nullptr);
+    if (result != 1)
+        state.SkipWithError("the expansion failed");
+    FileSetDefaultArchive(nullptr);
+    HandleClose(HandleOf(archive));
+    remove(path.c_str());
+}
+BENCHMARK(BM_MdlBloatOfA20000TriangleModelWithBothLevels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
