@@ -115,4 +115,101 @@ TEST(MeshReduce, IdenticalTrianglesShareOneFace) {
     EXPECT_EQ(r.indices.size(), g.indices.size() - 3);
 }
 
+// The distance from p to triangle abc (the closest point by regions).
+double PointTriangle(const double *p, const double *a, const double *b, const double *c) {
+    auto sub = [](const double *x, const double *y, double *o) {
+        for (int i = 0; i < 3; ++i)
+            o[i] = x[i] - y[i];
+    };
+    auto dot = [](const double *x, const double *y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+    double ab[3], ac[3], ap[3], q[3];
+    sub(b, a, ab);
+    sub(c, a, ac);
+    sub(p, a, ap);
+    const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    auto at = [&](double s, double t) {
+        for (int i = 0; i < 3; ++i)
+            q[i] = a[i] + s * ab[i] + t * ac[i];
+        double d[3];
+        sub(p, q, d);
+        return std::sqrt(dot(d, d));
+    };
+    if (d1 <= 0 && d2 <= 0)
+        return at(0, 0);
+    double bp[3];
+    sub(p, b, bp);
+    const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3)
+        return at(1, 0);
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return at(d1 / (d1 - d3), 0);
+    double cp[3];
+    sub(p, c, cp);
+    const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6)
+        return at(0, 1);
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return at(0, d2 / (d2 - d6));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        const double w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return at(1 - w, w);
+    }
+    const double denom = 1.0 / (va + vb + vc);
+    return at(vb * denom, vc * denom);
+}
+
+// A cylinder of radius 10 around z, open at both ends, its texture wrapped
+// once so that the seam column is stored twice (same positions, u 0 and 1).
+Grid Cylinder(int around, int rows) {
+    Grid g{{}, {}, around + 1};
+    for (int r = 0; r < rows; ++r) {
+        for (int a = 0; a <= around; ++a) {
+            const double angle = 2 * 3.14159265358979 * (a % around) / around;
+            g.vertices.insert(g.vertices.end(), {float(10 * std::cos(angle)), float(10 * std::sin(angle)),
+                                                 float(r * 2.0), a / float(around), r / float(rows)});
+        }
+    }
+    for (int r = 0; r + 1 < rows; ++r) {
+        for (int a = 0; a < around; ++a) {
+            const uint16_t p = uint16_t(r * (around + 1) + a), q = uint16_t(p + around + 1);
+            g.indices.insert(g.indices.end(), {p, uint16_t(p + 1), uint16_t(q + 1), p, uint16_t(q + 1), q});
+        }
+    }
+    return g;
+}
+
+TEST(MeshReduce, ACylinderWithATextureSeamStaysCloseToItsSurfaceAndKeepsItsRims) {
+    const int around = 32, rows = 12;
+    const Grid g = Cylinder(around, rows);
+    const uint32_t triangles = uint32_t(g.indices.size() / 3);
+    const Result r = Reduce(g, true, 0, triangles / 2);
+    const uint32_t left = uint32_t(r.indices.size() / 3);
+    EXPECT_LT(left, triangles * 3 / 4);
+    // Every original vertex lies close to the reduced surface (the chord of
+    // the circle through every other vertex is 0.19 from it).
+    double worst = 0;
+    for (size_t v = 0; v < g.vertices.size() / 5; ++v) {
+        const double p[3] = {g.vertices[5 * v], g.vertices[5 * v + 1], g.vertices[5 * v + 2]};
+        double best = 1e30;
+        for (size_t t = 0; t < r.indices.size(); t += 3) {
+            double c[3][3];
+            for (int k = 0; k < 3; ++k)
+                for (int i = 0; i < 3; ++i)
+                    c[k][i] = g.vertices[5 * r.indices[t + k] + i];
+            best = std::min(best, PointTriangle(p, c[0], c[1], c[2]));
+        }
+        worst = std::max(worst, best);
+    }
+    EXPECT_LT(worst, 0.5) << left << " triangles left";
+    // Both rims keep their height: boundary vertices slide only along them.
+    std::set<float> heights;
+    for (uint16_t i : r.indices)
+        heights.insert(g.vertices[5 * i + 2]);
+    EXPECT_EQ(*heights.begin(), 0.0f);
+    EXPECT_EQ(*heights.rbegin(), float((rows - 1) * 2.0));
+}
+
 }  // namespace
