@@ -359,6 +359,8 @@ struct Reducer {
                 ASSERT(v[c] < in.vertexCount);
             }
             for (uint32_t c = 0; c < 3; ++c) {
+                if (v[c] == v[(c + 1) % 3])
+                    continue;  // a repeated corner is no edge
                 Edge &e = FindOrAddEdge(v[c], v[(c + 1) % 3]);
                 const int32_t across = adj.positional.data[3 * t + c];
                 if (across == -1)
