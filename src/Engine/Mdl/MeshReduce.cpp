@@ -291,6 +291,15 @@ struct Reducer {
                 auto it = edges.find(EdgeKey(r, k));
                 if (r == k || it == edges.end() || !EdgeLive(r, k))
                     continue;
+                if (vertices[r].locked) {
+                    // A locked copy of the removed end cannot go with it,
+                    // so the edge cannot collapse at all.
+                    Edge &e = edges.at(key);
+                    e.cost = kInfinity;
+                    ++e.version;
+                    queue.push({e.cost, key, e.version});
+                    return false;
+                }
                 if (it->second.cost > edge.cost) {
                     Edge &e = edges.at(key);
                     e.cost = it->second.cost;

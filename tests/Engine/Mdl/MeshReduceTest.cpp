@@ -181,6 +181,22 @@ Grid Cylinder(int around, int rows) {
     return g;
 }
 
+TEST(MeshReduce, ASeamWithOneCopyLockedKeepsThatCopyAndItsTwin) {
+    const int around = 16, rows = 6;
+    const Grid g = Cylinder(around, rows);
+    // Lock one copy (column 0) of every other seam vertex; column 16 holds
+    // the other copies, which may not leave without them, and the locked
+    // copies' unlocked neighbours on the seam make cheap twins.
+    std::vector<uint16_t> locked;
+    for (int r = 0; r < rows; r += 2)
+        locked.push_back(uint16_t(r * (around + 1)));
+    const Result result = Reduce(g, true, 0, 0, locked);
+    const std::set<uint16_t> used(result.indices.begin(), result.indices.end());
+    for (uint16_t v : locked)
+        EXPECT_EQ(used.count(v), 1u) << v;
+    EXPECT_LT(result.indices.size(), g.indices.size());
+}
+
 TEST(MeshReduce, ACylinderWithATextureSeamStaysCloseToItsSurfaceAndKeepsItsRims) {
     const int around = 32, rows = 12;
     const Grid g = Cylinder(around, rows);
