@@ -454,8 +454,8 @@ struct MeshAdjacencyInput {
 };
 // Welds the vertices and fills the adjacency; 1 when some directed edge
 // occurs twice between the same two welded positions (a non-manifold or
-// duplicated triangle), else 0. REQUIRES: vertexSize >= 12; vertexCount
-// nonzero; indexCount a nonzero multiple of 3; every index below
+// duplicated triangle), else 0. REQUIRES: vertexSize >= 12; 1 <= vertexCount
+// <= 65536; indexCount a nonzero multiple of 3; every index below
 // vertexCount; vertices, indices and adjacency given.
 uint32_t MeshAdjacencyBuild(uint32_t vertexSize, uint32_t vertexCount, const MeshAdjacencyInput &input);
 

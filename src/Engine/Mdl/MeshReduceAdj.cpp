@@ -91,7 +91,8 @@ uint64_t EdgeKey(uint32_t from, uint32_t to) {
 }  // namespace
 
 uint32_t MeshAdjacencyBuild(uint32_t vertexSize, uint32_t vertexCount, const MeshAdjacencyInput &input) {
-    ASSERT(vertexSize >= 12 && vertexCount && input.indexCount && input.indexCount % 3 == 0);
+    ASSERT(vertexSize >= 12 && vertexCount && vertexCount <= 0x10000 && input.indexCount &&
+           input.indexCount % 3 == 0);
     ASSERT(input.vertices && input.indices && input.adjacency);
     MeshAdjacency *out = input.adjacency;
     const float cell = input.tolerance * 10.0f;

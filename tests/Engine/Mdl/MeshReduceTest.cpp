@@ -204,8 +204,8 @@ TEST(MeshReduce, ACylinderWithATextureSeamStaysCloseToItsSurfaceAndKeepsItsRims)
     const Result r = Reduce(g, true, 0, triangles / 2);
     const uint32_t left = uint32_t(r.indices.size() / 3);
     EXPECT_LT(left, triangles * 3 / 4);
-    // Every original vertex lies close to the reduced surface (the chord of
-    // the circle through every other vertex is 0.19 from it).
+    // Every vertex of the full mesh lies close to the reduced surface (the
+    // chord of the circle through every other vertex is 0.19 from it).
     double worst = 0;
     for (size_t v = 0; v < g.vertices.size() / 5; ++v) {
         const double p[3] = {g.vertices[5 * v], g.vertices[5 * v + 1], g.vertices[5 * v + 2]};
