@@ -507,6 +507,68 @@ TEST_F(MdlBloatTest, RotationKeysMatchNumpyAndStayOnTheSideOfTheirPreviousKey) {
     EXPECT_FALSE(want >> extra);  // every expected key compared
 }
 
+// Merged sequences stop at 65,535 entries of the sorted merged list, the
+// dropped ones counted: the model's ids 1..40,000 and another file's
+// 30,001..70,000 make 80,000 entries; the first 65,535 of them hold
+// 55,535 kept sequences (ids 1..55,535).
+TEST_F(MdlBloatTest, MergedSequencesAreCutAt65535AndTheCutIsLogged) {
+    const uint32_t own = 40000, other = 40000, otherId = 900070;
+    char16_t otherName[3];
+    FileIdToName(otherId, otherName);
+    Bytes skeleton(44, 0);
+    const uint32_t head[] = {38, 0, 0x10, 0xABC, 0xDEF, 0, own};
+    memcpy(skeleton.data(), head, sizeof head);
+    MdlPutU32(&skeleton, 1);  // one bone track, no keys
+    MdlPutU32(&skeleton, 0);
+    skeleton.insert(skeleton.end(), 22, 0);
+    for (uint32_t i = 0; i < own; ++i) {
+        MdlPutU32(&skeleton, i + 1);
+        skeleton.insert(skeleton.end(), 18, 0);
+    }
+    Bytes list;
+    MdlPutU32(&list, 1);
+    MdlPutU32(&list, 1);
+    MdlPut(&list, otherName, 4);
+    MdlPutU16(&list, 0);
+    Bytes bloated(88, 0);
+    const uint32_t otherHead[] = {38, 0, 0x10, 0xABC, 0xDEF, 0, other};
+    memcpy(bloated.data(), otherHead, sizeof otherHead);
+    MdlSetU32(&bloated, 44, 1);
+    bloated.insert(bloated.end(), 16 + 6, 0);
+    for (uint32_t i = 0; i < other; ++i) {
+        bloated.push_back(0);
+        MdlPutU32(&bloated, 30001 + i);
+        bloated.insert(bloated.end(), 18, 0);
+    }
+    auto riffOf = [](std::initializer_list<std::pair<uint32_t, const Bytes *>> chunks) {
+        HRiff riff = RiffCreate(2);
+        for (const auto &[id, bytes] : chunks) {
+            CArray<uint8_t> *chunk = RiffChunkBegin(riff, id);
+            ArrayAppendBytes(chunk, bytes->data(), uint32_t(bytes->size()));
+            RiffChunkEnd(riff, id);
+        }
+        CArray<uint8_t> out;
+        RiffWrite(riff, &out);
+        HandleClose(HandleOf(riff));
+        return Bytes(out.data, out.data + out.count);
+    };
+    Put(otherId, 0, riffOf({}));
+    Put(otherId, 2, riffOf({{4001, &bloated}}));
+    const Bytes compact = riffOf({{3001, &skeleton}, {3005, &list}});
+    LogCapture log;
+    EXPECT_EQ(MdlBloat(kFileId, uint32_t(compact.size()), compact.data(), nullptr), 1);
+    EXPECT_EQ(log.Take(), "skeleton exceeds maximum sequences after combination\n");
+    const Bytes merged = Chunks(Stream(kFileId, 2)).at(4001);
+    ASSERT_EQ(LeU32(merged.data() + 24), 55535u);
+    // Sorted by id; the 10,000 repeated ids came from the model itself.
+    const uint8_t *sequences = merged.data() + 88 + 16 + 6;
+    ASSERT_EQ(merged.size(), 88u + 16 + 6 + 55535u * 23);
+    for (uint32_t i : {0u, 30000u, 39999u, 40000u, 55534u}) {
+        EXPECT_EQ(LeU32(sequences + 23 * i + 1), i + 1) << i;
+        EXPECT_EQ(sequences[23 * i], i < own ? 0 : 1) << i;
+    }
+}
+
 TEST_F(MdlBloatTest, SkeletonsNamedForCombiningMergeTheirSequencesAndTheBadOnesAreLeftOut) {
     // tests/worldgen/model_compact.py: combine_files.
     const std::string dir = WorldDir() + "models/combine_";
