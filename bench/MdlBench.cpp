@@ -7,11 +7,20 @@
 //   - an instance of the cached model created and closed, against creating
 //     and releasing a graphics model of the same part and material;
 //     goal: within 1.5x.
+// And the expansion's mesh work on a jittered grid of 20,000 triangles:
+//   - MeshAdjacencyBuild against a std::unordered_map matcher of the
+//     directed edges alone; goal: within 1.5x.
+//   - MeshReduceCount to half the triangles (milliseconds; the outside
+//     simplifier to compare with is not on this machine).
+//   - MdlBloat of a compact model of that grid with both level targets
+//     (milliseconds, reported).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include "Base/files/File.h"
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/files/Riff.h"
@@ -190,6 +199,164 @@ void BM_GrModelCreateAndReleaseOfTheSameParts(benchmark::State &state) {
     remove("MdlBench.mdl");
 }
 BENCHMARK(BM_GrModelCreateAndReleaseOfTheSameParts)->Iterations(10000);
+
+}  // namespace
+
+namespace {
+
+// 101 x 101 vertices, 20,000 triangles, positions jittered a little.
+struct JitteredGrid {
+    std::vector<float> positions;
+    std::vector<uint16_t> indices;
+    JitteredGrid() {
+        const int side = 101;
+        uint32_t seed = 78;
+        auto jitter = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1 << 24) * 0.2f - 0.1f;
+        };
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x)
+                positions.insert(positions.end(), {x + jitter(), y + jitter(), jitter()});
+        }
+        for (int y = 0; y + 1 < side; ++y) {
+            for (int x = 0; x + 1 < side; ++x) {
+                const uint16_t a = uint16_t(y * side + x);
+                indices.insert(indices.end(), {a, uint16_t(a + 1), uint16_t(a + side + 1)});
+                indices.insert(indices.end(), {a, uint16_t(a + side + 1), uint16_t(a + side)});
+            }
+        }
+    }
+    uint32_t VertexCount() const { return uint32_t(positions.size() / 3); }
+};
+
+const JitteredGrid &Grid() {
+    static JitteredGrid grid;
+    return grid;
+}
+
+void BM_MeshAdjacencyBuild(benchmark::State &state) {
+    const JitteredGrid &g = Grid();
+    for (auto _ : state) {
+        MeshAdjacency adjacency;
+        benchmark::DoNotOptimize(MeshAdjacencyBuild(
+            12, g.VertexCount(),
+            MeshAdjacencyInput{g.positions.data(), uint32_t(g.indices.size()), g.indices.data(), 0.1f, &adjacency}));
+    }
+}
+BENCHMARK(BM_MeshAdjacencyBuild)->Unit(benchmark::kMillisecond);
+
+// The reference: directed edges into a std::unordered_map, each edge's
+// reverse looked up, no welding.
+void BM_UnorderedMapEdgeMatcher(benchmark::State &state) {
+    const JitteredGrid &g = Grid();
+    for (auto _ : state) {
+        std::unordered_map<uint32_t, int32_t> edges;
+        edges.reserve(g.indices.size());
+        const uint32_t triangles = uint32_t(g.indices.size() / 3);
+        for (uint32_t t = 0; t < triangles; ++t) {
+            for (uint32_t c = 0; c < 3; ++c)
+                edges.emplace(uint32_t(g.indices[3 * t + c]) << 16 | g.indices[3 * t + (c + 1) % 3], int32_t(t));
+        }
+        std::vector<int32_t> across(g.indices.size());
+        for (uint32_t t = 0; t < triangles; ++t) {
+            for (uint32_t c = 0; c < 3; ++c) {
+                const auto it = edges.find(uint32_t(g.indices[3 * t + (c + 1) % 3]) << 16 | g.indices[3 * t + c]);
+                across[3 * t + c] = it == edges.end() ? -1 : it->second;
+            }
+        }
+        benchmark::DoNotOptimize(across.data());
+    }
+}
+BENCHMARK(BM_UnorderedMapEdgeMatcher)->Unit(benchmark::kMillisecond);
+
+void BM_MeshReduceCountToHalf(benchmark::State &state) {
+    const JitteredGrid &g = Grid();
+    MeshAdjacency adjacency;
+    MeshAdjacencyBuild(12, g.VertexCount(),
+                       MeshAdjacencyInput{g.positions.data(), uint32_t(g.indices.size()), g.indices.data(), 0.1f,
+                                          &adjacency});
+    const MeshReduceInput input{GR_FVF_POSITION, g.VertexCount(), g.positions.data(), uint32_t(g.indices.size()),
+                                g.indices.data(), 0, nullptr, &adjacency, 100.0f, 100.0f};
+    for (auto _ : state) {
+        CArray<uint16_t> out;
+        MeshReduceCount(input, uint32_t(g.indices.size() / 6), &out);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+BENCHMARK(BM_MeshReduceCountToHalf)->Unit(benchmark::kMillisecond);
+
+// The jittered grid (10,201 vertices, 20,000 triangles) as a
+// compact model file: one material, one geoset with one coordinate set and
+// one group, both level targets.
+std::vector<uint8_t> CompactGridModel() {
+    const JitteredGrid &g = Grid();
+    const uint32_t v = g.VertexCount();
+    std::vector<uint8_t> mesh(48, 0);
+    const uint32_t words[] = {38, 0, 0x8, 1, 2};
+    memcpy(mesh.data(), words, sizeof words);
+    mesh[24] = 1;
+    mesh[28] = 1;
+    const float targets[2] = {0.05f, 0.5f};
+    memcpy(mesh.data() + 40, targets, 8);
+    const uint8_t material[] = {1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0};
+    mesh.insert(mesh.end(), material, material + sizeof material);
+    Put32(&mesh, 1);
+    for (uint32_t w : {0u, 0u, uint32_t(g.indices.size()), v, 1u, 1u, 1u, 0u})
+        Put32(&mesh, w);
+    for (uint16_t i : g.indices)
+        Put16(&mesh, i);
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(g.positions.data());
+    mesh.insert(mesh.end(), p, p + g.positions.size() * 4);
+    for (uint32_t i = 0; i < v; ++i) {
+        Put16(&mesh, 32767);
+        Put16(&mesh, 16383);  // normals of x about 0, y about 0, z up
+    }
+    Put16(&mesh, 1);
+    Put16(&mesh, 1);
+    Put16(&mesh, uint16_t(v));
+    Put16(&mesh, uint16_t(v));
+    Put16(&mesh, 0);
+    Put16(&mesh, 0);
+    for (uint32_t i = 0; i < v; ++i) {
+        Put16(&mesh, uint16_t(i * 37));
+        Put16(&mesh, uint16_t(i * 91));
+    }
+    Put16(&mesh, uint16_t(v));
+    mesh.push_back(1);
+    mesh.push_back(0);
+    HRiff riff = RiffCreate(2);
+    CArray<uint8_t> *chunk = RiffChunkBegin(riff, 3000);
+    ArrayAppendBytes(chunk, mesh.data(), uint32_t(mesh.size()));
+    RiffChunkEnd(riff, 3000);
+    CArray<uint8_t> out;
+    RiffWrite(riff, &out);
+    HandleClose(HandleOf(riff));
+    return std::vector<uint8_t>(out.data, out.data + out.count);
+}
+
+void BM_MdlBloatOfA20000TriangleModelWithBothLevels(benchmark::State &state) {
+    const std::vector<uint8_t> model = CompactGridModel();
+    const std::string path = "/tmp/vd_bench_mdl_bloat.dat";
+    remove(path.c_str());
+    const std::u16string name(path.begin(), path.end());
+    uint32_t error = 0;
+    HArchive archive = ArchiveOpen(name.c_str(), kFileRead | kFileWrite, &error, nullptr);
+    if (!archive) {
+        state.SkipWithError("no archive");
+        return;
+    }
+    FileSetDefaultArchive(archive);
+    int result = 0;
+    for (auto _ : state)
+        result = MdlBloat(0x5000, uint32_t(model.size()), model.data(), nullptr);
+    if (result != 1)
+        state.SkipWithError("the expansion failed");
+    FileSetDefaultArchive(nullptr);
+    HandleClose(HandleOf(archive));
+    remove(path.c_str());
+}
+BENCHMARK(BM_MdlBloatOfA20000TriangleModelWithBothLevels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

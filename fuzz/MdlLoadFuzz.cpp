@@ -7,6 +7,12 @@
 // file, through a model instance: its creation and build, a placement, a
 // level-of-detail change and its destruction, which must free every shared
 // record again. Seeds: fuzz/make_mdl_seeds.py.
+//
+// Built with VD_MDL_FUZZ_BLOAT (target MdlBloat) the bytes are a compact
+// model file instead: they are expanded into an archive beside the working
+// folder, once in one call and once in two calls with a work record, the
+// collision stream must be a chunk file, and the bloated stream goes
+// through the checks above.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +121,7 @@ void ParseChunk(HRiff riff, uint32_t id, Record *r, Parse parse, Empty empty) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+static int CheckBloated(const uint8_t *data, size_t size) {
     if (size > (1u << 22))
         return 0;
     const uint8_t type = size ? RiffGetType(uint32_t(size), data) : 0;
@@ -159,3 +165,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     PropContextDestroy(context);
     return 0;
 }
+
+#if VD_MDL_FUZZ_BLOAT
+namespace {
+
+std::vector<uint8_t> ReadStream(uint32_t id, uint8_t stream) {
+    uint32_t error = 0, size = 0;
+    HFile file = FileOpenStream(nullptr, id, stream, kFileRead, &error);
+    if (!file)
+        return {};
+    void *data = FileReadAll(file, &size);
+    std::vector<uint8_t> out(static_cast<uint8_t *>(data), static_cast<uint8_t *>(data) + (data ? size : 0));
+    if (data)
+        FileFreeData(file, data);
+    HandleClose(HandleOf(file));
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > (1u << 22))
+        return 0;
+    static HArchive archive = [] {
+        remove("MdlBloatFuzz.dat");
+        uint32_t error = 0;
+        return ArchiveOpen(u"MdlBloatFuzz.dat", kFileRead | kFileWrite, &error, nullptr);
+    }();
+    Check(archive != nullptr);
+    FileSetDefaultArchive(archive);
+    static uint32_t id = 0x40000;
+    ++id;  // a fresh file id each time: no stream of an earlier input is read back
+    MdlBloat(id, uint32_t(size), data, nullptr);
+    void *state = nullptr;
+    MdlBloat(id + 0x100000, uint32_t(size), data, &state);
+    if (state)
+        MdlBloat(id + 0x100000, 0, nullptr, &state);
+    Check(state == nullptr);
+    const std::vector<uint8_t> bloated = ReadStream(id, 2), collision = ReadStream(id, 11);
+    Check(ReadStream(id + 0x100000, 2) == bloated);
+    if (!collision.empty())
+        Check(RiffGetType(uint32_t(collision.size()), collision.data()) == 2);
+    if (!bloated.empty())
+        CheckBloated(bloated.data(), bloated.size());
+    FileSetDefaultArchive(nullptr);
+    return 0;
+}
+#else
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    return CheckBloated(data, size);
+}
+#endif

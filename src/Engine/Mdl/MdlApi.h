@@ -124,9 +124,14 @@ uint32_t CpsShutdown();
 uint32_t CpsDataSize();
 
 // Expands a compact model file (chunk-file types 2 and 5) of archive file
-// fileId; pending (may be null) keeps the work record of an expansion done
-// in steps. Until the model builder exists the compact form stays as it is:
-// a line is logged and the expansion reports success (nonzero).
+// fileId into its bloated stream (2) and collision stream (11); a type-5
+// file also gives its two UI impostor images (streams 1 and 12). Without
+// pending (null) the expansion runs to the end. With pending, the first call
+// of a type-5 file stops after streams 2 and 11 and keeps its work record in
+// *pending; the second call writes the images, frees it and clears
+// *pending. Returns 0 when a chunk failed (it is logged and left out, the
+// others are written); another container type or an output stream that
+// cannot be opened writes nothing and returns 1.
 int MdlBloat(uint32_t fileId, uint32_t size, const void *data, void **pending);
 
 // ---------------------------------------------------------------------------

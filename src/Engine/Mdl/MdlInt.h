@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Base/files/File.h"
+#include "Base/files/Riff.h"
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
@@ -309,6 +311,189 @@ void MdlEmptySkeleton(MdlSkelRecord *record);
 // A name list chunk {u32 count, count terminated UTF-16 strings}; a missing,
 // empty or malformed chunk gives an empty list.
 void MdlReadNameList(MdlNameList *list, const void *chunk, uint32_t size);
+
+// The file's name as messages show it: "%#08x" of an archive file id, else
+// the path.
+std::u16string MdlDisplayName(FileName name);
+// A combined skeleton name relative to the directory of owner: an archive
+// file name as it is, a path joined to owner's directory. A name that would
+// leave that directory (absolute, with a drive or a ".." step) is refused
+// (false).
+bool MdlCombinedName(FileName owner, const char16_t *name, std::u16string *out);
+// The file's vertex format word to the graphics core's: bits 0 to 3 stay,
+// 12 and 13 move to 4 and 5, 4 to 11 to 8 to 15.
+GrFvf MdlFvfFileToGraphics(uint32_t file);
+
+// ---------------------------------------------------------------------------
+// Expansion of the compact form (MdlBloat): chunk ids, the two codes, the
+// vertex format helpers and the skeleton expansion.
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    kMdlCompactMesh = 3000,
+    kMdlCompactSkeleton = 3001,
+    kMdlCompactPathShape = 3002,
+    kMdlCompactTextureNames = 3003,
+    kMdlCompactSkeletonNames = 3004,
+    kMdlCompactCombine = 3005,
+    kMdlCompactBlob = 3006,
+    kMdlCompactShapes = 3007,
+    kMdlCompactMeshNames = 3008,
+    kMdlCompactSkeletonNames2 = 3009,
+    kMdlChunkUiImpostor = 4003,
+    kMdlChunkPathShape = 4004,
+    kMdlChunkExtents = 4007,
+    kMdlChunkBlob = 4009,
+    kMdlChunkUiImpostor2 = 4010,
+    kMdlChunkShapes = 4011,
+    kMdlChunkFlags = 4012,
+};
+inline constexpr uint8_t kMdlStreamBloated = 2;
+inline constexpr uint8_t kMdlStreamCollision = 11;
+inline constexpr uint8_t kMdlStreamUiImpostor = 1;
+inline constexpr uint8_t kMdlStreamUiImpostor2 = 12;
+// The sequence id of a sound placed with the model, and its resolved index.
+inline constexpr uint32_t kMdlPlacedSoundId = 3552441033u;
+inline constexpr uint32_t kMdlPlacedSoundIndex = 65536;
+
+// The unsigned delta-delta code of a never decreasing sequence: the value
+// after p1 (the previous one) and p2 (the one before). Advances *cursor;
+// false on missing bytes, a bad last byte or a decreasing value (logged).
+// REQUIRES: p1 >= p2.
+bool ExpandUnsignedDeltaDeltaVLEToDword(const uint8_t **cursor, const uint8_t *end, uint32_t *out, uint32_t p1,
+                                        uint32_t p2);
+// The signed delta code of a 16-bit value after previous.
+bool ExpandSignedDeltaVLEToWord(const uint8_t **cursor, const uint8_t *end, uint16_t *out, uint16_t previous);
+// Logs the failed chunk with its diagnostic checksum and empties out.
+void MdlDecompReportFailure(FileName name, uint32_t chunkId, CArray<uint8_t> *out, uint32_t size, const void *data,
+                            uint32_t flags);
+uint32_t MdlDecompChecksum(const void *data, uint32_t size);
+// The file-encoded vertex format of a geoset: position, normal, the optional
+// second and third vectors, a group index when forced or for more than one
+// group, texSets coordinate sets. REQUIRES: texSets <= 8.
+uint32_t MdlFvfFromFile(bool second, bool third, bool forceGroups, uint32_t texSets, uint32_t groups);
+// Decoded vertex streams of one geoset: 3 floats a vertex (positions and
+// the vectors), coordinate pairs set after set, a group index a vertex.
+struct MdlVertexStreams {
+    std::vector<float> positions, normals, seconds, thirds, coordinates;
+    std::vector<uint32_t> groups;
+};
+// Interleaves the streams the (graphics) format holds into count vertices of
+// vertexSize bytes. REQUIRES: every stream the format names is filled.
+void MdlFvfBuildVertices(GrFvf format, uint32_t vertexSize, uint32_t count, const MdlVertexStreams &streams,
+                         std::vector<uint8_t> *out);
+// Copies count values of size bytes to offset in each vertex.
+// REQUIRES: the component ends within the vertex; size is a multiple of 4.
+void MdlFvfCopyComponent(uint8_t *vertices, uint32_t count, uint32_t vertexSize, uint32_t offset, const void *values,
+                         uint32_t size);
+// 1 when every coordinate pair of the two vertices agrees within 1/256.
+// REQUIRES: the (graphics) format holds a coordinate set.
+uint32_t MdlFvfSameUvs(GrFvf format, uint32_t vertexSize, const void *a, const void *b);
+
+// Expands every chunk of compact into bloated and collision; 1 when none
+// failed (a failed chunk is reported and left out).
+int MdlBloatChunks(FileName name, HRiff compact, HRiff bloated, HRiff collision);
+// Copies chunk 4003 (and 4010 when present) of the compact stream into
+// streams 1 (and 12); 1 when chunk 4003 was found.
+uint32_t IMdlDecompUnpackUiImpostor(uint32_t fileId);
+
+// Little-endian appends to an expansion's output and the checked reads of
+// its input.
+inline void MdlPut(std::vector<uint8_t> *out, const void *data, uint64_t size) {
+    const uint8_t *p = static_cast<const uint8_t *>(data);
+    out->insert(out->end(), p, p + size);
+}
+inline void MdlPutU32(std::vector<uint8_t> *out, uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    MdlPut(out, b, 4);
+}
+inline void MdlPutU16(std::vector<uint8_t> *out, uint16_t v) {
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    MdlPut(out, b, 2);
+}
+inline void MdlSetU32(std::vector<uint8_t> *out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        (*out)[at + i] = uint8_t(v >> (8 * i));
+}
+inline void MdlSetU16(std::vector<uint8_t> *out, size_t at, uint32_t v) {
+    (*out)[at] = uint8_t(v);
+    (*out)[at + 1] = uint8_t(v >> 8);
+}
+// Takes bytes and appends them to out; false when fewer are left.
+inline bool MdlCopy(ByteReader *in, std::vector<uint8_t> *out, uint64_t bytes) {
+    const uint8_t *p = in->Take(bytes);
+    if (!p)
+        return false;
+    MdlPut(out, p, bytes);
+    return true;
+}
+inline bool MdlTakeU32(ByteReader *in, uint32_t *v) {
+    if (!in->Has(4))
+        return false;
+    *v = in->U32();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Mesh adjacency and vertex welding (before a mesh is reduced).
+// ---------------------------------------------------------------------------
+struct MeshAdjacency {
+    // Three a triangle (edges v0-v1, v1-v2, v2-v0): the triangle across the
+    // edge by vertex indices, and by welded positions; -1 for none.
+    CArray<int32_t> attribute, positional;
+    // For every set of two or more co-located vertices: its member count,
+    // then the members (the most recently welded first), sets in creation
+    // order.
+    CArray<uint16_t> weldSets;
+};
+struct MeshAdjacencyInput {
+    const void *vertices;  // the first 12 bytes of each vertex are its position
+    uint32_t indexCount;
+    const uint16_t *indices;
+    float tolerance;
+    MeshAdjacency *adjacency;
+};
+// Welds the vertices and fills the adjacency; 1 when some directed edge
+// occurs twice between the same two welded positions (a non-manifold or
+// duplicated triangle), else 0. REQUIRES: vertexSize >= 12; 1 <= vertexCount
+// <= 65536; indexCount a nonzero multiple of 3; every index below
+// vertexCount; vertices, indices and adjacency given.
+uint32_t MeshAdjacencyBuild(uint32_t vertexSize, uint32_t vertexCount, const MeshAdjacencyInput &input);
+
+// ---------------------------------------------------------------------------
+// Mesh reduction: edge collapses over an indexed triangle list; the result is
+// a new index list over the same vertices.
+// ---------------------------------------------------------------------------
+struct MeshReduceInput {
+    GrFvf format;  // graphics encoding; coordinates are read from set 0
+    uint32_t vertexCount;
+    const void *vertices;
+    uint32_t indexCount;
+    const uint16_t *indices;
+    uint32_t lockedCount;
+    const uint16_t *locked;  // vertices never removed
+    const MeshAdjacency *adjacency;
+    float boundaryWeight, seamWeight;
+};
+// Collapses until the cheapest collapse costs at least threshold; appends
+// the remaining triangles to out. REQUIRES: indices below vertexCount; the
+// adjacency built over the same mesh.
+void MeshReduceToError(const MeshReduceInput &input, float threshold, CArray<uint16_t> *out);
+// At most (triangles - target) / 2 collapses (none for a target at or above
+// the triangle count).
+void MeshReduceCount(const MeshReduceInput &input, uint32_t targetTriangles, CArray<uint16_t> *out);
+
+// What the skeleton expansion hands back to the driver.
+struct MdlSkeletonOut {
+    uint32_t flags = 0;  // header word 28
+    uint32_t extentCount = 0;
+    std::vector<uint8_t> extents;  // 16-byte records
+    uint32_t combinedCount = 0;
+    std::vector<uint8_t> combinedNames;  // terminated UTF-16 names back to back
+};
+// Chunk 3001 into 4001 (out), merging the sequences of the files chunk 3005
+// of compact names. false when the chunk is malformed.
+bool MdlDecompSkeleton(const uint8_t *chunk, uint32_t size, std::vector<uint8_t> *out, FileName name,
+                       MdlSkeletonOut *result, HRiff compact);
 
 // ---------------------------------------------------------------------------
 // Shared record lifetime: users take and release uses; a record without

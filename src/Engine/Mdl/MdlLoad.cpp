@@ -44,8 +44,9 @@ Record *Insert(uint32_t kind, const char16_t *name) {
     return r;
 }
 
-// The name as messages show it: an archive file id in hex, else the path.
-std::u16string DisplayName(FileName name) {
+}  // namespace
+
+std::u16string MdlDisplayName(FileName name) {
     const uint32_t id = FileIdFromName(name);
     if (!id)
         return name;
@@ -53,6 +54,8 @@ std::u16string DisplayName(FileName name) {
     StrPrintfW(text, 11, u"%#08x", id);
     return text;
 }
+
+namespace {
 
 // The file's bytes, or null (size 0).
 void *ReadWhole(HFile file, uint32_t *size) {
@@ -80,31 +83,6 @@ void Rebloat(FileName name) {
         FileFreeData(compact, data);
     }
     HandleClose(HandleOf(compact));
-}
-
-// A combined skeleton name relative to the loading model's directory. A
-// name that would leave that directory is refused (false).
-bool CombinedName(FileName owner, const char16_t *name, std::u16string *out) {
-    if (FileIdFromName(name)) {
-        *out = name;
-        return true;
-    }
-    const std::u16string n(name);
-    if (n.empty() || n[0] == u'/' || n[0] == u'\\' || n.find(u':') != std::u16string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= n.size()) {
-        size_t stop = n.find_first_of(u"/\\", start);
-        if (stop == std::u16string::npos)
-            stop = n.size();
-        if (n.compare(start, stop - start, u"..") == 0)
-            return false;
-        start = stop + 1;
-    }
-    const std::u16string own(owner);
-    const size_t slash = own.find_last_of(u"/\\");
-    *out = slash == std::u16string::npos ? n : own.substr(0, slash + 1) + n;
-    return true;
 }
 
 void ReadList(MdlNameList *list, HRiff riff, uint32_t id) {
@@ -156,7 +134,7 @@ uint32_t LoadSkeleton(FileName name, MdlSkelRecord *r, HRiff riff) {
     for (size_t i = 0; i < r->combined.size(); ++i) {
         std::u16string path;
         MdlSkelRecord *other = nullptr;
-        if (CombinedName(name, r->combinedNames.names[i], &path))
+        if (MdlCombinedName(name, r->combinedNames.names[i], &path))
             MdlLoad(path.c_str(), nullptr, &other, nullptr);
         if (other)
             MdlRecordUse(other);
@@ -237,12 +215,35 @@ MdlSkelRecord *MdlFindSkeleton(const char16_t *name) {
     return static_cast<MdlSkelRecord *>(Find(kSkeletonKind, name));
 }
 
+bool MdlCombinedName(FileName owner, const char16_t *name, std::u16string *out) {
+    if (FileIdFromName(name)) {
+        *out = name;
+        return true;
+    }
+    const std::u16string n(name);
+    if (n.empty() || n[0] == u'/' || n[0] == u'\\' || n.find(u':') != std::u16string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= n.size()) {
+        size_t stop = n.find_first_of(u"/\\", start);
+        if (stop == std::u16string::npos)
+            stop = n.size();
+        if (n.compare(start, stop - start, u"..") == 0)
+            return false;
+        start = stop + 1;
+    }
+    const std::u16string own(owner);
+    const size_t slash = own.find_last_of(u"/\\");
+    *out = slash == std::u16string::npos ? n : own.substr(0, slash + 1) + n;
+    return true;
+}
+
 uint32_t MdlIsLoaded(uint32_t kind, FileName name) {
     return Find(kind, name) != nullptr;
 }
 
 void MdlLoadReportError(FileName name, uint32_t result) {
-    LogPrintf(2, "Model: load failed on '%S' (%u)", DisplayName(name).c_str(), result);
+    LogPrintf(2, "Model: load failed on '%S' (%u)", MdlDisplayName(name).c_str(), result);
 }
 
 HFile MdlOpenBloated(FileName name, uint32_t flags) {
@@ -270,7 +271,7 @@ HFile MdlOpenBloated(FileName name, uint32_t flags) {
     if (file) {
         ++g_opens;
     } else if (!(flags & kFileWrite)) {
-        LogPrintf(2, "Model: file '%S' could not be opened (%u)", DisplayName(name).c_str(), error);
+        LogPrintf(2, "Model: file '%S' could not be opened (%u)", MdlDisplayName(name).c_str(), error);
     }
     return file;
 }
@@ -300,10 +301,10 @@ void MdlLoad(FileName name, MdlMeshRecord **meshOut, MdlSkelRecord **skeletonOut
     const uint8_t type = data ? RiffGetType(size, data) : 0;
     HRiff riff = (type == 2 || type == 5) ? RiffOpen(kRiffInPlace, size, data) : nullptr;
     if (!riff) {
-        LogPrintf(2, "Model: invalid model file '%S'", DisplayName(name).c_str());
+        LogPrintf(2, "Model: invalid model file '%S'", MdlDisplayName(name).c_str());
     } else {
         if (skeleton && LoadSkeleton(name, skeleton, riff) != kMdlOk) {
-            LogPrintf(1, "Model: rebloating '%S'", DisplayName(name).c_str());
+            LogPrintf(1, "Model: rebloating '%S'", MdlDisplayName(name).c_str());
             HandleClose(HandleOf(riff));
             riff = nullptr;
             if (data)

@@ -293,12 +293,6 @@ uint32_t ReadLightning(MeshParse *p) {
     return kMdlOk;
 }
 
-// The file's vertex format word to the graphics core's: bits 0 to 3 stay,
-// 12 and 13 move to 4 and 5, 4 to 11 to 8 to 15.
-GrFvf FvfFromFile(uint32_t file) {
-    return (file & 0xF) | ((file >> 8) & 0x30) | ((file << 4) & 0xFF00);
-}
-
 void RaiseBones(MdlMeshRecord *r, uint32_t bone) {
     r->boneCount = std::max(r->boneCount, bone + 1);
 }
@@ -319,7 +313,7 @@ uint32_t ReadGeosets(MeshParse *p) {
         for (uint32_t l = 0; l < 3; ++l)
             v.indexCount[l] = LeU32(g + 4 + 4 * l);
         v.vertexCount = LeU32(g + 16);
-        v.format = FvfFromFile(LeU32(g + 20));
+        v.format = MdlFvfFileToGraphics(LeU32(g + 20));
         v.vertexSize = GrFvfStrideOf(v.format);
         v.groupCount = LeU32(g + 24);
         v.boneEntryCount = LeU32(g + 28);
@@ -595,4 +589,8 @@ bool MdlGeosetDataFits(const MdlGeosetView &v) {
             return false;
     }
     return true;
+}
+
+GrFvf MdlFvfFileToGraphics(uint32_t file) {
+    return (file & 0xF) | ((file >> 8) & 0x30) | ((file << 4) & 0xFF00);
 }

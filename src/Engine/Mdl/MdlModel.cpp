@@ -97,7 +97,8 @@ void CreateGeosets(MdlMeshRecord *m) {
         HGrGeoset first = nullptr;
         for (uint32_t level = 0; level < 3; ++level) {
             std::vector<uint16_t> indices(g.indexCount[level]);
-            memcpy(indices.data(), g.indices[level], indices.size() * 2);
+            if (!indices.empty())  // a level reduced to nothing has no list
+                memcpy(indices.data(), g.indices[level], indices.size() * 2);
             HGrGeoset made;
             if (level > 0 && g.indexCount[level] == g.indexCount[level - 1])
                 made = HandleAs<HGrGeoset>(HandleDuplicate(HandleOf(m->built.back())));

@@ -364,6 +364,10 @@ std::vector<uint8_t> Generated(const std::string &file) {
 
 class MdlArchiveTest : public MdlLoadTest {
 protected:
+    static std::vector<uint8_t> Compact() {
+        std::ifstream in(std::string(VdWorldgenDir()) + "/900010", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     void SetUp() override {
         MdlLoadTest::SetUp();
         const std::u16string path = ProgramPath(m_dir.Path() + "/Vd.dat");
@@ -408,24 +412,26 @@ TEST_F(MdlArchiveTest, TheBloatedStreamOfAnArchiveFileLoadsWithoutExpansion) {
 }
 
 TEST_F(MdlArchiveTest, WithoutABloatedStreamTheCompactOneIsExpandedFirst) {
-    Put(0, Generated("cube.mdl"));
+    // The world's compact cube (tests/worldgen/model_compact.py).
+    Put(0, Compact());
     LogCapture log;
     MdlMeshRecord *mesh = nullptr;
     MdlLoad(m_name, &mesh, nullptr, nullptr);
     ASSERT_TRUE(mesh);
-    const std::string text = log.Take();
-    // The expansion is handed stream 0's bytes; its least form writes no
-    // bloated stream yet, so the open then fails by the file's id.
-    EXPECT_EQ(Count(text, "Mdl: compact model 0xdbbd2"), 1u) << text;
-    EXPECT_EQ(Count(text, "Model: file '0x0dbbd2' could not be opened"), 1u) << text;
-    EXPECT_TRUE(mesh->geosets.empty());
+    EXPECT_EQ(log.Take(), "");
+    EXPECT_EQ(mesh->geosets.size(), 1u);
+    // The expansion wrote the bloated stream: the next open reads it as it is.
+    uint32_t error = 0;
+    HFile bloated = FileOpenStream(nullptr, kModelId, 2, kFileRead, &error);
+    ASSERT_NE(bloated, nullptr);
+    HandleClose(HandleOf(bloated));
     // Opening for writing never expands.
     EXPECT_EQ(MdlOpenBloated(u"no such dir/x.mdl", kFileWrite), nullptr);
     EXPECT_EQ(Count(log.Take(), "could not be opened"), 0u);
 }
 
 TEST_F(MdlArchiveTest, AFailedSkeletonIsRebloatedOnceAndParsedOnceMore) {
-    Put(0, Generated("cube.mdl"));
+    Put(0, Compact());
     Put(2, Generated("cube_skeleton_144.mdl"));  // its bone tracks cut short
     LogCapture log;
     MdlMeshRecord *mesh = nullptr;
@@ -434,10 +440,10 @@ TEST_F(MdlArchiveTest, AFailedSkeletonIsRebloatedOnceAndParsedOnceMore) {
     ASSERT_TRUE(mesh && skeleton);
     const std::string text = log.Take();
     EXPECT_EQ(Count(text, "Model: rebloating '0x0dbbd2'"), 1u) << text;
-    EXPECT_EQ(Count(text, "Mdl: compact model 0xdbbd2"), 1u) << text;
-    EXPECT_EQ(Count(text, "Model: load failed on '0x0dbbd2' (12)"), 2u) << text;
-    EXPECT_TRUE(skeleton->sequences.empty());
-    EXPECT_EQ(mesh->geosets.size(), 1u);  // the mesh chunk is whole
+    EXPECT_EQ(Count(text, "Model: load failed on '0x0dbbd2' (12)"), 1u) << text;
+    // The second parse reads the fresh expansion of the compact cube.
+    EXPECT_EQ(skeleton->sequences.size(), 1u);
+    EXPECT_EQ(mesh->geosets.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,505 @@
+// Mesh reduction: quadric-error edge collapses over an indexed triangle
+// list. Vertices are never moved or created; each collapse merges one vertex
+// into the other end of an edge and the result is a new index list over the
+// same vertices. Seams and open boundaries are held by penalty planes,
+// co-located copies collapse together, texture coordinates are kept from
+// stretching and locked vertices are never removed.
+//
+// Equal costs leave the queue by ascending edge key, so every run gives the
+// same result; the state lives in the call, so calls are independent.
+#include <algorithm>
+#include <array>
+#include <tuple>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <queue>
+#include <unordered_map>
+#include <vector>
+
+#include "Engine/Mdl/MdlInt.h"
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr uint32_t kBoundary = 2, kSeam = 4;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+struct Quadric {
+    float q[10] = {};  // aa ab ac ad bb bc bd cc cd dd
+    float weight = 0;
+
+    void AddPlane(const float n[3], float d, float w) {
+        const float p[4] = {n[0], n[1], n[2], d};
+        int k = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = i; j < 4; ++j)
+                q[k++] += p[i] * p[j] * w;
+    }
+    void Add(const Quadric &o) {
+        for (int k = 0; k < 10; ++k)
+            q[k] += o.q[k];
+        weight += o.weight;
+    }
+    // sqrt(|pQp| / weight); a quadric of no area (zero-area triangles only)
+    // has no error.
+    float Error(const float p[3]) const {
+        if (weight <= 0.0f)
+            return 0.0f;
+        const float x = p[0], y = p[1], z = p[2];
+        const float v = q[0] * x * x + 2 * q[1] * x * y + 2 * q[2] * x * z + 2 * q[3] * x + q[4] * y * y +
+                        2 * q[5] * y * z + 2 * q[6] * y + q[7] * z * z + 2 * q[8] * z + q[9];
+        return std::sqrt(std::fabs(v) / weight);
+    }
+};
+
+struct Vertex {
+    float position[3];
+    float uv[2] = {};
+    float acc[4] = {};  // w, w u, w v, w (u^2 + v^2)
+    Quadric quadric;
+    bool locked = false;
+    uint32_t weldSet = kNone;
+    std::vector<uint32_t> faces;  // live faces using the vertex
+};
+
+struct Face {
+    uint32_t v[3];
+    bool alive = true;
+    float area = 0;
+};
+
+struct Edge {
+    uint32_t a, b;  // a < b
+    uint32_t flags = 0;
+    float cost = 0;
+    uint32_t removes = 0;
+    uint32_t version = 0;
+};
+
+uint32_t EdgeKey(uint32_t a, uint32_t b) {
+    return a < b ? (a << 16 | b) : (b << 16 | a);
+}
+
+void Cross(const float *a, const float *b, const float *c, float out[3]) {
+    const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, f[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    out[0] = e[1] * f[2] - e[2] * f[1];
+    out[1] = e[2] * f[0] - e[0] * f[2];
+    out[2] = e[0] * f[1] - e[1] * f[0];
+}
+float Length(const float v[3]) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+float Dot(const float *a, const float *b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+struct Reducer {
+    std::vector<Vertex> vertices;
+    std::vector<std::vector<uint32_t>> weldSets;
+    std::vector<Face> faces;
+    std::map<std::array<uint32_t, 3>, uint32_t> faceByTriple;
+    std::unordered_map<uint32_t, Edge> edges;
+    using QueueItem = std::tuple<float, uint32_t, uint32_t>;  // cost, key, version
+    std::priority_queue<QueueItem, std::vector<QueueItem>, std::greater<QueueItem>> queue;
+    bool textured = false;
+
+    static std::array<uint32_t, 3> Triple(const uint32_t v[3]) {
+        std::array<uint32_t, 3> t = {v[0], v[1], v[2]};
+        std::sort(t.begin(), t.end());
+        return t;
+    }
+
+    float TextureTerm(const Vertex &kept, const float t[4]) const {
+        if (!textured || t[0] <= 0.0f)
+            return 0.0f;
+        const float u = kept.uv[0], v = kept.uv[1];
+        const float inner = std::max(0.0f, ((u * u + v * v) * t[0] - 2 * (u * t[1] + v * t[2]) + t[3]) / t[0]);
+        return std::sqrt(std::sqrt(inner) * t[0] * 1.4142135f * 0.15915494f) * t[0];
+    }
+
+    // Collapse check of X into K.
+    bool CollapseOk(uint32_t x, uint32_t k) const {
+        float oldSum = 0, uvBefore = 0, uvAfter = 0;
+        for (uint32_t f : vertices[x].faces) {
+            const Face &face = faces[f];
+            float n0[3];
+            const float *p[3], *q[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = vertices[face.v[c]].position;
+                q[c] = face.v[c] == x ? vertices[k].position : p[c];
+            }
+            Cross(p[0], p[1], p[2], n0);
+            oldSum += Length(n0);
+            auto uvArea = [&](bool after) {
+                const float *t[3];
+                for (int c = 0; c < 3; ++c)
+                    t[c] = vertices[after && face.v[c] == x ? k : face.v[c]].uv;
+                return 0.5f * std::fabs((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) -
+                                        (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]));
+            };
+            uvBefore += uvArea(false);
+            if (face.v[0] == k || face.v[1] == k || face.v[2] == k)
+                continue;  // loses a vertex: counts in the sums only
+            uvAfter += uvArea(true);
+            float n1[3];
+            Cross(q[0], q[1], q[2], n1);
+            if ((Length(n1) < 0.001f && oldSum >= 0.001f) || Dot(n0, n1) < 0.001f)
+                return false;
+        }
+        return !(textured && uvBefore * 0.6f > uvAfter);
+    }
+
+    void Cost(Edge *e) {
+        const Vertex &A = vertices[e->a], &B = vertices[e->b];
+        Quadric q = A.quadric;
+        q.Add(B.quadric);
+        float t[4];
+        for (int i = 0; i < 4; ++i)
+            t[i] = A.acc[i] + B.acc[i];
+        const float W = q.weight, V = t[0];
+        const float removeA = A.locked ? kInfinity : q.Error(B.position) * W;
+        const float removeB = B.locked ? kInfinity : q.Error(A.position) * W;
+        const float sum = V + W > 0.0f ? V + W : 1.0f;
+        const float costA = (TextureTerm(B, t) + removeA) / sum;
+        const float costB = (TextureTerm(A, t) + removeB) / sum;
+        uint32_t removed = costA < costB ? e->a : e->b, kept = removed == e->a ? e->b : e->a;
+        float cost = std::min(costA, costB);
+        bool ok = CollapseOk(removed, kept);
+        if (ok && vertices[removed].weldSet != kNone) {
+            for (uint32_t m : weldSets[vertices[removed].weldSet])
+                ok = ok && (m == removed || CollapseOk(m, kept));
+        }
+        e->cost = ok ? cost : cost * 4.0f;
+        e->removes = removed;
+    }
+
+    void Queue(uint32_t key) {
+        Edge &e = edges.at(key);
+        Cost(&e);
+        ++e.version;
+        queue.push({e.cost, key, e.version});
+    }
+
+    Edge &FindOrAddEdge(uint32_t a, uint32_t b) {
+        const uint32_t key = EdgeKey(a, b);
+        auto it = edges.find(key);
+        if (it == edges.end())
+            it = edges.emplace(key, Edge{std::min(a, b), std::max(a, b)}).first;
+        return it->second;
+    }
+
+    bool EdgeLive(uint32_t a, uint32_t b) const {
+        for (uint32_t f : vertices[a].faces) {
+            const Face &face = faces[f];
+            if (face.v[0] == b || face.v[1] == b || face.v[2] == b)
+                return true;
+        }
+        return false;
+    }
+
+    void DropFace(uint32_t f) {
+        Face &face = faces[f];
+        face.alive = false;
+        faceByTriple.erase(Triple(face.v));
+        for (uint32_t c = 0; c < 3; ++c) {
+            auto &list = vertices[face.v[c]].faces;
+            list.erase(std::remove(list.begin(), list.end(), f), list.end());
+        }
+    }
+
+    std::vector<uint32_t> Neighbours(uint32_t v) const {
+        std::vector<uint32_t> out;
+        for (uint32_t f : vertices[v].faces) {
+            for (uint32_t c : faces[f].v) {
+                if (c != v)
+                    out.push_back(c);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    // X into K: faces and edges of X are found again with K.
+    void Merge(uint32_t x, uint32_t k) {
+        const std::vector<uint32_t> before = Neighbours(x);
+        const std::vector<uint32_t> around = vertices[x].faces;
+        for (uint32_t f : around) {
+            Face &face = faces[f];
+            if (!face.alive)
+                continue;
+            DropFace(f);
+            uint32_t v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = face.v[c] == x ? k : face.v[c];
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || faceByTriple.count(Triple(v)))
+                continue;  // degenerate, or now the same as an existing face
+            memcpy(face.v, v, sizeof v);
+            face.alive = true;
+            faceByTriple[Triple(v)] = f;
+            for (int c = 0; c < 3; ++c)
+                vertices[v[c]].faces.push_back(f);
+        }
+        // Edges of x move to k, keeping their flags.
+        for (uint32_t other : before) {
+            auto it = edges.find(EdgeKey(x, other));
+            if (it == edges.end())
+                continue;
+            const uint32_t flags = it->second.flags;
+            edges.erase(it);
+            if (other != k)
+                FindOrAddEdge(other, k).flags |= flags;
+        }
+        edges.erase(EdgeKey(x, k));
+        vertices[k].quadric.Add(vertices[x].quadric);
+        for (int i = 0; i < 4; ++i)
+            vertices[k].acc[i] += vertices[x].acc[i];
+        const std::vector<uint32_t> after = Neighbours(k);
+        for (uint32_t other : before) {
+            if (other != k && !std::binary_search(after.begin(), after.end(), other))
+                edges.erase(EdgeKey(other, k));
+        }
+        for (uint32_t other : after) {
+            const uint32_t key = EdgeKey(other, k);
+            if (edges.count(key))
+                Queue(key);
+        }
+    }
+
+    std::vector<uint32_t> Members(uint32_t v) const {
+        return vertices[v].weldSet == kNone ? std::vector<uint32_t>{v} : weldSets[vertices[v].weldSet];
+    }
+
+    float UvDistance(uint32_t a, uint32_t b) const {
+        const float du = vertices[a].uv[0] - vertices[b].uv[0], dv = vertices[a].uv[1] - vertices[b].uv[1];
+        return du * du + dv * dv;
+    }
+
+    // One edge taken from the queue: false when it went back (a twin costs
+    // more) and nothing collapsed.
+    bool Collapse(uint32_t key) {
+        Edge edge = edges.at(key);
+        const uint32_t removed = edge.removes, kept = removed == edge.a ? edge.b : edge.a;
+        struct Twin {
+            uint32_t removed, kept;
+        };
+        std::vector<Twin> twins;
+        for (uint32_t r : Members(removed)) {
+            for (uint32_t k : Members(kept)) {
+                auto it = edges.find(EdgeKey(r, k));
+                if (r == k || it == edges.end() || !EdgeLive(r, k))
+                    continue;
+                if (vertices[r].locked) {
+                    // A locked copy of the removed end cannot go with it,
+                    // so the edge cannot collapse at all.
+                    Edge &e = edges.at(key);
+                    e.cost = kInfinity;
+                    ++e.version;
+                    queue.push({e.cost, key, e.version});
+                    return false;
+                }
+                if (it->second.cost > edge.cost) {
+                    Edge &e = edges.at(key);
+                    e.cost = it->second.cost;
+                    ++e.version;
+                    queue.push({e.cost, key, e.version});
+                    return false;
+                }
+                twins.push_back({r, k});
+            }
+        }
+        for (const Twin &t : twins) {
+            ASSERT(!vertices[t.removed].locked);
+            for (uint32_t f : std::vector<uint32_t>(vertices[t.removed].faces)) {
+                const Face &face = faces[f];
+                if (face.v[0] == t.kept || face.v[1] == t.kept || face.v[2] == t.kept)
+                    DropFace(f);
+            }
+            Merge(t.removed, t.kept);
+        }
+        const std::vector<uint32_t> keptSet = Members(kept);
+        for (uint32_t m : Members(removed)) {
+            uint32_t target = kept;
+            for (uint32_t c : keptSet) {
+                if (UvDistance(m, c) < UvDistance(m, target))
+                    target = c;
+            }
+            if (target != m && vertices[m].faces.empty()) {
+                // Already merged: its corners are gone, its sums go again.
+                vertices[target].quadric.Add(vertices[m].quadric);
+                for (int i = 0; i < 4; ++i)
+                    vertices[target].acc[i] += vertices[m].acc[i];
+            } else if (target != m) {
+                Merge(m, target);
+            }
+        }
+        return true;
+    }
+
+    void Build(const MeshReduceInput &in) {
+        const uint8_t *data = static_cast<const uint8_t *>(in.vertices);
+        const uint32_t stride = GrFvfStrideOf(in.format);
+        textured = in.format & GR_FVF_TEX0;
+        const uint32_t uvOffset = GrFvfStrideOf(in.format & 0xFF);
+        vertices.resize(in.vertexCount);
+        for (uint32_t v = 0; v < in.vertexCount; ++v) {
+            memcpy(vertices[v].position, data + uint64_t(v) * stride, 12);
+            if (textured)
+                memcpy(vertices[v].uv, data + uint64_t(v) * stride + uvOffset, 8);
+        }
+        const MeshAdjacency &adj = *in.adjacency;
+        for (uint32_t at = 0; at < adj.weldSets.count; at += 1 + adj.weldSets.data[at]) {
+            std::vector<uint32_t> set;
+            for (uint32_t m = 1; m <= adj.weldSets.data[at] && at + m < adj.weldSets.count; ++m) {
+                const uint32_t v = adj.weldSets.data[at + m];
+                ASSERT(v < in.vertexCount && vertices[v].weldSet == kNone);
+                vertices[v].weldSet = uint32_t(weldSets.size());
+                set.push_back(v);
+            }
+            weldSets.push_back(std::move(set));
+        }
+        std::vector<float> normals;  // unit face normals by face
+        for (uint32_t t = 0; t < in.indexCount / 3; ++t) {
+            uint32_t v[3];
+            for (int c = 0; c < 3; ++c) {
+                v[c] = in.indices[3 * t + c];
+                ASSERT(v[c] < in.vertexCount);
+            }
+            for (uint32_t c = 0; c < 3; ++c) {
+                if (v[c] == v[(c + 1) % 3])
+                    continue;  // a repeated corner is no edge
+                Edge &e = FindOrAddEdge(v[c], v[(c + 1) % 3]);
+                const int32_t across = adj.positional.data[3 * t + c];
+                if (across == -1)
+                    e.flags |= kBoundary;
+                if (across != adj.attribute.data[3 * t + c])
+                    e.flags |= kSeam;
+            }
+            float n[3];
+            Cross(vertices[v[0]].position, vertices[v[1]].position, vertices[v[2]].position, n);
+            const float length = Length(n), area = 0.5f * length;
+            if (length > 0.0f)
+                for (float &c : n)
+                    c /= length;
+            const float d = -Dot(n, vertices[v[0]].position);
+            for (uint32_t c : v) {
+                vertices[c].quadric.AddPlane(n, d, area);
+                vertices[c].quadric.weight += area;
+            }
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || faceByTriple.count(Triple(v)))
+                continue;  // identical triangles share one face
+            const uint32_t f = uint32_t(faces.size());
+            faces.push_back(Face{{v[0], v[1], v[2]}, true, area});
+            normals.insert(normals.end(), n, n + 3);
+            faceByTriple[Triple(v)] = f;
+            for (uint32_t c : v)
+                vertices[c].faces.push_back(f);
+        }
+        if (textured) {
+            for (Vertex &v : vertices) {
+                const float w = v.quadric.weight;
+                v.acc[0] = w;
+                v.acc[1] = w * v.uv[0];
+                v.acc[2] = w * v.uv[1];
+                v.acc[3] = w * (v.uv[0] * v.uv[0] + v.uv[1] * v.uv[1]);
+            }
+        }
+        // Penalty planes along boundaries and seams, perpendicular to each
+        // face that uses the edge.
+        std::vector<uint32_t> keys;
+        for (const auto &[key, e] : edges)
+            keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+        for (uint32_t key : keys) {
+            const Edge &e = edges.at(key);
+            if (!(e.flags & (kBoundary | kSeam)))
+                continue;
+            const float scale = ((e.flags & kBoundary) ? in.boundaryWeight : 0.0f) + ((e.flags & kSeam) ? in.seamWeight : 0.0f);
+            for (uint32_t f : vertices[e.a].faces) {
+                const Face &face = faces[f];
+                if (face.v[0] != e.b && face.v[1] != e.b && face.v[2] != e.b)
+                    continue;
+                const float *p = vertices[e.a].position, *q = vertices[e.b].position, *n = &normals[3 * f];
+                const float dir[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+                float m[3] = {dir[1] * n[2] - dir[2] * n[1], dir[2] * n[0] - dir[0] * n[2], dir[0] * n[1] - dir[1] * n[0]};
+                const float length = Length(m);
+                if (length > 0.0f)
+                    for (float &c : m)
+                        c /= length;
+                Quadric plane;
+                plane.AddPlane(m, -Dot(m, p), face.area * scale);
+                plane.weight = face.area;
+                vertices[e.a].quadric.Add(plane);
+                vertices[e.b].quadric.Add(plane);
+            }
+        }
+        for (const std::vector<uint32_t> &set : weldSets) {
+            Quadric q;
+            float acc[4] = {};
+            for (uint32_t m : set) {
+                q.Add(vertices[m].quadric);
+                for (int i = 0; i < 4; ++i)
+                    acc[i] += vertices[m].acc[i];
+            }
+            for (uint32_t m : set) {
+                vertices[m].quadric = q;
+                memcpy(vertices[m].acc, acc, sizeof acc);
+            }
+        }
+        for (uint32_t i = 0; i < in.lockedCount; ++i) {
+            if (in.locked[i] < in.vertexCount)
+                vertices[in.locked[i]].locked = true;
+        }
+        for (uint32_t key : keys)
+            Queue(key);
+    }
+
+    // Takes edges until stop says so (checked on the cheapest edge) or the
+    // collapses run out.
+    template <typename Stop>
+    void Run(Stop stop, uint64_t collapses) {
+        while (!queue.empty() && collapses) {
+            const auto [cost, key, version] = queue.top();
+            auto it = edges.find(key);
+            if (it == edges.end() || it->second.version != version) {
+                queue.pop();
+                continue;
+            }
+            if (cost == kInfinity || stop(cost))
+                break;
+            queue.pop();
+            if (Collapse(key))
+                --collapses;
+        }
+    }
+
+    void Output(CArray<uint16_t> *out) const {
+        for (const Face &f : faces) {
+            if (!f.alive)
+                continue;
+            for (uint32_t v : f.v)
+                ArrayPush(out, uint16_t(v));
+        }
+    }
+};
+
+}  // namespace
+
+void MeshReduceToError(const MeshReduceInput &input, float threshold, CArray<uint16_t> *out) {
+    Reducer r;
+    r.Build(input);
+    r.Run([&](float cost) { return !(threshold > cost); }, UINT64_MAX);
+    r.Output(out);
+}
+
+void MeshReduceCount(const MeshReduceInput &input, uint32_t targetTriangles, CArray<uint16_t> *out) {
+    Reducer r;
+    r.Build(input);
+    // Each interior collapse removes two triangles; a target at or above the
+    // triangle count asks for none.
+    const uint32_t triangles = input.indexCount / 3;
+    r.Run([](float) { return false; }, triangles > targetTriangles ? (triangles - targetTriangles) / 2 : 0);
+    r.Output(out);
+}
