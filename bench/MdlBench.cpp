@@ -10,10 +10,20 @@
 // And the expansion's mesh work on a jittered grid of 20,000 triangles:
 //   - MeshAdjacencyBuild against a std::unordered_map matcher of the
 //     directed edges alone; goal: within 1.5x.
-//   - MeshReduceCount to half the triangles (milliseconds; the outside
-//     simplifier to compare with is not on this machine).
+//   - MeshReduceCount to half the triangles, against meshoptimizer's
+//     simplifier to the same count (Debian's libmeshoptimizer-dev, a
+//     benchmark-only reference; without it the own figure still runs);
+//     goal: within 3x.
 //   - MdlBloat of a compact model of that grid with both level targets
 //     (milliseconds, reported).
+// Figures (Release, medians of 3, one pinned core, 2026-12-15, load 3 to 8
+// from other builds): adjacency 2.51 ms against the matcher's 2.31 ms, 1.09x
+// (was 13.7 ms, 6.3x, while every build took fresh megabytes of tables and
+// a heap list per weld set: page faults and clearing were half its time).
+// Reduction 47.2 ms against meshoptimizer's 3.13 ms, 15x: goal missed; the
+// profile puts the time in node-based containers (the edge map's look-ups
+// 11 %, the triangle map's ordered look-ups 10 %) and the collapse checks
+// (12 %), which flat, index-keyed tables would replace. MdlBloat 148 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -29,6 +39,10 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlInt.h"
+
+#if VD_HAVE_MESHOPTIMIZER
+#include <meshoptimizer.h>
+#endif
 
 namespace {
 
@@ -285,6 +299,24 @@ void BM_MeshReduceCountToHalf(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_MeshReduceCountToHalf)->Unit(benchmark::kMillisecond);
+
+#if VD_HAVE_MESHOPTIMIZER
+// The outside simplifier to the same index count, with no error bound (the
+// reducer has none either), so both stop at the count.
+void BM_MeshoptSimplifyToHalf(benchmark::State &state) {
+    const JitteredGrid &g = Grid();
+    const std::vector<uint32_t> indices(g.indices.begin(), g.indices.end());
+    std::vector<uint32_t> out(indices.size());
+    size_t kept = 0;
+    for (auto _ : state) {
+        kept = meshopt_simplify(out.data(), indices.data(), indices.size(), g.positions.data(), g.VertexCount(),
+                                3 * sizeof(float), indices.size() / 2, 1.0f, 0, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["triangles"] = double(kept / 3);
+}
+BENCHMARK(BM_MeshoptSimplifyToHalf)->Unit(benchmark::kMillisecond);
+#endif
 
 // The jittered grid (10,201 vertices, 20,000 triangles) as a
 // compact model file: one material, one geoset with one coordinate set and

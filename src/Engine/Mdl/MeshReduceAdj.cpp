@@ -16,23 +16,27 @@ namespace {
 struct WeldEntry {
     int32_t key;
     float position[3];
-    uint32_t nextInBucket;          // the next entry of the same search bucket
-    std::vector<uint16_t> members;  // in arrival order; the set lists the newest first
+    uint32_t nextInBucket;  // the next entry of the same search bucket
+    uint32_t newestMember;  // members run newest first through MemberNext
+    uint32_t members;
 };
 
 constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
 
-// An open-addressed table of keys (never all ones) to 32-bit values,
-// sized once for its most entries; the first value stored for a key stays.
+// An open-addressed table of keys (never all ones) to 32-bit values; the
+// first value stored for a key stays. Reset keeps the memory of earlier
+// builds: a build's tables are megabytes, and fresh pages cost more than
+// the look-ups themselves.
 template <typename Key>
 class FlatTable {
 public:
-    explicit FlatTable(uint64_t most) {
+    void Reset(uint64_t most) {
         uint64_t size = 16;
         while (size < most * 2)
             size *= 2;
         m_keys.assign(size, kEmpty);
-        m_values.resize(size);
+        if (m_values.size() < size)
+            m_values.resize(size);  // read only where a key was stored
         m_mask = size - 1;
     }
     // False when the key was present already.
@@ -68,7 +72,15 @@ private:
     }
     std::vector<Key> m_keys;
     std::vector<uint32_t> m_values;
-    uint64_t m_mask;
+    uint64_t m_mask = 0;
+};
+
+// What one build works in, kept per thread between builds (see FlatTable).
+struct Scratch {
+    std::vector<WeldEntry> entries;
+    std::vector<uint32_t> entryOf;     // per vertex: its weld entry
+    std::vector<uint32_t> memberNext;  // per vertex: the member welded before it
+    FlatTable<uint64_t> buckets, positional, attribute;
 };
 
 // The cell key of a coordinate sum (single precision, as the positions),
@@ -98,56 +110,66 @@ uint32_t MeshAdjacencyBuild(uint32_t vertexSize, uint32_t vertexCount, const Mes
     const float cell = input.tolerance * 10.0f;
     const float squared = input.tolerance * input.tolerance;
 
-    std::vector<WeldEntry> entries;
-    // Entries are found through buckets of their key and of a grid of twice
-    // the tolerance in x and y: every entry within the tolerance of a point
-    // lies in the nine buckets around it. Bucket ids may collide (they are
-    // packed lossily); the key and distance tests below still decide, and
-    // the earliest matching entry wins as the rule asks.
-    FlatTable<uint64_t> buckets(vertexCount);
+    thread_local Scratch scratch;
+    std::vector<WeldEntry> &entries = scratch.entries;
+    entries.clear();
+    // Entries are found through buckets of a grid of twice the tolerance in
+    // x and y: every entry within the tolerance of a point lies in the nine
+    // buckets around it. Bucket ids may collide (they are packed lossily);
+    // the key and distance tests below still decide. Of the keys k, k + 1
+    // and k + 2 the first with a matching entry wins, and of its entries the
+    // earliest, as the rule asks.
+    FlatTable<uint64_t> &buckets = scratch.buckets;
+    buckets.Reset(vertexCount);
     const double grid = std::max(double(input.tolerance) * 2.0, 1e-30);
     auto gridCell = [&](float c) {
         const double g = std::floor(double(c) / grid);
         return g > -1e15 && g < 1e15 ? int64_t(g) : 0;  // NaN and huge values share a cell
     };
-    auto bucketId = [](int32_t key, int64_t x, int64_t y) {
-        return (uint64_t(uint32_t(key)) << 32 | uint64_t(uint16_t(x)) << 16 | uint16_t(y)) & ~(uint64_t(1) << 63);
-    };
-    std::vector<uint32_t> entryOf(vertexCount);
+    auto bucketId = [](int64_t x, int64_t y) { return uint64_t(uint32_t(x)) << 31 | uint32_t(y); };
+    std::vector<uint32_t> &entryOf = scratch.entryOf;
+    std::vector<uint32_t> &memberNext = scratch.memberNext;
+    entryOf.resize(vertexCount);
+    memberNext.resize(vertexCount);
     const uint8_t *vertices = static_cast<const uint8_t *>(input.vertices);
     for (uint32_t v = 0; v < vertexCount; ++v) {
         float p[3];
         memcpy(p, vertices + uint64_t(v) * vertexSize, 12);
         const int32_t k = CellKey(p, cell);
         const int64_t cx = gridCell(p[0]), cy = gridCell(p[1]);
-        uint32_t taken = kNoEntry;
-        for (int64_t probe = k; probe <= int64_t(k) + 2 && taken == kNoEntry; ++probe) {
-            for (int64_t dx = -1; dx <= 1; ++dx) {
-                for (int64_t dy = -1; dy <= 1; ++dy) {
-                    for (uint32_t e = buckets.Find(bucketId(int32_t(probe), cx + dx, cy + dy), kNoEntry);
-                         e != kNoEntry; e = entries[e].nextInBucket) {
-                        const WeldEntry &w = entries[e];
-                        if (w.key != probe || e >= taken)
-                            continue;
-                        const float ex = w.position[0] - p[0], ey = w.position[1] - p[1], ez = w.position[2] - p[2];
-                        if (ex * ex + ey * ey + ez * ez <= squared)
-                            taken = e;
-                    }
+        uint32_t best[3] = {kNoEntry, kNoEntry, kNoEntry};  // per key k + i
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                for (uint32_t e = buckets.Find(bucketId(cx + dx, cy + dy), kNoEntry); e != kNoEntry;
+                     e = entries[e].nextInBucket) {
+                    const WeldEntry &w = entries[e];
+                    const int64_t i = int64_t(w.key) - k;
+                    if (i < 0 || i > 2 || e >= best[i])
+                        continue;
+                    const float ex = w.position[0] - p[0], ey = w.position[1] - p[1], ez = w.position[2] - p[2];
+                    if (ex * ex + ey * ey + ez * ez <= squared)
+                        best[i] = e;
                 }
             }
         }
+        uint32_t taken = best[0] != kNoEntry ? best[0] : best[1] != kNoEntry ? best[1] : best[2];
         if (taken == kNoEntry) {
             taken = uint32_t(entries.size());
-            uint32_t &head = buckets.At(bucketId(k, cx, cy), kNoEntry);
-            entries.push_back(WeldEntry{k, {p[0], p[1], p[2]}, head, {}});
+            uint32_t &head = buckets.At(bucketId(cx, cy), kNoEntry);
+            entries.push_back(WeldEntry{k, {p[0], p[1], p[2]}, head, kNoEntry, 0});
             head = taken;
         }
-        entries[taken].members.push_back(uint16_t(v));
+        WeldEntry &w = entries[taken];
+        memberNext[v] = w.newestMember;
+        w.newestMember = v;
+        ++w.members;
         entryOf[v] = taken;
     }
 
     const uint32_t triangles = input.indexCount / 3;
-    FlatTable<uint64_t> positional(input.indexCount), attribute(input.indexCount);
+    FlatTable<uint64_t> &positional = scratch.positional, &attribute = scratch.attribute;
+    positional.Reset(input.indexCount);
+    attribute.Reset(input.indexCount);
     uint32_t repeated = 0;
     auto corner = [&](uint32_t t, uint32_t c) {
         const uint32_t index = input.indices[3 * t + c];
@@ -173,11 +195,11 @@ uint32_t MeshAdjacencyBuild(uint32_t vertexSize, uint32_t vertexCount, const Mes
     }
     out->weldSets.count = 0;
     for (const WeldEntry &e : entries) {
-        if (e.members.size() < 2)
+        if (e.members < 2)
             continue;
-        ArrayPush(&out->weldSets, uint16_t(e.members.size()));
-        for (auto it = e.members.rbegin(); it != e.members.rend(); ++it)
-            ArrayPush(&out->weldSets, *it);
+        ArrayPush(&out->weldSets, uint16_t(e.members));
+        for (uint32_t m = e.newestMember; m != kNoEntry; m = memberNext[m])
+            ArrayPush(&out->weldSets, uint16_t(m));
     }
     return repeated;
 }
