@@ -64,6 +64,7 @@ FrApiState g_api;
 // record was constructed with.
 CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const char16_t *name) {
     auto *frame = new (MEM_ALLOC(sizeof(CFrame), 0)) CFrame{};
+    FrContentInit(frame);                                   // 2
     ListLinkInit(&frame->frameListLink);                    // 5
     FrMsgPartInit(frame, childId);                          // 9
     FrRectInit(frame);                                      // 11
@@ -76,8 +77,9 @@ CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const 
 
 // The parts' creation hooks, after the chain is built and before message 9.
 void CreateHooks(CFrame *frame) {
-    // Content (modal frames), keys (modal push) and mouse (auto-close
-    // popups) join here with their modules.
+    FrContentAttach(frame);
+    // Keys (modal push) and mouse (auto-close popups) join here with their
+    // modules.
     FrRectAttach(frame);
     FrRelationAttach(frame);
     if (frame->style & kFrStyleHidden)
@@ -97,7 +99,7 @@ void TeardownParts(CFrame *frame) {
         delete frame->layouts.data[i];
     ArrayDestroy(&frame->layouts);
     ListLinkUnlink(&frame->frameListLink);
-    ListLinkUnlink(&frame->content.globalLink);
+    FrContentDestroy(frame);
 }
 
 }  // namespace
@@ -202,9 +204,9 @@ void FrStateChange(CFrame *frame, uint32_t set, uint32_t clear, uint32_t toggle)
     const uint32_t old = frame->state;
     const uint32_t now = ((old & ~clear) | set) ^ toggle;
     frame->state = now;
-    // The state hooks of the render cache, the content part, the key part and
-    // the mouse part run here, in this order, with (now, old ^ now), also
-    // when nothing changed.
+    // The render cache's hook joins here with its module, before the content
+    // part's; the key and mouse parts' after it.
+    FrContentStateChanged(frame, now, old ^ now);
 }
 
 uint32_t FrStateShownChanged(uint32_t state, uint32_t changed) {
@@ -487,7 +489,7 @@ void FrOnRender(EvtInfo *info, const void *) {
     GrDeviceApplySettings(nullptr);
     const FrRenderMsg render{fraction};
     Broadcast(kFrMsgRender, &render);
-    // The content pass runs here with the fraction.
+    FrContentTick(fraction);
     // The cursor module's first render step runs here.
     if (g_api.clearDepth) {
         const uint32_t color = 0;
@@ -565,6 +567,8 @@ void FrResetForTest() {
     FrFontResetForTest();
     FrTextResetForTest();
     FrFormResetForTest();
+    FrContentResetForTest();
+    FrModelResetForTest();
     FrRelationShutDown();
     ListUnlinkAll(FrLayoutQueue());
 }

@@ -463,6 +463,77 @@ void FrRectInset(uint32_t flags, FrRectF *rect, float amount);
 void FrRectInsetTrack(uint32_t flags, FrRectF *rect, float amount, FrPoint *tracker);
 
 // ---------------------------------------------------------------------------
+// Content layers: a frame draws by adding models to its ten layers while it
+// handles message 8; the models stay until a layer is invalidated again.
+// ---------------------------------------------------------------------------
+// Message 8.
+struct FrDrawParams {
+    uint32_t layers;  // the layers being rebuilt; only these take models now
+    float width, height;
+    float local[4];    // {0, 0, width, height}
+    float visible[4];  // the visible rectangle in the frame's own coordinates
+    uint32_t nonClient[2];
+};
+void FrInvalidate(HFrame frame);
+// REQUIRES: mask != 0.
+void FrInvalidateLayers(HFrame frame, uint32_t mask);
+// The layer takes duplicates of the handles. REQUIRES: count >= 1, layer <
+// 10, during the frame's draw message for that layer.
+void FrAddModels(HFrame frame, uint32_t count, const HGrModel *models, uint32_t layer);
+// Sends message 1; rect: left, bottom, right, top.
+uintptr_t FrDrawElement(HFrame frame, uint32_t kind, uint32_t state, const float *rect, uint32_t layer, void *out);
+// REQUIRES: 0 <= alpha <= 1.
+void FrSetAlpha(HFrame frame, float alpha);
+float FrGetAlpha(HFrame frame);
+// flags: 1 destroy the frame at the end, 2 give it the focus at the end, 4
+// start from the start alpha (else from the current one, at the same rate).
+void FrFadeAlpha(HFrame frame, uint32_t flags, float startAlpha, float endAlpha, float seconds);
+// On: message 33 reaches the frame in place of alpha set on its models.
+void FrSetCustomAlpha(HFrame frame, uint32_t on);
+// Up to the next pixel boundary, with a hundredth of a pixel of tolerance.
+float FrSnapToPixel(float x);
+
+// ---------------------------------------------------------------------------
+// Content models: quads, named textures, nine-grids and outlines. Each adds
+// one model to a layer during the frame's draw message; out: null, or the
+// caller also receives the model and closes its handle.
+// ---------------------------------------------------------------------------
+// {x0, y0, x1, y1}; y1 the upper edge.
+struct FrQuadRect {
+    float x0, y0, x1, y1;
+};
+struct FrTexCoord {
+    float s, t;
+};
+struct FrTexSize {
+    uint32_t width, height;
+};
+struct FrPixelPos {
+    int32_t x, y;
+};
+struct FrOutlineParams {
+    uint32_t color;    // ARGB
+    uint32_t pattern;  // bit i set: pixel i of every 32 drawn
+    uint32_t layer;
+    HGrModel *out;
+};
+void FrAddImage(HFrame frame, const FrQuadRect *rect, HGrMaterial material, const FrTexCoord *size,
+                const FrTexCoord *origin, uint32_t layer, HGrModel *out);
+void FrAddImgListImage(HFrame frame, const FrQuadRect *rect, HFrameImageList list, uint32_t cell, uint32_t layer,
+                       HGrModel *out);
+// REQUIRES: texture sizes powers of two, width >= height; a name.
+void FrAddTexture(HFrame frame, const FrQuadRect *rect, const char16_t *name, const FrTexSize *textureSize,
+                  const FrPixelPos *sourcePos, const FrTexSize *sourceSize, uint32_t textureOp, uint32_t stageFlags,
+                  uint32_t layer, HGrModel *out);
+void FrAddNineGrid(HFrame frame, const FrQuadRect *rect, const FrInsets *insets, const char16_t *name,
+                   const FrTexSize *textureSize, uint32_t textureOp, uint32_t stageFlags, uint32_t layer,
+                   HGrModel *out);
+void FrAddNineGridThirds(HFrame frame, const FrQuadRect *rect, const char16_t *name, const FrTexSize *textureSize,
+                         uint32_t textureOp, uint32_t stageFlags, uint32_t layer, HGrModel *out);
+void FrAddOutline(HFrame frame, const FrQuadRect *rect, const FrOutlineParams *params);
+void FrFlushTextureCache();
+
+// ---------------------------------------------------------------------------
 // Measuring and the layout queue (the parts the placement needs)
 // ---------------------------------------------------------------------------
 // available 0: unbounded.

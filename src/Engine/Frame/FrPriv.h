@@ -42,22 +42,65 @@ struct CTimer {
 
 // Elements of lists whose modules come later; only their list heads live in
 // the record yet.
-struct FrContentLayer;
-struct FrContentModel;
 struct FrKeyRegistration;
 struct FrKeyHotkey;
 struct FrMouseButtonDown;
 struct FrRegistration;  // a frame's registration for one broadcast id (FrMsg.cpp)
 
-// Record part 2: content. Layers 0..9, alpha, its own layer id and two lists; in the
-// global list of content parts while the frame lives.
+namespace IFrame {
+
+// The dimming backdrop of a modal frame (style 0x10): its own model over the
+// whole screen, fading in over its first quarter second.
+struct CBackdrop {
+    float time = 0.0f;  // seconds since creation
+    HGrModel model = nullptr;
+    CListLink link;  // the backdrop list while still fading in
+};
+
+}  // namespace IFrame
+
+// Content layers. 0 is the background; 0-3 and 9 draw in the parent's
+// visible rectangle, 4-8 in the frame's own; 7 is the blinking caret.
+inline constexpr uint32_t kFrLayerCount = 10;
+inline constexpr uint32_t kFrLayersAll = 0xFFFFFFFFu;
+inline constexpr uint32_t kFrLayersOuter = 0x20F;
+inline constexpr uint32_t kFrLayersInner = 0x1F0;
+inline constexpr uint32_t kFrCaretLayer = 7;
+inline constexpr uint32_t kFrLayerModelStep = 64;
+inline constexpr uint32_t kFrLayerStep = 16;
+
+// One layer's models; the layer owns the handles.
+struct FrContentLayer {
+    HGrModel *models;
+    uint32_t capacity;
+    uint32_t count;
+};
+
+// Fade flags of FrFadeAlpha.
+enum : uint32_t {
+    kFrFadeDestroy = 1,
+    kFrFadeFocus = 2,
+    kFrFadeFromStart = 4,
+};
+
+// Record part 2: content.
 struct FrContentPart {
-    FrContentLayer *layers[10] = {};
-    float alpha = 1.0f;
-    int32_t layerId = -1;
-    CList<FrContentLayer> invalid;
-    CList<FrContentModel> models;
-    CListLink globalLink;
+    float fadeDuration = 0.0f;  // seconds
+    float fadeElapsed = 0.0f;   // may start negative or past the duration
+    uint32_t fadeFlags = 0;
+    float fadeStart = 0.0f;
+    float fadeEnd = 0.0f;
+    uint32_t invalid = kFrLayersAll;  // layers waiting for a rebuild
+    IFrame::CBackdrop *backdrop = nullptr;
+    CArray<FrContentLayer> layers{kFrLayerStep};  // grows to the highest layer used
+    float alpha = 1.0f;                           // own alpha
+    CListLink fadeLink;     // the fade list, or the destroy-after-fade list
+    CListLink invalidLink;  // the invalid list
+    // The content pass that last rebuilt the frame and how often it did:
+    // a frame that keeps invalidating itself while drawing waits for the
+    // next pass after its second rebuild.
+    uint32_t rebuildPass = 0;
+    uint32_t rebuildCount = 0;
 };
 
 // Record part 6: keys: two intrusive lists.
@@ -345,6 +388,61 @@ struct FrMeasureRecord {
 };
 
 // ---------------------------------------------------------------------------
+// Content layers (FrContent.cpp) and content models (FrModel.cpp)
+// ---------------------------------------------------------------------------
+inline CFrame *FrOfContent(FrContentPart *part) {
+    return reinterpret_cast<CFrame *>(reinterpret_cast<char *>(part) - offsetof(CFrame, content));
+}
+// Invalidation kinds of FrContentInvalidate.
+enum : uint32_t {
+    kFrInvalidateAll = 0,      // queue every layer
+    kFrInvalidateMoved = 1,    // regroup every layer now, no redraw
+    kFrInvalidateResized = 2,  // queue every layer
+    kFrInvalidateShifted = 3,  // regroup every layer now, no redraw
+    kFrInvalidateLayers = 4,   // queue the layers of the mask
+};
+// Kinds 0 and 2 queue all layers, 1 and 3 regroup at once, 4 queues the
+// mask. REQUIRES: kind <= 4; mask != 0 for kind 4.
+void FrContentInvalidate(FrContentPart *content, uint32_t kind, uint32_t mask);
+// The only way models enter a layer. adopt: the layer takes the caller's
+// handles; else duplicates. REQUIRES: count != 0, models, the layer being
+// rebuilt.
+void FrContentAddModels(FrContentPart *content, uint32_t count, const HGrModel *models, uint32_t layer,
+                        uint32_t adopt);
+// For the render cache: 0 when layer is past the frame's layers, else
+// appends the layer's models (the backdrop's first for layer 0) and 1.
+uint32_t FrContentGetLayerModels(FrContentPart *content, uint32_t layer, CArray<HGrModel> *out);
+// The content pass, once per render pass. REQUIRES: 0 <= seconds <= 1.
+void FrContentTick(float seconds);
+// Creation: the part is queued with every layer invalid.
+void FrContentInit(CFrame *frame);
+// Creation hook, after the procedures are named: a modal frame's backdrop.
+void FrContentAttach(CFrame *frame);
+// State hook: focus and shown changes.
+void FrContentStateChanged(CFrame *frame, uint32_t state, uint32_t changed);
+// Teardown: models, backdrop, lists.
+void FrContentDestroy(CFrame *frame);
+// Applies the effective alpha to the frame's models and its subtree.
+void FrContentApplyAlpha(CFrame *frame, float alpha);
+float FrContentEffectiveAlpha(CFrame *frame);
+// A quad model: corner (s0, t0) at the rectangle's upper-left, (s1, t1) at
+// its lower-right; the model carries the frame models' marks.
+HGrModel FrBuildQuad(const FrQuadRect *rect, const FrTexCoord *corner0, const FrTexCoord *corner1,
+                     HGrMaterial material);
+// A quad of a pixel region of a named texture, inset by half a texel.
+HGrModel FrBuildTextureQuad(const FrQuadRect *rect, const char16_t *name, const FrTexSize *size,
+                            const FrPixelPos *pos, const FrTexSize *source, uint32_t op, uint32_t stageFlags);
+// 16 vertices on the outer and inner lines, 9 patches of two triangles.
+HGrModel FrBuildNineGrid(const FrQuadRect *rect, const FrInsets *insets, const char16_t *name, const FrTexSize *size,
+                         uint32_t op, uint32_t stageFlags);
+// Four edges as lines over a 32 x 32 texture of the pattern.
+HGrModel FrBuildOutline(const FrQuadRect *rect, uint32_t color, uint32_t pattern);
+// Marks every frame model: user value, render class 6, identity slot 0.
+void FrModelMark(HGrModel model);
+inline constexpr uint32_t kFrModelUserValue = 0x66726D65;
+inline constexpr uint32_t kFrModelRenderClass = 6;
+
+// ---------------------------------------------------------------------------
 // Forms (FrForm.cpp)
 // ---------------------------------------------------------------------------
 FrSizeInt FrFormGetDefSize(CFrame *frame);
@@ -367,6 +465,8 @@ void FrTimerResetForTest();
 void FrFontResetForTest();
 void FrTextResetForTest();
 void FrFormResetForTest();
+void FrContentResetForTest();
+void FrModelResetForTest();
 // The child table's bucket count and its longest chain.
 void FrRelationTableStatsForTest(uint32_t *buckets, uint32_t *longest);
 // Whether a typeface file is present (null: the data archive answers).
