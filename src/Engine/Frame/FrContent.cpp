@@ -325,12 +325,17 @@ void FrContentStateChanged(CFrame *frame, uint32_t state, uint32_t changed) {
         InvalidateSubtree(frame);
 }
 
+void FrContentAssertDrawing(uint32_t layer) {
+    ASSERTMSG(layer < 32 && (g_content.rebuildMask & (1u << layer)),
+              "Models may only be added while the layer is drawn.");
+}
+
 void FrContentAddModels(FrContentPart *content, uint32_t count, const HGrModel *models, uint32_t layer,
                         uint32_t adopt) {
     ASSERT(count);
     ASSERT(models);
     ASSERT(layer < kFrLayerCount);
-    ASSERTMSG(g_content.rebuildMask & (1u << layer), "Models may only be added while the layer is drawn.");
+    FrContentAssertDrawing(layer);
     if (!count || !models || layer >= kFrLayerCount || !(g_content.rebuildMask & (1u << layer)))
         return;
     if (content->layers.count <= layer) {

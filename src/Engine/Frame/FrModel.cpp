@@ -89,10 +89,13 @@ void Add(CFrame *frame, HGrModel model, uint32_t layer, HGrModel *out) {
         *out = model;
 }
 
+// Checked before anything is built, so that misuse leaves nothing behind.
 CFrame *Target(HFrame frame, uint32_t layer) {
     ASSERT(frame);
     ASSERT(layer < kFrLayerCount);
-    return FrLookup(frame);
+    CFrame *f = FrLookup(frame);
+    FrContentAssertDrawing(layer);
+    return f;
 }
 
 }  // namespace

@@ -409,6 +409,9 @@ void FrContentInvalidate(FrContentPart *content, uint32_t kind, uint32_t mask);
 // rebuilt.
 void FrContentAddModels(FrContentPart *content, uint32_t count, const HGrModel *models, uint32_t layer,
                         uint32_t adopt);
+// Models may join the layer now (the frame's draw message for it is being
+// delivered); else a failed assertion.
+void FrContentAssertDrawing(uint32_t layer);
 // For the render cache: 0 when layer is past the frame's layers, else
 // appends the layer's models (the backdrop's first for layer 0) and 1.
 uint32_t FrContentGetLayerModels(FrContentPart *content, uint32_t layer, CArray<HGrModel> *out);
