@@ -190,8 +190,8 @@ void Rebuild(FrContentPart *content) {
     if (mask & 1) {
         if (content->backdrop)
             RebuildBackdrop(frame, content->backdrop);
-        FrElementParams element{0, 0, {params.visible[0], params.visible[1], params.visible[2], params.visible[3]},
-                                0, nullptr};
+        FrElementParams element{
+            0, 0, {params.visible[0], params.visible[1], params.visible[2], params.visible[3]}, 0, nullptr};
         FrSendInternal(&frame->msg, kFrMsgDrawElement, reinterpret_cast<uintptr_t>(&element), nullptr);
     }
     if (FrIsValid(handle))
@@ -254,20 +254,20 @@ void FrContentInit(CFrame *frame) {
 
 void FrContentInvalidate(FrContentPart *content, uint32_t kind, uint32_t mask) {
     switch (kind) {
-        case kFrInvalidateAll:
-        case kFrInvalidateResized:
-            Queue(content, kFrLayersAll);
-            return;
-        case kFrInvalidateMoved:
-        case kFrInvalidateShifted:
-            Regroup(FrOfContent(content), kFrLayersAll);
-            return;
-        case kFrInvalidateLayers:
-            ASSERT(mask);
-            Queue(content, mask);
-            return;
-        default:
-            ASSERTMSG(false, "Unknown content invalidation kind.");
+    case kFrInvalidateAll:
+    case kFrInvalidateResized:
+        Queue(content, kFrLayersAll);
+        return;
+    case kFrInvalidateMoved:
+    case kFrInvalidateShifted:
+        Regroup(FrOfContent(content), kFrLayersAll);
+        return;
+    case kFrInvalidateLayers:
+        ASSERT(mask);
+        Queue(content, mask);
+        return;
+    default:
+        ASSERTMSG(false, "Unknown content invalidation kind.");
     }
 }
 
