@@ -95,9 +95,7 @@ void TeardownParts(CFrame *frame) {
     FrRelationDestroy(&frame->relation);
     FrRectDestroy(frame);
     FrMsgPartDestroy(frame);
-    for (uint32_t i = frame->layouts.count; i-- > 0;)
-        delete frame->layouts.data[i];
-    ArrayDestroy(&frame->layouts);
+    FrLayoutRulesDestroy(frame);
     ListLinkUnlink(&frame->frameListLink);
     FrContentDestroy(frame);
 }
@@ -417,7 +415,7 @@ void FrSetLanguage(uint32_t language, uint32_t flags) {
         EvtWindowSize size{};
         FrGetWindowSize(&size);
         FrUpdateScreenMetrics(uint32_t(size.width > 0 ? size.width : 0), uint32_t(size.height > 0 ? size.height : 0));
-        // Every frame's layout is reset and queued here (the layout queue).
+        FrLayoutResetAll();
     }
     // Every non-client text is requested again here (the non-client part).
     const FrLanguageMsg msg{language, (flags >> 1) & 1};
@@ -485,7 +483,7 @@ void FrOnRender(EvtInfo *info, const void *) {
     ASSERT(fraction >= 0.0f);
     if (fraction > 1.0f)
         fraction = 1.0f;
-    // The layout queue runs here.
+    FrLayoutRun();
     // The mouse state is re-evaluated here when the mouse module asks.
     GrDeviceApplySettings(nullptr);
     const FrRenderMsg render{fraction};
@@ -516,8 +514,8 @@ void FrOnResize(EvtInfo *info, const void *payload) {
     if (!usable)
         return;
     FrUpdateScreenMetrics(uint32_t(size.width), uint32_t(size.height));
-    // Every frame's layout is reset and queued here (the layout queue), and
-    // the cursor module re-creates its current cursor.
+    FrLayoutResetAll();
+    // The cursor module re-creates its current cursor here.
     g_api.clearDepth = 1;
 }
 

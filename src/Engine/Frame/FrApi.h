@@ -534,13 +534,58 @@ void FrAddOutline(HFrame frame, const FrQuadRect *rect, const FrOutlineParams *p
 void FrFlushTextureCache();
 
 // ---------------------------------------------------------------------------
-// Measuring and the layout queue (the parts the placement needs)
+// Measuring, the layout queue and layout rules
 // ---------------------------------------------------------------------------
 // available 0: unbounded.
 void FrMeasure(FrSize *out, HFrame frame, const FrSize *available);
 void FrMeasureUnbounded(FrSize *out, HFrame frame);
 void FrInvalidateSize(HFrame frame);
+// Message 51 is sent at the next arrange even when the size stays.
 void FrInvalidateLayout(HFrame frame);
+
+// Message 51 (arranged): the client size and the frame rectangle relative to
+// the client's bottom-left corner.
+struct FrArrangedMsg {
+    float clientWidth, clientHeight;
+    float left, bottom, right, top;
+};
+// Message 48 (moved): the frame's bottom-left relative to the parent's
+// client bottom-left, its size and the parent's client size.
+struct FrMovedMsg {
+    float x, y;
+    float width, height;
+    float parentWidth, parentHeight;
+};
+
+// Layout rules: a frame places its children (by child id) in itself or
+// beside the child placed before (reference -1) or a named one. Pair A and
+// pair B are sizes, limits or an offset as the flags say.
+enum : uint32_t {
+    kFrRuleAbove = 0x1,         // bottom = reference top + gap
+    kFrRuleRightOf = 0x2,       // left = reference right + gap
+    kFrRuleLeftOf = 0x4,        // right = reference left - gap
+    kFrRuleBelow = 0x8,         // top = reference bottom - gap
+    kFrRuleGroupExtent = 0x10,  // beside the reference's whole row or column of bins
+    kFrRuleFontGap = 0x20,      // gap = the line height of text style 0, else 0
+    kFrRuleBottom = 0x40,       // container: bottom; relative: bottoms aligned
+    kFrRuleCentre = 0x80,       // relative: centred on the reference
+    kFrRuleLeft = 0x100,        // container: left; relative: lefts aligned
+    kFrRuleRight = 0x200,       // container: right; relative: rights aligned
+    kFrRuleTop = 0x400,         // container: top; relative: tops aligned
+    kFrRuleInContainer = 0x800,
+    kFrRuleFillWidth = 0x10000,   // arranging: the whole available width
+    kFrRuleFillHeight = 0x20000,  // arranging: the whole available height
+    kFrRuleMeasureNoHeight = 0x40000,
+    kFrRuleMeasureNoWidth = 0x80000,
+    kFrRuleSizeFromRef = 0x100000,  // height beside (2, 4), width above or below (1, 8)
+    kFrRuleLimitToRef = 0x200000,   // the available size likewise at most the reference's
+    kFrRuleAtLeastRef = 0x400000,   // available and final size likewise at least the reference's
+    kFrRuleMaxSize = 0x800000,      // available size at most pair B (with 0x1000000) or A; 0 no limit
+    kFrRuleMinSize = 0x1000000,     // available and final size at least pair A
+    kFrRuleOffset = 0x2000000,      // pair A moves the child and leaves the available size
+    kFrRuleHiddenZero = 0x4000000,  // a child not shown gets size 0
+};
+void FrAddLayoutRule(HFrame frame, uint32_t childId, uint32_t flags, int32_t referenceId);
 
 // ---------------------------------------------------------------------------
 // Forms: layout templates read from form files or defined by code

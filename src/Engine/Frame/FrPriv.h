@@ -374,6 +374,7 @@ void FrRectSetViewOrigin(const FrRectF *r);
 void FrRectSetDrawTransforms(CFrame *frame);
 void FrRectSetDrawTransformsInParent(CFrame *frame);
 void FrRectSetProjection(CFrame *frame, float value1, float value2, uint32_t mode);
+// available components <= 0 are unbounded.
 FrSize FrRectMeasure(CFrame *frame, FrSize available);
 void FrRectInvalidateSize(CFrame *frame);
 // Messages 20 and 21 (hit tests).
@@ -452,6 +453,28 @@ FrSizeInt FrFormGetMinSize(CFrame *frame);
 // offset: the parent's distances from the screen's left and top edges.
 FrSizeInt FrFormPlaceControl(CFrame *frame, FrSizeInt offset, FrSizeInt parentSize, FrSizeInt ownSize);
 FrSizeInt FrFormSizeControl(CFrame *frame, FrSizeInt parentSize);
+
+// ---------------------------------------------------------------------------
+// The layout queue, the arrange pass and layout rules (FrLayout.cpp)
+// ---------------------------------------------------------------------------
+// Lays out every queued frame, parents first; once per rendered frame.
+void FrLayoutRun();
+// Where the frame's placement, form, measure and minimum size put it.
+FrRectF FrLayoutComputeRect(CFrame *frame);
+// Stores the rectangles, tells the frame and its content what changed and
+// queues the children; 0 when the frame died.
+uint32_t FrLayoutPass(CFrame *frame, FrRectF r);
+// The frame and its subtree forget their rectangles and are queued.
+void FrRectResetLayout(CFrame *frame);
+void FrLayoutResetAll();
+// The first rule of a frame is always placed in the frame itself.
+void FrLayoutAddRule(CFrame *frame, uint32_t childId, uint32_t flags, FrPoint pairA, FrPoint pairB,
+                     int32_t referenceId);
+// The rules go, last first.
+void FrLayoutRulesDestroy(CFrame *frame);
+void FrLayoutArrangeRules(CFrame *frame, FrSize client);
+// The size the rules' children need within available; {0, 0} without rules.
+FrSize FrLayoutMeasureRules(CFrame *frame, FrSize available);
 
 #if VD_TEST_BUILD
 // Null restores the event system's own.
