@@ -405,6 +405,24 @@ TEST_P(FrLayoutEdge, LaysOutAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Cases, FrLayoutEdge, ::testing::ValuesIn(kEdgeCases),
                          [](const ::testing::TestParamInfo<EdgeCase> &i) { return std::string(i.param.name); });
 
+TEST_F(FrLayout, FormPlacedChildrenTakeTheFormsPlaceAndSizeAndMeasureWhatItLeavesOpen) {
+    const HFrame p = At(0, 0, 0, 500, 300);
+    // New frames are placed by the form until a setter places them.
+    const HFrame right = Create(p, kA, 0, 0, 1), open = Create(p, kA, 0, 0, 2), unbound = Create(p, kA, 0, 0, 3);
+    sizes[open] = FrSize{70, 15};
+    sizes[unbound] = FrSize{30, 40};
+    const FrSizeInt design{400, 300};
+    const FrFormControlDef controls[] = {
+        {1, 10, 0, 100, 10, 4 | 8, 0, 0},  // R alone, T
+        {2, 5, 20, 0, 12, 2 | 4 | 8, 0, 0},  // L and R without a width, T
+    };
+    ASSERT_NE(FrFormDefine(p, u"EndToEnd", &design, 2, controls), 0u);
+    Run();
+    EXPECT_EQ(FrameOf(right), (FrRectF{110, 290, 210, 300})) << "500 + 10 + 100 - 400 - 100, from the top";
+    EXPECT_EQ(FrameOf(open), (FrRectF{5, 268, 75, 280})) << "width 0: its own measured width";
+    EXPECT_EQ(FrameOf(unbound), (FrRectF{0, 0, 30, 40})) << "no form entry: at 0, 0, measured";
+}
+
 // ---------------------------------------------------------------------------
 // Measuring
 // ---------------------------------------------------------------------------
