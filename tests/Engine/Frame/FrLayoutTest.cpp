@@ -134,7 +134,6 @@ public:
     std::map<HFrame, std::string> names;
 };
 
-
 // ---------------------------------------------------------------------------
 // The model
 // ---------------------------------------------------------------------------
@@ -216,16 +215,16 @@ TEST_F(FrLayout, ComputedRectanglesAndRulePlacementsAgreeBitForBitWithTheModel) 
             << ' ' << Hex(pc[3]) << ' ' << Hex(co[0]) << ' ' << Hex(co[1]) << ' ' << std::hex << rec->style << ' '
             << given.flags << std::dec << ' ' << Hex(given.x1) << ' ' << Hex(given.y1) << ' ' << Hex(given.x2) << ' '
             << Hex(given.y2) << ' ' << Hex(answer.w) << ' ' << Hex(answer.h) << ' ' << ownMin.w << ' ' << ownMin.h
-            << ' ' << Hex(in.left) << ' ' << Hex(in.bottom) << ' ' << Hex(in.right) << ' ' << Hex(in.top) << ' '
-            << form << " | " << Hex(r.left) << ' ' << Hex(r.bottom) << ' ' << Hex(r.right) << ' ' << Hex(r.top)
-            << '\n';
+            << ' ' << Hex(in.left) << ' ' << Hex(in.bottom) << ' ' << Hex(in.right) << ' ' << Hex(in.top) << ' ' << form
+            << " | " << Hex(r.left) << ' ' << Hex(r.bottom) << ' ' << Hex(r.right) << ' ' << Hex(r.top) << '\n';
     }
     sizes.clear();
     insets.clear();
 
-    static constexpr uint32_t kBits[] = {0x1,     0x2,      0x4,      0x8,      0x10,      0x20,      0x40,     0x80,
-                                         0x100,   0x200,    0x400,    0x800,    0x10000,   0x20000,   0x40000,  0x80000,
-                                         0x100000, 0x200000, 0x400000, 0x800000, 0x1000000, 0x2000000, 0x4000000};
+    static constexpr uint32_t kBits[] = {0x1,      0x2,      0x4,       0x8,       0x10,     0x20,
+                                         0x40,     0x80,     0x100,     0x200,     0x400,    0x800,
+                                         0x10000,  0x20000,  0x40000,   0x80000,   0x100000, 0x200000,
+                                         0x400000, 0x800000, 0x1000000, 0x2000000, 0x4000000};
     for (int i = 0; i < 900; ++i) {
         const float W = rng.Value(800) + 1, H = rng.Value(600) + 1;
         const HFrame container = Create(0, kA);
@@ -287,7 +286,6 @@ TEST_F(FrLayout, ComputedRectanglesAndRulePlacementsAgreeBitForBitWithTheModel) 
     EXPECT_EQ(output, "ok 1200\n");
 }
 
-
 // ---------------------------------------------------------------------------
 // The edge cases of queueing, anchoring, popups, tolerance and clipping
 // ---------------------------------------------------------------------------
@@ -319,7 +317,9 @@ const EdgeCase kEdgeCases[] = {
          FrSetRect(p, &pos, &size);  // P now queued behind C
          return c;
      },
-     {110, 110, 160, 130}, "51:P 48:P 51:C 48:C", 1},
+     {110, 110, 160, 130},
+     "51:P 48:P 51:C 48:C",
+     1},
     {"ATopAnchorWithoutHeightGrowsDownFromTheTopByTheMeasuredHeight",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 400, 300);
@@ -331,7 +331,9 @@ const EdgeCase kEdgeCases[] = {
          FrSetRectAnchored(c, &pos, &size, kFrAnchorLeft | kFrAnchorTop);
          return c;
      },
-     {110, 310, 160, 350}, "51:C 48:C", 1},
+     {110, 310, 160, 350},
+     "51:C 48:C",
+     1},
     {"ARightAnchorWithoutWidthKeepsItsLeftEdgeAtTheAnchorPoint",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 400, 300);
@@ -343,10 +345,14 @@ const EdgeCase kEdgeCases[] = {
          FrSetRectAnchored(c, &pos, &size, kFrAnchorRight | kFrAnchorBottom);
          return c;
      },
-     {400, 110, 460, 130}, "51:C 48:C", 1},
+     {400, 110, 460, 130},
+     "51:C 48:C",
+     1},
     {"APopupLargerThanTheScreenSitsAtZeroCutToTheScreen",
-     [](FrLayout &t) { return Named(t, t.At(0, -50, 100, 2000, 1500, kFrStylePopup), "C"); }, {0, 0, 1600, 1200},
-     "51:C 48:C", 1},
+     [](FrLayout &t) { return Named(t, t.At(0, -50, 100, 2000, 1500, kFrStylePopup), "C"); },
+     {0, 0, 1600, 1200},
+     "51:C 48:C",
+     1},
     {"AMoveUnderATenthSendsNeither51Nor48",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 200, 100);
@@ -358,7 +364,9 @@ const EdgeCase kEdgeCases[] = {
          FrSetRect(c, &pos, &size);
          return c;
      },
-     {110, 110, 160, 130}, "", 1},
+     {110, 110, 160, 130},
+     "",
+     1},
     {"AForcedArrangeSends51WithoutAnyChange",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 200, 100);
@@ -368,14 +376,18 @@ const EdgeCase kEdgeCases[] = {
          FrInvalidateLayout(c);
          return c;
      },
-     {110, 110, 160, 130}, "51:C", 1},
+     {110, 110, 160, 130},
+     "51:C",
+     1},
     {"AFrameOutsideItsParentsVisibleRectangleIsClippedOutAndNotShown",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 200, 100, kFrStyleClipClient);
          t.Run();
          return Named(t, t.At(p, 500, 10, 50, 20), "C");
      },
-     {600, 110, 650, 130}, "51:C 48:C", 0},
+     {600, 110, 650, 130},
+     "51:C 48:C",
+     0},
     {"TheRootGets51WhenTheScreenSizeChangesButNever48",
      [](FrLayout &t) {
          FrPushProc(1, kA, 0);
@@ -383,7 +395,9 @@ const EdgeCase kEdgeCases[] = {
          t.Resize(1000, 800);
          return HFrame(1);
      },
-     {0, 0, 1000, 800}, "51:R", 1},
+     {0, 0, 1000, 800},
+     "51:R",
+     1},
 };
 
 HFrame Named(FrLayout &t, HFrame f, const char *name) {
@@ -413,7 +427,7 @@ TEST_F(FrLayout, FormPlacedChildrenTakeTheFormsPlaceAndSizeAndMeasureWhatItLeave
     sizes[unbound] = FrSize{30, 40};
     const FrSizeInt design{400, 300};
     const FrFormControlDef controls[] = {
-        {1, 10, 0, 100, 10, 4 | 8, 0, 0},  // R alone, T
+        {1, 10, 0, 100, 10, 4 | 8, 0, 0},    // R alone, T
         {2, 5, 20, 0, 12, 2 | 4 | 8, 0, 0},  // L and R without a width, T
     };
     ASSERT_NE(FrFormDefine(p, u"EndToEnd", &design, 2, controls), 0u);
@@ -526,8 +540,8 @@ TEST_F(FrLayout, ChildrenAreLaidOutAgainOnlyWhenTheParentsClientOrVisibleAreaCha
 }
 
 TEST_F(FrLayout, AFrameThatDiesWhileLaidOutLeavesTheRunToTheNextFrame) {
-    for (const uint32_t id : {uint32_t(kFrMsgMeasure), uint32_t(kFrMsgInsets), uint32_t(kFrMsgArranged),
-                              uint32_t(kFrMsgMoved)}) {
+    for (const uint32_t id :
+         {uint32_t(kFrMsgMeasure), uint32_t(kFrMsgInsets), uint32_t(kFrMsgArranged), uint32_t(kFrMsgMoved)}) {
         SCOPED_TRACE(id);
         const HFrame p = At(0, 100, 100, 200, 100);
         const HFrame doomed = At(p, 0, 0, 0, 0);  // measured
