@@ -404,6 +404,7 @@ void FrShutdown() {
     FrRelationShutDown();
     ReleaseCapture();
     // The frame models' global list is emptied here with its module.
+    FrFlushTextureCache();
     FrFontFlush();
     g_api.initialised = 0;
 }

@@ -190,8 +190,8 @@ void Rebuild(FrContentPart *content) {
     if (mask & 1) {
         if (content->backdrop)
             RebuildBackdrop(frame, content->backdrop);
-        FrElementParams element{0, 0, {params.visible[0], params.visible[1], params.visible[2], params.visible[3]},
-                                0, nullptr};
+        FrElementParams element{
+            0, 0, {params.visible[0], params.visible[1], params.visible[2], params.visible[3]}, 0, nullptr};
         FrSendInternal(&frame->msg, kFrMsgDrawElement, reinterpret_cast<uintptr_t>(&element), nullptr);
     }
     if (FrIsValid(handle))
@@ -254,20 +254,20 @@ void FrContentInit(CFrame *frame) {
 
 void FrContentInvalidate(FrContentPart *content, uint32_t kind, uint32_t mask) {
     switch (kind) {
-        case kFrInvalidateAll:
-        case kFrInvalidateResized:
-            Queue(content, kFrLayersAll);
-            return;
-        case kFrInvalidateMoved:
-        case kFrInvalidateShifted:
-            Regroup(FrOfContent(content), kFrLayersAll);
-            return;
-        case kFrInvalidateLayers:
-            ASSERT(mask);
-            Queue(content, mask);
-            return;
-        default:
-            ASSERTMSG(false, "Unknown content invalidation kind.");
+    case kFrInvalidateAll:
+    case kFrInvalidateResized:
+        Queue(content, kFrLayersAll);
+        return;
+    case kFrInvalidateMoved:
+    case kFrInvalidateShifted:
+        Regroup(FrOfContent(content), kFrLayersAll);
+        return;
+    case kFrInvalidateLayers:
+        ASSERT(mask);
+        Queue(content, mask);
+        return;
+    default:
+        ASSERTMSG(false, "Unknown content invalidation kind.");
     }
 }
 
@@ -325,12 +325,17 @@ void FrContentStateChanged(CFrame *frame, uint32_t state, uint32_t changed) {
         InvalidateSubtree(frame);
 }
 
+void FrContentAssertDrawing(uint32_t layer) {
+    ASSERTMSG(layer < 32 && (g_content.rebuildMask & (1u << layer)),
+              "Models may only be added while the layer is drawn.");
+}
+
 void FrContentAddModels(FrContentPart *content, uint32_t count, const HGrModel *models, uint32_t layer,
                         uint32_t adopt) {
     ASSERT(count);
     ASSERT(models);
     ASSERT(layer < kFrLayerCount);
-    ASSERTMSG(g_content.rebuildMask & (1u << layer), "Models may only be added while the layer is drawn.");
+    FrContentAssertDrawing(layer);
     if (!count || !models || layer >= kFrLayerCount || !(g_content.rebuildMask & (1u << layer)))
         return;
     if (content->layers.count <= layer) {

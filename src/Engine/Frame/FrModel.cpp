@@ -89,10 +89,13 @@ void Add(CFrame *frame, HGrModel model, uint32_t layer, HGrModel *out) {
         *out = model;
 }
 
+// Checked before anything is built, so that misuse leaves nothing behind.
 CFrame *Target(HFrame frame, uint32_t layer) {
     ASSERT(frame);
     ASSERT(layer < kFrLayerCount);
-    return FrLookup(frame);
+    CFrame *f = FrLookup(frame);
+    FrContentAssertDrawing(layer);
+    return f;
 }
 
 }  // namespace
@@ -181,11 +184,14 @@ constexpr uint8_t kGridVertexLines[16][2] = {
     {0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {3, 0}, {3, 1}, {2, 1},
     {2, 2}, {3, 2}, {3, 3}, {2, 3}, {0, 2}, {1, 2}, {1, 3}, {0, 3},
 };
+// Three to a triangle, two triangles to a patch.
+// clang-format off
 constexpr uint16_t kGridIndices[54] = {
-    0, 2, 1, 0, 3,  2,  1, 7,  4,  1, 2,  7,  2, 8,  7,  2, 13, 8,
-    3, 13, 2, 3, 12, 13, 4, 6,  5,  4, 7,  6,  7, 9,  6,  7, 8,  9,
-    8, 10, 9, 8, 11, 10, 12, 14, 13, 12, 15, 14, 13, 11, 8, 13, 14, 11,
+    0, 2, 1,  0, 3, 2,    1, 7, 4,  1, 2, 7,    2, 8, 7,  2, 13, 8,
+    3, 13, 2,  3, 12, 13,  4, 6, 5,  4, 7, 6,    7, 9, 6,  7, 8, 9,
+    8, 10, 9,  8, 11, 10,  12, 14, 13,  12, 15, 14,  13, 11, 8,  13, 14, 11,
 };
+// clang-format on
 
 // The outline's texture: every row the pattern's bits, pixel i = bit i.
 HGrTexture OutlineTexture(uint32_t color, uint32_t pattern) {
@@ -326,5 +332,12 @@ void FrFlushTextureCache() {
 #if VD_TEST_BUILD
 void FrModelResetForTest() {
     FrFlushTextureCache();
+}
+
+uint32_t FrTextureCacheCountForTest() {
+    uint32_t n = 0;
+    for (CachedTexture *e = ListFirst(&g_model.textures.all); e; e = ListNext(&g_model.textures.all, e))
+        ++n;
+    return n;
 }
 #endif

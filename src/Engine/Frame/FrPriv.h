@@ -94,8 +94,8 @@ struct FrContentPart {
     IFrame::CBackdrop *backdrop = nullptr;
     CArray<FrContentLayer> layers{kFrLayerStep};  // grows to the highest layer used
     float alpha = 1.0f;                           // own alpha
-    CListLink fadeLink;     // the fade list, or the destroy-after-fade list
-    CListLink invalidLink;  // the invalid list
+    CListLink fadeLink;                           // the fade list, or the destroy-after-fade list
+    CListLink invalidLink;                        // the invalid list
     // The content pass that last rebuilt the frame and how often it did:
     // a frame that keeps invalidating itself while drawing waits for the
     // next pass after its second rebuild.
@@ -408,8 +408,10 @@ void FrContentInvalidate(FrContentPart *content, uint32_t kind, uint32_t mask);
 // The only way models enter a layer. adopt: the layer takes the caller's
 // handles; else duplicates. REQUIRES: count != 0, models, the layer being
 // rebuilt.
-void FrContentAddModels(FrContentPart *content, uint32_t count, const HGrModel *models, uint32_t layer,
-                        uint32_t adopt);
+void FrContentAddModels(FrContentPart *content, uint32_t count, const HGrModel *models, uint32_t layer, uint32_t adopt);
+// Models may join the layer now (the frame's draw message for it is being
+// delivered); else a failed assertion.
+void FrContentAssertDrawing(uint32_t layer);
 // For the render cache: 0 when layer is past the frame's layers, else
 // appends the layer's models (the backdrop's first for layer 0) and 1.
 uint32_t FrContentGetLayerModels(FrContentPart *content, uint32_t layer, CArray<HGrModel> *out);
@@ -431,8 +433,8 @@ float FrContentEffectiveAlpha(CFrame *frame);
 HGrModel FrBuildQuad(const FrQuadRect *rect, const FrTexCoord *corner0, const FrTexCoord *corner1,
                      HGrMaterial material);
 // A quad of a pixel region of a named texture, inset by half a texel.
-HGrModel FrBuildTextureQuad(const FrQuadRect *rect, const char16_t *name, const FrTexSize *size,
-                            const FrPixelPos *pos, const FrTexSize *source, uint32_t op, uint32_t stageFlags);
+HGrModel FrBuildTextureQuad(const FrQuadRect *rect, const char16_t *name, const FrTexSize *size, const FrPixelPos *pos,
+                            const FrTexSize *source, uint32_t op, uint32_t stageFlags);
 // 16 vertices on the outer and inner lines, 9 patches of two triangles.
 HGrModel FrBuildNineGrid(const FrQuadRect *rect, const FrInsets *insets, const char16_t *name, const FrTexSize *size,
                          uint32_t op, uint32_t stageFlags);
@@ -490,6 +492,7 @@ void FrTextResetForTest();
 void FrFormResetForTest();
 void FrContentResetForTest();
 void FrModelResetForTest();
+uint32_t FrTextureCacheCountForTest();
 // The child table's bucket count and its longest chain.
 void FrRelationTableStatsForTest(uint32_t *buckets, uint32_t *longest);
 // Whether a typeface file is present (null: the data archive answers).
