@@ -522,15 +522,15 @@ FrSize FrLayoutMeasureRules(CFrame *frame, FrSize available) {
             const uint32_t centre = line * 3;
             const float gaps = float(rowCount - 1) * context.FontGap();
             const float l = BinWidth(context, centre + 1), r = BinWidth(context, centre + 2);
-            const float width = BinFilled(context.bins[centre]) ? BinWidth(context, centre) + 2 * Max(l, r) + gaps
-                                                                : l + r + gaps;
+            const float width =
+                BinFilled(context.bins[centre]) ? BinWidth(context, centre) + 2 * Max(l, r) + gaps : l + r + gaps;
             s.w = Max(s.w, width);
         }
         if (columnCount) {
             const float gaps = float(columnCount - 1) * context.FontGap();
             const float b = BinHeight(context, line + 3), t = BinHeight(context, line + 6);
-            const float height = BinFilled(context.bins[line]) ? BinHeight(context, line) + 2 * Max(b, t) + gaps
-                                                               : b + t + gaps;
+            const float height =
+                BinFilled(context.bins[line]) ? BinHeight(context, line) + 2 * Max(b, t) + gaps : b + t + gaps;
             s.h = Max(s.h, height);
         }
     }
@@ -555,7 +555,8 @@ FrRectF FrLayoutComputeRect(CFrame *frame) {
     const FrRectF p = FrRectPlacementRect(frame);
     float w = p.right - p.left, h = p.top - p.bottom;
     if (w == 0.0f || h == 0.0f) {
-        const FrSizeInt f = FrFormSizeControl(frame, FrSizeInt{int32_t(MathRoundToUint(pw)), int32_t(MathRoundToUint(ph))});
+        const FrSizeInt f =
+            FrFormSizeControl(frame, FrSizeInt{int32_t(MathRoundToUint(pw)), int32_t(MathRoundToUint(ph))});
         if (w == 0.0f)
             w = float(f.w);
         if (h == 0.0f)
@@ -670,8 +671,8 @@ uint32_t FrLayoutPass(CFrame *frame, FrRectF r) {
 
     if (clientResized || (frame->state & kFrStateArrangeOwed)) {
         FrStateChange(frame, 0, kFrStateArrangeOwed, 0);
-        const FrArrangedMsg msg{c.right - c.left, c.top - c.bottom, f[0] - c.left, f[1] - c.bottom,
-                                f[2] - c.left,    f[3] - c.bottom};
+        const FrArrangedMsg msg{c.right - c.left, c.top - c.bottom, f[0] - c.left,
+                                f[1] - c.bottom,  f[2] - c.left,    f[3] - c.bottom};
         FrSendInternal(&frame->msg, kFrMsgArranged, reinterpret_cast<uintptr_t>(&msg), nullptr);
         if (!FrIsValid(handle))
             return 0;

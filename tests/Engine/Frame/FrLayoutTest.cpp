@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "Engine/Frame/FrFixture.h"
-#include "TestSupport/TestPaths.h"
+#include "Engine/Frame/FrOracle.h"
 
 // Rectangles compare and print whole (found by argument lookup, so global).
 inline bool operator==(const FrRectF &a, const FrRectF &b) {
@@ -23,31 +23,13 @@ namespace {
 
 constexpr FrProc kA = FrTestProc<1>;
 
-std::string Hex(float v) {
-    uint32_t b;
-    memcpy(&b, &v, 4);
-    char s[16];
-    snprintf(s, sizeof s, "%08x", b);
-    return s;
-}
-
-struct Lcg {
-    uint64_t s = 0x2545F4914F6CDD1Dull;
-    uint32_t Next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(s >> 33);
-    }
-    uint32_t Below(uint32_t n) { return Next() % n; }
-    // Multiples of 1/8 and odd thirds, so halves and sums round.
-    float Value(float range) {
-        const float v = float(Below(uint32_t(range) * 8)) / 8.0f;
-        return Below(4) == 0 ? v / 3.0f : v;
-    }
+// The oracle's generator with zeros now and then, to reach the fall-backs.
+struct Lcg : FrLcg {
+    Lcg() { s = 0x2545F4914F6CDD1Dull; }
     // Zero a quarter of the time.
     float MaybeZero(float range) { return Below(4) == 0 ? 0.0f : Value(range); }
 };
 
-// Public, so that the edge-case table's builders can use it.
 class FrLayout : public FrFixture {
 public:
     using FrFixture::Create;
@@ -134,7 +116,6 @@ public:
     std::map<HFrame, std::string> names;
 };
 
-
 // ---------------------------------------------------------------------------
 // The model
 // ---------------------------------------------------------------------------
@@ -212,25 +193,26 @@ TEST_F(FrLayout, ComputedRectanglesAndRulePlacementsAgreeBitForBitWithTheModel) 
         }
         const FrRectF r = FrLayoutComputeRect(rec);
         const int16_t *co = FrLookup(parent)->rect.childOffset;
-        out << "compute " << Hex(sw) << ' ' << Hex(sh) << ' ' << Hex(pc[0]) << ' ' << Hex(pc[1]) << ' ' << Hex(pc[2])
-            << ' ' << Hex(pc[3]) << ' ' << Hex(co[0]) << ' ' << Hex(co[1]) << ' ' << std::hex << rec->style << ' '
-            << given.flags << std::dec << ' ' << Hex(given.x1) << ' ' << Hex(given.y1) << ' ' << Hex(given.x2) << ' '
-            << Hex(given.y2) << ' ' << Hex(answer.w) << ' ' << Hex(answer.h) << ' ' << ownMin.w << ' ' << ownMin.h
-            << ' ' << Hex(in.left) << ' ' << Hex(in.bottom) << ' ' << Hex(in.right) << ' ' << Hex(in.top) << ' '
-            << form << " | " << Hex(r.left) << ' ' << Hex(r.bottom) << ' ' << Hex(r.right) << ' ' << Hex(r.top)
-            << '\n';
+        out << "compute " << FrHex(sw) << ' ' << FrHex(sh) << ' ' << FrHex(pc[0]) << ' ' << FrHex(pc[1]) << ' '
+            << FrHex(pc[2]) << ' ' << FrHex(pc[3]) << ' ' << FrHex(co[0]) << ' ' << FrHex(co[1]) << ' ' << std::hex
+            << rec->style << ' ' << given.flags << std::dec << ' ' << FrHex(given.x1) << ' ' << FrHex(given.y1) << ' '
+            << FrHex(given.x2) << ' ' << FrHex(given.y2) << ' ' << FrHex(answer.w) << ' ' << FrHex(answer.h) << ' '
+            << ownMin.w << ' ' << ownMin.h << ' ' << FrHex(in.left) << ' ' << FrHex(in.bottom) << ' ' << FrHex(in.right)
+            << ' ' << FrHex(in.top) << ' ' << form << " | " << FrHex(r.left) << ' ' << FrHex(r.bottom) << ' '
+            << FrHex(r.right) << ' ' << FrHex(r.top) << '\n';
     }
     sizes.clear();
     insets.clear();
 
-    static constexpr uint32_t kBits[] = {0x1,     0x2,      0x4,      0x8,      0x10,      0x20,      0x40,     0x80,
-                                         0x100,   0x200,    0x400,    0x800,    0x10000,   0x20000,   0x40000,  0x80000,
-                                         0x100000, 0x200000, 0x400000, 0x800000, 0x1000000, 0x2000000, 0x4000000};
+    static constexpr uint32_t kBits[] = {0x1,      0x2,      0x4,       0x8,       0x10,     0x20,
+                                         0x40,     0x80,     0x100,     0x200,     0x400,    0x800,
+                                         0x10000,  0x20000,  0x40000,   0x80000,   0x100000, 0x200000,
+                                         0x400000, 0x800000, 0x1000000, 0x2000000, 0x4000000};
     for (int i = 0; i < 900; ++i) {
         const float W = rng.Value(800) + 1, H = rng.Value(600) + 1;
         const HFrame container = Create(0, kA);
         std::ostringstream line;
-        line << "rules " << Hex(W) << ' ' << Hex(H) << ' ' << Hex(gap);
+        line << "rules " << FrHex(W) << ' ' << FrHex(H) << ' ' << FrHex(gap);
         const uint32_t n = 1 + rng.Below(4);
         line << ' ' << n;
         for (uint32_t c = 1; c <= n; ++c) {
@@ -240,7 +222,7 @@ TEST_F(FrLayout, ComputedRectanglesAndRulePlacementsAgreeBitForBitWithTheModel) 
             FrShow(child, shown);
             const FrSize s{rng.Value(300) + 1, rng.Value(200) + 1};
             sizes[child] = s;
-            line << ' ' << c << ' ' << shown << ' ' << popup << ' ' << Hex(s.w) << ' ' << Hex(s.h);
+            line << ' ' << c << ' ' << shown << ' ' << popup << ' ' << FrHex(s.w) << ' ' << FrHex(s.h);
         }
         const uint32_t m = 1 + rng.Below(5);
         line << ' ' << m;
@@ -257,36 +239,29 @@ TEST_F(FrLayout, ComputedRectanglesAndRulePlacementsAgreeBitForBitWithTheModel) 
             FrLayoutAddRule(rec, childId, flags, a, b, ref);
             if (r == 0)
                 flags |= kFrRuleInContainer;
-            line << ' ' << childId << ' ' << std::hex << flags << std::dec << ' ' << ref << ' ' << Hex(a.x) << ' '
-                 << Hex(a.y) << ' ' << Hex(b.x) << ' ' << Hex(b.y);
+            line << ' ' << childId << ' ' << std::hex << flags << std::dec << ' ' << ref << ' ' << FrHex(a.x) << ' '
+                 << FrHex(a.y) << ' ' << FrHex(b.x) << ' ' << FrHex(b.y);
             if (childId <= n && std::find(placedIds.begin(), placedIds.end(), childId) == placedIds.end())
                 placedIds.push_back(childId);
         }
         const FrSize needed = FrLayoutMeasureRules(rec, FrSize{W, H});
         FrLayoutArrangeRules(rec, FrSize{W, H});
-        line << " | " << Hex(needed.w) << ' ' << Hex(needed.h);
+        line << " | " << FrHex(needed.w) << ' ' << FrHex(needed.h);
         for (uint32_t id : placedIds) {
             FrPlacement pl;
             FrGetPlacement(FrGetChild(container, id), &pl);
             EXPECT_EQ(pl.flags, kFrAnchorLeft | kFrAnchorBottom);
-            line << ' ' << Hex(pl.x1) << ' ' << Hex(pl.y1) << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2);
+            line << ' ' << FrHex(pl.x1) << ' ' << FrHex(pl.y1) << ' ' << FrHex(pl.x2) << ' ' << FrHex(pl.y2);
         }
         out << line.str() << '\n';
         FrDestroy(container);
     }
     out.close();
-    const std::string model = std::string(VdSourceDir()) + "/tests/Engine/Frame/frame_place_model.py";
-    const std::string command = std::string(VD_FRAME_PYTHON) + " " + model + " " + casesPath + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    EXPECT_EQ(pclose(pipe), 0) << output;
+    int status = 0;
+    const std::string output = FrRunModel("frame_place_model.py", casesPath, &status);
+    EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "ok 1200\n");
 }
-
 
 // ---------------------------------------------------------------------------
 // The edge cases of queueing, anchoring, popups, tolerance and clipping
@@ -319,7 +294,9 @@ const EdgeCase kEdgeCases[] = {
          FrSetRect(p, &pos, &size);  // P now queued behind C
          return c;
      },
-     {110, 110, 160, 130}, "51:P 48:P 51:C 48:C", 1},
+     {110, 110, 160, 130},
+     "51:P 48:P 51:C 48:C",
+     1},
     {"ATopAnchorWithoutHeightGrowsDownFromTheTopByTheMeasuredHeight",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 400, 300);
@@ -331,7 +308,9 @@ const EdgeCase kEdgeCases[] = {
          FrSetRectAnchored(c, &pos, &size, kFrAnchorLeft | kFrAnchorTop);
          return c;
      },
-     {110, 310, 160, 350}, "51:C 48:C", 1},
+     {110, 310, 160, 350},
+     "51:C 48:C",
+     1},
     {"ARightAnchorWithoutWidthKeepsItsLeftEdgeAtTheAnchorPoint",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 400, 300);
@@ -343,10 +322,14 @@ const EdgeCase kEdgeCases[] = {
          FrSetRectAnchored(c, &pos, &size, kFrAnchorRight | kFrAnchorBottom);
          return c;
      },
-     {400, 110, 460, 130}, "51:C 48:C", 1},
+     {400, 110, 460, 130},
+     "51:C 48:C",
+     1},
     {"APopupLargerThanTheScreenSitsAtZeroCutToTheScreen",
-     [](FrLayout &t) { return Named(t, t.At(0, -50, 100, 2000, 1500, kFrStylePopup), "C"); }, {0, 0, 1600, 1200},
-     "51:C 48:C", 1},
+     [](FrLayout &t) { return Named(t, t.At(0, -50, 100, 2000, 1500, kFrStylePopup), "C"); },
+     {0, 0, 1600, 1200},
+     "51:C 48:C",
+     1},
     {"AMoveUnderATenthSendsNeither51Nor48",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 200, 100);
@@ -358,7 +341,9 @@ const EdgeCase kEdgeCases[] = {
          FrSetRect(c, &pos, &size);
          return c;
      },
-     {110, 110, 160, 130}, "", 1},
+     {110, 110, 160, 130},
+     "",
+     1},
     {"AForcedArrangeSends51WithoutAnyChange",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 200, 100);
@@ -368,14 +353,18 @@ const EdgeCase kEdgeCases[] = {
          FrInvalidateLayout(c);
          return c;
      },
-     {110, 110, 160, 130}, "51:C", 1},
+     {110, 110, 160, 130},
+     "51:C",
+     1},
     {"AFrameOutsideItsParentsVisibleRectangleIsClippedOutAndNotShown",
      [](FrLayout &t) {
          const HFrame p = t.At(0, 100, 100, 200, 100, kFrStyleClipClient);
          t.Run();
          return Named(t, t.At(p, 500, 10, 50, 20), "C");
      },
-     {600, 110, 650, 130}, "51:C 48:C", 0},
+     {600, 110, 650, 130},
+     "51:C 48:C",
+     0},
     {"TheRootGets51WhenTheScreenSizeChangesButNever48",
      [](FrLayout &t) {
          FrPushProc(1, kA, 0);
@@ -383,7 +372,9 @@ const EdgeCase kEdgeCases[] = {
          t.Resize(1000, 800);
          return HFrame(1);
      },
-     {0, 0, 1000, 800}, "51:R", 1},
+     {0, 0, 1000, 800},
+     "51:R",
+     1},
 };
 
 HFrame Named(FrLayout &t, HFrame f, const char *name) {
@@ -404,6 +395,24 @@ TEST_P(FrLayoutEdge, LaysOutAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrLayoutEdge, ::testing::ValuesIn(kEdgeCases),
                          [](const ::testing::TestParamInfo<EdgeCase> &i) { return std::string(i.param.name); });
+
+TEST_F(FrLayout, FormPlacedChildrenTakeTheFormsPlaceAndSizeAndMeasureWhatItLeavesOpen) {
+    const HFrame p = At(0, 0, 0, 500, 300);
+    // New frames are placed by the form until a setter places them.
+    const HFrame right = Create(p, kA, 0, 0, 1), open = Create(p, kA, 0, 0, 2), unbound = Create(p, kA, 0, 0, 3);
+    sizes[open] = FrSize{70, 15};
+    sizes[unbound] = FrSize{30, 40};
+    const FrSizeInt design{400, 300};
+    const FrFormControlDef controls[] = {
+        {1, 10, 0, 100, 10, 4 | 8, 0, 0},    // R alone, T
+        {2, 5, 20, 0, 12, 2 | 4 | 8, 0, 0},  // L and R without a width, T
+    };
+    ASSERT_NE(FrFormDefine(p, u"EndToEnd", &design, 2, controls), 0u);
+    Run();
+    EXPECT_EQ(FrameOf(right), (FrRectF{110, 290, 210, 300})) << "500 + 10 + 100 - 400 - 100, from the top";
+    EXPECT_EQ(FrameOf(open), (FrRectF{5, 268, 75, 280})) << "width 0: its own measured width";
+    EXPECT_EQ(FrameOf(unbound), (FrRectF{0, 0, 30, 40})) << "no form entry: at 0, 0, measured";
+}
 
 // ---------------------------------------------------------------------------
 // Measuring
@@ -508,8 +517,8 @@ TEST_F(FrLayout, ChildrenAreLaidOutAgainOnlyWhenTheParentsClientOrVisibleAreaCha
 }
 
 TEST_F(FrLayout, AFrameThatDiesWhileLaidOutLeavesTheRunToTheNextFrame) {
-    for (const uint32_t id : {uint32_t(kFrMsgMeasure), uint32_t(kFrMsgInsets), uint32_t(kFrMsgArranged),
-                              uint32_t(kFrMsgMoved)}) {
+    for (const uint32_t id :
+         {uint32_t(kFrMsgMeasure), uint32_t(kFrMsgInsets), uint32_t(kFrMsgArranged), uint32_t(kFrMsgMoved)}) {
         SCOPED_TRACE(id);
         const HFrame p = At(0, 100, 100, 200, 100);
         const HFrame doomed = At(p, 0, 0, 0, 0);  // measured
