@@ -56,7 +56,11 @@ void Queue(FrContentPart *content, uint32_t mask) {
 void Regroup(CFrame *frame, uint32_t mask) {
     FrContentPart *content = &frame->content;
     const auto group = [&](uint32_t groupMask, void (*transforms)(CFrame *)) {
-        if (!(mask & groupMask))
+        // The layout regroups every frame it lays out: a group without
+        // models costs nothing.
+        bool any = false;
+        ForEachLayer(content, mask & groupMask, [&](uint32_t, FrContentLayer *l) { any = any || l->count; });
+        if (!any)
             return;
         transforms(frame);
         ForEachLayer(content, mask & groupMask, [](uint32_t, FrContentLayer *l) {

@@ -188,6 +188,33 @@ TEST_F(FrModel, AddersSnapToPixelsAndMarkEveryModel) {
     EXPECT_EQ(g[3].y, y0 + 32 * 0.33333334f);
 }
 
+TEST_F(FrModel, AnImageListCellIsAQuadOfItsPageMaterial) {
+    const FrCellSize cellSize{16, 8};
+    HFrameImageList list = FrImgListCreate(kImgFmtArgb8888, 7, 0, &cellSize, 0);
+    FrImgListAlloc(list);
+    const uint32_t cell = FrImgListAlloc(list);  // not at the page's origin
+    float size[2], origin[2];
+    HGrMaterial page = FrImgListGetCell(list, cell, size, origin);
+    ASSERT_TRUE(page);
+    const FrQuadRect r{20, 30, 52, 46};
+    HGrModel kept = nullptr;
+    const std::vector<HGrModel> models = DrawWith([&] { FrAddImgListImage(frame, &r, list, cell, 4, &kept); });
+    ASSERT_EQ(models.size(), 1u);
+    ASSERT_TRUE(kept) << "the caller asked for the model too";
+    EXPECT_EQ(GrModelFromHandle(kept), GrModelFromHandle(models[0]));
+    EXPECT_EQ(static_cast<CHandleObject *>(GrModelFromHandle(kept)->parts[0].material),
+              HandleGetRecord(HandleOf(page))->object.load());
+    const std::vector<FrProbeVertex> v = FrModelVertices(kept);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].s, origin[0]);
+    EXPECT_EQ(v[0].t, origin[1] + size[1]) << "the cell's top row at the upper edge";
+    EXPECT_EQ(v[3].s, origin[0] + size[0]);
+    EXPECT_EQ(v[3].t, origin[1]);
+    HandleClose(HandleOf(kept));
+    HandleClose(HandleOf(page));
+    HandleClose(HandleOf(list));
+}
+
 TEST_F(FrModel, TexturesRefuseBadSizesAndEmptyRectanglesAddNothing) {
     const FrTexSize tex{64, 32}, tall{64, 128}, odd{96, 32}, source{8, 8};
     const FrPixelPos pos{0, 0};
