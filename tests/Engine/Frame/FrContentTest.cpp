@@ -398,6 +398,28 @@ TEST_F(FrContent, AMovedFrameIsRegroupedWithoutARedraw) {
     EXPECT_EQ(draws.size(), 1u);
 }
 
+TEST_F(FrContent, TheRenderPassLaysOutThenDrawsAndMovesWithoutRedrawing) {
+    // Through the whole render pass: the layout queue tells the content
+    // part what changed.
+    const HFrame f = Create(0, kA);
+    const FrPoint pos{40, 30};
+    const FrSize size{120, 80};
+    FrSetRect(f, &pos, &size);
+    Frame(16);
+    ASSERT_EQ(draws, (std::vector<std::pair<HFrame, uint32_t>>{{f, 0xFFFFFFFFu}}));
+    const GrFrustum *view = Model(f, 4) ? Model(f, 4)->view : nullptr;
+    const FrPoint moved{60, 35};
+    FrSetPos(f, &moved);
+    Frame(16);
+    EXPECT_EQ(draws.size(), 1u) << "moved, not redrawn";
+    EXPECT_NE(Model(f, 4)->view, view) << "regrouped at the new place";
+    const FrSize bigger{150, 80};
+    FrSetSize(f, &bigger);
+    Frame(16);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1].second, 0xFFFFFFFFu) << "resized: every layer";
+}
+
 TEST_F(FrContent, TheBackdropFadesInToAlpha51) {
     const HFrame modal = Child(0, kFrStyleModal);
     const HFrame plain = Child(0);
