@@ -187,7 +187,7 @@ struct CFrame {
     FrRectPart rect;                      // 11
     FrRelationPart relation;              // 12
     uint32_t state = kFrStateInitial;     // 13
-    uint32_t style = 0;                   // 14, never changed after creation
+    uint32_t style = 0;                   // 14; after creation only a rule measuring the frame adds 0x300
     uint32_t fontId = 0;                  // 15 text style index
     FrTimerPart timers;                   // 16
     void *toolTip = nullptr;              // 17

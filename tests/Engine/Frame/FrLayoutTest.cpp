@@ -606,4 +606,21 @@ TEST_F(FrLayout, RulesPlaceBesideTheReferenceInItsBinAndMeasureTheBins) {
     EXPECT_EQ(s.h, 10.0f);
 }
 
+TEST_F(FrLayout, AMeasuredChildThatChangesSizeIsPlacedAgainByItsContainersRules) {
+    const HFrame container = At(0, 0, 0, 300, 200);
+    const HFrame child = Create(container, kA, 0, 0, 1);
+    sizes[child] = FrSize{30, 20};
+    FrAddLayoutRule(container, 1, kFrRuleRight | kFrRuleBottom, -1);
+    Run();
+    EXPECT_EQ(FrameOf(child), (FrRectF{270, 0, 300, 20}));
+    log.clear();
+    sizes[child] = FrSize{50, 20};
+    FrInvalidateSize(child);
+    Run();
+    EXPECT_EQ(FrameOf(child), (FrRectF{250, 0, 300, 20})) << "still at the right edge";
+    EXPECT_EQ(Log(),
+              "51:" + std::to_string(container) + " 51:" + std::to_string(child) + " 48:" + std::to_string(child))
+        << "the container owes an arrange although its own size stayed";
+}
+
 }  // namespace
