@@ -377,6 +377,20 @@ TEST_F(FrContent, ASelfInvalidatingFrameIsRebuiltAgainAtMostOnceAPass) {
     Pass();
     EXPECT_EQ(DrawnFrames(), (std::vector<HFrame>{always, always}));
     EXPECT_EQ(ModelCount(always), 10u);
+
+    // Two frames that invalidate each other end the pass the same way.
+    const HFrame a = Child(0), b = Child(0);
+    Pass();
+    onDraw = [&](HFrame h, const FrDrawParams *) {
+        if (h == a || h == b)
+            FrInvalidateLayers(h == a ? b : a, 0x10);
+    };
+    draws.clear();
+    log.Take();
+    FrInvalidate(a);
+    Pass();
+    EXPECT_EQ(DrawnFrames(), (std::vector<HFrame>{always, a, b, a, b})) << "each at most twice";
+    EXPECT_EQ(log.Take(), "") << "neither invalidated itself";
 }
 
 TEST_F(FrContent, AMovedFrameIsRegroupedWithoutARedraw) {
