@@ -3,7 +3,8 @@
 // three chained virtual calls; broadcast 61 to 1,000 registered frames,
 // beside calling 1,000 std::functions from a vector. Goals: within 2x, and
 // the broadcast allocates nothing (counter "allocs": heap allocations per
-// broadcast, from a wrapper of this program's C allocator).
+// broadcast, from a wrapper of this program's C allocator). Then the layout
+// and the child tables (below).
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -207,5 +208,69 @@ void BM_RefUnorderedMapByNameAmong20000(benchmark::State &state) {
     RefFind(state, true);
 }
 BENCHMARK(BM_RefUnorderedMapByNameAmong20000);
+
+// The layout of 10,000 frames from scratch: 100 anchored panels under the
+// root, 33 anchored containers in each, and in each container two children
+// placed by layout rules (one in the container, one beside it). Reported in
+// microseconds a layout; beside it, the reference: one message to each of
+// the same 10,000 frames through FrSendMsg (counter "sends" says how many
+// such messages one layout costs). A run with nothing queued is timed on
+// its own.
+constexpr uint32_t kPanels = 100, kContainers = 33;
+
+struct LaidOut : Frames {
+    LaidOut() {
+        FrUpdateScreenMetrics(1600, 1200);
+        frames.push_back(1);
+        for (uint32_t p = 0; p < kPanels; ++p) {
+            const HFrame panel = Add(0, p, FrPoint{float(p % 10) * 160, float(p / 10) * 120}, FrSize{150, 110});
+            for (uint32_t c = 0; c < kContainers; ++c) {
+                const HFrame container = Add(panel, c, FrPoint{float(c % 3) * 50, float(c / 3) * 10}, FrSize{48, 9});
+                Add(container, 1, FrPoint{0, 0}, FrSize{0, 0});
+                Add(container, 2, FrPoint{0, 0}, FrSize{0, 0});
+                CFrame *rec = FrLookup(container);
+                FrLayoutAddRule(rec, 1, kFrRuleInContainer | kFrRuleLeft, FrPoint{20, 9}, FrPoint{0, 0}, -1);
+                FrLayoutAddRule(rec, 2, kFrRuleRightOf, FrPoint{20, 9}, FrPoint{0, 0}, -1);
+            }
+        }
+        FrLayoutRun();
+    }
+    HFrame Add(HFrame parent, uint32_t id, FrPoint pos, FrSize size) {
+        const HFrame f = FrCreate(parent, 0, id, PassOn<0>, 0, nullptr);
+        FrSetRectAnchored(f, &pos, &size, kFrAnchorLeft | kFrAnchorTop);
+        frames.push_back(f);
+        return f;
+    }
+    std::vector<HFrame> frames;
+};
+
+void BM_FrLayoutResetAllAndRun10000(benchmark::State &state) {
+    LaidOut tree;
+    for (auto _ : state) {
+        FrLayoutResetAll();
+        FrLayoutRun();
+    }
+    state.counters["frames"] = double(tree.frames.size());
+}
+BENCHMARK(BM_FrLayoutResetAllAndRun10000)->Unit(benchmark::kMicrosecond);
+
+void BM_RefSendTo10000Frames(benchmark::State &state) {
+    LaidOut tree;
+    uintptr_t value = 0;
+    for (auto _ : state) {
+        for (HFrame f : tree.frames)
+            value = FrSendMsg(f, kMsg, value, nullptr);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_RefSendTo10000Frames)->Unit(benchmark::kMicrosecond);
+
+void BM_FrLayoutRunEmptyQueue(benchmark::State &state) {
+    LaidOut tree;
+    for (auto _ : state)
+        FrLayoutRun();
+    benchmark::DoNotOptimize(FrLayoutQueue());
+}
+BENCHMARK(BM_FrLayoutRunEmptyQueue);
 
 BENCHMARK_MAIN();

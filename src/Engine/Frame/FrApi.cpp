@@ -64,6 +64,7 @@ FrApiState g_api;
 // record was constructed with.
 CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const char16_t *name) {
     auto *frame = new (MEM_ALLOC(sizeof(CFrame), 0)) CFrame{};
+    FrContentInit(frame);                                   // 2
     ListLinkInit(&frame->frameListLink);                    // 5
     FrMsgPartInit(frame, childId);                          // 9
     FrRectInit(frame);                                      // 11
@@ -76,8 +77,9 @@ CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const 
 
 // The parts' creation hooks, after the chain is built and before message 9.
 void CreateHooks(CFrame *frame) {
-    // Content (modal frames), keys (modal push) and mouse (auto-close
-    // popups) join here with their modules.
+    FrContentAttach(frame);
+    // Keys (modal push) and mouse (auto-close popups) join here with their
+    // modules.
     FrRectAttach(frame);
     FrRelationAttach(frame);
     if (frame->style & kFrStyleHidden)
@@ -93,11 +95,9 @@ void TeardownParts(CFrame *frame) {
     FrRelationDestroy(&frame->relation);
     FrRectDestroy(frame);
     FrMsgPartDestroy(frame);
-    for (uint32_t i = frame->layouts.count; i-- > 0;)
-        delete frame->layouts.data[i];
-    ArrayDestroy(&frame->layouts);
+    FrLayoutRulesDestroy(frame);
     ListLinkUnlink(&frame->frameListLink);
-    ListLinkUnlink(&frame->content.globalLink);
+    FrContentDestroy(frame);
 }
 
 }  // namespace
@@ -202,9 +202,9 @@ void FrStateChange(CFrame *frame, uint32_t set, uint32_t clear, uint32_t toggle)
     const uint32_t old = frame->state;
     const uint32_t now = ((old & ~clear) | set) ^ toggle;
     frame->state = now;
-    // The state hooks of the render cache, the content part, the key part and
-    // the mouse part run here, in this order, with (now, old ^ now), also
-    // when nothing changed.
+    // The render cache's hook joins here with its module, before the content
+    // part's; the key and mouse parts' after it.
+    FrContentStateChanged(frame, now, old ^ now);
 }
 
 uint32_t FrStateShownChanged(uint32_t state, uint32_t changed) {
@@ -404,6 +404,7 @@ void FrShutdown() {
     FrRelationShutDown();
     ReleaseCapture();
     // The frame models' global list is emptied here with its module.
+    FrFlushTextureCache();
     FrFontFlush();
     g_api.initialised = 0;
 }
@@ -414,7 +415,7 @@ void FrSetLanguage(uint32_t language, uint32_t flags) {
         EvtWindowSize size{};
         FrGetWindowSize(&size);
         FrUpdateScreenMetrics(uint32_t(size.width > 0 ? size.width : 0), uint32_t(size.height > 0 ? size.height : 0));
-        // Every frame's layout is reset and queued here (the layout queue).
+        FrLayoutResetAll();
     }
     // Every non-client text is requested again here (the non-client part).
     const FrLanguageMsg msg{language, (flags >> 1) & 1};
@@ -482,12 +483,12 @@ void FrOnRender(EvtInfo *info, const void *) {
     ASSERT(fraction >= 0.0f);
     if (fraction > 1.0f)
         fraction = 1.0f;
-    // The layout queue runs here.
+    FrLayoutRun();
     // The mouse state is re-evaluated here when the mouse module asks.
     GrDeviceApplySettings(nullptr);
     const FrRenderMsg render{fraction};
     Broadcast(kFrMsgRender, &render);
-    // The content pass runs here with the fraction.
+    FrContentTick(fraction);
     // The cursor module's first render step runs here.
     if (g_api.clearDepth) {
         const uint32_t color = 0;
@@ -513,8 +514,8 @@ void FrOnResize(EvtInfo *info, const void *payload) {
     if (!usable)
         return;
     FrUpdateScreenMetrics(uint32_t(size.width), uint32_t(size.height));
-    // Every frame's layout is reset and queued here (the layout queue), and
-    // the cursor module re-creates its current cursor.
+    FrLayoutResetAll();
+    // The cursor module re-creates its current cursor here.
     g_api.clearDepth = 1;
 }
 
@@ -565,6 +566,8 @@ void FrResetForTest() {
     FrFontResetForTest();
     FrTextResetForTest();
     FrFormResetForTest();
+    FrContentResetForTest();
+    FrModelResetForTest();
     FrRelationShutDown();
     ListUnlinkAll(FrLayoutQueue());
 }

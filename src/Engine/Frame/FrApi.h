@@ -463,13 +463,129 @@ void FrRectInset(uint32_t flags, FrRectF *rect, float amount);
 void FrRectInsetTrack(uint32_t flags, FrRectF *rect, float amount, FrPoint *tracker);
 
 // ---------------------------------------------------------------------------
-// Measuring and the layout queue (the parts the placement needs)
+// Content layers: a frame draws by adding models to its ten layers while it
+// handles message 8; the models stay until a layer is invalidated again.
+// ---------------------------------------------------------------------------
+// Message 8.
+struct FrDrawParams {
+    uint32_t layers;  // the layers being rebuilt; only these take models now
+    float width, height;
+    float local[4];    // {0, 0, width, height}
+    float visible[4];  // the visible rectangle in the frame's own coordinates
+    uint32_t nonClient[2];
+};
+void FrInvalidate(HFrame frame);
+// REQUIRES: mask != 0.
+void FrInvalidateLayers(HFrame frame, uint32_t mask);
+// The layer takes duplicates of the handles. REQUIRES: count >= 1, layer <
+// 10, during the frame's draw message for that layer.
+void FrAddModels(HFrame frame, uint32_t count, const HGrModel *models, uint32_t layer);
+// Sends message 1; rect: left, bottom, right, top.
+uintptr_t FrDrawElement(HFrame frame, uint32_t kind, uint32_t state, const float *rect, uint32_t layer, void *out);
+// REQUIRES: 0 <= alpha <= 1.
+void FrSetAlpha(HFrame frame, float alpha);
+float FrGetAlpha(HFrame frame);
+// flags: 1 destroy the frame at the end, 2 give it the focus at the end, 4
+// start from the start alpha (else from the current one, at the same rate).
+void FrFadeAlpha(HFrame frame, uint32_t flags, float startAlpha, float endAlpha, float seconds);
+// On: message 33 reaches the frame in place of alpha set on its models.
+void FrSetCustomAlpha(HFrame frame, uint32_t on);
+// Up to the next pixel boundary, with a hundredth of a pixel of tolerance.
+float FrSnapToPixel(float x);
+
+// ---------------------------------------------------------------------------
+// Content models: quads, named textures, nine-grids and outlines. Each adds
+// one model to a layer during the frame's draw message; out: null, or the
+// caller also receives the model and closes its handle.
+// ---------------------------------------------------------------------------
+// {x0, y0, x1, y1}; y1 the upper edge.
+struct FrQuadRect {
+    float x0, y0, x1, y1;
+};
+struct FrTexCoord {
+    float s, t;
+};
+struct FrTexSize {
+    uint32_t width, height;
+};
+struct FrPixelPos {
+    int32_t x, y;
+};
+struct FrOutlineParams {
+    uint32_t color;    // ARGB
+    uint32_t pattern;  // bit i set: pixel i of every 32 drawn
+    uint32_t layer;
+    HGrModel *out;
+};
+void FrAddImage(HFrame frame, const FrQuadRect *rect, HGrMaterial material, const FrTexCoord *size,
+                const FrTexCoord *origin, uint32_t layer, HGrModel *out);
+void FrAddImgListImage(HFrame frame, const FrQuadRect *rect, HFrameImageList list, uint32_t cell, uint32_t layer,
+                       HGrModel *out);
+// REQUIRES: texture sizes powers of two, width >= height; a name.
+void FrAddTexture(HFrame frame, const FrQuadRect *rect, const char16_t *name, const FrTexSize *textureSize,
+                  const FrPixelPos *sourcePos, const FrTexSize *sourceSize, uint32_t textureOp, uint32_t stageFlags,
+                  uint32_t layer, HGrModel *out);
+void FrAddNineGrid(HFrame frame, const FrQuadRect *rect, const FrInsets *insets, const char16_t *name,
+                   const FrTexSize *textureSize, uint32_t textureOp, uint32_t stageFlags, uint32_t layer,
+                   HGrModel *out);
+void FrAddNineGridThirds(HFrame frame, const FrQuadRect *rect, const char16_t *name, const FrTexSize *textureSize,
+                         uint32_t textureOp, uint32_t stageFlags, uint32_t layer, HGrModel *out);
+void FrAddOutline(HFrame frame, const FrQuadRect *rect, const FrOutlineParams *params);
+void FrFlushTextureCache();
+
+// ---------------------------------------------------------------------------
+// Measuring, the layout queue and layout rules
 // ---------------------------------------------------------------------------
 // available 0: unbounded.
 void FrMeasure(FrSize *out, HFrame frame, const FrSize *available);
 void FrMeasureUnbounded(FrSize *out, HFrame frame);
 void FrInvalidateSize(HFrame frame);
+// Message 51 is sent at the next arrange even when the size stays.
 void FrInvalidateLayout(HFrame frame);
+
+// Message 51 (arranged): the client size and the frame rectangle relative to
+// the client's bottom-left corner.
+struct FrArrangedMsg {
+    float clientWidth, clientHeight;
+    float left, bottom, right, top;
+};
+// Message 48 (moved): the frame's bottom-left relative to the parent's
+// client bottom-left, its size and the parent's client size.
+struct FrMovedMsg {
+    float x, y;
+    float width, height;
+    float parentWidth, parentHeight;
+};
+
+// Layout rules: a frame places its children (by child id) in itself or
+// beside the child placed before (reference -1) or a named one. Pair A and
+// pair B are sizes, limits or an offset as the flags say.
+enum : uint32_t {
+    kFrRuleAbove = 0x1,         // bottom = reference top + gap
+    kFrRuleRightOf = 0x2,       // left = reference right + gap
+    kFrRuleLeftOf = 0x4,        // right = reference left - gap
+    kFrRuleBelow = 0x8,         // top = reference bottom - gap
+    kFrRuleGroupExtent = 0x10,  // beside the reference's whole row or column of bins
+    kFrRuleFontGap = 0x20,      // gap = the line height of text style 0, else 0
+    kFrRuleBottom = 0x40,       // container: bottom; relative: bottoms aligned
+    kFrRuleCentre = 0x80,       // relative: centred on the reference
+    kFrRuleLeft = 0x100,        // container: left; relative: lefts aligned
+    kFrRuleRight = 0x200,       // container: right; relative: rights aligned
+    kFrRuleTop = 0x400,         // container: top; relative: tops aligned
+    kFrRuleInContainer = 0x800,
+    kFrRuleFillWidth = 0x10000,   // arranging: the whole available width
+    kFrRuleFillHeight = 0x20000,  // arranging: the whole available height
+    kFrRuleMeasureNoHeight = 0x40000,
+    kFrRuleMeasureNoWidth = 0x80000,
+    kFrRuleSizeFromRef = 0x100000,  // height beside (2, 4), width above or below (1, 8)
+    kFrRuleLimitToRef = 0x200000,   // the available size likewise at most the reference's
+    kFrRuleAtLeastRef = 0x400000,   // available and final size likewise at least the reference's
+    kFrRuleMaxSize = 0x800000,      // available size at most pair B (with 0x1000000) or A; 0 no limit
+    kFrRuleMinSize = 0x1000000,     // available and final size at least pair A
+    kFrRuleOffset = 0x2000000,      // pair A moves the child and leaves the available size
+    kFrRuleHiddenZero = 0x4000000,  // a child not shown gets size 0
+};
+void FrAddLayoutRule(HFrame frame, uint32_t childId, uint32_t flags, int32_t referenceId);
 
 // ---------------------------------------------------------------------------
 // Forms: layout templates read from form files or defined by code

@@ -212,7 +212,7 @@ void FrSetUiSize(int32_t sizeClass) {
     EvtWindowSize size;
     FrGetWindowSize(&size);
     FrUpdateScreenMetrics(uint32_t(size.width > 0 ? size.width : 0), uint32_t(size.height > 0 ? size.height : 0));
-    // Every frame's layout is reset and queued here (the layout queue).
+    FrLayoutResetAll();
 }
 
 uint32_t FrGetUiSizeAuto() {

@@ -452,10 +452,13 @@ uintptr_t FrBaseProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     const auto *element = reinterpret_cast<const FrElementParams *>(value);
     ASSERT(element->layer < 10);
-    // The content adders draw the element here: a quad of its rectangle in
-    // its layer, over a material of FrBaseLayerColor (flags
-    // kFrElementMaterialFlags), texture corners (1, 1) and (0, 0), the
-    // element's out word passed on. Message 1 is never passed on.
+    // A plain quad in the layer's colour; message 1 is never passed on.
+    FrContentAssertDrawing(element->layer);
+    HGrMaterial material = GrBuildColorMaterial(FrBaseLayerColor(element->layer), kFrElementMaterialFlags, 0);
+    const FrQuadRect rect{element->rect[0], element->rect[1], element->rect[2], element->rect[3]};
+    const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
+    FrAddImage(msg->frame, &rect, material, &size, &origin, element->layer, static_cast<HGrModel *>(element->out));
+    HandleClose(HandleOf(material));
     return 0;
 }
 

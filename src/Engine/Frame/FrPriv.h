@@ -42,22 +42,65 @@ struct CTimer {
 
 // Elements of lists whose modules come later; only their list heads live in
 // the record yet.
-struct FrContentLayer;
-struct FrContentModel;
 struct FrKeyRegistration;
 struct FrKeyHotkey;
 struct FrMouseButtonDown;
 struct FrRegistration;  // a frame's registration for one broadcast id (FrMsg.cpp)
 
-// Record part 2: content. Layers 0..9, alpha, its own layer id and two lists; in the
-// global list of content parts while the frame lives.
+namespace IFrame {
+
+// The dimming backdrop of a modal frame (style 0x10): its own model over the
+// whole screen, fading in over its first quarter second.
+struct CBackdrop {
+    float time = 0.0f;  // seconds since creation
+    HGrModel model = nullptr;
+    CListLink link;  // the backdrop list while still fading in
+};
+
+}  // namespace IFrame
+
+// Content layers. 0 is the background; 0-3 and 9 draw in the parent's
+// visible rectangle, 4-8 in the frame's own; 7 is the blinking caret.
+inline constexpr uint32_t kFrLayerCount = 10;
+inline constexpr uint32_t kFrLayersAll = 0xFFFFFFFFu;
+inline constexpr uint32_t kFrLayersOuter = 0x20F;
+inline constexpr uint32_t kFrLayersInner = 0x1F0;
+inline constexpr uint32_t kFrCaretLayer = 7;
+inline constexpr uint32_t kFrLayerModelStep = 64;
+inline constexpr uint32_t kFrLayerStep = 16;
+
+// One layer's models; the layer owns the handles.
+struct FrContentLayer {
+    HGrModel *models;
+    uint32_t capacity;
+    uint32_t count;
+};
+
+// Fade flags of FrFadeAlpha.
+enum : uint32_t {
+    kFrFadeDestroy = 1,
+    kFrFadeFocus = 2,
+    kFrFadeFromStart = 4,
+};
+
+// Record part 2: content.
 struct FrContentPart {
-    FrContentLayer *layers[10] = {};
-    float alpha = 1.0f;
-    int32_t layerId = -1;
-    CList<FrContentLayer> invalid;
-    CList<FrContentModel> models;
-    CListLink globalLink;
+    float fadeDuration = 0.0f;  // seconds
+    float fadeElapsed = 0.0f;   // may start negative or past the duration
+    uint32_t fadeFlags = 0;
+    float fadeStart = 0.0f;
+    float fadeEnd = 0.0f;
+    uint32_t invalid = kFrLayersAll;  // layers waiting for a rebuild
+    IFrame::CBackdrop *backdrop = nullptr;
+    CArray<FrContentLayer> layers{kFrLayerStep};  // grows to the highest layer used
+    float alpha = 1.0f;                           // own alpha
+    CListLink fadeLink;                           // the fade list, or the destroy-after-fade list
+    CListLink invalidLink;                        // the invalid list
+    // The content pass that last rebuilt the frame and how often it did:
+    // a frame that keeps invalidating itself while drawing waits for the
+    // next pass after its second rebuild.
+    uint32_t rebuildPass = 0;
+    uint32_t rebuildCount = 0;
 };
 
 // Record part 6: keys: two intrusive lists.
@@ -144,7 +187,7 @@ struct CFrame {
     FrRectPart rect;                      // 11
     FrRelationPart relation;              // 12
     uint32_t state = kFrStateInitial;     // 13
-    uint32_t style = 0;                   // 14, never changed after creation
+    uint32_t style = 0;                   // 14; after creation only a rule measuring the frame adds 0x300
     uint32_t fontId = 0;                  // 15 text style index
     FrTimerPart timers;                   // 16
     void *toolTip = nullptr;              // 17
@@ -331,6 +374,7 @@ void FrRectSetViewOrigin(const FrRectF *r);
 void FrRectSetDrawTransforms(CFrame *frame);
 void FrRectSetDrawTransformsInParent(CFrame *frame);
 void FrRectSetProjection(CFrame *frame, float value1, float value2, uint32_t mode);
+// available components <= 0 are unbounded.
 FrSize FrRectMeasure(CFrame *frame, FrSize available);
 void FrRectInvalidateSize(CFrame *frame);
 // Messages 20 and 21 (hit tests).
@@ -345,6 +389,63 @@ struct FrMeasureRecord {
 };
 
 // ---------------------------------------------------------------------------
+// Content layers (FrContent.cpp) and content models (FrModel.cpp)
+// ---------------------------------------------------------------------------
+inline CFrame *FrOfContent(FrContentPart *part) {
+    return reinterpret_cast<CFrame *>(reinterpret_cast<char *>(part) - offsetof(CFrame, content));
+}
+// Invalidation kinds of FrContentInvalidate.
+enum : uint32_t {
+    kFrInvalidateAll = 0,      // queue every layer
+    kFrInvalidateMoved = 1,    // regroup every layer now, no redraw
+    kFrInvalidateResized = 2,  // queue every layer
+    kFrInvalidateShifted = 3,  // regroup every layer now, no redraw
+    kFrInvalidateLayers = 4,   // queue the layers of the mask
+};
+// Kinds 0 and 2 queue all layers, 1 and 3 regroup at once, 4 queues the
+// mask. REQUIRES: kind <= 4; mask != 0 for kind 4.
+void FrContentInvalidate(FrContentPart *content, uint32_t kind, uint32_t mask);
+// The only way models enter a layer. adopt: the layer takes the caller's
+// handles; else duplicates. REQUIRES: count != 0, models, the layer being
+// rebuilt.
+void FrContentAddModels(FrContentPart *content, uint32_t count, const HGrModel *models, uint32_t layer, uint32_t adopt);
+// Models may join the layer now (the frame's draw message for it is being
+// delivered); else a failed assertion.
+void FrContentAssertDrawing(uint32_t layer);
+// For the render cache: 0 when layer is past the frame's layers, else
+// appends the layer's models (the backdrop's first for layer 0) and 1.
+uint32_t FrContentGetLayerModels(FrContentPart *content, uint32_t layer, CArray<HGrModel> *out);
+// The content pass, once per render pass. REQUIRES: 0 <= seconds <= 1.
+void FrContentTick(float seconds);
+// Creation: the part is queued with every layer invalid.
+void FrContentInit(CFrame *frame);
+// Creation hook, after the procedures are named: a modal frame's backdrop.
+void FrContentAttach(CFrame *frame);
+// State hook: focus and shown changes.
+void FrContentStateChanged(CFrame *frame, uint32_t state, uint32_t changed);
+// Teardown: models, backdrop, lists.
+void FrContentDestroy(CFrame *frame);
+// Applies the effective alpha to the frame's models and its subtree.
+void FrContentApplyAlpha(CFrame *frame, float alpha);
+float FrContentEffectiveAlpha(CFrame *frame);
+// A quad model: corner (s0, t0) at the rectangle's upper-left, (s1, t1) at
+// its lower-right; the model carries the frame models' marks.
+HGrModel FrBuildQuad(const FrQuadRect *rect, const FrTexCoord *corner0, const FrTexCoord *corner1,
+                     HGrMaterial material);
+// A quad of a pixel region of a named texture, inset by half a texel.
+HGrModel FrBuildTextureQuad(const FrQuadRect *rect, const char16_t *name, const FrTexSize *size, const FrPixelPos *pos,
+                            const FrTexSize *source, uint32_t op, uint32_t stageFlags);
+// 16 vertices on the outer and inner lines, 9 patches of two triangles.
+HGrModel FrBuildNineGrid(const FrQuadRect *rect, const FrInsets *insets, const char16_t *name, const FrTexSize *size,
+                         uint32_t op, uint32_t stageFlags);
+// Four edges as lines over a 32 x 32 texture of the pattern.
+HGrModel FrBuildOutline(const FrQuadRect *rect, uint32_t color, uint32_t pattern);
+// Marks every frame model: user value, render class 6, identity slot 0.
+void FrModelMark(HGrModel model);
+inline constexpr uint32_t kFrModelUserValue = 0x66726D65;
+inline constexpr uint32_t kFrModelRenderClass = 6;
+
+// ---------------------------------------------------------------------------
 // Forms (FrForm.cpp)
 // ---------------------------------------------------------------------------
 FrSizeInt FrFormGetDefSize(CFrame *frame);
@@ -352,6 +453,28 @@ FrSizeInt FrFormGetMinSize(CFrame *frame);
 // offset: the parent's distances from the screen's left and top edges.
 FrSizeInt FrFormPlaceControl(CFrame *frame, FrSizeInt offset, FrSizeInt parentSize, FrSizeInt ownSize);
 FrSizeInt FrFormSizeControl(CFrame *frame, FrSizeInt parentSize);
+
+// ---------------------------------------------------------------------------
+// The layout queue, the arrange pass and layout rules (FrLayout.cpp)
+// ---------------------------------------------------------------------------
+// Lays out every queued frame, parents first; once per rendered frame.
+void FrLayoutRun();
+// Where the frame's placement, form, measure and minimum size put it.
+FrRectF FrLayoutComputeRect(CFrame *frame);
+// Stores the rectangles, tells the frame and its content what changed and
+// queues the children; 0 when the frame died.
+uint32_t FrLayoutPass(CFrame *frame, FrRectF r);
+// The frame and its subtree forget their rectangles and are queued.
+void FrRectResetLayout(CFrame *frame);
+void FrLayoutResetAll();
+// The first rule of a frame is always placed in the frame itself.
+void FrLayoutAddRule(CFrame *frame, uint32_t childId, uint32_t flags, FrPoint pairA, FrPoint pairB,
+                     int32_t referenceId);
+// The rules go, last first.
+void FrLayoutRulesDestroy(CFrame *frame);
+void FrLayoutArrangeRules(CFrame *frame, FrSize client);
+// The size the rules' children need within available; {0, 0} without rules.
+FrSize FrLayoutMeasureRules(CFrame *frame, FrSize available);
 
 #if VD_TEST_BUILD
 // Null restores the event system's own.
@@ -367,6 +490,9 @@ void FrTimerResetForTest();
 void FrFontResetForTest();
 void FrTextResetForTest();
 void FrFormResetForTest();
+void FrContentResetForTest();
+void FrModelResetForTest();
+uint32_t FrTextureCacheCountForTest();
 // The child table's bucket count and its longest chain.
 void FrRelationTableStatsForTest(uint32_t *buckets, uint32_t *longest);
 // Whether a typeface file is present (null: the data archive answers).

@@ -414,7 +414,7 @@ void FrRectSetProjection(CFrame *frame, float value1, float value2, uint32_t mod
 }
 
 // ---------------------------------------------------------------------------
-// Measuring (the layout rules' answer joins with the layout module)
+// Measuring
 // ---------------------------------------------------------------------------
 FrSize FrRectMeasure(CFrame *frame, FrSize available) {
     const HFrame handle = frame->msg.handle;
@@ -437,6 +437,15 @@ FrSize FrRectMeasure(CFrame *frame, FrSize available) {
             desired.w = float(d.w) < innerW ? float(d.w) : innerW;
         if (desired.h == 0.0f)
             desired.h = float(d.h) < innerH ? float(d.h) : innerH;
+    }
+    if (desired.w == 0.0f || desired.h == 0.0f) {
+        const FrSize rules = FrLayoutMeasureRules(frame, FrSize{innerW, innerH});
+        if (!FrIsValid(handle))
+            return FrSize{0.0f, 0.0f};
+        if (desired.w == 0.0f)
+            desired.w = rules.w;
+        if (desired.h == 0.0f)
+            desired.h = rules.h;
     }
     return FrSize{desired.w + in.left + in.right, desired.h + in.bottom + in.top};
 }

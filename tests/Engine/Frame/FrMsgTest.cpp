@@ -204,7 +204,8 @@ TEST_F(FrMsg, TheBaseProcKeepsElementsAndPassesEverythingElseOn) {
     const HFrame f = Create(0, kA);
     FrElementParams element{0, 0, {0, 0, 10, 10}, 3, nullptr};
     script.calls.clear();
-    EXPECT_EQ(FrSendInternal(&FrLookup(f)->msg, kFrMsgDrawElement, reinterpret_cast<uintptr_t>(&element), nullptr), 0u);
+    // The element's quad (drawn only while its layer is) is in the content
+    // tests.
     element.layer = 10;
     EXPECT_ASSERTS(
         FrSendInternal(&FrLookup(f)->msg, kFrMsgDrawElement, reinterpret_cast<uintptr_t>(&element), nullptr));

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Engine/Frame/FrFixture.h"
+#include "Engine/Frame/FrOracle.h"
 #include "TestSupport/TestPaths.h"
 
 namespace {
@@ -50,34 +51,11 @@ protected:
     int measureCalls = 0;
 };
 
-std::string Hex(float v) {
-    uint32_t b;
-    memcpy(&b, &v, 4);
-    char s[16];
-    snprintf(s, sizeof s, "%08x", b);
-    return s;
-}
-
-// A small deterministic generator: the cases are the same every run.
-struct Lcg {
-    uint64_t s = 0x9E3779B97F4A7C15ull;
-    uint32_t Next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(s >> 33);
-    }
-    uint32_t Below(uint32_t n) { return Next() % n; }
-    // Multiples of 1/8 and odd thirds, so halves and sums round.
-    float Value(float range) {
-        const float v = float(Below(uint32_t(range) * 8)) / 8.0f;
-        return Below(4) == 0 ? v / 3.0f : v;
-    }
-};
-
 TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
     TempDir dir;
     const std::string casesPath = (std::filesystem::path(dir.Path()) / "cases.txt").string();
     std::ofstream out(casesPath);
-    Lcg rng;
+    FrLcg rng;
     const HFrame parent = Create(0, kA);
     const HFrame child = Create(parent, kA);
     for (int i = 0; i < 400; ++i) {
@@ -91,19 +69,20 @@ TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
         FrPlacement pl;
         FrGetPlacement(child, &pl);
         const FrRectF r = Placed(child);
-        out << "anchor " << Hex(W) << ' ' << Hex(H) << ' ' << std::hex << anchors << std::dec << ' ' << Hex(offset.x)
-            << ' ' << Hex(offset.y) << ' ' << Hex(size.w) << ' ' << Hex(size.h) << " | " << Hex(pl.x1) << ' '
-            << Hex(pl.y1) << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << ' ' << Hex(r.left) << ' ' << Hex(r.bottom) << ' '
-            << Hex(r.right) << ' ' << Hex(r.top) << '\n';
+        out << "anchor " << FrHex(W) << ' ' << FrHex(H) << ' ' << std::hex << anchors << std::dec << ' '
+            << FrHex(offset.x) << ' ' << FrHex(offset.y) << ' ' << FrHex(size.w) << ' ' << FrHex(size.h) << " | "
+            << FrHex(pl.x1) << ' ' << FrHex(pl.y1) << ' ' << FrHex(pl.x2) << ' ' << FrHex(pl.y2) << ' ' << FrHex(r.left)
+            << ' ' << FrHex(r.bottom) << ' ' << FrHex(r.right) << ' ' << FrHex(r.top) << '\n';
 
         const float w = rng.Value(900) - 50, h = rng.Value(700) - 50;
         FrSetWidth(child, w);
         FrSetHeight(child, h);
         FrPlacement after;
         FrGetPlacement(child, &after);
-        out << "width " << Hex(W) << ' ' << Hex(H) << ' ' << std::hex << anchors << std::dec << ' ' << Hex(pl.x1) << ' '
-            << Hex(pl.y1) << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << ' ' << Hex(w) << ' ' << Hex(h) << " | "
-            << Hex(after.x1) << ' ' << Hex(after.y1) << ' ' << Hex(after.x2) << ' ' << Hex(after.y2) << '\n';
+        out << "width " << FrHex(W) << ' ' << FrHex(H) << ' ' << std::hex << anchors << std::dec << ' ' << FrHex(pl.x1)
+            << ' ' << FrHex(pl.y1) << ' ' << FrHex(pl.x2) << ' ' << FrHex(pl.y2) << ' ' << FrHex(w) << ' ' << FrHex(h)
+            << " | " << FrHex(after.x1) << ' ' << FrHex(after.y1) << ' ' << FrHex(after.x2) << ' ' << FrHex(after.y2)
+            << '\n';
 
         static constexpr uint32_t kX[] = {kFrPlaceLeft, kFrPlaceRight, kFrPlaceCentre, kFrPlaceFillWidth};
         static constexpr uint32_t kY[] = {kFrPlaceBottom, kFrPlaceTop, kFrPlaceCentre, kFrPlaceFillHeight};
@@ -124,12 +103,12 @@ TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
         AnswerMeasure(mw, mh);
         FrRectPlace(child, flags, &ref, &place);
         FrGetPlacement(child, &pl);
-        out << "place " << std::hex << flags << ' ' << placeFlags << std::dec << ' ' << Hex(place.width) << ' '
-            << Hex(place.height) << ' ' << Hex(mw) << ' ' << Hex(mh) << ' ' << Hex(given.left) << ' '
-            << Hex(given.bottom) << ' ' << Hex(given.right) << ' ' << Hex(given.top) << " | " << Hex(place.outX) << ' '
-            << Hex(place.outY) << ' ' << Hex(place.outWidth) << ' ' << Hex(place.outHeight) << ' ' << Hex(ref.left) << ' '
-            << Hex(ref.bottom) << ' ' << Hex(ref.right) << ' ' << Hex(ref.top) << ' ' << Hex(pl.x1) << ' ' << Hex(pl.y1)
-            << ' ' << Hex(pl.x2) << ' ' << Hex(pl.y2) << '\n';
+        out << "place " << std::hex << flags << ' ' << placeFlags << std::dec << ' ' << FrHex(place.width) << ' '
+            << FrHex(place.height) << ' ' << FrHex(mw) << ' ' << FrHex(mh) << ' ' << FrHex(given.left) << ' '
+            << FrHex(given.bottom) << ' ' << FrHex(given.right) << ' ' << FrHex(given.top) << " | " << FrHex(place.outX)
+            << ' ' << FrHex(place.outY) << ' ' << FrHex(place.outWidth) << ' ' << FrHex(place.outHeight) << ' '
+            << FrHex(ref.left) << ' ' << FrHex(ref.bottom) << ' ' << FrHex(ref.right) << ' ' << FrHex(ref.top) << ' '
+            << FrHex(pl.x1) << ' ' << FrHex(pl.y1) << ' ' << FrHex(pl.x2) << ' ' << FrHex(pl.y2) << '\n';
         script.on = nullptr;
 
         const uint32_t insetFlags = 1 + rng.Below(15);  // some of 1, 2(ignored), 4, 8 -> map below
@@ -139,21 +118,15 @@ TEST_F(FrRect, PlacementsAndPlacingAgreeBitForBitWithTheModel) {
         FrPoint track{0, 0};
         const float amount = rng.Value(600);
         FrRectInsetTrack(realFlags, &box, amount, &track);
-        out << "inset " << std::hex << realFlags << std::dec << ' ' << Hex(given.left) << ' ' << Hex(given.bottom)
-            << ' ' << Hex(given.right) << ' ' << Hex(given.top) << ' ' << Hex(amount) << " | " << Hex(box.left) << ' '
-            << Hex(box.bottom) << ' ' << Hex(box.right) << ' ' << Hex(box.top) << ' ' << Hex(track.x) << ' '
-            << Hex(track.y) << '\n';
+        out << "inset " << std::hex << realFlags << std::dec << ' ' << FrHex(given.left) << ' ' << FrHex(given.bottom)
+            << ' ' << FrHex(given.right) << ' ' << FrHex(given.top) << ' ' << FrHex(amount) << " | " << FrHex(box.left)
+            << ' ' << FrHex(box.bottom) << ' ' << FrHex(box.right) << ' ' << FrHex(box.top) << ' ' << FrHex(track.x)
+            << ' ' << FrHex(track.y) << '\n';
     }
     out.close();
-    const std::string model = std::string(VdSourceDir()) + "/tests/Engine/Frame/frame_place_model.py";
-    const std::string command = std::string(VD_FRAME_PYTHON) + " " + model + " " + casesPath + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[1024];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    EXPECT_EQ(pclose(pipe), 0) << output;
+    int status = 0;
+    const std::string output = FrRunModel("frame_place_model.py", casesPath, &status);
+    EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "ok 1600\n");
 }
 
