@@ -8,14 +8,10 @@
 // Equal costs leave the queue by ascending edge key, so every run gives the
 // same result; the state lives in the call, so calls are independent.
 #include <algorithm>
-#include <array>
-#include <tuple>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <queue>
-#include <unordered_map>
 #include <vector>
 
 #include "Engine/Mdl/MdlInt.h"
@@ -82,6 +78,110 @@ uint32_t EdgeKey(uint32_t a, uint32_t b) {
     return a < b ? (a << 16 | b) : (b << 16 | a);
 }
 
+// The edges by key, open-addressed with linear probing; a removal shifts
+// the entries after it back, so look-ups never pass tombstones. Keys are
+// never all ones (the smaller end is below 0xFFFF).
+class EdgeTable {
+public:
+    void Reset(uint64_t most) {
+        uint64_t size = 16;
+        while (size < most * 2)
+            size *= 2;
+        m_keys.assign(size, kEmpty);
+        m_edges.resize(size);
+        m_mask = size - 1;
+        m_count = 0;
+    }
+    Edge *Find(uint32_t key) {
+        const uint64_t at = Slot(key);
+        return m_keys[at] == key ? &m_edges[at] : nullptr;
+    }
+    const Edge *Find(uint32_t key) const { return const_cast<EdgeTable *>(this)->Find(key); }
+    bool Contains(uint32_t key) const { return Find(key) != nullptr; }
+    // A new edge starts with no flags, cost or version.
+    Edge &FindOrAdd(uint32_t a, uint32_t b) {
+        const uint32_t key = EdgeKey(a, b);
+        uint64_t at = Slot(key);
+        if (m_keys[at] == key)
+            return m_edges[at];
+        if ((m_count + 1) * 2 > m_keys.size()) {
+            Grow();
+            at = Slot(key);
+        }
+        m_keys[at] = key;
+        m_edges[at] = Edge{std::min(a, b), std::max(a, b)};
+        ++m_count;
+        return m_edges[at];
+    }
+    void Erase(uint32_t key) {
+        uint64_t hole = Slot(key);
+        if (m_keys[hole] != key)
+            return;
+        --m_count;
+        for (uint64_t at = (hole + 1) & m_mask; m_keys[at] != kEmpty; at = (at + 1) & m_mask) {
+            const uint64_t home = Home(m_keys[at]);
+            // Entries whose home lies cyclically in (hole, at] stay.
+            const bool stays = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+            if (stays)
+                continue;
+            m_keys[hole] = m_keys[at];
+            m_edges[hole] = m_edges[at];
+            hole = at;
+        }
+        m_keys[hole] = kEmpty;
+    }
+    template <typename Visit>
+    void ForEachKey(Visit visit) const {
+        for (uint32_t key : m_keys) {
+            if (key != kEmpty)
+                visit(key);
+        }
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    uint64_t Home(uint32_t key) const { return (uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 29 & m_mask; }
+    uint64_t Slot(uint32_t key) const {
+        uint64_t at = Home(key);
+        while (m_keys[at] != kEmpty && m_keys[at] != key)
+            at = (at + 1) & m_mask;
+        return at;
+    }
+    void Grow() {
+        std::vector<uint32_t> keys;
+        std::vector<Edge> edges;
+        keys.swap(m_keys);
+        edges.swap(m_edges);
+        Reset(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == kEmpty)
+                continue;
+            const uint64_t at = Slot(keys[i]);
+            m_keys[at] = keys[i];
+            m_edges[at] = edges[i];
+            ++m_count;
+        }
+    }
+    std::vector<uint32_t> m_keys;
+    std::vector<Edge> m_edges;
+    uint64_t m_mask = 0;
+    uint64_t m_count = 0;
+};
+
+// A queued collapse; equal costs leave by key, then version.
+struct QueueItem {
+    float cost;
+    uint32_t key, version;
+    // Lexicographic, and false both ways when a cost is not a number.
+    bool operator>(const QueueItem &o) const {
+        if (cost != o.cost)
+            return cost > o.cost;
+        if (key != o.key)
+            return key > o.key;
+        return version > o.version;
+    }
+};
+
 void Cross(const float *a, const float *b, const float *c, float out[3]) {
     const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, f[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     out[0] = e[1] * f[2] - e[2] * f[1];
@@ -99,16 +199,33 @@ struct Reducer {
     std::vector<Vertex> vertices;
     std::vector<std::vector<uint32_t>> weldSets;
     std::vector<Face> faces;
-    std::map<std::array<uint32_t, 3>, uint32_t> faceByTriple;
-    std::unordered_map<uint32_t, Edge> edges;
-    using QueueItem = std::tuple<float, uint32_t, uint32_t>;  // cost, key, version
+    std::vector<uint32_t> self;  // self[v] == v: the members of a vertex in no weld set
+    EdgeTable edges;
     std::priority_queue<QueueItem, std::vector<QueueItem>, std::greater<QueueItem>> queue;
     bool textured = false;
+    // Working lists, kept to spare allocations.
+    std::vector<uint32_t> before, after, around;
 
-    static std::array<uint32_t, 3> Triple(const uint32_t v[3]) {
-        std::array<uint32_t, 3> t = {v[0], v[1], v[2]};
-        std::sort(t.begin(), t.end());
-        return t;
+    // Whether a live face uses the three distinct vertices v.
+    bool FaceExists(const uint32_t v[3]) const {
+        for (uint32_t f : vertices[v[0]].faces) {
+            const uint32_t *w = faces[f].v;
+            if ((w[0] == v[1] || w[1] == v[1] || w[2] == v[1]) && (w[0] == v[2] || w[1] == v[2] || w[2] == v[2]))
+                return true;
+        }
+        return false;
+    }
+
+    struct Span {
+        const uint32_t *first, *last;
+        const uint32_t *begin() const { return first; }
+        const uint32_t *end() const { return last; }
+    };
+    Span Members(uint32_t v) const {
+        if (vertices[v].weldSet == kNone)
+            return {&self[v], &self[v] + 1};
+        const std::vector<uint32_t> &set = weldSets[vertices[v].weldSet];
+        return {set.data(), set.data() + set.size()};
     }
 
     float TextureTerm(const Vertex &kept, const float t[4]) const {
@@ -139,10 +256,12 @@ struct Reducer {
                 return 0.5f * std::fabs((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) -
                                         (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]));
             };
-            uvBefore += uvArea(false);
+            if (textured)
+                uvBefore += uvArea(false);
             if (face.v[0] == k || face.v[1] == k || face.v[2] == k)
                 continue;  // loses a vertex: counts in the sums only
-            uvAfter += uvArea(true);
+            if (textured)
+                uvAfter += uvArea(true);
             float n1[3];
             Cross(q[0], q[1], q[2], n1);
             if ((Length(n1) < 0.001f && oldSum >= 0.001f) || Dot(n0, n1) < 0.001f)
@@ -176,18 +295,10 @@ struct Reducer {
     }
 
     void Queue(uint32_t key) {
-        Edge &e = edges.at(key);
+        Edge &e = *edges.Find(key);
         Cost(&e);
         ++e.version;
         queue.push({e.cost, key, e.version});
-    }
-
-    Edge &FindOrAddEdge(uint32_t a, uint32_t b) {
-        const uint32_t key = EdgeKey(a, b);
-        auto it = edges.find(key);
-        if (it == edges.end())
-            it = edges.emplace(key, Edge{std::min(a, b), std::max(a, b)}).first;
-        return it->second;
     }
 
     bool EdgeLive(uint32_t a, uint32_t b) const {
@@ -202,15 +313,14 @@ struct Reducer {
     void DropFace(uint32_t f) {
         Face &face = faces[f];
         face.alive = false;
-        faceByTriple.erase(Triple(face.v));
         for (uint32_t c = 0; c < 3; ++c) {
             auto &list = vertices[face.v[c]].faces;
             list.erase(std::remove(list.begin(), list.end(), f), list.end());
         }
     }
 
-    std::vector<uint32_t> Neighbours(uint32_t v) const {
-        std::vector<uint32_t> out;
+    void Neighbours(uint32_t v, std::vector<uint32_t> &out) const {
+        out.clear();
         for (uint32_t f : vertices[v].faces) {
             for (uint32_t c : faces[f].v) {
                 if (c != v)
@@ -219,13 +329,12 @@ struct Reducer {
         }
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
     }
 
     // X into K: faces and edges of X are found again with K.
     void Merge(uint32_t x, uint32_t k) {
-        const std::vector<uint32_t> before = Neighbours(x);
-        const std::vector<uint32_t> around = vertices[x].faces;
+        Neighbours(x, before);
+        around = vertices[x].faces;
         for (uint32_t f : around) {
             Face &face = faces[f];
             if (!face.alive)
@@ -234,42 +343,37 @@ struct Reducer {
             uint32_t v[3];
             for (int c = 0; c < 3; ++c)
                 v[c] = face.v[c] == x ? k : face.v[c];
-            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || faceByTriple.count(Triple(v)))
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || FaceExists(v))
                 continue;  // degenerate, or now the same as an existing face
             memcpy(face.v, v, sizeof v);
             face.alive = true;
-            faceByTriple[Triple(v)] = f;
             for (int c = 0; c < 3; ++c)
                 vertices[v[c]].faces.push_back(f);
         }
         // Edges of x move to k, keeping their flags.
         for (uint32_t other : before) {
-            auto it = edges.find(EdgeKey(x, other));
-            if (it == edges.end())
+            const Edge *e = edges.Find(EdgeKey(x, other));
+            if (!e)
                 continue;
-            const uint32_t flags = it->second.flags;
-            edges.erase(it);
+            const uint32_t flags = e->flags;
+            edges.Erase(EdgeKey(x, other));
             if (other != k)
-                FindOrAddEdge(other, k).flags |= flags;
+                edges.FindOrAdd(other, k).flags |= flags;
         }
-        edges.erase(EdgeKey(x, k));
+        edges.Erase(EdgeKey(x, k));
         vertices[k].quadric.Add(vertices[x].quadric);
         for (int i = 0; i < 4; ++i)
             vertices[k].acc[i] += vertices[x].acc[i];
-        const std::vector<uint32_t> after = Neighbours(k);
+        Neighbours(k, after);
         for (uint32_t other : before) {
             if (other != k && !std::binary_search(after.begin(), after.end(), other))
-                edges.erase(EdgeKey(other, k));
+                edges.Erase(EdgeKey(other, k));
         }
         for (uint32_t other : after) {
             const uint32_t key = EdgeKey(other, k);
-            if (edges.count(key))
+            if (edges.Contains(key))
                 Queue(key);
         }
-    }
-
-    std::vector<uint32_t> Members(uint32_t v) const {
-        return vertices[v].weldSet == kNone ? std::vector<uint32_t>{v} : weldSets[vertices[v].weldSet];
     }
 
     float UvDistance(uint32_t a, uint32_t b) const {
@@ -280,7 +384,7 @@ struct Reducer {
     // One edge taken from the queue: false when it went back (a twin costs
     // more) and nothing collapsed.
     bool Collapse(uint32_t key) {
-        Edge edge = edges.at(key);
+        const Edge edge = *edges.Find(key);
         const uint32_t removed = edge.removes, kept = removed == edge.a ? edge.b : edge.a;
         struct Twin {
             uint32_t removed, kept;
@@ -288,21 +392,21 @@ struct Reducer {
         std::vector<Twin> twins;
         for (uint32_t r : Members(removed)) {
             for (uint32_t k : Members(kept)) {
-                auto it = edges.find(EdgeKey(r, k));
-                if (r == k || it == edges.end() || !EdgeLive(r, k))
+                const Edge *twin = edges.Find(EdgeKey(r, k));
+                if (r == k || !twin || !EdgeLive(r, k))
                     continue;
                 if (vertices[r].locked) {
                     // A locked copy of the removed end cannot go with it,
                     // so the edge cannot collapse at all.
-                    Edge &e = edges.at(key);
+                    Edge &e = *edges.Find(key);
                     e.cost = kInfinity;
                     ++e.version;
                     queue.push({e.cost, key, e.version});
                     return false;
                 }
-                if (it->second.cost > edge.cost) {
-                    Edge &e = edges.at(key);
-                    e.cost = it->second.cost;
+                if (twin->cost > edge.cost) {
+                    Edge &e = *edges.Find(key);
+                    e.cost = twin->cost;
                     ++e.version;
                     queue.push({e.cost, key, e.version});
                     return false;
@@ -312,14 +416,15 @@ struct Reducer {
         }
         for (const Twin &t : twins) {
             ASSERT(!vertices[t.removed].locked);
-            for (uint32_t f : std::vector<uint32_t>(vertices[t.removed].faces)) {
+            around = vertices[t.removed].faces;
+            for (uint32_t f : around) {
                 const Face &face = faces[f];
                 if (face.v[0] == t.kept || face.v[1] == t.kept || face.v[2] == t.kept)
                     DropFace(f);
             }
             Merge(t.removed, t.kept);
         }
-        const std::vector<uint32_t> keptSet = Members(kept);
+        const Span keptSet = Members(kept);
         for (uint32_t m : Members(removed)) {
             uint32_t target = kept;
             for (uint32_t c : keptSet) {
@@ -344,6 +449,10 @@ struct Reducer {
         textured = in.format & GR_FVF_TEX0;
         const uint32_t uvOffset = GrFvfStrideOf(in.format & 0xFF);
         vertices.resize(in.vertexCount);
+        self.resize(in.vertexCount);
+        for (uint32_t v = 0; v < in.vertexCount; ++v)
+            self[v] = v;
+        edges.Reset(in.indexCount);
         for (uint32_t v = 0; v < in.vertexCount; ++v) {
             memcpy(vertices[v].position, data + uint64_t(v) * stride, 12);
             if (textured)
@@ -370,7 +479,7 @@ struct Reducer {
             for (uint32_t c = 0; c < 3; ++c) {
                 if (v[c] == v[(c + 1) % 3])
                     continue;  // a repeated corner is no edge
-                Edge &e = FindOrAddEdge(v[c], v[(c + 1) % 3]);
+                Edge &e = edges.FindOrAdd(v[c], v[(c + 1) % 3]);
                 const int32_t across = adj.positional.data[3 * t + c];
                 if (across == -1)
                     e.flags |= kBoundary;
@@ -388,12 +497,11 @@ struct Reducer {
                 vertices[c].quadric.AddPlane(n, d, area);
                 vertices[c].quadric.weight += area;
             }
-            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || faceByTriple.count(Triple(v)))
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || FaceExists(v))
                 continue;  // identical triangles share one face
             const uint32_t f = uint32_t(faces.size());
             faces.push_back(Face{{v[0], v[1], v[2]}, true, area});
             normals.insert(normals.end(), n, n + 3);
-            faceByTriple[Triple(v)] = f;
             for (uint32_t c : v)
                 vertices[c].faces.push_back(f);
         }
@@ -409,11 +517,10 @@ struct Reducer {
         // Penalty planes along boundaries and seams, perpendicular to each
         // face that uses the edge.
         std::vector<uint32_t> keys;
-        for (const auto &[key, e] : edges)
-            keys.push_back(key);
+        edges.ForEachKey([&](uint32_t key) { keys.push_back(key); });
         std::sort(keys.begin(), keys.end());
         for (uint32_t key : keys) {
-            const Edge &e = edges.at(key);
+            const Edge &e = *edges.Find(key);
             if (!(e.flags & (kBoundary | kSeam)))
                 continue;
             const float scale = ((e.flags & kBoundary) ? in.boundaryWeight : 0.0f) + ((e.flags & kSeam) ? in.seamWeight : 0.0f);
@@ -462,8 +569,8 @@ struct Reducer {
     void Run(Stop stop, uint64_t collapses) {
         while (!queue.empty() && collapses) {
             const auto [cost, key, version] = queue.top();
-            auto it = edges.find(key);
-            if (it == edges.end() || it->second.version != version) {
+            const Edge *e = edges.Find(key);
+            if (!e || e->version != version) {
                 queue.pop();
                 continue;
             }
