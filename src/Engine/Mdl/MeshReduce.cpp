@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <queue>
+#include <functional>
 #include <vector>
 
 #include "Engine/Mdl/MdlInt.h"
@@ -50,9 +50,14 @@ struct Quadric {
     }
 };
 
-struct Vertex {
+// What the collapse checks read of a vertex, kept apart from the sums so
+// that the checks walk a compact array.
+struct Point {
     float position[3];
-    float uv[2] = {};
+    float uv[2];
+};
+
+struct Vertex {
     float acc[4] = {};  // w, w u, w v, w (u^2 + v^2)
     Quadric quadric;
     bool locked = false;
@@ -197,11 +202,12 @@ float Dot(const float *a, const float *b) {
 
 struct Reducer {
     std::vector<Vertex> vertices;
+    std::vector<Point> points;
     std::vector<std::vector<uint32_t>> weldSets;
     std::vector<Face> faces;
     std::vector<uint32_t> self;  // self[v] == v: the members of a vertex in no weld set
     EdgeTable edges;
-    std::priority_queue<QueueItem, std::vector<QueueItem>, std::greater<QueueItem>> queue;
+    std::vector<QueueItem> queue;  // a binary heap, cheapest first
     bool textured = false;
     // Working lists, kept to spare allocations.
     std::vector<uint32_t> before, after, around;
@@ -228,7 +234,7 @@ struct Reducer {
         return {set.data(), set.data() + set.size()};
     }
 
-    float TextureTerm(const Vertex &kept, const float t[4]) const {
+    float TextureTerm(const Point &kept, const float t[4]) const {
         if (!textured || t[0] <= 0.0f)
             return 0.0f;
         const float u = kept.uv[0], v = kept.uv[1];
@@ -244,15 +250,15 @@ struct Reducer {
             float n0[3];
             const float *p[3], *q[3];
             for (int c = 0; c < 3; ++c) {
-                p[c] = vertices[face.v[c]].position;
-                q[c] = face.v[c] == x ? vertices[k].position : p[c];
+                p[c] = points[face.v[c]].position;
+                q[c] = face.v[c] == x ? points[k].position : p[c];
             }
             Cross(p[0], p[1], p[2], n0);
             oldSum += Length(n0);
             auto uvArea = [&](bool after) {
                 const float *t[3];
                 for (int c = 0; c < 3; ++c)
-                    t[c] = vertices[after && face.v[c] == x ? k : face.v[c]].uv;
+                    t[c] = points[after && face.v[c] == x ? k : face.v[c]].uv;
                 return 0.5f * std::fabs((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) -
                                         (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]));
             };
@@ -278,11 +284,11 @@ struct Reducer {
         for (int i = 0; i < 4; ++i)
             t[i] = A.acc[i] + B.acc[i];
         const float W = q.weight, V = t[0];
-        const float removeA = A.locked ? kInfinity : q.Error(B.position) * W;
-        const float removeB = B.locked ? kInfinity : q.Error(A.position) * W;
+        const float removeA = A.locked ? kInfinity : q.Error(points[e->b].position) * W;
+        const float removeB = B.locked ? kInfinity : q.Error(points[e->a].position) * W;
         const float sum = V + W > 0.0f ? V + W : 1.0f;
-        const float costA = (TextureTerm(B, t) + removeA) / sum;
-        const float costB = (TextureTerm(A, t) + removeB) / sum;
+        const float costA = (TextureTerm(points[e->b], t) + removeA) / sum;
+        const float costB = (TextureTerm(points[e->a], t) + removeB) / sum;
         uint32_t removed = costA < costB ? e->a : e->b, kept = removed == e->a ? e->b : e->a;
         float cost = std::min(costA, costB);
         bool ok = CollapseOk(removed, kept);
@@ -294,11 +300,20 @@ struct Reducer {
         e->removes = removed;
     }
 
+    void Push(const QueueItem &item) {
+        queue.push_back(item);
+        std::push_heap(queue.begin(), queue.end(), std::greater<QueueItem>());
+    }
+    void Pop() {
+        std::pop_heap(queue.begin(), queue.end(), std::greater<QueueItem>());
+        queue.pop_back();
+    }
+
     void Queue(uint32_t key) {
         Edge &e = *edges.Find(key);
         Cost(&e);
         ++e.version;
-        queue.push({e.cost, key, e.version});
+        Push({e.cost, key, e.version});
     }
 
     bool EdgeLive(uint32_t a, uint32_t b) const {
@@ -377,7 +392,7 @@ struct Reducer {
     }
 
     float UvDistance(uint32_t a, uint32_t b) const {
-        const float du = vertices[a].uv[0] - vertices[b].uv[0], dv = vertices[a].uv[1] - vertices[b].uv[1];
+        const float du = points[a].uv[0] - points[b].uv[0], dv = points[a].uv[1] - points[b].uv[1];
         return du * du + dv * dv;
     }
 
@@ -401,14 +416,14 @@ struct Reducer {
                     Edge &e = *edges.Find(key);
                     e.cost = kInfinity;
                     ++e.version;
-                    queue.push({e.cost, key, e.version});
+                    Push({e.cost, key, e.version});
                     return false;
                 }
                 if (twin->cost > edge.cost) {
                     Edge &e = *edges.Find(key);
                     e.cost = twin->cost;
                     ++e.version;
-                    queue.push({e.cost, key, e.version});
+                    Push({e.cost, key, e.version});
                     return false;
                 }
                 twins.push_back({r, k});
@@ -448,15 +463,27 @@ struct Reducer {
         const uint32_t stride = GrFvfStrideOf(in.format);
         textured = in.format & GR_FVF_TEX0;
         const uint32_t uvOffset = GrFvfStrideOf(in.format & 0xFF);
+        // The storage of earlier calls is kept (see Reduction): the vertices'
+        // face lists keep their capacity.
         vertices.resize(in.vertexCount);
+        for (Vertex &v : vertices) {
+            std::vector<uint32_t> list = std::move(v.faces);
+            list.clear();
+            v = Vertex{};
+            v.faces = std::move(list);
+        }
+        weldSets.clear();
+        faces.clear();
+        queue.clear();
+        points.assign(in.vertexCount, Point{});
         self.resize(in.vertexCount);
         for (uint32_t v = 0; v < in.vertexCount; ++v)
             self[v] = v;
-        edges.Reset(in.indexCount);
+        edges.Reset(in.indexCount / 2 + 1);
         for (uint32_t v = 0; v < in.vertexCount; ++v) {
-            memcpy(vertices[v].position, data + uint64_t(v) * stride, 12);
+            memcpy(points[v].position, data + uint64_t(v) * stride, 12);
             if (textured)
-                memcpy(vertices[v].uv, data + uint64_t(v) * stride + uvOffset, 8);
+                memcpy(points[v].uv, data + uint64_t(v) * stride + uvOffset, 8);
         }
         const MeshAdjacency &adj = *in.adjacency;
         for (uint32_t at = 0; at < adj.weldSets.count; at += 1 + adj.weldSets.data[at]) {
@@ -487,12 +514,12 @@ struct Reducer {
                     e.flags |= kSeam;
             }
             float n[3];
-            Cross(vertices[v[0]].position, vertices[v[1]].position, vertices[v[2]].position, n);
+            Cross(points[v[0]].position, points[v[1]].position, points[v[2]].position, n);
             const float length = Length(n), area = 0.5f * length;
             if (length > 0.0f)
                 for (float &c : n)
                     c /= length;
-            const float d = -Dot(n, vertices[v[0]].position);
+            const float d = -Dot(n, points[v[0]].position);
             for (uint32_t c : v) {
                 vertices[c].quadric.AddPlane(n, d, area);
                 vertices[c].quadric.weight += area;
@@ -506,12 +533,14 @@ struct Reducer {
                 vertices[c].faces.push_back(f);
         }
         if (textured) {
-            for (Vertex &v : vertices) {
+            for (uint32_t i = 0; i < in.vertexCount; ++i) {
+                Vertex &v = vertices[i];
+                const float *uv = points[i].uv;
                 const float w = v.quadric.weight;
                 v.acc[0] = w;
-                v.acc[1] = w * v.uv[0];
-                v.acc[2] = w * v.uv[1];
-                v.acc[3] = w * (v.uv[0] * v.uv[0] + v.uv[1] * v.uv[1]);
+                v.acc[1] = w * uv[0];
+                v.acc[2] = w * uv[1];
+                v.acc[3] = w * (uv[0] * uv[0] + uv[1] * uv[1]);
             }
         }
         // Penalty planes along boundaries and seams, perpendicular to each
@@ -528,7 +557,7 @@ struct Reducer {
                 const Face &face = faces[f];
                 if (face.v[0] != e.b && face.v[1] != e.b && face.v[2] != e.b)
                     continue;
-                const float *p = vertices[e.a].position, *q = vertices[e.b].position, *n = &normals[3 * f];
+                const float *p = points[e.a].position, *q = points[e.b].position, *n = &normals[3 * f];
                 const float dir[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
                 float m[3] = {dir[1] * n[2] - dir[2] * n[1], dir[2] * n[0] - dir[0] * n[2], dir[0] * n[1] - dir[1] * n[0]};
                 const float length = Length(m);
@@ -568,15 +597,15 @@ struct Reducer {
     template <typename Stop>
     void Run(Stop stop, uint64_t collapses) {
         while (!queue.empty() && collapses) {
-            const auto [cost, key, version] = queue.top();
+            const auto [cost, key, version] = queue.front();
             const Edge *e = edges.Find(key);
             if (!e || e->version != version) {
-                queue.pop();
+                Pop();
                 continue;
             }
             if (cost == kInfinity || stop(cost))
                 break;
-            queue.pop();
+            Pop();
             if (Collapse(key))
                 --collapses;
         }
@@ -592,17 +621,24 @@ struct Reducer {
     }
 };
 
+// One reducer per thread, its storage kept between calls: a call's
+// tables are megabytes, and fresh pages cost more than the work in them.
+Reducer &Reduction() {
+    thread_local Reducer reducer;
+    return reducer;
+}
+
 }  // namespace
 
 void MeshReduceToError(const MeshReduceInput &input, float threshold, CArray<uint16_t> *out) {
-    Reducer r;
+    Reducer &r = Reduction();
     r.Build(input);
     r.Run([&](float cost) { return !(threshold > cost); }, UINT64_MAX);
     r.Output(out);
 }
 
 void MeshReduceCount(const MeshReduceInput &input, uint32_t targetTriangles, CArray<uint16_t> *out) {
-    Reducer r;
+    Reducer &r = Reduction();
     r.Build(input);
     // Each interior collapse removes two triangles; a target at or above the
     // triangle count asks for none.
