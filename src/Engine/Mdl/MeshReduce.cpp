@@ -62,7 +62,6 @@ struct Vertex {
     Quadric quadric;
     bool locked = false;
     uint32_t weldSet = kNone;
-    std::vector<uint32_t> faces;  // live faces using the vertex
 };
 
 struct Face {
@@ -203,6 +202,7 @@ float Dot(const float *a, const float *b) {
 struct Reducer {
     std::vector<Vertex> vertices;
     std::vector<Point> points;
+    std::vector<std::vector<uint32_t>> incident;  // by vertex: the live faces using it
     std::vector<std::vector<uint32_t>> weldSets;
     std::vector<Face> faces;
     std::vector<uint32_t> self;  // self[v] == v: the members of a vertex in no weld set
@@ -214,7 +214,7 @@ struct Reducer {
 
     // Whether a live face uses the three distinct vertices v.
     bool FaceExists(const uint32_t v[3]) const {
-        for (uint32_t f : vertices[v[0]].faces) {
+        for (uint32_t f : incident[v[0]]) {
             const uint32_t *w = faces[f].v;
             if ((w[0] == v[1] || w[1] == v[1] || w[2] == v[1]) && (w[0] == v[2] || w[1] == v[2] || w[2] == v[2]))
                 return true;
@@ -245,7 +245,7 @@ struct Reducer {
     // Collapse check of X into K.
     bool CollapseOk(uint32_t x, uint32_t k) const {
         float oldSum = 0, uvBefore = 0, uvAfter = 0;
-        for (uint32_t f : vertices[x].faces) {
+        for (uint32_t f : incident[x]) {
             const Face &face = faces[f];
             float n0[3];
             const float *p[3], *q[3];
@@ -317,7 +317,7 @@ struct Reducer {
     }
 
     bool EdgeLive(uint32_t a, uint32_t b) const {
-        for (uint32_t f : vertices[a].faces) {
+        for (uint32_t f : incident[a]) {
             const Face &face = faces[f];
             if (face.v[0] == b || face.v[1] == b || face.v[2] == b)
                 return true;
@@ -329,14 +329,14 @@ struct Reducer {
         Face &face = faces[f];
         face.alive = false;
         for (uint32_t c = 0; c < 3; ++c) {
-            auto &list = vertices[face.v[c]].faces;
+            auto &list = incident[face.v[c]];
             list.erase(std::remove(list.begin(), list.end(), f), list.end());
         }
     }
 
     void Neighbours(uint32_t v, std::vector<uint32_t> &out) const {
         out.clear();
-        for (uint32_t f : vertices[v].faces) {
+        for (uint32_t f : incident[v]) {
             for (uint32_t c : faces[f].v) {
                 if (c != v)
                     out.push_back(c);
@@ -349,7 +349,7 @@ struct Reducer {
     // X into K: faces and edges of X are found again with K.
     void Merge(uint32_t x, uint32_t k) {
         Neighbours(x, before);
-        around = vertices[x].faces;
+        around = incident[x];
         for (uint32_t f : around) {
             Face &face = faces[f];
             if (!face.alive)
@@ -363,7 +363,7 @@ struct Reducer {
             memcpy(face.v, v, sizeof v);
             face.alive = true;
             for (int c = 0; c < 3; ++c)
-                vertices[v[c]].faces.push_back(f);
+                incident[v[c]].push_back(f);
         }
         // Edges of x move to k, keeping their flags.
         for (uint32_t other : before) {
@@ -431,7 +431,7 @@ struct Reducer {
         }
         for (const Twin &t : twins) {
             ASSERT(!vertices[t.removed].locked);
-            around = vertices[t.removed].faces;
+            around = incident[t.removed];
             for (uint32_t f : around) {
                 const Face &face = faces[f];
                 if (face.v[0] == t.kept || face.v[1] == t.kept || face.v[2] == t.kept)
@@ -446,7 +446,7 @@ struct Reducer {
                 if (UvDistance(m, c) < UvDistance(m, target))
                     target = c;
             }
-            if (target != m && vertices[m].faces.empty()) {
+            if (target != m && incident[m].empty()) {
                 // Already merged: its corners are gone, its sums go again.
                 vertices[target].quadric.Add(vertices[m].quadric);
                 for (int i = 0; i < 4; ++i)
@@ -463,15 +463,12 @@ struct Reducer {
         const uint32_t stride = GrFvfStrideOf(in.format);
         textured = in.format & GR_FVF_TEX0;
         const uint32_t uvOffset = GrFvfStrideOf(in.format & 0xFF);
-        // The storage of earlier calls is kept (see Reduction): the vertices'
-        // face lists keep their capacity.
-        vertices.resize(in.vertexCount);
-        for (Vertex &v : vertices) {
-            std::vector<uint32_t> list = std::move(v.faces);
+        // The storage of earlier calls is kept (see Reduction): the face
+        // lists keep their capacity.
+        vertices.assign(in.vertexCount, Vertex{});
+        incident.resize(in.vertexCount);
+        for (std::vector<uint32_t> &list : incident)
             list.clear();
-            v = Vertex{};
-            v.faces = std::move(list);
-        }
         weldSets.clear();
         faces.clear();
         queue.clear();
@@ -530,7 +527,7 @@ struct Reducer {
             faces.push_back(Face{{v[0], v[1], v[2]}, true, area});
             normals.insert(normals.end(), n, n + 3);
             for (uint32_t c : v)
-                vertices[c].faces.push_back(f);
+                incident[c].push_back(f);
         }
         if (textured) {
             for (uint32_t i = 0; i < in.vertexCount; ++i) {
@@ -553,7 +550,7 @@ struct Reducer {
             if (!(e.flags & (kBoundary | kSeam)))
                 continue;
             const float scale = ((e.flags & kBoundary) ? in.boundaryWeight : 0.0f) + ((e.flags & kSeam) ? in.seamWeight : 0.0f);
-            for (uint32_t f : vertices[e.a].faces) {
+            for (uint32_t f : incident[e.a]) {
                 const Face &face = faces[f];
                 if (face.v[0] != e.b && face.v[1] != e.b && face.v[2] != e.b)
                     continue;
