@@ -70,12 +70,14 @@ struct Face {
     float area = 0;
 };
 
+// Vertex indices are 16-bit (at most 0x10000 vertices), so an edge packs
+// into 16 bytes.
 struct Edge {
-    uint32_t a, b;  // a < b
-    uint32_t flags = 0;
+    uint16_t a, b;  // a < b
     float cost = 0;
-    uint32_t removes = 0;
     uint32_t version = 0;
+    uint16_t removes = 0;
+    uint8_t flags = 0;
 };
 
 uint32_t EdgeKey(uint32_t a, uint32_t b) {
@@ -113,7 +115,7 @@ public:
             at = Slot(key);
         }
         m_keys[at] = key;
-        m_edges[at] = Edge{std::min(a, b), std::max(a, b)};
+        m_edges[at] = Edge{uint16_t(std::min(a, b)), uint16_t(std::max(a, b))};
         ++m_count;
         return m_edges[at];
     }
@@ -186,16 +188,16 @@ struct QueueItem {
     }
 };
 
-void Cross(const float *a, const float *b, const float *c, float out[3]) {
+[[gnu::always_inline]] inline void Cross(const float *a, const float *b, const float *c, float out[3]) {
     const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, f[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     out[0] = e[1] * f[2] - e[2] * f[1];
     out[1] = e[2] * f[0] - e[0] * f[2];
     out[2] = e[0] * f[1] - e[1] * f[0];
 }
-float Length(const float v[3]) {
+[[gnu::always_inline]] inline float Length(const float v[3]) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
-float Dot(const float *a, const float *b) {
+[[gnu::always_inline]] inline float Dot(const float *a, const float *b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
@@ -270,7 +272,7 @@ struct Reducer {
                 uvAfter += uvArea(true);
             float n1[3];
             Cross(q[0], q[1], q[2], n1);
-            if ((Length(n1) < 0.001f && oldSum >= 0.001f) || Dot(n0, n1) < 0.001f)
+            if ((oldSum >= 0.001f && Length(n1) < 0.001f) || Dot(n0, n1) < 0.001f)
                 return false;
         }
         return !(textured && uvBefore * 0.6f > uvAfter);
@@ -297,7 +299,7 @@ struct Reducer {
                 ok = ok && (m == removed || CollapseOk(m, kept));
         }
         e->cost = ok ? cost : cost * 4.0f;
-        e->removes = removed;
+        e->removes = uint16_t(removed);
     }
 
     void Push(const QueueItem &item) {
@@ -336,14 +338,14 @@ struct Reducer {
 
     void Neighbours(uint32_t v, std::vector<uint32_t> &out) const {
         out.clear();
+        // Kept sorted and unique as it grows: the lists are short.
         for (uint32_t f : incident[v]) {
             for (uint32_t c : faces[f].v) {
-                if (c != v)
-                    out.push_back(c);
+                const auto at = std::lower_bound(out.begin(), out.end(), c);
+                if (c != v && (at == out.end() || *at != c))
+                    out.insert(at, c);
             }
         }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 
     // X into K: faces and edges of X are found again with K.
