@@ -212,7 +212,22 @@ struct Reducer {
     std::vector<QueueItem> queue;  // a binary heap, cheapest first
     bool textured = false;
     // Working lists, kept to spare allocations.
-    std::vector<uint32_t> before, after, around;
+    std::vector<uint32_t> before, after, around, keys, spare;
+
+    // keys ascending: a radix sort, 11 bits a pass.
+    void SortKeys() {
+        spare.resize(keys.size());
+        for (uint32_t shift = 0; shift < 32; shift += 11) {
+            uint32_t count[2049] = {};
+            for (uint32_t key : keys)
+                ++count[(key >> shift & 0x7FF) + 1];
+            for (uint32_t i = 1; i < 2049; ++i)
+                count[i] += count[i - 1];
+            for (uint32_t key : keys)
+                spare[count[key >> shift & 0x7FF]++] = key;
+            keys.swap(spare);
+        }
+    }
 
     // Whether a live face uses the three distinct vertices v.
     bool FaceExists(const uint32_t v[3]) const {
@@ -544,9 +559,9 @@ struct Reducer {
         }
         // Penalty planes along boundaries and seams, perpendicular to each
         // face that uses the edge.
-        std::vector<uint32_t> keys;
+        keys.clear();
         edges.ForEachKey([&](uint32_t key) { keys.push_back(key); });
-        std::sort(keys.begin(), keys.end());
+        SortKeys();
         for (uint32_t key : keys) {
             const Edge &e = *edges.Find(key);
             if (!(e.flags & (kBoundary | kSeam)))
