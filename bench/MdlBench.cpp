@@ -28,7 +28,8 @@
 // had raised glibc's mapping threshold. What is left is the collapse checks
 // and costs (about 30 %, square roots), the lazy queue's pops and pushes
 // (about 19 %: every re-costed edge pushes again, stale entries are skipped
-// on top) and the merges. MdlBloat 148 ms.
+// on top) and the merges. MdlBloat 64.5 ms (107 ms with the old reducer,
+// same run).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
