@@ -20,10 +20,16 @@
 // from other builds): adjacency 2.51 ms against the matcher's 2.31 ms, 1.09x
 // (was 13.7 ms, 6.3x, while every build took fresh megabytes of tables and
 // a heap list per weld set: page faults and clearing were half its time).
-// Reduction 47.2 ms against meshoptimizer's 3.13 ms, 15x: goal missed; the
-// profile puts the time in node-based containers (the edge map's look-ups
-// 11 %, the triangle map's ordered look-ups 10 %) and the collapse checks
-// (12 %), which flat, index-keyed tables would replace. MdlBloat 148 ms.
+// Reduction 21.9 ms (was 44.1 ms with node-based edge and triangle maps)
+// against meshoptimizer's 3.25 ms, 6.7x: goal missed. The yardstick's own
+// figure depends on the allocator: run alone (or after a reducer that keeps
+// its storage, as this one now does) it takes 5.7 ms, 3.8x, because its
+// large blocks are then fresh mappings each run; the old reducer's frees
+// had raised glibc's mapping threshold. What is left is the collapse checks
+// and costs (about 30 %, square roots), the lazy queue's pops and pushes
+// (about 19 %: every re-costed edge pushes again, stale entries are skipped
+// on top) and the merges. MdlBloat 64.5 ms (107 ms with the old reducer,
+// same run).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -292,11 +298,14 @@ void BM_MeshReduceCountToHalf(benchmark::State &state) {
                                           &adjacency});
     const MeshReduceInput input{GR_FVF_POSITION, g.VertexCount(), g.positions.data(), uint32_t(g.indices.size()),
                                 g.indices.data(), 0, nullptr, &adjacency, 100.0f, 100.0f};
+    uint32_t kept = 0;
     for (auto _ : state) {
         CArray<uint16_t> out;
         MeshReduceCount(input, uint32_t(g.indices.size() / 6), &out);
         benchmark::DoNotOptimize(out.data);
+        kept = out.count;
     }
+    state.counters["triangles"] = double(kept / 3);
 }
 BENCHMARK(BM_MeshReduceCountToHalf)->Unit(benchmark::kMillisecond);
 

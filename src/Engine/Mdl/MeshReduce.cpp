@@ -8,14 +8,10 @@
 // Equal costs leave the queue by ascending edge key, so every run gives the
 // same result; the state lives in the call, so calls are independent.
 #include <algorithm>
-#include <array>
-#include <tuple>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <queue>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 #include "Engine/Mdl/MdlInt.h"
@@ -54,14 +50,18 @@ struct Quadric {
     }
 };
 
-struct Vertex {
+// What the collapse checks read of a vertex, kept apart from the sums so
+// that the checks walk a compact array.
+struct Point {
     float position[3];
-    float uv[2] = {};
+    float uv[2];
+};
+
+struct Vertex {
     float acc[4] = {};  // w, w u, w v, w (u^2 + v^2)
     Quadric quadric;
     bool locked = false;
     uint32_t weldSet = kNone;
-    std::vector<uint32_t> faces;  // live faces using the vertex
 };
 
 struct Face {
@@ -70,48 +70,188 @@ struct Face {
     float area = 0;
 };
 
+// Vertex indices are 16-bit (at most 0x10000 vertices), so an edge packs
+// into 16 bytes.
 struct Edge {
-    uint32_t a, b;  // a < b
-    uint32_t flags = 0;
+    uint16_t a, b;  // a < b
     float cost = 0;
-    uint32_t removes = 0;
     uint32_t version = 0;
+    uint16_t removes = 0;
+    uint8_t flags = 0;
 };
 
 uint32_t EdgeKey(uint32_t a, uint32_t b) {
     return a < b ? (a << 16 | b) : (b << 16 | a);
 }
 
-void Cross(const float *a, const float *b, const float *c, float out[3]) {
+// The edges by key, open-addressed with linear probing; a removal shifts
+// the entries after it back, so look-ups never pass tombstones. Keys are
+// never all ones (the smaller end is below 0xFFFF).
+class EdgeTable {
+public:
+    void Reset(uint64_t most) {
+        uint64_t size = 16;
+        while (size < most * 2)
+            size *= 2;
+        m_keys.assign(size, kEmpty);
+        m_edges.resize(size);
+        m_mask = size - 1;
+        m_count = 0;
+    }
+    Edge *Find(uint32_t key) {
+        const uint64_t at = Slot(key);
+        return m_keys[at] == key ? &m_edges[at] : nullptr;
+    }
+    const Edge *Find(uint32_t key) const { return const_cast<EdgeTable *>(this)->Find(key); }
+    bool Contains(uint32_t key) const { return Find(key) != nullptr; }
+    // A new edge starts with no flags, cost or version.
+    Edge &FindOrAdd(uint32_t a, uint32_t b) {
+        const uint32_t key = EdgeKey(a, b);
+        uint64_t at = Slot(key);
+        if (m_keys[at] == key)
+            return m_edges[at];
+        if ((m_count + 1) * 2 > m_keys.size()) {
+            Grow();
+            at = Slot(key);
+        }
+        m_keys[at] = key;
+        m_edges[at] = Edge{uint16_t(std::min(a, b)), uint16_t(std::max(a, b))};
+        ++m_count;
+        return m_edges[at];
+    }
+    void Erase(uint32_t key) {
+        uint64_t hole = Slot(key);
+        if (m_keys[hole] != key)
+            return;
+        --m_count;
+        for (uint64_t at = (hole + 1) & m_mask; m_keys[at] != kEmpty; at = (at + 1) & m_mask) {
+            const uint64_t home = Home(m_keys[at]);
+            // Entries whose home lies cyclically in (hole, at] stay.
+            const bool stays = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+            if (stays)
+                continue;
+            m_keys[hole] = m_keys[at];
+            m_edges[hole] = m_edges[at];
+            hole = at;
+        }
+        m_keys[hole] = kEmpty;
+    }
+    template <typename Visit>
+    void ForEachKey(Visit visit) const {
+        for (uint32_t key : m_keys) {
+            if (key != kEmpty)
+                visit(key);
+        }
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    uint64_t Home(uint32_t key) const { return (uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 29 & m_mask; }
+    uint64_t Slot(uint32_t key) const {
+        uint64_t at = Home(key);
+        while (m_keys[at] != kEmpty && m_keys[at] != key)
+            at = (at + 1) & m_mask;
+        return at;
+    }
+    void Grow() {
+        std::vector<uint32_t> keys;
+        std::vector<Edge> edges;
+        keys.swap(m_keys);
+        edges.swap(m_edges);
+        Reset(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == kEmpty)
+                continue;
+            const uint64_t at = Slot(keys[i]);
+            m_keys[at] = keys[i];
+            m_edges[at] = edges[i];
+            ++m_count;
+        }
+    }
+    std::vector<uint32_t> m_keys;
+    std::vector<Edge> m_edges;
+    uint64_t m_mask = 0;
+    uint64_t m_count = 0;
+};
+
+// A queued collapse; equal costs leave by key, then version.
+struct QueueItem {
+    float cost;
+    uint32_t key, version;
+    // Lexicographic, and false both ways when a cost is not a number.
+    bool operator>(const QueueItem &o) const {
+        if (cost != o.cost)
+            return cost > o.cost;
+        if (key != o.key)
+            return key > o.key;
+        return version > o.version;
+    }
+};
+
+[[gnu::always_inline]] inline void Cross(const float *a, const float *b, const float *c, float out[3]) {
     const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, f[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     out[0] = e[1] * f[2] - e[2] * f[1];
     out[1] = e[2] * f[0] - e[0] * f[2];
     out[2] = e[0] * f[1] - e[1] * f[0];
 }
-float Length(const float v[3]) {
+[[gnu::always_inline]] inline float Length(const float v[3]) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
-float Dot(const float *a, const float *b) {
+[[gnu::always_inline]] inline float Dot(const float *a, const float *b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 struct Reducer {
     std::vector<Vertex> vertices;
+    std::vector<Point> points;
+    std::vector<std::vector<uint32_t>> incident;  // by vertex: the live faces using it
     std::vector<std::vector<uint32_t>> weldSets;
     std::vector<Face> faces;
-    std::map<std::array<uint32_t, 3>, uint32_t> faceByTriple;
-    std::unordered_map<uint32_t, Edge> edges;
-    using QueueItem = std::tuple<float, uint32_t, uint32_t>;  // cost, key, version
-    std::priority_queue<QueueItem, std::vector<QueueItem>, std::greater<QueueItem>> queue;
+    std::vector<uint32_t> self;  // self[v] == v: the members of a vertex in no weld set
+    EdgeTable edges;
+    std::vector<QueueItem> queue;  // a binary heap, cheapest first
     bool textured = false;
+    // Working lists, kept to spare allocations.
+    std::vector<uint32_t> before, after, around, keys, spare;
 
-    static std::array<uint32_t, 3> Triple(const uint32_t v[3]) {
-        std::array<uint32_t, 3> t = {v[0], v[1], v[2]};
-        std::sort(t.begin(), t.end());
-        return t;
+    // keys ascending: a radix sort, 11 bits a pass.
+    void SortKeys() {
+        spare.resize(keys.size());
+        for (uint32_t shift = 0; shift < 32; shift += 11) {
+            uint32_t count[2049] = {};
+            for (uint32_t key : keys)
+                ++count[(key >> shift & 0x7FF) + 1];
+            for (uint32_t i = 1; i < 2049; ++i)
+                count[i] += count[i - 1];
+            for (uint32_t key : keys)
+                spare[count[key >> shift & 0x7FF]++] = key;
+            keys.swap(spare);
+        }
     }
 
-    float TextureTerm(const Vertex &kept, const float t[4]) const {
+    // Whether a live face uses the three distinct vertices v.
+    bool FaceExists(const uint32_t v[3]) const {
+        for (uint32_t f : incident[v[0]]) {
+            const uint32_t *w = faces[f].v;
+            if ((w[0] == v[1] || w[1] == v[1] || w[2] == v[1]) && (w[0] == v[2] || w[1] == v[2] || w[2] == v[2]))
+                return true;
+        }
+        return false;
+    }
+
+    struct Span {
+        const uint32_t *first, *last;
+        const uint32_t *begin() const { return first; }
+        const uint32_t *end() const { return last; }
+    };
+    Span Members(uint32_t v) const {
+        if (vertices[v].weldSet == kNone)
+            return {&self[v], &self[v] + 1};
+        const std::vector<uint32_t> &set = weldSets[vertices[v].weldSet];
+        return {set.data(), set.data() + set.size()};
+    }
+
+    float TextureTerm(const Point &kept, const float t[4]) const {
         if (!textured || t[0] <= 0.0f)
             return 0.0f;
         const float u = kept.uv[0], v = kept.uv[1];
@@ -122,30 +262,32 @@ struct Reducer {
     // Collapse check of X into K.
     bool CollapseOk(uint32_t x, uint32_t k) const {
         float oldSum = 0, uvBefore = 0, uvAfter = 0;
-        for (uint32_t f : vertices[x].faces) {
+        for (uint32_t f : incident[x]) {
             const Face &face = faces[f];
             float n0[3];
             const float *p[3], *q[3];
             for (int c = 0; c < 3; ++c) {
-                p[c] = vertices[face.v[c]].position;
-                q[c] = face.v[c] == x ? vertices[k].position : p[c];
+                p[c] = points[face.v[c]].position;
+                q[c] = face.v[c] == x ? points[k].position : p[c];
             }
             Cross(p[0], p[1], p[2], n0);
             oldSum += Length(n0);
             auto uvArea = [&](bool after) {
                 const float *t[3];
                 for (int c = 0; c < 3; ++c)
-                    t[c] = vertices[after && face.v[c] == x ? k : face.v[c]].uv;
+                    t[c] = points[after && face.v[c] == x ? k : face.v[c]].uv;
                 return 0.5f * std::fabs((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) -
                                         (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]));
             };
-            uvBefore += uvArea(false);
+            if (textured)
+                uvBefore += uvArea(false);
             if (face.v[0] == k || face.v[1] == k || face.v[2] == k)
                 continue;  // loses a vertex: counts in the sums only
-            uvAfter += uvArea(true);
+            if (textured)
+                uvAfter += uvArea(true);
             float n1[3];
             Cross(q[0], q[1], q[2], n1);
-            if ((Length(n1) < 0.001f && oldSum >= 0.001f) || Dot(n0, n1) < 0.001f)
+            if ((oldSum >= 0.001f && Length(n1) < 0.001f) || Dot(n0, n1) < 0.001f)
                 return false;
         }
         return !(textured && uvBefore * 0.6f > uvAfter);
@@ -159,11 +301,11 @@ struct Reducer {
         for (int i = 0; i < 4; ++i)
             t[i] = A.acc[i] + B.acc[i];
         const float W = q.weight, V = t[0];
-        const float removeA = A.locked ? kInfinity : q.Error(B.position) * W;
-        const float removeB = B.locked ? kInfinity : q.Error(A.position) * W;
+        const float removeA = A.locked ? kInfinity : q.Error(points[e->b].position) * W;
+        const float removeB = B.locked ? kInfinity : q.Error(points[e->a].position) * W;
         const float sum = V + W > 0.0f ? V + W : 1.0f;
-        const float costA = (TextureTerm(B, t) + removeA) / sum;
-        const float costB = (TextureTerm(A, t) + removeB) / sum;
+        const float costA = (TextureTerm(points[e->b], t) + removeA) / sum;
+        const float costB = (TextureTerm(points[e->a], t) + removeB) / sum;
         uint32_t removed = costA < costB ? e->a : e->b, kept = removed == e->a ? e->b : e->a;
         float cost = std::min(costA, costB);
         bool ok = CollapseOk(removed, kept);
@@ -172,26 +314,27 @@ struct Reducer {
                 ok = ok && (m == removed || CollapseOk(m, kept));
         }
         e->cost = ok ? cost : cost * 4.0f;
-        e->removes = removed;
+        e->removes = uint16_t(removed);
+    }
+
+    void Push(const QueueItem &item) {
+        queue.push_back(item);
+        std::push_heap(queue.begin(), queue.end(), std::greater<QueueItem>());
+    }
+    void Pop() {
+        std::pop_heap(queue.begin(), queue.end(), std::greater<QueueItem>());
+        queue.pop_back();
     }
 
     void Queue(uint32_t key) {
-        Edge &e = edges.at(key);
+        Edge &e = *edges.Find(key);
         Cost(&e);
         ++e.version;
-        queue.push({e.cost, key, e.version});
-    }
-
-    Edge &FindOrAddEdge(uint32_t a, uint32_t b) {
-        const uint32_t key = EdgeKey(a, b);
-        auto it = edges.find(key);
-        if (it == edges.end())
-            it = edges.emplace(key, Edge{std::min(a, b), std::max(a, b)}).first;
-        return it->second;
+        Push({e.cost, key, e.version});
     }
 
     bool EdgeLive(uint32_t a, uint32_t b) const {
-        for (uint32_t f : vertices[a].faces) {
+        for (uint32_t f : incident[a]) {
             const Face &face = faces[f];
             if (face.v[0] == b || face.v[1] == b || face.v[2] == b)
                 return true;
@@ -202,30 +345,28 @@ struct Reducer {
     void DropFace(uint32_t f) {
         Face &face = faces[f];
         face.alive = false;
-        faceByTriple.erase(Triple(face.v));
         for (uint32_t c = 0; c < 3; ++c) {
-            auto &list = vertices[face.v[c]].faces;
+            auto &list = incident[face.v[c]];
             list.erase(std::remove(list.begin(), list.end(), f), list.end());
         }
     }
 
-    std::vector<uint32_t> Neighbours(uint32_t v) const {
-        std::vector<uint32_t> out;
-        for (uint32_t f : vertices[v].faces) {
+    void Neighbours(uint32_t v, std::vector<uint32_t> &out) const {
+        out.clear();
+        // Kept sorted and unique as it grows: the lists are short.
+        for (uint32_t f : incident[v]) {
             for (uint32_t c : faces[f].v) {
-                if (c != v)
-                    out.push_back(c);
+                const auto at = std::lower_bound(out.begin(), out.end(), c);
+                if (c != v && (at == out.end() || *at != c))
+                    out.insert(at, c);
             }
         }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
     }
 
     // X into K: faces and edges of X are found again with K.
     void Merge(uint32_t x, uint32_t k) {
-        const std::vector<uint32_t> before = Neighbours(x);
-        const std::vector<uint32_t> around = vertices[x].faces;
+        Neighbours(x, before);
+        around = incident[x];
         for (uint32_t f : around) {
             Face &face = faces[f];
             if (!face.alive)
@@ -234,53 +375,48 @@ struct Reducer {
             uint32_t v[3];
             for (int c = 0; c < 3; ++c)
                 v[c] = face.v[c] == x ? k : face.v[c];
-            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || faceByTriple.count(Triple(v)))
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || FaceExists(v))
                 continue;  // degenerate, or now the same as an existing face
             memcpy(face.v, v, sizeof v);
             face.alive = true;
-            faceByTriple[Triple(v)] = f;
             for (int c = 0; c < 3; ++c)
-                vertices[v[c]].faces.push_back(f);
+                incident[v[c]].push_back(f);
         }
         // Edges of x move to k, keeping their flags.
         for (uint32_t other : before) {
-            auto it = edges.find(EdgeKey(x, other));
-            if (it == edges.end())
+            const Edge *e = edges.Find(EdgeKey(x, other));
+            if (!e)
                 continue;
-            const uint32_t flags = it->second.flags;
-            edges.erase(it);
+            const uint32_t flags = e->flags;
+            edges.Erase(EdgeKey(x, other));
             if (other != k)
-                FindOrAddEdge(other, k).flags |= flags;
+                edges.FindOrAdd(other, k).flags |= flags;
         }
-        edges.erase(EdgeKey(x, k));
+        edges.Erase(EdgeKey(x, k));
         vertices[k].quadric.Add(vertices[x].quadric);
         for (int i = 0; i < 4; ++i)
             vertices[k].acc[i] += vertices[x].acc[i];
-        const std::vector<uint32_t> after = Neighbours(k);
+        Neighbours(k, after);
         for (uint32_t other : before) {
             if (other != k && !std::binary_search(after.begin(), after.end(), other))
-                edges.erase(EdgeKey(other, k));
+                edges.Erase(EdgeKey(other, k));
         }
         for (uint32_t other : after) {
             const uint32_t key = EdgeKey(other, k);
-            if (edges.count(key))
+            if (edges.Contains(key))
                 Queue(key);
         }
     }
 
-    std::vector<uint32_t> Members(uint32_t v) const {
-        return vertices[v].weldSet == kNone ? std::vector<uint32_t>{v} : weldSets[vertices[v].weldSet];
-    }
-
     float UvDistance(uint32_t a, uint32_t b) const {
-        const float du = vertices[a].uv[0] - vertices[b].uv[0], dv = vertices[a].uv[1] - vertices[b].uv[1];
+        const float du = points[a].uv[0] - points[b].uv[0], dv = points[a].uv[1] - points[b].uv[1];
         return du * du + dv * dv;
     }
 
     // One edge taken from the queue: false when it went back (a twin costs
     // more) and nothing collapsed.
     bool Collapse(uint32_t key) {
-        Edge edge = edges.at(key);
+        const Edge edge = *edges.Find(key);
         const uint32_t removed = edge.removes, kept = removed == edge.a ? edge.b : edge.a;
         struct Twin {
             uint32_t removed, kept;
@@ -288,23 +424,23 @@ struct Reducer {
         std::vector<Twin> twins;
         for (uint32_t r : Members(removed)) {
             for (uint32_t k : Members(kept)) {
-                auto it = edges.find(EdgeKey(r, k));
-                if (r == k || it == edges.end() || !EdgeLive(r, k))
+                const Edge *twin = edges.Find(EdgeKey(r, k));
+                if (r == k || !twin || !EdgeLive(r, k))
                     continue;
                 if (vertices[r].locked) {
                     // A locked copy of the removed end cannot go with it,
                     // so the edge cannot collapse at all.
-                    Edge &e = edges.at(key);
+                    Edge &e = *edges.Find(key);
                     e.cost = kInfinity;
                     ++e.version;
-                    queue.push({e.cost, key, e.version});
+                    Push({e.cost, key, e.version});
                     return false;
                 }
-                if (it->second.cost > edge.cost) {
-                    Edge &e = edges.at(key);
-                    e.cost = it->second.cost;
+                if (twin->cost > edge.cost) {
+                    Edge &e = *edges.Find(key);
+                    e.cost = twin->cost;
                     ++e.version;
-                    queue.push({e.cost, key, e.version});
+                    Push({e.cost, key, e.version});
                     return false;
                 }
                 twins.push_back({r, k});
@@ -312,21 +448,22 @@ struct Reducer {
         }
         for (const Twin &t : twins) {
             ASSERT(!vertices[t.removed].locked);
-            for (uint32_t f : std::vector<uint32_t>(vertices[t.removed].faces)) {
+            around = incident[t.removed];
+            for (uint32_t f : around) {
                 const Face &face = faces[f];
                 if (face.v[0] == t.kept || face.v[1] == t.kept || face.v[2] == t.kept)
                     DropFace(f);
             }
             Merge(t.removed, t.kept);
         }
-        const std::vector<uint32_t> keptSet = Members(kept);
+        const Span keptSet = Members(kept);
         for (uint32_t m : Members(removed)) {
             uint32_t target = kept;
             for (uint32_t c : keptSet) {
                 if (UvDistance(m, c) < UvDistance(m, target))
                     target = c;
             }
-            if (target != m && vertices[m].faces.empty()) {
+            if (target != m && incident[m].empty()) {
                 // Already merged: its corners are gone, its sums go again.
                 vertices[target].quadric.Add(vertices[m].quadric);
                 for (int i = 0; i < 4; ++i)
@@ -343,11 +480,24 @@ struct Reducer {
         const uint32_t stride = GrFvfStrideOf(in.format);
         textured = in.format & GR_FVF_TEX0;
         const uint32_t uvOffset = GrFvfStrideOf(in.format & 0xFF);
-        vertices.resize(in.vertexCount);
+        // The storage of earlier calls is kept (see Reduction): the face
+        // lists keep their capacity.
+        vertices.assign(in.vertexCount, Vertex{});
+        incident.resize(in.vertexCount);
+        for (std::vector<uint32_t> &list : incident)
+            list.clear();
+        weldSets.clear();
+        faces.clear();
+        queue.clear();
+        points.assign(in.vertexCount, Point{});
+        self.resize(in.vertexCount);
+        for (uint32_t v = 0; v < in.vertexCount; ++v)
+            self[v] = v;
+        edges.Reset(in.indexCount / 2 + 1);
         for (uint32_t v = 0; v < in.vertexCount; ++v) {
-            memcpy(vertices[v].position, data + uint64_t(v) * stride, 12);
+            memcpy(points[v].position, data + uint64_t(v) * stride, 12);
             if (textured)
-                memcpy(vertices[v].uv, data + uint64_t(v) * stride + uvOffset, 8);
+                memcpy(points[v].uv, data + uint64_t(v) * stride + uvOffset, 8);
         }
         const MeshAdjacency &adj = *in.adjacency;
         for (uint32_t at = 0; at < adj.weldSets.count; at += 1 + adj.weldSets.data[at]) {
@@ -370,7 +520,7 @@ struct Reducer {
             for (uint32_t c = 0; c < 3; ++c) {
                 if (v[c] == v[(c + 1) % 3])
                     continue;  // a repeated corner is no edge
-                Edge &e = FindOrAddEdge(v[c], v[(c + 1) % 3]);
+                Edge &e = edges.FindOrAdd(v[c], v[(c + 1) % 3]);
                 const int32_t across = adj.positional.data[3 * t + c];
                 if (across == -1)
                     e.flags |= kBoundary;
@@ -378,50 +528,50 @@ struct Reducer {
                     e.flags |= kSeam;
             }
             float n[3];
-            Cross(vertices[v[0]].position, vertices[v[1]].position, vertices[v[2]].position, n);
+            Cross(points[v[0]].position, points[v[1]].position, points[v[2]].position, n);
             const float length = Length(n), area = 0.5f * length;
             if (length > 0.0f)
                 for (float &c : n)
                     c /= length;
-            const float d = -Dot(n, vertices[v[0]].position);
+            const float d = -Dot(n, points[v[0]].position);
             for (uint32_t c : v) {
                 vertices[c].quadric.AddPlane(n, d, area);
                 vertices[c].quadric.weight += area;
             }
-            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || faceByTriple.count(Triple(v)))
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || FaceExists(v))
                 continue;  // identical triangles share one face
             const uint32_t f = uint32_t(faces.size());
             faces.push_back(Face{{v[0], v[1], v[2]}, true, area});
             normals.insert(normals.end(), n, n + 3);
-            faceByTriple[Triple(v)] = f;
             for (uint32_t c : v)
-                vertices[c].faces.push_back(f);
+                incident[c].push_back(f);
         }
         if (textured) {
-            for (Vertex &v : vertices) {
+            for (uint32_t i = 0; i < in.vertexCount; ++i) {
+                Vertex &v = vertices[i];
+                const float *uv = points[i].uv;
                 const float w = v.quadric.weight;
                 v.acc[0] = w;
-                v.acc[1] = w * v.uv[0];
-                v.acc[2] = w * v.uv[1];
-                v.acc[3] = w * (v.uv[0] * v.uv[0] + v.uv[1] * v.uv[1]);
+                v.acc[1] = w * uv[0];
+                v.acc[2] = w * uv[1];
+                v.acc[3] = w * (uv[0] * uv[0] + uv[1] * uv[1]);
             }
         }
         // Penalty planes along boundaries and seams, perpendicular to each
         // face that uses the edge.
-        std::vector<uint32_t> keys;
-        for (const auto &[key, e] : edges)
-            keys.push_back(key);
-        std::sort(keys.begin(), keys.end());
+        keys.clear();
+        edges.ForEachKey([&](uint32_t key) { keys.push_back(key); });
+        SortKeys();
         for (uint32_t key : keys) {
-            const Edge &e = edges.at(key);
+            const Edge &e = *edges.Find(key);
             if (!(e.flags & (kBoundary | kSeam)))
                 continue;
             const float scale = ((e.flags & kBoundary) ? in.boundaryWeight : 0.0f) + ((e.flags & kSeam) ? in.seamWeight : 0.0f);
-            for (uint32_t f : vertices[e.a].faces) {
+            for (uint32_t f : incident[e.a]) {
                 const Face &face = faces[f];
                 if (face.v[0] != e.b && face.v[1] != e.b && face.v[2] != e.b)
                     continue;
-                const float *p = vertices[e.a].position, *q = vertices[e.b].position, *n = &normals[3 * f];
+                const float *p = points[e.a].position, *q = points[e.b].position, *n = &normals[3 * f];
                 const float dir[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
                 float m[3] = {dir[1] * n[2] - dir[2] * n[1], dir[2] * n[0] - dir[0] * n[2], dir[0] * n[1] - dir[1] * n[0]};
                 const float length = Length(m);
@@ -461,15 +611,15 @@ struct Reducer {
     template <typename Stop>
     void Run(Stop stop, uint64_t collapses) {
         while (!queue.empty() && collapses) {
-            const auto [cost, key, version] = queue.top();
-            auto it = edges.find(key);
-            if (it == edges.end() || it->second.version != version) {
-                queue.pop();
+            const auto [cost, key, version] = queue.front();
+            const Edge *e = edges.Find(key);
+            if (!e || e->version != version) {
+                Pop();
                 continue;
             }
             if (cost == kInfinity || stop(cost))
                 break;
-            queue.pop();
+            Pop();
             if (Collapse(key))
                 --collapses;
         }
@@ -485,17 +635,24 @@ struct Reducer {
     }
 };
 
+// One reducer per thread, its storage kept between calls: a call's
+// tables are megabytes, and fresh pages cost more than the work in them.
+Reducer &Reduction() {
+    thread_local Reducer reducer;
+    return reducer;
+}
+
 }  // namespace
 
 void MeshReduceToError(const MeshReduceInput &input, float threshold, CArray<uint16_t> *out) {
-    Reducer r;
+    Reducer &r = Reduction();
     r.Build(input);
     r.Run([&](float cost) { return !(threshold > cost); }, UINT64_MAX);
     r.Output(out);
 }
 
 void MeshReduceCount(const MeshReduceInput &input, uint32_t targetTriangles, CArray<uint16_t> *out) {
-    Reducer r;
+    Reducer &r = Reduction();
     r.Build(input);
     // Each interior collapse removes two triangles; a target at or above the
     // triangle count asks for none.

@@ -228,4 +228,94 @@ TEST(MeshReduce, ACylinderWithATextureSeamStaysCloseToItsSurfaceAndKeepsItsRims)
     EXPECT_EQ(*heights.rbegin(), float((rows - 1) * 2.0));
 }
 
+// A hilly grid, jittered by a fixed generator, with everything the
+// reduction treats specially: a texture seam down the middle (the column is
+// stored twice, welded by position), a hole (open boundary), a triangle
+// given twice, a triangle with a repeated corner, a fin (a third triangle
+// on one edge) and locked vertices.
+Grid Landscape(int side, uint32_t seed) {
+    Grid g{{}, {}, side + 1};
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);  // [0, 1)
+    };
+    const int seam = side / 2;
+    std::vector<std::vector<uint16_t>> at(side, std::vector<uint16_t>(side + 1));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x <= side; ++x) {
+            const int column = x > seam ? x - 1 : x;
+            at[y][x] = uint16_t(g.vertices.size() / 5);
+            const float jx = x == seam || x == seam + 1 ? 0.0f : 0.3f * (next() - 0.5f);
+            const float jy = 0.3f * (next() - 0.5f);
+            const float z = 2.0f * std::sin(column * 0.4f) * std::cos(y * 0.3f) + 0.2f * next();
+            const float u = x > seam ? 1.0f + float(column - seam) / side : float(column) / side;
+            g.vertices.insert(g.vertices.end(), {column + jx, y + jy, z, u, y / float(side)});
+        }
+    }
+    for (int y = 0; y + 1 < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (x == seam)
+                continue;  // the seam's two columns are one place
+            if (y >= side / 4 && y < side / 4 + 3 && x >= side / 4 && x < side / 4 + 3)
+                continue;  // the hole
+            const uint16_t a = at[y][x], b = at[y][x + 1], c = at[y + 1][x + 1], d = at[y + 1][x];
+            if ((x + y) % 2)
+                g.indices.insert(g.indices.end(), {a, b, c, a, c, d});
+            else
+                g.indices.insert(g.indices.end(), {a, b, d, b, c, d});
+        }
+    }
+    const uint16_t last = uint16_t(g.vertices.size() / 5);
+    g.vertices.insert(g.vertices.end(), {3.0f, 3.0f, 5.0f, 0.5f, 0.5f});  // the fin's tip
+    const std::vector<uint16_t> first(g.indices.begin(), g.indices.begin() + 3);
+    g.indices.insert(g.indices.end(), {first[0], first[1], first[2]});
+    g.indices.insert(g.indices.end(), {at[side - 1][1], at[side - 1][1], at[side - 2][2]});
+    g.indices.insert(g.indices.end(), {at[3][3], at[3][4], last});
+    return g;
+}
+
+// Exact results of both stop rules on generated meshes. The reduction's
+// choices depend on its tie breaks and on every float it sums, so these pin
+// down any reworking of its tables: the figures were taken from a run of
+// the reduction before its containers were replaced.
+TEST(MeshReduce, GeneratedMeshesReduceToTheSameTrianglesAsBefore) {
+    struct Case {
+        int side;
+        uint32_t seed;
+        bool byCount;
+        float threshold;
+        uint32_t divisor;  // target = triangles / divisor
+        bool lockCorners;
+        size_t size;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {24, 1, true, 0, 2, false, 1665, 3428040095561611415ull},
+        {24, 1, true, 0, 4, true, 924, 9550505205738766739ull},
+        {24, 7, true, 0, 8, false, 615, 5941721647280241899ull},
+        {40, 3, true, 0, 2, false, 4668, 10427619818566498515ull},
+        {40, 3, false, 0.05f, 0, false, 9054, 11951351391918986050ull},
+        {40, 3, false, 0.5f, 0, true, 1329, 14855506653168947885ull},
+        {16, 9, false, 2.0f, 0, false, 72, 8699296246831357022ull},
+        {16, 9, false, 1e9f, 0, false, 0, 14695981039346656037ull},  // nothing left
+    };
+    for (const Case &c : cases) {
+        const Grid g = Landscape(c.side, c.seed);
+        std::vector<uint16_t> locked;
+        if (c.lockCorners)
+            for (int i = 0; i < c.side; i += 3)
+                locked.push_back(uint16_t(i * (c.side + 1) + i % (c.side + 1)));
+        const uint32_t triangles = uint32_t(g.indices.size() / 3);
+        const Result r = Reduce(g, c.byCount, c.threshold, c.byCount ? triangles / c.divisor : 0, locked);
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a over the index bytes
+        for (uint16_t i : r.indices) {
+            hash = (hash ^ (i & 0xFF)) * 1099511628211ull;
+            hash = (hash ^ (i >> 8)) * 1099511628211ull;
+        }
+        EXPECT_EQ(r.indices.size(), c.size) << c.side << " " << c.seed;
+        EXPECT_EQ(hash, c.hash) << c.side << " " << c.seed;
+        EXPECT_LT(r.indices.size(), g.indices.size()) << c.side << " " << c.seed;
+    }
+}
+
 }  // namespace
