@@ -210,6 +210,10 @@ struct Reducer {
     std::vector<uint32_t> self;  // self[v] == v: the members of a vertex in no weld set
     EdgeTable edges;
     std::vector<QueueItem> queue;  // a binary heap, cheapest first
+    // Every push of a run takes the next number as the edge's version, so an
+    // entry left behind by an edge that was released is never taken for the
+    // edge recreated later between the same vertices.
+    uint32_t pushes = 0;
     bool textured = false;
     // Working lists, kept to spare allocations.
     std::vector<uint32_t> before, after, around, keys, spare;
@@ -329,7 +333,7 @@ struct Reducer {
     void Queue(uint32_t key) {
         Edge &e = *edges.Find(key);
         Cost(&e);
-        ++e.version;
+        e.version = ++pushes;
         Push({e.cost, key, e.version});
     }
 
@@ -432,14 +436,14 @@ struct Reducer {
                     // so the edge cannot collapse at all.
                     Edge &e = *edges.Find(key);
                     e.cost = kInfinity;
-                    ++e.version;
+                    e.version = ++pushes;
                     Push({e.cost, key, e.version});
                     return false;
                 }
                 if (twin->cost > edge.cost) {
                     Edge &e = *edges.Find(key);
                     e.cost = twin->cost;
-                    ++e.version;
+                    e.version = ++pushes;
                     Push({e.cost, key, e.version});
                     return false;
                 }
@@ -489,6 +493,7 @@ struct Reducer {
         weldSets.clear();
         faces.clear();
         queue.clear();
+        pushes = 0;
         points.assign(in.vertexCount, Point{});
         self.resize(in.vertexCount);
         for (uint32_t v = 0; v < in.vertexCount; ++v)
