@@ -23,20 +23,20 @@ def put(name, data):
 
 
 def main():
-    specs = {
-        "plain": ct.TerrainSpec(width=32, height=32, seed=11),
-        "wide": ct.TerrainSpec(width=64, height=32, seed=12, textures=0, shadows=False, detail=False,
+    shapes = {
+        "plain": ct.TerrainShape(width=32, height=32, seed=11),
+        "wide": ct.TerrainShape(width=64, height=32, seed=12, textures=0, shadows=False, detail=False,
                                angle_code=254, ambient_code=0),
-        "steep": ct.TerrainSpec(width=32, height=64, seed=13, relief=5000, angle_code=3),
+        "steep": ct.TerrainShape(width=32, height=64, seed=13, relief=5000, angle_code=3),
     }
-    for name, spec in specs.items():
-        chunk = ct.terrain_chunk(spec)
-        sizes = bytes([spec.width // 32 - 1, spec.height // 32 - 1])
+    for name, shape in shapes.items():
+        chunk = ct.terrain_chunk(shape)
+        sizes = bytes([shape.width // 32 - 1, shape.height // 32 - 1])
         put("bloat-" + name, b"\x00" + sizes + b"\x00" + chunk.stripped)
         put("import-" + name, b"\x01" + sizes + b"\x08" + chunk.bloated)
     # A header that promises 8192 x 8192 samples and little else.
-    spec = specs["plain"]
-    stripped = ct.join(ct.compact_records(spec), wg.FORM_STRIPPED)
+    shape = shapes["plain"]
+    stripped = ct.join(ct.compact_records(shape), wg.FORM_STRIPPED)
     put("bloat-huge-header", b"\x00\xff\xff\x00" + stripped[:11] + b"\xff\xff" + stripped[13:200])
 
 

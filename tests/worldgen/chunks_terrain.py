@@ -4,7 +4,7 @@ the payload descriptions only (records, packed header, bit-packed lists,
 the light intensity model), with the height and shadow coders of
 terrain_codec.
 
-A terrain is described by a TerrainSpec; terrain_chunk() turns it into a
+A terrain is described by a TerrainShape; terrain_chunk() turns it into a
 worldgen.Chunk, and the parts (compact_records, full_records) are open to
 tests that cut or change single records.
 """
@@ -83,7 +83,7 @@ def random_shadow_image(rng):
     return rows
 
 
-class TerrainSpec:
+class TerrainShape:
     """Everything a Terrain chunk holds. Sizes in samples (multiples of 32);
     heights: a row-major whole-number array the height coder can represent;
     shadows: None (no compact tag-7 record) or a list per chunk (row-major)
@@ -127,62 +127,62 @@ def variant_tiles(variants):
     return np.ascontiguousarray(tiles).tobytes()
 
 
-def compact_header(spec):
-    word = spec.radius | 2 << 6 | SAMPLE_STEP << 8 | (spec.height // 32 - 1) << 16 | (spec.width // 32 - 1) << 24
-    return u32(word) + u8(spec.angle_code) + u16(spec.shadow_colour) + u8(spec.ambient_code) + u8(spec.diffuse_code)
+def compact_header(shape):
+    word = shape.radius | 2 << 6 | SAMPLE_STEP << 8 | (shape.height // 32 - 1) << 16 | (shape.width // 32 - 1) << 24
+    return u32(word) + u8(shape.angle_code) + u16(shape.shadow_colour) + u8(shape.ambient_code) + u8(shape.diffuse_code)
 
 
-def full_header(spec):
-    return (u32(spec.width) + u32(spec.height) + f32(spec.radius * CHUNK_SIDE) + spec.angle().tobytes() +
-            u16(spec.shadow_colour) + term_of(spec.ambient_code).tobytes() + term_of(spec.diffuse_code).tobytes())
+def full_header(shape):
+    return (u32(shape.width) + u32(shape.height) + f32(shape.radius * CHUNK_SIDE) + shape.angle().tobytes() +
+            u16(shape.shadow_colour) + term_of(shape.ambient_code).tobytes() + term_of(shape.diffuse_code).tobytes())
 
 
-def shadow_table(spec):
+def shadow_table(shape):
     """The shadow table, one entry per chunk: u32 n, n coded bytes, the
     128-byte block. Without shadows every entry is empty with a zero block."""
-    chunks = (spec.width // 32) * (spec.height // 32)
-    entries = spec.shadows if spec.shadows is not None else [(b"", bytes(128))] * chunks
+    chunks = (shape.width // 32) * (shape.height // 32)
+    entries = shape.shadows if shape.shadows is not None else [(b"", bytes(128))] * chunks
     return b"".join(u32(len(coded)) + coded + block for coded, block in entries)
 
 
-def intensity_tiles(spec):
-    return light.rows_to_tiles(light.intensity_rows(spec.heights.astype(np.float32), spec.angle()))
+def intensity_tiles(shape):
+    return light.rows_to_tiles(light.intensity_rows(shape.heights.astype(np.float32), shape.angle()))
 
 
-def compact_records(spec):
+def compact_records(shape):
     """(tag or None, bytes) in payload order; tag None is the untagged
     magic."""
     records = [
         (None, u32(MAGIC) + u32(VERSION)),
-        (0, compact_header(spec)),
-        (1, codec.encode_heights(spec.heights.tolist())),
-        (2, light.rows_to_tiles(spec.texture_index)),
-        (4, pack_list(spec.priorities)),
-        (5, pack_list(spec.surfaces)),
-        (3, variant_tiles(spec.variants)),
+        (0, compact_header(shape)),
+        (1, codec.encode_heights(shape.heights.tolist())),
+        (2, light.rows_to_tiles(shape.texture_index)),
+        (4, pack_list(shape.priorities)),
+        (5, pack_list(shape.surfaces)),
+        (3, variant_tiles(shape.variants)),
     ]
-    if spec.shadows is not None:
-        records.append((7, shadow_table(spec)))
-    if spec.detail is not None:
-        records.append((3, spec.detail))
+    if shape.shadows is not None:
+        records.append((7, shadow_table(shape)))
+    if shape.detail is not None:
+        records.append((3, shape.detail))
     records.append((END, b""))
     return records
 
 
-def full_records(spec):
+def full_records(shape):
     records = [
         (None, u32(MAGIC) + u32(VERSION)),
-        (0, full_header(spec)),
-        (1, light.rows_to_tiles(spec.heights.astype("<f4"))),
-        (2, light.rows_to_tiles(spec.texture_index)),
-        (4, u8(len(spec.priorities)) + bytes(spec.priorities)),
-        (5, u8(len(spec.surfaces)) + bytes(spec.surfaces)),
-        (3, variant_tiles(spec.variants)),
-        (9, intensity_tiles(spec)),
-        (7, shadow_table(spec)),
+        (0, full_header(shape)),
+        (1, light.rows_to_tiles(shape.heights.astype("<f4"))),
+        (2, light.rows_to_tiles(shape.texture_index)),
+        (4, u8(len(shape.priorities)) + bytes(shape.priorities)),
+        (5, u8(len(shape.surfaces)) + bytes(shape.surfaces)),
+        (3, variant_tiles(shape.variants)),
+        (9, intensity_tiles(shape)),
+        (7, shadow_table(shape)),
     ]
-    if spec.detail is not None:
-        records.append((3, spec.detail))
+    if shape.detail is not None:
+        records.append((3, shape.detail))
     records.append((END, b""))
     return records
 
@@ -191,10 +191,10 @@ def join(records, form):
     return b"".join(data if t is None else wg.tag(form, t, data) for t, data in records)
 
 
-def terrain_chunk(spec=None, **params):
-    spec = spec or TerrainSpec(**params)
-    return wg.Chunk(wg.TERRAIN, join(compact_records(spec), wg.FORM_STRIPPED),
-                    join(full_records(spec), wg.FORM_BLOATED))
+def terrain_chunk(shape=None, **params):
+    shape = shape or TerrainShape(**params)
+    return wg.Chunk(wg.TERRAIN, join(compact_records(shape), wg.FORM_STRIPPED),
+                    join(full_records(shape), wg.FORM_BLOATED))
 
 
 wg.register_chunk(wg.TERRAIN, terrain_chunk)
@@ -206,8 +206,8 @@ wg.register_chunk(wg.TERRAIN, terrain_chunk)
 # ---------------------------------------------------------------------------
 def terrain_map(**params):
     def build():
-        spec = TerrainSpec(**params)
-        return [wg.header_chunk(), wg.make(wg.PARAMS, rect=spec.rect()), terrain_chunk(spec)]
+        shape = TerrainShape(**params)
+        return [wg.header_chunk(), wg.make(wg.PARAMS, rect=shape.rect()), terrain_chunk(shape)]
     return build
 
 
