@@ -105,7 +105,9 @@ CMap *CreateDefault(MsProgress *progress) {
 CMap *LoadFile(const char16_t *name, uint32_t fileId, uint32_t kind, uint32_t flags, CArray<uint8_t> *image,
                MsProgress *progress) {
     uint32_t error = 0;
-    HFile file = fileId ? FileOpenStream(nullptr, fileId, 1, kFileRead, &error) : FileOpen(name, kFileRead, &error);
+    // A map read from a path is only read: shared with other readers.
+    HFile file = fileId ? FileOpenStream(nullptr, fileId, 1, kFileRead, &error)
+                        : FileOpen(name, kFileRead | kFileSharedRead, &error);
     if (!file)
         return nullptr;
     CMap *map = nullptr;

@@ -249,7 +249,7 @@ bool ReadModelFile(const std::u16string &name, uint8_t stream, Bytes *out) {
             return false;
         }
     } else {
-        file = FileOpen(name.c_str(), kFileRead, &error);
+        file = FileOpen(name.c_str(), kFileRead | kFileSharedRead, &error);  // read only: shared with other readers
         if (!file) {
             LogPrintf(2, "MdlBloat: unable to find anim file %S", name.c_str());
             return false;

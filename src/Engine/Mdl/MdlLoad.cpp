@@ -266,7 +266,9 @@ HFile MdlOpenBloated(FileName name, uint32_t flags) {
             }
         }
     } else {
-        file = FileOpen(name, flags, &error);
+        // A model read from a path is only read: sharing it lets another
+        // reader (a second copy of the program, a tool) open it meanwhile.
+        file = FileOpen(name, flags & kFileWrite ? flags : flags | kFileSharedRead, &error);
     }
     if (file) {
         ++g_opens;

@@ -37,7 +37,8 @@ Vec3 Unit(float x, float y, float z) {
 TEST_F(MdlPlaceTest, PlacementRowsAndFacingMatricesMatchTheNumpyModel) {
     HModel model = Create("parts");
     MdlInstance *I = MdlInstanceOf(model);
-    const std::string casesPath = testing::TempDir() + "mdl_place_cases.txt";
+    const TempDir folder;  // of this run alone
+    const std::string casesPath = folder.Path() + "/mdl_place_cases.txt";
     std::ofstream out(casesPath);
     uint32_t seed = 12345;
     auto next = [&seed]() {
