@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +23,17 @@ Display *g_watched = nullptr;  // owner thread
 
 int OnIoError(Display *) {
     return 0;  // the exit handler below decides
+}
+
+// Xlib's default answer to an error reply is to end the process, from
+// inside whatever call received it; a server going away mid-frame can
+// answer a buffer swap with one. The request fails, the program goes on,
+// and a broken connection still reaches the handlers above.
+int OnProtocolError(Display *display, XErrorEvent *event) {
+    char text[160] = "";
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    fprintf(stderr, "Vd: the X server refused request %u.%u: %s\n", event->request_code, event->minor_code, text);
+    return 0;
 }
 
 void OnIoExit(Display *, void *) {
@@ -49,6 +61,7 @@ void IPlatHost::WatchDisplay(SDL_Window *window) {
     sigaction(SIGPIPE, &ignore, nullptr);
     XSetIOErrorHandler(OnIoError);
     XSetIOErrorExitHandler(g_watched, OnIoExit, nullptr);
+    XSetErrorHandler(OnProtocolError);
 }
 
 bool IPlatHost::DisplayGone() {

@@ -14,6 +14,7 @@
 #include "TestSupport/TestSupport.h"
 
 bool XServerShowsWindow(SDL_Window *window);
+bool XServerRefusesARequest(SDL_Window *window);
 
 namespace {
 
@@ -250,6 +251,17 @@ TEST_F(HostX11, TheDisplaysModesReplaceTheConfiguredList) {
     }
     EXPECT_TRUE(both[0] && both[1]) << "the desktop in both display formats";
     d->Release();
+}
+
+// An error reply (a refused request) fails that request only: the process
+// and its window go on, where Xlib's default handler would end the process.
+TEST_F(HostX11, ARefusedRequestFailsAloneAndTheProgramGoesOn) {
+    PlatWindow *w = Open(10, 10, 100, 80);
+    SDL_Window *sdl = SDL_GetWindowFromID(PlatHostWindowId(w));
+    ASSERT_TRUE(Viewable(w));
+    ASSERT_TRUE(XServerRefusesARequest(sdl));
+    EXPECT_TRUE(PlatIsWindow(w));
+    EXPECT_TRUE(Viewable(w)) << "the window still answers";
 }
 
 TEST_F(HostX11, AServerThatGoesAwayClosesTheWindowsFirstAndTheProcessLives) {
