@@ -73,3 +73,15 @@ int TrnDataBloat(const float rect[4], uint32_t size, const void *payload, MsProg
 // Copy a width x height f32 map between tile order and row-major order.
 void TrnTilesToRows(uint32_t width, uint32_t height, const float *source, float *destination);
 void TrnRowsToTiles(uint32_t width, uint32_t height, const float *source, float *destination);
+
+// ---------------------------------------------------------------------------
+// Chunk build.
+// ---------------------------------------------------------------------------
+// The slope vector of sample (c, r): the height differences across it per
+// world unit (x to the right, y up the rows) and z = -2.
+Vec3 TrnChunkSampleSlope(const CTerrain *terrain, uint32_t c, uint32_t r);
+// The roughness byte of every node of size 2 or more (nodeError).
+void TrnChunkComputeNodeError(const CTerrain *terrain, TrnChunk *chunk);
+// The lowest sample's vertex number of every such node (nodeLowest, the
+// first of equal heights in row order) and the chunk's height extremes.
+void TrnChunkComputeNodeLowest(const CTerrain *terrain, TrnChunk *chunk);

@@ -1,0 +1,111 @@
+// Chunk build: slope vectors and the per-node roughness and lowest-point
+// tables that steer a chunk's level of detail.
+#include <cstring>
+#include <limits>
+
+#include "Engine/Terrain/TrnInt.h"
+
+namespace {
+
+inline float Height(const CTerrain *terrain, uint32_t c, uint32_t r) {
+    return *TrnTiledMapAt(&terrain->maps.heights, c, r);
+}
+
+// The plane through p with the unit normal of (a - p) x (b - p): the edges
+// leave the node's corner p, which is what the roughness figures are made of.
+Plane PlaneThrough(const Vec3 &p, const Vec3 &a, const Vec3 &b) {
+    const Vec3 n = Vec3GetNormalized(Vec3Cross(Vec3Sub(a, p), Vec3Sub(b, p)));
+    return {n.x, n.y, n.z, -Vec3Dot(n, p)};
+}
+
+}  // namespace
+
+Vec3 TrnChunkSampleSlope(const CTerrain *terrain, uint32_t c, uint32_t r) {
+    const float h = Height(terrain, c, r);
+    // Samples on the terrain's edges stand in for their missing neighbours.
+    const float right = c < terrain->width ? Height(terrain, c + 1, r) : h;
+    const float up = r > 0 ? Height(terrain, c, r - 1) : h;
+    const float left = c > 0 ? Height(terrain, c - 1, r) : h;
+    const float down = r < terrain->height ? Height(terrain, c, r + 1) : h;
+    return {(right - left) / kTrnSampleStep, (up - down) / kTrnSampleStep, -2.0f};
+}
+
+void TrnChunkComputeNodeError(const CTerrain *terrain, TrnChunk *chunk) {
+    const TrnTable &tables = TrnTables();
+    const uint32_t c0 = chunk->cx * kTrnChunkCells, r0 = chunk->cy * kTrnChunkCells;
+    for (uint32_t n = 0; n < kTrnQuadSplittable; ++n) {
+        const uint32_t s = tables.nodeSize[n];
+        const uint32_t oc = c0 + tables.nodeOrigin[n].x, orow = r0 + tables.nodeOrigin[n].y;
+        const float x = kTrnSampleStep * static_cast<float>(s);
+        const Vec3 p00{0.0f, 0.0f, Height(terrain, oc, orow)};
+        const Vec3 p10{x, 0.0f, Height(terrain, oc + s, orow)};
+        const Vec3 p01{0.0f, -x, Height(terrain, oc, orow + s)};
+        const Vec3 p11{x, -x, Height(terrain, oc + s, orow + s)};
+        const Plane upper = PlaneThrough(p00, p10, p01);
+        const Plane lower = PlaneThrough(p01, p10, p11);
+        float sum = 0.0f;
+        for (uint32_t j = 0; j <= s; ++j) {
+            for (uint32_t i = 0; i <= s; ++i) {
+                const Plane &plane = i + j <= s ? upper : lower;
+                const Vec3 p{kTrnSampleStep * static_cast<float>(i), -kTrnSampleStep * static_cast<float>(j),
+                             Height(terrain, oc + i, orow + j)};
+                const float distance = Vec3Dot({plane.a, plane.b, plane.c}, p) + plane.d;
+                sum += distance * distance;
+            }
+        }
+        float error = 0.0f;
+        if (sum > 0.0f) {
+            float root = sum;
+            MathFastSqrt(&root);
+            float scale = static_cast<float>((s + 1) * (s + 1));
+            MathFastRecip(&scale);
+            error = 4.0f * root * scale;
+        }
+        // Capped before rounding: steep (finite) heights give sums far
+        // beyond what the rounding accepts; NaN caps too.
+        if (!(error <= 255.0f))
+            error = 255.0f;
+        chunk->nodeError[n] = static_cast<uint8_t>(MathRoundToUint(error));
+    }
+}
+
+void TrnChunkComputeNodeLowest(const CTerrain *terrain, TrnChunk *chunk) {
+    const TrnTable &tables = TrnTables();
+    const uint32_t c0 = chunk->cx * kTrnChunkCells, r0 = chunk->cy * kTrnChunkCells;
+    float lowest[kTrnQuadSplittable];
+    uint16_t vertex[kTrnQuadSplittable];
+    float maxHeight = -std::numeric_limits<float>::infinity();
+    float minHeight = std::numeric_limits<float>::infinity();
+    constexpr uint32_t kFirstSize2 = 85;
+    for (uint32_t n = kFirstSize2; n < kTrnQuadSplittable; ++n) {
+        const uint32_t oc = tables.nodeOrigin[n].x, orow = tables.nodeOrigin[n].y;
+        lowest[n] = std::numeric_limits<float>::infinity();
+        vertex[n] = tables.vertexIndex[kTrnGridSide * orow + oc];
+        for (uint32_t row = orow; row <= orow + 2; ++row) {
+            for (uint32_t col = oc; col <= oc + 2; ++col) {
+                const float h = Height(terrain, c0 + col, r0 + row);
+                if (h < lowest[n]) {
+                    lowest[n] = h;
+                    vertex[n] = tables.vertexIndex[kTrnGridSide * row + col];
+                }
+                if (h > maxHeight)
+                    maxHeight = h;
+                if (h < minHeight)
+                    minHeight = h;
+            }
+        }
+    }
+    // Children have larger numbers than their parent, so walking down from
+    // node 84 finishes every level before the one above it.
+    for (uint32_t n = kFirstSize2; n-- > 0;) {
+        uint32_t best = 4 * n + 1;
+        for (uint32_t child = 4 * n + 2; child <= 4 * n + 4; ++child)
+            if (lowest[child] < lowest[best])
+                best = child;
+        lowest[n] = lowest[best];
+        vertex[n] = vertex[best];
+    }
+    std::memcpy(chunk->nodeLowest, vertex, sizeof vertex);
+    chunk->maxHeight = maxHeight;
+    chunk->minHeight = minHeight;
+}

@@ -1,0 +1,161 @@
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "Engine/Terrain/TrnInt.h"
+#include "TrnTestSupport.h"
+
+namespace {
+
+constexpr uint32_t kSide = 64;  // 2 x 2 chunks
+
+// A terrain holding only its height map, and one chunk record's node block.
+struct TrnBuild : testing::Test {
+    std::unique_ptr<CTerrain> terrain = std::make_unique<CTerrain>();
+    TrnChunk chunk{};
+    uint8_t block[kTrnNodeBlockBytes] = {};
+
+    void SetUp() override {
+        terrain->width = terrain->height = kSide;
+        TrnMapInit(&terrain->maps, kSide, kSide);
+        chunk.nodeLowest = block;
+        chunk.nodeError = block + 2 * kTrnQuadSplittable;
+    }
+    void TearDown() override { TrnMapDestroy(&terrain->maps); }
+
+    void Fill(float h) {
+        for (uint32_t r = 0; r <= kSide; ++r)
+            for (uint32_t c = 0; c <= kSide; ++c)
+                Set(c, r, h);
+    }
+    void Set(uint32_t c, uint32_t r, float h) { *TrnTiledMapAt(&terrain->maps.heights, c, r) = h; }
+    void Build(uint32_t cx, uint32_t cy) {
+        chunk.cx = cx;
+        chunk.cy = cy;
+        TrnChunkComputeNodeError(terrain.get(), &chunk);
+        TrnChunkComputeNodeLowest(terrain.get(), &chunk);
+    }
+    // The (column, row) in the chunk of node n's lowest vertex.
+    std::pair<uint32_t, uint32_t> Lowest(uint32_t n) {
+        uint16_t v;
+        std::memcpy(&v, block + 2 * n, 2);
+        const TrnCell cell = TrnTables().vertexCoords[v];
+        return {cell.x, cell.y};
+    }
+};
+
+}  // namespace
+
+TEST_F(TrnBuild, SlopesRoughnessAndLowestPointsEqualTheModel) {
+    for (const char *style : {"rough", "steep", "plateaus"}) {
+        SCOPED_TRACE(style);
+        const TrnRecords records = RunTerrainModel("terrain_build_model.py", std::string(style) + " 7");
+        const std::vector<float> heights = RecordAs<float>(records, "heights");
+        const std::vector<float> slopes = RecordAs<float>(records, "slopes");
+        ASSERT_EQ(heights.size(), (kSide + 1) * (kSide + 1));
+        ASSERT_EQ(slopes.size(), 3 * heights.size());
+        for (uint32_t r = 0; r <= kSide; ++r)
+            for (uint32_t c = 0; c <= kSide; ++c)
+                Set(c, r, heights[r * (kSide + 1) + c]);
+        uint32_t slopeMismatches = 0;
+        for (uint32_t r = 0; r <= kSide; ++r) {
+            for (uint32_t c = 0; c <= kSide; ++c) {
+                const Vec3 s = TrnChunkSampleSlope(terrain.get(), c, r);
+                const float *want = &slopes[3 * (r * (kSide + 1) + c)];
+                slopeMismatches += s.x != want[0] || s.y != want[1] || s.z != want[2];
+            }
+        }
+        EXPECT_EQ(slopeMismatches, 0u);
+        for (uint32_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            Build(k % 2, k / 2);
+            const std::vector<uint8_t> error = RecordAs<uint8_t>(records, "error" + std::to_string(k));
+            const std::vector<uint8_t> lowest = RecordAs<uint8_t>(records, "lowest" + std::to_string(k));
+            const std::vector<float> extremes = RecordAs<float>(records, "extremes" + std::to_string(k));
+            ASSERT_EQ(error.size(), kTrnQuadSplittable);
+            ASSERT_EQ(lowest.size(), 2 * kTrnQuadSplittable);
+            ASSERT_EQ(extremes.size(), 2u);
+            EXPECT_EQ(std::vector<uint8_t>(chunk.nodeError, chunk.nodeError + kTrnQuadSplittable), error);
+            std::vector<uint8_t> got;
+            for (uint32_t n = 0; n < kTrnQuadSplittable; ++n) {
+                got.push_back(static_cast<uint8_t>(Lowest(n).first));
+                got.push_back(static_cast<uint8_t>(Lowest(n).second));
+            }
+            EXPECT_EQ(got, lowest);
+            EXPECT_EQ(chunk.maxHeight, extremes[0]);
+            EXPECT_EQ(chunk.minHeight, extremes[1]);
+        }
+    }
+}
+
+TEST_F(TrnBuild, RoughnessMarksOnlyTheNodesHoldingARaisedSample) {
+    const struct {
+        const char *name;
+        uint32_t c, r;  // raised sample in chunk (0, 0), or kSide + 1 for none
+        std::vector<uint32_t> rough;
+    } cases[] = {
+        {"flat chunk", kSide + 1, 0, {}},
+        // Sample (1, 1) is the middle of node 85 (cells 0..1) inside 21, 5,
+        // 1 and 0; over the whole chunk one sample averages out below 0.5.
+        {"middle of a size-2 node", 1, 1, {1, 5, 21, 85}},
+        // Sample (5, 7): node 24 (cells 4..7, 4..7), its bottom-left child 99
+        // (cells 4..5, 6..7).
+        {"middle of another size-2 node", 5, 7, {1, 5, 24, 99}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill(10.0f);
+        if (c.c <= kSide)
+            Set(c.c, c.r, 10.0f + 96.0f);
+        Build(0, 0);
+        std::vector<uint32_t> rough;
+        for (uint32_t n = 0; n < kTrnQuadSplittable; ++n)
+            if (chunk.nodeError[n])
+                rough.push_back(n);
+        EXPECT_EQ(rough, c.rough);
+        EXPECT_EQ(chunk.maxHeight, c.c <= kSide ? 106.0f : 10.0f);
+        EXPECT_EQ(chunk.minHeight, 10.0f);
+    }
+}
+
+TEST_F(TrnBuild, SteepHeightsCapRoughnessAt255) {
+    // Alternating heights of +-1e9: the unrounded figure is far beyond what
+    // rounding accepts; the cap comes first.
+    for (uint32_t r = 0; r <= kSide; ++r)
+        for (uint32_t c = 0; c <= kSide; ++c)
+            Set(c, r, (c + r) % 2 ? 1.0e9f : -1.0e9f);
+    Build(1, 1);
+    for (uint32_t n = 0; n < kTrnQuadSplittable; ++n)
+        ASSERT_EQ(chunk.nodeError[n], 255) << n;
+}
+
+TEST_F(TrnBuild, LowestPointIsTheFirstOfEqualsInRowOrder) {
+    Fill(3.0f);
+    // Both in node 85 (samples 0..2); (2, 1) comes first in row order.
+    Set(1, 2, -5.0f);
+    Set(2, 1, -5.0f);
+    Set(30, 30, -5.0f);  // a later node of the same height loses too
+    Build(0, 0);
+    EXPECT_EQ(Lowest(0), std::make_pair(2u, 1u));
+    EXPECT_EQ(Lowest(85), std::make_pair(2u, 1u));
+    // Node 86 (samples 2..4, 0..2) holds (2, 1) as well.
+    EXPECT_EQ(Lowest(86), std::make_pair(2u, 1u));
+    // Without a lower sample a node keeps its first sample.
+    EXPECT_EQ(Lowest(340), std::make_pair(30u, 30u));
+    EXPECT_EQ(chunk.minHeight, -5.0f);
+}
+
+TEST_F(TrnBuild, SlopeAtTheTerrainsEdgesUsesTheSampleItself) {
+    Fill(0.0f);
+    Set(kSide - 1, 5, 96.0f);
+    Set(kSide, 4, 192.0f);
+    Set(kSide, 5, 48.0f);
+    Set(kSide, 6, 0.0f);
+    const Vec3 edge = TrnChunkSampleSlope(terrain.get(), kSide, 5);
+    EXPECT_EQ(edge.x, (48.0f - 96.0f) / 96.0f);
+    EXPECT_EQ(edge.y, 2.0f);
+    EXPECT_EQ(edge.z, -2.0f);
+    const Vec3 corner = TrnChunkSampleSlope(terrain.get(), 0, 0);
+    EXPECT_EQ(corner.x, 0.0f);
+    EXPECT_EQ(corner.y, 0.0f);
+}
