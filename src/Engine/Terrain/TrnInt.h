@@ -85,3 +85,6 @@ void TrnChunkComputeNodeError(const CTerrain *terrain, TrnChunk *chunk);
 // The lowest sample's vertex number of every such node (nodeLowest, the
 // first of equal heights in row order) and the chunk's height extremes.
 void TrnChunkComputeNodeLowest(const CTerrain *terrain, TrnChunk *chunk);
+// Recomputes the light intensity of samples [c0, c1) x [r0, r1) (at most
+// the extra column and row) with the texture context's light direction.
+void TrnTerrainRelight(CTerrain *terrain, uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1);

@@ -3,12 +3,25 @@
 #include <cstring>
 #include <limits>
 
+#include "Engine/Terrain/TrnData.h"
 #include "Engine/Terrain/TrnInt.h"
 
 namespace {
 
 inline float Height(const CTerrain *terrain, uint32_t c, uint32_t r) {
     return *TrnTiledMapAt(&terrain->maps.heights, c, r);
+}
+
+// A sample's height and its four neighbours'; beyond the extra column and
+// row (and before column and row 0) the sample stands in for them.
+struct Around {
+    float centre, up, left, right, down;
+};
+
+Around HeightsAround(const CTerrain *terrain, uint32_t c, uint32_t r) {
+    const float h = Height(terrain, c, r);
+    return {h, r > 0 ? Height(terrain, c, r - 1) : h, c > 0 ? Height(terrain, c - 1, r) : h,
+            c < terrain->width ? Height(terrain, c + 1, r) : h, r < terrain->height ? Height(terrain, c, r + 1) : h};
 }
 
 // The plane through p with the unit normal of (a - p) x (b - p): the edges
@@ -21,13 +34,8 @@ Plane PlaneThrough(const Vec3 &p, const Vec3 &a, const Vec3 &b) {
 }  // namespace
 
 Vec3 TrnChunkSampleSlope(const CTerrain *terrain, uint32_t c, uint32_t r) {
-    const float h = Height(terrain, c, r);
-    // Samples on the terrain's edges stand in for their missing neighbours.
-    const float right = c < terrain->width ? Height(terrain, c + 1, r) : h;
-    const float up = r > 0 ? Height(terrain, c, r - 1) : h;
-    const float left = c > 0 ? Height(terrain, c - 1, r) : h;
-    const float down = r < terrain->height ? Height(terrain, c, r + 1) : h;
-    return {(right - left) / kTrnSampleStep, (up - down) / kTrnSampleStep, -2.0f};
+    const Around a = HeightsAround(terrain, c, r);
+    return {(a.right - a.left) / kTrnSampleStep, (a.up - a.down) / kTrnSampleStep, -2.0f};
 }
 
 void TrnChunkComputeNodeError(const CTerrain *terrain, TrnChunk *chunk) {
@@ -108,4 +116,17 @@ void TrnChunkComputeNodeLowest(const CTerrain *terrain, TrnChunk *chunk) {
     std::memcpy(chunk->nodeLowest, vertex, sizeof vertex);
     chunk->maxHeight = maxHeight;
     chunk->minHeight = minHeight;
+}
+
+void TrnTerrainRelight(CTerrain *terrain, uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) {
+    ASSERTMSG(c0 <= c1 && r0 <= r1 && c1 <= terrain->width + 1 && r1 <= terrain->height + 1,
+              "terrain relight outside the map");
+    const Vec3 &light = terrain->tex.lightDirection;
+    for (uint32_t r = r0; r < r1; ++r) {
+        for (uint32_t c = c0; c < c1; ++c) {
+            const Around a = HeightsAround(terrain, c, r);
+            *TrnTiledMapAt(&terrain->maps.intensity, c, r) =
+                TrnLightSample(a.centre, a.up, a.left, a.right, a.down, light);
+        }
+    }
 }

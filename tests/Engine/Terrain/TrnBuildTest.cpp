@@ -66,6 +66,36 @@ TEST_F(TrnBuild, SlopesRoughnessAndLowestPointsEqualTheModel) {
             }
         }
         EXPECT_EQ(slopeMismatches, 0u);
+        // The light task's rectangles: a chunk's 33 x 33 samples, the last
+        // one reaching the extra column and row, then the rest.
+        const std::vector<float> light = RecordAs<float>(records, "light");
+        const std::vector<uint8_t> intensity = RecordAs<uint8_t>(records, "intensity");
+        ASSERT_EQ(light.size(), 2u);
+        ASSERT_EQ(intensity.size(), heights.size());
+        terrain->tex.lightDirection = {light[0], 0.0f, light[1]};
+        for (uint32_t r = 0; r <= kSide; ++r)
+            for (uint32_t c = 0; c <= kSide; ++c)
+                *TrnTiledMapAt(&terrain->maps.intensity, c, r) = 7;
+        TrnTerrainRelight(terrain.get(), 32, 32, kSide + 1, kSide + 1);
+        uint32_t relit = 0, untouched = 0;
+        for (uint32_t r = 0; r <= kSide; ++r) {
+            for (uint32_t c = 0; c <= kSide; ++c) {
+                const uint8_t got = *TrnTiledMapAt(&terrain->maps.intensity, c, r);
+                if (c >= 32 && r >= 32)
+                    relit += got == intensity[r * (kSide + 1) + c];
+                else
+                    untouched += got == 7;
+            }
+        }
+        EXPECT_EQ(relit, 33u * 33u);
+        EXPECT_EQ(untouched, 65u * 65u - 33u * 33u);
+        TrnTerrainRelight(terrain.get(), 0, 0, kSide + 1, 32);
+        TrnTerrainRelight(terrain.get(), 0, 32, 32, kSide + 1);
+        uint32_t intensityMismatches = 0;
+        for (uint32_t r = 0; r <= kSide; ++r)
+            for (uint32_t c = 0; c <= kSide; ++c)
+                intensityMismatches += *TrnTiledMapAt(&terrain->maps.intensity, c, r) != intensity[r * (kSide + 1) + c];
+        EXPECT_EQ(intensityMismatches, 0u);
         for (uint32_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
             Build(k % 2, k / 2);
@@ -116,6 +146,14 @@ TEST_F(TrnBuild, RoughnessMarksOnlyTheNodesHoldingARaisedSample) {
         EXPECT_EQ(chunk.maxHeight, c.c <= kSide ? 106.0f : 10.0f);
         EXPECT_EQ(chunk.minHeight, 10.0f);
     }
+    // Flat ground lit from 40 degrees: round(255 (1 - (1 - 0.6428)^4)).
+    Fill(10.0f);
+    TrnTerrainRelight(terrain.get(), 0, 0, kSide + 1, kSide + 1);
+    uint32_t lit = 0;
+    for (uint32_t r = 0; r <= kSide; ++r)
+        for (uint32_t c = 0; c <= kSide; ++c)
+            lit += *TrnTiledMapAt(&terrain->maps.intensity, c, r) == 251;
+    EXPECT_EQ(lit, 65u * 65u);
 }
 
 TEST_F(TrnBuild, SteepHeightsCapRoughnessAt255) {

@@ -9,7 +9,9 @@ roughness passes 255), plateaus (heights from few values, so that lowest
 samples repeat). The terrain is 64 x 64 samples (2 x 2 chunks) plus the
 extra column and row, which repeat the last ones.
 Writes records (name length u8, name, byte count u32, bytes) to OUT:
-"heights" 65 x 65 f32 rows; "slopes" 65 x 65 x 3 f32; per chunk k
+"heights" 65 x 65 f32 rows; "slopes" 65 x 65 x 3 f32; "light" the
+direction's x and z (f32) for 40 degrees and "intensity" 65 x 65 u8, every
+neighbour outside the 65 x 65 samples being the sample itself; per chunk k
 (row-major) "error<k>" 341 u8, "lowest<k>" 341 x 2 u8 (column, row of the
 lowest sample in the chunk), "extremes<k>" 2 f32 (max, min).
 """
@@ -21,7 +23,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "worldgen"))
-from terrain_light import fast_rsqrt  # noqa: E402
+from terrain_light import fast_rsqrt, intensity_rows, light_direction  # noqa: E402
 
 F = np.float32
 SIDE = 64
@@ -158,7 +160,10 @@ def main():
         H = rng.choice(np.array([-50.0, 0.0, 12.5, 300.0], dtype=np.float32), (SIDE, SIDE))
     H = np.vstack([H, H[-1:]])
     H = np.hstack([H, H[:, -1:]]).astype(np.float32)
-    records = {"heights": H.tobytes(), "slopes": slopes(H).tobytes()}
+    angle = 0.6981317  # 40 degrees
+    records = {"heights": H.tobytes(), "slopes": slopes(H).tobytes(),
+               "light": struct.pack("<ff", *light_direction(angle)),
+               "intensity": intensity_rows(H, angle).tobytes()}
     for cy in range(2):
         for cx in range(2):
             k = 2 * cy + cx
