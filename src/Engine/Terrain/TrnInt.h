@@ -10,6 +10,7 @@
 // its arguments.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
@@ -88,3 +89,26 @@ void TrnChunkComputeNodeLowest(const CTerrain *terrain, TrnChunk *chunk);
 // Recomputes the light intensity of samples [c0, c1) x [r0, r1) (at most
 // the extra column and row) with the texture context's light direction.
 void TrnTerrainRelight(CTerrain *terrain, uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1);
+
+// The texture coordinates of the 33 sample columns (and rows) of a chunk:
+// 1/2048 .. 2047/2048, evenly spaced, so that filtering never reaches the
+// texture's far edge.
+extern const std::array<float, kTrnGridSide> TrnChunkUv;
+
+// An ordinary vertex: position, slope vector, texture coordinates.
+struct TrnVertex {
+    Vec3 position;
+    Vec3 slope;
+    float u, v;
+};
+static_assert(sizeof(TrnVertex) == 32, "ordinary vertices are 32 bytes");
+
+// The ordinary vertices of one chunk in vertexIndex order, kept for the chunk
+// they were built for; cx = -1: none (forgotten when that chunk goes).
+struct TrnVertexCache {
+    TrnVertex vertices[kTrnVertices];
+    int32_t cx = -1, cy = -1;
+};
+
+// The vertices of chunk (cx, cy), built unless the cache holds that chunk.
+const TrnVertex *TrnChunkBuildVertexArray(TrnVertexCache *cache, const CTerrain *terrain, uint32_t cx, uint32_t cy);

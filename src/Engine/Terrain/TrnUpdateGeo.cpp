@@ -1,5 +1,6 @@
 // Chunk build: slope vectors and the per-node roughness and lowest-point
 // tables that steer a chunk's level of detail.
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -32,6 +33,14 @@ Plane PlaneThrough(const Vec3 &p, const Vec3 &a, const Vec3 &b) {
 }
 
 }  // namespace
+
+constinit const std::array<float, kTrnGridSide> TrnChunkUv = [] {
+    constexpr float first = 1.0f / 2048.0f, last = 2047.0f / 2048.0f;
+    std::array<float, kTrnGridSide> t{};
+    for (uint32_t i = 0; i < kTrnGridSide; ++i)
+        t[i] = i == 0 ? first : i == kTrnChunkCells ? last : first + static_cast<float>(i) / 32.0f * (last - first);
+    return t;
+}();
 
 Vec3 TrnChunkSampleSlope(const CTerrain *terrain, uint32_t c, uint32_t r) {
     const Around a = HeightsAround(terrain, c, r);
@@ -129,4 +138,27 @@ void TrnTerrainRelight(CTerrain *terrain, uint32_t c0, uint32_t r0, uint32_t c1,
                 TrnLightSample(a.centre, a.up, a.left, a.right, a.down, light);
         }
     }
+}
+
+const TrnVertex *TrnChunkBuildVertexArray(TrnVertexCache *cache, const CTerrain *terrain, uint32_t cx, uint32_t cy) {
+    ASSERTMSG(cx < terrain->chunksX && cy < terrain->chunksY, "terrain chunk outside the map");
+    if (cache->cx == static_cast<int32_t>(cx) && cache->cy == static_cast<int32_t>(cy))
+        return cache->vertices;
+    const TrnTable &tables = TrnTables();
+    const float ox = terrain->rect[0] + 96.0f * 32.0f * static_cast<float>(cx);
+    const float oy = terrain->rect[3] - 96.0f * 32.0f * static_cast<float>(cy);
+    const uint32_t c0 = cx * kTrnChunkCells, r0 = cy * kTrnChunkCells;
+    for (uint32_t r = 0; r < kTrnGridSide; ++r) {
+        for (uint32_t c = 0; c < kTrnGridSide; ++c) {
+            TrnVertex &v = cache->vertices[tables.vertexIndex[kTrnGridSide * r + c]];
+            v.position = {ox + kTrnSampleStep * static_cast<float>(c), oy - kTrnSampleStep * static_cast<float>(r),
+                          Height(terrain, c0 + c, r0 + r)};
+            v.slope = TrnChunkSampleSlope(terrain, c0 + c, r0 + r);
+            v.u = TrnChunkUv[c];
+            v.v = TrnChunkUv[r];
+        }
+    }
+    cache->cx = static_cast<int32_t>(cx);
+    cache->cy = static_cast<int32_t>(cy);
+    return cache->vertices;
 }

@@ -17,6 +17,9 @@ struct TrnBuild : testing::Test {
 
     void SetUp() override {
         terrain->width = terrain->height = kSide;
+        terrain->chunksX = terrain->chunksY = kSide / kTrnChunkCells;
+        terrain->rect[0] = -1000.5f;
+        terrain->rect[3] = 777.25f;
         TrnMapInit(&terrain->maps, kSide, kSide);
         chunk.nodeLowest = block;
         chunk.nodeError = block + 2 * kTrnQuadSplittable;
@@ -66,6 +69,17 @@ TEST_F(TrnBuild, SlopesRoughnessAndLowestPointsEqualTheModel) {
             }
         }
         EXPECT_EQ(slopeMismatches, 0u);
+        const std::vector<float> vertices = RecordAs<float>(records, "vertices");
+        ASSERT_EQ(vertices.size(), 8u * kTrnVertices);
+        auto cache = std::make_unique<TrnVertexCache>();
+        const TrnVertex *built = TrnChunkBuildVertexArray(cache.get(), terrain.get(), 1, 1);
+        uint32_t vertexMismatches = 0;
+        for (uint32_t i = 0; i < kTrnVertices; ++i) {
+            const TrnVertex &v = built[TrnTables().vertexIndex[i]];
+            const float got[8] = {v.position.x, v.position.y, v.position.z, v.slope.x, v.slope.y, v.slope.z, v.u, v.v};
+            vertexMismatches += std::memcmp(got, &vertices[8 * i], sizeof got) != 0;
+        }
+        EXPECT_EQ(vertexMismatches, 0u);
         // The light task's rectangles: a chunk's 33 x 33 samples, the last
         // one reaching the extra column and row, then the rest.
         const std::vector<float> light = RecordAs<float>(records, "light");
@@ -196,4 +210,34 @@ TEST_F(TrnBuild, SlopeAtTheTerrainsEdgesUsesTheSampleItself) {
     const Vec3 corner = TrnChunkSampleSlope(terrain.get(), 0, 0);
     EXPECT_EQ(corner.x, 0.0f);
     EXPECT_EQ(corner.y, 0.0f);
+}
+
+TEST_F(TrnBuild, VertexArrayIsRebuiltOnlyForAnotherChunk) {
+    Fill(5.0f);
+    auto cache = std::make_unique<TrnVertexCache>();
+    const uint16_t corner = TrnTables().vertexIndex[0];
+    EXPECT_EQ(TrnChunkBuildVertexArray(cache.get(), terrain.get(), 1, 0)[corner].position.z, 5.0f);
+    Set(32, 0, 9.0f);  // chunk (1, 0)'s first sample
+    const struct {
+        const char *step;
+        uint32_t cx;
+        bool forget;
+        float z;  // height of the chunk's first vertex
+    } steps[] = {
+        {"the same chunk again keeps the array", 1, false, 5.0f},
+        {"after the chunk was forgotten", 1, true, 9.0f},
+        {"another chunk", 0, false, 5.0f},
+        {"back to the first", 1, false, 9.0f},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.forget)
+            cache->cx = -1;
+        const TrnVertex *v = TrnChunkBuildVertexArray(cache.get(), terrain.get(), s.cx, 0);
+        EXPECT_EQ(v[corner].position.z, s.z);
+        EXPECT_EQ(v[corner].position.x, -1000.5f + 3072.0f * static_cast<float>(s.cx));
+    }
+    EXPECT_EQ(TrnChunkUv[0], 1.0f / 2048.0f);
+    EXPECT_EQ(TrnChunkUv[32], 2047.0f / 2048.0f);
+    EXPECT_EQ(TrnChunkUv[16], 0.5f);
 }

@@ -13,7 +13,9 @@ Writes records (name length u8, name, byte count u32, bytes) to OUT:
 direction's x and z (f32) for 40 degrees and "intensity" 65 x 65 u8, every
 neighbour outside the 65 x 65 samples being the sample itself; per chunk k
 (row-major) "error<k>" 341 u8, "lowest<k>" 341 x 2 u8 (column, row of the
-lowest sample in the chunk), "extremes<k>" 2 f32 (max, min).
+lowest sample in the chunk), "extremes<k>" 2 f32 (max, min); "vertices"
+33 x 33 x 8 f32 (row, column: position, slope, u, v) of chunk (1, 1) of a
+terrain whose rectangle starts at x -1000.5 and ends at y 777.25.
 """
 import math
 import os
@@ -148,6 +150,24 @@ def slopes(H):
     return out
 
 
+X0, Y1 = F(-1000.5), F(777.25)  # the terrain rectangle's left and top edges
+
+
+def vertices(H, cx, cy):
+    """33 x 33 x 8 f32 (row, column): position, slope, u, v of chunk (cx, cy)."""
+    t0, t32 = F(1.0) / F(2048.0), F(2047.0) / F(2048.0)
+    uv = [t0] + [t0 + F(i) / F(32.0) * (t32 - t0) for i in range(1, 32)] + [t32]
+    ox = X0 + F(96.0) * F(32.0) * F(cx)
+    oy = Y1 - F(96.0) * F(32.0) * F(cy)
+    sl = slopes(H)
+    out = np.zeros((33, 33, 8), dtype=np.float32)
+    for r in range(33):
+        for c in range(33):
+            s, h = sl[32 * cy + r, 32 * cx + c], H[32 * cy + r, 32 * cx + c]
+            out[r, c] = (ox + F(96.0) * F(c), oy - F(96.0) * F(r), h, s[0], s[1], s[2], uv[c], uv[r])
+    return out
+
+
 def main():
     out, style, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
     rng = np.random.default_rng(seed)
@@ -163,7 +183,8 @@ def main():
     angle = 0.6981317  # 40 degrees
     records = {"heights": H.tobytes(), "slopes": slopes(H).tobytes(),
                "light": struct.pack("<ff", *light_direction(angle)),
-               "intensity": intensity_rows(H, angle).tobytes()}
+               "intensity": intensity_rows(H, angle).tobytes(),
+               "vertices": vertices(H, 1, 1).tobytes()}
     for cy in range(2):
         for cx in range(2):
             k = 2 * cy + cx
