@@ -112,3 +112,30 @@ struct TrnVertexCache {
 
 // The vertices of chunk (cx, cy), built unless the cache holds that chunk.
 const TrnVertex *TrnChunkBuildVertexArray(TrnVertexCache *cache, const CTerrain *terrain, uint32_t cx, uint32_t cy);
+
+// Near detail: every cell a quad of its own, so that each carries its own
+// texture blend data.
+inline constexpr uint32_t kTrnNearVertices = 4096;  // 1024 cells x 4 corners
+inline constexpr uint32_t kTrnNearIndices = 6144;   // 1024 cells x 2 triangles
+
+struct TrnNearVertex {
+    Vec3 position;
+    Vec3 slope;
+    uint8_t blend[24];  // texture blend data of the vertex's cell
+    float u, v;
+};
+static_assert(sizeof(TrnNearVertex) == 56, "near-detail vertices are 56 bytes");
+
+// Frees *buffer (if any) and builds the near-detail vertices of chunk
+// (cx, cy) into a new buffer of kTrnNearVertices there: cells row by row from
+// the top, each with its corners top-left, top-right, bottom-left,
+// bottom-right. The owner frees it with TrnChunkFreeNearVertices or hands it
+// on.
+void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, uint32_t cx, uint32_t cy);
+void TrnChunkFreeNearVertices(TrnNearVertex **buffer);
+// The fixed near-detail index list: for cell k the triangles (4k, 4k+1,
+// 4k+2) and (4k+2, 4k+1, 4k+3). out holds kTrnNearIndices entries.
+void TrnChunkBuildNearIndices(uint16_t *out);
+// The 24 blend bytes of cell (c, r) of chunk (cx, cy). Until the texture
+// context's corner orders and atlas layers exist the bytes are zero.
+void TrnTexNearBlend(const CTerrain *terrain, uint32_t cx, uint32_t cy, uint32_t c, uint32_t r, uint8_t out[24]);

@@ -162,3 +162,54 @@ const TrnVertex *TrnChunkBuildVertexArray(TrnVertexCache *cache, const CTerrain 
     cache->cy = static_cast<int32_t>(cy);
     return cache->vertices;
 }
+
+void TrnTexNearBlend(const CTerrain *, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t out[24]) {
+    std::memset(out, 0, 24);
+}
+
+void TrnChunkFreeNearVertices(TrnNearVertex **buffer) {
+    delete[] *buffer;
+    *buffer = nullptr;
+}
+
+void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, uint32_t cx, uint32_t cy) {
+    ASSERTMSG(cx < terrain->chunksX && cy < terrain->chunksY, "terrain chunk outside the map");
+    TrnChunkFreeNearVertices(buffer);
+    TrnNearVertex *out = new TrnNearVertex[kTrnNearVertices];
+    *buffer = out;
+    const float ox = terrain->rect[0] + 96.0f * 32.0f * static_cast<float>(cx);
+    const float oy = terrain->rect[3] - 96.0f * 32.0f * static_cast<float>(cy);
+    const uint32_t c0 = cx * kTrnChunkCells, r0 = cy * kTrnChunkCells;
+    Vec3 slopes[kTrnVertices];
+    for (uint32_t r = 0; r < kTrnGridSide; ++r)
+        for (uint32_t c = 0; c < kTrnGridSide; ++c)
+            slopes[kTrnGridSide * r + c] = TrnChunkSampleSlope(terrain, c0 + c, r0 + r);
+    for (uint32_t r = 0; r < kTrnChunkCells; ++r) {
+        for (uint32_t c = 0; c < kTrnChunkCells; ++c) {
+            TrnNearVertex *corner = out + 4 * (kTrnChunkCells * r + c);
+            const float x = ox + kTrnSampleStep * static_cast<float>(c);
+            const float y = oy - kTrnSampleStep * static_cast<float>(r);
+            uint8_t blend[24];
+            TrnTexNearBlend(terrain, cx, cy, c, r, blend);
+            for (uint32_t k = 0; k < 4; ++k) {
+                const uint32_t dc = k & 1, dr = k >> 1;
+                TrnNearVertex &v = corner[k];
+                v.position = {dc ? x + kTrnSampleStep : x, dr ? y - kTrnSampleStep : y,
+                              Height(terrain, c0 + c + dc, r0 + r + dr)};
+                v.slope = slopes[kTrnGridSide * (r + dr) + c + dc];
+                std::memcpy(v.blend, blend, sizeof blend);
+                v.u = static_cast<float>(c + dc) / 32.0f;
+                v.v = static_cast<float>(r + dr) / 32.0f;
+            }
+        }
+    }
+}
+
+void TrnChunkBuildNearIndices(uint16_t *out) {
+    for (uint32_t k = 0; k < kTrnNearIndices / 6; ++k) {
+        const uint16_t base = static_cast<uint16_t>(4 * k);
+        const uint16_t cell[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                  uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+        std::memcpy(out + 6 * k, cell, sizeof cell);
+    }
+}

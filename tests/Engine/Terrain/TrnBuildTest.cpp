@@ -80,6 +80,12 @@ TEST_F(TrnBuild, SlopesRoughnessAndLowestPointsEqualTheModel) {
             vertexMismatches += std::memcmp(got, &vertices[8 * i], sizeof got) != 0;
         }
         EXPECT_EQ(vertexMismatches, 0u);
+        const std::vector<uint8_t> near = RecordAs<uint8_t>(records, "near");
+        ASSERT_EQ(near.size(), sizeof(TrnNearVertex) * kTrnNearVertices);
+        TrnNearVertex *nearBuilt = nullptr;
+        TrnChunkBuildNearVertices(&nearBuilt, terrain.get(), 1, 0);
+        EXPECT_EQ(std::memcmp(nearBuilt, near.data(), near.size()), 0);
+        TrnChunkFreeNearVertices(&nearBuilt);
         // The light task's rectangles: a chunk's 33 x 33 samples, the last
         // one reaching the extra column and row, then the rest.
         const std::vector<float> light = RecordAs<float>(records, "light");
@@ -240,4 +246,32 @@ TEST_F(TrnBuild, VertexArrayIsRebuiltOnlyForAnotherChunk) {
     EXPECT_EQ(TrnChunkUv[0], 1.0f / 2048.0f);
     EXPECT_EQ(TrnChunkUv[32], 2047.0f / 2048.0f);
     EXPECT_EQ(TrnChunkUv[16], 0.5f);
+}
+
+TEST_F(TrnBuild, NearDetailIndicesCutEachCellAlongTheSameDiagonal) {
+    Fill(0.0f);
+    TrnNearVertex *buffer = nullptr;
+    TrnChunkBuildNearVertices(&buffer, terrain.get(), 0, 1);
+    TrnChunkBuildNearVertices(&buffer, terrain.get(), 1, 1);  // frees the first
+    std::vector<uint16_t> indices(kTrnNearIndices);
+    TrnChunkBuildNearIndices(indices.data());
+    // Every cell's two triangles cover its square once and wind the same
+    // way (the signed areas in x, y agree); corners stay inside the cell.
+    for (uint32_t k = 0; k < kTrnNearIndices / 6; ++k) {
+        float area[2];
+        for (uint32_t t = 0; t < 2; ++t) {
+            const Vec3 &a = buffer[indices[6 * k + 3 * t]].position;
+            const Vec3 &b = buffer[indices[6 * k + 3 * t + 1]].position;
+            const Vec3 &c = buffer[indices[6 * k + 3 * t + 2]].position;
+            area[t] = 0.5f * ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+            for (uint32_t i = 0; i < 3; ++i)
+                ASSERT_EQ(indices[6 * k + 3 * t + i] / 4, k);
+        }
+        ASSERT_EQ(area[0], area[1]) << k;
+        ASSERT_EQ(std::fabs(area[0] + area[1]), 96.0f * 96.0f) << k;
+    }
+    EXPECT_EQ(buffer[4 * 33].position.x, -1000.5f + 3072.0f + 96.0f);
+    EXPECT_EQ(buffer[4 * 33].position.y, 777.25f - 3072.0f - 96.0f);
+    TrnChunkFreeNearVertices(&buffer);
+    EXPECT_EQ(buffer, nullptr);
 }

@@ -15,7 +15,8 @@ neighbour outside the 65 x 65 samples being the sample itself; per chunk k
 (row-major) "error<k>" 341 u8, "lowest<k>" 341 x 2 u8 (column, row of the
 lowest sample in the chunk), "extremes<k>" 2 f32 (max, min); "vertices"
 33 x 33 x 8 f32 (row, column: position, slope, u, v) of chunk (1, 1) of a
-terrain whose rectangle starts at x -1000.5 and ends at y 777.25.
+terrain whose rectangle starts at x -1000.5 and ends at y 777.25; "near"
+the 4096 near-detail vertices (56 bytes each) of chunk (1, 0).
 """
 import math
 import os
@@ -168,6 +169,28 @@ def vertices(H, cx, cy):
     return out
 
 
+def near_vertices(H, cx, cy):
+    """4096 x 14 words of chunk (cx, cy)'s near-detail vertices: position,
+    slope (f32), 24 zero blend bytes, u, v (f32)."""
+    ox = X0 + F(96.0) * F(32.0) * F(cx)
+    oy = Y1 - F(96.0) * F(32.0) * F(cy)
+    sl = slopes(H)
+    out = bytearray()
+    for r in range(32):
+        for c in range(32):
+            x, y = ox + F(96.0) * F(c), oy - F(96.0) * F(r)
+            for dr in (0, 1):
+                for dc in (0, 1):
+                    sc, sr = 32 * cx + c + dc, 32 * cy + r + dr
+                    px = x + F(96.0) if dc else x
+                    py = y - F(96.0) if dr else y
+                    s = sl[sr, sc]
+                    out += np.array([px, py, H[sr, sc], s[0], s[1], s[2]], dtype=np.float32).tobytes()
+                    out += bytes(24)
+                    out += np.array([F(c + dc) / F(32.0), F(r + dr) / F(32.0)], dtype=np.float32).tobytes()
+    return bytes(out)
+
+
 def main():
     out, style, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
     rng = np.random.default_rng(seed)
@@ -184,7 +207,8 @@ def main():
     records = {"heights": H.tobytes(), "slopes": slopes(H).tobytes(),
                "light": struct.pack("<ff", *light_direction(angle)),
                "intensity": intensity_rows(H, angle).tobytes(),
-               "vertices": vertices(H, 1, 1).tobytes()}
+               "vertices": vertices(H, 1, 1).tobytes(),
+               "near": near_vertices(H, 1, 0)}
     for cy in range(2):
         for cx in range(2):
             k = 2 * cy + cx
