@@ -66,9 +66,9 @@ struct TrnTaskQueue {
     TNodePool<ITerrain::DecimateTask> decimatePool;
     TNodePool<ITerrain::LightTask> lightPool;
     TNodePool<ITerrain::TextureTask> texturePool;
-    uint32_t lowest = 0;             // the current lowest priority
+    uint32_t lowest = 0;              // the current lowest priority
     uint32_t current = kTrnTaskNone;  // the kind to run; kTrnTaskNone: recompute
-    uint32_t total = 0;              // tasks in all queues
+    uint32_t total = 0;               // tasks in all queues
 };
 
 void TrnTaskQueueInit(TrnTaskQueue *queue);

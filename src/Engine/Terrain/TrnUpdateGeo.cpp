@@ -168,8 +168,9 @@ void TrnTexNearBlend(const CTerrain *, uint32_t, uint32_t, uint32_t, uint32_t, u
 }
 
 void TrnChunkFreeNearVertices(TrnNearVertex **buffer) {
-    delete[] *buffer;
+    TrnNearVertex *old = *buffer;
     *buffer = nullptr;
+    delete[] old;
 }
 
 void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, uint32_t cx, uint32_t cy) {
@@ -208,8 +209,8 @@ void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, 
 void TrnChunkBuildNearIndices(uint16_t *out) {
     for (uint32_t k = 0; k < kTrnNearIndices / 6; ++k) {
         const uint16_t base = static_cast<uint16_t>(4 * k);
-        const uint16_t cell[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                  uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+        const uint16_t cell[6] = {
+            base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
         std::memcpy(out + 6 * k, cell, sizeof cell);
     }
 }

@@ -161,8 +161,7 @@ TEST_F(TrnTasks, KindsOutsideTheirEntryPointFailAndQueueNothing) {
 TEST_F(TrnTasks, RandomOperationsMatchTheModel) {
     for (const int seed : {1, 2, 3}) {
         SCOPED_TRACE(seed);
-        const TrnRecords records =
-            RunTerrainModel("terrain_tasks_model.py", std::to_string(seed) + " 3000");
+        const TrnRecords records = RunTerrainModel("terrain_tasks_model.py", std::to_string(seed) + " 3000");
         const std::vector<uint32_t> ops = RecordAs<uint32_t>(records, "ops");
         const std::vector<uint32_t> expected = RecordAs<uint32_t>(records, "expected");
         ASSERT_EQ(ops.size() / 5 * 14, expected.size());
