@@ -10,6 +10,7 @@
 // its arguments.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
@@ -73,3 +74,68 @@ int TrnDataBloat(const float rect[4], uint32_t size, const void *payload, MsProg
 // Copy a width x height f32 map between tile order and row-major order.
 void TrnTilesToRows(uint32_t width, uint32_t height, const float *source, float *destination);
 void TrnRowsToTiles(uint32_t width, uint32_t height, const float *source, float *destination);
+
+// ---------------------------------------------------------------------------
+// Chunk build.
+// ---------------------------------------------------------------------------
+// The slope vector of sample (c, r): the height differences across it per
+// world unit (x to the right, y up the rows) and z = -2.
+Vec3 TrnChunkSampleSlope(const CTerrain *terrain, uint32_t c, uint32_t r);
+// The roughness byte of every node of size 2 or more (nodeError).
+void TrnChunkComputeNodeError(const CTerrain *terrain, TrnChunk *chunk);
+// The lowest sample's vertex number of every such node (nodeLowest, the
+// first of equal heights in row order) and the chunk's height extremes.
+void TrnChunkComputeNodeLowest(const CTerrain *terrain, TrnChunk *chunk);
+// Recomputes the light intensity of samples [c0, c1) x [r0, r1) (at most
+// the extra column and row) with the texture context's light direction.
+void TrnTerrainRelight(CTerrain *terrain, uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1);
+
+// The texture coordinates of the 33 sample columns (and rows) of a chunk:
+// 1/2048 .. 2047/2048, evenly spaced, so that filtering never reaches the
+// texture's far edge.
+extern const std::array<float, kTrnGridSide> TrnChunkUv;
+
+// An ordinary vertex: position, slope vector, texture coordinates.
+struct TrnVertex {
+    Vec3 position;
+    Vec3 slope;
+    float u, v;
+};
+static_assert(sizeof(TrnVertex) == 32, "ordinary vertices are 32 bytes");
+
+// The ordinary vertices of one chunk in vertexIndex order, kept for the chunk
+// they were built for; cx = -1: none (forgotten when that chunk goes).
+struct TrnVertexCache {
+    TrnVertex vertices[kTrnVertices];
+    int32_t cx = -1, cy = -1;
+};
+
+// The vertices of chunk (cx, cy), built unless the cache holds that chunk.
+const TrnVertex *TrnChunkBuildVertexArray(TrnVertexCache *cache, const CTerrain *terrain, uint32_t cx, uint32_t cy);
+
+// Near detail: every cell a quad of its own, so that each carries its own
+// texture blend data.
+inline constexpr uint32_t kTrnNearVertices = 4096;  // 1024 cells x 4 corners
+inline constexpr uint32_t kTrnNearIndices = 6144;   // 1024 cells x 2 triangles
+
+struct TrnNearVertex {
+    Vec3 position;
+    Vec3 slope;
+    uint8_t blend[24];  // texture blend data of the vertex's cell
+    float u, v;
+};
+static_assert(sizeof(TrnNearVertex) == 56, "near-detail vertices are 56 bytes");
+
+// Frees *buffer (if any) and builds the near-detail vertices of chunk
+// (cx, cy) into a new buffer of kTrnNearVertices there: cells row by row from
+// the top, each with its corners top-left, top-right, bottom-left,
+// bottom-right. The owner frees it with TrnChunkFreeNearVertices or hands it
+// on.
+void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, uint32_t cx, uint32_t cy);
+void TrnChunkFreeNearVertices(TrnNearVertex **buffer);
+// The fixed near-detail index list: for cell k the triangles (4k, 4k+1,
+// 4k+2) and (4k+2, 4k+1, 4k+3). out holds kTrnNearIndices entries.
+void TrnChunkBuildNearIndices(uint16_t *out);
+// The 24 blend bytes of cell (c, r) of chunk (cx, cy). Until the texture
+// context's corner orders and atlas layers exist the bytes are zero.
+void TrnTexNearBlend(const CTerrain *terrain, uint32_t cx, uint32_t cy, uint32_t c, uint32_t r, uint8_t out[24]);
