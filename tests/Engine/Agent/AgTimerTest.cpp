@@ -160,29 +160,30 @@ TEST_F(AgTimer, AnAdvanceFromInsideAFiringStopsTheProgram) {
 }
 
 TEST_F(AgTimer, TooManyFiringsAtOneClockTimeStopTheProgram) {
-    // One item rescheduling itself at the current time: the insert during
-    // the 3072nd firing is refused.
+    // One item rescheduling itself at the current time, first due now or
+    // later: the insert during the 3072nd firing at one time is refused.
     struct Case {
-        uint32_t again;
+        uint32_t again, due;
         bool fails;
     };
-    for (const Case c : {Case{3071, false}, Case{3072, true}}) {
-        SCOPED_TRACE(c.again);
+    for (const Case c : {Case{3071, 0, false}, Case{3072, 0, true}, Case{3071, 7, false}, Case{3072, 7, true}}) {
+        SCOPED_TRACE(testing::Message() << c.again << " due " << c.due);
         AgContextScope fresh;
         AgClock *clock = fresh.Clock(kAgSetServer);
         RecordingTimer item(1, clock);
         item.again = c.again;
-        InsertAt(clock, &item, 0);
+        InsertAt(clock, &item, c.due);
         g_fired.clear();
         if (c.fails) {
-            EXPECT_ASSERTS(AgClockAdvance(clock, 0));
+            EXPECT_ASSERTS(AgClockAdvance(clock, 7));
+            EXPECT_EQ(g_fired.size(), 3072u);
         } else {
-            EXPECT_EQ(AgClockAdvance(clock, 1), -1);
+            EXPECT_EQ(AgClockAdvance(clock, 8), -1);
             EXPECT_EQ(g_fired.size(), c.again + 1);
             // The flag ends with the time it spoke of: an item due at the
             // new clock reading is accepted.
             EXPECT_EQ(clock->manyAtOnce, 0u);
-            InsertAt(clock, &item, 1);
+            InsertAt(clock, &item, clock->clock);
         }
     }
     // Distinct items all due at one time, reached by an advance of 0 or by
