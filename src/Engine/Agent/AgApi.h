@@ -9,6 +9,59 @@
 
 struct MsgConn;
 
+// Registers the agent module's per-context state (slot 2); call at start-up
+// before the first context is made. Further calls do nothing.
+void AgModuleRegister();
+
+// The server set's clock (ms).
+uint32_t AgGetTime();
+
+// What happened to an agent, told to the module that owns the agent's type.
+// Creation, removal and server values follow the server set; group changes,
+// stops and arrivals follow the display set, as the player sees them.
+enum AgEventKind : uint32_t {
+    kAgEventCreated = 0,
+    kAgEventRemoved = 1,          // both copies are deleted right after delivery
+    kAgEventServerValue = 2,      // value: the server's value; other agent: the same agent
+    kAgEventGroupChanged = 3,     // value: the new group id
+    kAgEventMoveStopped = 4,      // value: the move tag
+    kAgEventMoveArrived = 5,      // value: the move tag
+    kAgEventRotationStopped = 6,  // value: the rotation tag
+    kAgEventRotationArrived = 7,  // value: the rotation tag
+};
+
+// The event as a handler sees it. Data words are what the type's create
+// callback returned for each agent; other agent 0 means none.
+struct AgEventFields {
+    uint32_t kind;
+    uint32_t agentId;
+    uint32_t agentType;
+    uint32_t agentData;
+    uint32_t otherId;
+    uint32_t otherType;
+    uint32_t otherData;
+    uint32_t value;
+};
+
+// Runs inside AgNotifyDispatch; may post further events and call any agent
+// operation.
+using AgEventHandler = void (*)(const AgEventFields *event);
+
+// REQUIRES: agentId != 0 and handler != null.
+void AgNotifyRegister(uint32_t agentId, AgEventHandler handler, uint32_t data);
+// REQUIRES: agentId != 0.
+void AgNotifyUnregister(uint32_t agentId);
+// Queues an event for the agent (otherId 0 = none). Nothing is queued when
+// the server copy of either agent is gone or marked removed, so a handler
+// never hears of an agent after its removal. REQUIRES: agentId != 0 and the
+// agent has a handler.
+void AgNotifyPost(uint32_t kind, uint32_t agentId, uint32_t otherId, uint32_t value);
+// 1 when no event waits.
+uint32_t AgNotifyIsIdle();
+// Delivers the waiting events in posting order, and those their handlers
+// post, up to two lists per call.
+void AgNotifyDispatch();
+
 // Ends the agent module's current state at quit; final = 1 also clears its
 // pending records. Safe when nothing was ever started.
 void AgShutdown(uint32_t final);

@@ -19,3 +19,70 @@ void AgentSetGameConn(MsgConn *conn) {
 MsgConn *AgentGetGameConn() {
     return g_gameConn;
 }
+
+// ---------------------------------------------------------------------------
+// The per-context state and the least agent object.
+// ---------------------------------------------------------------------------
+#include "Base/rtl/Prop.h"
+#include "Engine/Agent/AgInt.h"
+
+namespace {
+
+void *AgContextCreate() {
+    return new AgContext;
+}
+
+void AgContextDestroy(void *value) {
+    auto *context = static_cast<AgContext *>(value);
+    // Agents leave their clocks' queues before the clocks go.
+    for (AgentSet &set : context->sets) {
+        for (CAgent *&agent : set.agents) {
+            delete agent;
+            agent = nullptr;
+        }
+    }
+    delete context;
+}
+
+}  // namespace
+
+void AgModuleRegister() {
+    // Start-up runs on one thread, before the first context is made.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    PropRegisterCreate(kAgPropSlot, AgContextCreate);
+    PropRegisterDestroy(kAgPropSlot, AgContextDestroy);
+}
+
+AgContext *AgGetContext() {
+    auto *context = static_cast<AgContext *>(PropGet(kAgPropSlot));
+    ASSERTMSG(context, "agent module used without its context");
+    return context;
+}
+
+CAgent *AgSetGetAgent(AgentSet *set, uint32_t agentId) {
+    return agentId < set->agents.count ? set->agents[agentId] : nullptr;
+}
+
+void AgSetStoreAgent(CAgent *agent) {
+    AgentSet *set = &AgGetContext()->sets[agent->setIndex];
+    const uint32_t id = agent->Id();
+    ASSERTMSG(id != 0 && !AgSetGetAgent(set, id), "agent stored in an occupied slot");
+    if (id >= set->agents.count)
+        ArraySetCount(&set->agents, id + 1, 1);
+    set->agents[id] = agent;
+}
+
+CAgent::CAgent(uint32_t set, uint32_t agentId, uint32_t agentType)
+    : CAgentTimer(agentId), type(agentType), setIndex(set) {
+    ASSERT(set < kAgSetCount);
+}
+
+CAgent::~CAgent() = default;
+
+void CAgent::OnTimer() {
+    // Nothing schedules an agent until the movement state exists; an agent
+    // that wakes has nothing predicted yet.
+}
