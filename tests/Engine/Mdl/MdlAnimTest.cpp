@@ -231,6 +231,106 @@ TEST_F(MdlAnimTest, SkeletonSlotsMatchTheNumpyModelSingleAndCrossFaded) {
     EXPECT_EQ(output, "ok " + std::to_string(kCases) + "\n");
 }
 
+// Texture-transform records {base, flags, id} with their translation and
+// scale tracks, held by a skeleton record.
+struct TexSet {
+    MdlSkelRecord record{};
+    std::vector<uint8_t> table, tracks;
+    void Add(Vec3 base, uint32_t flags, const Keys &move, const Keys &scale) {
+        for (float f : {base.x, base.y, base.z})
+            PutF32(&table, f);
+        MdlPutU32(&table, flags);
+        MdlPutU32(&table, uint32_t(offsets.size()));
+        offsets.push_back(tracks.size());
+        MdlPutU16(&tracks, uint16_t(move.times.size()));
+        MdlPutU16(&tracks, uint16_t(scale.times.size()));
+        PutTrack(&tracks, move);
+        PutTrack(&tracks, scale);
+        record.texTransformTable = table.data();
+        record.texTransforms.clear();
+        for (size_t o : offsets)
+            record.texTransforms.push_back(tracks.data() + o);
+    }
+    std::vector<size_t> offsets;
+};
+
+TEST_F(MdlAnimTest, TextureTransformsLoopOnTheClockAndFadeOnlyAtFullWeight) {
+    SlotModel(1);
+    const Keys none;
+    const Keys move{{0, 100}, {0.0f, 0.0f, 0.0f, 1.0f, 2.0f, 0.0f}};
+    const Keys moveB{{0, 100}, {4.0f, 4.0f, 0.0f, 6.0f, 6.0f, 0.0f}};
+    const Keys grow{{0, 100}, {1.0f, 1.0f, 1.0f, 3.0f, 3.0f, 1.0f}};
+    const Keys atZero{{0}, {1.0f, 1.0f, 0.0f}};
+    const Vec3 base{0.25f, 0.5f, 0.0f};
+    struct Case {
+        const char *what;
+        uint32_t flags;
+        const Keys *move, *scale;
+        float w;
+        uint64_t clock;
+        float want[3][4];
+    } cases[] = {
+        {"sampled at the sequence time", 0, &move, &none, 0.0f, 0, {{1, 0, 0, 0.25f}, {0, 1, 0, 1.0f}, {0, 0, 1, 0}}},
+        {"a half cross-fade follows the current sequence", 0, &move, &none, 0.5f, 0,
+         {{1, 0, 0, 0.25f}, {0, 1, 0, 1.0f}, {0, 0, 1, 0}}},
+        {"full weight takes the blend source", 0, &move, &none, 1.0f, 0,
+         {{1, 0, 0, 4.75f}, {0, 1, 0, 5.0f}, {0, 0, 1, 0}}},
+        {"scaled about the centre", 0, &none, &grow, 0.0f, 0, {{2, 0, 0, -0.75f}, {0, 2, 0, -0.5f}, {0, 0, 1, 0}}},
+        {"looping on a clock past 2^32", 0x8000000, &move, &none, 1.0f, (1ull << 32) + 54,  // 50 past a whole loop
+         {{1, 0, 0, 0.25f}, {0, 1, 0, 1.0f}, {0, 0, 1, 0}}},
+        {"looping tracks ending at 0 stay at the first key", 0x8000000, &atZero, &none, 0.0f, 12345,
+         {{1, 0, 0, 0.75f}, {0, 1, 0, 1.0f}, {0, 0, 1, 0}}},
+        {"projected", 0x20000000, &none, &none, 0.0f, 0, {{0.5f, 0, 0, 0.25f}, {0, -0.5f, 0, 0.5f}, {0, 0, 1, 0}}},
+    };
+    for (const Case &c : cases) {
+        TexSet a, b;
+        a.Add(base, c.flags, *c.move, *c.scale);
+        b.Add(base, c.flags, moveB, none);
+        MdlSkeletonPose pose;
+        pose.a = &a.record;
+        pose.ta = 50;
+        pose.b = &b.record;
+        pose.tb = 50;
+        pose.w = c.w;
+        MdlEvaluateTexTransforms(model, pose, c.clock);
+        const GrTransform &t = GrModelFromHandle(model)->textureTransforms[0];
+        for (uint32_t r = 0; r < 3; ++r) {
+            for (uint32_t k = 0; k < 4; ++k)
+                EXPECT_FLOAT_EQ(t.m[r][k], c.want[r][k]) << c.what << " [" << r << "][" << k << "]";
+        }
+    }
+}
+
+TEST_F(MdlAnimTest, DeformersReplaceTheCrossFadeOnTheirBonesAndClimbsStayInsideTheWalk) {
+    SlotModel(3);
+    const Keys none;
+    auto at = [](float x) { return Keys{{0}, {x, 0.0f, 0.0f}}; };
+    const std::vector<float> pivots(9, 0.0f);
+    Skeleton a, b, d;
+    // Three bones in a chain; the second's climb of 7 reaches past the walk.
+    a.Build(pivots, {0, 7, 0}, {{at(1.0f), none, none}, {at(2.0f), none, none}, {at(4.0f), none, none}});
+    b.Build(pivots, {0, 7, 0}, {{at(10.0f), none, none}, {at(20.0f), none, none}, {at(40.0f), none, none}});
+    d.Build(pivots, {0, 7, 0}, {{at(100.0f), none, none}, {at(200.0f), none, none}, {at(400.0f), none, none}});
+    const MdlDeformerPose deformers[] = {{1, &d.record, 0, 1.0f}};
+    MdlSkeletonPose pose;
+    pose.a = &a.record;
+    pose.b = &b.record;
+    pose.w = 0.5f;
+    pose.deformers = deformers;
+    pose.deformerCount = 1;
+    GrTransLoadIdentity(GR_TRANS_MODEL);
+    uint32_t top, before, after;
+    GrTransGetPositionForTest(GR_TRANS_MODEL, &top, &before);
+    MdlEvaluateSkeleton(model, nullptr, pose);
+    GrTransGetPositionForTest(GR_TRANS_MODEL, &top, &after);
+    EXPECT_EQ(after, before);
+    // Bone 0 cross-fades (5.5); bone 1, a sibling of bone 0 (its climb held to
+    // the walk), takes the deformer alone (200); bone 2 its child, cross-faded (22).
+    const float want[] = {5.5f, 200.0f, 222.0f};
+    for (uint32_t j = 0; j < 3; ++j)
+        EXPECT_FLOAT_EQ(GrModelGetTransform(GrModelFromHandle(model), j)->m[0][3], want[j]) << "slot " << j;
+}
+
 TEST(MdlTrackTest, SamplingClampsAtTheEndsAndHitsKeysExactly) {
     // Keys at 100, 200, 400 of the values 1, 3, 11.
     std::vector<uint8_t> bytes;
