@@ -103,8 +103,7 @@ void BlendedBone(const Vec3 &pivot, uint32_t flags, const MdlBoneTracks &a, int3
     if (a.scale.count || b.scale.count) {
         const Vec3 sa = a.scale.count ? SampleVec3(a.scale, ta) : Vec3{1.0f, 1.0f, 1.0f};
         const Vec3 sb = b.scale.count ? SampleVec3(b.scale, tb) : Vec3{1.0f, 1.0f, 1.0f};
-        GrTransScale(GR_TRANS_MODEL,
-                     Vec3{wa * sa.x + w * sb.x, wa * sa.y + w * sb.y, wa * sa.z + w * sb.z});
+        GrTransScale(GR_TRANS_MODEL, Vec3{wa * sa.x + w * sb.x, wa * sa.y + w * sb.y, wa * sa.z + w * sb.z});
     }
 }
 
@@ -322,8 +321,7 @@ void MdlEvaluateTexTransforms(HGrModel model, const MdlSkeletonPose &pose, uint6
             if (scale.count || scaleB.count) {
                 const Vec3 sa = scale.count ? SampleVec3(scale, t) : Vec3{1.0f, 1.0f, 1.0f};
                 const Vec3 sb = scaleB.count ? SampleVec3(scaleB, pose.tb) : Vec3{1.0f, 1.0f, 1.0f};
-                GrTransScale(GR_TRANS_TEXTURE,
-                             Vec3{wa * sa.x + w * sb.x, wa * sa.y + w * sb.y, wa * sa.z + w * sb.z});
+                GrTransScale(GR_TRANS_TEXTURE, Vec3{wa * sa.x + w * sb.x, wa * sa.y + w * sb.y, wa * sa.z + w * sb.z});
             }
         } else {
             if (move.count) {

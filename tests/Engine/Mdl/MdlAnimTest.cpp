@@ -179,8 +179,8 @@ TEST_F(MdlAnimTest, SkeletonSlotsMatchTheNumpyModelSingleAndCrossFaded) {
         pose.a = &a.record;
         pose.b = &b.record;
         // Exactly on a key time now and then, else anywhere around the keys.
-        pose.ta = (n % 3 == 0 && !keyTimes.empty()) ? keyTimes[next() % keyTimes.size()]
-                                                    : -400 + int32_t(next() % 2000);
+        pose.ta =
+            (n % 3 == 0 && !keyTimes.empty()) ? keyTimes[next() % keyTimes.size()] : -400 + int32_t(next() % 2000);
         pose.tb = -400 + int32_t(next() % 2000);
         const float weights[] = {0.0f, 0.5f, 1.0f, float(next() % 1000) / 1000.0f};
         pose.w = weights[n % 4];
@@ -200,7 +200,8 @@ TEST_F(MdlAnimTest, SkeletonSlotsMatchTheNumpyModelSingleAndCrossFaded) {
                 out << ' ' << Hex(before.m[r][c]);
         }
         for (uint32_t j = 0; j < count; ++j) {
-            out << '\n' << Hex(pivots[3 * j]) << ' ' << Hex(pivots[3 * j + 1]) << ' ' << Hex(pivots[3 * j + 2]) << ' '
+            out << '\n'
+                << Hex(pivots[3 * j]) << ' ' << Hex(pivots[3 * j + 1]) << ' ' << Hex(pivots[3 * j + 2]) << ' '
                 << climbs[j];
             for (const auto &set : sets) {
                 for (const Keys &k : set[j])
@@ -271,14 +272,34 @@ TEST_F(MdlAnimTest, TextureTransformsLoopOnTheClockAndFadeOnlyAtFullWeight) {
         float want[3][4];
     } cases[] = {
         {"sampled at the sequence time", 0, &move, &none, 0.0f, 0, {{1, 0, 0, 0.25f}, {0, 1, 0, 1.0f}, {0, 0, 1, 0}}},
-        {"a half cross-fade follows the current sequence", 0, &move, &none, 0.5f, 0,
+        {"a half cross-fade follows the current sequence",
+         0,
+         &move,
+         &none,
+         0.5f,
+         0,
          {{1, 0, 0, 0.25f}, {0, 1, 0, 1.0f}, {0, 0, 1, 0}}},
-        {"full weight takes the blend source", 0, &move, &none, 1.0f, 0,
+        {"full weight takes the blend source",
+         0,
+         &move,
+         &none,
+         1.0f,
+         0,
          {{1, 0, 0, 4.75f}, {0, 1, 0, 5.0f}, {0, 0, 1, 0}}},
         {"scaled about the centre", 0, &none, &grow, 0.0f, 0, {{2, 0, 0, -0.75f}, {0, 2, 0, -0.5f}, {0, 0, 1, 0}}},
-        {"looping on a clock past 2^32", 0x8000000, &move, &none, 1.0f, (1ull << 32) + 54,  // 50 past a whole loop
+        {"looping on a clock past 2^32",
+         0x8000000,
+         &move,
+         &none,
+         1.0f,
+         (1ull << 32) + 54,  // 50 past a whole loop
          {{1, 0, 0, 0.25f}, {0, 1, 0, 1.0f}, {0, 0, 1, 0}}},
-        {"looping tracks ending at 0 stay at the first key", 0x8000000, &atZero, &none, 0.0f, 12345,
+        {"looping tracks ending at 0 stay at the first key",
+         0x8000000,
+         &atZero,
+         &none,
+         0.0f,
+         12345,
          {{1, 0, 0, 0.75f}, {0, 1, 0, 1.0f}, {0, 0, 1, 0}}},
         {"projected", 0x20000000, &none, &none, 0.0f, 0, {{0.5f, 0, 0, 0.25f}, {0, -0.5f, 0, 0.5f}, {0, 0, 1, 0}}},
     };
@@ -340,8 +361,8 @@ TEST(MdlTrackTest, SamplingClampsAtTheEndsAndHitsKeysExactly) {
         int32_t t;
         float want;
     } cases[] = {
-        {-5000, 1.0f}, {100, 1.0f}, {150, 2.0f}, {200, 3.0f}, {300, 7.0f}, {399, 10.96f}, {400, 11.0f},
-        {INT32_MAX, 11.0f}, {INT32_MIN, 1.0f},
+        {-5000, 1.0f}, {100, 1.0f},  {150, 2.0f},        {200, 3.0f},       {300, 7.0f},
+        {399, 10.96f}, {400, 11.0f}, {INT32_MAX, 11.0f}, {INT32_MIN, 1.0f},
     };
     for (const auto &c : cases) {
         float v;
@@ -405,9 +426,8 @@ TEST(MdlTrackTest, QuaternionBlendTakesTheShortPathAndNormalisesByLength) {
         float v[4] = {std::sqrt(c.squared), 0.0f, 0.0f, 0.0f};
         MdlQuatNormalize(v);
         const float s = c.squared, k = 3.0f - s;
-        const float want = v[0] == 0.0f ? 0.0f
-                                        : std::sqrt(s) * (c.polynomial ? k * (12.0f - s * k * k) / 16.0f
-                                                                       : 1.0f / std::sqrt(s));
+        const float want =
+            v[0] == 0.0f ? 0.0f : std::sqrt(s) * (c.polynomial ? k * (12.0f - s * k * k) / 16.0f : 1.0f / std::sqrt(s));
         EXPECT_FLOAT_EQ(v[0], want) << "squared length " << s;
     }
     float far[4] = {0.0f, 0.0f, 0.0f, std::sqrt(1.2f)};
