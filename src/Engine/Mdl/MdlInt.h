@@ -658,3 +658,65 @@ void MdlPreloadSetReadableForTest(uint32_t (*isReadable)(HFile));
 uint32_t MdlPreloadStateForTest(uint32_t fileId);
 uint32_t MdlPreloadCountForTest();
 #endif
+
+// ---------------------------------------------------------------------------
+// Key tracks and the skeleton evaluation (MdlAnim). A track of count keys is
+// count i32 times followed by count values. Tracks are downloaded data: a
+// track of one key yields that key, a segment whose times do not increase
+// yields its first value, so no track shape stops the game.
+// ---------------------------------------------------------------------------
+struct MdlTrack {
+    const uint8_t *times = nullptr;
+    const uint8_t *values = nullptr;
+    uint32_t count = 0;  // 0: absent
+};
+// The track of count keys of valueSize bytes at data; the first byte after it in *end.
+MdlTrack MdlTrackAt(const uint8_t *data, uint32_t count, uint32_t valueSize, const uint8_t **end);
+// The segment s and blend factor u of time t. REQUIRES: count >= 1.
+void MdlTrackLocate(const MdlTrack &track, int32_t t, uint32_t *segment, float *u);
+// Vector, scalar and vector4 values: floats per key.
+void MdlTrackSampleFloats(const MdlTrack &track, uint32_t floats, int32_t t, float *out);
+// Byte, colour and colour with alpha values; with alphaFactor >= 0 the last
+// of the four bytes is scaled by it before truncation.
+void MdlTrackSampleBytes(const MdlTrack &track, uint32_t bytes, int32_t t, float alphaFactor, uint8_t *out);
+// Rotations {x, y, z, w}: the normalised blend of the segment's two keys.
+void MdlTrackSampleRotation(const MdlTrack &track, int32_t t, float *out);
+// Normalisation by two Newton steps near unit length, else a square root.
+void MdlQuatNormalize(float *q);
+// The normalised blend on the short path.
+void MdlQuatNlerp(const float *a, const float *b, float u, float *out);
+// The rows of the rotation q with translation p.
+void MdlQuatRows(const float *q, const Vec3 &p, float rows[3][4]);
+
+// A bone's three tracks (position, rotation, scale) from its track header.
+struct MdlBoneTracks {
+    MdlTrack position, rotation, scale;
+};
+MdlBoneTracks MdlBoneTracksOf(const uint8_t *header);
+// The skeleton record that animation set k of the instance's skeleton names
+// (0 its own, k >= 1 combined record k - 1); the own record when k names none.
+const MdlSkelRecord *MdlAnimationSet(const MdlSkelRecord *skeleton, uint32_t set);
+
+struct MdlDeformerPose {
+    uint32_t bone;
+    const MdlSkelRecord *set;
+    int32_t time;
+    float weight;
+};
+struct MdlSkeletonPose {
+    const MdlSkelRecord *a = nullptr;  // the current sequence's animation set
+    int32_t ta = 0;
+    const MdlSkelRecord *b = nullptr;  // the blend source's, read while w is nonzero
+    int32_t tb = 0;
+    float w = 0.0f;
+    const MdlDeformerPose *deformers = nullptr;  // sorted by bone
+    uint32_t deformerCount = 0;
+};
+// Walks the bones of set a under the model stack's top and writes their
+// transforms into the slots of model and of second (either may be null; an
+// instance passes its secondary model under its flag 0x400). The stack is
+// left as found: climb counts that would leave the walk are kept inside it.
+void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose &pose);
+// The texture transforms of set a at ta (blended towards b at tb only at
+// w = 1; looping records on clock) into the graphics model's texture slots.
+void MdlEvaluateTexTransforms(HGrModel model, const MdlSkeletonPose &pose, uint64_t clock);
