@@ -1,5 +1,6 @@
 #include "TestSupport/TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -126,4 +127,16 @@ int StartProgramQuietly(const std::string &program, const std::vector<std::strin
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+CommandRun RunCommand(const std::string &command) {
+    CommandRun run;
+    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, n);
+    run.status = pclose(pipe);
+    return run;
 }

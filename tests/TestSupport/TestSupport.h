@@ -30,6 +30,15 @@ private:
     void *m_previous;
 };
 
+// Runs a shell command line with its standard error joined to its standard
+// output (a python model of a test, say) and returns its exit status
+// (pclose's; -1 when it could not start) and everything it printed.
+struct CommandRun {
+    int status = -1;
+    std::string output;
+};
+CommandRun RunCommand(const std::string &command);
+
 // A fresh empty folder under the temporary folder, removed with its contents
 // at the end of the scope.
 class TempDir {

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
 
 // A small deterministic generator: the cases are the same every run.
 struct FrLcg {
@@ -37,16 +39,7 @@ inline std::string FrHex(float v) {
 // script's exit status.
 inline std::string FrRunModel(const char *script, const std::string &casesPath, int *status) {
     const std::string model = std::string(VdSourceDir()) + "/tests/Engine/Frame/" + script;
-    const std::string command = std::string(VD_FRAME_PYTHON) + " " + model + " " + casesPath + " 2>&1";
-    std::string output;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return output;
-    }
-    char buffer[1024];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    *status = pclose(pipe);
-    return output;
+    CommandRun run = RunCommand(std::string(VD_FRAME_PYTHON) + " " + model + " " + casesPath);
+    *status = run.status;
+    return std::move(run.output);
 }

@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTransInt.h"
 #include "Engine/Mdl/MdlModelFixture.h"
+#include "TestSupport/TestSupport.h"
 
 namespace {
 
@@ -221,15 +222,9 @@ TEST_F(MdlAnimTest, SkeletonSlotsMatchTheNumpyModelSingleAndCrossFaded) {
     }
     out.close();
     const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_anim_model.py");
-    const std::string command = std::string(VD_MDL_PYTHON) + " " + script + " " + casesPath + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[1024];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_EQ(output, "ok " + std::to_string(kCases) + "\n");
+    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + casesPath);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "ok " + std::to_string(kCases) + "\n");
 }
 
 // Texture-transform records {base, flags, id} with their translation and

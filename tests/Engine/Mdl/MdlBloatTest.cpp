@@ -458,14 +458,8 @@ TEST_F(MdlBloatTest, ReductionTargetsGiveLevelsBelowNineTenthsOfLevelZeroOrKeepI
 
 TEST_F(MdlBloatTest, RotationKeysMatchNumpyAndStayOnTheSideOfTheirPreviousKey) {
     const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_rotation_model.py");
-    const std::string command = std::string(VD_MDL_PYTHON) + " " + script + " " + m_dir.Path() + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[1024];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + m_dir.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
     const Bytes compact = ReadBytes(m_dir.Path() + "/rotations.compact");
     ASSERT_EQ(MdlBloat(kFileId, uint32_t(compact.size()), compact.data(), nullptr), 1);
     const auto chunks = Chunks(Stream(kFileId, 2));

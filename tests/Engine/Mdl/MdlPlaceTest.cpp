@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Mdl/MdlModelFixture.h"
+#include "TestSupport/TestSupport.h"
 
 namespace {
 
@@ -96,15 +97,9 @@ TEST_F(MdlPlaceTest, PlacementRowsAndFacingMatricesMatchTheNumpyModel) {
     out.close();
     HandleClose(HandleOf(model));
     const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_place_model.py");
-    const std::string command = std::string(VD_MDL_PYTHON) + " " + script + " " + casesPath + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[1024];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_EQ(output, "ok 100\n");
+    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + casesPath);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "ok 100\n");
 }
 
 TEST_F(MdlPlaceTest, NonUnitVectorsAreLoggedAndOnlyTheTwoVectorFormFallsBack) {

@@ -31,14 +31,9 @@ std::string Amp(uint32_t head, uint32_t tail) {
 }
 
 std::string RunPython(const std::string &script, const std::string &input) {
-    const std::string command = std::string(VD_SOUND_PYTHON) + " " + VdSourcePath(script) + " " + input + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    return out;
+    const CommandRun run = RunCommand(std::string(VD_SOUND_PYTHON) + " " + VdSourcePath(script) + " " + input);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.output;
 }
 
 }  // namespace

@@ -512,15 +512,10 @@ TEST(SoundModel, VolumesFadesHeadroomAndListenerCommitsFollowTheModel) {
         }
         const std::string input = f.dir.Path() + "/ops.txt";
         std::ofstream(input) << ops.str();
-        const std::string command = std::string(VD_SOUND_PYTHON) + " " +
-                                    VdSourcePath("/tests/Engine/Sound/snd_volume_model.py") + " " + input + " 2>&1";
-        FILE *pipe = popen(command.c_str(), "r");
-        std::string expected;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            expected.append(buffer, n);
-        ASSERT_EQ(pclose(pipe), 0) << expected;
-        EXPECT_EQ(FirstDifference(observed, expected), "") << seed;
+        const CommandRun model = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+                                            VdSourcePath("/tests/Engine/Sound/snd_volume_model.py") + " " + input);
+        ASSERT_EQ(model.status, 0) << model.output;
+        EXPECT_EQ(FirstDifference(observed, model.output), "") << seed;
         for (HSound sound : sounds)
             HandleClose(HandleOf(sound));
     }

@@ -20,20 +20,11 @@ inline TrnRecords RunTerrainModel(const std::string &script, const std::string &
     TempDir dir;
     const std::string out = dir.Path() + "/records.bin";
     const std::string command = std::string(VD_TERRAIN_PYTHON) + " " +
-                                VdSourcePath("/tests/Engine/Terrain/" + script) + " " + out + " " + args + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
+                                VdSourcePath("/tests/Engine/Terrain/" + script) + " " + out + " " + args;
+    const CommandRun run = RunCommand(command);
     TrnRecords records;
-    if (!pipe) {
-        ADD_FAILURE() << "cannot start " << command;
-        return records;
-    }
-    std::string output;
-    char buffer[1024];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = pclose(pipe);
-    if (status != 0) {
-        ADD_FAILURE() << command << " failed: " << output;
+    if (run.status != 0) {
+        ADD_FAILURE() << command << " failed (" << run.status << "): " << run.output;
         return records;
     }
     const std::string data = ReadWholeFile(out);
