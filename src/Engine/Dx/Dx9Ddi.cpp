@@ -8,7 +8,7 @@
 #include "Base/rtl/Array.h"
 #include "Engine/Dx/Dx9Int.h"
 #include "Engine/Dx/Dx9Priv.h"
-#include "Engine/Dx/DxPerfHud.h"
+#include "Engine/Dx/Dx9PerfHud.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -63,7 +63,7 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     WithRecord<DdiCmdIme, Dx9DevIme>,  // 11 DDI_CMD_IME
     WithRecord<DdiCmdInit, Dx9DevInit>,  // 12 DDI_CMD_INIT
     Dx9DevReset,  // 13 DDI_CMD_RESET
-    Unbuilt,                                       // 14 DDI_CMD_PERF_HUD
+    WithRecord<DdiCmdPerfHud, Dx9PerfHudSwitch>,  // 14 DDI_CMD_PERF_HUD
     WithRecord<DdiCmdEndFrame, Dx9DevEndFrame>,  // 15 DDI_CMD_END_FRAME
     WithRecord<DdiCmdReadBack, Dx9DevReadBack>,  // 16 DDI_CMD_READ_BACK
     WithRecord<DdiCmdApplySettings, Dx9DevApplySettings>,  // 17 DDI_CMD_APPLY_SETTINGS
@@ -79,7 +79,7 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     RecordOnly<DdiCmdEnumModes, Dx9EnumModes>,     // 27 DDI_CMD_ENUM_MODES
     nullptr,                                       // 28 DDI_CMD_RELEASE
     Unbuilt,                                       // 29 DDI_CMD_SET_LIGHT
-    Unbuilt,                                       // 30 DDI_CMD_PERF_HUD_DRAW
+    WithRecord<DdiCmdPerfHudDraw, Dx9PerfHudSampleCmd>,  // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                       // 31
     WithRecord<DdiCmdPrepareProgram, Dx9PrepareProgram>,  // 32 DDI_CMD_PREPARE_PROGRAM
     WithRecord<DdiCmdCreateTextures, Dx9CreateTextures>,  // 33 DDI_CMD_CREATE_TEXTURES
@@ -113,7 +113,7 @@ void Release(Dx9Device *device, const DdiCmdRelease *cmd) {
         break;
     case 7:
         if (device->perfHud)
-            DxPerfHudRemoveGraph(device->perfHud, cmd->id);
+            Dx9PerfHudRemoveGraph(device->perfHud, cmd->id);
         break;
     case 8:
         if (cmd->id < device->programs.count && device->programs.data[cmd->id]) {

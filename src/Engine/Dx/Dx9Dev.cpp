@@ -14,7 +14,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Dx/Dx9Int.h"
 #include "Engine/Dx/Dx9Priv.h"
-#include "Engine/Dx/DxPerfHud.h"
+#include "Engine/Dx/Dx9PerfHud.h"
 #include "Engine/Gr/GrApi.h"
 
 namespace {
@@ -430,7 +430,7 @@ void Dx9DeviceReleaseSurfaces(Dx9Device *device, uint32_t destroying) {
     device->resolveWidth = device->resolveHeight = device->resolveFormat = 0;
     if (destroying) {
         if (device->perfHud) {
-            DxPerfHudDestroy(device->perfHud);
+            Dx9PerfHudDestroy(device->perfHud);
             device->perfHud = nullptr;
         }
         ComRelease(device->d3dDevice);

@@ -12,6 +12,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Engine/Dx/DxInt.h"
+#include "Engine/Dx/DxPerfHud.h"
 #include "Engine/Gr/GrDdi.h"
 
 #include "Engine/Dx/Dx9ResInt.h"
@@ -19,8 +20,6 @@
 #include "Engine/Dx/Dx9State.h"
 #include "Platform/D3d/PlatD3d9.h"
 #include "Platform/PlatWindow.h"
-
-struct DxPerfHud;
 
 // The entry of type 3 (a DdiEntry) and one record's dispatch; *step gets the
 // bytes the record covers (a draw batch's byte count for DDI_CMD_DRAW_BATCH).
@@ -205,7 +204,7 @@ struct Dx9Device {
     uint32_t maxBones;
     uint32_t msQuality;
     uint32_t msType;
-    DxPerfHud *perfHud;  // null until first shown
+    Dx9PerfHud *perfHud;  // null until first shown
     float psConstants[kDx9PsConstants][4];
     uint32_t shaderQuality;
     uint32_t softwareVertexProcessing;

@@ -7,6 +7,7 @@
 #include "Base/os/OsInput.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Dx/Dx9Int.h"
+#include "Engine/Dx/Dx9PerfHud.h"
 
 namespace {
 
@@ -260,6 +261,8 @@ DdiResult Dx9DevEndFrame(Dx9Device *device, const DdiCmdEndFrame *cmd) {
     core.perfAddCounter(17, device->frameUploadBytes + surfaceMemory);
     ComRelease(device->backBuffer);
     ComRelease(device->depthSurface);
+    if (device->perfHud && !device->lost)
+        Dx9PerfHudFinish(device);
 
     if (!cmd->skipPresent) {
         if (device->d3dDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
@@ -294,6 +297,8 @@ DdiResult Dx9DevReadBack(Dx9Device *device, const DdiCmdReadBack *cmd) {
     if (device->lost)
         return kDdiDeviceLost;
     EndOpenScene(device);
+    if (device->perfHud)
+        Dx9PerfHudFinish(device);
     IDirect3DSurface9 *surface = nullptr;
     DdiReadBackSize size{0, 0};
     uint32_t format = kDxNoImageFormat;

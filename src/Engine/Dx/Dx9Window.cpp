@@ -13,7 +13,7 @@
 #include "Base/os/OsApi.h"
 #include "Base/os/OsInput.h"
 #include "Engine/Dx/Dx9Int.h"
-#include "Engine/Dx/DxPerfHud.h"
+#include "Engine/Dx/Dx9PerfHud.h"
 #include "Engine/Gr/GrApi.h"
 
 namespace {
@@ -358,11 +358,11 @@ intptr_t Dx9WindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, Pl
         break;
     case kWmChar:
         if (device && device->perfHud && wparam == 9)
-            DxPerfHudKeyTab(device->perfHud, PlatGetKeyState(kVkShift) < 0 ? 1 : 0);
+            Dx9PerfHudSelect(device->perfHud, PlatGetKeyState(kVkShift) < 0 ? 1 : 0);
         break;
     case kWmSysChar:
         if (device && device->perfHud)
-            DxPerfHudKeyAlt(device->perfHud, uint32_t(wparam & 0xFF));
+            Dx9PerfHudKey(device->perfHud, uint32_t(wparam & 0xFF));
         break;
     case kWmSysCommand:
         if (!device)
