@@ -326,10 +326,11 @@ void DxPerfHudLayout(const DxPerfHudOf<D, T> *hud, DxPerfGraphOf<T> *g, uint32_t
     // Value labels, the highest at the top; a texture that could not be
     // made is tried again at the next layout.
     if (!g->valueLabels) {
-        char16_t text[kDxPerfHudValueLabels][64];
+        // At most 16 characters a label.
+        char16_t text[kDxPerfHudValueLabels][17];
         const char16_t *lines[kDxPerfHudValueLabels];
         for (uint32_t i = 0; i < kDxPerfHudValueLabels; ++i) {
-            ValueLabelText(g, i, text[i], 64);
+            ValueLabelText(g, i, text[i], 17);
             lines[i] = text[i];
         }
         g->valueLabels = hud->backEnd->textTexture(hud->d3d, lines, kDxPerfHudValueLabels);

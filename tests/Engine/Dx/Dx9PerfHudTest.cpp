@@ -221,6 +221,26 @@ TEST_F(Dx9PerfHudTest, FrameLinesLandWhereTheLayoutPutsThemAt1024x768Untextured)
         left->Release();
 }
 
+TEST_F(Dx9PerfHudTest, ALongSeriesNameWidensTheLegendLeftwardsAndShowsWhole) {
+    // 19 cells of 8 pixels: the legend runs from W - 160 to W - 4 and the
+    // graph gives way by the same 36 pixels.
+    ASSERT_EQ(Hud(1), kDdiOk);
+    AddGraph(2, {{u"Filtered frame time", u"x"}, {0xFF00FF00u, 0xFFFF0000u}, {0.0f, 100.0f}, {}, 0});
+    const std::vector<uint32_t> px = ReadBack();
+    const auto at = [&](uint32_t xx, uint32_t yy) { return px[yy * 1024 + xx]; };
+    const uint32_t left = 1024 - 160;
+    EXPECT_EQ(at(left, 170), 0xFFFFFFFFu) << "legend left edge";
+    EXPECT_EQ(at(1020, 170), 0xFFFFFFFFu) << "legend right edge";
+    EXPECT_EQ(Graph(2)->right, 836.0f - 36.0f);
+    uint32_t lastInk = 0;
+    for (uint32_t yy = 155; yy < 170; ++yy)
+        for (uint32_t xx = left; xx < 1024; ++xx)
+            if (at(xx, yy) == 0xFF00FF00u)
+                lastInk = std::max(lastInk, xx);
+    EXPECT_GT(lastInk, left + 2 + 144) << "the last cell's ink, past a 128-texel label";
+    EXPECT_LT(lastInk, 1020u) << "inside the frame";
+}
+
 TEST_F(Dx9PerfHudTest, DrawsInASceneOfItsOwnAfterTheOverlayStateAndTheFormatIsForgotten) {
     ASSERT_EQ(Hud(1), kDdiOk);
     AddGraph(1, kThreeToggles);
