@@ -385,6 +385,42 @@ TEST_F(Dx9PerfHudTest, ABackBufferTooNarrowForTheGraphGetsNoPointsAndSamplesDoNo
     EXPECT_EQ(g->points[0].count, 2u);
 }
 
+TEST_F(Dx9PerfHudTest, LabelsThatCannotBeMadeAreLeftOutAndValueLabelsAreTriedAgainAtTheNextLayout) {
+    ASSERT_EQ(Hud(1), kDdiOk);
+    ASSERT_TRUE(PlatD3dInject("CreateTexture", 0, D3DERR_OUTOFVIDEOMEMORY));
+    AddGraph(1, kThreeToggles);
+    const auto drawnKinds = [&] {
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        Frame();
+        PlatD3dRecordStop();
+        std::vector<uint64_t> kinds;
+        for (const PlatD3dCall &c : Calls("DrawPrimitiveUP"))
+            kinds.push_back(c.args[0]);
+        return kinds;
+    };
+    EXPECT_EQ(drawnKinds(), (std::vector<uint64_t>{D3DPT_LINELIST, D3DPT_LINESTRIP})) << "no text at all";
+    Dx9PerfGraph *g = Graph(1);
+    EXPECT_FALSE(g->titles || g->seriesNames || g->labelNames || g->valueLabels);
+    PlatD3dInjectClear();
+    EXPECT_EQ(drawnKinds().size(), 2u) << "no layout, no new try";
+    Dx9PerfHudKey(Overlay(), '1');  // a layout at the next frame
+    EXPECT_EQ(drawnKinds(), (std::vector<uint64_t>{D3DPT_LINELIST, D3DPT_LINESTRIP, D3DPT_TRIANGLELIST}))
+        << "the value labels only";
+    EXPECT_TRUE(g->valueLabels);
+    EXPECT_FALSE(g->titles) << "made only with the graph";
+
+    // A back buffer that cannot be read skips the overlay, nothing begun.
+    ASSERT_TRUE(PlatD3dInject("GetBackBuffer", 0, D3DERR_INVALIDCALL));
+    PlatD3dRecordClear();
+    PlatD3dRecordStart();
+    Frame();
+    PlatD3dRecordStop();
+    PlatD3dInjectClear();
+    EXPECT_TRUE(Calls("BeginScene").empty());
+    EXPECT_TRUE(Calls("DrawPrimitiveUP").empty());
+}
+
 TEST_F(Dx9PerfHudTest, TabKeepsASingleGraphAndShiftTabWalksDownAndWrapsToTheHighest) {
     ASSERT_EQ(Hud(1), kDdiOk);
     AddGraph(2, kTwoSeries);
