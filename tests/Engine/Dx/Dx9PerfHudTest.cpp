@@ -555,6 +555,14 @@ TEST_F(Dx9PerfHudTest, SwitchingOffAndOnKeepsGraphsSamplesAndTheGraphOnShow) {
     EXPECT_EQ(Dx9PerfHudSwitch(x, &off), kDdiDeviceLost);
     EXPECT_EQ(hud->visible, 1u) << "nothing changed on a lost device";
     x->lost = 0;
+
+    // A device whose settings were never applied has no Direct3D device.
+    Dx9Device *bare = X(Make(kGrModeWindowed, false));
+    ASSERT_TRUE(bare && !bare->d3dDevice);
+    DdiCmdPerfHud on{};
+    on.on = 1;
+    EXPECT_ASSERTS(Dx9PerfHudSwitch(bare, &on));
+    EXPECT_FALSE(bare->perfHud);
 }
 
 }  // namespace
