@@ -376,9 +376,11 @@ TEST(Program, PasswordIsWipedInEverySpellingWhateverTheParseResult) {
         EXPECT_TRUE(WaitUntilQuitSignalsBlocked(c));
         EXPECT_EQ(WaitForCommandLineWithout(c, "Sekr").find("Sekr"), std::string::npos) << "row " << i;
     }
+    // Eight sanitized programs share the host's cores, two in CI: each ends
+    // in order, but may need far longer than one program alone would.
     for (size_t i = 0; i < rows.size(); ++i) {
         kill(children[i].pid, SIGTERM);
-        EXPECT_EQ(WaitExitWithin(children[i], 10000), 0) << "row " << i;
+        EXPECT_EQ(WaitExitWithin(children[i], 60000), 0) << "row " << i;
         const std::string err = ReadWholeFile(logs.Path() + "/" + std::to_string(i));
         EXPECT_EQ(err.find("Sekr"), std::string::npos) << "row " << i << ": " << err;
     }
