@@ -342,6 +342,13 @@ Dx9MaterialProgram::~Dx9MaterialProgram() {
 Dx9MaterialProgram *Dx9GetProgram(Dx9Device *device, uint32_t programId) {
     if (device->programs.count <= programId)
         ArraySetCount(&device->programs, programId + 1, 1);
+    if (!device->programs.data[programId] && Dx9Global().callbacks.isMaterialFileBased(programId)) {
+        Dx9MaterialProgram *binary = Dx9ShaderBinaryCreate(device, programId);
+        if (!binary->PassCount()) {
+            delete binary;
+            DX_ASSERT(!device->programs.data[programId], "Dx9Shader", 785, "a program object left its entry");
+        }
+    }
     if (!device->programs.data[programId]) {
         Dx9ShaderStageCreate(device, programId);
         DX_ASSERT(device->programs.data[programId], "Dx9Shader", 790, "the stage set-up did not register itself");
