@@ -131,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Check(p->ApplyPass(pass, &out) == 1);
         Check(out.stageCount <= kDx9StateStages && out.coordStageCount <= 7);
         uint32_t map[kDx9ConstBuiltInCount];
-        Dx9SelectVertexShader(x, 1, 0, pass, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2, 1, 1, nullptr, 0, map);
+        const uint32_t lights = data[size / 2] % 8;  // up to the seven of each kind a key holds
+        Dx9SelectVertexShader(x, 1, 0, pass, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2, lights, lights, nullptr, 0,
+                              map);
     }
     Dx9PassOutputs out{};
     Check(p->ApplyPass(p->PassCount(), &out) == 0);

@@ -18,13 +18,17 @@
 
 #include "Dx9DevTestSupport.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "TestSupport/TestPaths.h"
 
 namespace {
 
-std::vector<uint8_t> ReadChunk(const std::string &name) {
-    std::ifstream in(VdSourcePath("/tests/Engine/Dx/data/dx9s/" + name + ".bin"), std::ios::binary);
+std::vector<uint8_t> ReadData(const std::string &file) {
+    std::ifstream in(VdSourcePath("/tests/Engine/Dx/data/dx9s/" + file), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+std::vector<uint8_t> ReadChunk(const std::string &name) {
+    return ReadData(name + ".bin");
 }
 
 struct FixtureCase {
@@ -396,6 +400,26 @@ TEST_F(Dx9ShaderBinaryTest, ProgramsSharedByObjectsGoWithTheLastReleaseOfKindEig
     release.id = 12;
     EXPECT_EQ(Send(x, release, DDI_CMD_RELEASE), kDdiOk);
     EXPECT_EQ(LivePrograms(), 0u);
+}
+
+TEST_F(Dx9ShaderBinaryTest, AMemoryMaterialsChunkReachesTheBackEndThroughTheCore) {
+    Dx9Global().callbacks = saved;  // the core's own services from here
+    const std::vector<uint8_t> file = ReadData("material.qmat");
+    ASSERT_GT(file.size(), 40u);
+    static const uint32_t kTransforms[2] = {40, 41};
+    HGrMaterial m = GrMaterialCreateFromMemory(uint32_t(file.size()), file.data(), 0, nullptr, 2, kTransforms, 0);
+    ASSERT_TRUE(m);
+    uint32_t implId = 0;
+    GrMaterialGetRenderInfo(GrMaterialResolve(m), &implId, nullptr, nullptr, nullptr, nullptr);
+    Dx9MaterialProgram *p = Dx9GetProgram(x, implId);
+    ASSERT_EQ(p->PassCount(), 2u) << "the chunk's technique, not the stage set-up";
+    Dx9PassOutputs out{};
+    ASSERT_EQ(p->ApplyPass(0, &out), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(out.transformWords, out.transformWords + 2),
+              (std::vector<uint32_t>{40, 41 | 0x100}))
+        << "bindings through the material's transform ids";
+    EXPECT_EQ(LivePrograms(), 2u);
+    HandleClose(HandleOf(m));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,8 @@ Writes:
   tests/Engine/Dx/data/dx9s/cases.txt    name|expectation|what it holds
       expectation: "valid", "invalid" (the checks refuse it) or "refused"
       (sound data whose vertex program the device does not take)
+  tests/Engine/Dx/data/dx9s/material.qmat  a material file of the sound
+      chunk of the damaged cases
   tests/Engine/Dx/data/dx9s/pixel.txt    the pixel check: its inputs (lines
       "texels", "model", "vdUvScale", "vdTint"), then per sampled pixel
       "x y argb" of the numpy model (make_shader_goldens' vs_1_1 and ps_1_1
@@ -170,6 +172,13 @@ def fog_chunk():
     return w.Chunk([], [vs(), ps()], [w.Technique('high', passes)])
 
 
+def heavy_chunk():
+    words = [0x2438 | 0x10000, 0x2428 | 0x10000, 0x2418 | 0x8000, 0x30 | 0x10000, 0x2C | 0x20000, 0x0D,
+             0x2B | 0x40000 | 0x20000]
+    p = w.Pass(1, None, stages=[0], stage_words=words, bindings=[0] * 7, key_flags=0x1F)
+    return w.Chunk([point(0)], [vs(), ps()], [w.Technique('high', [p])])
+
+
 def pixel_chunk():
     p = w.Pass(1, 0, render={w.D3DRS_CULLMODE: 1}, stages=[0], stage_words=[0], bindings=[0xFFFFFFFF])
     return w.Chunk([w.StateRecord(0, {w.D3DSAMP_MINFILTER: w.D3DTEXF_POINT, w.D3DSAMP_MAGFILTER: w.D3DTEXF_POINT})],
@@ -226,6 +235,7 @@ def main():
         ('pixel', pixel_chunk().build()[0], 'valid', 'the pixel check'),
         ('refused', refused(), 'refused', 'a vs_2_0 program'),
         ('fog', fog_chunk().build()[0], 'valid', 'passes of fog colour bits 0, 7, 8, 9 and 7 with 8'),
+        ('stage_words', heavy_chunk().build()[0], 'valid', 'seven generated coordinate stages of every kind'),
     ]
     no_vertex = w.Chunk([point(0)], [vs(), ps()], [w.Technique('high', [w.Pass(1, None, stages=[0])])])
     chunks[4] = ('no_vertex', no_vertex.build()[0], 'valid', 'a pass whose vertex index is the shader count')
@@ -238,6 +248,10 @@ def main():
             with open(os.path.join(CORPUS, name + '.bin'), 'wb') as out:
                 out.write(data)
             f.write('%s|%s|%s\n' % (name, expect, what))
+    # The sound chunk inside a material file, as the core keeps it.
+    chunk = base().build()[0]
+    with open(os.path.join(DATA, 'material.qmat'), 'wb') as f:
+        f.write(w.qmat([('GRMT', w.grmt(0)), ('DX9S', chunk[8:])]))
     with open(os.path.join(DATA, 'pixel.txt'), 'w') as f:
         f.write('texels %s\n' % ' '.join('%08x' % t for t in TEXELS))
         f.write('model %08x\n' % MODEL_COLOUR)
