@@ -199,10 +199,15 @@ TEST_F(Dx9ShaderBinaryTest, TechniqueFollowsQualityVersionsAndNames) {
         uint32_t firstWord;  // 0: no technique
         bool oddNameLogged;
     } rows[] = {
-        {"quality", 3, 100, false},      {"quality", 2, 101, false}, {"quality", 1, 102, false},
-        {"quality", 0, 0, false},        {"high_medium", 1, 101, false},  // neither by name: the last candidate
-        {"high_medium", 3, 100, false},  {"odd_name", 1, 100, true},  // chosen at once, logged
-        {"odd_name", 3, 100, true},      {"versions", 3, 101, false},  // high needs ps 2.0
+        {"quality", 3, 100, false},
+        {"quality", 2, 101, false},
+        {"quality", 1, 102, false},
+        {"quality", 0, 0, false},
+        {"high_medium", 1, 101, false},  // neither by name: the last candidate
+        {"high_medium", 3, 100, false},
+        {"odd_name", 1, 100, true},  // chosen at once, logged
+        {"odd_name", 3, 100, true},
+        {"versions", 3, 101, false},  // high needs ps 2.0
     };
     uint32_t id = 20;
     for (const auto &r : rows) {
