@@ -292,6 +292,8 @@ struct PassEntry {
     uint32_t stageWords;   // coordStages stage words
     uint32_t samplers;     // {stage count, start per stage, mask blocks}
     uint32_t render;       // render-state block
+    uint32_t pixelPairs;   // {constant id, register} per pixel constant
+    uint32_t pixelPairCount;
 };
 
 // The mask block of one sampler stage as states.
@@ -575,6 +577,18 @@ uint32_t Dx9ShaderBinary::ReadTechnique(const Chunk &c, uint64_t technique, uint
         e.vertex = vertex < shaderCount ? Dx9ShaderProgramAdd(device->shaderCache, shaderAt(vertex))
                                         : kDx9ShadGenerated;
         ArrayPush(&m_passes, e);
+
+        // The draw fills one register per pixel constant: the map's pairs
+        // with the register alone (the checks kept every one below 8).
+        const Dx9ConstantMap *map = nullptr;
+        Dx9ShaderProgramGetPixel(device->shaderCache, &map, e.pixel);
+        PassEntry &added = m_passes.data[m_passes.count - 1];
+        added.pixelPairs = m_data.count;
+        added.pixelPairCount = map->count / 2;
+        for (uint32_t k = 0; k + 1 < map->count; k += 2) {
+            ArrayPush(&m_data, map->data[k]);
+            ArrayPush(&m_data, map->data[k + 1] & 0xFFFF);
+        }
     }
     return m_passes.count;
 }
@@ -601,7 +615,7 @@ uint32_t Dx9ShaderBinary::ApplyPass(uint32_t pass, Dx9PassOutputs *out) {
         const uint32_t *block = samplers + samplers[1 + k];
         Dx9ApplySamplerStates(device, k, 1 + uint32_t(std::popcount(block[0])), block);
     }
-    const Dx9ConstantMap *map = nullptr;
+    const Dx9ConstantMap *map = nullptr;  // the pass keeps the pairs the draw wants
     IDirect3DPixelShader9 *shader = Dx9ShaderProgramGetPixel(device->shaderCache, &map, e.pixel);
     if (shader != device->pixelShader) {
         Dx9CheckResult(device->d3dDevice->SetPixelShader(shader), kSource, 560);
@@ -619,8 +633,8 @@ uint32_t Dx9ShaderBinary::ApplyPass(uint32_t pass, Dx9PassOutputs *out) {
             device->fogColourValid = 1;
         }
     }
-    out->pixelConstants = map->data;
-    out->pixelConstantCount = map->count / 2;
+    out->pixelConstants = e.pixelPairCount ? m_data.data + e.pixelPairs : nullptr;
+    out->pixelConstantCount = e.pixelPairCount;
     out->stageCount = e.stageCount;
     out->textureIds = m_data.data + e.stateWords;
     out->coordStageCount = e.coordStages;

@@ -126,8 +126,8 @@ Dx9MaterialProgram *Dx9ShaderStageCreate(Dx9Device *device, uint32_t programId);
 // Its pass outputs: stageCount sampler stages whose textureIds are the
 // texture slots the state records name, coordStageCount stage words, and as
 // transformWords the texture bindings (the material's transform id | 0x100
-// for bump stages, or kDx9None); pixelConstants are {id, register | count
-// << 16} pairs of the pixel program.
+// for bump stages, or kDx9None); pixelConstants are the pixel program's
+// {constant id, register} pairs.
 Dx9MaterialProgram *Dx9ShaderBinaryCreate(Dx9Device *device, uint32_t programId);
 
 // The program of an id, made on first use.

@@ -299,7 +299,7 @@ TEST_F(Dx9ShaderBinaryTest, PassOutputsCarryCullFlagsBindingsAndKeyFlags) {
         EXPECT_EQ(out.passFlags, 0x1u);
         ASSERT_EQ(out.pixelConstantCount, 1u);
         EXPECT_EQ(out.pixelConstants[0], uint32_t(kDx9ConstModelColor));
-        EXPECT_EQ(out.pixelConstants[1], 1u | 1u << 16);
+        EXPECT_EQ(out.pixelConstants[1], 1u) << "the register alone";
         uint32_t program = 0, keyFlags = 0, stages = 0;
         const uint32_t *words = nullptr;
         p->VertexShaderInputs(0, &program, &keyFlags, &stages, &words);
@@ -521,7 +521,7 @@ TEST_F(Dx9ShaderBinaryPixel, PrecompiledTechniqueDrawsTheColourOfTheNumpyModel) 
     ASSERT_EQ(out.pixelConstants[0], uint32_t(kDx9ConstModelColor));
     const float model[4] = {((c.model >> 16) & 0xFF) / 255.0f, ((c.model >> 8) & 0xFF) / 255.0f,
                             (c.model & 0xFF) / 255.0f, (c.model >> 24) / 255.0f};
-    dev->SetPixelShaderConstantF(out.pixelConstants[1] & 0xFFFF, model, 1);
+    dev->SetPixelShaderConstantF(out.pixelConstants[1], model, 1);
     struct Vertex {
         float x, y, z, u, v;
     };
