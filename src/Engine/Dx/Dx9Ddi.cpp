@@ -8,6 +8,7 @@
 #include "Base/rtl/Array.h"
 #include "Engine/Dx/Dx9Int.h"
 #include "Engine/Dx/Dx9Priv.h"
+#include "Engine/Dx/DxApi.h"
 #include "Engine/Dx/DxPerfHud.h"
 #include "Platform/PlatApi.h"
 
@@ -70,7 +71,7 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     WithRecord<DdiCmdSetRenderTarget, Dx9DevSetRenderTarget>,  // 18 DDI_CMD_SET_RENDER_TARGET
     nullptr,                                       // 19
     WithRecord<DdiCmdViewport, Dx9DevSetViewport>,  // 20 DDI_CMD_VIEWPORT
-    Unbuilt,                                       // 21 DDI_CMD_DRAW_BATCH
+    WithRecord<DdiCmdDrawBatch, Dx9DrawBatch>,     // 21 DDI_CMD_DRAW_BATCH
     nullptr,                                       // 22..24 inside batches only
     nullptr,
     nullptr,
@@ -78,7 +79,7 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     RecordOnly<DdiCmdGetCaps, Dx9EnumGetCaps>,     // 26 DDI_CMD_GET_CAPS
     RecordOnly<DdiCmdEnumModes, Dx9EnumModes>,     // 27 DDI_CMD_ENUM_MODES
     nullptr,                                       // 28 DDI_CMD_RELEASE
-    Unbuilt,                                       // 29 DDI_CMD_SET_LIGHT
+    WithRecord<DdiCmdSetLight, Dx9SetLight>,       // 29 DDI_CMD_SET_LIGHT
     Unbuilt,                                       // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                       // 31
     WithRecord<DdiCmdPrepareProgram, Dx9PrepareProgram>,  // 32 DDI_CMD_PREPARE_PROGRAM
@@ -265,6 +266,10 @@ DdiResult Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *r
         left -= step;
     }
     return result;
+}
+
+void Dx9DdiRegister() {
+    GrDdiRegisterEntry(kDdiTypeDx9, Dx9DdiEntry);
 }
 
 #if VD_TEST_BUILD

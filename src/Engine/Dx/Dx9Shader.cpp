@@ -304,6 +304,7 @@ void Dx9ResetStates(Dx9Device *device) {
     // The fog colour went back to its default with the render states.
     device->fogColourSet = 0;
     device->fogColourValid = 1;
+    Dx9DrawResetState(device);
 }
 
 void Dx9ReleaseShaderState(Dx9Device *device) {
