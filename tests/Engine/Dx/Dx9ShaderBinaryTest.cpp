@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Dx9DevTestSupport.h"
+#include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "TestSupport/TestPaths.h"
@@ -543,6 +544,89 @@ TEST_F(Dx9ShaderBinaryPixel, PrecompiledTechniqueDrawsTheColourOfTheNumpyModel) 
             EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((p[2] >> shift) & 0xFF)), 2)
                 << "pixel (" << p[0] << ", " << p[1] << "): got " << std::hex << got << " want " << p[2];
     }
+}
+
+// The same material drawn by a draw batch: a memory material over the
+// chunk and a texture of the texels, a geoset quad over the whole target,
+// the named constants on the draw record and the model colour as its colour.
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+void IdentityBones(uint32_t, uint32_t, uint32_t *count, const float (**matrices)[16]) {
+    *count = 1;
+    *matrices = reinterpret_cast<const float(*)[16]>(kIdentity);
+}
+void IdentityView(uint32_t, float *view, float *projection, float *eye) {
+    memcpy(view, kIdentity, 64);
+    memcpy(projection, kIdentity, 64);
+    eye[0] = eye[1] = eye[2] = 0.0f;
+}
+
+TEST_F(Dx9ShaderBinaryPixel, ADrawBatchOfTheMaterialGivesTheColourOfTheNumpyModel) {
+    const PixelCase c = LoadPixelCase();
+    ASSERT_EQ(c.pixels.size(), 16u) << "data/dx9s/pixel.txt";
+    Dx9Global().callbacks = saved;  // the core's own services, but for the transforms
+    Dx9Global().callbacks.modelGetMatrices = &IdentityBones;
+    Dx9Global().callbacks.viewGetMatrices = &IdentityView;
+
+    ImgImage image = GrImageCreate(kImgFmtArgb8888, {4, 4}, 1, nullptr);
+    memcpy(image[0], c.texels.data(), 64);
+    HGrTexture texture = GrTextureCreate(image, kImgFmtArgb8888, {4, 4}, 1, GR_TEX_TAKE_IMAGE);
+    ASSERT_TRUE(texture);
+    const std::vector<uint8_t> file = ReadData("pixel.qmat");
+    HGrMaterial material = GrMaterialCreateFromMemory(uint32_t(file.size()), file.data(), 1, &texture, 0, nullptr, 0);
+    ASSERT_TRUE(material);
+    uint32_t implId = 0, implFlags = 0, setId = 0;
+    GrMaterialGetRenderInfo(GrMaterialResolve(material), &implId, &implFlags, &setId, nullptr, nullptr);
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    const Vertex quad[4] = {{-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 1}, {1, 1, 0.5f, 1, 0}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    GrGeoset *quadSet = GrGeosetNew(4, GR_FVF_POSITION | GR_FVF_TEX0, quad, 6, indices, 0);
+
+    std::vector<DdiShaderConstEntry> named;
+    for (const char *name : {"vdUvScale", "vdTint"}) {
+        DdiShaderConstEntry e{Dx9Global().callbacks.shaderConstantRegister(name, 1), {}};
+        memcpy(e.value, c.constants.at(name).data(), 16);
+        named.push_back(e);
+    }
+    std::sort(named.begin(), named.end(), [](const auto &a, const auto &b) { return a.constantId < b.constantId; });
+    struct Batch {
+        DdiCmdDrawBatch head;
+        DdiCmdDrawMaterial material;
+        DdiCmdDrawTextureSet textures;
+        DdiCmdDraw draw;
+    } b{};
+    b.head = {{sizeof b.head, DDI_CMD_DRAW_BATCH}, 0, sizeof b};
+    b.textures = {{sizeof b.textures, DDI_CMD_DRAW_TEXTURE_SET}, setId, 0.0f};
+    b.material = {{sizeof b.material, DDI_CMD_DRAW_MATERIAL}, implId, implFlags};
+    b.draw.header = {sizeof b.draw, DDI_CMD_DRAW_GEOSET};
+    GrGeosetGetIds(quadSet, &b.draw.geometryId, &b.draw.vertexDataId);
+    b.draw.viewId = 1;
+    b.draw.color = c.model;
+    b.draw.constants = named.data();
+    b.draw.constantCount = uint32_t(named.size());
+
+    EXPECT_EQ(Clear(x, 3, 0xFF000000), kDdiOk);
+    EXPECT_EQ(Dx9DrawBatch(x, &b.head), kDdiOk);
+    ASSERT_TRUE(x->programs.count > implId && x->programs.data[implId]);
+    EXPECT_EQ(x->programs.data[implId]->PassCount(), 1u);
+    std::vector<uint32_t> pixels(32 * 32, 0xDEADBEEF);
+    DdiCmdReadBack r{};
+    r.convert = &GrDeviceReadBackConvert;
+    r.width = 32;
+    r.height = 32;
+    r.pixels = pixels.data();
+    EXPECT_EQ(Send(x, r, DDI_CMD_READ_BACK), kDdiOk);
+    EXPECT_EQ(EndFrame(x, 16), kDdiOk);
+    for (const std::vector<uint32_t> &p : c.pixels) {
+        const uint32_t got = pixels[p[1] * 32 + p[0]];
+        for (int shift = 0; shift <= 16; shift += 8)
+            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((p[2] >> shift) & 0xFF)), 2)
+                << "pixel (" << p[0] << ", " << p[1] << "): got " << std::hex << got << " want " << p[2];
+    }
+    quadSet->Release();
+    HandleClose(HandleOf(material));
+    HandleClose(HandleOf(texture));
 }
 
 }  // namespace

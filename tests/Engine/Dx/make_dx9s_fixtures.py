@@ -10,6 +10,8 @@ Writes:
       (sound data whose vertex program the device does not take)
   tests/Engine/Dx/data/dx9s/material.qmat  a material file of the sound
       chunk of the damaged cases
+  tests/Engine/Dx/data/dx9s/pixel.qmat   the pixel check's chunk in a
+      material file of one texture
   tests/Engine/Dx/data/dx9s/pixel.txt    the pixel check: its inputs (lines
       "texels", "model", "vdUvScale", "vdTint"), then per sampled pixel
       "x y argb" of the numpy model (make_shader_goldens' vs_1_1 and ps_1_1
@@ -252,6 +254,9 @@ def main():
     chunk = base().build()[0]
     with open(os.path.join(DATA, 'material.qmat'), 'wb') as f:
         f.write(w.qmat([('GRMT', w.grmt(0)), ('DX9S', chunk[8:])]))
+    # The pixel check's chunk in a material file of one texture.
+    with open(os.path.join(DATA, 'pixel.qmat'), 'wb') as f:
+        f.write(w.qmat([('GRMT', w.grmt(1)), ('DX9S', pixel_chunk().build()[0][8:])]))
     with open(os.path.join(DATA, 'pixel.txt'), 'w') as f:
         f.write('texels %s\n' % ' '.join('%08x' % t for t in TEXELS))
         f.write('model %08x\n' % MODEL_COLOUR)
