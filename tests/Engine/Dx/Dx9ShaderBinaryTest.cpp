@@ -335,6 +335,27 @@ TEST_F(Dx9ShaderBinaryTest, PixelShaderIsSetOnlyWhenItChanges) {
     delete p;
 }
 
+TEST_F(Dx9ShaderBinaryTest, StagesWithProjectedWordsDivideAndTheOthersLoseTheirStageStates) {
+    Use("projected");  // stage words {0x100, 0}, then {0, 0x101}, then one stage of {0, 0x100}
+    Dx9MaterialProgram *p = Dx9ShaderBinaryCreate(x, 9);
+    ASSERT_EQ(p->PassCount(), 3u);
+    auto flags = [&](uint32_t stage) {
+        DWORD v = 0;
+        EXPECT_EQ(x->d3dDevice->GetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, &v), D3D_OK);
+        return uint32_t(v);
+    };
+    const uint32_t expected[3][2] = {{D3DTTFF_PROJECTED, D3DTTFF_DISABLE},
+                                     {D3DTTFF_DISABLE, D3DTTFF_PROJECTED},
+                                     {D3DTTFF_DISABLE, D3DTTFF_PROJECTED}};  // stage 1 is beyond the pass: untouched
+    for (uint32_t pass = 0; pass < 3; ++pass) {
+        Dx9PassOutputs out{};
+        ASSERT_EQ(p->ApplyPass(pass, &out), 1u);
+        EXPECT_EQ(flags(0), expected[pass][0]) << "pass " << pass;
+        EXPECT_EQ(flags(1), expected[pass][1]) << "pass " << pass;
+    }
+    delete p;
+}
+
 TEST_F(Dx9ShaderBinaryTest, FogColourFollowsThePassFlagsAndNeverTheRenderBlock) {
     Use("fog");  // passes of fog bits 0, 0x80, 0x100, 0x200, 0x180; blocks name the fog colour
     Dx9MaterialProgram *p = Dx9ShaderBinaryCreate(x, 8);

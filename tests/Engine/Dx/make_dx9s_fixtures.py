@@ -174,6 +174,13 @@ def fog_chunk():
     return w.Chunk([], [vs(), ps()], [w.Technique('high', passes)])
 
 
+def projected_chunk():
+    p0 = w.Pass(1, 0, stages=[0, 0], stage_words=[0x100, 0], bindings=[0, 0])
+    p1 = w.Pass(1, 0, stages=[0, 0], stage_words=[0, 0x100 | 1], bindings=[0, 0])
+    p2 = w.Pass(1, 0, stages=[0], stage_words=[0, 0x100], bindings=[0, 0])  # stage 1 has no sampler stage
+    return w.Chunk([point(0)], [vs(), ps()], [w.Technique('high', [p0, p1, p2])])
+
+
 def heavy_chunk():
     words = [0x2438 | 0x10000, 0x2428 | 0x10000, 0x2418 | 0x8000, 0x30 | 0x10000, 0x2C | 0x20000, 0x0D,
              0x2B | 0x40000 | 0x20000]
@@ -238,6 +245,7 @@ def main():
         ('refused', refused(), 'refused', 'a vs_2_0 program'),
         ('fog', fog_chunk().build()[0], 'valid', 'passes of fog colour bits 0, 7, 8, 9 and 7 with 8'),
         ('stage_words', heavy_chunk().build()[0], 'valid', 'seven generated coordinate stages of every kind'),
+        ('projected', projected_chunk().build()[0], 'valid', 'a pass projecting stage 0, one projecting none'),
     ]
     no_vertex = w.Chunk([point(0)], [vs(), ps()], [w.Technique('high', [w.Pass(1, None, stages=[0])])])
     chunks[4] = ('no_vertex', no_vertex.build()[0], 'valid', 'a pass whose vertex index is the shader count')
