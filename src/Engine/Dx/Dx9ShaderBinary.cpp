@@ -38,7 +38,7 @@ static_assert(sizeof(Dx9ShaderRecord) == 28, "the shader record is read in place
 
 constexpr uint32_t kMaxCoordStages = 7;
 constexpr uint32_t kPixelConstants = kDx9PsConstants;
-constexpr uint32_t kVertexConstantLimit = 256;
+constexpr uint32_t kVertexConstantLimit = 256;  // the float constants of vs 2.0 and 3.0, for adapters that state none
 constexpr uint32_t kTokenEnd = 0x0000FFFF;
 constexpr uint32_t kTokenComment = 0x0000FFFE;
 
@@ -383,7 +383,9 @@ void Dx9ShaderBinary::SelectTechnique() {
     ArraySetCount(&copy, uint32_t((size + 3) / 4), 1);
     memcpy(copy.data, header, size);
     const Chunk c{reinterpret_cast<const uint8_t *>(copy.data), size};
-    if (!Checker(c, Limits{device->adapter.vertexShaderConstants}).Valid()) {
+    const uint32_t vertexConstants =
+        device->adapter.vertexShaderConstants ? device->adapter.vertexShaderConstants : kVertexConstantLimit;
+    if (!Checker(c, Limits{vertexConstants}).Valid()) {
         LogPrintf(2, "Invalid shader data for %u.", id);
         return;
     }
