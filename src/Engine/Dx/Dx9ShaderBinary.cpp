@@ -38,7 +38,8 @@ static_assert(sizeof(Dx9ShaderRecord) == 28, "the shader record is read in place
 
 constexpr uint32_t kMaxCoordStages = 7;
 constexpr uint32_t kPixelConstants = kDx9PsConstants;
-constexpr uint32_t kVertexConstantLimit = 256;  // the float constants of vs 2.0 and 3.0, for adapters that state none
+// Float constants of vs 2.0 and 3.0, for adapters that state no count.
+constexpr uint32_t kVertexConstantLimit = 256;
 constexpr uint32_t kTokenEnd = 0x0000FFFF;
 constexpr uint32_t kTokenComment = 0x0000FFFE;
 
