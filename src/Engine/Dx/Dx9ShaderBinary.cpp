@@ -536,9 +536,10 @@ uint32_t Dx9ShaderBinary::ReadTechnique(const Chunk &c, uint64_t technique, uint
             c.Target(record + 8, 4 * (1 + uint64_t(c.U32(record + 4))), &block);
             SamplerStates s;
             s.Read(reinterpret_cast<const uint32_t *>(c.bytes + block));
+            const bool moreAnisotropy =
+                (s.mask >> D3DSAMP_MAXANISOTROPY & 1) && s.value[D3DSAMP_MAXANISOTROPY] > maxAnisotropy;
             if (upgrading && (s.Sets(D3DSAMP_MINFILTER, D3DTEXF_POINT) || s.Sets(D3DSAMP_MIPFILTER, D3DTEXF_POINT) ||
-                              s.Sets(D3DSAMP_MIPFILTER, D3DTEXF_NONE) ||
-                              ((s.mask >> D3DSAMP_MAXANISOTROPY & 1) && s.value[D3DSAMP_MAXANISOTROPY] > maxAnisotropy)))
+                              s.Sets(D3DSAMP_MIPFILTER, D3DTEXF_NONE) || moreAnisotropy))
                 upgrading = false;
             if (upgrading) {
                 s.Set(D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
