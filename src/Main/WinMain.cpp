@@ -91,8 +91,10 @@ int main(int argc, char **argv) {
         SayWhyItEnds(line);
         return 1;
     }
-    // The graphics back ends by type: Direct3D 8 is type 2.
+    // The graphics back ends by type: Direct3D 8 is type 2, Direct3D 9 type 3
+    // (the core's choice wherever the adapter allows it).
     DxDdiRegister();
+    Dx9DdiRegister();
     DxSetImeHooks(&kImeHooks);
     // The start-up scene's captures are PNG files.
     UiSetCaptureWriter(PlatPngWrite);

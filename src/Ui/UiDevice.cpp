@@ -8,6 +8,7 @@
 #include "App/ParamApi.h"
 #include "App/PrefApi.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Gr/GrApi.h"
 #include "Ui/UiInt.h"
 
@@ -51,6 +52,7 @@ uint32_t UiCreateDevice(HGrDevice *out, uint32_t safeModeChord) {
     if (!device)
         return 0;
     *out = device;
+    LogPrintf(1, "Ui: graphics back end of type %u", GrDeviceGetType(device));
 
     const ModeTable modes = EnumerateModes(GrDeviceGetType(device));
     uint32_t width = kSafeWidth, height = kSafeHeight, refresh = 0;

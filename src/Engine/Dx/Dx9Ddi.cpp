@@ -9,6 +9,7 @@
 #include "Engine/Dx/Dx9Int.h"
 #include "Engine/Dx/Dx9Priv.h"
 #include "Engine/Dx/Dx9PerfHud.h"
+#include "Engine/Dx/DxApi.h"
 #include "Platform/PlatApi.h"
 
 namespace {
@@ -29,12 +30,6 @@ void TrimDevices() {
 }
 
 using Handler = DdiResult (*)(Dx9Device *device, const DdiCommand *cmd);
-
-// The handlers of the device commands whose modules come later answer 9
-// until they land.
-DdiResult Unbuilt(Dx9Device *, const DdiCommand *) {
-    return kDdiFailed;
-}
 
 template <typename Record, DdiResult (*Fn)(const Record *)>
 DdiResult RecordOnly(Dx9Device *, const DdiCommand *cmd) {
@@ -70,7 +65,7 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     WithRecord<DdiCmdSetRenderTarget, Dx9DevSetRenderTarget>,  // 18 DDI_CMD_SET_RENDER_TARGET
     nullptr,                                       // 19
     WithRecord<DdiCmdViewport, Dx9DevSetViewport>,  // 20 DDI_CMD_VIEWPORT
-    Unbuilt,                                       // 21 DDI_CMD_DRAW_BATCH
+    WithRecord<DdiCmdDrawBatch, Dx9DrawBatch>,     // 21 DDI_CMD_DRAW_BATCH
     nullptr,                                       // 22..24 inside batches only
     nullptr,
     nullptr,
@@ -78,7 +73,7 @@ Handler g_handlers[kDdiCmdCodeCount] = {
     RecordOnly<DdiCmdGetCaps, Dx9EnumGetCaps>,     // 26 DDI_CMD_GET_CAPS
     RecordOnly<DdiCmdEnumModes, Dx9EnumModes>,     // 27 DDI_CMD_ENUM_MODES
     nullptr,                                       // 28 DDI_CMD_RELEASE
-    Unbuilt,                                       // 29 DDI_CMD_SET_LIGHT
+    WithRecord<DdiCmdSetLight, Dx9SetLight>,       // 29 DDI_CMD_SET_LIGHT
     WithRecord<DdiCmdPerfHudDraw, Dx9PerfHudSampleCmd>,  // 30 DDI_CMD_PERF_HUD_DRAW
     nullptr,                                       // 31
     WithRecord<DdiCmdPrepareProgram, Dx9PrepareProgram>,  // 32 DDI_CMD_PREPARE_PROGRAM
@@ -265,6 +260,10 @@ DdiResult Dx9DdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *r
         left -= step;
     }
     return result;
+}
+
+void Dx9DdiRegister() {
+    GrDdiRegisterEntry(kDdiTypeDx9, Dx9DdiEntry);
 }
 
 #if VD_TEST_BUILD

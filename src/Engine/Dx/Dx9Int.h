@@ -174,6 +174,45 @@ inline constexpr uint32_t kDx9PsConstants = 8;
 inline constexpr uint32_t kDx9VsConstants = 53;
 inline constexpr uint32_t kDx9None = 0xFFFFFFFFu;  // no texture, transform or target
 
+// One device light slot as the core last described it (Dx9SetLight).
+struct Dx9Light {
+    uint32_t type;  // 0 directional, 1 point
+    float vector[3];  // direction or position
+    float diffuseColour[4];  // red, green, blue, 0
+    float ambientColour[4];
+    float rangeFactor;  // 32 / range as sent
+    float range;        // at most 1e19
+};
+
+// What the draws last set and the per-batch state of the walk (Dx9Draw.cpp);
+// Dx9DrawResetState gives the starting values.
+struct Dx9DrawState {
+    float origin[4];  // (0, 0, 0, 1): grCameraPosition
+    const DdiCmdDrawTextureSet *textureRecord;
+    uint32_t colourWrite;
+    uint32_t textureFactor;
+    uint32_t depthBias;  // float bits
+    uint32_t zFunc;
+    uint32_t zWrite;
+    uint32_t zEnable;
+    uint32_t transformId;  // kDx9None: none
+    uint32_t ambient;      // D3DRS_AMBIENT as last sent
+    const DdiCmdDraw *draw;
+    float lightSum[4];
+    uint32_t dirCount;
+    uint32_t dirSlots[8];
+    uint32_t pointCount;
+    uint32_t pointSlots[8];
+    uint32_t modelState;  // fog (0x100) and multisampling (0x200) bits last set
+    float projection[4][4];
+    float view[4][4];
+    float viewProj[4][4];
+    uint32_t pass;
+    const DdiCmdDrawMaterial *material;  // null: none
+    Dx9PassOutputs passOutputs;
+    uint32_t constantMap[kDx9ConstBuiltInCount];  // register | count << 16, or 0xFFFFFFFF
+};
+
 struct Dx9DeclCache;
 struct Dx9Device {
     uint32_t clipPlaneCount;
@@ -200,7 +239,7 @@ struct Dx9Device {
     float fogInvRange;
     float fogEndOverRange;
     uint32_t inScene;
-    D3DLIGHT9 lights[kDx9LightSlots];
+    Dx9Light lights[kDx9LightSlots];
     uint32_t maxBones;
     uint32_t msQuality;
     uint32_t msType;
@@ -250,6 +289,7 @@ struct Dx9Device {
     // Draw state and vertex declarations.
     Dx9DeclCache *declarations;  // by vertex format code, made on first need
     Dx9BufferBinding bufferBinding;  // the buffers and format the draws last set
+    Dx9DrawState drawState;
     // State blocks and program objects (Dx9Shader.cpp).
     Dx9StateTrack states;
     CArray<Dx9MaterialProgram *> programs{32};  // by material program id (kind 8)
@@ -282,6 +322,37 @@ Dx9Globals &Dx9Global();
 // The adapter commands, answered without a device record (Dx9Enum.cpp).
 DdiResult Dx9EnumGetCaps(const DdiCmdGetCaps *cmd);
 DdiResult Dx9EnumModes(const DdiCmdEnumModes *cmd);
+
+// ---------------------------------------------------------------------------
+// Draw batches and lights (Dx9Draw.cpp)
+// ---------------------------------------------------------------------------
+// One geoset or dynaset draw of a batch, in the order the walk draws.
+struct Dx9DrawItem {
+    const DdiCmdDraw *draw;
+    const DdiCmdDrawTextureSet *textureRecord;  // or null
+    const DdiCmdDrawMaterial *material;
+    uint32_t skinned;  // skinned by the processor: vertices in world space
+    uint32_t code;     // vertex format code
+    Dx9BufferAlloc *vertices;  // null: nothing to draw
+    Dx9BufferAlloc *indices;   // or null
+    uint32_t vertexCount;      // the vertices the indices reach
+    int32_t next;              // -1 ends
+};
+// DDI_CMD_DRAW_BATCH: 0, 2 lost, 3 driver error, 4 no Direct3D device, or the
+// scene's own failure.
+DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch);
+// Orders the batch's draws into items: by sort key, then chained by vertex
+// buffer; prepares their buffers.
+void Dx9DrawBuildList(Dx9Device *device, const DdiCmdDrawBatch *batch);
+void Dx9DrawResetState(Dx9Device *device);
+// DDI_CMD_SET_LIGHT.
+DdiResult Dx9SetLight(Dx9Device *device, const DdiCmdSetLight *cmd);
+// Constant uploads that skip what the device's copy already holds: one
+// register (bit-exact), registers of a map word (register | count << 16),
+// one pixel-shader register (as floats).
+void Dx9SetVsConstant(Dx9Device *device, uint32_t reg, const float value[4]);
+void Dx9SetVsConstants(Dx9Device *device, uint32_t regAndCount, const float *values);
+void Dx9SetPsConstant(Dx9Device *device, uint32_t reg, const float value[4]);
 
 // ---------------------------------------------------------------------------
 // Binding (Dx9Bind.cpp)

@@ -18,6 +18,9 @@ uint32_t Dx9BindUsersForTest();
 uint32_t Dx9BindLoadedForTest();
 // Forgets the video memory measured for the process.
 void Dx9EnumForgetVideoMemoryForTest();
+// The items of the last batch and the first in drawing order (-1: none).
+const CArray<Dx9DrawItem> &Dx9DrawItemsForTest();
+int32_t Dx9DrawFirstItemForTest();
 // Forgets that the device information text went out.
 void Dx9DevForgetInfoForTest();
 #endif

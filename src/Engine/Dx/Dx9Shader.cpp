@@ -304,6 +304,7 @@ void Dx9ResetStates(Dx9Device *device) {
     // The fog colour went back to its default with the render states.
     device->fogColourSet = 0;
     device->fogColourValid = 1;
+    Dx9DrawResetState(device);
 }
 
 void Dx9ReleaseShaderState(Dx9Device *device) {
@@ -342,6 +343,13 @@ Dx9MaterialProgram::~Dx9MaterialProgram() {
 Dx9MaterialProgram *Dx9GetProgram(Dx9Device *device, uint32_t programId) {
     if (device->programs.count <= programId)
         ArraySetCount(&device->programs, programId + 1, 1);
+    if (!device->programs.data[programId] && Dx9Global().callbacks.isMaterialFileBased(programId)) {
+        Dx9MaterialProgram *binary = Dx9ShaderBinaryCreate(device, programId);
+        if (!binary->PassCount()) {
+            delete binary;
+            DX_ASSERT(!device->programs.data[programId], "Dx9Shader", 785, "a program object left its entry");
+        }
+    }
     if (!device->programs.data[programId]) {
         Dx9ShaderStageCreate(device, programId);
         DX_ASSERT(device->programs.data[programId], "Dx9Shader", 790, "the stage set-up did not register itself");

@@ -120,6 +120,15 @@ class Dx9MaterialProgram {
 
 // The texture stage set-up object of a program id (registers itself).
 Dx9MaterialProgram *Dx9ShaderStageCreate(Dx9Device *device, uint32_t programId);
+// The precompiled program object of a program id from its "DX9S" chunk
+// (registers itself). It has no passes when the chunk is missing or refused
+// or offers no technique the device can run; the caller then deletes it.
+// Its pass outputs: stageCount sampler stages whose textureIds are the
+// texture slots the state records name, coordStageCount stage words, and as
+// transformWords the texture bindings (the material's transform id | 0x100
+// for bump stages, or kDx9None); pixelConstants are the pixel program's
+// {constant id, register} pairs.
+Dx9MaterialProgram *Dx9ShaderBinaryCreate(Dx9Device *device, uint32_t programId);
 
 // The program of an id, made on first use.
 Dx9MaterialProgram *Dx9GetProgram(Dx9Device *device, uint32_t programId);

@@ -18,6 +18,9 @@
 DdiResult DxDdiEntry(uint32_t deviceId, uint32_t byteCount, const DdiCommand *records);
 // Registers the entry with the core as type 2 (the program's start-up call).
 void DxDdiRegister();
+// Registers the Direct3D 9 back end's entry as type 3 beside it; the core
+// then chooses type 3 wherever the adapter's capabilities allow it.
+void Dx9DdiRegister();
 
 // ---------------------------------------------------------------------------
 // The input-method layer of the game window. The back end creates one

@@ -10,14 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kChains = 4;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-
-struct Chain {
-    IDirect3DVertexBuffer8 *key;
-    int32_t head;
-    int32_t tail;
-};
 
 CArray<DxDrawItem> &Items() {
     static CArray<DxDrawItem> items(256);
@@ -35,98 +28,14 @@ const D3DMATRIX *AsMatrix(const float *m) {
     return reinterpret_cast<const D3DMATRIX *>(m);
 }
 
-void Identity(float m[4][4]) {
-    memset(m, 0, 64);
-    for (uint32_t i = 0; i < 4; ++i)
-        m[i][i] = 1.0f;
-}
-
-// The inverse of a 4x4 matrix by its cofactors; a singular matrix gives
-// the identity (nothing sensible is clipped by it either way).
-void Invert(float out[4][4], const float in[4][4]) {
-    const float *m = &in[0][0];
-    float inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
-             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
-             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
-             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
-              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
-             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
-             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
-             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
-              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
-             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
-              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
-              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    if (det == 0.0f) {
-        Identity(out);
-        return;
-    }
-    for (uint32_t i = 0; i < 16; ++i)
-        (&out[0][0])[i] = inv[i] / det;
-}
-
 // The inverse transpose of view x projection: takes planes into clip space.
 void ClipTransform(const DxDrawState &s, float out[4][4]) {
-    float vp[4][4];
-    DxMatrixMultiply(vp, reinterpret_cast<const float(*)[4]>(s.view),
-                     reinterpret_cast<const float(*)[4]>(s.projection));
-    Invert(out, vp);
-    DxMatrixTranspose(out);
+    DxMatrixClipTransform(reinterpret_cast<const float(*)[4]>(s.view), reinterpret_cast<const float(*)[4]>(s.projection),
+                          out);
 }
 
 void SetState(DxDevice *device, D3DRENDERSTATETYPE state, uint32_t value, int line) {
     DxCheckResult(device->d3dDevice->SetRenderState(state, value), "DxDraw", line);
-}
-
-// Step 5 of parsing: the group's chains go behind the previous group.
-void CloseGroup(Chain chains[kChains], int32_t *last) {
-    CArray<DxDrawItem> &items = Items();
-    for (uint32_t c = 0; c < kChains; ++c) {
-        if (chains[c].head == -1)
-            continue;
-        if (*last == -1)
-            g_firstItem = chains[c].head;
-        else
-            items.data[*last].next = chains[c].head;
-        *last = chains[c].tail;
-        chains[c] = {nullptr, -1, -1};
-    }
-}
-
-void AddToChain(Chain chains[kChains], int32_t index, IDirect3DVertexBuffer8 *buffer) {
-    uint32_t c = 0;
-    while (c < kChains - 1 && chains[c].head != -1 && chains[c].key != buffer)
-        ++c;
-    Chain &chain = chains[c];
-    if (chain.head == -1) {
-        chain.key = buffer;
-        chain.head = index;
-    } else {
-        Items().data[chain.tail].next = index;
-    }
-    chain.tail = index;
 }
 
 // The texture ids of the pass's stages from the item's texture set.
@@ -277,15 +186,8 @@ void ApplyView(DxDevice *device, DxDrawState &s, const DxDrawItem *item) {
         ClipTransform(s, toClip);
         const float *p = device->clipPlanes.data[0].v;
         float plane[4];
-        for (uint32_t c = 0; c < 4; ++c)
-            plane[c] = p[0] * toClip[0][c] + p[1] * toClip[1][c] + p[2] * toClip[2][c] + p[3] * toClip[3][c];
-        float oblique[4][4];
-        Identity(oblique);
-        for (uint32_t r = 0; r < 4; ++r)
-            oblique[r][2] = plane[r];
-        float result[4][4];
-        DxMatrixMultiply(result, reinterpret_cast<const float(*)[4]>(projection), oblique);
-        memcpy(s.projection, result, 64);
+        DxTransformPlane(p, toClip, plane);
+        DxMatrixObliqueNear(reinterpret_cast<float(*)[4]>(s.projection), plane);
     }
     memcpy(s.eye, eye, 12);
     s.eye[3] = 1.0f;
@@ -375,10 +277,7 @@ void DxDrawParseBatch(DxDevice *device, const DdiCmdDrawBatch *batch) {
     CArray<DxDrawItem> &items = Items();
     ArrayTruncate(&items, 0);
     g_firstItem = -1;
-    Chain chains[kChains];
-    for (Chain &c : chains)
-        c = {nullptr, -1, -1};
-    int32_t last = -1;
+    DxDrawOrder<DxDrawItem> order(&items);
     uint32_t group = 0;
     bool inGroup = false;
     const DdiCmdDrawMaterial *material = nullptr;
@@ -411,7 +310,7 @@ void DxDrawParseBatch(DxDevice *device, const DdiCmdDrawBatch *batch) {
         const auto *draw = reinterpret_cast<const DdiCmdDraw *>(r);
         DX_ASSERT(r->size >= sizeof(DdiCmdDraw), "DxDraw", 1604, "short draw command");
         if (!inGroup || draw->group != group) {
-            CloseGroup(chains, &last);
+            order.Flush();
             group = draw->group;
             inGroup = true;
         }
@@ -439,12 +338,10 @@ void DxDrawParseBatch(DxDevice *device, const DdiCmdDrawBatch *batch) {
         const int32_t index = int32_t(ArrayPush(&items, item)) - 1;
         IDirect3DVertexBuffer8 *buffer =
             item.vertices && item.vertices->block ? item.vertices->block->vertexBuffer : nullptr;
-        AddToChain(chains, index, buffer);
+        order.Join(index, buffer);
         next(r);
     }
-    CloseGroup(chains, &last);
-    if (last != -1)
-        items.data[last].next = -1;
+    g_firstItem = order.Finish();
 }
 
 uint32_t DxDrawBatch(DxDevice *device, const DdiCmdDrawBatch *batch) {
@@ -585,7 +482,7 @@ uint32_t DxDrawBatch(DxDevice *device, const DdiCmdDrawBatch *batch) {
                 }
             } else if (s.worldSet) {
                 float identity[4][4];
-                Identity(identity);
+                DxMatrixIdentity(identity);
                 DxCheckResult(device->d3dDevice->SetTransform(D3DTS_WORLD, AsMatrix(&identity[0][0])), "DxDraw",
                               1406);
                 s.worldSet = 0;
@@ -669,7 +566,7 @@ void DxDrawSetShaderConstants(DxDevice *device, const DxDrawItem *item, uint32_t
                               uint32_t passIndex) {
     DxDrawState &s = device->drawState;
     float world[4][4];
-    Identity(world);
+    DxMatrixIdentity(world);
     if (!item->worldSpace) {
         uint32_t bones = 0;
         const float(*rows)[12] = nullptr;

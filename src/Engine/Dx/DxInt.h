@@ -434,9 +434,73 @@ D3DLIGHT8 DxLightFromCommand(const DdiCmdSetLight *cmd);
 // DxDdi.cpp
 DdiResult DxDdiRelease(DxDevice *device, const DdiCmdRelease *cmd);
 
+// The drawing order of a batch, for both back ends: inside one sort key the
+// items are chained by vertex buffer (the first three buffers one chain
+// each, every later one the fourth), so that draws from one buffer follow
+// each other; a new key links its chains behind everything before. Items
+// are linked through their field next (-1 ends).
+template <typename Item>
+class DxDrawOrder {
+  public:
+    explicit DxDrawOrder(CArray<Item> *items) : m_items(items) {}
+    void Join(int32_t index, const void *buffer) {
+        uint32_t c = 0;
+        while (c < kChains - 1 && m_chains[c].head != -1 && m_chains[c].buffer != buffer)
+            ++c;
+        Chain &chain = m_chains[c];
+        if (chain.head == -1) {
+            chain.head = index;
+            chain.buffer = buffer;
+        } else {
+            m_items->data[chain.tail].next = index;
+        }
+        chain.tail = index;
+    }
+    // The key changes: the chains so far go behind the items before.
+    void Flush() {
+        for (Chain &chain : m_chains) {
+            if (chain.head == -1)
+                continue;
+            if (m_last == -1)
+                m_first = chain.head;
+            else
+                m_items->data[m_last].next = chain.head;
+            m_last = chain.tail;
+            chain = Chain{};
+        }
+    }
+    // Ends the list; the first item in drawing order (-1: none).
+    int32_t Finish() {
+        Flush();
+        if (m_last != -1)
+            m_items->data[m_last].next = -1;
+        return m_first;
+    }
+
+  private:
+    static constexpr uint32_t kChains = 4;
+    struct Chain {
+        const void *buffer = nullptr;
+        int32_t head = -1;
+        int32_t tail = -1;
+    };
+    CArray<Item> *m_items;
+    Chain m_chains[kChains];
+    int32_t m_last = -1;
+    int32_t m_first = -1;
+};
+
 // DxMatrix.cpp: 4x4 matrices whose rows are vectors (shared by both back ends).
 void DxMatrixMultiply(float out[4][4], const float a[4][4], const float b[4][4]);
 void DxMatrixTranspose(float m[4][4]);
+void DxMatrixIdentity(float m[4][4]);
+// The inverse by cofactors and the determinant; a singular matrix gives the
+// identity (nothing sensible is clipped by it either way).
+void DxMatrixInvert(float out[4][4], const float in[4][4]);
+// The inverse transpose of view x projection: takes planes into clip space.
+void DxMatrixClipTransform(const float view[4][4], const float projection[4][4], float out[4][4]);
+// The projection whose near plane is the given clip-space plane.
+void DxMatrixObliqueNear(float projection[4][4], const float plane[4]);
 
 // DxFvf.cpp
 uint32_t DxFvfFromGrFvf(uint32_t format);

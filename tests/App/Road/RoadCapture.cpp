@@ -2,7 +2,8 @@
 // the file server, gets past the splash to the interface's start and shows
 // the start-up scene. Started windowed with the performance overlay and no
 // sound, it takes a picture of frame 30 (VD_CAPTURE) and quits: headless and
-// on a virtual X server, each on the chosen back end and with -dx8. The
+// on a virtual X server, each on the chosen back end (Direct3D 9, type 3)
+// and with -dx8 (type 2), the log of each run naming its back end. The
 // pictures are checked with numpy (capture_check.py) against what the scene
 // is said to draw. Then a windowed run on the X server is ended by SIGTERM
 // and must shut down in order; last, a windowed run loses its X server.
@@ -176,8 +177,9 @@ void CheckPicture(RoadContext &road, const std::string &png, const RoadRun &run)
               "the picture checker ran (exit " + std::to_string(check.exitCode) + ")");
 }
 
+// type: the back end the run must log (3 Direct3D 9, 2 with -dx8).
 void CaptureRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
-                const std::vector<std::string> &extraEnv) {
+                const std::vector<std::string> &extraEnv, uint32_t type) {
     printf("   -- %s: Vd", name.c_str());
     for (const std::string &a : args)
         printf(" %s", a.c_str());
@@ -199,6 +201,8 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
     RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
     RoadCheck(road, ReportSize(road) == report, "no crash report");
     RoadCheck(road, run.output.find("Sound: Failed") == std::string::npos, "no sound file reported with -nosound");
+    const std::string backEnd = "graphics back end of type " + std::to_string(type);
+    RoadCheck(road, run.output.find(backEnd) != std::string::npos, "the log says \"" + backEnd + "\"");
     const bool written = fs::exists(png);
     RoadCheck(road, written, "picture written: " + png);
     if (written)
@@ -318,13 +322,13 @@ void Capture(RoadContext &road) {
     const std::vector<std::string> windowed = {"-windowed", "-perf", "-nosound"};
     std::vector<std::string> dx8 = windowed;
     dx8.push_back("-dx8");
-    CaptureRun(road, "headless", windowed, {});
-    CaptureRun(road, "headless-dx8", dx8, {});
+    CaptureRun(road, "headless", windowed, {}, 3);
+    CaptureRun(road, "headless-dx8", dx8, {}, 2);
     Xvfb x = StartXvfb();
     RoadCheck(road, x.pid > 0, "a virtual X server (Xvfb) " + x.display);
     if (x.pid > 0) {
-        CaptureRun(road, "xvfb", windowed, {"DISPLAY=" + x.display});
-        CaptureRun(road, "xvfb-dx8", dx8, {"DISPLAY=" + x.display});
+        CaptureRun(road, "xvfb", windowed, {"DISPLAY=" + x.display}, 3);
+        CaptureRun(road, "xvfb-dx8", dx8, {"DISPLAY=" + x.display}, 2);
         printf("   -- SIGTERM during a windowed run on %s\n", x.display.c_str());
         TerminateRun(road, x.display);
     }

@@ -83,6 +83,8 @@ class Dx9Shader : public Dx9DevTest {
         ASSERT_TRUE(x && x->d3dDevice);
         saved = Dx9Global().callbacks;
         Dx9Global().callbacks.getMaterialPass = &FakePass;
+        // The stand-in's program ids are none of the core's: none carries shaders.
+        Dx9Global().callbacks.isMaterialFileBased = [](uint32_t) -> uint32_t { return 0; };
         Dx9Global().callbacks.idCreated = &FakeHold;
         g_programs.clear();
         g_asked.clear();

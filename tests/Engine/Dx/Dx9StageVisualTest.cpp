@@ -116,6 +116,8 @@ class Dx9StageVisual : public Dx9DevTest, public testing::WithParamInterface<con
         ASSERT_TRUE(x && x->d3dDevice);
         saved = Dx9Global().callbacks;
         Dx9Global().callbacks.getMaterialPass = &DescribePass;
+        // The stand-in's program ids are none of the core's: none carries shaders.
+        Dx9Global().callbacks.isMaterialFileBased = [](uint32_t) -> uint32_t { return 0; };
         Dx9Global().callbacks.idCreated = &Held;
     }
     void TearDown() override {

@@ -1,0 +1,499 @@
+// Draw batches of the Direct3D 9 back end over the software device: the
+// drawing order by sort key and vertex buffer, runs drawn pass by pass (the
+// end of the list ending a run too), draws without vertex space, the lights
+// of a draw's mask (at most seven of a kind, every ambient colour summed),
+// the depth rules, a driver error that stops the batch and the scene's
+// later batches, and a steady frame that sets nothing a second time. Also
+// the light setter, the constant filters and the shared 4x4 inverse.
+#include <cmath>
+#include <functional>
+#include <cstring>
+#include <limits>
+#include <map>
+
+#include "Dx9DevTestSupport.h"
+#include "Engine/Dx/DxInt.h"
+#include "Engine/Gr/GrGeoInt.h"
+#include "Engine/Gr/GrMatInt.h"
+
+namespace {
+
+std::map<uint32_t, std::pair<uint32_t, uint32_t>> *g_materials = nullptr;  // id -> {passes, flags}
+
+uint32_t FakePass(uint32_t implementationId, uint32_t pass, uint32_t *capacities, void *records, uint32_t *flags,
+                  uint32_t *lastPass) {
+    GrMatDefaultPass(static_cast<GrStageRecord *>(records));
+    capacities[pass] = 2;
+    const auto it = g_materials->find(implementationId);
+    const uint32_t passes = it == g_materials->end() ? 1 : it->second.first;
+    *flags = it == g_materials->end() ? 0 : it->second.second;
+    *lastPass = pass + 1 >= passes;
+    return 1;
+}
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+void FakeMatrices(uint32_t, uint32_t, uint32_t *count, const float (**matrices)[16]) {
+    *count = 1;
+    *matrices = reinterpret_cast<const float(*)[16]>(kIdentity);
+}
+void FakeView(uint32_t, float *view, float *projection, float *eye) {
+    memcpy(view, kIdentity, 64);
+    memcpy(projection, kIdentity, 64);
+    eye[0] = eye[1] = eye[2] = 0.0f;
+}
+
+class Dx9Draw : public Dx9DevTest {
+protected:
+    void SetUp() override {
+        Dx9DevTest::SetUp();
+        d = MakeWindowed();
+        x = X(d);
+        ASSERT_TRUE(x && x->d3dDevice);
+        saved = Dx9Global().callbacks;
+        Dx9Global().callbacks.getMaterialPass = &FakePass;
+        // The stand-in's program ids are none of the core's: none carries shaders.
+        Dx9Global().callbacks.isMaterialFileBased = [](uint32_t) -> uint32_t { return 0; };
+        Dx9Global().callbacks.modelGetMatrices = &FakeMatrices;
+        Dx9Global().callbacks.viewGetMatrices = &FakeView;
+        g_materials = &materials;
+        ASSERT_EQ(Dx9DeviceBeginScene(x), kDdiOk);
+    }
+    void TearDown() override {
+        x->driverError = 0;
+        EndFrame(x, 16);
+        Dx9Global().callbacks = saved;
+        g_materials = nullptr;
+        for (GrGeoset *g : geosets)
+            g->Release();
+        Dx9DevTest::TearDown();
+    }
+    // A triangle of a geoset of n vertices with normals; more than 14,563
+    // of them take a vertex buffer of their own.
+    GrGeoset *Geoset(uint32_t n = 3) {
+        std::vector<float> v(size_t(n) * 6, 0.0f);
+        for (uint32_t i = 0; i < n; ++i)
+            v[6 * i + 5] = -1.0f;
+        const uint16_t indices[3] = {0, 1, 2};
+        GrGeoset *g = GrGeosetNew(n, GR_FVF_POSITION | GR_FVF_NORMAL, v.data(), 3, indices, 0);
+        geosets.push_back(g);
+        return g;
+    }
+    void Begin(uint32_t ambient = 0) {
+        bytes.assign(sizeof(DdiCmdDrawBatch), 0);
+        auto *h = reinterpret_cast<DdiCmdDrawBatch *>(bytes.data());
+        h->header = {sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH};
+        h->ambient = ambient;
+    }
+    template <typename Record>
+    void Append(const Record &r) {
+        const size_t at = bytes.size();
+        bytes.resize(at + sizeof r);
+        memcpy(bytes.data() + at, &r, sizeof r);
+    }
+    void Material(uint32_t id, uint32_t flags = 0, uint32_t passes = 1) {
+        materials[id] = {passes, flags};
+        DdiCmdDrawMaterial m{};
+        m.header = {sizeof m, DDI_CMD_DRAW_MATERIAL};
+        m.implementationId = id;
+        m.implementationFlags = flags;
+        Append(m);
+    }
+    void Draw(const GrGeoset *g, uint32_t key = 0, uint32_t drawFlags = 0, uint32_t lightMask = 0) {
+        DdiCmdDraw c{};
+        c.header = {sizeof c, DDI_CMD_DRAW_GEOSET};
+        GrGeosetGetIds(g, &c.geometryId, &c.vertexDataId);
+        c.group = key;
+        c.drawFlags = drawFlags;
+        c.viewId = 1;
+        c.lightMask = lightMask;
+        Append(c);
+    }
+    const DdiCmdDrawBatch *Batch() {
+        auto *h = reinterpret_cast<DdiCmdDrawBatch *>(bytes.data());
+        h->byteCount = uint32_t(bytes.size());
+        return h;
+    }
+    DdiResult Run() { return Dx9DrawBatch(x, Batch()); }
+    DdiResult Recorded() {
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        const DdiResult r = Run();
+        PlatD3dRecordStop();
+        return r;
+    }
+    // The base vertex of each draw (the geoset's place in its buffer), in
+    // drawing order.
+    static std::vector<uint64_t> DrawnBases() {
+        std::vector<uint64_t> out;
+        for (const PlatD3dCall &c : Calls("DrawIndexedPrimitive"))
+            out.push_back(c.args[1]);
+        return out;
+    }
+    uint64_t Base(const GrGeoset *g) {
+        uint32_t indexId = 0, vertexId = 0;
+        GrGeosetGetIds(g, &indexId, &vertexId);
+        const Dx9BufferAlloc *a = x->vertexSets.data[vertexId].alloc;
+        return a->offset / a->stride;
+    }
+    IDirect3DVertexBuffer9 *Buffer(const GrGeoset *g) {
+        uint32_t indexId = 0, vertexId = 0;
+        GrGeosetGetIds(g, &indexId, &vertexId);
+        return x->vertexSets.data[vertexId].alloc->owner->vertexBuffer;
+    }
+    DWORD State(D3DRENDERSTATETYPE s) {
+        DWORD v = 0;
+        x->d3dDevice->GetRenderState(s, &v);
+        return v;
+    }
+    void SetLight(uint32_t slot, uint32_t type, const float bgrDiffuse[3], const float bgrAmbient[3],
+                  const float vector[3], float range) {
+        DdiCmdSetLight l{};
+        l.slot = slot;
+        l.type = type;
+        memcpy(l.diffuse, bgrDiffuse, 12);
+        memcpy(l.ambient, bgrAmbient, 12);
+        memcpy(l.vector, vector, 12);
+        l.rangeEnd = range;
+        ASSERT_EQ(Send(x, l, DDI_CMD_SET_LIGHT), kDdiOk);
+    }
+    // The vertex-shader registers of a built-in constant for the last draw.
+    std::vector<float> Constant(uint32_t id) {
+        const uint32_t word = x->drawState.constantMap[id];
+        if (word == 0xFFFFFFFFu)
+            return {};
+        const float *v = x->vsConstants[word & 0xFFFF];
+        return std::vector<float>(v, v + 4);
+    }
+
+    HGrDevice d = nullptr;
+    Dx9Device *x = nullptr;
+    DdiCallbacks saved{};
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> materials;
+    std::vector<GrGeoset *> geosets;
+    std::vector<uint8_t> bytes;
+};
+
+TEST_F(Dx9Draw, ThreeBuffersOfASortKeyTakeChainsZeroToTwoAndTheRestShareChainThree) {
+    GrGeoset *a = Geoset(16000), *b = Geoset(16000), *c = Geoset(16000), *e = Geoset(16000), *f = Geoset(16000);
+    struct Case {
+        std::vector<GrGeoset *> draws;
+        std::vector<uint32_t> keys;
+        std::vector<int32_t> order;  // record indices in drawing order
+    } cases[] = {
+        {{a, b, c, e, a}, {0, 0, 0, 0, 0}, {0, 4, 1, 2, 3}},
+        {{a, b, c, e, f, a, e}, {0, 0, 0, 0, 0, 0, 0}, {0, 5, 1, 2, 3, 4, 6}},
+        {{a, b, c, e, a}, {0, 0, 0, 1, 1}, {0, 1, 2, 3, 4}},
+        {{e, a, e}, {2, 2, 1}, {0, 1, 2}},
+    };
+    for (const Case &k : cases) {
+        Begin();
+        Material(1);
+        for (size_t i = 0; i < k.draws.size(); ++i)
+            Draw(k.draws[i], k.keys[i]);
+        EXPECT_EQ(Recorded(), kDdiOk);
+        std::vector<int32_t> order;
+        for (int32_t i = Dx9DrawFirstItemForTest(); i != -1; i = Dx9DrawItemsForTest().data[i].next)
+            order.push_back(i);
+        EXPECT_EQ(order, k.order);
+        std::vector<uint64_t> bases;
+        for (int32_t i : k.order)
+            bases.push_back(Base(k.draws[size_t(i)]));
+        EXPECT_EQ(DrawnBases(), bases);
+    }
+    EXPECT_NE(Buffer(a), Buffer(b));
+    EXPECT_NE(Buffer(e), Buffer(f));
+}
+
+TEST_F(Dx9Draw, ATwoPassRunDrawsItsItemsWithPassZeroThenPassOneAlsoAtTheEndOfTheList) {
+    GrGeoset *g[3] = {Geoset(), Geoset(), Geoset()};
+    GrGeoset *other = Geoset();
+    for (bool last : {false, true}) {
+        Begin();
+        Material(7, 0, 2);
+        for (GrGeoset *k : g)
+            Draw(k);
+        if (!last) {
+            Material(8);
+            Draw(other);
+        }
+        EXPECT_EQ(Recorded(), kDdiOk);
+        std::vector<uint64_t> expected = {Base(g[0]), Base(g[1]), Base(g[2]), Base(g[0]), Base(g[1]), Base(g[2])};
+        if (!last)
+            expected.push_back(Base(other));
+        EXPECT_EQ(DrawnBases(), expected) << (last ? "the run ends the list" : "another material follows");
+        // The later pass tests EQUAL against the depth of the first.
+        std::vector<uint64_t> zfunc;
+        for (const PlatD3dCall &c : Calls("SetRenderState"))
+            if (c.args[0] == D3DRS_ZFUNC)
+                zfunc.push_back(c.args[1]);
+        const std::vector<uint64_t> wanted =
+            last ? std::vector<uint64_t>{D3DCMP_EQUAL} : std::vector<uint64_t>{D3DCMP_EQUAL, D3DCMP_LESSEQUAL};
+        EXPECT_EQ(zfunc, wanted) << "set only when it changes";
+        EXPECT_EQ(x->drawState.material, nullptr) << "forgotten after the batch";
+        EXPECT_EQ(x->drawState.transformId, kDx9None);
+        EXPECT_EQ(x->inDrawBatch, 0u);
+    }
+}
+
+TEST_F(Dx9Draw, ABatchWithoutVertexSpaceDrawsNothingButStillUnbindsStreamIndicesAndShaders) {
+    GrGeoset *g = Geoset(16000), *h = Geoset(16000);
+    PlatD3dInject("CreateVertexBuffer", 0, D3DERR_OUTOFVIDEOMEMORY);
+    Begin();
+    Material(1);
+    Draw(g);
+    Draw(h);
+    EXPECT_EQ(Recorded(), kDdiOk);
+    PlatD3dInjectClear();
+    ASSERT_EQ(Dx9DrawItemsForTest().count, 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(Dx9DrawItemsForTest().data[i].vertices, nullptr);
+    EXPECT_TRUE(Calls("DrawIndexedPrimitive").empty());
+    EXPECT_TRUE(Calls("DrawPrimitive").empty());
+    const auto streams = Calls("SetStreamSource");
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].args[1], 0u);
+    ASSERT_EQ(Calls("SetIndices").size(), 1u);
+    EXPECT_EQ(Calls("SetIndices")[0].args[0], 0u);
+    ASSERT_EQ(Calls("SetVertexShader").size(), 1u);
+    EXPECT_EQ(Calls("SetVertexShader")[0].args[0], 0u);
+    ASSERT_EQ(Calls("SetPixelShader").size(), 1u);
+    EXPECT_EQ(x->driverError, 0u);
+}
+
+TEST_F(Dx9Draw, NineDirectionalLightsUploadSevenFromTheHighestSlotAndAddAllNineAmbientColours) {
+    const float dir[3] = {0.0f, -1.0f, 0.0f};
+    for (uint32_t i = 0; i < 9; ++i) {
+        const float diffuse[3] = {0.0f, 0.0f, 0.1f * float(i + 1)};  // red 0.1 .. 0.9
+        const float ambient[3] = {0.01f, 0.0f, 0.0f};                // blue 0.01 each
+        const float v[3] = {dir[0], dir[1], float(i)};
+        SetLight(20 + i, 0, diffuse, ambient, v, std::numeric_limits<float>::infinity());
+    }
+    const float pointColour[3] = {1.0f, 0.5f, 0.25f}, none[3] = {0, 0, 0}, at[3] = {1.0f, 2.0f, 3.0f};
+    SetLight(3, 1, pointColour, none, at, 64.0f);
+    GrGeoset *g = Geoset();
+    Begin();
+    Material(2, 0x80000);
+    Draw(g, 0, 0, 0x1FF00000u | 0x8u);
+    EXPECT_EQ(Recorded(), kDdiOk);
+    const Dx9DrawState &s = x->drawState;
+    ASSERT_EQ(s.dirCount, 7u);
+    ASSERT_EQ(s.pointCount, 1u);
+    for (uint32_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(s.dirSlots[i], 28u - i) << "highest slot first";
+        EXPECT_EQ(Constant(kDx9ConstLightDirDir0 + i), (std::vector<float>{0.0f, -1.0f, float(8 - i), 0.0f}));
+        const std::vector<float> diffuse = Constant(kDx9ConstLightDirDiffuse0 + i);
+        ASSERT_EQ(diffuse.size(), 4u);
+        EXPECT_FLOAT_EQ(diffuse[0], 0.1f * float(9 - i)) << "red comes last in the record";
+    }
+    EXPECT_TRUE(Constant(kDx9ConstLightDirDir0 + 7).empty()) << "the shader reads seven";
+    const std::vector<float> ambient = Constant(kDx9ConstLightAmbient);
+    ASSERT_EQ(ambient.size(), 4u);
+    EXPECT_FLOAT_EQ(ambient[2], 0.09f) << "all nine";
+    EXPECT_EQ(ambient[0], 0.0f);
+    EXPECT_EQ(Constant(kDx9ConstLightPtPos0), (std::vector<float>{1.0f, 2.0f, 3.0f, 2.0f}));
+    EXPECT_EQ(Constant(kDx9ConstLightPtDiffuse0), (std::vector<float>{0.25f, 0.5f, 1.0f, 64.0f}));
+
+    // Draw flag 0x1000 leaves the directional lights out (their ambient
+    // colours still count), and an unlit material collects none.
+    Begin();
+    Material(2, 0x80000);
+    Draw(g, 0, 0x1000, 0x1FF00000u);
+    EXPECT_EQ(Recorded(), kDdiOk);
+    EXPECT_EQ(s.dirCount, 0u);
+    EXPECT_FLOAT_EQ(s.lightSum[2], 0.09f);
+    EXPECT_EQ(Constant(kDx9ConstLightDirDir0), std::vector<float>{}) << "the shader takes no light";
+    Begin();
+    Material(3, 0);
+    Draw(g, 0, 0, 0x1FF00000u);
+    EXPECT_EQ(Recorded(), kDdiOk);
+    EXPECT_EQ(s.dirCount + s.pointCount, 0u);
+    EXPECT_EQ(s.lightSum[2], 0.0f);
+}
+
+TEST_F(Dx9Draw, TheLightSetterReversesColoursAndCapsTheRangeButNotItsFactor) {
+    struct Case {
+        float range, stored, factor;
+    } cases[] = {
+        {64.0f, 64.0f, 0.5f},
+        {4e19f, 1e19f, 32.0f / 4e19f},
+        {std::numeric_limits<float>::infinity(), 1e19f, 0.0f},
+    };
+    const float diffuse[3] = {0.25f, 0.5f, 0.75f}, ambient[3] = {0.125f, 0.0f, 1.0f}, v[3] = {1, 2, 3};
+    for (const Case &c : cases) {
+        SetLight(31, 1, diffuse, ambient, v, c.range);
+        const Dx9Light &l = x->lights[31];
+        EXPECT_EQ(l.type, 1u);
+        EXPECT_EQ(std::vector<float>(l.diffuseColour, l.diffuseColour + 4),
+                  (std::vector<float>{0.75f, 0.5f, 0.25f, 0.0f}));
+        EXPECT_EQ(std::vector<float>(l.ambientColour, l.ambientColour + 4),
+                  (std::vector<float>{1.0f, 0.0f, 0.125f, 0.0f}));
+        EXPECT_EQ(std::vector<float>(l.vector, l.vector + 3), (std::vector<float>{1, 2, 3}));
+        EXPECT_EQ(l.range, c.stored) << c.range;
+        EXPECT_FLOAT_EQ(l.rangeFactor, c.factor) << c.range;
+    }
+    SetLight(0, 0, diffuse, ambient, v, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(x->lights[0].range, 1e19f) << "a NaN range";
+    EXPECT_TRUE(std::isnan(x->lights[0].rangeFactor));
+}
+
+TEST_F(Dx9Draw, DepthFollowsMaterialDrawAndPassFlags) {
+    GrGeoset *g = Geoset();
+    struct Case {
+        uint32_t materialFlags, drawFlags;
+        DWORD func, write, enable;
+    } cases[] = {
+        {0, 0, D3DCMP_LESSEQUAL, 1, 1},
+        {0x4000000 | 0x400000, 0, D3DCMP_LESSEQUAL, 1, 1},
+        {0x4000000 | 0x400000, 0x20000, D3DCMP_LESSEQUAL, 0, 1},
+        {0x4000000, 0, D3DCMP_LESSEQUAL, 0, 1},
+        {0x800000, 0, D3DCMP_LESSEQUAL, 0, 1},
+        {0x2000000, 0, D3DCMP_LESSEQUAL, 0, 1},
+        {0x100, 0, D3DCMP_LESSEQUAL, 0, 1},
+        {0x80, 0, D3DCMP_LESSEQUAL, 1, 0},
+        {0, 0x4, D3DCMP_EQUAL, 1, 1},
+        {0, 0x20000, D3DCMP_LESSEQUAL, 1, 1},
+    };
+    for (const Case &c : cases) {
+        Begin();
+        Material(30, c.materialFlags);
+        Draw(g, 0, c.drawFlags);
+        EXPECT_EQ(Run(), kDdiOk);
+        EXPECT_EQ(State(D3DRS_ZFUNC), c.func) << std::hex << c.materialFlags << " " << c.drawFlags;
+        EXPECT_EQ(State(D3DRS_ZWRITEENABLE), c.write) << std::hex << c.materialFlags << " " << c.drawFlags;
+        EXPECT_EQ(State(D3DRS_ZENABLE), c.enable) << std::hex << c.materialFlags << " " << c.drawFlags;
+    }
+    // A later pass of a biased material: LESSEQUAL kept by the pass, and a
+    // depth bias of -1/65,535 a pass.
+    Begin();
+    Material(31, 0x40000000, 2);
+    Draw(g);
+    EXPECT_EQ(Recorded(), kDdiOk);
+    std::vector<uint64_t> bias;
+    for (const PlatD3dCall &c : Calls("SetRenderState"))
+        if (c.args[0] == D3DRS_DEPTHBIAS)
+            bias.push_back(c.args[1]);
+    const float step = -1.0f / 65535.0f;
+    uint32_t stepBits = 0;
+    memcpy(&stepBits, &step, 4);
+    EXPECT_EQ(bias, (std::vector<uint64_t>{stepBits}));
+    EXPECT_EQ(State(D3DRS_ZFUNC), DWORD(D3DCMP_LESSEQUAL)) << "the pass keeps LESSEQUAL";
+}
+
+TEST_F(Dx9Draw, ADriverErrorMidBatchReturns3AndSkipsTheScenesLaterBatches) {
+    GrGeoset *g[3] = {Geoset(), Geoset(), Geoset()};
+    for (bool fault : {false, true}) {
+        x->driverError = 0;
+        Begin();
+        Material(1);
+        for (GrGeoset *k : g)
+            Draw(k);
+        if (fault)
+            PlatD3dInjectThrow("DrawIndexedPrimitive", 2);
+        else
+            PlatD3dInject("DrawIndexedPrimitive", 2, D3DERR_DRIVERINTERNALERROR);
+        EXPECT_EQ(Recorded(), kDdiDriverError);
+        PlatD3dInjectClear();
+        EXPECT_EQ(x->driverError, 1u);
+        EXPECT_EQ(DrawnBases().size(), 2u) << "the third is never drawn";
+        const auto streams = Calls("SetStreamSource");
+        ASSERT_FALSE(streams.empty());
+        EXPECT_EQ(streams.back().args[1], 0u) << "the stream is unbound after the batch";
+        EXPECT_EQ(x->inDrawBatch, 0u);
+        // While the scene stays open the entry passes the batches over.
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        EXPECT_EQ(Dx9DdiEntry(x->deviceId, uint32_t(bytes.size()), &Batch()->header), kDdiOk);
+        PlatD3dRecordStop();
+        EXPECT_TRUE(Calls("DrawIndexedPrimitive").empty());
+    }
+    // The frame's end clears the error; the next scene draws again.
+    EXPECT_EQ(EndFrame(x, 16), kDdiOk);
+    EXPECT_EQ(x->driverError, 0u);
+    EXPECT_EQ(Recorded(), kDdiOk);
+    EXPECT_EQ(DrawnBases().size(), 3u);
+}
+
+TEST_F(Dx9Draw, ASteadyFrameSetsNoStateAndNoConstantASecondTime) {
+    const float white[3] = {1, 1, 1}, grey[3] = {0.1f, 0.1f, 0.1f}, dir[3] = {0, 0, 1};
+    SetLight(0, 0, white, grey, dir, 1e30f);
+    GrGeoset *g[4] = {Geoset(), Geoset(), Geoset(), Geoset()};
+    Begin(0xFF101010u);
+    Material(1, 0x80000);
+    for (GrGeoset *k : g)
+        Draw(k, 0, 0, 1);
+    Material(2, 0x20000);
+    for (GrGeoset *k : g)
+        Draw(k, 1);
+    EXPECT_EQ(Recorded(), kDdiOk);
+    // Inside one batch: each of eight draws repeats nothing of the one
+    // before it with the same material.
+    for (const char *method : {"SetRenderState", "SetVertexShaderConstantF", "SetPixelShaderConstantF",
+                               "SetTextureStageState", "SetSamplerState", "SetFVF"}) {
+        const auto calls = Calls(method);
+        for (size_t i = 1; i < calls.size(); ++i)
+            EXPECT_FALSE(calls[i].argCount == calls[i - 1].argCount &&
+                         !memcmp(calls[i].args, calls[i - 1].args, sizeof calls[i].args))
+                << method << " twice in a row";
+    }
+    EXPECT_EQ(Recorded(), kDdiOk);
+    EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 8u);
+    for (const char *method : {"SetRenderState", "SetVertexShaderConstantF", "SetPixelShaderConstantF",
+                               "SetTextureStageState", "SetSamplerState", "SetFVF", "SetTexture"})
+        EXPECT_TRUE(Calls(method).empty()) << method << " in the same frame again";
+}
+
+TEST_F(Dx9Draw, ConstantUploadsSkipWhatTheDeviceHolds) {
+    const float a[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const float negZero[4] = {-0.0f, 0.0f, 0.0f, 0.0f}, zero[4] = {0, 0, 0, 0};
+    struct Step {
+        const char *what;
+        std::function<void()> call;
+        size_t vs, ps;  // calls made
+    } steps[] = {
+        {"a new value", [&] { Dx9SetVsConstant(x, 10, a); }, 1, 0},
+        {"the same value", [&] { Dx9SetVsConstant(x, 10, a); }, 0, 0},
+        {"two registers, the first held", [&] { Dx9SetVsConstants(x, 10 | 2 << 16, a); }, 1, 0},
+        {"both held", [&] { Dx9SetVsConstants(x, 10 | 2 << 16, a); }, 0, 0},
+        {"beyond register 52", [&] { Dx9SetVsConstants(x, 60 | 1 << 16, a); }, 1, 0},
+        {"beyond register 52 again", [&] { Dx9SetVsConstants(x, 60 | 1 << 16, a); }, 1, 0},
+        {"zero over zero", [&] { Dx9SetVsConstant(x, 20, zero); }, 0, 0},
+        {"negative zero differs in its bits", [&] { Dx9SetVsConstant(x, 20, negZero); }, 1, 0},
+        {"pixel: zero", [&] { Dx9SetPsConstant(x, 3, zero); }, 0, 0},
+        {"pixel: negative zero equals zero", [&] { Dx9SetPsConstant(x, 3, negZero); }, 0, 0},
+        {"pixel: a value", [&] { Dx9SetPsConstant(x, 3, a); }, 0, 1},
+    };
+    memset(x->vsConstants, 0, sizeof x->vsConstants);
+    memset(x->psConstants, 0, sizeof x->psConstants);
+    for (const Step &s : steps) {
+        PlatD3dRecordClear();
+        PlatD3dRecordStart();
+        s.call();
+        PlatD3dRecordStop();
+        EXPECT_EQ(Calls("SetVertexShaderConstantF").size(), s.vs) << s.what;
+        EXPECT_EQ(Calls("SetPixelShaderConstantF").size(), s.ps) << s.what;
+    }
+    EXPECT_EQ(std::vector<float>(x->vsConstants[11], x->vsConstants[11] + 4), (std::vector<float>{5, 6, 7, 8}));
+}
+
+TEST(DxMatrix, TheInverseTimesTheMatrixIsTheIdentityAndASingularMatrixGivesTheIdentity) {
+    const float cases[][4][4] = {
+        {{2, 0, 0, 0}, {0, 4, 0, 0}, {0, 0, 8, 0}, {1, 2, 3, 1}},
+        {{0.5f, 1, -2, 0}, {3, 0.25f, 1, 0}, {-1, 2, 0.75f, 0.5f}, {4, -3, 2, 1}},
+        {{1.2f, 0, 0, 0}, {0, 1.6f, 0, 0}, {0, 0, 1.0001f, 1}, {0, 0, -0.1f, 0}},  // a perspective projection
+    };
+    for (const auto &m : cases) {
+        float inv[4][4], product[4][4];
+        DxMatrixInvert(inv, m);
+        DxMatrixMultiply(product, m, inv);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(product[r][c], r == c ? 1.0f : 0.0f, 1e-5f) << r << "," << c;
+    }
+    const float singular[4][4] = {{1, 2, 3, 4}, {2, 4, 6, 8}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float inv[4][4];
+    DxMatrixInvert(inv, singular);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(inv[r][c], r == c ? 1.0f : 0.0f);
+}
+
+}  // namespace
