@@ -472,6 +472,112 @@ TEST_F(Dx9Draw, ConstantUploadsSkipWhatTheDeviceHolds) {
     EXPECT_EQ(std::vector<float>(x->vsConstants[11], x->vsConstants[11] + 4), (std::vector<float>{5, 6, 7, 8}));
 }
 
+// A program object of two passes whose outputs a test sets: pixel-shader
+// constants, texture transforms and bump matrices from the model.
+struct Scripted : Dx9MaterialProgram {
+    Scripted(Dx9Device *device, uint32_t id) : Dx9MaterialProgram(device, id) {}
+    uint32_t ApplyPass(uint32_t, Dx9PassOutputs *out) override {
+        out->pixelConstants = pixel.data();
+        out->pixelConstantCount = uint32_t(pixel.size() / 2);
+        out->stageCount = 0;
+        out->textureIds = nullptr;
+        out->coordStageCount = 2;
+        out->stageWords = stageWords;
+        out->transformWords = transformWords;
+        out->passFlags = passFlags;
+        return 1;
+    }
+    uint32_t PassCount() const override { return 2; }
+    void VertexShaderInputs(uint32_t, uint32_t *programIndex, uint32_t *keyFlags, uint32_t *stageCount,
+                            const uint32_t **words) const override {
+        *programIndex = kDx9ShadGenerated;
+        *keyFlags = 0;
+        *stageCount = 0;
+        *words = nullptr;
+    }
+    uint32_t IsValid() const override { return 1; }
+    std::vector<uint32_t> pixel;
+    uint32_t stageWords[2] = {kDx9StageTransform3, 0};
+    uint32_t transformWords[2] = {kDx9None, 3 | 0x100};
+    uint32_t passFlags = 0;
+};
+
+std::vector<DdiVec4> g_deviceConstants;
+std::vector<std::pair<uint32_t, uint32_t>> g_counters;
+std::vector<uint32_t> g_textureFull;
+const float kBump[2][4] = {{0, 0, 0, 0}, {0.5f, -0.25f, 1.0f, -1.0f}};
+
+TEST_F(Dx9Draw, PassOutputsGivePixelConstantsBumpMatricesTextureTransformsAndTheCounters) {
+    Dx9Global().callbacks.deviceGetShaderConstants = [](uint32_t, uint32_t *count, const DdiVec4 **values) {
+        *count = uint32_t(g_deviceConstants.size());
+        *values = g_deviceConstants.data();
+    };
+    Dx9Global().callbacks.perfAddCounter = [](uint32_t counter, uint32_t amount) -> uint32_t {
+        if (counter == 2 || counter == 6 || counter == 7)  // the batch's
+            g_counters.push_back({counter, amount});
+        return 0;
+    };
+    Dx9Global().callbacks.modelGetBumpMatrices = [](uint32_t, uint32_t count, const uint32_t *indices,
+                                                    const float (**out)[4]) {
+        EXPECT_EQ(count, 2u);
+        EXPECT_EQ(indices[1], 3u | 0x100u);
+        *out = kBump;
+    };
+    Dx9Global().callbacks.modelGetTextureMatrices = [](uint32_t, uint32_t count, const uint32_t *, const uint32_t *full,
+                                                       const float (**out)[16]) {
+        g_textureFull.assign(full, full + count);
+        static const float matrices[2][16] = {};
+        *out = matrices;
+    };
+    g_deviceConstants.assign(3, DdiVec4{{7, 7, 7, 7}});
+    g_counters.clear();
+    auto *program = new Scripted(x, 40);
+    program->pixel = {6, 0, 7, 1, 15, 2, 48, 3, 50, 4, 54 + 1, 5, 54 + 2, 6, 54 + 9, 7};
+    program->passFlags = kDx9PassBumpMatrices | kDx9PassTexTransforms;
+    const float diffuse[3] = {0.25f, 0.5f, 1.0f}, ambient[3] = {0.0f, 0.0f, 0.5f}, dir[3] = {0.0f, 0.6f, 0.8f};
+    SetLight(5, 0, diffuse, ambient, dir, 1e30f);
+    x->fogColour[0] = 0.125f, x->fogColour[1] = 0.25f, x->fogColour[2] = 0.375f, x->fogColour[3] = 1.0f;
+    GrGeoset *g[3] = {Geoset(), Geoset(), Geoset()};
+    Begin();
+    Material(40, 0x80000);
+    for (GrGeoset *k : g)
+        Draw(k, 0, 0, 1u << 5);
+    const DdiShaderConstEntry own[] = {{1, {1, 2, 3, 4}}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        auto *draw = reinterpret_cast<DdiCmdDraw *>(bytes.data() + bytes.size() - (3 - i) * sizeof(DdiCmdDraw));
+        draw->color = 0x80FF4000u;
+        draw->constants = own;
+        draw->constantCount = 1;
+    }
+    EXPECT_EQ(Recorded(), kDdiOk);
+    const auto reg = [&](uint32_t r) { return std::vector<float>(x->psConstants[r], x->psConstants[r] + 4); };
+    EXPECT_EQ(reg(0), (std::vector<float>{0.5f, 0.0f, 0.0f, 0.0f})) << "6: the light sum, red first";
+    EXPECT_EQ(reg(1), (std::vector<float>{1.0f, 0.5f, 0.25f, 0.0f})) << "7: the first directional diffuse";
+    EXPECT_EQ(reg(2), (std::vector<float>{0.0f, 0.6f, 0.8f, 0.0f})) << "15: its direction";
+    EXPECT_EQ(reg(3), (std::vector<float>{1.0f, 64.0f / 255.0f, 0.0f, 128.0f / 255.0f})) << "48: the object colour";
+    EXPECT_EQ(reg(4), (std::vector<float>{0.125f, 0.25f, 0.375f, 1.0f})) << "50: the fog colour";
+    EXPECT_EQ(reg(5), (std::vector<float>{1, 2, 3, 4})) << "the material's own named constant";
+    EXPECT_EQ(reg(6), (std::vector<float>{7, 7, 7, 7})) << "the device's named constant";
+    EXPECT_EQ(reg(7), (std::vector<float>{0, 0, 0, 0})) << "a name neither holds";
+    // The bump matrix of stage 1 (its transform word has 0x100), as float bits.
+    std::vector<float> bump;
+    for (const PlatD3dCall &c : Calls("SetTextureStageState"))
+        if (c.args[0] == 1 && c.args[1] >= D3DTSS_BUMPENVMAT00 && c.args[1] <= D3DTSS_BUMPENVMAT11) {
+            float f;
+            const uint32_t bits = uint32_t(c.args[2]);
+            memcpy(&f, &bits, 4);
+            bump.push_back(f);
+        }
+    EXPECT_EQ(bump, (std::vector<float>{0.5f, -0.25f, 1.0f, -1.0f, 0.5f, -0.25f, 1.0f, -1.0f, 0.5f, -0.25f, 1.0f,
+                                        -1.0f, 0.5f, -0.25f, 1.0f, -1.0f, 0.5f, -0.25f, 1.0f, -1.0f, 0.5f, -0.25f, 1.0f,
+                                        -1.0f}))
+        << "each of six draws";
+    EXPECT_EQ(g_textureFull, (std::vector<uint32_t>{1, 0})) << "projected by stage word 0x10000";
+    // Two passes over three draws: six draws, one texture set-up a pass.
+    EXPECT_EQ(g_counters, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 6}, {6, 1}, {7, 2}}));
+    delete program;
+}
+
 TEST(DxMatrix, TheInverseTimesTheMatrixIsTheIdentityAndASingularMatrixGivesTheIdentity) {
     const float cases[][4][4] = {
         {{2, 0, 0, 0}, {0, 4, 0, 0}, {0, 0, 8, 0}, {1, 2, 3, 1}},
