@@ -410,6 +410,8 @@ void Dx9SetPsConstant(Dx9Device *device, uint32_t reg, const float value[4]) {
 }
 
 DdiResult Dx9SetLight(Dx9Device *device, const DdiCmdSetLight *cmd) {
+    // The core sends slots 0..31; another would write past the table.
+    DX_ASSERT(cmd->slot < kDx9LightSlots, "Dx9PerfHud", 2110, "light slot beyond 31");
     Dx9Light &l = device->lights[cmd->slot];
     l.type = cmd->type;
     memcpy(l.vector, cmd->vector, sizeof l.vector);

@@ -331,6 +331,9 @@ TEST_F(Dx9Draw, TheLightSetterReversesColoursAndCapsTheRangeButNotItsFactor) {
     SetLight(0, 0, diffuse, ambient, v, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(x->lights[0].range, 1e19f) << "a NaN range";
     EXPECT_TRUE(std::isnan(x->lights[0].rangeFactor));
+    DdiCmdSetLight beyond{};
+    beyond.slot = 32;
+    EXPECT_ASSERTS(Send(x, beyond, DDI_CMD_SET_LIGHT)) << "a slot past the table";
 }
 
 TEST_F(Dx9Draw, DepthFollowsMaterialDrawAndPassFlags) {
