@@ -12,36 +12,12 @@
 #include <map>
 
 #include "Dx9DevTestSupport.h"
+#include "Engine/Dx/DxBatchTestSupport.h"
 #include "Engine/Dx/DxInt.h"
-#include "Engine/Gr/GrGeoInt.h"
-#include "Engine/Gr/GrMatInt.h"
 
 namespace {
 
-std::map<uint32_t, std::pair<uint32_t, uint32_t>> *g_materials = nullptr;  // id -> {passes, flags}
-
-uint32_t FakePass(uint32_t implementationId, uint32_t pass, uint32_t *capacities, void *records, uint32_t *flags,
-                  uint32_t *lastPass) {
-    GrMatDefaultPass(static_cast<GrStageRecord *>(records));
-    capacities[pass] = 2;
-    const auto it = g_materials->find(implementationId);
-    const uint32_t passes = it == g_materials->end() ? 1 : it->second.first;
-    *flags = it == g_materials->end() ? 0 : it->second.second;
-    *lastPass = pass + 1 >= passes;
-    return 1;
-}
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-void FakeMatrices(uint32_t, uint32_t, uint32_t *count, const float (**matrices)[16]) {
-    *count = 1;
-    *matrices = reinterpret_cast<const float(*)[16]>(kIdentity);
-}
-void FakeView(uint32_t, float *view, float *projection, float *eye) {
-    memcpy(view, kIdentity, 64);
-    memcpy(projection, kIdentity, 64);
-    eye[0] = eye[1] = eye[2] = 0.0f;
-}
-
-class Dx9Draw : public Dx9DevTest {
+class Dx9Draw : public Dx9DevTest, public DxBatchWriter {
 protected:
     void SetUp() override {
         Dx9DevTest::SetUp();
@@ -49,17 +25,13 @@ protected:
         x = X(d);
         ASSERT_TRUE(x && x->d3dDevice);
         saved = Dx9Global().callbacks;
-        Dx9Global().callbacks.getMaterialPass = &FakePass;
-        Dx9Global().callbacks.modelGetMatrices = &FakeMatrices;
-        Dx9Global().callbacks.viewGetMatrices = &FakeView;
-        g_materials = &materials;
+        FakeCore(Dx9Global().callbacks);
         ASSERT_EQ(Dx9DeviceBeginScene(x), kDdiOk);
     }
     void TearDown() override {
         x->driverError = 0;
         EndFrame(x, 16);
         Dx9Global().callbacks = saved;
-        g_materials = nullptr;
         for (GrGeoset *g : geosets)
             g->Release();
         Dx9DevTest::TearDown();
@@ -74,41 +46,6 @@ protected:
         GrGeoset *g = GrGeosetNew(n, GR_FVF_POSITION | GR_FVF_NORMAL, v.data(), 3, indices, 0);
         geosets.push_back(g);
         return g;
-    }
-    void Begin(uint32_t ambient = 0) {
-        bytes.assign(sizeof(DdiCmdDrawBatch), 0);
-        auto *h = reinterpret_cast<DdiCmdDrawBatch *>(bytes.data());
-        h->header = {sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH};
-        h->ambient = ambient;
-    }
-    template <typename Record>
-    void Append(const Record &r) {
-        const size_t at = bytes.size();
-        bytes.resize(at + sizeof r);
-        memcpy(bytes.data() + at, &r, sizeof r);
-    }
-    void Material(uint32_t id, uint32_t flags = 0, uint32_t passes = 1) {
-        materials[id] = {passes, flags};
-        DdiCmdDrawMaterial m{};
-        m.header = {sizeof m, DDI_CMD_DRAW_MATERIAL};
-        m.implementationId = id;
-        m.implementationFlags = flags;
-        Append(m);
-    }
-    void Draw(const GrGeoset *g, uint32_t key = 0, uint32_t drawFlags = 0, uint32_t lightMask = 0) {
-        DdiCmdDraw c{};
-        c.header = {sizeof c, DDI_CMD_DRAW_GEOSET};
-        GrGeosetGetIds(g, &c.geometryId, &c.vertexDataId);
-        c.group = key;
-        c.drawFlags = drawFlags;
-        c.viewId = 1;
-        c.lightMask = lightMask;
-        Append(c);
-    }
-    const DdiCmdDrawBatch *Batch() {
-        auto *h = reinterpret_cast<DdiCmdDrawBatch *>(bytes.data());
-        h->byteCount = uint32_t(bytes.size());
-        return h;
     }
     DdiResult Run() { return Dx9DrawBatch(x, Batch()); }
     DdiResult Recorded() {
@@ -165,9 +102,7 @@ protected:
     HGrDevice d = nullptr;
     Dx9Device *x = nullptr;
     DdiCallbacks saved{};
-    std::map<uint32_t, std::pair<uint32_t, uint32_t>> materials;
     std::vector<GrGeoset *> geosets;
-    std::vector<uint8_t> bytes;
 };
 
 TEST_F(Dx9Draw, ThreeBuffersOfASortKeyTakeChainsZeroToTwoAndTheRestShareChainThree) {
@@ -270,7 +205,7 @@ TEST_F(Dx9Draw, NineDirectionalLightsUploadSevenFromTheHighestSlotAndAddAllNineA
     GrGeoset *g = Geoset();
     Begin();
     Material(2, 0x80000);
-    Draw(g, 0, 0, 0x1FF00000u | 0x8u);
+    Draw(g, 0, 0, 0, 0x1FF00000u | 0x8u);
     EXPECT_EQ(Recorded(), kDdiOk);
     const Dx9DrawState &s = x->drawState;
     ASSERT_EQ(s.dirCount, 7u);
@@ -294,14 +229,14 @@ TEST_F(Dx9Draw, NineDirectionalLightsUploadSevenFromTheHighestSlotAndAddAllNineA
     // colours still count), and an unlit material collects none.
     Begin();
     Material(2, 0x80000);
-    Draw(g, 0, 0x1000, 0x1FF00000u);
+    Draw(g, 0, 0x1000, 0, 0x1FF00000u);
     EXPECT_EQ(Recorded(), kDdiOk);
     EXPECT_EQ(s.dirCount, 0u);
     EXPECT_FLOAT_EQ(s.lightSum[2], 0.09f);
     EXPECT_EQ(Constant(kDx9ConstLightDirDir0), std::vector<float>{}) << "the shader takes no light";
     Begin();
     Material(3, 0);
-    Draw(g, 0, 0, 0x1FF00000u);
+    Draw(g, 0, 0, 0, 0x1FF00000u);
     EXPECT_EQ(Recorded(), kDdiOk);
     EXPECT_EQ(s.dirCount + s.pointCount, 0u);
     EXPECT_EQ(s.lightSum[2], 0.0f);
@@ -420,7 +355,7 @@ TEST_F(Dx9Draw, ASteadyFrameSetsNoStateAndNoConstantASecondTime) {
     Begin(0xFF101010u);
     Material(1, 0x80000);
     for (GrGeoset *k : g)
-        Draw(k, 0, 0, 1);
+        Draw(k, 0, 0, 0, 1);
     Material(2, 0x20000);
     for (GrGeoset *k : g)
         Draw(k, 1);
@@ -544,7 +479,7 @@ TEST_F(Dx9Draw, PassOutputsGivePixelConstantsBumpMatricesTextureTransformsAndThe
     Begin();
     Material(40, 0x80000);
     for (GrGeoset *k : g)
-        Draw(k, 0, 0, 1u << 5);
+        Draw(k, 0, 0, 0, 1u << 5);
     const DdiShaderConstEntry own[] = {{1, {1, 2, 3, 4}}};
     for (uint32_t i = 0; i < 3; ++i) {
         auto *draw = reinterpret_cast<DdiCmdDraw *>(bytes.data() + bytes.size() - (3 - i) * sizeof(DdiCmdDraw));
