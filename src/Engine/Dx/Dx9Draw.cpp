@@ -174,18 +174,9 @@ void ApplyDepth(Dx9Device *device, Dx9DrawState &s, const Dx9DrawItem &item) {
         enable = 0;
     if (drawFlags & kDrawDepthEqual)
         func = D3DCMP_EQUAL;
-    if (func != s.zFunc) {
-        SetState(device, D3DRS_ZFUNC, func, 1312);
-        s.zFunc = func;
-    }
-    if (write != s.zWrite) {
-        SetState(device, D3DRS_ZWRITEENABLE, write, 1318);
-        s.zWrite = write;
-    }
-    if (enable != s.zEnable) {
-        SetState(device, D3DRS_ZENABLE, enable, 1324);
-        s.zEnable = enable;
-    }
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_ZFUNC, func, &s.zFunc, "Dx9Draw", 1312);
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_ZWRITEENABLE, write, &s.zWrite, "Dx9Draw", 1318);
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_ZENABLE, enable, &s.zEnable, "Dx9Draw", 1324);
 }
 
 // The transform's matrices, kept until another transform id is drawn; the
@@ -498,10 +489,7 @@ DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch) {
     if (device->lost)
         return kDdiDeviceLost;
     Dx9DrawState &s = device->drawState;
-    if (batch->ambient != s.ambient) {
-        SetState(device, D3DRS_AMBIENT, batch->ambient, 1660);
-        s.ambient = batch->ambient;
-    }
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_AMBIENT, batch->ambient, &s.ambient, "Dx9Draw", 1660);
     Dx9DrawBuildList(device, batch);
     if (g_first == -1)
         return kDdiOk;
@@ -562,20 +550,13 @@ DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch) {
         const uint32_t colourWrite = (passFlags & kDx9PassNoColourWrite)    ? 0u
                                      : (passFlags & kDx9PassAlphaWriteOnly) ? uint32_t(D3DCOLORWRITEENABLE_ALPHA)
                                                                             : 0xFu;
-        if (colourWrite != s.colourWrite) {
-            SetState(device, D3DRS_COLORWRITEENABLE, colourWrite, 1300);
-            s.colourWrite = colourWrite;
-        }
+        DxSetStateIfChanged(device->d3dDevice, D3DRS_COLORWRITEENABLE, colourWrite, &s.colourWrite, "Dx9Draw", 1300);
 
-        if (flags & kMatFactorZero) {
-            if (s.textureFactor != 0) {
-                SetState(device, D3DRS_TEXTUREFACTOR, 0, 1340);
-                s.textureFactor = 0;
-            }
-        } else if ((flags & kMatFactorColour) && item.draw->color != s.textureFactor) {
-            SetState(device, D3DRS_TEXTUREFACTOR, item.draw->color, 1346);
-            s.textureFactor = item.draw->color;
-        }
+        if (flags & kMatFactorZero)
+            DxSetStateIfChanged(device->d3dDevice, D3DRS_TEXTUREFACTOR, 0, &s.textureFactor, "Dx9Draw", 1340);
+        else if (flags & kMatFactorColour)
+            DxSetStateIfChanged(device->d3dDevice, D3DRS_TEXTUREFACTOR, item.draw->color, &s.textureFactor, "Dx9Draw",
+                                1346);
         float colour[4];
         ColourOf(item.draw->color, colour);
         Upload(device, kDx9ConstModelColor, colour, 1);
@@ -592,10 +573,7 @@ DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch) {
         ApplyDepth(device, s, item);
         const uint32_t bias =
             (s.pass > 0 && (flags & kMatPassBias)) ? FloatBits(float(s.pass) * (-1.0f / 65535.0f)) : 0u;
-        if (bias != s.depthBias) {
-            SetState(device, D3DRS_DEPTHBIAS, bias, 1330);
-            s.depthBias = bias;
-        }
+        DxSetStateIfChanged(device->d3dDevice, D3DRS_DEPTHBIAS, bias, &s.depthBias, "Dx9Draw", 1330);
 
         const float haze[4] = {device->hazeNear, device->hazeHalfInvRange, device->hazeInvRange,
                                device->hazeFarOverRange};
