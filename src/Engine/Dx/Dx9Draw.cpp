@@ -326,7 +326,7 @@ void ApplyBumpMatrices(Dx9Device *device, const Dx9DrawState &s, const Dx9DrawIt
 
 // The draw call; a driver's internal error (or a fault inside the driver)
 // marks the device, and the walk stops before the next item.
-uint32_t Draw(Dx9Device *device, const Dx9DrawItem &item) {
+void Draw(Dx9Device *device, const Dx9DrawItem &item) {
     IDirect3DDevice9 *d = device->d3dDevice;
     Dx9BufferSetStream(device, &device->bufferBinding, item.vertices);
     uint32_t base = 0, count = 0;
@@ -345,11 +345,8 @@ uint32_t Draw(Dx9Device *device, const Dx9DrawItem &item) {
         LogPrintf(2, "Exception inside a draw call.");
         hr = D3DERR_DRIVERINTERNALERROR;
     }
-    if (hr == D3DERR_DRIVERINTERNALERROR) {
+    if (hr == D3DERR_DRIVERINTERNALERROR)
         Dx9DeviceSetDriverError(device);
-        return 0;
-    }
-    return 1;
 }
 
 }  // namespace
@@ -599,7 +596,8 @@ DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch) {
             ApplyBumpMatrices(device, s, item);
 
         s.draw = item.draw;
-        draws += Draw(device, item);
+        Draw(device, item);
+        ++draws;
         index = item.next;
     }
 
