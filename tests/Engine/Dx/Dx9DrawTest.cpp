@@ -410,6 +410,51 @@ TEST_F(Dx9Draw, ConstantUploadsSkipWhatTheDeviceHolds) {
     EXPECT_EQ(std::vector<float>(x->vsConstants[11], x->vsConstants[11] + 4), (std::vector<float>{5, 6, 7, 8}));
 }
 
+TEST_F(Dx9Draw, OneClipPlaneBecomesTheNearPlaneWithoutUserClipPlanesElseThePlanesFollowTheTransform) {
+    Dx9Global().callbacks.viewGetMatrices = [](uint32_t, float *view, float *projection, float *eye) {
+        memcpy(view, kIdentity, 64);
+        const float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        memcpy(projection, scale, 64);
+        eye[0] = eye[1] = eye[2] = 0.0f;
+    };
+    const DdiVec4 plane{{1.0f, 2.0f, 3.0f, 4.0f}};
+    ArraySetCount(&x->clipPlanes, 1, 0);
+    x->clipPlanes.data[0] = plane;
+    x->clipPlaneCount = 1;
+    GrGeoset *g = Geoset();
+    x->adapter.compatFlags |= kDxCompatNoClipPlanes;
+    Begin();
+    Material(1);
+    Draw(g);
+    EXPECT_EQ(Run(), kDdiOk);
+    // The plane in clip space is (0.5, 1, 3, 4) (the inverse transpose of the
+    // scale); the projection times the matrix holding it in its third column.
+    const float expected[4][4] = {{2, 0, 1, 0}, {0, 2, 2, 0}, {0, 0, 3, 0}, {0, 0, 4, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(x->drawState.projection[r][c], expected[r][c]) << r << "," << c;
+    ArraySetCount(&x->clipPlanes, 2, 1);
+    x->clipPlaneCount = 2;
+    EXPECT_ASSERTS(Run()) << "two planes cannot both become the near plane";
+    x->drawState.transformId = kDx9None;
+    x->inDrawBatch = 0;
+
+    // With user clip planes the plane goes to the device in clip space, once
+    // for the transform id.
+    x->adapter.compatFlags &= ~kDxCompatNoClipPlanes;
+    ArrayTruncate(&x->clipPlanes, 1);
+    x->clipPlaneCount = 1;
+    EXPECT_EQ(Recorded(), kDdiOk);
+    EXPECT_EQ(Dx9DeviceGetClipTransformId(x), 1u);
+    const auto planes = Calls("SetClipPlane");
+    ASSERT_EQ(planes.size(), 1u);
+    float clip[4];
+    x->d3dDevice->GetClipPlane(0, clip);
+    EXPECT_EQ(std::vector<float>(clip, clip + 4), (std::vector<float>{0.5f, 1.0f, 3.0f, 4.0f}));
+    EXPECT_EQ(Recorded(), kDdiOk);
+    EXPECT_TRUE(Calls("SetClipPlane").empty()) << "the same transform id";
+}
+
 // A program object of two passes whose outputs a test sets: pixel-shader
 // constants, texture transforms and bump matrices from the model.
 struct Scripted : Dx9MaterialProgram {
