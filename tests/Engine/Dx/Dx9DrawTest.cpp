@@ -370,11 +370,15 @@ TEST_F(Dx9Draw, ASteadyFrameSetsNoStateAndNoConstantASecondTime) {
                          !memcmp(calls[i].args, calls[i - 1].args, sizeof calls[i].args))
                 << method << " twice in a row";
     }
-    EXPECT_EQ(Recorded(), kDdiOk);
-    EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 8u);
-    for (const char *method : {"SetRenderState", "SetVertexShaderConstantF", "SetPixelShaderConstantF",
-                               "SetTextureStageState", "SetSamplerState", "SetFVF", "SetTexture"})
-        EXPECT_TRUE(Calls(method).empty()) << method << " in the same frame again";
+    // The same batch again, in the same scene and in the next frame.
+    for (const char *when : {"in the same frame", "in the next frame"}) {
+        EXPECT_EQ(Recorded(), kDdiOk);
+        EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 8u);
+        for (const char *method : {"SetRenderState", "SetVertexShaderConstantF", "SetPixelShaderConstantF",
+                                   "SetTextureStageState", "SetSamplerState", "SetFVF", "SetTexture"})
+            EXPECT_TRUE(Calls(method).empty()) << method << " " << when;
+        EXPECT_EQ(EndFrame(x, 16), kDdiOk);
+    }
 }
 
 TEST_F(Dx9Draw, ConstantUploadsSkipWhatTheDeviceHolds) {
