@@ -1,16 +1,19 @@
-// One frame of 10,000 draws through the graphics core's callbacks, the
-// Direct3D 8 back end's entry and its draw batch, into a 64x64 back buffer
-// of the software device: 200 materials (every fifth of two passes, every
-// other one lit), 20 lights in four masks, 500 two-triangle geosets. Beside
-// it, the replay of the device calls the recorder captured from that same
-// frame, made directly on the device (state, draws, scene and present), the
-// least the frame's drawing can cost. Goal: the whole frame within 2x of the
-// replay.
+// One frame of 10,000 draws through the graphics core's callbacks, a back
+// end's entry and its draw batch, into a 64x64 back buffer of the software
+// device: 200 materials (every fifth of two passes, every other one lit), 20
+// lights in four masks, 500 two-triangle geosets; through the Direct3D 9
+// back end and through the Direct3D 8 one. Beside each, the replay of the
+// device calls the recorder captured from that same frame, made directly on
+// the device (state, constants, draws, scene and present), the least the
+// frame's drawing can cost. Goal: the whole frame within 2x of the replay.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "Engine/Dx/Dx9Int.h"
+#include "Engine/Dx/Dx9Priv.h"
+#include "Engine/Dx/DxApi.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Dx/DxPriv.h"
 #include "Engine/Gr/GrApi.h"
@@ -18,6 +21,7 @@
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "Platform/D3d/PlatD3d8.h"
+#include "Platform/PlatWindowPriv.h"
 
 namespace {
 
@@ -53,31 +57,30 @@ void ViewMatrices(uint32_t, float *view, float *projection, float *eye) {
     eye[0] = eye[1] = eye[2] = 0.0f;
 }
 
-template <typename Record>
-void Send(uint32_t id, Record &r, uint32_t code) {
-    r.header = {uint32_t(sizeof r), code};
-    DxDdiEntry(id, sizeof r, &r.header);
+DdiEntry EntryOf(uint32_t type) {
+    return type == kDdiTypeDx9 ? &Dx9DdiEntry : &DxDdiEntry;
 }
 
 struct Frame {
+    uint32_t type;
     HGrDevice device = nullptr;
-    DxDevice *dx = nullptr;
     uint32_t id = 0;
     std::vector<GrGeoset *> geosets;
     std::vector<uint8_t> batch;
 
-    Frame() {
+    explicit Frame(uint32_t backEnd) : type(backEnd) {
         DxDdiRegister();
-        device = GrDeviceCreate(kDdiTypeChoose, 0, nullptr);
+        Dx9DdiRegister();
+        device = GrDeviceCreate(type, 0, nullptr);
         GrDeviceSetMode(device, kGrModeWindowed);
         GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, kSide);
         GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamHeight, kSide);
         GrDeviceApplySettings(device);
         id = GrDeviceResolve(device)->id;
-        dx = DxDdiDeviceForTest(id);
-        DxGlobal().callbacks.getMaterialPass = &MaterialPass;
-        DxGlobal().callbacks.modelGetMatrices = &ModelMatrices;
-        DxGlobal().callbacks.viewGetMatrices = &ViewMatrices;
+        DdiCallbacks &cb = type == kDdiTypeDx9 ? Dx9Global().callbacks : DxGlobal().callbacks;
+        cb.getMaterialPass = &MaterialPass;
+        cb.modelGetMatrices = &ModelMatrices;
+        cb.viewGetMatrices = &ViewMatrices;
         for (uint32_t i = 0; i < kLights; ++i) {
             DdiCmdSetLight l{};
             l.slot = i;
@@ -122,6 +125,9 @@ struct Frame {
         for (GrGeoset *g : geosets)
             g->Release();
         HandleClose(HandleOf(device));
+        // Both back ends name their window class alike (a program runs one):
+        // the next frame's back end registers it anew.
+        PlatWindowResetForTest();
     }
     template <typename Record>
     void Append(const Record &r) {
@@ -129,12 +135,17 @@ struct Frame {
         batch.resize(at + sizeof r);
         memcpy(batch.data() + at, &r, sizeof r);
     }
+    template <typename Record>
+    void Send(uint32_t, Record &r, uint32_t code) {
+        r.header = {uint32_t(sizeof r), code};
+        EntryOf(type)(id, sizeof r, &r.header);
+    }
     void Run() {
         DdiCmdClear clear{};
         clear.flags = 3;
         clear.color = 0xFF000000u;
         Send(id, clear, DDI_CMD_CLEAR);
-        DxDdiEntry(id, uint32_t(batch.size()), reinterpret_cast<const DdiCommand *>(batch.data()));
+        EntryOf(type)(id, uint32_t(batch.size()), reinterpret_cast<const DdiCommand *>(batch.data()));
         DdiCmdEndFrame end{};
         Send(id, end, DDI_CMD_END_FRAME);
     }
@@ -209,8 +220,54 @@ void Replay(IDirect3DDevice8 *d, const std::vector<PlatD3dCall> &calls) {
     }
 }
 
-void BM_DxDrawFrame10000(benchmark::State &state) {
-    Frame f;
+// The same for the Direct3D 9 face: its shaders, declarations and buffers
+// are the objects the recorder saw, still alive.
+void Replay9(IDirect3DDevice9 *d, const std::vector<PlatD3dCall> &calls) {
+    static const float constants[256 * 4] = {};
+    for (const PlatD3dCall &c : calls) {
+        const uint64_t *a = c.args;
+        const char *n = c.name;
+        if (!strcmp(n, "SetRenderState"))
+            d->SetRenderState(D3DRENDERSTATETYPE(a[0]), DWORD(a[1]));
+        else if (!strcmp(n, "SetTextureStageState"))
+            d->SetTextureStageState(DWORD(a[0]), D3DTEXTURESTAGESTATETYPE(a[1]), DWORD(a[2]));
+        else if (!strcmp(n, "SetSamplerState"))
+            d->SetSamplerState(DWORD(a[0]), D3DSAMPLERSTATETYPE(a[1]), DWORD(a[2]));
+        else if (!strcmp(n, "SetTexture"))
+            d->SetTexture(DWORD(a[0]), reinterpret_cast<IDirect3DBaseTexture9 *>(a[1]));
+        else if (!strcmp(n, "SetVertexShader"))
+            d->SetVertexShader(reinterpret_cast<IDirect3DVertexShader9 *>(a[0]));
+        else if (!strcmp(n, "SetPixelShader"))
+            d->SetPixelShader(reinterpret_cast<IDirect3DPixelShader9 *>(a[0]));
+        else if (!strcmp(n, "SetVertexShaderConstantF"))
+            d->SetVertexShaderConstantF(UINT(a[0]), constants, UINT(a[2] > 256 ? 256 : a[2]));
+        else if (!strcmp(n, "SetPixelShaderConstantF"))
+            d->SetPixelShaderConstantF(UINT(a[0]), constants, UINT(a[2] > 8 ? 8 : a[2]));
+        else if (!strcmp(n, "SetFVF"))
+            d->SetFVF(DWORD(a[0]));
+        else if (!strcmp(n, "SetVertexDeclaration"))
+            d->SetVertexDeclaration(reinterpret_cast<IDirect3DVertexDeclaration9 *>(a[0]));
+        else if (!strcmp(n, "SetStreamSource"))
+            d->SetStreamSource(UINT(a[0]), reinterpret_cast<IDirect3DVertexBuffer9 *>(a[1]), UINT(a[2]), UINT(a[3]));
+        else if (!strcmp(n, "SetIndices"))
+            d->SetIndices(reinterpret_cast<IDirect3DIndexBuffer9 *>(a[0]));
+        else if (!strcmp(n, "DrawIndexedPrimitive"))
+            d->DrawIndexedPrimitive(D3DPRIMITIVETYPE(a[0]), int32_t(a[1]), UINT(a[2]), UINT(a[3]), UINT(a[4]), UINT(a[5]));
+        else if (!strcmp(n, "DrawPrimitive"))
+            d->DrawPrimitive(D3DPRIMITIVETYPE(a[0]), UINT(a[1]), UINT(a[2]));
+        else if (!strcmp(n, "BeginScene"))
+            d->BeginScene();
+        else if (!strcmp(n, "EndScene"))
+            d->EndScene();
+        else if (!strcmp(n, "Present"))
+            d->Present(nullptr, nullptr, nullptr, nullptr);
+        else if (!strcmp(n, "Clear"))
+            d->Clear(0, nullptr, DWORD(a[2]), DWORD(a[3]), 1.0f, 0);
+    }
+}
+
+void DrawFrame(benchmark::State &state, uint32_t type) {
+    Frame f(type);
     uint32_t draws = 0;
     for (auto _ : state) {
         f.Run();
@@ -218,10 +275,15 @@ void BM_DxDrawFrame10000(benchmark::State &state) {
     }
     state.SetItemsProcessed(int64_t(draws) * kDraws);
 }
-BENCHMARK(BM_DxDrawFrame10000)->Unit(benchmark::kMillisecond);
+void BM_Dx9DrawFrame10000(benchmark::State &state) {
+    DrawFrame(state, kDdiTypeDx9);
+}
+void BM_DxDrawFrame10000(benchmark::State &state) {
+    DrawFrame(state, kDdiTypeDx8);
+}
 
-void BM_D3dReplayOfTheFrame(benchmark::State &state) {
-    Frame f;
+void ReplayFrame(benchmark::State &state, uint32_t type) {
+    Frame f(type);
     PlatD3dRecordClear();
     PlatD3dRecordStart();
     f.Run();
@@ -233,10 +295,26 @@ void BM_D3dReplayOfTheFrame(benchmark::State &state) {
         drawCalls += !strcmp(c.name, "DrawIndexedPrimitive") || !strcmp(c.name, "DrawPrimitive");
     state.counters["device_calls"] = double(calls.size());
     state.counters["draw_calls"] = double(drawCalls);
-    for (auto _ : state)
-        Replay(f.dx->d3dDevice, calls);
+    if (type == kDdiTypeDx9) {
+        IDirect3DDevice9 *d = Dx9DdiDeviceForTest(f.id)->d3dDevice;
+        for (auto _ : state)
+            Replay9(d, calls);
+    } else {
+        IDirect3DDevice8 *d = DxDdiDeviceForTest(f.id)->d3dDevice;
+        for (auto _ : state)
+            Replay(d, calls);
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * kDraws);
 }
+void BM_D3d9ReplayOfTheFrame(benchmark::State &state) {
+    ReplayFrame(state, kDdiTypeDx9);
+}
+void BM_D3dReplayOfTheFrame(benchmark::State &state) {
+    ReplayFrame(state, kDdiTypeDx8);
+}
+BENCHMARK(BM_Dx9DrawFrame10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3d9ReplayOfTheFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxDrawFrame10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_D3dReplayOfTheFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "App/ParamPriv.h"
 #include "App/PrefApi.h"
 #include "App/PrefPriv.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
@@ -112,6 +113,27 @@ TEST_F(UiDeviceTest, WindowedOptionAppliesTheWindowedSetFromThePreferencesOnce) 
         EXPECT_EQ(Param(set, kGrParamTexFilter), 2u) << set;
     }
     EXPECT_STREQ(GrDeviceResolve(device)->title, "Vendral");
+}
+
+std::vector<std::u16string> *g_logLines = nullptr;
+
+TEST_F(UiDeviceTest, TheLogNamesTheBackEndTheDeviceGot) {
+    std::vector<std::u16string> lines;
+    g_logLines = &lines;
+    const LogSink sink = [](uint32_t, const char16_t *text) {
+        if (g_logLines)
+            g_logLines->push_back(text);
+    };
+    LogAddSink(sink);
+    ParamParseForTest(u"-dx8 -windowed");
+    ASSERT_EQ(Create(), 1u);
+    LogRemoveSink(sink);
+    g_logLines = nullptr;
+    EXPECT_EQ(GrDeviceGetType(device), uint32_t(kDdiTypeDx8));
+    const std::u16string wanted = u"Ui: graphics back end of type 2";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::u16string &l) { return l.find(wanted) != std::u16string::npos; }))
+        << lines.size() << " lines logged";
 }
 
 TEST_F(UiDeviceTest, FullScreenSizeAndRefreshComeFromTheListedModes) {

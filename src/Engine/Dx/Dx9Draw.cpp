@@ -174,18 +174,9 @@ void ApplyDepth(Dx9Device *device, Dx9DrawState &s, const Dx9DrawItem &item) {
         enable = 0;
     if (drawFlags & kDrawDepthEqual)
         func = D3DCMP_EQUAL;
-    if (func != s.zFunc) {
-        SetState(device, D3DRS_ZFUNC, func, 1312);
-        s.zFunc = func;
-    }
-    if (write != s.zWrite) {
-        SetState(device, D3DRS_ZWRITEENABLE, write, 1318);
-        s.zWrite = write;
-    }
-    if (enable != s.zEnable) {
-        SetState(device, D3DRS_ZENABLE, enable, 1324);
-        s.zEnable = enable;
-    }
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_ZFUNC, func, &s.zFunc, "Dx9Draw", 1312);
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_ZWRITEENABLE, write, &s.zWrite, "Dx9Draw", 1318);
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_ZENABLE, enable, &s.zEnable, "Dx9Draw", 1324);
 }
 
 // The transform's matrices, kept until another transform id is drawn; the
@@ -335,7 +326,7 @@ void ApplyBumpMatrices(Dx9Device *device, const Dx9DrawState &s, const Dx9DrawIt
 
 // The draw call; a driver's internal error (or a fault inside the driver)
 // marks the device, and the walk stops before the next item.
-uint32_t Draw(Dx9Device *device, const Dx9DrawItem &item) {
+void Draw(Dx9Device *device, const Dx9DrawItem &item) {
     IDirect3DDevice9 *d = device->d3dDevice;
     Dx9BufferSetStream(device, &device->bufferBinding, item.vertices);
     uint32_t base = 0, count = 0;
@@ -354,11 +345,8 @@ uint32_t Draw(Dx9Device *device, const Dx9DrawItem &item) {
         LogPrintf(2, "Exception inside a draw call.");
         hr = D3DERR_DRIVERINTERNALERROR;
     }
-    if (hr == D3DERR_DRIVERINTERNALERROR) {
+    if (hr == D3DERR_DRIVERINTERNALERROR)
         Dx9DeviceSetDriverError(device);
-        return 0;
-    }
-    return 1;
 }
 
 }  // namespace
@@ -410,6 +398,8 @@ void Dx9SetPsConstant(Dx9Device *device, uint32_t reg, const float value[4]) {
 }
 
 DdiResult Dx9SetLight(Dx9Device *device, const DdiCmdSetLight *cmd) {
+    // The core sends slots 0..31; another would write past the table.
+    DX_ASSERT(cmd->slot < kDx9LightSlots, "Dx9PerfHud", 2110, "light slot beyond 31");
     Dx9Light &l = device->lights[cmd->slot];
     l.type = cmd->type;
     memcpy(l.vector, cmd->vector, sizeof l.vector);
@@ -496,10 +486,7 @@ DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch) {
     if (device->lost)
         return kDdiDeviceLost;
     Dx9DrawState &s = device->drawState;
-    if (batch->ambient != s.ambient) {
-        SetState(device, D3DRS_AMBIENT, batch->ambient, 1660);
-        s.ambient = batch->ambient;
-    }
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_AMBIENT, batch->ambient, &s.ambient, "Dx9Draw", 1660);
     Dx9DrawBuildList(device, batch);
     if (g_first == -1)
         return kDdiOk;
@@ -560,20 +547,13 @@ DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch) {
         const uint32_t colourWrite = (passFlags & kDx9PassNoColourWrite)    ? 0u
                                      : (passFlags & kDx9PassAlphaWriteOnly) ? uint32_t(D3DCOLORWRITEENABLE_ALPHA)
                                                                             : 0xFu;
-        if (colourWrite != s.colourWrite) {
-            SetState(device, D3DRS_COLORWRITEENABLE, colourWrite, 1300);
-            s.colourWrite = colourWrite;
-        }
+        DxSetStateIfChanged(device->d3dDevice, D3DRS_COLORWRITEENABLE, colourWrite, &s.colourWrite, "Dx9Draw", 1300);
 
-        if (flags & kMatFactorZero) {
-            if (s.textureFactor != 0) {
-                SetState(device, D3DRS_TEXTUREFACTOR, 0, 1340);
-                s.textureFactor = 0;
-            }
-        } else if ((flags & kMatFactorColour) && item.draw->color != s.textureFactor) {
-            SetState(device, D3DRS_TEXTUREFACTOR, item.draw->color, 1346);
-            s.textureFactor = item.draw->color;
-        }
+        if (flags & kMatFactorZero)
+            DxSetStateIfChanged(device->d3dDevice, D3DRS_TEXTUREFACTOR, 0, &s.textureFactor, "Dx9Draw", 1340);
+        else if (flags & kMatFactorColour)
+            DxSetStateIfChanged(device->d3dDevice, D3DRS_TEXTUREFACTOR, item.draw->color, &s.textureFactor, "Dx9Draw",
+                                1346);
         float colour[4];
         ColourOf(item.draw->color, colour);
         Upload(device, kDx9ConstModelColor, colour, 1);
@@ -590,10 +570,7 @@ DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch) {
         ApplyDepth(device, s, item);
         const uint32_t bias =
             (s.pass > 0 && (flags & kMatPassBias)) ? FloatBits(float(s.pass) * (-1.0f / 65535.0f)) : 0u;
-        if (bias != s.depthBias) {
-            SetState(device, D3DRS_DEPTHBIAS, bias, 1330);
-            s.depthBias = bias;
-        }
+        DxSetStateIfChanged(device->d3dDevice, D3DRS_DEPTHBIAS, bias, &s.depthBias, "Dx9Draw", 1330);
 
         const float haze[4] = {device->hazeNear, device->hazeHalfInvRange, device->hazeInvRange,
                                device->hazeFarOverRange};
@@ -619,7 +596,8 @@ DdiResult Dx9DrawBatch(Dx9Device *device, const DdiCmdDrawBatch *batch) {
             ApplyBumpMatrices(device, s, item);
 
         s.draw = item.draw;
-        draws += Draw(device, item);
+        Draw(device, item);
+        ++draws;
         index = item.next;
     }
 

@@ -81,18 +81,9 @@ void ApplyDepth(DxDevice *device, DxDrawState &s, const DxDrawItem *item, uint32
         if (drawFlags & kDxDrawDepthEqual)
             func = D3DCMP_EQUAL;
     }
-    if (func != s.zFunc) {
-        SetState(device, D3DRS_ZFUNC, func, 1312);
-        s.zFunc = func;
-    }
-    if (write != s.zWrite) {
-        SetState(device, D3DRS_ZWRITEENABLE, write, 1318);
-        s.zWrite = write;
-    }
-    if (enable != s.zEnable) {
-        SetState(device, D3DRS_ZENABLE, enable, 1324);
-        s.zEnable = enable;
-    }
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_ZFUNC, func, &s.zFunc, "DxDraw", 1312);
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_ZWRITEENABLE, write, &s.zWrite, "DxDraw", 1318);
+    DxSetStateIfChanged(device->d3dDevice, D3DRS_ZENABLE, enable, &s.zEnable, "DxDraw", 1324);
 }
 
 void ApplyLights(DxDevice *device, DxDrawState &s, const DxDrawItem *item, uint32_t flags) {

@@ -434,6 +434,17 @@ D3DLIGHT8 DxLightFromCommand(const DdiCmdSetLight *cmd);
 // DxDdi.cpp
 DdiResult DxDdiRelease(DxDevice *device, const DdiCmdRelease *cmd);
 
+// A render state the draws keep a copy of: set only when the value differs
+// from the copy (either back end's device).
+template <typename Device>
+void DxSetStateIfChanged(Device *d3d, D3DRENDERSTATETYPE state, uint32_t value, uint32_t *last, const char *source,
+                         int line) {
+    if (value == *last)
+        return;
+    DxCheckResult(d3d->SetRenderState(state, value), source, line);
+    *last = value;
+}
+
 // The drawing order of a batch, for both back ends: inside one sort key the
 // items are chained by vertex buffer (the first three buffers one chain
 // each, every later one the fourth), so that draws from one buffer follow

@@ -12,36 +12,12 @@
 #include <map>
 
 #include "Dx9DevTestSupport.h"
+#include "Engine/Dx/DxBatchTestSupport.h"
 #include "Engine/Dx/DxInt.h"
-#include "Engine/Gr/GrGeoInt.h"
-#include "Engine/Gr/GrMatInt.h"
 
 namespace {
 
-std::map<uint32_t, std::pair<uint32_t, uint32_t>> *g_materials = nullptr;  // id -> {passes, flags}
-
-uint32_t FakePass(uint32_t implementationId, uint32_t pass, uint32_t *capacities, void *records, uint32_t *flags,
-                  uint32_t *lastPass) {
-    GrMatDefaultPass(static_cast<GrStageRecord *>(records));
-    capacities[pass] = 2;
-    const auto it = g_materials->find(implementationId);
-    const uint32_t passes = it == g_materials->end() ? 1 : it->second.first;
-    *flags = it == g_materials->end() ? 0 : it->second.second;
-    *lastPass = pass + 1 >= passes;
-    return 1;
-}
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-void FakeMatrices(uint32_t, uint32_t, uint32_t *count, const float (**matrices)[16]) {
-    *count = 1;
-    *matrices = reinterpret_cast<const float(*)[16]>(kIdentity);
-}
-void FakeView(uint32_t, float *view, float *projection, float *eye) {
-    memcpy(view, kIdentity, 64);
-    memcpy(projection, kIdentity, 64);
-    eye[0] = eye[1] = eye[2] = 0.0f;
-}
-
-class Dx9Draw : public Dx9DevTest {
+class Dx9Draw : public Dx9DevTest, public DxBatchWriter {
 protected:
     void SetUp() override {
         Dx9DevTest::SetUp();
@@ -49,19 +25,13 @@ protected:
         x = X(d);
         ASSERT_TRUE(x && x->d3dDevice);
         saved = Dx9Global().callbacks;
-        Dx9Global().callbacks.getMaterialPass = &FakePass;
-        // The stand-in's program ids are none of the core's: none carries shaders.
-        Dx9Global().callbacks.isMaterialFileBased = [](uint32_t) -> uint32_t { return 0; };
-        Dx9Global().callbacks.modelGetMatrices = &FakeMatrices;
-        Dx9Global().callbacks.viewGetMatrices = &FakeView;
-        g_materials = &materials;
+        FakeCore(Dx9Global().callbacks);
         ASSERT_EQ(Dx9DeviceBeginScene(x), kDdiOk);
     }
     void TearDown() override {
         x->driverError = 0;
         EndFrame(x, 16);
         Dx9Global().callbacks = saved;
-        g_materials = nullptr;
         for (GrGeoset *g : geosets)
             g->Release();
         Dx9DevTest::TearDown();
@@ -76,41 +46,6 @@ protected:
         GrGeoset *g = GrGeosetNew(n, GR_FVF_POSITION | GR_FVF_NORMAL, v.data(), 3, indices, 0);
         geosets.push_back(g);
         return g;
-    }
-    void Begin(uint32_t ambient = 0) {
-        bytes.assign(sizeof(DdiCmdDrawBatch), 0);
-        auto *h = reinterpret_cast<DdiCmdDrawBatch *>(bytes.data());
-        h->header = {sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH};
-        h->ambient = ambient;
-    }
-    template <typename Record>
-    void Append(const Record &r) {
-        const size_t at = bytes.size();
-        bytes.resize(at + sizeof r);
-        memcpy(bytes.data() + at, &r, sizeof r);
-    }
-    void Material(uint32_t id, uint32_t flags = 0, uint32_t passes = 1) {
-        materials[id] = {passes, flags};
-        DdiCmdDrawMaterial m{};
-        m.header = {sizeof m, DDI_CMD_DRAW_MATERIAL};
-        m.implementationId = id;
-        m.implementationFlags = flags;
-        Append(m);
-    }
-    void Draw(const GrGeoset *g, uint32_t key = 0, uint32_t drawFlags = 0, uint32_t lightMask = 0) {
-        DdiCmdDraw c{};
-        c.header = {sizeof c, DDI_CMD_DRAW_GEOSET};
-        GrGeosetGetIds(g, &c.geometryId, &c.vertexDataId);
-        c.group = key;
-        c.drawFlags = drawFlags;
-        c.viewId = 1;
-        c.lightMask = lightMask;
-        Append(c);
-    }
-    const DdiCmdDrawBatch *Batch() {
-        auto *h = reinterpret_cast<DdiCmdDrawBatch *>(bytes.data());
-        h->byteCount = uint32_t(bytes.size());
-        return h;
     }
     DdiResult Run() { return Dx9DrawBatch(x, Batch()); }
     DdiResult Recorded() {
@@ -167,9 +102,7 @@ protected:
     HGrDevice d = nullptr;
     Dx9Device *x = nullptr;
     DdiCallbacks saved{};
-    std::map<uint32_t, std::pair<uint32_t, uint32_t>> materials;
     std::vector<GrGeoset *> geosets;
-    std::vector<uint8_t> bytes;
 };
 
 TEST_F(Dx9Draw, ThreeBuffersOfASortKeyTakeChainsZeroToTwoAndTheRestShareChainThree) {
@@ -272,7 +205,7 @@ TEST_F(Dx9Draw, NineDirectionalLightsUploadSevenFromTheHighestSlotAndAddAllNineA
     GrGeoset *g = Geoset();
     Begin();
     Material(2, 0x80000);
-    Draw(g, 0, 0, 0x1FF00000u | 0x8u);
+    Draw(g, 0, 0, 0, 0x1FF00000u | 0x8u);
     EXPECT_EQ(Recorded(), kDdiOk);
     const Dx9DrawState &s = x->drawState;
     ASSERT_EQ(s.dirCount, 7u);
@@ -296,14 +229,14 @@ TEST_F(Dx9Draw, NineDirectionalLightsUploadSevenFromTheHighestSlotAndAddAllNineA
     // colours still count), and an unlit material collects none.
     Begin();
     Material(2, 0x80000);
-    Draw(g, 0, 0x1000, 0x1FF00000u);
+    Draw(g, 0, 0x1000, 0, 0x1FF00000u);
     EXPECT_EQ(Recorded(), kDdiOk);
     EXPECT_EQ(s.dirCount, 0u);
     EXPECT_FLOAT_EQ(s.lightSum[2], 0.09f);
     EXPECT_EQ(Constant(kDx9ConstLightDirDir0), std::vector<float>{}) << "the shader takes no light";
     Begin();
     Material(3, 0);
-    Draw(g, 0, 0, 0x1FF00000u);
+    Draw(g, 0, 0, 0, 0x1FF00000u);
     EXPECT_EQ(Recorded(), kDdiOk);
     EXPECT_EQ(s.dirCount + s.pointCount, 0u);
     EXPECT_EQ(s.lightSum[2], 0.0f);
@@ -333,6 +266,9 @@ TEST_F(Dx9Draw, TheLightSetterReversesColoursAndCapsTheRangeButNotItsFactor) {
     SetLight(0, 0, diffuse, ambient, v, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(x->lights[0].range, 1e19f) << "a NaN range";
     EXPECT_TRUE(std::isnan(x->lights[0].rangeFactor));
+    DdiCmdSetLight beyond{};
+    beyond.slot = 32;
+    EXPECT_ASSERTS(Send(x, beyond, DDI_CMD_SET_LIGHT)) << "a slot past the table";
 }
 
 TEST_F(Dx9Draw, DepthFollowsMaterialDrawAndPassFlags) {
@@ -419,7 +355,7 @@ TEST_F(Dx9Draw, ASteadyFrameSetsNoStateAndNoConstantASecondTime) {
     Begin(0xFF101010u);
     Material(1, 0x80000);
     for (GrGeoset *k : g)
-        Draw(k, 0, 0, 1);
+        Draw(k, 0, 0, 0, 1);
     Material(2, 0x20000);
     for (GrGeoset *k : g)
         Draw(k, 1);
@@ -434,11 +370,15 @@ TEST_F(Dx9Draw, ASteadyFrameSetsNoStateAndNoConstantASecondTime) {
                          !memcmp(calls[i].args, calls[i - 1].args, sizeof calls[i].args))
                 << method << " twice in a row";
     }
-    EXPECT_EQ(Recorded(), kDdiOk);
-    EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 8u);
-    for (const char *method : {"SetRenderState", "SetVertexShaderConstantF", "SetPixelShaderConstantF",
-                               "SetTextureStageState", "SetSamplerState", "SetFVF", "SetTexture"})
-        EXPECT_TRUE(Calls(method).empty()) << method << " in the same frame again";
+    // The same batch again, in the same scene and in the next frame.
+    for (const char *when : {"in the same frame", "in the next frame"}) {
+        EXPECT_EQ(Recorded(), kDdiOk);
+        EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 8u);
+        for (const char *method : {"SetRenderState", "SetVertexShaderConstantF", "SetPixelShaderConstantF",
+                                   "SetTextureStageState", "SetSamplerState", "SetFVF", "SetTexture"})
+            EXPECT_TRUE(Calls(method).empty()) << method << " " << when;
+        EXPECT_EQ(EndFrame(x, 16), kDdiOk);
+    }
 }
 
 TEST_F(Dx9Draw, ConstantUploadsSkipWhatTheDeviceHolds) {
@@ -472,6 +412,157 @@ TEST_F(Dx9Draw, ConstantUploadsSkipWhatTheDeviceHolds) {
         EXPECT_EQ(Calls("SetPixelShaderConstantF").size(), s.ps) << s.what;
     }
     EXPECT_EQ(std::vector<float>(x->vsConstants[11], x->vsConstants[11] + 4), (std::vector<float>{5, 6, 7, 8}));
+}
+
+TEST_F(Dx9Draw, OneClipPlaneBecomesTheNearPlaneWithoutUserClipPlanesElseThePlanesFollowTheTransform) {
+    Dx9Global().callbacks.viewGetMatrices = [](uint32_t, float *view, float *projection, float *eye) {
+        memcpy(view, kIdentity, 64);
+        const float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        memcpy(projection, scale, 64);
+        eye[0] = eye[1] = eye[2] = 0.0f;
+    };
+    const DdiVec4 plane{{1.0f, 2.0f, 3.0f, 4.0f}};
+    ArraySetCount(&x->clipPlanes, 1, 0);
+    x->clipPlanes.data[0] = plane;
+    x->clipPlaneCount = 1;
+    GrGeoset *g = Geoset();
+    x->adapter.compatFlags |= kDxCompatNoClipPlanes;
+    Begin();
+    Material(1);
+    Draw(g);
+    EXPECT_EQ(Run(), kDdiOk);
+    // The plane in clip space is (0.5, 1, 3, 4) (the inverse transpose of the
+    // scale); the projection times the matrix holding it in its third column.
+    const float expected[4][4] = {{2, 0, 1, 0}, {0, 2, 2, 0}, {0, 0, 3, 0}, {0, 0, 4, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(x->drawState.projection[r][c], expected[r][c]) << r << "," << c;
+    ArraySetCount(&x->clipPlanes, 2, 1);
+    x->clipPlaneCount = 2;
+    EXPECT_ASSERTS(Run()) << "two planes cannot both become the near plane";
+    x->drawState.transformId = kDx9None;
+    x->inDrawBatch = 0;
+
+    // With user clip planes the plane goes to the device in clip space, once
+    // for the transform id.
+    x->adapter.compatFlags &= ~kDxCompatNoClipPlanes;
+    ArrayTruncate(&x->clipPlanes, 1);
+    x->clipPlaneCount = 1;
+    EXPECT_EQ(Recorded(), kDdiOk);
+    EXPECT_EQ(Dx9DeviceGetClipTransformId(x), 1u);
+    const auto planes = Calls("SetClipPlane");
+    ASSERT_EQ(planes.size(), 1u);
+    float clip[4];
+    x->d3dDevice->GetClipPlane(0, clip);
+    EXPECT_EQ(std::vector<float>(clip, clip + 4), (std::vector<float>{0.5f, 1.0f, 3.0f, 4.0f}));
+    EXPECT_EQ(Recorded(), kDdiOk);
+    EXPECT_TRUE(Calls("SetClipPlane").empty()) << "the same transform id";
+}
+
+// A program object of two passes whose outputs a test sets: pixel-shader
+// constants, texture transforms and bump matrices from the model.
+struct Scripted : Dx9MaterialProgram {
+    Scripted(Dx9Device *device, uint32_t id) : Dx9MaterialProgram(device, id) {}
+    uint32_t ApplyPass(uint32_t, Dx9PassOutputs *out) override {
+        out->pixelConstants = pixel.data();
+        out->pixelConstantCount = uint32_t(pixel.size() / 2);
+        out->stageCount = 0;
+        out->textureIds = nullptr;
+        out->coordStageCount = 2;
+        out->stageWords = stageWords;
+        out->transformWords = transformWords;
+        out->passFlags = passFlags;
+        return 1;
+    }
+    uint32_t PassCount() const override { return 2; }
+    void VertexShaderInputs(uint32_t, uint32_t *programIndex, uint32_t *keyFlags, uint32_t *stageCount,
+                            const uint32_t **words) const override {
+        *programIndex = kDx9ShadGenerated;
+        *keyFlags = 0;
+        *stageCount = 0;
+        *words = nullptr;
+    }
+    uint32_t IsValid() const override { return 1; }
+    std::vector<uint32_t> pixel;
+    uint32_t stageWords[2] = {kDx9StageTransform3, 0};
+    uint32_t transformWords[2] = {kDx9None, 3 | 0x100};
+    uint32_t passFlags = 0;
+};
+
+std::vector<DdiVec4> g_deviceConstants;
+std::vector<std::pair<uint32_t, uint32_t>> g_counters;
+std::vector<uint32_t> g_textureFull;
+const float kBump[2][4] = {{0, 0, 0, 0}, {0.5f, -0.25f, 1.0f, -1.0f}};
+
+TEST_F(Dx9Draw, PassOutputsGivePixelConstantsBumpMatricesTextureTransformsAndTheCounters) {
+    Dx9Global().callbacks.deviceGetShaderConstants = [](uint32_t, uint32_t *count, const DdiVec4 **values) {
+        *count = uint32_t(g_deviceConstants.size());
+        *values = g_deviceConstants.data();
+    };
+    Dx9Global().callbacks.perfAddCounter = [](uint32_t counter, uint32_t amount) -> uint32_t {
+        if (counter == 2 || counter == 6 || counter == 7)  // the batch's
+            g_counters.push_back({counter, amount});
+        return 0;
+    };
+    Dx9Global().callbacks.modelGetBumpMatrices = [](uint32_t, uint32_t count, const uint32_t *indices,
+                                                    const float (**out)[4]) {
+        EXPECT_EQ(count, 2u);
+        EXPECT_EQ(indices[1], 3u | 0x100u);
+        *out = kBump;
+    };
+    Dx9Global().callbacks.modelGetTextureMatrices = [](uint32_t, uint32_t count, const uint32_t *, const uint32_t *full,
+                                                       const float (**out)[16]) {
+        g_textureFull.assign(full, full + count);
+        static const float matrices[2][16] = {};
+        *out = matrices;
+    };
+    g_deviceConstants.assign(3, DdiVec4{{7, 7, 7, 7}});
+    g_counters.clear();
+    auto *program = new Scripted(x, 40);
+    program->pixel = {6, 0, 7, 1, 15, 2, 48, 3, 50, 4, 54 + 1, 5, 54 + 2, 6, 54 + 9, 7};
+    program->passFlags = kDx9PassBumpMatrices | kDx9PassTexTransforms;
+    const float diffuse[3] = {0.25f, 0.5f, 1.0f}, ambient[3] = {0.0f, 0.0f, 0.5f}, dir[3] = {0.0f, 0.6f, 0.8f};
+    SetLight(5, 0, diffuse, ambient, dir, 1e30f);
+    x->fogColour[0] = 0.125f, x->fogColour[1] = 0.25f, x->fogColour[2] = 0.375f, x->fogColour[3] = 1.0f;
+    GrGeoset *g[3] = {Geoset(), Geoset(), Geoset()};
+    Begin();
+    Material(40, 0x80000);
+    for (GrGeoset *k : g)
+        Draw(k, 0, 0, 0, 1u << 5);
+    const DdiShaderConstEntry own[] = {{1, {1, 2, 3, 4}}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        auto *draw = reinterpret_cast<DdiCmdDraw *>(bytes.data() + bytes.size() - (3 - i) * sizeof(DdiCmdDraw));
+        draw->color = 0x80FF4000u;
+        draw->constants = own;
+        draw->constantCount = 1;
+    }
+    EXPECT_EQ(Recorded(), kDdiOk);
+    const auto reg = [&](uint32_t r) { return std::vector<float>(x->psConstants[r], x->psConstants[r] + 4); };
+    EXPECT_EQ(reg(0), (std::vector<float>{0.5f, 0.0f, 0.0f, 0.0f})) << "6: the light sum, red first";
+    EXPECT_EQ(reg(1), (std::vector<float>{1.0f, 0.5f, 0.25f, 0.0f})) << "7: the first directional diffuse";
+    EXPECT_EQ(reg(2), (std::vector<float>{0.0f, 0.6f, 0.8f, 0.0f})) << "15: its direction";
+    EXPECT_EQ(reg(3), (std::vector<float>{1.0f, 64.0f / 255.0f, 0.0f, 128.0f / 255.0f})) << "48: the object colour";
+    EXPECT_EQ(reg(4), (std::vector<float>{0.125f, 0.25f, 0.375f, 1.0f})) << "50: the fog colour";
+    EXPECT_EQ(reg(5), (std::vector<float>{1, 2, 3, 4})) << "the material's own named constant";
+    EXPECT_EQ(reg(6), (std::vector<float>{7, 7, 7, 7})) << "the device's named constant";
+    EXPECT_EQ(reg(7), (std::vector<float>{0, 0, 0, 0})) << "a name neither holds";
+    // The bump matrix of stage 1 (its transform word has 0x100), as float bits.
+    std::vector<float> bump;
+    for (const PlatD3dCall &c : Calls("SetTextureStageState"))
+        if (c.args[0] == 1 && c.args[1] >= D3DTSS_BUMPENVMAT00 && c.args[1] <= D3DTSS_BUMPENVMAT11) {
+            float f;
+            const uint32_t bits = uint32_t(c.args[2]);
+            memcpy(&f, &bits, 4);
+            bump.push_back(f);
+        }
+    EXPECT_EQ(bump, (std::vector<float>{0.5f, -0.25f, 1.0f, -1.0f, 0.5f, -0.25f, 1.0f, -1.0f, 0.5f, -0.25f, 1.0f,
+                                        -1.0f, 0.5f, -0.25f, 1.0f, -1.0f, 0.5f, -0.25f, 1.0f, -1.0f, 0.5f, -0.25f, 1.0f,
+                                        -1.0f}))
+        << "each of six draws";
+    EXPECT_EQ(g_textureFull, (std::vector<uint32_t>{1, 0})) << "projected by stage word 0x10000";
+    // Two passes over three draws: six draws, one texture set-up a pass.
+    EXPECT_EQ(g_counters, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 6}, {6, 1}, {7, 2}}));
+    delete program;
 }
 
 TEST(DxMatrix, TheInverseTimesTheMatrixIsTheIdentityAndASingularMatrixGivesTheIdentity) {

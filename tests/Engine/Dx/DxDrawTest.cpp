@@ -7,37 +7,13 @@
 #include <cstring>
 #include <map>
 
+#include "Engine/Dx/DxBatchTestSupport.h"
 #include "Engine/Dx/DxDraw.h"
 #include "Engine/Dx/DxTestSupport.h"
-#include "Engine/Gr/GrGeoInt.h"
-#include "Engine/Gr/GrMatInt.h"
 
 namespace {
 
-std::map<uint32_t, std::pair<uint32_t, uint32_t>> *g_materials = nullptr;  // id -> {passes, flags}
-
-uint32_t FakePass(uint32_t implementationId, uint32_t pass, uint32_t *capacities, void *records, uint32_t *flags,
-                  uint32_t *lastPass) {
-    GrMatDefaultPass(static_cast<GrStageRecord *>(records));
-    capacities[pass] = 2;
-    const auto it = g_materials->find(implementationId);
-    const uint32_t passes = it == g_materials->end() ? 1 : it->second.first;
-    *flags = it == g_materials->end() ? 0 : it->second.second;
-    *lastPass = pass + 1 >= passes;
-    return 1;
-}
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-void FakeMatrices(uint32_t, uint32_t, uint32_t *count, const float (**matrices)[16]) {
-    *count = 1;
-    *matrices = reinterpret_cast<const float(*)[16]>(kIdentity);
-}
-void FakeView(uint32_t, float *view, float *projection, float *eye) {
-    memcpy(view, kIdentity, 64);
-    memcpy(projection, kIdentity, 64);
-    eye[0] = eye[1] = eye[2] = 0.0f;
-}
-
-class DxDraw : public DxTest {
+class DxDraw : public DxTest, public DxBatchWriter {
   protected:
     void SetUp() override {
         DxTest::SetUp();
@@ -45,14 +21,10 @@ class DxDraw : public DxTest {
         x = Dx(d);
         ASSERT_TRUE(x && x->d3dDevice);
         saved = DxGlobal().callbacks;
-        DxGlobal().callbacks.getMaterialPass = &FakePass;
-        DxGlobal().callbacks.modelGetMatrices = &FakeMatrices;
-        DxGlobal().callbacks.viewGetMatrices = &FakeView;
-        g_materials = &materials;
+        FakeCore(DxGlobal().callbacks);
     }
     void TearDown() override {
         DxGlobal().callbacks = saved;
-        g_materials = nullptr;
         for (GrGeoset *g : geosets)
             g->Release();
         DxTest::TearDown();
@@ -65,42 +37,6 @@ class DxDraw : public DxTest {
         GrGeoset *g = GrGeosetNew(n, 0x1, v.data(), 3, indices, 0);
         geosets.push_back(g);
         return g;
-    }
-    // The batch being written.
-    void Begin(uint32_t ambient = 0) {
-        bytes.assign(sizeof(DdiCmdDrawBatch), 0);
-        auto *h = reinterpret_cast<DdiCmdDrawBatch *>(bytes.data());
-        h->header = {sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH};
-        h->ambient = ambient;
-    }
-    template <typename Record>
-    void Append(const Record &r) {
-        const size_t at = bytes.size();
-        bytes.resize(at + sizeof r);
-        memcpy(bytes.data() + at, &r, sizeof r);
-    }
-    void Material(uint32_t id, uint32_t flags = 0, uint32_t passes = 1) {
-        materials[id] = {passes, flags};
-        DdiCmdDrawMaterial m{};
-        m.header = {sizeof m, DDI_CMD_DRAW_MATERIAL};
-        m.implementationId = id;
-        m.implementationFlags = flags;
-        Append(m);
-    }
-    void Draw(const GrGeoset *g, uint32_t group = 0, uint32_t drawFlags = 0, uint32_t color = 0) {
-        DdiCmdDraw c{};
-        c.header = {sizeof c, DDI_CMD_DRAW_GEOSET};
-        GrGeosetGetIds(g, &c.geometryId, &c.vertexDataId);
-        c.group = group;
-        c.drawFlags = drawFlags;
-        c.color = color;
-        c.viewId = 1;
-        Append(c);
-    }
-    const DdiCmdDrawBatch *Batch() {
-        auto *h = reinterpret_cast<DdiCmdDrawBatch *>(bytes.data());
-        h->byteCount = uint32_t(bytes.size());
-        return h;
     }
     uint32_t Run() { return DxDrawBatch(x, Batch()); }
     // The base vertex of each drawn item (the geoset's place in its buffer)
@@ -136,9 +72,7 @@ class DxDraw : public DxTest {
     HGrDevice d = nullptr;
     DxDevice *x = nullptr;
     DdiCallbacks saved{};
-    std::map<uint32_t, std::pair<uint32_t, uint32_t>> materials;
     std::vector<GrGeoset *> geosets;
-    std::vector<uint8_t> bytes;
 };
 
 TEST_F(DxDraw, ItemsOfAGroupSharingAVertexBufferAreDrawnTogetherAndGroupsKeepTheirOrder) {
