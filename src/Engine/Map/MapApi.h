@@ -56,3 +56,14 @@ HGrTextureCube MapGetCubeTexture(const Vec3 &position);
 // which 1: a new handle on the first sample's texture when that sample is
 // marked for it; null otherwise. The caller closes it.
 HGrTextureCube MapGetCubeMap(uint32_t which);
+
+// ---------------------------------------------------------------------------
+// The current map's terrain grids. REQUIRES: a map with a terrain, and a
+// rectangle (inclusive bounds, rows from the north) within the grid.
+// ---------------------------------------------------------------------------
+// The height samples: (cells + 1) on each side.
+void MapGetTerrainMap(TileGridIter<float> *it, const RectI &samples);
+// The cells' type bytes, which index the terrain's value table and palette.
+void MapGetTerrainMapRegion(TileGridIter<uint8_t> *it, const RectI &cells);
+// One RGB 565 colour per type byte value, and their count.
+const uint16_t *MapGetTerrainPalette(uint32_t *count);

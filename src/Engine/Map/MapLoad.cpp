@@ -13,6 +13,7 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/MapVis.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
 
@@ -265,6 +266,7 @@ int MapLoadOrCreate(const char16_t *name, uint32_t kind, uint32_t flags, uint32_
         map = CreateDefault(progress);
     }
     MapSetCurrent(map);
+    MapVisReset();
     return 1;
 }
 
@@ -299,6 +301,7 @@ void MapSetCurrent(CMap *map) {
 void MapUnload() {
     SndStopAll(500);
     MapSetCurrent(nullptr);
+    MapVisDebugRelease();
 }
 
 uint32_t MapIsLoaded() {

@@ -20,6 +20,9 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
+#include "Engine/Gr/GrApi.h"
+
 inline constexpr uint32_t kMapVisSide = 400;        // entries of the window on each axis
 inline constexpr uint32_t kMapVisRowEntries = 416;  // entries of a height grid row
 inline constexpr uint32_t kMapVisLevels = 5;
@@ -48,3 +51,31 @@ uint32_t MapVisAnyWater();
 // Whether the vis data refinements apply to the heights (on at start).
 void MapVisSetDataEnabled(uint32_t on);
 uint32_t MapVisGetDataEnabled();
+
+// ---------------------------------------------------------------------------
+// The debug layer (display preference 0 = 1): the sweep's entries around
+// the eye as coloured quads and a picture of the window's ground.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kMapVisDebugReach = 16;      // entries around the eye
+inline constexpr uint32_t kMapVisDebugVisible = 0xFF00FF00;
+inline constexpr uint32_t kMapVisDebugHidden = 0xFFFF0000;
+inline constexpr uint32_t kMapVisDebugEye = 0xFF0000FF;
+inline constexpr uint32_t kMapVisPictureSide = 256;    // pixels, one per 2 x 2 cells
+inline constexpr uint16_t kMapVisPictureBlank = 0x5555;
+inline constexpr uint16_t kMapVisPictureWater = 13201;
+
+struct MapVisDebugQuad {
+    float minX, minY, maxX, maxY;  // world
+    float low, high;
+    uint32_t color;  // ARGB
+};
+
+// Rebuilds the quads and the picture from the last sweep; 1 when there was
+// one. REQUIRES: a current map with a terrain.
+uint32_t MapVisDebugRender();
+const CArray<MapVisDebugQuad> &MapVisDebugQuads();
+// The picture's pixels (RGB 565, 256 x 256) and its texture (the layer keeps it).
+const uint16_t *MapVisDebugPixels();
+HGrTexture MapVisDebugTexture();
+// Releases the quads' storage and the picture's texture.
+void MapVisDebugRelease();
