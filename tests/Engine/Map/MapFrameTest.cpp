@@ -11,6 +11,7 @@
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapFrame.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
@@ -415,4 +416,34 @@ TEST(MapPathImage, WalkableCellsAreRedAndScaledGridsSampleBilinearly) {
     const uint32_t middle = pixels[15] >> 11;
     EXPECT_GT(middle, 0u);
     EXPECT_LT(middle, 15u);
+}
+
+TEST_F(MapFrame, MapsOwnOperationsRunVisibilityAndHandTheNearOccluders) {
+    // The map's own table, with the graphics device's and the sound
+    // system's calls recorded (no device here).
+    MapSetFrameOpsForTest(nullptr);
+    MapFrameOps own = MapGetFrameOps();
+    own.endScene = [] { Call("endScene"); };
+    own.listener = [](const Vec3 &, const Vec3 &) { Call("listener"); };
+    own.setOccluders = [](uint32_t n, const Vec3 *) { Call("setOccluders " + std::to_string(n)); };
+    MapSetFrameOpsForTest(&own);
+    CMap *map = MapGetCurrent();
+    const Vec3 near[4] = {{0, 100, 0}, {10, 100, 0}, {10, 100, -10}, {0, 100, -10}};
+    const Vec3 far[4] = {{0, 30000, 0}, {10, 30000, 0}, {10, 30000, -10}, {0, 30000, -10}};
+    OccludersAdd(map->occluders, 1, near, 4);
+    OccludersAdd(map->occluders, 2, far, 4);
+    MapVisReset();
+    EXPECT_EQ(MapUpdate({0, 0, -500}, {0, 100, -400}, 0.1f, kUp, nullptr), 1u);
+    EXPECT_EQ(Take(), (Calls{"endScene", "listener"}));
+    // The first update shows everything; the next one the sweep's answer
+    // (the flat default map: its own entries, nothing beyond it).
+    EXPECT_EQ(MapGetVisLevel(0, 0, nullptr)[100 * MapVisLevelWords(0) + 6] & 1, 1u);
+    MapUpdate({0, 0, -500}, {0, 100, -400}, 0.1f, kUp, nullptr);
+    const uint32_t *level0 = MapGetVisLevel(0, 0, nullptr);
+    EXPECT_EQ(level0[10 * MapVisLevelWords(0)] & 0x6, 0x6u);
+    EXPECT_EQ(level0[100 * MapVisLevelWords(0) + 6] & 1, 0u);
+    Take();
+    CArray<void *> list;
+    MapRender(&list, nullptr, 0.1f, nullptr, nullptr);
+    EXPECT_EQ(Take(), (Calls{"setOccluders 1"}));
 }
