@@ -283,10 +283,13 @@ TEST_F(MapVis, VisDataTopsShowATallBlockBehindARidgeUntilSwitchedOff) {
     EXPECT_EQ(Bit(0, 0, 120, 80), 1u);  // the tall block
     EXPECT_EQ(Bit(0, 0, 108, 80), 0u);  // the valley before it
     EXPECT_EQ(Bit(0, 0, 140, 80), 0u);  // and behind it
-    MapVisSetDataEnabled(0);
-    MapVisReset();
+    MapToggleDebugVisibility();  // off, and the heights are read again
+    EXPECT_EQ(MapVisGetDataEnabled(), 0u);
     Update(eye, kOutsideThreshold);
     EXPECT_EQ(Bit(0, 0, 120, 80), 0u);
+    MapToggleDebugVisibility();
+    Update(eye, kOutsideThreshold);
+    EXPECT_EQ(Bit(0, 0, 120, 80), 1u);
 }
 
 TEST_F(MapVis, DebugLayerColoursTheSweepAroundTheEyeAndPaintsTheGround) {
