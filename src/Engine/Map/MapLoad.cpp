@@ -255,6 +255,9 @@ CMap *MapLoad(const char16_t *name, uint32_t kind, uint32_t flags, CArray<uint8_
 
 int MapLoadOrCreate(const char16_t *name, uint32_t kind, uint32_t flags, uint32_t createDefault,
                     MsProgress *progress) {
+    // Visibility starts afresh for the new map, before its VisData chunk
+    // sets the sight margin.
+    MapVisReset();
     CMap *map = MapLoad(name, kind, flags, nullptr, progress);
     if (!map) {
         if (!createDefault)
@@ -266,7 +269,6 @@ int MapLoadOrCreate(const char16_t *name, uint32_t kind, uint32_t flags, uint32_
         map = CreateDefault(progress);
     }
     MapSetCurrent(map);
-    MapVisReset();
     return 1;
 }
 

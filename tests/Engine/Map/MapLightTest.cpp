@@ -281,3 +281,15 @@ TEST_F(MapLightChunks, GeneratedVisDataMatchesTheWritersCodes) {
     EXPECT_EQ(g[255].low, -200.0f);
     MapDataDestroy(map);
 }
+
+TEST_F(MapLightChunks, OpeningAMapKeepsItsVisDataMarginAndTheNextMapStartsAfresh) {
+    ModelResetForTest();
+    const std::u16string path = ProgramPath(std::string(VdWorldgenDir()) + "/frame.bloated");
+    ASSERT_EQ(MapOpen(path.c_str(), 0, nullptr, 0), 1);
+    EXPECT_NE(MapGetCurrent()->visData, nullptr);
+    EXPECT_EQ(MapVisGetMargin(), 320.0f);
+    ASSERT_EQ(MapOpen(u"(null)", 0, nullptr, 0), 1);
+    EXPECT_EQ(MapVisGetMargin(), kMapVisDefaultMargin);
+    MapUnload();
+    ModelResetForTest();
+}
