@@ -30,14 +30,27 @@ wg.register_map("client19", full_client_map)
 # samples).
 BENCH_SIZES = {wg.PROPS: 1536 << 10, wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
                wg.SIGHT: 512 << 10, wg.ENVIRONMENT: 256 << 10, wg.WATER: 256 << 10, wg.SHORE: 128 << 10,
-               wg.SOUND: 64 << 10, wg.VISDATA: 64 << 10, wg.OCCLUDERS: 64 << 10, wg.LIGHT: 64 << 10}
+               wg.SOUND: 64 << 10}
+
+
+def bench_chunk(t):
+    """The readers that check their chunk get real ones: 1200 occluders
+    (about 64 KB) and vis data on every block."""
+    import chunks_light as cl
+    if t == wg.OCCLUDERS:
+        return cl.occluders([(i, cl.quad(float(i % 40) * 150.0, float(i // 40) * 150.0, -50.0))
+                             for i in range(1200)])
+    if t == wg.VISDATA:
+        codes = [(i * 13) % 256 for i in range(256)]
+        return cl.visdata(2, 2, {(x, y): (-4.0, 10.0, codes) for x in range(2) for y in range(2)})
+    return chunk(t)
 
 
 def bench_client_map():
     chunks = []
     for t in wg.CLIENT_ORDER:
         size = BENCH_SIZES.get(t)
-        c = wg.filler_chunk(t, size, seed=t) if size else chunk(t)
+        c = wg.filler_chunk(t, size, seed=t) if size else bench_chunk(t)
         chunks.append(c)
     return chunks
 

@@ -56,3 +56,52 @@ HGrTextureCube MapGetCubeTexture(const Vec3 &position);
 // which 1: a new handle on the first sample's texture when that sample is
 // marked for it; null otherwise. The caller closes it.
 HGrTextureCube MapGetCubeMap(uint32_t which);
+
+// ---------------------------------------------------------------------------
+// The current map's terrain grids. REQUIRES: a map with a terrain, and a
+// rectangle (inclusive bounds, rows from the north) within the grid.
+// ---------------------------------------------------------------------------
+// The height samples: (cells + 1) on each side.
+void MapGetTerrainMap(TileGridIter<float> *it, const RectI &samples);
+// The cells' type bytes, which index the terrain's value table and palette.
+void MapGetTerrainMapRegion(TileGridIter<uint8_t> *it, const RectI &cells);
+// One RGB 565 colour per type byte value, and their count.
+const uint16_t *MapGetTerrainPalette(uint32_t *count);
+
+// ---------------------------------------------------------------------------
+// The frame. Draw lists hold graphics models (HGrModel). REQUIRES: a map is
+// loaded (MapThaw, MapGetTerrainDetail, MapGetWaterAltitude and
+// MapGetEnvironmentValue answer without one).
+// ---------------------------------------------------------------------------
+// Once per frame before rendering: updates the modules for the camera and
+// writes the unit view direction; the visibility debug layer's result when
+// the debug preference is 1, else 1.
+uint32_t MapUpdate(const Vec3 &eye, const Vec3 &target, float elapsed, const Vec3 &up, Vec3 *viewDirection);
+// Collects the map's models. REQUIRES: drawList; color when colorPresent.
+void MapRender(CArray<void *> *drawList, CArray<void *> *second, float elapsed, uint32_t *colorPresent,
+               uint32_t *color);
+// The mirrored scene for reflecting water, into the map's draw list.
+void MapRenderReflection(uint32_t extraCount, void *const *extra, float elapsed);
+// Renders the map once from a camera (into texture, or through the screen
+// post-processing) and restores the camera.
+void MapRenderSnapshot(const Vec3 &eye, const Vec3 &target, const Vec3 &up, HGrTexture texture);
+// mode bit 0: without the horizontal offset; bit 1: without the vertical
+// one; bit 2: mirrored about the water altitude. REQUIRES: mode != 0.
+void MapSetCamera(uint32_t mode, const Vec3 &eye, const Vec3 &target, const Vec3 &up, float waterAltitude);
+void MapFreeze();
+void MapThaw();
+// Preferences: 0 the debug display, 1 reflection detail 0..3, 2 terrain
+// detail, 3 high detail (set only). REQUIRES: type <= 2 to read, <= 3 to set.
+uint32_t MapGetPref(uint32_t type);
+void MapSetPref(uint32_t type, uint32_t value);
+uint32_t MapGetTerrainDetail();
+void MapTogglePathDisplay();
+// Shows or hides the walkable map laid over the ground; the terrain's answer.
+uint32_t MapTogglePathTexture();
+// Flips whether the vis data refines the visibility heights; resets them.
+void MapToggleDebugVisibility();
+void MapShowOcclusionPlanes();
+// 0 the graphics core's default light zone, 1 and 2 the environment's.
+void MapSelectLightZone(uint32_t kind);
+float MapGetWaterAltitude();
+uint32_t MapGetEnvironmentValue();

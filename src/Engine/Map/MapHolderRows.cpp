@@ -69,11 +69,9 @@ VD_MAP_HOLDER_ROW(MapRowZones, zones, u"Zones")
 VD_MAP_HOLDER_ROW(MapRowProps, props, u"Props")
 VD_MAP_HOLDER_ROW(MapRowWater, water, u"Water")
 VD_MAP_HOLDER_ROW(MapRowEnvironment, environment, u"Environment")
-VD_MAP_HOLDER_ROW(MapRowLight, light, u"Light")
 VD_MAP_HOLDER_ROW(MapRowShore, shore, u"Shore")
 VD_MAP_HOLDER_ROW(MapRowSight, sight, u"Sight")
 VD_MAP_HOLDER_ROW(MapRowSound, sounds, u"Sound")
-VD_MAP_HOLDER_ROW(MapRowOccluders, occluders, u"Occluders")
 
 #undef VD_MAP_HOLDER_ROW
 
@@ -107,18 +105,3 @@ VD_MAP_COPY_BLOAT(MapRowOccluders)
 VD_MAP_COPY_BLOAT(MapRowVisData)
 
 #undef VD_MAP_COPY_BLOAT
-
-// Vis data is optional: a map may hold none, and its load never fails a map.
-void MapRowVisDataCreate(const MapSize *, uint32_t, uint32_t, MsProgress *, CMap *) {}
-
-void MapRowVisDataDestroy(uint32_t, CMap *map) {
-    if (map->visData)
-        MapHolderDestroy(&map->visData);
-}
-
-int MapRowVisDataLoad(uint32_t, const char16_t *, uint32_t, uint32_t, uint32_t size, const void *data,
-                      const char16_t *, MsProgress *, CMap *map) {
-    if (data)
-        MapHolderLoad(&map->visData, u"VisData", size, data);
-    return 1;
-}

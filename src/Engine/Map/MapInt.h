@@ -15,6 +15,8 @@
 //   Collision (14)                             MapCollision.cpp
 //   Locations (10)                             MapLocations.cpp
 //   CubeMap (19)                               MapCubeMap.cpp
+//   Light (15), VisData (20)                   MapLight.cpp
+//   Occluders (21)                             MapOccluders.cpp
 //   Terrain (2), Path (8), PathEngine (22)     MapTerrainRows.cpp
 //   every other type                           MapHolderRows.cpp: the
 //     holder form, until its module arrives: create makes an empty holder,
@@ -123,6 +125,9 @@ struct CollData;
 struct LocData;
 struct CubeMapSet;
 struct MapOverlay;
+struct MapLightList;
+struct MapVisData;
+struct Occluders;
 
 // The map object (made value-initialised, so every field starts at zero).
 struct CMap {
@@ -144,14 +149,14 @@ struct CMap {
     CubeMapSet *cubeMaps;
     uint32_t pathingDisplay;
     MapHolder *environment;
-    MapHolder *light;
+    MapLightList *light;
     CList<MapOverlay> overlays;
     uint32_t renderFlags;
     CArray<void *> drawList;
-    MapHolder *occluders;
+    Occluders *occluders;
     MapHolder *shore;
     MapHolder *sounds;
-    MapHolder *visData;
+    MapVisData *visData;  // null: the map has none
     MapHolder *water;
     MapHolder *zones;
 };

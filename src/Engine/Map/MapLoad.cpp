@@ -13,6 +13,7 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/MapVis.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
 
@@ -254,6 +255,9 @@ CMap *MapLoad(const char16_t *name, uint32_t kind, uint32_t flags, CArray<uint8_
 
 int MapLoadOrCreate(const char16_t *name, uint32_t kind, uint32_t flags, uint32_t createDefault,
                     MsProgress *progress) {
+    // Visibility starts afresh for the new map, before its VisData chunk
+    // sets the sight margin.
+    MapVisReset();
     CMap *map = MapLoad(name, kind, flags, nullptr, progress);
     if (!map) {
         if (!createDefault)
@@ -299,6 +303,7 @@ void MapSetCurrent(CMap *map) {
 void MapUnload() {
     SndStopAll(500);
     MapSetCurrent(nullptr);
+    MapVisDebugRelease();
 }
 
 uint32_t MapIsLoaded() {
