@@ -291,6 +291,98 @@ uint32_t FrIsCacheEnabled();
 float FrTickSmooth(float seconds);
 
 // ---------------------------------------------------------------------------
+// The render cache: frames are drawn by ascending draw level (the main tree,
+// then popup layers, then overlays); a steady screen replays one recorded
+// command list.
+// ---------------------------------------------------------------------------
+// Message 49 (a frame with style 0x40 draws by itself): the render pass's
+// fraction and the viewport just set, normalised to the screen.
+struct FrCachedDrawMsg {
+    float fraction;
+    float left, bottom, right, top;
+};
+// On: the frame is drawn also while the cache switch is off (state 0x4000).
+void FrSetCacheFlag(HFrame frame, uint32_t on);
+
+// ---------------------------------------------------------------------------
+// Mouse input and dragging
+// ---------------------------------------------------------------------------
+// Mouse flags: a frame takes part in a hit test only when its flags hold
+// every bit of the test's mask. 17 at creation.
+enum : uint32_t {
+    kFrMouseLeft = 0x1,
+    kFrMouseMiddle = 0x2,
+    kFrMouseRight = 0x4,
+    kFrMouseDropTarget = 0x8,
+    kFrMouseHover = 0x10,
+    kFrMouseWheel = 0x20,
+};
+// Messages 34, 42, 43, 44 and 45. Positions are the frame's client
+// coordinates (normalised -1 .. 1 for style 0x40); 43 carries the relative
+// motion in frame units instead.
+struct FrMouseMsg {
+    uint32_t button;  // 45: the wheel amount
+    uint32_t doubleClick;
+    float x, y;
+    uint32_t over;      // 1 when the pointer is over this frame
+    uint32_t captured;  // the frame's captured-button set
+    uint32_t modifiers;
+};
+// Messages 36-38 and 40. The source's 36 and 37 carry the accept word's
+// value; the target's 38 and 40 a pointer to it (40 sets it to accept).
+struct FrDragMsg {
+    float x, y;
+    uint32_t type;
+    const void *data;
+    uintptr_t accept;
+    uint32_t modifiers;
+    uint32_t doubleClick;
+};
+// Drag flag bit 0: the drop happens at the next press of the drag button
+// instead of at its release.
+inline constexpr uint32_t kFrDragDropOnPress = 0x1;
+// flags = set | (flags & ~clear).
+void FrSetMouseFlags(HFrame frame, uint32_t set, uint32_t clear);
+HFrame FrGetMouseOverFrame();
+// Cancels a drag under way first. size > 0: the data is copied and freed at
+// the end of the drag; 0: the caller's data is referred to.
+void FrDragBegin(HFrame source, uint32_t button, uint32_t flags, uint32_t type, const void *data, uint32_t size);
+void FrDragCancel();
+// Relative motion (message 43) for a held button until it is released.
+void FrCaptureMouse(uint32_t button);
+// The cursor is shown while shows outnumber hides (counting from 0).
+void FrShowCursor(uint32_t show);
+// REQUIRES: button <= 4.
+uint32_t FrIsMouseButtonDown(uint32_t button);
+// REQUIRES: key <= 116.
+uint32_t FrIsKeyDown(uint32_t key);
+// REQUIRES: key == 5 (caps lock).
+uint32_t FrGetKeyToggle(uint32_t key);
+
+// ---------------------------------------------------------------------------
+// Keyboard input, focus and hotkeys
+// ---------------------------------------------------------------------------
+// Messages 30 and 32.
+struct FrKeyMsg {
+    uint32_t key;  // as resolved
+    uint32_t repeat;
+    uint32_t modifiers;
+};
+inline constexpr uint32_t kFrKeyCount = 117;
+HFrame FrGetFocus();
+void FrSetFocus(HFrame frame);
+void FrAddHotkey(HFrame frame, uint32_t key, uint32_t flags);
+void FrRemoveHotkey(HFrame frame, uint32_t key, uint32_t flags);
+void FrRemoveAllHotkeys(HFrame frame);
+void FrAddCharHook(HFrame frame, uint32_t flags);
+void FrRemoveCharHook(HFrame frame);
+// REQUIRES: count == 117.
+void FrSetKeyMap(uint32_t count, const uint32_t *map);
+void FrGetKeyMap(uint32_t count, uint32_t *map);
+uint32_t FrKeyFindNext(uint32_t key, uint32_t *iterator, uint32_t *found);
+uint32_t FrGetInputMode();
+
+// ---------------------------------------------------------------------------
 // Timers: one-shot; message 55 when due.
 // ---------------------------------------------------------------------------
 // REQUIRES: 0 <= seconds, finite.

@@ -287,6 +287,8 @@ struct FrTextStyle {
 };
 // Text part: the parent's style index (0 for the root).
 void FrTextPartInit(CFrame *frame, const CFrame *parent);
+// Teardown: the frame's pending decode requests are cancelled.
+void FrTextPartDestroy(CFrame *frame);
 // A new handle on the slot's font (the caller closes it), its line height in
 // frame units and the slot's extra text flags.
 void FrFontGet(uint32_t slot, HGrFont *font, float *lineHeight, uint32_t *value);
@@ -338,10 +340,83 @@ void FrRelationSetSiblingPos(FrRelationPart *part, uint32_t where, CFrame *sibli
 void FrRelationCollectLayers(CArray<CFrame *> *out);
 void FrRelationCollectOverlays(CArray<CFrame *> *out);
 void FrRelationActivate(FrRelationPart *part);
-// The render cache's: the draw order changed; a frame's recorded commands
-// are stale. Empty until the render cache lands.
+
+// ---------------------------------------------------------------------------
+// The render cache: draw order, draw levels and the command list (FrCache.cpp)
+// ---------------------------------------------------------------------------
+// The draw order is stale (rebuilt at its next use) and the mouse state is
+// evaluated again at the next render pass.
 void FrStackingChanged();
+// The recorded command list is stale; its model holds go now. The frame is
+// the one whose models changed (any frame drops the whole list).
 void FrCacheDropCommands(CFrame *frame);
+// Construction counts the record; destruction of the last one drops the
+// command list and frees the order.
+void FrCacheInit(CFrame *frame);
+void FrCacheDestroy(CFrame *frame);
+// The first state hook: a change of shown-ness re-stacks.
+void FrCacheStateHook(CFrame *frame, uint32_t state, uint32_t changed);
+// Once a render pass: order, commands, then replays them; fraction is what
+// message 49 carries.
+void FrCacheRender(float fraction);
+// The shown frames, bottom first (ascending draw level); rebuilt when stale.
+// The array stays valid until the next change of the stacking.
+// REQUIRES: count.
+CFrame *const *FrCacheGetOrder(uint32_t *count);
+// The frame's draw level as of the last order build (rebuilt when stale).
+uint32_t FrCacheGetLevel(CFrame *frame);
+
+// ---------------------------------------------------------------------------
+// Mouse input and dragging (FrMouse.cpp)
+// ---------------------------------------------------------------------------
+// Creation hook: a frame with style 8 becomes the auto-close popup.
+void FrMouseAttach(CFrame *frame);
+// State hook (last of the four).
+void FrMouseStateHook(CFrame *frame, uint32_t state, uint32_t changed);
+// Teardown: the auto-close role passes to the nearest style-8 ancestor and
+// the frame releases its roles.
+void FrMouseTeardown(CFrame *frame);
+// Destruction: asserts the frame holds no role and no button.
+void FrMouseDestroy(CFrame *frame);
+// Render pass: the mouse state is evaluated again with the last mouse event
+// when something asked for it.
+void FrMouseRenderStep();
+// Asks for that evaluation.
+void FrMouseSetReevaluate();
+// Key id 9 cancels a drag, else closes the auto-close popup: 1 when taken.
+uint32_t FrMouseOnKey(uint32_t keyId);
+// The mouse handler of an event type (28..33), or null.
+EvtHandlerProc FrMouseHandler(uint32_t type);
+// The frame under the pointer among those whose mouse flags hold every bit
+// of mask, topmost first, stopping below a modal frame; code: the hit code
+// (0 with no frame).
+CFrame *FrMouseHitTest(const EvtMouseRecord *event, uint32_t mask, uint32_t *code);
+// Event 5: the payload word (0 hide, else show) moves the cursor's show
+// counter.
+void FrOnCursorVisibility(EvtInfo *info, const void *payload);
+// The cursor module's show counter: shown while >= 0.
+void FrCursorShow(uint32_t show);
+int32_t FrCursorShowCount();
+
+// ---------------------------------------------------------------------------
+// Keyboard input, focus and hotkeys (FrKey.cpp)
+// ---------------------------------------------------------------------------
+// Key down and key up of a key id as the event handlers would deliver it;
+// the mouse module hands the extra buttons here as key ids 110 and 111.
+void FrKeyOnDown(uint32_t keyId, uint32_t repeat, uint32_t modifiers);
+void FrKeyOnUp(uint32_t keyId, uint32_t repeat, uint32_t modifiers);
+// Creation hook: a modal frame (style 0x10) is pushed and the focus saved.
+void FrKeyAttach(CFrame *frame);
+// State hook (third of the four).
+void FrKeyStateHook(CFrame *frame, uint32_t state, uint32_t changed);
+// Teardown: the modal stack, the registrations and the keys held.
+void FrKeyTeardown(CFrame *frame);
+// The key module's handler of an event type (3, 15..18, 20..23, 25, 26), or
+// null.
+EvtHandlerProc FrKeyHandler(uint32_t type);
+// The input-mode event's words {first, second}: second becomes the input
+// mode and message 25 goes to the focus frame.
+void FrKeyOnInputMode(uint32_t first, uint32_t second);
 
 // ---------------------------------------------------------------------------
 // Rectangles (FrRect.cpp) and the least of the layout queue they need
@@ -492,6 +567,9 @@ void FrTextResetForTest();
 void FrFormResetForTest();
 void FrContentResetForTest();
 void FrModelResetForTest();
+void FrCacheResetForTest();
+void FrMouseResetForTest();
+void FrKeyResetForTest();
 uint32_t FrTextureCacheCountForTest();
 // The child table's bucket count and its longest chain.
 void FrRelationTableStatsForTest(uint32_t *buckets, uint32_t *longest);
