@@ -595,6 +595,7 @@ void FrResetForTest() {
     FrModelResetForTest();
     FrCacheResetForTest();
     FrMouseResetForTest();
+    FrCursorResetForTest();
     FrKeyResetForTest();
     FrRelationShutDown();
     ListUnlinkAll(FrLayoutQueue());
