@@ -578,6 +578,14 @@ void FrFormResetForTest();
 void FrContentResetForTest();
 void FrModelResetForTest();
 void FrCacheResetForTest();
+// The command list as the next render would replay it (built now when
+// stale): kind, the frame named (kinds 1-3) and the model count (kind 0).
+struct FrCacheCommandView {
+    uint32_t kind;
+    HFrame frame;
+    uint32_t count;
+};
+uint32_t FrCacheCommandsForTest(FrCacheCommandView *out, uint32_t max);
 void FrMouseResetForTest();
 void FrCursorResetForTest();
 void FrKeyResetForTest();
