@@ -65,6 +65,7 @@ CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const 
     FrCacheInit(frame);                                     // 1
     FrContentInit(frame);                                   // 2
     ListLinkInit(&frame->frameListLink);                    // 5
+    FrKeyPartInit(frame);                                   // 6
     FrMsgPartInit(frame, childId);                          // 9
     FrRectInit(frame);                                      // 11
     FrRelationInit(frame, parent, int32_t(childId), name);  // 12
@@ -590,6 +591,7 @@ void FrResetForTest() {
     FrTimerResetForTest();
     FrFontResetForTest();
     FrTextResetForTest();
+    FrTextDecodeResetForTest();
     FrFormResetForTest();
     FrContentResetForTest();
     FrModelResetForTest();

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrApi.h"
 
@@ -57,7 +58,14 @@ enum FrMsgId : uint32_t {
     kFrMsgInsets = 19,
     kFrMsgHitTestClient = 20,
     kFrMsgHitTestFrame = 21,
-    kFrMsgInputMode = 25,
+    kFrMsgImeCandidates = 22,        // FrImeCandidateMsg
+    kFrMsgImeCandidatesClosed = 23,  // null
+    kFrMsgImeCandidatesOpened = 24,  // FrImeCandidateMsg
+    kFrMsgInputMode = 25,            // FrInputModeKeyMsg
+    kFrMsgImeReadingEnd = 26,        // null
+    kFrMsgImeReading = 27,           // FrImeReadingMsg
+    kFrMsgImeCursor = 28,            // three u32 words
+    kFrMsgImeComposition = 29,       // FrImeCompositionMsg
     kFrMsgKeyDown = 30,
     kFrMsgFocus = 31,
     kFrMsgKeyUp = 32,
@@ -700,3 +708,131 @@ void FrFormLoadFile(const char16_t *path);
 uint32_t FrSetForm(HFrame frame, const char16_t *name);
 uint32_t FrFormDefine(HFrame frame, const char16_t *name, const FrSizeInt *defSize, uint32_t count,
                       const FrFormControlDef *controls);
+
+// ---------------------------------------------------------------------------
+// Text layout: a text is broken into lines inside a rectangle {x0, y0, x1,
+// y1} (y1 the upper edge) with a text style, aligned, snapped to pixels and
+// drawn as one glyph model per line. Nothing is drawn past the rectangle's
+// line capacity; no ellipsis is added.
+// ---------------------------------------------------------------------------
+// Alignment flags.
+enum : uint32_t {
+    kFrAlignCentre = 0x01,      // each line centred
+    kFrAlignRight = 0x02,       // each line at the right edge (wins over centre)
+    kFrAlignMiddle = 0x04,      // the block centred vertically
+    kFrAlignBottom = 0x08,      // the block at the lower edge
+    kFrAlignSingleLine = 0x10,  // one line cut where the width ends
+};
+// A style id of -1: the frame's own text style.
+inline constexpr uint32_t kFrStyleOwn = 0xFFFFFFFFu;
+// A length of -1: up to the terminator.
+inline constexpr int32_t kFrTextToEnd = -1;
+
+struct FrTextLine {
+    const char16_t *start;  // into the caller's text
+    uint32_t drawn;
+    uint32_t consumed;  // drawn plus the skipped break character and blanks
+    float rect[4];      // x0, y0, x1, y1
+};
+// What a layout reports; each flagged pointer must be given.
+enum : uint32_t {
+    kFrTextInfoBounds = 1,
+    kFrTextInfoConsumed = 2,
+    kFrTextInfoLines = 4,
+    kFrTextInfoPen = 8,  // in and out: where text continues
+};
+struct FrTextInfo {
+    uint32_t flags;
+    float *bounds;              // 4 floats
+    uint32_t *consumed;         // characters up to the end of the last line
+    CArray<FrTextLine> *lines;  // appended to
+    float *pen;                 // {x, y}
+};
+// The text request controls pass around (FrSendTextMsg).
+struct FrTextParams {
+    const char16_t *text;
+    int32_t length;
+    float rect[4];
+    uint32_t align;
+    uint32_t textFlags;
+    uint32_t control;  // the receiving control's own word
+    FrTextInfo *info;
+    CArray<HGrModel> *models;
+};
+// Message 54: valid during the message.
+struct FrTextDecodedMsg {
+    uint32_t slot;
+    const char16_t *text;
+};
+
+// info or models (or both) must be given; colour 0 is the style's.
+// Without models the layer takes the line models; with them the caller's
+// array keeps them and the layer holds second handles. Only during the
+// frame's draw message for that layer.
+void FrAddText(HFrame frame, const char16_t *text, int32_t length, const float *rect, uint32_t align, uint32_t style,
+               uint32_t textFlags, uint32_t color, FrTextInfo *info, CArray<HGrModel> *models, uint32_t layer);
+// The record's text in the frame's own style and colour, on layer 6.
+void FrAddControlText(HFrame frame, const FrTextParams *params);
+// Sends the request as control message id (>= 70); returns the answer.
+uintptr_t FrSendTextMsg(HFrame frame, uint32_t id, const char16_t *text, int32_t length, const float *rect,
+                        uint32_t align, uint32_t textFlags, uint32_t control, FrTextInfo *info,
+                        CArray<HGrModel> *models);
+// The models go only to the caller, who owns them.
+void FrTextBuild(HFrame frame, const char16_t *text, int32_t length, const float *rect, uint32_t align,
+                 uint32_t style, uint32_t textFlags, uint32_t color, FrTextInfo *info, CArray<HGrModel> *models);
+// The laid-out size, {0, 0} when no line was laid out. info may be null.
+void FrTextMeasure(FrSize *out, HFrame frame, const char16_t *text, int32_t length, const float *rect, uint32_t align,
+                   uint32_t style, uint32_t textFlags, FrTextInfo *info);
+// Asks the text system for the display text of an encoded string; the
+// answer comes as message 54 {slot, text}, now or later. A pending request
+// for the same frame and slot is replaced; the frame's destruction cancels
+// its requests.
+void FrDecodeText(HFrame frame, const char16_t *encoded, uint32_t slot);
+
+// ---------------------------------------------------------------------------
+// Keyboard: the focus, hotkeys, character hooks and the key map. Key ids are
+// the event system's 0..116; 0, 1 and 2 are Alt, Ctrl and Shift.
+// ---------------------------------------------------------------------------
+  // delivered when no frame had the focus
+// The key id delivered when no frame had the focus.
+inline constexpr uint32_t kFrKeyNone = 117;
+// Registration flags.
+enum : uint32_t {
+    kFrKeyPriority = 0x01,      // beats a registration without it
+    kFrKeyAlt = 0x02,           // needs Alt
+    kFrKeyAnyModifiers = 0x04,  // any modifier state; beats one without it after the focus rule
+    kFrKeyCtrl = 0x08,          // needs Ctrl
+    kFrKeyRepeats = 0x10,       // auto-repeats too when not the focus frame
+    kFrKeyShift = 0x20,         // needs Shift
+};
+// Message 25.
+struct FrInputModeKeyMsg {
+    uint32_t first, second;
+};
+// Messages 22 and 24: the input method's eight words and the data after them.
+struct FrImeCandidateMsg {
+    uint32_t words[8];
+    const void *data;
+    uint32_t dataSize;
+};
+// Message 27.
+struct FrImeReadingMsg {
+    uint32_t words[4];
+    const void *data;
+    uint32_t dataSize;
+};
+// Message 29. The clause records are {u32 start, u32 end, u32 attribute},
+// not necessarily 4-byte aligned: read them with memcpy.
+inline constexpr uint32_t kFrImeClauseBytes = 12;
+struct FrImeCompositionMsg {
+    uint32_t words[5];
+    const char16_t *text;
+    uint32_t length;  // characters
+    const void *clauses;  // null when clauseCount is 0
+    uint32_t clauseCount;
+};
+
+// The old focus frame's 31 {0} and the new one's 31 {1} are in
+// FrSetFocus; a frame that is not shown does not take the focus. A hotkey
+// registration of a frame is removed by FrRemoveHotkey only with exactly its
+// flags; FrAddCharHook replaces the frame's hook.

@@ -42,8 +42,7 @@ struct CTimer {
 
 // Elements of lists whose modules come later; only their list heads live in
 // the record yet.
-struct FrKeyRegistration;
-struct FrKeyHotkey;
+struct FrKeyReg;  // a hotkey, character hook or held key (FrKey.cpp)
 struct FrRegistration;  // a frame's registration for one broadcast id (FrMsg.cpp)
 
 namespace IFrame {
@@ -104,8 +103,8 @@ struct FrContentPart {
 
 // Record part 6: keys: two intrusive lists.
 struct FrKeyPart {
-    CList<FrKeyRegistration> registrations;
-    CList<FrKeyHotkey> hotkeys;
+    CList<FrKeyReg> held;  // the keys the frame got the down of
+    CList<FrKeyReg> regs;  // its hotkeys and character hook
 };
 
 // Record part 8: mouse.
@@ -310,6 +309,54 @@ void FrFontFlush();
 // Recomputes the pixel size and the screen in frame units; broadcasts 69
 // when the window size changed.
 void FrUpdateScreenMetrics(uint32_t width, uint32_t height);
+
+// ---------------------------------------------------------------------------
+// Text layout (FrTextLayout.cpp) and decoded text (FrTextDecode.cpp)
+// ---------------------------------------------------------------------------
+// Whether a line may break before *at (with its predecessor); at the start
+// of the text only before a blank or control character.
+uint32_t FrTextCanBreak(const char16_t *textStart, const char16_t *at);
+struct FrTextBreak {
+    uint32_t drawn;
+    uint32_t consumed;
+    float width;
+};
+// One line from line (remaining characters, none of them the terminator
+// unless it ends the text) within width, the first offset units already
+// taken by text before a pen.
+FrTextBreak FrTextBreakLine(HGrFont font, float lineHeight, uint32_t textFlags, const char16_t *textStart,
+                            const char16_t *line, uint32_t remaining, float width, float offset,
+                            uint32_t singleLine);
+// Text flags with the style's and the slot's, then at most one of 0x01,
+// 0x08, 0x10 and 0x40.
+uint32_t FrTextCombineFlags(uint32_t given, uint32_t style, uint32_t slot);
+// The line capacity of a height for a line height.
+uint32_t FrTextLineCapacity(float height, float lineHeight, uint32_t singleLine);
+
+// ---------------------------------------------------------------------------
+// Keys (FrKey.cpp; the hooks and event entries the other modules call are
+// declared with them below)
+// ---------------------------------------------------------------------------
+void FrKeyPartInit(CFrame *frame);
+// Shown, enabled and, while modal frames are open, the focus or inside the
+// top one.
+uint32_t FrKeyCanReceive(HFrame frame);
+// 1 when candidate (with its registration flags) beats current for key.
+uint32_t FrKeyPrefer(HFrame current, uint32_t currentFlags, HFrame candidate, uint32_t candidateFlags, uint32_t key);
+// words: the character event's three words.
+void FrKeyOnChar(const uint32_t *words);
+// Event handlers: 25, 26, 3, 18 and the input method's 15-17, 20-23.
+void FrOnKeyDownEvent(EvtInfo *info, const void *payload);
+void FrOnKeyUpEvent(EvtInfo *info, const void *payload);
+void FrOnCharEvent(EvtInfo *info, const void *payload);
+void FrOnImeCharEvent(EvtInfo *info, const void *payload);
+void FrOnImeCandidatesEvent(EvtInfo *info, const void *payload);
+void FrOnImeCandidatesClosedEvent(EvtInfo *info, const void *payload);
+void FrOnImeCandidatesOpenedEvent(EvtInfo *info, const void *payload);
+void FrOnImeReadingEvent(EvtInfo *info, const void *payload);
+void FrOnImeReadingEndEvent(EvtInfo *info, const void *payload);
+void FrOnImeCursorEvent(EvtInfo *info, const void *payload);
+void FrOnImeCompositionEvent(EvtInfo *info, const void *payload);
 
 // ---------------------------------------------------------------------------
 // Relations (FrRelation.cpp)
@@ -574,6 +621,9 @@ uint32_t FrBroadcastBucketCountForTest();
 void FrTimerResetForTest();
 void FrFontResetForTest();
 void FrTextResetForTest();
+// Pending decode requests (all frames); the reset cancels them.
+void FrTextDecodeResetForTest();
+uint32_t FrTextDecodePendingForTest();
 void FrFormResetForTest();
 void FrContentResetForTest();
 void FrModelResetForTest();

@@ -86,6 +86,3 @@ void FrTextResetForTest() {
     ArrayTruncate(&g_text.styles, 0);
 }
 #endif
-
-// filled by the text module
-void FrTextPartDestroy(CFrame *) {}
