@@ -96,9 +96,9 @@ FrMouseMsg MouseMsg(CFrame *f, const EvtMouseRecord *e, uint32_t over, bool rela
     return FrMouseMsg{e->button, e->flags & 1, p.x, p.y, over, f->mouse.captured, e->modifiers};
 }
 
-FrDragMsg DragMsg(CFrame *f, const EvtMouseRecord *e, uintptr_t accept) {
+FrDragMsg DragMsg(CFrame *f, const EvtMouseRecord *e, uintptr_t accept, const Drag &drag = g_mouse.drag) {
     const FrPoint p = ClientPoint(f, e);
-    return FrDragMsg{p.x, p.y, g_mouse.drag.type, g_mouse.drag.data, accept, e->modifiers, e->flags & 1};
+    return FrDragMsg{p.x, p.y, drag.type, drag.data, accept, e->modifiers, e->flags & 1};
 }
 
 // The old holder loses the state bit and hears 0; unless its handler chose
@@ -198,7 +198,9 @@ void DragEnd() {
     const Drag ended = g_mouse.drag;
     g_mouse.dragging = false;
     g_mouse.drag = Drag{};
-    Send(ended.source, kFrMsgDragEnd, ended.accept);
+    const EvtMouseRecord e = g_mouse.last;
+    const FrDragMsg msg = DragMsg(ended.source, &e, ended.accept, ended);
+    SendRecord(ended.source, kFrMsgDragEnd, &msg);
     if (ended.copy)
         MemFree(ended.copy);
     if (!g_mouse.dragging) {
@@ -591,6 +593,10 @@ uint32_t FrGetKeyToggle(uint32_t key) {
 }
 
 #if VD_TEST_BUILD
+HFrame FrMousePointerForTest() {
+    return FrameHandle(g_mouse.pointer);
+}
+
 void FrMouseResetForTest() {
     while (FrMouseButtonDown *d = ListFirst(&g_mouse.downs)) {
         ListUnlink(&g_mouse.downs, d);

@@ -637,6 +637,8 @@ struct FrCacheCommandView {
 };
 uint32_t FrCacheCommandsForTest(FrCacheCommandView *out, uint32_t max);
 void FrMouseResetForTest();
+// The frame under the pointer for the non-client part, or 0.
+HFrame FrMousePointerForTest();
 void FrCursorResetForTest();
 void FrKeyResetForTest();
 uint32_t FrTextureCacheCountForTest();
