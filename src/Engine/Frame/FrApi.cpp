@@ -597,6 +597,7 @@ void FrResetForTest() {
     FrModelResetForTest();
     FrCacheResetForTest();
     FrMouseResetForTest();
+    FrCursorResetForTest();
     FrKeyResetForTest();
     FrRelationShutDown();
     ListUnlinkAll(FrLayoutQueue());

@@ -346,6 +346,11 @@ struct FrDragMsg {
     uint32_t modifiers;
     uint32_t doubleClick;
 };
+// Broadcast 65: the hover frame changed.
+struct FrHoverMsg {
+    HFrame hover;     // 0: none
+    HFrame previous;  // 0: none, or no longer a frame
+};
 // Drag flag bit 0: the drop happens at the next press of the drag button
 // instead of at its release.
 inline constexpr uint32_t kFrDragDropOnPress = 0x1;

@@ -335,6 +335,18 @@ void FrSetCacheFlag(HFrame frame, uint32_t on) {
 }
 
 #if VD_TEST_BUILD
+uint32_t FrCacheCommandsForTest(FrCacheCommandView *out, uint32_t max) {
+    FrCacheEnsureOrder();
+    FrCacheEnsureCommands();
+    const uint32_t n = std::min(max, g_cache.commands.count);
+    for (uint32_t i = 0; i < n; ++i) {
+        const FrCacheCommand c = g_cache.commands[i];
+        out[i] = c.kind == kCmdModels ? FrCacheCommandView{c.kind, 0, c.count}
+                                      : FrCacheCommandView{c.kind, g_cache.frames[c.index]->msg.handle, 0};
+    }
+    return g_cache.commands.count;
+}
+
 void FrCacheResetForTest() {
     FrCacheDropCommands(nullptr);
     g_cache.live = 0;

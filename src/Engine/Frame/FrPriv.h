@@ -43,7 +43,6 @@ struct CTimer {
 // Elements of lists whose modules come later; only their list heads live in
 // the record yet.
 struct FrKeyReg;  // a hotkey, character hook or held key (FrKey.cpp)
-struct FrMouseButtonDown;
 struct FrRegistration;  // a frame's registration for one broadcast id (FrMsg.cpp)
 
 namespace IFrame {
@@ -110,10 +109,18 @@ struct FrKeyPart {
 
 // Record part 8: mouse.
 inline constexpr uint32_t kFrMouseFlagsInitial = 17;
+// One button held on a frame since its press: in the frame's list and in
+// the mouse module's list of all of them, in press order.
+struct FrMouseButtonDown {
+    CListLink frameLink;
+    CListLink globalLink;
+    uint32_t button;
+    IFrame::CFrame *frame;
+};
 struct FrMousePart {
     uint32_t captured = 0;  // one bit per mouse button
     uint32_t flags = kFrMouseFlagsInitial;
-    CList<FrMouseButtonDown> buttonsDown;
+    CList<FrMouseButtonDown> buttonsDown{offsetof(FrMouseButtonDown, frameLink)};
 };
 
 // Record part 9: messages. The proc stack, level 0 the deepest base.
@@ -438,10 +445,13 @@ EvtHandlerProc FrMouseHandler(uint32_t type);
 // of mask, topmost first, stopping below a modal frame; code: the hit code
 // (0 with no frame).
 CFrame *FrMouseHitTest(const EvtMouseRecord *event, uint32_t mask, uint32_t *code);
-// Event 5: the payload word (0 hide, else show) moves the cursor's show
-// counter.
+
+// ---------------------------------------------------------------------------
+// Mouse cursors (FrCursor.cpp)
+// ---------------------------------------------------------------------------
+// Event 5: the payload word (0 hide, else show) moves the show counter.
 void FrOnCursorVisibility(EvtInfo *info, const void *payload);
-// The cursor module's show counter: shown while >= 0.
+// The show counter: the cursor is shown while it is >= 0.
 void FrCursorShow(uint32_t show);
 int32_t FrCursorShowCount();
 
@@ -618,7 +628,16 @@ void FrFormResetForTest();
 void FrContentResetForTest();
 void FrModelResetForTest();
 void FrCacheResetForTest();
+// The command list as the next render would replay it (built now when
+// stale): kind, the frame named (kinds 1-3) and the model count (kind 0).
+struct FrCacheCommandView {
+    uint32_t kind;
+    HFrame frame;
+    uint32_t count;
+};
+uint32_t FrCacheCommandsForTest(FrCacheCommandView *out, uint32_t max);
 void FrMouseResetForTest();
+void FrCursorResetForTest();
 void FrKeyResetForTest();
 uint32_t FrTextureCacheCountForTest();
 // The child table's bucket count and its longest chain.

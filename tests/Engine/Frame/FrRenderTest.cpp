@@ -96,7 +96,8 @@ TEST_F(FrRender, StartUpBindsTheDeviceRegistersItsHandlersAndMakesTheRoot) {
     for (auto &[type, handler] : events.handlers)
         types.push_back(type);
     EXPECT_EQ(types, (std::vector<uint32_t>{kEvtTick, kEvtRender, kEvtChar, kEvtCapture, 16, 15, 17, 18, 19, 20, 21, 22,
-                                            23, kEvtKeyDown, kEvtKeyUp, kEvtNotify, kEvtResize}));
+                                            23, kEvtKeyDown, kEvtKeyUp, kEvtMouseDown, kEvtMouseLeave, kEvtMouseMove,
+                                            kEvtMouseLook, kEvtMouseUp, kEvtMouseWheel, kEvtNotify, kEvtResize}));
     EXPECT_EQ(FrIsValid(1), 1u);
     EXPECT_ASSERTS(FrApiInit(device)) << "only once";
     FrShutdown();
