@@ -243,6 +243,24 @@ TEST_F(FrText, MeasuringNothingIsZero) {
     EXPECT_FLOAT_EQ(size.h, h);
 }
 
+TEST_F(FrText, MeasuringFillsWhatTheCallerAskedForAndLeavesItsInfoAsItWas) {
+    const float rect[4] = {0, 0, Width(u"lorem") + px, 300};
+    CArray<FrTextLine> lines{4};
+    uint32_t consumed = 0;
+    FrTextInfo info{kFrTextInfoLines | kFrTextInfoConsumed, nullptr, &consumed, &lines, nullptr};
+    FrSize size{};
+    FrTextMeasure(&size, frame, u"lorem lorem", -1, rect, 0, kFrStyleOwn, 0, &info);
+    EXPECT_EQ(info.flags, kFrTextInfoLines | kFrTextInfoConsumed);
+    EXPECT_EQ(info.bounds, nullptr);
+    EXPECT_EQ(lines.count, 2u);
+    EXPECT_EQ(consumed, 11u);
+    EXPECT_FLOAT_EQ(size.w, Width(u"lorem"));
+    EXPECT_FLOAT_EQ(size.h, lines[0].rect[3] - lines[1].rect[1]);
+    // A length stops the text before its terminator.
+    FrTextMeasure(&size, frame, u"lorem lorem", 2, rect, 0, kFrStyleOwn, 0, nullptr);
+    EXPECT_FLOAT_EQ(size.w, Width(u"lo"));
+}
+
 TEST_F(FrText, ALineStartThatAllowsABreakNeverStallsTheLayout) {
     // Only the line's own start allows a break in line 2; a break there
     // would consume nothing and leave every further line empty.
