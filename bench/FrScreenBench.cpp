@@ -7,7 +7,9 @@
 // (PlatD3dSetRasterSkipPixels), so both pay UI work and device calls only.
 // Goals: a steady frame within 1.0x of ImGui's frame; a frame with one label
 // changed within 1.2x; a resize (full layout and redraw) reported. With
-// pixel work on and one raster thread the steady frame stays within 16 ms.
+// pixel work on and one raster thread the steady frame stays within 16 ms
+// (ImGui's same screen with pixels is measured beside it: what the software
+// device itself costs).
 // Then the pointer moved over the 2,000-frame screen (the hit test through
 // the draw order), reported in microseconds.
 //
@@ -326,7 +328,18 @@ void BM_ImGuiScreenOneLabelChanged(benchmark::State &state) {
     }
 }
 
+// The same boxes with pixels drawn by one raster thread: what the software
+// device itself costs for this screen.
+void BM_ImGuiScreenSteadyWithPixelsOneThread(benchmark::State &state) {
+    PlatD3dSetRasterThreads(1);
+    ImScreen screen(false);
+    for (auto _ : state)
+        screen.Pass();
+    PlatD3dSetRasterThreads(0);
+}
+
 BENCHMARK(BM_ImGuiScreenSteady)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImGuiScreenSteadyWithPixelsOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImGuiScreenOneLabelChanged)->Unit(benchmark::kMillisecond);
 #endif
 
