@@ -330,4 +330,34 @@ TEST_F(FrMouse, ARestackedOrShownFrameIsFoundAtTheNextRenderPass) {
     EXPECT_EQ(FrGetMouseOverFrame(), 0u) << "a destroyed frame gives up its roles";
 }
 
+TEST_F(FrMouse, HandlersThatDestroyFramesMidDeliveryLeaveNothingDangling) {
+    const HFrame below = Box(0, 100, 100, 100, 100);
+    const HFrame victim = Box(0, 100, 100, 100, 100);
+    const HFrame top = Box(0, 100, 100, 100, 100);
+    Frame(16);
+    // The top frame's hit test (message 21) answers a miss and destroys the
+    // frame beneath it: the walk starts again over the new order.
+    HFrame doomed = victim;
+    script.on = [&](int, const FrameMsg *msg, uintptr_t value, void *out) -> std::optional<uintptr_t> {
+        if (msg->id == kFrMsgHitTestFrame && msg->frame == top) {
+            *reinterpret_cast<const FrHitRecord *>(value)->result = 0;
+            const HFrame d = doomed;
+            doomed = 0;
+            if (d)
+                FrDestroy(d);
+            return 0;
+        }
+        if (msg->id == kFrMsgHover && value == 1 && msg->frame == below)
+            FrDestroy(below);  // gone as soon as it hears it is hovered
+        return Heard(msg, value, out);
+    };
+    Move(150, 150);
+    EXPECT_EQ(FrIsValid(victim), 0u);
+    EXPECT_EQ(FrIsValid(below), 0u);
+    EXPECT_EQ(FrGetMouseOverFrame(), 0u) << "the hover role went with the frame";
+    Down(0, 150, 150, 1);
+    Up(0, 150, 150, 0);
+    Frame(16);
+}
+
 }  // namespace
