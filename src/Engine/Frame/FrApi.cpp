@@ -52,8 +52,6 @@ struct FrApiState {
     char16_t captureDir[kFrMaxPath] = u"Capture";
     // The render cache is on while the counter is >= 0.
     int32_t cacheCounter = 0;
-    // The input mode last reported (kept here until the key module holds it).
-    uint32_t inputMode = 0;
 };
 FrApiState g_api;
 
@@ -64,8 +62,10 @@ FrApiState g_api;
 // record was constructed with.
 CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const char16_t *name) {
     auto *frame = new (MEM_ALLOC(sizeof(CFrame), 0)) CFrame{};
+    FrCacheInit(frame);                                     // 1
     FrContentInit(frame);                                   // 2
     ListLinkInit(&frame->frameListLink);                    // 5
+    FrKeyPartInit(frame);                                   // 6
     FrMsgPartInit(frame, childId);                          // 9
     FrRectInit(frame);                                      // 11
     FrRelationInit(frame, parent, int32_t(childId), name);  // 12
@@ -78,8 +78,8 @@ CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const 
 // The parts' creation hooks, after the chain is built and before message 9.
 void CreateHooks(CFrame *frame) {
     FrContentAttach(frame);
-    // Keys (modal push) and mouse (auto-close popups) join here with their
-    // modules.
+    FrKeyAttach(frame);
+    FrMouseAttach(frame);
     FrRectAttach(frame);
     FrRelationAttach(frame);
     if (frame->style & kFrStyleHidden)
@@ -89,15 +89,19 @@ void CreateHooks(CFrame *frame) {
 }
 
 void TeardownParts(CFrame *frame) {
-    // Key part (modal stack), mouse part (auto-close role), text part and
-    // tool tip join here with their modules.
+    FrKeyTeardown(frame);
+    FrMouseTeardown(frame);
+    FrTextPartDestroy(frame);
+    // The tool tip joins here with its module.
     FrTimerPartDestroy(frame);
     FrRelationDestroy(&frame->relation);
     FrRectDestroy(frame);
     FrMsgPartDestroy(frame);
+    FrMouseDestroy(frame);
     FrLayoutRulesDestroy(frame);
     ListLinkUnlink(&frame->frameListLink);
     FrContentDestroy(frame);
+    FrCacheDestroy(frame);
 }
 
 }  // namespace
@@ -202,9 +206,10 @@ void FrStateChange(CFrame *frame, uint32_t set, uint32_t clear, uint32_t toggle)
     const uint32_t old = frame->state;
     const uint32_t now = ((old & ~clear) | set) ^ toggle;
     frame->state = now;
-    // The render cache's hook joins here with its module, before the content
-    // part's; the key and mouse parts' after it.
+    FrCacheStateHook(frame, now, old ^ now);
     FrContentStateChanged(frame, now, old ^ now);
+    FrKeyStateHook(frame, now, old ^ now);
+    FrMouseStateHook(frame, now, old ^ now);
 }
 
 uint32_t FrStateShownChanged(uint32_t state, uint32_t changed) {
@@ -358,6 +363,34 @@ void CaptureFrame() {
     GrImageWriteFile(path, g_api.captureRgb, nullptr, kImgFmtRgb888, size, 1);
 }
 
+// The event types the frame system handles, in registration order.
+constexpr uint32_t kFrHandlerOrder[] = {kEvtTick, kEvtRender, kEvtChar, kEvtCapture, 16, 15, 17, 18, 19, 20, 21, 22, 23,
+                                        kEvtKeyDown, kEvtKeyUp, kEvtMouseDown, kEvtMouseLeave, kEvtMouseMove,
+                                        kEvtMouseLook, kEvtMouseUp, kEvtMouseWheel, kEvtNotify, kEvtResize};
+
+EvtHandlerProc FrHandlerOf(uint32_t type) {
+    switch (type) {
+    case kEvtTick:
+        return FrOnTick;
+    case kEvtRender:
+        return FrOnRender;
+    case kEvtCapture:
+        return FrOnCursorVisibility;
+    case 19:
+        return FrOnInputMode;
+    case kEvtNotify:
+        return FrOnPostedNotification;
+    case kEvtResize:
+        return FrOnResize;
+    default:
+        break;
+    }
+    EvtHandlerProc handler = FrMouseHandler(type);
+    if (!handler)
+        handler = FrKeyHandler(type);
+    return handler;
+}
+
 }  // namespace
 
 void FrGetWindowSize(EvtWindowSize *out) {
@@ -370,19 +403,15 @@ void FrApiInit(HGrDevice device) {
     if (g_api.initialised || !device)
         return;
     if (g_api.evt->isPlayback()) {
-        // The cursor module's show counter drops by one here.
+        FrCursorShow(0);
         if (CaptureFolderExists())
             SetUpCapture(device);
     }
     g_api.evt->bindDevice(device);
-    // Keyboard, text-input, cursor and mouse handlers join this list at
-    // their places in the order 1, 2, 3, 5, 16, 15, 17, 18, 19, 20, 21, 22,
-    // 23, 25, 26, 29, 30, 31, 28, 32, 33, 35, 37 with their modules.
-    g_api.evt->registerHandler(kEvtTick, FrOnTick, 0);
-    g_api.evt->registerHandler(kEvtRender, FrOnRender, 0);
-    g_api.evt->registerHandler(19, FrOnInputMode, 0);
-    g_api.evt->registerHandler(kEvtNotify, FrOnPostedNotification, 0);
-    g_api.evt->registerHandler(kEvtResize, FrOnResize, 0);
+    for (uint32_t type : kFrHandlerOrder) {
+        if (EvtHandlerProc handler = FrHandlerOf(type))
+            g_api.evt->registerHandler(type, handler, 0);
+    }
     EvtWindowSize size{};
     FrGetWindowSize(&size);
     if (size.width > 0 && size.height > 0) {
@@ -425,10 +454,8 @@ void FrSetLanguage(uint32_t language, uint32_t flags) {
 void FrSetCacheEnabled(uint32_t on) {
     const bool before = g_api.cacheCounter >= 0;
     g_api.cacheCounter += on ? 1 : -1;
-    if (before != (g_api.cacheCounter >= 0)) {
-        // The render cache's draw list is reset here (it also asks the mouse
-        // module to re-evaluate).
-    }
+    if (before != (g_api.cacheCounter >= 0))
+        FrStackingChanged();
 }
 
 uint32_t FrIsCacheEnabled() {
@@ -484,7 +511,7 @@ void FrOnRender(EvtInfo *info, const void *) {
     if (fraction > 1.0f)
         fraction = 1.0f;
     FrLayoutRun();
-    // The mouse state is re-evaluated here when the mouse module asks.
+    FrMouseRenderStep();
     GrDeviceApplySettings(nullptr);
     const FrRenderMsg render{fraction};
     Broadcast(kFrMsgRender, &render);
@@ -495,7 +522,7 @@ void FrOnRender(EvtInfo *info, const void *) {
         GrDeviceClear(nullptr, kFrDepthClear, &color);
         g_api.clearDepth = 0;
     }
-    // The render cache draws here with the fraction.
+    FrCacheRender(fraction);
     // The cursor module's second render step runs here with the fraction.
     if (g_api.captureArgb)
         CaptureFrame();
@@ -528,9 +555,8 @@ void FrOnInputMode(EvtInfo *info, const void *payload) {
         GrDeviceSetModeParam(nullptr, kGrModeFullScreen, kGrParamDialogs, 1);
         GrDeviceSetModeParam(nullptr, kGrModeFullScreen, kGrParamMultiSample, 0);
     }
-    const uint32_t previous = g_api.inputMode;
-    g_api.inputMode = mode;
-    // The key module sends message 25 {second, mode} to the focus frame here.
+    const uint32_t previous = FrGetInputMode();
+    FrKeyOnInputMode(words[1], mode);
     if (previous != mode) {
         const FrInputModeMsg msg{previous, mode};
         Broadcast(kFrMsgInputModeChanged, &msg);
@@ -565,9 +591,14 @@ void FrResetForTest() {
     FrTimerResetForTest();
     FrFontResetForTest();
     FrTextResetForTest();
+    FrTextDecodeResetForTest();
     FrFormResetForTest();
     FrContentResetForTest();
     FrModelResetForTest();
+    FrCacheResetForTest();
+    FrMouseResetForTest();
+    FrCursorResetForTest();
+    FrKeyResetForTest();
     FrRelationShutDown();
     ListUnlinkAll(FrLayoutQueue());
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrApi.h"
 
@@ -57,7 +58,14 @@ enum FrMsgId : uint32_t {
     kFrMsgInsets = 19,
     kFrMsgHitTestClient = 20,
     kFrMsgHitTestFrame = 21,
-    kFrMsgInputMode = 25,
+    kFrMsgImeCandidates = 22,        // FrImeCandidateMsg
+    kFrMsgImeCandidatesClosed = 23,  // null
+    kFrMsgImeCandidatesOpened = 24,  // FrImeCandidateMsg
+    kFrMsgInputMode = 25,            // FrInputModeKeyMsg
+    kFrMsgImeReadingEnd = 26,        // null
+    kFrMsgImeReading = 27,           // FrImeReadingMsg
+    kFrMsgImeCursor = 28,            // three u32 words
+    kFrMsgImeComposition = 29,       // FrImeCompositionMsg
     kFrMsgKeyDown = 30,
     kFrMsgFocus = 31,
     kFrMsgKeyUp = 32,
@@ -289,6 +297,103 @@ uint32_t FrIsCacheEnabled();
 // Smoothed frame time: short steps averaged over eight ticks with the
 // difference paid back at an eighth per tick; 0.25 s and more pass at once.
 float FrTickSmooth(float seconds);
+
+// ---------------------------------------------------------------------------
+// The render cache: frames are drawn by ascending draw level (the main tree,
+// then popup layers, then overlays); a steady screen replays one recorded
+// command list.
+// ---------------------------------------------------------------------------
+// Message 49 (a frame with style 0x40 draws by itself): the render pass's
+// fraction and the viewport just set, normalised to the screen.
+struct FrCachedDrawMsg {
+    float fraction;
+    float left, bottom, right, top;
+};
+// On: the frame is drawn also while the cache switch is off (state 0x4000).
+void FrSetCacheFlag(HFrame frame, uint32_t on);
+
+// ---------------------------------------------------------------------------
+// Mouse input and dragging
+// ---------------------------------------------------------------------------
+// Mouse flags: a frame takes part in a hit test only when its flags hold
+// every bit of the test's mask. 17 at creation.
+enum : uint32_t {
+    kFrMouseLeft = 0x1,
+    kFrMouseMiddle = 0x2,
+    kFrMouseRight = 0x4,
+    kFrMouseDropTarget = 0x8,
+    kFrMouseHover = 0x10,
+    kFrMouseWheel = 0x20,
+};
+// Messages 34, 42, 43, 44 and 45. Positions are the frame's client
+// coordinates (normalised -1 .. 1 for style 0x40); 43 carries the relative
+// motion in frame units instead.
+struct FrMouseMsg {
+    uint32_t button;  // 45: the wheel amount
+    uint32_t doubleClick;
+    float x, y;
+    uint32_t over;      // 1 when the pointer is over this frame
+    uint32_t captured;  // the frame's captured-button set
+    uint32_t modifiers;
+};
+// Messages 36-38 and 40. The source's 36 and 37 carry the accept word's
+// value; the target's 38 and 40 a pointer to it (40 sets it to accept).
+struct FrDragMsg {
+    float x, y;
+    uint32_t type;
+    const void *data;
+    uintptr_t accept;
+    uint32_t modifiers;
+    uint32_t doubleClick;
+};
+// Broadcast 65: the hover frame changed.
+struct FrHoverMsg {
+    HFrame hover;     // 0: none
+    HFrame previous;  // 0: none, or no longer a frame
+};
+// Drag flag bit 0: the drop happens at the next press of the drag button
+// instead of at its release.
+inline constexpr uint32_t kFrDragDropOnPress = 0x1;
+// flags = set | (flags & ~clear).
+void FrSetMouseFlags(HFrame frame, uint32_t set, uint32_t clear);
+HFrame FrGetMouseOverFrame();
+// Cancels a drag under way first. size > 0: the data is copied and freed at
+// the end of the drag; 0: the caller's data is referred to.
+void FrDragBegin(HFrame source, uint32_t button, uint32_t flags, uint32_t type, const void *data, uint32_t size);
+void FrDragCancel();
+// Relative motion (message 43) for a held button until it is released.
+void FrCaptureMouse(uint32_t button);
+// The cursor is shown while shows outnumber hides (counting from 0).
+void FrShowCursor(uint32_t show);
+// REQUIRES: button <= 4.
+uint32_t FrIsMouseButtonDown(uint32_t button);
+// REQUIRES: key <= 116.
+uint32_t FrIsKeyDown(uint32_t key);
+// REQUIRES: key == 5 (caps lock).
+uint32_t FrGetKeyToggle(uint32_t key);
+
+// ---------------------------------------------------------------------------
+// Keyboard input, focus and hotkeys
+// ---------------------------------------------------------------------------
+// Messages 30 and 32.
+struct FrKeyMsg {
+    uint32_t key;  // as resolved
+    uint32_t repeat;
+    uint32_t modifiers;
+};
+inline constexpr uint32_t kFrKeyCount = 117;
+HFrame FrGetFocus();
+void FrSetFocus(HFrame frame);
+void FrAddHotkey(HFrame frame, uint32_t key, uint32_t flags);
+void FrRemoveHotkey(HFrame frame, uint32_t key, uint32_t flags);
+void FrRemoveAllHotkeys(HFrame frame);
+void FrAddCharHook(HFrame frame, uint32_t flags);
+void FrRemoveCharHook(HFrame frame);
+// REQUIRES: count == 117.
+void FrSetKeyMap(uint32_t count, const uint32_t *map);
+void FrGetKeyMap(uint32_t count, uint32_t *map);
+uint32_t FrKeyFindNext(uint32_t key, uint32_t *iterator, uint32_t *found);
+uint32_t FrGetInputMode();
 
 // ---------------------------------------------------------------------------
 // Timers: one-shot; message 55 when due.
@@ -603,3 +708,131 @@ void FrFormLoadFile(const char16_t *path);
 uint32_t FrSetForm(HFrame frame, const char16_t *name);
 uint32_t FrFormDefine(HFrame frame, const char16_t *name, const FrSizeInt *defSize, uint32_t count,
                       const FrFormControlDef *controls);
+
+// ---------------------------------------------------------------------------
+// Text layout: a text is broken into lines inside a rectangle {x0, y0, x1,
+// y1} (y1 the upper edge) with a text style, aligned, snapped to pixels and
+// drawn as one glyph model per line. Nothing is drawn past the rectangle's
+// line capacity; no ellipsis is added.
+// ---------------------------------------------------------------------------
+// Alignment flags.
+enum : uint32_t {
+    kFrAlignCentre = 0x01,      // each line centred
+    kFrAlignRight = 0x02,       // each line at the right edge (wins over centre)
+    kFrAlignMiddle = 0x04,      // the block centred vertically
+    kFrAlignBottom = 0x08,      // the block at the lower edge
+    kFrAlignSingleLine = 0x10,  // one line cut where the width ends
+};
+// A style id of -1: the frame's own text style.
+inline constexpr uint32_t kFrStyleOwn = 0xFFFFFFFFu;
+// A length of -1: up to the terminator.
+inline constexpr int32_t kFrTextToEnd = -1;
+
+struct FrTextLine {
+    const char16_t *start;  // into the caller's text
+    uint32_t drawn;
+    uint32_t consumed;  // drawn plus the skipped break character and blanks
+    float rect[4];      // x0, y0, x1, y1
+};
+// What a layout reports; each flagged pointer must be given.
+enum : uint32_t {
+    kFrTextInfoBounds = 1,
+    kFrTextInfoConsumed = 2,
+    kFrTextInfoLines = 4,
+    kFrTextInfoPen = 8,  // in and out: where text continues
+};
+struct FrTextInfo {
+    uint32_t flags;
+    float *bounds;              // 4 floats
+    uint32_t *consumed;         // characters up to the end of the last line
+    CArray<FrTextLine> *lines;  // appended to
+    float *pen;                 // {x, y}
+};
+// The text request controls pass around (FrSendTextMsg).
+struct FrTextParams {
+    const char16_t *text;
+    int32_t length;
+    float rect[4];
+    uint32_t align;
+    uint32_t textFlags;
+    uint32_t control;  // the receiving control's own word
+    FrTextInfo *info;
+    CArray<HGrModel> *models;
+};
+// Message 54: valid during the message.
+struct FrTextDecodedMsg {
+    uint32_t slot;
+    const char16_t *text;
+};
+
+// info or models (or both) must be given; colour 0 is the style's.
+// Without models the layer takes the line models; with them the caller's
+// array keeps them and the layer holds second handles. Only during the
+// frame's draw message for that layer.
+void FrAddText(HFrame frame, const char16_t *text, int32_t length, const float *rect, uint32_t align, uint32_t style,
+               uint32_t textFlags, uint32_t color, FrTextInfo *info, CArray<HGrModel> *models, uint32_t layer);
+// The record's text in the frame's own style and colour, on layer 6.
+void FrAddControlText(HFrame frame, const FrTextParams *params);
+// Sends the request as control message id (>= 70); returns the answer.
+uintptr_t FrSendTextMsg(HFrame frame, uint32_t id, const char16_t *text, int32_t length, const float *rect,
+                        uint32_t align, uint32_t textFlags, uint32_t control, FrTextInfo *info,
+                        CArray<HGrModel> *models);
+// The models go only to the caller, who owns them.
+void FrTextBuild(HFrame frame, const char16_t *text, int32_t length, const float *rect, uint32_t align,
+                 uint32_t style, uint32_t textFlags, uint32_t color, FrTextInfo *info, CArray<HGrModel> *models);
+// The laid-out size, {0, 0} when no line was laid out. info may be null.
+void FrTextMeasure(FrSize *out, HFrame frame, const char16_t *text, int32_t length, const float *rect, uint32_t align,
+                   uint32_t style, uint32_t textFlags, FrTextInfo *info);
+// Asks the text system for the display text of an encoded string; the
+// answer comes as message 54 {slot, text}, now or later. A pending request
+// for the same frame and slot is replaced; the frame's destruction cancels
+// its requests.
+void FrDecodeText(HFrame frame, const char16_t *encoded, uint32_t slot);
+
+// ---------------------------------------------------------------------------
+// Keyboard: the focus, hotkeys, character hooks and the key map. Key ids are
+// the event system's 0..116; 0, 1 and 2 are Alt, Ctrl and Shift.
+// ---------------------------------------------------------------------------
+  // delivered when no frame had the focus
+// The key id delivered when no frame had the focus.
+inline constexpr uint32_t kFrKeyNone = 117;
+// Registration flags.
+enum : uint32_t {
+    kFrKeyPriority = 0x01,      // beats a registration without it
+    kFrKeyAlt = 0x02,           // needs Alt
+    kFrKeyAnyModifiers = 0x04,  // any modifier state; beats one without it after the focus rule
+    kFrKeyCtrl = 0x08,          // needs Ctrl
+    kFrKeyRepeats = 0x10,       // auto-repeats too when not the focus frame
+    kFrKeyShift = 0x20,         // needs Shift
+};
+// Message 25.
+struct FrInputModeKeyMsg {
+    uint32_t first, second;
+};
+// Messages 22 and 24: the input method's eight words and the data after them.
+struct FrImeCandidateMsg {
+    uint32_t words[8];
+    const void *data;
+    uint32_t dataSize;
+};
+// Message 27.
+struct FrImeReadingMsg {
+    uint32_t words[4];
+    const void *data;
+    uint32_t dataSize;
+};
+// Message 29. The clause records are {u32 start, u32 end, u32 attribute},
+// not necessarily 4-byte aligned: read them with memcpy.
+inline constexpr uint32_t kFrImeClauseBytes = 12;
+struct FrImeCompositionMsg {
+    uint32_t words[5];
+    const char16_t *text;
+    uint32_t length;  // characters
+    const void *clauses;  // null when clauseCount is 0
+    uint32_t clauseCount;
+};
+
+// The old focus frame's 31 {0} and the new one's 31 {1} are in
+// FrSetFocus; a frame that is not shown does not take the focus. A hotkey
+// registration of a frame is removed by FrRemoveHotkey only with exactly its
+// flags; FrAddCharHook replaces the frame's hook.

@@ -209,12 +209,15 @@ void Rebuild(FrContentPart *content) {
 }
 
 void EndFade(FrContentPart *content) {
-    // With flag 2 the keyboard focus moves to the frame here once the key
-    // module lands.
-    if (content->fadeFlags & kFrFadeDestroy)
+    const uint32_t flags = content->fadeFlags;
+    const HFrame handle = FrOfContent(content)->msg.handle;
+    if (flags & kFrFadeDestroy)
         ListPushBack(&g_content.destroyAfterFade, content);
     else
         ListUnlink(&g_content.fades, content);
+    // Last: the focus messages may destroy frames, this one included.
+    if (flags & kFrFadeFocus)
+        FrSetFocus(handle);
 }
 
 // One fade step; 1 when the fade ended. The frame may be gone afterwards.

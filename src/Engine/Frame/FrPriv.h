@@ -42,9 +42,7 @@ struct CTimer {
 
 // Elements of lists whose modules come later; only their list heads live in
 // the record yet.
-struct FrKeyRegistration;
-struct FrKeyHotkey;
-struct FrMouseButtonDown;
+struct FrKeyReg;  // a hotkey, character hook or held key (FrKey.cpp)
 struct FrRegistration;  // a frame's registration for one broadcast id (FrMsg.cpp)
 
 namespace IFrame {
@@ -105,16 +103,24 @@ struct FrContentPart {
 
 // Record part 6: keys: two intrusive lists.
 struct FrKeyPart {
-    CList<FrKeyRegistration> registrations;
-    CList<FrKeyHotkey> hotkeys;
+    CList<FrKeyReg> held;  // the keys the frame got the down of
+    CList<FrKeyReg> regs;  // its hotkeys and character hook
 };
 
 // Record part 8: mouse.
 inline constexpr uint32_t kFrMouseFlagsInitial = 17;
+// One button held on a frame since its press: in the frame's list and in
+// the mouse module's list of all of them, in press order.
+struct FrMouseButtonDown {
+    CListLink frameLink;
+    CListLink globalLink;
+    uint32_t button;
+    IFrame::CFrame *frame;
+};
 struct FrMousePart {
     uint32_t captured = 0;  // one bit per mouse button
     uint32_t flags = kFrMouseFlagsInitial;
-    CList<FrMouseButtonDown> buttonsDown;
+    CList<FrMouseButtonDown> buttonsDown{offsetof(FrMouseButtonDown, frameLink)};
 };
 
 // Record part 9: messages. The proc stack, level 0 the deepest base.
@@ -287,6 +293,8 @@ struct FrTextStyle {
 };
 // Text part: the parent's style index (0 for the root).
 void FrTextPartInit(CFrame *frame, const CFrame *parent);
+// Teardown: the frame's pending decode requests are cancelled.
+void FrTextPartDestroy(CFrame *frame);
 // A new handle on the slot's font (the caller closes it), its line height in
 // frame units and the slot's extra text flags.
 void FrFontGet(uint32_t slot, HGrFont *font, float *lineHeight, uint32_t *value);
@@ -301,6 +309,54 @@ void FrFontFlush();
 // Recomputes the pixel size and the screen in frame units; broadcasts 69
 // when the window size changed.
 void FrUpdateScreenMetrics(uint32_t width, uint32_t height);
+
+// ---------------------------------------------------------------------------
+// Text layout (FrTextLayout.cpp) and decoded text (FrTextDecode.cpp)
+// ---------------------------------------------------------------------------
+// Whether a line may break before *at (with its predecessor); at the start
+// of the text only before a blank or control character.
+uint32_t FrTextCanBreak(const char16_t *textStart, const char16_t *at);
+struct FrTextBreak {
+    uint32_t drawn;
+    uint32_t consumed;
+    float width;
+};
+// One line from line (remaining characters, none of them the terminator
+// unless it ends the text) within width, the first offset units already
+// taken by text before a pen.
+FrTextBreak FrTextBreakLine(HGrFont font, float lineHeight, uint32_t textFlags, const char16_t *textStart,
+                            const char16_t *line, uint32_t remaining, float width, float offset,
+                            uint32_t singleLine);
+// Text flags with the style's and the slot's, then at most one of 0x01,
+// 0x08, 0x10 and 0x40.
+uint32_t FrTextCombineFlags(uint32_t given, uint32_t style, uint32_t slot);
+// The line capacity of a height for a line height.
+uint32_t FrTextLineCapacity(float height, float lineHeight, uint32_t singleLine);
+
+// ---------------------------------------------------------------------------
+// Keys (FrKey.cpp; the hooks and event entries the other modules call are
+// declared with them below)
+// ---------------------------------------------------------------------------
+void FrKeyPartInit(CFrame *frame);
+// Shown, enabled and, while modal frames are open, the focus or inside the
+// top one.
+uint32_t FrKeyCanReceive(HFrame frame);
+// 1 when candidate (with its registration flags) beats current for key.
+uint32_t FrKeyPrefer(HFrame current, uint32_t currentFlags, HFrame candidate, uint32_t candidateFlags, uint32_t key);
+// words: the character event's three words.
+void FrKeyOnChar(const uint32_t *words);
+// Event handlers: 25, 26, 3, 18 and the input method's 15-17, 20-23.
+void FrOnKeyDownEvent(EvtInfo *info, const void *payload);
+void FrOnKeyUpEvent(EvtInfo *info, const void *payload);
+void FrOnCharEvent(EvtInfo *info, const void *payload);
+void FrOnImeCharEvent(EvtInfo *info, const void *payload);
+void FrOnImeCandidatesEvent(EvtInfo *info, const void *payload);
+void FrOnImeCandidatesClosedEvent(EvtInfo *info, const void *payload);
+void FrOnImeCandidatesOpenedEvent(EvtInfo *info, const void *payload);
+void FrOnImeReadingEvent(EvtInfo *info, const void *payload);
+void FrOnImeReadingEndEvent(EvtInfo *info, const void *payload);
+void FrOnImeCursorEvent(EvtInfo *info, const void *payload);
+void FrOnImeCompositionEvent(EvtInfo *info, const void *payload);
 
 // ---------------------------------------------------------------------------
 // Relations (FrRelation.cpp)
@@ -338,10 +394,86 @@ void FrRelationSetSiblingPos(FrRelationPart *part, uint32_t where, CFrame *sibli
 void FrRelationCollectLayers(CArray<CFrame *> *out);
 void FrRelationCollectOverlays(CArray<CFrame *> *out);
 void FrRelationActivate(FrRelationPart *part);
-// The render cache's: the draw order changed; a frame's recorded commands
-// are stale. Empty until the render cache lands.
+
+// ---------------------------------------------------------------------------
+// The render cache: draw order, draw levels and the command list (FrCache.cpp)
+// ---------------------------------------------------------------------------
+// The draw order is stale (rebuilt at its next use) and the mouse state is
+// evaluated again at the next render pass.
 void FrStackingChanged();
+// The recorded command list is stale; its model holds go now. The frame is
+// the one whose models changed (any frame drops the whole list).
 void FrCacheDropCommands(CFrame *frame);
+// Construction counts the record; destruction of the last one drops the
+// command list and frees the order.
+void FrCacheInit(CFrame *frame);
+void FrCacheDestroy(CFrame *frame);
+// The first state hook: a change of shown-ness re-stacks.
+void FrCacheStateHook(CFrame *frame, uint32_t state, uint32_t changed);
+// Once a render pass: order, commands, then replays them; fraction is what
+// message 49 carries.
+void FrCacheRender(float fraction);
+// The shown frames, bottom first (ascending draw level); rebuilt when stale.
+// The array stays valid until the next change of the stacking.
+// REQUIRES: count.
+CFrame *const *FrCacheGetOrder(uint32_t *count);
+// The frame's draw level as of the last order build (rebuilt when stale).
+uint32_t FrCacheGetLevel(CFrame *frame);
+
+// ---------------------------------------------------------------------------
+// Mouse input and dragging (FrMouse.cpp)
+// ---------------------------------------------------------------------------
+// Creation hook: a frame with style 8 becomes the auto-close popup.
+void FrMouseAttach(CFrame *frame);
+// State hook (last of the four).
+void FrMouseStateHook(CFrame *frame, uint32_t state, uint32_t changed);
+// Teardown: the auto-close role passes to the nearest style-8 ancestor and
+// the frame releases its roles.
+void FrMouseTeardown(CFrame *frame);
+// Destruction: asserts the frame holds no role and no button.
+void FrMouseDestroy(CFrame *frame);
+// Render pass: the mouse state is evaluated again with the last mouse event
+// when something asked for it.
+void FrMouseRenderStep();
+// Asks for that evaluation.
+void FrMouseSetReevaluate();
+// Key id 9 cancels a drag, else closes the auto-close popup: 1 when taken.
+uint32_t FrMouseOnKey(uint32_t keyId);
+// The mouse handler of an event type (28..33), or null.
+EvtHandlerProc FrMouseHandler(uint32_t type);
+// The frame under the pointer among those whose mouse flags hold every bit
+// of mask, topmost first, stopping below a modal frame; code: the hit code
+// (0 with no frame).
+CFrame *FrMouseHitTest(const EvtMouseRecord *event, uint32_t mask, uint32_t *code);
+
+// ---------------------------------------------------------------------------
+// Mouse cursors (FrCursor.cpp)
+// ---------------------------------------------------------------------------
+// Event 5: the payload word (0 hide, else show) moves the show counter.
+void FrOnCursorVisibility(EvtInfo *info, const void *payload);
+// The show counter: the cursor is shown while it is >= 0.
+void FrCursorShow(uint32_t show);
+int32_t FrCursorShowCount();
+
+// ---------------------------------------------------------------------------
+// Keyboard input, focus and hotkeys (FrKey.cpp)
+// ---------------------------------------------------------------------------
+// Key down and key up of a key id as the event handlers would deliver it;
+// the mouse module hands the extra buttons here as key ids 110 and 111.
+void FrKeyOnDown(uint32_t keyId, uint32_t repeat, uint32_t modifiers);
+void FrKeyOnUp(uint32_t keyId, uint32_t repeat, uint32_t modifiers);
+// Creation hook: a modal frame (style 0x10) is pushed and the focus saved.
+void FrKeyAttach(CFrame *frame);
+// State hook (third of the four).
+void FrKeyStateHook(CFrame *frame, uint32_t state, uint32_t changed);
+// Teardown: the modal stack, the registrations and the keys held.
+void FrKeyTeardown(CFrame *frame);
+// The key module's handler of an event type (3, 15..18, 20..23, 25, 26), or
+// null.
+EvtHandlerProc FrKeyHandler(uint32_t type);
+// The input-mode event's words {first, second}: second becomes the input
+// mode and message 25 goes to the focus frame.
+void FrKeyOnInputMode(uint32_t first, uint32_t second);
 
 // ---------------------------------------------------------------------------
 // Rectangles (FrRect.cpp) and the least of the layout queue they need
@@ -489,9 +621,26 @@ uint32_t FrBroadcastBucketCountForTest();
 void FrTimerResetForTest();
 void FrFontResetForTest();
 void FrTextResetForTest();
+// Pending decode requests (all frames); the reset cancels them.
+void FrTextDecodeResetForTest();
+uint32_t FrTextDecodePendingForTest();
 void FrFormResetForTest();
 void FrContentResetForTest();
 void FrModelResetForTest();
+void FrCacheResetForTest();
+// The command list as the next render would replay it (built now when
+// stale): kind, the frame named (kinds 1-3) and the model count (kind 0).
+struct FrCacheCommandView {
+    uint32_t kind;
+    HFrame frame;
+    uint32_t count;
+};
+uint32_t FrCacheCommandsForTest(FrCacheCommandView *out, uint32_t max);
+void FrMouseResetForTest();
+// The frame under the pointer for the non-client part, or 0.
+HFrame FrMousePointerForTest();
+void FrCursorResetForTest();
+void FrKeyResetForTest();
 uint32_t FrTextureCacheCountForTest();
 // The child table's bucket count and its longest chain.
 void FrRelationTableStatsForTest(uint32_t *buckets, uint32_t *longest);

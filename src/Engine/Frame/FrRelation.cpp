@@ -175,14 +175,6 @@ void LayerActivate(FrLayer *layer) {
 
 }  // namespace
 
-void FrStackingChanged() {
-    // The render cache marks its draw order stale here.
-}
-
-void FrCacheDropCommands(CFrame *) {
-    // The render cache drops the frame's recorded draw commands here.
-}
-
 void FrRelationStartUp() {
     ASSERT(!g_rel.started);
     HashInitialize(&g_rel.children, offsetof(FrRelationPart, childEntry), kFrTableBuckets);

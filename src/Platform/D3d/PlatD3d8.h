@@ -450,6 +450,9 @@ void PlatD3dSetRasterThreads(uint32_t threads);
 // Off, every draw takes the general pixel path (the specialised loops'
 // oracle in the tests); on by default.
 void PlatD3dSetRasterFastPaths(bool on);
+// Benchmarks only: on, draws reach no pixel, so a benchmark pays the UI
+// work and the device calls alone; off by default.
+void PlatD3dSetRasterSkipPixels(bool on);
 // Off, the specialised loops run four pixels at a time (SSE2) where they
 // would run eight (AVX2); on by default. Returns whether the processor has
 // the eight-wide form at all (tests compare the two).

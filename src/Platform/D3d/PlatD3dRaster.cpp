@@ -853,7 +853,13 @@ void CDraw::LineScreen(const Vert &a, const Vert &b, const float sa[4], const fl
 }
 
 // Rasterisation ----------------------------------------------------------------------
+// Benchmarks only: on, primitives reach no pixel (every draw still pays its
+// device calls and vertex work).
+std::atomic<bool> g_skipPixels{false};
+
 void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
+    if (g_skipPixels.load(std::memory_order_relaxed))
+        return;
     if (m_record) {
         RecordPrimitive(m_point ? 1 : 0, v, s, 3);
         return;
@@ -2418,6 +2424,7 @@ void RasterQueueDeleter::operator()(CRasterQueue *queue) const { delete queue; }
 }  // namespace IPlatD3d
 
 void PlatD3dSetRasterFastPaths(bool on) { g_fastPaths.store(on, std::memory_order_relaxed); }
+void PlatD3dSetRasterSkipPixels(bool on) { g_skipPixels.store(on, std::memory_order_relaxed); }
 bool PlatD3dSetRasterWideLoops(bool on) {
     g_wideLoops.store(on, std::memory_order_relaxed);
     return HaveAvx2();

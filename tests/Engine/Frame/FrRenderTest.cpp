@@ -95,7 +95,9 @@ TEST_F(FrRender, StartUpBindsTheDeviceRegistersItsHandlersAndMakesTheRoot) {
     std::vector<uint32_t> types;
     for (auto &[type, handler] : events.handlers)
         types.push_back(type);
-    EXPECT_EQ(types, (std::vector<uint32_t>{kEvtTick, kEvtRender, 19, kEvtNotify, kEvtResize}));
+    EXPECT_EQ(types, (std::vector<uint32_t>{kEvtTick, kEvtRender, kEvtChar, kEvtCapture, 16, 15, 17, 18, 19, 20, 21, 22,
+                                            23, kEvtKeyDown, kEvtKeyUp, kEvtMouseDown, kEvtMouseLeave, kEvtMouseMove,
+                                            kEvtMouseLook, kEvtMouseUp, kEvtMouseWheel, kEvtNotify, kEvtResize}));
     EXPECT_EQ(FrIsValid(1), 1u);
     EXPECT_ASSERTS(FrApiInit(device)) << "only once";
     FrShutdown();

@@ -1,0 +1,261 @@
+// A real pointer on a real X server (Xvfb) reaches the frame system through
+// the game window of a windowed device: xdotool moves, clicks, double
+// clicks, drags across frames, turns the wheel and presses the extra
+// buttons; the window's input records become the event system's mouse
+// events, which the frame system's own handlers turn into frame messages.
+// A modal frame stops hits on the frames drawn below it.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../Dx/DxTestSupport.h"
+#include "App/EvtContext.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Frame/FrPriv.h"
+#include "Platform/Host/PlatHost.h"
+
+namespace {
+
+struct Heard {
+    HFrame frame;
+    uint32_t id;
+    int32_t value;  // button (34, 44), wheel amount (45), key id (30)
+    uint32_t over;
+    uint32_t doubleClick;
+};
+std::vector<Heard> *g_heard = nullptr;
+std::vector<std::pair<uint32_t, EvtHandlerProc>> *g_handlers = nullptr;
+
+uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
+    switch (msg->id) {
+    case kFrMsgMouseDown:
+    case kFrMsgMouseUp:
+    case kFrMsgWheel: {
+        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        g_heard->push_back({msg->frame, msg->id, int32_t(m->button), m->over, m->doubleClick});
+        break;
+    }
+    case kFrMsgMouseMove:
+        g_heard->push_back({msg->frame, msg->id, 0, reinterpret_cast<const FrMouseMsg *>(value)->over, 0});
+        break;
+    case kFrMsgKeyDown:
+        g_heard->push_back({msg->frame, msg->id, int32_t(reinterpret_cast<const FrKeyMsg *>(value)->key), 0, 0});
+        break;
+    default:
+        break;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+const FrEvtOps kOps = {
+    [](uint32_t type, EvtHandlerProc handler, int32_t) { g_handlers->push_back({type, handler}); },
+    [] { return uint32_t(0); },
+    [](EvtWindowSize *out) { *out = {320, 240}; },
+    [](HGrDevice) {},
+};
+
+bool Shell(const std::string &command) {
+    return system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class FrMouseX11 : public DxTest {
+protected:
+    void SetUp() override {
+        const char *display = getenv("DISPLAY");
+        ASSERT_TRUE(display && *display) << "the display tests run on a virtual X server (scripts/with_xvfb)";
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        DxTest::SetUp();
+        PlatHostStart();
+        EvtOsResetForTest();
+        EvtQueueInit(&queue);
+        g_heard = &heard;
+        g_handlers = &handlers;
+        FrSetEvtOpsForTest(&kOps);
+        device = MakeWindowed();
+        ASSERT_TRUE(device);
+        FrApiInit(device);
+        FrGetScreenSize(&sw, &sh);
+    }
+    void TearDown() override {
+        FrShutdown();
+        FrResetForTest();
+        FrSetEvtOpsForTest(nullptr);
+        EvtQueueDestroy(&queue);
+        EvtOsResetForTest();
+        for (HGrDevice d : devices)
+            HandleClose(HandleOf(d));
+        devices.clear();
+        DrainQuit();
+        PlatHostStop();
+        DxTest::TearDown();
+        g_heard = nullptr;
+        g_handlers = nullptr;
+    }
+    void Dispatch(uint32_t type, uint32_t size, const void *payload, void *extra = nullptr) {
+        uint32_t handled = 0;
+        EvtInfo info{kEvtInfoLive, type, size, &handled, extra};
+        for (auto &[t, handler] : handlers) {
+            if (t == type && !handled)
+                handler(&info, payload);
+        }
+    }
+    // One tick and render: lays the frames out and draws them.
+    void RenderPass() {
+        const uint32_t ms = 16;
+        Dispatch(kEvtTick, sizeof ms, &ms);
+        EvtFrameRecord record{};
+        Dispatch(kEvtRender, sizeof ms, &ms, &record);
+    }
+    // The window's first size reaches the frames (a resize lays them out
+    // afresh), then a pass lays them out.
+    void Start() {
+        PlatSetFocus(Dx(device)->window);
+        Pump(300);
+        RenderPass();
+    }
+    // The event loop's input step, as the event context would dispatch.
+    void Pump(int ms, const std::function<bool()> &done = nullptr) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end && !(done && done())) {
+            EvtOsPump(&queue);
+            for (EvtQueueBlock *b = ListFirst(&queue.blocks); b; b = ListNext(&queue.blocks, b)) {
+                for (const uint8_t *at = b->read; at < b->write;) {
+                    uint16_t header[2];
+                    memcpy(header, at, sizeof header);
+                    const uint32_t type = header[0] & 0x7FFFu, size = header[1];
+                    EvtOsTrack(type, size, at + 4);
+                    Dispatch(type, size, at + 4);
+                    at += (4 + size + 3) & ~3u;
+                }
+            }
+            EvtQueueDestroy(&queue);
+            EvtQueueInit(&queue);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // Runs xdotool with the pointer at window pixel (x, y) and waits until
+    // `count` messages of `id` arrived.
+    std::vector<Heard> Do(const std::string &action, uint32_t id, size_t count) {
+        heard.clear();
+        EXPECT_TRUE(Shell("xdotool " + action)) << action;
+        Pump(3000, [&] { return Count(id) >= count; });
+        Pump(100);
+        return heard;
+    }
+    size_t Count(uint32_t id) const {
+        size_t n = 0;
+        for (const Heard &h : heard)
+            n += h.id == id;
+        return n;
+    }
+    std::string At(int x, int y) const {
+        PlatPoint origin{0, 0};
+        PlatClientToScreen(Dx(device)->window, &origin);
+        return "mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y);
+    }
+    // A frame over window pixels [x0, x1) x [y0, y1) (y downward).
+    HFrame Box(int x0, int y0, int x1, int y1, uint32_t style = 0) {
+        const HFrame f = FrCreate(0, style, 0, Proc, 0, nullptr);
+        const FrPoint at{float(x0) / 320 * sw, float(240 - y1) / 240 * sh};
+        const FrSize size{float(x1 - x0) / 320 * sw, float(y1 - y0) / 240 * sh};
+        FrSetRect(f, &at, &size);
+        return f;
+    }
+    static std::vector<std::string> Of(const std::vector<Heard> &h, uint32_t id) {
+        std::vector<std::string> out;
+        for (const Heard &x : h) {
+            if (x.id == id)
+                out.push_back("f" + std::to_string(x.frame) + " " + std::to_string(x.value) + " over" +
+                              std::to_string(x.over) + (x.doubleClick ? " double" : ""));
+        }
+        return out;
+    }
+    std::string F(HFrame f) const { return "f" + std::to_string(f); }
+
+    HGrDevice device = nullptr;
+    float sw = 0.0f, sh = 0.0f;
+    EvtQueue queue;
+    std::vector<Heard> heard;
+    std::vector<std::pair<uint32_t, EvtHandlerProc>> handlers;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(FrMouseX11, ThePointerClicksDragsAndWheelsReachTheFramesUnderIt) {
+    const HFrame left = Box(0, 0, 160, 240);
+    const HFrame right = Box(160, 0, 320, 240);
+    FrSetMouseFlags(right, kFrMouseWheel, 0);
+    Start();
+
+    Do(At(80, 120), kFrMsgMouseMove, 1);
+    EXPECT_EQ(FrGetMouseOverFrame(), left);
+    std::vector<Heard> h = Do("click 1", kFrMsgMouseUp, 1);
+    EXPECT_EQ(Of(h, kFrMsgMouseDown), (Lines{F(left) + " 0 over1"}));
+    EXPECT_EQ(Of(h, kFrMsgMouseUp), (Lines{F(left) + " 0 over1"}));
+
+    Pump(800);  // past the double-click time of the click before
+    h = Do("click --repeat 2 --delay 80 1", kFrMsgMouseUp, 2);
+    EXPECT_EQ(Of(h, kFrMsgMouseDown), (Lines{F(left) + " 0 over1", F(left) + " 0 over1 double"}));
+
+    // Pressed on one frame, released over the other: the press's frame hears
+    // everything, with over 0 once the pointer left it.
+    Do("mousedown 1", kFrMsgMouseDown, 1);
+    h = Do(At(240, 120), kFrMsgMouseMove, 1);
+    EXPECT_EQ(Of(h, kFrMsgMouseMove).back(), F(left) + " 0 over0");
+    h = Do("mouseup 1", kFrMsgMouseUp, 1);
+    EXPECT_EQ(Of(h, kFrMsgMouseUp), (Lines{F(left) + " 0 over0"}));
+    Do(At(241, 121), kFrMsgMouseMove, 1);
+    EXPECT_EQ(FrGetMouseOverFrame(), right) << "the hover follows once the button is up";
+
+    // Wheel up and down over the frame with the wheel flag only.
+    const std::vector<Heard> up = Do("click 4", kFrMsgWheel, 1);
+    const std::vector<Heard> down = Do("click 5", kFrMsgWheel, 1);
+    ASSERT_EQ(Of(up, kFrMsgWheel).size(), 1u);
+    ASSERT_EQ(Of(down, kFrMsgWheel).size(), 1u);
+    for (const Heard &x : up) {
+        if (x.id == kFrMsgWheel) {
+            EXPECT_EQ(x.frame, right);
+            EXPECT_GT(x.value, 0) << "away from the user";
+        }
+    }
+    for (const Heard &x : down) {
+        if (x.id == kFrMsgWheel) {
+            EXPECT_EQ(x.frame, right);
+            EXPECT_LT(x.value, 0);
+        }
+    }
+    Do(At(80, 120), kFrMsgMouseMove, 1);
+    Do("click 4", kFrMsgWheel, 1);
+    EXPECT_EQ(Count(kFrMsgWheel), 0u) << "the left frame takes no wheel and nothing is below it";
+
+    // The extra buttons are keys 110 and 111 for the focus frame.
+    FrSetFocus(left);
+    h = Do("click 8", kFrMsgKeyDown, 1);
+    EXPECT_EQ(Of(h, kFrMsgKeyDown), (Lines{F(left) + " 110 over0"}));
+    h = Do("click 9", kFrMsgKeyDown, 1);
+    EXPECT_EQ(Of(h, kFrMsgKeyDown), (Lines{F(left) + " 111 over0"}));
+    EXPECT_EQ(Of(h, kFrMsgMouseDown), Lines{}) << "no mouse message for them";
+}
+
+TEST_F(FrMouseX11, AModalFrameStopsHitsOnTheFramesBelowIt) {
+    const HFrame left = Box(0, 0, 160, 240);
+    const HFrame modal = Box(200, 40, 300, 120, kFrStyleModal);
+    Start();
+    Do(At(80, 120), kFrMsgMouseMove, 0);
+    std::vector<Heard> h = Do("click 1", kFrMsgMouseUp, 1);
+    EXPECT_TRUE(Of(h, kFrMsgMouseDown).empty()) << "the frame below the modal one is never hit";
+    Do(At(250, 80), kFrMsgMouseMove, 1);
+    h = Do("click 1", kFrMsgMouseUp, 1);
+    EXPECT_EQ(Of(h, kFrMsgMouseDown), (Lines{F(modal) + " 0 over1"}));
+    FrDestroy(modal);
+    RenderPass();
+    Do(At(80, 120), kFrMsgMouseMove, 1);
+    h = Do("click 1", kFrMsgMouseUp, 1);
+    EXPECT_EQ(Of(h, kFrMsgMouseDown), (Lines{F(left) + " 0 over1"})) << "hit again once the modal frame is gone";
+}
+
+}  // namespace
