@@ -4,19 +4,10 @@
 // buttons; the window's input records become the event system's mouse
 // events, which the frame system's own handlers turn into frame messages.
 // A modal frame stops hits on the frames drawn below it.
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../../Dx/DxTestSupport.h"
-#include "App/EvtContext.h"
-#include "Engine/Frame/FrApi.h"
-#include "Engine/Frame/FrPriv.h"
-#include "Platform/Host/PlatHost.h"
+#include "FrWindowTestSupport.h"
 
 namespace {
 
@@ -28,7 +19,6 @@ struct Heard {
     uint32_t doubleClick;
 };
 std::vector<Heard> *g_heard = nullptr;
-std::vector<std::pair<uint32_t, EvtHandlerProc>> *g_handlers = nullptr;
 
 uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
@@ -51,57 +41,18 @@ uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-const FrEvtOps kOps = {
-    [](uint32_t type, EvtHandlerProc handler, int32_t) { g_handlers->push_back({type, handler}); },
-    [] { return uint32_t(0); },
-    [](EvtWindowSize *out) { *out = {320, 240}; },
-    [](HGrDevice) {},
-};
-
-bool Shell(const std::string &command) {
-    return system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-class FrMouseX11 : public DxTest {
+class FrMouseX11 : public FrWindowTest {
 protected:
     void SetUp() override {
-        const char *display = getenv("DISPLAY");
-        ASSERT_TRUE(display && *display) << "the display tests run on a virtual X server (scripts/with_xvfb)";
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        DxTest::SetUp();
-        PlatHostStart();
-        EvtOsResetForTest();
-        EvtQueueInit(&queue);
+        FrWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         g_heard = &heard;
-        g_handlers = &handlers;
-        FrSetEvtOpsForTest(&kOps);
-        device = MakeWindowed();
-        ASSERT_TRUE(device);
-        FrApiInit(device);
         FrGetScreenSize(&sw, &sh);
     }
     void TearDown() override {
-        FrShutdown();
-        FrResetForTest();
-        FrSetEvtOpsForTest(nullptr);
-        EvtQueueDestroy(&queue);
-        EvtOsResetForTest();
-        for (HGrDevice d : devices)
-            HandleClose(HandleOf(d));
-        devices.clear();
-        DrainQuit();
-        PlatHostStop();
-        DxTest::TearDown();
+        FrWindowTest::TearDown();
         g_heard = nullptr;
-        g_handlers = nullptr;
-    }
-    void Dispatch(uint32_t type, uint32_t size, const void *payload, void *extra = nullptr) {
-        uint32_t handled = 0;
-        EvtInfo info{kEvtInfoLive, type, size, &handled, extra};
-        for (auto &[t, handler] : handlers) {
-            if (t == type && !handled)
-                handler(&info, payload);
-        }
     }
     // One tick and render: lays the frames out and draws them.
     void RenderPass() {
@@ -117,31 +68,11 @@ protected:
         Pump(300);
         RenderPass();
     }
-    // The event loop's input step, as the event context would dispatch.
-    void Pump(int ms, const std::function<bool()> &done = nullptr) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end && !(done && done())) {
-            EvtOsPump(&queue);
-            for (EvtQueueBlock *b = ListFirst(&queue.blocks); b; b = ListNext(&queue.blocks, b)) {
-                for (const uint8_t *at = b->read; at < b->write;) {
-                    uint16_t header[2];
-                    memcpy(header, at, sizeof header);
-                    const uint32_t type = header[0] & 0x7FFFu, size = header[1];
-                    EvtOsTrack(type, size, at + 4);
-                    Dispatch(type, size, at + 4);
-                    at += (4 + size + 3) & ~3u;
-                }
-            }
-            EvtQueueDestroy(&queue);
-            EvtQueueInit(&queue);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
     // Runs xdotool with the pointer at window pixel (x, y) and waits until
     // `count` messages of `id` arrived.
     std::vector<Heard> Do(const std::string &action, uint32_t id, size_t count) {
         heard.clear();
-        EXPECT_TRUE(Shell("xdotool " + action)) << action;
+        EXPECT_TRUE(FrWindowShell("xdotool " + action)) << action;
         Pump(3000, [&] { return Count(id) >= count; });
         Pump(100);
         return heard;
@@ -176,11 +107,8 @@ protected:
     }
     std::string F(HFrame f) const { return "f" + std::to_string(f); }
 
-    HGrDevice device = nullptr;
     float sw = 0.0f, sh = 0.0f;
-    EvtQueue queue;
     std::vector<Heard> heard;
-    std::vector<std::pair<uint32_t, EvtHandlerProc>> handlers;
 };
 
 using Lines = std::vector<std::string>;
