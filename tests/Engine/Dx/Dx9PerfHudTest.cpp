@@ -9,46 +9,10 @@
 
 #include "Engine/Dx/Dx9DevTestSupport.h"
 #include "Engine/Dx/Dx9PerfHud.h"
+#include "Engine/Dx/DxPerfHudTestSupport.h"
 #include "Engine/Gr/GrTexInt.h"
 
 namespace {
-
-struct GraphDesc {
-    std::vector<const char16_t *> series;
-    std::vector<uint32_t> colours;
-    float range[2];
-    std::vector<const char16_t *> toggles;
-    uint32_t mask;
-};
-std::map<uint32_t, GraphDesc> *g_graphs = nullptr;
-std::vector<std::pair<uint32_t, uint32_t>> *g_masks = nullptr;
-std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> *g_holds = nullptr;
-
-void Describe(uint32_t graphId, const char16_t **title, uint32_t *seriesCount, const char16_t *const **seriesNames,
-              const uint32_t **colours, float *range, uint32_t *toggleCount, const char16_t *const **toggles,
-              uint32_t *mask) {
-    const auto it = g_graphs->find(graphId);
-    if (it == g_graphs->end()) {
-        *seriesCount = *toggleCount = 0;
-        return;
-    }
-    const GraphDesc &g = it->second;
-    *title = u"Frame time";
-    *seriesCount = uint32_t(g.series.size());
-    *seriesNames = g.series.data();
-    *colours = g.colours.data();
-    range[0] = g.range[0];
-    range[1] = g.range[1];
-    *toggleCount = uint32_t(g.toggles.size());
-    *toggles = g.toggles.data();
-    *mask = g.mask;
-}
-void SetMask(uint32_t graphId, uint32_t mask) {
-    g_masks->push_back({graphId, mask});
-}
-void Hold(uint32_t device, uint32_t kind, uint32_t id) {
-    g_holds->push_back({device, kind, id});
-}
 
 // Vertices of the line list that are neither horizontal nor vertical: the
 // check marks' strokes.
@@ -86,21 +50,13 @@ class Dx9PerfHudTest : public Dx9DevTest {
         ASSERT_TRUE(x && x->d3dDevice);
         ASSERT_EQ(x->backBufferDesc.Width, 1024u);
         saved = Dx9Global().callbacks;
-        Dx9Global().callbacks.perfGraphDescribe = &Describe;
-        Dx9Global().callbacks.perfGraphSetTag = &SetMask;
-        Dx9Global().callbacks.idCreated = &Hold;
-        g_graphs = &graphs;
-        g_masks = &masks;
-        g_holds = &holds;
+        core.Install(Dx9Global().callbacks);
     }
     void TearDown() override {
         Dx9Global().callbacks = saved;
         for (HGrTexture t : textures)
             HandleClose(HandleOf(t));
         textures.clear();
-        g_graphs = nullptr;
-        g_masks = nullptr;
-        g_holds = nullptr;
         Dx9DevTest::TearDown();
     }
     void Resize(uint32_t width, uint32_t height) {
@@ -168,9 +124,10 @@ class Dx9PerfHudTest : public Dx9DevTest {
     HGrDevice d = nullptr;
     Dx9Device *x = nullptr;
     DdiCallbacks saved{};
-    std::map<uint32_t, GraphDesc> graphs;
-    std::vector<std::pair<uint32_t, uint32_t>> masks;
-    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> holds;
+    DxPerfHudFakeCore core;
+    std::map<uint32_t, GraphDesc> &graphs = core.graphs;
+    std::vector<std::pair<uint32_t, uint32_t>> &masks = core.masks;
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> &holds = core.holds;
     std::vector<HGrTexture> textures;
 };
 

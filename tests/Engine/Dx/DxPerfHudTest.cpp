@@ -8,46 +8,10 @@
 #include <map>
 
 #include "Engine/Dx/DxPerfHud.h"
+#include "Engine/Dx/DxPerfHudTestSupport.h"
 #include "Engine/Dx/DxTestSupport.h"
 
 namespace {
-
-struct GraphDesc {
-    std::vector<const char16_t *> series;
-    std::vector<uint32_t> colours;
-    float range[2];
-    std::vector<const char16_t *> labels;
-    uint32_t tag;
-};
-std::map<uint32_t, GraphDesc> *g_graphs = nullptr;
-std::vector<std::pair<uint32_t, uint32_t>> *g_tags = nullptr;
-std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> *g_created = nullptr;
-
-void Describe(uint32_t graphId, const char16_t **title, uint32_t *seriesCount, const char16_t *const **seriesNames,
-              const uint32_t **colours, float *range, uint32_t *labelCount, const char16_t *const **labels,
-              uint32_t *tag) {
-    const auto it = g_graphs->find(graphId);
-    if (it == g_graphs->end()) {
-        *seriesCount = *labelCount = 0;
-        return;
-    }
-    const GraphDesc &g = it->second;
-    *title = u"Frame time";
-    *seriesCount = uint32_t(g.series.size());
-    *seriesNames = g.series.data();
-    *colours = g.colours.data();
-    range[0] = g.range[0];
-    range[1] = g.range[1];
-    *labelCount = uint32_t(g.labels.size());
-    *labels = g.labels.data();
-    *tag = g.tag;
-}
-void SetTag(uint32_t graphId, uint32_t tag) {
-    g_tags->push_back({graphId, tag});
-}
-void IdCreated(uint32_t device, uint32_t kind, uint32_t id) {
-    g_created->push_back({device, kind, id});
-}
 
 class DxPerfHudTest : public DxTest {
   protected:
@@ -61,18 +25,10 @@ class DxPerfHudTest : public DxTest {
         ASSERT_TRUE(x && x->d3dDevice);
         ASSERT_EQ(x->backBufferDesc.Width, 1024u);
         saved = DxGlobal().callbacks;
-        DxGlobal().callbacks.perfGraphDescribe = &Describe;
-        DxGlobal().callbacks.perfGraphSetTag = &SetTag;
-        DxGlobal().callbacks.idCreated = &IdCreated;
-        g_graphs = &graphs;
-        g_tags = &tags;
-        g_created = &created;
+        core.Install(DxGlobal().callbacks);
     }
     void TearDown() override {
         DxGlobal().callbacks = saved;
-        g_graphs = nullptr;
-        g_tags = nullptr;
-        g_created = nullptr;
         DxTest::TearDown();
     }
     DdiResult Hud(uint32_t on) {
@@ -123,9 +79,10 @@ class DxPerfHudTest : public DxTest {
     HGrDevice d = nullptr;
     DxDevice *x = nullptr;
     DdiCallbacks saved{};
-    std::map<uint32_t, GraphDesc> graphs;
-    std::vector<std::pair<uint32_t, uint32_t>> tags;
-    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> created;
+    DxPerfHudFakeCore core;
+    std::map<uint32_t, GraphDesc> &graphs = core.graphs;
+    std::vector<std::pair<uint32_t, uint32_t>> &tags = core.masks;
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> &created = core.holds;
 };
 
 const GraphDesc kTwoSeries{{u"cpu", u"gpu"}, {0xFFFF0000u, 0xFF00FF00u}, {0.0f, 100.0f}, {}, 0};

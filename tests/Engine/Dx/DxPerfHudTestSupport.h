@@ -1,0 +1,65 @@
+// The core's side of the performance overlay for the overlay tests of both
+// back ends: graph descriptions by id, and a record of the toggle masks the
+// overlay sets and the ids it reports created. One stand-in is current at a
+// time; the back end's copy of the core's table points at its calls.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "Engine/Gr/GrDdi.h"
+
+struct GraphDesc {
+    std::vector<const char16_t *> series;
+    std::vector<uint32_t> colours;
+    float range[2];
+    std::vector<const char16_t *> toggles;
+    uint32_t mask;
+};
+
+class DxPerfHudFakeCore {
+public:
+    // Points the table's three overlay calls at this stand-in.
+    void Install(DdiCallbacks &cb) {
+        s_core = this;
+        cb.perfGraphDescribe = &Describe;
+        cb.perfGraphSetTag = &SetMask;
+        cb.idCreated = &Hold;
+    }
+    ~DxPerfHudFakeCore() {
+        if (s_core == this)
+            s_core = nullptr;
+    }
+
+    std::map<uint32_t, GraphDesc> graphs;
+    std::vector<std::pair<uint32_t, uint32_t>> masks;              // graph id, mask
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> holds;  // device, kind, id
+
+private:
+    static void Describe(uint32_t graphId, const char16_t **title, uint32_t *seriesCount,
+                         const char16_t *const **seriesNames, const uint32_t **colours, float *range,
+                         uint32_t *toggleCount, const char16_t *const **toggles, uint32_t *mask) {
+        const auto it = s_core->graphs.find(graphId);
+        if (it == s_core->graphs.end()) {
+            *seriesCount = *toggleCount = 0;
+            return;
+        }
+        const GraphDesc &g = it->second;
+        *title = u"Frame time";
+        *seriesCount = uint32_t(g.series.size());
+        *seriesNames = g.series.data();
+        *colours = g.colours.data();
+        range[0] = g.range[0];
+        range[1] = g.range[1];
+        *toggleCount = uint32_t(g.toggles.size());
+        *toggles = g.toggles.data();
+        *mask = g.mask;
+    }
+    static void SetMask(uint32_t graphId, uint32_t mask) { s_core->masks.push_back({graphId, mask}); }
+    static void Hold(uint32_t device, uint32_t kind, uint32_t id) { s_core->holds.push_back({device, kind, id}); }
+
+    static inline DxPerfHudFakeCore *s_core = nullptr;
+};
