@@ -322,13 +322,11 @@ void PartitionQuerySight(CPartition *grid, const float *viewer, const uint32_t *
     for (uint32_t row = cells[1], by = bits[1]; row < cells[3]; ++row, ++by) {
         const uint32_t *row0 = set0 + size_t{by} * stride;
         const uint32_t *row1 = set1 + size_t{by} * stride;
-        for (uint32_t column = cells[0], bx = bits[0]; column < cells[2]; ++column, ++bx) {
-            const uint32_t mask = 1u << (bx & 31);
-            const uint32_t passes = ((row0[bx >> 5] & mask) ? 1u : 0u) | ((row1[bx >> 5] & mask) ? 2u : 0u);
-            if (!passes)
-                continue;
-            Cell *c = &grid->cells[row * grid->columns + column];
-            if (ListIsEmpty(&c->tags))
+        Cell *c = &grid->cells[row * grid->columns + cells[0]];
+        for (uint32_t bx = bits[0], end = bits[0] + (cells[2] - cells[0]); bx < end; ++bx, ++c) {
+            const uint32_t shift = bx & 31;
+            const uint32_t passes = ((row0[bx >> 5] >> shift) & 1u) | (((row1[bx >> 5] >> shift) & 1u) << 1);
+            if (!passes || ListIsEmpty(&c->tags))
                 continue;
             c->owner = passes;
             ArrayPush(&grid->results, c);
@@ -338,14 +336,16 @@ void PartitionQuerySight(CPartition *grid, const float *viewer, const uint32_t *
 
 void PartitionCollectPasses(CPartition *grid, CArray<void *> *first, CArray<void *> *second) {
     const int32_t serial = static_cast<int32_t>(++grid->querySerial);
+    const uint32_t offset = grid->entryOffset;
     for (Cell *c : grid->results) {
+        const uint32_t passes = c->owner;
         for (Tag *tag = ListFirst(&c->tags); tag; tag = ListNext(&c->tags, tag)) {
-            Entry *e = PartitionEntryOf(grid, tag->object);
-            if ((c->owner & 1) && e->stamp != serial) {
+            auto *e = reinterpret_cast<Entry *>(static_cast<uint8_t *>(tag->object) + offset);
+            if ((passes & 1) && e->stamp != serial) {
                 e->stamp = serial;
                 ArrayPush(first, tag->object);
             }
-            if ((c->owner & 2) && e->secondStamp != serial) {
+            if ((passes & 2) && e->secondStamp != serial) {
                 e->secondStamp = serial;
                 ArrayPush(second, tag->object);
             }
