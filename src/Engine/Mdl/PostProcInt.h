@@ -79,6 +79,8 @@ PostProcStateForTest PostProcGetStateForTest();
 uint32_t PostProcFallbackByteForTest();
 // The targets' remembered size and failure flag.
 void PostProcTargetsForTest(uint32_t *width, uint32_t *height, uint32_t *failed);
+// The token program of a pass (pixel 0: the vertex program); *count tokens.
+const uint32_t *PostProcPassTokensForTest(uint32_t pass, uint32_t pixel, uint32_t *count);
 // Which pass each of the last frame's draws used, in order.
 const CArray<uint32_t> &PostProcDrawnPassesForTest();
 #endif

@@ -120,7 +120,8 @@ struct NamedConst {
 // The clip position of the unit square's vertex (or of r9 for the grid).
 void ClipPosition(Program &p, Reg from) {
     p.Def(8, 2, -2, 0, 0).Def(9, -1, 1, 0, 1);
-    p.Op(kOpMad, OPos(), {from, C(8), C(9)});
+    p.Op(kOpMul, R(11), {from, C(8)});  // one constant per instruction
+    p.Op(kOpAdd, OPos(), {R(11), C(9)});
 }
 
 // Coordinates offset from the vertex by the given multiples of
@@ -330,6 +331,7 @@ struct PassSpec {
     std::vector<NamedConst> vsConsts, psConsts;
     uint32_t textures;
     bool blend;
+    uint32_t stages = 0;  // samplers the pixel program reads (0: one per texture)
 };
 
 std::vector<uint32_t> CopyVs() { return OffsetVs({{0.5f, 0.5f}}); }
@@ -350,10 +352,10 @@ PassSpec Spec(uint32_t pass) {
     case kPostProcTint: return {CompositeVs, TintPs, dims, kCompositePs, 2, false};
     case kPostProcDistortion:
         return {DistortionVs, TintPs, {{"ScreenDimsInv", 0}, {"DistortAFT", 3}}, kCompositePs, 2, false};
-    case kPostProcBlurH: return {BlurHVs, BlurPs, {{"BlurParams", 1}}, {}, 1, false};
-    case kPostProcBlurV: return {BlurVVs, BlurPs, {{"BlurParams", 1}}, {}, 1, false};
+    case kPostProcBlurH: return {BlurHVs, BlurPs, {{"BlurParams", 1}}, {}, 1, false, 4};
+    case kPostProcBlurV: return {BlurVVs, BlurPs, {{"BlurParams", 1}}, {}, 1, false, 4};
     case kPostProcCopy: return {CopyVs, CopyPs, dims, {}, 1, false};
-    case kPostProcDownsample: return {DownsampleVs, DownsamplePs, dims, {}, 1, false};
+    case kPostProcDownsample: return {DownsampleVs, DownsamplePs, dims, {}, 1, false, 4};
     default: return {MotionVs, MotionPs, {{"ScreenDimsInv", 0}, {"MotionBlur", 2}}, {{"MotionBlur", 0}}, 1, true};
     }
 }
@@ -469,7 +471,8 @@ std::vector<uint8_t> BuildDx9s(const PassSpec &s) {
     o.U32(0);
     o.U32(2 + 4);
     const size_t renderAt = o.U32(0);
-    o.U32(s.textures);
+    const uint32_t stages = s.stages ? s.stages : s.textures;
+    o.U32(stages);
     const size_t stagesAt = o.U32(0);
     o.U32(1);  // pixel program: record 1
     o.U32(0);  // vertex program: record 0
@@ -486,9 +489,11 @@ std::vector<uint8_t> BuildDx9s(const PassSpec &s) {
     o.U32(s.blend ? kBlendInvSrcAlpha : kBlendZero);
     o.U32(kCullNone);
     o.U32(s.blend ? 1 : 0);
+    // Each sampler's state record: its own texture's, or the one texture's
+    // for the four-sample passes.
     o.Point(stagesAt);
-    for (uint32_t i = 0; i < s.textures; ++i)
-        o.U32(i);
+    for (uint32_t i = 0; i < stages; ++i)
+        o.U32(i < s.textures ? i : 0);
     o.Point(stageWordsAt);
     o.Point(bindingsAt);
     o.Set(length, uint32_t(o.b.size() - 8));
@@ -529,3 +534,16 @@ PostProcMaterialFile PostProcPassMaterial(uint32_t pass) {
         f = BuildMaterial(pass < kPostProcPassCount ? pass : 0);
     return {f.data(), uint32_t(f.size())};
 }
+
+#if VD_TEST_BUILD
+const uint32_t *PostProcPassTokensForTest(uint32_t pass, uint32_t pixel, uint32_t *count) {
+    static std::vector<uint32_t> tokens[kPostProcPassCount][2];
+    std::vector<uint32_t> &t = tokens[pass][pixel ? 1 : 0];
+    if (t.empty()) {
+        const PassSpec s = Spec(pass);
+        t = pixel ? s.ps() : s.vs();
+    }
+    *count = uint32_t(t.size());
+    return t.data();
+}
+#endif

@@ -129,7 +129,7 @@ def read_dx9s(c, textures):
     need(words == 2 + bin(c.u32(masks)).count("1") + bin(c.u32(masks + 4)).count("1"), "render-state words")
     c.target(p + 12, 4 * words)
     nstages = c.u32(p + 16)
-    need(nstages == textures and nstages <= 7, "sampler stages")
+    need(nstages in (textures, 4) and nstages <= 7, "sampler stages")
     stages = c.target(p + 20, 4 * nstages)
     for k in range(nstages):
         need(c.u32(stages + 4 * k) < nstate, "state record index")
