@@ -91,18 +91,20 @@ void ReleaseFallback(State &s) {
     s.fallbackByte = 0;
 }
 
-// The full-screen quad under identity transforms: clip space is the screen.
 HGrModel FallbackModel(State &s) {
     const uint32_t byte = FallbackByte(s);
     const uint32_t color = byte * 0x01010101u;
     if (!s.fallback) {
         s.fallbackMaterial = GrBuildColorMaterial(color, kGrMatNoDepthTest | kGrMatNoDepthWrite | kGrMatNoFog, 0);
-        const GrBuildQuadArgs args{0.0f, s.fallbackMaterial};
-        s.fallback = GrBuildQuadModel(RectF{-1.0f, 1.0f, 1.0f, -1.0f}, 1, args);
+        // The unit square under an orthographic projection of the whole
+        // screen, with identity view and model transforms.
+        const GrBuildQuadArgs args{0.5f, s.fallbackMaterial};
+        s.fallback = GrBuildQuadModel(RectF{0.0f, 0.0f, 1.0f, 1.0f}, 1, args);
         for (uint32_t stack = 0; stack < 3; ++stack) {
             GrTransPush(stack);
             GrTransLoadIdentity(stack);
         }
+        GrTransOrtho(GR_TRANS_PROJECTION, RectF{0.0f, 0.0f, 1.0f, 1.0f}, 1.0f);
         GrModelSetView(s.fallback);
         GrModelSetTransform(s.fallback, 0);
         for (uint32_t stack = 0; stack < 3; ++stack)
