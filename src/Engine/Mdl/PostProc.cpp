@@ -316,6 +316,7 @@ void PostProcUpdate(float dt) {
 void PostProcRender(const CArray<HGrModel> *models, const CArray<HGrModel> *overlay, uint32_t clear,
                     const uint32_t *color) {
     State &s = S();
+    PostProcPassBeginFrame();
     const bool hasOverlay = overlay && overlay->count;
     uint32_t effects = (s.effectBits | (hasOverlay ? 2u : 0u)) & s.capabilityMask;
     const bool usable = DeviceUsable();

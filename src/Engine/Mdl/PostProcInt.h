@@ -49,6 +49,8 @@ void PostProcPassPrepare(uint32_t requestBits);
 bool PostProcEnsureTargets();
 void PostProcPassRelease();
 void PostProcRestoreTarget();
+// A new frame of passes (the test record of drawn passes starts over).
+void PostProcPassBeginFrame();
 void PostProcRenderInto(uint32_t slot, const CArray<HGrModel> *models);
 void PostProcClearSlot(uint32_t slot, uint32_t clearFlags, const uint32_t *color);
 void PostProcCopyFrame(uint32_t slot);
@@ -81,6 +83,6 @@ uint32_t PostProcFallbackByteForTest();
 void PostProcTargetsForTest(uint32_t *width, uint32_t *height, uint32_t *failed);
 // The token program of a pass (pixel 0: the vertex program); *count tokens.
 const uint32_t *PostProcPassTokensForTest(uint32_t pass, uint32_t pixel, uint32_t *count);
-// Which pass each of the last frame's draws used, in order.
+// Which pass each draw of the last PostProcRender used, in order.
 const CArray<uint32_t> &PostProcDrawnPassesForTest();
 #endif

@@ -291,6 +291,12 @@ void PostProcPassRelease() {
 #endif
 }
 
+void PostProcPassBeginFrame() {
+#if VD_TEST_BUILD
+    T().drawn.count = 0;
+#endif
+}
+
 void PostProcRestoreTarget() {
     Targets &t = T();
     if (!t.targetSet)

@@ -165,10 +165,9 @@ protected:
     std::vector<uint32_t> Frame() {
         CArray<HGrModel> models;
         const uint32_t black = 0;
-        const size_t before = PostProcDrawnPassesForTest().count;
         PostProcRender(&models, nullptr, 1, &black);
         const CArray<uint32_t> &drawn = PostProcDrawnPassesForTest();
-        std::vector<uint32_t> out(drawn.begin() + before, drawn.end());
+        std::vector<uint32_t> out(drawn.begin(), drawn.end());
         ArrayDestroy(&models);
         return out;
     }
