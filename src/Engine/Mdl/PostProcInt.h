@@ -83,6 +83,10 @@ uint32_t PostProcFallbackByteForTest();
 void PostProcTargetsForTest(uint32_t *width, uint32_t *height, uint32_t *failed);
 // The token program of a pass (pixel 0: the vertex program); *count tokens.
 const uint32_t *PostProcPassTokensForTest(uint32_t pass, uint32_t pixel, uint32_t *count);
+// Materials the pass models were given since the start.
+uint32_t PostProcMaterialBuildsForTest();
+// Whether the pass slot's model draws the 40 x 40 grid.
+uint32_t PostProcSlotUsesGridForTest(uint32_t slot);
 // Which pass each draw of the last PostProcRender used, in order.
 const CArray<uint32_t> &PostProcDrawnPassesForTest();
 #endif

@@ -59,6 +59,7 @@ struct Targets {
     uint32_t constIds[kConstCount] = {};
 #if VD_TEST_BUILD
     CArray<uint32_t> drawn;
+    uint32_t materialBuilds = 0;
 #endif
 };
 
@@ -158,6 +159,9 @@ HGrModel PassModel(Targets &t, uint32_t pass, HGrTexture first, HGrTexture secon
     const HGrTexture textures[2] = {first, second};
     HGrMaterial material =
         GrMaterialCreateFromMemory(file.size, file.bytes, textureCount, textures, 0, nullptr, kMaterialFlags);
+#if VD_TEST_BUILD
+    ++t.materialBuilds;
+#endif
     if (grid && !t.grid)
         t.grid = GridGeoset();
     if (!t.quad)
@@ -288,6 +292,7 @@ void PostProcPassRelease() {
     t.targetSet = false;
 #if VD_TEST_BUILD
     ArrayDestroy(&t.drawn);
+    t.materialBuilds = 0;
 #endif
 }
 
@@ -380,6 +385,14 @@ void PostProcTargetsForTest(uint32_t *width, uint32_t *height, uint32_t *failed)
     *width = T().width;
     *height = T().height;
     *failed = T().failed;
+}
+
+uint32_t PostProcMaterialBuildsForTest() {
+    return T().materialBuilds;
+}
+
+uint32_t PostProcSlotUsesGridForTest(uint32_t slot) {
+    return slot < kPassSlots && T().passes[slot].model ? T().passes[slot].grid : 0;
 }
 
 const CArray<uint32_t> &PostProcDrawnPassesForTest() {

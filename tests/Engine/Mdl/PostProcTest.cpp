@@ -210,6 +210,31 @@ TEST_F(PostProcFrame, PassesRunInTheFrameOrderAndTargetsAreQuarterAndFullSize) {
     EXPECT_EQ(Frame().front(), kPostProcMotion);
 }
 
+TEST_F(PostProcFrame, PassMaterialsAreRebuiltOnlyWhenTheCompositeChanges) {
+    PostProcInit();
+    PostProcFadeIn(0.01f);
+    PostProcSetBloom(0.8f);
+    for (int i = 0; i < 4; ++i)
+        PostProcUpdate(0.1f);
+    Frame();
+    const uint32_t first = PostProcMaterialBuildsForTest();
+    EXPECT_EQ(first, 4u) << "downsample, the two blurs (each drawn twice), the bloom composite";
+    Frame();
+    EXPECT_EQ(PostProcMaterialBuildsForTest(), first) << "a steady frame builds nothing";
+    PostProcSetTint(0xFF2040C0u, 0.5f, 0.9f);
+    PostProcUpdate(0.1f);
+    Frame();
+    EXPECT_EQ(PostProcMaterialBuildsForTest(), first + 1) << "slot 0 to the tint composite, once";
+    Frame();
+    EXPECT_EQ(PostProcMaterialBuildsForTest(), first + 1);
+    PostProcSetDistortion(0.02f, 3.0f, 1.0f);
+    PostProcUpdate(0.1f);
+    Frame();
+    EXPECT_EQ(PostProcMaterialBuildsForTest(), first + 2);
+    EXPECT_EQ(PostProcSlotUsesGridForTest(1), 1u) << "the distortion composite draws the grid";
+    EXPECT_EQ(PostProcSlotUsesGridForTest(0), 0u);
+}
+
 TEST_F(PostProcFrame, AZeroSizedDeviceLeavesPostProcessingOffUntilItHasASize) {
     HGrDevice d = GrTestDevice();
     GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, 0);
