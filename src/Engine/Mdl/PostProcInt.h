@@ -38,9 +38,9 @@ PostProcMaterialFile PostProcPassMaterial(uint32_t pass);
 // The composite passes' values.
 struct PostProcComposite {
     float bloom;
-    float tint[2];    // amount, saturation
-    float color[3];   // r, g, b in 0..1
-    float distort[3]; // amplitude (times the master intensity), frequency, phase
+    float tint[2];     // amount, saturation
+    float color[3];    // r, g, b in 0..1
+    float distort[3];  // amplitude (times the master intensity), frequency, phase
 };
 
 // Targets and passes (PostProcPass.cpp).

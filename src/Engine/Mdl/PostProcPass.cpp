@@ -34,10 +34,16 @@ enum ConstName : uint32_t {
     kTransferAmount,
     kConstCount,
 };
-const char *const kConstNames[kConstCount] = {"BloomAmount",        "BlurParams",    "DistortAFT",
-                                              "MotionBlur",         "Levels",        "PostProcSaturation",
-                                              "ScreenDimsInv",      "PostProcTintColor",
-                                              "PostProcTintColorComp", "TransferAmount"};
+const char *const kConstNames[kConstCount] = {"BloomAmount",
+                                              "BlurParams",
+                                              "DistortAFT",
+                                              "MotionBlur",
+                                              "Levels",
+                                              "PostProcSaturation",
+                                              "ScreenDimsInv",
+                                              "PostProcTintColor",
+                                              "PostProcTintColorComp",
+                                              "TransferAmount"};
 
 struct PassSlot {
     uint32_t program = 0xFFFFFFFFu;  // the pass whose material the model holds
@@ -140,8 +146,8 @@ HGrGeoset GridGeoset() {
     for (uint32_t j = 0; j + 1 < kGridSide; ++j)
         for (uint32_t i = 0; i + 1 < kGridSide; ++i) {
             const auto d = static_cast<uint16_t>(j * kGridSide + i);
-            const uint16_t tri[6] = {d, uint16_t(d + 1), uint16_t(d + 40), uint16_t(d + 40), uint16_t(d + 1),
-                                     uint16_t(d + 41)};
+            const uint16_t tri[6] = {
+                d, uint16_t(d + 1), uint16_t(d + 40), uint16_t(d + 40), uint16_t(d + 1), uint16_t(d + 41)};
             for (uint16_t x : tri)
                 indices[at++] = x;
         }
@@ -198,8 +204,8 @@ void SetConstant(const Targets &t, uint32_t name, float a, float b, float c, flo
 
 void SetScreenDims(const Targets &t, uint32_t source) {
     const ImgSize size = SlotSize(t, source);
-    SetConstant(t, kScreenDimsInv, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height),
-                0.0f, 0.0f);
+    SetConstant(t, kScreenDimsInv, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height), 0.0f,
+                0.0f);
 }
 
 void Draw(Targets &t, uint32_t pass, uint32_t source, uint32_t second, uint32_t destination) {

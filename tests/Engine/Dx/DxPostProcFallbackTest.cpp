@@ -23,7 +23,7 @@ constexpr uint32_t kSize = 32;
 constexpr uint32_t kClear = 0xFF203040;
 
 class DxPostProcFallback : public DxTest {
-  protected:
+protected:
     void SetUp() override {
         DxTest::SetUp();
         d = Make(kGrModeWindowed, false);

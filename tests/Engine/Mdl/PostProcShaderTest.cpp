@@ -35,7 +35,9 @@ Image Noise(UINT w, UINT h, uint32_t seed) {
     return img;
 }
 
-void Sink(void *context, const char *line) { static_cast<std::vector<std::string> *>(context)->push_back(line); }
+void Sink(void *context, const char *line) {
+    static_cast<std::vector<std::string> *>(context)->push_back(line);
+}
 
 class PostProcShaders : public ::testing::Test {
 protected:
@@ -104,8 +106,10 @@ protected:
         const uint32_t *psTokens = PostProcPassTokensForTest(pass, 1, &count);
         IDirect3DVertexShader9 *vs = nullptr;
         IDirect3DPixelShader9 *ps = nullptr;
-        EXPECT_EQ(m_dev->CreateVertexShader(reinterpret_cast<const DWORD *>(vsTokens), &vs), D3D_OK) << pass << " " << LastLog();
-        EXPECT_EQ(m_dev->CreatePixelShader(reinterpret_cast<const DWORD *>(psTokens), &ps), D3D_OK) << pass << " " << LastLog();
+        EXPECT_EQ(m_dev->CreateVertexShader(reinterpret_cast<const DWORD *>(vsTokens), &vs), D3D_OK)
+            << pass << " " << LastLog();
+        EXPECT_EQ(m_dev->CreatePixelShader(reinterpret_cast<const DWORD *>(psTokens), &ps), D3D_OK)
+            << pass << " " << LastLog();
         if (!vs || !ps) {
             if (vs)
                 vs->Release();
@@ -210,9 +214,21 @@ TEST_F(PostProcShaders, EveryPassMatchesItsFormula) {
     const Case cases[] = {
         {"copy", kPostProcCopy, kW, kH, {tScene}, {{0, dims}}, {}, false},
         {"downsample", kPostProcDownsample, kW / 4, kH / 4, {tScene, tScene, tScene, tScene}, {{0, dims}}, {}, false},
-        {"blurh", kPostProcBlurH, kW / 4, kH / 4, {tQuarter, tQuarter, tQuarter, tQuarter}, {{1, quarterBlur}}, {},
+        {"blurh",
+         kPostProcBlurH,
+         kW / 4,
+         kH / 4,
+         {tQuarter, tQuarter, tQuarter, tQuarter},
+         {{1, quarterBlur}},
+         {},
          false},
-        {"blurv", kPostProcBlurV, kW / 4, kH / 4, {tQuarter, tQuarter, tQuarter, tQuarter}, {{1, quarterBlur}}, {},
+        {"blurv",
+         kPostProcBlurV,
+         kW / 4,
+         kH / 4,
+         {tQuarter, tQuarter, tQuarter, tQuarter},
+         {{1, quarterBlur}},
+         {},
          false},
         {"motion", kPostProcMotion, kW, kH, {tScene}, {{0, dims}, {2, motion}}, {{0, motion}}, true},
         {"bloom", kPostProcBloom, kW, kH, {tScene, tBlur}, {{0, dims}}, composite, false},

@@ -63,7 +63,10 @@ TEST_F(PostProcState, UpdateMatchesTheFloat32ModelBitForBit) {
         const float a = unit(rng), b = unit(rng) * 2.0f, c = unit(rng) * 3.0f;
         const uint32_t color = rng();
         switch (pick) {
-        case 0: PostProcFadeIn(0.2f + a); out << "fadein " << Hex(0.2f + a) << '\n'; break;
+        case 0:
+            PostProcFadeIn(0.2f + a);
+            out << "fadein " << Hex(0.2f + a) << '\n';
+            break;
         case 1: {
             const float t = round % 3 ? 0.5f * a : 0.0f;
             PostProcFadeOut(t);
@@ -76,14 +79,28 @@ TEST_F(PostProcState, UpdateMatchesTheFloat32ModelBitForBit) {
             out << "base " << mode << ' ' << Hex(a * 0.3f) << '\n';
             break;
         }
-        case 3: PostProcSetBloom(b); out << "bloom " << Hex(b) << '\n'; break;
-        case 4: PostProcSetDistortion(a * 0.05f, b, c); out << "distort " << Hex(a * 0.05f) << ' ' << Hex(b) << ' ' << Hex(c) << '\n'; break;
-        case 5: PostProcSetMotionBlur(a, 1.0f + a); out << "motion " << Hex(a) << ' ' << Hex(1.0f + a) << '\n'; break;
-        case 6: PostProcSetTint(color, a, b * 0.5f); out << "tint " << HexWord(color) << ' ' << Hex(a) << ' ' << Hex(b * 0.5f) << '\n'; break;
-        case 7: PostProcSetDefaults(color, a * 0.2f, 1.0f - a * 0.1f);
+        case 3:
+            PostProcSetBloom(b);
+            out << "bloom " << Hex(b) << '\n';
+            break;
+        case 4:
+            PostProcSetDistortion(a * 0.05f, b, c);
+            out << "distort " << Hex(a * 0.05f) << ' ' << Hex(b) << ' ' << Hex(c) << '\n';
+            break;
+        case 5:
+            PostProcSetMotionBlur(a, 1.0f + a);
+            out << "motion " << Hex(a) << ' ' << Hex(1.0f + a) << '\n';
+            break;
+        case 6:
+            PostProcSetTint(color, a, b * 0.5f);
+            out << "tint " << HexWord(color) << ' ' << Hex(a) << ' ' << Hex(b * 0.5f) << '\n';
+            break;
+        case 7:
+            PostProcSetDefaults(color, a * 0.2f, 1.0f - a * 0.1f);
             out << "defaults " << HexWord(color) << ' ' << Hex(a * 0.2f) << ' ' << Hex(1.0f - a * 0.1f) << '\n';
             break;
-        default: break;
+        default:
+            break;
         }
         for (int frame = 0; frame < 6; ++frame)
             update(unit(rng) * 0.1f);
@@ -181,8 +198,8 @@ TEST_F(PostProcFrame, PassesRunInTheFrameOrderAndTargetsAreQuarterAndFullSize) {
     for (int i = 0; i < 4; ++i)
         PostProcUpdate(0.1f);
     ASSERT_EQ(PostProcGetStateForTest().effectBits, 1u);
-    const std::vector<uint32_t> bloom = {kPostProcDownsample, kPostProcBlurH, kPostProcBlurV, kPostProcBlurH,
-                                         kPostProcBlurV, kPostProcBloom};
+    const std::vector<uint32_t> bloom = {kPostProcDownsample, kPostProcBlurH, kPostProcBlurV,
+                                         kPostProcBlurH,      kPostProcBlurV, kPostProcBloom};
     EXPECT_EQ(Frame(), bloom);
     uint32_t w, h, failed;
     PostProcTargetsForTest(&w, &h, &failed);

@@ -91,12 +91,12 @@ TEST(Partition, CellRangesCoverOnlyOverlappedCells) {
         float rect[4];
         uint32_t cells[4];
     } cases[] = {
-        {{0, 4608, 1536, 6144}, {0, 0, 1, 1}},      // exactly one cell
-        {{1000, 4000, 2000, 5000}, {0, 0, 2, 2}},   // four cells
-        {{-500, -500, 100, 100}, {0, 3, 1, 4}},     // clipped at the bottom-left
-        {{7000, 7000, 8000, 8000}, {0, 0, 0, 0}},   // outside
-        {{100, 100, 100, 200}, {0, 0, 0, 0}},       // no width
-        {{-1e6f, -1e6f, 1e6f, 1e6f}, {0, 0, 4, 4}}, // the whole world
+        {{0, 4608, 1536, 6144}, {0, 0, 1, 1}},       // exactly one cell
+        {{1000, 4000, 2000, 5000}, {0, 0, 2, 2}},    // four cells
+        {{-500, -500, 100, 100}, {0, 3, 1, 4}},      // clipped at the bottom-left
+        {{7000, 7000, 8000, 8000}, {0, 0, 0, 0}},    // outside
+        {{100, 100, 100, 200}, {0, 0, 0, 0}},        // no width
+        {{-1e6f, -1e6f, 1e6f, 1e6f}, {0, 0, 4, 4}},  // the whole world
     };
     for (const Case &c : cases) {
         uint32_t out[4];
@@ -170,8 +170,8 @@ TEST(Partition, RandomPlacementsKeepCellsExact) {
         for (uint32_t k = 0; k < 40; ++k)
             for (uint32_t row = 0; row < grid.g.rows; ++row)
                 for (uint32_t col = 0; col < grid.g.columns; ++col) {
-                    const bool in = col >= expect[k][0] && col < expect[k][2] && row >= expect[k][1] &&
-                                    row < expect[k][3];
+                    const bool in =
+                        col >= expect[k][0] && col < expect[k][2] && row >= expect[k][1] && row < expect[k][3];
                     EXPECT_EQ(cells[row * grid.g.columns + col].count(things[k].get()) == 1, in)
                         << "object " << k << " cell " << col << "," << row;
                 }
@@ -202,10 +202,10 @@ TEST(Partition, CellsMapIntoTheSightWindowAroundTheViewersChunk) {
         uint32_t bits[4];
     } cases[] = {
         {{40, 28, 44, 32}, {10, 7}, 2, {48, 48, 52, 52}},
-        {{41, 30, 43, 31}, {10, 7}, 2, {49, 50, 51, 51}},  // the offset inside the chunk stays
+        {{41, 30, 43, 31}, {10, 7}, 2, {49, 50, 51, 51}},           // the offset inside the chunk stays
         {{200, 200, 203, 210}, {12, 12}, 0, {200, 200, 203, 210}},  // viewer in chunk 12 of its window
-        {{0, 16, 5, 20}, {20, 13}, 0, {0, 0, 5, 4}},   // west of the window: raised to 0, same size
-        {{30, 0, 31, 1}, {25, 0}, 4, {17, 12, 18, 13}},  // one bit per chunk
+        {{0, 16, 5, 20}, {20, 13}, 0, {0, 0, 5, 4}},                // west of the window: raised to 0, same size
+        {{30, 0, 31, 1}, {25, 0}, 4, {17, 12, 18, 13}},             // one bit per chunk
     };
     for (const Case &c : cases) {
         uint32_t out[4];
@@ -323,4 +323,30 @@ TEST(Partition, SightQueryNeedsABuiltGrid) {
     uint32_t bits[13 * 400] = {};
     EXPECT_ASSERTS(PartitionQuerySight(&g, viewer, bits, bits));
     PartitionDestroy(&g);
+}
+
+// On the 6,144-unit default map every viewer lies within 12 chunks of the
+// west and north edges, where the visibility window starts at chunk 0: the
+// query reads each cell's bit at the cell's own place in the window.
+TEST(Partition, SightQueryNearTheWestAndNorthEdgesReadsTheWindowFromChunkZero) {
+    std::vector<std::unique_ptr<Thing>> things;
+    Grid grid(kWorld, 8);  // 8 x 8 cells of 768, level 2
+    grid.g.sightLevel = 2;
+    grid.g.viewRadius = 8;
+    Thing *t = MakeThing(things, 1);
+    const float inCell31[4] = {3 * 768 + 10, 6144 - 2 * 768 + 10, 3 * 768 + 20,
+                               6144 - 2 * 768 + 20};  // column 3, row 1
+    PartitionPlaceRect(&grid.g, t, inCell31);
+    std::vector<uint32_t> seen(4 * 100, 0), water(4 * 100, 0);
+    seen[1 * 4 + 0] = 1u << 3;  // bit (3, 1)
+    const float viewer[2] = {5000, 1000};
+    PartitionQuerySight(&grid.g, viewer, seen.data(), water.data());
+    ASSERT_EQ(grid.g.results.count, 1u);
+    EXPECT_EQ(grid.g.results[0], &grid.g.cells[1 * 8 + 3]);
+    EXPECT_EQ(grid.g.results[0]->owner, 1u);
+    CArray<void *> first, second;
+    PartitionCollectPasses(&grid.g, &first, &second);
+    ASSERT_EQ(first.count, 1u);
+    EXPECT_EQ(first[0], t);
+    EXPECT_EQ(second.count, 0u);
 }
