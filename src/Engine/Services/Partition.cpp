@@ -6,6 +6,7 @@
 // y1 = maxY - row s, y0 = y1 - s, with s = 96 n.
 #include "Engine/Services/Partition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -258,6 +259,95 @@ void PartitionCollect(CPartition *grid, CArray<void *> *out) {
             if (e->stamp != serial) {
                 e->stamp = serial;
                 ArrayPush(out, tag->object);
+            }
+        }
+    }
+}
+
+uint32_t PartitionSightRowWords(uint32_t level) {
+    ASSERT(level < kPartitionSightLevels);
+    uint32_t words = 13;  // 400 bits padded to 416
+    for (uint32_t i = 0; i < level; ++i)
+        words = (words + 1) / 2;  // an odd count of half-words gains a zero half-word
+    return words;
+}
+
+void PartitionCellsToSightWindow(const uint32_t *cellRect, const uint32_t *viewerChunk, uint32_t level,
+                                 uint32_t *out) {
+    ASSERT(level < kPartitionSightLevels);
+    const uint32_t k = 4 - level;
+    const int64_t m = (int64_t{1} << k) - 1;
+    for (uint32_t axis = 0; axis < 2; ++axis) {
+        const int64_t lo = cellRect[axis], hi = cellRect[axis + 2];
+        int64_t min = (lo & m) + (((lo >> k) - int64_t{viewerChunk[axis]} + 12) << k);
+        if (min < 0)
+            min = 0;
+        out[axis] = static_cast<uint32_t>(min);
+        out[axis + 2] = static_cast<uint32_t>(hi + min - lo);
+    }
+}
+
+void PartitionQuerySight(CPartition *grid, const float *viewer, const uint32_t *set0, const uint32_t *set1) {
+    ASSERTMSG(grid->built, "partition not built");
+    grid->results.count = 0;
+    const float *w = grid->world;
+    const uint32_t level = grid->sightLevel;
+    ASSERT(level < kPartitionSightLevels);
+    const float x = std::fmax(w[0], std::fmin(viewer[0], w[2] - 1.0f));
+    const float y = std::fmax(w[1], std::fmin(viewer[1], w[3] - 1.0f));
+    const auto gx = static_cast<uint32_t>(std::floor((x - w[0]) / kCellUnit));
+    const auto gy = static_cast<uint32_t>(std::floor((w[3] - y) / kCellUnit));
+    const uint32_t cell[2] = {gx >> (level + 1), gy >> (level + 1)};
+    // The visibility window stops at the map's west and north edges, so a
+    // viewer within 12 chunks of them sees the window of a viewer in chunk
+    // 12; mapping by the viewer's own chunk would read the wrong chunks' bits.
+    const uint32_t chunk[2] = {std::max(gx >> 5, 12u), std::max(gy >> 5, 12u)};
+    const uint32_t k = 4 - level;
+    const int64_t r = grid->viewRadius;
+    int64_t rect[4];
+    for (uint32_t axis = 0; axis < 2; ++axis) {
+        const int64_t limit = axis ? grid->cellBounds[3] : grid->cellBounds[2];
+        // Cells beyond the window have no bits: they are never in sight.
+        const int64_t windowLo = int64_t{chunk[axis] - 12} << k;
+        const int64_t windowHi = int64_t{chunk[axis] + 13} << k;
+        rect[axis] = std::max({int64_t{0}, int64_t{cell[axis]} - r, windowLo});
+        rect[axis + 2] = std::min({limit, int64_t{cell[axis]} + r, windowHi});
+    }
+    if (rect[0] >= rect[2] || rect[1] >= rect[3])
+        return;
+    const uint32_t cells[4] = {uint32_t(rect[0]), uint32_t(rect[1]), uint32_t(rect[2]), uint32_t(rect[3])};
+    uint32_t bits[4];
+    PartitionCellsToSightWindow(cells, chunk, level, bits);
+    const uint32_t stride = PartitionSightRowWords(level);
+    for (uint32_t row = cells[1], by = bits[1]; row < cells[3]; ++row, ++by) {
+        const uint32_t *row0 = set0 + size_t{by} * stride;
+        const uint32_t *row1 = set1 + size_t{by} * stride;
+        Cell *c = &grid->cells[row * grid->columns + cells[0]];
+        for (uint32_t bx = bits[0], end = bits[0] + (cells[2] - cells[0]); bx < end; ++bx, ++c) {
+            const uint32_t shift = bx & 31;
+            const uint32_t passes = ((row0[bx >> 5] >> shift) & 1u) | (((row1[bx >> 5] >> shift) & 1u) << 1);
+            if (!passes || ListIsEmpty(&c->tags))
+                continue;
+            c->owner = passes;
+            ArrayPush(&grid->results, c);
+        }
+    }
+}
+
+void PartitionCollectPasses(CPartition *grid, CArray<void *> *first, CArray<void *> *second) {
+    const int32_t serial = static_cast<int32_t>(++grid->querySerial);
+    const uint32_t offset = grid->entryOffset;
+    for (Cell *c : grid->results) {
+        const uint32_t passes = c->owner;
+        for (Tag *tag = ListFirst(&c->tags); tag; tag = ListNext(&c->tags, tag)) {
+            auto *e = reinterpret_cast<Entry *>(static_cast<uint8_t *>(tag->object) + offset);
+            if ((passes & 1) && e->stamp != serial) {
+                e->stamp = serial;
+                ArrayPush(first, tag->object);
+            }
+            if ((passes & 2) && e->secondStamp != serial) {
+                e->secondStamp = serial;
+                ArrayPush(second, tag->object);
             }
         }
     }

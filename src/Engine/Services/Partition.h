@@ -97,6 +97,30 @@ void PartitionQueryRect(CPartition *grid, const uint32_t *cellRect);
 // Appends the objects of the result cells to out, once each.
 void PartitionCollect(CPartition *grid, CArray<void *> *out);
 
+// Sight-filtered queries. The sight bitmaps are the map visibility's bit
+// grids: a window of 25 x 25 terrain chunks (3072 units) whose chunk 12 on
+// each axis is the viewer's (west and north of the map's edge the window
+// stops at chunk 0), 2^(4 - L) bits per chunk side at level L, each row
+// padded to whole 32-bit words (PartitionSightRowWords), lowest bit first.
+inline constexpr uint32_t kPartitionSightChunks = 25;
+inline constexpr uint32_t kPartitionSightLevels = 5;
+
+// The words of one bitmap row at level L: 13, 7, 4, 2, 1.
+uint32_t PartitionSightRowWords(uint32_t level);
+// Maps a cell rectangle of a grid with n = 2^(L + 1) into the bit
+// coordinates of a sight window centred on the viewer's chunk; a negative
+// minimum is raised to 0 and the rectangle keeps its size.
+void PartitionCellsToSightWindow(const uint32_t *cellRect, const uint32_t *viewerChunk, uint32_t level,
+                                 uint32_t *out);
+// The non-empty cells within the view radius around the viewer whose bit is
+// set in either bitmap of the grid's sight level into the results; each
+// gets its pass bits in the owner word (1 for set 0, 2 for set 1). Cells
+// outside the bitmaps' window count as not in sight. REQUIRES: built.
+void PartitionQuerySight(CPartition *grid, const float *viewer, const uint32_t *set0, const uint32_t *set1);
+// PartitionCollect split by the result cells' pass bits: objects of cells
+// with bit 0 once into first, of cells with bit 1 once into second.
+void PartitionCollectPasses(CPartition *grid, CArray<void *> *first, CArray<void *> *second);
+
 // The entry of an object of the grid.
 inline IPartition::Entry *PartitionEntryOf(const CPartition *grid, void *object) {
     return reinterpret_cast<IPartition::Entry *>(static_cast<uint8_t *>(object) + grid->entryOffset);
