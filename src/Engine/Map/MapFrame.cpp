@@ -15,6 +15,7 @@
 #include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/PostProc.h"
 #include "Engine/Path/PathApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Engine/Terrain/TrnApi.h"
@@ -65,6 +66,16 @@ void SetLightZone(uint32_t count, void *const *models, HGrLightZone zone) {
     else
         GrModelSetDefaultLightZone(count, reinterpret_cast<const HGrModel *>(models));
 }
+// A snapshot without a target texture: the screen post-processing clears
+// and draws the list (a one-off, so the copies cost nothing that matters).
+void PostProcDraw(MapDrawList *list, MapDrawList *overlays, uint32_t clear, uint32_t color) {
+    CArray<HGrModel> models, overlay;
+    for (uint32_t i = 0; i < list->count; ++i)
+        ArrayPush(&models, static_cast<HGrModel>(list->data[i]));
+    for (uint32_t i = 0; overlays && i < overlays->count; ++i)
+        ArrayPush(&overlay, static_cast<HGrModel>(overlays->data[i]));
+    PostProcRender(&models, overlays ? &overlay : nullptr, clear, &color);
+}
 void ViewChanged(const Vec3 &eye, const Vec3 &direction) {
     ModelViewChanged(eye.x, eye.y, eye.z, direction.x, direction.y, direction.z);
 }
@@ -85,6 +96,7 @@ MapFrameOps MakeOwnOps() {
     ops.group = Group;
     ops.setLightZone = SetLightZone;
     ops.viewChanged = ViewChanged;
+    ops.postProcRender = PostProcDraw;
     return ops;
 }
 

@@ -81,10 +81,11 @@ struct MapFrameOps {
     void (*setLightZone)(uint32_t count, void *const *models, HGrLightZone zone);  // null: the default zone
     void (*viewChanged)(const Vec3 &eye, const Vec3 &direction);
     // The one-off picture without a target texture goes through the screen
-    // post-processing (PostProcRender); empty until post-processing arrives.
+    // post-processing (PostProcRender).
     void (*postProcRender)(MapDrawList *list, MapDrawList *overlays, uint32_t clear, uint32_t color);
     // The pass-collection of the partition's sight queries
-    // (PartitionCollectPasses) joins the render here once it arrives.
+    // (PartitionCollectPasses), which the props' update runs; empty until
+    // the props arrive.
     void (*collectPasses)(CMap *map, MapDrawList *list);
 };
 
