@@ -20,6 +20,7 @@
 #include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatInt.h"
+#include "Engine/Mdl/PostProcInt.h"
 #include "TestSupport/TestPaths.h"
 
 namespace {
@@ -447,6 +448,36 @@ TEST_F(Dx9ShaderBinaryTest, AMemoryMaterialsChunkReachesTheBackEndThroughTheCore
         << "bindings through the material's transform ids";
     EXPECT_EQ(LivePrograms(), 2u);
     HandleClose(HandleOf(m));
+}
+
+// The screen post-processing ships its ten passes as material files whose
+// programs sit in a DX9S chunk, written by its own packer: this back end's
+// reader takes every one as valid data and draws it from the chunk's own
+// programs, not from the stage set-up.
+TEST_F(Dx9ShaderBinaryTest, EveryPostProcessingPassMaterialReadsAsTheChunksOwnPrograms) {
+    Dx9Global().callbacks = saved;  // the core's own services from here
+    for (uint32_t pass = 0; pass < kPostProcPassCount; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const PostProcMaterialFile file = PostProcPassMaterial(pass);
+        LogCapture log;
+        HGrMaterial m = GrMaterialCreateFromMemory(file.size, file.bytes, 0, nullptr, 0, nullptr, 0);
+        ASSERT_TRUE(m);
+        uint32_t implId = 0;
+        GrMaterialGetRenderInfo(GrMaterialResolve(m), &implId, nullptr, nullptr, nullptr, nullptr);
+        Dx9MaterialProgram *p = Dx9GetProgram(x, implId);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->IsValid());
+        ASSERT_EQ(p->PassCount(), 1u);
+        uint32_t program = 0, keyFlags = 0, stages = 0;
+        const uint32_t *words = nullptr;
+        p->VertexShaderInputs(0, &program, &keyFlags, &stages, &words);
+        EXPECT_NE(program, kDx9ShadGenerated) << "the pass's own vertex program";
+        Dx9PassOutputs out{};
+        EXPECT_EQ(p->ApplyPass(0, &out), 1u);
+        const std::string lines = log.Take();
+        EXPECT_EQ(lines.find("Invalid shader"), std::string::npos) << lines;
+        HandleClose(HandleOf(m));
+    }
 }
 
 // ---------------------------------------------------------------------------
