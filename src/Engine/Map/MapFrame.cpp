@@ -85,6 +85,8 @@ MapFrameOps MakeOwnOps() {
     ops.visUpdate = MapVisUpdate;
     ops.visMarkAllVisible = MapVisMarkAllVisible;
     ops.visDebugRender = MapVisDebugRender;
+    ops.visDebugModels = MapVisDebugModels;
+    ops.visDebugPicture = MapVisDebugPicture;
     ops.terrainLighting = TerrainLighting;
     ops.terrainUpdate = TerrainUpdate;
     ops.terrainRender = TerrainRender;

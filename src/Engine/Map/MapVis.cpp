@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Img/ImgApi.h"
 #include "Engine/Map/MapApi.h"
@@ -63,6 +67,9 @@ struct VisState {
     CArray<MapVisDebugQuad> quads{64};
     uint16_t *picture = nullptr;
     HGrTexture texture = nullptr;
+    HGrTexture palette = nullptr;  // the quads' three colours, one texel each
+    HGrModel quadsModel = nullptr;
+    HGrModel pictureModel = nullptr;
 };
 
 VisState &State() {
@@ -486,6 +493,95 @@ uint32_t MapVisAnyWater() {
 // ---------------------------------------------------------------------------
 // The debug layer.
 // ---------------------------------------------------------------------------
+namespace {
+
+// The debug models are drawn like the frame system's flat images: one
+// texture layer, point sampled, without lighting.
+constexpr GrFvf kDebugFormat = GR_FVF_POSITION | GR_FVF_TEX0;
+constexpr uint32_t kDebugOp = 0, kDebugStage = 0x192, kDebugMaterialFlags = 992;
+constexpr uint32_t kPaletteColors[3] = {kMapVisDebugVisible, kMapVisDebugHidden, kMapVisDebugEye};
+
+struct DebugVertex {
+    float x, y, z, s, t;
+};
+
+void CloseModel(HGrModel *model) {
+    if (*model)
+        HandleClose(HandleOf(*model));
+    *model = nullptr;
+}
+
+HGrModel BuildModel(const std::vector<DebugVertex> &v, const std::vector<uint16_t> &indices, HGrTexture texture) {
+    HGrMaterial material =
+        GrMaterialCreate(1, &texture, &kDebugOp, &kDebugStage, nullptr, nullptr, kDebugMaterialFlags, 0);
+    HGrGeoset geoset =
+        GrGeosetCreate(uint32_t(v.size()), kDebugFormat, v.data(), uint32_t(indices.size()), indices.data(), 0);
+    HGrModel model = nullptr;
+    if (material && geoset) {
+        const HHandle geometry = HandleOf(geoset);
+        model = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
+    }
+    if (geoset)
+        HandleClose(HandleOf(geoset));
+    if (material)
+        HandleClose(HandleOf(material));
+    return model;
+}
+
+// Two quads an entry, at its low and its high value, each coloured by a
+// column of the palette.
+HGrModel BuildQuadsModel(VisState &s) {
+    if (!s.quads.count)
+        return nullptr;
+    if (!s.palette) {
+        // The smallest texture the core takes is 4 x 4: every row the same.
+        const ImgSize size{4, 4};
+        ImgImage image = ImgCreate(kImgFmtArgb8888, size, 1, nullptr);
+        const uint32_t row[4] = {kPaletteColors[0], kPaletteColors[1], kPaletteColors[2], 0};
+        for (uint32_t y = 0; y < 4; ++y)
+            memcpy(image[0] + y * sizeof row, row, sizeof row);
+        s.palette = GrTextureCreate(image, kImgFmtArgb8888, size, 1, GR_TEX_TAKE_IMAGE);
+    }
+    std::vector<DebugVertex> v;
+    std::vector<uint16_t> indices;
+    v.reserve(8 * size_t(s.quads.count));
+    indices.reserve(12 * size_t(s.quads.count));
+    for (uint32_t i = 0; i < s.quads.count; ++i) {
+        const MapVisDebugQuad &q = s.quads.data[i];
+        const uint32_t colour = q.color == kPaletteColors[0] ? 0 : q.color == kPaletteColors[1] ? 1 : 2;
+        const float u = (float(colour) + 0.5f) / 4.0f;
+        for (const float z : {q.low, q.high}) {
+            const auto first = uint16_t(v.size());
+            v.push_back({q.minX, q.minY, z, u, 0.5f});
+            v.push_back({q.maxX, q.minY, z, u, 0.5f});
+            v.push_back({q.minX, q.maxY, z, u, 0.5f});
+            v.push_back({q.maxX, q.maxY, z, u, 0.5f});
+            for (const uint16_t k : {0, 2, 1, 1, 2, 3})
+                indices.push_back(uint16_t(first + k));
+        }
+    }
+    return s.palette ? BuildModel(v, indices, s.palette) : nullptr;
+}
+
+// The picture lies over the window's first 512 x 512 cells at the window's
+// highest point, image top to the north.
+HGrModel BuildPictureModel(const VisState &s, const MapRect &rect) {
+    if (!s.texture || s.windowTop == kInf)
+        return nullptr;
+    const float side = float(2 * kMapVisPictureSide) * kTrnCellSide;
+    const float x0 = rect.minX + float(s.originX) * kTrnCellSide, y1 = rect.maxY - float(s.originY) * kTrnCellSide;
+    const float z = s.windowTop;
+    const std::vector<DebugVertex> v = {
+        {x0, y1 - side, z, 0.0f, 1.0f},
+        {x0 + side, y1 - side, z, 1.0f, 1.0f},
+        {x0, y1, z, 0.0f, 0.0f},
+        {x0 + side, y1, z, 1.0f, 0.0f},
+    };
+    return BuildModel(v, {0, 2, 1, 1, 2, 3}, s.texture);
+}
+
+}  // namespace
+
 uint32_t MapVisDebugRender() {
     VisState &s = State();
     if (!s.cache || s.eyeX < 0)
@@ -535,7 +631,21 @@ uint32_t MapVisDebugRender() {
     ImgImage image = ImgCreate(kImgFmtRgb565, size, 1, nullptr);
     memcpy(image[0], s.picture, kMapVisPictureSide * kMapVisPictureSide * sizeof(uint16_t));
     s.texture = GrTextureCreate(image, kImgFmtRgb565, size, 1, GR_TEX_TAKE_IMAGE);
+    CloseModel(&s.quadsModel);
+    CloseModel(&s.pictureModel);
+    s.quadsModel = BuildQuadsModel(s);
+    s.pictureModel = BuildPictureModel(s, rect);
     return 1;
+}
+
+void MapVisDebugModels(CArray<void *> *list) {
+    if (State().quadsModel)
+        ArrayPush(list, static_cast<void *>(State().quadsModel));
+}
+
+void MapVisDebugPicture(CArray<void *> *list) {
+    if (State().pictureModel)
+        ArrayPush(list, static_cast<void *>(State().pictureModel));
 }
 
 const CArray<MapVisDebugQuad> &MapVisDebugQuads() {
@@ -558,4 +668,9 @@ void MapVisDebugRelease() {
     if (s.texture)
         HandleClose(HandleOf(s.texture));
     s.texture = nullptr;
+    if (s.palette)
+        HandleClose(HandleOf(s.palette));
+    s.palette = nullptr;
+    CloseModel(&s.quadsModel);
+    CloseModel(&s.pictureModel);
 }

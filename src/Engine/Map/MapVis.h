@@ -77,5 +77,9 @@ const CArray<MapVisDebugQuad> &MapVisDebugQuads();
 // The picture's pixels (RGB 565, 256 x 256) and its texture (the layer keeps it).
 const uint16_t *MapVisDebugPixels();
 HGrTexture MapVisDebugTexture();
-// Releases the quads' storage and the picture's texture.
+// The layer's models from the last MapVisDebugRender, appended to a draw
+// list (graphics models): the entries' quads, and the picture on a quad.
+void MapVisDebugModels(CArray<void *> *list);
+void MapVisDebugPicture(CArray<void *> *list);
+// Releases the quads' storage, the picture's texture and the models.
 void MapVisDebugRelease();

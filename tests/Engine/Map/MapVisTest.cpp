@@ -17,6 +17,7 @@
 #include "Engine/Mdl/MdlPriv.h"
 #include "Engine/Terrain/TrnApi.h"
 #include "Engine/Terrain/TrnPriv.h"
+#include "../Frame/FrModelProbe.h"
 #include "MapTestFiles.h"
 #include "TestSupport/TestSupport.h"
 
@@ -321,6 +322,36 @@ TEST_F(MapVis, DebugLayerColoursTheSweepAroundTheEyeAndPaintsTheGround) {
     EXPECT_EQ(pixels[10 * kMapVisPictureSide + 200], kMapVisPictureBlank);
     EXPECT_EQ(pixels[200 * kMapVisPictureSide + 10], kMapVisPictureBlank);
     EXPECT_NE(MapVisDebugTexture(), nullptr);
+    // The models the frame draws: two quads an entry (low and high), each
+    // coloured by its own texel of a four-texel palette; the picture on one
+    // quad over the window's first 512 x 512 cells.
+    CArray<void *> list;
+    MapVisDebugModels(&list);
+    ASSERT_EQ(list.count, 1u);
+    const std::vector<FrProbeVertex> v = FrModelVertices(static_cast<HGrModel>(list.data[0]));
+    ASSERT_EQ(v.size(), 8u * quads.count);
+    EXPECT_EQ(FrModelIndices(static_cast<HGrModel>(list.data[0])).size(), 12u * quads.count);
+    for (uint32_t i = 0; i < quads.count; ++i) {
+        const MapVisDebugQuad &q = quads.data[i];
+        const float texel = q.color == kMapVisDebugVisible ? 0.125f : q.color == kMapVisDebugHidden ? 0.375f : 0.625f;
+        for (uint32_t k = 0; k < 8; ++k) {
+            const FrProbeVertex &p = v[8 * i + k];
+            ASSERT_EQ(p.z, k < 4 ? q.low : q.high) << "entry " << i;
+            ASSERT_TRUE((p.x == q.minX || p.x == q.maxX) && (p.y == q.minY || p.y == q.maxY)) << "entry " << i;
+            ASSERT_EQ(p.s, texel) << "entry " << i;
+        }
+    }
+    MapVisDebugPicture(&list);
+    ASSERT_EQ(list.count, 2u);
+    const std::vector<FrProbeVertex> picture = FrModelVertices(static_cast<HGrModel>(list.data[1]));
+    ASSERT_EQ(picture.size(), 4u);
+    EXPECT_EQ(picture[1].x - picture[0].x, 512.0f * kTrnCellSide);
+    EXPECT_EQ(picture[2].y - picture[0].y, 512.0f * kTrnCellSide);
+    EXPECT_EQ(picture[0].z, picture[3].z);
     MapVisDebugRelease();
     EXPECT_EQ(MapVisDebugTexture(), nullptr);
+    ArrayTruncate(&list, 0);
+    MapVisDebugModels(&list);
+    MapVisDebugPicture(&list);
+    EXPECT_EQ(list.count, 0u) << "released with the layer";
 }
