@@ -24,17 +24,7 @@ uint32_t CheckMarkStrokes(const Dx9PerfGraph *g) {
 }
 
 std::vector<uint32_t> Texels(IDirect3DTexture9 *t) {
-    std::vector<uint32_t> out;
-    D3DSURFACE_DESC9 desc{};
-    t->GetLevelDesc(0, &desc);
-    D3DLOCKED_RECT r{};
-    EXPECT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
-    for (uint32_t y = 0; y < desc.Height; ++y) {
-        const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(r.pBits) + y * r.Pitch);
-        out.insert(out.end(), row, row + desc.Width);
-    }
-    t->UnlockRect(0);
-    return out;
+    return DxTextureTexels<D3DSURFACE_DESC9>(t);
 }
 
 const GraphDesc kTwoSeries{{u"cpu", u"gpu"}, {0xFFFF0000u, 0xFF00FF00u}, {0.0f, 100.0f}, {}, 0};

@@ -182,19 +182,7 @@ TEST_F(DxPerfHudTest, ValueLabelsAreWholeForARangeOf100AndHaveTwoDecimalsFor2_5)
     ASSERT_EQ(Hud(1), kDdiOk);
     AddGraph(1, kTwoSeries);
     AddGraph(2, {{u"a"}, {0xFFFFFFFFu}, {0.0f, 2.5f}, {}, 0});
-    const auto texels = [](IDirect3DTexture8 *t) {
-        std::vector<uint32_t> out;
-        D3DSURFACE_DESC desc{};
-        t->GetLevelDesc(0, &desc);
-        D3DLOCKED_RECT r{};
-        EXPECT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (uint32_t y = 0; y < desc.Height; ++y) {
-            const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(r.pBits) + y * r.Pitch);
-            out.insert(out.end(), row, row + desc.Width);
-        }
-        t->UnlockRect(0);
-        return out;
-    };
+    const auto texels = [](IDirect3DTexture8 *t) { return DxTextureTexels<D3DSURFACE_DESC>(t); };
     const char16_t *whole[10] = {u"10", u"20", u"30", u"40", u"50", u"60", u"70", u"80", u"90", u"100"};
     const char16_t *decimals[10] = {u"0.25", u"0.50", u"0.75", u"1.00", u"1.25",
                                     u"1.50", u"1.75", u"2.00", u"2.25", u"2.50"};

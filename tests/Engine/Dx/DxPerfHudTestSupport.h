@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "Engine/Gr/GrDdi.h"
+#include "Platform/D3d/PlatD3dTypes.h"
+
+#include <gtest/gtest.h>
 
 struct GraphDesc {
     std::vector<const char16_t *> series;
@@ -63,3 +66,20 @@ private:
 
     static inline DxPerfHudFakeCore *s_core = nullptr;
 };
+
+// The top level of a 32-bit texture (a label texture), row by row; Desc is
+// the back end's surface description.
+template <typename Desc, typename Texture>
+std::vector<uint32_t> DxTextureTexels(Texture *t) {
+    std::vector<uint32_t> out;
+    Desc desc{};
+    t->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT r{};
+    EXPECT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (uint32_t y = 0; y < desc.Height; ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(r.pBits) + y * r.Pitch);
+        out.insert(out.end(), row, row + desc.Width);
+    }
+    t->UnlockRect(0);
+    return out;
+}
