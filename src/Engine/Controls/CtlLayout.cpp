@@ -30,13 +30,10 @@ float Max(float a, float b) {
     return a > b ? a : b;
 }
 
-uint32_t CountBits(uint32_t v) {
-    return uint32_t(__builtin_popcount(v));
-}
-
 void CheckPlacement(uint32_t flags) {
-    ASSERT(CountBits(flags & kHorizontal) == 1);
-    ASSERT(CountBits(flags & kVertical) == 1);
+    // The centre flag serves both axes.
+    ASSERT(flags & kHorizontal);
+    ASSERT(flags & kVertical);
     ASSERT((flags & (kFrPlaceLeft | kFrPlaceRight)) != (kFrPlaceLeft | kFrPlaceRight));
     ASSERT((flags & (kFrPlaceBottom | kFrPlaceTop)) != (kFrPlaceBottom | kFrPlaceTop));
     ASSERT(!((flags & kFrPlaceFillWidth) && (flags & (kFrPlaceLeft | kFrPlaceRight))));
@@ -263,6 +260,8 @@ void ArrangeGroup(const CLayout *layout, const Node *n, uint32_t *index, uint32_
         g.top = rp->top;
     }
     ASSERT(g.left <= g.right && g.bottom <= g.top);
+    // The members use G up; the group consumes its placed extent.
+    const float width = g.right - g.left, height = g.top - g.bottom;
     const uint32_t memberMask = MemberMask(n);
     for (;;) {
         ASSERT(*index < layout->nodes.Count());  // an unbalanced group
@@ -277,9 +276,9 @@ void ArrangeGroup(const CLayout *layout, const Node *n, uint32_t *index, uint32_
         Arrange(layout, index, &g, memberMask);
     }
     if (e & kFrPlaceConsumeHeight)
-        Inset(e & (kFrPlaceBottom | kFrPlaceTop), rp, g.top - g.bottom);
+        Inset(e & (kFrPlaceBottom | kFrPlaceTop), rp, height);
     else if (e & kFrPlaceConsumeWidth)
-        Inset(e & (kFrPlaceLeft | kFrPlaceRight), rp, g.right - g.left);
+        Inset(e & (kFrPlaceLeft | kFrPlaceRight), rp, width);
 }
 
 void Arrange(const CLayout *layout, uint32_t *index, FrRectF *r, uint32_t mask) {

@@ -1,6 +1,7 @@
 // The layout helper: the documented cases, and random nested columns and
 // rows against an independent python model.
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Frame/FrFixture.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -194,6 +196,151 @@ TEST_F(CtlLayoutTest, AtMostZeroComponentIsUnbounded) {
     n->SetSize(FrSize{0, 5}, CLayout::kAtMost);
     EXPECT_EQ(n->size.w, kCtlLayoutUnbounded);
     EXPECT_EQ(n->size.h, 5.0f);
+}
+
+// Random nested columns and rows against the python model: every case is
+// built through the builders on real child frames, measured, arranged and
+// laid out, then the same nodes go to the model, which must agree exactly.
+class CtlLayoutModelTest : public CtlLayoutTest {
+protected:
+    struct Result {
+        FrSize measured;
+        std::map<uint32_t, FrRectF> placed;
+    };
+
+    void RandomSizeAndMargins(CLayout::SizeNode *n) {
+        const uint32_t r = rng() % 6;
+        if (r < 3) {
+            const FrSize size{float(rng() % 4 == 0 ? 0 : rng() % 80), float(rng() % 4 == 0 ? 0 : rng() % 80)};
+            n->SetSize(size, r);
+        }
+        if (rng() % 2)
+            n->SetMargins(float(rng() % 6), float(rng() % 6), float(rng() % 6), float(rng() % 6));
+    }
+    // A spacer needs a flag along its group's axis.
+    void Member(int depth, bool inRow) {
+        const uint32_t r = rng() % 10;
+        if (r < 2 && depth < 3) {
+            Group(depth + 1);
+        } else if (r < 4) {
+            static constexpr uint32_t kH[3] = {0, kFrPlaceLeft, kFrPlaceRight};
+            static constexpr uint32_t kV[3] = {0, kFrPlaceBottom, kFrPlaceTop};
+            uint32_t h = kH[rng() % 3], v = kV[rng() % 3];
+            if (inRow && !h)
+                h = kFrPlaceLeft;
+            if (!inRow && !v)
+                v = kFrPlaceTop;
+            CtlLayoutAddSpace(&layout, rng() % 20, h, v);
+        } else {
+            const int32_t id = nextId++;
+            const bool hidden = rng() % 6 == 0;
+            Child(id, float(1 + rng() % 60), float(1 + rng() % 60), hidden ? uint32_t(kFrStyleHidden) : 0u);
+            hiddenIds[uint32_t(id)] = hidden;
+            CLayout::SizeNode *n = CtlLayoutAddChild(&layout, uint32_t(id), rng() % 4, rng() % 4, rng() % 2);
+            RandomSizeAndMargins(n);
+            if (rng() % 3 == 0)
+                n->SetKeepSpace(1);
+        }
+    }
+    void Group(int depth) {
+        const uint32_t h = rng() % 4, v = rng() % 4, consume = rng() % 2;
+        const bool row = rng() % 2;
+        CLayout::SizeNode *g = row ? CtlLayoutBeginRow(&layout, h, v, consume)
+                                   : CtlLayoutBeginColumn(&layout, h, v, consume);
+        RandomSizeAndMargins(g);
+        const uint32_t members = 1 + rng() % 4;
+        for (uint32_t i = 0; i < members; ++i)
+            Member(depth, row);
+        CtlLayoutEnd(&layout);
+    }
+
+    // Where the layout put the child (a zero extent stays zero here; the
+    // layout pass would give it its measured size).
+    static FrRectF Placement(HFrame child) {
+        const FrPlacement &p = FrLookup(child)->rect.placement;
+        return FrRectF{p.x1, p.y1, p.x2, p.y2};
+    }
+
+    std::mt19937 rng{20261215};
+    int32_t nextId = 1;
+    std::map<uint32_t, bool> hiddenIds;
+};
+
+TEST_F(CtlLayoutModelTest, RandomNestedLayoutsMatchThePythonModelExactly) {
+    TempDir dir;
+    const std::string input = dir.Path() + "/cases.txt";
+    std::ofstream file(input);
+    std::vector<Result> ours;
+    for (int c = 0; c < 300; ++c) {
+        nextId = 1;
+        hiddenIds.clear();
+        g_desired.clear();
+        Group(0);
+        const float aw = rng() % 3 == 0 ? 0.0f : float(20 + rng() % 380), ah = rng() % 3 == 0 ? 0.0f : float(20 + rng() % 280);
+        const float rw = float(50 + rng() % 350), rh = float(50 + rng() % 250);
+        Result result;
+        result.measured = Measure(aw, ah);
+        Arrange(rw, rh);
+        file << "case " << aw << " " << ah << " " << rw << " " << rh << "\n";
+        for (const CLayout::SizeNode *n : layout.nodes) {
+            if (!n) {
+                file << "end\n";
+                continue;
+            }
+            const auto d = g_desired.find(int32_t(n->id));
+            const bool child = n->kind == CLayout::kChild;
+            const bool hidden = child && hiddenIds[n->id];
+            file << "node " << n->kind << " " << n->id << " " << n->placement << " " << uint32_t(n->mode) << " "
+                 << n->size.w << " " << n->size.h;
+            for (float m : n->margins)
+                file << " " << m;
+            file << " " << (child ? d->second.w : 0.0f) << " " << (child ? d->second.h : 0.0f) << " " << hidden
+                 << "\n";
+            if (child && (!hidden || (n->mode & CLayout::kModeKeepSpace)))
+                result.placed[n->id] = Placement(FrGetChild(owner, int32_t(n->id)));
+        }
+        file << "done\n";
+        ours.push_back(result);
+        CtlLayoutClear(&layout);
+        FrDestroyChildren(owner);
+        FrLayoutRun();
+    }
+    file.close();
+    const CommandRun run = RunCommand(std::string(VD_CONTROLS_PYTHON) + " " +
+                                      VdSourcePath("/tests/Engine/Controls/layout_model.py") + " " + input);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream lines(run.output);
+    std::string word;
+    size_t index = 0;
+    Result theirs;
+    while (lines >> word) {
+        if (word == "measure") {
+            lines >> theirs.measured.w >> theirs.measured.h;
+        } else if (word == "place") {
+            uint32_t id = 0;
+            FrRectF r{};
+            lines >> id >> r.left >> r.bottom >> r.right >> r.top;
+            theirs.placed[id] = r;
+        } else if (word == "done") {
+            ASSERT_LT(index, ours.size());
+            const Result &mine = ours[index];
+            SCOPED_TRACE("case " + std::to_string(index));
+            EXPECT_EQ(mine.measured.w, theirs.measured.w);
+            EXPECT_EQ(mine.measured.h, theirs.measured.h);
+            ASSERT_EQ(mine.placed.size(), theirs.placed.size());
+            for (const auto &[id, r] : mine.placed) {
+                SCOPED_TRACE("child " + std::to_string(id));
+                const FrRectF &t = theirs.placed[id];
+                EXPECT_EQ(r.left, t.left);
+                EXPECT_EQ(r.bottom, t.bottom);
+                EXPECT_EQ(r.right, t.right);
+                EXPECT_EQ(r.top, t.top);
+            }
+            theirs = Result{};
+            ++index;
+        }
+    }
+    EXPECT_EQ(index, ours.size());
 }
 
 }  // namespace
