@@ -133,4 +133,16 @@ TEST_F(CtlInstanceTest, FreeOnAnEmptyWordOnlyClearsIt) {
     EXPECT_ASSERTS(CtlInstanceGet(&msg));
 }
 
+TEST_F(CtlInstanceTest, MisuseOfTheDataWordAsserts) {
+    uintptr_t param = 0;
+    uintptr_t word = 0x10;  // not empty: a second creation in the same entry
+    const FrameMsg attach{1, kFrMsgAttached, &word, 0, 0, 0};
+    EXPECT_ASSERTS(CtlInstanceProc<QuietWindow>(&attach, reinterpret_cast<uintptr_t>(&param), nullptr));
+    word = 0;  // a message for the object before it exists
+    const FrameMsg control{1, 71, &word, 0, 0, 0};
+    EXPECT_ASSERTS(CtlInstanceProc<QuietWindow>(&control, 0, nullptr));
+    const FrameMsg detach{1, kFrMsgDetached, &word, 0, 0, 0};
+    EXPECT_ASSERTS(CtlInstanceProc<QuietWindow>(&detach, 0, nullptr));
+}
+
 }  // namespace
