@@ -159,16 +159,14 @@ void CtlLayoutClear(Ui::CLayout *layout);
 uint32_t CtlLayoutFlags(uint32_t horizontal, uint32_t vertical, uint32_t consume);
 Ui::CLayout::SizeNode *CtlLayoutBeginColumn(Ui::CLayout *layout, uint32_t horizontal, uint32_t vertical,
                                             uint32_t consume);
-Ui::CLayout::SizeNode *CtlLayoutBeginRow(Ui::CLayout *layout, uint32_t horizontal, uint32_t vertical,
-                                         uint32_t consume);
+Ui::CLayout::SizeNode *CtlLayoutBeginRow(Ui::CLayout *layout, uint32_t horizontal, uint32_t vertical, uint32_t consume);
 // Ends the innermost open group.
 void CtlLayoutEnd(Ui::CLayout *layout);
-Ui::CLayout::SizeNode *CtlLayoutAddChild(Ui::CLayout *layout, uint32_t childId, uint32_t horizontal,
-                                         uint32_t vertical, uint32_t consume);
+Ui::CLayout::SizeNode *CtlLayoutAddChild(Ui::CLayout *layout, uint32_t childId, uint32_t horizontal, uint32_t vertical,
+                                         uint32_t consume);
 // horizontal and vertical are placement flags (4 left, 8 right; 1 bottom,
 // 0x10 top); the spacer consumes amount along them.
-Ui::CLayout::SizeNode *CtlLayoutAddSpace(Ui::CLayout *layout, uint32_t amount, uint32_t horizontal,
-                                         uint32_t vertical);
+Ui::CLayout::SizeNode *CtlLayoutAddSpace(Ui::CLayout *layout, uint32_t amount, uint32_t horizontal, uint32_t vertical);
 void CtlLayoutArrange(Ui::CLayout *layout, const FrRectF *rect);
 // available: a component of exactly 0 is unbounded.
 void CtlLayoutMeasure(Ui::CLayout *layout, FrSize *out, const FrSize *available);

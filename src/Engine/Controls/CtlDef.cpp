@@ -62,37 +62,99 @@ void FocusIntoGroup(HFrame group) {
 // ---------------------------------------------------------------------------
 // Senders
 // ---------------------------------------------------------------------------
-void CtlMsg70(HFrame frame) { Send(frame, 70, 0); }
-void CtlMsg72(HFrame frame) { Send(frame, 72, 0); }
-void CtlMsg73(HFrame frame) { Send(frame, 73, 0); }
-void CtlMsg79(HFrame frame) { Send(frame, 79, 0); }
-void CtlMsg80(HFrame frame) { Send(frame, 80, 0); }
-void CtlMsg86(HFrame frame) { Send(frame, 86, 0); }
-void CtlMsg71Set(HFrame frame, uintptr_t value) { Send(frame, 71, value); }
-void CtlMsg72Set(HFrame frame, uintptr_t value) { Send(frame, 72, value); }
-void CtlMsg73Set(HFrame frame, uintptr_t value) { Send(frame, 73, value); }
-void CtlMsg74Set(HFrame frame, uintptr_t value) { Send(frame, 74, value); }
-void CtlMsg75Set(HFrame frame, uintptr_t value) { Send(frame, 75, value); }
-void CtlMsg76Set(HFrame frame, uintptr_t value) { Send(frame, 76, value); }
-void CtlMsg77Set(HFrame frame, uintptr_t value) { Send(frame, 77, value); }
-void CtlMsg78Set(HFrame frame, uintptr_t value) { Send(frame, 78, value); }
-void CtlMsg79Set(HFrame frame, uintptr_t value) { Send(frame, 79, value); }
-void CtlMsg81Set(HFrame frame, uintptr_t value) { Send(frame, 81, value); }
-void CtlMsg82Set(HFrame frame, uintptr_t value) { Send(frame, 82, value); }
-void CtlMsg83Set(HFrame frame, uintptr_t value) { Send(frame, 83, value); }
-void CtlMsg84Set(HFrame frame, uintptr_t value) { Send(frame, 84, value); }
-void CtlMsg88Set(HFrame frame, uintptr_t value) { Send(frame, 88, value); }
-uint32_t CtlMsg71Get(HFrame frame) { return GetOut(frame, 71, 0); }
-uint32_t CtlMsg72Get(HFrame frame) { return GetOut(frame, 72, 0); }
-uint32_t CtlMsg73Get(HFrame frame) { return GetOut(frame, 73, 0); }
-uint32_t CtlMsg74GetOut(HFrame frame) { return GetOut(frame, 74, 0); }
-uint32_t CtlMsg77Get(HFrame frame) { return GetOut(frame, 77, 0); }
-uint32_t CtlMsg74Get(HFrame frame) { return GetByValue(frame, 74); }
-uint32_t CtlMsg76Get(HFrame frame) { return GetByValue(frame, 76); }
-uint32_t CtlMsg74GetBy(HFrame frame, uintptr_t value) { return GetOut(frame, 74, value); }
-uint32_t CtlMsg75GetBy(HFrame frame, uintptr_t value) { return GetOut(frame, 75, value); }
-uint32_t CtlMsg76GetBy(HFrame frame, uintptr_t value) { return GetOut(frame, 76, value); }
-uint32_t CtlMsg78GetBy(HFrame frame, uintptr_t value) { return GetOut(frame, 78, value); }
+void CtlMsg70(HFrame frame) {
+    Send(frame, 70, 0);
+}
+void CtlMsg72(HFrame frame) {
+    Send(frame, 72, 0);
+}
+void CtlMsg73(HFrame frame) {
+    Send(frame, 73, 0);
+}
+void CtlMsg79(HFrame frame) {
+    Send(frame, 79, 0);
+}
+void CtlMsg80(HFrame frame) {
+    Send(frame, 80, 0);
+}
+void CtlMsg86(HFrame frame) {
+    Send(frame, 86, 0);
+}
+void CtlMsg71Set(HFrame frame, uintptr_t value) {
+    Send(frame, 71, value);
+}
+void CtlMsg72Set(HFrame frame, uintptr_t value) {
+    Send(frame, 72, value);
+}
+void CtlMsg73Set(HFrame frame, uintptr_t value) {
+    Send(frame, 73, value);
+}
+void CtlMsg74Set(HFrame frame, uintptr_t value) {
+    Send(frame, 74, value);
+}
+void CtlMsg75Set(HFrame frame, uintptr_t value) {
+    Send(frame, 75, value);
+}
+void CtlMsg76Set(HFrame frame, uintptr_t value) {
+    Send(frame, 76, value);
+}
+void CtlMsg77Set(HFrame frame, uintptr_t value) {
+    Send(frame, 77, value);
+}
+void CtlMsg78Set(HFrame frame, uintptr_t value) {
+    Send(frame, 78, value);
+}
+void CtlMsg79Set(HFrame frame, uintptr_t value) {
+    Send(frame, 79, value);
+}
+void CtlMsg81Set(HFrame frame, uintptr_t value) {
+    Send(frame, 81, value);
+}
+void CtlMsg82Set(HFrame frame, uintptr_t value) {
+    Send(frame, 82, value);
+}
+void CtlMsg83Set(HFrame frame, uintptr_t value) {
+    Send(frame, 83, value);
+}
+void CtlMsg84Set(HFrame frame, uintptr_t value) {
+    Send(frame, 84, value);
+}
+void CtlMsg88Set(HFrame frame, uintptr_t value) {
+    Send(frame, 88, value);
+}
+uint32_t CtlMsg71Get(HFrame frame) {
+    return GetOut(frame, 71, 0);
+}
+uint32_t CtlMsg72Get(HFrame frame) {
+    return GetOut(frame, 72, 0);
+}
+uint32_t CtlMsg73Get(HFrame frame) {
+    return GetOut(frame, 73, 0);
+}
+uint32_t CtlMsg74GetOut(HFrame frame) {
+    return GetOut(frame, 74, 0);
+}
+uint32_t CtlMsg77Get(HFrame frame) {
+    return GetOut(frame, 77, 0);
+}
+uint32_t CtlMsg74Get(HFrame frame) {
+    return GetByValue(frame, 74);
+}
+uint32_t CtlMsg76Get(HFrame frame) {
+    return GetByValue(frame, 76);
+}
+uint32_t CtlMsg74GetBy(HFrame frame, uintptr_t value) {
+    return GetOut(frame, 74, value);
+}
+uint32_t CtlMsg75GetBy(HFrame frame, uintptr_t value) {
+    return GetOut(frame, 75, value);
+}
+uint32_t CtlMsg76GetBy(HFrame frame, uintptr_t value) {
+    return GetOut(frame, 76, value);
+}
+uint32_t CtlMsg78GetBy(HFrame frame, uintptr_t value) {
+    return GetOut(frame, 78, value);
+}
 
 // ---------------------------------------------------------------------------
 // Focus traversal

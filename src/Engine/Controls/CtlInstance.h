@@ -27,21 +27,23 @@
 namespace ctl_detail {
 
 // The frame messages with a handler of their own.
+// clang-format off
 #define VD_CTL_HANDLERS(X)                                                                                        \
     X(DrawElement) X(Char) X(CloseQuery) X(Draw) X(EnableChanged) X(Insets) X(KeyDown) X(MouseDown) X(Hover)      \
     X(DragEnd) X(DragMove) X(Drop) X(DropTarget) X(DragOver) X(MouseMove) X(MouseUp) X(NotifyChild) X(NotifyOwn) \
     X(Moved) X(CachedDraw) X(ShowChanged) X(TextDecoded) X(Timer) X(Update) X(Tick) X(KeyMapChanged) X(Language) \
     X(HoverFrame) X(Posted) X(Render)
+// clang-format on
 
 // Calls T's handler for message id when T has one; false when id has no
 // handler of its own.
 template <class T>
 bool CallHandler(T *self, uint32_t id, uintptr_t value) {
     switch (id) {
-#define VD_CTL_CASE(Name)                                       \
-    case kFrMsg##Name:                                          \
-        if constexpr (requires(T &t, uintptr_t v) { t.On##Name(v); }) \
-            self->On##Name(value);                              \
+#define VD_CTL_CASE(Name)                                              \
+    case kFrMsg##Name:                                                 \
+        if constexpr (requires(T & t, uintptr_t v) { t.On##Name(v); }) \
+            self->On##Name(value);                                     \
         return true;
         VD_CTL_HANDLERS(VD_CTL_CASE)
 #undef VD_CTL_CASE
@@ -75,7 +77,7 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
         ctl_detail::CheckStored(msg, self);
         self->frame = msg->frame;
         self->layout.frame = msg->frame;
-        if constexpr (requires(T &t, uintptr_t v) { t.OnCreate(v); })
+        if constexpr (requires(T & t, uintptr_t v) { t.OnCreate(v); })
             self->OnCreate(value);
         self->InitLayout(&self->layout);
         return FrDefProc(msg, value, out);
@@ -91,7 +93,7 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     case kFrMsgArranged: {
         T *self = static_cast<T *>(CtlInstanceGet(msg));
-        if constexpr (requires(T &t, uintptr_t v) { t.OnArranged(v); })
+        if constexpr (requires(T & t, uintptr_t v) { t.OnArranged(v); })
             self->OnArranged(value);
         else
             ctl_detail::ArrangeLayout(self, value);
@@ -100,7 +102,7 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgMeasure: {
         const uintptr_t r = FrDefProc(msg, value, out);
         T *self = static_cast<T *>(CtlInstanceGet(msg));
-        if constexpr (requires(T &t, uintptr_t v) { t.OnMeasure(v); })
+        if constexpr (requires(T & t, uintptr_t v) { t.OnMeasure(v); })
             self->OnMeasure(value);
         else
             ctl_detail::MeasureLayout(self, value);
@@ -121,7 +123,7 @@ uintptr_t CtlInstanceProc(const FrameMsg *msg, uintptr_t value, void *out) {
     ctl_detail::CheckWordForOther(msg);
     if (msg->procData) {
         T *self = static_cast<T *>(reinterpret_cast<CCtl *>(*msg->procData));
-        if constexpr (requires(T &t, const FrameMsg *m, uintptr_t v, void *o) { t.OnMessage(m, v, o); })
+        if constexpr (requires(T & t, const FrameMsg *m, uintptr_t v, void *o) { t.OnMessage(m, v, o); })
             self->OnMessage(msg, value, out);
         else
             (void)self;

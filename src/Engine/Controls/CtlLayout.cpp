@@ -291,7 +291,8 @@ void Arrange(const CLayout *layout, uint32_t *index, FrRectF *r, uint32_t mask) 
     FrSize f{rp.right - rp.left, rp.top - rp.bottom};
     if (n->mode & CLayout::kModeAtMost)
         f = FrSize{Min(f.w, n->size.w), Min(f.h, n->size.h)};
-    const uint32_t e = (n->placement & ~kConsume) == kFrPlaceCentre ? kFrPlaceCentre : n->placement & (mask | ~kConsume);
+    const uint32_t e =
+        (n->placement & ~kConsume) == kFrPlaceCentre ? kFrPlaceCentre : n->placement & (mask | ~kConsume);
     const bool visible = IsVisible(layout, n);
     const float *m = n->margins;
     if (visible) {

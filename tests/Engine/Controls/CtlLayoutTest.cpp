@@ -245,8 +245,8 @@ protected:
     void Group(int depth) {
         const uint32_t h = rng() % 4, v = rng() % 4, consume = rng() % 2;
         const bool row = rng() % 2;
-        CLayout::SizeNode *g = row ? CtlLayoutBeginRow(&layout, h, v, consume)
-                                   : CtlLayoutBeginColumn(&layout, h, v, consume);
+        CLayout::SizeNode *g =
+            row ? CtlLayoutBeginRow(&layout, h, v, consume) : CtlLayoutBeginColumn(&layout, h, v, consume);
         RandomSizeAndMargins(g);
         const uint32_t members = 1 + rng() % 4;
         for (uint32_t i = 0; i < members; ++i)
@@ -276,7 +276,8 @@ TEST_F(CtlLayoutModelTest, RandomNestedLayoutsMatchThePythonModelExactly) {
         hiddenIds.clear();
         g_desired.clear();
         Group(0);
-        const float aw = rng() % 3 == 0 ? 0.0f : float(20 + rng() % 380), ah = rng() % 3 == 0 ? 0.0f : float(20 + rng() % 280);
+        const float aw = rng() % 3 == 0 ? 0.0f : float(20 + rng() % 380),
+                    ah = rng() % 3 == 0 ? 0.0f : float(20 + rng() % 280);
         const float rw = float(50 + rng() % 350), rh = float(50 + rng() % 250);
         Result result;
         result.measured = Measure(aw, ah);
@@ -294,8 +295,7 @@ TEST_F(CtlLayoutModelTest, RandomNestedLayoutsMatchThePythonModelExactly) {
                  << n->size.w << " " << n->size.h;
             for (float m : n->margins)
                 file << " " << m;
-            file << " " << (child ? d->second.w : 0.0f) << " " << (child ? d->second.h : 0.0f) << " " << hidden
-                 << "\n";
+            file << " " << (child ? d->second.w : 0.0f) << " " << (child ? d->second.h : 0.0f) << " " << hidden << "\n";
             if (child && (!hidden || (n->mode & CLayout::kModeKeepSpace)))
                 result.placed[n->id] = Placement(FrGetChild(owner, int32_t(n->id)));
         }
