@@ -654,6 +654,12 @@ struct FrArrangedMsg {
     float clientWidth, clientHeight;
     float left, bottom, right, top;
 };
+// Message 52 (measure): the available client size (100000 where
+// unbounded); a procedure writes its desired size to *desired.
+struct FrMeasureRecord {
+    float width, height;
+    FrSize *desired;
+};
 // Message 48 (moved): the frame's bottom-left relative to the parent's
 // client bottom-left, its size and the parent's client size.
 struct FrMovedMsg {

@@ -514,11 +514,6 @@ struct FrHitRecord {
     float x, y, width, height;
     uint32_t *result;
 };
-// Message 52.
-struct FrMeasureRecord {
-    float width, height;
-    FrSize *desired;
-};
 
 // ---------------------------------------------------------------------------
 // Content layers (FrContent.cpp) and content models (FrModel.cpp)

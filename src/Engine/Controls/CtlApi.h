@@ -1,0 +1,199 @@
+// The controls library: the rules every control shares.
+//
+// A control is a frame whose behaviour is a procedure of its own kind pushed
+// on the frame's procedure stack. A focusable control names CtlDefProc as its
+// base (message 4), which names FrBaseProc in turn; a frame that groups
+// controls for the keyboard focus (a dialog, a screen) pushes
+// CtlDefGroupProc. Each control kind numbers its own messages from 70 up;
+// the same number means different things in different kinds, and a message
+// nobody on the stack knows has no effect. A control reports to its parent
+// with FrNotifyParent and codes from 6 up (6 clicked or activated, 7 checked
+// or selected, 8 unchecked or released, 9 to 11 kind-specific).
+//
+// Window objects (CCtl and classes derived from it) are bound to frames by
+// the CtlInstance template (CtlInstance.h); each owns a Ui::CLayout that
+// measures and arranges its frame's children in nested columns and rows.
+//
+// Thread rules: the frame system's thread only; no locks. Misuse asserts.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Engine/Frame/FrApi.h"
+
+// ---------------------------------------------------------------------------
+// Style bits the shared behaviour reads, and notification codes
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlStyleFocusable = 0x1000;  // takes the focus: click-to-focus and Tab
+inline constexpr uint32_t kCtlStyleOwnEnable = 32;      // not enabled or disabled with its group
+inline constexpr uint32_t kCtlNotifyClicked = 6;
+inline constexpr uint32_t kCtlNotifyChecked = 7;
+inline constexpr uint32_t kCtlNotifyUnchecked = 8;
+
+// ---------------------------------------------------------------------------
+// Shared senders: one routine per message number and shape, used by every
+// control kind whose message of that number has that shape. Getters clear
+// their answer word first, so a frame that does not answer yields 0.
+// ---------------------------------------------------------------------------
+void CtlMsg70(HFrame frame);
+void CtlMsg72(HFrame frame);
+void CtlMsg73(HFrame frame);
+void CtlMsg79(HFrame frame);
+void CtlMsg80(HFrame frame);
+void CtlMsg86(HFrame frame);
+void CtlMsg71Set(HFrame frame, uintptr_t value);
+void CtlMsg72Set(HFrame frame, uintptr_t value);
+void CtlMsg73Set(HFrame frame, uintptr_t value);
+void CtlMsg74Set(HFrame frame, uintptr_t value);
+void CtlMsg75Set(HFrame frame, uintptr_t value);
+void CtlMsg76Set(HFrame frame, uintptr_t value);
+void CtlMsg77Set(HFrame frame, uintptr_t value);
+void CtlMsg78Set(HFrame frame, uintptr_t value);
+void CtlMsg79Set(HFrame frame, uintptr_t value);
+void CtlMsg81Set(HFrame frame, uintptr_t value);
+void CtlMsg82Set(HFrame frame, uintptr_t value);
+void CtlMsg83Set(HFrame frame, uintptr_t value);
+void CtlMsg84Set(HFrame frame, uintptr_t value);
+void CtlMsg88Set(HFrame frame, uintptr_t value);
+// The answer written through the out pointer.
+uint32_t CtlMsg71Get(HFrame frame);
+uint32_t CtlMsg72Get(HFrame frame);
+uint32_t CtlMsg73Get(HFrame frame);
+uint32_t CtlMsg74GetOut(HFrame frame);
+uint32_t CtlMsg77Get(HFrame frame);
+// The answer word's address travels as the value (no out pointer).
+uint32_t CtlMsg74Get(HFrame frame);
+uint32_t CtlMsg76Get(HFrame frame);
+// The caller's value goes out; the answer comes through the out pointer.
+uint32_t CtlMsg74GetBy(HFrame frame, uintptr_t value);
+uint32_t CtlMsg75GetBy(HFrame frame, uintptr_t value);
+uint32_t CtlMsg76GetBy(HFrame frame, uintptr_t value);
+uint32_t CtlMsg78GetBy(HFrame frame, uintptr_t value);
+
+// ---------------------------------------------------------------------------
+// Default procedures and focus traversal
+// ---------------------------------------------------------------------------
+// Every focusable control: no default background, Tab and Shift+Tab inside
+// its group, click-to-focus for style 0x1000.
+uintptr_t CtlDefProc(const FrameMsg *msg, uintptr_t value, void *out);
+// A group of controls: hands its focus to its first focusable control and
+// never keeps it; enables and disables its descendants with itself.
+uintptr_t CtlDefGroupProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// Offered each candidate in traversal order; 1 accepts it and ends the walk.
+using CtlFocusAccept = uint32_t (*)(HFrame frame);
+inline constexpr uint32_t kCtlFocusBackward = 0x1;
+inline constexpr uint32_t kCtlFocusSkipStart = 0x2;
+// From start to the next (or previous) control that accept takes, inside
+// start's nearest group (wrapping there) or the whole tree without one.
+// Returns 1 when a frame was accepted.
+uint32_t CtlDefFocusStep(HFrame start, uint32_t flags, CtlFocusAccept accept);
+// Results of CtlDefFocusSearch.
+enum CtlSearchResult : uint32_t {
+    kCtlSearchNone = 0,      // nothing accepted
+    kCtlSearchAccepted = 1,  // accept took a frame
+    kCtlSearchStopped = 2,   // the walk reached the stop mark
+};
+// Children depth first before the frame itself; direction as flags bit 0.
+CtlSearchResult CtlDefFocusSearch(HFrame frame, HFrame stop, uint32_t flags, CtlFocusAccept accept);
+// The accept used throughout: focuses a frame with style 0x1000.
+uint32_t CtlFocusAcceptFocusable(HFrame frame);
+// FrEnable on every descendant, skipping the subtrees of style 32.
+void CtlDefEnableTree(HFrame frame, uint32_t state);
+
+// ---------------------------------------------------------------------------
+// The layout helper: a frame's children in nested columns and rows
+// ---------------------------------------------------------------------------
+namespace Ui {
+
+class CLayout {
+public:
+    enum Kind : uint32_t { kColumn = 0, kChild = 1, kSpacer = 2, kRow = 3 };
+    // Size modes of SetSize, and the mode bits they set.
+    enum : uint32_t { kAtMost = 0, kAtLeast = 1, kExactly = 2 };
+    enum : uint8_t { kModeAtMost = 1, kModeAtLeast = 2, kModeExactly = 4, kModeKeepSpace = 8 };
+
+    // One node, from the program-wide pool.
+    struct SizeNode {
+        // mode 0 at most (a component of 0 becomes unbounded), 1 at least,
+        // 2 exactly; the size leaves out the margins except at most.
+        virtual void SetSize(const FrSize &size, uint32_t mode);
+        virtual void SetMargins(float left, float bottom, float right, float top);
+        // A hidden child keeps its place.
+        virtual void SetKeepSpace(uint32_t keep);
+        virtual ~SizeNode() = default;
+
+        uint32_t id = 0;  // child id, or a spacer's amount
+        FrSize size{};
+        uint8_t mode = 0;
+        float margins[4] = {};  // left, bottom, right, top
+        uint32_t placement = 0;
+        uint32_t kind = 0;
+    };
+
+    CLayout();
+    CLayout(const CLayout &) = delete;
+    CLayout &operator=(const CLayout &) = delete;
+    virtual ~CLayout();
+
+    // The spacer's flags for arrange and measure: without 0x80 the
+    // horizontal flags go, without 0x100 the vertical ones.
+    virtual uint32_t FilterSpacerFlags(uint32_t flags) const;
+
+    HFrame frame = 0;
+    // Prefix order: a group, its members, then a null entry.
+    CArray<SizeNode *> nodes{64};
+};
+
+}  // namespace Ui
+
+inline constexpr float kCtlLayoutUnbounded = 100000.0f;
+
+void CtlLayoutConstruct(Ui::CLayout *layout);
+void CtlLayoutDestruct(Ui::CLayout *layout);
+void CtlLayoutClear(Ui::CLayout *layout);
+// Placement flags from modes: horizontal 0 left, 1 centre, 2 right, 3 fill
+// width; vertical 0 top, 1 centre, 2 bottom, 3 fill height; consume adds the
+// consume bit of each axis that is not centred.
+uint32_t CtlLayoutFlags(uint32_t horizontal, uint32_t vertical, uint32_t consume);
+Ui::CLayout::SizeNode *CtlLayoutBeginColumn(Ui::CLayout *layout, uint32_t horizontal, uint32_t vertical,
+                                            uint32_t consume);
+Ui::CLayout::SizeNode *CtlLayoutBeginRow(Ui::CLayout *layout, uint32_t horizontal, uint32_t vertical, uint32_t consume);
+// Ends the innermost open group.
+void CtlLayoutEnd(Ui::CLayout *layout);
+Ui::CLayout::SizeNode *CtlLayoutAddChild(Ui::CLayout *layout, uint32_t childId, uint32_t horizontal, uint32_t vertical,
+                                         uint32_t consume);
+// horizontal and vertical are placement flags (4 left, 8 right; 1 bottom,
+// 0x10 top); the spacer consumes amount along them.
+Ui::CLayout::SizeNode *CtlLayoutAddSpace(Ui::CLayout *layout, uint32_t amount, uint32_t horizontal, uint32_t vertical);
+void CtlLayoutArrange(Ui::CLayout *layout, const FrRectF *rect);
+// available: a component of exactly 0 is unbounded.
+void CtlLayoutMeasure(Ui::CLayout *layout, FrSize *out, const FrSize *available);
+
+// ---------------------------------------------------------------------------
+// Window objects
+// ---------------------------------------------------------------------------
+// The base of every object bound to a frame by CtlInstance. The destructor
+// is not virtual: the template destroys the concrete class.
+class CCtl {
+public:
+    CCtl() = default;
+    CCtl(const CCtl &) = delete;
+    CCtl &operator=(const CCtl &) = delete;
+    ~CCtl() = default;
+
+    // Called once at creation, after OnCreate; the layout is empty.
+    virtual void InitLayout(Ui::CLayout *layout);
+
+    HFrame frame = 0;
+    Ui::CLayout layout;
+};
+
+// The object in the data word of the message's procedure entry; asserts
+// that both exist.
+CCtl *CtlInstanceGet(const FrameMsg *msg);
+// For hand-written procedures on message 11: runs CCtl's destructor on the
+// object in the data word, frees it and clears the word (only clears an
+// empty word).
+void CtlInstanceFree(const FrameMsg *msg);

@@ -1,0 +1,59 @@
+// The out-of-line half of the window-object binding (CtlInstance.h).
+#include "Engine/Controls/CtlInstance.h"
+
+#include "Base/rtl/ExeBase.h"
+
+void CCtl::InitLayout(Ui::CLayout *) {}
+
+CCtl *CtlInstanceGet(const FrameMsg *msg) {
+    ASSERT(msg->procData);
+    if (!msg->procData)
+        return nullptr;
+    CCtl *self = reinterpret_cast<CCtl *>(*msg->procData);
+    ASSERT(self);
+    return self;
+}
+
+void CtlInstanceFree(const FrameMsg *msg) {
+    ASSERT(msg->procData);
+    if (!msg->procData)
+        return;
+    if (CCtl *self = reinterpret_cast<CCtl *>(*msg->procData)) {
+        self->~CCtl();
+        MemFree(self);
+    }
+    *msg->procData = 0;
+}
+
+namespace ctl_detail {
+
+void CheckEmptyWord(const FrameMsg *msg) {
+    ASSERT(msg->procData);
+    ASSERT(*msg->procData == 0);  // a second object in the same entry
+}
+
+void CheckStored(const FrameMsg *msg, const CCtl *object) {
+    ASSERT(CtlInstanceGet(msg) == object);
+}
+
+void CheckWordForOther(const FrameMsg *msg) {
+    if (msg->procData)
+        ASSERT(*msg->procData != 0);
+}
+
+void ArrangeLayout(CCtl *self, uintptr_t value) {
+    const auto *arranged = reinterpret_cast<const FrArrangedMsg *>(value);
+    const FrRectF rect{arranged->left, arranged->bottom, arranged->right, arranged->top};
+    CtlLayoutArrange(&self->layout, &rect);
+}
+
+void MeasureLayout(CCtl *self, uintptr_t value) {
+    const auto *record = reinterpret_cast<const FrMeasureRecord *>(value);
+    const FrSize available{record->width, record->height};
+    FrSize size{0.0f, 0.0f};
+    CtlLayoutMeasure(&self->layout, &size, &available);
+    if (size.w != 0.0f || size.h != 0.0f)
+        *record->desired = size;
+}
+
+}  // namespace ctl_detail

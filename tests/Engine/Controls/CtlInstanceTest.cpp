@@ -1,0 +1,148 @@
+// Window objects bound to frames: creation, dispatch and destruction.
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrFixture.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+
+struct CountingWindow : CCtl {
+    CountingWindow() { g_events.push_back("construct"); }
+    ~CountingWindow() { g_events.push_back("destroy"); }
+    void OnCreate(uintptr_t value) {
+        g_events.push_back("create " + std::to_string(*reinterpret_cast<const uintptr_t *>(value)));
+        created = frame;
+    }
+    void InitLayout(Ui::CLayout *l) override {
+        g_events.push_back(l == &layout && l->frame == frame && frame ? "layout" : "layout of another");
+    }
+    void OnTimer(uintptr_t) { g_events.push_back("timer"); }
+    void OnMessage(const FrameMsg *msg, uintptr_t value, void *out) {
+        g_events.push_back("message " + std::to_string(msg->id));
+        if (msg->id == 71 && out)
+            *static_cast<uint32_t *>(out) = uint32_t(value) + 1;
+    }
+    HFrame created = 0;
+};
+
+// Handles nothing: every handler is the template's empty one.
+struct QuietWindow : CCtl {};
+
+// A window whose layout holds one child of exactly 40 x 20.
+struct LaidOutWindow : CCtl {
+    void InitLayout(Ui::CLayout *l) override {
+        CtlLayoutBeginColumn(l, 0, 0, 0);
+        CtlLayoutAddChild(l, 5, 0, 0, 1)->SetSize(FrSize{40, 20}, Ui::CLayout::kExactly);
+        CtlLayoutEnd(l);
+    }
+};
+
+class CtlInstanceTest : public FrFixture {
+protected:
+    void SetUp() override {
+        events.size = EvtWindowSize{1600, 1200};  // one unit a pixel
+        FrFixture::SetUp();
+        FrLayoutRun();  // the root
+        g_events.clear();
+    }
+};
+
+TEST_F(CtlInstanceTest, ObjectLivesFromMessage9To11AndGetsItsHandlers) {
+    const HFrame f = Create(0, CtlInstance<CountingWindow>::Proc, 0, 42);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"construct", "create 42", "layout", "message 10"}));
+    g_events.clear();
+    FrSetTimer(f, 1, 0.0f);
+    Frame(16);
+    uint32_t answer = 0;
+    FrSendMsg(f, 71, 9, &answer);
+    EXPECT_EQ(answer, 10u);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"timer", "message 71"}));
+    g_events.clear();
+    FrDestroy(f);
+    EXPECT_EQ(g_events, std::vector<std::string>{"destroy"});
+}
+
+TEST_F(CtlInstanceTest, TwoFramesHoldTwoObjects) {
+    const HFrame a = Create(0, CtlInstance<CountingWindow>::Proc, 0, 1);
+    const HFrame b = Create(0, CtlInstance<CountingWindow>::Proc, 0, 2);
+    FrDestroy(a);
+    FrDestroy(b);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"construct", "create 1", "layout", "message 10", "construct",
+                                                  "create 2", "layout", "message 10", "destroy", "destroy"}));
+}
+
+TEST_F(CtlInstanceTest, WindowWithoutHandlersPassesMessagesOn) {
+    const HFrame f = Create(0, CtlInstance<QuietWindow>::Proc);
+    EXPECT_EQ(CtlMsg71Get(f), 0u);
+    FrDestroy(f);
+}
+
+// A lower procedure's measure answer, for the measure cases.
+uintptr_t MeasuresTen(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgMeasure)
+        *reinterpret_cast<const FrMeasureRecord *>(value)->desired = FrSize{10, 10};
+    return FrDefProc(msg, value, out);
+}
+
+uintptr_t QuietOverTen(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgQueryBase)
+        reinterpret_cast<FrProcQuery *>(value)->baseProc = MeasuresTen;
+    return CtlInstanceProc<QuietWindow>(msg, value, out);
+}
+
+uintptr_t LaidOutOverTen(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgQueryBase)
+        reinterpret_cast<FrProcQuery *>(value)->baseProc = MeasuresTen;
+    return CtlInstanceProc<LaidOutWindow>(msg, value, out);
+}
+
+TEST_F(CtlInstanceTest, EmptyLayoutLeavesTheLowerProceduresMeasure) {
+    const HFrame f = Create(0, QuietOverTen);
+    FrSize size{};
+    FrMeasureUnbounded(&size, f);
+    EXPECT_EQ(size.w, 10.0f);
+    EXPECT_EQ(size.h, 10.0f);
+}
+
+TEST_F(CtlInstanceTest, LayoutMeasuresAndArrangesTheChildren) {
+    const HFrame f = Create(0, LaidOutOverTen);
+    const HFrame child = Create(f, FrTestProc<2>, 0, 0, 5);
+    FrSize size{};
+    FrMeasureUnbounded(&size, f);
+    EXPECT_EQ(size.w, 40.0f);
+    EXPECT_EQ(size.h, 20.0f);
+    const FrPoint origin{0, 0};
+    const FrSize frameSize{100, 50};
+    FrSetRect(f, &origin, &frameSize);
+    FrLayoutRun();
+    const float *r = FrLookup(child)->rect.frame;
+    EXPECT_EQ(r[0], 0.0f);
+    EXPECT_EQ(r[1], 30.0f);  // from the top edge
+    EXPECT_EQ(r[2], 40.0f);
+    EXPECT_EQ(r[3], 50.0f);
+}
+
+TEST_F(CtlInstanceTest, FreeOnAnEmptyWordOnlyClearsIt) {
+    uintptr_t word = 0;
+    const FrameMsg msg{1, kFrMsgDetached, &word, 0, 0, 0};
+    CtlInstanceFree(&msg);
+    EXPECT_EQ(word, 0u);
+    EXPECT_ASSERTS(CtlInstanceGet(&msg));
+}
+
+TEST_F(CtlInstanceTest, MisuseOfTheDataWordAsserts) {
+    uintptr_t param = 0;
+    uintptr_t word = 0x10;  // not empty: a second creation in the same entry
+    const FrameMsg attach{1, kFrMsgAttached, &word, 0, 0, 0};
+    EXPECT_ASSERTS(CtlInstanceProc<QuietWindow>(&attach, reinterpret_cast<uintptr_t>(&param), nullptr));
+    word = 0;  // a message for the object before it exists
+    const FrameMsg control{1, 71, &word, 0, 0, 0};
+    EXPECT_ASSERTS(CtlInstanceProc<QuietWindow>(&control, 0, nullptr));
+    const FrameMsg detach{1, kFrMsgDetached, &word, 0, 0, 0};
+    EXPECT_ASSERTS(CtlInstanceProc<QuietWindow>(&detach, 0, nullptr));
+}
+
+}  // namespace
