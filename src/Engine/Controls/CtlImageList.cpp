@@ -1,0 +1,132 @@
+// Image-list cell control: one cell of a frame image list on layer 5.
+#include <new>
+
+#include "Base/rtl/ExeBase.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlDisplayInt.h"
+
+using namespace ctl_display;
+
+namespace {
+
+struct CtlImageList {
+    HFrame frame;
+    HFrameImageList list;
+    int32_t cell;
+};
+
+CtlImageList *GetList(const FrameMsg *msg) {
+    return reinterpret_cast<CtlImageList *>(*msg->procData);
+}
+
+void SetList(HFrame frame, CtlImageList *l, const CtlImageListCell *c) {
+    ASSERTMSG(c->list, "CtlImageList: a null image list");
+    if (!c->list)
+        return;
+    HFrameImageList second = Second(c->list);
+    Release(&l->list);
+    l->list = second;
+    l->cell = c->cell;
+    FrInvalidateLayers(frame, kMaskImage);
+}
+
+void HandleList(const FrameMsg *msg, CtlImageList *l, uintptr_t value, void *out) {
+    switch (msg->id) {
+    case 70: {
+        ASSERTMSG(out, "CtlImageList: message 70 without an answer");
+        if (out)
+            *static_cast<CtlImageListCell *>(out) = CtlImageListCell{Second(l->list), l->cell};
+        return;
+    }
+    case 71:
+        ASSERTMSG(out, "CtlImageList: message 71 without an answer word");
+        if (out)
+            *static_cast<uint32_t *>(out) = uint32_t(l->cell);
+        return;
+    case 72:
+        ASSERTMSG(l->list, "CtlImageList: a cell without a list");
+        if (!l->list)
+            return;
+        l->cell = int32_t(value);
+        FrInvalidateLayers(msg->frame, kMaskImage);
+        return;
+    case 73:
+        SetList(msg->frame, l, reinterpret_cast<const CtlImageListCell *>(value));
+        return;
+    case kFrMsgDraw: {
+        const auto *p = reinterpret_cast<const FrDrawParams *>(value);
+        if (l->list && l->cell != -1 && (p->layers & kMaskImage)) {
+            const FrQuadRect r{0, 0, p->width, p->height};
+            FrAddImgListImage(msg->frame, &r, l->list, uint32_t(l->cell), kLayerImage, nullptr);
+        }
+        return;
+    }
+    case kFrMsgMeasure: {
+        const auto *r = reinterpret_cast<const FrMeasureRecord *>(value);
+        FrSize size{0, 0};
+        if (l->list && l->cell != -1)
+            FrImgListGetCellSize(l->list, &size.w, &size.h);
+        *r->desired = size;
+        return;
+    }
+    case kFrMsgMouseDown:
+    case kFrMsgHover:
+    case kFrMsgDragEnd:
+        NotifyMouse(msg, value);
+        return;
+    default:
+        return;
+    }
+}
+
+}  // namespace
+
+uintptr_t CtlImageListProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+    case kFrMsgClassInit:
+    case kFrMsgClassShutdown:
+        return FrDefProc(msg, value, out);
+    case kFrMsgAttached: {
+        ASSERTMSG(*msg->procData == 0, "CtlImageList: created over an occupied data word");
+        auto *l = new (MEM_ALLOC(sizeof(CtlImageList), 0)) CtlImageList{msg->frame, HFrameImageList{}, -1};
+        *msg->procData = reinterpret_cast<uintptr_t>(l);
+        FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
+        if (const auto *c = reinterpret_cast<const CtlImageListCell *>(*reinterpret_cast<const uintptr_t *>(value)))
+            SetList(msg->frame, l, c);
+        return FrDefProc(msg, value, out);
+    }
+    case kFrMsgDetached: {
+        CtlImageList *l = GetList(msg);
+        ASSERTMSG(l, "CtlImageList: destroyed without its object");
+        if (l) {
+            Release(&l->list);
+            MemFree(l);
+        }
+        *msg->procData = 0;
+        return FrDefProc(msg, value, out);
+    }
+    default:
+        break;
+    }
+    if (msg->procData && *msg->procData)
+        HandleList(msg, GetList(msg), value, out);
+    return FrDefProc(msg, value, out);
+}
+
+void CtlImageListSetImage(HFrame frame, HFrameImageList list, int32_t cell) {
+    ASSERTMSG(list, "CtlImageList: a null image list");
+    const CtlImageListCell c{list, cell};
+    FrSendMsg(frame, 73, reinterpret_cast<uintptr_t>(&c), nullptr);
+}
+
+void CtlImageListGetImage(HFrame frame, HFrameImageList *list, int32_t *cell) {
+    CtlImageListCell c{HFrameImageList{}, -1};
+    FrSendMsg(frame, 70, 0, &c);
+    if (list)
+        *list = c.list;
+    else
+        Release(&c.list);
+    if (cell)
+        *cell = c.cell;
+}

@@ -1,0 +1,203 @@
+// Image control: one textured quad on layer 5, stretched, fitted or filled
+// and cropped to the frame, and the mapping between frame points and image
+// points.
+#include <new>
+
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlDisplayInt.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
+
+using namespace ctl_display;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Image
+// ---------------------------------------------------------------------------
+struct CtlImg {
+    float natural[2];
+    FrQuadRect placed;  // where the whole image lay at the last draw
+    HGrMaterial material;
+    float extent[2];
+    float origin[2];
+    CArray<CtlImgTransform> transforms{4};
+};
+
+CtlImg *GetImg(const FrameMsg *msg) {
+    return reinterpret_cast<CtlImg *>(*msg->procData);
+}
+
+void SetImage(HFrame frame, CtlImg *img, const CtlImgImage *image) {
+    HGrMaterial m = Second(image->material);
+    Release(&img->material);
+    img->material = m;
+    img->extent[0] = image->textureExtent[0];
+    img->extent[1] = image->textureExtent[1];
+    img->origin[0] = image->textureOrigin[0];
+    img->origin[1] = image->textureOrigin[1];
+    img->natural[0] = image->naturalSize[0];
+    img->natural[1] = image->naturalSize[1];
+    FrInvalidate(frame);
+    FrInvalidateSize(frame);
+}
+
+void DrawImg(const FrameMsg *msg, CtlImg *img, const FrDrawParams *p) {
+    if (!img->material || !(p->layers & kMaskImage))
+        return;
+    FrInvalidateSize(msg->frame);
+    const float w = p->width, h = p->height;
+    const float m = w / h;
+    const float o = img->natural[0] / img->natural[1];
+    float sx = 1, sy = 1;
+    FrQuadRect drawn{0, 0, w, h};
+    FrTexCoord extent{img->extent[0], img->extent[1]};
+    FrTexCoord origin{img->origin[0], img->origin[1]};
+    img->placed = drawn;
+    if (msg->style & (kCtlImgFillCentred | kCtlImgFillAnchored)) {
+        if (m > o)
+            sy = o / m;
+        else
+            sx = m / o;
+        const float cw = w / sx, ch = h / sy;
+        if (msg->style & kCtlImgFillAnchored)
+            img->placed = FrQuadRect{0, 0, cw, ch};
+        else {
+            const float x0 = -(cw - w) / 2, y0 = -(ch - h) / 2;
+            img->placed = FrQuadRect{x0, y0, x0 + cw, y0 + ch};
+        }
+        extent = FrTexCoord{img->extent[0] * sx, img->extent[1] * sy};
+        if (!(msg->style & kCtlImgFillAnchored)) {
+            origin.s += img->extent[0] * (1 - sx) / 2;
+            origin.t += img->extent[1] * (1 - sy) / 2;
+        }
+    } else if (msg->style & kCtlImgFit) {
+        if (m > o)
+            sx = o / m;
+        else
+            sy = m / o;
+        const float x0 = w * (1 - sx) / 2, y0 = h * (1 - sy) / 2;
+        drawn = FrQuadRect{x0, y0, x0 + w * sx, y0 + h * sy};
+        img->placed = drawn;
+    }
+    HGrModel model = nullptr;
+    FrAddImage(msg->frame, &drawn, img->material, &extent, &origin, kLayerImage, &model);
+    if (!model)
+        return;
+    for (const CtlImgTransform &e : img->transforms) {
+        GrTransLoadIdentity(GR_TRANS_TEXTURE);
+        GrTransMultiply(GR_TRANS_TEXTURE, e.rows[0], e.rows[1], e.rows[2]);
+        GrModelSetTextureTransform(model, e.slot);
+    }
+    HandleCloseSafe(HandleOf(model));
+}
+
+void MeasureImg(const CtlImg *img, const FrMeasureRecord *r) {
+    float w = img->natural[0], h = img->natural[1];
+    if (w > r->width && w > 0) {
+        h = h * r->width / w;
+        w = r->width;
+    }
+    if (h > r->height && h > 0) {
+        w = w * r->height / h;
+        h = r->height;
+    }
+    *r->desired = FrSize{w, h};
+}
+
+void HandleImg(const FrameMsg *msg, CtlImg *img, uintptr_t value) {
+    switch (msg->id) {
+    case 70: {
+        const auto *q = reinterpret_cast<const CtlImgPointMsg *>(value);
+        const FrQuadRect &r = img->placed;
+        ASSERTMSG(r.x0 <= r.x1 && r.y0 <= r.y1, "CtlImg: the placed rectangle is inverted");
+        ASSERTMSG(q->out, "CtlImg: message 70 without an answer point");
+        if (q->out)
+            *q->out = FrPoint{r.x0 + (r.x1 - r.x0) * q->x, r.y0 + (1 - q->y) * (r.y1 - r.y0)};
+        return;
+    }
+    case 71: {
+        const auto *q = reinterpret_cast<const CtlImgPointMsg *>(value);
+        const FrQuadRect &r = img->placed;
+        ASSERTMSG(q->out, "CtlImg: message 71 without an answer point");
+        if (!q->out)
+            return;
+        if (r.x1 == r.x0 || r.y1 == r.y0)
+            *q->out = FrPoint{0, 0};
+        else
+            *q->out = FrPoint{(q->x - r.x0) / (r.x1 - r.x0), 1 - (q->y - r.y0) / (r.y1 - r.y0)};
+        return;
+    }
+    case 72:
+        SetImage(msg->frame, img, reinterpret_cast<const CtlImgImage *>(value));
+        return;
+    case 73: {
+        const auto *t = reinterpret_cast<const CtlImgTransforms *>(value);
+        ArrayTruncate(&img->transforms, 0);
+        for (uint32_t i = 0; i < t->count; ++i)
+            ArrayPush(&img->transforms, t->entries[i]);
+        FrInvalidate(msg->frame);
+        return;
+    }
+    case kFrMsgDraw:
+        DrawImg(msg, img, reinterpret_cast<const FrDrawParams *>(value));
+        return;
+    case kFrMsgMeasure:
+        MeasureImg(img, reinterpret_cast<const FrMeasureRecord *>(value));
+        return;
+    case kFrMsgMouseDown:
+    case kFrMsgHover:
+    case kFrMsgDragEnd:
+        NotifyMouse(msg, value);
+        return;
+    default:
+        return;
+    }
+}
+
+}  // namespace
+
+uintptr_t CtlImgProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+    case kFrMsgClassInit:
+    case kFrMsgClassShutdown:
+        return FrDefProc(msg, value, out);
+    case kFrMsgAttached: {
+        ASSERTMSG(*msg->procData == 0, "CtlImg: created over an occupied data word");
+        auto *img = new (MEM_ALLOC(sizeof(CtlImg), 0)) CtlImg{};
+        *msg->procData = reinterpret_cast<uintptr_t>(img);
+        FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
+        if (const auto *image = reinterpret_cast<const CtlImgImage *>(*reinterpret_cast<const uintptr_t *>(value)))
+            SetImage(msg->frame, img, image);
+        return 0;
+    }
+    case kFrMsgDetached:
+        if (CtlImg *img = GetImg(msg)) {
+            Release(&img->material);
+            img->~CtlImg();
+            MemFree(img);
+        }
+        *msg->procData = 0;
+        return 0;
+    default:
+        break;
+    }
+    // The image answers its own messages and passes nothing on.
+    if (msg->procData && *msg->procData)
+        HandleImg(msg, GetImg(msg), value);
+    return 0;
+}
+
+void CtlImgSetImage(HFrame frame, HGrMaterial material, const float *textureExtent, const float *textureOrigin,
+                    const float *naturalSize) {
+    const CtlImgImage image{material,
+                            {textureExtent[0], textureExtent[1]},
+                            {textureOrigin[0], textureOrigin[1]},
+                            {naturalSize[0], naturalSize[1]}};
+    FrSendMsg(frame, 72, reinterpret_cast<uintptr_t>(&image), nullptr);
+}
+

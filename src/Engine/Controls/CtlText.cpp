@@ -1,0 +1,287 @@
+// Static text: an encoded text decoded by the text system, or a plain text,
+// drawn on layer 6 in one colour with the alignment its style names. The
+// keep-models variant holds the glyph models of its last draw so that a
+// second colour reaches them at once, without a relayout.
+#include <new>
+
+#include "Base/rtl/ExeBase.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Gr/GrModel.h"
+
+namespace {
+
+constexpr uint32_t kLayerText = 6;
+constexpr uint32_t kMaskText = 1u << kLayerText;
+constexpr int32_t kMarkNone = -1;
+constexpr int32_t kMarkPlain = 0;
+
+struct CtlText {
+    // Encoded (or plain) text and terminator, then the decoded text and
+    // terminator.
+    CArray<char16_t> text{128};
+    int32_t mark = kMarkNone;  // where the shown text begins; -1 none, 0 the plain text
+    uint32_t color = 0;        // 0: the text style's colour
+    uint32_t textFlags = 0;
+    bool keepModels = false;
+    CArray<HGrModel> models{64};
+    uint32_t modelColor = 0xFFFFFFFFu;
+};
+
+CtlText *Get(const FrameMsg *msg) {
+    return reinterpret_cast<CtlText *>(*msg->procData);
+}
+
+uint32_t Align(uint32_t style) {
+    uint32_t a = 0;
+    if (style & kCtlTextCentre)
+        a |= kFrAlignCentre;
+    if (style & kCtlTextRight)
+        a |= kFrAlignRight;
+    if (style & kCtlTextMiddle)
+        a |= kFrAlignMiddle;
+    if (style & kCtlTextBottom)
+        a |= kFrAlignBottom;
+    if (style & kCtlTextSingleLine)
+        a |= kFrAlignSingleLine;
+    return a;
+}
+
+uint32_t Length(const char16_t *s) {
+    uint32_t n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}
+
+// Index just past the first terminator (the end of the stored text).
+uint32_t StoredEnd(const CtlText *t) {
+    for (uint32_t i = 0; i < t->text.count; ++i) {
+        if (t->text.data[i] == 0)
+            return i + 1;
+    }
+    return t->text.count;
+}
+
+const char16_t *Shown(const CtlText *t) {
+    if (t->mark < 0 || uint32_t(t->mark) >= t->text.count)
+        return nullptr;
+    return t->text.data + t->mark;
+}
+
+void Store(CtlText *t, const char16_t *s) {
+    ArrayTruncate(&t->text, 0);
+    const uint32_t n = Length(s);
+    for (uint32_t i = 0; i <= n; ++i)
+        ArrayPush(&t->text, s[i]);
+}
+
+void ReleaseModels(CtlText *t) {
+    for (HGrModel m : t->models)
+        HandleCloseSafe(HandleOf(m));
+    ArrayTruncate(&t->models, 0);
+}
+
+// The decoder may answer during the request and the answer grows the
+// array, so it reads a copy of the encoded text.
+void RequestDecode(HFrame frame, const CtlText *t, uint32_t slot) {
+    CArray<char16_t> copy(t->text);
+    if (copy.count)
+        FrDecodeText(frame, copy.data, slot);
+}
+
+void AppendOut(void *out, const char16_t *s) {
+    ASSERT(out);
+    if (!out)
+        return;
+    auto *array = static_cast<CArray<char16_t> *>(out);
+    if (s) {
+        for (; *s; ++s)
+            ArrayPush(array, *s);
+    }
+    ArrayPush(array, char16_t(0));
+}
+
+void Draw(const FrameMsg *msg, CtlText *t, const FrDrawParams *p) {
+    const char16_t *shown = Shown(t);
+    if (!shown || !(p->layers & kMaskText))
+        return;
+    const float rect[4] = {0, 0, p->width, p->height};
+    const uint32_t align = Align(msg->style);
+    if (!t->keepModels) {
+        FrAddText(msg->frame, shown, kFrTextToEnd, rect, align, kFrStyleOwn, t->textFlags, t->color, nullptr, nullptr,
+                  kLayerText);
+        return;
+    }
+    ReleaseModels(t);
+    FrAddText(msg->frame, shown, kFrTextToEnd, rect, align, kFrStyleOwn, t->textFlags, t->color, nullptr, &t->models,
+              kLayerText);
+    for (HGrModel m : t->models)
+        GrModelSetColor(m, &t->modelColor);
+}
+
+void Measure(const FrameMsg *msg, const CtlText *t, const FrMeasureRecord *r) {
+    const char16_t *shown = Shown(t);
+    if (!shown) {
+        *r->desired = FrSize{0, (msg->style & kCtlTextSingleLine) ? FrGetFontHeight(msg->frame) : 0.0f};
+        return;
+    }
+    const float rect[4] = {0, 0, r->width, r->height};
+    FrTextMeasure(r->desired, msg->frame, shown, kFrTextToEnd, rect, Align(msg->style), kFrStyleOwn, t->textFlags,
+                  nullptr);
+}
+
+void Changed(HFrame frame) {
+    FrInvalidateLayers(frame, kMaskText);
+    FrInvalidateSize(frame);
+}
+
+void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
+    CtlText *t = Get(msg);
+    switch (msg->id) {
+    case 70:
+        ASSERTMSG(out, "CtlText: message 70 without an answer array");
+        if (out)
+            AppendOut(out, t->text.count ? t->text.data : nullptr);
+        return;
+    case 71:
+        ASSERTMSG(out, "CtlText: message 71 without an answer word");
+        if (out)
+            *static_cast<uint32_t *>(out) = t->color;
+        return;
+    case 72:
+        ASSERTMSG(out, "CtlText: message 72 without an answer array");
+        if (out)
+            AppendOut(out, Shown(t));
+        return;
+    case 73: {
+        ASSERTMSG(t->keepModels, "CtlText: a model colour needs the keep-models style");
+        const uint32_t c = *reinterpret_cast<const uint32_t *>(value);
+        if (!t->keepModels || c == t->modelColor)
+            return;
+        t->modelColor = c;
+        for (HGrModel m : t->models)
+            GrModelSetColor(m, &t->modelColor);
+        return;
+    }
+    case 74: {
+        const uint32_t c = *reinterpret_cast<const uint32_t *>(value);
+        if (c != t->color) {
+            t->color = c;
+            FrInvalidateLayers(msg->frame, kMaskText);
+        }
+        return;
+    }
+    case 75:
+        if (uint32_t(value) != t->textFlags) {
+            t->textFlags = uint32_t(value);
+            Changed(msg->frame);
+        }
+        return;
+    case 76:
+        t->mark = kMarkNone;
+        Store(t, reinterpret_cast<const char16_t *>(value));
+        RequestDecode(msg->frame, t, 0);
+        return;
+    case 77:
+        t->mark = kMarkPlain;
+        Store(t, reinterpret_cast<const char16_t *>(value));
+        Changed(msg->frame);
+        return;
+    case kFrMsgDraw:
+        Draw(msg, t, reinterpret_cast<const FrDrawParams *>(value));
+        return;
+    case kFrMsgMeasure:
+        Measure(msg, t, reinterpret_cast<const FrMeasureRecord *>(value));
+        return;
+    case kFrMsgFontChanged:
+        Changed(msg->frame);
+        return;
+    case kFrMsgTextDecoded: {
+        const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
+        ArrayTruncate(&t->text, StoredEnd(t));  // a late answer replaces an earlier one
+        t->mark = int32_t(t->text.count);
+        const uint32_t n = Length(d->text);
+        for (uint32_t i = 0; i <= n; ++i)
+            ArrayPush(&t->text, d->text[i]);
+        Changed(msg->frame);
+        FrNotifyParent(msg->frame, 6, d->slot, nullptr);
+        return;
+    }
+    case kFrMsgLanguage: {
+        const auto *l = reinterpret_cast<const FrLanguageMsg *>(value);
+        if (!t->text.count || t->mark == kMarkPlain)
+            return;
+        if (t->mark > 0)
+            ArrayTruncate(&t->text, uint32_t(t->mark));
+        t->mark = kMarkNone;
+        RequestDecode(msg->frame, t, l->flag);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+}  // namespace
+
+uintptr_t CtlTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        return FrDefProc(msg, value, out);
+    case kFrMsgClassInit:
+    case kFrMsgClassShutdown:
+        return FrDefProc(msg, value, out);
+    case kFrMsgAttached: {
+        ASSERTMSG(*msg->procData == 0, "CtlText: created over an occupied data word");
+        auto *t = new (MEM_ALLOC(sizeof(CtlText), 0)) CtlText();
+        t->keepModels = msg->style & kCtlTextKeepModels;
+        *msg->procData = reinterpret_cast<uintptr_t>(t);
+        FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
+        FrRegisterMsg(msg->frame, kFrMsgLanguage);
+        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value))) {
+            Store(t, encoded);
+            RequestDecode(msg->frame, t, 0);
+        }
+        return FrDefProc(msg, value, out);
+    }
+    case kFrMsgDetached:
+        if (CtlText *t = Get(msg)) {
+            ReleaseModels(t);
+            t->~CtlText();
+            MemFree(t);
+        }
+        *msg->procData = 0;
+        return FrDefProc(msg, value, out);
+    default:
+        break;
+    }
+    if (msg->procData && *msg->procData)
+        Handle(msg, value, out);
+    return FrDefProc(msg, value, out);
+}
+
+void CtlTextGetRawText(HFrame frame, CArray<char16_t> *out) {
+    FrSendMsg(frame, 70, 0, out);
+}
+
+void CtlTextGetText(HFrame frame, CArray<char16_t> *out) {
+    ASSERTMSG(out, "CtlText: no array for the text");
+    if (!out)
+        return;
+    ArrayTruncate(out, 0);
+    FrSendMsg(frame, 72, 0, out);
+}
+
+void CtlTextSetText(HFrame frame, const char16_t *encoded) {
+    ASSERTMSG(encoded, "CtlText: null encoded text");
+    if (encoded)
+        FrSendMsg(frame, 76, reinterpret_cast<uintptr_t>(encoded), nullptr);
+}
+
+void CtlTextSetPlainText(HFrame frame, const char16_t *text) {
+    ASSERTMSG(text, "CtlText: null text");
+    if (text)
+        FrSendMsg(frame, 77, reinterpret_cast<uintptr_t>(text), nullptr);
+}
