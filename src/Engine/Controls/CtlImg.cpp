@@ -50,14 +50,18 @@ void DrawImg(const FrameMsg *msg, CtlImg *img, const FrDrawParams *p) {
         return;
     FrInvalidateSize(msg->frame);
     const float w = p->width, h = p->height;
-    const float m = w / h;
-    const float o = img->natural[0] / img->natural[1];
     float sx = 1, sy = 1;
     FrQuadRect drawn{0, 0, w, h};
     FrTexCoord extent{img->extent[0], img->extent[1]};
     FrTexCoord origin{img->origin[0], img->origin[1]};
     img->placed = drawn;
-    if (msg->style & (kCtlImgFillCentred | kCtlImgFillAnchored)) {
+    if (!(w > 0 && h > 0))
+        return;  // nothing to see, and no aspect to keep
+    // Without a natural size there is no aspect either: the image stretches.
+    const bool aspect = img->natural[0] > 0 && img->natural[1] > 0;
+    const float m = w / h;
+    const float o = aspect ? img->natural[0] / img->natural[1] : 1.0f;
+    if (aspect && (msg->style & (kCtlImgFillCentred | kCtlImgFillAnchored))) {
         if (m > o)
             sy = o / m;
         else
@@ -74,7 +78,7 @@ void DrawImg(const FrameMsg *msg, CtlImg *img, const FrDrawParams *p) {
             origin.s += img->extent[0] * (1 - sx) / 2;
             origin.t += img->extent[1] * (1 - sy) / 2;
         }
-    } else if (msg->style & kCtlImgFit) {
+    } else if (aspect && (msg->style & kCtlImgFit)) {
         if (m > o)
             sx = o / m;
         else

@@ -124,6 +124,23 @@ TEST_F(CtlDisplay, ImagePlacementModesOfA200By100ImageInA100By100Frame) {
     }
 }
 
+TEST_F(CtlDisplay, ImageWithoutAreaOrNaturalSizeDrawsNoNonsense) {
+    // A frame without area draws nothing; an image without a natural size
+    // has no aspect to fit or fill and stretches.
+    const CtlImgImage unsized{material, {1, 1}, {0, 0}, {0, 0}};
+    const HFrame flat = Child(CtlImgProc, kCtlImgFillCentred, 0, 0, reinterpret_cast<uintptr_t>(&unsized));
+    EXPECT_TRUE(Layer(flat, 5).empty());
+    const HFrame f = Child(CtlImgProc, kCtlImgFit, 100, 50, reinterpret_cast<uintptr_t>(&unsized));
+    const std::vector<HGrModel> models = Layer(f, 5);
+    ASSERT_EQ(models.size(), 1u);
+    const std::vector<FrProbeVertex> v = FrModelVertices(models[0]);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].x, 0.0f);
+    EXPECT_EQ(v[0].y, 0.0f);
+    EXPECT_EQ(v[3].x, 100.0f);
+    EXPECT_EQ(v[3].y, 50.0f);
+}
+
 TEST_F(CtlDisplay, ImagePointMappingRoundTripsOverThePlacedRectangle) {
     const CtlImgImage image{material, {1, 1}, {0, 0}, {200, 100}};
     const HFrame f = Child(CtlImgProc, kCtlImgFillCentred, 100, 100, reinterpret_cast<uintptr_t>(&image));
