@@ -204,4 +204,3 @@ void CtlImgSetImage(HFrame frame, HGrMaterial material, const float *textureExte
                             {naturalSize[0], naturalSize[1]}};
     FrSendMsg(frame, 72, reinterpret_cast<uintptr_t>(&image), nullptr);
 }
-

@@ -355,4 +355,29 @@ TEST_F(CtlDisplay, AllThreeAreMouseTransparentAfterCreation) {
     }
 }
 
+TEST_F(CtlDisplay, ImagesReportPressHoverAndDragToTheParent) {
+    std::vector<std::pair<uint32_t, uintptr_t>> heard;
+    script.on = [&](int, const FrameMsg *msg, uintptr_t value, void *) -> std::optional<uintptr_t> {
+        if (msg->id == kFrMsgNotifyChild && msg->frame == parent) {
+            const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+            if (n->code >= 6 && n->code <= 8)
+                heard.push_back({n->code, n->data});
+        }
+        return std::nullopt;
+    };
+    const FrProc procs[] = {CtlImgProc, CtlImageListProc};
+    for (FrProc p : procs) {
+        heard.clear();
+        const HFrame f = Child(p, 0, 20, 20);
+        FrMouseMsg press{};
+        FrSendInternal(&FrLookup(f)->msg, kFrMsgMouseDown, reinterpret_cast<uintptr_t>(&press), nullptr);
+        FrSendInternal(&FrLookup(f)->msg, kFrMsgHover, 1, nullptr);
+        FrDragMsg drag{};
+        FrSendInternal(&FrLookup(f)->msg, kFrMsgDragEnd, reinterpret_cast<uintptr_t>(&drag), nullptr);
+        EXPECT_EQ(heard,
+                  (std::vector<std::pair<uint32_t, uintptr_t>>{
+                      {7, reinterpret_cast<uintptr_t>(&press)}, {6, 1}, {8, reinterpret_cast<uintptr_t>(&drag)}}));
+    }
+}
+
 }  // namespace
