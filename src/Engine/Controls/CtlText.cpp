@@ -199,6 +199,8 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
         return;
     case kFrMsgTextDecoded: {
         const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
+        if (t->mark == kMarkPlain)
+            return;                             // a late answer for an encoded text the plain text replaced
         ArrayTruncate(&t->text, StoredEnd(t));  // a late answer replaces an earlier one
         t->mark = int32_t(t->text.count);
         const uint32_t n = Length(d->text);

@@ -288,6 +288,18 @@ TEST_F(CtlDisplay, EncodedTextIsStoredAndTheDecodedTextShownAndReplacedOnALangua
     EXPECT_EQ(heard.back(), (std::pair<uint32_t, uintptr_t>{6, 5}));
 }
 
+TEST_F(CtlDisplay, ALateDecodedAnswerDoesNotReplaceAPlainTextSetSince) {
+    const HFrame f = Child(CtlTextProc, 0, 300, 50);
+    const std::u16string encoded = TextEncodeId(2050);
+    CtlTextSetText(f, encoded.c_str());
+    CtlTextSetPlainText(f, u"Gate");
+    const FrTextDecodedMsg late{0, u"old"};
+    FrSendInternal(&FrLookup(f)->msg, kFrMsgTextDecoded, reinterpret_cast<uintptr_t>(&late), nullptr);
+    CArray<char16_t> shown{16};
+    CtlTextGetText(f, &shown);
+    EXPECT_EQ(Text(shown), u"Gate");
+}
+
 TEST_F(CtlDisplay, KeptModelsTakeTheModelColourWithoutARelayout) {
     const HFrame f = Child(CtlTextProc, kCtlTextKeepModels, 300, 50);
     CtlTextSetPlainText(f, u"Ember");
