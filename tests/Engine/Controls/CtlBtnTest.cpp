@@ -1,11 +1,14 @@
 // The push button through scripted messages: clicks on release and on
 // press, check and radio groups, label hotkeys through real key events,
 // flashing, and the minimum widths.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Frame/FrFixture.h"
+#include "Engine/Frame/FrModelProbe.h"
 #include "Text/TextApi.h"
 
 namespace {
@@ -236,6 +239,73 @@ TEST_F(CtlBtnTest, MinimumWidthStylesAreMultiplesOfTheHeight) {
         FrDestroy(b);  // releases its own handle on the list
     }
     HandleClose(HandleOf(list));
+}
+
+}  // namespace
+
+namespace {
+
+// Drawing through a real content pass: the built-in font, frames placed by
+// hand, models read back from the layers.
+class CtlBtnDrawTest : public CtlBtnTest {
+protected:
+    void SetUp() override {
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        CtlBtnTest::SetUp();
+        const FrCellSize size{16, 16};
+        FrFontDefine(0, 0, 0, 0, &size, 0, nullptr, nullptr);
+        Place(1, {0, 0, 800, 600});
+        Place(parent, {0, 0, 800, 600});
+    }
+    void TearDown() override {
+        CtlBtnTest::TearDown();
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+    static void Place(HFrame frame, FrRectF r) {
+        CFrame *f = FrLookup(frame);
+        const float v[4] = {r.left, r.bottom, r.right, r.top};
+        for (int i = 0; i < 4; ++i)
+            f->rect.client[i] = f->rect.visible[i] = f->rect.frame[i] = v[i];
+    }
+    static const FrContentLayer *LayerOf(HFrame f, uint32_t layer) {
+        FrContentPart *c = &FrLookup(f)->content;
+        return layer < c->layers.count ? &c->layers.data[layer] : nullptr;
+    }
+    static uint32_t LabelModels(HFrame f) {
+        const FrContentLayer *l = LayerOf(f, 6);
+        return l ? l->count : 0;
+    }
+    CPropContext *context = nullptr;
+};
+
+TEST_F(CtlBtnDrawTest, TheBackgroundIsInsetByOneAndAFlashingLabelLeavesItsLayer) {
+    const HFrame b = Button(0, u"Ok");
+    Place(b, {100, 100, 180, 124});
+    FrContentTick(0);
+    EXPECT_GT(LabelModels(b), 0u);
+    const FrContentLayer *background = LayerOf(b, 0);
+    ASSERT_TRUE(background && background->count == 1) << "the button's own background, not the base's";
+    const std::vector<FrProbeVertex> quad = FrModelVertices(background->models[0]);
+    ASSERT_EQ(quad.size(), 4u);
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (const FrProbeVertex &v : quad) {
+        lo[0] = std::min(lo[0], v.x), lo[1] = std::min(lo[1], v.y);
+        hi[0] = std::max(hi[0], v.x), hi[1] = std::max(hi[1], v.y);
+    }
+    EXPECT_EQ(lo[0], FrSnapToPixel(1.0f));
+    EXPECT_EQ(lo[1], FrSnapToPixel(1.0f));
+    EXPECT_EQ(hi[0], FrSnapToPixel(79.0f));
+    EXPECT_EQ(hi[1], FrSnapToPixel(23.0f));
+
+    const float interval = 0.25f;
+    CtlMsg77Set(b, reinterpret_cast<uintptr_t>(&interval));
+    FrContentTick(0);
+    EXPECT_EQ(LabelModels(b), 0u) << "the first phase hides the label";
+    CtlMsg77Set(b, 0);
+    FrContentTick(0);
+    EXPECT_GT(LabelModels(b), 0u);
 }
 
 }  // namespace
