@@ -7,6 +7,7 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Frame/FrFixture.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Text/TextApi.h"
 
 namespace {
@@ -163,6 +164,59 @@ TEST_F(CtlTextBtnTest, ColoursStartAsLinkColoursAndFollowTheSetters) {
     EXPECT_EQ(CtlMsg72Get(b), green);
     Deliver(b, kFrMsgHover, reinterpret_cast<const void *>(uintptr_t(1)));
     EXPECT_EQ(Take(), (std::vector<Heard>{{kCtlNotifyChecked, 1}}));
+}
+
+}  // namespace
+
+namespace {
+
+class CtlTextBtnDrawTest : public CtlTextBtnTest {
+protected:
+    void SetUp() override {
+        CtlTextBtnTest::SetUp();
+        const FrCellSize size{16, 16};
+        FrFontDefine(0, 0, 0, 0, &size, 0, nullptr, nullptr);
+        Place(1, {0, 0, 800, 600});
+        Place(parent, {0, 0, 800, 600});
+    }
+    static void Place(HFrame frame, FrRectF r) {
+        CFrame *f = FrLookup(frame);
+        const float v[4] = {r.left, r.bottom, r.right, r.top};
+        for (int i = 0; i < 4; ++i)
+            f->rect.client[i] = f->rect.visible[i] = f->rect.frame[i] = v[i];
+    }
+    static std::vector<uint32_t> TextColors(HFrame f) {
+        std::vector<uint32_t> out;
+        FrContentPart *c = &FrLookup(f)->content;
+        if (c->layers.count > 6) {
+            const FrContentLayer &l = c->layers.data[6];
+            for (uint32_t i = 0; i < l.count; ++i)
+                out.push_back(GrModelFromHandle(l.models[i])->parts[0].color);
+        }
+        return out;
+    }
+};
+
+TEST_F(CtlTextBtnDrawTest, KeptModelsTakeTheModelColourAtOnceAndAfterARedraw) {
+    const HFrame kept = Create(parent, CtlTextBtnProc, kCtlTextBtnKeepModels);
+    const HFrame plain = Create(parent, CtlTextBtnProc, 0);
+    for (HFrame f : {kept, plain}) {
+        CtlTextBtnSetPlainText(f, u"more", 100);
+        Place(f, {10, 10, 110, 30});
+    }
+    const uint32_t tint = 0x80FF0000;
+    CtlMsg78Set(kept, reinterpret_cast<uintptr_t>(&tint));
+    CtlMsg78Set(plain, reinterpret_cast<uintptr_t>(&tint));
+    FrContentTick(0);
+    EXPECT_EQ(TextColors(kept), std::vector<uint32_t>{tint}) << "tinted when drawn";
+    ASSERT_EQ(TextColors(plain).size(), 1u);
+    EXPECT_NE(TextColors(plain)[0], tint) << "without style 0x4000 nothing is kept to tint";
+    const uint32_t blue = 0xFF0000FF;
+    CtlMsg78Set(kept, reinterpret_cast<uintptr_t>(&blue));
+    EXPECT_EQ(TextColors(kept), std::vector<uint32_t>{blue}) << "at once, without a redraw";
+    FrInvalidate(kept);
+    FrContentTick(0);
+    EXPECT_EQ(TextColors(kept), std::vector<uint32_t>{blue});
 }
 
 }  // namespace
