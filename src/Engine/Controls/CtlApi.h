@@ -105,15 +105,15 @@ void CtlDefEnableTree(HFrame frame, uint32_t state);
 // ---------------------------------------------------------------------------
 // Push button (also the check and the radio button, by style)
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t kCtlBtnEscape = 0x2000;        // Escape with priority
-inline constexpr uint32_t kCtlBtnEnter = 0x4000;         // Enter, numpad Enter (priority) and Space
-inline constexpr uint32_t kCtlBtnCheck = 0x8000;         // a click toggles the checked state
+inline constexpr uint32_t kCtlBtnEscape = 0x2000;  // Escape with priority
+inline constexpr uint32_t kCtlBtnEnter = 0x4000;   // Enter, numpad Enter (priority) and Space
+inline constexpr uint32_t kCtlBtnCheck = 0x8000;   // a click toggles the checked state
 inline constexpr uint32_t kCtlBtnClickOnPress = 0x10000;
 inline constexpr uint32_t kCtlBtnNoBox = 0x20000;
 inline constexpr uint32_t kCtlBtnRadio = 0x40000;
-inline constexpr uint32_t kCtlBtnGroupStart = 0x80000;   // first radio button of its group
+inline constexpr uint32_t kCtlBtnGroupStart = 0x80000;     // first radio button of its group
 inline constexpr uint32_t kCtlBtnMinWidthMask = 0x300000;  // 3, 4.5 or 6 line heights
-inline constexpr uint32_t kCtlBtnEnterPlain = 0x400000;  // Enter, numpad Enter and Space without priority
+inline constexpr uint32_t kCtlBtnEnterPlain = 0x400000;    // Enter, numpad Enter and Space without priority
 // Message 80's answer: a product proc above the button draws a check box.
 struct CtlBtnBoxMetrics {
     float height, width, gap;

@@ -128,8 +128,8 @@ void UncheckGroup(HFrame frame) {
         if (FrTestStyle(s, kCtlBtnRadio))
             CtlMsg71Set(s, 0);
     }
-    for (HFrame s = FrGetRelative(parent, kFrRelSiblingNext, frame);
-         IsButton(s) && !FrTestStyle(s, kCtlBtnGroupStart); s = FrGetRelative(parent, kFrRelSiblingNext, s)) {
+    for (HFrame s = FrGetRelative(parent, kFrRelSiblingNext, frame); IsButton(s) && !FrTestStyle(s, kCtlBtnGroupStart);
+         s = FrGetRelative(parent, kFrRelSiblingNext, s)) {
         if (FrTestStyle(s, kCtlBtnRadio))
             CtlMsg71Set(s, 0);
     }
@@ -180,8 +180,8 @@ void Measure(HFrame frame, Button *b, const FrMeasureRecord *m) {
     FrSize size{0.0f, 0.0f};
     if (const char16_t *shown = Shown(b)) {
         const float rect[4] = {boxPart, 0.0f, m->width, m->height};
-        FrTextMeasure(&size, frame, shown, kFrTextToEnd, rect, hasBox ? 0u : uint32_t(kFrAlignSingleLine), kFrStyleOwn, 0,
-                      nullptr);
+        FrTextMeasure(&size, frame, shown, kFrTextToEnd, rect, hasBox ? 0u : uint32_t(kFrAlignSingleLine), kFrStyleOwn,
+                      0, nullptr);
     } else if (b->images) {
         FrImgListGetCellSize(b->images, &size.w, &size.h);
     } else {
@@ -271,7 +271,7 @@ void Detach(const FrameMsg *msg) {
     *msg->procData = 0;
 }
 
-// The control messages; false when the id is not one of them.
+// The control messages 70 to 80.
 void ControlMessage(const FrameMsg *msg, Button *b, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
@@ -352,9 +352,9 @@ uint32_t CtlBtnLabelHotkey(const char16_t *label) {
         uint32_t first, last;
     };
     static const Range kLetters[] = {
-        {'0', '9'},         {'A', 'Z'},         {'a', 'z'},         {192, 383},       {913, 1119},
-        {12593, 12686},     {0xAC00, 0xD7A3},   {12549, 12585},     {12353, 12436},   {12449, 12542},
-        {19968, 40869},     {0xF900, 64106},    {0xFF21, 0xFF3A},   {0xFF41, 0xFF5A},
+        {'0', '9'},     {'A', 'Z'},       {'a', 'z'},       {192, 383},       {913, 1119},
+        {12593, 12686}, {0xAC00, 0xD7A3}, {12549, 12585},   {12353, 12436},   {12449, 12542},
+        {19968, 40869}, {0xF900, 64106},  {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A},
     };
     const bool letter = std::any_of(std::begin(kLetters), std::end(kLetters),
                                     [c](const Range &r) { return c >= r.first && c <= r.last; });

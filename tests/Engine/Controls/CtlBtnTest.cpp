@@ -158,9 +158,10 @@ TEST_F(CtlBtnTest, TheLetterAfterTheUnderscoreIsAHotkeyWithAndWithoutAlt) {
         const char16_t *label;
         uint32_t key;  // 0: none
     } cases[] = {
-        {u"_apply", 65},     {u"Save _1", 49},       {u"_ blank", 0},    {u"end_", 0},
-        {u"no mark", 0},     {u"_\u00e9t\u00e9", 0x00e9}, {u"_\u0416", 0x0416}, {u"_\uff41", 0xff41},
-        {u"a_b_c", 66},      {u"_!", 0},
+        {u"_apply", 65},      {u"Save _1", 49},     {u"_ blank", 0},
+        {u"end_", 0},         {u"no mark", 0},      {u"_\u00e9t\u00e9", 0x00e9},
+        {u"_\u0416", 0x0416}, {u"_\uff41", 0xff41}, {u"a_b_c", 66},
+        {u"_!", 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CtlBtnLabelHotkey(c.label), c.key) << std::string(c.label, c.label + 3);
