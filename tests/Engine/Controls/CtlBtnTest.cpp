@@ -34,6 +34,7 @@ protected:
             }
             if (proc == 2 && msg->id == 79) {  // the label request, kept from the text layout
                 labelControl.push_back(reinterpret_cast<const FrTextParams *>(value)->control);
+                labelText.push_back(reinterpret_cast<const FrTextParams *>(value)->text);
                 return 0;
             }
             return std::nullopt;
@@ -66,6 +67,7 @@ protected:
     HFrame parent = 0;
     std::vector<Heard> heard;
     std::vector<uint32_t> labelControl;
+    std::vector<std::u16string> labelText;
 };
 
 TEST_F(CtlBtnTest, PressThenMoveOffThenReleaseDoesNotClickAndLeavesTheButtonNotPushed) {
@@ -307,6 +309,34 @@ TEST_F(CtlBtnDrawTest, TheBackgroundIsInsetByOneAndAFlashingLabelLeavesItsLayer)
     CtlMsg77Set(b, 0);
     FrContentTick(0);
     EXPECT_GT(LabelModels(b), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CtlBtnDrawTest, AnEncodedLabelIsShownDecodedAndReplacedOnALanguageChange) {
+    // Without text files the text system answers at once with its stand-in.
+    const HFrame b = Create(parent, CtlBtnProc, 0, reinterpret_cast<uintptr_t>(TextEncodeId(2050)));
+    FrPushProc(b, kAbove, 0);
+    const FrDrawParams draw{1u << 6, 40, 20, {0, 0, 40, 20}, {0, 0, 40, 20}, {0, 0}};
+    auto drawn = [&] {
+        labelText.clear();
+        FrSendInternal(&FrLookup(b)->msg, kFrMsgDraw, reinterpret_cast<uintptr_t>(&draw), nullptr);
+        return labelText.size() == 1 ? labelText[0] : u"<not drawn>";
+    };
+    const std::u16string standIn = drawn();
+    EXPECT_NE(standIn, u"<not drawn>");
+    // A decoded label whose "_" names a key registers it like a plain one.
+    const FrTextDecodedMsg answer{0, u"_Quit"};
+    FrSendInternal(&FrLookup(b)->msg, kFrMsgTextDecoded, reinterpret_cast<uintptr_t>(&answer), nullptr);
+    EXPECT_EQ(drawn(), u"_Quit");
+    Key(81, 0);
+    EXPECT_EQ(Take(), (std::vector<Heard>{{b, kCtlNotifyClicked}}));
+    FrSetLanguage(0, 1);
+    EXPECT_EQ(drawn(), standIn) << "decoded again from the kept encoded label";
+    Key(81, 0);
+    EXPECT_TRUE(Take().empty()) << "the old language's key is gone";
 }
 
 }  // namespace
