@@ -103,6 +103,53 @@ uint32_t CtlFocusAcceptFocusable(HFrame frame);
 void CtlDefEnableTree(HFrame frame, uint32_t state);
 
 // ---------------------------------------------------------------------------
+// Push button (also the check and the radio button, by style)
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlBtnEscape = 0x2000;  // Escape with priority
+inline constexpr uint32_t kCtlBtnEnter = 0x4000;   // Enter, numpad Enter (priority) and Space
+inline constexpr uint32_t kCtlBtnCheck = 0x8000;   // a click toggles the checked state
+inline constexpr uint32_t kCtlBtnClickOnPress = 0x10000;
+inline constexpr uint32_t kCtlBtnNoBox = 0x20000;
+inline constexpr uint32_t kCtlBtnRadio = 0x40000;
+inline constexpr uint32_t kCtlBtnGroupStart = 0x80000;     // first radio button of its group
+inline constexpr uint32_t kCtlBtnMinWidthMask = 0x300000;  // 3, 4.5 or 6 line heights
+inline constexpr uint32_t kCtlBtnEnterPlain = 0x400000;    // Enter, numpad Enter and Space without priority
+// Message 80's answer: a product proc above the button draws a check box.
+struct CtlBtnBoxMetrics {
+    float height, width, gap;
+};
+// The param is the encoded label, or null.
+uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out);
+void CtlBtnSetText(HFrame frame, const char16_t *encoded);
+void CtlBtnSetPlainText(HFrame frame, const char16_t *text);
+// The key id a label's "_" names, or 0 when it names none.
+uint32_t CtlBtnLabelHotkey(const char16_t *label);
+
+// ---------------------------------------------------------------------------
+// Text button: one clickable line of text (links)
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlTextBtnClickOnPress = 0x2000;
+inline constexpr uint32_t kCtlTextBtnKeepModels = 0x4000;  // models kept and tinted (message 78)
+inline constexpr uint32_t kCtlTextBtnColor = 0xFF64BEEB;
+inline constexpr uint32_t kCtlTextBtnOverColor = 0xFF78D2FF;
+// Message 73's request.
+struct CtlTextBuffer {
+    char16_t *buffer;
+    uint32_t capacity;  // characters, the terminator included
+};
+// Message 80's request.
+struct CtlTextLiteral {
+    const char16_t *text;
+    uint32_t maximum;  // characters, the terminator not included
+};
+// The param is the encoded text, or null.
+uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out);
+void CtlTextBtnGetText(HFrame frame, char16_t *buffer, uint32_t capacity);
+void CtlTextBtnSetTextFlags(HFrame frame, uint32_t flags);
+void CtlTextBtnSetText(HFrame frame, const char16_t *encoded);
+void CtlTextBtnSetPlainText(HFrame frame, const char16_t *text, uint32_t maximum);
+
+// ---------------------------------------------------------------------------
 // The layout helper: a frame's children in nested columns and rows
 // ---------------------------------------------------------------------------
 namespace Ui {

@@ -1,0 +1,493 @@
+// The push button, which by style is also the check and the radio button:
+// clicks on release (or press), label hotkeys from "_", flashing labels.
+#include <algorithm>
+#include <new>
+
+#include "Base/rtl/ExeBase.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Engine/Gr/GrBuild.h"
+
+namespace {
+
+enum : uint32_t { kChecked = 0x1, kFlashPhase = 0x2, kPushed = 0x4 };
+enum : uint32_t { kKeyEscape = 9, kKeyEnter = 20, kKeySpace = 21, kKeyPadEnter = 105 };
+constexpr uint32_t kLayerBox = 4, kLayerLabel = 6;
+constexpr uint32_t kMaskBox = 1u << kLayerBox, kMaskLabel = 1u << kLayerLabel;
+constexpr uint32_t kFlashTimer = 0;
+constexpr uint32_t kColorMaterialFlags = 992;
+
+struct Button {
+    uint32_t flags = 0;
+    // The encoded label and its terminator, then the decoded one and its
+    // terminator; or only a plain label.
+    CArray<char16_t> label{128};
+    int32_t mark = -1;  // index of the shown label; -1 while it is not decoded
+    HFrameImageList images = nullptr;
+    uint32_t cell = 0;
+    float flashInterval = 0.0f;
+    uint32_t hotkey = 0;  // registered from the label, 0 for none
+};
+
+Button *Get(const FrameMsg *msg) {
+    ASSERTMSG(msg->procData && *msg->procData, "CtlBtn: no button object");
+    return reinterpret_cast<Button *>(*msg->procData);
+}
+
+// The shown label, or null while it is not decoded.
+const char16_t *Shown(const Button *b) {
+    if (b->mark < 0 || uint32_t(b->mark) >= b->label.Count())
+        return nullptr;
+    return b->label.data + b->mark;
+}
+
+bool HasBox(HFrame frame) {
+    return FrTestStyle(frame, kCtlBtnCheck | kCtlBtnRadio) && !FrTestStyle(frame, kCtlBtnNoBox);
+}
+
+CtlBtnBoxMetrics BoxMetrics(HFrame frame) {
+    CtlBtnBoxMetrics m{0.0f, 0.0f, 0.0f};
+    FrSendMsg(frame, 80, 0, &m);
+    return m;
+}
+
+void AppendText(CArray<char16_t> *array, const char16_t *text) {
+    for (; *text; ++text)
+        ArrayPush(array, *text);
+    ArrayPush(array, u'\0');
+}
+
+void RemoveHotkey(HFrame frame, Button *b) {
+    if (!b->hotkey)
+        return;
+    FrRemoveHotkey(frame, b->hotkey, 0);
+    FrRemoveHotkey(frame, b->hotkey, kFrKeyPriority | kFrKeyAlt);
+    b->hotkey = 0;
+}
+
+void AddHotkey(HFrame frame, Button *b) {
+    RemoveHotkey(frame, b);
+    const char16_t *shown = Shown(b);
+    b->hotkey = shown ? CtlBtnLabelHotkey(shown) : 0;
+    if (!b->hotkey)
+        return;
+    FrAddHotkey(frame, b->hotkey, 0);
+    FrAddHotkey(frame, b->hotkey, kFrKeyPriority | kFrKeyAlt);
+}
+
+void RegisterStyleKeys(HFrame frame) {
+    if (FrTestStyle(frame, kCtlBtnEscape))
+        FrAddHotkey(frame, kKeyEscape, kFrKeyPriority);
+    if (FrTestStyle(frame, kCtlBtnEnter)) {
+        FrAddHotkey(frame, kKeyEnter, kFrKeyPriority);
+        FrAddHotkey(frame, kKeyPadEnter, kFrKeyPriority);
+        FrAddHotkey(frame, kKeySpace, 0);
+    }
+    if (FrTestStyle(frame, kCtlBtnEnterPlain)) {
+        FrAddHotkey(frame, kKeyEnter, 0);
+        FrAddHotkey(frame, kKeyPadEnter, 0);
+        FrAddHotkey(frame, kKeySpace, 0);
+    }
+}
+
+void SetEncoded(HFrame frame, Button *b, const char16_t *encoded) {
+    RemoveHotkey(frame, b);
+    ArrayTruncate(&b->label, 0);
+    AppendText(&b->label, encoded);
+    b->mark = -1;
+    FrDecodeText(frame, encoded, 0);
+}
+
+void SetPushed(HFrame frame, Button *b, bool pushed) {
+    if (bool(b->flags & kPushed) == pushed)
+        return;
+    b->flags ^= kPushed;
+    FrInvalidate(frame);
+    FrInvalidateLayout(frame);
+}
+
+void SetChecked(HFrame frame, Button *b, bool checked) {
+    if (bool(b->flags & kChecked) == checked)
+        return;
+    b->flags ^= kChecked;
+    FrInvalidate(frame);
+    FrInvalidateLayout(frame);
+}
+
+bool IsButton(HFrame frame) {
+    return frame && FrHasProc(frame, CtlBtnProc);
+}
+
+// Unchecks the other radio buttons of the group: back to the group's first
+// button (included), then forward to the next group's first (excluded).
+void UncheckGroup(HFrame frame) {
+    const HFrame parent = FrGetParent(frame);
+    for (HFrame s = frame; !FrTestStyle(s, kCtlBtnGroupStart);) {
+        s = FrGetRelative(parent, kFrRelSiblingPrev, s);
+        if (!IsButton(s))
+            break;
+        if (FrTestStyle(s, kCtlBtnRadio))
+            CtlMsg71Set(s, 0);
+    }
+    for (HFrame s = FrGetRelative(parent, kFrRelSiblingNext, frame); IsButton(s) && !FrTestStyle(s, kCtlBtnGroupStart);
+         s = FrGetRelative(parent, kFrRelSiblingNext, s)) {
+        if (FrTestStyle(s, kCtlBtnRadio))
+            CtlMsg71Set(s, 0);
+    }
+}
+
+void Click(HFrame frame, Button *b) {
+    if (!FrIsEnabled(frame))
+        return;
+    if (FrTestStyle(frame, kCtlBtnCheck)) {
+        SetChecked(frame, b, !(b->flags & kChecked));
+        FrNotifyParent(frame, (b->flags & kChecked) ? kCtlNotifyChecked : kCtlNotifyUnchecked, 0, nullptr);
+    }
+    if (FrTestStyle(frame, kCtlBtnRadio)) {
+        if (!(b->flags & kChecked)) {
+            SetChecked(frame, b, true);
+            FrNotifyParent(frame, kCtlNotifyChecked, 0, nullptr);
+        }
+        if (FrIsValid(frame))
+            UncheckGroup(frame);
+    }
+    if (FrIsValid(frame))
+        FrNotifyParent(frame, kCtlNotifyClicked, 0, nullptr);
+}
+
+void SetFlash(HFrame frame, Button *b, const float *seconds) {
+    const bool flashing = b->flashInterval != 0.0f;
+    const bool wanted = seconds && *seconds != 0.0f;
+    if (flashing != wanted) {
+        if (!wanted) {
+            FrKillTimer(frame, kFlashTimer);
+            b->flashInterval = 0.0f;
+            b->flags &= ~kFlashPhase;  // the label shows whenever flashing stops
+        } else {
+            b->flags ^= kFlashPhase;
+            b->flashInterval = *seconds;
+            FrSetTimer(frame, kFlashTimer, b->flashInterval);
+        }
+    } else if (wanted) {
+        b->flashInterval = *seconds;  // taken at the next tick
+    }
+    FrInvalidateLayers(frame, kMaskLabel);
+}
+
+void Measure(HFrame frame, Button *b, const FrMeasureRecord *m) {
+    const CtlBtnBoxMetrics box = BoxMetrics(frame);
+    const bool hasBox = HasBox(frame);
+    const float boxPart = hasBox ? box.width + box.gap : 0.0f;
+    FrSize size{0.0f, 0.0f};
+    if (const char16_t *shown = Shown(b)) {
+        const float rect[4] = {boxPart, 0.0f, m->width, m->height};
+        FrTextMeasure(&size, frame, shown, kFrTextToEnd, rect, hasBox ? 0u : uint32_t(kFrAlignSingleLine), kFrStyleOwn,
+                      0, nullptr);
+    } else if (b->images) {
+        FrImgListGetCellSize(b->images, &size.w, &size.h);
+    } else {
+        size.w = size.h = FrGetFontHeight(frame);
+    }
+    static const float kFactors[4] = {1.0f, 3.0f, 4.5f, 6.0f};
+    const uint32_t factorIndex = FrTestStyle(frame, kCtlBtnMinWidthMask) >> 20;
+    size.w = std::max(size.w, kFactors[factorIndex] * size.h);
+    if (hasBox) {
+        size.w += box.width + box.gap;
+        size.h = std::max(size.h, box.height);
+    }
+    *m->desired = size;
+}
+
+void Draw(HFrame frame, Button *b, const FrDrawParams *p) {
+    const CtlBtnBoxMetrics box = BoxMetrics(frame);
+    const bool hasBox = HasBox(frame);
+    const float h = p->height;
+    FrQuadRect image{0.0f, 0.0f, 0.0f, 0.0f};
+    if (b->images) {
+        float cw = 0.0f, ch = 0.0f;
+        FrImgListGetCellSize(b->images, &cw, &ch);
+        image = {0.0f, h / 2 - ch / 2, cw, h / 2 + ch / 2};
+    } else if (hasBox) {
+        image = {0.0f, h / 2 - box.height / 2, box.width, h / 2 + box.height / 2};
+    }
+    if (p->layers & kMaskBox) {
+        if (b->images) {
+            FrAddImgListImage(frame, &image, b->images, b->cell, kLayerBox, nullptr);
+        } else if (hasBox) {
+            const float rect[4] = {image.x0, image.y0, image.x1, image.y1};
+            FrDrawElement(frame, 1, 0, rect, kLayerBox, nullptr);
+        }
+    }
+    const char16_t *shown = Shown(b);
+    if ((p->layers & kMaskLabel) && shown) {
+        const float left = (image.x1 - image.x0) + (hasBox ? box.gap : 0.0f);
+        const float rect[4] = {left, 0.0f, p->width, p->height};
+        FrSendTextMsg(frame, 79, shown, kFrTextToEnd, rect, hasBox ? kFrAlignMiddle : kFrAlignMiddle | kFrAlignCentre,
+                      2, (b->flags & kFlashPhase) ? 1 : 0, nullptr, nullptr);
+    }
+}
+
+void DrawLabel(HFrame frame, const FrTextParams *t) {
+    if (t->control & 1)
+        return;  // the flash phase hides the label
+    uint32_t color = 0xFFDCDCDC;
+    if (!FrIsEnabled(frame))
+        color = 0xFF808080;
+    else if (FrIsMouseOver(frame))
+        color = 0xFFFFFFFF;
+    FrAddText(frame, t->text, t->length, t->rect, t->align, kFrStyleOwn, t->textFlags, color, t->info, t->models,
+              kLayerLabel);
+}
+
+void DrawBackground(HFrame frame, const Button *b, const FrElementParams *e) {
+    uint32_t color = 0xFF404040;
+    if (b->flags & (kChecked | kPushed))
+        color = 0xFF8080FF;
+    else if (FrIsMouseOver(frame))
+        color = 0xFF808080;
+    HGrMaterial material = GrBuildColorMaterial(color, kColorMaterialFlags, 0);
+    const FrQuadRect rect{e->rect[0] + 1.0f, e->rect[1] + 1.0f, e->rect[2] - 1.0f, e->rect[3] - 1.0f};
+    const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
+    FrAddImage(frame, &rect, material, &size, &origin, e->layer, static_cast<HGrModel *>(e->out));
+    HandleClose(HandleOf(material));
+}
+
+void Attach(const FrameMsg *msg, uintptr_t value) {
+    ASSERTMSG(!*msg->procData, "CtlBtn: the data word is taken");
+    auto *b = new (MEM_ALLOC(sizeof(Button), 0)) Button();
+    *msg->procData = reinterpret_cast<uintptr_t>(b);
+    const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value));
+    if (encoded)
+        SetEncoded(msg->frame, b, encoded);
+    FrRegisterMsg(msg->frame, kFrMsgLanguage);
+    RegisterStyleKeys(msg->frame);
+}
+
+void Detach(const FrameMsg *msg) {
+    Button *b = Get(msg);
+    if (b->images)
+        HandleClose(HandleOf(b->images));
+    b->~Button();
+    MemFree(b);
+    *msg->procData = 0;
+}
+
+// The control messages 70 to 80.
+void ControlMessage(const FrameMsg *msg, Button *b, uintptr_t value, void *out) {
+    const HFrame frame = msg->frame;
+    switch (msg->id) {
+    case 70:
+        if (!(b->flags & kPushed))
+            Click(frame, b);
+        break;
+    case 71:
+        SetChecked(frame, b, value != 0);
+        break;
+    case 72:
+        ASSERTMSG(out, "CtlBtn: null out pointer");
+        if (out)
+            *static_cast<uint32_t *>(out) = (b->flags & kChecked) ? 1 : 0;
+        break;
+    case 73:
+        ASSERTMSG(out, "CtlBtn: null out pointer");
+        if (out)
+            *static_cast<uint32_t *>(out) = (b->flags & kPushed) ? 1 : 0;
+        break;
+    case 74:
+        b->cell = uint32_t(value);
+        FrInvalidateLayers(frame, kMaskBox);
+        break;
+    case 75: {
+        auto list = reinterpret_cast<HFrameImageList>(value);
+        HFrameImageList own = list ? HandleAs<HFrameImageList>(HandleDuplicate(HandleOf(list))) : nullptr;
+        if (b->images)
+            HandleClose(HandleOf(b->images));
+        b->images = own;
+        FrInvalidateLayers(frame, kMaskBox);
+        FrInvalidateSize(frame);
+        break;
+    }
+    case 76: {
+        const auto *encoded = reinterpret_cast<const char16_t *>(value);
+        ASSERTMSG(encoded, "CtlBtn: null label");
+        if (encoded)
+            SetEncoded(frame, b, encoded);
+        break;
+    }
+    case 77:
+        SetFlash(frame, b, reinterpret_cast<const float *>(value));
+        break;
+    case 78: {
+        const auto *plain = reinterpret_cast<const char16_t *>(value);
+        ASSERTMSG(plain, "CtlBtn: null label");
+        if (!plain)
+            break;
+        RemoveHotkey(frame, b);
+        ArrayTruncate(&b->label, 0);
+        AppendText(&b->label, plain);
+        b->mark = 0;
+        FrInvalidateLayers(frame, kMaskLabel);
+        FrInvalidateSize(frame);
+        AddHotkey(frame, b);
+        break;
+    }
+    case 79:
+        DrawLabel(frame, reinterpret_cast<const FrTextParams *>(value));
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+uint32_t CtlBtnLabelHotkey(const char16_t *label) {
+    ASSERTMSG(label, "CtlBtn: null label");
+    const char16_t *u = label;
+    while (*u && *u != u'_')
+        ++u;
+    if (!*u)
+        return 0;
+    uint32_t c = u[1];
+    struct Range {
+        uint32_t first, last;
+    };
+    static const Range kLetters[] = {
+        {'0', '9'},     {'A', 'Z'},       {'a', 'z'},       {192, 383},       {913, 1119},
+        {12593, 12686}, {0xAC00, 0xD7A3}, {12549, 12585},   {12353, 12436},   {12449, 12542},
+        {19968, 40869}, {0xF900, 64106},  {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A},
+    };
+    const bool letter = std::any_of(std::begin(kLetters), std::end(kLetters),
+                                    [c](const Range &r) { return c >= r.first && c <= r.last; });
+    if (!letter)
+        return 0;
+    if (c >= 'a' && c <= 'z')
+        c -= 'a' - 'A';
+    return c;
+}
+
+uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    const HFrame frame = msg->frame;
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        return FrDefProc(msg, value, out);
+    case kFrMsgClassInit:
+    case kFrMsgClassShutdown:
+        return FrDefProc(msg, value, out);
+    case kFrMsgAttached:
+        Attach(msg, value);
+        return FrDefProc(msg, value, out);
+    case kFrMsgDetached:
+        Detach(msg);
+        return FrDefProc(msg, value, out);
+    default:
+        break;
+    }
+    Button *b = Get(msg);
+    switch (msg->id) {
+    case kFrMsgDrawElement: {
+        const auto *e = reinterpret_cast<const FrElementParams *>(value);
+        if (e->kind == 0) {
+            DrawBackground(frame, b, e);
+            return 0;
+        }
+        break;
+    }
+    case kFrMsgDraw:
+        Draw(frame, b, reinterpret_cast<const FrDrawParams *>(value));
+        break;
+    case kFrMsgEnableChanged:
+    case kFrMsgFocus:
+    case kFrMsgShowChanged:
+    case kFrMsgHover:
+        FrInvalidate(frame);
+        break;
+    case kFrMsgInsets: {
+        auto *insets = static_cast<FrInsets *>(out);
+        ASSERTMSG(insets, "CtlBtn: null out pointer");
+        if (insets)
+            *insets = {4.0f, 4.0f, 4.0f, 4.0f};
+        return 0;
+    }
+    case kFrMsgKeyDown:
+        Click(frame, b);
+        break;
+    case kFrMsgMouseDown: {
+        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        if (m->button == 0) {
+            if (FrIsEnabled(frame))
+                SetPushed(frame, b, true);
+            if (FrTestStyle(frame, kCtlBtnClickOnPress))
+                Click(frame, b);
+        }
+        break;
+    }
+    case kFrMsgMouseMove: {
+        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        if (m->captured & 1)
+            SetPushed(frame, b, m->over != 0);
+        break;
+    }
+    case kFrMsgMouseUp: {
+        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        if (m->button == 0 && (b->flags & kPushed)) {
+            SetPushed(frame, b, false);
+            if (m->over && !FrTestStyle(frame, kCtlBtnClickOnPress))
+                Click(frame, b);
+        }
+        break;
+    }
+    case kFrMsgMeasure:
+        Measure(frame, b, reinterpret_cast<const FrMeasureRecord *>(value));
+        break;
+    case kFrMsgFontChanged:
+        FrInvalidateLayers(frame, kMaskBox | kMaskLabel);
+        FrInvalidateSize(frame);
+        break;
+    case kFrMsgTextDecoded: {
+        const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
+        if (b->mark > 0)
+            ArrayTruncate(&b->label, uint32_t(b->mark));  // a second answer replaces the first
+        b->mark = int32_t(b->label.Count());
+        AppendText(&b->label, d->text);
+        FrInvalidateLayers(frame, kMaskLabel);
+        FrInvalidateSize(frame);
+        AddHotkey(frame, b);
+        break;
+    }
+    case kFrMsgTimer:
+        if (reinterpret_cast<const FrTimerMsg *>(value)->id == kFlashTimer && b->flashInterval != 0.0f) {
+            b->flags ^= kFlashPhase;
+            FrSetTimer(frame, kFlashTimer, b->flashInterval);
+            FrInvalidateLayers(frame, kMaskLabel);
+        }
+        break;
+    case kFrMsgLanguage:
+        if (b->label.Count() && b->mark != 0) {
+            if (b->mark > 0) {
+                RemoveHotkey(frame, b);
+                ArrayTruncate(&b->label, uint32_t(b->mark));
+                b->mark = -1;
+            }
+            FrDecodeText(frame, b->label.data, 0);
+        }
+        break;
+    default:
+        if (msg->id >= 70 && msg->id <= 80)
+            ControlMessage(msg, b, value, out);
+        break;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+void CtlBtnSetText(HFrame frame, const char16_t *encoded) {
+    ASSERTMSG(frame, "CtlBtn: null frame");
+    ASSERTMSG(encoded, "CtlBtn: null label");
+    FrSendMsg(frame, 76, reinterpret_cast<uintptr_t>(encoded), nullptr);
+}
+
+void CtlBtnSetPlainText(HFrame frame, const char16_t *text) {
+    ASSERTMSG(frame, "CtlBtn: null frame");
+    ASSERTMSG(text, "CtlBtn: null label");
+    FrSendMsg(frame, 78, reinterpret_cast<uintptr_t>(text), nullptr);
+}

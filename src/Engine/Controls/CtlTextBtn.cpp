@@ -1,0 +1,314 @@
+// The text button: one clickable line of text in one of two colours, for
+// links. Its text is encoded (decoded again on a language change) or
+// literal.
+#include <new>
+
+#include "Base/rtl/ExeBase.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Engine/Gr/GrModel.h"
+
+namespace {
+
+enum : uint32_t { kPressed = 0x1 };
+constexpr uint32_t kLayerText = 6;
+constexpr uint32_t kInitialTextFlags = 256;
+
+struct TextButton {
+    uint32_t state = 0;
+    // The encoded text and its terminator, then the decoded one; or a
+    // literal text.
+    CArray<char16_t> text{128};
+    int32_t start = -1;  // index of the shown text; -1 while waiting for its decoding
+    uint32_t color = kCtlTextBtnColor;
+    uint32_t overColor = kCtlTextBtnOverColor;
+    uint32_t textFlags = kInitialTextFlags;
+    CArray<HGrModel> models{64};  // kept only with style 0x4000
+    uint32_t modelColor = 0;
+};
+
+TextButton *Get(const FrameMsg *msg) {
+    ASSERTMSG(msg->procData && *msg->procData, "CtlTextBtn: no text button object");
+    return reinterpret_cast<TextButton *>(*msg->procData);
+}
+
+const char16_t *Shown(const TextButton *t) {
+    if (t->start < 0 || uint32_t(t->start) >= t->text.Count())
+        return nullptr;
+    return t->text.data + t->start;
+}
+
+uint32_t ShownLength(const TextButton *t) {
+    const char16_t *s = Shown(t);
+    uint32_t n = 0;
+    while (s && s[n])
+        ++n;
+    return n;
+}
+
+bool IsActivationKey(uintptr_t value) {
+    const uint32_t key = reinterpret_cast<const FrKeyMsg *>(value)->key;
+    return key == 20 || key == 21 || key == 105;
+}
+
+void CloseModels(TextButton *t) {
+    for (HGrModel m : t->models)
+        HandleClose(HandleOf(m));
+    ArrayTruncate(&t->models, 0);
+}
+
+void SetEncoded(HFrame frame, TextButton *t, const char16_t *encoded) {
+    ArrayTruncate(&t->text, 0);
+    for (const char16_t *c = encoded; *c; ++c)
+        ArrayPush(&t->text, *c);
+    ArrayPush(&t->text, u'\0');
+    t->start = -1;
+    FrDecodeText(frame, encoded, 0);
+}
+
+void SetLiteral(HFrame frame, TextButton *t, const CtlTextLiteral *literal) {
+    ASSERTMSG(literal && literal->text, "CtlTextBtn: null text");
+    if (!literal || !literal->text)
+        return;
+    ArrayTruncate(&t->text, 0);
+    for (uint32_t i = 0; i < literal->maximum && literal->text[i]; ++i)
+        ArrayPush(&t->text, literal->text[i]);
+    ArrayPush(&t->text, u'\0');
+    t->start = 0;
+    FrInvalidate(frame);
+    FrInvalidateSize(frame);
+}
+
+void Draw(HFrame frame, TextButton *t, const FrDrawParams *p) {
+    if (!(p->layers & (1u << kLayerText)))
+        return;
+    CloseModels(t);  // the layer is rebuilt: the kept models left it
+    const char16_t *shown = Shown(t);
+    if (!shown || !*shown)
+        return;
+    const uint32_t color = FrIsMouseOver(frame) ? t->overColor : t->color;
+    const bool keep = FrTestStyle(frame, kCtlTextBtnKeepModels);
+    FrAddText(frame, shown, kFrTextToEnd, p->local, kFrAlignMiddle, kFrStyleOwn, t->textFlags, color, nullptr,
+              keep ? &t->models : nullptr, kLayerText);
+    for (HGrModel m : t->models)
+        GrModelSetColor(m, &t->modelColor);
+}
+
+void Measure(HFrame frame, const TextButton *t, const FrMeasureRecord *m) {
+    FrSize size{0.0f, 0.0f};
+    if (const char16_t *shown = Shown(t)) {
+        const float rect[4] = {0.0f, 0.0f, m->width, m->height};
+        FrTextMeasure(&size, frame, shown, kFrTextToEnd, rect, 0, kFrStyleOwn, t->textFlags, nullptr);
+    }
+    *m->desired = size;
+}
+
+void CopyText(const TextButton *t, const CtlTextBuffer *request) {
+    ASSERTMSG(request && request->buffer, "CtlTextBtn: null buffer");
+    if (!request || !request->buffer || request->capacity == 0)
+        return;
+    const char16_t *shown = Shown(t);
+    uint32_t n = 0;
+    for (; shown && shown[n] && n + 1 < request->capacity; ++n)
+        request->buffer[n] = shown[n];
+    request->buffer[n] = u'\0';
+}
+
+uint32_t ReadWord(uintptr_t value) {
+    ASSERTMSG(value, "CtlTextBtn: null value pointer");
+    return value ? *reinterpret_cast<const uint32_t *>(value) : 0;
+}
+
+void WriteWord(void *out, uint32_t word) {
+    ASSERTMSG(out, "CtlTextBtn: null out pointer");
+    if (out)
+        *static_cast<uint32_t *>(out) = word;
+}
+
+void ControlMessage(const FrameMsg *msg, TextButton *t, uintptr_t value, void *out) {
+    const HFrame frame = msg->frame;
+    switch (msg->id) {
+    case 70:
+        if (!(t->state & kPressed))
+            FrNotifyParent(frame, kCtlNotifyClicked, 0, nullptr);
+        break;
+    case 71:
+        WriteWord(out, t->color);
+        break;
+    case 72:
+        WriteWord(out, t->overColor);
+        break;
+    case 73:
+        CopyText(t, reinterpret_cast<const CtlTextBuffer *>(value));
+        break;
+    case 74:
+        WriteWord(out, ShownLength(t));
+        break;
+    case 75:
+        t->color = ReadWord(value);
+        FrInvalidate(frame);
+        break;
+    case 76:
+        t->textFlags = ReadWord(value);
+        FrInvalidate(frame);
+        FrInvalidateSize(frame);
+        break;
+    case 77:
+        t->overColor = ReadWord(value);
+        FrInvalidate(frame);
+        break;
+    case 78:
+        t->modelColor = ReadWord(value);
+        for (HGrModel m : t->models)
+            GrModelSetColor(m, &t->modelColor);
+        break;
+    case 79: {
+        const auto *encoded = reinterpret_cast<const char16_t *>(value);
+        ASSERTMSG(encoded, "CtlTextBtn: null text");
+        if (encoded)
+            SetEncoded(frame, t, encoded);
+        break;
+    }
+    case 80:
+        SetLiteral(frame, t, reinterpret_cast<const CtlTextLiteral *>(value));
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    const HFrame frame = msg->frame;
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        return FrDefProc(msg, value, out);
+    case kFrMsgClassInit:
+    case kFrMsgClassShutdown:
+        return FrDefProc(msg, value, out);
+    case kFrMsgAttached: {
+        ASSERTMSG(!*msg->procData, "CtlTextBtn: the data word is taken");
+        auto *t = new (MEM_ALLOC(sizeof(TextButton), 0)) TextButton();
+        *msg->procData = reinterpret_cast<uintptr_t>(t);
+        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value)))
+            SetEncoded(frame, t, encoded);
+        FrRegisterMsg(frame, kFrMsgLanguage);
+        // The pointer over the frame shows the standard cursor 1: to be
+        // added to the frame's cursor list once the frame system has them.
+        return FrDefProc(msg, value, out);
+    }
+    case kFrMsgDetached: {
+        TextButton *t = Get(msg);
+        CloseModels(t);
+        t->~TextButton();
+        MemFree(t);
+        *msg->procData = 0;
+        return FrDefProc(msg, value, out);
+    }
+    default:
+        break;
+    }
+    TextButton *t = Get(msg);
+    const auto *mouse = reinterpret_cast<const FrMouseMsg *>(value);
+    const bool onPress = FrTestStyle(frame, kCtlTextBtnClickOnPress) != 0;
+    switch (msg->id) {
+    case kFrMsgDraw:
+        Draw(frame, t, reinterpret_cast<const FrDrawParams *>(value));
+        break;
+    case kFrMsgKeyDown:
+        if (IsActivationKey(value)) {
+            t->state |= kPressed;
+            if (onPress)
+                FrNotifyParent(frame, kCtlNotifyClicked, 0, nullptr);
+            return 0;  // the key is consumed
+        }
+        break;
+    case kFrMsgFocus:
+        FrInvalidate(frame);
+        break;
+    case kFrMsgKeyUp:
+        if (IsActivationKey(value) && (t->state & kPressed)) {
+            t->state &= ~kPressed;
+            if (!onPress)
+                FrNotifyParent(frame, kCtlNotifyClicked, 0, nullptr);
+        }
+        break;
+    case kFrMsgMouseDown:
+        if (mouse->button == 0) {
+            t->state |= kPressed;
+            if (onPress)
+                FrNotifyParent(frame, kCtlNotifyClicked, mouse->doubleClick, nullptr);
+        }
+        break;
+    case kFrMsgHover:
+        FrInvalidate(frame);
+        FrNotifyParent(frame, kCtlNotifyChecked, value, nullptr);
+        break;
+    case kFrMsgMouseMove:
+        if (mouse->captured & 1)
+            t->state = mouse->over ? (t->state | kPressed) : (t->state & ~kPressed);
+        break;
+    case kFrMsgMouseUp:
+        if (mouse->button == 0 && (t->state & kPressed)) {
+            t->state &= ~kPressed;
+            if (mouse->over && !onPress)
+                FrNotifyParent(frame, kCtlNotifyClicked, 0, nullptr);
+        }
+        break;
+    case kFrMsgMeasure:
+        Measure(frame, t, reinterpret_cast<const FrMeasureRecord *>(value));
+        break;
+    case kFrMsgFontChanged:
+        FrInvalidate(frame);
+        FrInvalidateSize(frame);
+        break;
+    case kFrMsgTextDecoded: {
+        const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
+        if (t->start > 0)
+            ArrayTruncate(&t->text, uint32_t(t->start));  // a second answer replaces the first
+        t->start = int32_t(t->text.Count());
+        for (const char16_t *c = d->text; *c; ++c)
+            ArrayPush(&t->text, *c);
+        ArrayPush(&t->text, u'\0');
+        FrInvalidate(frame);
+        FrInvalidateSize(frame);
+        FrNotifyParent(frame, kCtlNotifyUnchecked, d->slot, nullptr);
+        break;
+    }
+    case kFrMsgLanguage:
+        if (t->text.Count() && t->start != 0) {
+            if (t->start > 0)
+                ArrayTruncate(&t->text, uint32_t(t->start));
+            t->start = -1;
+            FrDecodeText(frame, t->text.data, reinterpret_cast<const FrLanguageMsg *>(value)->flag);
+        }
+        break;
+    default:
+        if (msg->id >= 70 && msg->id <= 80)
+            ControlMessage(msg, t, value, out);
+        break;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+void CtlTextBtnGetText(HFrame frame, char16_t *buffer, uint32_t capacity) {
+    ASSERTMSG(buffer, "CtlTextBtn: null buffer");
+    const CtlTextBuffer request{buffer, capacity};
+    FrSendMsg(frame, 73, reinterpret_cast<uintptr_t>(&request), nullptr);
+}
+
+void CtlTextBtnSetTextFlags(HFrame frame, uint32_t flags) {
+    FrSendMsg(frame, 76, reinterpret_cast<uintptr_t>(&flags), nullptr);
+}
+
+void CtlTextBtnSetText(HFrame frame, const char16_t *encoded) {
+    ASSERTMSG(encoded, "CtlTextBtn: null text");
+    FrSendMsg(frame, 79, reinterpret_cast<uintptr_t>(encoded), nullptr);
+}
+
+void CtlTextBtnSetPlainText(HFrame frame, const char16_t *text, uint32_t maximum) {
+    ASSERTMSG(text, "CtlTextBtn: null text");
+    const CtlTextLiteral literal{text, maximum};
+    FrSendMsg(frame, 80, reinterpret_cast<uintptr_t>(&literal), nullptr);
+}
