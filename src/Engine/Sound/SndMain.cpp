@@ -371,7 +371,7 @@ uint32_t SndUpdate() {
     s.clock = now;
     s.clockStarted = 1;
 
-    SndDecodeDeleteFinished();
+    SndTaskReap();
     SndInstancesFinishCheck();
     SndCacheUpdate();
     SndInstancesRunScripts();
@@ -730,9 +730,12 @@ void SndResetForTest() {
     s.window = nullptr;
     s.clockSource = nullptr;
     SndSetDecodeHookForTest(nullptr);
+    SndThreadSetClockForTest(nullptr);
+    SndThreadManualForTest(false);
 }
 
 void SndSetClockForTest(uint32_t (*clock)()) {
     State().clockSource = clock;
+    SndThreadSetClockForTest(clock);
 }
 #endif

@@ -21,6 +21,16 @@ void SndSetDecodeHookForTest(void (*hook)(SndDecodeTask *task, const void *data,
 // Finishes a task as the decode thread would: its voice (may be null), the
 // decoded bytes (or ring size) and the format.
 void SndDecodeFinishForTest(SndDecodeTask *task, SndVoice *voice, uint32_t size, const SndWaveFormat &format);
+// The decode thread's clock (null: the executive's).
+void SndThreadSetClockForTest(uint32_t (*clock)());
+// No decode thread: tasks step in passes the test runs (and at every
+// update's reaping).
+void SndThreadManualForTest(bool manual);
+// One pass over the active tasks; the smallest period of those that go on.
+uint32_t SndThreadPassForTest();
+// Passes run since the start of the process.
+uint32_t SndThreadPassesForTest();
+bool SndThreadRunningForTest();
 // A category with its group, volume and voice limit.
 void SndCategorySetForTest(uint32_t id, uint32_t group, int32_t volume, uint32_t limit);
 // An idle entry of a name without a file (for look-up measurements), and

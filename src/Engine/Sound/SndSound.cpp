@@ -414,8 +414,10 @@ bool SndInstanceStepStream(CSoundImp *instance) {
         SndCacheMarkUnavailable(instance->entry);
         return true;
     }
+    // The stream goes on feeding its voice: the instance takes a reference
+    // of its own.
     instance->voice = instance->stream->voice;
-    instance->stream->voice = nullptr;
+    Device()->AddRef(instance->voice);
     SndCacheCountStream(instance->entry, instance->stream);
     ++I().streamedVoices;
     return true;
