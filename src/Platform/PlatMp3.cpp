@@ -15,6 +15,25 @@ bool InitOnce() {
     return ok;
 }
 
+// A library handle for 16-bit signed output at every rate it knows.
+mpg123_handle *NewHandle() {
+    int error = MPG123_OK;
+    mpg123_handle *handle = mpg123_new(nullptr, &error);
+    if (!handle)
+        return nullptr;
+    // Raw frames: the sound module trims encoder delays itself from the
+    // header it reads, so the library must not trim them as well.
+    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(handle);
+    const long *rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    return handle;
+}
+
 }  // namespace
 
 struct PlatMp3 {
@@ -33,29 +52,20 @@ bool PlatMp3Init() {
 PlatMp3 *PlatMp3Create() {
     if (!InitOnce())
         return nullptr;
-    int error = MPG123_OK;
-    mpg123_handle *handle = mpg123_new(nullptr, &error);
-    if (!handle)
-        return nullptr;
-    // Raw frames: the sound module trims encoder delays itself from the
-    // header it reads, so the library must not trim them as well.
-    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_format_none(handle);
-    const long *rates = nullptr;
-    size_t count = 0;
-    mpg123_rates(&rates, &count);
-    for (size_t i = 0; i < count; ++i)
-        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     PlatMp3 *decoder = new PlatMp3;
-    decoder->handle = handle;
+    decoder->handle = NewHandle();
+    if (!decoder->handle) {
+        delete decoder;
+        return nullptr;
+    }
     return decoder;
 }
 
 void PlatMp3Destroy(PlatMp3 *decoder) {
     if (!decoder)
         return;
-    mpg123_delete(decoder->handle);
+    if (decoder->handle)
+        mpg123_delete(decoder->handle);
     delete decoder;
 }
 
@@ -86,7 +96,12 @@ bool PlatMp3Open(PlatMp3 *decoder, const uint8_t *data, size_t size, uint32_t *r
     decoder->fed = 0;
     decoder->rate = 0;
     decoder->channels = 0;
-    if (mpg123_open_feed(decoder->handle) != MPG123_OK)
+    // A restart takes a fresh handle: the library announces the format of
+    // the first frame only to a handle that has not seen it before.
+    if (decoder->handle)
+        mpg123_delete(decoder->handle);
+    decoder->handle = NewHandle();
+    if (!decoder->handle || mpg123_open_feed(decoder->handle) != MPG123_OK)
         return false;
     unsigned char *audio = nullptr;
     size_t bytes = 0;

@@ -83,6 +83,9 @@ public:
     uint32_t channels3d = 0;
     uint32_t eaxLevel = 0;
     uint32_t speakerConfig = 0;
+    // The play cursor every voice reports, and whether reading it fails.
+    uint32_t playPosition = 0;
+    bool playPositionFails = false;
     // Operations whose calls are not recorded (the per-update ones, say).
     bool quiet[kSndOpCount] = {};
 
@@ -96,6 +99,10 @@ public:
     // A voice that played to its end.
     void End(SndVoice *voice);
     bool Playing(const SndVoice *voice) const;
+    // The voice's sample data (shared with its duplicates), and whether it
+    // still loops (streams and looping sounds until StopLooping).
+    const std::vector<uint8_t> &Bytes(const SndVoice *voice) const;
+    bool Looping(const SndVoice *voice) const;
     int32_t Volume(const SndVoice *voice) const;
     // The pan and frequency the voice plays at (Play sets them only with
     // kSndPanGiven and kSndPitchGiven: else 0 and the format's rate).

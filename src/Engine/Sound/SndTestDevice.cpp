@@ -82,6 +82,14 @@ bool SndTestDevice::Playing(const SndVoice *voice) const {
     return AsTest(voice)->playing;
 }
 
+const std::vector<uint8_t> &SndTestDevice::Bytes(const SndVoice *voice) const {
+    return AsTest(voice)->buffer->bytes;
+}
+
+bool SndTestDevice::Looping(const SndVoice *voice) const {
+    return (AsTest(voice)->flags & (kSndLoop | kSndTimedLoop | kSndStreamed)) != 0;
+}
+
 int32_t SndTestDevice::Volume(const SndVoice *voice) const {
     return AsTest(voice)->volume;
 }
@@ -167,8 +175,8 @@ uint32_t SndTestDevice::GetChannels3d() {
 
 bool SndTestDevice::GetPlayPosition(SndVoice *voice, uint32_t *position) {
     Record(kSndOpGetPlayPosition, voice);
-    *position = 0;
-    return true;
+    *position = playPosition;
+    return !playPositionFails;
 }
 
 uint32_t SndTestDevice::GetSpeakerConfig() {
@@ -265,6 +273,7 @@ void SndTestDevice::ClearFailure() {
 
 void SndTestDevice::StopLooping(SndVoice *voice) {
     Record(kSndOpStopLooping, voice);
+    AsTest(voice)->flags &= ~(kSndLoop | kSndTimedLoop | kSndStreamed);
 }
 
 void SndTestDevice::Update() {
