@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Base/files/File.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Sound/SndApi.h"
 #include "Engine/Sound/SndDevice.h"
 
@@ -73,6 +74,27 @@ void SndInstancesReinit();
 uint32_t SndInstancesVoicesInUse();
 uint32_t SndInstancesStreamedVoices();
 uint32_t SndInstancesScriptsWaiting();
+
+// The value of an envelope at its elapsed time; true once its cursor is on
+// the last point.
+template <typename V>
+bool SndEnvelopeEvaluate(SndEnvelope<V> *envelope, V *value) {
+    const uint32_t count = envelope->points.count;
+    ASSERTMSG(count > 0, "sound envelope without points");
+    const SndEnvelopePoint<V> *p = envelope->points.data;
+    while (envelope->cursor + 1 < count) {
+        const SndEnvelopePoint<V> &a = p[envelope->cursor];
+        const SndEnvelopePoint<V> &b = p[envelope->cursor + 1];
+        if (envelope->elapsed < b.time) {
+            const double t = (double(envelope->elapsed) - double(a.time)) / (double(b.time) - double(a.time));
+            *value = static_cast<V>(double(a.value) + t * (double(b.value) - double(a.value)));
+            return false;
+        }
+        ++envelope->cursor;
+    }
+    *value = p[count - 1].value;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // The file cache (SndCache.cpp)
@@ -147,7 +169,8 @@ HDecodeTask SndLibraryStreamStart(SndLibraryStream *stream);
 // True once the task has its result.
 bool SndDecodePoll(const SndDecodeTask *task);
 // Lets go of the task: it ends at its next step and its voice reference is
-// released when it is reaped.
+// released when it is reaped. Once it returns the task reads its data no
+// more, so the owner may free it.
 void SndDecodeClose(SndDecodeTask *task);
 // callback(user) is called when the task is destroyed while the thread runs.
 void SndDecodeSetDoneCallback(SndDecodeTask *task, void (*callback)(void *), void *user);
@@ -169,6 +192,16 @@ bool SndStreamTest(const void *data, uint32_t size, uint32_t flags);
 void SndThreadStart();
 // Stops the thread; every task left is destroyed.
 void SndThreadStop();
+
+// ---------------------------------------------------------------------------
+// Music (SndMusic.cpp)
+// ---------------------------------------------------------------------------
+// Steps the current stream (update step); moves the queue on at its end.
+void SndMusicUpdate();
+// Deletes every stream (shutdown, stop-all).
+void SndMusicDeleteAll();
+// A change of the group's volume reaches the current stream at once.
+void SndMusicGroupChanged(uint32_t group);
 
 // ---------------------------------------------------------------------------
 // Categories (SndCategory.cpp): the per-category group, volume and voice

@@ -163,6 +163,7 @@ void UpdateGroupFades() {
             fade.dirty = 0;
         }
         SndCacheForEachInstance(group);
+        SndMusicGroupChanged(group);
     }
 }
 
@@ -264,6 +265,7 @@ void FreeVariablesAndCallbacks() {
 
 void Reinit() {
     SoundState &s = State();
+    SndMusicDeleteAll();
     SndInstancesReinit();
     s.device->ClearFailure();
     SndThreadStop();
@@ -374,6 +376,7 @@ uint32_t SndUpdate() {
     SndTaskReap();
     SndInstancesFinishCheck();
     SndCacheUpdate();
+    SndMusicUpdate();
     SndInstancesRunScripts();
     CommitListenerIfDue();
     SndInstancesStepEnvelopes();
@@ -393,6 +396,7 @@ uint32_t SndUpdate() {
 void SndShutdown() {
     SoundState &s = State();
     FreeVariablesAndCallbacks();
+    SndMusicDeleteAll();
     SndInstancesDeleteAll();
     s.device->ClearFailure();
     SndThreadStop();
@@ -526,6 +530,7 @@ void SndSetVolume(uint32_t group, float level) {
         return;
     State().groupVolume[group] = mb;
     SndCacheForEachInstance(group);
+    SndMusicGroupChanged(group);
 }
 
 float SndGetVolume(uint32_t group) {
@@ -670,6 +675,10 @@ void SndSetMusicContext(uint32_t kind, uint32_t id) {
     // The variables are signed 32-bit words; the id keeps its bits.
     SndSetGlobalVar(kVarMusicKind, static_cast<int32_t>(kind));
     SndSetGlobalVar(kVarMusicId, static_cast<int32_t>(id));
+}
+
+uint32_t SndGetMusicId() {
+    return static_cast<uint32_t>(SndGetGlobalVar(kVarMusicId));
 }
 
 uint32_t SndGetMusicKind() {

@@ -43,6 +43,8 @@ struct Thread {
     uint32_t lastReap = 0;
     bool reapedOnce = false;
     std::atomic<uint32_t> passes{0};
+    // The task a pass is stepping right now (guarded by the lock).
+    SndDecodeTask *stepping = nullptr;
     // Test seams.
     void (*hook)(SndDecodeTask *, const void *, uint32_t) = nullptr;
     uint32_t (*clock)() = nullptr;
@@ -355,9 +357,11 @@ uint32_t Pass() {
     // valid: tasks appended meanwhile are stepped in this pass.
     for (size_t i = 0; i < t.active.size();) {
         SndDecodeTask *task = t.active[i];
+        t.stepping = task;
         OsCritLeave(t.lock.Get());
         const uint32_t more = task->Step();
         OsCritEnter(t.lock.Get());
+        t.stepping = nullptr;
         if (more) {
             minimum = std::min(minimum, task->Period());
             ++i;
@@ -454,12 +458,19 @@ void SndDecodeClose(SndDecodeTask *task) {
         Destroy(task, false);
         return;
     }
-    // The decode thread may be stepping it: it ends at its next step and the
-    // reaping destroys it.
+    // It ends at its next step and the reaping destroys it. The owner frees
+    // the data the task reads once this returns, so a step of it in flight
+    // is waited for (a step decodes a few frames: a short wait).
     Thread &t = T();
-    OsCritEnter(t.lock.Get());
-    task->closed = 1;
-    OsCritLeave(t.lock.Get());
+    for (;;) {
+        OsCritEnter(t.lock.Get());
+        task->closed = 1;
+        const bool busy = t.stepping == task;
+        OsCritLeave(t.lock.Get());
+        if (!busy)
+            return;
+        PlatSleepMs(1);
+    }
 }
 
 void SndDecodeSetDoneCallback(SndDecodeTask *task, void (*callback)(void *), void *user) {
