@@ -90,6 +90,8 @@ public:
     bool quiet[kSndOpCount] = {};
 
     std::vector<SndDevCall> calls;
+    // The voice of the last Play.
+    SndVoice *lastPlayed = nullptr;
     uint32_t Count(SndDevOp op) const;
     // The serial of a voice (1 for the first made).
     uint32_t Serial(const SndVoice *voice) const;

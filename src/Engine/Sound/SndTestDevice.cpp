@@ -216,6 +216,7 @@ bool SndTestDevice::Lock(SndVoice *voice, uint32_t offset, uint32_t size, void *
 
 void SndTestDevice::Play(const SndVoiceParams &params, const SndWaveFormat &format, SndVoice *voice) {
     SndDevCall &call = Record(kSndOpPlay, voice);
+    lastPlayed = voice;
     call.value = params.flags;
     call.volume = params.finalVolume;
     call.numbers[0] = params.pan;
