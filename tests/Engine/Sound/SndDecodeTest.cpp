@@ -452,3 +452,32 @@ TEST(DecodeThread, DecodesOnItsOwnThreadAndSleepsUntilTheNextEnqueue) {
     EXPECT_FALSE(SndThreadRunningForTest());
     EXPECT_EQ(f.device.LiveVoices(), 0u) << "the stop destroyed the task left";
 }
+
+TEST(DecodeTasks, PlayedFilesDecodeWholeOrStreamThroughTheCacheAndLetGoOfEveryVoice) {
+    NEED_FIXTURES();
+    ManualSound s;
+    for (const char *name : {"tone_m44", "long_s44"}) {
+        const Mp3File &f = Fixture(name);
+        const std::u16string path = s.f.File(std::string(name) + ".mp3", static_cast<uint32_t>(f.data.size()), f.data);
+        const HSound sound = SndPlay(path.c_str(), kSndLoop);
+        for (int i = 0; i < 2000 && !s.f.device.lastPlayed; ++i) {
+            s.f.Load();
+            s.f.Update(10);
+        }
+        ASSERT_NE(s.f.device.lastPlayed, nullptr) << name;
+        const bool streamed = f.data.size() > 262144;
+        EXPECT_EQ(SndGetStat(1), streamed ? 1u : 0u) << name;
+        const std::vector<uint8_t> &bytes = s.f.device.Bytes(s.f.device.lastPlayed);
+        const std::string pcm = DecodeAll(f.data);
+        const size_t compared = std::min(pcm.size(), bytes.size());
+        ASSERT_GT(compared, 0u);
+        EXPECT_EQ(memcmp(bytes.data(), pcm.data(), compared), 0)
+            << name << ": the voice holds the decode (whole, or the ring's first stretch)";
+        HandleClose(HandleOf(sound));
+        s.f.Update(200);
+        s.f.Update(200);
+        s.f.device.lastPlayed = nullptr;
+    }
+    SndShutdown();
+    EXPECT_EQ(s.f.device.LiveVoices(), 0u);
+}
