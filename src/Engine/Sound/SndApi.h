@@ -191,6 +191,28 @@ uint32_t SndGlobalVarCount();
 // The music context that the music scripts read.
 void SndSetMusicContext(uint32_t kind, uint32_t id);
 uint32_t SndGetMusicKind();
+uint32_t SndGetMusicId();
+
+// ---------------------------------------------------------------------------
+// Music: streams queued one after another; one plays, at most one waits.
+// ---------------------------------------------------------------------------
+VD_DECLARE_HANDLE(HMusic);
+// Music request flags beside the play flags: the stream plays to its end
+// before a later one starts; the adaptive-music library is never asked.
+inline constexpr uint32_t kSndMusicPlayToEnd = 0x00008000;
+inline constexpr uint32_t kSndMusicNoLibrary = 0x10000000;
+// Queues the music file name (a stream is made only while sound is on) and
+// returns its handle in every case. REQUIRES: name; not fire-and-forget.
+HMusic SndMusicCreate(const char16_t *name, const SndPlayRequest &request);
+// The stream's own level (clamped to 0..1, NaN as 0).
+void SndMusicSetVolume(HMusic music, float level);
+// True while the handle has a stream.
+bool SndMusicIsAttached(HMusic music);
+// Drops the waiting streams and fades the current one out over fadeMs (at
+// most 3,500).
+void SndMusicStop(uint32_t fadeMs);
+// Drops the waiting streams and stops the current one with its own fade.
+void SndMusicStopAll();
 void SndSetMapVar(uint32_t value);
 using SndCallback = void (*)(void *userData);
 // REQUIRES: callback.

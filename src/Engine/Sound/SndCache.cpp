@@ -22,8 +22,6 @@ namespace {
 
 constexpr uint32_t kNameChars = 260;
 constexpr uint32_t kKeyFlags = 0x700;           // pan, pitch and 3D: part of the key
-constexpr uint32_t kWholeFileLimit = 262144;    // larger data may stream
-constexpr uint32_t kAmpHeaderSize = 11;
 constexpr uint8_t kScriptContainerType = 8;
 constexpr uint32_t kMiB = 1u << 20;
 
@@ -131,22 +129,6 @@ bool Admitted(const CSndCacheImp *entry) {
     return SndGetVolume(group < kSndGroupCount ? group : 0) >= 0.01f && SndDecodeTasksAlive() < SndGetDecodeLimit();
 }
 
-uint32_t ReadU32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// Large data stream, unless a looping request has sample counts to trim,
-// which only a whole decode can honour.
-bool Streams(const CSndCacheImp *entry) {
-    if (entry->size <= kWholeFileLimit)
-        return false;
-    const uint8_t *bytes = static_cast<const uint8_t *>(entry->data);
-    const bool amp = entry->size >= kAmpHeaderSize && bytes[0] == 'A' && bytes[1] == 'M' && bytes[2] == 'P';
-    if (!amp || (ReadU32(bytes + 3) == 0 && ReadU32(bytes + 7) == 0))
-        return true;
-    return !(entry->flags & (kSndLoop | kSndTimedLoop));
-}
-
 // Reads, recognises and decodes the entry's file. True while the load goes
 // on and the instances wait; false once there is nothing to wait for.
 bool Load(CSndCacheImp *entry) {
@@ -172,7 +154,7 @@ bool Load(CSndCacheImp *entry) {
             ReleaseFile(entry);
             return false;
         }
-        if (Streams(entry)) {
+        if (SndStreamTest(entry->data, entry->size, entry->flags)) {
             entry->flags |= kSndStreamed;
             return false;
         }

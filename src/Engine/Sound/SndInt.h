@@ -3,9 +3,11 @@
 // code. Nothing outside Engine/Sound includes it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Base/files/File.h"
+#include "Base/rtl/ExeBase.h"
 #include "Engine/Sound/SndApi.h"
 #include "Engine/Sound/SndDevice.h"
 
@@ -73,6 +75,27 @@ uint32_t SndInstancesVoicesInUse();
 uint32_t SndInstancesStreamedVoices();
 uint32_t SndInstancesScriptsWaiting();
 
+// The value of an envelope at its elapsed time; true once its cursor is on
+// the last point.
+template <typename V>
+bool SndEnvelopeEvaluate(SndEnvelope<V> *envelope, V *value) {
+    const uint32_t count = envelope->points.count;
+    ASSERTMSG(count > 0, "sound envelope without points");
+    const SndEnvelopePoint<V> *p = envelope->points.data;
+    while (envelope->cursor + 1 < count) {
+        const SndEnvelopePoint<V> &a = p[envelope->cursor];
+        const SndEnvelopePoint<V> &b = p[envelope->cursor + 1];
+        if (envelope->elapsed < b.time) {
+            const double t = (double(envelope->elapsed) - double(a.time)) / (double(b.time) - double(a.time));
+            *value = static_cast<V>(double(a.value) + t * (double(b.value) - double(a.value)));
+            return false;
+        }
+        ++envelope->cursor;
+    }
+    *value = p[count - 1].value;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The file cache (SndCache.cpp)
 // ---------------------------------------------------------------------------
@@ -101,35 +124,84 @@ float SndCacheLevel(const CSndCacheImp *entry);
 void SndCacheStepMeter(CSndCacheImp *entry, uint32_t elapsedMs);
 
 // ---------------------------------------------------------------------------
-// Decode tasks (SndDecode.cpp). A whole-file decode or a stream runs as a
-// task that the sound thread starts and polls; the decoder itself comes with
-// the decode thread. Until then every task ends at once without a voice.
+// Decode tasks (SndThread.cpp): whole-file decodes, streams and fades, made
+// on the sound thread and stepped on the decode thread. A task writes its
+// results (voice, size, format) before it sets done; the sound thread reads
+// them once SndDecodePoll says so.
 // ---------------------------------------------------------------------------
 struct SndDecodeTask {
-    uint32_t flags;           // the request's; kSndStreamed for streams
-    uint32_t done;            // the result is there
-    SndVoice *voice;          // the result (a reference the poller takes)
-    uint32_t size;            // decoded bytes, or the ring size of a stream
-    SndWaveFormat format;
-    uint32_t counted;         // a whole-file task counted in the tasks alive
+    virtual ~SndDecodeTask();
+    // Nonzero while the task wants more steps (decode thread only).
+    virtual uint32_t Step() { return 0; }
+    // The wait in ms between its steps.
+    virtual uint32_t Period() const { return 0xFFFFFFFFu; }
+
+    uint32_t flags = 0;            // the request's; kSndStreamed for streams
+    std::atomic<uint32_t> done{0}; // the result is there
+    SndVoice *voice = nullptr;     // the result; the task keeps its own reference
+    uint32_t size = 0;             // decoded bytes, or the ring size of a stream
+    SndWaveFormat format{};
+    uint32_t counted = 0;          // a whole-file task counted in the tasks alive
+    std::atomic<uint32_t> closed{0};  // the owner let go: end and be reaped
+    uint32_t hooked = 0;           // handed to the test hook, never stepped
+    void (*doneCallback)(void *) = nullptr;  // called when destroyed while the thread runs
+    void *doneUser = nullptr;
 };
-// A whole-file decode of data (size bytes). Never null.
-SndDecodeTask *SndDecodeStart(HFile file, const void *data, uint32_t size, uint32_t flags);
+// A task as its owner holds it; SndDecodeClose lets go of it.
+using HDecodeTask = SndDecodeTask *;
+// The test hook's tasks: finished by the test, never stepped.
+struct SndHookedTask final : SndDecodeTask {};
+
+// The adaptive-music library's side of a stream: its wave format (false:
+// none) and up to bytes of PCM (0: none now).
+struct SndLibraryStream {
+    bool (*getFormat)(SndLibraryStream *stream, SndWaveFormat *format);
+    uint32_t (*read)(SndLibraryStream *stream, void *destination, uint32_t bytes);
+};
+
+// A whole-file decode of data (size bytes). Never null. The data outlives
+// the task.
+HDecodeTask SndDecodeStart(HFile file, const void *data, uint32_t size, uint32_t flags);
 // A stream over the entry's data, one per instance. Never null.
-SndDecodeTask *SndStreamStart(HFile file, const void *data, uint32_t size, uint32_t flags);
+HDecodeTask SndStreamStart(HFile file, const void *data, uint32_t size, uint32_t flags);
+// A stream fed by the adaptive-music library. Never null.
+HDecodeTask SndLibraryStreamStart(SndLibraryStream *stream);
 // True once the task has its result.
 bool SndDecodePoll(const SndDecodeTask *task);
-// Ends the task; a voice it still holds is released.
+// Lets go of the task: it ends at its next step and its voice reference is
+// released when it is reaped. Once it returns the task reads its data no
+// more, so the owner may free it.
 void SndDecodeClose(SndDecodeTask *task);
+// callback(user) is called when the task is destroyed while the thread runs.
+void SndDecodeSetDoneCallback(SndDecodeTask *task, void (*callback)(void *), void *user);
 // Whole-file decodes alive.
 uint32_t SndDecodeTasksAlive();
-// A voice faded out over ms and then released (the fade task).
+// The voice fades out over ms from fromVolume, then the fade's reference is
+// released.
 void SndFadeOut(SndVoice *voice, int32_t fromVolume, uint32_t ms);
-// Steps the fades and deletes what has finished (update step 2).
-void SndDecodeDeleteFinished();
+// Hands a task to the decode thread and wakes it.
+void SndTaskEnqueue(SndDecodeTask *task);
+// Destroys the finished tasks that nobody waits for (update step 2).
+void SndTaskReap();
+// An "AMP" header at *data: its two sample counts (to drop at the start and
+// at the end), and data and size moved past its 11 bytes. False (counts 0)
+// when there is none.
+bool SndAmpHeaderRead(const void **data, uint32_t *size, uint32_t *startCount, uint32_t *endCount);
+// Whether data of size bytes played with flags streams.
+bool SndStreamTest(const void *data, uint32_t size, uint32_t flags);
 void SndThreadStart();
-// Stops the thread; every task left is deleted.
+// Stops the thread; every task left is destroyed.
 void SndThreadStop();
+
+// ---------------------------------------------------------------------------
+// Music (SndMusic.cpp)
+// ---------------------------------------------------------------------------
+// Steps the current stream (update step); moves the queue on at its end.
+void SndMusicUpdate();
+// Deletes every stream (shutdown, stop-all).
+void SndMusicDeleteAll();
+// A change of the group's volume reaches the current stream at once.
+void SndMusicGroupChanged(uint32_t group);
 
 // ---------------------------------------------------------------------------
 // Categories (SndCategory.cpp): the per-category group, volume and voice

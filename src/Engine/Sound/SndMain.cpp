@@ -163,6 +163,7 @@ void UpdateGroupFades() {
             fade.dirty = 0;
         }
         SndCacheForEachInstance(group);
+        SndMusicGroupChanged(group);
     }
 }
 
@@ -264,6 +265,7 @@ void FreeVariablesAndCallbacks() {
 
 void Reinit() {
     SoundState &s = State();
+    SndMusicDeleteAll();
     SndInstancesReinit();
     s.device->ClearFailure();
     SndThreadStop();
@@ -371,9 +373,10 @@ uint32_t SndUpdate() {
     s.clock = now;
     s.clockStarted = 1;
 
-    SndDecodeDeleteFinished();
+    SndTaskReap();
     SndInstancesFinishCheck();
     SndCacheUpdate();
+    SndMusicUpdate();
     SndInstancesRunScripts();
     CommitListenerIfDue();
     SndInstancesStepEnvelopes();
@@ -393,6 +396,7 @@ uint32_t SndUpdate() {
 void SndShutdown() {
     SoundState &s = State();
     FreeVariablesAndCallbacks();
+    SndMusicDeleteAll();
     SndInstancesDeleteAll();
     s.device->ClearFailure();
     SndThreadStop();
@@ -526,6 +530,7 @@ void SndSetVolume(uint32_t group, float level) {
         return;
     State().groupVolume[group] = mb;
     SndCacheForEachInstance(group);
+    SndMusicGroupChanged(group);
 }
 
 float SndGetVolume(uint32_t group) {
@@ -672,6 +677,10 @@ void SndSetMusicContext(uint32_t kind, uint32_t id) {
     SndSetGlobalVar(kVarMusicId, static_cast<int32_t>(id));
 }
 
+uint32_t SndGetMusicId() {
+    return static_cast<uint32_t>(SndGetGlobalVar(kVarMusicId));
+}
+
 uint32_t SndGetMusicKind() {
     return static_cast<uint32_t>(SndGetGlobalVar(kVarMusicKind));
 }
@@ -730,9 +739,12 @@ void SndResetForTest() {
     s.window = nullptr;
     s.clockSource = nullptr;
     SndSetDecodeHookForTest(nullptr);
+    SndThreadSetClockForTest(nullptr);
+    SndThreadManualForTest(false);
 }
 
 void SndSetClockForTest(uint32_t (*clock)()) {
     State().clockSource = clock;
+    SndThreadSetClockForTest(clock);
 }
 #endif

@@ -21,6 +21,16 @@ void SndSetDecodeHookForTest(void (*hook)(SndDecodeTask *task, const void *data,
 // Finishes a task as the decode thread would: its voice (may be null), the
 // decoded bytes (or ring size) and the format.
 void SndDecodeFinishForTest(SndDecodeTask *task, SndVoice *voice, uint32_t size, const SndWaveFormat &format);
+// The decode thread's clock (null: the executive's).
+void SndThreadSetClockForTest(uint32_t (*clock)());
+// No decode thread: tasks step in passes the test runs (and at every
+// update's reaping).
+void SndThreadManualForTest(bool manual);
+// One pass over the active tasks; the smallest period of those that go on.
+uint32_t SndThreadPassForTest();
+// Passes run since the start of the process.
+uint32_t SndThreadPassesForTest();
+bool SndThreadRunningForTest();
 // A category with its group, volume and voice limit.
 void SndCategorySetForTest(uint32_t id, uint32_t group, int32_t volume, uint32_t limit);
 // An idle entry of a name without a file (for look-up measurements), and
@@ -73,10 +83,15 @@ public:
     uint32_t channels3d = 0;
     uint32_t eaxLevel = 0;
     uint32_t speakerConfig = 0;
+    // The play cursor every voice reports, and whether reading it fails.
+    uint32_t playPosition = 0;
+    bool playPositionFails = false;
     // Operations whose calls are not recorded (the per-update ones, say).
     bool quiet[kSndOpCount] = {};
 
     std::vector<SndDevCall> calls;
+    // The voice of the last Play.
+    SndVoice *lastPlayed = nullptr;
     uint32_t Count(SndDevOp op) const;
     // The serial of a voice (1 for the first made).
     uint32_t Serial(const SndVoice *voice) const;
@@ -86,6 +101,10 @@ public:
     // A voice that played to its end.
     void End(SndVoice *voice);
     bool Playing(const SndVoice *voice) const;
+    // The voice's sample data (shared with its duplicates), and whether it
+    // still loops (streams and looping sounds until StopLooping).
+    const std::vector<uint8_t> &Bytes(const SndVoice *voice) const;
+    bool Looping(const SndVoice *voice) const;
     int32_t Volume(const SndVoice *voice) const;
     // The pan and frequency the voice plays at (Play sets them only with
     // kSndPanGiven and kSndPitchGiven: else 0 and the format's rate).

@@ -117,27 +117,6 @@ void EnterVoiceQueue(CSoundImp *instance) {
     PriQPush(&I().voiceQueue, instance);
 }
 
-// The value of an envelope at its elapsed time; true once its cursor is on
-// the last point.
-template <typename V>
-bool Evaluate(SndEnvelope<V> *envelope, V *value) {
-    const uint32_t count = envelope->points.count;
-    ASSERTMSG(count > 0, "sound envelope without points");
-    const SndEnvelopePoint<V> *p = envelope->points.data;
-    while (envelope->cursor + 1 < count) {
-        const SndEnvelopePoint<V> &a = p[envelope->cursor];
-        const SndEnvelopePoint<V> &b = p[envelope->cursor + 1];
-        if (envelope->elapsed < b.time) {
-            const double t = (double(envelope->elapsed) - double(a.time)) / (double(b.time) - double(a.time));
-            *value = static_cast<V>(double(a.value) + t * (double(b.value) - double(a.value)));
-            return false;
-        }
-        ++envelope->cursor;
-    }
-    *value = p[count - 1].value;
-    return true;
-}
-
 bool InRange(CSoundImp *instance) {
     const SndVoiceParams &p = instance->params;
     if (!(p.flags & kSnd3d))
@@ -232,7 +211,7 @@ void StepEnvelopes(CSoundImp *instance) {
         if (p.flags & kSndVolumeEnvelope) {
             instance->volumeEnvelope.elapsed += step;
             int32_t value = 0;
-            if (Evaluate(&instance->volumeEnvelope, &value))
+            if (SndEnvelopeEvaluate(&instance->volumeEnvelope, &value))
                 p.flags &= ~kSndVolumeEnvelope;
             if (value != p.volumeOffset) {
                 p.volumeOffset = value;
@@ -242,7 +221,7 @@ void StepEnvelopes(CSoundImp *instance) {
         if (p.flags & kSndPitchEnvelope) {
             instance->pitchEnvelope.elapsed += step;
             float value = 0.0f;
-            if (Evaluate(&instance->pitchEnvelope, &value))
+            if (SndEnvelopeEvaluate(&instance->pitchEnvelope, &value))
                 p.flags &= ~kSndPitchEnvelope;
             if (value != p.pitch) {
                 p.pitch = value;
@@ -253,7 +232,7 @@ void StepEnvelopes(CSoundImp *instance) {
         if (p.flags & kSndPanEnvelope) {
             instance->panEnvelope.elapsed += step;
             float value = 0.0f;
-            if (Evaluate(&instance->panEnvelope, &value))
+            if (SndEnvelopeEvaluate(&instance->panEnvelope, &value))
                 p.flags &= ~kSndPanEnvelope;
             if (value != p.pan) {
                 p.pan = value;
@@ -318,11 +297,11 @@ CSoundImp *SndInstanceCreate(CSndCacheImp *entry, CSoundHandle *handle, uint32_t
     if (p.flags & kEnvelopeOrMeter) {
         ListPushBack(&I().envelopes, instance);
         if (p.flags & kSndPitchEnvelope)
-            Evaluate(&instance->pitchEnvelope, &p.pitch);
+            SndEnvelopeEvaluate(&instance->pitchEnvelope, &p.pitch);
         if (p.flags & kSndPanEnvelope)
-            Evaluate(&instance->panEnvelope, &p.pan);
+            SndEnvelopeEvaluate(&instance->panEnvelope, &p.pan);
         if (p.flags & kSndVolumeEnvelope)
-            Evaluate(&instance->volumeEnvelope, &p.volumeOffset);
+            SndEnvelopeEvaluate(&instance->volumeEnvelope, &p.volumeOffset);
     }
     instance->category = SndCategoryGet(p.categoryId);
     if (!(p.flags & kSndGroupMask))
@@ -414,8 +393,10 @@ bool SndInstanceStepStream(CSoundImp *instance) {
         SndCacheMarkUnavailable(instance->entry);
         return true;
     }
+    // The stream goes on feeding its voice: the instance takes a reference
+    // of its own.
     instance->voice = instance->stream->voice;
-    instance->stream->voice = nullptr;
+    Device()->AddRef(instance->voice);
     SndCacheCountStream(instance->entry, instance->stream);
     ++I().streamedVoices;
     return true;
@@ -649,6 +630,7 @@ void SndStop(HSound sound, uint32_t fadeMs) {
 
 void SndStopAll(uint32_t fadeMs) {
     ASSERT(fadeMs >= 1);
+    SndMusicDeleteAll();
     const CPriQueue<CSoundImp, PriQSizeOrder> &queue = I().voiceQueue;
     for (uint32_t n = 0; n < queue.Count(); ++n) {
         CSoundImp *i = static_cast<CSoundImp *>(queue.heap.data[n]);

@@ -82,6 +82,14 @@ bool SndTestDevice::Playing(const SndVoice *voice) const {
     return AsTest(voice)->playing;
 }
 
+const std::vector<uint8_t> &SndTestDevice::Bytes(const SndVoice *voice) const {
+    return AsTest(voice)->buffer->bytes;
+}
+
+bool SndTestDevice::Looping(const SndVoice *voice) const {
+    return (AsTest(voice)->flags & (kSndLoop | kSndTimedLoop | kSndStreamed)) != 0;
+}
+
 int32_t SndTestDevice::Volume(const SndVoice *voice) const {
     return AsTest(voice)->volume;
 }
@@ -167,8 +175,8 @@ uint32_t SndTestDevice::GetChannels3d() {
 
 bool SndTestDevice::GetPlayPosition(SndVoice *voice, uint32_t *position) {
     Record(kSndOpGetPlayPosition, voice);
-    *position = 0;
-    return true;
+    *position = playPosition;
+    return !playPositionFails;
 }
 
 uint32_t SndTestDevice::GetSpeakerConfig() {
@@ -208,6 +216,7 @@ bool SndTestDevice::Lock(SndVoice *voice, uint32_t offset, uint32_t size, void *
 
 void SndTestDevice::Play(const SndVoiceParams &params, const SndWaveFormat &format, SndVoice *voice) {
     SndDevCall &call = Record(kSndOpPlay, voice);
+    lastPlayed = voice;
     call.value = params.flags;
     call.volume = params.finalVolume;
     call.numbers[0] = params.pan;
@@ -265,6 +274,7 @@ void SndTestDevice::ClearFailure() {
 
 void SndTestDevice::StopLooping(SndVoice *voice) {
     Record(kSndOpStopLooping, voice);
+    AsTest(voice)->flags &= ~(kSndLoop | kSndTimedLoop | kSndStreamed);
 }
 
 void SndTestDevice::Update() {
