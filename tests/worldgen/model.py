@@ -655,6 +655,26 @@ def twin():
     return m, [], d_mesh, s, [], d_skel, []
 
 
+# The sequences of "sequenced": (id, start, end, loop offset). Long and short
+# loops, two variants of one id, a loop offset inside the range and one past
+# it, a sequence without length; ids sorted as the loader keeps them.
+SEQUENCED = [(10, 0, 30000, 0), (10, 30000, 45000, 0), (20, 50000, 80000, 10000), (30, 90000, 90000, 0),
+             (40, 100000, 125000, 40000), (50, 130000, 160000, 0), (60, 170000, 200000, 30000)]
+# Its partial skeleton records: (sequence id, variant, 1-based bones).
+SEQUENCED_DEFORMERS = [(20, 0, [3]), (50, 0, [2, 1]), (60, 1, [1])]
+
+
+def sequenced():
+    """A model of several sequences and partial sequences for the sequence
+    state machine: four bones, no tracks."""
+    d_mesh, d_skel = {}, {}
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 0)])
+    s, _ = skeleton(d_skel, extents=[(0, 4.0, 8.0, 0.0)], bone_keys=[(0, 0, 0)] * 4,
+                    sequences=[(0, i, st, en, 0, 0, loop, n) for n, (i, st, en, loop) in enumerate(SEQUENCED)],
+                    deformers=SEQUENCED_DEFORMERS)
+    return m, [], d_mesh, s, [], d_skel, []
+
+
 def impostor_case(l2, height):
     """A mesh of one geoset with l2 level-2 indices under a skeleton asking
     for impostors whose first extent is height tall."""
@@ -681,7 +701,7 @@ def main(argv):
     cuts = []
     for name, build in (("cube", cube), ("effects", effects), ("tables", tables), ("parts", parts),
                         ("still", still), ("twin", twin),
-                        ("sounding", sounding)):
+                        ("sounding", sounding), ("sequenced", sequenced)):
         m, mspans, d_mesh, s, sspans, d_skel, names = build()
         write_model(out, name + ".mdl", m, s, names)
         with open(os.path.join(out, name + ".json"), "w") as f:

@@ -13,6 +13,9 @@ namespace {
 
 // Bone record words: pivot, then flags.
 constexpr uint32_t kBoneClimbMask = 0xFF;
+constexpr uint32_t kBoneLinkShift = 8;
+constexpr uint32_t kBoneLinkMask = 0x1F;
+constexpr uint32_t kBoneLight = 0x4000000;
 constexpr uint32_t kBoneNoSlot = 0x10000000;
 constexpr uint32_t kBoneFacing = 0x40000000;
 constexpr uint32_t kBoneFacingUpright = 0x80000000;
@@ -244,7 +247,7 @@ const MdlSkelRecord *MdlAnimationSet(const MdlSkelRecord *skeleton, uint32_t set
 void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose &pose) {
     const MdlSkelRecord *a = pose.a;
     const uint32_t count = uint32_t(a->boneTracks.size());
-    uint32_t depth = 0, slot = 0, nextDeformer = 0;
+    uint32_t depth = 0, slot = 0, nextDeformer = 0, nextLight = 0, nextLink = 0;
     for (uint32_t j = 0; j < count; ++j) {
         const uint8_t *record = a->boneTable + 16 * uint64_t(j);
         const Vec3 pivot = ReadVec3(record);
@@ -270,6 +273,16 @@ void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose 
             BlendedBone(pivot, flags, own, pose.ta, TracksOfBone(pose.b, j), pose.tb, pose.w);
         } else {
             SingleBone(pivot, flags, own, pose.ta);
+        }
+        if (pose.instance) {
+            // Lights and link locations hang on the bones in file order.
+            if (flags & kBoneLight)
+                MdlAimLight(pose.instance, nextLight++);
+            const uint32_t links = (flags >> kBoneLinkShift) & kBoneLinkMask;
+            if (links) {
+                MdlEvaluateLinkLocations(pose.instance, nextLink, links);
+                nextLink += links;
+            }
         }
         GrTransTranslate(GR_TRANS_MODEL, Vec3{-pivot.x, -pivot.y, -pivot.z});
         if (flags & kBoneNoSlot)

@@ -17,9 +17,11 @@
 #include "Base/files/Riff.h"
 #include "Base/rtl/ByteReader.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Gr/GrFx.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMat.h"
@@ -604,6 +606,27 @@ struct MdlPlacedSound {
     Vec3 position;  // model space
 };
 
+// A partial sequence driving one bone on top of the pose.
+struct MdlDeformer {
+    MdlSequenceState state;
+    uint32_t bone;  // 0-based
+    float weight;   // 0..1
+};
+
+// The per-instance state of the attachments.
+struct MdlCloudState {
+    uint32_t emitting;
+    HGrCloud cloud;
+};
+struct MdlStreakLinkState {
+    uint32_t colourRow;  // bound colour track row, 0 none
+    float ends[6];       // the two end vectors, rotated by the bone
+};
+struct MdlSoundVariable {
+    uint32_t id;
+    int32_t value;
+};
+
 struct MdlInstance : CHandleObject {
     ~MdlInstance() override;
 
@@ -619,10 +642,19 @@ struct MdlInstance : CHandleObject {
     float impostorDistance = 0.0f;  // squared
     int32_t blendElapsed = 0;
     float blendWeight = 0.0f;
-    int32_t blendDuration = 0, fadeIn = 0, fadeOut = 0, fadeStart = 0;
+    int32_t blendDuration = 0, fadeIn = 0, fadeOut = 0;
+    uint64_t fadeStart = 0;  // model clock at which the fade-in began, 0 none
     uint32_t linkedChildren = 0;
     MdlSequenceState current{}, blendSource{};
+    std::vector<MdlCloudState> clouds;
+    std::vector<HGrCloth> cloth;
     std::vector<HGrLight> lights;
+    std::vector<HGrLightning> lightning;
+    std::vector<HGrStreak> streaks;
+    std::vector<MdlStreakLinkState> streakLinks;
+    int32_t cloudClock = 0;  // units since the clouds last advanced
+    std::vector<MdlDeformer> deformers;  // sorted by bone
+    std::vector<MdlSoundVariable> soundVariables;  // sorted by id
     std::vector<MdlLinkLocation> links;
     MdlMaterialSet *opaque = nullptr;
     MdlMaterialSet *translucent = nullptr;
@@ -642,8 +674,9 @@ MdlInstance *MdlInstanceOf(HModel model);
 void ModelUpdateTransforms(MdlInstance *instance, bool apply);
 // Level of detail 1, 2 or 4 for a squared distance and extent triple 0.
 uint32_t MdlLodFor(float distanceSquared, const float *extent);
-// Applies the level of detail to a built instance (the per-update step).
-void MdlApplyLod(MdlInstance *instance);
+// Applies the level of detail to a built instance (the per-update step),
+// unless the update flags keep it, then the update flags' part hiding.
+void MdlApplyLod(MdlInstance *instance, uint32_t updateFlags = 0);
 
 #if VD_TEST_BUILD
 // Records on the idle list.
@@ -657,6 +690,14 @@ void MdlPreloadSetReadableForTest(uint32_t (*isReadable)(HFile));
 // The preload entry of an archive file id: 0 none, 1 pending, 2 finished.
 uint32_t MdlPreloadStateForTest(uint32_t fileId);
 uint32_t MdlPreloadCountForTest();
+// Sets the model clock (a run across 2^31 units without six hours of frames).
+void MdlSetClockForTest(uint64_t clock);
+// Forgets the fallback table and the event hook.
+void MdlSeqResetForTest();
+// Called with every event window a sequence state passes: kind 0 sounds,
+// 1 attach events, the window [from, to) in absolute key time.
+void MdlSetEventHookForTest(void (*hook)(const MdlInstance *, const MdlSequence *, int32_t from, int32_t to,
+                                         uint32_t kind));
 #endif
 
 // ---------------------------------------------------------------------------
@@ -704,6 +745,9 @@ struct MdlDeformerPose {
     float weight;
 };
 struct MdlSkeletonPose {
+    // The instance whose lights are aimed and whose link locations are
+    // evaluated on the way (null: bones only).
+    MdlInstance *instance = nullptr;
     const MdlSkelRecord *a = nullptr;  // the current sequence's animation set
     int32_t ta = 0;
     const MdlSkelRecord *b = nullptr;  // the blend source's, read while w is nonzero
@@ -720,3 +764,88 @@ void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose 
 // The texture transforms of set a at ta (blended towards b at tb only at
 // w = 1; looping records on clock) into the graphics model's texture slots.
 void MdlEvaluateTexTransforms(HGrModel model, const MdlSkeletonPose &pose, uint64_t clock);
+
+// ---------------------------------------------------------------------------
+// Sequences (MdlSeq): the current sequence, its cross-fade or overlay, the
+// seam blend of loops and the deformers, advanced once per full update.
+// Sequence and key times are 32-bit, as the files hold them.
+// ---------------------------------------------------------------------------
+// Instance flags of the sequence and link machinery.
+enum : uint32_t {
+    kMdlInstFollowAlpha = 0x2000,
+    kMdlInstFollowSequence = 0x4000,
+    kMdlInstPlacedChild = 0x8000,
+    kMdlInstOverlay = 0x10000,
+    kMdlInstOneShot = 0x80000,
+    kMdlInstShownHidden = 0x200000,
+    kMdlInstParticles = 0x10000000,
+};
+// The first record of the id, else (through the fallback table, one step)
+// the first record of its fallback, else the first record of the table.
+// Null only for a table without records.
+const MdlSequence *MdlFindSequenceById(const MdlSkelRecord *skeleton, uint32_t id);
+// Starts the record (cross-fading unless the flags say otherwise) and hands
+// its id on to the children that follow the sequence.
+void MdlStartSequence(MdlInstance *instance, const MdlSequence *sequence, uint32_t flags);
+// Nothing for an instance without sequences.
+void MdlStartSequenceById(MdlInstance *instance, uint32_t id, uint32_t flags);
+// Advances every state by units, firing the events of the windows passed;
+// returns this frame's blend weight of the blend source.
+float MdlAdvanceSequences(MdlInstance *instance, int32_t units);
+// The pose of this frame: the current and blend source animation sets and
+// times with weight w, and the deformers (into *deformers, which the pose
+// points into).
+void MdlSequencePose(MdlInstance *instance, float w, MdlSkeletonPose *pose, std::vector<MdlDeformerPose> *deformers);
+
+// ---------------------------------------------------------------------------
+// The per-frame update (MdlUpdate).
+// ---------------------------------------------------------------------------
+// Seconds to clock units: truncated; 0 for a negative frame time, at most
+// 2^30 - 1.
+int32_t MdlUnitsOf(float seconds);
+// The full update of one instance; returns its flags word.
+uint32_t MdlFullUpdate(MdlInstance *instance, int32_t units, CArray<HGrModel> *list, uint32_t updateFlags);
+// user: the caller's alpha (kept for the next update); else the alpha in
+// effect, switching material sets across 255. Children that follow the
+// alpha get the same call.
+void MdlSetAlpha(MdlInstance *instance, uint32_t value, bool user);
+// Hides the geometry (hide) of the instance and its children; the longest
+// remaining particle life in seconds.
+float MdlStopEffects(MdlInstance *instance, bool hide);
+// Impostors and the material-effects readiness come with their own module:
+// until then no impostor is drawn and textures count as ready.
+uint32_t ImpostorIsEnabled();
+uint32_t MdlTexturesReady(MdlInstance *instance);
+
+// ---------------------------------------------------------------------------
+// Link locations and attach events (MdlLink).
+// ---------------------------------------------------------------------------
+// During the skeleton walk, with the bone on top of the model stack: the
+// count link locations from first on (the file's bone flags give the
+// counts: they may run past the instance's link locations).
+void MdlEvaluateLinkLocations(MdlInstance *instance, uint32_t first, uint32_t count);
+// The attach events of the record's animation set with times in [from, to).
+void MdlFireAttachEvents(MdlInstance *instance, const MdlSequence *sequence, int32_t from, int32_t to);
+// Unlinks child from link location index location of parent (ModelUnlink).
+void MdlUnlinkChild(MdlInstance *parent, uint32_t location, MdlInstance *child);
+
+// ---------------------------------------------------------------------------
+// Animated materials (MdlMatAnim) and attachments (MdlAttach).
+// ---------------------------------------------------------------------------
+void MdlUpdatePartColours(MdlInstance *instance);
+void MdlUpdateShaderConstants(MdlInstance *instance);
+// During the skeleton walk: aims light number light of the mesh with the
+// model stack's top (the bone flags give the numbers: they may run past the
+// mesh's lights).
+void MdlAimLight(MdlInstance *instance, uint32_t light);
+// The sound events of the sequence with times (absolute) in [from, to).
+void MdlFireSoundEvents(MdlInstance *instance, const MdlSequence *sequence, int32_t from, int32_t to);
+// Keeps the instance's sounds at their places (instance flag 0x400000).
+void MdlKeepSoundsPlaced(MdlInstance *instance);
+// Toggles, particle clouds, cloth, lightning, streaks and lights of one full
+// update.
+void MdlUpdateAttachments(MdlInstance *instance, int32_t units, uint32_t updateFlags);
+// The longest remaining particle life of the instance's own clouds, seconds.
+float MdlCloudLife(MdlInstance *instance);
+// The cloth parts take the materials of their material indices from set.
+void MdlSetClothMaterials(MdlInstance *instance, const MdlMaterialSet *set);
