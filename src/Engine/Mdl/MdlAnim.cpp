@@ -248,6 +248,9 @@ void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose 
     const MdlSkelRecord *a = pose.a;
     const uint32_t count = uint32_t(a->boneTracks.size());
     uint32_t depth = 0, slot = 0, nextDeformer = 0, nextLight = 0, nextLink = 0;
+    // A skeleton may have more bones than the parts of the model use.
+    const uint32_t slots = model ? GrModelGetTransformCount(model) : 0;
+    const uint32_t secondSlots = second ? GrModelGetTransformCount(second) : 0;
     for (uint32_t j = 0; j < count; ++j) {
         const uint8_t *record = a->boneTable + 16 * uint64_t(j);
         const Vec3 pivot = ReadVec3(record);
@@ -287,9 +290,9 @@ void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose 
         GrTransTranslate(GR_TRANS_MODEL, Vec3{-pivot.x, -pivot.y, -pivot.z});
         if (flags & kBoneNoSlot)
             continue;
-        if (model)
+        if (slot < slots)
             GrModelSetTransform(model, slot);
-        if (second)
+        if (slot < secondSlots)
             GrModelSetTransform(second, slot);
         ++slot;
     }

@@ -692,6 +692,10 @@ uint32_t MdlPreloadStateForTest(uint32_t fileId);
 uint32_t MdlPreloadCountForTest();
 // Sets the model clock (a run across 2^31 units without six hours of frames).
 void MdlSetClockForTest(uint64_t clock);
+// Sweeps of the idle records since the last reset.
+uint32_t MdlSweepCountForTest();
+// Replaces the textures' readiness answer (null: ready at once).
+void MdlSetTexturesReadyForTest(uint32_t (*ready)(MdlInstance *));
 // Forgets the fallback table and the event hook.
 void MdlSeqResetForTest();
 // Called with every event window a sequence state passes: kind 0 sounds,

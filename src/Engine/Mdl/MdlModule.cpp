@@ -21,6 +21,9 @@ struct ModelState {
     uint32_t captureCount;
     uint64_t clock;  // units of 1e-5 s
     int64_t sweep;   // units since the last sweep of the idle records
+#if VD_TEST_BUILD
+    uint32_t sweeps;
+#endif
 };
 ModelState g_model;
 
@@ -95,6 +98,9 @@ void ModelAdvanceTime(float seconds) {
     g_model.sweep += units;
     if (g_model.sweep >= kSweepUnits) {
         g_model.sweep = 0;
+#if VD_TEST_BUILD
+        ++g_model.sweeps;
+#endif
         MdlRecordSweep();
     }
     // The texture step comes with the material effects.
@@ -131,6 +137,10 @@ uint32_t CpsDataSize() {
 }
 
 #if VD_TEST_BUILD
+uint32_t MdlSweepCountForTest() {
+    return g_model.sweeps;
+}
+
 void MdlSetClockForTest(uint64_t clock) {
     g_model.clock = clock;
 }
@@ -140,6 +150,7 @@ void ModelResetForTest() {
     ModelFlushCaches();
     MdlPlaceResetForTest();
     MdlSeqResetForTest();
+    MdlSetTexturesReadyForTest(nullptr);
     g_model = ModelState{};
 }
 #endif

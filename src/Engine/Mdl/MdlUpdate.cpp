@@ -26,6 +26,10 @@ constexpr uint32_t kChildParentPlacement = 0x80;
 constexpr uint32_t kFadeInUnits = 40000;  // 0.4 s
 constexpr uint32_t kSecondaryMirrors = 0x400;
 
+#if VD_TEST_BUILD
+uint32_t (*g_readyForTest)(MdlInstance *) = nullptr;
+#endif
+
 void Append(CArray<HGrModel> *list, HGrModel model) {
     if (model)
         ArrayPush(list, model);
@@ -145,9 +149,20 @@ uint32_t ImpostorIsEnabled() {
     return 0;
 }
 
-uint32_t MdlTexturesReady(MdlInstance *) {
+uint32_t MdlTexturesReady(MdlInstance *I) {
+#if VD_TEST_BUILD
+    if (g_readyForTest)
+        return g_readyForTest(I);
+#endif
+    (void)I;
     return 1;
 }
+
+#if VD_TEST_BUILD
+void MdlSetTexturesReadyForTest(uint32_t (*ready)(MdlInstance *)) {
+    g_readyForTest = ready;
+}
+#endif
 
 uint32_t MdlFullUpdate(MdlInstance *I, int32_t units, CArray<HGrModel> *list, uint32_t updateFlags) {
     if (I->flags & kMdlInstSounds)

@@ -1,0 +1,198 @@
+// The per-frame update and the model clock: the sweep at ten seconds of
+// clock, a run across 2^31 units, the short path and the full update with
+// what each appends, the fade-in once textures are ready, alpha and the end
+// of effects.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "Engine/Mdl/MdlModelFixture.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+uint32_t g_ready = 1;
+uint32_t Ready(MdlInstance *) {
+    return g_ready;
+}
+
+class MdlUpdateTest : public MdlModelFixture {
+protected:
+    void SetUp() override {
+        MdlModelFixture::SetUp();
+        g_ready = 1;
+    }
+    void TearDown() override {
+        ArrayDestroy(&list);
+        MdlModelFixture::TearDown();
+    }
+    // One frame: the clock, then the update of model into a fresh list.
+    uint32_t Frame(HModel model, float seconds, uint32_t flags = 0) {
+        ArrayTruncate(&list, 0);
+        ModelAdvanceTime(seconds);
+        ModelUpdate(model, &list, seconds, flags);
+        return ArrayGetCount(&list);
+    }
+    CArray<HGrModel> list;
+};
+
+TEST(MdlModelClock, TheSweepRunsOnTheFrameReachingExactlyTenSecondsAndStartsAgain) {
+    ModelResetForTest();
+    for (int frame = 1; frame <= 19; ++frame)
+        ModelAdvanceTime(0.5f);
+    EXPECT_EQ(MdlSweepCountForTest(), 0u) << "950,000 units";
+    ModelAdvanceTime(0.5f);
+    EXPECT_EQ(MdlSweepCountForTest(), 1u) << "1,000,000 units";
+    for (int frame = 1; frame <= 19; ++frame)
+        ModelAdvanceTime(0.5f);
+    EXPECT_EQ(MdlSweepCountForTest(), 1u);
+    ModelAdvanceTime(0.5f);
+    EXPECT_EQ(MdlSweepCountForTest(), 2u);
+    ModelResetForTest();
+}
+
+TEST(MdlModelClock, NegativeAndNotANumberFrameTimesLeaveTheClock) {
+    ModelResetForTest();
+    ModelAdvanceTime(0.5f);
+    ModelAdvanceTime(-0.25f);
+    ModelAdvanceTime(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(ModelGetTime(), 50000u);
+    ModelResetForTest();
+}
+
+TEST_F(MdlUpdateTest, TheClockRunsPast2To31WithItsSweepFadeInAndLoops) {
+    const uint64_t limit = uint64_t(1) << 31;
+    MdlSetClockForTest(limit - 20000);
+    MdlSetTexturesReadyForTest(Ready);
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    ModelPlaySequence(model, 0, kModelSeqNoFade);
+    g_ready = 0;
+    EXPECT_EQ(Frame(model, 0.05f), 0u) << "textures not ready: nothing drawn";
+    g_ready = 1;
+    Frame(model, 0.05f);  // ready at 2^31 - 10,000: the fade-in starts
+    EXPECT_EQ(I->fadeStart, limit - 10000);
+    EXPECT_EQ(I->alpha, 0u);
+    Frame(model, 0.2f);  // 20,000 units in: half way
+    EXPECT_GT(ModelGetTime(), limit);
+    EXPECT_EQ(I->alpha, 127u);
+    Frame(model, 0.2f);
+    EXPECT_EQ(I->alpha, 255u);
+    EXPECT_FALSE(I->state & kMdlStateFadePending);
+    // The loop went on: 50,000 units of a 30,000-unit loop from its start.
+    EXPECT_EQ(I->current.time, 20000);
+    // The sweep accumulator counts frames, not the clock's value.
+    EXPECT_EQ(MdlSweepCountForTest(), 0u);
+    for (int k = 0; k < 20; ++k)
+        ModelAdvanceTime(0.5f);
+    EXPECT_EQ(MdlSweepCountForTest(), 1u);
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlUpdateTest, AnInstanceAtRestTakesTheShortPathAfterItsFirstFullUpdate) {
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    ModelPlaySequence(model, 3, kModelSeqNoFade);  // no length: nothing moves
+    EXPECT_EQ(Frame(model, 0.016f), 1u);
+    EXPECT_TRUE(ModelHasUpdated(model));
+    EXPECT_FALSE(I->flags & 0xFC000000u) << "nothing left to redo";
+    EXPECT_EQ(Frame(model, 0.016f), 1u);
+    EXPECT_EQ(list.data[0], I->model);
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlUpdateTest, AnInstanceWithAlphaZeroIsAnimatedButNotAppended) {
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    ModelSetAlpha(model, 0x100);  // the low 8 bits: 0
+    EXPECT_EQ(I->userAlpha, 0u);
+    const int32_t before = I->current.time;
+    EXPECT_EQ(Frame(model, 0.1f), 0u);
+    EXPECT_EQ(I->alpha, 0u);
+    EXPECT_EQ(I->current.time, before + 10000);
+    ModelSetAlpha(model, 0x1FF);
+    EXPECT_EQ(I->userAlpha, 255u);
+    EXPECT_EQ(Frame(model, 0.1f), 1u);
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlUpdateTest, UpdateFlagEightAnimatesWithoutAppending) {
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    EXPECT_EQ(Frame(model, 0.1f, kModelUpdateNoAppend), 0u);
+    EXPECT_TRUE(ModelHasUpdated(model));
+    EXPECT_EQ(I->current.time, 10000);
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlUpdateTest, WithoutADrawListSequencesAdvanceButNothingIsEvaluatedOrShown) {
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    ModelAdvanceTime(0.1f);
+    ModelUpdate(model, nullptr, 0.1f, 0);
+    EXPECT_EQ(I->current.time, 10000);
+    EXPECT_FALSE(ModelHasUpdated(model));
+    EXPECT_FALSE(I->state & kMdlStateTexturesReady) << "readiness and the fade-in wait for a drawn frame";
+    EXPECT_EQ(I->fadeStart, 0u);
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlUpdateTest, AnUnbuiltInstanceAppendsItsPlaceholder) {
+    HModel model = Create("still");
+    ASSERT_EQ(ModelIsLoaded(model), 0u);
+    EXPECT_EQ(Frame(model, 0.016f), 1u);
+    EXPECT_EQ(list.data[0], MdlInstanceOf(model)->model);
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlUpdateTest, StoppedEffectsHideTheGeometryFromTheNextUpdate) {
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    EXPECT_EQ(ModelStopEffects(model, 1), 0.0f) << "no particle clouds";
+    EXPECT_TRUE(I->flags & kMdlInstStopped);
+    Frame(model, 0.016f);
+    EXPECT_TRUE(I->state & kMdlStateGeosetsHidden);
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlUpdateTest, HiddenGeosetsComeBackWhenTheFlagIsGone) {
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    Frame(model, 0.016f, kModelUpdateHideGeosets);
+    EXPECT_TRUE(I->state & kMdlStateGeosetsHidden);
+    Frame(model, 0.016f);
+    EXPECT_FALSE(I->state & kMdlStateGeosetsHidden);
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlUpdateTest, AFadeInRunsOverFortyThousandUnitsFromReadiness) {
+    MdlSetTexturesReadyForTest(Ready);
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    ModelAdvanceTime(1.0f);  // a clock past 0: a fade start of 0 means none
+    g_ready = 0;
+    EXPECT_EQ(Frame(model, 0.1f), 0u);
+    EXPECT_TRUE(I->state & kMdlStateFadePending);
+    g_ready = 1;
+    const struct {
+        float seconds;
+        uint32_t alpha;
+    } frames[] = {{0.1f, 0}, {0.1f, 63}, {0.1f, 127}, {0.1f, 191}, {0.1f, 255}, {0.1f, 255}};
+    for (const auto &f : frames) {
+        const uint32_t appended = Frame(model, f.seconds);
+        EXPECT_EQ(I->alpha, f.alpha) << "clock " << ModelGetTime();
+        EXPECT_EQ(appended, f.alpha ? 1u : 0u);
+    }
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlUpdateTest, TexturesReadyAtOnceShowFullAlphaFromTheFirstUpdate) {
+    HModel model = Create("sequenced");
+    ModelAdvanceTime(1.0f);
+    EXPECT_EQ(Frame(model, 0.1f), 1u);
+    EXPECT_EQ(MdlInstanceOf(model)->alpha, 255u);
+    HandleClose(HandleOf(model));
+}
+
+}  // namespace
