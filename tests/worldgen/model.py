@@ -724,7 +724,8 @@ def linking(kind):
                         sequences=[(0, 1, 0, 30000, 0, 0, 0, 0)], attach_events=[(0x7FFFFFFF, 0, 0)])
         names = [(4014, name_list(["child.mdl"]))]
     else:
-        s, _ = skeleton(d_skel, sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)],
+        # The child's sequence lasts long enough (0.3 s) for its cloud to puff.
+        s, _ = skeleton(d_skel, sequences=[(0, 1, 0, 30000 if kind == "child" else 1000, 0, 0, 0, 0)],
                         attach_location=7 if kind == "child" else 0)
     return m, [], d_mesh, s, [], d_skel, names
 

@@ -4,6 +4,8 @@
 // and keeper models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "Engine/Gr/GrModelInt.h"
@@ -237,6 +239,36 @@ TEST_F(MdlLinkTest, AModelWhosePermanentEventNamesItselfStopsNestingAndIsLogged)
     EXPECT_EQ(MdlLiveInstanceCount(), 9u) << "the model and eight nested copies";
     HandleClose(HandleOf(selfish));
     EXPECT_EQ(MdlLiveInstanceCount(), 0u);
+}
+
+TEST_F(MdlLinkTest, AOneShotChildStaysHiddenWhileItsParticlesLiveThenGoes) {
+    // The keeper's own child hangs at location 7 for good; ours joins it.
+    HModel keeper = Create("keeper"), child = Create("child");
+    MdlInstance *K = MdlInstanceOf(keeper), *C = MdlInstanceOf(child);
+    ModelLink(keeper, 7, child, kModelLinkOneShot);
+    HandleClose(HandleOf(child));  // the link alone keeps it
+    auto linked = [K, C]() {
+        const std::vector<MdlInstance *> &list = *K->links[0].children;
+        return std::find(list.begin(), list.end(), C) != list.end();
+    };
+    CArray<HGrModel> list{};
+    // Frames of 0.05 s: the child's 0.3 s sequence ends, its cloud has puffed
+    // (one puff each 0.1 s, living 1 to 2 s), so it stays, geometry hidden.
+    bool hiddenWhileLinked = false;
+    uint32_t frames = 0;
+    while (linked() && frames < 200) {
+        ArrayTruncate(&list, 0);
+        ModelUpdate(keeper, &list, 0.05f, 0);
+        ++frames;
+        if (linked() && (C->flags & kMdlInstStopped))
+            hiddenWhileLinked = true;
+    }
+    EXPECT_TRUE(hiddenWhileLinked) << "kept while its particles lived";
+    EXPECT_GT(frames, 6u + 20u) << "the sequence, then at least a second of particles";
+    EXPECT_LT(frames, 200u) << "unlinked once they died";
+    EXPECT_EQ(MdlLiveInstanceCount(), 2u) << "the child went with its link; the keeper's own stays";
+    ArrayDestroy(&list);
+    HandleClose(HandleOf(keeper));
 }
 
 }  // namespace
