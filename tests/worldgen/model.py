@@ -730,6 +730,20 @@ def linking(kind):
     return m, [], d_mesh, s, [], d_skel, names
 
 
+def toggled():
+    """Toggle list 0 switches geoset part 1, light 0, cloud 0 and link
+    location 0; its track (bit number 5, rest state 0) switches at 100 and
+    200."""
+    d_mesh, d_skel = {}, {}
+    geoset = ((3, 3, 3), 3, 0x1, [1], [0], 0, 0)
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=[geoset, geoset],
+                lights=[(0, (10, 20, 30), 1.0, 0.0, 0.0, (0.0, 0.0, 0.0))],
+                toggles=[[(0, 1), (1, 0), (2, 0), (3, 0)]], clouds=([(0, 0, 1)], [0], []))
+    s, _ = skeleton(d_skel, links=1, link_ids=[4], toggles=[(5, [100, 200])],
+                    sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)])
+    return m, [], d_mesh, s, [], d_skel, []
+
+
 def impostor_case(l2, height):
     """A mesh of one geoset with l2 level-2 indices under a skeleton asking
     for impostors whose first extent is height tall."""
@@ -831,6 +845,8 @@ def main(argv):
         write_model(out, name, m, s, names, [(4008, name_list(combined))])
     write_model(out, "mesh_only.mdl", m, b"", names)
 
+    m, _, _, s, _, _, names = toggled()
+    write_model(out, "toggled.mdl", m, s, names)
     for kind in ("holder", "keeper", "selfish", "child", "loner"):
         m, _, _, s, _, _, names = linking(kind)
         write_model(out, kind + ".mdl", m, s, names)

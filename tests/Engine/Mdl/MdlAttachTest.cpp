@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Gr/GrFxInt.h"
+#include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Mdl/MdlModelFixture.h"
 #include "Engine/Sound/SndPriv.h"
@@ -121,6 +122,49 @@ TEST(MdlToggleTest, ATrackSwitchesAtItsTimesAndRestsWithFewerThanTwo) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(MdlToggleState(c.track.data(), c.toggles, c.t), c.state) << c.what;
+}
+
+TEST_F(MdlAttachTest, ToggleListsSwitchPartsLightsCloudsAndLinkLocations) {
+    HModel model = Create("toggled");
+    MdlInstance *I = MdlInstanceOf(model);
+    ASSERT_EQ(ModelIsLoaded(model), 1u);
+    ModelUpdateTransforms(I, true);
+    const CGrModel *g = GrModelFromHandle(I->model);
+    const CGrLight *light = GrLightFromHandle(I->lights[0]);
+    // The track rests at 0 until its second switch time (200).
+    const struct {
+        int32_t t;
+        uint32_t on;
+    } steps[] = {{50, 0}, {250, 1}, {300, 1}, {150, 0}, {200, 1}};
+    for (const auto &s : steps) {
+        I->current.time = s.t;
+        MdlUpdateAttachments(I, 100, 0);
+        EXPECT_EQ(g->parts[1].enabled, s.on) << s.t;
+        EXPECT_EQ(g->parts[0].enabled, 1u) << "not in the list";
+        EXPECT_EQ(light->enabled, s.on) << s.t;
+        EXPECT_EQ(I->clouds[0].emitting, s.on) << s.t;
+        EXPECT_EQ(I->links[0].visible, s.on) << s.t;
+        EXPECT_EQ(I->toggles & 1u, s.on) << s.t;
+    }
+    HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlAttachTest, LightTracksSetColourIntensityAndBothRangesAtTheSequenceTime) {
+    // The cube's point light (colour 255, 128, 0, intensity 1.5, ranges 10
+    // and 20) with keys: colour (1, 2, 3), intensity 1 at 0 to 2 at 133333,
+    // second range 7.
+    HModel cube = Create("cube");
+    MdlInstance *I = MdlInstanceOf(cube);
+    ModelUpdateTransforms(I, true);
+    I->current.time = 66666;
+    MdlUpdateAttachments(I, 0, 0);
+    const CGrLight *light = GrLightFromHandle(I->lights[0]);
+    const float intensity = 1.0f + 66666.0f / 133333.0f;
+    for (uint32_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(light->secondary[c], float(c + 1) / 255.0f * intensity, 1e-6f) << c;
+    EXPECT_EQ(light->rangeStart, 10.0f) << "the record's first range";
+    EXPECT_EQ(light->rangeEnd, 7.0f) << "the second range's key";
+    HandleClose(HandleOf(cube));
 }
 
 class MdlSoundTest : public MdlModelFixture {
