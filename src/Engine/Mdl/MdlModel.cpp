@@ -268,7 +268,13 @@ void Build(MdlInstance *I) {
     CreateLights(I);
     if (!(I->flags & kMdlInstNoSounds))
         MdlStartPlacedSounds(I);
-    // Children kept through a rebuild emit from the new geometry.
+}
+
+// What a build does once the link locations stand: children kept through a
+// rebuild emit from the new geometry, and the permanent event hangs its model.
+void LinkAfterBuild(MdlInstance *I) {
+    if (!(I->flags & kMdlInstBuilt))
+        return;
     for (MdlLinkLocation &l : I->links) {
         if (l.children) {
             for (MdlInstance *child : *l.children)
@@ -360,6 +366,7 @@ HModel Create(FileName name, const Vec3 &position, uint32_t flags, const HGrText
         }
     }
     Build(I);
+    LinkAfterBuild(I);
     if (file)
         HandleClose(HandleOf(file));
     return ModelKind::Create(I, "HModel");
@@ -480,6 +487,7 @@ void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, u
     }
     for (size_t i = old.size(); i-- > 0;)
         DropChildren(&old[i]);
+    LinkAfterBuild(I);
     I->toggles = 0xFFFFFFFFu;
     I->flags |= kMdlInstDirty;
     if (I->alpha < 255)
