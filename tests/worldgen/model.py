@@ -169,6 +169,7 @@ class Sections:
 
 def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(), shader_stages=(),
          consts=(), values=(), blit_bytes=False, geosets=(), collision=(), sec400=(), streaks=None,
+         streak_link=None, emitter_mass=1.0,
          toggles=None, clouds=None, lightning=None, cloth=None, file_flags=0, texture_names=0,
          signature=0x1234, vis_signature=0x5678):
     """The 4000 chunk; desc gets what the loader must make of it."""
@@ -347,7 +348,7 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
         bone_list, links = streaks
         # links on streak 0: lifetime 1 s, a sample every 0.1 s
         body = b"".join(u32(0) + u32(0) + u32(b) + u32(0) for b in bone_list)
-        body += (u32(0) + u32(0) + f32(1.0) + f32(0.1) + f32(1.0) + bytes(64)) * links
+        body += (streak_link or u32(0) + u32(0) + f32(1.0) + f32(0.1) + f32(1.0) + bytes(64)) * links
         for b in bone_list:
             if b == 0xFFFFFFFF:
                 flags |= 1
@@ -391,7 +392,7 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
             rec[16] = key
             rec[0] = e  # the emitter's place in the file, to follow it through the sort
             struct.pack_into("<f", rec, 4, 0.1)  # a puff every 0.1 s
-            struct.pack_into("<ff", rec, 56, 1.0, 1.0)  # of mass 1
+            struct.pack_into("<ff", rec, 56, emitter_mass, 1.0)  # of mass 1
             body += bytes(rec)
         body += bytes(20 * len(obstacle_types)) + b"".join(u32(t) for t in obstacle_types)
         struct.pack_into("<IIII", s.data, 52, len(body), len(cloud_recs), len(emitter_keys),
@@ -847,6 +848,24 @@ def main(argv):
 
     m, _, _, s, _, _, names = toggled()
     write_model(out, "toggled.mdl", m, s, names)
+    # Effect records whose values the graphics core would refuse: the mesh
+    # loads, its instances stay unbuilt. (label, load result, mesh arguments)
+    geoset = ((3, 3, 3), 3, 0x1, [1], [0], 0, 0)
+    no_segments = lightning_record(1, 1)[:16] + u32(0) + lightning_record(1, 1)[20:]
+    long_first = f32(0.5) + f32(0.2) + lightning_record(1, 1)[8:]
+    effect_faults = (
+        ("lightning_segments", 27, dict(lightning=([no_segments], 1, 1))),
+        ("lightning_lifetime", 27, dict(lightning=([long_first], 1, 1))),
+        ("cloth_sets", 16, dict(cloth=[cloth_record(sets=0)])),
+        ("streak_interval", 29, dict(streaks=([0], 1), streak_link=u32(0) * 2 + f32(1.0) + f32(0.0) + bytes(68))),
+        ("emitter_mass", 15, dict(clouds=([(0, 0, 1)], [0], []), emitter_mass=0.0)),
+    )
+    with open(os.path.join(out, "effect_faults.txt"), "w") as f:
+        for label, result, params in effect_faults:
+            m, _ = mesh({}, materials=[(0, 0, 0, 0, 0)], geosets=[geoset], **params)
+            s, _ = skeleton({}, sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)])
+            write_model(out, "effect_fault_%s.mdl" % label, m, s)
+            f.write("%s %d\n" % (label, result))
     for kind in ("holder", "keeper", "selfish", "child", "loner"):
         m, _, _, s, _, _, names = linking(kind)
         write_model(out, kind + ".mdl", m, s, names)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,24 @@ TEST_F(MdlAttachTest, TheBuildAddsCloudsClothLightningAndStreaksAfterTheGeosetsI
         EXPECT_EQ(c.emitting, 1u) << "clouds start emitting";
     EXPECT_EQ(I->streakTrails, (std::vector<uint32_t>{0})) << "the one link is its streak's first trail";
     HandleClose(HandleOf(model));
+}
+
+TEST_F(MdlAttachTest, EffectValuesTheGraphicsCoreWouldRefuseLeaveTheInstanceUnbuilt) {
+    std::ifstream list(std::string(VdWorldgenDir()) + "/models/effect_faults.txt");
+    std::string label;
+    uint32_t result, cases = 0;
+    while (list >> label >> result) {
+        ++cases;
+        LogCapture log;
+        HModel model = Create("effect_fault_" + label);
+        EXPECT_EQ(ModelIsLoaded(model), 0u) << label;
+        EXPECT_NE(log.Take().find("(" + std::to_string(result) + ")"), std::string::npos) << label;
+        HModel again = Create("effect_fault_" + label);
+        EXPECT_EQ(ModelIsLoaded(again), 0u) << label << ": the mesh failed for every instance";
+        HandleClose(HandleOf(again));
+        HandleClose(HandleOf(model));
+    }
+    EXPECT_EQ(cases, 5u);
 }
 
 TEST_F(MdlAttachTest, CloudsAdvanceInBatchesOfAtLeast500Units) {
