@@ -708,7 +708,9 @@ def linking(kind):
     d_mesh, d_skel = {}, {}
     geosets = [((3, 3, 3), 3, 0x1, [1], [0], 0, 0)]
     clouds = ([(0, 0, 1)], [0], []) if kind == "child" else None
-    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=geosets, clouds=clouds)
+    # The holder's streak link and bolt end points hang at its location 0.
+    effects = dict(streaks=([0], 1), lightning=([lightning_record(1, 1)], 1, 1)) if kind == "holder" else {}
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=geosets, clouds=clouds, **effects)
     names = []
     if kind == "holder":
         s, _ = skeleton(d_skel, links=3, link_ids=[7, 7, 9], bone_flags=[3 << 8],

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "Engine/Gr/GrFxInt.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Mdl/MdlModelFixture.h"
@@ -191,6 +192,25 @@ TEST_F(MdlLinkTest, TheWalkPlacesChildrenByTransformOrByTheirOwnPosition) {
     EXPECT_EQ(P->flags & (kMdlInstOriented | kMdlInstDirty), kMdlInstOriented | kMdlInstDirty);
     for (HModel m : {placed, slotted, holder})
         HandleClose(HandleOf(m));
+}
+
+TEST_F(MdlLinkTest, StreakTrailsAndBoltEndsFollowTheirLinkLocations) {
+    HModel holder = Create("holder");
+    MdlInstance *H = MdlInstanceOf(holder);
+    ASSERT_EQ(H->streaks.size(), 1u);
+    ASSERT_EQ(H->lightning.size(), 1u);
+    ModelSetPositionOnly(holder, Vec3{10.0f, 20.0f, 30.0f});
+    const GrStreakTrail *trail = GrStreakFromHandle(H->streaks[0])->trails[0];
+    const GrLightning *bolt = GrLightningFromHandle(H->lightning[0]);
+    MdlUpdateAttachments(H, 1000, 0);
+    EXPECT_EQ(trail->firstUpdate, 1u) << "no location evaluated yet: the trail waits";
+    Walk(H);
+    MdlUpdateAttachments(H, 1000, 0);
+    EXPECT_EQ(trail->firstUpdate, 0u);
+    // Location 0 at offset (1, 0, 0) from the placement.
+    EXPECT_FLOAT_EQ(bolt->sources.data[0].position.x, 11.0f);
+    EXPECT_FLOAT_EQ(bolt->targets.data[0].position.z, 30.0f);
+    HandleClose(HandleOf(holder));
 }
 
 TEST_F(MdlLinkTest, AttachEventsOfTheWindowHangTheirModelsOrLetThemGo) {
