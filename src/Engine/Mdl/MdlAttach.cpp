@@ -82,8 +82,7 @@ uint32_t EffectBone(uint32_t bone) {
 
 // File shapes of emitters and lightning end points as the core numbers them.
 uint32_t EmitterShape(uint32_t file) {
-    static const uint32_t kShapes[] = {GR_CLOUD_RING, GR_CLOUD_LINE, GR_CLOUD_MODEL, GR_CLOUD_BALL,
-                                       GR_CLOUD_RECTANGLE};
+    static const uint32_t kShapes[] = {GR_CLOUD_RING, GR_CLOUD_LINE, GR_CLOUD_MODEL, GR_CLOUD_BALL, GR_CLOUD_RECTANGLE};
     return file < 5 ? kShapes[file] : GR_CLOUD_BALL;
 }
 uint32_t EndShape(uint32_t file) {
@@ -187,7 +186,8 @@ bool ReadCloth(const uint8_t *r, ClothView *c) {
     if (c->weightCount && c->weightCount != c->vertices - c->locked)
         return false;
     if (hasReduced && c->reduced &&
-        (!Below(c->reducedIndices, c->reduced) || !Below(c->reducedPairs, c->reduced) || !Below(c->mapping, c->reduced)))
+        (!Below(c->reducedIndices, c->reduced) || !Below(c->reducedPairs, c->reduced) ||
+         !Below(c->mapping, c->reduced)))
         return false;
     return true;
 }
@@ -195,11 +195,11 @@ bool ReadCloth(const uint8_t *r, ClothView *c) {
 HGrCloth MakeCloth(const ClothView &c, bool reducedForm, bool *reduced) {
     const uint32_t flags = ((c.flags & kClothDoubleSided) ? uint32_t(GR_CLOTH_DOUBLE_SIDED) : 0u) |
                            ((c.flags & kClothEveryVertexWord) ? uint32_t(GR_CLOTH_BLEND) : 0u);
-    HGrCloth cloth = GrClothCreate(c.sets, c.vertices, c.vertexBytes, c.indexCount, c.indices.data(), c.locked,
-                                   c.words.empty() ? nullptr : c.words.data(), uint32_t(c.blendCounts.size()),
-                                   c.blendCounts.empty() ? nullptr : c.blendCounts.data(),
-                                   uint32_t(c.transforms.size()), c.transforms.empty() ? nullptr : c.transforms.data(),
-                                   flags);
+    HGrCloth cloth =
+        GrClothCreate(c.sets, c.vertices, c.vertexBytes, c.indexCount, c.indices.data(), c.locked,
+                      c.words.empty() ? nullptr : c.words.data(), uint32_t(c.blendCounts.size()),
+                      c.blendCounts.empty() ? nullptr : c.blendCounts.data(), uint32_t(c.transforms.size()),
+                      c.transforms.empty() ? nullptr : c.transforms.data(), flags);
     if (!cloth)
         return nullptr;
     GrClothSetConstraints(cloth, 0, c.edges, c.edgePairs.data(), c.lengths.data());
@@ -231,9 +231,9 @@ bool CloudFits(const uint8_t *rec) {
 }
 
 bool EmitterFits(const uint8_t *e) {
-    return LeF32(e + kMdlEmitterInterval) > 0.0f && LeF32(e + kMdlEmitterMass) > 0.0f &&
-           Range(e + kMdlEmitterRadius) && Range(e + kMdlEmitterInherit) && Range(e + kMdlEmitterRadial) &&
-           Range(e + kMdlEmitterRandom) && Range(e + kMdlEmitterMass);
+    return LeF32(e + kMdlEmitterInterval) > 0.0f && LeF32(e + kMdlEmitterMass) > 0.0f && Range(e + kMdlEmitterRadius) &&
+           Range(e + kMdlEmitterInherit) && Range(e + kMdlEmitterRadial) && Range(e + kMdlEmitterRandom) &&
+           Range(e + kMdlEmitterMass);
 }
 
 bool LightningFits(const MdlMeshRecord *m) {
@@ -330,9 +330,8 @@ HGrCloud MakeCloud(MdlInstance *I, uint32_t index) {
     const uint32_t scaleId = LeU32(rec + kMdlCloudScaleTrack);
     if (scaleId) {
         const MdlSkelRecord *s = I->skeleton;
-        const MdlTrack scale =
-            MdlKeyedTrack(s->cloudScaleTracks, s->cloudScaleCount, 4,
-                          RowOf(s->cloudScaleTracks, s->cloudScaleCount, 4, scaleId));
+        const MdlTrack scale = MdlKeyedTrack(s->cloudScaleTracks, s->cloudScaleCount, 4,
+                                             RowOf(s->cloudScaleTracks, s->cloudScaleCount, 4, scaleId));
         if (scale.count) {
             std::vector<float> seconds(scale.count), sizes(scale.count);
             for (uint32_t k = 0; k < scale.count; ++k) {
@@ -380,9 +379,9 @@ void MakeLightning(MdlInstance *I) {
         float lifetime[2];
         ReadFloats(rec, 2, lifetime);
         const uint32_t flags = LeU32(rec + kMdlLightningFlags);
-        HGrLightning lightning = GrLightningCreate(
-            kStaticBone, lifetime, (flags & kLightningCoreFlag) ? 1 : 0, LeF32(rec + 12),
-            LeU32(rec + kMdlLightningSegments), LeF32(rec + 20), LeF32(rec + 24), LeF32(rec + 28), LeF32(rec + 32));
+        HGrLightning lightning = GrLightningCreate(kStaticBone, lifetime, (flags & kLightningCoreFlag) ? 1 : 0,
+                                                   LeF32(rec + 12), LeU32(rec + kMdlLightningSegments), LeF32(rec + 20),
+                                                   LeF32(rec + 24), LeF32(rec + 28), LeF32(rec + 32));
         I->lightning.push_back(lightning);
         const float sourceOffset[3] = {-100.0f, 0.0f, 0.0f}, targetOffset[3] = {100.0f, 0.0f, 0.0f};
         for (uint32_t s = 0; s < LeU32(rec + kMdlLightningSources); ++s, source += 24) {
@@ -410,10 +409,9 @@ void MakeStreaks(MdlInstance *I) {
     const MdlSkelRecord *sk = I->skeleton;
     for (uint32_t k = 0; k < m->streakLinkCount; ++k) {
         const uint8_t *rec = MdlStreakLinkRecord(m, k);
-        const uint32_t trail =
-            GrStreakAddTrail(I->streaks[LeU32(rec + kMdlStreakLinkStreak)], LeU32(rec + kMdlStreakLinkType) & 7,
-                             LeF32(rec + kMdlStreakLinkArgs), LeF32(rec + kMdlStreakLinkArgs + 4),
-                             LeF32(rec + kMdlStreakLinkArgs + 8));
+        const uint32_t trail = GrStreakAddTrail(
+            I->streaks[LeU32(rec + kMdlStreakLinkStreak)], LeU32(rec + kMdlStreakLinkType) & 7,
+            LeF32(rec + kMdlStreakLinkArgs), LeF32(rec + kMdlStreakLinkArgs + 4), LeF32(rec + kMdlStreakLinkArgs + 8));
         I->streakTrails.push_back(trail);
         MdlStreakLinkState state{};
         const uint32_t id = LeU32(rec + kMdlStreakLinkColourTrack);
@@ -676,7 +674,8 @@ void UpdateStreaks(MdlInstance *I, int32_t units, uint64_t clock) {
             Vec3 vectors[2] = {Vec3{e[0], e[1], e[2]}, Vec3{e[3], e[4], e[5]}};
             GrTransTransformPoints(GR_TRANS_MODEL, 1, 2, points);
             GrTransTransformVectors(GR_TRANS_MODEL, 1, 2, vectors);
-            const float p0[3] = {points[0].x, points[0].y, points[0].z}, p1[3] = {points[1].x, points[1].y, points[1].z};
+            const float p0[3] = {points[0].x, points[0].y, points[0].z},
+                        p1[3] = {points[1].x, points[1].y, points[1].z};
             const float v0[3] = {vectors[0].x, vectors[0].y, vectors[0].z};
             const float v1[3] = {vectors[1].x, vectors[1].y, vectors[1].z};
             GrStreakUpdateTrail(streak, trail, seconds, p0, v0, p1, v1);
@@ -690,9 +689,8 @@ void UpdateStreaks(MdlInstance *I, int32_t units, uint64_t clock) {
                                                                                            : MdlLoopTime(track, clock);
                 uint8_t c[4];
                 MdlTrackSampleBytes(track, 4, t, factor, c);
-                GrStreakSetTrailColour(streak, trail,
-                                       uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 |
-                                           uint32_t(c[3]) << 24);
+                GrStreakSetTrailColour(
+                    streak, trail, uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24);
             }
         }
     }

@@ -126,8 +126,8 @@ void MdlUnlinkInstance(MdlInstance *P, MdlLinkLocation *link, MdlInstance *C) {
         return;
     MdlBindSurfaceEmitters(C, nullptr);
     link->children->erase(at);
-    const uint32_t linkFlags = uint32_t(kMdlInstLinked) | kMdlInstOneShot | kMdlInstPlacedChild |
-                               kMdlInstFollowSequence | kMdlInstFollowAlpha;
+    const uint32_t linkFlags =
+        uint32_t(kMdlInstLinked) | kMdlInstOneShot | kMdlInstPlacedChild | kMdlInstFollowSequence | kMdlInstFollowAlpha;
     C->flags &= ~linkFlags;
     C->flags |= kMdlInstDirty;
     ASSERT(P->linkedChildren != 0);

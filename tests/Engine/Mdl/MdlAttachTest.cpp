@@ -198,9 +198,7 @@ protected:
         sound->Load();
         return m;
     }
-    static uint32_t Plays(const SndFixture &sound) {
-        return sound.device.Count(kSndOpPlay);
-    }
+    static uint32_t Plays(const SndFixture &sound) { return sound.device.Count(kSndOpPlay); }
     static std::vector<std::pair<uint32_t, int32_t>> s_sent;
     static void Record(HSound, uint32_t id, int32_t value) { s_sent.emplace_back(id, value); }
 };
