@@ -258,3 +258,17 @@ void ModelGetLinkLocations(HModel model, uint32_t id, CArray<Vec3> *positions, C
 void ModelGetLinkLocationIds(HModel model, CArray<uint32_t> *ids);
 // The link location id at which this model wants to hang (0 none).
 uint32_t ModelGetAttachLocation(HModel model);
+
+// ---------------------------------------------------------------------------
+// Sounds, wind and constants.
+// ---------------------------------------------------------------------------
+// The program-wide wind that cloth and particle clouds feel.
+void ModelSetWind(const Vec3 &wind);
+// Keeps the variable with the instance and hands a changed value to every
+// sound of the instance; the same value again sends nothing.
+void ModelSetSoundVar(HModel model, uint32_t id, int32_t value);
+// Appends the sound names of the sequence's sound events in table order.
+void ModelGetSequenceSoundNames(HModel model, uint32_t sequence, CArray<const char16_t *> *names);
+// Constant index 0..3 (4 floats): 0 the diagnostic part colour, 1 and 2 the
+// lightning end points in the world, 3 the part colour {red, green, blue}.
+void ModelSetConstant(HModel model, uint32_t index, const float *value);

@@ -245,6 +245,9 @@ struct MdlMeshRecord : MdlCacheEntry {
     uint32_t bound;                    // 1 once the animated references are bound
     std::vector<uint32_t> materialColourRow;  // per material: 1-based part colour track row, 0 none
     std::vector<uint32_t> stageTransformRow;  // per stage: 1-based texture-transform row, 0 none
+    std::vector<uint32_t> shaderColourRow;    // per shader material: 1-based part colour track row, 0 none
+    std::vector<uint32_t> constRow;           // per constant: 1-based row of the tracks its kind bits choose
+    std::vector<uint32_t> shaderConstFirst;   // per shader material: its first constant
 };
 
 struct MdlMarkerKey {
@@ -655,6 +658,8 @@ struct MdlInstance : CHandleObject {
     int32_t cloudClock = 0;  // units since the clouds last advanced
     std::vector<MdlDeformer> deformers;  // sorted by bone
     std::vector<MdlSoundVariable> soundVariables;  // sorted by id
+    std::vector<uint32_t> streakTrails;  // per streak link: its trail within its streak (-1 none)
+    std::vector<uint32_t> partMaterial;  // per part of the graphics model: its material index
     std::vector<MdlLinkLocation> links;
     MdlMaterialSet *opaque = nullptr;
     MdlMaterialSet *translucent = nullptr;
@@ -853,3 +858,141 @@ void MdlUpdateAttachments(MdlInstance *instance, int32_t units, uint32_t updateF
 float MdlCloudLife(MdlInstance *instance);
 // The cloth parts take the materials of their material indices from set.
 void MdlSetClothMaterials(MdlInstance *instance, const MdlMaterialSet *set);
+
+// ---------------------------------------------------------------------------
+// Effect records of the mesh as the runtime reads them. The loader fixes
+// their sizes and the words it checks (a cloud's bone, material, emitter
+// count and word 5, an emitter's location byte, a lightning record's end
+// point counts, a streak's bone); the rest of each record is handed to the
+// graphics core as it stands, every index checked where it is used.
+// ---------------------------------------------------------------------------
+// Cloud record, 88 bytes: u32 cloud flags, u32 bone, u32 material, u32
+// scale track id (0 none), f32 drag, f32 puff size, 3 x f32 force, 3 x f32
+// acceleration, 2 x f32 lifetime, f32 fraction, the animation block {u32
+// columns (0: no block), u32 rows, u32 first cell, u32 frame count, f32
+// frames per second}, u32 emitter count, u32 unused.
+enum : uint32_t {
+    kMdlCloudFlags = 0,
+    kMdlCloudBone = 4,
+    kMdlCloudMaterial = 8,
+    kMdlCloudScaleTrack = 12,
+    kMdlCloudDrag = 16,
+    kMdlCloudPuffSize = 20,
+    kMdlCloudForce = 24,
+    kMdlCloudAcceleration = 36,
+    kMdlCloudLifetime = 48,
+    kMdlCloudFraction = 56,
+    kMdlCloudFrames = 60,
+};
+// Emitter record, 80 bytes: byte shape (3 words of padding), f32 interval,
+// 2 x f32 spawn radius, byte link location (the sort key), 3 x f32
+// velocity, 2 x f32 inherited velocity, 2 x f32 radial speed, 2 x f32
+// random velocity, 2 x f32 mass, 16 bytes unused.
+enum : uint32_t {
+    kMdlEmitterShape = 0,
+    kMdlEmitterInterval = 4,
+    kMdlEmitterRadius = 8,
+    kMdlEmitterLocation = 16,
+    kMdlEmitterVelocity = 20,
+    kMdlEmitterInherit = 32,
+    kMdlEmitterRadial = 40,
+    kMdlEmitterRandom = 48,
+    kMdlEmitterMass = 56,
+};
+// Lightning record, 48 bytes: 2 x f32 lifetime, u32 flags (0x1 target z
+// from constant 2, 0x2 end points from constants 1 and 2, 0x4 handed to the
+// core), f32 flicker rate, u32 segments, f32 scroll rate, f32 texture
+// length, f32 half width, f32 amplitude, u32 material, u32 source count, u32
+// target count. Source end point, 24 bytes: u32 shape, u32 link location,
+// f32 period, 2 x f32 radius, u32 target mask. Target end point, 16 bytes:
+// u32 shape, u32 link location, 2 x f32 radius.
+enum : uint32_t {
+    kMdlLightningFlags = 8,
+    kMdlLightningSegments = 16,
+    kMdlLightningMaterial = 36,
+    kMdlLightningSources = 40,
+    kMdlLightningTargets = 44,
+};
+// Streak record, 16 bytes: u32 unused, u32 material, u32 bone (-1 none), u32
+// unused. Streak link record, 84 bytes: u32 streak, u32 type (low 3 bits),
+// f32 lifetime, f32 interval, f32 texture scale, u32 link location it is
+// evaluated at, two u32 link locations of its end points, 6 x f32 end
+// vectors, u32 colour track id, u32 flags (0x8: coloured at the sequence
+// time), 20 bytes unused.
+enum : uint32_t {
+    kMdlStreakMaterial = 4,
+    kMdlStreakBone = 8,
+    kMdlStreakLinkStreak = 0,
+    kMdlStreakLinkType = 4,
+    kMdlStreakLinkArgs = 8,
+    kMdlStreakLinkLocation = 20,
+    kMdlStreakLinkEndLocations = 24,
+    kMdlStreakLinkEnds = 32,
+    kMdlStreakLinkColourTrack = 56,
+    kMdlStreakLinkFlags = 60,
+};
+// Cloth record words the runtime reads besides those of its expansion: f32 mass
+// at 8, u32 material at 13, byte iteration count at 17.
+enum : uint32_t {
+    kMdlClothMass = 8,
+    kMdlClothMaterial = 13,
+    kMdlClothIterations = 17,
+};
+inline const uint8_t *MdlStreakLinkRecord(const MdlMeshRecord *m, uint32_t link) {
+    return m->streaks + 16 * uint64_t(m->streakCount) + 84 * uint64_t(link);
+}
+
+// ---------------------------------------------------------------------------
+// Link locations and linked models (MdlLink).
+// ---------------------------------------------------------------------------
+// ModelLink on instances: options 0x1 one-shot, 0x2 own alpha, 0x4 drawn
+// while the location is hidden, 0x8 placed at the location, 0x10 own
+// sequence. An already linked child, a missing location or a one-shot link
+// of an unbuilt child is logged and changes nothing.
+void MdlLinkInstance(MdlInstance *parent, uint32_t id, MdlInstance *child, uint32_t options);
+// Takes child out of link's list and drops the link's reference (which may
+// destroy it); nothing when the list does not hold it.
+void MdlUnlinkInstance(MdlInstance *parent, MdlLinkLocation *link, MdlInstance *child);
+// Binds child's surface emitters to parent's geoset parts (null: unbinds).
+void MdlBindSurfaceEmitters(MdlInstance *child, MdlInstance *parent);
+// Runs attach event number event of set.
+void MdlRunAttachEvent(MdlInstance *I, const MdlSkelRecord *set, uint32_t event);
+// The build's run of the permanent event (the last, at time 0x7FFFFFFF).
+void MdlRunPermanentEvent(MdlInstance *I);
+
+// ---------------------------------------------------------------------------
+// Lights, sounds, particles, cloth, lightning, streaks and toggles
+// (MdlAttach).
+// ---------------------------------------------------------------------------
+// Creates the effect objects of the mesh in part order and appends each as
+// a part (its geometry and its material index into the material sets).
+// false when the mesh's effect data cannot be built (logged); nothing is
+// left made then.
+bool MdlBuildEffects(MdlInstance *I, std::vector<HHandle> *geometry, std::vector<uint32_t> *materials);
+void MdlReleaseEffects(MdlInstance *I);
+// The build's placed sounds: the sound events of no sequence.
+void MdlStartPlacedSounds(MdlInstance *I);
+// Part index of the first cloud, cloth, lightning and streak part.
+uint32_t MdlFirstCloudPart(const MdlInstance *I);
+uint32_t MdlFirstClothPart(const MdlInstance *I);
+uint32_t MdlFirstLightningPart(const MdlInstance *I);
+uint32_t MdlFirstStreakPart(const MdlInstance *I);
+// The force on a cloth of mass m in the wind: wind / m, plus 980 m down z.
+Vec3 MdlClothForce(const Vec3 &wind, float mass);
+// The state of a toggle track at t: -1 when the track is passed over (its
+// bit masked), else 0 or 1.
+int32_t MdlToggleState(const uint8_t *track, uint32_t toggles, int32_t t);
+
+// ---------------------------------------------------------------------------
+// Animated materials (MdlMatAnim).
+// ---------------------------------------------------------------------------
+// The keyed track of 1-based row (tracks {u32 id, u32 k, k times, k values
+// of valueBytes}); an absent track for row 0 or a row past count.
+MdlTrack MdlKeyedTrack(const uint8_t *tracks, uint32_t count, uint32_t valueBytes, uint32_t row);
+// The time of a track that loops on the clock: clock mod (last - first key
+// time), 0 when they are equal.
+int32_t MdlLoopTime(const MdlTrack &track, uint64_t clock);
+#if VD_TEST_BUILD
+// Sees every sound variable handed to a sound of an instance (null: none).
+void MdlSetSoundVarHookForTest(void (*hook)(HSound, uint32_t, int32_t));
+#endif

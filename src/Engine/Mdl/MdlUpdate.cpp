@@ -114,11 +114,11 @@ uint32_t UpdateChildren(MdlInstance *I, uint32_t location, int32_t units, CArray
         uint32_t flags = updateFlags;
         if ((updateFlags & kModelUpdateHideClouds) && (fileFlags & kChildCloudLike))
             flags |= kModelUpdateNoAppend;
+        // Loading a model's transform replaces the top: push first.
         const HGrModel slotModel = child->model;
+        GrTransPush(GR_TRANS_MODEL);
         if (slotModel)
             GrModelLoadTransform(slotModel, 0);
-        else
-            GrTransPush(GR_TRANS_MODEL);
         if (child->scale != 1.0f)
             GrTransScaleUniform(GR_TRANS_MODEL, child->scale);
         child->position = I->position;
