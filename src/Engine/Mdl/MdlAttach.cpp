@@ -808,7 +808,8 @@ bool MdlBuildEffects(MdlInstance *I, std::vector<HHandle> *geometry, std::vector
         materials->push_back(LeU32(m->clouds + 88 * uint64_t(c) + kMdlCloudMaterial));
     }
     AddEmitters(I);
-    const bool reducedForm = !(GrDeviceGetParam(nullptr, kDeviceCapabilities) & kCapFullCloth);
+    // Only cloth asks the device (a model without cloth builds without one).
+    const bool reducedForm = !cloth.empty() && !(GrDeviceGetParam(nullptr, kDeviceCapabilities) & kCapFullCloth);
     for (const ClothView &c : cloth) {
         bool reduced = false;
         HGrCloth made = MakeCloth(c, reducedForm, &reduced);

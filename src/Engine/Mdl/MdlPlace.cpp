@@ -202,17 +202,17 @@ void ApplyLevel(MdlInstance *I) {
 
 // The update flags' part hiding, undone at the first update without them.
 void HideParts(MdlInstance *I, uint32_t updateFlags) {
-    const uint32_t geosets = uint32_t(I->mesh->geosets.size());
     const bool hideGeosets = (updateFlags & kModelUpdateHideGeosets) || (I->flags & kMdlInstStopped);
     if (hideGeosets != ((I->state & kMdlStateGeosetsHidden) != 0)) {
         I->state ^= kMdlStateGeosetsHidden;
-        for (uint32_t p = 0; p < geosets && I->model; ++p)
+        for (uint32_t p = 0; p < I->mesh->geosets.size() && I->model; ++p)
             GrModelSetPartVisible(I->model, p, GeosetShown(I, p));
     }
     const bool hideClouds = (updateFlags & kModelUpdateHideClouds) != 0;
     if (hideClouds != ((I->state & kMdlStateCloudsHidden) != 0)) {
         I->state ^= kMdlStateCloudsHidden;
         // The cloud parts follow the geoset parts.
+        const uint32_t geosets = uint32_t(I->mesh->geosets.size());
         for (uint32_t c = 0; c < I->clouds.size() && I->model; ++c)
             GrModelSetPartVisible(I->model, geosets + c, hideClouds ? 0 : 1);
     }

@@ -215,14 +215,13 @@ uint32_t MdlFullUpdate(MdlInstance *I, int32_t units, CArray<HGrModel> *list, ui
 
 void ModelUpdate(HModel model, CArray<HGrModel> *list, float seconds, uint32_t flags) {
     MdlInstance *I = MdlInstanceOf(model);
-    const int32_t units = MdlUnitsOf(seconds);
     // The impostor choice comes with the impostor module: while impostors
     // are not enabled the full model is always drawn.
     MdlApplyLod(I, flags);
     if (I->flags & kFullUpdateFlags) {
         if (list)
             ModelUpdateTransforms(I, true);
-        MdlFullUpdate(I, units, list, flags);
+        MdlFullUpdate(I, MdlUnitsOf(seconds), list, flags);
         return;
     }
     if (list)
