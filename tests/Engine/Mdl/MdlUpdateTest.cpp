@@ -4,6 +4,7 @@
 // of effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -193,6 +194,78 @@ TEST_F(MdlUpdateTest, TexturesReadyAtOnceShowFullAlphaFromTheFirstUpdate) {
     EXPECT_EQ(Frame(model, 0.1f), 1u);
     EXPECT_EQ(MdlInstanceOf(model)->alpha, 255u);
     HandleClose(HandleOf(model));
+}
+
+// The generated holder (link locations 7, 7, 9; sequence id 1) and child
+// (a particle cloud; sequence id 1).
+TEST_F(MdlUpdateTest, ChildrenFollowTheParentsSequenceUnlessTheyKeepTheirTime) {
+    const struct {
+        uint32_t options;
+        bool restarts;
+    } cases[] = {{0, true}, {kModelLinkOneShot, false}, {kModelLinkOwnSequence, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        HModel holder = Create("holder"), child = Create("child");
+        MdlInstance *C = MdlInstanceOf(child);
+        ModelLink(holder, 7, child, c.options);
+        const uint32_t flags = C->current.flags;
+        C->current.time = 12345;
+        ModelPlaySequenceById(holder, 1, 0);
+        EXPECT_EQ(C->current.time, c.restarts ? 0 : 12345);
+        // The child plays on with its own flags; a one-shot child keeps its time.
+        EXPECT_EQ(C->current.flags, flags | ((c.options & kModelLinkOneShot) ? kModelSeqFlagsOnly : 0u));
+        HandleClose(HandleOf(child));
+        HandleClose(HandleOf(holder));
+    }
+}
+
+TEST_F(MdlUpdateTest, TheSameUserAlphaTwiceLeavesTheChildrenAlone) {
+    HModel holder = Create("holder"), child = Create("child");
+    ModelLink(holder, 7, child, 0);
+    ModelSetAlpha(holder, 100);
+    MdlInstance *C = MdlInstanceOf(child);
+    EXPECT_EQ(C->userAlpha, 100u);
+    C->userAlpha = 50;
+    ModelSetAlpha(holder, 100);
+    EXPECT_EQ(C->userAlpha, 50u);
+    ModelSetAlpha(holder, 101);
+    EXPECT_EQ(C->userAlpha, 101u);
+    HandleClose(HandleOf(child));
+    HandleClose(HandleOf(holder));
+}
+
+TEST_F(MdlUpdateTest, LinkedChildrenAreAnimatedWithTheParentAndAppendedUnlessFlagEight) {
+    HModel holder = Create("holder"), child = Create("child");
+    ModelLink(holder, 7, child, 0);
+    EXPECT_EQ(Frame(holder, 0.05f, kModelUpdateNoAppend), 0u);
+    EXPECT_TRUE(ModelHasUpdated(child));
+    const int32_t time = MdlInstanceOf(child)->current.time;
+    EXPECT_GE(Frame(holder, 0.05f), 2u) << "the holder and the child";
+    EXPECT_EQ(MdlInstanceOf(child)->current.time, time + 5000);
+    HandleClose(HandleOf(child));
+    HandleClose(HandleOf(holder));
+}
+
+TEST_F(MdlUpdateTest, StoppingEffectsReachesTheChildrenAndAnswersTheLongestParticleLife) {
+    HModel holder = Create("holder"), child = Create("child");
+    ModelLink(holder, 7, child, 0);
+    for (int k = 0; k < 5; ++k)
+        Frame(holder, 0.05f);
+    // The holder's attach events hung more children by now.
+    float longest = MdlCloudLife(MdlInstanceOf(holder));
+    for (const MdlLinkLocation &l : MdlInstanceOf(holder)->links) {
+        for (size_t k = 0; l.children && k < l.children->size(); ++k)
+            longest = std::max(longest, MdlCloudLife((*l.children)[k]));
+    }
+    EXPECT_GT(longest, 0.0f);
+    EXPECT_GE(longest, MdlCloudLife(MdlInstanceOf(child)));
+    EXPECT_EQ(ModelStopEffects(holder, 0), longest);
+    EXPECT_FALSE(MdlInstanceOf(child)->flags & kMdlInstStopped) << "asked without hiding";
+    EXPECT_EQ(ModelStopEffects(holder, 1), longest);
+    EXPECT_TRUE(MdlInstanceOf(holder)->flags & kMdlInstStopped);
+    EXPECT_TRUE(MdlInstanceOf(child)->flags & kMdlInstStopped);
+    HandleClose(HandleOf(child));
+    HandleClose(HandleOf(holder));
 }
 
 }  // namespace
