@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrModelInt.h"
 #include "Engine/Mdl/MdlModelFixture.h"
 #include "TestSupport/TestSupport.h"
 
@@ -266,6 +268,27 @@ TEST_F(MdlUpdateTest, StoppingEffectsReachesTheChildrenAndAnswersTheLongestParti
     EXPECT_TRUE(MdlInstanceOf(child)->flags & kMdlInstStopped);
     HandleClose(HandleOf(child));
     HandleClose(HandleOf(holder));
+}
+
+TEST_F(MdlUpdateTest, AlphaBelow255SwitchesTheGeosetPartsToTheTranslucentSetAndBack) {
+    HModel model = Create("sequenced");
+    MdlInstance *I = MdlInstanceOf(model);
+    const uint32_t index = I->mesh->geosets[0].material;
+    auto material = [&] { return GrModelFromHandle(I->model)->parts[0].material; };
+    ASSERT_EQ(material(), GrMaterialResolve(I->opaque->materials[index]));
+    ASSERT_NE(GrMaterialResolve(I->translucent->materials[index]), material()) << "two sets to tell apart";
+    const struct {
+        uint32_t alpha;
+        bool translucent;
+    } steps[] = {{200, true}, {100, true}, {255, false}, {254, true}};
+    for (const auto &step : steps) {
+        ModelSetAlpha(model, step.alpha);
+        Frame(model, 0.016f);
+        EXPECT_EQ(I->alpha, step.alpha);
+        const MdlMaterialSet *set = step.translucent ? I->translucent : I->opaque;
+        EXPECT_EQ(material(), GrMaterialResolve(set->materials[index])) << "alpha " << step.alpha;
+    }
+    HandleClose(HandleOf(model));
 }
 
 }  // namespace
