@@ -664,11 +664,12 @@ void UpdateStreaks(MdlInstance *I, int32_t units, uint64_t clock) {
         if (trail == UINT32_MAX || !I->model)
             continue;
         HGrStreak streak = I->streaks[index];
+        const uint32_t bone = EffectBone(LeU32(m->streaks + 16 * uint64_t(index) + kMdlStreakBone));
         const uint32_t a = LeU32(rec + kMdlStreakLinkEndLocations), b = LeU32(rec + kMdlStreakLinkEndLocations + 4);
         if (a < I->links.size() && b < I->links.size() && Finite(I->links[a].position) &&
-            Finite(I->links[b].position)) {
+            Finite(I->links[b].position) && bone < GrModelGetTransformCount(I->model)) {
             GrTransPush(GR_TRANS_MODEL);
-            GrModelLoadTransform(I->model, EffectBone(LeU32(m->streaks + 16 * uint64_t(index) + kMdlStreakBone)));
+            GrModelLoadTransform(I->model, bone);
             Vec3 points[2] = {I->links[a].position, I->links[b].position};
             const float *e = I->streakLinks[k].ends;
             Vec3 vectors[2] = {Vec3{e[0], e[1], e[2]}, Vec3{e[3], e[4], e[5]}};

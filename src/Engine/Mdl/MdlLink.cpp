@@ -208,7 +208,7 @@ void MdlEvaluateLinkLocations(MdlInstance *I, uint32_t first, uint32_t count) {
                 } else {
                     GrTransPush(GR_TRANS_MODEL);
                     GrTransTranslate(GR_TRANS_MODEL, offset);
-                    if (C->model)
+                    if (C->model && GrModelGetTransformCount(C->model))
                         GrModelSetTransform(C->model, 0);
                     GrTransPop(GR_TRANS_MODEL, 1);
                     C->position = offset;
@@ -224,7 +224,7 @@ void MdlEvaluateLinkLocations(MdlInstance *I, uint32_t first, uint32_t count) {
         for (size_t e = 0; e < m->emitterCloud.size(); ++e) {
             const uint32_t cloud = m->emitterCloud[e];
             if (m->emitters[80 * e + kMdlEmitterLocation] != index || cloud >= I->clouds.size() ||
-                !I->clouds[cloud].cloud || !I->model)
+                !I->clouds[cloud].cloud || !I->model || !GrModelGetTransformCount(I->model))
                 continue;
             GrTransPush(GR_TRANS_MODEL);
             GrTransTranslate(GR_TRANS_MODEL, offset);

@@ -366,7 +366,7 @@ TEST_F(MdlAnimTest, PartColoursAndMaterialConstantsMatchTheNumpyModel) {
     ASSERT_TRUE(I->model);
     MdlMeshRecord *m = I->mesh;
     MdlSkelRecord *s = I->skeleton;
-    // Part 0 (the geoset) on plain material 1 for the colours, then on the
+    // The geoset's part (index 0) on plain material 1 for the colours, then on the
     // shader material (index 2) for the constants.
     const uint32_t plain = I->partMaterial[0];
     ASSERT_EQ(plain, 1u);
