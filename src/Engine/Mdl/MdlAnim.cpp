@@ -197,13 +197,12 @@ void MdlTrackSampleRotation(const MdlTrack &track, int32_t t, float *out) {
 
 void MdlQuatNormalize(float *q) {
     const float s = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
-    float f;
-    if (s >= 0.9f && s <= 1.1f) {
-        const float a = 3.0f - s;
-        f = a * (12.0f - s * a * a) / 16.0f;
-    } else {
-        f = 1.0f / std::sqrt(s);
-    }
+    // Both factors, then a select: blends land on either side of the range
+    // unpredictably, and a mispredicted branch costs more than the root.
+    const float a = 3.0f - s;
+    const float near = a * (12.0f - s * a * a) / 16.0f;
+    const float far = 1.0f / std::sqrt(s);
+    const float f = (s >= 0.9f && s <= 1.1f) ? near : far;
     for (int i = 0; i < 4; ++i)
         q[i] *= f;
 }
