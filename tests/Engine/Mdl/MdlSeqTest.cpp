@@ -273,10 +273,19 @@ TEST_F(MdlSeqTest, DeformersAreAddedSortedByBoneAdvancedAndRemoved) {
     ASSERT_EQ(I->deformers.size(), 2u);
     ModelRemoveDeformer(model, 50);
     EXPECT_TRUE(I->deformers.empty());
-    // Sequences without partial records add nothing.
-    ModelAddDeformer(model, 10, 1.0f, 0);
-    ModelAddDeformer(model, 60, 1.0f, 0);  // only a variant 1 exists
-    ModelAddDeformer(model, 99, 1.0f, 0);
+    // Sequences without partial records add nothing and say so.
+    const struct {
+        uint32_t id;
+        const char *logged;
+    } missing[] = {{10, "has no deformers for sequence 0xa:0"},
+                   {60, "has no deformers for sequence 0x3c:0"},  // only a variant 1 exists
+                   {99, "has no deformers for sequence 0x63\n"}};
+    for (const auto &m : missing) {
+        LogCapture log;
+        ModelAddDeformer(model, m.id, 1.0f, 0);
+        const std::string lines = log.Take();
+        EXPECT_NE(lines.find(m.logged), std::string::npos) << lines;
+    }
     EXPECT_TRUE(I->deformers.empty());
 }
 
@@ -295,7 +304,13 @@ TEST_F(MdlSeqTest, QueriesAnswerFromTheTable) {
     EXPECT_EQ(info.id, 20u);
     EXPECT_FLOAT_EQ(info.duration, 0.3f);
     EXPECT_EQ(info.data, 2u);
-    ModelGetSequenceInfo(model, 7, &info);  // logged, answered for sequence 0
+    {
+        LogCapture log;
+        ModelGetSequenceInfo(model, 7, &info);  // answered for sequence 0
+        const std::string lines = log.Take();
+        EXPECT_NE(lines.find("Attempt to query invalid sequence 7 on model "), std::string::npos) << lines;
+        EXPECT_NE(lines.find("sequenced.mdl"), std::string::npos) << lines;
+    }
     EXPECT_EQ(info.id, 10u);
     EXPECT_EQ(info.data, 0u);
     CArray<uint32_t> ids;
