@@ -8,16 +8,16 @@
 //     path), against appending 10,000 handles to a std::vector; goal:
 //     within 3x.
 // Figures (Release, medians of 5, 2026-12-15, load 12 to 16 from other
-// builds): skeleton 12.9 us against the plain loop's 6.4 us, 2.0x (was
-// 18.6 us, 3.5x, before the quaternion normalisation chose its factor
-// without a branch: blends fall on either side of its range at random);
-// goal missed. What is left is the walk's stack: four matrix products a bone
-// (rotation, scale, the pivot, the slot) where the loop does one, and the
-// track reads of unaligned file data. Short path 237 us against the
-// vector's 4.4 us, 54x: goal missed. Each update resolves its handle in the
-// handle table and reads the instance, its level of detail and its flags:
-// cache misses on 10,000 separately allocated instances, where the
-// yardstick streams one array.
+// builds): skeleton 10.2 us against the plain loop's 5.4 us, 1.9x; goal
+// missed (was 18.6 us, 3.5x: the quaternion normalisation now selects its
+// factor by mask instead of a branch that blends on either side of its
+// range mispredicted, and a bone without lights or link locations takes
+// rotation, scale and pivot as one product). What is left is the reads of
+// unaligned track data, a search per track and the slot write's checks.
+// Short path 201 us against the vector's 3.9 us, 51x: goal missed. Each
+// update resolves its handle in the handle table and reads the instance,
+// its level of detail and its flags: cache misses on 10,000 separately
+// allocated instances, where the yardstick streams one array.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -56,7 +56,7 @@ void PutF(std::vector<uint8_t> *out, float f) {
 
 // The keys of one bone as plain arrays.
 struct BoneKeys {
-    int32_t times[kKeys];
+    int32_t times[kKeys], rotationTimes[kKeys], scaleTimes[kKeys];  // three lists, as the file keeps them
     float position[kKeys][3], rotation[kKeys][4], scale[kKeys][3];
 };
 
@@ -90,7 +90,7 @@ void Build(Skeleton *s, uint32_t seed) {
     for (uint32_t j = 0; j < kBones; ++j) {
         BoneKeys &k = s->keys[j];
         for (uint32_t i = 0; i < kKeys; ++i) {
-            k.times[i] = int32_t(i * 1000);
+            k.times[i] = k.rotationTimes[i] = k.scaleTimes[i] = int32_t(i * 1000);
             for (float &v : k.position[i])
                 v = next() * 4.0f - 2.0f;
             float n = 0.0f;
@@ -252,14 +252,14 @@ void BM_PlainLoopOfTheSameSixtyMatrices(benchmark::State &state) {
             Lerp3(ka.position, sa, ua, pa);
             Locate(kb.times, tb, &sb, &ub);
             Lerp3(kb.position, sb, ub, pb);
-            Locate(ka.times, ta, &sa, &ua);
+            Locate(ka.rotationTimes, ta, &sa, &ua);
             Nlerp(ka.rotation[sa], ka.rotation[sa + 1], ua, qa);
-            Locate(kb.times, tb, &sb, &ub);
+            Locate(kb.rotationTimes, tb, &sb, &ub);
             Nlerp(kb.rotation[sb], kb.rotation[sb + 1], ub, qb);
             Nlerp(qa, qb, w, q);
-            Locate(ka.times, ta, &sa, &ua);
+            Locate(ka.scaleTimes, ta, &sa, &ua);
             Lerp3(ka.scale, sa, ua, ca);
-            Locate(kb.times, tb, &sb, &ub);
+            Locate(kb.scaleTimes, tb, &sb, &ub);
             Lerp3(kb.scale, sb, ub, cb);
             const float pivot[3] = {float(j % 3), 2.0f, float(j)};
             float p[3], s[3];
