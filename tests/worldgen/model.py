@@ -169,6 +169,7 @@ class Sections:
 
 def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(), shader_stages=(),
          consts=(), values=(), blit_bytes=False, geosets=(), collision=(), sec400=(), streaks=None,
+         streak_link=None, emitter_mass=1.0,
          toggles=None, clouds=None, lightning=None, cloth=None, file_flags=0, texture_names=0,
          signature=0x1234, vis_signature=0x5678):
     """The 4000 chunk; desc gets what the loader must make of it."""
@@ -345,7 +346,9 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
 
     if streaks:
         bone_list, links = streaks
-        body = b"".join(u32(0) + u32(0) + u32(b) + u32(0) for b in bone_list) + bytes(84 * links)
+        # links on streak 0: lifetime 1 s, a sample every 0.1 s
+        body = b"".join(u32(0) + u32(0) + u32(b) + u32(0) for b in bone_list)
+        body += (streak_link or u32(0) + u32(0) + f32(1.0) + f32(0.1) + f32(1.0) + bytes(64)) * links
         for b in bone_list:
             if b == 0xFFFFFFFF:
                 flags |= 1
@@ -369,6 +372,8 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
         for c, (bone, material, owned, *word5) in enumerate(cloud_recs):
             words = [0] * 22
             words[1], words[2], words[20] = bone, material, owned
+            # puffs live 1 to 2 s
+            words[12], words[13] = struct.unpack("<II", f32(1.0) + f32(2.0))
             if word5:
                 words[5] = struct.unpack("<I", f32(word5[0]))[0]
             body += b"".join(u32(w) for w in words)
@@ -386,6 +391,8 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
             rec = bytearray(80)
             rec[16] = key
             rec[0] = e  # the emitter's place in the file, to follow it through the sort
+            struct.pack_into("<f", rec, 4, 0.1)  # a puff every 0.1 s
+            struct.pack_into("<ff", rec, 56, emitter_mass, 1.0)  # of mass 1
             body += bytes(rec)
         body += bytes(20 * len(obstacle_types)) + b"".join(u32(t) for t in obstacle_types)
         struct.pack_into("<IIII", s.data, 52, len(body), len(cloud_recs), len(emitter_keys),
@@ -428,9 +435,12 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
 def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), markers=(), sequences=(),
              deformers=(), sounds=0, sound_tail=0, tex_transforms=(), colour=(), cloud_scale=(), scalar=(),
              byte=(), vector=(), attach=0, header_flags=0, impostor=0.0, word48=0, link_ids=None,
-             default_scale=0.0, sound_records=None):
+             default_scale=0.0, sound_records=None, bone_flags=None, attach_events=None, attach_location=0,
+             link_offsets=None):
     if sound_records:
         sounds = len(sound_records)
+    if attach_events:
+        attach = len(attach_events)
     sections = 0x10
     for flag, present in ((0x8, links), (0x80, toggles), (0x100, markers), (0x4000, deformers),
                           (0x200, sounds), (0x20, tex_transforms), (0x40, colour), (0x400, cloud_scale),
@@ -440,7 +450,7 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
     h = bytearray(88)
     struct.pack_into("<IIIIIIIIf", h, 0, 38, 0, sections, 0xABC, 0xDEF, len(extents), len(sequences),
                      header_flags, impostor)
-    struct.pack_into("<f", h, 36, default_scale)
+    struct.pack_into("<fI", h, 36, default_scale, attach_location)
     struct.pack_into("<IIiII", h, 44, len(bone_keys), word48, links, len(toggles), 0)
     struct.pack_into("<HH", h, 60, len(markers), attach)
     struct.pack_into("<IIII", h, 64, sounds, sound_tail, len(tex_transforms), 0)
@@ -448,8 +458,10 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
     h[84], h[85], h[86], h[87] = len(cloud_scale), len(scalar), len(byte), len(vector)
     s = Sections(h)
     s.add(19, b"".join(u32(k) + f32(r) + f32(t) + f32(b) for k, r, t, b in extents))
-    s.add(9, b"".join(u32(i) + bytes(20) for i in (link_ids or [0] * links)))
-    bt = bytes(16 * len(bone_keys))
+    offsets = link_offsets or [(0.0, 0.0, 0.0)] * links
+    s.add(9, b"".join(u32(i) + b"".join(f32(c) for c in o) + bytes(8)
+                      for i, o in zip(link_ids or [0] * links, offsets)))
+    bt = b"".join(bytes(12) + u32(f) for f in (bone_flags or [0] * len(bone_keys)))
     for p, r, sc in bone_keys:
         bt += u16(p) + u16(r) + u16(sc) + bytes(16 * p + 20 * r + 16 * sc)
     s.add(12, bt)
@@ -472,7 +484,11 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
     for result, tracks, width in ((18, colour, 4), (15, cloud_scale, 4), (30, scalar, 4), (31, byte, 1),
                                   (32, vector, 16)):
         s.add(result, b"".join(u32(i) + u32(k) + bytes((4 + width) * k) for i, k in tracks))
-    s.add(34, bytes(12 * attach))
+    if attach_events:
+        s.add(34, b"".join(i32(t) for t, _, _ in attach_events) +
+              b"".join(u32(k) + u32(i) for _, k, i in attach_events))
+    else:
+        s.add(34, bytes(12 * attach))
 
     # what the loader derives
     by_kind = {}
@@ -515,14 +531,22 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
     return bytes(s.data), s.spans
 
 
+def lightning_record(sources, targets):
+    """A lightning record: bolts of 0.1 to 0.2 s in four segments on
+    material 0, with its end point counts."""
+    return (f32(0.1) + f32(0.2) + u32(0) + f32(0.0) + u32(4) + f32(0.0) + f32(100.0) + f32(2.0) + f32(0.1) +
+            u32(0) + u32(sources) + u32(targets))
+
+
 def cloth_record(v=4, i=6, sets=1, flags=0x2):
     """A bloated cloth record: 46-byte head, then its arrays (no reduced
     level, no weights, edges or bindings)."""
-    head = u32(1) + u32(1) + u32(0) + u8(flags) + u32(0) + u8(0) + u8(0) + u8(sets) + u16(v) + u32(i)
+    # mass 2.0 at 8, material 0 at 13, four iterations at 17
+    head = u32(1) + u32(1) + f32(2.0) + u8(flags) + u32(0) + u8(4) + u8(0) + u8(sets) + u16(v) + u32(i)
     head += u32(2) + u32(1) + u16(0) + u16(0) + u16(0) + u16(0) + u32(0)
     assert len(head) == 46
     words = v if flags & 0x40 else 2
-    return head + bytes(4 + 4 + 4 * words + v * (12 + 8 * sets) + 2 * i + 36)
+    return head + u32(1) + u32(0) + bytes(4 * words + v * (12 + 8 * sets) + 2 * i + 36)
 
 
 # ---------------------------------------------------------------------------
@@ -569,8 +593,8 @@ def effects():
     m, mspans = mesh(
         d_mesh,
         materials=[(0x01, 0, 0, 0, 0), (0x00, 9, 0, 0, 0)], shaders=[(0x00, 0)],
-        cloth=[cloth_record(), cloth_record(v=3, i=3, sets=0, flags=0x42)],
-        lightning=([bytes(40) + u32(2) + u32(1), bytes(40) + u32(1) + u32(1)], 3, 2),
+        cloth=[cloth_record(), cloth_record(v=3, i=3, sets=1, flags=0x42)],
+        lightning=([lightning_record(2, 1), lightning_record(1, 1)], 3, 2),
         geosets=[((3, 3, 3), 3, 0x1, [1], [4], 0, 0)],
         collision=[([0, 1, 2], [(0, 0, 0), (1, 0, 0), (0, 1, 0)])],
         sec400=[(3, 2)],
@@ -655,6 +679,74 @@ def twin():
     return m, [], d_mesh, s, [], d_skel, []
 
 
+# The sequences of "sequenced": (id, start, end, loop offset). Long and short
+# loops, two variants of one id, a loop offset inside the range and one past
+# it, a sequence without length; ids sorted as the loader keeps them.
+SEQUENCED = [(10, 0, 30000, 0), (10, 30000, 45000, 0), (20, 50000, 80000, 10000), (30, 90000, 90000, 0),
+             (40, 100000, 125000, 40000), (50, 130000, 160000, 0), (60, 170000, 200000, 30000)]
+# Its partial skeleton records: (sequence id, variant, 1-based bones).
+SEQUENCED_DEFORMERS = [(20, 0, [3]), (50, 0, [2, 1]), (60, 1, [1])]
+
+
+def sequenced():
+    """A model of several sequences and partial sequences for the sequence
+    state machine: four bones, no tracks."""
+    d_mesh, d_skel = {}, {}
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 0)])
+    s, _ = skeleton(d_skel, extents=[(0, 4.0, 8.0, 0.0)], bone_keys=[(0, 0, 0)] * 4,
+                    sequences=[(0, i, st, en, 0, 0, loop, n) for n, (i, st, en, loop) in enumerate(SEQUENCED)],
+                    deformers=SEQUENCED_DEFORMERS)
+    return m, [], d_mesh, s, [], d_skel, []
+
+
+def linking(kind):
+    """Models that link into each other: a holder with link locations 7, 7
+    and 9 on its bone and attach events naming a child (attach location 7,
+    with a particle cloud) and a loner (no attach location); a keeper whose
+    permanent event hangs the child at once; a selfish model whose permanent
+    event names itself."""
+    d_mesh, d_skel = {}, {}
+    geosets = [((3, 3, 3), 3, 0x1, [1], [0], 0, 0)]
+    clouds = ([(0, 0, 1)], [0], []) if kind == "child" else None
+    # The holder's streak link and bolt end points hang at its location 0.
+    effects = dict(streaks=([0], 1), lightning=([lightning_record(1, 1)], 1, 1)) if kind == "holder" else {}
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=geosets, clouds=clouds, **effects)
+    names = []
+    if kind == "holder":
+        s, _ = skeleton(d_skel, links=3, link_ids=[7, 7, 9], bone_flags=[3 << 8],
+                        link_offsets=[(1.0, 0.0, 0.0), (0.0, 2.0, 0.0), (0.0, 0.0, 3.0)],
+                        sequences=[(0, 1, 0, 30000, 0, 0, 0, 0)],
+                        attach_events=[(10000, 0, 0), (20000, 0, 0), (25000, 0, 1), (26000, 1, 0)])
+        names = [(4014, name_list(["child.mdl", "loner.mdl"]))]
+    elif kind == "selfish":
+        s, _ = skeleton(d_skel, links=1, link_ids=[7], bone_flags=[1 << 8], attach_location=7,
+                        sequences=[(0, 1, 0, 30000, 0, 0, 0, 0)], attach_events=[(0x7FFFFFFF, 0, 0)])
+        names = [(4014, name_list(["selfish.mdl"]))]
+    elif kind == "keeper":
+        s, _ = skeleton(d_skel, links=1, link_ids=[7], bone_flags=[1 << 8],
+                        sequences=[(0, 1, 0, 30000, 0, 0, 0, 0)], attach_events=[(0x7FFFFFFF, 0, 0)])
+        names = [(4014, name_list(["child.mdl"]))]
+    else:
+        # The child's sequence lasts long enough (0.3 s) for its cloud to puff.
+        s, _ = skeleton(d_skel, sequences=[(0, 1, 0, 30000 if kind == "child" else 1000, 0, 0, 0, 0)],
+                        attach_location=7 if kind == "child" else 0)
+    return m, [], d_mesh, s, [], d_skel, names
+
+
+def toggled():
+    """Toggle list 0 switches geoset part 1, light 0, cloud 0 and link
+    location 0; its track (bit number 5, rest state 0) switches at 100 and
+    200."""
+    d_mesh, d_skel = {}, {}
+    geoset = ((3, 3, 3), 3, 0x1, [1], [0], 0, 0)
+    m, _ = mesh(d_mesh, materials=[(0, 0, 0, 0, 0)], geosets=[geoset, geoset],
+                lights=[(0, (10, 20, 30), 1.0, 0.0, 0.0, (0.0, 0.0, 0.0))],
+                toggles=[[(0, 1), (1, 0), (2, 0), (3, 0)]], clouds=([(0, 0, 1)], [0], []))
+    s, _ = skeleton(d_skel, links=1, link_ids=[4], toggles=[(5, [100, 200])],
+                    sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)])
+    return m, [], d_mesh, s, [], d_skel, []
+
+
 def impostor_case(l2, height):
     """A mesh of one geoset with l2 level-2 indices under a skeleton asking
     for impostors whose first extent is height tall."""
@@ -681,7 +773,7 @@ def main(argv):
     cuts = []
     for name, build in (("cube", cube), ("effects", effects), ("tables", tables), ("parts", parts),
                         ("still", still), ("twin", twin),
-                        ("sounding", sounding)):
+                        ("sounding", sounding), ("sequenced", sequenced)):
         m, mspans, d_mesh, s, sspans, d_skel, names = build()
         write_model(out, name + ".mdl", m, s, names)
         with open(os.path.join(out, name + ".json"), "w") as f:
@@ -755,6 +847,30 @@ def main(argv):
                            ("combined_loop_b.mdl", ["combined_loop_a.mdl"])):
         write_model(out, name, m, s, names, [(4008, name_list(combined))])
     write_model(out, "mesh_only.mdl", m, b"", names)
+
+    m, _, _, s, _, _, names = toggled()
+    write_model(out, "toggled.mdl", m, s, names)
+    # Effect records whose values the graphics core would refuse: the mesh
+    # loads, its instances stay unbuilt. (label, load result, mesh arguments)
+    geoset = ((3, 3, 3), 3, 0x1, [1], [0], 0, 0)
+    no_segments = lightning_record(1, 1)[:16] + u32(0) + lightning_record(1, 1)[20:]
+    long_first = f32(0.5) + f32(0.2) + lightning_record(1, 1)[8:]
+    effect_faults = (
+        ("lightning_segments", 27, dict(lightning=([no_segments], 1, 1))),
+        ("lightning_lifetime", 27, dict(lightning=([long_first], 1, 1))),
+        ("cloth_sets", 16, dict(cloth=[cloth_record(sets=0)])),
+        ("streak_interval", 29, dict(streaks=([0], 1), streak_link=u32(0) * 2 + f32(1.0) + f32(0.0) + bytes(68))),
+        ("emitter_mass", 15, dict(clouds=([(0, 0, 1)], [0], []), emitter_mass=0.0)),
+    )
+    with open(os.path.join(out, "effect_faults.txt"), "w") as f:
+        for label, result, params in effect_faults:
+            m, _ = mesh({}, materials=[(0, 0, 0, 0, 0)], geosets=[geoset], **params)
+            s, _ = skeleton({}, sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)])
+            write_model(out, "effect_fault_%s.mdl" % label, m, s)
+            f.write("%s %d\n" % (label, result))
+    for kind in ("holder", "keeper", "selfish", "child", "loner"):
+        m, _, _, s, _, _, names = linking(kind)
+        write_model(out, kind + ".mdl", m, s, names)
 
     impostors = []
     for l2, height in ((299, 10.0), (300, 10.0), (300, 1.99), (300, 2.0)):

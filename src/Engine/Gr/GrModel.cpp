@@ -506,6 +506,10 @@ void GrModelSetTransform(HGrModel model, uint32_t index) {
     m->set.dirty = 1;
 }
 
+uint32_t GrModelGetTransformCount(HGrModel model) {
+    return GrModelFromHandle(model)->set.slotMap.count;
+}
+
 void GrModelResetTransform(CGrModel *model, uint32_t index) {
     AssertTransformIndex(model, index);
     GrMatrixIdentity(&model->set.transforms[model->set.slotMap[index]]);

@@ -59,6 +59,8 @@ GrFrustum *GrModelsSetView(uint32_t count, const HGrModel *models);
 // transform[index] := the model stack's top; non-finite or far transforms
 // (|t| >= 1,000,000) become the identity (the first 8 of a run are logged).
 void GrModelSetTransform(HGrModel model, uint32_t index);
+// The transform indices the model's parts use: 0 to this count - 1.
+uint32_t GrModelGetTransformCount(HGrModel model);
 // Pushes the model's transform of the index as the model stack's new top.
 void GrModelLoadTransform(HGrModel model, uint32_t index);
 const GrTransform *GrModelSetTextureTransform(HGrModel model, uint32_t index);

@@ -4,6 +4,7 @@
 // Tracks point into the skeleton record's chunk copy, whose sizes the parser
 // checked; values are read unaligned and little-endian.
 #include <cmath>
+#include <cstring>
 
 #include "Base/rtl/ByteReader.h"
 #include "Engine/Gr/GrTrans.h"
@@ -13,6 +14,9 @@ namespace {
 
 // Bone record words: pivot, then flags.
 constexpr uint32_t kBoneClimbMask = 0xFF;
+constexpr uint32_t kBoneLinkShift = 8;
+constexpr uint32_t kBoneLinkMask = 0x1F;
+constexpr uint32_t kBoneLight = 0x4000000;
 constexpr uint32_t kBoneNoSlot = 0x10000000;
 constexpr uint32_t kBoneFacing = 0x40000000;
 constexpr uint32_t kBoneFacingUpright = 0x80000000;
@@ -52,32 +56,57 @@ void FaceCamera(uint32_t flags) {
     GrTransMultiply(GR_TRANS_MODEL, m[0], m[1], m[2]);
 }
 
-void Rotate(const float *q, const Vec3 &position) {
-    float rows[3][4];
-    MdlQuatRows(q, position, rows);
+// One bone's transform on the model stack: translation to position, the
+// rotation q when given, the camera-facing turn, the scale when given.
+// With fold, also the translation by minus the pivot, all as one product
+// (a facing bone turns between the rotation and the scale, so it goes
+// step by step). Returns whether the pivot was folded in.
+bool ApplyBone(const Vec3 &pivot, uint32_t flags, const Vec3 &position, const float *q, const Vec3 *scale,
+               bool fold) {
+    float rows[3][4] = {{1.0f, 0.0f, 0.0f, position.x}, {0.0f, 1.0f, 0.0f, position.y},
+                        {0.0f, 0.0f, 1.0f, position.z}};
+    if (q)
+        MdlQuatRows(q, position, rows);
+    if (flags & (kBoneFacing | kBoneFacingUpright)) {
+        GrTransMultiply(GR_TRANS_MODEL, rows[0], rows[1], rows[2]);
+        FaceCamera(flags);
+        if (scale)
+            GrTransScale(GR_TRANS_MODEL, *scale);
+        return false;
+    }
+    if (scale) {
+        const float s[3] = {scale->x, scale->y, scale->z};
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 3; ++k)
+                rows[i][k] *= s[k];
+        }
+    }
+    if (fold) {
+        for (int i = 0; i < 3; ++i)
+            rows[i][3] -= rows[i][0] * pivot.x + rows[i][1] * pivot.y + rows[i][2] * pivot.z;
+    }
     GrTransMultiply(GR_TRANS_MODEL, rows[0], rows[1], rows[2]);
+    return fold;
 }
 
-void SingleBone(const Vec3 &pivot, uint32_t flags, const MdlBoneTracks &k, int32_t t) {
+bool SingleBone(const Vec3 &pivot, uint32_t flags, const MdlBoneTracks &k, int32_t t, bool fold) {
     Vec3 position = pivot;
     if (k.position.count) {
         const Vec3 d = SampleVec3(k.position, t);
         position = Vec3{pivot.x + d.x, pivot.y + d.y, pivot.z + d.z};
     }
-    if (k.rotation.count) {
-        float q[4];
+    float q[4];
+    if (k.rotation.count)
         MdlTrackSampleRotation(k.rotation, t, q);
-        Rotate(q, position);
-    } else {
-        GrTransTranslate(GR_TRANS_MODEL, position);
-    }
-    FaceCamera(flags);
+    Vec3 scale;
     if (k.scale.count)
-        GrTransScale(GR_TRANS_MODEL, SampleVec3(k.scale, t));
+        scale = SampleVec3(k.scale, t);
+    return ApplyBone(pivot, flags, position, k.rotation.count ? q : nullptr, k.scale.count ? &scale : nullptr,
+                     fold);
 }
 
-void BlendedBone(const Vec3 &pivot, uint32_t flags, const MdlBoneTracks &a, int32_t ta, const MdlBoneTracks &b,
-                 int32_t tb, float w) {
+bool BlendedBone(const Vec3 &pivot, uint32_t flags, const MdlBoneTracks &a, int32_t ta, const MdlBoneTracks &b,
+                 int32_t tb, float w, bool fold) {
     const float wa = 1.0f - w;
     Vec3 position = pivot;
     if (a.position.count) {
@@ -88,23 +117,24 @@ void BlendedBone(const Vec3 &pivot, uint32_t flags, const MdlBoneTracks &a, int3
         const Vec3 d = SampleVec3(b.position, tb);
         position = Vec3{position.x + w * d.x, position.y + w * d.y, position.z + w * d.z};
     }
-    if (a.rotation.count || b.rotation.count) {
-        float ra[4] = {0.0f, 0.0f, 0.0f, 1.0f}, rb[4] = {0.0f, 0.0f, 0.0f, 1.0f}, q[4];
+    const bool rotates = a.rotation.count || b.rotation.count;
+    float q[4];
+    if (rotates) {
+        float ra[4] = {0.0f, 0.0f, 0.0f, 1.0f}, rb[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         if (a.rotation.count)
             MdlTrackSampleRotation(a.rotation, ta, ra);
         if (b.rotation.count)
             MdlTrackSampleRotation(b.rotation, tb, rb);
         MdlQuatNlerp(ra, rb, w, q);
-        Rotate(q, position);
-    } else {
-        GrTransTranslate(GR_TRANS_MODEL, position);
     }
-    FaceCamera(flags);
-    if (a.scale.count || b.scale.count) {
+    const bool scales = a.scale.count || b.scale.count;
+    Vec3 scale;
+    if (scales) {
         const Vec3 sa = a.scale.count ? SampleVec3(a.scale, ta) : Vec3{1.0f, 1.0f, 1.0f};
         const Vec3 sb = b.scale.count ? SampleVec3(b.scale, tb) : Vec3{1.0f, 1.0f, 1.0f};
-        GrTransScale(GR_TRANS_MODEL, Vec3{wa * sa.x + w * sb.x, wa * sa.y + w * sb.y, wa * sa.z + w * sb.z});
+        scale = Vec3{wa * sa.x + w * sb.x, wa * sa.y + w * sb.y, wa * sa.z + w * sb.z};
     }
+    return ApplyBone(pivot, flags, position, rotates ? q : nullptr, scales ? &scale : nullptr, fold);
 }
 
 // The larger last key time of the two tracks (0 for absent ones).
@@ -194,13 +224,18 @@ void MdlTrackSampleRotation(const MdlTrack &track, int32_t t, float *out) {
 
 void MdlQuatNormalize(float *q) {
     const float s = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+    // Both factors, then a select: blends land on either side of the range
+    // unpredictably, and a mispredicted branch costs more than the root.
+    const float a = 3.0f - s;
+    const float near = a * (12.0f - s * a * a) / 16.0f;
+    const float far = 1.0f / std::sqrt(s);
+    const uint32_t inside = -uint32_t((s >= 0.9f) & (s <= 1.1f));
+    uint32_t nearBits, farBits;
+    memcpy(&nearBits, &near, 4);
+    memcpy(&farBits, &far, 4);
+    const uint32_t bits = (nearBits & inside) | (farBits & ~inside);
     float f;
-    if (s >= 0.9f && s <= 1.1f) {
-        const float a = 3.0f - s;
-        f = a * (12.0f - s * a * a) / 16.0f;
-    } else {
-        f = 1.0f / std::sqrt(s);
-    }
+    memcpy(&f, &bits, 4);
     for (int i = 0; i < 4; ++i)
         q[i] *= f;
 }
@@ -244,7 +279,10 @@ const MdlSkelRecord *MdlAnimationSet(const MdlSkelRecord *skeleton, uint32_t set
 void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose &pose) {
     const MdlSkelRecord *a = pose.a;
     const uint32_t count = uint32_t(a->boneTracks.size());
-    uint32_t depth = 0, slot = 0, nextDeformer = 0;
+    uint32_t depth = 0, slot = 0, nextDeformer = 0, nextLight = 0, nextLink = 0;
+    // A skeleton may have more bones than the parts of the model use.
+    const uint32_t slots = model ? GrModelGetTransformCount(model) : 0;
+    const uint32_t secondSlots = second ? GrModelGetTransformCount(second) : 0;
     for (uint32_t j = 0; j < count; ++j) {
         const uint8_t *record = a->boneTable + 16 * uint64_t(j);
         const Vec3 pivot = ReadVec3(record);
@@ -261,22 +299,37 @@ void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose 
         const MdlBoneTracks own = TracksOfBone(a, j);
         while (nextDeformer < pose.deformerCount && pose.deformers[nextDeformer].bone < j)
             ++nextDeformer;
+        // The pivot step joins the bone's product unless lights or link
+        // locations need the bone's transform without it.
+        const uint32_t links = (flags >> kBoneLinkShift) & kBoneLinkMask;
+        const bool fold = !pose.instance || !((flags & kBoneLight) || links);
+        bool folded = false;
         if (nextDeformer < pose.deformerCount && pose.deformers[nextDeformer].bone == j) {
             for (; nextDeformer < pose.deformerCount && pose.deformers[nextDeformer].bone == j; ++nextDeformer) {
                 const MdlDeformerPose &d = pose.deformers[nextDeformer];
-                BlendedBone(pivot, flags, own, pose.ta, TracksOfBone(d.set, j), d.time, d.weight);
+                BlendedBone(pivot, flags, own, pose.ta, TracksOfBone(d.set, j), d.time, d.weight, false);
             }
         } else if (pose.w != 0.0f) {
-            BlendedBone(pivot, flags, own, pose.ta, TracksOfBone(pose.b, j), pose.tb, pose.w);
+            folded = BlendedBone(pivot, flags, own, pose.ta, TracksOfBone(pose.b, j), pose.tb, pose.w, fold);
         } else {
-            SingleBone(pivot, flags, own, pose.ta);
+            folded = SingleBone(pivot, flags, own, pose.ta, fold);
         }
-        GrTransTranslate(GR_TRANS_MODEL, Vec3{-pivot.x, -pivot.y, -pivot.z});
+        if (pose.instance) {
+            // Lights and link locations hang on the bones in file order.
+            if (flags & kBoneLight)
+                MdlAimLight(pose.instance, nextLight++);
+            if (links) {
+                MdlEvaluateLinkLocations(pose.instance, nextLink, links);
+                nextLink += links;
+            }
+        }
+        if (!folded)
+            GrTransTranslate(GR_TRANS_MODEL, Vec3{-pivot.x, -pivot.y, -pivot.z});
         if (flags & kBoneNoSlot)
             continue;
-        if (model)
+        if (slot < slots)
             GrModelSetTransform(model, slot);
-        if (second)
+        if (slot < secondSlots)
             GrModelSetTransform(second, slot);
         ++slot;
     }

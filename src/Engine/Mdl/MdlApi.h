@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Base/files/File.h"
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
 
@@ -172,7 +173,102 @@ void ModelPreloadPump();
 // Closes and frees every preload entry.
 void ModelPreloadFlush();
 // Advances the model clock by the frame's elapsed seconds (in units of
-// 1e-5 s, truncated) and runs the preload step.
+// 1e-5 s, truncated), runs the preload step and, every ten seconds of
+// clock, sweeps the idle shared records. Once a frame, before the updates.
 void ModelAdvanceTime(float seconds);
-// The model clock in units of 1e-5 s.
-uint32_t ModelGetTime();
+// The model clock in units of 1e-5 s. 64 bits: a 32-bit count would run out
+// after about six hours.
+uint64_t ModelGetTime();
+
+// ---------------------------------------------------------------------------
+// The per-frame update.
+// ---------------------------------------------------------------------------
+VD_DECLARE_HANDLE(HGrModel);
+// Update flags.
+inline constexpr uint32_t kModelUpdateImpostorAlone = 0x1;  // no cross-fade of impostor and model
+inline constexpr uint32_t kModelUpdateKeepLod = 0x2;        // keep level of detail and cloth form
+inline constexpr uint32_t kModelUpdateHideClouds = 0x4;
+inline constexpr uint32_t kModelUpdateNoAppend = 0x8;       // animate only
+inline constexpr uint32_t kModelUpdateHideGeosets = 0x10;
+// Animates the instance and its linked children by the elapsed seconds and
+// appends the graphics models to draw to list; a null list only chooses the
+// level of detail and advances the sequences (firing their events).
+void ModelUpdate(HModel model, CArray<HGrModel> *list, float seconds, uint32_t flags);
+// The caller's alpha (low 8 bits used), in effect from the next update.
+void ModelSetAlpha(HModel model, uint32_t alpha);
+// hide: the geometry of the instance and its children is hidden from the
+// next update on while their particles live on. Returns the longest
+// remaining particle life in seconds (0 when none).
+float ModelStopEffects(HModel model, uint32_t hide);
+
+// ---------------------------------------------------------------------------
+// Sequences: named stretches of the skeleton's animation, played with a
+// cross-fade, laid over the current one for a while, or driving a few
+// bones (deformers).
+// ---------------------------------------------------------------------------
+// Sequence state flags.
+inline constexpr uint32_t kModelSeqAtEnd = 0x1;
+inline constexpr uint32_t kModelSeqNoFade = 0x2;
+inline constexpr uint32_t kModelSeqClamp = 0x4;
+inline constexpr uint32_t kModelSeqPaused = 0x8;
+inline constexpr uint32_t kModelSeqFlagsOnly = 0x10;  // when already current, replace the flags only
+struct ModelSequenceInfo {
+    uint32_t id;
+    float duration;  // seconds
+    uint32_t data;
+};
+struct ModelSequenceFallback {
+    uint32_t id;
+    uint32_t fallback;  // 0xFFFFFFFF ends the search
+};
+// The records of id: *count of them from *first (count 0 when absent).
+void ModelFindSequences(HModel model, uint32_t id, uint32_t *count, uint32_t *first);
+// An index past the table logs and answers for sequence 0; a model without
+// sequences leaves *info untouched.
+void ModelGetSequenceInfo(HModel model, uint32_t index, ModelSequenceInfo *info);
+void ModelGetSequenceIds(HModel model, CArray<uint32_t> *ids);
+// The marker keys of the record {u32 value, f32 seconds}; null and 0 for an
+// index out of range.
+const void *ModelGetSequenceData(HModel model, uint32_t index, uint32_t *count);
+// REQUIRES: index below the sequence count (nothing without sequences).
+void ModelPlaySequence(HModel model, uint32_t index, uint32_t flags);
+void ModelPlaySequenceById(HModel model, uint32_t id, uint32_t flags);
+// Ignored while an overlay plays. REQUIRES: 0 < weight <= 1; duration >=
+// fadeIn + fadeOut.
+void ModelPlaySequenceOverlay(HModel model, uint32_t index, float offset, float duration, float fadeIn,
+                              float fadeOut, float weight);
+void ModelAddDeformer(HModel model, uint32_t id, float weight, uint32_t flags);
+void ModelRemoveDeformer(HModel model, uint32_t id);
+void ModelSetDeformerPhase(HModel model, uint32_t id, float fraction);
+// Built once per run. REQUIRES: not built yet.
+void ModelSetSequenceFallbacks(uint32_t count, const ModelSequenceFallback *fallbacks);
+
+// ---------------------------------------------------------------------------
+// Link locations and linked models.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kModelLinkOneShot = 0x1;
+inline constexpr uint32_t kModelLinkOwnAlpha = 0x2;
+inline constexpr uint32_t kModelLinkShownHidden = 0x4;
+inline constexpr uint32_t kModelLinkPlaced = 0x8;
+inline constexpr uint32_t kModelLinkOwnSequence = 0x10;
+void ModelLink(HModel parent, uint32_t id, HModel child, uint32_t options);
+void ModelUnlink(HModel parent, uint32_t id, HModel child);
+// One entry per link location of the id; directions may be null.
+void ModelGetLinkLocations(HModel model, uint32_t id, CArray<Vec3> *positions, CArray<Vec3> *directions);
+void ModelGetLinkLocationIds(HModel model, CArray<uint32_t> *ids);
+// The link location id at which this model wants to hang (0 none).
+uint32_t ModelGetAttachLocation(HModel model);
+
+// ---------------------------------------------------------------------------
+// Sounds, wind and constants.
+// ---------------------------------------------------------------------------
+// The program-wide wind that cloth and particle clouds feel.
+void ModelSetWind(const Vec3 &wind);
+// Keeps the variable with the instance and hands a changed value to every
+// sound of the instance; the same value again sends nothing.
+void ModelSetSoundVar(HModel model, uint32_t id, int32_t value);
+// Appends the sound names of the sequence's sound events in table order.
+void ModelGetSequenceSoundNames(HModel model, uint32_t sequence, CArray<const char16_t *> *names);
+// Constant index 0..3 (4 floats): 0 the diagnostic part colour, 1 and 2 the
+// lightning end points in the world, 3 the part colour {red, green, blue}.
+void ModelSetConstant(HModel model, uint32_t index, const float *value);

@@ -17,9 +17,11 @@
 #include "Base/files/Riff.h"
 #include "Base/rtl/ByteReader.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Gr/GrFx.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrMat.h"
@@ -243,6 +245,9 @@ struct MdlMeshRecord : MdlCacheEntry {
     uint32_t bound;                    // 1 once the animated references are bound
     std::vector<uint32_t> materialColourRow;  // per material: 1-based part colour track row, 0 none
     std::vector<uint32_t> stageTransformRow;  // per stage: 1-based texture-transform row, 0 none
+    std::vector<uint32_t> shaderColourRow;    // per shader material: 1-based part colour track row, 0 none
+    std::vector<uint32_t> constRow;           // per constant: 1-based row of the tracks its kind bits choose
+    std::vector<uint32_t> shaderConstFirst;   // per shader material: its first constant
 };
 
 struct MdlMarkerKey {
@@ -604,6 +609,27 @@ struct MdlPlacedSound {
     Vec3 position;  // model space
 };
 
+// A partial sequence driving one bone on top of the pose.
+struct MdlDeformer {
+    MdlSequenceState state;
+    uint32_t bone;  // 0-based
+    float weight;   // 0..1
+};
+
+// The per-instance state of the attachments.
+struct MdlCloudState {
+    uint32_t emitting;
+    HGrCloud cloud;
+};
+struct MdlStreakLinkState {
+    uint32_t colourRow;  // bound colour track row, 0 none
+    float ends[6];       // the two end vectors, rotated by the bone
+};
+struct MdlSoundVariable {
+    uint32_t id;
+    int32_t value;
+};
+
 struct MdlInstance : CHandleObject {
     ~MdlInstance() override;
 
@@ -619,10 +645,21 @@ struct MdlInstance : CHandleObject {
     float impostorDistance = 0.0f;  // squared
     int32_t blendElapsed = 0;
     float blendWeight = 0.0f;
-    int32_t blendDuration = 0, fadeIn = 0, fadeOut = 0, fadeStart = 0;
+    int32_t blendDuration = 0, fadeIn = 0, fadeOut = 0;
+    uint64_t fadeStart = 0;  // model clock at which the fade-in began, 0 none
     uint32_t linkedChildren = 0;
     MdlSequenceState current{}, blendSource{};
+    std::vector<MdlCloudState> clouds;
+    std::vector<HGrCloth> cloth;
     std::vector<HGrLight> lights;
+    std::vector<HGrLightning> lightning;
+    std::vector<HGrStreak> streaks;
+    std::vector<MdlStreakLinkState> streakLinks;
+    int32_t cloudClock = 0;  // units since the clouds last advanced
+    std::vector<MdlDeformer> deformers;  // sorted by bone
+    std::vector<MdlSoundVariable> soundVariables;  // sorted by id
+    std::vector<uint32_t> streakTrails;  // per streak link: its trail within its streak (-1 none)
+    std::vector<uint32_t> partMaterial;  // per part of the graphics model: its material index
     std::vector<MdlLinkLocation> links;
     MdlMaterialSet *opaque = nullptr;
     MdlMaterialSet *translucent = nullptr;
@@ -642,8 +679,9 @@ MdlInstance *MdlInstanceOf(HModel model);
 void ModelUpdateTransforms(MdlInstance *instance, bool apply);
 // Level of detail 1, 2 or 4 for a squared distance and extent triple 0.
 uint32_t MdlLodFor(float distanceSquared, const float *extent);
-// Applies the level of detail to a built instance (the per-update step).
-void MdlApplyLod(MdlInstance *instance);
+// Applies the level of detail to a built instance (the per-update step),
+// unless the update flags keep it, then the update flags' part hiding.
+void MdlApplyLod(MdlInstance *instance, uint32_t updateFlags = 0);
 
 #if VD_TEST_BUILD
 // Records on the idle list.
@@ -657,6 +695,18 @@ void MdlPreloadSetReadableForTest(uint32_t (*isReadable)(HFile));
 // The preload entry of an archive file id: 0 none, 1 pending, 2 finished.
 uint32_t MdlPreloadStateForTest(uint32_t fileId);
 uint32_t MdlPreloadCountForTest();
+// Sets the model clock (a run across 2^31 units without six hours of frames).
+void MdlSetClockForTest(uint64_t clock);
+// Sweeps of the idle records since the last reset.
+uint32_t MdlSweepCountForTest();
+// Replaces the textures' readiness answer (null: ready at once).
+void MdlSetTexturesReadyForTest(uint32_t (*ready)(MdlInstance *));
+// Forgets the fallback table and the event hook.
+void MdlSeqResetForTest();
+// Called with every event window a sequence state passes: kind 0 sounds,
+// 1 attach events, the window [from, to) in absolute key time.
+void MdlSetEventHookForTest(void (*hook)(const MdlInstance *, const MdlSequence *, int32_t from, int32_t to,
+                                         uint32_t kind));
 #endif
 
 // ---------------------------------------------------------------------------
@@ -704,6 +754,9 @@ struct MdlDeformerPose {
     float weight;
 };
 struct MdlSkeletonPose {
+    // The instance whose lights are aimed and whose link locations are
+    // evaluated on the way (null: bones only).
+    MdlInstance *instance = nullptr;
     const MdlSkelRecord *a = nullptr;  // the current sequence's animation set
     int32_t ta = 0;
     const MdlSkelRecord *b = nullptr;  // the blend source's, read while w is nonzero
@@ -720,3 +773,226 @@ void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose 
 // The texture transforms of set a at ta (blended towards b at tb only at
 // w = 1; looping records on clock) into the graphics model's texture slots.
 void MdlEvaluateTexTransforms(HGrModel model, const MdlSkeletonPose &pose, uint64_t clock);
+
+// ---------------------------------------------------------------------------
+// Sequences (MdlSeq): the current sequence, its cross-fade or overlay, the
+// seam blend of loops and the deformers, advanced once per full update.
+// Sequence and key times are 32-bit, as the files hold them.
+// ---------------------------------------------------------------------------
+// Instance flags of the sequence and link machinery.
+enum : uint32_t {
+    kMdlInstFollowAlpha = 0x2000,
+    kMdlInstFollowSequence = 0x4000,
+    kMdlInstPlacedChild = 0x8000,
+    kMdlInstOverlay = 0x10000,
+    kMdlInstOneShot = 0x80000,
+    kMdlInstShownHidden = 0x200000,
+    kMdlInstParticles = 0x10000000,
+};
+// The first record of the id, else (through the fallback table, one step)
+// the first record of its fallback, else the first record of the table.
+// Null only for a table without records.
+const MdlSequence *MdlFindSequenceById(const MdlSkelRecord *skeleton, uint32_t id);
+// Starts the record (cross-fading unless the flags say otherwise) and hands
+// its id on to the children that follow the sequence.
+void MdlStartSequence(MdlInstance *instance, const MdlSequence *sequence, uint32_t flags);
+// Nothing for an instance without sequences.
+void MdlStartSequenceById(MdlInstance *instance, uint32_t id, uint32_t flags);
+// Advances every state by units, firing the events of the windows passed;
+// returns this frame's blend weight of the blend source.
+float MdlAdvanceSequences(MdlInstance *instance, int32_t units);
+// The pose of this frame: the current and blend source animation sets and
+// times with weight w, and the deformers (into *deformers, which the pose
+// points into).
+void MdlSequencePose(MdlInstance *instance, float w, MdlSkeletonPose *pose, std::vector<MdlDeformerPose> *deformers);
+
+// ---------------------------------------------------------------------------
+// The per-frame update (MdlUpdate).
+// ---------------------------------------------------------------------------
+// Seconds to clock units: truncated; 0 for a negative frame time, at most
+// 2^30 - 1.
+int32_t MdlUnitsOf(float seconds);
+// The full update of one instance; returns its flags word.
+uint32_t MdlFullUpdate(MdlInstance *instance, int32_t units, CArray<HGrModel> *list, uint32_t updateFlags);
+// user: the caller's alpha (kept for the next update); else the alpha in
+// effect, switching material sets across 255. Children that follow the
+// alpha get the same call.
+void MdlSetAlpha(MdlInstance *instance, uint32_t value, bool user);
+// Hides the geometry (hide) of the instance and its children; the longest
+// remaining particle life in seconds.
+float MdlStopEffects(MdlInstance *instance, bool hide);
+// Impostors and the material-effects readiness come with their own module:
+// until then no impostor is drawn and textures count as ready.
+uint32_t ImpostorIsEnabled();
+uint32_t MdlTexturesReady(MdlInstance *instance);
+
+// ---------------------------------------------------------------------------
+// Link locations and attach events (MdlLink).
+// ---------------------------------------------------------------------------
+// During the skeleton walk, with the bone on top of the model stack: the
+// count link locations from first on (the file's bone flags give the
+// counts: they may run past the instance's link locations).
+void MdlEvaluateLinkLocations(MdlInstance *instance, uint32_t first, uint32_t count);
+// The attach events of the record's animation set with times in [from, to).
+void MdlFireAttachEvents(MdlInstance *instance, const MdlSequence *sequence, int32_t from, int32_t to);
+// Unlinks child from link location index location of parent (ModelUnlink).
+void MdlUnlinkChild(MdlInstance *parent, uint32_t location, MdlInstance *child);
+
+// ---------------------------------------------------------------------------
+// Animated materials (MdlMatAnim) and attachments (MdlAttach).
+// ---------------------------------------------------------------------------
+void MdlUpdatePartColours(MdlInstance *instance);
+void MdlUpdateShaderConstants(MdlInstance *instance);
+// During the skeleton walk: aims light number light of the mesh with the
+// model stack's top (the bone flags give the numbers: they may run past the
+// mesh's lights).
+void MdlAimLight(MdlInstance *instance, uint32_t light);
+// The sound events of the sequence with times (absolute) in [from, to).
+void MdlFireSoundEvents(MdlInstance *instance, const MdlSequence *sequence, int32_t from, int32_t to);
+// Keeps the instance's sounds at their places (instance flag 0x400000).
+void MdlKeepSoundsPlaced(MdlInstance *instance);
+// Toggles, particle clouds, cloth, lightning, streaks and lights of one full
+// update.
+void MdlUpdateAttachments(MdlInstance *instance, int32_t units, uint32_t updateFlags);
+// The longest remaining particle life of the instance's own clouds, seconds.
+float MdlCloudLife(MdlInstance *instance);
+// The cloth parts take the materials of their material indices from set.
+void MdlSetClothMaterials(MdlInstance *instance, const MdlMaterialSet *set);
+
+// ---------------------------------------------------------------------------
+// Effect records of the mesh as the runtime reads them. The loader fixes
+// their sizes and the words it checks (a cloud's bone, material, emitter
+// count and word 5, an emitter's location byte, a lightning record's end
+// point counts, a streak's bone); the rest of each record is handed to the
+// graphics core as it stands, every index checked where it is used.
+// ---------------------------------------------------------------------------
+// Cloud record, 88 bytes: u32 cloud flags, u32 bone, u32 material, u32
+// scale track id (0 none), f32 drag, f32 puff size, 3 x f32 force, 3 x f32
+// acceleration, 2 x f32 lifetime, f32 fraction, the animation block {u32
+// columns (0: no block), u32 rows, u32 first cell, u32 frame count, f32
+// frames per second}, u32 emitter count, u32 unused.
+enum : uint32_t {
+    kMdlCloudFlags = 0,
+    kMdlCloudBone = 4,
+    kMdlCloudMaterial = 8,
+    kMdlCloudScaleTrack = 12,
+    kMdlCloudDrag = 16,
+    kMdlCloudPuffSize = 20,
+    kMdlCloudForce = 24,
+    kMdlCloudAcceleration = 36,
+    kMdlCloudLifetime = 48,
+    kMdlCloudFraction = 56,
+    kMdlCloudFrames = 60,
+};
+// Emitter record, 80 bytes: byte shape (3 words of padding), f32 interval,
+// 2 x f32 spawn radius, byte link location (the sort key), 3 x f32
+// velocity, 2 x f32 inherited velocity, 2 x f32 radial speed, 2 x f32
+// random velocity, 2 x f32 mass, 16 bytes unused.
+enum : uint32_t {
+    kMdlEmitterShape = 0,
+    kMdlEmitterInterval = 4,
+    kMdlEmitterRadius = 8,
+    kMdlEmitterLocation = 16,
+    kMdlEmitterVelocity = 20,
+    kMdlEmitterInherit = 32,
+    kMdlEmitterRadial = 40,
+    kMdlEmitterRandom = 48,
+    kMdlEmitterMass = 56,
+};
+// Lightning record, 48 bytes: 2 x f32 lifetime, u32 flags (0x1 target z
+// from constant 2, 0x2 end points from constants 1 and 2, 0x4 handed to the
+// core), f32 flicker rate, u32 segments, f32 scroll rate, f32 texture
+// length, f32 half width, f32 amplitude, u32 material, u32 source count, u32
+// target count. Source end point, 24 bytes: u32 shape, u32 link location,
+// f32 period, 2 x f32 radius, u32 target mask. Target end point, 16 bytes:
+// u32 shape, u32 link location, 2 x f32 radius.
+enum : uint32_t {
+    kMdlLightningFlags = 8,
+    kMdlLightningSegments = 16,
+    kMdlLightningMaterial = 36,
+    kMdlLightningSources = 40,
+    kMdlLightningTargets = 44,
+};
+// Streak record, 16 bytes: u32 unused, u32 material, u32 bone (-1 none), u32
+// unused. Streak link record, 84 bytes: u32 streak, u32 type (low 3 bits),
+// f32 lifetime, f32 interval, f32 texture scale, u32 link location it is
+// evaluated at, two u32 link locations of its end points, 6 x f32 end
+// vectors, u32 colour track id, u32 flags (0x8: coloured at the sequence
+// time), 20 bytes unused.
+enum : uint32_t {
+    kMdlStreakMaterial = 4,
+    kMdlStreakBone = 8,
+    kMdlStreakLinkStreak = 0,
+    kMdlStreakLinkType = 4,
+    kMdlStreakLinkArgs = 8,
+    kMdlStreakLinkLocation = 20,
+    kMdlStreakLinkEndLocations = 24,
+    kMdlStreakLinkEnds = 32,
+    kMdlStreakLinkColourTrack = 56,
+    kMdlStreakLinkFlags = 60,
+};
+// Cloth record words the runtime reads besides those of its expansion: f32 mass
+// at 8, u32 material at 13, byte iteration count at 17.
+enum : uint32_t {
+    kMdlClothMass = 8,
+    kMdlClothMaterial = 13,
+    kMdlClothIterations = 17,
+};
+inline const uint8_t *MdlStreakLinkRecord(const MdlMeshRecord *m, uint32_t link) {
+    return m->streaks + 16 * uint64_t(m->streakCount) + 84 * uint64_t(link);
+}
+
+// ---------------------------------------------------------------------------
+// Link locations and linked models (MdlLink).
+// ---------------------------------------------------------------------------
+// ModelLink on instances: options 0x1 one-shot, 0x2 own alpha, 0x4 drawn
+// while the location is hidden, 0x8 placed at the location, 0x10 own
+// sequence. An already linked child, a missing location or a one-shot link
+// of an unbuilt child is logged and changes nothing.
+void MdlLinkInstance(MdlInstance *parent, uint32_t id, MdlInstance *child, uint32_t options);
+// Takes child out of link's list and drops the link's reference (which may
+// destroy it); nothing when the list does not hold it.
+void MdlUnlinkInstance(MdlInstance *parent, MdlLinkLocation *link, MdlInstance *child);
+// Binds child's surface emitters to parent's geoset parts (null: unbinds).
+void MdlBindSurfaceEmitters(MdlInstance *child, MdlInstance *parent);
+// Runs attach event number event of set.
+void MdlRunAttachEvent(MdlInstance *I, const MdlSkelRecord *set, uint32_t event);
+// The build's run of the permanent event (the last, at time 0x7FFFFFFF).
+void MdlRunPermanentEvent(MdlInstance *I);
+
+// ---------------------------------------------------------------------------
+// Lights, sounds, particles, cloth, lightning, streaks and toggles
+// (MdlAttach).
+// ---------------------------------------------------------------------------
+// Creates the effect objects of the mesh in part order and appends each as
+// a part (its geometry and its material index into the material sets).
+// false when the mesh's effect data cannot be built (logged); nothing is
+// left made then.
+bool MdlBuildEffects(MdlInstance *I, std::vector<HHandle> *geometry, std::vector<uint32_t> *materials);
+void MdlReleaseEffects(MdlInstance *I);
+// The build's placed sounds: the sound events of no sequence.
+void MdlStartPlacedSounds(MdlInstance *I);
+// Part index of the first cloud, cloth, lightning and streak part.
+uint32_t MdlFirstCloudPart(const MdlInstance *I);
+uint32_t MdlFirstClothPart(const MdlInstance *I);
+uint32_t MdlFirstLightningPart(const MdlInstance *I);
+uint32_t MdlFirstStreakPart(const MdlInstance *I);
+// The force on a cloth of mass m in the wind: wind / m, plus 980 m down z.
+Vec3 MdlClothForce(const Vec3 &wind, float mass);
+// The state of a toggle track at t: -1 when the track is passed over (its
+// bit masked), else 0 or 1.
+int32_t MdlToggleState(const uint8_t *track, uint32_t toggles, int32_t t);
+
+// ---------------------------------------------------------------------------
+// Animated materials (MdlMatAnim).
+// ---------------------------------------------------------------------------
+// The keyed track of 1-based row (tracks {u32 id, u32 k, k times, k values
+// of valueBytes}); an absent track for row 0 or a row past count.
+MdlTrack MdlKeyedTrack(const uint8_t *tracks, uint32_t count, uint32_t valueBytes, uint32_t row);
+// The time of a track that loops on the clock: clock mod (last - first key
+// time), 0 when they are equal.
+int32_t MdlLoopTime(const MdlTrack &track, uint64_t clock);
+#if VD_TEST_BUILD
+// Sees every sound variable handed to a sound of an instance (null: none).
+void MdlSetSoundVarHookForTest(void (*hook)(HSound, uint32_t, int32_t));
+#endif

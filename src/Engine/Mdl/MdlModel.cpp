@@ -29,7 +29,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // The placeholder quad of an unbuilt instance: the default extents.
 constexpr float kPlaceholderRadius = 36.0f;
 constexpr float kPlaceholderHeight = 72.0f;
-constexpr uint32_t kPlacedSoundFlags = 0x811;
 
 uint32_t g_live;  // live instances
 
@@ -79,6 +78,31 @@ void Bind(MdlMeshRecord *m, MdlSkelRecord *s) {
         }
         // A track the skeleton lacks binds to its first record.
         m->stageTransformRow[i] = row ? row : (own ? 1 : 0);
+    }
+    m->shaderColourRow.assign(m->shaderMaterials.size(), 0);
+    m->shaderConstFirst.assign(m->shaderMaterials.size(), 0);
+    uint32_t first = 0;
+    for (size_t i = 0; i < m->shaderMaterials.size(); ++i) {
+        if (m->shaderMaterials[i].colourTrack)
+            m->shaderColourRow[i] =
+                TrackRow(s->colourTracks, s->colourTrackCount, 4, m->shaderMaterials[i].colourTrack);
+        m->shaderConstFirst[i] = first;
+        first += m->shaderMaterials[i].constCount;
+    }
+    // Constants name a track of the kind their bits choose: 0x2 a scalar
+    // (0x4 byte tracks, else float tracks), else four values (0x4 colour
+    // tracks, else vector tracks).
+    m->constRow.assign(m->shaderConsts.size(), 0);
+    for (size_t i = 0; i < m->shaderConsts.size(); ++i) {
+        const MdlShaderConst &c = m->shaderConsts[i];
+        if (!c.track)
+            continue;
+        if (c.kind & 0x2)
+            m->constRow[i] = (c.kind & 0x4) ? TrackRow(s->byteTracks, s->byteCount, 1, c.track)
+                                            : TrackRow(s->scalarTracks, s->scalarCount, 4, c.track);
+        else
+            m->constRow[i] = (c.kind & 0x4) ? TrackRow(s->colourTracks, s->colourTrackCount, 4, c.track)
+                                            : TrackRow(s->vectorTracks, s->vectorCount, 16, c.track);
     }
 }
 
@@ -152,48 +176,6 @@ void CreateLights(MdlInstance *I) {
     }
 }
 
-// The world position of a model-space point under the instance placement,
-// orientation always applied.
-Vec3 PlacePoint(MdlInstance *I, const Vec3 &p) {
-    const uint32_t flags = I->flags;
-    I->flags |= kMdlInstOriented;
-    GrTransPush(GR_TRANS_MODEL);
-    ModelUpdateTransforms(I, false);
-    I->flags = flags;
-    Vec3 out = p;
-    GrTransTransformPoints(GR_TRANS_MODEL, 0, 1, &out);
-    GrTransPop(GR_TRANS_MODEL, 1);
-    return out;
-}
-
-// The placed sounds: sound events whose sequence index is not below the
-// sequence count.
-void StartPlacedSounds(MdlInstance *I) {
-    const MdlSkelRecord *s = I->skeleton;
-    const uint32_t sequences = uint32_t(s->sequences.size());
-    const std::u16string &model = s->name;
-    const size_t slash = FileIdFromName(model.c_str()) ? std::u16string::npos : model.find_last_of(u"/\\");
-    for (uint32_t i = 0; i < s->soundCount; ++i) {
-        if (LeU32(s->sounds + 4 * i) < sequences)
-            continue;
-        const uint8_t *rec = s->sounds + 4 * uint64_t(s->soundCount) + 18 * uint64_t(i);
-        const uint32_t nameIndex = LeU32(rec + 4);
-        if (nameIndex >= s->names.names.size())
-            continue;  // the loader refuses such files; a clone keeps its source's checks
-        std::u16string name = s->names.names[nameIndex];
-        const bool relative = !name.empty() && name[0] != u'/' && name[0] != u'\\' && !FileIdFromName(name.c_str());
-        if (slash != std::u16string::npos && slash > 0 && relative)
-            name = model.substr(0, slash + 1) + name;
-        const Vec3 local{float(int16_t(LeU16(rec + 12))), float(int16_t(LeU16(rec + 14))),
-                         float(int16_t(LeU16(rec + 16)))};
-        HSound sound = SndPlayAt(name.c_str(), kPlacedSoundFlags, PlacePoint(I, local), float(LeU32(rec + 8)));
-        if (!sound)
-            continue;
-        I->placedSounds.push_back(MdlPlacedSound{sound, local});
-        I->flags |= kMdlInstSounds;
-    }
-}
-
 void BuildPlaceholder(MdlInstance *I) {
     I->flags &= ~kMdlInstBuilt;
     HGrMaterial white = GrBuildColorMaterialDefault(kWhite);
@@ -230,32 +212,45 @@ void Build(MdlInstance *I) {
     Bind(m, s);
     CreateGeosets(m);
 
-    // Part order: the level-1 geoset of every geoset part; the clouds, cloth,
-    // lightning and streaks follow once they are created with the model.
-    const uint32_t parts = uint32_t(m->geosets.size());
+    // Part order: the level-1 geoset of every geoset part, then the clouds,
+    // cloth, lightning and streaks, made here in that order.
+    std::vector<HHandle> geometry(m->geosets.size());
+    std::vector<uint32_t> partMaterial(m->geosets.size());
+    for (uint32_t p = 0; p < geometry.size(); ++p) {
+        geometry[p] = HandleOf(m->built[3 * p]);
+        partMaterial[p] = m->geosets[p].material;
+    }
+    if (!MdlBuildEffects(I, &geometry, &partMaterial)) {
+        MdlMeshFreeBuilt(m);
+        MdlEmptyMesh(m);
+        BuildPlaceholder(I);
+        return;
+    }
+    const uint32_t parts = uint32_t(geometry.size());
     MdlTexPrepareSlots(m, I->flags & kMdlInstTextureOption, I->slots, I->flags);
     const uint32_t transformSlot = uint32_t(s->texTransforms.size());
     MdlMaterialSetAcquire(m, 0, I->slots, transformSlot, &I->opaque, &I->flags);
     uint32_t dropped = I->flags;
     MdlMaterialSetAcquire(m, 1, I->slots, transformSlot, &I->translucent, &dropped);
 
-    std::vector<HHandle> geometry(parts);
     std::vector<HGrMaterial> materials(parts);
     std::vector<uint32_t> colours(parts);
     const uint32_t colour = uint32_t(uint8_t(I->constants[3][2] * 255.0f)) |
                             uint32_t(uint8_t(I->constants[3][1] * 255.0f)) << 8 |
                             uint32_t(uint8_t(I->constants[3][0] * 255.0f)) << 16 | (I->alpha & 0xFF) << 24;
     const bool faded = I->alpha < 255 && !(I->flags & kMdlInstPartColouring);
-    const MdlMaterialSet *set = faded ? I->translucent : I->opaque;
     for (uint32_t p = 0; p < parts; ++p) {
-        const uint32_t index = m->geosets[p].material;
+        // Only geoset and cloth parts fade; the other effects keep theirs.
+        const bool fades = p < MdlFirstCloudPart(I) || (p >= MdlFirstClothPart(I) && p < MdlFirstLightningPart(I));
+        const MdlMaterialSet *set = faded && fades ? I->translucent : I->opaque;
+        const uint32_t index = partMaterial[p];
         ASSERTMSG(index < set->materials.size() && set->materials[index], "part material");
-        geometry[p] = HandleOf(m->built[3 * p]);
         materials[p] = set->materials[index];
         colours[p] = colour;
     }
     if (parts)
         I->model = GrModelCreate(parts, geometry.data(), materials.data(), nullptr, colours.data());
+    I->partMaterial = std::move(partMaterial);
 
     I->state = (I->state & ~kMdlStateLodMask) | 1u;
     if (I->flags & kMdlInstTexturesSettled)
@@ -272,7 +267,21 @@ void Build(MdlInstance *I) {
     }
     CreateLights(I);
     if (!(I->flags & kMdlInstNoSounds))
-        StartPlacedSounds(I);
+        MdlStartPlacedSounds(I);
+}
+
+// What a build does once the link locations stand: children kept through a
+// rebuild emit from the new geometry, and the permanent event hangs its model.
+void LinkAfterBuild(MdlInstance *I) {
+    if (!(I->flags & kMdlInstBuilt))
+        return;
+    for (MdlLinkLocation &l : I->links) {
+        if (l.children) {
+            for (MdlInstance *child : *l.children)
+                MdlBindSurfaceEmitters(child, I);
+        }
+    }
+    MdlRunPermanentEvent(I);
 }
 
 void CloseSounds(std::vector<MdlPlacedSound> *sounds) {
@@ -357,6 +366,7 @@ HModel Create(FileName name, const Vec3 &position, uint32_t flags, const HGrText
         }
     }
     Build(I);
+    LinkAfterBuild(I);
     if (file)
         HandleClose(HandleOf(file));
     return ModelKind::Create(I, "HModel");
@@ -381,6 +391,7 @@ MdlInstance::~MdlInstance() {
     CloseSounds(&placedSounds);
     for (size_t i = links.size(); i-- > 0;)
         DropChildren(&links[i]);
+    MdlReleaseEffects(this);
     CloseModel(&model);
     CloseModel(&secondary);
     impostor = 0;
@@ -416,6 +427,7 @@ void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, u
     MdlSkelRecord *s = I->skeleton;
     ASSERTMSG((s->flags & kMdlSkelFlagHeader1) || s->sequences.empty(), "ModelSetCombinedMesh: skeleton");
     ReleaseMaterialSets(I);
+    MdlReleaseEffects(I);
     CloseModel(&I->model);
     std::vector<MdlLinkLocation> old = std::move(I->links);
     I->links.clear();
@@ -475,6 +487,7 @@ void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, u
     }
     for (size_t i = old.size(); i-- > 0;)
         DropChildren(&old[i]);
+    LinkAfterBuild(I);
     I->toggles = 0xFFFFFFFFu;
     I->flags |= kMdlInstDirty;
     if (I->alpha < 255)

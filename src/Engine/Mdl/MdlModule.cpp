@@ -10,14 +10,20 @@
 
 namespace {
 
-constexpr int32_t kSweepUnits = 1000000;  // ten seconds of model clock
+constexpr int64_t kSweepUnits = 1000000;  // ten seconds of model clock
+// One frame advances at most about three hours of clock, so that frame
+// units and sequence times stay within 32 bits.
+constexpr int32_t kMaxFrameUnits = 0x3FFFFFFF;
 
 struct ModelState {
     uint32_t keepCaches;
     uint32_t materialVariant;
     uint32_t captureCount;
-    uint32_t clock;  // units of 1e-5 s
-    int32_t sweep;   // units since the last sweep of the idle records
+    uint64_t clock;  // units of 1e-5 s
+    int64_t sweep;   // units since the last sweep of the idle records
+#if VD_TEST_BUILD
+    uint32_t sweeps;
+#endif
 };
 ModelState g_model;
 
@@ -74,20 +80,33 @@ uint32_t ModelGetCaptureCount() {
     return g_model.captureCount;
 }
 
-void ModelAdvanceTime(float seconds) {
+int32_t MdlUnitsOf(float seconds) {
     // Truncated, not rounded, from the exact product: a frame time stored
-    // just below one unit adds nothing.
-    const int64_t units = static_cast<int64_t>(static_cast<double>(seconds) * 100000.0);
-    g_model.clock += static_cast<uint32_t>(units);
-    ModelPreloadPump();
-    g_model.sweep += static_cast<int32_t>(units);
-    if (g_model.sweep >= kSweepUnits) {
-        g_model.sweep = 0;
-        MdlRecordSweep();
-    }
+    // just below one unit adds nothing. A negative or not-a-number frame
+    // time adds nothing: the clock only grows.
+    const double units = static_cast<double>(seconds) * 100000.0;
+    if (!(units > 0.0))
+        return 0;
+    return units < double(kMaxFrameUnits) ? static_cast<int32_t>(units) : kMaxFrameUnits;
 }
 
-uint32_t ModelGetTime() {
+void ModelAdvanceTime(float seconds) {
+    // The impostor tick comes with the impostor module.
+    const int32_t units = MdlUnitsOf(seconds);
+    g_model.clock += static_cast<uint64_t>(units);
+    ModelPreloadPump();
+    g_model.sweep += units;
+    if (g_model.sweep >= kSweepUnits) {
+        g_model.sweep = 0;
+#if VD_TEST_BUILD
+        ++g_model.sweeps;
+#endif
+        MdlRecordSweep();
+    }
+    // The texture step comes with the material effects.
+}
+
+uint64_t ModelGetTime() {
     return g_model.clock;
 }
 
@@ -118,10 +137,20 @@ uint32_t CpsDataSize() {
 }
 
 #if VD_TEST_BUILD
+uint32_t MdlSweepCountForTest() {
+    return g_model.sweeps;
+}
+
+void MdlSetClockForTest(uint64_t clock) {
+    g_model.clock = clock;
+}
+
 void ModelResetForTest() {
     FreeComposite();
     ModelFlushCaches();
     MdlPlaceResetForTest();
+    MdlSeqResetForTest();
+    MdlSetTexturesReadyForTest(nullptr);
     g_model = ModelState{};
 }
 #endif

@@ -168,9 +168,15 @@ uint32_t MdlLodFor(float d2, const float *extent) {
     return 4;
 }
 
-void MdlApplyLod(MdlInstance *I) {
-    if (!(I->flags & kMdlInstBuilt))
-        return;
+namespace {
+
+// Geoset parts of flag 1 are left out at the lowest level.
+bool GeosetShown(const MdlInstance *I, uint32_t part) {
+    return !(I->state & kMdlStateGeosetsHidden) &&
+           !(I->mesh->geosets[part].flag == 1 && (I->state & kMdlStateLodMask) == 4);
+}
+
+void ApplyLevel(MdlInstance *I) {
     const float *view = g_place.views.back().position;
     const float dx = view[0] - I->position.x, dy = view[1] - I->position.y, dz = view[2] - I->position.z;
     uint32_t level = MdlLodFor(dx * dx + dy * dy + dz * dz, I->skeleton->extents[0]);
@@ -178,20 +184,48 @@ void MdlApplyLod(MdlInstance *I) {
         level = 1;
     if ((I->state & kMdlStateLodMask) == level)
         return;
-    const MdlMeshRecord *m = I->mesh;
-    const uint32_t parts = uint32_t(m->geosets.size());
-    if (parts && I->model) {
-        const uint32_t third = level == 1 ? 0 : level == 2 ? 1 : 2;
-        std::vector<HHandle> list(parts);
-        for (uint32_t p = 0; p < parts; ++p) {
-            if (m->geosets[p].flag == 1)
-                GrModelSetPartVisible(I->model, p, level != 4);
-            list[p] = HandleOf(m->built[3 * p + third]);
-        }
-        GrModelSetGeosets(I->model, parts, list.data());
-    }
     I->state = (I->state & ~kMdlStateLodMask) | level;
     I->flags |= kMdlInstDirty;
+    const MdlMeshRecord *m = I->mesh;
+    const uint32_t parts = uint32_t(m->geosets.size());
+    if (!parts || !I->model)
+        return;
+    const uint32_t third = level == 1 ? 0 : level == 2 ? 1 : 2;
+    std::vector<HHandle> list(parts);
+    for (uint32_t p = 0; p < parts; ++p) {
+        if (m->geosets[p].flag == 1)
+            GrModelSetPartVisible(I->model, p, GeosetShown(I, p));
+        list[p] = HandleOf(m->built[3 * p + third]);
+    }
+    GrModelSetGeosets(I->model, parts, list.data());
+}
+
+// The update flags' part hiding, undone at the first update without them.
+void HideParts(MdlInstance *I, uint32_t updateFlags) {
+    const bool hideGeosets = (updateFlags & kModelUpdateHideGeosets) || (I->flags & kMdlInstStopped);
+    if (hideGeosets != ((I->state & kMdlStateGeosetsHidden) != 0)) {
+        I->state ^= kMdlStateGeosetsHidden;
+        for (uint32_t p = 0; p < I->mesh->geosets.size() && I->model; ++p)
+            GrModelSetPartVisible(I->model, p, GeosetShown(I, p));
+    }
+    const bool hideClouds = (updateFlags & kModelUpdateHideClouds) != 0;
+    if (hideClouds != ((I->state & kMdlStateCloudsHidden) != 0)) {
+        I->state ^= kMdlStateCloudsHidden;
+        // The cloud parts follow the geoset parts.
+        const uint32_t geosets = uint32_t(I->mesh->geosets.size());
+        for (uint32_t c = 0; c < I->clouds.size() && I->model; ++c)
+            GrModelSetPartVisible(I->model, geosets + c, hideClouds ? 0 : 1);
+    }
+}
+
+}  // namespace
+
+void MdlApplyLod(MdlInstance *I, uint32_t updateFlags) {
+    if (!(I->flags & kMdlInstBuilt))
+        return;
+    if (!(updateFlags & kModelUpdateKeepLod))
+        ApplyLevel(I);
+    HideParts(I, updateFlags);
 }
 
 void ModelSetImpostorDistance(HModel model, float distance) {

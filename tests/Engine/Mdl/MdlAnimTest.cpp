@@ -347,6 +347,148 @@ TEST_F(MdlAnimTest, DeformersReplaceTheCrossFadeOnTheirBonesAndClimbsStayInsideT
         EXPECT_FLOAT_EQ(GrModelGetTransform(GrModelFromHandle(model), j)->m[0][3], want[j]) << "slot " << j;
 }
 
+// A keyed track {u32 id, u32 k, k times, k values} with random times and
+// values of width bytes (float values when floats).
+struct KeyedTrack {
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> times;
+    std::vector<uint32_t> raw;  // one word or byte per value
+};
+
+TEST_F(MdlAnimTest, PartColoursAndMaterialConstantsMatchTheNumpyModel) {
+    uint32_t seed = 77;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    HModel cube = Create("cube");
+    MdlInstance *I = MdlInstanceOf(cube);
+    ASSERT_TRUE(I->model);
+    MdlMeshRecord *m = I->mesh;
+    MdlSkelRecord *s = I->skeleton;
+    // The geoset's part (index 0) on plain material 1 for the colours, then on the
+    // shader material (index 2) for the constants.
+    const uint32_t plain = I->partMaterial[0];
+    ASSERT_EQ(plain, 1u);
+    ASSERT_EQ(m->shaderMaterials.size(), 1u);
+    ASSERT_GE(m->shaderConsts.size(), 1u);
+    const std::string casesPath = testing::TempDir() + "mdl_material_cases.txt";
+    std::ofstream out(casesPath);
+    const CGrModel *g = GrModelFromHandle(I->model);
+    const uint32_t kCases = 200;
+    for (uint32_t n = 0; n < kCases; ++n) {
+        const bool colour = n % 2 == 0;
+        const uint32_t kind = next() % 8;
+        const uint32_t width = colour ? 4 : (kind & 2) ? 1 : 4;
+        const bool bytes = colour || (kind & 4);
+        KeyedTrack k;
+        const uint32_t count = (colour && n % 10 == 0) ? 0 : 1 + next() % 5;
+        MdlPutU32(&k.bytes, 1);
+        MdlPutU32(&k.bytes, count);
+        int32_t t = int32_t(next() % 3000);
+        for (uint32_t i = 0; i < count; ++i) {
+            k.times.push_back(t);
+            MdlPutU32(&k.bytes, uint32_t(t));
+            t += 1 + int32_t(next() % 5000);
+        }
+        for (uint32_t i = 0; i < count * width; ++i) {
+            if (bytes) {
+                k.raw.push_back(next() % 256);
+                k.bytes.push_back(uint8_t(k.raw.back()));
+            } else {
+                const float f = float(int32_t(next() % 20001) - 10000) / 997.0f;
+                uint32_t bits;
+                memcpy(&bits, &f, 4);
+                k.raw.push_back(bits);
+                MdlPutU32(&k.bytes, bits);
+            }
+        }
+        const uint64_t clock = (n % 7 == 0) ? (1ull << 33) + next() : next();
+        MdlSetClockForTest(clock);
+        I->current.time = int32_t(next() % 40000) - 5000;
+        if (colour) {
+            const uint8_t flags = (next() % 2) ? 0x4 : 0;
+            m->materials[plain].flags = flags;
+            m->materialColourRow[plain] = 1;
+            I->partMaterial[0] = plain;
+            s->colourTracks = k.bytes.data();
+            s->colourTrackCount = count ? 1 : 0;
+            I->alpha = next() % 256;
+            I->flags |= kMdlInstColourTracks;
+            MdlUpdatePartColours(I);
+            const uint32_t c = g->parts[0].color;
+            out << "colour " << count;
+            for (int32_t x : k.times)
+                out << ' ' << x;
+            for (uint32_t v : k.raw)
+                out << ' ' << v;
+            out << ' ' << clock << ' ' << I->current.time << ' ' << uint32_t(flags) << ' ' << I->alpha;
+            for (int b = 0; b < 4; ++b)
+                out << ' ' << ((c >> (8 * b)) & 0xFF);
+            out << '\n';
+        } else {
+            m->shaderConsts[0].kind = kind;
+            m->constRow[0] = 1;
+            I->partMaterial[0] = uint32_t(m->materials.size());
+            const uint8_t **tracks = (kind & 2) ? ((kind & 4) ? &s->byteTracks : &s->scalarTracks)
+                                                : ((kind & 4) ? &s->colourTracks : &s->vectorTracks);
+            uint32_t *counts = (kind & 2) ? ((kind & 4) ? &s->byteCount : &s->scalarCount)
+                                          : ((kind & 4) ? &s->colourTrackCount : &s->vectorCount);
+            *tracks = k.bytes.data();
+            *counts = 1;
+            I->flags |= kMdlInstShaderMaterials;
+            MdlUpdateShaderConstants(I);
+            const float *v = nullptr;
+            for (const GrModelConstant &c : g->parts[0].constants) {
+                if (c.constantId == m->shaderConsts[0].id)
+                    v = c.value;
+            }
+            ASSERT_TRUE(v) << "case " << n;
+            out << "const " << kind << ' ' << count;
+            for (int32_t x : k.times)
+                out << ' ' << x;
+            for (uint32_t x : k.raw)
+                out << ' ' << (bytes ? std::to_string(x) : Hex([x] {
+                    float f;
+                    memcpy(&f, &x, 4);
+                    return f;
+                }()));
+            out << ' ' << clock << ' ' << I->current.time;
+            for (int i = 0; i < 4; ++i)
+                out << ' ' << Hex(v[i]);
+            out << '\n';
+        }
+    }
+    out.close();
+    // The tracks were the loop's: the record forgets them.
+    s->colourTracks = s->byteTracks = s->scalarTracks = s->vectorTracks = nullptr;
+    s->colourTrackCount = s->byteCount = s->scalarCount = s->vectorCount = 0;
+    const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_anim_model.py");
+    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + casesPath);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "ok " + std::to_string(kCases) + "\n");
+    HandleClose(HandleOf(cube));
+}
+
+TEST_F(MdlAnimTest, PartsWithoutATrackTakeTheBaseColourOnlyWhenRefreshed) {
+    HModel cube = Create("cube");
+    MdlInstance *I = MdlInstanceOf(cube);
+    const CGrModel *g = GrModelFromHandle(I->model);
+    I->mesh->materialColourRow.assign(I->mesh->materialColourRow.size(), 0);
+    const float blue[4] = {0.0f, 0.5f, 1.0f, 1.0f};
+    ModelSetConstant(cube, 3, blue);
+    EXPECT_NE(I->flags & kMdlInstRecolour, 0u);
+    I->alpha = 128;
+    MdlUpdatePartColours(I);
+    EXPECT_EQ(g->parts[0].color, 0x80007FFFu) << "{blue 255, green 127, red 0, alpha 128}";
+    EXPECT_EQ(I->flags & kMdlInstRecolour, 0u);
+    I->alpha = 10;
+    I->flags |= kMdlInstColourTracks;
+    MdlUpdatePartColours(I);
+    EXPECT_EQ(g->parts[0].color, 0x80007FFFu) << "no refresh asked: left alone";
+    HandleClose(HandleOf(cube));
+}
+
 TEST(MdlTrackTest, SamplingClampsAtTheEndsAndHitsKeysExactly) {
     // Keys at 100, 200, 400 of the values 1, 3, 11.
     std::vector<uint8_t> bytes;

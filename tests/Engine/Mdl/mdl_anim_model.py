@@ -6,6 +6,14 @@ and prints "ok N" when every transform slot matches within 1e-6 relative.
 case: bones ta tb w, then per bone: pivot(3) climb, track set A, track set B;
 a track set is three tracks (position, rotation, scale), each a count, the
 times, then the values; then the slots: count, 12 floats each.
+
+colour: a part colour track (count, times, {b, g, r, a} bytes per key), the
+clock, the sequence time, the material flags byte and the alpha in effect,
+then the colour written (four bytes).
+
+const: a material constant's kind bits and its track (count, times, values:
+one byte, one float, four bytes or four floats by kind), the clock and the
+sequence time, then the four floats written.
 """
 import struct
 import sys
@@ -119,12 +127,74 @@ def bone(pivot, a, ta, b, tb, w):
     return m
 
 
+def key_time(times, clock, sequence_time, at_sequence_time):
+    """The sequence time, or the clock looping over the key span."""
+    if at_sequence_time:
+        return sequence_time
+    span = times[-1] - times[0] if times else 0
+    return clock % span if span > 0 else 0
+
+
+def sample_bytes(times, values, t, factor=None):
+    """Bytes interpolated in float32 and truncated; the last of four scaled
+    by factor first when one is given."""
+    s, u = locate(times, t)
+    a = values[s].astype(f32)
+    b = values[s + 1].astype(f32) if len(times) >= 2 else a
+    v = a + u * (b - a)
+    if factor is not None:
+        v[3] = v[3] * factor
+    return [int(x) for x in v]
+
+
+def colour_case(take):
+    k = int(take())
+    times = [int(take()) for _ in range(k)]
+    values = np.array([int(take()) for _ in range(4 * k)], dtype=np.int64).reshape(k, 4)
+    clock, sequence_time, flags, alpha = int(take()), int(take()), int(take()), int(take())
+    got = [int(take()) for _ in range(4)]
+    factor = f32(alpha) / f32(255)
+    if k == 0:
+        want = [255, 255, 255, int(factor * f32(255))]
+    else:
+        want = sample_bytes(times, values, key_time(times, clock, sequence_time, flags & 4), factor)
+    return want == got, f"want {want} got {got}"
+
+
+def const_case(take):
+    kind, k = int(take()), int(take())
+    times = [int(take()) for _ in range(k)]
+    width = 1 if kind & 2 else 4
+    if kind & 4:
+        values = np.array([int(take()) for _ in range(width * k)], dtype=np.int64).reshape(k, width)
+    else:
+        values = np.array([from_hex(take()) for _ in range(width * k)], dtype=f32).reshape(k, width)
+    clock, sequence_time = int(take()), int(take())
+    got = np.array([from_hex(take()) for _ in range(4)], dtype=f32)
+    t = key_time(times, clock, sequence_time, kind & 1)
+    if kind & 4:
+        b = sample_bytes(times, values, t)
+        # bytes are {b, g, r, a}: the constant takes (r, g, b, a)
+        v = [b[0]] * 4 if kind & 2 else [b[2], b[1], b[0], b[3]]
+        want = np.array(v, dtype=f32) / f32(255)
+    else:
+        s = sample((times, values), t)
+        want = np.array([s[0]] * 4 if kind & 2 else s, dtype=f32)
+    return bool(np.allclose(got, want, rtol=1e-6, atol=1e-7)), f"want {want} got {got}"
+
+
 def main(path):
     tokens = iter(open(path).read().split())
     take = lambda: next(tokens)
     cases = 0
     failures = []
     for word in tokens:
+        if word in ("colour", "const"):
+            cases += 1
+            ok, text = (colour_case if word == "colour" else const_case)(take)
+            if not ok:
+                failures.append(f"{word} case {cases}: {text}")
+            continue
         assert word == "case"
         n, ta, tb, w = int(take()), int(take()), int(take()), from_hex(take())
         top = np.array([from_hex(take()) for _ in range(12)], dtype=f32).reshape(3, 4)
