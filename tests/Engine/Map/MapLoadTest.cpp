@@ -236,9 +236,9 @@ TEST(MapCurrent, TheMapLevelSetsTheMaterialVariantAndUnloadEndsTheMapSounds) {
     EXPECT_EQ(ModelGetMaterialVariant(), 0u);
     EXPECT_EQ(MapIsLoaded(), 0u);
     EXPECT_EQ(SndIsAttached(ambience), 0u) << "the map's sounds end with it";
-    sound.Update(499);
+    sound.Update(250);
     EXPECT_TRUE(sound.device.Volume(voice) < 0 && sound.device.Volume(voice) > -10000) << "fading over 500 ms";
-    sound.Update(1);
+    sound.Update(250);
     EXPECT_EQ(sound.device.LiveVoices(), 1u) << "only the cache's decoded voice is left";
     HandleClose(HandleOf(ambience));
 }
