@@ -1,0 +1,318 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Engine/Terrain/TrnInt.h"
+#include "Engine/Terrain/TrnStitch.h"
+#include "TrnTestSupport.h"
+
+namespace {
+
+// A map of n x n chunks with a height map, every chunk record built and
+// linked to its neighbours; selections are set directly through quad bits.
+struct TrnStitch : testing::Test {
+    uint32_t n = 0;
+    std::unique_ptr<CTerrain> terrain = std::make_unique<CTerrain>();
+    CArray<TrnChunkPos> rebuild;
+    CArray<TrnEdgeWork> work;
+
+    void Make(uint32_t chunks) {
+        n = chunks;
+        const uint32_t side = 32 * n;
+        terrain->width = terrain->height = side;
+        terrain->chunksX = terrain->chunksY = n;
+        terrain->rect[0] = -500.0f;
+        terrain->rect[1] = -500.0f - 96.0f * float(side);
+        terrain->rect[2] = -500.0f + 96.0f * float(side);
+        terrain->rect[3] = -500.0f;
+        TrnMapInit(&terrain->maps, side, side);
+        for (uint32_t r = 0; r <= side; ++r)
+            for (uint32_t c = 0; c <= side; ++c)
+                *TrnTiledMapAt(&terrain->maps.heights, c, r) = 40.0f * std::sin(0.11f * float(c)) * std::cos(0.07f * float(r));
+        TrnChunkTableInit(&terrain->chunks, n, n);
+        for (uint32_t cy = 0; cy < n; ++cy)
+            for (uint32_t cx = 0; cx < n; ++cx) {
+                TrnChunk *c = TrnChunkTableGetOrCreate(&terrain->chunks, cx, cy);
+                TrnChunkSetPosition(c, cx, cy, terrain->rect);
+                c->flags |= kTrnChunkBuilt;
+            }
+        for (uint32_t cy = 0; cy < n; ++cy)
+            for (uint32_t cx = 0; cx < n; ++cx) {
+                TrnChunk *c = At(cx, cy);
+                c->neighbours[kTrnWest] = cx ? At(cx - 1, cy) : nullptr;
+                c->neighbours[kTrnEast] = cx + 1 < n ? At(cx + 1, cy) : nullptr;
+                c->neighbours[kTrnNorth] = cy ? At(cx, cy - 1) : nullptr;
+                c->neighbours[kTrnSouth] = cy + 1 < n ? At(cx, cy + 1) : nullptr;
+            }
+    }
+    void TearDown() override {
+        if (n) {
+            TrnChunkTableDestroy(&terrain->chunks);
+            TrnMapDestroy(&terrain->maps);
+        }
+        ArrayDestroy(&rebuild);
+        ArrayDestroy(&work);
+        TrnChunkStitchShutdown();
+    }
+    TrnChunk *At(uint32_t cx, uint32_t cy) { return TrnChunkTableGet(&terrain->chunks, cx, cy); }
+    TrnChunkCounts Counts() const { return {n, n}; }
+
+    // Splits node and its ancestors as needed so that node is present and split.
+    void SplitTo(TrnChunk *c, uint32_t node) {
+        if (node && !TrnChunkBoxHas(&c->selection, node))
+            SplitTo(c, (node - 1) / 4);
+        if (!TrnChunkBoxHas(&c->selection, 4 * node + 1))
+            TrnChunkBoxSplit(&c->selection, node);
+    }
+    void Queue(TrnChunk *c) {
+        c->flags |= kTrnChunkRetriangulate;
+        ArrayPush(&rebuild, TrnChunkPos{c->cx, c->cy});
+    }
+    // One re-triangulation pass over the queued chunks, as the terrain update
+    // runs it, then the index lists of every chunk.
+    void Pass() {
+        for (uint32_t i = 0; i < rebuild.count; ++i) {
+            TrnChunk *c = At(rebuild[i].cx, rebuild[i].cy);
+            TrnChunkStitch(c, Counts(), &rebuild, &work);
+            TrnChunkScheduleEdgeRequests(c, &work);
+        }
+        for (uint32_t i = 0; i < work.count; ++i) {
+            const TrnEdgeWork w = work[i];
+            TrnChunk *c = At(w.cx, w.cy);
+            ASSERT_TRUE(c->neighbours[w.side]) << "edge work towards a missing chunk";
+            TrnChunkApplyEdgeRequests(c, Counts(), c->neighbours[w.side], w.side, &work);
+        }
+        ArrayTruncate(&rebuild, 0);
+        ArrayTruncate(&work, 0);
+        for (uint32_t cy = 0; cy < n; ++cy)
+            for (uint32_t cx = 0; cx < n; ++cx) {
+                TrnChunk *c = At(cx, cy);
+                ArrayTruncate(&c->indices, 0);
+                c->flags |= kTrnChunkBuildIndices;
+                TrnChunkBuildIndexList(c);
+            }
+    }
+    void QueueAllAndPass() {
+        for (uint32_t cy = 0; cy < n; ++cy)
+            for (uint32_t cx = 0; cx < n; ++cx)
+                Queue(At(cx, cy));
+        Pass();
+    }
+    // Runs the crack checker over every chunk's index list and vertex
+    // positions.
+    CommandRun RunCrackChecker() {
+        TempDir dir;
+        const std::string path = dir.Path() + "/chunks.bin";
+        std::string out;
+        auto put = [&](const void *p, size_t size) { out.append(static_cast<const char *>(p), size); };
+        const uint32_t count = n * n;
+        put(&count, 4);
+        auto cache = std::make_unique<TrnVertexCache>();
+        for (uint32_t cy = 0; cy < n; ++cy)
+            for (uint32_t cx = 0; cx < n; ++cx) {
+                TrnChunk *c = At(cx, cy);
+                const uint32_t head[3] = {cx, cy, c->indices.count};
+                put(head, sizeof head);
+                put(c->indices.data, 2 * c->indices.count);
+                const TrnVertex *v = TrnChunkBuildVertexArray(cache.get(), terrain.get(), cx, cy);
+                for (uint32_t i = 0; i < kTrnVertices; ++i)
+                    put(&v[i].position, 12);
+            }
+        FILE *file = std::fopen(path.c_str(), "wb");
+        EXPECT_TRUE(file && std::fwrite(out.data(), 1, out.size(), file) == out.size());
+        if (file)
+            std::fclose(file);
+        return RunCommand(std::string(VD_TERRAIN_PYTHON) + " " +
+                                          VdSourcePath("/tests/Engine/Terrain/terrain_crack_check.py") + " " + path);
+    }
+    // Fails the test on any fault the checker finds.
+    void CheckCracks() {
+        const CommandRun run = RunCrackChecker();
+        EXPECT_EQ(run.status, 0) << run.output;
+    }
+};
+
+struct Rng {
+    uint32_t s;
+    uint32_t Next() {
+        s = s * 1664525u + 1013904223u;
+        return s >> 8;
+    }
+};
+
+}  // namespace
+
+TEST_F(TrnStitch, RootWithUnsplitNeighboursGivesTwoTriangles) {
+    Make(3);
+    QueueAllAndPass();
+    TrnChunk *c = At(1, 1);
+    EXPECT_EQ(c->indexCount, 6u);
+    ASSERT_EQ(c->indices.count, 6u);
+    // Two triangles over the chunk's four corners, cut along one diagonal.
+    const TrnTable &t = TrnTables();
+    uint32_t corners = 0;
+    for (uint32_t i = 0; i < 6; ++i) {
+        const TrnCell cell = t.vertexCoords[c->indices[i]];
+        corners += (cell.x == 0 || cell.x == 32) && (cell.y == 0 || cell.y == 32);
+    }
+    EXPECT_EQ(corners, 6u);
+    EXPECT_EQ(c->indexLimit, 1 + *std::max_element(c->indices.data, c->indices.data + 6));
+    EXPECT_EQ(c->flags & (kTrnChunkRetriangulate | kTrnChunkBuildIndices), 0u);
+    CheckCracks();
+}
+
+TEST_F(TrnStitch, SizeTwoLeavesBesideASplitLeafAreCutOnlyAlongThatSide) {
+    Make(1);
+    TrnChunk *c = At(0, 0);
+    for (uint32_t node = 0; node < 85; ++node)
+        SplitTo(c, node);  // every leaf of size 2
+    // An inner size-2 square (cells 10..11 x 10..11) split into cells.
+    uint32_t q = 0;
+    for (uint32_t node = 85; node < kTrnQuadSplittable; ++node)
+        if (TrnTables().nodeOrigin[node].x == 10 && TrnTables().nodeOrigin[node].y == 10)
+            q = node;
+    ASSERT_NE(q, 0u);
+    SplitTo(c, q);
+    QueueAllAndPass();
+    // 255 leaves of two triangles, four cells of two, and each of the four
+    // squares around gains three along its facing side.
+    EXPECT_EQ(c->indices.count, 3u * (255 * 2 + 8 + 4 * 3));
+    CheckCracks();
+}
+
+TEST_F(TrnStitch, NoRequestsAcrossTheMapBorder) {
+    Make(2);
+    TrnChunk *corner = At(0, 0);
+    // Stray links past the map border that must never be followed, to a
+    // chunk split deeply along the sides that would face the corner chunk
+    // there (its own map-border sides).
+    for (uint32_t node = 0; node < kTrnQuadSplittable; ++node) {
+        const TrnCell o = TrnTables().nodeOrigin[node];
+        const uint32_t s = TrnTables().nodeSize[node];
+        if (o.x + s == 32 || o.y + s == 32)
+            SplitTo(At(1, 1), node);
+    }
+    corner->neighbours[kTrnWest] = At(1, 1);
+    corner->neighbours[kTrnNorth] = At(1, 1);
+    QueueAllAndPass();
+    EXPECT_EQ(corner->indices.count, 6u);
+    for (uint32_t side : {kTrnWest, kTrnNorth})
+        EXPECT_EQ(At(1, 1)->edgeRequests[side].count + corner->edgeRequests[side].count, 0u);
+    corner->neighbours[kTrnWest] = corner->neighbours[kTrnNorth] = nullptr;
+    CheckCracks();
+}
+
+TEST_F(TrnStitch, RandomSelectionsAtMixedDetailHaveNoCracks) {
+    Rng rng{12345};
+    for (uint32_t round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        if (n)
+            TearDown();
+        Make(4);
+        const float eyeX = float(rng.Next() % 128), eyeY = float(rng.Next() % 128);
+        for (uint32_t cy = 0; cy < n; ++cy)
+            for (uint32_t cx = 0; cx < n; ++cx) {
+                TrnChunk *c = At(cx, cy);
+                for (uint32_t node = 0; node < kTrnQuadSplittable; ++node) {
+                    if (!TrnChunkBoxHas(&c->selection, node))
+                        continue;
+                    const TrnCell o = TrnTables().nodeOrigin[node];
+                    const float s = TrnTables().nodeSize[node];
+                    const float dx = float(32 * cx + o.x) + s / 2 - eyeX, dy = float(32 * cy + o.y) + s / 2 - eyeY;
+                    const float d = std::sqrt(dx * dx + dy * dy);
+                    // Finer near the eye, with random extra splits so that
+                    // neighbours differ by several levels.
+                    if (d < 3.0f * s || rng.Next() % 100 < (round % 3) * 12)
+                        TrnChunkBoxSplit(&c->selection, node);
+                }
+            }
+        QueueAllAndPass();
+        CheckCracks();
+        // The same selections stitched again in another order agree.
+        for (uint32_t cy = n; cy-- > 0;)
+            for (uint32_t cx = n; cx-- > 0;)
+                Queue(At(cx, cy));
+        Pass();
+        CheckCracks();
+    }
+}
+
+TEST_F(TrnStitch, NearDetailChunkKeepsItsFixedIndexCount) {
+    Make(1);
+    TrnChunk *c = At(0, 0);
+    c->flags |= kTrnChunkNear | kTrnChunkBuildIndices;
+    TrnChunkBuildIndexList(c);
+    EXPECT_EQ(c->indexCount, kTrnNearIndexCount);
+    EXPECT_EQ(c->indices.count, 0u);
+}
+
+TEST_F(TrnStitch, CheckerFindsTheCrackOfAnUnstitchedLeaf) {
+    Make(2);
+    SplitTo(At(1, 0), 0);
+    SplitTo(At(1, 0), 1);  // the west neighbour's facing side is finer
+    QueueAllAndPass();
+    TrnChunk *c = At(0, 0);
+    EXPECT_GT(c->indices.count, 6u);
+    CheckCracks();
+    // Forget the stitch: the bare root meets the finer side with a crack.
+    std::memset(c->selection.bintreeBits, 0, kTrnBintreeBitsBytes);
+    c->selection.bintreeBits[0] = 3;
+    ArrayTruncate(&c->indices, 0);
+    c->flags |= kTrnChunkBuildIndices;
+    TrnChunkBuildIndexList(c);
+    ASSERT_EQ(c->indices.count, 6u);
+    const CommandRun run = RunCrackChecker();
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("inside edge"), std::string::npos) << run.output;
+}
+
+TEST_F(TrnStitch, NeighbourIsQueuedAgainOnlyWhenARequestWasDropped) {
+    Make(2);
+    // Chunk (0, 1) ends up with requests for its north neighbour when its
+    // east neighbour is split finely along their shared side.
+    TrnChunk *a = At(0, 1), *east = At(1, 1), *north = At(0, 0);
+    auto splitWestSide = [&] {
+        for (uint32_t node = 0; node < kTrnQuadSplittable; ++node)
+            if (TrnTables().nodeOrigin[node].x == 0)
+                SplitTo(east, node);
+    };
+    SplitTo(a, 0);
+    splitWestSide();
+    QueueAllAndPass();
+    ASSERT_GT(a->edgeRequests[kTrnNorth].count, 0u) << "the fixture no longer makes a request across the border";
+    EXPECT_TRUE(north->edgesRequested & (1u << kTrnSouth));
+    CheckCracks();
+
+    // The east neighbour drops its splits: restitching a drops its requests
+    // and queues the north neighbour so that its extra splits are undone.
+    TrnChunkBoxReset(&east->selection, &terrain->chunks.pool);
+    Queue(a);
+    TrnChunkStitch(a, Counts(), &rebuild, &work);
+    EXPECT_EQ(a->edgeRequests[kTrnNorth].count, 0u);
+    EXPECT_TRUE(north->flags & kTrnChunkRetriangulate);
+    ASSERT_EQ(rebuild.count, 2u);
+    EXPECT_EQ(rebuild[1].cx, 0u);
+    EXPECT_EQ(rebuild[1].cy, 0u);
+    ArrayTruncate(&rebuild, 0);
+    ArrayTruncate(&work, 0);
+    for (TrnChunk *c : {a, east, north})
+        c->flags &= ~kTrnChunkRetriangulate;
+    QueueAllAndPass();
+
+    // Gaining requests does not queue the neighbour: the requests reach it
+    // through its requested bits.
+    splitWestSide();
+    Queue(a);
+    TrnChunkStitch(a, Counts(), &rebuild, &work);
+    EXPECT_GT(a->edgeRequests[kTrnNorth].count, 0u);
+    EXPECT_FALSE(north->flags & kTrnChunkRetriangulate);
+    EXPECT_EQ(rebuild.count, 1u);
+    EXPECT_TRUE(north->edgesRequested & (1u << kTrnSouth));
+    bool northWork = false;
+    for (uint32_t i = 0; i < work.count; ++i)
+        northWork |= work[i].cx == 0 && work[i].cy == 1 && work[i].side == kTrnNorth;
+    EXPECT_TRUE(northWork);
+}
