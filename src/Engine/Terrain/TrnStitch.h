@@ -79,5 +79,15 @@ void TrnChunkApplyEdgeRequests(TrnChunk *requesting, TrnChunkCounts counts, TrnC
                                CArray<TrnEdgeWork> *work);
 // Writes the index list of the selection (flag 0x4 set, no list pending).
 void TrnChunkBuildIndexList(TrnChunk *chunk);
+
+struct CTerrain;
+// Swaps the pending geoset and material into the chunk's model (making the
+// model when none fits them) and hands the pending index list to the geoset
+// in use; a near-detail model keeps its fixed indices and the list is freed.
+void TrnChunkCommitGeometry(TrnChunk *chunk, CTerrain *terrain);
+// Makes or drops the chunk's border ribbons as the terrain's border switch
+// says.
+void TrnChunkBuildBorderModel(TrnChunk *chunk, CTerrain *terrain);
+
 // Frees the shared lists (terrain shutdown).
 void TrnChunkStitchShutdown();

@@ -5,6 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrGeoInt.h"
+#include "Engine/Gr/GrModelInt.h"
+#include "Engine/Gr/GrPriv.h"
+#include "Engine/Gr/GrRecorder.h"
 #include "Engine/Terrain/TrnInt.h"
 #include "Engine/Terrain/TrnStitch.h"
 #include "TrnTestSupport.h"
@@ -315,4 +320,151 @@ TEST_F(TrnStitch, NeighbourIsQueuedAgainOnlyWhenARequestWasDropped) {
     for (uint32_t i = 0; i < work.count; ++i)
         northWork |= work[i].cx == 0 && work[i].cy == 1 && work[i].side == kTrnNorth;
     EXPECT_TRUE(northWork);
+}
+
+namespace {
+
+// The stitch fixture with a graphics device on the recording back end.
+struct TrnChunkModel : TrnStitch {
+    GrRecorder backEnd;
+    HGrDevice device = nullptr;
+    std::vector<HHandle> held;
+
+    void SetUp() override {
+        GrDdiResetForTest();
+        GrIdResetForTest();
+        backEnd.Register(kDdiTypeDx8);
+        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        ASSERT_TRUE(device);
+    }
+    void TearDown() override {
+        if (n)
+            for (uint32_t cy = 0; cy < n; ++cy)
+                for (uint32_t cx = 0; cx < n; ++cx)
+                    TrnChunkRelease(At(cx, cy));
+        for (HHandle h : held)
+            HandleClose(h);
+        TrnStitch::TearDown();
+        HandleClose(HandleOf(device));
+        GrDdiResetForTest();
+        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
+        GrIdResetForTest();
+    }
+    // A geoset over the chunk's 1089 grid points with a placeholder list.
+    HGrGeoset Geoset() {
+        std::vector<float> v(3 * kTrnVertices, 0.0f);
+        for (uint32_t i = 0; i < kTrnVertices; ++i)
+            v[3 * i] = float(i);
+        const uint16_t placeholder[3] = {0, 1, 2};
+        const HGrGeoset g = GrGeosetCreate(kTrnVertices, GR_FVF_POSITION, v.data(), 3, placeholder, 0);
+        held.push_back(HandleOf(g));
+        return g;
+    }
+    HGrMaterial Material() {
+        const HGrMaterial m = GrBuildColorMaterial(0xFF808080u, 0, 0);
+        held.push_back(HandleOf(m));
+        return m;
+    }
+    // Stitches every chunk and leaves chunk (0, 0)'s index list pending.
+    TrnChunk *Pending() {
+        Make(1);
+        QueueAllAndPass();
+        return At(0, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(TrnChunkModel, CommitMakesTheModelAndUploadsTheIndexList) {
+    TrnChunk *c = Pending();
+    ASSERT_EQ(c->indices.count, 6u);
+    const std::vector<uint16_t> indices(c->indices.data, c->indices.data + 6);
+    const HGrGeoset g = Geoset();
+    const HGrMaterial m = Material();
+    TrnChunkSetPendingGeoset(c, g);
+    TrnChunkSetPendingMaterial(c, m);
+    c->flags |= kTrnChunkNearEntered | kTrnChunkInRefresh;
+    TrnChunkCommitGeometry(c, terrain.get());
+    ASSERT_TRUE(c->model);
+    EXPECT_FALSE(c->pendingGeoset);
+    EXPECT_FALSE(c->pendingMaterial);
+    EXPECT_EQ(GrGeosetFromHandle(c->geoset), GrGeosetFromHandle(g));
+    EXPECT_EQ(c->triangleCount, 2u);
+    EXPECT_EQ(c->indices.count, 0u);
+    const GrGeoset *set = GrGeosetFromHandle(c->geoset);
+    EXPECT_EQ(std::vector<uint16_t>(set->indices.data, set->indices.data + set->indices.count), indices);
+    EXPECT_EQ(set->vertexCount, c->indexLimit);
+    EXPECT_EQ(GrModelFromHandle(c->model)->renderClass, 5u);
+    EXPECT_EQ(c->flags & (kTrnChunkNearEntered | kTrnChunkInRefresh | kTrnChunkNearParts), 0u);
+
+    // A later geoset of the same kind goes into the same model and the
+    // border ribbons are dropped for rebuilding.
+    terrain->chunkBorders = 1;
+    TrnChunkBuildBorderModel(c, terrain.get());
+    ASSERT_TRUE(c->borderModel);
+    const CGrModel *model = GrModelFromHandle(c->model);
+    const HGrGeoset next = Geoset();
+    TrnChunkSetPendingGeoset(c, next);
+    TrnChunkCommitGeometry(c, terrain.get());
+    EXPECT_EQ(GrModelFromHandle(c->model), model);
+    EXPECT_EQ(GrGeosetFromHandle(c->geoset), GrGeosetFromHandle(next));
+    EXPECT_FALSE(c->borderModel);
+}
+
+TEST_F(TrnChunkModel, NearDetailModelFreesTheIndexListInsteadOfUploading) {
+    TrnChunk *c = Pending();
+    c->flags |= kTrnChunkNear;
+    const HGrGeoset g = Geoset();
+    TrnChunkSetPendingGeoset(c, g);
+    TrnChunkSetPendingMaterial(c, Material());
+    EXPECT_TRUE(c->flags & kTrnChunkNearGeoset);
+    c->flags &= ~kTrnChunkNear;  // the chunk left near detail before the commit
+    TrnChunkCommitGeometry(c, terrain.get());
+    ASSERT_TRUE(c->model);
+    EXPECT_TRUE(c->flags & kTrnChunkNearParts);
+    EXPECT_EQ(c->indices.count, 0u);
+    EXPECT_EQ(GrGeosetFromHandle(c->geoset)->indices.count, 3u) << "the fixed list was replaced";
+    EXPECT_EQ(c->triangleCount, 0u);
+
+    // An ordinary geoset does not fit the near-detail model: it waits for a
+    // material of its kind, then both make a new model.
+    const CGrModel *nearModel = GrModelFromHandle(c->model);
+    TrnChunkSetPendingGeoset(c, Geoset());
+    TrnChunkCommitGeometry(c, terrain.get());
+    EXPECT_TRUE(c->pendingGeoset);
+    EXPECT_EQ(GrModelFromHandle(c->model), nearModel);
+    TrnChunkSetPendingMaterial(c, Material());
+    TrnChunkCommitGeometry(c, terrain.get());
+    EXPECT_FALSE(c->pendingGeoset);
+    EXPECT_FALSE(c->pendingMaterial);
+    EXPECT_FALSE(c->flags & kTrnChunkNearParts);
+}
+
+TEST_F(TrnChunkModel, BorderRibbonsFollowTheSwitchAndMarkChunksNextToTheMapBorder) {
+    Make(4);
+    struct Case {
+        uint32_t cx, cy, parts, markSegments;
+    };
+    // Chunks (1, 1) and (2, 2) sit one inside the border on both axes.
+    for (const Case k : {Case{0, 0, 1, 0}, Case{1, 0, 1, 0}, Case{1, 1, 2, 64}, Case{2, 1, 2, 64},
+                         Case{1, 2, 2, 64}, Case{2, 2, 2, 64}}) {
+        SCOPED_TRACE(testing::Message() << k.cx << "," << k.cy);
+        TrnChunk *c = At(k.cx, k.cy);
+        terrain->chunkBorders = 1;
+        TrnChunkBuildBorderModel(c, terrain.get());
+        ASSERT_TRUE(c->borderModel);
+        const CGrModel *model = GrModelFromHandle(c->borderModel);
+        ASSERT_EQ(model->partCount, k.parts);
+        const GrGeoset *main = static_cast<const GrGeoset *>(model->parts[0].geoset);
+        EXPECT_EQ(main->indices.count, 64u * 4 * 3);  // two sides of 32 segments
+        EXPECT_EQ(main->vertexCount, 64u * 6);
+        if (k.parts == 2) {
+            EXPECT_EQ(static_cast<const GrGeoset *>(model->parts[1].geoset)->indices.count, k.markSegments * 4 * 3);
+        }
+        TrnChunkBuildBorderModel(c, terrain.get());
+        EXPECT_EQ(GrModelFromHandle(c->borderModel), model) << "an existing model is kept";
+        terrain->chunkBorders = 0;
+        TrnChunkBuildBorderModel(c, terrain.get());
+        EXPECT_FALSE(c->borderModel);
+    }
 }
