@@ -468,3 +468,15 @@ TEST_F(TrnChunkModel, BorderRibbonsFollowTheSwitchAndMarkChunksNextToTheMapBorde
         EXPECT_FALSE(c->borderModel);
     }
 }
+
+TEST_F(TrnStitch, FinestChunkKeepsEveryCellAndItsNeighboursFollow) {
+    Make(3);
+    TrnChunk *c = At(1, 1);
+    TrnChunkBoxSetFull(&c->selection);
+    c->flags |= kTrnChunkFinest;
+    QueueAllAndPass();
+    EXPECT_EQ(c->indices.count, 3u * kTrnMaxTriangles);
+    EXPECT_EQ(c->indexLimit, kTrnVertices);
+    EXPECT_GT(At(0, 1)->indices.count, 6u);
+    CheckCracks();
+}
