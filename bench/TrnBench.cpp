@@ -8,7 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +20,8 @@
 #include <vector>
 
 #include "Engine/Terrain/TrnCodec.h"
+#include "Engine/Terrain/TrnInt.h"
+#include "Engine/Terrain/TrnStitch.h"
 
 namespace {
 
@@ -113,9 +118,209 @@ void BM_ZlibInflateHeights(benchmark::State &state) {
     state.counters["coded_MiB"] = double(t.deflated.size()) / (1 << 20);
 }
 
+
+// ---------------------------------------------------------------------------
+// Triangulated chunks around an eye beside a plain full-resolution mesh of
+// the same window (two triangles per cell, one index list).
+// ---------------------------------------------------------------------------
+constexpr uint32_t kWindow = 25;  // chunks on a side
+
+struct ChunkScene {
+    std::unique_ptr<CTerrain> terrain = std::make_unique<CTerrain>();
+    uint32_t x0 = 0, y0 = 0;  // the window's first chunk
+    float eyeX = 0, eyeY = 0;  // in samples
+    std::string error;
+
+    ChunkScene() {
+        const Terrain &t = Generated();
+        if (!t.error.empty()) {
+            error = t.error;
+            return;
+        }
+        CTerrain *tr = terrain.get();
+        tr->width = t.width;
+        tr->height = t.height;
+        tr->chunksX = t.width / kTrnChunkCells;
+        tr->chunksY = t.height / kTrnChunkCells;
+        tr->rect[0] = 0;
+        tr->rect[3] = kTrnSampleStep * float(t.height);
+        TrnMapInit(&tr->maps, t.width, t.height);
+        const float *h = reinterpret_cast<const float *>(t.heights.data());
+        for (uint32_t r = 0; r <= t.height; ++r)
+            for (uint32_t c = 0; c <= t.width; ++c)
+                *TrnTiledMapAt(&tr->maps.heights, c, r) =
+                    h[std::min(r, t.height - 1) * t.width + std::min(c, t.width - 1)];
+        x0 = (tr->chunksX - kWindow) / 2;
+        y0 = (tr->chunksY - kWindow) / 2;
+        eyeX = float(kTrnChunkCells * (x0 + kWindow / 2)) + 7.5f;
+        eyeY = float(kTrnChunkCells * (y0 + kWindow / 2)) + 11.25f;
+    }
+    ~ChunkScene() {
+        if (error.empty())
+            TrnMapDestroy(&terrain->maps);
+    }
+    float Height(uint32_t c, uint32_t r) const { return *TrnTiledMapAt(&terrain->maps.heights, c, r); }
+};
+
+// A selection by distance from the eye: a square is split while the eye is
+// nearer than 2.5 of its sides (a stand-in for the level-of-detail metric).
+void SelectByDistance(const ChunkScene &scene, TrnChunk *chunk) {
+    const TrnTable &table = TrnTables();
+    for (uint32_t node = 0; node < kTrnQuadSplittable; ++node) {
+        if (!TrnChunkBoxHas(&chunk->selection, node))
+            continue;
+        const float s = table.nodeSize[node];
+        const float dx = float(kTrnChunkCells * chunk->cx + table.nodeOrigin[node].x) + s / 2 - scene.eyeX;
+        const float dy = float(kTrnChunkCells * chunk->cy + table.nodeOrigin[node].y) + s / 2 - scene.eyeY;
+        if (std::sqrt(dx * dx + dy * dy) < 2.5f * s)
+            TrnChunkBoxSplit(&chunk->selection, node);
+    }
+}
+
+// Builds, selects and stitches the window; returns the triangle count.
+uint32_t BuildWindow(const ChunkScene &scene, TrnChunkTable *table, TrnVertexCache *cache) {
+    CTerrain *tr = scene.terrain.get();
+    TrnChunkTableInit(table, tr->chunksX, tr->chunksY);
+    CArray<TrnChunkPos> rebuild;
+    CArray<TrnEdgeWork> work;
+    for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
+        for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx) {
+            TrnChunk *c = TrnChunkTableGetOrCreate(table, cx, cy);
+            TrnChunkSetPosition(c, cx, cy, tr->rect);
+            benchmark::DoNotOptimize(TrnChunkBuildVertexArray(cache, tr, cx, cy));
+            TrnChunkComputeNodeError(tr, c);
+            TrnChunkComputeNodeLowest(tr, c);
+            SelectByDistance(scene, c);
+            c->flags |= kTrnChunkBuilt | kTrnChunkRetriangulate;
+            ArrayPush(&rebuild, TrnChunkPos{cx, cy});
+        }
+    auto get = [&](uint32_t cx, uint32_t cy) -> TrnChunk * {
+        if (cx >= tr->chunksX || cy >= tr->chunksY)
+            return nullptr;
+        return TrnChunkTableGet(table, cx, cy);
+    };
+    for (uint32_t i = 0; i < rebuild.count; ++i) {
+        TrnChunk *c = get(rebuild[i].cx, rebuild[i].cy);
+        c->neighbours[kTrnWest] = get(c->cx - 1, c->cy);
+        c->neighbours[kTrnEast] = get(c->cx + 1, c->cy);
+        c->neighbours[kTrnNorth] = get(c->cx, c->cy - 1);
+        c->neighbours[kTrnSouth] = get(c->cx, c->cy + 1);
+    }
+    const TrnChunkCounts counts{tr->chunksX, tr->chunksY};
+    for (uint32_t i = 0; i < rebuild.count; ++i) {
+        TrnChunk *c = get(rebuild[i].cx, rebuild[i].cy);
+        TrnChunkStitch(c, counts, &rebuild, &work);
+        TrnChunkScheduleEdgeRequests(c, &work);
+    }
+    for (uint32_t i = 0; i < work.count; ++i) {
+        TrnChunk *c = get(work[i].cx, work[i].cy);
+        TrnChunkApplyEdgeRequests(c, counts, c->neighbours[work[i].side], work[i].side, &work);
+    }
+    uint32_t triangles = 0;
+    for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
+        for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx) {
+            TrnChunk *c = get(cx, cy);
+            c->flags |= kTrnChunkBuildIndices;
+            TrnChunkBuildIndexList(c);
+            triangles += c->indices.count / 3;
+        }
+    ArrayDestroy(&rebuild);
+    ArrayDestroy(&work);
+    return triangles;
+}
+
+// The largest vertical distance between the triangulated surface and the
+// samples of the window.
+float LargestVerticalDistance(const ChunkScene &scene, TrnChunkTable *table) {
+    const TrnTable &t = TrnTables();
+    float worst = 0;
+    for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
+        for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx) {
+            const TrnChunk *c = TrnChunkTableGet(table, cx, cy);
+            for (uint32_t i = 0; i + 2 < c->indices.count; i += 3) {
+                int32_t px[3], py[3];
+                float pz[3];
+                for (uint32_t k = 0; k < 3; ++k) {
+                    const TrnCell cell = t.vertexCoords[c->indices[i + k]];
+                    px[k] = int32_t(kTrnChunkCells * cx + cell.x);
+                    py[k] = int32_t(kTrnChunkCells * cy + cell.y);
+                    pz[k] = scene.Height(uint32_t(px[k]), uint32_t(py[k]));
+                }
+                const int32_t area = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
+                for (int32_t y = *std::min_element(py, py + 3); y <= *std::max_element(py, py + 3); ++y)
+                    for (int32_t x = *std::min_element(px, px + 3); x <= *std::max_element(px, px + 3); ++x) {
+                        const int32_t w0 = (px[1] - x) * (py[2] - y) - (py[1] - y) * (px[2] - x);
+                        const int32_t w1 = (px[2] - x) * (py[0] - y) - (py[2] - y) * (px[0] - x);
+                        const int32_t w2 = area - w0 - w1;
+                        if ((area > 0 && (w0 < 0 || w1 < 0 || w2 < 0)) || (area < 0 && (w0 > 0 || w1 > 0 || w2 > 0)))
+                            continue;
+                        const float z = (float(w0) * pz[0] + float(w1) * pz[1] + float(w2) * pz[2]) / float(area);
+                        worst = std::max(worst, std::fabs(z - scene.Height(uint32_t(x), uint32_t(y))));
+                    }
+            }
+        }
+    return worst;
+}
+
+void BM_TrnChunkWindowTriangulated(benchmark::State &state) {
+    static const ChunkScene scene;
+    if (!scene.error.empty()) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    auto cache = std::make_unique<TrnVertexCache>();
+    uint32_t triangles = 0;
+    TrnChunkTable table;
+    for (auto _ : state) {
+        triangles = BuildWindow(scene, &table, cache.get());
+        state.PauseTiming();
+        TrnChunkTableDestroy(&table);
+        state.ResumeTiming();
+    }
+    triangles = BuildWindow(scene, &table, cache.get());
+    state.counters["triangles"] = triangles;
+    state.counters["largest_vertical"] = LargestVerticalDistance(scene, &table);
+    TrnChunkTableDestroy(&table);
+    TrnChunkStitchShutdown();
+}
+
+void BM_PlainHeightfieldMesh(benchmark::State &state) {
+    static const ChunkScene scene;
+    if (!scene.error.empty()) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    const uint32_t side = kWindow * kTrnChunkCells + 1;
+    std::vector<Vec3> vertices;
+    std::vector<uint32_t> indices;
+    for (auto _ : state) {
+        vertices.resize(size_t(side) * side);
+        indices.resize(size_t(side - 1) * (side - 1) * 6);
+        const uint32_t c0 = scene.x0 * kTrnChunkCells, r0 = scene.y0 * kTrnChunkCells;
+        for (uint32_t r = 0; r < side; ++r)
+            for (uint32_t c = 0; c < side; ++c)
+                vertices[size_t(r) * side + c] = Vec3{kTrnSampleStep * float(c0 + c),
+                                                      scene.terrain->rect[3] - kTrnSampleStep * float(r0 + r),
+                                                      scene.Height(c0 + c, r0 + r)};
+        size_t k = 0;
+        for (uint32_t r = 0; r + 1 < side; ++r)
+            for (uint32_t c = 0; c + 1 < side; ++c) {
+                const uint32_t v = r * side + c;
+                for (uint32_t i : {v, v + 1, v + side, v + side, v + 1, v + side + 1})
+                    indices[k++] = i;
+            }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["triangles"] = double(indices.size() / 3);
+    state.counters["largest_vertical"] = 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_TrnHeightDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflateHeights)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrnChunkWindowTriangulated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainHeightfieldMesh)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
