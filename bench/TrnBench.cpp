@@ -3,6 +3,10 @@
 // by zlib, run side by side; both report the bytes of f32 heights they
 // produce, so the ratio of their rates is the figure to read.
 //
+// Building, selecting and triangulating the 25 x 25 chunks around an eye
+// beside building a plain full-resolution mesh of the same window: time,
+// triangles and the largest vertical distance from the samples.
+//
 // The terrain comes from tests/Engine/Terrain/terrain_cases.py (the python
 // coder of tests/worldgen), written once per run into a temporary file.
 #include <benchmark/benchmark.h>
