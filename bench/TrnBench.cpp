@@ -25,7 +25,7 @@
 
 #include "Engine/Terrain/TrnCodec.h"
 #include "Engine/Terrain/TrnInt.h"
-#include "Engine/Terrain/TrnStitch.h"
+#include "Engine/Terrain/TrnChunkLod.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ void SelectByDistance(const ChunkScene &scene, TrnChunk *chunk) {
 uint32_t BuildWindow(const ChunkScene &scene, TrnChunkTable *table, TrnVertexCache *cache) {
     CTerrain *tr = scene.terrain.get();
     TrnChunkTableInit(table, tr->chunksX, tr->chunksY);
-    CArray<TrnChunkPos> rebuild;
+    CArray<TrnChunkCoord> rebuild;
     CArray<TrnEdgeWork> work;
     for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
         for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx) {
@@ -196,7 +196,7 @@ uint32_t BuildWindow(const ChunkScene &scene, TrnChunkTable *table, TrnVertexCac
             TrnChunkComputeNodeLowest(tr, c);
             SelectByDistance(scene, c);
             c->flags |= kTrnChunkBuilt | kTrnChunkRetriangulate;
-            ArrayPush(&rebuild, TrnChunkPos{cx, cy});
+            ArrayPush(&rebuild, TrnChunkCoord{cx, cy});
         }
     auto get = [&](uint32_t cx, uint32_t cy) -> TrnChunk * {
         if (cx >= tr->chunksX || cy >= tr->chunksY)
@@ -210,15 +210,14 @@ uint32_t BuildWindow(const ChunkScene &scene, TrnChunkTable *table, TrnVertexCac
         c->neighbours[kTrnNorth] = get(c->cx, c->cy - 1);
         c->neighbours[kTrnSouth] = get(c->cx, c->cy + 1);
     }
-    const TrnChunkCounts counts{tr->chunksX, tr->chunksY};
     for (uint32_t i = 0; i < rebuild.count; ++i) {
         TrnChunk *c = get(rebuild[i].cx, rebuild[i].cy);
-        TrnChunkStitch(c, counts, &rebuild, &work);
+        TrnChunkStitch(c, tr->chunksX, tr->chunksY, &rebuild, &work);
         TrnChunkScheduleEdgeRequests(c, &work);
     }
     for (uint32_t i = 0; i < work.count; ++i) {
         TrnChunk *c = get(work[i].cx, work[i].cy);
-        TrnChunkApplyEdgeRequests(c, counts, c->neighbours[work[i].side], work[i].side, &work);
+        TrnChunkApplyEdgeRequests(c, tr->chunksX, tr->chunksY, c->neighbours[work[i].side], work[i].side, &work);
     }
     uint32_t triangles = 0;
     for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
