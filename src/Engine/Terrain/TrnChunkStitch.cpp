@@ -358,6 +358,8 @@ void TrnChunkApplyEdgeRequests(TrnChunk *requesting, uint32_t chunksX, uint32_t 
     const Counts counts{chunksX, chunksY};
     ASSERTMSG(side < 4, "edge work side out of range");
     requesting->edgesQueued &= uint8_t(~(1u << side));
+    if (!target)
+        return;  // no record there yet: its first stitch asks for the splits again
     ArrayTruncate(&g_requests, 0);
     const Pass pass{target, counts, work};
     const uint32_t type = kSideType[side ^ 1];

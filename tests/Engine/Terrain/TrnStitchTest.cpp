@@ -86,7 +86,6 @@ struct TrnStitch : testing::Test {
         for (uint32_t i = 0; i < work.count; ++i) {
             const TrnEdgeWork w = work[i];
             TrnChunk *c = At(w.cx, w.cy);
-            ASSERT_TRUE(c->neighbours[w.side]) << "edge work towards a missing chunk";
             TrnChunkApplyEdgeRequests(c, n, n, c->neighbours[w.side], w.side, &work);
         }
         ArrayTruncate(&rebuild, 0);
@@ -478,4 +477,22 @@ TEST_F(TrnStitch, FinestChunkKeepsEveryCellAndItsNeighboursFollow) {
     EXPECT_EQ(c->indexLimit, kTrnVertices);
     EXPECT_GT(At(0, 1)->indices.count, 6u);
     CheckCracks();
+}
+
+TEST_F(TrnStitch, EdgeWorkTowardsAChunkWithoutARecordOnlyClearsItsQueuedBit) {
+    Make(2);
+    TrnChunk *a = At(0, 1), *east = At(1, 1);
+    for (uint32_t node = 0; node < kTrnQuadSplittable; ++node)
+        if (TrnTables().nodeOrigin[node].x == 0)
+            SplitTo(east, node);
+    SplitTo(a, 0);
+    a->neighbours[kTrnNorth] = nullptr;  // inside the map, but not loaded
+    Queue(a);
+    TrnChunkStitch(a, n, n, &rebuild, &work);
+    ASSERT_GT(a->edgeRequests[kTrnNorth].count, 0u);
+    ASSERT_TRUE(a->edgesQueued & (1u << kTrnNorth));
+    TrnChunkApplyEdgeRequests(a, n, n, nullptr, kTrnNorth, &work);
+    EXPECT_FALSE(a->edgesQueued & (1u << kTrnNorth));
+    EXPECT_GT(a->edgeRequests[kTrnNorth].count, 0u) << "kept for comparison at the next stitch";
+    a->neighbours[kTrnNorth] = At(0, 0);
 }
