@@ -99,6 +99,21 @@ TrnChunk *NeighbourOn(const TrnChunk *chunk, Counts counts, uint32_t side) {
     return AtMapBorder(chunk, counts, side) ? nullptr : chunk->neighbours[side];
 }
 
+// Visits the leaves of the box's last built list in order, walking the chain
+// once (TrnChunkBoxLeaf would walk it again for every leaf).
+template <typename Visit>
+void ForEachLeaf(const TrnChunkBox &box, Visit visit) {
+    const uint32_t inlineCount = box.leafCount < 4 ? box.leafCount : 4;
+    for (uint32_t i = 0; i < inlineCount; ++i)
+        visit(uint32_t(box.inlineLeaves[i]));
+    uint32_t left = box.leafCount - inlineCount;
+    for (uint16_t link = box.chainHead; left && link; link = box.pool->links[link].next) {
+        const TrnChain &chain = box.pool->links[link];
+        for (uint32_t k = 0; k < kTrnChainIds && left; ++k, --left)
+            visit(uint32_t(chain.ids[k]));
+    }
+}
+
 struct Pass {
     TrnChunk *chunk;
     Counts counts;
@@ -314,8 +329,7 @@ void TrnChunkStitch(TrnChunk *chunk, uint32_t chunksX, uint32_t chunksY, CArray<
     const Pass pass{chunk, counts, work};
     if (!(chunk->flags & kTrnChunkFinest)) {
         ArrayTruncate(&g_requests, 0);
-        for (uint32_t i = 0; i < chunk->selection.leafCount; ++i)
-            StitchLeaf(pass, TrnChunkBoxLeaf(&chunk->selection, i));
+        ForEachLeaf(chunk->selection, [&](uint32_t leaf) { StitchLeaf(pass, leaf); });
         ApplySharedRequests(pass);
     }
     for (uint32_t i = 0; i < 4; ++i) {
@@ -383,8 +397,7 @@ void TrnChunkBuildIndexList(TrnChunk *chunk) {
     uint32_t stack[2 * 11 + 2];
     uint32_t highest = 0;
     TrnChunkBox &box = chunk->selection;
-    for (uint32_t i = 0; i < box.leafCount; ++i) {
-        const uint32_t leaf = TrnChunkBoxLeaf(&box, i);
+    ForEachLeaf(box, [&](uint32_t leaf) {
         const TrnBintreeView v = LeafView(chunk, leaf);
         const uint32_t shift = 5 - (31 - __builtin_clz(table.nodeSize[leaf]));
         const TrnCell origin = table.nodeOrigin[leaf];
@@ -407,7 +420,7 @@ void TrnChunkBuildIndexList(TrnChunk *chunk) {
                 ArrayPush(&g_indexBuffer, index);
             }
         }
-    }
+    });
     ArraySetCount(&chunk->indices, g_indexBuffer.count, 0);
     ArrayCopy(chunk->indices.data, g_indexBuffer.data, g_indexBuffer.count);
     chunk->indexCount = g_indexBuffer.count;
