@@ -496,3 +496,26 @@ TEST_F(TrnStitch, EdgeWorkTowardsAChunkWithoutARecordOnlyClearsItsQueuedBit) {
     EXPECT_GT(a->edgeRequests[kTrnNorth].count, 0u) << "kept for comparison at the next stitch";
     a->neighbours[kTrnNorth] = At(0, 0);
 }
+
+TEST(TrnBintree, SplitSetsChildrenAncestorsAndCountsBorderChildren) {
+    uint8_t bits[kTrnBintreeBitsBytes] = {};
+    const TrnBintreeView view{bits, 0, 4 * 32 * 32 - 2};
+    auto has = [&](uint32_t t) { return (bits[t / 8] >> (t % 8)) & 1; };
+    bits[0] = 3;  // the roots
+    struct Case {
+        uint32_t t, borderChildren, edgeChild, ancestor;
+    };
+    // Root 0's halves each hold one side; node 2's quarters both lie on the
+    // west side; node 6 has one child on it; node 8 is absent until its
+    // parent 3 is split first.
+    for (const Case k : {Case{0, 2, 3, 0}, Case{2, 2, 7, 0}, Case{6, 1, 14, 0}, Case{8, 1, 18, 1}}) {
+        SCOPED_TRACE(k.t);
+        uint32_t first = 0, edge = 0, ancestor = 9;
+        EXPECT_EQ(TrnBintreeSplit(view, k.t, &first, &edge, &ancestor), k.borderChildren);
+        EXPECT_EQ(first, 2 * k.t + 2);
+        EXPECT_EQ(edge, k.edgeChild);
+        EXPECT_EQ(ancestor, k.ancestor);
+        EXPECT_TRUE(has(k.t) && has(2 * k.t + 2) && has(2 * k.t + 3));
+    }
+    EXPECT_TRUE(has(9)) << "the ancestor split sets both children of node 3";
+}
