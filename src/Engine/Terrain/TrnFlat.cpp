@@ -229,6 +229,14 @@ void TrnSetLodDistance(TrnTerrain *terrain, float factor) {
     TrnSetLodDistanceFactor(terrain ? terrain->data : nullptr, factor);
 }
 
+uint32_t TrnToggleChunkBorders(TrnTerrain *terrain) {
+    ASSERT(terrain);
+    if (!terrain->data)
+        return 0;
+    TrnToggleChunkBorders(terrain->data);
+    return terrain->data->chunkBorders;
+}
+
 float TrnGetLodDistance() {
     return g_values.lodDistance;
 }
