@@ -74,7 +74,8 @@ void TrnChunkStitch(TrnChunk *chunk, TrnChunkCounts counts, CArray<TrnChunkPos> 
 // Queues edge work for the built neighbours that left requests for chunk.
 void TrnChunkScheduleEdgeRequests(TrnChunk *chunk, CArray<TrnEdgeWork> *work);
 // Carries out the requests of `requesting` on its side `side` (< 4) on
-// `target`, its neighbour on that side.
+// `target`, its neighbour on that side (null when that chunk has no record:
+// only the queued bit is cleared).
 void TrnChunkApplyEdgeRequests(TrnChunk *requesting, TrnChunkCounts counts, TrnChunk *target, uint32_t side,
                                CArray<TrnEdgeWork> *work);
 // Writes the index list of the selection (flag 0x4 set, no list pending).
