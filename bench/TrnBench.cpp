@@ -25,7 +25,7 @@
 
 #include "Engine/Terrain/TrnCodec.h"
 #include "Engine/Terrain/TrnInt.h"
-#include "Engine/Terrain/TrnStitch.h"
+#include "Engine/Terrain/TrnChunkLod.h"
 
 namespace {
 
@@ -166,70 +166,95 @@ struct ChunkScene {
     float Height(uint32_t c, uint32_t r) const { return *TrnTiledMapAt(&terrain->maps.heights, c, r); }
 };
 
-// A selection by distance from the eye: a square is split while the eye is
-// nearer than 2.5 of its sides (a stand-in for the level-of-detail metric).
-void SelectByDistance(const ChunkScene &scene, TrnChunk *chunk) {
-    const TrnTable &table = TrnTables();
-    for (uint32_t node = 0; node < kTrnQuadSplittable; ++node) {
-        if (!TrnChunkBoxHas(&chunk->selection, node))
-            continue;
-        const float s = table.nodeSize[node];
-        const float dx = float(kTrnChunkCells * chunk->cx + table.nodeOrigin[node].x) + s / 2 - scene.eyeX;
-        const float dy = float(kTrnChunkCells * chunk->cy + table.nodeOrigin[node].y) + s / 2 - scene.eyeY;
-        if (std::sqrt(dx * dx + dy * dy) < 2.5f * s)
-            TrnChunkBoxSplit(&chunk->selection, node);
-    }
+Vec3 EyeAt(const ChunkScene &scene, float eyeX, float eyeY) {
+    const CTerrain *tr = scene.terrain.get();
+    const uint32_t c = uint32_t(eyeX), r = uint32_t(eyeY);
+    return Vec3{tr->rect[0] + kTrnSampleStep * eyeX, tr->rect[3] - kTrnSampleStep * eyeY, scene.Height(c, r) + 300.0f};
 }
 
-// Builds, selects and stitches the window; returns the triangle count.
-uint32_t BuildWindow(const ChunkScene &scene, TrnChunkTable *table, TrnVertexCache *cache) {
+// Re-triangulates the rebuild list: stitches, then edge work, then the
+// index lists of every chunk that was queued or received splits.
+void StitchPass(CTerrain *tr, TrnChunkTable *table, CArray<TrnChunkCoord> *rebuild, CArray<TrnEdgeWork> *work) {
+    for (uint32_t i = 0; i < rebuild->count; ++i) {
+        TrnChunk *c = TrnChunkTableGet(table, (*rebuild)[i].cx, (*rebuild)[i].cy);
+        TrnChunkStitch(c, tr->chunksX, tr->chunksY, rebuild, work);
+        TrnChunkScheduleEdgeRequests(c, work);
+        c->flags |= kTrnChunkBuildIndices;
+    }
+    for (uint32_t i = 0; i < work->count; ++i) {
+        TrnChunk *c = TrnChunkTableGet(table, (*work)[i].cx, (*work)[i].cy);
+        TrnChunk *n = c->neighbours[(*work)[i].side];
+        TrnChunkApplyEdgeRequests(c, tr->chunksX, tr->chunksY, n, (*work)[i].side, work);
+        if (n)
+            n->flags |= kTrnChunkBuildIndices;
+    }
+    auto indexList = [](TrnChunk *c) {
+        if (c && c->flags & kTrnChunkBuildIndices) {
+            ArrayTruncate(&c->indices, 0);  // nothing commits in the benchmark
+            TrnChunkBuildIndexList(c);
+        }
+    };
+    for (uint32_t i = 0; i < rebuild->count; ++i)
+        indexList(TrnChunkTableGet(table, (*rebuild)[i].cx, (*rebuild)[i].cy));
+    for (uint32_t i = 0; i < work->count; ++i)
+        indexList(TrnChunkTableGet(table, (*work)[i].cx, (*work)[i].cy)->neighbours[(*work)[i].side]);
+    ArrayTruncate(rebuild, 0);
+    ArrayTruncate(work, 0);
+}
+
+// Builds the window's chunks, selects each for the eye and stitches them.
+void BuildWindow(const ChunkScene &scene, TrnChunkTable *table, TrnVertexCache *cache) {
     CTerrain *tr = scene.terrain.get();
     TrnChunkTableInit(table, tr->chunksX, tr->chunksY);
-    CArray<TrnChunkPos> rebuild;
-    CArray<TrnEdgeWork> work;
+    auto get = [&](uint32_t cx, uint32_t cy) -> TrnChunk * {
+        if (cx < scene.x0 || cy < scene.y0 || cx >= scene.x0 + kWindow || cy >= scene.y0 + kWindow)
+            return nullptr;
+        return TrnChunkTableGet(table, cx, cy);
+    };
     for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
         for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx) {
             TrnChunk *c = TrnChunkTableGetOrCreate(table, cx, cy);
             TrnChunkSetPosition(c, cx, cy, tr->rect);
+            const uint32_t c0 = kTrnChunkCells * cx, r0 = kTrnChunkCells * cy, e = kTrnChunkCells;
+            const float corners[4] = {scene.Height(c0, r0), scene.Height(c0 + e, r0), scene.Height(c0, r0 + e),
+                                      scene.Height(c0 + e, r0 + e)};
+            TrnChunkSetCornerHeights(c, corners);
             benchmark::DoNotOptimize(TrnChunkBuildVertexArray(cache, tr, cx, cy));
             TrnChunkComputeNodeError(tr, c);
             TrnChunkComputeNodeLowest(tr, c);
-            SelectByDistance(scene, c);
-            c->flags |= kTrnChunkBuilt | kTrnChunkRetriangulate;
-            ArrayPush(&rebuild, TrnChunkPos{cx, cy});
+            c->flags = (c->flags & ~kTrnChunkNotShown) | kTrnChunkBuilt;
         }
-    auto get = [&](uint32_t cx, uint32_t cy) -> TrnChunk * {
-        if (cx >= tr->chunksX || cy >= tr->chunksY)
-            return nullptr;
-        return TrnChunkTableGet(table, cx, cy);
-    };
-    for (uint32_t i = 0; i < rebuild.count; ++i) {
-        TrnChunk *c = get(rebuild[i].cx, rebuild[i].cy);
-        c->neighbours[kTrnWest] = get(c->cx - 1, c->cy);
-        c->neighbours[kTrnEast] = get(c->cx + 1, c->cy);
-        c->neighbours[kTrnNorth] = get(c->cx, c->cy - 1);
-        c->neighbours[kTrnSouth] = get(c->cx, c->cy + 1);
-    }
-    const TrnChunkCounts counts{tr->chunksX, tr->chunksY};
-    for (uint32_t i = 0; i < rebuild.count; ++i) {
-        TrnChunk *c = get(rebuild[i].cx, rebuild[i].cy);
-        TrnChunkStitch(c, counts, &rebuild, &work);
-        TrnChunkScheduleEdgeRequests(c, &work);
-    }
-    for (uint32_t i = 0; i < work.count; ++i) {
-        TrnChunk *c = get(work[i].cx, work[i].cy);
-        TrnChunkApplyEdgeRequests(c, counts, c->neighbours[work[i].side], work[i].side, &work);
-    }
-    uint32_t triangles = 0;
     for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
         for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx) {
             TrnChunk *c = get(cx, cy);
-            c->flags |= kTrnChunkBuildIndices;
-            TrnChunkBuildIndexList(c);
-            triangles += c->indices.count / 3;
+            c->neighbours[kTrnWest] = get(cx - 1, cy);
+            c->neighbours[kTrnEast] = get(cx + 1, cy);
+            c->neighbours[kTrnNorth] = get(cx, cy - 1);
+            c->neighbours[kTrnSouth] = get(cx, cy + 1);
         }
+    CArray<TrnChunkCoord> rebuild;
+    CArray<TrnEdgeWork> work;
+    const Vec3 eye = EyeAt(scene, scene.eyeX, scene.eyeY);
+    for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
+        for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx) {
+            TrnChunk *c = get(cx, cy);
+            TrnChunkLodUpdate(c, eye, &rebuild);
+            c->flags |= kTrnChunkRetriangulate;  // every chunk gets its first triangles
+        }
+    ArrayTruncate(&rebuild, 0);
+    for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
+        for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx)
+            ArrayPush(&rebuild, TrnChunkCoord{cx, cy});
+    StitchPass(tr, table, &rebuild, &work);
     ArrayDestroy(&rebuild);
     ArrayDestroy(&work);
+}
+
+uint32_t WindowTriangles(const ChunkScene &scene, TrnChunkTable *table) {
+    uint32_t triangles = 0;
+    for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
+        for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx)
+            triangles += TrnChunkTableGet(table, cx, cy)->indices.count / 3;
     return triangles;
 }
 
@@ -273,17 +298,48 @@ void BM_TrnChunkWindowTriangulated(benchmark::State &state) {
         return;
     }
     auto cache = std::make_unique<TrnVertexCache>();
-    uint32_t triangles = 0;
     TrnChunkTable table;
     for (auto _ : state) {
-        triangles = BuildWindow(scene, &table, cache.get());
+        BuildWindow(scene, &table, cache.get());
         state.PauseTiming();
         TrnChunkTableDestroy(&table);
         state.ResumeTiming();
     }
-    triangles = BuildWindow(scene, &table, cache.get());
-    state.counters["triangles"] = triangles;
+    BuildWindow(scene, &table, cache.get());
+    state.counters["triangles"] = WindowTriangles(scene, &table);
     state.counters["largest_vertical"] = LargestVerticalDistance(scene, &table);
+    TrnChunkTableDestroy(&table);
+    TrnChunkStitchShutdown();
+}
+
+// One level-of-detail update and stitch of a chunk after the eye moved half
+// a chunk (back and forth), with the neighbours it queues.
+void BM_TrnChunkReselectHalfChunk(benchmark::State &state) {
+    static const ChunkScene scene;
+    if (!scene.error.empty()) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    auto cache = std::make_unique<TrnVertexCache>();
+    TrnChunkTable table;
+    BuildWindow(scene, &table, cache.get());
+    CTerrain *tr = scene.terrain.get();
+    // A chunk two chunks east of the eye, where half a chunk changes its
+    // selection.
+    TrnChunk *chunk = TrnChunkTableGet(&table, uint32_t(scene.eyeX) / kTrnChunkCells + 2,
+                                       uint32_t(scene.eyeY) / kTrnChunkCells);
+    CArray<TrnChunkCoord> rebuild;
+    CArray<TrnEdgeWork> work;
+    uint32_t step = 0, rebuilt = 0;
+    for (auto _ : state) {
+        const float half = (step++ & 1) ? 0.0f : float(kTrnChunkCells / 2);
+        TrnChunkLodUpdate(chunk, EyeAt(scene, scene.eyeX + half, scene.eyeY), &rebuild);
+        rebuilt += rebuild.count;
+        StitchPass(tr, &table, &rebuild, &work);
+    }
+    state.counters["chunks_restitched"] = benchmark::Counter(double(rebuilt), benchmark::Counter::kAvgIterations);
+    ArrayDestroy(&rebuild);
+    ArrayDestroy(&work);
     TrnChunkTableDestroy(&table);
     TrnChunkStitchShutdown();
 }
@@ -326,5 +382,6 @@ BENCHMARK(BM_TrnHeightDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflateHeights)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrnChunkWindowTriangulated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainHeightfieldMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrnChunkReselectHalfChunk)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

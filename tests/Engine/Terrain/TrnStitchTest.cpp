@@ -11,7 +11,7 @@
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Terrain/TrnInt.h"
-#include "Engine/Terrain/TrnStitch.h"
+#include "Engine/Terrain/TrnChunkLod.h"
 #include "TrnTestSupport.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 struct TrnStitch : testing::Test {
     uint32_t n = 0;
     std::unique_ptr<CTerrain> terrain = std::make_unique<CTerrain>();
-    CArray<TrnChunkPos> rebuild;
+    CArray<TrnChunkCoord> rebuild;
     CArray<TrnEdgeWork> work;
 
     void Make(uint32_t chunks) {
@@ -63,7 +63,6 @@ struct TrnStitch : testing::Test {
         TrnChunkStitchShutdown();
     }
     TrnChunk *At(uint32_t cx, uint32_t cy) { return TrnChunkTableGet(&terrain->chunks, cx, cy); }
-    TrnChunkCounts Counts() const { return {n, n}; }
 
     // Splits node and its ancestors as needed so that node is present and split.
     void SplitTo(TrnChunk *c, uint32_t node) {
@@ -74,21 +73,20 @@ struct TrnStitch : testing::Test {
     }
     void Queue(TrnChunk *c) {
         c->flags |= kTrnChunkRetriangulate;
-        ArrayPush(&rebuild, TrnChunkPos{c->cx, c->cy});
+        ArrayPush(&rebuild, TrnChunkCoord{c->cx, c->cy});
     }
     // One re-triangulation pass over the queued chunks, as the terrain update
     // runs it, then the index lists of every chunk.
     void Pass() {
         for (uint32_t i = 0; i < rebuild.count; ++i) {
             TrnChunk *c = At(rebuild[i].cx, rebuild[i].cy);
-            TrnChunkStitch(c, Counts(), &rebuild, &work);
+            TrnChunkStitch(c, n, n, &rebuild, &work);
             TrnChunkScheduleEdgeRequests(c, &work);
         }
         for (uint32_t i = 0; i < work.count; ++i) {
             const TrnEdgeWork w = work[i];
             TrnChunk *c = At(w.cx, w.cy);
-            ASSERT_TRUE(c->neighbours[w.side]) << "edge work towards a missing chunk";
-            TrnChunkApplyEdgeRequests(c, Counts(), c->neighbours[w.side], w.side, &work);
+            TrnChunkApplyEdgeRequests(c, n, n, c->neighbours[w.side], w.side, &work);
         }
         ArrayTruncate(&rebuild, 0);
         ArrayTruncate(&work, 0);
@@ -250,7 +248,7 @@ TEST_F(TrnStitch, NearDetailChunkKeepsItsFixedIndexCount) {
     TrnChunk *c = At(0, 0);
     c->flags |= kTrnChunkNear | kTrnChunkBuildIndices;
     TrnChunkBuildIndexList(c);
-    EXPECT_EQ(c->indexCount, kTrnNearIndexCount);
+    EXPECT_EQ(c->indexCount, 4096u);
     EXPECT_EQ(c->indices.count, 0u);
 }
 
@@ -295,7 +293,7 @@ TEST_F(TrnStitch, NeighbourIsQueuedAgainOnlyWhenARequestWasDropped) {
     // and queues the north neighbour so that its extra splits are undone.
     TrnChunkBoxReset(&east->selection, &terrain->chunks.pool);
     Queue(a);
-    TrnChunkStitch(a, Counts(), &rebuild, &work);
+    TrnChunkStitch(a, n, n, &rebuild, &work);
     EXPECT_EQ(a->edgeRequests[kTrnNorth].count, 0u);
     EXPECT_TRUE(north->flags & kTrnChunkRetriangulate);
     ASSERT_EQ(rebuild.count, 2u);
@@ -311,7 +309,7 @@ TEST_F(TrnStitch, NeighbourIsQueuedAgainOnlyWhenARequestWasDropped) {
     // through its requested bits.
     splitWestSide();
     Queue(a);
-    TrnChunkStitch(a, Counts(), &rebuild, &work);
+    TrnChunkStitch(a, n, n, &rebuild, &work);
     EXPECT_GT(a->edgeRequests[kTrnNorth].count, 0u);
     EXPECT_FALSE(north->flags & kTrnChunkRetriangulate);
     EXPECT_EQ(rebuild.count, 1u);
@@ -475,8 +473,49 @@ TEST_F(TrnStitch, FinestChunkKeepsEveryCellAndItsNeighboursFollow) {
     TrnChunkBoxSetFull(&c->selection);
     c->flags |= kTrnChunkFinest;
     QueueAllAndPass();
-    EXPECT_EQ(c->indices.count, 3u * kTrnMaxTriangles);
+    EXPECT_EQ(c->indices.count, 3u * 2048);
     EXPECT_EQ(c->indexLimit, kTrnVertices);
     EXPECT_GT(At(0, 1)->indices.count, 6u);
     CheckCracks();
+}
+
+TEST_F(TrnStitch, EdgeWorkTowardsAChunkWithoutARecordOnlyClearsItsQueuedBit) {
+    Make(2);
+    TrnChunk *a = At(0, 1), *east = At(1, 1);
+    for (uint32_t node = 0; node < kTrnQuadSplittable; ++node)
+        if (TrnTables().nodeOrigin[node].x == 0)
+            SplitTo(east, node);
+    SplitTo(a, 0);
+    a->neighbours[kTrnNorth] = nullptr;  // inside the map, but not loaded
+    Queue(a);
+    TrnChunkStitch(a, n, n, &rebuild, &work);
+    ASSERT_GT(a->edgeRequests[kTrnNorth].count, 0u);
+    ASSERT_TRUE(a->edgesQueued & (1u << kTrnNorth));
+    TrnChunkApplyEdgeRequests(a, n, n, nullptr, kTrnNorth, &work);
+    EXPECT_FALSE(a->edgesQueued & (1u << kTrnNorth));
+    EXPECT_GT(a->edgeRequests[kTrnNorth].count, 0u) << "kept for comparison at the next stitch";
+    a->neighbours[kTrnNorth] = At(0, 0);
+}
+
+TEST(TrnBintree, SplitSetsChildrenAncestorsAndCountsBorderChildren) {
+    uint8_t bits[kTrnBintreeBitsBytes] = {};
+    const TrnBintreeView view{bits, 0, 4 * 32 * 32 - 2};
+    auto has = [&](uint32_t t) { return (bits[t / 8] >> (t % 8)) & 1; };
+    bits[0] = 3;  // the roots
+    struct Case {
+        uint32_t t, borderChildren, edgeChild, ancestor;
+    };
+    // Root 0's halves each hold one side; node 2's quarters both lie on the
+    // west side; node 6 has one child on it; node 8 is absent until its
+    // parent 3 is split first.
+    for (const Case k : {Case{0, 2, 3, 0}, Case{2, 2, 7, 0}, Case{6, 1, 14, 0}, Case{8, 1, 18, 1}}) {
+        SCOPED_TRACE(k.t);
+        uint32_t first = 0, edge = 0, ancestor = 9;
+        EXPECT_EQ(TrnBintreeSplit(view, k.t, &first, &edge, &ancestor), k.borderChildren);
+        EXPECT_EQ(first, 2 * k.t + 2);
+        EXPECT_EQ(edge, k.edgeChild);
+        EXPECT_EQ(ancestor, k.ancestor);
+        EXPECT_TRUE(has(k.t) && has(2 * k.t + 2) && has(2 * k.t + 3));
+    }
+    EXPECT_TRUE(has(9)) << "the ancestor split sets both children of node 3";
 }
