@@ -26,7 +26,6 @@
 #include "Engine/Terrain/TrnCodec.h"
 #include "Engine/Terrain/TrnInt.h"
 #include "Engine/Terrain/TrnChunkLod.h"
-#include "Engine/Terrain/TrnStitch.h"
 
 namespace {
 
@@ -175,17 +174,17 @@ Vec3 EyeAt(const ChunkScene &scene, float eyeX, float eyeY) {
 
 // Re-triangulates the rebuild list: stitches, then edge work, then the
 // index lists of every chunk that was queued or received splits.
-void StitchPass(CTerrain *tr, TrnChunkTable *table, CArray<TrnChunkPos> *rebuild, CArray<TrnEdgeWork> *work) {
+void StitchPass(CTerrain *tr, TrnChunkTable *table, CArray<TrnChunkCoord> *rebuild, CArray<TrnEdgeWork> *work) {
     for (uint32_t i = 0; i < rebuild->count; ++i) {
         TrnChunk *c = TrnChunkTableGet(table, (*rebuild)[i].cx, (*rebuild)[i].cy);
-        TrnChunkStitch(c, {tr->chunksX, tr->chunksY}, rebuild, work);
+        TrnChunkStitch(c, tr->chunksX, tr->chunksY, rebuild, work);
         TrnChunkScheduleEdgeRequests(c, work);
         c->flags |= kTrnChunkBuildIndices;
     }
     for (uint32_t i = 0; i < work->count; ++i) {
         TrnChunk *c = TrnChunkTableGet(table, (*work)[i].cx, (*work)[i].cy);
         TrnChunk *n = c->neighbours[(*work)[i].side];
-        TrnChunkApplyEdgeRequests(c, {tr->chunksX, tr->chunksY}, n, (*work)[i].side, work);
+        TrnChunkApplyEdgeRequests(c, tr->chunksX, tr->chunksY, n, (*work)[i].side, work);
         if (n)
             n->flags |= kTrnChunkBuildIndices;
     }
@@ -233,7 +232,7 @@ void BuildWindow(const ChunkScene &scene, TrnChunkTable *table, TrnVertexCache *
             c->neighbours[kTrnNorth] = get(cx, cy - 1);
             c->neighbours[kTrnSouth] = get(cx, cy + 1);
         }
-    CArray<TrnChunkPos> rebuild;
+    CArray<TrnChunkCoord> rebuild;
     CArray<TrnEdgeWork> work;
     const Vec3 eye = EyeAt(scene, scene.eyeX, scene.eyeY);
     for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
@@ -245,7 +244,7 @@ void BuildWindow(const ChunkScene &scene, TrnChunkTable *table, TrnVertexCache *
     ArrayTruncate(&rebuild, 0);
     for (uint32_t cy = scene.y0; cy < scene.y0 + kWindow; ++cy)
         for (uint32_t cx = scene.x0; cx < scene.x0 + kWindow; ++cx)
-            ArrayPush(&rebuild, TrnChunkPos{cx, cy});
+            ArrayPush(&rebuild, TrnChunkCoord{cx, cy});
     StitchPass(tr, table, &rebuild, &work);
     ArrayDestroy(&rebuild);
     ArrayDestroy(&work);
@@ -329,7 +328,7 @@ void BM_TrnChunkReselectHalfChunk(benchmark::State &state) {
     // selection.
     TrnChunk *chunk = TrnChunkTableGet(&table, uint32_t(scene.eyeX) / kTrnChunkCells + 2,
                                        uint32_t(scene.eyeY) / kTrnChunkCells);
-    CArray<TrnChunkPos> rebuild;
+    CArray<TrnChunkCoord> rebuild;
     CArray<TrnEdgeWork> work;
     uint32_t step = 0, rebuilt = 0;
     for (auto _ : state) {

@@ -39,9 +39,9 @@ void ResetSelection(TrnChunkBox *box) {
 }
 
 // Queues a chunk for re-triangulation once.
-void QueueRebuild(TrnChunk *chunk, CArray<TrnChunkPos> *rebuild) {
+void QueueRebuild(TrnChunk *chunk, CArray<TrnChunkCoord> *rebuild) {
     chunk->flags |= kTrnChunkRetriangulate;
-    ArrayPush(rebuild, TrnChunkPos{chunk->cx, chunk->cy});
+    ArrayPush(rebuild, TrnChunkCoord{chunk->cx, chunk->cy});
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ void TrnChunkLodSelectFull(TrnChunk *chunk, uint32_t *edges, uint32_t *changed) 
     *edges = was ? 0 : 15;
 }
 
-void TrnChunkLodUpdate(TrnChunk *chunk, const Vec3 &eye, CArray<TrnChunkPos> *rebuild) {
+void TrnChunkLodUpdate(TrnChunk *chunk, const Vec3 &eye, CArray<TrnChunkCoord> *rebuild) {
     TrnChunkBoxMove(&chunk->previousSelection, &chunk->selection);
     uint32_t edges = 0, changed = 0;
     if (chunk->flags & kTrnChunkFinest)

@@ -5,8 +5,8 @@
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Terrain/TrnChunkLod.h"
 #include "Engine/Terrain/TrnInt.h"
-#include "Engine/Terrain/TrnStitch.h"
 
 namespace {
 

@@ -1,11 +1,18 @@
 // A chunk's triangles: bintrees per leaf, stitching along shared edges and
 // across chunk borders, and the index lists.
-#include "Engine/Terrain/TrnStitch.h"
-
 #include "Base/rtl/ExeBase.h"
+#include "Engine/Terrain/TrnChunkLod.h"
 
 namespace {
 
+// The largest selection: every cell two triangles.
+constexpr uint32_t kMaxTriangles = 2048;
+// The index count a near-detail chunk reports (its indices are fixed).
+constexpr uint32_t kNearIndexCount = 4096;
+
+struct Counts {
+    uint32_t chunksX, chunksY;
+};
 
 // The shared lists: requests inside the chunk at hand, the leaf walk, the
 // requests a chunk held before its stitch, and the index buffer. Sized for
@@ -73,7 +80,7 @@ bool QuadSplit(const TrnChunkBox &box, uint32_t node) {
     return node < kTrnQuadSplittable && TrnChunkBoxHas(&box, 4 * node + 1);
 }
 
-bool AtMapBorder(const TrnChunk *chunk, TrnChunkCounts counts, uint32_t side) {
+bool AtMapBorder(const TrnChunk *chunk, Counts counts, uint32_t side) {
     switch (side) {
     case kTrnWest:
         return chunk->cx == 0;
@@ -88,7 +95,7 @@ bool AtMapBorder(const TrnChunk *chunk, TrnChunkCounts counts, uint32_t side) {
 
 // The neighbour across `side`, or null at the map border or when it has no
 // record.
-TrnChunk *NeighbourOn(const TrnChunk *chunk, TrnChunkCounts counts, uint32_t side) {
+TrnChunk *NeighbourOn(const TrnChunk *chunk, Counts counts, uint32_t side) {
     return AtMapBorder(chunk, counts, side) ? nullptr : chunk->neighbours[side];
 }
 
@@ -109,7 +116,7 @@ void ForEachLeaf(const TrnChunkBox &box, Visit visit) {
 
 struct Pass {
     TrnChunk *chunk;
-    TrnChunkCounts counts;
+    Counts counts;
     CArray<TrnEdgeWork> *work;
 };
 
@@ -205,7 +212,7 @@ void ForceSplit(const Pass &pass, uint32_t a, uint32_t type) {
 void ApplySharedRequests(const Pass &pass) {
     for (uint32_t i = 0; i < g_requests.count; ++i) {
         const TrnNodeRequest r = g_requests[i];  // the list may grow meanwhile
-        ForceSplit(pass, r.node, r.type);
+        ForceSplit(pass, r.node, r.edgeType);
     }
 }
 
@@ -227,8 +234,8 @@ void StitchLeaf(const Pass &pass, uint32_t leaf) {
     ArrayPush(&g_steps, TrnEdgeStep{1, leaf, kTrnEdgeSouth});
     for (uint32_t i = 0; i < g_steps.count; ++i) {
         const TrnEdgeStep step = g_steps[i];
-        const uint32_t t = step.tri, h = step.quad;
-        if (!EdgeNeedsSplit(pass, h, step.type))
+        const uint32_t t = step.tri, h = step.node;
+        if (!EdgeNeedsSplit(pass, h, step.edgeType))
             continue;
         if (!IsSplit(v, t)) {
             TrnBintreeSplit(v, t, nullptr, nullptr, nullptr);
@@ -238,14 +245,14 @@ void StitchLeaf(const Pass &pass, uint32_t leaf) {
         uint32_t e;
         const bool a = table.bintreeOnEdge[2 * t + 2] != 0, b = table.bintreeOnEdge[2 * t + 3] != 0;
         if (a && b)
-            e = IsVertical(step.type) ? 2 * t + 2 : 2 * t + 3;
+            e = IsVertical(step.edgeType) ? 2 * t + 2 : 2 * t + 3;
         else
             e = b ? 2 * t + 3 : 2 * t + 2;
         uint32_t f = 0;
         TrnBintreeSplit(v, e, &f, nullptr, nullptr);
         if (table.nodeSize[h] > 2) {
             uint32_t h1, h2;
-            switch (step.type) {
+            switch (step.edgeType) {
             case kTrnEdgeWest:
                 h1 = 4 * h + 3, h2 = 4 * h + 1;
                 break;
@@ -259,8 +266,8 @@ void StitchLeaf(const Pass &pass, uint32_t leaf) {
                 h1 = 4 * h + 4, h2 = 4 * h + 3;
                 break;
             }
-            ArrayPush(&g_steps, TrnEdgeStep{f, h1, step.type});
-            ArrayPush(&g_steps, TrnEdgeStep{f + 1, h2, step.type});
+            ArrayPush(&g_steps, TrnEdgeStep{f, h1, step.edgeType});
+            ArrayPush(&g_steps, TrnEdgeStep{f + 1, h2, step.edgeType});
         }
     }
 }
@@ -274,7 +281,7 @@ bool ListHolds(const CArray<uint32_t> &list, uint32_t value) {
 
 }  // namespace
 
-uint32_t TrnBintreeSplit(TrnBintreeView view, uint32_t t, uint32_t *firstChild, uint32_t *edgeChild,
+uint32_t TrnBintreeSplit(const TrnBintreeView &view, uint32_t t, uint32_t *firstChild, uint32_t *edgeChild,
                          uint32_t *ancestorSplit) {
     ASSERTMSG(CanHaveChildren(view, t) && !IsSplit(view, t), "split of a split bintree node");
     if (ancestorSplit)
@@ -306,8 +313,9 @@ uint32_t TrnBintreeSplit(TrnBintreeView view, uint32_t t, uint32_t *firstChild, 
     return onBorder;
 }
 
-void TrnChunkStitch(TrnChunk *chunk, TrnChunkCounts counts, CArray<TrnChunkPos> *rebuild,
+void TrnChunkStitch(TrnChunk *chunk, uint32_t chunksX, uint32_t chunksY, CArray<TrnChunkCoord> *rebuild,
                     CArray<TrnEdgeWork> *work) {
+    const Counts counts{chunksX, chunksY};
     ASSERTMSG(chunk->flags & kTrnChunkRetriangulate, "stitch of a chunk that is not queued");
     TrnChunkBoxBuildLeafList(&chunk->selection);
     for (uint32_t i = 0; i < 4; ++i) {
@@ -334,7 +342,7 @@ void TrnChunkStitch(TrnChunk *chunk, TrnChunkCounts counts, CArray<TrnChunkPos> 
             if (dropped) {
                 // Splits no longer asked for are undone by its own stitch.
                 n->flags |= kTrnChunkRetriangulate;
-                ArrayPush(rebuild, TrnChunkPos{n->cx, n->cy});
+                ArrayPush(rebuild, TrnChunkCoord{n->cx, n->cy});
             }
         }
         ArrayTruncate(&g_oldRequests[i], 0);
@@ -359,8 +367,9 @@ void TrnChunkScheduleEdgeRequests(TrnChunk *chunk, CArray<TrnEdgeWork> *work) {
     }
 }
 
-void TrnChunkApplyEdgeRequests(TrnChunk *requesting, TrnChunkCounts counts, TrnChunk *target, uint32_t side,
-                               CArray<TrnEdgeWork> *work) {
+void TrnChunkApplyEdgeRequests(TrnChunk *requesting, uint32_t chunksX, uint32_t chunksY, TrnChunk *target,
+                               uint32_t side, CArray<TrnEdgeWork> *work) {
+    const Counts counts{chunksX, chunksY};
     ASSERTMSG(side < 4, "edge work side out of range");
     requesting->edgesQueued &= uint8_t(~(1u << side));
     if (!target)
@@ -379,11 +388,11 @@ void TrnChunkBuildIndexList(TrnChunk *chunk) {
     ASSERTMSG(!chunk->indices.count, "index list already pending");
     chunk->flags &= ~kTrnChunkBuildIndices;
     if (chunk->flags & kTrnChunkNear) {
-        chunk->indexCount = kTrnNearIndexCount;
+        chunk->indexCount = kNearIndexCount;
         return;
     }
     const TrnTable &table = TrnTables();
-    ArrayGrow(&g_indexBuffer, 3 * kTrnMaxTriangles, 0);
+    ArrayGrow(&g_indexBuffer, 3 * kMaxTriangles, 0);
     ArrayTruncate(&g_indexBuffer, 0);
     uint32_t stack[2 * 11 + 2];
     uint32_t highest = 0;
@@ -402,7 +411,7 @@ void TrnChunkBuildIndexList(TrnChunk *chunk) {
                 stack[depth++] = 2 * t + 2;
                 continue;
             }
-            ASSERTMSG(g_indexBuffer.count + 3 <= 3 * kTrnMaxTriangles, "selection beyond the largest");
+            ASSERTMSG(g_indexBuffer.count + 3 <= 3 * kMaxTriangles, "selection beyond the largest");
             for (uint32_t k = 0; k < 3; ++k) {
                 const TrnCell c = table.vertexCoords[table.bintreeCorners[t][k]];
                 const uint32_t x = (uint32_t(c.x) >> shift) + origin.x, y = (uint32_t(c.y) >> shift) + origin.y;

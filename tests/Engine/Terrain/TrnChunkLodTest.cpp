@@ -51,7 +51,7 @@ struct TrnLod : testing::Test {
             if (n)
                 n->flags &= ~kTrnChunkRetriangulate;
     }
-    uint32_t Update(const Vec3 &eye, CArray<TrnChunkPos> *rebuild) {
+    uint32_t Update(const Vec3 &eye, CArray<TrnChunkCoord> *rebuild) {
         const uint32_t before = rebuild->count;
         TrnChunkLodUpdate(chunk, eye, rebuild);
         return rebuild->count - before;
@@ -110,7 +110,7 @@ TEST_F(TrnLod, SelectionsViewLevelsAndQueueingEqualTheModel) {
             TrnSetLodDistanceFactor(nullptr, factor);
             uint32_t result = 99;
             TrnChunkUpdateViewLevel(chunk, &terrain, eye, &result);
-            CArray<TrnChunkPos> rebuild;
+            CArray<TrnChunkCoord> rebuild;
             TrnChunkLodUpdate(chunk, eye, &rebuild);
 
             const auto out = records.find("out" + std::to_string(k) + "_" + std::to_string(s));
@@ -261,7 +261,7 @@ TEST_F(TrnLod, RepeatedUpdatesWithTheSameEyeQueueNothing) {
     const uint32_t built[4] = {kTrnChunkBuilt, kTrnChunkBuilt, kNoNeighbour, kTrnChunkBuilt};
     Link(built);
     Flat(7);  // single cells kept at the eye
-    CArray<TrnChunkPos> rebuild;
+    CArray<TrnChunkCoord> rebuild;
     const Vec3 eye{100.0f, -100.0f, -50.0f};
     // The first update after a reset counts every edge as changed: the
     // chunk and its three built neighbours.

@@ -12,7 +12,6 @@
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Terrain/TrnChunkLod.h"
 #include "Engine/Terrain/TrnInt.h"
-#include "Engine/Terrain/TrnStitch.h"
 #include "TrnTestSupport.h"
 
 namespace {
@@ -22,7 +21,7 @@ namespace {
 struct TrnStitch : testing::Test {
     uint32_t n = 0;
     std::unique_ptr<CTerrain> terrain = std::make_unique<CTerrain>();
-    CArray<TrnChunkPos> rebuild;
+    CArray<TrnChunkCoord> rebuild;
     CArray<TrnEdgeWork> work;
 
     void Make(uint32_t chunks) {
@@ -74,20 +73,20 @@ struct TrnStitch : testing::Test {
     }
     void Queue(TrnChunk *c) {
         c->flags |= kTrnChunkRetriangulate;
-        ArrayPush(&rebuild, TrnChunkPos{c->cx, c->cy});
+        ArrayPush(&rebuild, TrnChunkCoord{c->cx, c->cy});
     }
     // One re-triangulation pass over the queued chunks, as the terrain update
     // runs it, then the index lists of every chunk.
     void Pass() {
         for (uint32_t i = 0; i < rebuild.count; ++i) {
             TrnChunk *c = At(rebuild[i].cx, rebuild[i].cy);
-            TrnChunkStitch(c, {n, n}, &rebuild, &work);
+            TrnChunkStitch(c, n, n, &rebuild, &work);
             TrnChunkScheduleEdgeRequests(c, &work);
         }
         for (uint32_t i = 0; i < work.count; ++i) {
             const TrnEdgeWork w = work[i];
             TrnChunk *c = At(w.cx, w.cy);
-            TrnChunkApplyEdgeRequests(c, {n, n}, c->neighbours[w.side], w.side, &work);
+            TrnChunkApplyEdgeRequests(c, n, n, c->neighbours[w.side], w.side, &work);
         }
         ArrayTruncate(&rebuild, 0);
         ArrayTruncate(&work, 0);
@@ -249,7 +248,7 @@ TEST_F(TrnStitch, NearDetailChunkKeepsItsFixedIndexCount) {
     TrnChunk *c = At(0, 0);
     c->flags |= kTrnChunkNear | kTrnChunkBuildIndices;
     TrnChunkBuildIndexList(c);
-    EXPECT_EQ(c->indexCount, kTrnNearIndexCount);
+    EXPECT_EQ(c->indexCount, 4096u);
     EXPECT_EQ(c->indices.count, 0u);
 }
 
@@ -294,7 +293,7 @@ TEST_F(TrnStitch, NeighbourIsQueuedAgainOnlyWhenARequestWasDropped) {
     // and queues the north neighbour so that its extra splits are undone.
     TrnChunkBoxReset(&east->selection, &terrain->chunks.pool);
     Queue(a);
-    TrnChunkStitch(a, {n, n}, &rebuild, &work);
+    TrnChunkStitch(a, n, n, &rebuild, &work);
     EXPECT_EQ(a->edgeRequests[kTrnNorth].count, 0u);
     EXPECT_TRUE(north->flags & kTrnChunkRetriangulate);
     ASSERT_EQ(rebuild.count, 2u);
@@ -310,7 +309,7 @@ TEST_F(TrnStitch, NeighbourIsQueuedAgainOnlyWhenARequestWasDropped) {
     // through its requested bits.
     splitWestSide();
     Queue(a);
-    TrnChunkStitch(a, {n, n}, &rebuild, &work);
+    TrnChunkStitch(a, n, n, &rebuild, &work);
     EXPECT_GT(a->edgeRequests[kTrnNorth].count, 0u);
     EXPECT_FALSE(north->flags & kTrnChunkRetriangulate);
     EXPECT_EQ(rebuild.count, 1u);
@@ -474,7 +473,7 @@ TEST_F(TrnStitch, FinestChunkKeepsEveryCellAndItsNeighboursFollow) {
     TrnChunkBoxSetFull(&c->selection);
     c->flags |= kTrnChunkFinest;
     QueueAllAndPass();
-    EXPECT_EQ(c->indices.count, 3u * kTrnMaxTriangles);
+    EXPECT_EQ(c->indices.count, 3u * 2048);
     EXPECT_EQ(c->indexLimit, kTrnVertices);
     EXPECT_GT(At(0, 1)->indices.count, 6u);
     CheckCracks();
@@ -489,10 +488,10 @@ TEST_F(TrnStitch, EdgeWorkTowardsAChunkWithoutARecordOnlyClearsItsQueuedBit) {
     SplitTo(a, 0);
     a->neighbours[kTrnNorth] = nullptr;  // inside the map, but not loaded
     Queue(a);
-    TrnChunkStitch(a, {n, n}, &rebuild, &work);
+    TrnChunkStitch(a, n, n, &rebuild, &work);
     ASSERT_GT(a->edgeRequests[kTrnNorth].count, 0u);
     ASSERT_TRUE(a->edgesQueued & (1u << kTrnNorth));
-    TrnChunkApplyEdgeRequests(a, {n, n}, nullptr, kTrnNorth, &work);
+    TrnChunkApplyEdgeRequests(a, n, n, nullptr, kTrnNorth, &work);
     EXPECT_FALSE(a->edgesQueued & (1u << kTrnNorth));
     EXPECT_GT(a->edgeRequests[kTrnNorth].count, 0u) << "kept for comparison at the next stitch";
     a->neighbours[kTrnNorth] = At(0, 0);
