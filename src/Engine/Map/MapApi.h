@@ -100,6 +100,8 @@ void MapTogglePathDisplay();
 uint32_t MapTogglePathTexture();
 // Flips whether the vis data refines the visibility heights; resets them.
 void MapToggleDebugVisibility();
+// Flips the current map's terrain chunk borders (a developer key command).
+void MapToggleTerrainBorders();
 void MapShowOcclusionPlanes();
 // 0 the graphics core's default light zone, 1 and 2 the environment's.
 void MapSelectLightZone(uint32_t kind);

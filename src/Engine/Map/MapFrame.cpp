@@ -534,6 +534,12 @@ void MapToggleDebugVisibility() {
     MapVisReset();
 }
 
+void MapToggleTerrainBorders() {
+    CMap *map = MapGetCurrent();
+    if (map && map->terrain)
+        TrnToggleChunkBorders(map->terrain);
+}
+
 void MapShowOcclusionPlanes() {
     LogPrintf(0, "Occlusion plane rendering is only enabled for Dev. build versions.");
 }

@@ -83,6 +83,8 @@ void TrnSetOverlayTexture(TrnTerrain *terrain, HGrTexture texture);
 uint32_t TrnShowOverlay(TrnTerrain *terrain, uint32_t show);
 // Flips the debug wire display; the new state.
 uint32_t TrnToggleWireframe(TrnTerrain *terrain);
+// Flips the chunk-border display (a developer aid); the new state.
+uint32_t TrnToggleChunkBorders(TrnTerrain *terrain);
 
 // ---------------------------------------------------------------------------
 // Queries. A point "on the terrain" lies within the rectangle, edges

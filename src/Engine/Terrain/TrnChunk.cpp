@@ -49,7 +49,7 @@ void TrnChunkReset(TrnChunk *chunk, TrnChunkTable *table) {
     std::memset(chunk->cornerHeights, 0, sizeof chunk->cornerHeights);
     chunk->maxHeight = chunk->minHeight = 0;
     ArrayTruncate(&chunk->indices, 0);
-    chunk->indexLimit = 0;
+    chunk->indexLimit = chunk->indexCount = 0;
     for (CArray<uint32_t> &list : chunk->edgeRequests)
         ArrayTruncate(&list, 0);
     Drop(&chunk->geoset);
@@ -113,7 +113,7 @@ void TrnChunkRelease(TrnChunk *chunk) {
     Drop(&chunk->lightTexture);
     Drop(&chunk->borderModel);
     ArrayDestroy(&chunk->indices);
-    chunk->indexLimit = 0;
+    chunk->indexLimit = chunk->indexCount = 0;
     for (TrnChunkBox *box : {&chunk->selection, &chunk->previousSelection})
         if (box->chainHead) {
             TrnChainFree(box->pool, box->chainHead);

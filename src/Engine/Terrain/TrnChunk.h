@@ -82,7 +82,8 @@ struct TrnChunk {
     float viewDistance;
     float cornerHeights[4];
     uint8_t *nodeError;  // u8[341] inside nodeLowest's block
-    CArray<uint16_t> indices;
+    CArray<uint16_t> indices;  // pending until committed
+    uint32_t indexCount;
     uint32_t indexLimit;  // largest index + 1
     uint8_t *nodeLowest;  // the 1023-byte node block, kept while recycled
     float maxHeight, minHeight;

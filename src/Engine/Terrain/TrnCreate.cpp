@@ -3,6 +3,7 @@
 // teardown.
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Terrain/TrnChunkLod.h"
 #include "Engine/Terrain/TrnData.h"
 #include "Engine/Terrain/TrnInt.h"
 
@@ -83,6 +84,7 @@ void TrnTerrainDestroy(CTerrain *terrain) {
     TrnChunkTableDestroy(&terrain->chunks);
     TrnMapDestroy(&terrain->maps);
     delete terrain;
+    TrnChunkLodShutdown();
 }
 
 int TrnCheckRect(const float rect[4], uint32_t width, uint32_t height) {

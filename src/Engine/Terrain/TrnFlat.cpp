@@ -7,6 +7,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Terrain/TrnApi.h"
+#include "Engine/Terrain/TrnChunkLod.h"
 #include "Engine/Terrain/TrnInt.h"
 #include "Engine/Terrain/TrnPriv.h"
 
@@ -223,8 +224,17 @@ void TrnSetLighting(TrnTerrain *terrain, const void *, const void *) {
     ASSERT(terrain);
 }
 
-void TrnSetLodDistance(TrnTerrain *, float factor) {
+void TrnSetLodDistance(TrnTerrain *terrain, float factor) {
     g_values.lodDistance = factor;
+    TrnSetLodDistanceFactor(terrain ? terrain->data : nullptr, factor);
+}
+
+uint32_t TrnToggleChunkBorders(TrnTerrain *terrain) {
+    ASSERT(terrain);
+    if (!terrain->data)
+        return 0;
+    TrnToggleChunkBorders(terrain->data);
+    return terrain->data->chunkBorders;
 }
 
 float TrnGetLodDistance() {
@@ -425,5 +435,6 @@ void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, flo
 
 void TrnResetForTest() {
     g_values = TerrainValues{};
+    TrnSetLodDistanceFactor(nullptr, 1.0f);
 }
 #endif

@@ -26,6 +26,10 @@ inline constexpr uint32_t kTrnVersion = 17;
 inline constexpr uint32_t kTrnChunkCells = 32;
 inline constexpr float kTrnSampleStep = 96.0f;
 
+// The terrain update's flag word: rerate every chunk's view level and
+// selection.
+inline constexpr uint32_t kTrnUpdateRerate = 0x4;
+
 // The lighting and detail values the texture context will hold, with their
 // defaults, and the shadow buffer the shadow step fills.
 struct TrnTex {
@@ -35,6 +39,7 @@ struct TrnTex {
     Vec3 lightDirection{0.76604444f, 0.0f, 0.64278761f};
     uint16_t shadowColor = 0;
     uint32_t mode = 0;
+    uint32_t quality = 2;  // texture quality 0..4
     uint32_t altMaterials = 0;  // 1: the second set of built-in materials (creation flag 0x20)
     float detail[4] = {0, 0, 0, 0};  // normal scale, shine height, shine scale, shine strength
     uint8_t shadowBuffer[kTrnShadowBytes] = {};
@@ -50,7 +55,8 @@ struct CTerrain {
     uint32_t flags = 0;
     float rect[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
     TrnMap maps;
-    uint32_t chunkBorders = 0;
+    uint32_t chunkBorders = 0;  // the chunk-border display switch
+    uint32_t updateFlags = 0;   // kTrnUpdate*
     TrnChunkTable chunks;
     TrnTex tex;
     uint32_t viewRadius = 3;  // chunks around the viewer, for the update state

@@ -209,6 +209,8 @@ TEST(TerrainFlat, SwitchesKeepTheirValuesAndRefuseOutOfRangeOnes) {
     EXPECT_ASSERTS(TrnGetPref(3));
     EXPECT_EQ(TrnToggleWireframe(flat.t), 1u);
     EXPECT_EQ(TrnToggleWireframe(flat.t), 0u);
+    EXPECT_EQ(TrnToggleChunkBorders(flat.t), 1u);
+    EXPECT_EQ(TrnToggleChunkBorders(flat.t), 0u);
     EXPECT_EQ(TrnShowOverlay(flat.t, 1), 0u) << "no overlay texture";
     CArray<void *> drawList;
     TrnRender(flat.t, 0, &drawList);
