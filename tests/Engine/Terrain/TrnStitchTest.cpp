@@ -10,8 +10,8 @@
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
-#include "Engine/Terrain/TrnInt.h"
 #include "Engine/Terrain/TrnChunkLod.h"
+#include "Engine/Terrain/TrnInt.h"
 #include "TrnTestSupport.h"
 
 namespace {
@@ -520,7 +520,57 @@ TEST(TrnBintree, SplitSetsChildrenAncestorsAndCountsBorderChildren) {
     EXPECT_TRUE(has(9)) << "the ancestor split sets both children of node 3";
 }
 
-TEST_F(TrnStitch, LevelOfDetailSelectionsForRandomEyesHaveNoCracks) {
+TEST_F(TrnStitch, LevelOfDetailSelectionsOverGeneratedTerrainsHaveNoCracks) {
+    Rng rng{777};
+    uint32_t mixed = 0;  // passes whose chunks differ in detail
+    for (const char *style : {"rough", "plateaus"}) {
+        SCOPED_TRACE(style);
+        const TrnRecords records = RunTerrainModel("terrain_build_model.py", std::string(style) + " 3");
+        const std::vector<float> heights = RecordAs<float>(records, "heights");
+        ASSERT_EQ(heights.size(), 65u * 65u);
+        if (n)
+            TearDown();
+        Make(2);
+        for (uint32_t r = 0; r <= 64; ++r)
+            for (uint32_t c = 0; c <= 64; ++c)
+                *TrnTiledMapAt(&terrain->maps.heights, c, r) = heights[r * 65 + c];
+        for (uint32_t cy = 0; cy < 2; ++cy)
+            for (uint32_t cx = 0; cx < 2; ++cx) {
+                TrnChunk *c = At(cx, cy);
+                TrnChunkComputeNodeError(terrain.get(), c);
+                TrnChunkComputeNodeLowest(terrain.get(), c);
+                const float corners[4] = {heights[32 * cy * 65 + 32 * cx], heights[32 * cy * 65 + 32 * cx + 32],
+                                          heights[(32 * cy + 32) * 65 + 32 * cx],
+                                          heights[(32 * cy + 32) * 65 + 32 * cx + 32]};
+                TrnChunkSetCornerHeights(c, corners);
+                c->flags &= ~kTrnChunkNotShown;
+            }
+        for (uint32_t k = 0; k < 4; ++k) {
+            // Eyes over and beside the map, low and high.
+            const float ex = terrain->rect[0] + float(rng.Next() % 12000) - 3000.0f;
+            const float ey = terrain->rect[3] - float(rng.Next() % 12000) + 3000.0f;
+            const Vec3 eye{ex, ey, float(rng.Next() % 4000)};
+            for (uint32_t cy = 0; cy < 2; ++cy)
+                for (uint32_t cx = 0; cx < 2; ++cx)
+                    TrnChunkLodUpdate(At(cx, cy), eye, &rebuild);
+            ArrayTruncate(&rebuild, 0);
+            QueueAllAndPass();
+            CheckCracks();
+            uint32_t least = ~0u, most = 0;
+            for (uint32_t cy = 0; cy < 2; ++cy)
+                for (uint32_t cx = 0; cx < 2; ++cx) {
+                    least = std::min(least, At(cx, cy)->selection.leafCount + 0u);
+                    most = std::max(most, At(cx, cy)->selection.leafCount + 0u);
+                }
+            mixed += least != most;
+        }
+    }
+    EXPECT_GE(mixed, 4u) << "the eyes no longer give neighbours of different detail";
+}
+
+// Only the chunks that the updates queue are rebuilt here: the queueing of
+// neighbours whose shared edge changed must be enough.
+TEST_F(TrnStitch, RebuildingOnlyWhatTheUpdatesQueueLeavesNoCracksAfterAMove) {
     Rng rng{4242};
     const float factors[] = {0.3f, 1.0f, 10.0f};
     uint32_t mixed = 0;  // passes whose chunks differ in detail
