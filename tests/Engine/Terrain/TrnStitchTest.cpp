@@ -567,3 +567,49 @@ TEST_F(TrnStitch, LevelOfDetailSelectionsOverGeneratedTerrainsHaveNoCracks) {
     }
     EXPECT_GE(mixed, 4u) << "the eyes no longer give neighbours of different detail";
 }
+
+// Only the chunks that the updates queue are rebuilt here: the queueing of
+// neighbours whose shared edge changed must be enough.
+TEST_F(TrnStitch, RebuildingOnlyWhatTheUpdatesQueueLeavesNoCracksAfterAMove) {
+    Rng rng{4242};
+    const float factors[] = {0.3f, 1.0f, 10.0f};
+    uint32_t mixed = 0;  // passes whose chunks differ in detail
+    for (uint32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (n)
+            TearDown();
+        Make(4);
+        // Rough enough that the roughness bytes keep some families split.
+        for (uint32_t r = 0; r <= 32 * n; ++r)
+            for (uint32_t c = 0; c <= 32 * n; ++c)
+                *TrnTiledMapAt(&terrain->maps.heights, c, r) +=
+                    -150.0f * std::sin(0.21f * float(c + round)) * std::cos(0.17f * float(r)) - 8.0f * std::sin(float(c * r));
+        for (uint32_t cy = 0; cy < n; ++cy)
+            for (uint32_t cx = 0; cx < n; ++cx) {
+                TrnChunk *c = At(cx, cy);
+                float corners[4];
+                for (uint32_t i = 0; i < 4; ++i)
+                    corners[i] = *TrnTiledMapAt(&terrain->maps.heights, 32 * cx + 32 * (i & 1), 32 * cy + 16 * (i & 2));
+                TrnChunkSetCornerHeights(c, corners);
+                TrnChunkComputeNodeError(terrain.get(), c);
+            }
+        TrnSetLodDistanceFactor(nullptr, factors[round]);
+        Vec3 eye{terrain->rect[0] + 96.0f * float(rng.Next() % 128), terrain->rect[3] - 96.0f * float(rng.Next() % 128),
+                 -float(rng.Next() % 3000)};
+        for (uint32_t move = 0; move < 2; ++move) {  // the first selection, then a half-chunk move
+            uint32_t least = ~0u, most = 0;
+            for (uint32_t cy = 0; cy < n; ++cy)
+                for (uint32_t cx = 0; cx < n; ++cx) {
+                    TrnChunkLodUpdate(At(cx, cy), eye, &rebuild);
+                    least = std::min(least, At(cx, cy)->selection.stamp);
+                    most = std::max(most, At(cx, cy)->selection.stamp);
+                }
+            mixed += least != most;
+            Pass();
+            CheckCracks();
+            eye.x += 1536.0f;
+        }
+    }
+    EXPECT_GT(mixed, 3u);
+    TrnSetLodDistanceFactor(nullptr, 1.0f);
+}
