@@ -64,6 +64,7 @@ CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const 
     auto *frame = new (MEM_ALLOC(sizeof(CFrame), 0)) CFrame{};
     FrCacheInit(frame);                                     // 1
     FrContentInit(frame);                                   // 2
+    FrCursorPartCreate(frame);                              // 3
     ListLinkInit(&frame->frameListLink);                    // 5
     FrKeyPartInit(frame);                                   // 6
     FrMsgPartInit(frame, childId);                          // 9
@@ -102,6 +103,7 @@ void TeardownParts(CFrame *frame) {
     ListLinkUnlink(&frame->frameListLink);
     FrContentDestroy(frame);
     FrCacheDestroy(frame);
+    FrCursorPartDestroy(frame);
 }
 
 }  // namespace
@@ -516,14 +518,14 @@ void FrOnRender(EvtInfo *info, const void *) {
     const FrRenderMsg render{fraction};
     Broadcast(kFrMsgRender, &render);
     FrContentTick(fraction);
-    // The cursor module's first render step runs here.
+    FrCursorRenderBefore();
     if (g_api.clearDepth) {
         const uint32_t color = 0;
         GrDeviceClear(nullptr, kFrDepthClear, &color);
         g_api.clearDepth = 0;
     }
     FrCacheRender(fraction);
-    // The cursor module's second render step runs here with the fraction.
+    FrCursorRenderAfter();
     if (g_api.captureArgb)
         CaptureFrame();
     FrBroadcast(kFrMsgRenderDone, 0, nullptr);
@@ -542,7 +544,7 @@ void FrOnResize(EvtInfo *info, const void *payload) {
         return;
     FrUpdateScreenMetrics(uint32_t(size.width), uint32_t(size.height));
     FrLayoutResetAll();
-    // The cursor module re-creates its current cursor here.
+    FrCursorOnDeviceReset();
     g_api.clearDepth = 1;
 }
 

@@ -365,6 +365,19 @@ void FrDragCancel();
 void FrCaptureMouse(uint32_t button);
 // The cursor is shown while shows outnumber hides (counting from 0).
 void FrShowCursor(uint32_t show);
+// Hot spots count pixels from the 32 x 32 image's top-left.
+struct FrCursorHotSpot {
+    uint32_t x, y;
+};
+// Standard cursor index (0..5) := the named image.
+void FrDefineCursor(uint32_t index, const char16_t *name, const FrCursorHotSpot *hotSpot);
+// The frame's own cursor, shown at once while the frame is under the mouse.
+void FrSetCursor(HFrame frame, const char16_t *name, const FrCursorHotSpot *hotSpot);
+void FrSetCursorImage(HFrame frame, const char16_t *name);
+void FrSetCursorTexture(HFrame frame, HGrTexture texture);
+void FrSetCursorIndex(uint32_t index, HFrame frame);
+// Back to standard cursor 0.
+void FrClearCursor(HFrame frame);
 // REQUIRES: button <= 4.
 uint32_t FrIsMouseButtonDown(uint32_t button);
 // REQUIRES: key <= 116.
@@ -556,6 +569,11 @@ void FrMapFromNormalized(FrPoint *out, HFrame frame, const FrPoint *point);
 // To the nearest whole pixel, halves to even.
 void FrSnapPoint(FrPoint *out, const FrPoint *point);
 // mode 0..2 and the two values go to the graphics core's perspective set-up.
+// The one frame that follows the mouse (a popup root child, never taking the
+// mouse): its bottom-left lies at the pointer minus offset.
+HFrame FrCursorFrameCreate(uint32_t style, FrProc proc, uintptr_t value, const FrSize *size, const FrPoint *offset);
+// FrClose's answer, 0 without such a frame.
+uint32_t FrCursorFrameDestroy();
 void FrSetProjection(HFrame frame, uint32_t mode, float value1, float value2);
 // Places frame inside reference (FrSetRect); with the consume flags the
 // reference shrinks by what was placed.

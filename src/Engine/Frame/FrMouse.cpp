@@ -129,7 +129,7 @@ void SetHover(CFrame *to) {
     ChangeRole(&g_mouse.hover, to, kFrStateMouseOver, kFrMsgHover);
     const FrHoverMsg msg{FrameHandle(g_mouse.hover), FrIsValid(previous) ? previous : 0};
     FrBroadcast(kFrMsgHoverFrame, reinterpret_cast<uintptr_t>(&msg), nullptr);
-    // The cursor module shows the hover frame's cursor here.
+    FrCursorSelect(g_mouse.hover);
 }
 
 void SetDropTarget(CFrame *to) {
@@ -204,7 +204,7 @@ void DragEnd() {
     if (ended.copy)
         MemFree(ended.copy);
     if (!g_mouse.dragging) {
-        // The cursor module's following frame is destroyed here.
+        FrCursorFrameDestroy();
         SetDropTarget(nullptr);
     }
     g_mouse.flags |= kReevaluate;
@@ -309,7 +309,7 @@ const EvtMouseRecord *MouseEvent(const EvtInfo *info, const void *payload) {
 
 void OnMove(EvtInfo *info, const void *payload) {
     const EvtMouseRecord e = *MouseEvent(info, payload);
-    // The cursor module gets the event first here.
+    FrCursorOnMouseMove(e.x, e.y);
     Evaluate(&e);
     g_mouse.last = e;
 }

@@ -454,6 +454,31 @@ void FrOnCursorVisibility(EvtInfo *info, const void *payload);
 // The show counter: the cursor is shown while it is >= 0.
 void FrCursorShow(uint32_t show);
 int32_t FrCursorShowCount();
+// A cursor: the image and its hot spot (pixels from the image's top-left).
+struct FrCursorRecord {
+    uint32_t hotX = 0, hotY = 0;
+    HGrMaterial material = nullptr;  // made on first use
+    HGrTexture texture = nullptr;
+    uint32_t dirty = 0;  // the hardware cursor must be set again
+};
+// Named cursor images are loaded once (flags 68) and kept until the last
+// frame goes.
+HGrTexture FrCursorLoadNamed(const char16_t *name);
+// The frame record's cursor part; the first frame builds the standard
+// cursors, the last releases everything.
+void FrCursorPartCreate(CFrame *frame);
+void FrCursorPartDestroy(CFrame *frame);
+// The frame's own cursor, standard cursor 0 when it has none, the default
+// standard cursor for none.
+void FrCursorSelect(CFrame *frame);
+void FrCursorSetDefault(uint32_t index);
+// Normalised mouse position (0..1, y up).
+void FrCursorOnMouseMove(float x, float y);
+// Before the render cache draws: the hardware cursor; after: the software one.
+void FrCursorRenderBefore();
+void FrCursorRenderAfter();
+void FrCursorOnDeviceReset();
+bool FrCursorIsFollowFrame(const CFrame *frame);
 
 // ---------------------------------------------------------------------------
 // Keyboard input, focus and hotkeys (FrKey.cpp)
@@ -640,6 +665,9 @@ void FrMouseResetForTest();
 // The frame under the pointer for the non-client part, or 0.
 HFrame FrMousePointerForTest();
 void FrCursorResetForTest();
+HGrModel FrCursorModelForTest();
+const FrCursorRecord *FrCursorSelectedForTest();
+const FrCursorRecord *FrCursorStandardForTest(uint32_t index);
 void FrKeyResetForTest();
 uint32_t FrTextureCacheCountForTest();
 // The child table's bucket count and its longest chain.
