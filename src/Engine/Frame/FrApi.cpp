@@ -93,7 +93,7 @@ void TeardownParts(CFrame *frame) {
     FrKeyTeardown(frame);
     FrMouseTeardown(frame);
     FrTextPartDestroy(frame);
-    // The tool tip joins here with its module.
+    FrTipPartDestroy(frame);
     FrTimerPartDestroy(frame);
     FrRelationDestroy(&frame->relation);
     FrRectDestroy(frame);
@@ -600,6 +600,7 @@ void FrResetForTest() {
     FrCacheResetForTest();
     FrMouseResetForTest();
     FrCursorResetForTest();
+    FrTipResetForTest();
     FrKeyResetForTest();
     FrRelationShutDown();
     ListUnlinkAll(FrLayoutQueue());

@@ -574,6 +574,17 @@ void FrSnapPoint(FrPoint *out, const FrPoint *point);
 HFrame FrCursorFrameCreate(uint32_t style, FrProc proc, uintptr_t value, const FrSize *size, const FrPoint *offset);
 // FrClose's answer, 0 without such a frame.
 uint32_t FrCursorFrameDestroy();
+// Tool tips: the tip frame (style | popup, the proc, the data as creation
+// value) shows beside the frame while the frame is under the mouse. A non-zero
+// size copies the data; size 0 keeps the caller's pointer, which must live on.
+void FrSetTip(HFrame frame, uint32_t style, FrProc proc, const void *data, uint32_t size);
+// anchor: the frame's point (x: 2 left, 4 right; y: 1 bottom, 8 top; else the
+// centre); alignment: the tip's point put there, the same flags. The first
+// FrSetTip puts the tip's lower-left on the frame's upper-right.
+void FrSetTipParams(HFrame frame, uint32_t anchor, uint32_t alignment, const FrPoint *offset);
+// The placement stays.
+void FrClearTip(HFrame frame);
+uint32_t FrHasTip(HFrame frame);
 void FrSetProjection(HFrame frame, uint32_t mode, float value1, float value2);
 // Places frame inside reference (FrSetRect); with the consume flags the
 // reference shrinks by what was placed.

@@ -214,7 +214,7 @@ void DragEvaluate(const EvtMouseRecord *e) {
     ASSERTMSG(g_mouse.dragging, "FrMouse: no drag under way");
     uint32_t code = 0;
     CFrame *t = FrMouseHitTest(e, kFrMouseDropTarget, &code);
-    // The tool-tip module is told the frame here.
+    FrTipSetCurrent(t);
     if (t && !EnabledInLayer(t))
         t = nullptr;
     SetDropTarget(t);
@@ -258,7 +258,7 @@ void Evaluate(const EvtMouseRecord *e) {
     }
     uint32_t code = 0;
     CFrame *q = FrMouseHitTest(e, kFrMouseHover, &code);
-    // The tool-tip module is told the frame here.
+    FrTipSetCurrent(q);
     if (q && !EnabledInLayer(q))
         q = nullptr;
     if (e->held) {

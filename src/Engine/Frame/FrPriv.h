@@ -481,6 +481,29 @@ void FrCursorOnDeviceReset();
 bool FrCursorIsFollowFrame(const CFrame *frame);
 
 // ---------------------------------------------------------------------------
+// Tool tips (FrTip.cpp)
+// ---------------------------------------------------------------------------
+// A frame's tip: what to create and where; data copies follow the record.
+struct FrTipRecord {
+    uint32_t style;  // of the tip frame; popup is added
+    FrProc proc;     // none: no tip shown
+    const void *data;  // the copy after the record when size != 0, else the caller's
+    uint32_t size;
+    uint32_t capacity;   // bytes of data room after the record
+    uint32_t anchor;     // point of the owner: x 2 left, 4 right; y 1 bottom, 8 top; else centre
+    uint32_t alignment;  // point of the tip on the anchor, the same flags
+    FrPoint offset;
+};
+// The frame under the mouse (or under the dragged item) owns the tip.
+void FrTipSetCurrent(CFrame *owner);
+void FrTipShow();
+void FrTipPlace();
+// Teardown: the tip goes first when this frame owns it.
+void FrTipPartDestroy(CFrame *frame);
+// The tip's lower-left corner for a tip of the size at the owner's rectangle.
+FrPoint FrTipCorner(const FrRectF *owner, uint32_t anchor, uint32_t alignment, const FrSize *tip);
+
+// ---------------------------------------------------------------------------
 // Keyboard input, focus and hotkeys (FrKey.cpp)
 // ---------------------------------------------------------------------------
 // Key down and key up of a key id as the event handlers would deliver it;
@@ -665,6 +688,7 @@ void FrMouseResetForTest();
 // The frame under the pointer for the non-client part, or 0.
 HFrame FrMousePointerForTest();
 void FrCursorResetForTest();
+void FrTipResetForTest();
 HGrModel FrCursorModelForTest();
 const FrCursorRecord *FrCursorSelectedForTest();
 const FrCursorRecord *FrCursorStandardForTest(uint32_t index);
