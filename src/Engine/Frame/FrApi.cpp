@@ -92,6 +92,7 @@ void CreateHooks(CFrame *frame) {
 void TeardownParts(CFrame *frame) {
     FrKeyTeardown(frame);
     FrMouseTeardown(frame);
+    FrNonclientDestroy(frame);
     FrTextPartDestroy(frame);
     FrTipPartDestroy(frame);
     FrTimerPartDestroy(frame);
@@ -448,7 +449,7 @@ void FrSetLanguage(uint32_t language, uint32_t flags) {
         FrUpdateScreenMetrics(uint32_t(size.width > 0 ? size.width : 0), uint32_t(size.height > 0 ? size.height : 0));
         FrLayoutResetAll();
     }
-    // Every non-client text is requested again here (the non-client part).
+    FrNonclientRedecodeTexts();
     const FrLanguageMsg msg{language, (flags >> 1) & 1};
     Broadcast(kFrMsgLanguage, &msg);
 }
@@ -601,6 +602,7 @@ void FrResetForTest() {
     FrMouseResetForTest();
     FrCursorResetForTest();
     FrTipResetForTest();
+    FrNonclientResetForTest();
     FrKeyResetForTest();
     FrRelationShutDown();
     ListUnlinkAll(FrLayoutQueue());

@@ -92,6 +92,10 @@ enum FrMsgId : uint32_t {
     kFrMsgFontChanged = 53,
     kFrMsgTextDecoded = 54,
     kFrMsgTimer = 55,             // FrTimerMsg
+    kFrMsgMoveBegin = 56,
+    kFrMsgMoveEnd = 57,
+    kFrMsgResizeBegin = 58,
+    kFrMsgResizeEnd = 59,
     kFrMsgUpdate = 60,            // broadcast: FrUpdateMsg
     kFrMsgTick = 61,              // broadcast: FrTickMsg
     kFrMsgInputModeChanged = 62,  // broadcast: FrInputModeMsg
@@ -328,6 +332,13 @@ enum : uint32_t {
 // Messages 34, 42, 43, 44 and 45. Positions are the frame's client
 // coordinates (normalised -1 .. 1 for style 0x40); 43 carries the relative
 // motion in frame units instead.
+// Message 41: the pressed or hovered non-client part changed. mask holds
+// (1 << code) of the old and new codes below 32.
+struct FrHitStateMsg {
+    uint32_t flags;  // the mouse event's flag word
+    uint32_t mask;
+    uint32_t pressed, hover;
+};
 struct FrMouseMsg {
     uint32_t button;  // 45: the wheel amount
     uint32_t doubleClick;
@@ -585,6 +596,13 @@ void FrSetTipParams(HFrame frame, uint32_t anchor, uint32_t alignment, const FrP
 // The placement stays.
 void FrClearTip(HFrame frame);
 uint32_t FrHasTip(HFrame frame);
+// A window frame's title texts, encoded; decoded in the current language and
+// again on every language change (key texts are not asked again).
+void FrSetNonclientText(HFrame frame, const char16_t *encoded);
+void FrSetNonclientKeyText(HFrame frame, const char16_t *encoded);
+// The decoded text; empty while it is being decoded.
+const char16_t *FrGetNonclientText(HFrame frame);
+const char16_t *FrGetNonclientKeyText(HFrame frame);
 void FrSetProjection(HFrame frame, uint32_t mode, float value1, float value2);
 // Places frame inside reference (FrSetRect); with the consume flags the
 // reference shrinks by what was placed.

@@ -500,6 +500,25 @@ void FrTipShow();
 void FrTipPlace();
 // Teardown: the tip goes first when this frame owns it.
 void FrTipPartDestroy(CFrame *frame);
+// ---------------------------------------------------------------------------
+// Non-client parts (FrNonclient.cpp)
+// ---------------------------------------------------------------------------
+// Hit codes: 2 close box, 4..7 corners (top-left, top-right, bottom-right,
+// bottom-left), 8..11 edges (top, right, bottom, left), 12 caption.
+// The mouse module's pointer frame.
+void FrNonclientCapture(CFrame *frame);
+void FrNonclientRelease(CFrame *frame);
+CFrame *FrNonclientCurrent();
+void FrNonclientButtonDown(CFrame *frame, const EvtMouseRecord *e, uint32_t code);
+// code: the code under the mouse when it is over this frame, else 0.
+void FrNonclientMouseMove(CFrame *frame, const EvtMouseRecord *e, uint32_t code);
+void FrNonclientButtonUp(CFrame *frame, const EvtMouseRecord *e, uint32_t code);
+void FrNonclientGetHitState(CFrame *frame, uint32_t *pressed, uint32_t *hover);
+// REQUIRES: not the current non-client frame.
+void FrNonclientDestroy(CFrame *frame);
+void FrNonclientTextsDestroy(CFrame *frame);
+// Every text (not the key texts) is decoded again in the new language.
+void FrNonclientRedecodeTexts();
 // The tip's lower-left corner for a tip of the size at the owner's rectangle.
 FrPoint FrTipCorner(const FrRectF *owner, uint32_t anchor, uint32_t alignment, const FrSize *tip);
 
@@ -689,6 +708,7 @@ void FrMouseResetForTest();
 HFrame FrMousePointerForTest();
 void FrCursorResetForTest();
 void FrTipResetForTest();
+void FrNonclientResetForTest();
 HGrModel FrCursorModelForTest();
 const FrCursorRecord *FrCursorSelectedForTest();
 const FrCursorRecord *FrCursorStandardForTest(uint32_t index);
