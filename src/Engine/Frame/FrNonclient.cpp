@@ -248,22 +248,30 @@ void FrNonclientRedecodeTexts() {
     }
 }
 
-void FrSetNonclientText(HFrame frame, TextString text) {
+void FrNonclientSetText(CFrame *f, TextString text) {
     ASSERT(text);
-    CFrame *f = FrLookup(frame);
     NonclientText *e = FindOrInsert(f);
     TextCancelDecode(OnTextDecoded, f);
     StoreEncoded(&e->text, text);
     TextDecodeRequest(e->text.data, OnTextDecoded, f);
 }
 
-void FrSetNonclientKeyText(HFrame frame, TextString text) {
+void FrNonclientSetKeyText(CFrame *f, TextString text) {
     ASSERT(text);
-    CFrame *f = FrLookup(frame);
     NonclientText *e = FindOrInsert(f);
     TextCancelDecode(OnKeyTextDecoded, f);
     StoreEncoded(&e->keyText, text);
     TextDecodeRequest(e->keyText.data, OnKeyTextDecoded, f);
+}
+
+void FrSetNonclientText(HFrame frame, TextString text) {
+    ASSERT(text);
+    FrNonclientSetText(FrLookup(frame), text);
+}
+
+void FrSetNonclientKeyText(HFrame frame, TextString text) {
+    ASSERT(text);
+    FrNonclientSetKeyText(FrLookup(frame), text);
 }
 
 const char16_t *FrGetNonclientText(HFrame frame) {

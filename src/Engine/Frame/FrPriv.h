@@ -517,6 +517,9 @@ void FrNonclientGetHitState(CFrame *frame, uint32_t *pressed, uint32_t *hover);
 // REQUIRES: not the current non-client frame.
 void FrNonclientDestroy(CFrame *frame);
 void FrNonclientTextsDestroy(CFrame *frame);
+// The encoded text is kept and its decoding asked for.
+void FrNonclientSetText(CFrame *frame, const char16_t *encoded);
+void FrNonclientSetKeyText(CFrame *frame, const char16_t *encoded);
 // Every text (not the key texts) is decoded again in the new language.
 void FrNonclientRedecodeTexts();
 // The tip's lower-left corner for a tip of the size at the owner's rectangle.
