@@ -7,6 +7,7 @@
 
 #include "Engine/Frame/FrFixture.h"
 #include "Engine/Frame/FrModelProbe.h"
+#include "Engine/Frame/FrOracle.h"
 #include "Engine/Gr/GrTrans.h"
 
 namespace {
@@ -187,6 +188,14 @@ TEST_F(FrCursor, OneFollowingFrameAtATimeMovingWithTheMouse) {
     FrReleaseHandles();
     EXPECT_FALSE(FrIsValid(follow));
     EXPECT_TRUE(FrCursorFrameCreate(0, kA, 0, &size, &offset)) << "a new one after the old is gone";
+}
+
+TEST_F(FrCursor, TheBuiltInArrowIsWhatItsScriptEncodes) {
+    // The committed index words are the script's output for the drawn mask.
+    const CommandRun run = RunCommand(std::string(VD_FRAME_PYTHON) + " " + VdSourceDir() +
+                                      "/scripts/make_cursor_arrow.py");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, ReadWholeFile(VdSourcePath("/src/Engine/Frame/FrCursorArrow.inc")));
 }
 
 }  // namespace
