@@ -198,4 +198,25 @@ TEST_F(FrCursor, TheBuiltInArrowIsWhatItsScriptEncodes) {
     EXPECT_EQ(run.output, ReadWholeFile(VdSourcePath("/src/Engine/Frame/FrCursorArrow.inc")));
 }
 
+TEST_F(FrCursor, TheFrameUnderTheMouseShowsItsCursor) {
+    Start(0x40);
+    const HFrame f = Create(0, kA);
+    const FrPoint at{100, 100};
+    const FrSize size{100, 100};
+    FrSetRect(f, &at, &size);
+    const FrCursorHotSpot hot{1, 2};
+    FrSetCursor(f, u"cursor-a.tga", &hot);
+    FrCursorSelect(nullptr);
+    FrCursorSetDefault(1);
+    Frame(16);
+    float sw = 0, sh = 0;
+    FrGetScreenSize(&sw, &sh);
+    const EvtMouseRecord over{kEvtButtonMove, 0, 150 / sw, 150 / sh, 0, 0};
+    Send(kEvtMouseMove, &over, sizeof over);
+    EXPECT_EQ(FrCursorSelectedForTest(), static_cast<const FrCursorRecord *>(Record(f)->cursors));
+    const EvtMouseRecord away{kEvtButtonMove, 0, 400 / sw, 400 / sh, 0, 0};
+    Send(kEvtMouseMove, &away, sizeof away);
+    EXPECT_EQ(FrCursorSelectedForTest(), FrCursorStandardForTest(0)) << "the root, without a cursor of its own";
+}
+
 }  // namespace
