@@ -64,6 +64,7 @@ CFrame *ConstructRecord(CFrame *parent, uint32_t style, uint32_t childId, const 
     auto *frame = new (MEM_ALLOC(sizeof(CFrame), 0)) CFrame{};
     FrCacheInit(frame);                                     // 1
     FrContentInit(frame);                                   // 2
+    FrCursorPartCreate(frame);                              // 3
     ListLinkInit(&frame->frameListLink);                    // 5
     FrKeyPartInit(frame);                                   // 6
     FrMsgPartInit(frame, childId);                          // 9
@@ -91,8 +92,9 @@ void CreateHooks(CFrame *frame) {
 void TeardownParts(CFrame *frame) {
     FrKeyTeardown(frame);
     FrMouseTeardown(frame);
+    FrNonclientDestroy(frame);
     FrTextPartDestroy(frame);
-    // The tool tip joins here with its module.
+    FrTipPartDestroy(frame);
     FrTimerPartDestroy(frame);
     FrRelationDestroy(&frame->relation);
     FrRectDestroy(frame);
@@ -102,6 +104,7 @@ void TeardownParts(CFrame *frame) {
     ListLinkUnlink(&frame->frameListLink);
     FrContentDestroy(frame);
     FrCacheDestroy(frame);
+    FrCursorPartDestroy(frame);
 }
 
 }  // namespace
@@ -446,7 +449,7 @@ void FrSetLanguage(uint32_t language, uint32_t flags) {
         FrUpdateScreenMetrics(uint32_t(size.width > 0 ? size.width : 0), uint32_t(size.height > 0 ? size.height : 0));
         FrLayoutResetAll();
     }
-    // Every non-client text is requested again here (the non-client part).
+    FrNonclientRedecodeTexts();
     const FrLanguageMsg msg{language, (flags >> 1) & 1};
     Broadcast(kFrMsgLanguage, &msg);
 }
@@ -516,14 +519,14 @@ void FrOnRender(EvtInfo *info, const void *) {
     const FrRenderMsg render{fraction};
     Broadcast(kFrMsgRender, &render);
     FrContentTick(fraction);
-    // The cursor module's first render step runs here.
+    FrCursorRenderBefore();
     if (g_api.clearDepth) {
         const uint32_t color = 0;
         GrDeviceClear(nullptr, kFrDepthClear, &color);
         g_api.clearDepth = 0;
     }
     FrCacheRender(fraction);
-    // The cursor module's second render step runs here with the fraction.
+    FrCursorRenderAfter();
     if (g_api.captureArgb)
         CaptureFrame();
     FrBroadcast(kFrMsgRenderDone, 0, nullptr);
@@ -542,7 +545,7 @@ void FrOnResize(EvtInfo *info, const void *payload) {
         return;
     FrUpdateScreenMetrics(uint32_t(size.width), uint32_t(size.height));
     FrLayoutResetAll();
-    // The cursor module re-creates its current cursor here.
+    FrCursorOnDeviceReset();
     g_api.clearDepth = 1;
 }
 
@@ -598,6 +601,8 @@ void FrResetForTest() {
     FrCacheResetForTest();
     FrMouseResetForTest();
     FrCursorResetForTest();
+    FrTipResetForTest();
+    FrNonclientResetForTest();
     FrKeyResetForTest();
     FrRelationShutDown();
     ListUnlinkAll(FrLayoutQueue());

@@ -92,6 +92,10 @@ enum FrMsgId : uint32_t {
     kFrMsgFontChanged = 53,
     kFrMsgTextDecoded = 54,
     kFrMsgTimer = 55,             // FrTimerMsg
+    kFrMsgMoveBegin = 56,
+    kFrMsgMoveEnd = 57,
+    kFrMsgResizeBegin = 58,
+    kFrMsgResizeEnd = 59,
     kFrMsgUpdate = 60,            // broadcast: FrUpdateMsg
     kFrMsgTick = 61,              // broadcast: FrTickMsg
     kFrMsgInputModeChanged = 62,  // broadcast: FrInputModeMsg
@@ -328,6 +332,13 @@ enum : uint32_t {
 // Messages 34, 42, 43, 44 and 45. Positions are the frame's client
 // coordinates (normalised -1 .. 1 for style 0x40); 43 carries the relative
 // motion in frame units instead.
+// Message 41: the pressed or hovered non-client part changed. mask holds
+// (1 << code) of the old and new codes below 32.
+struct FrHitStateMsg {
+    uint32_t flags;  // the mouse event's flag word
+    uint32_t mask;
+    uint32_t pressed, hover;
+};
 struct FrMouseMsg {
     uint32_t button;  // 45: the wheel amount
     uint32_t doubleClick;
@@ -365,6 +376,19 @@ void FrDragCancel();
 void FrCaptureMouse(uint32_t button);
 // The cursor is shown while shows outnumber hides (counting from 0).
 void FrShowCursor(uint32_t show);
+// Hot spots count pixels from the 32 x 32 image's top-left.
+struct FrCursorHotSpot {
+    uint32_t x, y;
+};
+// Standard cursor index (0..5) := the named image.
+void FrDefineCursor(uint32_t index, const char16_t *name, const FrCursorHotSpot *hotSpot);
+// The frame's own cursor, shown at once while the frame is under the mouse.
+void FrSetCursor(HFrame frame, const char16_t *name, const FrCursorHotSpot *hotSpot);
+void FrSetCursorImage(HFrame frame, const char16_t *name);
+void FrSetCursorTexture(HFrame frame, HGrTexture texture);
+void FrSetCursorIndex(uint32_t index, HFrame frame);
+// Back to standard cursor 0.
+void FrClearCursor(HFrame frame);
 // REQUIRES: button <= 4.
 uint32_t FrIsMouseButtonDown(uint32_t button);
 // REQUIRES: key <= 116.
@@ -556,6 +580,29 @@ void FrMapFromNormalized(FrPoint *out, HFrame frame, const FrPoint *point);
 // To the nearest whole pixel, halves to even.
 void FrSnapPoint(FrPoint *out, const FrPoint *point);
 // mode 0..2 and the two values go to the graphics core's perspective set-up.
+// The one frame that follows the mouse (a popup root child, never taking the
+// mouse): its bottom-left lies at the pointer minus offset.
+HFrame FrCursorFrameCreate(uint32_t style, FrProc proc, uintptr_t value, const FrSize *size, const FrPoint *offset);
+// FrClose's answer, 0 without such a frame.
+uint32_t FrCursorFrameDestroy();
+// Tool tips: the tip frame (style | popup, the proc, the data as creation
+// value) shows beside the frame while the frame is under the mouse. A non-zero
+// size copies the data; size 0 keeps the caller's pointer, which must live on.
+void FrSetTip(HFrame frame, uint32_t style, FrProc proc, const void *data, uint32_t size);
+// anchor: the frame's point (x: 2 left, 4 right; y: 1 bottom, 8 top; else the
+// centre); alignment: the tip's point put there, the same flags. The first
+// FrSetTip puts the tip's lower-left on the frame's upper-right.
+void FrSetTipParams(HFrame frame, uint32_t anchor, uint32_t alignment, const FrPoint *offset);
+// The placement stays.
+void FrClearTip(HFrame frame);
+uint32_t FrHasTip(HFrame frame);
+// A window frame's title texts, encoded; decoded in the current language and
+// again on every language change (key texts are not asked again).
+void FrSetNonclientText(HFrame frame, const char16_t *encoded);
+void FrSetNonclientKeyText(HFrame frame, const char16_t *encoded);
+// The decoded text; empty while it is being decoded.
+const char16_t *FrGetNonclientText(HFrame frame);
+const char16_t *FrGetNonclientKeyText(HFrame frame);
 void FrSetProjection(HFrame frame, uint32_t mode, float value1, float value2);
 // Places frame inside reference (FrSetRect); with the consume flags the
 // reference shrinks by what was placed.

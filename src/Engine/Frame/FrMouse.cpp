@@ -129,7 +129,7 @@ void SetHover(CFrame *to) {
     ChangeRole(&g_mouse.hover, to, kFrStateMouseOver, kFrMsgHover);
     const FrHoverMsg msg{FrameHandle(g_mouse.hover), FrIsValid(previous) ? previous : 0};
     FrBroadcast(kFrMsgHoverFrame, reinterpret_cast<uintptr_t>(&msg), nullptr);
-    // The cursor module shows the hover frame's cursor here.
+    FrCursorSelect(g_mouse.hover);
 }
 
 void SetDropTarget(CFrame *to) {
@@ -139,7 +139,20 @@ void SetDropTarget(CFrame *to) {
 
 // The pointer frame's changes are the non-client part's (leave and enter).
 void SetPointer(CFrame *to) {
+    if (g_mouse.pointer == to)
+        return;
+    if (CFrame *old = g_mouse.pointer)
+        FrNonclientRelease(old);
     g_mouse.pointer = to;
+    if (to)
+        FrNonclientCapture(to);
+}
+
+// The code under the mouse goes with a move or release only when the mouse
+// is over the pointer frame itself.
+void NonclientMove(const EvtMouseRecord *e, CFrame *over, uint32_t code) {
+    if (CFrame *p = g_mouse.pointer)
+        FrNonclientMouseMove(p, e, p == over ? code : 0);
 }
 
 // Every frame holding a held button hears the message once, in press order.
@@ -204,7 +217,7 @@ void DragEnd() {
     if (ended.copy)
         MemFree(ended.copy);
     if (!g_mouse.dragging) {
-        // The cursor module's following frame is destroyed here.
+        FrCursorFrameDestroy();
         SetDropTarget(nullptr);
     }
     g_mouse.flags |= kReevaluate;
@@ -214,7 +227,7 @@ void DragEvaluate(const EvtMouseRecord *e) {
     ASSERTMSG(g_mouse.dragging, "FrMouse: no drag under way");
     uint32_t code = 0;
     CFrame *t = FrMouseHitTest(e, kFrMouseDropTarget, &code);
-    // The tool-tip module is told the frame here.
+    FrTipSetCurrent(t);
     if (t && !EnabledInLayer(t))
         t = nullptr;
     SetDropTarget(t);
@@ -258,11 +271,13 @@ void Evaluate(const EvtMouseRecord *e) {
     }
     uint32_t code = 0;
     CFrame *q = FrMouseHitTest(e, kFrMouseHover, &code);
-    // The tool-tip module is told the frame here.
+    FrTipSetCurrent(q);
     if (q && !EnabledInLayer(q))
         q = nullptr;
     if (e->held) {
+        const HFrame qh = FrameHandle(q);
         CapturedDelivery(kFrMsgMouseMove, e, q, false);
+        NonclientMove(e, FrIsValid(qh) ? q : nullptr, code);
         return;
     }
     SetPointer(q);
@@ -271,7 +286,7 @@ void Evaluate(const EvtMouseRecord *e) {
         const FrMouseMsg msg = MouseMsg(hover, e, 1, false);
         SendRecord(hover, kFrMsgMouseMove, &msg);
     }
-    // The non-client part gets the move with the hit code here.
+    NonclientMove(e, q, code);
 }
 
 // Buttons held on the frame are let go (message 44, over 0), a drag it
@@ -309,7 +324,7 @@ const EvtMouseRecord *MouseEvent(const EvtInfo *info, const void *payload) {
 
 void OnMove(EvtInfo *info, const void *payload) {
     const EvtMouseRecord e = *MouseEvent(info, payload);
-    // The cursor module gets the event first here.
+    FrCursorOnMouseMove(e.x, e.y);
     Evaluate(&e);
     g_mouse.last = e;
 }
@@ -342,7 +357,8 @@ void OnDown(EvtInfo *info, const void *payload) {
     }
     if (CFrame *hover = g_mouse.hover)
         GiveButton(hover, &e);
-    // The pointer frame gets the non-client press with the hit code here.
+    if (CFrame *pointer = g_mouse.pointer; pointer && FrIsValid(ph) && pointer == p)
+        FrNonclientButtonDown(pointer, &e, code);
 }
 
 void OnUp(EvtInfo *info, const void *payload) {
@@ -356,8 +372,8 @@ void OnUp(EvtInfo *info, const void *payload) {
         DropTest(&e);
     uint32_t code = 0;
     const HFrame ph = FrameHandle(FrMouseHitTest(&e, ButtonMask(e.button), &code));
-    // The pointer frame gets the non-client release here (the hit code when
-    // it is the frame hit, else 0).
+    if (CFrame *pointer = g_mouse.pointer)
+        FrNonclientButtonUp(pointer, &e, pointer->msg.handle == ph ? code : 0);
     for (;;) {
         FrMouseButtonDown *d = ListFirst(&g_mouse.downs);
         while (d && d->button != e.button)

@@ -454,6 +454,76 @@ void FrOnCursorVisibility(EvtInfo *info, const void *payload);
 // The show counter: the cursor is shown while it is >= 0.
 void FrCursorShow(uint32_t show);
 int32_t FrCursorShowCount();
+// A cursor: the image and its hot spot (pixels from the image's top-left).
+struct FrCursorRecord {
+    uint32_t hotX = 0, hotY = 0;
+    HGrMaterial material = nullptr;  // made on first use
+    HGrTexture texture = nullptr;
+    uint32_t dirty = 0;  // the hardware cursor must be set again
+};
+// Named cursor images are loaded once (flags 68) and kept until the last
+// frame goes.
+HGrTexture FrCursorLoadNamed(const char16_t *name);
+// The frame record's cursor part; the first frame builds the standard
+// cursors, the last releases everything.
+void FrCursorPartCreate(CFrame *frame);
+void FrCursorPartDestroy(CFrame *frame);
+// The frame's own cursor, standard cursor 0 when it has none, the default
+// standard cursor for none.
+void FrCursorSelect(CFrame *frame);
+void FrCursorSetDefault(uint32_t index);
+// Normalised mouse position (0..1, y up).
+void FrCursorOnMouseMove(float x, float y);
+// Before the render cache draws: the hardware cursor; after: the software one.
+void FrCursorRenderBefore();
+void FrCursorRenderAfter();
+void FrCursorOnDeviceReset();
+bool FrCursorIsFollowFrame(const CFrame *frame);
+
+// ---------------------------------------------------------------------------
+// Tool tips (FrTip.cpp)
+// ---------------------------------------------------------------------------
+// A frame's tip: what to create and where; data copies follow the record.
+struct FrTipRecord {
+    uint32_t style;  // of the tip frame; popup is added
+    FrProc proc;     // none: no tip shown
+    const void *data;  // the copy after the record when size != 0, else the caller's
+    uint32_t size;
+    uint32_t capacity;   // bytes of data room after the record
+    uint32_t anchor;     // point of the owner: x 2 left, 4 right; y 1 bottom, 8 top; else centre
+    uint32_t alignment;  // point of the tip on the anchor, the same flags
+    FrPoint offset;
+};
+// The frame under the mouse (or under the dragged item) owns the tip.
+void FrTipSetCurrent(CFrame *owner);
+void FrTipShow();
+void FrTipPlace();
+// Teardown: the tip goes first when this frame owns it.
+void FrTipPartDestroy(CFrame *frame);
+// ---------------------------------------------------------------------------
+// Non-client parts (FrNonclient.cpp)
+// ---------------------------------------------------------------------------
+// Hit codes: 2 close box, 4..7 corners (top-left, top-right, bottom-right,
+// bottom-left), 8..11 edges (top, right, bottom, left), 12 caption.
+// The mouse module's pointer frame.
+void FrNonclientCapture(CFrame *frame);
+void FrNonclientRelease(CFrame *frame);
+CFrame *FrNonclientCurrent();
+void FrNonclientButtonDown(CFrame *frame, const EvtMouseRecord *e, uint32_t code);
+// code: the code under the mouse when it is over this frame, else 0.
+void FrNonclientMouseMove(CFrame *frame, const EvtMouseRecord *e, uint32_t code);
+void FrNonclientButtonUp(CFrame *frame, const EvtMouseRecord *e, uint32_t code);
+void FrNonclientGetHitState(CFrame *frame, uint32_t *pressed, uint32_t *hover);
+// REQUIRES: not the current non-client frame.
+void FrNonclientDestroy(CFrame *frame);
+void FrNonclientTextsDestroy(CFrame *frame);
+// The encoded text is kept and its decoding asked for.
+void FrNonclientSetText(CFrame *frame, const char16_t *encoded);
+void FrNonclientSetKeyText(CFrame *frame, const char16_t *encoded);
+// Every text (not the key texts) is decoded again in the new language.
+void FrNonclientRedecodeTexts();
+// The tip's lower-left corner for a tip of the size at the owner's rectangle.
+FrPoint FrTipCorner(const FrRectF *owner, uint32_t anchor, uint32_t alignment, const FrSize *tip);
 
 // ---------------------------------------------------------------------------
 // Keyboard input, focus and hotkeys (FrKey.cpp)
@@ -635,6 +705,11 @@ void FrMouseResetForTest();
 // The frame under the pointer for the non-client part, or 0.
 HFrame FrMousePointerForTest();
 void FrCursorResetForTest();
+void FrTipResetForTest();
+void FrNonclientResetForTest();
+HGrModel FrCursorModelForTest();
+const FrCursorRecord *FrCursorSelectedForTest();
+const FrCursorRecord *FrCursorStandardForTest(uint32_t index);
 void FrKeyResetForTest();
 uint32_t FrTextureCacheCountForTest();
 // The child table's bucket count and its longest chain.

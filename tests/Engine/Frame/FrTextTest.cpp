@@ -506,3 +506,38 @@ TEST_F(FrDecode, AHandlerMayAskAgainOrDestroyItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrDecode, NonclientTextsReadEmptyUntilDecodedAndAreDecodedAgainOnALanguageChange) {
+    const TextString sword = TextEncodeIdParams(5, {{10, TextEncodeIdParams(1030, {{10, TextEncodeId(2050)}})}});
+    FrSetNonclientText(frame, sword);
+    FrSetNonclientKeyText(frame, TextEncodeId(2050));
+    EXPECT_EQ(std::u16string(FrGetNonclientText(frame)), u"") << "still being decoded";
+    EXPECT_EQ(std::u16string(FrGetNonclientKeyText(frame)), u"");
+    AllReadable();
+    EXPECT_EQ(std::u16string(FrGetNonclientText(frame)), u"You find an old sword.");
+    EXPECT_EQ(std::u16string(FrGetNonclientKeyText(frame)), u"old");
+
+    FrSetLanguage(0, 1);
+    EXPECT_EQ(std::u16string(FrGetNonclientText(frame)), u"You find an old sword.")
+        << "decoded again from the kept encoding, not appended twice";
+    FrSetNonclientText(frame, TextEncodeId(2050));
+    EXPECT_EQ(std::u16string(FrGetNonclientText(frame)), u"old") << "a new text replaces the old";
+
+    const HFrame keyOnly = Create(0, kA);
+    FrSetNonclientKeyText(keyOnly, TextEncodeId(2050));
+    EXPECT_ASSERTS(FrGetNonclientText(keyOnly)) << "an entry with only a key text";
+    EXPECT_EQ(std::u16string(FrGetNonclientText(Create(0, kA))), u"") << "no entry";
+}
+
+TEST_F(FrDecode, AFrameDestroyedWhileItsTextIsDecodingHearsNothing) {
+    const HFrame other = Create(0, kA);
+    FrSetNonclientText(other, TextEncodeIdParams(5, {{10, TextEncodeId(2050)}}));
+    FrDestroy(other);
+    AllReadable();  // the cancelled request must not reach the freed entry
+    FrSetNonclientText(frame, TextEncodeId(2050));
+    EXPECT_EQ(std::u16string(FrGetNonclientText(frame)), u"old");
+}
+
+}  // namespace
