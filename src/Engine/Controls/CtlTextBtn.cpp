@@ -194,8 +194,8 @@ uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value)))
             SetEncoded(frame, t, encoded);
         FrRegisterMsg(frame, kFrMsgLanguage);
-        // The pointer over the frame shows the standard cursor 1: to be
-        // added to the frame's cursor list once the frame system has them.
+        // The pointer over the frame shows the standard cursor 1.
+        FrSetCursorIndex(1, frame);
         return FrDefProc(msg, value, out);
     }
     case kFrMsgDetached: {

@@ -166,6 +166,13 @@ TEST_F(CtlTextBtnTest, ColoursStartAsLinkColoursAndFollowTheSetters) {
     EXPECT_EQ(Take(), (std::vector<Heard>{{kCtlNotifyChecked, 1}}));
 }
 
+TEST_F(CtlTextBtnTest, ThePointerOverATextButtonShowsStandardCursor1) {
+    const HFrame plain = Create(parent, FrDefProc, 0);
+    const HFrame b = Create(parent, CtlTextBtnProc, 0);
+    EXPECT_EQ(FrLookup(plain)->cursors, nullptr) << "a plain frame shows the default cursor";
+    EXPECT_NE(FrLookup(b)->cursors, nullptr) << "the text button has a cursor of its own";
+}
+
 }  // namespace
 
 namespace {
