@@ -4,7 +4,9 @@
 // buttons; the window's input records become the event system's mouse
 // events, which the frame system's own handlers turn into frame messages.
 // A modal frame stops hits on the frames drawn below it.
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FrWindowTestSupport.h"
@@ -39,6 +41,20 @@ uintptr_t Proc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     return FrDefProc(msg, value, out);
+}
+
+// A window frame whose procedure answers the hit test with a non-client
+// code (caption, edge or close box) wherever the pointer is on it; the
+// frame system also asks a frame that holds the button, with the pointer
+// anywhere.
+uint32_t g_hitCode = 0;
+uintptr_t WindowProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgHitTestFrame && g_hitCode) {
+        const auto *hit = reinterpret_cast<const FrHitRecord *>(value);
+        if (hit->x >= 0 && hit->y >= 0 && hit->x < hit->width && hit->y < hit->height)
+            *hit->result = g_hitCode;
+    }
+    return Proc(msg, value, out);
 }
 
 class FrMouseX11 : public FrWindowTest {
@@ -89,8 +105,8 @@ protected:
         return "mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y);
     }
     // A frame over window pixels [x0, x1) x [y0, y1) (y downward).
-    HFrame Box(int x0, int y0, int x1, int y1, uint32_t style = 0) {
-        const HFrame f = FrCreate(0, style, 0, Proc, 0, nullptr);
+    HFrame Box(int x0, int y0, int x1, int y1, uint32_t style = 0, FrProc proc = Proc) {
+        const HFrame f = FrCreate(0, style, 0, proc, 0, nullptr);
         const FrPoint at{float(x0) / 320 * sw, float(240 - y1) / 240 * sh};
         const FrSize size{float(x1 - x0) / 320 * sw, float(y1 - y0) / 240 * sh};
         FrSetRect(f, &at, &size);
@@ -106,6 +122,20 @@ protected:
         return out;
     }
     std::string F(HFrame f) const { return "f" + std::to_string(f); }
+    // The frame's left and bottom edges in window pixels, after a pass.
+    std::pair<float, float> Corner(HFrame f) {
+        RenderPass();
+        const float *r = FrLookup(f)->rect.frame;
+        return {r[0] / sw * 320, r[1] / sh * 240};
+    }
+    // Presses button 1 at window pixel (x, y), moves by (dx, dy) and lets
+    // go there, then lets the events arrive.
+    void DragBy(int x, int y, int dx, int dy) {
+        heard.clear();
+        EXPECT_TRUE(FrWindowShell("xdotool " + At(x, y) + " mousedown 1 " + At(x + dx, y + dy) + " mouseup 1"));
+        Pump(3000, [&] { return Count(kFrMsgMouseUp) >= 1; });
+        Pump(100);
+    }
 
     float sw = 0.0f, sh = 0.0f;
     std::vector<Heard> heard;
@@ -187,3 +217,54 @@ TEST_F(FrMouseX11, AModalFrameStopsHitsOnTheFramesBelowIt) {
 }
 
 }  // namespace
+
+// Windows move and close through their non-client parts under a real
+// pointer: a caption drag moves the frame with the pointer, a drag shorter
+// than the threshold leaves it, and the close box closes only when the
+// button is let go on it.
+TEST_F(FrMouseX11, ACaptionDragMovesTheWindowAndTheCloseBoxClosesOnlyOnRelease) {
+    const HFrame window = Box(100, 40, 200, 140, 0, WindowProc);
+    Start();
+    const float unitsPerPixel = sw / 320;
+    ASSERT_LT(unitsPerPixel, 4.0f) << "one pixel lies within the four-unit threshold";
+    const auto [left0, bottom0] = Corner(window);
+
+    g_hitCode = 12;  // the caption
+    DragBy(150, 60, 1, 0);
+    EXPECT_EQ(Corner(window), std::make_pair(left0, bottom0)) << "a one-pixel drag moves nothing";
+    DragBy(150, 60, 40, 20);
+    const auto [left1, bottom1] = Corner(window);
+    EXPECT_NEAR(left1 - left0, 40.0f, 0.51f);
+    EXPECT_NEAR(bottom1 - bottom0, -20.0f, 0.51f) << "frames count y upward";
+
+    g_hitCode = 2;  // the close box
+    DragBy(int(left1) + 50, 240 - int(bottom1) - 50, -int(left1) - 45, 0);
+    EXPECT_TRUE(FrIsValid(window)) << "let go off the close box";
+    DragBy(int(left1) + 50, 240 - int(bottom1) - 50, 0, 0);
+    EXPECT_FALSE(FrIsValid(window)) << "let go on the close box";
+    g_hitCode = 0;
+}
+
+// The frame that follows the mouse keeps its bottom-left at the pointer
+// minus its offset as a real pointer moves over the window.
+TEST_F(FrMouseX11, TheCursorFrameFollowsTheRealPointer) {
+    const FrSize size{20, 20};
+    const FrPoint offset{0, 0};
+    const HFrame follower = FrCursorFrameCreate(0, FrDefProc, 0, &size, &offset);
+    ASSERT_TRUE(FrIsValid(follower));
+    Start();
+    for (const auto &[x, y] : {std::pair{60, 50}, std::pair{250, 200}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_TRUE(FrWindowShell("xdotool " + At(x, y)));
+        const float wantLeft = float(x) / 320 * sw, wantBottom = float(240 - y) / 240 * sh;
+        Pump(3000, [&] {
+            RenderPass();
+            const float *r = FrLookup(follower)->rect.frame;
+            return std::fabs(r[0] - wantLeft) < 1.5f * sw / 320 && std::fabs(r[1] - wantBottom) < 1.5f * sh / 240;
+        });
+        const float *r = FrLookup(follower)->rect.frame;
+        EXPECT_NEAR(r[0], wantLeft, 1.5f * sw / 320) << "left edge at the pointer";
+        EXPECT_NEAR(r[1], wantBottom, 1.5f * sh / 240) << "bottom edge at the pointer";
+    }
+    FrCursorFrameDestroy();
+}
