@@ -199,33 +199,33 @@ void Arrange(const CLayout *layout, uint32_t *index, FrRectF *r, uint32_t mask);
 
 void PlaceChild(const CLayout *layout, const Node *n, uint32_t e, FrRectF *rp) {
     const float hm = HMargins(n), vm = VMargins(n);
-    FrRectPlaceSpec spec{};
+    FrRectPlaceSpec place{};
     const bool exactly = n->mode & CLayout::kModeExactly, atLeast = n->mode & CLayout::kModeAtLeast;
     if (n->size.w != 0.0f) {
         if (exactly && !(e & kFrPlaceFillWidth)) {
-            spec.flags |= 1;
-            spec.width = n->size.w;
+            place.flags |= 1;
+            place.width = n->size.w;
         } else if (atLeast) {
-            spec.flags |= 4;
-            spec.width = n->size.w;
+            place.flags |= 4;
+            place.width = n->size.w;
         } else {
-            spec.flags |= 2;
-            spec.width = Max(n->size.w - hm, 0.0f);
+            place.flags |= 2;
+            place.width = Max(n->size.w - hm, 0.0f);
         }
     }
     if (n->size.h != 0.0f) {
         if (exactly && !(e & kFrPlaceFillHeight)) {
-            spec.flags |= 8;
-            spec.height = n->size.h;
+            place.flags |= 8;
+            place.height = n->size.h;
         } else if (atLeast) {
-            spec.flags |= 0x20;
-            spec.height = n->size.h;
+            place.flags |= 0x20;
+            place.height = n->size.h;
         } else {
-            spec.flags |= 0x10;
-            spec.height = Max(n->size.h - vm, 0.0f);
+            place.flags |= 0x10;
+            place.height = Max(n->size.h - vm, 0.0f);
         }
     }
-    FrRectPlace(FrGetChild(layout->frame, int32_t(n->id)), e, rp, &spec);
+    FrRectPlace(FrGetChild(layout->frame, int32_t(n->id)), e, rp, &place);
 }
 
 void ArrangeGroup(const CLayout *layout, const Node *n, uint32_t *index, uint32_t e, FrSize f, FrRectF *rp) {

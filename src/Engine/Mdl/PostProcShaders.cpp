@@ -325,7 +325,7 @@ std::vector<uint32_t> TintPs() {
     return p.End();
 }
 
-struct PassSpec {
+struct PassProgram {
     std::vector<uint32_t> (*vs)();
     std::vector<uint32_t> (*ps)();
     std::vector<NamedConst> vsConsts, psConsts;
@@ -342,7 +342,7 @@ std::vector<uint32_t> BlurVVs() { return BlurVs(true); }
 const std::vector<NamedConst> kCompositePs = {{"BloomAmount", 0}, {"PostProcSaturation", 1},
                                               {"PostProcTintColor", 3}, {"PostProcTintColorComp", 4}};
 
-PassSpec Spec(uint32_t pass) {
+PassProgram ProgramOf(uint32_t pass) {
     const std::vector<NamedConst> dims = {{"ScreenDimsInv", 0}};
     switch (pass) {
     case kPostProcBloom: return {CompositeVs, BloomPs, dims, {{"BloomAmount", 0}}, 2, false};
@@ -426,7 +426,7 @@ void StateRecord(Bytes &o, size_t tableField, uint32_t slot) {
         o.U32(v);
 }
 
-std::vector<uint8_t> BuildDx9s(const PassSpec &s) {
+std::vector<uint8_t> BuildDx9s(const PassProgram &s) {
     enum : uint32_t { kSrcBlend = 19, kDestBlend = 20, kCullMode = 22, kAlphaBlend = 27 };
     enum : uint32_t { kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendOne = 2, kBlendZero = 1, kCullNone = 1 };
     Bytes o;
@@ -501,7 +501,7 @@ std::vector<uint8_t> BuildDx9s(const PassSpec &s) {
 }
 
 std::vector<uint8_t> BuildMaterial(uint32_t pass) {
-    const PassSpec s = Spec(pass);
+    const PassProgram s = ProgramOf(pass);
     Bytes o;
     o.Tag("QMAT");
     o.U32(4);
@@ -540,7 +540,7 @@ const uint32_t *PostProcPassTokensForTest(uint32_t pass, uint32_t pixel, uint32_
     static std::vector<uint32_t> tokens[kPostProcPassCount][2];
     std::vector<uint32_t> &t = tokens[pass][pixel ? 1 : 0];
     if (t.empty()) {
-        const PassSpec s = Spec(pass);
+        const PassProgram s = ProgramOf(pass);
         t = pixel ? s.ps() : s.vs();
     }
     *count = uint32_t(t.size());
