@@ -69,6 +69,18 @@ protected:
         }
         return out;
     }
+    // Switches the X keyboard layout and waits until the program types with
+    // it: '&' then comes from the key whose id the layout gives it (7 under
+    // "us", 1 under "fr"), rather than after a fixed pause.
+    void SwitchLayout(const std::string &layout, HFrame focus, uint32_t ampersandKey) {
+        ASSERT_TRUE(FrWindowShell("setxkbmap " + layout));
+        for (int i = 0; i < 50; ++i) {
+            const std::vector<uint32_t> keys = Keys(Type("ampersand", 1), focus);
+            if (keys == std::vector<uint32_t>{ampersandKey})
+                return;
+        }
+        FAIL() << "the program never typed with layout " << layout;
+    }
     void FocusWindow() {
         DxDevice *x = Dx(device);
         PlatSetFocus(x->window);
@@ -84,15 +96,13 @@ TEST_F(FrKeyX11, TheSameKeysUnderTwoLayoutsGiveTheSameKeyIdsAndTheirOwnCharacter
     FrSetFocus(edit);
     FocusWindow();
 
-    ASSERT_TRUE(FrWindowShell("setxkbmap us"));
-    Pump(300);
+    SwitchLayout("us", edit, 55);
     const std::vector<Heard> us = Type("a shift+z 1", 3);
     EXPECT_EQ(Chars(us, edit), u"aZ1");
     const std::vector<uint32_t> usKeys = Keys(us, edit);
     EXPECT_EQ(usKeys, (std::vector<uint32_t>{65, 90, 49})) << "A, Z and 1 by their place on the keyboard";
 
-    ASSERT_TRUE(FrWindowShell("setxkbmap fr"));
-    Pump(500);
+    SwitchLayout("fr", edit, 49);
     const std::vector<Heard> fr = Type("q shift+w ampersand", 3);
     EXPECT_EQ(Chars(fr, edit), u"qW&");
     EXPECT_EQ(Keys(fr, edit), usKeys) << "the same physical keys";
@@ -104,8 +114,7 @@ TEST_F(FrKeyX11, APriorityHotkeyWinsOverTheFocusFrame) {
     FrSetFocus(edit);
     FrAddHotkey(window, 66, kFrKeyPriority);  // B
     FocusWindow();
-    ASSERT_TRUE(FrWindowShell("setxkbmap us"));
-    Pump(300);
+    SwitchLayout("us", edit, 55);
     const std::vector<Heard> h = Type("a b c", 2);
     EXPECT_EQ(Keys(h, window), (std::vector<uint32_t>{66}));
     EXPECT_EQ(Keys(h, edit), (std::vector<uint32_t>{65, 67}));
