@@ -21,3 +21,5 @@ const char *VdInstallHelperPath();
 const char *VdTestPeerPath();
 // The synthetic maps and world written into the build tree (tests/worldgen).
 const char *VdWorldgenDir();
+// The python with numpy and Pillow that runs the tests' models and checks.
+const char *VdSystemPython();

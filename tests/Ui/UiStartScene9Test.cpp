@@ -107,7 +107,7 @@ TEST_F(UiStartScene9, FrameThirtyPassesThePictureCheckAndMatchesTheDirect3D8Fram
     snprintf(text, sizeof text, "%g,%g,%g,%g", double(nineLine.x), double(nineLine.y), double(nineLine.width),
              double(nineLine.height));
     const CommandRun run = RunCommand(
-        std::string(VD_UI_PYTHON) + " " + VdSourcePath("/tests/App/Road/capture_check.py") + " " + picture +
+        std::string(VdSystemPython()) + " " + VdSourcePath("/tests/App/Road/capture_check.py") + " " + picture +
         " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --frame " + std::to_string(kFrame) +
         " --quad-block " + hex(quad) + " --box-block " + hex(box) + " --text " + text + " --overlay 0");
     EXPECT_EQ(run.status, 0) << run.output;

@@ -306,7 +306,7 @@ TEST_F(CtlLayoutModelTest, RandomNestedLayoutsMatchThePythonModelExactly) {
         FrLayoutRun();
     }
     file.close();
-    const CommandRun run = RunCommand(std::string(VD_CONTROLS_PYTHON) + " " +
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/Engine/Controls/layout_model.py") + " " + input);
     ASSERT_EQ(run.status, 0) << run.output;
     std::istringstream lines(run.output);

@@ -90,7 +90,7 @@ TEST_F(DxPostProcFallback, TheGlowQuadBlends159OverTheScene) {
     }
     out.close();
     const std::string script = VdSourcePath("/tests/Engine/Dx/postproc_fallback_model.py");
-    const CommandRun run = RunCommand(std::string(VD_DX_PYTHON) + " " + script + " 159 " + path);
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + script + " 159 " + path);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok 1024\n");
 }

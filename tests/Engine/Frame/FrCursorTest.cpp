@@ -192,7 +192,7 @@ TEST_F(FrCursor, OneFollowingFrameAtATimeMovingWithTheMouse) {
 
 TEST_F(FrCursor, TheBuiltInArrowIsWhatItsScriptEncodes) {
     // The committed index words are the script's output for the drawn mask.
-    const CommandRun run = RunCommand(std::string(VD_FRAME_PYTHON) + " " + VdSourceDir() +
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + VdSourceDir() +
                                       "/scripts/make_cursor_arrow.py");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, ReadWholeFile(VdSourcePath("/src/Engine/Frame/FrCursorArrow.inc")));

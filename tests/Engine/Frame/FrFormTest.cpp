@@ -9,6 +9,7 @@
 #include "Base/files/File.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Frame/FrFixture.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
                                  "c = configparser.ConfigParser()\n"
                                  "c.optionxform = str\n"
                               << fill << "\nwith open(sys.argv[1], 'w') as f:\n    c.write(f)\n";
-        const std::string command = std::string(VD_FRAME_PYTHON) + " " + script + " " + path + " 2>&1";
+        const std::string command = std::string(VdSystemPython()) + " " + script + " " + path + " 2>&1";
         FILE *pipe = popen(command.c_str(), "r");
         EXPECT_TRUE(pipe);
         char buffer[512];

@@ -39,7 +39,7 @@ inline std::string FrHex(float v) {
 // script's exit status.
 inline std::string FrRunModel(const char *script, const std::string &casesPath, int *status) {
     const std::string model = std::string(VdSourceDir()) + "/tests/Engine/Frame/" + script;
-    CommandRun run = RunCommand(std::string(VD_FRAME_PYTHON) + " " + model + " " + casesPath);
+    CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + model + " " + casesPath);
     *status = run.status;
     return std::move(run.output);
 }

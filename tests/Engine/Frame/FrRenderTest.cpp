@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Engine/Frame/FrFixture.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -342,7 +343,7 @@ TEST_F(FrCapture, PlaybackWithAFolderWritesEveryFrameAsABitmapPillowReadsBack) {
         "print('ok')\n";
     const std::string scriptPath = (std::filesystem::path(dir.Path()) / "check.py").string();
     std::ofstream(scriptPath) << script;
-    const std::string command = std::string(VD_FRAME_PYTHON) + " " + scriptPath + " " + expected + " " +
+    const std::string command = std::string(VdSystemPython()) + " " + scriptPath + " " + expected + " " +
                                 (capture / "00000000.bmp").string() + " " + (capture / "00000001.bmp").string() +
                                 " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");

@@ -92,7 +92,7 @@ void CompareWithModel(const std::vector<float> &heights, uint32_t columns, uint3
         out.write(reinterpret_cast<const char *>(values), sizeof values);
         out.write(reinterpret_cast<const char *>(heights.data()), std::streamsize(heights.size() * 4));
     }
-    const CommandRun run = RunCommand(std::string(VD_MAP_PYTHON) + " " +
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/Engine/Map/vis_model.py") + " " + dir.Path());
     ASSERT_EQ(run.status, 0) << run.output;
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -222,7 +222,7 @@ TEST_F(MdlAnimTest, SkeletonSlotsMatchTheNumpyModelSingleAndCrossFaded) {
     }
     out.close();
     const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_anim_model.py");
-    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + casesPath);
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + script + " " + casesPath);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok " + std::to_string(kCases) + "\n");
 }
@@ -464,7 +464,7 @@ TEST_F(MdlAnimTest, PartColoursAndMaterialConstantsMatchTheNumpyModel) {
     s->colourTracks = s->byteTracks = s->scalarTracks = s->vectorTracks = nullptr;
     s->colourTrackCount = s->byteCount = s->scalarCount = s->vectorCount = 0;
     const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_anim_model.py");
-    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + casesPath);
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + script + " " + casesPath);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok " + std::to_string(kCases) + "\n");
     HandleClose(HandleOf(cube));

@@ -458,7 +458,7 @@ TEST_F(MdlBloatTest, ReductionTargetsGiveLevelsBelowNineTenthsOfLevelZeroOrKeepI
 
 TEST_F(MdlBloatTest, RotationKeysMatchNumpyAndStayOnTheSideOfTheirPreviousKey) {
     const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_rotation_model.py");
-    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + m_dir.Path());
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + script + " " + m_dir.Path());
     ASSERT_EQ(run.status, 0) << run.output;
     const Bytes compact = ReadBytes(m_dir.Path() + "/rotations.compact");
     ASSERT_EQ(MdlBloat(kFileId, uint32_t(compact.size()), compact.data(), nullptr), 1);

@@ -122,7 +122,7 @@ TEST_F(MdlPixel, TheSkinnedStripCoversTheNumpyTrianglesInTheTexelsColour) {
     fwrite(p.data(), 4, p.size(), f);
     fclose(f);
     const std::string world = VdWorldgenDir();
-    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " +
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/Engine/Mdl/mdl_pixel_model.py") + " " + image + " " +
                                       std::to_string(kW) + " " + std::to_string(kH) + " " + world +
                                       "/models/world_900011.json " + world + "/900031 " + std::to_string(kTime));

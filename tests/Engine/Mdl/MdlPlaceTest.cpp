@@ -97,7 +97,7 @@ TEST_F(MdlPlaceTest, PlacementRowsAndFacingMatricesMatchTheNumpyModel) {
     out.close();
     HandleClose(HandleOf(model));
     const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_place_model.py");
-    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + casesPath);
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + script + " " + casesPath);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok 100\n");
 }

@@ -123,7 +123,7 @@ TEST_F(MdlSeqTest, RandomScriptsMatchThePythonModelFrameByFrame) {
         HandleClose(HandleOf(model));
         model = Create("sequenced");
         I = MdlInstanceOf(model);
-        const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + std::to_string(seed) + " 400");
+        const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + script + " " + std::to_string(seed) + " 400");
         ASSERT_EQ(run.status, 0) << run.output;
         std::istringstream lines(run.output);
         std::string line;

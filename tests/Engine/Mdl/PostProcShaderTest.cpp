@@ -244,7 +244,7 @@ TEST_F(PostProcShaders, EveryPassMatchesItsFormula) {
     }
     out.close();
     const std::string script = VdSourcePath("/tests/Engine/Mdl/postproc_pass_model.py");
-    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + path);
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + script + " " + path);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok 10\n");
 }

@@ -107,7 +107,7 @@ TEST_F(PostProcState, UpdateMatchesTheFloat32ModelBitForBit) {
     }
     out.close();
     const std::string script = VdSourcePath("/tests/Engine/Mdl/postproc_model.py");
-    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + path);
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + script + " " + path);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok 240\n");
 }
@@ -292,7 +292,7 @@ TEST(PostProcMaterials, AnIndependentReaderAcceptsEveryEmbeddedPassMaterial) {
         out.write(reinterpret_cast<const char *>(f.bytes), f.size);
     }
     const std::string script = VdSourcePath("/tests/Engine/Mdl/postproc_qmat_reader.py");
-    const CommandRun run = RunCommand(std::string(VD_MDL_PYTHON) + " " + script + " " + dir.Path());
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + script + " " + dir.Path());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok 10\n");
 }

@@ -31,7 +31,7 @@ std::string Amp(uint32_t head, uint32_t tail) {
 }
 
 std::string RunPython(const std::string &script, const std::string &input) {
-    const CommandRun run = RunCommand(std::string(VD_SOUND_PYTHON) + " " + VdSourcePath(script) + " " + input);
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath(script) + " " + input);
     EXPECT_EQ(run.status, 0) << run.output;
     return run.output;
 }

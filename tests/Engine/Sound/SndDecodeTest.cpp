@@ -43,7 +43,7 @@ const Mp3Set &Fixtures() {
             s->missing = "lame is not installed";
             return s;
         }
-        const CommandRun run = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+        const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                           VdSourcePath("/tests/Engine/Sound/snd_mp3_fixture.py") + " make " +
                                           s->dir.Path());
         if (run.status != 0) {
@@ -203,7 +203,7 @@ TEST(DecodeTasks, WholeFileVoicesMatchAnIndependentDecoderWithin2Lsb) {
         EXPECT_EQ(task->size, pcm.size());
         const std::string raw = Fixtures().dir.Path() + "/" + f.name + ".client.raw";
         std::ofstream(raw, std::ios::binary) << pcm;
-        const CommandRun run = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+        const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                           VdSourcePath("/tests/Engine/Sound/snd_mp3_fixture.py") + " compare " +
                                           raw + " " + f.refPath + " " + std::to_string(f.channels));
         ASSERT_EQ(run.status, 0) << run.output;

@@ -20,7 +20,7 @@ const std::string &Tone() {
         auto *s = new std::string;
         if (RunCommand("command -v lame").status != 0)
             return s;
-        const CommandRun run = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+        const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                           VdSourcePath("/tests/Engine/Sound/snd_mp3_fixture.py") + " make " +
                                           dir.Path());
         EXPECT_EQ(run.status, 0) << run.output;

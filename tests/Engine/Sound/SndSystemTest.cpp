@@ -512,7 +512,7 @@ TEST(SoundModel, VolumesFadesHeadroomAndListenerCommitsFollowTheModel) {
         }
         const std::string input = f.dir.Path() + "/ops.txt";
         std::ofstream(input) << ops.str();
-        const CommandRun model = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+        const CommandRun model = RunCommand(std::string(VdSystemPython()) + " " +
                                             VdSourcePath("/tests/Engine/Sound/snd_volume_model.py") + " " + input);
         ASSERT_EQ(model.status, 0) << model.output;
         EXPECT_EQ(FirstDifference(observed, model.output), "") << seed;

@@ -128,7 +128,7 @@ struct TrnStitch : testing::Test {
         EXPECT_TRUE(file && std::fwrite(out.data(), 1, out.size(), file) == out.size());
         if (file)
             std::fclose(file);
-        return RunCommand(std::string(VD_TERRAIN_PYTHON) + " " +
+        return RunCommand(std::string(VdSystemPython()) + " " +
                                           VdSourcePath("/tests/Engine/Terrain/terrain_crack_check.py") + " " + path);
     }
     // Fails the test on any fault the checker finds.

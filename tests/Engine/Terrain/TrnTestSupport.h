@@ -19,7 +19,7 @@ using TrnRecords = std::map<std::string, std::vector<uint8_t>>;
 inline TrnRecords RunTerrainModel(const std::string &script, const std::string &args) {
     TempDir dir;
     const std::string out = dir.Path() + "/records.bin";
-    const std::string command = std::string(VD_TERRAIN_PYTHON) + " " +
+    const std::string command = std::string(VdSystemPython()) + " " +
                                 VdSourcePath("/tests/Engine/Terrain/" + script) + " " + out + " " + args;
     const CommandRun run = RunCommand(command);
     TrnRecords records;
