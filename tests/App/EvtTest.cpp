@@ -120,20 +120,20 @@ struct FakeHost {
 };
 FakeHost *g_host;
 
-uint64_t FakePerf() {
+uint64_t EvtFakePerf() {
     return g_host->perf.fetch_add(g_host->perfStep) + g_host->perfStep;
 }
-uint32_t FakeTick() {
+uint32_t EvtFakeTick() {
     return static_cast<uint32_t>(g_host->perf.load() / 10000);
 }
-uint64_t FakeFileTime() {
+uint64_t EvtFakeFileTime() {
     return g_host->fileTime;
 }
-void FakeSleep(uint32_t ms) {
+void EvtFakeSleep(uint32_t ms) {
     (ms ? g_host->sleeps1 : g_host->sleeps0)++;
     g_host->perf += ms ? ms * 10000ull : 200;  // 0 ms: a yield of 20 us
 }
-void FakeSleepUs(uint32_t us) {
+void EvtFakeSleepUs(uint32_t us) {
     g_host->sleeps0++;
     EXPECT_LE(us, 4000u) << "a stop is seen within a few milliseconds";
     g_host->perf += us * 10ull;
@@ -144,11 +144,11 @@ void FakePumpAdd(ExePumpProc) {
 void FakePumpRemove(ExePumpProc) {
     g_host->pumpRemoves++;
 }
-void FakeRunStop() {
+void EvtFakeRunStop() {
     g_host->runStops++;
 }
-const EvtPlatform kFake = {FakePerf,    FakeTick,       FakeFileTime, FakeSleep,
-                           FakeSleepUs, FakePumpAdd,    FakePumpRemove, FakeRunStop};
+const EvtPlatform kEvtFake = {EvtFakePerf,    EvtFakeTick,       EvtFakeFileTime, EvtFakeSleep,
+                           EvtFakeSleepUs, FakePumpAdd,    FakePumpRemove, EvtFakeRunStop};
 
 // What the handlers of the test context saw.
 struct Seen {
@@ -198,7 +198,7 @@ void OnQuit(EvtInfo *, const void *) {
     g_seen->quits++;
     g_seen->order.push_back("quit");
 }
-void Entry(EvtInfo *info, const void *payload) {
+void EvtEntry(EvtInfo *info, const void *payload) {
     g_seen->startAt = static_cast<const uint8_t *>(payload);
     const auto *bytes = static_cast<const uint8_t *>(payload);
     g_seen->startPayload.assign(bytes, bytes + info->size);
@@ -217,7 +217,7 @@ protected:
         g_host = &host;
         g_seen = &seen;
         EvtResetForTest();
-        EvtSetPlatformForTest(&kFake);
+        EvtSetPlatformForTest(&kEvtFake);
     }
     void TearDown() override {
         if (EvtContextCountForTest() != 0) {
@@ -229,10 +229,10 @@ protected:
         EvtSetPlatformForTest(nullptr);
         EvtResetForTest();
     }
-    uint32_t Now() const { return FakeTick(); }
+    uint32_t Now() const { return EvtFakeTick(); }
     uint32_t Pump(uint32_t worker) { return EvtSchedulerPump(Now(), worker); }
     void Start(const void *block = "block", uint32_t size = 6) {
-        EvtRunContext(Entry, size, block);
+        EvtRunContext(EvtEntry, size, block);
         Pump(1);
         ASSERT_NE(seen.context, nullptr);
     }
@@ -252,7 +252,7 @@ protected:
 TEST_F(EvtScheduler, StartEventRunsTheEntryWithHeaderAndBlockOnTheBoundWorker) {
     const uint32_t createdAt = Now();
     const char block[] = "start block bytes";
-    EvtRunContext(Entry, sizeof block, block);
+    EvtRunContext(EvtEntry, sizeof block, block);
     EXPECT_EQ(host.pumpAdds.load(), 1) << "the first context joins the executive pump";
     EXPECT_EQ(EvtContextCountForTest(), 1u);
     EXPECT_TRUE(seen.order.empty()) << "nothing runs before the pump";
@@ -350,7 +350,7 @@ TEST_F(EvtScheduler, StopFromAnotherThreadDeliversQuitAtTheNextFrame) {
 TEST_F(EvtScheduler, StopWithoutContextStopsTheRunLoopAtOnceAndRefusesNewContexts) {
     EvtStop();
     EXPECT_EQ(host.runStops.load(), 1);
-    EvtRunContext(Entry, 0, nullptr);
+    EvtRunContext(EvtEntry, 0, nullptr);
     EXPECT_EQ(EvtContextCountForTest(), 0u) << "a context added while stopping ends at once";
     EXPECT_EQ(host.runStops.load(), 2);
     EXPECT_TRUE(seen.order.empty());
@@ -483,11 +483,11 @@ TEST(EvtSchedulerDeathTest, AFaultInAFrameAddsTheGameContextToTheCrashReport) {
             FakeHost host;
             g_host = &host;
             EvtResetForTest();
-            EvtSetPlatformForTest(&kFake);
+            EvtSetPlatformForTest(&kEvtFake);
             EvtRunContext(FaultingEntry, 6, "block");
-            EvtSchedulerPump(FakeTick(), 1);  // the start event
+            EvtSchedulerPump(EvtFakeTick(), 1);  // the start event
             host.perf += 3723ull * 10000000;  // 1 h 2 min 3 s later
-            EvtSchedulerPump(FakeTick(), 1);  // the tick faults
+            EvtSchedulerPump(EvtFakeTick(), 1);  // the tick faults
         },
         testing::KilledBySignal(SIGSEGV), "crash report appended");
     const std::string report = ReadWholeFile(path + "/Tolvaric.log");

@@ -36,28 +36,28 @@ struct Timers {
 };
 Timers *g_t;
 
-void Record(EvtInfo *info, const void *payload) {
+void EvtTimerRecord(EvtInfo *info, const void *payload) {
     EXPECT_NE(info, nullptr);
     EvtTimerFired f;
     memcpy(&f, payload, sizeof f);
     g_t->fired.push_back({f.argument, f.elapsed, g_t->context->frameTime});
 }
 void Repeat120(EvtInfo *info, const void *payload) {
-    Record(info, payload);
+    EvtTimerRecord(info, payload);
     EvtTimerAdd(Repeat120, 7, 120.0f);
 }
-void OnTick(EvtInfo *, const void *) {
+void EvtTimerOnTick(EvtInfo *, const void *) {
     if (g_t->onTick)
         std::exchange(g_t->onTick, nullptr)();
 }
-void OnRender(EvtInfo *, const void *) {
+void EvtTimerOnRender(EvtInfo *, const void *) {
     if (g_t->onRender)
         std::exchange(g_t->onRender, nullptr)();
 }
-void Entry(EvtInfo *, const void *) {
+void EvtTimerEntry(EvtInfo *, const void *) {
     g_t->context = EvtGetContext();
-    EvtRegister(kEvtTick, OnTick, 0);
-    EvtRegister(kEvtRender, OnRender, 0);
+    EvtRegister(kEvtTick, EvtTimerOnTick, 0);
+    EvtRegister(kEvtRender, EvtTimerOnRender, 0);
 }
 
 class EvtTimers : public testing::Test {
@@ -67,7 +67,7 @@ protected:
         g_t = &t;
         EvtResetForTest();
         EvtSetPlatformForTest(&kClock);
-        EvtRunContext(Entry, 0, nullptr);
+        EvtRunContext(EvtTimerEntry, 0, nullptr);
         Frame(0);
         ASSERT_NE(t.context, nullptr);
     }
@@ -113,13 +113,13 @@ TEST(EvtTimerMs, SecondsBecomeWholeMillisecondsAndOutOfRangeIsClamped) {
 }
 
 TEST_F(EvtTimers, ZeroSecondsFromTickFiresInTheSameFrameFromRenderInTheNext) {
-    t.onTick = [] { EvtTimerAdd(Record, 1, 0.0f); };
+    t.onTick = [] { EvtTimerAdd(EvtTimerRecord, 1, 0.0f); };
     Frame(16);
     ASSERT_EQ(t.fired.size(), 1u) << "timers run at the render of the frame whose tick added them";
     EXPECT_EQ(t.fired[0].argument, 1u);
     EXPECT_EQ(t.fired[0].elapsed, 0.0f);
 
-    t.onRender = [] { EvtTimerAdd(Record, 2, 0.0f); };
+    t.onRender = [] { EvtTimerAdd(EvtTimerRecord, 2, 0.0f); };
     Frame(16);
     EXPECT_EQ(t.fired.size(), 1u) << "the frame's timers ran before its render handlers";
     Frame(17);
@@ -132,8 +132,8 @@ TEST_F(EvtTimers, DueTimeIsTruncatedAndNegativeFiresAtTheNextRender) {
     uint32_t addedAt = 0;
     InContext([&] {
         addedAt = t.context->frameTime;
-        EvtTimerAdd(Record, 1, 1.9999f);
-        EvtTimerAdd(Record, 2, -0.5f);
+        EvtTimerAdd(EvtTimerRecord, 1, 1.9999f);
+        EvtTimerAdd(EvtTimerRecord, 2, -0.5f);
     });
     Frame(10);
     ASSERT_EQ(t.fired.size(), 1u);
@@ -149,12 +149,12 @@ TEST_F(EvtTimers, DueTimeIsTruncatedAndNegativeFiresAtTheNextRender) {
 
 TEST_F(EvtTimers, DueTimersFireEarliestFirstAndThoseAddedByACallbackInTheSameLoop) {
     InContext([] {
-        EvtTimerAdd(Record, 3, 0.3f);
-        EvtTimerAdd(Record, 1, 0.1f);
+        EvtTimerAdd(EvtTimerRecord, 3, 0.3f);
+        EvtTimerAdd(EvtTimerRecord, 1, 0.1f);
         EvtTimerAdd([](EvtInfo *i, const void *p) {
-            Record(i, p);
-            EvtTimerAdd(Record, 4, -1.0f);  // already due
-            EvtTimerAdd(Record, 5, 1.0f);   // not yet
+            EvtTimerRecord(i, p);
+            EvtTimerAdd(EvtTimerRecord, 4, -1.0f);  // already due
+            EvtTimerAdd(EvtTimerRecord, 5, 1.0f);   // not yet
         }, 2, 0.2f);
     });
     Frame(500);
@@ -181,17 +181,17 @@ TEST_F(EvtTimers, ARepeatingTimerFiresEveryHundredTwentySecondsOfFrameTime) {
 
 TEST_F(EvtTimers, RemoveTakesTheFirstMatchAndNothingAfterItFired) {
     InContext([] {
-        EvtTimerAdd(Record, 1, 0.0f);
-        EvtTimerAdd(Record, 2, 1.0f);
-        EvtTimerAdd(Record, 2, 2.0f);
-        EvtTimerAdd(Record, 3, 3.0f);
+        EvtTimerAdd(EvtTimerRecord, 1, 0.0f);
+        EvtTimerAdd(EvtTimerRecord, 2, 1.0f);
+        EvtTimerAdd(EvtTimerRecord, 2, 2.0f);
+        EvtTimerAdd(EvtTimerRecord, 3, 3.0f);
     });
     Frame(10);
     ASSERT_EQ(t.fired.size(), 1u);
     InContext([] {
-        EvtTimerRemove(Record, 1);   // already fired: nothing
-        EvtTimerRemove(Record, 2);   // one of the two
-        EvtTimerRemove(Record, 9);   // none
+        EvtTimerRemove(EvtTimerRecord, 1);   // already fired: nothing
+        EvtTimerRemove(EvtTimerRecord, 2);   // one of the two
+        EvtTimerRemove(EvtTimerRecord, 9);   // none
         EvtTimerRemove(Repeat120, 3);  // same argument, other callback
     });
     EXPECT_EQ(t.context->timers.Count(), 2u);
@@ -205,7 +205,7 @@ TEST_F(EvtTimers, RemoveTakesTheFirstMatchAndNothingAfterItFired) {
 TEST_F(EvtTimers, ContextEndFreesTimersWithoutCallingThem) {
     InContext([] {
         for (uint32_t i = 0; i < 20; ++i)
-            EvtTimerAdd(Record, i, 60.0f);
+            EvtTimerAdd(EvtTimerRecord, i, 60.0f);
     });
     EvtStop();
     Frame(120000);
@@ -215,7 +215,7 @@ TEST_F(EvtTimers, ContextEndFreesTimersWithoutCallingThem) {
 }
 
 TEST_F(EvtTimers, AddAndRemoveNeedAContextAndAddACallback) {
-    EXPECT_ASSERTS(EvtTimerAdd(Record, 0, 1.0f));
-    EXPECT_ASSERTS(EvtTimerRemove(Record, 0));
+    EXPECT_ASSERTS(EvtTimerAdd(EvtTimerRecord, 0, 1.0f));
+    EXPECT_ASSERTS(EvtTimerRemove(EvtTimerRecord, 0));
     InContext([] { EXPECT_ASSERTS(EvtTimerAdd(nullptr, 0, 1.0f)); });
 }

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Narrow(const char16_t *text) {
+std::string NarrowPath(const char16_t *text) {
     char out[2048];
     OsWideToAnsi(out, text, sizeof out);
     std::string s = out;
@@ -25,14 +25,14 @@ std::string Narrow(const char16_t *text) {
     return s;
 }
 
-std::u16string Wide(std::string path) {
+std::u16string WidePath(std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
     return std::u16string(path.begin(), path.end());
 }
 
 std::vector<std::string> g_boxes;
 uint32_t RecordBox(void *, const char16_t *text, const char16_t *, uint32_t) {
-    g_boxes.push_back(Narrow(text));
+    g_boxes.push_back(NarrowPath(text));
     return kInBoxAnswerOk;
 }
 void NoItem(void *, uint32_t, const char16_t *) {}
@@ -80,36 +80,36 @@ TEST_F(InFolder, ProposalTakesTheFirstCandidateThatApplies) {
     fs::create_directories(At("opt"));
     char16_t out[kOsMaxPath];
     // Another program name: the program's own folder.
-    const std::u16string other = Wide(At("prog/Tool"));
+    const std::u16string other = WidePath(At("prog/Tool"));
     InFolderSetExeForTest(other.c_str());
     InFolderGetDefault(kOsMaxPath, out);
-    EXPECT_EQ(Narrow(out), At("prog"));
+    EXPECT_EQ(NarrowPath(out), At("prog"));
     // A setup program: program files + the display name, tried and removed.
-    const std::u16string setup = Wide(At("setup/VdSetup"));
+    const std::u16string setup = WidePath(At("setup/VdSetup"));
     InFolderSetExeForTest(setup.c_str());
     InFolderGetDefault(kOsMaxPath, out);
-    EXPECT_EQ(Narrow(out), At("opt/Vendral"));
+    EXPECT_EQ(NarrowPath(out), At("opt/Vendral"));
     EXPECT_FALSE(fs::exists(At("opt/Vendral"))) << "the test folder is gone";
     EXPECT_TRUE(fs::exists(At("opt"))) << "the folder that was there stays";
     // The names compare exactly.
-    const std::u16string lower = Wide(At("setup/vdsetupfull"));
+    const std::u16string lower = WidePath(At("setup/vdsetupfull"));
     InFolderSetExeForTest(lower.c_str());
     InFolderGetDefault(kOsMaxPath, out);
-    EXPECT_EQ(Narrow(out), At("prog"));
+    EXPECT_EQ(NarrowPath(out), At("prog"));
     // Program files unwritable (a file in its way): documents come next.
     fs::remove_all(At("opt"));
     std::ofstream(At("opt")) << "in the way";
-    const std::u16string full = Wide(At("setup/VdSetupFull"));
+    const std::u16string full = WidePath(At("setup/VdSetupFull"));
     InFolderSetExeForTest(full.c_str());
     InFolderGetDefault(kOsMaxPath, out);
-    EXPECT_EQ(Narrow(out), At("docs/Vendral"));
+    EXPECT_EQ(NarrowPath(out), At("docs/Vendral"));
     // A registered installation wins over everything.
     OsRegKey *key = OsRegCreateKey(kOsRegCurrentUser, u"Software\\Tolvaric\\Vendral", kOsRegKeyAllAccess);
-    const std::u16string installed = Wide(At("games/Vendral/Vd"));
+    const std::u16string installed = WidePath(At("games/Vendral/Vd"));
     OsRegWriteString(key, u"Path", installed.c_str());
     OsRegCloseKey(key);
     InFolderGetDefault(kOsMaxPath, out);
-    EXPECT_EQ(Narrow(out), At("games/Vendral"));
+    EXPECT_EQ(NarrowPath(out), At("games/Vendral"));
 }
 
 TEST_F(InFolder, CheckRefusesEmptyNamesAndTooLittleSpace) {
@@ -129,7 +129,7 @@ TEST_F(InFolder, CheckRefusesEmptyNamesAndTooLittleSpace) {
     for (const auto &r : rows) {
         g_boxes.clear();
         g_free = r.free;
-        std::u16string path = Wide(r.folder);
+        std::u16string path = WidePath(r.folder);
         char16_t buffer[kOsMaxPath] = {};
         std::copy(path.begin(), path.end(), buffer);
         EXPECT_EQ(InFolderCheck(nullptr, kOsMaxPath, buffer), r.ok) << r.name;
@@ -149,7 +149,7 @@ TEST_F(InFolder, CheckRefusesEmptyNamesAndTooLittleSpace) {
 
 TEST_F(InFolder, CheckKeepsAnEmptyParentTheUserHad) {
     fs::create_directories(At("mine"));
-    std::u16string path = Wide(At("mine/deeper/Vendral"));
+    std::u16string path = WidePath(At("mine/deeper/Vendral"));
     char16_t buffer[kOsMaxPath] = {};
     std::copy(path.begin(), path.end(), buffer);
     EXPECT_EQ(InFolderCheck(nullptr, kOsMaxPath, buffer), 1u);
@@ -158,12 +158,12 @@ TEST_F(InFolder, CheckKeepsAnEmptyParentTheUserHad) {
 }
 
 TEST_F(InFolder, ValidateNormalisesThePath) {
-    std::u16string path = Wide(At("x/../y/Vendral"));
+    std::u16string path = WidePath(At("x/../y/Vendral"));
     char16_t buffer[kOsMaxPath] = {}, out[kOsMaxPath];
     std::copy(path.begin(), path.end(), buffer);
     ASSERT_EQ(InFolderValidate(kOsMaxPath, buffer, out), 0u);
-    EXPECT_EQ(Narrow(out), At("y/Vendral"));
-    EXPECT_EQ(Narrow(buffer), At("y/Vendral"));
+    EXPECT_EQ(NarrowPath(out), At("y/Vendral"));
+    EXPECT_EQ(NarrowPath(buffer), At("y/Vendral"));
     EXPECT_TRUE(fs::is_directory(At("y/Vendral")));
     EXPECT_FALSE(fs::exists(At("y/Vendral/_temp$.dat")));
 }

@@ -39,7 +39,7 @@ std::string Backslashed(std::string path) {
     return path;
 }
 
-std::string Narrow(const char16_t *text) {
+std::string InInstallNarrow(const char16_t *text) {
     char out[2048];
     OsWideToAnsi(out, text, sizeof out);
     return out;
@@ -50,7 +50,7 @@ std::vector<std::string> Describe(const InActionList &actions) {
     for (uint32_t i = 0; i < actions.count; ++i) {
         char16_t line[1024];
         actions.data[i]->Describe(line, 1024);
-        lines.push_back(Narrow(line));
+        lines.push_back(InInstallNarrow(line));
     }
     return lines;
 }
@@ -60,7 +60,7 @@ std::string ReadValue(OsRegKey *root, const char16_t *subKey, const char16_t *na
     char16_t value[1024];
     const uint32_t result = OsRegReadString(key, name, 1024, value);
     OsRegCloseKey(key);
-    return key && result == 0 ? Narrow(value) : "<none>";
+    return key && result == 0 ? InInstallNarrow(value) : "<none>";
 }
 
 // Every file below folder, as paths relative to it.
@@ -105,23 +105,23 @@ int FailWrites(PlatSite site) {
 }
 
 // What the message boxes were asked to show.
-struct Box {
+struct InInstallBox {
     std::string text, caption;
     uint32_t flags;
 };
-std::vector<Box> g_boxes;
+std::vector<InInstallBox> g_installBoxes;
 std::map<uint32_t, std::string> g_items;
-uint32_t RecordBox(void *, const char16_t *text, const char16_t *caption, uint32_t flags) {
-    g_boxes.push_back({Narrow(text), Narrow(caption), flags});
+uint32_t InInstallRecordBox(void *, const char16_t *text, const char16_t *caption, uint32_t flags) {
+    g_installBoxes.push_back({InInstallNarrow(text), InInstallNarrow(caption), flags});
     return kInBoxAnswerOk;
 }
 void RecordItem(void *, uint32_t item, const char16_t *text) {
-    g_items[item] = Narrow(text);
+    g_items[item] = InInstallNarrow(text);
 }
-void *NoWindow() {
+void *InInstallNoWindow() {
     return nullptr;
 }
-const InUiServices kRecordingUi = {RecordBox, RecordItem, NoWindow, nullptr};
+const InUiServices kRecordingUi = {InInstallRecordBox, RecordItem, InInstallNoWindow, nullptr};
 
 class Install : public testing::Test {
 protected:
@@ -132,7 +132,7 @@ protected:
         InResetForTest();
         MainInitInstaller();
         InSetUiServices(&kRecordingUi);
-        g_boxes.clear();
+        g_installBoxes.clear();
         g_items.clear();
     }
     void TearDown() override {
@@ -184,7 +184,7 @@ TEST_F(Install, ListsItsActionsInTheOrderTheyRun) {
     const std::string desktop = Backslashed(home + "/Desktop");
     char16_t self16[kOsMaxPath];
     OsGetExePath(self16, kOsMaxPath);
-    const std::string self = Narrow(self16);
+    const std::string self = InInstallNarrow(self16);
     const std::string product = "Software\\Tolvaric\\Vendral";
     const std::string uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vendral";
     const std::vector<std::string> common = {
@@ -345,10 +345,10 @@ TEST_F(Install, UninstallRemovesWhatTheInstallMadeAndNothingElse) {
             std::ofstream(folder + "/notes.log") << "the user's";
 
         InUninstall();
-        ASSERT_EQ(g_boxes.size(), 1u);
-        EXPECT_EQ(g_boxes[0].text, "Uninstall Successful");
-        EXPECT_EQ(g_boxes[0].caption, "Vendral");
-        g_boxes.clear();
+        ASSERT_EQ(g_installBoxes.size(), 1u);
+        EXPECT_EQ(g_installBoxes[0].text, "Uninstall Successful");
+        EXPECT_EQ(g_installBoxes[0].caption, "Vendral");
+        g_installBoxes.clear();
 
         EXPECT_EQ(FilesBelow(folder), foreignLog ? std::vector<std::string>{"notes.log"} : std::vector<std::string>{});
         EXPECT_EQ(fs::exists(folder), foreignLog) << "the install folder goes when it is empty";
@@ -367,21 +367,21 @@ TEST_F(Install, UninstallRemovesWhatTheInstallMadeAndNothingElse) {
         fs::remove_all(home + "/.config");
     }
     InUninstall();
-    EXPECT_TRUE(g_boxes.empty()) << "nothing recorded, nothing to remove";
+    EXPECT_TRUE(g_installBoxes.empty()) << "nothing recorded, nothing to remove";
 }
 
 TEST_F(Install, QueriesFollowTheRootsThatHoldThePath) {
     char16_t out[kOsMaxPath];
     InGetInstallPath(kOsMaxPath, out);
-    EXPECT_EQ(Narrow(out), "");
+    EXPECT_EQ(InInstallNarrow(out), "");
     OsRegKey *user = OsRegCreateKey(kOsRegCurrentUser, kProductKey, kOsRegKeyAllAccess);
     OsRegWriteString(user, u"Path", ProgramPath(folder + "/../Vendral/./Vd").c_str());
     OsRegWriteString(user, u"CD", u"\\media\\disc");
     OsRegCloseKey(user);
     InGetInstallPath(kOsMaxPath, out);
-    EXPECT_EQ(Narrow(out), Backslashed(folder + "/Vd")) << "made absolute";
+    EXPECT_EQ(InInstallNarrow(out), Backslashed(folder + "/Vd")) << "made absolute";
     InGetCdPath(kOsMaxPath, out);
-    EXPECT_EQ(Narrow(out), "\\media\\disc");
+    EXPECT_EQ(InInstallNarrow(out), "\\media\\disc");
 
     OpenMachine();
     InSetChapter(3);
@@ -411,20 +411,20 @@ TEST_F(Install, RightsAreTheSuperuserOrAWritableProgramFolder) {
         EXPECT_EQ(InIsAdmin(), row.admin) << row.uid << " " << row.folderWritable;
         EXPECT_EQ(InRequireAdmin(), row.admin);
     }
-    ASSERT_EQ(g_boxes.size(), 1u) << "only the refusal shows a box";
-    EXPECT_EQ(g_boxes[0].text, "Error: unable to create folder.");
-    EXPECT_EQ(g_boxes[0].caption, "Vendral");
-    EXPECT_EQ(g_boxes[0].flags, kInBoxIconError);
+    ASSERT_EQ(g_installBoxes.size(), 1u) << "only the refusal shows a box";
+    EXPECT_EQ(g_installBoxes[0].text, "Error: unable to create folder.");
+    EXPECT_EQ(g_installBoxes[0].caption, "Vendral");
+    EXPECT_EQ(g_installBoxes[0].flags, kInBoxIconError);
 }
 
 TEST_F(Install, ShellFoldersComeFromTheUsersFoldersAndTheirSettings) {
     char16_t out[kOsMaxPath];
     ASSERT_EQ(InGetShellFolder(kInShellPrograms, kOsMaxPath, out), 0u) << "not made without the create flag";
     ASSERT_EQ(InGetShellFolder(kInShellPrograms | kInShellFolderCreate, kOsMaxPath, out), 1u);
-    EXPECT_EQ(Narrow(out), Backslashed(apps));
+    EXPECT_EQ(InInstallNarrow(out), Backslashed(apps));
     EXPECT_TRUE(fs::is_directory(apps));
     ASSERT_EQ(InGetShellFolder(kInShellDesktop | kInShellFolderCreate, kOsMaxPath, out), 1u);
-    EXPECT_EQ(Narrow(out), Backslashed(home + "/Desktop"));
+    EXPECT_EQ(InInstallNarrow(out), Backslashed(home + "/Desktop"));
     fs::remove(home + "/Desktop");
     EXPECT_EQ(InGetShellFolder(kInShellDesktop | kInShellFolderCreate, kOsMaxPath, out), 0u);
     EXPECT_FALSE(fs::exists(home + "/Desktop")) << "the desktop is never made";
@@ -433,9 +433,9 @@ TEST_F(Install, ShellFoldersComeFromTheUsersFoldersAndTheirSettings) {
     EXPECT_EQ(InGetShellFolder(kInShellCommonDesktop | kInShellFolderCreate, kOsMaxPath, out), 0u);
     EnvScope programFiles("VD_PROGRAM_FILES", At("programs"));
     ASSERT_EQ(InGetShellFolder(kInShellProgramFiles | kInShellFolderCreate, kOsMaxPath, out), 1u);
-    EXPECT_EQ(Narrow(out), Backslashed(At("programs")));
+    EXPECT_EQ(InInstallNarrow(out), Backslashed(At("programs")));
     ASSERT_EQ(InGetShellFolder(kInShellPersonal, kOsMaxPath, out), 1u);
-    EXPECT_EQ(Narrow(out), Backslashed(home + "/Documents"));
+    EXPECT_EQ(InInstallNarrow(out), Backslashed(home + "/Documents"));
 }
 
 TEST_F(Install, DialogTextsComeFromTheInstallerTexts) {
@@ -446,8 +446,8 @@ TEST_F(Install, DialogTextsComeFromTheInstallerTexts) {
                            {0, "Select installation folder"}, {101, "&Location"}, {1, "OK"}, {2, "Cancel"}}));
     char16_t wide[8];
     InStringGetWide(0, 8, wide);
-    EXPECT_EQ(Narrow(wide), "Vendral");
-    EXPECT_EQ(Narrow(InGetDisplayName()), "Vendral");
+    EXPECT_EQ(InInstallNarrow(wide), "Vendral");
+    EXPECT_EQ(InInstallNarrow(InGetDisplayName()), "Vendral");
     EXPECT_ASSERTS(InStringGet(15));
 }
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-std::u16string Wide(const std::string &ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
 struct Expected {
     const char *name;
     uint32_t kind;
@@ -37,7 +33,7 @@ void ExpectOnly(const Expected *set) {
     for (uint32_t id = 0; id <= kParamFlagLast; ++id)
         EXPECT_EQ(ParamGetFlag(id), set && set->kind == 0 && set->id == id ? 1u : 0u) << "flag " << id;
     for (uint32_t id = kParamStringFirst; id <= kParamStringLast; ++id) {
-        std::u16string want = set && set->kind == 0x300 && set->id == id ? u"v" + Wide(std::to_string(id)) : u"";
+        std::u16string want = set && set->kind == 0x300 && set->id == id ? u"v" + WideOf(std::to_string(id)) : u"";
         EXPECT_EQ(std::u16string(ParamGetString(id)), want) << "string " << id;
     }
     for (uint32_t id = kParamIntFirst; id <= kParamIntLast; ++id)
@@ -51,7 +47,7 @@ TEST(Params, EachOfTheThirtyFiveRowsSetsItsOwnIdAndKind) {
     for (uint32_t row = 0; row < kParamOptionCount; ++row) {
         const Expected &e = kRows[row];
         SCOPED_TRACE(e.name);
-        EXPECT_EQ(std::u16string(table[row].name), Wide(e.name)) << "row " << row;
+        EXPECT_EQ(std::u16string(table[row].name), WideOf(e.name)) << "row " << row;
         EXPECT_EQ(table[row].flags, e.kind);
         EXPECT_EQ(table[row].id, e.id);
         std::string line = "-" + std::string(e.name);
@@ -59,7 +55,7 @@ TEST(Params, EachOfTheThirtyFiveRowsSetsItsOwnIdAndKind) {
             line += "=v" + std::to_string(e.id);
         else if (e.kind == 0x400)
             line += "=" + std::to_string(e.id * 7);
-        ParamParseForTest(Wide(line).c_str());
+        ParamParseForTest(WideOf(line).c_str());
         ExpectOnly(&e);
     }
 }

@@ -298,6 +298,7 @@ def own_function_vectors():
           '// Known answers of the program\'s own fixed functions, computed from\n'
           '// their documented definitions: key derivation (fold + mix) and the\n'
           '// big-number seed expansion (constant 0x%08X).\n'
+          '#pragma once\n\n'
           'struct DeriveRow {\n    const char *material;\n    const char *key;\n};\n'
           'const DeriveRow kDeriveRows[] = {\n' % EXPANSION_CONSTANT + '\n'.join(derives) + '\n};\n'
           'struct ExpansionRow {\n    uint32_t bits;\n    const char *seed, *result, *seedAfter;\n};\n'

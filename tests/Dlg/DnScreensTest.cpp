@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kScanEnter = 0x1C;
+constexpr uint32_t kDnScreensScanEnter = 0x1C;
 
 class DnScreens : public testing::Test {
 protected:
@@ -62,7 +62,7 @@ protected:
 std::vector<DnScript::Step> PaintThenEnter() {
     return {[n = 0](PlatWindow *) mutable { return ++n >= 3; },  // the idle paint comes between polls
             [](PlatWindow *) {
-                DnScript::Key(kScanEnter);
+                DnScript::Key(kDnScreensScanEnter);
                 return true;
             }};
 }

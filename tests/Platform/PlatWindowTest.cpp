@@ -9,7 +9,7 @@ namespace {
 
 std::vector<PlatMsg> *g_dispatched;
 
-intptr_t Recording(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
+intptr_t PlatWindowRecording(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
     if (g_dispatched)
         g_dispatched->push_back({hwnd, message, wparam, lparam});
     return PlatDefWindowProc(hwnd, message, wparam, lparam);
@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         PlatWindowResetForTest();
         g_dispatched = &seen;
-        window = PlatWindowCreate(Recording, {0, 0, 100, 100});
+        window = PlatWindowCreate(PlatWindowRecording, {0, 0, 100, 100});
         PlatSetFocus(window);
         seen.clear();
     }
@@ -73,7 +73,7 @@ TEST_F(PlatWindows, ThreadsPostIntoTheOwnersQueueAndQuitComesLast) {
 }
 
 TEST_F(PlatWindows, ADestroyedWindowTakesItsMessagesAlong) {
-    PlatWindow *other = PlatWindowCreate(Recording, {0, 0, 10, 10});
+    PlatWindow *other = PlatWindowCreate(PlatWindowRecording, {0, 0, 10, 10});
     PlatPostMessage(other, kWmApp, 0, 0);
     PlatPostMessage(window, kWmApp, 1, 0);
     PlatSendMessage(other, kWmClose, 0, 0);  // the default procedure destroys it

@@ -140,3 +140,12 @@ CommandRun RunCommand(const std::string &command) {
     run.status = pclose(pipe);
     return run;
 }
+
+std::string AsciiOf(const char16_t *text) {
+    std::string out;
+    for (; *text; ++text)
+        out.push_back(static_cast<char>(*text));
+    return out;
+}
+
+std::u16string WideOf(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }

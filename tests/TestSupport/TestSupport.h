@@ -63,6 +63,9 @@ int StartProgramQuietly(const std::string &program, const std::vector<std::strin
 // Lets every file request issued so far complete (writes reach the disk in
 // the background): stops the executive's workers and starts them again.
 void WaitForFileWork();
+// Test texts between UTF-16 and ASCII, one unit for one character.
+std::string AsciiOf(const char16_t *text);
+std::u16string WideOf(const std::string &ascii);
 // A system path in the program's form: UTF-16 with "\" separators.
 std::u16string ProgramPath(const std::string &native);
 // The same path made full by the OS layer, as the file layer keys its files.

@@ -47,12 +47,12 @@ std::u16string Template(const uint8_t *record, uint64_t key = 0) {
     return TextDecodeRecord(record, key);
 }
 
-struct Delivery {
+struct TextDecodeDelivery {
     std::vector<std::u16string> texts;
 };
 
-void Deliver(void *param, const char16_t *text) {
-    static_cast<Delivery *>(param)->texts.emplace_back(text);
+void TextDecodeDeliver(void *param, const char16_t *text) {
+    static_cast<TextDecodeDelivery *>(param)->texts.emplace_back(text);
 }
 
 uint32_t RequestCount(const CList<TextRequest> *list) {
@@ -146,10 +146,10 @@ TEST_F(TextDecodeTest, TemplatesAreFilledAndNestedStringsTakeOneWavePerLevel) {
                   {2, RawRecord(u"Got %str1%, %STR2% and %%%num9%!")},
                   {3, RawRecord(u"[%str1%]")},
                   {4, RawRecord(u"n=%num1% %str3%")}}));
-    Delivery got;
+    TextDecodeDelivery got;
     TextDecodeRequest(TextEncodeIdParams(2, {{7, u"a[b"}, {11, TextEncodeIdParams(3, {{10, TextEncodeId(1)}})}}),
-                      Deliver, &got);
-    TextDecodeRequest(TextEncodeIdParams(4, {{1, 1234567}, {9, u"x"}}), Deliver, &got);
+                      TextDecodeDeliver, &got);
+    TextDecodeRequest(TextEncodeIdParams(4, {{1, 1234567}, {9, u"x"}}), TextDecodeDeliver, &got);
     // The fix-ups resolve the literal's escape and the number's tags; the
     // bracketed word is no tag and stays as it is.
     EXPECT_EQ(got.texts, (std::vector<std::u16string>{u"Got a[b, [Zero] and %!", u"n=1,234,567 x"}));
@@ -168,9 +168,9 @@ TEST_F(TextDecodeTest, KeyedStringsFromTheServerDecode) {
     for (size_t n = 0; n < digits.size(); ++n)
         ArrayPush(&raw, char16_t(digits[n] | (n + 1 < digits.size() ? 0x8000 : 0)));
     ASSERT_GT(raw.count - keyStart, 1u);
-    Delivery got;
-    TextDecodeRequest(TextEncodeRawIdParams(raw.data, {}), Deliver, &got);
-    TextDecodeRequest(TextEncodeId(10), Deliver, &got);
+    TextDecodeDelivery got;
+    TextDecodeRequest(TextEncodeRawIdParams(raw.data, {}), TextDecodeDeliver, &got);
+    TextDecodeRequest(TextEncodeId(10), TextDecodeDeliver, &got);
     ASSERT_EQ(got.texts.size(), 2u);
     EXPECT_EQ(got.texts[0], u"Keyed");
     EXPECT_NE(got.texts[1], u"Keyed");
@@ -179,9 +179,9 @@ TEST_F(TextDecodeTest, KeyedStringsFromTheServerDecode) {
 TEST_F(TextDecodeTest, ControlCharactersEmptyTheTextAndALineFeedStays) {
     Row(0, Block({{1, RawRecord(u"a\tb")}, {2, RawRecord(u"a\nb")}}));
     LogCapture log;
-    Delivery got;
-    TextDecodeRequest(TextEncodeId(1), Deliver, &got);
-    TextDecodeRequest(TextEncodeId(2), Deliver, &got);
+    TextDecodeDelivery got;
+    TextDecodeRequest(TextEncodeId(1), TextDecodeDeliver, &got);
+    TextDecodeRequest(TextEncodeId(2), TextDecodeDeliver, &got);
     EXPECT_EQ(got.texts, (std::vector<std::u16string>{u"", u"a\nb"}));
     // The tab of the template arrives as U+001F.
     EXPECT_NE(log.Take().find("Invalid string:\n0061 001f 0062 \n"), std::string::npos);
@@ -189,12 +189,12 @@ TEST_F(TextDecodeTest, ControlCharactersEmptyTheTextAndALineFeedStays) {
 
 TEST_F(TextDecodeTest, CancellingStopsEveryMatchingRequest) {
     Row(0, Block({{1, RawRecord(u"One")}}), false);
-    Delivery got;
-    Delivery other;
+    TextDecodeDelivery got;
+    TextDecodeDelivery other;
     for (int n = 0; n < 3; ++n)
-        TextDecodeRequest(TextEncodeId(1), Deliver, &got);
-    TextDecodeRequest(TextEncodeId(1), Deliver, &other);
-    TextCancelDecode(Deliver, &got);
+        TextDecodeRequest(TextEncodeId(1), TextDecodeDeliver, &got);
+    TextDecodeRequest(TextEncodeId(1), TextDecodeDeliver, &other);
+    TextCancelDecode(TextDecodeDeliver, &got);
     m_files.SetReadable(m_name0, true);
     TextPump(32);
     EXPECT_TRUE(got.texts.empty());
@@ -203,13 +203,13 @@ TEST_F(TextDecodeTest, CancellingStopsEveryMatchingRequest) {
     EXPECT_EQ(RequestCount(&context->requestsInUse), 0u);
     EXPECT_EQ(RequestCount(&context->requestsFree), 4u);
     // Records are reused.
-    TextDecodeRequest(TextEncodeId(1), Deliver, &got);
+    TextDecodeRequest(TextEncodeId(1), TextDecodeDeliver, &got);
     EXPECT_EQ(RequestCount(&context->requestsFree), 4u);
 }
 
 namespace {
 
-Delivery g_later;
+TextDecodeDelivery g_later;
 uint32_t g_ownCalls = 0;
 
 // Cancels its own request, then makes a new one that must not be disturbed
@@ -217,7 +217,7 @@ uint32_t g_ownCalls = 0;
 void CancelSelf(void *param, const char16_t *) {
     ++g_ownCalls;
     TextCancelDecode(CancelSelf, param);
-    TextDecodeRequest(TextEncodeId(900), Deliver, &g_later);
+    TextDecodeRequest(TextEncodeId(900), TextDecodeDeliver, &g_later);
 }
 
 }  // namespace
@@ -248,21 +248,21 @@ TEST_F(TextDecodeTest, ACallbackMayCancelItsOwnRequest) {
 TEST_F(TextDecodeTest, ARequestFinishesInTheLanguageItWasMadeIn) {
     Row(0, Block({{1, RawRecord(u"English")}}), false);
     Row(1, Block({{1, RawRecord(u"Other")}}));
-    Delivery got;
-    TextDecodeRequest(TextEncodeId(1), Deliver, &got);
+    TextDecodeDelivery got;
+    TextDecodeRequest(TextEncodeId(1), TextDecodeDeliver, &got);
     TextSetLanguage(1);
-    TextDecodeRequest(TextEncodeId(1), Deliver, &got);
+    TextDecodeRequest(TextEncodeId(1), TextDecodeDeliver, &got);
     m_files.SetReadable(m_name0, true);
     TextPump(32);
     EXPECT_EQ(got.texts, (std::vector<std::u16string>{u"Other", u"English"}));
 }
 
 TEST_F(TextTest, DestroyingTheContextDropsPendingRequestsSilently) {
-    static Delivery got;
+    static TextDecodeDelivery got;
     TextSetFetchCallback(IgnoreFetch, 1024);
     const FileName names[] = {nullptr};
     TextSetLanguageFiles(0, 1, names);
-    TextDecodeRequest(TextEncodeId(1), Deliver, &got);
+    TextDecodeRequest(TextEncodeId(1), TextDecodeDeliver, &got);
     EXPECT_EQ(RequestCount(&TextGetContext()->requestsInUse), 1u);
     // TearDown destroys the context: no callback, nothing leaked.
 }

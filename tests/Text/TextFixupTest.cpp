@@ -48,15 +48,15 @@ void CheckCases(std::initializer_list<Case> cases) {
     }
 }
 
-struct Delivery {
+struct TextFixupDelivery {
     std::vector<std::u16string> texts;
 };
 
-void Deliver(void *param, const char16_t *text) {
-    static_cast<Delivery *>(param)->texts.emplace_back(text);
+void TextFixupDeliver(void *param, const char16_t *text) {
+    static_cast<TextFixupDelivery *>(param)->texts.emplace_back(text);
 }
 
-void IgnoreFetch(uint32_t) {}
+void TextFixupIgnoreFetch(uint32_t) {}
 
 }  // namespace
 
@@ -210,7 +210,7 @@ class TextDisplayTest : public TextTest {
 protected:
     void SetUp() override {
         TextTest::SetUp();
-        TextSetFetchCallback(IgnoreFetch, 1024);
+        TextSetFetchCallback(TextFixupIgnoreFetch, 1024);
     }
     // Files of one row from the fixture blocks (the names stay in place: the
     // cache keeps them by reference).
@@ -238,8 +238,8 @@ protected:
 TEST_F(TextDisplayTest, NestedStringsLoadInOneWavePerLevelAndArriveFixedUp) {
     Row(0, {"display_en_file0.bin", "display_en_file1.bin", "display_en_file2.bin"}, false);
     const TextString sword = TextEncodeIdParams(5, {{10, TextEncodeIdParams(1030, {{10, TextEncodeId(2050)}})}});
-    Delivery got;
-    TextDecodeRequest(sword, Deliver, &got);
+    TextFixupDelivery got;
+    TextDecodeRequest(sword, TextFixupDeliver, &got);
     // Each wave asks only for the ids that the one before made ready.
     const std::vector<FileName> files = {m_rowNames[0], m_rowNames[1], m_rowNames[2]};
     const uint32_t expectedOpens[3][3] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}};
@@ -255,7 +255,7 @@ TEST_F(TextDisplayTest, NestedStringsLoadInOneWavePerLevelAndArriveFixedUp) {
     TextPump(1000);
     EXPECT_EQ(got.texts, (std::vector<std::u16string>{u"You find an old sword."}));
     // Cached: all three waves run inside the request.
-    TextDecodeRequest(sword, Deliver, &got);
+    TextDecodeRequest(sword, TextFixupDeliver, &got);
     EXPECT_EQ(got.texts.size(), 2u);
     EXPECT_EQ(got.texts.back(), u"You find an old sword.");
 }
@@ -263,14 +263,14 @@ TEST_F(TextDisplayTest, NestedStringsLoadInOneWavePerLevelAndArriveFixedUp) {
 TEST_F(TextDisplayTest, GermanAndKoreanRequestsArriveFixedUp) {
     Row(kGerman, {"display_de_file0.bin"});
     Row(kKorean, {"display_ko_file0.bin"});
-    Delivery got;
+    TextFixupDelivery got;
     TextSetLanguage(kGerman);
-    TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeId(6)}}), Deliver, &got);
-    TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeIdParams(7, {{1, 1}})}}), Deliver, &got);
-    TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeIdParams(7, {{1, 1234}})}}), Deliver, &got);
+    TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeId(6)}}), TextFixupDeliver, &got);
+    TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeIdParams(7, {{1, 1}})}}), TextFixupDeliver, &got);
+    TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeIdParams(7, {{1, 1234}})}}), TextFixupDeliver, &got);
     TextSetLanguage(kKorean);
-    TextDecodeRequest(TextEncodeIdParams(5, {{7, u"\uCC45"}, {8, u"\uBB38"}, {1, 50}}), Deliver, &got);
-    TextDecodeRequest(TextEncodeIdParams(5, {{7, u"\uB098\uBB34"}, {8, u"Vd"}, {1, 1}}), Deliver, &got);
+    TextDecodeRequest(TextEncodeIdParams(5, {{7, u"\uCC45"}, {8, u"\uBB38"}, {1, 50}}), TextFixupDeliver, &got);
+    TextDecodeRequest(TextEncodeIdParams(5, {{7, u"\uB098\uBB34"}, {8, u"Vd"}, {1, 1}}), TextFixupDeliver, &got);
     TextPump(32);
     EXPECT_EQ(got.texts, (std::vector<std::u16string>{
                              u"Du findest einen Schild.",
@@ -283,9 +283,9 @@ TEST_F(TextDisplayTest, GermanAndKoreanRequestsArriveFixedUp) {
 
 TEST_F(TextDisplayTest, AnIdUsedTwiceIsAskedForTwiceAndFilledByTheFirstDelivery) {
     Row(kEnglish, {"display_en_file0.bin", "display_en_file1.bin", "display_en_file2.bin"}, false);
-    Delivery got;
+    TextFixupDelivery got;
     TextRequest *request = TextDecodeRequest(
-        TextEncodeIdParams(1030, {{10, TextEncodeId(2050)}, {11, TextEncodeId(2050)}}), Deliver, &got);
+        TextEncodeIdParams(1030, {{10, TextEncodeId(2050)}, {11, TextEncodeId(2050)}}), TextFixupDeliver, &got);
     EXPECT_EQ(request->pending, 2u) << "one load per occurrence";
     m_files.SetReadable(m_rowNames[2], true);
     m_files.SetReadable(m_rowNames[1], true);
@@ -303,9 +303,9 @@ TEST_F(TextDisplayTest, ACorruptTemplateGivesTheEmptyTextNeverAnAbort) {
     AddFile(block);
     TextSetLanguageFiles(kEnglish, 1, &m_rowNames[m_used - 1]);
     LogCapture log;
-    Delivery got;
-    TextDecodeRequest(TextEncodeId(0), Deliver, &got);
-    TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeId(0)}}), Deliver, &got);
+    TextFixupDelivery got;
+    TextDecodeRequest(TextEncodeId(0), TextFixupDeliver, &got);
+    TextDecodeRequest(TextEncodeIdParams(5, {{10, TextEncodeId(0)}}), TextFixupDeliver, &got);
     TextPump(32);
     EXPECT_EQ(got.texts, (std::vector<std::u16string>{u"", u""}));
     const std::string lines = log.Take();

@@ -16,9 +16,13 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/files/RtlApi.h"
 
-namespace archive_sim {
-
+// Test files define the same alias for themselves: one unnamed-namespace
+// alias for all keeps it one name when files are compiled together.
+namespace {
 using Bytes = std::vector<uint8_t>;
+}  // namespace
+
+namespace archive_sim {
 
 struct SimWrite {
     uint64_t offset;

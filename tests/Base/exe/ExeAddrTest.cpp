@@ -12,7 +12,7 @@ std::u16string U16(const std::string &s) {
     return std::u16string(s.begin(), s.end());
 }
 
-std::string Bytes(const ExeNetAddr &a) {
+std::string AddrBytes(const ExeNetAddr &a) {
     std::string out;
     const auto *p = reinterpret_cast<const uint8_t *>(&a);
     char hex[4];
@@ -31,7 +31,7 @@ bool AllZero(const ExeNetAddr &a) {
 TEST(ExeAddr, RecordIsByteExact) {
     ExeNetAddr a;
     ASSERT_EQ(ExeAddrParse(&a, u"10.0.0.1:6112", 80), 1u);
-    EXPECT_EQ(Bytes(a), "02 00 17 E0 0A 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(AddrBytes(a), "02 00 17 E0 0A 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(ExeAddrGetPort(&a), 6112);
     uint8_t ip[4];
     const uint32_t raw = ExeAddrGetIp(&a);
@@ -39,7 +39,7 @@ TEST(ExeAddr, RecordIsByteExact) {
     EXPECT_EQ(ip[0], 10);
     EXPECT_EQ(ip[3], 1);
     ExeAddrSetPort(0x1234, &a);
-    EXPECT_EQ(Bytes(a).substr(0, 11), "02 00 12 34");
+    EXPECT_EQ(AddrBytes(a).substr(0, 11), "02 00 12 34");
 }
 
 TEST(ExeAddr, ParseAcceptsTheDottedFormsAndRefusesTheRest) {
@@ -91,7 +91,7 @@ TEST(ExeAddr, ParseAcceptsTheDottedFormsAndRefusesTheRest) {
         const uint32_t ok = ExeAddrParse(&a, U16(c.text).c_str(), c.defaultPort);
         if (!c.result) {
             EXPECT_EQ(ok, 0u) << c.text;
-            EXPECT_TRUE(AllZero(a)) << c.text << " leaves " << Bytes(a);
+            EXPECT_TRUE(AllZero(a)) << c.text << " leaves " << AddrBytes(a);
             continue;
         }
         ASSERT_EQ(ok, 1u) << c.text;

@@ -52,7 +52,7 @@ int CrashHook(PlatSite site) {
     }
 }
 
-std::string Bytes(std::mt19937 &rng, size_t n) {
+std::string RandomText(std::mt19937 &rng, size_t n) {
     std::string s(n, 0);
     const bool noise = rng() % 2;
     for (size_t i = 0; i < n; ++i)
@@ -96,7 +96,7 @@ std::vector<View> RunWorkload(const std::u16string &path, uint32_t seed, int64_t
             ExeFileIdDelete(a, id);
             model.erase(id);
         } else {
-            const std::string data = Bytes(rng, rng() % 4 == 0 ? 6000 + rng() % 14000 : rng() % 900);
+            const std::string data = RandomText(rng, rng() % 4 == 0 ? 6000 + rng() % 14000 : rng() % 900);
             uint32_t ref = 0;
             ExeFileStreamOpen(a, id, 0, kExeFileWrite, &ref);
             ExeFileStreamWrite(a, id, 0, data.data(), static_cast<uint32_t>(data.size()), false, &ref);

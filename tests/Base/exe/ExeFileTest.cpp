@@ -30,7 +30,7 @@ void WriteNative(const std::string &path, const std::string &bytes) {
 }
 
 // Every request issued so far has completed when this returns.
-std::string Pattern(size_t n, uint32_t seed) {
+std::string TextPattern(size_t n, uint32_t seed) {
     std::string s(n, 0);
     for (size_t i = 0; i < n; ++i)
         s[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
@@ -100,7 +100,7 @@ protected:
     PlatFake fake;
 };
 
-std::string Content(CExeDiskFile *f) {
+std::string DiskContent(CExeDiskFile *f) {
     uint32_t size = 0;
     auto *data = static_cast<const char *>(ExeFileGetData(f, &size));
     std::string s(data, size);
@@ -146,7 +146,7 @@ TEST_F(ExeFileTest, OnePathIsOneObjectReadOnce) {
     WriteNative(Native("empty"), "");
     CExeDiskFile *e = ExeFileOpen(Path("empty").c_str(), kExeFileRead, &code);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(Content(e), "");
+    EXPECT_EQ(DiskContent(e), "");
     EXPECT_EQ(g_reads.load(), 1u);
     ExeFileRelease(e);
 }
@@ -178,14 +178,14 @@ TEST_F(ExeFileTest, GrowSafeWritesMakeTheNewTailDurableBeforeTheHead) {
     uint32_t code;
     CExeDiskFile *f = ExeFileOpen(Path("g").c_str(), kExeFileRead | kExeFileWrite, &code);
     ASSERT_NE(f, nullptr);
-    const std::string old = Pattern(3000, 1), grown = Pattern(9000, 2), shrunk = Pattern(1000, 3);
+    const std::string old = TextPattern(3000, 1), grown = TextPattern(9000, 2), shrunk = TextPattern(1000, 3);
     ExeFileWrite(f, old.data(), 3000, true);
     WaitForFileWork();
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"W"}));
 
     // Growing: the tail, a flush that finds the old head intact, the head.
     ExeFileWrite(f, grown.data(), 9000, true);
-    EXPECT_EQ(Content(f), grown);
+    EXPECT_EQ(DiskContent(f), grown);
     WaitForFileWork();
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"W", "F" + old + grown.substr(3000), "W"}));
 
@@ -209,10 +209,10 @@ TEST_F(ExeFileTest, PlainWritesGoOutInOrderAndTheLastReferenceCutsTheFile) {
     g_holdWrites = true;
     std::vector<std::string> contents;
     for (uint32_t i = 0; i < 20; ++i) {
-        contents.push_back(Pattern(4000 - 150 * i, i));
+        contents.push_back(TextPattern(4000 - 150 * i, i));
         ExeFileWrite(f, contents.back().data(), static_cast<uint32_t>(contents.back().size()), false);
     }
-    EXPECT_EQ(Content(f), contents.back());
+    EXPECT_EQ(DiskContent(f), contents.back());
     g_holdWrites = false;
     WaitForFileWork();
     EXPECT_EQ(TakeEvents().size(), 20u);  // no flush in plain mode
@@ -353,7 +353,7 @@ TEST_F(ExeFileTest, StreamsAreStoredCompressedWithTheTrailerOnlyWhenThatPays) {
         std::string bytes;
         bool compressed;
     } rows[] = {
-        {"text", Pattern(20000, 5), true},
+        {"text", TextPattern(20000, 5), true},
         {"noise", Noise(5000, 6), false},
         {"saves under 8 bytes", barely, false},
         {"one byte", "x", false},
@@ -408,7 +408,7 @@ TEST_F(ExeFileTest, StreamsAreStoredCompressedWithTheTrailerOnlyWhenThatPays) {
 }
 
 TEST_F(ExeFileTest, UndecodableStreamsReadAsEmptyAndMarkTheArchiveCorrupt) {
-    const std::string text = Pattern(5000, 9);
+    const std::string text = TextPattern(5000, 9);
     std::string packed(text.size(), '\0');
     uint32_t m = 0;
     CmpCompress(packed.data(), &m, text.data(), 5000, nullptr, 0, 0);
@@ -458,13 +458,13 @@ TEST_F(ExeFileTest, ArchiveCommitThatFailsToFlushKeepsTheLastGoodTables) {
     uint32_t code;
     CExeArchiveFile *a = ExeFileArchiveOpen(Path("arc").c_str(), kExeFileRead | kExeFileWrite, &code, nullptr);
     ASSERT_NE(a, nullptr);
-    Write(a, 1, 0, Pattern(3000, 1));
+    Write(a, 1, 0, TextPattern(3000, 1));
     WaitForFileWork();
     const std::string before = ReadWholeFile(Native("arc")).substr(16, 12);  // MFT offset and size
 
     LogCapture log;
     g_flushError = EIO;
-    Write(a, 2, 0, Pattern(3000, 2));
+    Write(a, 2, 0, TextPattern(3000, 2));
     WaitForFileWork();
     g_flushError = 0;
     EXPECT_TRUE(ExeFileHasFailed(a));
@@ -477,7 +477,7 @@ TEST_F(ExeFileTest, ArchiveCommitThatFailsToFlushKeepsTheLastGoodTables) {
 
     a = ExeFileArchiveOpen(Path("arc").c_str(), kExeFileRead, &code, nullptr);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(Read(a, 1, 0), Pattern(3000, 1));
+    EXPECT_EQ(Read(a, 1, 0), TextPattern(3000, 1));
     EXPECT_EQ(Read(a, 2, 0), "<missing>");
     ExeFileRelease(a);
 }
@@ -567,7 +567,7 @@ TEST_F(ExeFileTest, ArchiveCopyBringsWhatTheDestinationLacksWithinTheWriteLimit)
     ASSERT_TRUE(src && dst);
     auto content = [](uint32_t id, uint8_t stream) {
         const size_t n = (id * 2654435761u + stream * 977u) % kLargest;
-        return id % 3 ? Pattern(n, id + stream) : Noise(n, id + stream);
+        return id % 3 ? TextPattern(n, id + stream) : Noise(n, id + stream);
     };
     for (uint32_t id = 1; id <= 60; ++id) {
         Write(src, id, 0, content(id, 0));
@@ -635,7 +635,7 @@ TEST_F(ExeFileTest, ArchiveCopyStopsWhenProgressSaysSo) {
     CExeArchiveFile *dst = ExeFileArchiveOpen(Path("dst").c_str(), kExeFileRead | kExeFileWrite, &code, nullptr);
     ASSERT_TRUE(src && dst);
     for (uint32_t id = 1; id <= 5; ++id)
-        Write(src, id, 0, Pattern(100 * id, id));
+        Write(src, id, 0, TextPattern(100 * id, id));
     CArray<ArchiveExportRecord> exported;
     ExeFileArchiveExport(src, &exported);
     uint32_t calls = 0, cancelled = 0;

@@ -300,17 +300,13 @@ std::string WriteArgs(const TempDir &dir, const std::string &name, const std::st
     return path;
 }
 
-std::u16string Wide(const std::string &ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
 }  // namespace
 
 TEST(CmdParser, ArgumentFilesAreParsedLikeTheCommandLineAndMayNameFurtherFiles) {
     TempDir dir;
     const std::string inner = WriteArgs(dir, "inner.txt", "-mute\r\n-email \"x y@z\"\n", "UTF-16");
     const std::string outer = WriteArgs(dir, "outer.txt", "-fps=75 @" + inner + " -windowed", "UTF-16");
-    const std::u16string line = u"-nosound @" + Wide(outer) + u" -a";
+    const std::u16string line = u"-nosound @" + WideOf(outer) + u" -a";
     Parse p(line.c_str());
     EXPECT_TRUE(p.errors.empty()) << (p.errors.empty() ? "" : Utf8(p.errors[0].message));
     EXPECT_EQ(p.result, 1u);
@@ -336,7 +332,7 @@ TEST(CmdParser, BadArgumentFilesAreInvalidFiles) {
         {WriteArgs(dir, "self.txt", "-mute @" + selfPath, "UTF-16"), "names itself"},
     };
     for (const Row &r : rows) {
-        const std::u16string line = u"@" + Wide(r.path) + u" -windowed";
+        const std::u16string line = u"@" + WideOf(r.path) + u" -windowed";
         Parse p(line.c_str());
         SCOPED_TRACE(r.why);
         EXPECT_EQ(p.result, 0u);
@@ -347,7 +343,7 @@ TEST(CmdParser, BadArgumentFilesAreInvalidFiles) {
     // An empty file with only the mark is an empty argument list.
     const std::string empty = WriteArgs(dir, "empty.txt", "", "UTF-16");
     std::ofstream(empty, std::ios::binary) << std::string("\xFF\xFE", 2);
-    const std::u16string line = u"@" + Wide(empty) + u" -windowed";
+    const std::u16string line = u"@" + WideOf(empty) + u" -windowed";
     Parse p(line.c_str());
     EXPECT_EQ(p.result, 1u);
     EXPECT_EQ(p.Flag(kWindowed), 1u);

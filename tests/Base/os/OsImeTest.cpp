@@ -12,6 +12,7 @@
 #include "Platform/PlatWindowHost.h"
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/TestSupport.h"
+#include "OsGameWindow.h"
 
 namespace {
 
@@ -76,20 +77,13 @@ const PlatImeBackend kBackend = {
     [] { return g.imeId; },
 };
 
-intptr_t GameProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
-    const intptr_t handled = OsInputWindowProc(hwnd, message, wparam, lparam);
-    if (!handled && message != kWmClose)
-        return PlatDefWindowProc(hwnd, message, wparam, lparam);
-    return handled;
-}
-
 class OsIme : public testing::Test {
 protected:
     void SetUp() override {
         g = Script();
         PlatWindowResetForTest();
         OsInputResetForTest();
-        window = PlatWindowCreate(GameProc, {0, 0, 800, 600});
+        window = PlatWindowCreate(OsTestGameProc, {0, 0, 800, 600});
         PlatSetFocus(window);
         OsImeSetBackend(&kBackend);
         OsImeCreate();

@@ -7,17 +7,9 @@
 #include "Base/os/OsInputQueue.h"
 #include "Platform/PlatWindowPriv.h"
 #include "TestSupport/TestSupport.h"
+#include "OsGameWindow.h"
 
 namespace {
-
-// The game window's procedure: everything goes to the input layer; WM_CLOSE
-// is kept for the input layer to act on.
-intptr_t GameProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
-    const intptr_t handled = OsInputWindowProc(hwnd, message, wparam, lparam);
-    if (!handled && message != kWmClose)
-        return PlatDefWindowProc(hwnd, message, wparam, lparam);
-    return handled;
-}
 
 intptr_t OtherProc(PlatWindow *, uint32_t, PlatWParam, PlatLParam) {
     return 0;
@@ -39,7 +31,7 @@ protected:
     void SetUp() override {
         PlatWindowResetForTest();
         OsInputResetForTest();
-        window = PlatWindowCreate(GameProc, {100, 50, 900, 650});
+        window = PlatWindowCreate(OsTestGameProc, {100, 50, 900, 650});
         PlatSetFocus(window);
         Drain();
     }
@@ -345,7 +337,7 @@ TEST_F(OsInput, AClosedWindowIsDestroyedWhenReadOrAfterTwoUnreadCompactions) {
     Drain();
     EXPECT_FALSE(PlatIsWindow(window)) << "read: destroyed at once";
 
-    window = PlatWindowCreate(GameProc, {100, 50, 900, 650});
+    window = PlatWindowCreate(OsTestGameProc, {100, 50, 900, 650});
     PlatPostMessage(window, kWmClose, 0, 0);
     int32_t quit = 0;
     while (OsInputPump(&quit)) {
@@ -358,7 +350,7 @@ TEST_F(OsInput, AClosedWindowIsDestroyedWhenReadOrAfterTwoUnreadCompactions) {
     EXPECT_FALSE(PlatIsWindow(window));
     OsInputEvent event;
     EXPECT_EQ(OsInputGetEvent(&event), 0u);
-    window = PlatWindowCreate(GameProc, {100, 50, 900, 650});
+    window = PlatWindowCreate(OsTestGameProc, {100, 50, 900, 650});
 }
 
 TEST(OsInputQueue, KeepsTheMarkOfARecordThatSurvivesACompaction) {

@@ -276,13 +276,6 @@ std::string Python(const std::string &code) {
     return out;
 }
 
-std::string Narrow(const char16_t *text) {
-    std::string out;
-    for (; *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
-
 TEST(OsIdentity, GuidsCarryVersion4AndAreFresh) {
     std::set<std::string> seen;
     std::string list;
@@ -305,11 +298,11 @@ TEST(OsIdentity, GuidsCarryVersion4AndAreFresh) {
 TEST(OsIdentity, UserAndComputerNamesMatchTheSystem) {
     char16_t name[64];
     OsGetUserName(64, name);
-    EXPECT_EQ(Narrow(name), Python("import os, pwd\nprint(pwd.getpwuid(os.geteuid()).pw_name)"));
+    EXPECT_EQ(AsciiOf(name), Python("import os, pwd\nprint(pwd.getpwuid(os.geteuid()).pw_name)"));
     OsGetComputerName(64, name);
-    EXPECT_EQ(Narrow(name), Python("import socket\nprint(socket.gethostname().split(\".\")[0][:15])"));
+    EXPECT_EQ(AsciiOf(name), Python("import socket\nprint(socket.gethostname().split(\".\")[0][:15])"));
     OsGetUserName(2, name);
-    EXPECT_LE(Narrow(name).size(), 1u) << "bounded and terminated";
+    EXPECT_LE(AsciiOf(name).size(), 1u) << "bounded and terminated";
 }
 
 TEST(OsDiskFree, MatchesShutilDiskUsage) {

@@ -7,13 +7,6 @@ namespace {
 
 using PathOp = bool (*)(char16_t *out, const char16_t *path, uint32_t outChars);
 
-std::string Narrow(const char16_t *s) {
-    std::string n;
-    for (; *s; ++s)
-        n += static_cast<char>(*s);
-    return n;
-}
-
 }  // namespace
 
 TEST(Path, PartsOfAPathComeOutAsTheOsSplitNamesThem) {
@@ -35,8 +28,8 @@ TEST(Path, PartsOfAPathComeOutAsTheOsSplitNamesThem) {
     };
     for (const Case &c : cases) {
         char16_t out[64] = u"junk";
-        EXPECT_TRUE(c.op(out, c.path, 64)) << Narrow(c.path);
-        EXPECT_EQ(std::u16string(out), c.expected) << Narrow(c.path);
+        EXPECT_TRUE(c.op(out, c.path, 64)) << AsciiOf(c.path);
+        EXPECT_EQ(std::u16string(out), c.expected) << AsciiOf(c.path);
     }
 }
 
@@ -59,7 +52,7 @@ TEST(Path, SetExtReplacesAndSetDefaultExtOnlyAdds) {
         char16_t out[64];
         bool ok = c.defaultOnly ? PathSetDefaultExt(out, c.path, c.ext, 64) : PathSetExt(out, c.path, c.ext, 64);
         EXPECT_TRUE(ok);
-        EXPECT_EQ(std::u16string(out), c.expected) << Narrow(c.path);
+        EXPECT_EQ(std::u16string(out), c.expected) << AsciiOf(c.path);
     }
     // The path may share out's buffer, the extension may not.
     char16_t buffer[64] = u"x\\y.z";

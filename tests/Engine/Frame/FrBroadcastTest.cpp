@@ -6,7 +6,6 @@ namespace {
 
 using FrBroadcasts = FrFixture;
 
-constexpr FrProc kA = FrTestProc<1>;
 constexpr uint32_t kId = kFrUiMsgBase + 5;
 
 std::vector<HFrame> Receivers(const FrScript &script, uint32_t id) {

@@ -22,7 +22,6 @@ inline std::ostream &operator<<(std::ostream &os, const FrCacheCommandView &c) {
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 
 class FrCache : public FrFixture {
 protected:

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 
 class FrContent : public FrFixture {
 protected:

@@ -77,6 +77,11 @@ uintptr_t FrTestProc(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     return FrDefProc(msg, value, out);
 }
+// The scripted procedures the tests create frames with by name.
+inline constexpr FrProc kA = FrTestProc<1>;
+inline constexpr FrProc kB = FrTestProc<2>;
+inline constexpr FrProc kC = FrTestProc<3>;
+inline constexpr FrProc kD = FrTestProc<4>;
 
 // The fake event context.
 struct FrFakeEvents {

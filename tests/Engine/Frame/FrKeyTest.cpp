@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 constexpr uint32_t kRepeat = 0x4000;
 constexpr uint32_t kKeyA = 65, kKeyF1 = 32, kKeyEscape = 9;
 

@@ -21,7 +21,6 @@ inline std::ostream &operator<<(std::ostream &o, const FrRectF &r) {
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 
 // The oracle's generator with zeros now and then, to reach the fall-backs.
 struct Lcg : FrLcg {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 constexpr const char16_t *kTexture = u"VdFrameBorder.tga";
 
 class FrModel : public FrFixture {

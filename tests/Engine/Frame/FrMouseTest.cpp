@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 
 class FrMouse : public FrFixture {
 protected:

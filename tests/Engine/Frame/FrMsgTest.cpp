@@ -6,10 +6,6 @@ namespace {
 
 using FrMsg = FrFixture;
 
-constexpr FrProc kA = FrTestProc<1>;
-constexpr FrProc kB = FrTestProc<2>;
-constexpr FrProc kC = FrTestProc<3>;
-constexpr FrProc kD = FrTestProc<4>;
 
 // A names B (flags 0x5, param 200 for B), B names C without a param, so C
 // gets B's.

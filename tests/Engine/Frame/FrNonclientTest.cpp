@@ -16,7 +16,6 @@ void ExpectRect(const std::vector<float> &got, const std::vector<float> &want) {
         EXPECT_NEAR(got[i], want[i], 1e-3f) << "edge " << i;
 }
 
-constexpr FrProc kA = FrTestProc<1>;
 
 class FrNonclient : public FrFixture {
 protected:

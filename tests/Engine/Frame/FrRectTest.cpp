@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 
 class FrRect : public FrFixture {
 protected:

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 
 class FrRender : public FrFixture {
 protected:

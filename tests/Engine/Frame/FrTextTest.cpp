@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 constexpr uint32_t kLineHeight = 16;
 
 struct Laid {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr FrProc kA = FrTestProc<1>;
 constexpr FrProc kTip = FrTestProc<2>;
 constexpr float kTipW = 40.0f, kTipH = 20.0f;
 

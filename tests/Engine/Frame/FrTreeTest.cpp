@@ -7,8 +7,6 @@ namespace {
 
 using FrTree = FrFixture;
 
-constexpr FrProc kA = FrTestProc<1>;
-constexpr FrProc kB = FrTestProc<2>;
 
 TEST_F(FrTree, TheRootIsHandleOneAndCreatedWithoutProcs) {
     EXPECT_EQ(FrIsValid(1), 1u);

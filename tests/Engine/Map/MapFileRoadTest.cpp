@@ -26,13 +26,6 @@ constexpr uint32_t kMapId = 900001;
 constexpr uint32_t kAnnounced = 0x5000;
 constexpr uint32_t kVersion = 0x10000000u + kMapId;
 
-std::string Narrow(const char16_t *text) {
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(static_cast<char>(*text));
-    return out;
-}
-
 uint32_t Crc(const std::string &bytes) {
     return CrcCompute(0, bytes.data(), bytes.size());
 }
@@ -73,7 +66,7 @@ TEST(MapFileRoad, AFetchedCompactMapIsExpandedAndOpensFromStreamOne) {
             char16_t plain[64], fqdn[64];
             DnsNameBuild(0, u"File", slot, 1, 64, plain, 0);
             DnsNameBuild(0, u"File", slot, 1, 64, fqdn, kDnsNameFullyQualified);
-            f << "127.0.0.1 " << Narrow(plain) << " " << Narrow(fqdn) << "\n";
+            f << "127.0.0.1 " << AsciiOf(plain) << " " << AsciiOf(fqdn) << "\n";
         }
     }
     EnvScope env({{"VD_HOSTS", hosts.c_str()}, {"VD_RESOLVE_STRICT", "1"}});

@@ -8,26 +8,11 @@
 #include "MsgTestPeer.h"
 #include "Net/Msg/MsgApi.h"
 #include "TestSupport/TestSupport.h"
+#include "MsgBytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// Little-endian byte builder for records and expected wire bytes.
-struct B {
-    Bytes b;
-    B &u8(uint32_t v) { b.push_back(uint8_t(v)); return *this; }
-    B &u16(uint32_t v) { return u8(v).u8(v >> 8); }
-    B &u32(uint32_t v) { return u16(v).u16(v >> 16); }
-    B &raw(const Bytes &r) { b.insert(b.end(), r.begin(), r.end()); return *this; }
-    B &fill(uint32_t n, uint8_t v) { b.insert(b.end(), n, v); return *this; }
-    // UTF-16 text in place: the units, then zeros up to room units.
-    B &str(const std::u16string &s, uint32_t room) {
-        for (char16_t c : s) u16(c);
-        return fill(2 * (room - uint32_t(s.size())), 0);
-    }
-    B &wstr(const std::u16string &s) { u16(uint32_t(s.size())); for (char16_t c : s) u16(c); return *this; }
-};
 
 Bytes Seq(uint32_t n, uint8_t start) {
     Bytes out(n);
@@ -109,38 +94,38 @@ struct Row {
 
 std::vector<Row> Rows() {
     std::vector<Row> rows;
-    rows.push_back({"code only", B().u32(1).b, B().u16(0x8001).b, B().u32(1).b});
+    rows.push_back({"code only", MsgBytes().u32(1).b, MsgBytes().u16(0x8001).b, MsgBytes().u32(1).b});
     {
-        Bytes w = B().u32(0x11223344).u32(0x55667788).u32(1).u32(2).u32(3).u32(4).u32(0xFFFFFFFF).b;
-        rows.push_back({"words", B().u32(2).raw(w).b, B().u16(0x8002).raw(w).b, B().u32(2).raw(w).b});
+        Bytes w = MsgBytes().u32(0x11223344).u32(0x55667788).u32(1).u32(2).u32(3).u32(4).u32(0xFFFFFFFF).b;
+        rows.push_back({"words", MsgBytes().u32(2).raw(w).b, MsgBytes().u16(0x8002).raw(w).b, MsgBytes().u32(2).raw(w).b});
     }
     {
         Bytes blob3 = Seq(3, 0x10), blob5 = Seq(5, 0x40);
         rows.push_back({"integers and blobs; 0x1FF in a 1-byte field is FF",
-                        B().u32(3).u32(0x1FF).u32(0xABCD1234).u32(0xDEADBEEF).raw(blob3).raw(blob5).b,
-                        B().u16(0x8003).u8(0xFF).u16(0x1234).u32(0xDEADBEEF).raw(blob3).raw(blob5).b,
-                        B().u32(3).u32(0xFF).u32(0x1234).u32(0xDEADBEEF).raw(blob3).raw(blob5).b});
+                        MsgBytes().u32(3).u32(0x1FF).u32(0xABCD1234).u32(0xDEADBEEF).raw(blob3).raw(blob5).b,
+                        MsgBytes().u16(0x8003).u8(0xFF).u16(0x1234).u32(0xDEADBEEF).raw(blob3).raw(blob5).b,
+                        MsgBytes().u32(3).u32(0xFF).u32(0x1234).u32(0xDEADBEEF).raw(blob3).raw(blob5).b});
     }
     {
         Bytes arr = Seq(16, 0x20), arr2 = Seq(3, 0x70);
         std::u16string text = u"Seven\u00e9!";  // max - 1 = 7 units
         rows.push_back({"arrays at their maximum count and a string of max-1 units",
-                        B().u32(4).u32(4).raw(arr).str(text, 8).u32(3).raw(arr2).b,
-                        B().u16(0x8004).u16(4).raw(arr).wstr(text).u16(3).raw(arr2).b,
-                        B().u32(4).u32(4).raw(arr).str(text, 8).u32(3).raw(arr2).b});
+                        MsgBytes().u32(4).u32(4).raw(arr).str(text, 8).u32(3).raw(arr2).b,
+                        MsgBytes().u16(0x8004).u16(4).raw(arr).wstr(text).u16(3).raw(arr2).b,
+                        MsgBytes().u32(4).u32(4).raw(arr).str(text, 8).u32(3).raw(arr2).b});
     }
     {
         const uint32_t room = 11 * (4 + 8);
-        rows.push_back({"group of maximum 11 with count 0", B().u32(5).u32(77).u32(0).fill(room, 0).b,
-                        B().u16(0x8005).u32(77).u8(0).b, B().u32(5).u32(77).u32(0).b});
-        B rec, wire, got;
+        rows.push_back({"group of maximum 11 with count 0", MsgBytes().u32(5).u32(77).u32(0).fill(room, 0).b,
+                        MsgBytes().u16(0x8005).u32(77).u8(0).b, MsgBytes().u32(5).u32(77).u32(0).b});
+        MsgBytes rec, wire, got;
         rec.u32(5).u32(78).u32(2).u32(0x0102).str(u"abc", 4).u32(0x0304).str(u"xyz", 4).fill(9 * 12, 0);
         wire.u16(0x8005).u32(78).u8(2).u16(0x0102).wstr(u"abc").u16(0x0304).wstr(u"xyz");
         got.u32(5).u32(78).u32(2).u32(0x0102).str(u"abc", 4).u32(0x0304).str(u"xyz", 4);
         rows.push_back({"group of two entries", rec.b, wire.b, got.b});
         // The longest message of the layout: a split one is kept whole
         // until its last byte, so this bounds what the connection keeps.
-        B fullRec, fullWire, fullGot;
+        MsgBytes fullRec, fullWire, fullGot;
         fullRec.u32(5).u32(79).u32(11);
         fullWire.u16(0x8005).u32(79).u8(11);
         fullGot.u32(5).u32(79).u32(11);
@@ -209,7 +194,7 @@ TEST(MsgCodec, EncodesEveryFieldTypeAndDecodesAtEverySplit) {
 TEST(MsgCodec, TwoMessagesInOneDeliveryCallTwoHandlersInOrder) {
     Conn c;
     g_records.clear();
-    const Bytes wire = B().u16(1).u16(3).u8(5).u16(6).u32(7).fill(8, 1).b;
+    const Bytes wire = MsgBytes().u16(1).u16(3).u8(5).u16(6).u32(7).fill(8, 1).b;
     ASSERT_EQ(c.Deliver(wire, 0, wire.size()), 1);
     ASSERT_EQ(g_records.size(), 2u);
     EXPECT_EQ(g_records[0][0], 1);
@@ -222,12 +207,12 @@ TEST(MsgCodec, BadInputStopsReceivingForGoodWithALogLine) {
         const char *name;
         Bytes wire;
     } cases[] = {
-        {"unknown code", B().u16(0x7777).b},
-        {"code word with bit 15 set", B().u16(0x8001).b},
-        {"array count above maximum", B().u16(4).u16(5).b},
-        {"string length at maximum", B().u16(4).u16(0).u16(8).b},
-        {"repeat count above maximum", B().u16(5).u32(0).u8(12).b},
-        {"handler returns 0", B().u16(7).u8(1).b},
+        {"unknown code", MsgBytes().u16(0x7777).b},
+        {"code word with bit 15 set", MsgBytes().u16(0x8001).b},
+        {"array count above maximum", MsgBytes().u16(4).u16(5).b},
+        {"string length at maximum", MsgBytes().u16(4).u16(0).u16(8).b},
+        {"repeat count above maximum", MsgBytes().u16(5).u32(0).u8(12).b},
+        {"handler returns 0", MsgBytes().u16(7).u8(1).b},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -240,7 +225,7 @@ TEST(MsgCodec, BadInputStopsReceivingForGoodWithALogLine) {
         EXPECT_NE(std::u16string(line).find(u"receiving stopped"), std::u16string::npos);
         LogReaderDestroy(log);
         // Well-formed input is refused from now on.
-        const Bytes good = B().u16(1).b;
+        const Bytes good = MsgBytes().u16(1).b;
         g_records.clear();
         EXPECT_EQ(c.Deliver(good, 0, good.size()), 0);
         EXPECT_TRUE(g_records.empty());
@@ -249,14 +234,14 @@ TEST(MsgCodec, BadInputStopsReceivingForGoodWithALogLine) {
 
 TEST(MsgCodec, SendMisuseIsAProgrammingError) {
     Conn c;
-    const Bytes unknown = B().u32(0x55).b;
+    const Bytes unknown = MsgBytes().u32(0x55).b;
     EXPECT_ASSERTS(MsgConnSend(c.conn, uint32_t(unknown.size()), unknown.data()));
     // A record sized for the two entries sent instead of the maximum eleven.
-    const Bytes small = B().u32(5).u32(1).u32(2).u32(1).str(u"", 4).u32(2).str(u"", 4).b;
+    const Bytes small = MsgBytes().u32(5).u32(1).u32(2).u32(1).str(u"", 4).u32(2).str(u"", 4).b;
     EXPECT_ASSERTS(MsgConnSend(c.conn, uint32_t(small.size()), small.data()));
-    const Bytes longText = B().u32(4).u32(0).fill(16, 0).str(u"eightch!", 8).u32(0).fill(3, 0).b;
+    const Bytes longText = MsgBytes().u32(4).u32(0).fill(16, 0).str(u"eightch!", 8).u32(0).fill(3, 0).b;
     EXPECT_ASSERTS(MsgConnSend(c.conn, uint32_t(longText.size()), longText.data()));
-    const Bytes tooMany = B().u32(4).u32(5).fill(16, 0).str(u"", 8).u32(0).fill(3, 0).b;
+    const Bytes tooMany = MsgBytes().u32(4).u32(5).fill(16, 0).str(u"", 8).u32(0).fill(3, 0).b;
     EXPECT_ASSERTS(MsgConnSend(c.conn, uint32_t(tooMany.size()), tooMany.data()));
 }
 
@@ -267,12 +252,12 @@ TEST(MsgCodec, ValueListsPassBlobsStringsAndArraysByPointer) {
     const uintptr_t values[] = {4, 4, uintptr_t(arr.data()), uintptr_t(text), 2, uintptr_t(arr2.data())};
     MsgConnSendFields(c.conn, values, 6);
     MsgConnFlushPending(c.conn);
-    EXPECT_EQ(c.peer.TakeReceived(), B().u16(0x8004).u16(4).raw(arr).wstr(u"hi").u16(2).raw(arr2).b);
+    EXPECT_EQ(c.peer.TakeReceived(), MsgBytes().u16(0x8004).u16(4).raw(arr).wstr(u"hi").u16(2).raw(arr2).b);
     // Bit 31 of the count: this code word goes without bit 15.
     const uintptr_t empty[] = {1};
     MsgConnSendFields(c.conn, empty, 1 | kMsgSendKeepMark);
     MsgConnFlushPending(c.conn);
-    EXPECT_EQ(c.peer.TakeReceived(), B().u16(1).b);
+    EXPECT_EQ(c.peer.TakeReceived(), MsgBytes().u16(1).b);
 }
 
 TEST(MsgLayout, RecordSizesAndRegistrationLimits) {

@@ -16,40 +16,29 @@
 #include "Platform/PlatApi.h"
 #include "TestSupport/PlatFake.h"
 #include "TestSupport/TestSupport.h"
+#include "MsgBytes.h"
 #include "TestSupport/TestPaths.h"
 
 namespace {
 
 using Bytes = MsgPeerBytes;
 
-struct B {
-    Bytes b;
-    B &u8(uint32_t v) { b.push_back(uint8_t(v)); return *this; }
-    B &u16(uint32_t v) { return u8(v).u8(v >> 8); }
-    B &u32(uint32_t v) { return u16(v).u16(v >> 16); }
-    B &fill(uint32_t n, uint8_t v) { b.insert(b.end(), n, v); return *this; }
-    B &str(const std::u16string &s, uint32_t room) {
-        for (char16_t c : s) u16(c);
-        return fill(2 * (room - uint32_t(s.size())), 0);
-    }
-};
-
-constexpr uint32_t kProto = 0x23;
+constexpr uint32_t kMsgConnLoopbackProto = 0x23;
 const MsgFieldDesc kByte[] = {1, 0x104};
 const MsgFieldDesc kSeq[] = {2, MsgField(0, 0)};
 const MsgFieldDesc kNamed[] = {3, MsgField(0, 0), MsgField(7, 8, 1)};
 const MsgFieldDesc kBlob[] = {6, MsgField(5, 398)};
 
-void RegisterOnce() {
+void MsgConnLoopbackRegisterOnce() {
     static bool done = false;
     if (done) return;
     done = true;
     const MsgLayout send[] = {{kByte, 2, nullptr}, {kSeq, 2, nullptr}, {kBlob, 2, nullptr}};
     const MsgLayout recv[] = {{kByte, 2, MsgPeerClient::Keep}, {kNamed, 3, MsgPeerClient::Keep}};
-    MsgChannelRegister(kProto, 0, send, 3, recv, 2);
+    MsgChannelRegister(kMsgConnLoopbackProto, 0, send, 3, recv, 2);
 }
 
-Bytes BlobRecord(uint8_t fill) { return B().u32(6).fill(398, fill).b; }
+Bytes BlobRecord(uint8_t fill) { return MsgBytes().u32(6).fill(398, fill).b; }
 
 // Records the size of every write the connections make, then hands it to
 // the executive's socket.
@@ -83,7 +72,7 @@ struct WriteRecorder {
 // The socket thread ends after each test; the clients (test locals) are gone
 // by then.
 struct MsgLoopback : testing::Test {
-    MsgLoopback() { RegisterOnce(); }
+    MsgLoopback() { MsgConnLoopbackRegisterOnce(); }
     ~MsgLoopback() override {
         ExeIoStopWorkers(kPlatInfinite);
     }
@@ -97,11 +86,11 @@ struct MsgLoopback : testing::Test {
 TEST_F(MsgLoopback, BothEndsDeriveOneKeyAndMessagesFlowBothWays) {
     for (MsgPeerFault fault : {MsgPeerFault::kNone, MsgPeerFault::kSplitBytes}) {
         SCOPED_TRACE(int(fault));
-        MsgPeer peer(kProto, fault);
+        MsgPeer peer(kMsgConnLoopbackProto, fault);
         ASSERT_NE(peer.Port(), 0);
-        const Bytes named = B().u32(3).u32(0xA1B2C3D4).str(u"peer", 8).b;
-        peer.Run({MsgPeerSend(named), MsgPeerExpect(1, B().u32(0x8001).u32(0x42).b), MsgPeerExpectEnd()});
-        MsgPeerClient client(kProto);
+        const Bytes named = MsgBytes().u32(3).u32(0xA1B2C3D4).str(u"peer", 8).b;
+        peer.Run({MsgPeerSend(named), MsgPeerExpect(1, MsgBytes().u32(0x8001).u32(0x42).b), MsgPeerExpectEnd()});
+        MsgPeerClient client(kMsgConnLoopbackProto);
         ASSERT_TRUE(client.Connect(peer.Address()));
         ASSERT_TRUE(Keyed(client));
         ASSERT_TRUE(client.WaitFor([&] { return client.records.size() == 1; }));
@@ -116,7 +105,7 @@ TEST_F(MsgLoopback, BothEndsDeriveOneKeyAndMessagesFlowBothWays) {
         EXPECT_EQ(peer.ClientKeyRecord()[0], 0);
         EXPECT_EQ(peer.ClientKeyRecord()[1], peer.ClientKeyRecord().size());
         client.With([](MsgConn *conn) {
-            const Bytes one = B().u32(1).u32(0x42).b;
+            const Bytes one = MsgBytes().u32(1).u32(0x42).b;
             MsgConnSend(conn, uint32_t(one.size()), one.data());
             MsgConnFlushPending(conn);
         });
@@ -141,9 +130,9 @@ TEST_F(MsgLoopback, KeyExchangeFaultsFailTheConnection) {
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        MsgPeer peer(kProto, row.fault, row.value);
+        MsgPeer peer(kMsgConnLoopbackProto, row.fault, row.value);
         peer.Run({});
-        MsgPeerClient client(kProto);
+        MsgPeerClient client(kMsgConnLoopbackProto);
         ASSERT_TRUE(client.Connect(peer.Address()));
         ASSERT_TRUE(client.WaitFor([&] { return client.refused != 0; }));
         client.With([&](MsgConn *conn) {
@@ -152,9 +141,9 @@ TEST_F(MsgLoopback, KeyExchangeFaultsFailTheConnection) {
         });
     }
     // A silent server leaves the connection waiting, with nothing reported.
-    MsgPeer peer(kProto, MsgPeerFault::kSilence);
+    MsgPeer peer(kMsgConnLoopbackProto, MsgPeerFault::kSilence);
     peer.Run({});
-    MsgPeerClient client(kProto);
+    MsgPeerClient client(kMsgConnLoopbackProto);
     ASSERT_TRUE(client.Connect(peer.Address()));
     EXPECT_FALSE(client.WaitFor([&] { return client.deliveries != 0 || client.closed; }, 300));
     client.With([&](MsgConn *conn) {
@@ -164,10 +153,10 @@ TEST_F(MsgLoopback, KeyExchangeFaultsFailTheConnection) {
 }
 
 TEST_F(MsgLoopback, AfterGarbageEveryLaterDeliveryIsIgnored) {
-    MsgPeer peer(kProto, MsgPeerFault::kGarbageAfterKey, 64);
-    peer.Run({MsgPeerPause(50), MsgPeerSend(B().u32(1).u32(5).b), MsgPeerPause(50),
-              MsgPeerSend(B().u32(3).u32(1).str(u"late", 8).b)});
-    MsgPeerClient client(kProto);
+    MsgPeer peer(kMsgConnLoopbackProto, MsgPeerFault::kGarbageAfterKey, 64);
+    peer.Run({MsgPeerPause(50), MsgPeerSend(MsgBytes().u32(1).u32(5).b), MsgPeerPause(50),
+              MsgPeerSend(MsgBytes().u32(3).u32(1).str(u"late", 8).b)});
+    MsgPeerClient client(kMsgConnLoopbackProto);
     LogCapture log;
     ASSERT_TRUE(client.Connect(peer.Address()));
     ASSERT_TRUE(peer.Wait(10000));
@@ -187,7 +176,7 @@ TEST_F(MsgLoopback, AfterGarbageEveryLaterDeliveryIsIgnored) {
 
 TEST_F(MsgLoopback, BurstLeavesAsTwoFullBuffersAndTheRestAtTheFlushPass) {
     WriteRecorder writes;
-    MsgPeer peer(kProto);
+    MsgPeer peer(kMsgConnLoopbackProto);
     std::vector<MsgPeerStep> script;
     for (int n = 0; n < 10; ++n) {
         Bytes rec = BlobRecord(uint8_t(0x30 + n));
@@ -195,7 +184,7 @@ TEST_F(MsgLoopback, BurstLeavesAsTwoFullBuffersAndTheRestAtTheFlushPass) {
         script.push_back(MsgPeerExpect(6, rec));
     }
     peer.Run(script);
-    MsgPeerClient client(kProto);
+    MsgPeerClient client(kMsgConnLoopbackProto);
     ASSERT_TRUE(client.Connect(peer.Address()));
     ASSERT_TRUE(Keyed(client));
     MsgFlushList *list = MsgFlushListCreate(0);
@@ -223,12 +212,12 @@ TEST_F(MsgLoopback, BurstLeavesAsTwoFullBuffersAndTheRestAtTheFlushPass) {
 TEST_F(MsgLoopback, ThirteenthFlushPassWithinTheWindowWaits) {
     PlatFake fake;  // read on the socket thread too
     WriteRecorder writes;
-    MsgPeer peer(kProto);
+    MsgPeer peer(kMsgConnLoopbackProto);
     std::vector<MsgPeerStep> script;
     for (uint32_t n = 0; n < 13; ++n)
-        script.push_back(MsgPeerExpect(2, B().u32(0x8002).u32(n).b));
+        script.push_back(MsgPeerExpect(2, MsgBytes().u32(0x8002).u32(n).b));
     peer.Run(script);
-    MsgPeerClient client(kProto);
+    MsgPeerClient client(kMsgConnLoopbackProto);
     ASSERT_TRUE(client.Connect(peer.Address()));
     ASSERT_TRUE(Keyed(client));
     WriteRecorder::Take();
@@ -239,7 +228,7 @@ TEST_F(MsgLoopback, ThirteenthFlushPassWithinTheWindowWaits) {
         MsgConnSetRateLimit(conn, 3000, 12);
         for (uint32_t n = 0; n < 13; ++n) {
             fake.SetExeMs(start + n * 100);
-            const Bytes rec = B().u32(2).u32(n).b;
+            const Bytes rec = MsgBytes().u32(2).u32(n).b;
             MsgConnSend(conn, uint32_t(rec.size()), rec.data());
             MsgFlushListRun(list);
         }
@@ -261,13 +250,13 @@ TEST_F(MsgLoopback, ThirteenthFlushPassWithinTheWindowWaits) {
 }
 
 TEST_F(MsgLoopback, DestroyingAConnectionSendsNothingMore) {
-    MsgPeer peer(kProto);
-    peer.Run({MsgPeerExpect(2, B().u32(0x8002).u32(1).b), MsgPeerExpectEnd()});
-    MsgPeerClient client(kProto);
+    MsgPeer peer(kMsgConnLoopbackProto);
+    peer.Run({MsgPeerExpect(2, MsgBytes().u32(0x8002).u32(1).b), MsgPeerExpectEnd()});
+    MsgPeerClient client(kMsgConnLoopbackProto);
     ASSERT_TRUE(client.Connect(peer.Address()));
     ASSERT_TRUE(Keyed(client));
     client.With([&](MsgConn *conn) {
-        const Bytes first = B().u32(2).u32(1).b, second = B().u32(2).u32(2).b;
+        const Bytes first = MsgBytes().u32(2).u32(1).b, second = MsgBytes().u32(2).u32(2).b;
         MsgConnSend(conn, uint32_t(first.size()), first.data());
         MsgConnFlushPending(conn);
         MsgConnSend(conn, uint32_t(second.size()), second.data());  // still pending
@@ -321,16 +310,16 @@ TEST_F(MsgLoopback, PeerProgramKeysAndEchoes) {
     address.ip = 0x0100007F;  // 127.0.0.1, network order
     ExeAddrSetPort(port, &address);
     {
-        MsgPeerClient client(kProto);
+        MsgPeerClient client(kMsgConnLoopbackProto);
         ASSERT_TRUE(client.Connect(address));
         ASSERT_TRUE(Keyed(client));
         client.With([](MsgConn *conn) {
-            const Bytes one = B().u32(1).u32(0x42).b;
+            const Bytes one = MsgBytes().u32(1).u32(0x42).b;
             MsgConnSend(conn, uint32_t(one.size()) | kMsgSendKeepMark, one.data());
             MsgConnFlushPending(conn);
         });
         ASSERT_TRUE(client.WaitFor([&] { return client.records.size() == 1; }));
-        client.With([&](MsgConn *) { EXPECT_EQ(client.records[0], B().u32(1).u32(0x42).b); });
+        client.With([&](MsgConn *) { EXPECT_EQ(client.records[0], MsgBytes().u32(1).u32(0x42).b); });
     }
     EXPECT_EQ(readLine(), "echoed 3");
     int status = 0;

@@ -21,19 +21,19 @@ Bytes Hex(const char *hex) {
     return out;
 }
 
-constexpr uint32_t kProto = 0x22;
-const MsgFieldDesc kBlob[] = {6, MsgField(5, 398)};
+constexpr uint32_t kMsgConnProto = 0x22;
+const MsgFieldDesc kMsgConnBlob[] = {6, MsgField(5, 398)};
 const MsgFieldDesc kSmall[] = {1, 0x104};
 int g_handled = 0;
 int Count(const void *, void *) { return ++g_handled, 1; }
 
-void RegisterOnce() {
+void MsgConnRegisterOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    const MsgLayout send[] = {{kBlob, 2, nullptr}, {kSmall, 2, nullptr}};
+    const MsgLayout send[] = {{kMsgConnBlob, 2, nullptr}, {kSmall, 2, nullptr}};
     const MsgLayout recv[] = {{kSmall, 2, Count}};
-    MsgChannelRegister(kProto, 0, send, 2, recv, 1);
+    MsgChannelRegister(kMsgConnProto, 0, send, 2, recv, 1);
 }
 
 struct Calls {
@@ -52,11 +52,11 @@ struct Fixture {
     Calls calls;
     MsgConn *conn;
     Fixture() {
-        RegisterOnce();
+        MsgConnRegisterOnce();
         uint32_t size;
         const void *params = MsgKeyExchangeParams(&size);
         const uint8_t seed[20] = {1, 2, 3, 4};
-        conn = MsgConnCreate(peer.Socket(), kProto, Callback, size, params, 20, seed);
+        conn = MsgConnCreate(peer.Socket(), kMsgConnProto, Callback, size, params, 20, seed);
     }
     ~Fixture() { MsgConnDestroy(conn, 0, 0); }
     int Feed(const Bytes &b) { return MsgConnReceive(conn, b.data(), uint32_t(b.size()), &calls); }

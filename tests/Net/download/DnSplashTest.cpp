@@ -43,14 +43,14 @@ uint32_t Now() {
 void Sleep(uint32_t ms) {
     g_s.now += ms;
 }
-uint32_t Flush() {
+uint32_t DnSplashFlush() {
     return 0;
 }
-uint32_t Stats(FcStats *out) {
+uint32_t DnSplashStats(FcStats *out) {
     *out = g_s.stats;
     return g_s.statsStatus;
 }
-void Commit(uint32_t) {}
+void DnSplashCommit(uint32_t) {}
 uint32_t Admin() {
     return 1;
 }
@@ -63,7 +63,7 @@ uint32_t RequestProgram() {
     ++g_s.dependencyRequests;
     return 77;
 }
-uint32_t Queue(const uint32_t *ids, uint32_t count, uint32_t flags) {
+uint32_t DnSplashQueue(const uint32_t *ids, uint32_t count, uint32_t flags) {
     g_s.queued.push_back({std::vector<uint32_t>(ids, ids + count), flags});
     return 78;
 }
@@ -90,13 +90,13 @@ protected:
         seams = DnDefaultSeams();
         seams.now = Now;
         seams.sleep = Sleep;
-        seams.fcFlush = Flush;
-        seams.fcGetStats = Stats;
-        seams.archiveCommit = Commit;
+        seams.fcFlush = DnSplashFlush;
+        seams.fcGetStats = DnSplashStats;
+        seams.archiveCommit = DnSplashCommit;
         seams.requireAdmin = Admin;
         seams.fcGetServerState = ServerState;
         seams.fcRequestDependencyFile = RequestProgram;
-        seams.fcQueueFiles = Queue;
+        seams.fcQueueFiles = DnSplashQueue;
         seams.fcBatchState = BatchState;
         seams.installClientFile = HandOver;
         seams.discInstall = Discs;

@@ -14,17 +14,17 @@ uint32_t g_now = 0;
 FcStats g_baseline = {};
 std::vector<uint32_t> g_commits;
 
-uint32_t Now() {
+uint32_t DnTrackNow() {
     return g_now;
 }
-uint32_t Flush() {
+uint32_t DnTrackFlush() {
     return 0;
 }
-uint32_t Stats(FcStats *out) {
+uint32_t DnTrackStats(FcStats *out) {
     *out = g_baseline;
     return 0;
 }
-void Commit(uint32_t autoCommit) {
+void DnTrackCommit(uint32_t autoCommit) {
     g_commits.push_back(autoCommit);
 }
 
@@ -32,10 +32,10 @@ class DnTrack : public testing::Test {
 protected:
     void SetUp() override {
         seams = DnDefaultSeams();
-        seams.now = Now;
-        seams.fcFlush = Flush;
-        seams.fcGetStats = Stats;
-        seams.archiveCommit = Commit;
+        seams.now = DnTrackNow;
+        seams.fcFlush = DnTrackFlush;
+        seams.fcGetStats = DnTrackStats;
+        seams.archiveCommit = DnTrackCommit;
         DnSetSeamsForTest(&seams);
         g_now = 100000;
         g_baseline = {};

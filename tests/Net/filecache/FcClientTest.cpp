@@ -66,7 +66,7 @@ uint32_t Deliver(uint32_t id, const std::string &content, uint32_t checksum, con
     return FcFileReceived(id, checksum, static_cast<uint32_t>(content.size()), static_cast<uint32_t>(wire.size()), data);
 }
 
-std::string Content(uint32_t id, size_t size) {
+std::string FileContent(uint32_t id, size_t size) {
     std::string s;
     while (s.size() < size)
         s += "file " + std::to_string(id) + " line " + std::to_string(s.size()) + "\n";
@@ -136,7 +136,7 @@ TEST(FileCache, ProgramFetchNeverWaitsForTable) {
     const uint32_t batch = FcRequestDependencyFile();
     EXPECT_EQ(c.Requested(), (std::vector<std::pair<uint32_t, uint32_t>>{{kAnnounced, kFcVersionProgram}}));
     EXPECT_EQ(FcBatchState(batch), kFcStatusConnected);
-    const std::string program = Content(1, 3000);
+    const std::string program = FileContent(1, 3000);
     ASSERT_EQ(Deliver(kAnnounced, program, Checksum(program, kAnnounced)), 1u);
     EXPECT_EQ(FcFlush(), 1u);
     EXPECT_EQ(c.archive.Version(kAnnounced), kFcVersionProgram);
@@ -207,7 +207,7 @@ TEST(FileArchiveWriter, PresentFileMakesNoJob) {
 TEST(FileArchiveWriter, DeltaStoredInBothFormsAndOldVersionDeleted) {
     const uint32_t id = 0x61000;
     Connected c(id, 1);
-    const std::string old = Content(id, 20000);
+    const std::string old = FileContent(id, 20000);
     c.archive.Put(id, Value(id) - 5, old);
     FcQueueFiles(&id, 1, 0);
     ASSERT_EQ(c.Requested().back(), (std::pair<uint32_t, uint32_t>{id, Value(id) - 5}));
@@ -229,7 +229,7 @@ TEST(FileArchiveWriter, BadChecksumAsksFullFileThenChangesServer) {
     c.archive.Put(id, Value(id) - 1, "old");
     FcQueueFiles(&id, 1, 0);
     ASSERT_EQ(c.Requested().back(), (std::pair<uint32_t, uint32_t>{id, Value(id) - 1}));
-    const std::string body = Content(id, 500);
+    const std::string body = FileContent(id, 500);
     ASSERT_EQ(Deliver(id, body, Checksum(body, id) ^ 1, "old"), 1u);
     EXPECT_EQ(FcFlush(), 0u);
     EXPECT_EQ(c.Requested().back(), (std::pair<uint32_t, uint32_t>{id, 0})) << "asked again in full";
@@ -411,7 +411,7 @@ TEST(FileArchiveWriter, SteppedExpansionFinishesOverSeveralRuns) {
     Connected c(id, 1);
     FcQueueFiles(&id, 1, 0);
     DnBloatSetExpanderForTest(kDnBloatTexture, SteppedTexture);
-    const std::string texture = "QTEX" + Content(id, 3000);
+    const std::string texture = "QTEX" + FileContent(id, 3000);
     ASSERT_EQ(Deliver(id, texture, Checksum(texture, id)), 1u);
     EXPECT_EQ(FcFlush(), 0u) << "the first step leaves work pending";
     EXPECT_FALSE(c.archive.Has(id));
@@ -520,7 +520,7 @@ TEST(FileCache, FinishedBatchPostsMarkerAndNotifiesOnlyWhenAsked) {
     ASSERT_NE(owner.context, nullptr);
     ASSERT_NE(g_notifyBatch, g_quietBatch);
     for (uint32_t id : {kFirst, kFirst + 1}) {
-        const std::string content = Content(id, 500);
+        const std::string content = FileContent(id, 500);
         ASSERT_EQ(Deliver(id, content, Checksum(content, id)), 1u);
     }
     EXPECT_EQ(FcFlush(), 2u);
@@ -547,7 +547,7 @@ TEST(FileArchiveWriter, QuitEventDrainsWhatArrived) {
     DnBloatSetExpanderForTest(kDnBloatTexture, SteppedTexture);
     {
         HandContext writer([] { FcArchiveInit(); });
-        const std::string texture = "QTEX" + Content(id, 3000);
+        const std::string texture = "QTEX" + FileContent(id, 3000);
         ASSERT_EQ(Deliver(id, texture, Checksum(texture, id)), 1u);
         EXPECT_EQ(FcArchiveJobCountForTest(), 1u) << "a stepwise expansion keeps its job over one run";
         EvtStop();

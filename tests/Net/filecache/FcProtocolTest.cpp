@@ -10,7 +10,7 @@ using namespace fctest;
 
 namespace {
 
-constexpr uint32_t kAnnounced = 0x5000;
+constexpr uint32_t kFcProtocolAnnounced = 0x5000;
 
 // A current server whose information packet has been handled.
 struct Current {
@@ -220,17 +220,17 @@ TEST(FileServerProtocol, InformationPacketSetsValuesAndLatency) {
     srv->serverSeq = srv->clientSeq = kFcFirstSequence;
     srv->lastAttempt = g_now - 35;
     const std::string info = Packet(kFcFirstSequence, kFcPktInfo,
-                                    U32(0xC) + U32(0xB) + U32(0xA12) + U32(0) + U32(0) + U32(0) + U32(kAnnounced));
+                                    U32(0xC) + U32(0xB) + U32(0xA12) + U32(0) + U32(0) + U32(0) + U32(kFcProtocolAnnounced));
     uint32_t consumed = 0;
     ASSERT_EQ(FcServerReceive(srv, info.data(), static_cast<uint32_t>(info.size()), &consumed), 1u);
-    EXPECT_EQ(srv->a, kAnnounced);
+    EXPECT_EQ(srv->a, kFcProtocolAnnounced);
     EXPECT_EQ(srv->b, 0xBu);
     EXPECT_EQ(srv->c, 0xCu);
     EXPECT_EQ(srv->latency, 35u);
     EXPECT_EQ(FcServerCurrentForTest(), srv) << "the only ready server is chosen";
     uint32_t dep = 0;
     EXPECT_EQ(FcGetServerState(&dep), kFcStatusDone);
-    EXPECT_EQ(dep, kAnnounced);
+    EXPECT_EQ(dep, kFcProtocolAnnounced);
 
     // Offset 28 zero: value A comes from offset 12.
     FcServer *second = FcServerAddForTest(0x0200007F, 6112, 0);
@@ -248,13 +248,13 @@ TEST(FileServers, SelectionByLatency) {
         s->latency = latency;
     };
     FcServer *first = FcServerAddForTest(0x0100007F, 6112, 0);
-    first->a = kAnnounced;
+    first->a = kFcProtocolAnnounced;
     ready(first, 120);
     FcServerSelectForTest();
     ASSERT_EQ(FcServerCurrentForTest(), first);
 
     FcServer *second = FcServerAddForTest(0x0200007F, 6112, 1);
-    second->a = kAnnounced;
+    second->a = kFcProtocolAnnounced;
     ready(second, 71);
     FcServerSelectForTest();
     EXPECT_EQ(FcServerCurrentForTest(), first) << "71 is not 50 ms better than 120";
@@ -271,7 +271,7 @@ TEST(FileServers, EqualLatencyPrefersLowerClass) {
     for (FcServer *s : {high, low}) {
         s->flags |= kFcSrvReady;
         s->latency = 40;
-        s->a = kAnnounced;
+        s->a = kFcProtocolAnnounced;
     }
     FcServerSelectForTest();
     EXPECT_EQ(FcServerCurrentForTest(), low);
@@ -282,7 +282,7 @@ TEST(FileServers, SlowBestWaitsWhileAClassIsUnsettled) {
     FcServer *slow = FcServerAddForTest(0x0100007F, 6112, 0);
     slow->flags |= kFcSrvReady;
     slow->latency = 250;
-    slow->a = kAnnounced;
+    slow->a = kFcProtocolAnnounced;
     FcServer *waiting = FcServerAddForTest(0x0200007F, 6112, 1);
     waiting->lastAttempt = g_now - 1000;  // asked, no answer yet
     FcServerSelectForTest();

@@ -29,10 +29,10 @@ constexpr RoadVector kVectors[] = {
 #include "FcRoadVectors.inc"
 };
 
-constexpr uint32_t kAnnounced = 0x5000;
-constexpr uint32_t kBit31 = 0x80000000u;
+constexpr uint32_t kFcRoadAnnounced = 0x5000;
+constexpr uint32_t kFcRoadBit31 = 0x80000000u;
 
-uint32_t Value(uint32_t id) {
+uint32_t FcRoadValue(uint32_t id) {
     return 0x10000000u + id;
 }
 
@@ -57,13 +57,6 @@ uint32_t FastClock() {
     return ExeTimeGetMs() + g_extra.load();
 }
 
-std::string Narrow(const char16_t *text) {
-    std::string out;
-    for (; *text; ++text)
-        out.push_back(static_cast<char>(*text));
-    return out;
-}
-
 // The hosts table: slot n's name (plain and fully qualified) -> ips[n-1].
 std::string HostsFile(const std::string &folder, const std::vector<std::string> &ips) {
     const std::string path = folder + "/hosts";
@@ -72,7 +65,7 @@ std::string HostsFile(const std::string &folder, const std::vector<std::string> 
         char16_t plain[64], fqdn[64];
         DnsNameBuild(0, u"File", slot, 1, 64, plain, 0);
         DnsNameBuild(0, u"File", slot, 1, 64, fqdn, kDnsNameFullyQualified);
-        f << ips[(slot - 1) % ips.size()] << " " << Narrow(plain) << " " << Narrow(fqdn) << "\n";
+        f << ips[(slot - 1) % ips.size()] << " " << AsciiOf(plain) << " " << AsciiOf(fqdn) << "\n";
     }
     return path;
 }
@@ -108,7 +101,7 @@ struct Road {
             const RoadVector &v = kVectors[i];
             ids.push_back(v.id);
             const std::string content = FileContent(v.id, v.size);
-            DepRecord r{Value(v.id), v.id, {}};
+            DepRecord r{FcRoadValue(v.id), v.id, {}};
             if (i % 3 == 0 && i + 1 < end)
                 r.deps.push_back(kVectors[i + 1].id);
             if (i % 5 == 0 && i + 2 < end)
@@ -116,16 +109,16 @@ struct Road {
             records.push_back(r);
             for (auto &peer : peers) {
                 if (v.delta)
-                    peer->AddFile(v.id, Value(v.id) - 1, BaseOf(content), 0);
-                peer->AddFile(v.id, Value(v.id), content, v.crc);
+                    peer->AddFile(v.id, FcRoadValue(v.id) - 1, BaseOf(content), 0);
+                peer->AddFile(v.id, FcRoadValue(v.id), content, v.crc);
             }
             if (v.delta)
-                archive.Put(v.id, Value(v.id) - 1, BaseOf(content));
+                archive.Put(v.id, FcRoadValue(v.id) - 1, BaseOf(content));
         }
         const std::string table = Table(records);
         for (auto &peer : peers) {
-            peer->Announce(kAnnounced, 2, 3);
-            peer->SetTable(table, CrcCompute(Crc(table), &kAnnounced, 4));
+            peer->Announce(kFcRoadAnnounced, 2, 3);
+            peer->SetTable(table, CrcCompute(Crc(table), &kFcRoadAnnounced, 4));
         }
         WritePort(archive, peers[0]->Port());
         env = std::make_unique<EnvScope>(std::initializer_list<std::pair<const char *, const char *>>{
@@ -146,7 +139,7 @@ struct Road {
         uint32_t dep = 0;
         while (FcGetServerState(&dep) != kFcStatusDone && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(dep, kAnnounced);
+        EXPECT_EQ(dep, kFcRoadAnnounced);
         const uint32_t batch = FcQueueFiles(roots.data(), static_cast<uint32_t>(roots.size()), kFcQueueDependencies);
         bool done = false;
         while (!done && std::chrono::steady_clock::now() < until) {
@@ -175,7 +168,7 @@ struct Road {
         for (size_t i = first; i < end; ++i) {
             const RoadVector &v = kVectors[i];
             const std::string content = FileContent(v.id, v.size);
-            const bool same = archive.Read(v.id) == content && archive.Read(v.id | kBit31) == content;
+            const bool same = archive.Read(v.id) == content && archive.Read(v.id | kFcRoadBit31) == content;
             EXPECT_TRUE(same) << "file " << std::hex << v.id << " (" << std::dec << v.size << " bytes) read back "
                               << archive.Read(v.id).size() << " bytes";
             wrong += !same;

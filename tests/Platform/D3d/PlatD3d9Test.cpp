@@ -7,16 +7,12 @@
 
 #include "PlatD3dTestSupport.h"
 #include "Platform/D3d/PlatD3d9.h"
+#include "PlatD3dTokens.h"
 
 namespace {
 
 constexpr UINT kEdge = 48;
 
-// Shader tokens.
-constexpr DWORD Dst(DWORD type, DWORD num) { return 0x80000000u | type << 28 | 0xFu << 16 | num; }
-constexpr DWORD Src(DWORD type, DWORD num) { return 0x80000000u | type << 28 | 0xE4u << 16 | num; }
-constexpr DWORD kTemp = 0, kInput = 1, kConst = 2, kRastOut = 4, kAttrOut = 5, kTexOut = 6;
-constexpr DWORD kEnd = 0x0000FFFF;
 constexpr DWORD Usage(DWORD usage, DWORD index = 0) { return 0x80000000u | index << 16 | usage; }
 DWORD Bits(float f) {
     DWORD d;

@@ -22,7 +22,7 @@ using TV = D3dTv;
 // The texel pattern the model uses (uint32 arithmetic on both sides).
 uint32_t TexelHash(uint32_t x, uint32_t y) { return ((x * 73856093u) ^ (y * 19349663u)) * 2654435761u; }
 
-DWORD Bits(float f) {
+DWORD PlatD3dGoldenBits(float f) {
     DWORD d;
     memcpy(&d, &f, 4);
     return d;
@@ -240,8 +240,8 @@ TEST_F(D3dGolden, LinearVertexFogRampsOnEyeDepth) {
     m_device->SetRenderState(D3DRS_FOGCOLOR, 0xFF2040C0);
     m_device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
     m_device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
-    m_device->SetRenderState(D3DRS_FOGSTART, Bits(0.0f));
-    m_device->SetRenderState(D3DRS_FOGEND, Bits(1.0f));
+    m_device->SetRenderState(D3DRS_FOGSTART, PlatD3dGoldenBits(0.0f));
+    m_device->SetRenderState(D3DRS_FOGEND, PlatD3dGoldenBits(1.0f));
     ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
     const D3DCOLOR c = 0xC0E0A020;
     const V quad[4] = {{-1, 1, 0.25f, c}, {1, 1, 0.75f, c}, {-1, -1, 0.25f, c}, {1, -1, 0.75f, c}};

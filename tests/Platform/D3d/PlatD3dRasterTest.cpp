@@ -15,7 +15,7 @@
 namespace {
 
 using TV = D3dTv;
-constexpr int kSize = 64;
+constexpr int kPlatD3dRasterSize = 64;
 
 std::vector<TV> Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float z = 0.5f) {
     return D3dQuadList(x0, y0, x1, y1, c, z);
@@ -34,14 +34,14 @@ class D3dRaster : public D3dTargetTest {
         ASSERT_EQ(m_device->DrawPrimitiveUP(type, D3dPrimitiveCount(type, v.size()), v.data(), sizeof(TV)), D3D_OK);
     }
     std::vector<uint32_t> Pixels() { return D3dReadSurface(m_rt); }
-    uint32_t Pixel(int x, int y) { return Pixels()[size_t(y) * kSize + x]; }
+    uint32_t Pixel(int x, int y) { return Pixels()[size_t(y) * kPlatD3dRasterSize + x]; }
     // The covered pixels as a set of "x,y" marks in row order.
     std::vector<std::pair<int, int>> Covered() {
         std::vector<std::pair<int, int>> out;
         std::vector<uint32_t> p = Pixels();
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                if (p[size_t(y) * kSize + x] != 0)
+        for (int y = 0; y < kPlatD3dRasterSize; ++y)
+            for (int x = 0; x < kPlatD3dRasterSize; ++x)
+                if (p[size_t(y) * kPlatD3dRasterSize + x] != 0)
                     out.emplace_back(x, y);
         return out;
     }
@@ -155,11 +155,11 @@ TEST_F(D3dRaster, AttributesArePerspectiveCorrect) {
                       {64, 64, 0.5f, 0.25f, 0xFFFF0000, 0, 0}, {0, 64, 0.5f, 1.0f, 0xFF000000, 0, 0}};
     Draw(v);
     std::vector<uint32_t> p = Pixels();
-    for (int x = 0; x < kSize; x += 7) {
+    for (int x = 0; x < kPlatD3dRasterSize; x += 7) {
         double t = x / 64.0;
         double expected = (t * 255.0 / 4.0) / (t / 4.0 + (1.0 - t));
         for (int y : {5, 40}) {
-            int red = int(p[size_t(y) * kSize + x] >> 16 & 255);
+            int red = int(p[size_t(y) * kPlatD3dRasterSize + x] >> 16 & 255);
             EXPECT_NEAR(red, expected, 1.0) << x << "," << y;
         }
     }
@@ -180,8 +180,8 @@ TEST_F(D3dRaster, TransformedTrianglesClipToTheDepthRange) {
     ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(V)), D3D_OK);
     std::vector<uint32_t> p = Pixels();
     for (int y : {0, 31, 63})
-        for (int x = 0; x < kSize; ++x)
-            EXPECT_EQ(p[size_t(y) * kSize + x] != 0, x >= 16 && x < 48) << x << "," << y;
+        for (int x = 0; x < kPlatD3dRasterSize; ++x)
+            EXPECT_EQ(p[size_t(y) * kPlatD3dRasterSize + x] != 0, x >= 16 && x < 48) << x << "," << y;
 }
 
 TEST_F(D3dRaster, WorldViewProjectionAndViewportPlaceVertices) {
@@ -769,8 +769,8 @@ TEST_F(D3dRaster, VertexProgramsPlaceAndColourVertices) {
                      {-1, 1, 0.5f, green}, {1, -1, 0.5f, green}, {-1, -1, 0.5f, green}};
     ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(V)), D3D_OK);
     std::vector<uint32_t> p = Pixels();
-    for (int x = 0; x < kSize; ++x)
-        EXPECT_EQ(p[size_t(20) * kSize + x], x >= 32 ? green : 0u) << x;  // clip x 0..1: screen 32..64
+    for (int x = 0; x < kPlatD3dRasterSize; ++x)
+        EXPECT_EQ(p[size_t(20) * kPlatD3dRasterSize + x], x >= 32 ? green : 0u) << x;  // clip x 0..1: screen 32..64
     m_device->SetVertexShader(kD3dTvFvf);
     m_device->DeleteVertexShader(handle);
 }
@@ -784,7 +784,7 @@ DWORD PDst(DWORD type, DWORD num, DWORD mask = 0xF, DWORD shift = 0, bool sat = 
 DWORD PSrc(DWORD type, DWORD num, DWORD mod = 0, DWORD swizzle = 0xE4) {
     return 0x80000000u | type << 28 | mod << 24 | swizzle << 16 | num;
 }
-DWORD Bits(float f) {
+DWORD PlatD3dRasterBits(float f) {
     DWORD d;
     memcpy(&d, &f, 4);
     return d;
@@ -847,7 +847,7 @@ TEST_F(D3dRaster, PixelProgramsComputeEachInstructionAndModifier) {
                         {0, 0, 0.5f, 1, d, sp}, {4, 4, 0.5f, 1, d, sp}, {0, 4, 0.5f, 1, d, sp}};
     ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR), D3D_OK);
     for (const Case &c : cases) {
-        std::vector<DWORD> t{D3DPS_VERSION(1, 1), 81, PDst(kPsC, 0), Bits(k[0]), Bits(k[1]), Bits(k[2]), Bits(k[3])};
+        std::vector<DWORD> t{D3DPS_VERSION(1, 1), 81, PDst(kPsC, 0), PlatD3dRasterBits(k[0]), PlatD3dRasterBits(k[1]), PlatD3dRasterBits(k[2]), PlatD3dRasterBits(k[3])};
         t.insert(t.end(), c.body.begin(), c.body.end());
         t.push_back(0x0000FFFF);
         DWORD handle = 0;
@@ -939,9 +939,9 @@ TEST_F(D3dRaster, PixelProgramsReadTexturesAtComputedCoordinates) {
     const D3DTEXTURESTAGESTATETYPE matStates[4] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
                                                    D3DTSS_BUMPENVMAT11};
     for (int i = 0; i < 4; ++i)
-        m_device->SetTextureStageState(1, matStates[i], Bits(mat[i]));
-    m_device->SetTextureStageState(1, D3DTSS_BUMPENVLSCALE, Bits(0.5f));
-    m_device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, Bits(0.25f));
+        m_device->SetTextureStageState(1, matStates[i], PlatD3dRasterBits(mat[i]));
+    m_device->SetTextureStageState(1, D3DTSS_BUMPENVLSCALE, PlatD3dRasterBits(0.5f));
+    m_device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, PlatD3dRasterBits(0.25f));
     // Coordinates: set 1 (0.25, 0.125, 0, 0), set 2 (0.5, 0.5, 0.375, 0),
     // set 3 (0.5, 0.5, 0, 1); texbem reads set 1 as (0.125, 0.625).
     const float sets[4][4] = {{0, 0, 0, 0}, {0.25f, 0.125f, 0, 0}, {0.5f, 0.5f, 0.375f, 0}, {0.5f, 0.5f, 0, 1}};
@@ -974,7 +974,7 @@ TEST_F(D3dRaster, PixelProgramsReadTexturesAtComputedCoordinates) {
           PSrc(kPsT, 0, 4)},
          3, 1, 2, 1},
         {"texm3x3spec", normal, false,
-         {81, PDst(kPsC, 0), Bits(0), Bits(0), Bits(1), Bits(0), 73, PDst(kPsT, 1), PSrc(kPsT, 0, 4), 73,
+         {81, PDst(kPsC, 0), PlatD3dRasterBits(0), PlatD3dRasterBits(0), PlatD3dRasterBits(1), PlatD3dRasterBits(0), 73, PDst(kPsT, 1), PSrc(kPsT, 0, 4), 73,
           PDst(kPsT, 2), PSrc(kPsT, 0, 4), 76, PDst(kPsT, 3), PSrc(kPsT, 0, 4), PSrc(kPsC, 0)},
          3, specX, specY, 1},
         {"texm3x3vspec", normal, false,
@@ -1081,7 +1081,7 @@ TEST_F(D3dRaster, PointsFillTheirSquareByTheTriangleRules) {
     };
     for (const Case &c : cases) {
         ClearTarget();
-        m_device->SetRenderState(D3DRS_POINTSIZE, Bits(c.size));
+        m_device->SetRenderState(D3DRS_POINTSIZE, PlatD3dRasterBits(c.size));
         m_device->SetRenderState(D3DRS_CULLMODE, c.cull);
         m_device->SetRenderState(D3DRS_FILLMODE, c.fill);
         const TV point{c.x, c.y, c.z, 1, 0xFF30A050, 0, 0};
@@ -1093,8 +1093,8 @@ TEST_F(D3dRaster, PointsFillTheirSquareByTheTriangleRules) {
     }
     // POINTSIZE_MAX bounds the size.
     ClearTarget();
-    m_device->SetRenderState(D3DRS_POINTSIZE, Bits(9));
-    m_device->SetRenderState(D3DRS_POINTSIZE_MAX, Bits(1));
+    m_device->SetRenderState(D3DRS_POINTSIZE, PlatD3dRasterBits(9));
+    m_device->SetRenderState(D3DRS_POINTSIZE_MAX, PlatD3dRasterBits(1));
     const TV points[2] = {{30, 30, 0.5f, 1, ~0u, 0, 0}, {40, 40, 0.5f, 1, ~0u, 0, 0}};
     ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(TV)), D3D_OK);
     EXPECT_EQ(Covered(), (Marks{{30, 30}, {40, 40}}));
@@ -1173,8 +1173,8 @@ TEST_F(D3dRaster, UserPlanesClipInWorldSpaceForFixedFunction) {
     ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
     ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(V)), D3D_OK);
     std::vector<uint32_t> p = Pixels();
-    for (int x = 0; x < kSize; ++x)
-        EXPECT_EQ(p[size_t(30) * kSize + x] != 0, x >= 16 && x < 32) << x;
+    for (int x = 0; x < kPlatD3dRasterSize; ++x)
+        EXPECT_EQ(p[size_t(30) * kPlatD3dRasterSize + x] != 0, x >= 16 && x < 32) << x;
 }
 
 TEST_F(D3dTexture, CubeFacesFollowThePublishedOrientation) {
@@ -1358,7 +1358,7 @@ TEST_F(D3dRaster, RandomStatesAndExtremeVerticesNeverReachOutsideMemory) {
 TEST_F(D3dRaster, ViewportDepthRangeAndBiasMoveDepth) {
     m_device->SetRenderState(D3DRS_ZENABLE, 1);
     // Clip z 0.5 through MinZ 0.5 .. MaxZ 1 lands at 0.75.
-    D3DVIEWPORT8 vp{0, 0, kSize, kSize, 0.5f, 1.0f};
+    D3DVIEWPORT8 vp{0, 0, kPlatD3dRasterSize, kPlatD3dRasterSize, 0.5f, 1.0f};
     m_device->SetViewport(&vp);
     struct V {
         float x, y, z;

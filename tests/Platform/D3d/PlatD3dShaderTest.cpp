@@ -3,13 +3,11 @@
 #include <vector>
 
 #include "PlatD3dTestSupport.h"
+#include "PlatD3dTokens.h"
 
 namespace {
 
-enum : uint32_t { kTemp = 0, kInput = 1, kConst = 2, kTexture = 3, kRast = 4, kAttr = 5, kTexOut = 6 };
-DWORD Dst(uint32_t type, uint32_t num, uint32_t mask = 0xF) { return 0x80000000u | type << 28 | mask << 16 | num; }
-DWORD Src(uint32_t type, uint32_t num) { return 0x80000000u | type << 28 | 0xE4u << 16 | num; }
-constexpr DWORD kMov = 1, kAdd = 2, kMad = 4, kM4x4 = 20, kLrp = 18, kTex = 66, kDef = 81, kEnd = 0xFFFF;
+constexpr DWORD kMov = 1, kAdd = 2, kMad = 4, kM4x4 = 20, kLrp = 18, kTex = 66, kDef = 81;
 
 struct Program {
     std::vector<DWORD> t;

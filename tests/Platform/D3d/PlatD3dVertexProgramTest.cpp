@@ -6,14 +6,10 @@
 
 #include "PlatD3dTestSupport.h"
 #include "Platform/D3d/PlatD3dCore.h"
+#include "PlatD3dTokens.h"
 
 namespace {
 
-constexpr DWORD kTemp = 0, kInput = 1, kConst = 2, kAddr = 3, kRast = 4, kAttr = 5, kTexOut = 6;
-DWORD Dst(DWORD type, DWORD num, DWORD mask = 0xF) { return 0x80000000u | type << 28 | mask << 16 | num; }
-DWORD Src(DWORD type, DWORD num, DWORD swizzle = 0xE4, DWORD mod = 0) {
-    return 0x80000000u | type << 28 | mod << 24 | swizzle << 16 | num;
-}
 constexpr DWORD kRelative = 0x2000;
 
 using V4 = std::array<float, 4>;
