@@ -3,11 +3,12 @@
 // glide spreads a change over a quarter of a second of ticks. The bar only
 // asks its parent for steps and positions.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "Base/rtl/ExeBase.h"
-#include "Base/rtl/Math.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Gr/GrBuild.h"
 
@@ -98,22 +99,39 @@ CScrollBarV *Get(const FrameMsg *msg) {
 // ---------------------------------------------------------------------------
 // Positions
 // ---------------------------------------------------------------------------
+// Position arithmetic wraps at 32 bits as the callers' ranges expect,
+// without the undefined signed overflow of extreme ranges.
+int32_t Wrap(int64_t v) {
+    return int32_t(uint32_t(uint64_t(v)));
+}
+
+// To the nearest integer, halves to even; far beyond any 32-bit position
+// saturates, so that a move across a huge range stays a huge move.
+int64_t RoundWide(float x) {
+    return int64_t(std::nearbyint(std::clamp(x, -8.0e9f, 8.0e9f)));
+}
+
+// A 64-bit candidate position limited to what 32 bits hold.
+int32_t Narrow(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 uint32_t Count(const CScrollBarV *b) {
-    return uint32_t(b->maximum - b->minimum) + 1;
+    return uint32_t(int64_t(b->maximum) - b->minimum) + 1;
 }
 
 int32_t Clamp(const CScrollBarV *b, int32_t v) {
     if (b->page >= Count(b))
         return b->minimum;
     v = std::max(v, b->minimum);
-    const int32_t last = b->maximum - int32_t(b->page) + 1;
+    const int32_t last = Wrap(int64_t(b->maximum) - b->page + 1);
     if (uint32_t(v) > uint32_t(last))  // unsigned, as the range's users expect
         v = last;
     return v;
 }
 
 int32_t Mirror(const CScrollBarV *b, int32_t p) {
-    return b->minimum + b->maximum + 1 - int32_t(b->page) - p;
+    return Wrap(int64_t(b->minimum) + b->maximum + 1 - b->page - p);
 }
 
 bool Reversed(const CScrollBarV *b) {
@@ -176,12 +194,12 @@ uint32_t HitTest(const CScrollBarV *bar, float u, float *grab) {
 // The position under a dragged thumb whose pointer stands at u.
 int32_t MapDrag(const CScrollBarV *bar, const Geometry &g, float u) {
     const float d = bar->DragDistance(g.b, u);
-    int32_t p = bar->minimum;
+    int64_t p = bar->minimum;
     if (g.s > 0.0f)
-        p += MathRoundToInt(std::clamp(d / g.s, -kMathRoundLimit, kMathRoundLimit));
+        p += RoundWide(d / g.s);
     if (Reversed(bar))
-        p = Mirror(bar, p);
-    return Clamp(bar, p);
+        p = int64_t(bar->minimum) + bar->maximum + 1 - bar->page - p;
+    return Clamp(bar, Narrow(p));
 }
 
 bool NonEmpty(const FrRectF &r) {
@@ -281,8 +299,8 @@ void GlideTick(CScrollBarV *bar, float dt) {
     const float e0 = Ease(g->elapsed);
     g->elapsed = std::min(g->elapsed + dt, kGlideSeconds);
     const float e1 = Ease(g->elapsed);
-    const float moved = std::clamp((e1 - e0) * float(g->delta), -kMathRoundLimit, kMathRoundLimit);
-    RequestPosition(bar, Clamp(bar, bar->position + MathRoundToInt(moved)));
+    const int64_t moved = RoundWide((e1 - e0) * float(g->delta));
+    RequestPosition(bar, Clamp(bar, Narrow(bar->position + moved)));
     // The parent may have destroyed the bar, or started a new glide.
     if (FrIsValid(frame) && bar->glide && bar->glide->elapsed >= kGlideSeconds)
         FreeGlide(bar);
@@ -297,11 +315,11 @@ void StartGlide(CScrollBarV *bar, int32_t delta) {
 
 void EnsureVisible(const CScrollBarV *bar, const CtlScrollSpan *span) {
     const bool before = span->first < bar->position;
-    const bool after = span->end > bar->position + int32_t(bar->page);
+    const bool after = int64_t(span->end) > int64_t(bar->position) + bar->page;
     if (before == after)
         return;
-    const bool fits = uint32_t(span->end - span->first) <= bar->page;
-    const int32_t target = before == fits ? span->first : span->end - int32_t(bar->page);
+    const bool fits = int64_t(span->end) - span->first <= int64_t(bar->page);
+    const int32_t target = before == fits ? span->first : Wrap(int64_t(span->end) - bar->page);
     RequestPosition(bar, Clamp(bar, target));
 }
 
@@ -526,5 +544,5 @@ CtlScrollRange CtlScrollGetRange(HFrame bar) {
 
 uint32_t CtlScrollIsScrollable(HFrame bar) {
     const CtlScrollRange r = CtlScrollGetRange(bar);
-    return CtlMsg72Get(bar) < uint32_t(r.maximum - r.minimum) + 1 ? 1 : 0;
+    return CtlMsg72Get(bar) < uint32_t(int64_t(r.maximum) - r.minimum) + 1 ? 1 : 0;
 }

@@ -467,6 +467,33 @@ TEST_F(CtlScrollTest, ThePositionClampsWithAnUnsignedUpperBound) {
     }
 }
 
+TEST_F(CtlScrollTest, RangesNearTheIntegerLimitsStayInsideTheirRange) {
+    follow = true;
+    const HFrame bar = Bar(kCtlScrollReversed);
+    const int32_t minimum = 2000000000, maximum = 2100000000;
+    SetState(bar, minimum, maximum, 10, 2050000000);
+    EXPECT_EQ(int32_t(CtlMsg73Get(bar)), 2050000000);
+    EXPECT_EQ(CtlScrollIsScrollable(bar), 1u);
+    const std::vector<Element> e = Draw(bar, 12, 300);
+    ASSERT_FALSE(e.empty());
+    const float thumb = (e[0].rect.bottom + e[0].rect.top) / 2;
+    Press(bar, thumb);
+    ASSERT_EQ(CtlMsg71Get(bar), uint32_t(kCtlScrollPartThumb));
+    MoveTo(bar, 20);
+    Release(bar);
+    const int32_t dragged = int32_t(CtlMsg73Get(bar));
+    EXPECT_GE(dragged, minimum);
+    EXPECT_LE(dragged, maximum - 9);
+    EXPECT_NE(dragged, 2050000000) << "a reversed bar dragged toward low y moves back";
+    const CtlScrollSpan span{maximum - 5, maximum};
+    CtlMsg76Set(bar, reinterpret_cast<uintptr_t>(&span));
+    EXPECT_EQ(int32_t(CtlMsg73Get(bar)), maximum - 10) << "the span's end at the page's end";
+    CtlMsg75Set(bar, uintptr_t(uint32_t(-2000000000)));
+    for (int i = 0; i < 8; ++i)
+        TickBy(0.05f);
+    EXPECT_EQ(int32_t(CtlMsg73Get(bar)), minimum) << "a glide past the range stops at its end";
+}
+
 TEST_F(CtlScrollTest, TheDefaultLookIsFlatColouredQuadsOnLayersFourAndFive) {
     const HFrame bar = Create(parent, CtlScrollProc, 0);
     SetState(bar, 0, 100, 10, 0);
