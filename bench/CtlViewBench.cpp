@@ -32,9 +32,13 @@ HGrMaterial g_material = nullptr;
 uint64_t g_draws = 0;
 
 const FrEvtOps kOps = {
-    [](uint32_t type, EvtHandlerProc handler, int32_t) { g_handlers.push_back({type, handler}); },
+    [](uint32_t type, EvtHandlerProc handler, int32_t) {
+        g_handlers.push_back({type, handler});
+    },
     [] { return uint32_t(0); },
-    [](EvtWindowSize *out) { *out = {int32_t(kWidth), int32_t(kHeight)}; },
+    [](EvtWindowSize *out) {
+        *out = {int32_t(kWidth), int32_t(kHeight)};
+    },
     [](HGrDevice) {},
 };
 

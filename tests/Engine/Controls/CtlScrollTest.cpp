@@ -338,8 +338,8 @@ TEST_F(CtlScrollTest, ThumbsBelowThirtyTwoUnitsTakeHalfAShortTrack) {
         uint32_t page;
         float thumb;
     } cases[] = {
-        {60, 1, 18},      // track 36: min(18, 32)
-        {100, 1, 32},     // track 76: a proportional 0.75 becomes 32
+        {60, 1, 18},           // track 36: min(18, 32)
+        {100, 1, 32},          // track 76: a proportional 0.75 becomes 32
         {100, 50, 37.62376f},  // 50 / 101 of 76 stays proportional
         {124, 100, 99.0099f},
     };
@@ -356,7 +356,7 @@ TEST_F(CtlScrollTest, ThumbsBelowThirtyTwoUnitsTakeHalfAShortTrack) {
 TEST_F(CtlScrollTest, KeysAndArrowsAskForStepsAndReversedBarsSwapThem) {
     struct Case {
         uint32_t style;
-        std::vector<uint32_t> keys;  // 26 .. 31
+        std::vector<uint32_t> keys;    // 26 .. 31
         std::vector<uint32_t> arrows;  // forward then back arrow press
     } cases[] = {
         {0, {8, 9, 6, 7, 6, 7}, {6, 7}},
@@ -457,8 +457,8 @@ TEST_F(CtlScrollTest, ThePositionClampsWithAnUnsignedUpperBound) {
         uint32_t page;
         int32_t position, kept;
     } cases[] = {
-        {0, 100, 10, -5, 0},    {0, 100, 10, 91, 91},  {0, 100, 10, 92, 91},
-        {-10, 10, 5, -3, 6},  // a negative position passes the upper bound as a large number
+        {0, 100, 10, -5, 0},  {0, 100, 10, 91, 91},
+        {0, 100, 10, 92, 91}, {-10, 10, 5, -3, 6},  // a negative position passes the upper bound as a large number
         {-10, 10, 5, 3, 3},
     };
     for (const Case &c : cases) {
@@ -600,7 +600,9 @@ TEST_F(CtlViewTest, LowContentSitsAgainstTheHighEdgeUnlessAlignedToTheBottom) {
         uint32_t style;
         float x, y;
     } cases[] = {
-        {0, 0, 200}, {kCtlViewAlignBottom, 0, 0}, {kCtlViewAlignRight, 150, 200},
+        {0, 0, 200},
+        {kCtlViewAlignBottom, 0, 0},
+        {kCtlViewAlignRight, 150, 200},
         {kCtlViewVScrollHigh, 0, 200},
     };
     for (const Case &c : cases) {
@@ -639,8 +641,8 @@ TEST_F(CtlViewTest, BarRequestsAndTheWheelBecomeGlidesOfTheStep) {
         {"wheel on the horizontal bar", 0, 120, false, 268},
     };
     for (const Case &c : cases) {
-        const HFrame v = c.vertical ? View(kCtlViewVScrollHigh, 200, 300, 100, 2000)
-                                    : View(kCtlViewHScrollLow, 300, 200, 2000, 100);
+        const HFrame v =
+            c.vertical ? View(kCtlViewVScrollHigh, 200, 300, 100, 2000) : View(kCtlViewHScrollLow, 300, 200, 2000, 100);
         const HFrame bar = FrGetChild(v, c.vertical ? kCtlViewVBar : kCtlViewHBar);
         ASSERT_TRUE(bar) << c.what;
         CtlMsg78Set(bar, 300);
