@@ -713,7 +713,8 @@ void CtlEdit::ReleaseIme(bool notify) {
         FrDestroy(list);
         GrDeviceSetIme(nullptr, kImeCloseList, 0, 0);
     }
-    FrDestroy(FrGetChild(frame, kChildReading));
+    if (const HFrame reading = FrGetChild(frame, kChildReading))
+        FrDestroy(reading);
     imeTaken = 0;
     GrDeviceSetIme(nullptr, kImeOff, 0, 0);
     imeStateB = 0;
@@ -769,7 +770,8 @@ void CtlEdit::OnImeCursor(const uint32_t *words) {
 void CtlEdit::ImeWindow(uint32_t childId, uint32_t id, const void *payload) {
     HFrame child = FrGetChild(frame, int32_t(childId));
     if (id == kFrMsgImeCandidatesClosed || id == kFrMsgImeReadingEnd) {
-        FrDestroy(child);
+        if (child)
+            FrDestroy(child);
         return;
     }
     if (!child && id != kFrMsgImeCandidates) {
