@@ -301,3 +301,9 @@ uint32_t CtlEditGetLength(HFrame frame);
 void CtlEditSetSelection(HFrame frame, uint32_t caret, uint32_t anchor);
 // REQUIRES: text not null.
 void CtlEditSetText(HFrame frame, const char16_t *text);
+// The edit's input-method windows (children 2 and 1). Message 70 takes the
+// report as the frame system delivers it: FrImeReadingMsg (reading strings
+// one after another, each terminated) and FrImeCandidateMsg (the page's
+// candidates likewise).
+uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CtlImeCandProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -775,7 +775,8 @@ void CtlEdit::ImeWindow(uint32_t childId, uint32_t id, const void *payload) {
         return;
     }
     if (!child && id != kFrMsgImeCandidates) {
-        CtlEditImeProcs procs{nullptr, nullptr, nullptr};
+        // The scroll bar's proc is the multi-line kind's to name.
+        CtlEditImeProcs procs{CtlImeCandProc, CtlImeReadingProc, nullptr};
         FrSendMsg(frame, 81, 0, &procs);
         const FrProc proc = childId == kChildCandidates ? procs.candidates : procs.reading;
         if (!proc)

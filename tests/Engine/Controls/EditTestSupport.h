@@ -111,9 +111,13 @@ public:
             case kFrMsgDrawElement:
                 elements.push_back(*reinterpret_cast<const FrElementParams *>(value));
                 return intercept ? std::optional<uintptr_t>(0) : std::nullopt;
+            case 71:
             case 79: {
+                if (msg->id == 71 && FrHasProc(msg->frame, CtlEditProc))
+                    return std::nullopt;  // the edit's own 71 is a text read
                 const auto *t = reinterpret_cast<const FrTextParams *>(value);
                 drawn = t->length < 0 ? std::u16string(t->text) : std::u16string(t->text, uint32_t(t->length));
+                drawnAll.push_back(drawn);
                 drawnLeft = t->rect[0];
                 return intercept ? std::optional<uintptr_t>(0) : std::nullopt;
             }
@@ -218,13 +222,14 @@ public:
         FrTextMeasure(&size, e, text, kFrTextToEnd, rect, kFrAlignSingleLine, kFrStyleOwn, 0, nullptr);
         return size.w;
     }
-    // Draws every layer with the stacked proc answering the text and
-    // element requests; returns the drawn text.
-    std::u16string DrawnText(HFrame e) {
+    // Draws the layers (all by default) with the stacked proc answering the
+    // text and element requests; returns the last drawn text.
+    std::u16string DrawnText(HFrame e, uint32_t layers = 0x3FF) {
         FrSize size{0, 0};
         FrGetRects(e, nullptr, &size, nullptr, nullptr);
-        const FrDrawParams draw{0x3FF, size.w, size.h, {0, 0, size.w, size.h}, {0, 0, size.w, size.h}, {0, 0}};
+        const FrDrawParams draw{layers, size.w, size.h, {0, 0, size.w, size.h}, {0, 0, size.w, size.h}, {0, 0}};
         elements.clear();
+        drawnAll.clear();
         drawn = u"<not drawn>";
         intercept = true;
         Deliver(e, kFrMsgDraw, &draw);
@@ -264,6 +269,7 @@ public:
     bool intercept = false;
     std::vector<FrElementParams> elements;
     std::u16string drawn;
+    std::vector<std::u16string> drawnAll;
     float drawnLeft = 0.0f;
     uintptr_t answerCaps = 0;
     CtlEditImeProcs imeProcs{nullptr, nullptr, nullptr};
