@@ -157,8 +157,8 @@ int32_t CtlEdit::Filter(uint32_t ch, uint32_t previous, uint32_t next) const {
     default:
         break;
     }
-    const uint32_t style = FrTestStyle(frame, kCtlEditLetters | kCtlEditCollapseBlanks | kCtlEditNoLineFeed |
-                                                  kCtlEditNoBlanks | kCtlEditDigits);
+    const uint32_t style = FrTestStyle(
+        frame, kCtlEditLetters | kCtlEditCollapseBlanks | kCtlEditNoLineFeed | kCtlEditNoBlanks | kCtlEditDigits);
     if (!style)
         return int32_t(ch);
     if ((style & kCtlEditNoLineFeed) && ch == 10)
@@ -991,7 +991,8 @@ void ControlMessage(const FrameMsg *msg, CtlEdit *e, uintptr_t value, void *out)
         break;
     case 77: {
         const auto *s = reinterpret_cast<const CtlEditSelection *>(value);
-        ASSERTMSG(s && s->caret < e->text.Count() && s->anchor < e->text.Count(), "CtlEdit: selection outside the text");
+        ASSERTMSG(s && s->caret < e->text.Count() && s->anchor < e->text.Count(),
+                  "CtlEdit: selection outside the text");
         if (!s || s->caret >= e->text.Count() || s->anchor >= e->text.Count())
             break;
         e->caret = s->caret;

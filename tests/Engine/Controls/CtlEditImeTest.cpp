@@ -31,12 +31,18 @@ int32_t Copy(const void *from, size_t bytes, void *buffer, uint32_t size) {
 
 int32_t CompositionString(uint32_t part, void *buffer, uint32_t bytes) {
     switch (part) {
-    case kGcsCompStr: return Copy(g.comp.data(), g.comp.size() * 2, buffer, bytes);
-    case kGcsResultStr: return Copy(g.result.data(), g.result.size() * 2, buffer, bytes);
-    case kGcsCursorPos: return g.cursor;
-    case kGcsCompClause: return Copy(g.clauses.data(), g.clauses.size() * 4, buffer, bytes);
-    case kGcsCompAttr: return Copy(g.attrs.data(), g.attrs.size(), buffer, bytes);
-    default: return -1;
+    case kGcsCompStr:
+        return Copy(g.comp.data(), g.comp.size() * 2, buffer, bytes);
+    case kGcsResultStr:
+        return Copy(g.result.data(), g.result.size() * 2, buffer, bytes);
+    case kGcsCursorPos:
+        return g.cursor;
+    case kGcsCompClause:
+        return Copy(g.clauses.data(), g.clauses.size() * 4, buffer, bytes);
+    case kGcsCompAttr:
+        return Copy(g.attrs.data(), g.attrs.size(), buffer, bytes);
+    default:
+        return -1;
     }
 }
 
@@ -148,7 +154,9 @@ TEST_F(CtlEditIme, ACompositionShowsItsClausesAndItsCompletionTypesTheResult) {
     g.clauses = {0, 2, 3};
     g.attrs = {1, 1, 0};
     Message(kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos | kGcsCompAttr | kGcsCompClause);
-    EXPECT_EQ(std::u16string(Obj(e)->text.data), u"ab\x304B\x3093\x3058" u"cd");
+    EXPECT_EQ(std::u16string(Obj(e)->text.data),
+              u"ab\x304B\x3093\x3058"
+              u"cd");
     EXPECT_EQ(Obj(e)->composing, 1u);
     EXPECT_EQ(Codes(e), std::vector<uint32_t>{6});
     DrawnText(e);
@@ -176,10 +184,14 @@ TEST_F(CtlEditIme, ACompositionShowsItsClausesAndItsCompletionTypesTheResult) {
     g.clauses.clear();
     g.attrs.clear();
     Message(kWmImeComposition, 0, kGcsResultStr);
-    EXPECT_EQ(Text(e), u"ab\x611F" u"cd");
+    EXPECT_EQ(Text(e),
+              u"ab\x611F"
+              u"cd");
     EXPECT_EQ(Obj(e)->composing, 0u);
     EXPECT_EQ(Obj(e)->caret, 3u);
-    EXPECT_EQ(Mirror(&cursor, &start, &end), u"ab\x611F" u"cd");
+    EXPECT_EQ(Mirror(&cursor, &start, &end),
+              u"ab\x611F"
+              u"cd");
     KeyTo(e, kKeyHome, 0);
     Mirror(&cursor, &start, &end);
     EXPECT_EQ(cursor, 0u) << "caret moves are reported";
@@ -208,8 +220,8 @@ TEST_F(CtlEditIme, LosingTheFocusCancelsTheCompositionAndClosesTheWindows) {
     ASSERT_NE(readingWindow, 0u);
     EXPECT_TRUE(FrHasProc(candidates, FrTestProc<3>));
     EXPECT_TRUE(FrHasProc(readingWindow, FrTestProc<4>));
-    EXPECT_EQ(script.Of(70), (std::vector<std::string>{"4:" + std::to_string(readingWindow),
-                                                       "3:" + std::to_string(candidates)}))
+    EXPECT_EQ(script.Of(70),
+              (std::vector<std::string>{"4:" + std::to_string(readingWindow), "3:" + std::to_string(candidates)}))
         << "each report goes on as message 70";
     Commands();
 

@@ -26,7 +26,8 @@ TEST_F(CtlEditTest, TheListedEdgeCases) {
         std::vector<uint32_t> heard;  // the edit's notifications
     };
     const Row rows[] = {
-        {"a maximum length of 4 holds 3 characters; a full edit ignores typing; a paste is cut to the room", 0,
+        {"a maximum length of 4 holds 3 characters; a full edit ignores typing; a paste is cut to the room",
+         0,
          [](CtlEditTest &t, HFrame e) {
              CtlMsg74Set(e, 4);
              t.Type(e, u"ab");
@@ -34,7 +35,8 @@ TEST_F(CtlEditTest, TheListedEdgeCases) {
              t.KeyTo(e, kKeyA + 21, kCtrl);
              t.Type(e, u"q");
          },
-         u"abx", {6, 6, 6}},
+         u"abx",
+         {6, 6, 6}},
         {"blank, a, blank, blank, b, blank store a, blank, b, blank; message 71 drops the trailing blank",
          kCtlEditCollapseBlanks | kCtlEditLetters,
          [](CtlEditTest &t, HFrame e) {
@@ -42,10 +44,15 @@ TEST_F(CtlEditTest, TheListedEdgeCases) {
              EXPECT_EQ(t.Obj(e)->Length(), 4u);
              EXPECT_EQ(CtlEditGetLength(e), 3u);
          },
-         u"a b", {6, 6, 6, 6}},
-        {"Backspace at 0 with no selection still notifies 6", 0,
-         [](CtlEditTest &t, HFrame e) { t.KeyTo(e, kKeyBackspace, 0); }, u"", {6}},
-        {"a password edit refuses copy and cut", kCtlEditPassword,
+         u"a b",
+         {6, 6, 6, 6}},
+        {"Backspace at 0 with no selection still notifies 6",
+         0,
+         [](CtlEditTest &t, HFrame e) { t.KeyTo(e, kKeyBackspace, 0); },
+         u"",
+         {6}},
+        {"a password edit refuses copy and cut",
+         kCtlEditPassword,
          [](CtlEditTest &t, HFrame e) {
              t.Type(e, u"pw");
              SetClipboard(u"before");
@@ -54,8 +61,10 @@ TEST_F(CtlEditTest, TheListedEdgeCases) {
              t.KeyTo(e, kKeyA + 23, kCtrl);
              EXPECT_EQ(Clipboard(), u"before");
          },
-         u"pw", {6, 6}},
-        {"focus gain selects all and loss collapses the selection: typing replaces only the typed", 0,
+         u"pw",
+         {6, 6}},
+        {"focus gain selects all and loss collapses the selection: typing replaces only the typed",
+         0,
          [](CtlEditTest &t, HFrame e) {
              CtlEditSetText(e, u"old");
              FrSetFocus(e);
@@ -65,22 +74,27 @@ TEST_F(CtlEditTest, TheListedEdgeCases) {
              FrSetFocus(t.parent);
              t.Type(e, u"w");
          },
-         u"nw", {7, 6, 8, 7, 8, 6}},
-        {"an empty edit with a hint copies the decoded hint", 0,
+         u"nw",
+         {7, 6, 8, 7, 8, 6}},
+        {"an empty edit with a hint copies the decoded hint",
+         0,
          [](CtlEditTest &t, HFrame e) {
              t.Hint(e, u"Your name");
              t.KeyTo(e, kKeyA + 2, kCtrl);
              EXPECT_EQ(Clipboard(), u"Your name");
          },
-         u"", {}},
-        {"a parent destroying the edit on Enter ends the key handling", 0,
+         u"",
+         {}},
+        {"a parent destroying the edit on Enter ends the key handling",
+         0,
          [](CtlEditTest &t, HFrame e) {
              t.destroyOnEnter = true;
              FrSetFocus(e);
              t.Key(kKeyEnter, 0);
              EXPECT_FALSE(FrIsValid(e));
          },
-         u"", {7, 9}},
+         u"",
+         {7, 9}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -101,7 +115,10 @@ TEST_F(CtlEditTest, TheFilterMapsRefusesAndCollapsesByStyle) {
         uint32_t style;
         std::u16string typed, stored;
     } rows[] = {
-        {0, u"a\tb\x7F" u"c", u"a b c"},  // controls become blanks
+        {0,
+         u"a\tb\x7F"
+         u"c",
+         u"a b c"},  // controls become blanks
         {kCtlEditLower, u"AbC", u"abc"},
         {kCtlEditUpper, u"aBc1", u"ABC1"},
         {kCtlEditWordCaps, u"hELLO wORLD", u"Hello World"},
@@ -144,15 +161,12 @@ TEST_F(CtlEditTest, KeysMoveTheCaretByCharacterAndWordAndShiftExtends) {
         uint32_t key, modifiers;
         uint32_t wantCaret, wantAnchor;
     } rows[] = {
-        {0, 0, kKeyRight, kCtrl, 4, 4},       {4, 4, kKeyRight, kCtrl, 7, 7},
-        {7, 7, kKeyRight, kCtrl, 9, 9},       {9, 9, kKeyLeft, kCtrl, 7, 7},
-        {6, 6, kKeyLeft, kCtrl, 4, 4},        {4, 4, kKeyLeft, kCtrl, 0, 0},
-        {3, 3, kKeyLeft, kCtrl, 0, 0},        {2, 5, kKeyLeft, 0, 2, 2},
-        {5, 2, kKeyLeft, 0, 2, 2},            {2, 5, kKeyRight, 0, 5, 5},
-        {2, 5, kKeyRight, kShift, 3, 5},      {2, 5, kKeyLeft, kShift, 1, 5},
-        {9, 9, kKeyRight, 0, 9, 9},           {0, 0, kKeyLeft, 0, 0, 0},
-        {3, 3, kKeyEnd, kShift, 9, 3},        {3, 3, kKeyHome, 0, 0, 0},
-        {3, 3, kKeyA, kCtrl, 9, 0},           {3, 3, kKeyRight, kCtrl | kShift, 4, 3},
+        {0, 0, kKeyRight, kCtrl, 4, 4}, {4, 4, kKeyRight, kCtrl, 7, 7},  {7, 7, kKeyRight, kCtrl, 9, 9},
+        {9, 9, kKeyLeft, kCtrl, 7, 7},  {6, 6, kKeyLeft, kCtrl, 4, 4},   {4, 4, kKeyLeft, kCtrl, 0, 0},
+        {3, 3, kKeyLeft, kCtrl, 0, 0},  {2, 5, kKeyLeft, 0, 2, 2},       {5, 2, kKeyLeft, 0, 2, 2},
+        {2, 5, kKeyRight, 0, 5, 5},     {2, 5, kKeyRight, kShift, 3, 5}, {2, 5, kKeyLeft, kShift, 1, 5},
+        {9, 9, kKeyRight, 0, 9, 9},     {0, 0, kKeyLeft, 0, 0, 0},       {3, 3, kKeyEnd, kShift, 9, 3},
+        {3, 3, kKeyHome, 0, 0, 0},      {3, 3, kKeyA, kCtrl, 9, 0},      {3, 3, kKeyRight, kCtrl | kShift, 4, 3},
         {3, 3, kKeyRight, kAlt, 3, 3},
     };
     const HFrame e = Edit(0);
@@ -236,8 +250,14 @@ TEST_F(CtlEditTest, TheMouseSetsTheCaretNearestThePointAndDragSelects) {
     const struct {
         float x;
         uint32_t caret;
-    } rows[] = {{-5.0f, 0},          {0.0f, 0},           {between(0, 0.4f), 0}, {between(0, 0.6f), 1},
-                {between(2, 0.45f), 2}, {between(2, 0.55f), 3}, {at[4], 4},            {at[6], 6},
+    } rows[] = {{-5.0f, 0},
+                {0.0f, 0},
+                {between(0, 0.4f), 0},
+                {between(0, 0.6f), 1},
+                {between(2, 0.45f), 2},
+                {between(2, 0.55f), 3},
+                {at[4], 4},
+                {at[6], 6},
                 {at[6] + 50.0f, 6}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.x);

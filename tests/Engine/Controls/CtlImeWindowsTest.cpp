@@ -70,8 +70,8 @@ TEST_F(CtlImeWindows, TheCandidateWindowNumbersItsPageAndTheTenthIsZero) {
         page.push_back(u"c" + std::u16string(1, char16_t(u'A' + i)));
     const std::vector<char16_t> data = Packed(page);
     // A column: first number 1, ten on a page of ten.
-    const FrImeCandidateMsg opened{{1, 30, 1, 0, 0, 10, 10, uint32_t(data.size() * 2)}, data.data(),
-                                   uint32_t(data.size() * 2)};
+    const FrImeCandidateMsg opened{
+        {1, 30, 1, 0, 0, 10, 10, uint32_t(data.size() * 2)}, data.data(), uint32_t(data.size() * 2)};
     Deliver(e, kFrMsgImeCandidates, &opened);
     EXPECT_EQ(FrGetChild(e, 1), 0u) << "a change opens nothing";
     Deliver(e, kFrMsgImeCandidatesOpened, &opened);
@@ -95,8 +95,8 @@ TEST_F(CtlImeWindows, TheCandidateWindowNumbersItsPageAndTheTenthIsZero) {
 
     // Seven candidates on a page of nine, in a row from number 4.
     const std::vector<char16_t> seven = Packed({u"a", u"b", u"c", u"d", u"e", u"f", u"g"});
-    const FrImeCandidateMsg row{{0, 30, 4, 0, 0, 9, 7, uint32_t(seven.size() * 2)}, seven.data(),
-                                uint32_t(seven.size() * 2)};
+    const FrImeCandidateMsg row{
+        {0, 30, 4, 0, 0, 9, 7, uint32_t(seven.size() * 2)}, seven.data(), uint32_t(seven.size() * 2)};
     Deliver(e, kFrMsgImeCandidates, &row);
     DrawnText(list, 1u << 6);  // the backdrop's layer only in a real pass
     EXPECT_EQ(drawnAll, (std::vector<std::u16string>{u"4 a", u"5 b", u"6 c", u"7 d", u"8 e", u"9 f", u"0 g"}));

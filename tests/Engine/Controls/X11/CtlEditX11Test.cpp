@@ -1,19 +1,67 @@
 // The text edit on a real X server (Xvfb): Ctrl+C and Ctrl+V typed on the
 // X keyboard reach the edit through the game window, and its clipboard is
 // the X clipboard that other programs (xclip) read and fill.
+#include <cmath>
 #include <future>
+#include <vector>
 #include <string>
 
 #include "../../Frame/X11/FrWindowTestSupport.h"
 #include "Base/os/OsClipboard.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
 
 namespace {
 
 class CtlEditX11 : public FrWindowTest {
 protected:
+    void SetUp() override {
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        FrWindowTest::SetUp();
+        const FrCellSize line{16, 16};
+        FrFontDefine(0, 0, 0, 0, &line, 0, nullptr, nullptr);
+    }
     void TearDown() override {
         FrWindowTest::TearDown();
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+    // The frame's layers drawn on the device as the render cache does
+    // (outer layers in the parent's viewport, inner ones in its own), then
+    // the whole back buffer read back.
+    std::vector<uint32_t> Pixels(HFrame frame) {
+        FrContentTick(0.0f);
+        float sw = 0, sh = 0;
+        FrGetScreenSize(&sw, &sh);
+        CFrame *f = FrLookup(frame);
+        const struct {
+            uint32_t mask;
+            FrRectF viewport;
+        } groups[] = {{kFrLayersOuter, FrRectParentVisible(f)}, {kFrLayersInner, FrRectSnapVisible(f)}};
+        std::vector<uint32_t> pixels(320 * 240, 0);
+        const uint32_t clear = 0xFF203040u;
+        for (int pass = 0; pass < 2; ++pass) {  // textures reach the device at the first frame's end
+            GrDeviceClear(device, 3, &clear);
+            for (const auto &g : groups) {
+                const float v[4] = {std::fmax(g.viewport.left / sw, 0.0f), std::fmax(g.viewport.bottom / sh, 0.0f),
+                                    std::fmin(g.viewport.right / sw, 1.0f), std::fmin(g.viewport.top / sh, 1.0f)};
+                GrDeviceSetViewport(nullptr, v);
+                for (uint32_t l = 0; l < kFrLayerCount; ++l) {
+                    CArray<HGrModel> models;
+                    if ((g.mask & (1u << l)) && FrContentGetLayerModels(&f->content, l, &models) && models.count)
+                        GrDeviceRenderModels(device, models.count, models.data, 0);
+                }
+            }
+            const float whole[4] = {0, 0, 1, 1};
+            GrDeviceSetViewport(nullptr, whole);
+            if (pass == 1) {
+                const DdiReadBackSize size{320, 240};
+                GrDeviceReadBack(device, kImgFmtArgb8888, &size, pixels.data());
+            }
+            GrDeviceEndFrame(device);
+        }
+        return pixels;
     }
     void FocusWindow() {
         DxDevice *x = Dx(device);
@@ -42,6 +90,7 @@ protected:
             *output = out;
         return rc;
     }
+    CPropContext *context = nullptr;
     static std::u16string Text(HFrame edit) {
         char16_t buffer[64];
         CtlEditGetText(edit, buffer, 64);
@@ -85,6 +134,35 @@ TEST_F(CtlEditX11, CtrlCFillsTheXClipboardAndCtrlVPastesItCutToTheRoom) {
     // Taking the clipboard back ends the xclip that served it.
     OsClipboardSetText(u"done");
     Pump(100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CtlEditX11, APasswordEditDrawsPixelForPixelWhatAPlainEditDrawsForAsManyStars) {
+    auto drawn = [&](uint32_t style, const char16_t *text) {
+        const HFrame edit = FrCreate(0, style, 0, CtlEditProc, 0, nullptr);
+        const FrPoint at{20, 30};
+        const FrSize size{200, 24};
+        FrSetRect(edit, &at, &size);
+        FrLayoutRun();
+        CtlEditSetText(edit, text);
+        std::vector<uint32_t> pixels = Pixels(edit);
+        FrDestroy(edit);
+        return pixels;
+    };
+    const std::vector<uint32_t> plain = drawn(0, u"*****");
+    const std::vector<uint32_t> password = drawn(kCtlEditPassword, u"s3cr!");
+    const std::vector<uint32_t> other = drawn(0, u"s3cr!");
+    ASSERT_EQ(plain.size(), password.size());
+    size_t differ = 0, shown = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        differ += (plain[i] | 0xFF000000u) != (password[i] | 0xFF000000u);
+        shown += (plain[i] | 0xFF000000u) != (other[i] | 0xFF000000u);
+    }
+    EXPECT_EQ(differ, 0u) << "pixels where the masked text differs from the stars";
+    EXPECT_GT(shown, 20u) << "the text itself is drawn (stars and letters differ)";
 }
 
 }  // namespace
