@@ -3,6 +3,7 @@
 // records travel through the event system's translation to the frame
 // system's handlers, and the edit's device IME commands are carried out on
 // the layer as the back end does.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace {
 
 struct Script {
     std::u16string comp, result;
+    std::vector<int32_t> caretRect;  // the last one the layer passed on
     int32_t cursor = 0;
     std::vector<uint32_t> clauses;
     std::vector<uint8_t> attrs;
@@ -60,7 +62,9 @@ const PlatImeBackend kBackend = {
         return true;
     },
     [](bool) {},
-    nullptr,
+    [](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        g.caretRect = {left, top, right, bottom};
+    },
     [] { return uint32_t(0); },
 };
 
@@ -170,6 +174,19 @@ TEST_F(CtlEditIme, ACompositionShowsItsClausesAndItsCompletionTypesTheResult) {
     }
     EXPECT_EQ(clauseKinds, (std::vector<uint32_t>{5 + 1, 5 + 0})) << "one rectangle per clause, kind 5 + attribute";
     EXPECT_EQ(Elements(e, 1), 0u) << "no caret while the composition is the selection";
+    // With the indicator shown the drawing places the composition window:
+    // from the composition's start to the edit's right edge, in screen
+    // pixels counted from the top (one unit a pixel here).
+    FrPoint origin{0, 0}, corner{0, 0};
+    const FrPoint zero{0, 0}, far{Obj(e)->imeAnchorX, 0};
+    FrMapPoint(&origin, e, &zero, 0);
+    FrMapPoint(&corner, e, &far, 0);
+    ASSERT_EQ(g.caretRect.size(), 4u);
+    EXPECT_EQ(g.caretRect[0], int32_t(std::lround(corner.x)));
+    EXPECT_EQ(g.caretRect[3], 1200 - int32_t(std::lround(origin.y))) << "the bottom: the anchor's height";
+    EXPECT_GT(g.caretRect[2], g.caretRect[0]);
+    EXPECT_LT(g.caretRect[1], g.caretRect[3]);
+    EXPECT_GT(Obj(e)->imeAnchorX, Width(e, u"a")) << "the anchor follows the composition's start";
     // The target clause (attribute 1) is drawn selected: characters 2 to 4.
     EXPECT_FLOAT_EQ(selection[0], Width(e, u"ab") + drawnLeft);
     EXPECT_FLOAT_EQ(selection[1], Width(e, u"ab\x304B\x3093") + drawnLeft);

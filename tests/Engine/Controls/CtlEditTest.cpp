@@ -308,6 +308,20 @@ TEST_F(CtlEditTest, TheHintIsShownDecodedAndSelectedWhileFocused) {
     EXPECT_EQ(DrawnText(e), u"");
 }
 
+TEST_F(CtlEditTest, TheInputMethodsCursorSetsCaretAndAnchor) {
+    const HFrame e = Edit(0);
+    CtlEditSetText(e, u"abcdef");
+    const struct {
+        uint32_t words[3];
+        uint32_t caret, anchor;
+    } rows[] = {{{5, 1, 5}, 5, 1}, {{2, 1, 3}, 2, 3}, {{4, 4, 4}, 4, 4}, {{9, 0, 9}, 6, 0}};
+    for (const auto &r : rows) {
+        Deliver(e, kFrMsgImeCursor, r.words);
+        EXPECT_EQ(Obj(e)->caret, r.caret);
+        EXPECT_EQ(Obj(e)->anchor, r.anchor);
+    }
+}
+
 TEST_F(CtlEditTest, MarksAreDrawnAsRunsOfOneKindOnLayerFour) {
     const HFrame e = Edit(0);
     FrPushProc(e, kAbove, 0);
@@ -411,6 +425,16 @@ TEST_F(CtlEditTest, CapsLockWarningFadesInOnFocusAndOutWhenTyping) {
     }
     EXPECT_EQ(FrGetAlpha(warning), 1.0f);
     EXPECT_GE(seen.size(), 5u) << "a fade, not a jump";
+    // Placed at the edit's upper right, 16 units in from the side.
+    CtlTextSetPlainText(warning, u"Caps Lock");
+    FrInvalidateLayout(e);
+    FrLayoutRun();
+    FrPoint pos{0, 0};
+    FrSize own{0, 0}, client{0, 0};
+    FrGetRects(warning, &pos, &own, &client, nullptr);
+    EXPECT_GT(own.w, 0.0f);
+    EXPECT_FLOAT_EQ(pos.x, client.w - own.w - 16.0f);
+    EXPECT_FLOAT_EQ(pos.y, client.h - own.h);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 
     Type(e, u"x");
