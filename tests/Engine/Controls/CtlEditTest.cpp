@@ -322,6 +322,29 @@ TEST_F(CtlEditTest, TheInputMethodsCursorSetsCaretAndAnchor) {
     }
 }
 
+TEST_F(CtlEditTest, ACompositionWithItsRangeGivenIsDrawnAsASelectionOnTheCaretLayer) {
+    const HFrame e = Edit(0);
+    FrPushProc(e, kAbove, 0);
+    const char16_t text[] = u"ab\xD55C";
+    const FrImeCompositionMsg korean{{2, 3, 0, 1, 1}, text, 4, nullptr, 0};
+    Deliver(e, kFrMsgImeComposition, &korean);
+    EXPECT_EQ(Text(e), u"") << "no composition while the indicator is off";
+    const FrInputModeKeyMsg mode{1, 1};
+    Deliver(e, kFrMsgInputMode, &mode);
+    CtlMsg75Set(e, 1);
+    Deliver(e, kFrMsgImeComposition, &korean);
+    EXPECT_EQ(Text(e), u"") << "nor while read-only";
+    CtlMsg75Set(e, 0);
+    Deliver(e, kFrMsgImeComposition, &korean);
+    EXPECT_EQ(Text(e), u"ab\xD55C");
+    DrawnText(e);
+    std::vector<std::pair<uint32_t, uint32_t>> kindsAndLayers;
+    for (const FrElementParams &el : elements)
+        kindsAndLayers.push_back({el.kind, el.layer});
+    EXPECT_EQ(kindsAndLayers, (std::vector<std::pair<uint32_t, uint32_t>>{{kKindSelection, 7}, {12, 9}}))
+        << "the composed syllable selected on layer 7, no caret, and the indicator";
+}
+
 TEST_F(CtlEditTest, MarksAreDrawnAsRunsOfOneKindOnLayerFour) {
     const HFrame e = Edit(0);
     FrPushProc(e, kAbove, 0);
