@@ -258,4 +258,18 @@ TEST_F(CtlEditIme, LosingTheFocusCancelsTheCompositionAndClosesTheWindows) {
     EXPECT_EQ(Text(e), u"");
 }
 
+TEST_F(CtlEditIme, DestroyingTheFocusedEditGivesTheInputMethodBack) {
+    const HFrame e = Edit(kCtlEditIme);
+    FrSetFocus(e);
+    Message(kWmInputLangChange, 0, PlatLParam(0x04110411));
+    g.comp = u"\x304B";
+    g.cursor = 1;
+    Message(kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos);
+    Commands();
+    FrDestroy(e);
+    EXPECT_EQ(Commands(), (std::vector<uint32_t>{5, 0})) << "cancel, input off";
+    EXPECT_EQ(CtlEditImeOwnerForTest(), 0u);
+    EXPECT_EQ(EvtGetImeLanguageKind(), 0u) << "the event system's state shows the input method released";
+}
+
 }  // namespace
