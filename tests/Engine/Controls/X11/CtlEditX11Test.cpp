@@ -165,4 +165,21 @@ TEST_F(CtlEditX11, APasswordEditDrawsPixelForPixelWhatAPlainEditDrawsForAsManySt
     EXPECT_GT(shown, 20u) << "the text itself is drawn (stars and letters differ)";
 }
 
+TEST_F(CtlEditX11, TypedKeysEditTheTextAndControlKeysTypeNothing) {
+    const HFrame edit = FrCreate(0, 0, 0, CtlEditProc, 0, nullptr);
+    const FrPoint at{10, 10};
+    const FrSize size{200, 24};
+    FrSetRect(edit, &at, &size);
+    FrSetFocus(edit);
+    FocusWindow();
+    ASSERT_EQ(Run("xdotool type --delay 20 'Vendral'"), 0);
+    Pump(5000, [&] { return Text(edit) == u"Vendral"; });
+    EXPECT_EQ(Text(edit), u"Vendral");
+    // Backspace, Return, Tab and Escape act as keys; none becomes a
+    // character of the text.
+    ASSERT_EQ(Run("xdotool key --delay 20 BackSpace Return Tab Escape Home Delete x"), 0);
+    Pump(5000, [&] { return Text(edit) == u"xendra"; });
+    EXPECT_EQ(Text(edit), u"xendra");
+}
+
 }  // namespace
