@@ -11,6 +11,7 @@
 // list.
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
@@ -124,49 +125,50 @@ void Measure(HFrame list, const CArray<HFrame> *rows, const FrMeasureRecord *m) 
 // ---------------------------------------------------------------------------
 // Sorting
 // ---------------------------------------------------------------------------
-// A bottom-up merge sort on the sibling order: runs of 1, 2, 4, ... rows are
-// merged pairwise from the first row on; a row of the second run moves in
-// front of the first run's row only when it belongs before it, so equal
-// rows keep their order. Passes go on until one merged at most one pair,
-// a lone run at the end counting as a merge: otherwise a pass over three
-// rows would merge the first two and stop, leaving the third unsorted.
-// Returns whether a row moved.
+// A bottom-up merge sort: runs of 1, 2, 4, ... rows are merged pairwise
+// from the first row on; a row of the second run goes in front of the first
+// run's row only when it belongs before it, so equal rows keep their order.
+// Passes go on until one merged at most one pair, a lone run at the end
+// counting as a merge (otherwise a pass over three rows would merge the
+// first two and stop, leaving the third unsorted). The rows are merged in
+// an array, where stepping costs nothing, and then put in that order with
+// sibling moves. Returns whether the order changed.
 bool SortRows(HFrame list, CtlFrameListCompareProc compare) {
-    bool moved = false;
+    CArray<HFrame> rows, merged;
+    for (HFrame r = First(list); r; r = Next(list, r))
+        ArrayPush(&rows, r);
+    const uint32_t n = rows.count;
+    if (n < 2)
+        return false;
+    const CArray<HFrame> before(rows);
+    ArraySetCount(&merged, n, 0);
     for (uint32_t width = 1;; width *= 2) {
         uint32_t merges = 0;
-        HFrame start = First(list);
-        while (start) {
-            HFrame second = start;
-            for (uint32_t i = 0; i < width && second; ++i)
-                second = Next(list, second);
-            if (!second) {
-                ++merges;  // a lone run at the end is merged with nothing
-                break;
-            }
-            HFrame end = second;  // the row after the second run, or 0
-            for (uint32_t i = 0; i < width && end; ++i)
-                end = Next(list, end);
+        for (uint32_t start = 0; start < n; start += 2 * width) {
             ++merges;
-            HFrame b = start, c = second;
-            uint32_t firstLeft = width;
-            while (firstLeft && c != end) {
-                if (compare(b, c)) {
-                    const HFrame after = Next(list, c);
-                    FrSetSiblingPos(c, 1, b);
-                    moved = true;
-                    c = after;
-                } else {
-                    b = Next(list, b);
-                    --firstLeft;
-                }
-            }
-            start = end;
+            const uint32_t mid = std::min(start + width, n), end = std::min(start + 2 * width, n);
+            uint32_t b = start, c = mid, out = start;
+            while (b < mid && c < end)
+                merged.data[out++] = compare(rows.data[b], rows.data[c]) ? rows.data[c++] : rows.data[b++];
+            while (b < mid)
+                merged.data[out++] = rows.data[b++];
+            while (c < end)
+                merged.data[out++] = rows.data[c++];
         }
+        std::swap(rows, merged);
         if (merges <= 1)
             break;
     }
-    return moved;
+    if (std::equal(rows.begin(), rows.end(), before.begin()))
+        return false;
+    // The comparison is foreign code: a row it destroyed is passed over.
+    if (!FrIsValid(list))
+        return false;
+    for (HFrame r : rows) {
+        if (FrIsValid(r) && FrGetParent(r) == list)
+            FrSetSiblingPos(r, 1, 0);
+    }
+    return true;
 }
 
 void SortAll(HFrame list, CtlFrameListCompareProc compare) {

@@ -58,9 +58,9 @@ uint32_t StoredEnd(const Item *t) {
 }
 
 void Append(CArray<char16_t> *array, const char16_t *s) {
-    for (; *s; ++s)
-        ArrayPush(array, *s);
-    ArrayPush(array, char16_t(0));
+    const uint32_t start = array->count, n = StrLenW(s) + 1;
+    ArraySetCount(array, start + n, 0);
+    MemCopy(array->data + start, s, n * sizeof(char16_t));
 }
 
 void Store(Item *t, const char16_t *s, int32_t shownStart) {
@@ -394,8 +394,14 @@ void CtlTextSelectableSetNumber(HFrame frame, int32_t number, float width) {
 }
 
 uint32_t CtlTextSelectableCompare(HFrame a, HFrame b) {
-    CArray<char16_t> ta{128}, tb{128};
-    CtlTextSelectableGetText(a, &ta);
-    CtlTextSelectableGetText(b, &tb);
-    return StrCompareNumeric(ta.data, tb.data) > 0 ? 1 : 0;
+    // Sorting a list compares its rows many times over; the two arrays stay
+    // between calls (made on first use and kept for the run) so that a
+    // comparison allocates nothing.
+    struct Texts {
+        CArray<char16_t> a{128}, b{128};
+    };
+    static Texts *texts = new Texts;
+    CtlTextSelectableGetText(a, &texts->a);
+    CtlTextSelectableGetText(b, &texts->b);
+    return StrCompareNumeric(texts->a.data, texts->b.data) > 0 ? 1 : 0;
 }
