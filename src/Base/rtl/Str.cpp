@@ -296,6 +296,69 @@ int StrCompareNoCaseW(const char16_t *a, const char16_t *b, uint32_t maxChars) {
     return Compare(a, b, maxChars, true);
 }
 
+// ---------------------------------------------------------------------------
+// Numeric order
+// ---------------------------------------------------------------------------
+namespace {
+
+bool IsDecimal(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// A digit run's value as its digits after the leading zeros, so that runs
+// of any length compare exactly: first by that count, then digit by digit.
+struct NumberRun {
+    const char16_t *digits = nullptr;
+    uint32_t count = 0;
+};
+
+NumberRun ReadNumberRun(const char16_t **s) {
+    const char16_t *p = *s;
+    while (*p == u'0')
+        ++p;
+    NumberRun run{p, 0};
+    while (IsDecimal(*p))
+        ++p;
+    run.count = uint32_t(p - run.digits);
+    *s = p;
+    return run;
+}
+
+int CompareNumberRuns(const NumberRun &a, const NumberRun &b) {
+    if (a.count != b.count)
+        return a.count < b.count ? -1 : 1;
+    for (uint32_t i = 0; i < a.count; ++i) {
+        if (a.digits[i] != b.digits[i])
+            return a.digits[i] < b.digits[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int StrCompareNumeric(const char16_t *a, const char16_t *b) {
+    ASSERTMSG(a, "Str: null first text");
+    ASSERTMSG(b, "Str: null second text");
+    if (!a || !b)
+        return a ? 1 : b ? -1 : 0;
+    NumberRun na, nb;  // the last pair of numbers, 0 before the first
+    for (;;) {
+        if (IsDecimal(*a) && IsDecimal(*b)) {
+            if (const int c = CompareNumberRuns(na, nb))
+                return c;
+            na = ReadNumberRun(&a);
+            nb = ReadNumberRun(&b);
+            continue;
+        }
+        if (*a != *b)
+            return *a > *b ? 1 : -1;
+        if (!*a)
+            return CompareNumberRuns(na, nb);
+        ++a;
+        ++b;
+    }
+}
+
 const char *StrFindCharA(const char *str, char ch, uint32_t maxChars) {
     return FindChar(str, ch, maxChars);
 }

@@ -70,6 +70,15 @@ int StrCompareW(const char16_t *a, const char16_t *b, uint32_t maxChars = kStrUn
 int StrCompareNoCaseA(const char *a, const char *b, uint32_t maxChars = kStrUnbounded);
 int StrCompareNoCaseW(const char16_t *a, const char16_t *b, uint32_t maxChars = kStrUnbounded);
 
+// Orders texts that hold numbers by value: walking both texts together, two
+// digit runs (0-9) met at the same place are read as numbers, which decide
+// only at the next such pair or at the end of both texts; any character
+// that differs before then decides first, by its UTF-16 unit. So "item2"
+// sorts before "item10" and "a10b" before "a9c". Numbers of any length
+// compare by value (leading zeros do not count). -1, 0 or 1.
+// REQUIRES: a and b are not null.
+int StrCompareNumeric(const char16_t *a, const char16_t *b);
+
 // The first ch among the first maxChars characters, the terminator included
 // (ch 0 finds it); else null.
 const char *StrFindCharA(const char *str, char ch, uint32_t maxChars = kStrUnbounded);

@@ -244,3 +244,66 @@ CCtl *CtlInstanceGet(const FrameMsg *msg);
 // object in the data word, frees it and clears the word (only clears an
 // empty word).
 void CtlInstanceFree(const FrameMsg *msg);
+
+// ---------------------------------------------------------------------------
+// Text edit: one line of editable text (style 0x80000 asks for the
+// multi-line kind). Notifications: 6 text changed, 7 focus gained, 8 focus
+// lost, 9 Enter, 10 Escape, 11 Tab. Messages: 70 read-only (out), 71 text
+// into a buffer (value = its size), 72 length (out), 73 character marks, 74
+// maximum length, 75 read-only, 76 encoded hint, 77 selection, 78 text, 79
+// text drawing (FrTextParams). A proc stacked on the edit may answer 1
+// (elements), 79, 80 (CtlEditCapsWarning) and 81 (CtlEditImeProcs).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlEditLetters = 0x2000;
+inline constexpr uint32_t kCtlEditLower = 0x4000;
+inline constexpr uint32_t kCtlEditUpper = 0x8000;
+inline constexpr uint32_t kCtlEditWordCaps = 0xC000;
+inline constexpr uint32_t kCtlEditNoPaste = 0x10000;
+inline constexpr uint32_t kCtlEditIme = 0x20000;
+inline constexpr uint32_t kCtlEditNoScrollBar = 0x40000;
+inline constexpr uint32_t kCtlEditMultiLine = 0x80000;
+inline constexpr uint32_t kCtlEditCollapseBlanks = 0x100000;
+inline constexpr uint32_t kCtlEditNoLineFeed = 0x200000;
+inline constexpr uint32_t kCtlEditNoBlanks = 0x400000;
+inline constexpr uint32_t kCtlEditDigits = 0x800000;
+inline constexpr uint32_t kCtlEditPassword = 0x1000000;
+inline constexpr uint32_t kCtlEditKeepSelection = 0x2000000;
+inline constexpr uint32_t kCtlEditNotifyEnter = 9;
+inline constexpr uint32_t kCtlEditNotifyEscape = 10;
+inline constexpr uint32_t kCtlEditNotifyTab = 11;
+// Message 80's answer: the Caps Lock warning's static text (its creation
+// value; 0: no warning) and a proc pushed on it, or null.
+struct CtlEditCapsWarning {
+    uintptr_t textParam;
+    FrProc extraProc;
+};
+// Message 81's answer, pre-filled with the defaults; a null proc leaves
+// that window out.
+struct CtlEditImeProcs {
+    FrProc candidates;
+    FrProc reading;
+    FrProc scroll;
+};
+// Message 73's value: one highlight value per character.
+struct CtlEditMarks {
+    uint32_t count;
+    const uint32_t *values;
+};
+// Message 77's value.
+struct CtlEditSelection {
+    uint32_t caret, anchor;
+};
+uintptr_t CtlEditProc(const FrameMsg *msg, uintptr_t value, void *out);
+uint32_t CtlEditIsReadOnly(HFrame frame);
+// REQUIRES: buffer not null; capacity counts the terminator.
+void CtlEditGetText(HFrame frame, char16_t *buffer, uint32_t capacity);
+uint32_t CtlEditGetLength(HFrame frame);
+void CtlEditSetSelection(HFrame frame, uint32_t caret, uint32_t anchor);
+// REQUIRES: text not null.
+void CtlEditSetText(HFrame frame, const char16_t *text);
+// The edit's input-method windows (children 2 and 1). Message 70 takes the
+// report as the frame system delivers it: FrImeReadingMsg (reading strings
+// one after another, each terminated) and FrImeCandidateMsg (the page's
+// candidates likewise).
+uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out);
+uintptr_t CtlImeCandProc(const FrameMsg *msg, uintptr_t value, void *out);

@@ -1,0 +1,194 @@
+// The input method's reading window: up to 20 reading strings side by side
+// or one per line, the selected one highlighted in a column.
+#include <algorithm>
+#include <new>
+
+#include "Base/rtl/ExeBase.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Engine/Gr/GrBuild.h"
+
+namespace {
+
+constexpr uint32_t kMaxStrings = 20;
+constexpr uint32_t kLayerHighlight = 4, kLayerText = 6;
+constexpr float kUnbounded = 100000.0f;
+
+struct Reading {
+    uint32_t row = 0;
+    uint32_t count = 0;
+    int32_t selected = 0;
+    CArray<char16_t> strings[kMaxStrings] = {
+        CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128},
+        CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128},
+        CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128},
+        CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128},
+        CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128}, CArray<char16_t>{128},
+    };
+};
+
+Reading *Get(const FrameMsg *msg) {
+    ASSERTMSG(msg->procData && *msg->procData, "CtlImeReading: no record");
+    return reinterpret_cast<Reading *>(*msg->procData);
+}
+
+const char16_t *String(const Reading *r, uint32_t i) {
+    return r->strings[i].Count() ? r->strings[i].data : u"";
+}
+
+// Stores the report: the strings one after another, each terminated,
+// read only inside the report's bytes.
+void Store(HFrame frame, Reading *r, const FrImeReadingMsg *m) {
+    r->row = m->words[0];
+    r->count = std::min(m->words[1], kMaxStrings);
+    r->selected = int32_t(m->words[2]);
+    const auto *units = static_cast<const char16_t *>(m->data);
+    const uint32_t total = units ? m->dataSize / 2 : 0;
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < kMaxStrings; ++i) {
+        ArrayTruncate(&r->strings[i], 0);
+        if (i < r->count) {
+            while (at < total && units[at])
+                ArrayPush(&r->strings[i], units[at++]);
+            ++at;  // the terminator
+        }
+        ArrayPush(&r->strings[i], u'\0');
+    }
+    FrInvalidate(frame);
+    FrInvalidateSize(frame);
+}
+
+FrSize MeasureOne(HFrame frame, const char16_t *text, float *bounds) {
+    FrSize size{0.0f, 0.0f};
+    const float rect[4] = {0.0f, 0.0f, kUnbounded, kUnbounded};
+    FrTextInfo info{kFrTextInfoBounds, bounds, nullptr, nullptr, nullptr};
+    FrTextMeasure(&size, frame, text, kFrTextToEnd, rect, kFrAlignSingleLine, kFrStyleOwn, 0, bounds ? &info : nullptr);
+    return size;
+}
+
+void Measure(HFrame frame, const Reading *r, const FrMeasureRecord *m) {
+    const float h = FrGetFontHeight(frame);
+    FrSize out{0.0f, 0.0f};
+    if (r->row) {
+        out.h = h;
+        for (uint32_t i = 0; i < r->count; ++i) {
+            const FrSize s = MeasureOne(frame, String(r, i), nullptr);
+            out.w += s.w;
+            out.h = std::max(out.h, s.h);
+        }
+        if (r->count > 1)
+            out.w += 3.0f * float(r->count - 1);
+    } else {
+        out.w = h;
+        for (uint32_t i = 0; i < r->count; ++i) {
+            const FrSize s = MeasureOne(frame, String(r, i), nullptr);
+            out.w = std::max(out.w, s.w);
+            out.h += s.h;
+        }
+        // A column is never less than four lines high.
+        out.h += r->count < 4 ? float(4 - r->count) * h + 6.0f : 2.0f * float(r->count - 1);
+    }
+    *m->desired = out;
+}
+
+void Draw(HFrame frame, const Reading *r, const FrDrawParams *p) {
+    if (!((p->layers >> kLayerText) & 1u))
+        return;
+    const float w = p->width, h = p->height;
+    float x = 0.0f, top = h;
+    for (uint32_t i = 0; i < r->count; ++i) {
+        const char16_t *text = String(r, i);
+        float bounds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        FrTextInfo info{kFrTextInfoBounds, bounds, nullptr, nullptr, nullptr};
+        FrSize size{0.0f, 0.0f};
+        if (r->row) {
+            const float rect[4] = {x, 0.0f, w, h};
+            const uint32_t align = kFrAlignSingleLine | kFrAlignMiddle;
+            FrTextMeasure(&size, frame, text, kFrTextToEnd, rect, align, kFrStyleOwn, 0, &info);
+            FrSendTextMsg(frame, 71, text, kFrTextToEnd, rect, align, 0, 0, nullptr, nullptr);
+            x = bounds[2] + 3.0f;
+            continue;
+        }
+        const float rect[4] = {0.0f, 0.0f, w, top};
+        FrTextMeasure(&size, frame, text, kFrTextToEnd, rect, kFrAlignSingleLine, kFrStyleOwn, 0, &info);
+        FrSendTextMsg(frame, 71, text, kFrTextToEnd, rect, kFrAlignSingleLine, 0, 0, nullptr, nullptr);
+        if (int32_t(i) == r->selected && ((p->layers >> kLayerHighlight) & 1u)) {
+            const float band[4] = {0.0f, bounds[1], w, bounds[3]};
+            FrDrawElement(frame, 1, 0, band, kLayerHighlight, nullptr);
+        }
+        top = bounds[1] - 2.0f;
+    }
+}
+
+void DrawElement(HFrame frame, const FrElementParams *e) {
+    const uint32_t color = e->kind == 0 ? 0x80000000u : 0xC83232C8u;
+    HGrMaterial material = GrBuildColorMaterial(color, 0x3E0, 0);
+    const FrQuadRect rect{e->rect[0], e->rect[1], e->rect[2], e->rect[3]};
+    const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
+    FrAddImage(frame, &rect, material, &size, &origin, e->layer, static_cast<HGrModel *>(e->out));
+    HandleClose(HandleOf(material));
+}
+
+}  // namespace
+
+uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    const HFrame frame = msg->frame;
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        return FrDefProc(msg, value, out);
+    case kFrMsgClassInit:
+    case kFrMsgClassShutdown:
+        return FrDefProc(msg, value, out);
+    case kFrMsgAttached:
+        ASSERTMSG(!*msg->procData, "CtlImeReading: the data word is taken");
+        *msg->procData = reinterpret_cast<uintptr_t>(new (MEM_ALLOC(sizeof(Reading), 0)) Reading());
+        return FrDefProc(msg, value, out);
+    case kFrMsgDetached: {
+        Reading *r = Get(msg);
+        r->~Reading();
+        MemFree(r);
+        *msg->procData = 0;
+        return FrDefProc(msg, value, out);
+    }
+    default:
+        break;
+    }
+    Reading *r = Get(msg);
+    switch (msg->id) {
+    case kFrMsgDrawElement: {
+        const auto *e = reinterpret_cast<const FrElementParams *>(value);
+        if (e->kind <= 1) {
+            DrawElement(frame, e);
+            return 0;
+        }
+        break;
+    }
+    case kFrMsgDraw:
+        Draw(frame, r, reinterpret_cast<const FrDrawParams *>(value));
+        break;
+    case kFrMsgInsets: {
+        auto *insets = static_cast<FrInsets *>(out);
+        ASSERTMSG(insets, "CtlImeReading: null out pointer");
+        if (insets)
+            *insets = {3.0f, 2.0f, 3.0f, 2.0f};
+        return 0;
+    }
+    case kFrMsgMeasure:
+        Measure(frame, r, reinterpret_cast<const FrMeasureRecord *>(value));
+        break;
+    case kFrMsgFontChanged:
+        FrInvalidate(frame);
+        FrInvalidateSize(frame);
+        break;
+    case 70:
+        if (value)
+            Store(frame, r, reinterpret_cast<const FrImeReadingMsg *>(value));
+        break;
+    case 71:
+        FrAddControlText(frame, reinterpret_cast<const FrTextParams *>(value));
+        break;
+    default:
+        break;
+    }
+    return FrDefProc(msg, value, out);
+}

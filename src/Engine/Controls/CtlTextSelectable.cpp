@@ -1,0 +1,407 @@
+// Selectable text: one item of a selectable list. It shows an optional
+// number in a column of its own and a text (encoded and decoded in the
+// current language, or literal), paints its hover and selected states as a
+// background on layer 0, and asks its parent to select or activate it; the
+// parent decides and answers with select and deselect.
+#include <algorithm>
+#include <new>
+
+#include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlSelect.h"
+#include "Engine/Gr/GrBuild.h"
+
+namespace {
+
+constexpr uint32_t kLayerBack = 0, kLayerText = 6;
+constexpr uint32_t kMaskBack = 1u << kLayerBack, kMaskText = 1u << kLayerText;
+constexpr int32_t kNotDecoded = -1;
+constexpr int32_t kLiteral = 0;
+constexpr uint32_t kColorDisabled = 0xFF808080;
+constexpr uint32_t kColorMaterialFlags = 0x3E0;
+
+struct Item {
+    HFrame frame = 0;
+    uint32_t selected = 0;
+    uint32_t selectable = 1;
+    // The encoded text and its terminator, then (once decoded) the decoded
+    // text and its terminator; or a literal text and its terminator.
+    CArray<char16_t> text{128};
+    int32_t shownStart = kNotDecoded;  // index of the shown text; 0 for a literal one
+    uint32_t align = 0;
+    int32_t number = -1;  // -1: none
+    float numberWidth = 0.0f;
+};
+
+Item *Get(const FrameMsg *msg) {
+    return reinterpret_cast<Item *>(*msg->procData);
+}
+
+const char16_t *Shown(const Item *t) {
+    if (t->shownStart < 0 || uint32_t(t->shownStart) >= t->text.count)
+        return nullptr;
+    return t->text.data + t->shownStart;
+}
+
+bool IsLiteral(const Item *t) {
+    return t->shownStart == kLiteral && t->text.count;
+}
+
+// Index just past the stored text's terminator.
+uint32_t StoredEnd(const Item *t) {
+    for (uint32_t i = 0; i < t->text.count; ++i) {
+        if (!t->text.data[i])
+            return i + 1;
+    }
+    return t->text.count;
+}
+
+void Append(CArray<char16_t> *array, const char16_t *s) {
+    const uint32_t start = array->count, n = StrLenW(s) + 1;
+    ArraySetCount(array, start + n, 0);
+    MemCopy(array->data + start, s, n * sizeof(char16_t));
+}
+
+void Store(Item *t, const char16_t *s, int32_t shownStart) {
+    ArrayTruncate(&t->text, 0);
+    Append(&t->text, s);
+    t->shownStart = shownStart;
+}
+
+// The decoder may answer at once and its answer grows the array, so it
+// reads a copy of the encoded text.
+void RequestDecode(HFrame frame, const Item *t, uint32_t slot) {
+    CArray<char16_t> copy(t->text);
+    if (copy.count)
+        FrDecodeText(frame, copy.data, slot);
+}
+
+void TextChanged(HFrame frame) {
+    FrInvalidateLayers(frame, kMaskText);
+    FrInvalidateSize(frame);
+}
+
+bool SameStored(const Item *t, const char16_t *s, bool literal) {
+    return t->text.count && IsLiteral(t) == literal && StrCompareW(t->text.data, s) == 0;
+}
+
+void Draw(HFrame frame, const Item *t, const FrDrawParams *p) {
+    if (p->layers & kMaskText) {
+        float rect[4] = {p->local[0], p->local[1], p->local[2], p->local[3]};
+        if (t->number != -1) {
+            const float split = std::min(rect[0] + t->numberWidth, rect[2]);
+            const float numberRect[4] = {rect[0], rect[1], split, rect[3]};
+            rect[0] = split;
+            char16_t digits[21];
+            StrPrintfW(digits, 21, u"%i", t->number);
+            FrSendTextMsg(frame, 81, digits, kFrTextToEnd, numberRect, 0, 0, 0, nullptr, nullptr);
+        }
+        if (const char16_t *shown = Shown(t))
+            FrSendTextMsg(frame, 80, shown, kFrTextToEnd, rect, t->align, 0, 0, nullptr, nullptr);
+    }
+    // Asked even when the item is destroyed or changed meanwhile: a product
+    // proc above may answer it.
+    if (FrIsValid(frame))
+        FrSendMsg(frame, 82, reinterpret_cast<uintptr_t>(p), nullptr);
+}
+
+void DrawText(HFrame frame, const FrTextParams *r) {
+    const uint32_t color = FrIsEnabled(frame) ? 0 : kColorDisabled;
+    FrAddText(frame, r->text, r->length, r->rect, r->align, kFrStyleOwn, r->textFlags, color, r->info, r->models,
+              kLayerText);
+}
+
+void DrawBackground(HFrame frame, const Item *t, const FrDrawParams *p) {
+    if (!(p->layers & kMaskBack) || !t->selectable)
+        return;
+    const bool over = FrIsMouseOver(frame);
+    uint32_t color = 0;
+    if (t->selected)
+        color = over ? kCtlSelColorSelectedOver : kCtlSelColorSelected;
+    else if (over)
+        color = kCtlSelColorOver;
+    if (!color)
+        return;
+    // The frame's whole rectangle (its insets included) where it is
+    // visible: the visible rectangle is the clip the frame shares with its
+    // parent, and reaches past the frame unless the frame clips.
+    const FrInsets in = FrGetInsets(frame);
+    const FrQuadRect rect{std::max(p->visible[0], -in.left), std::max(p->visible[1], -in.bottom),
+                          std::min(p->visible[2], p->width + in.right), std::min(p->visible[3], p->height + in.top)};
+    if (!(rect.x1 > rect.x0) || !(rect.y1 > rect.y0))
+        return;
+    HGrMaterial material = GrBuildColorMaterial(color, kColorMaterialFlags, 0);
+    const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
+    FrAddImage(frame, &rect, material, &size, &origin, kLayerBack, nullptr);
+    HandleClose(HandleOf(material));
+}
+
+void Measure(HFrame frame, const Item *t, const FrMeasureRecord *m) {
+    const float line = FrGetFontHeight(frame);
+    FrSize size{0.0f, 0.0f};
+    if (const char16_t *shown = Shown(t)) {
+        const float rect[4] = {0.0f, 0.0f, m->width, m->height};
+        FrTextMeasure(&size, frame, shown, kFrTextToEnd, rect, t->align, kFrStyleOwn, 0, nullptr);
+    } else if (FrTestStyle(frame, kCtlSelSingleLine)) {
+        size.h = std::min(m->height, line);
+    }
+    if (t->number != -1) {
+        size.w = std::min(size.w + t->numberWidth, m->width);
+        size.h = std::min(std::max(size.h, line), m->height);
+    }
+    *m->desired = size;
+}
+
+void Redraw(HFrame frame) {
+    FrInvalidate(frame);
+}
+
+// Pressing button 0: ask to be selected, then (unless activation waits for
+// the release) report the activation.
+void Pressed(HFrame frame, const Item *t, const FrMouseMsg *m) {
+    if (m->button != 0 || !t->selectable)
+        return;
+    if (!t->selected) {
+        FrNotifyParent(frame, kCtlSelNotifyWanted, 0, nullptr);
+        if (!FrIsValid(frame))
+            return;
+    }
+    if (!FrTestStyle(frame, kCtlSelActivateOnRelease))
+        FrNotifyParent(frame, kCtlSelNotifyActivated, reinterpret_cast<uintptr_t>(m), nullptr);
+}
+
+void ControlMessage(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
+    const HFrame frame = msg->frame;
+    switch (msg->id) {
+    case 70:
+        ASSERTMSG(t->selected, "CtlTextSelectable: deselecting an item that is not selected");
+        t->selected = 0;
+        Redraw(frame);
+        return;
+    case 71:
+        ASSERTMSG(!t->selected, "CtlTextSelectable: selecting a selected item");
+        ASSERTMSG(t->selectable, "CtlTextSelectable: selecting an unselectable item");
+        t->selected = 1;
+        Redraw(frame);
+        return;
+    case 72:
+        ASSERTMSG(out, "CtlTextSelectable: no answer for the number");
+        if (out)
+            *static_cast<CtlTextSelectableNumber *>(out) = {t->number, t->numberWidth};
+        return;
+    case 73:
+        ASSERTMSG(out, "CtlTextSelectable: no answer word");
+        if (out)
+            *static_cast<uint32_t *>(out) = t->selectable;
+        return;
+    case 74:
+        ASSERTMSG(out, "CtlTextSelectable: no answer word");
+        if (out)
+            *static_cast<uint32_t *>(out) = t->selected;
+        return;
+    case 75: {
+        ASSERTMSG(out, "CtlTextSelectable: no array for the text");
+        if (!out)
+            return;
+        auto *array = static_cast<CArray<char16_t> *>(out);
+        ArrayTruncate(array, 0);
+        const char16_t *shown = Shown(t);
+        Append(array, shown ? shown : u"");
+        return;
+    }
+    case 76: {
+        const auto *n = reinterpret_cast<const CtlTextSelectableNumber *>(value);
+        ASSERTMSG(n, "CtlTextSelectable: null number");
+        if (!n || (n->number == t->number && n->width == t->numberWidth))
+            return;
+        t->number = n->number;
+        t->numberWidth = n->width;
+        TextChanged(frame);
+        return;
+    }
+    case 77: {
+        const uint32_t selectable = value ? 1 : 0;
+        if (selectable == t->selectable)
+            return;
+        t->selectable = selectable;
+        Redraw(frame);
+        if (!selectable && t->selected)
+            FrNotifyParent(frame, kCtlSelNotifyLost, 0, nullptr);
+        return;
+    }
+    case 78:
+    case 79: {
+        const bool literal = msg->id == 79;
+        const auto *s = reinterpret_cast<const char16_t *>(value);
+        if (!s) {
+            if (!t->text.count)
+                return;
+            ArrayTruncate(&t->text, 0);
+            t->shownStart = kNotDecoded;
+            TextChanged(frame);
+            return;
+        }
+        if (SameStored(t, s, literal))
+            return;
+        Store(t, s, literal ? kLiteral : kNotDecoded);
+        TextChanged(frame);
+        if (!literal)
+            RequestDecode(frame, t, 0);
+        return;
+    }
+    case 80:
+    case 81:
+        DrawText(frame, reinterpret_cast<const FrTextParams *>(value));
+        return;
+    case 82:
+        DrawBackground(frame, t, reinterpret_cast<const FrDrawParams *>(value));
+        return;
+    default:
+        return;
+    }
+}
+
+void Handle(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
+    const HFrame frame = msg->frame;
+    switch (msg->id) {
+    case kFrMsgDraw:
+        Draw(frame, t, reinterpret_cast<const FrDrawParams *>(value));
+        return;
+    case kFrMsgEnableChanged:
+        FrInvalidateLayers(frame, kMaskText);
+        if (!value && t->selected)
+            FrNotifyParent(frame, kCtlSelNotifyLost, 0, nullptr);
+        return;
+    case kFrMsgInsets: {
+        ASSERTMSG(out, "CtlTextSelectable: no answer for the insets");
+        if (out)
+            *static_cast<FrInsets *>(out) = {1.0f, 0.0f, 1.0f, 2.0f};
+        return;
+    }
+    case kFrMsgMouseDown:
+        Pressed(frame, t, reinterpret_cast<const FrMouseMsg *>(value));
+        return;
+    case kFrMsgHover:
+        if (t->selectable)
+            Redraw(frame);
+        return;
+    case kFrMsgMouseMove:
+        if (FrTestStyle(frame, kCtlSelSelectOnHover) && t->selectable && !t->selected)
+            FrNotifyParent(frame, kCtlSelNotifyWanted, 0, nullptr);
+        return;
+    case kFrMsgMouseUp: {
+        const auto *m = reinterpret_cast<const FrMouseMsg *>(value);
+        if (FrTestStyle(frame, kCtlSelActivateOnRelease) && t->selectable && m->button == 0 && m->over)
+            FrNotifyParent(frame, kCtlSelNotifyActivated, value, nullptr);
+        return;
+    }
+    case kFrMsgMeasure:
+        Measure(frame, t, reinterpret_cast<const FrMeasureRecord *>(value));
+        return;
+    case kFrMsgFontChanged:
+        TextChanged(frame);
+        return;
+    case kFrMsgTextDecoded: {
+        // A literal text set since, or a text cleared since, takes no late
+        // answer; a second answer replaces the first.
+        if (IsLiteral(t) || !t->text.count)
+            return;
+        const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
+        ArrayTruncate(&t->text, StoredEnd(t));
+        t->shownStart = int32_t(t->text.count);
+        Append(&t->text, d->text);
+        TextChanged(frame);
+        FrNotifyParent(frame, kCtlSelNotifyDecoded, d->slot, nullptr);
+        return;
+    }
+    case kFrMsgLanguage: {
+        if (IsLiteral(t) || !t->text.count)
+            return;
+        ArrayTruncate(&t->text, StoredEnd(t));
+        t->shownStart = kNotDecoded;
+        RequestDecode(frame, t, reinterpret_cast<const FrLanguageMsg *>(value)->flag);
+        return;
+    }
+    default:
+        if (msg->id >= 70 && msg->id <= 82)
+            ControlMessage(msg, t, value, out);
+        return;
+    }
+}
+
+}  // namespace
+
+uintptr_t CtlTextSelectableProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefProc;
+        return FrDefProc(msg, value, out);
+    case kFrMsgClassInit:
+    case kFrMsgClassShutdown:
+        return FrDefProc(msg, value, out);
+    case kFrMsgAttached: {
+        ASSERTMSG(*msg->procData == 0, "CtlTextSelectable: created twice");
+        if (*msg->procData)
+            return FrDefProc(msg, value, out);
+        auto *t = new (MEM_ALLOC(sizeof(Item), 0)) Item();
+        t->frame = msg->frame;
+        t->align = (msg->style & kCtlSelSingleLine) ? uint32_t(kFrAlignSingleLine) : 0u;
+        *msg->procData = reinterpret_cast<uintptr_t>(t);
+        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value))) {
+            Store(t, encoded, kNotDecoded);
+            RequestDecode(msg->frame, t, 0);
+        }
+        FrRegisterMsg(msg->frame, kFrMsgLanguage);
+        return FrDefProc(msg, value, out);
+    }
+    case kFrMsgDetached:
+        if (Item *t = Get(msg)) {
+            t->~Item();
+            MemFree(t);
+        }
+        *msg->procData = 0;
+        return FrDefProc(msg, value, out);
+    default:
+        break;
+    }
+    if (msg->procData && *msg->procData) {
+        Item *t = Get(msg);
+        const HFrame frame = msg->frame;
+        Handle(msg, t, value, out);
+        if (!FrIsValid(frame))
+            return 0;  // a notification destroyed the item
+    }
+    return FrDefProc(msg, value, out);
+}
+
+uint32_t CtlTextSelectableIsSelectable(HFrame frame) {
+    return CtlMsg73Get(frame);
+}
+
+void CtlTextSelectableGetText(HFrame frame, CArray<char16_t> *out) {
+    ASSERTMSG(out, "CtlTextSelectable: no array for the text");
+    if (!out)
+        return;
+    ArrayTruncate(out, 0);
+    ArrayPush(out, char16_t(0));
+    FrSendMsg(frame, 75, 0, out);
+}
+
+void CtlTextSelectableSetNumber(HFrame frame, int32_t number, float width) {
+    const CtlTextSelectableNumber n{number, width};
+    FrSendMsg(frame, 76, reinterpret_cast<uintptr_t>(&n), nullptr);
+}
+
+uint32_t CtlTextSelectableCompare(HFrame a, HFrame b) {
+    // Sorting a list compares its rows many times over; the two arrays stay
+    // between calls (made on first use and kept for the run) so that a
+    // comparison allocates nothing.
+    struct Texts {
+        CArray<char16_t> a{128}, b{128};
+    };
+    static Texts *texts = new Texts;
+    CtlTextSelectableGetText(a, &texts->a);
+    CtlTextSelectableGetText(b, &texts->b);
+    return StrCompareNumeric(texts->a.data, texts->b.data) > 0 ? 1 : 0;
+}
