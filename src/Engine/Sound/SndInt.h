@@ -204,20 +204,116 @@ void SndMusicDeleteAll();
 void SndMusicGroupChanged(uint32_t group);
 
 // ---------------------------------------------------------------------------
-// Categories (SndCategory.cpp): the per-category group, volume and voice
-// limit. The category file's keys come with the category module.
+// Categories (SndCategory.cpp): every sound belongs to a category by a
+// 32-bit id made from its name; the category file gives each its volume,
+// effect send, voice limits, volume group, 3D mode and solo or mute switch.
 // ---------------------------------------------------------------------------
 struct SndCategory {
     uint32_t id;
-    uint32_t group;
-    int32_t volume;    // hundredths of a decibel
-    uint32_t limit;    // voices at most
-    uint32_t count;    // voices counted
+    int32_t volume;       // hundredths of a decibel, added to a sound's volume
+    int32_t effects;      // hundredths of a decibel, the voices' environment send
+    int32_t limit;        // voices the category may play now
+    int32_t count;        // voices playing
+    uint32_t soundType;   // the volume group of sounds that have none
+    uint32_t mode3d;      // 0 2D, 1 3D with own distance, 2 3D movable
+    uint32_t solo;
+    uint32_t mute;
+    int32_t minSounds;
+    int32_t maxSounds;
+    char name[8];         // the last always 0
 };
-inline constexpr uint32_t kSndDefaultCategory = 0;
-// The category of id, or the default one.
+inline constexpr uint32_t kSndDefaultCategory = 0xD2FA8D3Fu;
+inline constexpr uint32_t kSndMusicCategory = 0x300A2B5Bu;
+// The id of a category name (its first seven characters).
+uint32_t SndCategoryId(const char16_t *name);
+uint32_t SndCategoryDefaultId();
+uint32_t SndCategoryMusicId();
+// The category of id, made when absent.
 SndCategory *SndCategoryGet(uint32_t id);
-void SndCategoriesRelease();
+// The category of id, or else the default sound category.
+SndCategory *SndCategoryLookup(uint32_t id);
+// Loads the category file (null or empty: none); a failure is logged and
+// leaves the defaults of a missing file.
+void SndCategoryLoadFile(const char16_t *name);
+// Recomputes every category's voice limit from the voice headroom.
+void SndCategoryUpdateAll();
+void SndCategoryUpdateLimit(SndCategory *category);
+void SndCategoryDestroyAll();
+
+// ---------------------------------------------------------------------------
+// Environments (SndFilter.cpp): the reverb presets of the listener's
+// surroundings, blended from up to four scripted sources, and each voice's
+// own reverb send with its occlusion fade.
+// ---------------------------------------------------------------------------
+struct SndEnvField {
+    const char16_t *key;
+    uint8_t isInt;
+    uint8_t element;      // the value of a key given several times
+    float def, min, max;
+};
+inline constexpr uint32_t kSndEnvFieldCount = 23;
+extern const SndEnvField kSndEnvFields[kSndEnvFieldCount];
+// false when the file gave no preset (null name, unreadable, no section).
+bool SndEnvLoadFile(const char16_t *name);
+void SndEnvFreePresets();
+uint32_t SndEnvPresetCount();
+// The listener environment becomes the default preset without room effect.
+void SndEnvReset();
+// A scripted sound that chose a preset: to the end of the source list.
+void SndEnvAddSource(CSoundImp *sound);
+void SndEnvRemoveSource(CSoundImp *sound);
+// Blends the sources' presets into the listener environment (listener commit).
+void SndEnvUpdate();
+// The environment level fades to level (0..1) over ms.
+void SndEnvFadeLevel(uint32_t ms, float level);
+// Advances the level's fade; a new update's occlusion tests start at 0.
+void SndEnvUpdateFader();
+const SndEnvPreset &SndEnvCurrent();
+void SndVoiceEnvInit(SndVoiceEnv *record);
+// The voice record from the source position and the category's Effects;
+// occlusion target and next test time are the voice's own.
+void SndVoiceEnvUpdate(const Vec3 &position, int32_t effects, SndVoiceEnv *record, float *occlusionTarget,
+                       float *nextTestTime);
+// The map's queries that the occlusion test uses; null: no map.
+struct SndMapQueries {
+    uint32_t (*isLoaded)();
+    // true with the fraction of the way at the first hit.
+    bool (*lineOfSight)(const Vec3 &from, const Vec3 &to, uint32_t flags, float *fraction);
+};
+void SndSetMapQueries(const SndMapQueries *queries);
+// Instances as sources: the link, the preset chosen and the current volume.
+uintptr_t SndInstanceEnvLinkOffset();
+int32_t SndInstanceEnvPreset(const CSoundImp *instance);
+int32_t SndInstanceVolume(const CSoundImp *instance);
+
+// ---------------------------------------------------------------------------
+// The level meter (SndFilter.cpp): a chain of PCM filters of which the
+// meter is the one kind. Processed on the decode thread, read on the sound
+// thread without a lock.
+// ---------------------------------------------------------------------------
+class SndPcmFilter {
+public:
+    virtual ~SndPcmFilter() = default;
+    virtual void Init(const SndWaveFormat &format, uint32_t capacity);
+    virtual void Read(float *level) { (void)level; }
+    virtual void Process(const void *samples, uint32_t bytes) = 0;  // 16-bit values
+    virtual void Reset() = 0;
+
+    std::atomic<uint32_t> refs{0};   // kept on the chain's last filter
+    SndWaveFormat format{};
+    uint32_t capacity = 0;
+    uint32_t elapsed = 0;
+    SndPcmFilter *next = nullptr;
+};
+// A new level meter with one reference. REQUIRES: chain null (appending to
+// a chain is not supported: null then).
+SndPcmFilter *SndLevelMeterCreate(SndPcmFilter *chain);
+void SndFilterInitAll(SndPcmFilter *chain, const SndWaveFormat &format, uint32_t capacity);
+void SndFilterProcessAll(SndPcmFilter *chain, const void *samples, uint32_t bytes);
+void SndFilterResetAll(SndPcmFilter *chain);
+void SndFilterSetElapsed(SndPcmFilter *chain, uint32_t ms);
+void SndFilterAddRef(SndPcmFilter *chain);
+void SndFilterRelease(SndPcmFilter *chain);
 
 // ---------------------------------------------------------------------------
 // Script code (SndScript.cpp): a sound file that is a script container.
@@ -238,3 +334,6 @@ void SndScriptVolumeChanged(SndScriptContext *context);
 float SndScriptLevel(const SndScriptContext *context);
 void SndScriptReset(SndScriptContext *context);
 void SndScriptSeed(uint32_t seed);
+// The preset chosen by the script and whether it chose one since the last ask.
+bool SndScriptTakeEnvChanged(SndScriptContext *context);
+int32_t SndScriptGetEnvPreset(const SndScriptContext *context);

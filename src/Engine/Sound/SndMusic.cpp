@@ -72,7 +72,7 @@ void ComputeFinalVolume(SndMusicStream *m) {
     if (SndIsAppActive() || SndGetPlayInBackground()) {
         const uint32_t group = p.flags & kSndGroupMask;
         int64_t sum = int64_t(SndGetGroupMb(group < kSndGroupCount ? group : 0)) + p.volumeOffset + p.instanceVolume;
-        sum += SndCategoryGet(p.categoryId)->volume;
+        sum += SndCategoryLookup(p.categoryId)->volume;
         volume = static_cast<int32_t>(sum < kSndSilentMb ? kSndSilentMb : sum > 0 ? 0 : sum);
     }
     p.finalVolume = volume;

@@ -64,3 +64,11 @@ void SndScriptReset(SndScriptContext *) {}
 void SndScriptSeed(uint32_t seed) {
     g_seed = seed;
 }
+
+bool SndScriptTakeEnvChanged(SndScriptContext *) {
+    return false;
+}
+
+int32_t SndScriptGetEnvPreset(const SndScriptContext *) {
+    return -1;
+}

@@ -37,7 +37,10 @@ struct CSoundImp {
     uint32_t lastLevelStep = 0;
     SndDecodeTask *stream = nullptr;
     uint32_t isVirtual = 0;
-    SndVoiceEnvironment environment = kSndVoiceEnvironmentDefault;
+    SndVoiceEnv environment{};
+    float occlusionTarget = 1.0f;
+    float nextTestTime = 0.0f;   // sound-clock seconds; 0: never tested
+    CListLink envLink;           // in the environment sources
     SndCategory *category = nullptr;
     uint32_t stepStamp = 0;    // the cache step that last looked at it
 
@@ -46,6 +49,8 @@ struct CSoundImp {
         ListLinkInit(&finishLink);
         ListLinkInit(&envelopeLink);
         ListLinkInit(&loop3dLink);
+        ListLinkInit(&envLink);
+        SndVoiceEnvInit(&environment);
     }
 };
 
@@ -147,9 +152,9 @@ void ComputeFinalVolume(CSoundImp *instance, bool send) {
 }
 
 void SendVoiceEnvironment(CSoundImp *instance) {
-    // The surroundings' share of each voice comes with the environment
-    // presets; until then every voice keeps the default send.
-    instance->environment = kSndVoiceEnvironmentDefault;
+    if (instance->params.flags & kSnd3d)
+        SndVoiceEnvUpdate(instance->params.position, instance->category->effects, &instance->environment,
+                          &instance->occlusionTarget, &instance->nextTestTime);
     Device()->SetVoiceEnvironment(instance->voice, instance->environment);
 }
 
@@ -272,6 +277,18 @@ uintptr_t SndInstanceEntryLinkOffset() {
     return offsetof(CSoundImp, entryLink);
 }
 
+uintptr_t SndInstanceEnvLinkOffset() {
+    return offsetof(CSoundImp, envLink);
+}
+
+int32_t SndInstanceEnvPreset(const CSoundImp *instance) {
+    return instance->script ? SndScriptGetEnvPreset(instance->script) : -1;
+}
+
+int32_t SndInstanceVolume(const CSoundImp *instance) {
+    return instance->params.finalVolume;
+}
+
 // ---------------------------------------------------------------------------
 // Life of an instance
 // ---------------------------------------------------------------------------
@@ -303,9 +320,9 @@ CSoundImp *SndInstanceCreate(CSndCacheImp *entry, CSoundHandle *handle, uint32_t
         if (p.flags & kSndVolumeEnvelope)
             SndEnvelopeEvaluate(&instance->volumeEnvelope, &p.volumeOffset);
     }
-    instance->category = SndCategoryGet(p.categoryId);
+    instance->category = SndCategoryLookup(p.categoryId);
     if (!(p.flags & kSndGroupMask))
-        p.flags |= instance->category->group & kSndGroupMask;
+        p.flags |= instance->category->soundType & kSndGroupMask;
     p.finalVolume = 0;
     ComputeFinalVolume(instance, false);
     EnterVoiceQueue(instance);
@@ -331,6 +348,7 @@ void SndInstanceDelete(CSoundImp *instance) {
     }
     if (instance->script)
         SndScriptContextClose(instance->script, 0);
+    SndEnvRemoveSource(instance);
     if (instance->stream)
         SndDecodeClose(instance->stream);
     ListUnlink(&all.finish, instance);
@@ -458,6 +476,8 @@ void SndInstancesRunScripts() {
         if (static_cast<int32_t>(top->timerLink.priority - SndGetTime()) > 0)
             return;
         const uint32_t delay = SndScriptRun(top->script);
+        if (SndScriptTakeEnvChanged(top->script))
+            SndEnvAddSource(top);
         if (!delay) {
             SndInstanceDelete(top);
             continue;
@@ -483,7 +503,7 @@ void SndInstancesReassign() {
         return a->distance2 < b->distance2;
     });
     uint32_t category = 0;
-    uint32_t taken = 0;
+    int64_t taken = 0;
     for (size_t n = 0; n < near.size(); ++n) {
         CSoundImp *i = near[n];
         if (n == 0 || i->params.categoryId != category) {
