@@ -39,7 +39,7 @@ struct CSndCacheImp {
     SndVoice *voice = nullptr;
     uint32_t decodedBytes = 0;   // the decoded voice's share of bytes
     uint32_t bytes = 0;          // counted in the cache total
-    SndScriptCode *script = nullptr;
+    HSndScriptCode script = nullptr;
     void *data = nullptr;
     uint32_t size = 0;
     SndDecodeTask *decode = nullptr;
@@ -145,7 +145,9 @@ bool Load(CSndCacheImp *entry) {
             return true;
         entry->data = FileReadAll(entry->file, &entry->size);
         if (entry->data && RiffGetType(entry->size, entry->data) == kScriptContainerType) {
-            entry->script = SndScriptCodeCreate(entry->size, entry->data, entry->name);
+            HRiff riff = RiffOpen(kRiffInPlace, entry->size, entry->data);
+            entry->script = SndScriptCodeLoad(entry->name, riff);
+            HandleClose(HandleOf(riff));
             Count(entry, entry->size);
             ReleaseFile(entry);
             return false;
@@ -225,7 +227,7 @@ void DeleteEntry(CSndCacheImp *entry) {
     Uncount(entry, entry->bytes);
     ReleaseFile(entry);
     if (entry->script)
-        SndScriptCodeClose(entry->script);
+        HandleClose(HandleOf(entry->script));
     if (entry->decode)
         SndDecodeClose(entry->decode);
     HashRemove(&cache.table, entry);

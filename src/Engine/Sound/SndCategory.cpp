@@ -150,6 +150,10 @@ void SndCategoryLoadFile(const char16_t *name) {
         values.minSounds = ProfileGetInt(profile, section, u"MinSounds", 4, 0);
         values.maxSounds = ProfileGetInt(profile, section, u"MaxSounds", 8, 0);
         values.soundType = static_cast<uint32_t>(ProfileGetInt(profile, section, u"SoundType", 0, 0));
+        // The volume group becomes request flags: a group the system lacks
+        // would reach the group tables, so it counts as group 0.
+        if (values.soundType >= kSndGroupCount)
+            values.soundType = 0;
         values.mode3d = static_cast<uint32_t>(ProfileGetInt(profile, section, u"3DMode", 0, 0));
         values.solo = static_cast<uint32_t>(ProfileGetInt(profile, section, u"Solo", 0, 0));
         values.mute = static_cast<uint32_t>(ProfileGetInt(profile, section, u"Mute", 0, 0));

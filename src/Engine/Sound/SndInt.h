@@ -7,12 +7,15 @@
 #include <cstdint>
 
 #include "Base/files/File.h"
+#include "Base/files/Riff.h"
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Sound/SndApi.h"
 #include "Engine/Sound/SndDevice.h"
 
 struct CSoundImp;
 struct CSndCacheImp;
+VD_DECLARE_HANDLE(HSndScriptCode);
+VD_DECLARE_HANDLE(HSndScriptContext);
 class CSoundHandle;
 
 // ---------------------------------------------------------------------------
@@ -50,7 +53,7 @@ void SndInstanceDelete(CSoundImp *instance);
 bool SndInstanceStart(CSoundImp *instance);
 // Stream start step: true once the stream's voice is ready.
 bool SndInstanceStepStream(CSoundImp *instance);
-void SndInstanceAttachScript(CSoundImp *instance, struct SndScriptCode *code);
+void SndInstanceAttachScript(CSoundImp *instance, HSndScriptCode code);
 bool SndInstanceHasVoice(const CSoundImp *instance);
 // Where an instance keeps its link in its entry's instance list.
 uintptr_t SndInstanceEntryLinkOffset();
@@ -316,24 +319,30 @@ void SndFilterAddRef(SndPcmFilter *chain);
 void SndFilterRelease(SndPcmFilter *chain);
 
 // ---------------------------------------------------------------------------
-// Script code (SndScript.cpp): a sound file that is a script container.
-// Running scripts comes with the script module; until then a script ends at
-// its first run.
+// Scripts (SndScript.cpp): the byte code of a sound file that is a script
+// container, and the contexts that run it for the scripted sounds.
 // ---------------------------------------------------------------------------
-struct SndScriptCode;
-struct SndScriptContext;
-SndScriptCode *SndScriptCodeCreate(uint32_t size, const void *data, const char16_t *name);
-void SndScriptCodeClose(SndScriptCode *code);
-SndScriptContext *SndScriptContextCreate(SndScriptCode *code, const Vec3 &position, float distance, uint32_t flags);
-void SndScriptContextClose(SndScriptContext *context, uint32_t fadeMs);
-// Runs until the script yields; the delay in ms, 0 when it ended.
-uint32_t SndScriptRun(SndScriptContext *context);
-void SndScriptSetVar(SndScriptContext *context, uint32_t id, int32_t value);
-void SndScriptSetPosition(SndScriptContext *context, const Vec3 &position);
-void SndScriptVolumeChanged(SndScriptContext *context);
-float SndScriptLevel(const SndScriptContext *context);
-void SndScriptReset(SndScriptContext *context);
+// Never fails: a file without code yields code that ends at once. Closed
+// with HandleClose; contexts keep their own reference.
+HSndScriptCode SndScriptCodeLoad(const char16_t *name, HRiff riff);
+// Owner flags: the sound's (only no-handle, level meter, play-to-end and
+// raised priority pass on). Closing the handle closes every sound and music
+// handle the script holds (the sounds play on as their handles allow).
+HSndScriptContext SndScriptContextCreate(HSndScriptCode code, const Vec3 &position, float distance,
+                                         uint32_t ownerFlags);
+// Runs until the script waits or ends: the ms until the next run, 0 once it
+// ended and holds no sound or music.
+uint32_t SndScriptRun(HSndScriptContext context);
+// Halts the script and stops its sounds over fadeMs.
+void SndScriptStop(HSndScriptContext context, uint32_t fadeMs);
+// Lets go of the sounds (they play on) and starts the code again.
+void SndScriptRestart(HSndScriptContext context);
+void SndScriptSetPosition(HSndScriptContext context, const Vec3 &position);
+void SndScriptSetVolume(HSndScriptContext context, float level);
+// The first nonzero level of the script's sounds.
+float SndScriptGetLevel(HSndScriptContext context);
+void SndScriptSetVar(HSndScriptContext context, uint32_t id, int32_t value);
+// Whether the script chose an environment preset since the last ask.
+bool SndScriptTakeEnvChanged(HSndScriptContext context);
+int32_t SndScriptGetEnvPreset(HSndScriptContext context);
 void SndScriptSeed(uint32_t seed);
-// The preset chosen by the script and whether it chose one since the last ask.
-bool SndScriptTakeEnvChanged(SndScriptContext *context);
-int32_t SndScriptGetEnvPreset(const SndScriptContext *context);

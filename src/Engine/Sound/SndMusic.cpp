@@ -257,6 +257,10 @@ void SndMusicSetVolume(HMusic music, float level) {
     SendVolume(handle->stream);
 }
 
+void SndMusicSetInstanceVolume(HMusic music, float level) {
+    SndMusicSetVolume(music, level);
+}
+
 bool SndMusicIsAttached(HMusic music) {
     return MusicKind::Get(music)->stream != nullptr;
 }

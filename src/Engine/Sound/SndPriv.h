@@ -35,6 +35,27 @@ bool SndThreadRunningForTest();
 // A category with its group, volume and voice limit (also its MinSounds and
 // MaxSounds, so that the headroom keeps it).
 void SndCategorySetForTest(uint32_t id, uint32_t group, int32_t volume, int32_t limit);
+// Every sound or music play of a script, with the request it hands on (and
+// the music's three library arguments); null: none.
+using SndScriptPlayHook = void (*)(bool music, const char16_t *path, const SndPlayRequest &request,
+                                   const uint32_t *musicArgs);
+void SndScriptSetPlayHookForTest(SndScriptPlayHook hook);
+// A context as it stands between runs.
+struct SndScriptStateForTest {
+    uint32_t pc;
+    uint32_t depth;
+    int32_t stack[32];
+    int32_t registers[32];
+    const SndPlayRequest *request;
+    uint32_t sounds;
+    bool hasMusic;
+    int32_t envPreset;
+    uint32_t mode3d;
+    uint32_t locals;
+    uint32_t musicArgs[3];
+};
+SndScriptStateForTest SndScriptStateOfForTest(HSndScriptContext context);
+int32_t SndScriptLocalForTest(HSndScriptContext context, uint32_t id);
 // The voice headroom until the next update.
 void SndSetHeadroomForTest(float headroom);
 // The listener environment blended as SndEnvUpdate blends its sources:

@@ -30,7 +30,7 @@ struct CSoundImp {
     float distance2 = 0.0f;
     CSoundHandle *handle = nullptr;
     SndVoice *voice = nullptr;
-    SndScriptContext *script = nullptr;
+    HSndScriptContext script = nullptr;
     CSndCacheImp *entry = nullptr;
     uint32_t startTime = 0;
     uint32_t lastEnvelopeStep = 0;
@@ -347,7 +347,7 @@ void SndInstanceDelete(CSoundImp *instance) {
         --instance->category->count;
     }
     if (instance->script)
-        SndScriptContextClose(instance->script, 0);
+        HandleClose(HandleOf(instance->script));
     SndEnvRemoveSource(instance);
     if (instance->stream)
         SndDecodeClose(instance->stream);
@@ -420,7 +420,7 @@ bool SndInstanceStepStream(CSoundImp *instance) {
     return true;
 }
 
-void SndInstanceAttachScript(CSoundImp *instance, SndScriptCode *code) {
+void SndInstanceAttachScript(CSoundImp *instance, HSndScriptCode code) {
     ASSERT(!instance->voice && !instance->script);
     SndVoiceParams &p = instance->params;
     instance->script = SndScriptContextCreate(code, p.position, p.distance, p.flags);
@@ -569,7 +569,7 @@ void SndInstancesDeleteAll() {
 void SndInstancesReinit() {
     const CPriQueue<CSoundImp, PriQTimeOrder> &timers = I().timerQueue;
     for (uint32_t n = 0; n < timers.Count(); ++n)
-        SndScriptReset(static_cast<CSoundImp *>(timers.heap.data[n])->script);
+        SndScriptRestart(static_cast<CSoundImp *>(timers.heap.data[n])->script);
     DeleteQueuedAndLooping();
 }
 
@@ -640,7 +640,8 @@ void SndStop(HSound sound, uint32_t fadeMs) {
     if (!instance)
         return;
     if (instance->script) {
-        SndScriptContextClose(instance->script, fadeMs);
+        SndScriptStop(instance->script, fadeMs);
+        HandleClose(HandleOf(instance->script));
         instance->script = nullptr;
     }
     if (fadeMs && instance->voice)
@@ -694,7 +695,7 @@ void SndSetInstanceVolume(HSound sound, float level) {
     instance->params.instanceVolume = SndVolumeToMb(level);
     ComputeFinalVolume(instance, false);
     if (instance->script)
-        SndScriptVolumeChanged(instance->script);
+        SndScriptSetVolume(instance->script, level);
 }
 
 void SndSetVar(HSound sound, uint32_t id, int32_t value) {
@@ -708,7 +709,7 @@ float SndGetLevel(HSound sound) {
     if (!instance)
         return 0.0f;
     if (instance->script)
-        return SndScriptLevel(instance->script);
+        return SndScriptGetLevel(instance->script);
     return instance->entry ? SndCacheLevel(instance->entry) : 0.0f;
 }
 
