@@ -380,8 +380,14 @@ constexpr uint32_t kFirstRead = 200;
 class SndLevelMeter final : public SndPcmFilter {
 public:
     void Init(const SndWaveFormat &waveFormat, uint32_t entries) override {
+        // The streams of one sound share its meter and each initialises it
+        // on the decode thread: the same table is kept, so that a reader on
+        // the sound thread never sees it move.
+        const bool same = m_ready.load(std::memory_order_acquire) && entries == capacity &&
+                          memcmp(&waveFormat, &format, sizeof format) == 0;
         SndPcmFilter::Init(waveFormat, entries);
-        m_table.assign(entries, 0.0f);
+        if (!same)
+            m_table.assign(entries, 0.0f);
         m_read.store(ReadStart(), std::memory_order_relaxed);
         m_write.store(0, std::memory_order_relaxed);
         m_window = waveFormat.samplesPerSec / 1000u;

@@ -149,6 +149,7 @@ struct SndDecodeTask {
     uint32_t hooked = 0;           // handed to the test hook, never stepped
     void (*doneCallback)(void *) = nullptr;  // called when destroyed while the thread runs
     void *doneUser = nullptr;
+    class SndPcmFilter *meter = nullptr;  // the filter chain the PCM runs through; the task's reference
 };
 // A task as its owner holds it; SndDecodeClose lets go of it.
 using HDecodeTask = SndDecodeTask *;
@@ -164,9 +165,13 @@ struct SndLibraryStream {
 
 // A whole-file decode of data (size bytes). Never null. The data outlives
 // the task.
-HDecodeTask SndDecodeStart(HFile file, const void *data, uint32_t size, uint32_t flags);
+// meter: a filter chain the task initialises and runs over its PCM (it
+// takes a reference), or null.
+HDecodeTask SndDecodeStart(HFile file, const void *data, uint32_t size, uint32_t flags,
+                           class SndPcmFilter *meter = nullptr);
 // A stream over the entry's data, one per instance. Never null.
-HDecodeTask SndStreamStart(HFile file, const void *data, uint32_t size, uint32_t flags);
+HDecodeTask SndStreamStart(HFile file, const void *data, uint32_t size, uint32_t flags,
+                           class SndPcmFilter *meter = nullptr);
 // A stream fed by the adaptive-music library. Never null.
 HDecodeTask SndLibraryStreamStart(SndLibraryStream *stream);
 // True once the task has its result.
@@ -296,6 +301,9 @@ int32_t SndInstanceVolume(const CSoundImp *instance);
 // ---------------------------------------------------------------------------
 class SndPcmFilter {
 public:
+    SndPcmFilter() = default;
+    SndPcmFilter(const SndPcmFilter &) = delete;
+    SndPcmFilter &operator=(const SndPcmFilter &) = delete;
     virtual ~SndPcmFilter() = default;
     virtual void Init(const SndWaveFormat &format, uint32_t capacity);
     virtual void Read(float *level) { (void)level; }
