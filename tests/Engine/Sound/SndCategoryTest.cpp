@@ -75,7 +75,8 @@ TEST(SoundCategories, TheFileSetsNamedCategoriesAndSkipsLongNames) {
     EXPECT_EQ(early->maxSounds, 12);
     LogCapture log;
     SndLoadCategoryFile(files.Path("cat.ini").c_str());
-    EXPECT_EQ(log.Take(), "Sound: Category name 'toolongn' is longer than seven characters\n");
+    EXPECT_EQ(log.Take(), "Sound: Category name 'toolongn' is longer than seven characters\n"
+                          "Sound: Category name 'ninechars' is longer than seven characters\n");
     const SndCategory *abc = SndCategoryLookup(SndCategoryId(u"a-b.c"));
     EXPECT_EQ(abc->volume, -300);
     EXPECT_EQ(abc->effects, -500);

@@ -68,6 +68,9 @@ Volume=-100
 [toolongn]
 Volume=-1
 
+[ninechars]
+Volume=-2
+
 [wide]
 MinSounds=4
 MaxSounds=8
