@@ -99,8 +99,9 @@ void SndCategoryUpdateLimit(SndCategory *category) {
         return;
     }
     // MinSounds and MaxSounds come from the file as written: the target is
-    // formed in double and kept inside the i32 range.
-    const double target = std::round(double(category->minSounds) +
+    // formed in double (rounded to nearest, ties to even) and kept inside
+    // the i32 range.
+    const double target = std::nearbyint(double(category->minSounds) +
                                       double(int64_t(category->maxSounds) - category->minSounds) *
                                           double(SndGetVoiceHeadroom()));
     const int32_t limit = static_cast<int32_t>(std::clamp(target, -2147483648.0, 2147483647.0));

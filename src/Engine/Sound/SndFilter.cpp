@@ -367,10 +367,10 @@ void SndVoiceEnvUpdate(const Vec3 &position, int32_t effects, SndVoiceEnv *recor
 // ---------------------------------------------------------------------------
 // The level meter
 // ---------------------------------------------------------------------------
-void SndPcmFilter::Init(const SndWaveFormat &waveFormat, uint32_t entries) {
+void SndPcmFilter::Init(const SndWaveFormat &waveFormat, uint32_t entries, uint32_t clock) {
     format = waveFormat;
     capacity = entries;
-    elapsed = SndGetTime();
+    elapsed = clock;
 }
 
 namespace {
@@ -379,13 +379,13 @@ constexpr uint32_t kFirstRead = 200;
 
 class SndLevelMeter final : public SndPcmFilter {
 public:
-    void Init(const SndWaveFormat &waveFormat, uint32_t entries) override {
+    void Init(const SndWaveFormat &waveFormat, uint32_t entries, uint32_t clock) override {
         // The streams of one sound share its meter and each initialises it
         // on the decode thread: the same table is kept, so that a reader on
         // the sound thread never sees it move.
         const bool same = m_ready.load(std::memory_order_acquire) && entries == capacity &&
                           memcmp(&waveFormat, &format, sizeof format) == 0;
-        SndPcmFilter::Init(waveFormat, entries);
+        SndPcmFilter::Init(waveFormat, entries, clock);
         if (!same)
             m_table.assign(entries, 0.0f);
         m_read.store(ReadStart(), std::memory_order_relaxed);
@@ -480,9 +480,9 @@ SndPcmFilter *SndLevelMeterCreate(SndPcmFilter *chain) {
     return meter;
 }
 
-void SndFilterInitAll(SndPcmFilter *chain, const SndWaveFormat &format, uint32_t capacity) {
+void SndFilterInitAll(SndPcmFilter *chain, const SndWaveFormat &format, uint32_t capacity, uint32_t clock) {
     for (SndPcmFilter *f = chain; f; f = f->next)
-        f->Init(format, capacity);
+        f->Init(format, capacity, clock);
 }
 
 void SndFilterProcessAll(SndPcmFilter *chain, const void *samples, uint32_t bytes) {

@@ -150,6 +150,7 @@ struct SndDecodeTask {
     void (*doneCallback)(void *) = nullptr;  // called when destroyed while the thread runs
     void *doneUser = nullptr;
     class SndPcmFilter *meter = nullptr;  // the filter chain the PCM runs through; the task's reference
+    uint32_t meterClock = 0;              // the sound clock when the task was made
 };
 // A task as its owner holds it; SndDecodeClose lets go of it.
 using HDecodeTask = SndDecodeTask *;
@@ -305,7 +306,8 @@ public:
     SndPcmFilter(const SndPcmFilter &) = delete;
     SndPcmFilter &operator=(const SndPcmFilter &) = delete;
     virtual ~SndPcmFilter() = default;
-    virtual void Init(const SndWaveFormat &format, uint32_t capacity);
+    // clock: the sound clock when the owner made the chain (elapsed starts there).
+    virtual void Init(const SndWaveFormat &format, uint32_t capacity, uint32_t clock);
     virtual void Read(float *level) { (void)level; }
     virtual void Process(const void *samples, uint32_t bytes) = 0;  // 16-bit values
     virtual void Reset() = 0;
@@ -319,7 +321,7 @@ public:
 // A new level meter with one reference. REQUIRES: chain null (appending to
 // a chain is not supported: null then).
 SndPcmFilter *SndLevelMeterCreate(SndPcmFilter *chain);
-void SndFilterInitAll(SndPcmFilter *chain, const SndWaveFormat &format, uint32_t capacity);
+void SndFilterInitAll(SndPcmFilter *chain, const SndWaveFormat &format, uint32_t capacity, uint32_t clock);
 void SndFilterProcessAll(SndPcmFilter *chain, const void *samples, uint32_t bytes);
 void SndFilterResetAll(SndPcmFilter *chain);
 void SndFilterSetElapsed(SndPcmFilter *chain, uint32_t ms);

@@ -91,7 +91,7 @@ public:
         if (filter && m_opened) {
             SndFilterAddRef(filter);
             meter = filter;
-            SndFilterInitAll(meter, format, dataSize);
+            SndFilterInitAll(meter, format, dataSize, SndGetTime());
         }
     }
     ~SndFileDecodeTask() override {
@@ -205,7 +205,7 @@ private:
         uint8_t *bytes = static_cast<uint8_t *>(first);
         uint32_t written = 0;
         if (meter)
-            SndFilterInitAll(meter, format, size);
+            SndFilterInitAll(meter, format, size, meterClock);
         Fill(bytes, firstSize, &written);
         Measure(bytes, written);
         if (written < firstSize)
@@ -456,6 +456,7 @@ HDecodeTask SndStreamStart(HFile, const void *data, uint32_t size, uint32_t flag
     if (meter) {
         SndFilterAddRef(meter);
         task->meter = meter;
+        task->meterClock = SndGetTime();  // read here: the stream opens on the decode thread
     }
     return StartTask(task, data, size);
 }

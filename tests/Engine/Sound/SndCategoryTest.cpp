@@ -119,6 +119,7 @@ TEST(SoundCategories, LimitsFollowTheHeadroomOnlyBeyondOneVoiceAndSoloOrMuteSile
         {6, 0.0f, 4},
         {6, 1.0f, 8},
         {8, 0.9f, 8},   // 7.6 rounds to 8
+        {8, 0.625f, 6}, // 6.5 rounds to even
     };
     for (const auto &c : cases) {
         wide->limit = c.before;

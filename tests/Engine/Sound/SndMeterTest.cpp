@@ -55,7 +55,7 @@ TEST(SoundMeter, LevelsMatchTheModelAndReadsStartAtEntry200) {
 
         SndPcmFilter *meter = SndLevelMeterCreate(nullptr);
         ASSERT_NE(meter, nullptr);
-        SndFilterInitAll(meter, Format(rate, static_cast<uint16_t>(channels)), capacity);
+        SndFilterInitAll(meter, Format(rate, static_cast<uint16_t>(channels)), capacity, 0);
         // Blocks of uneven size: the window runs on across them.
         for (size_t at = 0; at < pcm.size();) {
             const size_t block = std::min<size_t>(pcm.size() - at, 2 * (1 + (at / 2) % 977));
@@ -87,7 +87,7 @@ TEST(SoundMeter, LevelsMatchTheModelAndReadsStartAtEntry200) {
     // each window of 44 values (one entry per window at 44.1 kHz).
     const std::string pcm = ReadWholeFile(dir.Path() + "/square.pcm");
     SndPcmFilter *meter = SndLevelMeterCreate(nullptr);
-    SndFilterInitAll(meter, Format(44100, 1), 1000);
+    SndFilterInitAll(meter, Format(44100, 1), 1000, 0);
     SndFilterSetElapsed(meter, 0);
     std::string got;
     float previous = 0.0f, previousRise = 0.0f;
