@@ -323,7 +323,16 @@ TEST(SoundScripts, RandomOtherNeverRepeatsTheValueItAvoids) {
 
 TEST(SoundScripts, AScriptedSoundPlaysItsSoundsWaitsForThemAndChoosesItsSurroundings) {
     SndFixture f;
+    // The environment presets of the category model: preset 1 is "Cave".
+    const CommandRun files = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+                                        VdSourcePath("/tests/Engine/Sound/snd_category_model.py") + " files " +
+                                        f.dir.Path());
+    ASSERT_EQ(files.status, 0) << files.output;
+    char16_t presets[520];
+    OsAnsiToWide(presets, (f.dir.Path() + "/env.ini").c_str(), 520);
+    SndLoadEnvironmentFile(presets);
     f.Start();
+    SndSetEnvironmentEffects(1);
     const std::u16string sub = f.File("sub.bin", 100);
     // The script's strings name files beside it.
     const std::string scriptPath = f.dir.Path() + "/scene.vds";
@@ -345,8 +354,19 @@ TEST(SoundScripts, AScriptedSoundPlaysItsSoundsWaitsForThemAndChoosesItsSurround
     ASSERT_NE(play, nullptr) << "the script's sound reached the device";
     EXPECT_FLOAT_EQ(play->numbers[0], 0.4f);
     EXPECT_EQ(SndGetStat(2), 1u) << "the script waits on its timer";
-    // While the sound plays the script polls every 500 ms.
+    // While the sound plays the script polls every 500 ms; the listener's
+    // next commit blends the preset it chose, weighted by its volume.
     f.Update(500);
+    const int32_t volume = SndInstanceParamsForTest(SndInstanceForTest(scene)).finalVolume;
+    const CommandRun blend = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+                                        VdSourcePath("/tests/Engine/Sound/snd_category_model.py") + " blend " +
+                                        f.dir.Path() + " 1:" + std::to_string(volume));
+    ASSERT_EQ(blend.status, 0) << blend.output;
+    std::string current;
+    for (uint32_t word : SndEnvCurrent().word)
+        current += (current.empty() ? "" : " ") + Hex(word);
+    EXPECT_EQ(current + "\n", blend.output);
+    EXPECT_EQ(memcmp(&f.device.lastEnvironment, &SndEnvCurrent(), sizeof(SndEnvPreset)), 0);
     EXPECT_EQ(SndIsAttached(scene), 1u);
     f.device.End(f.device.lastPlayed);
     f.Update(500);   // the sound ends
