@@ -55,13 +55,13 @@ TEST(Sound, AnUnreadableCategoryFileIsLoggedAndAnEmptyNameLoadsNothing) {
     char16_t pseudo[3];
     FileIdToName(175192, pseudo);
     SndLoadCategoryFile(pseudo);
-    EXPECT_EQ(log.Take(), "Sound: Failed to load category init file #175192\n");
+    EXPECT_EQ(log.Take(), "Sound: Failed to load category init file 0x02ac58\n");
     SndLoadEnvironmentFile(u"no-such-presets.ini");
-    EXPECT_EQ(log.Take(), "");
+    EXPECT_EQ(log.Take(), "Sound: Failed to load eax init file no-such-presets.ini\n");
     TempDir dir;
     const std::string path = dir.Path() + "/categories.ini";
     FILE *file = fopen(path.c_str(), "w");
-    fputs("[Music]\nVolume=0.5\n", file);
+    fputs("[Music]\nVolume=-50\n", file);
     fclose(file);
     char16_t name[260];
     OsAnsiToWide(name, path.c_str(), 260);

@@ -26,6 +26,9 @@ public:
         if (deviceType >= kSndDeviceKit && deviceType <= kSndDeviceSilent)
             SndRegisterDevice(deviceType, &device);
         SndSetDeviceType(deviceType);
+        // The default category's voices are limited only by the voice cap
+        // here: the tests of category limits use categories of their own.
+        SndCategorySetForTest(kSndDefaultCategory, 0, 0, 1000);
     }
     ~SndFixture() {
         SndResetForTest();

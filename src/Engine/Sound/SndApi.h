@@ -206,6 +206,8 @@ inline constexpr uint32_t kSndMusicNoLibrary = 0x10000000;
 HMusic SndMusicCreate(const char16_t *name, const SndPlayRequest &request);
 // The stream's own level (clamped to 0..1, NaN as 0).
 void SndMusicSetVolume(HMusic music, float level);
+// The level a script or its sound's owner gives the stream (as above).
+void SndMusicSetInstanceVolume(HMusic music, float level);
 // True while the handle has a stream.
 bool SndMusicIsAttached(HMusic music);
 // Drops the waiting streams and fades the current one out over fadeMs (at

@@ -39,11 +39,12 @@ struct CSndCacheImp {
     SndVoice *voice = nullptr;
     uint32_t decodedBytes = 0;   // the decoded voice's share of bytes
     uint32_t bytes = 0;          // counted in the cache total
-    SndScriptCode *script = nullptr;
+    HSndScriptCode script = nullptr;
     void *data = nullptr;
     uint32_t size = 0;
     SndDecodeTask *decode = nullptr;
     float level = 0.0f;
+    SndPcmFilter *meter = nullptr;   // the level meter of a play with kSndLevelMeter
     char16_t name[kNameChars + 1] = {};
 
     CSndCacheImp() {
@@ -145,7 +146,9 @@ bool Load(CSndCacheImp *entry) {
             return true;
         entry->data = FileReadAll(entry->file, &entry->size);
         if (entry->data && RiffGetType(entry->size, entry->data) == kScriptContainerType) {
-            entry->script = SndScriptCodeCreate(entry->size, entry->data, entry->name);
+            HRiff riff = RiffOpen(kRiffInPlace, entry->size, entry->data);
+            entry->script = SndScriptCodeLoad(entry->name, riff);
+            HandleClose(HandleOf(riff));
             Count(entry, entry->size);
             ReleaseFile(entry);
             return false;
@@ -154,11 +157,13 @@ bool Load(CSndCacheImp *entry) {
             ReleaseFile(entry);
             return false;
         }
+        if ((entry->flags & kSndLevelMeter) && !entry->meter)
+            entry->meter = SndLevelMeterCreate(nullptr);
         if (SndStreamTest(entry->data, entry->size, entry->flags)) {
             entry->flags |= kSndStreamed;
             return false;
         }
-        entry->decode = SndDecodeStart(entry->file, entry->data, entry->size, entry->flags);
+        entry->decode = SndDecodeStart(entry->file, entry->data, entry->size, entry->flags, entry->meter);
     }
     if (!SndDecodePoll(entry->decode))
         return true;
@@ -211,6 +216,9 @@ void Step(CSndCacheImp *entry) {
         if (!restarted)
             break;
     }
+    // Every play of the name reads the levels from the start again.
+    if (entry->meter)
+        SndFilterResetAll(entry->meter);
     if (!waiting)
         ListUnlink(&cache.pending, entry);
     else if (!ListIsLinked(&cache.pending, entry))
@@ -225,9 +233,11 @@ void DeleteEntry(CSndCacheImp *entry) {
     Uncount(entry, entry->bytes);
     ReleaseFile(entry);
     if (entry->script)
-        SndScriptCodeClose(entry->script);
+        HandleClose(HandleOf(entry->script));
     if (entry->decode)
         SndDecodeClose(entry->decode);
+    if (entry->meter)
+        SndFilterRelease(entry->meter);
     HashRemove(&cache.table, entry);
     ListUnlink(&cache.pending, entry);
     ListUnlink(&cache.idle, entry);
@@ -359,7 +369,7 @@ SndVoice *SndCacheNewVoice(CSndCacheImp *entry) {
 }
 
 SndDecodeTask *SndCacheStartStream(CSndCacheImp *entry) {
-    return SndStreamStart(entry->file, entry->data, entry->size, entry->flags);
+    return SndStreamStart(entry->file, entry->data, entry->size, entry->flags, entry->meter);
 }
 
 void SndCacheMarkUnavailable(CSndCacheImp *entry) {
@@ -379,8 +389,11 @@ float SndCacheLevel(const CSndCacheImp *entry) {
     return entry->level;
 }
 
-void SndCacheStepMeter(CSndCacheImp *, uint32_t) {
-    // The level meter's filters come with the meter; the level stays 0.
+void SndCacheStepMeter(CSndCacheImp *entry, uint32_t elapsedMs) {
+    if (!entry->meter)
+        return;
+    SndFilterSetElapsed(entry->meter, elapsedMs);
+    entry->meter->Read(&entry->level);
 }
 
 #if VD_TEST_BUILD

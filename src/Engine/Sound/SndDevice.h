@@ -34,20 +34,16 @@ struct SndVoice {
     virtual ~SndVoice() = default;
 };
 
-// The listener's surroundings and a voice's reverb send. Devices without
-// reverb ignore both.
-struct SndEnvironment {
-    uint32_t preset;   // 0: no reverb
-    float mix;
+// The listener's surroundings: 23 four-byte fields, each an i32 (hundredths
+// of a decibel) or a float, in the order of kSndEnvFields (SndInt.h). A
+// voice's own reverb send: twelve fields p0..p11 of the same kinds. Devices
+// without reverb ignore both.
+struct SndEnvPreset {
+    uint32_t word[23];
 };
-struct SndVoiceEnvironment {
-    int32_t direct;
-    int32_t room;
-    float obstruction;
-    float occlusion;
+struct SndVoiceEnv {
+    uint32_t word[12];
 };
-inline constexpr SndEnvironment kSndNoReverb{0, 0.0f};
-inline constexpr SndVoiceEnvironment kSndVoiceEnvironmentDefault{0, 0, 0.0f, 0.0f};
 
 class SndDevice {
 public:
@@ -90,10 +86,10 @@ public:
     virtual void Update() = 0;
     virtual void SetFrequency(SndVoice *voice, uint32_t frequency) = 0;
     virtual void SetListener(const Vec3 &position, const Vec3 &facing) = 0;
-    virtual void SetEnvironment(const SndEnvironment &environment) = 0;
+    virtual void SetEnvironment(const SndEnvPreset &environment) = 0;
     virtual void SetPan(SndVoice *voice, float pan) = 0;
     virtual void SetPosition3d(SndVoice *voice, const Vec3 &position) = 0;
-    virtual void SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnvironment &environment) = 0;
+    virtual void SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnv &environment) = 0;
     // Above 0 counts as 0, below -10000 as -10000.
     virtual void SetVolume(SndVoice *voice, int32_t volume) = 0;
     virtual void Unlock(SndVoice *voice, void *first, uint32_t firstSize, void *second, uint32_t secondSize) = 0;
@@ -132,10 +128,10 @@ public:
     void Update() override {}
     void SetFrequency(SndVoice *, uint32_t) override {}
     void SetListener(const Vec3 &, const Vec3 &) override {}
-    void SetEnvironment(const SndEnvironment &) override {}
+    void SetEnvironment(const SndEnvPreset &) override {}
     void SetPan(SndVoice *, float) override {}
     void SetPosition3d(SndVoice *, const Vec3 &) override {}
-    void SetVoiceEnvironment(SndVoice *, const SndVoiceEnvironment &) override {}
+    void SetVoiceEnvironment(SndVoice *, const SndVoiceEnv &) override {}
     void SetVolume(SndVoice *, int32_t) override {}
     void Unlock(SndVoice *, void *, uint32_t, void *, uint32_t) override {}
 };

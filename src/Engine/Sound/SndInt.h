@@ -7,12 +7,15 @@
 #include <cstdint>
 
 #include "Base/files/File.h"
+#include "Base/files/Riff.h"
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Sound/SndApi.h"
 #include "Engine/Sound/SndDevice.h"
 
 struct CSoundImp;
 struct CSndCacheImp;
+VD_DECLARE_HANDLE(HSndScriptCode);
+VD_DECLARE_HANDLE(HSndScriptContext);
 class CSoundHandle;
 
 // ---------------------------------------------------------------------------
@@ -50,7 +53,7 @@ void SndInstanceDelete(CSoundImp *instance);
 bool SndInstanceStart(CSoundImp *instance);
 // Stream start step: true once the stream's voice is ready.
 bool SndInstanceStepStream(CSoundImp *instance);
-void SndInstanceAttachScript(CSoundImp *instance, struct SndScriptCode *code);
+void SndInstanceAttachScript(CSoundImp *instance, HSndScriptCode code);
 bool SndInstanceHasVoice(const CSoundImp *instance);
 // Where an instance keeps its link in its entry's instance list.
 uintptr_t SndInstanceEntryLinkOffset();
@@ -146,6 +149,8 @@ struct SndDecodeTask {
     uint32_t hooked = 0;           // handed to the test hook, never stepped
     void (*doneCallback)(void *) = nullptr;  // called when destroyed while the thread runs
     void *doneUser = nullptr;
+    class SndPcmFilter *meter = nullptr;  // the filter chain the PCM runs through; the task's reference
+    uint32_t meterClock = 0;              // the sound clock when the task was made
 };
 // A task as its owner holds it; SndDecodeClose lets go of it.
 using HDecodeTask = SndDecodeTask *;
@@ -161,9 +166,13 @@ struct SndLibraryStream {
 
 // A whole-file decode of data (size bytes). Never null. The data outlives
 // the task.
-HDecodeTask SndDecodeStart(HFile file, const void *data, uint32_t size, uint32_t flags);
+// meter: a filter chain the task initialises and runs over its PCM (it
+// takes a reference), or null.
+HDecodeTask SndDecodeStart(HFile file, const void *data, uint32_t size, uint32_t flags,
+                           class SndPcmFilter *meter = nullptr);
 // A stream over the entry's data, one per instance. Never null.
-HDecodeTask SndStreamStart(HFile file, const void *data, uint32_t size, uint32_t flags);
+HDecodeTask SndStreamStart(HFile file, const void *data, uint32_t size, uint32_t flags,
+                           class SndPcmFilter *meter = nullptr);
 // A stream fed by the adaptive-music library. Never null.
 HDecodeTask SndLibraryStreamStart(SndLibraryStream *stream);
 // True once the task has its result.
@@ -204,37 +213,146 @@ void SndMusicDeleteAll();
 void SndMusicGroupChanged(uint32_t group);
 
 // ---------------------------------------------------------------------------
-// Categories (SndCategory.cpp): the per-category group, volume and voice
-// limit. The category file's keys come with the category module.
+// Categories (SndCategory.cpp): every sound belongs to a category by a
+// 32-bit id made from its name; the category file gives each its volume,
+// effect send, voice limits, volume group, 3D mode and solo or mute switch.
 // ---------------------------------------------------------------------------
 struct SndCategory {
     uint32_t id;
-    uint32_t group;
-    int32_t volume;    // hundredths of a decibel
-    uint32_t limit;    // voices at most
-    uint32_t count;    // voices counted
+    int32_t volume;       // hundredths of a decibel, added to a sound's volume
+    int32_t effects;      // hundredths of a decibel, the voices' environment send
+    int32_t limit;        // voices the category may play now
+    int32_t count;        // voices playing
+    uint32_t soundType;   // the volume group of sounds that have none
+    uint32_t mode3d;      // 0 2D, 1 3D with own distance, 2 3D movable
+    uint32_t solo;
+    uint32_t mute;
+    int32_t minSounds;
+    int32_t maxSounds;
+    char name[8];         // the last always 0
 };
-inline constexpr uint32_t kSndDefaultCategory = 0;
-// The category of id, or the default one.
+inline constexpr uint32_t kSndDefaultCategory = 0xD2FA8D3Fu;
+inline constexpr uint32_t kSndMusicCategory = 0x300A2B5Bu;
+// The id of a category name (its first seven characters).
+uint32_t SndCategoryId(const char16_t *name);
+uint32_t SndCategoryDefaultId();
+uint32_t SndCategoryMusicId();
+// The category of id, made when absent.
 SndCategory *SndCategoryGet(uint32_t id);
-void SndCategoriesRelease();
+// The category of id, or else the default sound category.
+SndCategory *SndCategoryLookup(uint32_t id);
+// Loads the category file (null or empty: none); a failure is logged and
+// leaves the defaults of a missing file.
+void SndCategoryLoadFile(const char16_t *name);
+// Recomputes every category's voice limit from the voice headroom.
+void SndCategoryUpdateAll();
+void SndCategoryUpdateLimit(SndCategory *category);
+void SndCategoryDestroyAll();
 
 // ---------------------------------------------------------------------------
-// Script code (SndScript.cpp): a sound file that is a script container.
-// Running scripts comes with the script module; until then a script ends at
-// its first run.
+// Environments (SndFilter.cpp): the reverb presets of the listener's
+// surroundings, blended from up to four scripted sources, and each voice's
+// own reverb send with its occlusion fade.
 // ---------------------------------------------------------------------------
-struct SndScriptCode;
-struct SndScriptContext;
-SndScriptCode *SndScriptCodeCreate(uint32_t size, const void *data, const char16_t *name);
-void SndScriptCodeClose(SndScriptCode *code);
-SndScriptContext *SndScriptContextCreate(SndScriptCode *code, const Vec3 &position, float distance, uint32_t flags);
-void SndScriptContextClose(SndScriptContext *context, uint32_t fadeMs);
-// Runs until the script yields; the delay in ms, 0 when it ended.
-uint32_t SndScriptRun(SndScriptContext *context);
-void SndScriptSetVar(SndScriptContext *context, uint32_t id, int32_t value);
-void SndScriptSetPosition(SndScriptContext *context, const Vec3 &position);
-void SndScriptVolumeChanged(SndScriptContext *context);
-float SndScriptLevel(const SndScriptContext *context);
-void SndScriptReset(SndScriptContext *context);
+struct SndEnvField {
+    const char16_t *key;
+    uint8_t isInt;
+    uint8_t element;      // the value of a key given several times
+    float def, min, max;
+};
+inline constexpr uint32_t kSndEnvFieldCount = 23;
+extern const SndEnvField kSndEnvFields[kSndEnvFieldCount];
+// false when the file gave no preset (null name, unreadable, no section).
+bool SndEnvLoadFile(const char16_t *name);
+void SndEnvFreePresets();
+uint32_t SndEnvPresetCount();
+// The listener environment becomes the default preset without room effect.
+void SndEnvReset();
+// A scripted sound that chose a preset: to the end of the source list.
+void SndEnvAddSource(CSoundImp *sound);
+void SndEnvRemoveSource(CSoundImp *sound);
+// Blends the sources' presets into the listener environment (listener commit).
+void SndEnvUpdate();
+// The environment level fades to level (0..1) over ms.
+void SndEnvFadeLevel(uint32_t ms, float level);
+// Advances the level's fade; a new update's occlusion tests start at 0.
+void SndEnvUpdateFader();
+const SndEnvPreset &SndEnvCurrent();
+void SndVoiceEnvInit(SndVoiceEnv *record);
+// The voice record from the source position and the category's Effects;
+// occlusion target and next test time are the voice's own.
+void SndVoiceEnvUpdate(const Vec3 &position, int32_t effects, SndVoiceEnv *record, float *occlusionTarget,
+                       float *nextTestTime);
+// The map's queries that the occlusion test uses; null: no map.
+struct SndMapQueries {
+    uint32_t (*isLoaded)();
+    // true with the fraction of the way at the first hit.
+    bool (*lineOfSight)(const Vec3 &from, const Vec3 &to, uint32_t flags, float *fraction);
+};
+void SndSetMapQueries(const SndMapQueries *queries);
+// Instances as sources: the link, the preset chosen and the current volume.
+uintptr_t SndInstanceEnvLinkOffset();
+int32_t SndInstanceEnvPreset(const CSoundImp *instance);
+int32_t SndInstanceVolume(const CSoundImp *instance);
+
+// ---------------------------------------------------------------------------
+// The level meter (SndFilter.cpp): a chain of PCM filters of which the
+// meter is the one kind. Processed on the decode thread, read on the sound
+// thread without a lock.
+// ---------------------------------------------------------------------------
+class SndPcmFilter {
+public:
+    SndPcmFilter() = default;
+    SndPcmFilter(const SndPcmFilter &) = delete;
+    SndPcmFilter &operator=(const SndPcmFilter &) = delete;
+    virtual ~SndPcmFilter() = default;
+    // clock: the sound clock when the owner made the chain (elapsed starts there).
+    virtual void Init(const SndWaveFormat &format, uint32_t capacity, uint32_t clock);
+    virtual void Read(float *level) { (void)level; }
+    virtual void Process(const void *samples, uint32_t bytes) = 0;  // 16-bit values
+    virtual void Reset() = 0;
+
+    std::atomic<uint32_t> refs{0};   // kept on the chain's last filter
+    SndWaveFormat format{};
+    uint32_t capacity = 0;
+    uint32_t elapsed = 0;
+    SndPcmFilter *next = nullptr;
+};
+// A new level meter with one reference. REQUIRES: chain null (appending to
+// a chain is not supported: null then).
+SndPcmFilter *SndLevelMeterCreate(SndPcmFilter *chain);
+void SndFilterInitAll(SndPcmFilter *chain, const SndWaveFormat &format, uint32_t capacity, uint32_t clock);
+void SndFilterProcessAll(SndPcmFilter *chain, const void *samples, uint32_t bytes);
+void SndFilterResetAll(SndPcmFilter *chain);
+void SndFilterSetElapsed(SndPcmFilter *chain, uint32_t ms);
+void SndFilterAddRef(SndPcmFilter *chain);
+void SndFilterRelease(SndPcmFilter *chain);
+
+// ---------------------------------------------------------------------------
+// Scripts (SndScript.cpp): the byte code of a sound file that is a script
+// container, and the contexts that run it for the scripted sounds.
+// ---------------------------------------------------------------------------
+// Never fails: a file without code yields code that ends at once. Closed
+// with HandleClose; contexts keep their own reference.
+HSndScriptCode SndScriptCodeLoad(const char16_t *name, HRiff riff);
+// Owner flags: the sound's (only no-handle, level meter, play-to-end and
+// raised priority pass on). Closing the handle closes every sound and music
+// handle the script holds (the sounds play on as their handles allow).
+HSndScriptContext SndScriptContextCreate(HSndScriptCode code, const Vec3 &position, float distance,
+                                         uint32_t ownerFlags);
+// Runs until the script waits or ends: the ms until the next run, 0 once it
+// ended and holds no sound or music.
+uint32_t SndScriptRun(HSndScriptContext context);
+// Halts the script and stops its sounds over fadeMs.
+void SndScriptStop(HSndScriptContext context, uint32_t fadeMs);
+// Lets go of the sounds (they play on) and starts the code again.
+void SndScriptRestart(HSndScriptContext context);
+void SndScriptSetPosition(HSndScriptContext context, const Vec3 &position);
+void SndScriptSetVolume(HSndScriptContext context, float level);
+// The first nonzero level of the script's sounds.
+float SndScriptGetLevel(HSndScriptContext context);
+void SndScriptSetVar(HSndScriptContext context, uint32_t id, int32_t value);
+// Whether the script chose an environment preset since the last ask.
+bool SndScriptTakeEnvChanged(HSndScriptContext context);
+int32_t SndScriptGetEnvPreset(HSndScriptContext context);
 void SndScriptSeed(uint32_t seed);

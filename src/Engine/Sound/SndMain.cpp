@@ -245,6 +245,7 @@ void CommitListenerIfDue() {
     if (!SndIsKitDevice(s.device) && !(s.listenerDirty && s.listenerSet))
         return;
     s.device->SetListener(s.listenerPosition, s.listenerFacing);
+    SndEnvUpdate();
     SndInstancesReassign();
     s.listenerDirty = 0;
     s.listenerSet = 0;
@@ -380,10 +381,12 @@ uint32_t SndUpdate() {
     SndInstancesRunScripts();
     CommitListenerIfDue();
     SndInstancesStepEnvelopes();
+    SndEnvUpdateFader();
     SndInstancesVoiceEnvironment();
     UpdateGroupFades();
     SndCacheTrim();
     UpdateHeadroom();
+    SndCategoryUpdateAll();
     s.device->Update();
     if (s.device->HasFailed()) {
         LogPrintf(2, "A serious sound error occurred, turning off sound.");
@@ -403,7 +406,8 @@ void SndShutdown() {
     SndCacheDeleteAll();
     ASSERT(SndInstancesScriptsWaiting() == 0);
     s.device->Shutdown();
-    SndCategoriesRelease();
+    SndEnvFreePresets();
+    SndCategoryDestroyAll();
     s.device = SndNullDeviceGet();
     s.variablePool.FreeAll();
 }
@@ -574,7 +578,7 @@ uint32_t SndGetHardware3d() {
 void SndSetEnvironmentEffects(uint32_t on) {
     State().environmentEffects = on;
     if (!on)
-        State().device->SetEnvironment(kSndNoReverb);
+        SndEnvReset();
 }
 
 uint32_t SndGetEnvironmentEffects() {
@@ -741,6 +745,11 @@ void SndResetForTest() {
     SndSetDecodeHookForTest(nullptr);
     SndThreadSetClockForTest(nullptr);
     SndThreadManualForTest(false);
+    SndCategoryResetForTest();
+}
+
+void SndSetHeadroomForTest(float headroom) {
+    State().headroom = headroom;
 }
 
 void SndSetClockForTest(uint32_t (*clock)()) {

@@ -72,7 +72,7 @@ void ComputeFinalVolume(SndMusicStream *m) {
     if (SndIsAppActive() || SndGetPlayInBackground()) {
         const uint32_t group = p.flags & kSndGroupMask;
         int64_t sum = int64_t(SndGetGroupMb(group < kSndGroupCount ? group : 0)) + p.volumeOffset + p.instanceVolume;
-        sum += SndCategoryGet(p.categoryId)->volume;
+        sum += SndCategoryLookup(p.categoryId)->volume;
         volume = static_cast<int32_t>(sum < kSndSilentMb ? kSndSilentMb : sum > 0 ? 0 : sum);
     }
     p.finalVolume = volume;
@@ -255,6 +255,10 @@ void SndMusicSetVolume(HMusic music, float level) {
     const float clamped = level >= 0.0f ? (level <= 1.0f ? level : 1.0f) : 0.0f;  // NaN fails both: 0
     handle->stream->params.instanceVolume = SndVolumeToMb(clamped);
     SendVolume(handle->stream);
+}
+
+void SndMusicSetInstanceVolume(HMusic music, float level) {
+    SndMusicSetVolume(music, level);
 }
 
 bool SndMusicIsAttached(HMusic music) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Engine/Sound/SndApi.h"
@@ -31,8 +32,37 @@ uint32_t SndThreadPassForTest();
 // Passes run since the start of the process.
 uint32_t SndThreadPassesForTest();
 bool SndThreadRunningForTest();
-// A category with its group, volume and voice limit.
-void SndCategorySetForTest(uint32_t id, uint32_t group, int32_t volume, uint32_t limit);
+// A category with its group, volume and voice limit (also its MinSounds and
+// MaxSounds, so that the headroom keeps it).
+void SndCategorySetForTest(uint32_t id, uint32_t group, int32_t volume, int32_t limit);
+// Every sound or music play of a script, with the request it hands on (and
+// the music's three library arguments); null: none.
+using SndScriptPlayHook = void (*)(bool music, const char16_t *path, const SndPlayRequest &request,
+                                   const uint32_t *musicArgs);
+void SndScriptSetPlayHookForTest(SndScriptPlayHook hook);
+// A context as it stands between runs.
+struct SndScriptStateForTest {
+    uint32_t pc;
+    uint32_t depth;
+    int32_t stack[32];
+    int32_t registers[32];
+    const SndPlayRequest *request;
+    uint32_t sounds;
+    bool hasMusic;
+    int32_t envPreset;
+    uint32_t mode3d;
+    uint32_t locals;
+    uint32_t musicArgs[3];
+};
+SndScriptStateForTest SndScriptStateOfForTest(HSndScriptContext context);
+int32_t SndScriptLocalForTest(HSndScriptContext context, uint32_t id);
+// The voice headroom until the next update.
+void SndSetHeadroomForTest(float headroom);
+// The listener environment blended as SndEnvUpdate blends its sources:
+// preset indices and volumes (hundredths of a decibel).
+void SndEnvBlendForTest(const std::vector<std::pair<int32_t, int32_t>> &sources);
+// No categories, and the flags of a process that loaded no category file.
+void SndCategoryResetForTest();
 // An idle entry of a name without a file (for look-up measurements), and
 // whether an entry of the name and key flags exists.
 void SndCacheAddEntryForTest(const char16_t *name, uint32_t flags);
@@ -90,6 +120,9 @@ public:
     bool quiet[kSndOpCount] = {};
 
     std::vector<SndDevCall> calls;
+    // The records of the last SetEnvironment and SetVoiceEnvironment.
+    SndEnvPreset lastEnvironment{};
+    SndVoiceEnv lastVoiceEnv{};
     // The voice of the last Play.
     SndVoice *lastPlayed = nullptr;
     uint32_t Count(SndDevOp op) const;
@@ -139,10 +172,10 @@ public:
     void Update() override;
     void SetFrequency(SndVoice *voice, uint32_t frequency) override;
     void SetListener(const Vec3 &position, const Vec3 &facing) override;
-    void SetEnvironment(const SndEnvironment &environment) override;
+    void SetEnvironment(const SndEnvPreset &environment) override;
     void SetPan(SndVoice *voice, float pan) override;
     void SetPosition3d(SndVoice *voice, const Vec3 &position) override;
-    void SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnvironment &environment) override;
+    void SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnv &environment) override;
     void SetVolume(SndVoice *voice, int32_t volume) override;
     void Unlock(SndVoice *voice, void *first, uint32_t firstSize, void *second, uint32_t secondSize) override;
 

@@ -30,14 +30,17 @@ struct CSoundImp {
     float distance2 = 0.0f;
     CSoundHandle *handle = nullptr;
     SndVoice *voice = nullptr;
-    SndScriptContext *script = nullptr;
+    HSndScriptContext script = nullptr;
     CSndCacheImp *entry = nullptr;
     uint32_t startTime = 0;
     uint32_t lastEnvelopeStep = 0;
     uint32_t lastLevelStep = 0;
     SndDecodeTask *stream = nullptr;
     uint32_t isVirtual = 0;
-    SndVoiceEnvironment environment = kSndVoiceEnvironmentDefault;
+    SndVoiceEnv environment{};
+    float occlusionTarget = 1.0f;
+    float nextTestTime = 0.0f;   // sound-clock seconds; 0: never tested
+    CListLink envLink;           // in the environment sources
     SndCategory *category = nullptr;
     uint32_t stepStamp = 0;    // the cache step that last looked at it
 
@@ -46,6 +49,8 @@ struct CSoundImp {
         ListLinkInit(&finishLink);
         ListLinkInit(&envelopeLink);
         ListLinkInit(&loop3dLink);
+        ListLinkInit(&envLink);
+        SndVoiceEnvInit(&environment);
     }
 };
 
@@ -147,9 +152,9 @@ void ComputeFinalVolume(CSoundImp *instance, bool send) {
 }
 
 void SendVoiceEnvironment(CSoundImp *instance) {
-    // The surroundings' share of each voice comes with the environment
-    // presets; until then every voice keeps the default send.
-    instance->environment = kSndVoiceEnvironmentDefault;
+    if (instance->params.flags & kSnd3d)
+        SndVoiceEnvUpdate(instance->params.position, instance->category->effects, &instance->environment,
+                          &instance->occlusionTarget, &instance->nextTestTime);
     Device()->SetVoiceEnvironment(instance->voice, instance->environment);
 }
 
@@ -272,6 +277,18 @@ uintptr_t SndInstanceEntryLinkOffset() {
     return offsetof(CSoundImp, entryLink);
 }
 
+uintptr_t SndInstanceEnvLinkOffset() {
+    return offsetof(CSoundImp, envLink);
+}
+
+int32_t SndInstanceEnvPreset(const CSoundImp *instance) {
+    return instance->script ? SndScriptGetEnvPreset(instance->script) : -1;
+}
+
+int32_t SndInstanceVolume(const CSoundImp *instance) {
+    return instance->params.finalVolume;
+}
+
 // ---------------------------------------------------------------------------
 // Life of an instance
 // ---------------------------------------------------------------------------
@@ -303,9 +320,9 @@ CSoundImp *SndInstanceCreate(CSndCacheImp *entry, CSoundHandle *handle, uint32_t
         if (p.flags & kSndVolumeEnvelope)
             SndEnvelopeEvaluate(&instance->volumeEnvelope, &p.volumeOffset);
     }
-    instance->category = SndCategoryGet(p.categoryId);
+    instance->category = SndCategoryLookup(p.categoryId);
     if (!(p.flags & kSndGroupMask))
-        p.flags |= instance->category->group & kSndGroupMask;
+        p.flags |= instance->category->soundType & kSndGroupMask;
     p.finalVolume = 0;
     ComputeFinalVolume(instance, false);
     EnterVoiceQueue(instance);
@@ -330,7 +347,8 @@ void SndInstanceDelete(CSoundImp *instance) {
         --instance->category->count;
     }
     if (instance->script)
-        SndScriptContextClose(instance->script, 0);
+        HandleClose(HandleOf(instance->script));
+    SndEnvRemoveSource(instance);
     if (instance->stream)
         SndDecodeClose(instance->stream);
     ListUnlink(&all.finish, instance);
@@ -402,7 +420,7 @@ bool SndInstanceStepStream(CSoundImp *instance) {
     return true;
 }
 
-void SndInstanceAttachScript(CSoundImp *instance, SndScriptCode *code) {
+void SndInstanceAttachScript(CSoundImp *instance, HSndScriptCode code) {
     ASSERT(!instance->voice && !instance->script);
     SndVoiceParams &p = instance->params;
     instance->script = SndScriptContextCreate(code, p.position, p.distance, p.flags);
@@ -458,6 +476,8 @@ void SndInstancesRunScripts() {
         if (static_cast<int32_t>(top->timerLink.priority - SndGetTime()) > 0)
             return;
         const uint32_t delay = SndScriptRun(top->script);
+        if (SndScriptTakeEnvChanged(top->script))
+            SndEnvAddSource(top);
         if (!delay) {
             SndInstanceDelete(top);
             continue;
@@ -483,7 +503,7 @@ void SndInstancesReassign() {
         return a->distance2 < b->distance2;
     });
     uint32_t category = 0;
-    uint32_t taken = 0;
+    int64_t taken = 0;
     for (size_t n = 0; n < near.size(); ++n) {
         CSoundImp *i = near[n];
         if (n == 0 || i->params.categoryId != category) {
@@ -549,7 +569,7 @@ void SndInstancesDeleteAll() {
 void SndInstancesReinit() {
     const CPriQueue<CSoundImp, PriQTimeOrder> &timers = I().timerQueue;
     for (uint32_t n = 0; n < timers.Count(); ++n)
-        SndScriptReset(static_cast<CSoundImp *>(timers.heap.data[n])->script);
+        SndScriptRestart(static_cast<CSoundImp *>(timers.heap.data[n])->script);
     DeleteQueuedAndLooping();
 }
 
@@ -620,7 +640,8 @@ void SndStop(HSound sound, uint32_t fadeMs) {
     if (!instance)
         return;
     if (instance->script) {
-        SndScriptContextClose(instance->script, fadeMs);
+        SndScriptStop(instance->script, fadeMs);
+        HandleClose(HandleOf(instance->script));
         instance->script = nullptr;
     }
     if (fadeMs && instance->voice)
@@ -674,7 +695,7 @@ void SndSetInstanceVolume(HSound sound, float level) {
     instance->params.instanceVolume = SndVolumeToMb(level);
     ComputeFinalVolume(instance, false);
     if (instance->script)
-        SndScriptVolumeChanged(instance->script);
+        SndScriptSetVolume(instance->script, level);
 }
 
 void SndSetVar(HSound sound, uint32_t id, int32_t value) {
@@ -688,7 +709,7 @@ float SndGetLevel(HSound sound) {
     if (!instance)
         return 0.0f;
     if (instance->script)
-        return SndScriptLevel(instance->script);
+        return SndScriptGetLevel(instance->script);
     return instance->entry ? SndCacheLevel(instance->entry) : 0.0f;
 }
 

@@ -292,8 +292,9 @@ void SndTestDevice::SetListener(const Vec3 &position, const Vec3 &facing) {
     call.facing = facing;
 }
 
-void SndTestDevice::SetEnvironment(const SndEnvironment &environment) {
-    Record(kSndOpSetEnvironment, nullptr).value = environment.preset;
+void SndTestDevice::SetEnvironment(const SndEnvPreset &environment) {
+    Record(kSndOpSetEnvironment, nullptr);
+    lastEnvironment = environment;
 }
 
 void SndTestDevice::SetPan(SndVoice *voice, float pan) {
@@ -305,8 +306,9 @@ void SndTestDevice::SetPosition3d(SndVoice *voice, const Vec3 &position) {
     Record(kSndOpSetPosition3d, voice).position = position;
 }
 
-void SndTestDevice::SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnvironment &) {
+void SndTestDevice::SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnv &environment) {
     Record(kSndOpSetVoiceEnvironment, voice);
+    lastVoiceEnv = environment;
 }
 
 void SndTestDevice::SetVolume(SndVoice *voice, int32_t volume) {

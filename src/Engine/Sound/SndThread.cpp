@@ -76,7 +76,7 @@ void Unlink(std::vector<SndDecodeTask *> &list, SndDecodeTask *task) {
 // ---------------------------------------------------------------------------
 class SndFileDecodeTask final : public SndDecodeTask {
 public:
-    SndFileDecodeTask(const void *data, uint32_t dataSize, uint32_t requestFlags) {
+    SndFileDecodeTask(const void *data, uint32_t dataSize, uint32_t requestFlags, SndPcmFilter *filter) {
         flags = requestFlags;
         counted = 1;
         ++T().wholeFileTasks;
@@ -88,6 +88,11 @@ public:
         const void *rest = data;
         uint32_t restSize = dataSize;
         SndAmpHeaderRead(&rest, &restSize, &m_trimStart, &m_trimEnd);
+        if (filter && m_opened) {
+            SndFilterAddRef(filter);
+            meter = filter;
+            SndFilterInitAll(meter, format, dataSize, SndGetTime());
+        }
     }
     ~SndFileDecodeTask() override {
         if (counted) {
@@ -126,8 +131,11 @@ private:
         const uint64_t kept = total - head - tail;
         if (m_opened && kept > 0 && kept <= 0xFFFFFFFFu) {
             voice = Device()->CreateSound(flags, format, static_cast<uint32_t>(kept), m_pcm.data() + head);
-            if (voice)
+            if (voice) {
                 size = static_cast<uint32_t>(kept);
+                if (meter)
+                    SndFilterProcessAll(meter, m_pcm.data() + head, size);
+            }
         }
         m_pcm.clear();
         m_pcm.shrink_to_fit();
@@ -173,6 +181,10 @@ protected:
     // False once the source has no more data.
     virtual bool Fill(uint8_t *region, uint32_t bytes, uint32_t *written) = 0;
     virtual void EndOfStream() {}
+    void Measure(const void *pcm, uint32_t bytes) {
+        if (meter && bytes)
+            SndFilterProcessAll(meter, pcm, bytes);
+    }
 
     uint32_t m_writeCursor = 0;
     uint32_t m_unit = 0;
@@ -192,7 +204,10 @@ private:
         }
         uint8_t *bytes = static_cast<uint8_t *>(first);
         uint32_t written = 0;
+        if (meter)
+            SndFilterInitAll(meter, format, size, meterClock);
         Fill(bytes, firstSize, &written);
+        Measure(bytes, written);
         if (written < firstSize)
             memset(bytes + written, 0, firstSize - written);
         m_writeCursor = 0;
@@ -219,10 +234,12 @@ private:
             return false;
         uint32_t written = 0;
         bool more = Fill(static_cast<uint8_t *>(first), firstSize, &written);
+        Measure(first, written);
         uint64_t filled = written;
         if (more && second && secondSize) {
             written = 0;
             more = Fill(static_cast<uint8_t *>(second), secondSize, &written);
+            Measure(second, written);
             filled += written;
         }
         Device()->Unlock(voice, first, firstSize, second, secondSize);
@@ -399,7 +416,10 @@ SndDecodeTask *StartTask(SndDecodeTask *task, const void *data, uint32_t size) {
 
 }  // namespace
 
-SndDecodeTask::~SndDecodeTask() = default;
+SndDecodeTask::~SndDecodeTask() {
+    if (meter)
+        SndFilterRelease(meter);
+}
 
 void SndTaskEnqueue(SndDecodeTask *task) {
     Thread &t = T();
@@ -412,7 +432,7 @@ void SndTaskEnqueue(SndDecodeTask *task) {
         PlatEventSet(t.wake);
 }
 
-HDecodeTask SndDecodeStart(HFile, const void *data, uint32_t size, uint32_t flags) {
+HDecodeTask SndDecodeStart(HFile, const void *data, uint32_t size, uint32_t flags, SndPcmFilter *meter) {
     ASSERT(data);
     flags &= ~kSndStreamed;
     if (T().hook) {
@@ -422,17 +442,23 @@ HDecodeTask SndDecodeStart(HFile, const void *data, uint32_t size, uint32_t flag
         ++T().wholeFileTasks;
         return StartTask(task, data, size);
     }
-    return StartTask(new SndFileDecodeTask(data, size, flags), data, size);
+    return StartTask(new SndFileDecodeTask(data, size, flags, meter), data, size);
 }
 
-HDecodeTask SndStreamStart(HFile, const void *data, uint32_t size, uint32_t flags) {
+HDecodeTask SndStreamStart(HFile, const void *data, uint32_t size, uint32_t flags, SndPcmFilter *meter) {
     ASSERT(data);
     if (T().hook) {
         SndDecodeTask *task = new SndHookedTask;
         task->flags = flags | kSndStreamed;
         return StartTask(task, data, size);
     }
-    return StartTask(new SndStreamDecodeTask(data, size, flags), data, size);
+    SndDecodeTask *task = new SndStreamDecodeTask(data, size, flags);
+    if (meter) {
+        SndFilterAddRef(meter);
+        task->meter = meter;
+        task->meterClock = SndGetTime();  // read here: the stream opens on the decode thread
+    }
+    return StartTask(task, data, size);
 }
 
 HDecodeTask SndLibraryStreamStart(SndLibraryStream *stream) {
