@@ -229,7 +229,7 @@ void Build(MdlInstance *I) {
     const uint32_t parts = uint32_t(geometry.size());
     MdlTexPrepareSlots(m, I->flags & kMdlInstTextureOption, I->slots, I->flags);
     const uint32_t transformSlot = uint32_t(s->texTransforms.size());
-    MdlMaterialSetAcquire(m, 0, I->slots, transformSlot, &I->opaque, &I->flags);
+    MdlMaterialSetAcquire(m, int32_t(I->effectKey), I->slots, transformSlot, &I->opaque, &I->flags);
     uint32_t dropped = I->flags;
     MdlMaterialSetAcquire(m, 1, I->slots, transformSlot, &I->translucent, &dropped);
 
@@ -292,9 +292,9 @@ void CloseSounds(std::vector<MdlPlacedSound> *sounds) {
 
 void ReleaseMaterialSets(MdlInstance *I) {
     if (I->opaque)
-        MdlMaterialSetRelease(I->opaque);
+        MdlMaterialSetRelease(I->mesh, I->opaque);
     if (I->translucent)
-        MdlMaterialSetRelease(I->translucent);
+        MdlMaterialSetRelease(I->mesh, I->translucent);
     I->opaque = I->translucent = nullptr;
 }
 
@@ -555,6 +555,7 @@ uint32_t ModelGetViewAnchor(HModel model, uint32_t kind, Vec3 *position, float *
 }
 
 void MdlFlush() {
+    MdlMaterialSetPurgeAll();
     MdlRecordFlushIdle();
     MdlTexShutdown();
 }

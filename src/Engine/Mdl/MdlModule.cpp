@@ -65,6 +65,9 @@ uint32_t ModelGetKeepCaches() {
 
 void ModelSetMaterialVariant(uint32_t value) {
     ASSERTMSG(value <= 1, "material variant is 0 or 1");
+    // Idle sets were built for the old value.
+    if (value != g_model.materialVariant)
+        MdlMaterialSetPurgeAll();
     g_model.materialVariant = value;
 }
 
@@ -103,7 +106,7 @@ void ModelAdvanceTime(float seconds) {
 #endif
         MdlRecordSweep();
     }
-    // The texture step comes with the material effects.
+    MdlMaterialSetPurge(units);
 }
 
 uint64_t ModelGetTime() {

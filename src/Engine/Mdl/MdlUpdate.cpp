@@ -26,10 +26,6 @@ constexpr uint32_t kChildParentPlacement = 0x80;
 constexpr uint32_t kFadeInUnits = 40000;  // 0.4 s
 constexpr uint32_t kSecondaryMirrors = 0x400;
 
-#if VD_TEST_BUILD
-uint32_t (*g_readyForTest)(MdlInstance *) = nullptr;
-#endif
-
 void Append(CArray<HGrModel> *list, HGrModel model) {
     if (model)
         ArrayPush(list, model);
@@ -57,7 +53,9 @@ void AppendStill(const MdlInstance *I, CArray<HGrModel> *list) {
     }
 }
 
-void SelectMaterialSet(MdlInstance *I) {
+}  // namespace
+
+void MdlHandSetsToModel(MdlInstance *I) {
     const bool faded = I->alpha < 255 && !(I->flags & kMdlInstPartColouring);
     const MdlMaterialSet *set = faded ? I->translucent : I->opaque;
     if (!set || !I->model)
@@ -71,12 +69,14 @@ void SelectMaterialSet(MdlInstance *I) {
     MdlSetClothMaterials(I, set);
 }
 
+namespace {
+
 // Readiness of the textures and the fade-in that follows it; then whether
 // the instance is appended.
 void ShowWhenReady(MdlInstance *I, CArray<HGrModel> *list, uint32_t updateFlags) {
     const uint64_t clock = ModelGetTime();
     if (!(I->state & kMdlStateTexturesReady)) {
-        if (MdlTexturesReady(I)) {
+        if (MdlMaterialsReady(I)) {
             I->state |= kMdlStateTexturesReady;
             I->fadeStart = clock;
         } else {
@@ -148,21 +148,6 @@ uint32_t UpdateChildren(MdlInstance *I, uint32_t location, int32_t units, CArray
 uint32_t ImpostorIsEnabled() {
     return 0;
 }
-
-uint32_t MdlTexturesReady(MdlInstance *I) {
-#if VD_TEST_BUILD
-    if (g_readyForTest)
-        return g_readyForTest(I);
-#endif
-    (void)I;
-    return 1;
-}
-
-#if VD_TEST_BUILD
-void MdlSetTexturesReadyForTest(uint32_t (*ready)(MdlInstance *)) {
-    g_readyForTest = ready;
-}
-#endif
 
 uint32_t MdlFullUpdate(MdlInstance *I, int32_t units, CArray<HGrModel> *list, uint32_t updateFlags) {
     if (I->flags & kMdlInstSounds)
@@ -240,7 +225,7 @@ void MdlSetAlpha(MdlInstance *I, uint32_t value, bool user) {
         const uint32_t old = I->alpha;
         I->alpha = value;
         if (old == 255 || value == 255)
-            SelectMaterialSet(I);
+            MdlHandSetsToModel(I);
     }
     I->flags |= kMdlInstDirty | kMdlInstRecolour;
     for (const MdlLinkLocation &link : I->links) {
