@@ -18,6 +18,7 @@
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Mdl/MdlApi.h"
 
 struct MdlMeshRecord;
 struct MdlSkelRecord;
@@ -51,9 +52,8 @@ Vec2 ImpostorCameraDirection(uint32_t k);
 // {radius, top, bottom} seen from distance d; returns the frame depth.
 float ImpostorFrameRect(float radius, float top, float bottom, float distance, float rect[4]);
 
-// Sheets: created on a device whose capability word allows impostors.
-void ImpostorSystemInit();
-void ImpostorSystemShutdown();
+// Sheets: created on a device whose capability word allows impostors
+// (ImpostorSystemInit and ImpostorSystemShutdown are in MdlApi.h).
 void ImpostorCreateSheets(uint32_t count, uint32_t width, uint32_t height);
 void ImpostorReleaseAll();
 // ImpostorIsEnabled is declared with the model update (MdlInt.h).
@@ -78,7 +78,6 @@ uint32_t ImpostorGetAlpha(uint32_t index, uint8_t *modelAlpha, float userAlpha);
 
 // The model instance code's creation over loaded records (a use taken of
 // each), for the temporary instance a view is rendered from.
-VD_DECLARE_HANDLE(HModel);
 HModel MdlCreateFromRecords(MdlMeshRecord *mesh, MdlSkelRecord *skeleton, const Vec3 &position, uint32_t flags);
 
 // The built-in impostor material: one alpha-blended texture modulated by the
