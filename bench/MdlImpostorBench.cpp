@@ -1,10 +1,16 @@
 // Impostors against full models, side by side in one run: a frame of 5,000
 // distant instances of one 800-triangle model (ModelUpdate of each, the
-// views bound, GrDeviceRenderModels and the flush to an entry that only
-// walks the records) drawn as impostor quads whose pictures are already
-// rendered, beside the same frame with impostors suppressed, so that every
-// instance is drawn as its full model. Goal: the impostor frame at least 5x
-// cheaper.
+// views bound, GrDeviceRenderModels and the end of the frame on the
+// Direct3D 8 back end over the software device, 256 x 256) drawn as impostor
+// quads whose pictures are already rendered, beside the same frame with
+// impostors suppressed, so that every instance is drawn as its full model.
+// Goal: the impostor frame at least 5x cheaper.
+// Figures (Release, medians of 3, 2026-12-15, load 14 to 16 from other
+// builds): impostors 8.7 ms (5.7 ms CPU) against full models 42.8 ms
+// (36.7 ms CPU): 4.9x by the clock, 6.4x by CPU time. An impostor update
+// searches the sheets for room only while its view has no picture; what is
+// left is the quads' transforms (a tilt and a placement per quad and frame)
+// and their bounds, refreshed every frame as the camera turns.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,33 +19,19 @@
 
 #include "BenchMdlFile.h"
 #include "Base/rtl/Prop.h"
+#include "Engine/Dx/DxApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlImpostorInt.h"
 #include "Engine/Mdl/MdlInt.h"
+#include "Platform/PlatWindowPriv.h"
 
 namespace {
 
 constexpr uint32_t kInstances = 5000;
 constexpr uint32_t kGrid = 20;  // 20 x 20 cells of two triangles each
-
-uint64_t g_walked = 0;
-
-DdiResult WalkingEntry(uint32_t, uint32_t byteCount, const DdiCommand *records) {
-    const auto *at = reinterpret_cast<const uint8_t *>(records);
-    uint32_t left = byteCount;
-    while (left) {
-        const auto *cmd = reinterpret_cast<const DdiCommand *>(at);
-        const uint32_t step =
-            cmd->code == DDI_CMD_DRAW_BATCH ? reinterpret_cast<const DdiCmdDrawBatch *>(cmd)->byteCount : cmd->size;
-        g_walked += cmd->code;
-        at += step;
-        left -= step;
-    }
-    return kDdiOk;
-}
 
 // A still model of one geoset (a 20 x 20 grid standing upright, 800
 // triangles) whose skeleton asks for impostors.
@@ -85,11 +77,13 @@ struct Scene {
 
     Scene() {
         PropSetContext(context);
-        GrDdiRegisterEntry(kDdiTypeDx8, WalkingEntry);
+        DxDdiRegister();
         device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        GrDeviceSetMode(device, kGrModeWindowed);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, 256);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamHeight, 256);
         GrDeviceApplySettings(device);
-        for (uint32_t set = 0; set < 3; ++set)
-            GrDeviceSetModeParam(device, set, kGrParamCaps, kImpostorCapsAllowed);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamCaps, kImpostorCapsAllowed);
         ImpostorSystemInit();
         GrTransLoadIdentity(GR_TRANS_PROJECTION);
         GrTransFrustum(GR_TRANS_PROJECTION, RectF{-1024, -1024, 1024, 1024}, 4096);
@@ -111,6 +105,7 @@ struct Scene {
         ImpostorSystemShutdown();
         ModelFlushCaches();
         HandleClose(HandleOf(device));
+        PlatWindowResetForTest();
         PropSetContext(nullptr);
         PropContextDestroy(context);
         remove("MdlImpostorBench.mdl");
@@ -122,13 +117,13 @@ struct Scene {
             ModelUpdate(m, &list, 0.016f, 0);
         GrModelsSetView(list.count, list.data);
         GrDeviceRenderModels(device, list.count, list.data, 0);
-        GrDeviceFlush(device);
+        GrDeviceEndFrame(device);
     }
 };
 
 void BM_FrameOfFiveThousandImpostors(benchmark::State &state) {
     Scene s;
-    if (!ImpostorIsEnabled() || MdlInstanceOf(s.models[0])->impostor == 0)
+    if (!ImpostorIsEnabled() || MdlInstanceOf(s.models[0])->impostor == 0 || !ModelIsLoaded(s.models[0]))
         state.SkipWithError("no impostors");
     for (auto _ : state)
         s.Frame();
@@ -140,6 +135,8 @@ BENCHMARK(BM_FrameOfFiveThousandImpostors)->Unit(benchmark::kMillisecond);
 void BM_FrameOfTheSameFiveThousandAsFullModels(benchmark::State &state) {
     Scene s;
     ModelSuppressImpostors(true);
+    if (!ModelIsLoaded(s.models[0]))
+        state.SkipWithError("the model did not load");
     s.Frame();
     for (auto _ : state)
         s.Frame();

@@ -729,8 +729,10 @@ uint32_t ImpostorUpdate(uint32_t index, const Vec3 &c, float threshold, int32_t 
     const Vec3 dir = Normalised(dx, dy);
     const uint32_t o = ImpostorFacingOctant(dir.x, dir.y);
     View *view = &image->views[o];
-    const bool room = HasRoom(view->width, view->height);
     const bool allocated = view->allocated != 0;
+    // Room only matters to a view without its picture: the sheets are not
+    // searched for the views already drawn, which is nearly every update.
+    const bool room = !allocated && HasRoom(view->width, view->height);
     const bool want = dist2 >= threshold && (room || allocated);
     if (inst->fade == -1) {
         inst->fade = want ? kImpostorFadeSpan : 0;
