@@ -200,6 +200,26 @@ TEST_F(DxImpostorPixel, AViewsPictureEqualsTheModelDrawnByTheSameCamera) {
     EXPECT_GT(covered, w * h / 20) << "the model shows in the picture";
     EXPECT_LT(covered, w * h) << "the picture keeps its cleared border";
 
+    // A model built facing straight up is drawn facing +y, not squashed flat.
+    const Vec3 there{500.0f, 20.0f, 0.0f};
+    // (The variant keeps it from sharing the first image, also of octant 2.)
+    const uint32_t upright = ImpostorCreate(S->mesh, S->skeleton, there, Vec3{0.0f, 0.0f, -1.0f}, Vec3{0, 1, 0},
+                                            kImpostorViewCount, kImpostorVariantFlag);
+    const Vec3 eye2{there.x + 5000 * k.x, there.y + 5000 * k.y, -100};
+    ASSERT_EQ(ImpostorUpdate(upright, eye2, 10.0f, 2000, 0, &considered), 1u);
+    ImpostorImageState vertical{};
+    ASSERT_NE(ImpostorImageOfForTest(upright), ImpostorImageOfForTest(index));
+    ASSERT_TRUE(ImpostorImageForTest(ImpostorImageOfForTest(upright), &vertical));
+    EXPECT_EQ(vertical.octant, 2u);
+    const ImpostorViewState &u = vertical.views[o];
+    GrDeviceEndFrame(d);
+    sheet = GrTextureSheetGetTexture(u.sheet);
+    const std::vector<uint32_t> drawn =
+        Pixels(sheet, uint32_t(u.rect[0] * 256 + 0.5f), uint32_t((1.0f - u.rect[3]) * 256 + 0.5f), w, h);
+    HandleClose(HandleOf(sheet));
+    EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](uint32_t p) { return p != 0; }), long(w * h / 20));
+    ImpostorDestroy(upright);
+
     ImpostorDestroy(index);
     ImpostorSystemShutdown();
     HandleClose(HandleOf(target));

@@ -577,4 +577,35 @@ TEST_F(ImpostorInstanceTest, FarInstancesDrawTheQuadAndNearOnesTheModel) {
     HandleClose(HandleOf(plain));
 }
 
+// With pixel programs a view of a model with fixed materials is drawn twice,
+// the second time with material effect 2 added; without them, once.
+TEST_F(ImpostorInstanceTest, PixelProgramsDrawAViewWithTheImpostorEffect) {
+    const std::u16string path =
+        ProgramPath(std::string(VdWorldgenDir()) + "/models/impostor_300_10_0.mdl");
+    struct Case {
+        uint32_t caps;
+        uint32_t draws;
+    } cases[] = {{kImpostorCapsAllowed, 1}, {kImpostorCapsAllowed | kImpostorCapsPixelPrograms, 2}};
+    for (const Case &c : cases) {
+        GrDeviceSetModeParam(GrTestDevice(), kGrModeWindowed, kGrParamCaps, c.caps);
+        HModel model = ModelCreate(path.c_str(), Vec3{}, kMdlInstNoImpostor, nullptr);
+        MdlInstance *I = MdlInstanceOf(model);
+        const uint32_t index = ImpostorCreate(I->mesh, I->skeleton, Vec3{}, Vec3{0, 1, 0}, Vec3{0, 0, -1},
+                                              kImpostorViewCount, 0);
+        EXPECT_EQ(Image(index).noFixedMaterials, 0u);
+        GrTestBackEnd().seen.clear();
+        int considered = 0;
+        ASSERT_EQ(ImpostorUpdate(index, Vec3{0, -5000, -100}, 10.0f, 100, 0, &considered), 1u);
+        uint32_t draws = 0, targets = 0;
+        for (const GrSeen &seen : GrTestBackEnd().seen) {
+            targets += seen.code == DDI_CMD_SET_RENDER_TARGET;
+            draws += seen.code == DDI_CMD_DRAW_BATCH && targets == 1;
+        }
+        EXPECT_EQ(targets, 2u) << "the sheet, then the back buffer again";
+        EXPECT_EQ(draws, c.draws) << c.caps;
+        ImpostorDestroy(index);
+        HandleClose(HandleOf(model));
+    }
+}
+
 }  // namespace
