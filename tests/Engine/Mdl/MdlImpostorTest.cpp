@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Engine/Gr/GrGeoInt.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrModelScene.h"
 #include "Engine/Gr/GrTrans.h"
@@ -395,6 +396,32 @@ TEST_F(ImpostorTest, ADeviceResetDrawsEveryHeldViewAgain) {
     EXPECT_EQ(ImpostorAllocatedCountForTest(), 2u) << "the rectangles are kept";
     ImpostorDestroy(a);
     ImpostorDestroy(b);
+}
+
+// A reclaim takes the rectangle of a view nobody used this frame: the
+// instances showing it fall back to the white material, and the view is
+// drawn again on its next use.
+TEST_F(ImpostorTest, AReclaimedViewShowsWhiteUntilItIsDrawnAgain) {
+    const Records a = MakeRecords(10, 30, 0, 3000), b = MakeRecords(10, 30, 0, 3000);
+    const uint32_t idle = Create(a, Vec3{0, 1000, 0}), busy = Create(b, Vec3{0, 1000, 0});
+    ASSERT_EQ(Update(idle, 10.0f, 100).first, 1u);
+    ASSERT_EQ(Update(busy, 10.0f, 200).first, 1u);
+    ASSERT_EQ(ImpostorAllocatedCountForTest(), 2u);
+    const uint32_t o = ImpostorFacingOctant(0, 1);
+    ImpostorReclaimForTest(200);
+    EXPECT_EQ(ImpostorAllocatedCountForTest(), 1u);
+    EXPECT_EQ(Image(idle).views[o].allocated, 0u);
+    EXPECT_EQ(Image(busy).views[o].allocated, 1u) << "the view used this frame keeps its picture";
+    EXPECT_EQ(ImpostorCurrentMaterialForTest(idle), ImpostorWhiteMaterialForTest());
+    const CGrModel *quad = GrModelFromHandle(ImpostorGetModel(idle));
+    EXPECT_EQ(quad->parts[0].material, GrMaterialResolve(ImpostorWhiteMaterialForTest()));
+    g_rendered = 0;
+    ASSERT_EQ(Update(idle, 10.0f, 300).first, 1u);
+    EXPECT_EQ(g_rendered, 1u);
+    EXPECT_EQ(ImpostorCurrentMaterialForTest(idle), Image(idle).views[o].material);
+    EXPECT_EQ(quad->parts[0].material, GrMaterialResolve(Image(idle).views[o].material));
+    ImpostorDestroy(idle);
+    ImpostorDestroy(busy);
 }
 
 // Random scenes: instances of many models come and go and are seen from
