@@ -26,10 +26,6 @@ constexpr uint32_t kArtRootChars = 260;
 
 MdlEffectSet g_archiveSet, g_diskSet;
 
-#if VD_TEST_BUILD
-const char16_t *g_artRootForTest = nullptr;
-#endif
-
 // The texture of table entry i: an archive file id, or a path below the
 // art root that may not leave it.
 HGrTexture LoadTableTexture(const QmetReader &r, uint32_t flags, uint64_t table, uint64_t i) {
@@ -168,12 +164,6 @@ void MdlEffectSetEmpty(MdlEffectSet *set) {
 
 bool MdlArtRoot(std::u16string *root) {
     char16_t buffer[kArtRootChars + 1];
-#if VD_TEST_BUILD
-    if (g_artRootForTest) {
-        *root = g_artRootForTest;
-        return root->size() <= kArtRootChars;
-    }
-#endif
     if (!OsGetFolderFromEnv("ArtRoot", nullptr, buffer, kArtRootChars + 1)) {
         char16_t program[kArtRootChars + 1];
         if (!PathGetProgramDir(program, kArtRootChars + 1) || !PathCombine(buffer, program, u"art\\", kArtRootChars + 1))
@@ -338,9 +328,3 @@ void ModelRemoveEffect(HModel model, uint32_t id) {
     I->effectKey = KeyWord(bytes);
     Reacquire(I, false);
 }
-
-#if VD_TEST_BUILD
-void MdlSetArtRootForTest(const char16_t *root) {
-    g_artRootForTest = root;
-}
-#endif

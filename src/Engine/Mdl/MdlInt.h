@@ -557,7 +557,7 @@ struct MdlMaterialSet {
     CListLink idleLink;
     MdlMeshRecord *mesh;  // whose list holds it
     int32_t key;
-    HGrTexture slots[6];  // compared only, not referenced
+    const void *slots[6];  // the slot textures' identities, compared only
     uint32_t buildFlags;
     uint32_t flags;  // set flags
     std::vector<HGrMaterial> materials;  // materials, then shader materials
@@ -948,8 +948,6 @@ void MdlSetClockForTest(uint64_t clock);
 uint32_t MdlSweepCountForTest();
 // Replaces the materials' readiness answer (null: the materials' own).
 void MdlSetTexturesReadyForTest(uint32_t (*ready)(MdlInstance *));
-// Replaces the art root (null: the environment's or the program folder's).
-void MdlSetArtRootForTest(const char16_t *root);
 // Idle material sets and the set clock.
 uint32_t MdlIdleSetCountForTest();
 int32_t MdlSetClockForTest();

@@ -39,9 +39,11 @@ uint32_t BuildFlags(uint32_t instanceFlags) {
     return d;
 }
 
+// Slots are equal when their handles refer to the same texture: every
+// instance holds handles of its own on the mesh's shared slot textures.
 bool SameSlots(const MdlMaterialSet *set, const HGrTexture *slots) {
     for (uint32_t i = 0; i < 6; ++i) {
-        if (set->slots[i] != (slots ? slots[i] : nullptr))
+        if (set->slots[i] != GrTextureIdentity(slots ? slots[i] : nullptr))
             return false;
     }
     return true;
@@ -104,7 +106,7 @@ MdlMaterialSet *Build(MdlMeshRecord *mesh, int32_t key, const HGrTexture *slots,
     ListLinkInit(&set->idleLink);
     set->key = key;
     for (uint32_t i = 0; i < 6; ++i)
-        set->slots[i] = slots ? slots[i] : nullptr;
+        set->slots[i] = GrTextureIdentity(slots ? slots[i] : nullptr);
     set->buildFlags = buildFlags;
     const uint32_t plain = uint32_t(mesh->materials.size()), shaders = uint32_t(mesh->shaderMaterials.size());
     const uint32_t count = plain + shaders;
