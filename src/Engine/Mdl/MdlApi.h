@@ -25,6 +25,10 @@ void ModelForceHighestLod(bool on);
 void ModelSuppressImpostors(bool on);
 uint32_t ModelIsHighestLodForced();
 uint32_t ModelAreImpostorsSuppressed();
+// The impostor sheets: made once the graphics device exists (nothing on a
+// device that does not allow impostors), released before it goes.
+void ImpostorSystemInit();
+void ImpostorSystemShutdown();
 
 // ---------------------------------------------------------------------------
 // Model instances: one placed copy of a model file, built into one graphics

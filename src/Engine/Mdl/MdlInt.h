@@ -1071,7 +1071,8 @@ void MdlSetAlpha(MdlInstance *instance, uint32_t value, bool user);
 // Hides the geometry (hide) of the instance and its children; the longest
 // remaining particle life in seconds.
 float MdlStopEffects(MdlInstance *instance, bool hide);
-// Impostors come with their own module: until then none is drawn.
+// Nonzero while impostor sheets exist (MdlImpostor); the rest of the
+// impostor interface is in MdlImpostorInt.h.
 uint32_t ImpostorIsEnabled();
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Model module switches, the model clock and the composite character data.
 #include "Engine/Mdl/MdlApi.h"
-#include "Engine/Mdl/MdlPriv.h"
+#include "Engine/Mdl/MdlImpostorInt.h"
 #include "Engine/Mdl/MdlInt.h"
+#include "Engine/Mdl/MdlPriv.h"
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/files/File.h"
@@ -94,7 +95,7 @@ int32_t MdlUnitsOf(float seconds) {
 }
 
 void ModelAdvanceTime(float seconds) {
-    // The impostor tick comes with the impostor module.
+    ImpostorTick(int32_t(g_model.clock));
     const int32_t units = MdlUnitsOf(seconds);
     g_model.clock += static_cast<uint64_t>(units);
     ModelPreloadPump();
@@ -154,6 +155,7 @@ void ModelResetForTest() {
     MdlPlaceResetForTest();
     MdlSeqResetForTest();
     MdlSetTexturesReadyForTest(nullptr);
+    ImpostorResetForTest();
     g_model = ModelState{};
 }
 #endif

@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/MdlImpostorInt.h"
 #include "Engine/Mdl/MdlInt.h"
 
 namespace {
@@ -143,11 +144,50 @@ uint32_t UpdateChildren(MdlInstance *I, uint32_t location, int32_t units, CArray
     return collected;
 }
 
-}  // namespace
-
-uint32_t ImpostorIsEnabled() {
-    return 0;
+// The impostor choice: true when the quad alone is drawn (or, without a
+// draw list, would be), so that the full model is left alone this frame.
+bool ChooseImpostor(MdlInstance *I, CArray<HGrModel> *list, uint32_t flags) {
+    const bool suppressed = ModelAreImpostorsSuppressed() != 0;
+    if (!suppressed) {
+        const ModelView *view = ModelGetView();
+        const float dx = I->position.x - view->position[0], dy = I->position.y - view->position[1];
+        float r = dx * dx + dy * dy;
+        MathFastRsqrt(&r);
+        const Vec2 direction{dx * r, dy * r};
+        const Vec3 camera{view->position[0], view->position[1], view->position[2]};
+        int considered = 0;
+        const uint32_t draw =
+            ImpostorUpdate(I->impostor, camera, I->impostorDistance, int32_t(ModelGetTime()), flags, &considered);
+        const int32_t fade = ImpostorGetFade(I->impostor);
+        if (considered && fade == 0) {
+            if (I->userAlpha != I->alpha)
+                MdlSetAlpha(I, I->userAlpha, false);
+            return false;
+        }
+        if (draw && ((I->state & kMdlStateTexturesReady) || MdlMaterialsReady(I))) {
+            if (!list)
+                return true;
+            HGrModel quad = ImpostorGetModel(I->impostor);
+            ASSERTMSG(quad, "an impostor drawn without its quad");
+            ArrayPush(list, quad);
+            GrTransPush(GR_TRANS_MODEL);
+            ImpostorSetTransform(I->impostor, view->facing, direction, I->scale);
+            GrTransPop(GR_TRANS_MODEL, 1);
+            if (flags & kModelUpdateImpostorAlone)
+                return true;
+            uint8_t alpha = 0;
+            if (ImpostorGetAlpha(I->impostor, &alpha, float(I->userAlpha)))
+                return true;
+            MdlSetAlpha(I, alpha, false);
+        }
+        return false;
+    }
+    if (I->userAlpha != I->alpha)
+        MdlSetAlpha(I, I->userAlpha, false);
+    return false;
 }
+
+}  // namespace
 
 uint32_t MdlFullUpdate(MdlInstance *I, int32_t units, CArray<HGrModel> *list, uint32_t updateFlags) {
     if (I->flags & kMdlInstSounds)
@@ -200,8 +240,8 @@ uint32_t MdlFullUpdate(MdlInstance *I, int32_t units, CArray<HGrModel> *list, ui
 
 void ModelUpdate(HModel model, CArray<HGrModel> *list, float seconds, uint32_t flags) {
     MdlInstance *I = MdlInstanceOf(model);
-    // The impostor choice comes with the impostor module: while impostors
-    // are not enabled the full model is always drawn.
+    if ((I->flags & kMdlInstImpostorAllowed) && ImpostorIsEnabled() && ChooseImpostor(I, list, flags))
+        return;
     MdlApplyLod(I, flags);
     if (I->flags & kFullUpdateFlags) {
         if (list)
