@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Base/rtl/Prop.h"
+#include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlInt.h"
