@@ -12,7 +12,6 @@
 #include "Const/ConstApi.h"
 #include "Dlg/DlgApi.h"
 #include "Engine/Gr/GrApi.h"
-#include "Engine/Mdl/MdlApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/gc/GcApi.h"
 #include "Platform/PlatApi.h"
@@ -58,10 +57,6 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     // binding is made here, so the event context keeps the device as long as
     // it runs.
     EvtGrSetDevice(device);
-    // The model effect file gives every model its material effects; an
-    // archive without it leaves models without effects.
-    if (FileIdExists(nullptr, kMdlEffectFileId, 0))
-        ModelEffectsLoad(kMdlEffectFileId, nullptr);
     TextSetFetchCallback(UiTextFetch, kTextStringsPerFile);
     // The interface's languages first, then the rest.
     for (uint32_t row : kUiLanguageRows)
