@@ -52,6 +52,19 @@ TEST_F(MdlMaterialSetTest, InstancesShareASetUntilOneReplacesASlotAndShareAgainW
     HandleClose(HandleOf(b));
 }
 
+TEST_F(MdlMaterialSetTest, InstanceFlagOneLoadsNoSlotTextureAndItsSlotStaysEmpty) {
+    HModel bare = Create("parts", kMdlInstNoSlotTextures);
+    MdlInstance *I = MdlInstanceOf(bare);
+    ASSERT_TRUE(I->flags & kMdlInstBuilt);
+    EXPECT_EQ(I->slots[0], nullptr);
+    EXPECT_EQ(I->mesh->slotTextures[0][0], nullptr) << "nothing loaded for the slot";
+    HModel dressed = Create("parts");
+    EXPECT_NE(MdlInstanceOf(dressed)->slots[0], nullptr);
+    EXPECT_NE(MdlInstanceOf(dressed)->opaque, I->opaque) << "an empty slot is another set";
+    HandleClose(HandleOf(dressed));
+    HandleClose(HandleOf(bare));
+}
+
 TEST_F(MdlMaterialSetTest, AReleasedSetIsReusedWithinTenSecondsOfModelTimeAndDestroyedAfter) {
     HModel a = Create("parts");
     MdlMaterialSet *first = MdlInstanceOf(a)->opaque;
