@@ -36,11 +36,15 @@
 namespace {
 
 // The interface brings the graphics device up; the impostor sheets follow
-// it and go before it.
+// it and go before it. The model effect file, when the archive holds it,
+// gives the models their material effects from then on.
 uint32_t UiStartWithImpostors(const MainStartBlock *block) {
     const uint32_t started = UiStart(block);
-    if (started)
+    if (started) {
         ImpostorSystemInit();
+        if (FileIdExists(nullptr, kMdlEffectFileId, 0))
+            ModelEffectsLoad(kMdlEffectFileId, nullptr);
+    }
     return started;
 }
 

@@ -20,6 +20,8 @@ import struct
 import sys
 
 HEADER = 76
+# The archive file id the client loads its effect file from.
+EFFECT_FILE_ID = 206255
 
 
 class Writer:
@@ -127,7 +129,7 @@ def qmet(keys, textures=(), colours=(), materials=(), ids=True, const_names=(), 
     return bytes(w.data)
 
 
-def glow(texture_id=900040):
+def glow(texture_id=900030):
     """The world's effect file: effect id 3 adds a glow stage (the colour
     table's one colour, added), effect id 5 the texture table's texture,
     multiplied. Ids 1 and 2 are left alone: their keys name the translucent
@@ -171,7 +173,7 @@ def main(argv):
         return 2
     os.makedirs(argv[2], exist_ok=True)
     if argv[1] == "world":
-        with open(os.path.join(argv[2], "206255"), "wb") as f:
+        with open(os.path.join(argv[2], str(EFFECT_FILE_ID)), "wb") as f:
             f.write(glow())
     else:
         for seed in range(8):

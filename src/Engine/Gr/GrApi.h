@@ -373,8 +373,8 @@ HGrTexture GrTextureCreateTargetFormat(ImgSize dimensions, ImgFormat format, uin
 void GrTextureResizeTarget(HGrTexture texture, ImgSize dimensions, ImgFormat format);
 // Editable: a new reference on the same data; else the same reference.
 HGrTexture GrTextureDuplicate(HGrTexture texture);
-// What a handle refers to: handles made by GrTextureDuplicate of one
-// non-editable texture give the same value (null for none).
+// The texture data a handle shows: every handle GrTextureDuplicate makes of
+// one texture gives the same value (null for none).
 const void *GrTextureIdentity(HGrTexture texture);
 // A rectangle of source (right and bottom exclusive; {0, 0, -1, -1} is the
 // whole source) from its level levelOffset into destination at position.

@@ -129,7 +129,7 @@ const char *const kProgramNames[12] = {
 HGrMaterialProgram MdlBuiltinProgram() {
     Builtins &b = Made();
     if (!b.program)
-        b.program = GrMaterialProgramCreate(1, sizeof(kPixelProgram), kPixelProgram, 12, kProgramNames);
+        b.program = GrMaterialProgramCreate(0, sizeof(kPixelProgram), kPixelProgram, 12, kProgramNames);
     return b.program;
 }
 

@@ -39,14 +39,11 @@ uint32_t BuildFlags(uint32_t instanceFlags) {
     return d;
 }
 
-// Slots are equal when their handles refer to the same texture: every
+// Slots are equal when their handles show the same texture data: every
 // instance holds handles of its own on the mesh's shared slot textures.
-bool SameSlots(const MdlMaterialSet *set, const HGrTexture *slots) {
-    for (uint32_t i = 0; i < 6; ++i) {
-        if (set->slots[i] != GrTextureIdentity(slots ? slots[i] : nullptr))
-            return false;
-    }
-    return true;
+void SlotIds(const HGrTexture *slots, const void **ids) {
+    for (uint32_t i = 0; i < 6; ++i)
+        ids[i] = GrTextureIdentity(slots ? slots[i] : nullptr);
 }
 
 void Destroy(MdlMaterialSet *set, MdlMeshRecord *mesh) {
@@ -100,13 +97,12 @@ HGrMaterial BuildBlackStage(MdlMeshRecord *mesh, uint32_t index, const HGrTextur
     return MdlMaterialStep(n + 1, textures, ops, flags, texSlots, values, buildFlags | 0x10, m.sortOrder);
 }
 
-MdlMaterialSet *Build(MdlMeshRecord *mesh, int32_t key, const HGrTexture *slots, uint32_t transformSlot,
-                      uint32_t buildFlags) {
+MdlMaterialSet *Build(MdlMeshRecord *mesh, int32_t key, const HGrTexture *slots, const void *const *ids,
+                      uint32_t transformSlot, uint32_t buildFlags) {
     MdlMaterialSet *set = new MdlMaterialSet{};
     ListLinkInit(&set->idleLink);
     set->key = key;
-    for (uint32_t i = 0; i < 6; ++i)
-        set->slots[i] = GrTextureIdentity(slots ? slots[i] : nullptr);
+    memcpy(set->slots, ids, sizeof set->slots);
     set->buildFlags = buildFlags;
     const uint32_t plain = uint32_t(mesh->materials.size()), shaders = uint32_t(mesh->shaderMaterials.size());
     const uint32_t count = plain + shaders;
@@ -155,9 +151,11 @@ MdlMaterialSet *Build(MdlMeshRecord *mesh, int32_t key, const HGrTexture *slots,
 void MdlMaterialSetAcquire(MdlMeshRecord *mesh, int32_t key, const HGrTexture *slots, uint32_t transformSlot,
                            MdlMaterialSet **set, uint32_t *instanceFlags) {
     const uint32_t d = BuildFlags(*instanceFlags);
+    const void *ids[6];
+    SlotIds(slots, ids);
     MdlMaterialSet *found = nullptr;
     for (MdlMaterialSet *s : mesh->sets) {
-        if (s->key == key && s->buildFlags == d && SameSlots(s, slots)) {
+        if (s->key == key && s->buildFlags == d && memcmp(s->slots, ids, sizeof ids) == 0) {
             found = s;
             break;
         }
@@ -167,7 +165,7 @@ void MdlMaterialSetAcquire(MdlMeshRecord *mesh, int32_t key, const HGrTexture *s
             ListUnlink(&Idle(), found);
         ++found->users;
     } else {
-        found = Build(mesh, key, slots, transformSlot, d);
+        found = Build(mesh, key, slots, ids, transformSlot, d);
     }
     if (*set)
         MdlMaterialSetRelease(mesh, *set);

@@ -116,6 +116,8 @@ uint64_t ModelGetTime() {
 
 void ModelShutdown(uint32_t) {
     ModelFlushCaches();
+    // The effect sets live from the interface's start to here.
+    ModelEffectsLoad(0, nullptr);
 }
 
 void CpsDataLoad(uint32_t fileId) {
@@ -156,6 +158,7 @@ void ModelResetForTest() {
     MdlSeqResetForTest();
     MdlSetTexturesReadyForTest(nullptr);
     ImpostorResetForTest();
+    ModelEffectsLoad(0, nullptr);
     g_model = ModelState{};
 }
 #endif
