@@ -3,8 +3,8 @@
 // the view's picture alpha-blended, multiplied by the part colour (the quad's
 // share of the instance's alpha in its alpha byte) through texture transform
 // 0, which picks the view's rectangle out of its sheet. Fog and haze apply as
-// to every world material; the fixed-function stage set-up serves every back
-// end, so no shader chunk is needed.
+// to every world material. The layer is drawn by fixed-function stages (it
+// prepares on the Direct3D 8 back end), so no shader chunk is needed.
 #include <cstring>
 #include <vector>
 

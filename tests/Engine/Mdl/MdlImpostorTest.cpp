@@ -355,6 +355,36 @@ TEST_F(ImpostorTest, MovingKeepsTheImageWithinItsOctantAndReacquiresAcrossIt) {
     ImpostorDestroy(other);
 }
 
+// The quad's placement: the camera-facing rows at the instance position,
+// rolled by the tilt (none for an upright model) and scaled.
+TEST_F(ImpostorTest, TheQuadStandsInTheFacingRowsAtTheInstancePosition) {
+    const Records r = MakeRecords(10, 30, 0, 3000);
+    const Vec3 at{100, 200, -30};
+    const uint32_t index = Create(r, at, Vec3{0.6f, 0.8f, 0});
+    const float c = 0.8f, s = 0.6f;
+    const float rows[3][4] = {{c, -s, 0, 0}, {s, c, 0, 0}, {0, 0, 1, 0}};
+    const float scale = 2.0f;
+    ImpostorSetTransform(index, rows, Vec2{0.6f, 0.8f}, scale);
+    CGrModel *quad = GrModelFromHandle(ImpostorGetModel(index));
+    const GrTransform *t = GrModelGetTransform(quad, 0);
+    const float position[3] = {at.x, at.y, at.z};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(t->m[i][j], rows[i][j] * scale, 1e-5f) << i << j;
+        EXPECT_NEAR(t->m[i][3], position[i], 1e-4f) << i;
+    }
+    // A tilted model rolls its quad about the facing y axis: the y column
+    // stays, x and z turn within their plane.
+    const uint32_t tilted = Create(r, at, Vec3{0, 1, 0}, 0, Vec3{0.6f, 0.0f, -0.8f});
+    ImpostorSetTransform(tilted, rows, Vec2{0.0f, 1.0f}, 1.0f);
+    const GrTransform *u = GrModelGetTransform(GrModelFromHandle(ImpostorGetModel(tilted)), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(u->m[i][1], rows[i][1], 1e-5f) << i;
+    EXPECT_GT(std::fabs(u->m[0][2]) + std::fabs(u->m[2][0]), 0.1f) << "rolled";
+    ImpostorDestroy(index);
+    ImpostorDestroy(tilted);
+}
+
 TEST_F(ImpostorTest, ShutdownDisablesAndInitMakesTheSheetsAgain) {
     EXPECT_EQ(ImpostorIsEnabled(), 1u);
     EXPECT_EQ(ImpostorOpenSheetCountForTest(), kImpostorSheetCount);
