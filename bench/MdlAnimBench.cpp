@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMdlFile.h"
 #include "Base/files/Riff.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrApi.h"
@@ -307,41 +308,7 @@ std::u16string WriteRestingModel() {
         PutF(&mesh, f);
     MdlPutU32(&mesh, 1);
     MdlPutU32(&mesh, 0);
-    std::vector<uint8_t> skel(88, 0);
-    skel[0] = 38;
-    skel[8] = 0x10;
-    skel[24] = 1;  // one sequence
-    skel[44] = 1;  // one bone
-    MdlPutU32(&skel, 0);
-    for (int i = 0; i < 3; ++i)
-        PutF(&skel, 0.0f);
-    skel.insert(skel.end(), 16, 0);
-    for (int k = 0; k < 3; ++k)
-        MdlPutU16(&skel, 0);
-    skel.push_back(0);  // animation set
-    MdlPutU32(&skel, 1);  // id
-    MdlPutU32(&skel, 0);  // start
-    MdlPutU32(&skel, 0);  // end
-    skel.push_back(0);
-    skel.push_back(0);
-    MdlPutU32(&skel, 0);
-    MdlPutU32(&skel, 0);
-    HRiff riff = RiffCreate(2);
-    for (auto [id, chunk] : {std::pair{kMdlChunkMesh, mesh}, std::pair{kMdlChunkSkeleton, skel}}) {
-        CArray<uint8_t> *o = RiffChunkBegin(riff, id);
-        ArrayAppendBytes(o, chunk.data(), uint32_t(chunk.size()));
-        RiffChunkEnd(riff, id);
-    }
-    CArray<uint8_t> image;
-    RiffWrite(riff, &image);
-    HandleClose(HandleOf(riff));
-    const char *path = "MdlAnimBench.mdl";
-    FILE *f = fopen(path, "wb");
-    if (f) {
-        fwrite(image.data, 1, image.count, f);
-        fclose(f);
-    }
-    return std::u16string(path, path + strlen(path));
+    return BenchWriteModelFile("MdlAnimBench.mdl", mesh, BenchStillSkeleton(0));
 }
 
 constexpr uint32_t kInstances = 10000;

@@ -35,6 +35,24 @@
 
 namespace {
 
+// The interface brings the graphics device up; the impostor sheets follow
+// it and go before it. The model effect file, when the archive holds it,
+// gives the models their material effects from then on.
+uint32_t UiStartWithImpostors(const MainStartBlock *block) {
+    const uint32_t started = UiStart(block);
+    if (started) {
+        ImpostorSystemInit();
+        if (FileIdExists(nullptr, kMdlEffectFileId, 0))
+            ModelEffectsLoad(kMdlEffectFileId, nullptr);
+    }
+    return started;
+}
+
+void UiEndWithImpostors() {
+    ImpostorSystemShutdown();
+    UiEnd();
+}
+
 constexpr uint32_t kMainFrameRate = 60;
 // The cap of the inactive application; 0 asks for the active game's.
 constexpr uint32_t kInactiveFrameRate = 60;
@@ -56,7 +74,7 @@ const MainServices kReal = {
     .cpsDataLoad = CpsDataLoad,
     .fcGetClientPort = FcGetClientPort,
     .gcInit = GcInit,
-    .uiStart = UiStart,
+    .uiStart = UiStartWithImpostors,
     .sndSetDeviceType = SndSetDeviceType,
     .sndSetGlobalVar = SndSetGlobalVar,
     .grDeviceGetWindow = GrDeviceGetWindow,
@@ -69,7 +87,7 @@ const MainServices kReal = {
     .modelSuppressImpostors = ModelSuppressImpostors,
     .dnSplashClose = DnSplashClose,
     .prefFlushLocal = PrefFlushLocal,
-    .uiEnd = UiEnd,
+    .uiEnd = UiEndWithImpostors,
     .agShutdown = AgShutdown,
     .gcShutdown = GcShutdown,
     .cpsShutdown = CpsShutdown,

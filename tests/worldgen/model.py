@@ -805,6 +805,9 @@ def main(argv):
         ("stage_slot", 11, dict(materials=[(0, 0, 0, 0, 1)], stages=[(0x800, -4, 0, 0, 0, 0)])),
         ("stage_name", 11, dict(materials=[(0, 0, 0, 0, 1)], stages=[(0, 0, 0, 0, 1, 0)], texture_names=1)),
         ("material_flag_8", 11, dict(materials=[(0, 0, 0, 8, 0)])),
+        # 16 stages: more than a material draws (15 would pass).
+        ("stage_count", 11, dict(materials=[(0, 0, 0, 0, 16)], stages=[(0, 0, 0, 0, 0, 0)] * 16,
+                                 texture_names=1)),
         ("builtin_transform", 11, dict(materials=[(0, 0, 0, 0, 1)], stages=[(0, -1, 9, 0, 0, 0)])),
         ("geoset_material", 14, dict(materials=[(0, 0, 0, 0, 0)], geosets=[((3, 3, 3), 3, 0x1, [1], [0], 0, 1)])),
         ("toggle_kind", 28, dict(toggles=[[(6, 0)]])),

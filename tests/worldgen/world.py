@@ -4,6 +4,7 @@ the file servers deliver."""
 import os
 
 import model_compact
+import qmet
 import worldgen as wg
 
 WORLD_FIRST_ID = 900000
@@ -44,3 +45,6 @@ def write_world(out_dir):
     # A textured cube and a two-bone skinned strip, compact as the file
     # servers deliver them, with their textures.
     model_compact.world_models(out_dir, WORLD_CUBE_ID, WORLD_STRIP_ID, WORLD_TEXTURE_IDS)
+    # The model effect file at its archive id: a glow and a texture effect
+    # over the world's first texture.
+    wg.write(out_dir, str(qmet.EFFECT_FILE_ID), qmet.glow(WORLD_TEXTURE_IDS[0]))

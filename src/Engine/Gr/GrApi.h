@@ -373,6 +373,9 @@ HGrTexture GrTextureCreateTargetFormat(ImgSize dimensions, ImgFormat format, uin
 void GrTextureResizeTarget(HGrTexture texture, ImgSize dimensions, ImgFormat format);
 // Editable: a new reference on the same data; else the same reference.
 HGrTexture GrTextureDuplicate(HGrTexture texture);
+// The texture data a handle shows: every handle GrTextureDuplicate makes of
+// one texture gives the same value (null for none).
+const void *GrTextureIdentity(HGrTexture texture);
 // A rectangle of source (right and bottom exclusive; {0, 0, -1, -1} is the
 // whole source) from its level levelOffset into destination at position.
 void GrTextureCopy(HGrTexture destination, ImgPoint position, HGrTexture source, uint32_t bltFlags);

@@ -53,7 +53,7 @@ CGrMatTextureSet *GrMatTextureSetGet(uint32_t count, CIGrTexture *const *texture
     const size_t bytes = size_t(count) * sizeof(CIGrTexture *);
     const uint32_t hash = HashBytes(textures, bytes);
     CGrMatTextureSet *set = Sets().Find(hash, [&](const CGrMatTextureSet *e) {
-        return e->textures.count == count && !memcmp(e->textures.data, textures, bytes);
+        return e->textures.count == count && (bytes == 0 || !memcmp(e->textures.data, textures, bytes));
     });
     if (!set) {
         set = new CGrMatTextureSet;

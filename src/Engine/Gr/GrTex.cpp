@@ -145,6 +145,11 @@ HGrTexture GrTextureDuplicate(HGrTexture texture) {
     return GrTextureMakeHandle(reference);
 }
 
+const void *GrTextureIdentity(HGrTexture texture) {
+    CIGrTexture *reference = texture ? GrTextureResolve(HandleOf(texture)) : nullptr;
+    return reference ? static_cast<const void *>(reference->data) : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Replacement formats
 // ---------------------------------------------------------------------------

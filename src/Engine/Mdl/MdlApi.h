@@ -25,6 +25,10 @@ void ModelForceHighestLod(bool on);
 void ModelSuppressImpostors(bool on);
 uint32_t ModelIsHighestLodForced();
 uint32_t ModelAreImpostorsSuppressed();
+// The impostor sheets: made once the graphics device exists (nothing on a
+// device that does not allow impostors), released before it goes.
+void ImpostorSystemInit();
+void ImpostorSystemShutdown();
 
 // ---------------------------------------------------------------------------
 // Model instances: one placed copy of a model file, built into one graphics
@@ -269,6 +273,22 @@ void ModelSetWind(const Vec3 &wind);
 void ModelSetSoundVar(HModel model, uint32_t id, int32_t value);
 // Appends the sound names of the sequence's sound events in table order.
 void ModelGetSequenceSoundNames(HModel model, uint32_t sequence, CArray<const char16_t *> *names);
+// ---------------------------------------------------------------------------
+// Textures, material effects and the model effect files.
+// ---------------------------------------------------------------------------
+// The archive file of the model effect file the user interface loads.
+inline constexpr uint32_t kMdlEffectFileId = 206255;
+// Replaces the instance's texture of slot 0..5 (null: the file's own) and
+// rebuilds its material sets.
+void ModelSetTexture(HModel model, uint32_t slot, HGrTexture texture);
+// Effect ids 1..255, at most four per instance (the largest kept); nothing
+// for an unbuilt instance or an id it already has (add) or lacks (remove).
+void ModelAddEffect(HModel model, uint32_t id);
+void ModelRemoveEffect(HModel model, uint32_t id);
+// Empties both effect sets, then loads the archive set from archive file
+// fileId (0: none) and the disk set from diskPath (null: none). A file that
+// fails is logged and leaves its set empty.
+void ModelEffectsLoad(uint32_t fileId, const char16_t *diskPath);
 // Constant index 0..3 (4 floats): 0 the diagnostic part colour, 1 and 2 the
 // lightning end points in the world, 3 the part colour {red, green, blue}.
 void ModelSetConstant(HModel model, uint32_t index, const float *value);

@@ -1004,14 +1004,8 @@ void ModelSetConstant(HModel model, uint32_t index, const float *value) {
         I->constants[index][i] = value[i];
     if (index == 3) {
         I->flags |= kMdlInstRecolour | kMdlInstDirty;
-    } else if (index == 0 && (I->flags & kMdlInstPartColouring) && I->model) {
-        // The diagnostic colouring shows every geoset and cloth part in it.
-        const uint32_t colour = uint32_t(uint8_t(value[2] * 255.0f)) | uint32_t(uint8_t(value[1] * 255.0f)) << 8 |
-                                uint32_t(uint8_t(value[0] * 255.0f)) << 16 | 0xFF000000u;
-        for (uint32_t p = 0; p < MdlFirstCloudPart(I); ++p)
-            GrModelSetPartColor(I->model, p, &colour);
-        for (uint32_t p = MdlFirstClothPart(I); p < MdlFirstLightningPart(I); ++p)
-            GrModelSetPartColor(I->model, p, &colour);
+    } else if (index == 0 && (I->flags & kMdlInstPartColouring) && (I->flags & kMdlInstBuilt)) {
+        MdlApplyPartColour(I);
     }
 }
 

@@ -147,6 +147,9 @@ struct MdlMaterial {
     uint8_t flags;
     uint8_t stageCount;
     uint32_t firstStage;
+    // 1 or 2: built through the program builder first. The file's record
+    // carries none, so a loaded material has 0.
+    uint32_t programKind = 0;
 };
 
 struct MdlStage {
@@ -204,6 +207,8 @@ struct MdlLightTrackView {
     const uint8_t *values[4];
 };
 
+struct MdlMaterialSet;
+
 struct MdlMeshRecord : MdlCacheEntry {
 
     std::vector<uint8_t> data;  // the chunk copy the views point into
@@ -242,6 +247,7 @@ struct MdlMeshRecord : MdlCacheEntry {
     std::vector<HGrGeoset> built;      // three per geoset part, one per level of detail
     std::vector<HGrTexture> textures;  // per texture name, loaded on first use
     HGrTexture slotTextures[6][2];     // the file's own texture of each slot and its second one
+    std::vector<MdlMaterialSet *> sets;  // the material sets built for it, in use or idle
     uint32_t bound;                    // 1 once the animated references are bound
     std::vector<uint32_t> materialColourRow;  // per material: 1-based part colour track row, 0 none
     std::vector<uint32_t> stageTransformRow;  // per stage: 1-based texture-transform row, 0 none
@@ -325,6 +331,10 @@ std::u16string MdlDisplayName(FileName name);
 // leave that directory (absolute, with a drive or a ".." step) is refused
 // (false).
 bool MdlCombinedName(FileName owner, const char16_t *name, std::u16string *out);
+// A file's texture operation and stage flags words to the graphics core's
+// values (the model loader's tables; an unknown operation becomes 0).
+uint32_t MdlConvertTextureOp(uint32_t file);
+uint32_t MdlConvertStageFlags(uint32_t file);
 // The file's vertex format word to the graphics core's: bits 0 to 3 stay,
 // 12 and 13 move to 4 and 5, 4 to 11 to 8 to 15.
 GrFvf MdlFvfFileToGraphics(uint32_t file);
@@ -528,23 +538,259 @@ MdlMeshRecord *MdlMeshCreateEmpty(const char16_t *name);
 // Closes what the instance builds made for the mesh (geosets, textures).
 void MdlMeshFreeBuilt(MdlMeshRecord *record);
 
-// Least material sets: one unshared set per instance, each material made by
-// the material step from the mesh's stages and the instance's slots.
+// ---------------------------------------------------------------------------
+// Model textures and material sets (MdlTex, MdlMaterialSet). A set holds
+// one graphics material per mesh material and shader material; instances
+// of one mesh with equal keys, slot textures and build flags share it, and
+// a set without users waits on the idle list until the purge.
+// ---------------------------------------------------------------------------
+// Special keys of a set; any other value is an effect key (0 no effect).
+struct MdlInstance;
+inline constexpr int32_t kMdlSetKeyTranslucent = 1;
+inline constexpr int32_t kMdlSetKeyBlackStage = 2;
+// Set flags handed to the users' instance flags.
+inline constexpr uint32_t kMdlSetTranslucent = 0x20000000;
+// Idle sets live this long in model clock units (10 s).
+inline constexpr int32_t kMdlSetIdleUnits = 1000000;
+
 struct MdlMaterialSet {
+    CListLink idleLink;
+    MdlMeshRecord *mesh;  // whose list holds it
     int32_t key;
+    const void *slots[6];  // the slot textures' identities, compared only
+    uint32_t buildFlags;
+    uint32_t flags;  // set flags
     std::vector<HGrMaterial> materials;  // materials, then shader materials
-    uint32_t flags;                      // set flags handed to the instance
+    std::vector<uint32_t> rangeStart, rangeEnd;  // per material: its range in extra
+    std::vector<const uint8_t *> effectEntries;  // per material: its effect file entry, or null
+    const uint8_t *effectFile;  // the effect file header in use at the build
+    CArray<uint32_t> extra;  // mesh constant indices the shader materials name
+    uint32_t users;
+    int32_t releaseTime;  // set clock at the last release
 };
-// Fills every empty slot that some stage uses with a new handle on the
-// mesh's own texture of that slot (none while instance flag 0x1 is set).
-void MdlTexPrepareSlots(MdlMeshRecord *mesh, uint32_t option, HGrTexture *slots, uint32_t instanceFlags);
-// Builds the set of key for the mesh, releases *set's previous value, stores
-// the new one and ors its flags into *instanceFlags.
-void MdlMaterialSetAcquire(MdlMeshRecord *mesh, int32_t key, HGrTexture *slots, uint32_t transformSlot,
-                           MdlMaterialSet **set, uint32_t *instanceFlags);
-void MdlMaterialSetRelease(MdlMaterialSet *set);
-// Closes the built-in textures.
+
+// The twelve built-in 4 x 4 textures (colour bytes blue, green, red, alpha).
+enum : uint32_t {
+    kMdlTexClear,        // 0, 0, 0, 0
+    kMdlTexGrey160,      // 160, 160, 160, 255
+    kMdlTexGrey200,      // 200, 200, 200, 255
+    kMdlTexMissingName,  // 0, 0, 48, 255: a stage whose name is outside the list
+    kMdlTexDarkGreen,    // 0, 48, 0, 255
+    kMdlTexWhite,        // 255, 255, 255, 255
+    kMdlTexShade,        // 0, 0, 0, 153
+    kMdlTexBlueGlass,    // 0, 0, 255, 96
+    kMdlTexGreenGlass,   // 0, 255, 0, 96
+    kMdlTexRedGlass,     // 255, 0, 0, 96
+    kMdlTexRed,          // 0, 0, 255, 255
+    kMdlTexGreen,        // 0, 255, 0, 255
+    kMdlBuiltinTexCount,
+};
+// Built-ins are made on the first material build and closed by
+// MdlTexShutdown; the accessors make them when needed.
+HGrTexture MdlBuiltinTexture(uint32_t which);
+// The white material, also given whenever an effect cannot be applied.
+HGrMaterial MdlWhiteMaterial();
+// The built-in material program of the two-texture program materials.
+HGrMaterialProgram MdlBuiltinProgram();
+// Closes the built-in textures, materials and program.
 void MdlTexShutdown();
+// The built-in material program and descriptions of the program builder
+// (MdlMaterialBuiltin): two-texture blends made for the device's program
+// capabilities. Released with the other built-ins.
+void MdlReleaseBuiltinMaterials();
+enum : uint32_t {
+    kMdlDescriptionOpaque,  // two stages of an opaque sort-order-2 material
+    kMdlDescriptionBlend,   // two stages of any other material
+    kMdlDescriptionThree,   // three stages ending in operation 14 (variant switch on)
+    kMdlDescriptionCount,
+};
+// A material of the built-in program over two textures; argument 0 draws
+// opaque, 7 blended.
+HGrMaterial MdlBuiltinProgramMaterial(const HGrTexture *textures, const uint32_t *stageFlags, const int32_t *slots,
+                                      const int32_t *values, uint32_t argument, uint32_t materialFlags,
+                                      uint32_t sortOrder);
+// A material of built-in description which (its variant chosen by the
+// material variant switch) over n textures.
+HGrMaterial MdlBuiltinDescriptionMaterial(uint32_t which, uint32_t n, const HGrTexture *textures,
+                                          uint32_t materialFlags);
+// The bytes of a built-in description (tests read them back).
+const uint8_t *MdlBuiltinDescription(uint32_t which, uint32_t variant, uint32_t *size);
+
+// The texture a stage draws with: the dark built-in for a name index
+// outside the list, the instance slot of a blit id 0..5 when set, else the
+// mesh's fixed texture of the index (loaded by MdlTexPrepareSlots).
+HGrTexture MdlStageTexture(MdlMeshRecord *mesh, uint32_t nameWord, uint32_t blit, const HGrTexture *slots);
+// A texture or material name as the model's stages mean it: a disk model's
+// relative name joined to its directory, made absolute and lower-cased;
+// any other name as it stands. false when the result does not fit.
+bool MdlResolveTextureName(FileName modelName, const char16_t *name, std::u16string *out);
+// Resolves the texture name against the model's name (a disk model's
+// relative name joins its directory, made absolute and lower-cased) and
+// loads it, as a cube texture when cube is set.
+HGrTexture MdlTexLoadStageTexture(FileName modelName, const char16_t *textureName, uint32_t cube, uint32_t flags);
+// Fills every empty slot that some stage uses with a new handle on the
+// mesh's own texture of that slot (none while instance flag 0x1 is set), and
+// loads the fixed textures the stages name.
+void MdlTexPrepareSlots(MdlMeshRecord *mesh, uint32_t option, HGrTexture *slots, uint32_t instanceFlags);
+// The material step: n stages with the variant switch's stage handling.
+// stageFlags is changed in place.
+HGrMaterial MdlMaterialStep(uint32_t n, const HGrTexture *textures, const uint32_t *ops, uint32_t *stageFlags,
+                            const int32_t *slots, const int32_t *values, uint32_t materialFlags, uint32_t sortOrder);
+// Finds or builds the set of key for the mesh, makes it *set's (releasing
+// the previous one) and ors its set flags into *instanceFlags.
+void MdlMaterialSetAcquire(MdlMeshRecord *mesh, int32_t key, const HGrTexture *slots, uint32_t transformSlot,
+                           MdlMaterialSet **set, uint32_t *instanceFlags);
+// Drops one user; the last one sends the set to the idle list.
+void MdlMaterialSetRelease(MdlMeshRecord *mesh, MdlMaterialSet *set);
+// Advances the set clock by step; destroys idle sets released 10 s or more
+// ago, every idle set at a negative step.
+void MdlMaterialSetPurge(int32_t step);
+void MdlMaterialSetPurgeAll();
+// Destroys the mesh's idle sets (the mesh is going). REQUIRES: none in use.
+void MdlMaterialSetFreeMesh(MdlMeshRecord *mesh);
+// 1 when every part's material of the opaque set is prepared, or while the
+// capture counter is above 0.
+uint32_t MdlMaterialsReady(MdlInstance *instance);
+// The part colour from constant 0 on the geoset parts and the parts after
+// the particle clouds.
+void MdlApplyPartColour(MdlInstance *instance);
+// The projection texture transform into slot (plus 1 with mesh flag 4);
+// nothing with mesh flag 8.
+void MdlApplyProjectionTransform(MdlInstance *instance, uint32_t slot);
+// Hands the instance's current sets to its graphics model.
+void MdlHandSetsToModel(MdlInstance *instance);
+// The texture transform slot the sets of the instance use.
+uint32_t MdlTransformSlot(const MdlInstance *instance);
+
+// ---------------------------------------------------------------------------
+// The model effect file (Qmet) and material effects (MdlEffect).
+// ---------------------------------------------------------------------------
+// Header words of an effect file (byte offsets); "rel" words hold an
+// offset counted from the word's own position.
+enum : uint32_t {
+    kQmetVersion = 1,
+    kQmetSizeWord = 8,
+    kQmetFlags = 12,  // bit 0: the texture and material tables hold archive file ids
+    kQmetKeyCount = 16,
+    kQmetKeyTable = 20,
+    kQmetStageTable = 28,
+    kQmetMaterialCount = 32,
+    kQmetMaterialTable = 36,
+    kQmetEntryTables = 40,
+    kQmetConstNames = 48,
+    kQmetTextureCount = 52,
+    kQmetTextureTable = 56,
+    kQmetColourCount = 60,
+    kQmetColourTable = 64,
+    kQmetConstValues = 72,
+    kQmetHeaderSize = 76,
+    kQmetStageRecordSize = 28,
+    kQmetEntrySize = 32,
+};
+// Bounded reads of effect file bytes: every position is checked against the
+// size in 64-bit arithmetic before a byte is read.
+struct QmetReader {
+    const uint8_t *base = nullptr;
+    uint64_t size = 0;
+    bool U32(uint64_t at, uint32_t *v) const {
+        if (at > size || size - at < 4)
+            return false;
+        *v = LeU32(base + at);
+        return true;
+    }
+    // The position a relative offset at field names (signed), within the bytes.
+    bool Rel(uint64_t field, uint64_t *target) const {
+        uint32_t v;
+        if (!U32(field, &v))
+            return false;
+        const int64_t t = int64_t(field) + int32_t(v);
+        if (t < 0 || uint64_t(t) > size)
+            return false;
+        *target = uint64_t(t);
+        return true;
+    }
+    // The table of count entries of width bytes that the offset at field
+    // names; true for an empty table without looking at the offset.
+    bool Table(uint64_t field, uint64_t count, uint64_t width, uint64_t *start) const {
+        *start = 0;
+        if (count == 0)
+            return true;
+        return Rel(field, start) && count <= (size - *start) / width;
+    }
+    // A zero-terminated UTF-16 string at at, at most maxChars before its end.
+    bool Wide(uint64_t at, uint64_t maxChars) const {
+        for (uint64_t i = 0; i <= maxChars; ++i) {
+            if (at > size || size - at < 2)
+                return false;
+            if (base[at] == 0 && base[at + 1] == 0)
+                return true;
+            at += 2;
+        }
+        return false;
+    }
+    bool Narrow(uint64_t at) const {
+        for (; at < size; ++at) {
+            if (base[at] == 0)
+                return true;
+        }
+        return false;
+    }
+};
+inline QmetReader QmetReaderOf(const CArray<uint8_t> &bytes) {
+    return QmetReader{bytes.data, bytes.count};
+}
+
+struct MdlEffectSet {
+    CArray<uint8_t> bytes;
+    const uint8_t *header = nullptr;  // into bytes; null when nothing is loaded
+    std::vector<HGrTexture> textures;  // of the texture table
+    std::vector<HGrTexture> colours;   // of the colour table
+};
+// Reads the file whole into bytes and validates it; 1 on success.
+uint32_t QmetLoad(FileName name, CArray<uint8_t> *bytes, const uint8_t **header);
+// 1 when bytes hold a whole, consistent effect file: every table, record,
+// entry and name inside the bytes, every slot -3 or above.
+uint32_t QmetValidate(CArray<uint8_t> *bytes, const uint8_t **header);
+// The loaded file's stage words into the graphics core's values, in place.
+void QmetConvertStages(const uint8_t *header, uint32_t size);
+// The archive set (archive models) and the disk set (disk models).
+MdlEffectSet *MdlEffectSetArchive();
+MdlEffectSet *MdlEffectSetDisk();
+MdlEffectSet *MdlEffectSetOf(const MdlMeshRecord *mesh);
+// Loads set from the file; on failure logs and empties the set. 1 on success.
+uint32_t ModelEffectsInitialize(MdlEffectSet *set, FileName name);
+void MdlEffectSetEmpty(MdlEffectSet *set);
+// The art root: "ArtRoot" when set, else the program folder's "art" folder,
+// ending with a separator. false when longer than 260 units.
+bool MdlArtRoot(std::u16string *root);
+// Appends key's stages (while fewer than 16) to the arrays from *count on.
+// 1 when found.
+uint32_t MdlEffectFindStages(const MdlEffectSet *set, uint32_t key, uint32_t *count, HGrTexture *textures,
+                             uint32_t *ops, uint32_t *stageFlags, int32_t *slots, int32_t *values,
+                             uint32_t transformSlot, uint32_t *materialFlags, const uint8_t **record);
+HGrMaterial MdlMaterialBuild(MdlMeshRecord *mesh, uint32_t material, uint32_t firstStage, uint32_t key,
+                             const HGrTexture *slots, uint32_t transformSlot, uint32_t buildFlags,
+                             uint32_t *setFlags);
+// mode: an effect key, or 1 (translucent) or 2 (the black-stage set).
+// extra receives the mesh constant indices the set keeps for the material.
+HGrMaterial MdlShaderMaterialBuild(MdlMeshRecord *mesh, uint32_t shader, uint32_t firstEntry, const HGrTexture *slots,
+                                   uint32_t firstConst, uint32_t buildFlags, int32_t mode, const MdlEffectSet *effects,
+                                   const uint8_t **entry, CArray<uint32_t> *extra);
+// The program builder: a program or built-in description material for n
+// stages as the device's capability word allows, else the fixed-function
+// combination; null when none can be made. record: the effect stage record.
+HGrMaterial MdlProgramBuild(uint32_t n, const HGrTexture *textures, const uint32_t *ops, uint32_t *stageFlags,
+                            const int32_t *slots, const int32_t *values, uint32_t materialFlags, uint32_t sortOrder,
+                            const uint8_t *record, bool translucent);
+// The stage value (texture-transform slot, -1 none) of stage index s.
+int32_t MdlStageValue(const MdlMeshRecord *mesh, uint32_t stage);
+// The stage entries of shader material j.
+uint32_t MdlShaderStageCount(const MdlMeshRecord *mesh, uint32_t shader);
+HGrMaterial MdlTranslucentMaterialBuild(MdlMeshRecord *mesh, uint32_t firstStage, uint32_t material,
+                                        const HGrTexture *slots, uint32_t transformSlot, uint32_t buildFlags,
+                                        uint32_t *setFlags);
+void MdlApplyEffectConstants(MdlInstance *instance, MdlMaterialSet *set);
+
 // Destroys the idle records and the built-in textures (the preload cache is
 // left alone).
 void MdlFlush();
@@ -663,6 +909,7 @@ struct MdlInstance : CHandleObject {
     std::vector<MdlLinkLocation> links;
     MdlMaterialSet *opaque = nullptr;
     MdlMaterialSet *translucent = nullptr;
+    uint32_t effectKey = 0;  // up to four effect ids, descending, the largest the low byte
     HGrTexture slots[6] = {};
     uint32_t toggles = 0xFFFFFFFFu;
     uint32_t userAlpha = 255, alpha = 255;
@@ -699,8 +946,11 @@ uint32_t MdlPreloadCountForTest();
 void MdlSetClockForTest(uint64_t clock);
 // Sweeps of the idle records since the last reset.
 uint32_t MdlSweepCountForTest();
-// Replaces the textures' readiness answer (null: ready at once).
+// Replaces the materials' readiness answer (null: the materials' own).
 void MdlSetTexturesReadyForTest(uint32_t (*ready)(MdlInstance *));
+// Idle material sets and the set clock.
+uint32_t MdlIdleSetCountForTest();
+int32_t MdlSetClockForTest();
 // Forgets the fallback table and the event hook.
 void MdlSeqResetForTest();
 // Called with every event window a sequence state passes: kind 0 sounds,
@@ -821,10 +1071,9 @@ void MdlSetAlpha(MdlInstance *instance, uint32_t value, bool user);
 // Hides the geometry (hide) of the instance and its children; the longest
 // remaining particle life in seconds.
 float MdlStopEffects(MdlInstance *instance, bool hide);
-// Impostors and the material-effects readiness come with their own module:
-// until then no impostor is drawn and textures count as ready.
+// Nonzero while impostor sheets exist (MdlImpostor); the rest of the
+// impostor interface is in MdlImpostorInt.h.
 uint32_t ImpostorIsEnabled();
-uint32_t MdlTexturesReady(MdlInstance *instance);
 
 // ---------------------------------------------------------------------------
 // Link locations and attach events (MdlLink).

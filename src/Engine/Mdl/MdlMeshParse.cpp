@@ -153,7 +153,8 @@ uint32_t ReadMaterials(MeshParse *p) {
                         first};
         // Flag value 8 is refused by the animation runtime; so is a stage
         // count that runs past the stage arrays.
-        if (mat.flags == 8 || uint64_t(first) + mat.stageCount > stageCount)
+        // More than 15 stages is more than a material can draw.
+        if (mat.flags == 8 || mat.stageCount > 15 || uint64_t(first) + mat.stageCount > stageCount)
             return kMdlErrMaterials;
         for (uint32_t s = first; s < first + mat.stageCount; ++s) {
             const uint32_t fileFlags = LeU16(flags + 2 * s);
@@ -593,4 +594,12 @@ bool MdlGeosetDataFits(const MdlGeosetView &v) {
 
 GrFvf MdlFvfFileToGraphics(uint32_t file) {
     return (file & 0xF) | ((file >> 8) & 0x30) | ((file << 4) & 0xFF00);
+}
+
+uint32_t MdlConvertTextureOp(uint32_t file) {
+    return file < 13 ? kTextureOps[file] : 0;
+}
+
+uint32_t MdlConvertStageFlags(uint32_t file) {
+    return MdlStageFlags(file);
 }

@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/MdlImpostorInt.h"
 #include "Engine/Mdl/MdlInt.h"
 #include "Engine/Mdl/MdlPriv.h"
 
@@ -229,7 +230,7 @@ void Build(MdlInstance *I) {
     const uint32_t parts = uint32_t(geometry.size());
     MdlTexPrepareSlots(m, I->flags & kMdlInstTextureOption, I->slots, I->flags);
     const uint32_t transformSlot = uint32_t(s->texTransforms.size());
-    MdlMaterialSetAcquire(m, 0, I->slots, transformSlot, &I->opaque, &I->flags);
+    MdlMaterialSetAcquire(m, int32_t(I->effectKey), I->slots, transformSlot, &I->opaque, &I->flags);
     uint32_t dropped = I->flags;
     MdlMaterialSetAcquire(m, 1, I->slots, transformSlot, &I->translucent, &dropped);
 
@@ -292,9 +293,9 @@ void CloseSounds(std::vector<MdlPlacedSound> *sounds) {
 
 void ReleaseMaterialSets(MdlInstance *I) {
     if (I->opaque)
-        MdlMaterialSetRelease(I->opaque);
+        MdlMaterialSetRelease(I->mesh, I->opaque);
     if (I->translucent)
-        MdlMaterialSetRelease(I->translucent);
+        MdlMaterialSetRelease(I->mesh, I->translucent);
     I->opaque = I->translucent = nullptr;
 }
 
@@ -325,19 +326,9 @@ std::vector<MdlLinkLocation> NewLinks(const MdlSkelRecord *s) {
     return links;
 }
 
-HModel Create(FileName name, const Vec3 &position, uint32_t flags, const HGrTexture *textures, bool fromSkeleton) {
-    ASSERTMSG(name, "ModelCreate: no name");
-    MdlMeshRecord *mesh = nullptr;
-    MdlSkelRecord *skeleton = nullptr;
-    HFile file = nullptr;
-    if (fromSkeleton) {
-        MdlLoad(name, nullptr, &skeleton, &file);
-        skeleton = MdlSkelClone(skeleton);
-        mesh = MdlMeshCreateEmpty(u"");
-        flags |= kMdlInstNoImpostor;
-    } else {
-        MdlLoad(name, &mesh, &skeleton, &file);
-    }
+// A new instance over the two records (one use taken of each).
+HModel FromRecords(MdlMeshRecord *mesh, MdlSkelRecord *skeleton, const Vec3 &position, uint32_t flags,
+                   const HGrTexture *textures) {
     MdlInstance *I = new MdlInstance;
     I->position = position;
     I->flags = flags | kMdlInstDirty | kMdlInstOriented;
@@ -351,9 +342,9 @@ HModel Create(FileName name, const Vec3 &position, uint32_t flags, const HGrText
         I->current.sequence = &skeleton->sequences[0];
         I->current.time = skeleton->sequences[0].start;
     }
-    // Impostors come with their own module; until then no instance has one
-    // (id 0), and the distance is only recorded.
     if (!(flags & kMdlInstNoImpostor) && (skeleton->flags & kMdlSkelFlagImpostor)) {
+        I->impostor = ImpostorCreate(mesh, skeleton, I->position, I->forward, I->up, kImpostorViewCount,
+                                     flags & kImpostorVariantFlag);
         I->flags |= kMdlInstImpostorAllowed;
         I->impostorDistance = skeleton->impostorDistance * skeleton->impostorDistance;
     } else {
@@ -367,9 +358,26 @@ HModel Create(FileName name, const Vec3 &position, uint32_t flags, const HGrText
     }
     Build(I);
     LinkAfterBuild(I);
+    return ModelKind::Create(I, "HModel");
+}
+
+HModel Create(FileName name, const Vec3 &position, uint32_t flags, const HGrTexture *textures, bool fromSkeleton) {
+    ASSERTMSG(name, "ModelCreate: no name");
+    MdlMeshRecord *mesh = nullptr;
+    MdlSkelRecord *skeleton = nullptr;
+    HFile file = nullptr;
+    if (fromSkeleton) {
+        MdlLoad(name, nullptr, &skeleton, &file);
+        skeleton = MdlSkelClone(skeleton);
+        mesh = MdlMeshCreateEmpty(u"");
+        flags |= kMdlInstNoImpostor;
+    } else {
+        MdlLoad(name, &mesh, &skeleton, &file);
+    }
+    HModel model = FromRecords(mesh, skeleton, position, flags, textures);
     if (file)
         HandleClose(HandleOf(file));
-    return ModelKind::Create(I, "HModel");
+    return model;
 }
 
 }  // namespace
@@ -394,6 +402,7 @@ MdlInstance::~MdlInstance() {
     MdlReleaseEffects(this);
     CloseModel(&model);
     CloseModel(&secondary);
+    ImpostorDestroy(impostor);
     impostor = 0;
     MdlRecordRelease(mesh);
     MdlRecordRelease(skeleton);
@@ -407,6 +416,10 @@ MdlInstance *MdlInstanceOf(HModel model) {
     MdlInstance *I = ModelKind::Get(model);
     ASSERTMSG(I, "not a model handle");
     return I;
+}
+
+HModel MdlCreateFromRecords(MdlMeshRecord *mesh, MdlSkelRecord *skeleton, const Vec3 &position, uint32_t flags) {
+    return FromRecords(mesh, skeleton, position, flags, nullptr);
 }
 
 HModel ModelCreate(FileName name, const Vec3 &position, uint32_t flags, const HGrTexture *textures) {
@@ -555,6 +568,7 @@ uint32_t ModelGetViewAnchor(HModel model, uint32_t kind, Vec3 *position, float *
 }
 
 void MdlFlush() {
+    MdlMaterialSetPurgeAll();
     MdlRecordFlushIdle();
     MdlTexShutdown();
 }

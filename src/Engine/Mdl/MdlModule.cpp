@@ -1,7 +1,8 @@
 // Model module switches, the model clock and the composite character data.
 #include "Engine/Mdl/MdlApi.h"
-#include "Engine/Mdl/MdlPriv.h"
+#include "Engine/Mdl/MdlImpostorInt.h"
 #include "Engine/Mdl/MdlInt.h"
+#include "Engine/Mdl/MdlPriv.h"
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/files/File.h"
@@ -65,6 +66,9 @@ uint32_t ModelGetKeepCaches() {
 
 void ModelSetMaterialVariant(uint32_t value) {
     ASSERTMSG(value <= 1, "material variant is 0 or 1");
+    // Idle sets were built for the old value.
+    if (value != g_model.materialVariant)
+        MdlMaterialSetPurgeAll();
     g_model.materialVariant = value;
 }
 
@@ -91,7 +95,7 @@ int32_t MdlUnitsOf(float seconds) {
 }
 
 void ModelAdvanceTime(float seconds) {
-    // The impostor tick comes with the impostor module.
+    ImpostorTick(int32_t(g_model.clock));
     const int32_t units = MdlUnitsOf(seconds);
     g_model.clock += static_cast<uint64_t>(units);
     ModelPreloadPump();
@@ -103,7 +107,7 @@ void ModelAdvanceTime(float seconds) {
 #endif
         MdlRecordSweep();
     }
-    // The texture step comes with the material effects.
+    MdlMaterialSetPurge(units);
 }
 
 uint64_t ModelGetTime() {
@@ -112,6 +116,8 @@ uint64_t ModelGetTime() {
 
 void ModelShutdown(uint32_t) {
     ModelFlushCaches();
+    // The effect sets live from the interface's start to here.
+    ModelEffectsLoad(0, nullptr);
 }
 
 void CpsDataLoad(uint32_t fileId) {
@@ -151,6 +157,8 @@ void ModelResetForTest() {
     MdlPlaceResetForTest();
     MdlSeqResetForTest();
     MdlSetTexturesReadyForTest(nullptr);
+    ImpostorResetForTest();
+    ModelEffectsLoad(0, nullptr);
     g_model = ModelState{};
 }
 #endif

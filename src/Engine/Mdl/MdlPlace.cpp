@@ -12,6 +12,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/MdlImpostorInt.h"
 #include "Engine/Mdl/MdlInt.h"
 #include "Engine/Mdl/MdlPriv.h"
 
@@ -45,7 +46,7 @@ void Place(MdlInstance *I, const Vec3 &p, const Vec3 &f, const Vec3 &u, uint32_t
     I->forward = f;
     I->up = u;
     I->flags = word | (I->flags & ~kMdlInstOriented);
-    // The impostor learns the placement with its module; id 0 has none.
+    ImpostorSetPosition(I->impostor, p, f, u);
 }
 
 }  // namespace

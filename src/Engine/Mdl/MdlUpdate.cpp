@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Engine/Mdl/MdlImpostorInt.h"
 #include "Engine/Mdl/MdlInt.h"
 
 namespace {
@@ -25,10 +26,6 @@ constexpr uint32_t kChildAtParentPosition = 0x40;
 constexpr uint32_t kChildParentPlacement = 0x80;
 constexpr uint32_t kFadeInUnits = 40000;  // 0.4 s
 constexpr uint32_t kSecondaryMirrors = 0x400;
-
-#if VD_TEST_BUILD
-uint32_t (*g_readyForTest)(MdlInstance *) = nullptr;
-#endif
 
 void Append(CArray<HGrModel> *list, HGrModel model) {
     if (model)
@@ -57,7 +54,9 @@ void AppendStill(const MdlInstance *I, CArray<HGrModel> *list) {
     }
 }
 
-void SelectMaterialSet(MdlInstance *I) {
+}  // namespace
+
+void MdlHandSetsToModel(MdlInstance *I) {
     const bool faded = I->alpha < 255 && !(I->flags & kMdlInstPartColouring);
     const MdlMaterialSet *set = faded ? I->translucent : I->opaque;
     if (!set || !I->model)
@@ -71,12 +70,14 @@ void SelectMaterialSet(MdlInstance *I) {
     MdlSetClothMaterials(I, set);
 }
 
+namespace {
+
 // Readiness of the textures and the fade-in that follows it; then whether
 // the instance is appended.
 void ShowWhenReady(MdlInstance *I, CArray<HGrModel> *list, uint32_t updateFlags) {
     const uint64_t clock = ModelGetTime();
     if (!(I->state & kMdlStateTexturesReady)) {
-        if (MdlTexturesReady(I)) {
+        if (MdlMaterialsReady(I)) {
             I->state |= kMdlStateTexturesReady;
             I->fadeStart = clock;
         } else {
@@ -143,26 +144,50 @@ uint32_t UpdateChildren(MdlInstance *I, uint32_t location, int32_t units, CArray
     return collected;
 }
 
+// The impostor choice: true when the quad alone is drawn (or, without a
+// draw list, would be), so that the full model is left alone this frame.
+bool ChooseImpostor(MdlInstance *I, CArray<HGrModel> *list, uint32_t flags) {
+    const bool suppressed = ModelAreImpostorsSuppressed() != 0;
+    if (!suppressed) {
+        const ModelView *view = ModelGetView();
+        const float dx = I->position.x - view->position[0], dy = I->position.y - view->position[1];
+        float r = dx * dx + dy * dy;
+        MathFastRsqrt(&r);
+        const Vec2 direction{dx * r, dy * r};
+        const Vec3 camera{view->position[0], view->position[1], view->position[2]};
+        int considered = 0;
+        const uint32_t draw =
+            ImpostorUpdate(I->impostor, camera, I->impostorDistance, int32_t(ModelGetTime()), flags, &considered);
+        const int32_t fade = ImpostorGetFade(I->impostor);
+        if (considered && fade == 0) {
+            if (I->userAlpha != I->alpha)
+                MdlSetAlpha(I, I->userAlpha, false);
+            return false;
+        }
+        if (draw && ((I->state & kMdlStateTexturesReady) || MdlMaterialsReady(I))) {
+            if (!list)
+                return true;
+            HGrModel quad = ImpostorGetModel(I->impostor);
+            ASSERTMSG(quad, "an impostor drawn without its quad");
+            ArrayPush(list, quad);
+            GrTransPush(GR_TRANS_MODEL);
+            ImpostorSetTransform(I->impostor, view->facing, direction, I->scale);
+            GrTransPop(GR_TRANS_MODEL, 1);
+            if (flags & kModelUpdateImpostorAlone)
+                return true;
+            uint8_t alpha = 0;
+            if (ImpostorGetAlpha(I->impostor, &alpha, float(I->userAlpha)))
+                return true;
+            MdlSetAlpha(I, alpha, false);
+        }
+        return false;
+    }
+    if (I->userAlpha != I->alpha)
+        MdlSetAlpha(I, I->userAlpha, false);
+    return false;
+}
+
 }  // namespace
-
-uint32_t ImpostorIsEnabled() {
-    return 0;
-}
-
-uint32_t MdlTexturesReady(MdlInstance *I) {
-#if VD_TEST_BUILD
-    if (g_readyForTest)
-        return g_readyForTest(I);
-#endif
-    (void)I;
-    return 1;
-}
-
-#if VD_TEST_BUILD
-void MdlSetTexturesReadyForTest(uint32_t (*ready)(MdlInstance *)) {
-    g_readyForTest = ready;
-}
-#endif
 
 uint32_t MdlFullUpdate(MdlInstance *I, int32_t units, CArray<HGrModel> *list, uint32_t updateFlags) {
     if (I->flags & kMdlInstSounds)
@@ -215,8 +240,8 @@ uint32_t MdlFullUpdate(MdlInstance *I, int32_t units, CArray<HGrModel> *list, ui
 
 void ModelUpdate(HModel model, CArray<HGrModel> *list, float seconds, uint32_t flags) {
     MdlInstance *I = MdlInstanceOf(model);
-    // The impostor choice comes with the impostor module: while impostors
-    // are not enabled the full model is always drawn.
+    if ((I->flags & kMdlInstImpostorAllowed) && ImpostorIsEnabled() && ChooseImpostor(I, list, flags))
+        return;
     MdlApplyLod(I, flags);
     if (I->flags & kFullUpdateFlags) {
         if (list)
@@ -240,7 +265,7 @@ void MdlSetAlpha(MdlInstance *I, uint32_t value, bool user) {
         const uint32_t old = I->alpha;
         I->alpha = value;
         if (old == 255 || value == 255)
-            SelectMaterialSet(I);
+            MdlHandSetsToModel(I);
     }
     I->flags |= kMdlInstDirty | kMdlInstRecolour;
     for (const MdlLinkLocation &link : I->links) {

@@ -90,8 +90,10 @@ TEST_F(MdlPixel, TheSkinnedStripCoversTheNumpyTrianglesInTheTexelsColour) {
     ModelPlaySequence(model, 0, kModelSeqNoFade | kModelSeqPaused);
     I->current.time = kTime;
     std::vector<uint32_t> p(kW * kH, 0xDEADBEEF);
-    // The texture reaches the device at the end of the first frame.
-    for (int frame = 0; frame < 2; ++frame) {
+    // The texture reaches the device at the end of a frame; the model is
+    // drawn once its materials are ready, and read back at its second frame.
+    int drawn = 0;
+    for (int frame = 0; frame < 8 && drawn < 2; ++frame) {
         GrDeviceClear(d, 3, &kClear);
         GrTransLoadIdentity(GR_TRANS_PROJECTION);
         GrTransOrtho(GR_TRANS_PROJECTION, RectF{0, 0, float(kW), float(kH)}, 1.0f);
@@ -103,16 +105,21 @@ TEST_F(MdlPixel, TheSkinnedStripCoversTheNumpyTrianglesInTheTexelsColour) {
         GrTransPush(GR_TRANS_MODEL);
         ModelUpdate(model, &list, 0.0f, 0);
         GrTransPop(GR_TRANS_MODEL, 1);
-        ASSERT_EQ(list.count, 1u);
-        GrModelSetView(list.data[0]);
-        GrDeviceRenderModels(d, list.count, list.data, 0);
-        if (frame == 1) {
+        ASSERT_LE(list.count, 1u);
+        if (list.count)
+            ++drawn;
+        if (list.count) {
+            GrModelSetView(list.data[0]);
+            GrDeviceRenderModels(d, list.count, list.data, 0);
+        }
+        if (drawn == 2) {
             const DdiReadBackSize size{kW, kH};
             GrDeviceReadBack(d, kImgFmtArgb8888, &size, p.data());
         }
         GrDeviceEndFrame(d);
         ArrayDestroy(&list);
     }
+    ASSERT_EQ(drawn, 2) << "the model's materials never became ready";
     EXPECT_EQ(I->current.time, kTime);
     HandleClose(HandleOf(model));
 

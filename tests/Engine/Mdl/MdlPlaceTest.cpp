@@ -253,7 +253,12 @@ TEST_F(MdlPlaceTest, TheImpostorDistanceIsSquaredAndZeroRestoresTheFiles) {
     EXPECT_EQ(I->flags & (kMdlInstImpostorAllowed | kMdlInstDirty), kMdlInstDirty) << "impostors off";
     EXPECT_EQ(I->impostorDistance, kInf);
     ModelSetImpostorDistance(model, 100.0f);
-    EXPECT_EQ(I->flags & kMdlInstImpostorAllowed, 0u) << "no impostor exists to turn back on";
+    EXPECT_EQ(I->flags & kMdlInstImpostorAllowed, kMdlInstImpostorAllowed) << "its impostor is back on";
+    HModel without = Create("effects", kMdlInstNoImpostor);
+    ModelSetImpostorDistance(without, kInf);
+    ModelSetImpostorDistance(without, 100.0f);
+    EXPECT_EQ(MdlInstanceOf(without)->flags & kMdlInstImpostorAllowed, 0u) << "no impostor exists to turn back on";
+    HandleClose(HandleOf(without));
 
     HModel cube = Create("cube");  // a simple mesh: the loader cleared the impostor flag
     ModelSetImpostorDistance(cube, 100.0f);

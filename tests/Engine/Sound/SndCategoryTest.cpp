@@ -19,7 +19,7 @@
 namespace {
 
 std::string Model(const std::string &arguments) {
-    const CommandRun run = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/Engine/Sound/snd_category_model.py") + " " + arguments);
     EXPECT_EQ(run.status, 0) << run.output;
     return run.output;

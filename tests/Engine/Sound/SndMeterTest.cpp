@@ -30,7 +30,7 @@ SndWaveFormat Format(uint32_t rate, uint16_t channels) {
 
 TEST(SoundMeter, LevelsMatchTheModelAndReadsStartAtEntry200) {
     TempDir dir;
-    const CommandRun run = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/Engine/Sound/snd_meter_model.py") + " " + dir.Path());
     ASSERT_EQ(run.status, 0) << run.output;
     std::istringstream lines(run.output);
@@ -126,7 +126,7 @@ TEST(SoundMeter, ASoundPlayedWithTheMeterFlagReportsItsLevel) {
     f.Start();
     // A full-scale square wave and silence, one second each, encoded by lame.
     const std::string base = f.dir.Path() + "/";
-    ASSERT_EQ(RunCommand(std::string(VD_SOUND_PYTHON) + " -c \"import numpy as np; t = np.arange(44100); "
+    ASSERT_EQ(RunCommand(std::string(VdSystemPython()) + " -c \"import numpy as np; t = np.arange(44100); "
                          "np.where((t // 50) % 2 == 0, 30000, -30000).astype('<i2').tofile('" + base +
                          "square.raw'); np.zeros(44100, dtype='<i2').tofile('" + base + "silence.raw')\"")
                   .status,

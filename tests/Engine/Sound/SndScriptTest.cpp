@@ -23,7 +23,7 @@
 namespace {
 
 std::string Script(const std::string &arguments) {
-    const CommandRun run = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/worldgen/sndscript.py") + " " + arguments);
     EXPECT_EQ(run.status, 0) << run.output;
     return run.output;
@@ -324,7 +324,7 @@ TEST(SoundScripts, RandomOtherNeverRepeatsTheValueItAvoids) {
 TEST(SoundScripts, AScriptedSoundPlaysItsSoundsWaitsForThemAndChoosesItsSurroundings) {
     SndFixture f;
     // The environment presets of the category model: preset 1 is "Cave".
-    const CommandRun files = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+    const CommandRun files = RunCommand(std::string(VdSystemPython()) + " " +
                                         VdSourcePath("/tests/Engine/Sound/snd_category_model.py") + " files " +
                                         f.dir.Path());
     ASSERT_EQ(files.status, 0) << files.output;
@@ -358,7 +358,7 @@ TEST(SoundScripts, AScriptedSoundPlaysItsSoundsWaitsForThemAndChoosesItsSurround
     // next commit blends the preset it chose, weighted by its volume.
     f.Update(500);
     const int32_t volume = SndInstanceParamsForTest(SndInstanceForTest(scene)).finalVolume;
-    const CommandRun blend = RunCommand(std::string(VD_SOUND_PYTHON) + " " +
+    const CommandRun blend = RunCommand(std::string(VdSystemPython()) + " " +
                                         VdSourcePath("/tests/Engine/Sound/snd_category_model.py") + " blend " +
                                         f.dir.Path() + " 1:" + std::to_string(volume));
     ASSERT_EQ(blend.status, 0) << blend.output;

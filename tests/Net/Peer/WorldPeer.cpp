@@ -16,6 +16,8 @@
 namespace {
 
 constexpr uint32_t kCompositeFileId = 13290;
+// The model effect file, which the generator writes (tests/worldgen/qmet.py).
+constexpr uint32_t kModelEffectFileId = 206255;
 // The archive ids of the synthetic world, which no game data uses.
 constexpr uint32_t kWorldFirstId = 900000;
 constexpr uint32_t kWorldLastId = 900099;
@@ -41,7 +43,7 @@ std::map<uint32_t, std::string> WorldFiles() {
         if (name.empty() || name.size() > 6 || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const uint32_t id = static_cast<uint32_t>(std::stoul(name));
-        if (id < kWorldFirstId || id > kWorldLastId)
+        if ((id < kWorldFirstId || id > kWorldLastId) && id != kModelEffectFileId)
             continue;
         std::ifstream f(entry.path(), std::ios::binary);
         std::ostringstream bytes;
@@ -74,6 +76,11 @@ WorldData WorldDataBuild(const std::string &program) {
         data.table += Le32(0x1000 + id) + Le32(id) + Le32(0);
     }
     for (const auto &[id, bytes] : WorldFiles()) {
+        // A file of the manifest (the model effect file) replaces its filler.
+        if (data.contents.count(id)) {
+            data.contents[id] = bytes;
+            continue;
+        }
         data.ids.push_back(id);
         data.contents[id] = bytes;
         data.table += Le32(0x1000 + id) + Le32(id) + Le32(0);
