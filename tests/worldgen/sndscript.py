@@ -28,6 +28,7 @@ STRINGS = ['s0.mp3', 'sub/s1.mp3', '', 's3.mp3']
 CATEGORIES = {11: (2, 1), 12: (3, 2), 13: (4, 7)}
 OWNER_FLAGS = [0, 0x80000000, 0x2000 | 0x10000, 0x8000 | 0x80000000 | 0x2000 | 0x40 | 0x10]
 MODE3D_FLAGS = [0, 0x1400, 0x1C00]
+ENVELOPE_LIMIT = 4096
 
 MNEMONICS = [
     'pushr', 'setr', 'push', 'drop', 'add', 'sub', 'less', 'jz', 'jnz', 'jmp', 'end', 'wait', 'random', 'play',
@@ -200,7 +201,8 @@ class Context:
 
     @staticmethod
     def append(env, value, time):
-        if env and time < env[-1][1]:
+        # The client keeps at most ENVELOPE_LIMIT points an envelope.
+        if len(env) >= ENVELOPE_LIMIT or (env and time < env[-1][1]):
             return
         if not env and time != 0:
             env.append((value, 0))

@@ -16,6 +16,7 @@
 #include "Base/files/Riff.h"
 #include "Base/os/Path.h"
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Sound/SndApi.h"
@@ -34,6 +35,7 @@ constexpr uint32_t kHalted = 0xFFFFFFFFu;
 constexpr uint32_t kSlots = 32;
 constexpr uint32_t kRunLimit = 500;
 constexpr uint32_t kOpcodeCount = 48;
+constexpr uint32_t kEnvelopeLimit = 4096;
 constexpr uint32_t kOwnerFlagsKept = kSndNoHandle | kSndLevelMeter | kSndMusicPlayToEnd | kSndRaisedPriority;
 constexpr uint32_t kMusicVar = 0x9735747Cu;
 constexpr uint32_t kMode3dFlags[3] = {0, kSnd3d | kSndDistanceGiven, kSnd3d | kSndMovable | kSndDistanceGiven};
@@ -137,14 +139,19 @@ float PopHundredths(CSndScriptContext *c, float lo, float hi) {
 
 // Envelope points arrive in time order: an earlier one is ignored, and the
 // first point of an envelope that does not start at 0 gets a start point.
+// Only a play empties the envelopes, so a script that appends without
+// playing would grow them for as long as it runs: an envelope keeps at most
+// kEnvelopeLimit points and ignores the rest.
 template <typename V>
 void AppendPoint(SndEnvelope<V> *envelope, V value, uint32_t time) {
     CArray<SndEnvelopePoint<V>> &points = envelope->points;
-    if (points.count && time < points.data[points.count - 1].time)
+    if (points.count >= kEnvelopeLimit || (points.count && time < points.data[points.count - 1].time))
         return;
     if (!points.count && time != 0)
         ArrayPush(&points, SndEnvelopePoint<V>{value, 0});
     ArrayPush(&points, SndEnvelopePoint<V>{value, time});
+    if (points.count == kEnvelopeLimit)
+        LogPrintf(2, "Sound script: an envelope reached %u points; later points are ignored", kEnvelopeLimit);
 }
 
 bool SndScriptResolveFile(const CSndScriptContext *c, int32_t index, char16_t (&path)[kPathChars + 1]) {

@@ -262,6 +262,23 @@ TEST(SoundScripts, TheInterpretersEdgeCases) {
     }
 }
 
+TEST(SoundScripts, AnEnvelopeKeepsAtMost4096PointsWhenNothingPlays) {
+    // One volume point a run for 5,000 runs, then a play: only a play empties
+    // the envelopes, so without a limit they grow as long as the script runs.
+    const std::vector<std::string> files = AssembleAll(
+        {"top: push 7 push -100 volenv pushr 0 push 1 add setr 0 drop pushr 0 push 5000 less jz done "
+         "push 1 wait drop jmp top done: push 0 play"});
+    ScriptWorld world;
+    Assembled script(files[0]);
+    for (int run = 0; run < 5000 && g_lines.empty(); ++run)
+        SndScriptRun(script.context);
+    ASSERT_EQ(g_lines.size(), 1u);
+    const std::string &line = g_lines[0];
+    const size_t from = line.find(" V"), to = line.find(" P", from);
+    EXPECT_EQ(std::count(line.begin() + from, line.begin() + to, '('), 4096);
+    EXPECT_EQ(line.compare(from, 16, " V(-100,0)(-100,"), 0) << line.substr(from, 40);
+}
+
 TEST(SoundScripts, RequestsTakeRangeTestedOperandsAndOneCategory3dMode) {
     const struct {
         const char *what;
