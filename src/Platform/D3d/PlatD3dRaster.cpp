@@ -95,7 +95,28 @@ void ReadTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
     if (f.block) {
         const uint8_t *block =
             image.bytes.data() + size_t(y / 4) * image.layout.pitch + size_t(x / 4) * f.bytes;
-        DecodeBlockTexel(block, f.format, x & 3, y & 3, out);
+        // Neighbouring samples (a bilinear footprint, the next pixel) mostly
+        // read the same block: the thread keeps the texels of the last block
+        // it read, keyed by the block's bytes and format, each decoded when
+        // first asked for.
+        struct LastBlock {
+            uint8_t bytes[16];
+            D3DFORMAT format = D3DFMT_UNKNOWN;
+            uint32_t decoded = 0;  // bit n: texel n below holds its value
+            float texel[16][4];
+        };
+        thread_local LastBlock last;
+        if (last.format != f.format || memcmp(last.bytes, block, f.bytes) != 0) {
+            memcpy(last.bytes, block, f.bytes);
+            last.format = f.format;
+            last.decoded = 0;
+        }
+        const uint32_t n = (y & 3) * 4 + (x & 3);
+        if (!(last.decoded >> n & 1)) {
+            DecodeBlockTexel(block, f.format, x & 3, y & 3, last.texel[n]);
+            last.decoded |= 1u << n;
+        }
+        memcpy(out, last.texel[n], sizeof last.texel[n]);
         return;
     }
     const uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch + size_t(x) * f.bytes;
