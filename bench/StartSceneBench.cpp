@@ -9,6 +9,17 @@
 // levels, at the device's worker count and at one thread; the run ends with
 // the DXT frame time over the A8R8G8B8 one per thread count (medians of the
 // repetitions).
+//
+// Figures (Release, 8 cores shared with other builds at a load average of 8
+// to 17, medians of 3 to 9 randomly interleaved repetitions, which swing by
+// 0.1 to 0.3 run to run): before, DXT over A8R8G8B8 1.13 to 1.21 at one
+// thread and 0.95 to 1.11 at the device's count, the block textures decoded
+// texel by texel on the general path (ReadTexel 21.6 % of the one-thread
+// profile); with the last block's texels kept per thread 0.89 to 1.02 at one
+// thread and 0.70 to 1.01 at the device's count (ReadTexel 5.9 %, below the
+// A8R8G8B8 scene's 10.7 %). The scene's box is depth-tested, which the
+// specialised loops do not draw: its general path (Rasterise and ShadeQuad,
+// 42 % together) sets the frame time either way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
