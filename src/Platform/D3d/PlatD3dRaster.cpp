@@ -706,7 +706,9 @@ bool CDraw::Magnifies(const FastSetup &f) const {
     }
     const double rho = 1.01 * std::max(step[0][0] * step[0][0] + step[0][1] * step[0][1],
                                        step[1][0] * step[1][0] + step[1][1] * step[1][1]);
-    return rho <= 0.25 * std::exp2(-2.0 * double(t.bias));
+    // Strictly below: a bias so large that the limit underflows to 0 makes
+    // even a constant coordinate minify there.
+    return rho < 0.25 * std::exp2(-2.0 * double(t.bias));
 }
 
 void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransformed) {

@@ -160,6 +160,7 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         {1.0f, 1.0f, 3.0f, false},   // the bias minifies it
         {3.0f, 1.0f, -2.0f, true},   // the bias magnifies it
         {1.0f, 1e-3f, 0.0f, false},  // the far side minifies
+        {0.0f, 1.0f, 1e30f, false},  // one texel everywhere, yet biased past any level
     };
     for (const Case &c : kCases) {
         const float far = c.rhwFar;
