@@ -37,8 +37,8 @@
 // texel loads), block decoding 5 %: the blocks are decoded once per tile
 // already, and what remains is finding them lane by lane. At a load average
 // of 7 to 11 the same build gave 1.10x at 1 thread and 1.21x to 1.99x at 8
-// (device 5.5 to 5.7 ms: eight workers on eight cores that other builds
-// share wait for a core; its CPU time stays near the quiet figure).
+// (device 5.3 to 5.7 ms, of which the calling thread's CPU is 1.5 ms: the
+// frame waits for eight workers on eight cores that other builds share).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
