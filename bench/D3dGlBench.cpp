@@ -29,6 +29,16 @@
 // time): general path 234 ms (1 thread) and 207 ms (8); with DXT blocks
 // decoded once per tile in the loops 11.0 ms beside llvmpipe's 9.1 ms
 // (1.22x) and 13.4 ms beside 7.7 ms (1.75x, the host's load dominating).
+// Again at a load average of 6 to 10 (medians of 5): 9.38 ms beside 6.87 ms
+// at 1 thread (1.37x) and 2.11 ms beside 1.62 ms at 8 (1.30x); scene 1 took
+// 5.76 ms and 1.55 ms in the same run (1.41x and 1.29x llvmpipe). Two
+// thirds of scene 3's one-thread profile is the eight-wide loop's sampling
+// (Sample<4, true>: per lane, the block's slot, its tag check and four
+// texel loads), block decoding 5 %: the blocks are decoded once per tile
+// already, and what remains is finding them lane by lane. At a load average
+// of 7 to 11 the same build gave 1.10x at 1 thread and 1.21x to 1.99x at 8
+// (device 5.3 to 5.7 ms, of which the calling thread's CPU is 1.5 ms: the
+// frame waits for eight workers on eight cores that other builds share).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrPriv.h"
 
 namespace {
 
@@ -190,8 +191,22 @@ ImgFormat GrBuildColorBlock(uint32_t color, uint8_t *block) {
 
 namespace {
 
+#if VD_TEST_BUILD
+bool g_uncompressedColor = false;
+#endif
+
 // Three levels (4x4, 2x2, 1x1), each one block.
 ImgImage ColorLevels(uint32_t color, ImgFormat *format) {
+#if VD_TEST_BUILD
+    if (g_uncompressedColor) {
+        *format = kImgFmtArgb8888;
+        ImgImage image = ImgCreate(*format, ImgSize{4, 4}, 3, nullptr);
+        for (uint32_t level = 0, side = 4; level < 3; ++level, side /= 2)
+            for (uint32_t i = 0; i < side * side; ++i)
+                memcpy(image[level] + 4 * i, &color, 4);
+        return image;
+    }
+#endif
     uint8_t block[16];
     *format = GrBuildColorBlock(color, block);
     const uint32_t bytes = *format == kImgFmtDxt1 ? 8 : 16;
@@ -208,6 +223,12 @@ HGrTexture GrBuildColorTextureFlags(uint32_t color, uint32_t textureFlags) {
     ImgImage image = ColorLevels(color, &format);
     return GrTextureCreate(image, format, ImgSize{4, 4}, 3, textureFlags | GR_TEX_TAKE_IMAGE);
 }
+
+#if VD_TEST_BUILD
+void GrBuildSetColorTexturesUncompressedForTest(bool uncompressed) {
+    g_uncompressedColor = uncompressed;
+}
+#endif
 
 HGrTexture GrBuildColorTexture(uint32_t color) {
     return GrBuildColorTextureFlags(color, 0);

@@ -20,6 +20,9 @@ void GrPerfResetForTest();
 void GrFrameTimeFilterResetForTest();
 // The binding as at start (no device bound).
 void EvtGrResetForTest();
+// Colour textures (GrBuildColorTexture and the materials over it) built as
+// A8R8G8B8 levels instead of blocks: the benchmarks' uncompressed twin.
+void GrBuildSetColorTexturesUncompressedForTest(bool uncompressed);
 #endif
 // The assembled slow-blit diagnostic, as handed to the trace.
 uint32_t GrPerfSlowBlitText(char *buffer, uint32_t capacity, const char *function, uint32_t sourceFormat,

@@ -459,6 +459,9 @@ void PlatD3dSetRasterSkipPixels(bool on);
 bool PlatD3dSetRasterWideLoops(bool on);
 // Draws that took a specialised loop since the process started.
 uint64_t PlatD3dRasterFastDraws();
+// Triangles a specialised loop drew since the process started (once for
+// each tile a triangle reaches).
+uint64_t PlatD3dRasterFastTriangles();
 // Shader creation over token arrays of a stated size (the published calls
 // read to the end token): nothing beyond count tokens is read. The fuzz
 // target and the tests use them; the device's own calls go through them.

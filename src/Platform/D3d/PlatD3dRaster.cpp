@@ -95,7 +95,28 @@ void ReadTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
     if (f.block) {
         const uint8_t *block =
             image.bytes.data() + size_t(y / 4) * image.layout.pitch + size_t(x / 4) * f.bytes;
-        DecodeBlockTexel(block, f.format, x & 3, y & 3, out);
+        // Neighbouring samples (a bilinear footprint, the next pixel) mostly
+        // read the same block: the thread keeps the texels of the last block
+        // it read, keyed by the block's bytes and format, each decoded when
+        // first asked for.
+        struct LastBlock {
+            uint8_t bytes[16];
+            D3DFORMAT format = D3DFMT_UNKNOWN;
+            uint32_t decoded = 0;  // bit n: texel n below holds its value
+            float texel[16][4];
+        };
+        thread_local LastBlock last;
+        if (last.format != f.format || memcmp(last.bytes, block, f.bytes) != 0) {
+            memcpy(last.bytes, block, f.bytes);
+            last.format = f.format;
+            last.decoded = 0;
+        }
+        const uint32_t n = (y & 3) * 4 + (x & 3);
+        if (!(last.decoded >> n & 1)) {
+            DecodeBlockTexel(block, f.format, x & 3, y & 3, last.texel[n]);
+            last.decoded |= 1u << n;
+        }
+        memcpy(out, last.texel[n], sizeof last.texel[n]);
         return;
     }
     const uint8_t *p = image.bytes.data() + size_t(y) * image.layout.pitch + size_t(x) * f.bytes;
@@ -588,10 +609,14 @@ class CDraw {
         DWORD alphaFunc = 0;
         float alphaRef = 0.0f;
         FastRun8 run8 = nullptr;  // the eight-wide loop, where the processor has one
+        // Mip-mapped: a triangle takes the loops only where it magnifies
+        // everywhere (then the general path samples the first level too).
+        bool magnifyOnly = false;
     };
 
     template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
     static void FastTriangle(const CDraw &draw, const FastSetup &f);
+    bool Magnifies(const FastSetup &f) const;
     const Fast &FastState() const { return m_fast; }
     const float *Factor() const { return m_factor; }
 
@@ -616,6 +641,74 @@ float PlaneDistance(int plane, const Vert &v) {
     case 5: return kGuard * a[kW] - a[kY];
     default: return a[kClip + plane - 6];
     }
+}
+
+std::atomic<uint64_t> g_fastTriangles{0};
+
+// Whether every 2x2 quad the general path would shade for the triangle
+// (pixels x0 - 1 .. x1 + 2 by y0 - 1 .. y1 + 2 cover them) takes a level of
+// detail of at most -1, bias included: such quads sample the first level
+// with the magnification filter, which is what the loops do. Bounded from
+// above in doubles: 1/w and the coordinates times 1/w are affine in the
+// pixel position, so their extremes lie at the box's corners, a coordinate's
+// step between neighbours is at most its derivative's bound there, and a
+// generous term covers the float rounding of the general path's values.
+bool CDraw::Magnifies(const FastSetup &f) const {
+    const Texture &t = m_tex[0];
+    const Image &top = t.data->images[0];
+    const double area = double(f.area);
+    // The barycentric weights as the general path orders them: edge 1
+    // weighs vertex 0, edge 2 vertex 1, edge 0 vertex 2.
+    static const int kEdge[3] = {1, 2, 0};
+    double pMin = HUGE_VAL, uvMax[2] = {0, 0}, weightMax[3] = {0, 0, 0};
+    for (int corner = 0; corner < 4; ++corner) {
+        const double cx = double(corner & 1 ? f.x1 + 2 : f.x0 - 1) * 256.0;
+        const double cy = double(corner & 2 ? f.y1 + 2 : f.y0 - 1) * 256.0;
+        double p = 0, uv[2] = {0, 0};
+        for (int k = 0; k < 3; ++k) {
+            const int i = kEdge[k];
+            const double e = double(f.ex[i]) * (cy - double(f.y[i])) - double(f.ey[i]) * (cx - double(f.x[i]));
+            const double b = e / area;
+            weightMax[k] = std::max(weightMax[k], std::fabs(b));
+            p += b * f.rhw[k];
+            for (int c = 0; c < 2; ++c)
+                uv[c] += b * f.rhw[k] * f.v[k]->a[kTex + c];
+        }
+        pMin = std::min(pMin, p);
+        for (int c = 0; c < 2; ++c)
+            uvMax[c] = std::max(uvMax[c], std::fabs(uv[c]));
+    }
+    // 1/w must stay well away from 0 and from cancelling terms.
+    double spread = 0;
+    for (int k = 0; k < 3; ++k)
+        spread += weightMax[k] * std::fabs(f.rhw[k]);
+    if (!(pMin > 1e-3 * spread) || !std::isfinite(spread))
+        return false;
+    const double size[2] = {double(top.layout.width), double(top.layout.height)};
+    double step[2][2];  // [x or y][u or v], in texels per pixel
+    for (int axis = 0; axis < 2; ++axis) {
+        double dp = 0, duv[2] = {0, 0};
+        for (int k = 0; k < 3; ++k) {
+            const int i = kEdge[k];
+            const double db = (axis == 0 ? -double(f.ey[i]) : double(f.ex[i])) * 256.0 / area;
+            dp += db * f.rhw[k];
+            for (int c = 0; c < 2; ++c)
+                duv[c] += db * f.rhw[k] * f.v[k]->a[kTex + c];
+        }
+        for (int c = 0; c < 2; ++c) {
+            const double most = uvMax[c] / pMin;
+            double terms = 0;
+            for (int k = 0; k < 3; ++k)
+                terms += std::fabs(f.v[k]->a[kTex + c]) * weightMax[k] * std::fabs(f.rhw[k]) / pMin;
+            const double rounding = 1e-5 * (spread / pMin) * (most + terms);
+            step[axis][c] = ((std::fabs(duv[c]) + most * std::fabs(dp)) / pMin + 2 * rounding) * size[c];
+        }
+    }
+    const double rho = 1.01 * std::max(step[0][0] * step[0][0] + step[0][1] * step[0][1],
+                                       step[1][0] * step[1][0] + step[1][1] * step[1][1]);
+    // Strictly below: a bias so large that the limit underflows to 0 makes
+    // even a constant coordinate minify there.
+    return rho < 0.25 * std::exp2(-2.0 * double(t.bias));
 }
 
 void CDraw::Triangle(const Vert &a, const Vert &b, const Vert &c, bool pretransformed) {
@@ -918,7 +1011,13 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     }
     const Vert *ov[3] = {v[order[0]], v[order[1]], v[order[2]]};
     float fArea = float(area);
-    if (m_fast.run8) {
+    const FastSetup f{{x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {ex[0], ex[1], ex[2]}, {ey[0], ey[1], ey[2]},
+                      {bias[0], bias[1], bias[2]}, x0, x1, y0, y1, {rhw[0], rhw[1], rhw[2]}, {ov[0], ov[1], ov[2]},
+                      fArea};
+    const bool fast = m_fast.kind != FastKind::None && (!m_fast.magnifyOnly || Magnifies(f));
+    if (fast)
+        g_fastTriangles.fetch_add(1, std::memory_order_relaxed);
+    if (fast && m_fast.run8) {
         // Edge values of the eight-wide loop stay below 2^51 for coordinates
         // and bounds within 2^23 (in 1/256 pixel); the guard band keeps
         // every triangle well inside.
@@ -962,11 +1061,11 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
             return;
         }
     }
-    if (m_fast.kind != FastKind::None) {
-        FastSetup f{{x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {ex[0], ex[1], ex[2]}, {ey[0], ey[1], ey[2]},
-                    {bias[0], bias[1], bias[2]}, std::max(x0, m_clipLeft), x1, std::max(y0, m_clipTop), y1,
-                    {rhw[0], rhw[1], rhw[2]}, {ov[0], ov[1], ov[2]}, fArea};
-        m_fast.run(*this, f);
+    if (fast) {
+        FastSetup clipped = f;
+        clipped.x0 = std::max(x0, m_clipLeft);
+        clipped.y0 = std::max(y0, m_clipTop);
+        m_fast.run(*this, clipped);
         return;
     }
     Quad q;
@@ -2129,12 +2228,13 @@ void CDraw::ChooseFastPath() {
         run = PickFast<D3DFMT_UNKNOWN, false>(blend, targetFormat);
     } else {
         // One level, chosen without the level of detail: the minification
-        // and magnification filters agree and no mip level is chosen.
+        // and magnification filters agree, and either no mip level is
+        // chosen or each triangle is checked to magnify (Magnifies).
         bool linear = t.mag >= D3DTEXF_LINEAR;
         if (t.data->m_kind != Kind::Texture || (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) ||
-            t.min == D3DTEXF_ANISOTROPIC || (t.min >= D3DTEXF_LINEAR) != linear ||
-            !(t.mip == D3DTEXF_NONE || t.data->levels - 1 == t.firstLevel))
+            t.min == D3DTEXF_ANISOTROPIC || (t.min >= D3DTEXF_LINEAR) != linear)
             return;
+        fast.magnifyOnly = !(t.mip == D3DTEXF_NONE || t.data->levels - 1 == t.firstLevel);
         fast.texture = &t.data->images[t.firstLevel];
         fast.addressU = t.addressU;
         fast.addressV = t.addressV;
@@ -2430,6 +2530,7 @@ bool PlatD3dSetRasterWideLoops(bool on) {
     return HaveAvx2();
 }
 uint64_t PlatD3dRasterFastDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
+uint64_t PlatD3dRasterFastTriangles() { return g_fastTriangles.load(std::memory_order_relaxed); }
 
 namespace IPlatD3d {
 

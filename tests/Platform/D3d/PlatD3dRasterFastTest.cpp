@@ -3,7 +3,9 @@
 // states in and around what the loops take, random triangles (partly off
 // the target, texture coordinates far outside or not finite, tiny and huge
 // w, rows of every length), every texture size class the wide loop takes or
-// leaves (powers of two, others, one texel), block formats among them.
+// leaves (powers of two, others, one texel), block formats among them, with
+// one level and with mip-mapped chains.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -17,6 +19,9 @@ struct FastState {
     D3DFORMAT target, texture;
     UINT width, height;
     DWORD filter, addressU, addressV, colorOp, alphaOp, arg1, arg2, blend, alphaTest, alphaFunc, alphaRef;
+    UINT levels = 1;
+    DWORD mipFilter = D3DTEXF_NONE;
+    float lodBias = 0.0f;
 };
 
 enum class Path { Wide, Narrow, General };
@@ -42,7 +47,8 @@ class D3dRasterFast : public D3dTest {
             const FastState &s = setups[k];
             const D3dStageDraw stage{s.target, s.texture, s.width, s.height, s.filter, s.addressU, s.addressV,
                                      s.colorOp, s.alphaOp, s.arg1, s.arg2, s.blend, s.alphaTest, s.alphaFunc,
-                                     s.alphaRef, 0x9060C030u + uint32_t(k) * 0x01030507u};
+                                     s.alphaRef, 0x9060C030u + uint32_t(k) * 0x01030507u, s.levels, s.mipFilter,
+                                     s.lodBias};
             std::vector<uint32_t> pixels = D3dDrawStage(device, stage, 101, 67, 0x80402010u * uint32_t(k + 1),
                                                         uint32_t(k), &tris[k * perSetup * 3], UINT(perSetup), &held);
             all.insert(all.end(), pixels.begin(), pixels.end());
@@ -69,15 +75,28 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
                                      D3DTADDRESS_WRAP, D3DTADDRESS_MIRRORONCE};
     static const DWORD kOps[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2};
     static const DWORD kArgs[] = {D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TFACTOR};
+    static const DWORD kMipFilters[] = {D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_NONE};
+    static const float kBiases[] = {0.0f, -1.5f, 2.0f, 0.0f};
     std::vector<FastState> setups;
-    // Every format with every size and filter; the rest at random.
-    for (int i = 0; i < 96; ++i) {
+    // Every format with every size and filter, one level and a whole chain
+    // of levels (mip-mapped triangles take the loops where they magnify);
+    // the rest at random.
+    for (int i = 0; i < 192; ++i) {
         const UINT *size = kSizes[i / 8 % 6];
-        setups.push_back({next() % 2 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, kTextures[i % 8], size[0], size[1],
-                          i / 48 ? D3DTEXF_POINT : D3DTEXF_LINEAR, kAddress[next() % 6], kAddress[next() % 6],
-                          kOps[next() % 3], next() % 5 == 0 ? DWORD(D3DTOP_DISABLE) : kOps[next() % 3],
-                          kArgs[next() % 4], kArgs[next() % 4], next() % 3, next() % 3 == 0, 1 + next() % 8,
-                          next() % 256});
+        FastState s{next() % 2 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, kTextures[i % 8], size[0], size[1],
+                    i / 48 % 2 ? D3DTEXF_POINT : D3DTEXF_LINEAR, kAddress[next() % 6], kAddress[next() % 6],
+                    kOps[next() % 3], next() % 5 == 0 ? DWORD(D3DTOP_DISABLE) : kOps[next() % 3],
+                    kArgs[next() % 4], kArgs[next() % 4], next() % 3, next() % 3 == 0, 1 + next() % 8,
+                    next() % 256};
+        if (i >= 96) {
+            // The device gives sizes other than powers of two one level.
+            bool pow2 = !(size[0] & (size[0] - 1)) && !(size[1] & (size[1] - 1));
+            while (pow2 && std::max(size[0], size[1]) >> s.levels)
+                ++s.levels;
+            s.mipFilter = kMipFilters[next() % 3];
+            s.lodBias = kBiases[next() % 4];
+        }
+        setups.push_back(s);
     }
     const size_t perSetup = 24;
     std::vector<D3dTv> tris;
@@ -124,6 +143,44 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
     EXPECT_EQ(wideDiffer, 0u);
     if (!wide)
         GTEST_SKIP() << "no AVX2 here: the eight-wide loop was not compared";
+}
+
+// A mip-mapped texture: triangles that magnify everywhere (bias included)
+// take the loops, the others the general path, and the bytes are the
+// general path's either way. A 16x16 DXT5 chain over a 64x64 square.
+TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
+    struct Case {
+        float uvScale, rhwFar, lodBias;
+        bool loops;
+    };
+    static const Case kCases[] = {
+        {1.0f, 1.0f, 0.0f, true},    // a quarter texel a pixel
+        {1.0f, 0.8f, 0.0f, true},    // in perspective, still magnified
+        {8.0f, 1.0f, 0.0f, false},   // two texels a pixel
+        {1.0f, 1.0f, 3.0f, false},   // the bias minifies it
+        {3.0f, 1.0f, -2.0f, true},   // the bias magnifies it
+        {1.0f, 1e-3f, 0.0f, false},  // the far side minifies
+        {0.0f, 1.0f, 1e30f, false},  // one texel everywhere, yet biased past any level
+    };
+    for (const Case &c : kCases) {
+        const float far = c.rhwFar;
+        const D3dTv square[6] = {{4, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                 {68, 4, 0.5f, far, 0xFFFFFFFF, c.uvScale, 0},
+                                 {4, 68, 0.5f, 1, 0xFFFFFFFF, 0, c.uvScale},
+                                 {68, 4, 0.5f, far, 0xFFFFFFFF, c.uvScale, 0},
+                                 {68, 68, 0.5f, far, 0xFFFFFFFF, c.uvScale, c.uvScale},
+                                 {4, 68, 0.5f, 1, 0xFFFFFFFF, 0, c.uvScale}};
+        FastState state{D3DFMT_A8R8G8B8, D3DFMT_DXT5, 16, 16, D3DTEXF_LINEAR, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP,
+                        D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0, D3DCMP_ALWAYS,
+                        0, 5, D3DTEXF_LINEAR, c.lodBias};
+        std::vector<uint32_t> general = DrawAll(Path::General, {state}, {square, square + 6}, 2);
+        uint64_t before = PlatD3dRasterFastTriangles();
+        std::vector<uint32_t> narrow = DrawAll(Path::Narrow, {state}, {square, square + 6}, 2);
+        std::vector<uint32_t> wide = DrawAll(Path::Wide, {state}, {square, square + 6}, 2);
+        EXPECT_EQ(PlatD3dRasterFastTriangles() > before, c.loops) << c.uvScale << " " << c.lodBias;
+        EXPECT_EQ(narrow, general) << c.uvScale << " " << c.lodBias;
+        EXPECT_EQ(wide, general) << c.uvScale << " " << c.lodBias;
+    }
 }
 
 // The eight-wide loop turns channel bytes into floats without dividing; the

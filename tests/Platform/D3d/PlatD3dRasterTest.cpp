@@ -388,6 +388,38 @@ TEST(D3dBlocks, BlockTexelsFollowThePublishedPalettes) {
     EXPECT_EQ(texel(sixValues, 2, 0)[3], (4 * 100 + 1 * 200) / 5);
 }
 
+// Reads keep the last block's texels: a block rewritten where it lies, or
+// the same bytes read as another format, must read anew.
+TEST(D3dBlocks, ReadsFollowBlockBytesChangedInPlaceAndTheFormat) {
+    using namespace IPlatD3d;
+    Image image;
+    image.format = FindFormat(D3DFMT_DXT1);
+    image.layout = Layout(*image.format, 4, 4);
+    image.bytes = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};  // all red
+    float c[4];
+    ReadTexel(image, 1, 1, c);
+    EXPECT_EQ(c[0], 1.0f);
+    image.bytes[1] = 0x00;
+    image.bytes[0] = 0x1F;  // c0 now blue, c1 still red: index 0 reads blue
+    ReadTexel(image, 1, 1, c);
+    EXPECT_EQ(c[0], 0.0f);
+    EXPECT_EQ(c[2], 1.0f);
+    // The same sixteen bytes: DXT3 reads texel 0's alpha from the low
+    // nibble of byte 0 (1, times 17), DXT5 takes byte 0 as its first end
+    // point, which code 0 selects.
+    std::vector<uint8_t> bytes(16, 0);
+    bytes[0] = 0xF1;
+    Image explicitAlpha = image, interpolated = image;
+    explicitAlpha.format = FindFormat(D3DFMT_DXT3);
+    interpolated.format = FindFormat(D3DFMT_DXT5);
+    explicitAlpha.layout = interpolated.layout = Layout(*explicitAlpha.format, 4, 4);
+    explicitAlpha.bytes = interpolated.bytes = bytes;
+    ReadTexel(explicitAlpha, 0, 0, c);
+    EXPECT_EQ(c[3], 17.0f / 255.0f);
+    ReadTexel(interpolated, 0, 0, c);
+    EXPECT_EQ(c[3], 241.0f / 255.0f);
+}
+
 // The pixel pipeline -------------------------------------------------------------------
 TEST_F(D3dRaster, StageOperationsFollowTheirEquations) {
     const uint32_t diffuse = Argb(204, 51, 102, 153), factor = Argb(128, 128, 64, 230);

@@ -134,33 +134,38 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
     device->SetVertexShader(kD3dTvFvf);
     IDirect3DTexture8 *t = nullptr;
     if (s.texture != D3DFMT_UNKNOWN) {
-        EXPECT_EQ(device->CreateTexture(s.width, s.height, 1, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);
-        if (t) {
+        EXPECT_EQ(device->CreateTexture(s.width, s.height, s.levels, 0, s.texture, D3DPOOL_MANAGED, &t), D3D_OK);
+        for (UINT level = 0; t && level < s.levels; ++level) {
             D3DLOCKED_RECT r;
-            EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+            EXPECT_EQ(t->LockRect(level, &r, nullptr, 0), D3D_OK);
+            const UINT height = std::max(s.height >> level, 1u), mark = seed + level * 7919;
             bool blocks = s.texture == D3DFMT_DXT1 || s.texture == D3DFMT_DXT2 || s.texture == D3DFMT_DXT3 ||
                           s.texture == D3DFMT_DXT4 || s.texture == D3DFMT_DXT5;
             if (blocks) {
                 // Hashed bytes: end points in both orders, so both colour
                 // (and alpha) modes of the blocks appear.
-                for (UINT y = 0; y < (s.height + 3) / 4; ++y)
+                for (UINT y = 0; y < (height + 3) / 4; ++y)
                     for (UINT x = 0; x < UINT(r.Pitch); ++x)
                         static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + x] =
-                            uint8_t((x * 2654435761u ^ (y + 1) * 40503u ^ seed * 97u) * 2246822519u >> 24);
+                            uint8_t((x * 2654435761u ^ (y + 1) * 40503u ^ mark * 97u) * 2246822519u >> 24);
             } else {
-                for (UINT y = 0; y < s.height; ++y)
+                for (UINT y = 0; y < height; ++y)
                     for (UINT x = 0; x < UINT(r.Pitch); ++x)
                         static_cast<uint8_t *>(r.pBits)[y * UINT(r.Pitch) + x] =
-                            uint8_t(x * 37 + y * 91 + seed * 13 + (x * y >> 3));
+                            uint8_t(x * 37 + y * 91 + mark * 13 + (x * y >> 3));
             }
-            t->UnlockRect(0);
-            held->push_back(t);
+            t->UnlockRect(level);
         }
+        if (t)
+            held->push_back(t);
     }
     device->SetTexture(0, t);
     device->SetTextureStageState(0, D3DTSS_MINFILTER, s.filter);
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, s.filter);
-    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, s.mipFilter);
+    DWORD bias;
+    memcpy(&bias, &s.lodBias, 4);
+    device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, bias);
     device->SetTextureStageState(0, D3DTSS_ADDRESSU, s.addressU);
     device->SetTextureStageState(0, D3DTSS_ADDRESSV, s.addressV);
     device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);

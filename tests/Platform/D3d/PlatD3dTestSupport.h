@@ -60,6 +60,9 @@ struct D3dStageDraw {
     DWORD blend;  // 0 off, 1 SRCALPHA over INVSRCALPHA, 2 BOTHSRCALPHA
     DWORD alphaTest, alphaFunc, alphaRef;
     D3DCOLOR factor;
+    UINT levels = 1;  // each level a pattern of its own
+    DWORD mipFilter = D3DTEXF_NONE;
+    float lodBias = 0.0f;
 };
 // Draws `count` triangles of `tris` with `s` into a new w x h target cleared
 // to `clear`, the texture's bytes a pattern of `seed`, and returns the
