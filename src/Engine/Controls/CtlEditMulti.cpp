@@ -406,6 +406,10 @@ void CtlEditMulti::OnKey(const FrKeyMsg *key) {
         Typed(10);
         if (!FrIsValid(self))
             return;
+        // A line feed on the window's last line takes the caret below it.
+        Refresh();
+        if (!Shown(caret))
+            MoveWindow(caret >= lineDown.start && caret < lineDown.end ? lineDown : caretWindow);
         FrNotifyParent(self, kCtlEditNotifyEnter, 0, nullptr);
         if (FrIsValid(self))
             Redraw();

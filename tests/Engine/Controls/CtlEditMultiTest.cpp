@@ -34,6 +34,7 @@ public:
         return e;
     }
     static HFrame Bar(HFrame e) { return FrGetChild(e, 0); }
+    static std::pair<uint32_t, uint32_t> Selection(HFrame e) { return {Obj(e)->caret, Obj(e)->anchor}; }
     static std::vector<int32_t> BarState(HFrame e) {
         const CtlScrollRange range = CtlScrollGetRange(Bar(e));
         return {int32_t(CtlMsg72Get(Bar(e))), range.minimum, range.maximum, int32_t(CtlMsg73Get(Bar(e)))};
@@ -154,6 +155,17 @@ TEST_F(CtlEditMultiTest, WindowBarAndKeysFollowTheLines) {
          Lines(1, 4),
          {1, 0, 6, 1},
          12},
+        {"Enter on the window's last line moves the window down to the new line",
+         kTen,
+         [](CtlEditMultiTest &t, HFrame e) {
+             for (int i = 0; i < 3; ++i)
+                 t.KeyTo(e, kKeyDown, 0);
+             t.KeyTo(e, kKeyEnd, 0);
+             t.KeyTo(e, kKeyEnter, 0);
+         },
+         u"a1\na2\na3\n\n",
+         {1, 0, 7, 1},
+         12},
         {"Ctrl+End shows the caret's window at the end",
          kTen,
          [](CtlEditMultiTest &t, HFrame e) { t.KeyTo(e, kKeyEnd, kCtrl); },
@@ -259,6 +271,46 @@ TEST_F(CtlEditMultiTest, ScrollBarIsAChildHiddenByStyleAndTheTextWidensWithoutIt
         EXPECT_EQ(Obj(e)->caret, carets.back());
     }
     EXPECT_LT(carets[0], carets[1]);
+}
+
+TEST_F(CtlEditMultiTest, SelectionCoversEachShownLineAndTheCaretStandsOnItsLine) {
+    const HFrame e = Multi();
+    CtlEditSetText(e, u"xx\nxx\nxx\nxx\nxx");
+    KeyTo(e, kKeyDown, 0);
+    KeyTo(e, kKeyRight, kShift);
+    KeyTo(e, kKeyDown, kShift);
+    DrawnText(e);
+    auto kind = [&](uint32_t k) {
+        std::vector<FrElementParams> out;
+        for (const FrElementParams &p : elements) {
+            if (p.kind == k)
+                out.push_back(p);
+        }
+        return out;
+    };
+    // From the second line's start to 1 into the third: the whole second
+    // line and the third's first character.
+    EXPECT_EQ(Selection(e), (std::pair<uint32_t, uint32_t>{7, 3}));
+    const std::vector<FrElementParams> selection = kind(kKindSelection);
+    ASSERT_EQ(selection.size(), 2u);
+    const float x = Width(e, u"x"), xx = Width(e, u"xx");
+    EXPECT_FLOAT_EQ(selection[0].rect[0], 0.0f);
+    EXPECT_FLOAT_EQ(selection[0].rect[2], xx);
+    EXPECT_FLOAT_EQ(selection[1].rect[0], 0.0f);
+    EXPECT_FLOAT_EQ(selection[1].rect[2], x);
+    EXPECT_GE(selection[0].rect[1], selection[1].rect[3]) << "the second piece is the next line down";
+    EXPECT_TRUE(kind(1).empty()) << "no caret over a selection";
+
+    KeyTo(e, kKeyRight, 0);
+    DrawnText(e);
+    const std::vector<FrElementParams> caret = kind(1);
+    ASSERT_EQ(caret.size(), 1u);
+    EXPECT_FLOAT_EQ((caret[0].rect[0] + caret[0].rect[2]) / 2, x);
+    EXPECT_FLOAT_EQ(caret[0].rect[1], selection[1].rect[1]);
+    EXPECT_FLOAT_EQ(caret[0].rect[3], selection[1].rect[3]);
+
+    // The real content pass lays the shown lines out as glyphs.
+    EXPECT_FALSE(GlyphVertices(e).empty());
 }
 
 }  // namespace
