@@ -226,4 +226,51 @@ TEST_F(CtlEditAutoCompleteTest, DropDownOpensWithTheFocusByStyleAndSitsBelowOrAb
     EXPECT_EQ(Text(plain), u"");
 }
 
+TEST_F(CtlEditAutoCompleteTest, WalkingTheRowsScrollsTheDropDownToTheSelectedRow) {
+    const HFrame e = Auto(kCtlEditDropOnFocus);
+    std::u16string many;
+    for (int i = 0; i < 20; ++i)
+        many += u"row" + std::u16string(1, char16_t(u'a' + i)) + u"|";
+    Candidates(e, many);
+    FrSetFocus(e);
+    ASSERT_TRUE(Drop(e));
+    FrLayoutRun();
+    // Lower and upper edges in root coordinates.
+    auto span = [](HFrame f) {
+        FrSize size{0, 0};
+        FrGetRects(f, nullptr, &size, nullptr, nullptr);
+        const FrPoint corners[2] = {{0, 0}, {size.w, size.h}};
+        FrPoint low{0, 0}, high{0, 0};
+        FrMapPoint(&low, f, &corners[0], 0);
+        FrMapPoint(&high, f, &corners[1], 0);
+        return std::pair<float, float>{low.y, high.y};
+    };
+    // The view glides to a wanted position over a quarter second; then the
+    // selected row lies inside the drop-down.
+    auto inside = [&] {
+        for (int i = 0; i < 10; ++i) {
+            const FrTickMsg t{0.05f, 0.05f};
+            FrBroadcast(kFrMsgTick, reinterpret_cast<uintptr_t>(&t), nullptr);
+        }
+        FrLayoutRun();
+        uint32_t id = 0;
+        if (!CtlFrameListGetSelection(List(e), &id))
+            return false;
+        const auto row = span(FrGetChild(List(e), int32_t(id)));
+        const auto drop = span(Drop(e));
+        return row.first >= drop.first - 0.01f && row.second <= drop.second + 0.01f;
+    };
+    CtlScrollInfo info{};
+    CtlViewGetScrollInfo(Drop(e), &info);
+    ASSERT_GT(info.maximum, info.minimum) << "twenty rows do not fit in 100 units";
+    KeyTo(e, kKeyUp, 0);  // the last row
+    EXPECT_EQ(Text(e), u"rowt");
+    EXPECT_TRUE(inside());
+    KeyTo(e, kKeyDown, 0);  // past the last: the typed (empty) text again
+    EXPECT_EQ(Text(e), u"");
+    KeyTo(e, kKeyDown, 0);  // the first row
+    EXPECT_EQ(Text(e), u"rowa");
+    EXPECT_TRUE(inside());
+}
+
 }  // namespace
