@@ -136,7 +136,8 @@ void CtlEditMulti::Layout(float w, float h) {
     textRect[3] = h;
     const HFrame bar = FrGetChild(frame, kChildBar);
     ASSERTMSG(bar, "CtlEdit: the multi-line edit has no scroll bar");
-    if (bar && FrIsShown(bar)) {
+    // The bar's own flag: an edit inside a hidden group lays out alike.
+    if (bar && FrIsVisible(bar)) {
         FrSize size{0.0f, 0.0f};
         FrMeasureUnbounded(&size, bar);
         textRect[2] = std::max(w - size.w, textRect[0]);
