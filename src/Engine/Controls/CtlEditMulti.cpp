@@ -198,9 +198,10 @@ void CtlEditMulti::Layout(float w, float h) {
             pageUp = {StartOf(k), window.start};
         }
         // Down mirrors up: from the first line below the window, the lines
-        // that fit the text height.
+        // that fit the text height; like a single line above the window
+        // for Page Up, a single line below it is paged to.
         pageDown = window;
-        if (f + 1 < count) {
+        if (f < count) {
             uint32_t j = f + 1;
             while (j < count && top(f) - bottom(j) <= h)
                 ++j;

@@ -135,6 +135,12 @@ TEST_F(CtlEditMultiTest, WindowBarAndKeysFollowTheLines) {
          Lines(4, 7),
          {1, 0, 6, 4},
          12},
+        {"Page Down reaches a single line left below the window",
+         u"a0\na1\na2\na3\na4",
+         [](CtlEditMultiTest &t, HFrame e) { t.KeyTo(e, kKeyPageDown, 0); },
+         u"a1\na2\na3\na4",
+         {1, 0, 1, 1},
+         12},
         {"a second Page Down stops at the last page; Page Up mirrors it",
          kTen,
          [](CtlEditMultiTest &t, HFrame e) {
