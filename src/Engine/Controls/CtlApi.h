@@ -301,6 +301,27 @@ uint32_t CtlEditGetLength(HFrame frame);
 void CtlEditSetSelection(HFrame frame, uint32_t caret, uint32_t anchor);
 // REQUIRES: text not null.
 void CtlEditSetText(HFrame frame, const char16_t *text);
+// ---------------------------------------------------------------------------
+// Auto-complete edit: CtlEditAutoCompleteProc names CtlEditProc as its base,
+// so a frame created with it is a text edit that offers candidate texts in
+// a drop-down (child 0) and completes the typed text. Message 82 sets the
+// candidates; message 83 asks the frame's own procedures for the drop-down's
+// metrics (pre-filled with the defaults).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlEditDropOnFocus = 0x4000000;  // the drop-down opens with the focus, even empty
+struct CtlEditDropMetrics {
+    FrProc rowProc;   // the rows' procedure
+    FrProc dropProc;  // the drop-down's procedure, created with a CtlViewChildDesc
+    float xOffset, widthAddition, yOffsetAbove, yOffsetBelow, maxHeight;
+};
+// Message 82's value: texts each ended by 0, count characters in all.
+struct CtlEditCandidates {
+    const char16_t *texts;
+    uint32_t reserved;
+    uint32_t count;
+};
+uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *out);
+
 // The edit's input-method windows (children 2 and 1). Message 70 takes the
 // report as the frame system delivers it: FrImeReadingMsg (reading strings
 // one after another, each terminated) and FrImeCandidateMsg (the page's

@@ -1033,9 +1033,8 @@ uintptr_t CtlEditProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     case kFrMsgAttached: {
         ASSERTMSG(!*msg->procData, "CtlEdit: the data word is taken");
-        // The multi-line kind derives from this object and is built by its
-        // own file; until then both styles get the single-line edit.
-        auto *e = new (MEM_ALLOC(sizeof(CtlEdit), 0)) CtlEdit(frame);
+        CtlEdit *e = FrTestStyle(frame, kCtlEditMultiLine) ? CtlEditMultiCreate(frame)
+                                                           : new (MEM_ALLOC(sizeof(CtlEdit), 0)) CtlEdit(frame);
         *msg->procData = reinterpret_cast<uintptr_t>(e);
         return FrDefProc(msg, value, out);
     }

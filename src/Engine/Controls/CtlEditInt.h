@@ -104,6 +104,9 @@ public:
     float pressX = 0.0f, pressY = 0.0f;
 };
 
+// The multi-line kind (style 0x80000), built by its own file.
+CtlEdit *CtlEditMultiCreate(HFrame owner);
+
 #if VD_TEST_BUILD
 // The frame that receives the input method's text and selection, or 0.
 HFrame CtlEditImeOwnerForTest();
