@@ -163,17 +163,13 @@ const TrnVertex *TrnChunkBuildVertexArray(TrnVertexCache *cache, const CTerrain 
     return cache->vertices;
 }
 
-void TrnTexNearBlend(const CTerrain *, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t out[24]) {
-    std::memset(out, 0, 24);
-}
-
 void TrnChunkFreeNearVertices(TrnNearVertex **buffer) {
     TrnNearVertex *old = *buffer;
     *buffer = nullptr;
     delete[] old;
 }
 
-void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, uint32_t cx, uint32_t cy) {
+void TrnChunkBuildNearVertices(TrnNearVertex **buffer, CTerrain *terrain, uint32_t cx, uint32_t cy) {
     ASSERTMSG(cx < terrain->chunksX && cy < terrain->chunksY, "terrain chunk outside the map");
     TrnChunkFreeNearVertices(buffer);
     TrnNearVertex *out = new TrnNearVertex[kTrnNearVertices];
@@ -190,7 +186,7 @@ void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, 
             TrnNearVertex *corner = out + 4 * (kTrnChunkCells * r + c);
             const float x = ox + kTrnSampleStep * static_cast<float>(c);
             const float y = oy - kTrnSampleStep * static_cast<float>(r);
-            uint8_t blend[24];
+            float blend[4][6];
             TrnTexNearBlend(terrain, cx, cy, c, r, blend);
             for (uint32_t k = 0; k < 4; ++k) {
                 const uint32_t dc = k & 1, dr = k >> 1;
@@ -198,7 +194,7 @@ void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, 
                 v.position = {dc ? x + kTrnSampleStep : x, dr ? y - kTrnSampleStep : y,
                               Height(terrain, c0 + c + dc, r0 + r + dr)};
                 v.slope = slopes[kTrnGridSide * (r + dr) + c + dc];
-                std::memcpy(v.blend, blend, sizeof blend);
+                std::memcpy(v.blend, blend[k], sizeof v.blend);
                 v.u = static_cast<float>(c + dc) / 32.0f;
                 v.v = static_cast<float>(r + dr) / 32.0f;
             }
