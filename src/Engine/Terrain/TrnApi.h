@@ -13,7 +13,7 @@
 // and a terrain chunk 3072.
 //
 // Thread rules: the calling event context's thread, except TrnDataBloat and
-// TrnTexBloat, which touch only their arguments.
+// TrnTextureBloat, which touch only their arguments.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +51,10 @@ CTerrain *TrnGetTerrainObject(const TrnTerrain *terrain);
 // REQUIRES: data for a nonzero size, progress and out.
 int TrnDataBloat(const float rect[4], uint32_t size, const void *data, MsProgress *progress,
                  CArray<uint8_t> *out);
-// Expands a compact terrain texture file; the compact form is kept as it is
-// (output left empty, result 1).
-int TrnTexBloat(uint32_t size, const void *data, CArray<uint8_t> *out);
+// Appends the full form of a compact terrain texture file (a 256 x 256 DXT3
+// image): the texture with its mip levels, the cell image and the average
+// colour. 0, appending nothing, when the bytes are not such an image.
+int TrnTextureBloat(uint32_t size, const void *data, CArray<uint8_t> *out);
 
 // ---------------------------------------------------------------------------
 // The terrain update: the window of chunks around the viewer and the budgeted

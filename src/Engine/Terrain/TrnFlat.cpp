@@ -186,11 +186,6 @@ void TrnDestroy(TrnTerrain *terrain) {
     delete terrain;
 }
 
-int TrnTexBloat(uint32_t size, const void *, CArray<uint8_t> *) {
-    LogPrintf(0, "Terrain: compact terrain texture of %u bytes kept as fetched", size);
-    return 1;
-}
-
 // ---------------------------------------------------------------------------
 // Per-frame calls and switches.
 // ---------------------------------------------------------------------------

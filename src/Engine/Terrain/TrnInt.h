@@ -257,9 +257,14 @@ void TrnTextureDestroy(TrnTexture *texture);
 // 1 when the full form was loaded (expanding and rewriting a compact file
 // first); else 0 with the solid texture in place.
 int TrnTextureLoad(TrnTexture *texture, HFile file);
-// The full form of a compact texture file appended to out; 0 when the bytes
-// are not a 256 x 256 DXT3 image.
-int TrnTextureBloat(uint32_t size, const void *data, CArray<uint8_t> *out);
+// (TrnTextureBloat is in TrnApi.h: the map's expansion calls it.)
+
+// The cell table: each corner mask's one or two quadrants of the texture's
+// 64 x 64 level (x 32 (q mod 2), y 32 (q / 2)); kTrnTurnedQuadrant marks the
+// copy turned by 180 degrees, kTrnNoQuadrant no second quadrant.
+inline constexpr uint16_t kTrnTurnedQuadrant = 0x8000;
+inline constexpr uint16_t kTrnNoQuadrant = 0xFFFF;
+extern const uint16_t TrnTexCellQuadrants[16][2];
 
 // ---------------------------------------------------------------------------
 // Texture blending: the atlas, corner orders, atlas layers and the colour
@@ -278,8 +283,35 @@ void TrnTexCornerOrders(TrnTex *tex, const CTerrain *terrain, uint32_t cx, uint3
 void TrnTexReseed(TrnTex *tex, uint32_t cx, uint32_t cy);
 // The three layers' atlas coordinates of one cell with the given corner
 // texture indices, order code and variant, per corner as TrnTexNearBlend.
-void TrnTexAtlasLayers(const TrnTex *tex, const uint32_t textures[4], uint32_t order, uint32_t variant,
-                       float out[4][6]);
+void TrnTexAtlasLayers(const TrnTex *tex, const CTerrain *terrain, const uint32_t textures[4], uint32_t order,
+                       uint32_t variant, float out[4][6]);
+// The corner order code of four corner priorities: the corners from the
+// lowest priority to the highest, two bits each from bit 0.
+uint32_t TrnTexOrderCode(const uint32_t priorities[4]);
+// The texture indices of the four corners of the cell whose top-left sample
+// is (x, y): an index the texture list does not hold stands for texture 0.
+void TrnTexCornerTextures(const CTerrain *terrain, uint32_t x, uint32_t y, uint32_t out[4]);
+// A layer laid over a cell's base texture: its texture and the mask of the
+// corners it holds.
+struct TrnTexGroup {
+    uint32_t texture, mask;
+};
+// The groups above the base texture, in ascending priority; their count.
+uint32_t TrnTexCellGroups(const CTerrain *terrain, const uint32_t textures[4], uint32_t order,
+                          TrnTexGroup groups[3]);
+// The variant of the cell at sample (x, y): its stored variant, else the
+// generator's draw (which advances for every cell either way).
+uint32_t TrnTexCellVariant(TrnTex *tex, const CTerrain *terrain, uint32_t x, uint32_t y);
+// A cell's three layer codes (texture index | quadrant code << 16;
+// 0xFFFF0000 empty); the number of layers used.
+uint32_t TrnTexLayerCodes(const CTerrain *terrain, const uint32_t textures[4], uint32_t order, uint32_t variant,
+                          uint32_t codes[3]);
+// Three DXT3 layers into one DXT1 block: opaque top layers are copied,
+// mixed ones blended over the layers below and encoded again.
+void TrnDxtComposite(const uint8_t *l0, const uint8_t *l1, const uint8_t *l2, uint8_t out[8]);
+// 16 texels at 5-6-5 precision ({red, green, blue}, row-major) into a DXT1
+// block along the line between the texels of the smallest and largest key.
+void TrnDxtEncode(const uint8_t texels[16][3], uint8_t out[8]);
 // Texture stages 3 and 4 of a far chunk: its colour texture composed into
 // tex.colorImage under the budget; 1 done (the task moved on), 0 not now.
 int TrnTexCompositeStep(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget);
