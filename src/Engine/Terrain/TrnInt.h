@@ -341,6 +341,10 @@ int TrnTexFinishComposite(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget
 // preference (0x180 below 3, else 0x2180).
 uint32_t TrnTexFlags();
 void TrnTexSetQualityFlags(uint32_t quality);
+// The values of "lightAmbient" and "lightDiffusePlusAmbient" for
+// TrnTexSetLightConstants' arguments.
+void TrnTexLightConstantValues(const uint8_t diffuse[3], float diffuseScale, const uint8_t ambient[3],
+                               float ambientScale, const Vec3 &direction, float outAmbient[4], float outSum[4]);
 // 1 normal, 1 overlay: lets queued work finish, requeues the window's chunks
 // (near ones rebuilt) and finishes again; nothing when unchanged.
 void TrnTexSetMode(CTerrain *terrain, uint32_t mode);

@@ -306,7 +306,10 @@ void TrnTexSetTextures(TrnTex *tex, uint32_t count, const char16_t *const *names
             ArrayPush(&tex->all, texture);
         }
         tex->textures[i] = texture;
-        TrnTexAtlasAdd(&tex->atlas, texture);
+        // A name met earlier in the list is in the atlas already (its full
+        // image went there); it keeps that slot.
+        if (texture->fullImage)
+            TrnTexAtlasAdd(&tex->atlas, texture);
         tex->averageColors[i] = texture->averageColor;
         CopyName(&tex->textureNames, names[i]);
     }
@@ -414,6 +417,17 @@ void TrnTexSetDetail(CTerrain *terrain, const char16_t *name, const float values
                    values[1]);
 }
 
+void TrnTexLightConstantValues(const uint8_t diffuse[3], float diffuseScale, const uint8_t ambient[3],
+                               float ambientScale, const Vec3 &direction, float outAmbient[4], float outSum[4]) {
+    // Colours come as {b, g, r}; the constants hold r, g, b.
+    for (int i = 0; i < 3; ++i) {
+        outAmbient[i] = float(ambient[2 - i]) * ambientScale / 255.0f;
+        const float v = diffuseScale * direction.z * float(diffuse[2 - i]) / 255.0f + outAmbient[i];
+        outSum[i] = v < 1.0f ? v : 1.0f;
+    }
+    outAmbient[3] = outSum[3] = 1.0f;
+}
+
 void TrnTexSetLightConstants(const uint8_t diffuse[3], float diffuseScale, const uint8_t ambient[3],
                              float ambientScale, const Vec3 &direction) {
     static uint32_t ambientId = 0xFFFFFFFFu, sumId = 0xFFFFFFFFu;
@@ -421,14 +435,8 @@ void TrnTexSetLightConstants(const uint8_t diffuse[3], float diffuseScale, const
         ambientId = GrMatConstGetId("lightAmbient");
         sumId = GrMatConstGetId("lightDiffusePlusAmbient");
     }
-    // Colours come as {b, g, r}.
-    const float a[4] = {float(ambient[2]) * ambientScale / 255.0f, float(ambient[1]) * ambientScale / 255.0f,
-                        float(ambient[0]) * ambientScale / 255.0f, 1.0f};
-    float sum[4] = {0, 0, 0, 1.0f};
-    for (int i = 0; i < 3; ++i) {
-        const float v = diffuseScale * direction.z * float(diffuse[2 - i]) / 255.0f + a[i];
-        sum[i] = v < 1.0f ? v : 1.0f;
-    }
+    float a[4], sum[4];
+    TrnTexLightConstantValues(diffuse, diffuseScale, ambient, ambientScale, direction, a, sum);
     if (!GrDeviceExists())
         return;
     GrDeviceSetShaderConstant(nullptr, ambientId, a);
