@@ -72,6 +72,7 @@ struct TrnTexOrderCache {
 // the render mode, the shiny (wet ground) settings and the work images of the
 // chunk texture stages.
 struct TrnTex {
+    uint32_t interactive = 0;   // made in an interactive context: textures, buffers and constants
     uint32_t mode = 0;          // 0 normal, 1 the overlay texture over the ground
     uint32_t altMaterials = 0;  // 1: the second set of built-in materials (creation flag 0x20)
     HGrTexture overlayTexture = nullptr;
@@ -335,9 +336,19 @@ void TrnTexFreeWorkImages(TrnTex *tex);
 // 1 done, 0 not now.
 int TrnTexFinishAtlas(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget);
 int TrnTexFinishComposite(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget);
-// The texture flag word of terrain textures in materials (from the quality
-// preference).
+// The texture flag word of terrain textures in materials, from the quality
+// preference (0x180 below 3, else 0x2180).
 uint32_t TrnTexFlags();
+void TrnTexSetQualityFlags(uint32_t quality);
+// 1 normal, 1 overlay: lets queued work finish, requeues the window's chunks
+// (near ones rebuilt) and finishes again; nothing when unchanged.
+void TrnTexSetMode(CTerrain *terrain, uint32_t mode);
+void TrnTexSetAltMaterials(CTerrain *terrain, uint32_t on);
+// Keeps its own reference (null: none) and has the window textured again.
+void TrnTexSetOverlay(CTerrain *terrain, HGrTexture texture);
+// The shiny (wet ground) settings; no chunk is rebuilt. name null: no shiny
+// texture. Sets the shader constants when interactive.
+void TrnTexSetShiny(TrnTex *tex, const char16_t *name, float strength, float scale, float nScale, float height);
 
 // ---------------------------------------------------------------------------
 // The terrain update.

@@ -277,8 +277,9 @@ TEST_F(MapFrame, HighDetailSwitchesTheModulesOnlyWhenItChanges) {
     MapSetPref(1, 3);
     MapSetPref(2, 1);
     EXPECT_EQ(MapGetPref(1), 3u);
-    EXPECT_EQ(TrnGetPref(1), 3u);
-    EXPECT_EQ(MapGetPref(2), TrnGetPref(2));
+    EXPECT_EQ(TrnPrefsGet(1), 3u);
+    EXPECT_EQ(MapGetPref(2), 1u);
+    EXPECT_EQ(TrnPrefsGet(2), 1u);
     EXPECT_ASSERTS(MapGetPref(3));
 }
 
