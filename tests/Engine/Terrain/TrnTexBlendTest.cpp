@@ -341,3 +341,66 @@ TEST(TrnTexLight, ACellInFullShadowIsDarkestAndTheLightTextureIsTheChunks) {
     HandleClose(HandleOf(texture));
     EXPECT_ASSERTS(TrnTexGetLightTexture(b.t, 64, 0, &level));
 }
+
+TEST(TrnTexBlend, TheAtlasAndTheCompositeDrawTheSameVariantOfEveryCell) {
+    // Chunk (3, 5) of a terrain of one texture without stored variants: the
+    // generator picks every cell's variant, the same in both ways.
+    const float rect[4] = {0, 0, 128 * 96, 192 * 96};
+    CTerrain *t = TrnTerrainCreate(rect, 0);
+    ASSERT_GE(t->tex.textures.count, 1u);
+    TrnTexture *texture = TrnTextureCreateSolid();
+    TrnTexture *listed = t->tex.textures.data[0];
+    t->tex.textures.data[0] = texture;
+    // Cell c of the cell image: one colour per cell (colour0 c + 1).
+    for (uint32_t level = 0; level < 4; ++level) {
+        const uint32_t n = 8 >> level;
+        for (uint32_t cell = 0; cell < 16; ++cell)
+            for (uint32_t b = 0; b < n * n; ++b) {
+                uint8_t *block = texture->cellImage[level] + 16 * (cell * n * n + b);
+                std::memset(block, 0xFF, 8);
+                block[8] = uint8_t(cell + 1);
+                block[9] = 0;
+            }
+    }
+    TrnTexAtlasReset(&t->tex.atlas, 1);
+    TrnTexAtlasAdd(&t->tex.atlas, texture);
+    const TrnTexAtlas &a = t->tex.atlas;
+    std::vector<uint32_t> atlasVariants;
+    for (uint32_t r = 0; r < 32; ++r)
+        for (uint32_t c = 0; c < 32; ++c) {
+            float out[4][6];
+            TrnTexNearBlend(t, 3, 5, c, r, out);
+            uint32_t variant = 4;
+            for (uint32_t q = 0; q < 4; ++q)
+                if (out[0][0] == texture->atlasU + a.quadrantOffset[q].x &&
+                    out[0][1] == texture->atlasV + a.quadrantOffset[q].y)
+                    variant = q;
+            atlasVariants.push_back(variant);
+        }
+    TrnChunk *chunk = TrnChunkTableGetOrCreate(&t->chunks, 3, 5);
+    chunk->textureLevel = 3;
+    TrnTexTask task{3, 5, 3, 0};
+    TrnBudget budget = 1000;
+    ASSERT_EQ(TrnTexCompositeStep(t, &task, &budget), 1);
+    ASSERT_EQ(task.step, 4u) << "one call composes the whole chunk at detail 3";
+    std::vector<uint32_t> compositeVariants;
+    const uint32_t cellOfVariant[4] = {12, 2, 5, 8};
+    for (uint32_t i = 0; i < 1024; ++i) {
+        const uint32_t cell = t->tex.colorImage[0][8 * i] - 1u;
+        uint32_t variant = 4;
+        for (uint32_t v = 0; v < 4; ++v)
+            if (cellOfVariant[v] == cell)
+                variant = v;
+        compositeVariants.push_back(variant);
+    }
+    EXPECT_EQ(atlasVariants, compositeVariants);
+    std::vector<uint32_t> seen(5);
+    for (uint32_t v : atlasVariants)
+        ++seen[v];
+    EXPECT_EQ(seen[4], 0u);
+    for (uint32_t v = 0; v < 4; ++v)
+        EXPECT_GT(seen[v], 150u) << "variant " << v << " drawn about a quarter of the time";
+    t->tex.textures.data[0] = listed;
+    TrnTextureDestroy(texture);
+    TrnTerrainDestroy(t);
+}
