@@ -1,6 +1,7 @@
 // Terrain texture blending and lighting of one chunk against the python
 // models: corner order codes, layer codes, the colour composite, the light
 // values and the light texture; the stages' costs; the atlas.
+#include <cstdlib>
 #include <cstring>
 
 #include "Engine/Gr/GrApi.h"
@@ -403,4 +404,43 @@ TEST(TrnTexBlend, TheAtlasAndTheCompositeDrawTheSameVariantOfEveryCell) {
     t->tex.textures.data[0] = listed;
     TrnTextureDestroy(texture);
     TrnTerrainDestroy(t);
+}
+
+TEST(TrnTexBlend, AMixedLayerOverOneColourDecodesToTheLayersItSelects) {
+    // One colour below, one colour above with a texel-by-texel mask: the
+    // composed block, read by the image library's decoder, shows exactly the
+    // colour each texel selects whenever the two colours' keys (blue + 5
+    // green + 3 red) are 7 or more apart (closer keys share positions on the
+    // encoder's line).
+    uint32_t seed = 99, checked = 0;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    auto key = [](uint32_t c) { return int32_t((c & 31) + 5 * (c >> 5 & 63) + 3 * (c >> 11)); };
+    for (int n = 0; n < 300; ++n) {
+        const uint16_t below = uint16_t(next()), above = uint16_t(next());
+        if (std::abs(key(below) - key(above)) < 7)
+            continue;
+        ++checked;
+        uint8_t l0[16], l1[16], l2[16] = {};
+        std::memset(l0, 0xFF, 8);
+        const uint32_t mask = next() & 0xFFFF;
+        for (uint32_t i = 0; i < 8; ++i)
+            l1[i] = uint8_t(((mask >> (2 * i)) & 1 ? 0x0F : 0) | ((mask >> (2 * i + 1)) & 1 ? 0xF0 : 0));
+        for (uint8_t *b : {l0, l1}) {
+            const uint16_t c = b == l0 ? below : above;
+            b[8] = b[10] = uint8_t(c);
+            b[9] = b[11] = uint8_t(c >> 8);
+            std::memset(b + 12, uint8_t(next()), 4);  // any indices: one colour
+        }
+        uint8_t out[8];
+        TrnDxtComposite(l0, l1, l2, out);
+        uint32_t texels[16], belowArgb[16], aboveArgb[16];
+        ImgDxtDecodeBlock(texels, out, kImgDxtAlphaNone, kImgDxtColorPlain);
+        ImgDxtDecodeBlock(belowArgb, l0, kImgDxtAlphaExplicit, kImgDxtColorPlain);
+        ImgDxtDecodeBlock(aboveArgb, l1, kImgDxtAlphaExplicit, kImgDxtColorPlain);
+        for (uint32_t i = 0; i < 16; ++i) {
+            const uint32_t want = (mask >> i) & 1 ? aboveArgb[i] : belowArgb[i];
+            EXPECT_EQ(texels[i] & 0xFFFFFF, want & 0xFFFFFF) << "case " << n << " texel " << i;
+        }
+    }
+    EXPECT_GT(checked, 250u);
 }
