@@ -8,6 +8,10 @@
 //
 // Two inputs: a terrain-like mix (half of the top layers opaque, a quarter
 // empty, a quarter mixed), and mixed blocks only, the composite's slow path.
+// A third figure runs the whole stage 3 of one chunk at texture level 0
+// (87,040 output blocks: four details, with the cells' corner textures,
+// orders and variants) on a terrain of three textures whose cell images are
+// such a mix.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "Engine/Terrain/TrnInt.h"
+#include "Engine/Gr/GrApi.h"
 #include "Img/ImgApi.h"
 
 namespace {
@@ -79,8 +84,54 @@ void LibraryCoder(benchmark::State &state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kTriples);
 }
 
+void CompositeStage(benchmark::State &state) {
+    const float rect[4] = {0, 0, 64 * 96, 64 * 96};
+    CTerrain *t = TrnTerrainCreate(rect, 0);
+    std::mt19937 rng(777);
+    std::vector<TrnTexture *> textures;
+    ArrayTruncate(&t->tex.textures, 0);
+    for (int i = 0; i < 3; ++i) {
+        TrnTexture *texture = TrnTextureCreateSolid();
+        for (uint32_t level = 0; level < 4; ++level)
+            for (uint32_t b = 0; b < (32u >> level) * (32u >> level); ++b) {
+                uint8_t *block = texture->cellImage[level] + 16 * b;
+                const uint32_t kind = rng() % 4;
+                for (int k = 0; k < 8; ++k)
+                    block[k] = kind < 2 ? 0xFF : kind == 2 ? 0 : uint8_t(rng());
+                for (int k = 8; k < 16; ++k)
+                    block[k] = uint8_t(rng());
+            }
+        textures.push_back(texture);
+        ArrayPush(&t->tex.textures, texture);
+    }
+    const uint8_t priorities[3] = {0, 1, 2};
+    TrnMapSetPriorities(&t->maps, 3, priorities);
+    for (uint32_t y = 0; y <= 64; ++y)
+        for (uint32_t x = 0; x <= 64; ++x)
+            *TrnTiledMapAt(&t->maps.textureIndex, x, y) = uint8_t(rng() % 3);
+    TrnChunk *chunk = TrnChunkTableGetOrCreate(&t->chunks, 0, 0);
+    chunk->textureLevel = 0;
+    uint64_t blocks = 0;
+    for (auto _ : state) {
+        TrnTexTask task{0, 0, 3, 0};
+        while (task.step == 3) {
+            TrnBudget budget = 1000;
+            TrnTexCompositeStep(t, &task, &budget);
+        }
+        blocks += 65536 + 16384 + 4096 + 1024;
+        GrImageDestroy(t->tex.colorImage);
+        t->tex.colorImage = nullptr;
+    }
+    state.SetItemsProcessed(int64_t(blocks));
+    ArrayTruncate(&t->tex.textures, 0);
+    TrnTerrainDestroy(t);
+    for (TrnTexture *texture : textures)
+        TrnTextureDestroy(texture);
+}
+
 }  // namespace
 
+BENCHMARK(CompositeStage)->Unit(benchmark::kMillisecond);
 BENCHMARK(Composite)->Arg(0)->Arg(1)->ArgName("mixedOnly");
 BENCHMARK(LibraryCoder)->Arg(0)->Arg(1)->ArgName("mixedOnly");
 BENCHMARK_MAIN();
