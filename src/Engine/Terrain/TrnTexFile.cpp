@@ -210,8 +210,8 @@ bool ReadFullForm(TrnTexture *texture, uint32_t size, const uint8_t *bytes) {
         const void *colorBytes = cellOk ? RiffGetChunk(riff, kColorChunk, &colorSize) : nullptr;
         if (colorBytes) {
             const uint8_t *c = static_cast<const uint8_t *>(colorBytes);
-            const uint16_t average = uint16_t(c[0] | c[1] << 8);
             const bool sized = colorSize == 2;
+            const uint16_t average = sized ? uint16_t(c[0] | c[1] << 8) : 0;
             RiffReleaseChunk(riff, kColorChunk);
             // The reader of the image at the start stops at its own end.
             if (sized && Probed(riffOffset, bytes, kSide, kFullLevels) &&
