@@ -139,6 +139,7 @@ struct TrnUpdateState {
     CArray<TrnChunkCoord> rebuild{32};
     TrnVertexCache *vertices = nullptr;  // the cached 33 x 33 vertex array
     TrnNearVertex *nearVertices = nullptr;  // the near-detail buffer being built
+    uint32_t waitLogged = 0;  // a wait that could not succeed was logged
 };
 
 struct CTerrain {
@@ -363,3 +364,15 @@ void TrnTerrainRequeue(CTerrain *terrain, const TrnChunkRect &rect, uint32_t mod
 // Generation + 1, the rectangle activated, then the band of up to two chunk
 // columns to its right retextured with mode 1.
 void TrnTerrainRequeueBand(CTerrain *terrain, const TrnChunkRect &rect, uint32_t mode);
+
+#if VD_TEST_BUILD
+// What the scheduler did, in order: what 0 a task step (kind, chunk, step or
+// state before, chunk flags before, ok, popped, cost paid), what 1 a view
+// level rating of the level refresh (chunk, answer in step, flags after).
+struct TrnUpdateTraceEntry {
+    uint32_t what, kind, cx, cy, step, flags, ok, popped;
+    int64_t cost;
+};
+// Null stops the trace.
+void TrnUpdateTraceForTest(CArray<TrnUpdateTraceEntry> *trace);
+#endif

@@ -31,6 +31,16 @@ uint32_t g_radiusScale = 1;
 
 #define UPDATE_ASSERT(condition) ASSERTMSG(condition, "TrnUpdate")
 
+#if VD_TEST_BUILD
+CArray<TrnUpdateTraceEntry> *g_trace = nullptr;
+
+void Trace(const TrnUpdateTraceEntry &entry) {
+    if (g_trace)
+        ArrayPush(g_trace, entry);
+}
+#endif
+
+
 bool Pay(TrnBudget *budget, TrnBudget cost) {
     if (*budget < cost)
         return false;
@@ -120,7 +130,7 @@ void Activate(CTerrain *t, const TrnChunkRect &r, uint32_t mode) {
         QueueDecimate(t);
 }
 
-bool RunDecimate(CTerrain *t, TrnBudget *budget);
+bool Step(CTerrain *t, uint32_t kind, TrnBudget *budget);
 
 void Release(CTerrain *t, const TrnChunkRect &r) {
     if (Empty(r))
@@ -129,7 +139,7 @@ void Release(CTerrain *t, const TrnChunkRect &r) {
     TrnTaskQueueLowest(q);
     while (q->current == kTrnTaskDecimate) {
         TrnBudget budget = TrnBudget{1000} * kUnlimited;
-        RunDecimate(t, &budget);
+        Step(t, kTrnTaskDecimate, &budget);
     }
     TrnUpdateState &u = t->update;
     if (u.vertices && Holds(r, u.vertices->cx, u.vertices->cy))
@@ -249,6 +259,9 @@ void LevelRefresh(CTerrain *t) {
         any = true;
         uint32_t answer = 0;
         TrnChunkUpdateViewLevel(chunk, t, t->update.viewer, &answer);
+#if VD_TEST_BUILD
+        Trace(TrnUpdateTraceEntry{1, 0, x, y, answer, chunk->flags, 0, 0, 0});
+#endif
         if (answer == 1 && !(chunk->flags & kTrnChunkBuildQueued))
             QueueRebuild(t, chunk);
         else if (answer == 2 && !(chunk->flags & kTrnChunkTextureQueued))
@@ -492,6 +505,43 @@ bool TextureStep(CTerrain *t, ITerrain::TextureTask *task, TrnBudget *budget) {
     return done != 0;
 }
 
+// The head task of the kind takes its next step.
+bool Step(CTerrain *t, uint32_t kind, TrnBudget *budget) {
+    TrnTaskHead *head = TrnTaskQueueHead(&t->tasks, kind);
+#if VD_TEST_BUILD
+    TrnUpdateTraceEntry entry{0, kind, 0, 0, 0, 0, 0, 0, *budget};
+    const uint32_t before = t->tasks.queues[kind].count;
+    if (kind == kTrnTaskDecimate) {
+        entry.step = static_cast<ITerrain::DecimateTask *>(head)->state;
+    } else {
+        const auto *chunkTask = static_cast<const TrnChunkTask *>(head);
+        entry.cx = chunkTask->cx;
+        entry.cy = chunkTask->cy;
+        if (kind == kTrnTaskBuild)
+            entry.step = static_cast<ITerrain::BuildTask *>(head)->step;
+        if (kind == kTrnTaskTexture)
+            entry.step = static_cast<ITerrain::TextureTask *>(head)->step;
+        const TrnChunk *chunk = Chunk(t, entry.cx, entry.cy);
+        entry.flags = chunk ? chunk->flags : 0;
+    }
+#endif
+    bool ok = false;
+    switch (kind) {
+    case kTrnTaskBuild: ok = BuildStep(t, static_cast<ITerrain::BuildTask *>(head), budget); break;
+    case kTrnTaskPredecimate: ok = PredecimateStep(t, static_cast<TrnChunkTask *>(head), budget); break;
+    case kTrnTaskDecimate: ok = RunDecimate(t, budget); break;
+    case kTrnTaskLight: ok = LightStep(t, static_cast<TrnChunkTask *>(head), budget); break;
+    default: ok = TextureStep(t, static_cast<ITerrain::TextureTask *>(head), budget); break;
+    }
+#if VD_TEST_BUILD
+    entry.ok = ok;
+    entry.popped = t->tasks.queues[kind].count < before;
+    entry.cost = entry.cost - *budget;
+    Trace(entry);
+#endif
+    return ok;
+}
+
 // One scheduler run with V units (0: the budget level or the urgency);
 // whether any step was done.
 bool Run(CTerrain *t, uint32_t v) {
@@ -520,15 +570,7 @@ bool Run(CTerrain *t, uint32_t v) {
         const uint32_t kind = q->current;
         if (kind == kTrnTaskNone)
             break;
-        TrnTaskHead *head = TrnTaskQueueHead(q, kind);
-        bool ok = false;
-        switch (kind) {
-        case kTrnTaskBuild: ok = BuildStep(t, static_cast<ITerrain::BuildTask *>(head), &budget); break;
-        case kTrnTaskPredecimate: ok = PredecimateStep(t, static_cast<TrnChunkTask *>(head), &budget); break;
-        case kTrnTaskDecimate: ok = RunDecimate(t, &budget); break;
-        case kTrnTaskLight: ok = LightStep(t, static_cast<TrnChunkTask *>(head), &budget); break;
-        default: ok = TextureStep(t, static_cast<ITerrain::TextureTask *>(head), &budget); break;
-        }
+        const bool ok = Step(t, kind, &budget);
         progress = progress || ok;
         if (q->total == 0) {
             u.generation = 0;
@@ -703,7 +745,6 @@ void TrnTerrainWaitChunk(CTerrain *terrain, uint32_t cx, uint32_t cy, uint32_t v
     if (t->update.urgency == kUrgencyJump) {
         Run(t, 5000);
     } else {
-        static bool logged = false;
         for (;;) {
             const TrnChunk *chunk = Chunk(t, cx, cy);
             if (chunk && !(chunk->flags & kTrnChunkNotShown))
@@ -711,8 +752,8 @@ void TrnTerrainWaitChunk(CTerrain *terrain, uint32_t cx, uint32_t cy, uint32_t v
             // With nothing queued, or nothing the budget affords, nothing
             // could ever show it: waiting longer would spin.
             if (t->tasks.total == 0 || !Run(t, v)) {
-                if (!logged) {
-                    logged = true;
+                if (!t->update.waitLogged) {
+                    t->update.waitLogged = 1;
                     LogPrintf(1, "Terrain: chunk (%u, %u) waited on with no work queued", cx, cy);
                 }
                 break;
@@ -721,3 +762,9 @@ void TrnTerrainWaitChunk(CTerrain *terrain, uint32_t cx, uint32_t cy, uint32_t v
     }
     t->updateFlags |= suspended;
 }
+
+#if VD_TEST_BUILD
+void TrnUpdateTraceForTest(CArray<TrnUpdateTraceEntry> *trace) {
+    g_trace = trace;
+}
+#endif
