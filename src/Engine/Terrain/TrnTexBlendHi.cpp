@@ -220,7 +220,9 @@ void TrnTexAtlasLayers(const TrnTex *tex, const CTerrain *terrain, const uint32_
     TrnTexLayerCodes(terrain, textures, order, variant, codes);
     for (uint32_t layer = 0; layer < 3; ++layer) {
         float u[4], v[4];
-        if (codes[layer] == kEmptyLayer) {
+        // A context without its texture list yet (no texture 0 to stand in)
+        // shows empty layers.
+        if (codes[layer] == kEmptyLayer || (codes[layer] & 0xFFFF) >= tex->textures.count) {
             const float bu = atlas->blankCenterU, bv = atlas->blankCenterV;
             const float us[4] = {bu, bu + atlas->texelU, bu, bu + atlas->texelU};
             const float vs[4] = {bv, bv, bv + atlas->texelV, bv + atlas->texelV};
@@ -228,7 +230,6 @@ void TrnTexAtlasLayers(const TrnTex *tex, const CTerrain *terrain, const uint32_
             std::memcpy(v, vs, sizeof v);
         } else {
             const uint32_t index = codes[layer] & 0xFFFF, quadrant = codes[layer] >> 16;
-            ASSERT(index < tex->textures.count);
             const TrnTexture *texture = tex->textures.data[index];
             const Vec2 o = atlas->quadrantOffset[quadrant & 3];
             const float us0 = texture->atlasU + o.x, vs0 = texture->atlasV + o.y;

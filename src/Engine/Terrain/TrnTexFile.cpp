@@ -175,6 +175,16 @@ bool HasTrailer(uint32_t size, const uint8_t *bytes) {
     return size >= kTrailerBytes && Load32(bytes + size - 4) == kReversedMagic && Load32(bytes + size - 8) == 0;
 }
 
+// Whether the bytes hold a square DXT3 image of the side with at least the
+// levels, asked before anything is decoded.
+bool Probed(uint32_t size, const void *bytes, uint32_t side, uint32_t levels) {
+    ImgFormat format = kImgFmtNone;
+    ImgSize dims{0, 0};
+    uint32_t held = 0;
+    return size && GrImageProbeReader(bytes, size, {&format, &dims, &held}) && format == kImgFmtDxt3 &&
+           dims.width == side && dims.height == side && held >= levels;
+}
+
 // Reads a full form into the texture; false (nothing kept) when any part is
 // missing, of another size or format, or runs outside the bytes: such a file
 // came from outside under this id and is not loadable.
@@ -192,18 +202,20 @@ bool ReadFullForm(TrnTexture *texture, uint32_t size, const uint8_t *bytes) {
         ImgFormat format = kImgFmtNone;
         ImgSize dims{0, 0};
         uint32_t levels = 0;
-        const bool cellOk = GrImageReadMemory(cellSize, cellBytes, &cells, nullptr, &format, &dims, &levels) &&
+        const bool cellOk = Probed(cellSize, cellBytes, kCellSide, kCellLevels) &&
+                            GrImageReadMemory(cellSize, cellBytes, &cells, nullptr, &format, &dims, &levels) &&
                             format == kImgFmtDxt3 && dims.width == kCellSide && dims.height == kCellSide &&
                             levels >= kCellLevels;
         RiffReleaseChunk(riff, kCellChunk);
         const void *colorBytes = cellOk ? RiffGetChunk(riff, kColorChunk, &colorSize) : nullptr;
         if (colorBytes) {
             const uint8_t *c = static_cast<const uint8_t *>(colorBytes);
-            const uint16_t average = uint16_t(c[0] | c[1] << 8);
             const bool sized = colorSize == 2;
+            const uint16_t average = sized ? uint16_t(c[0] | c[1] << 8) : 0;
             RiffReleaseChunk(riff, kColorChunk);
             // The reader of the image at the start stops at its own end.
-            if (sized && GrImageReadMemory(riffOffset, bytes, &full, nullptr, &format, &dims, &levels) &&
+            if (sized && Probed(riffOffset, bytes, kSide, kFullLevels) &&
+                GrImageReadMemory(riffOffset, bytes, &full, nullptr, &format, &dims, &levels) &&
                 format == kImgFmtDxt3 && dims.width == kSide && dims.height == kSide && levels >= kFullLevels) {
                 ReleaseImages(texture);
                 texture->cellImage = cells;
@@ -256,7 +268,11 @@ int TrnTextureBloat(uint32_t size, const void *data, CArray<uint8_t> *out) {
     ImgImage full = nullptr;
     ImgFormat format = kImgFmtNone;
     ImgSize dims{0, 0};
-    if (!size || !data || !GrImageReadMemory(size, data, &full, nullptr, &format, &dims, nullptr) ||
+    // Probed first, so that no other image is ever decoded (the bytes came
+    // from outside and may name any size).
+    if (!data || !Probed(size, data, kSide, 1))
+        return 0;
+    if (!GrImageReadMemory(size, data, &full, nullptr, &format, &dims, nullptr) ||
         format != kImgFmtDxt3 || dims.width != kSide || dims.height != kSide) {
         if (full)
             GrImageDestroy(full);

@@ -49,11 +49,11 @@ uint32_t ShadowWeight(const uint8_t *shadow, uint32_t level, uint32_t c, uint32_
 }
 
 // The light values of cell rows [r0, r1) into the work buffer.
-void FillRows(CTerrain *terrain, const TrnChunk *chunk, uint32_t level, uint32_t r0, uint32_t r1) {
+void FillRows(CTerrain *terrain, uint32_t cx, uint32_t cy, uint32_t level, uint32_t r0, uint32_t r1) {
     TrnTex *tex = &terrain->tex;
     const uint32_t n = 8 >> level, rowBytes = 32 * n;
-    const uint8_t *cells = terrain->maps.shadows.entries[chunk->cx + chunk->cy * terrain->maps.shadows.chunksX].block;
-    const uint32_t sx = chunk->cx * kTrnChunkCells, sy = chunk->cy * kTrnChunkCells;
+    const uint8_t *cells = terrain->maps.shadows.entries[cx + cy * terrain->maps.shadows.chunksX].block;
+    const uint32_t sx = cx * kTrnChunkCells, sy = cy * kTrnChunkCells;
     for (uint32_t r = r0; r < r1; ++r)
         for (uint32_t c = 0; c < kTrnChunkCells; ++c) {
             uint8_t *out = tex->workBuffer + r * n * rowBytes + c * n;
@@ -133,7 +133,7 @@ int TrnTexLightStep(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget) {
         *budget -= cost;
         const uint32_t steps = kFillSteps[level], rows = kTrnChunkCells / steps;
         const uint32_t step = task->stepProgress;
-        FillRows(terrain, chunk, level, step * rows, (step + 1) * rows);
+        FillRows(terrain, task->cx, task->cy, level, step * rows, (step + 1) * rows);
         task->stepProgress = step + 1 == steps ? kFilled : step + 1;
         return 1;
     }

@@ -133,6 +133,14 @@ TEST(TrnTexFile, CompactTexturesExpandToTheModelsCellImageAverageAndTrailer) {
             EXPECT_GE(checked, mask.size() * (level ? 3 : 4) / 8) << "most blocks are fixed by the model";
         }
         EXPECT_EQ(texture->averageColor, RecordAs<uint16_t>(expected, "average").at(0)) << which;
+        // Cell 3 is quadrant 0 turned by 180 degrees: the image library's
+        // flip of that quadrant in both directions.
+        std::vector<uint8_t> quadrant(8 * 8 * 16);
+        for (uint32_t by = 0; by < 8; ++by)
+            std::memcpy(quadrant.data() + by * 8 * 16, texture->fullImage[2] + by * 16 * 16, 8 * 16);
+        uint8_t *level = quadrant.data();
+        ImgFlip(&level, kImgFmtDxt3, 32, 32, 1, 1, 1);
+        EXPECT_EQ(std::memcmp(quadrant.data(), texture->cellImage[0] + 3 * 64 * 16, quadrant.size()), 0) << which;
         TrnTextureDestroy(texture);
     }
 }

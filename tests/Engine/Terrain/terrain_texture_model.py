@@ -16,8 +16,12 @@ usage:
       and overlays of partly transparent blocks are left to the image
       library); "average": u16 RGB 565.
 """
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "worldgen"))
+from terrain_texture import compact_texture, dds, dxt3_block, solid_block  # noqa: E402
 
 TURNED = 0x8000
 NONE = 0xFFFF
@@ -26,40 +30,16 @@ CELLS = [(TURNED | 0, 0), (TURNED | 3, NONE), (1, NONE), (TURNED | 0, NONE), (TU
          (0, TURNED | 3), (0, 1), (TURNED | 2, 2)]
 
 
-def dxt3_block(alpha, c0, c1, indices):
-    """alpha: the 4-bit value of every texel, or 16 of them (row-major);
-    indices: 16 two-bit values, row-major."""
-    nibbles = alpha if isinstance(alpha, list) else [alpha] * 16
-    a = bytes(nibbles[2 * i] | nibbles[2 * i + 1] << 4 for i in range(8))
-    idx = bytes(sum(indices[4 * r + c] << (2 * c) for c in range(4)) for r in range(4))
-    return a + struct.pack("<HH", c0, c1) + idx
-
-
-def dds(side, fourcc, blocks):
-    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000
-    linear = len(blocks)
-    header = struct.pack("<4sIIIIIII", b"DDS ", 124, flags, side, side, linear, 0, 1) + b"\0" * 44
-    pixel = struct.pack("<II4sIIIII", 32, 0x4, fourcc, 0, 0, 0, 0, 0)
-    caps = struct.pack("<IIIII", 0x1000, 0, 0, 0, 0)
-    return header + pixel + caps + blocks
-
-
 def compact():
-    side = 256
-    n = side // 4
-    solid = b"".join(dxt3_block(15, 0x3A6C, 0x3A6C, [0] * 16) for _ in range(n * n))
-    two = bytearray()
-    for by in range(n):
-        for bx in range(n):
-            alpha = 0 if (bx >= 32 and by < 32) else 15
-            if bx < 32 and by >= 32:
-                alpha = [(i + bx) % 16 for i in range(16)]  # texel by texel
-            pattern = [(i * (bx + 1) + by) % 4 for i in range(16)]
-            two += dxt3_block(alpha, 0xF800 | (bx * 4 & 0x7E0), 0x001F | (by << 11 & 0xF800), pattern)
-    dxt1 = b"".join(struct.pack("<HHI", 0xFFFF, 0, 0) for _ in range(n * n))
-    wide = b"".join(dxt3_block(15, 0x07E0, 0x07E0, [0] * 16) for _ in range(128 * 128))
-    return {"solid": dds(side, b"DXT3", solid), "two": dds(side, b"DXT3", bytes(two)),
-            "dxt1": dds(side, b"DXT1", dxt1), "wide": dds(512, b"DXT3", wide)}
+    def two(bx, by):
+        alpha = 0 if (bx >= 32 and by < 32) else 15
+        if bx < 32 and by >= 32:
+            alpha = [(i + bx) % 16 for i in range(16)]  # texel by texel
+        pattern = [(i * (bx + 1) + by) % 4 for i in range(16)]
+        return dxt3_block(alpha, 0xF800 | (bx * 4 & 0x7E0), 0x001F | (by << 11 & 0xF800), pattern)
+    dxt1 = b"".join(struct.pack("<HHI", 0xFFFF, 0, 0) for _ in range(64 * 64))
+    return {"solid": compact_texture(lambda bx, by: solid_block(0x3A6C)), "two": compact_texture(two),
+            "dxt1": dds(256, b"DXT1", dxt1), "wide": compact_texture(lambda bx, by: solid_block(0x07E0), 512)}
 
 
 def turn(block):
