@@ -205,7 +205,7 @@ void TrnRender(TrnTerrain *terrain, uint32_t pass, CArray<void *> *drawList, con
         // own lighting values, in white light.
         const TrnTex &tex = terrain->data->tex;
         const uint8_t white[3] = {255, 255, 255};
-        TrnTexSetLightConstants(white, tex.diffuse, white, tex.ambient, tex.lightDirection);
+        TrnTexSetLightConstants(white, tex.diffuse, white, tex.ambient, tex.sunDir);
     }
     CArray<HGrModel> models;
     TrnTerrainGetVisibleModels(terrain->data, masks, maskX, maskY, &models);

@@ -81,8 +81,8 @@ struct TrnTex {
     float ambient = 0.55f;
     float diffuse = 0.7f;
     uint32_t shadowColor = 0;  // RGB 565 in both halves
-    float lightAngle = 0.6981317f;  // the sun's elevation, 40 degrees
-    Vec3 lightDirection{0.76604444f, 0.0f, 0.64278761f};
+    float sunElevation = 0.6981317f;  // the sun's elevation, 40 degrees
+    Vec3 sunDir{0.76604444f, 0.0f, 0.64278761f};
     CArray<uint16_t> averageColors;  // per texture index
     TrnTexAtlas atlas;
     CArray<TrnTexture *> textures{64};  // by terrain texture index

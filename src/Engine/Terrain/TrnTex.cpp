@@ -206,7 +206,7 @@ void TrnTexInit(TrnTex *tex) {
     RandomSeed(&tex->random, 0);
     // A context made away from the screen (the expansion of a map file)
     // keeps the same lighting defaults, so a flat terrain is lit alike.
-    tex->lightDirection = TrnLightDirection(tex->lightAngle);
+    tex->sunDir = TrnLightDirection(tex->sunElevation);
     tex->interactive = PropIsInteractive();
     if (!tex->interactive)
         return;
@@ -242,7 +242,7 @@ void TrnTexFreeWorkImages(TrnTex *tex) {
 }
 
 uint8_t TrnTexFlatIntensity(const TrnTex *tex) {
-    float light = std::sin(tex->lightAngle) * tex->diffuse + tex->ambient;
+    float light = std::sin(tex->sunElevation) * tex->diffuse + tex->ambient;
     if (light > 1.0f)
         light = 1.0f;
     return static_cast<uint8_t>(MathRoundToUint(255.0f * light));
@@ -368,8 +368,8 @@ void TrnTexSetDiffuse(CTerrain *terrain, float diffuse) {
 
 void TrnTexSetSunElevation(CTerrain *terrain, float elevation) {
     ASSERT(terrain && terrain->reserved == 0);
-    terrain->tex.lightAngle = elevation;
-    terrain->tex.lightDirection = TrnLightDirection(elevation);
+    terrain->tex.sunElevation = elevation;
+    terrain->tex.sunDir = TrnLightDirection(elevation);
     TrnTerrainRequeue(terrain, Window(terrain), 2);
 }
 

@@ -130,7 +130,7 @@ void TrnChunkComputeNodeLowest(const CTerrain *terrain, TrnChunk *chunk) {
 void TrnTerrainRelight(CTerrain *terrain, uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) {
     ASSERTMSG(c0 <= c1 && r0 <= r1 && c1 <= terrain->width + 1 && r1 <= terrain->height + 1,
               "terrain relight outside the map");
-    const Vec3 &light = terrain->tex.lightDirection;
+    const Vec3 &light = terrain->tex.sunDir;
     for (uint32_t r = r0; r < r1; ++r) {
         for (uint32_t c = c0; c < c1; ++c) {
             const Around a = HeightsAround(terrain, c, r);

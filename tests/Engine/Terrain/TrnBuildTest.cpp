@@ -108,7 +108,7 @@ TEST_F(TrnBuild, SlopesRoughnessAndLowestPointsEqualTheModel) {
         const std::vector<uint8_t> intensity = RecordAs<uint8_t>(records, "intensity");
         ASSERT_EQ(light.size(), 2u);
         ASSERT_EQ(intensity.size(), heights.size());
-        terrain->tex.lightDirection = {light[0], 0.0f, light[1]};
+        terrain->tex.sunDir = {light[0], 0.0f, light[1]};
         for (uint32_t r = 0; r <= kSide; ++r)
             for (uint32_t c = 0; c <= kSide; ++c)
                 *TrnTiledMapAt(&terrain->maps.intensity, c, r) = 7;
