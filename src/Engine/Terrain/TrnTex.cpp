@@ -111,9 +111,10 @@ HGrMaterial PlainAtlas(TrnTex *tex, HGrTexture light) {
     if ((caps & kCapShaders) && tex->tryAtlasStages)
         m = Validated(&tex->tryAtlasStages, AtlasStages(tex, a, light));
     if (!m) {
-        // The layers by themselves and the light texture over them.
+        // The layers, then the light texture blended over them by its alpha:
+        // the ground goes towards the shadow colour as the light falls.
         const HGrTexture textures[4] = {a, a, a, light};
-        const uint32_t ops[4] = {0, 7, 7, 13};
+        const uint32_t ops[4] = {0, 7, 7, 7};
         const uint32_t flags[4] = {q | 0x62, q | 0x62, q | 0x62, 0x180};
         const int32_t sets[4] = {0, 1, 2, 3};
         m = Layers(light ? 4 : 3, textures, ops, flags, sets);
@@ -124,7 +125,7 @@ HGrMaterial PlainAtlas(TrnTex *tex, HGrTexture light) {
 HGrMaterial PlainComposite(TrnTex *, HGrTexture colour, HGrTexture light) {
     const uint32_t q = TrnTexFlags();
     const HGrTexture textures[2] = {colour, light};
-    const uint32_t ops[2] = {0, 13};
+    const uint32_t ops[2] = {0, 7};
     const uint32_t flags[2] = {q | 0x62, 0x180};
     const int32_t sets[2] = {0, 0};
     return Layers(light ? 2 : 1, textures, ops, flags, sets);
