@@ -269,6 +269,10 @@ uint32_t FileIsReadable(HFile file) {
     return ExeFileStreamIsReadable(object->archiveFile, object->fileId, object->stream);
 }
 
+uint32_t FileIsWritable(HFile file) {
+    return (OpenFile(file)->mode & kFileWrite) ? 1 : 0;
+}
+
 void *FileReadAll(HFile file, uint32_t *size) {
     CFileObject *object = OpenFile(file);
     ASSERTMSG((object->mode & kFileRead) && size, "File: not open for reading");

@@ -68,6 +68,8 @@ void *ArchiveGetEngine(HHandle handle);
 // REQUIRES for the reading calls: the file was opened for reading; for
 // FileWrite: for writing.
 uint32_t FileIsReadable(HFile file);
+// 1 when the file was opened for writing.
+uint32_t FileIsWritable(HFile file);
 // The whole content, followed by a 16-bit zero that size does not count;
 // give it back with FileFreeData. A failed read gives size 0.
 void *FileReadAll(HFile file, uint32_t *size);

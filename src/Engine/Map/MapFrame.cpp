@@ -45,7 +45,11 @@ void TerrainUpdate(CMap *map, const Vec3 &eye, const Vec3 &target, uint32_t full
     TrnUpdate(map->terrain, eye, target, full);
 }
 void TerrainRender(CMap *map, uint32_t pass, MapDrawList *list) {
-    TrnRender(map->terrain, pass, list);
+    // The main view draws the chunks the sight sweep may see; the mirrored
+    // pass sees from elsewhere and takes every chunk.
+    int32_t chunkX = 0, chunkY = 0;
+    const uint32_t *masks = pass == 0 ? MapGetVisibilityMasks(0, kMapVisChunkKind, nullptr, &chunkX, &chunkY) : nullptr;
+    TrnRender(map->terrain, pass, list, masks, chunkX, chunkY);
 }
 void PathDisplay(CMap *map, MapDrawList *list) {
     if (PathIsDisplayOn(map->path))
@@ -447,7 +451,7 @@ uint32_t MapGetPref(uint32_t type) {
     switch (type) {
     case kMapPrefDebug: return f.debug;
     case kMapPrefReflection: return f.reflection;
-    case kMapPrefTerrain: return TrnGetPref(2);
+    case kMapPrefTerrain: return TrnPrefsGet(2);
     default: return 0;
     }
 }
@@ -460,9 +464,13 @@ void MapSetPref(uint32_t type, uint32_t value) {
     case kMapPrefDebug: f.debug = value; break;
     case kMapPrefReflection:
         f.reflection = value;
-        TrnSetPref(1, value);
+        TrnPrefsSet(1, value);
         break;
-    case kMapPrefTerrain: TrnSetPref(2, value); break;
+    case kMapPrefTerrain:
+        TrnPrefsSet(2, value);
+        if (CTerrain *terrain = map && map->terrain ? TrnGetTerrainObject(map->terrain) : nullptr)
+            TrnPrefsApply(terrain);
+        break;
     case kMapPrefHighDetail: {
         const uint32_t on = value ? 1 : 0;
         if (on == f.highDetail)

@@ -94,7 +94,7 @@ void MapRowTerrainBloatDone(MapBloatContext *context) {
 }
 
 int MapBloatTerrainTexture(uint32_t size, const void *data, CArray<uint8_t> *output) {
-    return TrnTexBloat(size, data, output);
+    return TrnTextureBloat(size, data, output);
 }
 
 // ---------------------------------------------------------------------------

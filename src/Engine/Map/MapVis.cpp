@@ -471,6 +471,29 @@ void MapVisMarkAllVisible() {
     s.anyWater = 1;
 }
 
+const uint32_t *MapGetVisibilityMasks(uint32_t view, uint32_t kind, const uint32_t **end, int32_t *chunkX,
+                                      int32_t *chunkY) {
+    ASSERTMSG(view == 0 && kind == kMapVisChunkKind, "the chunk masks of the main view");
+    ASSERT(chunkX && chunkY);
+    VisState &s = State();
+    if (s.originX < 0)
+        return nullptr;
+    Allocate(s);
+    // The coarsest level has one entry per terrain chunk (16 x 192 units),
+    // and the window starts on a chunk boundary.
+    static_assert((kMapVisSide >> (kMapVisLevels - 1)) == kMapVisChunkMasks, "a chunk per coarsest entry");
+    static_assert(kBlockCells * kTrnCellSide == 16 * kMapVisEntrySide, "a block per chunk");
+    static uint32_t masks[kMapVisChunkMasks];
+    const uint32_t *grid = s.levels[0][kMapVisLevels - 1];
+    for (uint32_t row = 0; row < kMapVisChunkMasks; ++row)
+        masks[row] = grid[row * kLevelWords[kMapVisLevels - 1]] & ((1u << kMapVisChunkMasks) - 1);
+    *chunkX = s.originX / int32_t(kBlockCells);
+    *chunkY = s.originY / int32_t(kBlockCells);
+    if (end)
+        *end = masks + kMapVisChunkMasks;
+    return masks;
+}
+
 const uint32_t *MapGetVisLevel(uint32_t set, uint32_t level, const uint32_t **end) {
     ASSERT(set < 2 && level < kMapVisLevels);
     VisState &s = State();

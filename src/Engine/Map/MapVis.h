@@ -45,6 +45,13 @@ void MapVisMarkAllVisible();
 // The bit grid of a set (0..1) and level (0..4): rows of (400 >> level) bits
 // padded to 32-bit words; *end (when asked) is one past its last word.
 const uint32_t *MapGetVisLevel(uint32_t set, uint32_t level, const uint32_t **end);
+// The terrain's chunk masks (view 0, kind 4): 25 rows of 25 bits, row r bit b
+// for chunk (*chunkX + b, *chunkY + r); a set bit: the chunk may be seen.
+// Null before the first update. *end (when asked) is one past the last.
+inline constexpr uint32_t kMapVisChunkKind = 4;
+inline constexpr uint32_t kMapVisChunkMasks = 25;
+const uint32_t *MapGetVisibilityMasks(uint32_t view, uint32_t kind, const uint32_t **end, int32_t *chunkX,
+                                      int32_t *chunkY);
 // Words per row of a level's grid.
 uint32_t MapVisLevelWords(uint32_t level);
 uint32_t MapVisAnyWater();

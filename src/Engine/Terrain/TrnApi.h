@@ -13,7 +13,7 @@
 // and a terrain chunk 3072.
 //
 // Thread rules: the calling event context's thread, except TrnDataBloat and
-// TrnTexBloat, which touch only their arguments.
+// TrnTextureBloat, which touch only their arguments.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Services/MsParams.h"
 #include "Engine/Services/MsProgress.h"
 
@@ -50,19 +51,57 @@ CTerrain *TrnGetTerrainObject(const TrnTerrain *terrain);
 // REQUIRES: data for a nonzero size, progress and out.
 int TrnDataBloat(const float rect[4], uint32_t size, const void *data, MsProgress *progress,
                  CArray<uint8_t> *out);
-// Expands a compact terrain texture file; the compact form is kept as it is
-// (output left empty, result 1).
-int TrnTexBloat(uint32_t size, const void *data, CArray<uint8_t> *out);
+// Appends the full form of a compact terrain texture file (a 256 x 256 DXT3
+// image): the texture with its mip levels, the cell image and the average
+// colour. 0, appending nothing, when the bytes are not such an image.
+int TrnTextureBloat(uint32_t size, const void *data, CArray<uint8_t> *out);
+
+// ---------------------------------------------------------------------------
+// The terrain update: the window of chunks around the viewer and the budgeted
+// work that builds, refines, lights and textures them.
+// ---------------------------------------------------------------------------
+// The viewer moved (view: three words kept with the position, may be null);
+// with runTasks the queued work runs within the frame's budget.
+void TrnTerrainSetView(CTerrain *terrain, const Vec3 &viewer, const uint32_t view[3], uint32_t runTasks);
+// Appends the models of the window's built chunks whose bit is set in masks:
+// 25 rows of 25 bits, row cy - maskY, bit cx - maskX (chunks beyond them are
+// hidden); null masks: every chunk.
+void TrnTerrainGetVisibleModels(CTerrain *terrain, const uint32_t *masks, int32_t maskX, int32_t maskY,
+                                CArray<HGrModel> *out);
+// Off suspends the terrain's work.
+void TrnTerrainEnable(CTerrain *terrain, uint32_t on);
+// 0, 1 or 2: 3000, 5000 or unlimited units a frame.
+void TrnTerrainSetBudgetLevel(CTerrain *terrain, uint32_t level);
+// The view radius multiplier of every terrain (0 counts as 1).
+void TrnSetRadiusScale(uint32_t n);
+// Works the queue until chunk (cx, cy) is shown, with v units a run; ends
+// when nothing queued could show it.
+void TrnTerrainWaitChunk(CTerrain *terrain, uint32_t cx, uint32_t cy, uint32_t v);
+
+// The terrain preferences: 1 a value the map keeps here (0..3), 2 the texture
+// quality (0..4). Get of another type is a failed assertion; Set ignores it.
+uint32_t TrnPrefsGet(uint32_t type);
+void TrnPrefsSet(uint32_t type, uint32_t value);
+// A changed quality reaches the terrain: its window is built again.
+void TrnPrefsApply(CTerrain *terrain);
+// The lighting constants of the terrain materials: colours {b, g, r}, the
+// light direction's z scales the diffuse part.
+void TrnTexSetLightConstants(const uint8_t diffuse[3], float diffuseScale, const uint8_t ambient[3],
+                             float ambientScale, const Vec3 &direction);
 
 // ---------------------------------------------------------------------------
 // Per-frame calls and switches.
 // ---------------------------------------------------------------------------
+// The terrain follows the eye; with full the queued work runs too.
 void TrnUpdate(TrnTerrain *terrain, const Vec3 &eye, const Vec3 &target, uint32_t full);
-// pass 0 the main pass, 1 the reflection; adds the terrain's models.
-void TrnRender(TrnTerrain *terrain, uint32_t pass, CArray<void *> *drawList);
+// pass 0 the main pass, 1 the reflection; adds the models of the chunks that
+// TrnTerrainGetVisibleModels gives for the masks (null: all).
+void TrnRender(TrnTerrain *terrain, uint32_t pass, CArray<void *> *drawList, const uint32_t *masks = nullptr,
+               int32_t maskX = 0, int32_t maskY = 0);
+// 0 suspends the terrain's work, else resumes it.
 void TrnSetUpdate(TrnTerrain *terrain, uint32_t value);
 uint32_t TrnGetUpdate(const TrnTerrain *terrain);
-// REQUIRES: mode 0..2.
+// The budget level. REQUIRES: mode 0..2.
 void TrnSetUpdateMode(TrnTerrain *terrain, uint32_t mode);
 uint32_t TrnGetUpdateMode(const TrnTerrain *terrain);
 // The records the environment computed; read during the update.
@@ -70,12 +109,9 @@ void TrnSetLighting(TrnTerrain *terrain, const void *sun, const void *fog);
 // terrain may be null (the process-wide value only).
 void TrnSetLodDistance(TrnTerrain *terrain, float factor);
 float TrnGetLodDistance();
-// REQUIRES: factor 1 or 2.
+// The view radius multiplier too. REQUIRES: factor 1 or 2.
 void TrnSetDetailFactor(uint32_t factor);
 uint32_t TrnGetDetail(const TrnTerrain *terrain);
-// The terrain preferences 1 and 2. REQUIRES: type 1 or 2.
-uint32_t TrnGetPref(uint32_t type);
-void TrnSetPref(uint32_t type, uint32_t value);
 // The texture laid over the ground (the path display); the terrain keeps a
 // handle of its own. Null removes it.
 void TrnSetOverlayTexture(TrnTerrain *terrain, HGrTexture texture);

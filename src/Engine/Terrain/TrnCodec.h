@@ -196,10 +196,14 @@ void TrnDxt5TileEncode(const uint8_t *tile, uint32_t stride, uint32_t color, uin
 // ---------------------------------------------------------------------------
 struct CTerrain;
 
+// A budgeted stage's work units: a scheduler run gets 1000 x V, and V may
+// be 5,000,000, so the budget is held in 64 bits.
+using TrnBudget = int64_t;
+
 // The texture task's words the step reads and moves on.
 struct TrnTexTask {
     uint32_t cx, cy;      // the chunk
-    uint32_t step;        // 1 the shadow step, 2 the light step
+    uint32_t step;        // 1 shadow, 2 light, 3 and 4 colour composite, 5 finish
     uint32_t stepProgress;
 };
 
@@ -208,4 +212,4 @@ struct TrnTexTask {
 // buffer (cleared, and "Shadow decompression failure" logged, when they do
 // not decode), moves the task to step 2 and returns 1. REQUIRES: the chunk
 // has a record.
-int TrnTexShadowStep(CTerrain *terrain, TrnTexTask *task, int32_t *budget);
+int TrnTexShadowStep(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget);

@@ -38,6 +38,7 @@ CTerrain *TrnTerrainConstruct(const float rect[4], uint32_t width, uint32_t heig
         t->rect[i] = rect[i];
     TrnMapInit(&t->maps, width, height);
     TrnChunkTableInit(&t->chunks, t->chunksX, t->chunksY);
+    TrnUpdateInit(t);
     TrnTexInit(&t->tex);
     // The map sets this bit on every map of level 3 and up, so it cannot
     // mean the overlay mode (the pathing display); it picks the second set
@@ -64,7 +65,7 @@ CTerrain *TrnTerrainCreate(const float rect[4], uint32_t flags) {
     TrnMapSetSurfaceCodes(maps, 1, &surface);
     TrnTiledMapFill(&maps->intensity, TrnTexFlatIntensity(&t->tex));
     TrnShadowStoreInitFlat(&maps->shadows);
-    TrnTexSetTextures(&t->tex, nullptr);
+    TrnTexSetTextures(&t->tex, 0, nullptr);
     TrnTexSetShadowColorRgb(t, 0, 0, 0);
     return t;
 }
@@ -80,6 +81,7 @@ CTerrain *TrnTerrainImport(const float rect[4], uint32_t flags, uint32_t size, c
 
 void TrnTerrainDestroy(CTerrain *terrain) {
     ASSERT(terrain);
+    TrnUpdateDestroy(terrain);
     TrnTexDestroy(&terrain->tex);
     TrnChunkTableDestroy(&terrain->chunks);
     TrnMapDestroy(&terrain->maps);

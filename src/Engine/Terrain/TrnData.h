@@ -51,13 +51,17 @@ void TrnTexSetAmbient(CTerrain *terrain, float ambient);
 void TrnTexSetDiffuse(CTerrain *terrain, float diffuse);
 void TrnTexSetSunElevation(CTerrain *terrain, float elevation);
 void TrnTexSetShadowColor(CTerrain *terrain, uint16_t rgb565);
+// Limited to 15% of full intensity in its largest component, then RGB 565.
 void TrnTexSetShadowColorRgb(CTerrain *terrain, uint8_t r, uint8_t g, uint8_t b);
 // The four detail values (normal scale, shine height, shine scale, shine
-// strength) and, when given, the detail texture's name.
+// strength) and, when given, the detail texture's name: the shiny settings.
 void TrnTexSetDetail(CTerrain *terrain, const char16_t *name, const float values[4]);
-// The terrain texture list: NUL-terminated names closed by an empty one
-// (null: none).
-void TrnTexSetTextures(TrnTex *tex, const char16_t *names);
+// The terrain texture list: one texture per distinct name (without case),
+// loaded or the solid white one; none: "SolidWhite" alone. Names beyond 63
+// are dropped with a level-2 line (the atlas holds no more).
+void TrnTexSetTextures(TrnTex *tex, uint32_t count, const char16_t *const *names);
+// The same from NUL-terminated names closed by an empty one (null: none).
+void TrnTexSetTextureList(TrnTex *tex, const char16_t *names);
 
 // ---------------------------------------------------------------------------
 // Light intensity.

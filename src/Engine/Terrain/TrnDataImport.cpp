@@ -261,7 +261,7 @@ void TakeTextureNames(CTerrain *t, const char16_t *names) {
         TrnTexSetDetail(t, names, t->tex.detail);
         names += StrLenW(names) + 1;
     }
-    TrnTexSetTextures(&t->tex, names);
+    TrnTexSetTextureList(&t->tex, names);
 }
 
 }  // namespace

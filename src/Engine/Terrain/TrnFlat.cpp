@@ -29,7 +29,6 @@ uint8_t g_zeroTypes[kTile];
 struct TerrainValues {
     float lodDistance = 1.0f;
     uint32_t detail = 1;
-    uint32_t prefs[2] = {0, 0};
 };
 TerrainValues g_values;
 
@@ -187,24 +186,38 @@ void TrnDestroy(TrnTerrain *terrain) {
     delete terrain;
 }
 
-int TrnTexBloat(uint32_t size, const void *, CArray<uint8_t> *) {
-    LogPrintf(0, "Terrain: compact terrain texture of %u bytes kept as fetched", size);
-    return 1;
-}
-
 // ---------------------------------------------------------------------------
 // Per-frame calls and switches.
 // ---------------------------------------------------------------------------
-void TrnUpdate(TrnTerrain *terrain, const Vec3 &, const Vec3 &, uint32_t) {
+void TrnUpdate(TrnTerrain *terrain, const Vec3 &eye, const Vec3 &, uint32_t full) {
     ASSERT(terrain);
+    if (terrain->data)
+        TrnTerrainSetView(terrain->data, eye, nullptr, full);
 }
 
-void TrnRender(TrnTerrain *terrain, uint32_t pass, CArray<void *> *drawList) {
+void TrnRender(TrnTerrain *terrain, uint32_t pass, CArray<void *> *drawList, const uint32_t *masks, int32_t maskX,
+               int32_t maskY) {
     ASSERT(terrain && pass <= 1 && drawList);
+    if (!terrain->data)
+        return;
+    if (pass == 0) {
+        // The map's draw lights the terrain's materials with the terrain's
+        // own lighting values, in white light.
+        const TrnTex &tex = terrain->data->tex;
+        const uint8_t white[3] = {255, 255, 255};
+        TrnTexSetLightConstants(white, tex.diffuse, white, tex.ambient, tex.sunDir);
+    }
+    CArray<HGrModel> models;
+    TrnTerrainGetVisibleModels(terrain->data, masks, maskX, maskY, &models);
+    for (uint32_t i = 0; i < models.count; ++i)
+        ArrayPush(drawList, static_cast<void *>(models[i]));
+    ArrayDestroy(&models);
 }
 
 void TrnSetUpdate(TrnTerrain *terrain, uint32_t value) {
     terrain->update = value;
+    if (terrain->data)
+        TrnTerrainEnable(terrain->data, value);
 }
 
 uint32_t TrnGetUpdate(const TrnTerrain *terrain) {
@@ -214,6 +227,8 @@ uint32_t TrnGetUpdate(const TrnTerrain *terrain) {
 void TrnSetUpdateMode(TrnTerrain *terrain, uint32_t mode) {
     ASSERTMSG(mode <= 2, "terrain update mode is 0..2");
     terrain->updateMode = mode;
+    if (terrain->data && mode <= 2)
+        TrnTerrainSetBudgetLevel(terrain->data, mode);
 }
 
 uint32_t TrnGetUpdateMode(const TrnTerrain *terrain) {
@@ -244,21 +259,11 @@ float TrnGetLodDistance() {
 void TrnSetDetailFactor(uint32_t factor) {
     ASSERTMSG(factor == 1 || factor == 2, "terrain detail factor is 1 or 2");
     g_values.detail = factor;
+    TrnSetRadiusScale(factor);
 }
 
 uint32_t TrnGetDetail(const TrnTerrain *) {
     return g_values.detail;
-}
-
-uint32_t TrnGetPref(uint32_t type) {
-    ASSERTMSG(type == 1 || type == 2, "terrain preference 1 or 2");
-    return type == 1 || type == 2 ? g_values.prefs[type - 1] : 0;
-}
-
-void TrnSetPref(uint32_t type, uint32_t value) {
-    ASSERTMSG(type == 1 || type == 2, "terrain preference 1 or 2");
-    if (type == 1 || type == 2)
-        g_values.prefs[type - 1] = value;
 }
 
 void TrnSetOverlayTexture(TrnTerrain *terrain, HGrTexture texture) {
@@ -436,5 +441,6 @@ void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, flo
 void TrnResetForTest() {
     g_values = TerrainValues{};
     TrnSetLodDistanceFactor(nullptr, 1.0f);
+    TrnPrefsResetForTest();
 }
 #endif

@@ -12,4 +12,6 @@ void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, flo
 // The process-wide values (level-of-detail distance, detail, preferences)
 // back to the start.
 void TrnResetForTest();
+// The preferences, the texture flag word and the view radius multiplier.
+void TrnPrefsResetForTest();
 #endif

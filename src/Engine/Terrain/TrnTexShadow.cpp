@@ -6,9 +6,9 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Terrain/TrnInt.h"
 
-int TrnTexShadowStep(CTerrain *terrain, TrnTexTask *task, int32_t *budget) {
+int TrnTexShadowStep(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget) {
     ASSERT(terrain && task && budget);
-    if (*budget < int32_t(kTrnShadowStepCost))
+    if (*budget < TrnBudget{kTrnShadowStepCost})
         return 0;
     *budget -= kTrnShadowStepCost;
     ASSERTMSG(TrnChunkTableGet(&terrain->chunks, task->cx, task->cy), "shadow step of a chunk without a record");

@@ -130,7 +130,7 @@ void TrnChunkComputeNodeLowest(const CTerrain *terrain, TrnChunk *chunk) {
 void TrnTerrainRelight(CTerrain *terrain, uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) {
     ASSERTMSG(c0 <= c1 && r0 <= r1 && c1 <= terrain->width + 1 && r1 <= terrain->height + 1,
               "terrain relight outside the map");
-    const Vec3 &light = terrain->tex.lightDirection;
+    const Vec3 &light = terrain->tex.sunDir;
     for (uint32_t r = r0; r < r1; ++r) {
         for (uint32_t c = c0; c < c1; ++c) {
             const Around a = HeightsAround(terrain, c, r);
@@ -163,17 +163,13 @@ const TrnVertex *TrnChunkBuildVertexArray(TrnVertexCache *cache, const CTerrain 
     return cache->vertices;
 }
 
-void TrnTexNearBlend(const CTerrain *, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t out[24]) {
-    std::memset(out, 0, 24);
-}
-
 void TrnChunkFreeNearVertices(TrnNearVertex **buffer) {
     TrnNearVertex *old = *buffer;
     *buffer = nullptr;
     delete[] old;
 }
 
-void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, uint32_t cx, uint32_t cy) {
+void TrnChunkBuildNearVertices(TrnNearVertex **buffer, CTerrain *terrain, uint32_t cx, uint32_t cy) {
     ASSERTMSG(cx < terrain->chunksX && cy < terrain->chunksY, "terrain chunk outside the map");
     TrnChunkFreeNearVertices(buffer);
     TrnNearVertex *out = new TrnNearVertex[kTrnNearVertices];
@@ -190,7 +186,7 @@ void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, 
             TrnNearVertex *corner = out + 4 * (kTrnChunkCells * r + c);
             const float x = ox + kTrnSampleStep * static_cast<float>(c);
             const float y = oy - kTrnSampleStep * static_cast<float>(r);
-            uint8_t blend[24];
+            float blend[4][6];
             TrnTexNearBlend(terrain, cx, cy, c, r, blend);
             for (uint32_t k = 0; k < 4; ++k) {
                 const uint32_t dc = k & 1, dr = k >> 1;
@@ -198,7 +194,7 @@ void TrnChunkBuildNearVertices(TrnNearVertex **buffer, const CTerrain *terrain, 
                 v.position = {dc ? x + kTrnSampleStep : x, dr ? y - kTrnSampleStep : y,
                               Height(terrain, c0 + c + dc, r0 + r + dr)};
                 v.slope = slopes[kTrnGridSide * (r + dr) + c + dc];
-                std::memcpy(v.blend, blend, sizeof blend);
+                std::memcpy(v.blend, blend[k], sizeof v.blend);
                 v.u = static_cast<float>(c + dc) / 32.0f;
                 v.v = static_cast<float>(r + dr) / 32.0f;
             }

@@ -277,8 +277,9 @@ TEST_F(MapFrame, HighDetailSwitchesTheModulesOnlyWhenItChanges) {
     MapSetPref(1, 3);
     MapSetPref(2, 1);
     EXPECT_EQ(MapGetPref(1), 3u);
-    EXPECT_EQ(TrnGetPref(1), 3u);
-    EXPECT_EQ(MapGetPref(2), TrnGetPref(2));
+    EXPECT_EQ(TrnPrefsGet(1), 3u);
+    EXPECT_EQ(MapGetPref(2), 1u);
+    EXPECT_EQ(TrnPrefsGet(2), 1u);
     EXPECT_ASSERTS(MapGetPref(3));
 }
 
@@ -432,6 +433,9 @@ TEST_F(MapFrame, MapsOwnOperationsRunVisibilityAndHandTheNearOccluders) {
     const Vec3 far[4] = {{0, 30000, 0}, {10, 30000, 0}, {10, 30000, -10}, {0, 30000, -10}};
     OccludersAdd(map->occluders, 1, near, 4);
     OccludersAdd(map->occluders, 2, far, 4);
+    // The terrain's own chunk models are not what this test looks at, and
+    // without a device they cannot be bound to a view.
+    TrnSetUpdate(map->terrain, 0);
     MapVisReset();
     EXPECT_EQ(MapUpdate({0, 0, -500}, {0, 100, -400}, 0.1f, kUp, nullptr), 1u);
     EXPECT_EQ(Take(), (Calls{"endScene", "listener"}));

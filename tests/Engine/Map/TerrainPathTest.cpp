@@ -204,9 +204,10 @@ TEST(TerrainFlat, SwitchesKeepTheirValuesAndRefuseOutOfRangeOnes) {
     EXPECT_ASSERTS(TrnSetDetailFactor(3));
     TrnSetLodDistance(nullptr, 10.0f);
     EXPECT_EQ(TrnGetLodDistance(), 10.0f);
-    TrnSetPref(2, 5);
-    EXPECT_EQ(TrnGetPref(2), 5u);
-    EXPECT_ASSERTS(TrnGetPref(3));
+    TrnPrefsSet(2, 4);
+    EXPECT_EQ(TrnPrefsGet(2), 4u);
+    EXPECT_ASSERTS(TrnPrefsSet(2, 5));
+    EXPECT_ASSERTS(TrnPrefsGet(3));
     EXPECT_EQ(TrnToggleWireframe(flat.t), 1u);
     EXPECT_EQ(TrnToggleWireframe(flat.t), 0u);
     EXPECT_EQ(TrnToggleChunkBorders(flat.t), 1u);

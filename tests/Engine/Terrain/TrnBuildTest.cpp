@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Engine/Terrain/TrnData.h"
 #include "Engine/Terrain/TrnInt.h"
 #include "TrnTestSupport.h"
 
@@ -21,10 +22,17 @@ struct TrnBuild : testing::Test {
         terrain->rect[0] = -1000.5f;
         terrain->rect[3] = 777.25f;
         TrnMapInit(&terrain->maps, kSide, kSide);
+        // Every terrain has a texture list, at least the solid white one,
+        // which the near-detail vertices' atlas layers name.
+        TrnTexInit(&terrain->tex);
+        TrnTexSetTextures(&terrain->tex, 0, nullptr);
         chunk.nodeLowest = block;
         chunk.nodeError = block + 2 * kTrnQuadSplittable;
     }
-    void TearDown() override { TrnMapDestroy(&terrain->maps); }
+    void TearDown() override {
+        TrnTexDestroy(&terrain->tex);
+        TrnMapDestroy(&terrain->maps);
+    }
 
     void Fill(float h) {
         for (uint32_t r = 0; r <= kSide; ++r)
@@ -84,7 +92,15 @@ TEST_F(TrnBuild, SlopesRoughnessAndLowestPointsEqualTheModel) {
         ASSERT_EQ(near.size(), sizeof(TrnNearVertex) * kTrnNearVertices);
         TrnNearVertex *nearBuilt = nullptr;
         TrnChunkBuildNearVertices(&nearBuilt, terrain.get(), 1, 0);
-        EXPECT_EQ(std::memcmp(nearBuilt, near.data(), near.size()), 0);
+        // The atlas layers' coordinates are the blending's, tested with it.
+        uint32_t nearMismatches = 0;
+        for (uint32_t i = 0; i < kTrnNearVertices; ++i) {
+            TrnNearVertex model;
+            std::memcpy(&model, near.data() + i * sizeof model, sizeof model);
+            std::memcpy(model.blend, nearBuilt[i].blend, sizeof model.blend);
+            nearMismatches += std::memcmp(&model, &nearBuilt[i], sizeof model) != 0;
+        }
+        EXPECT_EQ(nearMismatches, 0u);
         TrnChunkFreeNearVertices(&nearBuilt);
         // The light task's rectangles: a chunk's 33 x 33 samples, the last
         // one reaching the extra column and row, then the rest.
@@ -92,7 +108,7 @@ TEST_F(TrnBuild, SlopesRoughnessAndLowestPointsEqualTheModel) {
         const std::vector<uint8_t> intensity = RecordAs<uint8_t>(records, "intensity");
         ASSERT_EQ(light.size(), 2u);
         ASSERT_EQ(intensity.size(), heights.size());
-        terrain->tex.lightDirection = {light[0], 0.0f, light[1]};
+        terrain->tex.sunDir = {light[0], 0.0f, light[1]};
         for (uint32_t r = 0; r <= kSide; ++r)
             for (uint32_t c = 0; c <= kSide; ++c)
                 *TrnTiledMapAt(&terrain->maps.intensity, c, r) = 7;

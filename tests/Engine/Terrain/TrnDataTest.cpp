@@ -160,8 +160,8 @@ TEST(TrnData, GeneratedCompactPayloadsExpandToTheGeneratorsFullFormAndImport) {
         memcpy(&angle, out.data() + records[0].at + 5 + 12, 4);
         memcpy(&ambient, out.data() + records[0].at + 5 + 18, 4);
         memcpy(&diffuse, out.data() + records[0].at + 5 + 22, 4);
-        EXPECT_EQ(t->tex.lightAngle, angle);
-        EXPECT_EQ(t->tex.lightDirection.x, float(std::cos(double(angle))));
+        EXPECT_EQ(t->tex.sunElevation, angle);
+        EXPECT_EQ(t->tex.sunDir.x, float(std::cos(double(angle))));
         EXPECT_EQ(t->tex.ambient, std::max(ambient, 0.01f));
         EXPECT_EQ(t->tex.diffuse, std::max(diffuse, 0.01f));
         TrnTerrainDestroy(t);

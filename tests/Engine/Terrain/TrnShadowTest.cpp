@@ -173,7 +173,7 @@ TEST_F(TrnShadowStep, CostsThreeHundredAndDecodesTheChunk) {
     ArrayAppendBytes(&store.data, coded.data(), uint32_t(coded.size()));
 
     TrnTexTask task{1, 0, 1, 77};
-    int32_t budget = 299;
+    TrnBudget budget = 299;
     EXPECT_EQ(TrnTexShadowStep(terrain.get(), &task, &budget), 0);
     EXPECT_EQ(budget, 299);
     EXPECT_EQ(task.step, 1u);
@@ -197,7 +197,7 @@ TEST_F(TrnShadowStep, ACorruptBlockLeavesTheChunkUnshadowed) {
     store.entries[1].size = 2;
     ArrayAppendBytes(&store.data, bad, 2);
     TrnTexTask task{1, 0, 1, 5};
-    int32_t budget = 300;
+    TrnBudget budget = 300;
     LogCapture log;
     EXPECT_EQ(TrnTexShadowStep(terrain.get(), &task, &budget), 1);
     EXPECT_EQ(budget, 0);

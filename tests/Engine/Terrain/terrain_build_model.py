@@ -171,7 +171,7 @@ def vertices(H, cx, cy):
 
 def near_vertices(H, cx, cy):
     """4096 x 14 words of chunk (cx, cy)'s near-detail vertices: position,
-    slope (f32), 24 zero blend bytes, u, v (f32)."""
+    slope (f32), 24 zero bytes where the atlas layers go, u, v (f32)."""
     ox = X0 + F(96.0) * F(32.0) * F(cx)
     oy = Y1 - F(96.0) * F(32.0) * F(cy)
     sl = slopes(H)
