@@ -328,3 +328,24 @@ uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *ou
 // candidates likewise).
 uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out);
 uintptr_t CtlImeCandProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Progress bar: a value (70 read, 72 set, 75 set as a percentage) out of a
+// maximum (71 read, 74 set), animated by a rate (73, CtlProgressSetRate) in
+// whole steps a tick; 76 sets an encoded label (null clears it), unless a
+// number style shows "n%" or "n / m" instead. Notifies 6 when an animation
+// stops. Message 78 draws the bar (a stacked proc may answer it); 79 takes
+// display flags (bits 0-1 the bar, bit 2 the text).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlProgressPercent = 0x2000;
+inline constexpr uint32_t kCtlProgressCount = 0x4000;
+// Message 78's record.
+struct CtlProgressBarDraw {
+    uint32_t layers;  // the layers being drawn
+    float local[4];   // left, bottom, right, top
+    float visible[4];
+    uint32_t value, maximum;
+    const char16_t *text;  // null when there is none
+};
+uintptr_t CtlProgressProc(const FrameMsg *msg, uintptr_t value, void *out);
+void CtlProgressSetRate(HFrame frame, float rate);
