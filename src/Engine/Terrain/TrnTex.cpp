@@ -112,10 +112,13 @@ HGrMaterial PlainAtlas(TrnTex *tex, HGrTexture light) {
         m = Validated(&tex->tryAtlasStages, AtlasStages(tex, a, light));
     if (!m) {
         // The layers, then the light texture blended over them by its alpha:
-        // the ground goes towards the shadow colour as the light falls.
+        // the ground goes towards the shadow colour as the light falls. The
+        // light texture already holds the sun's light, so the layers take
+        // the vertex lighting only when there is no light texture.
         const HGrTexture textures[4] = {a, a, a, light};
         const uint32_t ops[4] = {0, 7, 7, 7};
-        const uint32_t flags[4] = {q | 0x62, q | 0x62, q | 0x62, 0x180};
+        const uint32_t lit = light ? q : q | 0x62;
+        const uint32_t flags[4] = {lit, lit, lit, 0x180};
         const int32_t sets[4] = {0, 1, 2, 3};
         m = Layers(light ? 4 : 3, textures, ops, flags, sets);
     }
@@ -126,7 +129,8 @@ HGrMaterial PlainComposite(TrnTex *, HGrTexture colour, HGrTexture light) {
     const uint32_t q = TrnTexFlags();
     const HGrTexture textures[2] = {colour, light};
     const uint32_t ops[2] = {0, 7};
-    const uint32_t flags[2] = {q | 0x62, 0x180};
+    // Lit by the vertex lighting only without a light texture, as above.
+    const uint32_t flags[2] = {light ? q : q | 0x62, 0x180};
     const int32_t sets[2] = {0, 0};
     return Layers(light ? 2 : 1, textures, ops, flags, sets);
 }
