@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DxTestSupport.h"
+#include "DxModelFixture.h"
 #include "Base/files/File.h"
 #include "Engine/Dx/DxInt.h"
 #include "Engine/Gr/GrLightInt.h"
@@ -26,54 +26,9 @@ namespace {
 constexpr uint32_t kModelId = 900011;   // the generated skinned strip
 constexpr uint32_t kTextureId = 900031;  // its texture
 
-std::vector<uint8_t> ReadAll(const std::string &path) {
-    std::vector<uint8_t> out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    fclose(f);
-    return out;
-}
-
-class DxImpostorPixel : public DxTest {
+class DxImpostorPixel : public DxModelTest {
 protected:
-    void SetUp() override {
-        DxTest::SetUp();
-        d = Make(kGrModeWindowed, false);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, 64);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, 64);
-        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
-        uint32_t error = 0;
-        archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
-        ASSERT_NE(archive, nullptr);
-        FileSetDefaultArchive(archive);
-        MdlCacheResetForTest();
-        ModelResetForTest();
-    }
-    void TearDown() override {
-        ModelResetForTest();
-        MdlCacheResetForTest();
-        FileSetDefaultArchive(nullptr);
-        if (archive)
-            HandleClose(HandleOf(archive));
-        GrLightResetForTest();
-        GrTransResetForTest();
-        GrTransFlushFrustums();
-        DxTest::TearDown();
-    }
-    void Put(uint32_t id) {
-        const std::vector<uint8_t> bytes = ReadAll(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
-        ASSERT_FALSE(bytes.empty()) << id;
-        uint32_t error = 0;
-        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
-        ASSERT_NE(file, nullptr);
-        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
-        HandleClose(HandleOf(file));
-    }
+    DxImpostorPixel() : DxModelTest(64, 64) {}
     // The texture's pixels (ARGB) as the device holds them, w x h from (x, y).
     std::vector<uint32_t> Pixels(HGrTexture texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
         std::vector<uint32_t> out;
@@ -99,9 +54,6 @@ protected:
         s->Release();
         return out;
     }
-    HGrDevice d = nullptr;
-    TempDir dir;
-    HArchive archive = nullptr;
 };
 
 TEST_F(DxImpostorPixel, AViewsPictureEqualsTheModelDrawnByTheSameCamera) {

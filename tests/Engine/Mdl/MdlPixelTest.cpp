@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Base/files/File.h"
-#include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Dx/DxModelFixture.h"
 #include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTransInt.h"
@@ -24,57 +24,9 @@ namespace {
 
 constexpr uint32_t kW = 64, kH = 96, kClear = 0xFF000000;
 
-std::vector<uint8_t> ReadAll(const std::string &path) {
-    std::vector<uint8_t> out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    fclose(f);
-    return out;
-}
-
-class MdlPixel : public DxTest {
+class MdlPixel : public DxModelTest {
 protected:
-    void SetUp() override {
-        DxTest::SetUp();
-        d = Make(kGrModeWindowed, false);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, kW);
-        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, kH);
-        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
-        uint32_t error = 0;
-        archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
-        ASSERT_NE(archive, nullptr);
-        FileSetDefaultArchive(archive);
-        MdlCacheResetForTest();
-        ModelResetForTest();
-    }
-    void TearDown() override {
-        ModelResetForTest();
-        MdlCacheResetForTest();
-        FileSetDefaultArchive(nullptr);
-        if (archive)
-            HandleClose(HandleOf(archive));
-        GrLightResetForTest();
-        GrTransResetForTest();
-        GrTransFlushFrustums();
-        DxTest::TearDown();
-    }
-    void Put(uint32_t id) {
-        const std::vector<uint8_t> bytes = ReadAll(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
-        ASSERT_FALSE(bytes.empty()) << id;
-        uint32_t error = 0;
-        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
-        ASSERT_NE(file, nullptr);
-        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
-        HandleClose(HandleOf(file));
-    }
-    HGrDevice d = nullptr;
-    TempDir dir;
-    HArchive archive = nullptr;
+    MdlPixel() : DxModelTest(kW, kH) {}
 };
 
 TEST_F(MdlPixel, TheSkinnedStripCoversTheNumpyTrianglesInTheTexelsColour) {
