@@ -10,11 +10,10 @@
 #include "Engine/Frame/FrFixture.h"
 #include "Engine/Frame/FrModelProbe.h"
 #include "Text/TextApi.h"
+#include "CtlTestProcs.h"
 
 namespace {
 
-constexpr FrProc kParent = FrTestProc<1>;
-constexpr FrProc kAbove = FrTestProc<2>;
 
 struct Heard {
     HFrame sender;

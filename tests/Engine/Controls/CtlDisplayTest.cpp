@@ -15,10 +15,10 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Text/TextApi.h"
+#include "CtlTestProcs.h"
 
 namespace {
 
-constexpr FrProc kParent = FrTestProc<1>;
 
 class CtlDisplay : public FrFixture {
 protected:

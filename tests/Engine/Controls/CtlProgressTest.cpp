@@ -13,11 +13,10 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Text/TextApi.h"
+#include "CtlTestProcs.h"
 
 namespace {
 
-constexpr FrProc kParent = FrTestProc<1>;
-constexpr FrProc kAbove = FrTestProc<2>;  // stacked on the bar: sees 78 pass
 
 class CtlProgressBar : public FrFixture {
 protected:

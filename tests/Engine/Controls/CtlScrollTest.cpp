@@ -14,10 +14,10 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Frame/FrFixture.h"
 #include "TestSupport/TestPaths.h"
+#include "CtlTestProcs.h"
 
 namespace {
 
-constexpr FrProc kParent = FrTestProc<1>;
 
 struct Request {
     HFrame sender;

@@ -9,10 +9,10 @@
 #include "Engine/Frame/FrFixture.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Text/TextApi.h"
+#include "CtlTestProcs.h"
 
 namespace {
 
-constexpr FrProc kParent = FrTestProc<1>;
 
 struct Heard {
     uint32_t code;

@@ -12,10 +12,10 @@
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrTexInt.h"
 #include "Text/TextApi.h"
+#include "CtlTestProcs.h"
 
 namespace {
 
-constexpr FrProc kAbove = FrTestProc<2>;  // a product procedure over the item
 
 class CtlTextSelectable : public CtlSelectFixture {
 protected:

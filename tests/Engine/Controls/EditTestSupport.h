@@ -19,6 +19,7 @@
 #include "Engine/Frame/FrModelProbe.h"
 #include "Platform/PlatWindowPriv.h"
 #include "Text/TextApi.h"
+#include "CtlTestProcs.h"
 
 inline constexpr uint32_t kAlt = 1, kCtrl = 2, kShift = 4;
 inline constexpr uint32_t kKindSelection = 13;
@@ -83,8 +84,6 @@ private:
     }
 };
 
-inline constexpr FrProc kParent = FrTestProc<1>;
-inline constexpr FrProc kAbove = FrTestProc<2>;
 
 class CtlEditTest : public FrFixture {
 public:
