@@ -21,23 +21,23 @@ namespace {
 constexpr uint32_t kSize = 32;
 constexpr uint32_t kClear = 0xFF203040;
 
-struct Stage {
+struct VisualStage {
     uint32_t op, alphaOp, colour;
 };
-struct Pass {
+struct VisualPass {
     uint32_t mode;
-    std::vector<Stage> stages;
+    std::vector<VisualStage> stages;
 };
-struct Case {
+struct VisualCase {
     std::string profiles;
     uint32_t factor;
-    std::vector<Pass> passes;
+    std::vector<VisualPass> passes;
     std::vector<uint32_t> expected;  // RGB, row by row from the top
     std::string text;
 };
 
-std::vector<Case> LoadCases() {
-    std::vector<Case> cases;
+std::vector<VisualCase> LoadVisualCases() {
+    std::vector<VisualCase> cases;
     std::ifstream in(VdSourcePath("/tests/Engine/Dx/data/dx9stage_cases.txt"));
     std::string line;
     while (std::getline(in, line)) {
@@ -46,17 +46,17 @@ std::vector<Case> LoadCases() {
         if (!std::getline(fields, profiles, '|') || !std::getline(fields, factor, '|') ||
             !std::getline(fields, passes, '|') || !std::getline(fields, pixels))
             continue;
-        Case c{profiles, uint32_t(std::stoul(factor, nullptr, 16)), {}, {}, passes};
+        VisualCase c{profiles, uint32_t(std::stoul(factor, nullptr, 16)), {}, {}, passes};
         std::stringstream passList(passes);
         std::string pass;
         while (std::getline(passList, pass, ';')) {
             const size_t colon = pass.find(':');
-            Pass p{uint32_t(std::stoul(pass.substr(0, colon))), {}};
+            VisualPass p{uint32_t(std::stoul(pass.substr(0, colon))), {}};
             std::stringstream stageList(pass.substr(colon + 1));
             std::string stage;
             while (std::getline(stageList, stage, ',')) {
                 const size_t a = stage.find('.'), b = stage.find('.', a + 1);
-                p.stages.push_back(Stage{uint32_t(std::stoul(stage.substr(0, a))),
+                p.stages.push_back(VisualStage{uint32_t(std::stoul(stage.substr(0, a))),
                                          uint32_t(std::stoul(stage.substr(a + 1, b - a - 1))),
                                          uint32_t(std::stoul(stage.substr(b + 1), nullptr, 16))});
             }
@@ -73,9 +73,9 @@ std::vector<Case> LoadCases() {
 
 // The core's descriptions of the case drawn now: pass p as it stands, its
 // stages reading the texture factor on stage 0 and the current colour after.
-const Case *g_case = nullptr;
+const VisualCase *g_case = nullptr;
 uint32_t DescribePass(uint32_t, uint32_t pass, uint32_t *counts, void *out, uint32_t *flags, uint32_t *last) {
-    const Pass &p = g_case->passes.at(pass);
+    const VisualPass &p = g_case->passes.at(pass);
     const uint32_t n = uint32_t(p.stages.size()) + 1;
     if (counts[pass] < n)
         return 0;  // the case is made for devices with room for it
@@ -84,7 +84,7 @@ uint32_t DescribePass(uint32_t, uint32_t pass, uint32_t *counts, void *out, uint
     for (uint32_t q = 0; q < pass; ++q)
         texture += uint32_t(g_case->passes[q].stages.size());
     for (uint32_t k = 0; k + 1 < n; ++k) {
-        const Stage &s = p.stages[k];
+        const VisualStage &s = p.stages[k];
         const uint32_t second = k == 0 ? 0x100 | 0x200 : 0;  // texture factor, else current
         records[k] = GrStageRecord{0x1 | 0x2 | second, s.op, s.alphaOp, 0, texture + k, 0, 0xFFFFFFFFu,
                                    0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -96,7 +96,7 @@ uint32_t DescribePass(uint32_t, uint32_t pass, uint32_t *counts, void *out, uint
     *last = pass + 1 == g_case->passes.size();
     return 1;
 }
-void Held(uint32_t, uint32_t, uint32_t) {}
+void IgnoreHeld(uint32_t, uint32_t, uint32_t) {}
 
 struct Vertex {
     float x, y, z;
@@ -118,7 +118,7 @@ class Dx9StageVisual : public Dx9DevTest, public testing::WithParamInterface<con
         Dx9Global().callbacks.getMaterialPass = &DescribePass;
         // The stand-in's program ids are none of the core's: none carries shaders.
         Dx9Global().callbacks.isMaterialFileBased = [](uint32_t) -> uint32_t { return 0; };
-        Dx9Global().callbacks.idCreated = &Held;
+        Dx9Global().callbacks.idCreated = &IgnoreHeld;
     }
     void TearDown() override {
         Dx9Global().callbacks = saved;
@@ -139,12 +139,12 @@ class Dx9StageVisual : public Dx9DevTest, public testing::WithParamInterface<con
     }
 
     // Draws every pass of the case as a quad over the whole target.
-    std::vector<uint32_t> Draw(const Case &c, uint32_t programId) {
+    std::vector<uint32_t> Draw(const VisualCase &c, uint32_t programId) {
         g_case = &c;
         IDirect3DDevice9 *dev = x->d3dDevice;
         std::vector<IDirect3DTexture9 *> textures;
-        for (const Pass &p : c.passes)
-            for (const Stage &s : p.stages)
+        for (const VisualPass &p : c.passes)
+            for (const VisualStage &s : p.stages)
                 textures.push_back(SolidTexture(s.colour));
         EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
         EXPECT_EQ(Dx9DeviceBeginScene(x), kDdiOk);
@@ -189,11 +189,11 @@ class Dx9StageVisual : public Dx9DevTest, public testing::WithParamInterface<con
 };
 
 TEST_P(Dx9StageVisual, EveryPassEqualsTheCompositeOfItsStageAndBlendEquations) {
-    const std::vector<Case> cases = LoadCases();
+    const std::vector<VisualCase> cases = LoadVisualCases();
     ASSERT_EQ(cases.size(), 10u) << "data/dx9stage_cases.txt";
     const char profile = std::string(GetParam()) == "default" ? 'd' : 't';
     uint32_t programId = 1, drawn = 0;
-    for (const Case &c : cases) {
+    for (const VisualCase &c : cases) {
         if (c.profiles.find(profile) == std::string::npos)
             continue;
         SCOPED_TRACE(c.text);

@@ -23,7 +23,7 @@ struct FakeTexture {
     std::vector<uint32_t> formats = {kImgFmtArgb8888};
 };
 std::map<uint32_t, FakeTexture> *g_fakes = nullptr;
-std::vector<uint32_t> *g_held = nullptr;  // ids in the order the device held them
+std::vector<uint32_t> *g_heldIds = nullptr;  // ids in the order the device held them
 std::vector<std::vector<uint32_t>> *g_rects = nullptr;
 DdiCallbacks g_real{};
 
@@ -71,8 +71,8 @@ void InstallFakes(DdiCallbacks &cb) {
     };
     // The device record here is not the core's: the core is not told.
     cb.idCreated = [](uint32_t, uint32_t kind, uint32_t id) {
-        if (kind == 11 && g_held)
-            g_held->push_back(id);
+        if (kind == 11 && g_heldIds)
+            g_heldIds->push_back(id);
     };
 }
 
@@ -82,7 +82,7 @@ class Dx9Tex : public Dx9ResTest {
     void Start(const char *profile) {
         Open(profile);
         g_fakes = &fakes;
-        g_held = &held;
+        g_heldIds = &held;
         InstallFakes(Dx9Global().callbacks);
         Dx9TextureProbeFormats(device);
     }
@@ -94,7 +94,7 @@ class Dx9Tex : public Dx9ResTest {
     void TearDown() override {
         Dx9ResTest::TearDown();
         g_fakes = nullptr;
-        g_held = nullptr;
+        g_heldIds = nullptr;
         g_rects = nullptr;
     }
     HGrTexture Texture(ImgFormat format, ImgSize size) {

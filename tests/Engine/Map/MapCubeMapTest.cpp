@@ -56,7 +56,7 @@ Bytes CubeChunk(const std::vector<Sample> &samples, uint32_t version = 2, bool e
     return b;
 }
 
-CubeMapSet *Load(const Bytes &b) {
+CubeMapSet *LoadCubeMaps(const Bytes &b) {
     return CubeMapLoad(uint32_t(b.size()), b.empty() ? nullptr : b.data(), nullptr);
 }
 
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(MapCubeMaps, SamplesLoadTheirImagesAndAnUnreadableOneStandsAsWhite) {
     LogCapture log;
-    CubeMapSet *set = Load(CubeChunk({{0, 0, 0, 1, DdsCube(8, 0xFF336699)},
+    CubeMapSet *set = LoadCubeMaps(CubeChunk({{0, 0, 0, 1, DdsCube(8, 0xFF336699)},
                                       {1, 2, 3, 0, Bytes{'n', 'o', 'p', 'e'}},
                                       {4, 5, 6, 0, DdsCube(2, 0xFF000000)},  // smaller than any cube made
                                       {7, 8, 9, 2, DdsCube(4, 0x80FF0000)}}));
@@ -122,15 +122,15 @@ TEST_F(MapCubeMaps, MalformedChunksFailWholeAndReleaseWhatWasMade) {
         {"nothing", Bytes()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Load(c.data), nullptr) << c.what;
+        EXPECT_EQ(LoadCubeMaps(c.data), nullptr) << c.what;
     // A count far beyond the data reserves nothing and fails.
     Bytes huge = {'C', 'U', 'B', 'E', 2, 0, 0, 0, 0, 0xFF, 0xFF};
-    EXPECT_EQ(Load(huge), nullptr);
+    EXPECT_EQ(LoadCubeMaps(huge), nullptr);
 }
 
 TEST_F(MapCubeMaps, TheHandAssembledOneByOneSampleLoadsAsItsAnnotationsSay) {
     LogCapture log;
-    CubeMapSet *set = Load(maptest::HexFixture("cubemap1x1.hex"));
+    CubeMapSet *set = LoadCubeMaps(maptest::HexFixture("cubemap1x1.hex"));
     ASSERT_TRUE(set);
     ASSERT_EQ(set->samples.count, 1u);
     const CubeSample &s = set->samples[0];
@@ -144,7 +144,7 @@ TEST_F(MapCubeMaps, TheHandAssembledOneByOneSampleLoadsAsItsAnnotationsSay) {
 }
 
 TEST_F(MapCubeMaps, TheNearestSampleWinsAndTheEarlierOfTwoAtOneDistance) {
-    CubeMapSet *set = Load(CubeChunk({{10, 0, 0, 0, DdsCube(4, 0xFF000001)},
+    CubeMapSet *set = LoadCubeMaps(CubeChunk({{10, 0, 0, 0, DdsCube(4, 0xFF000001)},
                                       {-10, 0, 0, 0, DdsCube(4, 0xFF000002)},
                                       {0, 0, -30, 0, DdsCube(4, 0xFF000003)}}));
     ASSERT_TRUE(set);
@@ -158,8 +158,8 @@ TEST_F(MapCubeMaps, TheNearestSampleWinsAndTheEarlierOfTwoAtOneDistance) {
 }
 
 TEST_F(MapCubeMaps, TheFirstSampleIsHandedOutOnlyWhenMarkedAndAskedForWithOne) {
-    CubeMapSet *marked = Load(CubeChunk({{0, 0, 0, 1, DdsCube(4, 0xFF0000AA)}, {5, 5, 5, 1, DdsCube(4, 0)}}));
-    CubeMapSet *unmarked = Load(CubeChunk({{0, 0, 0, 2, DdsCube(4, 0)}}));
+    CubeMapSet *marked = LoadCubeMaps(CubeChunk({{0, 0, 0, 1, DdsCube(4, 0xFF0000AA)}, {5, 5, 5, 1, DdsCube(4, 0)}}));
+    CubeMapSet *unmarked = LoadCubeMaps(CubeChunk({{0, 0, 0, 2, DdsCube(4, 0)}}));
     ASSERT_TRUE(marked && unmarked);
     HGrTextureCube first = CubeMapGetFirst(marked, 1);
     ASSERT_TRUE(first);
