@@ -1,18 +1,11 @@
 // RC4 and the cipher keys behind HCryptKey handles, the key derivation and the program's fixed
 // key mix.
+#include <bit>
 #include <cstring>
 
 #include "Base/rtl/ExeBase.h"
 #include "Crypt/CptApi.h"
 #include "Platform/PlatApi.h"
-
-namespace {
-
-inline uint32_t Rotl(uint32_t x, int n) {
-    return (x << n) | (x >> (32 - n));
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // RC4.
@@ -105,10 +98,10 @@ void CptKeyMix(uint8_t key[kCptKeyDeriveBytes]) {
     memcpy(w, key, sizeof w);
     uint32_t a = 0x67452301u, b = 0xEFCDAB89u, c = 0x98BADCFEu, d = 0x10325476u, e = 0xC3D2E1F0u;
     for (uint32_t r = 0; r < 20; ++r) {
-        uint32_t t = Rotl(a, 5) + ((b & c) | (~b & d)) + e + 0x5A827999u + w[r % 5];
+        uint32_t t = std::rotl(a, 5) + ((b & c) | (~b & d)) + e + 0x5A827999u + w[r % 5];
         e = d;
         d = c;
-        c = Rotl(b, 30);
+        c = std::rotl(b, 30);
         b = a;
         a = t;
     }

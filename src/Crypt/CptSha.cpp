@@ -3,6 +3,7 @@
 // program's SHA-1 digest: its chaining words are stored least significant
 // byte first, which is what the servers expect of login hashes and proofs.
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "Base/rtl/ExeBase.h"
@@ -30,12 +31,6 @@ constexpr uint32_t kSha1Init[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x1032547
 constexpr uint32_t kSha256Init[8] = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
                                      0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
 
-inline uint32_t Rotl(uint32_t x, int n) {
-    return (x << n) | (x >> (32 - n));
-}
-inline uint32_t Rotr(uint32_t x, int n) {
-    return (x >> n) | (x << (32 - n));
-}
 inline uint32_t LoadBe32(const uint8_t *p) {
     uint32_t v;
     memcpy(&v, p, 4);
@@ -127,13 +122,13 @@ void CptSha1BlocksPortable(uint32_t state[5], const uint8_t *data, size_t blocks
         for (int t = 0; t < 16; ++t)
             w[t] = LoadBe32(data + 4 * t);
         uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-#define SHA1_W(t) (w[(t) & 15] = Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t) & 15], 1))
+#define SHA1_W(t) (w[(t) & 15] = std::rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t) & 15], 1))
 #define SHA1_STEP(f, k, wt) \
     do { \
-        uint32_t tmp = Rotl(a, 5) + (f) + e + (k) + (wt); \
+        uint32_t tmp = std::rotl(a, 5) + (f) + e + (k) + (wt); \
         e = d; \
         d = c; \
-        c = Rotl(b, 30); \
+        c = std::rotl(b, 30); \
         b = a; \
         a = tmp; \
     } while (0)
@@ -174,12 +169,12 @@ void CptSha256BlocksPortable(uint32_t state[8], const uint8_t *data, size_t bloc
                 wt = w[t] = LoadBe32(data + 4 * t);
             } else {
                 uint32_t w15 = w[(t + 1) & 15], w2 = w[(t + 14) & 15];
-                uint32_t s0 = Rotr(w15, 7) ^ Rotr(w15, 18) ^ (w15 >> 3);
-                uint32_t s1 = Rotr(w2, 17) ^ Rotr(w2, 19) ^ (w2 >> 10);
+                uint32_t s0 = std::rotr(w15, 7) ^ std::rotr(w15, 18) ^ (w15 >> 3);
+                uint32_t s1 = std::rotr(w2, 17) ^ std::rotr(w2, 19) ^ (w2 >> 10);
                 wt = w[t & 15] += s0 + w[(t + 9) & 15] + s1;
             }
-            uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + (g ^ (e & (f ^ g))) + kCptSha256K[t] + wt;
-            uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) | (c & (a | b)));
+            uint32_t t1 = h + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) + (g ^ (e & (f ^ g))) + kCptSha256K[t] + wt;
+            uint32_t t2 = (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) + ((a & b) | (c & (a | b)));
             h = g;
             g = f;
             f = e;

@@ -6,20 +6,20 @@
 #include "Platform/PlatClipboard.h"
 
 namespace {
-std::atomic<const PlatClipboardHost *> g_host{nullptr};
+std::atomic<const PlatClipboardHost *> g_clipboardHost{nullptr};
 }  // namespace
 
 void PlatSetClipboardHost(const PlatClipboardHost *host) {
-    g_host = host;
+    g_clipboardHost = host;
 }
 
 bool PlatClipboardGetText(std::u16string *out) {
-    const PlatClipboardHost *host = g_host;
+    const PlatClipboardHost *host = g_clipboardHost;
     return host && out && host->getText(out);
 }
 
 bool PlatClipboardSetText(std::u16string_view text) {
-    const PlatClipboardHost *host = g_host;
+    const PlatClipboardHost *host = g_clipboardHost;
     return host && host->setText(text);
 }
 

@@ -15,13 +15,13 @@ namespace {
 
 constexpr uint32_t kExtended = 0x80000000u;
 
-struct KeyRow {
+struct InputKeyRow {
     uint32_t virtualKey;  // bit 31: the extended-key flag
     uint32_t key;
 };
 
 // The rows that are not ranges (letters, digits, keypad digits, F-keys).
-constexpr KeyRow kSingleRows[] = {
+constexpr InputKeyRow kSingleRows[] = {
     {kVkBack, kKeyBackspace}, {kVkCapital, kKeyCapsLock}, {kVkControl, kKeyCtrl},
     {kVkEscape, kKeyEscape}, {kVkMenu, kKeyAlt}, {kVkReturn, kKeyEnter}, {kVkShift, kKeyShift},
     {kVkSpace, kKeySpace}, {kVkTab, kKeyTab}, {kVkKana, kKeyKana}, {kVkKanji, kKeyKanji},
@@ -50,8 +50,8 @@ static_assert(kRowCount == 111);
 // The table twice: sorted by virtual key for translation and by KeyId (then
 // virtual key) for the reverse look-up. Built on first use.
 struct KeyTables {
-    KeyRow byVirtualKey[kRowCount];
-    KeyRow byKey[kRowCount];
+    InputKeyRow byVirtualKey[kRowCount];
+    InputKeyRow byKey[kRowCount];
 };
 
 const KeyTables &Tables() {
@@ -66,12 +66,12 @@ const KeyTables &Tables() {
             t->byVirtualKey[n++] = {kVkNumpad0 + i, kKeyPad0 + i};
         for (uint32_t i = 0; i < 12; ++i)
             t->byVirtualKey[n++] = {kVkF1 + i, kKeyF1 + i};
-        for (const KeyRow &row : kSingleRows)
+        for (const InputKeyRow &row : kSingleRows)
             t->byVirtualKey[n++] = row;
         std::copy(std::begin(t->byVirtualKey), std::end(t->byVirtualKey), t->byKey);
         std::sort(std::begin(t->byVirtualKey), std::end(t->byVirtualKey),
-                  [](const KeyRow &a, const KeyRow &b) { return a.virtualKey < b.virtualKey; });
-        std::sort(std::begin(t->byKey), std::end(t->byKey), [](const KeyRow &a, const KeyRow &b) {
+                  [](const InputKeyRow &a, const InputKeyRow &b) { return a.virtualKey < b.virtualKey; });
+        std::sort(std::begin(t->byKey), std::end(t->byKey), [](const InputKeyRow &a, const InputKeyRow &b) {
             return a.key != b.key ? a.key < b.key : a.virtualKey < b.virtualKey;
         });
         return t;
@@ -101,8 +101,8 @@ KeyId OsInputKeyFromMsg(PlatWParam wparam, PlatLParam lparam) {
     if (bits & kKeyParamExtended)
         virtualKey |= kExtended;
     const KeyTables &t = Tables();
-    const KeyRow *row = std::lower_bound(std::begin(t.byVirtualKey), std::end(t.byVirtualKey), virtualKey,
-                                         [](const KeyRow &r, uint32_t vk) { return r.virtualKey < vk; });
+    const InputKeyRow *row = std::lower_bound(std::begin(t.byVirtualKey), std::end(t.byVirtualKey), virtualKey,
+                                         [](const InputKeyRow &r, uint32_t vk) { return r.virtualKey < vk; });
     if (row == std::end(t.byVirtualKey) || row->virtualKey != virtualKey)
         return kKeyOther;
     return static_cast<KeyId>(row->key);
@@ -110,8 +110,8 @@ KeyId OsInputKeyFromMsg(PlatWParam wparam, PlatLParam lparam) {
 
 uint32_t OsInputKeyGetChar(uint32_t key) {
     const KeyTables &t = Tables();
-    const KeyRow *row = std::lower_bound(std::begin(t.byKey), std::end(t.byKey), key,
-                                         [](const KeyRow &r, uint32_t k) { return r.key < k; });
+    const InputKeyRow *row = std::lower_bound(std::begin(t.byKey), std::end(t.byKey), key,
+                                         [](const InputKeyRow &r, uint32_t k) { return r.key < k; });
     if (row == std::end(t.byKey) || row->key != key)
         return 0;
     // The key's position on a US keyboard, then what the user's layout has there.
@@ -121,10 +121,10 @@ uint32_t OsInputKeyGetChar(uint32_t key) {
 }
 
 uint32_t OsInputKeyIsDown(uint32_t key) {
-    static constexpr KeyRow kAsyncKeys[] = {
+    static constexpr InputKeyRow kAsyncKeys[] = {
         {kVkMenu, kKeyAlt}, {kVkControl, kKeyCtrl}, {kVkShift, kKeyShift}, {kVkSpace, kKeySpace}, {kVkRight, kKeyRight},
     };
-    for (const KeyRow &row : kAsyncKeys)
+    for (const InputKeyRow &row : kAsyncKeys)
         if (row.key == key)
             return Down(PlatGetAsyncKeyState(row.virtualKey)) ? 1 : 0;
     ASSERTMSG(false, "key has no asynchronous state");

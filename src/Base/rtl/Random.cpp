@@ -17,7 +17,7 @@ constexpr int32_t kSchrageR = kModulus % kMultiplier;  // 3399
 // Its words are read and written through relaxed atomic views: two threads
 // may draw the same number, which is harmless, but never race in the
 // language's sense.
-constinit CMwcRandom g_default = {kRandomDefaultW, kRandomDefaultZ, kRandomDefaultW, kRandomDefaultZ};
+constinit CMwcRandom g_defaultRandom = {kRandomDefaultW, kRandomDefaultZ, kRandomDefaultW, kRandomDefaultZ};
 
 uint32_t Load(uint32_t &word) {
     return std::atomic_ref<uint32_t>(word).load(std::memory_order_relaxed);
@@ -34,7 +34,7 @@ void *CreateGenerator() {
 }
 
 void DestroyGenerator(void *value) {
-    if (value != &g_default)
+    if (value != &g_defaultRandom)
         MemFree(value);
 }
 
@@ -43,8 +43,8 @@ CMwcRandom *Current() {
     if (!generator && PropGetContext() == nullptr) {
         // The default context's generator exists from the start; it is put in
         // its slot on first use, so no start-up order can miss it.
-        PropSet(kSlotRandom, &g_default);
-        generator = &g_default;
+        PropSet(kSlotRandom, &g_defaultRandom);
+        generator = &g_defaultRandom;
     }
     ASSERT(generator);
     return static_cast<CMwcRandom *>(generator);

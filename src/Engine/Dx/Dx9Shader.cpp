@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kNone = kDx9Unmanaged;
 constexpr uint32_t kAllStages = 8;  // stages the reset puts back on the device
 
 // A block is its masks and one value per set bit.
@@ -45,7 +44,7 @@ struct StateKind {
             const uint32_t def = kind == 0 ? Dx9RenderStateDefault(type)
                                  : kind == 1 ? Dx9SamplerStateDefault(type)
                                              : Dx9StageStateDefault(1, type);
-            if (def != kNone)
+            if (def != kDx9Unmanaged)
                 mask |= 1u << s;
         }
         return mask;
@@ -95,7 +94,7 @@ void ApplyBlock(const StateKind &k, uint32_t masks, uint32_t length, const uint3
 
 void SetDefaults(const StateKind &k, uint32_t types) {
     for (uint32_t type = 0; type < types; ++type)
-        if (k.Default(type) != kNone)
+        if (k.Default(type) != kDx9Unmanaged)
             k.Set(type, k.Default(type));
 }
 
@@ -180,7 +179,7 @@ uint32_t Dx9RenderStateDefault(uint32_t type) {
     case D3DRS_STENCILPASS:
         return D3DSTENCILOP_KEEP;
     default:
-        return kNone;
+        return kDx9Unmanaged;
     }
 }
 
@@ -199,7 +198,7 @@ uint32_t Dx9SamplerStateDefault(uint32_t type) {
     case D3DSAMP_MAXANISOTROPY:
         return 1;
     default:
-        return kNone;
+        return kDx9Unmanaged;
     }
 }
 
@@ -225,14 +224,14 @@ uint32_t Dx9StageStateDefault(uint32_t stage, uint32_t type) {
     case D3DTSS_TEXTURETRANSFORMFLAGS:
         return D3DTTFF_DISABLE;
     default:
-        return kNone;
+        return kDx9Unmanaged;
     }
 }
 
 void Dx9SetRenderState(Dx9Device *device, uint32_t type, uint32_t value) {
     DX_ASSERT(type < 64, "Dx9Shader", 220, "render state beyond 63");
     const uint32_t def = Dx9RenderStateDefault(type);
-    if (def == kNone) {
+    if (def == kDx9Unmanaged) {
         char text[32];
         StrPrintfA(text, sizeof text, "index %u", type);
         DxAssertFail(text, "Dx9Shader", 222);

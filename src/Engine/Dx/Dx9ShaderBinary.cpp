@@ -22,11 +22,10 @@
 
 namespace {
 
-constexpr const char *kSource = "Dx9ShaderBinary";
+constexpr const char *kBinarySource = "Dx9ShaderBinary";
 constexpr uint32_t kTagChunk = 0x53395844;  // "DX9S"
 constexpr uint32_t kTagTechnique = 0x48434554;  // "TECH"
 constexpr uint32_t kTagPass = 0x53534150;  // "PASS"
-constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 // Record sizes in bytes.
 constexpr uint64_t kHeaderBytes = 32;
@@ -345,7 +344,7 @@ class Dx9ShaderBinary final : public Dx9MaterialProgram {
 };
 
 Dx9ShaderBinary::~Dx9ShaderBinary() {
-    DX_ASSERT(id < device->programs.count && device->programs.data[id] == this, kSource, 188,
+    DX_ASSERT(id < device->programs.count && device->programs.data[id] == this, kBinarySource, 188,
               "a program object no longer registered at its id");
     ReleasePasses();
 }
@@ -446,7 +445,7 @@ void Dx9ShaderBinary::SelectTechnique() {
 
 uint32_t Dx9ShaderBinary::ReadTechnique(const Chunk &c, uint64_t technique, uint32_t materialFlags,
                                         uint32_t textureCount, const uint32_t *textureIds) {
-    DX_ASSERT(c.U32(technique) == kTagTechnique, kSource, 420, "not a technique record");
+    DX_ASSERT(c.U32(technique) == kTagTechnique, kBinarySource, 420, "not a technique record");
     const uint32_t passCount = c.U32(technique + 16);
     uint64_t passes = 0, states = 0, shaders = 0;
     if (passCount)
@@ -466,7 +465,7 @@ uint32_t Dx9ShaderBinary::ReadTechnique(const Chunk &c, uint64_t technique, uint
     for (uint32_t i = 0; i < passCount; ++i) {
         uint64_t p;
         c.Entry(passes, i, kPassBytes, &p);
-        DX_ASSERT(c.U32(p) == kTagPass, kSource, 460, "not a pass record");
+        DX_ASSERT(c.U32(p) == kTagPass, kBinarySource, 460, "not a pass record");
         PassEntry e{};
         const uint32_t passFlags = c.U32(p + 48);
         // The material's own cull flags win over the pass's.
@@ -516,7 +515,7 @@ uint32_t Dx9ShaderBinary::ReadTechnique(const Chunk &c, uint64_t technique, uint
         for (uint32_t k = 0; k < e.coordStages; ++k) {
             const uint32_t w = c.U32(bindings + 4 * uint64_t(k));
             const uint32_t slot = w & 0xFF;
-            ArrayPush(&m_data, w == kNone || slot >= textureCount ? kNone : textureIds[slot] | (w & 0x100));
+            ArrayPush(&m_data, w == kDx9None || slot >= textureCount ? kDx9None : textureIds[slot] | (w & 0x100));
         }
         e.stageWords = m_data.count;
         for (uint32_t k = 0; k < e.coordStages; ++k)
@@ -622,7 +621,7 @@ uint32_t Dx9ShaderBinary::ApplyPass(uint32_t pass, Dx9PassOutputs *out) {
     const Dx9ConstantMap *map = nullptr;  // the pass keeps the pairs the draw wants
     IDirect3DPixelShader9 *shader = Dx9ShaderProgramGetPixel(device->shaderCache, &map, e.pixel);
     if (shader != device->pixelShader) {
-        Dx9CheckResult(device->d3dDevice->SetPixelShader(shader), kSource, 560);
+        Dx9CheckResult(device->d3dDevice->SetPixelShader(shader), kBinarySource, 560);
         device->pixelShader = shader;
     }
     if (device->fogEnabled) {
@@ -632,7 +631,7 @@ uint32_t Dx9ShaderBinary::ApplyPass(uint32_t pass, Dx9PassOutputs *out) {
                                 : (fog & 0x100)  ? 0xFF7F7F7Fu
                                                  : 0xFFFFFFFFu;
         if (!device->fogColourValid || device->fogColourSet != colour) {
-            Dx9CheckResult(device->d3dDevice->SetRenderState(D3DRS_FOGCOLOR, colour), kSource, 580);
+            Dx9CheckResult(device->d3dDevice->SetRenderState(D3DRS_FOGCOLOR, colour), kBinarySource, 580);
             device->fogColourSet = colour;
             device->fogColourValid = 1;
         }
@@ -650,7 +649,7 @@ uint32_t Dx9ShaderBinary::ApplyPass(uint32_t pass, Dx9PassOutputs *out) {
 
 void Dx9ShaderBinary::VertexShaderInputs(uint32_t pass, uint32_t *programIndex, uint32_t *keyFlags,
                                          uint32_t *stageCount, const uint32_t **stageWords) const {
-    DX_ASSERT(m_technique >= 0 && pass < m_passes.count, kSource, 620, "vertex shader inputs of a pass not read");
+    DX_ASSERT(m_technique >= 0 && pass < m_passes.count, kBinarySource, 620, "vertex shader inputs of a pass not read");
     const PassEntry &e = m_passes.data[pass];
     *programIndex = e.vertex;
     *keyFlags = e.keyFlags;

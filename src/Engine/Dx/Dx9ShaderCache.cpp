@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char *kSource = "Dx9ShaderCache";
+constexpr const char *kCacheSource = "Dx9ShaderCache";
 
 const uint8_t *At(const int32_t *field) {
     return reinterpret_cast<const uint8_t *>(field) + *field;
@@ -84,7 +84,7 @@ void DestroyProgram(Dx9ShaderCache *cache, Dx9ShaderProgram *p) {
 }
 
 Dx9ShaderProgram *ProgramAt(Dx9ShaderCache *cache, uint32_t index, int line) {
-    DX_ASSERT(index < cache->programs.count && cache->programs.data[index], kSource, line, "no program at the index");
+    DX_ASSERT(index < cache->programs.count && cache->programs.data[index], kCacheSource, line, "no program at the index");
     return cache->programs.data[index];
 }
 
@@ -159,7 +159,7 @@ IDirect3DVertexShader9 *Dx9ShaderCacheGet(Dx9ShaderCache *cache, const Dx9Consta
                                           uint32_t programIndex, uint32_t keyWord, uint32_t fvfCode,
                                           uint32_t stageCount, const uint32_t *stageWords, uint32_t boneLimit) {
     if (programIndex == kDx9ShadGenerated) {
-        DX_ASSERT(stageCount <= kDx9ShadStages, kSource, 393, "more than seven stage words");
+        DX_ASSERT(stageCount <= kDx9ShadStages, kCacheSource, 393, "more than seven stage words");
     } else {
         keyWord = fvfCode = stageCount = 0;  // the program index alone
     }
@@ -180,12 +180,12 @@ IDirect3DVertexShader9 *Dx9ShaderCacheGet(Dx9ShaderCache *cache, const Dx9Consta
             MakeGenerated(cache, v, boneLimit);
         } else {
             Dx9ShaderProgram *p = ProgramAt(cache, programIndex, 420);
-            DX_ASSERT(!p->pixel, kSource, 421, "a pixel program asked for as a vertex shader");
+            DX_ASSERT(!p->pixel, kCacheSource, 421, "a pixel program asked for as a vertex shader");
             ListPushBack(&p->variants, v);
             BuildConstantMap(p->record, &v->constantMap);
             Dx9CheckResult(cache->d3dDevice->CreateVertexShader(
                                reinterpret_cast<const DWORD *>(Dx9ShaderRecordTokens(p->record)), &v->shader),
-                           kSource, 508);
+                           kCacheSource, 508);
         }
     }
     *constantMap = &v->constantMap;
@@ -193,7 +193,7 @@ IDirect3DVertexShader9 *Dx9ShaderCacheGet(Dx9ShaderCache *cache, const Dx9Consta
 }
 
 uint32_t Dx9ShaderProgramAdd(Dx9ShaderCache *cache, const Dx9ShaderRecord *record) {
-    DX_ASSERT(record && record->tokenCount && record->length >= sizeof(Dx9ShaderRecord) - 8, kSource, 301,
+    DX_ASSERT(record && record->tokenCount && record->length >= sizeof(Dx9ShaderRecord) - 8, kCacheSource, 301,
               "no shader record or no tokens");
     const uint32_t pixel = Dx9ShaderRecordTokens(record)[0] >= 0xFFFF0000u;
     CHashTable<Dx9ShaderProgram> *table = pixel ? &cache->pixelPrograms : &cache->vertexPrograms;
@@ -231,10 +231,10 @@ void Dx9ShaderProgramRelease(Dx9ShaderCache *cache, uint32_t index) {
 
 IDirect3DPixelShader9 *Dx9ShaderProgramGetPixel(Dx9ShaderCache *cache, const Dx9ConstantMap **constantMap,
                                                uint32_t index) {
-    DX_ASSERT(index < cache->programs.count, kSource, 346, "program index out of range");
+    DX_ASSERT(index < cache->programs.count, kCacheSource, 346, "program index out of range");
     Dx9ShaderProgram *p = cache->programs.data[index];
-    DX_ASSERT(p && p->index == index, kSource, 348, "no program at the index");
-    DX_ASSERT(p->pixel, kSource, 349, "a vertex program asked for as a pixel shader");
+    DX_ASSERT(p && p->index == index, kCacheSource, 348, "no program at the index");
+    DX_ASSERT(p->pixel, kCacheSource, 349, "a vertex program asked for as a pixel shader");
     if (!p->pixelMade) {
         p->pixelMade = 1;
         // A refused pixel shader leaves the pass without one.

@@ -14,8 +14,7 @@ namespace {
 
 using namespace DxTok;
 
-constexpr const char *kSource = "Dx9ShaderGen";
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr const char *kGenSource = "Dx9ShaderGen";
 constexpr uint32_t kLiteralBase = 512;  // placeholder register of literal 0
 constexpr uint32_t kMaxRegisters = 512;
 
@@ -50,7 +49,7 @@ enum Slot : uint32_t {
 struct Gen {
     CArray<uint32_t> *tokens;
     Dx9ConstantMap *map;
-    uint32_t reg[kDx9ConstBuiltInCount];  // first register of a bound constant, or kNone
+    uint32_t reg[kDx9ConstBuiltInCount];  // first register of a bound constant, or kDx9None
     CArray<float> literals{64};
     uint32_t registerCount;
     uint32_t boneLimit;
@@ -68,10 +67,10 @@ void E(Gen *g, uint32_t op, Reg dst, uint32_t mask, std::initializer_list<Src> s
     Emit(g->tokens, op, dst, mask, sources);
 }
 Reg NewTemp(Gen *g) {
-    return Temp(AllocTemp(&g->tempMask, kSource, 2140));
+    return Temp(AllocTemp(&g->tempMask, kGenSource, 2140));
 }
 void Free(Gen *g, Reg r) {
-    FreeTemp(&g->tempMask, r.num, kSource, 2150);
+    FreeTemp(&g->tempMask, r.num, kGenSource, 2150);
 }
 Reg Row(Reg r, uint32_t k) {
     return {r.type, r.num + k, r.relative};
@@ -92,7 +91,7 @@ uint32_t RegistersOf(uint32_t id) {
 // A built-in constant, bound to registers on its first use. The bones sit at
 // their fixed register, addressed relative to a0.x.
 Reg C(Gen *g, uint32_t id) {
-    if (g->reg[id] == kNone) {
+    if (g->reg[id] == kDx9None) {
         uint32_t first = kDx9BoneRegister, count = 3 * g->boneLimit;
         if (id != kDx9ConstBones) {
             count = RegistersOf(id);
@@ -151,9 +150,9 @@ Reg MakeViewPos(Gen *g) {
 }
 
 // The view-space depth in .z; *temp is a temporary the caller frees, or
-// kNone when the view position holds it.
+// kDx9None when the view position holds it.
 Reg ViewDepth(Gen *g, uint32_t *temp) {
-    *temp = kNone;
+    *temp = kDx9None;
     if (g->has[kViewPos])
         return g->slot[kViewPos];
     Reg source, m;
@@ -490,7 +489,7 @@ bool VectorValue(Gen *g, uint32_t vector, uint32_t space, Reg *out) {
         {kPosition, kPosition, kViewPos, kWorldPos},
     };
     if (vector == 13) {  // projected depth
-        DX_ASSERT(g->has[kClip], kSource, 2810, "projected depth without a kept clip position");
+        DX_ASSERT(g->has[kClip], kGenSource, 2810, "projected depth without a kept clip position");
         const Reg clip = g->slot[kClip];
         const Reg d = NewTemp(g);
         E(g, kRcp, d, kY, {Rep(clip, 3)});
@@ -517,7 +516,7 @@ void TexCoords(Gen *g, uint32_t stageCount, const uint32_t *stageWords) {
         const Reg out = colour ? Reg{kColourOut, nextColour++, 0} : Reg{kTexOut, nextTex++, 0};
         const uint32_t vector = word & kDx9StageVectorMask;
         const uint32_t space = (word & kDx9StageSpaceMask) >> kDx9StageSpaceShift;
-        DX_ASSERT(vector < 14, kSource, 2790, "stage word vector 14 or 15");
+        DX_ASSERT(vector < 14, kGenSource, 2790, "stage word vector 14 or 15");
         Reg source{};
         bool have = false, unhandled = space > 3;
         if (!unhandled && vector < 8) {
@@ -594,7 +593,7 @@ void TexCoords(Gen *g, uint32_t stageCount, const uint32_t *stageWords) {
 
 void Fog(Gen *g) {
     const uint32_t mode = (g->key & kDx9KeyFogMask) >> kDx9KeyFogShift;
-    DX_ASSERT(mode != 3, kSource, 2900, "fog mode 3");
+    DX_ASSERT(mode != 3, kGenSource, 2900, "fog mode 3");
     if (mode == kDx9KeyFogNone)
         return;
     const Reg params = C(g, kDx9ConstHazeParams);
@@ -616,7 +615,7 @@ void Fog(Gen *g) {
         Free(g, b);
         Free(g, a);
     }
-    if (depthTemp != kNone)
+    if (depthTemp != kDx9None)
         Free(g, Temp(depthTemp));
 }
 
@@ -626,7 +625,7 @@ void PlaceLiterals(Gen *g) {
     while (g->literals.count % 4)
         ArrayPush(&g->literals, 0.0f);
     const uint32_t n = g->literals.count / 4, first = g->registerCount;
-    DX_ASSERT(first + n <= kMaxRegisters, kSource, 2960, "more than 512 constant registers");
+    DX_ASSERT(first + n <= kMaxRegisters, kGenSource, 2960, "more than 512 constant registers");
     // Def registers would overwrite the bone rows a skinned draw uploads.
     if (g->skinned && first + n > kDx9BoneRegister)
         g->overflow = 1;
@@ -661,7 +660,7 @@ uint32_t Dx9ShaderGenCreate(Dx9ShaderCache *cache, Dx9ConstantMap *constantMap, 
     g.tokens = &cache->tokens;
     g.map = constantMap;
     for (uint32_t &r : g.reg)
-        r = kNone;
+        r = kDx9None;
     g.boneLimit = boneLimit;
     g.fvf = fvfCode;
     g.key = keyWord;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t kMaxPasses = 8;
 constexpr uint32_t kMaxStages = 7;  // a terminating stage included
-constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kHeader = 3;  // blend mode, pass flags, key flags
 constexpr uint32_t kCompatNoBumpEnv = 0x400;
 constexpr uint32_t kKeyVertexColour = 1;
@@ -142,7 +141,7 @@ uint32_t Dx9ShaderStage::BuildPass(uint32_t a, uint32_t *last) {
 
 uint32_t Dx9ShaderStage::Translate(const GrStageRecord *records, uint32_t n, uint32_t materialFlags, uint32_t a) {
     const GrStageRecord &end = records[n - 1];
-    if (end.programId != kNone || end.fallbackProgramId != kNone || end.colourOp >= kDxBlendModeCount)
+    if (end.programId != kDx9None || end.fallbackProgramId != kDx9None || end.colourOp >= kDxBlendModeCount)
         return 0;
     const uint32_t header = m_data.count;
     ArrayPush(&m_data, end.colourOp);
@@ -159,8 +158,8 @@ uint32_t Dx9ShaderStage::Translate(const GrStageRecord *records, uint32_t n, uin
     // texture or transform.
     for (uint32_t i = 0; i < n; ++i) {
         const GrStageRecord &r = records[i];
-        if (i + 1 == n || r.textureSlot == kNone) {
-            ArrayPush(&m_data, kNone);
+        if (i + 1 == n || r.textureSlot == kDx9None) {
+            ArrayPush(&m_data, kDx9None);
             continue;
         }
         if (r.stageFlags & kGrStageDepthEqual)
@@ -179,7 +178,7 @@ uint32_t Dx9ShaderStage::Translate(const GrStageRecord *records, uint32_t n, uin
         }
         if (r.stageFlags & kGrStageProjected)
             word |= kDx9StageFour;
-        if (r.transform != kNone)
+        if (r.transform != kDx9None)
             word |= (r.stageFlags & kGrStageGenerated) ? kDx9StageTransform3 : kDx9StageTransform2;
         else if (source < 0)
             word |= kDx9StageThree;
@@ -190,11 +189,11 @@ uint32_t Dx9ShaderStage::Translate(const GrStageRecord *records, uint32_t n, uin
         if ((records[i].stageFlags & 0x60) || (records[i].colourArgs & (kGrArgLitColour | kGrArgLitAlpha)))
             keyFlags |= kKeyVertexColour;
     for (uint32_t i = 0; i < n; ++i)
-        ArrayPush(&m_data, i + 1 == n ? kNone : records[i].textureSlot);
+        ArrayPush(&m_data, i + 1 == n ? kDx9None : records[i].textureSlot);
     for (uint32_t i = 0; i < n; ++i) {
         const GrStageRecord &r = records[i];
-        if (i + 1 == n || r.transform == kNone) {
-            ArrayPush(&m_data, kNone);
+        if (i + 1 == n || r.transform == kDx9None) {
+            ArrayPush(&m_data, kDx9None);
             continue;
         }
         passFlags |= kDx9PassTexTransforms;
@@ -247,7 +246,7 @@ uint32_t Dx9ShaderStage::StageBlock(const GrStageRecord &r, uint32_t stage, uint
         block.Set(D3DTSS_ALPHAARG2, arg2);
         *alphaRef = (r.stageFlags & kGrStageOpaqueLayer) != 0;
     }
-    if ((r.stageFlags & kGrStageProjected) && r.textureSlot != kNone)
+    if ((r.stageFlags & kGrStageProjected) && r.textureSlot != kDx9None)
         block.Set(D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED);
     block.AppendTo(&m_data);
     return 1;
@@ -271,7 +270,7 @@ void Dx9ShaderStage::SamplerBlock(const GrStageRecord &r, uint32_t filterParam) 
         block.Set(D3DSAMP_MIPMAPLODBIAS, FloatWord(-0.5f));
     else if (r.stageFlags & 0x4000)
         block.Set(D3DSAMP_MIPMAPLODBIAS, FloatWord(0.5f));
-    if (r.textureSlot != kNone) {
+    if (r.textureSlot != kDx9None) {
         if (r.stageFlags & kGrStageClampU)
             block.Set(D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
         if (r.stageFlags & kGrStageClampV)

@@ -36,21 +36,11 @@ float Max(float a, float b) {
     return a > b ? a : b;
 }
 
-FrRectF AsRect(const float *r) {
-    return FrRectF{r[0], r[1], r[2], r[3]};
-}
-
 void Store(float *to, const FrRectF &r) {
     to[0] = r.left;
     to[1] = r.bottom;
     to[2] = r.right;
     to[3] = r.top;
-}
-
-FrRectF ScreenRect() {
-    FrRectF s{0.0f, 0.0f, 0.0f, 0.0f};
-    FrGetScreenSize(&s.right, &s.top);
-    return s;
 }
 
 // Left no further right than right, bottom no higher than top.
@@ -543,11 +533,11 @@ FrSize FrLayoutMeasureRules(CFrame *frame, FrSize available) {
 // The queue and the arrange pass
 // ---------------------------------------------------------------------------
 FrRectF FrLayoutComputeRect(CFrame *frame) {
-    const FrRectF screen = ScreenRect();
+    const FrRectF screen = FrScreenRect();
     CFrame *parent = frame->relation.parent;
     if (!parent)
         return screen;
-    const FrRectF pc = AsRect(parent->rect.client);
+    const FrRectF pc = FrRectFromFloats(parent->rect.client);
     if (frame->style & kFrStyleFillParent)
         return pc;
     const HFrame handle = frame->msg.handle;
@@ -606,7 +596,7 @@ uint32_t FrLayoutPass(CFrame *frame, FrRectF r) {
     ASSERT(r.left <= r.right && r.bottom <= r.top);
     const HFrame handle = frame->msg.handle;
     CFrame *parent = frame->relation.parent;
-    const FrRectF screen = ScreenRect();
+    const FrRectF screen = FrScreenRect();
     FrRectPart &rect = frame->rect;
 
     if (frame->style & kFrStylePopup) {
@@ -650,7 +640,7 @@ uint32_t FrLayoutPass(CFrame *frame, FrRectF r) {
     } else if (IsLayered(frame)) {
         vis = screen;
     } else {
-        vis = AsRect(parent->rect.visible);
+        vis = FrRectFromFloats(parent->rect.visible);
     }
     vis = Clamped(vis);
     const bool visibleChanged = !SameRect(vis, rect.visible);

@@ -54,10 +54,6 @@ struct MouseState {
 };
 MouseState g_mouse;
 
-HFrame FrameHandle(const CFrame *f) {
-    return f ? f->msg.handle : 0;
-}
-
 uint32_t Send(CFrame *f, uint32_t id, uintptr_t value) {
     return uint32_t(FrSendInternal(&f->msg, id, value, nullptr));
 }
@@ -109,7 +105,7 @@ void ChangeRole(CFrame **role, CFrame *to, uint32_t bit, uint32_t message) {
     if (*role == to)
         return;
     CFrame *old = *role;
-    const HFrame toHandle = FrameHandle(to);
+    const HFrame toHandle = FrHandleOf(to);
     *role = nullptr;
     if (old) {
         FrStateChange(old, 0, bit, 0);
@@ -125,9 +121,9 @@ void ChangeRole(CFrame **role, CFrame *to, uint32_t bit, uint32_t message) {
 void SetHover(CFrame *to) {
     if (g_mouse.hover == to)
         return;
-    const HFrame previous = FrameHandle(g_mouse.hover);
+    const HFrame previous = FrHandleOf(g_mouse.hover);
     ChangeRole(&g_mouse.hover, to, kFrStateMouseOver, kFrMsgHover);
-    const FrHoverMsg msg{FrameHandle(g_mouse.hover), FrIsValid(previous) ? previous : 0};
+    const FrHoverMsg msg{FrHandleOf(g_mouse.hover), FrIsValid(previous) ? previous : 0};
     FrBroadcast(kFrMsgHoverFrame, reinterpret_cast<uintptr_t>(&msg), nullptr);
     FrCursorSelect(g_mouse.hover);
 }
@@ -163,14 +159,14 @@ void CapturedDelivery(uint32_t message, const EvtMouseRecord *e, CFrame *over, b
     for (FrMouseButtonDown *d = ListFirst(&g_mouse.downs); d; d = ListNext(&g_mouse.downs, d)) {
         if (!(e->held & (1u << d->button)))
             continue;
-        const HFrame h = FrameHandle(d->frame);
+        const HFrame h = FrHandleOf(d->frame);
         bool known = false;
         for (uint32_t i = 0; i < count; ++i)
             known = known || targets[i] == h;
         if (!known && count < kButtonCount)
             targets[count++] = h;
     }
-    const HFrame overHandle = FrameHandle(over);
+    const HFrame overHandle = FrHandleOf(over);
     for (uint32_t i = 0; i < count; ++i) {
         if (!FrIsValid(targets[i]))
             continue;
@@ -275,7 +271,7 @@ void Evaluate(const EvtMouseRecord *e) {
     if (q && !EnabledInLayer(q))
         q = nullptr;
     if (e->held) {
-        const HFrame qh = FrameHandle(q);
+        const HFrame qh = FrHandleOf(q);
         CapturedDelivery(kFrMsgMouseMove, e, q, false);
         NonclientMove(e, FrIsValid(qh) ? q : nullptr, code);
         return;
@@ -339,7 +335,7 @@ void OnDown(EvtInfo *info, const void *payload) {
         return;
     uint32_t code = 0;
     CFrame *p = FrMouseHitTest(&e, ButtonMask(e.button), &code);
-    const HFrame ph = FrameHandle(p);
+    const HFrame ph = FrHandleOf(p);
     if (code)
         FrRelationActivate(&p->relation);
     if (CFrame *popup = g_mouse.popup) {
@@ -371,7 +367,7 @@ void OnUp(EvtInfo *info, const void *payload) {
     if (g_mouse.dragging)
         DropTest(&e);
     uint32_t code = 0;
-    const HFrame ph = FrameHandle(FrMouseHitTest(&e, ButtonMask(e.button), &code));
+    const HFrame ph = FrHandleOf(FrMouseHitTest(&e, ButtonMask(e.button), &code));
     if (CFrame *pointer = g_mouse.pointer)
         FrNonclientButtonUp(pointer, &e, pointer->msg.handle == ph ? code : 0);
     for (;;) {
@@ -555,7 +551,7 @@ void FrSetMouseFlags(HFrame frame, uint32_t set, uint32_t clear) {
 }
 
 HFrame FrGetMouseOverFrame() {
-    return FrameHandle(g_mouse.hover);
+    return FrHandleOf(g_mouse.hover);
 }
 
 void FrDragBegin(HFrame source, uint32_t button, uint32_t flags, uint32_t type, const void *data, uint32_t size) {
@@ -610,7 +606,7 @@ uint32_t FrGetKeyToggle(uint32_t key) {
 
 #if VD_TEST_BUILD
 HFrame FrMousePointerForTest() {
-    return FrameHandle(g_mouse.pointer);
+    return FrHandleOf(g_mouse.pointer);
 }
 
 void FrMouseResetForTest() {

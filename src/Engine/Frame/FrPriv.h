@@ -204,6 +204,21 @@ struct CFrame {
 
 using CFrame = IFrame::CFrame;
 
+// A frame's handle; 0 for none.
+inline HFrame FrHandleOf(const CFrame *frame) {
+    return frame ? frame->msg.handle : 0;
+}
+// A rectangle stored as four floats (left, bottom, right, top).
+inline FrRectF FrRectFromFloats(const float *r) {
+    return FrRectF{r[0], r[1], r[2], r[3]};
+}
+// The screen as a rectangle: left and bottom 0, right and top its size.
+inline FrRectF FrScreenRect() {
+    FrRectF s{0.0f, 0.0f, 0.0f, 0.0f};
+    FrGetScreenSize(&s.right, &s.top);
+    return s;
+}
+
 // ---------------------------------------------------------------------------
 // Records and handles (FrMsg.cpp: the id table; FrApi.cpp: the tree)
 // ---------------------------------------------------------------------------

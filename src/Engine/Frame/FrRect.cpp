@@ -28,21 +28,11 @@ float Height(const float *r) {
     return r[3] - r[1];
 }
 
-FrRectF ScreenRect() {
-    FrRectF s{0.0f, 0.0f, 0.0f, 0.0f};
-    FrGetScreenSize(&s.right, &s.top);
-    return s;
-}
-
-FrRectF AsRect(const float *r) {
-    return FrRectF{r[0], r[1], r[2], r[3]};
-}
-
 // The parent's client size; the screen's for the root.
 FrSize ParentClientSize(const CFrame *frame) {
     if (const CFrame *p = frame->relation.parent)
         return FrSize{Width(p->rect.client), Height(p->rect.client)};
-    const FrRectF s = ScreenRect();
+    const FrRectF s = FrScreenRect();
     return FrSize{s.right, s.top};
 }
 
@@ -252,7 +242,7 @@ void FrRectDestroy(CFrame *frame) {
 // ---------------------------------------------------------------------------
 FrRectF FrRectPlacementRect(CFrame *frame) {
     if (!frame->relation.parent)
-        return ScreenRect();
+        return FrScreenRect();
     const FrSize parent = ParentClientSize(frame);
     const FrPlacement &pl = frame->rect.placement;
     float left, right, bottom, top;
@@ -359,7 +349,7 @@ FrRectF FrRectSnapVisible(CFrame *frame) {
 FrRectF FrRectParentVisible(CFrame *frame) {
     const CFrame *p = frame->relation.parent;
     if (!p || (frame->style & (kFrStylePopup | kFrStyleOverlay)))
-        return ScreenRect();
+        return FrScreenRect();
     return SnapOutward(p->rect.visible);
 }
 
@@ -405,7 +395,7 @@ void FrRectSetDrawTransformsInParent(CFrame *frame) {
 // take it converted to their own measure.
 void FrRectSetProjection(CFrame *frame, float value1, float value2, uint32_t mode) {
     GrTransLoadIdentity(GR_TRANS_PROJECTION);
-    const FrRectF v = AsRect(frame->rect.visible);
+    const FrRectF v = FrRectFromFloats(frame->rect.visible);
     if (IsEmpty(v))
         return;
     if (mode != 0)
@@ -612,7 +602,7 @@ FrInsets FrGetInsets(HFrame frame) {
 
 FrRectF FrGetVisibleRect(HFrame frame) {
     ASSERT(frame);
-    return frame ? AsRect(FrLookup(frame)->rect.visible) : FrRectF{0.0f, 0.0f, 0.0f, 0.0f};
+    return frame ? FrRectFromFloats(FrLookup(frame)->rect.visible) : FrRectF{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
 void FrMapPoint(FrPoint *out, HFrame from, const FrPoint *point, HFrame to) {

@@ -382,15 +382,11 @@ void FrRelationActivate(FrRelationPart *part) {
 // ---------------------------------------------------------------------------
 namespace {
 
-HFrame FrameHandle(const CFrame *f) {
-    return f ? f->msg.handle : 0;
-}
-
 }  // namespace
 
 HFrame FrGetChild(HFrame parent, int32_t childId) {
     CFrame *p = parent ? FrLookup(parent) : FrRoot();
-    return p ? FrameHandle(FrRelationFindChild(&p->relation, childId)) : 0;
+    return p ? FrHandleOf(FrRelationFindChild(&p->relation, childId)) : 0;
 }
 
 int32_t FrGetChildId(HFrame frame) {
@@ -400,7 +396,7 @@ int32_t FrGetChildId(HFrame frame) {
 
 HFrame FrGetParent(HFrame frame) {
     ASSERT(frame);
-    return frame ? FrameHandle(FrLookup(frame)->relation.parent) : 0;
+    return frame ? FrHandleOf(FrLookup(frame)->relation.parent) : 0;
 }
 
 HFrame FrGetRelative(HFrame frame, uint32_t code, HFrame reference) {
@@ -408,7 +404,7 @@ HFrame FrGetRelative(HFrame frame, uint32_t code, HFrame reference) {
     if (!frame)
         return 0;
     CFrame *ref = reference ? FrLookup(reference) : nullptr;
-    return FrameHandle(FrRelationGetRelative(&FrLookup(frame)->relation, code, ref));
+    return FrHandleOf(FrRelationGetRelative(&FrLookup(frame)->relation, code, ref));
 }
 
 uint32_t FrIsAncestor(HFrame a, HFrame b) {

@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t kNameChars = 260;
 constexpr uint32_t kKeyFlags = 0x700;           // pan, pitch and 3D: part of the key
-constexpr uint8_t kScriptContainerType = 8;
 constexpr uint32_t kMiB = 1u << 20;
 
 }  // namespace
@@ -145,7 +144,7 @@ bool Load(CSndCacheImp *entry) {
         if (!FileIsReadable(entry->file))
             return true;
         entry->data = FileReadAll(entry->file, &entry->size);
-        if (entry->data && RiffGetType(entry->size, entry->data) == kScriptContainerType) {
+        if (entry->data && RiffGetType(entry->size, entry->data) == kSndScriptContainerType) {
             HRiff riff = RiffOpen(kRiffInPlace, entry->size, entry->data);
             entry->script = SndScriptCodeLoad(entry->name, riff);
             HandleClose(HandleOf(riff));

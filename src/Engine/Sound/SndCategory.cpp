@@ -31,14 +31,6 @@ Categories &Cats() {
 }
 
 // An archive pseudo name is two code units of an id, not text: show the id.
-const char16_t *Shown(const char16_t *name, char16_t (&buffer)[16]) {
-    if (const uint32_t id = FileIdFromName(name)) {
-        StrPrintfW(buffer, 16, u"%#08x", id);
-        return buffer;
-    }
-    return name;
-}
-
 // Set until a category file loads, and again when a load fails: new
 // categories then start with the built-in limits.
 bool SndCategoryFileMissing = true;
@@ -134,7 +126,7 @@ void SndCategoryLoadFile(const char16_t *name) {
     HProfile profile = ProfileCreate();
     if (!ProfileLoad(profile, name)) {
         char16_t buffer[16];
-        LogPrintf(2, "Sound: Failed to load category init file %S", Shown(name, buffer));
+        LogPrintf(2, "Sound: Failed to load category init file %S", SndFileNameShown(name, buffer));
         SndCategoryFileMissing = true;
         HandleClose(HandleOf(profile));
         return;
@@ -209,3 +201,11 @@ void SndCategoryResetForTest() {
     SndCategorySoloActive = false;
 }
 #endif
+
+const char16_t *SndFileNameShown(const char16_t *name, char16_t (&buffer)[16]) {
+    if (const uint32_t id = FileIdFromName(name)) {
+        StrPrintfW(buffer, 16, u"%#08x", id);
+        return buffer;
+    }
+    return name;
+}

@@ -126,14 +126,6 @@ SndEnvPreset ResetPreset() {
     return preset;
 }
 
-const char16_t *Shown(const char16_t *name, char16_t (&buffer)[16]) {
-    if (const uint32_t id = FileIdFromName(name)) {
-        StrPrintfW(buffer, 16, u"%#08x", id);
-        return buffer;
-    }
-    return name;
-}
-
 }  // namespace
 
 // The level every voice's occlusion is limited to (script opcode 42).
@@ -153,7 +145,7 @@ bool SndEnvLoadFile(const char16_t *name) {
     HProfile profile = ProfileCreate();
     if (!ProfileLoad(profile, name)) {
         char16_t buffer[16];
-        LogPrintf(2, "Sound: Failed to load eax init file %S", Shown(name, buffer));
+        LogPrintf(2, "Sound: Failed to load eax init file %S", SndFileNameShown(name, buffer));
         HandleClose(HandleOf(profile));
         return false;
     }

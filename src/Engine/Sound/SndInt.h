@@ -102,6 +102,8 @@ bool SndEnvelopeEvaluate(SndEnvelope<V> *envelope, V *value) {
 // ---------------------------------------------------------------------------
 // The file cache (SndCache.cpp)
 // ---------------------------------------------------------------------------
+// The container type of a sound script file.
+inline constexpr uint8_t kSndScriptContainerType = 8;
 void SndCachePlay(const char16_t *name, CSoundHandle *handle, uint32_t flags, const SndPlayRequest &request);
 void SndCacheSetBudget(uint64_t physicalBytes);
 uint32_t SndCacheGetBudget();
@@ -241,6 +243,9 @@ uint32_t SndCategoryMusicId();
 SndCategory *SndCategoryGet(uint32_t id);
 // The category of id, or else the default sound category.
 SndCategory *SndCategoryLookup(uint32_t id);
+// A file name as log lines show it: an archive name as its id in hex, any
+// other name as it is. buffer holds the hex form.
+const char16_t *SndFileNameShown(const char16_t *name, char16_t (&buffer)[16]);
 // Loads the category file (null or empty: none); a failure is logged and
 // leaves the defaults of a missing file.
 void SndCategoryLoadFile(const char16_t *name);

@@ -27,7 +27,6 @@ using MusicKind = THandleKind<HMusic, CMusicHandle, kMusicKey>;
 constexpr uint32_t kStopFadeMs = 1000;
 constexpr uint32_t kStopFadeCapMs = 3500;
 constexpr uint32_t kVolumeStepMs = 49;
-constexpr uint8_t kScriptContainerType = 8;
 
 enum MusicState : uint32_t { kOpen, kLoading, kPlaying, kStopping, kEnded };
 
@@ -58,10 +57,6 @@ std::vector<SndMusicStream *> &Music() {
     return *music;
 }
 
-SndDevice *Device() {
-    return SndGetDevice();
-}
-
 SndMusicStream *Current() {
     return Music().empty() ? nullptr : Music().front();
 }
@@ -81,7 +76,7 @@ void ComputeFinalVolume(SndMusicStream *m) {
 void SendVolume(SndMusicStream *m) {
     ComputeFinalVolume(m);
     if (m->voice)
-        Device()->SetVolume(m->voice, m->params.finalVolume);
+        SndGetDevice()->SetVolume(m->voice, m->params.finalVolume);
 }
 
 void ReleaseData(SndMusicStream *m) {
@@ -103,9 +98,9 @@ void Stop(SndMusicStream *m) {
     if (m->state == kStopping || m->state == kEnded)
         return;
     if (m->voice) {
-        if (Device()->IsPlaying(m->voice))
+        if (SndGetDevice()->IsPlaying(m->voice))
             SndFadeOut(m->voice, m->params.finalVolume, m->stopFadeMs);
-        Device()->Release(m->voice);
+        SndGetDevice()->Release(m->voice);
         m->voice = nullptr;
     }
     if (m->task) {
@@ -131,7 +126,7 @@ void Delete(SndMusicStream *m) {
         HandleClose(HandleOf(m->file));
     m->file = nullptr;
     if (m->voice)
-        Device()->Release(m->voice);
+        SndGetDevice()->Release(m->voice);
     m->voice = nullptr;
     std::vector<SndMusicStream *> &music = Music();
     for (size_t i = 0; i < music.size(); ++i) {
@@ -173,9 +168,9 @@ bool StepStream(SndMusicStream *m) {
             if (!m->task->voice)
                 return false;
             m->voice = m->task->voice;
-            Device()->AddRef(m->voice);  // the task goes on feeding it
+            SndGetDevice()->AddRef(m->voice);  // the task goes on feeding it
             ComputeFinalVolume(m);
-            Device()->Play(m->params, m->task->format, m->voice);
+            SndGetDevice()->Play(m->params, m->task->format, m->voice);
             m->lastVolumeStep = SndGetTime();
             m->state = kPlaying;
             return true;
@@ -183,7 +178,7 @@ bool StepStream(SndMusicStream *m) {
         if (!FileIsReadable(m->file))
             return true;
         m->data = FileReadAll(m->file, &m->size);
-        if (!m->data || m->size == 0 || RiffGetType(m->size, m->data) == kScriptContainerType)
+        if (!m->data || m->size == 0 || RiffGetType(m->size, m->data) == kSndScriptContainerType)
             return false;
         ASSERT(m->params.flags & kSndStreamed);
         m->task = SndStreamStart(m->file, m->data, m->size, m->params.flags);
@@ -207,7 +202,7 @@ bool StepStream(SndMusicStream *m) {
                 }
             }
         }
-        if (!Device()->IsPlaying(m->voice))
+        if (!SndGetDevice()->IsPlaying(m->voice))
             Stop(m);
         return true;
     }

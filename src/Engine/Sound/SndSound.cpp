@@ -91,10 +91,6 @@ Instances &I() {
     return *instances;
 }
 
-SndDevice *Device() {
-    return SndGetDevice();
-}
-
 uint32_t VoiceClass(uint32_t flags) {
     if (flags & kSndLoop)
         return 6;
@@ -148,14 +144,14 @@ void ComputeFinalVolume(CSoundImp *instance, bool send) {
         return;
     p.finalVolume = volume;
     if (instance->voice)
-        Device()->SetVolume(instance->voice, volume);
+        SndGetDevice()->SetVolume(instance->voice, volume);
 }
 
 void SendVoiceEnvironment(CSoundImp *instance) {
     if (instance->params.flags & kSnd3d)
         SndVoiceEnvUpdate(instance->params.position, instance->category->effects, &instance->environment,
                           &instance->occlusionTarget, &instance->nextTestTime);
-    Device()->SetVoiceEnvironment(instance->voice, instance->environment);
+    SndGetDevice()->SetVoiceEnvironment(instance->voice, instance->environment);
 }
 
 void PlayVoice(CSoundImp *instance) {
@@ -164,7 +160,7 @@ void PlayVoice(CSoundImp *instance) {
         SendVoiceEnvironment(instance);
         SndMarkListenerDirty();
     }
-    Device()->Play(instance->params, SndCacheFormat(instance->entry), instance->voice);
+    SndGetDevice()->Play(instance->params, SndCacheFormat(instance->entry), instance->voice);
 }
 
 void MakeVirtual(CSoundImp *instance) {
@@ -173,7 +169,7 @@ void MakeVirtual(CSoundImp *instance) {
     instance->isVirtual = 1;
     PriQRemove(&I().voiceQueue, instance);
     if (instance->voice && !(instance->params.flags & kSndStreamed)) {
-        Device()->Release(instance->voice);
+        SndGetDevice()->Release(instance->voice);
         instance->voice = nullptr;
     }
 }
@@ -184,7 +180,7 @@ void MakeAudible(CSoundImp *instance) {
     instance->isVirtual = 0;
     EnterVoiceQueue(instance);
     if (instance->voice) {
-        Device()->IsPlaying(instance->voice);
+        SndGetDevice()->IsPlaying(instance->voice);
         return;
     }
     instance->voice = SndCacheNewVoice(instance->entry);
@@ -197,7 +193,7 @@ bool StillSounding(CSoundImp *instance) {
     const SndVoiceParams &p = instance->params;
     if (p.flags & kSndTimedLoop)
         return SndGetTime() - instance->startTime < p.playTimeMs;
-    return instance->isVirtual || instance->script || (instance->voice && Device()->IsPlaying(instance->voice));
+    return instance->isVirtual || instance->script || (instance->voice && SndGetDevice()->IsPlaying(instance->voice));
 }
 
 void Detach(CSoundImp *instance) {
@@ -231,7 +227,7 @@ void StepEnvelopes(CSoundImp *instance) {
             if (value != p.pitch) {
                 p.pitch = value;
                 const float rate = static_cast<float>(SndCacheFormat(instance->entry).samplesPerSec);
-                Device()->SetFrequency(instance->voice, static_cast<uint32_t>(rate * value));
+                SndGetDevice()->SetFrequency(instance->voice, static_cast<uint32_t>(rate * value));
             }
         }
         if (p.flags & kSndPanEnvelope) {
@@ -241,7 +237,7 @@ void StepEnvelopes(CSoundImp *instance) {
                 p.flags &= ~kSndPanEnvelope;
             if (value != p.pan) {
                 p.pan = value;
-                Device()->SetPan(instance->voice, value);
+                SndGetDevice()->SetPan(instance->voice, value);
             }
         }
     }
@@ -341,7 +337,7 @@ void SndInstanceDelete(CSoundImp *instance) {
     }
     SndCacheRemoveInstance(instance->entry, instance);
     if (instance->voice)
-        Device()->Release(instance->voice);
+        SndGetDevice()->Release(instance->voice);
     if (flags & kSndVoiceCounted) {
         ASSERT(instance->category->count > 0);
         --instance->category->count;
@@ -414,7 +410,7 @@ bool SndInstanceStepStream(CSoundImp *instance) {
     // The stream goes on feeding its voice: the instance takes a reference
     // of its own.
     instance->voice = instance->stream->voice;
-    Device()->AddRef(instance->voice);
+    SndGetDevice()->AddRef(instance->voice);
     SndCacheCountStream(instance->entry, instance->stream);
     ++I().streamedVoices;
     return true;
@@ -677,7 +673,7 @@ uint32_t SndSetPosition(HSound sound, const Vec3 &position) {
     p.position = position;
     SndMarkListenerDirty();
     if (instance->voice)
-        Device()->SetPosition3d(instance->voice, position);
+        SndGetDevice()->SetPosition3d(instance->voice, position);
     if (instance->script)
         SndScriptSetPosition(instance->script, position);
     return 1;

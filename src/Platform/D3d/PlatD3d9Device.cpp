@@ -30,14 +30,10 @@ int LiveObjects();
 
 namespace {
 
-HRESULT WrongThread(const char *call) {
-    return Refuse("%s: called from a thread that does not own the device", call);
-}
-
 #define VD_D3D9(name, throwable, expr, ...)                                                 \
     do {                                                                                    \
         if (!m_core.OwnThread())                                                            \
-            return WrongThread(name);                                                       \
+            return RefuseWrongThread(name);                                                       \
         if (!g_hooked)                                                                      \
             return (expr);                                                                  \
         return Hooked(name, {__VA_ARGS__}, throwable, [&]() -> HRESULT { return (expr); }); \
@@ -485,7 +481,7 @@ class CDevice9 final : public IDirect3DDevice9 {
     }
     void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP *ramp) override {
         if (!m_core.OwnThread())
-            return (void)WrongThread("SetGammaRamp");
+            return (void)RefuseWrongThread("SetGammaRamp");
         if (g_hooked)
             HookEnd(HookBegin("SetGammaRamp", {swapChain, flags, P(ramp)}, false), D3D_OK);
         if (swapChain == 0)
@@ -493,7 +489,7 @@ class CDevice9 final : public IDirect3DDevice9 {
     }
     void GetGammaRamp(UINT swapChain, D3DGAMMARAMP *ramp) override {
         if (!m_core.OwnThread())
-            return (void)WrongThread("GetGammaRamp");
+            return (void)RefuseWrongThread("GetGammaRamp");
         if (g_hooked)
             HookEnd(HookBegin("GetGammaRamp", {swapChain, P(ramp)}, false), D3D_OK);
         if (swapChain == 0)
@@ -1401,7 +1397,7 @@ HRESULT PlatD3dCreateVertexShader9Sized(IDirect3DDevice9 *device, const DWORD *f
         return D3DERR_INVALIDCALL;
     CDevice9 *d = static_cast<CDevice9 *>(device);
     if (!d->m_core.OwnThread())
-        return WrongThread("CreateVertexShader");
+        return RefuseWrongThread("CreateVertexShader");
     return d->CreateVertexShaderImpl(function, count, out);
 }
 
@@ -1411,6 +1407,6 @@ HRESULT PlatD3dCreateVertexDeclaration9Sized(IDirect3DDevice9 *device, const D3D
         return D3DERR_INVALIDCALL;
     CDevice9 *d = static_cast<CDevice9 *>(device);
     if (!d->m_core.OwnThread())
-        return WrongThread("CreateVertexDeclaration");
+        return RefuseWrongThread("CreateVertexDeclaration");
     return d->CreateDeclarationImpl(elements, count, out);
 }

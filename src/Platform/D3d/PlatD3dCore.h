@@ -29,6 +29,8 @@ extern const uint64_t g_renderStateBits[4];
 // Refusal log and hooks ------------------------------------------------------
 void Log(const char *format, ...) __attribute__((format(printf, 1, 2)));
 HRESULT Refuse(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A device call from a thread other than the one that owns the device.
+HRESULT RefuseWrongThread(const char *call);
 
 extern bool g_hooked;  // recorder on or a rule installed
 struct HookScope {

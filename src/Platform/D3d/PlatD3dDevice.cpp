@@ -35,14 +35,10 @@ uint32_t SamplerOf(uint32_t stageState) { return stageState <= D3DTSS_RESULTARG 
 // Render states from here on are Direct3D 9's.
 constexpr uint32_t kFirstNineRenderState = 174;
 
-HRESULT WrongThread(const char *call) {
-    return Refuse("%s: called from a thread that does not own the device", call);
-}
-
 #define VD_D3D8(name, throwable, expr, ...)                                                 \
     do {                                                                                    \
         if (!m_core.OwnThread())                                                            \
-            return WrongThread(name);                                                       \
+            return RefuseWrongThread(name);                                                       \
         if (!g_hooked)                                                                      \
             return (expr);                                                                  \
         return Hooked(name, {__VA_ARGS__}, throwable, [&]() -> HRESULT { return (expr); }); \
@@ -120,14 +116,14 @@ class CDevice8 final : public IDirect3DDevice8 {
     }
     void SetGammaRamp(DWORD flags, const D3DGAMMARAMP *ramp) override {
         if (!m_core.OwnThread())
-            return (void)WrongThread("SetGammaRamp");
+            return (void)RefuseWrongThread("SetGammaRamp");
         if (g_hooked)
             HookEnd(HookBegin("SetGammaRamp", {flags, P(ramp)}, false), D3D_OK);
         m_core.SetGammaRamp(ramp);
     }
     void GetGammaRamp(D3DGAMMARAMP *ramp) override {
         if (!m_core.OwnThread())
-            return (void)WrongThread("GetGammaRamp");
+            return (void)RefuseWrongThread("GetGammaRamp");
         if (g_hooked)
             HookEnd(HookBegin("GetGammaRamp", {P(ramp)}, false), D3D_OK);
         m_core.GetGammaRamp(ramp);
@@ -678,7 +674,7 @@ HRESULT PlatD3dCreateVertexShaderSized(IDirect3DDevice8 *device, const DWORD *de
         return D3DERR_INVALIDCALL;
     CPlatD3dCore &core = static_cast<CDevice8 *>(device)->m_core;
     if (!core.OwnThread())
-        return WrongThread("CreateVertexShader");
+        return RefuseWrongThread("CreateVertexShader");
     return core.CreateVertexShader(declaration, declarationCount, function, functionCount, handle, usage);
 }
 
@@ -687,6 +683,6 @@ HRESULT PlatD3dCreatePixelShaderSized(IDirect3DDevice8 *device, const DWORD *fun
         return D3DERR_INVALIDCALL;
     CPlatD3dCore &core = static_cast<CDevice8 *>(device)->m_core;
     if (!core.OwnThread())
-        return WrongThread("CreatePixelShader");
+        return RefuseWrongThread("CreatePixelShader");
     return core.CreatePixelShader(function, count, handle);
 }

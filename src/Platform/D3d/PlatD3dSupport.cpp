@@ -57,6 +57,10 @@ HRESULT Refuse(const char *format, ...) {
     return D3DERR_INVALIDCALL;
 }
 
+HRESULT RefuseWrongThread(const char *call) {
+    return Refuse("%s: called from a thread that does not own the device", call);
+}
+
 HookScope HookBegin(const char *name, std::initializer_list<uint64_t> args, bool throwable) {
     HookScope scope;
     for (Rule &rule : g_rules) {

@@ -6,14 +6,14 @@
 
 namespace {
 
-struct KeyRow {
+struct HostKeyRow {
     uint16_t sdl;
     uint8_t scan;
     bool extended;
 };
 
 // A 105-key keyboard and its keypad.
-constexpr KeyRow kKeys[] = {
+constexpr HostKeyRow kHostKeys[] = {
     {SDL_SCANCODE_A, 0x1E, false}, {SDL_SCANCODE_B, 0x30, false}, {SDL_SCANCODE_C, 0x2E, false},
     {SDL_SCANCODE_D, 0x20, false}, {SDL_SCANCODE_E, 0x12, false}, {SDL_SCANCODE_F, 0x21, false},
     {SDL_SCANCODE_G, 0x22, false}, {SDL_SCANCODE_H, 0x23, false}, {SDL_SCANCODE_I, 0x17, false},
@@ -59,7 +59,7 @@ constexpr KeyRow kKeys[] = {
 }  // namespace
 
 bool PlatHostScanCode(uint32_t sdlScancode, uint32_t *scan, bool *extended) {
-    for (const KeyRow &row : kKeys)
+    for (const HostKeyRow &row : kHostKeys)
         if (row.sdl == sdlScancode) {
             *scan = row.scan;
             *extended = row.extended;

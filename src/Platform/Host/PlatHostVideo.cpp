@@ -510,7 +510,7 @@ void CloseAllForGoneDisplay() {
     }
 }
 
-bool Poll(bool wait) {
+bool PollEvents(bool wait) {
     if (!IPlatHost::OwnsVideo())
         return false;
     SDL_Event e;
@@ -580,7 +580,7 @@ void PlatHostStart() {
     if (PlatHasDisplay())
         IPlatHost::InstallModes();
     PlatSetWindowHost(OnChange);
-    PlatSetMessageSourceEx(Poll, Wake);
+    PlatSetMessageSourceEx(PollEvents, Wake);
     IPlatHost::InstallPresenter();
     IPlatHost::InstallClipboard();
 }
