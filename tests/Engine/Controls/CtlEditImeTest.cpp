@@ -3,6 +3,7 @@
 // records travel through the event system's translation to the frame
 // system's handlers, and the edit's device IME commands are carried out on
 // the layer as the back end does.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "App/EvtContext.h"
 #include "Base/os/OsIme.h"
 #include "EditTestSupport.h"
+#include "Engine/Controls/CtlSelect.h"
 #include "Engine/Gr/GrDdi.h"
 
 namespace {
@@ -22,6 +24,9 @@ struct Script {
     std::vector<uint32_t> clauses;
     std::vector<uint8_t> attrs;
     std::vector<uint32_t> completions;  // composition notifications (complete or cancel)
+    std::vector<std::u16string> candidates;
+    PlatImeCandidateInfo info{};
+    std::vector<std::vector<uint32_t>> notes;  // every notification {action, index, value}
 };
 Script g;
 
@@ -53,12 +58,22 @@ const PlatImeBackend kBackend = {
     [] { return true; },
     [] { return kImeCmodeNative; },
     CompositionString,
-    nullptr,
-    nullptr,
+    [](PlatImeCandidateInfo *out) {
+        *out = g.info;
+        return !g.candidates.empty();
+    },
+    [](uint32_t i, char16_t *out, uint32_t max) {
+        const std::u16string c = i < g.candidates.size() ? g.candidates[i] : u"";
+        const uint32_t n = std::min(uint32_t(c.size()), max - 1);
+        memcpy(out, c.data(), n * 2);
+        out[n] = 0;
+        return n;
+    },
     [] { return uint32_t(0); },
-    [](uint32_t action, uint32_t index, uint32_t) {
+    [](uint32_t action, uint32_t index, uint32_t value) {
         if (action == kNiCompositionStr)
             g.completions.push_back(index);
+        g.notes.push_back({action, index, value});
         return true;
     },
     [](bool) {},
@@ -122,6 +137,17 @@ protected:
         backEnd.seen.clear();
         Forward(window->Drain());
         return ops;
+    }
+    // A focused edit under a Japanese input method, composing comp with
+    // the caret at its end.
+    HFrame Composing(const std::u16string &comp) {
+        const HFrame e = Edit(kCtlEditIme);
+        FrSetFocus(e);
+        Message(kWmInputLangChange, 0, PlatLParam(0x04110411));
+        g.comp = comp;
+        g.cursor = int32_t(comp.size());
+        Message(kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos);
+        return e;
     }
     static std::u16string Mirror(uint32_t *cursor, uint32_t *start, uint32_t *end) {
         const ImeEditState *state = OsImeGetEditState();
@@ -259,17 +285,64 @@ TEST_F(CtlEditIme, LosingTheFocusCancelsTheCompositionAndClosesTheWindows) {
 }
 
 TEST_F(CtlEditIme, DestroyingTheFocusedEditGivesTheInputMethodBack) {
-    const HFrame e = Edit(kCtlEditIme);
-    FrSetFocus(e);
-    Message(kWmInputLangChange, 0, PlatLParam(0x04110411));
-    g.comp = u"\x304B";
-    g.cursor = 1;
-    Message(kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos);
+    const HFrame e = Composing(u"\x304B");
     Commands();
     FrDestroy(e);
     EXPECT_EQ(Commands(), (std::vector<uint32_t>{5, 0})) << "cancel, input off";
     EXPECT_EQ(CtlEditImeOwnerForTest(), 0u);
     EXPECT_EQ(EvtGetImeLanguageKind(), 0u) << "the event system's state shows the input method released";
+}
+
+TEST_F(CtlEditIme, ACandidateListOpensTheCandidateWindowAndAPressedRowSelectsItsCandidate) {
+    const HFrame e = Composing(u"\x304B\x3093\x3058");
+    for (char16_t c = 0x611F; c < 0x611F + 9; ++c)
+        g.candidates.push_back(std::u16string(1, c) + u"\x3058");
+    g.info = PlatImeCandidateInfo{9, 1, 0, 9};
+    Message(kWmImeNotify, kImnOpenCandidate, 1);
+    const HFrame list = FrGetChild(e, 1);
+    ASSERT_NE(list, 0u);
+    ASSERT_TRUE(FrHasProc(list, CtlImeCandProc));
+    for (int p = 0; p < 9; ++p) {
+        const HFrame item = FrGetChild(list, 2 + p);
+        CArray<char16_t> text{8};
+        CtlTextSelectableGetText(item, &text);
+        EXPECT_EQ(std::u16string(text.data), g.candidates[p]) << p;
+        EXPECT_EQ(CtlMsg74GetOut(item), p == 1 ? 1u : 0u) << "the input method's selection is highlighted";
+    }
+    EXPECT_FALSE(FrIsVisible(FrGetChild(list, 2 + 9))) << "a page of nine";
+    EXPECT_TRUE(FrIsVisible(FrGetChild(list, 13))) << "a Japanese list stands in a column with a scroll bar";
+    Commands();
+    g.notes.clear();
+
+    // A press on the third row through the pointer.
+    Frame(16);
+    const HFrame third = FrGetChild(list, 4);
+    FrSize size{0, 0};
+    FrGetRects(third, nullptr, &size, nullptr, nullptr);
+    const FrPoint centre{size.w / 2, size.h / 2};
+    FrPoint at{0, 0};
+    FrMapPoint(&at, third, &centre, 0);
+    float screenW = 0, screenH = 0;
+    FrGetScreenSize(&screenW, &screenH);
+    for (const uint32_t type : {kEvtMouseDown, kEvtMouseUp}) {
+        const EvtMouseRecord r{0, 0, at.x / screenW, at.y / screenH, type == kEvtMouseDown ? 1u : 0u, 0};
+        Send(type, &r, sizeof r);
+    }
+    EXPECT_EQ(Commands(), (std::vector<uint32_t>{3, 2})) << "select, then close the list";
+    EXPECT_EQ(g.notes, (std::vector<std::vector<uint32_t>>{{kNiSelectCandidateStr, 0, 2}, {kNiCloseCandidate, 0, 0}}));
+
+    // A row page's next button presses Page Down through the input seam.
+    const std::vector<char16_t> page = {u'a', 0, u'b', 0};
+    const FrImeCandidateMsg row{{0, 12, 1, 1, 0, 2, 2, 8}, page.data(), 8};
+    Deliver(e, kFrMsgImeCandidates, &row);
+    FrNotifyParent(FrGetChild(list, 0), kCtlNotifyClicked, 0, nullptr);
+    std::vector<uint32_t> keys;
+    for (const OsInputEvent &r : window->Drain()) {
+        if (r.type == kOsInputKeyDown || r.type == kOsInputKeyUp)
+            keys.push_back(r.type == kOsInputKeyDown ? r.value : 1000 + r.value);
+        MemFree(r.data);
+    }
+    EXPECT_EQ(keys, std::vector<uint32_t>{kKeyPageDown}) << "pressed, not released";
 }
 
 }  // namespace
