@@ -300,6 +300,12 @@ TEST_F(CtlImeCandWindow, ArrangesSideControlsFromTheRightAndItemsFromTheLeft) {
         top = r.bottom;
     }
     EXPECT_FLOAT_EQ(Placed(bar).right, whole.w);
+    // The number stands centred in its column: its glyph leaves half the
+    // rest of the column on its left.
+    float left = 1e9f;
+    for (const FrProbeVertex &v : GlyphVertices(FrGetChild(w, 2)))
+        left = std::min(left, v.x);
+    EXPECT_NEAR(left, (24.0f - Width(edit, u"1")) / 2, 1.0f);
 }
 
 }  // namespace
