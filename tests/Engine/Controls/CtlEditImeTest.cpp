@@ -12,84 +12,21 @@
 #include "App/EvtContext.h"
 #include "Base/os/OsIme.h"
 #include "EditTestSupport.h"
+#include "ImeScript.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Engine/Gr/GrDdi.h"
 
 namespace {
 
-struct Script {
-    std::u16string comp, result;
-    std::vector<int32_t> caretRect;  // the last one the layer passed on
-    int32_t cursor = 0;
-    std::vector<uint32_t> clauses;
-    std::vector<uint8_t> attrs;
-    std::vector<uint32_t> completions;  // composition notifications (complete or cancel)
-    std::vector<std::u16string> candidates;
-    PlatImeCandidateInfo info{};
-    std::vector<std::vector<uint32_t>> notes;  // every notification {action, index, value}
-};
-Script g;
-
-int32_t Copy(const void *from, size_t bytes, void *buffer, uint32_t size) {
-    if (buffer && bytes)
-        memcpy(buffer, from, bytes < size ? bytes : size);
-    return int32_t(bytes);
-}
-
-int32_t CompositionString(uint32_t part, void *buffer, uint32_t bytes) {
-    switch (part) {
-    case kGcsCompStr:
-        return Copy(g.comp.data(), g.comp.size() * 2, buffer, bytes);
-    case kGcsResultStr:
-        return Copy(g.result.data(), g.result.size() * 2, buffer, bytes);
-    case kGcsCursorPos:
-        return g.cursor;
-    case kGcsCompClause:
-        return Copy(g.clauses.data(), g.clauses.size() * 4, buffer, bytes);
-    case kGcsCompAttr:
-        return Copy(g.attrs.data(), g.attrs.size(), buffer, bytes);
-    default:
-        return -1;
-    }
-}
-
-const PlatImeBackend kBackend = {
-    [] { return PlatKeyLayout(0x04110411); },  // Japanese
-    [] { return true; },
-    [] { return kImeCmodeNative; },
-    CompositionString,
-    [](PlatImeCandidateInfo *out) {
-        *out = g.info;
-        return !g.candidates.empty();
-    },
-    [](uint32_t i, char16_t *out, uint32_t max) {
-        const std::u16string c = i < g.candidates.size() ? g.candidates[i] : u"";
-        const uint32_t n = std::min(uint32_t(c.size()), max - 1);
-        memcpy(out, c.data(), n * 2);
-        out[n] = 0;
-        return n;
-    },
-    [] { return uint32_t(0); },
-    [](uint32_t action, uint32_t index, uint32_t value) {
-        if (action == kNiCompositionStr)
-            g.completions.push_back(index);
-        g.notes.push_back({action, index, value});
-        return true;
-    },
-    [](bool) {},
-    [](int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        g.caretRect = {left, top, right, bottom};
-    },
-    [] { return uint32_t(0); },
-};
+ImeScript &g = g_imeScript;
 
 class CtlEditIme : public CtlEditTest {
 protected:
     void SetUp() override {
-        g = Script();
+        g = ImeScript();
         CtlEditTest::SetUp();
         window = new GameWindow();
-        OsImeSetBackend(&kBackend);
+        OsImeSetBackend(&kScriptedIme);
         OsImeCreate();
         OsImeSetWindow(window->window);
         Forward(window->Drain());
