@@ -322,11 +322,57 @@ struct CtlEditCandidates {
 };
 uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *out);
 
-// The edit's input-method windows (children 2 and 1). Message 70 takes the
-// report as the frame system delivers it: FrImeReadingMsg (reading strings
-// one after another, each terminated) and FrImeCandidateMsg (the page's
-// candidates likewise).
+// ---------------------------------------------------------------------------
+// The edit's input-method windows: the reading window (child 2) and the
+// candidate window (child 1). Message 70 takes the report; both read their
+// strings only inside the units the report counts.
+// ---------------------------------------------------------------------------
+// The reading window's message 70: up to 20 strings (more count as 20) one
+// after another, each terminated.
+struct ImeReadingInfo {
+    uint32_t rowFlag;  // non-zero: side by side; 0: one per line
+    uint32_t count;
+    int32_t selected;  // highlighted in a column
+    uint32_t reserved;
+    const char16_t *strings;
+    uint32_t stringUnits;  // units behind strings
+};
+// The candidate window's message 70: one page of the input method's list.
+struct ImeCandInfo {
+    uint32_t listFlag;     // 0: a row with page buttons and a page label; else a column with a scroll bar
+    uint32_t total;        // candidates in the whole list
+    uint32_t firstNumber;  // shown before the page's first item (10 shows as 0)
+    int32_t selected;      // index in the whole list, -1 none
+    uint32_t pageStart;
+    uint32_t pageSize;  // at most 10
+    uint32_t onPage;    // at most 10
+    uint32_t reserved;
+    const char16_t *texts;  // the page's candidates one after another, each terminated
+    uint32_t textUnits;     // units behind texts
+};
+// Message 71, which the candidate window sends to its own procedures before
+// it creates, arranges and measures its children; pre-filled with the
+// defaults below, which stand when nobody answers.
+struct ImeCandParts {
+    FrProc nextProc;    // child 0: CtlBtnProc labelled ">"
+    FrProc prevProc;    // child 1: CtlBtnProc labelled "<"
+    FrProc itemProc;    // children 2 to 11: CtlTextSelectableProc, its number centred
+    FrProc scrollProc;  // child 13: CtlScrollProc
+    FrProc labelProc;   // child 14: CtlTextProc
+    float prevGap;      // 2
+    float scrollGap;    // 0
+    float labelGap;     // 6
+    float rowNumberWidth;     // 16
+    float columnMinWidth;     // 60
+    float columnNumberWidth;  // 24
+};
+// Turns the frame system's reports into the windows' message 70 values.
+ImeReadingInfo CtlImeReadingInfoFrom(const FrImeReadingMsg *report);
+ImeCandInfo CtlImeCandInfoFrom(const FrImeCandidateMsg *report);
 uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The candidate window's choices go to the input method: a pressed item
+// selects its candidate and closes the list, the page buttons press Page
+// Down and Page Up, the scroll bar selects the first candidate of a page.
 uintptr_t CtlImeCandProc(const FrameMsg *msg, uintptr_t value, void *out);
 
 // ---------------------------------------------------------------------------

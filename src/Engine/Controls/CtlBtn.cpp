@@ -5,6 +5,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlTextStore.h"
 #include "Engine/Gr/GrBuild.h"
 
 namespace {
@@ -18,10 +19,7 @@ constexpr uint32_t kColorMaterialFlags = 992;
 
 struct Button {
     uint32_t flags = 0;
-    // The encoded label and its terminator, then the decoded one and its
-    // terminator; or only a plain label.
-    CArray<char16_t> label{128};
-    int32_t mark = -1;  // index of the shown label; -1 while it is not decoded
+    CtlTextStore label;
     HFrameImageList images = nullptr;
     uint32_t cell = 0;
     float flashInterval = 0.0f;
@@ -35,9 +33,7 @@ Button *Get(const FrameMsg *msg) {
 
 // The shown label, or null while it is not decoded.
 const char16_t *Shown(const Button *b) {
-    if (b->mark < 0 || uint32_t(b->mark) >= b->label.Count())
-        return nullptr;
-    return b->label.data + b->mark;
+    return CtlTextStoreShown(&b->label);
 }
 
 bool HasBox(HFrame frame) {
@@ -48,12 +44,6 @@ CtlBtnBoxMetrics BoxMetrics(HFrame frame) {
     CtlBtnBoxMetrics m{0.0f, 0.0f, 0.0f};
     FrSendMsg(frame, 80, 0, &m);
     return m;
-}
-
-void AppendText(CArray<char16_t> *array, const char16_t *text) {
-    for (; *text; ++text)
-        ArrayPush(array, *text);
-    ArrayPush(array, u'\0');
 }
 
 void RemoveHotkey(HFrame frame, Button *b) {
@@ -91,10 +81,7 @@ void RegisterStyleKeys(HFrame frame) {
 
 void SetEncoded(HFrame frame, Button *b, const char16_t *encoded) {
     RemoveHotkey(frame, b);
-    ArrayTruncate(&b->label, 0);
-    AppendText(&b->label, encoded);
-    b->mark = -1;
-    FrDecodeText(frame, encoded, 0);
+    CtlTextStoreSetEncoded(&b->label, frame, encoded);
 }
 
 void SetPushed(HFrame frame, Button *b, bool pushed) {
@@ -322,9 +309,7 @@ void ControlMessage(const FrameMsg *msg, Button *b, uintptr_t value, void *out) 
         if (!plain)
             break;
         RemoveHotkey(frame, b);
-        ArrayTruncate(&b->label, 0);
-        AppendText(&b->label, plain);
-        b->mark = 0;
+        CtlTextStoreSetPlain(&b->label, plain);
         FrInvalidateLayers(frame, kMaskLabel);
         FrInvalidateSize(frame);
         AddHotkey(frame, b);
@@ -445,11 +430,8 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         FrInvalidateSize(frame);
         break;
     case kFrMsgTextDecoded: {
-        const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
-        if (b->mark > 0)
-            ArrayTruncate(&b->label, uint32_t(b->mark));  // a second answer replaces the first
-        b->mark = int32_t(b->label.Count());
-        AppendText(&b->label, d->text);
+        if (!CtlTextStoreTakeDecoded(&b->label, reinterpret_cast<const FrTextDecodedMsg *>(value)))
+            break;
         FrInvalidateLayers(frame, kMaskLabel);
         FrInvalidateSize(frame);
         AddHotkey(frame, b);
@@ -463,14 +445,10 @@ uintptr_t CtlBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         }
         break;
     case kFrMsgLanguage:
-        if (b->label.Count() && b->mark != 0) {
-            if (b->mark > 0) {
-                RemoveHotkey(frame, b);
-                ArrayTruncate(&b->label, uint32_t(b->mark));
-                b->mark = -1;
-            }
-            FrDecodeText(frame, b->label.data, 0);
-        }
+        // Without a decoded label no hotkey is registered.
+        if (!CtlTextStoreIsPlain(&b->label))
+            RemoveHotkey(frame, b);
+        CtlTextStoreRedecode(&b->label, frame, 0);
         break;
     default:
         if (msg->id >= 70 && msg->id <= 80)

@@ -784,10 +784,21 @@ void CtlEdit::ImeWindow(uint32_t childId, uint32_t id, const void *payload) {
         child = FrCreate(frame, kChildStyle, childId, proc, 0, nullptr);
         if (!FrIsValid(child))
             return;
-        PlaceImeWindows();
     }
-    if (child)
-        FrSendMsg(child, 70, reinterpret_cast<uintptr_t>(payload), nullptr);
+    if (!child)
+        return;
+    // The window is placed after it took the report: its size follows it.
+    if (!payload) {
+        FrSendMsg(child, 70, 0, nullptr);
+    } else if (childId == kChildCandidates) {
+        const ImeCandInfo info = CtlImeCandInfoFrom(static_cast<const FrImeCandidateMsg *>(payload));
+        FrSendMsg(child, 70, reinterpret_cast<uintptr_t>(&info), nullptr);
+    } else {
+        const ImeReadingInfo info = CtlImeReadingInfoFrom(static_cast<const FrImeReadingMsg *>(payload));
+        FrSendMsg(child, 70, reinterpret_cast<uintptr_t>(&info), nullptr);
+    }
+    if (FrIsValid(frame))
+        PlaceImeWindows();
 }
 
 void CtlEdit::PlaceImeWindows() {

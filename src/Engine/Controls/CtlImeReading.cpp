@@ -36,13 +36,13 @@ const char16_t *String(const Reading *r, uint32_t i) {
 }
 
 // Stores the report: the strings one after another, each terminated,
-// read only inside the report's bytes.
-void Store(HFrame frame, Reading *r, const FrImeReadingMsg *m) {
-    r->row = m->words[0];
-    r->count = std::min(m->words[1], kMaxStrings);
-    r->selected = int32_t(m->words[2]);
-    const auto *units = static_cast<const char16_t *>(m->data);
-    const uint32_t total = units ? m->dataSize / 2 : 0;
+// read only inside the units it counts.
+void Store(HFrame frame, Reading *r, const ImeReadingInfo *m) {
+    r->row = m->rowFlag;
+    r->count = std::min(m->count, kMaxStrings);
+    r->selected = m->selected;
+    const char16_t *units = m->strings;
+    const uint32_t total = units ? m->stringUnits : 0;
     uint32_t at = 0;
     for (uint32_t i = 0; i < kMaxStrings; ++i) {
         ArrayTruncate(&r->strings[i], 0);
@@ -130,6 +130,18 @@ void DrawElement(HFrame frame, const FrElementParams *e) {
 
 }  // namespace
 
+ImeReadingInfo CtlImeReadingInfoFrom(const FrImeReadingMsg *report) {
+    ASSERTMSG(report, "CtlImeReading: null report");
+    if (!report)
+        return ImeReadingInfo{0, 0, -1, 0, nullptr, 0};
+    return ImeReadingInfo{report->words[0],
+                          report->words[1],
+                          int32_t(report->words[2]),
+                          report->words[3],
+                          static_cast<const char16_t *>(report->data),
+                          report->data ? report->dataSize / 2 : 0};
+}
+
 uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
     const HFrame frame = msg->frame;
     switch (msg->id) {
@@ -182,7 +194,7 @@ uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     case 70:
         if (value)
-            Store(frame, r, reinterpret_cast<const FrImeReadingMsg *>(value));
+            Store(frame, r, reinterpret_cast<const ImeReadingInfo *>(value));
         break;
     case 71:
         FrAddControlText(frame, reinterpret_cast<const FrTextParams *>(value));

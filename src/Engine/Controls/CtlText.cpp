@@ -7,20 +7,16 @@
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
+#include "Engine/Controls/CtlTextStore.h"
 #include "Engine/Gr/GrModel.h"
 
 namespace {
 
 constexpr uint32_t kLayerText = 6;
 constexpr uint32_t kMaskText = 1u << kLayerText;
-constexpr int32_t kMarkNone = -1;
-constexpr int32_t kMarkPlain = 0;
 
 struct CtlText {
-    // Encoded (or plain) text and terminator, then the decoded text and
-    // terminator.
-    CArray<char16_t> text{128};
-    int32_t mark = kMarkNone;  // where the shown text begins; -1 none, 0 the plain text
+    CtlTextStore text;
     uint32_t color = 0;        // 0: the text style's colour
     uint32_t textFlags = 0;
     bool keepModels = false;
@@ -47,47 +43,14 @@ uint32_t Align(uint32_t style) {
     return a;
 }
 
-uint32_t Length(const char16_t *s) {
-    uint32_t n = 0;
-    while (s[n])
-        ++n;
-    return n;
-}
-
-// Index just past the first terminator (the end of the stored text).
-uint32_t StoredEnd(const CtlText *t) {
-    for (uint32_t i = 0; i < t->text.count; ++i) {
-        if (t->text.data[i] == 0)
-            return i + 1;
-    }
-    return t->text.count;
-}
-
 const char16_t *Shown(const CtlText *t) {
-    if (t->mark < 0 || uint32_t(t->mark) >= t->text.count)
-        return nullptr;
-    return t->text.data + t->mark;
-}
-
-void Store(CtlText *t, const char16_t *s) {
-    ArrayTruncate(&t->text, 0);
-    const uint32_t n = Length(s);
-    for (uint32_t i = 0; i <= n; ++i)
-        ArrayPush(&t->text, s[i]);
+    return CtlTextStoreShown(&t->text);
 }
 
 void ReleaseModels(CtlText *t) {
     for (HGrModel m : t->models)
         HandleCloseSafe(HandleOf(m));
     ArrayTruncate(&t->models, 0);
-}
-
-// The decoder may answer during the request and the answer grows the
-// array, so it reads a copy of the encoded text.
-void RequestDecode(HFrame frame, const CtlText *t, uint32_t slot) {
-    CArray<char16_t> copy(t->text);
-    if (copy.count)
-        FrDecodeText(frame, copy.data, slot);
 }
 
 void AppendOut(void *out, const char16_t *s) {
@@ -142,7 +105,7 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
     case 70:
         ASSERTMSG(out, "CtlText: message 70 without an answer array");
         if (out)
-            AppendOut(out, t->text.count ? t->text.data : nullptr);
+            AppendOut(out, t->text.text.count ? t->text.text.data : nullptr);
         return;
     case 71:
         ASSERTMSG(out, "CtlText: message 71 without an answer word");
@@ -179,13 +142,10 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
         }
         return;
     case 76:
-        t->mark = kMarkNone;
-        Store(t, reinterpret_cast<const char16_t *>(value));
-        RequestDecode(msg->frame, t, 0);
+        CtlTextStoreSetEncoded(&t->text, msg->frame, reinterpret_cast<const char16_t *>(value));
         return;
     case 77:
-        t->mark = kMarkPlain;
-        Store(t, reinterpret_cast<const char16_t *>(value));
+        CtlTextStoreSetPlain(&t->text, reinterpret_cast<const char16_t *>(value));
         Changed(msg->frame);
         return;
     case kFrMsgDraw:
@@ -199,27 +159,15 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
         return;
     case kFrMsgTextDecoded: {
         const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
-        if (t->mark == kMarkPlain)
-            return;                             // a late answer for an encoded text the plain text replaced
-        ArrayTruncate(&t->text, StoredEnd(t));  // a late answer replaces an earlier one
-        t->mark = int32_t(t->text.count);
-        const uint32_t n = Length(d->text);
-        for (uint32_t i = 0; i <= n; ++i)
-            ArrayPush(&t->text, d->text[i]);
+        if (!CtlTextStoreTakeDecoded(&t->text, d))
+            return;
         Changed(msg->frame);
         FrNotifyParent(msg->frame, 6, d->slot, nullptr);
         return;
     }
-    case kFrMsgLanguage: {
-        const auto *l = reinterpret_cast<const FrLanguageMsg *>(value);
-        if (!t->text.count || t->mark == kMarkPlain)
-            return;
-        if (t->mark > 0)
-            ArrayTruncate(&t->text, uint32_t(t->mark));
-        t->mark = kMarkNone;
-        RequestDecode(msg->frame, t, l->flag);
+    case kFrMsgLanguage:
+        CtlTextStoreRedecode(&t->text, msg->frame, reinterpret_cast<const FrLanguageMsg *>(value)->flag);
         return;
-    }
     default:
         return;
     }
@@ -242,10 +190,8 @@ uintptr_t CtlTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
         *msg->procData = reinterpret_cast<uintptr_t>(t);
         FrSetMouseFlags(msg->frame, 0, 0xFFFFFFFFu);
         FrRegisterMsg(msg->frame, kFrMsgLanguage);
-        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value))) {
-            Store(t, encoded);
-            RequestDecode(msg->frame, t, 0);
-        }
+        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value)))
+            CtlTextStoreSetEncoded(&t->text, msg->frame, encoded);
         return FrDefProc(msg, value, out);
     }
     case kFrMsgDetached:

@@ -10,14 +10,13 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Engine/Controls/CtlTextStore.h"
 #include "Engine/Gr/GrBuild.h"
 
 namespace {
 
 constexpr uint32_t kLayerBack = 0, kLayerText = 6;
 constexpr uint32_t kMaskBack = 1u << kLayerBack, kMaskText = 1u << kLayerText;
-constexpr int32_t kNotDecoded = -1;
-constexpr int32_t kLiteral = 0;
 constexpr uint32_t kColorDisabled = 0xFF808080;
 constexpr uint32_t kColorMaterialFlags = 0x3E0;
 
@@ -25,10 +24,7 @@ struct Item {
     HFrame frame = 0;
     uint32_t selected = 0;
     uint32_t selectable = 1;
-    // The encoded text and its terminator, then (once decoded) the decoded
-    // text and its terminator; or a literal text and its terminator.
-    CArray<char16_t> text{128};
-    int32_t shownStart = kNotDecoded;  // index of the shown text; 0 for a literal one
+    CtlTextStore text;  // encoded, or literal
     uint32_t align = 0;
     int32_t number = -1;  // -1: none
     float numberWidth = 0.0f;
@@ -39,22 +35,7 @@ Item *Get(const FrameMsg *msg) {
 }
 
 const char16_t *Shown(const Item *t) {
-    if (t->shownStart < 0 || uint32_t(t->shownStart) >= t->text.count)
-        return nullptr;
-    return t->text.data + t->shownStart;
-}
-
-bool IsLiteral(const Item *t) {
-    return t->shownStart == kLiteral && t->text.count;
-}
-
-// Index just past the stored text's terminator.
-uint32_t StoredEnd(const Item *t) {
-    for (uint32_t i = 0; i < t->text.count; ++i) {
-        if (!t->text.data[i])
-            return i + 1;
-    }
-    return t->text.count;
+    return CtlTextStoreShown(&t->text);
 }
 
 void Append(CArray<char16_t> *array, const char16_t *s) {
@@ -63,27 +44,14 @@ void Append(CArray<char16_t> *array, const char16_t *s) {
     MemCopy(array->data + start, s, n * sizeof(char16_t));
 }
 
-void Store(Item *t, const char16_t *s, int32_t shownStart) {
-    ArrayTruncate(&t->text, 0);
-    Append(&t->text, s);
-    t->shownStart = shownStart;
-}
-
-// The decoder may answer at once and its answer grows the array, so it
-// reads a copy of the encoded text.
-void RequestDecode(HFrame frame, const Item *t, uint32_t slot) {
-    CArray<char16_t> copy(t->text);
-    if (copy.count)
-        FrDecodeText(frame, copy.data, slot);
-}
-
 void TextChanged(HFrame frame) {
     FrInvalidateLayers(frame, kMaskText);
     FrInvalidateSize(frame);
 }
 
 bool SameStored(const Item *t, const char16_t *s, bool literal) {
-    return t->text.count && IsLiteral(t) == literal && StrCompareW(t->text.data, s) == 0;
+    const CArray<char16_t> &stored = t->text.text;
+    return stored.count && CtlTextStoreIsPlain(&t->text) == literal && StrCompareW(stored.data, s) == 0;
 }
 
 void Draw(HFrame frame, const Item *t, const FrDrawParams *p) {
@@ -235,19 +203,19 @@ void ControlMessage(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
         const bool literal = msg->id == 79;
         const auto *s = reinterpret_cast<const char16_t *>(value);
         if (!s) {
-            if (!t->text.count)
+            if (!t->text.text.count)
                 return;
-            ArrayTruncate(&t->text, 0);
-            t->shownStart = kNotDecoded;
+            CtlTextStoreClear(&t->text);
             TextChanged(frame);
             return;
         }
         if (SameStored(t, s, literal))
             return;
-        Store(t, s, literal ? kLiteral : kNotDecoded);
-        TextChanged(frame);
-        if (!literal)
-            RequestDecode(frame, t, 0);
+        TextChanged(frame);  // first: the decoding may answer at once
+        if (literal)
+            CtlTextStoreSetPlain(&t->text, s);
+        else
+            CtlTextStoreSetEncoded(&t->text, frame, s);
         return;
     }
     case 80:
@@ -303,26 +271,16 @@ void Handle(const FrameMsg *msg, Item *t, uintptr_t value, void *out) {
         TextChanged(frame);
         return;
     case kFrMsgTextDecoded: {
-        // A literal text set since, or a text cleared since, takes no late
-        // answer; a second answer replaces the first.
-        if (IsLiteral(t) || !t->text.count)
-            return;
         const auto *d = reinterpret_cast<const FrTextDecodedMsg *>(value);
-        ArrayTruncate(&t->text, StoredEnd(t));
-        t->shownStart = int32_t(t->text.count);
-        Append(&t->text, d->text);
+        if (!CtlTextStoreTakeDecoded(&t->text, d))
+            return;
         TextChanged(frame);
         FrNotifyParent(frame, kCtlSelNotifyDecoded, d->slot, nullptr);
         return;
     }
-    case kFrMsgLanguage: {
-        if (IsLiteral(t) || !t->text.count)
-            return;
-        ArrayTruncate(&t->text, StoredEnd(t));
-        t->shownStart = kNotDecoded;
-        RequestDecode(frame, t, reinterpret_cast<const FrLanguageMsg *>(value)->flag);
+    case kFrMsgLanguage:
+        CtlTextStoreRedecode(&t->text, frame, reinterpret_cast<const FrLanguageMsg *>(value)->flag);
         return;
-    }
     default:
         if (msg->id >= 70 && msg->id <= 82)
             ControlMessage(msg, t, value, out);
@@ -348,10 +306,8 @@ uintptr_t CtlTextSelectableProc(const FrameMsg *msg, uintptr_t value, void *out)
         t->frame = msg->frame;
         t->align = (msg->style & kCtlSelSingleLine) ? uint32_t(kFrAlignSingleLine) : 0u;
         *msg->procData = reinterpret_cast<uintptr_t>(t);
-        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value))) {
-            Store(t, encoded, kNotDecoded);
-            RequestDecode(msg->frame, t, 0);
-        }
+        if (const auto *encoded = reinterpret_cast<const char16_t *>(*reinterpret_cast<const uintptr_t *>(value)))
+            CtlTextStoreSetEncoded(&t->text, msg->frame, encoded);
         FrRegisterMsg(msg->frame, kFrMsgLanguage);
         return FrDefProc(msg, value, out);
     }

@@ -336,6 +336,15 @@ TEST_F(CtlBtnDrawTest, AnEncodedLabelIsShownDecodedAndReplacedOnALanguageChange)
     EXPECT_EQ(drawn(), standIn) << "decoded again from the kept encoded label";
     Key(81, 0);
     EXPECT_TRUE(Take().empty()) << "the old language's key is gone";
+
+    // A plain label set since keeps a late answer out, and its own key.
+    CtlBtnSetPlainText(b, u"_Back");
+    FrSendInternal(&FrLookup(b)->msg, kFrMsgTextDecoded, reinterpret_cast<uintptr_t>(&answer), nullptr);
+    EXPECT_EQ(drawn(), u"_Back");
+    Key(66, 0);
+    EXPECT_EQ(Take(), (std::vector<Heard>{{b, kCtlNotifyClicked}}));
+    Key(81, 0);
+    EXPECT_TRUE(Take().empty());
 }
 
 }  // namespace

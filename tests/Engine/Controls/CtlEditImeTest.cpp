@@ -3,6 +3,7 @@
 // records travel through the event system's translation to the frame
 // system's handlers, and the edit's device IME commands are carried out on
 // the layer as the back end does.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,70 +12,21 @@
 #include "App/EvtContext.h"
 #include "Base/os/OsIme.h"
 #include "EditTestSupport.h"
+#include "ImeScript.h"
+#include "Engine/Controls/CtlSelect.h"
 #include "Engine/Gr/GrDdi.h"
 
 namespace {
 
-struct Script {
-    std::u16string comp, result;
-    std::vector<int32_t> caretRect;  // the last one the layer passed on
-    int32_t cursor = 0;
-    std::vector<uint32_t> clauses;
-    std::vector<uint8_t> attrs;
-    std::vector<uint32_t> completions;  // composition notifications (complete or cancel)
-};
-Script g;
-
-int32_t Copy(const void *from, size_t bytes, void *buffer, uint32_t size) {
-    if (buffer && bytes)
-        memcpy(buffer, from, bytes < size ? bytes : size);
-    return int32_t(bytes);
-}
-
-int32_t CompositionString(uint32_t part, void *buffer, uint32_t bytes) {
-    switch (part) {
-    case kGcsCompStr:
-        return Copy(g.comp.data(), g.comp.size() * 2, buffer, bytes);
-    case kGcsResultStr:
-        return Copy(g.result.data(), g.result.size() * 2, buffer, bytes);
-    case kGcsCursorPos:
-        return g.cursor;
-    case kGcsCompClause:
-        return Copy(g.clauses.data(), g.clauses.size() * 4, buffer, bytes);
-    case kGcsCompAttr:
-        return Copy(g.attrs.data(), g.attrs.size(), buffer, bytes);
-    default:
-        return -1;
-    }
-}
-
-const PlatImeBackend kBackend = {
-    [] { return PlatKeyLayout(0x04110411); },  // Japanese
-    [] { return true; },
-    [] { return kImeCmodeNative; },
-    CompositionString,
-    nullptr,
-    nullptr,
-    [] { return uint32_t(0); },
-    [](uint32_t action, uint32_t index, uint32_t) {
-        if (action == kNiCompositionStr)
-            g.completions.push_back(index);
-        return true;
-    },
-    [](bool) {},
-    [](int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        g.caretRect = {left, top, right, bottom};
-    },
-    [] { return uint32_t(0); },
-};
+ImeScript &g = g_imeScript;
 
 class CtlEditIme : public CtlEditTest {
 protected:
     void SetUp() override {
-        g = Script();
+        g = ImeScript();
         CtlEditTest::SetUp();
         window = new GameWindow();
-        OsImeSetBackend(&kBackend);
+        OsImeSetBackend(&kScriptedIme);
         OsImeCreate();
         OsImeSetWindow(window->window);
         Forward(window->Drain());
@@ -122,6 +74,17 @@ protected:
         backEnd.seen.clear();
         Forward(window->Drain());
         return ops;
+    }
+    // A focused edit under a Japanese input method, composing comp with
+    // the caret at its end.
+    HFrame Composing(const std::u16string &comp) {
+        const HFrame e = Edit(kCtlEditIme);
+        FrSetFocus(e);
+        Message(kWmInputLangChange, 0, PlatLParam(0x04110411));
+        g.comp = comp;
+        g.cursor = int32_t(comp.size());
+        Message(kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos);
+        return e;
     }
     static std::u16string Mirror(uint32_t *cursor, uint32_t *start, uint32_t *end) {
         const ImeEditState *state = OsImeGetEditState();
@@ -259,17 +222,64 @@ TEST_F(CtlEditIme, LosingTheFocusCancelsTheCompositionAndClosesTheWindows) {
 }
 
 TEST_F(CtlEditIme, DestroyingTheFocusedEditGivesTheInputMethodBack) {
-    const HFrame e = Edit(kCtlEditIme);
-    FrSetFocus(e);
-    Message(kWmInputLangChange, 0, PlatLParam(0x04110411));
-    g.comp = u"\x304B";
-    g.cursor = 1;
-    Message(kWmImeComposition, 0, kGcsCompStr | kGcsCursorPos);
+    const HFrame e = Composing(u"\x304B");
     Commands();
     FrDestroy(e);
     EXPECT_EQ(Commands(), (std::vector<uint32_t>{5, 0})) << "cancel, input off";
     EXPECT_EQ(CtlEditImeOwnerForTest(), 0u);
     EXPECT_EQ(EvtGetImeLanguageKind(), 0u) << "the event system's state shows the input method released";
+}
+
+TEST_F(CtlEditIme, ACandidateListOpensTheCandidateWindowAndAPressedRowSelectsItsCandidate) {
+    const HFrame e = Composing(u"\x304B\x3093\x3058");
+    for (char16_t c = 0x611F; c < 0x611F + 9; ++c)
+        g.candidates.push_back(std::u16string(1, c) + u"\x3058");
+    g.info = PlatImeCandidateInfo{9, 1, 0, 9};
+    Message(kWmImeNotify, kImnOpenCandidate, 1);
+    const HFrame list = FrGetChild(e, 1);
+    ASSERT_NE(list, 0u);
+    ASSERT_TRUE(FrHasProc(list, CtlImeCandProc));
+    for (int p = 0; p < 9; ++p) {
+        const HFrame item = FrGetChild(list, 2 + p);
+        CArray<char16_t> text{8};
+        CtlTextSelectableGetText(item, &text);
+        EXPECT_EQ(std::u16string(text.data), g.candidates[p]) << p;
+        EXPECT_EQ(CtlMsg74GetOut(item), p == 1 ? 1u : 0u) << "the input method's selection is highlighted";
+    }
+    EXPECT_FALSE(FrIsVisible(FrGetChild(list, 2 + 9))) << "a page of nine";
+    EXPECT_TRUE(FrIsVisible(FrGetChild(list, 13))) << "a Japanese list stands in a column with a scroll bar";
+    Commands();
+    g.notes.clear();
+
+    // A press on the third row through the pointer.
+    Frame(16);
+    const HFrame third = FrGetChild(list, 4);
+    FrSize size{0, 0};
+    FrGetRects(third, nullptr, &size, nullptr, nullptr);
+    const FrPoint centre{size.w / 2, size.h / 2};
+    FrPoint at{0, 0};
+    FrMapPoint(&at, third, &centre, 0);
+    float screenW = 0, screenH = 0;
+    FrGetScreenSize(&screenW, &screenH);
+    for (const uint32_t type : {kEvtMouseDown, kEvtMouseUp}) {
+        const EvtMouseRecord r{0, 0, at.x / screenW, at.y / screenH, type == kEvtMouseDown ? 1u : 0u, 0};
+        Send(type, &r, sizeof r);
+    }
+    EXPECT_EQ(Commands(), (std::vector<uint32_t>{3, 2})) << "select, then close the list";
+    EXPECT_EQ(g.notes, (std::vector<std::vector<uint32_t>>{{kNiSelectCandidateStr, 0, 2}, {kNiCloseCandidate, 0, 0}}));
+
+    // A row page's next button presses Page Down through the input seam.
+    const std::vector<char16_t> page = {u'a', 0, u'b', 0};
+    const FrImeCandidateMsg row{{0, 12, 1, 1, 0, 2, 2, 8}, page.data(), 8};
+    Deliver(e, kFrMsgImeCandidates, &row);
+    FrNotifyParent(FrGetChild(list, 0), kCtlNotifyClicked, 0, nullptr);
+    std::vector<uint32_t> keys;
+    for (const OsInputEvent &r : window->Drain()) {
+        if (r.type == kOsInputKeyDown || r.type == kOsInputKeyUp)
+            keys.push_back(r.type == kOsInputKeyDown ? r.value : 1000 + r.value);
+        MemFree(r.data);
+    }
+    EXPECT_EQ(keys, std::vector<uint32_t>{kKeyPageDown}) << "pressed, not released";
 }
 
 }  // namespace

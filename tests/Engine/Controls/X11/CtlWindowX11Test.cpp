@@ -94,11 +94,6 @@ protected:
         PropSetContext(nullptr);
         PropContextDestroy(context);
     }
-    void RenderPass(uint32_t ms = 16) {
-        Dispatch(kEvtTick, sizeof ms, &ms);
-        EvtFrameRecord record{};
-        Dispatch(kEvtRender, sizeof ms, &ms, &record);
-    }
     // Lays the frames out and gives the frame system a pointer position: a
     // pointer left where the last test put it sends no motion of its own.
     void Start() {

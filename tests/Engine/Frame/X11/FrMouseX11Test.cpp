@@ -70,13 +70,6 @@ protected:
         FrWindowTest::TearDown();
         g_heard = nullptr;
     }
-    // One tick and render: lays the frames out and draws them.
-    void RenderPass() {
-        const uint32_t ms = 16;
-        Dispatch(kEvtTick, sizeof ms, &ms);
-        EvtFrameRecord record{};
-        Dispatch(kEvtRender, sizeof ms, &ms, &record);
-    }
     // The window's first size reaches the frames (a resize lays them out
     // afresh), then a pass lays them out.
     void Start() {

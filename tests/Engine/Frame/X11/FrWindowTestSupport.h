@@ -64,6 +64,13 @@ protected:
                 handler(&info, payload);
         }
     }
+    // One tick and render of the event context: lays the frames out and
+    // draws them.
+    void RenderPass(uint32_t ms = 16) {
+        Dispatch(kEvtTick, sizeof ms, &ms);
+        EvtFrameRecord record{};
+        Dispatch(kEvtRender, sizeof ms, &ms, &record);
+    }
     // The event loop's input step: the window's messages become events,
     // dispatched until `done` holds or ms have passed.
     void Pump(int ms, const std::function<bool()> &done = nullptr) {
