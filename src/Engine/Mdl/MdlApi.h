@@ -292,3 +292,17 @@ void ModelEffectsLoad(uint32_t fileId, const char16_t *diskPath);
 // Constant index 0..3 (4 floats): 0 the diagnostic part colour, 1 and 2 the
 // lightning end points in the world, 3 the part colour {red, green, blue}.
 void ModelSetConstant(HModel model, uint32_t index, const float *value);
+
+// ---------------------------------------------------------------------------
+// UI impostor images: the two pictures a type-5 model file carries for the
+// user interface.
+// ---------------------------------------------------------------------------
+// Sets the requested outputs (either may be null) to null, then fills them.
+// An archive model's pictures come from streams 1 and 12 (unpacked from the
+// compact stream when stream 1 is missing; when that fails both stay null).
+// A model on disk fills only the first: its chunk 4003 must hold the head
+// {1, any, 1, offset >= 16} with the offset within the chunk, else it stays
+// null; picture bytes that do not decode (or whose sides are not powers of
+// two of at least 4) give the 4 x 4 placeholder. Returns the outputs filled.
+uint32_t UiImpostorLoad(FileName name, HGrTexture *first, uint32_t firstFlags, HGrTexture *second,
+                        uint32_t secondFlags);
