@@ -289,6 +289,16 @@ void ModelRemoveEffect(HModel model, uint32_t id);
 // fileId (0: none) and the disk set from diskPath (null: none). A file that
 // fails is logged and leaves its set empty.
 void ModelEffectsLoad(uint32_t fileId, const char16_t *diskPath);
+// Diagnostic views: material mode 0 (the effect key's materials), 1 (the
+// textures' mip levels recoloured red, green, blue) or 2 (every part
+// coloured by the mesh's part count); 0 for any other mode. Overlay kind 0
+// (none) or 1..10: a model drawn with the instance showing collision
+// shapes, path walls and markers, normals, bone weights, extents, the light
+// table or the sound events. ModelRefreshOverlay builds the stored kind
+// again.
+uint32_t ModelSetMaterialMode(HModel model, uint32_t mode);
+void ModelSetOverlayMode(HModel model, uint32_t kind);
+void ModelRefreshOverlay(HModel model);
 // Constant index 0..3 (4 floats): 0 the diagnostic part colour, 1 and 2 the
 // lightning end points in the world, 3 the part colour {red, green, blue}.
 void ModelSetConstant(HModel model, uint32_t index, const float *value);

@@ -230,7 +230,7 @@ void Build(MdlInstance *I) {
     const uint32_t parts = uint32_t(geometry.size());
     MdlTexPrepareSlots(m, I->flags & kMdlInstTextureOption, I->slots, I->flags);
     const uint32_t transformSlot = uint32_t(s->texTransforms.size());
-    MdlMaterialSetAcquire(m, int32_t(I->effectKey), I->slots, transformSlot, &I->opaque, &I->flags);
+    MdlMaterialSetAcquire(m, MdlOpaqueKey(I), I->slots, transformSlot, &I->opaque, &I->flags);
     uint32_t dropped = I->flags;
     MdlMaterialSetAcquire(m, 1, I->slots, transformSlot, &I->translucent, &dropped);
 
