@@ -219,6 +219,8 @@ bool ExpandRecord(const CompactCloth &c, Bytes *out) {
         CArray<uint16_t> list;
         MeshReduceCount(input, I / 6, &list);
         reduced.assign(list.data, list.data + list.count);
+        if (reduced.empty())
+            return false;  // nothing left of the triangles to hold a level
     }
     uint32_t next = reducedWanted ? L : V;
     for (const std::vector<uint16_t> *list : {&reduced, &indices}) {
