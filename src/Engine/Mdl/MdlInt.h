@@ -502,6 +502,22 @@ void MeshReduceToError(const MeshReduceInput &input, float threshold, CArray<uin
 // the triangle count).
 void MeshReduceCount(const MeshReduceInput &input, uint32_t targetTriangles, CArray<uint16_t> *out);
 
+// ---------------------------------------------------------------------------
+// Cloth expansion (MdlCloth): the cloth block of the mesh chunk.
+// ---------------------------------------------------------------------------
+// head: the block's 8 bytes {u32 byte size, u32 record count}; records: that
+// many bytes of compact cloth records. Appends the expanded records (not the
+// head) to out. false when the block is malformed (no record, a record
+// past the block or not filling it, counts or indices the mesh cannot hold,
+// a free vertex no triangle uses, an edge of no length, a lock weight on a
+// locked vertex).
+bool MdlDecompCloth(const uint8_t *head, const uint8_t *records, std::vector<uint8_t> *out);
+// 1 when every locked vertex 0..lockedCount-1 takes part in the triangles
+// and every edge is reachable from one; otherwise logs the first unreachable
+// edge (level 2) and returns 0. REQUIRES: indexCount a nonzero multiple of
+// 3; indices given, each below vertexCount; lockedCount nonzero.
+uint32_t MdlClothValidate(uint32_t vertexCount, uint32_t indexCount, const uint16_t *indices, uint32_t lockedCount);
+
 // What the skeleton expansion hands back to the driver.
 struct MdlSkeletonOut {
     uint32_t flags = 0;  // header word 28
