@@ -160,7 +160,12 @@ void MdlDiagFreeMesh(MdlMeshRecord *mesh) {
             HandleClose(HandleOf(t));
     }
     mesh->mipTextures.clear();
-    for (std::vector<HGrGeoset> *list : {&mesh->normalLines, &mesh->boneWeights}) {
+    mesh->hullKinds.clear();
+    mesh->wallColours.clear();
+    mesh->markerColours.clear();
+    mesh->hullsRead = mesh->pathRead = 0;
+    for (std::vector<HGrGeoset> *list :
+         {&mesh->normalLines, &mesh->boneWeights, &mesh->hulls, &mesh->walls, &mesh->markers}) {
         for (HGrGeoset g : *list) {
             if (g)
                 HandleClose(HandleOf(g));
@@ -472,8 +477,276 @@ HGrModel MirrorOverlay(MdlMeshRecord *m, uint32_t kind) {
     return parts.Finish();
 }
 
+// ---------------------------------------------------------------------------
+// Kind 1: the collision shapes, each the intersection of the half-spaces
+// behind its planes. Clipped in double precision: the polygons start 100000
+// units wide.
+// ---------------------------------------------------------------------------
+struct Point3 {
+    double x, y, z;
+};
+constexpr double kHalfWidth = 50000.0;
+constexpr double kInFront = 1e-8;
+
+double Side(const Plane &p, const Point3 &q) {
+    return double(p.a) * q.x + double(p.b) * q.y + double(p.c) * q.z + double(p.d);
+}
+
+// The square of the plane around its point nearest the origin; empty for a
+// plane without a normal.
+std::vector<Point3> PlaneSquare(const Plane &p) {
+    const double a = p.a, b = p.b, c = p.c;
+    const double length2 = a * a + b * b + c * c;
+    if (!(length2 > 0.0) || !std::isfinite(length2) || !std::isfinite(double(p.d)))
+        return {};
+    const double length = std::sqrt(length2);
+    const double nx = a / length, ny = b / length, nz = c / length;
+    const Point3 centre{-double(p.d) * a / length2, -double(p.d) * b / length2, -double(p.d) * c / length2};
+    // The reference axis is z unless the normal nearly is z; then x.
+    const Point3 ref = std::fabs(nz) > 0.95 ? Point3{1, 0, 0} : Point3{0, 0, 1};
+    // u = ref x n, v = n x u: both in the plane.
+    Point3 u{ref.y * nz - ref.z * ny, ref.z * nx - ref.x * nz, ref.x * ny - ref.y * nx};
+    const double ul = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+    u = {u.x / ul, u.y / ul, u.z / ul};
+    const Point3 v{ny * u.z - nz * u.y, nz * u.x - nx * u.z, nx * u.y - ny * u.x};
+    std::vector<Point3> square;
+    for (const auto &[su, sv] : {std::pair{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}}) {
+        square.push_back({centre.x + kHalfWidth * (su * u.x + sv * v.x), centre.y + kHalfWidth * (su * u.y + sv * v.y),
+                          centre.z + kHalfWidth * (su * u.z + sv * v.z)});
+    }
+    return square;
+}
+
+// Keeps the part of the polygon that is not in front of the plane.
+std::vector<Point3> Clip(const std::vector<Point3> &polygon, const Plane &p) {
+    std::vector<Point3> out;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Point3 &a = polygon[i], &b = polygon[(i + 1) % polygon.size()];
+        const double da = Side(p, a), db = Side(p, b);
+        const bool aIn = da < kInFront, bIn = db < kInFront;
+        if (aIn)
+            out.push_back(a);
+        if (aIn != bIn) {
+            const double t = da / (da - db);
+            out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)});
+        }
+    }
+    return out;
+}
+
+// One shape's faces as triangle fans in one geoset; null when no face is
+// left.
+HGrGeoset HullGeoset(const Plane *planes, uint32_t count) {
+    std::vector<GrBuildVertex> vertices;
+    std::vector<uint16_t> indices;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::vector<Point3> face = PlaneSquare(planes[i]);
+        for (uint32_t j = 0; j < count && face.size() >= 3; ++j) {
+            if (j != i)
+                face = Clip(face, planes[j]);
+        }
+        if (face.size() < 3 || vertices.size() + face.size() > 0xFFFF)
+            continue;
+        const uint32_t base = uint32_t(vertices.size());
+        const float length = std::sqrt(planes[i].a * planes[i].a + planes[i].b * planes[i].b + planes[i].c * planes[i].c);
+        for (const Point3 &q : face) {
+            vertices.push_back({float(q.x), float(q.y), float(q.z), planes[i].a / length, planes[i].b / length,
+                                planes[i].c / length, 0.0f, 0.0f});
+        }
+        for (uint32_t k = 1; k + 1 < face.size(); ++k) {
+            indices.push_back(uint16_t(base));
+            indices.push_back(uint16_t(base + k));
+            indices.push_back(uint16_t(base + k + 1));
+        }
+    }
+    if (indices.empty())
+        return nullptr;
+    return GrGeosetCreate(uint32_t(vertices.size()), kGrBuildFormat, vertices.data(), uint32_t(indices.size()),
+                          indices.data(), 0);
+}
+
+// The colour of a shape by its kind's flags, tested in this order.
+uint32_t HullColour(uint32_t kind) {
+    const uint32_t alpha = kind ? 96 : 255;
+    if (kind & 1)
+        return Argb(0, 255, 0, alpha);
+    if (kind & 2)
+        return Argb(0, 0, 255, alpha);
+    if (kind == 12)
+        return Argb(207, 96, 96, alpha);
+    if (kind & 4)
+        return Argb(255, 255, 0, alpha);
+    if (kind & 8)
+        return Argb(0, 255, 255, alpha);
+    return Argb(0, 0, 0, alpha);
+}
+
+void ReadHulls(MdlMeshRecord *m, FileName name) {
+    if (m->hullsRead)
+        return;
+    m->hullsRead = 1;
+    HFile file = ModelOpenCollision(name, nullptr);
+    if (!file)
+        return;
+    CArray<uint32_t> kinds, counts;
+    CArray<Plane> planes;
+    ModelReadCollisionShapes(file, &kinds, &counts, &planes);
+    HandleClose(HandleOf(file));
+    uint64_t first = 0;
+    for (uint32_t s = 0; s < kinds.count && s < counts.count; ++s) {
+        const uint32_t n = counts.data[s];
+        if (first + n > planes.count)
+            break;
+        if (HGrGeoset g = HullGeoset(planes.data + first, n)) {
+            m->hulls.push_back(g);
+            m->hullKinds.push_back(kinds.data[s]);
+        }
+        first += n;
+    }
+    ArrayDestroy(&kinds);
+    ArrayDestroy(&counts);
+    ArrayDestroy(&planes);
+}
+
+void AddHulls(OverlayParts *parts, const MdlMeshRecord *m, const uint32_t *colour) {
+    for (size_t s = 0; s < m->hulls.size(); ++s)
+        parts->Add(HandleAs<HGrGeoset>(HandleDuplicate(HandleOf(m->hulls[s]))),
+                   colour ? *colour : HullColour(m->hullKinds[s]), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Kinds 2 to 4: the path shape's points. Consecutive points of a polyline
+// (a point with flag 0x2 ends one) make a wall; a polyline of one point is
+// a single point. Ground points (plane byte 0) stand from 100 units below to
+// 100 above, points of a prop's surface from 25 units below up to them.
+// ---------------------------------------------------------------------------
+constexpr uint8_t kPathEndsLine = 0x2;
+constexpr float kGroundReach = 100.0f;
+constexpr float kSurfaceDepth = 25.0f;
+constexpr float kMarkerHalf = 20.0f;
+constexpr uint32_t kGroundColour = Argb(0, 0, 255, 96), kSurfaceColour = Argb(0, 255, 0, 96);
+
+bool PointFits(const ModelPathPoint &p) {
+    return std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate && std::fabs(p.z) <= kMaxCoordinate;
+}
+
+// A vertical quad (both faces) through a and b from z0 to z1.
+HGrGeoset Wall(const ModelPathPoint &a, const ModelPathPoint &b, float z0, float z1) {
+    const GrBuildVertex v[4] = {{a.x, a.y, a.z + z0, 0, 0, 0, 0, 0}, {b.x, b.y, b.z + z0, 0, 0, 0, 1, 0},
+                                {b.x, b.y, b.z + z1, 0, 0, 0, 1, 1}, {a.x, a.y, a.z + z1, 0, 0, 0, 0, 1}};
+    const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    return GrGeosetCreate(4, kGrBuildFormat, v, 12, indices, 0);
+}
+
+// A box around the segment from a to b, thickness wide, from z0 to z1.
+HGrGeoset ThickWall(const ModelPathPoint &a, const ModelPathPoint &b, float thickness, float z0, float z1) {
+    const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    const float sx = length > 0.0f ? -dy / length * thickness * 0.5f : thickness * 0.5f;
+    const float sy = length > 0.0f ? dx / length * thickness * 0.5f : 0.0f;
+    GrBuildVertex v[8];
+    const ModelPathPoint *ends[2] = {&a, &b};
+    for (uint32_t k = 0; k < 8; ++k) {
+        const ModelPathPoint &e = *ends[(k >> 1) & 1];
+        const float side = (k & 1) ? 1.0f : -1.0f;
+        v[k] = {e.x + side * sx, e.y + side * sy, e.z + ((k & 4) ? z1 : z0), 0, 0, 0, 0, 0};
+    }
+    // The six faces of the box, as quads of corner numbers.
+    static constexpr uint16_t kFaces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                              {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    uint16_t indices[72];
+    uint32_t n = 0;
+    for (const auto &f : kFaces) {
+        const uint16_t tri[6] = {f[0], f[1], f[2], f[0], f[2], f[3]};
+        for (uint16_t i : tri)
+            indices[n++] = i;
+        for (uint32_t k = 0; k < 6; k += 3) {  // the inner faces too
+            indices[n++] = tri[k];
+            indices[n++] = tri[k + 2];
+            indices[n++] = tri[k + 1];
+        }
+    }
+    return GrGeosetCreate(8, kGrBuildFormat, v, n, indices, 0);
+}
+
+void ReadPath(MdlMeshRecord *m, FileName name) {
+    if (m->pathRead)
+        return;
+    m->pathRead = 1;
+    HFile file = ModelOpenCollision(name, nullptr);
+    if (!file)
+        return;
+    CArray<ModelPathPoint> points;
+    ModelReadCollisionInfo(file, nullptr, nullptr, &points, nullptr);
+    HandleClose(HandleOf(file));
+    for (uint32_t i = 0; i < points.count; ++i) {
+        const ModelPathPoint &a = points.data[i];
+        const bool starts = i == 0 || (points.data[i - 1].flags & kPathEndsLine);
+        const bool ends = (a.flags & kPathEndsLine) || i + 1 == points.count;
+        if (!PointFits(a))
+            continue;
+        if (starts && ends) {
+            const Vec3 c{a.x, a.y, a.z};
+            const Vec3 h{kMarkerHalf, kMarkerHalf, 0.5f};
+            m->markers.push_back(GrBuildBox(Vec3Sub(c, h), Vec3Add(c, h)));
+            m->markerColours.push_back(Argb(255, 255, 255, 255));
+            continue;
+        }
+        if (ends || !PointFits(points.data[i + 1]))
+            continue;
+        const ModelPathPoint &b = points.data[i + 1];
+        const bool ground = a.plane == 0;
+        const float z0 = ground ? kGroundReach : kSurfaceDepth, z1 = ground ? -kGroundReach : 0.0f;
+        m->walls.push_back(Wall(a, b, z0, z1));
+        m->wallColours.push_back(ground ? kGroundColour : kSurfaceColour);
+        m->markers.push_back(ThickWall(a, b, ground ? 5.0f : 10.0f, z0, z1));
+        m->markerColours.push_back(ground ? Argb(0, 0, 255, 255) : Argb(0, 255, 0, 255));
+    }
+    ArrayDestroy(&points);
+}
+
+void AddCached(OverlayParts *parts, const std::vector<HGrGeoset> &geosets, const std::vector<uint32_t> &colours,
+               const uint32_t *colour) {
+    for (size_t i = 0; i < geosets.size(); ++i)
+        parts->Add(HandleAs<HGrGeoset>(HandleDuplicate(HandleOf(geosets[i]))), colour ? *colour : colours[i], 0);
+}
+
+// The mesh's own geoset parts (level 1) in one colour.
+void AddMeshParts(OverlayParts *parts, const MdlMeshRecord *m, uint32_t colour) {
+    for (size_t p = 0; 3 * p < m->built.size(); ++p)
+        parts->Add(HandleAs<HGrGeoset>(HandleDuplicate(HandleOf(m->built[3 * p]))), colour, 0);
+}
+
+HGrModel PathOverlay(MdlInstance *I, uint32_t kind) {
+    MdlMeshRecord *m = I->mesh;
+    ReadPath(m, I->skeleton->name.c_str());
+    OverlayParts parts;
+    if (kind == 2) {
+        AddMeshParts(&parts, m, Argb(255, 0, 0, 96));
+        AddCached(&parts, m->walls, m->wallColours, nullptr);
+    } else if (kind == 3) {
+        ReadHulls(m, I->skeleton->name.c_str());
+        const uint32_t white = Argb(255, 255, 255, 255);
+        AddMeshParts(&parts, m, white);
+        AddCached(&parts, m->walls, m->wallColours, &white);
+        AddCached(&parts, m->hulls, m->hullKinds, &white);
+    } else {
+        AddCached(&parts, m->markers, m->markerColours, nullptr);
+    }
+    return parts.Finish();
+}
+
 HGrModel BuildOverlay(MdlInstance *I, uint32_t kind) {
     switch (kind) {
+    case 1: {
+        ReadHulls(I->mesh, I->skeleton->name.c_str());
+        OverlayParts parts;
+        AddHulls(&parts, I->mesh, nullptr);
+        return parts.Finish();
+    }
+    case 2:
+    case 3:
+    case 4:
+        return PathOverlay(I, kind);
     case 5:
     case 6:
         return MirrorOverlay(I->mesh, kind);

@@ -259,6 +259,13 @@ struct MdlMeshRecord : MdlCacheEntry {
     std::vector<HGrTexture> mipTextures;  // per texture name: its mip levels recoloured
     std::vector<HGrGeoset> normalLines;   // per geoset part (overlay kind 5)
     std::vector<HGrGeoset> boneWeights;   // per geoset part (overlay kind 6)
+    std::vector<HGrGeoset> hulls;         // per collision shape (overlay kind 1)
+    std::vector<uint32_t> hullKinds;      // per collision shape: its kind
+    uint32_t hullsRead = 0;               // 1 once the collision shapes were read
+    std::vector<HGrGeoset> walls;         // path walls (overlay kinds 2 and 3)
+    std::vector<HGrGeoset> markers;       // path markers (overlay kind 4)
+    std::vector<uint32_t> wallColours, markerColours;  // ARGB, per geoset
+    uint32_t pathRead = 0;                // 1 once the path points were read
 };
 
 struct MdlMarkerKey {

@@ -353,4 +353,121 @@ TEST_F(MdlDiag, NormalAndBoneWeightOverlaysMirrorTheGeosetParts) {
     HandleClose(HandleOf(garbled));
 }
 
+TEST_F(MdlDiag, CollisionShapeOverlayClipsEachHullsPlanesToItsFaces) {
+    TempDir dir;
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                      VdSourcePath("/tests/Engine/Mdl/mdl_diag_model.py") + " hull " + dir.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    struct Hull {
+        uint32_t triangles = 0;
+        std::vector<Vec3> corners;
+    };
+    std::vector<Hull> hulls;
+    std::ifstream in(dir.Path() + "/hull.txt");
+    for (std::string word; in >> word;) {
+        if (word == "shape") {
+            hulls.emplace_back();
+            in >> hulls.back().triangles;
+        } else {
+            Vec3 c{std::stof(word), 0, 0};
+            in >> c.y >> c.z;
+            hulls.back().corners.push_back(c);
+        }
+    }
+    ASSERT_EQ(hulls.size(), 2u);
+    HModel model = ModelCreate(ProgramPath(dir.Path() + "/hull.mdl").c_str(), Vec3{}, 0, nullptr);
+    MdlInstance *I = MdlInstanceOf(model);
+    ModelSetOverlayMode(model, 1);
+    ASSERT_TRUE(I->secondary);
+    const CGrModel *g = GrModelFromHandle(I->secondary);
+    ASSERT_EQ(g->partCount, hulls.size());
+    for (uint32_t s = 0; s < hulls.size(); ++s) {
+        SCOPED_TRACE("shape " + std::to_string(s));
+        uint32_t indexId = 0, vertexId = 0, indexCount = 0, vertexCount = 0;
+        GrGeosetGetIds(g->parts[s].geoset, &indexId, &vertexId);
+        const uint16_t *indices = nullptr;
+        DdiGeosetIndexData(indexId, &indexCount, &indices, &vertexCount);
+        EXPECT_EQ(indexCount, 3 * hulls[s].triangles) << "one fan per face";
+        std::vector<bool> met(hulls[s].corners.size(), false);
+        for (const Vec3 &p : PartPositions(I->secondary, s)) {
+            bool near = false;
+            for (size_t c = 0; c < met.size(); ++c) {
+                const Vec3 &q = hulls[s].corners[c];
+                if (std::fabs(p.x - q.x) <= 1e-3 && std::fabs(p.y - q.y) <= 1e-3 && std::fabs(p.z - q.z) <= 1e-3)
+                    near = met[c] = true;
+            }
+            EXPECT_TRUE(near) << p.x << " " << p.y << " " << p.z;
+        }
+        EXPECT_EQ(std::count(met.begin(), met.end(), true), ptrdiff_t(met.size())) << "every corner drawn";
+    }
+    HandleClose(HandleOf(model));
+
+    // A model without collision shapes has no overlay model.
+    HModel bare = Create("cube");
+    ModelSetOverlayMode(bare, 1);
+    EXPECT_EQ(MdlInstanceOf(bare)->secondary, nullptr);
+    HandleClose(HandleOf(bare));
+}
+
+TEST_F(MdlDiag, PathOverlaysStandWallsOnPolylinesAndMarkSinglePoints) {
+    TempDir dir;
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                      VdSourcePath("/tests/Engine/Mdl/mdl_diag_model.py") + " hull " + dir.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    struct Point {
+        uint32_t plane, flags;
+        float x, y, z;
+    };
+    std::vector<Point> points;
+    std::ifstream in(dir.Path() + "/path.txt");
+    for (Point p; in >> p.plane >> p.flags >> p.x >> p.y >> p.z;)
+        points.push_back(p);
+    ASSERT_EQ(points.size(), 5u);
+    HModel model = ModelCreate(ProgramPath(dir.Path() + "/hull.mdl").c_str(), Vec3{}, 0, nullptr);
+    MdlInstance *I = MdlInstanceOf(model);
+    const uint32_t meshParts = uint32_t(I->mesh->geosets.size());
+
+    // Kind 2: the mesh's parts, then a wall per pair of a polyline: ground
+    // walls 100 units below to 100 above, surface walls 25 below to the
+    // points.
+    ModelSetOverlayMode(model, 2);
+    ASSERT_TRUE(I->secondary);
+    ASSERT_EQ(GrModelFromHandle(I->secondary)->partCount, meshParts + 2);
+    for (uint32_t w = 0; w < 2; ++w) {
+        const Point &a = points[2 * w], &b = points[2 * w + 1];
+        const Span s = SpanOf(PartPositions(I->secondary, meshParts + w), a.x, a.y);
+        EXPECT_FLOAT_EQ(s.zMin, a.plane ? a.z : a.z - 100.0f) << "wall " << w;
+        EXPECT_FLOAT_EQ(s.zMax, a.plane ? a.z + 25.0f : a.z + 100.0f) << "wall " << w;
+        EXPECT_NEAR(s.reach, std::hypot(b.x - a.x, b.y - a.y), 1e-4) << "wall " << w;
+    }
+
+    // Kind 4: thick walls of 5 and 10 units, then a 40 x 40 square on the
+    // single point.
+    ModelSetOverlayMode(model, 4);
+    ASSERT_TRUE(I->secondary);
+    ASSERT_EQ(GrModelFromHandle(I->secondary)->partCount, 3u);
+    for (uint32_t w = 0; w < 2; ++w) {
+        const Point &a = points[2 * w], &b = points[2 * w + 1];
+        // Both ends' corners lie half the thickness off the segment's line.
+        const float thickness = a.plane ? 10.0f : 5.0f;
+        const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        for (const Vec3 &v : PartPositions(I->secondary, w))
+            EXPECT_NEAR(std::fabs((v.x - a.x) * dy - (v.y - a.y) * dx) / length, thickness / 2, 1e-4);
+    }
+    const Point &single = points[4];
+    float reachX = 0.0f, reachY = 0.0f;
+    for (const Vec3 &v : PartPositions(I->secondary, 2)) {
+        reachX = std::max(reachX, std::fabs(v.x - single.x));
+        reachY = std::max(reachY, std::fabs(v.y - single.y));
+    }
+    EXPECT_FLOAT_EQ(reachX, 20.0f);
+    EXPECT_FLOAT_EQ(reachY, 20.0f);
+
+    // Kind 3: the mesh's parts, the walls and the shapes together.
+    ModelSetOverlayMode(model, 3);
+    ASSERT_TRUE(I->secondary);
+    EXPECT_EQ(GrModelFromHandle(I->secondary)->partCount, meshParts + 2 + 2);
+    HandleClose(HandleOf(model));
+}
+
 }  // namespace
