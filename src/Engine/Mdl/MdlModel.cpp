@@ -505,6 +505,11 @@ void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, u
     I->flags |= kMdlInstDirty;
     if (I->alpha < 255)
         I->flags |= kMdlInstDirty | kMdlInstRecolour;
+    // The diagnostic views follow the new mesh: its part count and parts.
+    if (I->materialMode == 2)
+        MdlSetMaterialMode(I, 2);
+    if (I->overlayKind)
+        MdlSetOverlayKind(I, I->overlayKind);
 }
 
 void ModelSetCombinedMeshIds(HModel model, uint32_t count, const uint32_t *ids, uint32_t *scratch) {

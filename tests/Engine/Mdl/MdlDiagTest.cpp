@@ -470,4 +470,21 @@ TEST_F(MdlDiag, PathOverlaysStandWallsOnPolylinesAndMarkSinglePoints) {
     HandleClose(HandleOf(model));
 }
 
+TEST_F(MdlDiag, ACombinedMeshTakesTheViewsAlong) {
+    HModel model = Create("twin");  // meshes may be combined into it
+    MdlInstance *I = MdlInstanceOf(model);
+    ModelSetMaterialMode(model, 2);
+    ModelSetOverlayMode(model, 6);
+    ASSERT_TRUE(I->secondary);
+    const std::u16string cube = Path("cube");
+    const FileName names[] = {cube.c_str()};
+    ModelSetCombinedMesh(model, 1, names, nullptr);
+    // The combined mesh stays empty for now: nothing to mirror, and the
+    // modes stay stored for the next build.
+    EXPECT_EQ(I->secondary, nullptr);
+    EXPECT_EQ(I->overlayKind, 6u);
+    EXPECT_EQ(I->materialMode, 2u);
+    HandleClose(HandleOf(model));
+}
+
 }  // namespace
