@@ -300,9 +300,16 @@ struct OverlayParts {
     }
 };
 
-// Kinds 7 and 8: extent triple {radius, top, bottom} as a cylinder.
+bool InRange(float v) {
+    return std::fabs(v) <= kMaxCoordinate;  // false for a value that is no number
+}
+
+// Kinds 7 and 8: extent triple {radius, top, bottom} as a cylinder; nothing
+// for values from the file beyond the coordinate range.
 HGrModel ExtentOverlay(const MdlSkelRecord *s, uint32_t which) {
     const float radius = s->extents[which][0], top = s->extents[which][1], bottom = s->extents[which][2];
+    if (!InRange(radius) || !InRange(top) || !InRange(bottom))
+        return nullptr;
     float low, high;
     if (top > 0.0f && bottom > 0.0f) {
         low = bottom;
@@ -426,8 +433,7 @@ HGrGeoset NormalLines(const MdlGeosetView &g) {
             // The vectors come from the file: a line whose end leaves the
             // coordinate range the loader allows positions (or is no number)
             // is not shown.
-            if (!(std::fabs(end.x) <= kMaxCoordinate && std::fabs(end.y) <= kMaxCoordinate &&
-                  std::fabs(end.z) <= kMaxCoordinate))
+            if (!InRange(end.x) || !InRange(end.y) || !InRange(end.z))
                 continue;
             // The sliver's width lies across the line in the ground plane,
             // or along x for an upright line.
@@ -545,7 +551,13 @@ HGrGeoset HullGeoset(const Plane *planes, uint32_t count) {
             if (j != i)
                 face = Clip(face, planes[j]);
         }
-        if (face.size() < 3 || vertices.size() + face.size() > 0xFFFF)
+        // A face far out (planes from the file far from the origin) is
+        // beyond what the core's bounds take.
+        const bool far = std::any_of(face.begin(), face.end(), [](const Point3 &q) {
+            return !(std::fabs(q.x) <= kMaxCoordinate && std::fabs(q.y) <= kMaxCoordinate &&
+                     std::fabs(q.z) <= kMaxCoordinate);
+        });
+        if (far || face.size() < 3 || vertices.size() + face.size() > 0xFFFF)
             continue;
         const uint32_t base = uint32_t(vertices.size());
         const float length = std::sqrt(planes[i].a * planes[i].a + planes[i].b * planes[i].b + planes[i].c * planes[i].c);
@@ -627,7 +639,7 @@ constexpr float kMarkerHalf = 20.0f;
 constexpr uint32_t kGroundColour = Argb(0, 0, 255, 96), kSurfaceColour = Argb(0, 255, 0, 96);
 
 bool PointFits(const ModelPathPoint &p) {
-    return std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate && std::fabs(p.z) <= kMaxCoordinate;
+    return InRange(p.x) && InRange(p.y) && InRange(p.z);
 }
 
 // A vertical quad (both faces) through a and b from z0 to z1.
@@ -751,11 +763,8 @@ HGrModel BuildOverlay(MdlInstance *I, uint32_t kind) {
     case 6:
         return MirrorOverlay(I->mesh, kind);
     case 7:
-    case 8: {
-        HGrModel model = ExtentOverlay(I->skeleton, kind - 7);
-        ASSERTMSG(model, "extent overlay missing");
-        return model;
-    }
+    case 8:
+        return ExtentOverlay(I->skeleton, kind - 7);
     case 9:
         return LightOverlay(I->mesh);
     case 10:

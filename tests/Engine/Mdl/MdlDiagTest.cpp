@@ -238,6 +238,13 @@ TEST_F(MdlDiag, ExtentOverlaysSpanTheThreeAltitudeCases) {
             EXPECT_NEAR(s.reach, c.radius, 1e-4);
         }
     }
+    // Extents from the file that are no numbers, or far beyond any model,
+    // draw nothing.
+    for (float bad : {NAN, 1e30f}) {
+        I->skeleton->extents[0][0] = bad;
+        ModelSetOverlayMode(model, 7);
+        EXPECT_EQ(I->secondary, nullptr) << bad;
+    }
     ModelSetOverlayMode(model, 0);
     EXPECT_EQ(I->secondary, nullptr);
     HandleClose(HandleOf(model));
