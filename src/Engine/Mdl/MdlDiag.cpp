@@ -216,6 +216,11 @@ uint32_t MdlSetMaterialMode(MdlInstance *I, uint32_t mode) {
         I->flags &= ~kMdlInstPartColouring;
         I->flags |= kMdlInstDirty | kMdlInstRecolour;
     }
+    if (mode == 1 && I->opaque) {
+        // Every name of the list is read, also those no stage names now.
+        for (uint32_t n = 0; n < I->mesh->textureNames.names.size(); ++n)
+            MdlMipLevelTexture(I->mesh, n);
+    }
     if (I->opaque) {
         const int32_t key = mode == 0 ? int32_t(I->effectKey) : mode == 1 ? kMdlSetKeyMipLevels : kMdlSetKeyPartCount;
         MdlMaterialSetAcquire(I->mesh, key, I->slots, MdlTransformSlot(I), &I->opaque, &I->flags);

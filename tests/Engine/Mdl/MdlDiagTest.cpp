@@ -198,7 +198,9 @@ TEST_F(MdlDiag, MipLevelModeBuildsItsOwnSetFromTheMeshsTextures) {
     MdlInstance *I = MdlInstanceOf(model);
     EXPECT_EQ(ModelSetMaterialMode(model, 1), 1u);
     EXPECT_EQ(I->opaque->key, kMdlSetKeyMipLevels);
-    EXPECT_EQ(I->mesh->mipTextures.size(), I->mesh->textureNames.names.size());
+    ASSERT_EQ(I->mesh->mipTextures.size(), I->mesh->textureNames.names.size());
+    for (HGrTexture t : I->mesh->mipTextures)
+        EXPECT_TRUE(t) << "every name is read";
     for (HGrMaterial m : I->opaque->materials)
         EXPECT_TRUE(m);
     // Effects added meanwhile keep the mode's set.
