@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FILE *out = fopen(path, "wb");
     if (!out)
         return 0;
-    const bool written = fwrite(data, 1, size, out) == size;
+    const bool written = size == 0 || fwrite(data, 1, size, out) == size;
     if (fclose(out) != 0 || !written)
         return 0;
     const std::u16string name(path, path + strlen(path));

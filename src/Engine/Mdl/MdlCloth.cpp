@@ -209,6 +209,13 @@ bool ExpandRecord(const CompactCloth &c, Bytes *out) {
     for (uint32_t v = 0; v < V; ++v)
         newOf[v] = v < L || !reducedWanted ? v : 0xFFFFFFFFu;
     if (reducedWanted) {
+        // A position that is not finite has no place in a simulated cloth:
+        // refused before the reducer, whose costs it would poison.
+        for (uint32_t v = 0; v < V; ++v) {
+            const Position p = PositionOf(original, c.stride, v);
+            if (!std::isfinite(p.v[0]) || !std::isfinite(p.v[1]) || !std::isfinite(p.v[2]))
+                return false;
+        }
         MeshAdjacency adjacency;
         MeshAdjacencyBuild(c.stride, V, MeshAdjacencyInput{original.data(), I, indices.data(), 0.1f, &adjacency});
         std::vector<uint16_t> locked(L);

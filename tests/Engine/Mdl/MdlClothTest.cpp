@@ -108,7 +108,7 @@ bool Expand(const Bytes &block, Bytes *out) {
 TEST(MdlCloth, EveryCaseExpandsAsThePythonModelSaysAndEveryFaultIsRefused) {
     const TempDir folder;
     const std::vector<ClothCase> cases = Cases(folder);
-    ASSERT_GE(cases.size(), 15u);
+    ASSERT_GE(cases.size(), 18u);
     const std::string resultsPath = folder.Path() + "/cloth_results.txt";
     std::ofstream results(resultsPath);
     for (const ClothCase &c : cases) {
@@ -121,7 +121,7 @@ TEST(MdlCloth, EveryCaseExpandsAsThePythonModelSaysAndEveryFaultIsRefused) {
         for (char &ch : lines)
             ch = ch == '\n' || ch == '|' ? ' ' : ch;
         results << c.name << ' ' << Hex(c.block) << " | " << (ok ? "ok" : "fail") << " | " << Hex(out) << " | "
-                << ReducedLists(c.block) << " | " << lines << '\n';
+                << (ok ? ReducedLists(c.block) : std::string("-")) << " | " << lines << '\n';
     }
     results.close();
     const std::string script = VdSourcePath("/tests/Engine/Mdl/mdl_cloth_model.py");

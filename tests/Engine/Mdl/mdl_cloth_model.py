@@ -127,6 +127,9 @@ def cases():
     coincident = list(p)
     coincident[5] = coincident[4]  # joined by the edge (4, 5)
     out.append(("fault_coincident", block(compact(positions=coincident, uvs=t, indices=i, locked=4))))
+    far = list(p)
+    far[0] = (float("nan"), 0.0, 0.0)
+    out.append(("fault_position_not_finite", block(compact(positions=far, uvs=t, indices=i, locked=4))))
     out.append(("fault_index_past_vertices", block(compact(positions=p, uvs=t, indices=i[:-1] + [12], locked=4))))
     out.append(("fault_unused_vertex", block(compact(positions=p + [(9.0, 9.0, 9.0)], uvs=t + [t[0]], indices=i,
                                                      locked=4))))
@@ -302,6 +305,8 @@ def expand(data, reduced_lists):
         wanted = not (r["flags"] & 0x2) and V != L
         if wanted and L == 0:
             raise Fail("no locked vertex")
+        if wanted and not all(np.isfinite(pos(v)).all() for v in r["verts"]):
+            raise Fail("a position that is not finite")
         reduced = list(reduced_lists[r_index]) if wanted else []
         new_of = list(range(V)) if not wanted else [v if v < L else None for v in range(V)]
         nxt = L if wanted else V

@@ -23,7 +23,7 @@ nearest loose and the nearest strict hit (within 1e-3, and for the 12000
 unit vertical rays four single-precision steps of their length more), and a
 miss needs no strict hit. Footprints (a cylinder of the given width) must hold
 every triangle that a dense vertical sampling of the disk meets, and only
-triangles that face the ray and reach into the disk. Prints "ok N".
+triangles that face the ray and reach into the disk (within 1e-3). Prints "ok N".
 """
 import os
 import struct
@@ -155,6 +155,24 @@ def check_ray(tris, args, result, tol):
     return None if number == 0 else "number %d" % number
 
 
+def disk_distance(corners, c):
+    """The distance in the plane from c to the triangle of three (x, y)
+    corners (0 inside)."""
+    signs = []
+    for i in range(3):
+        a, b = corners[i], corners[(i + 1) % 3]
+        signs.append((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]))
+    if all(v >= 0 for v in signs) or all(v <= 0 for v in signs):
+        return 0.0
+    best = np.inf
+    for i in range(3):
+        a, b = corners[i], corners[(i + 1) % 3]
+        e = b - a
+        t = np.clip(np.dot(c - a, e) / max(np.dot(e, e), 1e-30), 0.0, 1.0)
+        best = min(best, float(np.linalg.norm(a + t * e - c)))
+    return best
+
+
 def check_footprint(tris, args, result):
     x, y, z, number, width = float(args[0]), float(args[1]), float(args[2]), int(args[3]), float(args[4])
     count = int(result[0])
@@ -192,6 +210,8 @@ def check_footprint(tris, args, result):
             return "footprint holds triangle %d facing away" % k
         if width == 0 and moeller_trumbore(g[k:k + 1], (x, y, z - ABOVE), (0, 0, 1), -1e-5)[0] == np.inf:
             return "footprint holds triangle %d the ray misses" % k
+        if width > 0 and disk_distance(g[k][:, :2], np.array([x, y])) > width + 1e-3:
+            return "footprint holds triangle %d outside the cylinder" % k
     return None
 
 
