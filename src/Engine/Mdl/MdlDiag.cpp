@@ -221,10 +221,8 @@ uint32_t MdlSetMaterialMode(MdlInstance *I, uint32_t mode) {
         for (uint32_t n = 0; n < I->mesh->textureNames.names.size(); ++n)
             MdlMipLevelTexture(I->mesh, n);
     }
-    if (I->opaque) {
-        const int32_t key = mode == 0 ? int32_t(I->effectKey) : mode == 1 ? kMdlSetKeyMipLevels : kMdlSetKeyPartCount;
-        MdlMaterialSetAcquire(I->mesh, key, I->slots, MdlTransformSlot(I), &I->opaque, &I->flags);
-    }
+    if (I->opaque)
+        MdlMaterialSetAcquire(I->mesh, MdlOpaqueKey(I), I->slots, MdlTransformSlot(I), &I->opaque, &I->flags);
     if (mode == 2) {
         const uint32_t colour = MdlPartCountColour(PartCount(I->mesh));
         I->constants[0][0] = float((colour >> 16) & 0xFF) / 255.0f;
