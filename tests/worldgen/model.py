@@ -884,6 +884,10 @@ def main(argv):
     with open(os.path.join(out, "impostors.txt"), "w") as f:
         for name, kept in impostors:
             f.write("%s %d\n" % (name, kept))
+
+    # Models with user-interface pictures.
+    import model_ui
+    model_ui.write(argv[1])
     return 0
 
 

@@ -140,6 +140,55 @@ uint32_t CpsDataSize();
 int MdlBloat(uint32_t fileId, uint32_t size, const void *data, void **pending);
 
 // ---------------------------------------------------------------------------
+// Collision data: the collision stream of a model file and the geometry
+// queries on the collision geosets of a placed instance.
+// ---------------------------------------------------------------------------
+VD_DECLARE_HANDLE(HGrGeoset);
+// A point of the path shape (chunk 4004): plane (0 the ground), point flags,
+// link number, link target plane, position.
+struct ModelPathPoint {
+    uint8_t plane, flags, link, targetPlane;
+    float x, y, z;
+};
+// An extent record (chunk 4007): kind 0..2, radius, top, bottom.
+struct ModelExtentRecord {
+    uint32_t kind;
+    float radius, top, bottom;
+};
+// The collision stream of an archive model (expanding its compact stream
+// once when the stream is missing), or the file of a path; null (logged at
+// level 2 with the open error) when nothing opens. The caller closes it.
+HFile ModelOpenCollision(FileName name, uint32_t *error);
+// Reads the whole file when it is a chunk file of type 2: the skeleton and
+// mesh file flags (both set to 0 first when either is asked for), the path
+// shape points and the extent records (appended). Short chunks and chunks of
+// another version are passed over; a null file reads nothing.
+void ModelReadCollisionInfo(HFile file, uint32_t *skeletonFlags, uint32_t *meshFlags, CArray<ModelPathPoint> *points,
+                            CArray<ModelExtentRecord> *extents);
+// Appends each collision shape's kind (file types 0..4 become 12, 13, 14, 4
+// and 8; a shape of another type is stepped over), its plane count and its
+// planes. Reading stops at a shape whose head or planes pass the chunk end.
+// REQUIRES: the three arrays.
+void ModelReadCollisionShapes(HFile file, CArray<uint32_t> *kinds, CArray<uint32_t> *counts, CArray<Plane> *planes);
+// The altitude (z) of collision geoset number (1-based) under position,
+// from a vertical query starting 12000 units above it (width 0: a thin
+// ray); 0 when nothing is hit or the model has no such geoset.
+// REQUIRES: number >= 1; height.
+uint32_t ModelQueryAltitude(HModel model, const Vec3 &position, uint32_t number, float width, float *height);
+// The first collision geoset, in order, that the ray (unit direction, at
+// most *distance long) meets: its 1-based number and the distance to the
+// hit; else number 0 and result 0. REQUIRES: distance and number.
+uint32_t ModelIntersectRay(HModel model, const Vec3 &origin, const Vec3 &direction, float width, float *distance,
+                           uint32_t *number);
+// The triangles of collision geoset number that the vertical query at
+// position meets, in world space, as *geoset (replaced when they changed;
+// *hash identifies them). changed: 0 when the hash is unchanged. Nothing
+// met (or a number past the model's geosets) closes *geoset and sets hash 0
+// and changed 1. REQUIRES: number >= 1; geoset, hash and changed.
+void ModelBuildFootprint(HModel model, const Vec3 &position, uint32_t number, float width, HGrGeoset *geoset,
+                         uint32_t *hash, uint32_t *changed);
+
+// ---------------------------------------------------------------------------
 // Model files: the shared records of a model file, parsed once per run and
 // kept in one cache by kind and name (ASCII case folded). A name is an
 // archive file name (stream 0) or an ordinary path to a bloated file.
@@ -289,6 +338,30 @@ void ModelRemoveEffect(HModel model, uint32_t id);
 // fileId (0: none) and the disk set from diskPath (null: none). A file that
 // fails is logged and leaves its set empty.
 void ModelEffectsLoad(uint32_t fileId, const char16_t *diskPath);
+// Diagnostic views: material mode 0 (the effect key's materials), 1 (the
+// textures' mip levels recoloured red, green, blue) or 2 (every part
+// coloured by the mesh's part count); 0 for any other mode. Overlay kind 0
+// (none) or 1..10: a model drawn with the instance showing collision
+// shapes, path walls and markers, normals, bone weights, extents, the light
+// table or the sound events. ModelRefreshOverlay builds the stored kind
+// again.
+uint32_t ModelSetMaterialMode(HModel model, uint32_t mode);
+void ModelSetOverlayMode(HModel model, uint32_t kind);
+void ModelRefreshOverlay(HModel model);
 // Constant index 0..3 (4 floats): 0 the diagnostic part colour, 1 and 2 the
 // lightning end points in the world, 3 the part colour {red, green, blue}.
 void ModelSetConstant(HModel model, uint32_t index, const float *value);
+
+// ---------------------------------------------------------------------------
+// UI impostor images: the two pictures a type-5 model file carries for the
+// user interface.
+// ---------------------------------------------------------------------------
+// Sets the requested outputs (either may be null) to null, then fills them.
+// An archive model's pictures come from streams 1 and 12 (unpacked from the
+// compact stream when stream 1 is missing; when that fails both stay null).
+// A model on disk fills only the first: its chunk 4003 must hold the head
+// {1, any, 1, offset >= 16} with the offset within the chunk, else it stays
+// null; picture bytes that do not decode (or whose sides are not powers of
+// two of at least 4) give the 4 x 4 placeholder. Returns the outputs filled.
+uint32_t UiImpostorLoad(FileName name, HGrTexture *first, uint32_t firstFlags, HGrTexture *second,
+                        uint32_t secondFlags);

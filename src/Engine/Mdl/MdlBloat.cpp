@@ -283,9 +283,15 @@ bool ExpandMesh(const uint8_t *chunk, uint32_t size, Bytes *out) {
     if (!MdlCopy(&in, out, uint64_t(constantValues) * 8))
         return false;
     if (sections & 0x20) {
-        // The cloth records' expansion is not built yet: a mesh with cloth
-        // fails its chunk (reported) rather than being written half-made.
-        return false;
+        const uint8_t *head = in.Take(8);
+        const uint8_t *records = head ? in.Take(LeU32(head)) : nullptr;
+        if (!records)
+            return false;
+        const size_t at = out->size();
+        MdlPut(out, head, 8);
+        if (!MdlDecompCloth(head, records, out) || out->size() - at - 8 > 0xFFFFFFFFu)
+            return false;
+        MdlSetU32(out, at, uint32_t(out->size() - at - 8));
     }
     if (sections & 0x80) {
         uint32_t a = 0, b = 0, c = 0;

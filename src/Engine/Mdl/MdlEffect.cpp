@@ -122,7 +122,7 @@ uint32_t KeyWord(const uint8_t *bytes) {
 // The instance's sets after its key changed.
 void Reacquire(MdlInstance *I, bool added) {
     const uint32_t transformSlot = MdlTransformSlot(I);
-    MdlMaterialSetAcquire(I->mesh, int32_t(I->effectKey), I->slots, transformSlot, &I->opaque, &I->flags);
+    MdlMaterialSetAcquire(I->mesh, MdlOpaqueKey(I), I->slots, transformSlot, &I->opaque, &I->flags);
     MdlApplyEffectConstants(I, I->opaque);
     if (added) {
         if (I->flags & kMdlInstPartColouring)

@@ -27,6 +27,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Sound/SndApi.h"
+#include "Img/ImgApi.h"
 
 // Load results (0 success); the chunk parsers name their failing section.
 enum : uint32_t {
@@ -254,6 +255,17 @@ struct MdlMeshRecord : MdlCacheEntry {
     std::vector<uint32_t> shaderColourRow;    // per shader material: 1-based part colour track row, 0 none
     std::vector<uint32_t> constRow;           // per constant: 1-based row of the tracks its kind bits choose
     std::vector<uint32_t> shaderConstFirst;   // per shader material: its first constant
+    // The diagnostic views' textures and geometry (MdlDiag), made on first use.
+    std::vector<HGrTexture> mipTextures;  // per texture name: its mip levels recoloured
+    std::vector<HGrGeoset> normalLines;   // per geoset part (overlay kind 5)
+    std::vector<HGrGeoset> boneWeights;   // per geoset part (overlay kind 6)
+    std::vector<HGrGeoset> hulls;         // per collision shape (overlay kind 1)
+    std::vector<uint32_t> hullKinds;      // per collision shape: its kind
+    uint32_t hullsRead = 0;               // 1 once the collision shapes were read
+    std::vector<HGrGeoset> walls;         // path walls (overlay kinds 2 and 3)
+    std::vector<HGrGeoset> markers;       // path markers (overlay kind 4)
+    std::vector<uint32_t> wallColours, markerColours;  // ARGB, per geoset
+    uint32_t pathRead = 0;                // 1 once the path points were read
 };
 
 struct MdlMarkerKey {
@@ -497,6 +509,22 @@ void MeshReduceToError(const MeshReduceInput &input, float threshold, CArray<uin
 // the triangle count).
 void MeshReduceCount(const MeshReduceInput &input, uint32_t targetTriangles, CArray<uint16_t> *out);
 
+// ---------------------------------------------------------------------------
+// Cloth expansion (MdlCloth): the cloth block of the mesh chunk.
+// ---------------------------------------------------------------------------
+// head: the block's 8 bytes {u32 byte size, u32 record count}; records: that
+// many bytes of compact cloth records. Appends the expanded records (not the
+// head) to out. false when the block is malformed (no record, a record
+// past the block or not filling it, counts or indices the mesh cannot hold,
+// a free vertex no triangle uses, an edge of no length, a lock weight on a
+// locked vertex).
+bool MdlDecompCloth(const uint8_t *head, const uint8_t *records, std::vector<uint8_t> *out);
+// 1 when every locked vertex 0..lockedCount-1 takes part in the triangles
+// and every edge is reachable from one; otherwise logs the first unreachable
+// edge (level 2) and returns 0. REQUIRES: indexCount a nonzero multiple of
+// 3; indices given, each below vertexCount; lockedCount nonzero.
+uint32_t MdlClothValidate(uint32_t vertexCount, uint32_t indexCount, const uint16_t *indices, uint32_t lockedCount);
+
 // What the skeleton expansion hands back to the driver.
 struct MdlSkeletonOut {
     uint32_t flags = 0;  // header word 28
@@ -654,6 +682,8 @@ uint32_t MdlMaterialsReady(MdlInstance *instance);
 // The part colour from constant 0 on the geoset parts and the parts after
 // the particle clouds.
 void MdlApplyPartColour(MdlInstance *instance);
+// The ARGB colour on the same parts.
+void MdlSetPartColour(MdlInstance *instance, uint32_t colour);
 // The projection texture transform into slot (plus 1 with mesh flag 4);
 // nothing with mesh flag 8.
 void MdlApplyProjectionTransform(MdlInstance *instance, uint32_t slot);
@@ -791,6 +821,41 @@ HGrMaterial MdlTranslucentMaterialBuild(MdlMeshRecord *mesh, uint32_t firstStage
                                         uint32_t *setFlags);
 void MdlApplyEffectConstants(MdlInstance *instance, MdlMaterialSet *set);
 
+// ---------------------------------------------------------------------------
+// Diagnostic views (MdlDiag): the mip-level and part-count material modes
+// and the overlay models.
+// ---------------------------------------------------------------------------
+inline constexpr int32_t kMdlSetKeyMipLevels = -1;
+inline constexpr int32_t kMdlSetKeyPartCount = -2;
+// Instance flag: the secondary model receives the part transforms and
+// toggles too (overlays drawn over the mesh's own parts).
+inline constexpr uint32_t kMdlInstOverlayMirrors = 0x400;
+inline constexpr uint32_t kMdlOverlayUserValue = 0xD0000000u;
+// The length of a vertex normal's line in overlay kind 5, in world units.
+inline constexpr float kMdlNormalLineLength = 8.0f;
+// The key of the opaque set the instance's material mode asks for.
+int32_t MdlOpaqueKey(const MdlInstance *instance);
+// A material of a diagnostic set (key -1 or -2): index counts the
+// materials, then the shader materials.
+HGrMaterial MdlDiagMaterialBuild(MdlMeshRecord *mesh, uint32_t index, int32_t key, uint32_t buildFlags);
+// The ARGB colour (alpha 255) of a part count n: white to green to yellow
+// to red.
+uint32_t MdlPartCountColour(uint32_t n);
+// The mip-level texture of texture name index (read once per mesh record);
+// the white built-in's copy for a file that does not read or whose sides
+// are not powers of two of at least 4. REQUIRES: index inside the list.
+HGrTexture MdlMipLevelTexture(MdlMeshRecord *mesh, uint32_t index);
+// The block colours of levels 1 and deeper of a DXT1, DXT3 or DXT5 image,
+// down to the level whose halved side would fall below 2; false for any
+// other format.
+bool MdlRecolourMipLevels(ImgImage image, ImgFormat format, ImgSize size, uint32_t levels);
+// 0 for a mode above 2.
+uint32_t MdlSetMaterialMode(MdlInstance *instance, uint32_t mode);
+// Releases the overlay model, stores the kind and builds its overlay.
+void MdlSetOverlayKind(MdlInstance *instance, uint32_t kind);
+// Closes what the diagnostic views made for the mesh.
+void MdlDiagFreeMesh(MdlMeshRecord *mesh);
+
 // Destroys the idle records and the built-in textures (the preload cache is
 // left alone).
 void MdlFlush();
@@ -916,6 +981,9 @@ struct MdlInstance : CHandleObject {
     uint32_t flags = 0, state = 0;
     std::vector<MdlPlacedSound> sequenceSounds, placedSounds;
     float constants[4][4] = {{}, {}, {}, {0.4f, 0.4f, 0.5f, 1.0f}};
+    // The diagnostic views (MdlDiag): material mode 0..2 and overlay kind
+    // 0..10, whose model is the secondary model.
+    uint32_t materialMode = 0, overlayKind = 0;
 };
 
 // The instance behind a model handle; a null or foreign handle is a failed

@@ -120,6 +120,8 @@ MdlMaterialSet *Build(MdlMeshRecord *mesh, int32_t key, const HGrTexture *slots,
             made = MdlTranslucentMaterialBuild(mesh, m.firstStage, i, slots, transformSlot, buildFlags, &set->flags);
         else if (key == kMdlSetKeyBlackStage)
             made = BuildBlackStage(mesh, i, slots, buildFlags);
+        else if (key == kMdlSetKeyMipLevels || key == kMdlSetKeyPartCount)
+            made = MdlDiagMaterialBuild(mesh, i, key, buildFlags);
         else
             made = MdlMaterialBuild(mesh, i, m.firstStage, key < 0 ? 0u : uint32_t(key), slots, transformSlot,
                                     buildFlags, &set->flags);
@@ -131,8 +133,10 @@ MdlMaterialSet *Build(MdlMeshRecord *mesh, int32_t key, const HGrTexture *slots,
         const uint32_t index = plain + j;
         const uint32_t firstConst = j < mesh->shaderConstFirst.size() ? mesh->shaderConstFirst[j] : 0;
         set->rangeStart[index] = ArrayGetCount(&set->extra);
-        HGrMaterial made = MdlShaderMaterialBuild(mesh, j, firstEntry, slots, firstConst, buildFlags, key, effects,
-                                                  &set->effectEntries[index], &set->extra);
+        HGrMaterial made = (key == kMdlSetKeyMipLevels || key == kMdlSetKeyPartCount)
+                               ? MdlDiagMaterialBuild(mesh, index, key, buildFlags)
+                               : MdlShaderMaterialBuild(mesh, j, firstEntry, slots, firstConst, buildFlags, key,
+                                                        effects, &set->effectEntries[index], &set->extra);
         set->rangeEnd[index] = ArrayGetCount(&set->extra);
         ASSERTMSG(made, "model shader material could not be built");
         set->materials[index] = made;

@@ -230,7 +230,7 @@ void Build(MdlInstance *I) {
     const uint32_t parts = uint32_t(geometry.size());
     MdlTexPrepareSlots(m, I->flags & kMdlInstTextureOption, I->slots, I->flags);
     const uint32_t transformSlot = uint32_t(s->texTransforms.size());
-    MdlMaterialSetAcquire(m, int32_t(I->effectKey), I->slots, transformSlot, &I->opaque, &I->flags);
+    MdlMaterialSetAcquire(m, MdlOpaqueKey(I), I->slots, transformSlot, &I->opaque, &I->flags);
     uint32_t dropped = I->flags;
     MdlMaterialSetAcquire(m, 1, I->slots, transformSlot, &I->translucent, &dropped);
 
@@ -505,6 +505,11 @@ void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, u
     I->flags |= kMdlInstDirty;
     if (I->alpha < 255)
         I->flags |= kMdlInstDirty | kMdlInstRecolour;
+    // The diagnostic views follow the new mesh: its part count and parts.
+    if (I->materialMode == 2)
+        MdlSetMaterialMode(I, 2);
+    if (I->overlayKind)
+        MdlSetOverlayKind(I, I->overlayKind);
 }
 
 void ModelSetCombinedMeshIds(HModel model, uint32_t count, const uint32_t *ids, uint32_t *scratch) {

@@ -74,6 +74,7 @@ void MdlMeshFreeBuilt(MdlMeshRecord *r) {
         CloseTexture(&pair[0]);
         CloseTexture(&pair[1]);
     }
+    MdlDiagFreeMesh(r);
     r->bound = 0;
 }
 

@@ -249,7 +249,12 @@ void MdlApplyPartColour(MdlInstance *I) {
         return;
     const float *c = I->constants[0];
     auto byte = [](float v) { return uint32_t(uint8_t(v * 255.0f)); };
-    const uint32_t colour = byte(c[2]) | byte(c[1]) << 8 | byte(c[0]) << 16 | 0xFF000000u;
+    MdlSetPartColour(I, byte(c[2]) | byte(c[1]) << 8 | byte(c[0]) << 16 | 0xFF000000u);
+}
+
+void MdlSetPartColour(MdlInstance *I, uint32_t colour) {
+    if (!I->model)
+        return;
     for (uint32_t p = 0; p < MdlFirstCloudPart(I); ++p)
         GrModelSetPartColor(I->model, p, &colour);
     for (uint32_t p = MdlFirstClothPart(I); p < MdlFirstLightningPart(I); ++p)
@@ -289,7 +294,7 @@ void ModelSetTexture(HModel model, uint32_t slot, HGrTexture texture) {
         return;
     MdlTexPrepareSlots(I->mesh, I->flags & kMdlInstTextureOption, I->slots, I->flags);
     const uint32_t transformSlot = MdlTransformSlot(I);
-    MdlMaterialSetAcquire(I->mesh, int32_t(I->effectKey), I->slots, transformSlot, &I->opaque, &I->flags);
+    MdlMaterialSetAcquire(I->mesh, MdlOpaqueKey(I), I->slots, transformSlot, &I->opaque, &I->flags);
     uint32_t scratch = 0;
     MdlMaterialSetAcquire(I->mesh, kMdlSetKeyTranslucent, I->slots, transformSlot, &I->translucent, &scratch);
     MdlHandSetsToModel(I);
