@@ -349,3 +349,12 @@ struct CtlProgressBarDraw {
 };
 uintptr_t CtlProgressProc(const FrameMsg *msg, uintptr_t value, void *out);
 void CtlProgressSetRate(HFrame frame, float rate);
+
+// ---------------------------------------------------------------------------
+// Marked-up text (CtlTextMlInt.h holds the layout engine)
+// ---------------------------------------------------------------------------
+// Replaces the bullet of list items: with a texture name, a material of it
+// and the bullet's art size, view position, placed size and offset; null
+// removes the bullet.
+void CtlTextMlSetBullet(const char16_t *name, const FrSize *artSize, const FrPoint *viewPos, const FrSize *size,
+                        const FrPoint *offset);
