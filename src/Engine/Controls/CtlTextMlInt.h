@@ -136,6 +136,10 @@ const char16_t *ConvertParamUnsigned(const char16_t *text, const char16_t *end, 
 
 }  // namespace CtlTextMl
 
+// A material of the image file of that name (texture flags 48, one
+// texture), or null when none could be made.
+HGrMaterial CtlTextMlMakeImageMaterial(const char16_t *name);
+
 #if VD_TEST_BUILD
 // Called with every known tag the walk reads, after its parameters.
 using MarkupTagTrace = void (*)(uint32_t code, const MarkupTagParams *params);

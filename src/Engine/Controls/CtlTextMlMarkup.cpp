@@ -639,12 +639,7 @@ bool Walk::MarkupTagImage(const MarkupTagParams &params, float *R, float *imageR
         }
         char16_t name[3];
         FileIdToName(id, name);
-        HGrTexture texture = GrTextureCreateFromFile(name, kImageTextureFlags);
-        if (texture) {
-            const uint32_t op = kImageTextureOp, stage = kImageStage;
-            material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kImageMaterialFlags, 0);
-            Release(&texture);
-        }
+        material = CtlTextMlMakeImageMaterial(name);
         if (!material) {
             // The archive holds the file, but nothing could be made of it.
             Report(
@@ -929,18 +924,33 @@ void Markup(const MarkupStyle *base, const float *layout, MarkupPass *pass) {
 
 }  // namespace CtlTextMl
 
+namespace {
+
+HGrMaterial MakeMaterial(const char16_t *name, uint32_t stage) {
+    HGrTexture texture = GrTextureCreateFromFile(name, kImageTextureFlags);
+    if (!texture)
+        return HGrMaterial{};
+    const uint32_t op = kImageTextureOp;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kImageMaterialFlags, 0);
+    Release(&texture);
+    return material;
+}
+
+}  // namespace
+
+HGrMaterial CtlTextMlMakeImageMaterial(const char16_t *name) {
+    ASSERT(name);
+    return MakeMaterial(name, kImageStage);
+}
+
 void CtlTextMlSetBullet(const char16_t *name, const FrSize *artSize, const FrPoint *viewPos, const FrSize *size,
                         const FrPoint *offset) {
     Release(&g_ml.bullet.material);
     if (!name)
         return;
     ASSERT(artSize && viewPos && size && offset);
-    HGrTexture texture = GrTextureCreateFromFile(name, kImageTextureFlags);
-    ASSERTMSG(texture, "CtlTextMl: the bullet texture was not made");
-    const uint32_t op = kImageTextureOp, stage = kBulletStage;
-    g_ml.bullet.material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kImageMaterialFlags, 0);
+    g_ml.bullet.material = MakeMaterial(name, kBulletStage);
     ASSERTMSG(g_ml.bullet.material, "CtlTextMl: the bullet material was not made");
-    Release(&texture);
     g_ml.bullet.artSize = *artSize;
     g_ml.bullet.viewPos = *viewPos;
     g_ml.bullet.size = *size;
