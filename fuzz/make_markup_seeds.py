@@ -19,6 +19,7 @@ TEXTS = [
     (3, 10, 40, "<img=1 size=(10,10"),
     (3, 10, 40, "<quote=4000000000>abc"),
     (3, 10, 40, "<a=7 color=#30"),
+    (1, 10, 40, "<c=16711680>alpha-less red<a=3 color=0x3080FF hoverColor=5>link</a></c>"),
 ]
 
 out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "Markup")

@@ -102,6 +102,13 @@ uint32_t Align(const PassContext *c) {
     return (c->style & kCtlTextMlSingleLine) ? uint32_t(kFrAlignSingleLine) : 0u;
 }
 
+// Markup colours come from outside and may lack an alpha byte (a decimal
+// or "0x" RGB value), which the frame text functions refuse: such a colour
+// is taken as opaque. 0 stays 0, the text style's own colour.
+uint32_t Opaque(uint32_t colour) {
+    return colour && !(colour >> 24) ? colour | 0xFF000000u : colour;
+}
+
 // Lays the run out with the frame text functions: bounds into the run
 // extents, the consumed count into the placed count, and the pen.
 void Lay(const PassContext *c, const MarkupStyle *style, const float *rect, float *pen, float *extents, uint32_t *count,
@@ -111,7 +118,7 @@ void Lay(const PassContext *c, const MarkupStyle *style, const float *rect, floa
                     &consumed, lines, pen};
     if (draw) {
         FrAddText(c->t->frame, text, int32_t(*count), rect, Align(c), style->textStyle, style->textFlags,
-                  style->textColour, &info, nullptr, kLayerText);
+                  Opaque(style->textColour), &info, nullptr, kLayerText);
     } else {
         FrSize size;
         FrTextMeasure(&size, c->t->frame, text, int32_t(*count), rect, Align(c), style->textStyle, style->textFlags,
@@ -130,8 +137,9 @@ void LinkButtons(const PassContext *c, const MarkupStyle *style, const float *re
         const HFrame button = FrCreate(frame, buttonStyle, kChildLinkButton, CtlTextBtnProc, 0, nullptr);
         FrSetUserData(button, uint32_t(style->linkId));
         CtlTextBtnSetPlainText(button, line.start, line.drawn);
-        CtlMsg75Set(button, reinterpret_cast<uintptr_t>(&style->linkColour));
-        CtlMsg77Set(button, reinterpret_cast<uintptr_t>(&style->hoverColour));
+        const uint32_t colour = Opaque(style->linkColour), hover = Opaque(style->hoverColour);
+        CtlMsg75Set(button, reinterpret_cast<uintptr_t>(&colour));
+        CtlMsg77Set(button, reinterpret_cast<uintptr_t>(&hover));
         CtlTextBtnSetTextFlags(button, style->linkTextFlags);
         const FrPoint at{line.rect[0], line.rect[1]};
         FrSetPos(button, &at);

@@ -1,7 +1,10 @@
 // The markup text control over the frame fixture: texts decoded by the text
 // system, link buttons per line piece, reported links, link clicks from
 // buttons and images, and images that go with their text.
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "Engine/Frame/FrFixture.h"
 #include "Text/TextApi.h"
 #include "CtlTestProcs.h"
+#include "TestSupport/TestPaths.h"
 
 namespace {
 
@@ -219,6 +223,42 @@ TEST_F(CtlTextMlTest, UndecodedTextsLinkPiecesReportedLinksClicksAndImagesThatGo
         SCOPED_TRACE(c.what);
         c.run();
     }
+}
+
+// The markup fuzz target's corpus (outside texts, malformed ones among them)
+// through all four passes of controls with and without reported links and
+// single lines; under the sanitizers nothing is read or written astray.
+TEST_F(CtlTextMlTest, TheMarkupCorpusGoesThroughEveryPass) {
+    size_t texts = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(VdSourcePath("/fuzz/corpus/Markup"))) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 3u);
+        std::u16string text;
+        for (size_t i = 3; i + 1 < bytes.size(); i += 2)
+            text += char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+        for (uint32_t style : {0u, kCtlTextMlReportLinks | kCtlTextMlSingleLine, kCtlTextMlLinkClickOnPress}) {
+            const HFrame f = Create(parent, CtlTextMlProc, style);
+            const FrPoint at{10, 10};
+            const FrSize size{120, 200};
+            FrSetRect(f, &at, &size);
+            const FrTextDecodedMsg decoded{0, text.c_str()};
+            Deliver(f, kFrMsgTextDecoded, &decoded);
+            FrLayoutRun();
+            FrSize measured{-1, -1};
+            FrMeasureUnbounded(&measured, f);
+            EXPECT_GE(measured.w, 0.0f);
+            EXPECT_GE(measured.h, 0.0f);
+            FrInvalidateLayers(f, 1u << 6);
+            FrContentTick(0.0f);
+            if (style & kCtlTextMlReportLinks) {
+                EXPECT_TRUE(Children(f, 2).empty());
+            }
+            FrDestroy(f);
+        }
+        ++texts;
+    }
+    EXPECT_GE(texts, 10u);
 }
 
 }  // namespace
