@@ -52,6 +52,13 @@ protected:
                         h.links.emplace_back(list->links[i].linkId, list->links[i].text);
                     EXPECT_EQ(list->links == nullptr, list->count == 0);
                 }
+                if (n->code == 8 && !rewrite.empty()) {
+                    auto *array = static_cast<CArray<char16_t> *>(n->out);
+                    ArrayTruncate(array, 0);
+                    for (char16_t c : rewrite)
+                        ArrayPush(array, c);
+                    ArrayPush(array, char16_t(0));
+                }
                 heard.push_back(h);
             }
             return std::nullopt;
@@ -80,6 +87,19 @@ protected:
         const FrPoint at{10, 10};
         const FrSize size{width, 300};
         FrSetRect(f, &at, &size);
+        FrLayoutRun();
+        return f;
+    }
+    // The markup with one image file for image index 0 (message 82).
+    HFrame MakeWithImage(const std::u16string &markup) {
+        const HFrame f = Create(parent, CtlTextMlProc, 0);
+        const FrPoint at{10, 10};
+        const FrSize size{400, 300};
+        FrSetRect(f, &at, &size);
+        const std::u16string encoded = Encoded(markup);
+        const char16_t *names[] = {u"icon.tga"};
+        const CtlTextMlImages images{encoded.c_str(), 1, names};
+        FrSendMsg(f, 82, reinterpret_cast<uintptr_t>(&images), nullptr);
         FrLayoutRun();
         return f;
     }
@@ -119,6 +139,7 @@ protected:
     HFrame parent = 0;
     std::vector<Heard> heard;
     std::vector<std::u16string> logs;
+    std::u16string rewrite;  // the parent's answer to code 8
     static inline std::vector<std::u16string> *g_logs = nullptr;
 };
 
@@ -174,15 +195,7 @@ TEST_F(CtlTextMlTest, UndecodedTextsLinkPiecesReportedLinksClicksAndImagesThatGo
          }},
         {"a link's button or image reports the link id",
          [&] {
-             const HFrame f = Create(parent, CtlTextMlProc, 0);
-             const FrPoint at{10, 10};
-             const FrSize size{400, 300};
-             FrSetRect(f, &at, &size);
-             const std::u16string encoded = Encoded(u"<a=9>go <img=0 size=(8,8)></a>");
-             const char16_t *names[] = {u"icon.tga"};
-             const CtlTextMlImages images{encoded.c_str(), 1, names};
-             FrSendMsg(f, 82, reinterpret_cast<uintptr_t>(&images), nullptr);
-             FrLayoutRun();
+             const HFrame f = MakeWithImage(u"<a=9>go <img=0 size=(8,8)></a>");
              const std::vector<HFrame> buttons = Children(f, 2), pictures = Children(f, 1);
              ASSERT_EQ(buttons.size(), 1u);
              ASSERT_EQ(pictures.size(), 1u);
@@ -199,18 +212,10 @@ TEST_F(CtlTextMlTest, UndecodedTextsLinkPiecesReportedLinksClicksAndImagesThatGo
          }},
         {"a text set after images leaves image tags without images",
          [&] {
-             const HFrame f = Create(parent, CtlTextMlProc, 0);
-             const FrPoint at{10, 10};
-             const FrSize size{400, 300};
-             FrSetRect(f, &at, &size);
-             const std::u16string encoded = Encoded(u"<img=0 size=(8,8)>");
-             const char16_t *names[] = {u"icon.tga"};
-             const CtlTextMlImages images{encoded.c_str(), 1, names};
-             FrSendMsg(f, 82, reinterpret_cast<uintptr_t>(&images), nullptr);
-             FrLayoutRun();
+             const HFrame f = MakeWithImage(u"<img=0 size=(8,8)>");
              EXPECT_EQ(Children(f, 0).size(), 1u);
              logs.clear();
-             CtlTextMlSetText(f, encoded.c_str());
+             CtlTextMlSetText(f, Encoded(u"<img=0 size=(8,8)>").c_str());
              FrLayoutRun();
              EXPECT_TRUE(Children(f, 0).empty());
              ASSERT_FALSE(logs.empty());
@@ -259,6 +264,37 @@ TEST_F(CtlTextMlTest, TheMarkupCorpusGoesThroughEveryPass) {
         ++texts;
     }
     EXPECT_GE(texts, 10u);
+}
+
+TEST_F(CtlTextMlTest, TheParentHearsEachDecodedTextAndMayRewriteIt) {
+    const HFrame f = Create(parent, CtlTextMlProc, 0);
+    FrSendMsg(f, 78, 1, nullptr);
+    rewrite = u"<b>rewritten</b>";
+    const std::u16string encoded = Encoded(u"<a=1>first</a>");
+    CtlTextMlSetText(f, encoded.c_str());
+    std::vector<uint32_t> codes;
+    for (const Heard &h : heard) {
+        if (h.code >= kCtlNotifyClicked)
+            codes.push_back(h.code);
+    }
+    EXPECT_EQ(codes, (std::vector<uint32_t>{8, 9}));
+    EXPECT_EQ(Text(f), rewrite);
+    CArray<char16_t> raw;
+    CtlTextMlGetRawText(f, &raw);
+    EXPECT_EQ(std::u16string(raw.data, raw.count), encoded + char16_t(0)) << "the encoded text kept apart";
+    heard.clear();
+    // Message 70 asks for the text again; the parent rewrites it anew.
+    rewrite = u"again";
+    FrSendMsg(f, 70, 0, nullptr);
+    EXPECT_EQ(Text(f), u"again");
+    EXPECT_EQ(Take(9).size(), 1u);
+    // A language change decodes again in the broadcast's slot.
+    rewrite.clear();
+    FrSetLanguage(0, 3);  // bit 1: the broadcast's flag word is 1
+    const std::vector<Heard> nine = Take(9);
+    ASSERT_EQ(nine.size(), 1u);
+    EXPECT_EQ(nine[0].data, 1u);
+    EXPECT_EQ(Text(f), u"<a=1>first</a>");
 }
 
 }  // namespace
