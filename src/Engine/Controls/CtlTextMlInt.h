@@ -112,7 +112,7 @@ struct MarkupPass {
     uint32_t length;            // characters at most; kStrUnbounded: up to the terminator
     const HGrMaterial *images;  // for image tags with a value n
     uint32_t imageCount;
-    MarkupImageProc imageProc;  // null: images and bullets are skipped
+    MarkupImageProc imageProc;  // null: images take their room but nothing is placed; no bullets
     MarkupTextRunProc textProc;
     void *user;
 };

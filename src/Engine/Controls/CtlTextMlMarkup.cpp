@@ -639,8 +639,9 @@ bool Walk::MarkupTagImage(const MarkupTagParams &params, float *R, float *imageR
         }
         char16_t name[3];
         FileIdToName(id, name);
-        material = CtlTextMlMakeImageMaterial(name);
-        if (!material) {
+        if (pass->imageProc)
+            material = CtlTextMlMakeImageMaterial(name);
+        if (pass->imageProc && !material) {
             // The archive holds the file, but nothing could be made of it.
             Report(
                 u"CtlTextMl::MarkupTagImage() ERROR: The image file specified using file ID %u could not be "
@@ -692,7 +693,8 @@ bool Walk::MarkupTagImage(const MarkupTagParams &params, float *R, float *imageR
         ASSERTMSG(false, "CtlTextMl: an image alignment the parser cannot give");
     }
     const FrPoint position{x, y};
-    pass->imageProc(&g_ml.style, material, &position, &size, &art, &viewPos, &viewSize, pass->user);
+    if (pass->imageProc)
+        pass->imageProc(&g_ml.style, material, &position, &size, &art, &viewPos, &viewSize, pass->user);
     imageRect[0] = x;
     imageRect[1] = y;
     imageRect[2] = x + size.w;
@@ -721,9 +723,10 @@ bool Walk::MarkupTagImage(const MarkupTagParams &params, float *R, float *imageR
     return true;
 }
 
+// A walk without an image callback still lays the image out, so that every
+// pass of one text (measure, arrange, draw) narrows the column alike and
+// the measured extents hold the image; only the placing is left out.
 void Walk::ImageTag(const MarkupTagParams &params, const char16_t *tagText) {
-    if (!pass->imageProc)
-        return;
     if (lineHasText)
         T += py - N - 2;
     float R[4] = {P[0], P[1], P[2], T};

@@ -230,10 +230,10 @@ protected:
     }
     // One walk over text inside layout, with two (empty) image materials.
     void Walk(const std::u16string &text, MarkupTextRunProc run, const float *layout = nullptr,
-              uint32_t length = kStrUnbounded, float *extents = nullptr) {
+              uint32_t length = kStrUnbounded, float *extents = nullptr, MarkupImageProc image = Image) {
         static const float kWide[4] = {0, -100000, 100000, 0};
         const HGrMaterial images[2] = {};
-        MarkupPass pass{record.base, extents, text.c_str(), length, images, 2, Image, run, nullptr};
+        MarkupPass pass{record.base, extents, text.c_str(), length, images, 2, image, run, nullptr};
         CtlTextMl::Markup(&kBase, layout ? layout : kWide, &pass);
     }
     std::vector<std::string> Logs() const {
@@ -404,6 +404,21 @@ TEST_F(CtlTextMlMarkupTest, TextFlowsBesideALeftImageUntilItPassesTheImageUnless
         EXPECT_EQ(extents[0], 0.0f) << "the image's left edge";
         EXPECT_EQ(extents[3], 0.0f);
         EXPECT_EQ(extents[2], 200.0f);
+
+        // A pass without an image callback (measuring, drawing) flows the
+        // text the same way and measures the image too.
+        const std::vector<Glyph> placed = record.glyphs;
+        record = Record{};
+        float unplaced[4] = {};
+        Walk(std::u16string(tag.begin(), tag.end()) + text, Measure, layout, kStrUnbounded, unplaced, nullptr);
+        EXPECT_TRUE(record.images.empty());
+        ASSERT_EQ(record.glyphs.size(), placed.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(record.glyphs[i].x, placed[i].x) << i;
+            EXPECT_EQ(record.glyphs[i].top, placed[i].top) << i;
+        }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(unplaced[i], extents[i]) << i;
     }
 }
 

@@ -214,6 +214,10 @@ TEST_F(CtlTextMlTest, UndecodedTextsLinkPiecesReportedLinksClicksAndImagesThatGo
          [&] {
              const HFrame f = MakeWithImage(u"<img=0 size=(8,8)>");
              EXPECT_EQ(Children(f, 0).size(), 1u);
+             FrSize measured{};
+             FrMeasureUnbounded(&measured, f);
+             EXPECT_EQ(measured.w, 8.0f) << "the image is measured";
+             EXPECT_EQ(measured.h, 8.0f);
              logs.clear();
              CtlTextMlSetText(f, Encoded(u"<img=0 size=(8,8)>").c_str());
              FrLayoutRun();
