@@ -229,7 +229,7 @@ const char16_t *ConvertParamUnsigned(const char16_t *text, const char16_t *end, 
     if (*p == u'#') {
         uint32_t rgb = 0;
         for (uint32_t i = 1; i <= 6; ++i) {
-            const int d = p + i < end ? HexValue(p[i]) : -1;
+            const int d = uint64_t(end - p) > i ? HexValue(p[i]) : -1;
             if (d < 0) {
                 const Context c(text, end);
                 Report(
