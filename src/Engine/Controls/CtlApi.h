@@ -395,3 +395,50 @@ struct CtlProgressBarDraw {
 };
 uintptr_t CtlProgressProc(const FrameMsg *msg, uintptr_t value, void *out);
 void CtlProgressSetRate(HFrame frame, float rate);
+
+// ---------------------------------------------------------------------------
+// Marked-up text (CtlTextMlInt.h holds the layout engine): an encoded text
+// whose decoded form is markup, laid out in runs, with image children and a
+// text button per line piece of a link. Messages: 70 decode again (with the
+// edit notification on), 71 a link's text, 72 decoded text, 73 encoded text,
+// 74 link colour, 75 link text flags, 76 hover colour, 77 text colour, 78
+// edit notification, 79 text flags, 81 encoded text, 82 encoded text with
+// image file names. Notifications: 6 the links (style 0x4000), 7 a link
+// clicked (data: its id), 8 the decoded text to rewrite (out: the array),
+// 9 a decoded text arrived (data: the slot).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlTextMlSingleLine = 0x2000;
+inline constexpr uint32_t kCtlTextMlReportLinks = 0x4000;  // links go to the parent, not on screen
+inline constexpr uint32_t kCtlTextMlLinkClickOnPress = 0x8000;
+struct CtlTextMlLink {
+    int32_t linkId;
+    const char16_t *text;  // owned by the control
+};
+// Notification 6's data.
+struct CtlTextMlLinkList {
+    const CtlTextMlLink *links;  // null when there are none
+    uint32_t count;
+};
+// Message 71's value (the buffer is the out pointer).
+struct CtlTextMlLinkQuery {
+    int32_t linkId;
+    uint32_t size;  // characters, the terminator included
+};
+// Message 82's value: image tags with a value n show the file names[n].
+struct CtlTextMlImages {
+    const char16_t *text;
+    uint32_t count;
+    const char16_t *const *names;
+};
+uintptr_t CtlTextMlProc(const FrameMsg *msg, uintptr_t value, void *out);
+void CtlTextMlSetText(HFrame frame, const char16_t *encoded);
+// Empty the array, then append the text and its terminator.
+void CtlTextMlGetText(HFrame frame, CArray<char16_t> *out);
+void CtlTextMlGetRawText(HFrame frame, CArray<char16_t> *out);
+// The pieces of a link's text, joined, into buffer (size characters).
+void CtlTextMlGetLinkText(HFrame frame, int32_t linkId, char16_t *buffer, uint32_t size);
+// Replaces the bullet of list items: with a texture name, a material of it
+// and the bullet's art size, view position, placed size and offset; null
+// removes the bullet.
+void CtlTextMlSetBullet(const char16_t *name, const FrSize *artSize, const FrPoint *viewPos, const FrSize *size,
+                        const FrPoint *offset);

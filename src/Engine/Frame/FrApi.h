@@ -464,6 +464,8 @@ void FrFontDefine(uint32_t languageRow, int32_t sizeClass, uint32_t slot, uint32
                   uint32_t faceCount, const char16_t *const *faceNames, const FrFontRange *faceRanges);
 // REQUIRES: the colour's alpha byte is not 0.
 void FrTextStyleDefine(uint32_t style, uint32_t slot, uint32_t textFlags, const uint32_t *color, const char16_t *name);
+// The first style of that name (ASCII letters folded), or -1.
+int32_t FrTextStyleFind(const char16_t *name);
 // Stores the style index and sends message 53.
 void FrSetFont(HFrame frame, uint32_t style);
 float FrGetFontHeight(HFrame frame);

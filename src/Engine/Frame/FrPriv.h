@@ -314,8 +314,6 @@ void FrTextPartDestroy(CFrame *frame);
 // frame units and the slot's extra text flags.
 void FrFontGet(uint32_t slot, HGrFont *font, float *lineHeight, uint32_t *value);
 const FrTextStyle *FrTextStyleGet(uint32_t style);
-// The first style of that name (ASCII letters folded), or -1.
-int32_t FrTextStyleFind(const char16_t *name);
 // The setters empty the font cache when the selection changes.
 void FrFontSetLanguage(uint32_t row);
 void FrFontSetSize(int32_t sizeClass);
