@@ -26,6 +26,10 @@ constexpr uint32_t kCapCubeReflection = 0x800000;
 
 constexpr uint32_t kTryUntried = 1, kTryValidated = 2;
 
+// The light texture is sampled clamped: its edge texels belong to this
+// chunk's edge, not to the opposite one.
+constexpr uint32_t kLightFlags = kGrStageClampU | kGrStageClampV;
+
 void CopyName(CArray<char16_t> *names, const char16_t *name) {
     const uint32_t length = StrLenW(name);
     for (uint32_t i = 0; i <= length; ++i)
@@ -82,20 +86,25 @@ HGrMaterial Validated(uint32_t *word, HGrMaterial material) {
     return material;
 }
 
-// The three atlas layers blended by their alpha, darkened by the light
-// texture's alpha towards its colour (the shadow colour).
-HGrMaterial AtlasStages(TrnTex *tex, HGrTexture atlas, HGrTexture light) {
+// The three atlas layers blended by their alpha, then the light texture
+// laid over them by its alpha (the darkness), on the chunk's own coordinate
+// set and clamped at the chunk's edges, so the ground goes towards the
+// shadow colour as the light falls. The light texture already holds the
+// sun's light and the shadows, so the stages read no vertex lighting: a
+// stage that multiplied by the lit colour would draw the ground black
+// wherever no light is bound and would lose the chunk's shadows.
+HGrMaterial AtlasStages(HGrTexture atlas, HGrTexture light) {
     const uint32_t q = TrnTexFlags();
     const uint32_t passEnd = 0, stages = 4;
-    const uint32_t args[4] = {3, 3, 3, 48};
+    const uint32_t args[4] = {kGrArgTexColour | kGrArgTexAlpha, kGrArgTexColour | kGrArgTexAlpha,
+                              kGrArgTexColour | kGrArgTexAlpha, kGrArgTexColour | kGrArgTexAlpha};
     const HGrTexture textures[4] = {atlas, atlas, atlas, light};
-    const uint32_t colourOps[4] = {0, 7, 7, 13};
-    const uint32_t alphaOps[4] = {16, 16, 16, 16};
-    const uint32_t flags[4] = {q, q, q, 0};
-    const int32_t sets[4] = {0, 1, 2, -1};
-    (void)tex;
+    const uint32_t colourOps[4] = {0, 7, 7, 7};
+    const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kGrOpDisabled, kGrOpDisabled};
+    const uint32_t flags[4] = {q, q, q, kLightFlags};
+    const int32_t sets[4] = {0, 1, 2, 3};
     return GrMaterialCreateFromStages(1, &passEnd, &stages, 4, args, textures, colourOps, alphaOps, flags, sets,
-                                      nullptr, 0x1000000, 0);
+                                      nullptr, 0, 0);
 }
 
 HGrMaterial Layers(uint32_t count, const HGrTexture *textures, const uint32_t *ops, const uint32_t *flags,
@@ -108,8 +117,8 @@ HGrMaterial PlainAtlas(TrnTex *tex, HGrTexture light) {
     const uint32_t q = TrnTexFlags();
     const uint32_t caps = Caps();
     HGrMaterial m = nullptr;
-    if ((caps & kCapShaders) && tex->tryAtlasStages)
-        m = Validated(&tex->tryAtlasStages, AtlasStages(tex, a, light));
+    if ((caps & kCapShaders) && tex->tryAtlasStages && light)
+        m = Validated(&tex->tryAtlasStages, AtlasStages(a, light));
     if (!m) {
         // The layers, then the light texture blended over them by its alpha:
         // the ground goes towards the shadow colour as the light falls. The
@@ -118,7 +127,7 @@ HGrMaterial PlainAtlas(TrnTex *tex, HGrTexture light) {
         const HGrTexture textures[4] = {a, a, a, light};
         const uint32_t ops[4] = {0, 7, 7, 7};
         const uint32_t lit = light ? q : q | 0x62;
-        const uint32_t flags[4] = {lit, lit, lit, 0x180};
+        const uint32_t flags[4] = {lit, lit, lit, kLightFlags};
         const int32_t sets[4] = {0, 1, 2, 3};
         m = Layers(light ? 4 : 3, textures, ops, flags, sets);
     }
@@ -130,7 +139,7 @@ HGrMaterial PlainComposite(TrnTex *, HGrTexture colour, HGrTexture light) {
     const HGrTexture textures[2] = {colour, light};
     const uint32_t ops[2] = {0, 7};
     // Lit by the vertex lighting only without a light texture, as above.
-    const uint32_t flags[2] = {light ? q : q | 0x62, 0x180};
+    const uint32_t flags[2] = {light ? q : q | 0x62, kLightFlags};
     const int32_t sets[2] = {0, 0};
     return Layers(light ? 2 : 1, textures, ops, flags, sets);
 }

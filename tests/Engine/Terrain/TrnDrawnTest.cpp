@@ -88,7 +88,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(TrnDrawn, DISABLED_ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
+TEST_F(TrnDrawn, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
     const float rect[4] = {0.0f, 0.0f, kTrnChunkSide * kChunks, kTrnChunkSide * kChunks};
     t = TrnTerrainCreate(rect, 0);
     ASSERT_NE(t, nullptr);

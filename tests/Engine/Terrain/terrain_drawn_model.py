@@ -6,7 +6,8 @@ sample cell's corners interpolated on the cell's two triangles (they meet on
 the top-right to bottom-left diagonal), the darkness 255 minus the light.
 
 usage: terrain_drawn_model.py IMAGE INTENSITY W H SAMPLES_X SAMPLES_Y OFFSET CLEAR SHADOW565
-IMAGE: W x H ARGB words read back; INTENSITY: SAMPLES_Y + 1 rows of
+Pixel (col, row) is sampled at screen position (col, row), where the
+device puts its centre. IMAGE: W x H ARGB words read back; INTENSITY: SAMPLES_Y + 1 rows of
 SAMPLES_X + 1 corner bytes. Pixels nearer than 2 pixels to the square's edges are not compared.
 Prints "ok N" (N pixels compared) or the first difference.
 """
@@ -33,7 +34,8 @@ def main():
     compared = 0
     for row in range(h):
         for col in range(w):
-            px, py = col + 0.5, row + 0.5
+            # The device samples a pixel at its integer screen coordinates.
+            px, py = float(col), float(row)
             dx = min(abs(px - offset), abs(px - (w - offset)))
             dy = min(abs(py - offset), abs(py - (h - offset)))
             inside_x = offset < px < w - offset
