@@ -6,7 +6,9 @@
 // colour by the light of the sample cell's two triangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,6 +45,7 @@ protected:
         if (t)
             TrnTerrainDestroy(t);
         TrnResetForTest();
+        TrnPrefsSet(2, 2);
         GrLightResetForTest();
         GrTransResetForTest();
         GrTransFlushFrustums();
@@ -50,18 +53,18 @@ protected:
     }
     // Draws the terrain's visible models for a few frames (their textures
     // reach the device at the end of a frame) and reads the last one back.
-    std::vector<uint32_t> Draw() {
+    // Straight down through a rigid view, scaled by the projection: world x0
+    // on column 0, world y1 on row 0, `scale` pixels a unit; depth from the
+    // altitude.
+    std::vector<uint32_t> Draw(float x0, float y1, float scale, uint32_t models) {
         std::vector<uint32_t> p(kW * kH, 0xDEADBEEF);
         for (int frame = 0; frame < 8; ++frame) {
             GrDeviceClear(d, 3, &kClear);
-            // Straight down through a rigid view, scaled by the projection:
-            // column from x, row from y (the top edge y1 at row 14), depth
-            // from the altitude.
             GrTransLoadIdentity(GR_TRANS_PROJECTION);
-            GrTransOrtho(GR_TRANS_PROJECTION, RectF{0, 0, float(kW) / kScale, float(kH) / kScale}, 2000.0f);
+            GrTransOrtho(GR_TRANS_PROJECTION, RectF{0, 0, float(kW) / scale, float(kH) / scale}, 2000.0f);
             GrTransLoadIdentity(GR_TRANS_VIEW);
-            const float r0[4] = {1, 0, 0, kOffset / kScale - t->rect[0]};
-            const float r1[4] = {0, 1, 0, (float(kH) - kOffset) / kScale - t->rect[3]};
+            const float r0[4] = {1, 0, 0, -x0};
+            const float r1[4] = {0, 1, 0, float(kH) / scale - y1};
             const float r2[4] = {0, 0, 1, 1000.0f};
             GrTransMultiply(GR_TRANS_VIEW, r0, r1, r2);
             // The terrain's own lighting values in white light, as the map's
@@ -70,7 +73,7 @@ protected:
             TrnTexSetLightConstants(white, t->tex.diffuse, white, t->tex.ambient, t->tex.sunDir);
             CArray<HGrModel> list;
             TrnTerrainGetVisibleModels(t, nullptr, 0, 0, &list);
-            EXPECT_EQ(list.count, kChunks * kChunks);
+            EXPECT_EQ(list.count, models);
             GrModelsSetView(list.count, list.data);
             if (list.count)
                 GrDeviceRenderModels(d, list.count, list.data, 0);
@@ -82,6 +85,17 @@ protected:
             ArrayDestroy(&list);
         }
         return p;
+    }
+    // The whole terrain, its top-left corner kOffset pixels in.
+    std::vector<uint32_t> DrawAll() {
+        return Draw(t->rect[0] - kOffset / kScale, t->rect[3] + kOffset / kScale, kScale, kChunks * kChunks);
+    }
+    // The viewer over `eye`, the window's work done.
+    void ViewFrom(const Vec3 &eye) {
+        TrnTerrainSetBudgetLevel(t, 2);
+        TrnTerrainSetView(t, eye, nullptr, 1);
+        TrnTerrainSetView(t, eye, nullptr, 1);
+        ASSERT_EQ(t->tasks.total, 0u);
     }
     HGrDevice d = nullptr;
     CTerrain *t = nullptr;
@@ -100,13 +114,9 @@ TEST_F(TrnDrawn, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
         for (uint32_t x = 0; x <= t->width; ++x)
             *TrnTiledMapAt(&t->maps.intensity, x, y) =
                 uint8_t(std::lround(170.0 + 60.0 * std::sin(x / 14.0) * std::cos(y / 19.0)));
-    // The viewer over the middle; the window's work done.
-    const Vec3 eye{rect[2] / 2 + 100.0f, rect[3] / 2 + 100.0f, -100.0f};
-    TrnTerrainSetBudgetLevel(t, 2);
-    TrnTerrainSetView(t, eye, nullptr, 1);
-    TrnTerrainSetView(t, eye, nullptr, 1);
-    ASSERT_EQ(t->tasks.total, 0u);
-    const std::vector<uint32_t> p = Draw();
+    // The viewer over the middle.
+    ViewFrom(Vec3{rect[2] / 2 + 100.0f, rect[3] / 2 + 100.0f, -100.0f});
+    const std::vector<uint32_t> p = DrawAll();
 
     const std::string image = dir.Path() + "/terrain.argb", light = dir.Path() + "/intensity.u8";
     FILE *f = fopen(image.c_str(), "wb");
@@ -128,6 +138,74 @@ TEST_F(TrnDrawn, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
                                       " " + light + args);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.rfind("ok ", 0), 0u) << run.output;
+}
+
+// A chunk of two textures, a gradient ground and a cover laid over it by
+// the corner patterns through its alpha ramp, drawn once through the atlas
+// (texture quality 2, the viewer inside the chunk) and once through its
+// composed colour texture (quality 1): both ways show the same ground.
+TEST_F(TrnDrawn, AChunkDrawnThroughTheAtlasAndThroughItsCompositeAgrees) {
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                      VdSourcePath("/tests/Engine/Terrain/terrain_material_model.py") + " textures " +
+                                      dir.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::u16string ground = ProgramPath(dir.Path() + "/ground.dds");
+    const std::u16string cover = ProgramPath(dir.Path() + "/cover.dds");
+    const char16_t *names[2] = {ground.c_str(), cover.c_str()};
+
+    const float rect[4] = {0.0f, 0.0f, 2 * kTrnChunkSide, 2 * kTrnChunkSide};
+    t = TrnTerrainCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    TrnTexSetTextures(&t->tex, 2, names);
+    WaitForFileWork();
+    ASSERT_EQ(t->tex.textures.count, 2u);
+    ASSERT_NE(t->tex.textures[1]->averageColor, 0xFFFF) << "the cover texture did not load";
+    const uint8_t priorities[2] = {0, 1};
+    TrnMapSetPriorities(&t->maps, 2, priorities);
+    // Patches of cover of every corner mask over chunk (0, 0).
+    for (uint32_t y = 0; y <= 32; ++y)
+        for (uint32_t x = 0; x <= 32; ++x)
+            *TrnTiledMapAt(&t->maps.textureIndex, x, y) = ((x / 3 + y / 2) % 3 == 0 || (x * y) % 7 == 1) ? 1 : 0;
+
+    // Cells 4 to 12 of the chunk in both directions, 16 pixels a cell.
+    const float x0 = rect[0] + 4 * 96.0f, y1 = rect[3] - 4 * 96.0f, scale = 16.0f / 96.0f;
+    const Vec3 eye{rect[0] + kTrnChunkSide / 2, rect[3] - kTrnChunkSide / 2, -100.0f};
+    TrnPrefsSet(2, 2);
+    TrnPrefsApply(t);
+    ViewFrom(eye);
+    const TrnChunk *chunk = TrnChunkTableGet(&t->chunks, 0, 0);
+    ASSERT_TRUE(chunk && (chunk->flags & kTrnChunkNear));
+    const std::vector<uint32_t> atlas = Draw(x0, y1, scale, 4);
+
+    TrnPrefsSet(2, 1);
+    TrnPrefsApply(t);
+    ViewFrom(eye);
+    chunk = TrnChunkTableGet(&t->chunks, 0, 0);
+    ASSERT_TRUE(chunk && !(chunk->flags & kTrnChunkNear) && chunk->textureLevel == 0);
+    const std::vector<uint32_t> composite = Draw(x0, y1, scale, 4);
+
+    // Every pixel at least 2 pixels from a cell's projected edge (cells are
+    // 16 pixels, their edges on multiples of 16): the two ways filter
+    // across cell edges differently.
+    int worst = 0, differing = 0;
+    std::vector<uint32_t> colours;
+    for (uint32_t y = 0; y < kH; ++y) {
+        for (uint32_t x = 0; x < kW; ++x) {
+            if (x % 16 < 2 || x % 16 > 14 || y % 16 < 2 || y % 16 > 14)
+                continue;
+            const uint32_t a = atlas[y * kW + x], c = composite[y * kW + x];
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int diff = std::abs(int(a >> shift & 255) - int(c >> shift & 255));
+                worst = diff > worst ? diff : worst;
+                differing += diff > 4;
+            }
+            if (std::find(colours.begin(), colours.end(), a) == colours.end())
+                colours.push_back(a);
+        }
+    }
+    EXPECT_LE(worst, 4) << differing << " channels differ by more than 4";
+    // The ground shows its four quadrants and the cover its three colours.
+    EXPECT_GE(colours.size(), 7u);
 }
 
 }  // namespace
