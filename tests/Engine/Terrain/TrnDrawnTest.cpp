@@ -31,7 +31,12 @@ constexpr uint32_t kW = 128, kH = 128, kClear = 0xFF203040, kChunks = 4;
 // The terrain's side is 100 pixels, 14 from the target's left and top.
 constexpr float kOffset = 14.0f, kScale = 100.0f / (kTrnChunkSide * kChunks);
 
-class TrnDrawn : public DxTest {
+// The material forms a chunk can be drawn with: the built-in programs, the
+// atlas stage form (far chunks in layers), the texture layers, and the
+// built-in descriptions of devices without shader support.
+enum class Form { Programs, Stages, Layers, Descriptions };
+
+class TrnDrawn : public DxTest, public ::testing::WithParamInterface<Form> {
 protected:
     void SetUp() override {
         DxTest::SetUp();
@@ -45,6 +50,7 @@ protected:
         if (t)
             TrnTerrainDestroy(t);
         TrnResetForTest();
+        TrnTexClearCapsForTest(0);
         TrnPrefsSet(2, 2);
         GrLightResetForTest();
         GrTransResetForTest();
@@ -90,6 +96,29 @@ protected:
     std::vector<uint32_t> DrawAll() {
         return Draw(t->rect[0] - kOffset / kScale, t->rect[3] + kOffset / kScale, kScale, kChunks * kChunks);
     }
+    // Has the builders take the form under test: the forms before it in the
+    // builders' order switched off, or the shader capability taken away.
+    void UseForm() {
+        const Form form = GetParam();
+        const bool all = form == Form::Programs || form == Form::Descriptions;
+        t->tex.tryAtlasProgram = t->tex.tryCompositeProgram = all ? 1u : 0u;
+        t->tex.tryAtlasStages = all || form == Form::Stages ? 1u : 0u;
+        TrnTexClearCapsForTest(form == Form::Descriptions ? 0x200u : 0u);
+    }
+    // The programs and the stage form validate themselves when first used.
+    void ExpectFormUsed(bool atlas, bool composite) {
+        const Form form = GetParam();
+        if (form == Form::Programs) {
+            EXPECT_EQ(t->tex.tryAtlasProgram, atlas ? 2u : 1u);
+            EXPECT_EQ(t->tex.tryCompositeProgram, composite ? 2u : 1u);
+        }
+        if (form == Form::Stages) {
+            EXPECT_EQ(t->tex.tryAtlasStages, atlas ? 2u : 1u);
+        }
+        if (form == Form::Descriptions) {
+            EXPECT_EQ(t->tex.tryAtlasProgram | t->tex.tryCompositeProgram | t->tex.tryAtlasStages, 1u);
+        }
+    }
     // The viewer over `eye`, the window's work done.
     void ViewFrom(const Vec3 &eye) {
         TrnTerrainSetBudgetLevel(t, 2);
@@ -102,7 +131,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(TrnDrawn, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
+TEST_P(TrnDrawn, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
     const float rect[4] = {0.0f, 0.0f, kTrnChunkSide * kChunks, kTrnChunkSide * kChunks};
     t = TrnTerrainCreate(rect, 0);
     ASSERT_NE(t, nullptr);
@@ -114,8 +143,10 @@ TEST_F(TrnDrawn, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
         for (uint32_t x = 0; x <= t->width; ++x)
             *TrnTiledMapAt(&t->maps.intensity, x, y) =
                 uint8_t(std::lround(170.0 + 60.0 * std::sin(x / 14.0) * std::cos(y / 19.0)));
-    // The viewer over the middle.
+    // The viewer over the middle: near chunks around it, far ones beyond.
+    UseForm();
     ViewFrom(Vec3{rect[2] / 2 + 100.0f, rect[3] / 2 + 100.0f, -100.0f});
+    ExpectFormUsed(true, true);
     const std::vector<uint32_t> p = DrawAll();
 
     const std::string image = dir.Path() + "/terrain.argb", light = dir.Path() + "/intensity.u8";
@@ -144,7 +175,7 @@ TEST_F(TrnDrawn, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
 // the corner patterns through its alpha ramp, drawn once through the atlas
 // (texture quality 2, the viewer inside the chunk) and once through its
 // composed colour texture (quality 1): both ways show the same ground.
-TEST_F(TrnDrawn, AChunkDrawnThroughTheAtlasAndThroughItsCompositeAgrees) {
+TEST_P(TrnDrawn, AChunkDrawnThroughTheAtlasAndThroughItsCompositeAgrees) {
     const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/Engine/Terrain/terrain_material_model.py") + " textures " +
                                       dir.Path());
@@ -172,6 +203,7 @@ TEST_F(TrnDrawn, AChunkDrawnThroughTheAtlasAndThroughItsCompositeAgrees) {
     const Vec3 eye{rect[0] + kTrnChunkSide / 2, rect[3] - kTrnChunkSide / 2, -100.0f};
     TrnPrefsSet(2, 2);
     TrnPrefsApply(t);
+    UseForm();
     ViewFrom(eye);
     const TrnChunk *chunk = TrnChunkTableGet(&t->chunks, 0, 0);
     ASSERT_TRUE(chunk && (chunk->flags & kTrnChunkNear));
@@ -183,6 +215,7 @@ TEST_F(TrnDrawn, AChunkDrawnThroughTheAtlasAndThroughItsCompositeAgrees) {
     chunk = TrnChunkTableGet(&t->chunks, 0, 0);
     ASSERT_TRUE(chunk && !(chunk->flags & kTrnChunkNear) && chunk->textureLevel == 0);
     const std::vector<uint32_t> composite = Draw(x0, y1, scale, 4);
+    ExpectFormUsed(true, true);
 
     // Every pixel at least 2 pixels from a cell's projected edge (cells are
     // 16 pixels, their edges on multiples of 16): the two ways filter
@@ -207,5 +240,13 @@ TEST_F(TrnDrawn, AChunkDrawnThroughTheAtlasAndThroughItsCompositeAgrees) {
     // The ground shows its four quadrants and the cover its three colours.
     EXPECT_GE(colours.size(), 7u);
 }
+
+std::string FormName(const ::testing::TestParamInfo<Form> &info) {
+    static const char *const kNames[] = {"Programs", "Stages", "Layers", "Descriptions"};
+    return kNames[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TrnDrawn,
+                         ::testing::Values(Form::Programs, Form::Stages, Form::Layers, Form::Descriptions), FormName);
 
 }  // namespace
