@@ -99,6 +99,7 @@ struct TrnTex {
     HGrTexture shinyTexture = nullptr;
     float shinyScale = 0.0f;
     float shinyStrength = 0.0f;
+    HGrTextureCube greyCube = nullptr;  // reflected without an environment cube
     float detail[4] = {0, 0, 0, 0};  // normal scale, shine height, shine scale, shine strength (from the payload)
     CArray<char16_t> textureNames;   // the terrain texture list, each name terminated
     uint32_t textureCount = 0;

@@ -104,6 +104,7 @@ void TrnTexDestroy(TrnTex *tex) {
         Drop(&tex->overlayTexture);
         Drop(&tex->blankTexture);
         Drop(&tex->shinyTexture);
+        Drop(&tex->greyCube);
         delete[] tex->workBuffer;
         tex->workBuffer = nullptr;
     }

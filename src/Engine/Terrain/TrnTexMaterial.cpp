@@ -86,6 +86,94 @@ constexpr uint32_t kCompositeProgram[] = {
     kPs11, kOpTex, T(0), kOpTex, T(1), kOpLrp, R0(), SrcTAlpha(1), SrcT(1), SrcT(0), kEnd,
 };
 
+// The reflection pass of the shiny materials: t0 the shiny texture, its
+// colour a normal (x, y from red and green, up from blue); t1 and t2 the
+// first two rows of the matrix that turns it into a world normal (their
+// textures are the shiny texture again, not sampled); t3 the environment
+// cube, sampled at the eye ray reflected about that normal (the eye ray in
+// the rows' fourth components); the reflection weighted by v0.
+constexpr uint32_t kOpMul = 5, kOpTexM3x3Pad = 73, kOpTexM3x3VSpec = 77;
+constexpr uint32_t kSrcBx2 = 4u << 24;
+constexpr uint32_t SrcV0() { return 0x80E40000u | 1u << 28; }
+constexpr uint32_t kReflectProgram[] = {
+    kPs11,
+    kOpTex, T(0),
+    kOpTexM3x3Pad, T(1), SrcT(0) | kSrcBx2,
+    kOpTexM3x3Pad, T(2), SrcT(0) | kSrcBx2,
+    kOpTexM3x3VSpec, T(3), SrcT(0) | kSrcBx2,
+    kOpMul, R0(), SrcT(3), SrcV0(),
+    kEnd,
+};
+
+// vs.1.1 operands. Constants are named by their index in kProgramNames.
+constexpr uint32_t kVs11 = 0xFFFE0101u;
+constexpr uint32_t kOpMov = 1, kOpAdd = 2, kOpDp4 = 9, kOpMin = 10, kOpMax = 11;
+constexpr uint32_t kX = 1, kY = 2, kZ = 4, kW = 8, kXY = 3, kXYZ = 7, kAll = 15;
+constexpr uint32_t kSwId = 0xE4, kSwX = 0x00, kSwY = 0x55, kSwZ = 0xAA, kSwW = 0xFF;
+constexpr uint32_t kSrcNeg = 1u << 24;
+constexpr uint32_t Dst(uint32_t type, uint32_t num, uint32_t mask) { return 0x80000000u | type << 28 | mask << 16 | num; }
+constexpr uint32_t Src(uint32_t type, uint32_t num, uint32_t swizzle) {
+    return 0x80000000u | type << 28 | swizzle << 16 | num;
+}
+constexpr uint32_t Tmp(uint32_t n, uint32_t mask) { return Dst(0, n, mask); }
+constexpr uint32_t OPos(uint32_t mask) { return Dst(4, 0, mask); }
+constexpr uint32_t OFog() { return Dst(4, 1, kX); }
+constexpr uint32_t OD0() { return Dst(5, 0, kAll); }
+constexpr uint32_t OT(uint32_t n, uint32_t mask) { return Dst(6, n, mask); }
+constexpr uint32_t STmp(uint32_t n, uint32_t sw = kSwId) { return Src(0, n, sw); }
+constexpr uint32_t SPos() { return Src(1, 0, kSwId); }
+constexpr uint32_t SC(uint32_t name, uint32_t sw = kSwId) { return Src(2, name, sw); }
+// The names' indices.
+constexpr uint32_t cWvp = 0, cWorld = 4, cShinyHeight = 7, cShinyStep = 8, cShinyStrength = 10, cCamera = 11,
+                   cShinyScale = 12, cConst0 = 13, cNScale = 14;
+constexpr uint32_t kMacroFog = 0xF000;
+
+// The vertex program of the reflection pass:
+// - the position through the world, view and projection;
+// - the world position w; the shiny texture's coordinates w.xy / scale;
+// - the normal matrix rows (nScale, 0, 0), (0, nScale, 0), (0, 0, -1)
+//   (a flat shiny normal points up, towards -z) with the eye ray
+//   camera - w in their fourth components;
+// - the weight strength x (1 - smooth step of the height): f = w.z x
+//   trnShinyHeight.x (the altitude over twice the shiny height), s = f
+//   over [0.472, 0.528] clamped to [0, 1], s^2 (3 - 2 s); full below the
+//   shiny height, none above it;
+// - the fog of the device.
+constexpr uint32_t kReflectVertexProgram[] = {
+    kVs11,
+    kOpDp4, OPos(kX), SPos(), SC(cWvp + 0),
+    kOpDp4, OPos(kY), SPos(), SC(cWvp + 1),
+    kOpDp4, OPos(kZ), SPos(), SC(cWvp + 2),
+    kOpDp4, OPos(kW), SPos(), SC(cWvp + 3),
+    kOpDp4, Tmp(0, kX), SPos(), SC(cWorld + 0),
+    kOpDp4, Tmp(0, kY), SPos(), SC(cWorld + 1),
+    kOpDp4, Tmp(0, kZ), SPos(), SC(cWorld + 2),
+    kOpMul, OT(0, kXY), STmp(0), SC(cShinyScale),
+    kOpAdd, Tmp(1, kXYZ), SC(cCamera), STmp(0) | kSrcNeg,
+    kOpMov, OT(1, kX), SC(cNScale, kSwX),
+    kOpMov, OT(1, kY | kZ), SC(cConst0, kSwY),
+    kOpMov, OT(1, kW), STmp(1, kSwX),
+    kOpMov, OT(2, kX | kZ), SC(cConst0, kSwY),
+    kOpMov, OT(2, kY), SC(cNScale, kSwX),
+    kOpMov, OT(2, kW), STmp(1, kSwY),
+    kOpMov, OT(3, kXY), SC(cConst0, kSwY),
+    kOpMov, OT(3, kZ), SC(cConst0, kSwX) | kSrcNeg,
+    kOpMov, OT(3, kW), STmp(1, kSwZ),
+    kOpMul, Tmp(2, kX), STmp(0, kSwZ), SC(cShinyHeight, kSwX),
+    kOpAdd, Tmp(2, kX), STmp(2, kSwX), SC(cShinyStep, kSwX),
+    kOpMul, Tmp(2, kX), STmp(2, kSwX), SC(cShinyStep, kSwY),
+    kOpMax, Tmp(2, kX), STmp(2, kSwX), SC(cConst0, kSwY),
+    kOpMin, Tmp(2, kX), STmp(2, kSwX), SC(cConst0, kSwX),
+    kOpMul, Tmp(3, kX), STmp(2, kSwX), SC(cShinyStep, kSwZ),
+    kOpAdd, Tmp(3, kX), STmp(3, kSwX), SC(cShinyStep, kSwW),
+    kOpMul, Tmp(3, kX), STmp(3, kSwX), STmp(2, kSwX),
+    kOpMul, Tmp(3, kX), STmp(3, kSwX), STmp(2, kSwX),
+    kOpMul, Tmp(3, kAll), STmp(3, kSwX), SC(cShinyStrength),
+    kOpAdd, OD0(), SC(cShinyStrength), STmp(3) | kSrcNeg,
+    kMacroFog, 0xF, OFog(),
+    kEnd,
+};
+
 // The named constants the programs may read, in this order.
 const char *const kProgramNames[15] = {
     "grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2", "grWorldViewProjT3", "grWorldT0",
@@ -308,17 +396,115 @@ bool Shiny(const TrnTex *tex, const TrnChunk *chunk) {
     return tex->shinyStrength != 0.0f && -chunk->maxHeight <= tex->shinyHeight;
 }
 
+TrnCubeSource g_cubeSource = nullptr;
+
+// The environment cube at the chunk's origin and height; without a source,
+// a grey cube made once.
+HGrTexture Cube(TrnTex *tex, const TrnChunk *chunk) {
+    HGrTextureCube cube = g_cubeSource ? g_cubeSource(Vec3{chunk->originX, chunk->originY, chunk->maxHeight}) : nullptr;
+    if (!cube) {
+        if (!tex->greyCube)
+            tex->greyCube = GrBuildColorTextureCube(0xFF808080u, 0);
+        cube = tex->greyCube;
+    }
+    return HandleAs<HGrTexture>(HandleOf(cube));
+}
+
+// The shiny texture, made on first need as a solid colour (colour bytes
+// blue, green, red, alpha) when the map named none.
+HGrTexture ShinyTexture(TrnTex *tex, uint32_t colour) {
+    if (!tex->shinyTexture)
+        tex->shinyTexture = GrBuildColorTexture(colour);
+    return tex->shinyTexture;
+}
+
+// The plain pass (the ground program over its textures) and the additive
+// reflection pass over the shiny texture three times and the cube.
+HGrMaterial ShinyProgram(TrnTex *tex, const TrnChunk *chunk, const uint32_t *ground, uint32_t groundBytes,
+                         uint32_t groundCount, const HGrTexture *groundTextures, const uint32_t *groundFlags,
+                         const int32_t *groundSets, uint32_t shinyColour) {
+    const HGrTexture n = ShinyTexture(tex, shinyColour);
+    HGrMaterialProgram programs[2] = {GrMaterialProgramCreate(0, groundBytes, ground, 15, kProgramNames),
+                                      GrMaterialProgramCreate(0, sizeof kReflectProgram, kReflectProgram, 15,
+                                                              kProgramNames)};
+    HGrMaterialProgram vertex[2] = {nullptr, GrMaterialProgramCreate(1, sizeof kReflectVertexProgram,
+                                                                      kReflectVertexProgram, 15, kProgramNames)};
+    HGrMaterial m = nullptr;
+    if (programs[0] && programs[1] && vertex[1] && n) {
+        HGrTexture textures[8];
+        uint32_t flags[8];
+        int32_t sets[8];
+        for (uint32_t i = 0; i < groundCount; ++i) {
+            textures[i] = groundTextures[i];
+            flags[i] = groundFlags[i];
+            sets[i] = groundSets[i];
+        }
+        const HGrTexture reflect[4] = {n, n, n, Cube(tex, chunk)};
+        for (uint32_t i = 0; i < 4; ++i) {
+            textures[groundCount + i] = reflect[i];
+            flags[groundCount + i] = 0;
+            sets[groundCount + i] = 0;
+        }
+        const uint32_t counts[2] = {groundCount, 4};
+        const uint32_t passEnds[2] = {0, 3};
+        m = GrMaterialCreateFromPrograms(2, programs, vertex, counts, textures, flags, sets, nullptr, passEnds, 0, 0);
+    }
+    for (HGrMaterialProgram p : {programs[0], programs[1], vertex[1]})
+        if (p)
+            HandleClose(HandleOf(p));
+    // A device that cannot draw it gives the plain material.
+    if (m && !GrDevicePrepareMaterial(nullptr, m)) {
+        HandleClose(HandleOf(m));
+        m = nullptr;
+    }
+    return m;
+}
+
+// Shiny chunks at texture quality 3 and up on devices with material
+// programs and cube reflection; otherwise, or when the device refuses, the
+// plain material.
+HGrMaterial ShinyAtlas(TrnTex *tex, const TrnChunk *chunk, HGrTexture light) {
+    const uint32_t caps = Caps();
+    HGrMaterial m = nullptr;
+    if (tex->quality >= 3 && light && (caps & kCapShaders) && (caps & kCapPixelPrograms) &&
+        (caps & kCapCubeReflection)) {
+        const HGrTexture a = tex->atlas.texture;
+        const uint32_t q = TrnTexFlags();
+        const HGrTexture textures[4] = {a, a, a, light};
+        const uint32_t flags[4] = {q, q, q, kLightFlags};
+        const int32_t sets[4] = {0, 1, 2, 3};
+        m = ShinyProgram(tex, chunk, kAtlasProgram, sizeof kAtlasProgram, 4, textures, flags, sets, 0xFF0000FFu);
+    }
+    return m ? m : PlainAtlas(tex, light);
+}
+
+HGrMaterial ShinyComposite(TrnTex *tex, const TrnChunk *chunk, HGrTexture colour, HGrTexture light) {
+    const uint32_t caps = Caps();
+    HGrMaterial m = nullptr;
+    if (tex->quality >= 3 && light && (caps & kCapShaders) && (caps & kCapPixelPrograms) &&
+        (caps & kCapCubeReflection)) {
+        const HGrTexture textures[2] = {colour, light};
+        const uint32_t flags[2] = {TrnTexFlags(), kLightFlags};
+        const int32_t sets[2] = {0, 0};
+        m = ShinyProgram(tex, chunk, kCompositeProgram, sizeof kCompositeProgram, 2, textures, flags, sets,
+                         0xFF8080FFu);
+    }
+    return m ? m : PlainComposite(tex, colour, light);
+}
+
 }  // namespace
 
 HGrMaterial TrnTexChunkMaterial(TrnTex *tex, const TrnChunk *chunk, HGrTexture colour, HGrTexture light, bool atlas) {
     ASSERTMSG(tex->mode <= 1, "terrain texture mode 0 or 1");
     if (tex->mode == 1)
         return Overlay(tex, colour, atlas);
-    // The shiny variants need material programs this build does not carry;
-    // shiny chunks take the plain materials.
-    (void)Shiny(tex, chunk);
-    (void)kCapCubeReflection;
+    if (Shiny(tex, chunk))
+        return atlas ? ShinyAtlas(tex, chunk, light) : ShinyComposite(tex, chunk, colour, light);
     return atlas ? PlainAtlas(tex, light) : PlainComposite(tex, colour, light);
+}
+
+void TrnTexSetCubeSource(TrnCubeSource source) {
+    g_cubeSource = source;
 }
 
 #if VD_TEST_BUILD

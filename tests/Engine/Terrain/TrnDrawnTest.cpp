@@ -119,6 +119,38 @@ protected:
             EXPECT_EQ(t->tex.tryAtlasProgram | t->tex.tryCompositeProgram | t->tex.tryAtlasStages, 1u);
         }
     }
+    // Light that rolls over the ground, every corner sample including the
+    // repeated last column and row.
+    void RollingLight() {
+        for (uint32_t y = 0; y <= t->height; ++y)
+            for (uint32_t x = 0; x <= t->width; ++x)
+                *TrnTiledMapAt(&t->maps.intensity, x, y) =
+                    uint8_t(std::lround(170.0 + 60.0 * std::sin(x / 14.0) * std::cos(y / 19.0)));
+    }
+    // The whole terrain's picture against terrain_drawn_model.py, given the
+    // corner intensities and `extra` arguments.
+    void ExpectTheModelsPicture(const std::vector<uint32_t> &p, const std::string &extra) {
+        const std::string image = dir.Path() + "/terrain.argb", light = dir.Path() + "/intensity.u8";
+        FILE *f = fopen(image.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(p.data(), 4, p.size(), f);
+        fclose(f);
+        // The intensity of every cell corner, row-major.
+        f = fopen(light.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        for (uint32_t y = 0; y <= t->height; ++y)
+            for (uint32_t x = 0; x <= t->width; ++x)
+                fputc(*TrnTiledMapAt(&t->maps.intensity, x, y), f);
+        fclose(f);
+        char args[160];
+        std::snprintf(args, sizeof args, " %u %u %u %u %.9g %u %u", kW, kH, t->width, t->height, double(kOffset),
+                      kClear, t->tex.shadowColor & 0xFFFF);
+        const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                          VdSourcePath("/tests/Engine/Terrain/terrain_drawn_model.py") + " " + image +
+                                          " " + light + args + extra);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.rfind("ok ", 0), 0u) << run.output;
+    }
     // The viewer over `eye`, the window's work done.
     void ViewFrom(const Vec3 &eye) {
         TrnTerrainSetBudgetLevel(t, 2);
@@ -137,38 +169,14 @@ TEST_P(TrnDrawn, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->tex.textures.count, 1u);
     ASSERT_EQ(std::u16string(t->tex.textures[0]->name.data), u"SolidWhite");
-    // Light that rolls over the ground, every corner sample including the
-    // repeated last column and row.
-    for (uint32_t y = 0; y <= t->height; ++y)
-        for (uint32_t x = 0; x <= t->width; ++x)
-            *TrnTiledMapAt(&t->maps.intensity, x, y) =
-                uint8_t(std::lround(170.0 + 60.0 * std::sin(x / 14.0) * std::cos(y / 19.0)));
+    RollingLight();
     // The viewer over the middle: near chunks around it, far ones beyond.
     UseForm();
     ViewFrom(Vec3{rect[2] / 2 + 100.0f, rect[3] / 2 + 100.0f, -100.0f});
     ExpectFormUsed(true, true);
     const std::vector<uint32_t> p = DrawAll();
 
-    const std::string image = dir.Path() + "/terrain.argb", light = dir.Path() + "/intensity.u8";
-    FILE *f = fopen(image.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(p.data(), 4, p.size(), f);
-    fclose(f);
-    // The intensity of every cell corner, row-major.
-    f = fopen(light.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    for (uint32_t y = 0; y <= t->height; ++y)
-        for (uint32_t x = 0; x <= t->width; ++x)
-            fputc(*TrnTiledMapAt(&t->maps.intensity, x, y), f);
-    fclose(f);
-    char args[160];
-    std::snprintf(args, sizeof args, " %u %u %u %u %.9g %u %u", kW, kH, t->width, t->height, double(kOffset),
-                  kClear, t->tex.shadowColor & 0xFFFF);
-    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
-                                      VdSourcePath("/tests/Engine/Terrain/terrain_drawn_model.py") + " " + image +
-                                      " " + light + args);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.rfind("ok ", 0), 0u) << run.output;
+    ExpectTheModelsPicture(p, "");
 }
 
 // A chunk of two textures, a gradient ground and a cover laid over it by
@@ -244,6 +252,58 @@ TEST_P(TrnDrawn, AChunkDrawnThroughTheAtlasAndThroughItsCompositeAgrees) {
 std::string FormName(const ::testing::TestParamInfo<Form> &info) {
     static const char *const kNames[] = {"Programs", "Stages", "Layers", "Descriptions"};
     return kNames[int(info.param)];
+}
+
+HGrTextureCube g_cube = nullptr;
+HGrTextureCube TestCube(const Vec3 &) {
+    return g_cube;
+}
+
+// Wet ground: a terrain rising eastwards through the shiny height, drawn
+// plain and then with the shiny materials: the chunks that reach below that
+// height add the reflection of the environment cube (one colour), weighted
+// by the shiny strength and the smooth step of the altitude at the
+// vertices. (The plain picture is the reference: at texture quality 3 the
+// atlas samples anisotropically, which this far view turns into seams the
+// light model does not hold.)
+TEST_F(TrnDrawn, ShinyGroundAddsTheCubesReflectionWeightedByTheHeight) {
+    const float rect[4] = {0.0f, 0.0f, kTrnChunkSide * kChunks, kTrnChunkSide * kChunks};
+    t = TrnTerrainCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    // Altitude 500 + 8 (x - 80): the shiny height 500 at sample column 80,
+    // the smooth step over columns 76.5 to 83.5.
+    const std::string altitudes = dir.Path() + "/altitude.f32";
+    FILE *f = fopen(altitudes.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (uint32_t y = 0; y <= t->height; ++y)
+        for (uint32_t x = 0; x <= t->width; ++x) {
+            const float altitude = 500.0f + 8.0f * (float(x) - 80.0f);
+            *TrnTiledMapAt(&t->maps.heights, x, y) = -altitude;
+            fwrite(&altitude, 4, 1, f);
+        }
+    fclose(f);
+    RollingLight();
+    g_cube = GrBuildColorTextureCube(0xFF422010u, 0);
+    TrnTexSetCubeSource(TestCube);
+    TrnPrefsSet(2, 3);
+    TrnPrefsApply(t);
+    const Vec3 eye{rect[2] / 2 + 100.0f, rect[3] / 2 + 100.0f, -1000.0f};
+    ViewFrom(eye);
+    const std::vector<uint32_t> plain = DrawAll();
+    const std::string plainPath = dir.Path() + "/plain.argb";
+    f = fopen(plainPath.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(plain.data(), 4, plain.size(), f);
+    fclose(f);
+
+    TrnTexSetShiny(&t->tex, nullptr, 0.75f, 1000.0f, 1.0f, 500.0f);
+    TrnTerrainRequeue(t, t->update.window, 1);  // every chunk textured again
+    ViewFrom(eye);
+    const std::vector<uint32_t> shiny = DrawAll();
+    TrnTexSetCubeSource(nullptr);
+    HandleClose(HandleOf(g_cube));
+    g_cube = nullptr;
+    ExpectTheModelsPicture(shiny, " " + altitudes + " 500 0.75 0x422010 64 95 96 " + plainPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, TrnDrawn,
