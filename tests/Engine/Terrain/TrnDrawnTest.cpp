@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTransInt.h"
@@ -51,6 +52,7 @@ protected:
             TrnTerrainDestroy(t);
         TrnResetForTest();
         TrnTexClearCapsForTest(0);
+        TrnTexSetCubeSource(nullptr);
         TrnPrefsSet(2, 2);
         GrLightResetForTest();
         GrTransResetForTest();
@@ -304,6 +306,31 @@ TEST_F(TrnDrawn, ShinyGroundAddsTheCubesReflectionWeightedByTheHeight) {
     HandleClose(HandleOf(g_cube));
     g_cube = nullptr;
     ExpectTheModelsPicture(shiny, " " + altitudes + " 500 0.75 0x422010 64 95 96 " + plainPath);
+}
+
+// The second set of descriptions lights the ground by the vertex lighting
+// as well: black without a light, the plain picture under a white light
+// straight down.
+TEST_F(TrnDrawn, TheSecondDescriptionsTakeTheVertexLighting) {
+    const float rect[4] = {0.0f, 0.0f, kTrnChunkSide * kChunks, kTrnChunkSide * kChunks};
+    t = TrnTerrainCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    RollingLight();
+    t->tex.altMaterials = 1;
+    TrnTexClearCapsForTest(0x200);
+    ViewFrom(Vec3{rect[2] / 2 + 100.0f, rect[3] / 2 + 100.0f, -100.0f});
+    const std::vector<uint32_t> dark = DrawAll();
+    EXPECT_EQ(dark[64 * kW + 64] & 0xFFFFFF, 0u);
+    EXPECT_EQ(dark[100 * kW + 20] & 0xFFFFFF, 0u);
+
+    const uint8_t white[3] = {255, 255, 255};
+    HGrLight sun = GrLightCreate(GR_LIGHT_DIRECTIONAL, white, 1.0f);
+    const Vec3 down{0.0f, 0.0f, 1.0f};
+    GrLightSetDirection(sun, &down, 0);
+    GrLightEnable(sun);
+    const std::vector<uint32_t> lit = DrawAll();
+    HandleClose(HandleOf(sun));
+    ExpectTheModelsPicture(lit, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, TrnDrawn,
