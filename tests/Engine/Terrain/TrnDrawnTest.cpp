@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Dx/Dx9DevTestSupport.h"
 #include "Engine/Dx/DxTestSupport.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrLightInt.h"
@@ -37,11 +38,13 @@ constexpr float kOffset = 14.0f, kScale = 100.0f / (kTrnChunkSide * kChunks);
 // built-in descriptions of devices without shader support.
 enum class Form { Programs, Stages, Layers, Descriptions };
 
-class TrnDrawn : public DxTest, public ::testing::WithParamInterface<Form> {
+// A 128 x 128 device of the back end under Base and a terrain to draw.
+template <class Base>
+class TrnDrawnOn : public Base {
 protected:
     void SetUp() override {
-        DxTest::SetUp();
-        d = Make(kGrModeWindowed, false);
+        Base::SetUp();
+        d = this->Make(kGrModeWindowed, false);
         GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, kW);
         GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, kH);
         ASSERT_EQ(GrDeviceApplySettings(d), 1u);
@@ -57,7 +60,7 @@ protected:
         GrLightResetForTest();
         GrTransResetForTest();
         GrTransFlushFrustums();
-        DxTest::TearDown();
+        Base::TearDown();
     }
     // Draws the terrain's visible models for a few frames (their textures
     // reach the device at the end of a frame) and reads the last one back.
@@ -97,29 +100,6 @@ protected:
     // The whole terrain, its top-left corner kOffset pixels in.
     std::vector<uint32_t> DrawAll() {
         return Draw(t->rect[0] - kOffset / kScale, t->rect[3] + kOffset / kScale, kScale, kChunks * kChunks);
-    }
-    // Has the builders take the form under test: the forms before it in the
-    // builders' order switched off, or the shader capability taken away.
-    void UseForm() {
-        const Form form = GetParam();
-        const bool all = form == Form::Programs || form == Form::Descriptions;
-        t->tex.tryAtlasProgram = t->tex.tryCompositeProgram = all ? 1u : 0u;
-        t->tex.tryAtlasStages = all || form == Form::Stages ? 1u : 0u;
-        TrnTexClearCapsForTest(form == Form::Descriptions ? 0x200u : 0u);
-    }
-    // The programs and the stage form validate themselves when first used.
-    void ExpectFormUsed(bool atlas, bool composite) {
-        const Form form = GetParam();
-        if (form == Form::Programs) {
-            EXPECT_EQ(t->tex.tryAtlasProgram, atlas ? 2u : 1u);
-            EXPECT_EQ(t->tex.tryCompositeProgram, composite ? 2u : 1u);
-        }
-        if (form == Form::Stages) {
-            EXPECT_EQ(t->tex.tryAtlasStages, atlas ? 2u : 1u);
-        }
-        if (form == Form::Descriptions) {
-            EXPECT_EQ(t->tex.tryAtlasProgram | t->tex.tryCompositeProgram | t->tex.tryAtlasStages, 1u);
-        }
     }
     // Light that rolls over the ground, every corner sample including the
     // repeated last column and row.
@@ -164,6 +144,38 @@ protected:
     CTerrain *t = nullptr;
     TempDir dir;
 };
+
+class TrnDrawn : public TrnDrawnOn<DxTest>, public ::testing::WithParamInterface<Form> {
+protected:
+    // Has the builders take the form under test: the forms before it in the
+    // builders' order switched off, or the shader capability taken away.
+    void UseForm() {
+        const Form form = GetParam();
+        const bool all = form == Form::Programs || form == Form::Descriptions;
+        t->tex.tryAtlasProgram = t->tex.tryCompositeProgram = all ? 1u : 0u;
+        t->tex.tryAtlasStages = all || form == Form::Stages ? 1u : 0u;
+        TrnTexClearCapsForTest(form == Form::Descriptions ? 0x200u : 0u);
+    }
+    // The programs and the stage form validate themselves when first used.
+    void ExpectFormUsed(bool atlas, bool composite) {
+        const Form form = GetParam();
+        if (form == Form::Programs) {
+            EXPECT_EQ(t->tex.tryAtlasProgram, atlas ? 2u : 1u);
+            EXPECT_EQ(t->tex.tryCompositeProgram, composite ? 2u : 1u);
+        }
+        if (form == Form::Stages) {
+            EXPECT_EQ(t->tex.tryAtlasStages, atlas ? 2u : 1u);
+        }
+        if (form == Form::Descriptions) {
+            EXPECT_EQ(t->tex.tryAtlasProgram | t->tex.tryCompositeProgram | t->tex.tryAtlasStages, 1u);
+        }
+    }
+};
+
+// The Direct3D 9 back end takes no program materials and reports no shader
+// capability 0x200: its terrain draws with the built-in descriptions.
+using TrnDrawn9 = TrnDrawnOn<Dx9DevTest>;
+
 
 TEST_P(TrnDrawn, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
     const float rect[4] = {0.0f, 0.0f, kTrnChunkSide * kChunks, kTrnChunkSide * kChunks};
@@ -254,6 +266,16 @@ TEST_P(TrnDrawn, AChunkDrawnThroughTheAtlasAndThroughItsCompositeAgrees) {
 std::string FormName(const ::testing::TestParamInfo<Form> &info) {
     static const char *const kNames[] = {"Programs", "Stages", "Layers", "Descriptions"};
     return kNames[int(info.param)];
+}
+
+TEST_F(TrnDrawn9, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
+    const float rect[4] = {0.0f, 0.0f, kTrnChunkSide * kChunks, kTrnChunkSide * kChunks};
+    t = TrnTerrainCreate(rect, 0);
+    ASSERT_NE(t, nullptr);
+    RollingLight();
+    ViewFrom(Vec3{rect[2] / 2 + 100.0f, rect[3] / 2 + 100.0f, -100.0f});
+    EXPECT_EQ(t->tex.tryAtlasProgram | t->tex.tryCompositeProgram | t->tex.tryAtlasStages, 1u);
+    ExpectTheModelsPicture(DrawAll(), "");
 }
 
 HGrTextureCube g_cube = nullptr;
