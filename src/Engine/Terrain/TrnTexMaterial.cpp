@@ -87,11 +87,11 @@ constexpr uint32_t kCompositeProgram[] = {
 };
 
 // The reflection pass of the shiny materials: t0 the shiny texture, its
-// colour a normal (x, y from red and green, up from blue); t1 and t2 the
-// first two rows of the matrix that turns it into a world normal (their
-// textures are the shiny texture again, not sampled); t3 the environment
-// cube, sampled at the eye ray reflected about that normal (the eye ray in
-// the rows' fourth components); the reflection weighted by v0.
+// colour a normal (x, y from red and green, up from blue); the coordinates
+// of t1, t2 and t3 the rows of the matrix that turns it into a world normal,
+// with the eye ray in their fourth components (t1 and t2 are bound to the
+// shiny texture again and not sampled); t3 the environment cube, sampled at
+// the eye ray reflected about that normal; the reflection weighted by v0.
 constexpr uint32_t kOpMul = 5, kOpTexM3x3Pad = 73, kOpTexM3x3VSpec = 77;
 constexpr uint32_t kSrcBx2 = 4u << 24;
 constexpr uint32_t SrcV0() { return 0x80E40000u | 1u << 28; }
