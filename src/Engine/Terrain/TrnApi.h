@@ -84,6 +84,10 @@ uint32_t TrnPrefsGet(uint32_t type);
 void TrnPrefsSet(uint32_t type, uint32_t value);
 // A changed quality reaches the terrain: its window is built again.
 void TrnPrefsApply(CTerrain *terrain);
+// Where the shiny materials find the environment cube at a point (the map
+// registers its cube maps); without a source they reflect a grey cube.
+using TrnCubeSource = HGrTextureCube (*)(const Vec3 &point);
+void TrnTexSetCubeSource(TrnCubeSource source);
 // The lighting constants of the terrain materials: colours {b, g, r}, the
 // light direction's z scales the diffuse part.
 void TrnTexSetLightConstants(const uint8_t diffuse[3], float diffuseScale, const uint8_t ambient[3],

@@ -99,6 +99,7 @@ struct TrnTex {
     HGrTexture shinyTexture = nullptr;
     float shinyScale = 0.0f;
     float shinyStrength = 0.0f;
+    HGrTextureCube greyCube = nullptr;  // reflected without an environment cube
     float detail[4] = {0, 0, 0, 0};  // normal scale, shine height, shine scale, shine strength (from the payload)
     CArray<char16_t> textureNames;   // the terrain texture list, each name terminated
     uint32_t textureCount = 0;
@@ -337,6 +338,10 @@ void TrnTexFreeWorkImages(TrnTex *tex);
 // 1 done, 0 not now.
 int TrnTexFinishAtlas(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget);
 int TrnTexFinishComposite(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget);
+// The material of a chunk in the context's mode: the overlay, the shiny or
+// the plain material of an atlas chunk (colour null) or a composite chunk;
+// always a material.
+HGrMaterial TrnTexChunkMaterial(TrnTex *tex, const TrnChunk *chunk, HGrTexture colour, HGrTexture light, bool atlas);
 // The texture flag word of terrain textures in materials, from the quality
 // preference (0x180 below 3, else 0x2180).
 uint32_t TrnTexFlags();

@@ -14,4 +14,7 @@ void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, flo
 void TrnResetForTest();
 // The preferences, the texture flag word and the view radius multiplier.
 void TrnPrefsResetForTest();
+// The chunk material builders see the device's capability word without
+// these bits (0 restores it).
+void TrnTexClearCapsForTest(uint32_t cleared);
 #endif

@@ -18,14 +18,6 @@
 
 namespace {
 
-// Device capabilities the material paths look at.
-constexpr uint32_t kCapShaders = 0x200;
-constexpr uint32_t kCapVertexPrograms = 0x8000;
-constexpr uint32_t kCapPixelPrograms = 0x400000;
-constexpr uint32_t kCapCubeReflection = 0x800000;
-
-constexpr uint32_t kTryUntried = 1, kTryValidated = 2;
-
 void CopyName(CArray<char16_t> *names, const char16_t *name) {
     const uint32_t length = StrLenW(name);
     for (uint32_t i = 0; i <= length; ++i)
@@ -55,118 +47,6 @@ void ChangeAndRetexture(CTerrain *terrain, Store store) {
     store();
     TrnTerrainRequeue(terrain, Window(terrain), 1);
     TrnTerrainFinishWork(terrain);
-}
-
-// ---------------------------------------------------------------------------
-// Materials.
-// ---------------------------------------------------------------------------
-uint32_t Caps() {
-    return GrDeviceExists() ? GrDeviceGetParam(nullptr, kGrParamCaps) : 0;
-}
-
-// A path guarded by a flag word validates itself on its first use; a
-// material the device refuses switches the path off for this context.
-HGrMaterial Validated(uint32_t *word, HGrMaterial material) {
-    if (!material)
-        return nullptr;
-    if (*word & kTryUntried) {
-        *word &= ~kTryUntried;
-        if (GrDevicePrepareMaterial(nullptr, material)) {
-            *word |= kTryValidated;
-        } else {
-            HandleClose(HandleOf(material));
-            *word = 0;
-            return nullptr;
-        }
-    }
-    return material;
-}
-
-// The three atlas layers blended by their alpha, darkened by the light
-// texture's alpha towards its colour (the shadow colour).
-HGrMaterial AtlasStages(TrnTex *tex, HGrTexture atlas, HGrTexture light) {
-    const uint32_t q = TrnTexFlags();
-    const uint32_t passEnd = 0, stages = 4;
-    const uint32_t args[4] = {3, 3, 3, 48};
-    const HGrTexture textures[4] = {atlas, atlas, atlas, light};
-    const uint32_t colourOps[4] = {0, 7, 7, 13};
-    const uint32_t alphaOps[4] = {16, 16, 16, 16};
-    const uint32_t flags[4] = {q, q, q, 0};
-    const int32_t sets[4] = {0, 1, 2, -1};
-    (void)tex;
-    return GrMaterialCreateFromStages(1, &passEnd, &stages, 4, args, textures, colourOps, alphaOps, flags, sets,
-                                      nullptr, 0x1000000, 0);
-}
-
-HGrMaterial Layers(uint32_t count, const HGrTexture *textures, const uint32_t *ops, const uint32_t *flags,
-                   const int32_t *sets) {
-    return GrMaterialCreate(count, textures, ops, flags, sets, nullptr, 0, 0);
-}
-
-HGrMaterial PlainAtlas(TrnTex *tex, HGrTexture light) {
-    const HGrTexture a = tex->atlas.texture;
-    const uint32_t q = TrnTexFlags();
-    const uint32_t caps = Caps();
-    HGrMaterial m = nullptr;
-    if ((caps & kCapShaders) && tex->tryAtlasStages)
-        m = Validated(&tex->tryAtlasStages, AtlasStages(tex, a, light));
-    if (!m) {
-        // The layers, then the light texture blended over them by its alpha:
-        // the ground goes towards the shadow colour as the light falls. The
-        // light texture already holds the sun's light, so the layers take
-        // the vertex lighting only when there is no light texture.
-        const HGrTexture textures[4] = {a, a, a, light};
-        const uint32_t ops[4] = {0, 7, 7, 7};
-        const uint32_t lit = light ? q : q | 0x62;
-        const uint32_t flags[4] = {lit, lit, lit, 0x180};
-        const int32_t sets[4] = {0, 1, 2, 3};
-        m = Layers(light ? 4 : 3, textures, ops, flags, sets);
-    }
-    return m;
-}
-
-HGrMaterial PlainComposite(TrnTex *, HGrTexture colour, HGrTexture light) {
-    const uint32_t q = TrnTexFlags();
-    const HGrTexture textures[2] = {colour, light};
-    const uint32_t ops[2] = {0, 7};
-    // Lit by the vertex lighting only without a light texture, as above.
-    const uint32_t flags[2] = {light ? q : q | 0x62, 0x180};
-    const int32_t sets[2] = {0, 0};
-    return Layers(light ? 2 : 1, textures, ops, flags, sets);
-}
-
-HGrMaterial Overlay(TrnTex *tex, HGrTexture colour, bool atlas) {
-    ASSERTMSG(tex->overlayTexture, "terrain overlay mode without an overlay texture");
-    const uint32_t q = TrnTexFlags();
-    if (atlas) {
-        const HGrTexture a = tex->atlas.texture;
-        const HGrTexture textures[4] = {a, a, a, tex->overlayTexture};
-        const uint32_t ops[4] = {0, 7, 7, 3};
-        const uint32_t flags[4] = {q, q, q, 0x980};
-        const int32_t sets[4] = {0, 1, 2, 3};
-        return Layers(4, textures, ops, flags, sets);
-    }
-    const HGrTexture textures[2] = {colour, tex->overlayTexture};
-    const uint32_t ops[2] = {0, 3};
-    const uint32_t flags[2] = {q, 0x980};
-    return Layers(2, textures, ops, flags, nullptr);
-}
-
-bool Shiny(const TrnTex *tex, const TrnChunk *chunk) {
-    return tex->shinyStrength != 0.0f && -chunk->maxHeight <= tex->shinyHeight;
-}
-
-HGrMaterial ChunkMaterial(TrnTex *tex, const TrnChunk *chunk, HGrTexture colour, HGrTexture light, bool atlas) {
-    ASSERTMSG(tex->mode <= 1, "terrain texture mode 0 or 1");
-    if (tex->mode == 1)
-        return Overlay(tex, colour, atlas);
-    // The shiny variants need material programs this build does not carry;
-    // shiny chunks take the plain materials.
-    (void)Shiny(tex, chunk);
-    (void)kCapVertexPrograms;
-    (void)kCapPixelPrograms;
-    (void)kCapCubeReflection;
-    return atlas ? PlainAtlas(tex, light) : PlainComposite(tex, colour, light);
 }
 
 void SetConstant(const char *name, const float value[4]) {
@@ -224,6 +104,7 @@ void TrnTexDestroy(TrnTex *tex) {
         Drop(&tex->overlayTexture);
         Drop(&tex->blankTexture);
         Drop(&tex->shinyTexture);
+        Drop(&tex->greyCube);
         delete[] tex->workBuffer;
         tex->workBuffer = nullptr;
     }
@@ -475,7 +356,7 @@ int TrnTexFinishAtlas(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget) {
         light = GrTextureCreate(tex->lightImage, kImgFmtDxt5, ImgSize{256, 256}, 9, GR_TEX_TAKE_IMAGE);
         tex->lightImage = nullptr;
     }
-    const HGrMaterial material = ChunkMaterial(tex, chunk, nullptr, light, true);
+    const HGrMaterial material = TrnTexChunkMaterial(tex, chunk, nullptr, light, true);
     TrnChunkSetLightTexture(chunk, light);
     TrnChunkSetPendingMaterial(chunk, material);
     Drop(&light);
@@ -508,7 +389,7 @@ int TrnTexFinishComposite(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget
                                 GR_TEX_TAKE_IMAGE);
         tex->lightImage = nullptr;
     }
-    const HGrMaterial material = ChunkMaterial(tex, chunk, colour, light, false);
+    const HGrMaterial material = TrnTexChunkMaterial(tex, chunk, colour, light, false);
     TrnChunkSetLightTexture(chunk, light);
     TrnChunkSetPendingMaterial(chunk, material);
     Drop(&light);

@@ -12,7 +12,12 @@
 namespace {
 
 constexpr uint32_t kSlotSide = 256;
-constexpr uint32_t kAtlasLevels = 6;
+// A layer's window is inset 8.5 texels from its quadrant's edge: half a
+// texel at the fifth level (16 x 16 a slot), so bilinear filtering there
+// stays inside the quadrant. A sixth level (8 x 8 a slot) would read the
+// neighbouring slot at every cell's edge: the blank slot's grey or another
+// ground texture seams the far ground.
+constexpr uint32_t kAtlasLevels = 5;
 constexpr uint32_t kAtlasFlags = 0x350;
 constexpr uint32_t kEmptyLayer = 0xFFFF0000u;
 

@@ -1,0 +1,514 @@
+// The chunk materials of the terrain (docs/terrain-materials.md): the built-in
+// material programs and material descriptions, and the builders that try the
+// program, stage and description forms in turn and always end with a
+// material.
+//
+// Every form computes the same ground: the three atlas layers blended by
+// their alpha (or the chunk's colour texture), then the light texture laid
+// over that by its alpha, which moves the ground towards the shadow colour
+// by its darkness. The shiny forms add the environment cube's reflection.
+#include <cstring>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/ExeBase.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Terrain/TrnInt.h"
+#include "Engine/Terrain/TrnPriv.h"
+
+namespace {
+
+// Device capabilities the material paths look at.
+constexpr uint32_t kCapShaders = 0x200;
+constexpr uint32_t kCapPixelPrograms = 0x8000;
+constexpr uint32_t kCapVertexPrograms = 0x400000;
+constexpr uint32_t kCapCubeReflection = 0x800000;
+
+constexpr uint32_t kTryUntried = 1, kTryValidated = 2;
+
+// The light texture is sampled clamped: its edge texels belong to this
+// chunk's edge, not to the opposite one.
+constexpr uint32_t kLightFlags = kGrStageClampU | kGrStageClampV;
+
+uint32_t g_capsCleared = 0;
+
+uint32_t Caps() {
+    return GrDeviceExists() ? GrDeviceGetParam(nullptr, kGrParamCaps) & ~g_capsCleared : 0;
+}
+
+// A path guarded by a flag word validates itself on its first use; a
+// material the device refuses switches the path off for this context.
+HGrMaterial Validated(uint32_t *word, HGrMaterial material) {
+    if (!material) {
+        *word = 0;
+        return nullptr;
+    }
+    if (*word & kTryUntried) {
+        *word &= ~kTryUntried;
+        if (GrDevicePrepareMaterial(nullptr, material)) {
+            *word |= kTryValidated;
+        } else {
+            HandleClose(HandleOf(material));
+            *word = 0;
+            return nullptr;
+        }
+    }
+    return material;
+}
+
+// ---------------------------------------------------------------------------
+// Built-in programs: ps.1.1 token streams.
+// ---------------------------------------------------------------------------
+constexpr uint32_t kPs11 = 0xFFFF0101u, kEnd = 0x0000FFFFu;
+constexpr uint32_t kOpTex = 66, kOpLrp = 18;
+// Registers: r0 (temporary) and t<n> (texture), full write mask; sources
+// with the identity swizzle or the alpha replicated.
+constexpr uint32_t R0() { return 0x800F0000u; }
+constexpr uint32_t T(uint32_t n) { return 0x800F0000u | 3u << 28 | n; }
+constexpr uint32_t SrcR0() { return 0x80E40000u; }
+constexpr uint32_t SrcT(uint32_t n) { return 0x80E40000u | 3u << 28 | n; }
+constexpr uint32_t SrcTAlpha(uint32_t n) { return 0x80FF0000u | 3u << 28 | n; }
+
+// The atlas: t0..t2 the layers, t3 the light texture.
+// r0 = lerp(t0, t1, t1.a); r0 = lerp(r0, t2, t2.a); r0 = lerp(r0, t3, t3.a).
+constexpr uint32_t kAtlasProgram[] = {
+    kPs11,
+    kOpTex, T(0), kOpTex, T(1), kOpTex, T(2), kOpTex, T(3),
+    kOpLrp, R0(), SrcTAlpha(1), SrcT(1), SrcT(0),
+    kOpLrp, R0(), SrcTAlpha(2), SrcT(2), SrcR0(),
+    kOpLrp, R0(), SrcTAlpha(3), SrcT(3), SrcR0(),
+    kEnd,
+};
+
+// The composite: t0 the colour texture, t1 the light texture.
+constexpr uint32_t kCompositeProgram[] = {
+    kPs11, kOpTex, T(0), kOpTex, T(1), kOpLrp, R0(), SrcTAlpha(1), SrcT(1), SrcT(0), kEnd,
+};
+
+// The reflection pass of the shiny materials: t0 the shiny texture, its
+// colour a normal (x, y from red and green, up from blue); the coordinates
+// of t1, t2 and t3 the rows of the matrix that turns it into a world normal,
+// with the eye ray in their fourth components (t1 and t2 are bound to the
+// shiny texture again and not sampled); t3 the environment cube, sampled at
+// the eye ray reflected about that normal; the reflection weighted by v0.
+constexpr uint32_t kOpMul = 5, kOpTexM3x3Pad = 73, kOpTexM3x3VSpec = 77;
+constexpr uint32_t kSrcBx2 = 4u << 24;
+constexpr uint32_t SrcV0() { return 0x80E40000u | 1u << 28; }
+constexpr uint32_t kReflectProgram[] = {
+    kPs11,
+    kOpTex, T(0),
+    kOpTexM3x3Pad, T(1), SrcT(0) | kSrcBx2,
+    kOpTexM3x3Pad, T(2), SrcT(0) | kSrcBx2,
+    kOpTexM3x3VSpec, T(3), SrcT(0) | kSrcBx2,
+    kOpMul, R0(), SrcT(3), SrcV0(),
+    kEnd,
+};
+
+// vs.1.1 operands. Constants are named by their index in kProgramNames.
+constexpr uint32_t kVs11 = 0xFFFE0101u;
+constexpr uint32_t kOpMov = 1, kOpAdd = 2, kOpDp4 = 9, kOpMin = 10, kOpMax = 11;
+constexpr uint32_t kX = 1, kY = 2, kZ = 4, kW = 8, kXY = 3, kXYZ = 7, kAll = 15;
+constexpr uint32_t kSwId = 0xE4, kSwX = 0x00, kSwY = 0x55, kSwZ = 0xAA, kSwW = 0xFF;
+constexpr uint32_t kSrcNeg = 1u << 24;
+constexpr uint32_t Dst(uint32_t type, uint32_t num, uint32_t mask) { return 0x80000000u | type << 28 | mask << 16 | num; }
+constexpr uint32_t Src(uint32_t type, uint32_t num, uint32_t swizzle) {
+    return 0x80000000u | type << 28 | swizzle << 16 | num;
+}
+constexpr uint32_t Tmp(uint32_t n, uint32_t mask) { return Dst(0, n, mask); }
+constexpr uint32_t OPos(uint32_t mask) { return Dst(4, 0, mask); }
+constexpr uint32_t OFog() { return Dst(4, 1, kX); }
+constexpr uint32_t OD0() { return Dst(5, 0, kAll); }
+constexpr uint32_t OT(uint32_t n, uint32_t mask) { return Dst(6, n, mask); }
+constexpr uint32_t STmp(uint32_t n, uint32_t sw = kSwId) { return Src(0, n, sw); }
+constexpr uint32_t SPos() { return Src(1, 0, kSwId); }
+constexpr uint32_t SC(uint32_t name, uint32_t sw = kSwId) { return Src(2, name, sw); }
+// The names' indices.
+constexpr uint32_t cWvp = 0, cWorld = 4, cShinyHeight = 7, cShinyStep = 8, cShinyStrength = 10, cCamera = 11,
+                   cShinyScale = 12, cConst0 = 13, cNScale = 14;
+constexpr uint32_t kMacroFog = 0xF000;
+
+// The vertex program of the reflection pass:
+// - the position through the world, view and projection;
+// - the world position w; the shiny texture's coordinates w.xy / scale;
+// - the normal matrix rows (nScale, 0, 0), (0, nScale, 0), (0, 0, -1)
+//   (a flat shiny normal points up, towards -z) with the eye ray
+//   camera - w in their fourth components;
+// - the weight strength x (1 - smooth step of the height): f = w.z x
+//   trnShinyHeight.x (the altitude over twice the shiny height), s = f
+//   over [0.472, 0.528] clamped to [0, 1], s^2 (3 - 2 s); full below the
+//   shiny height, none above it;
+// - the fog of the device.
+constexpr uint32_t kReflectVertexProgram[] = {
+    kVs11,
+    kOpDp4, OPos(kX), SPos(), SC(cWvp + 0),
+    kOpDp4, OPos(kY), SPos(), SC(cWvp + 1),
+    kOpDp4, OPos(kZ), SPos(), SC(cWvp + 2),
+    kOpDp4, OPos(kW), SPos(), SC(cWvp + 3),
+    kOpDp4, Tmp(0, kX), SPos(), SC(cWorld + 0),
+    kOpDp4, Tmp(0, kY), SPos(), SC(cWorld + 1),
+    kOpDp4, Tmp(0, kZ), SPos(), SC(cWorld + 2),
+    kOpMul, OT(0, kXY), STmp(0), SC(cShinyScale),
+    kOpAdd, Tmp(1, kXYZ), SC(cCamera), STmp(0) | kSrcNeg,
+    kOpMov, OT(1, kX), SC(cNScale, kSwX),
+    kOpMov, OT(1, kY | kZ), SC(cConst0, kSwY),
+    kOpMov, OT(1, kW), STmp(1, kSwX),
+    kOpMov, OT(2, kX | kZ), SC(cConst0, kSwY),
+    kOpMov, OT(2, kY), SC(cNScale, kSwX),
+    kOpMov, OT(2, kW), STmp(1, kSwY),
+    kOpMov, OT(3, kXY), SC(cConst0, kSwY),
+    kOpMov, OT(3, kZ), SC(cConst0, kSwX) | kSrcNeg,
+    kOpMov, OT(3, kW), STmp(1, kSwZ),
+    kOpMul, Tmp(2, kX), STmp(0, kSwZ), SC(cShinyHeight, kSwX),
+    kOpAdd, Tmp(2, kX), STmp(2, kSwX), SC(cShinyStep, kSwX),
+    kOpMul, Tmp(2, kX), STmp(2, kSwX), SC(cShinyStep, kSwY),
+    kOpMax, Tmp(2, kX), STmp(2, kSwX), SC(cConst0, kSwY),
+    kOpMin, Tmp(2, kX), STmp(2, kSwX), SC(cConst0, kSwX),
+    kOpMul, Tmp(3, kX), STmp(2, kSwX), SC(cShinyStep, kSwZ),
+    kOpAdd, Tmp(3, kX), STmp(3, kSwX), SC(cShinyStep, kSwW),
+    kOpMul, Tmp(3, kX), STmp(3, kSwX), STmp(2, kSwX),
+    kOpMul, Tmp(3, kX), STmp(3, kSwX), STmp(2, kSwX),
+    kOpMul, Tmp(3, kAll), STmp(3, kSwX), SC(cShinyStrength),
+    kOpAdd, OD0(), SC(cShinyStrength), STmp(3) | kSrcNeg,
+    kMacroFog, 0xF, OFog(),
+    kEnd,
+};
+
+// The named constants the programs may read, in this order.
+const char *const kProgramNames[15] = {
+    "grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2", "grWorldViewProjT3", "grWorldT0",
+    "grWorldT1",         "grWorldT2",         "trnShinyHeight",    "trnShinyStep",      "grZhot",
+    "trnShinyStrength",  "grCamera",          "trnShinyScale",     "trnConst0",         "trnNScale",
+};
+
+HGrMaterial ProgramMaterial(const uint32_t *program, uint32_t bytes, uint32_t count, const HGrTexture *textures,
+                            const uint32_t *flags, const int32_t *sets) {
+    HGrMaterialProgram p = GrMaterialProgramCreate(0, bytes, program, 15, kProgramNames);
+    if (!p)
+        return nullptr;
+    const uint32_t passEnd = 0;
+    HGrMaterial m = GrMaterialCreateFromPrograms(1, &p, nullptr, &count, textures, flags, sets, nullptr, &passEnd, 0, 0);
+    HandleClose(HandleOf(p));
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// Built-in descriptions: material files ("QMAT" version 4, a GRMT and a
+// GRSN chunk) of texture layers, for devices without shader support.
+// ---------------------------------------------------------------------------
+// File ops and stage flags (the file numbering).
+constexpr uint32_t kFileOpReplace = 0, kFileOpBlend = 6;  // ops 0 and 7
+constexpr uint32_t kFileCombineMul = 0x2, kFileLitColour = 0x10, kFileLitAlpha = 0x20;
+constexpr uint32_t kFileClampU = 0x40, kFileClampV = 0x80, kFileAnisotropic = 0x1000;
+constexpr uint16_t kGrmtLighting = 0x2;
+constexpr uint8_t kSortCodeOpaque = 1;  // sort order 2
+
+struct FileLayer {
+    uint32_t op, flags;
+    int32_t set;
+    uint32_t slot;
+};
+
+uint32_t FileFlags(uint32_t stageFlags) {
+    return (stageFlags & kGrStageClampU ? kFileClampU : 0) | (stageFlags & kGrStageClampV ? kFileClampV : 0) |
+           (stageFlags & 0x2000 ? kFileAnisotropic : 0);
+}
+
+void Put32(CArray<uint8_t> *out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        ArrayPush(out, uint8_t(v >> (8 * i)));
+}
+
+void PutTag(CArray<uint8_t> *out, const char *tag) {
+    for (int i = 0; i < 4; ++i)
+        ArrayPush(out, uint8_t(tag[i]));
+}
+
+void Description(const FileLayer *layers, uint32_t n, uint32_t textures, uint16_t grmtFlags, CArray<uint8_t> *out) {
+    ArrayTruncate(out, 0);
+    uint8_t arrays = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (layers[i].set >= 0 && uint8_t(layers[i].set + 1) > arrays)
+            arrays = uint8_t(layers[i].set + 1);
+    PutTag(out, "QMAT");
+    Put32(out, 4);
+    PutTag(out, "GRMT");
+    Put32(out, 24);
+    ArrayPush(out, arrays);
+    ArrayPush(out, uint8_t(textures));
+    ArrayPush(out, uint8_t(0));  // no texture transforms
+    ArrayPush(out, kSortCodeOpaque);
+    ArrayPush(out, uint8_t(grmtFlags));
+    ArrayPush(out, uint8_t(grmtFlags >> 8));
+    ArrayPush(out, uint8_t(0));
+    ArrayPush(out, uint8_t(0));  // no cube textures
+    for (int level = 0; level < 4; ++level)
+        Put32(out, (1u << textures) - 1);
+    PutTag(out, "GRSN");
+    Put32(out, 24 + 5 * 4 * n);
+    Put32(out, n);
+    // Each array's offset counts from its own offset word.
+    for (uint32_t k = 0; k < 5; ++k)
+        Put32(out, 24 + 4 * n * k - (4 + 4 * k));
+    for (uint32_t i = 0; i < n; ++i)
+        Put32(out, layers[i].op);
+    for (uint32_t i = 0; i < n; ++i)
+        Put32(out, uint32_t(layers[i].set));
+    for (uint32_t i = 0; i < n; ++i)
+        Put32(out, 0xFFFFFFFFu);  // no texture transform
+    for (uint32_t i = 0; i < n; ++i)
+        Put32(out, layers[i].flags);
+    for (uint32_t i = 0; i < n; ++i)
+        Put32(out, layers[i].slot);
+}
+
+HGrMaterial DescriptionMaterial(const FileLayer *layers, uint32_t n, uint32_t textureCount, const HGrTexture *textures,
+                                uint16_t grmtFlags) {
+    CArray<uint8_t> bytes;
+    Description(layers, n, textureCount, grmtFlags, &bytes);
+    HGrMaterial m = GrMaterialCreateFromMemory(bytes.count, bytes.data, textureCount, textures, 0, nullptr, 0);
+    ArrayDestroy(&bytes);
+    return m;
+}
+
+// Descriptions 1 (atlas: A, A, A, L) and 4 (composite: C, L). The second set
+// (`altMaterials`) also lights the ground layers by the vertex lighting.
+uint32_t PlainLayers(bool atlas, bool alt, FileLayer *out) {
+    const uint32_t q = FileFlags(TrnTexFlags()) | (alt ? kFileCombineMul | kFileLitColour | kFileLitAlpha : 0);
+    const uint32_t ground = atlas ? 3 : 1;
+    for (uint32_t i = 0; i < ground; ++i)
+        out[i] = FileLayer{i ? kFileOpBlend : kFileOpReplace, q, int32_t(i), i};
+    out[ground] = FileLayer{kFileOpBlend, FileFlags(kLightFlags), atlas ? 3 : 0, ground};
+    return ground + 1;
+}
+
+// ---------------------------------------------------------------------------
+// The builders.
+// ---------------------------------------------------------------------------
+// The three atlas layers blended by their alpha, then the light texture
+// laid over them by its alpha (the darkness), on the chunk's own coordinate
+// set and clamped at the chunk's edges, so the ground goes towards the
+// shadow colour as the light falls. The light texture already holds the
+// sun's light and the shadows, so the stages read no vertex lighting: a
+// stage that multiplied by the lit colour would draw the ground black
+// wherever no light is bound and would lose the chunk's shadows.
+HGrMaterial AtlasStages(HGrTexture atlas, HGrTexture light) {
+    const uint32_t q = TrnTexFlags();
+    const uint32_t passEnd = 0, stages = 4;
+    const uint32_t args[4] = {kGrArgTexColour | kGrArgTexAlpha, kGrArgTexColour | kGrArgTexAlpha,
+                              kGrArgTexColour | kGrArgTexAlpha, kGrArgTexColour | kGrArgTexAlpha};
+    const HGrTexture textures[4] = {atlas, atlas, atlas, light};
+    const uint32_t colourOps[4] = {0, 7, 7, 7};
+    const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kGrOpDisabled, kGrOpDisabled};
+    const uint32_t flags[4] = {q, q, q, kLightFlags};
+    const int32_t sets[4] = {0, 1, 2, 3};
+    return GrMaterialCreateFromStages(1, &passEnd, &stages, 4, args, textures, colourOps, alphaOps, flags, sets,
+                                      nullptr, 0, 0);
+}
+
+HGrMaterial Layers(uint32_t count, const HGrTexture *textures, const uint32_t *ops, const uint32_t *flags,
+                   const int32_t *sets) {
+    return GrMaterialCreate(count, textures, ops, flags, sets, nullptr, 0, 0);
+}
+
+bool ProgramsUsable(uint32_t caps) {
+    return (caps & kCapPixelPrograms) && (caps & kCapVertexPrograms);
+}
+
+HGrMaterial PlainAtlas(TrnTex *tex, HGrTexture light) {
+    const HGrTexture a = tex->atlas.texture;
+    const uint32_t q = TrnTexFlags();
+    const uint32_t caps = Caps();
+    HGrMaterial m = nullptr;
+    if (!(caps & kCapShaders) && light) {
+        const HGrTexture textures[4] = {a, a, a, light};
+        FileLayer layers[4];
+        const uint32_t n = PlainLayers(true, tex->altMaterials != 0, layers);
+        m = DescriptionMaterial(layers, n, 4, textures, tex->altMaterials ? kGrmtLighting : 0);
+    }
+    if (!m && (caps & kCapShaders) && light && tex->tryAtlasProgram && ProgramsUsable(caps)) {
+        const HGrTexture textures[4] = {a, a, a, light};
+        const uint32_t flags[4] = {q, q, q, kLightFlags};
+        const int32_t sets[4] = {0, 1, 2, 3};
+        m = Validated(&tex->tryAtlasProgram,
+                      ProgramMaterial(kAtlasProgram, sizeof kAtlasProgram, 4, textures, flags, sets));
+    }
+    if (!m && (caps & kCapShaders) && tex->tryAtlasStages && light)
+        m = Validated(&tex->tryAtlasStages, AtlasStages(a, light));
+    if (!m) {
+        // The layers, then the light texture blended over them by its alpha.
+        // The light texture already holds the sun's light, so the layers
+        // take the vertex lighting only when there is no light texture.
+        const HGrTexture textures[4] = {a, a, a, light};
+        const uint32_t ops[4] = {0, 7, 7, 7};
+        const uint32_t lit = light ? q : q | 0x62;
+        const uint32_t flags[4] = {lit, lit, lit, kLightFlags};
+        const int32_t sets[4] = {0, 1, 2, 3};
+        m = Layers(light ? 4 : 3, textures, ops, flags, sets);
+    }
+    return m;
+}
+
+HGrMaterial PlainComposite(TrnTex *tex, HGrTexture colour, HGrTexture light) {
+    const uint32_t q = TrnTexFlags();
+    const uint32_t caps = Caps();
+    const HGrTexture textures[2] = {colour, light};
+    HGrMaterial m = nullptr;
+    if (!(caps & kCapShaders) && light) {
+        FileLayer layers[2];
+        const uint32_t n = PlainLayers(false, tex->altMaterials != 0, layers);
+        m = DescriptionMaterial(layers, n, 2, textures, tex->altMaterials ? kGrmtLighting : 0);
+    }
+    if (!m && (caps & kCapShaders) && light && tex->tryCompositeProgram && ProgramsUsable(caps)) {
+        const uint32_t flags[2] = {q, kLightFlags};
+        const int32_t sets[2] = {0, 0};
+        m = Validated(&tex->tryCompositeProgram,
+                      ProgramMaterial(kCompositeProgram, sizeof kCompositeProgram, 2, textures, flags, sets));
+    }
+    if (!m) {
+        const uint32_t ops[2] = {0, 7};
+        // Lit by the vertex lighting only without a light texture, as above.
+        const uint32_t flags[2] = {light ? q : q | 0x62, kLightFlags};
+        const int32_t sets[2] = {0, 0};
+        m = Layers(light ? 2 : 1, textures, ops, flags, sets);
+    }
+    return m;
+}
+
+HGrMaterial Overlay(TrnTex *tex, HGrTexture colour, bool atlas) {
+    ASSERTMSG(tex->overlayTexture, "terrain overlay mode without an overlay texture");
+    const uint32_t q = TrnTexFlags();
+    if (atlas) {
+        const HGrTexture a = tex->atlas.texture;
+        const HGrTexture textures[4] = {a, a, a, tex->overlayTexture};
+        const uint32_t ops[4] = {0, 7, 7, 3};
+        const uint32_t flags[4] = {q, q, q, 0x980};
+        const int32_t sets[4] = {0, 1, 2, 3};
+        return Layers(4, textures, ops, flags, sets);
+    }
+    const HGrTexture textures[2] = {colour, tex->overlayTexture};
+    const uint32_t ops[2] = {0, 3};
+    const uint32_t flags[2] = {q, 0x980};
+    return Layers(2, textures, ops, flags, nullptr);
+}
+
+bool Shiny(const TrnTex *tex, const TrnChunk *chunk) {
+    return tex->shinyStrength != 0.0f && -chunk->maxHeight <= tex->shinyHeight;
+}
+
+TrnCubeSource g_cubeSource = nullptr;
+
+// The environment cube at the chunk's origin and height; without a source,
+// a grey cube made once.
+HGrTexture Cube(TrnTex *tex, const TrnChunk *chunk) {
+    HGrTextureCube cube = g_cubeSource ? g_cubeSource(Vec3{chunk->originX, chunk->originY, chunk->maxHeight}) : nullptr;
+    if (!cube) {
+        if (!tex->greyCube)
+            tex->greyCube = GrBuildColorTextureCube(0xFF808080u, 0);
+        cube = tex->greyCube;
+    }
+    return HandleAs<HGrTexture>(HandleOf(cube));
+}
+
+// The shiny texture, made on first need as a solid colour (colour bytes
+// blue, green, red, alpha) when the map named none.
+HGrTexture ShinyTexture(TrnTex *tex, uint32_t colour) {
+    if (!tex->shinyTexture)
+        tex->shinyTexture = GrBuildColorTexture(colour);
+    return tex->shinyTexture;
+}
+
+// The plain pass (the ground program over its textures) and the additive
+// reflection pass over the shiny texture three times and the cube.
+HGrMaterial ShinyProgram(TrnTex *tex, const TrnChunk *chunk, const uint32_t *ground, uint32_t groundBytes,
+                         uint32_t groundCount, const HGrTexture *groundTextures, const uint32_t *groundFlags,
+                         const int32_t *groundSets, uint32_t shinyColour) {
+    const HGrTexture n = ShinyTexture(tex, shinyColour);
+    HGrMaterialProgram programs[2] = {GrMaterialProgramCreate(0, groundBytes, ground, 15, kProgramNames),
+                                      GrMaterialProgramCreate(0, sizeof kReflectProgram, kReflectProgram, 15,
+                                                              kProgramNames)};
+    HGrMaterialProgram vertex[2] = {nullptr, GrMaterialProgramCreate(1, sizeof kReflectVertexProgram,
+                                                                      kReflectVertexProgram, 15, kProgramNames)};
+    HGrMaterial m = nullptr;
+    if (programs[0] && programs[1] && vertex[1] && n) {
+        HGrTexture textures[8];
+        uint32_t flags[8];
+        int32_t sets[8];
+        for (uint32_t i = 0; i < groundCount; ++i) {
+            textures[i] = groundTextures[i];
+            flags[i] = groundFlags[i];
+            sets[i] = groundSets[i];
+        }
+        const HGrTexture reflect[4] = {n, n, n, Cube(tex, chunk)};
+        for (uint32_t i = 0; i < 4; ++i) {
+            textures[groundCount + i] = reflect[i];
+            flags[groundCount + i] = 0;
+            sets[groundCount + i] = 0;
+        }
+        const uint32_t counts[2] = {groundCount, 4};
+        const uint32_t passEnds[2] = {0, 3};
+        m = GrMaterialCreateFromPrograms(2, programs, vertex, counts, textures, flags, sets, nullptr, passEnds, 0, 0);
+    }
+    for (HGrMaterialProgram p : {programs[0], programs[1], vertex[1]})
+        if (p)
+            HandleClose(HandleOf(p));
+    // A device that cannot draw it gives the plain material.
+    if (m && !GrDevicePrepareMaterial(nullptr, m)) {
+        HandleClose(HandleOf(m));
+        m = nullptr;
+    }
+    return m;
+}
+
+// Shiny chunks at texture quality 3 and up on devices with material
+// programs and cube reflection; otherwise, or when the device refuses, the
+// plain material.
+HGrMaterial ShinyAtlas(TrnTex *tex, const TrnChunk *chunk, HGrTexture light) {
+    const uint32_t caps = Caps();
+    HGrMaterial m = nullptr;
+    if (tex->quality >= 3 && light && (caps & kCapShaders) && (caps & kCapPixelPrograms) &&
+        (caps & kCapCubeReflection)) {
+        const HGrTexture a = tex->atlas.texture;
+        const uint32_t q = TrnTexFlags();
+        const HGrTexture textures[4] = {a, a, a, light};
+        const uint32_t flags[4] = {q, q, q, kLightFlags};
+        const int32_t sets[4] = {0, 1, 2, 3};
+        m = ShinyProgram(tex, chunk, kAtlasProgram, sizeof kAtlasProgram, 4, textures, flags, sets, 0xFF0000FFu);
+    }
+    return m ? m : PlainAtlas(tex, light);
+}
+
+HGrMaterial ShinyComposite(TrnTex *tex, const TrnChunk *chunk, HGrTexture colour, HGrTexture light) {
+    const uint32_t caps = Caps();
+    HGrMaterial m = nullptr;
+    if (tex->quality >= 3 && light && (caps & kCapShaders) && (caps & kCapPixelPrograms) &&
+        (caps & kCapCubeReflection)) {
+        const HGrTexture textures[2] = {colour, light};
+        const uint32_t flags[2] = {TrnTexFlags(), kLightFlags};
+        const int32_t sets[2] = {0, 0};
+        m = ShinyProgram(tex, chunk, kCompositeProgram, sizeof kCompositeProgram, 2, textures, flags, sets,
+                         0xFF8080FFu);
+    }
+    return m ? m : PlainComposite(tex, colour, light);
+}
+
+}  // namespace
+
+HGrMaterial TrnTexChunkMaterial(TrnTex *tex, const TrnChunk *chunk, HGrTexture colour, HGrTexture light, bool atlas) {
+    ASSERTMSG(tex->mode <= 1, "terrain texture mode 0 or 1");
+    if (tex->mode == 1)
+        return Overlay(tex, colour, atlas);
+    if (Shiny(tex, chunk))
+        return atlas ? ShinyAtlas(tex, chunk, light) : ShinyComposite(tex, chunk, colour, light);
+    return atlas ? PlainAtlas(tex, light) : PlainComposite(tex, colour, light);
+}
+
+void TrnTexSetCubeSource(TrnCubeSource source) {
+    g_cubeSource = source;
+}
+
+#if VD_TEST_BUILD
+void TrnTexClearCapsForTest(uint32_t cleared) {
+    g_capsCleared = cleared;
+}
+#endif
