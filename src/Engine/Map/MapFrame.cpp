@@ -41,7 +41,14 @@ uint32_t OccludersOf(CMap *map, const Vec3 &camera, CArray<Vec3> *points) {
 void TerrainLighting(CMap *map, const void *sun, const void *fog) {
     TrnSetLighting(map->terrain, sun, fog);
 }
+// Shiny ground reflects the map's environment cube nearest to the chunk; a
+// map without cube maps gives none and the terrain keeps its grey cube.
+HGrTextureCube TerrainCube(const Vec3 &point) {
+    const CMap *map = MapGetCurrent();
+    return map && map->cubeMaps ? MapGetCubeTexture(point) : nullptr;
+}
 void TerrainUpdate(CMap *map, const Vec3 &eye, const Vec3 &target, uint32_t full) {
+    TrnTexSetCubeSource(TerrainCube);
     TrnUpdate(map->terrain, eye, target, full);
 }
 void TerrainRender(CMap *map, uint32_t pass, MapDrawList *list) {
