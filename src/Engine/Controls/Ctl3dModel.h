@@ -3,7 +3,8 @@
 // (Ctl3dModelLight), 73 model (Ctl3dModelFile), 74 play a sequence
 // (Ctl3dModelSequence), 75 target (Vec3). The frame draws itself on frame
 // message 49, whose record starts with the elapsed seconds; it needs a model
-// and a light by then.
+// and a light by then. The render cache sends message 49 only to frames of
+// style kFrStyleClipClient, so a view is created with that style.
 #pragma once
 
 #include <cstdint>
