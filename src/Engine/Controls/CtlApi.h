@@ -442,3 +442,25 @@ void CtlTextMlGetLinkText(HFrame frame, int32_t linkId, char16_t *buffer, uint32
 // removes the bullet.
 void CtlTextMlSetBullet(const char16_t *name, const FrSize *artSize, const FrPoint *viewPos, const FrSize *size,
                         const FrPoint *offset);
+
+// ---------------------------------------------------------------------------
+// Slider: an integer value over a range (70 sets it, CtlSliderRange), 71
+// sets the value, 72 reads it (out), 73 answers the metrics (out). Drawn as
+// element 1 (track, layer 4) and element 2 (thumb, layer 5). Keys Down and
+// Right step up, Left and Up step down. Notifications: 6 pressed, 7 the
+// value changed (data: the value), 8 released (data: the final value). The
+// creation value is a CtlSliderRange, or null for an empty range.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlSliderVertical = 0x2000;  // the value grows upward
+struct CtlSliderRange {
+    int32_t minimum, maximum;
+};
+// Message 73's answer; a skin proc above the slider may answer it first.
+struct CtlSliderMetrics {
+    float trackThickness, thumbHeight, thumbWidth;
+};
+uintptr_t CtlSliderProc(const FrameMsg *msg, uintptr_t value, void *out);
+void CtlSliderSetRange(HFrame frame, int32_t minimum, int32_t maximum);
+// REQUIRES: minimum <= value <= maximum.
+void CtlSliderSetValue(HFrame frame, int32_t value);
+int32_t CtlSliderGetValue(HFrame frame);

@@ -4,7 +4,8 @@
 // ticks the bar saw), repeats a held arrow on the render pass's clock and
 // follows a dragged thumb; push buttons click, refuse a release off the
 // button, answer Enter and their label's key, show their background colours
-// in the read-back window and keep a check button's state across clicks.
+// in the read-back window and keep a check button's state across clicks; a
+// dragged slider snaps to a whole value and notifies it on release.
 // The tests wait on the state they check, never for a fixed time.
 #include <algorithm>
 #include <fstream>
@@ -396,6 +397,77 @@ TEST_F(CtlBtnX11, ACheckButtonTogglesItsStateAndColourAcrossClicks) {
         Away();
         ExpectColour(Colour(check), s.colour, "with the pointer away");
     }
+}
+
+// ---------------------------------------------------------------------------
+// The slider
+// ---------------------------------------------------------------------------
+std::vector<std::pair<uint32_t, int32_t>> *g_slid = nullptr;
+
+// The slider's parent: its notifications with their data.
+uintptr_t SliderParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgNotifyChild && g_slid) {
+        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+        if (n->code >= kCtlNotifyClicked)
+            g_slid->push_back({n->code, int32_t(uint32_t(n->data))});
+    }
+    return FrDefProc(msg, value, out);
+}
+
+class CtlSliderX11 : public CtlWindowX11 {
+protected:
+    void SetUp() override {
+        CtlWindowX11::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_slid = &slid;
+        holder = Box(20, 110, 300, 130, 0, SliderParentProc, parent);
+        const CtlSliderRange range{0, 10};
+        slider = FrCreate(holder, 0, 0, CtlSliderProc, reinterpret_cast<uintptr_t>(&range), nullptr);
+        const float *r = FrLookup(holder)->rect.client;
+        const FrPoint at{0, 0};
+        const FrSize size{r[2] - r[0], r[3] - r[1]};
+        FrSetRect(slider, &at, &size);
+    }
+    void TearDown() override {
+        CtlWindowX11::TearDown();
+        g_slid = nullptr;
+    }
+    // The window pixel over the thumb's centre at value v (the thumb is 8
+    // units wide and travels the rest of the slider).
+    std::pair<int, int> Over(float v) const {
+        const float *r = FrLookup(slider)->rect.frame;
+        const float track = r[2] - r[0] - 8.0f;
+        return Pixel(r[0] + v / 10.0f * track + 4.0f, (r[1] + r[3]) / 2);
+    }
+    bool Heard(uint32_t code) const {
+        return std::any_of(slid.begin(), slid.end(), [code](const auto &h) { return h.first == code; });
+    }
+
+    HFrame holder = 0, slider = 0;
+    std::vector<std::pair<uint32_t, int32_t>> slid;
+};
+
+TEST_F(CtlSliderX11, ADraggedThumbSnapsToAWholeValueAndNotifiesItOnRelease) {
+    CtlSliderSetValue(slider, 2);
+    Start();
+    const auto [x0, y0] = Over(2.0f);
+    Do(At(x0, y0), [&] { return FrGetMouseOverFrame() == slider; });
+    Do("mousedown 1", [&] { return Heard(kCtlNotifyClicked); });
+    const auto [x1, y1] = Over(6.3f);  // between two values, nearer 6
+    Do(At(x1, y1), [&] { return CtlSliderGetValue(slider) == 6; });
+    Do("mouseup 1", [&] { return Heard(kCtlNotifyUnchecked); });
+    ASSERT_FALSE(slid.empty());
+    EXPECT_EQ(slid.front(), (std::pair<uint32_t, int32_t>{kCtlNotifyClicked, 0}));
+    EXPECT_EQ(slid.back(), (std::pair<uint32_t, int32_t>{kCtlNotifyUnchecked, 6})) << "released at 6";
+    for (size_t i = 1; i + 1 < slid.size(); ++i)
+        EXPECT_EQ(slid[i].first, kCtlNotifyChecked) << "only value changes between press and release";
+    EXPECT_EQ(CtlSliderGetValue(slider), 6);
+    // Snapped: one key step from there is exactly the next value.
+    slid.clear();
+    const FrKeyMsg down{28, 0, 0};
+    FrSendInternal(&FrLookup(slider)->msg, kFrMsgKeyDown, reinterpret_cast<uintptr_t>(&down), nullptr);
+    EXPECT_EQ(slid, (std::vector<std::pair<uint32_t, int32_t>>{{kCtlNotifyChecked, 7}}));
 }
 
 }  // namespace
