@@ -13,6 +13,8 @@
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/DlgMsgInt.h"
 #include "Engine/Frame/FrFixture.h"
+#include "Engine/Frame/FrModelProbe.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "Text/TextApi.h"
 #include "CtlTestProcs.h"
 
@@ -334,6 +336,41 @@ TEST_F(DlgMsgTest, IconListShowsInNewBoxesAndGoesAtQuit) {
     EXPECT_FALSE(DlgMsgIconsForTest());
     FrMeasureUnbounded(&natural, FrGetChild(Box(0x80000), 0));
     EXPECT_EQ(natural.w, 0.0f) << "after the quit new icons stay empty";
+}
+
+TEST_F(DlgMsgTest, TheIconBitsPickTheCellOfTheIconList) {
+    // One cell a page here, so a cell is known by its page's material.
+    const FrCellSize cell{32, 24};
+    HFrameImageList list = FrImgListCreate(kImgFmtArgb8888, 7, 0, &cell, 0);
+    ASSERT_TRUE(list);
+    const CGrMaterial *materials[3]{};
+    for (uint32_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(FrImgListAlloc(list), c);
+        float size[2], origin[2];
+        HGrMaterial m = FrImgListGetCell(list, c, size, origin);
+        materials[c] = GrMaterialResolve(m);
+        HandleClose(HandleOf(m));  // the list keeps the page's material
+    }
+    DlgMsgSetIcons(list);
+    HandleClose(HandleOf(list));
+    EXPECT_NE(materials[0], materials[1]);
+    EXPECT_NE(materials[1], materials[2]);
+    struct Case {
+        uint32_t style;
+        uint32_t cell;
+    };
+    const Case cases[] = {{0x20000, 2}, {0x40000, 1}, {0x80000, 0}, {0x20000 | 0x80000, 2}, {0x40000 | 0x80000, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "style 0x" << c.style);
+        const HFrame icon = FrGetChild(Box(c.style), 0);
+        FrContentTick(0.0f);
+        const FrContentPart *content = &FrLookup(icon)->content;
+        ASSERT_GT(content->layers.count, 5u);
+        ASSERT_EQ(content->layers.data[5].count, 1u) << "the icon's image";
+        const CGrModel *model = GrModelFromHandle(content->layers.data[5].models[0]);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->parts[0].material, materials[c.cell]);
+    }
 }
 
 TEST_F(DlgMsgTest, MisusesAssert) {
