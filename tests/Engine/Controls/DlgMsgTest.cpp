@@ -373,6 +373,34 @@ TEST_F(DlgMsgTest, TheIconBitsPickTheCellOfTheIconList) {
     }
 }
 
+TEST_F(DlgMsgTest, LabelMessagesReachTheirOwnChild) {
+    const std::u16string label = Encoded(u"A label long enough to widen any button");
+    struct Case {
+        uint32_t message;
+        uint32_t style;
+        int32_t child;
+    };
+    const Case cases[] = {{73, 0x10000 | 0x4000 | 0x1000 | 0x2000, 2}, {75, 0x10000 | 0x4000 | 0x1000 | 0x2000, 3},
+                          {76, 0x10000 | 0x4000 | 0x1000 | 0x2000, 4}, {77, 0x8000, 5},
+                          {78, 0x10000 | 0x4000 | 0x1000 | 0x2000, 6}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "message " << c.message);
+        const HFrame box = Box(c.style);
+        FrSendMsg(box, c.message, reinterpret_cast<uintptr_t>(label.c_str()), nullptr);
+        for (int32_t id = 2; id <= 6; ++id) {
+            const HFrame child = FrGetChild(box, id);
+            if (!child)
+                continue;
+            FrSize size{};
+            FrMeasureUnbounded(&size, child);
+            if (id == c.child)
+                EXPECT_GT(size.w, 200.0f) << "child " << id << " shows the label";
+            else
+                EXPECT_LT(size.w, 200.0f) << "child " << id << " keeps its own";
+        }
+    }
+}
+
 TEST_F(DlgMsgTest, MisusesAssert) {
     const HFrame box = Box(0x8000);
     uint32_t word = 0;
