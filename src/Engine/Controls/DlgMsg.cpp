@@ -263,12 +263,8 @@ void Measure(HFrame box, uint32_t style, const FrMeasureRecord *m) {
     *m->desired = FrSize{std::max(w, kMinWidth), std::max(h, kMinHeight)};
 }
 
-HFrame Child(HFrame box, int32_t id) {
-    return FrGetChild(box, id);
-}
-
 void SetLabel(HFrame box, int32_t id, uintptr_t value) {
-    if (const HFrame child = Child(box, id)) {
+    if (const HFrame child = FrGetChild(box, id)) {
         CtlBtnSetText(child, reinterpret_cast<const char16_t *>(value));
         FrInvalidate(box);
     }
@@ -284,12 +280,12 @@ void ControlMessage(const FrameMsg *msg, uintptr_t value, void *out) {
         if (out)
             *static_cast<uint32_t *>(out) = 0;
         if (out && (msg->style & kDlgMsgCheckBox)) {
-            if (const HFrame check = Child(box, kChildCheck))
+            if (const HFrame check = FrGetChild(box, kChildCheck))
                 *static_cast<uint32_t *>(out) = CtlMsg72Get(check);
         }
         break;
     case 72:
-        if (const HFrame view = Child(box, kChildText)) {
+        if (const HFrame view = FrGetChild(box, kChildText)) {
             CtlTextMlSetText(view, reinterpret_cast<const char16_t *>(value));
             FrInvalidate(box);
         }
@@ -300,7 +296,7 @@ void ControlMessage(const FrameMsg *msg, uintptr_t value, void *out) {
     case 74:
         ASSERTMSG(msg->style & kDlgMsgCheckBox, "DlgMsg: the box has no check box");
         if (msg->style & kDlgMsgCheckBox) {
-            if (const HFrame check = Child(box, kChildCheck))
+            if (const HFrame check = FrGetChild(box, kChildCheck))
                 CtlMsg71Set(check, value);
         }
         break;
@@ -313,7 +309,7 @@ void ControlMessage(const FrameMsg *msg, uintptr_t value, void *out) {
         SetLabel(box, int32_t(msg->id) - 72, value);
         break;
     case 79:
-        if (const HFrame icon = Child(box, kChildIcon)) {
+        if (const HFrame icon = FrGetChild(box, kChildIcon)) {
             FrSendMsg(icon, 72, value, nullptr);
             FrInvalidate(box);
         }
