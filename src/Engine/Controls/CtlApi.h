@@ -464,3 +464,37 @@ void CtlSliderSetRange(HFrame frame, int32_t minimum, int32_t maximum);
 // REQUIRES: minimum <= value <= maximum.
 void CtlSliderSetValue(HFrame frame, int32_t value);
 int32_t CtlSliderGetValue(HFrame frame);
+
+// ---------------------------------------------------------------------------
+// Message box: an optional icon (child 0), a scrolling marked-up text (child
+// 1, a view whose content is a CtlTextMl), an optional check box (child 3)
+// and one to three buttons (children 2, 4, 5, 6) chosen by style. A popup
+// with a dimming backdrop that groups its controls for the keyboard focus.
+// Notifies 6 a link (data: its id), 7 button 2, 8 the check box (data: 1
+// checked, 0 not), 9 to 11 buttons 4 to 6; then destroys itself unless
+// style 0x100000. Messages: 70 skin query (out: DlgMsgSkin, answered by a
+// procedure above the box), 71 check box state (out: word), 72 encoded
+// text, 73 label of button 2, 74 check box state without notification, 75
+// check box label, 76 to 78 labels of buttons 4 to 6, 79 icon (CtlImgImage).
+// The creation value is the encoded text, or 0.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kDlgMsgCheckBox = 0x2000;
+inline constexpr uint32_t kDlgMsgButtonsThree = 0x4000;  // with 0x10000: buttons 6 and 4 (and 2 with 0x1000)
+inline constexpr uint32_t kDlgMsgButtonsCancel = 0x1000;
+inline constexpr uint32_t kDlgMsgButtonsFive = 0x8000;
+inline constexpr uint32_t kDlgMsgButtonsMany = 0x10000;
+inline constexpr uint32_t kDlgMsgIconCell2 = 0x20000;
+inline constexpr uint32_t kDlgMsgIconCell1 = 0x40000;
+inline constexpr uint32_t kDlgMsgIconCell0 = 0x80000;
+inline constexpr uint32_t kDlgMsgStayOpen = 0x100000;
+inline constexpr uint32_t kDlgMsgWide = 0x400000;
+// Message 70's answer: procedures pushed on the buttons and on the text
+// view; null pushes nothing.
+struct DlgMsgSkin {
+    FrProc buttonProc;
+    FrProc viewProc;
+};
+uintptr_t DlgMsgProc(const FrameMsg *msg, uintptr_t value, void *out);
+// The icons' image list (a second handle is kept until the quit event).
+// REQUIRES: list not null.
+void DlgMsgSetIcons(HFrameImageList list);
