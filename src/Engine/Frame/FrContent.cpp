@@ -5,6 +5,7 @@
 // models under the frame's draw transforms. A frame that moved is only
 // regrouped. The module also owns each frame's alpha and fades, the caret
 // layer's blinking and the modal backdrop.
+#include <algorithm>
 #include <new>
 
 #include "Base/rtl/Log.h"
@@ -194,9 +195,18 @@ void Rebuild(FrContentPart *content) {
     if (mask & 1) {
         if (content->backdrop)
             RebuildBackdrop(frame, content->backdrop);
-        FrElementParams element{
-            0, 0, {params.visible[0], params.visible[1], params.visible[2], params.visible[3]}, 0, nullptr};
-        FrSendInternal(&frame->msg, kFrMsgDrawElement, reinterpret_cast<uintptr_t>(&element), nullptr);
+        // The background covers the visible part of the frame itself. A
+        // frame that does not clip sees its parent's whole visible area, and
+        // a background over that would paint the parent.
+        FrElementParams element{0,
+                                0,
+                                {std::max(params.visible[0], 0.0f), std::max(params.visible[1], 0.0f),
+                                 std::min(params.visible[2], params.width), std::min(params.visible[3], params.height)},
+                                0,
+                                nullptr};
+        const float *e = element.rect;
+        if (e[2] > e[0] && e[3] > e[1])
+            FrSendInternal(&frame->msg, kFrMsgDrawElement, reinterpret_cast<uintptr_t>(&element), nullptr);
     }
     if (FrIsValid(handle))
         FrSendInternal(&frame->msg, kFrMsgDraw, reinterpret_cast<uintptr_t>(&params), nullptr);

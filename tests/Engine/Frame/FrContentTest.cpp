@@ -95,6 +95,22 @@ protected:
     std::function<void(HFrame, const FrDrawParams *)> onDraw;
 };
 
+TEST_F(FrContent, TheBackgroundOfAFrameThatDoesNotClipCoversOnlyTheFrame) {
+    // A frame that does not clip sees its parent's whole visible area; its
+    // background stays on its own rectangle, clipped by that area.
+    script.bases[1] = FrBaseProc;
+    const HFrame f = Child(0, 0, FrRectF{100, 50, 300, 150});
+    float *v = FrLookup(f)->rect.visible;
+    v[0] = 0, v[1] = 0, v[2] = 250, v[3] = 600;  // the parent's, cutting the frame's right side
+    Pass();
+    const std::vector<FrProbeVertex> background = FrModelVertices(LayerOf(f, 0)->models[0]);
+    ASSERT_EQ(background.size(), 4u);
+    EXPECT_EQ(background[0].x, FrSnapToPixel(0.0f));
+    EXPECT_EQ(background[0].y, FrSnapToPixel(0.0f));
+    EXPECT_EQ(background[3].x, FrSnapToPixel(150.0f));
+    EXPECT_EQ(background[3].y, FrSnapToPixel(100.0f));
+}
+
 TEST_F(FrContent, ANewFrameDrawsEveryLayerOnceThenOnlyInvalidatedOnes) {
     script.bases[1] = FrBaseProc;
     const HFrame f = Child(0, 0, FrRectF{100, 50, 300, 150});
