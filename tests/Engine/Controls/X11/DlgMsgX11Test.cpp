@@ -118,10 +118,8 @@ TEST_F(DlgMsgX11, EnterClicksTheDefaultButtonAndEscapeTheOtherClosingTheBox) {
 }
 
 TEST_F(DlgMsgX11, TheBackdropDarkensTheScreenToAlpha51AfterAQuarterSecond) {
-    // A checked check button gives the screen its colour. Its background
-    // covers the whole visible rectangle it is handed, which for a frame
-    // that does not clip is the whole window; the box clips its children so
-    // that only its backdrop lies over the screen beside it.
+    // A checked check button along the left edge gives the screen its
+    // colour; the box's backdrop darkens it beside the box.
     const HFrame check = FrCreate(parent, kCtlBtnCheck, 1, CtlBtnProc, 0, nullptr);
     const FrPoint at{0, 0};
     const FrSize size{sw * 0.15f, sh};
