@@ -23,6 +23,8 @@
 namespace {
 
 constexpr uint32_t kPerfOverlay = 1;
+constexpr uint32_t kFaceLayer = 1;
+constexpr uint32_t kFaceMask = 1u << kFaceLayer;
 constexpr float kProgressRate = 10.0f;  // units a second, out of 100
 
 enum : uint32_t {
@@ -72,12 +74,6 @@ void Face(const FrameMsg *msg, uintptr_t value, HGrMaterial material) {
     FrAddImage(msg->frame, &rect, material, &size, &origin, 0, nullptr);
 }
 
-// The buttons' face: the rest colour under the label.
-uintptr_t ButtonFaceProc(const FrameMsg *msg, uintptr_t value, void *out) {
-    Face(msg, value, g_screen.buttonFace);
-    return FrDefProc(msg, value, out);
-}
-
 uintptr_t FloorProc(const FrameMsg *msg, uintptr_t value, void *out) {
     Face(msg, value, g_screen.clear);
     return FrDefProc(msg, value, out);
@@ -110,6 +106,21 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
     case kFrMsgArranged: {
         const auto *a = reinterpret_cast<const FrArrangedMsg *>(value);
         Arrange(msg->frame, a->clientWidth, a->clientHeight);
+        break;
+    }
+    case kFrMsgDraw: {
+        // The buttons' faces, in the rest colour under their labels, on a
+        // layer above the group's own background.
+        const auto *p = reinterpret_cast<const FrDrawParams *>(value);
+        if ((p->layers & kFaceMask) && g_screen.buttonFace) {
+            for (uint32_t id : {uint32_t(kIdOk), uint32_t(kIdQuit)}) {
+                const Place &b = kPlaces[id - 1];
+                const float x = p->width / 2 + b.x;
+                const FrQuadRect rect{x, b.y, x + b.w, b.y + b.h};
+                const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
+                FrAddImage(msg->frame, &rect, g_screen.buttonFace, &size, &origin, kFaceLayer, nullptr);
+            }
+        }
         break;
     }
     case kFrMsgRenderDone: {
@@ -166,8 +177,6 @@ void Build(HFrame s) {
     CtlBtnSetPlainText(ok, u"OK");
     const HFrame quit = Child(s, kCtlStyleFocusable | kCtlBtnEscape, kIdQuit, CtlBtnProc);
     CtlBtnSetPlainText(quit, u"Quit");
-    FrPushProc(ok, ButtonFaceProc, 0);
-    FrPushProc(quit, ButtonFaceProc, 0);
 }
 
 }  // namespace
