@@ -22,7 +22,8 @@ uint32_t UiCreateDevice(HGrDevice *out, uint32_t safeModeChord);
 // controls over a backdrop on the clear colour (see UiStartScreen.cpp).
 // Begin needs the frame system started; End destroys the screen.
 inline constexpr uint32_t kUiStartClearColor = 0xFF203040;
-inline constexpr uint32_t kUiStartButtonColor = 0xFF3A5E86;  // the buttons' rest colour
+// The buttons' face at rest: the push button's own background.
+inline constexpr uint32_t kUiStartButtonColor = 0xFF404040;
 // The buttons' place: frame units from the screen's lower edge, and size.
 inline constexpr float kUiStartButtonBottom = 40.0f;
 inline constexpr float kUiStartButtonWidth = 140.0f;

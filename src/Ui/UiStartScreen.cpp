@@ -23,8 +23,6 @@
 namespace {
 
 constexpr uint32_t kPerfOverlay = 1;
-constexpr uint32_t kFaceLayer = 1;
-constexpr uint32_t kFaceMask = 1u << kFaceLayer;
 constexpr float kProgressRate = 10.0f;  // units a second, out of 100
 
 enum : uint32_t {
@@ -58,7 +56,6 @@ struct Screen {
     HFrame frame = 0;
     uint32_t frames = 0;  // frames drawn
     HFrame floor = 0;
-    HGrMaterial buttonFace = nullptr;
     HGrMaterial clear = nullptr;
     bool quitting = false;
 };
@@ -108,21 +105,6 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
         Arrange(msg->frame, a->clientWidth, a->clientHeight);
         break;
     }
-    case kFrMsgDraw: {
-        // The buttons' faces, in the rest colour under their labels, on a
-        // layer above the group's own background.
-        const auto *p = reinterpret_cast<const FrDrawParams *>(value);
-        if ((p->layers & kFaceMask) && g_screen.buttonFace) {
-            for (uint32_t id : {uint32_t(kIdOk), uint32_t(kIdQuit)}) {
-                const Place &b = kPlaces[id - 1];
-                const float x = p->width / 2 + b.x;
-                const FrQuadRect rect{x, b.y, x + b.w, b.y + b.h};
-                const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
-                FrAddImage(msg->frame, &rect, g_screen.buttonFace, &size, &origin, kFaceLayer, nullptr);
-            }
-        }
-        break;
-    }
     case kFrMsgRenderDone: {
         ++g_screen.frames;
         // The OK button in pixels from the target's top left corner, for
@@ -140,8 +122,14 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     case kFrMsgNotifyChild: {
         const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
-        if (n->code == kCtlNotifyClicked && n->childId == kIdQuit)
+        if (n->code == kCtlNotifyClicked && n->childId == kIdQuit) {
             Quit();
+        } else if (n->code == kCtlNotifyClicked && n->childId == kIdProgress) {
+            // A full bar starts again from empty: the screen keeps showing
+            // that it runs, however long it waits.
+            CtlMsg72(n->sender);
+            CtlProgressSetRate(n->sender, kProgressRate);
+        }
         else if (n->code == kCtlNotifyClicked && n->childId == kIdOk)
             LogPrintf(1, "Ui: start-up screen OK");
         break;
@@ -152,8 +140,12 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+// Every control clips to its own client area: a frame that does not sees
+// its parent's whole visible rectangle as its own, and the controls' plain
+// backgrounds (a push button's face, a selected row's shade) fill their
+// visible rectangle.
 HFrame Child(HFrame screen, uint32_t style, uint32_t id, FrProc proc, uintptr_t param = 0) {
-    return FrCreate(screen, style, id, proc, param, nullptr);
+    return FrCreate(screen, style | kFrStyleClipClient, id, proc, param, nullptr);
 }
 
 void Build(HFrame s) {
@@ -167,7 +159,7 @@ void Build(HFrame s) {
     const HFrame view = Child(s, 0, kIdList, CtlViewProc, reinterpret_cast<uintptr_t>(&content));
     if (const HFrame list = CtlViewGetContent(view)) {
         for (uint32_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-            const HFrame row = CtlFrameListAddRow(list, 0, i + 1, CtlTextSelectableProc, 0);
+            const HFrame row = CtlFrameListAddRow(list, kFrStyleClipClient, i + 1, CtlTextSelectableProc, 0);
             CtlMsg79Set(row, reinterpret_cast<uintptr_t>(kRows[i]));
         }
     }
@@ -192,7 +184,6 @@ void UiFramesEnd() {
 void UiStartScreenBegin() {
     ASSERTMSG(!g_screen.frame, "the start-up screen runs once");
     g_screen = Screen{};
-    g_screen.buttonFace = GrBuildColorMaterial(kUiStartButtonColor, 0, 0);
     g_screen.clear = GrBuildColorMaterial(kUiStartClearColor, 0, 0);
     if (ParamGetFlag(kParamPerf))
         GrDeviceSetDebugMode(nullptr, kPerfOverlay);
@@ -212,10 +203,8 @@ void UiStartScreenEnd() {
         FrDestroy(g_screen.frame);
     if (g_screen.floor)
         FrDestroy(g_screen.floor);
-    for (HGrMaterial m : {g_screen.buttonFace, g_screen.clear}) {
-        if (m)
-            HandleClose(HandleOf(m));
-    }
+    if (g_screen.clear)
+        HandleClose(HandleOf(g_screen.clear));
     UiCaptureEnd();
     g_screen = Screen{};
 }

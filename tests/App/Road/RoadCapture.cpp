@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kCaptureFrame = 30;
-constexpr uint32_t kButtonColor = 0xFF3A5E86;  // the screen's buttons at rest
+constexpr uint32_t kButtonColor = 0xFF404040;  // the screen's push buttons at rest
 constexpr uint32_t kClearColor = 0xFF203040;   // the screen's floor
 constexpr uint32_t kWidth = 1024;  // the windowed size the preferences default to
 constexpr uint32_t kHeight = 768;
