@@ -8,10 +8,12 @@
 // scene before the cursor is set). The screen offers each frame's end to
 // the capture seam.
 #include <cstdio>
+#include <string>
 
 #include "App/EvtApi.h"
 #include "App/ParamApi.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
@@ -24,6 +26,7 @@ namespace {
 
 constexpr uint32_t kPerfOverlay = 1;
 constexpr float kProgressRate = 10.0f;  // units a second, out of 100
+constexpr uint32_t kPlacesFrame = 5;
 
 enum : uint32_t {
     kIdTitle = 1,
@@ -87,6 +90,57 @@ void Arrange(HFrame screen, float width, float height) {
     }
 }
 
+// A rectangle of root coordinates {left, bottom, right, top} appended as
+// " name x,y,w,h" in whole pixels from the target's top left corner.
+void AppendPixels(std::string *line, const char *name, const float *r) {
+    float w = 0.0f, h = 0.0f;
+    FrGetScreenSize(&w, &h);
+    const float px = FrGetPixelSize();
+    char part[96];
+    snprintf(part, sizeof part, " %s %.0f,%.0f,%.0f,%.0f", name, double(r[0] / px), double((h - r[3]) / px),
+             double((r[2] - r[0]) / px), double((r[3] - r[1]) / px));
+    *line += part;
+}
+
+// Where the controls and the list's rows are, for whoever drives the screen
+// from outside (the whole-program tests point and click by it).
+void LogPlaces(HFrame screen) {
+    std::string line = "Ui: start-up screen controls in pixels:";
+    const struct {
+        uint32_t id;
+        const char *name;
+    } controls[] = {{kIdName, "name"}, {kIdPassword, "password"}, {kIdList, "list"},
+                    {kIdProgress, "progress"}, {kIdOk, "ok"}, {kIdQuit, "quit"}};
+    for (const auto &c : controls) {
+        const FrRectF r = FrGetVisibleRect(FrGetChild(screen, int32_t(c.id)));
+        const float rect[4] = {r.left, r.bottom, r.right, r.top};
+        AppendPixels(&line, c.name, rect);
+    }
+    if (const HFrame list = CtlViewGetContent(FrGetChild(screen, kIdList))) {
+        for (uint32_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+            float rect[4] = {};
+            CtlFrameListGetRowRect(list, i + 1, rect);
+            const std::string name = "row" + std::to_string(i + 1);
+            AppendPixels(&line, name.c_str(), rect);
+        }
+    }
+    LogPrintf(1, "%s", line.c_str());
+}
+
+// OK reports what was entered: the name, whether a password was given (never
+// the password) and the chosen row.
+void LogEntries(HFrame screen) {
+    char16_t name[64] = {};
+    CtlEditGetText(FrGetChild(screen, kIdName), name, 64);
+    char utf8[256] = {};
+    StrToUtf8(utf8, name, sizeof utf8);
+    uint32_t row = 0;
+    if (const HFrame list = CtlViewGetContent(FrGetChild(screen, kIdList)))
+        CtlFrameListGetSelection(list, &row);
+    LogPrintf(1, "Ui: start-up screen OK: name \"%s\", %s, row %u", utf8,
+              CtlEditGetLength(FrGetChild(screen, kIdPassword)) ? "a password" : "no password", row);
+}
+
 void Quit() {
     if (g_screen.quitting)
         return;
@@ -106,7 +160,9 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     case kFrMsgRenderDone: {
-        ++g_screen.frames;
+        // By the fifth frame the list has laid its rows out.
+        if (++g_screen.frames == kPlacesFrame)
+            LogPlaces(msg->frame);
         // The OK button in pixels from the target's top left corner, for
         // whoever checks the picture.
         char note[160];
@@ -129,9 +185,9 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
             // that it runs, however long it waits.
             CtlMsg72(n->sender);
             CtlProgressSetRate(n->sender, kProgressRate);
+        } else if (n->code == kCtlNotifyClicked && n->childId == kIdOk) {
+            LogEntries(msg->frame);
         }
-        else if (n->code == kCtlNotifyClicked && n->childId == kIdOk)
-            LogPrintf(1, "Ui: start-up screen OK");
         break;
     }
     default:

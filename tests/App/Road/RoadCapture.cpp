@@ -7,6 +7,8 @@
 // pictures are checked with numpy (capture_check.py) against what the screen
 // is said to draw. Then a windowed run on the X server is ended by SIGTERM
 // and must shut down in order; last, a windowed run loses its X server.
+// The stage "screen" after it drives the screen on a virtual X server with
+// the pointer and the keyboard (screen_drive.py), on both back ends.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +38,8 @@ namespace {
 constexpr uint32_t kCaptureFrame = 30;
 constexpr uint32_t kButtonColor = 0xFF404040;  // the screen's push buttons at rest
 constexpr uint32_t kClearColor = 0xFF203040;   // the screen's floor
+constexpr uint32_t kRowSelectedOver = 0xFF969696;  // a selected row's background under the pointer
+constexpr uint32_t kRowSelected = 0xFF808080;      // and without it
 constexpr uint32_t kWidth = 1024;  // the windowed size the preferences default to
 constexpr uint32_t kHeight = 768;
 constexpr int kRunSeconds = 60;
@@ -325,5 +329,102 @@ void Capture(RoadContext &road) {
 
 RoadStageAdd s_capture("fill", "capture: Vd -windowed -perf -nosound shows the start-up screen; frame 30 as PNG",
                        Capture);
+
+// The screen's log line of control places, once it is there (within the
+// run's time); empty when it never came.
+std::string WaitForPlaces(const RoadProcess &process) {
+    const std::string mark = "start-up screen controls in pixels:";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string so = RoadOutputSoFar(process);
+        const size_t at = so.find(mark);
+        const size_t end = at == std::string::npos ? at : so.find('\n', at);
+        if (end != std::string::npos)
+            return so.substr(at + mark.size(), end - at - mark.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
+size_t Count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// One back end on a virtual X server of its own: screen_drive.py types,
+// tabs, clicks a row and OK under two keyboard layouts and checks what the
+// server shows; the program must have heard both entries alike and end with
+// "Quit".
+void ScreenRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args) {
+    printf("   -- %s: Vd", name.c_str());
+    for (const std::string &a : args)
+        printf(" %s", a.c_str());
+    printf("\n");
+    fflush(stdout);
+    Xvfb x = StartXvfb();
+    RoadCheck(road, x.pid > 0, "a virtual X server " + x.display);
+    if (x.pid <= 0)
+        return;
+    const uint32_t failures = road.failures;
+    const off_t report = ReportSize(road);
+    RoadProcess process = RoadSpawn(road, road.installed, args, {"DISPLAY=" + x.display});
+    RoadCheck(road, process.pid > 0, "started");
+    const std::string places = process.pid > 0 ? WaitForPlaces(process) : std::string();
+    RoadCheck(road, !places.empty(), "the screen logged its control places");
+    if (!places.empty()) {
+        const RoadRun drive = RoadStart(road, VD_ROAD_PYTHON,
+                                        {VD_ROAD_DIR "/screen_drive.py", x.display, std::to_string(process.pid),
+                                         places, ColorBlock(kRowSelectedOver), ColorBlock(kRowSelected)},
+                                        {}, 120);
+        size_t from = 0;
+        while (from < drive.output.size()) {
+            size_t nl = drive.output.find('\n', from);
+            if (nl == std::string::npos)
+                nl = drive.output.size();
+            const std::string l = drive.output.substr(from, nl - from);
+            from = nl + 1;
+            if (l.rfind("ok   ", 0) == 0 || l.rfind("FAIL ", 0) == 0)
+                RoadCheck(road, l[0] == 'o', "screen: " + l.substr(5));
+            else if (!l.empty())
+                printf("   %s\n", l.c_str());
+        }
+        RoadCheck(road, drive.exitCode == 0 || drive.exitCode == 1,
+                  "the screen driver ran (exit " + std::to_string(drive.exitCode) + ")");
+    }
+    if (process.pid > 0) {
+        const RoadRun run = RoadFinish(process, places.empty() ? 1 : 30);
+        std::ofstream(road.root + "/screen-" + name + ".log", std::ios::binary) << run.output;
+        const std::string entry = "start-up screen OK: name \"Vendral\", a password, row 2";
+        RoadCheck(road, Count(run.output, entry) == 2,
+                  "typed under \"us\" and \"fr\", Tab to the password, row 2: twice \"" + entry + "\"");
+        RoadCheck(road, run.output.find("start-up screen quits") != std::string::npos, "\"Quit\" ends it");
+        RoadCheck(road, !run.timedOut && run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
+        RoadCheck(road, ReportSize(road) == report, "no crash report");
+        if (road.failures != failures)
+            printf("   --- standard error (last 3000 bytes)\n%s\n",
+                   run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    }
+    StopXvfb(x);
+}
+
+void Screen(RoadContext &road) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    const std::vector<std::string> env = road.env;
+    const std::string hosts = HostsWithoutAuth(road);
+    for (std::string &e : road.env)
+        if (e.rfind("VD_HOSTS=", 0) == 0)
+            e = "VD_HOSTS=" + hosts;
+    ScreenRun(road, "d3d9", {"-windowed", "-nosound"});
+    ScreenRun(road, "d3d8", {"-windowed", "-nosound", "-dx8"});
+    road.env = env;
+}
+
+RoadStageAdd s_screen("capture", "screen: the start-up screen under the pointer and the keyboard on a virtual X server",
+                      Screen);
 
 }  // namespace
