@@ -6,6 +6,13 @@
 // empty frame (clear, frame end) at the same size and thread count; the run
 // ends with the screen's frame time, its ratio to the empty frame, and its
 // share of a 16 ms frame (the goal: within it).
+//
+// Figures (Release, 8 cores shared with other builds at a load average of 4
+// to 6, medians of 3): the screen's frame 232 ms beside the empty frame's
+// 3.5 ms (ratio 66), far from the goal. The profile is the software device's
+// general path (ShadeQuad and Rasterise, 47 % together, with sampling) over
+// the two quads that cover the whole target, the floor and the modal
+// backdrop; the fast loops draw little of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
