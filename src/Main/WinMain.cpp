@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
     DxDdiRegister();
     Dx9DdiRegister();
     DxSetImeHooks(&kImeHooks);
-    // The start-up scene's captures are PNG files.
+    // The start-up screen's captures are PNG files.
     UiSetCaptureWriter(PlatPngWrite);
     const int code = WinMain(nullptr, nullptr, nullptr, 0);
     if (PlatHostDisplayLost()) {

@@ -104,6 +104,7 @@ struct PlatWindow {
     PlatRect insets = {0, 0, 0, 0};
     PlatRect restored = {0, 0, 0, 0};  // the client area before minimise or maximise
     void *hostData = nullptr;
+    bool sizeTold = false;  // a WM_SIZE with the client size was sent
 };
 
 namespace {
@@ -824,6 +825,15 @@ std::shared_ptr<WndClass> FindClassLocked(const char *name) {
     return nullptr;
 }
 
+void TellSize(PlatWindow *hwnd, uint32_t sizeKind, const PlatRect &client) {
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        if (IsWindowLocked(hwnd))
+            hwnd->sizeTold = true;
+    }
+    PlatSendMessage(hwnd, kWmSize, sizeKind, MakeLParam(client.right - client.left, client.bottom - client.top));
+}
+
 // Moves the client area and sends WM_MOVE / WM_SIZE for what changed.
 void Place(PlatWindow *hwnd, const PlatRect &client, uint32_t sizeKind, bool alwaysSize = false) {
     PlatRect before;
@@ -842,7 +852,7 @@ void Place(PlatWindow *hwnd, const PlatRect &client, uint32_t sizeKind, bool alw
     if (moved)
         PlatSendMessage(hwnd, kWmMove, 0, MakeLParam(client.left, client.top));
     if (sized || alwaysSize || sizeKind != kSizeRestored)
-        PlatSendMessage(hwnd, kWmSize, sizeKind, MakeLParam(client.right - client.left, client.bottom - client.top));
+        TellSize(hwnd, sizeKind, client);
 }
 
 }  // namespace
@@ -1019,11 +1029,13 @@ bool PlatShowWindow(PlatWindow *hwnd, int32_t command) {
     PlatRect client;
     uint32_t sizeKind = kSizeRestored;
     bool place = false;
+    bool told;
     {
         std::lock_guard<std::mutex> lock(S().lock);
         if (!IsWindowLocked(hwnd))
             return false;
         before = hwnd->style;
+        told = hwnd->sizeTold;
         const bool wasAside = before & (kWsMinimize | kWsMaximize);
         client = hwnd->screen;
         switch (command) {
@@ -1071,6 +1083,13 @@ bool PlatShowWindow(PlatWindow *hwnd, int32_t command) {
             PlatSendMessage(hwnd, kWmSize, kSizeMinimized, 0);
         else
             Place(hwnd, client, sizeKind, true);  // leaving a show state always reports the size
+    } else if (visible && !told) {
+        // A window learns its client size and place before it is first seen,
+        // whether or not they changed since it was made: whoever waits for a
+        // size (a device's frames) hears one even when the window was made
+        // at the size it keeps.
+        TellSize(hwnd, kSizeRestored, client);
+        PlatSendMessage(hwnd, kWmMove, 0, MakeLParam(client.left, client.top));
     }
     return wasVisible;
 }

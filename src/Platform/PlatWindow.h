@@ -421,6 +421,9 @@ bool PlatMoveWindow(PlatWindow *hwnd, int32_t x, int32_t y, int32_t width, int32
 // Returns whether the window was visible. Minimise and maximise send WM_SIZE
 // with SIZE_MINIMIZED / SIZE_MAXIMIZED (the client then fills the work
 // area); restore puts the rectangle from before back (SIZE_RESTORED).
+// The first show of a window never told its size sends WM_SIZE
+// (SIZE_RESTORED, client size) and WM_MOVE, as a window learns both before
+// it is first seen.
 bool PlatShowWindow(PlatWindow *hwnd, int32_t command);
 bool PlatIsIconic(PlatWindow *hwnd);
 bool PlatIsZoomed(PlatWindow *hwnd);

@@ -1,10 +1,9 @@
 // Front end: what the application shell asks of the game's interface - its
 // start and end, the root frame, and the frame-rate cap.
 //
-// The graphics device and the game window are made here; the frame system,
-// languages and fonts come with their modules. Until then the game window
-// shows the start-up scene; the interface keeps the start block, handles
-// device errors and caps frames.
+// The graphics device and the game window are made here, the frame system
+// is started on them and the game window shows the start-up screen; the
+// interface keeps the start block, handles device errors and caps frames.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -22,7 +21,7 @@ inline constexpr uint32_t kUiMinFrameRate = 15;
 // display mode, registers the device-error handler (event 8), makes the
 // device current and binds it to the event context, installs the text
 // system's fetch callback (1,024 strings per file) and the tick handler, and
-// starts the start-up scene. 1 on success; on failure (no device, no display
+// starts the frame system and the start-up screen. 1 on success; on failure (no device, no display
 // mode) it has shown its message and asked the context to quit, and returns
 // 0. REQUIRES: a current event context.
 uint32_t UiStart(const MainStartBlock *startBlock);
@@ -32,7 +31,7 @@ void UiEnd();
 // Creates the root frame (bound to the form "screen").
 void UiCreateRoot();
 uint32_t UiHasRoot();
-// Writes a picture taken by the start-up scene's capture: 8-bit RGBA rows,
+// Writes a picture taken by the start-up screen's capture: 8-bit RGBA rows,
 // top down, pitch bytes apart, at a system path; false on failure. The
 // program installs the host's PNG writer; without one a capture is skipped.
 using UiCaptureWriter = bool (*)(const char *path, const uint8_t *pixels, uint32_t width, uint32_t height,

@@ -53,10 +53,10 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     GrDeviceSetCurrent(device);
     if (ParamGetFlag(kParamNoShaders))
         GrDeviceClearWindowFlags(device, kNoShadersMask);
-    // The frame system will bind the device when it starts; until then the
-    // binding is made here, so the event context keeps the device as long as
-    // it runs.
-    EvtGrSetDevice(device);
+    // The frame system binds the device to the event context, which keeps
+    // it as long as it runs, and registers its tick, render and input
+    // handlers.
+    UiFramesBegin(device);
     TextSetFetchCallback(UiTextFetch, kTextStringsPerFile);
     // The interface's languages first, then the rest.
     for (uint32_t row : kUiLanguageRows)
@@ -64,14 +64,15 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     UiFontsDefine();
     EvtRegister(kEvtTick, UiTickHandler, 0);
     g_ui.started = true;
-    UiStartSceneBegin();
+    UiStartScreenBegin();
     HandleClose(HandleOf(device));  // the binding holds the device from here
     return 1;
 }
 
 void UiEnd() {
     if (g_ui.started) {
-        UiStartSceneEnd();
+        UiStartScreenEnd();
+        UiFramesEnd();
         EvtUnregister(kEvtDeviceError, UiDeviceErrorHandler);
         EvtUnregister(kEvtTick, UiTickHandler);
     }

@@ -18,28 +18,32 @@ VD_DECLARE_HANDLE(HGrDevice);
 // failure (the caller closes it).
 uint32_t UiCreateDevice(HGrDevice *out, uint32_t safeModeChord);
 
-// The start-up scene, shown until the frame system draws the interface: a
-// lit box, a flat quad and one line of text on the current device, redrawn
-// at every render event. Begin builds it and registers its render handler
-// (the option "perf" also shows the frame-time graph); End takes it down.
-// VD_CAPTURE "<frame>:<png path>" writes that frame's picture and quits.
-void UiStartSceneBegin();
-// The scene's models, light and font alone, for a caller that draws the
-// frames itself (UiStartSceneDraw).
-void UiStartSceneBuild();
-void UiStartSceneEnd();
-void UiStartSceneRender(EvtInfo *info, const void *payload);
-// Draws frame number frame (1 the first), elapsedMs after the previous one,
-// and ends it; the capture too, when it is that frame. Returns 1 when the
-// capture was taken.
-uint32_t UiStartSceneDraw(uint32_t frame, uint32_t elapsedMs);
-// The scene's text line as drawn: where it starts (pixels from the top left
-// corner of the target) and what the font measures for it.
-struct UiStartSceneText {
-    float x, y, width, height;
-    char16_t text[32];
-};
-UiStartSceneText UiStartSceneGetText();
+// The start-up screen, the frame system's first content: a modal group of
+// controls over a backdrop on the clear colour (see UiStartScreen.cpp).
+// Begin needs the frame system started; End destroys the screen.
+inline constexpr uint32_t kUiStartClearColor = 0xFF203040;
+// The buttons' face at rest: the push button's own background.
+inline constexpr uint32_t kUiStartButtonColor = 0xFF404040;
+// The buttons' place: frame units from the screen's lower edge, and size.
+inline constexpr float kUiStartButtonBottom = 40.0f;
+inline constexpr float kUiStartButtonWidth = 140.0f;
+inline constexpr float kUiStartButtonHeight = 32.0f;
+// The frame system's start (FrApiInit: it binds the device to the event
+// context and registers its handlers) and end, for files that cannot see
+// the frame system's header beside the preferences'.
+void UiFramesBegin(HGrDevice device);
+void UiFramesEnd();
+void UiStartScreenBegin();
+void UiStartScreenEnd();
+uint32_t UiStartScreenFrame();  // the screen's frame handle, 0 when none
+
+// The capture seam (UiCapture.cpp): Begin reads VD_CAPTURE; Frame, called at
+// each frame's end before it is presented, writes the picture when the
+// frame (1 the first) is the asked one and returns 1 then (the caller
+// quits); note ends the log line. End forgets the request.
+void UiCaptureBegin();
+uint32_t UiCaptureFrame(uint32_t frame, const char *note);
+void UiCaptureEnd();
 
 // Hands the constants' font table (every language, size setting and font)
 // and text styles to the frame system; the first call only.

@@ -285,7 +285,7 @@ TEST(Program, WithoutOptionsRunsFramesUntilTerminated) {
         before = WorkerSwitches(c);
     }
     // Dozens of frames come within a second or so; a busy machine drawing the
-    // start-up scene under the sanitizers may take a few.
+    // start-up screen under the sanitizers may take a few.
     long after = before;
     for (int i = 0; i < 100 && after - before <= 20; ++i) {
         usleep(100 * 1000);

@@ -95,7 +95,10 @@ TEST_F(PlatWindowCalls, CallsSendTheMessagesWin32SendsForThem) {
         std::vector<PlatMsg> messages;  // hwnd ignored
     };
     const Row rows[] = {
-        {"show", [&] { PlatShowWindow(window, kSwShow); }, {{nullptr, kWmShowWindow, 1, 0}}},
+        {"first show: the size and place it was made with",
+         [&] { PlatShowWindow(window, kSwShow); },
+         {{nullptr, kWmShowWindow, 1, 0}, {nullptr, kWmSize, kSizeRestored, Pack(640, 480)},
+          {nullptr, kWmMove, 0, Pack(100, 50)}}},
         {"show again", [&] { PlatShowWindow(window, kSwShow); }, {}},
         {"move the outer rectangle",
          [&] { PlatMoveWindow(window, 200, 100, 816, 639, true); },
@@ -135,6 +138,17 @@ TEST_F(PlatWindowCalls, CallsSendTheMessagesWin32SendsForThem) {
     ASSERT_TRUE(PlatGetWindowRect(window, &outer));
     EXPECT_EQ(outer.left, 208) << "a frameless style has no insets";
     EXPECT_EQ(outer.right - outer.left, 800);
+}
+
+TEST_F(PlatWindowCalls, AWindowSizedBeforeItsFirstShowIsNotToldAgain) {
+    PlatWindow *other = PlatCreateWindowEx(0, "Vd_Test_Class", u"", kWsOverlappedWindow, 0, 0, 320, 200, nullptr,
+                                           nullptr);
+    ASSERT_NE(other, nullptr);
+    seen.clear();
+    PlatMoveWindow(other, 10, 20, 300, 100, true);
+    PlatShowWindow(other, kSwShow);
+    EXPECT_EQ(Messages(), (std::vector<uint32_t>{kWmMove, kWmSize, kWmShowWindow}));
+    PlatDestroyWindow(other);
 }
 
 TEST_F(PlatWindowCalls, DefaultProcedureTurnsKeysAndCommandsIntoShowStates) {

@@ -36,12 +36,19 @@ HostWindow *Find(PlatWindow *hwnd);
 // call may run again (SDL's X side would wait for replies forever).
 void WatchDisplay(SDL_Window *window);
 bool DisplayGone();
+// The owner has heard of the loss and closes its windows; until it does, a
+// thread that met the loss inside SDL may be waiting there for good (any
+// thread).
+void DisplayLossHeard();
 // The display's bounds become the seam's screen and work area.
 void ReadDisplay();
 // Draws the window's current texture again (after an expose).
 void Redraw(HostWindow *host);
 // Releases the renderer and texture (the window or its device goes).
 void DropRenderer(HostWindow *host);
+// Makes the window's renderer unless it has one; false when none can be
+// made (logged).
+bool EnsureRenderer(HostWindow *host);
 void Log(uint32_t level, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // The display's modes for the software device (with a display only).

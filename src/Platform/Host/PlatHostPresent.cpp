@@ -14,9 +14,7 @@
 
 using IPlatHost::HostWindow;
 
-namespace {
-
-bool EnsureRenderer(HostWindow *host) {
+bool IPlatHost::EnsureRenderer(HostWindow *host) {
     if (host->renderer)
         return true;
     host->renderer = SDL_CreateRenderer(host->window, -1, 0);
@@ -26,6 +24,8 @@ bool EnsureRenderer(HostWindow *host) {
         IPlatHost::Log(1, "host: no renderer for the window (%s)", SDL_GetError());
     return host->renderer != nullptr;
 }
+
+namespace {
 
 void Draw(HostWindow *host, uint32_t frameWidth, uint32_t frameHeight) {
     int outW = 0, outH = 0;
@@ -56,7 +56,7 @@ class CSdlPresenter final : public CPlatD3dPresenter {
             IPlatHost::DropRenderer(host);
             SDL_SetWindowFullscreen(host->window, frame.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         }
-        if (!EnsureRenderer(host))
+        if (!IPlatHost::EnsureRenderer(host))
             return false;
         const int32_t vsync = frame.fullScreen && frame.interval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
         if (vsync != host->vsync) {
@@ -119,7 +119,7 @@ void PresentCanvas(PlatWindow *hwnd, const uint8_t *pixels, uint32_t width, uint
     if (!IPlatHost::OwnsVideo() || IPlatHost::DisplayGone())
         return;
     HostWindow *host = IPlatHost::Find(hwnd);
-    if (!host || !EnsureRenderer(host))
+    if (!host || !IPlatHost::EnsureRenderer(host))
         return;
     if (!host->texture || host->textureWidth != int32_t(width) || host->textureHeight != int32_t(height)) {
         if (host->texture)

@@ -207,6 +207,11 @@ void Make(PlatWindow *hwnd) {
     V().byId[host->windowId] = host;
     PlatWindowSetHostData(hwnd, host);
     ApplyStyle(host);
+    // The renderer is made while the window is still hidden: made later, it
+    // may have to make the window again and then wait for the server to show
+    // it, and a server that goes away meanwhile would leave that wait
+    // unanswered.
+    IPlatHost::EnsureRenderer(host);
     ApplyShow(host);
 }
 
@@ -499,6 +504,7 @@ void OnEvent(const SDL_Event &e) {
 // The window system went away: every host window is closed (WM_CLOSE
 // first) and then treated as destroyed.
 void CloseAllForGoneDisplay() {
+    IPlatHost::DisplayLossHeard();
     std::vector<PlatWindow *> open;
     for (auto &[id, host] : V().byId)
         open.push_back(host->hwnd);

@@ -6,11 +6,15 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Platform/Host/PlatHost.h"
 #include "Platform/Host/PlatHostInt.h"
@@ -19,6 +23,7 @@
 namespace {
 
 std::atomic<bool> g_gone{false};
+std::atomic<bool> g_heard{false};  // the owner closes its windows after the loss
 Display *g_watched = nullptr;  // owner thread
 
 int OnIoError(Display *) {
@@ -36,11 +41,34 @@ int OnProtocolError(Display *display, XErrorEvent *event) {
     return 0;
 }
 
+constexpr char kLostLine[] = "Vd: the display connection was lost; the program ends";
+// How long the owner has to hear of the loss before the program ends
+// without it.
+constexpr auto kHearingTime = std::chrono::seconds(3);
+
 void OnIoExit(Display *, void *) {
-    g_gone = true;
+    if (g_gone.exchange(true))
+        return;
     // The call that found the connection broken returns into SDL, which may
     // fault on the dead connection before the host sees the flag.
-    PlatCrashNoteDisplayLost("Vd: the display connection was lost; the program ends");
+    PlatCrashNoteDisplayLost(kLostLine);
+    // From here Xlib answers every call at once, and a caller that waits for
+    // an event in a loop (SDL waits so for a window to be shown) never gets
+    // out of it. The owner normally hears of the loss at its next poll and
+    // the program ends in order; if it does not within a few seconds, the
+    // thread that met the loss is stuck in such a loop, and the program ends
+    // as after a fault on the dead connection.
+    std::thread([] {
+        const auto deadline = std::chrono::steady_clock::now() + kHearingTime;
+        while (!g_heard && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (g_heard)
+            return;
+        ssize_t ignored = write(2, kLostLine, sizeof kLostLine - 1);
+        ignored = write(2, "\n", 1);
+        (void)ignored;
+        _exit(1);
+    }).detach();
 }
 
 }  // namespace
@@ -66,6 +94,10 @@ void IPlatHost::WatchDisplay(SDL_Window *window) {
 
 bool IPlatHost::DisplayGone() {
     return g_gone;
+}
+
+void IPlatHost::DisplayLossHeard() {
+    g_heard = true;
 }
 
 bool PlatHostDisplayLost() {

@@ -1,12 +1,14 @@
 // The road's capture stage: the installed Vd, with its filled archive and
 // the file server, gets past the splash to the interface's start and shows
-// the start-up scene. Started windowed with the performance overlay and no
+// the start-up screen. Started windowed with the performance overlay and no
 // sound, it takes a picture of frame 30 (VD_CAPTURE) and quits: headless and
 // on a virtual X server, each on the chosen back end (Direct3D 9, type 3)
 // and with -dx8 (type 2), the log of each run naming its back end. The
-// pictures are checked with numpy (capture_check.py) against what the scene
+// pictures are checked with numpy (capture_check.py) against what the screen
 // is said to draw. Then a windowed run on the X server is ended by SIGTERM
 // and must shut down in order; last, a windowed run loses its X server.
+// The stage "screen" after it drives the screen on a virtual X server with
+// the pointer and the keyboard (screen_drive.py), on both back ends.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -34,8 +36,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kCaptureFrame = 30;
-constexpr uint32_t kQuadColor = 0xFF40C040;
-constexpr uint32_t kBoxColor = 0xFFC08040;
+constexpr uint32_t kButtonColor = 0xFF404040;  // the screen's push buttons at rest
+constexpr uint32_t kClearColor = 0xFF203040;   // the screen's floor
+constexpr uint32_t kRowSelectedOver = 0xFF969696;  // a selected row's background under the pointer
+constexpr uint32_t kRowSelected = 0xFF808080;      // and without it
 constexpr uint32_t kWidth = 1024;  // the windowed size the preferences default to
 constexpr uint32_t kHeight = 768;
 constexpr int kRunSeconds = 60;
@@ -117,46 +121,31 @@ void StopXvfb(Xvfb &x) {
     x.pid = -1;
 }
 
-// The text line as the program logged it at the capture: "..." at (x, y).
-struct TextLine {
-    std::u16string text;
+// The OK button as the program logged it at the capture, in pixels from the
+// picture's top left corner.
+struct ButtonRect {
     float x = 0, y = 0, width = 0, height = 0;
 };
 
-bool ParseTextLine(const std::string &output, TextLine *line) {
-    const std::string key = "text line \"";
-    const size_t at = output.find(key);
-    if (at == std::string::npos)
-        return false;
-    const size_t end = output.find('"', at + key.size());
-    if (end == std::string::npos)
-        return false;
-    const std::string text = output.substr(at + key.size(), end - at - key.size());
-    line->text.assign(text.begin(), text.end());
-    return sscanf(output.c_str() + end, "\" at (%f, %f), %f x %f", &line->x, &line->y, &line->width,
-                  &line->height) == 4;
+bool ParseButton(const std::string &output, ButtonRect *b) {
+    const size_t at = output.find("button at (");
+    return at != std::string::npos &&
+           sscanf(output.c_str() + at, "button at (%f, %f), %f x %f", &b->x, &b->y, &b->width, &b->height) == 4;
 }
 
 void CheckPicture(RoadContext &road, const std::string &png, const RoadRun &run) {
-    TextLine line;
-    RoadCheck(road, ParseTextLine(run.output, &line), "the capture's text line logged");
-    // The driver measures the line itself with the built-in font.
-    HGrFont font = GrFontCreateBuiltIn();
-    uint32_t characters = 0;
-    float measured = 0;
-    GrFontMeasure(font, line.text.c_str(), uint32_t(line.text.size()), 1e10f, float(GrFontGetSize(font).height), 0,
-                  &characters, &measured);
-    HandleClose(HandleOf(font));
-    RoadCheck(road, line.text.rfind(u"Vendral ", 0) == 0 && measured == line.width && line.x == 8 && line.y == 8,
-              "the line starts with \"Vendral \" at (8, 8), " + std::to_string(measured) + " pixels wide");
-    char text[128];
-    snprintf(text, sizeof text, "%g,%g,%g,%g", double(line.x), double(line.y), double(measured),
-             double(line.height));
+    ButtonRect button;
+    RoadCheck(road, ParseButton(run.output, &button) && button.width > 8 && button.height > 8,
+              "the capture's button rectangle logged");
+    char rect[128];
+    snprintf(rect, sizeof rect, "%g,%g,%g,%g", double(button.x), double(button.y), double(button.width),
+             double(button.height));
     const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
                                     {VD_ROAD_DIR "/capture_check.py", png, "--size",
                                      std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frame",
-                                     std::to_string(kCaptureFrame), "--quad-block", ColorBlock(kQuadColor),
-                                     "--box-block", ColorBlock(kBoxColor), "--text", text},
+                                     std::to_string(kCaptureFrame), "--button-block", ColorBlock(kButtonColor),
+                                     "--clear-block", ColorBlock(kClearColor),
+                                     "--button", rect},
                                     {}, 60);
     size_t from = 0;
     bool any = false;
@@ -213,12 +202,12 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
     }
 }
 
-// True once the run logged the start-up scene's first line (within the
+// True once the run logged the start-up screen's first line (within the
 // run's time).
-bool WaitForScene(const RoadProcess &process) {
+bool WaitForScreen(const RoadProcess &process) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (RoadOutputSoFar(process).find("start-up scene on") != std::string::npos)
+        if (RoadOutputSoFar(process).find("start-up screen on") != std::string::npos)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -233,8 +222,8 @@ void TerminateRun(RoadContext &road, const std::string &display) {
     RoadCheck(road, process.pid > 0, "started");
     if (process.pid <= 0)
         return;
-    // Wait for the scene's first line, then let it draw a little.
-    RoadCheck(road, WaitForScene(process), "the start-up scene started");
+    // Wait for the screen's first line, then let it draw a little.
+    RoadCheck(road, WaitForScreen(process), "the start-up screen started");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(process.pid, SIGTERM);
     const auto began = std::chrono::steady_clock::now();
@@ -263,7 +252,7 @@ void LostDisplayRun(RoadContext &road) {
     RoadProcess process = RoadSpawn(road, road.installed, {"-windowed", "-nosound"}, {"DISPLAY=" + x.display});
     RoadCheck(road, process.pid > 0, "started");
     if (process.pid > 0) {
-        RoadCheck(road, WaitForScene(process), "the start-up scene started");
+        RoadCheck(road, WaitForScreen(process), "the start-up screen started");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     kill(x.pid, SIGKILL);
@@ -284,7 +273,7 @@ void LostDisplayRun(RoadContext &road) {
         printf("   --- standard error (last 3000 bytes)\n%s\n",
                run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
     RoadProcess again = RoadSpawn(road, road.installed, {"-windowed", "-nosound"}, {});
-    RoadCheck(road, again.pid > 0 && WaitForScene(again), "the next start runs");
+    RoadCheck(road, again.pid > 0 && WaitForScreen(again), "the next start runs");
     if (again.pid <= 0)
         return;
     kill(again.pid, SIGTERM);
@@ -293,7 +282,7 @@ void LostDisplayRun(RoadContext &road) {
               "and ends in order (exit code " + std::to_string(next.exitCode) + "), not refused as already running");
 }
 
-// The scene needs no account server: the stage's starts look the auth
+// The screen needs no account server: the stage's starts look the auth
 // server up at an address where nothing listens, so the world's scripted
 // auth sessions never see them.
 std::string HostsWithoutAuth(const RoadContext &road) {
@@ -338,7 +327,104 @@ void Capture(RoadContext &road) {
     road.env = env;
 }
 
-RoadStageAdd s_capture("fill", "capture: Vd -windowed -perf -nosound shows the start-up scene; frame 30 as PNG",
+RoadStageAdd s_capture("fill", "capture: Vd -windowed -perf -nosound shows the start-up screen; frame 30 as PNG",
                        Capture);
+
+// The screen's log line of control places, once it is there (within the
+// run's time); empty when it never came.
+std::string WaitForPlaces(const RoadProcess &process) {
+    const std::string mark = "start-up screen controls in pixels:";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string so = RoadOutputSoFar(process);
+        const size_t at = so.find(mark);
+        const size_t end = at == std::string::npos ? at : so.find('\n', at);
+        if (end != std::string::npos)
+            return so.substr(at + mark.size(), end - at - mark.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
+size_t Count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// One back end on a virtual X server of its own: screen_drive.py types,
+// tabs, clicks a row and OK under two keyboard layouts and checks what the
+// server shows; the program must have heard both entries alike and end with
+// "Quit".
+void ScreenRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args) {
+    printf("   -- %s: Vd", name.c_str());
+    for (const std::string &a : args)
+        printf(" %s", a.c_str());
+    printf("\n");
+    fflush(stdout);
+    Xvfb x = StartXvfb();
+    RoadCheck(road, x.pid > 0, "a virtual X server " + x.display);
+    if (x.pid <= 0)
+        return;
+    const uint32_t failures = road.failures;
+    const off_t report = ReportSize(road);
+    RoadProcess process = RoadSpawn(road, road.installed, args, {"DISPLAY=" + x.display});
+    RoadCheck(road, process.pid > 0, "started");
+    const std::string places = process.pid > 0 ? WaitForPlaces(process) : std::string();
+    RoadCheck(road, !places.empty(), "the screen logged its control places");
+    if (!places.empty()) {
+        const RoadRun drive = RoadStart(road, VD_ROAD_PYTHON,
+                                        {VD_ROAD_DIR "/screen_drive.py", x.display, std::to_string(process.pid),
+                                         places, ColorBlock(kRowSelectedOver), ColorBlock(kRowSelected)},
+                                        {}, 120);
+        size_t from = 0;
+        while (from < drive.output.size()) {
+            size_t nl = drive.output.find('\n', from);
+            if (nl == std::string::npos)
+                nl = drive.output.size();
+            const std::string l = drive.output.substr(from, nl - from);
+            from = nl + 1;
+            if (l.rfind("ok   ", 0) == 0 || l.rfind("FAIL ", 0) == 0)
+                RoadCheck(road, l[0] == 'o', "screen: " + l.substr(5));
+            else if (!l.empty())
+                printf("   %s\n", l.c_str());
+        }
+        RoadCheck(road, drive.exitCode == 0 || drive.exitCode == 1,
+                  "the screen driver ran (exit " + std::to_string(drive.exitCode) + ")");
+    }
+    if (process.pid > 0) {
+        const RoadRun run = RoadFinish(process, places.empty() ? 1 : 30);
+        std::ofstream(road.root + "/screen-" + name + ".log", std::ios::binary) << run.output;
+        const std::string entry = "start-up screen OK: name \"Vendral\", a password, row 2";
+        RoadCheck(road, Count(run.output, entry) == 2,
+                  "typed under \"us\" and \"fr\", Tab to the password, row 2: twice \"" + entry + "\"");
+        RoadCheck(road, run.output.find("start-up screen quits") != std::string::npos, "\"Quit\" ends it");
+        RoadCheck(road, !run.timedOut && run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
+        RoadCheck(road, ReportSize(road) == report, "no crash report");
+        if (road.failures != failures)
+            printf("   --- standard error (last 3000 bytes)\n%s\n",
+                   run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    }
+    StopXvfb(x);
+}
+
+void Screen(RoadContext &road) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    const std::vector<std::string> env = road.env;
+    const std::string hosts = HostsWithoutAuth(road);
+    for (std::string &e : road.env)
+        if (e.rfind("VD_HOSTS=", 0) == 0)
+            e = "VD_HOSTS=" + hosts;
+    ScreenRun(road, "d3d9", {"-windowed", "-nosound"});
+    ScreenRun(road, "d3d8", {"-windowed", "-nosound", "-dx8"});
+    road.env = env;
+}
+
+RoadStageAdd s_screen("capture", "screen: the start-up screen under the pointer and the keyboard on a virtual X server",
+                      Screen);
 
 }  // namespace

@@ -1,25 +1,23 @@
 #!/usr/bin/env python3
-"""Checks a picture of Vd's start-up scene (VD_CAPTURE) with numpy.
+"""Checks a picture of Vd's start-up screen (VD_CAPTURE) with numpy.
 
-Written from the scene's description, not from the program: the clear
-colour in the corners, the quad's interior equal to the DXT1 decoding of
-its colour block, the box's centre pixel equal (within 2 per channel) to
-the decoded texel modulated by one white directional light at the captured
-frame, the performance overlay's white frame where its layout puts it, and
-the text line's ink inside its measured rectangle with the rest of its band
-left at the clear colour.
+Written from the screen's description, not from the program: the corners
+show the clear colour (the DXT1 decoding of its block) under the screen's
+backdrop (black at alpha 51 of
+255, fully risen by the captured frame), the OK button's face at interior
+pixels clear of its label equals the DXT1 decoding of the rest colour's
+block, and the performance overlay's white frame lies where its layout puts
+it.
 
 Prints one line per check, "ok  <what>" or "FAIL <what>", on standard
 error; exits 1 when a check failed, 2 on bad arguments.
 """
 import argparse
-import math
 import sys
 
 import numpy as np
 from PIL import Image
 
-CLEAR = (0x20, 0x30, 0x40, 0xFF)
 failures = 0
 
 
@@ -71,22 +69,14 @@ def solid(block, what):
     return first
 
 
-def light_direction(frame):
-    # The scene's light turns about the vertical axis, 3 degrees a frame,
-    # shining down at a slant: (cos a, -0.6, sin a), normalised.
-    a = math.radians(3.0 * frame)
-    d = np.array([math.cos(a), -0.6, math.sin(a)])
-    return d / np.linalg.norm(d)
-
-
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("png")
     p.add_argument("--size", required=True, help="WIDTHxHEIGHT")
     p.add_argument("--frame", type=int, required=True)
-    p.add_argument("--quad-block", required=True, help="the quad colour's DXT1 block, hex")
-    p.add_argument("--box-block", required=True, help="the box colour's DXT1 block, hex")
-    p.add_argument("--text", required=True, help="x,y,width,height of the measured line")
+    p.add_argument("--clear-block", required=True, help="the clear colour's DXT1 block, hex")
+    p.add_argument("--button-block", required=True, help="the buttons' rest colour's DXT1 block, hex")
+    p.add_argument("--button", required=True, help="x,y,width,height of the OK button from the top left")
     p.add_argument("--overlay", type=int, default=1)
     args = p.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
@@ -96,43 +86,23 @@ def main():
     if image.shape != (height, width, 4):
         return
 
+    # The backdrop: black at alpha 51 over the clear colour.
+    clear = solid(args.clear_block, "clear colour")
+    shade = np.array([round(c * (255 - 51) / 255) for c in clear[:3]] + [255])
     for y, x in ((0, 0), (0, width - 1), (height - 1, 0), (height - 1, width - 1)):
-        check(tuple(image[y, x]) == CLEAR, "corner (%d, %d) is 0xFF203040: %s" % (x, y, tuple(image[y, x])))
+        ok = bool((abs(image[y, x] - shade) <= 2).all())
+        check(ok, "corner (%d, %d) is the clear colour under the backdrop %s: %s" % (
+            x, y, tuple(shade), tuple(image[y, x])))
 
-    # The quad covers x 1/8..3/8 and y 5/8..7/8 of the picture; its inside,
-    # away from the edges, is exactly the decoded colour.
-    quad = solid(args.quad_block, "quad")
-    x0, x1 = width // 8 + 2, 3 * width // 8 - 2
-    y0, y1 = 5 * height // 8 + 2, 7 * height // 8 - 2
-    inside = image[y0:y1, x0:x1]
-    mismatch = (inside != quad).any(axis=2)
-    if args.overlay:
-        # The overlay is drawn over the scene: its grey grid lines and the
-        # bottom edge with the series' unsampled points cross the quad.
-        g = height * 60 // 100
-        top = (height - g) // 2
-        for y in [top + k * g // 10 for k in range(1, 10)] + [top + g - 1, top + g, top + g + 1]:
-            if y0 <= y < y1:
-                mismatch[y - y0, :] = False
-    wrong = np.argwhere(mismatch)
-    check(len(wrong) == 0,
-          "quad interior (%d..%d, %d..%d) exactly %s: %d pixels differ%s" % (
-              x0, x1, y0, y1, tuple(quad), len(wrong),
-              "" if len(wrong) == 0 else ", first %s at (%d, %d)" % (
-                  tuple(inside[tuple(wrong[0])]), wrong[0][1] + x0, wrong[0][0] + y0)))
-
-    # The centre pixel shows the middle of the box's face towards the
-    # camera (normal -z): texel x (ambient 0 + white diffuse x max(0, n.l)).
-    texel = solid(args.box_block, "box")
-    n = np.array([0.0, 0.0, -1.0])
-    lit = max(0.0, float(np.dot(n, -light_direction(args.frame))))
-    expected = np.array([int(c * lit + 0.5) for c in texel[:3]] + [255])
-    # The overlay's middle grid line runs through the centre row (H / 2);
-    # the pixel three rows below it is the centre's stand-in.
-    centre = image[height // 2 + 3, width // 2]
-    check(bool((abs(centre - expected) <= 2).all()),
-          "box centre %s within 2 of %s (texel %s, n.l %.4f at frame %d)" % (
-              tuple(centre), tuple(expected), tuple(texel[:3]), lit, args.frame))
+    # The OK button's face: its rest colour, away from the edges and the
+    # centred label.
+    face = solid(args.button_block, "button")
+    bx, by, bw, bh = (float(v) for v in args.button.split(","))
+    py = int(by + bh / 2)
+    for px in (int(bx) + 6, int(bx + bw) - 7):
+        check(bool((image[py, px] == face).all()),
+              "button face at (%d, %d) is %s: %s" % (px, py, tuple(face), tuple(image[py, px])))
+    check(not (face[:3] == shade[:3]).all(), "the button colour differs from the backdrop")
 
     if args.overlay:
         # The overlay's legend fits its longest line, "Filtered frame time"
@@ -181,25 +151,8 @@ def main():
             last = int(xs.max()) + 1 if len(xs) else 0
             check(len(xs) > 0 and last > 8 * (cells - 1),
                   "legend line %r in its colour, ink to %d of %d pixels" % (name, last - 1, 8 * cells))
-            ratio = contrast(colour[:3], CLEAR[:3])
-            check(ratio >= 4.5, "legend colour %s on the clear colour: contrast %.2f" % (tuple(colour[:3]), ratio))
-
-    # The text line: its ink lies inside the measured rectangle (one pixel
-    # of slack on every side); the rest of the band, the rows from the top
-    # of the picture to below the line, keeps the clear colour.
-    tx, ty, tw, th = (float(v) for v in args.text.split(","))
-    band = image[: int(ty + th) + 8]
-    ink = np.argwhere((band != np.array(CLEAR)).any(axis=2))
-    check(len(ink) > 0, "the text line has ink")
-    if len(ink):
-        ys, xs = ink[:, 0], ink[:, 1]
-        inside = (xs >= math.floor(tx) - 1) & (xs <= math.ceil(tx + tw) + 1) & (ys >= math.floor(ty) - 1) & (
-            ys <= math.ceil(ty + th) + 1)
-        check(bool(inside.all()),
-              "ink within (%.0f, %.0f) %.2f x %.2f: ink spans x %d..%d, y %d..%d; %d pixels outside" % (
-                  tx, ty, tw, th, xs.min(), xs.max(), ys.min(), ys.max(), int((~inside).sum())))
-        bright = (band[ys, xs, :3].min(axis=1) >= 200).sum()
-        check(bright > 0, "the ink is white (%d pixels of 200 and above)" % bright)
+            ratio = contrast(colour[:3], shade[:3])
+            check(ratio >= 4.5, "legend colour %s on the backdrop: contrast %.2f" % (tuple(colour[:3]), ratio))
 
 
 if __name__ == "__main__":

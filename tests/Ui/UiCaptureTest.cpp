@@ -1,6 +1,6 @@
-// The start-up scene drawn through the Direct3D 8 back end on the software
-// device, read back as the capture reads it; and the capture request's
-// syntax.
+// Text drawn with the built-in font through the Direct3D 8 back end on the
+// software device, read back as the capture reads it; and the capture
+// request's syntax.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kClear = 0xFF203040;
 
-class UiStartScene : public DxTest {
+class UiText : public DxTest {
 protected:
     void SetUp() override {
         DxTest::SetUp();
@@ -25,10 +25,8 @@ protected:
         GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, kWidth);
         GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, kHeight);
         ASSERT_EQ(GrDeviceApplySettings(d), 1u);
-        UiStartSceneBuild();
     }
     void TearDown() override {
-        UiStartSceneEnd();
         GrLightResetForTest();
         GrTransResetForTest();
         GrTransFlushFrustums();
@@ -40,29 +38,7 @@ protected:
     HGrDevice d = nullptr;
 };
 
-TEST_F(UiStartScene, DrawsClearQuadBoxAndText) {
-    // The text's page reaches its sheet at the first frame's end.
-    UiStartSceneDraw(1, 16);
-    UiStartSceneDraw(2, 16);
-    std::vector<uint32_t> p(kWidth * kHeight, 0xDEADBEEF);
-    const DdiReadBackSize size{kWidth, kHeight};
-    GrDeviceReadBack(d, kImgFmtArgb8888, &size, p.data());
-    EXPECT_EQ(At(p, 0, 0), kClear);
-    EXPECT_EQ(At(p, kWidth - 1, kHeight - 1), kClear);
-    EXPECT_NE(At(p, kWidth / 4, kHeight * 3 / 4), kClear) << "the quad";
-    EXPECT_NE(At(p, kWidth / 2, kHeight / 2), kClear) << "the box";
-    uint32_t ink = 0;
-    for (uint32_t y = 8; y < 29; ++y)
-        for (uint32_t x = 8; x < 90; ++x)
-            ink += At(p, x, y) != kClear;
-    EXPECT_GT(ink, 0u) << "the text line";
-}
-
-// A text model drawn through the back end at one pixel a texel: its ink
-// lies inside the measured width (within one pixel) and on the cell's rows,
-// and every ink pixel shows an inked texel of the page the sheet holds.
-TEST_F(UiStartScene, TextInkStaysInsideTheMeasuredLineAndItsPageTexels) {
-    UiStartSceneEnd();  // only the text here
+TEST_F(UiText, TextInkStaysInsideTheMeasuredLineAndItsPageTexels) {
     HGrFont font = GrFontCreateBuiltIn();
     const char16_t text[] = u"Vendral 30";
     const float cell = float(GrFontGetSize(font).height);

@@ -1,0 +1,152 @@
+// Vd's start-up screen headless at 1024 x 768 with one raster thread: the
+// frame system's tick and render pass over the screen's controls, through
+// the Direct3D 9 back end and the software device, one frame an iteration
+// (layout, content, the render cache's draws, the frame end with its present
+// to the headless presenter). The reference beside it is the same device's
+// empty frame (clear, frame end) at the same size and thread count; the run
+// ends with the screen's frame time, its ratio to the empty frame, and its
+// share of a 16 ms frame (the goal: within it).
+//
+// Figures (Release, 8 cores shared with other builds at a load average of 4
+// to 6, medians of 3): the screen's frame 232 ms beside the empty frame's
+// 3.5 ms (ratio 66), far from the goal. The profile is the software device's
+// general path (ShadeQuad and Rasterise, 47 % together, with sampling) over
+// the two quads that cover the whole target, the floor and the modal
+// backdrop; the fast loops draw little of it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "App/EvtApi.h"
+#include "Engine/Dx/DxApi.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Frame/FrPriv.h"
+#include "Engine/Gr/GrApi.h"
+#include "Platform/D3d/PlatD3d8.h"
+#include "Platform/PlatWindowPriv.h"
+#include "Ui/UiInt.h"
+
+namespace {
+
+constexpr uint32_t kW = 1024, kH = 768;
+
+std::vector<std::pair<uint32_t, EvtHandlerProc>> g_handlers;
+const FrEvtOps kOps = {
+    [](uint32_t type, EvtHandlerProc handler, int32_t) { g_handlers.push_back({type, handler}); },
+    [] { return uint32_t(0); },
+    [](EvtWindowSize *out) { *out = {int32_t(kW), int32_t(kH)}; },
+    [](HGrDevice) {},
+};
+
+void Dispatch(uint32_t type, uint32_t size, const void *payload, void *extra = nullptr) {
+    uint32_t handled = 0;
+    EvtInfo info{kEvtInfoLive, type, size, &handled, extra};
+    for (auto &[t, handler] : g_handlers) {
+        if (t == type && !handled)
+            handler(&info, payload);
+    }
+}
+
+HGrDevice MakeDevice() {
+    DxDdiRegister();
+    Dx9DdiRegister();
+    PlatD3dSetRasterThreads(1);
+    HGrDevice device = GrDeviceCreate(kDdiTypeDx9, 0, nullptr);
+    if (!device)
+        return nullptr;
+    GrDeviceSetMode(device, kGrModeWindowed);
+    GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, kW);
+    GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamHeight, kH);
+    GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamFrameLimit, 0);
+    GrDeviceApplySettings(device);
+    GrDeviceSetCurrent(device);
+    return device;
+}
+
+void EndDevice(HGrDevice device) {
+    HandleClose(HandleOf(device));
+    PlatD3dSetRasterThreads(0);
+    PlatWindowResetForTest();
+}
+
+void BM_StartScreenFrame(benchmark::State &state) {
+    HGrDevice device = MakeDevice();
+    if (!device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    g_handlers.clear();
+    FrSetEvtOpsForTest(&kOps);
+    UiFramesBegin(device);
+    UiFontsDefine();
+    UiStartScreenBegin();
+    const uint32_t ms = 16;
+    EvtFrameRecord record{};
+    // Steady state: laid out, texts decoded, the backdrop risen.
+    for (int i = 0; i < 60; ++i) {
+        Dispatch(kEvtTick, sizeof ms, &ms);
+        Dispatch(kEvtRender, sizeof ms, &ms, &record);
+    }
+    for (auto _ : state) {
+        Dispatch(kEvtTick, sizeof ms, &ms);
+        Dispatch(kEvtRender, sizeof ms, &ms, &record);
+    }
+    UiStartScreenEnd();
+    UiFramesEnd();
+    FrResetForTest();
+    FrSetEvtOpsForTest(nullptr);
+    EndDevice(device);
+}
+
+void BM_EmptyFrame(benchmark::State &state) {
+    HGrDevice device = MakeDevice();
+    if (!device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const uint32_t clear = kUiStartClearColor;
+    for (auto _ : state) {
+        GrDeviceClear(device, 3, &clear);
+        GrDeviceEndFrame(device);
+    }
+    EndDevice(device);
+}
+
+BENCHMARK(BM_StartScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints as usual, then the screen's frame over the empty frame.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                m_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto screen = m_ms.find("BM_StartScreenFrame"), empty = m_ms.find("BM_EmptyFrame");
+        if (screen != m_ms.end() && empty != m_ms.end() && empty->second > 0.0)
+            printf("start-up screen frame %.2f ms, empty frame %.2f ms, ratio %.2f; %.0f %% of a 16 ms frame\n",
+                   screen->second, empty->second, screen->second / empty->second, screen->second / 16.0 * 100.0);
+    }
+
+  private:
+    std::map<std::string, double> m_ms;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
