@@ -21,11 +21,11 @@ struct Heard {
 // Stacked above a slider: answers the metrics when asked to, and notes
 // where the slider keeps its thumb model.
 bool g_skinMetrics = false;
-CtlSliderMetrics g_metrics{0, 0, 0};
+CtlSliderMetrics g_sliderMetrics{0, 0, 0};
 HGrModel *g_thumbWord = nullptr;
-uintptr_t SkinProc(const FrameMsg *msg, uintptr_t value, void *out) {
+uintptr_t SliderSkinProc(const FrameMsg *msg, uintptr_t value, void *out) {
     if (msg->id == 73 && g_skinMetrics) {
-        *static_cast<CtlSliderMetrics *>(out) = g_metrics;
+        *static_cast<CtlSliderMetrics *>(out) = g_sliderMetrics;
         return 0;
     }
     if (msg->id == kFrMsgDrawElement) {
@@ -63,7 +63,7 @@ protected:
     // A slider over the range (null: none given), sized w x h and drawn.
     HFrame Slider(const CtlSliderRange *range, uint32_t style = 0, float w = 208, float h = 16) {
         const HFrame s = Create(parent, CtlSliderProc, style, reinterpret_cast<uintptr_t>(range));
-        FrPushProc(s, SkinProc, 0);
+        FrPushProc(s, SliderSkinProc, 0);
         const FrPoint at{0, 0};
         const FrSize size{w, h};
         FrSetRect(s, &at, &size);
@@ -235,7 +235,7 @@ TEST_F(CtlSliderTest, MeasuresFromTheMetricsAndTheRange) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.range.maximum - c.range.minimum));
         g_skinMetrics = c.skin;
-        g_metrics = c.metrics;
+        g_sliderMetrics = c.metrics;
         const HFrame s = Slider(&c.range, c.style);
         const FrSize got = Measured(s);
         EXPECT_FLOAT_EQ(got.w, c.want.w);

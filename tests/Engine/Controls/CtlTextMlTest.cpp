@@ -19,18 +19,11 @@
 
 namespace {
 
-struct Heard {
+struct MlHeard {
     uint32_t code;
     uintptr_t data;
     std::vector<std::pair<int32_t, std::u16string>> links;  // code 6
 };
-
-// An encoded string: a text id the fixture has no file for, then the markup
-// as a literal run, which the text system appends to the id's stand-in.
-std::u16string Encoded(const std::u16string &markup) {
-    std::u16string words(TextEncodeId(2050));
-    return words + char16_t(CONCAT_LITERAL) + markup + char16_t(TERM_INTERMEDIATE);
-}
 
 class CtlTextMlTest : public FrFixture {
 protected:
@@ -45,7 +38,7 @@ protected:
         script.on = [this](int proc, const FrameMsg *msg, uintptr_t value, void *) -> std::optional<uintptr_t> {
             if (proc == 1 && msg->id == kFrMsgNotifyChild) {
                 const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
-                Heard h{n->code, n->data, {}};
+                MlHeard h{n->code, n->data, {}};
                 if (n->code == 6) {
                     const auto *list = reinterpret_cast<const CtlTextMlLinkList *>(n->data);
                     for (uint32_t i = 0; i < list->count; ++i)
@@ -82,7 +75,7 @@ protected:
             g_logs->push_back(text);
     }
     HFrame Make(uint32_t style, const std::u16string &markup, float width) {
-        const std::u16string encoded = Encoded(markup);
+        const std::u16string encoded = EncodedLiteral(markup);
         const HFrame f = Create(parent, CtlTextMlProc, style, reinterpret_cast<uintptr_t>(encoded.c_str()));
         const FrPoint at{10, 10};
         const FrSize size{width, 300};
@@ -96,7 +89,7 @@ protected:
         const FrPoint at{10, 10};
         const FrSize size{400, 300};
         FrSetRect(f, &at, &size);
-        const std::u16string encoded = Encoded(markup);
+        const std::u16string encoded = EncodedLiteral(markup);
         const char16_t *names[] = {u"icon.tga"};
         const CtlTextMlImages images{encoded.c_str(), 1, names};
         FrSendMsg(f, 82, reinterpret_cast<uintptr_t>(&images), nullptr);
@@ -125,9 +118,9 @@ protected:
     uintptr_t Deliver(HFrame frame, uint32_t id, const void *value) {
         return FrSendInternal(&FrLookup(frame)->msg, id, reinterpret_cast<uintptr_t>(value), nullptr);
     }
-    std::vector<Heard> Take(uint32_t code) {
-        std::vector<Heard> out;
-        for (const Heard &h : heard) {
+    std::vector<MlHeard> Take(uint32_t code) {
+        std::vector<MlHeard> out;
+        for (const MlHeard &h : heard) {
             if (h.code == code)
                 out.push_back(h);
         }
@@ -137,7 +130,7 @@ protected:
 
     CPropContext *context = nullptr;
     HFrame parent = 0;
-    std::vector<Heard> heard;
+    std::vector<MlHeard> heard;
     std::vector<std::u16string> logs;
     std::u16string rewrite;  // the parent's answer to code 8
     static inline std::vector<std::u16string> *g_logs = nullptr;
@@ -181,7 +174,7 @@ TEST_F(CtlTextMlTest, UndecodedTextsLinkPiecesReportedLinksClicksAndImagesThatGo
              heard.clear();
              const HFrame f = Make(kCtlTextMlReportLinks, u"x<a=5>aaaa</a>y<a=6>bb</a>", 400);
              EXPECT_TRUE(Children(f, 2).empty());
-             const std::vector<Heard> six = Take(6);
+             const std::vector<MlHeard> six = Take(6);
              ASSERT_EQ(six.size(), 1u);
              const std::vector<std::pair<int32_t, std::u16string>> links = {{5, u"aaaa"}, {6, u"bb"}};
              EXPECT_EQ(six[0].links, links);
@@ -205,7 +198,7 @@ TEST_F(CtlTextMlTest, UndecodedTextsLinkPiecesReportedLinksClicksAndImagesThatGo
              Deliver(buttons[0], kFrMsgMouseDown, &m);
              Deliver(buttons[0], kFrMsgMouseUp, &m);
              Deliver(pictures[0], kFrMsgMouseDown, &m);
-             const std::vector<Heard> seven = Take(7);
+             const std::vector<MlHeard> seven = Take(7);
              ASSERT_EQ(seven.size(), 2u);
              EXPECT_EQ(seven[0].data, 9u);
              EXPECT_EQ(seven[1].data, 9u);
@@ -219,7 +212,7 @@ TEST_F(CtlTextMlTest, UndecodedTextsLinkPiecesReportedLinksClicksAndImagesThatGo
              EXPECT_EQ(measured.w, 8.0f) << "the image is measured";
              EXPECT_EQ(measured.h, 8.0f);
              logs.clear();
-             CtlTextMlSetText(f, Encoded(u"<img=0 size=(8,8)>").c_str());
+             CtlTextMlSetText(f, EncodedLiteral(u"<img=0 size=(8,8)>").c_str());
              FrLayoutRun();
              EXPECT_TRUE(Children(f, 0).empty());
              ASSERT_FALSE(logs.empty());
@@ -274,10 +267,10 @@ TEST_F(CtlTextMlTest, TheParentHearsEachDecodedTextAndMayRewriteIt) {
     const HFrame f = Create(parent, CtlTextMlProc, 0);
     FrSendMsg(f, 78, 1, nullptr);
     rewrite = u"<b>rewritten</b>";
-    const std::u16string encoded = Encoded(u"<a=1>first</a>");
+    const std::u16string encoded = EncodedLiteral(u"<a=1>first</a>");
     CtlTextMlSetText(f, encoded.c_str());
     std::vector<uint32_t> codes;
-    for (const Heard &h : heard) {
+    for (const MlHeard &h : heard) {
         if (h.code >= kCtlNotifyClicked)
             codes.push_back(h.code);
     }
@@ -295,7 +288,7 @@ TEST_F(CtlTextMlTest, TheParentHearsEachDecodedTextAndMayRewriteIt) {
     // A language change decodes again in the broadcast's slot.
     rewrite.clear();
     FrSetLanguage(0, 3);  // bit 1: the broadcast's flag word is 1
-    const std::vector<Heard> nine = Take(9);
+    const std::vector<MlHeard> nine = Take(9);
     ASSERT_EQ(nine.size(), 1u);
     EXPECT_EQ(nine[0].data, 1u);
     EXPECT_EQ(Text(f), u"<a=1>first</a>");

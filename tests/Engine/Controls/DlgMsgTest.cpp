@@ -26,13 +26,6 @@ constexpr FrProc kSkin = FrTestProc<3>;
 constexpr FrProc kButtonSkin = FrTestProc<4>;
 constexpr FrProc kViewSkin = FrTestProc<5>;
 
-// An encoded string: a text id the fixture has no file for, then the markup
-// as a literal run, which the text system appends to the id's stand-in.
-std::u16string Encoded(const std::u16string &markup) {
-    std::u16string words(TextEncodeId(2050));
-    return words + char16_t(CONCAT_LITERAL) + markup + char16_t(TERM_INTERMEDIATE);
-}
-
 // The handlers registered, as the event system keeps them: unregistering
 // removes the first registration of the handler, if any.
 struct Registration {
@@ -97,7 +90,7 @@ protected:
     }
     // A box of the given style and text, laid out at 500 x 300.
     HFrame Box(uint32_t style, const std::u16string &markup = u"Hello") {
-        const std::u16string encoded = Encoded(markup);
+        const std::u16string encoded = EncodedLiteral(markup);
         const HFrame box = Create(parent, kSkin, style, reinterpret_cast<uintptr_t>(encoded.c_str()));
         const FrPoint at{10, 10};
         const FrSize size{500, 300};
@@ -138,7 +131,7 @@ protected:
     std::vector<Registration> registrations;
 };
 
-using Heard = std::vector<std::pair<uint32_t, uintptr_t>>;
+using Answers = std::vector<std::pair<uint32_t, uintptr_t>>;
 
 TEST_F(DlgMsgTest, ChildrenAndButtonStylesFollowTheBoxStyle) {
     constexpr uint32_t kEnter = 0x224300, kEscape = 0x222300, kBoth = 0x226300, kPlain = 0x220300;
@@ -186,7 +179,7 @@ TEST_F(DlgMsgTest, AnswersReachTheParentAndTheBoxClosesUnlessToldToStay) {
         const char *what;
         uint32_t style;
         std::function<void(HFrame box)> act;
-        Heard expected;
+        Answers expected;
         bool stays;
     };
     const Case cases[] = {
@@ -374,7 +367,7 @@ TEST_F(DlgMsgTest, TheIconBitsPickTheCellOfTheIconList) {
 }
 
 TEST_F(DlgMsgTest, LabelMessagesReachTheirOwnChild) {
-    const std::u16string label = Encoded(u"A label long enough to widen any button");
+    const std::u16string label = EncodedLiteral(u"A label long enough to widen any button");
     struct Case {
         uint32_t message;
         uint32_t style;
