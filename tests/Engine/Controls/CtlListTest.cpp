@@ -433,4 +433,429 @@ TEST_F(CtlListTest, RowArithmeticMatchesThePythonModel) {
     EXPECT_EQ(caseIndex, 300);
 }
 
+// ---------------------------------------------------------------------------
+// Presses, keys and the pointer
+// ---------------------------------------------------------------------------
+// Rows of 16 from the top of a 200 x 100 list: row r spans y 84 - 16 r up
+// to 100 - 16 r.
+float RowY(int32_t row) {
+    return 92.0f - 16.0f * float(row);
+}
+
+TEST_F(CtlListTest, PressesSelectThenReportSinglesAndDoubles) {
+    const float widths[] = {0.5f};
+    const CtlListCreate two{2, widths, nullptr};
+    const HFrame l = List(kOwner, &two);
+    Add(l, {u"a", u"b"});
+    Add(l, {u"c", u"d"}, kCtlListValueUnselectable);
+    Add(l, {u"e", u"f"});
+    Draw(l);
+    Take();
+    Press(l, 150, RowY(2));
+    std::vector<CtlHeard> h = Take();
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].code, 17u);
+    EXPECT_EQ(h[0].data, 2u);
+    EXPECT_EQ(h[1].code, 8u);
+    // The records live during the notification only: read them there.
+    struct Seen {
+        CtlListPressEvent press{};
+        CtlListActivateEvent activate{};
+    } seen;
+    auto keep = also;
+    also = [&](int proc, const FrameMsg *msg, uintptr_t value, void *out) -> std::optional<uintptr_t> {
+        if (proc == 1 && msg->id == kFrMsgNotifyChild) {
+            const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+            if (n->code == kCtlListNotifyPressed)
+                seen.press = *reinterpret_cast<const CtlListPressEvent *>(n->data);
+            if (n->code == kCtlListNotifyActivated)
+                seen.activate = *reinterpret_cast<const CtlListActivateEvent *>(n->data);
+        }
+        return keep(proc, msg, value, out);
+    };
+    Press(l, 110, RowY(0) + 3);
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{17, 8}));
+    EXPECT_EQ(seen.press.cell.row, 0);
+    EXPECT_EQ(seen.press.cell.column, 1);
+    EXPECT_EQ(seen.press.cell.userValue, 101u);
+    EXPECT_FLOAT_EQ(seen.press.cell.x, 210.0f) << "in the parent's coordinates";
+    EXPECT_FLOAT_EQ(seen.press.cell.y, 100.0f + RowY(0) + 3);
+    EXPECT_FLOAT_EQ(seen.press.cell.cellX, 10.0f) << "from the cell's origin";
+    EXPECT_FLOAT_EQ(seen.press.cell.cellY, 11.0f);
+    EXPECT_FLOAT_EQ(seen.press.width, 100.0f);
+    EXPECT_FLOAT_EQ(seen.press.height, 16.0f);
+    EXPECT_EQ(seen.press.captured, 1u);
+    Press(l, 20, RowY(2), 0, 1);
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{17, 6})) << "a double press activates";
+    EXPECT_EQ(seen.activate.row, 2);
+    EXPECT_EQ(seen.activate.column, 0);
+    EXPECT_FLOAT_EQ(seen.activate.x, 120.0f);
+    Press(l, 20, RowY(0), 2, 0, 4);
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{17}) << "another button only selects";
+    Press(l, 20, RowY(1));
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{}) << "an unselectable row takes no press";
+    Press(l, 20, RowY(4));
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{}) << "nor does the space below the rows";
+    EXPECT_EQ(Selected(l), 0);
+    also = keep;
+    FrDestroy(l);
+}
+
+TEST_F(CtlListTest, KeysStepOverUnselectableRowsAndAlwaysReport) {
+    struct Case {
+        int32_t selected;
+        uint32_t key;
+        int32_t expected;
+    };
+    // Rows 1 and 3 are not selectable.
+    const Case cases[] = {
+        {-1, 28, 0}, {-1, 29, 4}, {0, 28, 2}, {0, 30, 2}, {2, 28, 4}, {4, 28, 4},
+        {4, 29, 2},  {4, 31, 2},  {2, 29, 0}, {0, 29, 0}, {2, 50, 2},
+    };
+    const HFrame l = List(kOwner);
+    for (int i = 0; i < 5; ++i)
+        Add(l, {u"r"}, i % 2 ? kCtlListValueUnselectable : 0);
+    for (const Case &c : cases) {
+        FrSendMsg(l, 88, uintptr_t(uint32_t(c.selected)), nullptr);
+        Take();
+        Key(l, c.key);
+        EXPECT_EQ(Selected(l), c.expected) << c.selected << " key " << c.key;
+        const std::vector<CtlHeard> h = Heard(17);
+        ASSERT_EQ(h.size(), 1u);
+        EXPECT_EQ(int32_t(h[0].data), c.expected);
+    }
+    FrDestroy(l);
+}
+
+TEST_F(CtlListTest, ThePointerEntersAndLeavesCellsAndNeverReachesRemovedRows) {
+    const float widths[] = {0.5f};
+    const CtlListCreate two{2, widths, nullptr};
+    const HFrame l = List(kOwner, &two);
+    for (int i = 0; i < 4; ++i)
+        Add(l, {u"a", u"b"});
+    Draw(l);
+    Take();
+    std::vector<std::pair<uint32_t, CellRef>> seen;
+    auto keep = also;
+    also = [&](int proc, const FrameMsg *msg, uintptr_t value, void *out) -> std::optional<uintptr_t> {
+        if (proc == 1 && msg->id == kFrMsgNotifyChild) {
+            const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+            if (n->code == kCtlListNotifyEnter || n->code == kCtlListNotifyLeave) {
+                const auto *e = reinterpret_cast<const CtlListCellEvent *>(n->data);
+                seen.push_back({n->code, {e->row, e->column}});
+            }
+        }
+        return keep(proc, msg, value, out);
+    };
+    Move(l, 20, RowY(0));
+    Move(l, 30, RowY(0));
+    Move(l, 120, RowY(0));
+    Move(l, 120, RowY(3));
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, CellRef>>{
+                        {18, {0, 0}}, {19, {0, 0}}, {18, {0, 1}}, {19, {0, 1}}, {18, {3, 1}}}));
+    seen.clear();
+    // The last row goes and the pointer moves before the next draw: the
+    // walk stops at the last existing row.
+    FrSendMsg(l, 72, 3, nullptr);
+    Move(l, 120, RowY(3));
+    Move(l, 20, RowY(3) + 1);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, CellRef>>{})) << "no cell there any more";
+    Move(l, 20, RowY(2));
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, CellRef>>{{18, {2, 0}}}));
+    EXPECT_EQ(Hit(l, 20, RowY(3)), (CellRef{-1, -1}));
+    seen.clear();
+    const uintptr_t left = 0;
+    FrSendInternal(&FrLookup(l)->msg, kFrMsgHover, left, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, CellRef>>{{19, {2, 0}}})) << "the pointer left the list";
+    also = keep;
+    FrDestroy(l);
+}
+
+// ---------------------------------------------------------------------------
+// Rows under a selection
+// ---------------------------------------------------------------------------
+TEST_F(CtlListTest, RowsAddedRemovedAndMovedCarryTheSelection) {
+    enum Op { kAdd, kRemove, kMove };
+    struct Case {
+        const char *name;
+        int32_t selected;
+        Op op;
+        int32_t a, b;
+        int32_t expected;
+        std::vector<uint32_t> codes;
+        std::u16string selectedText;
+    };
+    // Rows "0" to "5"; row "4" is not selectable.
+    const Case cases[] = {
+        {"added before", 2, kAdd, 1, 0, 3, {}, u"2"},
+        {"added at", 2, kAdd, 2, 0, 3, {}, u"2"},
+        {"added after", 2, kAdd, 3, 0, 2, {}, u"2"},
+        {"removed before", 2, kRemove, 0, 0, 1, {7}, u"2"},
+        {"removed after", 2, kRemove, 3, 0, 2, {7}, u"2"},
+        {"removed: the row taking its place is nearest", 2, kRemove, 2, 0, 2, {7, 17}, u"3"},
+        {"removed: back over an unselectable row", 3, kRemove, 3, 0, 2, {7, 17}, u"2"},
+        {"removed last", 5, kRemove, 5, 0, 3, {7, 17}, u"3"},
+        {"moved itself down", 1, kMove, 1, 4, 4, {}, u"1"},
+        {"moved itself up", 3, kMove, 3, 0, 0, {}, u"3"},
+        {"a row moved down past it", 2, kMove, 0, 3, 1, {}, u"2"},
+        {"a row moved up past it", 2, kMove, 5, 1, 3, {}, u"2"},
+        {"a row moved beyond it", 1, kMove, 2, 5, 1, {}, u"1"},
+    };
+    const char16_t *names[] = {u"0", u"1", u"2", u"3", u"4", u"5"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HFrame l = List(kOwner);
+        for (int i = 0; i < 6; ++i)
+            Add(l, {names[i]}, i == 4 ? kCtlListValueUnselectable : 0);
+        FrSendMsg(l, 88, uintptr_t(uint32_t(c.selected)), nullptr);
+        Take();
+        if (c.op == kAdd) {
+            Add(l, {u"new"}, 0, c.a);
+            EXPECT_EQ(Text(l, c.a), u"new");
+        } else if (c.op == kRemove) {
+            FrSendMsg(l, 72, uintptr_t(uint32_t(c.a)), nullptr);
+        } else {
+            const CtlListMove mv{c.a, c.b};
+            FrSendMsg(l, 82, reinterpret_cast<uintptr_t>(&mv), nullptr);
+            EXPECT_EQ(Text(l, c.b), std::u16string(names[c.a]));
+        }
+        EXPECT_EQ(Selected(l), c.expected);
+        EXPECT_EQ(Text(l, Selected(l)), c.selectedText);
+        EXPECT_EQ(Codes(), c.codes);
+        FrDestroy(l);
+    }
+}
+
+TEST_F(CtlListTest, AddingRowsShowsTheBarAndNarrowsTheCells) {
+    const HFrame l = List(kOwner);
+    const HFrame bar = FrGetChild(l, 0);
+    Add(l, {u"a"});
+    FrLayoutRun();
+    Draw(l);
+    EXPECT_FALSE(FrIsShown(bar));
+    EXPECT_EQ(Hit(l, 195, RowY(0)), (CellRef{0, 0}));
+    for (int i = 0; i < 10; ++i)
+        Add(l, {u"r"});
+    FrLayoutRun();
+    Draw(l);
+    EXPECT_TRUE(FrIsShown(bar)) << "eleven rows of 16 do not fit in 100";
+    EXPECT_EQ(CtlScrollGetRange(bar).maximum, 10);
+    EXPECT_EQ(Hit(l, 195, RowY(0)), (CellRef{-1, -1})) << "the bar's share is taken from the cells";
+    EXPECT_EQ(Hit(l, 150, RowY(0)), (CellRef{0, 0}));
+    FrSendMsg(l, 71, 0, nullptr);
+    FrLayoutRun();
+    EXPECT_FALSE(FrIsShown(bar));
+    EXPECT_EQ(CtlMsg77Get(l), 0u);
+    FrDestroy(l);
+}
+
+// ---------------------------------------------------------------------------
+// Texts and cells
+// ---------------------------------------------------------------------------
+TEST_F(CtlListTest, TextsAreAskedForAgainWhenTheLanguageChanges) {
+    const HFrame l = List(kOwner);
+    Add(l, {u"Gate"});
+    Add(l, {nullptr});
+    EXPECT_EQ(Text(l, 0), u"Gate");
+    const uint32_t before = CtlListLastSlotForTest();
+    const FrLanguageMsg language{2, 0};
+    FrBroadcast(kFrMsgLanguage, reinterpret_cast<uintptr_t>(&language), nullptr);
+    EXPECT_EQ(CtlListLastSlotForTest(), before + 1) << "one new request, for the one cell with a text";
+    EXPECT_NE(Text(l, 0), u"Gate") << "the old language's text is dropped";
+    EXPECT_EQ(Find(l, u"Gate"), -1);
+    Decode(l, before, u"Gate");
+    EXPECT_NE(Text(l, 0), u"Gate") << "an answer for the old slot finds no cell";
+    Decode(l, before + 1, u"Porte");
+    EXPECT_EQ(Text(l, 0), u"Porte");
+    EXPECT_EQ(Find(l, u"Porte"), 0);
+    FrDestroy(l);
+}
+
+TEST_F(CtlListTest, CellsAreReadFoundAndChangedWithinWhatTheyWereMadeWith) {
+    const float widths[] = {0.5f};
+    const CtlListCreate two{2, widths, nullptr};
+    const HFrame l = List(kOwner, &two);
+    const uint32_t images[] = {3, 4, 5};
+    const uint8_t data[] = {1, 2, 3, 4};
+    CtlListCellDesc d[2]{};
+    d[0].flags = kCtlListDescImages | kCtlListDescData | kCtlListDescColors | kCtlListDescUser;
+    d[0].imageCount = 3;
+    d[0].images = images;
+    d[0].dataSize = 4;
+    d[0].data = data;
+    d[0].colors[0] = 0xFF112233;
+    d[0].colors[1] = 0xFF445566;
+    d[0].userValue = 9;
+    FrSendMsg(l, 70, reinterpret_cast<uintptr_t>(d), nullptr);
+    FrSendMsg(l, 70, reinterpret_cast<uintptr_t>(d), nullptr);
+    // Read: at most the given counts.
+    uint32_t gotImages[8] = {};
+    uint8_t gotData[8] = {};
+    CtlListCellDesc r{};
+    r.flags = kCtlListDescImages | kCtlListDescData;
+    r.imageCount = 2;
+    r.images = gotImages;
+    r.dataSize = 8;
+    r.data = gotData;
+    r.row = 1;
+    FrSendMsg(l, 76, reinterpret_cast<uintptr_t>(&r), nullptr);
+    EXPECT_EQ(r.imageCount, 2u);
+    EXPECT_EQ((std::vector<uint32_t>(gotImages, gotImages + 3)), (std::vector<uint32_t>{3, 4, 0}));
+    EXPECT_EQ((std::vector<uint8_t>(gotData, gotData + 5)), (std::vector<uint8_t>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(r.userValue, 9u);
+    EXPECT_EQ(r.colors[1], 0xFF445566u);
+    r.row = 7;
+    FrSendMsg(l, 76, reinterpret_cast<uintptr_t>(&r), nullptr);
+    EXPECT_EQ(r.row, -1) << "no such row";
+    r.row = -1;
+    FrSendMsg(l, 76, reinterpret_cast<uintptr_t>(&r), nullptr);
+    EXPECT_EQ(r.row, -1) << "no selected row";
+    // Change the second row's cell, then find it by what changed.
+    const uint32_t fewer[] = {8};
+    const uint8_t other[] = {9, 9};
+    CtlListCellDesc c{};
+    c.flags = kCtlListDescImages | kCtlListDescData | kCtlListDescValue;
+    c.row = 1;
+    c.imageCount = 1;
+    c.images = fewer;
+    c.dataSize = 2;
+    c.data = other;
+    c.value = 6;
+    FrSendMsg(l, 85, reinterpret_cast<uintptr_t>(&c), nullptr);
+    CtlListCellDesc f{};
+    f.flags = kCtlListDescImages | kCtlListDescData;
+    f.imageCount = 1;
+    f.images = fewer;
+    f.dataSize = 2;
+    f.data = other;
+    FrSendMsg(l, 74, reinterpret_cast<uintptr_t>(&f), nullptr);
+    EXPECT_EQ(f.row, 1);
+    f.flags = kCtlListDescColors;
+    f.colors[0] = 0xFF112233;
+    f.colors[1] = 0xFF445566;
+    FrSendMsg(l, 74, reinterpret_cast<uintptr_t>(&f), nullptr);
+    EXPECT_EQ(f.row, 0);
+    f.column = 1;
+    FrSendMsg(l, 74, reinterpret_cast<uintptr_t>(&f), nullptr);
+    EXPECT_EQ(f.row, -1) << "the other column has no colours";
+    // No more than the cell was made with.
+    const uint32_t many[] = {1, 2, 3, 4};
+    c.flags = kCtlListDescImages;
+    c.imageCount = 4;
+    c.images = many;
+    EXPECT_ASSERTS(FrSendMsg(l, 85, reinterpret_cast<uintptr_t>(&c), nullptr));
+    const uint8_t big[5] = {};
+    c.flags = kCtlListDescData;
+    c.dataSize = 5;
+    c.data = big;
+    EXPECT_ASSERTS(FrSendMsg(l, 85, reinterpret_cast<uintptr_t>(&c), nullptr));
+    c.row = 2;
+    c.flags = kCtlListDescValue;
+    EXPECT_ASSERTS(FrSendMsg(l, 85, reinterpret_cast<uintptr_t>(&c), nullptr));
+    FrDestroy(l);
+}
+
+TEST_F(CtlListTest, DefaultCellsAskForTheirTextBySelectionStateOrDrawTheirColours) {
+    const HFrame l = List(0);
+    Add(l, {u"plain"});
+    Add(l, {u"fixed"}, kCtlListValueUnselectable);
+    Add(l, {u"chosen"});
+    CtlListCellDesc coloured{};
+    coloured.flags = kCtlListDescText | kCtlListDescColors;
+    coloured.text = TextEncodeId(2050);
+    coloured.colors[0] = 0xFFFF0000;
+    FrSendMsg(l, 70, reinterpret_cast<uintptr_t>(&coloured), nullptr);
+    Decode(l, CtlListLastSlotForTest(), u"red");
+    FrSendMsg(l, 88, 2, nullptr);
+    FrLayoutRun();
+    texts.clear();
+    const std::vector<HGrModel> models = Layer(l, 6);
+    EXPECT_EQ(texts, (std::vector<TextRequest>{{89, u"plain"}, {90, u"fixed"}, {91, u"chosen"}}))
+        << "the coloured cell draws its text itself";
+    EXPECT_GE(models.size(), 4u) << "every cell drew";
+    texts.clear();
+    FrSendMsg(l, 88, 0, nullptr);
+    Layer(l, 6);
+    EXPECT_EQ(texts, (std::vector<TextRequest>{{91, u"plain"}, {89, u"chosen"}}))
+        << "only the two rows whose selection changed are built again";
+    FrDestroy(l);
+}
+
+TEST_F(CtlListTest, ScrollingKeepsTheModelsOfRowsThatStayAndMovesThem) {
+    const HFrame l = List(0);
+    for (int i = 0; i < 40; ++i)
+        Add(l, {nullptr});
+    FrLayoutRun();
+    // The layer holds second handles: compare the models they lead to.
+    std::vector<const CGrModel *> before;
+    for (HGrModel m : Layer(l, 6))
+        before.push_back(GrModelFromHandle(m));
+    ASSERT_GE(before.size(), 2u);
+    FrNotifyParent(FrGetChild(l, 0), kCtlScrollStepForward, 0, nullptr);
+    EXPECT_EQ(First(l), 1);
+    const std::vector<HGrModel> after = Layer(l, 6);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(GrModelFromHandle(after[0]), before[1]) << "the second row's separator is kept and now drawn first";
+    const auto translation = [](HGrModel m) {
+        GrModelLoadTransform(m, 0);
+        const GrTransform *t = GrTransGetTop(GR_TRANS_MODEL);
+        const float y = t->m[1][3];
+        GrTransLoadIdentity(GR_TRANS_MODEL);
+        return y;
+    };
+    const float top = 100.0f - 3.0f;  // the first row's low edge
+    EXPECT_FLOAT_EQ(translation(after[0]), top) << "moved up to the first row's place";
+    EXPECT_FLOAT_EQ(translation(after[1]), top - 3.0f);
+    FrDestroy(l);
+}
+
+TEST_F(CtlListTest, TheHeaderRowStaysAtTheTopAndCannotBeSelectedMovedOrRemoved) {
+    CtlListCellDesc header[2]{};
+    header[0].flags = kCtlListDescUser;
+    header[0].userValue = 7;
+    header[1].flags = kCtlListDescValue;
+    header[1].value = kCtlListValueTextOption;
+    const float widths[] = {0.5f};
+    const CtlListCreate create{2, widths, header};
+    heights.assign(12, 16.0f);
+    const HFrame l = List(kOwner | kCtlListHeader, &create);
+    for (int i = 0; i < 11; ++i)
+        Add(l, {u"a", u"b"});
+    FrLayoutRun();
+    EXPECT_EQ(CtlMsg77Get(l), 12u);
+    CtlListCellDesc r{};
+    r.row = 0;
+    FrSendMsg(l, 76, reinterpret_cast<uintptr_t>(&r), nullptr);
+    EXPECT_EQ(r.value, kCtlListValueUnselectable);
+    EXPECT_EQ(r.userValue, 7u);
+    r.column = 1;
+    FrSendMsg(l, 76, reinterpret_cast<uintptr_t>(&r), nullptr);
+    EXPECT_EQ(r.value, kCtlListValueUnselectable | kCtlListValueTextOption);
+    FrSendMsg(l, 86, 5, nullptr);
+    EXPECT_EQ(First(l), 4) << "the first row counts data rows";
+    Draw(l);
+    std::set<int32_t> rows;
+    for (const CellRef &c : drawn)
+        rows.insert(c.row);
+    EXPECT_EQ(rows, (std::set<int32_t>{0, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(Hit(l, 20, RowY(0)), (CellRef{0, 0})) << "the header keeps the top";
+    EXPECT_EQ(Hit(l, 20, RowY(1)), (CellRef{5, 0}));
+    Take();
+    Press(l, 20, RowY(0));
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{});
+    FrSendMsg(l, 88, 0, nullptr);
+    EXPECT_EQ(Selected(l), -1);
+    EXPECT_ASSERTS(FrSendMsg(l, 72, 0, nullptr));
+    const CtlListMove mv{0, 3};
+    EXPECT_ASSERTS(FrSendMsg(l, 82, reinterpret_cast<uintptr_t>(&mv), nullptr));
+    CtlListCellDesc front[2]{};
+    front[0].flags = kCtlListDescRow;
+    front[0].row = 0;
+    EXPECT_ASSERTS(FrSendMsg(l, 70, reinterpret_cast<uintptr_t>(front), nullptr));
+    FrSendMsg(l, 71, 0, nullptr);
+    EXPECT_EQ(CtlMsg77Get(l), 1u) << "clearing keeps the header";
+    FrDestroy(l);
+    heights.clear();
+}
+
 }  // namespace
