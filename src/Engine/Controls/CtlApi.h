@@ -349,3 +349,41 @@ struct CtlProgressBarDraw {
 };
 uintptr_t CtlProgressProc(const FrameMsg *msg, uintptr_t value, void *out);
 void CtlProgressSetRate(HFrame frame, float rate);
+
+// ---------------------------------------------------------------------------
+// Tabbed pages: pages (children with the page id, 0 and up) and their tab
+// buttons (child id = the complement of the page id), one page shown at a
+// time. Messages: 70 add a page (CtlPageAdd; out: the page frame), 71 and
+// 72 disable and enable a page's tab, 73 current page id (out, -1 none), 74
+// page frame of a page id (out), 75 page id of a tab id (out), 76 whether a
+// page's tab is enabled (out), 77 show a page without notification, 78 the
+// metrics the control asks its own stack for (out: CtlPageMetrics; value 1
+// while the tab row is hidden). Notifications: 6 the user chose a page
+// (data: page id), 7 a page notified (data: CtlPageNotice *).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlPageHideLoneTab = 0x2000;  // no tab row while fewer than two tabs
+inline constexpr uint32_t kCtlPageFitHeight = 0x8000;    // desired height: the current page's
+inline constexpr uint32_t kCtlPageFitWidth = 0x10000;    // desired width: the current page's
+inline constexpr uint32_t kCtlPageWrapTabs = 0x20000;    // tabs wrap into rows instead of narrowing
+struct CtlPageAdd {
+    uintptr_t tabParam;  // the tab button's creation value (its encoded label)
+    uint32_t pageStyle;
+    int32_t pageId;  // 0 and up
+    FrProc pageProc;
+    uintptr_t pageParam;
+};
+// Message 78's answer, zero-filled before asking.
+struct CtlPageMetrics {
+    FrProc pageArt, tabArt;  // pushed on every page and tab (null: an empty level)
+    float leftMargin, tabGap, spacing, tabHeight, minTabWidth;
+};
+// Notification 7's data.
+struct CtlPageNotice {
+    int32_t pageId;
+    uint32_t code;
+    uintptr_t data;
+};
+uintptr_t CtlPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+HFrame CtlPageAddPage(HFrame frame, const CtlPageAdd *add);
+// REQUIRES: tabId < 0.
+int32_t CtlPageTabToPage(HFrame frame, int32_t tabId);
