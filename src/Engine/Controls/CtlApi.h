@@ -369,7 +369,7 @@ void CtlProgressSetRate(HFrame frame, float rate);
 // (CtlListCellDesc), 86 first row, 87 a proc pushed onto the bar, 88 select
 // without notification, 89-91 text requests for the selected, selectable and
 // unselectable rows (FrTextParams). The list sends itself 78 for its
-// metrics (CtlListMetrics, zeroed; it does not answer it).
+// metrics (out: CtlListMetrics, zeroed; it does not answer it).
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kCtlListHeader = 0x2000;       // row 0 from the creation record's header cells
 inline constexpr uint32_t kCtlListBarLow = 0x4000;       // scroll bar on the low-x side
@@ -519,6 +519,7 @@ public:
     int32_t visibleRows = 0;
     CArray<float> columnWidths{64};
     HFrame frame = 0;
+    FrPoint lastPointer{};  // of the last pointer move, for the leave code when the pointer goes
 };
 
 // Style 0x20000: the parent draws and measures the cells.
