@@ -489,3 +489,87 @@ TEST_F(CtlDropList, APressOpensOrClosesAndHidingOrLosingTheFocusCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The open list under the pointer (a CtlList, drawn before the pointer
+// comes so that it knows its rows).
+class CtlDropListPointer : public CtlDropList {
+protected:
+    void SetUp() override {
+        CtlDropList::SetUp();
+        g_open = CtlDropListOpen{};  // the default open list
+        drop = Make();
+        Fill(drop, {u"Ash", u"Birch", u"Cedar"});
+        CtlMsg81Set(drop, 0);
+        Take();
+    }
+    // The middle of a row of the open list, in screen units, found by the
+    // list's own hit test.
+    static FrPoint RowPoint(HFrame list, int32_t row) {
+        const float *c = FrLookup(list)->rect.client;
+        float low = 1e9f, high = -1e9f;
+        for (float y = c[1]; y <= c[3]; y += 0.25f) {
+            CtlListHitTest hit{(c[2] - c[0]) / 2, y - c[1], -1, -1};
+            FrSendMsg(list, 75, reinterpret_cast<uintptr_t>(&hit), nullptr);
+            if (hit.row == row)
+                low = std::min(low, y), high = std::max(high, y);
+        }
+        EXPECT_LE(low, high) << "row " << row << " is on the list";
+        return {(c[0] + c[2]) / 2, (low + high) / 2};
+    }
+    static int32_t ListSelection(HFrame list) {
+        int32_t row = -9;
+        FrSendMsg(list, 80, 0, &row);
+        return row;
+    }
+
+    HFrame drop = 0;
+};
+
+TEST_F(CtlDropListPointer, PressDragAndReleaseOverARowChoosesItAndCloses) {
+    Frame(16);
+    Pointer(kEvtMouseDown, 0, 120, 310, 1);
+    const HFrame list = FrGetChild(drop, 0);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(FrHasProc(list, CtlListProc)) << "the default open list is a multi-column list";
+    EXPECT_EQ(Heard(), (Codes{8}));
+    Frame(16);
+    const FrPoint p = RowPoint(list, 2);
+    MoveTo(p.x, p.y, 1);
+    EXPECT_EQ(ListSelection(list), 2) << "the row under the held button";
+    EXPECT_EQ(Selected(drop), 0) << "not chosen yet";
+    Pointer(kEvtMouseUp, 0, p.x, p.y, 0);
+    EXPECT_EQ(Take(), (std::vector<CtlHeard>{{kCtlDropNotifySelected, 2, drop}, {kCtlDropNotifyClosed, 0, drop}}));
+    EXPECT_EQ(Selected(drop), 2);
+    EXPECT_FALSE(CtlDropListIsOpen(drop));
+}
+
+TEST_F(CtlDropListPointer, AFreePointerSelectsInTheListAndAClickOnARowChoosesIt) {
+    Key(drop, kDown);
+    const HFrame list = FrGetChild(drop, 0);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(ListSelection(list), 0) << "the list opens on the selection";
+    Take();
+    Frame(16);
+    const FrPoint p = RowPoint(list, 1);
+    MoveTo(p.x, p.y);
+    EXPECT_EQ(ListSelection(list), 1) << "hover selects in the list";
+    EXPECT_EQ(Selected(drop), 0);
+    EXPECT_EQ(Heard(), Codes{});
+    Click(p.x, p.y);
+    EXPECT_EQ(Take(), (std::vector<CtlHeard>{{kCtlDropNotifySelected, 1, drop}, {kCtlDropNotifyClosed, 0, drop}}));
+    EXPECT_FALSE(CtlDropListIsOpen(drop));
+}
+
+TEST_F(CtlDropListPointer, APressElsewhereClosesTheList) {
+    Key(drop, kDown);
+    Take();
+    Frame(16);
+    Click(700, 550);
+    EXPECT_FALSE(CtlDropListIsOpen(drop));
+    EXPECT_EQ(Heard(), (Codes{7}));
+    EXPECT_EQ(Selected(drop), 0);
+}
+
+}  // namespace
