@@ -535,3 +535,97 @@ public:
 };
 
 uintptr_t CtlListProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Tabbed pages: pages (children with the page id, 0 and up) and their tab
+// buttons (child id = the complement of the page id), one page shown at a
+// time. Messages: 70 add a page (CtlPageAdd; out: the page frame), 71 and
+// 72 disable and enable a page's tab, 73 current page id (out, -1 none), 74
+// page frame of a page id (out), 75 page id of a tab id (out), 76 whether a
+// page's tab is enabled (out), 77 show a page without notification, 78 the
+// metrics the control asks its own stack for (out: CtlPageMetrics; value 1
+// while the tab row is hidden). Notifications: 6 the user chose a page
+// (data: page id), 7 a page notified (data: CtlPageNotice *).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlPageHideLoneTab = 0x2000;  // no tab row while fewer than two tabs
+inline constexpr uint32_t kCtlPageFitHeight = 0x8000;    // desired height: the current page's
+inline constexpr uint32_t kCtlPageFitWidth = 0x10000;    // desired width: the current page's
+inline constexpr uint32_t kCtlPageWrapTabs = 0x20000;    // tabs wrap into rows instead of narrowing
+struct CtlPageAdd {
+    uintptr_t tabParam;  // the tab button's creation value (its encoded label)
+    uint32_t pageStyle;
+    int32_t pageId;  // 0 and up
+    FrProc pageProc;
+    uintptr_t pageParam;
+};
+// Message 78's answer, zero-filled before asking.
+struct CtlPageMetrics {
+    FrProc pageArt, tabArt;  // pushed on every page and tab (null: an empty level)
+    float leftMargin, tabGap, spacing, tabHeight, minTabWidth;
+};
+// Notification 7's data.
+struct CtlPageNotice {
+    int32_t pageId;
+    uint32_t code;
+    uintptr_t data;
+};
+uintptr_t CtlPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+HFrame CtlPageAddPage(HFrame frame, const CtlPageAdd *add);
+// REQUIRES: tabId < 0.
+int32_t CtlPageTabToPage(HFrame frame, int32_t tabId);
+
+// ---------------------------------------------------------------------------
+// Drop-down list: shows its selected item's text and, opened, a list of all
+// items (child 0, a CtlList popup) below it, or above it where the screen
+// ends. Items are encoded texts, each with a value; the creation value is
+// null or encoded texts one after another, each ended by 0, the whole ended
+// by an empty text (value 0, not marked). Messages: 70 and 71 add an item
+// (CtlDropListItem; 71 marks it), 72 remove all, 73 close, 74 item count
+// and 76 selected index (value: address of the answer word), 77 an item's
+// decoded text (CtlDropListTextRequest), 78 an item's value (value: index;
+// out: u32), 79 open (with style 0x1000 also the focus and the first claim
+// on typed characters), 80 the open list's height limit (value: const float
+// *), 81 select without notification (-1: the last item), 82 sort proc, 83
+// set a value (CtlDropListValue), 84 text drawing (FrTextParams). The drop
+// list asks its own stack 75 for the open list (CtlDropListOpen) and 84 to
+// draw its text. Notifications: 6 the user changed the selection (data: the
+// index), 7 the open list closed, 8 the user opened the list. Style 0x1000
+// (focusable) adds typed search while open; style 0x2000 draws the open
+// list's rows with text option 16.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlDropListRowOption = 0x2000;
+inline constexpr uint32_t kCtlDropNotifySelected = 6;
+inline constexpr uint32_t kCtlDropNotifyClosed = 7;
+inline constexpr uint32_t kCtlDropNotifyOpened = 8;
+// Non-zero when item a (decoded text, value) belongs after item b.
+using CtlDropListSortProc = uint32_t (*)(const char16_t *a, uint32_t valueA, const char16_t *b, uint32_t valueB);
+struct CtlDropListItem {  // messages 70 and 71
+    const char16_t *text;  // encoded
+    uint32_t value;
+};
+struct CtlDropListTextRequest {  // message 77
+    uint32_t index;
+    uint32_t maximum;  // characters of the buffer, the terminator included
+    char16_t *buffer;
+};
+struct CtlDropListValue {  // message 83
+    int32_t index;  // -1: the last item
+    uint32_t value;
+};
+// Message 75's answer, zero-filled before asking: the open list's proc (null:
+// a CtlList on a black background) and its placement against the drop list.
+struct CtlDropListOpen {
+    FrProc proc;
+    float xOffset, widthAddition, yOffsetBelow, yOffsetAbove;
+};
+uintptr_t CtlDropListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// REQUIRES: text not null.
+void CtlDropListAddItem(HFrame frame, const char16_t *text, uint32_t value);
+void CtlDropListAddMarkedItem(HFrame frame, const char16_t *text, uint32_t value);
+// REQUIRES: index below the item count; buffer holds maximum characters.
+void CtlDropListGetItemText(HFrame frame, uint32_t index, uint32_t maximum, char16_t *buffer);
+uint32_t CtlDropListGetItemValue(HFrame frame, uint32_t index);
+void CtlDropListSetMaxHeight(HFrame frame, float height);
+void CtlDropListSetItemValue(HFrame frame, int32_t index, uint32_t value);
+// REQUIRES: frame not 0.
+uint32_t CtlDropListIsOpen(HFrame frame);

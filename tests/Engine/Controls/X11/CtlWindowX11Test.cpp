@@ -4,7 +4,10 @@
 // ticks the bar saw), repeats a held arrow on the render pass's clock and
 // follows a dragged thumb; push buttons click, refuse a release off the
 // button, answer Enter and their label's key, show their background colours
-// in the read-back window and keep a check button's state across clicks.
+// in the read-back window and keep a check button's state across clicks; a
+// drop-down list opens with Down, closes with Escape, takes the row a
+// release lands on, opens above near the screen's bottom and selects by
+// typed letters on the render pass's clock.
 // The tests wait on the state they check, never for a fixed time.
 #include <algorithm>
 #include <fstream>
@@ -14,12 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDropListInt.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Frame/FrModelProbe.h"
 #include "Engine/Frame/X11/FrWindowTestSupport.h"
 #include "TestSupport/TestPaths.h"
+#include "Text/TextApi.h"
+#include "Text/textint.h"
 
 namespace {
 
@@ -401,6 +408,142 @@ TEST_F(CtlBtnX11, ACheckButtonTogglesItsStateAndColourAcrossClicks) {
         Away();
         ExpectColour(Colour(check), s.colour, "with the pointer away");
     }
+}
+
+// ---------------------------------------------------------------------------
+// Drop-down list
+// ---------------------------------------------------------------------------
+// Text files that never arrive: the typed-search test hands the items'
+// decoded texts in itself.
+const TextFileIo kNeverTextIo = {
+    [](FileName) -> HFile { return nullptr; },
+    [](HFile) -> uint32_t { return 0; },
+    [](HFile, uint32_t *) -> void * { return nullptr; },
+    [](HFile, void *) {},
+    [](HFile) {},
+};
+
+uint32_t g_keysDown = 0;
+
+// Stacked on a drop list: counts the key presses that reach it.
+uintptr_t KeyCounterProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgKeyDown)
+        ++g_keysDown;
+    return FrDefProc(msg, value, out);
+}
+
+class CtlDropX11 : public CtlWindowX11 {
+protected:
+    void TearDown() override {
+        CtlWindowX11::TearDown();
+        TextSetFileIoForTest(nullptr);
+    }
+    // A focusable drop list over window pixels x 20..170, y0..y0 + 20, with
+    // count items (their texts decode at once).
+    HFrame Drop(int y0, uint32_t count) {
+        const HFrame d = Box(20, y0, 170, y0 + 20, kCtlStyleFocusable, CtlDropListProc, parent);
+        for (uint32_t i = 0; i < count; ++i)
+            CtlDropListAddItem(d, TextEncodeId(2050 + i), i);
+        return d;
+    }
+    void Focus(HFrame d) {
+        FrSetFocus(d);
+        ASSERT_EQ(FrGetFocus(), d);
+    }
+    // The window pixel in the middle of a row of the open list, found by
+    // the list's own hit test.
+    std::pair<int, int> RowPixel(HFrame list, int32_t row) {
+        RenderPass();  // the list counts its visible rows as it draws
+        const float *c = FrLookup(list)->rect.client;
+        float low = 1e9f, high = -1e9f;
+        for (float y = c[1]; y <= c[3]; y += 0.25f) {
+            CtlListHitTest hit{(c[2] - c[0]) / 2, y - c[1], -1, -1};
+            FrSendMsg(list, 75, reinterpret_cast<uintptr_t>(&hit), nullptr);
+            if (hit.row == row)
+                low = std::min(low, y), high = std::max(high, y);
+        }
+        EXPECT_LE(low, high) << "row " << row << " is on the list";
+        return Pixel((c[0] + c[2]) / 2, (low + high) / 2);
+    }
+    static int32_t Selected(HFrame d) { return int32_t(CtlMsg76Get(d)); }
+};
+
+TEST_F(CtlDropX11, DownOpensTheListAndEscapeClosesItWithSeven) {
+    const HFrame d = Drop(20, 3);
+    Start();
+    Focus(d);
+    Do("key Down", [&] { return CtlDropListIsOpen(d) != 0; });
+    EXPECT_EQ(CodesFrom(d), (std::vector<uint32_t>{kCtlDropNotifyOpened}));
+    Do("key Escape", [&] { return CtlDropListIsOpen(d) == 0; });
+    EXPECT_EQ(CodesFrom(d), (std::vector<uint32_t>{kCtlDropNotifyOpened, kCtlDropNotifyClosed}));
+}
+
+TEST_F(CtlDropX11, AReleaseOverARowChoosesItAndClosesTheList) {
+    const HFrame d = Drop(20, 4);
+    Start();
+    const auto [cx, cy] = Centre(d);
+    Do(At(cx, cy), [&] { return FrGetMouseOverFrame() == d; });
+    Do("mousedown 1", [&] { return CtlDropListIsOpen(d) != 0; });
+    const HFrame list = FrGetChild(d, 0);
+    const float *dr = FrLookup(d)->rect.frame;
+    EXPECT_LE(FrLookup(list)->rect.frame[3], dr[1] + 0.01f) << "below the drop list";
+    const auto [rx, ry] = RowPixel(list, 2);
+    Do(At(rx, ry), [&] {
+        int32_t row = -1;
+        FrSendMsg(list, 80, 0, &row);
+        return row == 2;
+    });
+    Do("mouseup 1", [&] { return CtlDropListIsOpen(d) == 0; });
+    EXPECT_EQ(Selected(d), 2);
+    EXPECT_EQ(CodesFrom(d), (std::vector<uint32_t>{kCtlDropNotifyOpened, kCtlDropNotifySelected,
+                                                   kCtlDropNotifyClosed}));
+}
+
+TEST_F(CtlDropX11, NearTheBottomOfTheScreenTheListOpensAbove) {
+    const HFrame d = Drop(215, 4);
+    Start();
+    Focus(d);
+    Do("key Down", [&] { return CtlDropListIsOpen(d) != 0; });
+    RenderPass();
+    const float *dr = FrLookup(d)->rect.frame;
+    const float *lr = FrLookup(FrGetChild(d, 0))->rect.frame;
+    EXPECT_GE(lr[1], dr[3] - 0.01f) << "the list's bottom at the drop list's top";
+    EXPECT_GT(lr[3], lr[1]);
+    EXPECT_GE(lr[1], 0.0f) << "on the screen";
+}
+
+TEST_F(CtlDropX11, TypingTwoLettersWithinASecondSelectsTheFirstItemTheyBegin) {
+    TextSetFileIoForTest(&kNeverTextIo);
+    TextSetFetchCallback([](uint32_t) {}, 1024);
+    char16_t names[3][3];
+    FileName rowNames[3];
+    for (uint32_t n = 0; n < 3; ++n) {
+        FileIdToName(8100 + n, names[n]);
+        rowNames[n] = names[n];
+    }
+    TextSetLanguageFiles(0, 3, rowNames);
+    const HFrame d = Box(20, 20, 170, 40, kCtlStyleFocusable, CtlDropListProc, parent);
+    for (const char16_t *text : {u"Amber", u"Vast", u"Velvet", u"Veldt", u"Oak"}) {
+        const uint32_t slot = CtlDropListNextSlotForTest();
+        CtlDropListAddItem(d, TextEncodeId(2050), 0);
+        const FrTextDecodedMsg decoded{slot, text};
+        FrSendInternal(&FrLookup(d)->msg, kFrMsgTextDecoded, reinterpret_cast<uintptr_t>(&decoded), nullptr);
+    }
+    CtlMsg81Set(d, 0);
+    FrPushProc(d, KeyCounterProc, 0);
+    Start();
+    Focus(d);
+    Do("key Down", [&] { return CtlDropListIsOpen(d) != 0; });
+    g_keysDown = 0;
+    Do("type ve", [&] { return Selected(d) == 2; });
+    RenderPass(600);  // the frame timers run on the render pass's clock
+    Do("type l", [&] { return g_keysDown == 3; });
+    EXPECT_EQ(Selected(d), 2) << "vel";
+    RenderPass(999);
+    Do("type d", [&] { return Selected(d) == 3; });
+    EXPECT_TRUE(CtlDropListIsOpen(d));
+    RenderPass(1000);  // a whole second: the typed letters are forgotten
+    Do("type o", [&] { return Selected(d) == 4; });
 }
 
 }  // namespace
