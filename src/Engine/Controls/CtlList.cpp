@@ -1261,17 +1261,18 @@ void CCtlList::DrawCell(const FrPoint &, int32_t column, int32_t row, const floa
         AddQuad(frame, FrQuadRect{rect[0], rect[1] + 1.0f, rect[2], rect[1] + 2.0f}, models);
         return;
     }
+    // The text starts after the icons on the first line; later lines use
+    // the cell's whole width.
     const float line = FrGetFontHeight(frame);
-    const float indent = float(c->imageCount) * line;
-    const float textRect[4] = {rect[0] + indent, rect[1], rect[2], rect[3]};
+    float bounds[4] = {}, pen[2] = {float(c->imageCount) * line, 0.0f};
+    FrTextInfo info{kFrTextInfoBounds | kFrTextInfoPen, bounds, nullptr, nullptr, pen};
     if (c->descFlags & kCtlListDescColors) {
-        FrAddText(frame, text, kFrTextToEnd, textRect, options, kFrStyleOwn, 0, c->colors[0], nullptr, models,
-                  kLayerCells);
+        FrAddText(frame, text, kFrTextToEnd, rect, options, kFrStyleOwn, 0, c->colors[0], &info, models, kLayerCells);
     } else {
         const uint32_t id = row == selectedRow ? kTextSelected
                             : RowSelectable(this, row) ? kTextSelectable
                                                        : kTextUnselectable;
-        FrSendTextMsg(frame, id, text, kFrTextToEnd, textRect, options, 0, 0, nullptr, models);
+        FrSendTextMsg(frame, id, text, kFrTextToEnd, rect, options, 0, 0, &info, models);
         if (!FrIsValid(frame))
             return;
         c = CellAt(this, row, column);
@@ -1298,12 +1299,13 @@ void CCtlList::MeasureCell(FrSize *out, int32_t column, int32_t row, const FrSiz
         return;
     }
     const float line = FrGetFontHeight(frame);
-    const float indent = float(c->imageCount) * line;
-    const float rect[4] = {indent, 0.0f, std::max(available.w, indent), available.h};
+    const float rect[4] = {0.0f, 0.0f, available.w, available.h};
+    float bounds[4] = {}, pen[2] = {float(c->imageCount) * line, 0.0f};
+    FrTextInfo info{kFrTextInfoBounds | kFrTextInfoPen, bounds, nullptr, nullptr, pen};
     FrSize size{0.0f, 0.0f};
     const uint32_t options = (c->value & kCtlListValueTextOption) ? 16u : 0u;
-    FrTextMeasure(&size, frame, text, kFrTextToEnd, rect, options, kFrStyleOwn, 0, nullptr);
-    *out = FrSize{size.w + indent, std::max(size.h, line)};
+    FrTextMeasure(&size, frame, text, kFrTextToEnd, rect, options, kFrStyleOwn, 0, &info);
+    *out = FrSize{size.w, std::max(size.h, line)};
 }
 
 void CCtlListOwnerDraw::DrawCell(const FrPoint &, int32_t column, int32_t row, const float *rect, uint32_t options,

@@ -940,4 +940,47 @@ TEST_F(CtlListTest, ReversedListsStackRowsFromTheBottomAndTheSelectionIsAskedOfT
     FrDestroy(l);
 }
 
+TEST_F(CtlListTest, IconsLeadTheTextAlongTheTopAsFarAsTheCellIsWide) {
+    const FrCellSize cellSize{16, 16};
+    HFrameImageList images = FrImgListCreate(kImgFmtArgb8888, 7, 0, &cellSize, 0);
+    const uint32_t icon = FrImgListAlloc(images);
+    const float widths[] = {0.125f};
+    const CtlListCreate two{2, widths, nullptr};
+    const HFrame l = List(0, &two);
+    FrSendMsg(l, 84, reinterpret_cast<uintptr_t>(images), nullptr);
+    HandleClose(HandleOf(images));  // the list keeps its own handle
+    const float line = FrGetFontHeight(l);
+    ASSERT_GT(line, 0.0f);
+    const uint32_t two_[] = {icon, icon}, three[] = {icon, icon, icon};
+    CtlListCellDesc d[2]{};
+    for (CtlListCellDesc &c : d) {
+        c.flags = kCtlListDescText | kCtlListDescImages;
+        c.text = TextEncodeId(2050);
+    }
+    d[0].imageCount = 2;
+    d[0].images = two_;
+    d[1].imageCount = 3;
+    d[1].images = three;
+    FrSendMsg(l, 70, reinterpret_cast<uintptr_t>(d), nullptr);
+    Decode(l, CtlListLastSlotForTest() - 1, u"a");
+    Decode(l, CtlListLastSlotForTest(), u"b");
+    FrLayoutRun();
+    std::vector<float> lefts;  // where each text's first line starts
+    auto keep = also;
+    also = [&](int proc, const FrameMsg *msg, uintptr_t value, void *out) -> std::optional<uintptr_t> {
+        if (proc == 2 && msg->id == 89) {
+            const FrTextInfo *info = reinterpret_cast<const FrTextParams *>(value)->info;
+            lefts.push_back(info && (info->flags & kFrTextInfoPen) ? info->pen[0] : -1.0f);
+        }
+        return keep(proc, msg, value, out);
+    };
+    const size_t models = Layer(l, 6).size();
+    EXPECT_EQ(lefts, (std::vector<float>{2 * line, 3 * line})) << "the first line starts after the cell's icons";
+    also = keep;
+    // Each text is one line model; the 25-wide cell has room for one icon
+    // of the line's height, the 175-wide one for all three.
+    EXPECT_EQ(models, 2u + (25.0f >= 2 * line ? 2u : 1u) + 3u);
+    FrDestroy(l);
+}
+
 }  // namespace
