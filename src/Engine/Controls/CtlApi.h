@@ -386,7 +386,7 @@ enum : uint32_t {
     kCtlListDescRow = 0x8,  // adding: the first descriptor's row is the insertion row
     kCtlListDescUser = 0x10,
     kCtlListDescText = 0x20,
-    kCtlListDescColors = 0x40,  // the text drawn in the two colours directly
+    kCtlListDescColors = 0x40,  // the text drawn directly in the first colour (both are kept and read back)
 };
 // Value bits (the first cell's bit 0 rules the row).
 inline constexpr uint32_t kCtlListValueUnselectable = 0x1;
@@ -394,13 +394,13 @@ inline constexpr uint32_t kCtlListValueTextOption = 0x2;  // the text is laid ou
 
 // Notification codes to the parent.
 enum : uint32_t {
-    kCtlListNotifyActivated = 6,   // double press: CtlListActivateEvent
-    kCtlListNotifyRemoved = 7,     // data: the row index, before its cells go
-    kCtlListNotifyPressed = 8,     // CtlListPressEvent
-    kCtlListNotifyDrawCell = 9,    // owner-drawn: CtlListDrawCellEvent
-    kCtlListNotifyRowPoint = 10,   // message 81: CtlListRowPoint
+    kCtlListNotifyActivated = 6,     // double press: CtlListActivateEvent
+    kCtlListNotifyRemoved = 7,       // data: the row index, before its cells go
+    kCtlListNotifyPressed = 8,       // CtlListPressEvent
+    kCtlListNotifyDrawCell = 9,      // owner-drawn: CtlListDrawCellEvent
+    kCtlListNotifyRowPoint = 10,     // message 81: CtlListRowPoint
     kCtlListNotifyMeasureCell = 11,  // owner-drawn: CtlListMeasureCellEvent
-    kCtlListNotifyDragEnd = 12,    // 12-15 for drag messages 36, 37, 38, 40: CtlListPointerEvent
+    kCtlListNotifyDragEnd = 12,      // 12-15 for drag messages 36, 37, 38, 40: CtlListPointerEvent
     kCtlListNotifyDragMove = 13,
     kCtlListNotifyDrop = 14,
     kCtlListNotifyDragOver = 15,
@@ -475,7 +475,7 @@ struct CtlListPressEvent {  // code 8
     uint32_t modifiers;
 };
 struct CtlListPointerEvent {  // codes 12 to 15
-    int32_t row;  // -1 outside the rows
+    int32_t row;              // -1 outside the rows
     uint32_t userValue;
     float x, y;
     float cellX, cellY;  // from the row's first cell

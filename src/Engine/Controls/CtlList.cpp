@@ -1039,8 +1039,8 @@ void Attach(const FrameMsg *msg, uintptr_t value) {
     FrSetMouseFlags(frame, kMouseFlags, 0);
     FrRegisterMsg(frame, kFrMsgLanguage);
     FrCreate(frame, 0, 0, CtlScrollProc, 0, nullptr);
-    FrAddLayoutRule(frame, 0,
-                    kFrRuleInContainer | (FrTestStyle(frame, kCtlListBarLow) ? kFrRuleLeft : kFrRuleRight), -1);
+    FrAddLayoutRule(frame, 0, kFrRuleInContainer | (FrTestStyle(frame, kCtlListBarLow) ? kFrRuleLeft : kFrRuleRight),
+                    -1);
     SetColumns(l, create);
     if (FrTestStyle(frame, kCtlListHeader))
         AddHeader(l, create);
@@ -1269,7 +1269,7 @@ void CCtlList::DrawCell(const FrPoint &, int32_t column, int32_t row, const floa
     if (c->descFlags & kCtlListDescColors) {
         FrAddText(frame, text, kFrTextToEnd, rect, options, kFrStyleOwn, 0, c->colors[0], &info, models, kLayerCells);
     } else {
-        const uint32_t id = row == selectedRow ? kTextSelected
+        const uint32_t id = row == selectedRow         ? kTextSelected
                             : RowSelectable(this, row) ? kTextSelectable
                                                        : kTextUnselectable;
         FrSendTextMsg(frame, id, text, kFrTextToEnd, rect, options, 0, 0, &info, models);
@@ -1345,7 +1345,6 @@ uintptr_t CtlListProc(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     return FrDefProc(msg, value, out);
 }
-
 
 #if VD_TEST_BUILD
 uint32_t CtlListLastSlotForTest() {

@@ -85,8 +85,7 @@ protected:
     }
     // Adds a row of one cell per text (null: a cell without text); the
     // texts decode to themselves unless decode is false.
-    void Add(HFrame l, std::vector<const char16_t *> cells, uint32_t value = 0, int32_t at = -1,
-             bool decode = true) {
+    void Add(HFrame l, std::vector<const char16_t *> cells, uint32_t value = 0, int32_t at = -1, bool decode = true) {
         std::vector<CtlListCellDesc> d(cells.size());
         uint32_t textCells = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
