@@ -982,4 +982,22 @@ TEST_F(CtlListTest, IconsLeadTheTextAlongTheTopAsFarAsTheCellIsWide) {
     FrDestroy(l);
 }
 
+TEST_F(CtlListTest, TheBarTakesTheMetricsProcAtInitialisationAndOnRequest) {
+    metrics.barProc = kBarSpy;
+    const HFrame l = List(kOwner | kCtlListBarAlways);
+    const HFrame bar = FrGetChild(l, 0);
+    EXPECT_TRUE(FrHasProc(bar, kBarSpy));
+    EXPECT_TRUE(FrIsShown(bar)) << "shown with nothing to scroll";
+    metrics = {};
+    constexpr FrProc kOther = FrTestProc<4>;
+    EXPECT_FALSE(FrHasProc(bar, kOther));
+    FrSendMsg(l, 87, reinterpret_cast<uintptr_t>(kOther), nullptr);
+    EXPECT_TRUE(FrHasProc(bar, kOther));
+    const HFrame plain = List(kOwner);
+    EXPECT_FALSE(FrHasProc(FrGetChild(plain, 0), kBarSpy)) << "no proc without metrics";
+    EXPECT_FALSE(FrIsShown(FrGetChild(plain, 0)));
+    FrDestroy(l);
+    FrDestroy(plain);
+}
+
 }  // namespace
