@@ -4,7 +4,8 @@
 // draw of the list, in microseconds per page. Beside it, as the reference,
 // the first draw of the same pages: their cells made dirty first, so that
 // the draw measures them and builds their models again (cells keep their
-// measurements while paging). Both are reported in microseconds per page.
+// measurements while paging). Both are reported in microseconds per page,
+// with a step of one row a draw for the models kept by rows that stay.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -131,6 +132,22 @@ void BM_CtlListPageWithBarRequest(benchmark::State &state) {
     state.counters["rows a page"] = CtlMsg72Get(s->bar);
 }
 BENCHMARK(BM_CtlListPageWithBarRequest)->Unit(benchmark::kMicrosecond);
+
+// One row down a draw: all but one visible row keep their models.
+void BM_CtlListStepWithBarRequest(benchmark::State &state) {
+    ListScreen *s = Screen();
+    FrSendMsg(s->list, 86, 0, nullptr);
+    s->Draw();
+    for (auto _ : state) {
+        const int32_t before = s->First();
+        FrNotifyParent(s->bar, kCtlScrollStepForward, 0, nullptr);
+        if (s->First() == before)
+            FrSendMsg(s->list, 86, 0, nullptr);
+        s->Draw();
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_CtlListStepWithBarRequest)->Unit(benchmark::kMicrosecond);
 
 void BM_RefCtlListFirstDrawOfPage(benchmark::State &state) {
     ListScreen *s = Screen();
