@@ -165,12 +165,25 @@ void AddSolid(HFrame frame, uint32_t color, const FrQuadRect &rect, uint32_t lay
     HandleClose(HandleOf(material));
 }
 
+// The element's rectangle within the frame's own: the visible rectangle it
+// comes with is the clip shared with the parent (for a popup, the screen),
+// which reaches past the frame.
+FrQuadRect ElementRect(HFrame frame, const FrElementParams *e) {
+    const FrInsets in = FrGetInsets(frame);
+    FrSize size{0.0f, 0.0f};
+    FrGetRects(frame, nullptr, &size, nullptr, nullptr);
+    return FrQuadRect{std::max(e->rect[0], -in.left), std::max(e->rect[1], -in.bottom),
+                      std::min(e->rect[2], size.w - in.left), std::min(e->rect[3], size.h - in.bottom)};
+}
+
 // A button square at the right end, the rest a dark field.
 void DrawBackground(HFrame frame, const FrElementParams *e) {
-    const float *r = e->rect;
-    const float split = std::max(r[0], r[2] - (r[3] - r[1]));
-    AddSolid(frame, 0xFF202020, FrQuadRect{r[0], r[1], split, r[3]}, e->layer);
-    AddSolid(frame, OpenList(frame) ? 0xFF8080FF : 0xFF404040, FrQuadRect{split, r[1], r[2], r[3]}, e->layer);
+    const FrQuadRect r = ElementRect(frame, e);
+    if (!(r.x1 > r.x0) || !(r.y1 > r.y0))
+        return;
+    const float split = std::max(r.x0, r.x1 - (r.y1 - r.y0));
+    AddSolid(frame, 0xFF202020, FrQuadRect{r.x0, r.y0, split, r.y1}, e->layer);
+    AddSolid(frame, OpenList(frame) ? 0xFF8080FF : 0xFF404040, FrQuadRect{split, r.y0, r.x1, r.y1}, e->layer);
 }
 
 void Draw(HFrame frame, const DropList *d, const FrDrawParams *p) {
@@ -210,7 +223,9 @@ uintptr_t DefaultOpenProc(const FrameMsg *msg, uintptr_t value, void *out) {
     } else if (msg->id == kFrMsgDrawElement) {
         const auto *e = reinterpret_cast<const FrElementParams *>(value);
         if (e->kind == 0) {
-            AddSolid(msg->frame, 0xFF000000, FrQuadRect{e->rect[0], e->rect[1], e->rect[2], e->rect[3]}, e->layer);
+            const FrQuadRect r = ElementRect(msg->frame, e);
+            if (r.x1 > r.x0 && r.y1 > r.y0)
+                AddSolid(msg->frame, 0xFF000000, r, e->layer);
             return 0;
         }
     }
