@@ -479,8 +479,26 @@ TEST_F(CtlDropList, APressOpensOrClosesAndHidingOrLosingTheFocusCloses) {
     EXPECT_FALSE(CtlDropListIsOpen(d));
     EXPECT_EQ(Heard(), (Codes{7}));
 
+    // Message 79 with style 0x1000 also takes the focus and the first claim
+    // on characters, even while no key is held; closing gives it up.
+    uint32_t chars = 0;
+    also = [&](int proc, const FrameMsg *msg, uintptr_t, void *) -> std::optional<uintptr_t> {
+        if (proc == 3 && msg->id == kFrMsgChar)
+            ++chars;
+        return std::nullopt;
+    };
+    FrPushProc(d, FrTestProc<3>, 0);
+    const uint32_t ch[3] = {'v', 0, 0};
+    Send(kEvtChar, ch, sizeof ch);
+    EXPECT_EQ(chars, 0u);
     CtlMsg79(d);
     EXPECT_EQ(FrGetFocus(), d) << "opened by message 79 with style 0x1000";
+    Send(kEvtChar, ch, sizeof ch);
+    EXPECT_EQ(chars, 1u);
+    CtlMsg73(d);
+    Send(kEvtChar, ch, sizeof ch);
+    EXPECT_EQ(chars, 1u) << "closed";
+    CtlMsg79(d);
     FrSetFocus(0);
     EXPECT_FALSE(CtlDropListIsOpen(d));
     CtlMsg79(d);
