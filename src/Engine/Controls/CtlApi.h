@@ -520,6 +520,9 @@ public:
     CArray<float> columnWidths{64};
     HFrame frame = 0;
     FrPoint lastPointer{};  // of the last pointer move, for the leave code when the pointer goes
+    // Only the rows modelsFrom .. modelsTo - 1 (and the header) may hold
+    // models: those of the last draw, or every row after rows moved.
+    int32_t modelsFrom = 0, modelsTo = 0x7FFFFFFF;
 };
 
 // Style 0x20000: the parent draws and measures the cells.

@@ -386,9 +386,17 @@ void MeasureList(CCtlList *l, const FrMeasureRecord *rec) {
 // Drawing
 // ---------------------------------------------------------------------------
 void ReleaseRows(CCtlList *l, int32_t from, int32_t to) {
+    from = std::max(from, l->modelsFrom);
+    to = std::min(to, l->modelsTo);
     for (int32_t r = from; r < to; ++r)
         for (CtlListCell *c : *l->rows[uint32_t(r)])
             CloseModels(c);
+}
+
+// Rows changed places: any row may hold models until the next draw.
+void RowsMoved(CCtlList *l) {
+    l->modelsFrom = 0;
+    l->modelsTo = 0x7FFFFFFF;
 }
 
 void Draw(CCtlList *l, const FrDrawParams *p) {
@@ -419,6 +427,8 @@ void Draw(CCtlList *l, const FrDrawParams *p) {
     l->visibleRows = visible;
     ReleaseRows(l, start, std::min(first, count));
     ReleaseRows(l, end, count);
+    l->modelsFrom = first;
+    l->modelsTo = end;
     const bool build = (p->layers & kMaskCells) != 0;
     float offset = 0.0f;
     if (start && count) {
@@ -678,6 +688,7 @@ void AddRow(CCtlList *l, const CtlListCellDesc *descs) {
     ArrayPush(&l->rows, static_cast<Row *>(nullptr));
     ArrayMoveElements(&l->rows, uint32_t(at + 1), uint32_t(at), uint32_t(count - at));
     l->rows[uint32_t(at)] = row;
+    RowsMoved(l);
     ClearHover(l);
     if (l->selectedRow >= at)
         ++l->selectedRow;
@@ -724,6 +735,7 @@ void RemoveRow(CCtlList *l, int32_t row) {
     FreeRow(l->rows[uint32_t(row)]);
     ArrayMoveElements(&l->rows, uint32_t(row), uint32_t(row + 1), uint32_t(RowCount(l) - row - 1));
     ArrayTruncate(&l->rows, l->rows.count - 1);
+    RowsMoved(l);
     SetFirstRow(l, l->firstRow);
     if (l->selectedRow > row) {
         --l->selectedRow;
@@ -742,6 +754,7 @@ void RemoveAll(CCtlList *l) {
     for (int32_t r = keep; r < RowCount(l); ++r)
         FreeRow(l->rows[uint32_t(r)]);
     ArrayTruncate(&l->rows, uint32_t(keep));
+    RowsMoved(l);
     l->selectedRow = -1;
     ClearHover(l);
     l->visibleRows = 0;
@@ -766,6 +779,7 @@ void MoveRow(CCtlList *l, const CtlListMove *mv) {
     else
         ArrayMoveElements(&l->rows, uint32_t(to + 1), uint32_t(to), uint32_t(from - to));
     l->rows[uint32_t(to)] = row;
+    RowsMoved(l);
     int32_t &s = l->selectedRow;
     if (s == from)
         s = to;
@@ -927,8 +941,10 @@ void Change(CCtlList *l, const CtlListCellDesc *d) {
 // second one (as a test delivers) replaces the first, as in the other
 // controls.
 void TextDecoded(CCtlList *l, const FrTextDecodedMsg *d) {
-    for (Row *r : l->rows) {
-        for (CtlListCell *c : *r) {
+    // Slots are unique, so the walk may start where answers mostly go: the
+    // rows added last.
+    for (uint32_t i = l->rows.count; i-- > 0;) {
+        for (CtlListCell *c : *l->rows[i]) {
             if (!c->text.count || c->textSlot != d->slot)
                 continue;
             if (c->decodedStart > 0)

@@ -858,4 +858,86 @@ TEST_F(CtlListTest, TheHeaderRowStaysAtTheTopAndCannotBeSelectedMovedOrRemoved) 
     heights.clear();
 }
 
+TEST_F(CtlListTest, ReleasesReportTheSelectedRowAndDragsTheRowUnderThePointer) {
+    const HFrame l = List(kOwner);
+    for (int i = 0; i < 3; ++i)
+        Add(l, {u"r"});
+    Draw(l);
+    std::vector<std::pair<uint32_t, CtlListRowPoint>> points;
+    std::vector<std::pair<uint32_t, CtlListPointerEvent>> drags;
+    auto keep = also;
+    also = [&](int proc, const FrameMsg *msg, uintptr_t value, void *out) -> std::optional<uintptr_t> {
+        if (proc == 1 && msg->id == kFrMsgNotifyChild) {
+            const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+            if (n->code == kCtlListNotifyRowPoint || n->code == kCtlListNotifyRowPoint2)
+                points.push_back({n->code, *reinterpret_cast<const CtlListRowPoint *>(n->data)});
+            if (n->code >= kCtlListNotifyDragEnd && n->code <= kCtlListNotifyDragOver)
+                drags.push_back({n->code, *reinterpret_cast<const CtlListPointerEvent *>(n->data)});
+        }
+        return keep(proc, msg, value, out);
+    };
+    const FrMouseMsg left{0, 0, 30, 5, 1, 0, 0}, right{2, 0, 30, 5, 1, 0, 0}, middle{1, 0, 30, 5, 1, 0, 0};
+    Deliver(l, kFrMsgMouseUp, &left);
+    EXPECT_TRUE(points.empty()) << "nothing without a selected row";
+    FrSendMsg(l, 88, 1, nullptr);
+    Deliver(l, kFrMsgMouseUp, &left);
+    Deliver(l, kFrMsgMouseUp, &right);
+    Deliver(l, kFrMsgMouseUp, &middle);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].first, 10u);
+    EXPECT_EQ(points[1].first, 16u);
+    EXPECT_EQ(points[0].second.row, 1);
+    EXPECT_FLOAT_EQ(points[0].second.x, 130.0f) << "in the parent's coordinates";
+    EXPECT_FLOAT_EQ(points[0].second.y, 105.0f);
+    const CtlListRowPoint missing{7, 0, 0, 0};
+    FrSendMsg(l, 81, reinterpret_cast<uintptr_t>(&missing), nullptr);
+    EXPECT_EQ(points.size(), 2u) << "a row that does not exist";
+    const FrDragMsg over{30, RowY(2) + 2, 0, nullptr, 0, 0, 0}, below{30, 5, 0, nullptr, 0, 0, 0};
+    Deliver(l, kFrMsgDragOver, &over);
+    Deliver(l, kFrMsgDrop, &below);
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(drags[0].first, 15u);
+    EXPECT_EQ(drags[0].second.row, 2);
+    EXPECT_EQ(drags[0].second.userValue, 100u);
+    EXPECT_FLOAT_EQ(drags[0].second.cellY, 10.0f);
+    EXPECT_EQ(drags[0].second.drag, &over);
+    EXPECT_EQ(drags[1].first, 14u);
+    EXPECT_EQ(drags[1].second.row, -1);
+    EXPECT_EQ(drags[1].second.userValue, 0u) << "outside the rows";
+    also = keep;
+    FrDestroy(l);
+}
+
+TEST_F(CtlListTest, ReversedListsStackRowsFromTheBottomAndTheSelectionIsAskedOfTheSkin) {
+    std::vector<FrElementParams> elements;
+    auto keep = also;
+    also = [&](int proc, const FrameMsg *msg, uintptr_t value, void *out) -> std::optional<uintptr_t> {
+        if (proc == 2 && msg->id == kFrMsgDrawElement && reinterpret_cast<const FrElementParams *>(value)->kind == 1)
+            elements.push_back(*reinterpret_cast<const FrElementParams *>(value));
+        return keep(proc, msg, value, out);
+    };
+    metrics.lowXMargin = 4;
+    metrics.lowYMargin = 2;
+    metrics.highYMargin = 6;
+    metrics.rowGap = 1;
+    const HFrame l = List(kOwner | kCtlListReversed);
+    for (int i = 0; i < 3; ++i)
+        Add(l, {u"r"});
+    FrLayoutRun();
+    FrSendMsg(l, 88, 1, nullptr);
+    elements.clear();
+    Layer(l, 4);
+    // Row 0 at 2 .. 18, row 1 at 19 .. 35 (a gap of 1 before it), from x 4.
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0].layer, 4u);
+    EXPECT_EQ((std::vector<float>(elements[0].rect, elements[0].rect + 4)), (std::vector<float>{4, 19, 200, 35}))
+        << "the row's first cell .. the area's width and the row's height";
+    EXPECT_EQ(Hit(l, 10, 3), (CellRef{0, 0}));
+    EXPECT_EQ(Hit(l, 10, 20), (CellRef{1, 0}));
+    EXPECT_EQ(Hit(l, 2, 20), (CellRef{-1, -1})) << "the low-x margin";
+    metrics = {};
+    also = keep;
+    FrDestroy(l);
+}
+
 }  // namespace
