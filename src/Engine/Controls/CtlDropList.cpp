@@ -94,17 +94,6 @@ void RequestDecode(HFrame frame, Item *item) {
     FrDecodeText(frame, copy.data, item->slot);
 }
 
-void AddItem(HFrame frame, DropList *d, const char16_t *encoded, uint32_t value, uint32_t marked) {
-    auto *item = new (MEM_ALLOC(sizeof(Item), 0)) Item();
-    item->value = value;
-    item->marked = marked;
-    const uint32_t n = StrLenW(encoded) + 1;
-    ArraySetCount(&item->text, n, 0);
-    MemCopy(item->text.data, encoded, n * sizeof(char16_t));
-    ArrayPush(&d->items, item);
-    RequestDecode(frame, item);
-}
-
 void FreeItems(DropList *d) {
     for (Item *item : d->items) {
         item->~Item();
@@ -255,6 +244,49 @@ uintptr_t HoverSelectProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+void AddRow(HFrame frame, HFrame list, const Item *item) {
+    const bool option = FrTestStyle(frame, kCtlDropListRowOption) != 0;
+    CtlListCellDesc desc{};
+    desc.flags = kCtlListDescValue | kCtlListDescText;
+    desc.value = (option ? kCtlListValueTextOption : 0u) | (item->marked ? kCtlListValueUnselectable : 0u);
+    desc.text = item->text.data;
+    FrSendMsg(list, 70, reinterpret_cast<uintptr_t>(&desc), nullptr);
+}
+
+void AddItem(HFrame frame, DropList *d, const char16_t *encoded, uint32_t value, uint32_t marked) {
+    auto *item = new (MEM_ALLOC(sizeof(Item), 0)) Item();
+    item->value = value;
+    item->marked = marked;
+    const uint32_t n = StrLenW(encoded) + 1;
+    ArraySetCount(&item->text, n, 0);
+    MemCopy(item->text.data, encoded, n * sizeof(char16_t));
+    ArrayPush(&d->items, item);
+    // An item added while the list is open gets its row at once, before its
+    // decoding may answer (and re-sort) inside the request.
+    if (const HFrame list = OpenList(frame))
+        AddRow(frame, list, item);
+    if (FrIsValid(frame))
+        RequestDecode(frame, item);
+}
+
+// The open list's rows are the items in their order, the selection on the
+// drop list's.
+void FillList(HFrame frame, HFrame list, const DropList *d) {
+    for (uint32_t i = 0; i < d->items.count && FrIsValid(list); ++i)
+        AddRow(frame, list, d->items.data[i]);
+    if (d->selected != kNone && d->selected < Count(d) && FrIsValid(list))
+        CtlMsg88Set(list, uintptr_t(uint32_t(d->selected)));
+}
+
+// Items sorted again while the list is open: rows are chosen by index, so
+// they follow the items' new order.
+void RefillList(HFrame frame, const DropList *d) {
+    if (const HFrame list = OpenList(frame)) {
+        CtlMsg71Set(list, 0);
+        FillList(frame, list, d);
+    }
+}
+
 void Open(HFrame frame, DropList *d) {
     ASSERTMSG(!OpenList(frame), "CtlDropList: the list is open already");
     if (OpenList(frame))
@@ -264,17 +296,7 @@ void Open(HFrame frame, DropList *d) {
     if (!FrIsValid(list))
         return;
     FrPushProc(list, HoverSelectProc, 0);
-    const bool option = FrTestStyle(frame, kCtlDropListRowOption) != 0;
-    for (uint32_t i = 0; i < d->items.count && FrIsValid(list); ++i) {
-        const Item *item = d->items.data[i];
-        CtlListCellDesc desc{};
-        desc.flags = kCtlListDescValue | kCtlListDescText;
-        desc.value = (option ? kCtlListValueTextOption : 0u) | (item->marked ? kCtlListValueUnselectable : 0u);
-        desc.text = item->text.data;
-        FrSendMsg(list, 70, reinterpret_cast<uintptr_t>(&desc), nullptr);
-    }
-    if (d->selected != kNone && FrIsValid(list))
-        CtlMsg88Set(list, uintptr_t(uint32_t(d->selected)));
+    FillList(frame, list, d);
 }
 
 void Close(HFrame frame) {
@@ -397,8 +419,9 @@ void ControlMessage(HFrame frame, DropList *d, uint32_t id, uintptr_t value, voi
     case 71: {
         const auto *add = reinterpret_cast<const CtlDropListItem *>(value);
         ASSERTMSG(add && add->text, "CtlDropList: null item text");
-        if (add && add->text)
-            AddItem(frame, d, add->text, add->value, id == 71 ? 1 : 0);
+        if (!add || !add->text)
+            return;
+        AddItem(frame, d, add->text, add->value, id == 71 ? 1 : 0);
         return;
     }
     case 72:
@@ -472,8 +495,10 @@ void ControlMessage(HFrame frame, DropList *d, uint32_t id, uintptr_t value, voi
         if (proc == d->sortProc)
             return;
         d->sortProc = proc;
-        if (proc)
+        if (proc) {
             Sort(d);
+            RefillList(frame, d);
+        }
         return;
     }
     case 83: {
@@ -505,8 +530,10 @@ void TextDecoded(HFrame frame, DropList *d, const FrTextDecodedMsg *m) {
         const uint32_t n = StrLenW(m->text) + 1;
         ArraySetCount(&item->text, item->text.count + n, 0);
         MemCopy(item->text.data + item->decodedStart, m->text, n * sizeof(char16_t));
-        if (d->sortProc)
+        if (d->sortProc) {
             Sort(d);
+            RefillList(frame, d);
+        }
         SizeChanged(frame);
         return;
     }
