@@ -109,8 +109,8 @@ bool After(const DropList *d, const Item *a, const Item *b) {
 }
 
 // Quicksort in place: the middle item is the pivot; the smaller part is
-// sorted first and the larger one waits on a stack, which so never holds
-// more than one entry a halving.
+// sorted first and the larger one waits on a stack, so the stack holds at
+// most one entry per halving (32 for any count).
 void Sort(DropList *d) {
     ASSERTMSG(d->sortProc, "CtlDropList: sorting without a sort proc");
     if (!d->sortProc)
