@@ -94,17 +94,6 @@ void RequestDecode(HFrame frame, Item *item) {
     FrDecodeText(frame, copy.data, item->slot);
 }
 
-void AddItem(HFrame frame, DropList *d, const char16_t *encoded, uint32_t value, uint32_t marked) {
-    auto *item = new (MEM_ALLOC(sizeof(Item), 0)) Item();
-    item->value = value;
-    item->marked = marked;
-    const uint32_t n = StrLenW(encoded) + 1;
-    ArraySetCount(&item->text, n, 0);
-    MemCopy(item->text.data, encoded, n * sizeof(char16_t));
-    ArrayPush(&d->items, item);
-    RequestDecode(frame, item);
-}
-
 void FreeItems(DropList *d) {
     for (Item *item : d->items) {
         item->~Item();
@@ -120,8 +109,8 @@ bool After(const DropList *d, const Item *a, const Item *b) {
 }
 
 // Quicksort in place: the middle item is the pivot; the smaller part is
-// sorted first and the larger one waits on a stack, which so never holds
-// more than one entry a halving.
+// sorted first and the larger one waits on a stack, so the stack holds at
+// most one entry per halving (32 for any count).
 void Sort(DropList *d) {
     ASSERTMSG(d->sortProc, "CtlDropList: sorting without a sort proc");
     if (!d->sortProc)
@@ -165,12 +154,25 @@ void AddSolid(HFrame frame, uint32_t color, const FrQuadRect &rect, uint32_t lay
     HandleClose(HandleOf(material));
 }
 
+// The element's rectangle within the frame's own: the visible rectangle it
+// comes with is the clip shared with the parent (for a popup, the screen),
+// which reaches past the frame.
+FrQuadRect ElementRect(HFrame frame, const FrElementParams *e) {
+    const FrInsets in = FrGetInsets(frame);
+    FrSize size{0.0f, 0.0f};
+    FrGetRects(frame, nullptr, &size, nullptr, nullptr);
+    return FrQuadRect{std::max(e->rect[0], -in.left), std::max(e->rect[1], -in.bottom),
+                      std::min(e->rect[2], size.w - in.left), std::min(e->rect[3], size.h - in.bottom)};
+}
+
 // A button square at the right end, the rest a dark field.
 void DrawBackground(HFrame frame, const FrElementParams *e) {
-    const float *r = e->rect;
-    const float split = std::max(r[0], r[2] - (r[3] - r[1]));
-    AddSolid(frame, 0xFF202020, FrQuadRect{r[0], r[1], split, r[3]}, e->layer);
-    AddSolid(frame, OpenList(frame) ? 0xFF8080FF : 0xFF404040, FrQuadRect{split, r[1], r[2], r[3]}, e->layer);
+    const FrQuadRect r = ElementRect(frame, e);
+    if (!(r.x1 > r.x0) || !(r.y1 > r.y0))
+        return;
+    const float split = std::max(r.x0, r.x1 - (r.y1 - r.y0));
+    AddSolid(frame, 0xFF202020, FrQuadRect{r.x0, r.y0, split, r.y1}, e->layer);
+    AddSolid(frame, OpenList(frame) ? 0xFF8080FF : 0xFF404040, FrQuadRect{split, r.y0, r.x1, r.y1}, e->layer);
 }
 
 void Draw(HFrame frame, const DropList *d, const FrDrawParams *p) {
@@ -210,7 +212,9 @@ uintptr_t DefaultOpenProc(const FrameMsg *msg, uintptr_t value, void *out) {
     } else if (msg->id == kFrMsgDrawElement) {
         const auto *e = reinterpret_cast<const FrElementParams *>(value);
         if (e->kind == 0) {
-            AddSolid(msg->frame, 0xFF000000, FrQuadRect{e->rect[0], e->rect[1], e->rect[2], e->rect[3]}, e->layer);
+            const FrQuadRect r = ElementRect(msg->frame, e);
+            if (r.x1 > r.x0 && r.y1 > r.y0)
+                AddSolid(msg->frame, 0xFF000000, r, e->layer);
             return 0;
         }
     }
@@ -240,6 +244,49 @@ uintptr_t HoverSelectProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
+void AddRow(HFrame frame, HFrame list, const Item *item) {
+    const bool option = FrTestStyle(frame, kCtlDropListRowOption) != 0;
+    CtlListCellDesc desc{};
+    desc.flags = kCtlListDescValue | kCtlListDescText;
+    desc.value = (option ? kCtlListValueTextOption : 0u) | (item->marked ? kCtlListValueUnselectable : 0u);
+    desc.text = item->text.data;
+    FrSendMsg(list, 70, reinterpret_cast<uintptr_t>(&desc), nullptr);
+}
+
+void AddItem(HFrame frame, DropList *d, const char16_t *encoded, uint32_t value, uint32_t marked) {
+    auto *item = new (MEM_ALLOC(sizeof(Item), 0)) Item();
+    item->value = value;
+    item->marked = marked;
+    const uint32_t n = StrLenW(encoded) + 1;
+    ArraySetCount(&item->text, n, 0);
+    MemCopy(item->text.data, encoded, n * sizeof(char16_t));
+    ArrayPush(&d->items, item);
+    // An item added while the list is open gets its row at once, before its
+    // decoding may answer (and re-sort) inside the request.
+    if (const HFrame list = OpenList(frame))
+        AddRow(frame, list, item);
+    if (FrIsValid(frame))
+        RequestDecode(frame, item);
+}
+
+// The open list's rows are the items in their order, the selection on the
+// drop list's.
+void FillList(HFrame frame, HFrame list, const DropList *d) {
+    for (uint32_t i = 0; i < d->items.count && FrIsValid(list); ++i)
+        AddRow(frame, list, d->items.data[i]);
+    if (d->selected != kNone && d->selected < Count(d) && FrIsValid(list))
+        CtlMsg88Set(list, uintptr_t(uint32_t(d->selected)));
+}
+
+// Items sorted again while the list is open: rows are chosen by index, so
+// they follow the items' new order.
+void RefillList(HFrame frame, const DropList *d) {
+    if (const HFrame list = OpenList(frame)) {
+        CtlMsg71Set(list, 0);
+        FillList(frame, list, d);
+    }
+}
+
 void Open(HFrame frame, DropList *d) {
     ASSERTMSG(!OpenList(frame), "CtlDropList: the list is open already");
     if (OpenList(frame))
@@ -249,17 +296,7 @@ void Open(HFrame frame, DropList *d) {
     if (!FrIsValid(list))
         return;
     FrPushProc(list, HoverSelectProc, 0);
-    const bool option = FrTestStyle(frame, kCtlDropListRowOption) != 0;
-    for (uint32_t i = 0; i < d->items.count && FrIsValid(list); ++i) {
-        const Item *item = d->items.data[i];
-        CtlListCellDesc desc{};
-        desc.flags = kCtlListDescValue | kCtlListDescText;
-        desc.value = (option ? kCtlListValueTextOption : 0u) | (item->marked ? kCtlListValueUnselectable : 0u);
-        desc.text = item->text.data;
-        FrSendMsg(list, 70, reinterpret_cast<uintptr_t>(&desc), nullptr);
-    }
-    if (d->selected != kNone && FrIsValid(list))
-        CtlMsg88Set(list, uintptr_t(uint32_t(d->selected)));
+    FillList(frame, list, d);
 }
 
 void Close(HFrame frame) {
@@ -382,8 +419,9 @@ void ControlMessage(HFrame frame, DropList *d, uint32_t id, uintptr_t value, voi
     case 71: {
         const auto *add = reinterpret_cast<const CtlDropListItem *>(value);
         ASSERTMSG(add && add->text, "CtlDropList: null item text");
-        if (add && add->text)
-            AddItem(frame, d, add->text, add->value, id == 71 ? 1 : 0);
+        if (!add || !add->text)
+            return;
+        AddItem(frame, d, add->text, add->value, id == 71 ? 1 : 0);
         return;
     }
     case 72:
@@ -457,8 +495,10 @@ void ControlMessage(HFrame frame, DropList *d, uint32_t id, uintptr_t value, voi
         if (proc == d->sortProc)
             return;
         d->sortProc = proc;
-        if (proc)
+        if (proc) {
             Sort(d);
+            RefillList(frame, d);
+        }
         return;
     }
     case 83: {
@@ -490,8 +530,10 @@ void TextDecoded(HFrame frame, DropList *d, const FrTextDecodedMsg *m) {
         const uint32_t n = StrLenW(m->text) + 1;
         ArraySetCount(&item->text, item->text.count + n, 0);
         MemCopy(item->text.data + item->decodedStart, m->text, n * sizeof(char16_t));
-        if (d->sortProc)
+        if (d->sortProc) {
             Sort(d);
+            RefillList(frame, d);
+        }
         SizeChanged(frame);
         return;
     }

@@ -439,6 +439,29 @@ TEST_F(CtlDropList, ALanguageChangeDecodesEveryItemAgainAndTheSortFollowsTheNewT
     EXPECT_EQ(CtlDropListGetItemValue(d, 0), valuesBefore[1]) << "values travel with their items";
 }
 
+TEST_F(CtlDropList, WhileOpenTheRowsFollowNewItemsAndANewOrder) {
+    const HFrame d = Make();
+    Fill(d, {u"Cedar", u"Ash"});
+    Key(d, kDown);
+    const std::u16string cedar = rows[0].text, ash = rows[1].text;
+    rows.clear();
+    const uint32_t slot = CtlDropListNextSlotForTest();
+    CtlDropListAddItem(d, Encoded(2), 102);
+    ASSERT_EQ(rows.size(), 1u) << "a row for the item added";
+    const std::u16string birch = rows[0].text;
+    Decode(d, slot, u"Birch");
+    rows.clear();
+    CtlMsg82Set(d, reinterpret_cast<uintptr_t>(&ByText));
+    EXPECT_EQ(Texts(d), (TextList{u"Ash", u"Birch", u"Cedar"}));
+    std::vector<std::u16string> texts;
+    for (const Row &r : rows)
+        texts.push_back(r.text);
+    EXPECT_EQ(texts, (TextList{ash, birch, cedar})) << "the rows again, in the items' new order";
+    int32_t listRows = 0;
+    FrSendMsg(FrGetChild(d, 0), 77, 0, &listRows);
+    EXPECT_EQ(listRows, 3) << "the old rows went";
+}
+
 TEST_F(CtlDropList, ValuesTextsAndTheDrawnText) {
     const HFrame d = Make();
     Fill(d, {u"Ash", u"Birch"});
@@ -479,8 +502,26 @@ TEST_F(CtlDropList, APressOpensOrClosesAndHidingOrLosingTheFocusCloses) {
     EXPECT_FALSE(CtlDropListIsOpen(d));
     EXPECT_EQ(Heard(), (Codes{7}));
 
+    // Message 79 with style 0x1000 also takes the focus and the first claim
+    // on characters, even while no key is held; closing gives it up.
+    uint32_t chars = 0;
+    also = [&](int proc, const FrameMsg *msg, uintptr_t, void *) -> std::optional<uintptr_t> {
+        if (proc == 3 && msg->id == kFrMsgChar)
+            ++chars;
+        return std::nullopt;
+    };
+    FrPushProc(d, FrTestProc<3>, 0);
+    const uint32_t ch[3] = {'v', 0, 0};
+    Send(kEvtChar, ch, sizeof ch);
+    EXPECT_EQ(chars, 0u);
     CtlMsg79(d);
     EXPECT_EQ(FrGetFocus(), d) << "opened by message 79 with style 0x1000";
+    Send(kEvtChar, ch, sizeof ch);
+    EXPECT_EQ(chars, 1u);
+    CtlMsg73(d);
+    Send(kEvtChar, ch, sizeof ch);
+    EXPECT_EQ(chars, 1u) << "closed";
+    CtlMsg79(d);
     FrSetFocus(0);
     EXPECT_FALSE(CtlDropListIsOpen(d));
     CtlMsg79(d);

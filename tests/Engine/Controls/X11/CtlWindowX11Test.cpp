@@ -162,6 +162,15 @@ protected:
         g_pixels = nullptr;
         return pixels[size_t(y) * kW + size_t(x)] | 0xFF000000u;
     }
+    // The read-back colour is the named one to within two steps a channel:
+    // the solid colour texture is a DXT1 block, which holds some channel
+    // values one off (0x80 as 0x7F), and the device filters it.
+    static void ExpectColour(uint32_t got, uint32_t named, const char *what) {
+        EXPECT_EQ(got >> 24, 0xFFu) << what;
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((named >> shift) & 0xFF)), 2)
+                << what << ": " << std::hex << got << " for " << named;
+    }
     std::pair<int, int> Centre(HFrame f) {
         const float *r = FrLookup(f)->rect.frame;
         return Pixel((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
@@ -323,15 +332,6 @@ protected:
     uint32_t Colour(HFrame b) {
         const auto [x, y] = Interior(b);
         return ReadPixel(x, y);
-    }
-    // The read-back colour is the named one to within two steps a channel:
-    // the solid colour texture is a DXT1 block, which holds some channel
-    // values one off (0x80 as 0x7F), and the device filters it.
-    static void ExpectColour(uint32_t got, uint32_t named, const char *what) {
-        EXPECT_EQ(got >> 24, 0xFFu) << what;
-        for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((named >> shift) & 0xFF)), 2)
-                << what << ": " << std::hex << got << " for " << named;
     }
     // Waits until the pointer at window pixel (x, y) is over the frame; the
     // render pass re-evaluates the hover when the pointer did not move.
@@ -497,6 +497,29 @@ TEST_F(CtlDropX11, AReleaseOverARowChoosesItAndClosesTheList) {
     EXPECT_EQ(Selected(d), 2);
     EXPECT_EQ(CodesFrom(d), (std::vector<uint32_t>{kCtlDropNotifyOpened, kCtlDropNotifySelected,
                                                    kCtlDropNotifyClosed}));
+}
+
+TEST_F(CtlDropX11, TheButtonSquareLightsWhileTheListIsOpen) {
+    const HFrame d = Drop(20, 3);
+    Start();
+    Focus(d);
+    // The square as high as the frame at its right end, over the inset
+    // left for it; the field fills the rest.
+    const float *r = FrLookup(d)->rect.frame;
+    const float high = r[3] - r[1];
+    const auto [bx, by] = Pixel(r[2] - high / 2, (r[1] + r[3]) / 2);
+    const auto [fx, fy] = Pixel(r[0] + 4, (r[1] + r[3]) / 2);
+    const auto [ox, oy] = Pixel(r[0] + 4, r[3] + high);  // above the drop list, where the list never goes
+    const uint32_t outside = ReadPixel(ox, oy);
+    ExpectColour(ReadPixel(bx, by), 0xFF404040u, "the button, closed");
+    ExpectColour(ReadPixel(fx, fy), 0xFF202020u, "the field");
+    Do("key Down", [&] { return CtlDropListIsOpen(d) != 0; });
+    ExpectColour(ReadPixel(bx, by), 0xFF8080FFu, "the button, open");
+    ExpectColour(ReadPixel(fx, fy), 0xFF202020u, "the field");
+    EXPECT_EQ(ReadPixel(ox, oy), outside) << "the open list's background stays on the list";
+    const float *l = FrLookup(FrGetChild(d, 0))->rect.frame;
+    const auto [lx, ly] = Pixel(l[2] - 2, (l[1] + l[3]) / 2);
+    ExpectColour(ReadPixel(lx, ly), 0xFF000000u, "the open list");
 }
 
 TEST_F(CtlDropX11, NearTheBottomOfTheScreenTheListOpensAbove) {
