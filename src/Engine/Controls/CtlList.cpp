@@ -495,6 +495,11 @@ void Select(CCtlList *l, int32_t row, bool notify) {
 void BarRequest(CCtlList *l, uint32_t code, uintptr_t data) {
     const int32_t d = Reversed(l) ? -1 : 1;
     const int32_t first = l->firstRow;
+    // Between a change of the first row and the next draw the visible rows
+    // are not counted; the page (and the header) stand in, so that a second
+    // page request in one frame does not step back. A page forward moves at
+    // least one row, also when a single row fills the list.
+    const int32_t visible = l->visibleRows ? l->visibleRows : l->page + DataStart(l);
     switch (code) {
     case kCtlScrollStepForward:
         SetFirstRow(l, first + d);
@@ -503,14 +508,14 @@ void BarRequest(CCtlList *l, uint32_t code, uintptr_t data) {
         SetFirstRow(l, first - d);
         break;
     case kCtlScrollPageForward:
-        SetFirstRow(l, first + d * (l->visibleRows - 1));
+        SetFirstRow(l, first + d * std::max(visible - 1, 1));
         break;
     case kCtlScrollPageBack:
-        SetFirstRow(l, first - d * (l->visibleRows + 1));
+        SetFirstRow(l, first - d * (visible + 1));
         break;
     case kCtlScrollSetPosition: {
         const int32_t position = int32_t(uint32_t(data));
-        SetFirstRow(l, Reversed(l) ? RowCount(l) - l->visibleRows - position : position);
+        SetFirstRow(l, Reversed(l) ? RowCount(l) - visible - position : position);
         break;
     }
     default:

@@ -282,6 +282,10 @@ TEST_F(CtlListTest, EdgeCases) {
              Draw(l);
              FrNotifyParent(bar, kCtlScrollPageBack, 0, nullptr);
              EXPECT_EQ(First(l), 8);
+             Draw(l);
+             FrNotifyParent(bar, kCtlScrollPageForward, 0, nullptr);
+             FrNotifyParent(bar, kCtlScrollPageForward, 0, nullptr);
+             EXPECT_EQ(First(l), 8 + 5 + 5) << "a second request before a draw pages on by the page";
              FrDestroy(l);
              heights.clear();
          }},

@@ -129,16 +129,18 @@ class List:
     def request(self, code, data):
         d = -1 if self.reversed else 1
         f = self.first
+        # Not counted since the first row changed: the page and the header.
+        visible = self.visible if self.visible else self.page + self.start()
         if code == 6:
             self.set_first(f + d)
         elif code == 7:
             self.set_first(f - d)
         elif code == 8:
-            self.set_first(f + d * (self.visible - 1))
+            self.set_first(f + d * max(visible - 1, 1))  # at least one row
         elif code == 9:
-            self.set_first(f - d * (self.visible + 1))
+            self.set_first(f - d * (visible + 1))
         elif code == 10:
-            self.set_first(self.n() - self.visible - data if self.reversed else data)
+            self.set_first(self.n() - visible - data if self.reversed else data)
 
     def wheel(self, amount):
         step = -1 if amount > 0 else 1
