@@ -498,3 +498,283 @@ uintptr_t DlgMsgProc(const FrameMsg *msg, uintptr_t value, void *out);
 // The icons' image list (a second handle is kept until the quit event).
 // REQUIRES: list not null.
 void DlgMsgSetIcons(HFrameImageList list);
+
+// ---------------------------------------------------------------------------
+// Multi-column list: rows of cells drawn into one frame, one cell a column;
+// a cell holds an encoded text (decoded in the current language), icons from
+// the list's image list, a value, a user value, two colours and a data
+// block. It scrolls by whole rows with a scroll bar (child 0), keeps one
+// selected row, tracks the pointer cell by cell and may show a header row
+// (row 0). Row indices include the header row. The creation value is a
+// CtlListCreate or null (one column of width 1.0).
+//
+// Messages: 70 add a row (one CtlListCellDesc per column), 71 remove every
+// row but the header, 72 remove a row (-1 the selected one), 73 mark cells
+// dirty (CtlListCellRef), 74 find (CtlListCellDesc; out in its row), 75 hit
+// test (CtlListHitTest), 76 read a cell (CtlListCellDesc), 77 row count
+// (out u32), 79 first row (out i32), 80 selected row (out i32), 81 and 83 a
+// row's point to the parent as codes 10 and 16 (CtlListRowPoint), 82 move a
+// row (CtlListMove), 84 image list (HFrameImageList or 0), 85 change a cell
+// (CtlListCellDesc), 86 first row, 87 a proc pushed onto the bar, 88 select
+// without notification, 89-91 text requests for the selected, selectable and
+// unselectable rows (FrTextParams). The list sends itself 78 for its
+// metrics (out: CtlListMetrics, zeroed; it does not answer it).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlListHeader = 0x2000;       // row 0 from the creation record's header cells
+inline constexpr uint32_t kCtlListBarLow = 0x4000;       // scroll bar on the low-x side
+inline constexpr uint32_t kCtlListNoSelection = 0x8000;  // selecting does nothing
+inline constexpr uint32_t kCtlListReversed = 0x10000;    // rows from the low-y edge; scrolling runs the other way
+inline constexpr uint32_t kCtlListOwnerDrawn = 0x20000;  // the parent draws (9) and measures (11) every cell
+inline constexpr uint32_t kCtlListBarAlways = 0x40000;   // the scroll bar is always shown
+
+// Which fields of a CtlListCellDesc count.
+enum : uint32_t {
+    kCtlListDescData = 0x1,
+    kCtlListDescValue = 0x2,
+    kCtlListDescImages = 0x4,
+    kCtlListDescRow = 0x8,  // adding: the first descriptor's row is the insertion row
+    kCtlListDescUser = 0x10,
+    kCtlListDescText = 0x20,
+    kCtlListDescColors = 0x40,  // the text drawn directly in the first colour (both are kept and read back)
+};
+// Value bits (the first cell's bit 0 rules the row).
+inline constexpr uint32_t kCtlListValueUnselectable = 0x1;
+inline constexpr uint32_t kCtlListValueTextOption = 0x2;  // the text is laid out with option 16
+
+// Notification codes to the parent.
+enum : uint32_t {
+    kCtlListNotifyActivated = 6,     // double press: CtlListActivateEvent
+    kCtlListNotifyRemoved = 7,       // data: the row index, before its cells go
+    kCtlListNotifyPressed = 8,       // CtlListPressEvent
+    kCtlListNotifyDrawCell = 9,      // owner-drawn: CtlListDrawCellEvent
+    kCtlListNotifyRowPoint = 10,     // message 81: CtlListRowPoint
+    kCtlListNotifyMeasureCell = 11,  // owner-drawn: CtlListMeasureCellEvent
+    kCtlListNotifyDragEnd = 12,      // 12-15 for drag messages 36, 37, 38, 40: CtlListPointerEvent
+    kCtlListNotifyDragMove = 13,
+    kCtlListNotifyDrop = 14,
+    kCtlListNotifyDragOver = 15,
+    kCtlListNotifyRowPoint2 = 16,  // message 83: CtlListRowPoint
+    kCtlListNotifySelection = 17,  // data: the selected row, -1 none
+    kCtlListNotifyEnter = 18,      // CtlListCellEvent
+    kCtlListNotifyLeave = 19,      // CtlListCellEvent
+};
+
+// Adds, finds, reads and changes cells; flags say which fields count.
+// Reading writes the text, image indices and data into the caller's
+// buffers that text, images and data point to.
+struct CtlListCellDesc {
+    uint32_t flags;
+    uint32_t dataSize;
+    const void *data;
+    uint32_t value;
+    uint32_t imageCount;
+    const uint32_t *images;
+    int32_t row;     // adding: the insertion row (flag 8); find: out; read: -1 the selected row, out -1 none
+    int32_t column;  // read, change and find
+    uint32_t userValue;
+    uint32_t textCapacity;  // read: characters of the caller's buffer
+    const char16_t *text;
+    uint32_t colors[2];
+};
+// Message 9's value: column count - 1 width fractions (the last column takes
+// the rest of 1.0) and, with style 0x2000, one header descriptor a column.
+struct CtlListCreate {
+    uint32_t columnCount;
+    const float *widths;
+    const CtlListCellDesc *header;
+};
+// Message 78's answer; all zero unless a proc above the list answers.
+struct CtlListMetrics {
+    FrProc barProc;  // pushed onto the scroll bar on message 10
+    float lowXMargin, lowYMargin, highXMargin, highYMargin;
+    float rowGap;
+    float columnGap;
+};
+struct CtlListCellRef {  // message 73
+    int32_t row, column;
+};
+struct CtlListHitTest {  // message 75; -1, -1 outside
+    float x, y;
+    int32_t row, column;
+};
+struct CtlListMove {  // message 82
+    int32_t from, to;
+};
+// Messages 81 and 83 and notifications 10 and 16: the point in the
+// parent's coordinates (the list's for 81 and 83).
+struct CtlListRowPoint {
+    int32_t row;
+    uint32_t unused;
+    float x, y;
+};
+struct CtlListActivateEvent {  // code 6; the point in the parent's coordinates
+    int32_t row, column;
+    float x, y;
+};
+struct CtlListCellEvent {  // codes 18 and 19
+    int32_t row, column;
+    uint32_t userValue;
+    float x, y;          // in the parent's coordinates
+    float cellX, cellY;  // from the cell's origin
+};
+struct CtlListPressEvent {  // code 8
+    CtlListCellEvent cell;
+    float width, height;  // of the cell
+    uint32_t captured;
+    uint32_t modifiers;
+};
+struct CtlListPointerEvent {  // codes 12 to 15
+    int32_t row;              // -1 outside the rows
+    uint32_t userValue;
+    float x, y;
+    float cellX, cellY;  // from the row's first cell
+    const FrDragMsg *drag;
+};
+struct CtlListDrawCellEvent {  // code 9
+    int32_t row, column;
+    float rect[4];
+    CArray<HGrModel> *models;
+    uint32_t textOptions;
+};
+struct CtlListMeasureCellEvent {  // code 11
+    int32_t row, column;
+    FrSize available;
+    FrSize *out;
+};
+
+struct CtlListCell;
+
+// The list object, in the proc's data word from message 9 to 11.
+class CCtlList {
+public:
+    explicit CCtlList(HFrame listFrame);
+    CCtlList(const CCtlList &) = delete;
+    CCtlList &operator=(const CCtlList &) = delete;
+    // rect: left, bottom, right, top; options: the text layout options.
+    virtual void DrawCell(const FrPoint &pos, int32_t column, int32_t row, const float *rect, uint32_t options,
+                          CArray<HGrModel> *models);
+    virtual void MeasureCell(FrSize *out, int32_t column, int32_t row, const FrSize &available);
+    virtual ~CCtlList();
+
+    FrSize size{};
+    FrSize area{};
+    HFrameImageList imageList{};
+    int32_t page = 1;
+    int32_t firstRow = 0;
+    CArray<CArray<CtlListCell *> *> rows{16};
+    float barSpace = 0.0f;
+    int32_t selectedRow = -1;
+    int32_t hoverColumn = -1, hoverRow = -1;
+    int32_t visibleRows = 0;
+    CArray<float> columnWidths{64};
+    HFrame frame = 0;
+    FrPoint lastPointer{};  // of the last pointer move, for the leave code when the pointer goes
+    // Only the rows modelsFrom .. modelsTo - 1 (and the header) may hold
+    // models: those of the last draw, or every row after rows moved.
+    int32_t modelsFrom = 0, modelsTo = 0x7FFFFFFF;
+};
+
+// Style 0x20000: the parent draws and measures the cells.
+class CCtlListOwnerDraw : public CCtlList {
+public:
+    using CCtlList::CCtlList;
+    void DrawCell(const FrPoint &pos, int32_t column, int32_t row, const float *rect, uint32_t options,
+                  CArray<HGrModel> *models) override;
+    void MeasureCell(FrSize *out, int32_t column, int32_t row, const FrSize &available) override;
+};
+
+uintptr_t CtlListProc(const FrameMsg *msg, uintptr_t value, void *out);
+
+// ---------------------------------------------------------------------------
+// Tabbed pages: pages (children with the page id, 0 and up) and their tab
+// buttons (child id = the complement of the page id), one page shown at a
+// time. Messages: 70 add a page (CtlPageAdd; out: the page frame), 71 and
+// 72 disable and enable a page's tab, 73 current page id (out, -1 none), 74
+// page frame of a page id (out), 75 page id of a tab id (out), 76 whether a
+// page's tab is enabled (out), 77 show a page without notification, 78 the
+// metrics the control asks its own stack for (out: CtlPageMetrics; value 1
+// while the tab row is hidden). Notifications: 6 the user chose a page
+// (data: page id), 7 a page notified (data: CtlPageNotice *).
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlPageHideLoneTab = 0x2000;  // no tab row while fewer than two tabs
+inline constexpr uint32_t kCtlPageFitHeight = 0x8000;    // desired height: the current page's
+inline constexpr uint32_t kCtlPageFitWidth = 0x10000;    // desired width: the current page's
+inline constexpr uint32_t kCtlPageWrapTabs = 0x20000;    // tabs wrap into rows instead of narrowing
+struct CtlPageAdd {
+    uintptr_t tabParam;  // the tab button's creation value (its encoded label)
+    uint32_t pageStyle;
+    int32_t pageId;  // 0 and up
+    FrProc pageProc;
+    uintptr_t pageParam;
+};
+// Message 78's answer, zero-filled before asking.
+struct CtlPageMetrics {
+    FrProc pageArt, tabArt;  // pushed on every page and tab (null: an empty level)
+    float leftMargin, tabGap, spacing, tabHeight, minTabWidth;
+};
+// Notification 7's data.
+struct CtlPageNotice {
+    int32_t pageId;
+    uint32_t code;
+    uintptr_t data;
+};
+uintptr_t CtlPageProc(const FrameMsg *msg, uintptr_t value, void *out);
+HFrame CtlPageAddPage(HFrame frame, const CtlPageAdd *add);
+// REQUIRES: tabId < 0.
+int32_t CtlPageTabToPage(HFrame frame, int32_t tabId);
+
+// ---------------------------------------------------------------------------
+// Drop-down list: shows its selected item's text and, opened, a list of all
+// items (child 0, a CtlList popup) below it, or above it where the screen
+// ends. Items are encoded texts, each with a value; the creation value is
+// null or encoded texts one after another, each ended by 0, the whole ended
+// by an empty text (value 0, not marked). Messages: 70 and 71 add an item
+// (CtlDropListItem; 71 marks it), 72 remove all, 73 close, 74 item count
+// and 76 selected index (value: address of the answer word), 77 an item's
+// decoded text (CtlDropListTextRequest), 78 an item's value (value: index;
+// out: u32), 79 open (with style 0x1000 also the focus and the first claim
+// on typed characters), 80 the open list's height limit (value: const float
+// *), 81 select without notification (-1: the last item), 82 sort proc, 83
+// set a value (CtlDropListValue), 84 text drawing (FrTextParams). The drop
+// list asks its own stack 75 for the open list (CtlDropListOpen) and 84 to
+// draw its text. Notifications: 6 the user changed the selection (data: the
+// index), 7 the open list closed, 8 the user opened the list. Style 0x1000
+// (focusable) adds typed search while open; style 0x2000 draws the open
+// list's rows with text option 16.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCtlDropListRowOption = 0x2000;
+inline constexpr uint32_t kCtlDropNotifySelected = 6;
+inline constexpr uint32_t kCtlDropNotifyClosed = 7;
+inline constexpr uint32_t kCtlDropNotifyOpened = 8;
+// Non-zero when item a (decoded text, value) belongs after item b.
+using CtlDropListSortProc = uint32_t (*)(const char16_t *a, uint32_t valueA, const char16_t *b, uint32_t valueB);
+struct CtlDropListItem {  // messages 70 and 71
+    const char16_t *text;  // encoded
+    uint32_t value;
+};
+struct CtlDropListTextRequest {  // message 77
+    uint32_t index;
+    uint32_t maximum;  // characters of the buffer, the terminator included
+    char16_t *buffer;
+};
+struct CtlDropListValue {  // message 83
+    int32_t index;  // -1: the last item
+    uint32_t value;
+};
+// Message 75's answer, zero-filled before asking: the open list's proc (null:
+// a CtlList on a black background) and its placement against the drop list.
+struct CtlDropListOpen {
+    FrProc proc;
+    float xOffset, widthAddition, yOffsetBelow, yOffsetAbove;
+};
+uintptr_t CtlDropListProc(const FrameMsg *msg, uintptr_t value, void *out);
+// REQUIRES: text not null.
+void CtlDropListAddItem(HFrame frame, const char16_t *text, uint32_t value);
+void CtlDropListAddMarkedItem(HFrame frame, const char16_t *text, uint32_t value);
+// REQUIRES: index below the item count; buffer holds maximum characters.
+void CtlDropListGetItemText(HFrame frame, uint32_t index, uint32_t maximum, char16_t *buffer);
+uint32_t CtlDropListGetItemValue(HFrame frame, uint32_t index);
+void CtlDropListSetMaxHeight(HFrame frame, float height);
+void CtlDropListSetItemValue(HFrame frame, int32_t index, uint32_t value);
+// REQUIRES: frame not 0.
+uint32_t CtlDropListIsOpen(HFrame frame);

@@ -5,7 +5,10 @@
 // follows a dragged thumb; push buttons click, refuse a release off the
 // button, answer Enter and their label's key, show their background colours
 // in the read-back window and keep a check button's state across clicks; a
-// dragged slider snaps to a whole value and notifies it on release.
+// dragged slider snaps to a whole value and notifies it on release; a
+// drop-down list opens with Down, closes with Escape, takes the row a
+// release lands on, opens above near the screen's bottom and selects by
+// typed letters on the render pass's clock.
 // The tests wait on the state they check, never for a fixed time.
 #include <algorithm>
 #include <fstream>
@@ -15,12 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlDropListInt.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Frame/FrModelProbe.h"
 #include "Engine/Frame/X11/FrWindowTestSupport.h"
 #include "TestSupport/TestPaths.h"
+#include "Text/TextApi.h"
+#include "Text/textint.h"
 
 namespace {
 
@@ -150,6 +157,15 @@ protected:
         RenderPass();
         g_pixels = nullptr;
         return pixels[size_t(y) * kW + size_t(x)] | 0xFF000000u;
+    }
+    // The read-back colour is the named one to within two steps a channel:
+    // the solid colour texture is a DXT1 block, which holds some channel
+    // values one off (0x80 as 0x7F), and the device filters it.
+    static void ExpectColour(uint32_t got, uint32_t named, const char *what) {
+        EXPECT_EQ(got >> 24, 0xFFu) << what;
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((named >> shift) & 0xFF)), 2)
+                << what << ": " << std::hex << got << " for " << named;
     }
     std::pair<int, int> Centre(HFrame f) {
         const float *r = FrLookup(f)->rect.frame;
@@ -313,15 +329,6 @@ protected:
         const auto [x, y] = Interior(b);
         return ReadPixel(x, y);
     }
-    // The read-back colour is the named one to within two steps a channel:
-    // the solid colour texture is a DXT1 block, which holds some channel
-    // values one off (0x80 as 0x7F), and the device filters it.
-    static void ExpectColour(uint32_t got, uint32_t named, const char *what) {
-        EXPECT_EQ(got >> 24, 0xFFu) << what;
-        for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((named >> shift) & 0xFF)), 2)
-                << what << ": " << std::hex << got << " for " << named;
-    }
     // Waits until the pointer at window pixel (x, y) is over the frame; the
     // render pass re-evaluates the hover when the pointer did not move.
     void Hover(int x, int y, HFrame frame) {
@@ -468,6 +475,165 @@ TEST_F(CtlSliderX11, ADraggedThumbSnapsToAWholeValueAndNotifiesItOnRelease) {
     const FrKeyMsg down{28, 0, 0};
     FrSendInternal(&FrLookup(slider)->msg, kFrMsgKeyDown, reinterpret_cast<uintptr_t>(&down), nullptr);
     EXPECT_EQ(slid, (std::vector<std::pair<uint32_t, int32_t>>{{kCtlNotifyChecked, 7}}));
+}
+
+// ---------------------------------------------------------------------------
+// Drop-down list
+// ---------------------------------------------------------------------------
+// Text files that never arrive: the typed-search test hands the items'
+// decoded texts in itself.
+const TextFileIo kNeverTextIo = {
+    [](FileName) -> HFile { return nullptr; },
+    [](HFile) -> uint32_t { return 0; },
+    [](HFile, uint32_t *) -> void * { return nullptr; },
+    [](HFile, void *) {},
+    [](HFile) {},
+};
+
+uint32_t g_keysDown = 0;
+
+// Stacked on a drop list: counts the key presses that reach it.
+uintptr_t KeyCounterProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == kFrMsgKeyDown)
+        ++g_keysDown;
+    return FrDefProc(msg, value, out);
+}
+
+class CtlDropX11 : public CtlWindowX11 {
+protected:
+    void TearDown() override {
+        CtlWindowX11::TearDown();
+        TextSetFileIoForTest(nullptr);
+    }
+    // A focusable drop list over window pixels x 20..170, y0..y0 + 20, with
+    // count items (their texts decode at once).
+    HFrame Drop(int y0, uint32_t count) {
+        const HFrame d = Box(20, y0, 170, y0 + 20, kCtlStyleFocusable, CtlDropListProc, parent);
+        for (uint32_t i = 0; i < count; ++i)
+            CtlDropListAddItem(d, TextEncodeId(2050 + i), i);
+        return d;
+    }
+    void Focus(HFrame d) {
+        FrSetFocus(d);
+        ASSERT_EQ(FrGetFocus(), d);
+    }
+    // The window pixel in the middle of a row of the open list, found by
+    // the list's own hit test.
+    std::pair<int, int> RowPixel(HFrame list, int32_t row) {
+        RenderPass();  // the list counts its visible rows as it draws
+        const float *c = FrLookup(list)->rect.client;
+        float low = 1e9f, high = -1e9f;
+        for (float y = c[1]; y <= c[3]; y += 0.25f) {
+            CtlListHitTest hit{(c[2] - c[0]) / 2, y - c[1], -1, -1};
+            FrSendMsg(list, 75, reinterpret_cast<uintptr_t>(&hit), nullptr);
+            if (hit.row == row)
+                low = std::min(low, y), high = std::max(high, y);
+        }
+        EXPECT_LE(low, high) << "row " << row << " is on the list";
+        return Pixel((c[0] + c[2]) / 2, (low + high) / 2);
+    }
+    static int32_t Selected(HFrame d) { return int32_t(CtlMsg76Get(d)); }
+};
+
+TEST_F(CtlDropX11, DownOpensTheListAndEscapeClosesItWithSeven) {
+    const HFrame d = Drop(20, 3);
+    Start();
+    Focus(d);
+    Do("key Down", [&] { return CtlDropListIsOpen(d) != 0; });
+    EXPECT_EQ(CodesFrom(d), (std::vector<uint32_t>{kCtlDropNotifyOpened}));
+    Do("key Escape", [&] { return CtlDropListIsOpen(d) == 0; });
+    EXPECT_EQ(CodesFrom(d), (std::vector<uint32_t>{kCtlDropNotifyOpened, kCtlDropNotifyClosed}));
+}
+
+TEST_F(CtlDropX11, AReleaseOverARowChoosesItAndClosesTheList) {
+    const HFrame d = Drop(20, 4);
+    Start();
+    const auto [cx, cy] = Centre(d);
+    Do(At(cx, cy), [&] { return FrGetMouseOverFrame() == d; });
+    Do("mousedown 1", [&] { return CtlDropListIsOpen(d) != 0; });
+    const HFrame list = FrGetChild(d, 0);
+    const float *dr = FrLookup(d)->rect.frame;
+    EXPECT_LE(FrLookup(list)->rect.frame[3], dr[1] + 0.01f) << "below the drop list";
+    const auto [rx, ry] = RowPixel(list, 2);
+    Do(At(rx, ry), [&] {
+        int32_t row = -1;
+        FrSendMsg(list, 80, 0, &row);
+        return row == 2;
+    });
+    Do("mouseup 1", [&] { return CtlDropListIsOpen(d) == 0; });
+    EXPECT_EQ(Selected(d), 2);
+    EXPECT_EQ(CodesFrom(d), (std::vector<uint32_t>{kCtlDropNotifyOpened, kCtlDropNotifySelected,
+                                                   kCtlDropNotifyClosed}));
+}
+
+TEST_F(CtlDropX11, TheButtonSquareLightsWhileTheListIsOpen) {
+    const HFrame d = Drop(20, 3);
+    Start();
+    Focus(d);
+    // The square as high as the frame at its right end, over the inset
+    // left for it; the field fills the rest.
+    const float *r = FrLookup(d)->rect.frame;
+    const float high = r[3] - r[1];
+    const auto [bx, by] = Pixel(r[2] - high / 2, (r[1] + r[3]) / 2);
+    const auto [fx, fy] = Pixel(r[0] + 4, (r[1] + r[3]) / 2);
+    const auto [ox, oy] = Pixel(r[0] + 4, r[3] + high);  // above the drop list, where the list never goes
+    const uint32_t outside = ReadPixel(ox, oy);
+    ExpectColour(ReadPixel(bx, by), 0xFF404040u, "the button, closed");
+    ExpectColour(ReadPixel(fx, fy), 0xFF202020u, "the field");
+    Do("key Down", [&] { return CtlDropListIsOpen(d) != 0; });
+    ExpectColour(ReadPixel(bx, by), 0xFF8080FFu, "the button, open");
+    ExpectColour(ReadPixel(fx, fy), 0xFF202020u, "the field");
+    EXPECT_EQ(ReadPixel(ox, oy), outside) << "the open list's background stays on the list";
+    const float *l = FrLookup(FrGetChild(d, 0))->rect.frame;
+    const auto [lx, ly] = Pixel(l[2] - 2, (l[1] + l[3]) / 2);
+    ExpectColour(ReadPixel(lx, ly), 0xFF000000u, "the open list");
+}
+
+TEST_F(CtlDropX11, NearTheBottomOfTheScreenTheListOpensAbove) {
+    const HFrame d = Drop(215, 4);
+    Start();
+    Focus(d);
+    Do("key Down", [&] { return CtlDropListIsOpen(d) != 0; });
+    RenderPass();
+    const float *dr = FrLookup(d)->rect.frame;
+    const float *lr = FrLookup(FrGetChild(d, 0))->rect.frame;
+    EXPECT_GE(lr[1], dr[3] - 0.01f) << "the list's bottom at the drop list's top";
+    EXPECT_GT(lr[3], lr[1]);
+    EXPECT_GE(lr[1], 0.0f) << "on the screen";
+}
+
+TEST_F(CtlDropX11, TypingTwoLettersWithinASecondSelectsTheFirstItemTheyBegin) {
+    TextSetFileIoForTest(&kNeverTextIo);
+    TextSetFetchCallback([](uint32_t) {}, 1024);
+    char16_t names[3][3];
+    FileName rowNames[3];
+    for (uint32_t n = 0; n < 3; ++n) {
+        FileIdToName(8100 + n, names[n]);
+        rowNames[n] = names[n];
+    }
+    TextSetLanguageFiles(0, 3, rowNames);
+    const HFrame d = Box(20, 20, 170, 40, kCtlStyleFocusable, CtlDropListProc, parent);
+    for (const char16_t *text : {u"Amber", u"Vast", u"Velvet", u"Veldt", u"Oak"}) {
+        const uint32_t slot = CtlDropListNextSlotForTest();
+        CtlDropListAddItem(d, TextEncodeId(2050), 0);
+        const FrTextDecodedMsg decoded{slot, text};
+        FrSendInternal(&FrLookup(d)->msg, kFrMsgTextDecoded, reinterpret_cast<uintptr_t>(&decoded), nullptr);
+    }
+    CtlMsg81Set(d, 0);
+    FrPushProc(d, KeyCounterProc, 0);
+    Start();
+    Focus(d);
+    Do("key Down", [&] { return CtlDropListIsOpen(d) != 0; });
+    g_keysDown = 0;
+    Do("type ve", [&] { return Selected(d) == 2; });
+    RenderPass(600);  // the frame timers run on the render pass's clock
+    Do("type l", [&] { return g_keysDown == 3; });
+    EXPECT_EQ(Selected(d), 2) << "vel";
+    RenderPass(999);
+    Do("type d", [&] { return Selected(d) == 3; });
+    EXPECT_TRUE(CtlDropListIsOpen(d));
+    RenderPass(1000);  // a whole second: the typed letters are forgotten
+    Do("type o", [&] { return Selected(d) == 4; });
 }
 
 }  // namespace
