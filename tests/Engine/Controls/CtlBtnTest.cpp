@@ -15,10 +15,10 @@
 namespace {
 
 
-struct Heard {
+struct BtnHeard {
     HFrame sender;
     uint32_t code;
-    bool operator==(const Heard &) const = default;
+    bool operator==(const BtnHeard &) const = default;
 };
 
 class CtlBtnTest : public FrFixture {
@@ -55,7 +55,7 @@ protected:
     }
     void Press(HFrame b) { Mouse(b, kFrMsgMouseDown, 1, 1); }
     void Release(HFrame b, uint32_t over) { Mouse(b, kFrMsgMouseUp, over); }
-    std::vector<Heard> Take() { return std::exchange(heard, {}); }
+    std::vector<BtnHeard> Take() { return std::exchange(heard, {}); }
     void Key(uint32_t key, uint32_t modifiers) {
         const EvtKeyRecord r{key, 0, modifiers};
         Send(kEvtKeyDown, &r, sizeof r);
@@ -64,7 +64,7 @@ protected:
     }
 
     HFrame parent = 0;
-    std::vector<Heard> heard;
+    std::vector<BtnHeard> heard;
     std::vector<uint32_t> labelControl;
     std::vector<std::u16string> labelText;
 };
@@ -86,13 +86,13 @@ TEST_F(CtlBtnTest, PressThenMoveOffThenReleaseDoesNotClickAndLeavesTheButtonNotP
     CtlMsg70(b);
     EXPECT_TRUE(Take().empty());
     Release(b, 1);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{b, kCtlNotifyClicked}}));
+    EXPECT_EQ(Take(), (std::vector<BtnHeard>{{b, kCtlNotifyClicked}}));
 }
 
 TEST_F(CtlBtnTest, ClickOnPressStyleClicksOnceOnThePressOnly) {
     const HFrame b = Button(kCtlBtnClickOnPress);
     Press(b);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{b, kCtlNotifyClicked}}));
+    EXPECT_EQ(Take(), (std::vector<BtnHeard>{{b, kCtlNotifyClicked}}));
     Release(b, 1);
     EXPECT_TRUE(Take().empty());
 }
@@ -117,7 +117,7 @@ TEST_F(CtlBtnTest, CheckAndRadioButtonsNotifyTheirStateBeforeTheClick) {
         Take();
         CtlMsg70(b);
         std::vector<uint32_t> codes;
-        for (const Heard &h : Take())
+        for (const BtnHeard &h : Take())
             codes.push_back(h.code);
         EXPECT_EQ(codes, c.codes) << c.what;
         EXPECT_EQ(CtlMsg72Get(b), c.checkedAfter) << c.what;
@@ -139,7 +139,7 @@ TEST_F(CtlBtnTest, ARadioClickUnchecksOnlyItsOwnGroup) {
         CtlMsg71Set(r, 1);
     Take();
     CtlMsg70(r3);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{r3, kCtlNotifyChecked}, {r3, kCtlNotifyClicked}}))
+    EXPECT_EQ(Take(), (std::vector<BtnHeard>{{r3, kCtlNotifyChecked}, {r3, kCtlNotifyClicked}}))
         << "the others are unchecked silently";
     const uint32_t expected[] = {0, 0, 1, 1, 1};
     const HFrame all[] = {r1, r2, r3, r4, r5};
@@ -170,13 +170,13 @@ TEST_F(CtlBtnTest, TheLetterAfterTheUnderscoreIsAHotkeyWithAndWithoutAlt) {
     // Registered twice: the bare key, and with Alt over the focus frame.
     const HFrame b = Button(0, u"_apply");
     Key(65, 0);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{b, kCtlNotifyClicked}})) << "A";
+    EXPECT_EQ(Take(), (std::vector<BtnHeard>{{b, kCtlNotifyClicked}})) << "A";
     const HFrame focus = Create(0, kParent);
     FrSetFocus(focus);
     Key(65, 0);
     EXPECT_TRUE(Take().empty()) << "A goes to the focus frame";
     Key(65, kEvtModAlt);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{b, kCtlNotifyClicked}})) << "Alt+A wins over the focus frame";
+    EXPECT_EQ(Take(), (std::vector<BtnHeard>{{b, kCtlNotifyClicked}})) << "Alt+A wins over the focus frame";
     FrSetFocus(0);
     Key(65, kEvtModCtrl);
     EXPECT_TRUE(Take().empty()) << "Ctrl+A";
@@ -185,7 +185,7 @@ TEST_F(CtlBtnTest, TheLetterAfterTheUnderscoreIsAHotkeyWithAndWithoutAlt) {
     Key(65, 0);
     EXPECT_TRUE(Take().empty());
     Key(49, 0);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{b, kCtlNotifyClicked}}));
+    EXPECT_EQ(Take(), (std::vector<BtnHeard>{{b, kCtlNotifyClicked}}));
     CtlBtnSetPlainText(b, u"end_");
     Key(49, 0);
     EXPECT_TRUE(Take().empty());
@@ -195,10 +195,10 @@ TEST_F(CtlBtnTest, StyleKeysClickTheButton) {
     const HFrame esc = Button(kCtlBtnEscape, u"Cancel");
     const HFrame ok = Button(kCtlBtnEnter, u"Ok");
     Key(9, 0);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{esc, kCtlNotifyClicked}}));
+    EXPECT_EQ(Take(), (std::vector<BtnHeard>{{esc, kCtlNotifyClicked}}));
     for (uint32_t key : {20u, 105u, 21u}) {
         Key(key, 0);
-        EXPECT_EQ(Take(), (std::vector<Heard>{{ok, kCtlNotifyClicked}})) << key;
+        EXPECT_EQ(Take(), (std::vector<BtnHeard>{{ok, kCtlNotifyClicked}})) << key;
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(CtlBtnDrawTest, AnEncodedLabelIsShownDecodedAndReplacedOnALanguageChange)
     FrSendInternal(&FrLookup(b)->msg, kFrMsgTextDecoded, reinterpret_cast<uintptr_t>(&answer), nullptr);
     EXPECT_EQ(drawn(), u"_Quit");
     Key(81, 0);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{b, kCtlNotifyClicked}}));
+    EXPECT_EQ(Take(), (std::vector<BtnHeard>{{b, kCtlNotifyClicked}}));
     FrSetLanguage(0, 1);
     EXPECT_EQ(drawn(), standIn) << "decoded again from the kept encoded label";
     Key(81, 0);
@@ -342,7 +342,7 @@ TEST_F(CtlBtnDrawTest, AnEncodedLabelIsShownDecodedAndReplacedOnALanguageChange)
     FrSendInternal(&FrLookup(b)->msg, kFrMsgTextDecoded, reinterpret_cast<uintptr_t>(&answer), nullptr);
     EXPECT_EQ(drawn(), u"_Back");
     Key(66, 0);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{b, kCtlNotifyClicked}}));
+    EXPECT_EQ(Take(), (std::vector<BtnHeard>{{b, kCtlNotifyClicked}}));
     Key(81, 0);
     EXPECT_TRUE(Take().empty());
 }

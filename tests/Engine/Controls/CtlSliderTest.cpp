@@ -12,10 +12,10 @@
 
 namespace {
 
-struct Heard {
+struct SliderHeard {
     uint32_t code;
     int32_t data;
-    bool operator==(const Heard &) const = default;
+    bool operator==(const SliderHeard &) const = default;
 };
 
 // Stacked above a slider: answers the metrics when asked to, and notes
@@ -98,10 +98,10 @@ protected:
         const GrTransform *t = GrTransGetTop(GR_TRANS_MODEL);
         return {t->m[0][3], t->m[1][3]};
     }
-    std::vector<Heard> Take() { return std::exchange(heard, {}); }
+    std::vector<SliderHeard> Take() { return std::exchange(heard, {}); }
 
     HFrame parent = 0;
-    std::vector<Heard> heard;
+    std::vector<SliderHeard> heard;
 };
 
 TEST_F(CtlSliderTest, ArrowKeysStepOneValueInsideTheRange) {
@@ -109,7 +109,7 @@ TEST_F(CtlSliderTest, ArrowKeysStepOneValueInsideTheRange) {
         int32_t from;
         uint32_t key;
         int32_t to;
-        std::vector<Heard> heard;
+        std::vector<SliderHeard> heard;
     };
     const Case cases[] = {
         {3, 28, 4, {{7, 4}}},  // Down steps up
@@ -153,25 +153,25 @@ TEST_F(CtlSliderTest, DraggedThumbShowsTheNearestValueAndSnapsThereOnRelease) {
     EXPECT_FLOAT_EQ(ThumbOffset().first, 60.0f);
 
     Mouse(s, kFrMsgMouseDown, 66, 8, 1);  // 2 right of the thumb's centre
-    EXPECT_EQ(Take(), (std::vector<Heard>{{6, 0}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{6, 0}}));
     Mouse(s, kFrMsgMouseMove, 95, 8, 1);  // thumb centre at 93: position 0.445
-    EXPECT_EQ(Take(), (std::vector<Heard>{{7, 4}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{7, 4}}));
     EXPECT_FLOAT_EQ(ThumbOffset().first, 80.0f) << "the thumb shows whole values only";
     Mouse(s, kFrMsgMouseMove, 180, 8, 1);  // position 0.87
-    EXPECT_EQ(Take(), (std::vector<Heard>{{7, 9}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{7, 9}}));
     Mouse(s, kFrMsgMouseUp, 173, 8, 0);  // position 0.835
-    EXPECT_EQ(Take(), (std::vector<Heard>{{8, 8}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{8, 8}}));
     EXPECT_EQ(CtlSliderGetValue(s), 8);
     EXPECT_FLOAT_EQ(ThumbOffset().first, 160.0f);
 
     // The position is exactly the value's: one key step is one value.
     Key(s, 28);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{7, 9}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{7, 9}}));
     // Past the end the drag holds at the maximum.
     Mouse(s, kFrMsgMouseDown, 184, 8, 1);
     Mouse(s, kFrMsgMouseMove, 500, 8, 1);
     Mouse(s, kFrMsgMouseUp, 500, 8, 0);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{6, 0}, {7, 10}, {8, 10}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{6, 0}, {7, 10}, {8, 10}}));
 }
 
 TEST_F(CtlSliderTest, VerticalThumbGrowsUpwardAndDragsAlongY) {
@@ -183,7 +183,7 @@ TEST_F(CtlSliderTest, VerticalThumbGrowsUpwardAndDragsAlongY) {
     Mouse(s, kFrMsgMouseDown, 4, 33, 1);  // the thumb's centre
     Mouse(s, kFrMsgMouseMove, 4, 84, 1);  // position 0.76
     Mouse(s, kFrMsgMouseUp, 4, 84, 0);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{6, 0}, {7, 3}, {8, 3}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{6, 0}, {7, 3}, {8, 3}}));
     EXPECT_EQ(ThumbOffset(), (std::pair<float, float>{0.0f, 75.0f}));
 }
 
@@ -191,18 +191,18 @@ TEST_F(CtlSliderTest, PressOnTheTrackPagesAtOnceThenAfterAQuarterSecondThenEvery
     const CtlSliderRange range{0, 10};
     const HFrame s = Slider(&range);
     Mouse(s, kFrMsgMouseDown, 200, 8, 1);  // target 0.98
-    EXPECT_EQ(Take(), (std::vector<Heard>{{6, 0}, {7, 1}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{6, 0}, {7, 1}}));
     FrTimerTick(0.125f);
     EXPECT_TRUE(Take().empty());
     FrTimerTick(0.125f);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{7, 2}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{7, 2}}));
     FrTimerTick(0.05f);
     EXPECT_TRUE(Take().empty()) << "repeats wait a tenth of a second over ten values";
     FrTimerTick(0.05f);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{7, 3}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{7, 3}}));
     for (int i = 0; i < 20; ++i)
         FrTimerTick(0.1f);
-    std::vector<Heard> want;
+    std::vector<SliderHeard> want;
     for (int32_t v = 4; v <= 10; ++v)
         want.push_back({7, v});
     EXPECT_EQ(Take(), want) << "stops where a step no longer gets closer";
@@ -213,7 +213,7 @@ TEST_F(CtlSliderTest, PressOnTheTrackPagesAtOnceThenAfterAQuarterSecondThenEvery
     for (int i = 0; i < 20; ++i)
         FrTimerTick(0.25f);
     Mouse(s, kFrMsgMouseUp, 150, 8, 0);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{6, 0}, {7, 9}, {7, 8}, {7, 7}, {8, 7}}));
+    EXPECT_EQ(Take(), (std::vector<SliderHeard>{{6, 0}, {7, 9}, {7, 8}, {7, 7}, {8, 7}}));
     FrTimerTick(1.0f);
     EXPECT_TRUE(Take().empty()) << "the release stops the paging";
 }
@@ -275,7 +275,7 @@ TEST_F(CtlSliderTest, EmptyRangeHoldsTheMinimumWithTheThumbAtTheStart) {
         Mouse(s, kFrMsgMouseDown, 4, 8, 1);  // the thumb
         Mouse(s, kFrMsgMouseMove, 150, 8, 1);
         Mouse(s, kFrMsgMouseUp, 150, 8, 0);
-        EXPECT_EQ(Take(), (std::vector<Heard>{{6, 0}, {8, minimum}, {6, 0}, {8, minimum}}));
+        EXPECT_EQ(Take(), (std::vector<SliderHeard>{{6, 0}, {8, minimum}, {6, 0}, {8, minimum}}));
         FrContentTick(0.0f);
         EXPECT_EQ(ThumbOffset(), (std::pair<float, float>{0.0f, 0.0f}));
         EXPECT_EQ(Measured(s).w, 0.0f);

@@ -14,10 +14,10 @@
 namespace {
 
 
-struct Heard {
+struct TextBtnHeard {
     uint32_t code;
     uintptr_t data;
-    bool operator==(const Heard &) const = default;
+    bool operator==(const TextBtnHeard &) const = default;
 };
 
 class CtlTextBtnTest : public FrFixture {
@@ -48,7 +48,7 @@ protected:
         const FrMouseMsg m{0, twice, 1.0f, 1.0f, over, captured, 0};
         Deliver(b, id, &m);
     }
-    std::vector<Heard> Take() { return std::exchange(heard, {}); }
+    std::vector<TextBtnHeard> Take() { return std::exchange(heard, {}); }
     std::u16string Text(HFrame b) {
         char16_t buffer[32] = {u'#'};
         CtlTextBtnGetText(b, buffer, 32);
@@ -57,11 +57,11 @@ protected:
 
     CPropContext *context = nullptr;
     HFrame parent = 0;
-    std::vector<Heard> heard;
+    std::vector<TextBtnHeard> heard;
 };
 
 TEST_F(CtlTextBtnTest, ClickSequencesOfMouseKeysAndMessage70) {
-    const Heard click{kCtlNotifyClicked, 0};
+    const TextBtnHeard click{kCtlNotifyClicked, 0};
     struct Step {
         uint32_t id;  // 34, 42, 44; 30, 32 (key); 70
         uint32_t over;
@@ -71,7 +71,7 @@ TEST_F(CtlTextBtnTest, ClickSequencesOfMouseKeysAndMessage70) {
         const char *what;
         uint32_t style;
         std::vector<Step> steps;
-        std::vector<Heard> heard;
+        std::vector<TextBtnHeard> heard;
     } cases[] = {
         {"press and release over", 0, {{34, 1, 0}, {44, 1, 0}}, {click}},
         {"release outside", 0, {{34, 1, 0}, {44, 0, 0}}, {}},
@@ -106,7 +106,7 @@ TEST_F(CtlTextBtnTest, ClickSequencesOfMouseKeysAndMessage70) {
     const HFrame b = Create(parent, CtlTextBtnProc, kCtlTextBtnClickOnPress);
     Take();
     Mouse(b, kFrMsgMouseDown, 1, 0, 1);
-    EXPECT_EQ(Take(), (std::vector<Heard>{{kCtlNotifyClicked, 1}}));
+    EXPECT_EQ(Take(), (std::vector<TextBtnHeard>{{kCtlNotifyClicked, 1}}));
 }
 
 TEST_F(CtlTextBtnTest, WithoutATextItMeasuresNothingUntilAnAnswerArrives) {
@@ -140,17 +140,17 @@ TEST_F(CtlTextBtnTest, AnEncodedTextIsDecodedAgainInTheBroadcastsSlot) {
     // Without text files the text system answers at once, with its own
     // stand-in for the missing string.
     const HFrame b = Create(parent, CtlTextBtnProc, 0, reinterpret_cast<uintptr_t>(TextEncodeId(2050)));
-    EXPECT_EQ(Take(), (std::vector<Heard>{{kCtlNotifyUnchecked, 0}}));
+    EXPECT_EQ(Take(), (std::vector<TextBtnHeard>{{kCtlNotifyUnchecked, 0}}));
     const std::u16string first = Text(b);
     EXPECT_EQ(CtlMsg74GetOut(b), first.size());
     FrSetLanguage(0, 3);  // bit 1: the broadcast's flag word is 1
-    EXPECT_EQ(Take(), (std::vector<Heard>{{kCtlNotifyUnchecked, 1}}));
+    EXPECT_EQ(Take(), (std::vector<TextBtnHeard>{{kCtlNotifyUnchecked, 1}}));
     EXPECT_EQ(Text(b), first) << "the old decoded text was dropped, not appended to";
     // An answer delivered by hand shows as it stands.
     const FrTextDecodedMsg late{1, u"Los"};
     Deliver(b, kFrMsgTextDecoded, &late);
     EXPECT_EQ(Text(b), u"Los");
-    EXPECT_EQ(Take(), (std::vector<Heard>{{kCtlNotifyUnchecked, 1}}));
+    EXPECT_EQ(Take(), (std::vector<TextBtnHeard>{{kCtlNotifyUnchecked, 1}}));
 }
 
 TEST_F(CtlTextBtnTest, ColoursStartAsLinkColoursAndFollowTheSetters) {
@@ -163,7 +163,7 @@ TEST_F(CtlTextBtnTest, ColoursStartAsLinkColoursAndFollowTheSetters) {
     EXPECT_EQ(CtlMsg71Get(b), red);
     EXPECT_EQ(CtlMsg72Get(b), green);
     Deliver(b, kFrMsgHover, reinterpret_cast<const void *>(uintptr_t(1)));
-    EXPECT_EQ(Take(), (std::vector<Heard>{{kCtlNotifyChecked, 1}}));
+    EXPECT_EQ(Take(), (std::vector<TextBtnHeard>{{kCtlNotifyChecked, 1}}));
 }
 
 TEST_F(CtlTextBtnTest, ThePointerOverATextButtonShowsStandardCursor1) {
