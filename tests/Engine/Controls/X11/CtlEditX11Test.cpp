@@ -6,34 +6,20 @@
 #include <vector>
 #include <string>
 
-#include "../../Frame/X11/FrWindowTestSupport.h"
+#include "CtlWindowFixture.h"
 #include "Base/os/OsClipboard.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
 
 namespace {
 
-class CtlEditX11 : public FrWindowTest {
+class CtlEditX11 : public CtlWindowTest {
 protected:
-    void SetUp() override {
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        FrWindowTest::SetUp();
-        const FrCellSize line{16, 16};
-        FrFontDefine(0, 0, 0, 0, &line, 0, nullptr, nullptr);
-    }
-    void TearDown() override {
-        FrWindowTest::TearDown();
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
-    }
     // The frame's layers drawn on the device as the render cache does
     // (outer layers in the parent's viewport, inner ones in its own), then
     // the whole back buffer read back.
     std::vector<uint32_t> Pixels(HFrame frame) {
         FrContentTick(0.0f);
-        float sw = 0, sh = 0;
-        FrGetScreenSize(&sw, &sh);
         CFrame *f = FrLookup(frame);
         const struct {
             uint32_t mask;
@@ -90,7 +76,6 @@ protected:
             *output = out;
         return rc;
     }
-    CPropContext *context = nullptr;
     static std::u16string Text(HFrame edit) {
         char16_t buffer[64];
         CtlEditGetText(edit, buffer, 64);

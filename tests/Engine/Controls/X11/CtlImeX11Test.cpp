@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Frame/X11/FrWindowTestSupport.h"
+#include "CtlWindowFixture.h"
 #include "../ImeScript.h"
 #include "Base/os/OsIme.h"
 #include "Base/rtl/Prop.h"
@@ -36,26 +36,17 @@ const DxImeHooks kHooks = {
 
 constexpr int kW = 320, kH = 240;
 
-class CtlImeX11 : public FrWindowTest {
+class CtlImeX11 : public CtlWindowTest {
 protected:
     void SetUp() override {
         g = ImeScript();
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
         OsImeSetBackend(&kScriptedIme);
         DxSetImeHooks(&kHooks);
-        FrWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const FrCellSize line{16, 16};
-        FrFontDefine(0, 0, 0, 0, &line, 0, nullptr, nullptr);
-        FrGetScreenSize(&sw, &sh);
+        CtlWindowTest::SetUp();
     }
     void TearDown() override {
-        FrWindowTest::TearDown();
+        CtlWindowTest::TearDown();
         OsImeSetBackend(PlatImeHostBackend());
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
     }
     void Message(uint32_t message, PlatWParam wparam, PlatLParam lparam, const std::function<bool()> &done) {
         PlatSendMessage(Dx(device)->window, message, wparam, lparam);
@@ -72,8 +63,6 @@ protected:
         return std::to_string(origin.x + x) + " " + std::to_string(origin.y + y);
     }
 
-    CPropContext *context = nullptr;
-    float sw = 0, sh = 0;
 };
 
 TEST_F(CtlImeX11, AClickOnACandidateSelectsItAndClosesTheList) {

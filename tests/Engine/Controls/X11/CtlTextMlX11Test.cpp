@@ -8,7 +8,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
-#include "Engine/Frame/X11/FrWindowTestSupport.h"
+#include "CtlWindowFixture.h"
 #include "Text/TextApi.h"
 
 namespace {
@@ -26,17 +26,12 @@ uintptr_t LinkParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-class CtlTextMlX11 : public FrWindowTest {
+class CtlTextMlX11 : public CtlWindowTest {
 protected:
     void SetUp() override {
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        FrWindowTest::SetUp();
+        CtlWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        const FrCellSize font{16, 16};
-        FrFontDefine(0, 0, 0, 0, &font, 0, nullptr, nullptr);
-        FrGetScreenSize(&sw, &sh);
         g_links = &links;
         parent = FrCreate(0, 0, 0, LinkParentProc, 0, nullptr);
         const FrPoint at{0, 0};
@@ -44,10 +39,8 @@ protected:
         FrSetRect(parent, &at, &size);
     }
     void TearDown() override {
-        FrWindowTest::TearDown();
+        CtlWindowTest::TearDown();
         g_links = nullptr;
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
     }
     void RenderPass(uint32_t ms = 16) {
         Dispatch(kEvtTick, sizeof ms, &ms);
@@ -74,8 +67,6 @@ protected:
         return {int((r[0] + r[2]) / 2 / sw * kW), int(kH - (r[1] + r[3]) / 2 / sh * kH)};
     }
 
-    CPropContext *context = nullptr;
-    float sw = 0, sh = 0;
     HFrame parent = 0;
     std::vector<std::pair<uint32_t, uintptr_t>> links;
 };

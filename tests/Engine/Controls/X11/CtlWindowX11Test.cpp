@@ -24,7 +24,7 @@
 #include "Engine/Controls/CtlDropListInt.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Frame/FrModelProbe.h"
-#include "Engine/Frame/X11/FrWindowTestSupport.h"
+#include "CtlWindowFixture.h"
 #include "TestSupport/TestPaths.h"
 #include "Text/TextApi.h"
 #include "Text/textint.h"
@@ -78,29 +78,22 @@ uintptr_t ViewCounterProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-class CtlWindowX11 : public FrWindowTest {
+class CtlWindowX11 : public CtlWindowTest {
 protected:
     void SetUp() override {
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        FrWindowTest::SetUp();
+        CtlWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        const FrCellSize font{16, 16};
-        FrFontDefine(0, 0, 0, 0, &font, 0, nullptr, nullptr);
-        FrGetScreenSize(&sw, &sh);
         g_heard = &heard;
         g_wheels = g_steps = 0;
         parent = Box(0, 0, kW, kH, 0, ParentProc);
         FrRegisterMsg(parent, kFrMsgRenderDone);
     }
     void TearDown() override {
-        FrWindowTest::TearDown();
+        CtlWindowTest::TearDown();
         g_heard = nullptr;
         g_ticks = nullptr;
         g_pixels = nullptr;
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
     }
     // Lays the frames out and gives the frame system a pointer position: a
     // pointer left where the last test put it sends no motion of its own.
@@ -172,8 +165,6 @@ protected:
         return Pixel((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
     }
 
-    CPropContext *context = nullptr;
-    float sw = 0, sh = 0;
     HFrame parent = 0;
     std::vector<Heard> heard;
 };

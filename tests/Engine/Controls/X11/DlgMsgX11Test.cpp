@@ -12,7 +12,7 @@
 
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
-#include "Engine/Frame/X11/FrWindowTestSupport.h"
+#include "CtlWindowFixture.h"
 #include "TestSupport/TestPaths.h"
 #include "Text/TextApi.h"
 
@@ -36,17 +36,12 @@ uintptr_t ParentProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-class DlgMsgX11 : public FrWindowTest {
+class DlgMsgX11 : public CtlWindowTest {
 protected:
     void SetUp() override {
-        context = PropContextCreate(kPropInteractive);
-        PropSetContext(context);
-        FrWindowTest::SetUp();
+        CtlWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        const FrCellSize font{16, 16};
-        FrFontDefine(0, 0, 0, 0, &font, 0, nullptr, nullptr);
-        FrGetScreenSize(&sw, &sh);
         g_answers = &answers;
         parent = FrCreate(0, 0, 0, ParentProc, 0, nullptr);
         const FrPoint at{0, 0};
@@ -55,11 +50,9 @@ protected:
         FrRegisterMsg(parent, kFrMsgRenderDone);
     }
     void TearDown() override {
-        FrWindowTest::TearDown();
+        CtlWindowTest::TearDown();
         g_answers = nullptr;
         g_pixels = nullptr;
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
     }
     // A box with buttons 5 (Enter) and 2 (Escape) in the window's middle.
     HFrame Box(uint32_t extraStyle = 0) {
@@ -95,8 +88,6 @@ protected:
         return pixels[size_t(y) * kW + size_t(x)];
     }
 
-    CPropContext *context = nullptr;
-    float sw = 0, sh = 0;
     HFrame parent = 0;
     std::vector<std::pair<uint32_t, uintptr_t>> answers;
 };

@@ -1,0 +1,29 @@
+// The base of the controls' tests on a real X server (Xvfb): the frame
+// system over a windowed device, an interactive property context (the
+// controls' texts and edits read it) and one 16 x 16 font.
+#pragma once
+
+#include "../../Frame/X11/FrWindowTestSupport.h"
+#include "Base/rtl/Prop.h"
+
+class CtlWindowTest : public FrWindowTest {
+protected:
+    void SetUp() override {
+        context = PropContextCreate(kPropInteractive);
+        PropSetContext(context);
+        FrWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const FrCellSize font{16, 16};
+        FrFontDefine(0, 0, 0, 0, &font, 0, nullptr, nullptr);
+        FrGetScreenSize(&sw, &sh);
+    }
+    void TearDown() override {
+        FrWindowTest::TearDown();
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+
+    CPropContext *context = nullptr;
+    float sw = 0, sh = 0;  // the screen in frame units
+};
