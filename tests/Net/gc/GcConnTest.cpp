@@ -62,8 +62,10 @@ TEST_F(ServerConn, RetryLinesThenUnreachable) {
     LogCapture log;
     Start(closed.port);
     GcSrvSetGameCallback(GameCallback);
+    // Start's own connection to the auth server is the one watched: a
+    // reconnect asked for here could come after that attempt has already
+    // failed on a slow machine and start a second one.
     InContext([&] {
-        GcAuthReconnect(0);
         const ExeNetAddr target = Addr(1, 1);
         GcConnOpen(kGcServerGame, &target, "g", 1);
     });
