@@ -190,11 +190,11 @@ struct Parts {
 // Places (or with parts, measures) the children inside rect.
 void Layout(HFrame box, FrRectF rect, Parts *parts) {
     const FrRectF full = rect;
-    auto place = [&](HFrame child, uint32_t flags, FrSize *grow, FrRectPlaceSpec *spec) {
+    auto place = [&](HFrame child, uint32_t flags, FrSize *grow, FrRectPlaceSpec *how) {
         if (parts)
-            FrRectPlaceGrow(child, flags, &rect, grow, spec);
+            FrRectPlaceGrow(child, flags, &rect, grow, how);
         else
-            FrRectPlace(child, flags, &rect, spec);
+            FrRectPlace(child, flags, &rect, how);
     };
     FrPoint track{0.0f, 0.0f};
     auto inset = [&](uint32_t flags, float amount) {
@@ -209,9 +209,9 @@ void Layout(HFrame box, FrRectF rect, Parts *parts) {
         const HFrame button = FrGetChild(box, id);
         if (!button)
             continue;
-        FrRectPlaceSpec spec{4, kButtonMinWidth, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-        place(button, kFrPlaceBottom | kFrPlaceRight | kFrPlaceConsumeWidth, &row, &spec);
-        rowHeight = std::max(rowHeight, spec.outHeight);
+        FrRectPlaceSpec how{4, kButtonMinWidth, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        place(button, kFrPlaceBottom | kFrPlaceRight | kFrPlaceConsumeWidth, &row, &how);
+        rowHeight = std::max(rowHeight, how.outHeight);
     }
     rect = full;
     FrRectInset(kFrPlaceBottom, &rect, rowHeight);
@@ -219,8 +219,8 @@ void Layout(HFrame box, FrRectF rect, Parts *parts) {
     const HFrame icon = FrGetChild(box, kChildIcon);
     FrSize iconPart{0.0f, 0.0f};
     if (icon) {
-        FrRectPlaceSpec spec{1 | 8, kIconSize, kIconSize, 0.0f, 0.0f, 0.0f, 0.0f};
-        place(icon, kFrPlaceLeft | kFrPlaceTop | kFrPlaceConsumeWidth, &iconPart, &spec);
+        FrRectPlaceSpec how{1 | 8, kIconSize, kIconSize, 0.0f, 0.0f, 0.0f, 0.0f};
+        place(icon, kFrPlaceLeft | kFrPlaceTop | kFrPlaceConsumeWidth, &iconPart, &how);
         track = FrPoint{0.0f, 0.0f};
         inset(kFrPlaceLeft, kGap);
         iconPart.w += track.x;
