@@ -234,6 +234,15 @@ struct TextFileIo {
 #if VD_TEST_BUILD
 // null restores the file interface.
 void TextSetFileIoForTest(const TextFileIo *io);
+// Text files that never arrive: every decoding waits until the test answers
+// it itself.
+inline constexpr TextFileIo kTextNeverArrivesForTest = {
+    [](FileName) -> HFile { return nullptr; },
+    [](HFile) -> uint32_t { return 0; },
+    [](HFile, uint32_t *) -> void * { return nullptr; },
+    [](HFile, void *) {},
+    [](HFile) {},
+};
 #endif
 
 // Decoding stages (TextDecode.cpp).

@@ -63,21 +63,12 @@ uint32_t ByText(const char16_t *a, uint32_t va, const char16_t *b, uint32_t vb) 
     return c > 0 || (c == 0 && va > vb) ? 1 : 0;
 }
 
-// Text files that never arrive: every decoding waits until the test
-// answers it with message 54.
-const TextFileIo kNeverIo = {
-    [](FileName) -> HFile { return nullptr; },
-    [](HFile) -> uint32_t { return 0; },
-    [](HFile, uint32_t *) -> void * { return nullptr; },
-    [](HFile, void *) {},
-    [](HFile) {},
-};
 
 class CtlDropList : public CtlSelectFixture {
 protected:
     void SetUp() override {
         CtlSelectFixture::SetUp();
-        TextSetFileIoForTest(&kNeverIo);
+        TextSetFileIoForTest(&kTextNeverArrivesForTest);
         TextSetFetchCallback([](uint32_t) {}, 1024);
         for (uint32_t n = 0; n < 3; ++n) {
             FileIdToName(8100 + n, names[n]);

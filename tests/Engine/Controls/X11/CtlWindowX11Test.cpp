@@ -471,15 +471,6 @@ TEST_F(CtlSliderX11, ADraggedThumbSnapsToAWholeValueAndNotifiesItOnRelease) {
 // ---------------------------------------------------------------------------
 // Drop-down list
 // ---------------------------------------------------------------------------
-// Text files that never arrive: the typed-search test hands the items'
-// decoded texts in itself.
-const TextFileIo kNeverTextIo = {
-    [](FileName) -> HFile { return nullptr; },
-    [](HFile) -> uint32_t { return 0; },
-    [](HFile, uint32_t *) -> void * { return nullptr; },
-    [](HFile, void *) {},
-    [](HFile) {},
-};
 
 uint32_t g_keysDown = 0;
 
@@ -594,7 +585,7 @@ TEST_F(CtlDropX11, NearTheBottomOfTheScreenTheListOpensAbove) {
 }
 
 TEST_F(CtlDropX11, TypingTwoLettersWithinASecondSelectsTheFirstItemTheyBegin) {
-    TextSetFileIoForTest(&kNeverTextIo);
+    TextSetFileIoForTest(&kTextNeverArrivesForTest);
     TextSetFetchCallback([](uint32_t) {}, 1024);
     char16_t names[3][3];
     FileName rowNames[3];
