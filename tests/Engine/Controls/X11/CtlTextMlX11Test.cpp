@@ -33,10 +33,7 @@ protected:
         if (HasFatalFailure())
             return;
         g_links = &links;
-        parent = FrCreate(0, 0, 0, LinkParentProc, 0, nullptr);
-        const FrPoint at{0, 0};
-        const FrSize size{sw, sh};
-        FrSetRect(parent, &at, &size);
+        parent = ScreenParent(LinkParentProc);
     }
     void TearDown() override {
         CtlWindowTest::TearDown();

@@ -24,6 +24,15 @@ protected:
         PropContextDestroy(context);
     }
 
+    // A parent frame over the whole screen with the test's procedure.
+    HFrame ScreenParent(FrProc proc) {
+        const HFrame frame = FrCreate(0, 0, 0, proc, 0, nullptr);
+        const FrPoint at{0, 0};
+        const FrSize size{sw, sh};
+        FrSetRect(frame, &at, &size);
+        return frame;
+    }
+
     CPropContext *context = nullptr;
     float sw = 0, sh = 0;  // the screen in frame units
 };

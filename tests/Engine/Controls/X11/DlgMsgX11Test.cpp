@@ -43,10 +43,7 @@ protected:
         if (HasFatalFailure())
             return;
         g_answers = &answers;
-        parent = FrCreate(0, 0, 0, ParentProc, 0, nullptr);
-        const FrPoint at{0, 0};
-        const FrSize size{sw, sh};
-        FrSetRect(parent, &at, &size);
+        parent = ScreenParent(ParentProc);
         FrRegisterMsg(parent, kFrMsgRenderDone);
     }
     void TearDown() override {
