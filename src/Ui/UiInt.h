@@ -28,6 +28,24 @@ inline constexpr uint32_t kUiStartButtonColor = 0xFF404040;
 inline constexpr float kUiStartButtonBottom = 40.0f;
 inline constexpr float kUiStartButtonWidth = 140.0f;
 inline constexpr float kUiStartButtonHeight = 32.0f;
+// The tabs' row over the pages, and the space between it and a page.
+inline constexpr float kUiStartTabHeight = 24.0f;
+inline constexpr float kUiStartPageSpacing = 6.0f;
+// The screen's children by id, then each page's; the pages by page id.
+enum : uint32_t {
+    kUiStartIdTitle = 1,
+    kUiStartIdPages,
+    kUiStartIdOk,
+    kUiStartIdQuit,
+    kUiStartIdName,
+    kUiStartIdPassword,
+    kUiStartIdRemember,
+    kUiStartIdList,
+    kUiStartIdProgress,
+    kUiStartIdVolumeLabel,
+    kUiStartIdVolume,
+};
+inline constexpr int32_t kUiStartPageAccount = 0, kUiStartPageOptions = 1;
 // The frame system's start (FrApiInit: it binds the device to the event
 // context and registers its handlers) and end, for files that cannot see
 // the frame system's header beside the preferences'.
@@ -36,6 +54,7 @@ void UiFramesEnd();
 void UiStartScreenBegin();
 void UiStartScreenEnd();
 uint32_t UiStartScreenFrame();  // the screen's frame handle, 0 when none
+uint32_t UiStartScreenPage(int32_t pageId);  // a page's frame handle, 0 when none
 
 // The capture seam (UiCapture.cpp): Begin reads VD_CAPTURE; Frame, called at
 // each frame's end before it is presented, writes the picture when the

@@ -1,8 +1,10 @@
 // The start-up screen: the first thing the frame system draws. A modal popup
-// control group over a backdrop holds a title, a name edit, a password edit,
-// a check button, a list of selectable rows in a scrolling view, an animated
-// progress bar and the buttons "OK" and "Quit", all with plain texts. "Quit"
-// (or Escape, which it answers) ends the program in order. Under it a frame
+// control group over a backdrop holds a title, tabbed pages and the buttons
+// "OK" and "Quit", all with plain texts. The page "Account" holds a name
+// edit, a password edit, a check button, a list of selectable rows in a
+// scrolling view and an animated progress bar; the page "Options" a volume
+// slider under a label that shows its value. "Quit" (or Escape, which it
+// answers) ends the program in order. Under it a frame
 // filling the root paints the clear colour (the frame system clears depth
 // only, and a colour clear from a render broadcast would open the device's
 // scene before the cursor is set). The screen offers each frame's end to
@@ -28,36 +30,51 @@ constexpr uint32_t kPerfOverlay = 1;
 constexpr float kProgressRate = 10.0f;  // units a second, out of 100
 constexpr uint32_t kPlacesFrame = 5;
 
+// Children by id: the screen's own, then each page's.
 enum : uint32_t {
-    kIdTitle = 1,
-    kIdName,
-    kIdPassword,
-    kIdRemember,
-    kIdList,
-    kIdProgress,
-    kIdOk,
-    kIdQuit,
+    kIdTitle = kUiStartIdTitle,
+    kIdPages = kUiStartIdPages,
+    kIdOk = kUiStartIdOk,
+    kIdQuit = kUiStartIdQuit,
+    kIdName = kUiStartIdName,
+    kIdPassword = kUiStartIdPassword,
+    kIdRemember = kUiStartIdRemember,
+    kIdList = kUiStartIdList,
+    kIdProgress = kUiStartIdProgress,
+    kIdVolumeLabel = kUiStartIdVolumeLabel,
+    kIdVolume = kUiStartIdVolume,
 };
+constexpr int32_t kVolumeMax = 10, kVolumeStart = 5;
 
+enum class On : uint8_t { kScreen, kAccount, kOptions };
 struct Place {
+    On parent;
     uint32_t id;
-    float x, y, w, h;  // from the screen's centre (x) and its top (y, down), or its bottom for the buttons
+    float x, y, w, h;  // from the parent's centre (x) and its top (y, down), or its bottom for the buttons
     bool fromBottom;
 };
-// The buttons sit at the lower edge, clear of the performance overlay's graph.
+// The buttons sit at the lower edge, clear of the performance overlay's
+// graph; the pages below the title take the tab row and the page area.
 constexpr Place kPlaces[] = {
-    {kIdTitle, -200, 40, 400, 32, false},   {kIdName, -150, 90, 300, 24, false},
-    {kIdPassword, -150, 124, 300, 24, false}, {kIdRemember, -150, 158, 300, 24, false},
-    {kIdList, -150, 192, 300, 96, false},    {kIdProgress, -150, 300, 300, 20, false},
-    {kIdOk, -150, kUiStartButtonBottom, kUiStartButtonWidth, kUiStartButtonHeight, true},
-    {kIdQuit, 10, kUiStartButtonBottom, kUiStartButtonWidth, kUiStartButtonHeight, true},
+    {On::kScreen, kIdTitle, -200, 40, 400, 32, false},
+    {On::kScreen, kIdPages, -150, 80, 300, kUiStartTabHeight + kUiStartPageSpacing + 240, false},
+    {On::kScreen, kIdOk, -150, kUiStartButtonBottom, kUiStartButtonWidth, kUiStartButtonHeight, true},
+    {On::kScreen, kIdQuit, 10, kUiStartButtonBottom, kUiStartButtonWidth, kUiStartButtonHeight, true},
+    {On::kAccount, kIdName, -150, 10, 300, 24, false},
+    {On::kAccount, kIdPassword, -150, 44, 300, 24, false},
+    {On::kAccount, kIdRemember, -150, 78, 300, 24, false},
+    {On::kAccount, kIdList, -150, 112, 300, 96, false},
+    {On::kAccount, kIdProgress, -150, 220, 300, 20, false},
+    {On::kOptions, kIdVolumeLabel, -150, 10, 300, 24, false},
+    {On::kOptions, kIdVolume, -150, 44, 300, 24, false},
 };
 
 const char16_t *const kRows[] = {u"Vendral", u"Tolvaric", u"Realm 2", u"Realm 10"};
 
 struct Screen {
     HFrame frame = 0;
-    uint32_t frames = 0;  // frames drawn
+    HFrame account = 0, options = 0;  // the pages
+    uint32_t frames = 0;             // frames drawn
     HFrame floor = 0;
     HGrMaterial clear = nullptr;
     bool quitting = false;
@@ -79,15 +96,31 @@ uintptr_t FloorProc(const FrameMsg *msg, uintptr_t value, void *out) {
     return FrDefProc(msg, value, out);
 }
 
-void Arrange(HFrame screen, float width, float height) {
+void Arrange(HFrame parent, On which, float width, float height) {
     for (const Place &p : kPlaces) {
-        const HFrame child = FrGetChild(screen, p.id);
+        if (p.parent != which)
+            continue;
+        const HFrame child = FrGetChild(parent, p.id);
         if (!child)
             continue;
         const FrPoint at{width / 2 + p.x, p.fromBottom ? p.y : height - p.y - p.h};
         const FrSize size{p.w, p.h};
         FrSetRect(child, &at, &size);
     }
+}
+
+// A frame's rectangle in root coordinates {left, bottom, right, top}.
+// Tabs do not clip to their client area, so their visible rectangle is their
+// parent's: the frame's own rectangle is where each control really is.
+void RootRect(HFrame frame, float *r) {
+    FrPoint pos{0.0f, 0.0f}, at{0.0f, 0.0f};
+    FrSize size{0.0f, 0.0f};
+    FrGetRects(frame, &pos, &size, nullptr, nullptr);
+    FrMapPoint(&at, FrGetParent(frame), &pos, 0);
+    r[0] = at.x;
+    r[1] = at.y;
+    r[2] = at.x + size.w;
+    r[3] = at.y + size.h;
 }
 
 // A rectangle of root coordinates {left, bottom, right, top} appended as
@@ -103,20 +136,27 @@ void AppendPixels(std::string *line, const char *name, const float *r) {
 }
 
 // Where the controls and the list's rows are, for whoever drives the screen
-// from outside (the whole-program tests point and click by it).
+// from outside (the whole-program tests point and click by it). The Options
+// page's controls are laid out while their page is hidden, so their places
+// hold before it shows.
 void LogPlaces(HFrame screen) {
     std::string line = "Ui: start-up screen controls in pixels:";
+    const HFrame pages = FrGetChild(screen, kIdPages);
     const struct {
-        uint32_t id;
+        HFrame parent;
+        int32_t id;
         const char *name;
-    } controls[] = {{kIdName, "name"}, {kIdPassword, "password"}, {kIdList, "list"},
-                    {kIdProgress, "progress"}, {kIdOk, "ok"}, {kIdQuit, "quit"}};
+    } controls[] = {{g_screen.account, kIdName, "name"},         {g_screen.account, kIdPassword, "password"},
+                    {g_screen.account, kIdList, "list"},         {g_screen.account, kIdProgress, "progress"},
+                    {screen, kIdOk, "ok"},                       {screen, kIdQuit, "quit"},
+                    {pages, ~kUiStartPageAccount, "account"},    {pages, ~kUiStartPageOptions, "options"},
+                    {g_screen.options, kIdVolume, "volume"}};
     for (const auto &c : controls) {
-        const FrRectF r = FrGetVisibleRect(FrGetChild(screen, int32_t(c.id)));
-        const float rect[4] = {r.left, r.bottom, r.right, r.top};
+        float rect[4] = {};
+        RootRect(FrGetChild(c.parent, c.id), rect);
         AppendPixels(&line, c.name, rect);
     }
-    if (const HFrame list = CtlViewGetContent(FrGetChild(screen, kIdList))) {
+    if (const HFrame list = CtlViewGetContent(FrGetChild(g_screen.account, kIdList))) {
         for (uint32_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
             float rect[4] = {};
             CtlFrameListGetRowRect(list, i + 1, rect);
@@ -129,16 +169,33 @@ void LogPlaces(HFrame screen) {
 
 // OK reports what was entered: the name, whether a password was given (never
 // the password) and the chosen row.
-void LogEntries(HFrame screen) {
+void LogEntries() {
+    const HFrame page = g_screen.account;
     char16_t name[64] = {};
-    CtlEditGetText(FrGetChild(screen, kIdName), name, 64);
+    CtlEditGetText(FrGetChild(page, kIdName), name, 64);
     char utf8[256] = {};
     StrToUtf8(utf8, name, sizeof utf8);
     uint32_t row = 0;
-    if (const HFrame list = CtlViewGetContent(FrGetChild(screen, kIdList)))
+    if (const HFrame list = CtlViewGetContent(FrGetChild(page, kIdList)))
         CtlFrameListGetSelection(list, &row);
-    LogPrintf(1, "Ui: start-up screen OK: name \"%s\", %s, row %u", utf8,
-              CtlEditGetLength(FrGetChild(screen, kIdPassword)) ? "a password" : "no password", row);
+    LogPrintf(1, "Ui: start-up screen OK: name \"%s\", %s, row %u, volume %d", utf8,
+              CtlEditGetLength(FrGetChild(page, kIdPassword)) ? "a password" : "no password", row,
+              CtlSliderGetValue(FrGetChild(g_screen.options, kIdVolume)));
+}
+
+// The label over the slider names the volume it shows.
+void ShowVolume(int32_t volume) {
+    char16_t text[32];
+    StrPrintfW(text, 32, u"Volume: %d", int(volume));
+    CtlTextSetPlainText(FrGetChild(g_screen.options, kIdVolumeLabel), text);
+}
+
+// The user chose a page: which one, and whether its tab shows as checked.
+void LogPageShown(HFrame pages, int32_t pageId) {
+    uint32_t checked = 0;
+    FrSendMsg(FrGetChild(pages, ~pageId), 72, 0, &checked);
+    LogPrintf(1, "Ui: start-up screen page \"%s\" shown, its tab %s",
+              pageId == kUiStartPageOptions ? "Options" : "Account", checked ? "checked" : "not checked");
 }
 
 void Quit() {
@@ -156,7 +213,7 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     case kFrMsgArranged: {
         const auto *a = reinterpret_cast<const FrArrangedMsg *>(value);
-        Arrange(msg->frame, a->clientWidth, a->clientHeight);
+        Arrange(msg->frame, On::kScreen, a->clientWidth, a->clientHeight);
         break;
     }
     case kFrMsgRenderDone: {
@@ -180,13 +237,10 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
         const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
         if (n->code == kCtlNotifyClicked && n->childId == kIdQuit) {
             Quit();
-        } else if (n->code == kCtlNotifyClicked && n->childId == kIdProgress) {
-            // A full bar starts again from empty: the screen keeps showing
-            // that it runs, however long it waits.
-            CtlMsg72(n->sender);
-            CtlProgressSetRate(n->sender, kProgressRate);
         } else if (n->code == kCtlNotifyClicked && n->childId == kIdOk) {
-            LogEntries(msg->frame);
+            LogEntries();
+        } else if (n->code == kCtlNotifyClicked && n->childId == kIdPages) {
+            LogPageShown(n->sender, int32_t(n->data));
         }
         break;
     }
@@ -204,9 +258,59 @@ HFrame Child(HFrame screen, uint32_t style, uint32_t id, FrProc proc, uintptr_t 
     return FrCreate(screen, style | kFrStyleClipClient, id, proc, param, nullptr);
 }
 
-void Build(HFrame s) {
-    const HFrame title = Child(s, kCtlTextSingleLine | kCtlTextCentre | kCtlTextMiddle, kIdTitle, CtlTextProc);
-    CtlTextSetPlainText(title, u"Vendral");
+// A page: a control group placing its children from the table. It answers
+// its own children: a full progress bar starts again, the slider's value
+// shows in its label and its release is logged.
+uintptr_t PageProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    switch (msg->id) {
+    case kFrMsgQueryBase:
+        reinterpret_cast<FrProcQuery *>(value)->baseProc = CtlDefGroupProc;
+        return FrDefProc(msg, value, out);
+    case kFrMsgArranged: {
+        const auto *a = reinterpret_cast<const FrArrangedMsg *>(value);
+        const On which = FrGetChildId(msg->frame) == kUiStartPageOptions ? On::kOptions : On::kAccount;
+        Arrange(msg->frame, which, a->clientWidth, a->clientHeight);
+        break;
+    }
+    case kFrMsgNotifyChild: {
+        const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
+        if (n->code == kCtlNotifyClicked && n->childId == kIdProgress) {
+            // A full bar starts again from empty: the screen keeps showing
+            // that it runs, however long it waits.
+            CtlMsg72(n->sender);
+            CtlProgressSetRate(n->sender, kProgressRate);
+        } else if (n->childId == kIdVolume && n->code == kCtlNotifyChecked) {
+            ShowVolume(int32_t(n->data));
+        } else if (n->childId == kIdVolume && n->code == kCtlNotifyUnchecked) {
+            ShowVolume(int32_t(n->data));
+            LogPrintf(1, "Ui: start-up screen volume %d", int(int32_t(n->data)));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+// Stacked over the tabbed pages: tabs wide enough for their labels.
+uintptr_t PagesSkinProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    if (msg->id == 78 && out) {
+        *static_cast<CtlPageMetrics *>(out) =
+            CtlPageMetrics{nullptr, nullptr, 0.0f, 4.0f, kUiStartPageSpacing, kUiStartTabHeight, 96.0f};
+        return 0;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+HFrame AddPage(HFrame pages, int32_t pageId, const char16_t *label) {
+    const CtlPageAdd add{0, kFrStyleClipClient, pageId, PageProc, 0};
+    const HFrame page = CtlPageAddPage(pages, &add);
+    CtlBtnSetPlainText(FrGetChild(pages, ~pageId), label);
+    return page;
+}
+
+void BuildAccount(HFrame s) {
     Child(s, kCtlStyleFocusable, kIdName, CtlEditProc);
     Child(s, kCtlStyleFocusable | kCtlEditPassword, kIdPassword, CtlEditProc);
     const HFrame remember = Child(s, kCtlStyleFocusable | kCtlBtnCheck, kIdRemember, CtlBtnProc);
@@ -221,6 +325,30 @@ void Build(HFrame s) {
     }
     const HFrame progress = Child(s, kCtlProgressPercent, kIdProgress, CtlProgressProc);
     CtlProgressSetRate(progress, kProgressRate);
+}
+
+void BuildOptions(HFrame s) {
+    Child(s, kCtlTextSingleLine | kCtlTextMiddle, kIdVolumeLabel, CtlTextProc);
+    const CtlSliderRange range{0, kVolumeMax};
+    // Not clipped to its client area: that style also hands a frame its
+    // pointer in coordinates normalised to -1 .. 1, and the slider places
+    // its thumb by the pointer in its own units. It draws only its track
+    // and thumb, never a background over its visible rectangle.
+    const HFrame slider =
+        FrCreate(s, kCtlStyleFocusable, kIdVolume, CtlSliderProc, reinterpret_cast<uintptr_t>(&range), nullptr);
+    CtlSliderSetValue(slider, kVolumeStart);
+    ShowVolume(kVolumeStart);
+}
+
+void Build(HFrame s) {
+    const HFrame title = Child(s, kCtlTextSingleLine | kCtlTextCentre | kCtlTextMiddle, kIdTitle, CtlTextProc);
+    CtlTextSetPlainText(title, u"Vendral");
+    const HFrame pages = Child(s, 0, kIdPages, CtlPageProc);
+    FrPushProc(pages, PagesSkinProc, 0);
+    g_screen.account = AddPage(pages, kUiStartPageAccount, u"Account");
+    g_screen.options = AddPage(pages, kUiStartPageOptions, u"Options");
+    BuildAccount(g_screen.account);
+    BuildOptions(g_screen.options);
     const HFrame ok = Child(s, kCtlStyleFocusable | kCtlBtnEnter, kIdOk, CtlBtnProc);
     CtlBtnSetPlainText(ok, u"OK");
     const HFrame quit = Child(s, kCtlStyleFocusable | kCtlBtnEscape, kIdQuit, CtlBtnProc);
@@ -267,4 +395,8 @@ void UiStartScreenEnd() {
 
 uint32_t UiStartScreenFrame() {
     return g_screen.frame;
+}
+
+uint32_t UiStartScreenPage(int32_t pageId) {
+    return pageId == kUiStartPageAccount ? g_screen.account : pageId == kUiStartPageOptions ? g_screen.options : 0;
 }

@@ -7,19 +7,21 @@
 #include <vector>
 
 #include "App/EvtContext.h"
+#include "Engine/Controls/CtlApi.h"
 #include "Engine/Dx/DxTestSupport.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Frame/FrPriv.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrTransInt.h"
+#include "Platform/PlatWindow.h"
 #include "Platform/PlatWindowHost.h"
 #include "Ui/UiInt.h"
 
 namespace {
 
 constexpr uint32_t kW = 1024, kH = 768;
-constexpr uint32_t kIdProgress = 6, kIdOk = 7, kIdQuit = 8;  // the screen's children by id
+constexpr uint32_t kCheckedFace = 0xFF8080FF;  // a checked push button's own face
 
 std::vector<std::pair<uint32_t, EvtHandlerProc>> *g_handlers = nullptr;
 std::vector<uint32_t> *g_pixels = nullptr;
@@ -161,10 +163,16 @@ protected:
     struct PixelRect {
         float left, top, right, bottom;
     };
-    PixelRect ChildPixels(uint32_t id) const {
-        const FrRectF r = FrGetVisibleRect(FrGetChild(UiStartScreenFrame(), id));
+    // Through the frame's own rectangle: tabs do not clip to it, so their
+    // visible rectangle is their parent's.
+    PixelRect ChildPixels(uint32_t id, HFrame parent = 0) const {
+        const HFrame from = parent ? parent : UiStartScreenFrame();
+        FrPoint pos{0.0f, 0.0f}, at{0.0f, 0.0f};
+        FrSize size{0.0f, 0.0f};
+        FrGetRects(FrGetChild(from, int32_t(id)), &pos, &size, nullptr, nullptr);
+        FrMapPoint(&at, from, &pos, 0);
         const float p = FrGetPixelSize();
-        return {r.left / p, float(kH) - r.top / p, r.right / p, float(kH) - r.bottom / p};
+        return {at.x / p, float(kH) - (at.y + size.h) / p, (at.x + size.w) / p, float(kH) - at.y / p};
     }
 
     HGrDevice device = nullptr;
@@ -196,7 +204,7 @@ TEST_F(UiStartScreen, DrawsTheFloorUnderTheBackdropAndTheButtonsAtRest) {
         const char *where;
         uint32_t x, y;
     };
-    const PixelRect ok = ChildPixels(kIdOk);
+    const PixelRect ok = ChildPixels(kUiStartIdOk);
     const Probe open[] = {
         {"top left corner", 0, 0},
         {"bottom right corner", kW - 1, kH - 1},
@@ -207,7 +215,7 @@ TEST_F(UiStartScreen, DrawsTheFloorUnderTheBackdropAndTheButtonsAtRest) {
         EXPECT_TRUE(Near(At(p.x, p.y), floor, 2)) << p.where << ": " << std::hex << At(p.x, p.y) << " not " << floor;
 
     const uint32_t face = BlockColor(kUiStartButtonColor);
-    for (uint32_t id : {kIdOk, kIdQuit}) {
+    for (uint32_t id : {kUiStartIdOk, kUiStartIdQuit}) {
         const PixelRect b = ChildPixels(id);
         ASSERT_GT(b.right - b.left, 16.0f) << id << ": " << b.left << "," << b.top << " to " << b.right << "," << b.bottom;
         const uint32_t y = uint32_t((b.top + b.bottom) / 2);
@@ -217,7 +225,7 @@ TEST_F(UiStartScreen, DrawsTheFloorUnderTheBackdropAndTheButtonsAtRest) {
 }
 
 TEST_F(UiStartScreen, TheProgressBarStartsAgainOnceFull) {
-    const HFrame bar = FrGetChild(UiStartScreenFrame(), kIdProgress);
+    const HFrame bar = FrGetChild(UiStartScreenPage(kUiStartPageAccount), kUiStartIdProgress);
     ASSERT_TRUE(bar);
     const auto value = [&] {
         uint32_t v = 0;
@@ -235,3 +243,81 @@ TEST_F(UiStartScreen, TheProgressBarStartsAgainOnceFull) {
 }
 
 }  // namespace
+
+TEST_F(UiStartScreen, TheOptionsTabShowsItsPageAndChecksItsTab) {
+    const HFrame pages = FrGetChild(UiStartScreenFrame(), kUiStartIdPages);
+    const HFrame account = UiStartScreenPage(kUiStartPageAccount), options = UiStartScreenPage(kUiStartPageOptions);
+    ASSERT_TRUE(pages && account && options);
+    const auto checked = [&](int32_t pageId) {
+        uint32_t v = 0;
+        FrSendMsg(FrGetChild(pages, ~pageId), 72, 0, &v);
+        return v;
+    };
+    const auto current = [&] {
+        int32_t v = -2;
+        FrSendMsg(pages, 73, 0, &v);
+        return v;
+    };
+    for (int i = 0; i < 24; ++i)
+        Frame();
+    EXPECT_EQ(current(), kUiStartPageAccount) << "the first page shows at the start";
+    EXPECT_EQ(checked(kUiStartPageAccount), 1u);
+    const PixelRect name = ChildPixels(kUiStartIdName, account);
+    ASSERT_GT(name.right - name.left, 100.0f);
+    const uint32_t nameX = uint32_t(name.right) - 8, nameY = uint32_t((name.top + name.bottom) / 2);
+    const uint32_t floor = UnderBackdrop(BlockColor(kUiStartClearColor));
+    EXPECT_FALSE(Near(At(nameX, nameY), floor, 2)) << "the name edit draws its face";
+
+    CtlMsg70(FrGetChild(pages, ~kUiStartPageOptions));  // a click on the tab
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(current(), kUiStartPageOptions);
+    EXPECT_EQ(checked(kUiStartPageOptions), 1u);
+    EXPECT_EQ(checked(kUiStartPageAccount), 0u);
+    EXPECT_TRUE(FrIsVisible(options));
+    EXPECT_FALSE(FrIsVisible(account));
+
+    // The tabs' faces: the chosen one checked, the other at rest; the
+    // account page's edit gone, the slider's track in its place.
+    const PixelRect on = ChildPixels(uint32_t(~kUiStartPageOptions), pages);
+    const PixelRect off = ChildPixels(uint32_t(~kUiStartPageAccount), pages);
+    ASSERT_GT(on.right - on.left, 16.0f);
+    const uint32_t tabY = uint32_t((on.top + on.bottom) / 2);  // clear of the labels at the tabs' right ends
+    EXPECT_EQ(At(uint32_t(on.right) - 7, tabY), BlockColor(kCheckedFace));
+    EXPECT_EQ(At(uint32_t(off.right) - 7, tabY), BlockColor(kUiStartButtonColor));
+    EXPECT_TRUE(Near(At(nameX, nameY), floor, 2)) << std::hex << At(nameX, nameY);
+    const PixelRect slider = ChildPixels(kUiStartIdVolume, options);
+    ASSERT_GT(slider.right - slider.left, 100.0f);
+    uint32_t differing = 0;
+    for (uint32_t x = uint32_t(slider.left) + 2; x + 2 < uint32_t(slider.right); ++x)
+        differing += Near(At(x, uint32_t((slider.top + slider.bottom) / 2)), floor, 2) ? 0 : 1;
+    EXPECT_GT(differing, uint32_t(slider.right - slider.left) / 2) << "the slider draws across its row";
+}
+
+TEST_F(UiStartScreen, DraggingTheVolumeSliderPastItsEndSetsTheHighestVolume) {
+    const HFrame pages = FrGetChild(UiStartScreenFrame(), kUiStartIdPages);
+    const HFrame options = UiStartScreenPage(kUiStartPageOptions);
+    ASSERT_TRUE(pages && options);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    // The pointer in window pixels, as the window's input reports it.
+    const auto post = [&](uint32_t message, uint32_t buttons, float x, float y) {
+        PlatPostToTopLevel(message, buttons, PlatLParam(uint32_t(x) | uint32_t(y) << 16));
+        Frame();
+    };
+    const PixelRect tab = ChildPixels(uint32_t(~kUiStartPageOptions), pages);
+    post(kWmMouseMove, 0, tab.right - 7, (tab.top + tab.bottom) / 2);
+    post(kWmLButtonDown, 1, tab.right - 7, (tab.top + tab.bottom) / 2);
+    post(kWmLButtonUp, 0, tab.right - 7, (tab.top + tab.bottom) / 2);
+    ASSERT_TRUE(FrIsVisible(options)) << "a click on the tab shows the page";
+    const HFrame slider = FrGetChild(options, kUiStartIdVolume);
+    EXPECT_EQ(CtlSliderGetValue(slider), 5);
+    const PixelRect r = ChildPixels(kUiStartIdVolume, options);
+    const float y = (r.top + r.bottom) / 2, middle = (r.left + r.right) / 2;
+    post(kWmMouseMove, 0, middle, y);  // the thumb's centre
+    post(kWmLButtonDown, 1, middle, y);
+    for (float x = middle + 40; x < r.right + 40; x += 40)
+        post(kWmMouseMove, 1, x, y);
+    post(kWmLButtonUp, 0, r.right + 40, y);
+    EXPECT_EQ(CtlSliderGetValue(slider), 10);
+}

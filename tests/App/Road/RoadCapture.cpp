@@ -40,6 +40,7 @@ constexpr uint32_t kButtonColor = 0xFF404040;  // the screen's push buttons at r
 constexpr uint32_t kClearColor = 0xFF203040;   // the screen's floor
 constexpr uint32_t kRowSelectedOver = 0xFF969696;  // a selected row's background under the pointer
 constexpr uint32_t kRowSelected = 0xFF808080;      // and without it
+constexpr uint32_t kButtonChecked = 0xFF8080FF;    // a checked push button's face (the chosen tab)
 constexpr uint32_t kWidth = 1024;  // the windowed size the preferences default to
 constexpr uint32_t kHeight = 768;
 constexpr int kRunSeconds = 60;
@@ -354,9 +355,10 @@ size_t Count(const std::string &text, const std::string &what) {
 }
 
 // One back end on a virtual X server of its own: screen_drive.py types,
-// tabs, clicks a row and OK under two keyboard layouts and checks what the
-// server shows; the program must have heard both entries alike and end with
-// "Quit".
+// tabs, clicks a row and OK under two keyboard layouts, chooses the page
+// "Options" and drags its slider, and checks what the server shows; the
+// program must have heard both entries alike, the page and the volume, and
+// end with "Quit".
 void ScreenRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args) {
     printf("   -- %s: Vd", name.c_str());
     for (const std::string &a : args)
@@ -376,7 +378,8 @@ void ScreenRun(RoadContext &road, const std::string &name, const std::vector<std
     if (!places.empty()) {
         const RoadRun drive = RoadStart(road, VD_ROAD_PYTHON,
                                         {VD_ROAD_DIR "/screen_drive.py", x.display, std::to_string(process.pid),
-                                         places, ColorBlock(kRowSelectedOver), ColorBlock(kRowSelected)},
+                                         places, ColorBlock(kRowSelectedOver), ColorBlock(kRowSelected),
+                                         ColorBlock(kButtonChecked), ColorBlock(kButtonColor)},
                                         {}, 120);
         size_t from = 0;
         while (from < drive.output.size()) {
@@ -399,6 +402,10 @@ void ScreenRun(RoadContext &road, const std::string &name, const std::vector<std
         const std::string entry = "start-up screen OK: name \"Vendral\", a password, row 2";
         RoadCheck(road, Count(run.output, entry) == 2,
                   "typed under \"us\" and \"fr\", Tab to the password, row 2: twice \"" + entry + "\"");
+        const std::string page = "start-up screen page \"Options\" shown, its tab checked";
+        RoadCheck(road, Count(run.output, page) == 1, "the \"Options\" tab: once \"" + page + "\"");
+        const std::string volume = "start-up screen volume 10";
+        RoadCheck(road, run.output.find(volume) != std::string::npos, "the slider dragged to its end: \"" + volume + "\"");
         RoadCheck(road, run.output.find("start-up screen quits") != std::string::npos, "\"Quit\" ends it");
         RoadCheck(road, !run.timedOut && run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
         RoadCheck(road, ReportSize(road) == report, "no crash report");

@@ -5,7 +5,8 @@ what the server shows (Pillow's grab of the root window).
 Arguments: the display, Vd's process id, the screen's log line of control
 places ("name x,y,w,h ..." in pixels from the window's top left) and the
 DXT1 blocks (hex) the program's colour textures hold for a selected row's
-backgrounds, with and without the pointer over it.
+backgrounds, with and without the pointer over it, and for a push button's
+face checked and at rest.
 Under the keyboard layout "us" it clicks the name edit, types "Vendral",
 presses Tab and types a password, clicks the second row of the list and
 checks its selected background (0xFF969696 while the pointer stays on it,
@@ -13,8 +14,11 @@ checks its selected background (0xFF969696 while the pointer stays on it,
 pixel clear of text, checks that the
 progress bar moves between two looks, and clicks OK; then under "fr" it
 clicks the name edit (the focus selects all) and types "Vendral" again, and
-clicks OK; last it clicks Quit. What the program heard is in its log (the
-caller checks the OK lines).
+clicks OK. Then it clicks the tab "Options": that tab's face shows checked
+and "Account"'s at rest, the name edit leaves the picture, and the volume
+slider's thumb dragged past the right end of its track sets the highest
+volume. Last it clicks Quit. What the program heard is in its log (the
+caller checks the OK, page and volume lines).
 
 Prints one line per check, "ok   <what>" or "FAIL <what>", on standard
 error; exits 1 when a check failed, 2 on bad arguments.
@@ -44,8 +48,9 @@ def xdotool(display, *args):
 
 
 def main():
-    if len(sys.argv) != 6:
-        print("usage: screen_drive.py DISPLAY PID PLACES OVER_BLOCK SELECTED_BLOCK", file=sys.stderr)
+    if len(sys.argv) != 8:
+        print("usage: screen_drive.py DISPLAY PID PLACES OVER_BLOCK SELECTED_BLOCK CHECKED_BLOCK REST_BLOCK",
+              file=sys.stderr)
         sys.exit(2)
     display, pid, places_text = sys.argv[1:4]
 
@@ -53,12 +58,12 @@ def main():
         r, g, b, _ = (int(v) for v in dxt1_decode(bytes.fromhex(block))[0, 0])
         return 0xFF000000 | r << 16 | g << 8 | b
 
-    over, selected = block_colour(sys.argv[4]), block_colour(sys.argv[5])
+    over, selected, checked, rest = (block_colour(b) for b in sys.argv[4:8])
     words = places_text.split()
     places = {}
     for name, rect in zip(words[0::2], words[1::2]):
         places[name] = [int(v) for v in rect.split(",")]
-    for needed in ("name", "password", "list", "progress", "ok", "quit", "row2"):
+    for needed in ("name", "password", "list", "progress", "ok", "quit", "row2", "account", "options", "volume"):
         if needed not in places:
             check(False, "the control %r in the places line" % needed)
             return
@@ -140,6 +145,34 @@ def main():
     xdotool(display, "type", "--delay", "80", "Vendral")
     time.sleep(0.5)
     click("ok")
+
+    # The tabs' faces at their right ends, clear of the centred labels.
+    def tab_face(name):
+        x, y, w, h = places[name]
+        return x + w - 7, y + h // 2
+
+    nx, ny, nw, nh = places["name"]
+    name_at = (nx + nw - 8, ny + nh // 2)
+    name_before = pixel(look(), *name_at)
+    click("options")
+    seen = wait_for(*tab_face("options"), checked)
+    check(seen == checked, "the \"Options\" tab shows checked (%08x): %08x" % (checked, seen))
+    seen = pixel(look(), *tab_face("account"))
+    check(seen == rest, "the \"Account\" tab shows at rest (%08x): %08x" % (rest, seen))
+    seen = pixel(look(), *name_at)
+    check(seen != name_before, "the name edit left the picture at (%d, %d): %08x, %08x before" % (
+        name_at + (seen, name_before)))
+    # The thumb starts in the middle of the track (the volume's middle).
+    vx, vy, vw, vh = places["volume"]
+    point_at(vx + vw // 2, vy + vh // 2)
+    time.sleep(0.3)
+    xdotool(display, "mousedown", "1")
+    for step in range(1, 6):
+        time.sleep(0.1)
+        point_at(vx + vw // 2 + step * (vw // 2 + 40) // 5, vy + vh // 2)
+    time.sleep(0.3)
+    xdotool(display, "mouseup", "1")
+    time.sleep(0.5)
     click("quit")
 
 
