@@ -294,15 +294,19 @@ TEST_F(UiStartScreen, TheOptionsTabShowsItsPageAndChecksItsTab) {
     EXPECT_GT(differing, uint32_t(slider.right - slider.left) / 2) << "the slider draws across its row";
 }
 
+// The pointer in window pixels, as the window's input reports it.
+void Post(uint32_t message, uint32_t buttons, float x, float y) {
+    PlatPostToTopLevel(message, buttons, PlatLParam(uint32_t(x) | uint32_t(y) << 16));
+}
+
 TEST_F(UiStartScreen, DraggingTheVolumeSliderPastItsEndSetsTheHighestVolume) {
     const HFrame pages = FrGetChild(UiStartScreenFrame(), kUiStartIdPages);
     const HFrame options = UiStartScreenPage(kUiStartPageOptions);
     ASSERT_TRUE(pages && options);
     for (int i = 0; i < 6; ++i)
         Frame();
-    // The pointer in window pixels, as the window's input reports it.
     const auto post = [&](uint32_t message, uint32_t buttons, float x, float y) {
-        PlatPostToTopLevel(message, buttons, PlatLParam(uint32_t(x) | uint32_t(y) << 16));
+        Post(message, buttons, x, y);
         Frame();
     };
     const PixelRect tab = ChildPixels(uint32_t(~kUiStartPageOptions), pages);
