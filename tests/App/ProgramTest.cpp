@@ -266,8 +266,7 @@ long WorkerSwitches(const Child &c) {
 }
 
 std::string CommandLineOf(const Child &c) {
-    std::ifstream in("/proc/" + std::to_string(c.pid) + "/cmdline", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadWholeFile("/proc/" + std::to_string(c.pid) + "/cmdline");
 }
 
 }  // namespace
@@ -461,8 +460,7 @@ std::string WaitForMainRoutine(const std::string &logPath) {
     std::string text;
     for (int i = 0; i < 500 && text.find("Portal initialized") == std::string::npos; ++i) {
         usleep(10 * 1000);
-        std::ifstream in(logPath);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = ReadWholeFile(logPath);
     }
     return text;
 }
@@ -484,8 +482,7 @@ TEST(Program, TerminateSignalRunsTheQuitHandlerAfterTheGameStarted) {
     ASSERT_NE(text.find("Portal initialized = 1"), std::string::npos) << text;
     kill(c.pid, SIGTERM);
     EXPECT_EQ(WaitExit(c), 0);
-    std::ifstream in(logPath);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    text = ReadWholeFile(logPath);
     const size_t ended = text.find("Main: game modules ended");
     EXPECT_NE(ended, std::string::npos) << text;
     EXPECT_EQ(text.find("Main: game modules ended", ended + 1), std::string::npos) << "once";

@@ -1,6 +1,5 @@
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -157,8 +156,7 @@ TEST(LmgEncrypt, OpensslDecryptsTheCardText) {
                        "-pkeyopt", "rsa_oaep_md:sha1", "-in", in, "-out", out}),
                   0)
             << "openssl must be installed (scripts/setup)";
-        std::ifstream f(out, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string text = ReadWholeFile(out);
         EXPECT_EQ(text, row.utf8);
     }
 }

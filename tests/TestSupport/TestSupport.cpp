@@ -23,6 +23,19 @@ std::string ReadWholeFile(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<uint8_t> ReadFileBytes(const std::string &path, size_t maxSize) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::vector<uint8_t> data;
+    char buffer[65536];
+    while (data.size() < maxSize && in.read(buffer, sizeof buffer), in.gcount() > 0)
+        data.insert(data.end(), buffer, buffer + in.gcount());
+    if (data.size() > maxSize)
+        data.resize(maxSize);
+    return data;
+}
+
 void WaitForFileWork() {
     ExeIoStopWorkers(kPlatInfinite);
     ExeIoStart();

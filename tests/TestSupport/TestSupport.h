@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -53,8 +54,10 @@ private:
     std::string m_path;
 };
 
-// The whole content of a file named by a system path ("" when unreadable).
+// The whole content of a file named by a system path ("" when unreadable),
+// as text, or as bytes up to maxSize (empty when unreadable).
 std::string ReadWholeFile(const std::string &path);
+std::vector<uint8_t> ReadFileBytes(const std::string &path, size_t maxSize = SIZE_MAX);
 
 // Starts a program with exactly this environment and standard error thrown
 // away; its process id, or -1 when it could not be started.

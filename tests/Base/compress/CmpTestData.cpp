@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "Base/compress/CmpApi.h"
 #include "Base/files/RtlApi.h"
-
-Bytes ReadFileBytes(const std::string &path, size_t maxSize) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    Bytes data;
-    char buffer[65536];
-    while (data.size() < maxSize && in.read(buffer, sizeof buffer), in.gcount() > 0)
-        data.insert(data.end(), buffer, buffer + in.gcount());
-    if (data.size() > maxSize)
-        data.resize(maxSize);
-    return data;
-}
 
 std::vector<std::string> ListFiles(const std::string &folder, const std::string &suffix, size_t count) {
     std::vector<std::string> files;

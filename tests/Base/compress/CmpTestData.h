@@ -2,7 +2,7 @@
 // generated data of known character.
 #pragma once
 
-#include "TestSupport/TestSupport.h"  // LogCapture
+#include "TestSupport/TestSupport.h"  // LogCapture, ReadFileBytes
 
 #include <cstdint>
 #include <string>
@@ -10,8 +10,6 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// The file's bytes (at most maxSize), or empty when it cannot be read.
-Bytes ReadFileBytes(const std::string &path, size_t maxSize = SIZE_MAX);
 // Files below a folder whose names end with suffix, sorted, at most count.
 std::vector<std::string> ListFiles(const std::string &folder, const std::string &suffix, size_t count);
 

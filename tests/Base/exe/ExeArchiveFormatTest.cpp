@@ -1,6 +1,4 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,9 +11,7 @@ using namespace archive_sim;
 
 TEST(ArchiveFormat, AnIndependentlyWrittenArchiveReadsAsWritten) {
     // three_files.bin comes from fuzz/make_archive_seeds.py.
-    std::ifstream in(std::filesystem::path(VdSourceDir()) / "fuzz/corpus/Archive/three_files.bin",
-                     std::ios::binary);
-    Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes image = ReadFileBytes(std::string(VdSourceDir()) + "/fuzz/corpus/Archive/three_files.bin");
     ASSERT_FALSE(image.empty());
     SimFile file(image);
     ArchiveStorage s = file.Storage(false);

@@ -2,12 +2,11 @@
 // system, link buttons per line piece, reported links, link clicks from
 // buttons and images, and images that go with their text.
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "TestSupport/TestSupport.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Controls/CtlApi.h"
@@ -233,8 +232,7 @@ TEST_F(CtlTextMlTest, UndecodedTextsLinkPiecesReportedLinksClicksAndImagesThatGo
 TEST_F(CtlTextMlTest, TheMarkupCorpusGoesThroughEveryPass) {
     size_t texts = 0;
     for (const auto &entry : std::filesystem::directory_iterator(VdSourcePath("/fuzz/corpus/Markup"))) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = ReadWholeFile(entry.path().string());
         ASSERT_GE(bytes.size(), 3u);
         std::u16string text;
         for (size_t i = 3; i + 1 < bytes.size(); i += 2)

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport/TestSupport.h"
 #include "Dx9DevTestSupport.h"
 #include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Gr/GrMat.h"
@@ -26,8 +27,7 @@
 namespace {
 
 std::vector<uint8_t> ReadData(const std::string &file) {
-    std::ifstream in(VdSourcePath("/tests/Engine/Dx/data/dx9s/" + file), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return ReadFileBytes(VdSourcePath("/tests/Engine/Dx/data/dx9s/" + file));
 }
 std::vector<uint8_t> ReadChunk(const std::string &name) {
     return ReadData(name + ".bin");

@@ -20,8 +20,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes ReadFile(const char *name) {
-    std::ifstream f(VdSourcePath("/tests/Engine/Gr/data/") + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
+    return ReadFileBytes(VdSourcePath("/tests/Engine/Gr/data/") + name);
 }
 
 struct Decoded {

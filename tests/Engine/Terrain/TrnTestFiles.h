@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport/TestSupport.h"
 #include "TestSupport/TestPaths.h"
 
 namespace trntest {
@@ -48,8 +49,7 @@ struct Reader {
 };
 
 inline Bytes ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileBytes(path);
 }
 
 // A file the generator wrote (VdWorldgenDir()), e.g. "terrain.stripped".

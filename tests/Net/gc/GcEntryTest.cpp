@@ -3,8 +3,8 @@
 // replies and checks the notification and its record.
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
+#include "TestSupport/TestSupport.h"
 #include "Crypt/StoreTestKey.inc"
 #include "GcFixture.h"
 #include "Crypt/CptApi.h"
@@ -223,8 +223,7 @@ TEST_F(Entries, SendTheirMessagesAndPostTheirRecords) {
                                 "' -pkeyopt rsa_padding_mode:oaep -pkeyopt rsa_oaep_md:sha1 -in '" + in + "' -out '" +
                                 out + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << "openssl must be installed (scripts/setup)";
-    std::ifstream f(out, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()),
+    EXPECT_EQ(ReadWholeFile(out),
               "4111111111111111:123");
 }
 

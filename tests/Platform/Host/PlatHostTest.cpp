@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -316,8 +315,7 @@ TEST_F(Host, PngFilesPassPngcheckAndDecodeToTheWrittenPixels) {
         EXPECT_EQ(std::system(("pngcheck -q " + path + " >/dev/null").c_str()), 0) << path;
         const std::string raw = path + ".raw";
         ASSERT_EQ(std::system(("convert " + path + " -depth 8 rgba:" + raw).c_str()), 0) << path;
-        std::ifstream in(raw, std::ios::binary);
-        std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> decoded = ReadFileBytes(raw);
         ASSERT_EQ(decoded.size(), size_t(width) * height * 4) << path;
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x)

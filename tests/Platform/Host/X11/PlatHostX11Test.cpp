@@ -138,8 +138,7 @@ TEST_F(HostX11, TheScreenShowsThePresentedFrame) {
         ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         PumpUntil([] { return false; }, 20);
         ASSERT_EQ(Run("import -window root -depth 8 rgba:" + raw), 0);
-        std::ifstream in(raw, std::ios::binary);
-        std::vector<uint8_t> screen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> screen = ReadFileBytes(raw);
         ASSERT_EQ(screen.size(), size_t(sw) * PlatGetSystemMetrics(kSmCyScreen) * 4);
         wrong = 0;
         for (uint32_t y = 0; y < 120; ++y)
