@@ -335,6 +335,17 @@ void MdlEmptySkeleton(MdlSkelRecord *record);
 // empty or malformed chunk gives an empty list.
 void MdlReadNameList(MdlNameList *list, const void *chunk, uint32_t size);
 
+// One expanded cloth record's size from its 46-byte head (left bytes
+// available); 0 when the head does not fit or its counts contradict each other.
+uint64_t MdlClothRecordSize(const uint8_t *record, uint64_t left);
+// Merges the part meshes made for skeleton S into the empty mesh M and
+// rewrites S (a clone, like its combined records) to keep only what M uses.
+// slots: the instance's six texture slots; results[i] gets part i's file
+// flags word, or 0 when the part was left out (another skeleton's part, or
+// content the merge cannot take, which is logged).
+void MdlCombineMeshes(MdlMeshRecord *M, uint32_t count, MdlMeshRecord *const *parts, MdlSkelRecord *S,
+                      const HGrTexture *slots, uint32_t *results);
+
 // The file's name as messages show it: "%#08x" of an archive file id, else
 // the path.
 std::u16string MdlDisplayName(FileName name);
