@@ -67,6 +67,8 @@ PARTS = [
     part("sparks", 0, [], 0, texture="Spark.dds", cloud_bone=6),
     part("gloves", 0, [[4], [6]], 6, texture="Gloves.dds", slot=True),
 ]
+# A cape: cloth alone, on bone 10, which nothing else uses.
+CAPE = part("cape", 0, [], 0, texture="Cape.dds", cloth_bone=10)
 BASE = "base"
 
 
@@ -117,7 +119,7 @@ def geoset(p):
 
 def file_flags(p):
     """A distinct file flags word per part (bits the loader gives no meaning)."""
-    return 0x100000 * (PARTS.index(p) + 1)
+    return 0x100000 * ((PARTS + [CAPE]).index(p) + 1)
 
 
 def part_mesh(p):
@@ -133,6 +135,8 @@ def part_mesh(p):
         kwargs["toggles"] = [[] for _ in range(p["visibility"] - 1)] + [[(0, 0)]]
     if extra.get("lights"):
         kwargs["lights"] = [(0, (255, 255, 255), 1.0, 0.0, 0.0, (0.0, 0.0, 0.0))]
+    if "cloth_bone" in extra:
+        kwargs["cloth"] = [model.cloth_record(bone=extra["cloth_bone"])]
     if "cloud_bone" in extra:
         # one cloud on the bone, one emitter (its first word 0: on bone 0)
         kwargs["clouds"] = ([(extra["cloud_bone"], 0, 1)], [3], [])
@@ -161,7 +165,7 @@ def main(argv):
     s = base_skeleton()
     empty = model.mesh({}, signature=SIGNATURE[0], vis_signature=SIGNATURE[1])[0]
     model.write_model(out, BASE + ".mdl", empty, s)
-    for p in PARTS:
+    for p in PARTS + [CAPE]:
         names = [(4005, model.name_list([p["texture"]]))]
         model.write_model(out, p["name"] + ".mdl", part_mesh(p), s, names)
     return 0

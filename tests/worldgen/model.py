@@ -563,15 +563,15 @@ def lightning_record(sources, targets):
             u32(0) + u32(sources) + u32(targets))
 
 
-def cloth_record(v=4, i=6, sets=1, flags=0x2):
+def cloth_record(v=4, i=6, sets=1, flags=0x2, bone=0, material=0):
     """A bloated cloth record: 46-byte head, then its arrays (no reduced
-    level, no weights, edges or bindings)."""
-    # mass 2.0 at 8, material 0 at 13, four iterations at 17
-    head = u32(1) + u32(1) + f32(2.0) + u8(flags) + u32(0) + u8(4) + u8(0) + u8(sets) + u16(v) + u32(i)
+    level, no weights, edges or bindings); one bone group of one bone."""
+    # mass 2.0 at 8, the material at 13, four iterations at 17
+    head = u32(1) + u32(1) + f32(2.0) + u8(flags) + u32(material) + u8(4) + u8(0) + u8(sets) + u16(v) + u32(i)
     head += u32(2) + u32(1) + u16(0) + u16(0) + u16(0) + u16(0) + u32(0)
     assert len(head) == 46
     words = v if flags & 0x40 else 2
-    return head + u32(1) + u32(0) + bytes(4 * words + v * (12 + 8 * sets) + 2 * i + 36)
+    return head + u32(1) + u32(bone) + bytes(4 * words + v * (12 + 8 * sets) + 2 * i + 36)
 
 
 # ---------------------------------------------------------------------------

@@ -13,175 +13,17 @@
 // Thread rules: the game's event context's thread only.
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
-#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Str.h"
-#include "Engine/Gr/GrGeo.h"
-#include "Engine/Mdl/MdlInt.h"
+#include "Engine/Mdl/MdlCombineInt.h"
 
+namespace MdlCombine {
 namespace {
-
-constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr uint32_t kMaxStages = 15;
-constexpr uint32_t kSlotCount = 6;
-constexpr uint32_t kMaxNameId = 0x7F;     // a stage's name index has seven bits
-constexpr uint32_t kMaxGeosetVertices = 65536;  // indices are 16-bit
-constexpr uint32_t kMaxClouds = 255;      // emitters name their cloud in a byte
-constexpr uint32_t kMaxLinkIndex = 255;   // and their link location in a byte
-constexpr uint32_t kMeshNoEmptySlots = 0x10;
-constexpr uint32_t kBoneNoSlot = 0x10000000;
-constexpr uint32_t kBoneKeptBits = 0xC0000000;  // the two camera-facing bits
-constexpr uint32_t kBoneLinkShift = 8;
-constexpr uint32_t kMaxBoneLinks = 31;
-constexpr uint32_t kGroupVertices = 1, kGroupCloth = 2;
-constexpr uint8_t kUnused = 0, kUsedGeometry = 1, kUsedParent = 2;
-constexpr uint32_t kFvfRequired = GR_FVF_POSITION | GR_FVF_MATRIX_INDEX | GR_FVF_NORMAL;
-constexpr uint32_t kFvfRefused = 0x8;
-constexpr uint32_t kLinkSize = 24, kBoneSize = 16, kTexTransformSize = 20;
-
-// ---------------------------------------------------------------------------
-// Working records.
-// ---------------------------------------------------------------------------
-// Merged name lists: ids in first-use order, names compared without case.
-struct NameTable {
-    std::vector<std::u16string> names;
-    std::unordered_map<std::u16string, uint32_t> ids;  // by lower-cased name
-
-    uint32_t Merge(const std::u16string &name) {
-        std::u16string key = name;
-        for (char16_t &c : key)
-            c = CharToLowerW(c);
-        const auto [it, added] = ids.emplace(std::move(key), uint32_t(names.size()));
-        if (added)
-            names.push_back(name);
-        return it->second;
-    }
-    void WriteTo(MdlNameList *list) const {
-        list->text.clear();
-        list->names.clear();
-        for (const std::u16string &n : names) {
-            list->text.insert(list->text.end(), n.begin(), n.end());
-            list->text.push_back(0);
-        }
-        size_t at = 0;
-        for (const std::u16string &n : names) {
-            list->names.push_back(list->text.data() + at);
-            at += n.size() + 1;
-        }
-    }
-};
-
-struct Source {
-    uint32_t part, index;
-};
-
-// A bone group: up to four bones in ascending order.
-struct GroupKey {
-    uint32_t count = 0;
-    uint32_t bones[4] = {};
-    bool operator==(const GroupKey &o) const {
-        return count == o.count && std::equal(bones, bones + count, o.bones);
-    }
-};
-struct GroupHash {
-    size_t operator()(const GroupKey &k) const {
-        uint32_t h = 0;
-        for (uint32_t i = 0; i < k.count; ++i) {
-            h ^= k.bones[i];
-            h = (h << 3) | (h >> 29);
-        }
-        return h;
-    }
-};
-
-struct Group {
-    GroupKey key;
-    uint32_t flags = 0;
-    uint32_t number = kNone;
-    uint32_t live = 0;           // runs in runs whose current group this is
-    std::vector<uint32_t> runs;  // in the order they were appended
-};
-
-// Consecutive source vertices of one geoset copied together.
-struct Run {
-    uint32_t geoset;  // within its output
-    uint32_t first, count;
-    uint32_t group;    // current group
-    uint32_t command;  // the seam copy command whose output vertex this run shares, or kNone
-};
-
-struct Output {
-    uint32_t kind = 0;  // 0 fixed material, 1 shader material
-    MdlMaterial material{};
-    std::vector<MdlStage> stages;
-    MdlShaderMaterial shader{};
-    uint32_t shaderName = 0;
-    std::vector<MdlShaderStage> shaderStages;
-    std::vector<MdlShaderConst> consts;
-    std::vector<uint32_t> constIndex, constValue;  // index relative to the material's constants
-    uint32_t group = 0;
-    uint32_t number = 0;
-    bool formatSet = false;
-    GrFvf format = 0;
-    uint32_t vertexSize = 0;
-    uint64_t totals[3] = {};
-    uint64_t vertexCount = 0;
-    std::vector<Source> geosets, clouds, cloth;
-
-    std::vector<Group> groups;
-    std::unordered_map<GroupKey, uint32_t, GroupHash> groupIndex;
-    std::vector<std::vector<uint32_t>> geosetGroups;  // per geoset: the group each of its groups became
-    std::vector<std::vector<uint32_t>> remap;         // per geoset: output vertex of each source vertex
-    std::vector<Run> runs;
-    std::vector<uint8_t> vertices;
-    std::vector<uint16_t> indices[3];
-    uint32_t outVertices = 0;
-    uint32_t usedGroups = 0;
-};
-
-struct SeamVertex {
-    float position[3], normal[3];
-    std::vector<Source> groups;     // {output, group} of every source vertex on it
-    std::vector<uint32_t> commands;
-};
-
-struct SeamCommand {
-    uint32_t output;
-    uint32_t run;  // its first run, a run of one
-    uint32_t group;
-};
-
-struct LinkEntry {
-    uint32_t bone;
-    uint32_t ownLink;  // S's link location index, or kNone for an emitter
-    uint32_t emitter;  // running emitter number, or kNone
-    uint8_t record[kLinkSize];
-};
-
-struct Combine {
-    MdlMeshRecord *M = nullptr;
-    MdlSkelRecord *S = nullptr;
-    const HGrTexture *slots = nullptr;
-    std::vector<const MdlMeshRecord *> parts;  // accepted parts
-    uint32_t boneCount = 0, visCount = 0;
-    NameTable names, names2;
-    uint32_t slotName[kSlotCount];
-    std::vector<Output> outputs;
-    uint32_t cloudTotal = 0, emitterTotal = 0;
-    std::vector<uint8_t> usage;
-    std::vector<uint32_t> linkCount, skin, kept;
-    std::unordered_map<uint64_t, uint32_t> seamIndex;
-    std::vector<SeamVertex> seams;
-    std::vector<SeamCommand> commands;
-    std::vector<uint32_t> emitterLink;  // per emitter (running number): its new link location index
-};
 
 // The gathering state a part adds to; restored when a part turns out
 // unusable half way.
 struct GatherState {
-    std::vector<Output> outputs;
+    std::vector<OutputGeoset> outputs;
     NameTable names, names2;
     uint32_t slotName[kSlotCount];
     uint32_t flags, fileFlags, cloudTotal, emitterTotal;
@@ -207,17 +49,6 @@ void Restore(Combine *c, GatherState *s) {
 // ---------------------------------------------------------------------------
 // Checks of a part's records against what the merge relies on.
 // ---------------------------------------------------------------------------
-// The cloth record's bone groups: counts (a0 words) over the bones (a1
-// words); without counts every bone is a group of its own.
-struct ClothBones {
-    uint32_t groupCount, boneCount;
-    const uint8_t *counts, *bones;
-};
-ClothBones ClothBonesOf(const uint8_t *r) {
-    const uint32_t a0 = LeU32(r), a1 = LeU32(r + 4);
-    return ClothBones{a0, a1, r + 46, r + 46 + 4 * uint64_t(a0)};
-}
-
 bool ClothFits(const uint8_t *r, uint32_t bones, uint32_t materials) {
     const ClothBones b = ClothBonesOf(r);
     uint64_t sum = 0;
@@ -239,7 +70,7 @@ bool ClothFits(const uint8_t *r, uint32_t bones, uint32_t materials) {
 const char *GeosetFault(const MdlGeosetView &g, uint32_t bones) {
     if ((g.format & kFvfRequired) != kFvfRequired || (g.format & kFvfRefused))
         return "vertex format";
-    if (g.vertexCount > kMaxGeosetVertices || g.vertexSize < 28 || !MdlGeosetDataFits(g))
+    if (g.vertexCount > kMaxGeosetVertices || g.vertexSize < 28)
         return "geoset indices";
     uint64_t sum = 0;
     for (uint32_t i = 0; i < g.groupCount; ++i) {
@@ -265,7 +96,11 @@ const char *GeosetFault(const MdlGeosetView &g, uint32_t bones) {
     return nullptr;
 }
 
-const char *PartFault(const Combine &c, const MdlMeshRecord *P) {
+const char *PartFault(const Combine &c, MdlMeshRecord *P) {
+    if (!P->geosetsFit)
+        P->geosetsFit = std::all_of(P->geosets.begin(), P->geosets.end(), MdlGeosetDataFits) ? 1 : 2;
+    if (P->geosetsFit != 1)
+        return "geoset indices";
     if (P->lightCount || !P->lightTracks.empty())
         return "lights";
     if (P->lightningCount)
@@ -299,7 +134,7 @@ const char *PartFault(const Combine &c, const MdlMeshRecord *P) {
 }
 
 // ---------------------------------------------------------------------------
-// Output geosets: found or made by material content and visibility group.
+// OutputGeoset geosets: found or made by material content and visibility group.
 // ---------------------------------------------------------------------------
 bool SameStage(const MdlStage &a, const MdlStage &b) {
     return a.flags == b.flags && a.slot == b.slot && a.transformTrack == b.transformTrack && a.op == b.op &&
@@ -314,7 +149,7 @@ bool SameConst(const MdlShaderConst &a, const MdlShaderConst &b) {
     return a.kind == b.kind && a.track == b.track && a.id == b.id;
 }
 
-bool SameMaterial(const Output &a, const Output &b) {
+bool SameMaterial(const OutputGeoset &a, const OutputGeoset &b) {
     if (a.kind != b.kind || a.group != b.group)
         return false;
     if (a.kind == 0) {
@@ -349,7 +184,7 @@ bool EmptySlot(const Combine &c, uint32_t blit) {
 enum class Found { kOutput, kLeftOut, kFault };
 
 Found FindOutput(Combine *c, const MdlMeshRecord *P, uint32_t k, uint32_t group, uint32_t *out) {
-    Output cand;
+    OutputGeoset cand;
     cand.group = group;
     const bool noEmpty = (c->M->flags & kMeshNoEmptySlots) != 0;
     if (k < P->materials.size()) {
@@ -490,7 +325,7 @@ bool GatherPart(Combine *c, const MdlMeshRecord *P, uint32_t part, const char **
             return false;
         if (f == Found::kLeftOut)
             continue;
-        Output &out = c->outputs[o];
+        OutputGeoset &out = c->outputs[o];
         if (!out.formatSet) {
             out.formatSet = true;
             out.format = g.format;
@@ -514,7 +349,7 @@ bool GatherPart(Combine *c, const MdlMeshRecord *P, uint32_t part, const char **
 // ---------------------------------------------------------------------------
 // Bone groups, vertex runs and seams.
 // ---------------------------------------------------------------------------
-uint32_t FindGroup(Output *out, const uint32_t *bones, uint32_t count) {
+uint32_t FindGroup(OutputGeoset *out, const uint32_t *bones, uint32_t count) {
     GroupKey key;
     key.count = count;
     std::copy(bones, bones + count, key.bones);
@@ -532,11 +367,7 @@ void MarkUsed(Combine *c, const GroupKey &key) {
         c->usage[key.bones[i]] = kUsedGeometry;
 }
 
-const MdlGeosetView &GeosetOf(const Combine &c, const Source &s) {
-    return c.parts[s.part]->geosets[s.index];
-}
-
-void MakeGroups(Combine *c, Output *out) {
+void MakeGroups(Combine *c, OutputGeoset *out) {
     for (const Source &s : out->cloth) {
         const ClothBones b = ClothBonesOf(c->parts[s.part]->clothRecords[s.index]);
         const uint32_t groups = b.groupCount ? b.groupCount : b.boneCount;
@@ -573,17 +404,17 @@ void MakeGroups(Combine *c, Output *out) {
     }
 }
 
-void AppendRun(Output *out, uint32_t group, const Run &run) {
+void AppendRun(OutputGeoset *out, uint32_t group, const CopyVertex &run) {
     const uint32_t index = uint32_t(out->runs.size());
     out->runs.push_back(run);
-    Group &g = out->groups[group];
+    GroupData &g = out->groups[group];
     g.runs.push_back(index);
     ++g.live;
     g.flags |= kGroupVertices;
 }
 
 void MakeRuns(Combine *c, uint32_t o) {
-    Output *out = &c->outputs[o];
+    OutputGeoset *out = &c->outputs[o];
     out->remap.resize(out->geosets.size());
     for (uint32_t gi = 0; gi < out->geosets.size(); ++gi) {
         const MdlGeosetView &g = GeosetOf(*c, out->geosets[gi]);
@@ -601,7 +432,7 @@ void MakeRuns(Combine *c, uint32_t o) {
                 uint32_t end = v + 1;
                 while (end < g.vertexCount && !seamAt(end) && groupWord(end) == word)
                     ++end;
-                AppendRun(out, group, Run{gi, v, end - v, group, kNone});
+                AppendRun(out, group, CopyVertex{gi, v, end - v, group, kNone});
                 MarkUsed(c, out->groups[group].key);
                 v = end;
                 continue;
@@ -622,10 +453,10 @@ void MakeRuns(Combine *c, uint32_t o) {
             sv.groups.push_back(Source{o, group});
             uint32_t shared = kNone;
             for (uint32_t cmd : sv.commands) {
-                const SeamCommand &sc = c->commands[cmd];
+                const SeamCopyCmd &sc = c->commands[cmd];
                 if (sc.output != o)
                     continue;
-                const Run &first = out->runs[sc.run];
+                const CopyVertex &first = out->runs[sc.run];
                 const MdlGeosetView &fg = GeosetOf(*c, out->geosets[first.geoset]);
                 if (!(out->format & GR_FVF_TEX_MASK) ||
                     MdlFvfSameUvs(out->format, out->vertexSize, fg.vertices + uint64_t(first.first) * fg.vertexSize,
@@ -635,12 +466,12 @@ void MakeRuns(Combine *c, uint32_t o) {
                 }
             }
             if (shared != kNone) {
-                out->runs.push_back(Run{gi, v, 1, kNone, shared});
+                out->runs.push_back(CopyVertex{gi, v, 1, kNone, shared});
             } else {
                 const uint32_t cmd = uint32_t(c->commands.size());
-                c->commands.push_back(SeamCommand{o, uint32_t(out->runs.size()), group});
+                c->commands.push_back(SeamCopyCmd{o, uint32_t(out->runs.size()), group});
                 sv.commands.push_back(cmd);
-                AppendRun(out, group, Run{gi, v, 1, group, cmd});
+                AppendRun(out, group, CopyVertex{gi, v, 1, group, cmd});
             }
             ++seam;
             ++v;
@@ -675,15 +506,15 @@ void BindSeams(Combine *c) {
             continue;
         }
         for (uint32_t cmd : sv.commands) {
-            SeamCommand &sc = c->commands[cmd];
-            Output *out = &c->outputs[sc.output];
+            SeamCopyCmd &sc = c->commands[cmd];
+            OutputGeoset *out = &c->outputs[sc.output];
             const uint32_t group = FindGroup(out, bones, count);
             if (group == sc.group)
                 continue;
-            Group &old = out->groups[sc.group];
+            GroupData &old = out->groups[sc.group];
             if (--old.live == 0)
                 old.flags &= ~kGroupVertices;
-            Group &now = out->groups[group];
+            GroupData &now = out->groups[group];
             now.runs.push_back(sc.run);
             ++now.live;
             now.flags |= kGroupVertices;
@@ -694,13 +525,12 @@ void BindSeams(Combine *c) {
 }
 
 void NumberGroups(Combine *c) {
-    for (Output &out : c->outputs) {
+    for (OutputGeoset &out : c->outputs) {
         uint32_t n = 0;
-        for (Group &g : out.groups) {
+        for (GroupData &g : out.groups) {
             if (g.flags & kGroupVertices)
                 g.number = n++;
         }
-        out.usedGroups = n;
         if (n > 256)
             LogPrintf(2, "Too many groups for '%S'", MdlDisplayName(c->S->name.c_str()).c_str());
     }
@@ -728,7 +558,7 @@ std::vector<LinkEntry> LinkEntries(Combine *c, std::vector<uint32_t> *ownLinkInd
         }
     }
     uint32_t emitter = 0;
-    for (const Output &out : c->outputs) {
+    for (const OutputGeoset &out : c->outputs) {
         for (const Source &s : out.clouds) {
             const MdlMeshRecord *P = c->parts[s.part];
             for (size_t k = 0; k < P->emitterCloud.size(); ++k) {
@@ -847,277 +677,12 @@ void RewriteBones(const Combine &c, MdlSkelRecord *X, const std::vector<uint8_t>
     X->deformers = X->data.data() + deformersAt;
 }
 
-// ---------------------------------------------------------------------------
-// Writing the merged mesh.
-// ---------------------------------------------------------------------------
-void WriteVertices(Combine *c, Output *out) {
-    const uint32_t size = out->vertexSize;
-    uint32_t total = 0;
-    for (const Group &g : out->groups) {
-        if (g.flags & kGroupVertices) {
-            for (uint32_t r : g.runs) {
-                if (out->runs[r].group == uint32_t(&g - out->groups.data()))
-                    total += out->runs[r].count;
-            }
-        }
-    }
-    out->vertices.resize(uint64_t(total) * size);
-    std::vector<uint32_t> commandVertex;  // per command of this output, by command index
-    uint32_t next = 0;
-    for (uint32_t gi = 0; gi < out->groups.size(); ++gi) {
-        const Group &g = out->groups[gi];
-        if (!(g.flags & kGroupVertices))
-            continue;
-        for (uint32_t r : g.runs) {
-            const Run &run = out->runs[r];
-            if (run.group != gi)
-                continue;  // moved to a seam group
-            const MdlGeosetView &src = GeosetOf(*c, out->geosets[run.geoset]);
-            for (uint32_t k = 0; k < run.count; ++k) {
-                const uint32_t v = run.first + k;
-                uint8_t *dst = out->vertices.data() + uint64_t(next) * size;
-                memcpy(dst, src.vertices + uint64_t(v) * size, size);
-                memcpy(dst + 12, &g.number, 4);
-                out->remap[run.geoset][v] = next;
-                ++next;
-            }
-        }
-    }
-    // Seam copies: the seam vertex's position and normal, and every run
-    // that shares the command's vertex mapped to it.
-    for (const SeamVertex &sv : c->seams) {
-        for (uint32_t cmd : sv.commands) {
-            const SeamCommand &sc = c->commands[cmd];
-            if (&c->outputs[sc.output] != out)
-                continue;
-            const Run &run = out->runs[sc.run];
-            const uint32_t at = out->remap[run.geoset][run.first];
-            uint8_t *dst = out->vertices.data() + uint64_t(at) * size;
-            memcpy(dst, sv.position, 12);
-            memcpy(dst + 16, sv.normal, 12);
-        }
-    }
-    for (const Run &run : out->runs) {
-        if (run.command == kNone || run.group != kNone)
-            continue;
-        const Run &first = out->runs[c->commands[run.command].run];
-        out->remap[run.geoset][run.first] = out->remap[first.geoset][first.first];
-    }
-    out->outVertices = next;
-}
-
-void WriteIndices(const Combine &c, Output *out) {
-    for (uint32_t l = 0; l < 3; ++l) {
-        if (!out->totals[l])
-            continue;
-        out->indices[l].reserve(out->totals[l]);
-        for (uint32_t gi = 0; gi < out->geosets.size(); ++gi) {
-            const MdlGeosetView &g = GeosetOf(c, out->geosets[gi]);
-            const std::vector<uint32_t> &remap = out->remap[gi];
-            for (uint32_t i = 0; i < g.indexCount[l]; ++i)
-                out->indices[l].push_back(uint16_t(remap[LeU16(g.indices[l] + 2 * uint64_t(i))]));
-        }
-    }
-}
-
-// Appends bytes to the mesh's data at a four-byte boundary; the offset.
-size_t Place(std::vector<uint8_t> *data, const void *bytes, size_t size) {
-    data->resize((data->size() + 3) & ~size_t(3));
-    const size_t at = data->size();
-    MdlPut(data, bytes, size);
-    return at;
-}
-
-struct GeosetPlace {
-    size_t indices[3], vertices, groups, bones;
-};
-
-void WriteMesh(Combine *c, const std::vector<uint32_t> &order) {
-    MdlMeshRecord *M = c->M;
-    std::vector<uint8_t> data;
-    // Geosets with vertices, in creation order.
-    std::vector<uint32_t> drawn;
-    std::vector<GeosetPlace> places;
-    std::vector<std::vector<uint32_t>> counts, skins;
-    for (uint32_t o = 0; o < c->outputs.size(); ++o) {
-        Output &out = c->outputs[o];
-        if (!out.outVertices)
-            continue;
-        drawn.push_back(o);
-        std::vector<uint32_t> n, b;
-        for (const Group &g : out.groups) {
-            if (!(g.flags & kGroupVertices))
-                continue;
-            n.push_back(g.key.count);
-            for (uint32_t i = 0; i < g.key.count; ++i)
-                b.push_back(c->skin[g.key.bones[i]]);
-        }
-        GeosetPlace p{};
-        for (uint32_t l = 0; l < 3; ++l)
-            p.indices[l] = Place(&data, out.indices[l].data(), out.indices[l].size() * 2);
-        p.vertices = Place(&data, out.vertices.data(), out.vertices.size());
-        p.groups = Place(&data, n.data(), n.size() * 4);
-        p.bones = Place(&data, b.data(), b.size() * 4);
-        places.push_back(p);
-        counts.push_back(std::move(n));
-        skins.push_back(std::move(b));
-    }
-    // Clouds and cloth of every output geoset, in creation order.
-    std::vector<uint8_t> clouds, cloth;
-    std::vector<size_t> clothAt;
-    std::vector<uint8_t> emitters, emitterCloud;
-    uint32_t cloudNumber = 0, emitter = 0;
-    std::vector<const MdlMeshRecord *> obstacleParts;
-    for (const Output &out : c->outputs) {
-        for (const Source &s : out.clouds) {
-            const MdlMeshRecord *P = c->parts[s.part];
-            const size_t at = clouds.size();
-            MdlPut(&clouds, P->clouds + 88 * uint64_t(s.index), 88);
-            const uint32_t bone = LeU32(&clouds[at + kMdlCloudBone]);
-            if (bone != kNone)
-                MdlSetU32(&clouds, at + kMdlCloudBone, c->skin[bone]);
-            MdlSetU32(&clouds, at + kMdlCloudMaterial, order[&out - c->outputs.data()]);
-            for (size_t k = 0; k < P->emitterCloud.size(); ++k) {
-                if (P->emitterCloud[k] != s.index)
-                    continue;
-                const size_t e = emitters.size();
-                MdlPut(&emitters, &P->emitters[80 * k], 80);
-                MdlSetU32(&emitters, e + kMdlEmitterLocation, c->emitterLink[emitter++]);
-                emitterCloud.push_back(uint8_t(cloudNumber));
-            }
-            ++cloudNumber;
-            if (std::find(obstacleParts.begin(), obstacleParts.end(), P) == obstacleParts.end())
-                obstacleParts.push_back(P);
-        }
-        for (const Source &s : out.cloth) {
-            const MdlMeshRecord *P = c->parts[s.part];
-            const uint8_t *r = P->clothRecords[s.index];
-            const size_t at = cloth.size();
-            MdlPut(&cloth, r, MdlClothRecordSize(r, UINT64_MAX));
-            const ClothBones b = ClothBonesOf(r);
-            const size_t bonesAt = at + 46 + 4 * uint64_t(b.groupCount);
-            for (uint32_t i = 0; i < b.boneCount; ++i)
-                MdlSetU32(&cloth, bonesAt + 4 * i, c->skin[LeU32(b.bones + 4 * uint64_t(i))]);
-            MdlSetU32(&cloth, at + kMdlClothMaterial, order[&out - c->outputs.data()]);
-            clothAt.push_back(at);
-        }
-    }
-    const size_t cloudsAt = Place(&data, clouds.data(), clouds.size());
-    const size_t clothBase = Place(&data, cloth.data(), cloth.size());
-    M->data = std::move(data);
-    const uint8_t *base = M->data.data();
-
-    for (size_t k = 0; k < drawn.size(); ++k) {
-        const Output &out = c->outputs[drawn[k]];
-        const GeosetPlace &p = places[k];
-        MdlGeosetView v{};
-        v.material = uint16_t(order[drawn[k]]);
-        for (uint32_t l = 0; l < 3; ++l)
-            v.indexCount[l] = uint32_t(out.indices[l].size());
-        v.vertexCount = out.outVertices;
-        v.format = out.format;
-        v.vertexSize = out.vertexSize;
-        v.groupCount = uint32_t(counts[k].size());
-        v.boneEntryCount = uint32_t(skins[k].size());
-        v.indices[0] = base + p.indices[0];
-        v.indices[1] = v.indexCount[1] == v.indexCount[0] ? v.indices[0] : base + p.indices[1];
-        v.indices[2] = v.indexCount[2] == v.indexCount[1] ? v.indices[1] : base + p.indices[2];
-        v.vertices = base + p.vertices;
-        v.groupBones = base + p.groups;
-        v.boneIndices = base + p.bones;
-        M->geosets.push_back(v);
-        // The graphics geosets of the three levels; a level of the previous
-        // level's count shares its geoset.
-        HGrGeoset first = GrGeosetCreateEx(v.vertexCount, v.format, out.vertices.data(), v.indexCount[0],
-                                           out.indices[0].data(), v.groupCount, counts[k].data(), v.boneEntryCount,
-                                           skins[k].data(), 0);
-        M->built.push_back(first);
-        for (uint32_t l = 1; l < 3; ++l) {
-            HGrGeoset made;
-            if (v.indexCount[l] == v.indexCount[l - 1])
-                made = M->built.back() ? HandleAs<HGrGeoset>(HandleDuplicate(HandleOf(M->built.back()))) : nullptr;
-            else
-                made = first ? GrGeosetCreateShared(first, v.indexCount[l], out.indices[l].data(), 0) : nullptr;
-            M->built.push_back(made);
-        }
-    }
-    if (cloudNumber) {
-        M->clouds = base + cloudsAt;
-        M->cloudCount = cloudNumber;
-        // Emitters sorted by their link location, numbered within their cloud.
-        std::vector<uint32_t> sorted(emitterCloud.size());
-        for (uint32_t i = 0; i < sorted.size(); ++i)
-            sorted[i] = i;
-        std::stable_sort(sorted.begin(), sorted.end(), [&emitters](uint32_t a, uint32_t b) {
-            return emitters[80 * a + kMdlEmitterLocation] < emitters[80 * b + kMdlEmitterLocation];
-        });
-        std::vector<uint32_t> running(cloudNumber, 0);
-        for (uint32_t i : sorted) {
-            MdlPut(&M->emitters, &emitters[80 * i], 80);
-            M->emitterCloud.push_back(emitterCloud[i]);
-            M->emitterNumber.push_back(uint8_t(running[emitterCloud[i]]++));
-        }
-        for (const MdlMeshRecord *P : obstacleParts) {
-            M->obstacles.insert(M->obstacles.end(), P->obstacles.begin(), P->obstacles.end());
-            M->obstacleTypes.insert(M->obstacleTypes.end(), P->obstacleTypes.begin(), P->obstacleTypes.end());
-        }
-    }
-    if (!clothAt.empty()) {
-        M->cloth = base + clothBase;
-        for (size_t at : clothAt)
-            M->clothRecords.push_back(base + clothBase + at);
-    }
-    if (M->cloudCount || !M->clothRecords.empty())
-        M->flags |= kMdlMeshFlagEffects;
-}
-
-void WriteMaterials(Combine *c, const std::vector<uint32_t> &byNumber) {
-    MdlMeshRecord *M = c->M;
-    for (uint32_t o : byNumber) {
-        const Output &out = c->outputs[o];
-        if (out.kind == 0) {
-            MdlMaterial m = out.material;
-            m.firstStage = uint32_t(M->stages.size());
-            m.stageCount = uint8_t(out.stages.size());
-            M->stages.insert(M->stages.end(), out.stages.begin(), out.stages.end());
-            M->materials.push_back(m);
-        } else {
-            MdlShaderMaterial m = out.shader;
-            m.byte1 = uint8_t(out.shaderName);
-            const uint32_t firstConst = uint32_t(M->shaderConsts.size());
-            M->shaderStages.insert(M->shaderStages.end(), out.shaderStages.begin(), out.shaderStages.end());
-            M->shaderConsts.insert(M->shaderConsts.end(), out.consts.begin(), out.consts.end());
-            for (size_t v = 0; v < out.constIndex.size(); ++v) {
-                M->constIndex.push_back(firstConst + out.constIndex[v]);
-                M->constValue.push_back(out.constValue[v]);
-            }
-            M->shaderMaterials.push_back(m);
-        }
-    }
-}
-
-// The skeleton's texture transforms that some stage of the merged
-// materials names; the rest go.
-void KeepTexTransforms(const Combine &c, std::vector<uint8_t> *data, size_t *at,
-                       std::vector<const uint8_t *> *kept) {
-    const MdlSkelRecord *S = c.S;
-    *at = data->size();
-    for (size_t t = 0; t < S->texTransforms.size(); ++t) {
-        const uint8_t *record = S->texTransformTable + kTexTransformSize * uint64_t(t);
-        const uint32_t key = LeU32(record + 16);
-        const bool named = std::any_of(c.M->stages.begin(), c.M->stages.end(),
-                                       [key](const MdlStage &s) { return s.transformTrack == key; });
-        if (!named)
-            continue;
-        MdlPut(data, record, kTexTransformSize);
-        kept->push_back(S->texTransforms[t]);
-    }
-}
-
 }  // namespace
+}  // namespace MdlCombine
 
 void MdlCombineMeshes(MdlMeshRecord *M, uint32_t count, MdlMeshRecord *const *parts, MdlSkelRecord *S,
                       const HGrTexture *slots, uint32_t *results) {
+    using namespace MdlCombine;
     Combine c;
     c.M = M;
     c.S = S;
@@ -1140,7 +705,7 @@ void MdlCombineMeshes(MdlMeshRecord *M, uint32_t count, MdlMeshRecord *const *pa
 
     // Gathering.
     for (uint32_t i = 0; i < count; ++i) {
-        const MdlMeshRecord *P = parts[i];
+        MdlMeshRecord *P = parts[i];
         if (P->modelSignature != S->modelSignature || P->visibilitySignature != S->visibilitySignature)
             continue;  // made for another skeleton
         const char *why = PartFault(c, P);
@@ -1164,7 +729,7 @@ void MdlCombineMeshes(MdlMeshRecord *M, uint32_t count, MdlMeshRecord *const *pa
     // Bone groups, vertex runs, seams and group numbers.
     c.usage.assign(c.boneCount, kUnused);
     c.linkCount.assign(c.boneCount, 0);
-    for (Output &out : c.outputs)
+    for (OutputGeoset &out : c.outputs)
         MakeGroups(&c, &out);
     for (uint32_t o = 0; o < c.outputs.size(); ++o)
         MakeRuns(&c, o);
@@ -1188,10 +753,8 @@ void MdlCombineMeshes(MdlMeshRecord *M, uint32_t count, MdlMeshRecord *const *pa
     }
     uint32_t depth = 0;
     const std::vector<uint8_t> boneTable = KeepBones(&c, &depth);
-    for (Output &out : c.outputs) {
-        WriteVertices(&c, &out);
-        WriteIndices(c, &out);
-    }
+    for (OutputGeoset &out : c.outputs)
+        CountVertices(&out);
 
     M->toggleLists.assign(c.visCount, {});
     if (!(M->flags & kMeshNoEmptySlots)) {
@@ -1205,7 +768,7 @@ void MdlCombineMeshes(MdlMeshRecord *M, uint32_t count, MdlMeshRecord *const *pa
         }
     }
     uint32_t geosetNumber = 0, clothNumber = 0, cloudNumber = 0;
-    for (const Output &out : c.outputs) {
+    for (const OutputGeoset &out : c.outputs) {
         std::vector<uint32_t> *list = out.group ? &M->toggleLists[out.group - 1] : nullptr;
         if (out.outVertices) {
             if (list) {

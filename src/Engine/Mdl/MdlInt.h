@@ -266,6 +266,9 @@ struct MdlMeshRecord : MdlCacheEntry {
     std::vector<HGrGeoset> markers;       // path markers (overlay kind 4)
     std::vector<uint32_t> wallColours, markerColours;  // ARGB, per geoset
     uint32_t pathRead = 0;                // 1 once the path points were read
+    // Combining: 1 once every geoset's data was found to fit, 2 when some
+    // geoset's does not (the record serves many combines).
+    uint32_t geosetsFit = 0;
 };
 
 struct MdlMarkerKey {

@@ -178,6 +178,26 @@ TEST_F(MdlCombine, EmptyTextureSlotsLeaveOutTheirPartsAndTheSkeletonsLinkLocatio
     HandleClose(HandleOf(model));
 }
 
+TEST_F(MdlCombine, ClothBonesBecomeSkinningSlotsAndItsMaterialTheOutputNumber) {
+    std::vector<uint32_t> results;
+    HModel model = Combined({"torso", "cape"}, &results);
+    MdlInstance *I = MdlInstanceOf(model);
+    ASSERT_NE(results[1], 0u);
+    ASSERT_EQ(I->mesh->clothRecords.size(), 1u);
+    const uint8_t *cloth = I->mesh->clothRecords[0];
+    // Bone 10 serves the cloth alone: kept with a slot of its own, the last
+    // after the torso's bones 1, 2 and 3.
+    EXPECT_EQ(I->mesh->boneCount, 4u);
+    const size_t last = I->skeleton->boneTracks.size() - 1;
+    EXPECT_EQ(LeF32(I->skeleton->boneTable + 16 * last), 10.0f) << "the pivot of bone 10";
+    EXPECT_EQ(LeU32(I->skeleton->boneTable + 16 * last + 12) & 0x10000000, 0u);
+    EXPECT_EQ(LeU32(cloth + 46 + 4), 3u) << "the cloth's bone as its skinning slot";
+    EXPECT_EQ(LeU32(cloth + 13), 1u) << "the cape's material follows the torso's";
+    ASSERT_EQ(I->mesh->materials.size(), 2u);
+    EXPECT_EQ(I->cloth.size(), 1u) << "the cloth part is built";
+    HandleClose(HandleOf(model));
+}
+
 TEST_F(MdlCombine, RecombiningStartsFromTheFullSkeletonAndLeavesTheFilesRecordAlone) {
     std::vector<uint32_t> results;
     // An instance of the file itself combines over a clone of its own.
