@@ -5,6 +5,15 @@
 // and index arrays into fresh arrays. Goal: within 5x of the concatenation.
 // Each combine starts from a fresh skeleton clone and an empty mesh (made and
 // freed outside the timing); the graphics geosets it makes are timed.
+// Figures (Release, medians of 5, one pinned core, 2026-12-16, load 16 to 18
+// from other builds): combine 347 us CPU against the concatenation's 34.9 us,
+// 9.9x: goal missed. It was 9.4 ms while the merged arrays grew piece by
+// piece (fresh pages every time) and every combine checked each part's
+// indices again; the mesh's block is now laid out first and the check kept on
+// the part record. What is left: the index lists remapped through the vertex
+// tables (about 40 %, the three levels' 168,000 indices against the
+// reference's plain copy), the graphics geosets' own copies and bounds
+// (about 12 %), the runs and seams walk (about 15 %) and the allocator.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
