@@ -2,7 +2,8 @@
 // composites (eleven bones by parent numbers, two visibility tracks, three
 // link locations, the part files' signatures): the combine must take the
 // part or leave it out, never crash, and the built instance must hold one
-// graphics geoset per level of each merged geoset. Seeds: the parts of
+// graphics geoset per level of each merged geoset (parts with cloth are
+// passed over: their build asks for a graphics device). Seeds: the parts of
 // tests/worldgen/composite_parts.py.
 #include <cstdint>
 #include <cstdio>
@@ -99,18 +100,8 @@ bool WriteBase(const char *path) {
     return ok;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size > (1u << 20))
-        return 0;
-    const char *base = "MdlCombineFuzzBase.mdl", *part = "MdlCombineFuzzPart.mdl";
-    if (!WriteBase(base) || !WriteFile(part, data, size))
-        return 0;
-    CPropContext *context = PropContextCreate(kPropInteractive);
-    PropSetContext(context);
-    ModelSetKeepCaches(0);
-    const std::u16string baseName(base, base + strlen(base)), partName(part, part + strlen(part));
+// Combines the part twice over the base into a new instance and closes it.
+void CombineTwice(const std::u16string &baseName, const std::u16string &partName) {
     HModel model = ModelCreateFromSkeleton(baseName.c_str(), Vec3{}, 0, nullptr);
     Check(model != nullptr);
     const FileName names[2] = {partName.c_str(), partName.c_str()};
@@ -123,9 +114,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ModelViewChanged(1.0e4f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
     MdlApplyLod(I);
     HandleClose(HandleOf(model));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > (1u << 20))
+        return 0;
+    const char *base = "MdlCombineFuzzBase.mdl", *part = "MdlCombineFuzzPart.mdl";
+    if (!WriteBase(base) || !WriteFile(part, data, size))
+        return 0;
+    CPropContext *context = PropContextCreate(kPropInteractive);
+    PropSetContext(context);
+    ModelSetKeepCaches(0);
+    const std::u16string baseName(base, base + strlen(base)), partName(part, part + strlen(part));
+    // Building cloth asks the graphics device, which this program has none
+    // of: a part with cloth is passed over.
+    MdlMeshRecord *mesh = nullptr;
+    MdlLoad(partName.c_str(), &mesh, nullptr, nullptr);
+    MdlRecordUse(mesh);
+    const bool cloth = !mesh->clothRecords.empty();
+    MdlRecordRelease(mesh);
+    if (!cloth) {
+        CombineTwice(baseName, partName);
+    } else {
+        MdlFlush();
+    }
     PropSetContext(nullptr);
     PropContextDestroy(context);
     remove(part);
     remove(base);
     return 0;
 }
+

@@ -10,7 +10,8 @@ them. Seam keys shared by two parts place equal positions and normals on
 both copies, with texture coordinates equal, within 1/256, or farther
 apart, as SEAMS says.
 
-Usage: composite_parts.py OUT_DIR     (writes OUT_DIR/composite/*.mdl)
+Usage: composite_parts.py OUT_DIR     (writes OUT_DIR/composite/*.mdl and
+faults.txt: each faulty part's name and the reason logged, tab between)
 """
 import os
 import random
@@ -69,6 +70,20 @@ PARTS = [
 ]
 # A cape: cloth alone, on bone 10, which nothing else uses.
 CAPE = part("cape", 0, [], 0, texture="Cape.dds", cloth_bone=10)
+# Parts whose content the merge cannot take, each with the reason the
+# combiner logs: visibility entries of a light and of an unknown kind, vertex
+# formats without normals or with colours, a bone the skeleton lacks, seam
+# records out of vertex order, streaks.
+FAULTS = [
+    (part("fault_kind1", 0, [[1]], 6, toggles=[[(1, 0)]]), "visibility entry"),
+    (part("fault_kind5", 0, [[1]], 6, toggles=[[(5, 0)]]), "visibility entry"),
+    (part("fault_no_normal", 0, [[1]], 6, fvf=0x13), "vertex format"),
+    (part("fault_colour", 0, [[1]], 6, fvf=0x1F), "vertex format"),
+    (part("fault_bone", 0, [[40]], 6), "bone index"),
+    (part("fault_seams", 0, [[1]], 6, seams={1: ((1, 100), 0.0, 0.0, 0), 3: ((1, 101), 0.0, 0.0, 0)},
+          seams_reversed=True), "seam records"),
+    (part("fault_streaks", 0, [[1]], 6, streaks=True), "streaks"),
+]
 BASE = "base"
 
 
@@ -107,19 +122,24 @@ def triangles(count):
 
 def geoset(p):
     verts = vertex_data(p)
+    fvf = p["extra"].get("fvf", FVF)
+    size = model.fvf_size(model.fvf_graphics(fvf))
     data = b""
     for pos, normal, uv, group, _ in verts:
-        data += b"".join(model.f32(c) for c in pos) + model.u32(group)
-        data += b"".join(model.f32(c) for c in normal) + model.f32(uv[0]) + model.f32(uv[1])
+        vertex = b"".join(model.f32(c) for c in pos) + model.u32(group)
+        vertex += b"".join(model.f32(c) for c in normal) + model.f32(uv[0]) + model.f32(uv[1])
+        data += (vertex + bytes(size))[:size]  # other formats: the same bytes cut or padded
     idx = triangles(p["count"])
     seams = [(v, x[4][0], x[4][1]) for v, x in enumerate(verts) if x[4] is not None]
-    return dict(material=p["material"], fvf=FVF, vertices=data, indices=[idx, idx[:len(idx) // 2 // 3 * 3], []],
+    if p["extra"].get("seams_reversed"):
+        seams.reverse()
+    return dict(material=p["material"], fvf=fvf, vertices=data, indices=[idx, idx[:len(idx) // 2 // 3 * 3], []],
                 groups=[len(g) for g in p["groups"]], bones=[b for g in p["groups"] for b in g], seams=seams)
 
 
 def file_flags(p):
     """A distinct file flags word per part (bits the loader gives no meaning)."""
-    return 0x100000 * ((PARTS + [CAPE]).index(p) + 1)
+    return 0x100000 * ((PARTS + [CAPE] + [f for f, _ in FAULTS]).index(p) + 1)
 
 
 def part_mesh(p):
@@ -133,6 +153,10 @@ def part_mesh(p):
         kwargs["geosets"] = [geoset(p)]
     if p["visibility"]:
         kwargs["toggles"] = [[] for _ in range(p["visibility"] - 1)] + [[(0, 0)]]
+    if "toggles" in extra:
+        kwargs["toggles"] = extra["toggles"]
+    if extra.get("streaks"):
+        kwargs["streaks"] = ([1], 1)
     if extra.get("lights"):
         kwargs["lights"] = [(0, (255, 255, 255), 1.0, 0.0, 0.0, (0.0, 0.0, 0.0))]
     if "cloth_bone" in extra:
@@ -165,9 +189,12 @@ def main(argv):
     s = base_skeleton()
     empty = model.mesh({}, signature=SIGNATURE[0], vis_signature=SIGNATURE[1])[0]
     model.write_model(out, BASE + ".mdl", empty, s)
-    for p in PARTS + [CAPE]:
+    for p in PARTS + [CAPE] + [f for f, _ in FAULTS]:
         names = [(4005, model.name_list([p["texture"]]))]
         model.write_model(out, p["name"] + ".mdl", part_mesh(p), s, names)
+    with open(os.path.join(out, "faults.txt"), "w") as f:
+        for p, reason in FAULTS:
+            f.write("%s\t%s\n" % (p["name"], reason))
     return 0
 
 

@@ -160,6 +160,33 @@ TEST_F(MdlCombine, TheCombinedMeshPosesAsItsPartsDoUnderTheOriginalSkeleton) {
     HandleClose(HandleOf(model));
 }
 
+// Each faulty part of the generator beside a good one: left out with its
+// reason logged, the good part combined as alone.
+TEST_F(MdlCombine, PartsWithContentTheMergeCannotTakeAreLeftOutWithTheirReason) {
+    std::ifstream faults(folder.Path() + "/composite/faults.txt");
+    std::string line;
+    uint32_t cases = 0;
+    while (std::getline(faults, line)) {
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string name = line.substr(0, tab), reason = line.substr(tab + 1);
+        std::vector<uint32_t> results;
+        LogCapture log;
+        HModel model = Combined({"torso", name}, &results);
+        const std::string logged = log.Take();
+        EXPECT_NE(results[0], 0u) << name;
+        EXPECT_EQ(results[1], 0u) << name;
+        EXPECT_NE(logged.find(name + ".mdl' left out (" + reason + ")"), std::string::npos) << name << ": " << logged;
+        MdlInstance *I = MdlInstanceOf(model);
+        EXPECT_EQ(ModelIsLoaded(model), 1u) << name;
+        EXPECT_EQ(I->mesh->geosets.size(), 1u) << name;
+        EXPECT_EQ(I->mesh->geosets.empty() ? 0u : I->mesh->geosets[0].vertexCount, 14u) << name;
+        HandleClose(HandleOf(model));
+        ++cases;
+    }
+    EXPECT_EQ(cases, 7u);
+}
+
 TEST_F(MdlCombine, EmptyTextureSlotsLeaveOutTheirPartsAndTheSkeletonsLinkLocations) {
     std::vector<uint32_t> results;
     LogCapture log;
