@@ -167,6 +167,24 @@ class Sections:
             self.data += data
 
 
+def geoset_given(g):
+    """A bloated geoset from its own arrays: material, file vertex format
+    fvf, vertices (bytes), index lists of levels 0..2, groups (bones per
+    group), bones (all groups' bones) and seams ((vertex, key A, key B))."""
+    levels = g["indices"]
+    size = fvf_size(fvf_graphics(g["fvf"]))
+    count = len(g["vertices"]) // size
+    out = u16(g["material"]) + u16(0) + b"".join(u32(len(x)) for x in levels) + u32(count) + u32(g["fvf"])
+    out += u32(len(g["groups"])) + u32(len(g["bones"])) + u32(len(g["seams"]))
+    out += b"".join(u16(i) for i in levels[0])
+    if len(levels[1]) != len(levels[0]):
+        out += b"".join(u16(i) for i in levels[1])
+    if len(levels[2]) != len(levels[1]):
+        out += b"".join(u16(i) for i in levels[2])
+    out += g["vertices"] + b"".join(u32(x) for x in g["groups"]) + b"".join(u32(x) for x in g["bones"])
+    return out + b"".join(u32(v) + u32(a) + u32(b) for v, a, b in g["seams"])
+
+
 def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(), shader_stages=(),
          consts=(), values=(), blit_bytes=False, geosets=(), collision=(), sec400=(), streaks=None,
          streak_link=None, emitter_mass=1.0,
@@ -310,6 +328,10 @@ def mesh(desc, *, lights=(), light_tracks=(), materials=(), stages=(), shaders=(
     struct.pack_into("<I", s.data, 68, len(geosets))
     gs = b""
     for n, g in enumerate(geosets):
+        if isinstance(g, dict):
+            gs += geoset_given(g)
+            bones = max([bones] + [b + 1 for b in g["bones"]])
+            continue
         counts, vcount, file_fvf, groups, bone_ids, seams, material = g[:7]
         lod_flag = g[7] if len(g) > 7 else 0  # 1: hidden at the lowest level of detail
         gfmt = fvf_graphics(file_fvf)
@@ -436,7 +458,7 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
              deformers=(), sounds=0, sound_tail=0, tex_transforms=(), colour=(), cloud_scale=(), scalar=(),
              byte=(), vector=(), attach=0, header_flags=0, impostor=0.0, word48=0, link_ids=None,
              default_scale=0.0, sound_records=None, bone_flags=None, attach_events=None, attach_location=0,
-             link_offsets=None):
+             link_offsets=None, pivots=None, signatures=(0xABC, 0xDEF), link_bones=None, link_groups=None):
     if sound_records:
         sounds = len(sound_records)
     if attach_events:
@@ -448,7 +470,7 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
         if present:
             sections |= flag
     h = bytearray(88)
-    struct.pack_into("<IIIIIIIIf", h, 0, 38, 0, sections, 0xABC, 0xDEF, len(extents), len(sequences),
+    struct.pack_into("<IIIIIIIIf", h, 0, 38, 0, sections, signatures[0], signatures[1], len(extents), len(sequences),
                      header_flags, impostor)
     struct.pack_into("<fI", h, 36, default_scale, attach_location)
     struct.pack_into("<IIiII", h, 44, len(bone_keys), word48, links, len(toggles), 0)
@@ -459,9 +481,12 @@ def skeleton(desc, *, extents=(), links=0, bone_keys=((0, 0, 0),), toggles=(), m
     s = Sections(h)
     s.add(19, b"".join(u32(k) + f32(r) + f32(t) + f32(b) for k, r, t, b in extents))
     offsets = link_offsets or [(0.0, 0.0, 0.0)] * links
-    s.add(9, b"".join(u32(i) + b"".join(f32(c) for c in o) + bytes(8)
-                      for i, o in zip(link_ids or [0] * links, offsets)))
-    bt = b"".join(bytes(12) + u32(f) for f in (bone_flags or [0] * len(bone_keys)))
+    s.add(9, b"".join(u32(i) + b"".join(f32(c) for c in o) + u32(b) + u32(g)
+                      for i, o, b, g in zip(link_ids or [0] * links, offsets, link_bones or [0] * links,
+                                            link_groups or [0] * links)))
+    bt = b"".join(b"".join(f32(c) for c in p) + u32(f)
+                  for p, f in zip(pivots or [(0.0, 0.0, 0.0)] * len(bone_keys),
+                                  bone_flags or [0] * len(bone_keys)))
     for p, r, sc in bone_keys:
         bt += u16(p) + u16(r) + u16(sc) + bytes(16 * p + 20 * r + 16 * sc)
     s.add(12, bt)
@@ -538,15 +563,15 @@ def lightning_record(sources, targets):
             u32(0) + u32(sources) + u32(targets))
 
 
-def cloth_record(v=4, i=6, sets=1, flags=0x2):
+def cloth_record(v=4, i=6, sets=1, flags=0x2, bone=0, material=0):
     """A bloated cloth record: 46-byte head, then its arrays (no reduced
-    level, no weights, edges or bindings)."""
-    # mass 2.0 at 8, material 0 at 13, four iterations at 17
-    head = u32(1) + u32(1) + f32(2.0) + u8(flags) + u32(0) + u8(4) + u8(0) + u8(sets) + u16(v) + u32(i)
+    level, no weights, edges or bindings); one bone group of one bone."""
+    # mass 2.0 at 8, the material at 13, four iterations at 17
+    head = u32(1) + u32(1) + f32(2.0) + u8(flags) + u32(material) + u8(4) + u8(0) + u8(sets) + u16(v) + u32(i)
     head += u32(2) + u32(1) + u16(0) + u16(0) + u16(0) + u16(0) + u32(0)
     assert len(head) == 46
     words = v if flags & 0x40 else 2
-    return head + u32(1) + u32(0) + bytes(4 * words + v * (12 + 8 * sets) + 2 * i + 36)
+    return head + u32(1) + u32(bone) + bytes(4 * words + v * (12 + 8 * sets) + 2 * i + 36)
 
 
 # ---------------------------------------------------------------------------

@@ -266,6 +266,9 @@ struct MdlMeshRecord : MdlCacheEntry {
     std::vector<HGrGeoset> markers;       // path markers (overlay kind 4)
     std::vector<uint32_t> wallColours, markerColours;  // ARGB, per geoset
     uint32_t pathRead = 0;                // 1 once the path points were read
+    // Combining: 1 once every geoset's data was found to fit, 2 when some
+    // geoset's does not (the record serves many combines).
+    uint32_t geosetsFit = 0;
 };
 
 struct MdlMarkerKey {
@@ -334,6 +337,17 @@ void MdlEmptySkeleton(MdlSkelRecord *record);
 // A name list chunk {u32 count, count terminated UTF-16 strings}; a missing,
 // empty or malformed chunk gives an empty list.
 void MdlReadNameList(MdlNameList *list, const void *chunk, uint32_t size);
+
+// One expanded cloth record's size from its 46-byte head (left bytes
+// available); 0 when the head does not fit or its counts contradict each other.
+uint64_t MdlClothRecordSize(const uint8_t *record, uint64_t left);
+// Merges the part meshes made for skeleton S into the empty mesh M and
+// rewrites S (a clone, like its combined records) to keep only what M uses.
+// slots: the instance's six texture slots; results[i] gets part i's file
+// flags word, or 0 when the part was left out (another skeleton's part, or
+// content the merge cannot take, which is logged).
+void MdlCombineMeshes(MdlMeshRecord *M, uint32_t count, MdlMeshRecord *const *parts, MdlSkelRecord *S,
+                      const HGrTexture *slots, uint32_t *results);
 
 // The file's name as messages show it: "%#08x" of an archive file id, else
 // the path.

@@ -603,3 +603,7 @@ uint32_t MdlConvertTextureOp(uint32_t file) {
 uint32_t MdlConvertStageFlags(uint32_t file) {
     return MdlStageFlags(file);
 }
+
+uint64_t MdlClothRecordSize(const uint8_t *record, uint64_t left) {
+    return ClothRecordSize(record, left);
+}

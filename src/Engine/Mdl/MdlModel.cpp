@@ -380,6 +380,38 @@ HModel Create(FileName name, const Vec3 &position, uint32_t flags, const HGrText
     return model;
 }
 
+// Combining rewrites the skeleton record: an instance over a file's shared
+// record takes a clone of its own first, its sequence states moved along.
+MdlSkelRecord *OwnSkeleton(MdlInstance *I) {
+    MdlSkelRecord *shared = I->skeleton;
+    if (shared->source)
+        return shared;
+    MdlSkelRecord *clone = MdlSkelClone(shared);
+    MdlRecordUse(clone);
+    auto move = [shared, clone](const MdlSequence *&q) {
+        auto within = [&q](const MdlSkelRecord *from, const MdlSkelRecord *to) {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(q), begin = reinterpret_cast<uintptr_t>(from->sequences.data());
+            if (!q || at < begin || at >= begin + from->sequences.size() * sizeof(MdlSequence))
+                return false;
+            q = &to->sequences[(at - begin) / sizeof(MdlSequence)];
+            return true;
+        };
+        if (within(shared, clone))
+            return;
+        for (size_t k = 0; k < shared->combined.size() && k < clone->combined.size(); ++k) {
+            if (shared->combined[k] && clone->combined[k] && within(shared->combined[k], clone->combined[k]))
+                return;
+        }
+    };
+    move(I->current.sequence);
+    move(I->blendSource.sequence);
+    for (MdlDeformer &d : I->deformers)
+        move(d.state.sequence);
+    I->skeleton = clone;
+    MdlRecordRelease(shared);
+    return clone;
+}
+
 }  // namespace
 
 MdlInstance::~MdlInstance() {
@@ -434,7 +466,7 @@ HModel ModelCreateFromSkeleton(FileName name, const Vec3 &position, uint32_t fla
     return Create(name, position, flags, textures, true);
 }
 
-void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, uint32_t *) {
+void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, uint32_t *scratch) {
     MdlInstance *I = MdlInstanceOf(model);
     ASSERTMSG(count >= 1 && names, "ModelSetCombinedMesh: no names");
     MdlSkelRecord *s = I->skeleton;
@@ -460,13 +492,22 @@ void ModelSetCombinedMesh(HModel model, uint32_t count, const FileName *names, u
         I->flags &= ~kMdlInstTexturesSettled;
     if (I->flags & kMdlInstNoSlotTextures)
         I->mesh->flags |= 0x10;
-    // The combiner comes with the composite characters; the named meshes are
-    // loaded and held meanwhile, and the combined mesh stays empty.
     std::vector<MdlMeshRecord *> named(count);
+    bool combinable = !s->sequences.empty();
     for (uint32_t i = 0; i < count; ++i) {
         MdlLoad(names[i], &named[i], nullptr, nullptr);
         MdlRecordUse(named[i]);
+        combinable = combinable && HasParts(named[i]);
     }
+    for (const MdlSkelRecord *c : s->combined)
+        combinable = combinable && c && !c->sequences.empty();
+    std::vector<uint32_t> results(count, 0);
+    if (combinable) {
+        s = OwnSkeleton(I);
+        MdlCombineMeshes(I->mesh, count, named.data(), s, I->slots, results.data());
+    }
+    if (scratch)
+        std::copy(results.begin(), results.end(), scratch);
     for (MdlMeshRecord *r : named)
         MdlRecordRelease(r);
     Build(I);

@@ -488,8 +488,8 @@ TEST_F(MdlDiag, ACombinedMeshTakesTheViewsAlong) {
     const std::u16string cube = Path("cube");
     const FileName names[] = {cube.c_str()};
     ModelSetCombinedMesh(model, 1, names, nullptr);
-    // The combined mesh stays empty for now: nothing to mirror, and the
-    // modes stay stored for the next build.
+    // The cube is made for another skeleton, so the combined mesh is empty:
+    // nothing to mirror, and the modes stay stored for the next build.
     EXPECT_EQ(I->secondary, nullptr);
     EXPECT_EQ(I->overlayKind, 6u);
     EXPECT_EQ(I->materialMode, 2u);

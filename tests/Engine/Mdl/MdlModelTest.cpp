@@ -327,7 +327,7 @@ TEST_F(MdlModelTest, CombiningHandsOldLinkChildrenToTheFirstNewLocationOfTheirId
     EXPECT_EQ(P->links[0].visible, 1u);
     EXPECT_EQ(P->links[1].children, nullptr);
     EXPECT_TRUE(std::isinf(P->links[1].position.x)) << "the second new location starts afresh";
-    EXPECT_EQ(ModelIsLoaded(parent), 0u) << "the combined mesh stays empty";
+    EXPECT_EQ(ModelIsLoaded(parent), 0u) << "the cube is made for another skeleton: nothing combines";
 
     // Closing a linked child's handle leaves it to its parent.
     HandleClose(HandleOf(handles[0]));
