@@ -8,6 +8,7 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
+#include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Main/MainApi.h"
 #include "Net/download/DnApi.h"
@@ -50,4 +51,6 @@ void MainRegisterNetworkHooks() {
     GcSetFrameCounter(FramesInWindow);
     GcSetGameConnListener(AgentSetGameConn);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
+    // Composite models take the current map's cube map, a floor above them.
+    CpsSetCubeMapQuery(MapGetCubeMap);
 }
