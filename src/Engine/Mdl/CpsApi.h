@@ -180,18 +180,20 @@ inline constexpr uint32_t kCpsItemCustomColor = 0x20000000;
 
 struct CpsClientQueries {
     // 1 and the next composite id of the agent's definition, 0 at the end.
-    uint32_t (*enumCompositeData)(uint32_t agentId, uint32_t *cursor, uint32_t *id);
+    uint32_t (*enumCompositeData)(uint32_t agentId, uint32_t *cursor, uint32_t *id) = nullptr;
     // Byte 0 hue, 1 saturation, 2 brightness (signed), 3 scale percent.
-    uint32_t (*agentGetHue)(uint32_t agentId);
+    uint32_t (*agentGetHue)(uint32_t agentId) = nullptr;
     // The agent's character data words (word 4 the flag word), or null.
-    const uint32_t *(*agentGetCharacterData)(uint32_t agentId);
+    const uint32_t *(*agentGetCharacterData)(uint32_t agentId) = nullptr;
     // A definition: word 0 model file, word 1 skin texture file; or null.
-    const uint32_t *(*getCharacterData)(uint32_t characterKey);
+    const uint32_t *(*getCharacterData)(uint32_t characterKey) = nullptr;
     // Field 0..7 of an appearance word.
-    uint32_t (*appearanceDecodeField)(uint32_t field, uint32_t appearance);
-    const CpsItemData *(*itemGetData)(uint32_t itemId);
-    uint32_t (*getInstanceType)();
-    const CpsEmblem *(*guildGetEmblem)(uint32_t guild);
+    uint32_t (*appearanceDecodeField)(uint32_t field, uint32_t appearance) = nullptr;
+    // 1 and the item's data in *out; 0 when the item is unknown.
+    uint32_t (*itemGetData)(uint32_t itemId, CpsItemData *out) = nullptr;
+    uint32_t (*getInstanceType)() = nullptr;
+    // 1 and the guild's emblem in *out; 0 when it has none.
+    uint32_t (*guildGetEmblem)(uint32_t guild, CpsEmblem *out) = nullptr;
 };
 // Copies the table (null entries answer "none").
 void CpsSetClientQueries(const CpsClientQueries &queries);

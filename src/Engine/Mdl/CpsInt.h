@@ -9,6 +9,10 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Mdl/CpsApi.h"
 
+// Replaces the data tables with those of the file's bytes; false (and the
+// tables empty) when the bytes are cut off inside the lists or a record.
+bool CpsDataParse(const void *data, uint32_t size);
+
 // ---------------------------------------------------------------------------
 // Composites
 // ---------------------------------------------------------------------------
@@ -87,6 +91,8 @@ CIComposite *CpsCurrent();
 const CpsClientQueries &CpsQueries();
 // The item's shared data, zeros when the world state has none.
 CpsItemData CpsItemGet(uint32_t itemId);
+// The guild's emblem; false (and *out zeroed) when it has none.
+bool CpsGuildEmblemGet(uint32_t guild, CpsEmblem *out);
 
 // ---------------------------------------------------------------------------
 // Components and textures (the texture side)
