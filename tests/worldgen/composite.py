@@ -97,24 +97,35 @@ def add_files(words, low_res):
 
 # ---------------------------------------------------------------------------
 # The world's file: one race row; the skeleton, four body parts, faces, hair
-# styles and an emblem for every profession 1..10, and two armour items.
+# styles and an emblem for every profession 1..10, and two armour items. Each
+# part has five archive ids from its own: the geometry, texture A and its
+# half-resolution companion, texture B and its companion.
 # ---------------------------------------------------------------------------
-WORLD_PART_FIRST = 900040  # the parts' files: geometry, then texture pairs
+WORLD_PART_FIRST = 900040
+PART_IDS = 5
+# The parts in record order (record id = index + 1): name, class,
+# profession, header flags.
+WORLD_PARTS = [("skeleton", 1, 0, 0), ("body0", 3, 0, 0), ("body1", 4, 0, 0), ("body2", 5, 0, 0),
+               ("body3", 6, 0, 0), ("face", 10, 0, 0), ("hair", 12, 0, 0), ("emblem", 7, 0, 0),
+               ("chest", 15, 1, 0x800), ("helm", 16, 1, 0x4000)]
+
+
+def part_geometry_id(index):
+    return WORLD_PART_FIRST + PART_IDS * index
 
 
 def world_data():
     records = [(header(0), {})]  # record 0, never asked for
-    lists = {}
-    f = WORLD_PART_FIRST
 
     def add(cls, profession=0, flags=0, textures=True):
-        nonlocal f
-        words = {1: f, 6: f}
+        g = part_geometry_id(len(records) - 1)
+        words = {1: g, 6: g}
         if textures:
-            words.update({2: f + 2, 4: f + 4, 7: f + 2, 9: f + 4})
+            words.update({2: g + 1, 4: g + 3, 7: g + 1, 9: g + 3})
         records.append((header(cls, profession, words.keys(), flags), words))
         return len(records) - 1
 
+    lists = {}
     skeleton = add(1, textures=False)
     body = [add(c) for c in (3, 4, 5, 6)]
     face = add(10)
@@ -131,7 +142,78 @@ def world_data():
             lists[(p, kind)] = [hair]
     add(15, 1, flags=0x800)  # a chest armour item of profession 1
     add(16, 1, flags=0x4000)  # a headgear item beside the base part
+    assert [cls for _, cls, _, _ in WORLD_PARTS] == [w >> 22 for w, _ in records[1:]]
     return data_file([lists], records)
+
+
+# ---------------------------------------------------------------------------
+# The parts' model files (compact, as the file servers deliver them): every
+# part is made for one two-bone skeleton. The four body parts are stacked
+# 20-unit quads whose shared edges carry seam records with one key per edge
+# vertex and the same texture coordinates, so combining merges them; the
+# face, hair, emblem and armour parts are single quads.
+# ---------------------------------------------------------------------------
+SEAM_KEY_BASE = 0x5EA0
+
+
+def part_skeleton():
+    import model_compact as mc
+    track = ((0, 0, 0, 0), [], [], [])
+    return mc.skeleton_pair(extents=[(0, 12.0, 0.0, -80.0)], tracks=[track, track],
+                            sequences=[(1, 0, 100000, 0, 0, 0, 0)], flags28=0x1, signature=(0xC0C, 0x5E1))
+
+
+def quad(z_low, z_high, x=10.0, y=0.0, seams_low=None, seams_high=None):
+    """Vertices bottom-left, bottom-right, top-left, top-right (altitude
+    grows towards negative z): the bottom pair on bone 0, the top pair on
+    bone 1; texture v runs 1 at the bottom to 0 at the top."""
+    positions = [(-x, y, z_low), (x, y, z_low), (-x, y, z_high), (x, y, z_high)]
+    uvs = [(0.0, 1.0), (1.0, 1.0), (0.0, 0.0), (1.0, 0.0)]
+    seams = []
+    if seams_low is not None:
+        seams += [(0, SEAM_KEY_BASE + seams_low, 0), (1, SEAM_KEY_BASE + seams_low, 1)]
+    if seams_high is not None:
+        seams += [(2, SEAM_KEY_BASE + seams_high, 0), (3, SEAM_KEY_BASE + seams_high, 1)]
+    return positions, uvs, seams
+
+
+def part_file(index, geometry):
+    import model_compact as mc
+    from model import riff
+    skel = part_skeleton()
+    names = mc.compact_name_list([mc.file_name(geometry + 1), mc.file_name(geometry + 3)])
+    if geometry is None or index == 0:
+        return riff(2, [(3001, bytes(skel.c))])
+    name = WORLD_PARTS[index][0]
+    if name.startswith("body"):
+        k = int(name[4:])
+        positions, uvs, seams = quad(-20.0 * k, -20.0 * (k + 1), seams_low=k if k else None,
+                                     seams_high=k + 1 if k < 3 else None)
+    else:
+        z = {"face": (-70.0, -78.0), "hair": (-74.0, -82.0), "emblem": (-40.0, -60.0),
+             "chest": (-20.0, -40.0), "helm": (-72.0, -84.0)}[name]
+        positions, uvs, seams = quad(*z, y=1.0 if name in ("emblem", "chest", "helm") else 0.0)
+    normals = [(0.0, -1.0, 0.0)] * 4
+    indices = [0, 1, 3, 0, 3, 2]
+    mesh = mc.mesh_pair([lambda p: mc.geoset_pair(p, 0, indices, positions, normals, [uvs], [2, 2], [1, 1], [0, 1],
+                                                  seams=seams)])
+    return riff(2, [(3000, bytes(mesh.c)), (3001, bytes(skel.c)), (3003, names)])
+
+
+def write_parts(out_dir):
+    import model_compact as mc
+    for index, (name, _, _, _) in enumerate(WORLD_PARTS):
+        g = part_geometry_id(index)
+        with open(os.path.join(out_dir, str(g)), "wb") as f:
+            f.write(part_file(index, g))
+        if index == 0:
+            continue
+        # Textures A and B, each with its half-resolution companion at id + 1.
+        for tid, bgr in ((g + 1, (60 + 15 * index, 90, 140)), (g + 3, (30, 50 + 15 * index, 200))):
+            with open(os.path.join(out_dir, str(tid)), "wb") as f:
+                f.write(mc.tga(8, 8, bgr))
+            with open(os.path.join(out_dir, str(tid + 1)), "wb") as f:
+                f.write(mc.tga(4, 4, bgr))
 
 
 # ---------------------------------------------------------------------------
@@ -186,6 +268,7 @@ def cases():
 def write(out_dir):
     with open(os.path.join(out_dir, str(COMPOSITE_FILE_ID)), "wb") as f:
         f.write(world_data())
+    write_parts(out_dir)
     case_dir = os.path.join(out_dir, "composite")
     os.makedirs(case_dir, exist_ok=True)
     lines = []

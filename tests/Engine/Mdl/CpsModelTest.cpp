@@ -337,6 +337,57 @@ TEST_F(CpsModelTest, NonPlayerCharactersTakeHueAndScaleFromTheClientState) {
     Close(h);
 }
 
+TEST_F(CpsModelTest, TheWorldsPartsExpandLoadAndMakeAComposite) {
+    // The generated world's data file names part files that the generator
+    // wrote beside it: every geometry expands and loads, every texture
+    // file and its half-resolution companion is there.
+    const std::string folder = std::string(VdWorldgenDir()) + "/";
+    auto bytes = [&](uint32_t id) {
+        std::ifstream in(folder + std::to_string(id), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Put(kMdlCompositeFileId, 0, bytes(kMdlCompositeFileId));
+    CpsDataLoad(kMdlCompositeFileId);
+    uint32_t count = 0;
+    const CompositeRecord *records = CpsDataGetRecords(&count);
+    ASSERT_GE(count, 11u);
+    for (uint32_t id = 1; id < count; ++id) {
+        SCOPED_TRACE(id);
+        const CompositeRecord &r = records[id];
+        for (uint32_t word : {2u, 4u, 7u, 9u})
+            if (r.words[word]) {
+                EXPECT_FALSE(bytes(r.words[word]).empty());
+                EXPECT_FALSE(bytes(r.words[word] + 1).empty()) << "the half-resolution companion";
+            }
+        const uint32_t geometry = r.words[1];
+        ASSERT_NE(geometry, 0u);
+        EXPECT_EQ(r.words[6], geometry);
+        const std::vector<uint8_t> file = bytes(geometry);
+        ASSERT_FALSE(file.empty());
+        Put(geometry, 0, file);
+        EXPECT_EQ(MdlBloat(geometry, static_cast<uint32_t>(file.size()), file.data(), nullptr), 1);
+        if (id == 1)
+            continue;  // the skeleton has no mesh
+        char16_t name[3];
+        FileIdToName(geometry, name);
+        HModel part = ModelCreate(name, Vec3{}, 0, nullptr);
+        EXPECT_EQ(ModelIsLoaded(part), 1u);
+        HandleClose(HandleOf(part));
+    }
+    // The skeleton's own list and a body part make a composite.
+    uint32_t n = 0;
+    const uint16_t *skeletons = CpsGetCompositeList(kCpsListSkeleton, 0, 1, &n);
+    ASSERT_EQ(n, 1u);
+    const uint16_t *body = CpsGetCompositeList(3, 0, 1, &n);
+    ASSERT_EQ(n, 1u);
+    HComposite h = CpsCreate(CpsDataGetRecord(skeletons[0])->words[1], CpsDataGetRecord(body[0])->words[1], Vec3{},
+                             nullptr, nullptr);
+    HModel model = CpsGetModel(h);
+    EXPECT_NE(model, nullptr);
+    HandleClose(HandleOf(model));
+    Close(h);
+}
+
 TEST_F(CpsModelTest, TheCurrentCompositeLivesOnItsOwnReference) {
     HComposite h = Simple();
     CIComposite *c = CpsObjectOf(h);
