@@ -84,4 +84,6 @@ void MainRegisterNetworkHooks() {
     GcSetFrameCounter(FramesInWindow);
     GcSetGameConnListener(AgentSetGameConn);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
+    // Composite models take the current map's cube map, a floor above them.
+    CpsSetCubeMapQuery(MapGetCubeMap);
 }

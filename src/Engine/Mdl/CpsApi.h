@@ -147,7 +147,13 @@ static_assert(sizeof(CpsEmblem) == 28);
 // Composite texture id 0..5 (0 skin, 1 armour, 2 emblem), detail 0..1.
 HGrTexture CpsCreateCompositeTexture(uint32_t id, uint32_t detail, uint32_t flags);
 HGrTexture CpsCreateEmblemTexture(uint32_t detail);
+// Slots 0..2 the composite textures (0 and 2 left out with model flag bit
+// 0), slot 4 the current map's cube map or the cube of file 296939.
 HModel CpsCreateModel(uint32_t skeletonId, uint32_t detail, const Vec3 &position, uint32_t modelFlags);
+// The map's cube-map query, which sits on a higher floor: the main routine
+// registers MapGetCubeMap at start-up (null: the fallback cube only).
+VD_DECLARE_HANDLE(HGrTextureCube);
+void CpsSetCubeMapQuery(HGrTextureCube (*query)(uint32_t which));
 // flags bit 0 half resolution; bit 1: with bit 0 the full file less its top
 // level, without it a provisional texture may answer. REQUIRES: fileId.
 HGrTexture CpsTextureCacheGet(uint32_t fileId, uint32_t flags, uint32_t *provisional);

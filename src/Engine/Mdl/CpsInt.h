@@ -173,4 +173,11 @@ void CpsResetForTest();
 // The data tables back to empty.
 void CpsDataResetForTest();
 uint32_t CpsQueueLengthForTest();
+// The region lists the composite textures are painted by (null: the constant
+// tables), and the number of cached component textures.
+struct CompositeRect;
+using CpsRegionsFn = const CompositeRect *(*)(uint32_t profession, uint32_t sex, uint32_t texture,
+                                               uint32_t position, uint32_t *count);
+void CpsSetRegionsForTest(CpsRegionsFn regions);
+uint32_t CpsTextureCacheCountForTest();
 #endif
