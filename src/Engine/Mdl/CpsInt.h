@@ -173,6 +173,11 @@ void CpsResetForTest();
 // The data tables back to empty.
 void CpsDataResetForTest();
 uint32_t CpsQueueLengthForTest();
+// The skin and hair colour tables the player composites read (null: the
+// constant tables).
+struct DyeRecord;
+using CpsColorTableForTest = const DyeRecord *(*)(uint32_t set, uint32_t sex, uint32_t profession, uint32_t *count);
+void CpsSetColorTablesForTest(CpsColorTableForTest skin, CpsColorTableForTest hair);
 // The region lists the composite textures are painted by (null: the constant
 // tables), and the number of cached component textures.
 struct CompositeRect;

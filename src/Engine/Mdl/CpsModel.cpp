@@ -746,6 +746,7 @@ void CpsResetForTest() {
     CpsReleaseAll();
     g_cps.queries = CpsClientQueries{};
     g_cps.costume = nullptr;
+    CpsSetColorTablesForTest(nullptr, nullptr);
     CpsDataResetForTest();
 }
 
