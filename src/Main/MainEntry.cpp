@@ -63,6 +63,7 @@ const MainServices kReal = {
     .evtRegister = EvtRegister,
     .evtSetFrameRate = EvtSetFrameRate,
     .evtStop = EvtStop,
+    .evtIsStopping = EvtIsStopping,
     .randomSetSeeds = RandomSetSeeds,
     .textSetSecuredIds = TextSetSecuredIds,
     .constTextGetSecuredIds = ConstTextGetSecuredIds,
@@ -201,6 +202,10 @@ void MainEntry(EvtInfo *info, const void *payload) {
         return;
     }
     S().cpsDataLoad(kMdlCompositeFileId);
+    // A composite data file that did not parse was deleted and asked for the
+    // stop: the next run fetches it again, so nothing more is started now.
+    if (S().evtIsStopping())
+        return;
     if (!S().gcInit(S().fcGetClientPort())) {
         S().evtStop();
         return;

@@ -129,6 +129,36 @@ void CpsItemChanged(uint32_t itemId);
 void CpsSetGeometryFromAgent(HComposite composite, uint32_t agentId);
 
 // ---------------------------------------------------------------------------
+// Player composites: a body chosen by the appearance word (race, sex and
+// profession, with the next race, sex or profession that has assets when
+// they have none), composite items over it, and an emblem.
+// ---------------------------------------------------------------------------
+// flags: bit 0 the alternative skeleton list, bit 1 model flag 0x10, bit 2
+// link part models only once loaded. *scale: the height scale.
+HComposite CpsPlayerCreate(uint32_t flags, uint32_t detail, uint32_t appearance, const Vec3 &position, HModel *model,
+                           float *scale);
+// 1 when applied; 0 when race, sex or profession differ (make a new one).
+uint32_t CpsPlayerSetAppearance(HComposite composite, uint32_t appearance, float *scale);
+// REQUIRES: id. Without a composite nothing happens.
+void CpsSetItem(HComposite composite, uint32_t id, uint32_t dye, uint32_t colorPart);
+void CpsClearItems(HComposite composite);
+// REQUIRES: composite.
+void CpsSetPartMasks(HComposite composite, uint32_t showBase, uint32_t hideBase, uint32_t showItems,
+                     uint32_t hideItems);
+// 17 words: appearance, count n, five files, five dyes, five colour parts;
+// 0 (all zero) without a composite. REQUIRES: record.
+uint32_t CpsGetEquipment(HComposite composite, uint32_t record[17]);
+// The item's geometry file for the current composite's sex; 0 when none.
+uint32_t CpsGetItemGeometry(uint32_t id);
+// A composite item shown by itself. REQUIRES: itemId, a composite item.
+HModel CpsCreateItemModel(uint32_t itemId);
+struct CpsEmblem;
+// REQUIRES: composite (and team for CpsSetTeamEmblem).
+void CpsSetEmblem(HComposite composite, const CpsEmblem *emblem, uint32_t team);
+void CpsSetTeamEmblem(HComposite composite, uint32_t team);
+void CpsClearEmblem(HComposite composite);
+
+// ---------------------------------------------------------------------------
 // Composite textures, emblems and item icons.
 // ---------------------------------------------------------------------------
 // Emblem record: colour ids, background (0..8), symbol (0..31), second
@@ -186,18 +216,20 @@ inline constexpr uint32_t kCpsItemCustomColor = 0x20000000;
 
 struct CpsClientQueries {
     // 1 and the next composite id of the agent's definition, 0 at the end.
-    uint32_t (*enumCompositeData)(uint32_t agentId, uint32_t *cursor, uint32_t *id);
+    uint32_t (*enumCompositeData)(uint32_t agentId, uint32_t *cursor, uint32_t *id) = nullptr;
     // Byte 0 hue, 1 saturation, 2 brightness (signed), 3 scale percent.
-    uint32_t (*agentGetHue)(uint32_t agentId);
+    uint32_t (*agentGetHue)(uint32_t agentId) = nullptr;
     // The agent's character data words (word 4 the flag word), or null.
-    const uint32_t *(*agentGetCharacterData)(uint32_t agentId);
+    const uint32_t *(*agentGetCharacterData)(uint32_t agentId) = nullptr;
     // A definition: word 0 model file, word 1 skin texture file; or null.
-    const uint32_t *(*getCharacterData)(uint32_t characterKey);
+    const uint32_t *(*getCharacterData)(uint32_t characterKey) = nullptr;
     // Field 0..7 of an appearance word.
-    uint32_t (*appearanceDecodeField)(uint32_t field, uint32_t appearance);
-    const CpsItemData *(*itemGetData)(uint32_t itemId);
-    uint32_t (*getInstanceType)();
-    const CpsEmblem *(*guildGetEmblem)(uint32_t guild);
+    uint32_t (*appearanceDecodeField)(uint32_t field, uint32_t appearance) = nullptr;
+    // 1 and the item's data in *out; 0 when the item is unknown.
+    uint32_t (*itemGetData)(uint32_t itemId, CpsItemData *out) = nullptr;
+    uint32_t (*getInstanceType)() = nullptr;
+    // 1 and the guild's emblem in *out; 0 when it has none.
+    uint32_t (*guildGetEmblem)(uint32_t guild, CpsEmblem *out) = nullptr;
 };
 // Copies the table (null entries answer "none").
 void CpsSetClientQueries(const CpsClientQueries &queries);

@@ -117,22 +117,27 @@ void CpsDataLoad(uint32_t fileId) {
     uint32_t size = 0;
     void *data = FileReadAll(file, &size);
     ASSERTMSG(data, "Failed to read composite data file");
-    CpsDataState parsed;
-    const bool ok = data && Parse(data, size, &parsed);
+    const bool ok = data && CpsDataParse(data, size);
     if (data)
         FileFreeData(file, data);
     HandleClose(HandleOf(file));
-    if (!ok) {
+    if (data && !ok)
+        RejectCorrupt(fileId);
+}
+
+bool CpsDataParse(const void *data, uint32_t size) {
+    Clear(&g_data);
+    CpsDataState parsed;
+    if (!Parse(data, size, &parsed)) {
         Clear(&parsed);
-        if (data)
-            RejectCorrupt(fileId);
-        return;
+        return false;
     }
     g_data.rows = parsed.rows;
     g_data.size = parsed.size;
     g_data.lists = static_cast<CArray<ListEntry> &&>(parsed.lists);
     g_data.pool = static_cast<CArray<uint16_t> &&>(parsed.pool);
     g_data.records = static_cast<CArray<CompositeRecord> &&>(parsed.records);
+    return true;
 }
 
 uint32_t CpsDataSize() {

@@ -9,6 +9,10 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Mdl/CpsApi.h"
 
+// Replaces the data tables with those of the file's bytes; false (and the
+// tables empty) when the bytes are cut off inside the lists or a record.
+bool CpsDataParse(const void *data, uint32_t size);
+
 // ---------------------------------------------------------------------------
 // Composites
 // ---------------------------------------------------------------------------
@@ -87,6 +91,8 @@ CIComposite *CpsCurrent();
 const CpsClientQueries &CpsQueries();
 // The item's shared data, zeros when the world state has none.
 CpsItemData CpsItemGet(uint32_t itemId);
+// The guild's emblem; false (and *out zeroed) when it has none.
+bool CpsGuildEmblemGet(uint32_t guild, CpsEmblem *out);
 
 // ---------------------------------------------------------------------------
 // Components and textures (the texture side)
@@ -167,6 +173,11 @@ void CpsResetForTest();
 // The data tables back to empty.
 void CpsDataResetForTest();
 uint32_t CpsQueueLengthForTest();
+// The skin and hair colour tables the player composites read (null: the
+// constant tables).
+struct DyeRecord;
+using CpsColorTableForTest = const DyeRecord *(*)(uint32_t set, uint32_t sex, uint32_t profession, uint32_t *count);
+void CpsSetColorTablesForTest(CpsColorTableForTest skin, CpsColorTableForTest hair);
 // The region lists the composite textures are painted by (null: the constant
 // tables), and the number of cached component textures.
 struct CompositeRect;
