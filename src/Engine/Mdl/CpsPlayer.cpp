@@ -163,6 +163,9 @@ public:
     uint32_t profession = 0;
     uint32_t detail;
     uint32_t race = 0;
+    // The geometry list last combined, for the tests.
+    uint32_t combined[kMaxGeometry] = {};
+    uint32_t combinedCount = 0;
 };
 
 CICompositePlayer::CICompositePlayer(uint32_t appearanceWord, uint32_t creationFlags, uint32_t textureDetail)
@@ -456,8 +459,12 @@ uint32_t CICompositePlayer::Update() {
             if (itemCounts && (textureDirty & (1u << p)))
                 CompositeComponentBlit(&items[p], model, profession, sex, p, detail);
         }
-        if (count && geometryDirty)
+        if (count && geometryDirty) {
             ModelSetCombinedMeshIds(model, count, list, combineResults);
+            for (uint32_t i = 0; i < count; ++i)
+                combined[i] = list[i];
+            combinedCount = count;
+        }
         geometryDirty = 0;
         textureDirty = 0;
     }
@@ -748,6 +755,16 @@ HModel CpsCreateItemModel(uint32_t itemId) {
 }
 
 #if VD_TEST_BUILD
+void CpsPlayerStateForTest(HComposite composite, uint32_t *geometryDirty, uint32_t *textureDirty, uint32_t *combined,
+                           uint32_t *combinedCount) {
+    CICompositePlayer *c = RequiredPlayer(composite);
+    *geometryDirty = c->geometryDirty;
+    *textureDirty = c->textureDirty;
+    for (uint32_t i = 0; i < c->combinedCount; ++i)
+        combined[i] = c->combined[i];
+    *combinedCount = c->combinedCount;
+}
+
 void CpsSetColorTablesForTest(CpsColorTableForTest skin, CpsColorTableForTest hair) {
     g_skinColors = skin ? skin : ConstSkinColorGet;
     g_hairColors = hair ? hair : ConstHairColorGet;
