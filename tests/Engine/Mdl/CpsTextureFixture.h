@@ -34,20 +34,20 @@ struct CpsPicture {
     uint8_t *At(uint32_t x, uint32_t y) { return &bgra[(size_t(y) * width + x) * 4]; }
 };
 
-// Pixels a block-compressed texture holds exactly: every 4 x 4 block one RGB
-// 565 colour and one alpha, a multiple of 17 (one of the blend's sixteen
-// levels). alphaLevels limits the alpha to levels from..to.
+// Pixels a block-compressed texture holds closely: every block of side
+// texels (4 or more) one RGB 565 colour and one alpha, a multiple of 17 (one
+// of the blend's sixteen levels) from level alphaFrom to alphaTo.
 inline CpsPicture CpsBlockPicture(uint32_t width, uint32_t height, uint32_t seed, uint32_t alphaFrom = 0,
-                                  uint32_t alphaTo = 15) {
+                                  uint32_t alphaTo = 15, uint32_t side = 4) {
     std::mt19937 rng(seed);
     CpsPicture p{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
-    for (uint32_t by = 0; by < height; by += 4) {
-        for (uint32_t bx = 0; bx < width; bx += 4) {
+    for (uint32_t by = 0; by < height; by += side) {
+        for (uint32_t bx = 0; bx < width; bx += side) {
             const uint32_t r5 = rng() % 32, g6 = rng() % 64, b5 = rng() % 32;
             const uint8_t px[4] = {uint8_t(b5 << 3 | b5 >> 2), uint8_t(g6 << 2 | g6 >> 4), uint8_t(r5 << 3 | r5 >> 2),
                                    uint8_t(17 * (alphaFrom + rng() % (alphaTo - alphaFrom + 1)))};
-            for (uint32_t y = by; y < by + 4 && y < height; ++y)
-                for (uint32_t x = bx; x < bx + 4 && x < width; ++x)
+            for (uint32_t y = by; y < by + side && y < height; ++y)
+                for (uint32_t x = bx; x < bx + side && x < width; ++x)
                     memcpy(p.At(x, y), px, 4);
         }
     }
@@ -103,12 +103,19 @@ protected:
         EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
         HandleClose(HandleOf(file));
     }
-    // A full-chain image in the format from the picture's level 0.
+    // A full-chain image in the format from the picture's level 0; level k
+    // takes every 2^k-th texel, so a picture of blocks of 8 texels keeps its
+    // blocks at level 1.
     static ImgImage MakeImage(const CpsPicture &p, ImgFormat format) {
         const ImgSize size{p.width, p.height};
         ImgImage argb = GrImageCreate(kImgFmtArgb8888, size, 0, nullptr);
-        memcpy(argb[0], p.bgra.data(), p.bgra.size());
-        GrImageGenerateMips(argb, nullptr, {kImgFmtArgb8888, size, 1, 0, 1.0f});
+        const uint32_t levels = GrImageLevelCount(size);
+        for (uint32_t k = 0; k < levels; ++k) {
+            const uint32_t w = p.width >> k ? p.width >> k : 1, h = p.height >> k ? p.height >> k : 1;
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    memcpy(argb[k] + (size_t(y) * w + x) * 4, &p.bgra[(size_t(y << k) * p.width + (x << k)) * 4], 4);
+        }
         ImgImage out = GrImageCreate(format, size, 0, nullptr);
         GrImageBlt(out, nullptr, format, argb, nullptr, kImgFmtArgb8888, size, 0, 0);
         GrImageDestroy(argb);
@@ -134,15 +141,19 @@ protected:
             kept.push_back(t);
         return t;
     }
-    // Runs the texture loads and queued level operations.
-    static void Settle() {
+    // Runs the texture loads and queued level operations (the archive reads
+    // a file in the background, so passes go on until the texture has its
+    // data, within a bound).
+    static void Settle(HGrTexture t = nullptr) {
         for (int i = 0; i < 40; ++i)
+            GrTextureFrameUpdate();
+        for (int i = 0; t && i < 100000 && !Data(t)->IsReady(); ++i)
             GrTextureFrameUpdate();
     }
     static CIGrTexture2dData *Data(HGrTexture t) { return GrTexture2dResolve(t, nullptr); }
     // A level of a texture as ARGB 8888.
     static CpsPicture Pixels(HGrTexture t, uint32_t level = 0) {
-        Settle();
+        Settle(t);
         CIGrTexture2dData *d = Data(t);
         ImgFormat format = kImgFmtNone;
         ImgSize size{0, 0};
