@@ -521,12 +521,22 @@ HComposite CpsPlayerCreate(uint32_t flags, uint32_t detail, uint32_t appearance,
     auto *c = new CICompositePlayer(appearance, flags, detail);
     const uint32_t race0 = Field(kRace, appearance), sex0 = Field(kSex, appearance);
     const uint32_t profession0 = Field(kProfession, appearance);
-    ASSERTMSG(race0 < kRaces && sex0 <= 1 && profession0 < kCpsProfessionCount, "appearance out of range");
-    uint32_t race = race0 % kRaces, sex = sex0 & 1, profession = profession0 % kCpsProfessionCount;
+    // The word comes from the server: a race or profession past the tables
+    // has no assets and is searched from the first one, as a missing asset.
+    uint32_t race = race0 < kRaces ? race0 : 0, sex = sex0 & 1;
+    uint32_t profession = profession0 < kCpsProfessionCount ? profession0 : 0;
+    const char *missing = race != race0 || profession != profession0 ? "Missing skeleton"
+                                                                      : MissingAsset(flags, race, sex, profession);
     bool found = true;
-    if (const char *missing = MissingAsset(flags, race, sex, profession)) {
-        LogPrintf(1, "Composite: %s [race %u, sex %u, profession %u]", missing, race, sex, profession);
+    if (missing) {
+        LogPrintf(1, "Composite: %s [race %u, sex %u, profession %u]", missing, race0, sex, profession0);
         found = false;
+        if (!MissingAsset(flags, race, sex, profession)) {
+            found = true;
+            LogPrintf(1, "Composite: %s [race %u, sex %u, profession %u]", "Substituting", race, sex, profession);
+        }
+    }
+    if (!found) {
         const uint32_t r0 = race, s0 = sex, p0 = profession;
         for (;;) {
             race = (race + 1) % kRaces;

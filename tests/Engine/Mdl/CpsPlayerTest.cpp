@@ -107,22 +107,36 @@ protected:
 
 TEST_F(CpsPlayerTest, ARaceWithoutAssetsIsReplacedByTheNextThatHasThem) {
     PutWorld();
-    LogCapture log;
-    HModel model = nullptr;
-    float scale = 0;
-    // The world's file has one race row: race 1 finds nothing, nor race 2.
-    HComposite h = CpsPlayerCreate(0, 0, Appearance(1, 0, 1, 0), Vec3{}, &model, &scale);
-    ASSERT_NE(h, nullptr);
-    ASSERT_NE(model, nullptr);
-    EXPECT_STREQ(HandleGetRecord(HandleOf(h))->typeName, "HCompositePlayer");
-    EXPECT_EQ(log.Take(),
-              "Composite: Missing skeleton [race 1, sex 0, profession 1]\n"
-              "Composite: Substituting [race 0, sex 0, profession 1]\n");
-    for (int frame = 0; frame < 10 && CpsQueueLengthForTest(); ++frame)
-        CpsUpdate(0);
-    EXPECT_EQ(CpsQueueLengthForTest(), 0u) << "every texture arrived";
-    HandleClose(HandleOf(model));
-    HandleClose(HandleOf(h));
+    struct Case {
+        uint32_t race;
+        const char *log;
+    } const cases[] = {
+        // The world's file has one race row: race 1 finds nothing, nor race
+        // 2, and race 0 has everything.
+        {1, "Composite: Missing skeleton [race 1, sex 0, profession 1]\n"
+            "Composite: Substituting [race 0, sex 0, profession 1]\n"},
+        // A race past the tables (the word comes from the server) is looked
+        // for from the first race, without a failed assertion.
+        {3, "Composite: Missing skeleton [race 3, sex 0, profession 1]\n"
+            "Composite: Substituting [race 0, sex 0, profession 1]\n"},
+        {0, ""},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.race);
+        LogCapture log;
+        HModel model = nullptr;
+        float scale = 0;
+        HComposite h = CpsPlayerCreate(0, 0, Appearance(t.race, 0, 1, 0), Vec3{}, &model, &scale);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(model, nullptr);
+        EXPECT_STREQ(HandleGetRecord(HandleOf(h))->typeName, "HCompositePlayer");
+        EXPECT_EQ(log.Take(), t.log);
+        for (int frame = 0; frame < 10 && CpsQueueLengthForTest(); ++frame)
+            CpsUpdate(0);
+        EXPECT_EQ(CpsQueueLengthForTest(), 0u) << "every texture arrived";
+        HandleClose(HandleOf(model));
+        HandleClose(HandleOf(h));
+    }
 }
 
 TEST_F(CpsPlayerTest, HeightScalesByProfessionSexAndTheHeightField) {
