@@ -245,6 +245,29 @@ TEST_F(CpsIcon, ACompositeWithoutGeometryGetsAWhiteIconNamingTheId) {
     EXPECT_ASSERTS(CpsLoadUiTexture(0));
 }
 
+uint32_t CompositeItem(uint32_t itemId, CpsItemData *out) {
+    if (itemId != 77)
+        return 0;
+    *out = CpsItemData{1, 0, 0, 0, 0, kCpsItemComposite};
+    return 1;
+}
+
+TEST_F(CpsIcon, AnItemsIconFollowsItsDataToItsCompositesGeometry) {
+    Put(kDataFile, Words({0, 14u << 22}));
+    CpsDataLoad(kDataFile);
+    CpsClientQueries queries;
+    queries.itemGetData = CompositeItem;
+    CpsSetClientQueries(queries);
+    LogCapture log;
+    EXPECT_TRUE(AllWhite(Pixels(Keep(CpsLoadItemUiTexture(77)))));
+    EXPECT_NE(log.Take().find("LoadUiTexture(): Composite 1 does not have geometry."), std::string::npos);
+    // An item the world state does not know has no file: white, id 0.
+    EXPECT_TRUE(AllWhite(Pixels(Keep(CpsLoadItemUiTexture(78)))));
+    EXPECT_NE(log.Take().find("LoadUiTexture(): Composite 0 does not have geometry."), std::string::npos);
+    CpsSetClientQueries(CpsClientQueries{});
+    EXPECT_ASSERTS(CpsLoadItemUiTexture(0));
+}
+
 TEST_F(CpsIcon, AModelWithoutPicturesShowsTheDefaultPairDyedThroughItsMask) {
     // The default image: one colour, opaque; its mask lets the dye in on the
     // right half only.

@@ -84,6 +84,8 @@ protected:
     void TearDown() override {
         for (HGrTexture t : kept)
             HandleClose(HandleOf(t));
+        // The data tables, client queries and caches as at start.
+        CpsResetForTest();
         CpsTextureCacheEmpty();
         CpsSetRegionsForTest(nullptr);
         FileSetDefaultArchive(nullptr);
