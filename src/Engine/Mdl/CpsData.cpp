@@ -50,6 +50,10 @@ bool Parse(const void *data, uint32_t size, CpsDataState *out) {
     if (!in.Has(1))
         return false;
     out->rows = in.U8();
+    // Every entry takes at least its count: no tables for bytes that cannot
+    // hold them.
+    if (!in.Has(uint64_t(out->rows) * kEntriesPerRow * 2))
+        return false;
     ArraySetCount(&out->lists, out->rows * kEntriesPerRow, 1);
     for (uint32_t e = 0; e < out->rows * kEntriesPerRow; ++e) {
         if (!in.Has(2))

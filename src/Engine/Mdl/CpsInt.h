@@ -178,6 +178,10 @@ uint32_t CpsQueueLengthForTest();
 struct DyeRecord;
 using CpsColorTableForTest = const DyeRecord *(*)(uint32_t set, uint32_t sex, uint32_t profession, uint32_t *count);
 void CpsSetColorTablesForTest(CpsColorTableForTest skin, CpsColorTableForTest hair);
+// A player composite's dirty masks and the geometry list it last combined
+// (combined holds 16 words).
+void CpsPlayerStateForTest(HComposite composite, uint32_t *geometryDirty, uint32_t *textureDirty, uint32_t *combined,
+                           uint32_t *combinedCount);
 // The region lists the composite textures are painted by (null: the constant
 // tables), and the number of cached component textures.
 struct CompositeRect;

@@ -163,6 +163,9 @@ public:
     uint32_t profession = 0;
     uint32_t detail;
     uint32_t race = 0;
+    // The geometry list last combined, for the tests.
+    uint32_t combined[kMaxGeometry] = {};
+    uint32_t combinedCount = 0;
 };
 
 CICompositePlayer::CICompositePlayer(uint32_t appearanceWord, uint32_t creationFlags, uint32_t textureDetail)
@@ -456,8 +459,12 @@ uint32_t CICompositePlayer::Update() {
             if (itemCounts && (textureDirty & (1u << p)))
                 CompositeComponentBlit(&items[p], model, profession, sex, p, detail);
         }
-        if (count && geometryDirty)
+        if (count && geometryDirty) {
             ModelSetCombinedMeshIds(model, count, list, combineResults);
+            for (uint32_t i = 0; i < count; ++i)
+                combined[i] = list[i];
+            combinedCount = count;
+        }
         geometryDirty = 0;
         textureDirty = 0;
     }
@@ -514,12 +521,22 @@ HComposite CpsPlayerCreate(uint32_t flags, uint32_t detail, uint32_t appearance,
     auto *c = new CICompositePlayer(appearance, flags, detail);
     const uint32_t race0 = Field(kRace, appearance), sex0 = Field(kSex, appearance);
     const uint32_t profession0 = Field(kProfession, appearance);
-    ASSERTMSG(race0 < kRaces && sex0 <= 1 && profession0 < kCpsProfessionCount, "appearance out of range");
-    uint32_t race = race0 % kRaces, sex = sex0 & 1, profession = profession0 % kCpsProfessionCount;
+    // The word comes from the server: a race or profession past the tables
+    // has no assets and is searched from the first one, as a missing asset.
+    uint32_t race = race0 < kRaces ? race0 : 0, sex = sex0 & 1;
+    uint32_t profession = profession0 < kCpsProfessionCount ? profession0 : 0;
+    const char *missing = race != race0 || profession != profession0 ? "Missing skeleton"
+                                                                      : MissingAsset(flags, race, sex, profession);
     bool found = true;
-    if (const char *missing = MissingAsset(flags, race, sex, profession)) {
-        LogPrintf(1, "Composite: %s [race %u, sex %u, profession %u]", missing, race, sex, profession);
+    if (missing) {
+        LogPrintf(1, "Composite: %s [race %u, sex %u, profession %u]", missing, race0, sex, profession0);
         found = false;
+        if (!MissingAsset(flags, race, sex, profession)) {
+            found = true;
+            LogPrintf(1, "Composite: %s [race %u, sex %u, profession %u]", "Substituting", race, sex, profession);
+        }
+    }
+    if (!found) {
         const uint32_t r0 = race, s0 = sex, p0 = profession;
         for (;;) {
             race = (race + 1) % kRaces;
@@ -748,6 +765,16 @@ HModel CpsCreateItemModel(uint32_t itemId) {
 }
 
 #if VD_TEST_BUILD
+void CpsPlayerStateForTest(HComposite composite, uint32_t *geometryDirty, uint32_t *textureDirty, uint32_t *combined,
+                           uint32_t *combinedCount) {
+    CICompositePlayer *c = RequiredPlayer(composite);
+    *geometryDirty = c->geometryDirty;
+    *textureDirty = c->textureDirty;
+    for (uint32_t i = 0; i < c->combinedCount; ++i)
+        combined[i] = c->combined[i];
+    *combinedCount = c->combinedCount;
+}
+
 void CpsSetColorTablesForTest(CpsColorTableForTest skin, CpsColorTableForTest hair) {
     g_skinColors = skin ? skin : ConstSkinColorGet;
     g_hairColors = hair ? hair : ConstHairColorGet;

@@ -337,6 +337,50 @@ TEST_F(CpsModelTest, NonPlayerCharactersTakeHueAndScaleFromTheClientState) {
     Close(h);
 }
 
+TEST_F(CpsModelTest, ChangedItemsAreReadAgainAndSlotsReportTheirPartsFileFlags) {
+    HComposite h = Simple();
+    CIComposite *c = CpsObjectOf(h);
+    CpsSetSlotItem(h, 0, 1, 0);
+    CpsUpdate(0);
+    HModel part = CpsGetSlotModel(h, 0);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(CpsGetSlotClassFlags(h, 0), ModelGetFileFlags(part));
+    EXPECT_EQ(CpsGetSlotClassFlags(h, 3), 0u) << "an empty slot";
+    HandleClose(HandleOf(part));
+
+    g_items[1].dye = 9;
+    CpsItemChanged(2);  // another item: nothing to do
+    EXPECT_EQ(CpsQueueLengthForTest(), 0u);
+    CpsItemChanged(1);
+    EXPECT_EQ(c->slots[0].dye, 9u);
+    EXPECT_EQ(CpsQueueLengthForTest(), 1u) << "the slot's link slot is rebuilt";
+    EXPECT_EQ(c->linkDirty, 1u);
+    CpsUpdate(0);
+    EXPECT_ASSERTS(CpsItemChanged(0));
+    Close(h);
+}
+
+TEST_F(CpsModelTest, AgentsBuiltFromCompositesGiveTheirGeometry) {
+    static const uint32_t plain[8] = {0, 0, 0, 0, 0};
+    static const uint32_t composite[8] = {0, 0, 0, 0, 0x4};
+    static const uint32_t ids[2] = {kSwordId, kSkeletonId};
+    static const AgCliAgentForTest agents[] = {{21, 0, plain, ids, 2}, {22, 0, composite, ids, 2}};
+    static const AgCliTablesForTest tables{agents, 2, nullptr, 0, nullptr, 0, nullptr, 0, 0};
+    AgCliSetTablesForTest(&tables);
+    CpsSetClientQueries(kAgentQueries);
+    HModel model = nullptr;
+    HComposite h = CpsCreate(kTwinId, 0, Vec3{}, &model, nullptr);
+    ASSERT_EQ(ModelIsLoaded(model), 1u);
+    CpsSetGeometryFromAgent(h, 21);
+    EXPECT_EQ(ModelIsLoaded(model), 1u) << "an agent not built from composites changes nothing";
+    CpsSetGeometryFromAgent(h, 22);
+    EXPECT_EQ(MdlInstanceOf(model)->mesh->cached, 0u) << "the model has a combined mesh of its own now";
+    EXPECT_ASSERTS(CpsSetGeometryFromAgent(h, 0));
+    EXPECT_ASSERTS(CpsSetGeometryFromAgent(nullptr, 22));
+    HandleClose(HandleOf(model));
+    Close(h);
+}
+
 TEST_F(CpsModelTest, TheWorldsPartsExpandLoadAndMakeAComposite) {
     // The generated world's data file names part files that the generator
     // wrote beside it: every geometry expands and loads, every texture

@@ -107,22 +107,36 @@ protected:
 
 TEST_F(CpsPlayerTest, ARaceWithoutAssetsIsReplacedByTheNextThatHasThem) {
     PutWorld();
-    LogCapture log;
-    HModel model = nullptr;
-    float scale = 0;
-    // The world's file has one race row: race 1 finds nothing, nor race 2.
-    HComposite h = CpsPlayerCreate(0, 0, Appearance(1, 0, 1, 0), Vec3{}, &model, &scale);
-    ASSERT_NE(h, nullptr);
-    ASSERT_NE(model, nullptr);
-    EXPECT_STREQ(HandleGetRecord(HandleOf(h))->typeName, "HCompositePlayer");
-    EXPECT_EQ(log.Take(),
-              "Composite: Missing skeleton [race 1, sex 0, profession 1]\n"
-              "Composite: Substituting [race 0, sex 0, profession 1]\n");
-    for (int frame = 0; frame < 10 && CpsQueueLengthForTest(); ++frame)
-        CpsUpdate(0);
-    EXPECT_EQ(CpsQueueLengthForTest(), 0u) << "every texture arrived";
-    HandleClose(HandleOf(model));
-    HandleClose(HandleOf(h));
+    struct Case {
+        uint32_t race;
+        const char *log;
+    } const cases[] = {
+        // The world's file has one race row: race 1 finds nothing, nor race
+        // 2, and race 0 has everything.
+        {1, "Composite: Missing skeleton [race 1, sex 0, profession 1]\n"
+            "Composite: Substituting [race 0, sex 0, profession 1]\n"},
+        // A race past the tables (the word comes from the server) is looked
+        // for from the first race, without a failed assertion.
+        {3, "Composite: Missing skeleton [race 3, sex 0, profession 1]\n"
+            "Composite: Substituting [race 0, sex 0, profession 1]\n"},
+        {0, ""},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.race);
+        LogCapture log;
+        HModel model = nullptr;
+        float scale = 0;
+        HComposite h = CpsPlayerCreate(0, 0, Appearance(t.race, 0, 1, 0), Vec3{}, &model, &scale);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(model, nullptr);
+        EXPECT_STREQ(HandleGetRecord(HandleOf(h))->typeName, "HCompositePlayer");
+        EXPECT_EQ(log.Take(), t.log);
+        for (int frame = 0; frame < 10 && CpsQueueLengthForTest(); ++frame)
+            CpsUpdate(0);
+        EXPECT_EQ(CpsQueueLengthForTest(), 0u) << "every texture arrived";
+        HandleClose(HandleOf(model));
+        HandleClose(HandleOf(h));
+    }
 }
 
 TEST_F(CpsPlayerTest, HeightScalesByProfessionSexAndTheHeightField) {
@@ -194,6 +208,84 @@ TEST_F(CpsPlayerTest, EquipmentRecordListsCompositeItemsInSlotOrder) {
     HandleClose(HandleOf(h));
     ASSERT_EQ(CpsGetEquipment(nullptr, record), 0u) << "no current composite";
     EXPECT_EQ(std::vector<uint32_t>(record, record + 17), std::vector<uint32_t>(17, 0u));
+}
+
+struct PlayerState {
+    uint32_t geometry = 0, texture = 0, count = 0;
+    uint32_t combined[16] = {};
+    std::vector<uint32_t> Combined() const { return std::vector<uint32_t>(combined, combined + count); }
+};
+
+PlayerState StateOf(HComposite h) {
+    PlayerState s;
+    CpsPlayerStateForTest(h, &s.geometry, &s.texture, s.combined, &s.count);
+    return s;
+}
+
+void Build(HComposite) {
+    for (int frame = 0; frame < 10 && CpsQueueLengthForTest(); ++frame)
+        CpsUpdate(0);
+}
+
+TEST_F(CpsPlayerTest, AppearanceChangesRebuildOnlyWhatTheyTouch) {
+    PutWorld();
+    const uint32_t start = Appearance(0, 0, 1, 0);
+    HComposite h = CpsPlayerCreate(0, 1, start, Vec3{}, nullptr, nullptr);
+    Build(h);
+    ASSERT_EQ(StateOf(h).geometry, 0u);
+    struct Case {
+        const char *what;
+        uint32_t field, value;
+        uint32_t geometry, texture;
+    } const table[] = {
+        {"hair colour: face and hair re-coloured, nothing combined", 1, 1, 0, 0x5},
+        {"face: combined again", 0, 1, 0x1, 0x1},
+        {"hair style: combined again", 2, 1, 0x4, 0x4},
+        {"skin colour: every texture painted again, nothing combined", 7, 1, 0, 0xFFFF},
+    };
+    uint32_t word = start;
+    for (const Case &t : table) {
+        SCOPED_TRACE(t.what);
+        word = (word & ~CharAppearanceEncodeField(t.field, 0xFF)) | CharAppearanceEncodeField(t.field, t.value);
+        EXPECT_EQ(CpsPlayerSetAppearance(h, word, nullptr), 1u);
+        const PlayerState s = StateOf(h);
+        EXPECT_EQ(s.geometry, t.geometry);
+        EXPECT_EQ(s.texture, t.texture);
+        Build(h);
+    }
+    EXPECT_EQ(CpsPlayerSetAppearance(h, word, nullptr), 1u) << "the same word changes nothing";
+    EXPECT_EQ(CpsQueueLengthForTest(), 0u);
+    HandleClose(HandleOf(h));
+}
+
+TEST_F(CpsPlayerTest, ItemsReplaceTheirBodyPartUnlessTheyKeepIt) {
+    PutWorld();
+    HComposite h = CpsPlayerCreate(0, 1, Appearance(0, 0, 1, 0), Vec3{}, nullptr, nullptr);
+    Build(h);
+    const std::vector<uint32_t> body = StateOf(h).Combined();
+    ASSERT_EQ(body.size(), 6u) << "face, hair and four body parts";
+    // The world's records: 2..5 the body parts (positions 3, 6, 4, 5), 9 a
+    // chest item of position 3, 10 a helm of position 4 that keeps its part.
+    const uint32_t chest = CpsDataGetRecord(9)->words[1], helm = CpsDataGetRecord(10)->words[1];
+    const uint32_t part3 = CpsDataGetRecord(2)->words[1], part4 = CpsDataGetRecord(4)->words[1];
+    CpsSetItem(h, 9, 0, 0);
+    CpsSetItem(h, 10, 0, 0);
+    Build(h);
+    const std::vector<uint32_t> dressed = StateOf(h).Combined();
+    auto has = [&](uint32_t file) { return std::find(dressed.begin(), dressed.end(), file) != dressed.end(); };
+    EXPECT_TRUE(has(chest));
+    EXPECT_FALSE(has(part3)) << "the chest item hides the part under it";
+    EXPECT_TRUE(has(helm));
+    EXPECT_TRUE(has(part4)) << "the helm is shown beside its part";
+    EXPECT_EQ(dressed.size(), 7u);
+
+    // Another profession's item is refused with a warning.
+    LogCapture log;
+    HComposite other = CpsPlayerCreate(0, 1, Appearance(0, 0, 2, 0), Vec3{}, nullptr, nullptr);
+    CpsSetItem(other, 9, 0, 0);
+    EXPECT_NE(log.Take().find("Composite item 9 is not compatible with character profession 2\n"), std::string::npos);
+    HandleClose(HandleOf(other));
+    HandleClose(HandleOf(h));
 }
 
 }  // namespace
