@@ -15,6 +15,8 @@ void MainRun();
 // the expanders of fetched files, the frame counter, the agents' game
 // connection and the game window's minimise. MainRun does it first.
 void MainRegisterNetworkHooks();
+// Hands the composite module the client state's queries.
+void MainRegisterCompositeQueries();
 
 // Steps of the sequences. MainInitCrashTexts gives the crash reporter its
 // texts from the built-in messages; MainLogOpen makes the log keep every line

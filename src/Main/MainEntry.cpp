@@ -25,6 +25,7 @@
 #include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
 #include "Net/download/DnApi.h"
@@ -62,6 +63,7 @@ const MainServices kReal = {
     .evtRegister = EvtRegister,
     .evtSetFrameRate = EvtSetFrameRate,
     .evtStop = EvtStop,
+    .evtIsStopping = EvtIsStopping,
     .randomSetSeeds = RandomSetSeeds,
     .textSetSecuredIds = TextSetSecuredIds,
     .constTextGetSecuredIds = ConstTextGetSecuredIds,
@@ -200,6 +202,10 @@ void MainEntry(EvtInfo *info, const void *payload) {
         return;
     }
     S().cpsDataLoad(kMdlCompositeFileId);
+    // A composite data file that did not parse was deleted and asked for the
+    // stop: the next run fetches it again, so nothing more is started now.
+    if (S().evtIsStopping())
+        return;
     if (!S().gcInit(S().fcGetClientPort())) {
         S().evtStop();
         return;

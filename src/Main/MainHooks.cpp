@@ -1,13 +1,15 @@
-// The network's calls upward, registered at start-up: the expanders of
+// The calls upward, registered at start-up: the network's expanders of
 // fetched files by kind, the frame counter behind the server's frame-time
 // question, the agents' game connection, and the game window an alert
-// minimises before it opens the browser. The network cannot name the modules above it, so the program
+// minimises before it opens the browser; the composites' questions to the
+// client state. The network cannot name the modules above it, so the program
 // hands it their entry points, as it hands the graphics core its back ends.
 #include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
+#include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Main/MainApi.h"
 #include "Net/download/DnApi.h"
@@ -39,7 +41,39 @@ void MinimizeGameWindow() {
         OsWindowMinimize(static_cast<PlatWindow *>(GrDeviceGetWindow(nullptr)));
 }
 
+// The composites' questions to the client state, in the composite module's
+// own records.
+uint32_t ItemData(uint32_t itemId, CpsItemData *out) {
+    const ItCliItemData *item = ItCliItemGetData(itemId);
+    if (!item)
+        return 0;
+    *out = CpsItemData{item->file, item->holdKind, item->colorPart, item->dye, item->word2, item->flags};
+    return 1;
+}
+
+uint32_t GuildEmblem(uint32_t guild, CpsEmblem *out) {
+    const GuCliEmblem *e = GuCliGuildGetEmblem(guild);
+    if (!e)
+        return 0;
+    const uint32_t *w = e->words;
+    *out = CpsEmblem{w[0], w[1], w[2], w[3], w[4], w[5], w[6]};
+    return 1;
+}
+
 }  // namespace
+
+void MainRegisterCompositeQueries() {
+    CpsSetClientQueries(CpsClientQueries{
+        .enumCompositeData = CharCliCharacterEnumCompositeData,
+        .agentGetHue = ChCliAgentGetHue,
+        .agentGetCharacterData = ChCliAgentGetCharacterData,
+        .getCharacterData = ChCliGetCharacterData,
+        .appearanceDecodeField = CharAppearanceDecodeField,
+        .itemGetData = ItemData,
+        .getInstanceType = MsCliGetInstanceType,
+        .guildGetEmblem = GuildEmblem,
+    });
+}
 
 void MainRegisterNetworkHooks() {
     DnBloatRegister(kDnBloatTexture, Texture);
@@ -50,4 +84,6 @@ void MainRegisterNetworkHooks() {
     GcSetFrameCounter(FramesInWindow);
     GcSetGameConnListener(AgentSetGameConn);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
+    // Composite models take the current map's cube map, a floor above them.
+    CpsSetCubeMapQuery(MapGetCubeMap);
 }

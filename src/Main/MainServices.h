@@ -16,6 +16,7 @@ struct MainServices {
     void (*evtRegister)(uint32_t type, EvtHandlerProc handler, int32_t priority);
     void (*evtSetFrameRate)(uint32_t framesPerSecond);
     void (*evtStop)();
+    uint32_t (*evtIsStopping)();
     void (*randomSetSeeds)(uint32_t w, uint32_t z);
     // Text, models, installation and preferences.
     void (*textSetSecuredIds)(uint32_t bitCount, const uint32_t *words);

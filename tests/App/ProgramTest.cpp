@@ -108,7 +108,11 @@ struct World {
         uint32_t ref = 0;
         ExeFileStreamWrite(file, kFcProfileFileId, 0, text.data, text.count * 2, false, &ref);
         ExeFileStreamClose(file, kFcProfileFileId, 0, &ref);
-        const std::string composite = FcPeerContent(kCompositeFileId, 2048);
+        // The generated composite data file: filler bytes would not parse,
+        // and a file that does not parse stops the program.
+        std::ifstream in(std::string(VdWorldgenDir()) + "/13290", std::ios::binary);
+        const std::string composite((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(composite.empty());
         ExeFileStreamWrite(file, kCompositeFileId, 0, composite.data(), uint32_t(composite.size()), false, &ref);
         ExeFileStreamClose(file, kCompositeFileId, 0, &ref);
         HandleClose(HandleOf(archive));

@@ -7,6 +7,7 @@
 #include "Base/files/RtlApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrRecorder.h"
+#include "Engine/Mdl/CpsApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Engine/Sound/SndApi.h"

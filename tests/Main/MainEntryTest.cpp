@@ -43,6 +43,8 @@ struct Recorder {
     const MainStartBlock *uiBlock = nullptr;
     uint32_t dnArgs[4] = {};
     uint32_t window = 0;  // stands for the interface's window
+    uint32_t stopping = 0;
+    uint32_t cpsRejects = 0;  // the composite data file does not parse
 };
 Recorder *g_r;
 
@@ -57,6 +59,7 @@ const MainServices kRecording = {
     .evtRegister = [](uint32_t type, EvtHandlerProc, int32_t priority) { Call("EvtRegister " + N(type) + " " + N(priority)); },
     .evtSetFrameRate = [](uint32_t fps) { Call("EvtSetFrameRate " + N(fps)); },
     .evtStop = [] { Call("EvtStop"); },
+    .evtIsStopping = [] { return g_r->stopping; },
     .randomSetSeeds = [](uint32_t, uint32_t) { Call("RandomSetSeeds"); },
     .textSetSecuredIds = [](uint32_t count, const uint32_t *words) {
         EXPECT_EQ(words, ConstTextGetSecuredIds());
@@ -86,7 +89,10 @@ const MainServices kRecording = {
         Call("DnStart");
         return g_r->dnStart;
     },
-    .cpsDataLoad = [](uint32_t fileId) { Call("CpsDataLoad " + N(fileId)); },
+    .cpsDataLoad = [](uint32_t fileId) {
+        Call("CpsDataLoad " + N(fileId));
+        g_r->stopping = g_r->cpsRejects;
+    },
     .fcGetClientPort = [] {
         Call("FcGetClientPort");
         return 6113u;
@@ -194,6 +200,12 @@ TEST_F(MainRoutine, EntryRunsEveryStepInOrder) {
     EXPECT_EQ(r.uiBlock, &payload.block) << "the UI gets the start block behind the header";
     const uint32_t dnArgs[4] = {1, 1, 1, 1};  // not installed, image, repair, fqdn
     EXPECT_EQ(memcmp(r.dnArgs, dnArgs, sizeof dnArgs), 0);
+}
+
+TEST_F(MainRoutine, ARejectedCompositeDataFileStartsNothingMore) {
+    r.cpsRejects = 1;
+    Enter();
+    EXPECT_EQ(CallsFrom("DnStart"), (Calls{"DnStart", "CpsDataLoad 13290"}));
 }
 
 TEST_F(MainRoutine, EarlyExitsStopWhereTheStepFailed) {

@@ -3,6 +3,7 @@ uses. Written as one file per id, named by its decimal id, holding the form
 the file servers deliver."""
 import os
 
+import composite
 import model_compact
 import qmet
 import worldgen as wg
@@ -48,3 +49,5 @@ def write_world(out_dir):
     # The model effect file at its archive id: a glow and a texture effect
     # over the world's first texture.
     wg.write(out_dir, str(qmet.EFFECT_FILE_ID), qmet.glow(WORLD_TEXTURE_IDS[0]))
+    # The composite data file at its archive id, and the data tests' cases.
+    composite.write(out_dir)

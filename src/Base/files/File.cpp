@@ -247,6 +247,13 @@ void ArchiveFlush(HArchive archive, uint32_t on) {
         ExeFileArchiveSetAutoCommit(a, on != 0);
 }
 
+void FileArchiveSetState(HArchive archive, uint32_t value) {
+    CExeArchiveFile *a = ArchiveFor(archive);
+    ASSERTMSG(a, "FileArchiveSetState: no archive");
+    if (a && value)
+        ExeFileArchiveSetAutoCommit(a, true);
+}
+
 // ---------------------------------------------------------------------------
 // Open files
 // ---------------------------------------------------------------------------

@@ -61,6 +61,11 @@ uint32_t FileExistsByName(HArchive archive, FileName name);
 uint32_t FileIdExists(HArchive archive, uint32_t id, uint8_t stream);
 uint32_t FileIdRange(HArchive archive, uint32_t id, uint32_t *lowest, uint32_t *highest);
 void ArchiveFlush(HArchive archive, uint32_t on);
+// Records a state of the archive (null: the default one); a nonzero state
+// means its content was changed outside the normal flow (a corrupt file
+// deleted) and commits its directory at once, so that a stop that follows
+// keeps the change. REQUIRES: the archive exists.
+void FileArchiveSetState(HArchive archive, uint32_t value);
 // The last-write time (FILETIME) taken at open.
 uint64_t FileGetTime(HFile file);
 // The executive object behind a file or archive handle.

@@ -71,3 +71,41 @@ void AgShutdown(uint32_t final);
 // takes it back at close.
 void AgentSetGameConn(MsgConn *conn);
 MsgConn *AgentGetGameConn();
+
+// ---------------------------------------------------------------------------
+// Character, item, map-instance and guild queries of the client state. Until
+// the client state is built they answer "none" (0, null, end of list) for
+// everything the tests' tables do not hold.
+// ---------------------------------------------------------------------------
+// An item's shared data: file id (a composite id for composite items),
+// {hold kind, colour part, dye}, a carried word, the flag word (bit 2 a
+// composite item).
+struct ItCliItemData {
+    uint32_t file;
+    uint8_t holdKind;
+    uint8_t colorPart;
+    uint16_t dye;
+    uint32_t word2;
+    uint32_t flags;
+};
+// Colour ids, background, symbol, second symbol and border kind.
+struct GuCliEmblem {
+    uint32_t words[7];
+};
+// 1 and the next composite id of the agent's definition; 0 at the end.
+uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, uint32_t *id);
+// Byte 0 hue, 1 saturation, 2 brightness (signed), 3 scale percent.
+uint32_t ChCliAgentGetHue(uint32_t agentId);
+// The agent's character data words (word 4 the flag word), or null.
+const uint32_t *ChCliAgentGetCharacterData(uint32_t agentId);
+// A definition by character key: word 0 model file, word 1 skin texture.
+const uint32_t *ChCliGetCharacterData(uint32_t characterKey);
+const ItCliItemData *ItCliItemGetData(uint32_t itemId);
+uint32_t MsCliGetInstanceType();
+const GuCliEmblem *GuCliGuildGetEmblem(uint32_t guild);
+
+// The appearance word's eight fields: 0 face, 1 hair colour, 2 hair style,
+// 3 profession, 4 race, 5 height, 6 sex, 7 skin colour. Encoding masks the
+// value to the field's width. REQUIRES: field <= 7.
+uint32_t CharAppearanceEncodeField(uint32_t field, uint32_t value);
+uint32_t CharAppearanceDecodeField(uint32_t field, uint32_t word);

@@ -150,3 +150,38 @@ AgContext *AgGetContext();
 CAgent *AgSetGetAgent(AgentSet *set, uint32_t agentId);
 // Puts a new agent in its set's array at its id. REQUIRES: the slot is empty.
 void AgSetStoreAgent(CAgent *agent);
+
+#if VD_TEST_BUILD
+// The client state's tables that the queries answer from (null: empty).
+struct AgCliAgentForTest {
+    uint32_t agentId;
+    uint32_t hue;
+    const uint32_t *characterData;  // null: none
+    const uint32_t *compositeIds;
+    uint32_t compositeCount;
+};
+struct AgCliDefinitionForTest {
+    uint32_t key;
+    uint32_t words[2];
+};
+struct AgCliItemForTest {
+    uint32_t itemId;
+    ItCliItemData data;
+};
+struct AgCliGuildForTest {
+    uint32_t guild;
+    GuCliEmblem emblem;
+};
+struct AgCliTablesForTest {
+    const AgCliAgentForTest *agents;
+    uint32_t agentCount;
+    const AgCliDefinitionForTest *definitions;
+    uint32_t definitionCount;
+    const AgCliItemForTest *items;
+    uint32_t itemCount;
+    const AgCliGuildForTest *guilds;
+    uint32_t guildCount;
+    uint32_t instanceType;
+};
+void AgCliSetTablesForTest(const AgCliTablesForTest *tables);
+#endif

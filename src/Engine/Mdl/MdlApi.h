@@ -1,6 +1,6 @@
 // Models: model instances and their handles, placement, the view stack and
 // level of detail, the shared records of model files and their caches, the
-// switches the application shell drives and the composite data file.
+// switches the application shell drives.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -12,7 +12,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
 
-// The archive file that holds the composite character data.
+// The archive file that holds the composite data file.
 inline constexpr uint32_t kMdlCompositeFileId = 13290;
 
 // While nonzero, destroying the last model instance keeps the idle shared
@@ -117,16 +117,6 @@ uint32_t ModelGetCaptureCount();
 // Closes the preloaded models and purges the model build cache; value is
 // what CpsShutdown returned.
 void ModelShutdown(uint32_t value);
-
-// Frees the composite tables and loads archive file fileId whole. A missing
-// file is a failed assertion ("Failed to open composite data file"); with no
-// archive open at all (before the downloader has opened one) the load is
-// skipped and logged.
-void CpsDataLoad(uint32_t fileId);
-// Releases the composite character data; the result goes to ModelShutdown.
-uint32_t CpsShutdown();
-// Bytes of composite data held (0 when none is loaded).
-uint32_t CpsDataSize();
 
 // Expands a compact model file (chunk-file types 2 and 5) of archive file
 // fileId into its bloated stream (2) and collision stream (11); a type-5
@@ -327,6 +317,9 @@ void ModelGetSequenceSoundNames(HModel model, uint32_t sequence, CArray<const ch
 // ---------------------------------------------------------------------------
 // The archive file of the model effect file the user interface loads.
 inline constexpr uint32_t kMdlEffectFileId = 206255;
+// New handles on the instance's texture of slot 0..5 and on the file's second
+// texture of that slot; null where there is none. Either output may be null.
+void ModelGetTexture(HModel model, uint32_t slot, HGrTexture *texture, HGrTexture *second);
 // Replaces the instance's texture of slot 0..5 (null: the file's own) and
 // rebuilds its material sets.
 void ModelSetTexture(HModel model, uint32_t slot, HGrTexture texture);

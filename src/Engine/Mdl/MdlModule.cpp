@@ -1,4 +1,4 @@
-// Model module switches, the model clock and the composite character data.
+// Model module switches and the model clock.
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlImpostorInt.h"
 #include "Engine/Mdl/MdlInt.h"
@@ -27,23 +27,6 @@ struct ModelState {
 #endif
 };
 ModelState g_model;
-
-// The composite data file as read; its tables are parsed by the composite
-// character code of the model module.
-struct CompositeData {
-    HFile file;
-    void *data;
-    uint32_t size;
-};
-CompositeData g_cps;
-
-void FreeComposite() {
-    if (g_cps.data)
-        FileFreeData(g_cps.file, g_cps.data);
-    if (g_cps.file)
-        HandleClose(HandleOf(g_cps.file));
-    g_cps = CompositeData{};
-}
 
 }  // namespace
 
@@ -120,28 +103,6 @@ void ModelShutdown(uint32_t) {
     ModelEffectsLoad(0, nullptr);
 }
 
-void CpsDataLoad(uint32_t fileId) {
-    FreeComposite();
-    uint32_t error = 0;
-    HFile file = FileOpenId(fileId, kFileRead, &error);
-    if (!file && error == kFileErrNoDefaultArchive) {
-        LogPrintf(1, "Composite data file %u not loaded: no archive is open", fileId);
-        return;
-    }
-    ASSERTMSG(file, "Failed to open composite data file");
-    g_cps.file = file;
-    g_cps.data = FileReadAll(file, &g_cps.size);
-}
-
-uint32_t CpsShutdown() {
-    FreeComposite();
-    return 0;
-}
-
-uint32_t CpsDataSize() {
-    return g_cps.size;
-}
-
 #if VD_TEST_BUILD
 uint32_t MdlSweepCountForTest() {
     return g_model.sweeps;
@@ -152,7 +113,6 @@ void MdlSetClockForTest(uint64_t clock) {
 }
 
 void ModelResetForTest() {
-    FreeComposite();
     ModelFlushCaches();
     MdlPlaceResetForTest();
     MdlSeqResetForTest();

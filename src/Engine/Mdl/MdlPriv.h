@@ -2,7 +2,7 @@
 #pragma once
 
 #if VD_TEST_BUILD
-// Every switch and the composite data back to the start.
+// Every switch back to the start.
 void ModelResetForTest();
 // The view stack back to one zeroed record and the counted switches to 0.
 void MdlPlaceResetForTest();

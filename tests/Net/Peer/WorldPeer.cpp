@@ -43,7 +43,7 @@ std::map<uint32_t, std::string> WorldFiles() {
         if (name.empty() || name.size() > 6 || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const uint32_t id = static_cast<uint32_t>(std::stoul(name));
-        if ((id < kWorldFirstId || id > kWorldLastId) && id != kModelEffectFileId)
+        if ((id < kWorldFirstId || id > kWorldLastId) && id != kModelEffectFileId && id != kCompositeFileId)
             continue;
         std::ifstream f(entry.path(), std::ios::binary);
         std::ostringstream bytes;
@@ -76,7 +76,8 @@ WorldData WorldDataBuild(const std::string &program) {
         data.table += Le32(0x1000 + id) + Le32(id) + Le32(0);
     }
     for (const auto &[id, bytes] : WorldFiles()) {
-        // A file of the manifest (the model effect file) replaces its filler.
+        // A file of the manifest (the model effect file) or the composite
+        // data file replaces its filler.
         if (data.contents.count(id)) {
             data.contents[id] = bytes;
             continue;

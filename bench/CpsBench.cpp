@@ -1,0 +1,144 @@
+// A player composite built from parts already loaded and cached, until
+// CpsUpdate reports nothing left: milliseconds, reported (no goal). The
+// generated world's composite data file and part models (tests/worldgen/
+// composite.py) sit in a temporary archive on the Direct3D 8 back end's
+// software device; one composite stays alive so that the texture cache
+// keeps the component textures between builds.
+// Figure (the sanitized test build, medians of 3, load 17 to 19 from other
+// builds, 2026-12-16): 0.56 ms per composite, with the mesh combiner still
+// leaving the combined mesh empty; a Release figure with the combiner in
+// place is still to be taken.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Base/files/File.h"
+#include "Base/rtl/Prop.h"
+#include "Const/ConstApi.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Dx/DxApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Mdl/CpsApi.h"
+#include "Engine/Mdl/CpsInt.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Platform/PlatWindowPriv.h"
+
+namespace {
+
+const DyeRecord kColors[2] = {{{128, 64, 10, 64, 128}}, {{100, 70, 20, 60, 120}}};
+const DyeRecord *TwoColors(uint32_t, uint32_t, uint32_t, uint32_t *count) {
+    *count = 2;
+    return kColors;
+}
+
+std::vector<uint8_t> WorldFile(uint32_t id) {
+    std::ifstream in(std::string(VD_BENCH_COMPOSITE_DIR) + "/" + std::to_string(id), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Put(uint32_t id, const std::vector<uint8_t> &bytes) {
+    uint32_t error = 0;
+    HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+    if (!file || bytes.empty())
+        return false;
+    const bool ok = FileWrite(file, bytes.data(), uint32_t(bytes.size()));
+    HandleClose(HandleOf(file));
+    return ok;
+}
+
+struct Scene {
+    CPropContext *context = PropContextCreate(kPropInteractive);
+    HGrDevice device = nullptr;
+    HArchive archive = nullptr;
+    std::string path = "/tmp/vd_bench_cps.dat";
+    bool ok = true;
+
+    Scene() {
+        // The default archive is set before any context is current.
+        remove(path.c_str());
+        const std::u16string name(path.begin(), path.end());
+        uint32_t error = 0;
+        archive = ArchiveOpen(name.c_str(), kFileRead | kFileWrite, &error, nullptr);
+        if (archive)
+            FileSetDefaultArchive(archive);
+        PropSetContext(context);
+        DxDdiRegister();
+        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        GrDeviceSetMode(device, kGrModeWindowed);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, 256);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamHeight, 256);
+        GrDeviceApplySettings(device);
+        ok = archive != nullptr;
+        if (!ok)
+            return;
+        ModelSetKeepCaches(1);
+        CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField});
+        CpsSetColorTablesForTest(TwoColors, TwoColors);
+        ok = Put(kMdlCompositeFileId, WorldFile(kMdlCompositeFileId));
+        CpsDataLoad(kMdlCompositeFileId);
+        uint32_t count = 0;
+        const CompositeRecord *records = CpsDataGetRecords(&count);
+        ok = ok && count > 1;
+        for (uint32_t id = 1; ok && id < count; ++id)
+            for (uint32_t w = 1; w <= 11; ++w) {
+                const uint32_t f = records[id].words[w];
+                if (!f)
+                    continue;
+                const std::vector<uint8_t> bytes = WorldFile(f);
+                ok = ok && Put(f, bytes);
+                if (w == 1 || w == 6)
+                    ok = ok && MdlBloat(f, uint32_t(bytes.size()), bytes.data(), nullptr) == 1;
+                else
+                    ok = ok && Put(f + 1, WorldFile(f + 1));
+            }
+    }
+    ~Scene() {
+        CpsResetForTest();
+        ModelFlushCaches();
+        HandleClose(HandleOf(device));
+        PlatWindowResetForTest();
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+        FileSetDefaultArchive(nullptr);
+        if (archive)
+            HandleClose(HandleOf(archive));
+        remove(path.c_str());
+    }
+    static uint32_t Appearance() {
+        return CharAppearanceEncodeField(3, 1) | CharAppearanceEncodeField(0, 2) | CharAppearanceEncodeField(2, 1);
+    }
+    // Creates and builds one composite; false when it did not finish.
+    static bool Build(HComposite *out) {
+        *out = CpsPlayerCreate(0, 0, Appearance(), Vec3{}, nullptr, nullptr);
+        for (int frame = 0; frame < 100 && CpsQueueLengthForTest(); ++frame)
+            CpsUpdate(0);
+        return CpsQueueLengthForTest() == 0;
+    }
+};
+
+void BM_PlayerCompositeFromCachedParts(benchmark::State &state) {
+    Scene s;
+    HComposite keeper = nullptr;
+    if (!s.ok || !Scene::Build(&keeper)) {
+        state.SkipWithError("the world's composite files did not load");
+        return;
+    }
+    bool done = true;
+    for (auto _ : state) {
+        HComposite h = nullptr;
+        done = Scene::Build(&h) && done;
+        HandleClose(HandleOf(h));
+    }
+    if (!done)
+        state.SkipWithError("a composite did not finish");
+    HandleClose(HandleOf(keeper));
+}
+BENCHMARK(BM_PlayerCompositeFromCachedParts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,64 @@
+// The appearance word's fields, and the client state's queries answering
+// "none" until tables are handed to them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgInt.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+TEST(AgClient, AppearanceFieldsDecodeFromTheirBits) {
+    // Face 21, hair colour 9, hair style 45, profession 10, race 2, height
+    // 13, sex 1, skin colour 30, packed by hand.
+    const uint32_t word = 0xADAAA7DBu;
+    const uint32_t fields[8] = {21, 9, 45, 10, 2, 13, 1, 30};
+    uint32_t encoded = 0;
+    for (uint32_t f = 0; f < 8; ++f) {
+        EXPECT_EQ(CharAppearanceDecodeField(f, word), fields[f]) << "field " << f;
+        encoded |= CharAppearanceEncodeField(f, fields[f]);
+    }
+    EXPECT_EQ(encoded, word);
+    EXPECT_EQ(CharAppearanceEncodeField(6, 3), 1u) << "values are cut to the field's width";
+    EXPECT_EQ(CharAppearanceEncodeField(4, 7), 0xC0000000u);
+    EXPECT_ASSERTS(CharAppearanceDecodeField(8, word));
+    EXPECT_ASSERTS(CharAppearanceEncodeField(8, 1));
+}
+
+TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
+    AgCliSetTablesForTest(nullptr);
+    uint32_t cursor = 0, id = 5;
+    EXPECT_EQ(CharCliCharacterEnumCompositeData(1, &cursor, &id), 0u);
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(ChCliAgentGetHue(1), 0u);
+    EXPECT_EQ(ChCliAgentGetCharacterData(1), nullptr);
+    EXPECT_EQ(ChCliGetCharacterData(1), nullptr);
+    EXPECT_EQ(ItCliItemGetData(1), nullptr);
+    EXPECT_EQ(MsCliGetInstanceType(), 0u);
+    EXPECT_EQ(GuCliGuildGetEmblem(1), nullptr);
+
+    static const uint32_t ids[] = {30, 31};
+    static const AgCliAgentForTest agents[] = {{4, 0x64000000, nullptr, ids, 2}};
+    static const AgCliItemForTest items[] = {{9, {77, 5, 2, 300, 0, 4}}};
+    static const AgCliGuildForTest guilds[] = {{3, {{1, 2, 3, 4, 5, 6, 7}}}};
+    const AgCliTablesForTest tables{agents, 1, nullptr, 0, items, 1, guilds, 1, 2};
+    AgCliSetTablesForTest(&tables);
+    std::vector<uint32_t> listed;
+    cursor = 0;
+    while (CharCliCharacterEnumCompositeData(4, &cursor, &id))
+        listed.push_back(id);
+    EXPECT_EQ(listed, (std::vector<uint32_t>{30, 31}));
+    EXPECT_EQ(ChCliAgentGetHue(4), 0x64000000u);
+    EXPECT_EQ(ChCliAgentGetHue(5), 0u);
+    ASSERT_NE(ItCliItemGetData(9), nullptr);
+    EXPECT_EQ(ItCliItemGetData(9)->dye, 300u);
+    EXPECT_EQ(ItCliItemGetData(10), nullptr);
+    EXPECT_EQ(MsCliGetInstanceType(), 2u);
+    ASSERT_NE(GuCliGuildGetEmblem(3), nullptr);
+    EXPECT_EQ(GuCliGuildGetEmblem(3)->words[6], 7u);
+    AgCliSetTablesForTest(nullptr);
+}
+
+}  // namespace
