@@ -163,15 +163,72 @@ inline void GatherPairs(const uint8_t *base, __m256i offset, __m256i *left, __m2
     *right = _mm256_permute2x128_si256(low, high, 0x31);
 }
 
-// The four texels of bilinear footprints, lane by lane; a footprint inside
-// one block (most of them) looks its block up once.
-inline const uint32_t *BlockOf(FastBlocks &b, uint32_t x, uint32_t y) {
-    uint32_t bx = x >> 2, by = y >> 2;
+// Texel (x, y) of a block level through the decoded blocks (as the scalar
+// loop's BlockTexel), one lane at a time.
+inline void EnsureBlock(FastBlocks &b, uint32_t bx, uint32_t by) {
     uint32_t slot = (by % FastBlocks::kSide) * FastBlocks::kSide + bx % FastBlocks::kSide;
     uint64_t key = uint64_t(b.generation) << 32 | (by * b.pitch + bx * b.blockBytes);
-    return b.tag[slot] == key ? b.texel[slot] : FastDecodeBlock(b, bx, by);
+    if (b.tag[slot] != key)
+        FastDecodeBlock(b, bx, by);
 }
+inline int BlockTexel(FastBlocks &b, uint32_t x, uint32_t y) {
+    EnsureBlock(b, x >> 2, y >> 2);
+    return int(b.window[(y % FastBlocks::kWindow) * FastBlocks::kWindow + x % FastBlocks::kWindow]);
+}
+
+inline int32_t LaneMin(__m256i v) {
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    return _mm_cvtsi128_si32(_mm_min_epi32(m, _mm_shuffle_epi32(m, 0xB1)));
+}
+inline int32_t LaneMax(__m256i v) {
+    __m128i m = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    return _mm_cvtsi128_si32(_mm_max_epi32(m, _mm_shuffle_epi32(m, 0xB1)));
+}
+
+// Where every texel of a group (columns lowX..highX, rows lowY..highY of
+// the level) lies in a few blocks, which then sit in distinct slots:
+// decodes those missing and returns true, so the texels can be read from
+// the window directly.
+inline bool EnsureBlocks(FastBlocks &b, __m256i lowX, __m256i highX, __m256i lowY, __m256i highY) {
+    const uint32_t bx0 = uint32_t(LaneMin(lowX)) >> 2, bx1 = uint32_t(LaneMax(highX)) >> 2;
+    const uint32_t by0 = uint32_t(LaneMin(lowY)) >> 2, by1 = uint32_t(LaneMax(highY)) >> 2;
+    if ((bx1 - bx0 + 1) * (by1 - by0 + 1) > 4)
+        return false;
+    for (uint32_t by = by0; by <= by1; ++by)
+        for (uint32_t bx = bx0; bx <= bx1; ++bx)
+            EnsureBlock(b, bx, by);
+    return true;
+}
+// Byte offsets of texels (x, y) in the window.
+inline __m256i WindowOffset(__m256i x, __m256i y) {
+    const __m256i wrap = _mm256_set1_epi32(int32_t(FastBlocks::kWindow - 1));
+    constexpr int kRowShift = __builtin_ctz(FastBlocks::kWindow);
+    return _mm256_slli_epi32(
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(y, wrap), kRowShift), _mm256_and_si256(x, wrap)), 2);
+}
+
+// The four texels of bilinear footprints: from the window where the group
+// reads a few blocks (most groups), else lane by lane.
 inline void BlockGather4(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m256i yb, __m256i g[4]) {
+    const uint8_t *window = reinterpret_cast<const uint8_t *>(b.window);
+    if (EnsureBlocks(b, _mm256_min_epi32(xa, xb), _mm256_max_epi32(xa, xb), _mm256_min_epi32(ya, yb),
+                     _mm256_max_epi32(ya, yb))) {
+        __m256i a = WindowOffset(xa, ya), c = WindowOffset(xa, yb);
+        __m256i right = WindowOffset(xb, ya);
+        // Mostly each lane's right texel follows its left one in the window.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(right, _mm256_add_epi32(a, _mm256_set1_epi32(4)))) == -1) {
+            GatherPairs(window, a, &g[0], &g[1]);
+            GatherPairs(window, c, &g[2], &g[3]);
+        } else {
+            g[0] = Load4(window, a);
+            g[1] = Load4(window, right);
+            g[2] = Load4(window, c);
+            g[3] = Load4(window, WindowOffset(xb, yb));
+        }
+        return;
+    }
     alignas(32) uint32_t ax[8], bx[8], ay[8], by[8];
     _mm256_store_si256(reinterpret_cast<__m256i *>(ax), xa);
     _mm256_store_si256(reinterpret_cast<__m256i *>(bx), xb);
@@ -179,16 +236,10 @@ inline void BlockGather4(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m2
     _mm256_store_si256(reinterpret_cast<__m256i *>(by), yb);
     alignas(32) int v[4][8];
     for (int j = 0; j < 8; ++j) {
-        const uint32_t *t = BlockOf(b, ax[j], ay[j]);
-        const uint32_t ia = (ay[j] & 3) * 4, ib = (by[j] & 3) * 4, ja = ax[j] & 3, jb = bx[j] & 3;
-        if (ax[j] >> 2 == bx[j] >> 2 && ay[j] >> 2 == by[j] >> 2) {
-            v[0][j] = int(t[ia + ja]), v[1][j] = int(t[ia + jb]), v[2][j] = int(t[ib + ja]), v[3][j] = int(t[ib + jb]);
-        } else {
-            v[0][j] = int(t[ia + ja]);
-            v[1][j] = int(BlockOf(b, bx[j], ay[j])[ia + jb]);
-            v[2][j] = int(BlockOf(b, ax[j], by[j])[ib + ja]);
-            v[3][j] = int(BlockOf(b, bx[j], by[j])[ib + jb]);
-        }
+        v[0][j] = BlockTexel(b, ax[j], ay[j]);
+        v[1][j] = BlockTexel(b, bx[j], ay[j]);
+        v[2][j] = BlockTexel(b, ax[j], by[j]);
+        v[3][j] = BlockTexel(b, bx[j], by[j]);
     }
     for (int i = 0; i < 4; ++i)
         g[i] = _mm256_load_si256(reinterpret_cast<const __m256i *>(v[i]));
@@ -197,12 +248,14 @@ inline void BlockGather4(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m2
 // Texels (x, y) of a block level, lane by lane through the decoded blocks
 // (as the scalar loop's BlockTexel).
 inline __m256i BlockGather(FastBlocks &b, __m256i x, __m256i y) {
+    if (EnsureBlocks(b, x, x, y, y))
+        return Load4(reinterpret_cast<const uint8_t *>(b.window), WindowOffset(x, y));
     alignas(32) uint32_t ax[8], ay[8];
     _mm256_store_si256(reinterpret_cast<__m256i *>(ax), x);
     _mm256_store_si256(reinterpret_cast<__m256i *>(ay), y);
     int v[8];
     for (int j = 0; j < 8; ++j)
-        v[j] = int(BlockOf(b, ax[j], ay[j])[(ay[j] & 3) * 4 + (ax[j] & 3)]);
+        v[j] = BlockTexel(b, ax[j], ay[j]);
     return _mm256_set_epi32(v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0]);
 }
 
@@ -309,6 +362,59 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
     }
 }
 
+// The depth test of a group (see FastTriangle8): the lanes of mask that
+// pass, their depth written where writes are on. w0..w2 weigh the vertices.
+inline __m256i DepthTest(const FastTriangle8 &t, uint8_t *at, int32_t count, __m256i mask, __m256 w0, __m256 w1,
+                         __m256 w2) {
+    __m256 z = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(t.z[0]), w0), _mm256_mul_ps(_mm256_set1_ps(t.z[1]), w1)),
+        _mm256_mul_ps(_mm256_set1_ps(t.z[2]), w2));
+    __m256 zb = ClampUnit(_mm256_sub_ps(z, _mm256_set1_ps(t.zBias)));
+    // Round(zb, zMax), then held to zMax (1.0 in 24 bits rounds to 2^24).
+    __m256 positive = _mm256_cmp_ps(zb, _mm256_setzero_ps(), _CMP_GT_OQ);
+    __m256 r = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(zb, _mm256_set1_ps(1.0f)), _mm256_set1_ps(float(t.zMax))),
+                             _mm256_set1_ps(0.5f));
+    __m256i zq = _mm256_and_si256(_mm256_cvttps_epi32(r), _mm256_castps_si256(positive));
+    zq = _mm256_min_epi32(zq, _mm256_set1_epi32(int32_t(t.zMax)));
+    const bool wide = t.depthBytes == 4, whole = count == 8;
+    alignas(32) int32_t lanes[8] = {};
+    __m256i dv;
+    if (wide) {
+        dv = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at))
+                   : _mm256_maskload_epi32(reinterpret_cast<const int *>(at), mask);
+    } else {
+        for (int32_t j = 0; j < count; ++j) {
+            uint16_t v;
+            __builtin_memcpy(&v, at + 2 * j, 2);
+            lanes[j] = v;
+        }
+        dv = _mm256_load_si256(reinterpret_cast<const __m256i *>(lanes));
+    }
+    __m256i stored = wide ? _mm256_srli_epi32(dv, 8) : dv;
+    mask = _mm256_and_si256(
+        mask, _mm256_castps_si256(Compare(t.zFunc, _mm256_cvtepi32_ps(zq), _mm256_cvtepi32_ps(stored))));
+    if (!t.zWrite || _mm256_testz_si256(mask, mask))
+        return mask;
+    if (wide) {
+        __m256i value = _mm256_or_si256(_mm256_slli_epi32(zq, 8), _mm256_and_si256(dv, _mm256_set1_epi32(255)));
+        if (_mm256_movemask_epi8(mask) == -1)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), value);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(at), mask, value);
+    } else {
+        alignas(32) int32_t keep[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), zq);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(keep), mask);
+        for (int32_t j = 0; j < count; ++j) {
+            if (keep[j]) {
+                const uint16_t v = uint16_t(lanes[j]);
+                __builtin_memcpy(at + 2 * j, &v, 2);
+            }
+        }
+    }
+    return mask;
+}
+
 template <int kTexture, bool kLinear, bool kBlend, bool kTargetAlpha>
 void Run(const FastTriangle8 &t) {
     const Tables tables = MakeTables();
@@ -392,6 +498,12 @@ void Run(const FastTriangle8 &t) {
                 __m256 alpha = _mm256_cvtepi32_ps(RoundByte(colour[3]));
                 mask = _mm256_and_si256(
                     mask, _mm256_castps_si256(Compare(t.alphaFunc, alpha, _mm256_set1_ps(t.alphaRef))));
+                if (_mm256_testz_si256(mask, mask))
+                    continue;
+            }
+            if (t.depth) {
+                uint8_t *at = t.depth + size_t(py) * t.depthPitch + (size_t(t.x0) + size_t(k)) * t.depthBytes;
+                mask = DepthTest(t, at, count, mask, w0, w1, w2);
                 if (_mm256_testz_si256(mask, mask))
                     continue;
             }
