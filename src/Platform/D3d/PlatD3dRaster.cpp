@@ -2992,9 +2992,17 @@ void FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by) {
     uint32_t offset = by * blocks.pitch + bx * blocks.blockBytes;
     uint32_t texels[16];
     DecodeBlock(blocks.level + offset, D3DFORMAT(blocks.format), texels);
-    uint32_t *first = blocks.window + (by % kSide) * 4 * kWindow + (bx % kSide) * 4;
-    for (uint32_t row = 0; row < 4; ++row)
-        memcpy(first + row * kWindow, texels + row * 4, 4 * sizeof(uint32_t));
+    const uint32_t first = (by % kSide) * 4 * kWindow + (bx % kSide) * 4;
+    for (uint32_t row = 0; row < 4; ++row) {
+        memcpy(blocks.window + first + row * kWindow, texels + row * 4, 4 * sizeof(uint32_t));
+        for (uint32_t column = 0; column < 4; ++column) {
+            const uint32_t v = texels[row * 4 + column], at = first + row * kWindow + column;
+            blocks.channel[0][at] = g_unorm.eight[v >> 16 & 255];
+            blocks.channel[1][at] = g_unorm.eight[v >> 8 & 255];
+            blocks.channel[2][at] = g_unorm.eight[v & 255];
+            blocks.channel[3][at] = g_unorm.eight[v >> 24];
+        }
+    }
     blocks.tag[(by % kSide) * kSide + bx % kSide] = uint64_t(blocks.generation) << 32 | offset;
 }
 

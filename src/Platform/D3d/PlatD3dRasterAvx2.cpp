@@ -276,6 +276,43 @@ inline void Convert(const Tables &tables, __m256i g, __m256 out[4]) {
     }
 }
 
+// Bilinear footprints of a block level (texels t[0] xa ya, t[1] xb ya,
+// t[2] xa yb, t[3] xb yb, each as r, g, b, a) where the whole group reads
+// two rows and eight neighbouring columns, as a magnified texture drawn
+// along a row of the target does: both rows' eight texels are loaded as
+// decoded and handed to the lanes. False (nothing done) for other groups.
+inline bool BlockStrip(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m256i yb, __m256 t[4][4]) {
+    constexpr uint32_t kWindow = FastBlocks::kWindow;
+    const int32_t rowA = _mm_cvtsi128_si32(_mm256_castsi256_si128(ya));
+    const int32_t rowB = _mm_cvtsi128_si32(_mm256_castsi256_si128(yb));
+    const __m256i sameA = _mm256_cmpeq_epi32(ya, _mm256_set1_epi32(rowA));
+    const __m256i sameB = _mm256_cmpeq_epi32(yb, _mm256_set1_epi32(rowB));
+    if (_mm256_movemask_epi8(_mm256_and_si256(sameA, sameB)) != -1)
+        return false;
+    const uint32_t low = uint32_t(LaneMin(_mm256_min_epi32(xa, xb)));
+    const uint32_t high = uint32_t(LaneMax(_mm256_max_epi32(xa, xb)));
+    // Eight columns, not broken by the window's wrap (texels right of the
+    // last column read are loaded too, never used).
+    if (high - low > 7 || low % kWindow + 8 > kWindow)
+        return false;
+    for (uint32_t bx = low >> 2; bx <= high >> 2; ++bx) {
+        EnsureBlock(b, bx, uint32_t(rowA) >> 2);
+        EnsureBlock(b, bx, uint32_t(rowB) >> 2);
+    }
+    const uint32_t top = uint32_t(rowA) % kWindow * kWindow + low % kWindow;
+    const uint32_t bottom = uint32_t(rowB) % kWindow * kWindow + low % kWindow;
+    const __m256i base = _mm256_set1_epi32(int32_t(low));
+    const __m256i ia = _mm256_sub_epi32(xa, base), ib = _mm256_sub_epi32(xb, base);
+    for (int c = 0; c < 4; ++c) {
+        const __m256 above = _mm256_loadu_ps(b.channel[c] + top), below = _mm256_loadu_ps(b.channel[c] + bottom);
+        t[0][c] = _mm256_permutevar8x32_ps(above, ia);
+        t[1][c] = _mm256_permutevar8x32_ps(above, ib);
+        t[2][c] = _mm256_permutevar8x32_ps(below, ia);
+        t[3][c] = _mm256_permutevar8x32_ps(below, ib);
+    }
+    return true;
+}
+
 template <int kTexture, bool kLinear>
 inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m256 v, __m256 out[4]) {
     const __m256 zero = _mm256_setzero_ps();
@@ -310,13 +347,14 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
             __m256i xb = _mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, t.addressU), finite);
             __m256i ya = _mm256_and_si256(Address(y0, h, t.addressV), finite);
             __m256i yb = _mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, t.addressV), finite);
-            __m256i g[4];
-            BlockGather4(*t.blocks, xa, xb, ya, yb, g);
-            __m256 t0[4], t1[4], t2[4], t3[4];
-            Convert<4>(tables, g[0], t0);
-            Convert<4>(tables, g[1], t1);
-            Convert<4>(tables, g[2], t2);
-            Convert<4>(tables, g[3], t3);
+            __m256 texel[4][4];
+            if (!BlockStrip(*t.blocks, xa, xb, ya, yb, texel)) {
+                __m256i g[4];
+                BlockGather4(*t.blocks, xa, xb, ya, yb, g);
+                for (int i = 0; i < 4; ++i)
+                    Convert<4>(tables, g[i], texel[i]);
+            }
+            const __m256 *t0 = texel[0], *t1 = texel[1], *t2 = texel[2], *t3 = texel[3];
             for (int c = 0; c < 4; ++c) {
                 __m256 top = _mm256_add_ps(t0[c], _mm256_mul_ps(_mm256_sub_ps(t1[c], t0[c]), fx));
                 __m256 bottom = _mm256_add_ps(t2[c], _mm256_mul_ps(_mm256_sub_ps(t3[c], t2[c]), fx));
@@ -437,6 +475,13 @@ void Run(const FastTriangle8 &t) {
     }
     const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const int64_t width = int64_t(t.x1) - t.x0;
+    // Diffuse channels no argument reads are not interpolated (select
+    // operations read one argument).
+    auto reads = [](int32_t op, const uint8_t arg[2]) {
+        return (op != 1 && arg[0] == 0) || (op != 0 && arg[1] == 0);
+    };
+    const bool diffuseColour = reads(t.colorOp, t.colorArg);
+    const bool diffuseAlpha = t.alphaOp < 0 || reads(t.alphaOp, t.alphaArg);
     for (int32_t py = t.y0; py <= t.y1; ++py) {
         const int64_t cy = int64_t(py) * 256, cx = int64_t(t.x0) * 256;
         int64_t e[3];
@@ -482,7 +527,11 @@ void Run(const FastTriangle8 &t) {
                 return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(va[i], p0), _mm256_mul_ps(vb[i], p1)),
                                      _mm256_mul_ps(vc[i], p2));
             };
-            __m256 diffuse[4] = {lerp(0), lerp(1), lerp(2), lerp(3)};
+            __m256 diffuse[4] = {zero, zero, zero, zero};
+            if (diffuseColour)
+                diffuse[0] = lerp(0), diffuse[1] = lerp(1), diffuse[2] = lerp(2);
+            if (diffuseAlpha)
+                diffuse[3] = lerp(3);
             __m256 tex[4];
             if constexpr (kTexture == 0)
                 tex[0] = tex[1] = tex[2] = tex[3] = one;

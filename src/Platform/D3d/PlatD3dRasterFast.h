@@ -28,6 +28,9 @@ struct FastBlocks {
     // A8R8G8B8: texel (x, y) of a tagged block is
     // window[(y % kWindow) * kWindow + x % kWindow].
     uint32_t window[kWindow * kWindow] = {};
+    // The same texels' channels red, green, blue, alpha as the loops take
+    // them (byte / 255), at the same places.
+    float channel[4][kWindow * kWindow] = {};
 };
 // Decodes block (bx, by) of the level into its place in the window and tags
 // it. Defined outside the AVX2 file (it is called from both).
