@@ -402,7 +402,7 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
 
 // The depth test of a group (see FastTriangle8): the lanes of mask that
 // pass, their depth written where writes are on. w0..w2 weigh the vertices.
-inline __m256i DepthTest(const FastTriangle8 &t, uint8_t *at, int32_t count, __m256i mask, __m256 w0, __m256 w1,
+__attribute__((always_inline)) inline __m256i DepthTest(const FastTriangle8 &t, uint8_t *at, int32_t count, __m256i mask, __m256 w0, __m256 w1,
                          __m256 w2) {
     __m256 z = _mm256_add_ps(
         _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(t.z[0]), w0), _mm256_mul_ps(_mm256_set1_ps(t.z[1]), w1)),
@@ -415,12 +415,14 @@ inline __m256i DepthTest(const FastTriangle8 &t, uint8_t *at, int32_t count, __m
     __m256i zq = _mm256_and_si256(_mm256_cvttps_epi32(r), _mm256_castps_si256(positive));
     zq = _mm256_min_epi32(zq, _mm256_set1_epi32(int32_t(t.zMax)));
     const bool wide = t.depthBytes == 4, whole = count == 8;
-    alignas(32) int32_t lanes[8] = {};
     __m256i dv;
     if (wide) {
         dv = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at))
                    : _mm256_maskload_epi32(reinterpret_cast<const int *>(at), mask);
+    } else if (whole) {
+        dv = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
     } else {
+        alignas(32) int32_t lanes[8] = {};
         for (int32_t j = 0; j < count; ++j) {
             uint16_t v;
             __builtin_memcpy(&v, at + 2 * j, 2);
@@ -439,8 +441,12 @@ inline __m256i DepthTest(const FastTriangle8 &t, uint8_t *at, int32_t count, __m
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), value);
         else
             _mm256_maskstore_epi32(reinterpret_cast<int *>(at), mask, value);
+    } else if (whole && _mm256_movemask_epi8(mask) == -1) {
+        // zq fits 16 bits: packed in each half, the halves joined.
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(zq, zq), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at), _mm256_castsi256_si128(packed));
     } else {
-        alignas(32) int32_t keep[8];
+        alignas(32) int32_t lanes[8], keep[8];
         _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), zq);
         _mm256_store_si256(reinterpret_cast<__m256i *>(keep), mask);
         for (int32_t j = 0; j < count; ++j) {
