@@ -3004,6 +3004,7 @@ void FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by) {
         }
     }
     blocks.tag[(by % kSide) * kSide + bx % kSide] = uint64_t(blocks.generation) << 32 | offset;
+    ++blocks.decodes;
 }
 
 FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format) {
@@ -3022,6 +3023,8 @@ FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format)
         std::fill(std::begin(b.tag), std::end(b.tag), uint64_t(0));
         b.generation = 1;
     }
+    b.decodes = 0;
+    b.stripDecodes = ~uint64_t(0);
     return b;
 }
 

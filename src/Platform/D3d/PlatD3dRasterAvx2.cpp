@@ -295,9 +295,29 @@ inline bool BlockStrip(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m256
     // last column read are loaded too, never used).
     if (high - low > 7 || low % kWindow + 8 > kWindow)
         return false;
-    for (uint32_t bx = low >> 2; bx <= high >> 2; ++bx) {
-        EnsureBlock(b, bx, uint32_t(rowA) >> 2);
-        EnsureBlock(b, bx, uint32_t(rowB) >> 2);
+    // Consecutive groups mostly read blocks the last ones made sure of.
+    const uint32_t byA = uint32_t(rowA) >> 2, byB = uint32_t(rowB) >> 2, bx0 = low >> 2, bx1 = high >> 2;
+    const bool rows = b.stripDecodes == b.decodes && b.stripRows[0] == byA && b.stripRows[1] == byB;
+    if (!rows || bx0 < b.stripLow || bx1 > b.stripHigh) {
+        for (uint32_t bx = bx0; bx <= bx1; ++bx) {
+            EnsureBlock(b, bx, byA);
+            EnsureBlock(b, bx, byB);
+        }
+        // The two block rows are one row, neighbours or (wrapping a
+        // power-of-two level) in rows of different slots, so blocks within
+        // kSide columns keep distinct slots: the decodes above evicted none
+        // of those known before.
+        const uint32_t from = bx0 < b.stripLow ? bx0 : b.stripLow, to = bx1 > b.stripHigh ? bx1 : b.stripHigh;
+        if (rows && bx0 <= b.stripHigh + 1 && bx1 + 1 >= b.stripLow && to - from < FastBlocks::kSide) {
+            b.stripLow = from;
+            b.stripHigh = to;
+        } else {
+            b.stripLow = bx0;
+            b.stripHigh = bx1;
+        }
+        b.stripRows[0] = byA;
+        b.stripRows[1] = byB;
+        b.stripDecodes = b.decodes;
     }
     const uint32_t top = uint32_t(rowA) % kWindow * kWindow + low % kWindow;
     const uint32_t bottom = uint32_t(rowB) % kWindow * kWindow + low % kWindow;

@@ -31,6 +31,13 @@ struct FastBlocks {
     // The same texels' channels red, green, blue, alpha as the loops take
     // them (byte / 255), at the same places.
     float channel[4][kWindow * kWindow] = {};
+    // Blocks decoded in this generation; a decode can evict any other block.
+    uint64_t decodes = 0;
+    // Blocks known present while decodes is still stripDecodes: columns
+    // stripLow..stripHigh (fewer than kSide) of block rows stripRows[0] and
+    // stripRows[1].
+    uint64_t stripDecodes = ~uint64_t(0);
+    uint32_t stripLow = 0, stripHigh = 0, stripRows[2] = {};
 };
 // Decodes block (bx, by) of the level into its place in the window and tags
 // it. Defined outside the AVX2 file (it is called from both).
