@@ -277,10 +277,11 @@ inline void Convert(const Tables &tables, __m256i g, __m256 out[4]) {
 }
 
 // Bilinear footprints of a block level (texels t[0] xa ya, t[1] xb ya,
-// t[2] xa yb, t[3] xb yb, each as r, g, b, a) where the whole group reads
-// two rows and eight neighbouring columns, as a magnified texture drawn
-// along a row of the target does: both rows' eight texels are loaded as
-// decoded and handed to the lanes. False (nothing done) for other groups.
+// t[2] xa yb, t[3] xb yb, each as r, g, b, a; point samples pass xa = xb
+// and ya = yb) where the whole group reads two rows and eight neighbouring
+// columns, as a magnified texture drawn along a row of the target does:
+// both rows' eight texels are loaded as decoded and handed to the lanes.
+// False (nothing done) for other groups.
 inline bool BlockStrip(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m256i yb, __m256 t[4][4]) {
     constexpr uint32_t kWindow = FastBlocks::kWindow;
     const int32_t rowA = _mm_cvtsi128_si32(_mm256_castsi256_si128(ya));
@@ -347,7 +348,13 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
         __m256i ix = _mm256_and_si256(Address(Floor(x), w, t.addressU), finite);
         __m256i iy = _mm256_and_si256(Address(Floor(y), h, t.addressV), finite);
         if constexpr (kTexture == 4) {
-            Convert<4>(tables, BlockGather(*t.blocks, ix, iy), out);
+            __m256 texel[4][4];
+            if (BlockStrip(*t.blocks, ix, ix, iy, iy, texel)) {
+                for (int c = 0; c < 4; ++c)
+                    out[c] = texel[0][c];
+            } else {
+                Convert<4>(tables, BlockGather(*t.blocks, ix, iy), out);
+            }
             return;
         }
         Convert<kTexture>(tables,
