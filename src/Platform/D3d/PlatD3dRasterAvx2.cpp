@@ -282,7 +282,7 @@ inline void Convert(const Tables &tables, __m256i g, __m256 out[4]) {
 // columns, as a magnified texture drawn along a row of the target does:
 // both rows' eight texels are loaded as decoded and handed to the lanes.
 // False (nothing done) for other groups.
-inline bool BlockStrip(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m256i yb, __m256 t[4][4]) {
+__attribute__((always_inline)) inline bool BlockStrip(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m256i yb, __m256 t[4][4]) {
     constexpr uint32_t kWindow = FastBlocks::kWindow;
     const int32_t rowA = _mm_cvtsi128_si32(_mm256_castsi256_si128(ya));
     const int32_t rowB = _mm_cvtsi128_si32(_mm256_castsi256_si128(yb));
