@@ -7,12 +7,19 @@
 // ends with the screen's frame time, its ratio to the empty frame, and its
 // share of a 16 ms frame (the goal: within it).
 //
-// Figures (Release, 8 cores shared with other builds at a load average of 4
-// to 6, medians of 3): the screen's frame 232 ms beside the empty frame's
-// 3.5 ms (ratio 66), far from the goal. The profile is the software device's
-// general path (ShadeQuad and Rasterise, 47 % together, with sampling) over
-// the two quads that cover the whole target, the floor and the modal
-// backdrop; the fast loops draw little of it.
+// Figures (Release, pinned to one core of a host shared with other builds
+// at a load average of 11 to 21, medians of 5, the two builds alternated
+// twice in one run): before, 144 to 225 ms a frame beside the empty
+// frame's 1.7 ms, nearly all of it the software device's general path
+// drawing the floor, whose depth test and depth writes kept it out of the
+// fast loops. Now 15.4 to 15.6 ms (ratio about 9 to the empty frame's
+// 1.6 to 1.8 ms), within the 16 ms frame: the floor and the modal backdrop
+// (two full-target quads of bilinear DXT5, the backdrop blended) take the
+// eight-wide loop. What is left is theirs: the samples of the two quads
+// (about 45 %, texel rows of the decoded blocks, the bilinear weights),
+// the per-pixel interpolation with its four divisions, the blend and the
+// floor's depth test (about 50 % over the two passes); clear and present
+// are the empty frame's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -565,6 +565,13 @@ class CDraw {
              float out[4]) const;
 
     bool RunPixelProgram(const float attr[kAttrs], const float tex[kStages][4], float colour[4]) const;
+    // The depth buffer's value for an interpolated z, bias included. The
+    // far plane itself rounds up to 2^24 in 24 bits (float steps there are
+    // 1), which would wrap to 0 when shifted into place: held to the
+    // largest value, the one a clear to 1.0 stores.
+    uint32_t DepthValue(float z) const {
+        return std::min(Round(std::clamp(z - m_zBias, 0.0f, 1.0f), m_zMax), m_zMax);
+    }
 
     const Shader *m_ps = nullptr;
     const float (*m_psConstants)[4] = nullptr;
@@ -596,6 +603,7 @@ class CDraw {
         float rhw[3];
         const Vert *v[3];
         float area;
+        float z[3];  // screen depth of each vertex
     };
     enum class FastKind : uint8_t { None, Stage0 };
     struct Fast {
@@ -609,6 +617,7 @@ class CDraw {
         DWORD alphaFunc = 0;
         float alphaRef = 0.0f;
         FastRun8 run8 = nullptr;  // the eight-wide loop, where the processor has one
+        bool depth = false;       // a depth test or depth writes (never stencil)
         // Mip-mapped: a triangle takes the loops only where it magnifies
         // everywhere (then the general path samples the first level too).
         bool magnifyOnly = false;
@@ -619,6 +628,22 @@ class CDraw {
     bool Magnifies(const FastSetup &f) const;
     const Fast &FastState() const { return m_fast; }
     const float *Factor() const { return m_factor; }
+    // The depth test of one pixel without stencil, writing the depth where
+    // it passes and writes are on.
+    bool DepthTest(float z, int32_t x, int32_t y) const {
+        const uint32_t bytes = m_depth->format->bytes;
+        uint8_t *p = m_depth->bytes.data() + size_t(y) * m_depth->layout.pitch + size_t(x) * bytes;
+        uint32_t dv = 0;
+        memcpy(&dv, p, bytes);
+        const uint32_t zq = DepthValue(z);
+        if (!Compare(m_zFunc, float(zq), float(bytes == 4 ? dv >> 8 : dv)))
+            return false;
+        if (m_zWrite) {
+            dv = bytes == 4 ? (zq << 8 | (dv & 255)) : zq;
+            memcpy(p, &dv, bytes);
+        }
+        return true;
+    }
 
   private:
     Fast m_fast;
@@ -1013,7 +1038,7 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     float fArea = float(area);
     const FastSetup f{{x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {ex[0], ex[1], ex[2]}, {ey[0], ey[1], ey[2]},
                       {bias[0], bias[1], bias[2]}, x0, x1, y0, y1, {rhw[0], rhw[1], rhw[2]}, {ov[0], ov[1], ov[2]},
-                      fArea};
+                      fArea, {zs[0], zs[1], zs[2]}};
     const bool fast = m_fast.kind != FastKind::None && (!m_fast.magnifyOnly || Magnifies(f));
     if (fast)
         g_fastTriangles.fetch_add(1, std::memory_order_relaxed);
@@ -1057,6 +1082,14 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
                            : nullptr;
             t.target = m_target->bytes.data();
             t.targetPitch = m_target->layout.pitch;
+            t.depth = m_fast.depth ? m_depth->bytes.data() : nullptr;
+            t.depthPitch = m_depth ? m_depth->layout.pitch : 0;
+            t.depthBytes = m_depth ? m_depth->format->bytes : 0;
+            t.zFunc = m_zFunc;
+            t.zWrite = m_zWrite;
+            t.zMax = m_zMax;
+            t.zBias = m_zBias;
+            memcpy(t.z, zs, sizeof t.z);
             m_fast.run8(t);
             return;
         }
@@ -1730,8 +1763,7 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
         stored = d24 ? dv >> 8 : dv;
         stencil = d24 ? dv & 255 : 0;
     }
-    float zb = std::clamp(z - m_zBias, 0.0f, 1.0f);
-    uint32_t zq = m_depth ? Round(zb, m_zMax) : 0;
+    uint32_t zq = m_depth ? DepthValue(z) : 0;
     bool zPass = m_zFunc == D3DCMP_ALWAYS || Compare(m_zFunc, float(zq), float(stored));
     if (m_stencil) {
         uint32_t ref = m_rs[D3DRS_STENCILREF] & 255, mask = m_rs[D3DRS_STENCILMASK] & 255;
@@ -1784,11 +1816,12 @@ void CDraw::Pixel(const float attr[kAttrs], const float tex[kStages][4], float z
 // Specialised pixel loops -------------------------------------------------------------
 // For the states most draws use (one texture stage selecting or modulating
 // texture, diffuse and factor; point or bilinear sampling of one level of an
-// A8R8G8B8, X8R8G8B8 or A4R4G4B4 texture; optional alpha test; no depth,
-// stencil, fog or specular; opaque or source-alpha blending into an 8-bit
-// target) a loop without the general path's choices. It evaluates the very
-// same float expressions in the same order, so its bits equal the general
-// path's (the tests draw random scenes both ways).
+// A8R8G8B8, X8R8G8B8, A4R4G4B4 or block texture; optional alpha test;
+// optional depth test and depth writes; no stencil, fog or specular; opaque
+// or source-alpha blending into an 8-bit target) a loop without the general
+// path's choices. It evaluates the very same float expressions in the same
+// order, so its bits equal the general path's (the tests draw random scenes
+// both ways).
 std::atomic<bool> g_fastPaths{true};
 std::atomic<bool> g_wideLoops{true};
 
@@ -1865,8 +1898,9 @@ inline uint32_t BlockTexel(FastBlocks &b, uint32_t x, uint32_t y) {
     uint32_t bx = x >> 2, by = y >> 2;
     uint32_t slot = (by % FastBlocks::kSide) * FastBlocks::kSide + bx % FastBlocks::kSide;
     uint64_t key = uint64_t(b.generation) << 32 | (by * b.pitch + bx * b.blockBytes);
-    const uint32_t *texels = b.tag[slot] == key ? b.texel[slot] : FastDecodeBlock(b, bx, by);
-    return texels[(y & 3) * 4 + (x & 3)];
+    if (b.tag[slot] != key)
+        FastDecodeBlock(b, bx, by);
+    return b.window[(y % FastBlocks::kWindow) * FastBlocks::kWindow + x % FastBlocks::kWindow];
 }
 
 FastBlocks &FastBlocksFor(const Image &image) {
@@ -1989,7 +2023,7 @@ inline __m128 FastOperate4(DWORD op, __m128 x, __m128 y) {
 
 template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
 void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, FastBlocks *blocks, int64_t e[3], const int64_t step[3],
-                uint8_t *row) {
+                int32_t py, uint8_t *row) {
     const CDraw::Fast &fp = d.FastState();
     const float *a = f.v[0]->a, *b = f.v[1]->a, *c = f.v[2]->a;
     const __m128 area = _mm_set1_ps(f.area);
@@ -2062,6 +2096,17 @@ void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, FastBlocks *blocks, i
             if (!covered)
                 continue;
         }
+        if (fp.depth) {
+            alignas(16) float z[4];
+            _mm_store_ps(
+                z, _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(f.z[0]), w0), _mm_mul_ps(_mm_set1_ps(f.z[1]), w1)),
+                              _mm_mul_ps(_mm_set1_ps(f.z[2]), w2)));
+            for (int j = 0; j < 4; ++j)
+                if (covered >> j & 1 && !d.DepthTest(z[j], px + j, py))
+                    covered &= ~(1u << j);
+            if (!covered)
+                continue;
+        }
         uint8_t *out = row + size_t(px) * 4;
         if constexpr (kBlend) {
             alignas(16) int32_t old[4] = {};
@@ -2113,7 +2158,7 @@ void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
             e[i] = f.ex[i] * (cy - f.y[i]) - f.ey[i] * (cx - f.x[i]);
         uint8_t *row = target.bytes.data() + size_t(py) * target.layout.pitch;
 #if defined(__SSE2__)
-        FastRowSse<kTexture, kLinear, kBlend, kTarget>(d, f, blocks, e, step, row);
+        FastRowSse<kTexture, kLinear, kBlend, kTarget>(d, f, blocks, e, step, py, row);
         continue;
 #endif
         for (int32_t px = f.x0; px <= f.x1; ++px, e[0] -= step[0], e[1] -= step[1], e[2] -= step[2]) {
@@ -2144,6 +2189,8 @@ void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
                                        : FastOperate(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]),
                                    0.0f, 1.0f);
             if (fp.alphaTest && !Compare(fp.alphaFunc, float(Round(colour[3], 255)), fp.alphaRef))
+                continue;
+            if (fp.depth && !d.DepthTest(f.z[0] * w0 + f.z[1] * w1 + f.z[2] * w2, px, py))
                 continue;
             uint8_t *out = row + size_t(px) * 4;
             if constexpr (kBlend) {
@@ -2183,8 +2230,7 @@ void CDraw::ChooseFastPath() {
         return;
     const DWORD *rs = m_rs, *st = m_ss[0];
     D3DFORMAT targetFormat = m_target->format->format;
-    if (rs[D3DRS_SPECULARENABLE] || rs[D3DRS_FOGENABLE] || m_stencil || m_zFunc != D3DCMP_ALWAYS || m_zWrite ||
-        (rs[D3DRS_COLORWRITEENABLE] & 15) != 15 ||
+    if (rs[D3DRS_SPECULARENABLE] || rs[D3DRS_FOGENABLE] || m_stencil || (rs[D3DRS_COLORWRITEENABLE] & 15) != 15 ||
         (targetFormat != D3DFMT_A8R8G8B8 && targetFormat != D3DFMT_X8R8G8B8))
         return;
     bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
@@ -2196,6 +2242,7 @@ void CDraw::ChooseFastPath() {
             return;
     }
     Fast fast;
+    fast.depth = m_zFunc != D3DCMP_ALWAYS || m_zWrite;
     auto op = [](DWORD o) { return o == D3DTOP_MODULATE || o == D3DTOP_SELECTARG1 || o == D3DTOP_SELECTARG2; };
     fast.colorOp = st[D3DTSS_COLOROP];
     fast.alphaOp = st[D3DTSS_ALPHAOP];
@@ -2940,12 +2987,24 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
 
 namespace IPlatD3d {
 
-const uint32_t *FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by) {
-    uint32_t slot = (by % FastBlocks::kSide) * FastBlocks::kSide + bx % FastBlocks::kSide;
+void FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by) {
+    constexpr uint32_t kSide = FastBlocks::kSide, kWindow = FastBlocks::kWindow;
     uint32_t offset = by * blocks.pitch + bx * blocks.blockBytes;
-    DecodeBlock(blocks.level + offset, D3DFORMAT(blocks.format), blocks.texel[slot]);
-    blocks.tag[slot] = uint64_t(blocks.generation) << 32 | offset;
-    return blocks.texel[slot];
+    uint32_t texels[16];
+    DecodeBlock(blocks.level + offset, D3DFORMAT(blocks.format), texels);
+    const uint32_t first = (by % kSide) * 4 * kWindow + (bx % kSide) * 4;
+    for (uint32_t row = 0; row < 4; ++row) {
+        memcpy(blocks.window + first + row * kWindow, texels + row * 4, 4 * sizeof(uint32_t));
+        for (uint32_t column = 0; column < 4; ++column) {
+            const uint32_t v = texels[row * 4 + column], at = first + row * kWindow + column;
+            blocks.channel[0][at] = g_unorm.eight[v >> 16 & 255];
+            blocks.channel[1][at] = g_unorm.eight[v >> 8 & 255];
+            blocks.channel[2][at] = g_unorm.eight[v & 255];
+            blocks.channel[3][at] = g_unorm.eight[v >> 24];
+        }
+    }
+    blocks.tag[(by % kSide) * kSide + bx % kSide] = uint64_t(blocks.generation) << 32 | offset;
+    ++blocks.decodes;
 }
 
 FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format) {
@@ -2964,6 +3023,8 @@ FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format)
         std::fill(std::begin(b.tag), std::end(b.tag), uint64_t(0));
         b.generation = 1;
     }
+    b.decodes = 0;
+    b.stripDecodes = ~uint64_t(0);
     return b;
 }
 

@@ -163,15 +163,72 @@ inline void GatherPairs(const uint8_t *base, __m256i offset, __m256i *left, __m2
     *right = _mm256_permute2x128_si256(low, high, 0x31);
 }
 
-// The four texels of bilinear footprints, lane by lane; a footprint inside
-// one block (most of them) looks its block up once.
-inline const uint32_t *BlockOf(FastBlocks &b, uint32_t x, uint32_t y) {
-    uint32_t bx = x >> 2, by = y >> 2;
+// Texel (x, y) of a block level through the decoded blocks (as the scalar
+// loop's BlockTexel), one lane at a time.
+inline void EnsureBlock(FastBlocks &b, uint32_t bx, uint32_t by) {
     uint32_t slot = (by % FastBlocks::kSide) * FastBlocks::kSide + bx % FastBlocks::kSide;
     uint64_t key = uint64_t(b.generation) << 32 | (by * b.pitch + bx * b.blockBytes);
-    return b.tag[slot] == key ? b.texel[slot] : FastDecodeBlock(b, bx, by);
+    if (b.tag[slot] != key)
+        FastDecodeBlock(b, bx, by);
 }
+inline int BlockTexel(FastBlocks &b, uint32_t x, uint32_t y) {
+    EnsureBlock(b, x >> 2, y >> 2);
+    return int(b.window[(y % FastBlocks::kWindow) * FastBlocks::kWindow + x % FastBlocks::kWindow]);
+}
+
+inline int32_t LaneMin(__m256i v) {
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    return _mm_cvtsi128_si32(_mm_min_epi32(m, _mm_shuffle_epi32(m, 0xB1)));
+}
+inline int32_t LaneMax(__m256i v) {
+    __m128i m = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    return _mm_cvtsi128_si32(_mm_max_epi32(m, _mm_shuffle_epi32(m, 0xB1)));
+}
+
+// Where every texel of a group (columns lowX..highX, rows lowY..highY of
+// the level) lies in a few blocks, which then sit in distinct slots:
+// decodes those missing and returns true, so the texels can be read from
+// the window directly.
+inline bool EnsureBlocks(FastBlocks &b, __m256i lowX, __m256i highX, __m256i lowY, __m256i highY) {
+    const uint32_t bx0 = uint32_t(LaneMin(lowX)) >> 2, bx1 = uint32_t(LaneMax(highX)) >> 2;
+    const uint32_t by0 = uint32_t(LaneMin(lowY)) >> 2, by1 = uint32_t(LaneMax(highY)) >> 2;
+    if ((bx1 - bx0 + 1) * (by1 - by0 + 1) > 4)
+        return false;
+    for (uint32_t by = by0; by <= by1; ++by)
+        for (uint32_t bx = bx0; bx <= bx1; ++bx)
+            EnsureBlock(b, bx, by);
+    return true;
+}
+// Byte offsets of texels (x, y) in the window.
+inline __m256i WindowOffset(__m256i x, __m256i y) {
+    const __m256i wrap = _mm256_set1_epi32(int32_t(FastBlocks::kWindow - 1));
+    constexpr int kRowShift = __builtin_ctz(FastBlocks::kWindow);
+    return _mm256_slli_epi32(
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(y, wrap), kRowShift), _mm256_and_si256(x, wrap)), 2);
+}
+
+// The four texels of bilinear footprints: from the window where the group
+// reads a few blocks (most groups), else lane by lane.
 inline void BlockGather4(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m256i yb, __m256i g[4]) {
+    const uint8_t *window = reinterpret_cast<const uint8_t *>(b.window);
+    if (EnsureBlocks(b, _mm256_min_epi32(xa, xb), _mm256_max_epi32(xa, xb), _mm256_min_epi32(ya, yb),
+                     _mm256_max_epi32(ya, yb))) {
+        __m256i a = WindowOffset(xa, ya), c = WindowOffset(xa, yb);
+        __m256i right = WindowOffset(xb, ya);
+        // Mostly each lane's right texel follows its left one in the window.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(right, _mm256_add_epi32(a, _mm256_set1_epi32(4)))) == -1) {
+            GatherPairs(window, a, &g[0], &g[1]);
+            GatherPairs(window, c, &g[2], &g[3]);
+        } else {
+            g[0] = Load4(window, a);
+            g[1] = Load4(window, right);
+            g[2] = Load4(window, c);
+            g[3] = Load4(window, WindowOffset(xb, yb));
+        }
+        return;
+    }
     alignas(32) uint32_t ax[8], bx[8], ay[8], by[8];
     _mm256_store_si256(reinterpret_cast<__m256i *>(ax), xa);
     _mm256_store_si256(reinterpret_cast<__m256i *>(bx), xb);
@@ -179,16 +236,10 @@ inline void BlockGather4(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m2
     _mm256_store_si256(reinterpret_cast<__m256i *>(by), yb);
     alignas(32) int v[4][8];
     for (int j = 0; j < 8; ++j) {
-        const uint32_t *t = BlockOf(b, ax[j], ay[j]);
-        const uint32_t ia = (ay[j] & 3) * 4, ib = (by[j] & 3) * 4, ja = ax[j] & 3, jb = bx[j] & 3;
-        if (ax[j] >> 2 == bx[j] >> 2 && ay[j] >> 2 == by[j] >> 2) {
-            v[0][j] = int(t[ia + ja]), v[1][j] = int(t[ia + jb]), v[2][j] = int(t[ib + ja]), v[3][j] = int(t[ib + jb]);
-        } else {
-            v[0][j] = int(t[ia + ja]);
-            v[1][j] = int(BlockOf(b, bx[j], ay[j])[ia + jb]);
-            v[2][j] = int(BlockOf(b, ax[j], by[j])[ib + ja]);
-            v[3][j] = int(BlockOf(b, bx[j], by[j])[ib + jb]);
-        }
+        v[0][j] = BlockTexel(b, ax[j], ay[j]);
+        v[1][j] = BlockTexel(b, bx[j], ay[j]);
+        v[2][j] = BlockTexel(b, ax[j], by[j]);
+        v[3][j] = BlockTexel(b, bx[j], by[j]);
     }
     for (int i = 0; i < 4; ++i)
         g[i] = _mm256_load_si256(reinterpret_cast<const __m256i *>(v[i]));
@@ -197,12 +248,14 @@ inline void BlockGather4(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m2
 // Texels (x, y) of a block level, lane by lane through the decoded blocks
 // (as the scalar loop's BlockTexel).
 inline __m256i BlockGather(FastBlocks &b, __m256i x, __m256i y) {
+    if (EnsureBlocks(b, x, x, y, y))
+        return Load4(reinterpret_cast<const uint8_t *>(b.window), WindowOffset(x, y));
     alignas(32) uint32_t ax[8], ay[8];
     _mm256_store_si256(reinterpret_cast<__m256i *>(ax), x);
     _mm256_store_si256(reinterpret_cast<__m256i *>(ay), y);
     int v[8];
     for (int j = 0; j < 8; ++j)
-        v[j] = int(BlockOf(b, ax[j], ay[j])[(ay[j] & 3) * 4 + (ax[j] & 3)]);
+        v[j] = BlockTexel(b, ax[j], ay[j]);
     return _mm256_set_epi32(v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0]);
 }
 
@@ -223,6 +276,64 @@ inline void Convert(const Tables &tables, __m256i g, __m256 out[4]) {
     }
 }
 
+// Bilinear footprints of a block level (texels t[0] xa ya, t[1] xb ya,
+// t[2] xa yb, t[3] xb yb, each as r, g, b, a; point samples pass xa = xb
+// and ya = yb) where the whole group reads two rows and eight neighbouring
+// columns, as a magnified texture drawn along a row of the target does:
+// both rows' eight texels are loaded as decoded and handed to the lanes.
+// False (nothing done) for other groups.
+__attribute__((always_inline)) inline bool BlockStrip(FastBlocks &b, __m256i xa, __m256i xb, __m256i ya, __m256i yb, __m256 t[4][4]) {
+    constexpr uint32_t kWindow = FastBlocks::kWindow;
+    const int32_t rowA = _mm_cvtsi128_si32(_mm256_castsi256_si128(ya));
+    const int32_t rowB = _mm_cvtsi128_si32(_mm256_castsi256_si128(yb));
+    const __m256i sameA = _mm256_cmpeq_epi32(ya, _mm256_set1_epi32(rowA));
+    const __m256i sameB = _mm256_cmpeq_epi32(yb, _mm256_set1_epi32(rowB));
+    if (_mm256_movemask_epi8(_mm256_and_si256(sameA, sameB)) != -1)
+        return false;
+    const uint32_t low = uint32_t(LaneMin(_mm256_min_epi32(xa, xb)));
+    const uint32_t high = uint32_t(LaneMax(_mm256_max_epi32(xa, xb)));
+    // Eight columns, not broken by the window's wrap (texels right of the
+    // last column read are loaded too, never used).
+    if (high - low > 7 || low % kWindow + 8 > kWindow)
+        return false;
+    // Consecutive groups mostly read blocks the last ones made sure of.
+    const uint32_t byA = uint32_t(rowA) >> 2, byB = uint32_t(rowB) >> 2, bx0 = low >> 2, bx1 = high >> 2;
+    const bool rows = b.stripDecodes == b.decodes && b.stripRows[0] == byA && b.stripRows[1] == byB;
+    if (!rows || bx0 < b.stripLow || bx1 > b.stripHigh) {
+        for (uint32_t bx = bx0; bx <= bx1; ++bx) {
+            EnsureBlock(b, bx, byA);
+            EnsureBlock(b, bx, byB);
+        }
+        // The two block rows are one row, neighbours or (wrapping a
+        // power-of-two level) in rows of different slots, so blocks within
+        // kSide columns keep distinct slots: the decodes above evicted none
+        // of those known before.
+        const uint32_t from = bx0 < b.stripLow ? bx0 : b.stripLow, to = bx1 > b.stripHigh ? bx1 : b.stripHigh;
+        if (rows && bx0 <= b.stripHigh + 1 && bx1 + 1 >= b.stripLow && to - from < FastBlocks::kSide) {
+            b.stripLow = from;
+            b.stripHigh = to;
+        } else {
+            b.stripLow = bx0;
+            b.stripHigh = bx1;
+        }
+        b.stripRows[0] = byA;
+        b.stripRows[1] = byB;
+        b.stripDecodes = b.decodes;
+    }
+    const uint32_t top = uint32_t(rowA) % kWindow * kWindow + low % kWindow;
+    const uint32_t bottom = uint32_t(rowB) % kWindow * kWindow + low % kWindow;
+    const __m256i base = _mm256_set1_epi32(int32_t(low));
+    const __m256i ia = _mm256_sub_epi32(xa, base), ib = _mm256_sub_epi32(xb, base);
+    for (int c = 0; c < 4; ++c) {
+        const __m256 above = _mm256_loadu_ps(b.channel[c] + top), below = _mm256_loadu_ps(b.channel[c] + bottom);
+        t[0][c] = _mm256_permutevar8x32_ps(above, ia);
+        t[1][c] = _mm256_permutevar8x32_ps(above, ib);
+        t[2][c] = _mm256_permutevar8x32_ps(below, ia);
+        t[3][c] = _mm256_permutevar8x32_ps(below, ib);
+    }
+    return true;
+}
+
 template <int kTexture, bool kLinear>
 inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m256 v, __m256 out[4]) {
     const __m256 zero = _mm256_setzero_ps();
@@ -237,7 +348,13 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
         __m256i ix = _mm256_and_si256(Address(Floor(x), w, t.addressU), finite);
         __m256i iy = _mm256_and_si256(Address(Floor(y), h, t.addressV), finite);
         if constexpr (kTexture == 4) {
-            Convert<4>(tables, BlockGather(*t.blocks, ix, iy), out);
+            __m256 texel[4][4];
+            if (BlockStrip(*t.blocks, ix, ix, iy, iy, texel)) {
+                for (int c = 0; c < 4; ++c)
+                    out[c] = texel[0][c];
+            } else {
+                Convert<4>(tables, BlockGather(*t.blocks, ix, iy), out);
+            }
             return;
         }
         Convert<kTexture>(tables,
@@ -257,13 +374,14 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
             __m256i xb = _mm256_and_si256(Address(_mm256_add_epi32(x0, oneI), w, t.addressU), finite);
             __m256i ya = _mm256_and_si256(Address(y0, h, t.addressV), finite);
             __m256i yb = _mm256_and_si256(Address(_mm256_add_epi32(y0, oneI), h, t.addressV), finite);
-            __m256i g[4];
-            BlockGather4(*t.blocks, xa, xb, ya, yb, g);
-            __m256 t0[4], t1[4], t2[4], t3[4];
-            Convert<4>(tables, g[0], t0);
-            Convert<4>(tables, g[1], t1);
-            Convert<4>(tables, g[2], t2);
-            Convert<4>(tables, g[3], t3);
+            __m256 texel[4][4];
+            if (!BlockStrip(*t.blocks, xa, xb, ya, yb, texel)) {
+                __m256i g[4];
+                BlockGather4(*t.blocks, xa, xb, ya, yb, g);
+                for (int i = 0; i < 4; ++i)
+                    Convert<4>(tables, g[i], texel[i]);
+            }
+            const __m256 *t0 = texel[0], *t1 = texel[1], *t2 = texel[2], *t3 = texel[3];
             for (int c = 0; c < 4; ++c) {
                 __m256 top = _mm256_add_ps(t0[c], _mm256_mul_ps(_mm256_sub_ps(t1[c], t0[c]), fx));
                 __m256 bottom = _mm256_add_ps(t2[c], _mm256_mul_ps(_mm256_sub_ps(t3[c], t2[c]), fx));
@@ -309,6 +427,65 @@ inline void Sample(const FastTriangle8 &t, const Tables &tables, __m256 u, __m25
     }
 }
 
+// The depth test of a group (see FastTriangle8): the lanes of mask that
+// pass, their depth written where writes are on. w0..w2 weigh the vertices.
+__attribute__((always_inline)) inline __m256i DepthTest(const FastTriangle8 &t, uint8_t *at, int32_t count, __m256i mask, __m256 w0, __m256 w1,
+                         __m256 w2) {
+    __m256 z = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(t.z[0]), w0), _mm256_mul_ps(_mm256_set1_ps(t.z[1]), w1)),
+        _mm256_mul_ps(_mm256_set1_ps(t.z[2]), w2));
+    __m256 zb = ClampUnit(_mm256_sub_ps(z, _mm256_set1_ps(t.zBias)));
+    // Round(zb, zMax), then held to zMax (1.0 in 24 bits rounds to 2^24).
+    __m256 positive = _mm256_cmp_ps(zb, _mm256_setzero_ps(), _CMP_GT_OQ);
+    __m256 r = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(zb, _mm256_set1_ps(1.0f)), _mm256_set1_ps(float(t.zMax))),
+                             _mm256_set1_ps(0.5f));
+    __m256i zq = _mm256_and_si256(_mm256_cvttps_epi32(r), _mm256_castps_si256(positive));
+    zq = _mm256_min_epi32(zq, _mm256_set1_epi32(int32_t(t.zMax)));
+    const bool wide = t.depthBytes == 4, whole = count == 8;
+    __m256i dv;
+    if (wide) {
+        dv = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at))
+                   : _mm256_maskload_epi32(reinterpret_cast<const int *>(at), mask);
+    } else if (whole) {
+        dv = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
+    } else {
+        alignas(32) int32_t lanes[8] = {};
+        for (int32_t j = 0; j < count; ++j) {
+            uint16_t v;
+            __builtin_memcpy(&v, at + 2 * j, 2);
+            lanes[j] = v;
+        }
+        dv = _mm256_load_si256(reinterpret_cast<const __m256i *>(lanes));
+    }
+    __m256i stored = wide ? _mm256_srli_epi32(dv, 8) : dv;
+    mask = _mm256_and_si256(
+        mask, _mm256_castps_si256(Compare(t.zFunc, _mm256_cvtepi32_ps(zq), _mm256_cvtepi32_ps(stored))));
+    if (!t.zWrite || _mm256_testz_si256(mask, mask))
+        return mask;
+    if (wide) {
+        __m256i value = _mm256_or_si256(_mm256_slli_epi32(zq, 8), _mm256_and_si256(dv, _mm256_set1_epi32(255)));
+        if (_mm256_movemask_epi8(mask) == -1)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), value);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(at), mask, value);
+    } else if (whole && _mm256_movemask_epi8(mask) == -1) {
+        // zq fits 16 bits: packed in each half, the halves joined.
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(zq, zq), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at), _mm256_castsi256_si128(packed));
+    } else {
+        alignas(32) int32_t lanes[8], keep[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), zq);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(keep), mask);
+        for (int32_t j = 0; j < count; ++j) {
+            if (keep[j]) {
+                const uint16_t v = uint16_t(lanes[j]);
+                __builtin_memcpy(at + 2 * j, &v, 2);
+            }
+        }
+    }
+    return mask;
+}
+
 template <int kTexture, bool kLinear, bool kBlend, bool kTargetAlpha>
 void Run(const FastTriangle8 &t) {
     const Tables tables = MakeTables();
@@ -331,6 +508,13 @@ void Run(const FastTriangle8 &t) {
     }
     const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const int64_t width = int64_t(t.x1) - t.x0;
+    // Diffuse channels no argument reads are not interpolated (select
+    // operations read one argument).
+    auto reads = [](int32_t op, const uint8_t arg[2]) {
+        return (op != 1 && arg[0] == 0) || (op != 0 && arg[1] == 0);
+    };
+    const bool diffuseColour = reads(t.colorOp, t.colorArg);
+    const bool diffuseAlpha = t.alphaOp < 0 || reads(t.alphaOp, t.alphaArg);
     for (int32_t py = t.y0; py <= t.y1; ++py) {
         const int64_t cy = int64_t(py) * 256, cx = int64_t(t.x0) * 256;
         int64_t e[3];
@@ -376,7 +560,11 @@ void Run(const FastTriangle8 &t) {
                 return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(va[i], p0), _mm256_mul_ps(vb[i], p1)),
                                      _mm256_mul_ps(vc[i], p2));
             };
-            __m256 diffuse[4] = {lerp(0), lerp(1), lerp(2), lerp(3)};
+            __m256 diffuse[4] = {zero, zero, zero, zero};
+            if (diffuseColour)
+                diffuse[0] = lerp(0), diffuse[1] = lerp(1), diffuse[2] = lerp(2);
+            if (diffuseAlpha)
+                diffuse[3] = lerp(3);
             __m256 tex[4];
             if constexpr (kTexture == 0)
                 tex[0] = tex[1] = tex[2] = tex[3] = one;
@@ -392,6 +580,12 @@ void Run(const FastTriangle8 &t) {
                 __m256 alpha = _mm256_cvtepi32_ps(RoundByte(colour[3]));
                 mask = _mm256_and_si256(
                     mask, _mm256_castps_si256(Compare(t.alphaFunc, alpha, _mm256_set1_ps(t.alphaRef))));
+                if (_mm256_testz_si256(mask, mask))
+                    continue;
+            }
+            if (t.depth) {
+                uint8_t *at = t.depth + size_t(py) * t.depthPitch + (size_t(t.x0) + size_t(k)) * t.depthBytes;
+                mask = DepthTest(t, at, count, mask, w0, w1, w2);
                 if (_mm256_testz_si256(mask, mask))
                     continue;
             }

@@ -12,9 +12,11 @@ namespace IPlatD3d {
 // Decoded 4x4 blocks of a DXT level, kept while one triangle is drawn in one
 // tile, so each block is decoded once there rather than once per sample.
 // Slots are direct mapped by the low five bits of the block's column and
-// row: the blocks a tile reads mostly land in different slots.
+// row: the blocks a tile reads mostly land in different slots. The decoded
+// texels form a window laid out as the level, wrapped every kWindow texels,
+// so neighbouring texels of neighbouring blocks are neighbours there too.
 struct FastBlocks {
-    static constexpr uint32_t kSide = 32, kSlots = kSide * kSide;
+    static constexpr uint32_t kSide = 32, kSlots = kSide * kSide, kWindow = kSide * 4;
     const uint8_t *level = nullptr;
     uint32_t pitch = 0;       // bytes per row of blocks
     uint32_t blockBytes = 0;  // 8 (DXT1) or 16
@@ -23,11 +25,23 @@ struct FastBlocks {
     // generation << 32 | the block's byte offset in the level (below 2^31);
     // the slot of block (bx, by) is (by % kSide) * kSide + bx % kSide.
     uint64_t tag[kSlots] = {};
-    uint32_t texel[kSlots][16] = {};  // A8R8G8B8, row by row
+    // A8R8G8B8: texel (x, y) of a tagged block is
+    // window[(y % kWindow) * kWindow + x % kWindow].
+    uint32_t window[kWindow * kWindow] = {};
+    // The same texels' channels red, green, blue, alpha as the loops take
+    // them (byte / 255), at the same places.
+    float channel[4][kWindow * kWindow] = {};
+    // Blocks decoded in this generation; a decode can evict any other block.
+    uint64_t decodes = 0;
+    // Blocks known present while decodes is still stripDecodes: columns
+    // stripLow..stripHigh (fewer than kSide) of block rows stripRows[0] and
+    // stripRows[1].
+    uint64_t stripDecodes = ~uint64_t(0);
+    uint32_t stripLow = 0, stripHigh = 0, stripRows[2] = {};
 };
-// Decodes block (bx, by) of the level into its slot and tags it; returns the
-// slot's texels. Defined outside the AVX2 file (it is called from both).
-const uint32_t *FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by);
+// Decodes block (bx, by) of the level into its place in the window and tags
+// it. Defined outside the AVX2 file (it is called from both).
+void FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by);
 // The thread's cache prepared for a new triangle on the level.
 FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format);
 
@@ -54,6 +68,17 @@ struct FastTriangle8 {
     FastBlocks *blocks;  // texture 4: the DXT level's decoded blocks
     uint8_t *target;
     uint32_t targetPitch;
+    // Depth (null: none) as the general path without stencil: each pixel's
+    // z from the vertices' screen depths by the barycentric weights, minus
+    // the bias, held to 0..1 and rounded to zMax; compared by zFunc with
+    // the stored value (the top 24 bits of 4-byte texels, all of 2-byte
+    // ones) and written where it passes and zWrite is on, keeping 4-byte
+    // texels' low byte.
+    uint8_t *depth;
+    uint32_t depthPitch, depthBytes;  // 2 or 4
+    uint32_t zFunc, zMax;
+    bool zWrite;
+    float z[3], zBias;
 };
 // The caller keeps coordinates and pixel bounds within 2^23 (in 1/256
 // pixel) so edge values stay below 2^51, offsets into the level below 2^31,

@@ -4,7 +4,8 @@
 // the target, texture coordinates far outside or not finite, tiny and huge
 // w, rows of every length), every texture size class the wide loop takes or
 // leaves (powers of two, others, one texel), block formats among them, with
-// one level and with mip-mapped chains.
+// one level and with mip-mapped chains, with and without a depth test and
+// depth writes.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,9 @@ struct FastState {
     UINT levels = 1;
     DWORD mipFilter = D3DTEXF_NONE;
     float lodBias = 0.0f;
+    D3DFORMAT depth = D3DFMT_UNKNOWN;
+    DWORD zFunc = D3DCMP_LESSEQUAL, zWrite = 0, zBias = 0;
+    float clearZ = 1.0f;
 };
 
 enum class Path { Wide, Narrow, General };
@@ -30,6 +34,17 @@ enum class Path { Wide, Narrow, General };
 
 class D3dRasterFast : public D3dTest {
   protected:
+    // Depth buffers of every width, one of them lockable to read back.
+    void SetUp() override {
+        D3dTest::SetUp();
+        PlatD3dProfile profile;
+        ASSERT_TRUE(PlatD3dProfileByName("default", &profile));
+        profile.depthFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16, D3DFMT_D16_LOCKABLE};
+        PlatD3dSetProfile(profile);
+        m_d3d->Release();  // it holds the profile it was made with
+        m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(m_d3d, nullptr);
+    }
     void TearDown() override {
         PlatD3dSetRasterFastPaths(true);
         PlatD3dSetRasterWideLoops(true);
@@ -48,7 +63,7 @@ class D3dRasterFast : public D3dTest {
             const D3dStageDraw stage{s.target, s.texture, s.width, s.height, s.filter, s.addressU, s.addressV,
                                      s.colorOp, s.alphaOp, s.arg1, s.arg2, s.blend, s.alphaTest, s.alphaFunc,
                                      s.alphaRef, 0x9060C030u + uint32_t(k) * 0x01030507u, s.levels, s.mipFilter,
-                                     s.lodBias};
+                                     s.lodBias, s.depth, s.zFunc, s.zWrite, s.zBias, s.clearZ};
             std::vector<uint32_t> pixels = D3dDrawStage(device, stage, 101, 67, 0x80402010u * uint32_t(k + 1),
                                                         uint32_t(k), &tris[k * perSetup * 3], UINT(perSetup), &held);
             all.insert(all.end(), pixels.begin(), pixels.end());
@@ -123,6 +138,37 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
         tris.push_back({unit() * spread - spread / 4, unit() * spread * 0.7f - spread / 4, unit(), rhw,
                         next() | (next() % 2 ? 0xFF000000u : 0u), u, v});
     }
+    // A third of the states test depth, by every function, against 16 and
+    // 24 bits, with and without writes, bias and stencil bits; their
+    // triangles overlap, and their depths include both planes, values
+    // beyond them and a depth shared by a whole triangle.
+    uint32_t depthSeed = 4421;
+    auto depthNext = [&] {
+        depthSeed = depthSeed * 1664525u + 1013904223u;
+        return depthSeed >> 8;
+    };
+    static const D3DFORMAT kDepths[] = {D3DFMT_D24S8, D3DFMT_D16_LOCKABLE, D3DFMT_D24X8};
+    static const float kClears[] = {1.0f, 0.5f, 0.0f, 0.25f};
+    static const float kPlanes[] = {0.0f, 1.0f, 1.25f, -0.5f, 0.75f};
+    for (size_t k = 0; k < setups.size(); ++k) {
+        if (depthNext() % 3)
+            continue;
+        FastState &s = setups[k];
+        s.depth = kDepths[depthNext() % 3];
+        s.zFunc = 1 + depthNext() % 8;
+        s.zWrite = depthNext() % 4 != 0;
+        s.zBias = depthNext() % 4 == 0 ? depthNext() % 17 : 0;
+        s.clearZ = kClears[depthNext() % 4];
+        for (size_t i = k * perSetup * 3; i < (k + 1) * perSetup * 3; i += 3) {
+            const uint32_t kind = depthNext() % 4;
+            for (size_t j = i; j < i + 3; ++j) {
+                if (kind == 1)
+                    tris[j].z = kPlanes[depthNext() % 5];
+                else if (kind == 2)
+                    tris[j].z = tris[i].z;
+            }
+        }
+    }
     uint64_t before = PlatD3dRasterFastDraws();
     std::vector<uint32_t> general = DrawAll(Path::General, setups, tris, perSetup);
     EXPECT_EQ(PlatD3dRasterFastDraws(), before);
@@ -180,6 +226,32 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
         EXPECT_EQ(PlatD3dRasterFastTriangles() > before, c.loops) << c.uvScale << " " << c.lodBias;
         EXPECT_EQ(narrow, general) << c.uvScale << " " << c.lodBias;
         EXPECT_EQ(wide, general) << c.uvScale << " " << c.lodBias;
+    }
+}
+
+// Depth exactly at the far plane passes LESSEQUAL against a buffer cleared
+// to it and stores the largest value: in 24 bits 1.0 rounds to 2^24, which
+// must neither fail the test nor wrap to 0 when stored (a second quad at
+// the same depth then still passes). Every path agrees.
+TEST_F(D3dRasterFast, FarPlaneDepthPassesAndStoresTheLargestValue) {
+    std::vector<D3dTv> tris = D3dQuadList(8, 6, 90, 60, 0xFF804020u, 1.0f);
+    const std::vector<D3dTv> second = D3dQuadList(8, 6, 90, 60, 0xFF2040C0u, 1.0f);
+    tris.insert(tris.end(), second.begin(), second.end());
+    for (D3DFORMAT depth : {D3DFMT_D24S8, D3DFMT_D16_LOCKABLE}) {
+        FastState s{D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN, 1, 1, D3DTEXF_POINT, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP,
+                    D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, 0, 0, D3DCMP_ALWAYS, 0};
+        s.depth = depth;
+        s.zWrite = 1;
+        for (Path path : {Path::General, Path::Narrow, Path::Wide}) {
+            const std::vector<uint32_t> out = DrawAll(path, {s}, tris, 4);
+            ASSERT_GE(out.size(), size_t(101) * 67);
+            EXPECT_EQ(out[size_t(30) * 101 + 40], 0xFF2040C0u) << int(path) << " " << depth;
+            if (depth == D3DFMT_D16_LOCKABLE) {
+                ASSERT_EQ(out.size(), size_t(2) * 101 * 67);
+                EXPECT_EQ(out[size_t(101) * 67 + size_t(30) * 101 + 40], 0xFFFFu) << int(path);
+                EXPECT_EQ(out[size_t(101) * 67 + size_t(2) * 101 + 2], 0xFFFFu) << int(path);  // the clear's
+            }
+        }
     }
 }
 

@@ -126,11 +126,23 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
     if (!rt)
         return {};
     held->push_back(rt);
-    device->SetRenderTarget(rt, nullptr);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+    IDirect3DSurface8 *ds = nullptr;
+    if (s.depth != D3DFMT_UNKNOWN) {
+        EXPECT_EQ(device->CreateDepthStencilSurface(w, h, s.depth, D3DMULTISAMPLE_NONE, &ds), D3D_OK);
+        if (ds)
+            held->push_back(ds);
+    }
+    const bool stencil = s.depth == D3DFMT_D24S8;
+    device->SetRenderTarget(rt, ds);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | (ds ? D3DCLEAR_ZBUFFER : 0u) | (stencil ? D3DCLEAR_STENCIL : 0u),
+                  clear, s.clearZ, 0x5A);
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetRenderState(D3DRS_ZENABLE, ds != nullptr);
+    device->SetRenderState(D3DRS_ZFUNC, s.zFunc);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, s.zWrite);
+    device->SetRenderState(D3DRS_ZBIAS, s.zBias);
+    device->SetRenderState(D3DRS_STENCILENABLE, 0);
     device->SetVertexShader(kD3dTvFvf);
     IDirect3DTexture8 *t = nullptr;
     if (s.texture != D3DFMT_UNKNOWN) {
@@ -183,8 +195,34 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
     device->SetRenderState(D3DRS_ALPHAREF, s.alphaRef);
     device->BeginScene();
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, tris, sizeof(D3dTv)), D3D_OK);
+    if (stencil) {
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+        device->SetRenderState(D3DRS_STENCILENABLE, 1);
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL);
+        device->SetRenderState(D3DRS_STENCILREF, 0x5A);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        const std::vector<D3dTv> all = D3dQuadList(0, 0, float(w), float(h), 0xFF00FF00u);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, all.data(), sizeof(D3dTv)), D3D_OK);
+        device->SetRenderState(D3DRS_STENCILENABLE, 0);
+    }
     device->EndScene();
-    return D3dReadSurface(rt);
+    std::vector<uint32_t> pixels = D3dReadSurface(rt);
+    if (ds && s.depth == D3DFMT_D16_LOCKABLE) {
+        D3DLOCKED_RECT r;
+        EXPECT_EQ(ds->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) {
+                uint16_t v;
+                memcpy(&v, static_cast<const uint8_t *>(r.pBits) + y * UINT(r.Pitch) + x * 2, 2);
+                pixels.push_back(v);
+            }
+        ds->UnlockRect();
+    }
+    return pixels;
 }
 
 void D3dTextureOnly(IDirect3DDevice8 *device) {

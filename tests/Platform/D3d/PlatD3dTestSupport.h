@@ -63,10 +63,19 @@ struct D3dStageDraw {
     UINT levels = 1;  // each level a pattern of its own
     DWORD mipFilter = D3DTEXF_NONE;
     float lodBias = 0.0f;
+    // A depth buffer of this format (D3DFMT_UNKNOWN: none) cleared to clearZ
+    // (and stencil 0x5A), tested by zFunc, written when zWrite is set, with
+    // ZBIAS zBias.
+    D3DFORMAT depth = D3DFMT_UNKNOWN;
+    DWORD zFunc = D3DCMP_LESSEQUAL, zWrite = 0, zBias = 0;
+    float clearZ = 1.0f;
 };
 // Draws `count` triangles of `tris` with `s` into a new w x h target cleared
 // to `clear`, the texture's bytes a pattern of `seed`, and returns the
-// target's pixels; the target and texture are added to `held`.
+// target's pixels; the target, texture and depth buffer are added to `held`.
+// A lockable 16-bit depth buffer's values follow the pixels; where the depth
+// buffer has stencil, a last quad paints the pixels whose stencil is no
+// longer the clear's.
 std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw &s, UINT w, UINT h, D3DCOLOR clear,
                                    uint32_t seed, const D3dTv *tris, UINT count, std::vector<IUnknown *> *held);
 
