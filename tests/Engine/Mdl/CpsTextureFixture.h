@@ -175,12 +175,14 @@ protected:
         Settle();
         return Data(t)->format;
     }
+    // A texture read from a file is made on the loader's threads: wait until
+    // it is ready, or its size reads 0 on a busy machine.
     static ImgSize SizeOf(HGrTexture t) {
-        Settle();
+        Settle(t);
         return Data(t)->size;
     }
     static uint32_t LevelsOf(HGrTexture t) {
-        Settle();
+        Settle(t);
         return Data(t)->levelCount;
     }
 
