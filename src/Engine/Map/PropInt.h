@@ -144,9 +144,11 @@ struct PrProps {
     CPartition partition;
     CArray<IProps::Prop *> props{64};
     TNodePool<IProps::Prop> pool;
-    CArray<void *> drawModels{64};
-    CArray<IProps::Prop *> reflectionList{64};
-    CArray<IProps::Prop *> drawList{64};
+    CArray<HGrModel> drawModels{64};
+    CArray<HGrModel> reflectionModels{64};  // one prop's models of the reflection pass
+    // Props (IProps::Prop *), as the partition collects them.
+    CArray<void *> reflectionList{64};
+    CArray<void *> drawList{64};
     uint32_t renderCounter;
     CArray<PrPathPoint> pathPoints{10};
     CArray<uint16_t> planeOwners{128};
@@ -162,3 +164,11 @@ IProps::Prop *PrCreateProp(PrProps *props, const PrPlacement &record, const char
 // flags have kPrFlagIdNotAddressed, becomes addressed.
 // REQUIRES: ordinal < count.
 void PrAddId(PrProps *props, uint32_t id, uint32_t ordinal);
+
+// One step of a prop's fade: alpha and hold time (seconds) move by dt for a
+// prop that hides the watched target (occluding) or not. 1 when alpha
+// changed.
+uint32_t PrFadeStep(float *alpha, float *hold, uint32_t occluding, float dt);
+// The overlay kind (ModelSetOverlayMode) of display mode 0..6 for a prop of
+// these placement flags.
+uint32_t PrOverlayForMode(uint32_t mode, uint32_t flags);
