@@ -20,7 +20,6 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Mdl/MdlApi.h"
-#include "Platform/PlatApi.h"
 #include "Ui/UiInt.h"
 
 namespace {
@@ -37,6 +36,8 @@ struct View {
     uint32_t clearColor = kUiMapClearColor;
     Vec3 eye{}, target{};
     GrTransform view{}, projection{};  // the camera's as last drawn
+    float elapsed = 0.0f;  // of the frame updated and not yet drawn
+    bool updated = false;
     bool quitting = false;
 };
 View g_view;
@@ -72,9 +73,8 @@ void Quit() {
     g_quit();
 }
 
-void DrawScene(float elapsed) {
-    if (!MapIsLoaded())
-        return;
+// The camera's projection and view on their stacks (pushed first).
+void SetCamera() {
     GrTransPush(GR_TRANS_PROJECTION);
     GrTransPush(GR_TRANS_VIEW);
     GrTransLoadIdentity(GR_TRANS_PROJECTION);
@@ -83,33 +83,57 @@ void DrawScene(float elapsed) {
     GrTransLookAt(GR_TRANS_VIEW, g_view.eye, g_view.target, kUp);
     g_view.projection = *GrTransGetTop(GR_TRANS_PROJECTION);
     g_view.view = *GrTransGetTop(GR_TRANS_VIEW);
-    Vec3 direction{};
-    MapUpdate(g_view.eye, g_view.target, elapsed, kUp, &direction);
-    ModelViewChanged(g_view.eye.x, g_view.eye.y, g_view.eye.z, direction.x, direction.y, direction.z);
-    ModelAdvanceTime(elapsed);
-    ArrayTruncate(&g_drawList, 0);
-    ArrayTruncate(&g_second, 0);
-    uint32_t present = 0, color = 0;
-    MapRender(&g_drawList, &g_second, elapsed, &present, &color);
-    if (present)
-        g_view.clearColor = color;
-    // The clear opens the device's scene: after the map's updates, which
-    // may draw into textures of their own.
-    GrDeviceClear(nullptr, 3, &g_view.clearColor);
-    if (g_drawList.count)
-        GrDeviceRenderModels(nullptr, g_drawList.count,
-                             reinterpret_cast<const HGrModel *>(g_drawList.data), 0);
+}
+
+void RestoreCamera() {
     GrTransPop(GR_TRANS_PROJECTION, 1);
     GrTransPop(GR_TRANS_VIEW, 1);
 }
 
+// Before the device's scene opens: the map and the model clock move on, and
+// whatever draws into textures of its own (impostor pictures among them)
+// does so now.
+void UpdateScene(float elapsed) {
+    if (!MapIsLoaded())
+        return;
+    SetCamera();
+    Vec3 direction{};
+    MapUpdate(g_view.eye, g_view.target, elapsed, kUp, &direction);
+    ModelViewChanged(g_view.eye.x, g_view.eye.y, g_view.eye.z, direction.x, direction.y, direction.z);
+    ModelAdvanceTime(elapsed);
+    g_view.elapsed = elapsed;
+    g_view.updated = true;
+    RestoreCamera();
+}
+
+// Inside the scene: the clear and the map's models.
+void DrawScene() {
+    if (!g_view.updated || !MapIsLoaded())
+        return;
+    g_view.updated = false;
+    SetCamera();
+    ArrayTruncate(&g_drawList, 0);
+    ArrayTruncate(&g_second, 0);
+    uint32_t present = 0, color = 0;
+    MapRender(&g_drawList, &g_second, g_view.elapsed, &present, &color);
+    if (present)
+        g_view.clearColor = color;
+    GrDeviceClear(nullptr, 3, &g_view.clearColor);
+    if (g_drawList.count)
+        GrDeviceRenderModels(nullptr, g_drawList.count, reinterpret_cast<const HGrModel *>(g_drawList.data), 0);
+    RestoreCamera();
+}
+
 uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     switch (msg->id) {
-    case kFrMsgCachedDraw: {
-        const float fraction = reinterpret_cast<const FrCachedDrawMsg *>(value)->fraction;
-        DrawScene(g_view.fixedTime ? kCaptureFrameTime : fraction);
+    case kFrMsgRender: {
+        const float fraction = reinterpret_cast<const FrRenderMsg *>(value)->fraction;
+        UpdateScene(g_view.fixedTime ? kCaptureFrameTime : fraction);
         break;
     }
+    case kFrMsgCachedDraw:
+        DrawScene();
+        break;
     case kFrMsgRenderDone: {
         char note[1024];
         SceneNote(note, sizeof note);
@@ -163,6 +187,7 @@ uint32_t UiMapViewBegin(const char16_t *option) {
     g_view.fixedTime = UiCaptureRequested();
     // A frame that clips to its client area is asked to draw itself.
     g_view.frame = FrCreate(0, kFrStyleFillParent | kFrStyleClipClient, 0, ViewProc, 0, nullptr);
+    FrRegisterMsg(g_view.frame, kFrMsgRender);
     FrRegisterMsg(g_view.frame, kFrMsgCachedDraw);
     FrRegisterMsg(g_view.frame, kFrMsgRenderDone);
     LogPrintf(1, "Ui: map view of \"%s\" from (%g, %g, %g) towards (%g, %g, %g) on a %ux%u target", utf8,

@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrTransInt.h"
 #include "Engine/Map/MapApi.h"
+#include "Engine/Mdl/MdlInt.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Platform/PlatWindowHost.h"
 #include "TestSupport/TestPaths.h"
@@ -102,6 +103,11 @@ protected:
         g_quits = 0;
         UiMapViewSetQuitForTest([] { ++g_quits; });
         FrSetEvtOpsForTest(&kOps);
+        uint32_t error = 0;
+        archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
+        ASSERT_NE(archive, nullptr);
+        FileSetDefaultArchive(archive);
+        MdlCacheResetForTest();
         ModelResetForTest();
         device = Make(kGrModeWindowed, false);
         ASSERT_TRUE(device);
@@ -125,6 +131,10 @@ protected:
         GrTransResetForTest();
         GrTransFlushFrustums();
         ModelResetForTest();
+        MdlCacheResetForTest();
+        FileSetDefaultArchive(nullptr);
+        if (archive)
+            HandleClose(HandleOf(archive));
         DxTest::TearDown();
         DrainQuit();
     }
@@ -155,9 +165,22 @@ protected:
         EvtFrameRecord record{};
         Dispatch(kEvtRender, sizeof ms, &ms, &record);
     }
+    // A file of the synthetic world as the file servers deliver it, into
+    // the archive under its id.
+    void Put(uint32_t id) {
+        const std::string bytes = ReadWholeFile(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
+        ASSERT_FALSE(bytes.empty()) << id;
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+        HandleClose(HandleOf(file));
+    }
     std::u16string WorldMap() const { return ProgramPath(std::string(VdWorldgenDir()) + "/900001.bloated"); }
 
     HGrDevice device = nullptr;
+    TempDir dir;
+    HArchive archive = nullptr;
     EvtQueue queue;
     std::vector<std::pair<uint32_t, EvtHandlerProc>> handlers;
     static constexpr FrEvtOps kOps = {
@@ -168,11 +191,12 @@ protected:
     };
 };
 
-TEST_F(UiMapView, DrawsTheOpenedMapOnItsClearColourAndCapturesTheAskedFrameThenQuits) {
+TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
     const std::string png = "/nonexistent/frame.png";
     EnvScope capture("VD_CAPTURE", "5:" + png);
-    const std::u16string map = WorldMap();
-    ASSERT_EQ(UiMapViewBegin(map.c_str()), 1u);
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900030u, 900031u})
+        Put(id);
+    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     ASSERT_TRUE(MapIsLoaded());
     Vec3 eye{}, direction{};
     MapGetStartView(&eye, &direction);
@@ -189,16 +213,21 @@ TEST_F(UiMapView, DrawsTheOpenedMapOnItsClearColourAndCapturesTheAskedFrameThenQ
     ASSERT_EQ(g_written.width, kW);
     ASSERT_EQ(g_written.height, kH);
     EXPECT_EQ(g_quits, 1u) << "the capture ends the program";
-    // The world's terrain fills the view: the picture is drawn (not the
-    // black of an untouched target) and is not one flat colour.
-    uint32_t black = 0, distinct = 0;
+    // The whole picture is drawn: the map's ground fills the view.
+    uint32_t black = 0;
     for (size_t i = 0; i < size_t(kW) * kH; ++i) {
         const uint8_t *px = &g_written.rgba[i * 4];
         black += px[0] == 0 && px[1] == 0 && px[2] == 0;
-        distinct += memcmp(px, &g_written.rgba[0], 3) != 0;
     }
-    EXPECT_LT(black, kW * kH / 100) << "black pixels";
-    EXPECT_GT(distinct, kW * kH / 10) << "pixels unlike the first";
+    EXPECT_EQ(black, 0u) << "pixels left black";
+    // Opened by its id, the map was expanded from the compact form into
+    // stream 1, its props' pathing build reading each model's collision
+    // stream; the props in view built their models from stream 2.
+    EXPECT_TRUE(FileIdExists(nullptr, 900001, 1));
+    for (uint32_t id : {900010u, 900011u, 900012u}) {
+        EXPECT_TRUE(FileIdExists(nullptr, id, 11)) << id;
+        EXPECT_TRUE(FileIdExists(nullptr, id, 2)) << id;
+    }
     UiMapViewEnd();
     EXPECT_FALSE(MapIsLoaded()) << "the view closes its map";
 }
