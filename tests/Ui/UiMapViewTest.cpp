@@ -220,6 +220,14 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
         black += px[0] == 0 && px[1] == 0 && px[2] == 0;
     }
     EXPECT_EQ(black, 0u) << "pixels left black";
+    // The type-5 cube's material is opaque and unlit: over the ground it
+    // shows its texture's one colour (TGA bytes blue 200, green 90, red 30).
+    uint32_t cube = 0;
+    for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+        const uint8_t *px = &g_written.rgba[i * 4];
+        cube += px[0] == 30 && px[1] == 90 && px[2] == 200;
+    }
+    EXPECT_GT(cube, 200u) << "pixels of the type-5 cube";
     // Opened by its id, the map was expanded from the compact form into
     // stream 1, its props' pathing build reading each model's collision
     // stream; the props in view built their models from stream 2.

@@ -199,9 +199,10 @@ def compact_geoset(material, indices, positions, normals, pairs, group_runs, bon
     return out
 
 
-def compact_mesh(texture_stage_name, geosets):
+def compact_mesh(texture_stage_name, geosets, blend=0x01, operation=1):
     """Chunk 3000: one material of one stage on the fixed texture of name 0
-    (blit byte 0), no shader materials, the geosets."""
+    (blit byte 0), no shader materials, the geosets; blend byte and texture
+    operation of the material as given."""
     h = bytearray(48)
     struct.pack_into("<IIIII", h, 0, 38, 0, 0x8, 0x1234, 0x5678)
     h[24] = 1  # materials
@@ -209,8 +210,8 @@ def compact_mesh(texture_stage_name, geosets):
     struct.pack_into("<I", h, 32, 1)  # stages carry their blit byte
     # material {blend, sort, colour track, flags, stage count}; stage arrays
     # {flags u16, slot s8, transform track u32, operation, name index, blit}.
-    body = u8(0x01) + u8(0) + u32(0) + u8(0) + u8(1)
-    body += u16(0x1) + s8(0) + u32(0) + u8(1) + u8(texture_stage_name) + u8(0)
+    body = u8(blend) + u8(0) + u32(0) + u8(0) + u8(1)
+    body += u16(0x1) + s8(0) + u32(0) + u8(operation) + u8(texture_stage_name) + u8(0)
     body += u32(len(geosets)) + b"".join(geosets)
     return bytes(h) + body
 
@@ -371,7 +372,8 @@ def world_picture_model(out_dir, model_id, texture_id, half, picture, mask):
     chunks 4003 and 4010 carry two pictures; its description goes to
     models/world_<id>.json."""
     positions, normals, pairs, indices = cube_geometry(half)
-    mesh = compact_mesh(0, [compact_geoset(0, indices, positions, normals, pairs, [24], [1], [0])])
+    mesh = compact_mesh(0, [compact_geoset(0, indices, positions, normals, pairs, [24], [1], [0])], blend=0,
+                        operation=0)
     skel = compact_skeleton([(0, half, 2 * half, -half)], [bone_track((0, 0, 0))], [(1, 0, 100000, -1)])
     chunks = [(3000, mesh), (3001, skel), (3003, compact_name_list([file_name(texture_id)])), (4003, picture),
               (4010, mask)]

@@ -36,15 +36,18 @@ WORLD_MODELS = [
 CUBE, STRIP, PICTURE = range(3)
 
 # The props: in a row across the start view's sight 600 units north of the
-# camera, the type-5 cube behind them. Angle code 32 is an eighth of a turn;
-# scale code 128 is about 1.004 and 192 about 1.502.
+# camera, standing on the flat ground of a map without terrain (altitude
+# 100: z = -100), the type-5 cube behind them and 16 units above the ground.
+# Angle code 32 is an eighth of a turn; scale code 128 is about 1.004 and
+# 192 about 1.502.
+GROUND_Z = -100.0
 WORLD_PROPS = [
-    props.Prop(CUBE, (-100.0, 0.0, -16.0), scale=128),
-    props.Prop(CUBE, (10.0, 0.0, -24.0), angles=(0, 0, 32), scale=192),
-    props.Prop(CUBE, (120.0, 0.0, -16.0), scale=128),
-    props.Prop(CUBE, (215.0, 0.0, -16.0), scale=128, flags=0x20),
-    props.Prop(STRIP, (-200.0, 0.0, 0.0), scale=128),
-    props.Prop(PICTURE, (0.0, 250.0, -110.0), angles=(0, 0, 16), scale=128),
+    props.Prop(CUBE, (-100.0, 0.0, GROUND_Z - 16.0), scale=128),
+    props.Prop(CUBE, (10.0, 0.0, GROUND_Z - 24.0), angles=(0, 0, 32), scale=192),
+    props.Prop(CUBE, (120.0, 0.0, GROUND_Z - 16.0), scale=128),
+    props.Prop(CUBE, (215.0, 0.0, GROUND_Z - 16.0), scale=128, flags=0x20),
+    props.Prop(STRIP, (-200.0, 0.0, GROUND_Z), scale=128),
+    props.Prop(PICTURE, (0.0, 250.0, GROUND_Z - 40.0), angles=(0, 0, 16), scale=128),
 ]
 WORLD_PROP_IDS = [(7, 2)]  # the third prop answers to id 7
 
