@@ -110,9 +110,11 @@ TEST(MapBloat, FailuresStopTheRunWithTheSourceFormsName) {
 // broken one is never read.
 TEST(MapBloat, AnEntryFlaggedWithoutDependenciesIsExpandedWithoutLookingForThem) {
     const Bytes broken{0xde, 0xad, 0xbe, 0xef, 7};
+    // A Props chunk without props: its expansion needs no model names.
+    const Bytes props{0x92, 0x33, 0x58, 0x39, 17, 0, 0, 0, 4, 0, 0, 0xff};
     std::vector<std::pair<uint32_t, Bytes>> chunks = {
         {MapChunkMakeId(kMapChunkHeader, 1), HeaderBytes()},
-        {MapChunkMakeId(kMapChunkProps, 1), Bytes{1, 2, 3}},
+        {MapChunkMakeId(kMapChunkProps, 1), props},
         {MapChunkMakeDependencyId(kMapChunkProps, 1), broken},
     };
     for (const auto &[id, data] : SplitRiff(Generated("client19.stripped")))
@@ -122,7 +124,10 @@ TEST(MapBloat, AnEntryFlaggedWithoutDependenciesIsExpandedWithoutLookingForThem)
     ASSERT_EQ(Bloat(RiffImage(1, chunks), &out, kMapKindServer), 1);
     const std::map<uint32_t, Bytes> written = SplitRiff(Bytes(out.begin(), out.end()));
     EXPECT_EQ(out.data[4], 1);  // the server kind's container type
-    EXPECT_EQ(written.at(MapChunkMakeId(kMapChunkProps, 2)), (Bytes{1, 2, 3}));
+    const Bytes fullProps{0x92, 0x33, 0x58, 0x39, 17, 0, 2, 0, 0, 0, 0, 0, 1, 4, 0, 0, 0, 0, 0, 0, 0,
+                          2,    4,    0,    0,    0,  0, 0, 0, 0, 3, 4, 0, 0, 0, 0, 0, 0, 0, 4,
+                          2,    0,    0,    0,    0,  0, 0xff, 0, 0, 0, 0};
+    EXPECT_EQ(written.at(MapChunkMakeId(kMapChunkProps, 2)), fullProps);
     EXPECT_EQ(written.count(MapChunkMakeDependencyId(kMapChunkProps, 2)), 0u);
 }
 
