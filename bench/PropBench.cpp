@@ -1,11 +1,18 @@
 // Props, side by side with a plain yardstick:
 //   - PrSetView and PrRender of 2,000 props of which 10 % stand in the
-//     cells the map's visibility sees, a fifth of them animated, against a
-//     plain loop calling ModelUpdate on the same 200 models; goal: within
-//     1.3x.
+//     cells the map's visibility sees, a fifth of them animated (the
+//     generator's cube: two bones with keys, a looping sequence), the rest
+//     one still triangle, against a plain loop calling ModelUpdate on the
+//     same 200 models; goal: within 1.3x.
 //   - PrBloat of 2,000 compact placements over 20 model files, each with a
 //     pathing shape of 12 points and an extent record (milliseconds,
 //     reported).
+// Figures (Release, medians of 5, 2026-12-16, load 10 to 14 from other
+// builds): view and render 25.2 us (CPU 21.3 us) against the plain loop's
+// 20.4 us (CPU 18.0 us), 1.24x (1.18x by CPU): goal met; an earlier run of 3
+// gave 22.6 us against 25.1 us. The difference is the sight query over the
+// 28 x 28 cells of the view radius and one read of every drawn prop's
+// record. PrBloat 12.6 ms for 800 KB of full chunk.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,7 +23,6 @@
 
 #include "BenchMdlFile.h"
 #include "Base/files/Riff.h"
-#include "Base/rtl/Prop.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PropInt.h"
 #include "Engine/Mdl/MdlApi.h"
@@ -28,54 +34,12 @@ constexpr float kSide = 76800.0f;  // 50 x 50 cells of 1536 units
 constexpr float kCell = 1536.0f;
 constexpr uint32_t kPropsPerCell = 20;
 
-struct InteractiveScope {
-    CPropContext *context = PropContextCreate(kPropInteractive);
-    InteractiveScope() { PropSetContext(context); }
-    ~InteractiveScope() {
-        PropSetContext(nullptr);
-        PropContextDestroy(context);
-    }
-};
-
-void PutF(std::vector<uint8_t> *out, float f) {
-    uint32_t b;
-    memcpy(&b, &f, 4);
-    MdlPutU32(out, b);
-}
-
-// One triangle under a skeleton of one bone and one sequence: still when the
-// sequence has no length, animated when it runs 1 s.
+// One triangle (under a skeleton of one bone and one sequence without
+// length: still).
 std::vector<uint8_t> TriangleMesh() {
-    std::vector<uint8_t> mesh(84, 0);
-    mesh[0] = 38;
-    mesh[8] = 0x8;  // geosets
-    mesh[24] = 1;   // one material without stages
-    mesh[68] = 1;   // one geoset
-    mesh.insert(mesh.end(), 8, 0);
-    MdlPutU16(&mesh, 0);
-    MdlPutU16(&mesh, 0);
-    for (uint32_t n : {3u, 3u, 3u, 3u, 0x1u, 1u, 1u, 0u})
-        MdlPutU32(&mesh, n);
-    for (uint16_t i : {0, 1, 2})
-        MdlPutU16(&mesh, i);
-    for (float f : {0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, -10.0f})
-        PutF(&mesh, f);
-    MdlPutU32(&mesh, 1);
-    MdlPutU32(&mesh, 0);
-    return mesh;
+    return BenchGeosetMesh({0, 1, 2}, {0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, -10.0f});
 }
 
-std::vector<uint8_t> Skeleton(bool animated) {
-    std::vector<uint8_t> s = BenchStillSkeleton(0);
-    if (animated) {
-        // The sequence's end time: the third of its three words after the
-        // animation set byte, 10 bytes from the end.
-        const size_t end = s.size() - 10 - 4;
-        const uint32_t units = 100000;
-        memcpy(s.data() + end, &units, 4);
-    }
-    return s;
-}
 
 struct PropScene {
     std::u16string still, moving;
@@ -83,8 +47,9 @@ struct PropScene {
     std::vector<HModel> visible;
 
     PropScene() {
-        still = BenchWriteModelFile("PropBenchStill.mdl", TriangleMesh(), Skeleton(false));
-        moving = BenchWriteModelFile("PropBenchMoving.mdl", TriangleMesh(), Skeleton(true));
+        still = BenchWriteModelFile("PropBenchStill.mdl", TriangleMesh(), BenchStillSkeleton(0));
+        const std::string cube = VD_BENCH_WORLDGEN_DIR "/models/cube.mdl";
+        moving = std::u16string(cube.begin(), cube.end());
         MapParams settings{};
         settings.rect = MapRect{0.0f, 0.0f, kSide, kSide};
         props = PrCreate(&settings);
@@ -100,7 +65,9 @@ struct PropScene {
             r.up = Vec3{0.0f, 0.0f, -1.0f};
             r.scale = 1.0f;
             r.radius = 10.0f;
-            PrCreateProp(props, r, (i % 5 == 0 ? moving : still).c_str());
+            IProps::Prop *prop = PrCreateProp(props, r, (i % 5 == 0 ? moving : still).c_str());
+            if (i % 5 == 0)
+                PrPlaySequence(props, prop->ordinal, 10, 0);
         }
         for (uint32_t set = 0; set < 2; ++set) {
             const uint32_t *end = nullptr;
@@ -115,7 +82,6 @@ struct PropScene {
         PrDestroy(props);
         ModelFlushCaches();
         remove("PropBenchStill.mdl");
-        remove("PropBenchMoving.mdl");
     }
     // The first frame builds the visible props' models.
     void Warm(CArray<void *> *list) {
@@ -127,7 +93,7 @@ struct PropScene {
 };
 
 void BM_PrSetViewAndRenderOf2000PropsTenPercentSeen(benchmark::State &state) {
-    InteractiveScope scope;
+    BenchInteractiveScope scope;
     ModelSetKeepCaches(1);
     {
         PropScene scene;
@@ -150,7 +116,7 @@ void BM_PrSetViewAndRenderOf2000PropsTenPercentSeen(benchmark::State &state) {
 BENCHMARK(BM_PrSetViewAndRenderOf2000PropsTenPercentSeen);
 
 void BM_PlainModelUpdateOfTheSameVisibleProps(benchmark::State &state) {
-    InteractiveScope scope;
+    BenchInteractiveScope scope;
     ModelSetKeepCaches(1);
     {
         PropScene scene;
@@ -180,19 +146,20 @@ std::u16string WriteShapedModel(const std::string &path) {
     for (uint32_t k = 0; k < 12; ++k) {
         const float a = float(k) * 0.5235988f;
         shape.insert(shape.end(), {uint8_t(k < 6 ? 0 : 1), uint8_t(k == 5 || k == 11 ? 0x2 : 0), 0, 0});
-        PutF(&shape, 40.0f * std::cos(a));
-        PutF(&shape, 40.0f * std::sin(a));
-        PutF(&shape, k < 6 ? 0.0f : -20.0f);
+        BenchPutF(&shape, 40.0f * std::cos(a));
+        BenchPutF(&shape, 40.0f * std::sin(a));
+        BenchPutF(&shape, k < 6 ? 0.0f : -20.0f);
     }
     MdlPutU32(&extents, 1);
     MdlPutU32(&extents, 1);
     MdlPutU32(&extents, 0);
     for (float f : {30.0f, 40.0f, 0.0f})
-        PutF(&extents, f);
-    const std::vector<uint8_t> mesh = TriangleMesh(), skeleton = Skeleton(false);
+        BenchPutF(&extents, f);
+    const std::vector<uint8_t> mesh = TriangleMesh(), skeleton = BenchStillSkeleton(0);
+    const std::vector<uint8_t> *shapeChunk = &shape, *extentChunk = &extents;
     for (auto [id, chunk] : {std::pair{uint32_t(kMdlChunkMesh), &mesh}, std::pair{uint32_t(kMdlChunkSkeleton), &skeleton},
-                             std::pair{uint32_t(kMdlChunkPathShape), &shape},
-                             std::pair{uint32_t(kMdlChunkExtents), &extents}}) {
+                             std::pair{uint32_t(kMdlChunkPathShape), shapeChunk},
+                             std::pair{uint32_t(kMdlChunkExtents), extentChunk}}) {
         CArray<uint8_t> *o = RiffChunkBegin(riff, id);
         ArrayAppendBytes(o, chunk->data(), uint32_t(chunk->size()));
         RiffChunkEnd(riff, id);
@@ -209,7 +176,7 @@ std::u16string WriteShapedModel(const std::string &path) {
 }
 
 void BM_PrBloatOf2000PropsOver20Models(benchmark::State &state) {
-    InteractiveScope scope;
+    BenchInteractiveScope scope;
     std::u16string dependencies;
     std::vector<std::string> files;
     for (uint32_t m = 0; m < 20; ++m) {
@@ -225,9 +192,9 @@ void BM_PrBloatOf2000PropsOver20Models(benchmark::State &state) {
     MdlPutU16(&chunk, uint16_t(kProps));
     for (uint32_t i = 0; i < kProps; ++i) {
         MdlPutU16(&chunk, uint16_t(i % 20));
-        PutF(&chunk, float(i % 50) * 1000.0f + 500.0f);
-        PutF(&chunk, float(i / 50) * 1000.0f + 500.0f);
-        PutF(&chunk, 0.0f);
+        BenchPutF(&chunk, float(i % 50) * 1000.0f + 500.0f);
+        BenchPutF(&chunk, float(i / 50) * 1000.0f + 500.0f);
+        BenchPutF(&chunk, 0.0f);
         chunk.insert(chunk.end(), {uint8_t(i * 7), uint8_t(i * 3), uint8_t(i * 11), uint8_t(100 + i % 50)});
         chunk.push_back(0);  // placement flags
         chunk.push_back(2);  // two own path points

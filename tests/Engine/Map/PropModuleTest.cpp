@@ -160,6 +160,19 @@ TEST_F(PropModule, ModelIsBuiltFromThePlacementAndItsFlags) {
     EXPECT_GT(plain->drawCount, 0u);
     EXPECT_EQ(drawn.count, props->drawModels.count);
 
+    // One of the cube's stages draws slot 4 with the file's own (cube)
+    // texture, without a second one; nothing fills slot 2. A reset needs a
+    // built model and a slot the file has a texture for.
+    HGrTexture own = nullptr, second = nullptr;
+    ModelGetTexture(plain->model, 4, &own, &second);
+    EXPECT_TRUE(own);
+    EXPECT_FALSE(second);
+    if (own)
+        HandleClose(HandleOf(own));
+    EXPECT_EQ(PrResetTexture(props, plain->ordinal, 4), 1u);
+    EXPECT_EQ(PrResetTexture(props, plain->ordinal, 2), 0u);
+    EXPECT_EQ(PrResetTexture(props, unseen->ordinal, 4), 0u) << "not built";
+
     // PrGetModel hands out a reference of its own.
     HModel m = PrGetModel(props, plain->ordinal);
     ASSERT_TRUE(m);
