@@ -308,7 +308,8 @@ void PrSetView(PrProps *props, const Vec3 &camera, const Vec3 &target, float vie
     props->direction = props->distance > 0.0f ? Vec3MulScalar(d, 1.0f / props->distance) : Vec3{};
 
     CPartition *grid = &props->partition;
-    grid->viewRadius = uint32_t(std::ceil(std::fmin(viewDistance, props->maxViewDistance) / kCellSide));
+    const float reach = std::fmax(std::fmin(viewDistance, props->maxViewDistance), 0.0f);
+    grid->viewRadius = uint32_t(std::ceil(reach / kCellSide));
     ArrayTruncate(&props->drawList, 0);
     ArrayTruncate(&props->reflectionList, 0);
     const float viewer[2] = {camera.x, camera.y};
