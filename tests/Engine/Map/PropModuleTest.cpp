@@ -9,6 +9,8 @@
 #include <set>
 
 #include "Base/files/Riff.h"
+#include "Engine/Map/MapFrame.h"
+#include "Engine/Terrain/TrnPriv.h"
 #include "Engine/Map/PropModuleFixture.h"
 #include "TestSupport/TestSupport.h"
 
@@ -569,6 +571,35 @@ TEST_F(PropModule, ReflectionPassDrawsTheWaterListAndTheSecondListTakesTargetPro
     EXPECT_EQ(drawn.count, dry->drawCount + wet->drawCount);
     for (uint32_t i = 0; i < second.count; ++i)
         EXPECT_EQ(second.data[i], props->drawModels.data[wet->firstDraw + i]);
+}
+
+// ---------------------------------------------------------------------------
+// The map's frame.
+// ---------------------------------------------------------------------------
+// A client map's own frame drives its props: the update sets the view, the
+// render draws them. The map's environment gives no fog distance yet, and
+// none means no limit short of the props' own: a prop 5,000 units away is
+// drawn.
+TEST_F(PropModule, TheMapsFrameDrawsItsPropsAndNoFogLimitsNothing) {
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    const MapSize size{12288.0f, 12288.0f};
+    MapSetCurrent(MapDataCreate(kMapKindClient, &size, &progress));
+    CMap *map = MapGetCurrent();
+    ASSERT_TRUE(map && map->props);
+    // The map's rectangle is centred on the origin.
+    IProps::Prop *p = Add(map->props, Model("cube"), Vec3{0.0f, 5000.0f, 0.0f});
+    const Vec3 eye{0.0f, -500.0f, -300.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 0.0f, -1.0f};
+    MapUpdate(eye, target, 0.1f, up, nullptr);
+    CArray<void *> list;
+    MapRender(&list, nullptr, 0.1f, nullptr, nullptr);
+    ASSERT_TRUE(p->model);
+    ASSERT_GT(p->drawCount, 0u);
+    EXPECT_NE(std::find(list.begin(), list.end(), static_cast<void *>(map->props->drawModels.data[p->firstDraw])),
+              list.end());
+    EXPECT_EQ(p->lastFrame, map->frameNumber);
+    MapSetCurrent(nullptr);
+    TrnResetForTest();
 }
 
 }  // namespace
