@@ -459,9 +459,13 @@ TEST_F(PropModule, ColourRecordsAreSharedByValueAndSettingOneTwiceChangesNothing
     EXPECT_NE(props->props.data[1]->colorIndex, props->props.data[2]->colorIndex) << "NaN equals nothing";
 }
 
-uint32_t g_propProcCalls = 0;
-void PropCountingProc(HGrTexture, uint32_t, uint32_t) {
-    ++g_propProcCalls;
+struct PropProcCall {
+    bool texture;
+    uint32_t key, secondSlot;
+};
+std::vector<PropProcCall> g_propProcCalls;
+void PropCountingProc(HGrTexture texture, uint32_t key, uint32_t secondSlot) {
+    g_propProcCalls.push_back(PropProcCall{texture != nullptr, key, secondSlot});
 }
 void PropOtherProc(HGrTexture, uint32_t, uint32_t) {}
 
@@ -481,6 +485,38 @@ TEST_F(PropModule, TextureCallbacksAreKeptByKeyAndKeyZeroRemovesAPropsCallback) 
     PrSetTextureCallback(props, 0, 0, nullptr);
     EXPECT_EQ(props->props.data[0]->callbackIndex, 0);
     EXPECT_EQ(props->callbacks.count, 3u) << "entries are never removed";
+}
+
+// A callback draws into a built prop's texture of slot 2, else of slot 1,
+// at once; without either it has nothing to draw into. (No generated model
+// with geometry fills slot 1 or 2 itself: the test fills them.)
+TEST_F(PropModule, TextureCallbacksDrawIntoSlotTwoElseSlotOneOfABuiltProp) {
+    PrProps *props = Make();
+    const std::u16string cube = Model("cube");
+    IProps::Prop *both = Add(props, cube, Vec3{1000.0f, 1000.0f, 0.0f});
+    IProps::Prop *first = Add(props, cube, Vec3{1100.0f, 1000.0f, 0.0f});
+    IProps::Prop *none = Add(props, cube, Vec3{1200.0f, 1000.0f, 0.0f});
+    SeeEverything();
+    Frame(props, Vec3{1000.0f, 0.0f, -300.0f}, Vec3{1000.0f, 1000.0f, 0.0f}, 1);
+    ASSERT_TRUE(both->model && first->model && none->model);
+    HGrTexture paint = GrTextureCreateFromFile(u"prop_paint.tga", 0);
+    ModelSetTexture(both->model, 1, paint);
+    ModelSetTexture(both->model, 2, paint);
+    ModelSetTexture(first->model, 1, paint);
+    HandleClose(HandleOf(paint));
+
+    g_propProcCalls.clear();
+    PrSetTextureCallback(props, both->ordinal, 0xC0, PropCountingProc);
+    PrSetTextureCallback(props, first->ordinal, 0xC0, PropOtherProc);  // the key's first function draws
+    PrSetTextureCallback(props, none->ordinal, 0xC0, PropCountingProc);
+    ASSERT_EQ(g_propProcCalls.size(), 2u);
+    EXPECT_TRUE(g_propProcCalls[0].texture && g_propProcCalls[1].texture);
+    EXPECT_EQ(g_propProcCalls[0].key, 0xC0u);
+    EXPECT_EQ(g_propProcCalls[0].secondSlot, 1u) << "slot 2 before slot 1";
+    EXPECT_EQ(g_propProcCalls[1].secondSlot, 0u);
+    PrSetTextureCallback(props, first->ordinal, 0, nullptr);  // only resets the texture
+    Frame(props, Vec3{1000.0f, 0.0f, -300.0f}, Vec3{1000.0f, 1000.0f, 0.0f}, 2);
+    EXPECT_EQ(g_propProcCalls.size(), 2u) << "frames draw nothing again";
 }
 
 // ---------------------------------------------------------------------------
