@@ -625,6 +625,10 @@ TEST_F(PropModule, TheMapsFrameDrawsItsPropsAndNoFogLimitsNothing) {
     ASSERT_TRUE(map && map->props);
     // The map's rectangle is centred on the origin.
     IProps::Prop *p = Add(map->props, Model("cube"), Vec3{0.0f, 5000.0f, 0.0f});
+    // Flag 0x20: the map's cube texture at the prop (here the grey fallback
+    // of a map without samples) replaces the file's own in slot 4.
+    IProps::Prop *shiny = Add(map->props, Model("cube"), Vec3{100.0f, 5000.0f, 0.0f}, kPrFlagCubeTexture);
+    ASSERT_TRUE(map->cubeMaps);
     const Vec3 eye{0.0f, -500.0f, -300.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 0.0f, -1.0f};
     MapUpdate(eye, target, 0.1f, up, nullptr);
     CArray<void *> list;
@@ -634,6 +638,11 @@ TEST_F(PropModule, TheMapsFrameDrawsItsPropsAndNoFogLimitsNothing) {
     EXPECT_NE(std::find(list.begin(), list.end(), static_cast<void *>(map->props->drawModels.data[p->firstDraw])),
               list.end());
     EXPECT_EQ(p->lastFrame, map->frameNumber);
+    ASSERT_TRUE(shiny->model);
+    const void *mapCube = GrTextureIdentity(HandleAs<HGrTexture>(HandleOf(MapGetCubeTexture(shiny->position))));
+    ASSERT_TRUE(mapCube);
+    EXPECT_EQ(GrTextureIdentity(MdlInstanceOf(shiny->model)->slots[4]), mapCube);
+    EXPECT_NE(GrTextureIdentity(MdlInstanceOf(p->model)->slots[4]), mapCube);
     MapSetCurrent(nullptr);
     TrnResetForTest();
 }
