@@ -218,6 +218,18 @@ TEST_F(PropModule, RepeatedFrameNumberGivesElapsedZeroAndTurnsScaleTheStep) {
     Frame(props, eye, at, 14, 0.1f);
     EXPECT_NEAR(time(a) - a0, 20400, 2);
     EXPECT_NEAR(time(b) - b0, 20500, 2);
+
+    // The mirrored pass of a frame advances its props (unscaled) and the
+    // normal render of the same frame then gives them nothing more.
+    const int32_t a1 = time(a);
+    PrSetView(props, eye, at, 1e9f);
+    ASSERT_EQ(props->reflectionList.count, 2u);
+    CArray<void *> mirrored;
+    PrRender(props, 1, 0.02f, 15, &mirrored, nullptr);
+    EXPECT_NEAR(time(a) - a1, 2000, 1);
+    drawn.count = 0;
+    PrRender(props, 0, 0.02f, 15, &drawn, nullptr);
+    EXPECT_NEAR(time(a) - a1, 2000, 1);
 }
 
 // ---------------------------------------------------------------------------
