@@ -169,6 +169,12 @@ bool Import(PrProps *props, const uint8_t *cursor, const uint8_t *end, const cha
 // ---------------------------------------------------------------------------
 // Expansion.
 // ---------------------------------------------------------------------------
+void Reserve(CArray<uint8_t> *out, uint64_t more) {
+    const uint64_t want = out->count + more;
+    if (want <= 0xFFFFFFFFu)
+        ArrayGrow(out, uint32_t(want), out->count);
+}
+
 // up and forward of the angle codes (a tilts about x, b about y, c turns
 // about the up axis).
 void DecodeAngles(const uint8_t *codes, Vec3 *up, Vec3 *forward) {
@@ -215,6 +221,8 @@ bool ExpandPlacements(ByteReader *in, CArray<uint8_t> *out, uint32_t *count) {
 void WritePathTables(const CArray<PrPathPoint> &points, const CArray<uint16_t> &owners, const CArray<Vec3> &links,
                      CArray<uint8_t> *out) {
     uint32_t at = 0;
+    Reserve(out, uint64_t(points.count) * sizeof(PrPathPoint) + uint64_t(owners.count) * 2 +
+                     uint64_t(links.count) * 8 + 64);
     MsChunkWriteTag(kMapFormBloated, kPrTagPathPoints, 0, &at, out);
     ByteWriteU32(out, points.count);
     for (uint32_t i = 0; i < points.count; ++i) {
@@ -297,6 +305,9 @@ int PrBloat(const void *data, uint32_t size, const char16_t *dependencies, MsPro
     uint8_t version = 0;
     if (!ReadHeader(&cursor, end, &version))
         return 0;
+    // A full record is at most 2.4 times its compact one: one allocation
+    // for the placements whatever the caller's growth step.
+    Reserve(out, uint64_t(size) * 3);
     ByteWriteU32(out, kPrMagic);
     const uint8_t written = kPrVersion;
     ArrayAppendBytes(out, &written, 1);

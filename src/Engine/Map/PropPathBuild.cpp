@@ -190,6 +190,10 @@ int PrPathBuild(uint32_t count, uint8_t *data, uint32_t size, const char16_t *de
     PrNameTable(dependencies, &names);
     Build b;
     b.owners = owners;
+    // One step of the lists at once: a map's points are then copied only
+    // when a list passes a multiple of the step.
+    ArrayGrow(&b.groundPoints, kOutputStep, 0);
+    ArrayGrow(&b.planePoints, kOutputStep, 0);
     const float step = 1.0f / float(count);
     float fraction = 0.0f;
     ByteReader in(data, size);
@@ -224,6 +228,7 @@ int PrPathBuild(uint32_t count, uint8_t *data, uint32_t size, const char16_t *de
             ArrayPush(links, Vec3{next.x, next.y, next.z});
         }
     }
+    ArrayGrow(points, points->count + b.groundPoints.count + b.planePoints.count, points->count);
     AppendAll(points, b.groundPoints);
     AppendAll(points, b.planePoints);
     return 1;

@@ -453,3 +453,72 @@ TEST(PropLoad, AnEmptyChunkImportsAndStillNeedsItsRecords) {
     Loaded none(Load(cut, u""));
     EXPECT_EQ(none.props, nullptr);
 }
+
+// ---------------------------------------------------------------------------
+// Through the map's expansion and load.
+// ---------------------------------------------------------------------------
+namespace {
+
+// The generator's client map with its Props chunk and list replaced.
+Bytes ClientMapWithProps(const Bytes &props, const std::u16string &deps) {
+    std::vector<std::pair<uint32_t, Bytes>> chunks;
+    for (const auto &[id, data] : SplitRiff(Generated("client19.stripped"))) {
+        if ((id & 0xFFFFFF) == kMapChunkProps)
+            continue;
+        chunks.emplace_back(id, data);
+    }
+    std::vector<std::u16string> names;
+    for (size_t at = 0; at < deps.size() && deps[at]; at += names.back().size() + 1)
+        names.push_back(deps.c_str() + at);
+    chunks.emplace_back(MapChunkMakeId(kMapChunkProps, kMapFormStripped), props);
+    chunks.emplace_back(MapChunkMakeDependencyId(kMapChunkProps, kMapFormStripped), DependencyBytes(names));
+    return RiffImage(3, chunks);
+}
+
+}  // namespace
+
+TEST_F(PropModel, AMapExpandsItsPropsAndLoadsThem) {
+    const Bytes compact = CaseFile(1, ".compact");
+    const std::u16string deps = CaseDeps(1);
+    LogCapture log;
+    const Bytes image = ClientMapWithProps(compact, deps);
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    CArray<uint8_t> full;
+    ASSERT_EQ(MapDataBloat(u"m", uint32_t(image.size()), image.data(), kMapKindClient, kMapFormBloated, &progress,
+                           &full, nullptr, nullptr),
+              1)
+        << log.Take();
+    const Bytes fullImage(full.begin(), full.end());
+    CArray<uint8_t> alone;
+    ASSERT_EQ(Bloat(compact, deps, &alone), 1);
+    EXPECT_EQ(SplitRiff(fullImage).at(MapChunkMakeId(kMapChunkProps, kMapFormBloated)),
+              Bytes(alone.begin(), alone.end()));
+    CMap *map = MapDataLoad(kMapKindClient, u"m", 0, full.count, full.data, &progress);
+    ASSERT_TRUE(map) << log.Take();
+    ASSERT_TRUE(map->props);
+    EXPECT_EQ(PrGetCount(map->props), 5u);
+    EXPECT_EQ(map->props->pathPoints.count, 0u);  // a client keeps no path tables
+    MapDataDestroy(map);
+}
+
+// A model named by archive file id that no archive holds: the Props chunk
+// is corrupt and the expansion stops.
+TEST(PropBloat, AMapWhosePropsNameAMissingModelDoesNotExpand) {
+    char16_t missing[3];
+    FileIdToName(0xdb0ff, missing);
+    W props;
+    props.U32(kPrMagic).U8(17).U8(0).U16(1).U16(0).F32(0).F32(0).F32(0).U32(0x80000000).U8(0).U8(0);
+    props.U8(4).U16(0).U8(0xff);
+    LogCapture log;
+    const Bytes image = ClientMapWithProps(props.b, Deps({std::u16string(missing, 2)}));
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    CArray<uint8_t> full;
+    EXPECT_EQ(MapDataBloat(u"m", uint32_t(image.size()), image.data(), kMapKindClient, kMapFormBloated, &progress,
+                           &full, nullptr, nullptr),
+              0);
+    const std::string lines = log.Take();
+    EXPECT_NE(lines.find("Prop FileExists: 000db0ff"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("corrupt chunk 'Props Stripped Data'"), std::string::npos) << lines;
+}

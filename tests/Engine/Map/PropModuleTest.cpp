@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <set>
 
+#include "Base/files/Riff.h"
+#include "Engine/Map/MapFrame.h"
+#include "Engine/Terrain/TrnPriv.h"
 #include "Engine/Map/PropModuleFixture.h"
 #include "TestSupport/TestSupport.h"
 
@@ -158,6 +162,19 @@ TEST_F(PropModule, ModelIsBuiltFromThePlacementAndItsFlags) {
     EXPECT_GT(plain->drawCount, 0u);
     EXPECT_EQ(drawn.count, props->drawModels.count);
 
+    // One of the cube's stages draws slot 4 with the file's own (cube)
+    // texture, without a second one; nothing fills slot 2. A reset needs a
+    // built model and a slot the file has a texture for.
+    HGrTexture own = nullptr, second = nullptr;
+    ModelGetTexture(plain->model, 4, &own, &second);
+    EXPECT_TRUE(own);
+    EXPECT_FALSE(second);
+    if (own)
+        HandleClose(HandleOf(own));
+    EXPECT_EQ(PrResetTexture(props, plain->ordinal, 4), 1u);
+    EXPECT_EQ(PrResetTexture(props, plain->ordinal, 2), 0u);
+    EXPECT_EQ(PrResetTexture(props, unseen->ordinal, 4), 0u) << "not built";
+
     // PrGetModel hands out a reference of its own.
     HModel m = PrGetModel(props, plain->ordinal);
     ASSERT_TRUE(m);
@@ -201,6 +218,18 @@ TEST_F(PropModule, RepeatedFrameNumberGivesElapsedZeroAndTurnsScaleTheStep) {
     Frame(props, eye, at, 14, 0.1f);
     EXPECT_NEAR(time(a) - a0, 20400, 2);
     EXPECT_NEAR(time(b) - b0, 20500, 2);
+
+    // The mirrored pass of a frame advances its props (unscaled) and the
+    // normal render of the same frame then gives them nothing more.
+    const int32_t a1 = time(a);
+    PrSetView(props, eye, at, 1e9f);
+    ASSERT_EQ(props->reflectionList.count, 2u);
+    CArray<void *> mirrored;
+    PrRender(props, 1, 0.02f, 15, &mirrored, nullptr);
+    EXPECT_NEAR(time(a) - a1, 2000, 1);
+    drawn.count = 0;
+    PrRender(props, 0, 0.02f, 15, &drawn, nullptr);
+    EXPECT_NEAR(time(a) - a1, 2000, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -272,27 +301,130 @@ TEST_F(PropModule, FadeStepReportsOnlyRealAlphaChanges) {
     EXPECT_FLOAT_EQ(alpha, 0.8f);
 }
 
-// The camera at its target gives no direction: the occluding test is
-// skipped for the frame and logged; nothing fails and the prop stays as it
-// was. A tall class (top above 36) takes part in the fade.
-TEST_F(PropModule, CameraAtItsTargetSkipsTheOccludingTestAndLogs) {
-    PrProps *props = Make();
-    IProps::Prop *p = Add(props, Model("cube"), Vec3{1000.0f, 1000.0f, 0.0f});
-    p->cls->radius = 50.0f;
-    p->cls->top = 100.0f;
-    p->cls->flags = IProps::kClassExtentsRead;
+// The occluding test runs only for a tall class (top above 36) whose file
+// does not forbid fading, while fading is on. With the camera at its target
+// there is no direction: the test is skipped for the frame and logged, and
+// nothing fails. The log line shows whether the test ran at all.
+TEST_F(PropModule, CameraAtItsTargetSkipsTheOccludingTestAndLogsWhenTheTestWouldRun) {
+    struct Case {
+        const char *what;
+        float top;
+        uint32_t classFlags;
+        uint32_t fadeOn;
+        bool logged;
+    };
+    const Case table[] = {
+        {"tall", 100.0f, 0, 1, true},
+        {"36 units tall", 36.0f, 0, 1, false},
+        {"never fades", 100.0f, IProps::kClassNeverFade, 1, false},
+        {"fade off", 100.0f, 0, 0, false},
+    };
     SeeEverything();
-    LogCapture log;
-    const Vec3 at{1000.0f, 900.0f, -40.0f};
-    Frame(props, at, at, 1);
-    ASSERT_TRUE(p->model);
-    EXPECT_EQ(p->alpha, 1.0f);
-    EXPECT_EQ(p->hold, 1.5f);
-    EXPECT_NE(log.Take().find("Props: uVec=(0,0,0) pos=(1000,900,-40) dist=0"), std::string::npos);
+    float x = 1000.0f;
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.what);
+        PrProps *props = Make();
+        IProps::Prop *p = Add(props, Model("cube"), Vec3{1000.0f, 1000.0f, 0.0f});
+        p->cls->radius = 50.0f;
+        p->cls->top = c.top;
+        p->cls->flags = IProps::kClassExtentsRead | c.classFlags;
+        PrSetFadeEnabled(props, c.fadeOn);
+        LogCapture log;
+        x += 1.0f;  // a line of its own each time (repeats are held back)
+        const Vec3 at{x, 900.0f, -40.0f};
+        Frame(props, at, at, 1);
+        ASSERT_TRUE(p->model);
+        EXPECT_EQ(p->alpha, 1.0f);
+        EXPECT_EQ(p->hold, 1.5f);
+        const std::string line = "Props: uVec=(0,0,0) pos=(" + std::to_string(int(x)) + ",900,-40) dist=0";
+        EXPECT_EQ(log.Take().find(line) != std::string::npos, c.logged);
 
-    // A frame with a direction logs nothing.
-    Frame(props, Vec3{1000.0f, 0.0f, -40.0f}, at, 2);
-    EXPECT_EQ(log.Take().find("Props: uVec"), std::string::npos);
+        // A frame with a direction logs nothing.
+        Frame(props, Vec3{1000.0f, 0.0f, -40.0f}, at, 2);
+        EXPECT_EQ(log.Take().find("Props: uVec"), std::string::npos);
+    }
+}
+
+// A wall of 200 x 200 units standing across the camera's line to its
+// target (both windings, so it meets the ray from either side), written
+// here: the generated models' triangles are degenerate.
+std::u16string WriteWall(const std::string &path) {
+    std::vector<uint8_t> mesh(84, 0);
+    mesh[0] = 38;
+    mesh[8] = 0x8;  // geosets
+    mesh[24] = 1;   // one material without stages
+    mesh[68] = 1;   // one geoset
+    mesh.insert(mesh.end(), 8, 0);
+    MdlPutU16(&mesh, 0);
+    MdlPutU16(&mesh, 0);
+    for (uint32_t n : {12u, 12u, 12u, 4u, 0x1u, 1u, 1u, 0u})
+        MdlPutU32(&mesh, n);
+    for (uint16_t i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2})
+        MdlPutU16(&mesh, i);
+    for (float f : {-100.0f, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f, 100.0f, 0.0f, -200.0f, -100.0f, 0.0f, -200.0f})
+        MdlPutU32(&mesh, std::bit_cast<uint32_t>(f));
+    MdlPutU32(&mesh, 1);
+    MdlPutU32(&mesh, 0);
+    // One bone, one sequence without length.
+    std::vector<uint8_t> skel(88, 0);
+    skel[0] = 38;
+    skel[8] = 0x10;
+    skel[24] = 1;
+    skel[44] = 1;
+    skel.insert(skel.end(), 4 + 12 + 16 + 6, 0);
+    skel.push_back(0);
+    for (uint32_t w : {1u, 0u, 0u})
+        MdlPutU32(&skel, w);
+    skel.insert(skel.end(), 2 + 8, 0);
+    HRiff riff = RiffCreate(2);
+    for (auto [id, chunk] : {std::pair{uint32_t(kMdlChunkMesh), &mesh}, std::pair{uint32_t(kMdlChunkSkeleton), &skel}}) {
+        CArray<uint8_t> *o = RiffChunkBegin(riff, id);
+        ArrayAppendBytes(o, chunk->data(), uint32_t(chunk->size()));
+        RiffChunkEnd(riff, id);
+    }
+    CArray<uint8_t> image;
+    RiffWrite(riff, &image);
+    HandleClose(HandleOf(riff));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data), image.count);
+    ArrayDestroy(&image);
+    return ProgramPath(path);
+}
+
+// The wall stands between the camera and its target: after 1.5 s of
+// occlusion its alpha falls to 0.2 within 0.4 s and the model gets it; once
+// the camera has moved to the wall's side it comes back.
+TEST_F(PropModule, AWallBetweenCameraAndTargetFadesOutAndBackIn) {
+    TempDir folder;
+    PrProps *props = Make();
+    IProps::Prop *wall = Add(props, WriteWall(folder.Path() + "/wall.mdl"), Vec3{1000.0f, 1000.0f, 0.0f});
+    wall->cls->radius = 150.0f;
+    wall->cls->top = 200.0f;
+    wall->cls->flags = IProps::kClassExtentsRead;
+    SeeEverything();
+    const Vec3 target{1000.0f, 1200.0f, -50.0f};
+    const Vec3 behind{1000.0f, 700.0f, -60.0f}, aside{1400.0f, 700.0f, -60.0f};
+    uint32_t frame = 1;
+    auto run = [&](const Vec3 &camera, float seconds) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f)
+            Frame(props, camera, target, frame++, 0.05f);
+    };
+    run(behind, 1.5f);
+    ASSERT_TRUE(wall->model);
+    ASSERT_GT(wall->drawCount, 0u);
+    EXPECT_EQ(wall->alpha, 1.0f) << "held for 1.5 s";
+    run(behind, 0.5f);
+    EXPECT_EQ(wall->alpha, 0.2f);
+    EXPECT_EQ(MdlInstanceOf(wall->model)->userAlpha, 51u) << "round(0.2 x 255)";
+    run(aside, 0.5f);
+    EXPECT_EQ(wall->alpha, 0.2f) << "0.5 s before it returns";
+    run(aside, 0.25f);
+    EXPECT_EQ(wall->alpha, 1.0f);
+    EXPECT_EQ(MdlInstanceOf(wall->model)->userAlpha, 255u);
+
+    // With fading off the wall stays.
+    PrSetFadeEnabled(props, 0);
+    run(behind, 2.5f);
+    EXPECT_EQ(wall->alpha, 1.0f);
 }
 
 // ---------------------------------------------------------------------------
@@ -339,9 +471,13 @@ TEST_F(PropModule, ColourRecordsAreSharedByValueAndSettingOneTwiceChangesNothing
     EXPECT_NE(props->props.data[1]->colorIndex, props->props.data[2]->colorIndex) << "NaN equals nothing";
 }
 
-uint32_t g_propProcCalls = 0;
-void PropCountingProc(HGrTexture, uint32_t, uint32_t) {
-    ++g_propProcCalls;
+struct PropProcCall {
+    bool texture;
+    uint32_t key, secondSlot;
+};
+std::vector<PropProcCall> g_propProcCalls;
+void PropCountingProc(HGrTexture texture, uint32_t key, uint32_t secondSlot) {
+    g_propProcCalls.push_back(PropProcCall{texture != nullptr, key, secondSlot});
 }
 void PropOtherProc(HGrTexture, uint32_t, uint32_t) {}
 
@@ -361,6 +497,38 @@ TEST_F(PropModule, TextureCallbacksAreKeptByKeyAndKeyZeroRemovesAPropsCallback) 
     PrSetTextureCallback(props, 0, 0, nullptr);
     EXPECT_EQ(props->props.data[0]->callbackIndex, 0);
     EXPECT_EQ(props->callbacks.count, 3u) << "entries are never removed";
+}
+
+// A callback draws into a built prop's texture of slot 2, else of slot 1,
+// at once; without either it has nothing to draw into. (No generated model
+// with geometry fills slot 1 or 2 itself: the test fills them.)
+TEST_F(PropModule, TextureCallbacksDrawIntoSlotTwoElseSlotOneOfABuiltProp) {
+    PrProps *props = Make();
+    const std::u16string cube = Model("cube");
+    IProps::Prop *both = Add(props, cube, Vec3{1000.0f, 1000.0f, 0.0f});
+    IProps::Prop *first = Add(props, cube, Vec3{1100.0f, 1000.0f, 0.0f});
+    IProps::Prop *none = Add(props, cube, Vec3{1200.0f, 1000.0f, 0.0f});
+    SeeEverything();
+    Frame(props, Vec3{1000.0f, 0.0f, -300.0f}, Vec3{1000.0f, 1000.0f, 0.0f}, 1);
+    ASSERT_TRUE(both->model && first->model && none->model);
+    HGrTexture paint = GrTextureCreateFromFile(u"prop_paint.tga", 0);
+    ModelSetTexture(both->model, 1, paint);
+    ModelSetTexture(both->model, 2, paint);
+    ModelSetTexture(first->model, 1, paint);
+    HandleClose(HandleOf(paint));
+
+    g_propProcCalls.clear();
+    PrSetTextureCallback(props, both->ordinal, 0xC0, PropCountingProc);
+    PrSetTextureCallback(props, first->ordinal, 0xC0, PropOtherProc);  // the key's first function draws
+    PrSetTextureCallback(props, none->ordinal, 0xC0, PropCountingProc);
+    ASSERT_EQ(g_propProcCalls.size(), 2u);
+    EXPECT_TRUE(g_propProcCalls[0].texture && g_propProcCalls[1].texture);
+    EXPECT_EQ(g_propProcCalls[0].key, 0xC0u);
+    EXPECT_EQ(g_propProcCalls[0].secondSlot, 1u) << "slot 2 before slot 1";
+    EXPECT_EQ(g_propProcCalls[1].secondSlot, 0u);
+    PrSetTextureCallback(props, first->ordinal, 0, nullptr);  // only resets the texture
+    Frame(props, Vec3{1000.0f, 0.0f, -300.0f}, Vec3{1000.0f, 1000.0f, 0.0f}, 2);
+    EXPECT_EQ(g_propProcCalls.size(), 2u) << "frames draw nothing again";
 }
 
 // ---------------------------------------------------------------------------
@@ -451,6 +619,44 @@ TEST_F(PropModule, ReflectionPassDrawsTheWaterListAndTheSecondListTakesTargetPro
     EXPECT_EQ(drawn.count, dry->drawCount + wet->drawCount);
     for (uint32_t i = 0; i < second.count; ++i)
         EXPECT_EQ(second.data[i], props->drawModels.data[wet->firstDraw + i]);
+}
+
+// ---------------------------------------------------------------------------
+// The map's frame.
+// ---------------------------------------------------------------------------
+// A client map's own frame drives its props: the update sets the view, the
+// render draws them. The map's environment gives no fog distance yet, and
+// none means no limit short of the props' own: a prop 5,000 units away is
+// drawn.
+TEST_F(PropModule, TheMapsFrameDrawsItsPropsAndNoFogLimitsNothing) {
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    const MapSize size{12288.0f, 12288.0f};
+    MapSetCurrent(MapDataCreate(kMapKindClient, &size, &progress));
+    CMap *map = MapGetCurrent();
+    ASSERT_TRUE(map && map->props);
+    // The map's rectangle is centred on the origin.
+    IProps::Prop *p = Add(map->props, Model("cube"), Vec3{0.0f, 5000.0f, 0.0f});
+    // Flag 0x20: the map's cube texture at the prop (here the grey fallback
+    // of a map without samples) replaces the file's own in slot 4.
+    IProps::Prop *shiny = Add(map->props, Model("cube"), Vec3{100.0f, 5000.0f, 0.0f}, kPrFlagCubeTexture);
+    ASSERT_TRUE(map->cubeMaps);
+    const Vec3 eye{0.0f, -500.0f, -300.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 0.0f, -1.0f};
+    MapUpdate(eye, target, 0.1f, up, nullptr);
+    CArray<void *> list;
+    MapRender(&list, nullptr, 0.1f, nullptr, nullptr);
+    ASSERT_TRUE(p->model);
+    ASSERT_GT(p->drawCount, 0u);
+    EXPECT_NE(std::find(list.begin(), list.end(), static_cast<void *>(map->props->drawModels.data[p->firstDraw])),
+              list.end());
+    EXPECT_EQ(p->lastFrame, map->frameNumber);
+    ASSERT_TRUE(shiny->model);
+    const void *mapCube = GrTextureIdentity(HandleAs<HGrTexture>(HandleOf(MapGetCubeTexture(shiny->position))));
+    ASSERT_TRUE(mapCube);
+    EXPECT_EQ(GrTextureIdentity(MdlInstanceOf(shiny->model)->slots[4]), mapCube);
+    EXPECT_NE(GrTextureIdentity(MdlInstanceOf(p->model)->slots[4]), mapCube);
+    MapSetCurrent(nullptr);
+    TrnResetForTest();
 }
 
 }  // namespace

@@ -341,3 +341,16 @@ TEST_F(PropPathBuildArchive, AModelTheArchiveLacksStopsTheBuild) {
     EXPECT_EQ(Run({missing}, placed).ok, 0);
     EXPECT_NE(log.Take().find("Prop FileExists: 000db001"), std::string::npos);
 }
+
+// The shapes are cached by name without case: a second spelling of a
+// model's name reuses what the first read (on disk only the first exists).
+TEST_F(PropPathBuild, AModelIsReadOncePerBuildWhateverTheCaseOfItsName) {
+    const std::u16string m = Model("Post.col", CollisionStream({{0, 2, 0, 0, 3, 0, 0}}, {{0, 2.0f}}));
+    std::u16string upper = m;
+    upper.replace(upper.size() - 8, 8, u"POST.COL");
+    const Result r = Run({m, upper}, {{0, {0, 0, 0}, kNorth, 1.0f, 0, {}}, {1, {100, 0, 0}, kNorth, 1.0f, 0, {}}});
+    ASSERT_EQ(r.ok, 1);
+    ASSERT_EQ(r.points.size(), 2u);
+    EXPECT_EQ(r.points[1].x, 103.0f);
+    EXPECT_EQ(r.Radius(1), 2.0f);
+}
