@@ -25,8 +25,8 @@ constexpr uint32_t kMapId = 900001;
 constexpr uint32_t kModelIds[] = {900010, 900011, 900012};
 constexpr uint32_t kFrames[] = {60, 90};
 // A frame of the map's full-window ground takes the sanitised software
-// device most of a second.
-constexpr int kRunSeconds = 240;
+// device one to two and a half seconds (frame 90 took 182 s on a busy host).
+constexpr int kRunSeconds = 300;
 
 struct MapPicture {
     std::string png, log;
@@ -67,28 +67,32 @@ MapPicture MapRun(RoadContext &road, const std::string &name, const std::vector<
     return out;
 }
 
-// The pictures against the props' silhouettes (map_check.py). Its lines are
-// shown, not yet counted: the props do not show over the map's ground yet
-// (the ground is drawn over them).
-void CheckPictures(RoadContext &road, const MapPicture &first, const MapPicture &second) {
+// The pictures against the props' silhouettes (map_check.py). counted: its
+// lines are checks of the stage; otherwise they are shown only.
+void CheckPictures(RoadContext &road, const MapPicture &first, const MapPicture &second, bool counted) {
     if (!first.ok || !second.ok)
         return;
     const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
                                     {VD_ROAD_DIR "/map_check.py", VD_ROAD_WORLDGEN, first.png, first.log, second.png,
                                      second.log},
                                     {}, 120);
-    RoadCheck(road, check.exitCode == 0 || check.exitCode == 1,
-              "the picture checker ran (exit " + std::to_string(check.exitCode) + ")");
     size_t from = 0;
+    bool any = false;
     while (from < check.output.size()) {
         size_t nl = check.output.find('\n', from);
         if (nl == std::string::npos)
             nl = check.output.size();
         const std::string l = check.output.substr(from, nl - from);
         from = nl + 1;
-        if (!l.empty())
-            printf("   (picture, not counted) %s\n", l.c_str());
+        const bool result = l.rfind("ok   ", 0) == 0 || l.rfind("FAIL ", 0) == 0;
+        any |= result;
+        if (result && counted)
+            RoadCheck(road, l[0] == 'o', "pictures: " + l.substr(5));
+        else if (!l.empty())
+            printf("   (shown, not counted) %s\n", l.c_str());
     }
+    RoadCheck(road, any && (check.exitCode == 0 || check.exitCode == 1),
+              "the picture checker ran (exit " + std::to_string(check.exitCode) + ")");
 }
 
 // The archive after the runs: the map's full form (stream 1, which the
@@ -123,14 +127,18 @@ void Map(RoadContext &road) {
     const std::vector<std::string> args = {"-windowed", "-nosound", "-map=" + std::to_string(kMapId)};
     std::vector<std::string> dx8 = args;
     dx8.push_back("-dx8");
+    // With -dx8 the map's flat ground is drawn white, over which the
+    // world's additive cubes and strip vanish: those pictures are shown, and
+    // the default back end's are checked.
     const struct {
         const char *name;
         const std::vector<std::string> &args;
-    } ends[] = {{"headless", args}, {"headless-dx8", dx8}};
+        bool counted;
+    } ends[] = {{"headless", args, true}, {"headless-dx8", dx8, false}};
     for (const auto &end : ends) {
         const MapPicture a = MapRun(road, end.name, end.args, {}, kFrames[0]);
         const MapPicture b = MapRun(road, end.name, end.args, {}, kFrames[1]);
-        CheckPictures(road, a, b);
+        CheckPictures(road, a, b, end.counted);
     }
     CheckStreams(road);
     Xvfb x = StartXvfb();
