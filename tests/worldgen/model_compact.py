@@ -328,7 +328,7 @@ def world_models(out_dir, cube_id, strip_id, texture_ids):
         f.write(riff(2, chunks))
     cube_desc = {"geosets": 1, "vertices": 24, "indices": 36, "groups": 1, "bone_tracks": 1, "sequences": 1,
                  "sequence.0.id": 1, "sequence.0.end": 100000, "extent.0": [16.0, 32.0, -16.0],
-                 "texture": texture_ids[0]}
+                 "texture": texture_ids[0], "blend": "add"}
 
     # The strip: two quads, one group per bone, the second bone turning
     # about z through a looping sequence; a link location at its end and a
@@ -357,7 +357,7 @@ def world_models(out_dir, cube_id, strip_id, texture_ids):
                   "sequence.0.id": 7, "sequence.0.loop": 0, "links": 1, "link.0.id": 0x1000,
                   "sounds": 1, "sound.0.sequence_index": 65536, "rotation_keys": quats,
                   "rotation_times": [t for t, _ in turns], "extent.0": [8.0, 80.0, 0.0],
-                  "texture": texture_ids[1]}
+                  "texture": texture_ids[1], "blend": "add"}
     for fid, desc in ((cube_id, cube_desc), (strip_id, strip_desc)):
         with open(os.path.join(models_dir, "world_%d.json" % fid), "w") as f:
             json.dump(desc, f, indent=0, sort_keys=True)
@@ -380,7 +380,7 @@ def world_picture_model(out_dir, model_id, texture_id, half, picture, mask):
     with open(os.path.join(out_dir, str(model_id)), "wb") as f:
         f.write(riff(5, chunks))
     desc = {"geosets": 1, "vertices": 24, "indices": 36, "groups": 1, "bone_tracks": 1, "sequences": 1,
-            "extent.0": [half, 2 * half, -half], "texture": texture_id, "type": 5}
+            "extent.0": [half, 2 * half, -half], "texture": texture_id, "type": 5, "blend": "opaque"}
     with open(os.path.join(out_dir, "models", "world_%d.json" % model_id), "w") as f:
         json.dump(desc, f, indent=0, sort_keys=True)
 

@@ -24,6 +24,10 @@ Checks, with a 2-pixel margin around every silhouette:
 - inside each prop's silhouette every pixel differs from that colour, and
   each face of a cube turned to the camera shows one colour (within 2 a
   channel);
+- that colour is the model's: its materials are unlit (light factor 1) and
+  its part colour white, so an opaque model shows its one-colour texture's
+  texel, and an additive one (the world's cube and strip) the texel added
+  to what lies behind, each channel at most 255 (within 2 a channel);
 - frame 90 differs from frame 60 only inside the strip's region.
 
 Usage: map_check.py WORLD_DIR PNG60 LOG60 PNG90 LOG90
@@ -186,18 +190,20 @@ def main(argv):
         model = prop["model"]
         desc = descs.setdefault(model, json.load(open(os.path.join(world, "models", "world_%d.json" % model))))
         name = "prop %d (model %d)" % (n, model)
+        texel = np.array(strip_model.tga_texel(os.path.join(world, str(desc["texture"]))))
         if "rotation_keys" in desc:
             upper, region = strip_masks(prop, desc, view, proj, size)
             everything |= region
             strip_region = region if strip_region is None else strip_region | region
-            bodies.append((name + " upper quad", shrink(upper, MARGIN), []))
+            bodies.append((name + " upper quad", shrink(upper, MARGIN), [], desc, texel))
         else:
             faces = cube_faces(prop, desc["extent.0"][0], view, proj, size, eye)
             body = np.zeros_like(everything)
             for mask, _ in faces:
                 body |= mask
             everything |= body
-            bodies.append((name, shrink(body, MARGIN), [shrink(m, MARGIN) for m, front in faces if front]))
+            bodies.append((name, shrink(body, MARGIN), [shrink(m, MARGIN) for m, front in faces if front], desc,
+                           texel))
     outside = ~grow(everything, MARGIN)
     check(outside.sum() > width * height // 2, "the props cover less than half the picture (%d pixels outside)"
           % int(outside.sum()))
@@ -214,9 +220,15 @@ def main(argv):
 
     # Each prop drawn over its silhouette; each face turned to the camera in
     # one colour.
-    for name, inset, faces in bodies:
+    for name, inset, faces, desc, texel in bodies:
         if not check(inset.any(), "%s lies inside the picture" % name):
             continue
+        want = texel if desc.get("blend") == "opaque" else np.minimum(background + texel, 255)
+        off = inset & np.any(np.abs(first - want) > 2, axis=2)
+        check(not off.any(), "%s: its pixels show %s, the texel %s %s (%d of %d differ, at %s)"
+              % (name, tuple(int(v) for v in want), tuple(int(v) for v in texel),
+                 "alone" if desc.get("blend") == "opaque" else "added to the ground", int(off.sum()),
+                 int(inset.sum()), list(zip(*np.nonzero(off)))[:3]))
         same = np.all(first == background, axis=2) & inset
         check(not same.any(), "%s: every pixel inside it is drawn (%d of %d show the background)"
               % (name, int(same.sum()), int(inset.sum())))
