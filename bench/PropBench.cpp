@@ -4,25 +4,21 @@
 //     generator's cube: two bones with keys, a looping sequence), the rest
 //     one still triangle, against a plain loop calling ModelUpdate on the
 //     same 200 models; goal: within 1.3x.
-//   - PrBloat of 2,000 compact placements over 20 model files, each with a
-//     pathing shape of 12 points and an extent record (milliseconds,
-//     reported).
+// The chunk's expansion has its own benchmark (PropBloatBench.cpp).
 // Figures (Release, medians of 5, 2026-12-16, load 10 to 14 from other
 // builds): view and render 25.2 us (CPU 21.3 us) against the plain loop's
 // 20.4 us (CPU 18.0 us), 1.24x (1.18x by CPU): goal met; an earlier run of 3
 // gave 22.6 us against 25.1 us. The difference is the sight query over the
 // 28 x 28 cells of the view radius and one read of every drawn prop's
-// record. PrBloat 12.6 ms for 800 KB of full chunk.
+// record.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "BenchMdlFile.h"
-#include "Base/files/Riff.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PropInt.h"
 #include "Engine/Mdl/MdlApi.h"
@@ -135,89 +131,6 @@ void BM_PlainModelUpdateOfTheSameVisibleProps(benchmark::State &state) {
     ModelSetKeepCaches(0);
 }
 BENCHMARK(BM_PlainModelUpdateOfTheSameVisibleProps);
-
-// A model file with a pathing shape (chunk 4004) and an extent record
-// (chunk 4007) besides its mesh and skeleton.
-std::u16string WriteShapedModel(const std::string &path) {
-    HRiff riff = RiffCreate(2);
-    std::vector<uint8_t> shape, extents;
-    MdlPutU32(&shape, 2);
-    MdlPutU32(&shape, 12);
-    for (uint32_t k = 0; k < 12; ++k) {
-        const float a = float(k) * 0.5235988f;
-        shape.insert(shape.end(), {uint8_t(k < 6 ? 0 : 1), uint8_t(k == 5 || k == 11 ? 0x2 : 0), 0, 0});
-        BenchPutF(&shape, 40.0f * std::cos(a));
-        BenchPutF(&shape, 40.0f * std::sin(a));
-        BenchPutF(&shape, k < 6 ? 0.0f : -20.0f);
-    }
-    MdlPutU32(&extents, 1);
-    MdlPutU32(&extents, 1);
-    MdlPutU32(&extents, 0);
-    for (float f : {30.0f, 40.0f, 0.0f})
-        BenchPutF(&extents, f);
-    const std::vector<uint8_t> mesh = TriangleMesh(), skeleton = BenchStillSkeleton(0);
-    const std::vector<uint8_t> *shapeChunk = &shape, *extentChunk = &extents;
-    for (auto [id, chunk] : {std::pair{uint32_t(kMdlChunkMesh), &mesh}, std::pair{uint32_t(kMdlChunkSkeleton), &skeleton},
-                             std::pair{uint32_t(kMdlChunkPathShape), shapeChunk},
-                             std::pair{uint32_t(kMdlChunkExtents), extentChunk}}) {
-        CArray<uint8_t> *o = RiffChunkBegin(riff, id);
-        ArrayAppendBytes(o, chunk->data(), uint32_t(chunk->size()));
-        RiffChunkEnd(riff, id);
-    }
-    CArray<uint8_t> image;
-    RiffWrite(riff, &image);
-    HandleClose(HandleOf(riff));
-    if (FILE *f = fopen(path.c_str(), "wb")) {
-        fwrite(image.data, 1, image.count, f);
-        fclose(f);
-    }
-    ArrayDestroy(&image);
-    return std::u16string(path.begin(), path.end());
-}
-
-void BM_PrBloatOf2000PropsOver20Models(benchmark::State &state) {
-    BenchInteractiveScope scope;
-    std::u16string dependencies;
-    std::vector<std::string> files;
-    for (uint32_t m = 0; m < 20; ++m) {
-        files.push_back("PropBenchShape" + std::to_string(m) + ".mdl");
-        dependencies += WriteShapedModel(files.back());
-        dependencies.push_back(u'\0');
-    }
-    dependencies.push_back(u'\0');
-    std::vector<uint8_t> chunk;
-    MdlPutU32(&chunk, kPrMagic);
-    chunk.push_back(kPrVersion);
-    chunk.push_back(0);  // tag 0, compact framing
-    MdlPutU16(&chunk, uint16_t(kProps));
-    for (uint32_t i = 0; i < kProps; ++i) {
-        MdlPutU16(&chunk, uint16_t(i % 20));
-        BenchPutF(&chunk, float(i % 50) * 1000.0f + 500.0f);
-        BenchPutF(&chunk, float(i / 50) * 1000.0f + 500.0f);
-        BenchPutF(&chunk, 0.0f);
-        chunk.insert(chunk.end(), {uint8_t(i * 7), uint8_t(i * 3), uint8_t(i * 11), uint8_t(100 + i % 50)});
-        chunk.push_back(0);  // placement flags
-        chunk.push_back(2);  // two own path points
-        for (int16_t d : {-3, 5, 4, -6})
-            MdlPutU16(&chunk, uint16_t(d));
-    }
-    chunk.push_back(4);  // tag 4: no ids
-    MdlPutU16(&chunk, 0);
-    chunk.push_back(0xFF);
-    CArray<uint8_t> out;
-    for (auto _ : state) {
-        ArrayTruncate(&out, 0);
-        if (!PrBloat(chunk.data(), uint32_t(chunk.size()), dependencies.c_str(), nullptr, &out))
-            state.SkipWithError("the expansion failed");
-        benchmark::DoNotOptimize(out.data);
-    }
-    state.counters["bytes"] = double(out.count);
-    ArrayDestroy(&out);
-    ModelFlushCaches();
-    for (const std::string &f : files)
-        remove(f.c_str());
-}
-BENCHMARK(BM_PrBloatOf2000PropsOver20Models)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -31,7 +31,6 @@ constexpr uint32_t kPostTargetSlot = 3;
 constexpr uint32_t kFileNeverFade = 0x40;  // model file flag
 constexpr uint32_t kBuildFlag40 = 0x40;
 constexpr uint32_t kRenderClass = 3;
-constexpr uint32_t kUpdateKeepLod = 2;
 // Identical animated props drift out of step: each prop's elapsed time is
 // scaled by the next of these, rotating with the frame number.
 constexpr float kTimeMultipliers[7] = {1.0f, 1.04f, 1.01f, 1.05f, 1.02f, 1.06f, 1.03f};
@@ -308,7 +307,8 @@ void PrSetView(PrProps *props, const Vec3 &camera, const Vec3 &target, float vie
     props->direction = props->distance > 0.0f ? Vec3MulScalar(d, 1.0f / props->distance) : Vec3{};
 
     CPartition *grid = &props->partition;
-    grid->viewRadius = uint32_t(std::ceil(std::fmin(viewDistance, props->maxViewDistance) / kCellSide));
+    const float reach = std::fmax(std::fmin(viewDistance, props->maxViewDistance), 0.0f);
+    grid->viewRadius = uint32_t(std::ceil(reach / kCellSide));
     ArrayTruncate(&props->drawList, 0);
     ArrayTruncate(&props->reflectionList, 0);
     const float viewer[2] = {camera.x, camera.y};
@@ -342,7 +342,7 @@ void PrRender(PrProps *props, uint32_t pass, float elapsed, uint32_t frame, CArr
             EnsureBuilt(props, prop);
             ArrayTruncate(&props->reflectionModels, 0);
             ModelUpdate(prop->model, &props->reflectionModels, prop->lastFrame == frame ? 0.0f : elapsed,
-                        kUpdateKeepLod);
+                        kModelUpdateKeepLod);
             prop->lastFrame = frame;
             for (HGrModel m : props->reflectionModels)
                 ArrayPush(list, static_cast<void *>(m));

@@ -9,6 +9,8 @@
 #include <set>
 
 #include "Base/files/Riff.h"
+#include "Engine/Map/MapFrame.h"
+#include "Engine/Terrain/TrnPriv.h"
 #include "Engine/Map/PropModuleFixture.h"
 #include "TestSupport/TestSupport.h"
 
@@ -216,6 +218,18 @@ TEST_F(PropModule, RepeatedFrameNumberGivesElapsedZeroAndTurnsScaleTheStep) {
     Frame(props, eye, at, 14, 0.1f);
     EXPECT_NEAR(time(a) - a0, 20400, 2);
     EXPECT_NEAR(time(b) - b0, 20500, 2);
+
+    // The mirrored pass of a frame advances its props (unscaled) and the
+    // normal render of the same frame then gives them nothing more.
+    const int32_t a1 = time(a);
+    PrSetView(props, eye, at, 1e9f);
+    ASSERT_EQ(props->reflectionList.count, 2u);
+    CArray<void *> mirrored;
+    PrRender(props, 1, 0.02f, 15, &mirrored, nullptr);
+    EXPECT_NEAR(time(a) - a1, 2000, 1);
+    drawn.count = 0;
+    PrRender(props, 0, 0.02f, 15, &drawn, nullptr);
+    EXPECT_NEAR(time(a) - a1, 2000, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -457,9 +471,13 @@ TEST_F(PropModule, ColourRecordsAreSharedByValueAndSettingOneTwiceChangesNothing
     EXPECT_NE(props->props.data[1]->colorIndex, props->props.data[2]->colorIndex) << "NaN equals nothing";
 }
 
-uint32_t g_propProcCalls = 0;
-void PropCountingProc(HGrTexture, uint32_t, uint32_t) {
-    ++g_propProcCalls;
+struct PropProcCall {
+    bool texture;
+    uint32_t key, secondSlot;
+};
+std::vector<PropProcCall> g_propProcCalls;
+void PropCountingProc(HGrTexture texture, uint32_t key, uint32_t secondSlot) {
+    g_propProcCalls.push_back(PropProcCall{texture != nullptr, key, secondSlot});
 }
 void PropOtherProc(HGrTexture, uint32_t, uint32_t) {}
 
@@ -479,6 +497,38 @@ TEST_F(PropModule, TextureCallbacksAreKeptByKeyAndKeyZeroRemovesAPropsCallback) 
     PrSetTextureCallback(props, 0, 0, nullptr);
     EXPECT_EQ(props->props.data[0]->callbackIndex, 0);
     EXPECT_EQ(props->callbacks.count, 3u) << "entries are never removed";
+}
+
+// A callback draws into a built prop's texture of slot 2, else of slot 1,
+// at once; without either it has nothing to draw into. (No generated model
+// with geometry fills slot 1 or 2 itself: the test fills them.)
+TEST_F(PropModule, TextureCallbacksDrawIntoSlotTwoElseSlotOneOfABuiltProp) {
+    PrProps *props = Make();
+    const std::u16string cube = Model("cube");
+    IProps::Prop *both = Add(props, cube, Vec3{1000.0f, 1000.0f, 0.0f});
+    IProps::Prop *first = Add(props, cube, Vec3{1100.0f, 1000.0f, 0.0f});
+    IProps::Prop *none = Add(props, cube, Vec3{1200.0f, 1000.0f, 0.0f});
+    SeeEverything();
+    Frame(props, Vec3{1000.0f, 0.0f, -300.0f}, Vec3{1000.0f, 1000.0f, 0.0f}, 1);
+    ASSERT_TRUE(both->model && first->model && none->model);
+    HGrTexture paint = GrTextureCreateFromFile(u"prop_paint.tga", 0);
+    ModelSetTexture(both->model, 1, paint);
+    ModelSetTexture(both->model, 2, paint);
+    ModelSetTexture(first->model, 1, paint);
+    HandleClose(HandleOf(paint));
+
+    g_propProcCalls.clear();
+    PrSetTextureCallback(props, both->ordinal, 0xC0, PropCountingProc);
+    PrSetTextureCallback(props, first->ordinal, 0xC0, PropOtherProc);  // the key's first function draws
+    PrSetTextureCallback(props, none->ordinal, 0xC0, PropCountingProc);
+    ASSERT_EQ(g_propProcCalls.size(), 2u);
+    EXPECT_TRUE(g_propProcCalls[0].texture && g_propProcCalls[1].texture);
+    EXPECT_EQ(g_propProcCalls[0].key, 0xC0u);
+    EXPECT_EQ(g_propProcCalls[0].secondSlot, 1u) << "slot 2 before slot 1";
+    EXPECT_EQ(g_propProcCalls[1].secondSlot, 0u);
+    PrSetTextureCallback(props, first->ordinal, 0, nullptr);  // only resets the texture
+    Frame(props, Vec3{1000.0f, 0.0f, -300.0f}, Vec3{1000.0f, 1000.0f, 0.0f}, 2);
+    EXPECT_EQ(g_propProcCalls.size(), 2u) << "frames draw nothing again";
 }
 
 // ---------------------------------------------------------------------------
@@ -569,6 +619,44 @@ TEST_F(PropModule, ReflectionPassDrawsTheWaterListAndTheSecondListTakesTargetPro
     EXPECT_EQ(drawn.count, dry->drawCount + wet->drawCount);
     for (uint32_t i = 0; i < second.count; ++i)
         EXPECT_EQ(second.data[i], props->drawModels.data[wet->firstDraw + i]);
+}
+
+// ---------------------------------------------------------------------------
+// The map's frame.
+// ---------------------------------------------------------------------------
+// A client map's own frame drives its props: the update sets the view, the
+// render draws them. The map's environment gives no fog distance yet, and
+// none means no limit short of the props' own: a prop 5,000 units away is
+// drawn.
+TEST_F(PropModule, TheMapsFrameDrawsItsPropsAndNoFogLimitsNothing) {
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    const MapSize size{12288.0f, 12288.0f};
+    MapSetCurrent(MapDataCreate(kMapKindClient, &size, &progress));
+    CMap *map = MapGetCurrent();
+    ASSERT_TRUE(map && map->props);
+    // The map's rectangle is centred on the origin.
+    IProps::Prop *p = Add(map->props, Model("cube"), Vec3{0.0f, 5000.0f, 0.0f});
+    // Flag 0x20: the map's cube texture at the prop (here the grey fallback
+    // of a map without samples) replaces the file's own in slot 4.
+    IProps::Prop *shiny = Add(map->props, Model("cube"), Vec3{100.0f, 5000.0f, 0.0f}, kPrFlagCubeTexture);
+    ASSERT_TRUE(map->cubeMaps);
+    const Vec3 eye{0.0f, -500.0f, -300.0f}, target{0.0f, 0.0f, 0.0f}, up{0.0f, 0.0f, -1.0f};
+    MapUpdate(eye, target, 0.1f, up, nullptr);
+    CArray<void *> list;
+    MapRender(&list, nullptr, 0.1f, nullptr, nullptr);
+    ASSERT_TRUE(p->model);
+    ASSERT_GT(p->drawCount, 0u);
+    EXPECT_NE(std::find(list.begin(), list.end(), static_cast<void *>(map->props->drawModels.data[p->firstDraw])),
+              list.end());
+    EXPECT_EQ(p->lastFrame, map->frameNumber);
+    ASSERT_TRUE(shiny->model);
+    const void *mapCube = GrTextureIdentity(HandleAs<HGrTexture>(HandleOf(MapGetCubeTexture(shiny->position))));
+    ASSERT_TRUE(mapCube);
+    EXPECT_EQ(GrTextureIdentity(MdlInstanceOf(shiny->model)->slots[4]), mapCube);
+    EXPECT_NE(GrTextureIdentity(MdlInstanceOf(p->model)->slots[4]), mapCube);
+    MapSetCurrent(nullptr);
+    TrnResetForTest();
 }
 
 }  // namespace
