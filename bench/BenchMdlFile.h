@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/files/Riff.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Mdl/MdlInt.h"
 
 inline void BenchPutF(std::vector<uint8_t> *out, float f) {
@@ -41,6 +42,41 @@ inline std::vector<uint8_t> BenchStillSkeleton(uint8_t headerFlags) {
     MdlPutU32(&skel, 0);
     MdlPutU32(&skel, 0);
     return skel;
+}
+
+// The interactive property context the model code reads while it lives.
+struct BenchInteractiveScope {
+    CPropContext *context = PropContextCreate(kPropInteractive);
+    BenchInteractiveScope() { PropSetContext(context); }
+    ~BenchInteractiveScope() {
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
+    }
+    BenchInteractiveScope(const BenchInteractiveScope &) = delete;
+    BenchInteractiveScope &operator=(const BenchInteractiveScope &) = delete;
+};
+
+// A mesh chunk of one geoset (positions only) under one material without
+// stages: the indices and the positions (three floats a vertex).
+inline std::vector<uint8_t> BenchGeosetMesh(const std::vector<uint16_t> &indices, const std::vector<float> &positions) {
+    std::vector<uint8_t> mesh(84, 0);
+    mesh[0] = 38;
+    mesh[8] = 0x8;  // geosets
+    mesh[24] = 1;   // one material without stages
+    mesh[68] = 1;   // one geoset
+    mesh.insert(mesh.end(), 8, 0);
+    MdlPutU16(&mesh, 0);
+    MdlPutU16(&mesh, 0);
+    const auto n = uint32_t(indices.size());
+    for (uint32_t v : {n, n, n, uint32_t(positions.size() / 3), 0x1u, 1u, 1u, 0u})
+        MdlPutU32(&mesh, v);
+    for (uint16_t i : indices)
+        MdlPutU16(&mesh, i);
+    for (float f : positions)
+        BenchPutF(&mesh, f);
+    MdlPutU32(&mesh, 1);
+    MdlPutU32(&mesh, 0);
+    return mesh;
 }
 
 // Writes the container to path; the path as a file name.

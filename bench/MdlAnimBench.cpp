@@ -292,23 +292,9 @@ BENCHMARK(BM_PlainLoopOfTheSameSixtyMatrices);
 // A model of one triangle whose one sequence has no length: nothing of it
 // moves, so its updates take the short path.
 std::u16string WriteRestingModel() {
-    std::vector<uint8_t> mesh(84, 0);
-    mesh[0] = 38;
-    mesh[8] = 0x8;  // geosets
-    mesh[24] = 1;   // one material without stages
-    mesh[68] = 1;   // one geoset
-    mesh.insert(mesh.end(), 8, 0);
-    MdlPutU16(&mesh, 0);
-    MdlPutU16(&mesh, 0);
-    for (uint32_t n : {3u, 3u, 3u, 3u, 0x1u, 1u, 1u, 0u})
-        MdlPutU32(&mesh, n);
-    for (uint16_t i : {0, 1, 2})
-        MdlPutU16(&mesh, i);
-    for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})
-        PutF(&mesh, f);
-    MdlPutU32(&mesh, 1);
-    MdlPutU32(&mesh, 0);
-    return BenchWriteModelFile("MdlAnimBench.mdl", mesh, BenchStillSkeleton(0));
+    return BenchWriteModelFile("MdlAnimBench.mdl",
+                               BenchGeosetMesh({0, 1, 2}, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}),
+                               BenchStillSkeleton(0));
 }
 
 constexpr uint32_t kInstances = 10000;

@@ -36,34 +36,19 @@ constexpr uint32_t kGrid = 20;  // 20 x 20 cells of two triangles each
 // A still model of one geoset (a 20 x 20 grid standing upright, 800
 // triangles) whose skeleton asks for impostors.
 std::u16string WriteModel() {
-    const uint32_t vertices = (kGrid + 1) * (kGrid + 1), indices = kGrid * kGrid * 6;
-    std::vector<uint8_t> mesh(84, 0);
-    mesh[0] = 38;
-    mesh[8] = 0x8;  // geosets
-    mesh[24] = 1;   // one material without stages
-    mesh[68] = 1;   // one geoset
-    mesh.insert(mesh.end(), 8, 0);
-    MdlPutU16(&mesh, 0);
-    MdlPutU16(&mesh, 0);
-    for (uint32_t n : {indices, indices, indices, vertices, 0x1u, 1u, 1u, 0u})
-        MdlPutU32(&mesh, n);
+    std::vector<uint16_t> indices;
+    std::vector<float> positions;
     for (uint32_t r = 0; r < kGrid; ++r) {
         for (uint32_t c = 0; c < kGrid; ++c) {
             const uint16_t a = uint16_t(r * (kGrid + 1) + c), b = uint16_t(a + 1), d = uint16_t(a + kGrid + 1);
-            for (uint16_t i : {a, d, b, b, d, uint16_t(d + 1)})
-                MdlPutU16(&mesh, i);
+            indices.insert(indices.end(), {a, d, b, b, d, uint16_t(d + 1)});
         }
     }
-    for (uint32_t r = 0; r <= kGrid; ++r) {
-        for (uint32_t c = 0; c <= kGrid; ++c) {
-            BenchPutF(&mesh, float(c) * 3.0f - 30.0f);
-            BenchPutF(&mesh, 0.0f);
-            BenchPutF(&mesh, -float(r) * 3.6f);
-        }
-    }
-    MdlPutU32(&mesh, 1);
-    MdlPutU32(&mesh, 0);
-    return BenchWriteModelFile("MdlImpostorBench.mdl", mesh, BenchStillSkeleton(0x2));  // impostors allowed
+    for (uint32_t r = 0; r <= kGrid; ++r)
+        for (uint32_t c = 0; c <= kGrid; ++c)
+            positions.insert(positions.end(), {float(c) * 3.0f - 30.0f, 0.0f, -float(r) * 3.6f});
+    // Impostors allowed.
+    return BenchWriteModelFile("MdlImpostorBench.mdl", BenchGeosetMesh(indices, positions), BenchStillSkeleton(0x2));
 }
 
 // The device, the camera and 5,000 instances in front of it, between 4,000

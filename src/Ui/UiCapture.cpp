@@ -92,6 +92,10 @@ uint32_t UiCaptureFrame(uint32_t frame, const char *note) {
     return 1;
 }
 
+uint32_t UiCaptureRequested() {
+    return g_capture.frame ? 1 : 0;
+}
+
 void UiCaptureEnd() {
     g_capture = Capture{};
 }

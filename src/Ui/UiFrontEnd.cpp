@@ -32,6 +32,7 @@ constexpr uint32_t kUiLanguageRows[] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 7, 9, 10};
 struct UiState {
     bool started;
     bool root;
+    bool mapView;  // the map view stands in for the start-up screen
     MainStartBlock block;  // holds the password: wiped at the end
 };
 UiState g_ui;
@@ -64,14 +65,23 @@ uint32_t UiStart(const MainStartBlock *startBlock) {
     UiFontsDefine();
     EvtRegister(kEvtTick, UiTickHandler, 0);
     g_ui.started = true;
-    UiStartScreenBegin();
+    // The option "map" shows that map in place of the start-up screen.
+    const char16_t *map = ParamGetString(kParamMap);
+    g_ui.mapView = map && *map;
+    if (!g_ui.mapView)
+        UiStartScreenBegin();
+    else if (!UiMapViewBegin(map))
+        EvtQuit();
     HandleClose(HandleOf(device));  // the binding holds the device from here
     return 1;
 }
 
 void UiEnd() {
     if (g_ui.started) {
-        UiStartScreenEnd();
+        if (g_ui.mapView)
+            UiMapViewEnd();
+        else
+            UiStartScreenEnd();
         UiFramesEnd();
         EvtUnregister(kEvtDeviceError, UiDeviceErrorHandler);
         EvtUnregister(kEvtTick, UiTickHandler);

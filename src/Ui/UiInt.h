@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Math.h"
 
 struct EvtInfo;
 VD_DECLARE_HANDLE(HGrDevice);
@@ -63,6 +64,32 @@ uint32_t UiStartScreenPage(int32_t pageId);  // a page's frame handle, 0 when no
 void UiCaptureBegin();
 uint32_t UiCaptureFrame(uint32_t frame, const char *note);
 void UiCaptureEnd();
+// 1 when VD_CAPTURE asked for a frame (after UiCaptureBegin).
+uint32_t UiCaptureRequested();
+
+// The map view (UiMapView.cpp), shown in place of the start-up screen with
+// the option "map": Begin opens the map the option names (a decimal archive
+// file id or a path) and starts drawing it; 0 when the map does not open.
+// Begin needs the frame system started; End closes the view and the map.
+inline constexpr uint32_t kUiMapClearColor = 0xFF203040;  // until the map gives its own
+inline constexpr float kUiMapFieldOfView = 0.6f;          // vertical, radians
+inline constexpr float kUiMapFarDistance = 8192.0f;
+inline constexpr float kUiMapLightAmbient = 0.25f;  // the white light's ambient part
+// The white light shines down and away from the start view, so that its
+// faces turned to the camera differ.
+inline constexpr Vec3 kUiMapLightDirection{0.48f, 0.6f, 0.64f};
+inline constexpr uint32_t kUiMapNameUnits = 260;
+uint32_t UiMapViewBegin(const char16_t *option);
+void UiMapViewEnd();
+uint32_t UiMapViewFrames();  // frames drawn
+#if VD_TEST_BUILD
+// In place of the event context's quit (null: that quit again).
+void UiMapViewSetQuitForTest(void (*quit)());
+#endif
+// The map name of an option's value: a decimal id of 1..kFileMaxId becomes
+// the archive file's pseudo name, anything else is a path copied whole. 0
+// for an empty value or one that does not fit out's units.
+uint32_t UiMapViewName(const char16_t *option, char16_t *out, uint32_t units);
 
 // Hands the constants' font table (every language, size setting and font)
 // and text styles to the frame system; the first call only.

@@ -1,5 +1,6 @@
 """The test maps of the map object and its loading: every chunk of the client
 kind, with the modules that read nothing yet given pattern bytes."""
+import props
 import worldgen as wg
 
 
@@ -28,15 +29,20 @@ wg.register_map("client19", full_client_map)
 # The benchmark's map: the 19 chunks of the client kind, 5 MB in all, most
 # of it in the large modules' chunks (the terrain is a real one of 64 x 64
 # samples).
-BENCH_SIZES = {wg.PROPS: 1536 << 10, wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
+BENCH_SIZES = {wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
                wg.SIGHT: 512 << 10, wg.ENVIRONMENT: 256 << 10, wg.WATER: 256 << 10, wg.SHORE: 128 << 10,
                wg.SOUND: 64 << 10}
 
 
 def bench_chunk(t):
     """The readers that check their chunk get real ones: 1200 occluders
-    (about 64 KB) and vis data on every block."""
+    (about 64 KB), vis data on every block, and 16,000 props (about 1 MB in
+    the full form) of one model without a path shape."""
     import chunks_light as cl
+    if t == wg.PROPS:
+        placed = [props.Prop(0, (float(i % 128) * 40.0 - 2560.0, float(i // 128) * 40.0 - 2560.0, 0.0),
+                             (0, 0, (i * 7) % 256), 100 + i % 50, 0, [(4, 4), (-4, 4)]) for i in range(16000)]
+        return props.props_chunk(placed, ids=[(i, i) for i in range(0, 16000, 100)], deps=["props\\bench.mdl"])
     if t == wg.OCCLUDERS:
         return cl.occluders([(i, cl.quad(float(i % 40) * 150.0, float(i // 40) * 150.0, -50.0))
                              for i in range(1200)])

@@ -199,9 +199,10 @@ def compact_geoset(material, indices, positions, normals, pairs, group_runs, bon
     return out
 
 
-def compact_mesh(texture_stage_name, geosets):
+def compact_mesh(texture_stage_name, geosets, blend=0x01, operation=1):
     """Chunk 3000: one material of one stage on the fixed texture of name 0
-    (blit byte 0), no shader materials, the geosets."""
+    (blit byte 0), no shader materials, the geosets; blend byte and texture
+    operation of the material as given."""
     h = bytearray(48)
     struct.pack_into("<IIIII", h, 0, 38, 0, 0x8, 0x1234, 0x5678)
     h[24] = 1  # materials
@@ -209,8 +210,8 @@ def compact_mesh(texture_stage_name, geosets):
     struct.pack_into("<I", h, 32, 1)  # stages carry their blit byte
     # material {blend, sort, colour track, flags, stage count}; stage arrays
     # {flags u16, slot s8, transform track u32, operation, name index, blit}.
-    body = u8(0x01) + u8(0) + u32(0) + u8(0) + u8(1)
-    body += u16(0x1) + s8(0) + u32(0) + u8(1) + u8(texture_stage_name) + u8(0)
+    body = u8(blend) + u8(0) + u32(0) + u8(0) + u8(1)
+    body += u16(0x1) + s8(0) + u32(0) + u8(operation) + u8(texture_stage_name) + u8(0)
     body += u32(len(geosets)) + b"".join(geosets)
     return bytes(h) + body
 
@@ -327,7 +328,7 @@ def world_models(out_dir, cube_id, strip_id, texture_ids):
         f.write(riff(2, chunks))
     cube_desc = {"geosets": 1, "vertices": 24, "indices": 36, "groups": 1, "bone_tracks": 1, "sequences": 1,
                  "sequence.0.id": 1, "sequence.0.end": 100000, "extent.0": [16.0, 32.0, -16.0],
-                 "texture": texture_ids[0]}
+                 "texture": texture_ids[0], "blend": "add"}
 
     # The strip: two quads, one group per bone, the second bone turning
     # about z through a looping sequence; a link location at its end and a
@@ -356,7 +357,7 @@ def world_models(out_dir, cube_id, strip_id, texture_ids):
                   "sequence.0.id": 7, "sequence.0.loop": 0, "links": 1, "link.0.id": 0x1000,
                   "sounds": 1, "sound.0.sequence_index": 65536, "rotation_keys": quats,
                   "rotation_times": [t for t, _ in turns], "extent.0": [8.0, 80.0, 0.0],
-                  "texture": texture_ids[1]}
+                  "texture": texture_ids[1], "blend": "add"}
     for fid, desc in ((cube_id, cube_desc), (strip_id, strip_desc)):
         with open(os.path.join(models_dir, "world_%d.json" % fid), "w") as f:
             json.dump(desc, f, indent=0, sort_keys=True)
@@ -364,6 +365,24 @@ def world_models(out_dir, cube_id, strip_id, texture_ids):
         json.dump(FIXTURES, f, indent=1)
     compact_pairs(out_dir, cube_id, strip_id, texture_ids)
     random_codes(os.path.join(models_dir, "codes_random.txt"))
+
+
+def world_picture_model(out_dir, model_id, texture_id, half, picture, mask):
+    """A textured cube of the given half size in a compact type-5 file, whose
+    chunks 4003 and 4010 carry two pictures; its description goes to
+    models/world_<id>.json."""
+    positions, normals, pairs, indices = cube_geometry(half)
+    mesh = compact_mesh(0, [compact_geoset(0, indices, positions, normals, pairs, [24], [1], [0])], blend=0,
+                        operation=0)
+    skel = compact_skeleton([(0, half, 2 * half, -half)], [bone_track((0, 0, 0))], [(1, 0, 100000, -1)])
+    chunks = [(3000, mesh), (3001, skel), (3003, compact_name_list([file_name(texture_id)])), (4003, picture),
+              (4010, mask)]
+    with open(os.path.join(out_dir, str(model_id)), "wb") as f:
+        f.write(riff(5, chunks))
+    desc = {"geosets": 1, "vertices": 24, "indices": 36, "groups": 1, "bone_tracks": 1, "sequences": 1,
+            "extent.0": [half, 2 * half, -half], "texture": texture_id, "type": 5, "blend": "opaque"}
+    with open(os.path.join(out_dir, "models", "world_%d.json" % model_id), "w") as f:
+        json.dump(desc, f, indent=0, sort_keys=True)
 
 
 def random_codes(path):

@@ -1,33 +1,87 @@
 """The synthetic world: archive file ids 900000..900099, a block no game data
 uses. Written as one file per id, named by its decimal id, holding the form
-the file servers deliver."""
+the file servers deliver.
+
+Map 900001 holds the world's props on flat ground that draws nothing, so a
+picture of it shows only the props over the clear colour; map 900002 holds
+the generated terrain. The file "dependencies" lists, a line each, an id and
+the ids it needs ("900001 900010 900011 900012": a map and its models), for
+the peer's dependency table. models/world_props.json describes the props of
+map 900001 as the expansion places them."""
+import json
 import os
 
 import composite
 import model_compact
+import model_ui
+import props
 import qmet
 import worldgen as wg
 
 WORLD_FIRST_ID = 900000
 WORLD_LAST_ID = 900099
 WORLD_MAP_ID = 900001
+WORLD_TERRAIN_MAP_ID = 900002
 WORLD_CUBE_ID = 900010
 WORLD_STRIP_ID = 900011
+WORLD_PICTURE_ID = 900012
 WORLD_TEXTURE_IDS = (900030, 900031)
+
+# The models of map 900001 in the order of the Props chunk's dependency
+# list, with their extent records (the pathing radius is the first record's).
+WORLD_MODELS = [
+    (WORLD_CUBE_ID, [(0, 16.0, 32.0, -16.0)]),
+    (WORLD_STRIP_ID, [(0, 8.0, 80.0, 0.0)]),
+    (WORLD_PICTURE_ID, [(0, 24.0, 48.0, -24.0)]),
+]
+CUBE, STRIP, PICTURE = range(3)
+
+# The props: in a row across the start view's sight 600 units north of the
+# camera, standing on the flat ground of a map without terrain (altitude
+# 100: z = -100), the type-5 cube behind them and 16 units above the ground.
+# Angle code 32 is an eighth of a turn; scale code 128 is about 1.004 and
+# 192 about 1.502.
+GROUND_Z = -100.0
+WORLD_PROPS = [
+    props.Prop(CUBE, (-100.0, 0.0, GROUND_Z - 16.0), scale=128),
+    props.Prop(CUBE, (10.0, 0.0, GROUND_Z - 24.0), angles=(0, 0, 32), scale=192),
+    props.Prop(CUBE, (120.0, 0.0, GROUND_Z - 16.0), scale=128),
+    props.Prop(CUBE, (215.0, 0.0, GROUND_Z - 16.0), scale=128, flags=0x20),
+    props.Prop(STRIP, (-200.0, 0.0, GROUND_Z), scale=128),
+    props.Prop(PICTURE, (0.0, 250.0, GROUND_Z - 40.0), angles=(0, 0, 16), scale=128),
+]
+WORLD_PROP_IDS = [(7, 2)]  # the third prop answers to id 7
+
+
+def world_props_chunk():
+    names = [wg.pseudo_name(i) for i, _ in WORLD_MODELS]
+    shapes = {wg.pseudo_name(i): ((), extents) for i, extents in WORLD_MODELS}
+    return props.props_chunk(WORLD_PROPS, ids=WORLD_PROP_IDS, deps=names, shapes=shapes)
 
 
 def world_map():
     """Map 900001: Header, map settings, mission, collision, locations, cube
-    map and terrain; no path or path-engine chunk (their rows make empty
-    path objects)."""
+    map and the props; no terrain, path or path-engine chunk (their rows
+    make flat ground and empty path objects)."""
     chunks = [wg.header_chunk()]
     for t, params in WORLD_CHUNKS:
+        if t in wg.WRITERS:
+            chunks.append(wg.make(t, **params))
+    chunks.append(world_props_chunk())
+    return chunks
+
+
+def terrain_map():
+    """Map 900002: the chunks of map 900001 but the props, and a generated
+    terrain."""
+    chunks = [wg.header_chunk()]
+    for t, params in WORLD_CHUNKS + [(wg.TERRAIN, {"width": 64, "height": 64, "seed": 900001})]:
         if t in wg.WRITERS:
             chunks.append(wg.make(t, **params))
     return chunks
 
 
-# (type, writer parameters) of the world map's chunks after the header; the
+# (type, writer parameters) of the world maps' chunks after the header; the
 # chunk modules' writers take these.
 WORLD_CHUNKS = [
     (wg.PARAMS, {"rect": (-3072.0, -3072.0, 3072.0, 3072.0), "level": 3}),
@@ -35,19 +89,43 @@ WORLD_CHUNKS = [
     (wg.COLLISION, {"world": True}),
     (wg.LOCATIONS, {"world": True}),
     (wg.CUBEMAP, {"world": True}),
-    (wg.TERRAIN, {"width": 64, "height": 64, "seed": 900001}),
 ]
 
 
+def describe_props(path):
+    """The props as the expansion places them: model id, position, up,
+    forward, scale, flags and id, for the checks of pictures of the map."""
+    records, _ = props.expand(WORLD_PROPS)
+    ids = {ordinal: i for i, ordinal in WORLD_PROP_IDS}
+    out = []
+    for ordinal, r in enumerate(records):
+        out.append({"model": WORLD_MODELS[r["name"]][0], "position": [float(v) for v in r["position"]],
+                    "up": [float(v) for v in r["up"]], "forward": [float(v) for v in r["forward"]],
+                    "scale": float(r["scale"]), "flags": r["flags"], "id": ids.get(ordinal)})
+    with open(path, "w") as f:
+        json.dump(out, f, indent=1)
+
+
 def write_world(out_dir):
-    chunks = world_map()
-    wg.write(out_dir, str(WORLD_MAP_ID), wg.compact_map(chunks))
-    wg.write(out_dir, str(WORLD_MAP_ID) + ".bloated", wg.full_map(chunks))
+    for map_id, chunks in ((WORLD_MAP_ID, world_map()), (WORLD_TERRAIN_MAP_ID, terrain_map())):
+        wg.write(out_dir, str(map_id), wg.compact_map(chunks))
+        wg.write(out_dir, str(map_id) + ".bloated", wg.full_map(chunks))
     # A textured cube and a two-bone skinned strip, compact as the file
     # servers deliver them, with their textures.
     model_compact.world_models(out_dir, WORLD_CUBE_ID, WORLD_STRIP_ID, WORLD_TEXTURE_IDS)
+    # A larger cube in a type-5 file, which also carries two pictures.
+    model_compact.world_picture_model(out_dir, WORLD_PICTURE_ID, WORLD_TEXTURE_IDS[1], 24.0,
+                                      model_ui.tga32(8, 4, model_ui.picture(12, 8, 4)),
+                                      model_ui.tga32(4, 4, model_ui.picture(13, 4, 4)))
+    describe_props(os.path.join(out_dir, "models", "world_props.json"))
     # The model effect file at its archive id: a glow and a texture effect
     # over the world's first texture.
     wg.write(out_dir, str(qmet.EFFECT_FILE_ID), qmet.glow(WORLD_TEXTURE_IDS[0]))
     # The composite data file at its archive id, and the data tests' cases.
     composite.write(out_dir)
+    with open(os.path.join(out_dir, "dependencies"), "w") as f:
+        f.write("%d %s\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS)))
+        f.write("%d %d\n" % (WORLD_CUBE_ID, WORLD_TEXTURE_IDS[0]))
+        f.write("%d %d\n" % (WORLD_STRIP_ID, WORLD_TEXTURE_IDS[1]))
+        f.write("%d %d\n" % (WORLD_PICTURE_ID, WORLD_TEXTURE_IDS[1]))
+

@@ -8,6 +8,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/PropApi.h"
 
 namespace {
 
@@ -40,8 +41,10 @@ void TranslateList(const char16_t *list, MapNameTranslator translator, void *use
 void ReleaseContext(MapBloatContext *context) {
     MapRowTerrainBloatDone(context);
     MapRowCollisionBloatDone(context);
-    if (context->props)
-        MapHolderDestroy(&context->props);
+    if (context->props) {
+        PrDestroy(context->props);
+        context->props = nullptr;
+    }
     if (context->zones)
         MapHolderDestroy(&context->zones);
 }

@@ -14,6 +14,7 @@
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/Map/PropApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Path/PathApi.h"
@@ -87,6 +88,20 @@ void PostProcDraw(MapDrawList *list, MapDrawList *overlays, uint32_t clear, uint
         ArrayPush(&overlay, static_cast<HGrModel>(overlays->data[i]));
     PostProcRender(&models, overlays ? &overlay : nullptr, clear, &color);
 }
+// Props: without fog (no environment, or one that gives no distance)
+// nothing nearer than the props' own view limit is out of sight.
+void PropsUpdate(CMap *map, const Vec3 &eye, const Vec3 &target, float fogDistance) {
+    PrSetView(map->props, eye, target, fogDistance > 0.0f ? fogDistance : kInf);
+}
+void PropsRender(CMap *map, uint32_t pass, float elapsed, uint32_t frame, MapDrawList *list, MapDrawList *second) {
+    PrRender(map->props, pass, elapsed, frame, list, second);
+}
+void PropsSetFade(CMap *map, uint32_t on) {
+    PrSetFadeEnabled(map->props, on);
+}
+void PropsSetViewDistanceFactor(float factor) {
+    PrSetViewDistanceFactor(uint32_t(factor));
+}
 void ViewChanged(const Vec3 &eye, const Vec3 &direction) {
     ModelViewChanged(eye.x, eye.y, eye.z, direction.x, direction.y, direction.z);
 }
@@ -101,6 +116,10 @@ MapFrameOps MakeOwnOps() {
     ops.terrainLighting = TerrainLighting;
     ops.terrainUpdate = TerrainUpdate;
     ops.terrainRender = TerrainRender;
+    ops.propsUpdate = PropsUpdate;
+    ops.propsRender = PropsRender;
+    ops.propsSetFade = PropsSetFade;
+    ops.propsSetViewDistanceFactor = PropsSetViewDistanceFactor;
     ops.pathRender = PathDisplay;
     ops.occludersCollect = OccludersOf;
     ops.listener = SndSetListener;

@@ -66,7 +66,6 @@ void HolderInContext(MapHolder **field) {
     }
 
 VD_MAP_HOLDER_ROW(MapRowZones, zones, u"Zones")
-VD_MAP_HOLDER_ROW(MapRowProps, props, u"Props")
 VD_MAP_HOLDER_ROW(MapRowWater, water, u"Water")
 VD_MAP_HOLDER_ROW(MapRowEnvironment, environment, u"Environment")
 VD_MAP_HOLDER_ROW(MapRowShore, shore, u"Shore")
@@ -75,17 +74,11 @@ VD_MAP_HOLDER_ROW(MapRowSound, sounds, u"Sound")
 
 #undef VD_MAP_HOLDER_ROW
 
-// The zones and props objects of an expansion are what the terrain, path
-// and sight expansions are built from.
+// The zones object of an expansion is what the terrain, path and sight
+// expansions are built from.
 int MapRowZonesBloat(uint32_t, uint32_t, uint32_t, const void *, const char16_t *, MapBloatContext *context,
                      MsProgress *, CArray<uint8_t> *) {
     HolderInContext(&context->zones);
-    return 1;
-}
-
-int MapRowPropsBloat(uint32_t, uint32_t, uint32_t, const void *, const char16_t *, MapBloatContext *context,
-                     MsProgress *, CArray<uint8_t> *) {
-    HolderInContext(&context->props);
     return 1;
 }
 

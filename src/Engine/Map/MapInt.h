@@ -17,6 +17,7 @@
 //   CubeMap (19)                               MapCubeMap.cpp
 //   Light (15), VisData (20)                   MapLight.cpp
 //   Occluders (21)                             MapOccluders.cpp
+//   Props (4)                                  PropChunk.cpp
 //   Terrain (2), Path (8), PathEngine (22)     MapTerrainRows.cpp
 //   every other type                           MapHolderRows.cpp: the
 //     holder form, until its module arrives: create makes an empty holder,
@@ -128,6 +129,7 @@ struct MapOverlay;
 struct MapLightList;
 struct MapVisData;
 struct Occluders;
+struct PrProps;
 
 // The map object (made value-initialised, so every field starts at zero).
 struct CMap {
@@ -137,7 +139,7 @@ struct CMap {
     MapMission mission;
     PathMap *path;
     PeHolder *pathEngine;
-    MapHolder *props;
+    PrProps *props;
     MapHolder *sight;
     TrnTerrain *terrain;
     CollData *collision;
@@ -165,7 +167,7 @@ struct CMap {
 // the four module objects that exist when it ends.
 struct MapBloatContext {
     MapParams settings;
-    MapHolder *props;
+    PrProps *props;
     MapHolder *zones;
     TrnTerrain *terrain;
     CollData *collision;

@@ -323,6 +323,13 @@ void ModelGetTexture(HModel model, uint32_t slot, HGrTexture *texture, HGrTextur
 // Replaces the instance's texture of slot 0..5 (null: the file's own) and
 // rebuilds its material sets.
 void ModelSetTexture(HModel model, uint32_t slot, HGrTexture texture);
+// New references on the slot's texture and on the file's second texture of
+// that slot (either out may be null); null where there is none.
+void ModelGetTexture(HModel model, uint32_t slot, HGrTexture *texture, HGrTexture *second);
+// Copies the file's own texture of the slot back into the slot's texture
+// (undoing colour changes and drawings); 1 when the slot holds a texture
+// and the file has one for it, else 0.
+uint32_t ModelResetTexture(HModel model, uint32_t slot);
 // Effect ids 1..255, at most four per instance (the largest kept); nothing
 // for an unbuilt instance or an id it already has (add) or lacks (remove).
 void ModelAddEffect(HModel model, uint32_t id);

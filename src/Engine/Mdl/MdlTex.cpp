@@ -311,3 +311,34 @@ void ModelSetTexture(HModel model, uint32_t slot, HGrTexture texture) {
     MdlMaterialSetAcquire(I->mesh, kMdlSetKeyTranslucent, I->slots, transformSlot, &I->translucent, &scratch);
     MdlHandSetsToModel(I);
 }
+
+void ModelGetTexture(HModel model, uint32_t slot, HGrTexture *texture, HGrTexture *second) {
+    MdlInstance *I = MdlInstanceOf(model);
+    ASSERTMSG(slot <= 5, "ModelGetTexture: slot above 5");
+    if (texture)
+        *texture = nullptr;
+    if (second)
+        *second = nullptr;
+    if (slot > 5)
+        return;
+    auto duplicate = [](HGrTexture t) { return t ? HandleAs<HGrTexture>(HandleDuplicate(HandleOf(t))) : nullptr; };
+    if (texture)
+        *texture = duplicate(I->slots[slot]);
+    if (second && I->mesh)
+        *second = duplicate(I->mesh->slotTextures[slot][1]);
+}
+
+uint32_t ModelResetTexture(HModel model, uint32_t slot) {
+    MdlInstance *I = MdlInstanceOf(model);
+    ASSERTMSG(slot <= 5, "ModelResetTexture: slot above 5");
+    if (slot > 5 || !I->slots[slot] || !I->mesh)
+        return 0;
+    HGrTexture own = I->mesh->slotTextures[slot][0];
+    if (!own)
+        return 0;
+    // A slot that shares the file's texture data already shows it; copying
+    // a texture onto itself would only mark it changed.
+    if (GrTextureIdentity(own) != GrTextureIdentity(I->slots[slot]))
+        GrTextureCopy(I->slots[slot], ImgPoint{0, 0}, own, 0);
+    return 1;
+}

@@ -76,6 +76,23 @@ inline RoadRun RoadStart(RoadContext &road, const std::string &program, const st
 
 std::string RoadReadFile(const std::string &path);
 
+// The size of the crash report (the program's log in the documents folder);
+// a start that appends to it failed.
+long long ReportSize(const RoadContext &road);
+
+// A virtual X server on the first free display, for the runs with a display.
+struct Xvfb {
+    int pid = -1;
+    std::string display;
+};
+Xvfb StartXvfb();
+void StopXvfb(Xvfb &x);
+
+// A copy of the world's hosts table that sends the auth server's name to an
+// address where nothing listens, so the world's scripted auth sessions never
+// see starts that need no account server; its path.
+std::string HostsWithoutAuth(const RoadContext &road);
+
 using RoadStageFn = std::function<void(RoadContext &)>;
 
 // Adds a stage after the stage named after (at the end when no stage has

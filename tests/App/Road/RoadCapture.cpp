@@ -33,45 +33,10 @@ extern char **environ;
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr uint32_t kCaptureFrame = 30;
-constexpr uint32_t kButtonColor = 0xFF404040;  // the screen's push buttons at rest
-constexpr uint32_t kClearColor = 0xFF203040;   // the screen's floor
-constexpr uint32_t kRowSelectedOver = 0xFF969696;  // a selected row's background under the pointer
-constexpr uint32_t kRowSelected = 0xFF808080;      // and without it
-constexpr uint32_t kButtonChecked = 0xFF8080FF;    // a checked push button's face (the chosen tab)
-constexpr uint32_t kWidth = 1024;  // the windowed size the preferences default to
-constexpr uint32_t kHeight = 768;
-constexpr int kRunSeconds = 60;
-
-std::string Hex(const uint8_t *bytes, size_t count) {
-    std::string s;
-    char two[3];
-    for (size_t i = 0; i < count; ++i) {
-        snprintf(two, sizeof two, "%02x", bytes[i]);
-        s += two;
-    }
-    return s;
-}
-
-// The DXT1 block the program's colour textures hold for a colour.
-std::string ColorBlock(uint32_t color) {
-    uint8_t block[16] = {};
-    GrBuildColorBlock(color, block);
-    return Hex(block, 8);
-}
-
-off_t ReportSize(const RoadContext &road) {
+long long ReportSize(const RoadContext &road) {
     struct stat st {};
     return stat((road.home + "/Documents/Vendral/Tolvaric.log").c_str(), &st) == 0 ? st.st_size : 0;
 }
-
-// A virtual X server on the first free display, for the runs with a display.
-struct Xvfb {
-    pid_t pid = -1;
-    std::string display;
-};
 
 Xvfb StartXvfb() {
     Xvfb x;
@@ -120,6 +85,48 @@ void StopXvfb(Xvfb &x) {
         waitpid(x.pid, nullptr, 0);
     }
     x.pid = -1;
+}
+
+std::string HostsWithoutAuth(const RoadContext &road) {
+    std::ifstream in(road.root + "/hosts");
+    const std::string path = road.root + "/hosts-capture";
+    std::ofstream out(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("127.0.0.3 ", 0) == 0)
+            line = "127.0.0.9 " + line.substr(10);
+        out << line << "\n";
+    }
+    return path;
+}
+
+namespace {
+
+constexpr uint32_t kCaptureFrame = 30;
+constexpr uint32_t kButtonColor = 0xFF404040;  // the screen's push buttons at rest
+constexpr uint32_t kClearColor = 0xFF203040;   // the screen's floor
+constexpr uint32_t kRowSelectedOver = 0xFF969696;  // a selected row's background under the pointer
+constexpr uint32_t kRowSelected = 0xFF808080;      // and without it
+constexpr uint32_t kButtonChecked = 0xFF8080FF;    // a checked push button's face (the chosen tab)
+constexpr uint32_t kWidth = 1024;  // the windowed size the preferences default to
+constexpr uint32_t kHeight = 768;
+constexpr int kRunSeconds = 60;
+
+std::string Hex(const uint8_t *bytes, size_t count) {
+    std::string s;
+    char two[3];
+    for (size_t i = 0; i < count; ++i) {
+        snprintf(two, sizeof two, "%02x", bytes[i]);
+        s += two;
+    }
+    return s;
+}
+
+// The DXT1 block the program's colour textures hold for a colour.
+std::string ColorBlock(uint32_t color) {
+    uint8_t block[16] = {};
+    GrBuildColorBlock(color, block);
+    return Hex(block, 8);
 }
 
 // The OK button as the program logged it at the capture, in pixels from the
@@ -178,7 +185,7 @@ void CaptureRun(RoadContext &road, const std::string &name, const std::vector<st
     const std::string png = road.root + "/capture-" + name + ".png";
     fs::remove(png);
     const uint32_t failures = road.failures;
-    const off_t report = ReportSize(road);
+    const long long report = ReportSize(road);
     std::vector<std::string> env = extraEnv;
     env.push_back("VD_CAPTURE=" + std::to_string(kCaptureFrame) + ":" + png);
     const auto began = std::chrono::steady_clock::now();
@@ -218,7 +225,7 @@ bool WaitForScreen(const RoadProcess &process) {
 // A windowed run on the display, ended by SIGTERM once it draws: the quit
 // goes through the game's shutdown and the program exits 0.
 void TerminateRun(RoadContext &road, const std::string &display) {
-    const off_t report = ReportSize(road);
+    const long long report = ReportSize(road);
     RoadProcess process = RoadSpawn(road, road.installed, {"-windowed", "-perf", "-nosound"}, {"DISPLAY=" + display});
     RoadCheck(road, process.pid > 0, "started");
     if (process.pid <= 0)
@@ -281,22 +288,6 @@ void LostDisplayRun(RoadContext &road) {
     const RoadRun next = RoadFinish(again, 30);
     RoadCheck(road, next.exitCode == 0 && next.output.find("Already Running") == std::string::npos,
               "and ends in order (exit code " + std::to_string(next.exitCode) + "), not refused as already running");
-}
-
-// The screen needs no account server: the stage's starts look the auth
-// server up at an address where nothing listens, so the world's scripted
-// auth sessions never see them.
-std::string HostsWithoutAuth(const RoadContext &road) {
-    std::ifstream in(road.root + "/hosts");
-    const std::string path = road.root + "/hosts-capture";
-    std::ofstream out(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("127.0.0.3 ", 0) == 0)
-            line = "127.0.0.9 " + line.substr(10);
-        out << line << "\n";
-    }
-    return path;
 }
 
 void Capture(RoadContext &road) {
@@ -370,7 +361,7 @@ void ScreenRun(RoadContext &road, const std::string &name, const std::vector<std
     if (x.pid <= 0)
         return;
     const uint32_t failures = road.failures;
-    const off_t report = ReportSize(road);
+    const long long report = ReportSize(road);
     RoadProcess process = RoadSpawn(road, road.installed, args, {"DISPLAY=" + x.display});
     RoadCheck(road, process.pid > 0, "started");
     const std::string places = process.pid > 0 ? WaitForPlaces(process) : std::string();

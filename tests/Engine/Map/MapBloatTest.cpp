@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include "Base/files/File.h"
 #include "Engine/Map/MapTestUtil.h"
+#include "TestSupport/TestSupport.h"
 
 namespace {
 
@@ -32,6 +34,21 @@ TEST(MapBloat, EveryGeneratedCompactMapExpandsToItsFullFormAndLoads) {
     for (const std::string &n : StrippedMaps())
         pairs.emplace_back(n + ".stripped", n + ".bloated");
     pairs.emplace_back("900001", "900001.bloated");
+    pairs.emplace_back("900002", "900002.bloated");
+    // The world map's props need their models: the pathing build reads each
+    // one's collision stream, made from the compact file in the archive.
+    TempDir dir;
+    uint32_t error = 0;
+    HArchive archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
+    ASSERT_NE(archive, nullptr);
+    FileSetDefaultArchive(archive);
+    for (uint32_t id : {900010u, 900011u, 900012u}) {
+        const Bytes bytes = Generated(std::to_string(id));
+        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+        HandleClose(HandleOf(file));
+    }
     ASSERT_GE(pairs.size(), 2u);
     for (const auto &[compactName, fullName] : pairs) {
         SCOPED_TRACE(compactName);
@@ -48,6 +65,8 @@ TEST(MapBloat, EveryGeneratedCompactMapExpandsToItsFullFormAndLoads) {
         if (map)
             MapDataDestroy(map);
     }
+    FileSetDefaultArchive(nullptr);
+    HandleClose(HandleOf(archive));
 }
 
 const char16_t *Upper(const char16_t *name, char16_t *buffer, void *) {
@@ -110,9 +129,11 @@ TEST(MapBloat, FailuresStopTheRunWithTheSourceFormsName) {
 // broken one is never read.
 TEST(MapBloat, AnEntryFlaggedWithoutDependenciesIsExpandedWithoutLookingForThem) {
     const Bytes broken{0xde, 0xad, 0xbe, 0xef, 7};
+    // A Props chunk without props: its expansion needs no model names.
+    const Bytes props{0x92, 0x33, 0x58, 0x39, 17, 0, 0, 0, 4, 0, 0, 0xff};
     std::vector<std::pair<uint32_t, Bytes>> chunks = {
         {MapChunkMakeId(kMapChunkHeader, 1), HeaderBytes()},
-        {MapChunkMakeId(kMapChunkProps, 1), Bytes{1, 2, 3}},
+        {MapChunkMakeId(kMapChunkProps, 1), props},
         {MapChunkMakeDependencyId(kMapChunkProps, 1), broken},
     };
     for (const auto &[id, data] : SplitRiff(Generated("client19.stripped")))
@@ -122,7 +143,10 @@ TEST(MapBloat, AnEntryFlaggedWithoutDependenciesIsExpandedWithoutLookingForThem)
     ASSERT_EQ(Bloat(RiffImage(1, chunks), &out, kMapKindServer), 1);
     const std::map<uint32_t, Bytes> written = SplitRiff(Bytes(out.begin(), out.end()));
     EXPECT_EQ(out.data[4], 1);  // the server kind's container type
-    EXPECT_EQ(written.at(MapChunkMakeId(kMapChunkProps, 2)), (Bytes{1, 2, 3}));
+    const Bytes fullProps{0x92, 0x33, 0x58, 0x39, 17, 0, 2, 0, 0, 0, 0, 0, 1, 4, 0, 0, 0, 0, 0, 0, 0,
+                          2,    4,    0,    0,    0,  0, 0, 0, 0, 3, 4, 0, 0, 0, 0, 0, 0, 0, 4,
+                          2,    0,    0,    0,    0,  0, 0xff, 0, 0, 0, 0};
+    EXPECT_EQ(written.at(MapChunkMakeId(kMapChunkProps, 2)), fullProps);
     EXPECT_EQ(written.count(MapChunkMakeDependencyId(kMapChunkProps, 2)), 0u);
 }
 

@@ -1,5 +1,5 @@
 // The file road with a map: a test file server serves the synthetic world's
-// map 900001 in its compact form; the archive writer hands it to the client
+// terrain map 900002 in its compact form; the archive writer hands it to the client
 // map expander, which writes the full form as stream 1; the map then opens
 // from stream 1 without another expansion.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ using namespace fctest;
 
 namespace {
 
-constexpr uint32_t kMapId = 900001;
+constexpr uint32_t kMapId = 900002;  // the world's map with a terrain
 constexpr uint32_t kAnnounced = 0x5000;
 constexpr uint32_t kVersion = 0x10000000u + kMapId;
 
@@ -36,8 +36,8 @@ int ClientMap(uint32_t fileId, uint32_t size, const void *data, CArray<uint8_t> 
 }
 
 TEST(MapFileRoad, AFetchedCompactMapIsExpandedAndOpensFromStreamOne) {
-    const Bytes compactBytes = Generated("900001");
-    const Bytes fullBytes = Generated("900001.bloated");
+    const Bytes compactBytes = Generated("900002");
+    const Bytes fullBytes = Generated("900002.bloated");
     ASSERT_FALSE(compactBytes.empty());
     const std::string compact(compactBytes.begin(), compactBytes.end());
 

@@ -53,6 +53,23 @@ std::map<uint32_t, std::string> WorldFiles() {
     return files;
 }
 
+// What each world file needs ("dependencies" beside the files: an id and the
+// ids it needs, a line each), so that fetching a map fetches its models.
+std::map<uint32_t, std::vector<uint32_t>> WorldDependencies() {
+    std::map<uint32_t, std::vector<uint32_t>> deps;
+    std::ifstream in(std::string(VD_WORLDGEN_DIR) + "/dependencies");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        uint32_t id = 0, dep = 0;
+        if (!(words >> id))
+            continue;
+        while (words >> dep)
+            deps[id].push_back(dep);
+    }
+    return deps;
+}
+
 std::string Narrow(const char16_t *text) {
     return std::string(text, text + std::char_traits<char16_t>::length(text));
 }
@@ -75,6 +92,7 @@ WorldData WorldDataBuild(const std::string &program) {
         data.contents[id] = FcPeerContent(id, size);
         data.table += Le32(0x1000 + id) + Le32(id) + Le32(0);
     }
+    const std::map<uint32_t, std::vector<uint32_t>> deps = WorldDependencies();
     for (const auto &[id, bytes] : WorldFiles()) {
         // A file of the manifest (the model effect file) or the composite
         // data file replaces its filler.
@@ -84,7 +102,11 @@ WorldData WorldDataBuild(const std::string &program) {
         }
         data.ids.push_back(id);
         data.contents[id] = bytes;
-        data.table += Le32(0x1000 + id) + Le32(id) + Le32(0);
+        data.table += Le32(0x1000 + id) + Le32(id);
+        if (const auto found = deps.find(id); found != deps.end())
+            for (uint32_t dep : found->second)
+                data.table += Le32(dep);
+        data.table += Le32(0);
     }
     return data;
 }

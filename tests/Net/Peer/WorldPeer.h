@@ -9,7 +9,9 @@
 // one file (1 B to 64 KiB of game-like content) for every id of manifest
 // table 0 and of the table, which also names the composite data (13290).
 // The synthetic world's files that tests/worldgen wrote into the build tree
-// (ids 900000..900099, map 900001 among them) are served as written.
+// (ids 900000..900099, map 900001 among them) are served as written; the
+// table lists what each of them needs (a map its models, a model its
+// texture) as the generator's "dependencies" says.
 #pragma once
 
 #include <cstdint>

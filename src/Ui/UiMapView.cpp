@@ -1,0 +1,221 @@
+// The map view: with the option "map" the program shows that map in place
+// of the start-up screen. It opens the map, looks from the map's start view
+// under one white directional light and, each frame, clears to the scene's
+// clear colour, updates the map and the model clock, and draws the map's
+// models. A frame filling the root draws the scene when the frame system
+// draws it (after the cursor is set, which must happen outside the
+// device's scene), and offers each frame's end to the capture seam; under a capture every frame lasts 1/60 s, so
+// pictures of the same frame repeat.
+#include <cstdio>
+#include <cstring>
+
+#include "App/EvtApi.h"
+#include "Base/files/File.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrLight.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Map/MapApi.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Ui/UiInt.h"
+
+namespace {
+
+constexpr float kCaptureFrameTime = 1.0f / 60.0f;
+const Vec3 kUp{0.0f, 0.0f, -1.0f};  // altitude grows towards -z
+const uint8_t kWhite[3] = {255, 255, 255};
+
+struct View {
+    HFrame frame = 0;
+    HGrLight light = nullptr;
+    bool fixedTime = false;
+    uint32_t frames = 0;  // frames drawn
+    uint32_t clearColor = kUiMapClearColor;
+    Vec3 eye{}, target{};
+    GrTransform view{}, projection{};  // the camera's as last drawn
+    float elapsed = 0.0f;  // of the frame updated and not yet drawn
+    bool updated = false;
+    bool quitting = false;
+};
+View g_view;
+// The frame's draw lists, kept across frames.
+CArray<void *> g_drawList{256};
+CArray<void *> g_second{16};
+
+// The scene's numbers as the last frame drew them, for whoever checks a
+// picture of it: the camera's view and projection rows, the light and the
+// clear colour.
+void SceneNote(char *note, size_t size) {
+    const GrTransform *v = &g_view.view;
+    const GrTransform *p = &g_view.projection;
+    int n = snprintf(note, size, "map view: clear %08x light %g %g %g ambient %g view", g_view.clearColor,
+                     double(kUiMapLightDirection.x), double(kUiMapLightDirection.y), double(kUiMapLightDirection.z),
+                     double(kUiMapLightAmbient));
+    for (const GrTransform *m : {v, p}) {
+        if (m == p && n > 0 && size_t(n) < size)
+            n += snprintf(note + n, size - size_t(n), " projection");
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (n > 0 && size_t(n) < size)
+                    n += snprintf(note + n, size - size_t(n), " %.9g", double(m->m[r][c]));
+    }
+}
+
+void (*g_quit)() = EvtQuit;
+
+void Quit() {
+    if (g_view.quitting)
+        return;
+    g_view.quitting = true;
+    g_quit();
+}
+
+// The camera's projection and view on their stacks (pushed first).
+void SetCamera() {
+    GrTransPush(GR_TRANS_PROJECTION);
+    GrTransPush(GR_TRANS_VIEW);
+    GrTransLoadIdentity(GR_TRANS_PROJECTION);
+    GrTransPerspectiveForDevice(GR_TRANS_PROJECTION, GR_FOV_VERTICAL, kUiMapFieldOfView, kUiMapFarDistance);
+    GrTransLoadIdentity(GR_TRANS_VIEW);
+    GrTransLookAt(GR_TRANS_VIEW, g_view.eye, g_view.target, kUp);
+    g_view.projection = *GrTransGetTop(GR_TRANS_PROJECTION);
+    g_view.view = *GrTransGetTop(GR_TRANS_VIEW);
+}
+
+void RestoreCamera() {
+    GrTransPop(GR_TRANS_PROJECTION, 1);
+    GrTransPop(GR_TRANS_VIEW, 1);
+}
+
+// Before the device's scene opens: the map and the model clock move on, and
+// whatever draws into textures of its own (impostor pictures among them)
+// does so now.
+void UpdateScene(float elapsed) {
+    if (!MapIsLoaded())
+        return;
+    SetCamera();
+    Vec3 direction{};
+    MapUpdate(g_view.eye, g_view.target, elapsed, kUp, &direction);
+    ModelViewChanged(g_view.eye.x, g_view.eye.y, g_view.eye.z, direction.x, direction.y, direction.z);
+    ModelAdvanceTime(elapsed);
+    g_view.elapsed = elapsed;
+    g_view.updated = true;
+    RestoreCamera();
+}
+
+// Inside the scene: the clear and the map's models.
+void DrawScene() {
+    if (!g_view.updated || !MapIsLoaded())
+        return;
+    g_view.updated = false;
+    SetCamera();
+    ArrayTruncate(&g_drawList, 0);
+    ArrayTruncate(&g_second, 0);
+    uint32_t present = 0, color = 0;
+    MapRender(&g_drawList, &g_second, g_view.elapsed, &present, &color);
+    if (present)
+        g_view.clearColor = color;
+    GrDeviceClear(nullptr, 3, &g_view.clearColor);
+    if (g_drawList.count)
+        GrDeviceRenderModels(nullptr, g_drawList.count, reinterpret_cast<const HGrModel *>(g_drawList.data), 0);
+    RestoreCamera();
+}
+
+uintptr_t ViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
+    switch (msg->id) {
+    case kFrMsgRender: {
+        const float fraction = reinterpret_cast<const FrRenderMsg *>(value)->fraction;
+        UpdateScene(g_view.fixedTime ? kCaptureFrameTime : fraction);
+        break;
+    }
+    case kFrMsgCachedDraw:
+        DrawScene();
+        break;
+    case kFrMsgRenderDone: {
+        char note[1024];
+        SceneNote(note, sizeof note);
+        if (UiCaptureFrame(++g_view.frames, note))
+            Quit();
+        break;
+    }
+    default:
+        break;
+    }
+    return FrDefProc(msg, value, out);
+}
+
+}  // namespace
+
+uint32_t UiMapViewName(const char16_t *option, char16_t *out, uint32_t units) {
+    if (!option || !*option || units < 3)
+        return 0;
+    uint64_t id = 0;
+    const char16_t *p = option;
+    for (; *p >= u'0' && *p <= u'9' && id <= kFileMaxId; ++p)
+        id = id * 10 + uint64_t(*p - u'0');
+    if (!*p && id >= 1 && id <= kFileMaxId) {
+        FileIdToName(uint32_t(id), out);
+        return 1;
+    }
+    const size_t length = std::char_traits<char16_t>::length(option);
+    if (length >= units)
+        return 0;
+    memcpy(out, option, (length + 1) * sizeof(char16_t));
+    return 1;
+}
+
+uint32_t UiMapViewBegin(const char16_t *option) {
+    ASSERTMSG(!g_view.frame, "the map view runs once");
+    g_view = View{};
+    char utf8[1024] = {};
+    StrToUtf8(utf8, option, sizeof utf8);
+    char16_t name[kUiMapNameUnits] = {};
+    if (!UiMapViewName(option, name, kUiMapNameUnits) || !MapOpen(name, 0, nullptr, 0)) {
+        LogPrintf(2, "Ui: the map \"%s\" does not open", utf8);
+        return 0;
+    }
+    Vec3 direction{};
+    MapGetStartView(&g_view.eye, &direction);
+    g_view.target = Vec3{g_view.eye.x + direction.x, g_view.eye.y + direction.y, g_view.eye.z + direction.z};
+    g_view.light = GrLightCreate(GR_LIGHT_DIRECTIONAL, kWhite, 1.0f);
+    GrLightSetDirection(g_view.light, &kUiMapLightDirection, 0);
+    GrLightSetSecondaryColor(g_view.light, kWhite, kUiMapLightAmbient);
+    UiCaptureBegin();
+    g_view.fixedTime = UiCaptureRequested();
+    // A frame that clips to its client area is asked to draw itself.
+    g_view.frame = FrCreate(0, kFrStyleFillParent | kFrStyleClipClient, 0, ViewProc, 0, nullptr);
+    FrRegisterMsg(g_view.frame, kFrMsgRender);
+    FrRegisterMsg(g_view.frame, kFrMsgCachedDraw);
+    FrRegisterMsg(g_view.frame, kFrMsgRenderDone);
+    LogPrintf(1, "Ui: map view of \"%s\" from (%g, %g, %g) towards (%g, %g, %g) on a %ux%u target", utf8,
+              double(g_view.eye.x), double(g_view.eye.y), double(g_view.eye.z), double(direction.x),
+              double(direction.y), double(direction.z), GrDeviceGetParam(nullptr, kGrParamWidth),
+              GrDeviceGetParam(nullptr, kGrParamHeight));
+    return 1;
+}
+
+void UiMapViewEnd() {
+    if (g_view.frame)
+        FrDestroy(g_view.frame);
+    if (g_view.light)
+        HandleClose(HandleOf(g_view.light));
+    if (MapIsLoaded())
+        MapUnload();
+    UiCaptureEnd();
+    ArrayTruncate(&g_drawList, 0);
+    ArrayTruncate(&g_second, 0);
+    g_view = View{};
+}
+
+#if VD_TEST_BUILD
+void UiMapViewSetQuitForTest(void (*quit)()) {
+    g_quit = quit ? quit : EvtQuit;
+}
+#endif
+
+uint32_t UiMapViewFrames() {
+    return g_view.frames;
+}

@@ -1,0 +1,158 @@
+// The road's map stage: the installed Vd, whose archive the fill gave the
+// synthetic world, shows map 900001 with `-map=900001` in place of the
+// start-up screen and takes pictures of frames 60 and 90 (VD_CAPTURE; the
+// map view runs at a fixed 1/60 s a frame then), headless on the chosen back
+// end and with -dx8, and of frame 60 on a virtual X server. Each run must end in order
+// without a crash report; the archive must then hold the map's full form and
+// its models' expanded streams; map_check.py checks the pictures against
+// the props' silhouettes projected with numpy from the scene's camera.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Base/files/File.h"
+#include "Base/os/OsApi.h"
+#include "Road.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kMapId = 900001;
+constexpr uint32_t kModelIds[] = {900010, 900011, 900012};
+constexpr uint32_t kFrames[] = {60, 90};
+// A frame of the map's full-window ground takes the sanitised software
+// device one to two and a half seconds (frame 90 took 182 s on a busy host).
+constexpr int kRunSeconds = 300;
+
+struct MapPicture {
+    std::string png, log;
+    bool ok = false;
+};
+
+MapPicture MapRun(RoadContext &road, const std::string &name, const std::vector<std::string> &args,
+                  const std::vector<std::string> &extraEnv, uint32_t frame) {
+    MapPicture out;
+    out.png = road.root + "/map-" + name + "-" + std::to_string(frame) + ".png";
+    out.log = road.root + "/map-" + name + "-" + std::to_string(frame) + ".log";
+    printf("   -- %s, frame %u: Vd", name.c_str(), frame);
+    for (const std::string &a : args)
+        printf(" %s", a.c_str());
+    printf("\n");
+    fflush(stdout);
+    fs::remove(out.png);
+    const uint32_t failures = road.failures;
+    const long long report = ReportSize(road);
+    std::vector<std::string> env = extraEnv;
+    env.push_back("VD_CAPTURE=" + std::to_string(frame) + ":" + out.png);
+    const auto began = std::chrono::steady_clock::now();
+    const RoadRun run = RoadStart(road, road.installed, args, env, kRunSeconds);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    std::ofstream(out.log, std::ios::binary) << run.output;
+    RoadCheck(road, !run.timedOut, "ended within the time (" + std::to_string(ms) + " ms)");
+    RoadCheck(road, run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
+    RoadCheck(road, ReportSize(road) == report, "no crash report");
+    RoadCheck(road, run.output.find("Ui: map view of \"900001\"") != std::string::npos,
+              "the map view of 900001 stands in for the start-up screen");
+    RoadCheck(road, run.output.find("start-up screen on") == std::string::npos, "no start-up screen");
+    out.ok = fs::exists(out.png);
+    RoadCheck(road, out.ok, "picture written: " + out.png);
+    if (road.failures != failures)
+        printf("   --- standard error (last 3000 bytes)\n%s\n",
+               run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0).c_str());
+    return out;
+}
+
+// The pictures against the props' silhouettes (map_check.py). counted: its
+// lines are checks of the stage; otherwise they are shown only.
+void CheckPictures(RoadContext &road, const MapPicture &first, const MapPicture &second, bool counted) {
+    if (!first.ok || !second.ok)
+        return;
+    const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
+                                    {VD_ROAD_DIR "/map_check.py", VD_ROAD_WORLDGEN, first.png, first.log, second.png,
+                                     second.log},
+                                    {}, 120);
+    size_t from = 0;
+    bool any = false;
+    while (from < check.output.size()) {
+        size_t nl = check.output.find('\n', from);
+        if (nl == std::string::npos)
+            nl = check.output.size();
+        const std::string l = check.output.substr(from, nl - from);
+        from = nl + 1;
+        const bool result = l.rfind("ok   ", 0) == 0 || l.rfind("FAIL ", 0) == 0;
+        any |= result;
+        if (result && counted)
+            RoadCheck(road, l[0] == 'o', "pictures: " + l.substr(5));
+        else if (!l.empty())
+            printf("   (shown, not counted) %s\n", l.c_str());
+    }
+    RoadCheck(road, any && (check.exitCode == 0 || check.exitCode == 1),
+              "the picture checker ran (exit " + std::to_string(check.exitCode) + ")");
+}
+
+// The archive after the runs: the map's full form (stream 1, which the
+// pathing build made from the models' collision streams) and each model's
+// expanded streams (2 and 11).
+void CheckStreams(RoadContext &road) {
+    char16_t path[kOsMaxPath];
+    uint32_t length = 0;
+    OsPathFromNative((road.opt + "/Vendral/Vd.dat").c_str(), path, kOsMaxPath, &length);
+    uint32_t error = 0;
+    HArchive archive = ArchiveOpen(path, kFileRead, &error, nullptr);
+    RoadCheck(road, archive != nullptr, "the archive opens (" + std::to_string(error) + ")");
+    if (!archive)
+        return;
+    RoadCheck(road, FileIdExists(archive, kMapId, 1) != 0, "map 900001 holds its full form (stream 1)");
+    for (uint32_t id : kModelIds)
+        RoadCheck(road, FileIdExists(archive, id, 2) && FileIdExists(archive, id, 11),
+                  "model " + std::to_string(id) + " holds its expanded streams 2 and 11");
+    HandleClose(HandleOf(archive));
+}
+
+void Map(RoadContext &road) {
+    if (!fs::exists(road.installed)) {
+        RoadCheck(road, false, "an installed Vd to start");
+        return;
+    }
+    const std::vector<std::string> env = road.env;
+    const std::string hosts = HostsWithoutAuth(road);
+    for (std::string &e : road.env)
+        if (e.rfind("VD_HOSTS=", 0) == 0)
+            e = "VD_HOSTS=" + hosts;
+    const std::vector<std::string> args = {"-windowed", "-nosound", "-map=" + std::to_string(kMapId)};
+    std::vector<std::string> dx8 = args;
+    dx8.push_back("-dx8");
+    // With -dx8 the map's flat ground is drawn white, over which the
+    // world's additive cubes and strip vanish: those pictures are shown, and
+    // the default back end's are checked.
+    const struct {
+        const char *name;
+        const std::vector<std::string> &args;
+        bool counted;
+    } ends[] = {{"headless", args, true}, {"headless-dx8", dx8, false}};
+    for (const auto &end : ends) {
+        const MapPicture a = MapRun(road, end.name, end.args, {}, kFrames[0]);
+        const MapPicture b = MapRun(road, end.name, end.args, {}, kFrames[1]);
+        CheckPictures(road, a, b, end.counted);
+    }
+    CheckStreams(road);
+    Xvfb x = StartXvfb();
+    RoadCheck(road, x.pid > 0, "a virtual X server (Xvfb) " + x.display);
+    if (x.pid > 0) {
+        // One frame: the runs are long.
+        MapRun(road, "xvfb", args, {"DISPLAY=" + x.display}, kFrames[0]);
+    }
+    StopXvfb(x);
+    road.env = env;
+}
+
+RoadStageAdd s_map("capture", "map: Vd -windowed -nosound -map=900001 shows the synthetic world's props; frames 60 "
+                              "and 90 as PNG",
+                   Map);
+
+}  // namespace

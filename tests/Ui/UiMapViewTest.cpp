@@ -1,0 +1,248 @@
+// The map view: the option's value as a map name, and frames of the
+// synthetic world's map drawn headless on the software device through the
+// Direct3D 8 back end, with a capture of a chosen frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "App/EvtContext.h"
+#include "Base/files/File.h"
+#include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Frame/FrApi.h"
+#include "Engine/Frame/FrPriv.h"
+#include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrTransInt.h"
+#include "Engine/Map/MapApi.h"
+#include "Engine/Mdl/MdlInt.h"
+#include "Engine/Mdl/MdlPriv.h"
+#include "Platform/PlatWindowHost.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
+#include "Ui/UiApi.h"
+#include "Ui/UiInt.h"
+
+namespace {
+
+TEST(UiMapViewName, DecimalIdsBecomeArchiveNamesAndAnythingElseIsAPath) {
+    char16_t id900001[3], idMax[3], id1[3];
+    FileIdToName(900001, id900001);
+    FileIdToName(kFileMaxId, idMax);
+    FileIdToName(1, id1);
+    const std::string maxText = std::to_string(kFileMaxId), pastMax = std::to_string(uint64_t(kFileMaxId) + 1);
+    const std::u16string maxOption(maxText.begin(), maxText.end()), pastOption(pastMax.begin(), pastMax.end());
+    struct Case {
+        const char16_t *option;
+        uint32_t ok;
+        std::u16string name;
+    };
+    const Case cases[] = {
+        {u"900001", 1, id900001},
+        {u"1", 1, id1},
+        {u"0000001", 1, id1},
+        {maxOption.c_str(), 1, idMax},
+        // Out of the archive's range, signed or mixed: taken as a path.
+        {pastOption.c_str(), 1, pastOption},
+        {u"0", 1, u"0"},
+        {u"99999999999999999999", 1, u"99999999999999999999"},
+        {u"-5", 1, u"-5"},
+        {u"9001x", 1, u"9001x"},
+        {u"maps/world.map", 1, u"maps/world.map"},
+        {u"", 0, u""},
+    };
+    for (const Case &c : cases) {
+        char16_t out[kUiMapNameUnits] = {};
+        const std::u16string option = c.option;
+        SCOPED_TRACE(std::string(option.begin(), option.end()));
+        EXPECT_EQ(UiMapViewName(c.option, out, kUiMapNameUnits), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(std::u16string(out), c.name);
+        }
+    }
+    char16_t small[4] = {};
+    EXPECT_EQ(UiMapViewName(u"abcd", small, 4), 0u) << "a path that does not fit with its terminator";
+    EXPECT_EQ(UiMapViewName(u"abc", small, 4), 1u);
+    EXPECT_EQ(UiMapViewName(u"900001", small, 4), 1u) << "an archive name takes three units";
+    EXPECT_EQ(UiMapViewName(nullptr, small, 4), 0u);
+}
+
+std::vector<std::pair<uint32_t, EvtHandlerProc>> *g_handlers = nullptr;
+
+struct Written {
+    std::string path;
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    uint32_t calls = 0;
+};
+Written g_written;
+uint32_t g_quits = 0;
+
+bool RecordCapture(const char *path, const uint8_t *pixels, uint32_t width, uint32_t height, uint32_t pitch, bool) {
+    g_written.path = path;
+    g_written.width = width;
+    g_written.height = height;
+    g_written.rgba.clear();
+    for (uint32_t y = 0; y < height; ++y)
+        g_written.rgba.insert(g_written.rgba.end(), pixels + size_t(y) * pitch, pixels + size_t(y) * pitch + width * 4);
+    ++g_written.calls;
+    return true;
+}
+
+class UiMapView : public DxTest {
+protected:
+    static constexpr uint32_t kW = 320, kH = 240;
+    void SetUp() override {
+        DxTest::SetUp();
+        PlatSetScreenRect({0, 0, int32_t(kW), int32_t(kH)});
+        PlatSetWorkArea({0, 0, int32_t(kW), int32_t(kH)});
+        EvtOsResetForTest();
+        EvtQueueInit(&queue);
+        g_handlers = &handlers;
+        g_written = Written{};
+        g_quits = 0;
+        UiMapViewSetQuitForTest([] { ++g_quits; });
+        FrSetEvtOpsForTest(&kOps);
+        uint32_t error = 0;
+        archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
+        ASSERT_NE(archive, nullptr);
+        FileSetDefaultArchive(archive);
+        MdlCacheResetForTest();
+        ModelResetForTest();
+        device = Make(kGrModeWindowed, false);
+        ASSERT_TRUE(device);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, kW);
+        GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamHeight, kH);
+        ASSERT_EQ(GrDeviceApplySettings(device), 1u);
+        UiFramesBegin(device);
+        UiSetCaptureWriter(RecordCapture);
+    }
+    void TearDown() override {
+        UiMapViewEnd();
+        UiMapViewSetQuitForTest(nullptr);
+        UiSetCaptureWriter(nullptr);
+        UiFramesEnd();
+        FrResetForTest();
+        FrSetEvtOpsForTest(nullptr);
+        EvtQueueDestroy(&queue);
+        EvtOsResetForTest();
+        g_handlers = nullptr;
+        GrLightResetForTest();
+        GrTransResetForTest();
+        GrTransFlushFrustums();
+        ModelResetForTest();
+        MdlCacheResetForTest();
+        FileSetDefaultArchive(nullptr);
+        if (archive)
+            HandleClose(HandleOf(archive));
+        DxTest::TearDown();
+        DrainQuit();
+    }
+    void Dispatch(uint32_t type, uint32_t size, const void *payload, void *extra = nullptr) {
+        uint32_t handled = 0;
+        EvtInfo info{kEvtInfoLive, type, size, &handled, extra};
+        for (auto &[t, handler] : handlers)
+            if (t == type && !handled)
+                handler(&info, payload);
+    }
+    // One frame of the event loop: the window's records (its size report
+    // starts the drawing), then a tick and a render.
+    void Frame(uint32_t ms = 16) {
+        EvtOsPump(&queue);
+        for (EvtQueueBlock *b = ListFirst(&queue.blocks); b; b = ListNext(&queue.blocks, b)) {
+            for (const uint8_t *at = b->read; at < b->write;) {
+                uint16_t header[2];
+                memcpy(header, at, sizeof header);
+                const uint32_t type = header[0] & 0x7FFFu, size = header[1];
+                EvtOsTrack(type, size, at + 4);
+                Dispatch(type, size, at + 4);
+                at += (4 + size + 3) & ~3u;
+            }
+        }
+        EvtQueueDestroy(&queue);
+        EvtQueueInit(&queue);
+        Dispatch(kEvtTick, sizeof ms, &ms);
+        EvtFrameRecord record{};
+        Dispatch(kEvtRender, sizeof ms, &ms, &record);
+    }
+    // A file of the synthetic world as the file servers deliver it, into
+    // the archive under its id.
+    void Put(uint32_t id) {
+        const std::string bytes = ReadWholeFile(std::string(VdWorldgenDir()) + "/" + std::to_string(id));
+        ASSERT_FALSE(bytes.empty()) << id;
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+        HandleClose(HandleOf(file));
+    }
+    std::u16string WorldMap() const { return ProgramPath(std::string(VdWorldgenDir()) + "/900001.bloated"); }
+
+    HGrDevice device = nullptr;
+    TempDir dir;
+    HArchive archive = nullptr;
+    EvtQueue queue;
+    std::vector<std::pair<uint32_t, EvtHandlerProc>> handlers;
+    static constexpr FrEvtOps kOps = {
+        [](uint32_t type, EvtHandlerProc handler, int32_t) { g_handlers->push_back({type, handler}); },
+        [] { return uint32_t(0); },
+        EvtGetWindowSize,
+        [](HGrDevice) {},
+    };
+};
+
+TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
+    const std::string png = "/nonexistent/frame.png";
+    EnvScope capture("VD_CAPTURE", "5:" + png);
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900030u, 900031u})
+        Put(id);
+    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+    ASSERT_TRUE(MapIsLoaded());
+    Vec3 eye{}, direction{};
+    MapGetStartView(&eye, &direction);
+    EXPECT_EQ(eye.y, -600.0f) << "the world map's start view";
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(UiMapViewFrames(), 4u);
+    EXPECT_EQ(g_written.calls, 0u) << "nothing written before the asked frame";
+    EXPECT_EQ(g_quits, 0u);
+    Frame();
+    EXPECT_EQ(UiMapViewFrames(), 5u);
+    ASSERT_EQ(g_written.calls, 1u);
+    EXPECT_EQ(g_written.path, png);
+    ASSERT_EQ(g_written.width, kW);
+    ASSERT_EQ(g_written.height, kH);
+    EXPECT_EQ(g_quits, 1u) << "the capture ends the program";
+    // The whole picture is drawn: the map's ground fills the view.
+    uint32_t black = 0;
+    for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+        const uint8_t *px = &g_written.rgba[i * 4];
+        black += px[0] == 0 && px[1] == 0 && px[2] == 0;
+    }
+    EXPECT_EQ(black, 0u) << "pixels left black";
+    // The type-5 cube's material is opaque and unlit: over the ground it
+    // shows its texture's one colour (TGA bytes blue 200, green 90, red 30).
+    uint32_t cube = 0;
+    for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+        const uint8_t *px = &g_written.rgba[i * 4];
+        cube += px[0] == 30 && px[1] == 90 && px[2] == 200;
+    }
+    EXPECT_GT(cube, 200u) << "pixels of the type-5 cube";
+    // Opened by its id, the map was expanded from the compact form into
+    // stream 1, its props' pathing build reading each model's collision
+    // stream; the props in view built their models from stream 2.
+    EXPECT_TRUE(FileIdExists(nullptr, 900001, 1));
+    for (uint32_t id : {900010u, 900011u, 900012u}) {
+        EXPECT_TRUE(FileIdExists(nullptr, id, 11)) << id;
+        EXPECT_TRUE(FileIdExists(nullptr, id, 2)) << id;
+    }
+    UiMapViewEnd();
+    EXPECT_FALSE(MapIsLoaded()) << "the view closes its map";
+}
+
+TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {
+    EXPECT_EQ(UiMapViewBegin(u""), 0u);
+    EXPECT_FALSE(MapIsLoaded());
+}
+
+}  // namespace
