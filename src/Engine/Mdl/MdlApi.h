@@ -317,9 +317,6 @@ void ModelGetSequenceSoundNames(HModel model, uint32_t sequence, CArray<const ch
 // ---------------------------------------------------------------------------
 // The archive file of the model effect file the user interface loads.
 inline constexpr uint32_t kMdlEffectFileId = 206255;
-// New handles on the instance's texture of slot 0..5 and on the file's second
-// texture of that slot; null where there is none. Either output may be null.
-void ModelGetTexture(HModel model, uint32_t slot, HGrTexture *texture, HGrTexture *second);
 // Replaces the instance's texture of slot 0..5 (null: the file's own) and
 // rebuilds its material sets.
 void ModelSetTexture(HModel model, uint32_t slot, HGrTexture texture);

@@ -274,18 +274,6 @@ void MdlApplyProjectionTransform(MdlInstance *I, uint32_t slot) {
     GrTransPop(GR_TRANS_TEXTURE, 1);
 }
 
-void ModelGetTexture(HModel model, uint32_t slot, HGrTexture *texture, HGrTexture *second) {
-    MdlInstance *I = MdlInstanceOf(model);
-    ASSERTMSG(slot <= 5, "ModelGetTexture: slot above 5");
-    const auto dup = [](HGrTexture t) {
-        return t ? HandleAs<HGrTexture>(HandleDuplicate(HandleOf(t))) : nullptr;
-    };
-    if (texture)
-        *texture = slot <= 5 ? dup(I->slots[slot]) : nullptr;
-    if (second)
-        *second = slot <= 5 && I->mesh ? dup(I->mesh->slotTextures[slot][1]) : nullptr;
-}
-
 void ModelSetTexture(HModel model, uint32_t slot, HGrTexture texture) {
     MdlInstance *I = MdlInstanceOf(model);
     ASSERTMSG(slot <= 5, "ModelSetTexture: slot above 5");

@@ -28,10 +28,13 @@ Checks, with a 2-pixel margin around every silhouette:
   its part colour white, so an opaque model shows its one-colour texture's
   texel, and an additive one (the world's cube and strip) the texel added
   to what lies behind, each channel at most 255 (within 2 a channel);
+  where two silhouettes overlap (the nearer prop hides the other), neither
+  is checked;
 - frame 90 differs from frame 60 only inside the strip's region.
 
 Usage: map_check.py WORLD_DIR PNG60 LOG60 PNG90 LOG90
-Prints "ok   what" or "FAIL what" a line; exit status 1 when any failed."""
+Prints "ok   what" or "FAIL what" a line on standard error; exit status 1
+when any failed."""
 import json
 import os
 import re
@@ -55,7 +58,7 @@ failures = 0
 
 def check(ok, what):
     global failures
-    print(("ok   " if ok else "FAIL ") + what)
+    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
     if not ok:
         failures += 1
     return ok
@@ -184,7 +187,7 @@ def main(argv):
     props = json.load(open(os.path.join(world, "models", "world_props.json")))
     descs = {}
     everything = np.zeros((height, width), dtype=bool)
-    bodies = []  # (name, inset mask, faces [(inset mask)])
+    bodies = []  # (name, inset mask, faces [(inset mask)], description, texel, silhouette)
     strip_region = None
     for n, prop in enumerate(props):
         model = prop["model"]
@@ -195,7 +198,7 @@ def main(argv):
             upper, region = strip_masks(prop, desc, view, proj, size)
             everything |= region
             strip_region = region if strip_region is None else strip_region | region
-            bodies.append((name + " upper quad", shrink(upper, MARGIN), [], desc, texel))
+            bodies.append((name + " upper quad", shrink(upper, MARGIN), [], desc, texel, region))
         else:
             faces = cube_faces(prop, desc["extent.0"][0], view, proj, size, eye)
             body = np.zeros_like(everything)
@@ -203,7 +206,7 @@ def main(argv):
                 body |= mask
             everything |= body
             bodies.append((name, shrink(body, MARGIN), [shrink(m, MARGIN) for m, front in faces if front], desc,
-                           texel))
+                           texel, body))
     outside = ~grow(everything, MARGIN)
     check(outside.sum() > width * height // 2, "the props cover less than half the picture (%d pixels outside)"
           % int(outside.sum()))
@@ -219,10 +222,19 @@ def main(argv):
               % ((60, 90)[k], tuple(int(v) for v in background), int(off.sum()), where))
 
     # Each prop drawn over its silhouette; each face turned to the camera in
-    # one colour.
-    for name, inset, faces, desc, texel in bodies:
+    # one colour. Where two silhouettes overlap the nearer prop hides the
+    # other, which the silhouettes alone do not tell: those pixels (and 2
+    # around them) are left out of both.
+    grown = [grow(b[5], MARGIN) for b in bodies]
+    for n, (name, inset, faces, desc, texel, _) in enumerate(bodies):
+        others = np.zeros_like(everything)
+        for m, g in enumerate(grown):
+            if m != n:
+                others |= g
         if not check(inset.any(), "%s lies inside the picture" % name):
             continue
+        inset = inset & ~others
+        faces = [face & ~others for face in faces]
         want = texel if desc.get("blend") == "opaque" else np.minimum(background + texel, 255)
         off = inset & np.any(np.abs(first - want) > 2, axis=2)
         check(not off.any(), "%s: its pixels show %s, the texel %s %s (%d of %d differ, at %s)"
