@@ -139,9 +139,7 @@ protected:
                  << Blocks(id, detail);
             first = false;
         }
-        const CpsPicture blank{256u >> detail, 128u >> detail,
-                               std::vector<uint8_t>(size_t(256u >> detail) * (128u >> detail) * 4)};
-        json << R"(}, "destination": )" << Raw("blank.bin", blank) << R"(, "actual": [)"
+        json << R"(}, "actual": [)"
              << Raw("actual.bin", actual) << "]}";
         return json.str();
     }

@@ -416,6 +416,25 @@ TEST_F(CpsTexture, DyedComponentsBlendTheirRecolouredMaskedTexelsOverThePlainCop
     EXPECT_EQ(Paint(json.str(), "dyed"), "ok 393216\n");
 }
 
+TEST_F(CpsTexture, DyeingWithoutAMaskRecoloursACopyNotTheSharedComponentTexture) {
+    g_regions[{0, 0, 0, 3}] = {{0, 0, 16, 16}};
+    constexpr uint32_t kFile = 0x8600;
+    const CpsPicture picture = CpsNoisePicture(16, 16, 40);
+    PutPicture(kFile, picture, kImgFmtArgb8888);
+    const CpsPicture skinBefore = CpsNoisePicture(256, 128, 41);
+    const HGrTexture slots[6] = {Texture(skinBefore, kImgFmtArgb8888)};
+    HModel model = ModelWith(slots);
+    CompositeComponent c{};
+    c.flags = kCpsCompDyeB;
+    c.textures[2] = CpsTextureCacheGet(kFile, 0, nullptr);
+    c.colorB = new CompositeColorOp(ColorShift{0.2f, 1.1f, 2.0f, 0.7f, 1.0f});
+    CompositeComponentBlit(&c, model, 0, 0, 3, 0);
+    CompositeComponentClear(&c);
+    // The skin changed where the region lies; the cached texture did not.
+    EXPECT_NE(Pixels(Slot(model, 0)).bgra, skinBefore.bgra);
+    EXPECT_EQ(Pixels(Keep(CpsTextureCacheGet(kFile, 0, nullptr))).bgra, picture.bgra);
+}
+
 TEST_F(CpsTexture, BlitsWithoutTheModelsTextureLogAndChangeNothing) {
     g_regions[{0, 0, 1, 0}] = {{0, 0, 16, 16}};
     const HGrTexture none[6] = {};
