@@ -107,7 +107,7 @@ PART_IDS = 5
 # profession, header flags.
 WORLD_PARTS = [("skeleton", 1, 0, 0), ("body0", 3, 0, 0), ("body1", 4, 0, 0), ("body2", 5, 0, 0),
                ("body3", 6, 0, 0), ("face", 10, 0, 0), ("hair", 12, 0, 0), ("emblem", 7, 0, 0),
-               ("chest", 15, 1, 0x800), ("helm", 16, 1, 0x4000)]
+               ("chest", 15, 1, 0x800), ("helm", 16, 1, 0x4000), ("hood", 17, 1, 0), ("mask", 19, 1, 0)]
 
 
 def part_geometry_id(index):
@@ -142,6 +142,8 @@ def world_data():
             lists[(p, kind)] = [hair]
     add(15, 1, flags=0x800)  # a chest armour item of profession 1
     add(16, 1, flags=0x4000)  # a headgear item beside the base part
+    add(17, 1)  # a hair item (position 2)
+    add(19, 1)  # an item of the item-only position 1
     assert [cls for _, cls, _, _ in WORLD_PARTS] == [w >> 22 for w, _ in records[1:]]
     return data_file([lists], records)
 
@@ -191,8 +193,9 @@ def part_file(index, geometry):
                                      seams_high=k + 1 if k < 3 else None)
     else:
         z = {"face": (-70.0, -78.0), "hair": (-74.0, -82.0), "emblem": (-40.0, -60.0),
-             "chest": (-20.0, -40.0), "helm": (-72.0, -84.0)}[name]
-        positions, uvs, seams = quad(*z, y=1.0 if name in ("emblem", "chest", "helm") else 0.0)
+             "chest": (-20.0, -40.0), "helm": (-72.0, -84.0), "hood": (-73.0, -83.0),
+             "mask": (-70.0, -76.0)}[name]
+        positions, uvs, seams = quad(*z, y=0.0 if name in ("face", "hair") else 1.0)
     normals = [(0.0, -1.0, 0.0)] * 4
     indices = [0, 1, 3, 0, 3, 2]
     mesh = mc.mesh_pair([lambda p: mc.geoset_pair(p, 0, indices, positions, normals, [uvs], [2, 2], [1, 1], [0, 1],

@@ -288,4 +288,50 @@ TEST_F(CpsPlayerTest, ItemsReplaceTheirBodyPartUnlessTheyKeepIt) {
     HandleClose(HandleOf(h));
 }
 
+uint32_t SlotItem(uint32_t itemId, CpsItemData *out) {
+    // Items 100 + n are composite items of the world's record n.
+    if (itemId < 100)
+        return 0;
+    *out = CpsItemData{itemId - 100, 0, 0, 0, 0, kCpsItemComposite};
+    return 1;
+}
+
+TEST_F(CpsPlayerTest, MasksAndSharedHeadPositionsDecideWhatIsCombined) {
+    PutWorld();
+    CpsSetClientQueries(CpsClientQueries{.appearanceDecodeField = CharAppearanceDecodeField, .itemGetData = SlotItem});
+    HComposite h = CpsPlayerCreate(0, 1, Appearance(0, 0, 1, 0), Vec3{}, nullptr, nullptr);
+    Build(h);
+    // The world's records 11 (a hair item, position 2) and 12 (position 1).
+    const uint32_t hood = CpsDataGetRecord(11)->words[1], mask = CpsDataGetRecord(12)->words[1];
+    const uint32_t hair = CpsDataGetRecord(7)->words[1], part3 = CpsDataGetRecord(2)->words[1];
+    auto combined = [&] {
+        Build(h);
+        return StateOf(h).Combined();
+    };
+    auto has = [](const std::vector<uint32_t> &list, uint32_t file) {
+        return std::find(list.begin(), list.end(), file) != list.end();
+    };
+    CpsSetSlotItem(h, 4, 111, 0);
+    CpsSetSlotItem(h, 3, 112, 0);
+    std::vector<uint32_t> list = combined();
+    EXPECT_TRUE(has(list, hood));
+    EXPECT_TRUE(has(list, mask));
+    EXPECT_FALSE(has(list, hair)) << "the hood replaces the hair";
+
+    // Taking the hood off also takes off the item of position 1.
+    CpsSetSlotItem(h, 4, 0, 0);
+    list = combined();
+    EXPECT_FALSE(has(list, hood));
+    EXPECT_FALSE(has(list, mask));
+    EXPECT_TRUE(has(list, hair));
+
+    // Hiding a base part leaves it out; showing it again brings it back.
+    CpsSetPartMasks(h, 0, 1u << 3, 0, 0);
+    EXPECT_FALSE(has(combined(), part3));
+    CpsSetPartMasks(h, 1u << 3, 0, 0, 0);
+    EXPECT_TRUE(has(combined(), part3));
+    EXPECT_ASSERTS(CpsSetPartMasks(nullptr, 0, 0, 0, 0));
+    HandleClose(HandleOf(h));
+}
+
 }  // namespace
