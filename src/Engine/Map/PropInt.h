@@ -156,6 +156,12 @@ struct PrProps {
     HGrTexture storedTarget;
 };
 
+// The prop of an ordinal (below the count).
+inline IProps::Prop *PrPropAt(const PrProps *props, uint32_t ordinal) {
+    ASSERTMSG(props && ordinal < props->props.count, "a prop of the object");
+    return props->props.data[ordinal];
+}
+
 // Prop creation during the import: the prop of ordinal props->props.count
 // from its placement record and model file name.
 // REQUIRES: name not null.

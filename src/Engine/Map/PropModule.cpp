@@ -200,11 +200,6 @@ void UpdateOpacity(PrProps *props, Prop *prop, float dt) {
         ModelSetAlpha(prop->model, uint32_t(MathRoundToInt(prop->alpha * 255.0f)));
 }
 
-Prop *PropAt(const PrProps *props, uint32_t ordinal) {
-    ASSERTMSG(props && ordinal < props->props.count, "a prop of the object");
-    return props->props.data[ordinal];
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -428,13 +423,13 @@ uint32_t PrFindById(const PrProps *props, uint32_t id) {
 }
 
 uint32_t PrResetTexture(PrProps *props, uint32_t ordinal, uint32_t slot) {
-    Prop *prop = PropAt(props, ordinal);
+    Prop *prop = PrPropAt(props, ordinal);
     ASSERTMSG(slot <= 5, "a texture slot 0..5");
     return prop->model ? ModelResetTexture(prop->model, slot) : 0;
 }
 
 void PrPlaySequence(PrProps *props, uint32_t ordinal, uint32_t sequenceId, uint32_t flags) {
-    Prop *prop = PropAt(props, ordinal);
+    Prop *prop = PrPropAt(props, ordinal);
     prop->sequenceId = sequenceId;
     prop->sequenceFlags = flags;
     if (prop->model)
@@ -442,7 +437,7 @@ void PrPlaySequence(PrProps *props, uint32_t ordinal, uint32_t sequenceId, uint3
 }
 
 void PrSetColorAdjust(PrProps *props, uint32_t ordinal, const uint32_t *values5) {
-    Prop *prop = PropAt(props, ordinal);
+    Prop *prop = PrPropAt(props, ordinal);
     ASSERT(values5);
     const uint32_t key = values5[0] ^ values5[1] ^ values5[2] ^ values5[3] ^ values5[4];
     auto same = [values5](const PrColorAdjust &e) {
@@ -470,7 +465,7 @@ void PrSetColorAdjust(PrProps *props, uint32_t ordinal, const uint32_t *values5)
 }
 
 void PrSetTextureCallback(PrProps *props, uint32_t ordinal, uint32_t key, PrTextureProc proc) {
-    Prop *prop = PropAt(props, ordinal);
+    Prop *prop = PrPropAt(props, ordinal);
     uint32_t index = 0;
     if (key) {
         ASSERT(proc);

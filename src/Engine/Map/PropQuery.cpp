@@ -9,11 +9,6 @@ namespace {
 
 constexpr float kMinRayLength = 0.1f;
 
-const IProps::Prop *PropAt(const PrProps *props, uint32_t ordinal) {
-    ASSERTMSG(props && ordinal < props->props.count, "a prop of the object");
-    return props->props.data[ordinal];
-}
-
 }  // namespace
 
 uint32_t PrGetCount(const PrProps *props) {
@@ -22,13 +17,13 @@ uint32_t PrGetCount(const PrProps *props) {
 }
 
 HModel PrGetModel(const PrProps *props, uint32_t ordinal) {
-    const IProps::Prop *prop = PropAt(props, ordinal);
+    const IProps::Prop *prop = PrPropAt(props, ordinal);
     return prop->model ? HandleAs<HModel>(HandleDuplicate(HandleOf(prop->model))) : nullptr;
 }
 
 uint32_t PrIntersectBounds(const PrProps *props, uint32_t ordinal, const Vec3 &origin, const Vec3 &direction,
                            float *distance) {
-    const IProps::Prop *prop = PropAt(props, ordinal);
+    const IProps::Prop *prop = PrPropAt(props, ordinal);
     ASSERT(distance);
     const float length = *distance;
     if (length < kMinRayLength)
@@ -54,7 +49,7 @@ uint32_t PrIntersectBounds(const PrProps *props, uint32_t ordinal, const Vec3 &o
 
 uint32_t PrIntersectModel(const PrProps *props, uint32_t ordinal, const Vec3 &origin, const Vec3 &direction,
                           float *distance) {
-    const IProps::Prop *prop = PropAt(props, ordinal);
+    const IProps::Prop *prop = PrPropAt(props, ordinal);
     ASSERT(distance);
     if (!prop->model || !prop->drawCount || prop->lastRender != props->renderCounter)
         return 0;
@@ -91,7 +86,7 @@ uint32_t PrCastRay(const PrProps *props, const Vec3 &origin, const Vec3 &directi
 
 uint32_t PrQueryAltitude(const PrProps *props, uint32_t ordinal, uint32_t plane, const Vec3 &point, float width,
                          float *result) {
-    const IProps::Prop *prop = PropAt(props, ordinal);
+    const IProps::Prop *prop = PrPropAt(props, ordinal);
     ASSERT(result);
     *result = 0.0f;
     return prop->model ? ModelQueryAltitude(prop->model, point, plane + 1, width, result) : 0;
