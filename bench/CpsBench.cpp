@@ -4,10 +4,10 @@
 // composite.py) sit in a temporary archive on the Direct3D 8 back end's
 // software device; one composite stays alive so that the texture cache
 // keeps the component textures between builds.
-// Figure (the sanitized test build, medians of 3, load 17 to 19 from other
-// builds, 2026-12-16): 0.56 ms per composite, with the mesh combiner still
-// leaving the combined mesh empty; a Release figure with the combiner in
-// place is still to be taken.
+// Figures (medians of 3, 2026-12-16): 0.56 ms per composite in the
+// sanitized test build at load 17 to 19, before the mesh combiner filled the
+// combined mesh; 0.010 ms in Release with the combiner (one pinned core,
+// load 4 to 6): the generated parts are small.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
