@@ -21,6 +21,7 @@
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 #include "Ui/UiApi.h"
+#include "Ui/UiEventLoop.h"
 #include "Ui/UiInt.h"
 
 namespace {
@@ -67,8 +68,6 @@ TEST(UiMapViewName, DecimalIdsBecomeArchiveNamesAndAnythingElseIsAPath) {
     EXPECT_EQ(UiMapViewName(nullptr, small, 4), 0u);
 }
 
-std::vector<std::pair<uint32_t, EvtHandlerProc>> *g_handlers = nullptr;
-
 struct Written {
     std::string path;
     std::vector<uint8_t> rgba;
@@ -96,13 +95,10 @@ protected:
         DxTest::SetUp();
         PlatSetScreenRect({0, 0, int32_t(kW), int32_t(kH)});
         PlatSetWorkArea({0, 0, int32_t(kW), int32_t(kH)});
-        EvtOsResetForTest();
-        EvtQueueInit(&queue);
-        g_handlers = &handlers;
+        loop.Begin();
         g_written = Written{};
         g_quits = 0;
         UiMapViewSetQuitForTest([] { ++g_quits; });
-        FrSetEvtOpsForTest(&kOps);
         uint32_t error = 0;
         archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
         ASSERT_NE(archive, nullptr);
@@ -123,10 +119,7 @@ protected:
         UiSetCaptureWriter(nullptr);
         UiFramesEnd();
         FrResetForTest();
-        FrSetEvtOpsForTest(nullptr);
-        EvtQueueDestroy(&queue);
-        EvtOsResetForTest();
-        g_handlers = nullptr;
+        loop.End();
         GrLightResetForTest();
         GrTransResetForTest();
         GrTransFlushFrustums();
@@ -138,33 +131,7 @@ protected:
         DxTest::TearDown();
         DrainQuit();
     }
-    void Dispatch(uint32_t type, uint32_t size, const void *payload, void *extra = nullptr) {
-        uint32_t handled = 0;
-        EvtInfo info{kEvtInfoLive, type, size, &handled, extra};
-        for (auto &[t, handler] : handlers)
-            if (t == type && !handled)
-                handler(&info, payload);
-    }
-    // One frame of the event loop: the window's records (its size report
-    // starts the drawing), then a tick and a render.
-    void Frame(uint32_t ms = 16) {
-        EvtOsPump(&queue);
-        for (EvtQueueBlock *b = ListFirst(&queue.blocks); b; b = ListNext(&queue.blocks, b)) {
-            for (const uint8_t *at = b->read; at < b->write;) {
-                uint16_t header[2];
-                memcpy(header, at, sizeof header);
-                const uint32_t type = header[0] & 0x7FFFu, size = header[1];
-                EvtOsTrack(type, size, at + 4);
-                Dispatch(type, size, at + 4);
-                at += (4 + size + 3) & ~3u;
-            }
-        }
-        EvtQueueDestroy(&queue);
-        EvtQueueInit(&queue);
-        Dispatch(kEvtTick, sizeof ms, &ms);
-        EvtFrameRecord record{};
-        Dispatch(kEvtRender, sizeof ms, &ms, &record);
-    }
+    void Frame(uint32_t ms = 16) { loop.Frame(ms); }
     // A file of the synthetic world as the file servers deliver it, into
     // the archive under its id.
     void Put(uint32_t id) {
@@ -181,14 +148,7 @@ protected:
     HGrDevice device = nullptr;
     TempDir dir;
     HArchive archive = nullptr;
-    EvtQueue queue;
-    std::vector<std::pair<uint32_t, EvtHandlerProc>> handlers;
-    static constexpr FrEvtOps kOps = {
-        [](uint32_t type, EvtHandlerProc handler, int32_t) { g_handlers->push_back({type, handler}); },
-        [] { return uint32_t(0); },
-        EvtGetWindowSize,
-        [](HGrDevice) {},
-    };
+    UiEventLoop loop;
 };
 
 TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {

@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrTransInt.h"
 #include "Platform/PlatWindow.h"
 #include "Platform/PlatWindowHost.h"
+#include "Ui/UiEventLoop.h"
 #include "Ui/UiInt.h"
 
 namespace {
@@ -23,7 +24,6 @@ namespace {
 constexpr uint32_t kW = 1024, kH = 768;
 constexpr uint32_t kCheckedFace = 0xFF8080FF;  // a checked push button's own face
 
-std::vector<std::pair<uint32_t, EvtHandlerProc>> *g_handlers = nullptr;
 std::vector<uint32_t> *g_pixels = nullptr;
 uint32_t g_drawn = 0;
 
@@ -93,13 +93,10 @@ protected:
         // device's window never changes size after it is made.
         PlatSetScreenRect({0, 0, int32_t(kW), int32_t(kH)});
         PlatSetWorkArea({0, 0, int32_t(kW), int32_t(kH)});
-        EvtOsResetForTest();
-        EvtQueueInit(&queue);
-        g_handlers = &handlers;
+        loop.Begin();
         g_pixels = &pixels;
         g_drawn = 0;
         pixels.assign(size_t(kW) * kH, 0);
-        FrSetEvtOpsForTest(&kOps);
         device = Make(kGrModeWindowed, false);
         ASSERT_TRUE(device);
         GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, kW);
@@ -116,10 +113,7 @@ protected:
         UiStartScreenEnd();
         UiFramesEnd();
         FrResetForTest();
-        FrSetEvtOpsForTest(nullptr);
-        EvtQueueDestroy(&queue);
-        EvtOsResetForTest();
-        g_handlers = nullptr;
+        loop.End();
         g_pixels = nullptr;
         GrLightResetForTest();
         GrTransResetForTest();
@@ -127,34 +121,7 @@ protected:
         DxTest::TearDown();
         DrainQuit();
     }
-    void Dispatch(uint32_t type, uint32_t size, const void *payload, void *extra = nullptr) {
-        uint32_t handled = 0;
-        EvtInfo info{kEvtInfoLive, type, size, &handled, extra};
-        for (auto &[t, handler] : handlers) {
-            if (t == type && !handled)
-                handler(&info, payload);
-        }
-    }
-    // One frame of the event loop: the window's input records become events
-    // (tracked as the context tracks them), then a tick and a render.
-    void Frame(uint32_t ms = 16) {
-        EvtOsPump(&queue);
-        for (EvtQueueBlock *b = ListFirst(&queue.blocks); b; b = ListNext(&queue.blocks, b)) {
-            for (const uint8_t *at = b->read; at < b->write;) {
-                uint16_t header[2];
-                memcpy(header, at, sizeof header);
-                const uint32_t type = header[0] & 0x7FFFu, size = header[1];
-                EvtOsTrack(type, size, at + 4);
-                Dispatch(type, size, at + 4);
-                at += (4 + size + 3) & ~3u;
-            }
-        }
-        EvtQueueDestroy(&queue);
-        EvtQueueInit(&queue);
-        Dispatch(kEvtTick, sizeof ms, &ms);
-        EvtFrameRecord record{};
-        Dispatch(kEvtRender, sizeof ms, &ms, &record);
-    }
+    void Frame(uint32_t ms = 16) { loop.Frame(ms); }
     uint32_t At(uint32_t x, uint32_t y) const {
         EXPECT_TRUE(x < kW && y < kH) << x << "," << y;
         return x < kW && y < kH ? pixels[size_t(y) * kW + x] : 0;
@@ -177,16 +144,9 @@ protected:
 
     HGrDevice device = nullptr;
     HFrame readBack = 0;
-    EvtQueue queue;
-    std::vector<std::pair<uint32_t, EvtHandlerProc>> handlers;
+    UiEventLoop loop;
     std::vector<uint32_t> pixels;
 
-    static constexpr FrEvtOps kOps = {
-        [](uint32_t type, EvtHandlerProc handler, int32_t) { g_handlers->push_back({type, handler}); },
-        [] { return uint32_t(0); },
-        EvtGetWindowSize,
-        [](HGrDevice) {},
-    };
 };
 
 TEST_F(UiStartScreen, DrawsTheFloorUnderTheBackdropAndTheButtonsAtRest) {
