@@ -92,6 +92,19 @@ void StopXvfb(Xvfb &x);
 // address where nothing listens, so the world's scripted auth sessions never
 // see starts that need no account server; its path.
 std::string HostsWithoutAuth(const RoadContext &road);
+// While it lives, the road's starts take that table (VD_HOSTS); the road's
+// environment comes back when it ends.
+class RoadHostsWithoutAuth {
+public:
+    explicit RoadHostsWithoutAuth(RoadContext &road);
+    ~RoadHostsWithoutAuth() { m_road.env = m_saved; }
+    RoadHostsWithoutAuth(const RoadHostsWithoutAuth &) = delete;
+    RoadHostsWithoutAuth &operator=(const RoadHostsWithoutAuth &) = delete;
+
+private:
+    RoadContext &m_road;
+    std::vector<std::string> m_saved;
+};
 
 using RoadStageFn = std::function<void(RoadContext &)>;
 

@@ -100,6 +100,13 @@ std::string HostsWithoutAuth(const RoadContext &road) {
     return path;
 }
 
+RoadHostsWithoutAuth::RoadHostsWithoutAuth(RoadContext &road) : m_road(road), m_saved(road.env) {
+    const std::string hosts = HostsWithoutAuth(road);
+    for (std::string &e : road.env)
+        if (e.rfind("VD_HOSTS=", 0) == 0)
+            e = "VD_HOSTS=" + hosts;
+}
+
 namespace {
 
 constexpr uint32_t kCaptureFrame = 30;
@@ -295,11 +302,7 @@ void Capture(RoadContext &road) {
         RoadCheck(road, false, "an installed Vd to start");
         return;
     }
-    const std::vector<std::string> env = road.env;
-    const std::string hosts = HostsWithoutAuth(road);
-    for (std::string &e : road.env)
-        if (e.rfind("VD_HOSTS=", 0) == 0)
-            e = "VD_HOSTS=" + hosts;
+    const RoadHostsWithoutAuth hosts(road);
     const std::vector<std::string> windowed = {"-windowed", "-perf", "-nosound"};
     std::vector<std::string> dx8 = windowed;
     dx8.push_back("-dx8");
@@ -316,7 +319,6 @@ void Capture(RoadContext &road) {
     StopXvfb(x);
     printf("   -- the X server killed under a windowed run\n");
     LostDisplayRun(road);
-    road.env = env;
 }
 
 RoadStageAdd s_capture("fill", "capture: Vd -windowed -perf -nosound shows the start-up screen; frame 30 as PNG",
@@ -412,14 +414,9 @@ void Screen(RoadContext &road) {
         RoadCheck(road, false, "an installed Vd to start");
         return;
     }
-    const std::vector<std::string> env = road.env;
-    const std::string hosts = HostsWithoutAuth(road);
-    for (std::string &e : road.env)
-        if (e.rfind("VD_HOSTS=", 0) == 0)
-            e = "VD_HOSTS=" + hosts;
+    const RoadHostsWithoutAuth hosts(road);
     ScreenRun(road, "d3d9", {"-windowed", "-nosound"});
     ScreenRun(road, "d3d8", {"-windowed", "-nosound", "-dx8"});
-    road.env = env;
 }
 
 RoadStageAdd s_screen("capture", "screen: the start-up screen under the pointer and the keyboard on a virtual X server",

@@ -119,11 +119,7 @@ void Map(RoadContext &road) {
         RoadCheck(road, false, "an installed Vd to start");
         return;
     }
-    const std::vector<std::string> env = road.env;
-    const std::string hosts = HostsWithoutAuth(road);
-    for (std::string &e : road.env)
-        if (e.rfind("VD_HOSTS=", 0) == 0)
-            e = "VD_HOSTS=" + hosts;
+    const RoadHostsWithoutAuth hosts(road);
     const std::vector<std::string> args = {"-windowed", "-nosound", "-map=" + std::to_string(kMapId)};
     std::vector<std::string> dx8 = args;
     dx8.push_back("-dx8");
@@ -148,7 +144,6 @@ void Map(RoadContext &road) {
         MapRun(road, "xvfb", args, {"DISPLAY=" + x.display}, kFrames[0]);
     }
     StopXvfb(x);
-    road.env = env;
 }
 
 RoadStageAdd s_map("capture", "map: Vd -windowed -nosound -map=900001 shows the synthetic world's props; frames 60 "
