@@ -6,15 +6,11 @@
 
 #include <cstdint>
 
+#include "App/FrPlacement.h"
+
 // Frame system: broadcasts a UI message to every registered handler, and
 // keeps the hotkey table.
 using FrUiMsgHandler = void (*)(uint32_t code, const void *data, uint32_t value);
-// The frame system's placement record (Engine/Frame/FrApi.h), declared here
-// token for token: both definitions meet in one program.
-struct FrPlacement {
-    uint32_t flags;
-    float x1, y1, x2, y2;
-};
 void FrSendUiMsg(uint32_t code, const void *data, uint32_t value);
 void FrRegisterUiMsgHandler(FrUiMsgHandler handler);    // least form: tests register one
 void FrUnregisterUiMsgHandler(FrUiMsgHandler handler);

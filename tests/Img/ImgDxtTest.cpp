@@ -19,7 +19,7 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
     return out;
 }
 
-uint32_t Word(const uint8_t *p) {
+uint32_t ImgDxtWord(const uint8_t *p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
@@ -197,9 +197,9 @@ TEST(ImgDxtDecode, AgreesWithAnOutsideDecoderWhereBothFollowOneRule) {
         for (uint32_t y = 0; y < h; ++y) {
             for (uint32_t x = 0; x < w; ++x) {
                 const uint8_t *block = &blocks[(size_t(y / 4) * across + x / 4) * bytes];
-                const uint32_t ends = Word(block + bytes - 8);
+                const uint32_t ends = ImgDxtWord(block + bytes - 8);
                 const bool three = (ends & 0xFFFF) <= ends >> 16;
-                const uint32_t index = Word(block + bytes - 4) >> (2 * (4 * (y % 4) + x % 4)) & 3;
+                const uint32_t index = ImgDxtWord(block + bytes - 4) >> (2 * (4 * (y % 4) + x % 4)) & 3;
                 const uint32_t p = ours[size_t(y) * w + x];
                 const uint8_t *t = theirs + (size_t(y) * w + x) * 4;
                 const uint32_t mine[4] = {p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF, p >> 24};
@@ -329,19 +329,19 @@ TEST(ImgDxtEncode, AlphaBlocks) {
     EXPECT_EQ(b[1], 0x0F);
     // Solid alpha.
     ImgDxtEncodeSolidAlpha(b, 77);
-    EXPECT_EQ(Word(b), 77u * 0x101);
-    EXPECT_EQ(Word(b + 4), 0u);
+    EXPECT_EQ(ImgDxtWord(b), 77u * 0x101);
+    EXPECT_EQ(ImgDxtWord(b + 4), 0u);
     EXPECT_ASSERTS(ImgDxtEncodeSolidAlpha(b, 256));
 }
 
 TEST(ImgDxtEncode, SolidColourBlocks) {
     uint8_t b[8];
     ImgDxtEncodeSolidColor(b, 0xFFFFFF, false);
-    EXPECT_EQ(Word(b), 0xFFFEFFFFu);
-    EXPECT_EQ(Word(b + 4), 0u);
+    EXPECT_EQ(ImgDxtWord(b), 0xFFFEFFFFu);
+    EXPECT_EQ(ImgDxtWord(b + 4), 0u);
     ImgDxtEncodeSolidColor(b, 0xFFFFFF, true);
-    EXPECT_EQ(Word(b), 0xFFFFFFFFu);
-    EXPECT_EQ(Word(b + 4), 0xAAAAAAAAu);
+    EXPECT_EQ(ImgDxtWord(b), 0xFFFFFFFFu);
+    EXPECT_EQ(ImgDxtWord(b + 4), 0xAAAAAAAAu);
     // Every grey decodes within the 565 steps, in both modes.
     for (uint32_t v = 0; v < 256; ++v) {
         for (bool three : {false, true}) {
@@ -402,16 +402,16 @@ TEST(ImgDxtEncode, LevelsRepeatTheLastPixelAndHonourTheFlags) {
     // DXT5 and DXT3 with preserve-rgb keep the colour half.
     auto old = Concat(AlphaHalf(1, 1, 0), Words({0x1234F000, 0x5678}));
     auto kept = EncodeLevel(kImgFmtDxt5, Block(0x80FFFFFF), {4, 4}, old, IMG_BLT_PRESERVE_RGB);
-    EXPECT_EQ(Word(&kept[8]), 0x1234F000u);
-    EXPECT_EQ(Word(&kept[12]), 0x5678u);
+    EXPECT_EQ(ImgDxtWord(&kept[8]), 0x1234F000u);
+    EXPECT_EQ(ImgDxtWord(&kept[12]), 0x5678u);
     EXPECT_EQ(kept[0], 0x80);
     kept = EncodeLevel(kImgFmtDxt3, Block(0xFFFFFFFF), {4, 4}, old, IMG_BLT_PRESERVE_RGB);
-    EXPECT_EQ(Word(&kept[0]), 0xFFFFFFFFu);
-    EXPECT_EQ(Word(&kept[8]), 0x1234F000u);
+    EXPECT_EQ(ImgDxtWord(&kept[0]), 0xFFFFFFFFu);
+    EXPECT_EQ(ImgDxtWord(&kept[8]), 0x1234F000u);
     // DXT1 preserve-rgb: the destination's colour with the source's alpha.
     const auto red = Words({0xF800F800 + 0x10000, 0});
     auto d1 = EncodeLevel(kImgFmtDxt1, Block(0x000000FF), {4, 4}, red, IMG_BLT_PRESERVE_RGB);
-    EXPECT_EQ(Word(&d1[4]), 0xFFFFFFFFu);  // all transparent now
+    EXPECT_EQ(ImgDxtWord(&d1[4]), 0xFFFFFFFFu);  // all transparent now
     d1 = EncodeLevel(kImgFmtDxt1, Block(0x800000FF), {4, 4}, red, IMG_BLT_PRESERVE_ALPHA);
     EXPECT_EQ(DecodeLevel(kImgFmtDxt1, d1, {1, 1})[0], 0xFF0000FFu);  // blue, opaque as before
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "App/FrPlacement.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrApi.h"
@@ -518,10 +519,6 @@ enum : uint32_t {
     kFrAnchorBottom = 0x4,
     kFrAnchorRight = 0x8,
     kFrAnchorTop = 0x10,
-};
-struct FrPlacement {
-    uint32_t flags;
-    float x1, y1, x2, y2;
 };
 struct FrPoint {
     float x, y;

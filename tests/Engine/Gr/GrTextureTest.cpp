@@ -24,8 +24,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-auto &g_files = GrFakeFiles::files;
-constexpr const GrTexFileOps &kFake = GrFakeFiles::kOps;
+auto &g_grTextureFiles = GrFakeFiles::files;
+constexpr const GrTexFileOps &kGrTextureFake = GrFakeFiles::kOps;
 
 ImgImage Pattern(ImgFormat format, ImgSize size, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -64,7 +64,7 @@ protected:
         device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
         ASSERT_TRUE(device);
         dev = GrDeviceResolve(device);
-        GrTexSetFileOpsForTest(&kFake);
+        GrTexSetFileOpsForTest(&kGrTextureFake);
         backEnd.Clear();
     }
     void TearDown() override {
@@ -445,13 +445,13 @@ TEST_F(GrTexture, CubeTexturesDescribeAndBlitTheirFaces) {
 // Name caches
 // ---------------------------------------------------------------------------
 TEST_F(GrTexture, NamesShareOneTextureByNameAndMipsFlag) {
-    g_files[u"/t/a.dds"].bytes = DdsFile(kImgFmtArgb8888, {8, 8}, 1);
+    g_grTextureFiles[u"/t/a.dds"].bytes = DdsFile(kImgFmtArgb8888, {8, 8}, 1);
     HGrTexture a1 = Keep(GrTextureCreateFromFile(u"/t/a.dds", 0));
     HGrTexture a2 = Keep(GrTextureCreateFromFile(u"/t/a.dds", 0));
     HGrTexture a3 = Keep(GrTextureCreateFromFile(u"/t/a.dds", GR_TEX_NO_MIPS));
     EXPECT_EQ(GrTextureResolve(HandleOf(a1)), GrTextureResolve(HandleOf(a2)));
     EXPECT_NE(Data(a1), Data(a3));
-    g_files[u"/t/A.dds"].bytes = g_files[u"/t/a.dds"].bytes;
+    g_grTextureFiles[u"/t/A.dds"].bytes = g_grTextureFiles[u"/t/a.dds"].bytes;
     HGrTexture upper = Keep(GrTextureCreateFromFile(u"/t/A.dds", 0));
     EXPECT_NE(Data(upper), Data(a1)) << "names are hashed as they are spelt";
     EXPECT_EQ(Data(a1)->levelCount, 4u);
@@ -488,14 +488,14 @@ TEST_F(GrTexture, ArchiveNamesWaitSilentlyAndMissingOrBadFilesLeaveThePlaceholde
         {u"/t/junk.dds", Bytes(40, 0x11), "Texture '/t/junk.dds' format unrecognized"},
     };
     for (const Bad &b : bad) {
-        g_files[b.name].bytes = b.bytes;
+        g_grTextureFiles[b.name].bytes = b.bytes;
         HGrTexture t = Keep(GrTextureCreateFromFile(b.name, 0));
         EXPECT_NE(log.Take().find(b.message), std::string::npos) << b.message;
         EXPECT_EQ(Data(t)->valid, 0u);
     }
 
     // An archive file that arrives undecodable is named by its id.
-    g_files[archive].bytes = Bytes(64, 0x22);
+    g_grTextureFiles[archive].bytes = Bytes(64, 0x22);
     for (int i = 0; i < 10; ++i)
         GrTextureLoadPass();
     EXPECT_NE(log.Take().find("Texture '0x001234' format unrecognized"), std::string::npos);
@@ -507,12 +507,12 @@ TEST_F(GrTexture, TheFramePassStopsAfterTheFileThatPassesTheByteBudget) {
     const char16_t *names[] = {u"/t/1.dds", u"/t/2.dds", u"/t/3.dds"};
     std::vector<HGrTexture> t;
     for (const char16_t *n : names) {
-        g_files[n].bytes = DdsFile(kImgFmtArgb8888, {64, 64}, 1, 40000);
-        g_files[n].readable = false;
+        g_grTextureFiles[n].bytes = DdsFile(kImgFmtArgb8888, {64, 64}, 1, 40000);
+        g_grTextureFiles[n].readable = false;
         t.push_back(Keep(GrTextureCreateFromFile(n, 0)));
     }
     for (const char16_t *n : names)
-        g_files[n].readable = true;
+        g_grTextureFiles[n].readable = true;
     for (int i = 0; i < 9; ++i)
         GrTextureLoadPass();
     EXPECT_EQ(Data(t[0])->loaded, 0u) << "looked at again only after 10 passes";
@@ -526,7 +526,7 @@ TEST_F(GrTexture, TheFramePassStopsAfterTheFileThatPassesTheByteBudget) {
 }
 
 TEST_F(GrTexture, ADiskFileRemovedBeforeItsRetryLeavesThePlaceholder) {
-    g_files[u"/t/gone.dds"].bytes = DdsFile(kImgFmtArgb8888, {8, 8}, 1);
+    g_grTextureFiles[u"/t/gone.dds"].bytes = DdsFile(kImgFmtArgb8888, {8, 8}, 1);
     HGrTexture t = Keep(GrTextureCreateFromFile(u"/t/gone.dds", GR_TEX_DROP_COPY));
     const uint32_t id = Data(t)->id;
     ASSERT_TRUE(Data(t)->image);
@@ -534,7 +534,7 @@ TEST_F(GrTexture, ADiskFileRemovedBeforeItsRetryLeavesThePlaceholder) {
     // next description asks for a reload that the pass cannot serve.
     DdiTextureDropCopy(id);
     EXPECT_EQ(Data(t)->image, nullptr);
-    g_files[u"/t/gone.dds"].exists = false;
+    g_grTextureFiles[u"/t/gone.dds"].exists = false;
     uint32_t size[2], levels, flags;
     DdiTextureDescribe(id, size, &levels, &flags);
     EXPECT_EQ(Data(t)->loaded, 0u);
@@ -557,7 +557,7 @@ TEST_F(GrTexture, FlaggedCopiesRunSixAFrameWithinTheBudget) {
     HGrTexture src = FromPattern(kImgFmtArgb8888, {128, 128}, 0, 6);
     for (uint32_t i = 0; i < 7; ++i)
         GrTextureCopyRect(dst, {i * 16, 0}, src, {0, 0, 16, 16}, 0, 1);
-    g_files[name].bytes = DdsFile(kImgFmtArgb8888, {128, 128}, 2);
+    g_grTextureFiles[name].bytes = DdsFile(kImgFmtArgb8888, {128, 128}, 2);
     for (int i = 0; i < 10; ++i)
         GrTextureLoadPass();
     ASSERT_EQ(Data(dst)->loaded, 1u);
@@ -578,12 +578,12 @@ TEST_F(GrTexture, QueuedWorkRunsInOrderAcrossBothTextures) {
     // An adjustment of A, then a copy from A into B: B sees the adjusted A.
     GrTextureAdjustColors(a, 0.25f, 1.0f, 0.0f, 1.0f, 1.0f);
     GrTextureCopy(b, {0, 0}, a, 0);
-    g_files[nameB].bytes = DdsFile(kImgFmtArgb8888, {8, 8}, 3);
+    g_grTextureFiles[nameB].bytes = DdsFile(kImgFmtArgb8888, {8, 8}, 3);
     for (int i = 0; i < 10; ++i)
         GrTextureLoadPass();
     ASSERT_EQ(Data(b)->loaded, 1u);
     EXPECT_NE(Data(b)->opHead, nullptr) << "the copy waits for A";
-    g_files[nameA].bytes = DdsFile(kImgFmtArgb8888, {8, 8}, 4);
+    g_grTextureFiles[nameA].bytes = DdsFile(kImgFmtArgb8888, {8, 8}, 4);
     for (int i = 0; i < 10; ++i)
         GrTextureLoadPass();
     EXPECT_EQ(Data(a)->opHead, nullptr);

@@ -22,7 +22,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Hex(float f) {
+std::string MdlCollisionHex(float f) {
     uint32_t bits;
     memcpy(&bits, &f, 4);
     char text[12];
@@ -72,7 +72,7 @@ std::string Placement() {
     std::string out;
     for (uint32_t r = 0; r < 3; ++r)
         for (uint32_t c = 0; c < 4; ++c)
-            out += Hex(top->m[r][c]) + ' ';
+            out += MdlCollisionHex(top->m[r][c]) + ' ';
     return out;
 }
 

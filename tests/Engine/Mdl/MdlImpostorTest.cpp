@@ -41,7 +41,7 @@ void CountRender(uint32_t, uint32_t) {
     ++g_rendered;
 }
 
-std::string Hex(float f) {
+std::string MdlImpostorHex(float f) {
     uint32_t bits;
     memcpy(&bits, &f, 4);
     char text[12];
@@ -108,7 +108,7 @@ TEST_F(ImpostorTest, OctantsFrameRectanglesAndQuadsMatchTheNumpyModel) {
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     for (int n = 0; n < 300; ++n) {
         const float x = unit(random), y = unit(random);
-        out << "octant " << Hex(x) << ' ' << Hex(y) << " | " << ImpostorFacingOctant(x, y) << '\n';
+        out << "octant " << MdlImpostorHex(x) << ' ' << MdlImpostorHex(y) << " | " << ImpostorFacingOctant(x, y) << '\n';
     }
     const float extents[][3] = {{10.0f, 30.0f, 0.0f}, {50.0f, 200.0f, -5.0f}, {120.0f, 40.0f, 0.0f},
                                 {1.0f, 10.0f, 0.0f},  {36.0f, 72.0f, 0.0f},  {80.0f, 300.0f, 20.0f}};
@@ -118,10 +118,10 @@ TEST_F(ImpostorTest, OctantsFrameRectanglesAndQuadsMatchTheNumpyModel) {
         for (float d : distances) {
             float rect[4];
             const float depth = ImpostorFrameRect(e[0], e[1], e[2], d, rect);
-            out << "frame " << Hex(e[0]) << ' ' << Hex(e[1]) << ' ' << Hex(e[2]) << ' ' << Hex(d) << " |";
+            out << "frame " << MdlImpostorHex(e[0]) << ' ' << MdlImpostorHex(e[1]) << ' ' << MdlImpostorHex(e[2]) << ' ' << MdlImpostorHex(d) << " |";
             for (float v : rect)
-                out << ' ' << Hex(v);
-            out << ' ' << Hex(depth) << '\n';
+                out << ' ' << MdlImpostorHex(v);
+            out << ' ' << MdlImpostorHex(depth) << '\n';
 
             keep.push_back(MakeRecords(e[0], e[1], e[2], d));
             const uint32_t index = Create(keep.back());
@@ -133,13 +133,13 @@ TEST_F(ImpostorTest, OctantsFrameRectanglesAndQuadsMatchTheNumpyModel) {
             ASSERT_EQ(g->vertexCount, 4u);
             ASSERT_EQ(std::vector<uint16_t>(g->indices.begin(), g->indices.end()),
                       (std::vector<uint16_t>{0, 2, 1, 1, 2, 3}));
-            out << "quad " << Hex(e[0]) << ' ' << Hex(e[1]) << ' ' << Hex(e[2]) << ' ' << Hex(d);
+            out << "quad " << MdlImpostorHex(e[0]) << ' ' << MdlImpostorHex(e[1]) << ' ' << MdlImpostorHex(e[2]) << ' ' << MdlImpostorHex(d);
             for (float v : image.rect)
-                out << ' ' << Hex(v);
-            out << ' ' << Hex(image.depth) << " |";
+                out << ' ' << MdlImpostorHex(v);
+            out << ' ' << MdlImpostorHex(image.depth) << " |";
             const float *v = reinterpret_cast<const float *>(g->store->bytes.data);
             for (int k = 0; k < 20; ++k)
-                out << ' ' << Hex(v[k]);
+                out << ' ' << MdlImpostorHex(v[k]);
             out << '\n';
             EXPECT_EQ(quad->renderClass, 3u);
             EXPECT_EQ(quad->userValue & 0xC0000000u, 0xC0000000u);

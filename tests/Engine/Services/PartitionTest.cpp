@@ -20,15 +20,15 @@ struct Thing {
     IPartition::Entry entry;
 };
 
-struct Grid {
+struct PartitionGrid {
     CPartition g;
-    Grid(const float *rect, uint32_t n) {
+    PartitionGrid(const float *rect, uint32_t n) {
         PartitionInit(&g);
         g.entryOffset = offsetof(Thing, entry);
         g.querySerial = 0;
         PartitionReset(&g, rect, n);
     }
-    ~Grid() { PartitionDestroy(&g); }
+    ~PartitionGrid() { PartitionDestroy(&g); }
 };
 
 Thing *MakeThing(std::vector<std::unique_ptr<Thing>> &things, uint32_t name) {
@@ -53,7 +53,7 @@ constexpr float kWorld[4] = {0, 0, 6144, 6144};
 }  // namespace
 
 TEST(Partition, CellsAreLaidFromTheTopRow) {
-    Grid grid(kWorld, 16);
+    PartitionGrid grid(kWorld, 16);
     EXPECT_EQ(grid.g.columns, 4u);
     EXPECT_EQ(grid.g.rows, 4u);
     const float *c = grid.g.cells[0].rect;
@@ -86,7 +86,7 @@ TEST(Partition, RefusesBadCellSizesAndWorldsTooWide) {
 }
 
 TEST(Partition, CellRangesCoverOnlyOverlappedCells) {
-    Grid grid(kWorld, 16);
+    PartitionGrid grid(kWorld, 16);
     struct Case {
         float rect[4];
         uint32_t cells[4];
@@ -107,7 +107,7 @@ TEST(Partition, CellRangesCoverOnlyOverlappedCells) {
 }
 
 TEST(Partition, PlacementIsIncrementalAndCollectReturnsEachObjectOnce) {
-    Grid grid(kWorld, 16);
+    PartitionGrid grid(kWorld, 16);
     std::vector<std::unique_ptr<Thing>> things;
     Thing *a = MakeThing(things, 1);
     const float four[4] = {1000, 4000, 2000, 5000};
@@ -143,7 +143,7 @@ TEST(Partition, PlacementIsIncrementalAndCollectReturnsEachObjectOnce) {
 // objects of the asked cells.
 TEST(Partition, RandomPlacementsKeepCellsExact) {
     const float world[4] = {-3072, 0, 6144, 3072 * 2};
-    Grid grid(world, 8);  // 12 x 8 cells of 768
+    PartitionGrid grid(world, 8);  // 12 x 8 cells of 768
     std::mt19937 rng(7);  // 32-bit draws
     std::uniform_real_distribution<float> pos(-4000, 7000), size(0, 2500);
     std::vector<std::unique_ptr<Thing>> things;
@@ -232,7 +232,7 @@ TEST(Partition, SightQueriesMatchAScanOfEveryCellAndObject) {
         const float minX = -3072.0f * float(rng() % 3), minY = 3072.0f * float(rng() % 3);
         const float world[4] = {minX, minY, minX + 3072.0f * float(chunksX), minY + 3072.0f * float(chunksY)};
         std::vector<std::unique_ptr<Thing>> things;  // outlives the grid
-        Grid grid(world, n);
+        PartitionGrid grid(world, n);
         grid.g.sightLevel = level;
         grid.g.viewRadius = 1 + rng() % 40;
         const double cell = 96.0 * n;
@@ -330,7 +330,7 @@ TEST(Partition, SightQueryNeedsABuiltGrid) {
 // query reads each cell's bit at the cell's own place in the window.
 TEST(Partition, SightQueryNearTheWestAndNorthEdgesReadsTheWindowFromChunkZero) {
     std::vector<std::unique_ptr<Thing>> things;
-    Grid grid(kWorld, 8);  // 8 x 8 cells of 768, level 2
+    PartitionGrid grid(kWorld, 8);  // 8 x 8 cells of 768, level 2
     grid.g.sightLevel = 2;
     grid.g.viewRadius = 8;
     Thing *t = MakeThing(things, 1);

@@ -18,27 +18,27 @@
 
 namespace {
 
-constexpr float kChunk = 3072.0f;
+constexpr float kTrnUpdateChunk = 3072.0f;
 
-struct Terrain {
+struct TrnUpdateTerrain {
     CTerrain *t;
-    explicit Terrain(uint32_t chunks) {
+    explicit TrnUpdateTerrain(uint32_t chunks) {
         TrnResetForTest();
-        const float rect[4] = {0.0f, 0.0f, kChunk * float(chunks), kChunk * float(chunks)};
+        const float rect[4] = {0.0f, 0.0f, kTrnUpdateChunk * float(chunks), kTrnUpdateChunk * float(chunks)};
         t = TrnTerrainCreate(rect, 0);
     }
-    ~Terrain() {
+    ~TrnUpdateTerrain() {
         TrnUpdateTraceForTest(nullptr);
         TrnTerrainDestroy(t);
         TrnResetForTest();
     }
-    Terrain(const Terrain &) = delete;
-    Terrain &operator=(const Terrain &) = delete;
+    TrnUpdateTerrain(const TrnUpdateTerrain &) = delete;
+    TrnUpdateTerrain &operator=(const TrnUpdateTerrain &) = delete;
 };
 
 // A point at (x, y) chunk units from the top-left corner.
 Vec3 At(const CTerrain *t, float x, float y) {
-    return Vec3{t->rect[0] + x * kChunk, t->rect[3] - y * kChunk, -100.0f};
+    return Vec3{t->rect[0] + x * kTrnUpdateChunk, t->rect[3] - y * kTrnUpdateChunk, -100.0f};
 }
 
 // One frame of a scripted path: where the viewer is, whether tasks run,
@@ -140,25 +140,25 @@ std::vector<Frame> Straight(CTerrain *t, float x, float y, float dx, float dy, u
 // Against the model.
 // ---------------------------------------------------------------------------
 TEST(TrnUpdate, FlightAcrossChunksMatchesTheModel) {
-    Terrain terrain(20);
+    TrnUpdateTerrain terrain(20);
     // 1000 units a frame eastwards across several chunks, some frames that
     // only gather urgency, then hovering while the work goes on.
-    std::vector<Frame> frames = Straight(terrain.t, 6.2f, 9.5f, 1000.0f / kChunk, 0.0f, 24);
+    std::vector<Frame> frames = Straight(terrain.t, 6.2f, 9.5f, 1000.0f / kTrnUpdateChunk, 0.0f, 24);
     frames[5].run = 0;
     frames[6].run = 0;
-    const std::vector<Frame> hover = Straight(terrain.t, 6.2f + 24000.0f / kChunk, 9.5f, 0.0f, 0.0f, 30);
+    const std::vector<Frame> hover = Straight(terrain.t, 6.2f + 24000.0f / kTrnUpdateChunk, 9.5f, 0.0f, 0.0f, 30);
     frames.insert(frames.end(), hover.begin(), hover.end());
     EXPECT_EQ(ModelVerdict(RunPath(terrain.t, frames, 1)), "ok");
 }
 
 TEST(TrnUpdate, JumpsCornersAndBudgetLevelsMatchTheModel) {
-    Terrain terrain(16);
+    TrnUpdateTerrain terrain(16);
     std::vector<Frame> frames;
     // The top-left corner, clipped at 0; a 2000-unit jump; back and forth
     // across a half-chunk line; the far corner, clipped at the chunk counts.
     for (uint32_t i = 0; i < 6; ++i)
         frames.push_back(Frame{At(terrain.t, 0.1f, 0.1f), 1, -1});
-    frames.push_back(Frame{At(terrain.t, 0.1f + 2000.0f / kChunk, 0.1f), 1, -1});
+    frames.push_back(Frame{At(terrain.t, 0.1f + 2000.0f / kTrnUpdateChunk, 0.1f), 1, -1});
     for (uint32_t i = 0; i < 6; ++i)
         frames.push_back(Frame{At(terrain.t, i % 2 ? 1.45f : 1.55f, 0.8f), 1, i == 2 ? 0 : -1});
     for (uint32_t i = 0; i < 8; ++i)
@@ -171,7 +171,7 @@ TEST(TrnUpdate, JumpsCornersAndBudgetLevelsMatchTheModel) {
 }
 
 TEST(TrnUpdate, DoubledRadiusMatchesTheModel) {
-    Terrain terrain(30);
+    TrnUpdateTerrain terrain(30);
     const std::vector<Frame> frames = Straight(terrain.t, 15.5f, 15.5f, 0.4f, 0.3f, 8);
     EXPECT_EQ(ModelVerdict(RunPath(terrain.t, frames, 2)), "ok");
 }
@@ -191,7 +191,7 @@ TEST(TrnUpdate, WindowRadiusIsCappedAtTwelve) {
         {10, 2, 4.5f, 4.5f, {0, 0, 10, 10}},     // the whole terrain
     };
     for (const auto &c : cases) {
-        Terrain terrain(c.chunks);
+        TrnUpdateTerrain terrain(c.chunks);
         TrnSetRadiusScale(c.scale);
         TrnTerrainSetView(terrain.t, At(terrain.t, c.x, c.y), nullptr, 0);
         const TrnChunkRect &w = terrain.t->update.window;
@@ -202,7 +202,7 @@ TEST(TrnUpdate, WindowRadiusIsCappedAtTwelve) {
 }
 
 TEST(TrnUpdate, AJumpGivesOneUnlimitedRunThenTheUrgencyFalls) {
-    Terrain terrain(12);
+    TrnUpdateTerrain terrain(12);
     CArray<TrnUpdateTraceEntry> trace;
     TrnUpdateTraceForTest(&trace);
     auto spent = [&] {
@@ -225,15 +225,15 @@ TEST(TrnUpdate, AJumpGivesOneUnlimitedRunThenTheUrgencyFalls) {
 }
 
 TEST(TrnUpdate, MovingInsideAHalfChunkCellChangesOnlyThePosition) {
-    Terrain terrain(8);
+    TrnUpdateTerrain terrain(8);
     TrnTerrainSetView(terrain.t, At(terrain.t, 4.1f, 4.1f), nullptr, 1);
     TrnTerrainSetView(terrain.t, At(terrain.t, 4.1f, 4.1f), nullptr, 1);
     const uint32_t generation = terrain.t->update.generation;
     const TrnChunkRect window = terrain.t->update.window;
-    TrnTerrainSetView(terrain.t, At(terrain.t, 4.1f + 1000.0f / kChunk, 4.1f), nullptr, 0);
+    TrnTerrainSetView(terrain.t, At(terrain.t, 4.1f + 1000.0f / kTrnUpdateChunk, 4.1f), nullptr, 0);
     EXPECT_EQ(terrain.t->update.generation, generation);
     EXPECT_EQ(terrain.t->update.window.x0, window.x0);
-    EXPECT_EQ(terrain.t->update.viewer.x, At(terrain.t, 4.1f + 1000.0f / kChunk, 4.1f).x);
+    EXPECT_EQ(terrain.t->update.viewer.x, At(terrain.t, 4.1f + 1000.0f / kTrnUpdateChunk, 4.1f).x);
     EXPECT_EQ(terrain.t->updateFlags & kTrnUpdateRerate, 0u);
     // Across the half-chunk line: a new generation and a rating refresh.
     TrnTerrainSetView(terrain.t, At(terrain.t, 4.6f, 4.1f), nullptr, 0);
@@ -242,7 +242,7 @@ TEST(TrnUpdate, MovingInsideAHalfChunkCellChangesOnlyThePosition) {
 }
 
 TEST(TrnUpdate, ReleasingAChunkAfterItsFirstBuildStepDropsItsBuildTask) {
-    Terrain terrain(20);
+    TrnUpdateTerrain terrain(20);
     CTerrain *t = terrain.t;
     TrnTerrainSetView(t, At(t, 5.5f, 5.5f), nullptr, 0);
     // 3000 units: two chunks built (120 + 970 each) and build step 0 of a
@@ -270,7 +270,7 @@ TEST(TrnUpdate, ReleasingAChunkAfterItsFirstBuildStepDropsItsBuildTask) {
 }
 
 TEST(TrnUpdate, WaitingOnAChunkWithNothingQueuedEnds) {
-    Terrain terrain(8);
+    TrnUpdateTerrain terrain(8);
     LogCapture log;
     // No view yet: nothing is queued, and the chunk has no record.
     TrnTerrainWaitChunk(terrain.t, 2, 2, 3);
@@ -279,7 +279,7 @@ TEST(TrnUpdate, WaitingOnAChunkWithNothingQueuedEnds) {
 }
 
 TEST(TrnUpdate, BudgetLevelsAndSuspension) {
-    Terrain terrain(8);
+    TrnUpdateTerrain terrain(8);
     const struct {
         uint32_t level, value;
     } levels[] = {{0, 3000}, {1, 5000}, {2, 5000000}};
