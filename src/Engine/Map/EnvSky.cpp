@@ -535,9 +535,14 @@ void EnvWeightsKeepTopTwo(CArray<EnvWeight> *list) {
 }
 
 int32_t EnvWeightsKey(const CArray<EnvWeight> &list) {
-    if (list.count < 2)
-        return list.count ? list.data[0].index : -1;
-    return int32_t(uint32_t(list.data[0].index) << 8 | uint32_t(list.data[1].index));
+    // Each index + 1 in 16 bits (region counts are 16-bit): every selection
+    // has its own key, and none is the stale mark. Packing the indices
+    // themselves into overlapping bits would give a region followed by the
+    // default (-1) the key of the default alone, so a region blending in
+    // from outside would keep the default's materials.
+    const uint32_t first = list.count ? uint32_t(list.data[0].index + 1) & 0xFFFFu : 0u;
+    const uint32_t second = list.count > 1 ? uint32_t(list.data[1].index + 1) & 0xFFFFu : 0xFFFFu;
+    return int32_t(first << 16 | second);
 }
 
 Vec4 EnvSkyHazeScale(float hazeHeight, float hazeOffset) {
