@@ -24,8 +24,16 @@
 #include "Engine/Services/MsParams.h"
 
 struct Environment;
-struct EnvLightParams;
 struct TrnTerrain;
+
+// The lighting group of an environment.
+struct EnvLightParams {
+    uint8_t ambientColour[3];  // blue, green, red
+    float ambientIntensity;
+    uint8_t sunColour[3];
+    float sunIntensity;
+    float sunAngle;  // radians; regions take the default's
+};
 
 // ---------------------------------------------------------------------------
 // Lifecycle.

@@ -54,13 +54,7 @@ struct EnvFogParams {
     float hazeFar;
 };
 
-struct EnvLightParams {
-    uint8_t ambientColour[3];  // blue, green, red
-    float ambientIntensity;
-    uint8_t sunColour[3];
-    float sunIntensity;
-    float sunAngle;  // radians; only the default's is read
-};
+// EnvLightParams is in EnvApi.h: the avatars read it through the map.
 
 struct EnvSkyParams {
     float domeSize;
@@ -225,6 +219,7 @@ struct Environment {
     uint32_t reflectionNeeded;
     float fogScaleInUse;
     Vec3 windDirection;
+    Vec3 modelWind;  // the wind last handed to the models
     EnvRegion defaultRegion;
     CArray<EnvRegion *> regions;
     EnvParams savedDefault;  // while a show runs
@@ -265,6 +260,11 @@ const EnvParams *EnvParamsOf(const Environment *env, int32_t index);
 // The weight of a region at (x, y); 0 with applies 0 when it does not
 // apply.
 float EnvRegionWeight(const EnvRegion *region, float x, float y, uint32_t *applies);
+
+// The model wind: the unit direction d wobbled by the gust toward the
+// horizontal unit (g1, g2, 0), scaled to speed; 0 when the wobble cancels
+// the direction.
+Vec3 EnvWindVector(const Vec3 &d, float gust, float g1, float g2, float speed);
 
 // The grid of the blend: cells of 96 x 16 units.
 inline constexpr uint32_t kEnvGridCells = 16;

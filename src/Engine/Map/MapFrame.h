@@ -2,7 +2,7 @@
 // MapRenderSnapshot make into the map's modules, in one table of
 // operations. A module's operations are called only when the map holds the
 // module object and the table has them: the rows of modules that have not
-// arrived (environment, water, shore, props, zones, sounds, overlays) are
+// arrived (water, shore, zones, sounds, overlays) are
 // empty until each module fills its own, in the order the frame already
 // calls them. Tests replace the table with recording operations.
 //

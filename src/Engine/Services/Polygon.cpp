@@ -10,9 +10,13 @@ uint32_t PolygonContainsPoint(const Vec2 &p, const CArray<Vec2> &polygon) {
         const Vec2 &a = polygon.data[i];
         const Vec2 &b = polygon.data[i + 1 < polygon.count ? i + 1 : 0];
         const float sideF = (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);
-        // Clamped before the conversion so that a far-off point cannot make
-        // it overflow; only the truncated value's sign matters.
-        const int32_t side = sideF >= 2.0e9f ? 2000000000 : sideF <= -2.0e9f ? -2000000000 : int32_t(sideF);
+        // Clamped before the conversion so that a far-off (or not finite)
+        // point cannot make it overflow; only the truncated value's sign
+        // matters.
+        const int32_t side = sideF >= 2.0e9f    ? 2000000000
+                             : sideF <= -2.0e9f ? -2000000000
+                             : sideF == sideF   ? int32_t(sideF)
+                                                : 0;
         if (a.y <= p.y) {
             if (b.y > p.y && side > 0)
                 ++winding;
