@@ -346,10 +346,19 @@ void BuildSun(EnvSky *sky, const EnvSkyParams &params, const Vec3 &sunDirection)
         HandleClose(HandleOf(g));
 }
 
-void Build(EnvSky *sky, const EnvParams &next) {
+// The empty texture and the path, once: a texture registered before the
+// first update (the fireworks' night sky) already needs both.
+void Prepare(EnvSky *sky) {
+    if (sky->empty)
+        return;
     sky->empty = GrBuildColorTexture(0);
     const uint32_t caps = Caps();
     sky->shaderPath = (caps & kCapVertexPrograms) && (caps & kCapPixelPrograms) ? 1 : 0;
+}
+
+void Build(EnvSky *sky, const EnvParams &next) {
+    Prepare(sky);
+    const uint32_t caps = Caps();
     // The domes start with a plain material; the first selection replaces it.
     HGrMaterial plain = OneLayer(sky->empty, kSkyMaterialFlags);
     HGrGeoset dome = DomeGeoset(sky->radius);
@@ -608,8 +617,7 @@ void EnvSkyRegisterTexture(EnvSky *sky, const char16_t *name) {
         return;
     auto *e = new EnvSkyTexture{};
     e->name = EnvNameAcquire(name);
-    if (!sky->empty)
-        sky->empty = GrBuildColorTexture(0);
+    Prepare(sky);
     e->texture = sky->shaderPath ? GrTextureCreateFromFile(name, 0) : ReadRgb565(sky, name);
     HashInsert(&sky->textures, e, StrHashW(name));
 }
