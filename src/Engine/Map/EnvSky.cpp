@@ -393,6 +393,59 @@ bool UsesPrograms(const EnvSky *sky) {
     return sky->programs[kOuterOne] != nullptr;
 }
 
+// Only a device can refuse a material; without one every form stands.
+bool Accepted(HGrMaterial m) {
+    return m && (!GrDeviceExists() || GrDevicePrepareMaterial(nullptr, m));
+}
+
+void CloseMaterials(HGrMaterial *outer, HGrMaterial *inner) {
+    for (HGrMaterial *m : {outer, inner}) {
+        if (*m)
+            HandleClose(HandleOf(*m));
+        *m = nullptr;
+    }
+}
+
+void ProgramForms(const EnvSky *sky, uint32_t n, const HGrTexture *skyTex, const HGrTexture *cloud1,
+                  const HGrTexture *cloud2, HGrMaterial *outer, HGrMaterial *inner) {
+    const HGrTexture outerTex[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
+    const uint32_t outerCount = 2 * n, innerCount = n;
+    const uint32_t opaque = kPassEndOpaque, blend = kPassEndAlphaBlend;
+    *outer = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kOuterOne : kOuterTwo],
+                                          &sky->programs[kOuterVertex], &outerCount, outerTex, nullptr, nullptr,
+                                          nullptr, &opaque, kSkyMaterialFlags, 0);
+    *inner = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kInnerOne : kInnerTwo],
+                                          &sky->programs[kInnerVertex], &innerCount, cloud2, nullptr, nullptr,
+                                          nullptr, &blend, kInnerMaterialFlags, 0);
+}
+
+void DescriptionForms(const HGrTexture *skyTex, const HGrTexture *cloud1, const HGrTexture *cloud2,
+                      HGrMaterial *outer, HGrMaterial *inner) {
+    const DescLayer outerLayers[2] = {{0, kNoTransform}, {6, 0}};
+    const DescLayer innerLayer = {0, 0};
+    const HGrTexture outerTex[2] = {skyTex[0], cloud1[0]};
+    *outer = DescriptionMaterial(outerLayers, 2, outerTex, false, kSkyMaterialFlags);
+    *inner = DescriptionMaterial(&innerLayer, 1, cloud2, true, kInnerMaterialFlags);
+}
+
+// Stage materials: the first environment's sky with its clouds over it by
+// their alpha (scrolled by texture transform 0); the second environment's
+// in a second pass blended in by the dome colour's alpha.
+HGrMaterial StageForm(uint32_t n, const HGrTexture *skyTex, const HGrTexture *cloud1) {
+    const uint32_t passEnds[2] = {kPassEndOpaque, kPassEndAlphaBlend};
+    const uint32_t stagesPerPass[2] = {2, 2};
+    const HGrTexture textures[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
+    const uint32_t args[4] = {kGrArgTexColour, kGrArgTexColour | kGrArgTexAlpha, kGrArgTexColour | kGrArgDrawAlpha,
+                              kGrArgTexColour | kGrArgTexAlpha};
+    const uint32_t colourOps[4] = {kOpReplace, kOpBlendTextureAlpha, kOpReplace, kOpBlendTextureAlpha};
+    const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kOpReplace, kOpSelectCurrent};
+    const int32_t sets[4] = {0, 0, 0, 0};
+    const int32_t transforms[4] = {kNoTransform, 0, kNoTransform, 0};
+    const uint32_t flags[4] = {0, 0, 0, 0};
+    return GrMaterialCreateFromStages(n, passEnds, stagesPerPass, 2 * n, args, textures, colourOps, alphaOps, flags,
+                                      sets, transforms, kSkyMaterialFlags, 0);
+}
+
 // The materials of the selection: each kept environment's sky, first and
 // second cloud textures; the outer dome from the first two, the inner dome
 // from the third.
@@ -412,39 +465,28 @@ void RebuildMaterials(EnvSky *sky) {
             sky->secondDomeVisible = 1;
     }
     HGrMaterial outer = nullptr, inner = nullptr;
+    // The richest form the device takes: programs, descriptions, stages. A
+    // refused program form switches the programs off for the sky's life.
     if (sky->shaderPath && UsesPrograms(sky)) {
-        const HGrTexture outerTex[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
-        const uint32_t outerCount = 2 * n, innerCount = n;
-        const uint32_t opaque = kPassEndOpaque, blend = kPassEndAlphaBlend;
-        outer = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kOuterOne : kOuterTwo],
-                                             &sky->programs[kOuterVertex], &outerCount, outerTex, nullptr, nullptr,
-                                             nullptr, &opaque, kSkyMaterialFlags, 0);
-        inner = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kInnerOne : kInnerTwo],
-                                             &sky->programs[kInnerVertex], &innerCount, cloud2, nullptr, nullptr,
-                                             nullptr, &blend, kInnerMaterialFlags, 0);
-    } else if (sky->shaderPath) {
-        const DescLayer outerLayers[2] = {{0, kNoTransform}, {6, 0}};
-        const DescLayer innerLayer = {0, 0};
-        const HGrTexture outerTex[2] = {skyTex[0], cloud1[0]};
-        outer = DescriptionMaterial(outerLayers, 2, outerTex, false, kSkyMaterialFlags);
-        inner = DescriptionMaterial(&innerLayer, 1, cloud2, true, kInnerMaterialFlags);
-    } else {
-        // Stage materials: the first environment's sky with its clouds over it
-        // by their alpha (scrolled by texture transform 0); the second
-        // environment's in a second pass blended in by the dome colour's alpha.
-        const uint32_t passEnds[2] = {kPassEndOpaque, kPassEndAlphaBlend};
-        const uint32_t stagesPerPass[2] = {2, 2};
-        const HGrTexture textures[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
-        const uint32_t args[4] = {kGrArgTexColour, kGrArgTexColour | kGrArgTexAlpha,
-                                  kGrArgTexColour | kGrArgDrawAlpha, kGrArgTexColour | kGrArgTexAlpha};
-        const uint32_t colourOps[4] = {kOpReplace, kOpBlendTextureAlpha, kOpReplace, kOpBlendTextureAlpha};
-        const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kOpReplace, kOpSelectCurrent};
-        const int32_t sets[4] = {0, 0, 0, 0};
-        const int32_t transforms[4] = {kNoTransform, 0, kNoTransform, 0};
-        const uint32_t flags[4] = {0, 0, 0, 0};
-        outer = GrMaterialCreateFromStages(n, passEnds, stagesPerPass, 2 * n, args, textures, colourOps, alphaOps,
-                                           flags, sets, transforms, kSkyMaterialFlags, 0);
+        ProgramForms(sky, n, skyTex, cloud1, cloud2, &outer, &inner);
+        if (!Accepted(outer) || !Accepted(inner)) {
+            CloseMaterials(&outer, &inner);
+            for (HGrMaterialProgram &p : sky->programs) {
+                if (p)
+                    HandleClose(HandleOf(p));
+                p = nullptr;
+            }
+        }
     }
+    if (!outer && sky->shaderPath) {
+        DescriptionForms(skyTex, cloud1, cloud2, &outer, &inner);
+        if (!Accepted(outer) || !Accepted(inner))
+            CloseMaterials(&outer, &inner);
+    }
+    if (!outer)
+        outer = StageForm(n, skyTex, cloud1);
+    if (!inner)
+        sky->secondDomeVisible = 0;
     if (outer) {
         GrModelSetMaterial(sky->outer, 0, outer);
         HandleClose(HandleOf(outer));
