@@ -30,8 +30,8 @@ constexpr uint32_t kCapPrograms = 0x200;         // the back end takes material 
 constexpr uint32_t kCapPixelPrograms = 0x8000;
 constexpr uint32_t kCapVertexPrograms = 0x800000;
 
-constexpr uint32_t kSkyMaterialFlags = kGrMatNoFog;
-constexpr uint32_t kInnerMaterialFlags = kGrMatNoFog | kGrMatNoDepthWrite;
+constexpr uint32_t kSkyMaterialFlags = kGrMatNoFog | kGrMatTwoSided;
+constexpr uint32_t kInnerMaterialFlags = kGrMatNoFog | kGrMatNoDepthWrite | kGrMatTwoSided;
 constexpr uint32_t kPassEndOpaque = 0, kPassEndAlphaBlend = 7;
 constexpr uint32_t kOpReplace = 0, kOpBlendTextureAlpha = 7, kOpModulate = 13, kOpSelectCurrent = 16;
 constexpr int32_t kNoTransform = -1;
