@@ -347,7 +347,8 @@ void BuildSun(EnvSky *sky, const EnvSkyParams &params, const Vec3 &sunDirection)
 }
 
 void Build(EnvSky *sky, const EnvParams &next) {
-    sky->empty = GrBuildColorTexture(0);
+    if (!sky->empty)  // a texture registered before the first update made it
+        sky->empty = GrBuildColorTexture(0);
     const uint32_t caps = Caps();
     sky->shaderPath = (caps & kCapVertexPrograms) && (caps & kCapPixelPrograms) ? 1 : 0;
     // The domes start with a plain material; the first selection replaces it.
