@@ -257,3 +257,45 @@ def flatten(p):
              name(sk["sun"]), wa["kind"], wa["flags"]] + list(wa["values"]) + list(wa["water"]) +
             list(wa["surface"]) + [name(wa["colour_tex"]), name(wa["detail_tex"]),
                                    wi["azimuth"], wi["elevation"], wi["gust"], wi["speed"]])
+
+
+# ---------------------------------------------------------------------------
+# A map's Environment chunk.
+# ---------------------------------------------------------------------------
+def map_environment(fog_colour=(128, 128, 96), fog_start=5000, fog_end=15000, haze=(-1000, -1000),
+                    sky_texture=None, sun_texture=None, sun_size=0, sun_angle=32, regions=(), names=()):
+    """The Environment chunk of a map (a worldgen.Chunk with its dependency
+    list): a default environment with the given fog (colour bytes blue,
+    green, red; start and end distances; haze near and far), sky texture
+    and sun (names, or None; sun_size a byte, x/256 of the largest sun;
+    sun_angle a byte, x * 2 pi / 256), the rest as the built-in default has
+    it; and circle regions (centre x, centre y, inner radius, outer radius,
+    fog colour) that set only their fog. names: further names to list."""
+    import worldgen as wg
+    listed = list(names)
+
+    def name(n):
+        if n is None:
+            return NO_NAME
+        if n not in listed:
+            listed.append(n)
+        return listed.index(n)
+
+    sky, sun = name(sky_texture), name(sun_texture)
+    fogs = [(tuple(fog_colour), fog_start, fog_end, haze[0], haze[1])]
+    fogs += [(tuple(r[4]), fog_start, fog_end, haze[0], haze[1]) for r in regions]
+    t = [
+        [(255, 0, 1600, 51, 128, NO_NAME)],                        # opacity ~1, tiling 4, scroll 0.5
+        [(0, 255, 0, (255, 255, 255))],
+        fogs,
+        [((255, 200, 200), 179, (128, 255, 255), 205)],            # ambient 0.7, sun 0.8
+        [(NO_NAME,)],
+        [(255, sky, NO_NAME, NO_NAME, sun, 0, 32768, 32768, sun_size, 0)],
+        [(1, 7, (0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.5, 0.0, 0.5), (208, 176, 128, 192), (128, 128, 128, 96),
+          NO_NAME, NO_NAME)],
+        [(0, 0, 0, 0)],
+    ]
+    records = [((0, 0, 1 + i, 0, 0, 0, 0, 0), int(r[0]), int(r[1]), int(r[2]), int(r[3]))
+               for i, r in enumerate(regions)]
+    data = environment_chunk(t, ((0, 0, 0, 0, 0, 0, 0, 0), sun_angle), records, [], None)
+    return wg.Chunk(wg.ENVIRONMENT, data, deps=listed)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -111,15 +112,25 @@ TEST_F(EnvRuntime, BlendAgreesWithThePythonModelOnRandomRegions) {
                 ++failures;
             }
         } else if (kind == "L") {
+            // The model's whole list; the sky and the cloud layer keep its
+            // two heaviest entries, rescaled to sum to 1, once they update.
             const CArray<EnvWeight> &list = f[0] == "cloud" ? env->cloud.weights : env->sky.weights;
-            const std::map<int32_t, float> got = List(list);
-            std::map<int32_t, float> want;
+            std::vector<std::pair<float, int32_t>> all;
             for (uint32_t i = 0; i < std::stoul(f[1]); ++i)
-                want[std::stoi(f[2 + 2 * i])] = std::stof(f[3 + 2 * i]);
+                all.emplace_back(std::stof(f[3 + 2 * i]), std::stoi(f[2 + 2 * i]));
+            std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            all.resize(std::min<size_t>(all.size(), 2));
+            const float sum = all.size() == 2 ? all[0].first + all[1].first : all[0].first;
+            std::map<int32_t, float> want;
+            for (const auto &[weight, index] : all)
+                want[index] = weight / sum;
+            const std::map<int32_t, float> got = List(list);
             ASSERT_EQ(got.size(), want.size()) << f[0] << " list at " << target.x << "," << target.y;
-            for (const auto &[index, weight] : want)
+            for (const auto &[index, weight] : want) {
+                ASSERT_TRUE(got.count(index)) << f[0] << " entry " << index << " at " << target.x << "," << target.y;
                 EXPECT_NEAR(got.at(index), weight, 1e-6) << f[0] << " entry " << index;
-            blended += want.size() > 1;
+            }
+            blended += std::stoul(f[1]) > 1;
         } else if (kind == "W") {
             const float speed = env->current.wind.speed;
             const Vec3 w{std::stof(f[0]), std::stof(f[1]), std::stof(f[2])};
