@@ -5,16 +5,21 @@
 // cloud layer's models, colour and placement, and the lights' colours and
 // directions sent only on change.
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Engine/Gr/GrLightInt.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Gr/GrRecorder.h"
+#include "Engine/Gr/GrTexInt.h"
 #include "Engine/Map/EnvInt.h"
 #include "Engine/Map/EnvSkyInt.h"
 #include "Engine/Terrain/TrnApi.h"
+#include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -185,6 +190,41 @@ TEST_F(EnvSkyDevice, FixedFunctionDomeCarriesTheBlendInItsColour) {
     // A single environment sets no blend.
     SkyFrame({{-1, 1.0f}});
     EXPECT_EQ(Model(env->sky.outer)->parts[0].color, 0x40404040u);
+}
+
+TEST_F(EnvSkyDevice, FixedFunctionSkyTexturesAreRgb565OrTheEmptyTexture) {
+    Caps(kCapsFixed);
+    const TempDir folder;
+    // An 8 x 4 uncompressed true-colour TGA, every texel blue 255, green 128, red 0.
+    const std::string path = folder.Path() + "/sky.tga";
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 4, 0, 24, 0x20};
+    for (int i = 0; i < 32; ++i)
+        tga.insert(tga.end(), {255, 128, 0});
+    {
+        std::FILE *f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(tga.data(), 1, tga.size(), f);
+        std::fclose(f);
+    }
+    Start();
+    const std::u16string name = ProgramPath(path);
+    EnvSkyRegisterTexture(&env->sky, name.c_str());
+    EnvSkyRegisterTexture(&env->sky, u"no-such-sky.tga");
+    EnvSkyRegisterTexture(&env->sky, name.c_str());  // once per name
+    uint32_t entries = 0;
+    for (EnvSkyTexture *e = ListFirst(&env->sky.textures.all); e; e = ListNext(&env->sky.textures.all, e)) {
+        ++entries;
+        CIGrTexture2dData *data = GrTexture2dResolve(e->texture, nullptr);
+        ASSERT_TRUE(data);
+        if (std::u16string(e->name) == name) {
+            EXPECT_EQ(data->format, kImgFmtRgb565);
+            EXPECT_EQ(data->size.width, 8u);
+            EXPECT_EQ(data->size.height, 4u);
+        } else {
+            EXPECT_EQ(GrTextureIdentity(e->texture), GrTextureIdentity(env->sky.empty)) << "unreadable: the empty texture";
+        }
+    }
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST_F(EnvSkyDevice, RenderSetsHazeScrollAndTheInnerDomeScale) {
