@@ -4,6 +4,8 @@
 // height of 1 the foot of the dome's wall turns to the fog colour while the
 // sky shows higher up.
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Engine/Dx/DxModelFixture.h"
@@ -30,16 +32,18 @@ protected:
 
     // Frames of the environment seen from just above the ground looking
     // along +x; the last one read back.
-    std::vector<uint32_t> Draw(Environment *env, uint32_t frames) {
+    std::vector<uint32_t> Draw(Environment *env, uint32_t frames, Vec3 eye = Vec3{0.0f, 0.0f, -100.0f},
+                               Vec3 target = Vec3{1000.0f, 0.0f, -100.0f}, Vec3 up = Vec3{0.0f, 0.0f, -1.0f}) {
         std::vector<uint32_t> p(kW * kH, 0xDEADBEEF);
-        const Vec3 eye{0.0f, 0.0f, -100.0f}, target{1000.0f, 0.0f, -100.0f};
+        Vec3 view{target.x - eye.x, target.y - eye.y, target.z - eye.z};
+        Vec3Normalize(&view);
         for (uint32_t frame = 0; frame < frames; ++frame) {
-            EnvUpdate(env, 0.0f, target, Vec3{1.0f, 0.0f, 0.0f});
+            EnvUpdate(env, 0.0f, target, view);
             GrDeviceClear(d, 3, &kClear);
             GrTransLoadIdentity(GR_TRANS_PROJECTION);
             GrTransPerspective(GR_TRANS_PROJECTION, GR_FOV_HORIZONTAL, 1.5f, 100000.0f, 1.0f);
             GrTransLoadIdentity(GR_TRANS_VIEW);
-            GrTransLookAt(GR_TRANS_VIEW, eye, target, Vec3{0.0f, 0.0f, -1.0f});
+            GrTransLookAt(GR_TRANS_VIEW, eye, target, up);
             CArray<void *> list;
             EnvRender(env, eye, &list);
             const auto *models = reinterpret_cast<const HGrModel *>(list.data);
@@ -113,6 +117,40 @@ TEST_F(EnvSkyPixel, TheDomeDrawsItsSkyAndHazesItsFootToTheFogColour) {
     EXPECT_NEAR(foot.b, fog[0], 4);
     const Rgb high = Channels(p[1 * kW + kW / 2]);
     EXPECT_GT(high.b - high.r, foot.b - foot.r) << "the sky shows higher up";
+    EnvDestroy(env);
+}
+
+// Seen from below, the cloud layer shows its texture at the strength the
+// camera's distance from it gives, over the (black) dome.
+TEST_F(EnvSkyPixel, TheCloudLayerFadesAsTheCameraNearsIt) {
+    // An 8 x 8 uncompressed TGA, every texel red 200, green 40, blue 0, opaque.
+    const std::string path = dir.Path() + "/cloud.tga";
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
+    for (int i = 0; i < 64; ++i)
+        tga.insert(tga.end(), {0, 40, 200, 255});
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(tga.data(), 1, tga.size(), f);
+    std::fclose(f);
+    Environment *env = EnvCreate(MapRect{-6144.0f, -6144.0f, 6144.0f, 6144.0f});
+    const std::u16string name = ProgramPath(path);
+    env->defaultRegion.params.cloud.texture = EnvNameAcquire(name.c_str());
+    env->defaultRegion.params.cloud.height = 1600.0f;
+    env->defaultRegion.params.cloud.opacity = 1.0f;
+    struct Case {
+        float eyeZ;
+        int red;  // 200 x the layer's alpha over black
+    };
+    for (const Case &c : {Case{-600.0f, 200}, Case{-1350.0f, int(200 * (63 / 255.0))}}) {
+        SCOPED_TRACE(c.eyeZ);
+        const std::vector<uint32_t> p =
+            Draw(env, 6, Vec3{0.0f, 0.0f, c.eyeZ}, Vec3{0.0f, 0.0f, -3000.0f}, Vec3{1.0f, 0.0f, 0.0f});
+        ASSERT_TRUE(env->cloud.models[0]) << "the device took the layer's material";
+        const Rgb mid = Channels(p[(kH / 2) * kW + kW / 2]);
+        EXPECT_NEAR(mid.r, c.red, 4);
+        EXPECT_NEAR(mid.g, c.red / 5, 3);
+        EXPECT_NEAR(mid.b, 0, 3);
+    }
     EnvDestroy(env);
 }
 
