@@ -40,7 +40,7 @@ HGrTexture AlphaTexture(const CArray<uint8_t> &alpha, ImgSize size) {
     for (uint32_t i = 0; i < alpha.count; ++i)
         texels[i] = uint32_t(alpha.data[i]) << 24 | 0x00FFFFFFu;
     if (levels > 1)
-        GrImageGenerateMips(argb, nullptr, GrImageMipArgs{kImgFmtArgb8888, size, 1, levels, 1.0f});
+        GrImageGenerateMips(argb, nullptr, GrImageMipArgs{kImgFmtArgb8888, size, 1, levels, 0.0f});
     HGrTexture texture = nullptr;
     if (ImgImage dxt = GrImageCreate(kImgFmtDxt5, size, levels, nullptr)) {
         GrImageBlt(dxt, nullptr, kImgFmtDxt5, argb, nullptr, kImgFmtArgb8888, size, levels, 0);

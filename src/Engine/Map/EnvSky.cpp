@@ -30,8 +30,8 @@ constexpr uint32_t kCapPrograms = 0x200;         // the back end takes material 
 constexpr uint32_t kCapPixelPrograms = 0x8000;
 constexpr uint32_t kCapVertexPrograms = 0x800000;
 
-constexpr uint32_t kSkyMaterialFlags = kGrMatNoFog;
-constexpr uint32_t kInnerMaterialFlags = kGrMatNoFog | kGrMatNoDepthWrite;
+constexpr uint32_t kSkyMaterialFlags = kGrMatNoFog | kGrMatTwoSided;
+constexpr uint32_t kInnerMaterialFlags = kGrMatNoFog | kGrMatNoDepthWrite | kGrMatTwoSided;
 constexpr uint32_t kPassEndOpaque = 0, kPassEndAlphaBlend = 7;
 constexpr uint32_t kOpReplace = 0, kOpBlendTextureAlpha = 7, kOpModulate = 13, kOpSelectCurrent = 16;
 constexpr int32_t kNoTransform = -1;
@@ -346,11 +346,19 @@ void BuildSun(EnvSky *sky, const EnvSkyParams &params, const Vec3 &sunDirection)
         HandleClose(HandleOf(g));
 }
 
-void Build(EnvSky *sky, const EnvParams &next) {
-    if (!sky->empty)  // a texture registered before the first update made it
-        sky->empty = GrBuildColorTexture(0);
+// The empty texture and the path, once: a texture registered before the
+// first update (the fireworks' night sky) already needs both.
+void Prepare(EnvSky *sky) {
+    if (sky->empty)
+        return;
+    sky->empty = GrBuildColorTexture(0);
     const uint32_t caps = Caps();
     sky->shaderPath = (caps & kCapVertexPrograms) && (caps & kCapPixelPrograms) ? 1 : 0;
+}
+
+void Build(EnvSky *sky, const EnvParams &next) {
+    Prepare(sky);
+    const uint32_t caps = Caps();
     // The domes start with a plain material; the first selection replaces it.
     HGrMaterial plain = OneLayer(sky->empty, kSkyMaterialFlags);
     HGrGeoset dome = DomeGeoset(sky->radius);
@@ -385,6 +393,59 @@ bool UsesPrograms(const EnvSky *sky) {
     return sky->programs[kOuterOne] != nullptr;
 }
 
+// Only a device can refuse a material; without one every form stands.
+bool Accepted(HGrMaterial m) {
+    return m && (!GrDeviceExists() || GrDevicePrepareMaterial(nullptr, m));
+}
+
+void CloseMaterials(HGrMaterial *outer, HGrMaterial *inner) {
+    for (HGrMaterial *m : {outer, inner}) {
+        if (*m)
+            HandleClose(HandleOf(*m));
+        *m = nullptr;
+    }
+}
+
+void ProgramForms(const EnvSky *sky, uint32_t n, const HGrTexture *skyTex, const HGrTexture *cloud1,
+                  const HGrTexture *cloud2, HGrMaterial *outer, HGrMaterial *inner) {
+    const HGrTexture outerTex[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
+    const uint32_t outerCount = 2 * n, innerCount = n;
+    const uint32_t opaque = kPassEndOpaque, blend = kPassEndAlphaBlend;
+    *outer = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kOuterOne : kOuterTwo],
+                                          &sky->programs[kOuterVertex], &outerCount, outerTex, nullptr, nullptr,
+                                          nullptr, &opaque, kSkyMaterialFlags, 0);
+    *inner = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kInnerOne : kInnerTwo],
+                                          &sky->programs[kInnerVertex], &innerCount, cloud2, nullptr, nullptr,
+                                          nullptr, &blend, kInnerMaterialFlags, 0);
+}
+
+void DescriptionForms(const HGrTexture *skyTex, const HGrTexture *cloud1, const HGrTexture *cloud2,
+                      HGrMaterial *outer, HGrMaterial *inner) {
+    const DescLayer outerLayers[2] = {{0, kNoTransform}, {6, 0}};
+    const DescLayer innerLayer = {0, 0};
+    const HGrTexture outerTex[2] = {skyTex[0], cloud1[0]};
+    *outer = DescriptionMaterial(outerLayers, 2, outerTex, false, kSkyMaterialFlags);
+    *inner = DescriptionMaterial(&innerLayer, 1, cloud2, true, kInnerMaterialFlags);
+}
+
+// Stage materials: the first environment's sky with its clouds over it by
+// their alpha (scrolled by texture transform 0); the second environment's
+// in a second pass blended in by the dome colour's alpha.
+HGrMaterial StageForm(uint32_t n, const HGrTexture *skyTex, const HGrTexture *cloud1) {
+    const uint32_t passEnds[2] = {kPassEndOpaque, kPassEndAlphaBlend};
+    const uint32_t stagesPerPass[2] = {2, 2};
+    const HGrTexture textures[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
+    const uint32_t args[4] = {kGrArgTexColour, kGrArgTexColour | kGrArgTexAlpha, kGrArgTexColour | kGrArgDrawAlpha,
+                              kGrArgTexColour | kGrArgTexAlpha};
+    const uint32_t colourOps[4] = {kOpReplace, kOpBlendTextureAlpha, kOpReplace, kOpBlendTextureAlpha};
+    const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kOpReplace, kOpSelectCurrent};
+    const int32_t sets[4] = {0, 0, 0, 0};
+    const int32_t transforms[4] = {kNoTransform, 0, kNoTransform, 0};
+    const uint32_t flags[4] = {0, 0, 0, 0};
+    return GrMaterialCreateFromStages(n, passEnds, stagesPerPass, 2 * n, args, textures, colourOps, alphaOps, flags,
+                                      sets, transforms, kSkyMaterialFlags, 0);
+}
+
 // The materials of the selection: each kept environment's sky, first and
 // second cloud textures; the outer dome from the first two, the inner dome
 // from the third.
@@ -404,39 +465,28 @@ void RebuildMaterials(EnvSky *sky) {
             sky->secondDomeVisible = 1;
     }
     HGrMaterial outer = nullptr, inner = nullptr;
+    // The richest form the device takes: programs, descriptions, stages. A
+    // refused program form switches the programs off for the sky's life.
     if (sky->shaderPath && UsesPrograms(sky)) {
-        const HGrTexture outerTex[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
-        const uint32_t outerCount = 2 * n, innerCount = n;
-        const uint32_t opaque = kPassEndOpaque, blend = kPassEndAlphaBlend;
-        outer = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kOuterOne : kOuterTwo],
-                                             &sky->programs[kOuterVertex], &outerCount, outerTex, nullptr, nullptr,
-                                             nullptr, &opaque, kSkyMaterialFlags, 0);
-        inner = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kInnerOne : kInnerTwo],
-                                             &sky->programs[kInnerVertex], &innerCount, cloud2, nullptr, nullptr,
-                                             nullptr, &blend, kInnerMaterialFlags, 0);
-    } else if (sky->shaderPath) {
-        const DescLayer outerLayers[2] = {{0, kNoTransform}, {6, 0}};
-        const DescLayer innerLayer = {0, 0};
-        const HGrTexture outerTex[2] = {skyTex[0], cloud1[0]};
-        outer = DescriptionMaterial(outerLayers, 2, outerTex, false, kSkyMaterialFlags);
-        inner = DescriptionMaterial(&innerLayer, 1, cloud2, true, kInnerMaterialFlags);
-    } else {
-        // Stage materials: the first environment's sky with its clouds over it
-        // by their alpha (scrolled by texture transform 0); the second
-        // environment's in a second pass blended in by the dome colour's alpha.
-        const uint32_t passEnds[2] = {kPassEndOpaque, kPassEndAlphaBlend};
-        const uint32_t stagesPerPass[2] = {2, 2};
-        const HGrTexture textures[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
-        const uint32_t args[4] = {kGrArgTexColour, kGrArgTexColour | kGrArgTexAlpha,
-                                  kGrArgTexColour | kGrArgDrawAlpha, kGrArgTexColour | kGrArgTexAlpha};
-        const uint32_t colourOps[4] = {kOpReplace, kOpBlendTextureAlpha, kOpReplace, kOpBlendTextureAlpha};
-        const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kOpReplace, kOpSelectCurrent};
-        const int32_t sets[4] = {0, 0, 0, 0};
-        const int32_t transforms[4] = {kNoTransform, 0, kNoTransform, 0};
-        const uint32_t flags[4] = {0, 0, 0, 0};
-        outer = GrMaterialCreateFromStages(n, passEnds, stagesPerPass, 2 * n, args, textures, colourOps, alphaOps,
-                                           flags, sets, transforms, kSkyMaterialFlags, 0);
+        ProgramForms(sky, n, skyTex, cloud1, cloud2, &outer, &inner);
+        if (!Accepted(outer) || !Accepted(inner)) {
+            CloseMaterials(&outer, &inner);
+            for (HGrMaterialProgram &p : sky->programs) {
+                if (p)
+                    HandleClose(HandleOf(p));
+                p = nullptr;
+            }
+        }
     }
+    if (!outer && sky->shaderPath) {
+        DescriptionForms(skyTex, cloud1, cloud2, &outer, &inner);
+        if (!Accepted(outer) || !Accepted(inner))
+            CloseMaterials(&outer, &inner);
+    }
+    if (!outer)
+        outer = StageForm(n, skyTex, cloud1);
+    if (!inner)
+        sky->secondDomeVisible = 0;
     if (outer) {
         GrModelSetMaterial(sky->outer, 0, outer);
         HandleClose(HandleOf(outer));
@@ -536,9 +586,14 @@ void EnvWeightsKeepTopTwo(CArray<EnvWeight> *list) {
 }
 
 int32_t EnvWeightsKey(const CArray<EnvWeight> &list) {
-    if (list.count < 2)
-        return list.count ? list.data[0].index : -1;
-    return int32_t(uint32_t(list.data[0].index) << 8 | uint32_t(list.data[1].index));
+    // Each index + 1 in 16 bits (region counts are 16-bit): every selection
+    // has its own key, and none is the stale mark. Packing the indices
+    // themselves into overlapping bits would give a region followed by the
+    // default (-1) the key of the default alone, so a region blending in
+    // from outside would keep the default's materials.
+    const uint32_t first = list.count ? uint32_t(list.data[0].index + 1) & 0xFFFFu : 0u;
+    const uint32_t second = list.count > 1 ? uint32_t(list.data[1].index + 1) & 0xFFFFu : 0xFFFFu;
+    return int32_t(first << 16 | second);
 }
 
 Vec4 EnvSkyHazeScale(float hazeHeight, float hazeOffset) {
@@ -604,8 +659,7 @@ void EnvSkyRegisterTexture(EnvSky *sky, const char16_t *name) {
         return;
     auto *e = new EnvSkyTexture{};
     e->name = EnvNameAcquire(name);
-    if (!sky->empty)
-        sky->empty = GrBuildColorTexture(0);
+    Prepare(sky);
     e->texture = sky->shaderPath ? GrTextureCreateFromFile(name, 0) : ReadRgb565(sky, name);
     HashInsert(&sky->textures, e, StrHashW(name));
 }

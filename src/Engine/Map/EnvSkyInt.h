@@ -58,8 +58,8 @@ void EnvDiscVertices(EnvVertex *out);
 // Sorts the list by descending weight, keeps the first two and scales them
 // to sum 1. An empty list becomes the default alone.
 void EnvWeightsKeepTopTwo(CArray<EnvWeight> *list);
-// The selection key of a kept list: the first index, or first x 256 OR
-// second (32-bit, so an index of -1 sets every bit).
+// The selection key of a kept list: (first index + 1) x 65536 + (second
+// index + 1), or + 65535 without a second; never -2 (stale).
 int32_t EnvWeightsKey(const CArray<EnvWeight> &list);
 // Adds weight to the entry of index, appending one when there is none.
 void EnvWeightsAdd(CArray<EnvWeight> *list, int32_t index, float weight);

@@ -107,16 +107,16 @@ struct WeightCase {
 
 TEST(EnvSkyWeights, TheTwoHeaviestAreKeptRescaledAndKeyed) {
     const std::vector<WeightCase> cases = {
-        {"outside every region", {{-1, 1.0f}}, {{-1, 1.0f}}, -1},
-        {"one region alone", {{4, 1.0f}}, {{4, 1.0f}}, 4},
+        {"outside every region", {{-1, 1.0f}}, {{-1, 1.0f}}, 0x0000FFFF},
+        {"one region alone", {{4, 1.0f}}, {{4, 1.0f}}, 0x0005FFFF},
         {"three regions keep the two heaviest",
          {{0, 0.2f}, {1, 0.5f}, {2, 0.3f}},
          {{1, 0.625f}, {2, 0.375f}},
-         0x102},
-        {"the default first sets the high bits", {{-1, 0.6f}, {3, 0.4f}}, {{-1, 0.6f}, {3, 0.4f}}, int32_t(0xFFFFFF03u)},
-        {"the default second sets every bit", {{-1, 0.3f}, {2, 0.7f}}, {{2, 0.7f}, {-1, 0.3f}}, -1},
-        {"equal weights keep their order", {{5, 0.5f}, {6, 0.5f}}, {{5, 0.5f}, {6, 0.5f}}, 0x506},
-        {"an empty list is the default", {}, {{-1, 1.0f}}, -1},
+         0x00020003},
+        {"the default first", {{-1, 0.6f}, {3, 0.4f}}, {{-1, 0.6f}, {3, 0.4f}}, 0x00000004},
+        {"the default second", {{-1, 0.3f}, {2, 0.7f}}, {{2, 0.7f}, {-1, 0.3f}}, 0x00030000},
+        {"equal weights keep their order", {{5, 0.5f}, {6, 0.5f}}, {{5, 0.5f}, {6, 0.5f}}, 0x00060007},
+        {"an empty list is the default", {}, {{-1, 1.0f}}, 0x0000FFFF},
     };
     for (const WeightCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +130,16 @@ TEST(EnvSkyWeights, TheTwoHeaviestAreKeptRescaledAndKeyed) {
             EXPECT_NEAR(list.data[i].weight, c.kept[i].weight, 1e-6f);
         }
         EXPECT_EQ(EnvWeightsKey(list), c.key);
+        EXPECT_NE(EnvWeightsKey(list), -2) << "never the stale mark";
     }
+}
+
+TEST(EnvSkyWeights, ARegionBlendingWithTheDefaultHasAKeyOfItsOwn) {
+    CArray<EnvWeight> alone, blended;
+    ArrayPush(&alone, EnvWeight{-1, 1.0f});
+    ArrayPush(&blended, EnvWeight{0, 0.6f});
+    ArrayPush(&blended, EnvWeight{-1, 0.4f});
+    EXPECT_NE(EnvWeightsKey(alone), EnvWeightsKey(blended));
 }
 
 TEST(EnvSkyWeights, AddingToAnIndexSumsAndNormalisingDividesByTheTotal) {

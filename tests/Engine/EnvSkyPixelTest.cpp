@@ -1,0 +1,119 @@
+// The sky of a map's environment drawn on the Direct3D 8 back end over the
+// software device: the dome's material programs prepare and draw, a solid
+// sky texture comes through unhazed with a haze height of 0, and with a haze
+// height of 1 the foot of the dome's wall turns to the fog colour while the
+// sky shows higher up.
+#include <cmath>
+#include <vector>
+
+#include "Engine/Dx/DxModelFixture.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Map/EnvApi.h"
+#include "Engine/Map/EnvInt.h"
+
+namespace {
+
+constexpr uint32_t kW = 64, kH = 64;
+constexpr uint32_t kClear = 0xFFFF00FFu;  // magenta: nothing drawn
+constexpr uint32_t kSkyBlue = 0xFF2040E0u;
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb Channels(uint32_t argb) {
+    return Rgb{int(argb >> 16 & 255), int(argb >> 8 & 255), int(argb & 255)};
+}
+
+class EnvSkyPixel : public DxModelTest {
+protected:
+    EnvSkyPixel() : DxModelTest(kW, kH) {}
+
+    // Frames of the environment seen from just above the ground looking
+    // along +x; the last one read back.
+    std::vector<uint32_t> Draw(Environment *env, uint32_t frames) {
+        std::vector<uint32_t> p(kW * kH, 0xDEADBEEF);
+        const Vec3 eye{0.0f, 0.0f, -100.0f}, target{1000.0f, 0.0f, -100.0f};
+        for (uint32_t frame = 0; frame < frames; ++frame) {
+            EnvUpdate(env, 0.0f, target, Vec3{1.0f, 0.0f, 0.0f});
+            GrDeviceClear(d, 3, &kClear);
+            GrTransLoadIdentity(GR_TRANS_PROJECTION);
+            GrTransPerspective(GR_TRANS_PROJECTION, GR_FOV_HORIZONTAL, 1.5f, 100000.0f, 1.0f);
+            GrTransLoadIdentity(GR_TRANS_VIEW);
+            GrTransLookAt(GR_TRANS_VIEW, eye, target, Vec3{0.0f, 0.0f, -1.0f});
+            CArray<void *> list;
+            EnvRender(env, eye, &list);
+            const auto *models = reinterpret_cast<const HGrModel *>(list.data);
+            GrModelsSetView(list.count, models);
+            GrDeviceRenderModels(d, list.count, models, 0);
+            if (frame + 1 == frames) {
+                const DdiReadBackSize size{kW, kH};
+                GrDeviceReadBack(d, kImgFmtArgb8888, &size, p.data());
+            }
+            GrDeviceEndFrame(d);
+        }
+        return p;
+    }
+};
+
+// An environment whose default sky is a solid texture (put in the sky's
+// table under the default's name).
+Environment *SolidSky() {
+    Environment *env = EnvCreate(MapRect{-6144.0f, -6144.0f, 6144.0f, 6144.0f});
+    const char16_t *name = EnvNameAcquire(u"solid-sky.dds");
+    env->defaultRegion.params.sky.skyTexture = name;
+    EnvSkyRegisterTexture(&env->sky, name);
+    for (EnvSkyTexture *e = ListFirst(&env->sky.textures.all); e; e = ListNext(&env->sky.textures.all, e)) {
+        HandleClose(HandleOf(e->texture));
+        e->texture = GrBuildColorTexture(kSkyBlue);
+    }
+    return env;
+}
+
+TEST_F(EnvSkyPixel, EveryMaterialFormDrawsTheSolidSky) {
+    const uint32_t caps = GrDeviceGetParam(d, kGrParamCaps);
+    struct Case {
+        const char *form;
+        uint32_t cleared;
+    };
+    for (const Case &c : {Case{"programs", 0u}, Case{"descriptions", 0x200u}, Case{"stages", 0x808000u}}) {
+        SCOPED_TRACE(c.form);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps & ~c.cleared);
+        Environment *env = SolidSky();
+        const std::vector<uint32_t> p = Draw(env, 4);
+        EXPECT_EQ(env->sky.inner != nullptr, c.cleared != 0x808000u);
+        const Rgb mid = Channels(p[(kH / 2) * kW + kW / 2]), sky = Channels(kSkyBlue);
+        EXPECT_NEAR(mid.r, sky.r, 3);
+        EXPECT_NEAR(mid.g, sky.g, 3);
+        EXPECT_NEAR(mid.b, sky.b, 3);
+        EnvDestroy(env);
+    }
+    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps);
+}
+
+TEST_F(EnvSkyPixel, TheDomeDrawsItsSkyAndHazesItsFootToTheFogColour) {
+    ASSERT_EQ(GrDeviceGetParam(d, kGrParamCaps) & 0x808200u, 0x808200u) << "programs on the software device";
+    Environment *env = SolidSky();
+    std::vector<uint32_t> p = Draw(env, 4);
+    ASSERT_TRUE(env->sky.outer);
+    EXPECT_TRUE(env->sky.programs[0]) << "the device took the dome programs";
+    const Rgb mid = Channels(p[(kH / 2) * kW + kW / 2]);
+    const Rgb sky = Channels(kSkyBlue);
+    EXPECT_NEAR(mid.r, sky.r, 3);
+    EXPECT_NEAR(mid.g, sky.g, 3);
+    EXPECT_NEAR(mid.b, sky.b, 3) << "haze height 0: the sky comes through";
+
+    // Haze height 1: the foot of the wall (vertex grey 1) is the fog colour,
+    // higher up the grey lets the sky through.
+    env->defaultRegion.params.sky.hazeHeight = 1.0f;
+    p = Draw(env, 2);
+    const uint8_t *fog = env->current.fog.colour;  // blue, green, red
+    const Rgb foot = Channels(p[(kH / 2) * kW + kW / 2]);
+    EXPECT_NEAR(foot.r, fog[2], 4);
+    EXPECT_NEAR(foot.g, fog[1], 4);
+    EXPECT_NEAR(foot.b, fog[0], 4);
+    const Rgb high = Channels(p[1 * kW + kW / 2]);
+    EXPECT_GT(high.b - high.r, foot.b - foot.r) << "the sky shows higher up";
+    EnvDestroy(env);
+}
+
+}  // namespace
