@@ -6,8 +6,7 @@
 #include <fstream>
 
 #include "Engine/Map/EnvTestUtil.h"
-
-using envtest::Bytes;
+#include "Engine/Map/MapTestUtil.h"
 
 namespace {
 
@@ -116,4 +115,62 @@ TEST_F(EnvChunk, ChunkWithoutPolygonsReadsAndEveryCutOfItFails) {
     ASSERT_TRUE(env);
     EXPECT_EQ(env->regions.data[0]->outline.count, 0u);
     EnvFree(env);
+}
+
+// ---------------------------------------------------------------------------
+// Through the map's expansion and load.
+// ---------------------------------------------------------------------------
+namespace {
+
+// The generator's client map with its Environment chunk and list replaced.
+Bytes ClientMapWithEnvironment(const Bytes &environment, const std::u16string &names) {
+    std::vector<std::pair<uint32_t, Bytes>> chunks;
+    for (const auto &[id, data] : SplitRiff(Generated("client19.stripped"))) {
+        if ((id & 0xFFFFFF) != kMapChunkEnvironment)
+            chunks.emplace_back(id, data);
+    }
+    std::vector<std::u16string> list;
+    for (size_t at = 0; at < names.size() && names[at]; at += list.back().size() + 1)
+        list.push_back(names.c_str() + at);
+    chunks.emplace_back(MapChunkMakeId(kMapChunkEnvironment, kMapFormStripped), environment);
+    chunks.emplace_back(MapChunkMakeDependencyId(kMapChunkEnvironment, kMapFormStripped), DependencyBytes(list));
+    return RiffImage(3, chunks);
+}
+
+CMap *ExpandAndLoad(const Bytes &image, std::string *log) {
+    LogCapture capture;
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    CArray<uint8_t> full;
+    CMap *map = nullptr;
+    if (MapDataBloat(u"m", uint32_t(image.size()), image.data(), kMapKindClient, kMapFormBloated, &progress, &full,
+                     nullptr, nullptr))
+        map = MapDataLoad(kMapKindClient, u"m", 0, full.count, full.data, &progress);
+    *log = capture.Take();
+    return map;
+}
+
+}  // namespace
+
+TEST_F(EnvChunk, AMapLoadsItsEnvironmentAndRefusesACorruptOne) {
+    std::string log;
+    CMap *map = ExpandAndLoad(ClientMapWithEnvironment(s_model->Read("chunk0.bin"), s_model->Names("chunk0.names")),
+                              &log);
+    ASSERT_TRUE(map) << log;
+    ASSERT_TRUE(map->environment);
+    EXPECT_EQ(map->environment->regions.count, 4u);
+    EXPECT_EQ(map->environment->rect.maxX, map->settings.rect.maxX) << "initialised over the map";
+    // The map's pass-throughs reach it.
+    MapSetCurrent(map);
+    EnvLightParams light{};
+    MapGetLightParams(1, &light);
+    EXPECT_FLOAT_EQ(light.sunAngle, 32 * 6.2831853f / 256);
+    EXPECT_FLOAT_EQ(light.ambientIntensity, 255.0f / 256);  // lighting entry 1
+    MapEnvFade(99, 7, 1.0f);  // tag 7 is region 0's: its settings over the default
+    EXPECT_EQ(map->environment->defaultRegion.params.fog.start, map->environment->regions.data[0]->params.fog.start);
+    MapSetCurrent(nullptr);
+
+    Bytes bad = s_model->Read("bad5.bin");  // a tag of a region that does not exist
+    EXPECT_FALSE(ExpandAndLoad(ClientMapWithEnvironment(bad, s_model->Names("bad5.names")), &log));
+    EXPECT_NE(log.find("corrupt chunk 'Environment"), std::string::npos) << log;
 }
