@@ -120,6 +120,60 @@ TEST_F(EnvSkyPixel, TheDomeDrawsItsSkyAndHazesItsFootToTheFogColour) {
     EnvDestroy(env);
 }
 
+// Two environments' skies blended by their weights: w0 A + w1 B in the
+// programs, B laid over A by the dome colour's alpha in the stages.
+TEST_F(EnvSkyPixel, TwoSkiesBlendByTheirWeights) {
+    constexpr uint32_t kOther = 0xFFE08020u;
+    const uint32_t caps = GrDeviceGetParam(d, kGrParamCaps);
+    for (uint32_t cleared : {0u, 0x808000u}) {
+        SCOPED_TRACE(cleared ? "stages" : "programs");
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps & ~cleared);
+        Environment *env = SolidSky();
+        EnvRegion *region = EnvNewRegion(env);
+        region->params = env->defaultRegion.params;
+        region->params.sky.skyTexture = EnvNameAcquire(u"other-sky.dds");
+        EnvParamsAddRefs(&region->params);
+        EnvNameRelease(region->params.sky.skyTexture);  // the record holds one reference
+        EnvSkyRegisterTexture(&env->sky, region->params.sky.skyTexture);
+        for (EnvSkyTexture *e = ListFirst(&env->sky.textures.all); e; e = ListNext(&env->sky.textures.all, e)) {
+            if (e->name == region->params.sky.skyTexture) {
+                HandleClose(HandleOf(e->texture));
+                e->texture = GrBuildColorTexture(kOther);
+            }
+        }
+        std::vector<uint32_t> p(kW * kH, 0);
+        const Vec3 eye{0.0f, 0.0f, -100.0f}, target{1000.0f, 0.0f, -100.0f};
+        for (uint32_t frame = 0; frame < 4; ++frame) {
+            ArrayTruncate(&env->sky.weights, 0);
+            EnvSkyAddWeight(&env->sky, -1, 0.75f);
+            EnvSkyAddWeight(&env->sky, 0, 0.25f);
+            EnvSkyUpdate(&env->sky, 0.0f, env, &env->current);
+            GrDeviceClear(d, 3, &kClear);
+            GrTransLoadIdentity(GR_TRANS_PROJECTION);
+            GrTransPerspective(GR_TRANS_PROJECTION, GR_FOV_HORIZONTAL, 1.5f, 100000.0f, 1.0f);
+            GrTransLoadIdentity(GR_TRANS_VIEW);
+            GrTransLookAt(GR_TRANS_VIEW, eye, target, Vec3{0.0f, 0.0f, -1.0f});
+            CArray<void *> list;
+            EnvSkyRender(&env->sky, &env->current.sky, &list);
+            const auto *models = reinterpret_cast<const HGrModel *>(list.data);
+            GrModelsSetView(list.count, models);
+            GrDeviceRenderModels(d, list.count, models, 0);
+            if (frame == 3) {
+                const DdiReadBackSize size{kW, kH};
+                GrDeviceReadBack(d, kImgFmtArgb8888, &size, p.data());
+            }
+            GrDeviceEndFrame(d);
+        }
+        const Rgb a = Channels(kSkyBlue), b = Channels(kOther), mid = Channels(p[(kH / 2) * kW + kW / 2]);
+        const float wb = cleared ? 64.0f / 255.0f : 0.25f;
+        EXPECT_NEAR(mid.r, a.r + (b.r - a.r) * wb, 4);
+        EXPECT_NEAR(mid.g, a.g + (b.g - a.g) * wb, 4);
+        EXPECT_NEAR(mid.b, a.b + (b.b - a.b) * wb, 4);
+        EnvDestroy(env);
+    }
+    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps);
+}
+
 // Seen from below, the cloud layer shows its texture at the strength the
 // camera's distance from it gives, over the (black) dome.
 TEST_F(EnvSkyPixel, TheCloudLayerFadesAsTheCameraNearsIt) {
