@@ -174,6 +174,37 @@ TEST_F(EnvSkyPixel, TwoSkiesBlendByTheirWeights) {
     GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps);
 }
 
+// The inner dome's second clouds lie over the sky by their alpha.
+TEST_F(EnvSkyPixel, TheInnerDomeLaysTheSecondCloudsOverTheSky) {
+    // An 8 x 8 TGA, every texel red 240, green 240, blue 240, alpha 128.
+    const std::string path = dir.Path() + "/high.tga";
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
+    for (int i = 0; i < 64; ++i)
+        tga.insert(tga.end(), {240, 240, 240, 128});
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(tga.data(), 1, tga.size(), f);
+    std::fclose(f);
+    const std::u16string name = ProgramPath(path);
+    const uint32_t caps = GrDeviceGetParam(d, kGrParamCaps);
+    for (uint32_t cleared : {0u, 0x200u}) {
+        SCOPED_TRACE(cleared ? "descriptions" : "programs");
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps & ~cleared);
+        Environment *env = SolidSky();
+        env->defaultRegion.params.sky.cloudTexture2 = EnvNameAcquire(name.c_str());
+        const std::vector<uint32_t> p = Draw(env, 6);
+        ASSERT_TRUE(env->sky.inner);
+        EXPECT_EQ(env->sky.secondDomeVisible, 1u);
+        const Rgb a = Channels(kSkyBlue), mid = Channels(p[(kH / 2) * kW + kW / 2]);
+        const float alpha = 128.0f / 255.0f;
+        EXPECT_NEAR(mid.r, a.r + (240 - a.r) * alpha, 4);
+        EXPECT_NEAR(mid.g, a.g + (240 - a.g) * alpha, 4);
+        EXPECT_NEAR(mid.b, a.b + (240 - a.b) * alpha, 4);
+        EnvDestroy(env);
+    }
+    GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps);
+}
+
 // Seen from below, the cloud layer shows its texture at the strength the
 // camera's distance from it gives, over the (black) dome.
 TEST_F(EnvSkyPixel, TheCloudLayerFadesAsTheCameraNearsIt) {

@@ -422,7 +422,7 @@ void ProgramForms(const EnvSky *sky, uint32_t n, const HGrTexture *skyTex, const
 void DescriptionForms(const HGrTexture *skyTex, const HGrTexture *cloud1, const HGrTexture *cloud2,
                       HGrMaterial *outer, HGrMaterial *inner) {
     const DescLayer outerLayers[2] = {{0, kNoTransform}, {6, 0}};
-    const DescLayer innerLayer = {0, 0};
+    const DescLayer innerLayer = {6, 0};  // over the outer dome by its alpha
     const HGrTexture outerTex[2] = {skyTex[0], cloud1[0]};
     *outer = DescriptionMaterial(outerLayers, 2, outerTex, false, kSkyMaterialFlags);
     *inner = DescriptionMaterial(&innerLayer, 1, cloud2, true, kInnerMaterialFlags);
