@@ -205,6 +205,36 @@ TEST_F(EnvSkyPixel, TheInnerDomeLaysTheSecondCloudsOverTheSky) {
     GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps);
 }
 
+// The sun square opposite the sun light, over the sky by its alpha.
+TEST_F(EnvSkyPixel, TheSunShowsOppositeTheSunLight) {
+    // An 8 x 8 TGA, every texel red 255, green 255, blue 128, alpha 128.
+    const std::string path = dir.Path() + "/sun.tga";
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
+    for (int i = 0; i < 64; ++i)
+        tga.insert(tga.end(), {128, 255, 255, 128});
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(tga.data(), 1, tga.size(), f);
+    std::fclose(f);
+    Environment *env = SolidSky();
+    const std::u16string name = ProgramPath(path);
+    env->defaultRegion.params.sky.sunTexture = EnvNameAcquire(name.c_str());
+    env->defaultRegion.params.sky.sunSize = 0.25f;
+    // The default sun light points along (cos, 0, sin) of pi/4: the sun
+    // stands up (-z) toward -x.
+    const std::vector<uint32_t> p =
+        Draw(env, 6, Vec3{0.0f, 0.0f, 0.0f}, Vec3{-1000.0f, 0.0f, -1000.0f}, Vec3{0.0f, 0.0f, -1.0f});
+    ASSERT_TRUE(env->sky.sun);
+    const Rgb a = Channels(kSkyBlue), mid = Channels(p[(kH / 2) * kW + kW / 2]);
+    const float alpha = 128.0f / 255.0f;
+    EXPECT_NEAR(mid.r, a.r + (255 - a.r) * alpha, 4);
+    EXPECT_NEAR(mid.g, a.g + (255 - a.g) * alpha, 4);
+    EXPECT_NEAR(mid.b, a.b + (128 - a.b) * alpha, 4);
+    const Rgb corner = Channels(p[0]);
+    EXPECT_NEAR(corner.b, a.b, 4) << "the sky around the sun";
+    EnvDestroy(env);
+}
+
 // Seen from below, the cloud layer shows its texture at the strength the
 // camera's distance from it gives, over the (black) dome.
 TEST_F(EnvSkyPixel, TheCloudLayerFadesAsTheCameraNearsIt) {
