@@ -12,6 +12,8 @@
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Map/EnvApi.h"
 #include "Engine/Map/EnvInt.h"
+#include "Engine/Terrain/TrnApi.h"
+#include "Engine/Terrain/TrnPriv.h"
 
 namespace {
 
@@ -71,6 +73,22 @@ Environment *SolidSky() {
         e->texture = GrBuildColorTexture(kSkyBlue);
     }
     return env;
+}
+
+// An 8 x 8 uncompressed TGA of one colour (bytes blue, green, red, alpha)
+// in the test's folder; its name as a program path.
+std::u16string SolidTga(const std::string &folder, const char *file, std::initializer_list<uint8_t> bgra) {
+    const std::string path = folder + "/" + file;
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
+    for (int i = 0; i < 64; ++i)
+        tga.insert(tga.end(), bgra);
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    EXPECT_TRUE(f);
+    if (f) {
+        std::fwrite(tga.data(), 1, tga.size(), f);
+        std::fclose(f);
+    }
+    return ProgramPath(path);
 }
 
 TEST_F(EnvSkyPixel, EveryMaterialFormDrawsTheSolidSky) {
@@ -176,16 +194,7 @@ TEST_F(EnvSkyPixel, TwoSkiesBlendByTheirWeights) {
 
 // The inner dome's second clouds lie over the sky by their alpha.
 TEST_F(EnvSkyPixel, TheInnerDomeLaysTheSecondCloudsOverTheSky) {
-    // An 8 x 8 TGA, every texel red 240, green 240, blue 240, alpha 128.
-    const std::string path = dir.Path() + "/high.tga";
-    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
-    for (int i = 0; i < 64; ++i)
-        tga.insert(tga.end(), {240, 240, 240, 128});
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(tga.data(), 1, tga.size(), f);
-    std::fclose(f);
-    const std::u16string name = ProgramPath(path);
+    const std::u16string name = SolidTga(dir.Path(), "high.tga", {240, 240, 240, 128});
     const uint32_t caps = GrDeviceGetParam(d, kGrParamCaps);
     for (uint32_t cleared : {0u, 0x200u}) {
         SCOPED_TRACE(cleared ? "descriptions" : "programs");
@@ -207,17 +216,8 @@ TEST_F(EnvSkyPixel, TheInnerDomeLaysTheSecondCloudsOverTheSky) {
 
 // The sun square opposite the sun light, over the sky by its alpha.
 TEST_F(EnvSkyPixel, TheSunShowsOppositeTheSunLight) {
-    // An 8 x 8 TGA, every texel red 255, green 255, blue 128, alpha 128.
-    const std::string path = dir.Path() + "/sun.tga";
-    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
-    for (int i = 0; i < 64; ++i)
-        tga.insert(tga.end(), {128, 255, 255, 128});
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(tga.data(), 1, tga.size(), f);
-    std::fclose(f);
+    const std::u16string name = SolidTga(dir.Path(), "sun.tga", {128, 255, 255, 128});
     Environment *env = SolidSky();
-    const std::u16string name = ProgramPath(path);
     env->defaultRegion.params.sky.sunTexture = EnvNameAcquire(name.c_str());
     env->defaultRegion.params.sky.sunSize = 0.25f;
     // The default sun light points along (cos, 0, sin) of pi/4: the sun
@@ -237,18 +237,40 @@ TEST_F(EnvSkyPixel, TheSunShowsOppositeTheSunLight) {
 
 // Seen from below, the cloud layer shows its texture at the strength the
 // camera's distance from it gives, over the (black) dome.
+// Ground reaching up through the layer hides it (the alpha texture's
+// stage); flat ground leaves it whole.
+TEST_F(EnvSkyPixel, HighGroundFadesTheCloudLayerThroughItsAlphaTexture) {
+    const std::u16string name = SolidTga(dir.Path(), "cloud.tga", {0, 40, 200, 255});
+    MapParams settings{};
+    settings.rect = MapRect{-3072.0f, -3072.0f, 3072.0f, 3072.0f};
+    for (float ground : {0.0f, -2000.0f}) {
+        SCOPED_TRACE(ground);
+        TrnTerrain *terrain = TrnCreate(&settings, 0);
+        uint32_t columns = 0, rows = 0;
+        TrnGetSampleSize(terrain, &columns, &rows);
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < columns; ++c)
+                TrnSetHeightForTest(terrain, c, r, ground);
+        Environment *env = EnvAlloc();
+        EnvDefaultParams(&env->defaultRegion.params);
+        env->defaultRegion.params.cloud = EnvCloudParams{1.0f, 0.5f, 1600.0f, 1.0f, 0.0f,
+                                                         EnvNameAcquire(name.c_str())};
+        EnvInit(env, settings.rect, terrain);
+        ASSERT_TRUE(env->cloud.alpha[0]);
+        const std::vector<uint32_t> p =
+            Draw(env, 6, Vec3{0.0f, 0.0f, -600.0f}, Vec3{0.0f, 0.0f, -3000.0f}, Vec3{1.0f, 0.0f, 0.0f});
+        ASSERT_TRUE(env->cloud.models[0]);
+        EXPECT_EQ(env->cloud.usesAlpha[0], 1u);
+        const Rgb mid = Channels(p[(kH / 2) * kW + kW / 2]);
+        EXPECT_NEAR(mid.r, ground == 0.0f ? 200 : 0, 4);
+        EnvDestroy(env);
+        TrnDestroy(terrain);
+    }
+}
+
 TEST_F(EnvSkyPixel, TheCloudLayerFadesAsTheCameraNearsIt) {
-    // An 8 x 8 uncompressed TGA, every texel red 200, green 40, blue 0, opaque.
-    const std::string path = dir.Path() + "/cloud.tga";
-    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
-    for (int i = 0; i < 64; ++i)
-        tga.insert(tga.end(), {0, 40, 200, 255});
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(tga.data(), 1, tga.size(), f);
-    std::fclose(f);
+    const std::u16string name = SolidTga(dir.Path(), "cloud.tga", {0, 40, 200, 255});
     Environment *env = EnvCreate(MapRect{-6144.0f, -6144.0f, 6144.0f, 6144.0f});
-    const std::u16string name = ProgramPath(path);
     env->defaultRegion.params.cloud.texture = EnvNameAcquire(name.c_str());
     env->defaultRegion.params.cloud.height = 1600.0f;
     env->defaultRegion.params.cloud.opacity = 1.0f;
