@@ -6,6 +6,12 @@
 //   - a plain loop taking every region's weight at the target, the work a
 //     blend without the grid would start with; goal: EnvUpdate at least 3x
 //     faster.
+// Figures (Release, medians of 5, 2026-12-16, load 11 to 12 from other
+// builds): EnvUpdate 476 to 606 ns against the plain loop's 855 to 1077 ns,
+// 1.6x to 1.8x: goal not met. Of EnvUpdate about a third is the blend
+// itself (six groups, 48 values, over five regions and the default), a
+// fifth the grid query, and the rest the post-processing, lights, sky and
+// cloud layer updates that every frame runs whatever the regions.
 #include <benchmark/benchmark.h>
 
 #include "BenchMdlFile.h"

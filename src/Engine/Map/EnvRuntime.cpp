@@ -68,22 +68,14 @@ void SetBytes(uint8_t *out, uint8_t a, uint8_t b, uint8_t c) {
 
 // ---------------------------------------------------------------------------
 // The blend. Each blended group is read into and written back from a row of
-// floats, so one accumulator serves every group.
+// floats, so one accumulator form serves every group; the row sizes are
+// constants, so the sums unroll.
 // ---------------------------------------------------------------------------
-constexpr uint32_t kMaxValues = 17;
-
-struct GroupRow {
-    uint32_t flag;
-    uint32_t count;
-    void (*read)(const EnvParams &p, float *v);
-    void (*write)(const float *v, EnvParams *p);
-};
-
 uint8_t ColourByte(float v) {
     // A weighted mean of bytes stays within a byte; anything above is a
-    // broken blend.
+    // broken blend. v is never negative: nearest, halves up.
     ASSERTMSG(v < 255.5f, "a blended colour byte below 255.5");
-    return uint8_t(std::lround(v));
+    return uint8_t(v + 0.5f);
 }
 
 void ReadBytes(const uint8_t *b, uint32_t n, float *v) {
@@ -95,111 +87,174 @@ void WriteBytes(const float *v, uint32_t n, uint8_t *b) {
         b[i] = ColourByte(v[i]);
 }
 
-const GroupRow kGroups[] = {
-    {kEnvGroupPost, 6,
-     [](const EnvParams &p, float *v) {
-         v[0] = p.post.baseBloom;
-         v[1] = p.post.tintBlend;
-         v[2] = p.post.tintAmount;
-         ReadBytes(p.post.tintColour, 3, v + 3);
-     },
-     [](const float *v, EnvParams *p) {
-         p->post.baseBloom = v[0];
-         p->post.tintBlend = v[1];
-         p->post.tintAmount = v[2];
-         WriteBytes(v + 3, 3, p->post.tintColour);
-     }},
-    {kEnvGroupFog, 7,
-     [](const EnvParams &p, float *v) {
-         ReadBytes(p.fog.colour, 3, v);
-         v[3] = p.fog.start;
-         v[4] = p.fog.end;
-         v[5] = p.fog.hazeNear;
-         v[6] = p.fog.hazeFar;
-     },
-     [](const float *v, EnvParams *p) {
-         WriteBytes(v, 3, p->fog.colour);
-         p->fog.start = v[3];
-         p->fog.end = v[4];
-         p->fog.hazeNear = v[5];
-         p->fog.hazeFar = v[6];
-     }},
-    {kEnvGroupLight, 8,
-     [](const EnvParams &p, float *v) {
-         ReadBytes(p.light.ambientColour, 3, v);
-         v[3] = p.light.ambientIntensity;
-         ReadBytes(p.light.sunColour, 3, v + 4);
-         v[7] = p.light.sunIntensity;
-     },
-     [](const float *v, EnvParams *p) {
-         WriteBytes(v, 3, p->light.ambientColour);
-         p->light.ambientIntensity = v[3];
-         WriteBytes(v + 4, 3, p->light.sunColour);
-         p->light.sunIntensity = v[7];
-     }},
-    {kEnvGroupSky, 6,
-     [](const EnvParams &p, float *v) {
-         v[0] = p.sky.domeSize;
-         v[1] = p.sky.hazeOffset;
-         v[2] = p.sky.hazeHeight;
-         v[3] = p.sky.scrollSpeed[0];
-         v[4] = p.sky.scrollSpeed[1];
-         v[5] = p.sky.sunSize;
-     },
-     [](const float *v, EnvParams *p) {
-         p->sky.domeSize = v[0];
-         p->sky.hazeOffset = v[1];
-         p->sky.hazeHeight = v[2];
-         p->sky.scrollSpeed[0] = v[3];
-         p->sky.scrollSpeed[1] = v[4];
-         p->sky.sunSize = v[5];
-     }},
-    {kEnvGroupWater, 17,
-     [](const EnvParams &p, float *v) {
-         const EnvWaterParams &w = p.water;
-         const float values[9] = {w.amplitude,    w.detailScale,  w.detailScale2, w.detailScroll,    w.colourScale,
-                                  w.colourScroll, w.fresnel,      w.specularStrength, w.specularSize};
-         memcpy(v, values, sizeof values);
-         ReadBytes(w.waterColour, 4, v + 9);
-         ReadBytes(w.surfaceColour, 4, v + 13);
-     },
-     [](const float *v, EnvParams *p) {
-         EnvWaterParams &w = p->water;
-         float *fields[9] = {&w.amplitude,    &w.detailScale, &w.detailScale2,     &w.detailScroll, &w.colourScale,
-                             &w.colourScroll, &w.fresnel,     &w.specularStrength, &w.specularSize};
-         for (uint32_t i = 0; i < 9; ++i)
-             *fields[i] = v[i];
-         WriteBytes(v + 9, 4, w.waterColour);
-         WriteBytes(v + 13, 4, w.surfaceColour);
-     }},
-    {kEnvGroupWind, 4,
-     [](const EnvParams &p, float *v) {
-         v[0] = p.wind.azimuth;
-         v[1] = p.wind.elevation;
-         v[2] = p.wind.gust;
-         v[3] = p.wind.speed;
-     },
-     [](const float *v, EnvParams *p) {
-         p->wind.azimuth = v[0];
-         p->wind.elevation = v[1];
-         p->wind.gust = v[2];
-         p->wind.speed = v[3];
-     }},
+struct PostGroup {
+    static constexpr uint32_t kFlag = kEnvGroupPost, kCount = 6;
+    static void Read(const EnvParams &p, float *v) {
+        v[0] = p.post.baseBloom;
+        v[1] = p.post.tintBlend;
+        v[2] = p.post.tintAmount;
+        ReadBytes(p.post.tintColour, 3, v + 3);
+    }
+    static void Write(const float *v, EnvParams *p) {
+        p->post.baseBloom = v[0];
+        p->post.tintBlend = v[1];
+        p->post.tintAmount = v[2];
+        WriteBytes(v + 3, 3, p->post.tintColour);
+    }
 };
-constexpr uint32_t kGroupCount = sizeof kGroups / sizeof kGroups[0];
 
+struct FogGroup {
+    static constexpr uint32_t kFlag = kEnvGroupFog, kCount = 7;
+    static void Read(const EnvParams &p, float *v) {
+        ReadBytes(p.fog.colour, 3, v);
+        v[3] = p.fog.start;
+        v[4] = p.fog.end;
+        v[5] = p.fog.hazeNear;
+        v[6] = p.fog.hazeFar;
+    }
+    static void Write(const float *v, EnvParams *p) {
+        WriteBytes(v, 3, p->fog.colour);
+        p->fog.start = v[3];
+        p->fog.end = v[4];
+        p->fog.hazeNear = v[5];
+        p->fog.hazeFar = v[6];
+    }
+};
+
+// The sun angle is not blended: it stays the default's.
+struct LightGroup {
+    static constexpr uint32_t kFlag = kEnvGroupLight, kCount = 8;
+    static void Read(const EnvParams &p, float *v) {
+        ReadBytes(p.light.ambientColour, 3, v);
+        v[3] = p.light.ambientIntensity;
+        ReadBytes(p.light.sunColour, 3, v + 4);
+        v[7] = p.light.sunIntensity;
+    }
+    static void Write(const float *v, EnvParams *p) {
+        WriteBytes(v, 3, p->light.ambientColour);
+        p->light.ambientIntensity = v[3];
+        WriteBytes(v + 4, 3, p->light.sunColour);
+        p->light.sunIntensity = v[7];
+    }
+};
+
+// The texture names are not blended: the sky builds its textures from its
+// weight list.
+struct SkyGroup {
+    static constexpr uint32_t kFlag = kEnvGroupSky, kCount = 6;
+    static void Read(const EnvParams &p, float *v) {
+        v[0] = p.sky.domeSize;
+        v[1] = p.sky.hazeOffset;
+        v[2] = p.sky.hazeHeight;
+        v[3] = p.sky.scrollSpeed[0];
+        v[4] = p.sky.scrollSpeed[1];
+        v[5] = p.sky.sunSize;
+    }
+    static void Write(const float *v, EnvParams *p) {
+        p->sky.domeSize = v[0];
+        p->sky.hazeOffset = v[1];
+        p->sky.hazeHeight = v[2];
+        p->sky.scrollSpeed[0] = v[3];
+        p->sky.scrollSpeed[1] = v[4];
+        p->sky.sunSize = v[5];
+    }
+};
+
+// The amplitude and the eight values after it, and both colours; kind,
+// flags, level and names come from the dominant water region.
+struct WaterGroup {
+    static constexpr uint32_t kFlag = kEnvGroupWater, kCount = 17;
+    static void Read(const EnvParams &p, float *v) {
+        const EnvWaterParams &w = p.water;
+        v[0] = w.amplitude;
+        v[1] = w.detailScale;
+        v[2] = w.detailScale2;
+        v[3] = w.detailScroll;
+        v[4] = w.colourScale;
+        v[5] = w.colourScroll;
+        v[6] = w.fresnel;
+        v[7] = w.specularStrength;
+        v[8] = w.specularSize;
+        ReadBytes(w.waterColour, 4, v + 9);
+        ReadBytes(w.surfaceColour, 4, v + 13);
+    }
+    static void Write(const float *v, EnvParams *p) {
+        EnvWaterParams &w = p->water;
+        w.amplitude = v[0];
+        w.detailScale = v[1];
+        w.detailScale2 = v[2];
+        w.detailScroll = v[3];
+        w.colourScale = v[4];
+        w.colourScroll = v[5];
+        w.fresnel = v[6];
+        w.specularStrength = v[7];
+        w.specularSize = v[8];
+        WriteBytes(v + 9, 4, w.waterColour);
+        WriteBytes(v + 13, 4, w.surfaceColour);
+    }
+};
+
+// Angles are averaged as plain numbers.
+struct WindGroup {
+    static constexpr uint32_t kFlag = kEnvGroupWind, kCount = 4;
+    static void Read(const EnvParams &p, float *v) {
+        v[0] = p.wind.azimuth;
+        v[1] = p.wind.elevation;
+        v[2] = p.wind.gust;
+        v[3] = p.wind.speed;
+    }
+    static void Write(const float *v, EnvParams *p) { p->wind = EnvWindParams{v[0], v[1], v[2], v[3]}; }
+};
+
+template <typename G>
 struct Accumulator {
-    float weight;
-    float sums[kMaxValues];
+    float weight = 0.0f;
+    float sums[G::kCount] = {};
+
+    // The region's group when it sets it, else the default's.
+    void Add(const EnvParams &region, const EnvParams &def, float w) {
+        float v[G::kCount];
+        G::Read((region.flags & G::kFlag) ? region : def, v);
+        weight += w;
+        for (uint32_t i = 0; i < G::kCount; ++i)
+            sums[i] += w * v[i];
+    }
+    // A sum below 1 is made up with the default.
+    void Finish(const EnvParams &def, EnvParams *out) {
+        if (weight < 1.0f)
+            Add(def, def, 1.0f - weight);
+        float v[G::kCount];
+        for (uint32_t i = 0; i < G::kCount; ++i)
+            v[i] = sums[i] / weight;
+        G::Write(v, out);
+    }
 };
 
-void Accumulate(const GroupRow &g, Accumulator *a, const EnvParams &p, float w) {
-    float v[kMaxValues];
-    g.read(p, v);
-    a->weight += w;
-    for (uint32_t i = 0; i < g.count; ++i)
-        a->sums[i] += w * v[i];
-}
+struct Blend {
+    Accumulator<PostGroup> post;
+    Accumulator<FogGroup> fog;
+    Accumulator<LightGroup> light;
+    Accumulator<SkyGroup> sky;
+    Accumulator<WaterGroup> water;
+    Accumulator<WindGroup> wind;
+
+    void Add(const EnvParams &region, const EnvParams &def, float w) {
+        post.Add(region, def, w);
+        fog.Add(region, def, w);
+        light.Add(region, def, w);
+        sky.Add(region, def, w);
+        water.Add(region, def, w);
+        wind.Add(region, def, w);
+    }
+    void Finish(const EnvParams &def, EnvParams *out) {
+        post.Finish(def, out);
+        fog.Finish(def, out);
+        light.Finish(def, out);
+        sky.Finish(def, out);
+        water.Finish(def, out);
+        wind.Finish(def, out);
+    }
+};
 
 uint32_t FogColour(const EnvFogParams &fog) {
     return 0xFF000000u | uint32_t(fog.colour[2]) << 16 | uint32_t(fog.colour[1]) << 8 | fog.colour[0];
@@ -494,7 +549,7 @@ uint32_t EnvUpdate(Environment *env, float elapsed, const Vec3 &target, const Ve
     ArrayTruncate(&env->sky.weights, 0);
     const EnvRegion &def = env->defaultRegion;
     EnvParams next = def.params;
-    Accumulator acc[kGroupCount] = {};
+    Blend blend;
     float total = 0.0f;
     // 4. Outside the map the query finds no cell; the last query's cells
     // must not answer for it.
@@ -525,8 +580,7 @@ uint32_t EnvUpdate(Environment *env, float elapsed, const Vec3 &target, const Ve
         EnvCloudAddWeight(&env->cloud, (p.flags & kEnvGroupCloud) ? r->index : -1, w);
         EnvSkyAddWeight(&env->sky, (p.flags & kEnvGroupSky) ? r->index : -1, w);
         total += w;
-        for (uint32_t g = 0; g < kGroupCount; ++g)
-            Accumulate(kGroups[g], &acc[g], (p.flags & kGroups[g].flag) ? p : def.params, w);
+        blend.Add(p, def.params, w);
     }
     // 6.
     if (total >= 1.0f) {
@@ -537,15 +591,7 @@ uint32_t EnvUpdate(Environment *env, float elapsed, const Vec3 &target, const Ve
         EnvSkyAddWeight(&env->sky, -1, 1.0f - total);
     }
     // 7.
-    for (uint32_t g = 0; g < kGroupCount; ++g) {
-        Accumulator &a = acc[g];
-        if (a.weight < 1.0f)
-            Accumulate(kGroups[g], &a, def.params, 1.0f - a.weight);
-        float v[kMaxValues];
-        for (uint32_t i = 0; i < kGroups[g].count; ++i)
-            v[i] = a.sums[i] / a.weight;
-        kGroups[g].write(v, &next);
-    }
+    blend.Finish(def.params, &next);
     // 8. Names are borrowed from their records here; the reference for
     // `next` is taken when it becomes current.
     next.cloud = dominant[0]->params.cloud;

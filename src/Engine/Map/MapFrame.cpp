@@ -556,7 +556,8 @@ void MapSetPref(uint32_t type, uint32_t value) {
         if (on == f.highDetail)
             break;  // the model switches are counted: on and off alternate
         f.highDetail = on;
-        if (map && map->environment && ops.envSetFogScale)
+        // The fog scale is the environment module's, kept for maps to come.
+        if (ops.envSetFogScale)
             ops.envSetFogScale(map, on ? 1.55f : 1.0f);
         if (ops.zonesSetDetail)
             ops.zonesSetDetail(on ? 2 : 1);

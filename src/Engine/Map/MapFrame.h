@@ -35,7 +35,7 @@ struct MapFrameOps {
     uint32_t (*envWaterFlags)(CMap *map);  // bit 0 extra models, bit 1 props and zones, bit 2 terrain
     void (*envSelectLightZone)(CMap *map, uint32_t kind);  // EnvSelectLightZone
     HGrLightZone (*envLightZone)(CMap *map, uint32_t kind);
-    void (*envSetFogScale)(CMap *map, float scale);
+    void (*envSetFogScale)(CMap *map, float scale);  // map may be null: the scale is process-wide
     uint32_t (*envValue)(CMap *map);
     // Water.
     float (*waterAltitude)(CMap *map);
