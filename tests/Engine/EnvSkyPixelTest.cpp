@@ -5,6 +5,7 @@
 // sky shows higher up.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,18 @@ protected:
 
     // Frames of the environment seen from just above the ground looking
     // along +x; the last one read back.
+    // update: in place of the environment's update (null: EnvUpdate).
     std::vector<uint32_t> Draw(Environment *env, uint32_t frames, Vec3 eye = Vec3{0.0f, 0.0f, -100.0f},
-                               Vec3 target = Vec3{1000.0f, 0.0f, -100.0f}, Vec3 up = Vec3{0.0f, 0.0f, -1.0f}) {
+                               Vec3 target = Vec3{1000.0f, 0.0f, -100.0f}, Vec3 up = Vec3{0.0f, 0.0f, -1.0f},
+                               const std::function<void()> &update = nullptr) {
         std::vector<uint32_t> p(kW * kH, 0xDEADBEEF);
         Vec3 view{target.x - eye.x, target.y - eye.y, target.z - eye.z};
         Vec3Normalize(&view);
         for (uint32_t frame = 0; frame < frames; ++frame) {
-            EnvUpdate(env, 0.0f, target, view);
+            if (update)
+                update();
+            else
+                EnvUpdate(env, 0.0f, target, view);
             GrDeviceClear(d, 3, &kClear);
             GrTransLoadIdentity(GR_TRANS_PROJECTION);
             GrTransPerspective(GR_TRANS_PROJECTION, GR_FOV_HORIZONTAL, 1.5f, 100000.0f, 1.0f);
@@ -159,29 +165,13 @@ TEST_F(EnvSkyPixel, TwoSkiesBlendByTheirWeights) {
                 e->texture = GrBuildColorTexture(kOther);
             }
         }
-        std::vector<uint32_t> p(kW * kH, 0);
-        const Vec3 eye{0.0f, 0.0f, -100.0f}, target{1000.0f, 0.0f, -100.0f};
-        for (uint32_t frame = 0; frame < 4; ++frame) {
-            ArrayTruncate(&env->sky.weights, 0);
-            EnvSkyAddWeight(&env->sky, -1, 0.75f);
-            EnvSkyAddWeight(&env->sky, 0, 0.25f);
-            EnvSkyUpdate(&env->sky, 0.0f, env, &env->current);
-            GrDeviceClear(d, 3, &kClear);
-            GrTransLoadIdentity(GR_TRANS_PROJECTION);
-            GrTransPerspective(GR_TRANS_PROJECTION, GR_FOV_HORIZONTAL, 1.5f, 100000.0f, 1.0f);
-            GrTransLoadIdentity(GR_TRANS_VIEW);
-            GrTransLookAt(GR_TRANS_VIEW, eye, target, Vec3{0.0f, 0.0f, -1.0f});
-            CArray<void *> list;
-            EnvSkyRender(&env->sky, &env->current.sky, &list);
-            const auto *models = reinterpret_cast<const HGrModel *>(list.data);
-            GrModelsSetView(list.count, models);
-            GrDeviceRenderModels(d, list.count, models, 0);
-            if (frame == 3) {
-                const DdiReadBackSize size{kW, kH};
-                GrDeviceReadBack(d, kImgFmtArgb8888, &size, p.data());
-            }
-            GrDeviceEndFrame(d);
-        }
+        const std::vector<uint32_t> p = Draw(env, 4, Vec3{0.0f, 0.0f, -100.0f}, Vec3{1000.0f, 0.0f, -100.0f},
+                                             Vec3{0.0f, 0.0f, -1.0f}, [env] {
+                                                 ArrayTruncate(&env->sky.weights, 0);
+                                                 EnvSkyAddWeight(&env->sky, -1, 0.75f);
+                                                 EnvSkyAddWeight(&env->sky, 0, 0.25f);
+                                                 EnvSkyUpdate(&env->sky, 0.0f, env, &env->current);
+                                             });
         const Rgb a = Channels(kSkyBlue), b = Channels(kOther), mid = Channels(p[(kH / 2) * kW + kW / 2]);
         const float wb = cleared ? 64.0f / 255.0f : 0.25f;
         EXPECT_NEAR(mid.r, a.r + (b.r - a.r) * wb, 4);
