@@ -1,20 +1,28 @@
-// The sky of a map's environment drawn on the Direct3D 8 back end over the
-// software device: the dome's material programs prepare and draw, a solid
-// sky texture comes through unhazed with a haze height of 0, and with a haze
-// height of 1 the foot of the dome's wall turns to the fog colour while the
-// sky shows higher up.
+// The sky of a map's environment drawn over the software device: on the
+// Direct3D 8 back end every material form (programs, descriptions, stages)
+// draws a solid sky, the haze turns the foot of the dome's wall to the fog
+// colour, two skies blend by their weights, the inner dome's clouds and the
+// sun lie over the sky by their alpha, and the cloud layer fades with the
+// camera's distance and over high ground; the Direct3D 9 back end draws the
+// solid sky too.
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "Engine/Dx/DxModelFixture.h"
+#include "Engine/Dx/Dx9DevTestSupport.h"
+#include "Engine/Dx/DxTestSupport.h"
 #include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/GrTransInt.h"
 #include "Engine/Map/EnvApi.h"
 #include "Engine/Map/EnvInt.h"
 #include "Engine/Terrain/TrnApi.h"
 #include "Engine/Terrain/TrnPriv.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
 
 namespace {
 
@@ -29,9 +37,23 @@ Rgb Channels(uint32_t argb) {
     return Rgb{int(argb >> 16 & 255), int(argb >> 8 & 255), int(argb & 255)};
 }
 
-class EnvSkyPixel : public DxModelTest {
+// A small windowed device of the back end under Base.
+template <class Base>
+class EnvSkyOn : public Base {
 protected:
-    EnvSkyPixel() : DxModelTest(kW, kH) {}
+    void SetUp() override {
+        Base::SetUp();
+        d = this->Make(kGrModeWindowed, false);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamWidth, kW);
+        GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamHeight, kH);
+        ASSERT_EQ(GrDeviceApplySettings(d), 1u);
+    }
+    void TearDown() override {
+        GrLightResetForTest();
+        GrTransResetForTest();
+        GrTransFlushFrustums();
+        Base::TearDown();
+    }
 
     // Frames of the environment seen from just above the ground looking
     // along +x; the last one read back.
@@ -65,7 +87,12 @@ protected:
         }
         return p;
     }
+
+    HGrDevice d = nullptr;
+    TempDir dir;
 };
+using EnvSkyPixel = EnvSkyOn<DxTest>;
+using EnvSkyPixel9 = EnvSkyOn<Dx9DevTest>;
 
 // An environment whose default sky is a solid texture (put in the sky's
 // table under the default's name).
@@ -278,6 +305,16 @@ TEST_F(EnvSkyPixel, TheCloudLayerFadesAsTheCameraNearsIt) {
         EXPECT_NEAR(mid.g, c.red / 5, 3);
         EXPECT_NEAR(mid.b, 0, 3);
     }
+    EnvDestroy(env);
+}
+
+TEST_F(EnvSkyPixel9, TheDefaultBackEndDrawsTheSolidSky) {
+    Environment *env = SolidSky();
+    const std::vector<uint32_t> p = this->Draw(env, 4);
+    const Rgb mid = Channels(p[(kH / 2) * kW + kW / 2]), sky = Channels(kSkyBlue);
+    EXPECT_NEAR(mid.r, sky.r, 3);
+    EXPECT_NEAR(mid.g, sky.g, 3);
+    EXPECT_NEAR(mid.b, sky.b, 3);
     EnvDestroy(env);
 }
 
