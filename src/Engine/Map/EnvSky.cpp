@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Str.h"
@@ -33,7 +32,7 @@ constexpr uint32_t kCapVertexPrograms = 0x800000;
 constexpr uint32_t kSkyMaterialFlags = kGrMatNoFog | kGrMatTwoSided;
 constexpr uint32_t kInnerMaterialFlags = kGrMatNoFog | kGrMatNoDepthWrite | kGrMatTwoSided;
 constexpr uint32_t kPassEndOpaque = 0, kPassEndAlphaBlend = 7;
-constexpr uint32_t kOpReplace = 0, kOpBlendTextureAlpha = 7, kOpModulate = 13, kOpSelectCurrent = 16;
+constexpr uint32_t kOpReplace = 0, kOpBlendTextureAlpha = 7, kOpSelectCurrent = 16;
 constexpr int32_t kNoTransform = -1;
 
 // The ring table of the dome: height, radius and texture v of each ring,
