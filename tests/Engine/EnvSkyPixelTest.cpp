@@ -37,6 +37,20 @@ Rgb Channels(uint32_t argb) {
     return Rgb{int(argb >> 16 & 255), int(argb >> 8 & 255), int(argb & 255)};
 }
 
+// An environment whose default sky is a solid texture (put in the sky's
+// table under the default's name).
+Environment *SolidSky() {
+    Environment *env = EnvCreate(MapRect{-6144.0f, -6144.0f, 6144.0f, 6144.0f});
+    const char16_t *name = EnvNameAcquire(u"solid-sky.dds");
+    env->defaultRegion.params.sky.skyTexture = name;
+    EnvSkyRegisterTexture(&env->sky, name);
+    for (EnvSkyTexture *e = ListFirst(&env->sky.textures.all); e; e = ListNext(&env->sky.textures.all, e)) {
+        HandleClose(HandleOf(e->texture));
+        e->texture = GrBuildColorTexture(kSkyBlue);
+    }
+    return env;
+}
+
 // A small windowed device of the back end under Base.
 template <class Base>
 class EnvSkyOn : public Base {
@@ -88,25 +102,42 @@ protected:
         return p;
     }
 
+    // The default's solid sky at weight 0.75 with a region's other solid
+    // sky at 0.25: the centre shows the second by wb over the first.
+    void ExpectTwoSkiesBlended(float wb) {
+        constexpr uint32_t kOther = 0xFFE08020u;
+        Environment *env = SolidSky();
+        EnvRegion *region = EnvNewRegion(env);
+        region->params = env->defaultRegion.params;
+        region->params.sky.skyTexture = EnvNameAcquire(u"other-sky.dds");
+        EnvParamsAddRefs(&region->params);
+        EnvNameRelease(region->params.sky.skyTexture);  // the record holds one reference
+        EnvSkyRegisterTexture(&env->sky, region->params.sky.skyTexture);
+        for (EnvSkyTexture *e = ListFirst(&env->sky.textures.all); e; e = ListNext(&env->sky.textures.all, e)) {
+            if (e->name == region->params.sky.skyTexture) {
+                HandleClose(HandleOf(e->texture));
+                e->texture = GrBuildColorTexture(kOther);
+            }
+        }
+        const std::vector<uint32_t> p = Draw(env, 4, Vec3{0.0f, 0.0f, -100.0f}, Vec3{1000.0f, 0.0f, -100.0f},
+                                             Vec3{0.0f, 0.0f, -1.0f}, [env] {
+                                                 ArrayTruncate(&env->sky.weights, 0);
+                                                 EnvSkyAddWeight(&env->sky, -1, 0.75f);
+                                                 EnvSkyAddWeight(&env->sky, 0, 0.25f);
+                                                 EnvSkyUpdate(&env->sky, 0.0f, env, &env->current);
+                                             });
+        const Rgb a = Channels(kSkyBlue), b = Channels(kOther), mid = Channels(p[(kH / 2) * kW + kW / 2]);
+        EXPECT_NEAR(mid.r, a.r + (b.r - a.r) * wb, 4);
+        EXPECT_NEAR(mid.g, a.g + (b.g - a.g) * wb, 4);
+        EXPECT_NEAR(mid.b, a.b + (b.b - a.b) * wb, 4);
+        EnvDestroy(env);
+    }
+
     HGrDevice d = nullptr;
     TempDir dir;
 };
 using EnvSkyPixel = EnvSkyOn<DxTest>;
 using EnvSkyPixel9 = EnvSkyOn<Dx9DevTest>;
-
-// An environment whose default sky is a solid texture (put in the sky's
-// table under the default's name).
-Environment *SolidSky() {
-    Environment *env = EnvCreate(MapRect{-6144.0f, -6144.0f, 6144.0f, 6144.0f});
-    const char16_t *name = EnvNameAcquire(u"solid-sky.dds");
-    env->defaultRegion.params.sky.skyTexture = name;
-    EnvSkyRegisterTexture(&env->sky, name);
-    for (EnvSkyTexture *e = ListFirst(&env->sky.textures.all); e; e = ListNext(&env->sky.textures.all, e)) {
-        HandleClose(HandleOf(e->texture));
-        e->texture = GrBuildColorTexture(kSkyBlue);
-    }
-    return env;
-}
 
 // An 8 x 8 uncompressed TGA of one colour (bytes blue, green, red, alpha)
 // in the test's folder; its name as a program path.
@@ -174,37 +205,12 @@ TEST_F(EnvSkyPixel, TheDomeDrawsItsSkyAndHazesItsFootToTheFogColour) {
 // Two environments' skies blended by their weights: w0 A + w1 B in the
 // programs, B laid over A by the dome colour's alpha in the stages.
 TEST_F(EnvSkyPixel, TwoSkiesBlendByTheirWeights) {
-    constexpr uint32_t kOther = 0xFFE08020u;
     const uint32_t caps = GrDeviceGetParam(d, kGrParamCaps);
-    for (uint32_t cleared : {0u, 0x808000u}) {
-        SCOPED_TRACE(cleared ? "stages" : "programs");
+    for (uint32_t cleared : {0u, 0x200u, 0x808000u}) {
+        SCOPED_TRACE(cleared == 0 ? "programs" : cleared == 0x200u ? "descriptions" : "stages");
         GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps & ~cleared);
-        Environment *env = SolidSky();
-        EnvRegion *region = EnvNewRegion(env);
-        region->params = env->defaultRegion.params;
-        region->params.sky.skyTexture = EnvNameAcquire(u"other-sky.dds");
-        EnvParamsAddRefs(&region->params);
-        EnvNameRelease(region->params.sky.skyTexture);  // the record holds one reference
-        EnvSkyRegisterTexture(&env->sky, region->params.sky.skyTexture);
-        for (EnvSkyTexture *e = ListFirst(&env->sky.textures.all); e; e = ListNext(&env->sky.textures.all, e)) {
-            if (e->name == region->params.sky.skyTexture) {
-                HandleClose(HandleOf(e->texture));
-                e->texture = GrBuildColorTexture(kOther);
-            }
-        }
-        const std::vector<uint32_t> p = Draw(env, 4, Vec3{0.0f, 0.0f, -100.0f}, Vec3{1000.0f, 0.0f, -100.0f},
-                                             Vec3{0.0f, 0.0f, -1.0f}, [env] {
-                                                 ArrayTruncate(&env->sky.weights, 0);
-                                                 EnvSkyAddWeight(&env->sky, -1, 0.75f);
-                                                 EnvSkyAddWeight(&env->sky, 0, 0.25f);
-                                                 EnvSkyUpdate(&env->sky, 0.0f, env, &env->current);
-                                             });
-        const Rgb a = Channels(kSkyBlue), b = Channels(kOther), mid = Channels(p[(kH / 2) * kW + kW / 2]);
-        const float wb = cleared ? 64.0f / 255.0f : 0.25f;
-        EXPECT_NEAR(mid.r, a.r + (b.r - a.r) * wb, 4);
-        EXPECT_NEAR(mid.g, a.g + (b.g - a.g) * wb, 4);
-        EXPECT_NEAR(mid.b, a.b + (b.b - a.b) * wb, 4);
-        EnvDestroy(env);
+        // The stages blend by 255 - round(0.75 x 255).
+        ExpectTwoSkiesBlended(cleared ? 64.0f / 255.0f : 0.25f);
     }
     GrDeviceSetModeParam(d, kGrModeWindowed, kGrParamCaps, caps);
 }
@@ -306,6 +312,11 @@ TEST_F(EnvSkyPixel, TheCloudLayerFadesAsTheCameraNearsIt) {
         EXPECT_NEAR(mid.b, 0, 3);
     }
     EnvDestroy(env);
+}
+
+TEST_F(EnvSkyPixel9, TheDefaultBackEndBlendsTwoSkies) {
+    // Descriptions or stages: the blend goes through the dome colour.
+    ExpectTwoSkiesBlended(64.0f / 255.0f);
 }
 
 TEST_F(EnvSkyPixel9, TheDefaultBackEndDrawsTheSolidSky) {

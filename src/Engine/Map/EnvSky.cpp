@@ -482,6 +482,17 @@ void RebuildMaterials(EnvSky *sky) {
         DescriptionForms(skyTex, cloud1, cloud2, &outer, &inner);
         if (!Accepted(outer) || !Accepted(inner))
             CloseMaterials(&outer, &inner);
+        // A description shows one environment; two blend through the stages
+        // (by the dome colour) where the device takes them.
+        if (outer && n == 2) {
+            HGrMaterial blended = StageForm(n, skyTex, cloud1);
+            if (Accepted(blended)) {
+                HandleClose(HandleOf(outer));
+                outer = blended;
+            } else if (blended) {
+                HandleClose(HandleOf(blended));
+            }
+        }
     }
     if (!outer)
         outer = StageForm(n, skyTex, cloud1);
