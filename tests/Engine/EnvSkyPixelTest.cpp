@@ -322,6 +322,9 @@ TEST_F(EnvSkyPixel9, TheDefaultBackEndBlendsTwoSkies) {
 TEST_F(EnvSkyPixel9, TheDefaultBackEndDrawsTheSolidSky) {
     Environment *env = SolidSky();
     const std::vector<uint32_t> p = this->Draw(env, 4);
+    EXPECT_EQ(env->sky.shaderPath, 1u) << "vertex and pixel programs";
+    EXPECT_EQ(env->sky.programs[0], nullptr) << "a back end without material programs: the descriptions";
+    EXPECT_TRUE(env->sky.inner);
     const Rgb mid = Channels(p[(kH / 2) * kW + kW / 2]), sky = Channels(kSkyBlue);
     EXPECT_NEAR(mid.r, sky.r, 3);
     EXPECT_NEAR(mid.g, sky.g, 3);
