@@ -321,8 +321,9 @@ HGrModel SkyModel(HHandle geometry, HGrMaterial material) {
     return m;
 }
 
-HGrMaterial OneLayer(HGrTexture texture, uint32_t flags) {
-    const uint32_t op = kOpReplace;
+// One layer of the texture; op kOpBlendTextureAlpha lays it over what is
+// drawn by its alpha.
+HGrMaterial OneLayer(HGrTexture texture, uint32_t flags, uint32_t op = kOpReplace) {
     const int32_t none = kNoTransform;
     return GrMaterialCreate(1, &texture, &op, nullptr, nullptr, &none, flags, 0);
 }
@@ -336,7 +337,7 @@ void BuildSun(EnvSky *sky, const EnvSkyParams &params, const Vec3 &sunDirection)
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     HGrGeoset g = GrGeosetCreate(4, kEnvVertexFormat, v, 6, indices, 0);
     HGrTexture t = GrTextureCreateFromFile(params.sunTexture, 0);
-    HGrMaterial m = OneLayer(t, kGrMatNoFog | kGrMatNoDepthWrite | kGrMatTwoSided);
+    HGrMaterial m = OneLayer(t, kGrMatNoFog | kGrMatNoDepthWrite | kGrMatTwoSided, kOpBlendTextureAlpha);
     if (g && m)
         sky->sun = SkyModel(HandleOf(g), m);
     CloseTexture(t);
@@ -422,7 +423,7 @@ void ProgramForms(const EnvSky *sky, uint32_t n, const HGrTexture *skyTex, const
 void DescriptionForms(const HGrTexture *skyTex, const HGrTexture *cloud1, const HGrTexture *cloud2,
                       HGrMaterial *outer, HGrMaterial *inner) {
     const DescLayer outerLayers[2] = {{0, kNoTransform}, {6, 0}};
-    const DescLayer innerLayer = {0, 0};
+    const DescLayer innerLayer = {6, 0};  // over the outer dome by its alpha
     const HGrTexture outerTex[2] = {skyTex[0], cloud1[0]};
     *outer = DescriptionMaterial(outerLayers, 2, outerTex, false, kSkyMaterialFlags);
     *inner = DescriptionMaterial(&innerLayer, 1, cloud2, true, kInnerMaterialFlags);
