@@ -76,6 +76,19 @@ TEST_F(EnvChunk, ImportedRecordsEqualTheGeneratorsDescription) {
     }
 }
 
+TEST_F(EnvChunk, AMapWithoutTheChunkGetsTheBuiltInDefault) {
+    Environment *env = EnvCreate(MapRect{0.0f, 0.0f, 6144.0f, 6144.0f});
+    std::ifstream in(s_model->File("builtin.expect"));
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    std::vector<std::string> f = envtest::Split(line);
+    f.erase(f.begin());
+    EXPECT_EQ(envtest::Compare(env->defaultRegion.params, f, 1e-7), "");
+    EXPECT_EQ(envtest::Compare(env->current, f, 1e-7), "") << "current from the start";
+    EXPECT_EQ(env->regions.count, 0u);
+    EnvDestroy(env);
+}
+
 TEST_F(EnvChunk, EqualNamesWithoutCaseAreOnePointerHeldByReference) {
     Environment *env = Import("chunk0");
     ASSERT_TRUE(env);

@@ -9,7 +9,7 @@ cases into the folder.
            (the truncation's zone) or within 1 unit of an edge are left out.
   chunk    chunkN.bin / .names / .expect: chunks from the generator with
            the records an import makes of them; badN.bin / .names: chunks the
-           import must refuse.
+           import must refuse; builtin.expect: the built-in default.
   blend    blend.bin / .names: a random environment over a 16384-unit map;
            blend.expect: per target point (one update each, 0.1 s apart) the
            blended record, the cloud and sky weight lists and the model wind.
@@ -190,6 +190,8 @@ def chunks(folder):
                 f.write("O %d %s\n" % (len(outline), " ".join("%.9g %.9g" % xy for xy in outline)))
             for tag, (index, active) in sorted(rec["tags"].items()):
                 f.write("T %d %d %d\n" % (tag, index, active))
+    with open(os.path.join(folder, "builtin.expect"), "w") as f:
+        write_record(f, "D", env.default_params())
     for k, (data, names) in enumerate(bad_cases()):
         with open(os.path.join(folder, "bad%d.bin" % k), "wb") as f:
             f.write(data)
