@@ -51,6 +51,22 @@ Environment *SolidSky() {
     return env;
 }
 
+// An 8 x 8 uncompressed TGA of one colour (bytes blue, green, red, alpha)
+// in the test's folder; its name as a program path.
+std::u16string SolidTga(const std::string &folder, const char *file, std::initializer_list<uint8_t> bgra) {
+    const std::string path = folder + "/" + file;
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
+    for (int i = 0; i < 64; ++i)
+        tga.insert(tga.end(), bgra);
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    EXPECT_TRUE(f);
+    if (f) {
+        std::fwrite(tga.data(), 1, tga.size(), f);
+        std::fclose(f);
+    }
+    return ProgramPath(path);
+}
+
 // A small windowed device of the back end under Base.
 template <class Base>
 class EnvSkyOn : public Base {
@@ -133,27 +149,36 @@ protected:
         EnvDestroy(env);
     }
 
+    // Seen from below, the cloud layer shows its texture at the strength
+    // the camera's distance from it gives, over the (black) dome.
+    void ExpectCloudFades() {
+        const std::u16string name = SolidTga(dir.Path(), "cloud.tga", {0, 40, 200, 255});
+        Environment *env = EnvCreate(MapRect{-6144.0f, -6144.0f, 6144.0f, 6144.0f});
+        env->defaultRegion.params.cloud.texture = EnvNameAcquire(name.c_str());
+        env->defaultRegion.params.cloud.height = 1600.0f;
+        env->defaultRegion.params.cloud.opacity = 1.0f;
+        struct Case {
+            float eyeZ;
+            int red;  // 200 x the layer's alpha over black
+        };
+        for (const Case &c : {Case{-600.0f, 200}, Case{-1350.0f, int(200 * (63 / 255.0))}}) {
+            SCOPED_TRACE(c.eyeZ);
+            const std::vector<uint32_t> p =
+                Draw(env, 6, Vec3{0.0f, 0.0f, c.eyeZ}, Vec3{0.0f, 0.0f, -3000.0f}, Vec3{1.0f, 0.0f, 0.0f});
+            ASSERT_TRUE(env->cloud.models[0]) << "the device took the layer's material";
+            const Rgb mid = Channels(p[(kH / 2) * kW + kW / 2]);
+            EXPECT_NEAR(mid.r, c.red, 4);
+            EXPECT_NEAR(mid.g, c.red / 5, 3);
+            EXPECT_NEAR(mid.b, 0, 3);
+        }
+        EnvDestroy(env);
+    }
+
     HGrDevice d = nullptr;
     TempDir dir;
 };
 using EnvSkyPixel = EnvSkyOn<DxTest>;
 using EnvSkyPixel9 = EnvSkyOn<Dx9DevTest>;
-
-// An 8 x 8 uncompressed TGA of one colour (bytes blue, green, red, alpha)
-// in the test's folder; its name as a program path.
-std::u16string SolidTga(const std::string &folder, const char *file, std::initializer_list<uint8_t> bgra) {
-    const std::string path = folder + "/" + file;
-    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x28};
-    for (int i = 0; i < 64; ++i)
-        tga.insert(tga.end(), bgra);
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    EXPECT_TRUE(f);
-    if (f) {
-        std::fwrite(tga.data(), 1, tga.size(), f);
-        std::fclose(f);
-    }
-    return ProgramPath(path);
-}
 
 TEST_F(EnvSkyPixel, EveryMaterialFormDrawsTheSolidSky) {
     const uint32_t caps = GrDeviceGetParam(d, kGrParamCaps);
@@ -258,8 +283,6 @@ TEST_F(EnvSkyPixel, TheSunShowsOppositeTheSunLight) {
     EnvDestroy(env);
 }
 
-// Seen from below, the cloud layer shows its texture at the strength the
-// camera's distance from it gives, over the (black) dome.
 // Ground reaching up through the layer hides it (the alpha texture's
 // stage); flat ground leaves it whole.
 TEST_F(EnvSkyPixel, HighGroundFadesTheCloudLayerThroughItsAlphaTexture) {
@@ -292,26 +315,11 @@ TEST_F(EnvSkyPixel, HighGroundFadesTheCloudLayerThroughItsAlphaTexture) {
 }
 
 TEST_F(EnvSkyPixel, TheCloudLayerFadesAsTheCameraNearsIt) {
-    const std::u16string name = SolidTga(dir.Path(), "cloud.tga", {0, 40, 200, 255});
-    Environment *env = EnvCreate(MapRect{-6144.0f, -6144.0f, 6144.0f, 6144.0f});
-    env->defaultRegion.params.cloud.texture = EnvNameAcquire(name.c_str());
-    env->defaultRegion.params.cloud.height = 1600.0f;
-    env->defaultRegion.params.cloud.opacity = 1.0f;
-    struct Case {
-        float eyeZ;
-        int red;  // 200 x the layer's alpha over black
-    };
-    for (const Case &c : {Case{-600.0f, 200}, Case{-1350.0f, int(200 * (63 / 255.0))}}) {
-        SCOPED_TRACE(c.eyeZ);
-        const std::vector<uint32_t> p =
-            Draw(env, 6, Vec3{0.0f, 0.0f, c.eyeZ}, Vec3{0.0f, 0.0f, -3000.0f}, Vec3{1.0f, 0.0f, 0.0f});
-        ASSERT_TRUE(env->cloud.models[0]) << "the device took the layer's material";
-        const Rgb mid = Channels(p[(kH / 2) * kW + kW / 2]);
-        EXPECT_NEAR(mid.r, c.red, 4);
-        EXPECT_NEAR(mid.g, c.red / 5, 3);
-        EXPECT_NEAR(mid.b, 0, 3);
-    }
-    EnvDestroy(env);
+    ExpectCloudFades();
+}
+
+TEST_F(EnvSkyPixel9, TheDefaultBackEndFadesTheCloudLayer) {
+    ExpectCloudFades();
 }
 
 TEST_F(EnvSkyPixel9, TheDefaultBackEndBlendsTwoSkies) {
