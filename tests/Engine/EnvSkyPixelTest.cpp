@@ -3,8 +3,8 @@
 // draws a solid sky, the haze turns the foot of the dome's wall to the fog
 // colour, two skies blend by their weights, the inner dome's clouds and the
 // sun lie over the sky by their alpha, and the cloud layer fades with the
-// camera's distance and over high ground; the Direct3D 9 back end draws the
-// solid sky too.
+// camera's distance and over high ground; on the Direct3D 9 back end the
+// descriptions draw the solid sky, two skies blend and the layer fades too.
 #include <cmath>
 #include <cstdio>
 #include <functional>
