@@ -30,14 +30,15 @@ wg.register_map("client19", full_client_map)
 # of it in the large modules' chunks (the terrain is a real one of 64 x 64
 # samples).
 BENCH_SIZES = {wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
-               wg.SIGHT: 512 << 10, wg.ENVIRONMENT: 256 << 10, wg.WATER: 256 << 10, wg.SHORE: 128 << 10,
+               wg.SIGHT: 512 << 10, wg.WATER: 256 << 10, wg.SHORE: 128 << 10,
                wg.SOUND: 64 << 10}
 
 
 def bench_chunk(t):
     """The readers that check their chunk get real ones: 1200 occluders
-    (about 64 KB), vis data on every block, and 16,000 props (about 1 MB in
-    the full form) of one model without a path shape."""
+    (about 64 KB), vis data on every block, 16,000 props (about 1 MB in
+    the full form) of one model without a path shape, and an environment of
+    5,000 regions (about 256 KB)."""
     import chunks_light as cl
     if t == wg.PROPS:
         placed = [props.Prop(0, (float(i % 128) * 40.0 - 2560.0, float(i // 128) * 40.0 - 2560.0, 0.0),
@@ -46,6 +47,10 @@ def bench_chunk(t):
     if t == wg.OCCLUDERS:
         return cl.occluders([(i, cl.quad(float(i % 40) * 150.0, float(i // 40) * 150.0, -50.0))
                              for i in range(1200)])
+    if t == wg.ENVIRONMENT:  # about 256 KB: 5,000 regions, each with its own fog
+        import environment
+        return environment.map_environment(regions=[(float(i % 70) * 80.0 - 2800.0, float(i // 70) * 80.0 - 2800.0,
+                                                     100, 300, (i % 256, 7, 9)) for i in range(5000)])
     if t == wg.VISDATA:
         codes = [(i * 13) % 256 for i in range(256)]
         return cl.visdata(2, 2, {(x, y): (-4.0, 10.0, codes) for x in range(2) for y in range(2)})

@@ -17,6 +17,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Map/EnvApi.h"
 #include "Engine/Services/MsProgress.h"
 
 struct MapMissionPoint;
@@ -105,5 +106,20 @@ void MapToggleTerrainBorders();
 void MapShowOcclusionPlanes();
 // 0 the graphics core's default light zone, 1 and 2 the environment's.
 void MapSelectLightZone(uint32_t kind);
+
+// ---------------------------------------------------------------------------
+// The current map's environment, for scripts and avatars. REQUIRES: a map
+// is loaded.
+// ---------------------------------------------------------------------------
+// Copies the settings of the environment tagged targetTag over the one
+// tagged sourceTag (the default when none carries it).
+void MapEnvFade(uint32_t sourceTag, uint32_t targetTag, float seconds);
+// textures: four particle texture names.
+void MapEnvStartFireworks(const char16_t *const *textures, const char16_t *nightSky, const char16_t *sound,
+                          uint32_t palette);
+void MapEnvStopFireworks();
+// which 0: the lighting blended at the camera's target; 1: the default
+// environment's. REQUIRES: which <= 1.
+void MapGetLightParams(uint32_t which, EnvLightParams *out);
 float MapGetWaterAltitude();
 uint32_t MapGetEnvironmentValue();

@@ -11,6 +11,7 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Map/EnvInt.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapVis.h"
@@ -102,12 +103,65 @@ void PropsSetFade(CMap *map, uint32_t on) {
 void PropsSetViewDistanceFactor(float factor) {
     PrSetViewDistanceFactor(uint32_t(factor));
 }
+// The environment: blended once a frame, its sky and clouds drawn around
+// the camera, its lights and fog read by the terrain.
+void EnvUpdateOp(CMap *map, float elapsed, const Vec3 &target, const Vec3 &direction) {
+    EnvUpdate(map->environment, elapsed, target, direction);
+}
+float EnvWaterLevelOp(CMap *map) {
+    return EnvGetWaterLevel(map->environment);
+}
+void EnvLightingOp(CMap *map, const void **sun, const void **fog) {
+    *sun = &map->environment->current.light;
+    *fog = &map->environment->current.fog;
+}
+float EnvFogDistanceOp(CMap *map) {
+    return EnvGetFogDistance(map->environment);
+}
+float EnvWindStrengthOp(CMap *map) {
+    return EnvGetWindStrength(map->environment);
+}
+void EnvAddSkyOp(CMap *map, MapDrawList *list) {
+    const Vec3 eye{map->lastEye[0], map->lastEye[1], map->lastEye[2]};
+    EnvRender(map->environment, eye, list);
+}
+uint32_t EnvColorOp(CMap *map) {
+    return EnvGetFogColour(map->environment);
+}
+uint32_t EnvNeedsReflectionOp(CMap *map) {
+    return EnvNeedsReflection(map->environment);
+}
+uint32_t EnvWaterFlagsOp(CMap *map) {
+    return map->environment->current.water.flags;
+}
+void EnvSelectLightZoneOp(CMap *map, uint32_t kind) {
+    EnvSelectLightZone(map->environment, kind);
+}
+HGrLightZone EnvLightZoneOp(CMap *map, uint32_t kind) {
+    const EnvLights &lights = map->environment->lights;
+    return kind == 1 ? lights.zoneA : kind == 2 ? lights.zoneB : nullptr;
+}
+void EnvSetFogScaleOp(CMap *, float scale) {
+    EnvSetFogScale(scale);
+}
 void ViewChanged(const Vec3 &eye, const Vec3 &direction) {
     ModelViewChanged(eye.x, eye.y, eye.z, direction.x, direction.y, direction.z);
 }
 
 MapFrameOps MakeOwnOps() {
     MapFrameOps ops{};
+    ops.envUpdate = EnvUpdateOp;
+    ops.envWaterLevel = EnvWaterLevelOp;
+    ops.envLighting = EnvLightingOp;
+    ops.envFogDistance = EnvFogDistanceOp;
+    ops.envWindStrength = EnvWindStrengthOp;
+    ops.envAddSky = EnvAddSkyOp;
+    ops.envColor = EnvColorOp;
+    ops.envNeedsReflection = EnvNeedsReflectionOp;
+    ops.envWaterFlags = EnvWaterFlagsOp;
+    ops.envSelectLightZone = EnvSelectLightZoneOp;
+    ops.envLightZone = EnvLightZoneOp;
+    ops.envSetFogScale = EnvSetFogScaleOp;
     ops.visUpdate = MapVisUpdate;
     ops.visMarkAllVisible = MapVisMarkAllVisible;
     ops.visDebugRender = MapVisDebugRender;
@@ -502,7 +556,8 @@ void MapSetPref(uint32_t type, uint32_t value) {
         if (on == f.highDetail)
             break;  // the model switches are counted: on and off alternate
         f.highDetail = on;
-        if (map && map->environment && ops.envSetFogScale)
+        // The fog scale is the environment module's, kept for maps to come.
+        if (ops.envSetFogScale)
             ops.envSetFogScale(map, on ? 1.55f : 1.0f);
         if (ops.zonesSetDetail)
             ops.zonesSetDetail(on ? 2 : 1);

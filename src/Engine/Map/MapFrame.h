@@ -2,7 +2,7 @@
 // MapRenderSnapshot make into the map's modules, in one table of
 // operations. A module's operations are called only when the map holds the
 // module object and the table has them: the rows of modules that have not
-// arrived (environment, water, shore, props, zones, sounds, overlays) are
+// arrived (water, shore, zones, sounds, overlays) are
 // empty until each module fills its own, in the order the frame already
 // calls them. Tests replace the table with recording operations.
 //
@@ -35,7 +35,7 @@ struct MapFrameOps {
     uint32_t (*envWaterFlags)(CMap *map);  // bit 0 extra models, bit 1 props and zones, bit 2 terrain
     void (*envSelectLightZone)(CMap *map, uint32_t kind);  // EnvSelectLightZone
     HGrLightZone (*envLightZone)(CMap *map, uint32_t kind);
-    void (*envSetFogScale)(CMap *map, float scale);
+    void (*envSetFogScale)(CMap *map, float scale);  // map may be null: the scale is process-wide
     uint32_t (*envValue)(CMap *map);
     // Water.
     float (*waterAltitude)(CMap *map);

@@ -18,6 +18,7 @@
 //   Light (15), VisData (20)                   MapLight.cpp
 //   Occluders (21)                             MapOccluders.cpp
 //   Props (4)                                  PropChunk.cpp
+//   Environment (9)                            EnvChunk.cpp
 //   Terrain (2), Path (8), PathEngine (22)     MapTerrainRows.cpp
 //   every other type                           MapHolderRows.cpp: the
 //     holder form, until its module arrives: create makes an empty holder,
@@ -130,6 +131,7 @@ struct MapLightList;
 struct MapVisData;
 struct Occluders;
 struct PrProps;
+struct Environment;
 
 // The map object (made value-initialised, so every field starts at zero).
 struct CMap {
@@ -150,7 +152,7 @@ struct CMap {
     uint32_t updateFlags;
     CubeMapSet *cubeMaps;
     uint32_t pathingDisplay;
-    MapHolder *environment;
+    Environment *environment;
     MapLightList *light;
     CList<MapOverlay> overlays;
     uint32_t renderFlags;

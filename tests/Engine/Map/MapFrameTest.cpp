@@ -427,6 +427,9 @@ TEST_F(MapFrame, MapsOwnOperationsRunVisibilityAndHandTheNearOccluders) {
     own.endScene = [] { Call("endScene"); };
     own.listener = [](const Vec3 &, const Vec3 &) { Call("listener"); };
     own.setOccluders = [](uint32_t n, const Vec3 *) { Call("setOccluders " + std::to_string(n)); };
+    // The environment's sky and lights are built on the device.
+    own.envUpdate = nullptr;
+    own.envAddSky = nullptr;
     MapSetFrameOpsForTest(&own);
     CMap *map = MapGetCurrent();
     const Vec3 near[4] = {{0, 100, 0}, {10, 100, 0}, {10, 100, -10}, {0, 100, -10}};
