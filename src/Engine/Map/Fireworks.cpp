@@ -36,11 +36,7 @@ constexpr uint8_t kBlack[4] = {0, 0, 0, 0};
 
 uint32_t g_emitters = 0;
 
-void CloseSound(HSound sound) {
-    HandleClose(HandleOf(sound));
-}
-constexpr MapSoundOps kSystemOps{SndPlay, SndStop, SndSetInstanceVolume, CloseSound};
-const MapSoundOps *g_sound = &kSystemOps;
+const MapSoundOps *g_sound = &kMapSoundSystemOps;
 
 float Range(float lo, float hi) {
     return lo + (hi - lo) * RtlRandUnit();
@@ -241,7 +237,7 @@ uint32_t FwEmitterCount() {
 
 #if VD_TEST_BUILD
 void FwSetSoundOpsForTest(const MapSoundOps *ops) {
-    g_sound = ops ? ops : &kSystemOps;
+    g_sound = ops ? ops : &kMapSoundSystemOps;
 }
 #endif
 

@@ -13,15 +13,8 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The sound operations.
-// ---------------------------------------------------------------------------
-void CloseSound(HSound sound) {
-    HandleClose(HandleOf(sound));
-}
-
-constexpr MapSoundOps kSystemOps{SndPlay, SndStop, SndSetInstanceVolume, CloseSound};
-const MapSoundOps *g_ops = &kSystemOps;
+// The sound operations in use.
+const MapSoundOps *g_ops = &kMapSoundSystemOps;
 
 // ---------------------------------------------------------------------------
 // Interned names: one copy of each distinct name (compared without case)
@@ -210,9 +203,17 @@ bool Read(MapSound *sounds, const uint8_t *data, uint32_t size, const char16_t *
 
 }  // namespace
 
+namespace {
+void CloseSound(HSound sound) {
+    HandleClose(HandleOf(sound));
+}
+}  // namespace
+
+const MapSoundOps kMapSoundSystemOps{SndPlay, SndStop, SndSetInstanceVolume, CloseSound};
+
 #if VD_TEST_BUILD
 void MapSoundSetOpsForTest(const MapSoundOps *ops) {
-    g_ops = ops ? ops : &kSystemOps;
+    g_ops = ops ? ops : &kMapSoundSystemOps;
 }
 
 uint32_t MapSoundInternCountForTest() {

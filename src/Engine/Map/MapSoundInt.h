@@ -55,6 +55,9 @@ struct MapSoundOps {
     void (*close)(HSound sound);
 };
 
+// The sound system's operations (the handle closed on close).
+extern const MapSoundOps kMapSoundSystemOps;
+
 #if VD_TEST_BUILD
 // Replaces the sound operations (null restores the sound system's).
 void MapSoundSetOpsForTest(const MapSoundOps *ops);
