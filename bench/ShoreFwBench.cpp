@@ -12,12 +12,30 @@
 #include <cstdint>
 
 #include "Base/rtl/Random.h"
+#include "Engine/Gr/GrApi.h"
 #include "Engine/Map/FwInt.h"
 #include "Engine/Map/ShoreInt.h"
 
 namespace {
 
 constexpr int32_t kTiles = 40;
+
+// A graphics device whose back end takes the command records and draws
+// nothing: the models, geosets and materials are the core's own.
+DdiResult IgnoreCommands(uint32_t, uint32_t, const DdiCommand *) {
+    return kDdiOk;
+}
+struct Device {
+    HGrDevice device = nullptr;
+    Device() {
+        GrDdiRegisterEntry(kDdiTypeDx8, IgnoreCommands);
+        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+    }
+    ~Device() {
+        HandleClose(HandleOf(device));
+        GrDdiRegisterEntry(kDdiTypeDx8, nullptr);
+    }
+};
 
 struct ShoreScene {
     ShoreLines *shore = nullptr;
@@ -59,6 +77,7 @@ struct ShoreScene {
 // Alternates the camera between the middles of tile columns a and b (row
 // 15): next columns move the window by one tile, far ones rebuild it whole.
 void BM_ShoreWindow(benchmark::State &state, int32_t a, int32_t b) {
+    Device device;
     ShoreScene scene;
     ShoreUpdate(scene.shore, ShoreScene::At(a, 15), 0.0f, 0.0f);
     int32_t column = a;
@@ -71,6 +90,7 @@ BENCHMARK_CAPTURE(BM_ShoreWindow, MovedByOneTile, 15, 16);
 BENCHMARK_CAPTURE(BM_ShoreWindow, WholeWindowRebuilt, 10, 25);
 
 void BM_FwUpdateOfAFullShow(benchmark::State &state) {
+    Device device;
     RtlRandSeed(2026);
     const char16_t *const textures[4] = {u"a.tga", u"b.tga", u"c.tga", u"d.tga"};
     FwShow *show = FwCreate(textures, nullptr, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/rtl/Random.h"
+#include "Engine/Gr/GrGeoInt.h"
 #include "Engine/Map/FwInt.h"
 #include "Engine/Mdl/MdlModelFixture.h"
 #include "TestSupport/TestPaths.h"
@@ -191,6 +192,50 @@ TEST_F(FireworksTest, TheLightGoesDarkWhenItsOwnerDies) {
     EXPECT_EQ(show->lightColor[2], 0);
     FwAddParticle(show, 3, p, true);
     EXPECT_EQ(show->lists[3][0].ownsLight, 1u) << "free again for the next request";
+}
+
+TEST_F(FireworksTest, ParticlesDrawAsQuadsFacingTheViewWithTheirBrightnessInAlpha) {
+    show = FwCreate(kTextures, nullptr, 0);
+    show->spawnTimers[0] = show->spawnTimers[1] = show->spawnTimers[2] = 1e9f;
+    FwParticle p{};
+    p.position = Vec3{10, 20, -30};
+    p.velocity = Vec3{4, 0, 0};
+    p.acceleration = Vec3{0, 0, 8};
+    p.lifetime = 1.0f;
+    p.startSize = 100.0f;
+    p.endSize = 500.0f;
+    p.color[0] = 1;  // blue
+    p.color[1] = 2;  // green
+    p.color[2] = 3;  // red
+    p.color[3] = 200;
+    FwAddParticle(show, 2, p, false);
+    FwUpdate(show, 0.25f, Vec3{}, Vec3{0, 1, 0});
+    // Moved by t (v + a t / 2); size 100 + 400 x 0.25; brightness 0.75 (no
+    // fade-in or hold): alpha 200 x floor(191.25) / 255 = 149.
+    const GrDynaset *set = GrDynasetFromHandle(show->sets[2]);
+    ASSERT_EQ(set->vertexCount, 4u);
+    ASSERT_EQ(set->indices.count, 6u);
+    struct V {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    const auto *v = reinterpret_cast<const V *>(set->vertexBytes.data);
+    const Vec3 c{11.0f, 20.0f, -30.0f + 0.25f};
+    // Right (1, 0, 0) and up (0, 0, 1) for a view down +y, each half the size.
+    const float want[4][5] = {{c.x - 100, c.z + 100, 0, 0}, {c.x + 100, c.z + 100, 1, 0},
+                              {c.x + 100, c.z - 100, 1, 1}, {c.x - 100, c.z - 100, 0, 1}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(v[k].x, want[k][0], 1e-3) << k;
+        EXPECT_NEAR(v[k].y, c.y, 1e-3) << k;
+        EXPECT_NEAR(v[k].z, want[k][1], 1e-3) << k;
+        EXPECT_EQ(v[k].u, want[k][2]) << k;
+        EXPECT_EQ(v[k].v, want[k][3]) << k;
+        EXPECT_EQ(v[k].color, 149u << 24 | 0x030201u) << k;
+    }
+    EXPECT_EQ((std::vector<uint16_t>(set->indices.data, set->indices.data + 6)),
+              (std::vector<uint16_t>{0, 1, 3, 3, 1, 2}));
+    EXPECT_EQ(GrDynasetFromHandle(show->sets[0])->vertexCount, 0u) << "the other lists are empty";
 }
 
 TEST_F(FireworksTest, TheSoundPlaysWithFlagsOneOnlyWhenNamed) {
