@@ -6,6 +6,10 @@
 //   - FwUpdate of a full show (the emitters kept at the limit: rockets
 //     rising, trails and bursts, about 4,000 particles), in microseconds
 //     per 60 Hz frame, reported.
+// Figures (Release, means of 3, 2026-12-16, load 9 to 11 from other
+// builds): the move 1.26 ms (CPU 1.09 ms) beside the rebuild 12.7 ms (CPU
+// 10.1 ms), 10.1x (9.3x by CPU): goal met. A full show: 208 us (CPU 163 us)
+// a frame with 19 emitters and about 4,150 particles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
