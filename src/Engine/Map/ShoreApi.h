@@ -30,8 +30,8 @@ void ShoreDestroy(ShoreLines *shore);
 // Moves the tile window with the camera and animates every built tile.
 // verticalOffset: the water's altitude offset; only a negative one lifts.
 void ShoreUpdate(ShoreLines *shore, const Vec3 &camera, float seconds, float verticalOffset);
-// The shore colour from the map's two light colours (bytes red, green,
-// blue) and intensities: the second plus the first weighted by the light
+// The shore colour from the map's two light colours (three bytes as colours
+// are stored: blue, green, red) and intensities: the second plus the first weighted by the light
 // direction's z, each channel clamped to 0..255.
 void ShoreSetLight(ShoreLines *shore, const Vec3 &direction, const uint8_t *firstColor, float firstIntensity,
                    const uint8_t *secondColor, float secondIntensity);

@@ -321,9 +321,11 @@ void ShoreSetLight(ShoreLines *shore, const Vec3 &direction, const uint8_t *firs
     m.lightDirection[0] = direction.x;
     m.lightDirection[1] = direction.y;
     m.lightDirection[2] = direction.z;
+    // The colours come as stored (blue, green, red); the shore colour is
+    // kept red, green, blue.
     for (uint32_t k = 0; k < 3; ++k) {
-        const float c1 = float(firstColor[k]) * firstIntensity / 255.0f;
-        const float c2 = float(secondColor[k]) * secondIntensity / 255.0f;
+        const float c1 = float(firstColor[2 - k]) * firstIntensity / 255.0f;
+        const float c2 = float(secondColor[2 - k]) * secondIntensity / 255.0f;
         // A light sum below 0 gives 0 (fmax also takes NaN to 0).
         const float v = std::fmax(std::floor(255.0f * (c2 + direction.z * c1)), 0.0f);
         m.color[k] = uint8_t(std::min(v, 255.0f));

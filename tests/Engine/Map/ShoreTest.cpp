@@ -446,7 +446,8 @@ TEST_F(ShoreTest, TilesAnimateBothLayersAndScrollKeepsTheirModels) {
 TEST_F(ShoreTest, ShoreColourComesFromTheLightsClampedToAByte) {
     ShoreLines *s = Load(ShoreChunk({}));
     ASSERT_TRUE(s);
-    const uint8_t first[3] = {255, 128, 10}, second[3] = {100, 50, 201};
+    // Bytes blue, green, red; the shore colour is red, green, blue.
+    const uint8_t first[3] = {10, 128, 255}, second[3] = {201, 50, 100};
     ShoreSetLight(s, Vec3{0, 0, 0.3f}, first, 1.0f, second, 0.55f);
     // floor(255 (c2 + 0.3 c1)) = floor(0.55 second + 0.3 first).
     EXPECT_EQ(s->map.color[0], 131);  // 55 + 76.5
