@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kFwPi = 3.14159265358979f;
 
 // Blend operations of the four lists' materials.
 constexpr uint32_t kListOps[kFwLists] = {4, 4, 7, 4};
@@ -29,22 +29,22 @@ constexpr uint8_t kPalettes[2][6][4] = {
 struct SpawnKind {
     float a, b;
 };
-constexpr SpawnKind kKinds[kFwSpawnKinds] = {{5.0f, 1.0f}, {3.0f, 0.25f}, {3.0f, 0.5f}};
+constexpr SpawnKind kFwKinds[kFwSpawnKinds] = {{5.0f, 1.0f}, {3.0f, 0.25f}, {3.0f, 0.5f}};
 
-constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
-constexpr uint8_t kBlack[4] = {0, 0, 0, 0};
+constexpr uint8_t kFwWhite[4] = {255, 255, 255, 255};
+constexpr uint8_t kFwBlack[4] = {0, 0, 0, 0};
 
 uint32_t g_emitters = 0;
 
-const MapSoundOps *g_sound = &kMapSoundSystemOps;
+const MapSoundOps *g_fwSound = &kMapSoundSystemOps;
 
 float Range(float lo, float hi) {
     return lo + (hi - lo) * RtlRandUnit();
 }
 
 Vec3 SkyPoint() {
-    const float theta = Range(-kPi, 0.0f);
-    const float phi = Range(kPi / 16.0f, 2.0f * kPi / 5.0f);
+    const float theta = Range(-kFwPi, 0.0f);
+    const float phi = Range(kFwPi / 16.0f, 2.0f * kFwPi / 5.0f);
     return {kFwSkyRadius * std::cos(theta), kFwSkyRadius * std::sin(theta), -kFwSkyRadius * std::sin(phi)};
 }
 
@@ -92,7 +92,7 @@ void SetLight(FwShow *show, const uint8_t *color, float intensity) {
 class FlashEmitter : public FwEmitter {
 public:
     bool Update(FwShow *show, float) override {
-        FwAddParticle(show, 0, Particle(SkyPoint(), 0.6f, 250.0f, 5000.0f, kWhite, 0.1f, 0.0f), true);
+        FwAddParticle(show, 0, Particle(SkyPoint(), 0.6f, 250.0f, 5000.0f, kFwWhite, 0.1f, 0.0f), true);
         return false;
     }
 };
@@ -144,7 +144,7 @@ private:
         const Vec3 n = Unit(RandomDirection());
         const float fadeIn = Range(0.05f, 0.15f);
         const float hold = Range(0.0f, 0.6f);
-        FwAddParticle(show, 0, Particle(m_target, 0.6f, 250.0f, 5000.0f * (0.8f + 0.7f * u), kWhite, fadeIn, hold),
+        FwAddParticle(show, 0, Particle(m_target, 0.6f, 250.0f, 5000.0f * (0.8f + 0.7f * u), kFwWhite, fadeIn, hold),
                       false);
         for (uint32_t i = 0; i < 59; ++i) {
             Vec3 d = RandomDirection();
@@ -237,7 +237,7 @@ uint32_t FwEmitterCount() {
 
 #if VD_TEST_BUILD
 void FwSetSoundOpsForTest(const MapSoundOps *ops) {
-    g_sound = ops ? ops : &kMapSoundSystemOps;
+    g_fwSound = ops ? ops : &kMapSoundSystemOps;
 }
 #endif
 
@@ -255,7 +255,7 @@ void FwSpawn(FwShow *show, uint32_t kind) {
     ASSERT(kind < kFwSpawnKinds);
     const float u1 = RtlRandUnit();
     const float u2 = RtlRandUnit();
-    show->spawnTimers[kind] = u2 * (kKinds[kind].a + (kKinds[kind].b - kKinds[kind].a) * u1);
+    show->spawnTimers[kind] = u2 * (kFwKinds[kind].a + (kFwKinds[kind].b - kFwKinds[kind].a) * u1);
     FwEmitter *e = NewEmitter(kind);
     if (FwEmitterCount() < kFwMaxEmitters)
         ArrayPush(&show->emitters, e);
@@ -300,11 +300,11 @@ FwShow *FwCreate(const char16_t *const *textures, const char16_t *sound, uint32_
     GrTransLoadIdentity(GR_TRANS_MODEL);
     GrModelSetTransform(show->model, 0);
     GrTransPop(GR_TRANS_MODEL, 1);
-    show->light = GrLightCreate(0, kBlack, 0.0f);
+    show->light = GrLightCreate(0, kFwBlack, 0.0f);
     show->lightDirection = {0.0f, 0.0f, 1.0f};
     GrLightSetDirection(show->light, &show->lightDirection, 0);
     if (sound && *sound)
-        show->sound = g_sound->play(sound, 1);
+        show->sound = g_fwSound->play(sound, 1);
     return show;
 }
 
@@ -318,7 +318,7 @@ void FwDestroy(FwShow *show) {
         HandleCloseSafe(HandleOf(set));
     HandleCloseSafe(HandleOf(show->light));
     if (show->sound)
-        g_sound->close(show->sound);
+        g_fwSound->close(show->sound);
     delete show;
 }
 
@@ -343,7 +343,7 @@ void FwUpdate(FwShow *show, float seconds, const Vec3 &, const Vec3 &viewDirecti
             p.age += seconds;
             if (p.age > p.lifetime) {
                 if (p.ownsLight) {
-                    SetLight(show, kBlack, 0.0f);
+                    SetLight(show, kFwBlack, 0.0f);
                     show->lightTaken = 0;
                 }
                 p = ArrayBack(&list);

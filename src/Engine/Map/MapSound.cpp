@@ -14,7 +14,7 @@
 namespace {
 
 // The sound operations in use.
-const MapSoundOps *g_ops = &kMapSoundSystemOps;
+const MapSoundOps *g_soundOps = &kMapSoundSystemOps;
 
 // ---------------------------------------------------------------------------
 // Interned names: one copy of each distinct name (compared without case)
@@ -79,8 +79,8 @@ void Add(MapSoundLayer *layer, int32_t key, const char16_t *name, float weight) 
 void Drop(MapSoundLayer *layer, uint32_t index, uint32_t fadeMs) {
     MapSoundEntry &e = layer->entries[index];
     if (e.sound) {
-        g_ops->stop(e.sound, fadeMs);
-        g_ops->close(e.sound);
+        g_soundOps->stop(e.sound, fadeMs);
+        g_soundOps->close(e.sound);
     }
     e = ArrayBack(&layer->entries);
     ArrayTruncate(&layer->entries, layer->entries.count - 1);
@@ -112,7 +112,7 @@ void Mix(MapSoundLayer *layer, uint32_t flags) {
     for (MapSoundEntry &e : entries) {
         total += e.weight;
         if (!e.sound && !e.failed) {
-            e.sound = g_ops->play(e.name, flags);
+            e.sound = g_soundOps->play(e.name, flags);
             if (!e.sound)
                 e.failed = 1;
         }
@@ -122,7 +122,7 @@ void Mix(MapSoundLayer *layer, uint32_t flags) {
         if (e.sound) {
             const float volume = e.weight / total;
             ASSERTMSG(volume >= 0.0f && volume <= 1.0f, "a map sound volume in 0..1");
-            g_ops->setVolume(e.sound, volume);
+            g_soundOps->setVolume(e.sound, volume);
         }
 }
 
@@ -161,7 +161,7 @@ bool NameAt(const CArray<const char16_t *> &names, uint16_t index, const char16_
     return true;
 }
 
-bool Read(MapSound *sounds, const uint8_t *data, uint32_t size, const char16_t *dependencies) {
+bool ReadSounds(MapSound *sounds, const uint8_t *data, uint32_t size, const char16_t *dependencies) {
     ByteReader in(data, size);
     if (!in.Has(8) || in.U32() != kMapSoundMagic || in.U32() != kMapSoundVersion)
         return false;
@@ -213,7 +213,7 @@ const MapSoundOps kMapSoundSystemOps{SndPlay, SndStop, SndSetInstanceVolume, Clo
 
 #if VD_TEST_BUILD
 void MapSoundSetOpsForTest(const MapSoundOps *ops) {
-    g_ops = ops ? ops : &kMapSoundSystemOps;
+    g_soundOps = ops ? ops : &kMapSoundSystemOps;
 }
 
 uint32_t MapSoundInternCountForTest() {
@@ -227,7 +227,7 @@ MapSound *MapSoundCreate() {
 
 MapSound *MapSoundLoad(uint32_t size, const void *data, const char16_t *dependencies) {
     MapSound *sounds = MapSoundCreate();
-    if (!Read(sounds, static_cast<const uint8_t *>(data), size, dependencies)) {
+    if (!ReadSounds(sounds, static_cast<const uint8_t *>(data), size, dependencies)) {
         MapSoundDestroy(sounds);
         return nullptr;
     }

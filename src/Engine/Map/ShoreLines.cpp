@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kShorePi = 3.14159265358979f;
 constexpr int32_t kVisCentre = 12;  // the camera's block in the 25 x 25 sight window
 constexpr int32_t kVisSide = 25;
-constexpr float kCellSide = 96.0f;
+constexpr float kShoreCellSide = 96.0f;
 constexpr int32_t kCellsPerTile = 32;
 
 #if VD_TEST_BUILD
@@ -67,7 +67,7 @@ ShoreChain *ReadChain(ByteReader *in, const CArray<const char16_t *> &names) {
     return chain;
 }
 
-bool Read(ShoreLines *shore, const uint8_t *data, uint32_t size, const char16_t *dependencies) {
+bool ReadShore(ShoreLines *shore, const uint8_t *data, uint32_t size, const char16_t *dependencies) {
     CArray<const char16_t *> names;
     MapNameTable(dependencies, &names);
     ByteReader in(data, size);
@@ -110,7 +110,7 @@ bool Crosses(const ShoreChain &c, const ShoreRect &r) {
     return c.minX < r.maxX && c.maxX >= r.minX && c.minY < r.maxY && c.maxY >= r.minY;
 }
 
-void Build(ShoreLines *shore, int32_t x, int32_t y) {
+void BuildTile(ShoreLines *shore, int32_t x, int32_t y) {
     ShoreMap &m = shore->map;
     const ShoreRect r = TileRect(m, x, y);
     ArrayTruncate(&m.scratch, 0);
@@ -124,7 +124,7 @@ void Build(ShoreLines *shore, int32_t x, int32_t y) {
 #endif
 }
 
-void Free(ShoreMap *m, int32_t x, int32_t y) {
+void FreeTile(ShoreMap *m, int32_t x, int32_t y) {
     ShoreFreeTile(Cell(m, x, y));
 }
 
@@ -156,18 +156,18 @@ void MoveWindow(ShoreLines *shore, int32_t tx, int32_t ty) {
         return;
     const ShoreTileRect overlap{std::max(old.x0, next.x0), std::max(old.y0, next.y0), std::min(old.x1, next.x1),
                                 std::min(old.y1, next.y1)};
-    auto freeTile = [&](int32_t x, int32_t y) { Free(&m, x, y); };
-    auto buildTile = [&](int32_t x, int32_t y) { Build(shore, x, y); };
+    auto freeTile = [&](int32_t x, int32_t y) { FreeTile(&m, x, y); };
+    auto buildTile = [&](int32_t x, int32_t y) { BuildTile(shore, x, y); };
     if (old.Empty() || overlap.Empty()) {
         for (int32_t y = old.y0; y < old.y1; ++y)
             for (int32_t x = old.x0; x < old.x1; ++x)
-                Free(&m, x, y);
+                FreeTile(&m, x, y);
         m.originX = next.x0;
         m.originY = next.y0;
         m.window = next;
         for (int32_t y = next.y0; y < next.y1; ++y)
             for (int32_t x = next.x0; x < next.x1; ++x)
-                Build(shore, x, y);
+                BuildTile(shore, x, y);
         return;
     }
     OutsideStrips(old, overlap, freeTile);
@@ -251,11 +251,11 @@ void ShorePhases(float clock, float period, float *phase1, float *phase0) {
 
 void ShoreWave(float phase, float *position, float *alpha) {
     if (phase < 0.5f) {
-        *position = std::sin(phase * kPi) * 1.0625f - 1.0f;
+        *position = std::sin(phase * kShorePi) * 1.0625f - 1.0f;
         *alpha = 0.4f * std::pow(2.0f * phase, 8.0f) + 0.5f;
     } else {
-        *position = std::cos((phase - 0.5f) * kPi / 2.0f) * 1.0625f - 1.0f;
-        *alpha = 0.9f * std::cos((phase - 0.5f) * kPi);
+        *position = std::cos((phase - 0.5f) * kShorePi / 2.0f) * 1.0625f - 1.0f;
+        *alpha = 0.9f * std::cos((phase - 0.5f) * kShorePi);
     }
 }
 
@@ -278,7 +278,7 @@ ShoreLines *ShoreCreate(const MapParams *settings) {
 ShoreLines *ShoreLoad(const MapParams *settings, uint32_t size, const void *data, const char16_t *dependencies) {
     ASSERTMSG(!size || data, "shore chunk bytes");
     ShoreLines *shore = ShoreCreate(settings);
-    if (!Read(shore, static_cast<const uint8_t *>(data), size, dependencies)) {
+    if (!ReadShore(shore, static_cast<const uint8_t *>(data), size, dependencies)) {
         ShoreDestroy(shore);
         return nullptr;
     }
@@ -336,8 +336,8 @@ uint32_t ShoreRender(ShoreLines *shore, CArray<void *> *drawList) {
     ASSERT(shore && drawList);
     ShoreMap &m = shore->map;
     ArrayTruncate(&m.visible, 0);
-    const int32_t cameraX = int32_t(std::floor((m.camera[0] - m.rect.minX) / kCellSide)) / kCellsPerTile;
-    const int32_t cameraRow = int32_t(std::floor((m.rect.maxY - m.camera[1]) / kCellSide)) / kCellsPerTile;
+    const int32_t cameraX = int32_t(std::floor((m.camera[0] - m.rect.minX) / kShoreCellSide)) / kCellsPerTile;
+    const int32_t cameraRow = int32_t(std::floor((m.rect.maxY - m.camera[1]) / kShoreCellSide)) / kCellsPerTile;
     const uint32_t *grid = MapGetVisLevel(0, kShoreVisLevel, nullptr);
     const uint32_t words = MapVisLevelWords(kShoreVisLevel);
     for (int32_t y = m.window.y1 - 1; y >= m.window.y0; --y) {

@@ -16,7 +16,7 @@
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
-namespace {
+namespace fireworks_test {
 
 std::vector<std::string> *g_plays = nullptr;
 HSound Play(const char16_t *name, uint32_t flags) {
@@ -251,4 +251,4 @@ TEST_F(FireworksTest, TheSoundPlaysWithFlagsOneOnlyWhenNamed) {
     EXPECT_EQ(plays.back(), "close");
 }
 
-}  // namespace
+}  // namespace fireworks_test

@@ -15,7 +15,7 @@
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
-namespace {
+namespace map_sound_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -389,4 +389,4 @@ TEST_F(MapSoundTest, BothLayersFollowThePythonModelOverRandomSourcesAndTargets) 
     }
 }
 
-}  // namespace
+}  // namespace map_sound_test

@@ -21,7 +21,7 @@
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
-namespace {
+namespace shore_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -484,4 +484,4 @@ TEST_F(ShoreTest, RenderHandsOnlyTheSeenTilesNorthToSouth) {
     ArrayDestroy(&list);
 }
 
-}  // namespace
+}  // namespace shore_test
