@@ -5,19 +5,24 @@
 //     chains in every tile; goal: the move at least 5x faster;
 //   - FwUpdate of a full show (the emitters kept at the limit: rockets
 //     rising, trails and bursts, about 4,000 particles), in microseconds
-//     per 60 Hz frame, reported.
+//     per 60 Hz frame, reported;
+//   - the loads of the benchmark map's Shore and Sound chunks, reported.
 // Figures (Release, means of 3, 2026-12-16, load 9 to 11 from other
 // builds): the move 1.26 ms (CPU 1.09 ms) beside the rebuild 12.7 ms (CPU
 // 10.1 ms), 10.1x (9.3x by CPU): goal met. A full show: 208 us (CPU 163 us)
-// a frame with 19 emitters and about 4,150 particles.
+// a frame with 19 emitters and about 4,150 particles. The benchmark map's
+// Shore and Sound chunks load in 251 us (CPU 224 us) together.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "Base/rtl/Random.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/FwInt.h"
+#include "Engine/Map/MapSoundInt.h"
 #include "Engine/Map/ShoreInt.h"
 
 namespace {
@@ -92,6 +97,63 @@ void BM_ShoreWindow(benchmark::State &state, int32_t a, int32_t b) {
 }
 BENCHMARK_CAPTURE(BM_ShoreWindow, MovedByOneTile, 15, 16);
 BENCHMARK_CAPTURE(BM_ShoreWindow, WholeWindowRebuilt, 10, 25);
+
+// The loads of the benchmark map's Shore and Sound chunks (400 chains of 40
+// points, 2,700 sources), for their share of the map's open.
+void PutWord(std::vector<uint8_t> *b, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b->push_back(uint8_t(v >> (8 * i)));
+}
+void PutFloat(std::vector<uint8_t> *b, float f) {
+    uint32_t v;
+    memcpy(&v, &f, 4);
+    PutWord(b, v);
+}
+
+void BM_ShoreAndSoundLoadsOfTheBenchmarkMapsChunks(benchmark::State &state) {
+    std::vector<uint8_t> shore, sound;
+    PutWord(&shore, kShoreMagic);
+    PutWord(&shore, kShoreVersion);
+    PutWord(&shore, 400);
+    for (uint32_t c = 0; c < 400; ++c) {
+        PutWord(&shore, 0);
+        PutFloat(&shore, 6.0f);
+        PutFloat(&shore, 1.0f);
+        PutFloat(&shore, 0.25f);
+        PutWord(&shore, 40);
+        for (uint32_t i = 0; i < 40; ++i) {
+            PutFloat(&shore, float(c % 20) * 250.0f - 2500.0f + float(i) * 5.0f);
+            PutFloat(&shore, float(c / 20) * 250.0f - 2500.0f);
+        }
+        PutWord(&shore, 0);
+    }
+    shore.push_back(0xFF);
+    PutWord(&shore, 0);
+    PutWord(&sound, kMapSoundMagic);
+    PutWord(&sound, kMapSoundVersion);
+    const uint8_t tags[] = {0, 0, 0, 1, 0, 1, uint8_t(2700 & 0xFF), uint8_t(2700 >> 8)};
+    sound.insert(sound.end(), tags, tags + sizeof(tags));
+    for (uint32_t i = 0; i < 2700; ++i) {
+        PutWord(&sound, 2 | 3 << 16);
+        PutWord(&sound, uint32_t(int32_t(i % 52) * 100 - 2600));
+        PutWord(&sound, uint32_t(int32_t(i / 52) * 100 - 2600));
+        PutWord(&sound, 50);
+        PutWord(&sound, 200);
+        PutWord(&sound, 100);
+    }
+    const char16_t names[] = u"sound\\wind.wav\0sound\\surf.wav\0sound\\birds.wav\0sound\\waves.wav\0";
+    MapParams settings{};
+    settings.rect = MapRect{-3072.0f, -3072.0f, 3072.0f, 3072.0f};
+    for (auto _ : state) {
+        ShoreLines *s = ShoreLoad(&settings, uint32_t(shore.size()), shore.data(), u"shore\\foam.tga\0");
+        MapSound *m = MapSoundLoad(uint32_t(sound.size()), sound.data(), names);
+        if (!s || !m)
+            state.SkipWithError("a chunk did not load");
+        ShoreDestroy(s);
+        MapSoundDestroy(m);
+    }
+}
+BENCHMARK(BM_ShoreAndSoundLoadsOfTheBenchmarkMapsChunks)->Unit(benchmark::kMicrosecond);
 
 void BM_FwUpdateOfAFullShow(benchmark::State &state) {
     Device device;

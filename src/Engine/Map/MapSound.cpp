@@ -41,6 +41,16 @@ const char16_t *Intern(const char16_t *name) {
     return ArrayBack(&names).text;
 }
 
+// One more reference on a name the table holds.
+void Retain(const char16_t *name) {
+    for (InternedName &n : Interned())
+        if (n.text == name) {
+            ++n.references;
+            return;
+        }
+    ASSERTMSG(false, "a map sound name the intern table holds");
+}
+
 void Release(const char16_t *name) {
     if (!name)
         return;
@@ -150,14 +160,26 @@ bool BetterSecond(const MapSoundSource &b, float h, const MapSoundSource &s, flo
 // ---------------------------------------------------------------------------
 // Loading.
 // ---------------------------------------------------------------------------
-bool NameAt(const CArray<const char16_t *> &names, uint16_t index, const char16_t **out) {
+// The chunk's names, each interned on its first use by the chunk; later
+// uses take one more reference on the same copy without comparing text.
+struct ChunkNames {
+    CArray<const char16_t *> names;
+    CArray<const char16_t *> interned;  // per index, null until first used
+};
+
+bool NameAt(ChunkNames *table, uint16_t index, const char16_t **out) {
     if (index == kMapSoundNoName) {
         *out = nullptr;
         return true;
     }
-    if (index >= names.count)
+    if (index >= table->names.count)
         return false;
-    *out = Intern(names[index]);
+    const char16_t *&interned = table->interned[index];
+    if (interned)
+        Retain(interned);
+    else
+        interned = Intern(table->names[index]);
+    *out = interned;
     return true;
 }
 
@@ -165,13 +187,14 @@ bool ReadSounds(MapSound *sounds, const uint8_t *data, uint32_t size, const char
     ByteReader in(data, size);
     if (!in.Has(8) || in.U32() != kMapSoundMagic || in.U32() != kMapSoundVersion)
         return false;
-    CArray<const char16_t *> names;
-    MapNameTable(dependencies, &names);
+    ChunkNames names;
+    MapNameTable(dependencies, &names.names);
+    ArraySetCount(&names.interned, names.names.count, 1);
     // The records are framed in the compact form in every form of the map.
     if (!MsChunkReadTag(kMapFormStripped, &in.cursor, in.end, 0, nullptr) || !in.Has(4))
         return false;
     const uint16_t first = in.U16(), second = in.U16();
-    if (!NameAt(names, first, &sounds->firstDefault) || !NameAt(names, second, &sounds->secondDefault))
+    if (!NameAt(&names, first, &sounds->firstDefault) || !NameAt(&names, second, &sounds->secondDefault))
         return false;
     if (!MsChunkReadTag(kMapFormStripped, &in.cursor, in.end, 1, nullptr) || !in.Has(2))
         return false;
@@ -185,9 +208,9 @@ bool ReadSounds(MapSound *sounds, const uint8_t *data, uint32_t size, const char
         if (inner == 0 || inner > middle || middle > outer)
             continue;
         MapSoundSource s{};
-        if (!NameAt(names, a, &s.first))
+        if (!NameAt(&names, a, &s.first))
             return false;
-        if (!NameAt(names, b, &s.second)) {
+        if (!NameAt(&names, b, &s.second)) {
             Release(s.first);
             return false;
         }
