@@ -443,6 +443,35 @@ TEST_F(ShoreTest, TilesAnimateBothLayersAndScrollKeepsTheirModels) {
     EXPECT_EQ(s->map.grid[0].layer1, rebuilt);
 }
 
+TEST_F(ShoreTest, TheStageTableMaterialIsTriedOnceAndARefusalFallsBackForGood) {
+    const Chain west{{{1000, 1000}, {2000, 1200}}};
+    const Chain east{{{4000, 1000}, {5000, 1200}}, 0, 6.0f, 1.0f, 0.5f, 1};
+    uint32_t implIds[2] = {0, 0};
+    for (uint32_t refuse = 0; refuse < 2; ++refuse) {
+        if (refuse)
+            backEnd.results[DDI_CMD_PREPARE_PROGRAM] = kDdiFailed;
+        ShoreLines *s = Load(ShoreChunk({west, east, west, east}));
+        ASSERT_TRUE(s);
+        const size_t before = backEnd.seen.size();
+        ShoreUpdate(s, Vec3{1500, 1500, -300}, 0.1f, 0.0f);
+        uint32_t prepares = 0;
+        for (size_t i = before; i < backEnd.seen.size(); ++i)
+            prepares += backEnd.seen[i].code == DDI_CMD_PREPARE_PROGRAM;
+        EXPECT_EQ(prepares, 1u) << "asked once for the object's first strip";
+        EXPECT_EQ(s->map.materialMode, refuse ? 0u : uint32_t(kShoreMaterialAccepted));
+        // Every strip of the object has the same form of material (part j
+        // reads texture transform j, so parts compare by number).
+        const ShoreTile &a = s->map.grid[0], &b = s->map.grid[1];
+        ASSERT_EQ(a.partCount, 2u);
+        ASSERT_EQ(b.partCount, 2u);
+        implIds[refuse] = Part(a.layer1, 0).implId;
+        EXPECT_EQ(Part(b.layer1, 0).implId, implIds[refuse]);
+        EXPECT_EQ(Part(b.layer0, 0).implId, implIds[refuse]);
+        EXPECT_NE(Part(a.layer1, 1).implId, implIds[refuse]) << "a transform of its own";
+    }
+    EXPECT_NE(implIds[0], implIds[1]) << "the fallback is the single-layer form";
+}
+
 TEST_F(ShoreTest, ShoreColourComesFromTheLightsClampedToAByte) {
     ShoreLines *s = Load(ShoreChunk({}));
     ASSERT_TRUE(s);
