@@ -13,9 +13,11 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/EnvInt.h"
 #include "Engine/Map/MapApi.h"
+#include "Engine/Map/MapSoundApi.h"
 #include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PropApi.h"
+#include "Engine/Map/ShoreApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Path/PathApi.h"
@@ -144,6 +146,18 @@ HGrLightZone EnvLightZoneOp(CMap *map, uint32_t kind) {
 void EnvSetFogScaleOp(CMap *, float scale) {
     EnvSetFogScale(scale);
 }
+void SoundTarget(CMap *map, const Vec3 &target) {
+    MapSoundUpdate(map->sounds, target);
+}
+void SoundEnable(CMap *map, uint32_t second, uint32_t first) {
+    MapSoundEnable(map->sounds, second, first);
+}
+void ShoreFrame(CMap *map, const Vec3 &eye, float elapsed, float waterAltitude) {
+    ShoreUpdate(map->shore, eye, elapsed, waterAltitude);
+}
+void ShoreDraw(CMap *map, MapDrawList *list) {
+    ShoreRender(map->shore, list);
+}
 void ViewChanged(const Vec3 &eye, const Vec3 &direction) {
     ModelViewChanged(eye.x, eye.y, eye.z, direction.x, direction.y, direction.z);
 }
@@ -162,6 +176,10 @@ MapFrameOps MakeOwnOps() {
     ops.envSelectLightZone = EnvSelectLightZoneOp;
     ops.envLightZone = EnvLightZoneOp;
     ops.envSetFogScale = EnvSetFogScaleOp;
+    ops.soundTarget = SoundTarget;
+    ops.soundEnable = SoundEnable;
+    ops.shoreUpdate = ShoreFrame;
+    ops.shoreRender = ShoreDraw;
     ops.visUpdate = MapVisUpdate;
     ops.visMarkAllVisible = MapVisMarkAllVisible;
     ops.visDebugRender = MapVisDebugRender;

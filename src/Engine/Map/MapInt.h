@@ -19,6 +19,8 @@
 //   Occluders (21)                             MapOccluders.cpp
 //   Props (4)                                  PropChunk.cpp
 //   Environment (9)                            EnvChunk.cpp
+//   Shore (16)                                 ShoreLines.cpp
+//   Sound (18)                                 MapSound.cpp
 //   Terrain (2), Path (8), PathEngine (22)     MapTerrainRows.cpp
 //   every other type                           MapHolderRows.cpp: the
 //     holder form, until its module arrives: create makes an empty holder,
@@ -132,6 +134,8 @@ struct MapVisData;
 struct Occluders;
 struct PrProps;
 struct Environment;
+struct ShoreLines;
+struct MapSound;
 
 // The map object (made value-initialised, so every field starts at zero).
 struct CMap {
@@ -158,8 +162,8 @@ struct CMap {
     uint32_t renderFlags;
     CArray<void *> drawList;
     Occluders *occluders;
-    MapHolder *shore;
-    MapHolder *sounds;
+    ShoreLines *shore;
+    MapSound *sounds;
     MapVisData *visData;  // null: the map has none
     MapHolder *water;
     MapHolder *zones;
@@ -243,6 +247,9 @@ int MapPathRead(uint32_t size, const void *data, CArray<char16_t> *names);
 // terminator (not the closing empty name).
 void MapPathWrite(const char16_t *list, CArray<uint8_t> *out);
 int MapPathCheckName(const char16_t *name, uint32_t *length);
+// The start of each name of a dependency list (null: none), in order; a
+// chunk's records name their files by index into it.
+void MapNameTable(const char16_t *dependencies, CArray<const char16_t *> *names);
 
 // The display form of a map or file name in messages: "%#08x" of the
 // archive file id for a pseudo name, else the name itself.
