@@ -18,6 +18,7 @@
 //   Light (15), VisData (20)                   MapLight.cpp
 //   Occluders (21)                             MapOccluders.cpp
 //   Props (4)                                  PropChunk.cpp
+//   Sight (17)                                 SightData.cpp
 //   Terrain (2), Path (8), PathEngine (22)     MapTerrainRows.cpp
 //   every other type                           MapHolderRows.cpp: the
 //     holder form, until its module arrives: create makes an empty holder,
@@ -130,6 +131,7 @@ struct MapLightList;
 struct MapVisData;
 struct Occluders;
 struct PrProps;
+struct SightData;
 
 // The map object (made value-initialised, so every field starts at zero).
 struct CMap {
@@ -140,7 +142,7 @@ struct CMap {
     PathMap *path;
     PeHolder *pathEngine;
     PrProps *props;
-    MapHolder *sight;
+    SightData *sight;
     TrnTerrain *terrain;
     CollData *collision;
     uint32_t mapId;
