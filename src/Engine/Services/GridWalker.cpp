@@ -5,42 +5,13 @@
 
 namespace {
 
-// The ray crosses the edge when the crossing lies on the edge (both ends
-// included) and within the remaining length; the point then moves there.
-bool Cross(CGridWalker *w, const GridWalkerEdge &edge) {
-    float s, along;
-    if (!MathLineIntersect2d(w->point, w->direction, edge.start, edge.vector, &s, &along))
-        return false;
-    if (!(along >= 0.0f && along <= 1.0f && s >= 0.0f && s <= w->remaining))
-        return false;
-    w->point = Vec2{w->point.x + s * w->direction.x, w->point.y + s * w->direction.y};
-    w->remaining -= s;
-    return true;
-}
-
-void BuildEdges(CGridWalker *w) {
-    const float x0 = w->rect[0] + float(w->column) * w->cellWidth;
-    const float x1 = x0 + w->cellWidth;
-    const float y1 = w->rect[3] - float(w->row) * w->cellHeight;
-    const float y0 = y1 - w->cellHeight;
-    w->edges[0] = {{x0, y1}, {w->cellWidth, 0.0f}};
-    w->edges[1] = {{x1, y0}, {-w->cellWidth, 0.0f}};
-    w->edges[2] = {{x0, y0}, {0.0f, w->cellHeight}};
-    w->edges[3] = {{x1, y1}, {0.0f, -w->cellHeight}};
-}
-
-void MoveEdges(CGridWalker *w, float dx, float dy) {
-    for (GridWalkerEdge &e : w->edges) {
-        e.start.x += dx;
-        e.start.y += dy;
-    }
-}
+struct Border {
+    Vec2 start;
+    Vec2 vector;
+};
 
 bool InRange(const CGridWalker *w) {
-    if (w->bounded)
-        return w->column >= w->range[0] && w->row >= w->range[1] && w->column < w->range[2] &&
-               w->row < w->range[3];
-    return w->column < w->columns && w->row < w->rows;  // -1 wraps above both
+    return GridWalkerInRange(w) != 0;
 }
 
 // Moves a point outside the grid onto its nearest border along the ray.
@@ -48,13 +19,13 @@ bool Enter(CGridWalker *w) {
     const float *r = w->rect;
     const float width = r[2] - r[0], height = r[3] - r[1];
     // top, bottom, right, left; a later border wins a tie.
-    const GridWalkerEdge borders[4] = {{{r[0], r[3]}, {width, 0.0f}},
+    const Border borders[4] = {{{r[0], r[3]}, {width, 0.0f}},
                                        {{r[2], r[1]}, {-width, 0.0f}},
                                        {{r[2], r[3]}, {0.0f, -height}},
                                        {{r[0], r[1]}, {0.0f, height}}};
     bool found = false;
     float best = 0.0f;
-    for (const GridWalkerEdge &edge : borders) {
+    for (const Border &edge : borders) {
         float s, along;
         if (!MathLineIntersect2d(w->point, w->direction, edge.start, edge.vector, &s, &along))
             continue;
@@ -91,7 +62,21 @@ uint32_t Start(CGridWalker *w) {
     w->row = cy < float(w->rows - 1) ? uint32_t(cy) : w->rows - 1;
     if (w->bounded && !InRange(w))
         return 0;
-    BuildEdges(w);
+    w->origin = p;
+    w->length = w->remaining;
+    w->travelled = 0.0;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double dx = w->direction.x, dy = w->direction.y;
+    const double x0 = double(r[0] + float(w->column) * w->cellWidth);
+    const double y1 = double(r[3] - float(w->row) * w->cellHeight);
+    w->deltaX = dx != 0.0 ? double(w->cellWidth) / std::fabs(dx) : inf;
+    w->deltaY = dy != 0.0 ? double(w->cellHeight) / std::fabs(dy) : inf;
+    w->nextX = dx > 0.0 ? (x0 + double(w->cellWidth) - p.x) / dx : dx < 0.0 ? (x0 - p.x) / dx : inf;
+    w->nextY = dy > 0.0 ? (y1 - p.y) / dy : dy < 0.0 ? (y1 - double(w->cellHeight) - p.y) / dy : inf;
+    if (dx == 0.0 && dy == 0.0)
+        w->nextX = w->nextY = std::numeric_limits<double>::quiet_NaN();
+    w->columnStep = dx > 0.0 ? 1u : uint32_t(-1);
+    w->rowStep = dy > 0.0 ? uint32_t(-1) : 1u;
     return 1;
 }
 
@@ -143,39 +128,20 @@ uint32_t GridWalkerBeginClipped(CGridWalker *walker, const Vec2 &point, const Ve
     return Start(walker);
 }
 
-uint32_t GridWalkerStep(CGridWalker *walker) {
-    CGridWalker *w = walker;
-    bool moved = false;
-    if (w->direction.y > 0.0f && Cross(w, w->edges[0])) {
-        --w->row;
-        MoveEdges(w, 0.0f, w->cellHeight);
-        moved = true;
-    } else if (w->direction.y < 0.0f && Cross(w, w->edges[1])) {
-        ++w->row;
-        MoveEdges(w, 0.0f, -w->cellHeight);
-        moved = true;
-    }
-    if (!moved) {
-        if (w->direction.x > 0.0f) {
-            if (!Cross(w, w->edges[3]))
-                return 0;
-            ++w->column;
-            MoveEdges(w, w->cellWidth, 0.0f);
-        } else if (w->direction.x < 0.0f) {
-            if (!Cross(w, w->edges[2]))
-                return 0;
-            --w->column;
-            MoveEdges(w, -w->cellWidth, 0.0f);
-        } else {
-            return 0;
-        }
-    }
-    return InRange(w) ? 1 : 0;
+Vec2 GridWalkerPoint(const CGridWalker *walker) {
+    const float t = float(walker->travelled);
+    return Vec2{walker->origin.x + t * walker->direction.x, walker->origin.y + t * walker->direction.y};
+}
+
+float GridWalkerRemaining(const CGridWalker *walker) {
+    return walker->length - float(walker->travelled);
 }
 
 void GridWalkerCellRect(const CGridWalker *walker, float out[4]) {
-    out[0] = walker->edges[2].start.x;
-    out[1] = walker->edges[1].start.y;
-    out[2] = walker->edges[3].start.x;
-    out[3] = walker->edges[0].start.y;
+    const float x0 = walker->rect[0] + float(walker->column) * walker->cellWidth;
+    const float y1 = walker->rect[3] - float(walker->row) * walker->cellHeight;
+    out[0] = x0;
+    out[1] = y1 - walker->cellHeight;
+    out[2] = x0 + walker->cellWidth;
+    out[3] = y1;
 }

@@ -52,6 +52,12 @@ TEST(GridWalker, SegmentFromTheWestEntersAtColumnZeroWithTheLengthShortened) {
     EXPECT_FLOAT_EQ(g.w.point.x, 0.0f);
     EXPECT_FLOAT_EQ(g.w.point.y, 55.0f);
     EXPECT_FLOAT_EQ(g.w.remaining, 25.0f);
+    ASSERT_EQ(GridWalkerStep(&g.w), 1u);
+    // Each step moves the point onto the border it crossed.
+    EXPECT_FLOAT_EQ(GridWalkerPoint(&g.w).x, 10.0f);
+    EXPECT_FLOAT_EQ(GridWalkerPoint(&g.w).y, 55.0f);
+    EXPECT_FLOAT_EQ(GridWalkerRemaining(&g.w), 15.0f);
+    ASSERT_EQ(GridWalkerBeginSegment(&g.w, {-30, 55}, {25, 55}), 1u);
     EXPECT_EQ(Walk(&g.w, 1), (Cells{{0, 4}, {1, 4}, {2, 4}}));
     // A segment that ends before the border never enters.
     EXPECT_EQ(GridWalkerBeginSegment(&g.w, {-30, 55}, {-1, 55}), 0u);
@@ -111,6 +117,9 @@ TEST(GridWalker, WalkWithoutDirectionStaysPut) {
     ASSERT_EQ(GridWalkerBeginRay(&g.w, {50, 50}, {0, 0}, 100.0f), 1u);
     EXPECT_EQ(GridWalkerStep(&g.w), 0u);
     EXPECT_EQ(GridWalkerBeginRay(&g.w, {-50, 50}, {0, 0}, 100.0f), 0u);
+    const float clip[4] = {0, 0, 100, 100};
+    ASSERT_EQ(GridWalkerBeginClipped(&g.w, {50, 50}, {0, 0}, clip), 1u);
+    EXPECT_EQ(GridWalkerStep(&g.w), 0u) << "an endless ray without direction";
 }
 
 TEST(GridWalker, RandomWalksAgreeWithAnExactTraversal) {
