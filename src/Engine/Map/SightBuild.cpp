@@ -331,9 +331,16 @@ void SightCollectPlacements(const PrProps *props, const MapHolder *zones, CArray
         }
     }
     // The zones module does not export its placements yet; when it does,
-    // its model placements of levels 1 and up (skip flag 1) join here, each
-    // standing with forward (0, 1, 0), its own up and scale, and no id.
+    // its records of levels 1 and up (skip flag 1) join here through
+    // SightAddZonePlacements.
     (void)zones;
+}
+
+void SightAddZonePlacements(const SightZoneRecord *records, uint32_t count, CArray<SightInput> *out) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const SightZoneRecord &r = records[i];
+        ArrayPush(out, SightInput{r.model, r.position, Vec3{0.0f, 1.0f, 0.0f}, r.up, r.scale, kSightNoId});
+    }
 }
 
 void SightBuildTables(const MapRect &rect, const SightInput *inputs, uint32_t count, CArray<uint8_t> *out) {

@@ -70,6 +70,21 @@ struct SightInput {
     uint32_t id;
 };
 
+// A zone model placement as the zones export it: model name, position,
+// forward, up, scaled collision radius, scale.
+struct SightZoneRecord {
+    const char16_t *model;
+    Vec3 position;
+    Vec3 forward;
+    Vec3 up;
+    float radius;
+    float scale;
+};
+// Appends the zone placements: each stands with forward (0, 1, 0) whatever
+// the record's (the model keeps its own facing), its up and scale, and no
+// id; the radius is not used.
+void SightAddZonePlacements(const SightZoneRecord *records, uint32_t count, CArray<SightInput> *out);
+
 // The props' placements that block sight, then the zones' model placements
 // (levels 1 and up, with forward (0, 1, 0) and no id). The names point into
 // the props and zones objects.

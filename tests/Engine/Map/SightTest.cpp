@@ -490,6 +490,30 @@ TEST_F(Sight, PlacementsOfModelsWithoutHullsAreLeftOut) {
     EXPECT_EQ(nodes[0].second, (std::vector<uint32_t>{3}));
 }
 
+TEST_F(Sight, TurnedZoneInstanceIsPlacedUnturned) {
+    // A long box along the model's x: turned a quarter about its up axis it
+    // would lie along y.
+    g_shapes[u"log"] = {Box(12, -40, -3, -3, 40, 3, 3)};
+    const SightZoneRecord records[] = {{u"log", {500, 500, 0}, {1, 0, 0}, {0, 0, -1}, 99.0f, 1.0f},
+                                       {u"log", {900, 900, 0}, {0, -1, 0}, {0, 0, -1}, 0.0f, 2.0f}};
+    CArray<SightInput> inputs;
+    SightAddZonePlacements(records, 2, &inputs);
+    ASSERT_EQ(inputs.count, 2u);
+    for (const SightInput &in : inputs) {
+        EXPECT_EQ(in.forward.x, 0.0f);
+        EXPECT_EQ(in.forward.y, 1.0f);
+        EXPECT_EQ(in.id, kSightNoId);
+    }
+    EXPECT_EQ(inputs.data[1].scale, 2.0f);
+    SightData *s = Load(Chunk(std::vector<SightInput>(inputs.begin(), inputs.end())));
+    ASSERT_TRUE(s);
+    float f;
+    // Along x the log spans 460..540 at y = 500; along y it is 6 wide.
+    EXPECT_EQ(SightTest(s, {530, 450, 0}, {530, 550, 0}, 0, &f, 0.0f), 1u);
+    EXPECT_EQ(SightTest(s, {450, 520, 0}, {550, 520, 0}, 0, &f, 0.0f), 0u);
+    EXPECT_EQ(s->modelCount, 2u);
+}
+
 TEST_F(Sight, PlacedModelsHoldTheInversePlacement) {
     g_shapes[u"cube"] = {Box(12, -5, -5, -5, 5, 5, 5)};
     const float k = std::sqrt(0.5f);
