@@ -20,10 +20,11 @@ namespace {
 
 // A node holds its first five placements whatever their size.
 constexpr uint32_t kNodeFill = 5;
-// A node's rectangle halves at every level; below this depth (a cell of a
-// ten-thousandth of a unit on any map) placements stay where they are, so
-// degenerate rectangles (no area, not a number) cannot split forever.
-constexpr uint32_t kMaxDepth = 48;
+// A node's rectangle halves at every level; from this depth on (cells of
+// about a unit and a half on a 6144-unit map) placements stay where they
+// are, so a rectangle without area (a flat hull) neither splits forever nor
+// is copied into every cell it straddles down to the bottom.
+constexpr uint32_t kMaxDepth = 24;
 constexpr float kParallel = 0.01f;
 constexpr float kOnHull = 0.01f;
 constexpr float kSingular = 1e-8f;
@@ -374,6 +375,11 @@ void SightBuildTables(const MapRect &rect, const SightInput *inputs, uint32_t co
                 p->rect[3] = std::fmax(p->rect[3], y);
             }
         }
+        // A placement whose corners are not numbers (a broken transform)
+        // can be placed nowhere.
+        if (!std::isfinite(p->rect[0]) || !std::isfinite(p->rect[1]) || !std::isfinite(p->rect[2]) ||
+            !std::isfinite(p->rect[3]))
+            continue;
         Insert(&b, &b.root, 0, 0, p);
     }
     CArray<uint8_t> tree(4096), models(4096), hulls(4096);

@@ -49,10 +49,16 @@ bool ReadTable(const uint8_t **cursor, const uint8_t *end, uint32_t tag, CArray<
 bool CheckHulls(const SightData *s) {
     const uint64_t size = s->hulls.count;
     const uint8_t *h = s->hulls.data;
+    // Models share hull sets: each set is checked once.
+    CArray<uint8_t> checked;
+    ArraySetCount(&checked, s->hulls.count, 1);
     for (uint32_t m = 0; m < s->modelCount; ++m) {
         const uint64_t set = ReadU32(s->models.data + uint64_t(m) * kSightModelSize);
         if (set + 4 > size)
             return false;
+        if (checked.data[set])
+            continue;
+        checked.data[set] = 1;
         const uint64_t count = ReadU32(h + set);
         if (set + 4 + count * 4 > size)
             return false;
@@ -287,7 +293,11 @@ uint32_t SightTest(SightData *sight, const Vec3 &start, const Vec3 &end, uint32_
     if (!sight->tree.count)
         return 0;
     SightData *s = sight;
-    ++s->counter;
+    if (++s->counter == 0) {
+        // The counter wrapped: stamps of earlier queries must not match.
+        memset(s->stamps.data, 0, size_t(s->stamps.count) * sizeof(uint32_t));
+        s->counter = 1;
+    }
     const uint32_t mask = kindMask ? kindMask : kSightKindB;
     // The hulls are always tested with the whole segment, so the fraction
     // is of the segment and a model tested once per query (its stamp) is

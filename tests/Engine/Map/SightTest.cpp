@@ -514,6 +514,35 @@ TEST_F(Sight, TurnedZoneInstanceIsPlacedUnturned) {
     EXPECT_EQ(s->modelCount, 2u);
 }
 
+TEST_F(Sight, FlatAndBrokenPlacementsKeepTheTreeSmall) {
+    // No thickness across x, the whole map along y: the rectangle has no
+    // area, so only the depth limit stops it going down.
+    g_shapes[u"sheet"] = {Box(12, 0, -1100, -5, 0, 1100, 5)};
+    g_shapes[u"cube"] = {Box(12, -5, -5, -5, 5, 5, 5)};
+    std::vector<SightInput> in;
+    for (uint32_t i = 0; i < 40; ++i)
+        in.push_back(At(u"sheet", 25.0f + 50.0f * float(i), 1024, 0, i));
+    in.push_back(At(u"cube", std::nanf(""), 100, 0, 40));
+    in.push_back(At(u"cube", 300, 300, 0, 41));
+    const std::vector<uint8_t> chunk = Chunk(in);
+    EXPECT_LT(chunk.size(), 4u << 20);
+    SightData *s = Load(chunk);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->modelCount, 41u) << "the placement at no number is left out";
+    float f;
+    EXPECT_EQ(SightTest(s, {300, 250, 0}, {300, 350, 0}, 0, &f, 0.0f), 1u);
+}
+
+TEST_F(Sight, WrappedQueryCounterStillTestsEveryModel) {
+    g_shapes[u"cube"] = {Box(12, -5, -5, -5, 5, 5, 5)};
+    SightData *s = Load(Chunk({At(u"cube", 500, 500)}));
+    ASSERT_TRUE(s);
+    s->counter = 0xFFFFFFFFu;
+    float f;
+    EXPECT_EQ(SightTest(s, {400, 500, 0}, {600, 500, 0}, 0, &f, 0.0f), 1u);
+    EXPECT_EQ(SightTest(s, {400, 500, 0}, {600, 500, 0}, 0, &f, 0.0f), 1u);
+}
+
 TEST_F(Sight, PlacedModelsHoldTheInversePlacement) {
     g_shapes[u"cube"] = {Box(12, -5, -5, -5, 5, 5, 5)};
     const float k = std::sqrt(0.5f);
