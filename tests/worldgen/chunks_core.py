@@ -30,7 +30,7 @@ wg.register_map("client19", full_client_map)
 # of it in the large modules' chunks (the terrain is a real one of 64 x 64
 # samples).
 BENCH_SIZES = {wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
-               wg.SIGHT: 512 << 10, wg.WATER: 256 << 10}
+               wg.WATER: 256 << 10}
 
 
 def bench_chunk(t):

@@ -67,7 +67,6 @@ void HolderInContext(MapHolder **field) {
 
 VD_MAP_HOLDER_ROW(MapRowZones, zones, u"Zones")
 VD_MAP_HOLDER_ROW(MapRowWater, water, u"Water")
-VD_MAP_HOLDER_ROW(MapRowSight, sight, u"Sight")
 
 #undef VD_MAP_HOLDER_ROW
 
@@ -87,7 +86,6 @@ int MapRowZonesBloat(uint32_t, uint32_t, uint32_t, const void *, const char16_t 
 
 VD_MAP_COPY_BLOAT(MapRowWater)
 VD_MAP_COPY_BLOAT(MapRowLight)
-VD_MAP_COPY_BLOAT(MapRowSight)
 VD_MAP_COPY_BLOAT(MapRowOccluders)
 VD_MAP_COPY_BLOAT(MapRowVisData)
 

@@ -21,6 +21,7 @@
 //   Environment (9)                            EnvChunk.cpp
 //   Shore (16)                                 ShoreLines.cpp
 //   Sound (18)                                 MapSound.cpp
+//   Sight (17)                                 SightData.cpp
 //   Terrain (2), Path (8), PathEngine (22)     MapTerrainRows.cpp
 //   every other type                           MapHolderRows.cpp: the
 //     holder form, until its module arrives: create makes an empty holder,
@@ -136,6 +137,7 @@ struct PrProps;
 struct Environment;
 struct ShoreLines;
 struct MapSound;
+struct SightData;
 
 // The map object (made value-initialised, so every field starts at zero).
 struct CMap {
@@ -146,7 +148,7 @@ struct CMap {
     PathMap *path;
     PeHolder *pathEngine;
     PrProps *props;
-    MapHolder *sight;
+    SightData *sight;
     TrnTerrain *terrain;
     CollData *collision;
     uint32_t mapId;
