@@ -263,14 +263,17 @@ def flatten(p):
 # A map's Environment chunk.
 # ---------------------------------------------------------------------------
 def map_environment(fog_colour=(128, 128, 96), fog_start=5000, fog_end=15000, haze=(-1000, -1000),
-                    sky_texture=None, sun_texture=None, sun_size=0, sun_angle=32, regions=(), names=()):
+                    sky_texture=None, sun_texture=None, sun_size=0, sun_angle=32, regions=(), names=(),
+                    lighting=((255, 200, 200), 179, (128, 255, 255), 205)):
     """The Environment chunk of a map (a worldgen.Chunk with its dependency
     list): a default environment with the given fog (colour bytes blue,
     green, red; start and end distances; haze near and far), sky texture
     and sun (names, or None; sun_size a byte, x/256 of the largest sun;
     sun_angle a byte, x * 2 pi / 256), the rest as the built-in default has
     it; and circle regions (centre x, centre y, inner radius, outer radius,
-    fog colour) that set only their fog. names: further names to list."""
+    fog colour) that set only their fog. names: further names to list.
+    lighting: (ambient colour bytes, ambient intensity byte, sun colour
+    bytes, sun intensity byte), intensities x/255."""
     import worldgen as wg
     listed = list(names)
 
@@ -288,7 +291,7 @@ def map_environment(fog_colour=(128, 128, 96), fog_start=5000, fog_end=15000, ha
         [(255, 0, 1600, 51, 128, NO_NAME)],                        # opacity ~1, tiling 4, scroll 0.5
         [(0, 255, 0, (255, 255, 255))],
         fogs,
-        [((255, 200, 200), 179, (128, 255, 255), 205)],            # ambient 0.7, sun 0.8
+        [tuple(lighting)],                                          # by default ambient 0.7, sun 0.8
         [(NO_NAME,)],
         [(255, sky, NO_NAME, NO_NAME, sun, 0, 32768, 32768, sun_size, 0)],
         [(1, 7, (0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.5, 0.0, 0.5), (208, 176, 128, 192), (128, 128, 128, 96),

@@ -2,9 +2,8 @@
 uses. Written as one file per id, named by its decimal id, holding the form
 the file servers deliver.
 
-Map 900001 holds the world's props on flat ground that draws nothing, so a
-picture of it shows only the props over the clear colour; map 900002 holds
-the generated terrain. The file "dependencies" lists, a line each, an id and
+Map 900001 holds the world's props and an environment on the flat ground
+of a map without terrain; map 900002 holds the generated terrain. The file "dependencies" lists, a line each, an id and
 the ids it needs ("900001 900010 900011 900012": a map and its models), for
 the peer's dependency table. models/world_props.json describes the props of
 map 900001 as the expansion places them."""
@@ -26,6 +25,16 @@ WORLD_CUBE_ID = 900010
 WORLD_STRIP_ID = 900011
 WORLD_PICTURE_ID = 900012
 WORLD_TEXTURE_IDS = (900030, 900031)
+WORLD_SKY_ID = 900032
+WORLD_SUN_ID = 900033
+# The world map's environment: fog from 2,000 to 9,000 units in one colour,
+# a region near the props with another, a sky of one colour and a sun; its
+# lights stay dim enough that the ground does not reach white (the
+# additive props must show over it).
+WORLD_FOG = (96, 80, 64)             # blue, green, red
+WORLD_REGION_FOG = (40, 120, 40)
+WORLD_SKY_BGR = (224, 160, 96)
+WORLD_LIGHTING = ((255, 255, 255), 64, (255, 255, 255), 96)
 
 # The models of map 900001 in the order of the Props chunk's dependency
 # list, with their extent records (the pathing radius is the first record's).
@@ -59,14 +68,24 @@ def world_props_chunk():
     return props.props_chunk(WORLD_PROPS, ids=WORLD_PROP_IDS, deps=names, shapes=shapes)
 
 
+def world_environment_chunk():
+    import environment
+    return environment.map_environment(fog_colour=WORLD_FOG, fog_start=2000, fog_end=9000,
+                                       sky_texture=wg.pseudo_name(WORLD_SKY_ID),
+                                       sun_texture=wg.pseudo_name(WORLD_SUN_ID), sun_size=32, sun_angle=40,
+                                       regions=[(700.0, 0.0, 100.0, 400.0, WORLD_REGION_FOG)],
+                                       lighting=WORLD_LIGHTING)
+
+
 def world_map():
     """Map 900001: Header, map settings, mission, collision, locations, cube
-    map and the props; no terrain, path or path-engine chunk (their rows
-    make flat ground and empty path objects)."""
+    map, the environment and the props; no terrain, path or path-engine
+    chunk (their rows make flat ground and empty path objects)."""
     chunks = [wg.header_chunk()]
     for t, params in WORLD_CHUNKS:
         if t in wg.WRITERS:
             chunks.append(wg.make(t, **params))
+    chunks.append(world_environment_chunk())
     chunks.append(world_props_chunk())
     return chunks
 
@@ -118,13 +137,17 @@ def write_world(out_dir):
                                       model_ui.tga32(8, 4, model_ui.picture(12, 8, 4)),
                                       model_ui.tga32(4, 4, model_ui.picture(13, 4, 4)))
     describe_props(os.path.join(out_dir, "models", "world_props.json"))
+    # The environment's sky (one colour) and sun (white) as small TGA files.
+    wg.write(out_dir, str(WORLD_SKY_ID), model_compact.tga(8, 8, WORLD_SKY_BGR))
+    wg.write(out_dir, str(WORLD_SUN_ID), model_compact.tga(8, 8, (255, 255, 255)))
     # The model effect file at its archive id: a glow and a texture effect
     # over the world's first texture.
     wg.write(out_dir, str(qmet.EFFECT_FILE_ID), qmet.glow(WORLD_TEXTURE_IDS[0]))
     # The composite data file at its archive id, and the data tests' cases.
     composite.write(out_dir)
     with open(os.path.join(out_dir, "dependencies"), "w") as f:
-        f.write("%d %s\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS)))
+        f.write("%d %s %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
+                                   WORLD_SUN_ID))
         f.write("%d %d\n" % (WORLD_CUBE_ID, WORLD_TEXTURE_IDS[0]))
         f.write("%d %d\n" % (WORLD_STRIP_ID, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_PICTURE_ID, WORLD_TEXTURE_IDS[1]))

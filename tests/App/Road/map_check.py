@@ -189,6 +189,7 @@ def main(argv):
     everything = np.zeros((height, width), dtype=bool)
     bodies = []  # (name, inset mask, faces [(inset mask)], description, texel, silhouette)
     strip_region = None
+    strip_index = None
     for n, prop in enumerate(props):
         model = prop["model"]
         desc = descs.setdefault(model, json.load(open(os.path.join(world, "models", "world_%d.json" % model))))
@@ -198,6 +199,7 @@ def main(argv):
             upper, region = strip_masks(prop, desc, view, proj, size)
             everything |= region
             strip_region = region if strip_region is None else strip_region | region
+            strip_index = len(bodies)
             bodies.append((name + " upper quad", shrink(upper, MARGIN), [], desc, texel, region))
         else:
             faces = cube_faces(prop, desc["extent.0"][0], view, proj, size, eye)
@@ -226,6 +228,7 @@ def main(argv):
     # other, which the silhouettes alone do not tell: those pixels (and 2
     # around them) are left out of both.
     grown = [grow(b[5], MARGIN) for b in bodies]
+    unseen = set()
     for n, (name, inset, faces, desc, texel, _) in enumerate(bodies):
         others = np.zeros_like(everything)
         for m, g in enumerate(grown):
@@ -241,9 +244,16 @@ def main(argv):
               % (name, tuple(int(v) for v in want), tuple(int(v) for v in texel),
                  "alone" if desc.get("blend") == "opaque" else "added to the ground", int(off.sum()),
                  int(inset.sum()), list(zip(*np.nonzero(off)))[:3]))
-        same = np.all(first == background, axis=2) & inset
-        check(not same.any(), "%s: every pixel inside it is drawn (%d of %d show the background)"
-              % (name, int(same.sum()), int(inset.sum())))
+        if np.array_equal(want, background):
+            # An additive prop over ground that is already white adds
+            # nothing: drawn or not, its pixels are the ground's.
+            print("%s: its colour is the ground's %s, so whether it is drawn cannot be seen"
+                  % (name, tuple(int(v) for v in background)), file=sys.stderr)
+            unseen.add(n)
+        else:
+            same = np.all(first == background, axis=2) & inset
+            check(not same.any(), "%s: every pixel inside it is drawn (%d of %d show the background)"
+                  % (name, int(same.sum()), int(inset.sum())))
         for k, face in enumerate(faces):
             if not face.any():
                 continue
@@ -259,7 +269,10 @@ def main(argv):
         stray = changed & ~grow(strip_region, MARGIN)
         check(not stray.any(), "frame 90 differs from frame 60 only inside the strip's region (%d pixels outside, "
               "at %s)" % (int(stray.sum()), list(zip(*np.nonzero(stray)))[:5]))
-        check(changed.any(), "the strip moved between frames 60 and 90 (%d pixels)" % int(changed.sum()))
+        if strip_index in unseen:
+            print("the strip's colour is the ground's: its movement cannot be seen", file=sys.stderr)
+        else:
+            check(changed.any(), "the strip moved between frames 60 and 90 (%d pixels)" % int(changed.sum()))
     return 1 if failures else 0
 
 
