@@ -16,6 +16,7 @@
 #include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PropApi.h"
+#include "Engine/Map/WaterApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Path/PathApi.h"
@@ -144,6 +145,17 @@ HGrLightZone EnvLightZoneOp(CMap *map, uint32_t kind) {
 void EnvSetFogScaleOp(CMap *, float scale) {
     EnvSetFogScale(scale);
 }
+// The water: its surface height, its disc in the draw list, and the
+// reflection pass drawing the list into its target.
+float WaterAltitudeOp(CMap *map) {
+    return WaterGetLevel(map->water);
+}
+void WaterAddSurfaceOp(CMap *map, MapDrawList *list) {
+    WaterAddToList(map->water, list);
+}
+void WaterReflectionOp(CMap *map, MapDrawList *list) {
+    WaterRenderReflection(map->water, list->count, reinterpret_cast<const HGrModel *>(list->data));
+}
 void ViewChanged(const Vec3 &eye, const Vec3 &direction) {
     ModelViewChanged(eye.x, eye.y, eye.z, direction.x, direction.y, direction.z);
 }
@@ -162,6 +174,9 @@ MapFrameOps MakeOwnOps() {
     ops.envSelectLightZone = EnvSelectLightZoneOp;
     ops.envLightZone = EnvLightZoneOp;
     ops.envSetFogScale = EnvSetFogScaleOp;
+    ops.waterAltitude = WaterAltitudeOp;
+    ops.waterAddSurface = WaterAddSurfaceOp;
+    ops.waterReflection = WaterReflectionOp;
     ops.visUpdate = MapVisUpdate;
     ops.visMarkAllVisible = MapVisMarkAllVisible;
     ops.visDebugRender = MapVisDebugRender;

@@ -66,7 +66,6 @@ void HolderInContext(MapHolder **field) {
     }
 
 VD_MAP_HOLDER_ROW(MapRowZones, zones, u"Zones")
-VD_MAP_HOLDER_ROW(MapRowWater, water, u"Water")
 VD_MAP_HOLDER_ROW(MapRowShore, shore, u"Shore")
 VD_MAP_HOLDER_ROW(MapRowSight, sight, u"Sight")
 VD_MAP_HOLDER_ROW(MapRowSound, sounds, u"Sound")

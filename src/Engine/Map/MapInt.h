@@ -132,6 +132,7 @@ struct MapVisData;
 struct Occluders;
 struct PrProps;
 struct Environment;
+struct MapWater;
 
 // The map object (made value-initialised, so every field starts at zero).
 struct CMap {
@@ -161,7 +162,7 @@ struct CMap {
     MapHolder *shore;
     MapHolder *sounds;
     MapVisData *visData;  // null: the map has none
-    MapHolder *water;
+    MapWater *water;
     MapHolder *zones;
 };
 
