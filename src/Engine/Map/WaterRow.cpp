@@ -19,9 +19,8 @@ void MapRowWaterDestroy(uint32_t, CMap *map) {
 int MapRowWaterLoad(uint32_t, const char16_t *, uint32_t, uint32_t, uint32_t size, const void *data,
                     const char16_t *dependencies, MsProgress *, CMap *map) {
     ASSERT(!map->water);
-    // A chunk present only as its dependency chunk gives no payload.
-    if (!data)
-        return 0;
+    // An empty payload (the chunk present only as its name list) asks for
+    // high quality.
     map->water = WaterLoad(size, data, dependencies);
     return 1;
 }
