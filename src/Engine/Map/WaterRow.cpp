@@ -21,6 +21,6 @@ int MapRowWaterLoad(uint32_t, const char16_t *, uint32_t, uint32_t, uint32_t siz
     ASSERT(!map->water);
     // An empty payload (the chunk present only as its name list) asks for
     // high quality.
-    map->water = WaterLoad(size, data, dependencies);
+    map->water = WaterLoad(data ? size : 0, data, dependencies);
     return 1;
 }
