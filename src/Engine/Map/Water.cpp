@@ -138,8 +138,12 @@ uint32_t SizeTarget(MapWater *w) {
 }
 
 void BuildTextures(MapWater *w, const WaterRecord &r) {
-    memcpy(w->colourOfColourTexture, r.waterColour, 4);
-    w->colourTexture = GrBuildColorTextureFlags(Argb(r.waterColour), GR_TEX_EDITABLE);
+    // Built with the alpha the frames keep it at, so that every refill has
+    // the same texel format.
+    const uint8_t colour[4] = {r.waterColour[0], r.waterColour[1], r.waterColour[2],
+                               WaterAdjustedAlpha(r.waterColour[3])};
+    memcpy(w->colourOfColourTexture, colour, 4);
+    w->colourTexture = GrBuildColorTextureFlags(Argb(colour), GR_TEX_EDITABLE);
     w->fresnel = Generated(kImgFmtA8, ImgSize{256, 4},
                            [](uint32_t, ImgSize s, uint8_t *t) { WaterFresnelLevel(s.width, s.height, t); });
     for (uint32_t i = 0; i < kWaterFrames; ++i)

@@ -494,6 +494,21 @@ TEST_F(WaterDevice, LowQualityAndShortVideoMemoryHalveTheTarget) {
     EXPECT_EQ(WaterQualityForTest(water), 0u);
 }
 
+TEST_F(WaterDevice, AWaterColourChangeRefillsTheColourTexture) {
+    Settings(kWaterCapStages, 1280, 1024, 128u << 20);
+    water = WaterCreate();
+    WaterRecord r = Record();
+    for (uint8_t alpha : {255, 0, 128, 128, 254}) {
+        r.waterColour[3] = alpha;
+        r.waterColour[0] = uint8_t(alpha / 2);
+        Update(r);
+        EXPECT_EQ(WaterTechniqueForTest(water), 1u);
+    }
+    // Water alpha 0 still draws (the surface shows) but wants no reflection.
+    r.waterColour[3] = 0;
+    EXPECT_EQ(Update(r), 0u);
+}
+
 TEST_F(WaterDevice, ANameChangeRebuildsAndAWantedTechniqueSwitches) {
     Settings(kWaterCapStages, 1280, 1024, 128u << 20);
     water = WaterCreate();
