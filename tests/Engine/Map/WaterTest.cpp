@@ -13,6 +13,7 @@
 
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Map/EnvApi.h"
 #include "Engine/Map/WaterInt.h"
 #include "Engine/Mdl/MdlModelFixture.h"
 #include "TestSupport/TestPaths.h"
@@ -507,6 +508,30 @@ TEST_F(WaterDevice, AWaterColourChangeRefillsTheColourTexture) {
     // Water alpha 0 still draws (the surface shows) but wants no reflection.
     r.waterColour[3] = 0;
     EXPECT_EQ(Update(r), 0u);
+}
+
+TEST_F(WaterDevice, TheEnvironmentHandsItsRecordAndTakesTheAnswer) {
+    const uint32_t all = kWaterCapStages | kWaterCapPixelPrograms | kWaterCapVertexPrograms;
+    const struct {
+        uint32_t caps, technique, reflection;
+    } cases[] = {{all, 3, 1}, {kWaterCapStages, 2, 1}, {0, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caps);
+        Settings(c.caps, 1280, 1024, 128u << 20);
+        WaterResetSharedForTest();
+        water = WaterCreate();
+        // The built-in default: fresnel 0.5 without specular strength, level
+        // 0, amplitude 1, water alpha 192 and surface alpha 96.
+        Environment *env = EnvCreate(MapRect{-4096.0f, -4096.0f, 4096.0f, 4096.0f}, water);
+        EXPECT_EQ(EnvUpdate(env, 0.5f, Vec3{0, 0, 0}, Vec3{0, 1, 0}), c.reflection);
+        EXPECT_EQ(EnvNeedsReflection(env), c.reflection);
+        EXPECT_EQ(WaterTechniqueForTest(water), c.technique);
+        EXPECT_NE(WaterGetLevel(water), 0.0f) << "the surface bobs";
+        EXPECT_LE(std::fabs(WaterGetLevel(water)), 3.0f);
+        EnvDestroy(env);
+        WaterDestroy(water);
+        water = nullptr;
+    }
 }
 
 TEST_F(WaterDevice, ANameChangeRebuildsAndAWantedTechniqueSwitches) {
