@@ -534,6 +534,24 @@ TEST_F(WaterDevice, TheEnvironmentHandsItsRecordAndTakesTheAnswer) {
     }
 }
 
+TEST_F(WaterDevice, TechniqueOneAnimatesItsFramesWhileTheDetailScaleIsSet) {
+    Settings(kWaterCapStages, 1280, 1024, 128u << 20);
+    water = WaterCreate();
+    WaterRecord r = Record();
+    double phase = 0.0;
+    // A step whose phases keep clear of whole frames, so single and double
+    // precision agree on each frame.
+    for (int i = 0; i < 60; ++i) {
+        Update(r, 0.13f);
+        phase = std::fmod(phase + 0.13 * 10.666667, 32.0);
+        EXPECT_EQ(WaterSharedState()->frame, uint32_t(phase)) << i;
+    }
+    const uint32_t held = WaterSharedState()->frame;
+    r.detailScale = 0.0f;
+    Update(r, 0.25f);
+    EXPECT_EQ(WaterSharedState()->frame, held) << "no detail scale, no animation";
+}
+
 TEST_F(WaterDevice, ANameChangeRebuildsAndAWantedTechniqueSwitches) {
     Settings(kWaterCapStages, 1280, 1024, 128u << 20);
     water = WaterCreate();
