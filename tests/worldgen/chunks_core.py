@@ -30,16 +30,17 @@ wg.register_map("client19", full_client_map)
 # of it in the large modules' chunks (the terrain is a real one of 64 x 64
 # samples).
 BENCH_SIZES = {wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
-               wg.SIGHT: 512 << 10, wg.WATER: 256 << 10, wg.SHORE: 128 << 10,
-               wg.SOUND: 64 << 10}
+               wg.WATER: 256 << 10}
 
 
 def bench_chunk(t):
     """The readers that check their chunk get real ones: 1200 occluders
-    (about 64 KB), vis data on every block, 16,000 props (about 1 MB in
-    the full form) of one model without a path shape, and an environment of
-    5,000 regions (about 256 KB)."""
+    (about 64 KB), vis data on every block, 16,000 props (about 1 MB in the
+    full form) of one model without a path shape, an environment of 5,000
+    regions (about 256 KB), 400 shore chains of 40 points (about 128 KB) and
+    2,700 sound sources (about 64 KB)."""
     import chunks_light as cl
+    import chunks_shore_sound as ss
     if t == wg.PROPS:
         placed = [props.Prop(0, (float(i % 128) * 40.0 - 2560.0, float(i // 128) * 40.0 - 2560.0, 0.0),
                              (0, 0, (i * 7) % 256), 100 + i % 50, 0, [(4, 4), (-4, 4)]) for i in range(16000)]
@@ -51,6 +52,12 @@ def bench_chunk(t):
         import environment
         return environment.map_environment(regions=[(float(i % 70) * 80.0 - 2800.0, float(i // 70) * 80.0 - 2800.0,
                                                      100, 300, (i % 256, 7, 9)) for i in range(5000)])
+    if t == wg.SHORE:
+        return ss.shore([{"points": [(float(c % 20) * 250.0 - 2500.0 + i * 5.0, float(c // 20) * 250.0 - 2500.0)
+                                     for i in range(40)], "frequency": 0.25} for c in range(400)])
+    if t == wg.SOUND:
+        return ss.sound(sources=[(2, 3, (i % 52) * 100 - 2600, (i // 52) * 100 - 2600, 50, 200, 100)
+                                 for i in range(2700)])
     if t == wg.VISDATA:
         codes = [(i * 13) % 256 for i in range(256)]
         return cl.visdata(2, 2, {(x, y): (-4.0, 10.0, codes) for x in range(2) for y in range(2)})

@@ -1,4 +1,5 @@
-// Random numbers: the context generator in slot 0 and the seeded CRandom.
+// Random numbers: the context generator in slot 0, the seeded CRandom and
+// the process-wide 15-bit generator.
 #include <atomic>
 
 #include "Base/rtl/ExeBase.h"
@@ -147,4 +148,30 @@ int32_t RandomNextRange(CRandom *generator, int32_t a, int32_t b) {
     // span 0 is the whole 32-bit range.
     uint32_t offset = span ? next % span : next;
     return static_cast<int32_t>(static_cast<uint32_t>(a) + offset);
+}
+
+// ---------------------------------------------------------------------------
+// The process-wide 15-bit generator. One state for every thread, stepped
+// atomically so concurrent draws never lose a step.
+// ---------------------------------------------------------------------------
+namespace {
+std::atomic<uint32_t> g_rtlRandState{1};
+}  // namespace
+
+uint32_t RtlRand() {
+    uint32_t state = g_rtlRandState.load(std::memory_order_relaxed);
+    uint32_t next = state, value = 0;
+    do {
+        next = state;
+        value = RandLcgNext(&next);
+    } while (!g_rtlRandState.compare_exchange_weak(state, next, std::memory_order_relaxed));
+    return value;
+}
+
+void RtlRandSeed(uint32_t seed) {
+    g_rtlRandState.store(seed, std::memory_order_relaxed);
+}
+
+float RtlRandUnit() {
+    return float(RtlRand()) / 32768.0f;
 }

@@ -40,6 +40,20 @@ float RandomGetFloat();
 // lo + RandomGetFloat() * (hi - lo).
 float RandomGetRange(float lo, float hi);
 
+// The runtime library's 15-bit generator: state = state x 214013 + 2531011
+// (mod 2^32), value (state >> 16) & 0x7FFF. RandLcgNext steps a caller's
+// state; RtlRand draws from the one state of the whole process (1 until
+// RtlRandSeed), which the fireworks use so that a seeded show repeats.
+inline constexpr uint32_t kRtlRandMax = 32767;
+inline uint32_t RandLcgNext(uint32_t *state) {
+    *state = *state * 214013u + 2531011u;
+    return (*state >> 16) & 0x7FFFu;
+}
+uint32_t RtlRand();
+void RtlRandSeed(uint32_t seed);
+// RtlRand() / 32768: uniform in [0, 1).
+float RtlRandUnit();
+
 // Park-Miller minimal standard generator: multiplier 48271, modulus
 // 2^31 - 1 (the sequence of std::minstd_rand).
 struct CRandom {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Base/rtl/ExeBase.h"
+#include "Base/rtl/Random.h"
 #include "Engine/Gr/GrFxInt.h"
 #include "Engine/Gr/GrTransInt.h"
 
@@ -15,8 +16,7 @@ thread_local uint32_t tRandState = 1;
 }  // namespace
 
 uint32_t GrRand() {
-    tRandState = tRandState * 214013u + 2531011u;
-    return (tRandState >> 16) & 0x7FFFu;
+    return RandLcgNext(&tRandState);
 }
 
 float GrRandFraction() {

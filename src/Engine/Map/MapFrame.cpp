@@ -13,10 +13,12 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/EnvInt.h"
 #include "Engine/Map/MapApi.h"
+#include "Engine/Map/MapSoundApi.h"
 #include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PropApi.h"
 #include "Engine/Map/WaterApi.h"
+#include "Engine/Map/ShoreApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Path/PathApi.h"
@@ -156,6 +158,18 @@ void WaterAddSurfaceOp(CMap *map, MapDrawList *list) {
 void WaterReflectionOp(CMap *map, MapDrawList *list) {
     WaterRenderReflection(map->water, list->count, reinterpret_cast<const HGrModel *>(list->data));
 }
+void SoundTarget(CMap *map, const Vec3 &target) {
+    MapSoundUpdate(map->sounds, target);
+}
+void SoundEnable(CMap *map, uint32_t second, uint32_t first) {
+    MapSoundEnable(map->sounds, second, first);
+}
+void ShoreFrame(CMap *map, const Vec3 &eye, float elapsed, float waterAltitude) {
+    ShoreUpdate(map->shore, eye, elapsed, waterAltitude);
+}
+void ShoreDraw(CMap *map, MapDrawList *list) {
+    ShoreRender(map->shore, list);
+}
 void ViewChanged(const Vec3 &eye, const Vec3 &direction) {
     ModelViewChanged(eye.x, eye.y, eye.z, direction.x, direction.y, direction.z);
 }
@@ -177,6 +191,10 @@ MapFrameOps MakeOwnOps() {
     ops.waterAltitude = WaterAltitudeOp;
     ops.waterAddSurface = WaterAddSurfaceOp;
     ops.waterReflection = WaterReflectionOp;
+    ops.soundTarget = SoundTarget;
+    ops.soundEnable = SoundEnable;
+    ops.shoreUpdate = ShoreFrame;
+    ops.shoreRender = ShoreDraw;
     ops.visUpdate = MapVisUpdate;
     ops.visMarkAllVisible = MapVisMarkAllVisible;
     ops.visDebugRender = MapVisDebugRender;

@@ -66,9 +66,6 @@ void HolderInContext(MapHolder **field) {
     }
 
 VD_MAP_HOLDER_ROW(MapRowZones, zones, u"Zones")
-VD_MAP_HOLDER_ROW(MapRowShore, shore, u"Shore")
-VD_MAP_HOLDER_ROW(MapRowSight, sight, u"Sight")
-VD_MAP_HOLDER_ROW(MapRowSound, sounds, u"Sound")
 
 #undef VD_MAP_HOLDER_ROW
 
@@ -88,9 +85,6 @@ int MapRowZonesBloat(uint32_t, uint32_t, uint32_t, const void *, const char16_t 
 
 VD_MAP_COPY_BLOAT(MapRowWater)
 VD_MAP_COPY_BLOAT(MapRowLight)
-VD_MAP_COPY_BLOAT(MapRowShore)
-VD_MAP_COPY_BLOAT(MapRowSight)
-VD_MAP_COPY_BLOAT(MapRowSound)
 VD_MAP_COPY_BLOAT(MapRowOccluders)
 VD_MAP_COPY_BLOAT(MapRowVisData)
 

@@ -19,6 +19,9 @@
 //   Occluders (21)                             MapOccluders.cpp
 //   Props (4)                                  PropChunk.cpp
 //   Environment (9)                            EnvChunk.cpp
+//   Shore (16)                                 ShoreLines.cpp
+//   Sound (18)                                 MapSound.cpp
+//   Sight (17)                                 SightData.cpp
 //   Terrain (2), Path (8), PathEngine (22)     MapTerrainRows.cpp
 //   every other type                           MapHolderRows.cpp: the
 //     holder form, until its module arrives: create makes an empty holder,
@@ -133,6 +136,9 @@ struct Occluders;
 struct PrProps;
 struct Environment;
 struct MapWater;
+struct ShoreLines;
+struct MapSound;
+struct SightData;
 
 // The map object (made value-initialised, so every field starts at zero).
 struct CMap {
@@ -143,7 +149,7 @@ struct CMap {
     PathMap *path;
     PeHolder *pathEngine;
     PrProps *props;
-    MapHolder *sight;
+    SightData *sight;
     TrnTerrain *terrain;
     CollData *collision;
     uint32_t mapId;
@@ -159,8 +165,8 @@ struct CMap {
     uint32_t renderFlags;
     CArray<void *> drawList;
     Occluders *occluders;
-    MapHolder *shore;
-    MapHolder *sounds;
+    ShoreLines *shore;
+    MapSound *sounds;
     MapVisData *visData;  // null: the map has none
     MapWater *water;
     MapHolder *zones;
@@ -244,6 +250,9 @@ int MapPathRead(uint32_t size, const void *data, CArray<char16_t> *names);
 // terminator (not the closing empty name).
 void MapPathWrite(const char16_t *list, CArray<uint8_t> *out);
 int MapPathCheckName(const char16_t *name, uint32_t *length);
+// The start of each name of a dependency list (null: none), in order; a
+// chunk's records name their files by index into it.
+void MapNameTable(const char16_t *dependencies, CArray<const char16_t *> *names);
 
 // The display form of a map or file name in messages: "%#08x" of the
 // archive file id for a pseudo name, else the name itself.

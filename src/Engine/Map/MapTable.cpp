@@ -131,6 +131,12 @@ const char16_t *MapFormName(uint32_t form) {
     return form < 3 ? kNames[form] : u"?";
 }
 
+void MapNameTable(const char16_t *dependencies, CArray<const char16_t *> *names) {
+    ArrayTruncate(names, 0);
+    for (const char16_t *name = dependencies; name && *name; name += StrLenW(name) + 1)
+        ArrayPush(names, name);
+}
+
 MapNameText MapDisplayName(const char16_t *name) {
     MapNameText out{};
     if (const uint32_t id = FileIdFromName(name))

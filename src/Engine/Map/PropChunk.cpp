@@ -153,7 +153,7 @@ bool ReadTextures(PrProps *props, ByteReader in, const CArray<const char16_t *> 
 bool Import(PrProps *props, const uint8_t *cursor, const uint8_t *end, const char16_t *dependencies,
             uint32_t keep) {
     CArray<const char16_t *> names(64);
-    PrNameTable(dependencies, &names);
+    MapNameTable(dependencies, &names);
     uint8_t version = 0;
     ByteReader in(nullptr, 0);
     if (!ReadHeader(&cursor, end, &version) || !ReadRecord(&cursor, end, kPrTagPlacements, &in) ||
@@ -277,12 +277,6 @@ PrPlacement PrReadPlacement(const uint8_t *p) {
     r.flags = p[46];
     r.pointCount = p[47];
     return r;
-}
-
-void PrNameTable(const char16_t *dependencies, CArray<const char16_t *> *names) {
-    ArrayTruncate(names, 0);
-    for (const char16_t *name = dependencies; name && *name; name += StrLenW(name) + 1)
-        ArrayPush(names, name);
 }
 
 PrProps *PrLoad(const MapParams *settings, const void *data, uint32_t size, const char16_t *dependencies,

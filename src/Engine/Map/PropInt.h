@@ -52,9 +52,6 @@ struct PrPlacement {
 // Decodes the 48-byte record at p. REQUIRES: 48 readable bytes.
 PrPlacement PrReadPlacement(const uint8_t *p);
 
-// The start of each name of a closed dependency list (null: none).
-void PrNameTable(const char16_t *dependencies, CArray<const char16_t *> *names);
-
 // ---------------------------------------------------------------------------
 // The pathing build (PropPathBuild.cpp).
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
+#include "Engine/Map/MapInt.h"
 #include "Engine/Map/PropInt.h"
 
 namespace {
@@ -187,7 +188,7 @@ int PrPathBuild(uint32_t count, uint8_t *data, uint32_t size, const char16_t *de
     if (!dependencies)
         return 0;
     CArray<const char16_t *> names(64);
-    PrNameTable(dependencies, &names);
+    MapNameTable(dependencies, &names);
     Build b;
     b.owners = owners;
     // One step of the lists at once: a map's points are then copied only

@@ -1,5 +1,7 @@
 #include <random>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "Base/files/RtlApi.h"
 #include "TestSupport/TestSupport.h"
@@ -131,4 +133,37 @@ TEST(RandomSeeded, RangesAreInclusiveAndFloatsStayBelowOne) {
     float f = RandomNextFloat(&generator);
     EXPECT_EQ(generator.state, 0x7FFFFFFEu);
     EXPECT_LT(f, 1.0f);
+}
+
+// The runtime library's generator from seed 1 gives the widely published
+// first values 41, 18467, 6334, 26500, 19169.
+TEST(RandomProcess, SeedOneGivesTheRuntimeLibrarysFirstValues) {
+    RtlRandSeed(1);
+    const uint32_t want[] = {41, 18467, 6334, 26500, 19169, 15724};
+    for (uint32_t w : want)
+        EXPECT_EQ(RtlRand(), w);
+    RtlRandSeed(1);
+    EXPECT_EQ(RtlRand(), 41u) << "seeding restarts the sequence";
+    RtlRandSeed(1);
+    EXPECT_EQ(RtlRandUnit(), 41.0f / 32768.0f);
+}
+
+TEST(RandomProcess, ConcurrentDrawsLoseNoStep) {
+    RtlRandSeed(7);
+    std::vector<uint32_t> seen[2];
+    std::thread a([&] {
+        for (int i = 0; i < 5000; ++i)
+            seen[0].push_back(RtlRand());
+    });
+    for (int i = 0; i < 5000; ++i)
+        seen[1].push_back(RtlRand());
+    a.join();
+    uint32_t state = 7;
+    std::multiset<uint32_t> want, got;
+    for (int i = 0; i < 10000; ++i)
+        want.insert(RandLcgNext(&state));
+    for (const auto &s : seen)
+        got.insert(s.begin(), s.end());
+    EXPECT_EQ(got, want) << "the two threads drew the sequence between them";
+    RtlRandSeed(1);
 }

@@ -12,6 +12,7 @@
 #include "Engine/Map/MapFrame.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/MapOccluders.h"
+#include "Engine/Map/MapSoundInt.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
@@ -453,4 +454,42 @@ TEST_F(MapFrame, MapsOwnOperationsRunVisibilityAndHandTheNearOccluders) {
     CArray<void *> list;
     MapRender(&list, nullptr, 0.1f, nullptr, nullptr);
     EXPECT_EQ(Take(), (Calls{"setOccluders 1"}));
+}
+
+TEST_F(MapFrame, OwnOperationsRunTheMapSoundsAndTheFreezeSilencesTheSecondLayer) {
+    MapSetFrameOpsForTest(nullptr);
+    MapFrameOps own = MapGetFrameOps();
+    own.endScene = [] {};
+    own.listener = [](const Vec3 &, const Vec3 &) {};
+    MapSetFrameOpsForTest(&own);
+    static const MapSoundOps kSounds{
+        [](const char16_t *name, uint32_t flags) {
+            Call("play " + std::string(name[0] == u'f' ? "first" : "second") + " " + std::to_string(flags));
+            return reinterpret_cast<HSound>(uintptr_t(name[0]));
+        },
+        [](HSound h, uint32_t fade) {
+            Call("stop " + std::string(uintptr_t(h) == u'f' ? "first" : "second") + " " + std::to_string(fade));
+        },
+        [](HSound, float) {}, [](HSound) {}};
+    MapSoundSetOpsForTest(&kSounds);
+    CMap *map = MapGetCurrent();
+    TrnSetUpdate(map->terrain, 0);
+    MapVisReset();
+    // Two default names and no source: each layer plays its default.
+    const uint8_t chunk[] = {'d', 'n', 's', 'm', 2, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0};
+    MapSoundDestroy(map->sounds);
+    map->sounds = MapSoundLoad(sizeof(chunk), chunk, u"first.wav\0second.wav\0");
+    ASSERT_TRUE(map->sounds);
+    MapUpdate({0, 0, -500}, {0, 100, -400}, 0.1f, kUp, nullptr);
+    EXPECT_EQ(Take(), (Calls{"play first 0", "play second 3"}));
+    MapFreeze();
+    EXPECT_EQ(Take(), (Calls{"stop second 500"}));
+    MapUpdate({0, 0, -500}, {0, 100, -400}, 0.1f, kUp, nullptr);
+    EXPECT_EQ(Take(), Calls{}) << "the first layer plays on; the second stays off";
+    MapThaw();
+    MapUpdate({0, 0, -500}, {0, 100, -400}, 0.1f, kUp, nullptr);
+    EXPECT_EQ(Take(), (Calls{"play second 3"}));
+    MapSetCurrent(nullptr);
+    Take();
+    MapSoundSetOpsForTest(nullptr);
 }

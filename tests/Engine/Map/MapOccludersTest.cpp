@@ -47,7 +47,7 @@ std::vector<Vec3> Quad(Vec3 c) {
     return {{c.x - 1, c.y, c.z - 1}, {c.x + 1, c.y, c.z - 1}, {c.x + 1, c.y, c.z + 1}, {c.x - 1, c.y, c.z + 1}};
 }
 
-Occluders *Load(const Bytes &b) {
+Occluders *LoadOccluders(const Bytes &b) {
     return OccludersLoad(uint32_t(b.size()), b.data(), nullptr);
 }
 
@@ -72,7 +72,7 @@ std::vector<uint32_t> Collect(Occluders *o, Vec3 camera) {
 
 TEST(MapOccluders, ChunkChecksAndSkipsEntriesOfOtherPointCounts) {
     const std::vector<Entry> three = {{1, Quad({0, 0, 0})}, {2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}, {3, Quad({5, 5, 5})}};
-    Occluders *o = Load(Chunk(three));
+    Occluders *o = LoadOccluders(Chunk(three));
     ASSERT_NE(o, nullptr);
     ASSERT_EQ(o->occluders.count, 2u);
     EXPECT_EQ(o->occluders[0]->id, 1u);
@@ -81,7 +81,7 @@ TEST(MapOccluders, ChunkChecksAndSkipsEntriesOfOtherPointCounts) {
     EXPECT_EQ(o->occluders[1]->centre.z, 5.0f);
     OccludersDestroy(o);
 
-    Occluders *empty = Load(Chunk({}));
+    Occluders *empty = LoadOccluders(Chunk({}));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(Collect(empty, {0, 0, 0}).empty());
     OccludersDestroy(empty);
@@ -103,7 +103,7 @@ TEST(MapOccluders, ChunkChecksAndSkipsEntriesOfOtherPointCounts) {
     };
     for (const Case &c : bad) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Load(c.chunk), nullptr);
+        EXPECT_EQ(LoadOccluders(c.chunk), nullptr);
     }
 }
 
