@@ -24,6 +24,7 @@
 #include "Engine/Services/MsParams.h"
 
 struct Environment;
+struct MapWater;
 struct TrnTerrain;
 
 // The lighting group of an environment.
@@ -40,7 +41,7 @@ struct EnvLightParams {
 // ---------------------------------------------------------------------------
 // The built-in default environment without regions, initialised over rect
 // with no terrain.
-Environment *EnvCreate(const MapRect &rect);
+Environment *EnvCreate(const MapRect &rect, MapWater *water = nullptr);
 // A chunk payload into a new environment, not yet initialised; null on
 // malformed data (nothing is logged). names: null or the chunk's list of
 // terminated file names closed by an empty one; the chunk names textures by
@@ -48,8 +49,10 @@ Environment *EnvCreate(const MapRect &rect);
 Environment *EnvImport(uint32_t size, const void *data, const char16_t *names);
 // Readies an imported environment for frames over rect: lights, sky, the
 // cloud layer's alpha textures (when terrain is given), the region grid;
-// sends the default's fog and haze.
-void EnvInit(Environment *env, const MapRect &rect, TrnTerrain *terrain);
+// sends the default's fog and haze. water: null or the map's water, which
+// gets the default's water texture names now and the blended water record
+// each update.
+void EnvInit(Environment *env, const MapRect &rect, TrnTerrain *terrain, MapWater *water = nullptr);
 // Frees everything; the device's fog and haze go to 0 and the screen
 // post-processing is reset. Null is ignored.
 void EnvDestroy(Environment *env);

@@ -340,7 +340,7 @@ Environment *EnvImport(uint32_t size, const void *data, const char16_t *names) {
 // ---------------------------------------------------------------------------
 void MapRowEnvironmentCreate(const MapSize *, uint32_t, uint32_t, MsProgress *, CMap *map) {
     ASSERT(!map->environment);
-    map->environment = EnvCreate(map->settings.rect);
+    map->environment = EnvCreate(map->settings.rect, map->water);
 }
 
 void MapRowEnvironmentDestroy(uint32_t, CMap *map) {
@@ -355,7 +355,7 @@ int MapRowEnvironmentLoad(uint32_t, const char16_t *, uint32_t, uint32_t, uint32
     Environment *env = data ? EnvImport(size, data, dependencies) : nullptr;
     if (!env)
         return 0;
-    EnvInit(env, map->settings.rect, map->terrain);
+    EnvInit(env, map->settings.rect, map->terrain, map->water);
     map->environment = env;
     return 1;
 }

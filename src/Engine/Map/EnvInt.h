@@ -228,6 +228,7 @@ struct Environment {
     MapRect rect;
     uint32_t initialised;
     EnvWaterState water;
+    MapWater *waterObject;  // null: the map has no water
     CArray<void *> found;  // scratch of the grid query
 };
 

@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/EnvInt.h"
+#include "Engine/Map/WaterApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Services/Polygon.h"
@@ -492,13 +493,13 @@ float EnvRegionWeight(const EnvRegion *region, float x, float y, uint32_t *appli
 // ---------------------------------------------------------------------------
 // Lifecycle.
 // ---------------------------------------------------------------------------
-Environment *EnvCreate(const MapRect &rect) {
+Environment *EnvCreate(const MapRect &rect, MapWater *water) {
     Environment *env = EnvAlloc();
-    EnvInit(env, rect, nullptr);
+    EnvInit(env, rect, nullptr, water);
     return env;
 }
 
-void EnvInit(Environment *env, const MapRect &rect, TrnTerrain *terrain) {
+void EnvInit(Environment *env, const MapRect &rect, TrnTerrain *terrain, MapWater *water) {
     ASSERT(env && !env->initialised);
     EnvModule &m = Module();
     env->rect = rect;
@@ -518,6 +519,11 @@ void EnvInit(Environment *env, const MapRect &rect, TrnTerrain *terrain) {
     for (EnvRegion *r : env->regions) {
         const float radius = std::sqrt(r->params.outerSq);
         PartitionPlaceCircle(&env->grid, r, r->params.centre, radius);
+    }
+    env->waterObject = water;
+    if (water) {
+        WaterSetColourTextureName(water, env->current.water.colourTexture);
+        WaterSetDetailTextureName(water, env->current.water.detailTexture);
     }
     SendFog(env->current.fog, env->fogScaleInUse);
     SendHaze(env->current.fog);
@@ -540,6 +546,39 @@ void EnvDestroy(Environment *env) {
 // ---------------------------------------------------------------------------
 // The frame.
 // ---------------------------------------------------------------------------
+namespace {
+
+// The water's names when they changed (interned: compared by pointer), then
+// its record; its answer is whether the reflection pass is wanted.
+uint32_t UpdateWater(Environment *env, const Vec3 &target, float elapsed) {
+    MapWater *water = env->waterObject;
+    const EnvWaterState &ws = env->water;
+    const EnvWaterParams &p = ws.params;
+    if (p.colourTexture != env->current.water.colourTexture)
+        WaterSetColourTextureName(water, p.colourTexture);
+    if (p.detailTexture != env->current.water.detailTexture)
+        WaterSetDetailTextureName(water, p.detailTexture);
+    WaterRecord r{};
+    r.level = p.level;
+    r.radius = ws.skyRadius;
+    r.amplitude = p.amplitude;
+    r.detailScale = p.detailScale;
+    r.detailScale2 = p.detailScale2;
+    r.detailScroll = p.detailScroll;
+    r.colourScale = p.colourScale;
+    r.colourScroll = p.colourScroll;
+    r.fresnel = p.fresnel;
+    r.specularStrength = p.specularStrength;
+    r.spotSize = p.specularSize;
+    r.windX = ws.windDirection.x;
+    r.windY = ws.windDirection.y;
+    memcpy(r.waterColour, p.waterColour, 4);
+    memcpy(r.surfaceColour, p.surfaceColour, 4);
+    return WaterUpdate(water, target, elapsed, env->lights.sunDirection, ws.sunColour, r, nullptr);
+}
+
+}  // namespace
+
 uint32_t EnvUpdate(Environment *env, float elapsed, const Vec3 &target, const Vec3 &view) {
     ASSERT(env && env->initialised);
     EnvModule &m = Module();
@@ -636,7 +675,7 @@ uint32_t EnvUpdate(Environment *env, float elapsed, const Vec3 &target, const Ve
                                          : Vec2{0.0f, 0.0f};
     for (uint32_t i = 0; i < 3; ++i)
         ws.sunColour[i] = ColourByte(float(next.light.sunColour[i]) * next.light.sunIntensity);
-    env->reflectionNeeded = 0;
+    env->reflectionNeeded = env->waterObject ? UpdateWater(env, target, elapsed) : 0;
     // 15.
     EnvParamsAddRefs(&next);
     EnvParamsReleaseNames(&env->current);

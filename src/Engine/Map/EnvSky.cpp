@@ -175,10 +175,7 @@ const ProgramSource kPrograms[6] = {
 // programs. They cannot read the blend constants: a description draws the
 // heavier environment's textures.
 // ---------------------------------------------------------------------------
-struct DescLayer {
-    uint32_t fileOp;  // 0 replace, 6 blend by the texture's alpha
-    int32_t transform;
-};
+using DescLayer = EnvDescLayer;
 
 void Put32(CArray<uint8_t> *out, uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -228,10 +225,8 @@ constexpr uint16_t kGrmtTranslucent = 0x80;
 
 HGrMaterial DescriptionMaterial(const DescLayer *layers, uint32_t n, const HGrTexture *textures, bool translucent,
                                 uint32_t flags) {
-    CArray<uint8_t> bytes;
-    Description(layers, n, translucent ? kSortTranslucent : kSortOpaque, translucent ? kGrmtTranslucent : 0, &bytes);
     const uint32_t transformMap[1] = {0};
-    return GrMaterialCreateFromMemory(bytes.count, bytes.data, n, textures, 1, transformMap, flags);
+    return EnvDescriptionMaterial(layers, n, textures, translucent, flags, 1, transformMap);
 }
 
 // ---------------------------------------------------------------------------
@@ -530,6 +525,14 @@ bool SameName(const char16_t *a, const char16_t *b) {
 }
 
 }  // namespace
+
+HGrMaterial EnvDescriptionMaterial(const EnvDescLayer *layers, uint32_t n, const HGrTexture *textures,
+                                   bool translucent, uint32_t flags, uint32_t transformCount,
+                                   const uint32_t *transformMap) {
+    CArray<uint8_t> bytes;
+    Description(layers, n, translucent ? kSortTranslucent : kSortOpaque, translucent ? kGrmtTranslucent : 0, &bytes);
+    return GrMaterialCreateFromMemory(bytes.count, bytes.data, n, textures, transformCount, transformMap, flags);
+}
 
 // ---------------------------------------------------------------------------
 // Geometry and arithmetic.

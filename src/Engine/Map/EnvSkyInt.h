@@ -13,6 +13,7 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
+#include "Engine/Gr/GrMat.h"
 #include "Img/ImgApi.h"
 
 struct EnvWeight;
@@ -29,6 +30,18 @@ struct EnvVertex {
 };
 static_assert(sizeof(EnvVertex) == 24, "the format's stride");
 inline constexpr uint32_t kEnvVertexFormat = 0x109;
+
+// A built-in material description of texture layers, for back ends that
+// take no material programs: each layer's file op (0 replace, 6 blend by
+// the texture's alpha) and texture transform (-1 none); transformMap maps
+// the description's transforms to the model's.
+struct EnvDescLayer {
+    uint32_t fileOp;
+    int32_t transform;
+};
+HGrMaterial EnvDescriptionMaterial(const EnvDescLayer *layers, uint32_t n, const HGrTexture *textures,
+                                   bool translucent, uint32_t flags, uint32_t transformCount,
+                                   const uint32_t *transformMap);
 
 // Every ring of the domes and the disc has 24 vertices, the last at the
 // first's position with its own texture coordinate.

@@ -17,6 +17,7 @@
 #include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PropApi.h"
+#include "Engine/Map/WaterApi.h"
 #include "Engine/Map/ShoreApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/PostProc.h"
@@ -146,6 +147,17 @@ HGrLightZone EnvLightZoneOp(CMap *map, uint32_t kind) {
 void EnvSetFogScaleOp(CMap *, float scale) {
     EnvSetFogScale(scale);
 }
+// The water: its surface height, its disc in the draw list, and the
+// reflection pass drawing the list into its target.
+float WaterAltitudeOp(CMap *map) {
+    return WaterGetLevel(map->water);
+}
+void WaterAddSurfaceOp(CMap *map, MapDrawList *list) {
+    WaterAddToList(map->water, list);
+}
+void WaterReflectionOp(CMap *map, MapDrawList *list) {
+    WaterRenderReflection(map->water, list->count, reinterpret_cast<const HGrModel *>(list->data));
+}
 void SoundTarget(CMap *map, const Vec3 &target) {
     MapSoundUpdate(map->sounds, target);
 }
@@ -176,6 +188,9 @@ MapFrameOps MakeOwnOps() {
     ops.envSelectLightZone = EnvSelectLightZoneOp;
     ops.envLightZone = EnvLightZoneOp;
     ops.envSetFogScale = EnvSetFogScaleOp;
+    ops.waterAltitude = WaterAltitudeOp;
+    ops.waterAddSurface = WaterAddSurfaceOp;
+    ops.waterReflection = WaterReflectionOp;
     ops.soundTarget = SoundTarget;
     ops.soundEnable = SoundEnable;
     ops.shoreUpdate = ShoreFrame;

@@ -66,7 +66,6 @@ void HolderInContext(MapHolder **field) {
     }
 
 VD_MAP_HOLDER_ROW(MapRowZones, zones, u"Zones")
-VD_MAP_HOLDER_ROW(MapRowWater, water, u"Water")
 
 #undef VD_MAP_HOLDER_ROW
 

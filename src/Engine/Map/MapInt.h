@@ -135,6 +135,7 @@ struct MapVisData;
 struct Occluders;
 struct PrProps;
 struct Environment;
+struct MapWater;
 struct ShoreLines;
 struct MapSound;
 struct SightData;
@@ -167,7 +168,7 @@ struct CMap {
     ShoreLines *shore;
     MapSound *sounds;
     MapVisData *visData;  // null: the map has none
-    MapHolder *water;
+    MapWater *water;
     MapHolder *zones;
 };
 

@@ -114,7 +114,10 @@ TEST_F(MapLoadTest, AFailedChunkUnwindsEveryChunkMadeBeforeIt) {
 TEST_F(MapLoadTest, MissingChunksAreCreatedUnlessTheRowHasNoCreate) {
     {
         RecordingRows rows;
-        const Bytes image = WithChunk(m_full, MapChunkMakeId(kMapChunkWater, kMapFormBloated), nullptr);
+        // Neither the chunk nor its name list: the row creates its object.
+        const Bytes image =
+            WithChunk(WithChunk(m_full, MapChunkMakeId(kMapChunkWater, kMapFormBloated), nullptr),
+                      MapChunkMakeDependencyId(kMapChunkWater, kMapFormBloated), nullptr);
         CMap *map = Load(image);
         ASSERT_NE(map, nullptr);
         const std::vector<std::string> calls = rows.Take();
