@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kTwoPi = 2.0f * kPi;
-constexpr uint32_t kRenderClassSky = 4;
+constexpr float kEnvSkyPi = 3.14159265358979323846f;
+constexpr float kEnvSkyTwoPi = 2.0f * kEnvSkyPi;
+constexpr uint32_t kEnvSkyRenderClassSky = 4;
 
 // Capability bits of device setting 19.
 constexpr uint32_t kCapPrograms = 0x200;         // the back end takes material programs
@@ -31,8 +31,8 @@ constexpr uint32_t kCapVertexPrograms = 0x800000;
 
 constexpr uint32_t kSkyMaterialFlags = kGrMatNoFog | kGrMatTwoSided;
 constexpr uint32_t kInnerMaterialFlags = kGrMatNoFog | kGrMatNoDepthWrite | kGrMatTwoSided;
-constexpr uint32_t kPassEndOpaque = 0, kPassEndAlphaBlend = 7;
-constexpr uint32_t kOpReplace = 0, kOpBlendTextureAlpha = 7, kOpSelectCurrent = 16;
+constexpr uint32_t kPassEndOpaque = 0, kEnvSkyPassEndAlphaBlend = 7;
+constexpr uint32_t kEnvSkyOpReplace = 0, kOpBlendTextureAlpha = 7, kEnvSkyOpSelectCurrent = 16;
 constexpr int32_t kNoTransform = -1;
 
 // The ring table of the dome: height, radius and texture v of each ring,
@@ -306,7 +306,7 @@ HGrGeoset DomeGeoset(float radius) {
 HGrModel SkyModel(HHandle geometry, HGrMaterial material) {
     HGrModel m = GrModelCreate(1, &geometry, &material, nullptr, nullptr);
     if (m) {
-        GrModelSetRenderClass(m, kRenderClassSky);
+        GrModelSetRenderClass(m, kEnvSkyRenderClassSky);
         GrTransPush(GR_TRANS_MODEL);
         GrTransLoadIdentity(GR_TRANS_MODEL);
         GrModelSetTransform(m, 0);
@@ -317,7 +317,7 @@ HGrModel SkyModel(HHandle geometry, HGrMaterial material) {
 
 // One layer of the texture; op kOpBlendTextureAlpha lays it over what is
 // drawn by its alpha.
-HGrMaterial OneLayer(HGrTexture texture, uint32_t flags, uint32_t op = kOpReplace) {
+HGrMaterial OneLayer(HGrTexture texture, uint32_t flags, uint32_t op = kEnvSkyOpReplace) {
     const int32_t none = kNoTransform;
     return GrMaterialCreate(1, &texture, &op, nullptr, nullptr, &none, flags, 0);
 }
@@ -405,7 +405,7 @@ void ProgramForms(const EnvSky *sky, uint32_t n, const HGrTexture *skyTex, const
                   const HGrTexture *cloud2, HGrMaterial *outer, HGrMaterial *inner) {
     const HGrTexture outerTex[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
     const uint32_t outerCount = 2 * n, innerCount = n;
-    const uint32_t opaque = kPassEndOpaque, blend = kPassEndAlphaBlend;
+    const uint32_t opaque = kPassEndOpaque, blend = kEnvSkyPassEndAlphaBlend;
     *outer = GrMaterialCreateFromPrograms(1, &sky->programs[n == 1 ? kOuterOne : kOuterTwo],
                                           &sky->programs[kOuterVertex], &outerCount, outerTex, nullptr, nullptr,
                                           nullptr, &opaque, kSkyMaterialFlags, 0);
@@ -427,13 +427,13 @@ void DescriptionForms(const HGrTexture *skyTex, const HGrTexture *cloud1, const 
 // their alpha (scrolled by texture transform 0); the second environment's
 // in a second pass blended in by the dome colour's alpha.
 HGrMaterial StageForm(uint32_t n, const HGrTexture *skyTex, const HGrTexture *cloud1) {
-    const uint32_t passEnds[2] = {kPassEndOpaque, kPassEndAlphaBlend};
+    const uint32_t passEnds[2] = {kPassEndOpaque, kEnvSkyPassEndAlphaBlend};
     const uint32_t stagesPerPass[2] = {2, 2};
     const HGrTexture textures[4] = {skyTex[0], cloud1[0], skyTex[1], cloud1[1]};
     const uint32_t args[4] = {kGrArgTexColour, kGrArgTexColour | kGrArgTexAlpha, kGrArgTexColour | kGrArgDrawAlpha,
                               kGrArgTexColour | kGrArgTexAlpha};
-    const uint32_t colourOps[4] = {kOpReplace, kOpBlendTextureAlpha, kOpReplace, kOpBlendTextureAlpha};
-    const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kOpReplace, kOpSelectCurrent};
+    const uint32_t colourOps[4] = {kEnvSkyOpReplace, kOpBlendTextureAlpha, kEnvSkyOpReplace, kOpBlendTextureAlpha};
+    const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kEnvSkyOpReplace, kEnvSkyOpSelectCurrent};
     const int32_t sets[4] = {0, 0, 0, 0};
     const int32_t transforms[4] = {kNoTransform, 0, kNoTransform, 0};
     const uint32_t flags[4] = {0, 0, 0, 0};
@@ -543,7 +543,7 @@ void EnvDomeVertices(float radius, EnvVertex *out) {
         const float shade = (1.0f - ring.v) * (1.0f - ring.v) * 255.0f;
         const uint32_t g = std::max<uint32_t>(1, uint32_t(shade));
         for (uint32_t j = 0; j < kEnvRingVertices; ++j) {
-            const float theta = float(j) * (kTwoPi / 23.0f);
+            const float theta = float(j) * (kEnvSkyTwoPi / 23.0f);
             EnvVertex &v = out[i * kEnvRingVertices + j];
             v.x = radius * ring.r * std::cos(theta);
             v.y = radius * ring.r * std::sin(theta);
@@ -653,7 +653,7 @@ void EnvSkyInit(EnvSky *sky, Environment *env, float radius) {
     sky->key = -2;
     sky->built = 0;
     sky->phase[0] = 0.0f;
-    sky->phase[1] = kPi / 2.0f;
+    sky->phase[1] = kEnvSkyPi / 2.0f;
     sky->environment = env;
     sky->radius = radius;
     if (!sky->textures.mask)
@@ -710,12 +710,12 @@ void EnvSkyUpdate(EnvSky *sky, float elapsed, Environment *env, const EnvParams 
 void EnvSkyRender(EnvSky *sky, const EnvSkyParams *current, CArray<void *> *list) {
     if (!sky->built || !sky->outer)
         return;
-    const float u1 = Fraction(sky->phase[0] / kTwoPi);
+    const float u1 = Fraction(sky->phase[0] / kEnvSkyTwoPi);
     if (sky->shaderPath) {
         SetConstant(sky, 4, EnvSkyHazeScale(current->hazeHeight, current->hazeOffset));
         SetConstant(sky, 2, Vec4{u1, 0.0f, 0.0f, 0.0f});
         if (sky->inner)
-            SetConstant(sky, 3, Vec4{Fraction(sky->phase[1] / kTwoPi), 0.0f, 0.0f, 0.0f});
+            SetConstant(sky, 3, Vec4{Fraction(sky->phase[1] / kEnvSkyTwoPi), 0.0f, 0.0f, 0.0f});
     }
     if (!UsesPrograms(sky)) {
         GrTransPush(GR_TRANS_TEXTURE);

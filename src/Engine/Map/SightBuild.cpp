@@ -154,14 +154,14 @@ float Area(const float r[4]) {
     return (r[2] - r[0]) * (r[3] - r[1]);
 }
 
-struct Build {
+struct SightBuilder {
     SightNode root;
     CHashTable<SightModel> table{offsetof(SightModel, link), 64};
     CArray<SightModel *> models{64};
     CArray<SightPlacement *> placements{256};
     CArray<SightNode *> nodes{64};  // every node but the root, for the teardown
 
-    ~Build() {
+    ~SightBuilder() {
         for (uint32_t i = placements.count; i-- > 0;)
             delete placements.data[i];
         for (uint32_t i = nodes.count; i-- > 0;)
@@ -174,7 +174,7 @@ struct Build {
     }
 };
 
-SightModel *ModelFor(Build *b, const char16_t *name) {
+SightModel *ModelFor(SightBuilder *b, const char16_t *name) {
     if (SightModel *found = HashFindNoCaseW(&b->table, &SightModel::key, name))
         return found;
     SightModel *m = new SightModel;
@@ -187,9 +187,9 @@ SightModel *ModelFor(Build *b, const char16_t *name) {
     return m;
 }
 
-void Insert(Build *b, SightNode *n, uint32_t axis, uint32_t depth, SightPlacement *p);
+void Insert(SightBuilder *b, SightNode *n, uint32_t axis, uint32_t depth, SightPlacement *p);
 
-void PassDown(Build *b, SightNode *n, uint32_t axis, uint32_t depth, SightPlacement *p) {
+void PassDown(SightBuilder *b, SightNode *n, uint32_t axis, uint32_t depth, SightPlacement *p) {
     const float s = n->split;
     if (p->rect[axis] >= s) {
         Insert(b, n->child[1], axis ^ 1, depth + 1, p);
@@ -201,7 +201,7 @@ void PassDown(Build *b, SightNode *n, uint32_t axis, uint32_t depth, SightPlacem
     }
 }
 
-void Split(Build *b, SightNode *n, uint32_t axis, uint32_t depth) {
+void Split(SightBuilder *b, SightNode *n, uint32_t axis, uint32_t depth) {
     const uint32_t other = axis ^ 1;
     for (int c = 0; c < 2; ++c) {
         SightNode *child = new SightNode;
@@ -220,7 +220,7 @@ void Split(Build *b, SightNode *n, uint32_t axis, uint32_t depth) {
         PassDown(b, n, axis, depth, p);
 }
 
-void Insert(Build *b, SightNode *n, uint32_t axis, uint32_t depth, SightPlacement *p) {
+void Insert(SightBuilder *b, SightNode *n, uint32_t axis, uint32_t depth, SightPlacement *p) {
     const bool leaf = !n->child[0];
     if ((leaf && n->list.count < kNodeFill) || Area(p->rect) > Area(n->rect) / 4.0f || depth >= kMaxDepth) {
         ArrayPush(&n->list, p);
@@ -345,7 +345,7 @@ void SightAddZonePlacements(const SightZoneRecord *records, uint32_t count, CArr
 }
 
 void SightBuildTables(const MapRect &rect, const SightInput *inputs, uint32_t count, CArray<uint8_t> *out) {
-    Build b;
+    SightBuilder b;
     b.root.rect[0] = rect.minX;
     b.root.rect[1] = rect.minY;
     b.root.rect[2] = rect.maxX;

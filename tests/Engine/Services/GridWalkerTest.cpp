@@ -28,9 +28,9 @@ Cells Walk(CGridWalker *w, uint32_t started) {
     return cells;
 }
 
-struct Grid {
+struct GridWalkerGrid {
     CGridWalker w;
-    Grid(float x0, float y0, float x1, float y1, uint32_t nx, uint32_t ny) {
+    GridWalkerGrid(float x0, float y0, float x1, float y1, uint32_t nx, uint32_t ny) {
         const float rect[4] = {x0, y0, x1, y1};
         const uint32_t counts[2] = {nx, ny};
         GridWalkerInit(&w, rect, counts);
@@ -38,14 +38,14 @@ struct Grid {
 };
 
 TEST(GridWalker, EmptySegmentInsideYieldsItsCellThenStops) {
-    Grid g(0, 0, 100, 100, 10, 10);
+    GridWalkerGrid g(0, 0, 100, 100, 10, 10);
     EXPECT_EQ(Walk(&g.w, GridWalkerBeginSegment(&g.w, {25, 35}, {25, 35})), (Cells{{2, 6}}));
     // Outside the grid an empty segment has no cell at all.
     EXPECT_EQ(GridWalkerBeginSegment(&g.w, {-5, 35}, {-5, 35}), 0u);
 }
 
 TEST(GridWalker, SegmentFromTheWestEntersAtColumnZeroWithTheLengthShortened) {
-    Grid g(0, 0, 100, 100, 10, 10);
+    GridWalkerGrid g(0, 0, 100, 100, 10, 10);
     ASSERT_EQ(GridWalkerBeginSegment(&g.w, {-30, 55}, {25, 55}), 1u);
     EXPECT_EQ(g.w.column, 0u);
     EXPECT_EQ(g.w.row, 4u);
@@ -64,7 +64,7 @@ TEST(GridWalker, SegmentFromTheWestEntersAtColumnZeroWithTheLengthShortened) {
 }
 
 TEST(GridWalker, RayAlongARowVisitsThatRowOnly) {
-    Grid g(0, 0, 100, 50, 10, 5);
+    GridWalkerGrid g(0, 0, 100, 50, 10, 5);
     const Cells cells = Walk(&g.w, GridWalkerBeginRay(&g.w, {95, 22}, {-1, 0}, 1000.0f));
     ASSERT_EQ(cells.size(), 10u);
     for (uint32_t i = 0; i < 10; ++i)
@@ -75,7 +75,7 @@ TEST(GridWalker, RayAlongARowVisitsThatRowOnly) {
 }
 
 TEST(GridWalker, PointOnTheFarBordersIsClampedIntoTheLastColumnAndRow) {
-    Grid g(0, 0, 100, 100, 10, 10);
+    GridWalkerGrid g(0, 0, 100, 100, 10, 10);
     ASSERT_EQ(GridWalkerBeginRay(&g.w, {100, 55}, {-1, 0}, 15.0f), 1u);
     EXPECT_EQ(g.w.column, 9u);
     EXPECT_EQ(g.w.row, 4u);
@@ -87,7 +87,7 @@ TEST(GridWalker, PointOnTheFarBordersIsClampedIntoTheLastColumnAndRow) {
 }
 
 TEST(GridWalker, ThroughACornerTheWalkMovesVerticallyFirst) {
-    Grid g(0, 0, 40, 40, 4, 4);
+    GridWalkerGrid g(0, 0, 40, 40, 4, 4);
     const float k = std::sqrt(0.5f);
     // From the middle of cell (1, 2) north-east through the corner (20, 20).
     const Cells cells = Walk(&g.w, GridWalkerBeginRay(&g.w, {15, 15}, {k, k}, 14.0f));
@@ -97,7 +97,7 @@ TEST(GridWalker, ThroughACornerTheWalkMovesVerticallyFirst) {
 }
 
 TEST(GridWalker, ClippedWalkStaysInItsRange) {
-    Grid g(0, 0, 100, 100, 10, 10);
+    GridWalkerGrid g(0, 0, 100, 100, 10, 10);
     const float clip[4] = {12, 12, 48, 200};  // columns 1..4, rows 0..8
     // Starting outside the range fails at once.
     EXPECT_EQ(GridWalkerBeginClipped(&g.w, {5, 50}, {1, 0}, clip), 0u);
@@ -113,7 +113,7 @@ TEST(GridWalker, ClippedWalkStaysInItsRange) {
 }
 
 TEST(GridWalker, WalkWithoutDirectionStaysPut) {
-    Grid g(0, 0, 100, 100, 10, 10);
+    GridWalkerGrid g(0, 0, 100, 100, 10, 10);
     ASSERT_EQ(GridWalkerBeginRay(&g.w, {50, 50}, {0, 0}, 100.0f), 1u);
     EXPECT_EQ(GridWalkerStep(&g.w), 0u);
     EXPECT_EQ(GridWalkerBeginRay(&g.w, {-50, 50}, {0, 0}, 100.0f), 0u);
@@ -136,7 +136,7 @@ TEST(GridWalker, RandomWalksAgreeWithAnExactTraversal) {
         const float cw = float(4 + rng() % 60), ch = (rng() % 3) ? cw : float(4 + rng() % 60);
         const float x1 = x0 + cw * float(nx), y1 = y0 + ch * float(ny);
         const float sx = x1 - x0, sy = y1 - y0;
-        Grid g(x0, y0, x1, y1, nx, ny);
+        GridWalkerGrid g(x0, y0, x1, y1, nx, ny);
         // Starts mostly inside, some around the grid.
         const float spread = (rng() % 4) ? 1.0f : 2.0f;
         Vec2 p{x0 + sx * (0.5f + (unit(rng) - 0.5f) * spread), y0 + sy * (0.5f + (unit(rng) - 0.5f) * spread)};
