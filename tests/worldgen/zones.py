@@ -29,8 +29,10 @@ For other generators:
       both forms with the dependency list of the definitions' model names
       (registered for chunk type 3).
   build_tree(vertices) -> nodes [(sx, sy, dx, dy, front, back)]
-  contains_point(nodes, p), clip_segment(nodes, start, vector)
+  contains_point(nodes, p), contains_circle(nodes, centre, radius),
+  clip_segment(nodes, start, vector) -> (touches, entire)
   zone_mask(vertices, rect) -> ((x0, y0, x1, y1), mask bytes)
+  cell_coverage(box, bits, level, x, y) -> 0, 1 or 3
 """
 import struct
 
@@ -221,6 +223,33 @@ def contains_point(nodes, p):
             k = node[5]
 
 
+def contains_circle(nodes, center, radius):
+    """1 when the circle passes the tree's test: a circle crossing a node's
+    line fails where either side is a leaf and is followed down both
+    subtrees otherwise (never passing a circle that reaches outside)."""
+    c = (F(center[0]), F(center[1]))
+    r2 = F(F(radius) * F(radius))
+    stack = [0]
+    while stack:
+        k = stack.pop()
+        while k >= 0:
+            node = nodes[k]
+            side = _side(node, c)
+            length2 = F(F(node[2] * node[2]) + F(node[3] * node[3]))
+            if F(side * side) < F(r2 * length2):
+                if node[4] < 0 or node[5] < 0:
+                    return 0
+                stack.append(node[4])
+                k = node[5]
+            elif side > 0:
+                k = node[4]
+            else:
+                if node[5] < 0:
+                    return 0
+                k = node[5]
+    return 1
+
+
 def clip_segment(nodes, start, vector):
     """(touches, entire) of the segment against the tree."""
     touches, entire = 0, 1
@@ -352,3 +381,36 @@ def zones_chunk(defs=(), zones=(), textures=(), rect=DEFAULT_RECT):
 
 
 wg.register_chunk(wg.ZONES, zones_chunk)
+
+
+def mask_cell(box, bits, x, y):
+    """The 2-bit value of mask cell (x, y), 0 outside the rectangle."""
+    x0, y0, x1, y1 = box
+    if not (x0 <= x < x1 and y0 <= y < y1):
+        return 0
+    c = x - x0
+    return (bits[(y - y0) * ((x1 - x0) // 4) + c // 4] >> (6 - 2 * (c % 4))) & 3
+
+
+def cell_coverage(box, bits, level, x, y):
+    """0, 1 or 3: how the cell (x, y) of 96 x 2^level units meets the zone,
+    from its mask (floor division: cell -1 of level 0 lies in mask cell
+    -1)."""
+    if level == 0:
+        cx0, cy0, cx1, cy1 = x // 2, y // 2, x // 2 + 1, y // 2 + 1
+    else:
+        d = 1 << (level - 1)
+        cx0, cy0, cx1, cy1 = d * x, d * y, d * x + d, d * y + d
+    ix0, iy0, ix1, iy1 = max(cx0, box[0]), max(cy0, box[1]), min(cx1, box[2]), min(cy1, box[3])
+    if ix0 >= ix1 or iy0 >= iy1:
+        return 0
+    inside = False
+    for j in range(iy0, iy1):
+        for i in range(ix0, ix1):
+            value = mask_cell(box, bits, i, j)
+            if value == 1:
+                return 1
+            inside |= value == 3
+    if not inside:
+        return 0
+    return 3 if (ix0, iy0, ix1, iy1) == (cx0, cy0, cx1, cy1) else 1
