@@ -33,6 +33,10 @@ For other generators:
   clip_segment(nodes, start, vector) -> (touches, entire)
   zone_mask(vertices, rect) -> ((x0, y0, x1, y1), mask bytes)
   cell_coverage(box, bits, level, x, y) -> 0, 1 or 3
+
+Usage: zones.py OUT_DIR   writes the expansion cases the C++ tests compare
+  with: caseN.compact, caseN.full, caseN.rect (the map rectangle) and
+  caseN.names (the dependency list, one name a line).
 """
 import struct
 
@@ -414,3 +418,72 @@ def cell_coverage(box, bits, level, x, y):
     if not inside:
         return 0
     return 3 if (ix0, iy0, ix1, iy1) == (cx0, cy0, cx1, cy1) else 1
+
+
+# ---------------------------------------------------------------------------
+# The expansion cases the C++ tests compare with.
+# ---------------------------------------------------------------------------
+def _star(rng, cx, cy, n, r0, r1):
+    import math
+    angles = sorted((rng.uniform(0, 2 * math.pi) for _ in range(n)), reverse=True)
+    return [(round(cx + rng.uniform(r0, r1) * math.cos(a), 3), round(cy + rng.uniform(r0, r1) * math.sin(a), 3))
+            for a in angles]
+
+
+def expansion_cases():
+    """[(defs, zones, textures, rect)]: an empty chunk; every kind of entry
+    with named and unnamed definitions, an odd number of ground textures, a
+    zone without a definition, the three height codes of note and a zone of
+    101 vertices (copied with an empty mask); zones reaching past the map;
+    random zones."""
+    import random
+    rng = random.Random(83)
+    cases = [([], [], [], DEFAULT_RECT)]
+    defs = [
+        Definition(1, [Entry(4.0, [(0.5, 0, "grass_a.tga"), (1.0, 0, "grass_b.tga")], noise=1),
+                       Entry(30.0, [(1.0, 0x804, "bush.mdl")], fade_class=0, clearance=40.0, density=0.7,
+                             scale_variation=0.5, noise=2)], name="meadow"),
+        Definition(0, [Entry(200.0, [(0.3, 0x1, "rock.mdl"), (0.6, 0x40, "tree.mdl"), (1.0, 0x200, "tree2.mdl")],
+                             fade_class=2, noise=4)], name=""),
+        Definition(7, [], name="empty"),
+    ]
+    square = [(100.0, 100.0), (100.0, 900.0), (900.0, 900.0), (900.0, 100.0)]
+    zs = [Zone(1, square, seed=5, q=0), Zone(2, _star(rng, -1500, 800, 12, 200, 900), seed=255, q=32768),
+          Zone(0, _star(rng, 1200, -1400, 7, 300, 600), q=65535),
+          Zone(1, _star(rng, 0, 0, 101, 500, 520), q=40000),
+          Zone(7, [(-3500.0, -3500.0), (-3500.0, -2000.0), (-2000.0, -2000.0), (-2000.0, -3500.0)], q=1)]
+    cases.append((defs, zs, [(0, 6), (1, 2), (1, 15)], DEFAULT_RECT))
+    cases.append(([], [Zone(0, [(2900.0, -100.0), (2900.0, 4000.0), (4000.0, 4000.0), (4000.0, -100.0)])], [],
+                  (-3072.0, -3072.0, 3072.0, 3072.0)))
+    rand_defs = [Definition(i + 1, [Entry(rng.uniform(1, 180), [(1.0, rng.randrange(0, 0xFFF), "m%d_%d.mdl" % (i, k))
+                                                                for k in range(rng.randrange(1, 4))])
+                                    for _ in range(rng.randrange(0, 4))], name="d%d" % i)
+                 for i in range(5)]
+    rand_zones = [Zone(rng.randrange(0, 6), _star(rng, rng.uniform(-2500, 2500), rng.uniform(-2500, 2500),
+                                                  rng.randrange(3, 30), 50, 1200), seed=rng.randrange(256),
+                       q=rng.randrange(65536)) for _ in range(25)]
+    cases.append((rand_defs, rand_zones, [(2, 3), (0, 0)], DEFAULT_RECT))
+    return cases
+
+
+def main(out_dir):
+    import os
+    os.makedirs(out_dir, exist_ok=True)
+    for n, (defs, zs, textures, rect) in enumerate(expansion_cases()):
+        base = os.path.join(out_dir, "case%d" % n)
+        with open(base + ".compact", "wb") as f:
+            f.write(zones_chunk_compact(defs, zs, textures))
+        with open(base + ".full", "wb") as f:
+            f.write(zones_chunk_full(defs, zs, textures, rect))
+        with open(base + ".rect", "w") as f:
+            f.write(" ".join(repr(v) for v in rect) + "\n")
+        with open(base + ".names", "w") as f:
+            f.write("".join(name + "\n" for name in model_names(defs)))
+
+
+if __name__ == "__main__":
+    import os
+    import sys
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    sys.modules.setdefault("zones", sys.modules[__name__])
+    main(sys.argv[1])
