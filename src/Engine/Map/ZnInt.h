@@ -79,7 +79,7 @@ struct DefEntry {
 // One allocation holds the header, the name, the entries, the per-model
 // arrays and the model names.
 struct ZoneDef {
-    char16_t *name;  // null: none
+    const char16_t *name;  // null: none
     uint32_t id;
     uint32_t users;  // zones referring to it
     uint32_t count;  // entries
