@@ -15,6 +15,7 @@
 #include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PropApi.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Path/PathApi.h"
@@ -102,6 +103,15 @@ void PropsSetFade(CMap *map, uint32_t on) {
 void PropsSetViewDistanceFactor(float factor) {
     PrSetViewDistanceFactor(uint32_t(factor));
 }
+void ZonesUpdate(CMap *map, const Vec3 &eye, const Vec3 &target) {
+    ZnUpdate(map->zones, eye, target);
+}
+void ZonesRender(CMap *map, uint32_t pass, float elapsed, float wind, uint32_t frame, MapDrawList *list) {
+    ZnRender(map->zones, pass, elapsed, wind, frame, list);
+}
+void ZonesSetActive(CMap *map, uint32_t on) {
+    ZnSetActive(map->zones, on);
+}
 void ViewChanged(const Vec3 &eye, const Vec3 &direction) {
     ModelViewChanged(eye.x, eye.y, eye.z, direction.x, direction.y, direction.z);
 }
@@ -120,6 +130,10 @@ MapFrameOps MakeOwnOps() {
     ops.propsRender = PropsRender;
     ops.propsSetFade = PropsSetFade;
     ops.propsSetViewDistanceFactor = PropsSetViewDistanceFactor;
+    ops.zonesUpdate = ZonesUpdate;
+    ops.zonesRender = ZonesRender;
+    ops.zonesSetActive = ZonesSetActive;
+    ops.zonesSetDetail = ZnSetDetail;
     ops.pathRender = PathDisplay;
     ops.occludersCollect = OccludersOf;
     ops.listener = SndSetListener;

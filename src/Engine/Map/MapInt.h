@@ -18,6 +18,7 @@
 //   Light (15), VisData (20)                   MapLight.cpp
 //   Occluders (21)                             MapOccluders.cpp
 //   Props (4)                                  PropChunk.cpp
+//   Zones (3)                                  ZnChunk.cpp
 //   Terrain (2), Path (8), PathEngine (22)     MapTerrainRows.cpp
 //   every other type                           MapHolderRows.cpp: the
 //     holder form, until its module arrives: create makes an empty holder,
@@ -115,11 +116,7 @@ struct MapMission {
 struct MapHolder;
 struct TrnTerrain;
 struct CTerrain;
-
-// The zones' share of the terrain until the zones module arrives: the
-// holder keeps the current terrain (null: none) for the ground cover.
-void ZnSetTerrain(MapHolder *zones, CTerrain *terrain);
-CTerrain *ZnGetTerrain(const MapHolder *zones);
+struct ZnZones;
 struct PathMap;
 struct PeHolder;
 struct CollData;
@@ -160,7 +157,7 @@ struct CMap {
     MapHolder *sounds;
     MapVisData *visData;  // null: the map has none
     MapHolder *water;
-    MapHolder *zones;
+    ZnZones *zones;
 };
 
 // Scratch of one expansion run (zero-filled at its start); the run destroys
@@ -168,7 +165,7 @@ struct CMap {
 struct MapBloatContext {
     MapParams settings;
     PrProps *props;
-    MapHolder *zones;
+    ZnZones *zones;
     TrnTerrain *terrain;
     CollData *collision;
 };

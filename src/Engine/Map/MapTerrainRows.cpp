@@ -4,6 +4,7 @@
 #include "Engine/Map/MapCollision.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Path/PathApi.h"
 #include "Engine/Terrain/TrnApi.h"
 

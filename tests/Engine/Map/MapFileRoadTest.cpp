@@ -12,6 +12,7 @@
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/Url.h"
 #include "Engine/Map/MapTestUtil.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Terrain/TrnApi.h"
 #include "Engine/Terrain/TrnInt.h"
 #include "FcPeer.h"

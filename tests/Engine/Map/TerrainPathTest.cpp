@@ -4,6 +4,7 @@
 
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/MapTestUtil.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Path/PathApi.h"
 #include "Engine/Terrain/TrnApi.h"
 #include "Engine/Terrain/TrnInt.h"
