@@ -360,6 +360,8 @@ void ZnOcclusionStep(IZones::Instance *instance, uint32_t hides, float dt);
 // count, and the candidates used in *used.
 uint32_t ZnPopulateCell(ZnZones *zones, uint32_t level, int32_t x, int32_t y, IZones::Instance *out,
                         uint32_t *used);
+// Ends an export run: no output, the exported-cell table emptied.
+void ZnExportEnd(ZnPopulation *population);
 // Created on first request.
 IZones::ModelInfo *ZnModelInfoGet(ZnModelTable *table, const char16_t *name);
 void ZnModelTableRelease(ZnModelTable *table);
