@@ -423,3 +423,58 @@ TEST_F(ZnPop, FullDensityFixedOffsetsAndScaleSteps) {
     EXPECT_LT(least, 0.8f);
     EXPECT_GE(least, 0.5f);
 }
+
+TEST_F(ZnPop, TerrainTypesRefuseByTheirFlagsAndTypesPastTheTableRefuseAlways) {
+    // Types: 0 plain, 1 flagged 0x2 (refused unless the model allows it),
+    // 2 flagged 0x40 (the only ground of models asking for it); type 7 lies
+    // past the table, as bad terrain data would put it.
+    const uint32_t table[3] = {0, 0x2, 0x40};
+    TrnSetTypeValuesForTest(map->terrain, 3, table);
+    struct Area {
+        float x0, x1;
+        uint8_t type;
+    } const areas[] = {{-6000.0f, -2000.0f, 1}, {-1000.0f, 3000.0f, 2}, {4000.0f, 7000.0f, 7}};
+    for (const Area &a : areas)
+        for (float x = a.x0; x < a.x1; x += 96.0f)
+            for (float y = -3000.0f; y < 3000.0f; y += 96.0f)
+                TrnSetTypeForTest(map->terrain, uint32_t((x - rect.minX) / 96.0f), uint32_t((rect.maxY - y) / 96.0f),
+                                  a.type);
+    // Instances well inside an area (index 0..2) or well outside all (3).
+    const auto where = [&](const Vec3 &p) {
+        if (std::fabs(p.y) > 3300.0f)
+            return p.y > 3600.0f || p.y < -3600.0f ? 3 : -1;
+        if (std::fabs(p.y) > 2700.0f)
+            return -1;
+        for (int i = 0; i < 3; ++i)
+            if (p.x > areas[i].x0 + 300.0f && p.x < areas[i].x1 - 300.0f)
+                return i;
+        return -1;
+    };
+    const struct {
+        uint32_t flags;
+        bool grows[4];  // in areas 1, 2, 7 and outside
+    } cases[] = {{0, {false, true, false, true}},
+                 {0x200, {true, true, false, true}},
+                 {0x400, {false, true, false, false}}};
+    Zone square;
+    square.vertices = {{-9000.0f, -9000.0f}, {-9000.0f, 9000.0f}, {9000.0f, 9000.0f}, {9000.0f, -9000.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        Entry e;
+        e.size = 25.0f;
+        e.noise = 0;
+        e.flags = {c.flags};
+        ZnZones *z = Make({Def{{e}}}, {square});
+        ASSERT_TRUE(z);
+        ZnUpdate(z, Vec3{500.0f, 0.0f, -300.0f}, Vec3{0.0f, 0.0f, 0.0f});
+        size_t counts[4] = {};
+        for (const auto &[key, list] : LiveInstances(z))
+            for (const Seen &s : list) {
+                const int w = where(s.position);
+                if (w >= 0)
+                    ++counts[w];
+            }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(counts[i] > 0, c.grows[i]) << "area " << i << ": " << counts[i];
+    }
+}
