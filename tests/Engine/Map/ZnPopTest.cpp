@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -477,4 +478,65 @@ TEST_F(ZnPop, TerrainTypesRefuseByTheirFlagsAndTypesPastTheTableRefuseAlways) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(counts[i] > 0, c.grows[i]) << "area " << i << ": " << counts[i];
     }
+}
+
+TEST_F(ZnPop, ZoneModelRecordsComeFromTheCollisionExtentsOnce) {
+    TempDir dir;
+    const auto write = [&](const std::string &file, const std::vector<std::array<float, 3>> &extents,
+                           const std::vector<uint32_t> &kinds, uint32_t meshFlags) {
+        Bytes ext, info;
+        PutU32(&ext, 1);
+        PutU32(&ext, uint32_t(extents.size()));
+        for (size_t i = 0; i < extents.size(); ++i) {
+            PutU32(&ext, kinds[i]);
+            for (float v : extents[i]) {
+                uint32_t bits;
+                memcpy(&bits, &v, 4);
+                PutU32(&ext, bits);
+            }
+        }
+        PutU32(&info, 1);
+        PutU32(&info, meshFlags);
+        PutU32(&info, 0);
+        const Bytes image = RiffImage(2, {{4007, ext}, {4012, info}});
+        const std::string path = dir.Path() + "/" + file;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()),
+                                                    std::streamsize(image.size()));
+        return std::u16string(path.begin(), path.end());
+    };
+    ZnZones *z = Make({}, {});
+    ASSERT_TRUE(z);
+    const struct {
+        std::vector<std::array<float, 3>> extents;
+        std::vector<uint32_t> kinds;
+        uint32_t meshFlags;
+        float radius, height, distance;
+        uint32_t noFade;
+    } cases[] = {
+        // max(2 x 100, 300) x 5.2083335 x 1.3032253 is below 3000.
+        {{{100.0f, 300.0f, 0.0f}}, {0}, 0, 0.0f, 300.0f, 3000.0f, 0},
+        {{{1000.0f, 500.0f, 0.0f}}, {0}, 0x40, 0.0f, 500.0f, 2000.0f * 5.2083335f * 1.3032253f, 1},
+        {{{2000.0f, 500.0f, 0.0f}}, {0}, 0, 0.0f, 500.0f, 16000.0f, 0},
+        // The collision record gives radius and height; the first extent's
+        // height is kept only while none is known.
+        {{{40.0f, 250.0f, 0.0f}, {100.0f, 300.0f, 0.0f}}, {1, 0}, 0, 40.0f, 250.0f, 3000.0f, 0},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(n);
+        const std::u16string name = write("m" + std::to_string(n++) + ".mdl", c.extents, c.kinds, c.meshFlags);
+        const IZones::ModelInfo *info = ZnModelInfoGet(&z->models, name.c_str());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->radius, c.radius);
+        EXPECT_EQ(info->height, c.height);
+        EXPECT_FLOAT_EQ(info->visibleDistance, c.distance);
+        EXPECT_EQ(info->noOcclusionFade, c.noFade);
+        EXPECT_EQ(ZnModelInfoGet(&z->models, name.c_str()), info) << "made once";
+    }
+    // No collision stream: the defaults.
+    const IZones::ModelInfo *none = ZnModelInfoGet(&z->models, u"ZnPopNoSuchModel.mdl");
+    EXPECT_EQ(none->radius, 0.0f);
+    EXPECT_EQ(none->height, 0.0f);
+    EXPECT_EQ(none->visibleDistance, 3000.0f);
+    EXPECT_EQ(ZnModelInfoGet(&z->models, u"ZNPOPNOSUCHMODEL.MDL"), none) << "names match without case";
 }
