@@ -664,7 +664,7 @@ CTerrain *ZnGetTerrain(const ZnZones *zones) {
     return zones->population.terrain;
 }
 
-void ZnSetEnvironment(ZnZones *zones, MapHolder *environment) {
+void ZnSetEnvironment(ZnZones *zones, Environment *environment) {
     ASSERT(zones);
     zones->population.environment = environment;
 }

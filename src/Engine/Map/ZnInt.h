@@ -260,7 +260,7 @@ struct ZnPopulation {
     CArray<uint8_t> masks{0x4000};
     CPartition partition;              // cells of 96 x 16 units; each zone's entry is in its record
     CTerrain *terrain;
-    MapHolder *environment;
+    Environment *environment;
     // Scratch of the shapes.
     CArray<ZnTreeItem> treeStack{64};
     CArray<int32_t> circleStack{64};
