@@ -24,7 +24,7 @@
 #include "Engine/Services/MsParams.h"
 
 struct ZnZones;
-struct CTerrain;
+struct TrnTerrain;
 struct Environment;
 
 // ---------------------------------------------------------------------------
@@ -49,8 +49,8 @@ void ZnDestroy(ZnZones *zones);
 
 // The terrain the placement follows (null: none); the environment the
 // rendering reads (null: none). Both are kept, not owned.
-void ZnSetTerrain(ZnZones *zones, CTerrain *terrain);
-CTerrain *ZnGetTerrain(const ZnZones *zones);
+void ZnSetTerrain(ZnZones *zones, TrnTerrain *terrain);
+TrnTerrain *ZnGetTerrain(const ZnZones *zones);
 void ZnSetEnvironment(ZnZones *zones, Environment *environment);
 // Process-wide detail multiplier of zone maps made afterwards (0 is taken as
 // 1): 2 with the full-detail map preference, else 1.

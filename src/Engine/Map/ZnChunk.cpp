@@ -652,12 +652,12 @@ void ZnDestroy(ZnZones *zones) {
     delete zones;
 }
 
-void ZnSetTerrain(ZnZones *zones, CTerrain *terrain) {
+void ZnSetTerrain(ZnZones *zones, TrnTerrain *terrain) {
     ASSERT(zones);
     zones->population.terrain = terrain;
 }
 
-CTerrain *ZnGetTerrain(const ZnZones *zones) {
+TrnTerrain *ZnGetTerrain(const ZnZones *zones) {
     ASSERT(zones);
     return zones->population.terrain;
 }
