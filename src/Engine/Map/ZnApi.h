@@ -25,7 +25,7 @@
 
 struct ZnZones;
 struct TrnTerrain;
-struct MapHolder;
+struct Environment;
 
 // ---------------------------------------------------------------------------
 // Lifecycle and the chunk.
@@ -51,7 +51,7 @@ void ZnDestroy(ZnZones *zones);
 // rendering reads (null: none). Both are kept, not owned.
 void ZnSetTerrain(ZnZones *zones, TrnTerrain *terrain);
 TrnTerrain *ZnGetTerrain(const ZnZones *zones);
-void ZnSetEnvironment(ZnZones *zones, MapHolder *environment);
+void ZnSetEnvironment(ZnZones *zones, Environment *environment);
 // Process-wide detail multiplier of zone maps made afterwards (0 is taken as
 // 1): 2 with the full-detail map preference, else 1.
 void ZnSetDetail(uint32_t detail);

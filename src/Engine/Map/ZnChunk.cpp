@@ -9,7 +9,8 @@
 // the bounded table), a zone of fewer than 3 vertices or with a vertex that
 // is not finite, a scale variation outside [0, 0.5], a noise type above 4,
 // an entry of more than 256 models, and a zone's coverage mask that does not
-// lie inside the mask bytes.
+// lie inside the mask bytes. The expansion refuses masks of more than
+// kZnMaxMaskBytes in all.
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -150,7 +151,6 @@ ZoneDef *ZnDefCreate(ZnDefTable *table, uint32_t id, const char16_t *name, uint3
     def->id = id;
     def->count = n;
 
-    const float fadeDetail = float(g_detail);
     uint32_t first = 0;
     for (uint32_t i = 0; i < n; ++i) {
         DefEntry &e = def->entries[i];
@@ -162,7 +162,7 @@ ZoneDef *ZnDefCreate(ZnDefTable *table, uint32_t id, const char16_t *name, uint3
         e.modelCount = arrays.modelCount[i];
         e.fadeClass = arrays.fadeClass[i];
         e.level = ZnLevelOfSize(e.size);
-        const float d = ZnViewDistance(e.level, uint32_t(fadeDetail));
+        const float d = ZnViewDistance(e.level, g_detail);
         const float length = e.fadeClass < 3 ? kFadeLengths[e.fadeClass] : kFadeLengths[1];
         e.fadeStart = std::fmax(d - length, d * 0.5f);
         e.choice = choice + first;
@@ -394,7 +394,7 @@ bool ReadGroundTextures(ZnZones *zones, ByteReader in, const CArray<const char16
     return true;
 }
 
-bool ReadZones(ZnZones *zones, ByteReader in, const MapRect &) {
+bool ReadZones(ZnZones *zones, ByteReader in) {
     ZnPopulation &p = zones->population;
     if (!in.Has(4))
         return false;
@@ -446,8 +446,7 @@ bool MasksFit(const ZnPopulation &p) {
     return true;
 }
 
-bool Import(ZnZones *zones, const MapRect &rect, const uint8_t *cursor, const uint8_t *end,
-            const char16_t *dependencies) {
+bool Import(ZnZones *zones, const uint8_t *cursor, const uint8_t *end, const char16_t *dependencies) {
     ByteReader header(cursor, uint64_t(end - cursor));
     if (!header.Has(8) || header.U32() != kZnMagic || header.U32() != kZnVersion)
         return false;
@@ -458,7 +457,7 @@ bool Import(ZnZones *zones, const MapRect &rect, const uint8_t *cursor, const ui
         return false;
     if (!ReadRecord(&cursor, end, kZnTagGroundTextures, &in) || !ReadGroundTextures(zones, in, consumed))
         return false;
-    if (!ReadRecord(&cursor, end, kZnTagZones, &in) || !ReadZones(zones, in, rect))
+    if (!ReadRecord(&cursor, end, kZnTagZones, &in) || !ReadZones(zones, in))
         return false;
     if (!ReadRecord(&cursor, end, kZnTagMasks, &in))
         return false;
@@ -556,6 +555,8 @@ bool ExpandZones(ZnZones *scratch, ByteReader *in, CArray<uint8_t> *out) {
             if (!zone)
                 return false;
             ZnZoneBuildMask(&p, zone, scratch->map.rect);
+            if (p.masks.count > kZnMaxMaskBytes)
+                return false;
         }
         ArrayPush(&defIds, defId);
     }
@@ -623,7 +624,7 @@ ZnZones *ZnImport(const MapRect &rect, uint32_t mapFlags, uint32_t size, const v
     ASSERTMSG(data || !size, "chunk bytes for a nonzero size");
     ZnZones *zones = NewZones(rect, mapFlags, 0);
     const uint8_t *begin = static_cast<const uint8_t *>(data);
-    if (!Import(zones, rect, begin, begin + (data ? size : 0), dependencies) || !ZnBuildGroundAtlas(zones)) {
+    if (!Import(zones, begin, begin + (data ? size : 0), dependencies) || !ZnBuildGroundAtlas(zones)) {
         ZnDestroy(zones);
         return nullptr;
     }
@@ -664,7 +665,7 @@ TrnTerrain *ZnGetTerrain(const ZnZones *zones) {
     return zones->population.terrain;
 }
 
-void ZnSetEnvironment(ZnZones *zones, MapHolder *environment) {
+void ZnSetEnvironment(ZnZones *zones, Environment *environment) {
     ASSERT(zones);
     zones->population.environment = environment;
 }

@@ -44,6 +44,9 @@ inline constexpr uint32_t kZnMaxNoiseType = 4;
 inline constexpr float kZnMaxScaleVariation = 0.5f;
 inline constexpr uint32_t kZnMaxDefinitionId = 0xFFFF;  // a table slot per id: ids are bounded
 inline constexpr float kZnMaskCell = 192.0f;             // world units of a coverage mask cell
+// The expansion's mask bytes in all: a zone of three vertices may span the
+// map, so the masks are bounded by more than the chunk's size.
+inline constexpr uint32_t kZnMaxMaskBytes = 16u << 20;
 inline constexpr float kZnCompactHeightStep = 0.762939453125f;
 inline constexpr float kZnCompactHeightBase = -25000.0f;
 
@@ -260,7 +263,7 @@ struct ZnPopulation {
     CArray<uint8_t> masks{0x4000};
     CPartition partition;              // cells of 96 x 16 units; each zone's entry is in its record
     TrnTerrain *terrain;  // the flat queries and, later, the terrain data answer through it
-    MapHolder *environment;
+    Environment *environment;
     // Scratch of the shapes.
     CArray<ZnTreeItem> treeStack{64};
     CArray<int32_t> circleStack{64};
