@@ -29,8 +29,14 @@ For other generators:
       both forms with the dependency list of the definitions' model names
       (registered for chunk type 3).
   build_tree(vertices) -> nodes [(sx, sy, dx, dy, front, back)]
-  contains_point(nodes, p), clip_segment(nodes, start, vector)
+  contains_point(nodes, p), contains_circle(nodes, centre, radius),
+  clip_segment(nodes, start, vector) -> (touches, entire)
   zone_mask(vertices, rect) -> ((x0, y0, x1, y1), mask bytes)
+  cell_coverage(box, bits, level, x, y) -> 0, 1 or 3
+
+Usage: zones.py OUT_DIR   writes the expansion cases the C++ tests compare
+  with: caseN.compact, caseN.full, caseN.rect (the map rectangle) and
+  caseN.names (the dependency list, one name a line).
 """
 import struct
 
@@ -221,6 +227,33 @@ def contains_point(nodes, p):
             k = node[5]
 
 
+def contains_circle(nodes, center, radius):
+    """1 when the circle passes the tree's test: a circle crossing a node's
+    line fails where either side is a leaf and is followed down both
+    subtrees otherwise (never passing a circle that reaches outside)."""
+    c = (F(center[0]), F(center[1]))
+    r2 = F(F(radius) * F(radius))
+    stack = [0]
+    while stack:
+        k = stack.pop()
+        while k >= 0:
+            node = nodes[k]
+            side = _side(node, c)
+            length2 = F(F(node[2] * node[2]) + F(node[3] * node[3]))
+            if F(side * side) < F(r2 * length2):
+                if node[4] < 0 or node[5] < 0:
+                    return 0
+                stack.append(node[4])
+                k = node[5]
+            elif side > 0:
+                k = node[4]
+            else:
+                if node[5] < 0:
+                    return 0
+                k = node[5]
+    return 1
+
+
 def clip_segment(nodes, start, vector):
     """(touches, entire) of the segment against the tree."""
     touches, entire = 0, 1
@@ -352,3 +385,105 @@ def zones_chunk(defs=(), zones=(), textures=(), rect=DEFAULT_RECT):
 
 
 wg.register_chunk(wg.ZONES, zones_chunk)
+
+
+def mask_cell(box, bits, x, y):
+    """The 2-bit value of mask cell (x, y), 0 outside the rectangle."""
+    x0, y0, x1, y1 = box
+    if not (x0 <= x < x1 and y0 <= y < y1):
+        return 0
+    c = x - x0
+    return (bits[(y - y0) * ((x1 - x0) // 4) + c // 4] >> (6 - 2 * (c % 4))) & 3
+
+
+def cell_coverage(box, bits, level, x, y):
+    """0, 1 or 3: how the cell (x, y) of 96 x 2^level units meets the zone,
+    from its mask (floor division: cell -1 of level 0 lies in mask cell
+    -1)."""
+    if level == 0:
+        cx0, cy0, cx1, cy1 = x // 2, y // 2, x // 2 + 1, y // 2 + 1
+    else:
+        d = 1 << (level - 1)
+        cx0, cy0, cx1, cy1 = d * x, d * y, d * x + d, d * y + d
+    ix0, iy0, ix1, iy1 = max(cx0, box[0]), max(cy0, box[1]), min(cx1, box[2]), min(cy1, box[3])
+    if ix0 >= ix1 or iy0 >= iy1:
+        return 0
+    inside = False
+    for j in range(iy0, iy1):
+        for i in range(ix0, ix1):
+            value = mask_cell(box, bits, i, j)
+            if value == 1:
+                return 1
+            inside |= value == 3
+    if not inside:
+        return 0
+    return 3 if (ix0, iy0, ix1, iy1) == (cx0, cy0, cx1, cy1) else 1
+
+
+# ---------------------------------------------------------------------------
+# The expansion cases the C++ tests compare with.
+# ---------------------------------------------------------------------------
+def _star(rng, cx, cy, n, r0, r1):
+    import math
+    angles = sorted((rng.uniform(0, 2 * math.pi) for _ in range(n)), reverse=True)
+    return [(round(cx + rng.uniform(r0, r1) * math.cos(a), 3), round(cy + rng.uniform(r0, r1) * math.sin(a), 3))
+            for a in angles]
+
+
+def expansion_cases():
+    """[(defs, zones, textures, rect)]: an empty chunk; every kind of entry
+    with named and unnamed definitions, an odd number of ground textures, a
+    zone without a definition, the three height codes of note and a zone of
+    101 vertices (copied with an empty mask); zones reaching past the map;
+    random zones."""
+    import random
+    rng = random.Random(83)
+    cases = [([], [], [], DEFAULT_RECT)]
+    defs = [
+        Definition(1, [Entry(4.0, [(0.5, 0, "grass_a.tga"), (1.0, 0, "grass_b.tga")], noise=1),
+                       Entry(30.0, [(1.0, 0x804, "bush.mdl")], fade_class=0, clearance=40.0, density=0.7,
+                             scale_variation=0.5, noise=2)], name="meadow"),
+        Definition(0, [Entry(200.0, [(0.3, 0x1, "rock.mdl"), (0.6, 0x40, "tree.mdl"), (1.0, 0x200, "tree2.mdl")],
+                             fade_class=2, noise=4)], name=""),
+        Definition(7, [], name="empty"),
+    ]
+    square = [(100.0, 100.0), (100.0, 900.0), (900.0, 900.0), (900.0, 100.0)]
+    zs = [Zone(1, square, seed=5, q=0), Zone(2, _star(rng, -1500, 800, 12, 200, 900), seed=255, q=32768),
+          Zone(0, _star(rng, 1200, -1400, 7, 300, 600), q=65535),
+          Zone(1, _star(rng, 0, 0, 101, 500, 520), q=40000),
+          Zone(7, [(-3500.0, -3500.0), (-3500.0, -2000.0), (-2000.0, -2000.0), (-2000.0, -3500.0)], q=1)]
+    cases.append((defs, zs, [(0, 6), (1, 2), (1, 15)], DEFAULT_RECT))
+    cases.append(([], [Zone(0, [(2900.0, -100.0), (2900.0, 4000.0), (4000.0, 4000.0), (4000.0, -100.0)])], [],
+                  (-3072.0, -3072.0, 3072.0, 3072.0)))
+    rand_defs = [Definition(i + 1, [Entry(rng.uniform(1, 180), [(1.0, rng.randrange(0, 0xFFF), "m%d_%d.mdl" % (i, k))
+                                                                for k in range(rng.randrange(1, 4))])
+                                    for _ in range(rng.randrange(0, 4))], name="d%d" % i)
+                 for i in range(5)]
+    rand_zones = [Zone(rng.randrange(0, 6), _star(rng, rng.uniform(-2500, 2500), rng.uniform(-2500, 2500),
+                                                  rng.randrange(3, 30), 50, 1200), seed=rng.randrange(256),
+                       q=rng.randrange(65536)) for _ in range(25)]
+    cases.append((rand_defs, rand_zones, [(2, 3), (0, 0)], DEFAULT_RECT))
+    return cases
+
+
+def main(out_dir):
+    import os
+    os.makedirs(out_dir, exist_ok=True)
+    for n, (defs, zs, textures, rect) in enumerate(expansion_cases()):
+        base = os.path.join(out_dir, "case%d" % n)
+        with open(base + ".compact", "wb") as f:
+            f.write(zones_chunk_compact(defs, zs, textures))
+        with open(base + ".full", "wb") as f:
+            f.write(zones_chunk_full(defs, zs, textures, rect))
+        with open(base + ".rect", "w") as f:
+            f.write(" ".join(repr(v) for v in rect) + "\n")
+        with open(base + ".names", "w") as f:
+            f.write("".join(name + "\n" for name in model_names(defs)))
+
+
+if __name__ == "__main__":
+    import os
+    import sys
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    sys.modules.setdefault("zones", sys.modules[__name__])
+    main(sys.argv[1])

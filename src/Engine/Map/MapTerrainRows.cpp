@@ -24,7 +24,7 @@ namespace {
 
 void HandToZones(CMap *map) {
     if (map->zones)
-        ZnSetTerrain(map->zones, map->terrain ? TrnGetTerrainObject(map->terrain) : nullptr);
+        ZnSetTerrain(map->zones, map->terrain);
 }
 
 void RectWords(const MapRect &rect, float out[4]) {

@@ -24,8 +24,8 @@
 #include "Engine/Services/MsParams.h"
 
 struct ZnZones;
-struct CTerrain;
-struct MapHolder;
+struct TrnTerrain;
+struct Environment;
 
 // ---------------------------------------------------------------------------
 // Lifecycle and the chunk.
@@ -49,9 +49,9 @@ void ZnDestroy(ZnZones *zones);
 
 // The terrain the placement follows (null: none); the environment the
 // rendering reads (null: none). Both are kept, not owned.
-void ZnSetTerrain(ZnZones *zones, CTerrain *terrain);
-CTerrain *ZnGetTerrain(const ZnZones *zones);
-void ZnSetEnvironment(ZnZones *zones, MapHolder *environment);
+void ZnSetTerrain(ZnZones *zones, TrnTerrain *terrain);
+TrnTerrain *ZnGetTerrain(const ZnZones *zones);
+void ZnSetEnvironment(ZnZones *zones, Environment *environment);
 // Process-wide detail multiplier of zone maps made afterwards (0 is taken as
 // 1): 2 with the full-detail map preference, else 1.
 void ZnSetDetail(uint32_t detail);

@@ -150,7 +150,6 @@ ZoneDef *ZnDefCreate(ZnDefTable *table, uint32_t id, const char16_t *name, uint3
     def->id = id;
     def->count = n;
 
-    const float fadeDetail = float(g_detail);
     uint32_t first = 0;
     for (uint32_t i = 0; i < n; ++i) {
         DefEntry &e = def->entries[i];
@@ -162,7 +161,7 @@ ZoneDef *ZnDefCreate(ZnDefTable *table, uint32_t id, const char16_t *name, uint3
         e.modelCount = arrays.modelCount[i];
         e.fadeClass = arrays.fadeClass[i];
         e.level = ZnLevelOfSize(e.size);
-        const float d = ZnViewDistance(e.level, uint32_t(fadeDetail));
+        const float d = ZnViewDistance(e.level, g_detail);
         const float length = e.fadeClass < 3 ? kFadeLengths[e.fadeClass] : kFadeLengths[1];
         e.fadeStart = std::fmax(d - length, d * 0.5f);
         e.choice = choice + first;
@@ -394,7 +393,7 @@ bool ReadGroundTextures(ZnZones *zones, ByteReader in, const CArray<const char16
     return true;
 }
 
-bool ReadZones(ZnZones *zones, ByteReader in, const MapRect &) {
+bool ReadZones(ZnZones *zones, ByteReader in) {
     ZnPopulation &p = zones->population;
     if (!in.Has(4))
         return false;
@@ -446,8 +445,7 @@ bool MasksFit(const ZnPopulation &p) {
     return true;
 }
 
-bool Import(ZnZones *zones, const MapRect &rect, const uint8_t *cursor, const uint8_t *end,
-            const char16_t *dependencies) {
+bool Import(ZnZones *zones, const uint8_t *cursor, const uint8_t *end, const char16_t *dependencies) {
     ByteReader header(cursor, uint64_t(end - cursor));
     if (!header.Has(8) || header.U32() != kZnMagic || header.U32() != kZnVersion)
         return false;
@@ -458,7 +456,7 @@ bool Import(ZnZones *zones, const MapRect &rect, const uint8_t *cursor, const ui
         return false;
     if (!ReadRecord(&cursor, end, kZnTagGroundTextures, &in) || !ReadGroundTextures(zones, in, consumed))
         return false;
-    if (!ReadRecord(&cursor, end, kZnTagZones, &in) || !ReadZones(zones, in, rect))
+    if (!ReadRecord(&cursor, end, kZnTagZones, &in) || !ReadZones(zones, in))
         return false;
     if (!ReadRecord(&cursor, end, kZnTagMasks, &in))
         return false;
@@ -623,7 +621,7 @@ ZnZones *ZnImport(const MapRect &rect, uint32_t mapFlags, uint32_t size, const v
     ASSERTMSG(data || !size, "chunk bytes for a nonzero size");
     ZnZones *zones = NewZones(rect, mapFlags, 0);
     const uint8_t *begin = static_cast<const uint8_t *>(data);
-    if (!Import(zones, rect, begin, begin + (data ? size : 0), dependencies) || !ZnBuildGroundAtlas(zones)) {
+    if (!Import(zones, begin, begin + (data ? size : 0), dependencies) || !ZnBuildGroundAtlas(zones)) {
         ZnDestroy(zones);
         return nullptr;
     }
@@ -654,17 +652,17 @@ void ZnDestroy(ZnZones *zones) {
     delete zones;
 }
 
-void ZnSetTerrain(ZnZones *zones, CTerrain *terrain) {
+void ZnSetTerrain(ZnZones *zones, TrnTerrain *terrain) {
     ASSERT(zones);
     zones->population.terrain = terrain;
 }
 
-CTerrain *ZnGetTerrain(const ZnZones *zones) {
+TrnTerrain *ZnGetTerrain(const ZnZones *zones) {
     ASSERT(zones);
     return zones->population.terrain;
 }
 
-void ZnSetEnvironment(ZnZones *zones, MapHolder *environment) {
+void ZnSetEnvironment(ZnZones *zones, Environment *environment) {
     ASSERT(zones);
     zones->population.environment = environment;
 }

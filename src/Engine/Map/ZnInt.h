@@ -79,7 +79,7 @@ struct DefEntry {
 // One allocation holds the header, the name, the entries, the per-model
 // arrays and the model names.
 struct ZoneDef {
-    char16_t *name;  // null: none
+    const char16_t *name;  // null: none
     uint32_t id;
     uint32_t users;  // zones referring to it
     uint32_t count;  // entries
@@ -259,8 +259,8 @@ struct ZnPopulation {
     CArray<IZones::BspNode> nodes{0x4000};
     CArray<uint8_t> masks{0x4000};
     CPartition partition;              // cells of 96 x 16 units; each zone's entry is in its record
-    CTerrain *terrain;
-    MapHolder *environment;
+    TrnTerrain *terrain;  // the flat queries and, later, the terrain data answer through it
+    Environment *environment;
     // Scratch of the shapes.
     CArray<ZnTreeItem> treeStack{64};
     CArray<int32_t> circleStack{64};
@@ -374,6 +374,14 @@ void ZnMapRelease(ZnZones *zones);
 void ZnRebuildAll(ZnZones *zones);
 // The distance fade of an instance for the current viewer.
 float ZnDistanceFade(const ZnZoneMap *map, const IZones::Instance &instance);
+// The instances of cell (x, y) of a level (0 outside the window or when
+// it has none), in candidate order; *used the cell's candidate mask.
+uint32_t ZnGridCell(const ZnZoneMap *map, uint32_t level, int32_t x, int32_t y, const IZones::Instance **block,
+                    uint32_t *used);
+// Moves a level's window to {x0, y0, x1, y1} (null or an empty rectangle:
+// none), freeing the cells that leave and populating those that enter.
+// REQUIRES: the window fits the level's ring.
+void ZnGridSetWindow(ZnZones *zones, uint32_t level, const int32_t *window);
 
 // ---------------------------------------------------------------------------
 // Ground cover (ZnCover.cpp).

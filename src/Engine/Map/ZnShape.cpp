@@ -20,7 +20,7 @@ constexpr float kSplitMin = 0.0001f;
 constexpr float kSplitMax = 0.9999f;
 
 int32_t AppendNode(ZnPopulation *population, const Vec2 &start, const Vec2 &vector) {
-    return int32_t(ArrayPush(&population->nodes, BspNode{start, vector, -1, -1}));
+    return int32_t(ArrayPush(&population->nodes, BspNode{start, vector, -1, -1})) - 1;
 }
 
 // The piece of a segment before and after the point at t along it.
@@ -115,10 +115,10 @@ uint32_t ZnZoneContainsPoint(const ZnPopulation *population, const Zone *zone, c
     }
 }
 
-// A circle that straddles a node's line is tested on both sides; a side
-// without a child is the inside (front) or the outside (back), so only a
-// missing back child fails it. (Failing on a missing front child too would
-// reject circles wholly inside a zone near its concave corners.)
+// A circle that crosses a node's line fails where either side is a leaf and
+// goes on down both subtrees otherwise. The test never passes a circle
+// that reaches outside; near concave corners it may fail one that lies
+// inside (the line of an edge crosses the zone there).
 uint32_t ZnZoneContainsCircle(ZnPopulation *population, const Zone *zone, const Vec2 &center, float radius) {
     CArray<int32_t> &stack = population->circleStack;
     ArrayTruncate(&stack, 0);
@@ -132,12 +132,11 @@ uint32_t ZnZoneContainsCircle(ZnPopulation *population, const Zone *zone, const 
             const float length2 = node.vector.x * node.vector.x + node.vector.y * node.vector.y;
             // The squared distance to the line, side^2 / length^2, below r^2.
             if (side * side < r2 * length2) {
-                if (node.back < 0) {
+                if (node.front < 0 || node.back < 0) {
                     ArrayTruncate(&stack, 0);
                     return 0;
                 }
-                if (node.front >= 0)
-                    ArrayPush(&stack, node.front);
+                ArrayPush(&stack, node.front);
                 k = node.back;
             } else if (side > 0.0f) {
                 k = node.front;
