@@ -21,7 +21,6 @@
 #include "Engine/Map/ZnCoverInt.h"
 #include "Engine/Map/ZnInt.h"
 #include "Engine/Terrain/TrnApi.h"
-#include "Engine/Terrain/TrnInt.h"
 #include "Img/ImgApi.h"
 
 namespace {
@@ -271,23 +270,19 @@ void ZnBuildCluster(ZnZones *zones, int32_t x, int32_t y) {
     if (!cluster)
         return;
     ZnZoneMap &map = zones->map;
-    const IZones::LevelGrid &grid = map.grids[0];
 
     // The block's ground-cover instances in cell order.
     std::vector<const Instance *> placed;
     double heights = 0.0;
     for (int32_t j = 0; j < int32_t(kBlockCells); ++j) {
         for (int32_t i = 0; i < int32_t(kBlockCells); ++i) {
-            uint32_t column, row;
-            if (!CellIndex(grid, x + i, y + j, &column, &row))
-                continue;
-            const uint32_t word = grid.cells.data[column + grid.width * row];
-            const uint32_t count = word >> IZones::kZnCellCountShift, first = word & IZones::kZnCellIndexMask;
-            if (!count || count > kZnLevels || uint64_t(first) + count > map.pools[count - 1].count)
-                continue;
+            const Instance *block = nullptr;
+            uint32_t used = 0;
+            const uint32_t count = ZnGridCell(&map, 0, x + i, y + j, &block, &used);
             for (uint32_t k = 0; k < count; ++k) {
-                const Instance &instance = map.pools[count - 1].data[first + k];
-                if (!instance.groundId || instance.groundId >= map.atlas.count || !map.atlas.data[instance.groundId].geoset)
+                const Instance &instance = block[k];
+                if (!instance.groundId || instance.groundId >= map.atlas.count ||
+                    !map.atlas.data[instance.groundId].geoset)
                     continue;
                 placed.push_back(&instance);
                 heights += instance.position.z;
@@ -360,15 +355,16 @@ void ZnBuildCluster(ZnZones *zones, int32_t x, int32_t y) {
 }
 
 HGrTexture ZnClusterLightTexture(ZnZones *zones, float x, float y) {
-    CTerrain *terrain = zones->population.terrain;
+    const TrnTerrain *terrain = zones->population.terrain;
     if (!terrain)
         return nullptr;
-    // Samples count from the terrain's west and north edges.
-    const double sx = std::floor((double(x) - terrain->rect[0]) / kCellSide);
-    const double sy = std::floor((double(terrain->rect[3]) - y) / kCellSide);
-    if (!(sx >= 0 && sy >= 0 && sx < terrain->width && sy < terrain->height))
+    // Cells count from the map's west and north edges.
+    const MapRect &rect = zones->map.rect;
+    const double cx = std::floor((double(x) - rect.minX) / kCellSide);
+    const double cy = std::floor((double(rect.maxY) - y) / kCellSide);
+    if (!(cx >= 0 && cy >= 0 && cx < 1e9 && cy < 1e9))
         return nullptr;
-    return TrnTexGetLightTexture(terrain, uint32_t(sx), uint32_t(sy), nullptr);
+    return TrnGetLightSample(terrain, int32_t(cx), int32_t(cy), nullptr);
 }
 
 void ZnClusterFade(const ZnZoneMap *map, IZones::Cluster *cluster) {
