@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrModelInt.h"
 #include "Engine/Map/ZnCoverInt.h"
 #include "Engine/Mdl/MdlModelFixture.h"
+#include "Engine/Terrain/TrnApi.h"
 
 namespace {
 
@@ -367,6 +368,52 @@ TEST_F(ZnCoverTest, TheMaterialFollowsTheDeviceAndTriesProgramsOnce) {
     }
     HandleClose(HandleOf(light));
     HandleClose(HandleOf(atlas));
+}
+
+TEST_F(ZnCoverTest, AnImportedZoneGrowsClustersAndCoverWithoutARecordIsCorrupt) {
+    const std::string model = AsciiOf(Cluster("a/tuft.mdl").c_str());
+    const std::string script = VdSourcePath("/tests/Engine/Map/zn_cover_chunk.py");
+    const CommandRun run =
+        RunCommand(std::string(VdSystemPython()) + " " + script + " " + dir.Path() + " '" + model + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::u16string deps = WideOf(model);
+    deps += u'\0';
+    deps += u'\0';
+    const MapRect rect{-3072.0f, -3072.0f, 3072.0f, 3072.0f};
+    {
+        const std::vector<uint8_t> bad = ReadFileBytes(dir.Path() + "/cover_missing.full");
+        ASSERT_FALSE(bad.empty());
+        LogCapture log;
+        EXPECT_EQ(ZnImport(rect, 0, uint32_t(bad.size()), bad.data(), deps.c_str()), nullptr)
+            << "ground cover without a texture record is corrupt data";
+    }
+    const std::vector<uint8_t> full = ReadFileBytes(dir.Path() + "/cover.full");
+    ZnZones *imported = ZnImport(rect, 0, uint32_t(full.size()), full.data(), deps.c_str());
+    ASSERT_TRUE(imported);
+    EXPECT_TRUE(imported->map.atlasTexture);
+    ASSERT_EQ(imported->map.atlas.count, 2u);
+    EXPECT_TRUE(imported->map.atlas.data[1].geoset);
+
+    const MapParams settings{rect, 0, {0, 0, 0, 0}};
+    TrnTerrain *terrain = TrnCreate(&settings, 0);
+    ASSERT_TRUE(terrain);
+    ZnSetTerrain(imported, terrain);
+    ZnUpdate(imported, Vec3{0.0f, 0.0f, -300.0f}, Vec3{0.0f, 100.0f, 0.0f});
+    uint32_t built = 0, tufts = 0;
+    for (uint32_t i = 0; i < imported->map.clusters.count; ++i) {
+        const IZones::Cluster &c = imported->map.clusters.data[i];
+        if (!c.model)
+            continue;
+        ++built;
+        EXPECT_LE(std::fabs(c.centerX), 768.0f + 192.0f) << "clusters only where the zone is";
+        EXPECT_LE(std::fabs(c.centerY), 768.0f + 192.0f);
+        tufts += GrModelFromHandle(c.model)->parts[0].geoset->vertexCount / 8;
+    }
+    EXPECT_GT(built, 0u);
+    EXPECT_LE(built, 16u) << "the zone covers 4 x 4 blocks";
+    EXPECT_GT(tufts, built);
+    ZnDestroy(imported);
+    TrnDestroy(terrain);
 }
 
 }  // namespace
