@@ -63,7 +63,7 @@ HGrTexture WhiteTexture(uint32_t width, uint32_t height) {
         return nullptr;
     const uint32_t blocks = ((width + 3) / 4) * ((height + 3) / 4);
     uint8_t block[16];
-    memset(block, 0xFF, 8);  // four alpha bits per pixel, all set
+    memset(block, 0xFF, 8);      // four alpha bits per pixel, all set
     block[8] = block[9] = 0xFF;  // colour 0 white (565)
     memset(block + 10, 0, 6);
     for (uint32_t b = 0; b < blocks; ++b)
@@ -182,8 +182,8 @@ int ZnBuildGroundAtlas(ZnZones *zones) {
     std::vector<uint32_t> textureIndex(n, 0), flags(n, 0);
     std::vector<HGrTexture> loaded(n, nullptr);
     uint32_t loadedCount = 0;
-    ModelLoadClusters(n, names.data, ModelClusterOut{geosets.data(), &loadedCount, textureIndex.data(),
-                                                     loaded.data(), flags.data()});
+    ModelLoadClusters(n, names.data,
+                      ModelClusterOut{geosets.data(), &loadedCount, textureIndex.data(), loaded.data(), flags.data()});
     // Per name its own texture handle: a shared one duplicated, a
     // placeholder for a name without geometry.
     std::vector<HGrTexture> textures(n, nullptr);
@@ -312,9 +312,8 @@ void ZnBuildCluster(ZnZones *zones, int32_t x, int32_t y) {
         const AtlasRecord &r = map.atlas.data[p.groundId];
         const Vec3 f = p.forward, u = p.up;
         const Vec3 s = Vec3Cross(f, u);
-        const float rows[3][4] = {{-s.x, s.y, -s.z, p.position.x},
-                                  {-f.x, f.y, -f.z, p.position.y},
-                                  {-u.x, u.y, -u.z, p.position.z}};
+        const float rows[3][4] = {
+            {-s.x, s.y, -s.z, p.position.x}, {-f.x, f.y, -f.z, p.position.y}, {-u.x, u.y, -u.z, p.position.z}};
         memcpy(&row0[4 * i], rows[0], 16);
         memcpy(&row1[4 * i], rows[1], 16);
         memcpy(&row2[4 * i], rows[2], 16);
@@ -334,12 +333,11 @@ void ZnBuildCluster(ZnZones *zones, int32_t x, int32_t y) {
         HandleClose(HandleOf(light));
     if (!material)
         return;
-    HGrModel model = GrModelCreateMerged(n, geosets.data(), material, reinterpret_cast<const float(*)[4]>(row0.data()),
-                                         reinterpret_cast<const float(*)[4]>(row1.data()),
-                                         reinterpret_cast<const float(*)[4]>(row2.data()),
-                                         reinterpret_cast<const float(*)[3]>(tex0.data()),
-                                         reinterpret_cast<const float(*)[3]>(tex1.data()),
-                                         (flags & kZnClusterLight) ? kMergeWithLight : 0u);
+    HGrModel model = GrModelCreateMerged(
+        n, geosets.data(), material, reinterpret_cast<const float(*)[4]>(row0.data()),
+        reinterpret_cast<const float(*)[4]>(row1.data()), reinterpret_cast<const float(*)[4]>(row2.data()),
+        reinterpret_cast<const float(*)[3]>(tex0.data()), reinterpret_cast<const float(*)[3]>(tex1.data()),
+        (flags & kZnClusterLight) ? kMergeWithLight : 0u);
     HandleClose(HandleOf(material));
     if (!model)
         return;

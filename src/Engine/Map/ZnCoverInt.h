@@ -24,8 +24,7 @@ HGrTexture ZnClusterLightTexture(ZnZones *zones, float x, float y);
 // The first attempt at the programmable material decides, for the zone
 // map's life, whether it is used (map->materialState). Null only when the
 // graphics core refuses every form.
-HGrMaterial ZnClusterMaterial(ZnZoneMap *map, HGrTexture light, HGrTexture atlas, uint32_t translucent,
-                              uint8_t *flags);
+HGrMaterial ZnClusterMaterial(ZnZoneMap *map, HGrTexture light, HGrTexture atlas, uint32_t translucent, uint8_t *flags);
 // The built-in two-texture material files ("QMAT"), by translucent variant
 // and by bit 5 of the map flags (doubled light); *size their bytes.
 const uint8_t *ZnClusterMaterialFile(uint32_t translucent, uint32_t doubled, uint32_t *size);

@@ -66,9 +66,9 @@ std::vector<uint8_t> MaterialFile(uint32_t translucent, uint32_t doubled) {
     Put32(&out, 4);
     PutTag(&out, "GRMT", 24);
     const uint16_t grmtFlags = translucent ? kGrmtTranslucent : 0;
-    out.insert(out.end(), {uint8_t(kLightCoordinates + 1), uint8_t(n), 1,
-                           translucent ? kSortCodeBlend : kSortCodeOpaque, uint8_t(grmtFlags),
-                           uint8_t(grmtFlags >> 8), 0, 0});
+    out.insert(out.end(),
+               {uint8_t(kLightCoordinates + 1), uint8_t(n), 1, translucent ? kSortCodeBlend : kSortCodeOpaque,
+                uint8_t(grmtFlags), uint8_t(grmtFlags >> 8), 0, 0});
     for (int level = 0; level < 4; ++level)
         Put32(&out, (1u << n) - 1);
     PutTag(&out, "GRSN", 24 + 5 * 4 * n);
@@ -108,18 +108,19 @@ uint32_t Src(uint32_t type, uint32_t num, int32_t c = -1) {
 // Pixel program: t0 the light texture, t1 the atlas, v0 the part colour.
 //   tex t0; tex t1; mul r0, t1, v0; mul r0.rgb, r0, t0
 std::vector<uint32_t> PixelProgram() {
+    // clang-format off
     return {kPs11,
             kOpTex, Dst(kTex, 0),
             kOpTex, Dst(kTex, 1),
             kOpMul, Dst(kTemp, 0), Src(kTex, 1), Src(kInput, 0),
             kOpMul, Dst(kTemp, 0, kMaskRgb), Src(kTemp, 0), Src(kTex, 0),
             kEnd};
+    // clang-format on
 }
 
 // Vertex program constants, by name index.
 enum : uint32_t { cWvp = 0, cConst1 = 1, cConst2 = 2, cConst3 = 3, cAfs = 4, cColour = 5 };
-const char *const kVertexNames[6] = {"grWorldViewProj", "znConst1", "znConst2", "znConst3", "znAfs",
-                                     "grMaterialColor"};
+const char *const kVertexNames[6] = {"grWorldViewProj", "znConst1", "znConst2", "znConst3", "znAfs", "grMaterialColor"};
 
 // Vertex program: the cluster model's transform is the identity, so v0 is
 // the world position. Each vertex moves by
@@ -193,9 +194,8 @@ HGrMaterial ProgramMaterial(HGrTexture light, HGrTexture atlas, uint32_t translu
         const uint32_t passEnd[1] = {translucent ? 7u : 0u};
         const HGrMaterialProgram fallbacks[1] = {vertex};
         const uint32_t flags = kGrMatTwoSided | (translucent ? kGrMatNoDepthWrite : kGrMatAlphaTest);
-        material = GrMaterialCreateFromPrograms(1, &pixel, vertex ? fallbacks : nullptr, counts, textures,
-                                                stageFlags, texArrays, transforms, passEnd, flags,
-                                                translucent ? 11 : 2);
+        material = GrMaterialCreateFromPrograms(1, &pixel, vertex ? fallbacks : nullptr, counts, textures, stageFlags,
+                                                texArrays, transforms, passEnd, flags, translucent ? 11 : 2);
     }
     if (pixel)
         HandleClose(HandleOf(pixel));
@@ -247,8 +247,7 @@ HGrMaterial ZnClusterMaterial(ZnZoneMap *map, HGrTexture light, HGrTexture atlas
             *flags = marked;
             return m;
         }
-    } else if (programmable && light && atlas &&
-               (map->materialState & (kZnMaterialNotTried | kZnMaterialProgram))) {
+    } else if (programmable && light && atlas && (map->materialState & (kZnMaterialNotTried | kZnMaterialProgram))) {
         HGrMaterial m = ProgramMaterial(light, atlas, translucent, caps);
         if (map->materialState & kZnMaterialNotTried) {
             // The device says once whether it takes the programs.

@@ -216,8 +216,8 @@ TEST_F(ZnCoverTest, ClusterVerticesAreTheInstancesPlacedGeometry) {
                 Vec3Normalize(&f);
                 Vec3 u = Vec3Cross(f, Vec3{unit(rng), unit(rng), unit(rng)});
                 Vec3Normalize(&u);
-                cell.push_back(Tuft(1 + (k + x) % 2,
-                                    Vec3{x * 96.0f + 10.0f * k, y * 96.0f + 30.0f, -float(5 * x + k)}, f, u));
+                cell.push_back(
+                    Tuft(1 + (k + x) % 2, Vec3{x * 96.0f + 10.0f * k, y * 96.0f + 30.0f, -float(5 * x + k)}, f, u));
             }
             Store(x, y, cell);
             all.insert(all.end(), cell.begin(), cell.end());
@@ -295,9 +295,8 @@ TEST_F(ZnCoverTest, ClustersFadeBetweenTheFadeStartAndTheCullRadius) {
     } cases[] = {
         // At detail 1 opaque to 1440 and gone from 2208; at 2 from 7200 to
         // 7968; a quarter of the way alpha 0.75 (191).
-        {1, 0.0f, 255},   {1, 1440.0f, 255}, {1, 1632.0f, 191}, {1, 2200.0f, 3},
-        {1, 2208.0f, 0},  {1, 5000.0f, 0},   {2, 7200.0f, 255}, {2, 7392.0f, 191},
-        {2, 7968.0f, 0},  {3, 11040.0f, 255},
+        {1, 0.0f, 255},  {1, 1440.0f, 255}, {1, 1632.0f, 191}, {1, 2200.0f, 3}, {1, 2208.0f, 0},
+        {1, 5000.0f, 0}, {2, 7200.0f, 255}, {2, 7392.0f, 191}, {2, 7968.0f, 0}, {3, 11040.0f, 255},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.distance);

@@ -42,8 +42,8 @@ protected:
         textures.assign(n, reinterpret_cast<HGrTexture>(uintptr_t(1)));
         flags.assign(n, 0xEEEEu);
         count = 0xEEEEu;
-        ModelLoadClusters(n, list.data(), ModelClusterOut{geosets.data(), &count, index.data(), textures.data(),
-                                                          flags.data()});
+        ModelLoadClusters(n, list.data(),
+                          ModelClusterOut{geosets.data(), &count, index.data(), textures.data(), flags.data()});
     }
     void Release() {
         for (HGrGeoset &g : geosets) {
