@@ -59,7 +59,9 @@ uint32_t FindOrAddTexture(std::vector<TextureKey> *keys, const char16_t *model, 
 
 uint32_t GetClusterInfo(const MdlMeshRecord *mesh, const char16_t **modelName, const char16_t **textureName) {
     ASSERTMSG(mesh && modelName && textureName, "GetClusterInfo: arguments required");
-    bool ok = mesh->geosets.size() == 1 && mesh->materials.size() + mesh->shaderMaterials.size() == 1 && mesh->header &&
+    // One blend group too: the batch places each copy rigidly.
+    bool ok = mesh->geosets.size() == 1 && mesh->geosets[0].groupCount <= 1 &&
+              mesh->materials.size() + mesh->shaderMaterials.size() == 1 && mesh->header &&
               LeU32(mesh->header + 32) == 0 && !mesh->textureNames.names.empty();
     bool culling = false;
     if (ok && !mesh->materials.empty()) {

@@ -131,6 +131,9 @@ TEST_F(MdlClusterTest, TheClusterTestAcceptsAndRefusesByItsRules) {
         {"blit.mdl", false, "Model: GetClusterInfo failed on '%s' (undefined)\n", 0xEEEEu},
         {"op.mdl", false, "Model: GetClusterInfo failed on '%s' (undefined)\n", 0xEEEEu},
         {"stage_flags.mdl", false, "Model: GetClusterInfo failed on '%s' (undefined)\n", 0xEEEEu},
+        // Copies are placed rigidly: a skinned geoset would reach the
+        // merge's one-group precondition.
+        {"two_groups.mdl", false, "Model: GetClusterInfo failed on '%s' (undefined)\n", 0xEEEEu},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.model);
