@@ -9,7 +9,8 @@
 // the bounded table), a zone of fewer than 3 vertices or with a vertex that
 // is not finite, a scale variation outside [0, 0.5], a noise type above 4,
 // an entry of more than 256 models, and a zone's coverage mask that does not
-// lie inside the mask bytes.
+// lie inside the mask bytes. The expansion refuses masks of more than
+// kZnMaxMaskBytes in all.
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -554,6 +555,8 @@ bool ExpandZones(ZnZones *scratch, ByteReader *in, CArray<uint8_t> *out) {
             if (!zone)
                 return false;
             ZnZoneBuildMask(&p, zone, scratch->map.rect);
+            if (p.masks.count > kZnMaxMaskBytes)
+                return false;
         }
         ArrayPush(&defIds, defId);
     }

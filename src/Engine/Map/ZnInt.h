@@ -44,6 +44,9 @@ inline constexpr uint32_t kZnMaxNoiseType = 4;
 inline constexpr float kZnMaxScaleVariation = 0.5f;
 inline constexpr uint32_t kZnMaxDefinitionId = 0xFFFF;  // a table slot per id: ids are bounded
 inline constexpr float kZnMaskCell = 192.0f;             // world units of a coverage mask cell
+// The expansion's mask bytes in all: a zone of three vertices may span the
+// map, so the masks are bounded by more than the chunk's size.
+inline constexpr uint32_t kZnMaxMaskBytes = 16u << 20;
 inline constexpr float kZnCompactHeightStep = 0.762939453125f;
 inline constexpr float kZnCompactHeightBase = -25000.0f;
 

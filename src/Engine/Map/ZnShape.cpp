@@ -236,6 +236,13 @@ uint32_t ClassifyCell(ZnPopulation *population, const Zone *zone, float x, float
     return ZnZoneContainsPoint(population, zone, Vec2{x + s, y + s}) ? 1 : 0;
 }
 
+// The mask cell of a coordinate rounded down (or up), kept well inside the
+// range of i32 (a map far from the origin must not overflow it).
+int32_t MaskCell(float v, bool up) {
+    const float cell = up ? std::ceil(v / kZnMaskCell) : std::floor(v / kZnMaskCell);
+    return int32_t(std::fmin(std::fmax(cell, -float(1 << 30)), float(1 << 30)));
+}
+
 int32_t FloorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
@@ -253,10 +260,10 @@ void ZnZoneBuildMask(ZnPopulation *population, Zone *zone, const MapRect &rect) 
     b[2] = std::fmin(b[2], rect.maxX);
     b[3] = std::fmin(b[3], rect.maxY);
     int32_t *m = zone->maskRect;
-    m[0] = int32_t(std::floor(b[0] / kZnMaskCell));
-    m[1] = int32_t(std::floor(b[1] / kZnMaskCell));
-    m[2] = int32_t(std::ceil(b[2] / kZnMaskCell));
-    m[3] = int32_t(std::ceil(b[3] / kZnMaskCell));
+    m[0] = MaskCell(b[0], false);
+    m[1] = MaskCell(b[1], false);
+    m[2] = MaskCell(b[2], true);
+    m[3] = MaskCell(b[3], true);
     // A zone wholly outside the map keeps an empty mask.
     if (m[2] < m[0])
         m[2] = m[0];
