@@ -275,18 +275,7 @@ void Fade(ZnZoneMap &map, Instance &i, const CArray<HGrModel> &models, uint32_t 
         const auto *info = static_cast<const IZones::ModelInfo *>(i.entry->records[i.modelIndex]);
         const bool tested = models.count > first && !map.frozen && info && !info->noOcclusionFade &&
                             info->height > kOcclusionHeight;
-        if (tested && HidesTarget(map, i, models, first)) {
-            if (i.occlusionTimer != 0.0f)
-                i.occlusionTimer = std::fmax(0.0f, i.occlusionTimer - dt);
-            else if (i.alpha > kOcclusionFloor)
-                i.alpha = std::fmax(kOcclusionFloor, i.alpha - 2.0f * dt);
-        } else if (i.occlusionTimer >= kRecoverDelay) {
-            i.alpha = std::fmin(1.0f, i.alpha + 4.0f * dt);
-            if (i.alpha == 1.0f)
-                i.occlusionTimer = kOcclusionDelay;
-        } else {
-            i.occlusionTimer = std::fmin(kRecoverDelay, i.occlusionTimer + dt);
-        }
+        ZnOcclusionStep(&i, tested && HidesTarget(map, i, models, first), dt);
     }
     ASSERTMSG(i.alpha >= 0.0f && i.alpha <= 1.0f, "a zone fade outside [0, 1]");
     if (i.alpha != before)
@@ -294,6 +283,22 @@ void Fade(ZnZoneMap &map, Instance &i, const CArray<HGrModel> &models, uint32_t 
 }
 
 }  // namespace
+
+void ZnOcclusionStep(Instance *i, uint32_t hides, float dt) {
+    if (hides) {
+        // The target stays hidden for a while before the instance fades.
+        if (i->occlusionTimer != 0.0f)
+            i->occlusionTimer = std::fmax(0.0f, i->occlusionTimer - dt);
+        else if (i->alpha > kOcclusionFloor)
+            i->alpha = std::fmax(kOcclusionFloor, i->alpha - 2.0f * dt);
+    } else if (i->occlusionTimer >= kRecoverDelay) {
+        i->alpha = std::fmin(1.0f, i->alpha + 4.0f * dt);
+        if (i->alpha == 1.0f)
+            i->occlusionTimer = kOcclusionDelay;
+    } else {
+        i->occlusionTimer = std::fmin(kRecoverDelay, i->occlusionTimer + dt);
+    }
+}
 
 void ZnMapInit(ZnZones *zones, const MapRect &rect, uint32_t mapFlags) {
     ZnZoneMap &map = zones->map;

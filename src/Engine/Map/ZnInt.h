@@ -356,10 +356,15 @@ uint32_t ZnZoneMaskCell(const ZnPopulation *population, const IZones::Zone *zone
 // ---------------------------------------------------------------------------
 // Population (ZnPopulate.cpp).
 // ---------------------------------------------------------------------------
+// The occlusion fade of one frame of an instance within its fade start:
+// hides is whether it stood between the viewer and the target.
+void ZnOcclusionStep(IZones::Instance *instance, uint32_t hides, float dt);
 // The instances of cell (x, y) of a level into out (at most 5); their
 // count, and the candidates used in *used.
 uint32_t ZnPopulateCell(ZnZones *zones, uint32_t level, int32_t x, int32_t y, IZones::Instance *out,
                         uint32_t *used);
+// Ends an export run: no output, the exported-cell table emptied.
+void ZnExportEnd(ZnPopulation *population);
 // Created on first request.
 IZones::ModelInfo *ZnModelInfoGet(ZnModelTable *table, const char16_t *name);
 void ZnModelTableRelease(ZnModelTable *table);
@@ -377,6 +382,9 @@ void ZnMapRelease(ZnZones *zones);
 void ZnRebuildAll(ZnZones *zones);
 // The distance fade of an instance for the current viewer.
 float ZnDistanceFade(const ZnZoneMap *map, const IZones::Instance &instance);
+// The occlusion fade of one frame of an instance within its fade start:
+// hides is whether it stood between the viewer and the target.
+void ZnOcclusionStep(IZones::Instance *instance, uint32_t hides, float dt);
 // The instances of cell (x, y) of a level (0 outside the window or when
 // it has none), in candidate order; *used the cell's candidate mask.
 uint32_t ZnGridCell(const ZnZoneMap *map, uint32_t level, int32_t x, int32_t y, const IZones::Instance **block,

@@ -517,6 +517,15 @@ void ZnModelTableRelease(ZnModelTable *table) {
 // ---------------------------------------------------------------------------
 // Export runs.
 // ---------------------------------------------------------------------------
+void ZnExportEnd(ZnPopulation *pop) {
+    pop->exportOut = nullptr;
+    pop->exportSkip = 0;
+    while (IZones::CPlacementChunk *c = ListFirst(&pop->exported.all)) {
+        HashRemove(&pop->exported, c);
+        pop->exportPool.Free(c);
+    }
+}
+
 void ZnExportPlacements(ZnZones *zones, uint32_t minLevel, uint32_t skipFlag, CArray<ZnPlacementExport> *out) {
     ASSERT(zones && minLevel >= 1 && minLevel <= 4 && out);
     ZnPopulation &pop = zones->population;
@@ -558,12 +567,7 @@ void ZnExportPlacements(ZnZones *zones, uint32_t minLevel, uint32_t skipFlag, CA
                 ZnGridSetWindow(zones, l, nullptr);
         }
     }
-    pop.exportOut = nullptr;
-    pop.exportSkip = 0;
-    while (IZones::CPlacementChunk *c = ListFirst(&pop.exported.all)) {
-        HashRemove(&pop.exported, c);
-        pop.exportPool.Free(c);
-    }
+    ZnExportEnd(&pop);
     for (uint32_t l = kZnLevels - 1; l >= minLevel; --l)
         ZnGridSetWindow(zones, l, saved[l]);
     map.listsOutOfDate = 1;

@@ -10,7 +10,7 @@ the zone's tree nodes and coverage mask as the zones module stored them),
 the definitions, the height samples that differ from 0 and the windows of
 the five levels. OUT lists every populated cell of the windows, levels 4
 down to 0, with its instances in candidate order:
-[k, model index, x, y, z, fx, fy, fz, ux, uy, uz, scale].
+k, model index, x, y, z, fx, fy, fz, ux, uy, uz, scale.
 
 Float arithmetic that decides positions and scales is done in float32 in the
 order the description gives, so positions and scales compare exactly.
@@ -143,9 +143,11 @@ class Model:
     def __init__(self, spec):
         self.rect = [F(v) for v in spec['rect']]
         self.zones = spec['zones']
+        nodes = [tuple(float(F(v)) for v in n[:4]) + (n[4], n[5]) for n in spec['nodes']]
         for z in self.zones:
-            z['nodes'] = [tuple(float(F(v)) for v in n[:4]) + (n[4], n[5]) for n in z['nodes']]
+            z['nodes'] = nodes
         self.defs = spec['defs']
+        self.ground = F(spec['ground'])
         self.heights = {(h[0], h[1]): F(h[2]) for h in spec['heights']}
         self.columns = spec['columns']  # terrain cells across
         self.rows = spec['rows']
@@ -211,7 +213,7 @@ class Model:
         return False
 
     def height(self, c, r):
-        return self.heights.get((c, r), F(0))
+        return self.heights.get((c, r), self.ground)
 
     def check(self, px, py, h, zh, flags):
         minX, minY, maxX, maxY = self.rect
@@ -227,9 +229,11 @@ class Model:
         c1 = min(math.ceil(F(fx1 - minX) / F(96)), self.columns)
         r0 = math.floor(F(maxY - fy1) / F(96))
         r1 = min(math.ceil(F(maxY - fy0) / F(96)), self.rows)
+        if c0 >= c1 or r0 >= r1:
+            return 0
         # The flat ground's one terrain type has no flags: nothing to reject
         # by type except a model that asks for type flag 0x40.
-        if flags & 0x400 and c0 < c1 and r0 < r1:
+        if flags & 0x400:
             return 2
         if not flags & 0x1:
             for r in range(r0, r1):
@@ -359,7 +363,11 @@ def orient(flags, theta):
 
 def main():
     spec = json.load(open(sys.argv[1]))
-    json.dump(Model(spec).run(), open(sys.argv[2], 'w'))
+    with open(sys.argv[2], 'w') as out:
+        for cell in Model(spec).run():
+            out.write('%d %d %d %d\n' % (cell['level'], cell['x'], cell['y'], len(cell['inst'])))
+            for i in cell['inst']:
+                out.write(' '.join('%d' % v if n < 2 else '%.9g' % v for n, v in enumerate(i)) + '\n')
 
 
 if __name__ == '__main__':
