@@ -415,4 +415,42 @@ TEST_F(ZnCoverTest, AnImportedZoneGrowsClustersAndCoverWithoutARecordIsCorrupt) 
     TrnDestroy(terrain);
 }
 
+TEST_F(ZnCoverTest, LitClustersMapTheGroundIntoTheirChunksLightTexture) {
+    const std::u16string a = Cluster("a/tuft.mdl");
+    Make({a}, {kCode64}, {a});
+    ASSERT_EQ(ZnBuildGroundAtlas(zones), 1);
+    Window();
+    Store(1, 1, {Tuft(1, Vec3{150, 150, -10})});
+    Store(5, 5, {Tuft(1, Vec3{530, 530, -10})});
+    ZnBuildCluster(zones, 0, 0);
+    ZnBuildCluster(zones, 4, 4);
+    IZones::Cluster *lit = ZnClusterAt(zones, 0, 0), *far = ZnClusterAt(zones, 4, 4);
+    ASSERT_TRUE(lit && lit->model && far && far->model);
+    // As if drawn with the light texture of the chunk {0, 3072} x {3072, 6144}.
+    lit->flags |= kZnClusterLight;
+    lit->lightOffset[0] = 0.0f;
+    lit->lightOffset[1] = -3072.0f;
+    ZnZoneMap &map = zones->map;
+    map.detail = 1;
+    map.viewer = Vec3{192.0f, 192.0f, 0.0f};
+    far->centerX = 192.0f + 3000.0f;  // past the cull radius of 2208
+    for (IZones::Cluster *c : {lit, far})
+        ArrayPush(&map.visible[kZnVisibleClusters0], static_cast<void *>(c));
+    CArray<void *> list;
+    ZnRenderClusters(zones, 0, &list);
+    ASSERT_EQ(list.count, 1u) << "a cluster faded to 0 is not drawn";
+    EXPECT_EQ(list.data[0], static_cast<void *>(lit->model));
+    const CGrModel *m = GrModelFromHandle(lit->model);
+    ASSERT_GE(m->textureTransforms.count, 1u);
+    const GrTransform &t = m->textureTransforms.data[0];
+    // World (x, y) to (u, v): u from the chunk's west edge, v from its north.
+    const struct { float x, y, u, v; } points[] = {{0, 3072, 0, 1}, {3072, 6144, 1, 0}, {768, 5376, 0.25f, 0.25f}};
+    for (const auto &p : points) {
+        const float u = t.m[0][0] * p.x + t.m[0][1] * p.y + t.m[0][3];
+        const float v = t.m[1][0] * p.x + t.m[1][1] * p.y + t.m[1][3];
+        EXPECT_NEAR(u, p.u, 1e-6) << p.x << ", " << p.y;
+        EXPECT_NEAR(v, p.v, 1e-6) << p.x << ", " << p.y;
+    }
+}
+
 }  // namespace
