@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -64,7 +65,7 @@ protected:
         heights.push_back({column, row, h});
     }
     // The python model's population of the zones' current windows.
-    Cells ModelInstances(const ZnZones *zones, const std::vector<Def> &defs) {
+    Cells ModelInstances(const ZnZones *zones, const std::vector<Def> &defs, const int32_t (*windows)[4] = nullptr) {
         std::ostringstream js;
         const ZnPopulation &p = zones->population;
         js << "{\"rect\":[" << Num(rect.minX) << "," << Num(rect.minY) << "," << Num(rect.maxX) << ","
@@ -116,7 +117,7 @@ protected:
                << "]";
         js << "],\"windows\":[";
         for (uint32_t l = 0; l < kZnLevels; ++l) {
-            const int32_t *w = zones->map.grids[l].window;
+            const int32_t *w = windows ? windows[l] : zones->map.grids[l].window;
             js << (l ? "," : "") << "[" << w[0] << "," << w[1] << "," << w[2] << "," << w[3] << "]";
         }
         js << "]}";
@@ -312,4 +313,168 @@ TEST_F(ZnPop, LargerInstancesKeepTheirClearanceFreeOfSmallerOnes) {
             if (std::get<0>(key) <= 2)
                 (s.position.x < 6250.0f ? inSquare : beside) += 1;
     EXPECT_GT(beside * 12, inSquare * 5 * 2) << "the larger levels thin the smaller ones";
+}
+
+TEST_F(ZnPop, ExportRunsListTheWholeMapsPopulationAndRestoreTheWindows) {
+    std::mt19937 rng(9);
+    const std::vector<Def> defs = RandomDefs(rng, 2);
+    std::vector<Zone> zones;
+    for (uint32_t i = 0; i < 4; ++i) {
+        Zone z;
+        z.def = 1 + i % 2;
+        z.seed = 3 * i + 1;
+        z.vertices = StarPolygon(rng, {-6000.0f + 4000.0f * float(i), 3000.0f - 2000.0f * float(i)}, 1000.0f,
+                                 6000.0f, 10);
+        zones.push_back(z);
+    }
+    ZnZones *z = Make(defs, zones);
+    ASSERT_TRUE(z);
+    ZnUpdate(z, Vec3{-1000.0f, 2000.0f, -300.0f}, Vec3{0.0f, 0.0f, 0.0f});
+    const Cells before = LiveInstances(z);
+    for (uint32_t minLevel : {1u, 2u}) {
+        SCOPED_TRACE(minLevel);
+        CArray<ZnPlacementExport> out;
+        ZnExportPlacements(z, minLevel, 0, &out);
+        EXPECT_TRUE(LiveInstances(z) == before) << "the windows are regrown";
+        EXPECT_TRUE(z->map.listsOutOfDate);
+        // The model's population of the whole map from minLevel up.
+        int32_t windows[kZnLevels][4] = {};
+        for (uint32_t l = minLevel; l < kZnLevels; ++l)
+            for (uint32_t k = 0; k < 4; ++k)
+                windows[l][k] = z->map.grids[l].mapBounds[k];
+        std::vector<std::tuple<float, float, float, float>> want, got;
+        for (const auto &[key, list] : ModelInstances(z, defs, windows))
+            for (const Seen &s : list)
+                want.push_back({s.position.x, s.position.y, s.position.z, s.scale});
+        for (uint32_t i = 0; i < out.count; ++i) {
+            const ZnPlacementExport &r = out.data[i];
+            got.push_back({r.position.x, r.position.y, r.position.z, r.scale});
+            EXPECT_EQ(r.radius, 0.0f) << "no collision data: radius 0";
+            ASSERT_TRUE(r.modelName);
+        }
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_GT(want.size(), 0u);
+        EXPECT_TRUE(got == want) << got.size() << " records against " << want.size();
+        // With the skip flag, models without a collision radius give none.
+        out.count = 0;
+        ZnExportPlacements(z, minLevel, 1, &out);
+        EXPECT_EQ(out.count, 0u);
+        ArrayDestroy(&out);
+    }
+}
+
+TEST_F(ZnPop, FullDensityFixedOffsetsAndScaleSteps) {
+    // Noise type 4 at density 1 fills every candidate of a cell wholly
+    // inside the zone at offset h + j on both axes; scales come in steps
+    // of 0.004 within [0.5, 1] with the shrinking flag, [0.5, 1.5] without.
+    Entry shrink;
+    shrink.size = 25.0f;  // level 2: cells of 384, j = 153.6 - 50
+    shrink.scaleVariation = 0.5f;
+    shrink.flags = {0x800};
+    Entry grow = shrink;
+    grow.size = 26.0f;
+    grow.noise = 0;
+    grow.flags = {0};
+    Zone square;
+    square.vertices = {{-9000.0f, -9000.0f}, {-9000.0f, 9000.0f}, {9000.0f, 9000.0f}, {9000.0f, -9000.0f}};
+    Zone other = square;
+    other.def = 2;
+    ZnZones *z = Make({Def{{shrink}}, Def{{grow}}}, {square, other});
+    ASSERT_TRUE(z);
+    ZnUpdate(z, Vec3{100.0f, 100.0f, -300.0f}, Vec3{0.0f, 0.0f, 0.0f});
+    const float offset = 25.0f + (0.4f * 384.0f - 2.0f * 25.0f);
+    const float pattern[5][2] = {{0.6f, 0.8f}, {0.8f, 0.2f}, {0.4f, 0.4f}, {0.0f, 0.6f}, {0.2f, 0.0f}};
+    size_t full = 0;
+    for (const auto &[key, list] : LiveInstances(z)) {
+        const auto [level, x, y] = key;
+        ASSERT_EQ(level, 2u);
+        const float s = 384.0f;
+        // Cells wholly inside the zone and off its outline: all five, in the
+        // first zone's pattern (it comes first and takes every candidate).
+        if (x * s > -8000.0f && (x + 1) * s < 8000.0f && y * s > -8000.0f && (y + 1) * s < 8000.0f) {
+            ASSERT_EQ(list.size(), 5u) << x << ", " << y;
+            ++full;
+            for (const Seen &i : list) {
+                EXPECT_EQ(i.position.x, s * float(x) + s * pattern[i.candidate][0] + offset);
+                EXPECT_EQ(i.position.y, s * float(y) + s * pattern[i.candidate][1] + offset);
+                EXPECT_GE(i.scale, 0.5f);
+                EXPECT_LE(i.scale, 1.0f);
+                const float steps = i.scale / 0.004f;
+                EXPECT_NEAR(steps, std::round(steps), 1e-3f);
+            }
+        }
+    }
+    EXPECT_GT(full, 100u);
+    // The second definition alone: random offsets, scales up to 1.5.
+    ZnZones *alone = Make({Def{{grow}}}, {square});
+    ASSERT_TRUE(alone);
+    ZnUpdate(alone, Vec3{100.0f, 100.0f, -300.0f}, Vec3{0.0f, 0.0f, 0.0f});
+    float most = 0.0f, least = 2.0f;
+    for (const auto &[key, list] : LiveInstances(alone))
+        for (const Seen &i : list) {
+            most = std::max(most, i.scale);
+            least = std::min(least, i.scale);
+            const float steps = i.scale / 0.004f;
+            EXPECT_NEAR(steps, std::round(steps), 1e-3f);
+        }
+    EXPECT_GT(most, 1.2f);
+    EXPECT_LE(most, 1.5f + 1e-6f);  // 375 steps of 0.004 as a float
+    EXPECT_LT(least, 0.8f);
+    EXPECT_GE(least, 0.5f);
+}
+
+TEST_F(ZnPop, TerrainTypesRefuseByTheirFlagsAndTypesPastTheTableRefuseAlways) {
+    // Types: 0 plain, 1 flagged 0x2 (refused unless the model allows it),
+    // 2 flagged 0x40 (the only ground of models asking for it); type 7 lies
+    // past the table, as bad terrain data would put it.
+    const uint32_t table[3] = {0, 0x2, 0x40};
+    TrnSetTypeValuesForTest(map->terrain, 3, table);
+    struct Area {
+        float x0, x1;
+        uint8_t type;
+    } const areas[] = {{-6000.0f, -2000.0f, 1}, {-1000.0f, 3000.0f, 2}, {4000.0f, 7000.0f, 7}};
+    for (const Area &a : areas)
+        for (float x = a.x0; x < a.x1; x += 96.0f)
+            for (float y = -3000.0f; y < 3000.0f; y += 96.0f)
+                TrnSetTypeForTest(map->terrain, uint32_t((x - rect.minX) / 96.0f), uint32_t((rect.maxY - y) / 96.0f),
+                                  a.type);
+    // Instances well inside an area (index 0..2) or well outside all (3).
+    const auto where = [&](const Vec3 &p) {
+        if (std::fabs(p.y) > 3300.0f)
+            return p.y > 3600.0f || p.y < -3600.0f ? 3 : -1;
+        if (std::fabs(p.y) > 2700.0f)
+            return -1;
+        for (int i = 0; i < 3; ++i)
+            if (p.x > areas[i].x0 + 300.0f && p.x < areas[i].x1 - 300.0f)
+                return i;
+        return -1;
+    };
+    const struct {
+        uint32_t flags;
+        bool grows[4];  // in areas 1, 2, 7 and outside
+    } cases[] = {{0, {false, true, false, true}},
+                 {0x200, {true, true, false, true}},
+                 {0x400, {false, true, false, false}}};
+    Zone square;
+    square.vertices = {{-9000.0f, -9000.0f}, {-9000.0f, 9000.0f}, {9000.0f, 9000.0f}, {9000.0f, -9000.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        Entry e;
+        e.size = 25.0f;
+        e.noise = 0;
+        e.flags = {c.flags};
+        ZnZones *z = Make({Def{{e}}}, {square});
+        ASSERT_TRUE(z);
+        ZnUpdate(z, Vec3{500.0f, 0.0f, -300.0f}, Vec3{0.0f, 0.0f, 0.0f});
+        size_t counts[4] = {};
+        for (const auto &[key, list] : LiveInstances(z))
+            for (const Seen &s : list) {
+                const int w = where(s.position);
+                if (w >= 0)
+                    ++counts[w];
+            }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(counts[i] > 0, c.grows[i]) << "area " << i << ": " << counts[i];
+    }
 }
