@@ -22,7 +22,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from model import f32, mesh, name_list, riff, skeleton, u8, u16  # noqa: E402
+from model import f32, mesh, name_list, riff, skeleton, u8, u16, u32  # noqa: E402
 
 FILE_FVF = 0x15          # position, normal, one coordinate set (graphics 0x105)
 CULLING_OFF = 0x01       # blend byte bit 0: the graphics core's two-sided flag
@@ -46,14 +46,21 @@ def tuft_geometry(width=48.0, height=40.0):
     return verts, indices
 
 
-def geoset(verts, indices, material=0):
-    data = b"".join(b"".join(f32(c) for c in v) for v in verts)
-    return {"material": material, "fvf": FILE_FVF, "vertices": data, "indices": [indices] * 3,
-            "groups": [1], "bones": [0], "seams": []}
+def geoset(verts, indices, material=0, two_groups=False):
+    """One blend group, or (two_groups) each quad in a group of its own:
+    the vertex then carries its group index after the position."""
+    if not two_groups:
+        data = b"".join(b"".join(f32(c) for c in v) for v in verts)
+        return {"material": material, "fvf": FILE_FVF, "vertices": data, "indices": [indices] * 3,
+                "groups": [1], "bones": [0], "seams": []}
+    data = b"".join(b"".join(f32(c) for c in v[:3]) + u32(n // 4) + b"".join(f32(c) for c in v[3:])
+                    for n, v in enumerate(verts))
+    return {"material": material, "fvf": FILE_FVF | 0x2, "vertices": data, "indices": [indices] * 3,
+            "groups": [1, 1], "bones": [0, 1], "seams": []}
 
 
 def cluster_model(texture, *, blend=CULLING_OFF, op=FILE_OP_BLEND, stage_flags=0, geosets=1, blit=False,
-                  shader=False, file_flags=0, extra_material=False):
+                  shader=False, file_flags=0, extra_material=False, two_groups=False):
     """A bloated model file's bytes; the arguments break one cluster rule
     each (two geosets, a blit byte, another operation, ...)."""
     verts, indices = tuft_geometry()
@@ -68,7 +75,7 @@ def cluster_model(texture, *, blend=CULLING_OFF, op=FILE_OP_BLEND, stage_flags=0
             mats.append((blend, 0, 0, 0, 1))
             stages.append((stage_flags, 0, 0, op, 0, 0))
         kwargs.update(materials=mats, stages=stages)
-    m, _ = mesh(desc, geosets=[geoset(verts, indices)] * geosets, blit_bytes=blit, file_flags=file_flags,
+    m, _ = mesh(desc, geosets=[geoset(verts, indices, two_groups=two_groups)] * geosets, blit_bytes=blit, file_flags=file_flags,
                 **kwargs)
     s, _ = skeleton({}, extents=[(0, 24.0, 40.0, 0.0)], sequences=[(0, 1, 0, 1000, 0, 0, 0, 0)])
     return riff(2, [(4000, m), (4001, s), (4005, name_list([texture]))])
@@ -105,8 +112,8 @@ def write_variants(out):
     culling.mdl               drawn one-sided: accepted, logged
     shader.mdl                a shader material only: accepted
     translucent.mdl           file flag 0x1000: cluster flag bit 0
-    two_geosets.mdl, blit.mdl, op.mdl, stage_flags.mdl, two_materials.mdl
-                              each breaks one rule: refused
+    two_geosets.mdl, blit.mdl, op.mdl, stage_flags.mdl, two_materials.mdl,
+    two_groups.mdl            each breaks one rule: refused
     """
     root = os.path.join(out, "clusters")
     for sub in ("a", "b", "c", "d"):
@@ -134,6 +141,7 @@ def write_variants(out):
     put("op.mdl", cluster_model("tuft.tga", op=0))
     put("stage_flags.mdl", cluster_model("tuft.tga", stage_flags=0x80))
     put("two_materials.mdl", cluster_model("tuft.tga", extra_material=True))
+    put("two_groups.mdl", cluster_model("tuft.tga", two_groups=True))
 
 
 def main(argv):

@@ -66,8 +66,8 @@ void ZnAtlasClassSize(uint32_t k, uint32_t *width, uint32_t *height) {
 
 void ZnAtlasUsableSize(uint32_t *size) {
     const uint32_t w = size[0], h = size[1];
-    const bool usable = kMinSide <= h && h <= w && w <= 2 * h && w <= kMaxUsedWidth && std::has_single_bit(w) &&
-                        std::has_single_bit(h);
+    const bool usable =
+        kMinSide <= h && h <= w && w <= 2 * h && w <= kMaxUsedWidth && std::has_single_bit(w) && std::has_single_bit(h);
     if (!usable)
         size[0] = size[1] = kMinSide;
 }

@@ -311,6 +311,8 @@ void ZnMapInit(ZnZones *zones, const MapRect &rect, uint32_t mapFlags) {
     map.listsOutOfDate = 1;
     map.frozen = 0;
     map.swayConstant = -1;
+    // The programmable ground-cover material is tried once per zone map.
+    map.materialState = kZnMaterialNotTried;
     for (uint32_t level = 0; level < kZnLevels; ++level) {
         LevelGrid &g = map.grids[level];
         const float s = float(CellSize(level));

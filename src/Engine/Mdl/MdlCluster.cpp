@@ -59,8 +59,10 @@ uint32_t FindOrAddTexture(std::vector<TextureKey> *keys, const char16_t *model, 
 
 uint32_t GetClusterInfo(const MdlMeshRecord *mesh, const char16_t **modelName, const char16_t **textureName) {
     ASSERTMSG(mesh && modelName && textureName, "GetClusterInfo: arguments required");
-    bool ok = mesh->geosets.size() == 1 && mesh->materials.size() + mesh->shaderMaterials.size() == 1 &&
-              mesh->header && LeU32(mesh->header + 32) == 0 && !mesh->textureNames.names.empty();
+    // One blend group too: the batch places each copy rigidly.
+    bool ok = mesh->geosets.size() == 1 && mesh->geosets[0].groupCount <= 1 &&
+              mesh->materials.size() + mesh->shaderMaterials.size() == 1 && mesh->header &&
+              LeU32(mesh->header + 32) == 0 && !mesh->textureNames.names.empty();
     bool culling = false;
     if (ok && !mesh->materials.empty()) {
         const MdlMaterial &material = mesh->materials[0];
@@ -83,8 +85,7 @@ uint32_t GetClusterInfo(const MdlMeshRecord *mesh, const char16_t **modelName, c
 }
 
 void ModelLoadClusters(uint32_t count, const FileName *names, const ModelClusterOut &out) {
-    ASSERTMSG(count >= 1 && names && out.geosets && out.textureCount && out.textureIndex && out.textures &&
-                  out.flags,
+    ASSERTMSG(count >= 1 && names && out.geosets && out.textureCount && out.textureIndex && out.textures && out.flags,
               "ModelLoadClusters: arguments required");
     std::vector<MdlMeshRecord *> meshes(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {

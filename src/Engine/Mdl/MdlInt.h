@@ -584,9 +584,10 @@ void MdlMeshFreeBuilt(MdlMeshRecord *record);
 // level's index count shares that geoset. REQUIRES: every geoset's data
 // fits (MdlGeosetDataFits).
 void MdlCreateGeosets(MdlMeshRecord *record);
-// The cluster test of one loaded mesh: one geoset part, one material in all
-// (plain or shader), no blit bytes, and a plain material that draws one
-// stage of operation 7 without more than culling and opaque-layer flags.
+// The cluster test of one loaded mesh: one geoset part of one blend group,
+// one material in all (plain or shader), no blit bytes, and a plain
+// material that draws one stage of operation 7 without more than culling
+// and opaque-layer flags.
 // On success 1 with the file name and its first texture name (pointers into
 // the record); else 0 (logged) with both null.
 uint32_t GetClusterInfo(const MdlMeshRecord *mesh, const char16_t **modelName, const char16_t **textureName);

@@ -34,7 +34,10 @@ TEST(ZnAtlas, SmallSetsGiveTheSmallestAtlasWithBuddySlots) {
     } cases[] = {
         {"one 64 x 64", {64, 64}, 64, 64, {0, 0}},
         {"two 64 x 64 side by side", {64, 64, 64, 64}, 128, 64, {0, 0, 64, 0}},
-        {"three 64 x 64: a square atlas, the wide half split", {64, 64, 64, 64, 64, 64}, 128, 128,
+        {"three 64 x 64: a square atlas, the wide half split",
+         {64, 64, 64, 64, 64, 64},
+         128,
+         128,
          {0, 0, 64, 0, 0, 64}},
         {"a wide half above the other", {64, 32, 64, 32}, 64, 64, {0, 0, 0, 32}},
         {"largest first, ties by index", {16, 16, 64, 64, 16, 16}, 128, 64, {64, 0, 0, 0, 80, 0}},

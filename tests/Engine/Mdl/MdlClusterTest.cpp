@@ -42,8 +42,8 @@ protected:
         textures.assign(n, reinterpret_cast<HGrTexture>(uintptr_t(1)));
         flags.assign(n, 0xEEEEu);
         count = 0xEEEEu;
-        ModelLoadClusters(n, list.data(), ModelClusterOut{geosets.data(), &count, index.data(), textures.data(),
-                                                          flags.data()});
+        ModelLoadClusters(n, list.data(),
+                          ModelClusterOut{geosets.data(), &count, index.data(), textures.data(), flags.data()});
     }
     void Release() {
         for (HGrGeoset &g : geosets) {
@@ -131,6 +131,9 @@ TEST_F(MdlClusterTest, TheClusterTestAcceptsAndRefusesByItsRules) {
         {"blit.mdl", false, "Model: GetClusterInfo failed on '%s' (undefined)\n", 0xEEEEu},
         {"op.mdl", false, "Model: GetClusterInfo failed on '%s' (undefined)\n", 0xEEEEu},
         {"stage_flags.mdl", false, "Model: GetClusterInfo failed on '%s' (undefined)\n", 0xEEEEu},
+        // Copies are placed rigidly: a skinned geoset would reach the
+        // merge's one-group precondition.
+        {"two_groups.mdl", false, "Model: GetClusterInfo failed on '%s' (undefined)\n", 0xEEEEu},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.model);
