@@ -305,60 +305,66 @@ TEST_F(ZnGrid, RenderUpdatesTheVisibleInstancesOncePerFrameAndReflectionsKeepThe
 TEST_F(ZnGrid, VisibleListsTakeTheInstancesOfTheCellsWhoseSightBitsAreSet) {
     ZnZones *z = Forest();
     ASSERT_TRUE(z);
-    const Vec3 eye{300.0f, -200.0f, -500.0f};
-    ZnUpdate(z, eye, Vec3{0.0f, 1000.0f, 0.0f});
-    // A populated level-2 cell and a populated level-3 cell.
-    const Cells live = LiveInstances(z);
-    std::tuple<uint32_t, int32_t, int32_t> seen0{}, seen1{};
-    for (const auto &[key, list] : live) {
-        if (std::get<0>(key) == 2 && std::get<0>(seen0) == 0)
-            seen0 = key;
-        if (std::get<0>(key) == 3 && std::get<0>(seen1) == 0)
-            seen1 = key;
+    // In open country the sight window's chunk 12 is the viewer's; within 12
+    // chunks of the map's west edge the window stops at the map's first one.
+    for (const Vec3 &eye : {Vec3{300.0f, -200.0f, -500.0f}, Vec3{-14000.0f, 0.0f, -500.0f}}) {
+        SCOPED_TRACE(eye.x);
+        uint32_t recomputed = 0, water = 0;
+        MapVisUpdate(&recomputed, &water, eye.x, eye.y, eye.z, -1e9f);
+        int32_t origin[2] = {};
+        ASSERT_TRUE(MapGetVisibilityMasks(0, kMapVisChunkKind, nullptr, &origin[0], &origin[1]));
+        ZnUpdate(z, eye, Vec3{eye.x, eye.y + 1000.0f, 0.0f});
+        // A populated level-2 cell and a populated level-3 cell.
+        const Cells live = LiveInstances(z);
+        std::tuple<uint32_t, int32_t, int32_t> seen0{}, seen1{};
+        for (const auto &[key, list] : live) {
+            if (std::get<0>(key) == 2 && std::get<0>(seen0) == 0)
+                seen0 = key;
+            if (std::get<0>(key) == 3 && std::get<0>(seen1) == 0)
+                seen1 = key;
+        }
+        ASSERT_EQ(std::get<0>(seen0), 2u);
+        ASSERT_EQ(std::get<0>(seen1), 3u);
+        // Only their bits set: the level-2 cell's in set 0 (sight level 1),
+        // the level-3 cell's in set 1 (sight level 2); 2^(5 - L) bits a
+        // chunk side for zone level L, rows from the north.
+        for (uint32_t set = 0; set < 2; ++set)
+            for (uint32_t k = 0; k < kMapVisLevels; ++k) {
+                const uint32_t *end = nullptr;
+                auto *grid = const_cast<uint32_t *>(MapGetVisLevel(set, k, &end));
+                std::fill(grid, const_cast<uint32_t *>(end), 0u);
+            }
+        const auto setBit = [&](uint32_t set, const std::tuple<uint32_t, int32_t, int32_t> &cell) {
+            const auto [level, x, y] = cell;
+            const int32_t perChunk = 32 >> level;
+            const int32_t column = x - int32_t(std::lround(rect.minX / float(96 << level)));
+            const int32_t row = int32_t(std::lround(rect.maxY / float(96 << level))) - 1 - y;
+            const int32_t bx = column - origin[0] * perChunk, by = row - origin[1] * perChunk;
+            ASSERT_GE(bx, 0);
+            ASSERT_GE(by, 0);
+            auto *grid = const_cast<uint32_t *>(MapGetVisLevel(set, level - 1, nullptr));
+            grid[uint32_t(by) * MapVisLevelWords(level - 1) + uint32_t(bx) / 32] |= 1u << (bx % 32);
+        };
+        setBit(0, seen0);
+        setBit(1, seen1);
+        ZnUpdate(z, eye, Vec3{eye.x, eye.y + 2000.0f, 0.0f});  // a new target rebuilds the lists
+        const auto listed = [&](uint32_t which) {
+            std::vector<Seen> out;
+            const CArray<void *> &list = z->map.visible[which];
+            for (uint32_t k = 0; k < list.count; ++k) {
+                const auto *i = static_cast<const IZones::Instance *>(list.data[k]);
+                out.push_back({0, i->modelIndex, i->position, i->forward, i->up, ModelGetScale(i->model)});
+            }
+            return out;
+        };
+        const auto expected = [&](const std::tuple<uint32_t, int32_t, int32_t> &cell) {
+            std::vector<Seen> out = live.at(cell);
+            for (Seen &s : out)
+                s.candidate = 0;
+            return out;
+        };
+        EXPECT_TRUE(listed(kZnVisiblePass0) == expected(seen0));
+        EXPECT_TRUE(listed(kZnVisiblePass1) == expected(seen1));
+        EXPECT_EQ(z->map.visible[kZnVisibleClusters0].count, 0u);
     }
-    ASSERT_EQ(std::get<0>(seen0), 2u);
-    ASSERT_EQ(std::get<0>(seen1), 3u);
-    // Only their bits set: the level-2 cell's in set 0 (sight level 1), the
-    // level-3 cell's in set 1 (sight level 2). A bitmap's chunk 12 is the
-    // viewer's, 2^(5 - L) bits a chunk side for zone level L; rows from the
-    // north.
-    for (uint32_t set = 0; set < 2; ++set)
-        for (uint32_t k = 0; k < kMapVisLevels; ++k) {
-            const uint32_t *end = nullptr;
-            auto *grid = const_cast<uint32_t *>(MapGetVisLevel(set, k, &end));
-            std::fill(grid, const_cast<uint32_t *>(end), 0u);
-        }
-    const int32_t viewerCell[2] = {int32_t(std::floor((eye.x - rect.minX) / 96.0f)),
-                                   int32_t(std::floor((rect.maxY - eye.y) / 96.0f))};
-    const auto setBit = [&](uint32_t set, const std::tuple<uint32_t, int32_t, int32_t> &cell) {
-        const auto [level, x, y] = cell;
-        const int32_t perChunk = 32 >> level;
-        const int32_t column = x - int32_t(std::lround(rect.minX / float(96 << level)));
-        const int32_t row = int32_t(std::lround(rect.maxY / float(96 << level))) - 1 - y;
-        const int32_t bx = column - ((viewerCell[0] >> 5) - 12) * perChunk;
-        const int32_t by = row - ((viewerCell[1] >> 5) - 12) * perChunk;
-        auto *grid = const_cast<uint32_t *>(MapGetVisLevel(set, level - 1, nullptr));
-        grid[uint32_t(by) * MapVisLevelWords(level - 1) + uint32_t(bx) / 32] |= 1u << (bx % 32);
-    };
-    setBit(0, seen0);
-    setBit(1, seen1);
-    ZnUpdate(z, eye, Vec3{0.0f, 2000.0f, 0.0f});  // a new target rebuilds the lists
-    const auto listed = [&](uint32_t which) {
-        std::vector<Seen> out;
-        const CArray<void *> &list = z->map.visible[which];
-        for (uint32_t k = 0; k < list.count; ++k) {
-            const auto *i = static_cast<const IZones::Instance *>(list.data[k]);
-            out.push_back({0, i->modelIndex, i->position, i->forward, i->up, ModelGetScale(i->model)});
-        }
-        return out;
-    };
-    const auto expected = [&](const std::tuple<uint32_t, int32_t, int32_t> &cell) {
-        std::vector<Seen> out = live.at(cell);
-        for (Seen &s : out)
-            s.candidate = 0;
-        return out;
-    };
-    EXPECT_TRUE(listed(kZnVisiblePass0) == expected(seen0));
-    EXPECT_TRUE(listed(kZnVisiblePass1) == expected(seen1));
-    EXPECT_EQ(z->map.visible[kZnVisibleClusters0].count, 0u);
 }
