@@ -32,6 +32,7 @@ constexpr float kOcclusionDelay = 1.5f;
 constexpr float kRecoverDelay = 0.5f;
 constexpr uint32_t kNoLink = 0xFFFFFFFFu;
 constexpr uint32_t kMaxBlocks = 1u << 24;
+constexpr uint32_t kSightCentre = 12;  // the viewer's chunk within the sight window, away from the edges
 
 int32_t CellSize(uint32_t level) {
     return 96 << level;
@@ -174,15 +175,12 @@ void RebuildLists(ZnZones *zones) {
     const MapRect &r = map.rect;
     const float vx = std::clamp(map.viewer.x, r.minX, r.maxX - 1.0f);
     const float vy = std::clamp(map.viewer.y, r.minY, r.maxY - 1.0f);
-    uint32_t chunk[2] = {uint32_t(FloorDiv(vx - r.minX, 96.0f)) >> 5, uint32_t(FloorDiv(r.maxY - vy, 96.0f)) >> 5};
-    // The sight window puts the viewer's chunk 12 chunks in, except near the
-    // map's western and northern edges, where the visibility stops its
-    // window at chunk 0: the window's own origin says where the bits are.
-    int32_t originX = 0, originY = 0;
-    if (MapGetVisibilityMasks(0, kMapVisChunkKind, nullptr, &originX, &originY)) {
-        chunk[0] = uint32_t(originX + 12);
-        chunk[1] = uint32_t(originY + 12);
-    }
+    // The sight window puts the viewer's chunk 12 chunks in, except within
+    // 12 chunks of the map's western and northern edges, where the
+    // visibility starts its window at the map's first chunk (MapVis.h): there
+    // the bits lie as if the viewer stood on chunk 12.
+    const uint32_t chunk[2] = {std::max(uint32_t(FloorDiv(vx - r.minX, 96.0f)) >> 5, kSightCentre),
+                               std::max(uint32_t(FloorDiv(r.maxY - vy, 96.0f)) >> 5, kSightCentre)};
     for (CArray<void *> &list : map.visible)
         list.count = 0;
     const uint32_t *sets[2][kZnLevels];
