@@ -49,7 +49,7 @@ struct W {
     W &Rec(uint32_t tag, const Bytes &payload) { return U8(tag).U32(uint32_t(payload.size())).Raw(payload); }
 };
 
-struct EntrySpec {
+struct EntryFields {
     float size = 50.0f;
     uint32_t fadeClass = 1;
     float scaleVariation = 0.0f;
@@ -57,31 +57,31 @@ struct EntrySpec {
     uint32_t models = 1;
 };
 
-struct DefSpec {
+struct DefFields {
     uint32_t id = 1;
-    std::vector<EntrySpec> entries{EntrySpec{}};
+    std::vector<EntryFields> entries{EntryFields{}};
     std::u16string name;  // compact form only
 };
 
 // The n x 25 + m x 8 bytes of a definition's arrays.
-Bytes DefArrays(const DefSpec &d) {
+Bytes DefArrays(const DefFields &d) {
     W w;
-    for (const EntrySpec &e : d.entries)
+    for (const EntryFields &e : d.entries)
         w.U32(e.fadeClass);
-    for (const EntrySpec &e : d.entries)
+    for (const EntryFields &e : d.entries)
         w.F32(e.size);
     for (size_t i = 0; i < d.entries.size(); ++i)
         w.F32(10.0f);  // clearance
     for (size_t i = 0; i < d.entries.size(); ++i)
         w.F32(0.8f);  // density
-    for (const EntrySpec &e : d.entries)
+    for (const EntryFields &e : d.entries)
         w.F32(e.scaleVariation);
-    for (const EntrySpec &e : d.entries)
+    for (const EntryFields &e : d.entries)
         w.U8(e.noise);
-    for (const EntrySpec &e : d.entries)
+    for (const EntryFields &e : d.entries)
         w.U32(e.models);
     uint32_t m = 0;
-    for (const EntrySpec &e : d.entries)
+    for (const EntryFields &e : d.entries)
         m += e.models;
     for (uint32_t k = 0; k < m; ++k)
         w.F32(float(k + 1) / float(m));
@@ -90,14 +90,14 @@ Bytes DefArrays(const DefSpec &d) {
     return w.b;
 }
 
-uint32_t ModelCount(const DefSpec &d) {
+uint32_t ModelCount(const DefFields &d) {
     uint32_t m = 0;
-    for (const EntrySpec &e : d.entries)
+    for (const EntryFields &e : d.entries)
         m += e.models;
     return m;
 }
 
-struct ZoneSpec {
+struct ZoneFields {
     uint32_t defId = 1;
     std::vector<Vec2> vertices{{0, 0}, {0, 400}, {400, 400}, {400, 0}};
     float height = 12.4f;
@@ -105,27 +105,27 @@ struct ZoneSpec {
     int32_t maskRect[4] = {0, 0, 4, 3};
 };
 
-struct FullSpec {
-    std::vector<DefSpec> defs{DefSpec{}};
+struct FullFields {
+    std::vector<DefFields> defs{DefFields{}};
     Bytes textures{0};
-    std::vector<ZoneSpec> zones{ZoneSpec{}};
+    std::vector<ZoneFields> zones{ZoneFields{}};
     Bytes masks = Bytes(3, 0xFF);
     uint32_t magic = kZnMagic;
     uint32_t version = kZnVersion;
     bool end = true;
 };
 
-Bytes Full(const FullSpec &s) {
+Bytes Full(const FullFields &s) {
     W w;
     w.U32(s.magic).U32(s.version);
     W defs;
     defs.U32(uint32_t(s.defs.size()));
-    for (const DefSpec &d : s.defs)
+    for (const DefFields &d : s.defs)
         defs.U32(d.id).U32(uint32_t(d.entries.size())).U32(ModelCount(d)).Raw(DefArrays(d));
     w.Rec(kZnTagDefinitions, defs.b).Rec(kZnTagGroundTextures, s.textures);
     W zones;
     zones.U32(uint32_t(s.zones.size()));
-    for (const ZoneSpec &z : s.zones) {
+    for (const ZoneFields &z : s.zones) {
         zones.U32(z.defId).U8(9).F32(z.height).U32(uint32_t(z.vertices.size()));
         for (const Vec2 &v : z.vertices)
             zones.F32(v.x).F32(v.y);
@@ -306,10 +306,10 @@ TEST_F(ZnChunkModel, EveryTruncatedChunkIsRefused) {
 // ---------------------------------------------------------------------------
 namespace {
 
-Bytes Compact(const std::vector<DefSpec> &defs, const std::vector<uint32_t> &heights) {
+Bytes Compact(const std::vector<DefFields> &defs, const std::vector<uint32_t> &heights) {
     W w;
     w.U32(kZnMagic).U8(kZnVersion).U8(kZnTagDefinitions).U32(0).U32(uint32_t(defs.size()));
-    for (const DefSpec &d : defs) {
+    for (const DefFields &d : defs) {
         w.U32(d.id);
         for (char16_t c : d.name)
             w.U16(c);
@@ -334,9 +334,9 @@ float HeightOf(const CArray<uint8_t> &full, uint32_t zone) {
 }  // namespace
 
 TEST(ZnChunk, ACompactDefinitionsNameIsDroppedByTheExpansion) {
-    DefSpec named, unnamed;
+    DefFields named, unnamed;
     named.name = u"heather";
-    named.entries = {EntrySpec{3.0f}, EntrySpec{90.0f, 2, 0.25f, 3, 2}};
+    named.entries = {EntryFields{3.0f}, EntryFields{90.0f, 2, 0.25f, 3, 2}};
     unnamed.entries = named.entries;
     CArray<uint8_t> a, b;
     const Bytes withName = Compact({named}, {}), withoutName = Compact({unnamed}, {});
@@ -355,7 +355,7 @@ TEST(ZnChunk, CompactHeightCodesGiveTheirHeightsAsFloats) {
 }
 
 TEST(ZnChunk, MalformedCompactChunksAreRefused) {
-    const Bytes good = Compact({DefSpec{}}, {100});
+    const Bytes good = Compact({DefFields{}}, {100});
     CArray<uint8_t> out;
     ASSERT_EQ(ZnBloat(kRect, 0, uint32_t(good.size()), good.data(), &out), 1);
     struct Case {
@@ -392,7 +392,7 @@ TEST(ZnChunk, MalformedCompactChunksAreRefused) {
 // Import faults: data that a later step would take for granted.
 // ---------------------------------------------------------------------------
 TEST(ZnChunk, AValidHandMadeChunkImports) {
-    ZnZones *zones = Import(Full(FullSpec{}), Names(1));
+    ZnZones *zones = Import(Full(FullFields{}), Names(1));
     ASSERT_NE(zones, nullptr);
     EXPECT_EQ(zones->population.zones.data[0]->height, 12.0f);
     EXPECT_EQ(ZnZoneCellCoverage(&zones->population, zones->population.zones.data[0], 0, 1, 1), 3u);
@@ -402,66 +402,66 @@ TEST(ZnChunk, AValidHandMadeChunkImports) {
 TEST(ZnChunk, ImportRefusesWhatItCannotUse) {
     struct Case {
         const char *what = "";
-        FullSpec spec;
+        FullFields fields;
         uint32_t names = 1;
     };
     std::vector<Case> cases;
-    const auto add = [&](const char *what, const std::function<void(FullSpec &)> &change, uint32_t names = 1) {
+    const auto add = [&](const char *what, const std::function<void(FullFields &)> &change, uint32_t names = 1) {
         Case c;
         c.what = what;
         c.names = names;
-        change(c.spec);
+        change(c.fields);
         cases.push_back(c);
     };
-    add("a bad magic", [](FullSpec &s) { s.magic = 1; });
-    add("version 9", [](FullSpec &s) { s.version = 9; });
-    add("no end record", [](FullSpec &s) { s.end = false; });
-    add("fewer names than models", [](FullSpec &s) { s.defs[0].entries[0].models = 2; });
-    add("a texture name index past the names", [](FullSpec &s) { s.textures = {1, 1, 0, 0, 0, 3}; });
-    add("texture size codes cut short", [](FullSpec &s) { s.textures = {2, 0, 0, 0, 0, 0, 0, 0, 0}; });
-    add("a zone naming an empty definition slot", [](FullSpec &s) { s.zones[0].defId = 2; });
-    add("a zone naming an id past the table", [](FullSpec &s) { s.zones[0].defId = 900; });
-    add("two definitions of one id", [](FullSpec &s) { s.defs.push_back(s.defs[0]); }, 2);
-    add("a definition id past the bounded table", [](FullSpec &s) { s.defs[0].id = kZnMaxDefinitionId + 1; });
-    add("a zone of two vertices", [](FullSpec &s) { s.zones[0].vertices.resize(2); });
-    add("a vertex that is not a number", [](FullSpec &s) { s.zones[0].vertices[1].x = std::nanf(""); });
-    add("a scale variation above 0.5", [](FullSpec &s) { s.defs[0].entries[0].scaleVariation = 0.51f; });
-    add("a negative scale variation", [](FullSpec &s) { s.defs[0].entries[0].scaleVariation = -0.01f; });
-    add("a scale variation that is not a number", [](FullSpec &s) { s.defs[0].entries[0].scaleVariation = std::nanf(""); });
-    add("noise type 5", [](FullSpec &s) { s.defs[0].entries[0].noise = 5; });
-    add("an entry of 257 models", [](FullSpec &s) { s.defs[0].entries[0].models = 257; }, 257);
-    add("a mask past the mask bytes", [](FullSpec &s) { s.zones[0].maskOffset = 1; });
-    add("a mask wider than its bytes", [](FullSpec &s) { s.zones[0].maskRect[2] = 8; });
-    add("a mask width not a multiple of 4", [](FullSpec &s) { s.zones[0].maskRect[2] = 3; });
-    add("a mask of negative height", [](FullSpec &s) {
+    add("a bad magic", [](FullFields &s) { s.magic = 1; });
+    add("version 9", [](FullFields &s) { s.version = 9; });
+    add("no end record", [](FullFields &s) { s.end = false; });
+    add("fewer names than models", [](FullFields &s) { s.defs[0].entries[0].models = 2; });
+    add("a texture name index past the names", [](FullFields &s) { s.textures = {1, 1, 0, 0, 0, 3}; });
+    add("texture size codes cut short", [](FullFields &s) { s.textures = {2, 0, 0, 0, 0, 0, 0, 0, 0}; });
+    add("a zone naming an empty definition slot", [](FullFields &s) { s.zones[0].defId = 2; });
+    add("a zone naming an id past the table", [](FullFields &s) { s.zones[0].defId = 900; });
+    add("two definitions of one id", [](FullFields &s) { s.defs.push_back(s.defs[0]); }, 2);
+    add("a definition id past the bounded table", [](FullFields &s) { s.defs[0].id = kZnMaxDefinitionId + 1; });
+    add("a zone of two vertices", [](FullFields &s) { s.zones[0].vertices.resize(2); });
+    add("a vertex that is not a number", [](FullFields &s) { s.zones[0].vertices[1].x = std::nanf(""); });
+    add("a scale variation above 0.5", [](FullFields &s) { s.defs[0].entries[0].scaleVariation = 0.51f; });
+    add("a negative scale variation", [](FullFields &s) { s.defs[0].entries[0].scaleVariation = -0.01f; });
+    add("a scale variation that is not a number", [](FullFields &s) { s.defs[0].entries[0].scaleVariation = std::nanf(""); });
+    add("noise type 5", [](FullFields &s) { s.defs[0].entries[0].noise = 5; });
+    add("an entry of 257 models", [](FullFields &s) { s.defs[0].entries[0].models = 257; }, 257);
+    add("a mask past the mask bytes", [](FullFields &s) { s.zones[0].maskOffset = 1; });
+    add("a mask wider than its bytes", [](FullFields &s) { s.zones[0].maskRect[2] = 8; });
+    add("a mask width not a multiple of 4", [](FullFields &s) { s.zones[0].maskRect[2] = 3; });
+    add("a mask of negative height", [](FullFields &s) {
         s.zones[0].maskRect[1] = 3;
         s.zones[0].maskRect[3] = 0;
     });
-    add("a mask of negative width", [](FullSpec &s) {
+    add("a mask of negative width", [](FullFields &s) {
         s.zones[0].maskRect[0] = 4;
         s.zones[0].maskRect[2] = 0;
     });
-    add("a mask whose size wraps", [](FullSpec &s) {
+    add("a mask whose size wraps", [](FullFields &s) {
         s.zones[0].maskRect[0] = -0x7FFFFFFC;
         s.zones[0].maskRect[2] = 0x7FFFFFFC;
     });
     for (const Case &c : cases)
-        EXPECT_EQ(Imports(Full(c.spec), Names(c.names)), 0) << c.what;
+        EXPECT_EQ(Imports(Full(c.fields), Names(c.names)), 0) << c.what;
     // The limits themselves are accepted.
-    FullSpec edge;
-    edge.defs[0].entries = {EntrySpec{50.0f, 1, 0.5f, 4, 256}, EntrySpec{2.0f, 9, 0.0f, 0, 0}};
+    FullFields edge;
+    edge.defs[0].entries = {EntryFields{50.0f, 1, 0.5f, 4, 256}, EntryFields{2.0f, 9, 0.0f, 0, 0}};
     edge.zones[0].maskRect[1] = edge.zones[0].maskRect[3] = 2;  // an empty mask
     EXPECT_EQ(Imports(Full(edge), Names(256)), 1);
 }
 
 TEST(ZnChunk, AZoneOfMoreThanOneHundredVerticesIsSkippedAndTheNextImports) {
-    FullSpec s;
-    ZoneSpec big;
+    FullFields s;
+    ZoneFields big;
     big.vertices.clear();
     for (int i = 0; i < 101; ++i)
         big.vertices.push_back({float(std::cos(-i * 0.0622)) * 500.0f, float(std::sin(-i * 0.0622)) * 500.0f});
     big.maskRect[2] = 1;  // never read: the zone is skipped
-    s.zones = {big, ZoneSpec{}};
+    s.zones = {big, ZoneFields{}};
     LogCapture log;
     ZnZones *zones = Import(Full(s), Names(1));
     ASSERT_NE(zones, nullptr);
