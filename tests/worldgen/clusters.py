@@ -28,6 +28,7 @@ FILE_FVF = 0x15          # position, normal, one coordinate set (graphics 0x105)
 CULLING_OFF = 0x01       # blend byte bit 0: the graphics core's two-sided flag
 FILE_OP_BLEND = 4        # the graphics core's operation 7
 TEXTURE_SIDE = 64
+COMPACT_TEXTURE_ID = 900041  # the compact tuft's texture in the tests' archive
 
 
 def tuft_geometry(width=48.0, height=40.0):
@@ -104,6 +105,32 @@ def tuft_files(texture_name="tuft.tga"):
     return cluster_model(texture_name), tuft_texture()
 
 
+def compact_tuft(texture_id):
+    """The tuft in the compact form the file servers deliver (type 2,
+    chunks 3000, 3001 and 3003), its texture the archive file texture_id."""
+    import model_compact as mc
+    verts, indices = tuft_geometry()
+    geo = mc.compact_geoset(0, indices, [v[:3] for v in verts], [v[3:6] for v in verts], [v[6:] for v in verts],
+                            [len(verts)], [1], [0])
+    h = bytearray(48)
+    struct.pack_into("<IIIII", h, 0, 38, 0, 0x8, 0x1234, 0x5678)
+    h[24] = 1  # one material of one stage; no blit bytes (header word 32 stays 0)
+    h[28] = 1
+    body = u8(CULLING_OFF) + u8(0) + u32(0) + u8(0) + u8(1)
+    body += u16(0) + bytes(1) + u32(0) + u8(FILE_OP_BLEND) + u8(0)
+    mesh_chunk = bytes(h) + body + u32(1) + geo
+    skel = mc.compact_skeleton([(0, 24.0, 40.0, 0.0)], [mc.bone_track((0, 0, 0))], [(1, 0, 100000, -1)])
+    return riff(2, [(3000, mesh_chunk), (3001, skel), (3003, mc.compact_name_list([mc.file_name(texture_id)]))])
+
+
+def world_tuft(out_dir, model_id, texture_id):
+    """The compact tuft and its texture as the world's archive files, each a
+    file named by its decimal id."""
+    for file_id, data in ((model_id, compact_tuft(texture_id)), (texture_id, tuft_texture())):
+        with open(os.path.join(out_dir, str(file_id)), "wb") as f:
+            f.write(data)
+
+
 def write_variants(out):
     """The cluster-load tests' files under out/clusters:
     a/tuft.mdl, a/tuft2.mdl   same texture name in one folder (one texture)
@@ -114,6 +141,7 @@ def write_variants(out):
     translucent.mdl           file flag 0x1000: cluster flag bit 0
     two_geosets.mdl, blit.mdl, op.mdl, stage_flags.mdl, two_materials.mdl,
     two_groups.mdl            each breaks one rule: refused
+    compact_tuft              the compact tuft over archive file COMPACT_TEXTURE_ID
     """
     root = os.path.join(out, "clusters")
     for sub in ("a", "b", "c", "d"):
@@ -142,6 +170,7 @@ def write_variants(out):
     put("stage_flags.mdl", cluster_model("tuft.tga", stage_flags=0x80))
     put("two_materials.mdl", cluster_model("tuft.tga", extra_material=True))
     put("two_groups.mdl", cluster_model("tuft.tga", two_groups=True))
+    put("compact_tuft", compact_tuft(COMPACT_TEXTURE_ID))
 
 
 def main(argv):

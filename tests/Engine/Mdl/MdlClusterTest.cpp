@@ -159,4 +159,45 @@ TEST_F(MdlClusterTest, TheClusterTestAcceptsAndRefusesByItsRules) {
     }
 }
 
+TEST_F(MdlClusterTest, TheServersCompactTuftExpandsIntoACluster) {
+    constexpr uint32_t kModelId = 900040, kTextureId = 900041;  // clusters.py's archive ids
+    TempDir archiveDir;
+    uint32_t error = 0;
+    HArchive archive =
+        ArchiveOpen(ProgramPath(archiveDir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
+    ASSERT_TRUE(archive);
+    FileSetDefaultArchive(archive);
+    for (const auto &[id, file] : {std::pair<uint32_t, std::string>{kModelId, "compact_tuft"},
+                                   std::pair<uint32_t, std::string>{kTextureId, "a/tuft.tga"}}) {
+        const std::vector<uint8_t> bytes = ReadFileBytes(dir.Path() + "/clusters/" + file);
+        ASSERT_FALSE(bytes.empty());
+        HFile out = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(FileWrite(out, bytes.data(), uint32_t(bytes.size())));
+        HandleClose(HandleOf(out));
+    }
+    char16_t name[3] = {};
+    FileIdToName(kModelId, name);
+    HGrGeoset geoset = nullptr;
+    HGrTexture texture[1] = {nullptr};
+    uint32_t count = 0, index = 7, flags = 7;
+    {
+        LogCapture log;
+        const FileName names[1] = {name};
+        ModelLoadClusters(1, names, ModelClusterOut{&geoset, &count, &index, texture, &flags});
+        EXPECT_EQ(log.Take().find("GetClusterInfo"), std::string::npos);
+    }
+    ASSERT_TRUE(geoset) << "the expanded tuft passes the cluster test";
+    EXPECT_EQ(GrGeosetFromHandle(geoset)->vertexCount, 8u);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(index, 0u);
+    EXPECT_TRUE(texture[0]);
+    HandleClose(HandleOf(geoset));
+    if (texture[0])
+        HandleClose(HandleOf(texture[0]));
+    MdlCacheResetForTest();
+    FileSetDefaultArchive(nullptr);
+    HandleClose(HandleOf(archive));
+}
+
 }  // namespace
