@@ -10,6 +10,9 @@
 #include <set>
 #include <vector>
 
+#include "../Gr/GrRecorder.h"
+#include "Engine/Gr/GrInt.h"
+#include "Engine/Gr/GrPriv.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/ZnPopTestUtil.h"
 #include "Engine/Mdl/MdlPriv.h"
@@ -367,4 +370,37 @@ TEST_F(ZnGrid, VisibleListsTakeTheInstancesOfTheCellsWhoseSightBitsAreSet) {
         EXPECT_TRUE(listed(kZnVisiblePass1) == expected(seen1));
         EXPECT_EQ(z->map.visible[kZnVisibleClusters0].count, 0u);
     }
+}
+
+TEST_F(ZnGrid, RenderSetsTheSwayConstantWithThePhaseAdvancedByTheWind) {
+    GrRecorder backEnd;
+    backEnd.Register(kDdiTypeDx8);
+    HGrDevice device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+    ASSERT_TRUE(device);
+    {
+        ZnZones *z = Make({}, {});
+        ASSERT_TRUE(z);
+        ZnUpdate(z, Vec3{0.0f, 0.0f, -300.0f}, Vec3{0.0f, 100.0f, 0.0f});
+        CArray<void *> list;
+        const uint32_t id = GrMatConstGetId("znAfs");
+        float phase = 0.0f;
+        for (uint32_t frame = 1; frame <= 5; ++frame) {
+            ZnRender(z, 0, 0.5f, 3.0f, frame, &list);
+            phase = std::fmod(0.5f * 3.0f + phase, 6.2831854820251465f);
+            uint32_t count = 0;
+            const DdiVec4 *values = nullptr;
+            DdiDeviceGetShaderConstants(GrDeviceGetCurrentId(), &count, &values);
+            ASSERT_GT(count, id);
+            EXPECT_EQ(values[id].v[0], 16.0f);
+            EXPECT_FLOAT_EQ(values[id].v[1], 0.2f);
+            EXPECT_EQ(values[id].v[2], 0.0f);
+            EXPECT_FLOAT_EQ(values[id].v[3], phase) << "frame " << frame;
+        }
+        EXPECT_LT(phase, 6.2831855f);
+        ArrayDestroy(&list);
+        ZnDestroy(z);
+        made.clear();
+    }
+    HandleClose(HandleOf(device));
+    GrRecorder::ForType(kDdiTypeDx8) = nullptr;
 }
