@@ -1,5 +1,5 @@
 // Map loading and expansion on the benchmark map of the synthetic map
-// generator (19 chunks, 5 MB), side by side:
+// generator (19 chunks, 4 MB), side by side:
 //   - MapOpen from stream 1 of an archive file (read, index, every chunk
 //     through its row, the map destroyed again), against reading the same
 //     stream and walking its chunks with RiffOpen and RiffGetChunk only;

@@ -2,6 +2,7 @@
 kind, with the modules that read nothing yet given pattern bytes."""
 import props
 import worldgen as wg
+import zones  # noqa: F401  (registers the Zones chunk)
 
 
 def chunk(ctype, **params):
@@ -26,11 +27,10 @@ def full_client_map():
 wg.register_map("client19", full_client_map)
 
 
-# The benchmark's map: the 19 chunks of the client kind, 5 MB in all, most
+# The benchmark's map: the 19 chunks of the client kind, 4 MB in all, most
 # of it in the large modules' chunks (the terrain is a real one of 64 x 64
 # samples).
-BENCH_SIZES = {wg.ZONES: 1 << 20, wg.PATH: 1 << 20,
-               wg.WATER: 256 << 10}
+BENCH_SIZES = {wg.PATH: 1 << 20, wg.WATER: 256 << 10}
 
 
 def bench_chunk(t):

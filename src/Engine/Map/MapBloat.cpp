@@ -9,6 +9,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/PropApi.h"
+#include "Engine/Map/ZnApi.h"
 
 namespace {
 
@@ -45,8 +46,10 @@ void ReleaseContext(MapBloatContext *context) {
         PrDestroy(context->props);
         context->props = nullptr;
     }
-    if (context->zones)
-        MapHolderDestroy(&context->zones);
+    if (context->zones) {
+        ZnDestroy(context->zones);
+        context->zones = nullptr;
+    }
 }
 
 // Expands one entry into the new container; Stop::None when it was done or

@@ -19,6 +19,7 @@
 #include "Engine/Map/PropApi.h"
 #include "Engine/Map/WaterApi.h"
 #include "Engine/Map/ShoreApi.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/PostProc.h"
 #include "Engine/Path/PathApi.h"
@@ -170,6 +171,15 @@ void ShoreFrame(CMap *map, const Vec3 &eye, float elapsed, float waterAltitude) 
 void ShoreDraw(CMap *map, MapDrawList *list) {
     ShoreRender(map->shore, list);
 }
+void ZonesUpdate(CMap *map, const Vec3 &eye, const Vec3 &target) {
+    ZnUpdate(map->zones, eye, target);
+}
+void ZonesRender(CMap *map, uint32_t pass, float elapsed, float wind, uint32_t frame, MapDrawList *list) {
+    ZnRender(map->zones, pass, elapsed, wind, frame, list);
+}
+void ZonesSetActive(CMap *map, uint32_t on) {
+    ZnSetActive(map->zones, on);
+}
 void ViewChanged(const Vec3 &eye, const Vec3 &direction) {
     ModelViewChanged(eye.x, eye.y, eye.z, direction.x, direction.y, direction.z);
 }
@@ -207,6 +217,10 @@ MapFrameOps MakeOwnOps() {
     ops.propsRender = PropsRender;
     ops.propsSetFade = PropsSetFade;
     ops.propsSetViewDistanceFactor = PropsSetViewDistanceFactor;
+    ops.zonesUpdate = ZonesUpdate;
+    ops.zonesRender = ZonesRender;
+    ops.zonesSetActive = ZonesSetActive;
+    ops.zonesSetDetail = ZnSetDetail;
     ops.pathRender = PathDisplay;
     ops.occludersCollect = OccludersOf;
     ops.listener = SndSetListener;

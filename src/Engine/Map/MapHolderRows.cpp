@@ -5,21 +5,10 @@
 #include "Base/rtl/Log.h"
 #include "Engine/Map/MapInt.h"
 
-// An empty module object; it keeps nothing of its chunk (the zones' one
-// keeps the terrain it was given).
+// An empty module object; it keeps nothing of its chunk.
 struct MapHolder {
-    CTerrain *terrain;
+    uint32_t unused;
 };
-
-void ZnSetTerrain(MapHolder *zones, CTerrain *terrain) {
-    ASSERT(zones);
-    zones->terrain = terrain;
-}
-
-CTerrain *ZnGetTerrain(const MapHolder *zones) {
-    ASSERT(zones);
-    return zones->terrain;
-}
 
 void MapHolderCreate(MapHolder **field) {
     ASSERT(!*field);
@@ -42,17 +31,6 @@ int MapHolderLoad(MapHolder **field, const char16_t *rowName, uint32_t size, con
     return 1;
 }
 
-namespace {
-
-// Expansion of a chunk whose later chunks need its object: the object is an
-// empty holder, and the chunk is copied.
-void HolderInContext(MapHolder **field) {
-    if (!*field)
-        MapHolderCreate(field);
-}
-
-}  // namespace
-
 #define VD_MAP_HOLDER_ROW(Prefix, field, name)                                                                    \
     void Prefix##Create(const MapSize *, uint32_t, uint32_t, MsProgress *, CMap *map) {                          \
         MapHolderCreate(&map->field);                                                                             \
@@ -65,17 +43,8 @@ void HolderInContext(MapHolder **field) {
         return MapHolderLoad(&map->field, name, size, data);                                                      \
     }
 
-VD_MAP_HOLDER_ROW(MapRowZones, zones, u"Zones")
 
 #undef VD_MAP_HOLDER_ROW
-
-// The zones object of an expansion is what the terrain, path and sight
-// expansions are built from.
-int MapRowZonesBloat(uint32_t, uint32_t, uint32_t, const void *, const char16_t *, MapBloatContext *context,
-                     MsProgress *, CArray<uint8_t> *) {
-    HolderInContext(&context->zones);
-    return 1;
-}
 
 #define VD_MAP_COPY_BLOAT(Prefix)                                                                                  \
     int Prefix##Bloat(uint32_t, uint32_t, uint32_t, const void *, const char16_t *, MapBloatContext *, MsProgress *, \

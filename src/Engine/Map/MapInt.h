@@ -22,6 +22,7 @@
 //   Shore (16)                                 ShoreLines.cpp
 //   Sound (18)                                 MapSound.cpp
 //   Sight (17)                                 SightData.cpp
+//   Zones (3)                                  ZnChunk.cpp
 //   Terrain (2), Path (8), PathEngine (22)     MapTerrainRows.cpp
 //   every other type                           MapHolderRows.cpp: the
 //     holder form, until its module arrives: create makes an empty holder,
@@ -119,11 +120,7 @@ struct MapMission {
 struct MapHolder;
 struct TrnTerrain;
 struct CTerrain;
-
-// The zones' share of the terrain until the zones module arrives: the
-// holder keeps the current terrain (null: none) for the ground cover.
-void ZnSetTerrain(MapHolder *zones, CTerrain *terrain);
-CTerrain *ZnGetTerrain(const MapHolder *zones);
+struct ZnZones;
 struct PathMap;
 struct PeHolder;
 struct CollData;
@@ -169,7 +166,7 @@ struct CMap {
     MapSound *sounds;
     MapVisData *visData;  // null: the map has none
     MapWater *water;
-    MapHolder *zones;
+    ZnZones *zones;
 };
 
 // Scratch of one expansion run (zero-filled at its start); the run destroys
@@ -177,7 +174,7 @@ struct CMap {
 struct MapBloatContext {
     MapParams settings;
     PrProps *props;
-    MapHolder *zones;
+    ZnZones *zones;
     TrnTerrain *terrain;
     CollData *collision;
 };

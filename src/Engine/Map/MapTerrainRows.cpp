@@ -4,6 +4,7 @@
 #include "Engine/Map/MapCollision.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Path/PathApi.h"
 #include "Engine/Terrain/TrnApi.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 void HandToZones(CMap *map) {
     if (map->zones)
-        ZnSetTerrain(map->zones, map->terrain ? TrnGetTerrainObject(map->terrain) : nullptr);
+        ZnSetTerrain(map->zones, map->terrain);
 }
 
 void RectWords(const MapRect &rect, float out[4]) {

@@ -24,7 +24,7 @@
 
 struct SightData;
 struct PrProps;
-struct MapHolder;
+struct ZnZones;
 
 inline constexpr uint32_t kSightMagic = 0x53474854;  // "THGS"
 inline constexpr uint32_t kSightVersion = 2;
@@ -61,4 +61,4 @@ uint32_t SightTest(SightData *sight, const Vec3 &start, const Vec3 &end, uint32_
 // malformed. flags and progress are not used. zones may be null.
 // REQUIRES: settings, out; data when size is not 0.
 int SightBloat(const MapParams *settings, uint32_t flags, uint32_t size, const void *data, const PrProps *props,
-               const MapHolder *zones, MsProgress *progress, CArray<uint8_t> *out);
+               ZnZones *zones, MsProgress *progress, CArray<uint8_t> *out);

@@ -316,7 +316,7 @@ void SightPlacementRows(const SightInput &in, float rows[3][4]) {
     memcpy(rows, r, sizeof r);
 }
 
-void SightCollectPlacements(const PrProps *props, const MapHolder *zones, CArray<SightInput> *out) {
+void SightCollectPlacements(const PrProps *props, ZnZones *zones, CArray<SightInput> *out) {
     if (props) {
         CArray<PrPlacementExport> exported(256);
         PrExportPlacements(props, &exported);
@@ -331,16 +331,19 @@ void SightCollectPlacements(const PrProps *props, const MapHolder *zones, CArray
                                       e.id});
         }
     }
-    // The zones module does not export its placements yet; when it does,
-    // its records of levels 1 and up (skip flag 1) join here through
-    // SightAddZonePlacements.
-    (void)zones;
+    // The zones' model instances of levels 1 and up, leaving out models
+    // without a collision radius.
+    if (zones) {
+        CArray<ZnPlacementExport> records(256);
+        ZnExportPlacements(zones, 1, 1, &records);
+        SightAddZonePlacements(records.data, records.count, out);
+    }
 }
 
 void SightAddZonePlacements(const SightZoneRecord *records, uint32_t count, CArray<SightInput> *out) {
     for (uint32_t i = 0; i < count; ++i) {
         const SightZoneRecord &r = records[i];
-        ArrayPush(out, SightInput{r.model, r.position, Vec3{0.0f, 1.0f, 0.0f}, r.up, r.scale, kSightNoId});
+        ArrayPush(out, SightInput{r.modelName, r.position, Vec3{0.0f, 1.0f, 0.0f}, r.up, r.scale, kSightNoId});
     }
 }
 
@@ -390,7 +393,7 @@ void SightBuildTables(const MapRect &rect, const SightInput *inputs, uint32_t co
 }
 
 int SightBloat(const MapParams *settings, uint32_t, uint32_t size, const void *data, const PrProps *props,
-               const MapHolder *zones, MsProgress *, CArray<uint8_t> *out) {
+               ZnZones *zones, MsProgress *, CArray<uint8_t> *out) {
     ASSERT(settings && out);
     ASSERT(data || !size);
     if (size < 8)

@@ -21,6 +21,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Map/SightApi.h"
+#include "Engine/Map/ZnApi.h"
 
 inline constexpr uint32_t kSightModelSize = 56;
 inline constexpr uint32_t kSightNodeHead = 16;
@@ -72,14 +73,7 @@ struct SightInput {
 
 // A zone model placement as the zones export it: model name, position,
 // forward, up, scaled collision radius, scale.
-struct SightZoneRecord {
-    const char16_t *model;
-    Vec3 position;
-    Vec3 forward;
-    Vec3 up;
-    float radius;
-    float scale;
-};
+using SightZoneRecord = ZnPlacementExport;
 // Appends the zone placements: each stands with forward (0, 1, 0) whatever
 // the record's (the model keeps its own facing), its up and scale, and no
 // id; the radius is not used.
@@ -88,7 +82,7 @@ void SightAddZonePlacements(const SightZoneRecord *records, uint32_t count, CArr
 // The props' placements that block sight, then the zones' model placements
 // (levels 1 and up, with forward (0, 1, 0) and no id). The names point into
 // the props and zones objects.
-void SightCollectPlacements(const PrProps *props, const MapHolder *zones, CArray<SightInput> *out);
+void SightCollectPlacements(const PrProps *props, ZnZones *zones, CArray<SightInput> *out);
 // Writes tags 0, 1 and 2 (full form) of the sight data built from the
 // placements over the rectangle.
 void SightBuildTables(const MapRect &rect, const SightInput *inputs, uint32_t count, CArray<uint8_t> *out);

@@ -203,6 +203,25 @@ HFile MdlOpenBloated(FileName name, uint32_t flags);
 void MdlLoadReportError(FileName name, uint32_t result);
 
 // ---------------------------------------------------------------------------
+// Cluster models: small decoration models (one geoset, one material, one
+// texture) that their caller draws itself, in batches.
+// ---------------------------------------------------------------------------
+// Caller's arrays of the cluster load, one entry per model unless noted.
+struct ModelClusterOut {
+    HGrGeoset *geosets;     // a new reference on the model's geoset; null when missing or not a cluster
+    uint32_t *textureCount; // one word: the distinct textures
+    uint32_t *textureIndex; // the model's index into textures (0 when it has none)
+    HGrTexture *textures;   // the distinct textures (new references); null past textureCount
+    uint32_t *flags;        // bit 0 translucent variant (file flag 0x1000), bit 1 format bits 0x300
+};
+// Loads the named models once and hands out what a batch needs of each.
+// Models that share a texture name in the same directory share one texture.
+// A model that is missing or fails the cluster test keeps a null geoset
+// and leaves its flags entry untouched. REQUIRES: count >= 1, names and
+// every array of out.
+void ModelLoadClusters(uint32_t count, const FileName *names, const ModelClusterOut &out);
+
+// ---------------------------------------------------------------------------
 // Model preloading: callers announce a model they will soon need and poll
 // until it is ready; the archive fetches the data in the background.
 // ---------------------------------------------------------------------------

@@ -579,6 +579,18 @@ void MdlSkelReshare(MdlSkelRecord *clone);
 MdlMeshRecord *MdlMeshCreateEmpty(const char16_t *name);
 // Closes what the instance builds made for the mesh (geosets, textures).
 void MdlMeshFreeBuilt(MdlMeshRecord *record);
+// The mesh's graphics geosets, made once and shared by every user: three
+// per geoset part, one per level of detail; a level with the previous
+// level's index count shares that geoset. REQUIRES: every geoset's data
+// fits (MdlGeosetDataFits).
+void MdlCreateGeosets(MdlMeshRecord *record);
+// The cluster test of one loaded mesh: one geoset part of one blend group,
+// one material in all (plain or shader), no blit bytes, and a plain
+// material that draws one stage of operation 7 without more than culling
+// and opaque-layer flags.
+// On success 1 with the file name and its first texture name (pointers into
+// the record); else 0 (logged) with both null.
+uint32_t GetClusterInfo(const MdlMeshRecord *mesh, const char16_t **modelName, const char16_t **textureName);
 
 // ---------------------------------------------------------------------------
 // Model textures and material sets (MdlTex, MdlMaterialSet). A set holds

@@ -107,9 +107,9 @@ void Bind(MdlMeshRecord *m, MdlSkelRecord *s) {
     }
 }
 
-// Three geosets per geoset part, one per level; a level with the previous
-// level's index count shares that geoset.
-void CreateGeosets(MdlMeshRecord *m) {
+}  // namespace
+
+void MdlCreateGeosets(MdlMeshRecord *m) {
     if (!m->built.empty() || m->geosets.empty())
         return;
     m->built.reserve(m->geosets.size() * 3);
@@ -137,6 +137,8 @@ void CreateGeosets(MdlMeshRecord *m) {
         }
     }
 }
+
+namespace {
 
 uint32_t UserValue(const MdlInstance *I) {
     uint32_t value = FileIdFromName(I->skeleton->name.c_str());
@@ -211,7 +213,7 @@ void Build(MdlInstance *I) {
     if (!m->shaderMaterials.empty())
         I->flags |= kMdlInstShaderMaterials | kMdlInstAnimated;
     Bind(m, s);
-    CreateGeosets(m);
+    MdlCreateGeosets(m);
 
     // Part order: the level-1 geoset of every geoset part, then the clouds,
     // cloth, lightning and streaks, made here in that order.

@@ -83,6 +83,7 @@ struct TrnTerrain {
     uint32_t cellsX = 0, cellsY = 0;
     Grid<float> heights;
     Grid<uint8_t> types;
+    std::vector<uint32_t> typeValues{kTypeValues[0]};  // tests may give more types
     uint32_t update = 1;
     uint32_t updateMode = 0;
     uint32_t overlayShown = 0;
@@ -406,14 +407,14 @@ void TrnMapLookupRegion(TileGridIter<uint8_t> *it, const TrnTerrain *terrain, co
     StartLookup(it, &terrain->types.view, cells);
 }
 
-const uint32_t *TrnMapGetData(const TrnTerrain *, uint32_t *count) {
-    *count = 1;
-    return kTypeValues;
+const uint32_t *TrnMapGetData(const TrnTerrain *terrain, uint32_t *count) {
+    *count = uint32_t(terrain->typeValues.size());
+    return terrain->typeValues.data();
 }
 
-uint32_t TrnMapGetValue(const TrnTerrain *, const uint8_t *cell) {
-    ASSERT(*cell < 1);
-    return kTypeValues[0];
+uint32_t TrnMapGetValue(const TrnTerrain *terrain, const uint8_t *cell) {
+    ASSERT(*cell < terrain->typeValues.size());
+    return terrain->typeValues[*cell];
 }
 
 const uint16_t *TrnGetPalette(const TrnTerrain *terrain, uint32_t *count) {
@@ -436,6 +437,16 @@ void TrnOverlayQuad(TrnTerrain *terrain, const Vec2 *, HGrGeoset *, uint32_t *, 
 void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, float height) {
     ASSERT(column <= terrain->cellsX && row <= terrain->cellsY);
     *terrain->heights.At(column, row, g_zeroHeights) = height;
+}
+
+void TrnSetTypeForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, uint8_t type) {
+    ASSERT(column < terrain->cellsX && row < terrain->cellsY);
+    *terrain->types.At(column, row, g_zeroTypes) = type;
+}
+
+void TrnSetTypeValuesForTest(TrnTerrain *terrain, uint32_t count, const uint32_t *values) {
+    ASSERT(count >= 1);
+    terrain->typeValues.assign(values, values + count);
 }
 
 void TrnResetForTest() {

@@ -9,6 +9,11 @@
 // Sets one height sample (world z, up negative); the flat queries stay flat.
 // REQUIRES: within the samples.
 void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, float height);
+// Sets one cell's type byte (any value, even one past the type table).
+// REQUIRES: within the cells.
+void TrnSetTypeForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, uint8_t type);
+// Replaces the terrain's table of type values (flags). REQUIRES: count >= 1.
+void TrnSetTypeValuesForTest(TrnTerrain *terrain, uint32_t count, const uint32_t *values);
 // The process-wide values (level-of-detail distance, detail, preferences)
 // back to the start.
 void TrnResetForTest();

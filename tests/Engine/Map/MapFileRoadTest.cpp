@@ -12,6 +12,7 @@
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/Url.h"
 #include "Engine/Map/MapTestUtil.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Terrain/TrnApi.h"
 #include "Engine/Terrain/TrnInt.h"
 #include "FcPeer.h"
@@ -105,7 +106,7 @@ TEST(MapFileRoad, AFetchedCompactMapIsExpandedAndOpensFromStreamOne) {
     const CTerrain *terrain = TrnGetTerrainObject(map->terrain);
     ASSERT_TRUE(terrain);
     EXPECT_EQ(terrain->width, 64u);
-    EXPECT_EQ(ZnGetTerrain(map->zones), terrain);
+    EXPECT_EQ(ZnGetTerrain(map->zones), map->terrain);
     const std::map<uint32_t, Bytes> chunks = SplitRiff(fullBytes);
     const Bytes &payload = chunks.at(2 | 2u << 28);
     float first = 0;

@@ -4,6 +4,7 @@
 
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/MapTestUtil.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Path/PathApi.h"
 #include "Engine/Terrain/TrnApi.h"
 #include "Engine/Terrain/TrnInt.h"
@@ -183,11 +184,11 @@ TEST(TerrainFlat, TheZonesFollowTheTerrainOfTheMapWhileItExists) {
                             &progress);
     ASSERT_TRUE(map);
     ASSERT_TRUE(map->terrain && map->zones);
-    EXPECT_EQ(ZnGetTerrain(map->zones), TrnGetTerrainObject(map->terrain));
+    EXPECT_EQ(ZnGetTerrain(map->zones), map->terrain);
     MapRowTerrainDestroy(0, map);
     EXPECT_EQ(ZnGetTerrain(map->zones), nullptr);
     MapRowTerrainCreate(nullptr, kMapKindClient, 0, &progress, map);
-    EXPECT_EQ(ZnGetTerrain(map->zones), TrnGetTerrainObject(map->terrain)) << "a created flat terrain too";
+    EXPECT_EQ(ZnGetTerrain(map->zones), map->terrain) << "a created flat terrain too";
     MapDataDestroy(map);
 }
 
