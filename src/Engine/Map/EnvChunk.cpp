@@ -15,6 +15,7 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Map/EnvInt.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Services/MsChunk.h"
 #include "Engine/Services/Polygon.h"
 
@@ -345,6 +346,8 @@ void MapRowEnvironmentCreate(const MapSize *, uint32_t, uint32_t, MsProgress *, 
 
 void MapRowEnvironmentDestroy(uint32_t, CMap *map) {
     ASSERT(map->environment);
+    if (map->zones)
+        ZnSetEnvironment(map->zones, nullptr);
     EnvDestroy(map->environment);
     map->environment = nullptr;
 }
@@ -357,6 +360,9 @@ int MapRowEnvironmentLoad(uint32_t, const char16_t *, uint32_t, uint32_t, uint32
         return 0;
     EnvInit(env, map->settings.rect, map->terrain, map->water);
     map->environment = env;
+    // The zones (an earlier row) sway with the environment's wind.
+    if (map->zones)
+        ZnSetEnvironment(map->zones, env);
     return 1;
 }
 
