@@ -47,7 +47,7 @@ float CullRadius(uint32_t level, uint32_t detail) {
     return float((int32_t(ZnViewDistance(level, detail)) / CellSize(level) + kMargins[level] - 1) * CellSize(level));
 }
 
-int32_t FloorDiv(float v, float s) {
+int32_t CellFloorDiv(float v, float s) {
     return int32_t(std::floor(v / s));
 }
 
@@ -179,8 +179,8 @@ void RebuildLists(ZnZones *zones) {
     // 12 chunks of the map's western and northern edges, where the
     // visibility starts its window at the map's first chunk (MapVis.h): there
     // the bits lie as if the viewer stood on chunk 12.
-    const uint32_t chunk[2] = {std::max(uint32_t(FloorDiv(vx - r.minX, 96.0f)) >> 5, kSightCentre),
-                               std::max(uint32_t(FloorDiv(r.maxY - vy, 96.0f)) >> 5, kSightCentre)};
+    const uint32_t chunk[2] = {std::max(uint32_t(CellFloorDiv(vx - r.minX, 96.0f)) >> 5, kSightCentre),
+                               std::max(uint32_t(CellFloorDiv(r.maxY - vy, 96.0f)) >> 5, kSightCentre)};
     for (CArray<void *> &list : map.visible)
         list.count = 0;
     const uint32_t *sets[2][kZnLevels];
@@ -434,8 +434,8 @@ void ZnUpdate(ZnZones *zones, const Vec3 &camera, const Vec3 &target) {
     ZnZoneMap &map = zones->map;
     if (camera.x != map.viewer.x || camera.y != map.viewer.y) {
         map.listsOutOfDate = 1;
-        const int32_t old[2] = {FloorDiv(map.viewer.x, 96.0f), FloorDiv(map.viewer.y, 96.0f)};
-        const int32_t now[2] = {FloorDiv(camera.x, 96.0f), FloorDiv(camera.y, 96.0f)};
+        const int32_t old[2] = {CellFloorDiv(map.viewer.x, 96.0f), CellFloorDiv(map.viewer.y, 96.0f)};
+        const int32_t now[2] = {CellFloorDiv(camera.x, 96.0f), CellFloorDiv(camera.y, 96.0f)};
         map.viewer = camera;
         map.target = target;
         if (std::abs(now[0] - old[0]) > kJumpCells || std::abs(now[1] - old[1]) > kJumpCells) {

@@ -34,7 +34,7 @@ constexpr float kNoise[256] = {
 // The five candidate positions in the unit cell, in the order they are tried.
 constexpr float kPattern[5][2] = {{0.6f, 0.8f}, {0.8f, 0.2f}, {0.4f, 0.4f}, {0.0f, 0.6f}, {0.2f, 0.0f}};
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kZnPopTwoPi = 6.2831855f;
 constexpr float kSample = 96.0f;  // a terrain sample cell
 constexpr float kImpostorRadius = 76.8f;
 constexpr float kSlopeLimit = 2.9929001f;   // n.z^2 against the horizontal part: about 30 degrees
@@ -318,7 +318,7 @@ void CreateInstance(ZnZones *zones, const Zone &zone, DefEntry *e, const Candida
         i.model = ModelCreate(e->names[c.modelIndex], i.position, c.option == kAcceptImpostor ? 0x40 : 0, nullptr);
         ModelSetLayer(i.model, 8);
     }
-    const float theta = RandomNextFloat(g) * kTwoPi;
+    const float theta = RandomNextFloat(g) * kZnPopTwoPi;
     Vec3 n{0.0f, 0.0f, -1.0f};
     if (c.haveNormal)
         n = c.normal;

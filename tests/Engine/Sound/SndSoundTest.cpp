@@ -23,7 +23,7 @@ const SndDevCall *LastOf(const SndTestDevice &device, SndDevOp op) {
     return nullptr;
 }
 
-void Close(HSound sound) {
+void SndSoundClose(HSound sound) {
     if (sound)
         HandleClose(HandleOf(sound));
 }
@@ -66,7 +66,7 @@ TEST(SoundVoices, TheCapStealsTheLowestClassOnlyForAHigherOne) {
         EXPECT_EQ(SndGetStat(0), 256u) << c.flags;
         EXPECT_EQ(f.device.Count(kSndOpRelease) - releases, c.plays ? 1u : 0u)
             << "the stolen voice; a refused play takes none";
-        Close(sound);
+        SndSoundClose(sound);
     }
 }
 
@@ -90,8 +90,8 @@ TEST(SoundVoices, ACategoryLimitGivesTheVoiceToTheNearerLoopAtEachCommit) {
     EXPECT_FALSE(VoiceOf(east));
     EXPECT_TRUE(VoiceOf(west));
     EXPECT_EQ(SndIsAttached(east), 1u) << "a virtual loop keeps its handle";
-    Close(east);
-    Close(west);
+    SndSoundClose(east);
+    SndSoundClose(west);
     EXPECT_EQ(f.device.LiveVoices(), 1u) << "closing looping sounds deletes them; the decoded voice stays";
 }
 
@@ -107,7 +107,7 @@ TEST(SoundVoices, ALoopOutOfRangeStartsSoundingWhenTheListenerComesNear) {
     f.Update(100);
     ASSERT_TRUE(VoiceOf(far));
     EXPECT_EQ(LastOf(f.device, kSndOpPlay)->position.x, 5000.0f);
-    Close(far);
+    SndSoundClose(far);
 }
 
 TEST(SoundVoices, OneShot3dSoundsPlayOnlyInRangeWithDistanceZeroTheDefault) {
@@ -125,7 +125,7 @@ TEST(SoundVoices, OneShot3dSoundsPlayOnlyInRangeWithDistanceZeroTheDefault) {
         if (c.plays) {
             EXPECT_EQ(LastOf(f.device, kSndOpPlay)->value & kSndDistanceGiven, c.distance != 0 ? kSndDistanceGiven : 0u);
         }
-        Close(sound);
+        SndSoundClose(sound);
     }
 }
 
@@ -149,8 +149,8 @@ TEST(SoundVoices, APannedOr3dStereoRequestPlaysIn2d) {
     f.Load();
     ASSERT_TRUE(VoiceOf(stereo)) << "out of range, but stereo data play in 2D";
     EXPECT_EQ(LastOf(f.device, kSndOpPlay)->value & (kSnd3d | kSndMovable), 0u);
-    Close(panned);
-    Close(stereo);
+    SndSoundClose(panned);
+    SndSoundClose(stereo);
 }
 
 TEST(SoundVoices, ATimedLoopEndsAtItsPlayTimeWhenTheFinishCheckReachesIt) {
@@ -177,9 +177,9 @@ TEST(SoundVoices, ATimedLoopEndsAtItsPlayTimeWhenTheFinishCheckReachesIt) {
     f.device.End(VoiceOf(ahead));
     f.Update(16);
     EXPECT_EQ(SndIsAttached(ahead), 0u) << "a voice that played out ends its sound";
-    Close(alone);
-    Close(ahead);
-    Close(behind);
+    SndSoundClose(alone);
+    SndSoundClose(ahead);
+    SndSoundClose(behind);
 }
 
 TEST(SoundVoices, EnvelopesStepAtTheFadeIntervalAndEndOnTheirLastPoint) {
@@ -208,7 +208,7 @@ TEST(SoundVoices, EnvelopesStepAtTheFadeIntervalAndEndOnTheirLastPoint) {
     EXPECT_EQ(LastOf(f.device, kSndOpSetPan)->numbers[0], 1.0f);
     EXPECT_EQ(*flags & kSndPanEnvelope, 0u);
     EXPECT_EQ(f.device.Volume(VoiceOf(sound)), -793);
-    Close(sound);
+    SndSoundClose(sound);
 }
 
 TEST(SoundHandles, OutliveTheirSoundsAndClosingEndsOnlyLoops) {
@@ -222,9 +222,9 @@ TEST(SoundHandles, OutliveTheirSoundsAndClosingEndsOnlyLoops) {
     SndVoice *shotVoice = VoiceOf(shot);
     SndDetach(detached);
     EXPECT_EQ(SndIsAttached(detached), 0u);
-    Close(shot);
-    Close(loop);
-    Close(detached);
+    SndSoundClose(shot);
+    SndSoundClose(loop);
+    SndSoundClose(detached);
     EXPECT_EQ(SndGetStat(0), 2u) << "the one-shot and the detached loop play on";
     f.device.End(shotVoice);
     f.Update(16);
@@ -236,7 +236,7 @@ TEST(SoundHandles, OutliveTheirSoundsAndClosingEndsOnlyLoops) {
     EXPECT_EQ(SndSetPosition(stopped, Vec3{1, 2, 3}), 0u);
     EXPECT_EQ(SndGetLevel(stopped), 0.0f);
     SndStop(stopped, 100);  // an empty handle: nothing
-    Close(stopped);
+    SndSoundClose(stopped);
 }
 
 TEST(SoundVolumes, FinalVolumeSumsGroupFadeCategoryAndInstanceAndFollowsActivity) {
@@ -271,5 +271,5 @@ TEST(SoundVolumes, FinalVolumeSumsGroupFadeCategoryAndInstanceAndFollowsActivity
     }
     f.Update(40);
     EXPECT_EQ(f.device.Volume(voice), -2350);
-    Close(sound);
+    SndSoundClose(sound);
 }
