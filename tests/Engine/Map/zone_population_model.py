@@ -140,18 +140,18 @@ def coverage(zone, level, x, y):
 
 
 class Model:
-    def __init__(self, spec):
-        self.rect = [F(v) for v in spec['rect']]
-        self.zones = spec['zones']
-        nodes = [tuple(float(F(v)) for v in n[:4]) + (n[4], n[5]) for n in spec['nodes']]
+    def __init__(self, scene):
+        self.rect = [F(v) for v in scene['rect']]
+        self.zones = scene['zones']
+        nodes = [tuple(float(F(v)) for v in n[:4]) + (n[4], n[5]) for n in scene['nodes']]
         for z in self.zones:
             z['nodes'] = nodes
-        self.defs = spec['defs']
-        self.ground = F(spec['ground'])
-        self.heights = {(h[0], h[1]): F(h[2]) for h in spec['heights']}
-        self.columns = spec['columns']  # terrain cells across
-        self.rows = spec['rows']
-        self.windows = spec['windows']
+        self.defs = scene['defs']
+        self.ground = F(scene['ground'])
+        self.heights = {(h[0], h[1]): F(h[2]) for h in scene['heights']}
+        self.columns = scene['columns']  # terrain cells across
+        self.rows = scene['rows']
+        self.windows = scene['windows']
         self.cells = {}  # (level, x, y) -> {k: instance}
         inv = F(1.0) / F(1536.0)
         minX, minY, maxX, maxY = self.rect
@@ -362,9 +362,9 @@ def orient(flags, theta):
 
 
 def main():
-    spec = json.load(open(sys.argv[1]))
+    scene = json.load(open(sys.argv[1]))
     with open(sys.argv[2], 'w') as out:
-        for cell in Model(spec).run():
+        for cell in Model(scene).run():
             out.write('%d %d %d %d\n' % (cell['level'], cell['x'], cell['y'], len(cell['inst'])))
             for i in cell['inst']:
                 out.write(' '.join('%d' % v if n < 2 else '%.9g' % v for n, v in enumerate(i)) + '\n')
