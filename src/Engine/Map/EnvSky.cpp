@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Gr/GrBuild.h"
@@ -177,14 +178,8 @@ const ProgramSource kPrograms[6] = {
 // ---------------------------------------------------------------------------
 using DescLayer = EnvDescLayer;
 
-void Put32(CArray<uint8_t> *out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        ArrayPush(out, uint8_t(v >> (8 * i)));
-}
-
 void PutTag(CArray<uint8_t> *out, const char *tag) {
-    for (int i = 0; i < 4; ++i)
-        ArrayPush(out, uint8_t(tag[i]));
+    ArrayAppendBytes(out, reinterpret_cast<const uint8_t *>(tag), 4);
 }
 
 void Description(const DescLayer *layers, uint32_t n, uint8_t sortCode, uint16_t grmtFlags, CArray<uint8_t> *out) {
@@ -194,30 +189,30 @@ void Description(const DescLayer *layers, uint32_t n, uint8_t sortCode, uint16_t
         if (layers[i].transform >= 0)
             transforms = std::max<uint8_t>(transforms, uint8_t(layers[i].transform + 1));
     PutTag(out, "QMAT");
-    Put32(out, 4);
+    ByteWriteU32(out, 4);
     PutTag(out, "GRMT");
-    Put32(out, 24);
+    ByteWriteU32(out, 24);
     const uint8_t head[8] = {1, uint8_t(n), transforms, sortCode, uint8_t(grmtFlags), uint8_t(grmtFlags >> 8), 0, 0};
     for (uint8_t b : head)
         ArrayPush(out, b);
     for (int level = 0; level < 4; ++level)
-        Put32(out, (1u << n) - 1);
+        ByteWriteU32(out, (1u << n) - 1);
     PutTag(out, "GRSN");
-    Put32(out, 24 + 5 * 4 * n);
-    Put32(out, n);
+    ByteWriteU32(out, 24 + 5 * 4 * n);
+    ByteWriteU32(out, n);
     // Each array's offset counts from its own offset word.
     for (uint32_t k = 0; k < 5; ++k)
-        Put32(out, 24 + 4 * n * k - (4 + 4 * k));
+        ByteWriteU32(out, 24 + 4 * n * k - (4 + 4 * k));
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, layers[i].fileOp);
+        ByteWriteU32(out, layers[i].fileOp);
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, 0);  // coordinate set 0
+        ByteWriteU32(out, 0);  // coordinate set 0
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, uint32_t(layers[i].transform));
+        ByteWriteU32(out, uint32_t(layers[i].transform));
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, 0);  // no stage flags
+        ByteWriteU32(out, 0);  // no stage flags
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, i);
+        ByteWriteU32(out, i);
 }
 
 constexpr uint8_t kSortOpaque = 1, kSortTranslucent = 2;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrBuild.h"
@@ -214,14 +215,8 @@ uint32_t FileFlags(uint32_t stageFlags) {
            (stageFlags & 0x2000 ? kFileAnisotropic : 0);
 }
 
-void Put32(CArray<uint8_t> *out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        ArrayPush(out, uint8_t(v >> (8 * i)));
-}
-
 void PutTag(CArray<uint8_t> *out, const char *tag) {
-    for (int i = 0; i < 4; ++i)
-        ArrayPush(out, uint8_t(tag[i]));
+    ArrayAppendBytes(out, reinterpret_cast<const uint8_t *>(tag), 4);
 }
 
 void Description(const FileLayer *layers, uint32_t n, uint32_t textures, uint16_t grmtFlags, CArray<uint8_t> *out) {
@@ -231,9 +226,9 @@ void Description(const FileLayer *layers, uint32_t n, uint32_t textures, uint16_
         if (layers[i].set >= 0 && uint8_t(layers[i].set + 1) > arrays)
             arrays = uint8_t(layers[i].set + 1);
     PutTag(out, "QMAT");
-    Put32(out, 4);
+    ByteWriteU32(out, 4);
     PutTag(out, "GRMT");
-    Put32(out, 24);
+    ByteWriteU32(out, 24);
     ArrayPush(out, arrays);
     ArrayPush(out, uint8_t(textures));
     ArrayPush(out, uint8_t(0));  // no texture transforms
@@ -243,23 +238,23 @@ void Description(const FileLayer *layers, uint32_t n, uint32_t textures, uint16_
     ArrayPush(out, uint8_t(0));
     ArrayPush(out, uint8_t(0));  // no cube textures
     for (int level = 0; level < 4; ++level)
-        Put32(out, (1u << textures) - 1);
+        ByteWriteU32(out, (1u << textures) - 1);
     PutTag(out, "GRSN");
-    Put32(out, 24 + 5 * 4 * n);
-    Put32(out, n);
+    ByteWriteU32(out, 24 + 5 * 4 * n);
+    ByteWriteU32(out, n);
     // Each array's offset counts from its own offset word.
     for (uint32_t k = 0; k < 5; ++k)
-        Put32(out, 24 + 4 * n * k - (4 + 4 * k));
+        ByteWriteU32(out, 24 + 4 * n * k - (4 + 4 * k));
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, layers[i].op);
+        ByteWriteU32(out, layers[i].op);
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, uint32_t(layers[i].set));
+        ByteWriteU32(out, uint32_t(layers[i].set));
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, 0xFFFFFFFFu);  // no texture transform
+        ByteWriteU32(out, 0xFFFFFFFFu);  // no texture transform
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, layers[i].flags);
+        ByteWriteU32(out, layers[i].flags);
     for (uint32_t i = 0; i < n; ++i)
-        Put32(out, layers[i].slot);
+        ByteWriteU32(out, layers[i].slot);
 }
 
 HGrMaterial DescriptionMaterial(const FileLayer *layers, uint32_t n, uint32_t textureCount, const HGrTexture *textures,
