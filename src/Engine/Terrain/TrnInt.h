@@ -179,6 +179,14 @@ void TrnTilesToRows(uint32_t width, uint32_t height, const float *source, float 
 void TrnRowsToTiles(uint32_t width, uint32_t height, const float *source, float *destination);
 
 // ---------------------------------------------------------------------------
+// Queries.
+// ---------------------------------------------------------------------------
+// Every chunk's {lowest, highest} z over its 33 x 33 samples (the extra
+// column and row filled first), for the walks that skip chunks a line passes
+// above or below.
+void TrnComputeChunkHeightBounds(TrnMap *maps);
+
+// ---------------------------------------------------------------------------
 // Chunk build.
 // ---------------------------------------------------------------------------
 // The slope vector of sample (c, r): the height differences across it per
