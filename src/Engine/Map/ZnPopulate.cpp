@@ -203,7 +203,7 @@ uint32_t PlacementCheck(const ZnZones *zones, const Vec2 &p, float h, float zh, 
     }
 
     if (flags & (kFlagGentle | kFlagSteep)) {
-        TrnQueryNormalAt(terrain, p, normal);
+        TrnQueryNormal(TrnGetTerrainObject(terrain), p, normal);
         *haveNormal = true;
         const float flat = normal->x * normal->x + normal->y * normal->y;
         const float z2 = normal->z * normal->z;
@@ -214,7 +214,7 @@ uint32_t PlacementCheck(const ZnZones *zones, const Vec2 &p, float h, float zh, 
             return kReject;
         }
     }
-    if (h <= kImpostorRadius && TrnIsFullyLit(terrain, Vec3{p.x, p.y, 0.0f}))
+    if (h <= kImpostorRadius && TrnPointInFullShadow(TrnGetTerrainObject(terrain), p))
         return kAcceptImpostor;
     return kAccept;
 }
@@ -304,7 +304,7 @@ void CreateInstance(ZnZones *zones, const Zone &zone, DefEntry *e, const Candida
     Instance i{};
     float ground = 0.0f;
     if (!(flags & kFlagZoneHeight) && terrain)
-        TrnQueryAltitude(terrain, Vec3{c.p.x, c.p.y, 0.0f}, &ground, nullptr);
+        TrnQueryAltitude(TrnGetTerrainObject(terrain), Circle{c.p.x, c.p.y, 0.0f}, &ground, nullptr);
     i.position = Vec3{c.p.x, c.p.y, (flags & kFlagZoneHeight) ? zone.height : ground};
     i.level = uint8_t(e->level);
     ASSERTMSG(c.modelIndex <= 255, "a zone model index above 255");
@@ -323,7 +323,7 @@ void CreateInstance(ZnZones *zones, const Zone &zone, DefEntry *e, const Candida
     if (c.haveNormal)
         n = c.normal;
     else if (terrain)
-        TrnQueryNormalAt(terrain, c.p, &n);
+        TrnQueryNormal(TrnGetTerrainObject(terrain), c.p, &n);
     Orient(flags, theta, n, &i.forward, &i.up);
     float scale = 1.0f;
     if (e->level >= 1) {

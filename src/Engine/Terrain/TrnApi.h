@@ -3,11 +3,11 @@
 //
 // A map's terrain object holds the terrain data of its Terrain chunk
 // (heights, texture indices, light, shadows: a flat default terrain for a
-// created map). Its queries still answer for flat ground until they read
-// that data: the ground of the map rectangle at altitude 0 everywhere (every
-// height sample 0, normal (0, 0, -1)), every cell of type byte 0 whose value
-// is 0 and whose colour is 0x8410, nothing lit, no light texture, nothing
-// drawn.
+// created map, level at z = -100). The terrain queries read that data
+// (TrnGetTerrainObject). The map's grid pass-throughs (TrnGetHeight,
+// TrnMapLookup and their kin) still read a grid of their own: every height
+// sample 0 unless a test sets it, every cell of type byte 0 whose value is 0
+// and whose colour is 0x8410.
 //
 // World frame: altitude grows towards negative z; a sample cell is 96 units
 // and a terrain chunk 3072.
@@ -123,6 +123,9 @@ int TrnPointInFullShadow(CTerrain *terrain, const Vec2 &point);
 // The nearest sample {column, row}; points up to half a step outside the
 // rectangle map to an edge sample. 0 beyond that.
 int TrnPointToSample(const CTerrain *terrain, const Vec2 &point, int32_t out[2]);
+// The surface code of the texture at sample (column, row); 0 for a sample
+// outside the terrain or a texture beyond the lists.
+uint32_t TrnGetSurfaceCode(const CTerrain *terrain, int32_t column, int32_t row);
 // {0, 0, width + 1, height + 1}.
 void TrnFullSampleRect(TrnSampleRect *out, const CTerrain *terrain);
 // The samples of a world rectangle {x0, y0, x1, y1} whose centre is snapped
@@ -200,33 +203,8 @@ uint32_t TrnToggleWireframe(TrnTerrain *terrain);
 uint32_t TrnToggleChunkBorders(TrnTerrain *terrain);
 
 // ---------------------------------------------------------------------------
-// Queries. A point "on the terrain" lies within the rectangle, edges
-// included.
+// The map's grids of the terrain and the light of its chunks.
 // ---------------------------------------------------------------------------
-// 1 and the altitude (and normal) at (x, y) when it lies on the terrain.
-int TrnQueryAltitude(const TrnTerrain *terrain, const Vec3 &point, float *altitude, Vec3 *normal);
-// 1 when the ray meets the ground within *range on the terrain; *range is
-// shortened to the hit.
-int TrnRayCast(const TrnTerrain *terrain, const Vec3 &origin, const Vec3 &direction, float *range);
-// 1 when the segment meets the ground on the terrain; *fraction of the way.
-int TrnSegmentHit(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, float *fraction);
-void TrnGetNormal(const TrnTerrain *terrain, const Vec3 &point, Vec3 *normal);
-void TrnQueryNormalAt(const TrnTerrain *terrain, const Vec2 &point, Vec3 *normal);
-// Ground points along the line from `from` to `to`, one a cell (96 units)
-// and both ends, appended.
-void TrnQueryLine(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, CArray<Vec3> *out);
-// which 0: a terrain chunk (3072, 3072); 1: a sample cell (96, 96).
-void TrnGetCellSize(Vec2 *out, uint32_t which);
-// The cells within radius of a point, clipped to the terrain (inclusive
-// bounds); *count cells. 0 when none.
-struct TrnQuery {
-    const TrnTerrain *terrain;
-    RectI cells;
-};
-void TrnQueryInit(TrnQuery *query, const TrnTerrain *terrain);
-int TrnQueryRect(const TrnTerrain *terrain, const Vec2 &point, float radius, TrnQuery *query, RectI *cells,
-                 uint32_t *count);
-uint32_t TrnIsFullyLit(const TrnTerrain *terrain, const Vec3 &point);
 // The light texture of the terrain chunk holding cell (x, y), or null; the
 // caller closes it.
 HGrTexture TrnGetLightSample(const TrnTerrain *terrain, int32_t cellX, int32_t cellY, void *reserved);
@@ -245,9 +223,3 @@ const uint32_t *TrnMapGetData(const TrnTerrain *terrain, uint32_t *count);
 uint32_t TrnMapGetValue(const TrnTerrain *terrain, const uint8_t *cell);
 // One RGB 565 colour per type byte value. REQUIRES: a terrain.
 const uint16_t *TrnGetPalette(const TrnTerrain *terrain, uint32_t *count);
-// The terrain triangles under a circle (x, y, radius) or a quadrangle, for
-// map overlays: appended to the geoset, *changed 1 when anything was.
-void TrnOverlayCircle(TrnTerrain *terrain, const Vec3 &circle, HGrGeoset *geoset, uint32_t *count,
-                      uint32_t *changed);
-void TrnOverlayQuad(TrnTerrain *terrain, const Vec2 *corners, HGrGeoset *geoset, uint32_t *count,
-                    uint32_t *changed);

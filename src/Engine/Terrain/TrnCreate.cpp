@@ -58,6 +58,7 @@ CTerrain *TrnTerrainCreate(const float rect[4], uint32_t flags) {
     CTerrain *t = TrnTerrainConstruct(fitted, width, height, flags);
     TrnMap *maps = &t->maps;
     TrnTiledMapFill(&maps->heights, -100.0f);
+    TrnComputeChunkHeightBounds(maps);
     TrnTiledMapFill(&maps->textureIndex, uint8_t{0});
     const uint8_t priority = 0;
     const uint32_t surface = 0;

@@ -132,6 +132,7 @@ int ImportHeights(Import *im) {
     if (nonFinite)
         return 0;
     im->cursor += bytes;
+    TrnTiledMapFillExtra(heights);
     TrnComputeChunkHeightBounds(maps);
     return 1;
 }

@@ -1,5 +1,5 @@
-// The map's terrain object: the terrain data of its chunk, and the flat
-// ground that its queries answer for until they read that data.
+// The map's terrain object: the terrain data of its chunk, and the grids the
+// map's pass-throughs read.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -92,10 +92,6 @@ struct TrnTerrain {
 };
 
 namespace {
-
-bool OnTerrain(const TrnTerrain *t, float x, float y) {
-    return x >= t->rect.minX && x <= t->rect.maxX && y >= t->rect.minY && y <= t->rect.maxY;
-}
 
 void CheckRect(const RectI &r, uint32_t columns, uint32_t rows) {
     ASSERTMSG(r.left >= 0 && r.top >= 0 && r.right >= r.left && r.bottom >= r.top &&
@@ -287,102 +283,6 @@ uint32_t TrnToggleWireframe(TrnTerrain *terrain) {
 // ---------------------------------------------------------------------------
 // Queries.
 // ---------------------------------------------------------------------------
-int TrnQueryAltitude(const TrnTerrain *terrain, const Vec3 &point, float *altitude, Vec3 *normal) {
-    if (!OnTerrain(terrain, point.x, point.y))
-        return 0;
-    if (altitude)
-        *altitude = 0.0f;
-    if (normal)
-        *normal = {0.0f, 0.0f, -1.0f};
-    return 1;
-}
-
-int TrnRayCast(const TrnTerrain *terrain, const Vec3 &origin, const Vec3 &direction, float *range) {
-    float t;
-    if (origin.z == 0.0f)
-        t = 0.0f;
-    else if (direction.z == 0.0f)
-        return 0;
-    else
-        t = -origin.z / direction.z;
-    if (!(t >= 0.0f) || !(t <= *range))
-        return 0;
-    if (!OnTerrain(terrain, origin.x + direction.x * t, origin.y + direction.y * t))
-        return 0;
-    *range = t;
-    return 1;
-}
-
-int TrnSegmentHit(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, float *fraction) {
-    float f;
-    if (from.z == 0.0f)
-        f = 0.0f;
-    else if ((from.z < 0.0f) == (to.z < 0.0f) && to.z != 0.0f)
-        return 0;  // both ends on one side of the ground
-    else
-        f = from.z / (from.z - to.z);
-    if (!OnTerrain(terrain, from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f))
-        return 0;
-    *fraction = f;
-    return 1;
-}
-
-void TrnGetNormal(const TrnTerrain *, const Vec3 &, Vec3 *normal) {
-    *normal = {0.0f, 0.0f, -1.0f};
-}
-
-void TrnQueryNormalAt(const TrnTerrain *, const Vec2 &, Vec3 *normal) {
-    *normal = {0.0f, 0.0f, -1.0f};
-}
-
-void TrnQueryLine(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, CArray<Vec3> *out) {
-    const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
-    // One point a cell, but never more than a line across the whole map has.
-    const double most = double(terrain->cellsX) + terrain->cellsY + 1;
-    const double cells = std::ceil(std::sqrt(dx * dx + dy * dy) / kTrnCellSide);
-    const uint32_t steps = static_cast<uint32_t>(cells < 1 ? 1 : cells > most ? most : cells);
-    for (uint32_t i = 0; i <= steps; ++i) {
-        const double f = double(i) / steps;
-        ArrayPush(out, Vec3{float(from.x + dx * f), float(from.y + dy * f), 0.0f});
-    }
-}
-
-void TrnGetCellSize(Vec2 *out, uint32_t which) {
-    ASSERTMSG(which <= 1, "cell size of a chunk (0) or a sample cell (1)");
-    const float side = which == 0 ? kTrnChunkSide : kTrnCellSide;
-    *out = {side, side};
-}
-
-void TrnQueryInit(TrnQuery *query, const TrnTerrain *terrain) {
-    *query = TrnQuery{terrain, {0, 0, -1, -1}};
-}
-
-int TrnQueryRect(const TrnTerrain *terrain, const Vec2 &point, float radius, TrnQuery *query, RectI *cells,
-                 uint32_t *count) {
-    auto cell = [](float v, float origin) { return std::floor((double(v) - origin) / kTrnCellSide); };
-    const double left = std::max(cell(point.x - radius, terrain->rect.minX), 0.0);
-    const double top = std::max(cell(point.y - radius, terrain->rect.minY), 0.0);
-    const double right = std::min(cell(point.x + radius, terrain->rect.minX), double(terrain->cellsX) - 1);
-    const double bottom = std::min(cell(point.y + radius, terrain->rect.minY), double(terrain->cellsY) - 1);
-    RectI r{0, 0, -1, -1};
-    uint32_t n = 0;
-    if (left <= right && top <= bottom) {
-        r = {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
-        n = uint32_t(r.right - r.left + 1) * uint32_t(r.bottom - r.top + 1);
-    }
-    if (query)
-        query->cells = r;
-    if (cells)
-        *cells = r;
-    if (count)
-        *count = n;
-    return n != 0;
-}
-
-uint32_t TrnIsFullyLit(const TrnTerrain *, const Vec3 &) {
-    return 0;
-}
-
 HGrTexture TrnGetLightSample(const TrnTerrain *, int32_t, int32_t, void *) {
     return nullptr;
 }
@@ -421,16 +321,6 @@ const uint16_t *TrnGetPalette(const TrnTerrain *terrain, uint32_t *count) {
     ASSERTMSG(terrain, "the palette of no terrain");
     *count = 1;
     return kPalette;
-}
-
-void TrnOverlayCircle(TrnTerrain *terrain, const Vec3 &, HGrGeoset *, uint32_t *, uint32_t *changed) {
-    ASSERT(terrain);
-    *changed = 0;  // the flat ground is drawn by nobody: no triangles to lay anything on
-}
-
-void TrnOverlayQuad(TrnTerrain *terrain, const Vec2 *, HGrGeoset *, uint32_t *, uint32_t *changed) {
-    ASSERT(terrain);
-    *changed = 0;
 }
 
 #if VD_TEST_BUILD

@@ -182,8 +182,8 @@ void TrnRowsToTiles(uint32_t width, uint32_t height, const float *source, float 
 // ---------------------------------------------------------------------------
 // Queries.
 // ---------------------------------------------------------------------------
-// Every chunk's {lowest, highest} z over its 33 x 33 samples (the extra
-// column and row filled first), for the walks that skip chunks a line passes
+// Every chunk's {lowest, highest} z over its 33 x 33 samples, the extra
+// column and row as they stand, for the walks that skip chunks a line passes
 // above or below.
 void TrnComputeChunkHeightBounds(TrnMap *maps);
 // Frees the line profile's shared point list (TrnQueryGeoShutdown).

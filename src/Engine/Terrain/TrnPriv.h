@@ -6,7 +6,9 @@
 #include "Engine/Terrain/TrnApi.h"
 
 #if VD_TEST_BUILD
-// Sets one height sample (world z, up negative); the flat queries stay flat.
+// Sets one height sample (world z, up negative) of the grid the map's
+// pass-throughs read (TrnGetHeight, TrnMapLookup); the terrain queries read
+// the terrain data.
 // REQUIRES: within the samples.
 void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, float height);
 // Sets one cell's type byte (any value, even one past the type table).

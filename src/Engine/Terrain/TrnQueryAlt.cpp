@@ -147,6 +147,8 @@ int TrnDiscTriangle(const Vec3 &fa, const Vec3 &fb, const Vec3 &fc, double r, bo
 
 int TrnDiscCellRange(const CTerrain *terrain, const Circle &disc, TrnSampleRect *samples, TrnSampleRect *chunks) {
     ASSERTMSG(disc.radius != 0.0f, "a disc without radius");
+    if (!std::isfinite(disc.x) || !std::isfinite(disc.y))
+        return 0;  // no position: under no cell
     const float *rect = terrain->rect;
     const float top = std::fmin(disc.y + disc.radius, rect[3]);
     const float right = std::fmin(disc.x + disc.radius, rect[2]);

@@ -43,6 +43,13 @@ int TrnPointToSample(const CTerrain *terrain, const Vec2 &point, int32_t out[2])
     return 1;
 }
 
+uint32_t TrnGetSurfaceCode(const CTerrain *terrain, int32_t column, int32_t row) {
+    ASSERT(terrain);
+    if (column < 0 || row < 0 || uint32_t(column) > terrain->width || uint32_t(row) > terrain->height)
+        return 0;
+    return TrnMapGetSurfaceCode(terrain, uint32_t(column), uint32_t(row));
+}
+
 void TrnFullSampleRect(TrnSampleRect *out, const CTerrain *terrain) {
     ASSERT(out && terrain);
     *out = {0, 0, terrain->width + 1, terrain->height + 1};

@@ -210,7 +210,7 @@ void CapSoup(const Vec2 &centre) {
     kept.reserve(3 * kTrnSoupTriangles);
     for (const auto &o : order)
         kept.insert(kept.end(), &g_soup.data[3 * o.second], &g_soup.data[3 * o.second] + 3);
-    ArraySetCount(&g_soup, uint32_t(kept.size()), 0);
+    ArrayTruncate(&g_soup, uint32_t(kept.size()));
     ArrayCopy(g_soup.data, kept.data(), uint32_t(kept.size()));
 }
 

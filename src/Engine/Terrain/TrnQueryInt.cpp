@@ -13,7 +13,6 @@
 
 void TrnComputeChunkHeightBounds(TrnMap *maps) {
     ASSERT(maps);
-    TrnTiledMapFillExtra(&maps->heights);
     const uint32_t chunksX = maps->width / kTrnTile, chunksY = maps->height / kTrnTile;
     ASSERT(maps->chunkRange.count >= chunksX * chunksY);
     const float inf = std::numeric_limits<float>::infinity();
@@ -81,6 +80,35 @@ int ChunkHit(const CTerrain *terrain, const Segment &s, const Vec2 &from, const 
         if (!(std::max(lo, double(box[axis])) <= std::min(hi, double(box[axis + 3]))))
             return 0;
     }
+    // Cell (column, row) of the chunk: its north-west triangle first, then
+    // its south-east one; points on the diagonal belong to both.
+    auto cellHit = [&](uint32_t column, uint32_t row) {
+        const uint32_t c = kTrnChunkCells * cx + column, r = kTrnChunkCells * cy + row;
+        const float west = box[0] + kTrnSampleStep * column, north = box[4] - kTrnSampleStep * row;
+        const float east = west + kTrnSampleStep, south = north - kTrnSampleStep;
+        const Vec3 nw{west, north, TrnSampleHeight(terrain, c, r)};
+        const Vec3 ne{east, north, TrnSampleHeight(terrain, c + 1, r)};
+        const Vec3 sw{west, south, TrnSampleHeight(terrain, c, r + 1)};
+        const Vec3 se{east, south, TrnSampleHeight(terrain, c + 1, r + 1)};
+        if (TriangleHit(s, nw, ne, sw, nw, t)) {
+            const double px = s.fx + *t * s.dx, py = s.fy + *t * s.dy;
+            if (px >= nw.x && py <= nw.y && (px - ne.x) <= (py - ne.y))
+                return true;
+        }
+        if (TriangleHit(s, ne, se, sw, ne, t)) {
+            const double px = s.fx + *t * s.dx, py = s.fy + *t * s.dy;
+            if (px <= ne.x && py >= se.y && (px - sw.x) >= (py - sw.y))
+                return true;
+        }
+        return false;
+    };
+    if (from.x == to.x && from.y == to.y) {
+        // A vertical segment stands in one cell; on the chunk's north or
+        // east border, in the cell along it.
+        const uint32_t last = kTrnChunkCells - 1;
+        return cellHit(std::min(MathFloorToUint((from.x - box[0]) / kTrnSampleStep), last),
+                       std::min(MathFloorToUint((box[4] - from.y) / kTrnSampleStep), last));
+    }
     CGridWalker walk;
     const float rect[4] = {box[0], box[1], box[3], box[4]};
     const uint32_t counts[2] = {kTrnChunkCells, kTrnChunkCells};
@@ -88,24 +116,8 @@ int ChunkHit(const CTerrain *terrain, const Segment &s, const Vec2 &from, const 
     if (!GridWalkerBeginSegment(&walk, from, to))
         return 0;
     do {
-        const uint32_t c = kTrnChunkCells * cx + walk.column, r = kTrnChunkCells * cy + walk.row;
-        const float west = box[0] + kTrnSampleStep * walk.column, north = box[4] - kTrnSampleStep * walk.row;
-        const float east = west + kTrnSampleStep, south = north - kTrnSampleStep;
-        const Vec3 nw{west, north, TrnSampleHeight(terrain, c, r)};
-        const Vec3 ne{east, north, TrnSampleHeight(terrain, c + 1, r)};
-        const Vec3 sw{west, south, TrnSampleHeight(terrain, c, r + 1)};
-        const Vec3 se{east, south, TrnSampleHeight(terrain, c + 1, r + 1)};
-        // North-west first; points on the diagonal belong to both.
-        if (TriangleHit(s, nw, ne, sw, nw, t)) {
-            const double px = s.fx + *t * s.dx, py = s.fy + *t * s.dy;
-            if (px >= nw.x && py <= nw.y && (px - ne.x) <= (py - ne.y))
-                return 1;
-        }
-        if (TriangleHit(s, ne, se, sw, ne, t)) {
-            const double px = s.fx + *t * s.dx, py = s.fy + *t * s.dy;
-            if (px <= ne.x && py >= se.y && (px - sw.x) >= (py - sw.y))
-                return 1;
-        }
+        if (cellHit(walk.column, walk.row))
+            return 1;
     } while (GridWalkerStep(&walk));
     return 0;
 }

@@ -147,8 +147,8 @@ TEST_F(MapSmallChunks, TheWorldMapAnswersTheStartViewAndCubeQueriesAsCurrentMap)
 
     Vec3 ground{};
     float altitude = 1;
-    EXPECT_EQ(TrnQueryAltitude(map->terrain, Vec3{100, -100, -50}, &altitude, &ground), 1);
-    EXPECT_EQ(altitude, 0.0f);
+    EXPECT_EQ(TrnQueryAltitude(TrnGetTerrainObject(map->terrain), Circle{100, -100, 0}, &altitude, &ground), 1);
+    EXPECT_EQ(altitude, -100.0f) << "a created terrain's ground";
     EXPECT_EQ(ground.z, -1.0f);
 
     MapSetCurrent(nullptr);

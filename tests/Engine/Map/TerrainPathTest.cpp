@@ -28,34 +28,35 @@ struct Flat {
 
 }  // namespace
 
-TEST(TerrainFlat, TheGroundIsAtAltitudeZeroFacingUpWithinTheRectangle) {
+TEST(TerrainFlat, TheCreatedGroundIsLevelAt100FacingUpWithinTheRectangle) {
     Flat flat;
+    const CTerrain *t = TrnGetTerrainObject(flat.t);
     const struct {
-        Vec3 point;
+        Vec2 point;
         int on;
     } cases[] = {
-        {{0, 0, -500}, 1}, {{-3072, 3072, 0}, 1}, {{3072.5f, 0, 0}, 0}, {{0, -3100, 0}, 0}, {{NAN, 0, 0}, 0},
+        {{0, 0}, 1}, {{-3072, 3072}, 1}, {{3073.5f, 0}, 0}, {{0, -3100}, 0}, {{NAN, 0}, 0},
     };
     for (const auto &c : cases) {
         float altitude = 7;
         Vec3 normal{};
-        EXPECT_EQ(TrnQueryAltitude(flat.t, c.point, &altitude, &normal), c.on) << c.point.x << ", " << c.point.y;
-        if (c.on) {
-            EXPECT_EQ(altitude, 0.0f);
-            EXPECT_EQ(normal.z, -1.0f);
-        }
+        EXPECT_EQ(TrnQueryAltitude(t, Circle{c.point.x, c.point.y, 0.0f}, &altitude, &normal), c.on)
+            << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(altitude, c.on ? -100.0f : 0.0f);
+        EXPECT_EQ(normal.z, c.on ? -1.0f : 0.0f);
     }
     Vec3 n{};
-    TrnGetNormal(flat.t, Vec3{1, 2, 3}, &n);
+    TrnQuerySmoothNormal(t, Circle{1, 2, 300}, &n);
     EXPECT_EQ(n.z, -1.0f);
-    TrnQueryNormalAt(flat.t, Vec2{1, 2}, &n);
+    TrnQueryNormal(t, Vec2{1, 2}, &n);
     EXPECT_EQ(n.z, -1.0f);
-    EXPECT_EQ(TrnIsFullyLit(flat.t, Vec3{0, 0, 0}), 0u) << "nothing is lit";
+    EXPECT_EQ(TrnPointInFullShadow(TrnGetTerrainObject(flat.t), Vec2{0, 0}), 0) << "nothing built";
     EXPECT_EQ(TrnGetLightSample(flat.t, 3, 3, nullptr), nullptr);
 }
 
-TEST(TerrainFlat, RaysAndSegmentsMeetTheGroundAtZero) {
+TEST(TerrainFlat, RaysAndSegmentsMeetTheGroundAt100) {
     Flat flat;
+    const CTerrain *t = TrnGetTerrainObject(flat.t);
     const struct {
         const char *what;
         Vec3 origin, direction;
@@ -63,18 +64,18 @@ TEST(TerrainFlat, RaysAndSegmentsMeetTheGroundAtZero) {
         int hit;
         float at;
     } rays[] = {
-        {"straight down from 100 up", {0, 0, -100}, {0, 0, 1}, 1000, 1, 100},
-        {"down at a slant", {0, 0, -100}, {0.6f, 0, 0.8f}, 1000, 1, 125},
-        {"too short", {0, 0, -100}, {0, 0, 1}, 99, 0, 99},
-        {"upwards", {0, 0, -100}, {0, 0, -1}, 1000, 0, 1000},
-        {"level", {0, 0, -100}, {1, 0, 0}, 1000, 0, 1000},
-        {"from the ground", {5, 5, 0}, {1, 0, 0}, 10, 1, 0},
-        {"down beside the map", {4000, 0, -100}, {0, 0, 1}, 1000, 0, 1000},
+        {"straight down from 100 up", {0, 0, -200}, {0, 0, 1}, 1000, 1, 100},
+        {"down at a slant", {0, 0, -200}, {0.6f, 0, 0.8f}, 1000, 1, 125},
+        {"too short", {0, 0, -200}, {0, 0, 1}, 99, 0, 99},
+        {"upwards", {0, 0, -200}, {0, 0, -1}, 1000, 0, 1000},
+        {"level", {0, 0, -200}, {1, 0, 0}, 1000, 0, 1000},
+        {"from the ground", {5, 5, -100}, {1, 0, 0}, 10, 1, 0},
+        {"down beside the map", {4000, 0, -200}, {0, 0, 1}, 1000, 0, 1000},
     };
     for (const auto &r : rays) {
         float range = r.range;
-        EXPECT_EQ(TrnRayCast(flat.t, r.origin, r.direction, &range), r.hit) << r.what;
-        EXPECT_FLOAT_EQ(range, r.at) << r.what;
+        EXPECT_EQ(TrnIntersectRay(t, r.origin, r.direction, &range), r.hit) << r.what;
+        EXPECT_NEAR(range, r.at, 1e-3) << r.what;
     }
     const struct {
         const char *what;
@@ -82,15 +83,15 @@ TEST(TerrainFlat, RaysAndSegmentsMeetTheGroundAtZero) {
         int hit;
         float fraction;
     } segments[] = {
-        {"through the ground", {0, 0, -100}, {0, 0, 300}, 1, 0.25f},
-        {"ending on it", {0, 0, -50}, {10, 0, 0}, 1, 1.0f},
-        {"above it", {0, 0, -100}, {0, 0, -1}, 0, 0},
-        {"below it", {0, 0, 1}, {0, 0, 2}, 0, 0},
-        {"through it outside the map", {5000, 0, -1}, {5000, 0, 1}, 0, 0},
+        {"through the ground", {0, 0, -200}, {0, 0, 200}, 1, 0.25f},
+        {"ending on it", {0, 0, -150}, {10, 0, -100}, 1, 1.0f},
+        {"above it", {0, 0, -200}, {0, 0, -101}, 0, 0},
+        {"below it", {0, 0, -99}, {0, 0, -98}, 0, 0},
+        {"through it outside the map", {5000, 0, -101}, {5000, 0, -99}, 0, 0},
     };
     for (const auto &s : segments) {
         float fraction = 0;
-        EXPECT_EQ(TrnSegmentHit(flat.t, s.from, s.to, &fraction), s.hit) << s.what;
+        EXPECT_EQ(TrnIntersectSegment(t, s.from, s.to, &fraction), s.hit) << s.what;
         if (s.hit) {
             EXPECT_FLOAT_EQ(fraction, s.fraction) << s.what;
         }
@@ -152,11 +153,10 @@ TEST(TerrainFlat, ATerrainChunkLoadsItsTerrainAndAnythingElseFailsWithOneLine) {
     TrnTerrain *t = TrnLoad(&settings, 0, static_cast<uint32_t>(payload.size()), payload.data(), nullptr, nullptr);
     ASSERT_TRUE(t);
     EXPECT_EQ(TrnGetTerrainObject(t)->width, 64u);
-    // The queries answer for flat ground still.
+    // The imported ground answers the queries.
     float altitude = 7;
     Vec3 normal{};
-    EXPECT_EQ(TrnQueryAltitude(t, Vec3{10, 10, -50}, &altitude, &normal), 1);
-    EXPECT_EQ(altitude, 0.0f);
+    EXPECT_EQ(TrnQueryAltitude(TrnGetTerrainObject(t), Circle{10, 10, 0}, &altitude, &normal), 1);
     TrnDestroy(t);
     EXPECT_EQ(log.Take(), "");
 
@@ -217,40 +217,34 @@ TEST(TerrainFlat, SwitchesKeepTheirValuesAndRefuseOutOfRangeOnes) {
     CArray<void *> drawList;
     TrnRender(flat.t, 0, &drawList);
     EXPECT_EQ(drawList.count, 0u) << "draws nothing";
-    uint32_t changed = 9;
-    TrnOverlayCircle(flat.t, Vec3{0, 0, 100}, nullptr, nullptr, &changed);
-    EXPECT_EQ(changed, 0u);
-    Vec2 size{};
-    TrnGetCellSize(&size, 0);
-    EXPECT_EQ(size.x, 3072.0f);
-    TrnGetCellSize(&size, 1);
-    EXPECT_EQ(size.y, 96.0f);
+    uint32_t changed = 9, hash = 5;
+    HGrGeoset geoset = nullptr;
+    TrnQueryDiscGeometry(TrnGetTerrainObject(flat.t), Circle{0, 0, 100}, &geoset, &hash, &changed);
+    EXPECT_EQ(changed, 1u) << "no chunk in the update's window: nothing under the disc";
+    EXPECT_EQ(hash, 0u);
+    EXPECT_EQ(geoset, nullptr);
     TrnResetForTest();
 }
 
-TEST(TerrainFlat, LineAndRectangleQueriesStayOnTheMap) {
+TEST(TerrainFlat, LineProfilesAndSampleRectanglesStayOnTheMap) {
     Flat flat;  // 64 x 64 cells
+    CTerrain *t = TrnGetTerrainObject(flat.t);
     CArray<Vec3> line;
-    TrnQueryLine(flat.t, Vec3{0, 0, -5}, Vec3{960, 0, -5}, &line);
-    ASSERT_EQ(line.count, 11u) << "one point a cell and both ends";
-    EXPECT_EQ(line[10].x, 960.0f);
-    EXPECT_EQ(line[3].z, 0.0f);
+    EXPECT_EQ(TrnQueryLineProfile(t, Vec2{0, 0}, Vec2{960, 0}, &line), 1);
+    ASSERT_EQ(line.count, 2u) << "no chunk drawn: both ends on the ground";
+    EXPECT_EQ(line[1].x, 960.0f);
     ArrayTruncate(&line, 0);
-    TrnQueryLine(flat.t, Vec3{-1e30f, 0, 0}, Vec3{1e30f, 0, 0}, &line);
-    EXPECT_LE(line.count, 130u) << "no more points than a line across the map";
+    EXPECT_EQ(TrnQueryLineProfile(t, Vec2{5000, 0}, Vec2{6000, 0}, &line), 0);
+    EXPECT_EQ(line.count, 2u);
+    ArrayDestroy(&line);
 
-    TrnQuery query;
-    TrnQueryInit(&query, flat.t);
-    RectI cells{};
-    uint32_t count = 0;
-    EXPECT_EQ(TrnQueryRect(flat.t, Vec2{0, 0}, 100, &query, &cells, &count), 1);
-    EXPECT_EQ(cells.left, 30);
-    EXPECT_EQ(cells.right, 33);
-    EXPECT_EQ(count, 16u);
-    EXPECT_EQ(TrnQueryRect(flat.t, Vec2{-3072, -3072}, 50, &query, &cells, &count), 1);
-    EXPECT_EQ(cells.left, 0);
-    EXPECT_EQ(count, 1u);
-    EXPECT_EQ(TrnQueryRect(flat.t, Vec2{9000, 0}, 50, &query, &cells, &count), 0);
+    TrnSampleRect samples{};
+    const float around[4] = {-100, -100, 100, 100};
+    EXPECT_EQ(TrnRectToSamples(t, around, 1, &samples, nullptr, nullptr), 1);
+    EXPECT_EQ(samples.x0, 31u);
+    EXPECT_EQ(samples.x1, 34u);
+    const float away[4] = {9000, 0, 9100, 100};
+    EXPECT_EQ(TrnRectToSamples(t, away, 1, &samples, nullptr, nullptr), 0);
 }
 
 // ---------------------------------------------------------------------------

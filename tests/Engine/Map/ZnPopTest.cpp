@@ -45,6 +45,9 @@ protected:
         rect = map->settings.rect;
         TrnGetSampleSize(map->terrain, &columns, &rows);
         ground = TrnGetHeight(map->terrain, 0, 0);
+        // Instances stand on the terrain data's level ground.
+        TrnQueryAltitude(TrnGetTerrainObject(map->terrain), Circle{rect.minX + 100, rect.maxY - 100, 0.0f},
+                         &altitude, nullptr);
     }
     void TearDown() override {
         for (ZnZones *z : made)
@@ -71,7 +74,7 @@ protected:
         const ZnPopulation &p = zones->population;
         js << "{\"rect\":[" << Num(rect.minX) << "," << Num(rect.minY) << "," << Num(rect.maxX) << ","
            << Num(rect.maxY) << "],\"columns\":" << columns - 1 << ",\"rows\":" << rows - 1 << ",\"ground\":"
-           << Num(ground) << ",\"nodes\":[";
+           << Num(ground) << ",\"altitude\":" << Num(altitude) << ",\"nodes\":[";
         for (uint32_t i = 0; i < p.nodes.count; ++i) {
             const IZones::BspNode &n = p.nodes.data[i];
             js << (i ? "," : "") << "[" << Num(n.start.x) << "," << Num(n.start.y) << "," << Num(n.vector.x) << ","
@@ -153,6 +156,7 @@ protected:
     MapRect rect{};
     uint32_t columns = 0, rows = 0;
     float ground = 0.0f;
+    float altitude = 0.0f;
     std::vector<Height> heights;
     std::vector<ZnZones *> made;
 };

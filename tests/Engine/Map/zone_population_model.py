@@ -148,6 +148,8 @@ class Model:
             z['nodes'] = nodes
         self.defs = scene['defs']
         self.ground = F(scene['ground'])
+        # The terrain data's level ground, where instances stand.
+        self.altitude = F(scene.get('altitude', 0.0))
         self.heights = {(h[0], h[1]): F(h[2]) for h in scene['heights']}
         self.columns = scene['columns']  # terrain cells across
         self.rows = scene['rows']
@@ -310,7 +312,7 @@ class Model:
             zh = F(z['height'])
             if self.check(px, py, h, zh, flags) == 2:
                 continue
-            pz = zh if flags & 0x40 else F(0)
+            pz = zh if flags & 0x40 else self.altitude
             theta = F(g.float() * F(6.2831855))
             fwd, up = orient(flags, float(theta))
             scale = F(1)

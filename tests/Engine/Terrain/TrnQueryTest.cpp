@@ -19,8 +19,8 @@ namespace {
 
 constexpr uint32_t kQuerySide = 64;  // samples (2 x 2 chunks)
 
-// A terrain over rect whose heights come from height(column, row) for the
-// samples 0..side (the extra column and row included).
+// A terrain over rect whose heights come from height(column, row); the
+// extra column and row repeat the last ones.
 struct QueryTerrain {
     CTerrain *t = nullptr;
     template <typename Height>
@@ -30,6 +30,7 @@ struct QueryTerrain {
         for (uint32_t r = 0; r <= t->height; ++r)
             for (uint32_t c = 0; c <= t->width; ++c)
                 *TrnTiledMapAt(&t->maps.heights, c, r) = height(c, r);
+        TrnTiledMapFillExtra(&t->maps.heights);  // as an import leaves them
         TrnComputeChunkHeightBounds(&t->maps);
     }
     ~QueryTerrain() {

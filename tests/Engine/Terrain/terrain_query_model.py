@@ -3,6 +3,7 @@ segment hits over every full-resolution triangle, written from the
 geometry, never from the C++ code.
 
 usage: terrain_query_model.py OUT SEED FLOOR
+   or: terrain_query_model.py OUT drawn TRIANGLES DISCS X0 Y0 X1 Y1
 The terrain is 64 x 64 samples (2 x 2 chunks, issue 87's generated heights)
 plus the extra column and row, which repeat the last ones; its rectangle
 runs from x -3000 and up to y 2000. Every cell is cut from its north-east to
@@ -25,6 +26,10 @@ Writes records (name length u8, name, byte count u32, bytes) to OUT:
 "heights" 65 x 65 f32 rows; "rect" 4 f32; "discs" n x 3 f32 (x, y, r);
 "altitudes" n x 5 f64 (result, altitude, normal); "segments" m x 6 f32;
 "hits" m x 2 f64 (hit, fraction).
+The second form takes the triangles drawn now (TRIANGLES: f32 x 9 each, in
+world units) and the discs (DISCS: f32 x 3 each) over a terrain of the given
+rectangle and writes only "altitudes", the same brute force over those
+triangles.
 """
 import os
 import struct
@@ -73,9 +78,9 @@ def dist2d_point_segment(p, a, b):
     return np.linalg.norm(a + t * d - p)
 
 
-def disc_altitude(tris, cx, cy, r, floor):
+def disc_altitude(tris, cx, cy, r, floor, rect=RECT):
     r = max(r, 1.0)
-    x0, y0, x1, y1 = RECT
+    x0, y0, x1, y1 = rect
     if not (min(cx + r, x1) > max(cx - r, x0) and min(cy + r, y1) > max(cy - r, y0)):
         return 0, 0.0, (0.0, 0.0, 0.0)
     centre = np.array([cx, cy])
@@ -140,7 +145,24 @@ def segment_hit(tris, normals, frm, to, floor):
     return (1, best) if np.isfinite(best) else (0, 0.0)
 
 
+def write(out, records):
+    with open(out, "wb") as f:
+        for name, data in records:
+            f.write(struct.pack("<B", len(name)) + name.encode() + struct.pack("<I", len(data)) + data)
+
+
+def drawn(out, triangles_file, discs_file, rect):
+    tris = np.fromfile(triangles_file, dtype=np.float32).astype(np.float64).reshape(-1, 3, 3)
+    discs = np.fromfile(discs_file, dtype=np.float32).reshape(-1, 3)
+    alts = [(res, alt) + tuple(n) for res, alt, n in
+            (disc_altitude(tris, float(x), float(y), float(r), 0, rect) for x, y, r in discs)]
+    write(out, [("altitudes", np.array(alts, dtype=np.float64).tobytes())])
+
+
 def main():
+    if sys.argv[2] == "drawn":
+        drawn(sys.argv[1], sys.argv[3], sys.argv[4], tuple(float(v) for v in sys.argv[5:9]))
+        return
     out, seed, floor = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rng = np.random.default_rng(seed)
     rows = random_heights(SIDE, SIDE, rng, 600).astype(np.float32)
@@ -178,9 +200,7 @@ def main():
     records = [("heights", h.tobytes()), ("rect", np.array(RECT, dtype=np.float32).tobytes()),
                ("discs", discs.tobytes()), ("altitudes", np.array(alts, dtype=np.float64).tobytes()),
                ("segments", segments.tobytes()), ("hits", np.array(hits, dtype=np.float64).tobytes())]
-    with open(out, "wb") as f:
-        for name, data in records:
-            f.write(struct.pack("<B", len(name)) + name.encode() + struct.pack("<I", len(data)) + data)
+    write(out, records)
 
 
 if __name__ == "__main__":
