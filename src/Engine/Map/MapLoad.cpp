@@ -13,6 +13,7 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
@@ -226,6 +227,7 @@ CMap *MapDataLoad(uint32_t kindIndex, const char16_t *name, uint32_t flags, uint
 void MapDataDestroy(CMap *map) {
     ModelSetMaterialVariant(0);
     DestroyEntries(map, MapGetKind(map->kind)->count);
+    MapOverlayListDestroy(map);
     FreeMap(map);
 }
 
@@ -298,6 +300,8 @@ void MapSetCurrent(CMap *map) {
     if (CMap *old = MapGetCurrent())
         MapDataDestroy(old);
     PropSet(kMapPropSlot, map);
+    if (map)
+        MapRegisterSoundQueries();
 }
 
 void MapUnload() {
