@@ -297,7 +297,8 @@ void MapSetCurrent(CMap *map) {
     std::call_once(once, [] {
         PropRegisterDestroy(kMapPropSlot, [](void *value) { MapDataDestroy(static_cast<CMap *>(value)); });
     });
-    if (CMap *old = MapGetCurrent())
+    // Making the current map current again keeps it.
+    if (CMap *old = MapGetCurrent(); old && old != map)
         MapDataDestroy(old);
     PropSet(kMapPropSlot, map);
     if (map)
