@@ -94,6 +94,79 @@ void TrnTexSetLightConstants(const uint8_t diffuse[3], float diffuseScale, const
                              float ambientScale, const Vec3 &direction);
 
 // ---------------------------------------------------------------------------
+// Terrain queries (the terrain data of TrnGetTerrainObject). z grows
+// downward: the highest ground is the smallest z, and the upper face of the
+// ground faces -z. Every 96-unit cell is cut from its north-east to its
+// south-west corner. A terrain made with flag 0x1 has a floor, the plane
+// z = 0 over its rectangle.
+// ---------------------------------------------------------------------------
+// A rectangle of samples (or chunks), x1 and y1 exclusive.
+struct TrnSampleRect {
+    uint32_t x0, y0, x1, y1;
+};
+
+// The highest ground (smallest z) under the disc {x, y, radius} (radius 0 or
+// more; below 1 counts as 1), over the full-resolution triangles; with a
+// normal output, the average of the touched triangles' normals. 1 when the
+// disc touches the terrain (or the floor holds it), else 0 with altitude 0
+// and normal (0, 0, 0). REQUIRES: terrain, altitude.
+int TrnQueryAltitude(const CTerrain *terrain, const Circle &disc, float *altitude, Vec3 *normal);
+// The same over the triangles drawn now (the chunks' selections); chunks
+// not built answer from the full-resolution cells. Works the chunk's queued
+// tasks first (TrnTerrainWaitChunk).
+int TrnQueryAltitudeLod(CTerrain *terrain, const Circle &disc, float *altitude);
+// kind 0: the chunk size (3072, 3072); 1: the sample spacing (96, 96).
+void TrnGetSpacing(Vec2 *out, uint32_t kind);
+// 1 when the point lies in the rectangle and its chunk's light texture says
+// no light at all reaches it.
+int TrnPointInFullShadow(CTerrain *terrain, const Vec2 &point);
+// The nearest sample {column, row}; points up to half a step outside the
+// rectangle map to an edge sample. 0 beyond that.
+int TrnPointToSample(const CTerrain *terrain, const Vec2 &point, int32_t out[2]);
+// {0, 0, width + 1, height + 1}.
+void TrnFullSampleRect(TrnSampleRect *out, const CTerrain *terrain);
+// The samples of a world rectangle {x0, y0, x1, y1} whose centre is snapped
+// to the nearest sample, clipped to the terrain, and with alignment a > 1
+// (a power of two) widened to multiples of a. centre {column, row} and size
+// {columns, rows} (before clipping) may be null. 1 when not empty.
+int TrnRectToSamples(const CTerrain *terrain, const float rect[4], uint32_t alignment, TrnSampleRect *out,
+                     uint32_t centre[2], int32_t size[2]);
+
+// The first hit of the ground (or the floor) on origin + s direction,
+// s in [0, *distance] with *distance capped at 40,000; on a hit *distance is
+// the capped distance times the hit's fraction. 1 hit, 0 none.
+int TrnIntersectRay(const CTerrain *terrain, const Vec3 &origin, const Vec3 &direction, float *distance);
+// The first hit on the segment from -> to; *t its fraction. Without a hit *t
+// is 0, or unchanged when the segment never enters the rectangle.
+int TrnIntersectSegment(const CTerrain *terrain, const Vec3 &from, const Vec3 &to, float *t);
+
+// The drawn surface under the line from -> to, appended to out: a point
+// wherever the line crosses a drawn triangle's edge, near-duplicates (within
+// 0.1 on every axis) dropped except the last; chunks not built are skipped.
+// out holds at least two points afterwards: when it held fewer, exactly
+// (from, 0) and (to, 0). 1 when the line entered the terrain.
+int TrnQueryLineProfile(CTerrain *terrain, const Vec2 &from, const Vec2 &to, CArray<Vec3> *out);
+
+// Overlays: the triangles under a disc or a quad (four points clockwise,
+// x east and y north) in a geometry set of positions. *geoset and *hash are
+// the caller's (null and 0 when none); the set is rebuilt only when the
+// triangles' hash changes (*changed 1), else kept (*changed 0). Nothing
+// under the shape: no set, hash 0, changed 1. At most 5,461 triangles, the
+// cells nearest the shape's centre first.
+void TrnQueryDiscGeometry(CTerrain *terrain, const Circle &disc, HGrGeoset *geoset, uint32_t *hash,
+                          uint32_t *changed);
+void TrnQueryQuadGeometry(CTerrain *terrain, const Vec2 quad[4], HGrGeoset *geoset, uint32_t *hash,
+                          uint32_t *changed);
+// The unit normal of the full-resolution triangle at the point; a point
+// outside the rectangle is first clamped onto it.
+void TrnQueryNormal(const CTerrain *terrain, const Vec2 &point, Vec3 *normal);
+// The normal averaged over the disc (radius 0 or more); below 96 the plain
+// normal of the centre.
+void TrnQuerySmoothNormal(const CTerrain *terrain, const Circle &disc, Vec3 *normal);
+// Frees the program-wide triangle soup and line profile (a terrain's end).
+void TrnQueryGeoShutdown();
+
+// ---------------------------------------------------------------------------
 // Per-frame calls and switches.
 // ---------------------------------------------------------------------------
 // The terrain follows the eye; with full the queued work runs too.

@@ -87,6 +87,7 @@ void TrnTerrainDestroy(CTerrain *terrain) {
     TrnMapDestroy(&terrain->maps);
     delete terrain;
     TrnChunkLodShutdown();
+    TrnQueryGeoShutdown();
 }
 
 int TrnCheckRect(const float rect[4], uint32_t width, uint32_t height) {

@@ -110,9 +110,8 @@ uint32_t CopyTileWithRange(const uint8_t *source, float *tile, float *lo, float 
     return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(carry)));
 }
 
-// Copies the heights tile by tile, checking them finite and taking each
-// tile's range in one pass; each chunk's range then grows by its 33rd
-// column and row.
+// Copies the heights tile by tile, checking them finite, then takes each
+// chunk's height bounds.
 int ImportHeights(Import *im) {
     const uint64_t bytes = Samples(im) * 4;
     if (!ReadRecord(im, 1, bytes))
@@ -133,20 +132,7 @@ int ImportHeights(Import *im) {
     if (nonFinite)
         return 0;
     im->cursor += bytes;
-    TrnTiledMapFillExtra(heights);
-    for (uint32_t cy = 0; cy < chunksY; ++cy) {
-        for (uint32_t cx = 0; cx < chunksX; ++cx) {
-            float *const *tiles = heights->tiles.data + cy * tilesX + cx;
-            const float *right = tiles[1], *below = tiles[tilesX];
-            TrnHeightRange &range = maps->chunkRange[cx + cy * chunksX];
-            float lo = std::min(range.min, tiles[tilesX + 1][0]), hi = std::max(range.max, tiles[tilesX + 1][0]);
-            for (uint32_t i = 0; i < kTrnTile; ++i) {
-                lo = std::min(lo, std::min(right[i * kTrnTile], below[i]));
-                hi = std::max(hi, std::max(right[i * kTrnTile], below[i]));
-            }
-            range = TrnHeightRange{lo, hi};
-        }
-    }
+    TrnComputeChunkHeightBounds(maps);
     return 1;
 }
 

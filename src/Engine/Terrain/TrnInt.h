@@ -18,6 +18,7 @@
 #include "Base/rtl/Random.h"
 #include "Base/files/File.h"
 #include "Engine/Services/MsProgress.h"
+#include "Engine/Terrain/TrnApi.h"
 #include "Engine/Terrain/TrnChunk.h"
 #include "Engine/Terrain/TrnChunkLod.h"
 #include "Engine/Terrain/TrnCodec.h"
@@ -177,6 +178,59 @@ int TrnDataBloat(const float rect[4], uint32_t size, const void *payload, MsProg
 // Copy a width x height f32 map between tile order and row-major order.
 void TrnTilesToRows(uint32_t width, uint32_t height, const float *source, float *destination);
 void TrnRowsToTiles(uint32_t width, uint32_t height, const float *source, float *destination);
+
+// ---------------------------------------------------------------------------
+// Queries.
+// ---------------------------------------------------------------------------
+// Every chunk's {lowest, highest} z over its 33 x 33 samples (the extra
+// column and row filled first), for the walks that skip chunks a line passes
+// above or below.
+void TrnComputeChunkHeightBounds(TrnMap *maps);
+// Frees the line profile's shared point list (TrnQueryGeoShutdown).
+void TrnQueryLineShutdown();
+
+// The height of sample (c, r), c <= width and r <= height.
+inline float TrnSampleHeight(const CTerrain *terrain, uint32_t c, uint32_t r) {
+    const TrnTiledMap<float> &h = terrain->maps.heights;
+    return h.tiles.data[(r / kTrnTile) * h.tilesX + c / kTrnTile][(r % kTrnTile) * kTrnTile + c % kTrnTile];
+}
+
+// The cells under a disc: the samples [x0, x1) x [y0, y1) of its bounding
+// square clipped to the terrain, and their chunks. 0 when the disc misses
+// the terrain. REQUIRES: radius not 0.
+int TrnDiscCellRange(const CTerrain *terrain, const Circle &disc, TrnSampleRect *samples, TrnSampleRect *chunks);
+
+// What a disc query gathers: the highest point met (smallest z) and the sum
+// of the touched triangles' normals.
+struct TrnDiscAcc {
+    double altitude;
+    double nx, ny, nz;
+    bool wantNormal;
+};
+// Triangle a, b, c (relative to the disc's centre) against the disc of
+// radius r; with wantAltitude its highest point inside the disc lowers
+// acc->altitude. 1 when the triangle touches the disc.
+int TrnDiscTriangle(const Vec3 &a, const Vec3 &b, const Vec3 &c, double r, bool wantAltitude, TrnDiscAcc *acc);
+// The disc test of the full-resolution cells [x0, x1) x [y0, y1); 1 when any
+// triangle touched.
+int TrnDiscCells(const CTerrain *terrain, const Circle &disc, double r, const TrnSampleRect &cells,
+                 TrnDiscAcc *acc);
+
+// The triangles drawn for a built chunk: the leaves of its active selection
+// and each leaf's triangle tree, from roots 0 and 1 down to the triangles
+// without children.
+// A node of the selection is split.
+uint32_t TrnSelectionSplit(const TrnChunkBox *box, uint32_t node);
+// The chunk-local sample {x, y} of corner k of triangle t inside leaf.
+TrnCell TrnLeafCorner(uint32_t leaf, uint32_t t, uint32_t k);
+// Triangle t of the leaf's tree has children in the drawn tree.
+bool TrnDrawnHasChildren(const TrnChunkBox *box, uint32_t leaf, uint32_t t);
+// The world point of chunk-local sample (x, y) of chunk (cx, cy).
+inline Vec3 TrnChunkPoint(const CTerrain *terrain, uint32_t cx, uint32_t cy, uint32_t x, uint32_t y) {
+    return {terrain->rect[0] + kTrnChunkSide * cx + kTrnSampleStep * x,
+            terrain->rect[3] - kTrnChunkSide * cy - kTrnSampleStep * y,
+            TrnSampleHeight(terrain, kTrnChunkCells * cx + x, kTrnChunkCells * cy + y)};
+}
 
 // ---------------------------------------------------------------------------
 // Chunk build.

@@ -140,23 +140,6 @@ void TrnMapSetPriorities(TrnMap *map, uint32_t count, const uint8_t *values) {
         std::memcpy(map->texturePriority.data, values, count);
 }
 
-void TrnMapComputeChunkRanges(TrnMap *map) {
-    TrnTiledMapFillExtra(&map->heights);
-    const uint32_t chunksX = map->width / kTrnTile, chunksY = map->height / kTrnTile;
-    for (uint32_t cy = 0; cy < chunksY; ++cy)
-        for (uint32_t cx = 0; cx < chunksX; ++cx) {
-            TrnMapIterF it;
-            TrnMapIterBegin(&it, &map->heights, cx * kTrnTile, cy * kTrnTile, cx * kTrnTile + kTrnTile + 1,
-                            cy * kTrnTile + kTrnTile + 1);
-            TrnHeightRange range{*it.cur, *it.cur};
-            for (; !TrnMapIterDone(&it); TrnMapIterNext(&it)) {
-                range.min = *it.cur < range.min ? *it.cur : range.min;
-                range.max = *it.cur > range.max ? *it.cur : range.max;
-            }
-            map->chunkRange[cx + cy * chunksX] = range;
-        }
-}
-
 // ---------------------------------------------------------------------------
 // Variants.
 // ---------------------------------------------------------------------------

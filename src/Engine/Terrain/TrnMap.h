@@ -111,9 +111,6 @@ void TrnMapInit(TrnMap *map, uint32_t width, uint32_t height);
 void TrnMapDestroy(TrnMap *map);
 void TrnMapSetSurfaceCodes(TrnMap *map, uint32_t count, const uint32_t *values);
 void TrnMapSetPriorities(TrnMap *map, uint32_t count, const uint8_t *values);
-// min and max of every chunk's 33 x 33 heights (the extra column and row
-// filled first).
-void TrnMapComputeChunkRanges(TrnMap *map);
 
 // Payload readers and writers. Each reader returns 0, cursor unchanged, when
 // the bytes do not fit before end.

@@ -22,4 +22,6 @@ void TrnPrefsResetForTest();
 // The chunk material builders see the device's capability word without
 // these bits (0 restores it).
 void TrnTexClearCapsForTest(uint32_t cleared);
+// The triangles the last overlay query collected, three vertices each.
+const CArray<Vec3> &TrnQuerySoupForTest();
 #endif

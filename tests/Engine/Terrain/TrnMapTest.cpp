@@ -119,7 +119,7 @@ TEST_F(TrnMaps, ChunkRangesCoverEach33By33Grid) {
     *TrnTiledMapAt(&map.heights, 32, 5) = 1000.0f;   // shared by both chunks
     *TrnTiledMapAt(&map.heights, 63, 31) = -50.0f;   // chunk 1's corner, repeated into the extra tiles
     *TrnTiledMapAt(&map.heights, 0, 0) = 20.0f;
-    TrnMapComputeChunkRanges(&map);
+    TrnComputeChunkHeightBounds(&map);
     ASSERT_EQ(map.chunkRange.count, 2u);
     EXPECT_EQ(map.chunkRange[0].min, 10.0f);
     EXPECT_EQ(map.chunkRange[0].max, 1000.0f);
