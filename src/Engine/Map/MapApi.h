@@ -66,20 +66,22 @@ HGrTextureCube MapGetCubeMap(uint32_t which);
 // takes over altitude and path questions while it is loaded. World z grows
 // downward: a smaller altitude is higher. REQUIRES: a map is loaded.
 // ---------------------------------------------------------------------------
-struct TrnQuery;
+struct TrnSampleRect;
 
 // The map rectangle.
 void MapGetRect(MapRect *rect);
-// 1 and the ground (plane 0) or prop surface altitude under the point (and
-// the normal when asked). A point outside the rectangle is logged and
-// clamped onto it first. altitude may be null.
-int MapQueryAltitude(const MapPoint &point, float *altitude, float z, Vec3 *normal);
+// 1 and the highest ground (plane 0) or prop surface under a disc of the
+// radius about the point (and the normal when asked). A point outside the
+// rectangle is logged and clamped onto it first. altitude may be null.
+int MapQueryAltitude(const MapPoint &point, float *altitude, float radius, Vec3 *normal);
 // The altitude of MapQueryAltitude, 0 when it fails.
-float MapGetAltitude(const MapPoint &point, float z);
-// The terrain's altitude at (x, y). REQUIRES: the point lies on the terrain.
-float MapGetTerrainAltitude(const Vec2 &point, float z);
-// The terrain's normal on plane 0, (0, 0, -1) on a prop's plane.
-void MapGetTerrainNormal(const MapPoint &point, Vec3 *normal, float z);
+float MapGetAltitude(const MapPoint &point, float radius);
+// The terrain's altitude under the disc. REQUIRES: it touches the terrain.
+float MapGetTerrainAltitude(const Vec2 &point, float radius);
+// The terrain's normal averaged over the disc on plane 0 (a point outside
+// the rectangle answers for the nearest point on it); (0, 0, -1) on a
+// prop's plane.
+void MapGetTerrainNormal(const MapPoint &point, Vec3 *normal, float radius);
 // Footstep class: on a prop's plane 28, 40, 12 or 0 from the model's file
 // flags 0x100, 0x10, 0x80; on the ground the surface code & 0x3c, 4 when
 // that is 0; 0 off the terrain.
@@ -123,10 +125,13 @@ uint32_t MapIsPathMapEmpty();
 // Pass-throughs to the terrain. which 0: a terrain chunk (3072, 3072), 1: a
 // sample cell (96, 96). REQUIRES: which <= 1.
 void MapGetTerrainCellSize(Vec2 *out, uint32_t which);
-// The cell rectangle of the whole terrain.
-void MapTerrainQueryInit(TrnQuery *query);
-// The cells within radius of point; 1 when any. REQUIRES: query.
-int MapTerrainQuery(const Vec2 &point, float radius, TrnQuery *query, RectI *cells, uint32_t *count);
+// The samples of the whole terrain: {0, 0, width + 1, height + 1}.
+void MapTerrainQueryInit(TrnSampleRect *samples);
+// The samples of a world rectangle {x0, y0, x1, y1}, centred on the nearest
+// sample, clipped, widened to multiples of alignment; 1 when not empty.
+// centre and size may be null. REQUIRES: samples.
+int MapTerrainQuery(const float rect[4], uint32_t alignment, TrnSampleRect *samples, uint32_t centre[2],
+                    int32_t size[2]);
 // The terrain's value table, which the type bytes index.
 const uint32_t *MapGetTerrainMapData(uint32_t *count);
 void MapTerrainSetUpdate(uint32_t value);

@@ -174,12 +174,13 @@ void Recolor(MapOverlay *o) {
     }
 }
 
-// The corners of the rectangle turned by the direction about the position.
+// The corners of the rectangle turned by the direction about the position,
+// clockwise (x east, y north); the turn keeps their order.
 void Corners(const MapOverlay *o, Vec2 out[4]) {
     const float x = o->position.x, y = o->position.y, dx = o->direction.x, dy = o->direction.y;
     const MapRect &e = o->extent;
-    const float ex[4] = {e.minX, e.maxX, e.maxX, e.minX};
-    const float ey[4] = {e.minY, e.minY, e.maxY, e.maxY};
+    const float ex[4] = {e.minX, e.minX, e.maxX, e.maxX};
+    const float ey[4] = {e.minY, e.maxY, e.maxY, e.minY};
     for (int i = 0; i < 4; ++i)
         out[i] = Vec2{x + ex[i] * dy - ey[i] * dx, y + ex[i] * dx + ey[i] * dy};
 }
@@ -191,7 +192,7 @@ void Rebuild(MapOverlay *o, CMap *map) {
     if (o->position.plane == 0) {
         if (map->terrain) {
             if (o->flags & kCircle) {
-                ops.terrainDisc(map->terrain, Vec3{o->position.x, o->position.y, o->radius}, &o->geometry,
+                ops.terrainDisc(map->terrain, Circle{o->position.x, o->position.y, o->radius}, &o->geometry,
                                 &o->geometryKey, &changed);
             } else {
                 Vec2 corners[4];

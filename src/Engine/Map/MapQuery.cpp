@@ -31,32 +31,47 @@ CMap *Current() {
     return map;
 }
 
-// The ground's surface code under a point: the nearest height sample (half
-// a cell of tolerance outside the rectangle) and the value of the cell it
-// starts, rows counted from the north.
-int TerrainSurface(const TrnTerrain *terrain, const Vec2 &point, uint32_t *code) {
-    const CMap *map = MapGetCurrent();
+const CTerrain *Ground(const TrnTerrain *terrain) {
+    return TrnGetTerrainObject(terrain);
+}
+CTerrain *Ground(TrnTerrain *terrain) {
+    return TrnGetTerrainObject(terrain);
+}
+
+int TerrainAltitude(const TrnTerrain *terrain, const Circle &disc, float *altitude, Vec3 *normal) {
+    return TrnQueryAltitude(Ground(terrain), disc, altitude, normal);
+}
+int TerrainRay(const TrnTerrain *terrain, const Vec3 &origin, const Vec3 &direction, float *range) {
+    return TrnIntersectRay(Ground(terrain), origin, direction, range);
+}
+int TerrainSegment(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, float *fraction) {
+    return TrnIntersectSegment(Ground(terrain), from, to, fraction);
+}
+// The value of the cell a sample starts (the last row and column read the
+// cells before them).
+uint32_t SurfaceCodeOfCell(const TrnTerrain *terrain, int32_t column, int32_t row) {
     uint32_t columns = 0, rows = 0;
     TrnGetSampleSize(terrain, &columns, &rows);
-    if (!map || columns < 2 || rows < 2)
-        return 0;
-    const double dx = double(point.x) - map->settings.rect.minX;
-    const double dy = double(map->settings.rect.maxY) - point.y;
-    const double half = kTrnCellSide / 2;
-    const double w = double(columns - 1) * kTrnCellSide, h = double(rows - 1) * kTrnCellSide;
-    if (!(dx >= -half && dx < w + half && dy >= -half && dy < h + half))
-        return 0;
-    const int32_t column = std::min(int32_t(std::lround(dx / kTrnCellSide)), int32_t(columns) - 2);
-    const int32_t row = std::min(int32_t(std::lround(dy / kTrnCellSide)), int32_t(rows) - 2);
+    column = std::min(column, int32_t(columns) - 2);
+    row = std::min(row, int32_t(rows) - 2);
     TileGridIter<uint8_t> it;
     TrnMapLookupRegion(&it, terrain, RectI{column, row, column, row});
-    uint32_t count = 0;
-    TrnMapGetData(terrain, &count);
-    const uint8_t *cell = it.cur;
-    if (*cell >= count)
+    return TrnMapGetValue(terrain, it.cur);
+}
+// The surface code of the sample nearest the point (half a cell of
+// tolerance outside the rectangle).
+int TerrainSurface(const TrnTerrain *terrain, const Vec2 &point, uint32_t *code) {
+    int32_t sample[2];
+    if (!TrnPointToSample(Ground(terrain), point, sample))
         return 0;
-    *code = TrnMapGetValue(terrain, cell);
+    *code = SurfaceCodeOfCell(terrain, sample[0], sample[1]);
     return 1;
+}
+void TerrainDisc(TrnTerrain *terrain, const Circle &disc, HGrGeoset *geoset, uint32_t *key, uint32_t *changed) {
+    TrnQueryDiscGeometry(Ground(terrain), disc, geoset, key, changed);
+}
+void TerrainQuad(TrnTerrain *terrain, const Vec2 *corners, HGrGeoset *geoset, uint32_t *key, uint32_t *changed) {
+    TrnQueryQuadGeometry(Ground(terrain), corners, geoset, key, changed);
 }
 
 uint32_t PropModelFlags(const PrProps *props, uint32_t ordinal) {
@@ -79,7 +94,7 @@ void PropFootprint(const PrProps *props, uint32_t ordinal, const Vec3 &position,
 }
 
 const MapQueryOps kOwnOps{
-    TrnQueryAltitude, TrnRayCast,     TrnSegmentHit,      TerrainSurface, TrnOverlayCircle, TrnOverlayQuad,
+    TerrainAltitude,  TerrainRay,     TerrainSegment,     TerrainSurface, TerrainDisc,     TerrainQuad,
     PeIsLoaded,       PeQueryAltitude, PeFindPathTo,      PeWalkDirection, PathGetProp,     PathGetPlaneOfProp,
     PathWalk,         PathFind,       PathIsPointOpen,    PrQueryAltitude, PrCastRay,       PropModelFlags,
     PropFootprint,
@@ -136,7 +151,7 @@ void MapGetRect(MapRect *rect) {
     *rect = Current()->settings.rect;
 }
 
-int MapQueryAltitude(const MapPoint &point, float *altitude, float z, Vec3 *normal) {
+int MapQueryAltitude(const MapPoint &point, float *altitude, float radius, Vec3 *normal) {
     const CMap *map = Current();
     const MapQueryOps &ops = *g_queryOps;
     if (PathEngineLoaded(map)) {
@@ -164,7 +179,7 @@ int MapQueryAltitude(const MapPoint &point, float *altitude, float z, Vec3 *norm
             y = r.maxY - ey;
     }
     float ground = 0.0f;
-    const int onGround = map->terrain ? ops.terrainAltitude(map->terrain, Vec3{x, y, z}, &ground, normal) : 0;
+    const int onGround = map->terrain ? ops.terrainAltitude(map->terrain, Circle{x, y, radius}, &ground, normal) : 0;
     if (!onGround)
         ground = 0.0f;
     if (point.plane == 0) {
@@ -178,33 +193,33 @@ int MapQueryAltitude(const MapPoint &point, float *altitude, float z, Vec3 *norm
     float surface = 0.0f;
     uint32_t result = 0;
     if (PlaneOwner(map, point.plane, &prop, &subSurface))
-        result = ops.propAltitude(map->props, prop, subSurface, Vec3{x, y, ground}, z, &surface);
+        result = ops.propAltitude(map->props, prop, subSurface, Vec3{x, y, ground}, radius, &surface);
     if (altitude)
         *altitude = result ? std::min(ground, surface) : ground;
     return result ? 1 : 0;
 }
 
-float MapGetAltitude(const MapPoint &point, float z) {
+float MapGetAltitude(const MapPoint &point, float radius) {
     float altitude = 0.0f;
-    return MapQueryAltitude(point, &altitude, z, nullptr) ? altitude : 0.0f;
+    return MapQueryAltitude(point, &altitude, radius, nullptr) ? altitude : 0.0f;
 }
 
-float MapGetTerrainAltitude(const Vec2 &point, float z) {
+float MapGetTerrainAltitude(const Vec2 &point, float radius) {
     const CMap *map = Current();
     float altitude = 0.0f;
-    const int ok = map->terrain && g_queryOps->terrainAltitude(map->terrain, Vec3{point.x, point.y, z}, &altitude,
-                                                               nullptr);
+    const int ok = map->terrain && g_queryOps->terrainAltitude(map->terrain, Circle{point.x, point.y, radius},
+                                                               &altitude, nullptr);
     ASSERTMSG(ok, "terrain altitude of a point off the terrain");
     return ok ? altitude : 0.0f;
 }
 
-void MapGetTerrainNormal(const MapPoint &point, Vec3 *normal, float z) {
+void MapGetTerrainNormal(const MapPoint &point, Vec3 *normal, float radius) {
     const CMap *map = Current();
     if (point.plane != 0 || !map->terrain) {
         *normal = kUp;
         return;
     }
-    TrnGetNormal(map->terrain, Vec3{point.x, point.y, z}, normal);
+    TrnQuerySmoothNormal(Ground(map->terrain), Circle{point.x, point.y, radius}, normal);
 }
 
 uint32_t MapGetSurfaceKind(const MapPoint &point) {
@@ -300,7 +315,7 @@ int MapIntersectTerrain(const Vec3 &from, const Vec3 &to, float *fraction) {
 void MapQueryTerrainLine(const Vec3 &from, const Vec3 &to, CArray<Vec3> *out) {
     const CMap *map = Current();
     if (map->terrain)
-        TrnQueryLine(map->terrain, from, to, out);
+        TrnQueryLineProfile(Ground(map->terrain), Vec2{from.x, from.y}, Vec2{to.x, to.y}, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -450,18 +465,19 @@ void MapGetTerrainCellSize(Vec2 *out, uint32_t which) {
         *out = Vec2{0.0f, 0.0f};
         return;
     }
-    TrnGetCellSize(out, which);
+    TrnGetSpacing(out, which);
 }
 
-void MapTerrainQueryInit(TrnQuery *query) {
-    TrnQueryInit(query, CurrentTerrainOf());
+void MapTerrainQueryInit(TrnSampleRect *samples) {
+    TrnFullSampleRect(samples, Ground(CurrentTerrainOf()));
 }
 
-int MapTerrainQuery(const Vec2 &point, float radius, TrnQuery *query, RectI *cells, uint32_t *count) {
-    ASSERTMSG(query, "a terrain query without its record");
-    if (!query)
+int MapTerrainQuery(const float rect[4], uint32_t alignment, TrnSampleRect *samples, uint32_t centre[2],
+                    int32_t size[2]) {
+    ASSERTMSG(samples, "a terrain query without its record");
+    if (!samples)
         return 0;
-    return TrnQueryRect(CurrentTerrainOf(), point, radius, query, cells, count);
+    return TrnRectToSamples(Ground(CurrentTerrainOf()), rect, alignment, samples, centre, size);
 }
 
 const uint32_t *MapGetTerrainMapData(uint32_t *count) {

@@ -19,14 +19,16 @@
 
 struct MapQueryOps {
     // Terrain.
-    int (*terrainAltitude)(const TrnTerrain *terrain, const Vec3 &point, float *altitude, Vec3 *normal);
+    // The highest ground under the disc.
+    int (*terrainAltitude)(const TrnTerrain *terrain, const Circle &disc, float *altitude, Vec3 *normal);
     int (*terrainRay)(const TrnTerrain *terrain, const Vec3 &origin, const Vec3 &direction, float *range);
     int (*terrainSegment)(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, float *fraction);
     // 1 and the surface code of the ground under (x, y); 0 off the terrain.
     int (*terrainSurface)(const TrnTerrain *terrain, const Vec2 &point, uint32_t *code);
-    // The ground's triangles under a disc (x, y, radius) or a quadrangle, into
-    // *geoset; *key identifies them across calls, *changed 1 when they changed.
-    void (*terrainDisc)(TrnTerrain *terrain, const Vec3 &disc, HGrGeoset *geoset, uint32_t *key,
+    // The ground's triangles under a disc or a quadrangle (corners clockwise),
+    // into *geoset; *key identifies them across calls, *changed 1 when they
+    // changed.
+    void (*terrainDisc)(TrnTerrain *terrain, const Circle &disc, HGrGeoset *geoset, uint32_t *key,
                         uint32_t *changed);
     void (*terrainQuad)(TrnTerrain *terrain, const Vec2 *corners, HGrGeoset *geoset, uint32_t *key,
                         uint32_t *changed);

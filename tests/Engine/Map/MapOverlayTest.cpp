@@ -55,9 +55,9 @@ void OneTriangle(HGrGeoset *geoset, uint32_t *key, uint32_t *changed) {
 
 MapQueryOps Scripted() {
     MapQueryOps o = MapGetQueryOps();
-    o.terrainDisc = [](TrnTerrain *, const Vec3 &disc, HGrGeoset *geoset, uint32_t *key, uint32_t *changed) {
+    o.terrainDisc = [](TrnTerrain *, const Circle &disc, HGrGeoset *geoset, uint32_t *key, uint32_t *changed) {
         ++g_cuts.discs;
-        g_cuts.disc = disc;
+        g_cuts.disc = Vec3{disc.x, disc.y, disc.radius};
         OneTriangle(geoset, key, changed);
     };
     o.terrainQuad = [](TrnTerrain *, const Vec2 *corners, HGrGeoset *geoset, uint32_t *key, uint32_t *changed) {
@@ -66,7 +66,7 @@ MapQueryOps Scripted() {
             g_cuts.corners[i] = corners[i];
         OneTriangle(geoset, key, changed);
     };
-    o.terrainAltitude = [](const TrnTerrain *, const Vec3 &, float *a, Vec3 *) {
+    o.terrainAltitude = [](const TrnTerrain *, const Circle &, float *a, Vec3 *) {
         *a = 100.0f;
         return 1;
     };
@@ -320,7 +320,8 @@ TEST_F(MapOverlays, RectanglesTurnWithTheDirectionAndPropPlanesUseFootprints) {
     MapOverlaySetPosition(r, MapOverlayPosition{100, 200, 0, 0}, Vec2{1, 0});
     Render();
     ASSERT_EQ(g_cuts.quads, 1u);
-    const Vec2 want[4] = {{102, 199}, {102, 203}, {96, 203}, {96, 199}};
+    // Clockwise from the rectangle's south-west corner, turned a quarter.
+    const Vec2 want[4] = {{102, 199}, {96, 199}, {96, 203}, {102, 203}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(g_cuts.corners[i].x, want[i].x) << i;
         EXPECT_FLOAT_EQ(g_cuts.corners[i].y, want[i].y) << i;

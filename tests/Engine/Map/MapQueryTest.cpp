@@ -63,8 +63,8 @@ uint32_t Fill(const std::vector<MapPathPoint> &from, uint32_t maxPoints, uint32_
 
 MapQueryOps Scripted() {
     MapQueryOps o = MapGetQueryOps();
-    o.terrainAltitude = [](const TrnTerrain *, const Vec3 &p, float *a, Vec3 *n) {
-        g.groundAsked.push_back(p);
+    o.terrainAltitude = [](const TrnTerrain *, const Circle &c, float *a, Vec3 *n) {
+        g.groundAsked.push_back(Vec3{c.x, c.y, c.radius});
         *a = g.groundOk ? g.ground : 7.0f;
         if (n)
             *n = Vec3{0.6f, 0.0f, -0.8f};
