@@ -111,8 +111,9 @@ void ReleaseGraphics(MapOverlay *o) {
     Close(&o->material);
 }
 
+// A new material of the stages; the old one is released after the model
+// took the new one.
 void BuildMaterial(MapOverlay *o) {
-    Close(&o->material);
     const uint32_t n = o->stages.count;
     CArray<HGrTexture> textures;
     CArray<uint32_t> ops, blends;
@@ -125,8 +126,12 @@ void BuildMaterial(MapOverlay *o) {
         ArrayPush(&arrays, int32_t(-1));
         ArrayPush(&transforms, int32_t(i));
     }
+    HGrMaterial old = o->material;
     o->material = GrMaterialCreate(n, textures.data, ops.data, blends.data, arrays.data, transforms.data,
                                    kMaterialFlags, kMaterialSort);
+    if (o->model)
+        GrModelSetMaterial(o->model, 0, o->material);
+    Close(&old);
 }
 
 void SetCircle(MapOverlay *o, float r) {
@@ -403,8 +408,6 @@ void MapOverlaySetTexture(HMapOverlay overlay, uint32_t stage, HGrTexture textur
     Close(&slot);
     slot = texture ? HandleAs<HGrTexture>(HandleDuplicate(HandleOf(texture))) : nullptr;
     BuildMaterial(o);
-    if (o->model)
-        GrModelSetMaterial(o->model, 0, o->material);
     o->flags |= kRebuild;
 }
 

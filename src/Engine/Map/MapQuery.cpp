@@ -509,32 +509,34 @@ const char16_t *MapGetPropName(uint32_t index) {
     return prop->cls ? prop->cls->name : nullptr;
 }
 
-void MapPropResetTexture(uint32_t propId, uint32_t slot) {
+namespace {
+
+// Runs f on the props and the ordinal of the prop with the id; nothing when
+// no prop has it.
+template <class F>
+void WithProp(uint32_t propId, F f) {
     const CMap *map = Current();
     const uint32_t prop = PropOfId(map, propId);
     if (prop != kPrNoProp)
-        PrResetTexture(map->props, prop, slot);
+        f(map->props, prop);
+}
+
+}  // namespace
+
+void MapPropResetTexture(uint32_t propId, uint32_t slot) {
+    WithProp(propId, [&](PrProps *props, uint32_t prop) { PrResetTexture(props, prop, slot); });
 }
 
 void MapPropPlaySequence(uint32_t propId, uint32_t sequenceId, uint32_t flags) {
-    const CMap *map = Current();
-    const uint32_t prop = PropOfId(map, propId);
-    if (prop != kPrNoProp)
-        PrPlaySequence(map->props, prop, sequenceId, flags);
+    WithProp(propId, [&](PrProps *props, uint32_t prop) { PrPlaySequence(props, prop, sequenceId, flags); });
 }
 
 void MapPropSetStyle(uint32_t propId, const uint32_t *values) {
-    const CMap *map = Current();
-    const uint32_t prop = PropOfId(map, propId);
-    if (prop != kPrNoProp)
-        PrSetColorAdjust(map->props, prop, values);
+    WithProp(propId, [&](PrProps *props, uint32_t prop) { PrSetColorAdjust(props, prop, values); });
 }
 
 void MapPropSetSkin(uint32_t propId, uint32_t key, MapPropSkinProc proc) {
-    const CMap *map = Current();
-    const uint32_t prop = PropOfId(map, propId);
-    if (prop != kPrNoProp)
-        PrSetTextureCallback(map->props, prop, key, proc);
+    WithProp(propId, [&](PrProps *props, uint32_t prop) { PrSetTextureCallback(props, prop, key, proc); });
 }
 
 uint32_t MapCyclePropDisplay() {

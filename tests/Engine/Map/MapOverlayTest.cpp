@@ -15,7 +15,7 @@
 #include "Engine/Map/MapFrame.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/Map/PropInt.h"
+#include "Engine/Map/MapQueryFixture.h"
 #include "Engine/Mdl/MdlModelFixture.h"
 #include "Engine/Terrain/TrnPriv.h"
 #include "TestSupport/TestPaths.h"
@@ -95,16 +95,7 @@ protected:
     void SetUp() override {
         MdlModelFixture::SetUp();
         g_cuts = Cuts{};
-        MsProgress progress;
-        MsProgressInit(&progress, nullptr, 0);
-        const MapSize size{6144.0f, 6144.0f};
-        map = MapDataCreate(kMapKindClient, &size, &progress);
-        MapSetCurrent(map);
-        PrPlacement r{};
-        r.forward = Vec3{0.0f, 1.0f, 0.0f};
-        r.up = Vec3{0.0f, 0.0f, -1.0f};
-        r.scale = 1.0f;
-        PrCreateProp(map->props, r, u"prop.mdl");
+        map = MakeQueryMap(1);
         ops = Scripted();
         MapSetQueryOpsForTest(&ops);
         texture = GrTextureCreateBlank(kImgFmtArgb8888, {4, 4}, 0, 0);
@@ -307,6 +298,13 @@ TEST_F(MapOverlays, GeometryIsCutLazilyAndDrawnWhileVisible) {
     EXPECT_EQ(View(b).rebuilds, 3u);
     Render();
     EXPECT_EQ(View(b).rebuilds, 3u);
+
+    // A new texture makes a new material for the drawn model and a new cut.
+    const HGrMaterial before = View(a).material;
+    MapOverlaySetTexture(a, 0, texture);
+    EXPECT_NE(View(a).material, before);
+    EXPECT_EQ(View(a).flags & 2, 2u);
+    EXPECT_EQ(Render(), 2u);
 
     // Nothing under the shape: no model, nothing drawn.
     g_cuts.empty = true;

@@ -11,7 +11,7 @@
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/MapQuery.h"
-#include "Engine/Map/PropInt.h"
+#include "Engine/Map/MapQueryFixture.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Engine/Terrain/TrnPriv.h"
 #include "TestSupport/TestSupport.h"
@@ -149,21 +149,7 @@ protected:
     void SetUp() override {
         ModelResetForTest();
         g = Script{};
-        MsProgress progress;
-        MsProgressInit(&progress, nullptr, 0);
-        const MapSize size{6144.0f, 6144.0f};
-        map = MapDataCreate(kMapKindClient, &size, &progress);
-        MapSetCurrent(map);
-        map->settings.rect = MapRect{0.0f, 0.0f, 6144.0f, 6144.0f};
-        // Two props for the planes of the scripted path map.
-        for (uint32_t i = 0; i < 2; ++i) {
-            PrPlacement r{};
-            r.position = Vec3{100.0f * float(i + 1), 100.0f, 0.0f};
-            r.forward = Vec3{0.0f, 1.0f, 0.0f};
-            r.up = Vec3{0.0f, 0.0f, -1.0f};
-            r.scale = 1.0f;
-            PrCreateProp(map->props, r, u"prop.mdl");
-        }
+        map = MakeQueryMap(2);
         ops = Scripted();
         MapSetQueryOpsForTest(&ops);
     }

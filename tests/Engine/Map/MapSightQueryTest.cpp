@@ -10,6 +10,7 @@
 
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/MapQueryFixture.h"
 #include "Engine/Map/SightApi.h"
 #include "Engine/Map/SightInt.h"
 #include "Engine/Mdl/MdlPriv.h"
@@ -48,11 +49,7 @@ protected:
     void SetUp() override {
         ModelResetForTest();
         SightSetShapeReaderForTest(Shapes);
-        MsProgress progress;
-        MsProgressInit(&progress, nullptr, 0);
-        const MapSize size{6144.0f, 6144.0f};
-        map = MapDataCreate(kMapKindClient, &size, &progress);
-        MapSetCurrent(map);
+        map = MakeQueryMap(0);
         // The door halfway between listener and source, the wall near the
         // source's end (x 800..900).
         const SightInput in[2] = {
