@@ -18,22 +18,22 @@
 namespace {
 
 constexpr HandleAccessKey kOverlayKey = 0x6f76726c;  // "ovrl"
-constexpr double kTwoPi = 6.2831855;
-constexpr uint32_t kBlend = 2432;
-constexpr uint32_t kBlendAlt = 2458;
-constexpr uint32_t kMaterialFlags = 64;
-constexpr uint32_t kMaterialSort = 4;
-constexpr float kLift = -0.5f;  // half a unit above the ground (z grows downward)
+constexpr double kOverlayTwoPi = 6.2831855;
+constexpr uint32_t kOverlayBlend = 2432;
+constexpr uint32_t kOverlayBlendAlt = 2458;
+constexpr uint32_t kOverlayMaterialFlags = 64;
+constexpr uint32_t kOverlayMaterialSort = 4;
+constexpr float kOverlayLift = -0.5f;  // half a unit above the ground (z grows downward)
 
 enum : uint32_t {
-    kCircle = 0x1,
-    kRebuild = 0x2,
-    kHidden = 0x4,
+    kOverlayCircle = 0x1,
+    kOverlayRebuild = 0x2,
+    kOverlayHidden = 0x4,
 };
 
 // The values a stage starts with: full pulses once a second, one radian a
 // second of rotation.
-constexpr float kStageDefaults[7] = {1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+constexpr float kOverlayStageDefaults[7] = {1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
 
 }  // namespace
 
@@ -82,38 +82,38 @@ namespace {
 
 using OverlayKind = THandleKind<HMapOverlay, MapOverlay, kOverlayKey>;
 
-MapOverlay *Get(HMapOverlay handle) {
+MapOverlay *OverlayOf(HMapOverlay handle) {
     MapOverlay *o = OverlayKind::Get(handle);
     ASSERTMSG(o, "an overlay handle");
     return o;
 }
 
-uint32_t Argb(const uint8_t rgba[4], uint32_t alpha) {
+uint32_t OverlayArgb(const uint8_t rgba[4], uint32_t alpha) {
     return alpha << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
 }
 
-void CloseHandle(HHandle *h) {
+void CloseRawHandle(HHandle *h) {
     if (*h)
         HandleClose(*h);
     *h = nullptr;
 }
 template <class H>
-void Close(H *h) {
+void CloseOverlayHandle(H *h) {
     HHandle raw = HandleOf(*h);
-    CloseHandle(&raw);
+    CloseRawHandle(&raw);
     *h = nullptr;
 }
 
 // Releases what the overlay draws with: model, geometry, material.
-void ReleaseGraphics(MapOverlay *o) {
-    Close(&o->model);
-    Close(&o->geometry);
-    Close(&o->material);
+void ReleaseOverlayGraphics(MapOverlay *o) {
+    CloseOverlayHandle(&o->model);
+    CloseOverlayHandle(&o->geometry);
+    CloseOverlayHandle(&o->material);
 }
 
 // A new material of the stages; the old one is released after the model
 // took the new one.
-void BuildMaterial(MapOverlay *o) {
+void BuildOverlayMaterial(MapOverlay *o) {
     const uint32_t n = o->stages.count;
     CArray<HGrTexture> textures;
     CArray<uint32_t> ops, blends;
@@ -122,27 +122,27 @@ void BuildMaterial(MapOverlay *o) {
         const MapOverlayStage &s = o->stages.data[i];
         ArrayPush(&textures, s.texture);
         ArrayPush(&ops, (s.flags & kMapOverlayOpBit) | 7u);
-        ArrayPush(&blends, s.flags & kMapOverlayAltBlend ? kBlendAlt : kBlend);
+        ArrayPush(&blends, s.flags & kMapOverlayAltBlend ? kOverlayBlendAlt : kOverlayBlend);
         ArrayPush(&arrays, int32_t(-1));
         ArrayPush(&transforms, int32_t(i));
     }
     HGrMaterial old = o->material;
     o->material = GrMaterialCreate(n, textures.data, ops.data, blends.data, arrays.data, transforms.data,
-                                   kMaterialFlags, kMaterialSort);
+                                   kOverlayMaterialFlags, kOverlayMaterialSort);
     if (o->model)
         GrModelSetMaterial(o->model, 0, o->material);
-    Close(&old);
+    CloseOverlayHandle(&old);
 }
 
-void SetCircle(MapOverlay *o, float r) {
-    o->flags |= kCircle | kRebuild;
+void ShapeCircle(MapOverlay *o, float r) {
+    o->flags |= kOverlayCircle | kOverlayRebuild;
     o->radius = r;
     o->extent = MapRect{-r, -r, r, r};
     o->textureScale[0] = o->textureScale[1] = 0.5f / r;
 }
 
-void SetRect(MapOverlay *o, const MapRect &r) {
-    o->flags = (o->flags & ~kCircle) | kRebuild;
+void ShapeRect(MapOverlay *o, const MapRect &r) {
+    o->flags = (o->flags & ~kOverlayCircle) | kOverlayRebuild;
     const float w = r.maxX - r.minX, h = r.maxY - r.minY;
     o->radius = 0.5f * std::sqrt(w * w + h * h);
     o->extent = r;
@@ -150,7 +150,7 @@ void SetRect(MapOverlay *o, const MapRect &r) {
     o->textureScale[1] = -1.0f / h;
 }
 
-HMapOverlay Create(uint32_t stageCount, const HGrTexture *textures, const uint32_t *stageFlags,
+HMapOverlay CreateOverlay(uint32_t stageCount, const HGrTexture *textures, const uint32_t *stageFlags,
                    void (*shape)(MapOverlay *o, const void *arg), const void *arg) {
     CMap *map = MapGetCurrent();
     ASSERTMSG(map, "an overlay without a current map");
@@ -160,11 +160,11 @@ HMapOverlay Create(uint32_t stageCount, const HGrTexture *textures, const uint32
         MapOverlayStage s{};
         s.texture = textures[i] ? HandleAs<HGrTexture>(HandleDuplicate(HandleOf(textures[i]))) : nullptr;
         s.flags = stageFlags ? stageFlags[i] : 0;
-        std::copy(std::begin(kStageDefaults), std::end(kStageDefaults), s.p);
+        std::copy(std::begin(kOverlayStageDefaults), std::end(kOverlayStageDefaults), s.p);
         ArrayPush(&o->stages, s);
     }
     shape(o, arg);
-    BuildMaterial(o);
+    BuildOverlayMaterial(o);
     if (!map->overlays)
         map->overlays = new MapOverlayList;
     o->list = map->overlays;
@@ -172,16 +172,16 @@ HMapOverlay Create(uint32_t stageCount, const HGrTexture *textures, const uint32
     return OverlayKind::Create(o, "HMapOverlay");
 }
 
-void Recolor(MapOverlay *o) {
+void RecolorOverlay(MapOverlay *o) {
     if (o->model) {
-        const uint32_t c = Argb(o->color, o->color[3]);
+        const uint32_t c = OverlayArgb(o->color, o->color[3]);
         GrModelSetPartColor(o->model, 0, &c);
     }
 }
 
 // The corners of the rectangle turned by the direction about the position,
 // clockwise (x east, y north); the turn keeps their order.
-void Corners(const MapOverlay *o, Vec2 out[4]) {
+void OverlayCorners(const MapOverlay *o, Vec2 out[4]) {
     const float x = o->position.x, y = o->position.y, dx = o->direction.x, dy = o->direction.y;
     const MapRect &e = o->extent;
     const float ex[4] = {e.minX, e.minX, e.maxX, e.maxX};
@@ -190,18 +190,18 @@ void Corners(const MapOverlay *o, Vec2 out[4]) {
         out[i] = Vec2{x + ex[i] * dy - ey[i] * dx, y + ex[i] * dx + ey[i] * dy};
 }
 
-void Rebuild(MapOverlay *o, CMap *map) {
+void RebuildOverlay(MapOverlay *o, CMap *map) {
     const MapQueryOps &ops = MapGetQueryOps();
     ++o->rebuilds;
     uint32_t changed = 0;
     if (o->position.plane == 0) {
         if (map->terrain) {
-            if (o->flags & kCircle) {
+            if (o->flags & kOverlayCircle) {
                 ops.terrainDisc(map->terrain, Circle{o->position.x, o->position.y, o->radius}, &o->geometry,
                                 &o->geometryKey, &changed);
             } else {
                 Vec2 corners[4];
-                Corners(o, corners);
+                OverlayCorners(o, corners);
                 ops.terrainQuad(map->terrain, corners, &o->geometry, &o->geometryKey, &changed);
             }
         }
@@ -215,18 +215,18 @@ void Rebuild(MapOverlay *o, CMap *map) {
             ops.propFootprint(map->props, prop, Vec3{o->position.x, o->position.y, altitude}, subSurface + 1,
                               o->radius, &o->geometry, &o->geometryKey, &changed);
         } else {
-            Close(&o->geometry);
+            CloseOverlayHandle(&o->geometry);
         }
     }
-    Close(&o->model);
+    CloseOverlayHandle(&o->model);
     if (!o->geometry)
         return;
     const HHandle geometry = HandleOf(o->geometry);
-    const uint32_t color = Argb(o->color, o->color[3]);
+    const uint32_t color = OverlayArgb(o->color, o->color[3]);
     o->model = GrModelCreate(1, &geometry, &o->material, nullptr, &color);
     GrTransPush(GR_TRANS_MODEL);
     GrTransLoadIdentity(GR_TRANS_MODEL);
-    GrTransTranslate(GR_TRANS_MODEL, Vec3{0.0f, 0.0f, kLift});
+    GrTransTranslate(GR_TRANS_MODEL, Vec3{0.0f, 0.0f, kOverlayLift});
     GrModelSetTransform(o->model, 0);
     GrTransPop(GR_TRANS_MODEL, 1);
 }
@@ -234,10 +234,10 @@ void Rebuild(MapOverlay *o, CMap *map) {
 // Leaves the stage's texture transform at t as the texture stack's top
 // (pushed: the caller pops) and returns the stage's alpha (the overlay's
 // own when the stage does not pulse).
-uint32_t AnimateStage(const MapOverlay *o, const MapOverlayStage &s, double t) {
+uint32_t AnimateOverlayStage(const MapOverlay *o, const MapOverlayStage &s, double t) {
     uint32_t alpha = o->color[3];
     if (s.flags & kMapOverlayAlphaPulse) {
-        const double wave = std::cos((double(s.p[1]) + t) * s.p[2] * kTwoPi);
+        const double wave = std::cos((double(s.p[1]) + t) * s.p[2] * kOverlayTwoPi);
         alpha = uint32_t(std::lround((1.0 - (wave + 1.0) * s.p[0] * 0.5) * o->color[3]));
     }
     float c = o->direction.x, sn = o->direction.y;
@@ -248,7 +248,7 @@ uint32_t AnimateStage(const MapOverlay *o, const MapOverlayStage &s, double t) {
     }
     float sx = o->textureScale[0] * o->textureScaleFactor, sy = o->textureScale[1] * o->textureScaleFactor;
     if (s.flags & kMapOverlayScalePulse) {
-        const double wave = std::cos((double(s.p[4]) + t) * s.p[5] * kTwoPi);
+        const double wave = std::cos((double(s.p[4]) + t) * s.p[5] * kOverlayTwoPi);
         const float k = float(2.0 / (2.0 - (wave + 1.0) * s.p[3]));
         sx *= k;
         sy *= k;
@@ -264,12 +264,12 @@ uint32_t AnimateStage(const MapOverlay *o, const MapOverlayStage &s, double t) {
     return alpha;
 }
 
-void Animate(MapOverlay *o, double t) {
+void AnimateOverlay(MapOverlay *o, double t) {
     for (uint32_t i = 0; i < o->stages.count; ++i) {
         const MapOverlayStage &s = o->stages.data[i];
-        const uint32_t alpha = AnimateStage(o, s, t);
+        const uint32_t alpha = AnimateOverlayStage(o, s, t);
         if (s.flags & kMapOverlayAlphaPulse) {
-            const uint32_t c = Argb(o->color, alpha);
+            const uint32_t c = OverlayArgb(o->color, alpha);
             GrModelSetPartColor(o->model, 0, &c);
         }
         GrModelSetTextureTransform(o->model, i);
@@ -279,7 +279,7 @@ void Animate(MapOverlay *o, double t) {
 
 // The value rules of a stage, and the alpha pulse shared by every stage
 // that pulses.
-void CheckStages(const MapOverlay *o) {
+void CheckOverlayStages(const MapOverlay *o) {
     const MapOverlayStage *previous = nullptr;
     for (uint32_t i = 0; i < o->stages.count; ++i) {
         const MapOverlayStage &s = o->stages.data[i];
@@ -300,16 +300,16 @@ void CheckStages(const MapOverlay *o) {
 MapOverlay::~MapOverlay() {
     if (list)
         ListUnlink(&list->overlays, &node);
-    ReleaseGraphics(this);
+    ReleaseOverlayGraphics(this);
     for (uint32_t i = 0; i < stages.count; ++i)
-        Close(&stages.data[i].texture);
+        CloseOverlayHandle(&stages.data[i].texture);
 }
 
 HMapOverlay MapOverlayCreateCircle(uint32_t stageCount, const HGrTexture *textures, float radius,
                                    const uint32_t *stageFlags) {
     const float r = radius > 1.0f ? radius : 1.0f;
-    return Create(
-        stageCount, textures, stageFlags, [](MapOverlay *o, const void *arg) { SetCircle(o, *static_cast<const float *>(arg)); },
+    return CreateOverlay(
+        stageCount, textures, stageFlags, [](MapOverlay *o, const void *arg) { ShapeCircle(o, *static_cast<const float *>(arg)); },
         &r);
 }
 
@@ -328,87 +328,87 @@ HMapOverlay MapOverlayCreateRect(const MapRect &rect, uint32_t stageCount, const
         r.minY = mid - 0.5f;
         r.maxY = mid + 0.5f;
     }
-    return Create(
-        stageCount, textures, stageFlags, [](MapOverlay *o, const void *arg) { SetRect(o, *static_cast<const MapRect *>(arg)); },
+    return CreateOverlay(
+        stageCount, textures, stageFlags, [](MapOverlay *o, const void *arg) { ShapeRect(o, *static_cast<const MapRect *>(arg)); },
         &r);
 }
 
 HGrTexture MapOverlayGetTexture(HMapOverlay overlay, uint32_t stage) {
-    const MapOverlay *o = Get(overlay);
+    const MapOverlay *o = OverlayOf(overlay);
     ASSERTMSG(stage < o->stages.count, "an overlay stage in range");
     const HGrTexture t = o->stages.data[stage].texture;
     return t ? HandleAs<HGrTexture>(HandleDuplicate(HandleOf(t))) : nullptr;
 }
 
 void MapOverlayHide(HMapOverlay overlay) {
-    Get(overlay)->flags |= kHidden;
+    OverlayOf(overlay)->flags |= kOverlayHidden;
 }
 
 void MapOverlayShow(HMapOverlay overlay) {
-    Get(overlay)->flags &= ~kHidden;
+    OverlayOf(overlay)->flags &= ~kOverlayHidden;
 }
 
 void MapOverlaySetColor(HMapOverlay overlay, const uint8_t color[4]) {
-    MapOverlay *o = Get(overlay);
+    MapOverlay *o = OverlayOf(overlay);
     if (std::equal(color, color + 4, o->color))
         return;
     std::copy(color, color + 4, o->color);
-    Recolor(o);
+    RecolorOverlay(o);
 }
 
 void MapOverlaySetAlpha(HMapOverlay overlay, uint8_t alpha) {
-    MapOverlay *o = Get(overlay);
+    MapOverlay *o = OverlayOf(overlay);
     if (o->color[3] == alpha)
         return;
     o->color[3] = alpha;
-    Recolor(o);
+    RecolorOverlay(o);
 }
 
 void MapOverlaySetStageParams(HMapOverlay overlay, uint32_t count, const MapOverlayStageParam *params) {
-    MapOverlay *o = Get(overlay);
+    MapOverlay *o = OverlayOf(overlay);
     ASSERTMSG(count == 0 || params, "overlay stage values");
     for (uint32_t i = 0; i < count; ++i) {
         ASSERTMSG(params[i].stage < o->stages.count && params[i].index < 7, "an overlay stage value in range");
         o->stages.data[params[i].stage].p[params[i].index] = params[i].value;
     }
-    CheckStages(o);
+    CheckOverlayStages(o);
 }
 
 void MapOverlaySetPosition(HMapOverlay overlay, const MapOverlayPosition &position, const Vec2 &direction) {
-    MapOverlay *o = Get(overlay);
+    MapOverlay *o = OverlayOf(overlay);
     if (position.x == o->position.x && position.y == o->position.y && position.plane == o->position.plane &&
         direction.x == o->direction.x && direction.y == o->direction.y)
         return;
     o->position = position;
     o->direction = direction;
-    o->flags |= kRebuild;
+    o->flags |= kOverlayRebuild;
 }
 
 void MapOverlaySetTextureScale(HMapOverlay overlay, float scale) {
-    MapOverlay *o = Get(overlay);
+    MapOverlay *o = OverlayOf(overlay);
     ASSERTMSG(scale <= 1.0f && scale > 0.0f, "an overlay texture scale in (0, 1]");
     o->textureScaleFactor = 1.0f / scale;
-    o->flags |= kRebuild;
+    o->flags |= kOverlayRebuild;
 }
 
 void MapOverlaySetRadius(HMapOverlay overlay, float radius) {
     ASSERTMSG(radius > 0.0f, "an overlay radius above 0");
-    SetCircle(Get(overlay), radius);
+    ShapeCircle(OverlayOf(overlay), radius);
 }
 
 void MapOverlaySetRect(HMapOverlay overlay, const MapRect &rect) {
     ASSERTMSG(rect.maxX > rect.minX && rect.maxY > rect.minY, "an overlay rectangle of positive size");
-    SetRect(Get(overlay), rect);
+    ShapeRect(OverlayOf(overlay), rect);
 }
 
 void MapOverlaySetTexture(HMapOverlay overlay, uint32_t stage, HGrTexture texture) {
-    MapOverlay *o = Get(overlay);
+    MapOverlay *o = OverlayOf(overlay);
     ASSERTMSG(stage < o->stages.count, "an overlay stage in range");
     HGrTexture &slot = o->stages.data[stage].texture;
-    Close(&slot);
+    CloseOverlayHandle(&slot);
     slot = texture ? HandleAs<HGrTexture>(HandleDuplicate(HandleOf(texture))) : nullptr;
-    BuildMaterial(o);
-    o->flags |= kRebuild;
+    BuildOverlayMaterial(o);
+    o->flags |= kOverlayRebuild;
 }
 
 // ---------------------------------------------------------------------------
@@ -426,14 +426,14 @@ void MapOverlayListRender(MapOverlayList *list, CMap *map, float seconds, CArray
         list->clock = 0.0;
     for (MapOverlayNode *n = ListFirst(&list->overlays); n; n = ListNext(&list->overlays, n)) {
         MapOverlay *o = n->overlay;
-        if ((o->flags & kHidden) || o->color[3] == 0)
+        if ((o->flags & kOverlayHidden) || o->color[3] == 0)
             continue;
-        if ((o->flags & kRebuild) || list->allDirty) {
-            o->flags &= ~kRebuild;
-            Rebuild(o, map);
+        if ((o->flags & kOverlayRebuild) || list->allDirty) {
+            o->flags &= ~kOverlayRebuild;
+            RebuildOverlay(o, map);
         }
         if (o->model) {
-            Animate(o, list->clock);
+            AnimateOverlay(o, list->clock);
             ArrayPush(drawList, static_cast<void *>(o->model));
         }
     }
@@ -448,7 +448,7 @@ void MapOverlayListDestroy(CMap *map) {
         MapOverlay *o = n->overlay;
         ListUnlink(&list->overlays, n);
         o->list = nullptr;
-        ReleaseGraphics(o);
+        ReleaseOverlayGraphics(o);
     }
     delete list;
     map->overlays = nullptr;
@@ -460,7 +460,7 @@ double MapOverlayClockForTest(const CMap *map) {
 }
 
 void MapOverlayViewForTest(HMapOverlay overlay, MapOverlayTestView *view) {
-    const MapOverlay *o = Get(overlay);
+    const MapOverlay *o = OverlayOf(overlay);
     view->flags = o->flags;
     view->radius = o->radius;
     view->extent = o->extent;
@@ -473,9 +473,9 @@ void MapOverlayViewForTest(HMapOverlay overlay, MapOverlayTestView *view) {
 }
 
 uint32_t MapOverlayAnimateForTest(HMapOverlay overlay, uint32_t stage, double t, GrTransform *transform) {
-    const MapOverlay *o = Get(overlay);
+    const MapOverlay *o = OverlayOf(overlay);
     ASSERT(stage < o->stages.count);
-    const uint32_t alpha = AnimateStage(o, o->stages.data[stage], t);
+    const uint32_t alpha = AnimateOverlayStage(o, o->stages.data[stage], t);
     *transform = *GrTransGetTop(GR_TRANS_TEXTURE);
     GrTransPop(GR_TRANS_TEXTURE, 1);
     return alpha;

@@ -19,33 +19,33 @@
 
 namespace {
 
-constexpr float kRayRange = 25000.0f;
-constexpr uint32_t kPathDistancePoints = 20;
-constexpr float kSamePoint = 1.1920929e-7f;
-constexpr uint32_t kSightTerrain = 0x10;
-const Vec3 kUp{0.0f, 0.0f, -1.0f};
+constexpr float kQueryRayRange = 25000.0f;
+constexpr uint32_t kQueryPathPoints = 20;
+constexpr float kQuerySamePoint = 1.1920929e-7f;
+constexpr uint32_t kQuerySightTerrain = 0x10;
+const Vec3 kQueryUp{0.0f, 0.0f, -1.0f};
 
-CMap *Current() {
+CMap *QueryMap() {
     CMap *map = MapGetCurrent();
     ASSERTMSG(map, "a query without a current map");
     return map;
 }
 
-const CTerrain *Ground(const TrnTerrain *terrain) {
+const CTerrain *GroundOf(const TrnTerrain *terrain) {
     return TrnGetTerrainObject(terrain);
 }
-CTerrain *Ground(TrnTerrain *terrain) {
+CTerrain *GroundOf(TrnTerrain *terrain) {
     return TrnGetTerrainObject(terrain);
 }
 
 int TerrainAltitude(const TrnTerrain *terrain, const Circle &disc, float *altitude, Vec3 *normal) {
-    return TrnQueryAltitude(Ground(terrain), disc, altitude, normal);
+    return TrnQueryAltitude(GroundOf(terrain), disc, altitude, normal);
 }
 int TerrainRay(const TrnTerrain *terrain, const Vec3 &origin, const Vec3 &direction, float *range) {
-    return TrnIntersectRay(Ground(terrain), origin, direction, range);
+    return TrnIntersectRay(GroundOf(terrain), origin, direction, range);
 }
 int TerrainSegment(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, float *fraction) {
-    return TrnIntersectSegment(Ground(terrain), from, to, fraction);
+    return TrnIntersectSegment(GroundOf(terrain), from, to, fraction);
 }
 // The value of the cell a sample starts (the last row and column read the
 // cells before them).
@@ -62,16 +62,16 @@ uint32_t SurfaceCodeOfCell(const TrnTerrain *terrain, int32_t column, int32_t ro
 // tolerance outside the rectangle).
 int TerrainSurface(const TrnTerrain *terrain, const Vec2 &point, uint32_t *code) {
     int32_t sample[2];
-    if (!TrnPointToSample(Ground(terrain), point, sample))
+    if (!TrnPointToSample(GroundOf(terrain), point, sample))
         return 0;
     *code = SurfaceCodeOfCell(terrain, sample[0], sample[1]);
     return 1;
 }
 void TerrainDisc(TrnTerrain *terrain, const Circle &disc, HGrGeoset *geoset, uint32_t *key, uint32_t *changed) {
-    TrnQueryDiscGeometry(Ground(terrain), disc, geoset, key, changed);
+    TrnQueryDiscGeometry(GroundOf(terrain), disc, geoset, key, changed);
 }
 void TerrainQuad(TrnTerrain *terrain, const Vec2 *corners, HGrGeoset *geoset, uint32_t *key, uint32_t *changed) {
-    TrnQueryQuadGeometry(Ground(terrain), corners, geoset, key, changed);
+    TrnQueryQuadGeometry(GroundOf(terrain), corners, geoset, key, changed);
 }
 
 uint32_t PropModelFlags(const PrProps *props, uint32_t ordinal) {
@@ -93,13 +93,13 @@ void PropFootprint(const PrProps *props, uint32_t ordinal, const Vec3 &position,
     HandleClose(HandleOf(model));
 }
 
-const MapQueryOps kOwnOps{
+const MapQueryOps kOwnQueryOps{
     TerrainAltitude,  TerrainRay,     TerrainSegment,     TerrainSurface, TerrainDisc,     TerrainQuad,
     PeIsLoaded,       PeQueryAltitude, PeFindPathTo,      PeWalkDirection, PathGetProp,     PathGetPlaneOfProp,
     PathWalk,         PathFind,       PathIsPointOpen,    PrQueryAltitude, PrCastRay,       PropModelFlags,
     PropFootprint,
 };
-const MapQueryOps *g_queryOps = &kOwnOps;
+const MapQueryOps *g_queryOps = &kOwnQueryOps;
 
 bool PathEngineLoaded(const CMap *map) {
     return map->pathEngine && g_queryOps->peIsLoaded(map->pathEngine);
@@ -112,13 +112,13 @@ bool PlaneOwner(const CMap *map, uint32_t plane, uint32_t *prop, uint32_t *subSu
            *prop < PrGetCount(map->props);
 }
 
-float Distance2d(float x0, float y0, float x1, float y1) {
+float PathSegmentLength(float x0, float y0, float x1, float y1) {
     float d = (x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0);
     MathFastSqrt(&d);
     return d;
 }
 
-uint32_t PropOfId(const CMap *map, uint32_t id) {
+uint32_t QueryPropOfId(const CMap *map, uint32_t id) {
     return map->props ? PrFindById(map->props, id) : kPrNoProp;
 }
 
@@ -136,7 +136,7 @@ const MapQueryOps &MapGetQueryOps() {
 
 #if VD_TEST_BUILD
 void MapSetQueryOpsForTest(const MapQueryOps *ops) {
-    g_queryOps = ops ? ops : &kOwnOps;
+    g_queryOps = ops ? ops : &kOwnQueryOps;
 }
 #endif
 
@@ -148,15 +148,15 @@ void MapRegisterSoundQueries() {
 // Rectangle, altitude and surfaces
 // ---------------------------------------------------------------------------
 void MapGetRect(MapRect *rect) {
-    *rect = Current()->settings.rect;
+    *rect = QueryMap()->settings.rect;
 }
 
 int MapQueryAltitude(const MapPoint &point, float *altitude, float radius, Vec3 *normal) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     const MapQueryOps &ops = *g_queryOps;
     if (PathEngineLoaded(map)) {
         if (normal)
-            *normal = kUp;
+            *normal = kQueryUp;
         float a = 0.0f;
         const int ok = ops.peAltitude(map->pathEngine, point, &a);
         if (altitude)
@@ -188,7 +188,7 @@ int MapQueryAltitude(const MapPoint &point, float *altitude, float radius, Vec3 
         return onGround ? 1 : 0;
     }
     if (normal)
-        *normal = kUp;
+        *normal = kQueryUp;
     uint32_t prop, subSurface;
     float surface = 0.0f;
     uint32_t result = 0;
@@ -205,7 +205,7 @@ float MapGetAltitude(const MapPoint &point, float radius) {
 }
 
 float MapGetTerrainAltitude(const Vec2 &point, float radius) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     float altitude = 0.0f;
     const int ok = map->terrain && g_queryOps->terrainAltitude(map->terrain, Circle{point.x, point.y, radius},
                                                                &altitude, nullptr);
@@ -214,16 +214,16 @@ float MapGetTerrainAltitude(const Vec2 &point, float radius) {
 }
 
 void MapGetTerrainNormal(const MapPoint &point, Vec3 *normal, float radius) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     if (point.plane != 0 || !map->terrain) {
-        *normal = kUp;
+        *normal = kQueryUp;
         return;
     }
-    TrnQuerySmoothNormal(Ground(map->terrain), Circle{point.x, point.y, radius}, normal);
+    TrnQuerySmoothNormal(GroundOf(map->terrain), Circle{point.x, point.y, radius}, normal);
 }
 
 uint32_t MapGetSurfaceKind(const MapPoint &point) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     if (point.plane != 0) {
         uint32_t prop, subSurface;
         if (!PlaneOwner(map, point.plane, &prop, &subSurface))
@@ -242,9 +242,9 @@ uint32_t MapGetSurfaceKind(const MapPoint &point) {
 // Rays and sight
 // ---------------------------------------------------------------------------
 int MapCastRay(const Vec3 &origin, const Vec3 &direction, Vec3 *hit, uint32_t *plane) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     const MapQueryOps &ops = *g_queryOps;
-    float range = kRayRange;
+    float range = kQueryRayRange;
     uint32_t hitPlane = 0;
     bool any = false;
     uint32_t prop = 0, part = 0;
@@ -267,7 +267,7 @@ int MapCastRay(const Vec3 &origin, const Vec3 &direction, Vec3 *hit, uint32_t *p
 }
 
 int MapPickProp(const Vec3 &origin, const Vec3 &direction, float *distance, uint32_t *prop) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     ASSERTMSG(distance && prop, "prop picking without outputs");
     int any = 0;
     const uint32_t count = map->props ? PrGetCount(map->props) : 0;
@@ -283,14 +283,14 @@ int MapPickProp(const Vec3 &origin, const Vec3 &direction, float *distance, uint
 }
 
 uint32_t MapLineOfSight(const Vec3 &from, const Vec3 &to, uint32_t flags, float *fraction, float radius) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     float f = 1.0f;
     uint32_t blocked = 0;
     if (!(from.x == to.x && from.y == to.y && from.z == to.z)) {
         if (map->sight)
             blocked = SightTest(map->sight, from, to, flags, &f, radius) ? 1 : 0;
         float ground = 1.0f;
-        if ((flags & kSightTerrain) && map->terrain && g_queryOps->terrainSegment(map->terrain, from, to, &ground) &&
+        if ((flags & kQuerySightTerrain) && map->terrain && g_queryOps->terrainSegment(map->terrain, from, to, &ground) &&
             (!blocked || ground < f)) {
             blocked = 1;
             f = ground;
@@ -302,27 +302,27 @@ uint32_t MapLineOfSight(const Vec3 &from, const Vec3 &to, uint32_t flags, float 
 }
 
 void MapSetSightBlocker(uint32_t id, uint32_t state) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     if (map->sight)
         SightSetState(map->sight, id, state);
 }
 
 int MapIntersectTerrain(const Vec3 &from, const Vec3 &to, float *fraction) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     return map->terrain && g_queryOps->terrainSegment(map->terrain, from, to, fraction) ? 1 : 0;
 }
 
 void MapQueryTerrainLine(const Vec3 &from, const Vec3 &to, CArray<Vec3> *out) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     if (map->terrain)
-        TrnQueryLineProfile(Ground(map->terrain), Vec2{from.x, from.y}, Vec2{to.x, to.y}, out);
+        TrnQueryLineProfile(GroundOf(map->terrain), Vec2{from.x, from.y}, Vec2{to.x, to.y}, out);
 }
 
 // ---------------------------------------------------------------------------
 // Paths
 // ---------------------------------------------------------------------------
 float MapGetPathDistance(const MapPathPoint &a, const MapPathPoint &b, float limit, uint32_t straight) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     const MapQueryOps &ops = *g_queryOps;
     // The same answer whichever way round the points come.
     const bool aFirst = a.point.plane != b.point.plane ? a.point.plane > b.point.plane : a.point.y >= b.point.y;
@@ -335,28 +335,28 @@ float MapGetPathDistance(const MapPathPoint &a, const MapPathPoint &b, float lim
         MathFastSqrt(&t);
         return std::min(t, most);
     }
-    MapPathPoint points[kPathDistancePoints];
+    MapPathPoint points[kQueryPathPoints];
     uint32_t count = 0;
     if (PathEngineLoaded(map))
-        ops.peFindPath(map->pathEngine, first, second, 0, 0, kPathDistancePoints, &count, points);
+        ops.peFindPath(map->pathEngine, first, second, 0, 0, kQueryPathPoints, &count, points);
     else if (map->path)
         // The path API takes no search limit yet; the search of limit + 500
         // units is the path module's to bound.
-        ops.pathFind(map->path, first, second, 0, kPathDistancePoints, &count, points);
+        ops.pathFind(map->path, first, second, 0, kQueryPathPoints, &count, points);
     if (count == 0)
         return most;
-    count = std::min(count, kPathDistancePoints);
-    float length = Distance2d(first.x, first.y, points[0].point.x, points[0].point.y);
+    count = std::min(count, kQueryPathPoints);
+    float length = PathSegmentLength(first.x, first.y, points[0].point.x, points[0].point.y);
     for (uint32_t i = 1; i < count; ++i)
-        length += Distance2d(points[i - 1].point.x, points[i - 1].point.y, points[i].point.x, points[i].point.y);
-    length += Distance2d(points[count - 1].point.x, points[count - 1].point.y, second.x, second.y);
+        length += PathSegmentLength(points[i - 1].point.x, points[i - 1].point.y, points[i].point.x, points[i].point.y);
+    length += PathSegmentLength(points[count - 1].point.x, points[count - 1].point.y, second.x, second.y);
     return std::min(length, most);
 }
 
 void MapWalkDirection(const MapPoint &from, const Vec2 &direction, uint32_t mode, uint32_t maxPoints,
                       uint32_t *count, MapPathPoint *points) {
     ASSERTMSG(maxPoints && count && points, "a walk without room for its points");
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     const MapQueryOps &ops = *g_queryOps;
     *count = 0;
     if (PathEngineLoaded(map)) {
@@ -375,12 +375,12 @@ void MapWalkDirection(const MapPoint &from, const Vec2 &direction, uint32_t mode
 void MapFindPath(const MapPoint &from, const MapPoint &to, uint32_t mode, uint32_t maxPoints, uint32_t *count,
                  MapPathPoint *points) {
     ASSERTMSG(maxPoints && count && points, "a path search without room for its points");
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     const MapQueryOps &ops = *g_queryOps;
     *count = 0;
     const float dx = to.x - from.x, dy = to.y - from.y;
     const float d2 = dx * dx + dy * dy;
-    if (d2 <= kSamePoint) {
+    if (d2 <= kQuerySamePoint) {
         points[0] = MapPathPoint{to, 0};
         *count = 1;
         return;
@@ -412,24 +412,24 @@ void MapFindPath(const MapPoint &from, const MapPoint &to, uint32_t mode, uint32
 }
 
 float MapPathQuery(const MapPoint &from, const MapPoint &to) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     return map->path ? PathQuery(map->path, &map->settings, from, to) : 0.0f;
 }
 
 uint32_t MapIsPointOpen(const MapPoint &point) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     return map->path && g_queryOps->pathIsPointOpen(map->path, &map->settings, point) ? 1 : 0;
 }
 
 uint32_t MapIsOnPathMap(const MapPoint &point) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     uint32_t trapezoid = 0;
     return map->path && PathFindTrapezoid(map->path, point, &trapezoid) ? 1 : 0;
 }
 
 void MapSetPropPlaneOpen(uint32_t propId, uint32_t subSurface, uint32_t open) {
-    const CMap *map = Current();
-    const uint32_t prop = PropOfId(map, propId);
+    const CMap *map = QueryMap();
+    const uint32_t prop = QueryPropOfId(map, propId);
     if (prop == kPrNoProp || !map->path)
         return;
     const uint32_t plane = g_queryOps->pathPlaneOfProp(map->path, prop, subSurface);
@@ -442,7 +442,7 @@ void MapSetPropPlaneOpen(uint32_t propId, uint32_t subSurface, uint32_t open) {
 }
 
 uint32_t MapIsPathMapEmpty() {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     return !map->path || PathIsEmpty(map->path) ? 1 : 0;
 }
 
@@ -451,8 +451,8 @@ uint32_t MapIsPathMapEmpty() {
 // ---------------------------------------------------------------------------
 namespace {
 
-TrnTerrain *CurrentTerrainOf() {
-    CMap *map = Current();
+TrnTerrain *QueryTerrainOf() {
+    CMap *map = QueryMap();
     ASSERTMSG(map->terrain, "the current map's terrain");
     return map->terrain;
 }
@@ -469,7 +469,7 @@ void MapGetTerrainCellSize(Vec2 *out, uint32_t which) {
 }
 
 void MapTerrainQueryInit(TrnSampleRect *samples) {
-    TrnFullSampleRect(samples, Ground(CurrentTerrainOf()));
+    TrnFullSampleRect(samples, GroundOf(QueryTerrainOf()));
 }
 
 int MapTerrainQuery(const float rect[4], uint32_t alignment, TrnSampleRect *samples, uint32_t centre[2],
@@ -477,33 +477,33 @@ int MapTerrainQuery(const float rect[4], uint32_t alignment, TrnSampleRect *samp
     ASSERTMSG(samples, "a terrain query without its record");
     if (!samples)
         return 0;
-    return TrnRectToSamples(Ground(CurrentTerrainOf()), rect, alignment, samples, centre, size);
+    return TrnRectToSamples(GroundOf(QueryTerrainOf()), rect, alignment, samples, centre, size);
 }
 
 const uint32_t *MapGetTerrainMapData(uint32_t *count) {
-    return TrnMapGetData(CurrentTerrainOf(), count);
+    return TrnMapGetData(QueryTerrainOf(), count);
 }
 
 void MapTerrainSetUpdate(uint32_t value) {
-    TrnSetUpdate(CurrentTerrainOf(), value);
+    TrnSetUpdate(QueryTerrainOf(), value);
 }
 
 void MapTerrainSetUpdateMode(uint32_t mode) {
     ASSERTMSG(mode <= 2, "terrain update mode 0..2");
     if (mode <= 2)
-        TrnSetUpdateMode(CurrentTerrainOf(), mode);
+        TrnSetUpdateMode(QueryTerrainOf(), mode);
 }
 
 HGrTexture MapGetTerrainLight(int32_t cellX, int32_t cellY) {
-    return TrnGetLightSample(CurrentTerrainOf(), cellX, cellY, nullptr);
+    return TrnGetLightSample(QueryTerrainOf(), cellX, cellY, nullptr);
 }
 
 void MapToggleTerrainWireframe() {
-    TrnToggleWireframe(CurrentTerrainOf());
+    TrnToggleWireframe(QueryTerrainOf());
 }
 
 const char16_t *MapGetPropName(uint32_t index) {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     ASSERTMSG(map->props, "the current map's props");
     const IProps::Prop *prop = PrPropAt(map->props, index);
     return prop->cls ? prop->cls->name : nullptr;
@@ -514,9 +514,9 @@ namespace {
 // Runs f on the props and the ordinal of the prop with the id; nothing when
 // no prop has it.
 template <class F>
-void WithProp(uint32_t propId, F f) {
-    const CMap *map = Current();
-    const uint32_t prop = PropOfId(map, propId);
+void WithPropOfId(uint32_t propId, F f) {
+    const CMap *map = QueryMap();
+    const uint32_t prop = QueryPropOfId(map, propId);
     if (prop != kPrNoProp)
         f(map->props, prop);
 }
@@ -524,23 +524,23 @@ void WithProp(uint32_t propId, F f) {
 }  // namespace
 
 void MapPropResetTexture(uint32_t propId, uint32_t slot) {
-    WithProp(propId, [&](PrProps *props, uint32_t prop) { PrResetTexture(props, prop, slot); });
+    WithPropOfId(propId, [&](PrProps *props, uint32_t prop) { PrResetTexture(props, prop, slot); });
 }
 
 void MapPropPlaySequence(uint32_t propId, uint32_t sequenceId, uint32_t flags) {
-    WithProp(propId, [&](PrProps *props, uint32_t prop) { PrPlaySequence(props, prop, sequenceId, flags); });
+    WithPropOfId(propId, [&](PrProps *props, uint32_t prop) { PrPlaySequence(props, prop, sequenceId, flags); });
 }
 
 void MapPropSetStyle(uint32_t propId, const uint32_t *values) {
-    WithProp(propId, [&](PrProps *props, uint32_t prop) { PrSetColorAdjust(props, prop, values); });
+    WithPropOfId(propId, [&](PrProps *props, uint32_t prop) { PrSetColorAdjust(props, prop, values); });
 }
 
 void MapPropSetSkin(uint32_t propId, uint32_t key, MapPropSkinProc proc) {
-    WithProp(propId, [&](PrProps *props, uint32_t prop) { PrSetTextureCallback(props, prop, key, proc); });
+    WithPropOfId(propId, [&](PrProps *props, uint32_t prop) { PrSetTextureCallback(props, prop, key, proc); });
 }
 
 uint32_t MapCyclePropDisplay() {
-    const CMap *map = Current();
+    const CMap *map = QueryMap();
     ASSERTMSG(map->props, "the current map's props");
     return PrCycleDisplayMode(map->props);
 }
