@@ -93,10 +93,35 @@ void PropFootprint(const PrProps *props, uint32_t ordinal, const Vec3 &position,
     HandleClose(HandleOf(model));
 }
 
+// The path calls through lambdas: the path object's operations take it
+// const or not.
 const MapQueryOps kOwnQueryOps{
-    TerrainAltitude,  TerrainRay,     TerrainSegment,     TerrainSurface, TerrainDisc,     TerrainQuad,
-    PeIsLoaded,       PeQueryAltitude, PeFindPathTo,      PeWalkDirection, PathGetProp,     PathGetPlaneOfProp,
-    PathWalk,         PathFind,       PathIsPointOpen,    PrQueryAltitude, PrCastRay,       PropModelFlags,
+    TerrainAltitude,
+    TerrainRay,
+    TerrainSegment,
+    TerrainSurface,
+    TerrainDisc,
+    TerrainQuad,
+    PeIsLoaded,
+    PeQueryAltitude,
+    PeFindPathTo,
+    PeWalkDirection,
+    [](MapPathObject path, uint32_t plane, uint32_t *prop, uint32_t *subSurface) {
+        return PathGetProp(path, plane, prop, subSurface);
+    },
+    [](MapPathObject path, uint32_t prop, uint32_t subSurface) { return PathGetPlaneOfProp(path, prop, subSurface); },
+    [](MapPathObject path, const MapPoint &from, const Vec2 &direction, float length, uint32_t mode,
+       uint32_t maxPoints, uint32_t *count, MapPathPoint *points) {
+        PathWalk(path, from, direction, length, mode, maxPoints, count, points);
+    },
+    [](MapPathObject path, const MapPoint &from, const MapPoint &to, uint32_t mode, uint32_t maxPoints,
+       uint32_t *count, MapPathPoint *points) { PathFind(path, from, to, mode, maxPoints, count, points); },
+    [](MapPathObject path, const MapParams *settings, const MapPoint &point) {
+        return PathIsPointOpen(path, settings, point);
+    },
+    PrQueryAltitude,
+    PrCastRay,
+    PropModelFlags,
     PropFootprint,
 };
 const MapQueryOps *g_queryOps = &kOwnQueryOps;

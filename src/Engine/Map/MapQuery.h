@@ -17,6 +17,9 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/MapInt.h"
 
+// The map's path object, as the map holds it.
+using MapPathObject = decltype(CMap::path);
+
 struct MapQueryOps {
     // Terrain.
     // The highest ground under the disc.
@@ -40,13 +43,13 @@ struct MapQueryOps {
     void (*peWalk)(const PeHolder *holder, const MapPoint &from, const Vec2 &direction, uint32_t mode,
                    uint32_t maxPoints, uint32_t *count, MapPathPoint *points);
     // The path map.
-    int (*pathGetProp)(const PathMap *path, uint32_t plane, uint32_t *prop, uint32_t *subSurface);
-    uint32_t (*pathPlaneOfProp)(const PathMap *path, uint32_t prop, uint32_t subSurface);
-    void (*pathWalk)(const PathMap *path, const MapPoint &from, const Vec2 &direction, float length,
+    int (*pathGetProp)(MapPathObject path, uint32_t plane, uint32_t *prop, uint32_t *subSurface);
+    uint32_t (*pathPlaneOfProp)(MapPathObject path, uint32_t prop, uint32_t subSurface);
+    void (*pathWalk)(MapPathObject path, const MapPoint &from, const Vec2 &direction, float length,
                      uint32_t mode, uint32_t maxPoints, uint32_t *count, MapPathPoint *points);
-    void (*pathFind)(const PathMap *path, const MapPoint &from, const MapPoint &to, uint32_t mode,
+    void (*pathFind)(MapPathObject path, const MapPoint &from, const MapPoint &to, uint32_t mode,
                      uint32_t maxPoints, uint32_t *count, MapPathPoint *points);
-    uint32_t (*pathIsPointOpen)(const PathMap *path, const MapParams *settings, const MapPoint &point);
+    uint32_t (*pathIsPointOpen)(MapPathObject path, const MapParams *settings, const MapPoint &point);
     // Props: a surface's altitude, the collision ray, a prop's model flags
     // (0 without a built model).
     uint32_t (*propAltitude)(const PrProps *props, uint32_t ordinal, uint32_t plane, const Vec3 &point,

@@ -70,7 +70,7 @@ MapQueryOps Scripted() {
         *a = 100.0f;
         return 1;
     };
-    o.pathGetProp = [](const PathMap *, uint32_t plane, uint32_t *prop, uint32_t *sub) {
+    o.pathGetProp = [](MapPathObject, uint32_t plane, uint32_t *prop, uint32_t *sub) {
         *prop = 0;
         *sub = 2;
         return plane == 1 ? 1 : 0;

@@ -96,22 +96,22 @@ MapQueryOps Scripted() {
                       uint32_t *count, MapPathPoint *points) { Fill(g.pePath, maxPoints, count, points); };
     o.peWalk = [](const PeHolder *, const MapPoint &, const Vec2 &, uint32_t, uint32_t maxPoints, uint32_t *count,
                   MapPathPoint *points) { Fill(g.pePath, maxPoints, count, points); };
-    o.pathGetProp = [](const PathMap *, uint32_t plane, uint32_t *prop, uint32_t *sub) {
+    o.pathGetProp = [](MapPathObject, uint32_t plane, uint32_t *prop, uint32_t *sub) {
         if (plane == 0 || plane > 2)
             return 0;
         *prop = plane - 1;
         *sub = 2 * plane;
         return 1;
     };
-    o.pathPlaneOfProp = [](const PathMap *, uint32_t prop, uint32_t sub) { return 100 * prop + sub; };
-    o.pathWalk = [](const PathMap *, const MapPoint &, const Vec2 &d, float length, uint32_t mode, uint32_t maxPoints,
+    o.pathPlaneOfProp = [](MapPathObject, uint32_t prop, uint32_t sub) { return 100 * prop + sub; };
+    o.pathWalk = [](MapPathObject, const MapPoint &, const Vec2 &d, float length, uint32_t mode, uint32_t maxPoints,
                     uint32_t *count, MapPathPoint *points) {
         g.walkDirection = d;
         g.walkLength = length;
         g.walkMode = mode;
         Fill(g.walk, maxPoints, count, points);
     };
-    o.pathFind = [](const PathMap *, const MapPoint &from, const MapPoint &to, uint32_t mode, uint32_t maxPoints,
+    o.pathFind = [](MapPathObject, const MapPoint &from, const MapPoint &to, uint32_t mode, uint32_t maxPoints,
                     uint32_t *count, MapPathPoint *points) {
         ++g.findCalls;
         g.findMode = mode;
@@ -119,7 +119,7 @@ MapQueryOps Scripted() {
         g.findTo = to;
         Fill(g.path, maxPoints, count, points);
     };
-    o.pathIsPointOpen = [](const PathMap *, const MapParams *, const MapPoint &) { return g.toOpen; };
+    o.pathIsPointOpen = [](MapPathObject, const MapParams *, const MapPoint &) { return g.toOpen; };
     o.propAltitude = [](const PrProps *, uint32_t, uint32_t plane, const Vec3 &p, float width, float *r) {
         g.propAsked = p;
         g.propWidth = width;
