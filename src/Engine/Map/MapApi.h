@@ -16,8 +16,10 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
+#include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/EnvApi.h"
+#include "Engine/Services/MsParams.h"
 #include "Engine/Services/MsProgress.h"
 
 struct MapMissionPoint;
@@ -57,6 +59,154 @@ HGrTextureCube MapGetCubeTexture(const Vec3 &position);
 // which 1: a new handle on the first sample's texture when that sample is
 // marked for it; null otherwise. The caller closes it.
 HGrTextureCube MapGetCubeMap(uint32_t which);
+
+// ---------------------------------------------------------------------------
+// Altitude, rays, sight, paths and surfaces of the current map. The terrain,
+// path, props and sight modules answer; the outside path-finding library
+// takes over altitude and path questions while it is loaded. World z grows
+// downward: a smaller altitude is higher. REQUIRES: a map is loaded.
+// ---------------------------------------------------------------------------
+struct TrnSampleRect;
+
+// The map rectangle.
+void MapGetRect(MapRect *rect);
+// 1 and the highest ground (plane 0) or prop surface under a disc of the
+// radius about the point (and the normal when asked). A point outside the
+// rectangle is logged and clamped onto it first. altitude may be null.
+int MapQueryAltitude(const MapPoint &point, float *altitude, float radius, Vec3 *normal);
+// The altitude of MapQueryAltitude, 0 when it fails.
+float MapGetAltitude(const MapPoint &point, float radius);
+// The terrain's altitude under the disc. REQUIRES: it touches the terrain.
+float MapGetTerrainAltitude(const Vec2 &point, float radius);
+// The terrain's normal averaged over the disc on plane 0 (a point outside
+// the rectangle answers for the nearest point on it); (0, 0, -1) on a
+// prop's plane.
+void MapGetTerrainNormal(const MapPoint &point, Vec3 *normal, float radius);
+// Footstep class: on a prop's plane 28, 40, 12 or 0 from the model's file
+// flags 0x100, 0x10, 0x80; on the ground the surface code & 0x3c, 4 when
+// that is 0; 0 off the terrain.
+uint32_t MapGetSurfaceKind(const MapPoint &point);
+// The first prop or ground hit within 25,000 units: 1 with the point and
+// its plane; else 0 with both zeroed.
+int MapCastRay(const Vec3 &origin, const Vec3 &direction, Vec3 *hit, uint32_t *plane);
+// The nearest prop whose bounds and drawn models the ray meets within
+// *distance (which is shortened): 1 and its ordinal.
+int MapPickProp(const Vec3 &origin, const Vec3 &direction, float *distance, uint32_t *prop);
+// 1 when sight data (kind mask: flags & 0xC, 0 meaning 0x8), or with flag
+// 0x10 the ground, blocks the segment; *fraction of the way to the first
+// block, else 1. radius > 0 fattens the sight test. Identical ends: 0.
+uint32_t MapLineOfSight(const Vec3 &from, const Vec3 &to, uint32_t flags, float *fraction, float radius = 0.0f);
+// The sight state of the placed model with that id (a door open or shut).
+void MapSetSightBlocker(uint32_t id, uint32_t state);
+// 1 when the segment meets the ground, with the fraction of the way.
+int MapIntersectTerrain(const Vec3 &from, const Vec3 &to, float *fraction);
+// The ground points along the line, appended.
+void MapQueryTerrainLine(const Vec3 &from, const Vec3 &to, CArray<Vec3> *out);
+
+// The distance along walkable ground, at most limit + 1 (limit + 1 when no
+// path is found); straight: the 2-D distance. Symmetric in a and b.
+float MapGetPathDistance(const MapPathPoint &a, const MapPathPoint &b, float limit, uint32_t straight);
+// The points of a walk along direction (x and y). REQUIRES: maxPoints,
+// count and points; the walk never returns more than maxPoints.
+void MapWalkDirection(const MapPoint &from, const Vec2 &direction, uint32_t mode, uint32_t maxPoints,
+                      uint32_t *count, MapPathPoint *points);
+// A path from `from` to `to` (straight when the straight walk reaches an
+// open `to`). REQUIRES: maxPoints, count and points.
+void MapFindPath(const MapPoint &from, const MapPoint &to, uint32_t mode, uint32_t maxPoints, uint32_t *count,
+                 MapPathPoint *points);
+float MapPathQuery(const MapPoint &from, const MapPoint &to);
+uint32_t MapIsPointOpen(const MapPoint &point);
+uint32_t MapIsOnPathMap(const MapPoint &point);
+// Opens or closes the path plane of a prop's sub-surface; nothing when no
+// prop has the id or the sub-surface has no plane.
+void MapSetPropPlaneOpen(uint32_t propId, uint32_t subSurface, uint32_t open);
+uint32_t MapIsPathMapEmpty();
+
+// Pass-throughs to the terrain. which 0: a terrain chunk (3072, 3072), 1: a
+// sample cell (96, 96). REQUIRES: which <= 1.
+void MapGetTerrainCellSize(Vec2 *out, uint32_t which);
+// The samples of the whole terrain: {0, 0, width + 1, height + 1}.
+void MapTerrainQueryInit(TrnSampleRect *samples);
+// The samples of a world rectangle {x0, y0, x1, y1}, centred on the nearest
+// sample, clipped, widened to multiples of alignment; 1 when not empty.
+// centre and size may be null. REQUIRES: samples.
+int MapTerrainQuery(const float rect[4], uint32_t alignment, TrnSampleRect *samples, uint32_t centre[2],
+                    int32_t size[2]);
+// The terrain's value table, which the type bytes index.
+const uint32_t *MapGetTerrainMapData(uint32_t *count);
+void MapTerrainSetUpdate(uint32_t value);
+void MapTerrainSetUpdateMode(uint32_t mode);  // REQUIRES: mode <= 2
+// The light texture of the terrain chunk holding the cell, or null; the
+// caller closes it.
+HGrTexture MapGetTerrainLight(int32_t cellX, int32_t cellY);
+void MapToggleTerrainWireframe();
+
+// Props by ordinal or by id (an unknown id changes nothing).
+// REQUIRES: index below the prop count.
+const char16_t *MapGetPropName(uint32_t index);
+void MapPropResetTexture(uint32_t propId, uint32_t slot);
+void MapPropPlaySequence(uint32_t propId, uint32_t sequenceId, uint32_t flags);
+// values: the five colour adjustment words.
+void MapPropSetStyle(uint32_t propId, const uint32_t *values);
+// Draws into the prop's texture: texture, key, 1 for texture slot 2.
+using MapPropSkinProc = void (*)(HGrTexture texture, uint32_t key, uint32_t secondSlot);
+void MapPropSetSkin(uint32_t propId, uint32_t key, MapPropSkinProc proc);
+// Steps the props' display mode 0 -> 6 -> 0; the previous mode.
+uint32_t MapCyclePropDisplay();
+
+// ---------------------------------------------------------------------------
+// Overlays: decals laid on the ground or on a prop's walkable surface
+// (selection rings, blob shadows). Handles of kind "HMapOverlay"; closing
+// the last one destroys the overlay. The geometry is cut again lazily at
+// the next render after a move, a resize or a camera move. An overlay that
+// outlives its map keeps its settings and draws nothing.
+// ---------------------------------------------------------------------------
+VD_DECLARE_HANDLE(HMapOverlay);
+
+// Stage flags: alpha pulse (p0 amplitude, p1 phase, p2 frequency), the
+// other blend, scale pulse (p3, p4, p5), the texture operation's bit 3,
+// rotation (p6 radians a second).
+enum : uint32_t {
+    kMapOverlayAlphaPulse = 0x1,
+    kMapOverlayAltBlend = 0x2,
+    kMapOverlayScalePulse = 0x4,
+    kMapOverlayOpBit = 0x8,
+    kMapOverlayRotate = 0x10,
+};
+struct MapOverlayPosition {
+    float x, y;
+    uint32_t plane;  // 0 the ground, else a prop's path plane
+    uint32_t word;
+};
+struct MapOverlayStageParam {
+    uint32_t stage;
+    uint32_t index;  // 0..6
+    float value;
+};
+
+// A circle at the origin (radius at least 1); stageFlags may be null.
+HMapOverlay MapOverlayCreateCircle(uint32_t stageCount, const HGrTexture *textures, float radius,
+                                   const uint32_t *stageFlags);
+// REQUIRES: max > min on both axes; a side below 1 is widened to 1.
+HMapOverlay MapOverlayCreateRect(const MapRect &rect, uint32_t stageCount, const HGrTexture *textures,
+                                 const uint32_t *stageFlags);
+// A new handle on the stage's texture. REQUIRES: stage below the count.
+HGrTexture MapOverlayGetTexture(HMapOverlay overlay, uint32_t stage);
+void MapOverlayHide(HMapOverlay overlay);
+void MapOverlayShow(HMapOverlay overlay);
+// color: R, G, B, A.
+void MapOverlaySetColor(HMapOverlay overlay, const uint8_t color[4]);
+void MapOverlaySetAlpha(HMapOverlay overlay, uint8_t alpha);
+// REQUIRES: stages and indices in range; amplitudes in (0, 1], frequencies
+// >= 0, every alpha-pulsing stage pulsing as the one before it.
+void MapOverlaySetStageParams(HMapOverlay overlay, uint32_t count, const MapOverlayStageParam *params);
+void MapOverlaySetPosition(HMapOverlay overlay, const MapOverlayPosition &position, const Vec2 &direction);
+// REQUIRES: scale <= 1; the texture repeats 1 / scale times as often.
+void MapOverlaySetTextureScale(HMapOverlay overlay, float scale);
+void MapOverlaySetRadius(HMapOverlay overlay, float radius);
+void MapOverlaySetRect(HMapOverlay overlay, const MapRect &rect);
+// REQUIRES: stage below the count.
+void MapOverlaySetTexture(HMapOverlay overlay, uint32_t stage, HGrTexture texture);
 
 // ---------------------------------------------------------------------------
 // The current map's terrain grids. REQUIRES: a map with a terrain, and a

@@ -15,6 +15,7 @@
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapSoundApi.h"
 #include "Engine/Map/MapOccluders.h"
+#include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/PropApi.h"
 #include "Engine/Map/WaterApi.h"
@@ -180,6 +181,10 @@ void ZonesRender(CMap *map, uint32_t pass, float elapsed, float wind, uint32_t f
 void ZonesSetActive(CMap *map, uint32_t on) {
     ZnSetActive(map->zones, on);
 }
+void OverlaysRender(CMap *map, float elapsed, MapDrawList *list) {
+    if (map->overlays)
+        MapOverlayListRender(map->overlays, map, elapsed, list);
+}
 void ViewChanged(const Vec3 &eye, const Vec3 &direction) {
     ModelViewChanged(eye.x, eye.y, eye.z, direction.x, direction.y, direction.z);
 }
@@ -221,6 +226,8 @@ MapFrameOps MakeOwnOps() {
     ops.zonesRender = ZonesRender;
     ops.zonesSetActive = ZonesSetActive;
     ops.zonesSetDetail = ZnSetDetail;
+    ops.overlaysMarkRebuild = MapOverlaysMarkAll;
+    ops.overlaysRender = OverlaysRender;
     ops.pathRender = PathDisplay;
     ops.occludersCollect = OccludersOf;
     ops.listener = SndSetListener;
@@ -437,7 +444,7 @@ void MapRender(MapDrawList *drawList, MapDrawList *second, float elapsed, uint32
         ops.zonesRender(map, 0, elapsed, wind, map->frameNumber, drawList);
     // 2, 3.
     if ((map->renderFlags & kRenderOverlays) && ops.overlaysRender)
-        ops.overlaysRender(map, drawList);
+        ops.overlaysRender(map, elapsed, drawList);
     if (map->terrain && ops.terrainRender)
         ops.terrainRender(map, 0, drawList);
     if ((map->renderFlags & kRenderWater) && map->shore && ops.shoreRender)

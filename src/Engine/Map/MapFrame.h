@@ -67,7 +67,7 @@ struct MapFrameOps {
     void (*zonesSetDetail)(uint32_t detail);
     // Overlays.
     void (*overlaysMarkRebuild)(CMap *map);
-    void (*overlaysRender)(CMap *map, MapDrawList *list);
+    void (*overlaysRender)(CMap *map, float elapsed, MapDrawList *list);
     // Path display.
     void (*pathRender)(CMap *map, MapDrawList *list);
     // Occluders: the count collected for a camera, their corners appended.

@@ -126,7 +126,7 @@ struct PeHolder;
 struct CollData;
 struct LocData;
 struct CubeMapSet;
-struct MapOverlay;
+struct MapOverlayList;
 struct MapLightList;
 struct MapVisData;
 struct Occluders;
@@ -158,7 +158,7 @@ struct CMap {
     uint32_t pathingDisplay;
     Environment *environment;
     MapLightList *light;
-    CList<MapOverlay> overlays;
+    MapOverlayList *overlays;  // null until the first overlay
     uint32_t renderFlags;
     CArray<void *> drawList;
     Occluders *occluders;

@@ -13,6 +13,7 @@
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/MapQuery.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Sound/SndApi.h"
@@ -226,6 +227,7 @@ CMap *MapDataLoad(uint32_t kindIndex, const char16_t *name, uint32_t flags, uint
 void MapDataDestroy(CMap *map) {
     ModelSetMaterialVariant(0);
     DestroyEntries(map, MapGetKind(map->kind)->count);
+    MapOverlayListDestroy(map);
     FreeMap(map);
 }
 
@@ -295,9 +297,12 @@ void MapSetCurrent(CMap *map) {
     std::call_once(once, [] {
         PropRegisterDestroy(kMapPropSlot, [](void *value) { MapDataDestroy(static_cast<CMap *>(value)); });
     });
-    if (CMap *old = MapGetCurrent())
+    // Making the current map current again keeps it.
+    if (CMap *old = MapGetCurrent(); old && old != map)
         MapDataDestroy(old);
     PropSet(kMapPropSlot, map);
+    if (map)
+        MapRegisterSoundQueries();
 }
 
 void MapUnload() {

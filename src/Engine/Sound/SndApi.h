@@ -148,6 +148,15 @@ void SndDetach(HSound sound);
 // Where the listener stands and looks; taken only past the move and turn
 // thresholds of the quality level.
 void SndSetListener(const Vec3 &position, const Vec3 &facing);
+// The map's queries that a voice's occlusion test asks (the map sits above
+// the sound system and registers them); null: no map. The queries must
+// outlive their registration.
+struct SndMapQueries {
+    uint32_t (*isLoaded)();
+    // true with the fraction of the way at the first hit.
+    bool (*lineOfSight)(const Vec3 &from, const Vec3 &to, uint32_t flags, float *fraction);
+};
+void SndSetMapQueries(const SndMapQueries *queries);
 
 // ---------------------------------------------------------------------------
 // Settings

@@ -288,13 +288,6 @@ void SndVoiceEnvInit(SndVoiceEnv *record);
 // occlusion target and next test time are the voice's own.
 void SndVoiceEnvUpdate(const Vec3 &position, int32_t effects, SndVoiceEnv *record, float *occlusionTarget,
                        float *nextTestTime);
-// The map's queries that the occlusion test uses; null: no map.
-struct SndMapQueries {
-    uint32_t (*isLoaded)();
-    // true with the fraction of the way at the first hit.
-    bool (*lineOfSight)(const Vec3 &from, const Vec3 &to, uint32_t flags, float *fraction);
-};
-void SndSetMapQueries(const SndMapQueries *queries);
 // Instances as sources: the link, the preset chosen and the current volume.
 uintptr_t SndInstanceEnvLinkOffset();
 int32_t SndInstanceEnvPreset(const CSoundImp *instance);

@@ -123,7 +123,7 @@ MapFrameOps Recording() {
     o.zonesSetActive = [](CMap *, uint32_t on) { Call("zonesSetActive " + std::to_string(on)); };
     o.zonesSetDetail = [](uint32_t d) { Call("zonesSetDetail " + std::to_string(d)); };
     o.overlaysMarkRebuild = [](CMap *) { Call("overlaysMarkRebuild"); };
-    o.overlaysRender = [](CMap *, MapDrawList *) { Call("overlaysRender"); };
+    o.overlaysRender = [](CMap *, float, MapDrawList *) { Call("overlaysRender"); };
     o.pathRender = [](CMap *, MapDrawList *) { Call("pathRender"); };
     o.occludersCollect = [](CMap *, const Vec3 &, CArray<Vec3> *points) {
         Call("occludersCollect");
