@@ -225,11 +225,67 @@ uint32_t TrnSelectionSplit(const TrnChunkBox *box, uint32_t node);
 TrnCell TrnLeafCorner(uint32_t leaf, uint32_t t, uint32_t k);
 // Triangle t of the leaf's tree has children in the drawn tree.
 bool TrnDrawnHasChildren(const TrnChunkBox *box, uint32_t leaf, uint32_t t);
+// The leaves of the selection whose squares lookInside(node) accepts, into
+// leaves (at most leafMost); stack holds stackMost entries. A selection
+// whose root is not split has the one leaf 0. The count.
+template <typename LookInside>
+uint32_t TrnSelectionLeaves(const TrnChunkBox *box, uint32_t *stack, uint32_t stackMost, uint16_t *leaves,
+                            uint32_t leafMost, LookInside lookInside) {
+    if (!TrnSelectionSplit(box, 0)) {
+        leaves[0] = 0;
+        return 1;
+    }
+    uint32_t count = 0, depth = 0;
+    for (uint32_t k = 4; k >= 1; --k)
+        stack[depth++] = k;
+    while (depth) {
+        const uint32_t e = stack[--depth];
+        if (!lookInside(e))
+            continue;
+        if (TrnSelectionSplit(box, e)) {
+            ASSERTMSG(depth + 4 <= stackMost, "a selection deeper than its stack");
+            for (uint32_t k = 4; k >= 1; --k)
+                stack[depth++] = 4 * e + k;
+        } else {
+            ASSERTMSG(count < leafMost, "more leaves than a selection has");
+            leaves[count++] = uint16_t(e);
+        }
+    }
+    return count;
+}
+// The triangles of a leaf's drawn tree, from roots 0 and 1 down: visit(t,
+// corners in world units, has children) says whether to go into t's
+// children.
+template <typename Visit>
+void TrnLeafTriangles(const CTerrain *terrain, const TrnChunk *chunk, uint32_t leaf, uint32_t *stack,
+                      uint32_t stackMost, Visit visit);
 // The world point of chunk-local sample (x, y) of chunk (cx, cy).
 inline Vec3 TrnChunkPoint(const CTerrain *terrain, uint32_t cx, uint32_t cy, uint32_t x, uint32_t y) {
     return {terrain->rect[0] + kTrnChunkSide * cx + kTrnSampleStep * x,
             terrain->rect[3] - kTrnChunkSide * cy - kTrnSampleStep * y,
             TrnSampleHeight(terrain, kTrnChunkCells * cx + x, kTrnChunkCells * cy + y)};
+}
+
+template <typename Visit>
+void TrnLeafTriangles(const CTerrain *terrain, const TrnChunk *chunk, uint32_t leaf, uint32_t *stack,
+                      uint32_t stackMost, Visit visit) {
+    uint32_t depth = 0;
+    stack[depth++] = 1;
+    stack[depth++] = 0;
+    while (depth) {
+        const uint32_t t = stack[--depth];
+        Vec3 p[3];
+        for (uint32_t k = 0; k < 3; ++k) {
+            const TrnCell c = TrnLeafCorner(leaf, t, k);
+            p[k] = TrnChunkPoint(terrain, chunk->cx, chunk->cy, c.x, c.y);
+        }
+        const bool children = TrnDrawnHasChildren(chunk->activeSelection, leaf, t);
+        if (visit(t, p, children) && children) {
+            ASSERTMSG(depth + 2 <= stackMost, "a triangle tree deeper than its stack");
+            stack[depth++] = 2 * t + 3;
+            stack[depth++] = 2 * t + 2;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -252,57 +252,21 @@ int DiscNode(const CTerrain *terrain, const TrnChunk *chunk, uint32_t node, cons
 
 // The drawn triangles of a built chunk against the disc.
 int DiscDrawn(const CTerrain *terrain, const TrnChunk *chunk, const Circle &d, TrnDiscAcc *acc) {
-    const TrnChunkBox *box = chunk->activeSelection;
-    uint32_t *nodes = static_cast<uint32_t *>(TrnScratchGet(0));
-    uint32_t *leaves = static_cast<uint32_t *>(TrnScratchGet(1));
+    auto *stack = static_cast<uint32_t *>(TrnScratchGet(0));
+    auto *leaves = static_cast<uint16_t *>(TrnScratchGet(1));
     constexpr uint32_t kMost = kTrnScratchBytes / 4;
-    uint32_t leafCount = 0, depth = 0;
-    if (!TrnSelectionSplit(box, 0)) {
-        leaves[leafCount++] = 0;
-    } else {
-        for (uint32_t k = 4; k >= 1; --k)
-            nodes[depth++] = k;
-        while (depth) {
-            const uint32_t e = nodes[--depth];
-            if (DiscNode(terrain, chunk, e, d, acc) != 1)
-                continue;
-            if (TrnTables().nodeSize[e] >= 2 && TrnSelectionSplit(box, e)) {
-                ASSERT(depth + 4 <= kMost);
-                for (uint32_t k = 4; k >= 1; --k)
-                    nodes[depth++] = 4 * e + k;
-            } else {
-                ASSERT(leafCount < kMost);
-                leaves[leafCount++] = e;
-            }
-        }
-    }
+    const uint32_t leafCount = TrnSelectionLeaves(chunk->activeSelection, stack, kMost, leaves, kTrnScratchBytes / 2,
+                                                  [&](uint32_t e) { return DiscNode(terrain, chunk, e, d, acc) == 1; });
     int any = 0;
-    const double r = d.radius;
     for (uint32_t i = 0; i < leafCount; ++i) {
-        const uint32_t leaf = leaves[i];
-        depth = 0;
-        nodes[depth++] = 1;
-        nodes[depth++] = 0;
-        while (depth) {
-            const uint32_t t = nodes[--depth];
-            Vec3 p[3];
-            for (uint32_t k = 0; k < 3; ++k) {
-                const TrnCell c = TrnLeafCorner(leaf, t, k);
-                p[k] = TrnChunkPoint(terrain, chunk->cx, chunk->cy, c.x, c.y);
-                p[k].x -= d.x;
-                p[k].y -= d.y;
-            }
-            const bool children = TrnDrawnHasChildren(box, leaf, t);
-            if (!TrnDiscTriangle(p[0], p[1], p[2], r, !children, acc))
-                continue;
-            if (children) {
-                ASSERT(depth + 2 <= kMost);
-                nodes[depth++] = 2 * t + 3;
-                nodes[depth++] = 2 * t + 2;
-            } else {
-                any = 1;
-            }
-        }
+        TrnLeafTriangles(terrain, chunk, leaves[i], stack, kMost, [&](uint32_t, const Vec3 *p, bool children) {
+            const Vec3 a{p[0].x - d.x, p[0].y - d.y, p[0].z}, b{p[1].x - d.x, p[1].y - d.y, p[1].z};
+            const Vec3 c{p[2].x - d.x, p[2].y - d.y, p[2].z};
+            if (!TrnDiscTriangle(a, b, c, d.radius, !children, acc))
+                return false;
+            any |= !children;
+            return true;
+        });
     }
     return any;
 }

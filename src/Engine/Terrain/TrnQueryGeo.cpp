@@ -63,7 +63,7 @@ bool SegmentMeetsSquare(const Vec2 &p, const Vec2 &d, float x0, float y0, float 
 }
 
 // A square {left, bottom, right, top} in world units.
-bool NodePasses(const Shape &s, float left, float bottom, float right, float top) {
+bool SquarePasses(const Shape &s, float left, float bottom, float right, float top) {
     if (s.disc) {
         const float r = s.circle.radius;
         const float l = left - s.circle.x, rt = right - s.circle.x, b = bottom - s.circle.y, t = top - s.circle.y;
@@ -75,6 +75,14 @@ bool NodePasses(const Shape &s, float left, float bottom, float right, float top
             return true;
     }
     return InsideQuadStrict(s.quad, right, top);
+}
+
+// The square of a quad-tree node (origin and side in cells) of the chunk
+// whose north-west corner is (ox, oy).
+bool NodePasses(const Shape &s, float ox, float oy, TrnCell origin, uint32_t cells) {
+    const float size = kTrnSampleStep * cells;
+    const float left = ox + kTrnSampleStep * origin.x, top = oy - kTrnSampleStep * origin.y;
+    return SquarePasses(s, left, top - size, left + size, top);
 }
 
 bool InsideTriangle(const Vec3 p[3], float x, float y) {
@@ -117,9 +125,7 @@ void CollectCells(const CTerrain *terrain, uint32_t cx, uint32_t cy, const Shape
     while (depth) {
         const uint32_t e = stack[--depth];
         const TrnCell o = table.nodeOrigin[e];
-        const float size = kTrnSampleStep * table.nodeSize[e];
-        const float left = ox + kTrnSampleStep * o.x, top = oy - kTrnSampleStep * o.y;
-        if (!NodePasses(s, left, top - size, left + size, top))
+        if (!NodePasses(s, ox, oy, o, table.nodeSize[e]))
             continue;
         if (table.nodeSize[e] >= 2) {
             for (uint32_t k = 4; k >= 1; --k)
@@ -137,56 +143,21 @@ void CollectCells(const CTerrain *terrain, uint32_t cx, uint32_t cy, const Shape
 // The drawn triangles of a built chunk under the shape.
 void CollectDrawn(const CTerrain *terrain, const TrnChunk *chunk, const Shape &s) {
     const TrnTable &table = TrnTables();
-    const TrnChunkBox *box = chunk->activeSelection;
     auto *leaves = static_cast<uint16_t *>(SpaceAlloc(5460, 0));
     auto *stack = static_cast<uint32_t *>(SpaceAlloc(kTrnScratchBytes, 0));
-    constexpr uint32_t kMostLeaves = 5460 / 2, kMost = kTrnScratchBytes / 4;
-    uint32_t leafCount = 0, depth = 0;
-    if (!TrnSelectionSplit(box, 0)) {
-        leaves[leafCount++] = 0;
-    } else {
-        for (uint32_t k = 4; k >= 1; --k)
-            stack[depth++] = k;
-        while (depth) {
-            const uint32_t e = stack[--depth];
-            const TrnCell o = table.nodeOrigin[e];
-            const float size = kTrnSampleStep * table.nodeSize[e];
-            const float left = chunk->originX + kTrnSampleStep * o.x, top = chunk->originY - kTrnSampleStep * o.y;
-            if (!NodePasses(s, left, top - size, left + size, top))
-                continue;
-            if (TrnSelectionSplit(box, e)) {
-                ASSERT(depth + 4 <= kMost);
-                for (uint32_t k = 4; k >= 1; --k)
-                    stack[depth++] = 4 * e + k;
-            } else {
-                ASSERT(leafCount < kMostLeaves);
-                leaves[leafCount++] = uint16_t(e);
-            }
-        }
-    }
+    constexpr uint32_t kMost = kTrnScratchBytes / 4;
+    const uint32_t leafCount = TrnSelectionLeaves(chunk->activeSelection, stack, kMost, leaves, 5460 / 2, [&](uint32_t e) {
+        return NodePasses(s, chunk->originX, chunk->originY, table.nodeOrigin[e], table.nodeSize[e]);
+    });
     for (uint32_t i = 0; i < leafCount; ++i) {
-        const uint32_t leaf = leaves[i];
-        depth = 0;
-        stack[depth++] = 1;
-        stack[depth++] = 0;
-        while (depth) {
-            const uint32_t t = stack[--depth];
-            Vec3 p[3];
-            for (uint32_t k = 0; k < 3; ++k) {
-                const TrnCell c = TrnLeafCorner(leaf, t, k);
-                p[k] = TrnChunkPoint(terrain, chunk->cx, chunk->cy, c.x, c.y);
-            }
+        TrnLeafTriangles(terrain, chunk, leaves[i], stack, kMost, [&](uint32_t, const Vec3 *p, bool children) {
             if (!TrianglePasses(s, p))
-                continue;
-            if (TrnDrawnHasChildren(box, leaf, t)) {
-                ASSERT(depth + 2 <= kMost);
-                stack[depth++] = 2 * t + 3;
-                stack[depth++] = 2 * t + 2;
-            } else {
-                for (const Vec3 &v : p)
-                    ArrayPush(&g_soup, v);
-            }
-        }
+                return false;
+            if (!children)
+                for (uint32_t k = 0; k < 3; ++k)
+                    ArrayPush(&g_soup, p[k]);
+            return true;
+        });
     }
     SpaceFree(stack);
     SpaceFree(leaves);
