@@ -236,6 +236,10 @@ void MapGetTerrainNormal(const MapPoint &point, Vec3 *normal, float radius) {
     TrnQuerySmoothNormal(GroundOf(map->terrain), Circle{point.x, point.y, radius}, normal);
 }
 
+void MapQueryTerrainNormal(const MapPoint &point, Vec3 *normal, float radius) {
+    MapGetTerrainNormal(point, normal, radius);
+}
+
 uint32_t MapGetSurfaceKind(const MapPoint &point) {
     const CMap *map = QueryMap();
     if (point.plane != 0) {
