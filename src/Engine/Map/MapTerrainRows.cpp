@@ -105,6 +105,7 @@ void MapRowPathCreate(const MapSize *, uint32_t, uint32_t, MsProgress *, CMap *m
     ASSERT(!map->path);
     const Vec2 origin{0.0f, 0.0f};
     map->path = PathCreate(map->settings.guid, 1, &origin);
+    PathSetMapRect(map->path, map->settings.rect);
 }
 
 void MapRowPathDestroy(uint32_t, CMap *map) {
@@ -118,6 +119,8 @@ int MapRowPathLoad(uint32_t form, const char16_t *, uint32_t, uint32_t, uint32_t
     CheckFull(form);
     ASSERT(!map->path);
     map->path = PathLoad(map->settings.guid, size, data, progress);
+    if (map->path)
+        PathSetMapRect(map->path, map->settings.rect);
     return map->path != nullptr;
 }
 

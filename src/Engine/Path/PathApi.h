@@ -4,10 +4,10 @@
 // holder of the outside path-finding library, and their chunk operations in
 // the map's chunk table.
 //
-// Positions are MapPathPoint records: x, y, the map index (plane; 0 the
-// ground, 1 and up the prop surfaces) and one word, the containing
-// trapezoid's reference (its id + 1; 0 when not located). The reference is
-// only meaningful for the context that wrote it.
+// Positions are AgentPosition records (the map module's MapPathPoint has the
+// same layout): x, y, the map index (plane; 0 the ground, 1 and up the prop
+// surfaces) and the containing trapezoid's reference (its id + 1; 0 when not
+// located). The reference is only meaningful for the context that wrote it.
 //
 // Thread rules: the calling event context's thread; one search, walk or
 // location at a time per context (they share the context's tables).
@@ -29,6 +29,22 @@ struct MapBloatContext;
 
 // A seed point of the ground: where the build's flood starts.
 using PathSeed = Vec2;
+
+// The position record of agents and path operations. x = y = +infinity:
+// no position.
+struct AgentPosition {
+    float x, y;
+    uint32_t plane;
+    uint32_t trapezoid;  // written 0 by the agents; the path module's reference
+};
+static_assert(sizeof(AgentPosition) == 16);
+
+inline AgentPosition PathPositionOf(const MapPoint &p) {
+    return AgentPosition{p.x, p.y, p.plane, 0};
+}
+inline MapPathPoint PathPointOf(const AgentPosition &p) {
+    return MapPathPoint{{p.x, p.y, p.plane}, p.trapezoid};
+}
 
 // ---------------------------------------------------------------------------
 // Lifetime.
@@ -103,10 +119,10 @@ bool PathIsInSync(const PathContext *context);
 // Finds the trapezoid under the position (exactly, else the nearest within
 // 50 units, onto whose boundary the position is moved): its reference, and
 // the located position in *out (the input with reference 0 when none).
-uint32_t PathLocate(PathContext *context, const MapPoint &position, MapPathPoint *out);
+uint32_t PathLocate(PathContext *context, const AgentPosition &position, AgentPosition *out);
 // 1 when the position lies in a trapezoid as it stands and in no obstacle.
 // rect: the map rectangle the obstacle grid covers.
-uint32_t PathIsPosOpen(PathContext *context, const MapRect &rect, const MapPoint &position);
+uint32_t PathIsPosOpen(PathContext *context, const MapRect &rect, const AgentPosition &position);
 // Sweeps a circle of radius agentRadius from start along direction (cells
 // limited to clip): the factor of direction at the first contact
 // (+infinity when none), with the obstacle touched (centre +infinity and
@@ -115,6 +131,9 @@ float PathCastObstacles(const PathContext *context, const MapRect &rect, const V
                         float agentRadius, const MapRect &clip, Vec2 *centre, float *obstacleRadius);
 // 1 when the context holds no pathing maps.
 uint32_t PathIsEmpty(const PathContext *context);
+// The map rectangle (the map module's settings) that the walks stay near;
+// set by the Path rows after creation or load.
+void PathSetMapRect(PathContext *context, const MapRect &rect);
 // The current map's id for the diagnostics (the map module's; 877, no map,
 // until it is set).
 void PathSetMapIdSource(uint32_t (*source)());

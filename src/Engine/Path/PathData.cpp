@@ -184,6 +184,11 @@ uint32_t PathMapFlags(const PathContext *context, uint32_t map) {
     return context->mapFlags.data[map];
 }
 
+void PathSetMapRect(PathContext *context, const MapRect &rect) {
+    ASSERT(context);
+    context->rect = rect;
+}
+
 bool PathIsInSync(const PathContext *context) {
     ASSERT(context);
     return !context->set->outOfSync;
@@ -255,13 +260,13 @@ void PushNode(PathContext *context, PathLocNode *node) {
         ArrayPush(&context->locStack, node);
 }
 
-float SegmentCross(const PathLocNode &node, const MapPoint &p) {
+float SegmentCross(const PathLocNode &node, const AgentPosition &p) {
     return (p.y - node.y) * node.dx - (p.x - node.x) * node.dy;
 }
 
 }  // namespace
 
-PathTrapezoid *FindTrapezoid(PathContext *context, const MapPoint &position) {
+PathTrapezoid *FindTrapezoid(PathContext *context, const AgentPosition &position) {
     const PathMap *map = MapOf(context, position.plane);
     if (!map)
         return nullptr;
@@ -304,7 +309,7 @@ PathTrapezoid *FindTrapezoid(PathContext *context, const MapPoint &position) {
     return found;
 }
 
-PathTrapezoid *FindBufferTrapezoid(PathContext *context, const MapPoint &position) {
+PathTrapezoid *FindBufferTrapezoid(PathContext *context, const AgentPosition &position) {
     const PathMap *map = MapOf(context, position.plane);
     if (!map)
         return nullptr;
@@ -371,44 +376,44 @@ PathTrapezoid *FindBufferTrapezoid(PathContext *context, const MapPoint &positio
     return best;
 }
 
-PathTrapezoid *PathLocateTrapezoid(PathContext *context, const MapPoint &position, MapPathPoint *out) {
+PathTrapezoid *PathLocateTrapezoid(PathContext *context, const AgentPosition &position, AgentPosition *out) {
     ASSERT(out);
-    *out = MapPathPoint{position, 0};
+    *out = AgentPosition{position.x, position.y, position.plane, 0};
     if (PathTrapezoid *exact = FindTrapezoid(context, position)) {
-        out->word = PathTrapezoidRef(exact);
+        out->trapezoid = PathTrapezoidRef(exact);
         return exact;
     }
     PathTrapezoid *near = FindBufferTrapezoid(context, position);
     if (!near)
         return nullptr;
     const Vec2 clamped = PathClampToTrapezoid(Vec2{position.x, position.y}, *near);
-    out->point.x = clamped.x;
-    out->point.y = clamped.y;
-    out->word = PathTrapezoidRef(near);
+    out->x = clamped.x;
+    out->y = clamped.y;
+    out->trapezoid = PathTrapezoidRef(near);
     return near;
 }
 
-uint32_t PathLocate(PathContext *context, const MapPoint &position, MapPathPoint *out) {
+uint32_t PathLocate(PathContext *context, const AgentPosition &position, AgentPosition *out) {
     return PathTrapezoidRef(PathLocateTrapezoid(context, position, out));
 }
 
 int PathFindTrapezoid(PathContext *context, const MapPoint &point, uint32_t *trapezoid) {
     ASSERT(trapezoid);
-    const PathTrapezoid *found = FindTrapezoid(context, point);
+    const PathTrapezoid *found = FindTrapezoid(context, PathPositionOf(point));
     *trapezoid = PathTrapezoidRef(found);
     return found != nullptr;
 }
 
-uint32_t PathIsPosOpen(PathContext *context, const MapRect &rect, const MapPoint &position) {
-    MapPathPoint located;
+uint32_t PathIsPosOpen(PathContext *context, const MapRect &rect, const AgentPosition &position) {
+    AgentPosition located;
     if (!PathLocateTrapezoid(context, position, &located))
         return 0;
-    if (located.point.x != position.x || located.point.y != position.y)
+    if (located.x != position.x || located.y != position.y)
         return 0;
     return !PathObstacleHit(context->set->obstacles, rect, Vec2{position.x, position.y});
 }
 
 uint32_t PathIsPointOpen(PathContext *context, const MapParams *settings, const MapPoint &point) {
     ASSERT(settings);
-    return PathIsPosOpen(context, settings->rect, point);
+    return PathIsPosOpen(context, settings->rect, PathPositionOf(point));
 }

@@ -169,6 +169,7 @@ void PathMapSetRelease(PathMapSet *set);
 // ---------------------------------------------------------------------------
 struct PathContext {
     PathMapSet *set;
+    MapRect rect{0, 0, 0, 0};  // the map's rectangle (PathSetMapRect)
     CArray<uint32_t> mapFlags;  // one word per map; bit 0 disabled
     // Point location: the stack of nodes, and the visited marks of the
     // buffered search (a node is visited when its mark equals the stamp).
@@ -204,9 +205,9 @@ inline uint32_t PathTrapezoidRef(const PathTrapezoid *trapezoid) {
 // The trapezoid under the position by the point-location graph (null when
 // the map index is beyond the maps or the walk gives up after 49,999
 // steps).
-PathTrapezoid *FindTrapezoid(PathContext *context, const MapPoint &position);
+PathTrapezoid *FindTrapezoid(PathContext *context, const AgentPosition &position);
 // The nearest trapezoid within 50 units (null when none).
-PathTrapezoid *FindBufferTrapezoid(PathContext *context, const MapPoint &position);
+PathTrapezoid *FindBufferTrapezoid(PathContext *context, const AgentPosition &position);
 // Strictly between the edges, on or inside both sides.
 bool PathTrapezoidContains(const Vec2 &point, const PathTrapezoid &trapezoid);
 // 0 when contained, else the squared distance to the nearest boundary.
@@ -215,4 +216,4 @@ float PathTrapezoidDistSq(const Vec2 &point, const PathTrapezoid &trapezoid);
 // inwards on edges at least 0.02 wide.
 Vec2 PathClampToTrapezoid(const Vec2 &point, const PathTrapezoid &trapezoid);
 // The located trapezoid (or null) and the located position.
-PathTrapezoid *PathLocateTrapezoid(PathContext *context, const MapPoint &position, MapPathPoint *out);
+PathTrapezoid *PathLocateTrapezoid(PathContext *context, const AgentPosition &position, AgentPosition *out);

@@ -14,10 +14,10 @@ TEST(PathContext, ACreatedContextLocatesNothingAndHasNoMapsToSwitch) {
     PathContext *context = PathCreate(kGuid, 1, &origin);
     EXPECT_EQ(PathIsEmpty(context), 1u);
     ASSERT_EQ(context->set->seeds.count, 1u);
-    MapPathPoint out{};
-    EXPECT_EQ(PathLocate(context, MapPoint{0, 0, 0}, &out), 0u);
-    EXPECT_EQ(out.word, 0u);
-    EXPECT_FLOAT_EQ(out.point.x, 0);
+    AgentPosition out{};
+    EXPECT_EQ(PathLocate(context, AgentPosition{0, 0, 0, 0}, &out), 0u);
+    EXPECT_EQ(out.trapezoid, 0u);
+    EXPECT_FLOAT_EQ(out.x, 0);
     const MapParams settings{{-100, -100, 100, 100}, 0, {}};
     EXPECT_EQ(PathIsPointOpen(context, &settings, MapPoint{0, 0, 0}), 0u);
     EXPECT_ASSERTS(PathMapDisable(context, 0));
