@@ -12,10 +12,6 @@ namespace {
 // hands its source over.
 uint32_t (*g_mapIdSource)() = nullptr;
 
-uint32_t CurrentMapId() {
-    return g_mapIdSource ? g_mapIdSource() : 877;
-}
-
 float SegmentDistSq(const Vec2 &p, float ax, float ay, float bx, float by) {
     const float ex = bx - ax;
     const float ey = by - ay;
@@ -64,6 +60,10 @@ const PathMap *MapOf(const PathContext *context, uint32_t map) {
 
 void PathSetMapIdSource(uint32_t (*source)()) {
     g_mapIdSource = source;
+}
+
+uint32_t PathCurrentMapId() {
+    return g_mapIdSource ? g_mapIdSource() : 877;
 }
 
 // ---------------------------------------------------------------------------
@@ -158,7 +158,7 @@ int PathGetProp(const PathContext *context, uint32_t map, uint32_t *propIndex, u
     if (!record) {
         const uint32_t *g = context->set->guid;
         LogPrintf(1, "PathGetProp: Map=%d (guid=%08x-%08x-%08x-%08x)", int32_t(map), g[0], g[1], g[2], g[3]);
-        LogPrintf(1, "PathGetProp: mission=%d map=%d", int32_t(CurrentMapId()), int32_t(map));
+        LogPrintf(1, "PathGetProp: mission=%d map=%d", int32_t(PathCurrentMapId()), int32_t(map));
         return 0;
     }
     *propIndex = uint32_t(record->prop);

@@ -189,6 +189,10 @@ inline constexpr uint32_t kPathMapDisabled = 0x1;
 inline constexpr uint32_t kPathLocateStepLimit = 49999;
 inline constexpr float kPathBufferDistance = 50.0f;
 
+// The current map's id for the diagnostics (PathSetMapIdSource; 877 when
+// none is set).
+uint32_t PathCurrentMapId();
+
 // Sizes the per-map and per-node tables for the context's set.
 void PathContextSizeTables(PathContext *context);
 
