@@ -44,7 +44,7 @@ void AddCircle(const MapRect &rect, const PathObstacleGrid &grid, ObstacleBuild 
     for (uint32_t row = row0; row < row1; ++row) {
         for (uint32_t column = col0; column < col1; ++column) {
             const uint32_t c = row * grid.columns + column;
-            const uint32_t e = ArrayPush(&build->added, PathObstacle{p.x, p.y, p.radius});
+            const uint32_t e = ArrayPush(&build->added, PathObstacle{p.x, p.y, p.radius}) - 1;
             ArrayPush(&build->next, ~0u);
             if (build->tail.data[c] == ~0u)
                 build->head.data[c] = e;
@@ -73,6 +73,7 @@ void PathObstacleBuild(const MapRect &rect, uint32_t count, const PathPlacement 
             AddCircle(rect, *out, &build, placements[i]);
     }
     // Compact: each cell's entries consecutive, cells in order.
+    ArrayTruncate(&out->cells, 0);
     ArraySetCount(&out->cells, cells, 1);
     ArrayTruncate(&out->entries, 0);
     for (uint32_t c = 0; c < cells; ++c) {
@@ -126,6 +127,8 @@ int PathObstacleRead(PathObstacleGrid *grid, const uint8_t **cursor, const uint8
         return 0;
     grid->columns = columns;
     grid->rows = rows;
+    ArrayTruncate(&grid->cells, 0);
+    ArrayTruncate(&grid->entries, 0);
     ArraySetCount(&grid->cells, uint32_t(cells), 0);
     for (uint32_t c = 0; c < cells; ++c) {
         PathObstacleCell &cell = grid->cells.data[c];
