@@ -19,6 +19,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
 #include "Engine/Services/MsParams.h"
+#include "Engine/Path/PeApi.h"
 #include "Engine/Services/MsProgress.h"
 
 struct PathContext;
@@ -182,18 +183,3 @@ void PathToggleDisplay(PathContext *path, uint32_t on, uint32_t argument);
 uint32_t PathIsDisplayOn(const PathContext *path);
 // Adds the display model while the display is on.
 void PathRenderDisplay(PathContext *path, CArray<void *> *drawList);
-
-// ---------------------------------------------------------------------------
-// The outside path-finding library's holder.
-// ---------------------------------------------------------------------------
-PeHolder *PeCreate();
-// Null for null data.
-PeHolder *PeLoad(uint32_t size, const void *data);
-void PeDestroy(PeHolder *holder);
-// 1 when the library is present and a mesh is loaded: never here.
-uint32_t PeIsLoaded(const PeHolder *holder);
-int PeQueryAltitude(const PeHolder *holder, const MapPoint &point, float *altitude);
-void PeFindPathTo(const PeHolder *holder, const MapPoint &from, const MapPoint &to, uint32_t reserved, uint32_t mode,
-                  uint32_t maxPoints, uint32_t *count, MapPathPoint *points);
-void PeWalkDirection(const PeHolder *holder, const MapPoint &from, const Vec2 &direction, uint32_t mode,
-                     uint32_t maxPoints, uint32_t *count, MapPathPoint *points);

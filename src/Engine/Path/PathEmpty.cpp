@@ -4,10 +4,6 @@
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Path/PathInt.h"
 
-struct PeHolder {
-    uint32_t unused = 0;
-};
-
 void PathWalk(PathContext *, const MapPoint &from, const Vec2 &direction, float length, uint32_t, uint32_t maxPoints,
               uint32_t *count, MapPathPoint *points) {
     ASSERTMSG(count && points, "path walk without outputs");
@@ -26,41 +22,6 @@ void PathFind(PathContext *, const MapPoint &, const MapPoint &, uint32_t, uint3
 
 float PathQuery(PathContext *, const MapParams *, const MapPoint &, const MapPoint &) {
     return 0.0f;
-}
-
-PeHolder *PeCreate() {
-    return new PeHolder;
-}
-
-PeHolder *PeLoad(uint32_t, const void *data) {
-    return data ? PeCreate() : nullptr;
-}
-
-void PeDestroy(PeHolder *holder) {
-    ASSERT(holder);
-    delete holder;
-}
-
-uint32_t PeIsLoaded(const PeHolder *) {
-    return 0;
-}
-
-int PeQueryAltitude(const PeHolder *, const MapPoint &, float *altitude) {
-    if (altitude)
-        *altitude = 0.0f;
-    return 0;
-}
-
-void PeFindPathTo(const PeHolder *, const MapPoint &, const MapPoint &, uint32_t, uint32_t, uint32_t, uint32_t *count,
-                  MapPathPoint *) {
-    ASSERT(count);
-    *count = 0;
-}
-
-void PeWalkDirection(const PeHolder *, const MapPoint &, const Vec2 &, uint32_t, uint32_t, uint32_t *count,
-                     MapPathPoint *) {
-    ASSERT(count);
-    *count = 0;
 }
 
 // The display: switched, but nothing drawn yet.
