@@ -14,7 +14,8 @@ namespace {
 // hands its source over.
 uint32_t (*g_mapIdSource)() = nullptr;
 
-float SegmentDistSq(const Vec2 &p, float ax, float ay, float bx, float by) {
+// The point of the segment a..b nearest to p (a for a zero-length one).
+Vec2 NearestOnSegment(const Vec2 &p, float ax, float ay, float bx, float by) {
     const float ex = bx - ax;
     const float ey = by - ay;
     const float lengthSq = ex * ex + ey * ey;
@@ -23,34 +24,28 @@ float SegmentDistSq(const Vec2 &p, float ax, float ay, float bx, float by) {
         t = ((p.x - ax) * ex + (p.y - ay) * ey) / lengthSq;
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     }
-    const float dx = ax + t * ex - p.x;
-    const float dy = ay + t * ey - p.y;
-    return dx * dx + dy * dy;
-}
-
-// The point of the segment nearest to p, its y kept within [yLow, yHigh].
-Vec2 ClampToSide(const Vec2 &p, float ax, float ay, float bx, float by, float yLow, float yHigh) {
-    const float ex = bx - ax;
-    const float ey = by - ay;
-    const float lengthSq = ex * ex + ey * ey;
-    float t = 0.0f;
-    if (lengthSq > 0.0f) {
-        t = ((p.x - ax) * ex + (p.y - ay) * ey) / lengthSq;
-        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    }
-    Vec2 q{ax + t * ex, ay + t * ey};
-    q.y = q.y < yLow ? yLow : (q.y > yHigh ? yHigh : q.y);
-    return q;
-}
-
-float ClampX(float x, float left, float right) {
-    return x < left ? left : (x > right ? right : x);
+    return Vec2{ax + t * ex, ay + t * ey};
 }
 
 float DistSq(const Vec2 &a, const Vec2 &b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     return dx * dx + dy * dy;
+}
+
+float SegmentDistSq(const Vec2 &p, float ax, float ay, float bx, float by) {
+    return DistSq(p, NearestOnSegment(p, ax, ay, bx, by));
+}
+
+// The point of the side nearest to p, its y kept within [yLow, yHigh].
+Vec2 ClampToSide(const Vec2 &p, float ax, float ay, float bx, float by, float yLow, float yHigh) {
+    Vec2 q = NearestOnSegment(p, ax, ay, bx, by);
+    q.y = q.y < yLow ? yLow : (q.y > yHigh ? yHigh : q.y);
+    return q;
+}
+
+float ClampX(float x, float left, float right) {
+    return x < left ? left : (x > right ? right : x);
 }
 
 const PathMap *MapOf(const PathContext *context, uint32_t map) {
