@@ -165,15 +165,8 @@ void FindSearch::ExpandPortal(PathSearchNode *node, uint16_t index, bool left) {
         PathTrapezoid *n = peer.trapezoids[i];
         if (!Reachable(n))
             continue;
-        const bool topFromN = t.yHigh >= n->yHigh, bottomFromT = t.yLow > n->yLow;
         Vec2 top, bottom;
-        if (left) {
-            top = topFromN ? Vec2{n->xHighRight, n->yHigh} : Vec2{t.xHighLeft, t.yHigh};
-            bottom = bottomFromT ? Vec2{t.xLowLeft, t.yLow} : Vec2{n->xLowRight, n->yLow};
-        } else {
-            top = topFromN ? Vec2{n->xHighLeft, n->yHigh} : Vec2{t.xHighRight, t.yHigh};
-            bottom = bottomFromT ? Vec2{t.xLowRight, t.yLow} : Vec2{n->xLowLeft, n->yLow};
-        }
+        PathPortalOpening(t, *n, !left, &top, &bottom);
         if (top.y < bottom.y)
             continue;
         const Vec2 x = FindPortalPoint(node->position, end_, top, bottom);
@@ -205,6 +198,17 @@ PathSearchNode *FindReverse(PathSearchNode *node) {
 }
 
 }  // namespace
+
+void PathPortalOpening(const PathTrapezoid &t, const PathTrapezoid &n, bool right, Vec2 *high, Vec2 *low) {
+    const bool highFromN = t.yHigh >= n.yHigh, lowFromT = t.yLow > n.yLow;
+    if (right) {
+        *high = highFromN ? Vec2{n.xHighLeft, n.yHigh} : Vec2{t.xHighRight, t.yHigh};
+        *low = lowFromT ? Vec2{t.xLowRight, t.yLow} : Vec2{n.xLowLeft, n.yLow};
+    } else {
+        *high = highFromN ? Vec2{n.xHighRight, n.yHigh} : Vec2{t.xHighLeft, t.yHigh};
+        *low = lowFromT ? Vec2{t.xLowLeft, t.yLow} : Vec2{n.xLowRight, n.yLow};
+    }
+}
 
 PathSearch *PathSearchOf(PathContext *context) {
     if (!context->search) {

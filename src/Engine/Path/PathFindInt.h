@@ -83,6 +83,11 @@ void PathFind(PathContext *context, const AgentPosition &start, const AgentPosit
 void PathFindPath(PathContext *context, const AgentPosition &start, const AgentPosition &goal, float costLimit,
                   uint32_t maxCount, uint32_t *count, AgentPosition *points);
 
+// The opening between trapezoid t and trapezoid n of the map behind t's
+// right (or left) portal: its high and low ends, where the two sides
+// overlap.
+void PathPortalOpening(const PathTrapezoid &t, const PathTrapezoid &n, bool right, Vec2 *high, Vec2 *low);
+
 // Pulls the route of the chain from startNode (each node referring to its
 // successor) to endNode tight through the gates between its trapezoids:
 // the corner points and the points where the route crosses into another

@@ -202,15 +202,8 @@ bool Funnel::Cross(const PathTrapezoid &t, PathTrapezoid *n, uint16_t index, boo
         listed = portal.peer->trapezoids[i] == n;
     if (!listed)
         return false;
-    const bool highFromN = t.yHigh >= n->yHigh, lowFromT = t.yLow > n->yLow;
     Vec2 high, low;
-    if (right) {
-        high = highFromN ? Vec2{n->xHighLeft, n->yHigh} : Vec2{t.xHighRight, t.yHigh};
-        low = lowFromT ? Vec2{t.xLowRight, t.yLow} : Vec2{n->xLowLeft, n->yLow};
-    } else {
-        high = highFromN ? Vec2{n->xHighRight, n->yHigh} : Vec2{t.xHighLeft, t.yHigh};
-        low = lowFromT ? Vec2{t.xLowLeft, t.yLow} : Vec2{n->xLowRight, n->yLow};
-    }
+    PathPortalOpening(t, *n, right, &high, &low);
     map_ = portal.target;
     ArrayPush(&search_->crossings, PathCrossing{high, Vec2{low.x - high.x, low.y - high.y}, map_, n});
     if (right)

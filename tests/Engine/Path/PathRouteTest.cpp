@@ -333,3 +333,20 @@ TEST_F(PathRooms, RoutesCrossTheOpenPortalOntoTheDeckAndNotTheClosedOne) {
     for (const AgentPosition &p : r)
         EXPECT_EQ(p.plane, 0u);
 }
+
+TEST_F(PathRooms, AChainThatSkipsATrapezoidEndsTheRouteWhereItIs) {
+    const PathMap &ground = context_->set->maps.data[0];
+    // Trapezoids 0 and 2 of the ground are rooms apart: no gate joins them.
+    PathTrapezoid *a = &ground.trapezoids[0], *b = &ground.trapezoids[2];
+    ASSERT_NE(a->high[0], b);
+    PathSearchNode last{};
+    last.trapezoid = b;
+    PathSearchNode first{};
+    first.trapezoid = a;
+    first.parent = &last;
+    const AgentPosition from{-1900, -2000, 0, PathTrapezoidRef(a)}, to{-600, -2000, 0, PathTrapezoidRef(b)};
+    AgentPosition points[4];
+    LogCapture log;
+    EXPECT_EQ(PathSmooth(context_, &first, &last, from, to, 4, points), 0u);
+    EXPECT_NE(log.Take().find("Next pathing trapezoid not found"), std::string::npos);
+}
