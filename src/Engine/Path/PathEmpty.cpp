@@ -4,22 +4,6 @@
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Path/PathInt.h"
 
-void PathWalk(PathContext *, const MapPoint &from, const Vec2 &direction, float length, uint32_t, uint32_t maxPoints,
-              uint32_t *count, MapPathPoint *points) {
-    ASSERTMSG(count && points, "path walk without outputs");
-    *count = 0;
-    if (!maxPoints)
-        return;
-    points[0] = MapPathPoint{{from.x + direction.x * length, from.y + direction.y * length, from.plane}, 0};
-    *count = 1;
-}
-
-void PathFind(PathContext *, const MapPoint &, const MapPoint &, uint32_t, uint32_t, uint32_t *count,
-              MapPathPoint *points) {
-    ASSERTMSG(count && points, "path search without outputs");
-    *count = 0;
-}
-
 float PathQuery(PathContext *, const MapParams *, const MapPoint &, const MapPoint &) {
     return 0.0f;
 }
