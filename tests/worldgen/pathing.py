@@ -27,6 +27,10 @@ import zlib
 
 import numpy as np
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import worldgen as wg  # noqa: E402
+from worldgen import f32, u8, u16, u32  # noqa: E402
+
 MAGIC = 0xEEFE704C
 VERSION = 12
 NONE = 0xFFFFFFFF
@@ -36,24 +40,8 @@ CELL = 1024.0
 MARGIN = 100.0
 
 
-def u8(v):
-    return struct.pack("<B", v)
-
-
-def u16(v):
-    return struct.pack("<H", v)
-
-
-def u32(v):
-    return struct.pack("<I", v)
-
-
-def f32(v):
-    return struct.pack("<f", v)
-
-
 def full_tag(t, payload):
-    return u8(t) + u32(len(payload)) + payload
+    return wg.tag(wg.FORM_BLOATED, t, payload)
 
 
 # ---------------------------------------------------------------------------

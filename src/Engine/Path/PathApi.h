@@ -135,6 +135,8 @@ uint32_t PathIsEmpty(const PathContext *context);
 // The map rectangle (the map module's settings) that the walks stay near;
 // set by the Path rows after creation or load.
 void PathSetMapRect(PathContext *context, const MapRect &rect);
+// The map's altitude for the debug display (the map module's; 0 until set).
+void PathSetAltitudeSource(float (*source)(const MapPoint &point));
 // The current map's id for the diagnostics (the map module's; 877, no map,
 // until it is set).
 void PathSetMapIdSource(uint32_t (*source)());

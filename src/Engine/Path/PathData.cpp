@@ -1,8 +1,10 @@
 // The pathing maps of a loaded map: the context and its shared set, the
 // map switches, the prop look-ups and point location.
+#include <algorithm>
 #include <cmath>
 
 #include "Base/rtl/ExeBase.h"
+#include "Engine/Gr/GrApi.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Path/PathInt.h"
 
@@ -12,7 +14,8 @@ namespace {
 // hands its source over.
 uint32_t (*g_mapIdSource)() = nullptr;
 
-float SegmentDistSq(const Vec2 &p, float ax, float ay, float bx, float by) {
+// The point of the segment a..b nearest to p (a for a zero-length one).
+Vec2 NearestOnSegment(const Vec2 &p, float ax, float ay, float bx, float by) {
     const float ex = bx - ax;
     const float ey = by - ay;
     const float lengthSq = ex * ex + ey * ey;
@@ -21,34 +24,28 @@ float SegmentDistSq(const Vec2 &p, float ax, float ay, float bx, float by) {
         t = ((p.x - ax) * ex + (p.y - ay) * ey) / lengthSq;
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     }
-    const float dx = ax + t * ex - p.x;
-    const float dy = ay + t * ey - p.y;
-    return dx * dx + dy * dy;
-}
-
-// The point of the segment nearest to p, its y kept within [yLow, yHigh].
-Vec2 ClampToSide(const Vec2 &p, float ax, float ay, float bx, float by, float yLow, float yHigh) {
-    const float ex = bx - ax;
-    const float ey = by - ay;
-    const float lengthSq = ex * ex + ey * ey;
-    float t = 0.0f;
-    if (lengthSq > 0.0f) {
-        t = ((p.x - ax) * ex + (p.y - ay) * ey) / lengthSq;
-        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    }
-    Vec2 q{ax + t * ex, ay + t * ey};
-    q.y = q.y < yLow ? yLow : (q.y > yHigh ? yHigh : q.y);
-    return q;
-}
-
-float ClampX(float x, float left, float right) {
-    return x < left ? left : (x > right ? right : x);
+    return Vec2{ax + t * ex, ay + t * ey};
 }
 
 float DistSq(const Vec2 &a, const Vec2 &b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     return dx * dx + dy * dy;
+}
+
+float SegmentDistSq(const Vec2 &p, float ax, float ay, float bx, float by) {
+    return DistSq(p, NearestOnSegment(p, ax, ay, bx, by));
+}
+
+// The point of the side nearest to p, its y kept within [yLow, yHigh].
+Vec2 ClampToSide(const Vec2 &p, float ax, float ay, float bx, float by, float yLow, float yHigh) {
+    Vec2 q = NearestOnSegment(p, ax, ay, bx, by);
+    q.y = q.y < yLow ? yLow : (q.y > yHigh ? yHigh : q.y);
+    return q;
+}
+
+float ClampX(float x, float left, float right) {
+    return x < left ? left : (x > right ? right : x);
 }
 
 const PathMap *MapOf(const PathContext *context, uint32_t map) {
@@ -112,6 +109,7 @@ void PathDestroy(PathContext *context) {
     ASSERT(context);
     if (context->searchFree && context->search)
         context->searchFree(context->search);
+    PathDisplayRelease(context);
     PathMapSetRelease(context->set);
     delete context;
 }
@@ -416,4 +414,173 @@ uint32_t PathIsPosOpen(PathContext *context, const MapRect &rect, const AgentPos
 uint32_t PathIsPointOpen(PathContext *context, const MapParams *settings, const MapPoint &point) {
     ASSERT(settings);
     return PathIsPosOpen(context, settings->rect, PathPositionOf(point));
+}
+
+// ---------------------------------------------------------------------------
+// The debug display: the ground map's walls as vertical quads and the
+// obstacles as columns, in one model of one solid colour.
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr float kDisplayWallHalfHeight = 100.0f;
+constexpr uint32_t kDisplayGeosetIndices = 60000;
+constexpr uint32_t kDisplayColumnSides = 16;
+constexpr uint32_t kDisplayDefaultColor = 0xFFFF2020;
+
+float (*g_altitudeSource)(const MapPoint &point) = nullptr;
+
+float DisplayAltitude(float x, float y) {
+    return g_altitudeSource ? g_altitudeSource(MapPoint{x, y, 0}) : 0.0f;
+}
+
+void PushWall(CArray<PathWall> *walls, float x0, float y0, float x1, float y1) {
+    if (x0 != x1 || y0 != y1)  // zero-length pieces are skipped
+        ArrayPush(walls, PathWall{x0, y0, x1, y1});
+}
+
+// The parts of an edge [left, right] at y that no neighbour's facing edge
+// covers.
+void PushUncovered(CArray<PathWall> *walls, float left, float right, float y, PathTrapezoid *const neighbours[2],
+                   bool neighbourAbove) {
+    float from = left;
+    for (uint32_t i = 0; i < 2; ++i) {
+        const PathTrapezoid *n = neighbours[i];
+        if (!n)
+            continue;
+        const float nLeft = neighbourAbove ? n->xLowLeft : n->xHighLeft;
+        const float nRight = neighbourAbove ? n->xLowRight : n->xHighRight;
+        if (nLeft > from)
+            PushWall(walls, from, y, std::min(nLeft, right), y);
+        from = std::max(from, nRight);
+    }
+    if (right > from)
+        PushWall(walls, from, y, right, y);
+}
+
+struct DisplayBuild {
+    CArray<GrBuildVertex> vertices;
+    CArray<uint16_t> indices;
+    CArray<HHandle> geosets;
+};
+
+void CloseGeoset(DisplayBuild *build) {
+    if (!build->indices.count)
+        return;
+    const HGrGeoset geoset = GrGeosetCreate(build->vertices.count, kGrBuildFormat, build->vertices.data,
+                                            build->indices.count, build->indices.data, 0);
+    if (geoset)
+        ArrayPush(&build->geosets, HandleOf(geoset));
+    ArrayTruncate(&build->vertices, 0);
+    ArrayTruncate(&build->indices, 0);
+}
+
+void AddWallQuad(DisplayBuild *build, const PathWall &wall) {
+    if (build->indices.count + 6 > kDisplayGeosetIndices)
+        CloseGeoset(build);
+    const float a0 = DisplayAltitude(wall.x0, wall.y0);
+    const float a1 = DisplayAltitude(wall.x1, wall.y1);
+    const uint16_t base = uint16_t(build->vertices.count);
+    // z grows downwards: the top corners have the smaller z.
+    const float h = kDisplayWallHalfHeight;
+    const GrBuildVertex corners[4] = {{wall.x0, wall.y0, a0 - h, 0, 0, -1, 0, 0},
+                                      {wall.x1, wall.y1, a1 - h, 0, 0, -1, 1, 0},
+                                      {wall.x1, wall.y1, a1 + h, 0, 0, -1, 1, 1},
+                                      {wall.x0, wall.y0, a0 + h, 0, 0, -1, 0, 1}};
+    for (const GrBuildVertex &v : corners)
+        ArrayPush(&build->vertices, v);
+    for (uint16_t i : {0, 1, 2, 0, 2, 3})
+        ArrayPush(&build->indices, uint16_t(base + i));
+}
+
+void ReleaseDisplay(PathContext *context) {
+    if (context->displayModel) {
+        HandleClose(HandleOf(static_cast<HGrModel>(context->displayModel)));
+        context->displayModel = nullptr;
+    }
+}
+
+}  // namespace
+
+void PathSetAltitudeSource(float (*source)(const MapPoint &point)) {
+    g_altitudeSource = source;
+}
+
+void PathDisplayWalls(const PathContext *context, CArray<PathWall> *walls) {
+    ASSERT(context && walls);
+    ASSERTMSG(context->set->maps.count, "the display needs a pathing map");
+    const PathMap &ground = context->set->maps.data[0];
+    for (uint32_t i = 0; i < ground.trapezoidCount; ++i) {
+        const PathTrapezoid &t = ground.trapezoids[i];
+        if (t.leftPortal == kPathNoPortal)
+            PushWall(walls, t.xHighLeft, t.yHigh, t.xLowLeft, t.yLow);
+        if (t.rightPortal == kPathNoPortal)
+            PushWall(walls, t.xHighRight, t.yHigh, t.xLowRight, t.yLow);
+        PushUncovered(walls, t.xHighLeft, t.xHighRight, t.yHigh, t.high, true);
+        PushUncovered(walls, t.xLowLeft, t.xLowRight, t.yLow, t.low, false);
+    }
+}
+
+void PathDisplayUpdate(PathContext *context, bool show, uint32_t color) {
+    ASSERT(context);
+    context->displayOn = show;
+    if (!show) {
+        ReleaseDisplay(context);
+        return;
+    }
+    const HGrMaterial material = GrBuildColorMaterial(color, 0, 0);
+    if (context->displayModel) {
+        GrModelSetMaterialAll(static_cast<HGrModel>(context->displayModel), material);
+        HandleClose(HandleOf(material));
+        return;
+    }
+    CArray<PathWall> walls;
+    PathDisplayWalls(context, &walls);
+    DisplayBuild build;
+    for (const PathWall &wall : walls)
+        AddWallQuad(&build, wall);
+    CloseGeoset(&build);
+    for (const PathObstacle &o : context->set->obstacles.entries) {
+        const float altitude = DisplayAltitude(o.x, o.y);
+        const float range[2] = {altitude + kDisplayWallHalfHeight, altitude};
+        if (const HGrGeoset column = GrBuildCylinder(Vec2{o.x, o.y}, range, o.radius, kDisplayColumnSides))
+            ArrayPush(&build.geosets, HandleOf(column));
+    }
+    if (build.geosets.count) {
+        CArray<HGrMaterial> materials;
+        for (uint32_t i = 0; i < build.geosets.count; ++i)
+            ArrayPush(&materials, material);
+        context->displayModel = GrModelCreate(build.geosets.count, build.geosets.data, materials.data, nullptr, nullptr);
+    }
+    for (HHandle geoset : build.geosets)
+        HandleClose(geoset);
+    HandleClose(HandleOf(material));
+}
+
+void PathDisplayCollect(const PathContext *context, CArray<void *> *drawList) {
+    ASSERT(context && drawList);
+    if (context->displayModel)
+        ArrayPush(drawList, context->displayModel);
+}
+
+void PathDisplayRelease(PathContext *context) {
+    ReleaseDisplay(context);
+}
+
+// The map module's switch: a map without pathing maps has nothing to draw.
+void PathToggleDisplay(PathContext *path, uint32_t on, uint32_t color) {
+    ASSERT(path);
+    if (!path->set->maps.count) {
+        path->displayOn = on ? 1 : 0;
+        return;
+    }
+    PathDisplayUpdate(path, on != 0, color ? color : kDisplayDefaultColor);
+}
+
+uint32_t PathIsDisplayOn(const PathContext *path) {
+    ASSERT(path);
+    return path->displayOn;
+}
+
+void PathRenderDisplay(PathContext *path, CArray<void *> *drawList) {
+    PathDisplayCollect(path, drawList);
 }

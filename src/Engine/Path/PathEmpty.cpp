@@ -8,20 +8,9 @@ float PathQuery(PathContext *, const MapParams *, const MapPoint &, const MapPoi
     return 0.0f;
 }
 
-// The display: switched, but nothing drawn yet.
+// The walkable map at one byte a cell belongs to the ground flood, which
+// has not arrived: none.
 void PathRenderMapBytes(const PathContext *, uint32_t *size, const uint8_t **bytes) {
     *size = 0;
     *bytes = nullptr;
-}
-
-void PathToggleDisplay(PathContext *path, uint32_t on, uint32_t) {
-    path->displayOn = on ? 1 : 0;
-}
-
-uint32_t PathIsDisplayOn(const PathContext *path) {
-    return path->displayOn;
-}
-
-void PathRenderDisplay(PathContext *path, CArray<void *> *drawList) {
-    ASSERT(path && drawList);
 }

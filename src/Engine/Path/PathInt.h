@@ -204,6 +204,22 @@ inline uint32_t PathTrapezoidRef(const PathTrapezoid *trapezoid) {
 }
 
 // ---------------------------------------------------------------------------
+// The debug display.
+// ---------------------------------------------------------------------------
+struct PathWall {
+    float x0, y0, x1, y1;
+};
+// The ground map's walls: sides without a portal and the parts of the edges
+// no neighbour covers. REQUIRES: at least one map.
+void PathDisplayWalls(const PathContext *context, CArray<PathWall> *walls);
+// Builds (show) the display model of the walls and obstacle columns in a
+// solid colour, or only recolours the one there is; releases it (not show).
+void PathDisplayUpdate(PathContext *context, bool show, uint32_t color);
+// Appends the display model, when there is one, to a draw list of models.
+void PathDisplayCollect(const PathContext *context, CArray<void *> *drawList);
+void PathDisplayRelease(PathContext *context);
+
+// ---------------------------------------------------------------------------
 // Point location and trapezoid geometry.
 // ---------------------------------------------------------------------------
 // The trapezoid under the position by the point-location graph (null when

@@ -5,6 +5,7 @@ its 50-unit buffer are checked against.
 
   path_locate_model.py queries WORLD.json OUT   query points, one "map x y" a line
   path_locate_model.py check WORLD.json RESULTS prints "ok N" or the first faults
+  path_locate_model.py walls WORLD.json         the ground's wall length (the display's walls)
 
 RESULTS lines: "map x y found located lx ly", found and located the
 trapezoid's index within its map or -1.
@@ -119,5 +120,28 @@ def main(argv):
     return 0
 
 
+
+
+def wall_length(world):
+    """The ground's boundary by rasterising its trapezoids on a unit grid
+    (the worlds' corners are whole units): every cell side between a
+    walkable and an unwalkable cell, less the portals' openings."""
+    traps = world["maps"][0]["traps"]
+    x0 = int(min(t[0] for t in traps)) - 1
+    y0 = int(min(t[1] for t in traps)) - 1
+    x1 = int(max(t[2] for t in traps)) + 1
+    y1 = int(max(t[3] for t in traps)) + 1
+    grid = np.zeros((y1 - y0, x1 - x0), dtype=bool)
+    for t in traps:
+        grid[int(t[1]) - y0:int(t[3]) - y0, int(t[0]) - x0:int(t[2]) - x0] = True
+    edges = np.count_nonzero(grid[1:, :] != grid[:-1, :]) + np.count_nonzero(grid[:, 1:] != grid[:, :-1])
+    openings = sum(traps[i][3] - traps[i][1] for p in world["maps"][0]["portals"] for i in p[3])
+    return edges - openings
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "walls":
+        with open(sys.argv[2]) as f:
+            print(int(wall_length(json.load(f))))
+        sys.exit(0)
     sys.exit(main(sys.argv))
