@@ -161,7 +161,7 @@ int PeQueryAltitude(const PeHolder *holder, const MapPoint &point, float *altitu
 void PeFindPathTo(const PeHolder *holder, const MapPoint &from, const MapPoint &to, uint32_t, uint32_t smooth,
                   uint32_t maxPoints, uint32_t *count, MapPathPoint *points) {
     ASSERT(points);
-    std::vector<AgentPosition> out(maxPoints);
+    std::vector<AgentPosition> out(maxPoints ? maxPoints : 1);
     PeFindPath(holder, PathPositionOf(from), PathPositionOf(to), smooth, maxPoints, count, out.data());
     for (uint32_t i = 0; i < *count; ++i)
         points[i] = PathPointOf(out[i]);
@@ -170,7 +170,7 @@ void PeFindPathTo(const PeHolder *holder, const MapPoint &from, const MapPoint &
 void PeWalkDirection(const PeHolder *holder, const MapPoint &from, const Vec2 &movement, uint32_t mode,
                      uint32_t maxPoints, uint32_t *count, MapPathPoint *points) {
     ASSERT(points);
-    std::vector<AgentPosition> out(maxPoints);
+    std::vector<AgentPosition> out(maxPoints ? maxPoints : 1);
     PeWalk(holder, PathPositionOf(from), movement, mode, maxPoints, count, out.data());
     for (uint32_t i = 0; i < *count; ++i)
         points[i] = PathPointOf(out[i]);

@@ -249,6 +249,14 @@ TEST_F(PathRooms, WalkCases) {
     EXPECT_NEAR(p[1].x, -1648, 1e-3);
     EXPECT_NEAR(p[1].y, -1888, 1e-2) << "the corner of the corridor";
     EXPECT_GT(p.back().x, -1648) << "on into the corridor";
+    // Into the corner of the room: the slide stops there.
+    const float u = 1 / std::sqrt(1.04f);
+    p = Walk({-1800, -1700, 0, 0}, Vec2{0.2f * u, u}, 52 / u + 500, kPathWalkSlide);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_NEAR(p[0].x, -1789.6f, 1e-2);
+    EXPECT_NEAR(p[0].y, -1648, 1e-3);
+    EXPECT_NEAR(p[1].x, -1648, 1e-3);
+    EXPECT_NEAR(p[1].y, -1648, 1e-3);
     // Straight mode stops at the contact.
     p = Walk({-1800, -1700, 0, 0}, Vec2{s, -0.2f * s}, 152 / s + 100, kPathWalkStraight);
     ASSERT_EQ(p.size(), 1u);
