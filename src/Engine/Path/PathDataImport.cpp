@@ -610,7 +610,7 @@ bool BloatMaps(BloatState *s, const uint8_t **, const uint8_t *) {
         return false;
     uint32_t lengthPos = 0;
     MsChunkWriteTag(kMapFormBloated, kTagMaps, 0, &lengthPos, s->out);
-    PushShare(s->progress, 1.0f);  // the rest of the step's share
+    PushShare(s->progress, 0.8f);
     const int built = s->build->build(s->build->user, s->progress, s->out, &s->owners);
     PopShare(s->progress);
     if (!built)

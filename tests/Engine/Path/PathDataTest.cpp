@@ -65,14 +65,26 @@ Placements ReadPlacements(const std::string &name) {
     return p;
 }
 
+std::vector<float> g_reported;
+
 int Bloat(const std::vector<uint8_t> &compact, ScriptedBuild *build, CArray<uint8_t> *out,
           const std::string &world = "rooms") {
     const Placements places = ReadPlacements(world);
     MsProgress progress;
-    MsProgressInit(&progress, nullptr, 0);
+    g_reported.clear();
+    MsProgressInit(&progress, [](int, uint32_t, float value) { g_reported.push_back(value); }, 0);
     const int ok = PathBloat(uint32_t(compact.size()), compact.data(), places.rect, uint32_t(places.list.size()),
                              places.list.data(), build->Procs(), &progress, out);
     EXPECT_EQ(progress.ranges.count, 1u) << "every range pushed was popped";
+    for (size_t i = 0; i < g_reported.size(); ++i) {
+        EXPECT_LE(g_reported[i], 1.0f) << "report " << i;
+        if (i) {
+            EXPECT_GE(g_reported[i], g_reported[i - 1]) << "report " << i;
+        }
+    }
+    if (ok) {
+        EXPECT_FLOAT_EQ(g_reported.back(), 1.0f);
+    }
     return ok;
 }
 
