@@ -12,6 +12,9 @@
 
 class CAgent;
 
+// The start position's plane stays when a move order names this plane.
+inline constexpr uint32_t kAgKeepPlane = 0xFFFFFFFFu;
+
 // The display clock's rate in 32nds of real time, and where it changes.
 inline constexpr uint32_t kAgScaleOne = 32;
 inline constexpr uint32_t kAgStallMs = 1250;     // the server is silent: slow down, tell it (message 12)
@@ -51,16 +54,16 @@ struct AgTrackRecord {
 };
 
 struct AgTrack {
-    uint32_t remainder;      // the scaler's 32nds carried to the next frame
-    uint32_t previousSince;  // the time since the last server time message, one frame ago
-    MsgConn *stallConn;
+    uint32_t remainder = 0;      // the scaler's 32nds carried to the next frame
+    uint32_t previousSince = 0;  // the time since the last server time message, one frame ago
+    MsgConn *stallConn = nullptr;
     CArray<AgTrackRecord> records;  // by agent id
-    uint32_t lastControlled;        // the agent most recently taken under control
-    uint32_t agentObjects;          // added and not yet removed, both sets
+    uint32_t lastControlled = 0;    // the agent most recently taken under control
+    uint32_t agentObjects = 0;      // added and not yet removed, both sets
     CArray<AgTrackBlock *> blocks;  // oldest first
 };
 
-void AgTrackInit(AgTrack *track);
+// Frees every node block and record.
 void AgTrackDestroy(AgTrack *track);
 
 // Replaces the frame's elapsed ms with the display clock's step; sends
@@ -78,6 +81,9 @@ void AgTrackRemoveAgent(uint32_t agentId);
 void AgTrackTakeControl(uint32_t agentId);
 void AgTrackReleaseControl(uint32_t agentId);
 void AgTrackResyncAll();
+// The clocks were set to another time: histories recorded on the old times
+// are dropped and every agent's current movement is recorded anew.
+void AgTrackOnClockReset();
 // Whether the server's orders for the agent skip its display copy.
 uint32_t AgTrackIsControlled(uint32_t agentId);
 
@@ -90,6 +96,8 @@ struct AgTrackFound {
     AgentPosition segmentEnd;
 };
 AgTrackFound AgTrackFindOnHistory(uint32_t a, const AgentPosition &p, AgTrackRecord *record, uint32_t displayStill);
+// The point of a node's segment (end e at time te, 0: none) at time h.
+AgentPosition AgTrackNodePositionAt(const AgTrackNode *node, const AgentPosition &e, uint32_t te, uint32_t h);
 // Records the agent's current movement in the record at its set's clock.
 void AgTrackRecordMove(AgTrackRecord *record, const CAgent *agent);
 // The record of an agent id. REQUIRES: the id was added.
