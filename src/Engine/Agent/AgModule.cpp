@@ -79,7 +79,10 @@ void AgSuppressSyncWarnings() {
 
 void AgTick(int32_t elapsedMs) {
     ASSERTMSG(elapsedMs >= 0, "negative frame time");
-    AgContext *context = AgGetContext();
+    // A context made without the agent slot (a tool's) has nothing to step.
+    auto *context = static_cast<AgContext *>(PropGet(kAgPropSlot));
+    if (!context)
+        return;
     AgClockScale(&elapsedMs);
     AgTrackReconcile();
     AgClockAdvance(&context->sets[kAgSetDisplay].clock, elapsedMs);

@@ -53,7 +53,17 @@ float NearestFraction(const AgentPosition &a, const AgentPosition &b, const Agen
     return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f;
 }
 
+#if VD_TEST_BUILD
+void (*g_stallSender)(uint32_t code) = nullptr;
+#endif
+
 void SendStall(AgTrack *track, uint32_t code) {
+#if VD_TEST_BUILD
+    if (g_stallSender) {
+        g_stallSender(code);
+        return;
+    }
+#endif
     if (track->stallConn)
         MsgConnSend(track->stallConn, sizeof code, &code);
 }
@@ -427,3 +437,9 @@ bool AgTrackNearSegment(const AgentPosition &x, const AgentPosition &a, const Ag
     const AgentPosition m = u >= 0.99f ? b : nearest;
     return AgPath().distance(x, m, radius, 0) <= radius;
 }
+
+#if VD_TEST_BUILD
+void AgTrackSetStallSenderForTest(void (*send)(uint32_t code)) {
+    g_stallSender = send;
+}
+#endif

@@ -104,3 +104,11 @@ void AgTrackRecordMove(AgTrackRecord *record, const CAgent *agent);
 AgTrackRecord *AgTrackRecordOf(uint32_t agentId);
 // Whether point x lies within radius of segment a-b on the pathing data.
 bool AgTrackNearSegment(const AgentPosition &x, const AgentPosition &a, const AgentPosition &b, float radius);
+
+#if VD_TEST_BUILD
+// Messages 12 and 13 go to send instead of the connection (null: back to
+// the connection).
+void AgTrackSetStallSenderForTest(void (*send)(uint32_t code));
+// Feeds one decoded receive record (code slot first) to the agent handlers.
+int AgMsgReceiveForTest(const void *record, uint32_t size);
+#endif
