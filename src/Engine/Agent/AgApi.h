@@ -29,6 +29,12 @@ inline bool AgPositionIsValid(const AgentPosition &p) {
     return !(p.x == kAgNoCoord && p.y == kAgNoCoord);
 }
 
+// An agent's index in both sets' arrays (0 is never an agent), the common
+// key of agents, characters, items, gadgets and the game windows.
+using AgentId = uint32_t;
+// 1..8.
+using AgentType = uint32_t;
+
 // Agent types: 1 character, 2 and 3 gadget kinds, 4 item, 5 cinematic
 // actor; 6 to 8 are registered by no module.
 inline constexpr uint32_t kAgTypeFirst = 1;

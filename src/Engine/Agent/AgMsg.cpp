@@ -183,7 +183,7 @@ void CheckSpawn(AgContext *context, const AgSpawn &s, AgVerdict *v) {
                "slot occupied");
     v->Require(s.type >= kAgTypeFirst && s.type <= kAgTypeLast && context->types[s.type].create, "type not registered");
     v->Require(AgPositionIsValid(s.position) && InWorld(context, s.position), "position outside the world");
-    v->Require(Finite(s.facing) && (s.facing.x != 0.0f || s.facing.y != 0.0f), "facing vector");
+    v->Require(Finite(s.facing), "facing vector");
     v->Require(s.facingMode <= kAgMaxFacing, "facing mode above 15");
     v->Require(std::isfinite(s.baseSpeed) && s.baseSpeed >= 0.0f, "base speed");
     v->Require(s.speedModifier >= kAgMsgMinModifier && s.speedModifier <= 1.0f, "speed modifier");
@@ -265,7 +265,9 @@ void OnOrder(AgContext *context, AgRecord &r) {
     case 38: {
         const Vec2 vector = r.V2();
         const uint32_t kind = r.U8();
-        v.Require(Finite(vector) && (vector.x != 0.0f || vector.y != 0.0f), "facing vector");
+        // The turned kinds normalise the vector: a zero one has no direction.
+        const bool normalised = kind == 2 || kind == 3 || kind == 5 || kind == 6;
+        v.Require(Finite(vector) && (!normalised || vector.x != 0.0f || vector.y != 0.0f), "facing vector");
         if (v.why)
             break;
         CAgentFace(server, vector, kind);

@@ -221,12 +221,12 @@ void AgTrackRecordMove(AgTrackRecord *record, const CAgent *agent) {
     record->newest = node;
 }
 
-AgentPosition AgTrackNodePositionAt(const AgTrackNode *node, const AgentPosition &e, uint32_t te, uint32_t h) {
+AgentPosition AgTrackNodePositionAt(const AgTrackNode *node, const AgentPosition *e, uint32_t te, uint32_t h) {
     ASSERTMSG(Diff(h, node->time) >= 0, "history asked before its node");
-    if (te) {
+    if (e) {
         ASSERTMSG(Diff(h, te) <= 0, "history asked past its segment");
         if (h == te)
-            return e;
+            return *e;
     }
     const float seconds = 0.001f * static_cast<float>(h - node->time);
     return {node->position.x + node->velocity[0] * seconds, node->position.y + node->velocity[1] * seconds,
@@ -241,13 +241,18 @@ AgTrackFound AgTrackFindOnHistory(uint32_t a, const AgentPosition &p, AgTrackRec
         record->newest->next = nullptr;
         return out;
     }
+    // The segment end of the node being looked at: the record's last target
+    // for the newest node, else the next newer node. Clock times may be 0,
+    // so whether there is an end is kept apart from its time.
     AgentPosition e = record->lastTarget;
     uint32_t te = record->lastTargetTime;
+    bool hasEnd = AgPositionIsValid(e);
     AgTrackNode *node = record->newest;
     AgTrackNode *oldest = node;
     while (node && Diff(node->time, a) > kAgHistoryWindowMs) {
         e = node->position;
         te = node->time;
+        hasEnd = true;
         oldest = node;
         node = node->next;
     }
@@ -261,23 +266,23 @@ AgTrackFound AgTrackFindOnHistory(uint32_t a, const AgentPosition &p, AgTrackRec
     AgTrackNode *answer = nullptr;
     for (bool first = true; node; first = false) {
         uint32_t h = Diff(a, node->time) < 0 ? node->time : a;
-        if (te && Diff(a, te) > 0)
+        if (hasEnd && Diff(a, te) > 0)
             h = te;
         ASSERTMSG(std::abs(Diff(h, a)) <= kAgHistoryWindowMs, "history node outside the display window");
         const bool moving = Moving(node);
         if (!close && (first || Diff(h, a) >= 0)) {
             answer = node;
-            out.point = AgPositionIsValid(e) ? AgTrackNodePositionAt(node, e, te, h) : node->position;
-            out.segmentEnd = moving ? e : kAgNoPosition;
+            out.point = hasEnd ? AgTrackNodePositionAt(node, &e, te, h) : node->position;
+            out.segmentEnd = moving && hasEnd ? e : kAgNoPosition;
         }
         if (moving) {
-            ASSERTMSG(te != 0, "moving history node without its end");
+            ASSERTMSG(hasEnd, "moving history node without its end");
             const float f = NearestFraction(node->position, e, p);
             int32_t at = Diff(node->time + static_cast<uint32_t>(std::lround(double(Diff(te, node->time)) * f)), a);
             at = at < -kAgHistoryWindowMs ? -kAgHistoryWindowMs : at > kAgHistoryWindowMs ? kAgHistoryWindowMs : at;
             const uint32_t when = a + static_cast<uint32_t>(at);
             if (Diff(when, node->time) >= 0 && Diff(when, te) <= 0) {
-                const AgentPosition point = AgTrackNodePositionAt(node, e, te, when);
+                const AgentPosition point = AgTrackNodePositionAt(node, &e, te, when);
                 const float d2 = DistanceSq(point, p);
                 if (d2 <= best) {
                     best = d2;
@@ -301,6 +306,7 @@ AgTrackFound AgTrackFindOnHistory(uint32_t a, const AgentPosition &p, AgTrackRec
             break;
         e = node->position;
         te = node->time;
+        hasEnd = true;
         node = node->next;
     }
     ASSERTMSG(answer, "no history node chosen");

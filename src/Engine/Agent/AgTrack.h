@@ -96,8 +96,8 @@ struct AgTrackFound {
     AgentPosition segmentEnd;
 };
 AgTrackFound AgTrackFindOnHistory(uint32_t a, const AgentPosition &p, AgTrackRecord *record, uint32_t displayStill);
-// The point of a node's segment (end e at time te, 0: none) at time h.
-AgentPosition AgTrackNodePositionAt(const AgTrackNode *node, const AgentPosition &e, uint32_t te, uint32_t h);
+// The point of a node's segment (end e at time te; e null: none) at time h.
+AgentPosition AgTrackNodePositionAt(const AgTrackNode *node, const AgentPosition *e, uint32_t te, uint32_t h);
 // Records the agent's current movement in the record at its set's clock.
 void AgTrackRecordMove(AgTrackRecord *record, const CAgent *agent);
 // The record of an agent id. REQUIRES: the id was added.

@@ -225,6 +225,7 @@ TEST_F(AgMsg, MalformedMessagesAreDroppedWholeAndLogged) {
         {"heading not a number", {47, 1, AgBits(nan), AgBits(1)}},
         {"rate 0", {47, 1, AgBits(1), AgBits(0)}},
         {"facing vector infinite", {38, 1, AgBits(inf), AgBits(0), 1}},
+        {"zero facing vector to turn", {38, 1, AgBits(0), AgBits(0), 2}},
         {"obstacle bit of a moving agent", {39, 2, 3}},
     };
     for (const Row &row : rows) {
