@@ -305,6 +305,13 @@ void CAgentSetGroup(CAgent *agent, uint32_t groupId);
 // Run on a display agent at the display clock.
 void CAgentCopyFrom(CAgent *display, CAgent *server, uint32_t withHeading);
 void CAgentRemove(CAgent *agent);
+// One straight segment toward target; keepGoal marks it a detour on the way
+// to the goal, face turns the agent by its movement facing mode.
+void CAgentStartMove(CAgent *agent, const AgentPosition &target, uint32_t keepGoal, uint32_t face);
+// At the move end: the next segment, or still at the goal.
+void CAgentArrive(CAgent *agent, uint32_t t);
+// At the rotation end: the target heading (or the heading reached).
+void CAgentRotationDone(CAgent *agent, uint32_t t);
 // Puts the agent on its set's clock at the earliest predicted time, or takes
 // it off when nothing is predicted.
 void CAgentReschedule(CAgent *agent, uint32_t t);

@@ -74,15 +74,3 @@ void AgSetStoreAgent(CAgent *agent) {
         ArraySetCount(&set->agents, id + 1, 1);
     set->agents[id] = agent;
 }
-
-CAgent::CAgent(uint32_t set, uint32_t agentId, uint32_t agentType)
-    : CAgentTimer(agentId), type(agentType), setIndex(set) {
-    ASSERT(set < kAgSetCount);
-}
-
-CAgent::~CAgent() = default;
-
-void CAgent::OnTimer() {
-    // Nothing schedules an agent until the movement state exists; an agent
-    // that wakes has nothing predicted yet.
-}
