@@ -10,7 +10,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
-constexpr uint32_t kNoPlane = 0xFFFFFFFFu;
 
 // Wrap-around comparison of agent clock times.
 bool AtOrAfter(uint32_t t, uint32_t when) {
@@ -110,7 +109,7 @@ CAgent::CAgent(uint32_t set, uint32_t agentId, uint32_t agentType)
 CAgent::~CAgent() = default;
 
 CAgent *CAgentInit(uint32_t setIndex, const AgSpawn &spawn) {
-    ASSERTMSG(spawn.type >= 1 && spawn.type <= kAgTypeMax, "agent type outside 1..8");
+    ASSERTMSG(spawn.type >= kAgTypeFirst && spawn.type <= kAgTypeLast, "agent type outside 1..8");
     ASSERTMSG(spawn.groupRadius <= spawn.collisionRadius, "agent group radius above its collision radius");
     ASSERTMSG(AgPositionIsValid(spawn.position), "agent spawned without a position");
     AgContext *context = AgGetContext();
@@ -249,7 +248,7 @@ void CAgentStartMove(CAgent *agent, const AgentPosition &target, uint32_t keepGo
 void CAgentMoveTo(CAgent *agent, const AgentPosition &goal, uint32_t followedId, uint32_t currentPlane) {
     ASSERTMSG(agent->flags & kAgFlagPlaced, "move order to an agent not placed");
     agent->flags &= ~kAgFlagModifierSet;
-    if (currentPlane != kNoPlane)
+    if (currentPlane != kAgKeepPlane)
         agent->start.plane = currentPlane;
     agent->goal = goal;
     agent->goal.trapezoid = 0;
@@ -332,7 +331,7 @@ void CAgentSetSpeed(CAgent *agent, float speed) {
     Commit(agent);
     agent->baseSpeed = speed;
     if ((agent->flags & kAgFlagPlaced) && AgPositionIsValid(agent->goal))
-        CAgentMoveTo(agent, agent->goal, agent->followedId, kNoPlane);
+        CAgentMoveTo(agent, agent->goal, agent->followedId, kAgKeepPlane);
 }
 
 void CAgentSetSpeedModifier(CAgent *agent, float modifier, uint32_t facingMode) {
@@ -435,7 +434,7 @@ void CAgentCopyFrom(CAgent *display, CAgent *server, uint32_t withHeading) {
     CAgentPlace(display, p);
     if (server->moveEnd && AtOrAfter(td, ts) && AtOrAfter(server->moveEnd, td)) {
         CAgentSetSpeedModifier(display, server->speedModifier, server->facingMode);
-        CAgentMoveTo(display, server->goal, server->followedId, kNoPlane);
+        CAgentMoveTo(display, server->goal, server->followedId, kAgKeepPlane);
     }
     if (!withHeading)
         return;

@@ -12,6 +12,7 @@
 #include "Base/rtl/Math.h"
 #include "Base/rtl/PriQ.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgTrack.h"
 
 inline constexpr uint32_t kAgPropSlot = 2;
 inline constexpr uint32_t kAgSetServer = 0;   // moved exactly as the server orders
@@ -98,20 +99,7 @@ void AgTimerCancel(CAgentTimer *item);
 // ---------------------------------------------------------------------------
 // Positions, the agent map and the pathing queries
 // ---------------------------------------------------------------------------
-// x = y = +infinity: no position. The trapezoid word is always written 0
-// here; the path module keeps its own reference there.
-struct AgentPosition {
-    float x, y;
-    uint32_t plane;
-    uint32_t trapezoid;
-};
-static_assert(sizeof(AgentPosition) == 16, "the shared 16-byte position record");
-
-inline constexpr float kAgNoCoord = __builtin_huge_valf();
-inline constexpr AgentPosition kAgNoPosition = {kAgNoCoord, kAgNoCoord, 0, 0};
-inline bool AgPositionIsValid(const AgentPosition &p) {
-    return !(p.x == kAgNoCoord && p.y == kAgNoCoord);
-}
+// Positions (AgentPosition, kAgNoPosition) are the public header's.
 
 // Cells of 2048 world units; cx covers x from cx * 2048 to (cx + 1) * 2048.
 // The rectangle covers minX <= cx < maxX and minY <= cy < maxY.
@@ -206,7 +194,6 @@ inline constexpr uint32_t kAgFlagsKept = 0x3F0000u;       // bits 16-21, kept by
 inline constexpr uint32_t kAgFarAhead = 0x1FFFFFFFu;
 inline constexpr uint32_t kAgDetourLimit = 6;
 inline constexpr uint32_t kAgCheckCapMs = 60000;
-inline constexpr float kAgContactGap = 56.0f;
 
 // The spawn record, fields in message order; times are clock times of the
 // set the copy is built for (the caller converts them for the display set).
@@ -324,6 +311,8 @@ uint32_t CAgentCanOccupy(CAgent *agent, const AgentPosition &from, const AgentPo
 uint32_t CAgentCheckContacts(CAgent *agent, uint32_t t, const AgentPosition &p, uint32_t fromScratch, uint32_t force);
 void CAgentUpdateContacts(CAgent *agent, uint32_t t, const AgentPosition &p, uint32_t full, uint32_t force);
 float AgContactDistanceSq(const CAgent *a, const CAgent *b);
+// The contact gap of the agent's type (0 for an unregistered one).
+float AgTypeContactGap(uint32_t type);
 
 // Tracking hooks the agent object calls (the tracking module's).
 void AgTrackAddAgent(uint32_t agentId);
@@ -359,10 +348,6 @@ struct AgentSet {
     AgClock clock;
 };
 
-// The owner of a type builds its object for each new agent and returns the
-// handler of the agent's events and the data word AgGetAgent returns.
-using AgTypeCreateFn = AgEventHandler (*)(uint32_t agentId, uint32_t key, uint32_t *data);
-inline constexpr uint32_t kAgTypeMax = 8;
 struct AgTypeRegistration {
     AgTypeCreateFn create;  // null: unregistered
     float contactGap;
@@ -371,8 +356,13 @@ struct AgTypeRegistration {
 struct AgContext {
     AgNotify notify;
     AgentSet sets[kAgSetCount];
-    AgTypeRegistration types[kAgTypeMax + 1] = {};  // by type, 1..8
+    AgTypeRegistration types[kAgTypeLast + 1] = {};  // by type, 1..8
     AgWorldRect bounds = {};
+    int32_t clockOffset = 0;       // server clock - display clock at the last server time message
+    uint32_t sinceServerTime = 0;  // ms since the last server time message (the clock scaler's)
+    uint32_t syncWarningsOff = 0;  // set for good by AgSuppressSyncWarnings
+    uint32_t removeDepth = 0;      // AgRemoveAll
+    AgTrack track;
 };
 
 // The current context's agent state. REQUIRES: the module is registered.

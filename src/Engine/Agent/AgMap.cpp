@@ -148,6 +148,10 @@ uint32_t AgMapContains(const AgMap *map, float x, float y) {
            y <= g.maxY * kAgCellSize;
 }
 
+float AgTypeContactGap(uint32_t type) {
+    return type <= kAgTypeLast ? AgGetContext()->types[type].contactGap : 0.0f;
+}
+
 float AgContactDistanceSq(const CAgent *a, const CAgent *b) {
     float d;
     if (a->type != b->type) {
@@ -155,8 +159,7 @@ float AgContactDistanceSq(const CAgent *a, const CAgent *b) {
     } else if (a->groupId != 0 && a->groupId == b->groupId && a->followedId != b->Id() && b->followedId != a->Id()) {
         d = 2.0f * (a->groupRadius < b->groupRadius ? a->groupRadius : b->groupRadius);
     } else {
-        const float gap = a->type <= kAgTypeMax ? AgGetContext()->types[a->type].contactGap : 0.0f;
-        d = a->collisionRadius + b->collisionRadius + gap;
+        d = a->collisionRadius + b->collisionRadius + AgTypeContactGap(a->type);
     }
     return d * d;
 }

@@ -24,10 +24,6 @@ AgentSet *SetOf(const CAgent *agent) {
     return &AgGetContext()->sets[agent->setIndex];
 }
 
-float ContactGap(const CAgent *agent) {
-    return agent->type <= kAgTypeMax ? AgGetContext()->types[agent->type].contactGap : 0.0f;
-}
-
 bool HasVelocity(const CAgent *agent) {
     return agent->velocity.x != 0.0f || agent->velocity.y != 0.0f;
 }
@@ -152,7 +148,7 @@ void CAgentReschedule(CAgent *agent, uint32_t t) {
 
 uint32_t CAgentUpdateCells(CAgent *agent, uint32_t t, const AgentPosition &p) {
     agent->nextCellCheck = 0;
-    const float radius = agent->collisionRadius + 0.5f * ContactGap(agent);
+    const float radius = agent->collisionRadius + 0.5f * AgTypeContactGap(agent->type);
     const bool placed = (agent->flags & kAgFlagPlaced) && AgPositionIsValid(p);
     const bool layer0Open = agent->flags & kAgFlagNotObstacle;
     AgCellRect rect0{}, rect1{};

@@ -17,21 +17,12 @@ public:
     explicit AgMoveScope(float size = 10000.0f) {
         heard().clear();
         heardAt().clear();
-        for (uint32_t type = 1; type <= kAgTypeMax; ++type)
-            AgGetContext()->types[type] = {Create, kAgContactGap};
+        for (uint32_t type = 1; type <= kAgTypeLast; ++type)
+            AgRegisterType(type, Create);
         const float rect[4] = {0.0f, 0.0f, size, size};
         AgSetWorldRect(rect);
     }
-    ~AgMoveScope() {
-        AgSetPathQueries(nullptr);
-        // Leftover agents go without telling anyone.
-        for (AgentSet &set : AgGetContext()->sets)
-            for (CAgent *&agent : set.agents)
-                if (agent) {
-                    delete agent;
-                    agent = nullptr;
-                }
-    }
+    ~AgMoveScope() { AgSetPathQueries(nullptr); }
 
     static std::vector<AgHeard> &heard() {
         static std::vector<AgHeard> events;
