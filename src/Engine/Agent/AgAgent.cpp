@@ -44,14 +44,6 @@ void CheckInGrid(const CAgent *agent, const AgentPosition &p) {
     ASSERTMSG(AgMapContains(&SetOf(agent)->map, p.x, p.y), "agent position outside the agent map");
 }
 
-// Tells the agent's owner of a stop or arrival as the player sees it, once.
-void PostMoveEvent(CAgent *agent, uint32_t kind) {
-    if (!IsDisplay(agent))
-        return;
-    AgNotifyPost(kind, agent->Id(), 0, agent->moveTag);
-    agent->moveTag = 0;
-}
-
 void PostRotationEvent(CAgent *agent, uint32_t kind) {
     if (!IsDisplay(agent))
         return;
@@ -88,6 +80,13 @@ void Commit(CAgent *agent) {
 }
 
 }  // namespace
+
+void CAgentPostMoveEvent(CAgent *agent, uint32_t kind) {
+    if (!IsDisplay(agent))
+        return;
+    AgNotifyPost(kind, agent->Id(), 0, agent->moveTag);
+    agent->moveTag = 0;
+}
 
 uint32_t CAgentNow(const CAgent *agent) {
     return SetOf(agent)->clock.clock;
@@ -280,7 +279,7 @@ void CAgentArrive(CAgent *agent, uint32_t t) {
     const float dx = agent->destination.x - agent->goal.x, dy = agent->destination.y - agent->goal.y;
     ASSERTMSG(dx * dx + dy * dy <= 1.0f, "agent arrived away from its goal");
     CAgentPlaceStill(agent, agent->goal);
-    PostMoveEvent(agent, kAgEventMoveArrived);
+    CAgentPostMoveEvent(agent, kAgEventMoveArrived);
 }
 
 void CAgentPlaceStill(CAgent *agent, const AgentPosition &position) {
@@ -301,7 +300,7 @@ void CAgentPlaceStill(CAgent *agent, const AgentPosition &position) {
 void CAgentStop(CAgent *agent) {
     if (!(agent->flags & kAgFlagPlaced))
         return;
-    PostMoveEvent(agent, kAgEventMoveStopped);
+    CAgentPostMoveEvent(agent, kAgEventMoveStopped);
     Commit(agent);
     CAgentPlaceStill(agent, agent->start);
     const uint32_t now = CAgentNow(agent);

@@ -266,6 +266,9 @@ public:
 // at most the collision radius.
 CAgent *CAgentInit(uint32_t setIndex, const AgSpawn &spawn);
 
+// A display agent tells its owner of a stop or arrival (kind 4 or 5) with
+// its move tag, which is then cleared; a server agent tells nobody.
+void CAgentPostMoveEvent(CAgent *agent, uint32_t kind);
 // The clock of the agent's own set.
 uint32_t CAgentNow(const CAgent *agent);
 AgentPosition CAgentPositionAt(const CAgent *agent, uint32_t t);

@@ -203,10 +203,7 @@ uint32_t CAgentCheckObstacles(CAgent *agent, uint32_t t, const AgentPosition &p)
         const float gx = agent->goal.x - hit.x, gy = agent->goal.y - hit.y;
         if (!(agent->flags & kAgFlagNoGoalStop) && gx * gx + gy * gy < reach2) {
             // The goal lies behind the obstacle: stop short of it.
-            if (agent->setIndex == kAgSetDisplay) {
-                AgNotifyPost(kAgEventMoveStopped, agent->Id(), 0, agent->moveTag);
-                agent->moveTag = 0;
-            }
+            CAgentPostMoveEvent(agent, kAgEventMoveStopped);
             CAgentPlaceStill(agent, p);
             continue;
         }
@@ -335,13 +332,9 @@ uint32_t CAgentCheckContacts(CAgent *agent, uint32_t t, const AgentPosition &p, 
                         break;
                     }
                 }
-                if (agent->setIndex == kAgSetDisplay) {
-                    AgNotifyPost(kAgEventMoveStopped, agent->Id(), 0, agent->moveTag);
-                    agent->moveTag = 0;
-                }
-            } else if (agent->setIndex == kAgSetDisplay) {
-                AgNotifyPost(kAgEventMoveArrived, agent->Id(), 0, agent->moveTag);
-                agent->moveTag = 0;
+                CAgentPostMoveEvent(agent, kAgEventMoveStopped);
+            } else {
+                CAgentPostMoveEvent(agent, kAgEventMoveArrived);
             }
             CAgentPlaceStill(agent, p);
             changed = 1;
