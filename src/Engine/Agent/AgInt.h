@@ -194,7 +194,6 @@ inline constexpr uint32_t kAgFlagsKept = 0x3F0000u;       // bits 16-21, kept by
 inline constexpr uint32_t kAgFarAhead = 0x1FFFFFFFu;
 inline constexpr uint32_t kAgDetourLimit = 6;
 inline constexpr uint32_t kAgCheckCapMs = 60000;
-inline constexpr float kAgContactGap = 56.0f;
 
 // The spawn record, fields in message order; times are clock times of the
 // set the copy is built for (the caller converts them for the display set).
@@ -267,6 +266,9 @@ public:
 // at most the collision radius.
 CAgent *CAgentInit(uint32_t setIndex, const AgSpawn &spawn);
 
+// A display agent tells its owner of a stop or arrival (kind 4 or 5) with
+// its move tag, which is then cleared; a server agent tells nobody.
+void CAgentPostMoveEvent(CAgent *agent, uint32_t kind);
 // The clock of the agent's own set.
 uint32_t CAgentNow(const CAgent *agent);
 AgentPosition CAgentPositionAt(const CAgent *agent, uint32_t t);
@@ -293,6 +295,13 @@ void CAgentSetGroup(CAgent *agent, uint32_t groupId);
 // Run on a display agent at the display clock.
 void CAgentCopyFrom(CAgent *display, CAgent *server, uint32_t withHeading);
 void CAgentRemove(CAgent *agent);
+// One straight segment toward target; keepGoal marks it a detour on the way
+// to the goal, face turns the agent by its movement facing mode.
+void CAgentStartMove(CAgent *agent, const AgentPosition &target, uint32_t keepGoal, uint32_t face);
+// At the move end: the next segment, or still at the goal.
+void CAgentArrive(CAgent *agent, uint32_t t);
+// At the rotation end: the target heading (or the heading reached).
+void CAgentRotationDone(CAgent *agent, uint32_t t);
 // Puts the agent on its set's clock at the earliest predicted time, or takes
 // it off when nothing is predicted.
 void CAgentReschedule(CAgent *agent, uint32_t t);
@@ -305,6 +314,8 @@ uint32_t CAgentCanOccupy(CAgent *agent, const AgentPosition &from, const AgentPo
 uint32_t CAgentCheckContacts(CAgent *agent, uint32_t t, const AgentPosition &p, uint32_t fromScratch, uint32_t force);
 void CAgentUpdateContacts(CAgent *agent, uint32_t t, const AgentPosition &p, uint32_t full, uint32_t force);
 float AgContactDistanceSq(const CAgent *a, const CAgent *b);
+// The contact gap of the agent's type (0 for an unregistered one).
+float AgTypeContactGap(uint32_t type);
 
 // Tracking hooks the agent object calls (the tracking module's).
 void AgTrackAddAgent(uint32_t agentId);
@@ -340,7 +351,6 @@ struct AgentSet {
     AgClock clock;
 };
 
-inline constexpr uint32_t kAgTypeMax = 8;
 struct AgTypeRegistration {
     AgTypeCreateFn create;  // null: unregistered
     float contactGap;
@@ -349,7 +359,7 @@ struct AgTypeRegistration {
 struct AgContext {
     AgNotify notify;
     AgentSet sets[kAgSetCount];
-    AgTypeRegistration types[kAgTypeMax + 1] = {};  // by type, 1..8
+    AgTypeRegistration types[kAgTypeLast + 1] = {};  // by type, 1..8
     AgWorldRect bounds = {};
     int32_t clockOffset = 0;       // server clock - display clock at the last server time message
     uint32_t sinceServerTime = 0;  // ms since the last server time message (the clock scaler's)
