@@ -39,18 +39,8 @@ MsgPeerStep Send(const std::vector<uint32_t> &words) {
 std::vector<MsgPeerStep> AgentScript() {
     std::vector<MsgPeerStep> steps;
     steps.push_back(Send({31, 100}));
-    AgSpawnFields five;
-    five.id = 5;
-    steps.push_back(Send(AgSpawnRecord(five)));
-    AgSpawnFields six;
-    six.id = 6;
-    six.x = 5000;
-    six.velX = 100;
-    six.motionStart = 100;
-    six.moveEnd = 100 + 20000;
-    six.goalX = six.destX = 7000;
-    six.goalY = six.destY = 1000;
-    steps.push_back(Send(AgSpawnRecord(six)));
+    steps.push_back(Send(AgSpawnRecord(AgStill(5, 1000))));
+    steps.push_back(Send(AgSpawnRecord(AgMoving(6, 5000, 100, 100, 100 + 20000, 7000))));
     steps.push_back(Send({42, 5, AgBits(1300), AgBits(1000), 0, 0}));
     // Malformed: an unknown agent, a type outside 1..8, a goal that is not
     // a number.

@@ -37,6 +37,24 @@ struct AgSpawnFields {
     uint32_t destPlane = 0;
 };
 
+// A still agent at (x, 1000), or one moving along y = 1000 toward goalX at
+// velX, at x at time start, arriving at end.
+inline AgSpawnFields AgStill(uint32_t id, float x) {
+    AgSpawnFields s;
+    s.id = id;
+    s.x = x;
+    return s;
+}
+inline AgSpawnFields AgMoving(uint32_t id, float x, float velX, uint32_t start, uint32_t end, float goalX) {
+    AgSpawnFields s = AgStill(id, x);
+    s.velX = velX;
+    s.motionStart = start;
+    s.moveEnd = end;
+    s.goalX = s.destX = goalX;
+    s.goalY = s.destY = 1000;
+    return s;
+}
+
 inline uint32_t AgBits(float f) {
     return std::bit_cast<uint32_t>(f);
 }

@@ -18,15 +18,7 @@ using AgMsg = AgMsgFixture;
 TEST_F(AgMsg, SpawnBuildsBothCopiesAndTellsTheOwnerOnce) {
     Time(1000);  // the display clock stays 1000 ms behind (not more than 1 s)
     ASSERT_EQ(DisplayNow() + 1000, ServerNow());
-    AgSpawnFields s;
-    s.id = 7;
-    s.x = 2000;
-    s.velX = 100;
-    s.moveEnd = 3000;
-    s.motionStart = 1000;
-    s.goalX = s.destX = 4000;
-    s.goalY = s.destY = 1000;
-    Spawn(s);
+    Spawn(AgMoving(7, 2000, 100, 1000, 3000, 4000));
     ASSERT_TRUE(Server(7) && Display(7));
     EXPECT_EQ(Server(7)->moveEnd, 3000u);
     EXPECT_EQ(Display(7)->moveEnd, 2000u) << "converted by display - server";
@@ -49,31 +41,18 @@ TEST_F(AgMsg, DisplayEndTimesKeepZeroAndNeverBecomeZero) {
     Time(100);
     // A move ending at server time 100 while the display clock is 100
     // behind converts to 0, which means none: it becomes 1.
-    AgSpawnFields moving;
-    moving.id = 3;
-    moving.velX = 100;
-    moving.moveEnd = 100;
-    moving.motionStart = 100;
-    moving.goalX = moving.destX = 1000;
-    moving.goalY = moving.destY = 1000;
-    Spawn(moving);
+    Spawn(AgMoving(3, 1000, 100, 100, 100, 1000));
     ASSERT_TRUE(Display(3));
     EXPECT_EQ(Display(3)->moveEnd, 1u);
-    AgSpawnFields still;
-    still.id = 4;
-    Spawn(still);
+    Spawn(AgStill(4, 1000));
     ASSERT_TRUE(Display(4));
     EXPECT_EQ(Display(4)->moveEnd, 0u);
     EXPECT_EQ(Display(4)->rotationEnd, 0u);
 }
 
 TEST_F(AgMsg, RemovalsAndServerValues) {
-    for (uint32_t id : {2u, 5u, 9u}) {
-        AgSpawnFields s;
-        s.id = id;
-        s.x = 1000.0f + 100.0f * float(id);
-        Spawn(s);
-    }
+    for (uint32_t id : {2u, 5u, 9u})
+        Spawn(AgStill(id, 1000.0f + 100.0f * float(id)));
     Send({35, 5, 77});
     ASSERT_FALSE(s_events.empty());
     EXPECT_EQ(s_events.back().kind, uint32_t(kAgEventServerValue));
@@ -143,12 +122,8 @@ TEST_F(AgMsg, MoveOrderReachesTheDisplayCopyAtTheSameClockReading) {
 }
 
 TEST_F(AgMsg, FacingOrdersSkipTheDisplayCopyOfTheControlledAgent) {
-    AgSpawnFields one;
-    Spawn(one);
-    AgSpawnFields two;
-    two.id = 2;
-    two.x = 3000;
-    Spawn(two);
+    Spawn(AgStill(1, 1000));
+    Spawn(AgStill(2, 3000));
     const float west[2] = {-1, 0};
     AgFace(1, west, 1);
     Send({38, 1, AgBits(0), AgBits(1), 1});
@@ -173,17 +148,8 @@ TEST_F(AgMsg, FacingOrdersSkipTheDisplayCopyOfTheControlledAgent) {
 // Every malformed message of the boundary rule: nothing changes, one line
 // names the code and the agent, and the client goes on.
 TEST_F(AgMsg, MalformedMessagesAreDroppedWholeAndLogged) {
-    AgSpawnFields a;
-    a.id = 1;
-    Spawn(a);
-    AgSpawnFields b;
-    b.id = 2;
-    b.x = 3000;
-    b.velX = 100;
-    b.moveEnd = 10000;
-    b.goalX = b.destX = 4000;
-    b.goalY = b.destY = 1000;
-    Spawn(b);
+    Spawn(AgStill(1, 1000));
+    Spawn(AgMoving(2, 3000, 100, 0, 10000, 4000));
     const float inf = __builtin_huge_valf();
     const float nan = std::nanf("");
     const auto spawn = [](auto change) {
@@ -213,6 +179,8 @@ TEST_F(AgMsg, MalformedMessagesAreDroppedWholeAndLogged) {
         {"spawn negative speed", spawn([](AgSpawnFields &s) { s.baseSpeed = -1; })},
         {"group radius above the collision radius", spawn([](AgSpawnFields &s) { s.groupRadius = 11; })},
         {"negative radius", spawn([](AgSpawnFields &s) { s.radius = -1; })},
+        {"radius beyond the map cells", spawn([](AgSpawnFields &s) { s.radius = 1e6f; })},
+        {"move end before the clock", spawn([](AgSpawnFields &s) { s = AgMoving(30, 1000, 1, 0, 0xFFFFFF00u, 2000); })},
         {"moving spawn with its goal outside",
          spawn([](AgSpawnFields &s) {
              s.velX = 1;

@@ -62,12 +62,8 @@ TEST_F(AgTracking, DisplayAgentOffItsPathIsPlacedOnItWithinItIsOnlySteered) {
 }
 
 TEST_F(AgTracking, ControlledAgentAcceptsServerPositionsNearItsPathAndResyncsFarOnes) {
-    AgSpawnFields one;
-    Spawn(one);
-    AgSpawnFields two;
-    two.id = 2;
-    two.x = 5000;
-    Spawn(two);
+    Spawn(AgStill(1, 1000));
+    Spawn(AgStill(2, 5000));
     AgMoveTo(1, At(2000, 1000), 1.0f, 0, 11);
     DisplayAhead(1000);  // the display copy at (1200, 1000)
     CAgentPlace(Display(2), At(5100, 1100));  // off its server copy
