@@ -265,8 +265,9 @@ AgentPosition CAgentDetour(CAgent *agent, const AgentPosition &p, const AgentPos
 }
 
 uint32_t CAgentCanOccupy(CAgent *agent, const AgentPosition &from, const AgentPosition &to) {
-    CBitArray near;
-    AgMapQueryRect(&SetOf(agent)->map, &near, 0, agent->cells[0]);
+    AgMap *map = &SetOf(agent)->map;
+    CBitArray &near = map->occupyScratch;
+    AgMapQueryRect(map, &near, 0, agent->cells[0]);
     const uint32_t now = CAgentNow(agent);
     const Vec2 way = {to.x - from.x, to.y - from.y};
     for (uint32_t id = NextAgent(&near, 0); id != kBitArrayNone; id = NextAgent(&near, id + 1)) {
@@ -296,8 +297,8 @@ uint32_t CAgentCheckContacts(CAgent *agent, uint32_t t, const AgentPosition &p, 
         next = static_cast<uint32_t>(pending);
     }
     uint32_t changed = 0;
-    CBitArray near;
     AgMap *map = &SetOf(agent)->map;
+    CBitArray &near = map->scanScratch;
     bool restart = true;
     while (restart) {
         restart = false;
@@ -353,8 +354,9 @@ uint32_t CAgentCheckContacts(CAgent *agent, uint32_t t, const AgentPosition &p, 
 void CAgentUpdateContacts(CAgent *agent, uint32_t t, const AgentPosition &p, uint32_t full, uint32_t force) {
     if ((agent->flags & kAgFlagNotObstacle) && !full)
         return;
-    CBitArray near;
-    AgMapQueryRect(&SetOf(agent)->map, &near, 1, agent->cells[0]);
+    AgMap *map = &SetOf(agent)->map;
+    CBitArray &near = map->scanScratch;
+    AgMapQueryRect(map, &near, 1, agent->cells[0]);
     for (uint32_t id = NextAgent(&near, 0); id != kBitArrayNone; id = NextAgent(&near, id + 1)) {
         if (id == agent->Id())
             continue;
