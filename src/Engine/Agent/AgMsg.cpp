@@ -29,6 +29,11 @@ constexpr int32_t kAgFireEverything = 0x7FFFFFFF;
 constexpr float kAgMsgPi = 3.14159265358979f;
 constexpr float kAgMsgMinModifier = 0.01f;
 constexpr uint32_t kAgMaxFacing = 15;
+// Map cells are indexed by signed bytes: an agent's circle (grown by half
+// its type's contact gap) must stay within the cells they can name.
+constexpr double kAgCellUnits = 2048.0;
+constexpr double kAgLowestCellEdge = -127.0 * kAgCellUnits;
+constexpr double kAgHighestCellEdge = 126.0 * kAgCellUnits;
 
 // Field descriptors as the message layer defines them.
 constexpr MsgFieldDesc kI32 = 0x404;
@@ -133,6 +138,30 @@ void OnTimeStep(AgContext *context, AgRecord &r) {
     }
 }
 
+// A time that keeps its distance to a clock that moves by shift; 0 stays
+// "none" and a shifted 0 becomes 1.
+uint32_t Shifted(uint32_t t, uint32_t shift) {
+    if (!t)
+        return 0;
+    const uint32_t s = t + shift;
+    return s ? s : 1;
+}
+
+// The agents' own clock times move with their clock, as their queued due
+// times do: a move or rotation in progress ends as far ahead as before.
+void ShiftAgentTimes(AgentSet *set, uint32_t shift) {
+    for (CAgent *agent : set->agents) {
+        if (!agent)
+            continue;
+        agent->motionStart += shift;
+        agent->moveEnd = Shifted(agent->moveEnd, shift);
+        agent->rotationEnd = Shifted(agent->rotationEnd, shift);
+        agent->nextCellCheck = Shifted(agent->nextCellCheck, shift);
+        agent->nextObstacleCheck = Shifted(agent->nextObstacleCheck, shift);
+        agent->nextContactCheck = Shifted(agent->nextContactCheck, shift);
+    }
+}
+
 void OnClockReset(AgContext *context, AgRecord &r) {
     const uint32_t t = r.U32();
     // Events a handler posted during the last dispatch's second list still
@@ -144,8 +173,10 @@ void OnClockReset(AgContext *context, AgRecord &r) {
     }
     context->clockOffset = 0;
     context->sinceServerTime = 0;
-    AgClockSet(&context->sets[kAgSetDisplay].clock, t);
-    AgClockSet(&context->sets[kAgSetServer].clock, t);
+    for (uint32_t set : {kAgSetDisplay, kAgSetServer}) {
+        ShiftAgentTimes(&context->sets[set], t - context->sets[set].clock.clock);
+        AgClockSet(&context->sets[set].clock, t);
+    }
     AgTrackOnClockReset();
 }
 
@@ -188,6 +219,12 @@ void CheckSpawn(AgContext *context, const AgSpawn &s, AgVerdict *v) {
     v->Require(std::isfinite(s.baseSpeed) && s.baseSpeed >= 0.0f, "base speed");
     v->Require(s.speedModifier >= kAgMsgMinModifier && s.speedModifier <= 1.0f, "speed modifier");
     v->Require(std::isfinite(s.collisionRadius) && s.collisionRadius >= 0.0f, "collision radius");
+    if (!v->why) {
+        const double reach = double(s.collisionRadius) + 0.5 * double(context->types[s.type].contactGap);
+        v->Require(double(s.position.x) - reach > kAgLowestCellEdge && double(s.position.x) + reach < kAgHighestCellEdge &&
+                       double(s.position.y) - reach > kAgLowestCellEdge && double(s.position.y) + reach < kAgHighestCellEdge,
+                   "collision radius beyond the map cells");
+    }
     v->Require(std::isfinite(s.groupRadius) && s.groupRadius >= 0.0f && s.groupRadius <= s.collisionRadius,
                "group radius");
     const uint32_t now = context->sets[kAgSetServer].clock.clock;
@@ -196,15 +233,6 @@ void CheckSpawn(AgContext *context, const AgSpawn &s, AgVerdict *v) {
         v->Require(Finite(s.velocity), "velocity");
         v->Require(InWorld(context, s.goal) && InWorld(context, s.destination), "goal outside the world");
     }
-}
-
-// A server time converted to the display clock; 0 stays "none", and a
-// converted 0 becomes 1.
-uint32_t ToDisplay(uint32_t t, uint32_t shift) {
-    if (!t)
-        return 0;
-    const uint32_t d = t + shift;
-    return d ? d : 1;
 }
 
 void OnSpawn(AgContext *context, AgRecord &r) {
@@ -220,8 +248,8 @@ void OnSpawn(AgContext *context, AgRecord &r) {
     // clocks' difference, the motion start too, so that it is where the
     // server copy was at the same clock reading.
     const uint32_t shift = context->sets[kAgSetDisplay].clock.clock - context->sets[kAgSetServer].clock.clock;
-    s.moveEnd = ToDisplay(s.moveEnd, shift);
-    s.rotationEnd = ToDisplay(s.rotationEnd, shift);
+    s.moveEnd = Shifted(s.moveEnd, shift);
+    s.rotationEnd = Shifted(s.rotationEnd, shift);
     s.motionStart += shift;
     CAgentInit(kAgSetDisplay, s);
 }

@@ -196,6 +196,12 @@ void AgTrackRecordMove(AgTrackRecord *record, const CAgent *agent) {
     const bool moving = CAgentIsMoving(agent);
     const AgentPosition target = moving ? agent->destination : position;
     const uint32_t targetTime = moving ? agent->moveEnd : t;
+    // A history runs forwards in time and never spans more than the age at
+    // which its nodes are reused: after a clock jump (a server time step of
+    // days wraps the clock) older nodes would compare as newer ones.
+    if (record->newest &&
+        (Diff(t, record->newest->time) < 0 || Diff(t, record->newest->time) > int32_t(kAgTrackRecycleMs)))
+        record->newest = nullptr;
     const AgTrackNode *newest = record->newest;
     if (newest && Diff(t, newest->time) <= int32_t(kAgSameMoveMs) && SamePoint(target, record->lastTarget) &&
         newest->velocity[0] == agent->velocity.x && newest->velocity[1] == agent->velocity.y &&

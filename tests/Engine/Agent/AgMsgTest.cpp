@@ -142,25 +142,32 @@ TEST_F(AgMsg, MoveOrderReachesTheDisplayCopyAtTheSameClockReading) {
     EXPECT_EQ(Kinds(1).back(), uint32_t(kAgEventMoveArrived));
 }
 
-TEST_F(AgMsg, ControlledAgentsKeepTheirDisplayFacing) {
-    AgSpawnFields s;
-    s.id = 1;
-    Spawn(s);
+TEST_F(AgMsg, FacingOrdersSkipTheDisplayCopyOfTheControlledAgent) {
+    AgSpawnFields one;
+    Spawn(one);
+    AgSpawnFields two;
+    two.id = 2;
+    two.x = 3000;
+    Spawn(two);
     const float west[2] = {-1, 0};
     AgFace(1, west, 1);
     Send({38, 1, AgBits(0), AgBits(1), 1});
-    float server[2], display[2];
-    const Vec2 d = CAgentDirectionAt(Server(1), ServerNow());
-    server[0] = d.x;
-    server[1] = d.y;
+    Send({38, 2, AgBits(0), AgBits(1), 1});
+    const Vec2 server = CAgentDirectionAt(Server(1), ServerNow());
+    EXPECT_FLOAT_EQ(server.y, 1.0f);
+    float display[2];
     AgGetAgentDirection(display, 1);
-    EXPECT_FLOAT_EQ(server[1], 1.0f);
     EXPECT_FLOAT_EQ(display[0], -1.0f) << "the controlled display copy keeps the client's facing";
+    AgGetAgentDirection(display, 2);
+    EXPECT_FLOAT_EQ(display[1], 1.0f) << "any other display copy follows";
+    // Released, the agent is still the most recently controlled one, whose
+    // display copy the client turns itself.
     AgReleaseControl(1);
-    AgResyncAll();
-    Send({38, 1, AgBits(0), AgBits(1), 1});
-    AgGetAgentDirection(display, 1);
-    EXPECT_FLOAT_EQ(display[1], 1.0f);
+    Send({47, 1, AgBits(1.0f), AgBits(10.0f)});
+    EXPECT_TRUE(CAgentIsRotating(Server(1)));
+    EXPECT_FALSE(CAgentIsRotating(Display(1)));
+    Send({47, 2, AgBits(1.0f), AgBits(10.0f)});
+    EXPECT_TRUE(CAgentIsRotating(Display(2)));
 }
 
 // Every malformed message of the boundary rule: nothing changes, one line
