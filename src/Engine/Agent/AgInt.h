@@ -116,6 +116,11 @@ inline constexpr uint32_t kAgMapLayers = 2;
 struct AgMap {
     AgCellRect grid;
     std::vector<CBitArray> layers[kAgMapLayers];
+    // Reused results of the neighbour queries, so a check allocates
+    // nothing: one for the contact scans, one for the occupancy test that a
+    // detour runs inside a contact scan.
+    CBitArray scanScratch;
+    CBitArray occupyScratch;
 };
 
 // The world bounds: the map rect grown by 1024 on every side.

@@ -103,8 +103,26 @@ void AgSetWorldRect(const float rect[4]) {
                              CellIndex(MathFloorToInt(b.minY / kAgCellSize)),
                              CellIndex(MathFloorToInt(b.maxX / kAgCellSize) + 1),
                              CellIndex(MathFloorToInt(b.maxY / kAgCellSize) + 1)};
-    for (AgentSet &set : context->sets)
+    // Agents already placed are taken out of the old grid's cells and
+    // registered again in the new one, whose rows are numbered afresh.
+    for (AgentSet &set : context->sets) {
+        for (CAgent *agent : set.agents)
+            if (agent)
+                for (uint32_t layer = 0; layer < kAgMapLayers; ++layer)
+                    AgMapMove(&set.map, layer, agent->Id(), &agent->cells[layer], {});
         AgMapResize(&set.map, grid);
+        for (CAgent *agent : set.agents) {
+            if (!agent)
+                continue;
+            for (AgCellRect &cells : agent->cells)
+                cells = {grid.minX, grid.minY, grid.minX, grid.minY};
+            if (!(agent->flags & kAgFlagPlaced))
+                continue;
+            const uint32_t now = CAgentNow(agent);
+            CAgentUpdateCells(agent, now, CAgentPositionAt(agent, now));
+            CAgentReschedule(agent, now);
+        }
+    }
 }
 
 AgCellRect AgMapCellRectOf(const AgentPosition &p, float r) {

@@ -223,7 +223,9 @@ uint32_t CAgentCheckObstacles(CAgent *agent, uint32_t t, const AgentPosition &p)
 
 AgentPosition CAgentDetour(CAgent *agent, const AgentPosition &p, const AgentPosition &b, float reach2) {
     const AgentPosition &goal = agent->goal;
-    ASSERTMSG(AgPositionIsValid(goal) && !(goal.x == p.x && goal.y == p.y), "detour without a goal ahead");
+    ASSERTMSG(AgPositionIsValid(goal), "detour without a goal");
+    if (goal.x == p.x && goal.y == p.y)
+        return kAgNoPosition;  // already there: nothing to go around
     const float gx = goal.x - b.x, gy = goal.y - b.y;
     if (gx * gx + gy * gy <= reach2)
         return kAgNoPosition;
@@ -238,8 +240,10 @@ AgentPosition CAgentDetour(CAgent *agent, const AgentPosition &p, const AgentPos
         MathFastSqrt(&reach);
     else
         reach = 0.0f;
-    ASSERTMSG(std::fabs(side) <= reach + 1.0f, "detour blocker away from the line of travel");
-    const float clearance = reach + 10.0f - std::fabs(side);
+    // The approximate root may fall a little short of a blocker's true
+    // offset; the step aside is then the least one, 10 units.
+    const float offset = std::min(std::fabs(side), reach);
+    const float clearance = reach + 10.0f - offset;
     const Vec2 v = agent->velocity;
     Vec2 away = side >= 0.0f ? Vec2{-v.y, v.x} : Vec2{v.y, -v.x};
     const float awayLen = std::sqrt(away.x * away.x + away.y * away.y);
@@ -261,8 +265,9 @@ AgentPosition CAgentDetour(CAgent *agent, const AgentPosition &p, const AgentPos
 }
 
 uint32_t CAgentCanOccupy(CAgent *agent, const AgentPosition &from, const AgentPosition &to) {
-    CBitArray near;
-    AgMapQueryRect(&SetOf(agent)->map, &near, 0, agent->cells[0]);
+    AgMap *map = &SetOf(agent)->map;
+    CBitArray &near = map->occupyScratch;
+    AgMapQueryRect(map, &near, 0, agent->cells[0]);
     const uint32_t now = CAgentNow(agent);
     const Vec2 way = {to.x - from.x, to.y - from.y};
     for (uint32_t id = NextAgent(&near, 0); id != kBitArrayNone; id = NextAgent(&near, id + 1)) {
@@ -292,8 +297,8 @@ uint32_t CAgentCheckContacts(CAgent *agent, uint32_t t, const AgentPosition &p, 
         next = static_cast<uint32_t>(pending);
     }
     uint32_t changed = 0;
-    CBitArray near;
     AgMap *map = &SetOf(agent)->map;
+    CBitArray &near = map->scanScratch;
     bool restart = true;
     while (restart) {
         restart = false;
@@ -349,8 +354,9 @@ uint32_t CAgentCheckContacts(CAgent *agent, uint32_t t, const AgentPosition &p, 
 void CAgentUpdateContacts(CAgent *agent, uint32_t t, const AgentPosition &p, uint32_t full, uint32_t force) {
     if ((agent->flags & kAgFlagNotObstacle) && !full)
         return;
-    CBitArray near;
-    AgMapQueryRect(&SetOf(agent)->map, &near, 1, agent->cells[0]);
+    AgMap *map = &SetOf(agent)->map;
+    CBitArray &near = map->scanScratch;
+    AgMapQueryRect(map, &near, 1, agent->cells[0]);
     for (uint32_t id = NextAgent(&near, 0); id != kBitArrayNone; id = NextAgent(&near, id + 1)) {
         if (id == agent->Id())
             continue;

@@ -115,6 +115,18 @@ TEST_F(AgMapTest, AgentsRegisterInBothLayersAndFlagOneLeavesLayerZero) {
     EXPECT_ASSERTS(AgMapClampRect(Map(kAgSetDisplay), Rect(3, 0, 2, 1)));
 }
 
+TEST_F(AgMapTest, AgentsPlacedBeforeANewWorldRectStayInTheirCells) {
+    AgMoveScope::Spawn(AgMoveScope::Still(5, 3000.0f, 100.0f));
+    const float rect[4] = {-20000.0f, -20000.0f, 20000.0f, 20000.0f};
+    AgSetWorldRect(rect);
+    EXPECT_EQ(Map(kAgSetServer)->grid, Rect(-11, -11, 11, 11));
+    for (uint32_t set : {kAgSetServer, kAgSetDisplay}) {
+        EXPECT_TRUE(Holds(set, 0, Rect(1, 0, 2, 1), 5));
+        EXPECT_FALSE(Holds(set, 1, Rect(-11, -11, 1, 11), 5));
+        EXPECT_FALSE(Holds(set, 1, Rect(2, -11, 11, 11), 5));
+    }
+}
+
 TEST_F(AgMapTest, TheNextCellCrossingIsWhereTheCircleReachesTheRectEdge) {
     AgMoveScope::Spawn(AgMoveScope::Still(1, 1000.0f, 100.0f));
     CAgent *a = scope.Display(1);
