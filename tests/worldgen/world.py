@@ -2,8 +2,9 @@
 uses. Written as one file per id, named by its decimal id, holding the form
 the file servers deliver.
 
-Map 900001 holds the world's props and an environment on the flat ground
-of a map without terrain; map 900002 holds the generated terrain. The file "dependencies" lists, a line each, an id and
+Map 900001 holds the world's props and an environment on a generated
+terrain, flat where the start view looks and hilly at its northern edge;
+map 900002 holds a generated terrain alone. The file "dependencies" lists, a line each, an id and
 the ids it needs ("900001 900010 900011 900012": a map and its models), for
 the peer's dependency table. models/world_props.json describes the props of
 map 900001 as the expansion places them."""
@@ -27,13 +28,15 @@ WORLD_PICTURE_ID = 900012
 WORLD_TEXTURE_IDS = (900030, 900031)
 WORLD_SKY_ID = 900032
 WORLD_SUN_ID = 900033
+WORLD_GROUND_ID = 900034
 # The world map's environment: fog from 2,000 to 9,000 units in one colour,
 # a region near the props with another, a sky of one colour and a sun; its
 # lights stay dim enough that the ground does not reach white (the
 # additive props must show over it).
 WORLD_FOG = (96, 80, 64)             # blue, green, red
+WORLD_FOG_START, WORLD_FOG_END = 2000, 9000
 WORLD_REGION_FOG = (40, 120, 40)
-WORLD_SKY_BGR = (224, 160, 96)
+WORLD_SKY_BGR = (231, 162, 99)      # exact in RGB 565, which some sky forms use
 WORLD_LIGHTING = ((255, 255, 255), 64, (255, 255, 255), 96)
 
 # The models of map 900001 in the order of the Props chunk's dependency
@@ -46,8 +49,8 @@ WORLD_MODELS = [
 CUBE, STRIP, PICTURE = range(3)
 
 # The props: in a row across the start view's sight 600 units north of the
-# camera, standing on the flat ground of a map without terrain (altitude
-# 100: z = -100), the type-5 cube behind them and 16 units above the ground.
+# camera, standing on the terrain's flat ground (altitude 100: z = -100),
+# the type-5 cube behind them and 16 units above the ground.
 # Angle code 32 is an eighth of a turn; scale code 128 is about 1.004 and
 # 192 about 1.502.
 GROUND_Z = -100.0
@@ -68,9 +71,54 @@ def world_props_chunk():
     return props.props_chunk(WORLD_PROPS, ids=WORLD_PROP_IDS, deps=names, shapes=shapes)
 
 
+# The world map's terrain: 64 x 64 samples over the map's rectangle (two
+# chunks a side), one solid terrain texture of a dark colour (so the
+# additive props show over it), lit by a low sun, no shadows. The ground is
+# flat at the props' altitude but for the northern rows (y above 2,300,
+# beyond the fog's start from the start view), where hills rise to the
+# horizon. Colours are RGB 565 words.
+WORLD_GROUND_565 = 6 << 11 | 16 << 5 | 3
+WORLD_GROUND_SHADOW_565 = 2 << 11 | 4 << 5 | 4
+WORLD_GROUND_SUN_CODE = 60
+WORLD_HILL_ROWS = 8
+
+
+def world_terrain_shape():
+    import chunks_terrain
+    import terrain_codec
+    import numpy as np
+    shape = chunks_terrain.TerrainShape(width=64, height=64, seed=900001, textures=1, shadows=False, detail=False,
+                                        angle_code=WORLD_GROUND_SUN_CODE,
+                                        shadow_colour=WORLD_GROUND_SHADOW_565)
+    heights = np.full((64, 64), int(GROUND_Z), dtype=np.int64)
+    for by in range(WORLD_HILL_ROWS // 4):
+        for bx in range(16):
+            block = [GROUND_Z - 150.0 * (1 + np.sin((4 * bx + i) / 3.0)) * (WORLD_HILL_ROWS - (4 * by + j))
+                     / WORLD_HILL_ROWS for j in range(4) for i in range(4)]
+            heights[4 * by:4 * by + 4, 4 * bx:4 * bx + 4] = np.array(
+                terrain_codec.block_heights(terrain_codec.block_coefficients(
+                    terrain_codec.representable_block(block)))).reshape(4, 4)
+    shape.heights = heights
+    return shape
+
+
+def world_terrain_chunk():
+    import chunks_terrain
+    chunk = chunks_terrain.terrain_chunk(world_terrain_shape())
+    chunk.deps = [wg.pseudo_name(WORLD_GROUND_ID)]
+    return chunk
+
+
+def world_ground_texture():
+    """The terrain texture: 256 x 256 DXT3 of one opaque colour."""
+    import terrain_texture
+    return terrain_texture.compact_texture(lambda bx, by: terrain_texture.solid_block(WORLD_GROUND_565))
+
+
 def world_environment_chunk():
     import environment
-    return environment.map_environment(fog_colour=WORLD_FOG, fog_start=2000, fog_end=9000,
+    return environment.map_environment(fog_colour=WORLD_FOG, fog_start=WORLD_FOG_START,
+                                       fog_end=WORLD_FOG_END,
                                        sky_texture=wg.pseudo_name(WORLD_SKY_ID),
                                        sun_texture=wg.pseudo_name(WORLD_SUN_ID), sun_size=32, sun_angle=40,
                                        regions=[(700.0, 0.0, 100.0, 400.0, WORLD_REGION_FOG)],
@@ -79,12 +127,13 @@ def world_environment_chunk():
 
 def world_map():
     """Map 900001: Header, map settings, mission, collision, locations, cube
-    map, the environment and the props; no terrain, path or path-engine
-    chunk (their rows make flat ground and empty path objects)."""
+    map, the terrain, the environment and the props; no path or path-engine
+    chunk (their rows make empty path objects)."""
     chunks = [wg.header_chunk()]
     for t, params in WORLD_CHUNKS:
         if t in wg.WRITERS:
             chunks.append(wg.make(t, **params))
+    chunks.append(world_terrain_chunk())
     chunks.append(world_environment_chunk())
     chunks.append(world_props_chunk())
     return chunks
@@ -102,9 +151,12 @@ def terrain_map():
 
 # (type, writer parameters) of the world maps' chunks after the header; the
 # chunk modules' writers take these.
+# The start view looks north from 600 units south of the props and 250
+# above the ground, 5 degrees below the horizontal: the props stand in the
+# lower half of the picture, the sky above the horizon fills its top third.
 WORLD_CHUNKS = [
     (wg.PARAMS, {"rect": (-3072.0, -3072.0, 3072.0, 3072.0), "level": 3}),
-    (wg.MISSION, {"view_pos": (0.0, -600.0, -250.0), "view_dir": (0.0, 1.0, 0.41666666)}),
+    (wg.MISSION, {"view_pos": (0.0, -600.0, -250.0), "view_dir": (0.0, 1.0, 0.0875)}),
     (wg.COLLISION, {"world": True}),
     (wg.LOCATIONS, {"world": True}),
     (wg.CUBEMAP, {"world": True}),
@@ -140,14 +192,15 @@ def write_world(out_dir):
     # The environment's sky (one colour) and sun (white) as small TGA files.
     wg.write(out_dir, str(WORLD_SKY_ID), model_compact.tga(8, 8, WORLD_SKY_BGR))
     wg.write(out_dir, str(WORLD_SUN_ID), model_compact.tga(8, 8, (255, 255, 255)))
+    wg.write(out_dir, str(WORLD_GROUND_ID), world_ground_texture())
     # The model effect file at its archive id: a glow and a texture effect
     # over the world's first texture.
     wg.write(out_dir, str(qmet.EFFECT_FILE_ID), qmet.glow(WORLD_TEXTURE_IDS[0]))
     # The composite data file at its archive id, and the data tests' cases.
     composite.write(out_dir)
     with open(os.path.join(out_dir, "dependencies"), "w") as f:
-        f.write("%d %s %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
-                                   WORLD_SUN_ID))
+        f.write("%d %s %d %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
+                                      WORLD_SUN_ID, WORLD_GROUND_ID))
         f.write("%d %d\n" % (WORLD_CUBE_ID, WORLD_TEXTURE_IDS[0]))
         f.write("%d %d\n" % (WORLD_STRIP_ID, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_PICTURE_ID, WORLD_TEXTURE_IDS[1]))
