@@ -74,13 +74,28 @@ def world_props_chunk():
 # The world map's terrain: 64 x 64 samples over the map's rectangle (two
 # chunks a side), one solid terrain texture of a dark colour (so the
 # additive props show over it), lit by a low sun, no shadows. The ground is
-# flat at the props' altitude but for the northern rows (y above 2,300,
-# beyond the fog's start from the start view), where hills rise to the
-# horizon. Colours are RGB 565 words.
+# flat at the props' altitude but for a basin north of the props that dips
+# to altitude 30 (the water's level is 80: its pool shows there, nearer than
+# the fog's start) and for the northern rows (y above 2,300), where hills
+# rise to the horizon. Colours are RGB 565 words.
 WORLD_GROUND_565 = 6 << 11 | 16 << 5 | 3
 WORLD_GROUND_SHADOW_565 = 2 << 11 | 4 << 5 | 4
 WORLD_GROUND_SUN_CODE = 60
 WORLD_HILL_ROWS = 8
+WORLD_BASIN = (0.0, 1100.0, 640.0, 420.0, 70.0)  # centre x, y, radii x, y, depth below the flat ground
+
+
+def world_terrain_height(x, y):
+    """The ground's z the generator aims at for world point (x, y) (before the
+    height coder's blocks round it)."""
+    import numpy as np
+    bx, by, rx, ry, depth = WORLD_BASIN
+    bump = max(0.0, 1.0 - ((x - bx) / rx) ** 2 - ((y - by) / ry) ** 2)
+    row = (3072.0 - y) / 96.0
+    hill = 0.0
+    if row < WORLD_HILL_ROWS:
+        hill = 150.0 * (1 + np.sin((x + 3072.0) / 96.0 / 3.0)) * (WORLD_HILL_ROWS - row) / WORLD_HILL_ROWS
+    return GROUND_Z + depth * bump - hill
 
 
 def world_terrain_shape():
@@ -91,13 +106,14 @@ def world_terrain_shape():
                                         angle_code=WORLD_GROUND_SUN_CODE,
                                         shadow_colour=WORLD_GROUND_SHADOW_565)
     heights = np.full((64, 64), int(GROUND_Z), dtype=np.int64)
-    for by in range(WORLD_HILL_ROWS // 4):
+    for by in range(16):
         for bx in range(16):
-            block = [GROUND_Z - 150.0 * (1 + np.sin((4 * bx + i) / 3.0)) * (WORLD_HILL_ROWS - (4 * by + j))
-                     / WORLD_HILL_ROWS for j in range(4) for i in range(4)]
-            heights[4 * by:4 * by + 4, 4 * bx:4 * bx + 4] = np.array(
-                terrain_codec.block_heights(terrain_codec.block_coefficients(
-                    terrain_codec.representable_block(block)))).reshape(4, 4)
+            block = [world_terrain_height(-3072.0 + 96.0 * (4 * bx + i), 3072.0 - 96.0 * (4 * by + j))
+                     for j in range(4) for i in range(4)]
+            if any(h != GROUND_Z for h in block):
+                heights[4 * by:4 * by + 4, 4 * bx:4 * bx + 4] = np.array(
+                    terrain_codec.block_heights(terrain_codec.block_coefficients(
+                        terrain_codec.representable_block(block)))).reshape(4, 4)
     shape.heights = heights
     return shape
 

@@ -48,7 +48,8 @@ Checks, with a 2-pixel margin around every silhouette:
 
 Then every module map_check_*.py beside this one is imported and its
 check_map(ctx) called (ctx: the pictures, logs, camera and the masks above;
-see Context), in name order.
+see Context), in name order; the pixels a module claims are left out of the
+ground and sky checks.
 
 Usage: map_check.py WORLD_DIR PNG60 LOG60 PNG90 LOG90
 Prints "ok   what" or "FAIL what" a line on standard error; exit status 1
@@ -219,6 +220,24 @@ class Ground:
         self.texel = rgb565(world_gen.WORLD_GROUND_565)
         self.shade = rgb565(world_gen.WORLD_GROUND_SHADOW_565)
 
+    def height(self, x, y):
+        """The ground's z at world points (arrays x, y) on the cells' two
+        triangles (split from the top-right to the bottom-left corner);
+        NaN outside the terrain."""
+        x, y = np.asarray(x, dtype=np.float64), np.asarray(y, dtype=np.float64)
+        rows, cols = self.heights.shape
+        u = (x - self.x0) / self.step
+        v = (self.y1 - y) / self.step
+        inside = (u >= 0) & (v >= 0) & (u <= cols - 1) & (v <= rows - 1)
+        cx = np.clip(np.floor(u).astype(np.int64), 0, cols - 2)
+        cy = np.clip(np.floor(v).astype(np.int64), 0, rows - 2)
+        fu, fv = u - cx, v - cy
+        h = self.heights
+        c00, c10, c01, c11 = h[cy, cx], h[cy, cx + 1], h[cy + 1, cx], h[cy + 1, cx + 1]
+        z = np.where(fu + fv < 1, c00 + fu * (c10 - c00) + fv * (c01 - c00),
+                     c11 + (1 - fu) * (c01 - c11) + (1 - fv) * (c10 - c11))
+        return np.where(inside, z, np.nan)
+
     def samples(self):
         """Every sample as a world point (n x 3)."""
         rows, cols = self.heights.shape
@@ -243,6 +262,13 @@ class Ground:
         corners_l = [self.light[cy + j, cx + i] for j in (0, 1) for i in (0, 1)]
         for h, lit in zip(corners_h, corners_l):
             ok &= (h == self.flat_z) & (lit == corners_l[0])
+        # Ground under the map's water (when the world has one) is another
+        # checker's.
+        water = getattr(world_gen, "WORLD_WATER_RECT", None)
+        if water is not None:
+            x0, y0, x1, y1 = water
+            ok &= ~((hit[..., 0] > x0 - self.step) & (hit[..., 0] < x1 + self.step) &
+                    (hit[..., 1] > y0 - self.step) & (hit[..., 1] < y1 + self.step))
         dark = (255.0 - corners_l[0]) / 255.0
         colour = self.texel + (self.shade - self.texel) * dark[..., None]
         return ok, colour
@@ -263,9 +289,13 @@ class Context:
     """What a further checker module gets: world (the generator's output
     directory), pictures (H x W x 3 int32, frames 60 and 90), logs, view and
     proj (3 x 4 rows), eye, size (W, H), rays (H x W x 3 world directions),
-    props_mask (every prop's silhouette grown by the margin), ground_mask
-    and ground_rgb (the flat ground this checker compared), sky_mask and
-    sky_rgb, and the helpers check, project, fill, grow and shrink."""
+    ground_height(x, y) (the terrain's z, NaN outside it), props_mask (every
+    prop's silhouette grown by the margin), and the helpers check, project,
+    fill, grow and shrink; for check_map also ground_mask and ground_rgb
+    (the flat ground this checker compared), sky_mask and sky_rgb.
+    A module's claims(ctx), when it has one, returns the pixels (H x W
+    bool) it checks itself; this checker leaves them out of its ground and
+    sky."""
 
     def __init__(self, **values):
         self.__dict__.update(values)
@@ -276,12 +306,10 @@ class Context:
         return project(np.asarray(points, dtype=np.float64), self.view, self.proj, *self.size)
 
 
-def further_checks(ctx):
+def further_modules():
     import importlib
-    for name in sorted(os.listdir(HERE)):
-        if name.startswith("map_check_") and name.endswith(".py"):
-            module = importlib.import_module(name[:-3])
-            module.check_map(ctx)
+    return [importlib.import_module(name[:-3]) for name in sorted(os.listdir(HERE))
+            if name.startswith("map_check_") and name.endswith(".py")]
 
 
 def main(argv):
@@ -332,10 +360,19 @@ def main(argv):
     check(outside.sum() > width * height // 2, "the props cover less than half the picture (%d pixels outside)"
           % int(outside.sum()))
 
-    # The ground: flat, lit, unfogged, compared wherever the props leave it.
     rays = pixel_rays(view, proj, size)
     ground = Ground()
+    modules = further_modules()
+    ctx = Context(world=world, pictures=pictures, logs=logs, view=view, proj=proj, eye=eye, size=size, rays=rays,
+                  ground_height=ground.height, props_mask=props_mask)
+    claimed = np.zeros((height, width), dtype=bool)
+    for module in modules:
+        if hasattr(module, "claims"):
+            claimed |= module.claims(ctx)
+
+    # The ground: flat, lit, unfogged, compared wherever the props leave it.
     ground_at, ground_rgb = ground.colour(eye, rays, 0.9 * world_gen.WORLD_FOG_START)
+    ground_at &= ~claimed
     ground_mask = ground_at & outside
     check(ground_mask.sum() > width * height // 5, "the flat ground near the eye covers a fifth of the picture "
           "(%d pixels)" % int(ground_mask.sum()))
@@ -356,7 +393,7 @@ def main(argv):
     top = int(np.floor(pix[seen][:, 1].min())) - MARGIN if seen.any() else height
     sky_mask = np.zeros((height, width), dtype=bool)
     sky_mask[:max(top, 0)] = True
-    sky_mask &= (rays[..., 2] < 0) & outside
+    sky_mask &= (rays[..., 2] < 0) & outside & ~claimed
     sky = sky_colour(world)
     sky_rgb = np.zeros((height, width, 3)) if sky is None else np.broadcast_to(sky, (height, width, 3))
     if sky is None:
@@ -428,9 +465,9 @@ def main(argv):
         else:
             check(changed.any(), "the strip moved between frames 60 and 90 (%d pixels)" % int(changed.sum()))
 
-    further_checks(Context(world=world, pictures=pictures, logs=logs, view=view, proj=proj, eye=eye, size=size,
-                           rays=rays, props_mask=props_mask, ground_mask=ground_mask, ground_rgb=ground_rgb,
-                           sky_mask=sky_mask, sky_rgb=sky_rgb))
+    ctx.__dict__.update(ground_mask=ground_mask, ground_rgb=ground_rgb, sky_mask=sky_mask, sky_rgb=sky_rgb)
+    for module in modules:
+        module.check_map(ctx)
     return 1 if failures else 0
 
 
