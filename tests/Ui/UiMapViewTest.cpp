@@ -154,7 +154,7 @@ protected:
 TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
     const std::string png = "/nonexistent/frame.png";
     EnvScope capture("VD_CAPTURE", "5:" + png);
-    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u})
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u})
         Put(id);
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     ASSERT_TRUE(MapIsLoaded());
@@ -173,7 +173,7 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     ASSERT_EQ(g_written.width, kW);
     ASSERT_EQ(g_written.height, kH);
     EXPECT_EQ(g_quits, 1u) << "the capture ends the program";
-    // The whole picture is drawn: the map's ground fills the view.
+    // The whole picture is drawn: the map's ground and sky fill the view.
     uint32_t black = 0;
     for (size_t i = 0; i < size_t(kW) * kH; ++i) {
         const uint8_t *px = &g_written.rgba[i * 4];

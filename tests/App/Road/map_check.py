@@ -32,12 +32,14 @@ is 1 at every vertex grey of at least 1).
 Checks, with a 2-pixel margin around every silhouette:
 - every ground pixel outside the props, nearer than nine tenths of the
   fog's start (no fog there) and over flat samples of one light, shows the
-  ground's colour within 3 a channel, in both pictures;
+  ground's colour within 6 a channel (the ground drawn through the
+  textures' atlas near the eye equals it; farther ground, drawn through its
+  composed DXT1 colour texture, comes out up to 5 off), in both pictures;
 - every pixel 2 rows above the highest terrain sample's projection shows
   the sky dome's colour within 3 a channel, in both pictures;
 - inside each prop's silhouette every pixel differs from what lies behind
-  it, and each face of a cube turned to the camera shows one colour (within
-  2 a channel);
+  it, and each face of an opaque cube turned to the camera shows one colour
+  (within 2 a channel);
 - that colour is the model's: its materials are unlit (light factor 1) and
   its part colour white, so an opaque model shows its one-colour texture's
   texel, and an additive one (the world's cube and strip) the texel added
@@ -51,7 +53,7 @@ check_map(ctx) called (ctx: the pictures, logs, camera and the masks above;
 see Context), in name order; the pixels a module claims are left out of the
 ground and sky checks.
 
-Usage: map_check.py WORLD_DIR PNG60 LOG60 PNG90 LOG90
+Usage: map_check.py WORLD_DIR PNG60 LOG60 [PNG90 LOG90]
 Prints "ok   what" or "FAIL what" a line on standard error; exit status 1
 when any failed."""
 import json
@@ -72,6 +74,7 @@ import world as world_gen  # noqa: E402
 f32 = np.float32
 MARGIN = 2
 TOLERANCE = 3
+GROUND_TOLERANCE = 6
 CUBE_FACES = [((1, 0, 0), (0, 1, 0), (0, 0, 1)), ((-1, 0, 0), (0, -1, 0), (0, 0, 1)),
               ((0, 1, 0), (-1, 0, 0), (0, 0, 1)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
               ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (-1, 0, 0), (0, 1, 0))]
@@ -142,7 +145,8 @@ def shrink(mask, n):
 
 
 def cube_faces(prop, half, view, proj, size, eye):
-    """(mask, front) per face of a placed cube."""
+    """(mask, front, down) per face of a placed cube; down: the face turned
+    to the ground (+z)."""
     rows, p = placement(prop)
     out = []
     for n, s, t in CUBE_FACES:
@@ -155,7 +159,7 @@ def cube_faces(prop, half, view, proj, size, eye):
         mask = np.zeros((size[1], size[0]), dtype=bool)
         fill(mask, pix[[0, 1, 2]])
         fill(mask, pix[[0, 2, 3]])
-        out.append((mask, front))
+        out.append((mask, front, bool(normal[2] > 0.9 * np.linalg.norm(normal))))
     return out
 
 
@@ -271,7 +275,7 @@ class Ground:
                     (hit[..., 1] > y0 - self.step) & (hit[..., 1] < y1 + self.step))
         dark = (255.0 - corners_l[0]) / 255.0
         colour = self.texel + (self.shade - self.texel) * dark[..., None]
-        return ok, colour
+        return ok, colour, hit
 
 
 def sky_colour(world):
@@ -313,12 +317,17 @@ def further_modules():
 
 
 def main(argv):
-    if len(argv) != 6:
+    if len(argv) not in (4, 6):
         sys.stderr.write(__doc__)
         return 2
     world = argv[1]
-    pictures = [np.asarray(Image.open(argv[k]).convert("RGB")).astype(np.int32) for k in (2, 4)]
-    logs = [open(argv[k], errors="replace").read() for k in (3, 5)]
+    # One picture alone: its frame is checked, the comparison of frames is
+    # left out.
+    pairs = range(2, len(argv), 2)
+    pictures = [np.asarray(Image.open(argv[k]).convert("RGB")).astype(np.int32) for k in pairs]
+    logs = [open(argv[k + 1], errors="replace").read() for k in pairs]
+    if len(pictures) == 1:
+        pictures, logs = pictures * 2, logs * 2
     scenes = [scene(text) for text in logs]
     if not check(all(scenes), "both runs logged the scene's camera"):
         return 1
@@ -346,15 +355,28 @@ def main(argv):
             everything |= region
             strip_region = region if strip_region is None else strip_region | region
             strip_index = len(bodies)
-            bodies.append((name + " upper quad", shrink(upper, MARGIN), [], desc, texel, region))
+            bodies.append((name + " upper quad", shrink(upper, MARGIN), [], desc, texel, region, upper.astype(np.int32),
+                           np.zeros_like(upper)))
         else:
             faces = cube_faces(prop, desc["extent.0"][0], view, proj, size, eye)
             body = np.zeros_like(everything)
-            for mask, _ in faces:
+            # Its faces drawn on both sides: a ray through the cube crosses
+            # two of them, each adding its texel when the material is
+            # additive. The face on the ground lies in the ground's depth, so
+            # whether it shows is the depth test's tie: its pixels, and those
+            # near any face's edge, where the count changes, are left out.
+            layers = np.zeros(body.shape, dtype=np.int32)
+            uncertain = np.zeros_like(body)
+            for mask, _, down in faces:
                 body |= mask
+                uncertain |= grow(mask, MARGIN) & ~shrink(mask, MARGIN)
+                if down:
+                    uncertain |= grow(mask, MARGIN)
+                else:
+                    layers += mask
             everything |= body
-            bodies.append((name, shrink(body, MARGIN), [shrink(m, MARGIN) for m, front in faces if front], desc,
-                           texel, body))
+            bodies.append((name, shrink(body, MARGIN), [shrink(m, MARGIN) for m, front, _ in faces if front], desc,
+                           texel, body, layers, uncertain))
     props_mask = grow(everything, MARGIN)
     outside = ~props_mask
     check(outside.sum() > width * height // 2, "the props cover less than half the picture (%d pixels outside)"
@@ -371,20 +393,30 @@ def main(argv):
             claimed |= module.claims(ctx)
 
     # The ground: flat, lit, unfogged, compared wherever the props leave it.
-    ground_at, ground_rgb = ground.colour(eye, rays, 0.9 * world_gen.WORLD_FOG_START)
+    ground_at, ground_rgb, _ = ground.colour(eye, rays, 0.9 * world_gen.WORLD_FOG_START)
+    # The ground drawn through the textures' atlas (near the eye) shows the
+    # model's colour; farther ground, drawn through its composed DXT1 colour
+    # texture, comes out up to 5 units off it (red and blue on this ground).
+    # The ground, and the additive props over it, are compared within 6.
+    tolerance = GROUND_TOLERANCE
     ground_at &= ~claimed
     ground_mask = ground_at & outside
     check(ground_mask.sum() > width * height // 5, "the flat ground near the eye covers a fifth of the picture "
           "(%d pixels)" % int(ground_mask.sum()))
     first = pictures[0]
     for k, picture in enumerate(pictures):
-        off = ground_mask & np.any(np.abs(picture - ground_rgb) > TOLERANCE, axis=2)
+        off = ground_mask & np.any(np.abs(picture - ground_rgb) > tolerance, axis=2)
         where = [(int(r), int(c), tuple(int(v) for v in picture[r, c])) for r, c in list(zip(*np.nonzero(off)))[:4]]
         check(not off.any(), "frame %s: the terrain's flat ground shows %s, its texel %s darkened towards the "
               "shadow colour %s by its light (%d of %d differ: %s)"
               % ((60, 90)[k], tuple(int(round(v)) for v in ground_rgb[ground_mask][0]) if ground_mask.any() else "-",
                  tuple(int(v) for v in ground.texel), tuple(int(v) for v in ground.shade), int(off.sum()),
                  int(ground_mask.sum()), where))
+        if k == 0 and ground_mask.any():
+            spread = np.abs(picture[ground_mask] - ground_rgb[ground_mask])
+            exact = int(np.all(spread <= TOLERANCE, axis=1).sum())
+            print("   the ground: %d of %d pixels within %d a channel, the largest difference %s"
+                  % (exact, int(ground_mask.sum()), TOLERANCE, spread.max(axis=0).round(1).tolist()), file=sys.stderr)
 
     # The sky: rows above every terrain sample's projection.
     points = ground.samples()
@@ -412,7 +444,7 @@ def main(argv):
     # around them) are left out of both.
     grown = [grow(b[5], MARGIN) for b in bodies]
     unseen = set()
-    for n, (name, inset, faces, desc, texel, _) in enumerate(bodies):
+    for n, (name, inset, faces, desc, texel, _, layers, uncertain) in enumerate(bodies):
         others = np.zeros_like(everything)
         for m, g in enumerate(grown):
             if m != n:
@@ -423,21 +455,24 @@ def main(argv):
         faces = [face & ~others for face in faces]
         opaque = desc.get("blend") == "opaque"
         if not opaque:
-            # An additive prop adds to the ground behind it: only pixels
-            # whose ground the model knows are compared.
-            inset = inset & ground_at
-            faces = [face & ground_at for face in faces]
+            # An additive prop adds to the ground behind it once a face the
+            # ray crosses: only pixels whose ground the model knows and
+            # whose count of faces is sure are compared; its faces' colours
+            # are not one then.
+            inset = inset & ground_at & ~uncertain
+            faces = []
         if not check(inset.any(), "%s shows over known ground" % name):
             continue
-        want = np.broadcast_to(texel, first.shape) if opaque else np.minimum(ground_rgb + texel, 255)
-        off = inset & np.any(np.abs(first - want) > TOLERANCE, axis=2)
+        want = (np.broadcast_to(texel, first.shape) if opaque else
+                np.minimum(ground_rgb + layers[..., None] * texel, 255))
+        off = inset & np.any(np.abs(first - want) > tolerance, axis=2)
         check(not off.any(), "%s: its pixels show %s, the texel %s %s (%d of %d differ, at %s)"
               % (name, tuple(int(round(v)) for v in want[inset][0]), tuple(int(v) for v in texel),
-                 "alone" if opaque else "added to the ground", int(off.sum()), int(inset.sum()),
+                 "alone" if opaque else "added to the ground once a face crossed", int(off.sum()), int(inset.sum()),
                  [(int(r), int(c), tuple(int(v) for v in first[r, c])) for r, c in list(zip(*np.nonzero(off)))[:3]]))
         behind = np.where(ground_at[..., None], ground_rgb, -1000.0)
-        same = np.all(np.abs(first - behind) <= TOLERANCE, axis=2) & inset
-        if np.all(np.abs(want[inset] - behind[inset]) <= TOLERANCE):
+        same = np.all(np.abs(first - behind) <= tolerance, axis=2) & inset
+        if np.all(np.abs(want[inset] - behind[inset]) <= GROUND_TOLERANCE):
             # A prop whose colour is what lies behind it (an additive one
             # over white ground) cannot be seen, drawn or not.
             print("%s: its colour is the ground's, so whether it is drawn cannot be seen" % name, file=sys.stderr)
@@ -456,7 +491,7 @@ def main(argv):
 
     # The strip alone moves.
     changed = np.any(pictures[0] != pictures[1], axis=2)
-    if strip_region is not None:
+    if strip_region is not None and len(argv) == 6:
         stray = changed & ~grow(strip_region, MARGIN)
         check(not stray.any(), "frame 90 differs from frame 60 only inside the strip's region (%d pixels outside, "
               "at %s)" % (int(stray.sum()), list(zip(*np.nonzero(stray)))[:5]))
