@@ -3,6 +3,7 @@
 // Direct3D 8 back end, with a capture of a chosen frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +189,20 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
         cube += px[0] == 30 && px[1] == 90 && px[2] == 200;
     }
     EXPECT_GT(cube, 200u) << "pixels of the type-5 cube";
+    // Above the horizon the environment's sky dome shows its one-colour sky
+    // texture unhazed (TGA bytes blue, green, red after the 18-byte header):
+    // the view's far plane lies past the dome.
+    const std::string sky = ReadWholeFile(std::string(VdWorldgenDir()) + "/900032");
+    ASSERT_GT(sky.size(), 21u);
+    uint32_t skyPixels = 0;
+    for (uint32_t x = 0; x < kW; ++x) {
+        const uint8_t *px = &g_written.rgba[x * 4];
+        bool near = true;
+        for (int c = 0; c < 3; ++c)
+            near &= std::abs(int(px[c]) - int(uint8_t(sky[20 - c]))) <= 3;
+        skyPixels += near;
+    }
+    EXPECT_EQ(skyPixels, kW) << "the top row shows the sky texture's colour";
     // Opened by its id, the map was expanded from the compact form into
     // stream 1, its props' pathing build reading each model's collision
     // stream; the props in view built their models from stream 2.
