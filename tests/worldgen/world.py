@@ -11,6 +11,8 @@ map 900001 as the expansion places them."""
 import json
 import os
 
+import chunks_shore_sound
+import chunks_water  # noqa: F401  (registers the Water chunk)
 import composite
 import model_compact
 import model_ui
@@ -138,7 +140,9 @@ def world_environment_chunk():
                                        sky_texture=wg.pseudo_name(WORLD_SKY_ID),
                                        sun_texture=wg.pseudo_name(WORLD_SUN_ID), sun_size=32, sun_angle=40,
                                        regions=[(700.0, 0.0, 100.0, 400.0, WORLD_REGION_FOG)],
-                                       lighting=WORLD_LIGHTING)
+                                       lighting=WORLD_LIGHTING,
+                                       water_values=WORLD_WATER_VALUES, water_colour=WORLD_WATER_COLOUR,
+                                       surface_colour=WORLD_SURFACE_COLOUR)
 
 
 def world_map():
@@ -152,6 +156,7 @@ def world_map():
     chunks.append(world_terrain_chunk())
     chunks.append(world_environment_chunk())
     chunks.append(world_props_chunk())
+    chunks += [wg.make(t, **params) for t, params in WORLD_WATER_CHUNKS]
     return chunks
 
 
@@ -176,6 +181,25 @@ WORLD_CHUNKS = [
     (wg.COLLISION, {"world": True}),
     (wg.LOCATIONS, {"world": True}),
     (wg.CUBEMAP, {"world": True}),
+]
+
+
+# The world map's water: technique 1 (fresnel 0, second detail scale 0) at
+# altitude 80, 20 units below the props' base, bobbing by at most 3 units;
+# the water colour opaque (its alpha is kept at 254), so the reflection
+# below it adds at most one 255th, and the surface colour's alpha lays the
+# black pattern over it. The 32 frame names of the Water chunk name no file
+# (grey frames); the shore's five-point chain runs behind the start view;
+# the sound source is the generator's.
+WORLD_WATER_VALUES = (80.0, 1.0, 1.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.5)
+WORLD_WATER_COLOUR = (208, 176, 128, 255)    # blue, green, red, alpha
+WORLD_SURFACE_COLOUR = (128, 128, 128, 96)
+WORLD_SHORE_CHAIN = dict(chunks_shore_sound.DEFAULT_CHAIN,
+                         points=[(x, y - 2400.0) for x, y in chunks_shore_sound.DEFAULT_CHAIN["points"]])
+WORLD_WATER_CHUNKS = [
+    (wg.WATER, {}),
+    (wg.SHORE, {"chains": (WORLD_SHORE_CHAIN,)}),
+    (wg.SOUND, {}),
 ]
 
 
