@@ -452,10 +452,13 @@ TEST_F(EnvRuntime, AShowRunsWithTheNightDrawnWithTheSkyAndEndsWithIt) {
     EXPECT_EQ(FwEmitterCount(), 0u);
     EXPECT_EQ(sounds.back(), "close");
 
-    // Destroying the environment ends a running show with it.
+    // Destroying the environment ends a running show with it. A script's
+    // palette beyond the two takes the second.
     Environment *other = Alloc();
     Init(other);
-    EnvFireworksStart(other, textures, nullptr, nullptr, 0);
+    EnvFireworksStart(other, textures, nullptr, nullptr, 7);
+    ASSERT_TRUE(other->show);
+    EXPECT_EQ(other->show->palette, 1u);
     Update(other, 0, 0, 0.05f);
     EXPECT_GT(FwEmitterCount(), 0u);
     EnvDestroy(other);
