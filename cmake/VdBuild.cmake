@@ -67,7 +67,7 @@ find_package(Threads REQUIRED)
 # incremental build. Libraries whose files still define the same names apart
 # compile one file at a time until those are renamed.
 option(VD_UNITY "Compile the libraries and test programs in batches of files" OFF)
-set(VD_UNITY_PENDING_LIBS vd_base vd_img vd_text vd_dlg vd_net vd_mdl vd_terrain vd_controls vd_ui)
+set(VD_UNITY_PENDING_LIBS vd_base vd_mdl vd_terrain)
 
 # A static library of whole folders: every .cpp in each TREES folder and its
 # subfolders, and in each FOLDERS folder without its subfolders (a subfolder

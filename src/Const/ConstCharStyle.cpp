@@ -15,7 +15,7 @@ constexpr uint32_t kBoth = 2;  // a row that holds for both variants
 constexpr uint32_t kMaxChoices = 16;
 constexpr uint32_t kGlobalLimit = 32;  // indexes at or above it count as 0
 constexpr uint32_t kFirstProfession = 1;
-constexpr uint32_t kProfessions = 10;
+constexpr uint32_t kCharStyleProfessions = 10;
 
 // Features 0, 1, 2 and 7 have choices; Slot maps them to 0..3.
 constexpr uint32_t kFeatureSlots = 4;
@@ -30,7 +30,7 @@ struct CountRow {
     uint32_t feature;
     uint32_t set;
     uint32_t variant;
-    uint32_t counts[kProfessions];
+    uint32_t counts[kCharStyleProfessions];
 };
 constexpr CountRow kCountRows[] = {
 #define STYLE_COUNT(feature, set, variant, ...) {feature, set, variant, {__VA_ARGS__}},
@@ -73,23 +73,23 @@ constexpr TotalRow kTotalRows[] = {
 
 // Everything indexed [feature slot][set][profession - 1][variant].
 struct Styles {
-    uint8_t counts[kFeatureSlots][kSets][kProfessions][kVariants];
-    uint8_t globals[kFeatureSlots][kSets][kProfessions][kVariants][kMaxChoices];
-    uint8_t totals[kFeatureSlots][kProfessions][kVariants];
+    uint8_t counts[kFeatureSlots][kSets][kCharStyleProfessions][kVariants];
+    uint8_t globals[kFeatureSlots][kSets][kCharStyleProfessions][kVariants][kMaxChoices];
+    uint8_t totals[kFeatureSlots][kCharStyleProfessions][kVariants];
     bool valid;
 };
 
 constexpr Styles Build() {
     Styles s{};
     s.valid = true;
-    bool counted[kFeatureSlots][kSets][kProfessions][kVariants] = {};
+    bool counted[kFeatureSlots][kSets][kCharStyleProfessions][kVariants] = {};
     for (const CountRow &r : kCountRows) {
         if (!HasChoices(r.feature) || r.set >= kSets || r.variant > kBoth)
             return s.valid = false, s;
         for (uint32_t v = 0; v < kVariants; ++v) {
             if (r.variant != kBoth && r.variant != v)
                 continue;
-            for (uint32_t p = 0; p < kProfessions; ++p) {
+            for (uint32_t p = 0; p < kCharStyleProfessions; ++p) {
                 if (counted[Slot(r.feature)][r.set][p][v] || r.counts[p] > kMaxChoices)
                     return s.valid = false, s;
                 counted[Slot(r.feature)][r.set][p][v] = true;
@@ -99,7 +99,7 @@ constexpr Styles Build() {
     }
     for (uint32_t f = 0; f < kFeatureSlots; ++f)
         for (uint32_t set = 0; set < kSets; ++set)
-            for (uint32_t p = 0; p < kProfessions; ++p)
+            for (uint32_t p = 0; p < kCharStyleProfessions; ++p)
                 for (uint32_t v = 0; v < kVariants; ++v) {
                     if (!counted[f][set][p][v])
                         return s.valid = false, s;
@@ -108,7 +108,7 @@ constexpr Styles Build() {
                         s.globals[f][set][p][v][c] = static_cast<uint8_t>(c);
                 }
     // Features 1, 2 and 7: the lists of sets 1 and 2 for professions 1..6.
-    bool mapped[kFeatureSlots][kSets][kProfessions][kVariants] = {};
+    bool mapped[kFeatureSlots][kSets][kCharStyleProfessions][kVariants] = {};
     for (const MapRow &r : kMapRows) {
         if (r.feature == 0 || !HasChoices(r.feature) || r.set < 1 || r.set >= kSets || r.profession < 1 ||
             r.profession > 6 || r.variant > kBoth)
@@ -130,7 +130,7 @@ constexpr Styles Build() {
     // Totals: listed for professions 1..6, one set's count for 7..10. Each
     // must be the number of global indexes the sets reach, and every index
     // below it must be reached.
-    bool totalled[kFeatureSlots][kProfessions][kVariants] = {};
+    bool totalled[kFeatureSlots][kCharStyleProfessions][kVariants] = {};
     for (const TotalRow &r : kTotalRows)
         for (uint32_t v = 0; v < kVariants; ++v)
             if (r.variant == kBoth || r.variant == v) {
@@ -138,7 +138,7 @@ constexpr Styles Build() {
                 s.totals[Slot(r.feature)][r.profession - 1][v] = static_cast<uint8_t>(r.total);
             }
     for (uint32_t f = 1; f < kFeatureSlots; ++f)
-        for (uint32_t p = 0; p < kProfessions; ++p)
+        for (uint32_t p = 0; p < kCharStyleProfessions; ++p)
             for (uint32_t v = 0; v < kVariants; ++v) {
                 bool reached[kGlobalLimit] = {};
                 uint32_t top = 0;
@@ -170,7 +170,7 @@ static_assert(kStyles.valid,
 
 void CheckArgs(uint32_t set, uint32_t profession, uint32_t variant) {
     ASSERT(set < kSets);
-    ASSERT(profession >= kFirstProfession && profession <= kProfessions);
+    ASSERT(profession >= kFirstProfession && profession <= kCharStyleProfessions);
     ASSERT(variant < kVariants);
 }
 

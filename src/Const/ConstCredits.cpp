@@ -34,7 +34,7 @@ struct TextRow {
     uint32_t wholeRow;
     uint32_t texts[4];
 };
-constexpr TextRow kRows[] = {
+constexpr TextRow kCreditsRows[] = {
     {kConstCreditsCount, 0, {}},
 #define CREDITS(entry, heading, subHeading, line1, line2) {entry, 1, {heading, subHeading, line1, line2}},
 #define CREDITS_HEADING(entry, heading) {entry, 0, {heading, kConstTextNone, kConstTextNone, kConstTextNone}},
@@ -42,10 +42,10 @@ constexpr TextRow kRows[] = {
 #undef CREDITS_HEADING
 #undef CREDITS
 };
-constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
-static_assert(IConst::IdsUniqueBelow<kConstCreditsCount>(kRows, 1, [](const TextRow &r) { return r.entry; }),
+constexpr uint32_t kCreditsRowCount = sizeof kCreditsRows / sizeof kCreditsRows[0];
+static_assert(IConst::IdsUniqueBelow<kConstCreditsCount>(kCreditsRows, 1, [](const TextRow &r) { return r.entry; }),
               "data/Credits.inc: entries 0..208, each once");
-static_assert(IConst::EveryRow(kRows,
+static_assert(IConst::EveryRow(kCreditsRows,
                                [](const TextRow &r, uint32_t) {
                                    for (uint32_t t : r.texts)
                                        if (t > kConstTextNone)
@@ -56,8 +56,8 @@ static_assert(IConst::EveryRow(kRows,
 
 constexpr uint32_t WholeRows() {
     uint32_t n = 0;
-    for (uint32_t i = 1; i < kRowCount; ++i)
-        n += kRows[i].wholeRow;
+    for (uint32_t i = 1; i < kCreditsRowCount; ++i)
+        n += kCreditsRows[i].wholeRow;
     return n;
 }
 
@@ -67,12 +67,12 @@ constexpr std::array<CreditsEntry, kConstCreditsCount> kEntries = [] {
     for (const CategoryRun &run : kRuns)
         for (uint32_t i = 0; i < run.count; ++i, ++at)
             t[at] = {run.category, kConstTextNone, kConstTextNone, kConstTextNone, kConstTextNone};
-    for (uint32_t i = 1; i < kRowCount; ++i) {
-        CreditsEntry &e = t[kRows[i].entry];
-        e.headingId = kRows[i].texts[0];
-        e.subHeadingId = kRows[i].texts[1];
-        e.line1Id = kRows[i].texts[2];
-        e.line2Id = kRows[i].texts[3];
+    for (uint32_t i = 1; i < kCreditsRowCount; ++i) {
+        CreditsEntry &e = t[kCreditsRows[i].entry];
+        e.headingId = kCreditsRows[i].texts[0];
+        e.subHeadingId = kCreditsRows[i].texts[1];
+        e.line1Id = kCreditsRows[i].texts[2];
+        e.line2Id = kCreditsRows[i].texts[3];
     }
     return t;
 }();

@@ -13,20 +13,20 @@ struct EulaRow {
     uint32_t files[kConstEulaLanguageCount];
 };
 
-constexpr EulaRow kRows[] = {
+constexpr EulaRow kEulaRows[] = {
 #define FILES(...) {__VA_ARGS__}
 #define EULA(region, version, files) {region, version, files},
 #include "Const/data/Eula.inc"
 #undef EULA
 #undef FILES
 };
-static_assert(sizeof kRows / sizeof kRows[0] == kConstEulaRegionCount, "data/Eula.inc: 7 regions");
+static_assert(sizeof kEulaRows / sizeof kEulaRows[0] == kConstEulaRegionCount, "data/Eula.inc: 7 regions");
 
 constexpr bool RowsValid() {
     for (uint32_t i = 0; i < kConstEulaRegionCount; ++i) {
-        if (kRows[i].region != i)
+        if (kEulaRows[i].region != i)
             return false;
-        for (uint32_t id : kRows[i].files) {
+        for (uint32_t id : kEulaRows[i].files) {
             if (id == 0 || id > kFileMaxId)
                 return false;
         }
@@ -43,7 +43,7 @@ constexpr Names BuildNames() {
     Names out{};
     for (uint32_t i = 0; i < kConstEulaRegionCount; ++i) {
         for (uint32_t l = 0; l < kConstEulaLanguageCount; ++l)
-            out.names[i][l] = IConstFileNames::NameOf(kRows[i].files[l]);
+            out.names[i][l] = IConstFileNames::NameOf(kEulaRows[i].files[l]);
     }
     return out;
 }
@@ -56,7 +56,7 @@ struct Eulas {
 constexpr Eulas BuildEulas() {
     Eulas out{};
     for (uint32_t i = 0; i < kConstEulaRegionCount; ++i) {
-        out.eulas[i] = {kRows[i].region, kRows[i].version, {}};
+        out.eulas[i] = {kEulaRows[i].region, kEulaRows[i].version, {}};
         for (uint32_t l = 0; l < kConstEulaLanguageCount; ++l)
             out.eulas[i].files[l] = IConstFileNames::Handed(kNames.names[i][l]);
     }

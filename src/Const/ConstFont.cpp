@@ -26,7 +26,7 @@ struct FontRow {
     uint32_t files[kConstFontRangeCount];
 };
 
-constexpr FontRow kRows[] = {
+constexpr FontRow kFontRows[] = {
 #define FILES(...) {__VA_ARGS__}
 #define FONT(language, setting, font, flag, size1, size2, files) \
     {language, setting, UiFont::font, flag, size1, size2, files},
@@ -34,14 +34,14 @@ constexpr FontRow kRows[] = {
 #undef FONT
 #undef FILES
 };
-static_assert(sizeof kRows / sizeof kRows[0] == kConstFontCount, "data/Font.inc: 120 fonts");
+static_assert(sizeof kFontRows / sizeof kFontRows[0] == kConstFontCount, "data/Font.inc: 120 fonts");
 
 // The languages whose fonts differ, in the table's order.
 constexpr uint32_t kFontLanguages[] = {0, 1, 6, 7, 8};
 
-constexpr bool RowsValid() {
+constexpr bool FontRowsValid() {
     for (uint32_t i = 0; i < kConstFontCount; ++i) {
-        const FontRow &row = kRows[i];
+        const FontRow &row = kFontRows[i];
         const uint32_t perLanguage = kConstFontSettings * kConstFontsPerSetting;
         if (row.language != kFontLanguages[i / perLanguage] || row.setting != i / kConstFontsPerSetting % 3 ||
             uint32_t(row.font) != i % kConstFontsPerSetting || row.size2 == 0)
@@ -55,21 +55,21 @@ constexpr bool RowsValid() {
     }
     return true;
 }
-static_assert(RowsValid(), "data/Font.inc: language, setting, font order; flag only on the Korean TITLEBAR");
+static_assert(FontRowsValid(), "data/Font.inc: language, setting, font order; flag only on the Korean TITLEBAR");
 
-struct Names {
+struct FontNames {
     PseudoName names[kConstFontCount][kConstFontRangeCount];
 };
 
-constexpr Names BuildNames() {
-    Names out{};
+constexpr FontNames FontBuildNames() {
+    FontNames out{};
     for (uint32_t i = 0; i < kConstFontCount; ++i) {
         for (uint32_t r = 0; r < kConstFontRangeCount; ++r)
-            out.names[i][r] = IConstFileNames::NameOf(kRows[i].files[r]);
+            out.names[i][r] = IConstFileNames::NameOf(kFontRows[i].files[r]);
     }
     return out;
 }
-constexpr Names kNames = BuildNames();
+constexpr FontNames kFontNames = FontBuildNames();
 
 struct Fonts {
     FontDef fonts[kConstFontCount];
@@ -78,11 +78,11 @@ struct Fonts {
 constexpr Fonts BuildFonts() {
     Fonts out{};
     for (uint32_t i = 0; i < kConstFontCount; ++i) {
-        const FontRow &row = kRows[i];
+        const FontRow &row = kFontRows[i];
         FontDef &def = out.fonts[i];
         def = {row.language, row.setting, uint32_t(row.font), row.flag, row.size1, row.size2, {}};
         for (uint32_t r = 0; r < kConstFontRangeCount; ++r)
-            def.files[r] = IConstFileNames::Handed(kNames.names[i][r]);
+            def.files[r] = IConstFileNames::Handed(kFontNames.names[i][r]);
     }
     return out;
 }
@@ -101,7 +101,7 @@ const FontRange *ConstFontGetRanges() {
 
 IConst::TableStatus IConstFont::Status() {
     uint32_t supplied = 0;
-    for (const FontRow &row : kRows)
+    for (const FontRow &row : kFontRows)
         supplied += row.files[0] != 0;
     return {"font typefaces", supplied, kConstFontCount};
 }

@@ -67,17 +67,17 @@ static_assert(IConst::EveryRow(kCampaigns,
                                }),
               "data/MissionCampaign.inc: rows in order, maps 0..877");
 
-struct PageRow {
+struct MissionPageRow {
     uint32_t page;
     uint32_t map;
 };
-constexpr PageRow kPageRows[] = {
+constexpr MissionPageRow kMissionPageRows[] = {
     {kConstWorldMapPageCount, kConstMissionCount},
 #define PAGE_MAP(page, map) {page, map},
 #include "Const/data/MissionPage.inc"
 #undef PAGE_MAP
 };
-constexpr uint32_t kPageRowCount = sizeof kPageRows / sizeof kPageRows[0];
+constexpr uint32_t kMissionPageRowCount = sizeof kMissionPageRows / sizeof kMissionPageRows[0];
 constexpr uint32_t kPageSizes[kConstWorldMapPageCount] = {362, 15, 168, 174, 123, 24, 9};
 constexpr uint32_t kPageMapTotal = 362 + 15 + 168 + 174 + 123 + 24 + 9;
 
@@ -92,19 +92,19 @@ constexpr Pages kPages = [] {
     uint32_t at = 0;
     for (uint32_t page = 0; page < kConstWorldMapPageCount; ++page) {
         p.first[page] = at;
-        for (uint32_t i = 1; i < kPageRowCount; ++i)
-            if (kPageRows[i].page == page && p.count[page] < kPageSizes[page])
-                p.maps[at + p.count[page]++] = kPageRows[i].map;
+        for (uint32_t i = 1; i < kMissionPageRowCount; ++i)
+            if (kMissionPageRows[i].page == page && p.count[page] < kPageSizes[page])
+                p.maps[at + p.count[page]++] = kMissionPageRows[i].map;
         at += kPageSizes[page];
     }
     return p;
 }();
 
-constexpr bool PagesValid() {
+constexpr bool MissionPagesValid() {
     uint32_t perPage[kConstWorldMapPageCount] = {};
     uint32_t last[kConstWorldMapPageCount] = {};
-    for (uint32_t i = 1; i < kPageRowCount; ++i) {
-        const PageRow &row = kPageRows[i];
+    for (uint32_t i = 1; i < kMissionPageRowCount; ++i) {
+        const MissionPageRow &row = kMissionPageRows[i];
         if (row.page >= kConstWorldMapPageCount || row.map >= kConstMissionCount)
             return false;
         if (perPage[row.page] > 0 && row.map <= last[row.page])
@@ -115,7 +115,7 @@ constexpr bool PagesValid() {
     }
     return true;
 }
-static_assert(PagesValid(), "data/MissionPage.inc: pages 0..6, maps 0..876 ascending, no page over its size");
+static_assert(MissionPagesValid(), "data/MissionPage.inc: pages 0..6, maps 0..876 ascending, no page over its size");
 
 }  // namespace
 
@@ -124,7 +124,7 @@ IConst::TableStatus IConstMission::Status() {
 }
 
 IConst::TableStatus IConstMission::PageStatus() {
-    return {"world-map page lists", kPageRowCount - 1, kPageMapTotal};
+    return {"world-map page lists", kMissionPageRowCount - 1, kPageMapTotal};
 }
 
 const MissionDef *ConstGetMission(uint32_t map) {

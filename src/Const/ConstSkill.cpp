@@ -27,19 +27,19 @@ constexpr SkillDef NoSkill(uint32_t id) {
 }
 
 // Row 0 is a sentinel so that a data file of no rows still makes an array.
-constexpr SkillDef kRows[] = {
+constexpr SkillDef kSkillRows[] = {
     NoSkill(kConstSkillCount),
 #define SKILL(...) SkillDef{__VA_ARGS__},
 #include "Const/data/Skill.inc"
 #undef SKILL
 };
-constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
-static_assert(IConst::IdsUniqueBelow<kConstSkillCount>(kRows, 1, [](const SkillDef &r) { return r.id; }),
+constexpr uint32_t kSkillRowCount = sizeof kSkillRows / sizeof kSkillRows[0];
+static_assert(IConst::IdsUniqueBelow<kConstSkillCount>(kSkillRows, 1, [](const SkillDef &r) { return r.id; }),
               "data/Skill.inc: skills 0..3421, each once");
 
-constexpr bool RowsValid() {
-    for (uint32_t i = 1; i < kRowCount; ++i) {
-        const SkillDef &s = kRows[i];
+constexpr bool SkillRowsValid() {
+    for (uint32_t i = 1; i < kSkillRowCount; ++i) {
+        const SkillDef &s = kSkillRows[i];
         if (s.campaign >= kSkillCampaignCount || s.type >= kSkillTypeCount || s.profession >= kConstProfessionCount ||
             s.attribute > kConstAttribCount || s.title > kConstTitleCount || s.variant > kConstSkillCount ||
             s.attackKind > 3 || s.energyCode >= kStatCodeCount || s.nameId > kConstTextNone ||
@@ -51,14 +51,14 @@ constexpr bool RowsValid() {
     }
     return true;
 }
-static_assert(RowsValid(), "data/Skill.inc: a value is out of its range");
+static_assert(SkillRowsValid(), "data/Skill.inc: a value is out of its range");
 
 constexpr std::array<SkillDef, kConstSkillCount> kSkills = [] {
     std::array<SkillDef, kConstSkillCount> t{};
     for (uint32_t i = 0; i < kConstSkillCount; ++i)
         t[i] = NoSkill(i);
-    for (uint32_t i = 1; i < kRowCount; ++i)
-        t[kRows[i].id] = kRows[i];
+    for (uint32_t i = 1; i < kSkillRowCount; ++i)
+        t[kSkillRows[i].id] = kSkillRows[i];
     return t;
 }();
 
@@ -98,7 +98,7 @@ uint32_t IConstSkill::BarConflicts(const SkillDef *table, uint32_t count, uint32
 }
 
 IConst::TableStatus IConstSkill::Status() {
-    return {"skills", kRowCount - 1, kConstSkillCount};
+    return {"skills", kSkillRowCount - 1, kConstSkillCount};
 }
 
 const SkillDef *ConstGetSkill(uint32_t skill) {

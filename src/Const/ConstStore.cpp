@@ -40,7 +40,7 @@ static_assert(EveryGroupHasProducts(), "data/StoreGroup.inc: no group is empty")
 
 #define FILES(...) {__VA_ARGS__}
 // Row 0 is a sentinel so that a data file of no rows still makes an array.
-constexpr StoreProduct kRows[] = {
+constexpr StoreProduct kStoreRows[] = {
     {kConstStoreProductCount, 0, {}, 0, 0, 0, 0, 0, {}},
 #define STORE_PRODUCT(product, variant, name, text1, layout, text2, files) \
     {product, 0, {}, variant, name, text1, layout, text2, files},
@@ -48,10 +48,10 @@ constexpr StoreProduct kRows[] = {
 #undef STORE_PRODUCT
 };
 #undef FILES
-constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
-static_assert(IConst::IdsUniqueBelow<kConstStoreProductCount>(kRows, 1, [](const StoreProduct &r) { return r.index; }),
+constexpr uint32_t kStoreRowCount = sizeof kStoreRows / sizeof kStoreRows[0];
+static_assert(IConst::IdsUniqueBelow<kConstStoreProductCount>(kStoreRows, 1, [](const StoreProduct &r) { return r.index; }),
               "data/StoreProduct.inc: products 0..99, each once");
-static_assert(IConst::EveryRow(kRows,
+static_assert(IConst::EveryRow(kStoreRows,
                                [](const StoreProduct &r, uint32_t i) {
                                    return i == 0 || (r.variant <= 6 && r.imageLayout <= 3 &&
                                                      r.nameId <= kConstTextNone && r.unreadTextId1 <= kConstTextNone &&
@@ -63,8 +63,8 @@ constexpr std::array<StoreProduct, kConstStoreProductCount> kProducts = [] {
     std::array<StoreProduct, kConstStoreProductCount> t{};
     for (uint32_t i = 0; i < kConstStoreProductCount; ++i)
         t[i] = {i, 0, {}, 0, kConstTextNone, kConstTextNone, 0, kConstTextNone, {}};
-    for (uint32_t i = 1; i < kRowCount; ++i)
-        t[kRows[i].index] = kRows[i];
+    for (uint32_t i = 1; i < kStoreRowCount; ++i)
+        t[kStoreRows[i].index] = kStoreRows[i];
     for (uint32_t i = 0; i < kConstStoreProductCount; ++i)
         t[i].group = static_cast<uint8_t>(kGroups[i].group);
     return t;
@@ -94,7 +94,7 @@ const ByGroup g_byGroup;
 }  // namespace
 
 IConst::TableStatus IConstStore::Status() {
-    return {"store products", kRowCount - 1, kConstStoreProductCount};
+    return {"store products", kStoreRowCount - 1, kConstStoreProductCount};
 }
 
 const StoreProduct *ConstGetStoreItem(uint32_t product) {

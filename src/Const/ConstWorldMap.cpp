@@ -46,18 +46,18 @@ struct TileRow {
     uint32_t file;
 };
 // Row 0 is a sentinel so that a data file of no rows still makes an array.
-constexpr TileRow kRows[] = {
+constexpr TileRow kWorldMapRows[] = {
     {kTiledPages, kLevels, 0, 0},
 #define TILE(page, level, cell, file) {page, level, cell, file},
 #include "Const/data/WorldMapTile.inc"
 #undef TILE
 };
-constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
+constexpr uint32_t kRowCount = sizeof kWorldMapRows / sizeof kWorldMapRows[0];
 
 constexpr bool RowsValid() {
     bool seen[kCellTotal] = {};
     for (uint32_t i = 1; i < kRowCount; ++i) {
-        const TileRow &row = kRows[i];
+        const TileRow &row = kWorldMapRows[i];
         if (row.page >= kTiledPages || row.level >= kLevels || row.cell >= kCells[row.level][row.page] ||
             row.file == 0 || row.file > kFileMaxId)
             return false;
@@ -77,8 +77,8 @@ struct Names {
     const char16_t *entry[kCellTotal];
     Names() : name(), entry() {
         for (uint32_t i = 1; i < kRowCount; ++i) {
-            const uint32_t at = kStarts.at[kRows[i].level][kRows[i].page] + kRows[i].cell;
-            FileIdToName(kRows[i].file, name[at]);
+            const uint32_t at = kStarts.at[kWorldMapRows[i].level][kWorldMapRows[i].page] + kWorldMapRows[i].cell;
+            FileIdToName(kWorldMapRows[i].file, name[at]);
             entry[at] = name[at];
         }
     }

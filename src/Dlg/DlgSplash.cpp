@@ -20,7 +20,7 @@ constexpr uint32_t kTextUninstall = 5;
 constexpr uint32_t kTextConnectFailed = 8;
 constexpr uint32_t kTextInstallFailed = 9;
 constexpr uint32_t kTextChange = 12;
-constexpr uint32_t kTextOk = 13;
+constexpr uint32_t kSplashTextOk = 13;
 constexpr uint32_t kTextConnecting = 14;
 constexpr uint32_t kTextConnectingDots = 15;
 constexpr uint32_t kTextDownloading = 16;
@@ -32,9 +32,9 @@ constexpr uint32_t kTextFailed = 21;
 constexpr uint32_t kTextFileLeft = 22;
 constexpr uint32_t kTextFilesLeft = 23;
 
-constexpr uint32_t kDark = 0xFF464646;
-constexpr uint32_t kLight = 0xFFE0E0E0;
-constexpr uint32_t kFace = 0xFFD4D0C8;
+constexpr uint32_t kSplashDark = 0xFF464646;
+constexpr uint32_t kSplashLight = 0xFFE0E0E0;
+constexpr uint32_t kSplashFace = 0xFFD4D0C8;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kFull = 4096;
 
@@ -66,8 +66,8 @@ void DlgSplashInstall::Screen(uint32_t screen) {
     Background(this);
     switch (screen) {
     case kScreenConnecting:
-        DnDlgAdd(this, {DnCtlLabel(0, {60, 298, 502, 326}, kDark, kDnFontLarge, ConstTxtEmbGet(kTextConnectingDots)),
-                        DnCtlProgressBar(5, {80, 330, 404, 334}, kDark)});
+        DnDlgAdd(this, {DnCtlLabel(0, {60, 298, 502, 326}, kSplashDark, kDnFontLarge, ConstTxtEmbGet(kTextConnectingDots)),
+                        DnCtlProgressBar(5, {80, 330, 404, 334}, kSplashDark)});
         shown = 0;
         break;
     case kScreenFolder: {
@@ -79,24 +79,24 @@ void DlgSplashInstall::Screen(uint32_t screen) {
         char text[kOsMaxPath * 3];
         StrToUtf8(text, shown, sizeof text);
         DnDlgAdd(this, {DnCtlPicture(kEmblem, kDnPictureEmblem), DnCtlShadedPicture({0, 214, 512, 298}, kDnPictureBand),
-                        DnCtlFill({15, 230, 404, 254}, kFace), DnCtlFrame({15, 230, 404, 254}, 0xFF404040),
+                        DnCtlFill({15, 230, 404, 254}, kSplashFace), DnCtlFrame({15, 230, 404, 254}, 0xFF404040),
                         DnCtlPicture({22, 234, 38, 252}, kDnPictureFolder),
                         DnCtlLabel(0, {42, 234, 402, 252}, kBlack, 0, text),
-                        DnCtlButton(3, {417, 258, 496, 282}, kFace, kBlack, kDnFontVCenter, ConstTxtEmbGet(kTextOk)),
-                        DnCtlButton(2, {417, 230, 496, 254}, kFace, kBlack, 0, ConstTxtEmbGet(kTextChange))});
+                        DnCtlButton(3, {417, 258, 496, 282}, kSplashFace, kBlack, kDnFontVCenter, ConstTxtEmbGet(kSplashTextOk)),
+                        DnCtlButton(2, {417, 230, 496, 254}, kSplashFace, kBlack, 0, ConstTxtEmbGet(kTextChange))});
         break;
     }
     case kScreenDownloading:
         DnDlgAdd(this, {DnCtlPicture(kEmblem, kDnPictureEmblem),
-                        DnCtlLabel(0, {60, 298, 502, 326}, kDark, kDnFontLarge, ConstTxtEmbGet(kTextDownloading)),
-                        DnCtlProgressBar(5, {80, 330, 404, 334}, kDark)});
+                        DnCtlLabel(0, {60, 298, 502, 326}, kSplashDark, kDnFontLarge, ConstTxtEmbGet(kTextDownloading)),
+                        DnCtlProgressBar(5, {80, 330, 404, 334}, kSplashDark)});
         shown = 0;
         break;
     default: {
         const uint32_t text = screen == kScreenConnectFailed ? kTextConnectFailed : kTextInstallFailed;
         DnDlgAdd(this, {DnCtlFill({32, 158, 480, 294}, 0xF0804040), DnCtlFrame({32, 158, 480, 294}, kBlack),
                         DnCtlLabel(0, {36, 162, 458, 290}, 0xFFFFFFFF, kDnFontWrap | kDnFontBold, ConstTxtEmbGet(text)),
-                        DnCtlButton(4, {388, 258, 468, 282}, kFace, kBlack, 0, ConstTxtEmbGet(kTextOk))});
+                        DnCtlButton(4, {388, 258, 468, 282}, kSplashFace, kBlack, 0, ConstTxtEmbGet(kSplashTextOk))});
         break;
     }
     }
@@ -263,9 +263,9 @@ uint32_t DlgSplashUpdate::Update(const DlgSplashFeed &feed) {
     switch (state) {
     case kNew:
         Background(this);
-        DnDlgAdd(this, {DnCtlLabel(3, {28, 234, 484, 254}, kLight, kDnFontBold, ConstTxtEmbGet(kTextConnecting)),
-                        DnCtlLabel(4, {28, 234, 484, 254}, kLight, kDnFontBold | kDnFontRight, ""),
-                        DnCtlPercentBar(2, {28, 254, 484, 278}, kDark, kLight)});
+        DnDlgAdd(this, {DnCtlLabel(3, {28, 234, 484, 254}, kSplashLight, kDnFontBold, ConstTxtEmbGet(kTextConnecting)),
+                        DnCtlLabel(4, {28, 234, 484, 254}, kSplashLight, kDnFontBold | kDnFontRight, ""),
+                        DnCtlPercentBar(2, {28, 254, 484, 278}, kSplashDark, kSplashLight)});
         OsWindowRepaint(this);
         state = kShown;
         return OsWindowPump(0);
@@ -289,7 +289,7 @@ void DlgSplashUpdate::ShowFailure(uint32_t text) {
     DnDlgAdd(this, {DnCtlFill({20, 180, 492, 340}, 0xC0C02040), DnCtlFrame({20, 180, 492, 340}, 0xFFC02040),
                     DnCtlLabel(0, {24, 184, 470, 334}, 0xFFFFFFE0, kDnFontWrap | kDnFontBold, ConstTxtEmbGet(text)),
                     DnCtlButton(6, {400, 308, 484, 332}, 0xE0E0E0C0, 0xFF202020, kDnFontVCenter,
-                                ConstTxtEmbGet(kTextOk))});
+                                ConstTxtEmbGet(kSplashTextOk))});
     OsWindowRepaint(this);
     state = kFailed;
 }
@@ -306,18 +306,18 @@ DlgInstallPrompt::DlgInstallPrompt(const char16_t *installedPath, uint32_t unins
     char path[kOsMaxPath * 3];
     StrToUtf8(path, shown, sizeof path);
     Background(this);
-    DnDlgAdd(this, {DnCtlLabel(0, {54, 180, 502, 204}, kDark, kDnFontMedium, ConstTxtEmbGet(kTextInstalledAt)),
+    DnDlgAdd(this, {DnCtlLabel(0, {54, 180, 502, 204}, kSplashDark, kDnFontMedium, ConstTxtEmbGet(kTextInstalledAt)),
                     DnCtlFill({54, 204, 466, 228}, 0xFF949088), DnCtlFrame({54, 204, 466, 228}, 0xFF404040),
                     DnCtlPicture({61, 208, 77, 224}, kDnPictureFolder),
                     DnCtlLabel(0, {81, 208, 464, 226}, kBlack, 0, path)});
     if (uninstallOption) {
-        DnDlgAdd(this, {DnCtlLabel(0, {54, 264, 502, 288}, kDark, kDnFontMedium, ConstTxtEmbGet(kTextWhatToDo))});
+        DnDlgAdd(this, {DnCtlLabel(0, {54, 264, 502, 288}, kSplashDark, kDnFontMedium, ConstTxtEmbGet(kTextWhatToDo))});
     } else {
-        DnDlgAdd(this, {DnCtlLabel(0, {54, 240, 502, 264}, kDark, kDnFontMedium, ConstTxtEmbGet(kTextWhatToDo)),
-                        DnCtlLink(1, {54, 264, 502, 288}, kDark, kLight, kDnFontMedium, ConstTxtEmbGet(kTextRun))});
+        DnDlgAdd(this, {DnCtlLabel(0, {54, 240, 502, 264}, kSplashDark, kDnFontMedium, ConstTxtEmbGet(kTextWhatToDo)),
+                        DnCtlLink(1, {54, 264, 502, 288}, kSplashDark, kSplashLight, kDnFontMedium, ConstTxtEmbGet(kTextRun))});
     }
-    DnDlgAdd(this, {DnCtlLink(2, {54, 288, 502, 312}, kDark, kLight, kDnFontMedium, ConstTxtEmbGet(kTextReinstall)),
-                    DnCtlLink(3, {54, 312, 502, 336}, kDark, kLight, kDnFontMedium, ConstTxtEmbGet(kTextUninstall))});
+    DnDlgAdd(this, {DnCtlLink(2, {54, 288, 502, 312}, kSplashDark, kSplashLight, kDnFontMedium, ConstTxtEmbGet(kTextReinstall)),
+                    DnCtlLink(3, {54, 312, 502, 336}, kSplashDark, kSplashLight, kDnFontMedium, ConstTxtEmbGet(kTextUninstall))});
 }
 
 void DlgInstallPrompt::OnControl(uint32_t id) {

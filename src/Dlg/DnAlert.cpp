@@ -21,7 +21,7 @@ constexpr uint32_t kLinkHovered = 0xFFFF3300;
 constexpr uint32_t kTextTitle = 52;
 constexpr uint32_t kTextYes = 53;
 constexpr uint32_t kTextNo = 54;
-constexpr uint32_t kTextOk = 55;
+constexpr uint32_t kAlertTextOk = 55;
 constexpr uint32_t kLinkControl = 1;
 constexpr uint32_t kUrlChars = 260;
 
@@ -82,7 +82,7 @@ void AlertShow(const char *text, uint32_t linkId) {
     auto *dialog = new AlertDlg(linkId, false);
     DnDlgAdd(dialog, {DnCtlFill({0, 0, 600, 200}, kBackground),
                       DnCtlLabel(0, {16, 16, 584, 128}, kTextColour, kDnFontWrap, text),
-                      AlertButton(2, {262, 167, 338, 190}, ConstTxtEmbGet(kTextOk), true),
+                      AlertButton(2, {262, 167, 338, 190}, ConstTxtEmbGet(kAlertTextOk), true),
                       AlertLink({16, 128, 584, 144}, url)});
     RunModal(dialog);
 }
@@ -105,7 +105,7 @@ uint32_t AlertMessageBox(const char *text, const char *caption, uint32_t) {
     auto *dialog = new AlertDlg(0, false, caption);
     DnDlgAdd(dialog, {DnCtlFill({0, 0, 600, 200}, kBackground),
                       DnCtlLabel(0, {16, 16, 584, 128}, kTextColour, kDnFontWrap, text),
-                      AlertButton(2, {262, 167, 338, 190}, ConstTxtEmbGet(kTextOk), true)});
+                      AlertButton(2, {262, 167, 338, 190}, ConstTxtEmbGet(kAlertTextOk), true)});
     RunModal(dialog);
     return 1;
 }

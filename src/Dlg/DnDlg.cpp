@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kFontSizes[3] = {-15, -18, -22};
 // The striped background: stripes two pixels wide.
 constexpr uint32_t kStripes[4] = {0xFF737373, 0xFF737373, 0xFF7D7D7D, 0xFF7D7D7D};
-constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kDlgBlack = 0xFF000000;
 
 uint8_t B(uint32_t c) {
     return uint8_t(c);
@@ -114,10 +114,10 @@ void DrawButton(DnDlg &dialog, const DnCtl &c, const DnCanvas &canvas) {
     const uint32_t face = c.values[0];
     PlatRect r = {c.left, c.top, c.right, c.bottom};
     if (isDefault) {
-        DnFillRect(canvas, {r.left, r.top, r.right, r.top + 1}, kBlack);
-        DnFillRect(canvas, {r.left, r.bottom - 1, r.right, r.bottom}, kBlack);
-        DnFillRect(canvas, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, kBlack);
-        DnFillRect(canvas, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, kBlack);
+        DnFillRect(canvas, {r.left, r.top, r.right, r.top + 1}, kDlgBlack);
+        DnFillRect(canvas, {r.left, r.bottom - 1, r.right, r.bottom}, kDlgBlack);
+        DnFillRect(canvas, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, kDlgBlack);
+        DnFillRect(canvas, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, kDlgBlack);
         r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     }
     DnFillRect(canvas, r, face);
@@ -135,7 +135,7 @@ void DrawButton(DnDlg &dialog, const DnCtl &c, const DnCanvas &canvas) {
     DnDlgDrawText(dialog, {r.left + push, r.top + push, r.right + push, r.bottom + push}, c.values[1],
                   c.values[2] | kDnFontCenter | kDnFontVCenter, Text(c));
     if ((c.flags & kDnCtlFocus) && c.width > 8 && c.height > 8)
-        Dots(canvas, {c.left + 4, c.top + 4, c.right - 4, c.bottom - 4}, kBlack);
+        Dots(canvas, {c.left + 4, c.top + 4, c.right - 4, c.bottom - 4}, kDlgBlack);
 }
 
 void DrawShimmer(const DnCtl &c, const DnCanvas &canvas) {
@@ -241,7 +241,7 @@ void DrawLink(DnDlg &dialog, const DnCtl &c, const DnCanvas &canvas) {
         const uint32_t font = FontIndex(dialog, fontFlags);
         const int32_t w = int32_t(OsWindowTextWidth(&dialog, font, Text(c)));
         const int32_t h = int32_t(OsWindowFontHeight(&dialog, font));
-        Dots(canvas, {c.left, c.top, c.left + w, c.top + h}, kBlack);
+        Dots(canvas, {c.left, c.top, c.left + w, c.top + h}, kDlgBlack);
     }
 }
 

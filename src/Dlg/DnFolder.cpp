@@ -29,8 +29,8 @@ constexpr uint32_t kItemPath = 103;
 constexpr uint32_t kItemOk = 1;
 constexpr uint32_t kItemCancel = 2;
 constexpr uint32_t kAttrDirectory = 0x10;
-constexpr uint32_t kFace = 0xFFD4D0C8;
-constexpr uint32_t kText = 0xFF000000;
+constexpr uint32_t kFolderFace = 0xFFD4D0C8;
+constexpr uint32_t kFolderText = 0xFF000000;
 constexpr uint32_t kLink = 0xFF464646;
 constexpr uint32_t kLinkFocus = 0xFF2050A0;
 
@@ -109,15 +109,15 @@ public:
         const std::string location = WithoutMnemonic(InStringGet(1)), folders = WithoutMnemonic(InStringGet(2));
         const std::string ok = WithoutMnemonic(InStringGet(6)), cancel = WithoutMnemonic(InStringGet(7));
         DnDlgRemoveAll(this);
-        DnDlgAdd(this, {DnCtlFill({0, 0, int32_t(kWidth), int32_t(kHeight)}, kFace),
-                        DnCtlLabel(kItemLocation, {12, 12, 400, 28}, kText, 0, location.c_str()),
+        DnDlgAdd(this, {DnCtlFill({0, 0, int32_t(kWidth), int32_t(kHeight)}, kFolderFace),
+                        DnCtlLabel(kItemLocation, {12, 12, 400, 28}, kFolderText, 0, location.c_str()),
                         DnCtlFill({12, 30, 400, 52}, 0xFFFFFFFF), DnCtlFrame({12, 30, 400, 52}, 0xFF404040),
-                        DnCtlLabel(kItemPath, {16, 32, 398, 50}, kText, kDnFontVCenter, Shown(proposal).c_str()),
-                        DnCtlLabel(kItemFolders, {12, 62, 400, 78}, kText, 0, folders.c_str()),
+                        DnCtlLabel(kItemPath, {16, 32, 398, 50}, kFolderText, kDnFontVCenter, Shown(proposal).c_str()),
+                        DnCtlLabel(kItemFolders, {12, 62, 400, 78}, kFolderText, 0, folders.c_str()),
                         DnCtlFrame({12, 80, 400, 348}, 0xFF404040),
-                        DnCtlLabel(0, {16, 82, 398, 104}, kText, kDnFontBold | kDnFontVCenter, Shown(dir).c_str()),
-                        DnCtlButton(kItemOk, {416, 30, 508, 54}, kFace, kText, kDnFontVCenter, ok.c_str()),
-                        DnCtlButton(kItemCancel, {416, 62, 508, 86}, kFace, kText, kDnFontVCenter, cancel.c_str())});
+                        DnCtlLabel(0, {16, 82, 398, 104}, kFolderText, kDnFontBold | kDnFontVCenter, Shown(dir).c_str()),
+                        DnCtlButton(kItemOk, {416, 30, 508, 54}, kFolderFace, kFolderText, kDnFontVCenter, ok.c_str()),
+                        DnCtlButton(kItemCancel, {416, 62, 508, 86}, kFolderFace, kFolderText, kDnFontVCenter, cancel.c_str())});
         names = Subfolders(dir);
         int32_t y = 106;
         if (dir != u"\\") {

@@ -62,7 +62,7 @@ inline Bgr Apply(const ImgColorMatrixFixed &m, Bgr in) {
 inline uint32_t Luma(Bgr c) {
     return ImgLuminance(c.r << 16 | c.g << 8 | c.b);
 }
-inline uint32_t Grey(const ImgColorMatrixFixed &m, uint32_t l) {
+inline uint32_t AdjustGrey(const ImgColorMatrixFixed &m, uint32_t l) {
     return Luma(Apply(m, {l, l, l}));
 }
 
@@ -156,16 +156,16 @@ public:
             ForEach(level, size, 2, [&](uint8_t *p) { Store16(p, Endpoint(m, Load16(p))); });
             break;
         case kImgFmtAl88:
-            ForEach(level, size, 2, [&](uint8_t *p) { p[0] = uint8_t(Grey(m, p[0])); });
+            ForEach(level, size, 2, [&](uint8_t *p) { p[0] = uint8_t(AdjustGrey(m, p[0])); });
             break;
         case kImgFmtAl44:
             ForEach(level, size, 1, [&](uint8_t *p) {
-                p[0] = uint8_t((p[0] & 0xF0) | ImgPrec8To4[Grey(m, ImgPrec4To8[p[0] & 15])]);
+                p[0] = uint8_t((p[0] & 0xF0) | ImgPrec8To4[AdjustGrey(m, ImgPrec4To8[p[0] & 15])]);
             });
             break;
         case kImgFmtAl8:
         case kImgFmtL8:
-            ForEach(level, size, 1, [&](uint8_t *p) { p[0] = uint8_t(Grey(m, p[0])); });
+            ForEach(level, size, 1, [&](uint8_t *p) { p[0] = uint8_t(AdjustGrey(m, p[0])); });
             break;
         default:
             FATAL("ImgAdj: pixel adjuster for a block format");

@@ -16,14 +16,14 @@
 namespace {
 
 // The table being filled; set only inside the build.
-CHashTable<CImgConverter> *g_building = nullptr;
+CHashTable<CImgConverter> *g_buildingConverters = nullptr;
 
-CHashTable<CImgConverter> *Build() {
+CHashTable<CImgConverter> *BuildConverters() {
     ImgCheckTablesOnce();
     auto *table = new CHashTable<CImgConverter>;  // never destroyed
-    g_building = table;
+    g_buildingConverters = table;
     IImg::RegisterConverters();
-    g_building = nullptr;
+    g_buildingConverters = nullptr;
     return table;
 }
 
@@ -37,22 +37,22 @@ const CImgConverter *Find(const CHashTable<CImgConverter> *table, const ImgConve
 
 CImgConverter::CImgConverter(ImgFormat destination, ImgFormat source, uint32_t flags)
     : key{destination, source, flags} {
-    ASSERTMSG(g_building != nullptr, "ImgBlt: converter made outside the registry's build");
+    ASSERTMSG(g_buildingConverters != nullptr, "ImgBlt: converter made outside the registry's build");
     ListPairInit(&link);
-    if (HashBucketCount(g_building) == 0) {
+    if (HashBucketCount(g_buildingConverters) == 0) {
         // Every converter keeps its link at the same place; the first one
         // tells the table where.
         const uintptr_t offset = reinterpret_cast<uintptr_t>(&link) - reinterpret_cast<uintptr_t>(this);
-        HashInitialize(g_building, offset, kHashMinBuckets);
+        HashInitialize(g_buildingConverters, offset, kHashMinBuckets);
     }
-    ASSERTMSG(Find(g_building, key) == nullptr, "ImgBlt: key registered twice");
-    HashInsert(g_building, this, ImgConverterHash(key));
+    ASSERTMSG(Find(g_buildingConverters, key) == nullptr, "ImgBlt: key registered twice");
+    HashInsert(g_buildingConverters, this, ImgConverterHash(key));
 }
 
 const CHashTable<CImgConverter> *ImgConverterRegistry() {
     static std::once_flag once;
     static CHashTable<CImgConverter> *table;
-    std::call_once(once, [] { table = Build(); });
+    std::call_once(once, [] { table = BuildConverters(); });
     return table;
 }
 

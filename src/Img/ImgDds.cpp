@@ -10,6 +10,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ByteReader.h"
 #include "Img/ImgApi.h"
 
 namespace {
@@ -129,7 +130,7 @@ uint64_t FaceBytes(ImgFormat format, ImgSize size, uint32_t count) {
 }
 
 void Put32(uint8_t *header, size_t offset, uint32_t value) {
-    memcpy(header + offset, &value, 4);
+    LeStoreU32(header + offset, value);
 }
 
 }  // namespace

@@ -14,15 +14,8 @@
 
 namespace {
 
-uint32_t Load32(const uint8_t *p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void Store32(uint8_t *p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
+using IImg::Load32;
+using IImg::Store32;
 
 uint32_t Expand565(uint32_t c) {
     return ImgPrec5To8[c >> 11] << 16 | ImgPrec6To8[(c >> 5) & 0x3F] << 8 | ImgPrec5To8[c & 0x1F];

@@ -11,6 +11,7 @@
 // is processed whole.
 #include <cstring>
 
+#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/ExeBase.h"
 #include "Img/ImgApi.h"
 #include "Img/ImgBltBody.h"
@@ -22,14 +23,6 @@ using IImg::Store;
 
 namespace {
 
-uint32_t Load32(const uint8_t *p) {
-    return Load<uint32_t>(p);
-}
-
-void Store32(uint8_t *p, uint32_t v) {
-    Store<uint32_t>(p, v);
-}
-
 // A colour block (8 bytes) in four-colour mode: colour0 > colour1.
 bool FourColour(const uint8_t *colour) {
     return Load<uint16_t>(colour) > Load<uint16_t>(colour + 2);
@@ -37,12 +30,12 @@ bool FourColour(const uint8_t *colour) {
 
 // A DXT1 block whose every texel is transparent.
 bool Dxt1Transparent(const uint8_t *block) {
-    return !FourColour(block) && Load32(block + 4) == 0xFFFFFFFFu;
+    return !FourColour(block) && LeU32(block + 4) == 0xFFFFFFFFu;
 }
 
 // The 48 index bits of an interpolated half.
 uint64_t InterpBits(const uint8_t *half) {
-    return uint64_t(Load<uint16_t>(half + 2)) | uint64_t(Load32(half + 4)) << 16;
+    return uint64_t(Load<uint16_t>(half + 2)) | uint64_t(LeU32(half + 4)) << 16;
 }
 
 // The uniform tests of an interpolated half, on its raw bytes; other halves
@@ -64,9 +57,9 @@ Kind Classify(const uint8_t *block) {
     if constexpr (Format == kImgFmtDxt1) {
         if (FourColour(block))
             return Kind::Opaque;
-        return Load32(block + 4) == 0xFFFFFFFFu ? Kind::Transparent : Kind::Mixed;
+        return LeU32(block + 4) == 0xFFFFFFFFu ? Kind::Transparent : Kind::Mixed;
     } else if constexpr (Format == kImgFmtDxt2 || Format == kImgFmtDxt3) {
-        const uint32_t w0 = Load32(block), w1 = Load32(block + 4);
+        const uint32_t w0 = LeU32(block), w1 = LeU32(block + 4);
         if (w0 == 0xFFFFFFFFu && w1 == 0xFFFFFFFFu)
             return Kind::Opaque;
         return w0 == 0 && w1 == 0 ? Kind::Transparent : Kind::Mixed;
@@ -132,12 +125,12 @@ void DecodeTo(uint8_t *dst, uint32_t dstPitch, const uint8_t *src, uint32_t srcP
                 // entries once (pixels 0-3 of a block indexing 0, 1, 2, 3).
                 uint8_t probe[8];
                 std::memcpy(probe, block, 4);
-                Store32(probe + 4, 0xE4u);
+                LeStoreU32(probe + 4, 0xE4u);
                 uint32_t entries[16];
                 ImgDxtDecodeBlock(entries, probe, kImgDxtAlphaNone, kImgDxtColorPlain);
                 const uint32_t narrowed[4] = {Narrow(entries[0]), Narrow(entries[1]), Narrow(entries[2]),
                                               Narrow(entries[3])};
-                const uint32_t indices = Load32(block + 4);
+                const uint32_t indices = LeU32(block + 4);
                 for (uint32_t i = 0; i < 16; ++i)
                     out[i] = narrowed[(indices >> (2 * i)) & 3];
             } else {
@@ -272,7 +265,7 @@ void BlendLevel(uint8_t *dst, uint32_t dstPitch, const uint8_t *src, uint32_t sr
 // texels inside the area blended, the block encoded again.
 // ---------------------------------------------------------------------------
 uint32_t ReadArgb(const uint8_t *p) {
-    return Load32(p);
+    return LeU32(p);
 }
 
 uint32_t Read4444(const uint8_t *p) {
@@ -355,8 +348,8 @@ IMG_BODY(DxtAToDxt5Alpha) {
 IMG_BODY(DxtAToDxt5) {
     ForBlocks<16, 8>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         std::memcpy(d, s, 8);
-        Store32(d + 8, 0xFFFEFFFFu);
-        Store32(d + 12, 0);
+        LeStoreU32(d + 8, 0xFFFEFFFFu);
+        LeStoreU32(d + 12, 0);
     });
 }
 
@@ -367,14 +360,14 @@ IMG_BODY(Dxt1ToDxt3) {
     ForBlocks<16, 8>(dst, dstPitch, src, srcPitch, size, [](uint8_t *d, const uint8_t *s) {
         uint64_t bits = ~uint64_t(0);
         if (!FourColour(s)) {
-            const uint32_t indices = Load32(s + 4);
+            const uint32_t indices = LeU32(s + 4);
             for (uint32_t i = 0; i < 16; ++i) {
                 if (((indices >> (2 * i)) & 3) == 3)
                     bits &= ~(uint64_t(0xF) << (4 * i));
             }
         }
-        Store32(d, uint32_t(bits));
-        Store32(d + 4, uint32_t(bits >> 32));
+        LeStoreU32(d, uint32_t(bits));
+        LeStoreU32(d + 4, uint32_t(bits >> 32));
         std::memcpy(d + 8, s, 8);
     });
 }
@@ -384,7 +377,7 @@ IMG_BODY(Dxt1ToDxt5) {
         if (FourColour(s)) {
             std::memset(d, 0xFF, 8);  // alpha0 = alpha1 = 255, every code 7: all 255
         } else {
-            const uint32_t indices = Load32(s + 4);
+            const uint32_t indices = LeU32(s + 4);
             uint32_t px[16];
             for (uint32_t i = 0; i < 16; ++i)
                 px[i] = ((indices >> (2 * i)) & 3) == 3 ? 0 : 0xFF000000u;
@@ -401,8 +394,8 @@ IMG_BODY(Dxt3ToDxt1) {
             std::memcpy(d, s + 8, 8);
         } else if (kind == Kind::Transparent) {
             const uint32_t c0 = Load<uint16_t>(s + 8);
-            Store32(d, c0 | c0 << 16);
-            Store32(d + 4, 0xFFFFFFFFu);
+            LeStoreU32(d, c0 | c0 << 16);
+            LeStoreU32(d + 4, 0xFFFFFFFFu);
         } else {
             uint32_t px[16];
             ImgDxtDecodeBlock(px, s, kImgDxtAlphaExplicit, kImgDxtColorPlain);
@@ -425,8 +418,8 @@ IMG_BODY(DxtLToDxt1) {
         if (InterpAll255(s)) {
             std::memcpy(d, s + 8, 8);
         } else if (InterpAll0(s)) {
-            Store32(d, 0x00000001u);  // opaque black: colour0 1, colour1 0, every index 1
-            Store32(d + 4, 0x55555555u);
+            LeStoreU32(d, 0x00000001u);  // opaque black: colour0 1, colour1 0, every index 1
+            LeStoreU32(d + 4, 0x55555555u);
         } else {
             // Colour from the palette under the luminance as alpha; the
             // encoder multiplies them and writes an opaque block.
@@ -447,14 +440,14 @@ IMG_BODY(Dxt1AlphaMerge) {
         const uint32_t lo = e0 < e1 ? e0 : e1, hi = e0 < e1 ? e1 : e0;
         uint32_t indices = 0;
         if (!sFour) {
-            const uint32_t si = Load32(s + 4);
+            const uint32_t si = LeU32(s + 4);
             for (uint32_t i = 0; i < 16; ++i) {
                 if (((si >> (2 * i)) & 3) == 3)
                     indices |= 3u << (2 * i);
             }
         }
-        Store32(d, lo | hi << 16);
-        Store32(d + 4, indices);
+        LeStoreU32(d, lo | hi << 16);
+        LeStoreU32(d + 4, indices);
     });
 }
 

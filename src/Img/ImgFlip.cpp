@@ -75,7 +75,7 @@ public:
 // Block flippers. Kind 0: colour part; 1: explicit alpha, colour; 2:
 // interpolated alpha, colour; 3: interpolated alpha.
 // ---------------------------------------------------------------------------
-uint32_t BlockBytes(uint32_t kind) {
+uint32_t FlipBlockBytes(uint32_t kind) {
     return kind == 0 || kind == 3 ? 8 : 16;
 }
 bool HasColour(uint32_t kind) {
@@ -147,7 +147,7 @@ public:
         : CImgFlipper({kind, horizontal, vertical}) {}
 
     void Flip(uint8_t *level, ImgSize size, uint32_t pitch) const override {
-        const uint32_t bytes = BlockBytes(key.kind);
+        const uint32_t bytes = FlipBlockBytes(key.kind);
         const uint32_t cols = size.width / 4, rows = (size.height + 3) / 4;
         const bool h = key.horizontal, v = key.vertical;
         uint8_t tmp[16];

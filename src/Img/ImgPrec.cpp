@@ -7,9 +7,9 @@
 
 namespace {
 
-using Rule = uint32_t (*)(uint32_t);
+using PrecRule = uint32_t (*)(uint32_t);
 struct Row {
-    Rule rule;
+    PrecRule rule;
     uint32_t count;
 };
 constexpr Row kRows[12] = {

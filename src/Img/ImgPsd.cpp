@@ -16,12 +16,12 @@ using namespace IImg;
 
 namespace {
 
-constexpr size_t kHeader = 26;
+constexpr size_t kPsdHeader = 26;
 constexpr uint32_t kPaletteBytes = 768;
 constexpr uint32_t kModeGrey = 1, kModeIndexed = 2, kModeRgb = 3;
 constexpr uint32_t kRaw = 0, kPackBits = 1;
 
-struct Layout {
+struct PsdLayout {
     ImgFormat format;
     uint32_t channels, width, height, colourBytes;
     uint64_t compressionAt;  // the compression word; the image data follow it
@@ -38,8 +38,8 @@ uint32_t ChannelByte(uint32_t used, uint32_t c) {
     return used == 1 ? 0 : (c < 3 ? 2 - c : 3);
 }
 
-bool ReadLayout(const FileBytes &f, Layout *l) {
-    if (f.bytes < kHeader || memcmp(f.data, "8BPS", 4) != 0)
+bool ReadLayout(const FileBytes &f, PsdLayout *l) {
+    if (f.bytes < kPsdHeader || memcmp(f.data, "8BPS", 4) != 0)
         return false;
     uint32_t version, bits, mode;
     if (!f.U16Be(4, &version) || !f.U16Be(12, &l->channels) || !f.U32Be(14, &l->height) ||
@@ -59,12 +59,12 @@ bool ReadLayout(const FileBytes &f, Layout *l) {
         return false;
     // Colour mode data, image resources, layer and mask information.
     uint32_t length;
-    if (!f.U32Be(kHeader, &length))
+    if (!f.U32Be(kPsdHeader, &length))
         return false;
     l->colourBytes = length;
     if (l->format == kImgFmtP8 && length != kPaletteBytes)
         return false;
-    uint64_t at = kHeader + 4 + uint64_t(length);
+    uint64_t at = kPsdHeader + 4 + uint64_t(length);
     for (int section = 0; section < 2; ++section) {
         if (!f.U32Be(at, &length))
             return false;
@@ -99,7 +99,7 @@ void DecodePackBits(const uint8_t *row, uint32_t rowBytes, uint8_t *dst, uint32_
 
 bool ImgPsdProbe(const uint8_t *data, size_t bytes, ImgFormat *format, ImgSize *size, uint32_t *levelCount) {
     const FileBytes f{data, data ? bytes : 0};
-    Layout l;
+    PsdLayout l;
     if (!ReadLayout(f, &l) || !SideOk(l.width, l.height))
         return false;
     const uint64_t start = l.compressionAt + 2;
@@ -130,13 +130,13 @@ void ImgPsdRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize siz
                 uint8_t *const *levels, uint32_t *palette) {
     ASSERTMSG(levelCount == 1, "ImgPsd.cpp: level count other than 1");
     const FileBytes f{data, bytes};
-    Layout l;
+    PsdLayout l;
     ASSERTMSG(ReadLayout(f, &l), "ImgPsd.cpp: sections outside the data");
     if (palette) {
         ASSERTMSG(l.colourBytes == kPaletteBytes, "ImgPsd.cpp: no 768-byte palette");
         for (uint32_t i = 0; i < 256; ++i)
-            palette[i] = 0xFF000000u | uint32_t(data[kHeader + 4 + i]) << 16 |
-                         uint32_t(data[kHeader + 4 + 256 + i]) << 8 | data[kHeader + 4 + 512 + i];
+            palette[i] = 0xFF000000u | uint32_t(data[kPsdHeader + 4 + i]) << 16 |
+                         uint32_t(data[kPsdHeader + 4 + 256 + i]) << 8 | data[kPsdHeader + 4 + 512 + i];
     }
     const uint32_t used = UsedChannels(format);
     const uint64_t plane = uint64_t(size.width) * size.height;
@@ -202,7 +202,7 @@ bool ImgPsdWrite(const uint8_t *const *levels, const uint32_t *palette, ImgForma
     be32(h + 18, size.width);
     be16(h + 22, 8);
     be16(h + 24, mode);
-    be32(h + kHeader, colourBytes);
+    be32(h + kPsdHeader, colourBytes);
     for (uint32_t i = 0; i < 256 && colourBytes; ++i) {
         const uint32_t c = palette ? palette[i] : 0;
         h[30 + i] = uint8_t(c >> 16), h[30 + 256 + i] = uint8_t(c >> 8), h[30 + 512 + i] = uint8_t(c);

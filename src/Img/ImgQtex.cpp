@@ -15,36 +15,26 @@
 
 namespace {
 
+using IImg::Load32;
+using IImg::Load16;
+using IImg::Store32;
+
 constexpr uint32_t kFourCc[8] = {0x31545844, 0x32545844, 0x33545844, 0x34545844,
                                  0x35545844, 0x41545844, 0x4C545844, 0x4E545844};  // "DXT1".."DXTN"
 constexpr uint32_t kHeaderBytes = 12;
 constexpr uint32_t kRecordHeader = 8;
 constexpr uint32_t kMaxRun = 18;
 
-uint32_t Load32(const uint8_t *p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-uint32_t Load16(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-
-void Store32(uint8_t *p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
-
 // Which halves a format's blocks have, and where they sit in the block.
-struct Layout {
+struct QtexLayout {
     uint32_t blockBytes;
     bool alpha, colour;
     uint32_t colourOffset;
 };
 
-Layout LayoutOf(ImgFormat format) {
+QtexLayout LayoutOf(ImgFormat format) {
     const uint32_t flags = ImgFmtGetFlags(format);
-    Layout l;
+    QtexLayout l;
     l.blockBytes = ImgDxtBlockBytes(format);
     l.alpha = (flags & (IMG_FMT_ALPHA_LEVELS | IMG_FMT_NORMAL_MAP)) || format == kImgFmtDxtL;
     l.colour = (flags & (IMG_FMT_COLOR | IMG_FMT_NORMAL_MAP)) != 0;
@@ -356,7 +346,7 @@ bool ImgQtexExpansionBounded(const uint8_t *data, size_t bytes) {
 void ImgQtexRead(const uint8_t *data, size_t bytes, ImgFormat format, ImgSize size, uint32_t levelCount,
                  uint8_t *const *levels, const uint32_t *palette) {
     ASSERTMSG(palette == nullptr, "ImgQtex: palette given");
-    const Layout layout = LayoutOf(format);
+    const QtexLayout layout = LayoutOf(format);
     Mask alphaMask, colourMask;
     size_t pos = kHeaderBytes;
     for (uint32_t li = 0; li < levelCount; ++li) {
@@ -464,7 +454,7 @@ bool ImgQtexWriteFile(const uint8_t *const *levels, ImgFormat format, ImgSize si
     if (format >= kImgFmtCount || !(ImgFmtGetFlags(format) & IMG_FMT_BLOCKS) || size.width == 0 ||
         size.height == 0 || size.width >= 65536 || size.height >= 65536 || levelCount == 0)
         return false;
-    const Layout layout = LayoutOf(format);
+    const QtexLayout layout = LayoutOf(format);
     uint64_t reserve = kHeaderBytes;
     for (uint32_t i = 0; i < levelCount; ++i)
         reserve += ImgCalcLevelSize(format, size, i) + kRecordHeader;

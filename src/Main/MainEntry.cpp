@@ -58,6 +58,8 @@ constexpr uint32_t kMainFrameRate = 60;
 // The cap of the inactive application; 0 asks for the active game's.
 constexpr uint32_t kInactiveFrameRate = 60;
 constexpr int32_t kTerritoryLast = 6;
+// The longest frame the event system reports.
+constexpr uint32_t kMainMaxFrameMs = 600000;
 
 const MainServices kReal = {
     .evtRegister = EvtRegister,
@@ -90,7 +92,7 @@ const MainServices kReal = {
     .dnSplashClose = DnSplashClose,
     .prefFlushLocal = PrefFlushLocal,
     .uiEnd = UiEndWithImpostors,
-    .agShutdown = AgShutdown,
+    .agShutdown = AgRemoveAll,
     .gcShutdown = GcShutdown,
     .cpsShutdown = CpsShutdown,
     .modelShutdown = ModelShutdown,
@@ -99,6 +101,7 @@ const MainServices kReal = {
     .sndSetAppActive = SndSetAppActive,
     .frameRateCap = FrameRateCap,
     .sndUpdate = SndUpdate,
+    .agTick = AgTick,
 };
 const MainServices *g_services = &kReal;
 
@@ -252,11 +255,16 @@ void MainBlurHandler(EvtInfo *, const void *) {
     MainSetActive(0);
 }
 
-void MainTickHandler(EvtInfo *, const void *) {
+void MainTickHandler(EvtInfo *info, const void *payload) {
     // Every frame, so that a change of the fps option's effect or of the
     // FpsLimit preference takes effect at the next one.
     S().frameRateCap(CapRequest());
     S().sndUpdate();
+    // The agents step once a frame: the display clock follows the server's.
+    uint32_t elapsed = 0;
+    if (info->size >= sizeof elapsed)
+        memcpy(&elapsed, payload, sizeof elapsed);
+    S().agTick(static_cast<int32_t>(elapsed < kMainMaxFrameMs ? elapsed : kMainMaxFrameMs));
 }
 
 void MainSetActive(uint32_t active) {

@@ -82,7 +82,12 @@ void MainRegisterNetworkHooks() {
     DnBloatRegister(kDnBloatModel5, Model);
     DnBloatRegister(kDnBloatTerrainTexture, Terrain);
     GcSetFrameCounter(FramesInWindow);
-    GcSetGameConnListener(AgentSetGameConn);
+    // The agents follow the game server: their slot in every context, their
+    // messages on the game protocol (before any game connection exists) and
+    // the connection their display clock reports a silent server on.
+    AgModuleRegister();
+    AgMsgRegister();
+    GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.
     CpsSetCubeMapQuery(MapGetCubeMap);

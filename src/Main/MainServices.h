@@ -57,6 +57,7 @@ struct MainServices {
     void (*frameRateCap)(uint32_t requested);
     // The tick.
     uint32_t (*sndUpdate)();
+    void (*agTick)(int32_t elapsedMs);
 };
 
 // The real entry points.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kRecordHeader = 6;
+constexpr uint32_t kDecodeRecordHeader = 6;
 
 // The characters of packed codes 1..31.
 constexpr char16_t kCommonChars[32] = {
@@ -132,12 +132,12 @@ void TextFindKey(TextString encoded, const char16_t *term, uint32_t id, uint64_t
 const char16_t *TextDecodeRecordIn(TextContext *context, const uint8_t *record, uint64_t key) {
     ASSERT(record);
     const uint32_t size = uint32_t(record[0] | record[1] << 8);
-    ASSERT(size >= kRecordHeader);
+    ASSERT(size >= kDecodeRecordHeader);
     const char16_t base = char16_t(record[2] | record[3] << 8);
     const uint32_t bits = record[4];
     ASSERT(bits >= 1 && bits <= 16);
-    const uint32_t payloadBytes = size - kRecordHeader;
-    const uint8_t *payload = record + kRecordHeader;
+    const uint32_t payloadBytes = size - kDecodeRecordHeader;
+    const uint8_t *payload = record + kDecodeRecordHeader;
 
     CArray<uint8_t> *work = &context->recordWork;
     ArrayGrow(work, payloadBytes, payloadBytes);

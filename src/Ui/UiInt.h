@@ -73,7 +73,9 @@ uint32_t UiCaptureRequested();
 // Begin needs the frame system started; End closes the view and the map.
 inline constexpr uint32_t kUiMapClearColor = 0xFF203040;  // until the map gives its own
 inline constexpr float kUiMapFieldOfView = 0.6f;          // vertical, radians
-inline constexpr float kUiMapFarDistance = 8192.0f;
+// Past the environment's sky domes (radius 33,941 around the map's origin),
+// which a nearer far plane would cut away.
+inline constexpr float kUiMapFarDistance = 40000.0f;
 inline constexpr float kUiMapLightAmbient = 0.25f;  // the white light's ambient part
 // The white light shines down and away from the start view, so that its
 // faces turned to the camera differ.

@@ -1,9 +1,9 @@
 // The start-up screen: the first thing the frame system draws. A modal popup
 // control group over a backdrop holds a title, tabbed pages and the buttons
-// "OK" and "Quit", all with plain texts. The page "Account" holds a name
+// "OK" and "StartScreenQuit", all with plain texts. The page "Account" holds a name
 // edit, a password edit, a check button, a list of selectable rows in a
 // scrolling view and an animated progress bar; the page "Options" a volume
-// slider under a label that shows its value. "Quit" (or Escape, which it
+// slider under a label that shows its value. "StartScreenQuit" (or Escape, which it
 // answers) ends the program in order. Under it a frame
 // filling the root paints the clear colour (the frame system clears depth
 // only, and a colour clear from a render broadcast would open the device's
@@ -198,7 +198,7 @@ void LogPageShown(HFrame pages, int32_t pageId) {
               pageId == kUiStartPageOptions ? "Options" : "Account", checked ? "checked" : "not checked");
 }
 
-void Quit() {
+void StartScreenQuit() {
     if (g_screen.quitting)
         return;
     g_screen.quitting = true;
@@ -230,13 +230,13 @@ uintptr_t ScreenProc(const FrameMsg *msg, uintptr_t value, void *out) {
         snprintf(note, sizeof note, "button at (%.0f, %.0f), %.0f x %.0f pixels", double((w / 2 + b.x) / px),
                  double(top - (b.y + b.h) / px), double(b.w / px), double(b.h / px));
         if (UiCaptureFrame(g_screen.frames, note))
-            Quit();
+            StartScreenQuit();
         break;
     }
     case kFrMsgNotifyChild: {
         const auto *n = reinterpret_cast<const FrNotifyRecord *>(value);
         if (n->code == kCtlNotifyClicked && n->childId == kIdQuit) {
-            Quit();
+            StartScreenQuit();
         } else if (n->code == kCtlNotifyClicked && n->childId == kIdOk) {
             LogEntries();
         } else if (n->code == kCtlNotifyClicked && n->childId == kIdPages) {
@@ -352,7 +352,7 @@ void Build(HFrame s) {
     const HFrame ok = Child(s, kCtlStyleFocusable | kCtlBtnEnter, kIdOk, CtlBtnProc);
     CtlBtnSetPlainText(ok, u"OK");
     const HFrame quit = Child(s, kCtlStyleFocusable | kCtlBtnEscape, kIdQuit, CtlBtnProc);
-    CtlBtnSetPlainText(quit, u"Quit");
+    CtlBtnSetPlainText(quit, u"StartScreenQuit");
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ const MainServices kRecording = {
         Call("SndUpdate");
         return 0u;
     },
+    .agTick = [](int32_t elapsedMs) { Call("AgTick " + N(uint32_t(elapsedMs))); },
 };
 
 // The start event's payload: the header and a start block.
@@ -308,7 +309,8 @@ TEST_F(MainRoutine, ActivationActsOnlyInFullScreenFocusAlwaysAndOnlyOnChange) {
     EXPECT_EQ(r.calls, (Calls{"SndSetAppActive 1", "FrameRateCap 0", "SndSetAppActive 0", "FrameRateCap 60"}));
     r.calls.clear();
     Event(MainTickHandler, kEvtTick, 16);
-    EXPECT_EQ(r.calls, (Calls{"FrameRateCap 60", "SndUpdate"})) << "the tick keeps the inactive cap and runs the sound update";
+    EXPECT_EQ(r.calls, (Calls{"FrameRateCap 60", "SndUpdate", "AgTick 16"}))
+        << "the tick keeps the inactive cap, runs the sound update and steps the agents by the frame's time";
 }
 
 TEST(FrameRateCap, ActiveAndInactiveRatesFollowTheOptionThePreferenceAndTheDisplay) {

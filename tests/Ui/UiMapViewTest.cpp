@@ -3,6 +3,7 @@
 // Direct3D 8 back end, with a capture of a chosen frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,7 +155,7 @@ protected:
 TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
     const std::string png = "/nonexistent/frame.png";
     EnvScope capture("VD_CAPTURE", "5:" + png);
-    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u})
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u})
         Put(id);
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     ASSERT_TRUE(MapIsLoaded());
@@ -173,7 +174,7 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     ASSERT_EQ(g_written.width, kW);
     ASSERT_EQ(g_written.height, kH);
     EXPECT_EQ(g_quits, 1u) << "the capture ends the program";
-    // The whole picture is drawn: the map's ground fills the view.
+    // The whole picture is drawn: the map's ground and sky fill the view.
     uint32_t black = 0;
     for (size_t i = 0; i < size_t(kW) * kH; ++i) {
         const uint8_t *px = &g_written.rgba[i * 4];
@@ -188,6 +189,20 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
         cube += px[0] == 30 && px[1] == 90 && px[2] == 200;
     }
     EXPECT_GT(cube, 200u) << "pixels of the type-5 cube";
+    // Above the horizon the environment's sky dome shows its one-colour sky
+    // texture unhazed (TGA bytes blue, green, red after the 18-byte header):
+    // the view's far plane lies past the dome.
+    const std::string sky = ReadWholeFile(std::string(VdWorldgenDir()) + "/900032");
+    ASSERT_GT(sky.size(), 21u);
+    uint32_t skyPixels = 0;
+    for (uint32_t x = 0; x < kW; ++x) {
+        const uint8_t *px = &g_written.rgba[x * 4];
+        bool near = true;
+        for (int c = 0; c < 3; ++c)
+            near &= std::abs(int(px[c]) - int(uint8_t(sky[20 - c]))) <= 3;
+        skyPixels += near;
+    }
+    EXPECT_EQ(skyPixels, kW) << "the top row shows the sky texture's colour";
     // Opened by its id, the map was expanded from the compact form into
     // stream 1, its props' pathing build reading each model's collision
     // stream; the props in view built their models from stream 2.

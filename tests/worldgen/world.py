@@ -2,14 +2,17 @@
 uses. Written as one file per id, named by its decimal id, holding the form
 the file servers deliver.
 
-Map 900001 holds the world's props and an environment on the flat ground
-of a map without terrain; map 900002 holds the generated terrain. The file "dependencies" lists, a line each, an id and
+Map 900001 holds the world's props and an environment on a generated
+terrain, flat where the start view looks and hilly at its northern edge;
+map 900002 holds a generated terrain alone. The file "dependencies" lists, a line each, an id and
 the ids it needs ("900001 900010 900011 900012": a map and its models), for
 the peer's dependency table. models/world_props.json describes the props of
 map 900001 as the expansion places them."""
 import json
 import os
 
+import chunks_shore_sound
+import chunks_water  # noqa: F401  (registers the Water chunk)
 import composite
 import model_compact
 import model_ui
@@ -27,13 +30,15 @@ WORLD_PICTURE_ID = 900012
 WORLD_TEXTURE_IDS = (900030, 900031)
 WORLD_SKY_ID = 900032
 WORLD_SUN_ID = 900033
+WORLD_GROUND_ID = 900034
 # The world map's environment: fog from 2,000 to 9,000 units in one colour,
 # a region near the props with another, a sky of one colour and a sun; its
 # lights stay dim enough that the ground does not reach white (the
 # additive props must show over it).
 WORLD_FOG = (96, 80, 64)             # blue, green, red
+WORLD_FOG_START, WORLD_FOG_END = 2000, 9000
 WORLD_REGION_FOG = (40, 120, 40)
-WORLD_SKY_BGR = (224, 160, 96)
+WORLD_SKY_BGR = (231, 162, 99)      # exact in RGB 565, which some sky forms use
 WORLD_LIGHTING = ((255, 255, 255), 64, (255, 255, 255), 96)
 
 # The models of map 900001 in the order of the Props chunk's dependency
@@ -46,8 +51,8 @@ WORLD_MODELS = [
 CUBE, STRIP, PICTURE = range(3)
 
 # The props: in a row across the start view's sight 600 units north of the
-# camera, standing on the flat ground of a map without terrain (altitude
-# 100: z = -100), the type-5 cube behind them and 16 units above the ground.
+# camera, standing on the terrain's flat ground (altitude 100: z = -100),
+# the type-5 cube behind them and 16 units above the ground.
 # Angle code 32 is an eighth of a turn; scale code 128 is about 1.004 and
 # 192 about 1.502.
 GROUND_Z = -100.0
@@ -68,25 +73,90 @@ def world_props_chunk():
     return props.props_chunk(WORLD_PROPS, ids=WORLD_PROP_IDS, deps=names, shapes=shapes)
 
 
+# The world map's terrain: 64 x 64 samples over the map's rectangle (two
+# chunks a side), one solid terrain texture of a dark colour (so the
+# additive props show over it), lit by a low sun, no shadows. The ground is
+# flat at the props' altitude but for a basin north of the props that dips
+# to altitude 30 (the water's level is 80: its pool shows there, nearer than
+# the fog's start) and for the northern rows (y above 2,300), where hills
+# rise to the horizon. Colours are RGB 565 words.
+WORLD_GROUND_565 = 6 << 11 | 16 << 5 | 3
+WORLD_GROUND_SHADOW_565 = 2 << 11 | 4 << 5 | 4
+WORLD_GROUND_SUN_CODE = 60
+WORLD_HILL_ROWS = 8
+WORLD_BASIN = (0.0, 1100.0, 640.0, 420.0, 70.0)  # centre x, y, radii x, y, depth below the flat ground
+
+
+def world_terrain_height(x, y):
+    """The ground's z the generator aims at for world point (x, y) (before the
+    height coder's blocks round it)."""
+    import numpy as np
+    bx, by, rx, ry, depth = WORLD_BASIN
+    bump = max(0.0, 1.0 - ((x - bx) / rx) ** 2 - ((y - by) / ry) ** 2)
+    row = (3072.0 - y) / 96.0
+    hill = 0.0
+    if row < WORLD_HILL_ROWS:
+        hill = 150.0 * (1 + np.sin((x + 3072.0) / 96.0 / 3.0)) * (WORLD_HILL_ROWS - row) / WORLD_HILL_ROWS
+    return GROUND_Z + depth * bump - hill
+
+
+def world_terrain_shape():
+    import chunks_terrain
+    import terrain_codec
+    import numpy as np
+    shape = chunks_terrain.TerrainShape(width=64, height=64, seed=900001, textures=1, shadows=False, detail=False,
+                                        angle_code=WORLD_GROUND_SUN_CODE,
+                                        shadow_colour=WORLD_GROUND_SHADOW_565)
+    heights = np.full((64, 64), int(GROUND_Z), dtype=np.int64)
+    for by in range(16):
+        for bx in range(16):
+            block = [world_terrain_height(-3072.0 + 96.0 * (4 * bx + i), 3072.0 - 96.0 * (4 * by + j))
+                     for j in range(4) for i in range(4)]
+            if any(h != GROUND_Z for h in block):
+                heights[4 * by:4 * by + 4, 4 * bx:4 * bx + 4] = np.array(
+                    terrain_codec.block_heights(terrain_codec.block_coefficients(
+                        terrain_codec.representable_block(block)))).reshape(4, 4)
+    shape.heights = heights
+    return shape
+
+
+def world_terrain_chunk():
+    import chunks_terrain
+    chunk = chunks_terrain.terrain_chunk(world_terrain_shape())
+    chunk.deps = [wg.pseudo_name(WORLD_GROUND_ID)]
+    return chunk
+
+
+def world_ground_texture():
+    """The terrain texture: 256 x 256 DXT3 of one opaque colour."""
+    import terrain_texture
+    return terrain_texture.compact_texture(lambda bx, by: terrain_texture.solid_block(WORLD_GROUND_565))
+
+
 def world_environment_chunk():
     import environment
-    return environment.map_environment(fog_colour=WORLD_FOG, fog_start=2000, fog_end=9000,
+    return environment.map_environment(fog_colour=WORLD_FOG, fog_start=WORLD_FOG_START,
+                                       fog_end=WORLD_FOG_END,
                                        sky_texture=wg.pseudo_name(WORLD_SKY_ID),
                                        sun_texture=wg.pseudo_name(WORLD_SUN_ID), sun_size=32, sun_angle=40,
                                        regions=[(700.0, 0.0, 100.0, 400.0, WORLD_REGION_FOG)],
-                                       lighting=WORLD_LIGHTING)
+                                       lighting=WORLD_LIGHTING,
+                                       water_values=WORLD_WATER_VALUES, water_colour=WORLD_WATER_COLOUR,
+                                       surface_colour=WORLD_SURFACE_COLOUR)
 
 
 def world_map():
     """Map 900001: Header, map settings, mission, collision, locations, cube
-    map, the environment and the props; no terrain, path or path-engine
-    chunk (their rows make flat ground and empty path objects)."""
+    map, the terrain, the environment and the props; no path or path-engine
+    chunk (their rows make empty path objects)."""
     chunks = [wg.header_chunk()]
     for t, params in WORLD_CHUNKS:
         if t in wg.WRITERS:
             chunks.append(wg.make(t, **params))
+    chunks.append(world_terrain_chunk())
     chunks.append(world_environment_chunk())
     chunks.append(world_props_chunk())
+    chunks += [wg.make(t, **params) for t, params in WORLD_WATER_CHUNKS]
     return chunks
 
 
@@ -102,12 +172,34 @@ def terrain_map():
 
 # (type, writer parameters) of the world maps' chunks after the header; the
 # chunk modules' writers take these.
+# The start view looks north from 600 units south of the props and 250
+# above the ground, 5 degrees below the horizontal: the props stand in the
+# lower half of the picture, the sky above the horizon fills its top third.
 WORLD_CHUNKS = [
     (wg.PARAMS, {"rect": (-3072.0, -3072.0, 3072.0, 3072.0), "level": 3}),
-    (wg.MISSION, {"view_pos": (0.0, -600.0, -250.0), "view_dir": (0.0, 1.0, 0.41666666)}),
+    (wg.MISSION, {"view_pos": (0.0, -600.0, -250.0), "view_dir": (0.0, 1.0, 0.0875)}),
     (wg.COLLISION, {"world": True}),
     (wg.LOCATIONS, {"world": True}),
     (wg.CUBEMAP, {"world": True}),
+]
+
+
+# The world map's water: technique 1 (fresnel 0, second detail scale 0) at
+# altitude 80, 20 units below the props' base, bobbing by at most 3 units;
+# the water colour opaque (its alpha is kept at 254), so the reflection
+# below it adds at most one 255th, and the surface colour's alpha lays the
+# black pattern over it. The 32 frame names of the Water chunk name no file
+# (grey frames); the shore's five-point chain runs behind the start view;
+# the sound source is the generator's.
+WORLD_WATER_VALUES = (80.0, 1.0, 1.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.5)
+WORLD_WATER_COLOUR = (208, 176, 128, 255)    # blue, green, red, alpha
+WORLD_SURFACE_COLOUR = (128, 128, 128, 96)
+WORLD_SHORE_CHAIN = dict(chunks_shore_sound.DEFAULT_CHAIN,
+                         points=[(x, y - 2400.0) for x, y in chunks_shore_sound.DEFAULT_CHAIN["points"]])
+WORLD_WATER_CHUNKS = [
+    (wg.WATER, {}),
+    (wg.SHORE, {"chains": (WORLD_SHORE_CHAIN,)}),
+    (wg.SOUND, {}),
 ]
 
 
@@ -140,14 +232,15 @@ def write_world(out_dir):
     # The environment's sky (one colour) and sun (white) as small TGA files.
     wg.write(out_dir, str(WORLD_SKY_ID), model_compact.tga(8, 8, WORLD_SKY_BGR))
     wg.write(out_dir, str(WORLD_SUN_ID), model_compact.tga(8, 8, (255, 255, 255)))
+    wg.write(out_dir, str(WORLD_GROUND_ID), world_ground_texture())
     # The model effect file at its archive id: a glow and a texture effect
     # over the world's first texture.
     wg.write(out_dir, str(qmet.EFFECT_FILE_ID), qmet.glow(WORLD_TEXTURE_IDS[0]))
     # The composite data file at its archive id, and the data tests' cases.
     composite.write(out_dir)
     with open(os.path.join(out_dir, "dependencies"), "w") as f:
-        f.write("%d %s %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
-                                   WORLD_SUN_ID))
+        f.write("%d %s %d %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
+                                      WORLD_SUN_ID, WORLD_GROUND_ID))
         f.write("%d %d\n" % (WORLD_CUBE_ID, WORLD_TEXTURE_IDS[0]))
         f.write("%d %d\n" % (WORLD_STRIP_ID, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_PICTURE_ID, WORLD_TEXTURE_IDS[1]))

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
@@ -26,6 +27,18 @@ inline float LeF32(const uint8_t *p) {
     float v;
     memcpy(&v, &bits, 4);
     return v;
+}
+
+// Stores into bytes the caller has sized (headers, records being patched).
+inline void LeStoreU16(uint8_t *p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void LeStoreU32(uint8_t *p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
 }
 
 struct ByteReader {
@@ -87,4 +100,15 @@ inline void ByteWriteF32(CArray<uint8_t> *out, float v) {
     uint32_t bits;
     memcpy(&bits, &v, 4);
     ByteWriteU32(out, bits);
+}
+
+// The same appends for writers that build into a standard vector (material
+// files and expansions handed to loaders that take one).
+inline void ByteWriteU32(std::vector<uint8_t> *out, uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    out->insert(out->end(), b, b + 4);
+}
+// A four-character section tag (not terminated).
+inline void ByteWriteTag(std::vector<uint8_t> *out, const char *tag) {
+    out->insert(out->end(), tag, tag + 4);
 }

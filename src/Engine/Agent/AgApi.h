@@ -1,6 +1,9 @@
-// Agents and characters: what the application shell asks of them. The
-// client's copy of the server's agents comes with the agent module; nothing
-// of it exists yet.
+// Agents: the client's copy of every agent the game server has placed in
+// the current map (characters, gadgets, items, cinematic actors), kept twice:
+// the server set, moved exactly by the server's orders on the server clock,
+// and the display set that the player sees, replayed on a smoothed display
+// clock. Position, facing and velocity queries read the display set at the
+// display clock; AgGetAgent and the type data read the server set.
 //
 // Thread rules: the game's event context's thread only.
 #pragma once
@@ -9,12 +12,41 @@
 
 struct MsgConn;
 
+// A position of an agent, a path operation or a character. The agent module
+// writes 0 into the trapezoid reference and never reads it. x = y =
+// +infinity: no position.
+struct AgentPosition {
+    float x;
+    float y;
+    uint32_t plane;      // 0 the ground, 1 and up walkable prop surfaces
+    uint32_t trapezoid;  // the path module's
+};
+static_assert(sizeof(AgentPosition) == 16, "the shared 16-byte position record");
+
+inline constexpr float kAgNoCoord = __builtin_huge_valf();
+inline constexpr AgentPosition kAgNoPosition = {kAgNoCoord, kAgNoCoord, 0, 0};
+inline bool AgPositionIsValid(const AgentPosition &p) {
+    return !(p.x == kAgNoCoord && p.y == kAgNoCoord);
+}
+
+// An agent's index in both sets' arrays (0 is never an agent), the common
+// key of agents, characters, items, gadgets and the game windows.
+using AgentId = uint32_t;
+// 1..8.
+using AgentType = uint32_t;
+
+// Agent types: 1 character, 2 and 3 gadget kinds, 4 item, 5 cinematic
+// actor; 6 to 8 are registered by no module.
+inline constexpr uint32_t kAgTypeFirst = 1;
+inline constexpr uint32_t kAgTypeLast = 8;
+// Agent ids index arrays in both sets and in tracking; an id above this is
+// refused at the message boundary so one message cannot ask for gigabytes.
+inline constexpr uint32_t kAgMaxAgentId = 1048575;
+
 // Registers the agent module's per-context state (slot 2); call at start-up
 // before the first context is made. Further calls do nothing.
 void AgModuleRegister();
 
-// The server set's clock (ms).
-uint32_t AgGetTime();
 
 // What happened to an agent, told to the module that owns the agent's type.
 // Creation, removal and server values follow the server set; group changes,
@@ -62,15 +94,84 @@ uint32_t AgNotifyIsIdle();
 // post, up to two lists per call.
 void AgNotifyDispatch();
 
-// Ends the agent module's current state at quit; final = 1 also clears its
-// pending records. Safe when nothing was ever started.
-void AgShutdown(uint32_t final);
+// ---------------------------------------------------------------------------
+// Registration and set-up
+// ---------------------------------------------------------------------------
+// Called once when the server copy of a new agent is built: creates the
+// owning module's object for the agent and returns the handler of its
+// events and (through data) the word AgGetAgent returns for it.
+using AgTypeCreateFn = AgEventHandler (*)(uint32_t agentId, uint32_t key, uint32_t *data);
 
-// The game-server connection the agent module sends on; null when there is
-// none. The server client hands it over when its key exchange ended and
-// takes it back at close.
-void AgentSetGameConn(MsgConn *conn);
-MsgConn *AgentGetGameConn();
+// Stores the type's create callback; the type's contact gap becomes 56.
+// REQUIRES: type 1..8 and create != null.
+void AgRegisterType(uint32_t type, AgTypeCreateFn create);
+// The current map's rect {minX, minY, maxX, maxY}, when its load begins: the
+// world bounds become the rect grown by 1024 on every side, and both sets'
+// map grids cover them.
+void AgSetWorldRect(const float rect[4]);
+// The game connection (null on disconnect): the display clock tells the
+// server on it when it stops and starts hearing the server's clock.
+void AgSetStallConnection(MsgConn *conn);
+// The server reported that the client's pathing data differs from its own:
+// position sync mismatches are no longer logged.
+void AgSuppressSyncWarnings();
+// The agent messages of the game protocol (server codes 31-48, client codes
+// 12 and 13) on protocol 0. Call at start-up, before a game connection
+// exists; does nothing when the tables are there already.
+void AgMsgRegister();
+
+// ---------------------------------------------------------------------------
+// Per frame and global
+// ---------------------------------------------------------------------------
+// One frame: the display clock's step from the frame's elapsed ms, the
+// display agents steered along the server's recorded movement, then the
+// display clock advanced (delivering notifications). REQUIRES: elapsedMs >= 0.
+void AgTick(int32_t elapsedMs);
+// Removes every agent of both sets, highest id first. dispatch = 1 (the quit
+// path) ticks by 0 before and after, so that the removals reach their
+// handlers and the agent objects are deleted.
+void AgRemoveAll(uint32_t dispatch);
+// The server set's clock (ms).
+uint32_t AgGetTime();
+
+// ---------------------------------------------------------------------------
+// Queries. Each reads the display set at the display clock; the agent must
+// exist there (fatal otherwise) except for AgGetAgent and AgAgentTestFlag.
+// ---------------------------------------------------------------------------
+// 1 with the agent's type and data word when the server set holds it; else
+// 0 with both outputs 0.
+uint32_t AgGetAgent(uint32_t agentId, uint32_t *type, uint32_t *data);
+// 1 when the display set holds the agent and it is not removed.
+uint32_t AgAgentTestFlag(uint32_t agentId);
+// The agent's position (trapezoid reference 0).
+void AgGetAgentState(AgentPosition *position, uint32_t agentId);
+void AgGetAgentPoint(float xy[2], uint32_t agentId);
+// The unit facing vector (cos, sin).
+void AgGetAgentDirection(float xy[2], uint32_t agentId);
+// Units per second; (0, 0) when still.
+void AgGetAgentVelocity(float xy[2], uint32_t agentId);
+uint32_t AgGetAgentGroup(uint32_t agentId);
+
+// ---------------------------------------------------------------------------
+// Client-side control of display agents (the controlled character). Moves
+// and facings take control of the agent: the server's later orders for it are
+// checked against the client's own recorded path instead of being copied.
+// Tags come back with the next stop or arrival events.
+// ---------------------------------------------------------------------------
+// REQUIRES: a valid position within the world bounds, speedModifier
+// 0.01..1; movementFacing is masked to 0..15.
+void AgMoveTo(uint32_t agentId, const AgentPosition &position, float speedModifier, uint32_t movementFacing,
+              uint32_t tag);
+void AgStop(uint32_t agentId, uint32_t tag);
+// REQUIRES: a finite heading within -pi..pi (an infinite one turns for
+// ever), rate > 0; the rate is clamped into 0.031415928..62.831856 rad/s.
+void AgRotateTo(uint32_t agentId, uint32_t tag, float heading, float rate);
+void AgStopRotation(uint32_t agentId, uint32_t tag);
+// REQUIRES: facingKind 0..15.
+void AgFace(uint32_t agentId, const float vector[2], uint32_t facingKind);
+void AgReleaseControl(uint32_t agentId);
+// Control of every agent ends and each display agent copies its server agent.
+void AgResyncAll();
 
 // ---------------------------------------------------------------------------
 // Character, item, map-instance and guild queries of the client state. Until

@@ -1,46 +1,30 @@
-// The agent module's end at quit.
-#include "Engine/Agent/AgApi.h"
-
-void AgShutdown(uint32_t) {
-    // No agent, character or pending record exists before the agent module
-    // does; there is nothing to end yet.
-}
-
-namespace {
-MsgConn *g_gameConn = nullptr;
-}  // namespace
-
-void AgentSetGameConn(MsgConn *conn) {
-    // Nothing of the agent module sends yet; it keeps the connection for
-    // the senders that come with it.
-    g_gameConn = conn;
-}
-
-MsgConn *AgentGetGameConn() {
-    return g_gameConn;
-}
-
-// ---------------------------------------------------------------------------
-// The per-context state and the least agent object.
-// ---------------------------------------------------------------------------
+// The agent context in slot 2 of every CPropContext, the type registry, the
+// per-frame tick and the removal of every agent.
 #include "Base/rtl/Prop.h"
 #include "Engine/Agent/AgInt.h"
 
 namespace {
 
+constexpr float kAgTypeContactGap = 56.0f;
+
 void *AgContextCreate() {
+    // Both sets start with empty maps and clocks at 0; no type is registered
+    // until the owning modules' slots are made.
     return new AgContext;
 }
 
 void AgContextDestroy(void *value) {
     auto *context = static_cast<AgContext *>(value);
-    // Agents leave their clocks' queues before the clocks go.
-    for (AgentSet &set : context->sets) {
+    // Agents still present (a context ended without AgRemoveAll) leave their
+    // clocks' queues and the tracking before those go; display set first.
+    for (uint32_t s = kAgSetCount; s-- > 0;) {
+        AgentSet &set = context->sets[s];
         for (CAgent *&agent : set.agents) {
             delete agent;
             agent = nullptr;
         }
     }
+    AgTrackDestroy(&context->track);
     delete context;
 }
 
@@ -75,14 +59,51 @@ void AgSetStoreAgent(CAgent *agent) {
     set->agents[id] = agent;
 }
 
-CAgent::CAgent(uint32_t set, uint32_t agentId, uint32_t agentType)
-    : CAgentTimer(agentId), type(agentType), setIndex(set) {
-    ASSERT(set < kAgSetCount);
+void AgRegisterType(uint32_t type, AgTypeCreateFn create) {
+    ASSERTMSG(type >= kAgTypeFirst && type <= kAgTypeLast, "agent type outside 1..8");
+    ASSERTMSG(create, "agent type registered without a create callback");
+    AgGetContext()->types[type] = {create, kAgTypeContactGap};
 }
 
-CAgent::~CAgent() = default;
+void AgSetStallConnection(MsgConn *conn) {
+    // The listener runs on the game context's thread; a context without the
+    // agent slot (a tool, the tests of the connection alone) has nothing to
+    // tell.
+    if (auto *context = static_cast<AgContext *>(PropGet(kAgPropSlot)))
+        context->track.stallConn = conn;
+}
 
-void CAgent::OnTimer() {
-    // Nothing schedules an agent until the movement state exists; an agent
-    // that wakes has nothing predicted yet.
+void AgSuppressSyncWarnings() {
+    AgGetContext()->syncWarningsOff = 1;
+}
+
+void AgTick(int32_t elapsedMs) {
+    ASSERTMSG(elapsedMs >= 0, "negative frame time");
+    // A context made without the agent slot (a tool's) has nothing to step.
+    auto *context = static_cast<AgContext *>(PropGet(kAgPropSlot));
+    if (!context)
+        return;
+    AgClockScale(&elapsedMs);
+    AgTrackReconcile();
+    AgClockAdvance(&context->sets[kAgSetDisplay].clock, elapsedMs);
+}
+
+void AgRemoveAll(uint32_t dispatch) {
+    // The quit path runs whether or not a context with agents ever existed.
+    auto *context = static_cast<AgContext *>(PropGet(kAgPropSlot));
+    if (!context)
+        return;
+    if (dispatch)
+        AgTick(0);
+    ++context->removeDepth;
+    for (AgentSet &set : context->sets) {
+        for (uint32_t id = set.agents.count; id-- > 1;) {
+            CAgent *agent = set.agents[id];
+            if (agent && !(agent->flags & kAgFlagRemoved))
+                CAgentRemove(agent);
+        }
+    }
+    --context->removeDepth;
+    if (dispatch)
+        AgTick(0);
 }

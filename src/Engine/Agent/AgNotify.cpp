@@ -27,6 +27,7 @@ void DeleteBothCopies(AgContext *context, uint32_t agentId) {
         ASSERTMSG(agent, "removed agent without both copies");
         set.agents[agentId] = nullptr;
         delete agent;
+        AgTrackRemoveAgent(agentId);
     }
     AgNotifyUnregister(agentId);
 }

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <new>
 
+#include "Base/os/OsInput.h"
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlTextStore.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
 namespace {
 
 enum : uint32_t { kChecked = 0x1, kFlashPhase = 0x2, kPushed = 0x4 };
-enum : uint32_t { kKeyEscape = 9, kKeyEnter = 20, kKeySpace = 21, kKeyPadEnter = 105 };
 constexpr uint32_t kLayerBox = 4, kLayerLabel = 6;
 constexpr uint32_t kMaskBox = 1u << kLayerBox, kMaskLabel = 1u << kLayerLabel;
 constexpr uint32_t kFlashTimer = 0;
-constexpr uint32_t kColorMaterialFlags = 992;
 
 struct Button {
     uint32_t flags = 0;
@@ -231,7 +231,7 @@ void DrawBackground(HFrame frame, const Button *b, const FrElementParams *e) {
         color = 0xFF8080FF;
     else if (FrIsMouseOver(frame))
         color = 0xFF808080;
-    HGrMaterial material = GrBuildColorMaterial(color, kColorMaterialFlags, 0);
+    HGrMaterial material = GrBuildColorMaterial(color, kCtlColorMaterialFlags, 0);
     const FrQuadRect rect{e->rect[0] + 1.0f, e->rect[1] + 1.0f, e->rect[2] - 1.0f, e->rect[3] - 1.0f};
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
     FrAddImage(frame, &rect, material, &size, &origin, e->layer, static_cast<HGrModel *>(e->out));

@@ -1,14 +1,14 @@
 // The rules all controls share: the default procedures of focusable
 // controls and of control groups, Tab focus traversal, and the shared
 // message senders.
+#include "Base/os/OsInput.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInt.h"
 
 #include "Base/rtl/ExeBase.h"
 
 namespace {
 
-constexpr uint32_t kKeyTab = 22;
-constexpr uint32_t kModShift = 4;
 
 void Send(HFrame frame, uint32_t id, uintptr_t value) {
     FrSendMsg(frame, id, value, nullptr);
@@ -243,7 +243,7 @@ uintptr_t CtlDefProc(const FrameMsg *msg, uintptr_t value, void *out) {
         if (key->key == kKeyTab && HasGroupAncestor(msg->frame)) {
             if (key->modifiers == 0)
                 CtlDefFocusStep(msg->frame, kCtlFocusSkipStart, CtlFocusAcceptFocusable);
-            else if (key->modifiers == kModShift)
+            else if (key->modifiers == kCtlModShift)
                 CtlDefFocusStep(msg->frame, kCtlFocusSkipStart | kCtlFocusBackward, CtlFocusAcceptFocusable);
         }
         break;

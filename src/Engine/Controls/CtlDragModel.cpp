@@ -20,7 +20,7 @@ struct DragModel {
     HGrModel model = nullptr;  // owned: a second handle on the caller's model
 };
 
-DragModel *Get(const FrameMsg *msg) {
+DragModel *DragModelGet(const FrameMsg *msg) {
     return reinterpret_cast<DragModel *>(*msg->procData);
 }
 
@@ -44,7 +44,7 @@ uintptr_t CtlDragModelProc(const FrameMsg *msg, uintptr_t value, void *) {
         return 0;
     }
     case kFrMsgDetached:
-        if (DragModel *d = Get(msg)) {
+        if (DragModel *d = DragModelGet(msg)) {
             ctl_display::Release(&d->model);
             d->~DragModel();
             MemFree(d);
@@ -56,7 +56,7 @@ uintptr_t CtlDragModelProc(const FrameMsg *msg, uintptr_t value, void *) {
     }
     if (!msg->procData || !*msg->procData)
         return 0;
-    DragModel *d = Get(msg);
+    DragModel *d = DragModelGet(msg);
     switch (msg->id) {
     case kFrMsgDraw:
         if (d->model && (reinterpret_cast<const FrDrawParams *>(value)->layers & kMaskModel))

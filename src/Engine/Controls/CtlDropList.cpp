@@ -17,10 +17,12 @@
 #include <tuple>
 #include <utility>
 
+#include "Base/os/OsInput.h"
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDropListInt.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
 namespace {
@@ -30,13 +32,9 @@ constexpr uint32_t kSearchMax = 32;
 constexpr uint32_t kSearchTimer = 0;
 constexpr float kSearchSeconds = 1.0f;
 constexpr float kDefaultMaxHeight = 2000.0f;
-constexpr uint32_t kColorMaterialFlags = 0x3E0;
 constexpr uint32_t kLayerText = 6;
 constexpr int32_t kNone = -1;
 
-// Key ids.
-constexpr uint32_t kKeyEscape = 9, kKeyEnter = 20, kKeySpace = 21, kKeyDown = 28, kKeyLeft = 29, kKeyRight = 30,
-                   kKeyUp = 31, kKeyPadEnter = 105;
 
 // Decoding slots of every drop-down list.
 uint32_t g_nextSlot = 1;
@@ -61,7 +59,7 @@ struct DropList {
     CtlDropListSortProc sortProc = nullptr;
 };
 
-DropList *Get(const FrameMsg *msg) {
+DropList *DropListGet(const FrameMsg *msg) {
     return reinterpret_cast<DropList *>(*msg->procData);
 }
 
@@ -148,7 +146,7 @@ void Sort(DropList *d) {
 }
 
 void AddSolid(HFrame frame, uint32_t color, const FrQuadRect &rect, uint32_t layer) {
-    HGrMaterial material = GrBuildColorMaterial(color, kColorMaterialFlags, 0);
+    HGrMaterial material = GrBuildColorMaterial(color, kCtlColorMaterialFlags, 0);
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
     FrAddImage(frame, &rect, material, &size, &origin, layer, nullptr);
     HandleClose(HandleOf(material));
@@ -725,7 +723,7 @@ uintptr_t CtlDropListProc(const FrameMsg *msg, uintptr_t value, void *out) {
         Create(msg, value);
         return FrDefProc(msg, value, out);
     case kFrMsgDetached:
-        if (DropList *d = Get(msg)) {
+        if (DropList *d = DropListGet(msg)) {
             FreeItems(d);
             d->~DropList();
             MemFree(d);
@@ -737,7 +735,7 @@ uintptr_t CtlDropListProc(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     if (msg->procData && *msg->procData) {
         const HFrame frame = msg->frame;
-        if (Handle(msg, Get(msg), value, out))
+        if (Handle(msg, DropListGet(msg), value, out))
             return 0;
         if (!FrIsValid(frame))
             return 0;

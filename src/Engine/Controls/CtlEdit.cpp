@@ -15,27 +15,16 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlEditInt.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
 namespace {
 
 // Letter keys by their KeyId (A + n).
 constexpr uint32_t kKeyC = kKeyA + 2, kKeyV = kKeyA + 21, kKeyX = kKeyA + 23;
-enum : uint32_t { kModAlt = 1, kModCtrl = 2, kModShift = 4 };
 enum : uint32_t { kChildCandidates = 1, kChildReading = 2, kChildCaps = 3 };
-enum : uint32_t {
-    kKindBackground = 0,
-    kKindCaret = 1,
-    kKindNever = 2,
-    kKindMarkBase = 2,
-    kKindClauseBase = 5,
-    kKindIndicator = 12,
-    kKindSelection = 13,
-};
-enum : uint32_t { kLayerMarks = 4, kLayerText = 6, kLayerCaret = 7, kLayerSelection = 8, kLayerIndicator = 9 };
 enum : uint32_t { kImeOff = 0, kImeOn = 1, kImeCloseList = 2, kImeCancel = 5, kImeComplete = 6 };
 constexpr uint32_t kChildStyle = 0x120;  // a popup layer
-constexpr uint32_t kColorMaterialFlags = 0x3E0;
 constexpr uint32_t kImeStateTaken = 5;
 constexpr float kScrollStep = 80.0f;
 constexpr float kFadeSeconds = 0.15f;
@@ -53,7 +42,7 @@ bool IsOwner(const CtlEdit *e) {
     return g_imeOwner && g_imeOwner == e->frame;
 }
 
-CtlEdit *Get(const FrameMsg *msg) {
+CtlEdit *EditGet(const FrameMsg *msg) {
     ASSERTMSG(msg->procData && *msg->procData, "CtlEdit: no edit object");
     return reinterpret_cast<CtlEdit *>(*msg->procData);
 }
@@ -66,19 +55,19 @@ void Notify(HFrame frame, uint32_t code) {
 uint32_t KindColor(uint32_t kind) {
     static const uint32_t kClauses[7] = {0x80C8C832, 0xFF64C864, 0x8064C864, 0xFF32C8C8,
                                          0x80FA3232, 0x4032C8C8, 0x40C8C832};
-    if (kind == kKindCaret)
+    if (kind == kEditKindCaret)
         return 0xFFF0F0F0;
-    if (kind == kKindMarkBase + 1)
+    if (kind == kEditKindMarkBase + 1)
         return 0x80FA3232;
-    if (kind >= kKindClauseBase && kind < kKindClauseBase + 7)
-        return kClauses[kind - kKindClauseBase];
-    if (kind == kKindSelection)
+    if (kind >= kEditKindClauseBase && kind < kEditKindClauseBase + 7)
+        return kClauses[kind - kEditKindClauseBase];
+    if (kind == kEditKindSelection)
         return 0x60A096DC;
     return 0;
 }
 
 void AddQuad(HFrame frame, uint32_t color, const FrQuadRect &rect, uint32_t layer, void *out) {
-    HGrMaterial material = GrBuildColorMaterial(color, kColorMaterialFlags, 0);
+    HGrMaterial material = GrBuildColorMaterial(color, kCtlColorMaterialFlags, 0);
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
     FrAddImage(frame, &rect, material, &size, &origin, layer, static_cast<HGrModel *>(out));
     HandleClose(HandleOf(material));
@@ -365,7 +354,7 @@ void CtlEdit::Draw(const FrDrawParams *p) {
         scroll = std::min(indicator, std::max(w - whole.w, scroll));
     }
 
-    if (Building(p, kLayerText)) {
+    if (Building(p, kEditLayerText)) {
         const float rect[4] = {scroll, 0.0f, w, h};
         FrSendTextMsg(frame, 79, display, kFrTextToEnd, rect, kFrAlignSingleLine | kFrAlignMiddle, 0, 0, nullptr,
                       nullptr);
@@ -396,8 +385,8 @@ void CtlEdit::Draw(const FrDrawParams *p) {
         haveRange = low != high;
     }
     if (haveRange) {
-        Element(frame, p, kKindSelection, clampX(at(low)), 0.0f, clampX(at(high)), h,
-                imeRangeGiven ? kLayerCaret : kLayerSelection);
+        Element(frame, p, kEditKindSelection, clampX(at(low)), 0.0f, clampX(at(high)), h,
+                imeRangeGiven ? kEditLayerCaret : kEditLayerSelection);
     }
     if (!readOnly && caret == anchor && !imeRangeGiven && !(hint && haveRange)) {
         float x = at(hint ? 0 : caret);
@@ -405,19 +394,19 @@ void CtlEdit::Draw(const FrDrawParams *p) {
             x += pixel;
         if (x + pixel > p->local[2])
             x -= pixel;
-        Element(frame, p, kKindCaret, x - pixel, 0.0f, x + pixel, h, kLayerCaret);
+        Element(frame, p, kEditKindCaret, x - pixel, 0.0f, x + pixel, h, kEditLayerCaret);
     }
     if (imeStateB) {
         const float side = std::max(fontHeight, 16.0f * pixel);
         const float x0 = p->visible[0] + 1.0f, y0 = (p->local[1] + p->local[3]) / 2 - side / 2;
-        Element(frame, p, kKindIndicator, x0, y0, x0 + side, y0 + side, kLayerIndicator);
+        Element(frame, p, kEditKindIndicator, x0, y0, x0 + side, y0 + side, kEditLayerIndicator);
         imeAnchorX = at(SelectionLow());
         imeAnchorY = 0.0f;
         PlaceImeWindows();
     }
 
     // Marks and clauses over the laid-out line.
-    if (!Building(p, kLayerMarks) || hint)
+    if (!Building(p, kEditLayerMarks) || hint)
         return;
     CArray<FrTextLine> lines{4};
     FrTextInfo info{kFrTextInfoLines, nullptr, nullptr, &lines, nullptr};
@@ -434,15 +423,15 @@ void CtlEdit::Draw(const FrDrawParams *p) {
         while (j < marked && marks[j] == v)
             ++j;
         if (v)
-            Element(frame, p, v + kKindMarkBase, at(i), lineBottom - 1.0f, at(j), lineTop + 1.0f, kLayerMarks);
+            Element(frame, p, v + kEditKindMarkBase, at(i), lineBottom - 1.0f, at(j), lineTop + 1.0f, kEditLayerMarks);
         i = j;
     }
     for (uint32_t i = 0; i < clauses.Count(); ++i) {
         const CtlEditClause &c = clauses[i];
         if (c.start >= c.end || c.attribute > 6)
             continue;
-        Element(frame, p, c.attribute + kKindClauseBase, at(c.start) + 1.0f, lineBottom - 1.0f, at(c.end) - 1.0f,
-                lineTop + 1.0f, kLayerMarks);
+        Element(frame, p, c.attribute + kEditKindClauseBase, at(c.start) + 1.0f, lineBottom - 1.0f, at(c.end) - 1.0f,
+                lineTop + 1.0f, kEditLayerMarks);
     }
 }
 
@@ -452,9 +441,9 @@ void CtlEdit::Init() {
 }
 
 void CtlEdit::OnKey(const FrKeyMsg *key) {
-    if (key->modifiers & kModAlt)
+    if (key->modifiers & kCtlModAlt)
         return;
-    const bool ctrl = key->modifiers & kModCtrl, shift = key->modifiers & kModShift;
+    const bool ctrl = key->modifiers & kCtlModCtrl, shift = key->modifiers & kCtlModShift;
     const HFrame self = frame;
     const uint32_t oldCaret = caret, oldAnchor = anchor;
     bool changed = false, moved = false;
@@ -566,7 +555,7 @@ void CtlEdit::OnMousePress(const FrMouseMsg *mouse) {
         caret = NextWord(caret);
     } else {
         CaretFromPoint(FrPoint{mouse->x, mouse->y});
-        if (!(mouse->modifiers & kModShift))
+        if (!(mouse->modifiers & kCtlModShift))
             anchor = caret;
     }
     TellImeSelection();
@@ -921,8 +910,8 @@ void CtlEdit::Measure(const FrMeasureRecord *record) {
 }
 
 void CtlEdit::DrawElement(const FrElementParams *e) {
-    ASSERTMSG(e->kind != kKindNever, "CtlEdit: element kind 2");
-    if (e->kind == kKindBackground) {
+    ASSERTMSG(e->kind != kEditKindNever, "CtlEdit: element kind 2");
+    if (e->kind == kEditKindBackground) {
         const uint32_t color = FrHasFocus(frame) && !readOnly ? 0xFF555555 : 0xFF464646;
         AddQuad(frame, color, FrQuadRect{e->rect[0] + 1.0f, e->rect[1] + 1.0f, e->rect[2] - 1.0f, e->rect[3] - 1.0f},
                 e->layer, e->out);
@@ -1050,7 +1039,7 @@ uintptr_t CtlEditProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     }
     case kFrMsgDetached: {
-        CtlEdit *e = Get(msg);
+        CtlEdit *e = EditGet(msg);
         e->~CtlEdit();
         MemFree(e);
         *msg->procData = 0;
@@ -1059,7 +1048,7 @@ uintptr_t CtlEditProc(const FrameMsg *msg, uintptr_t value, void *out) {
     default:
         break;
     }
-    CtlEdit *e = Get(msg);
+    CtlEdit *e = EditGet(msg);
     switch (msg->id) {
     case kFrMsgDrawElement:
         e->DrawElement(reinterpret_cast<const FrElementParams *>(value));

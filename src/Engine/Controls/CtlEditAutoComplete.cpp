@@ -39,7 +39,7 @@ struct AutoComplete {
     uint32_t generation = 0;
 };
 
-AutoComplete *Get(const FrameMsg *msg) {
+AutoComplete *EditAutoCompleteGet(const FrameMsg *msg) {
     ASSERTMSG(msg->procData && *msg->procData, "CtlEditAutoComplete: no object");
     return msg->procData ? reinterpret_cast<AutoComplete *>(*msg->procData) : nullptr;
 }
@@ -313,7 +313,7 @@ uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *ou
         return FrDefProc(msg, value, out);
     }
     case kFrMsgDetached:
-        if (AutoComplete *a = Get(msg)) {
+        if (AutoComplete *a = EditAutoCompleteGet(msg)) {
             while (Candidate *c = ListFirst(&a->table.all)) {
                 HashRemove(&a->table, c);
                 c->~Candidate();
@@ -327,7 +327,7 @@ uintptr_t CtlEditAutoCompleteProc(const FrameMsg *msg, uintptr_t value, void *ou
     default:
         break;
     }
-    AutoComplete *a = Get(msg);
+    AutoComplete *a = EditAutoCompleteGet(msg);
     if (!a)
         return FrDefProc(msg, value, out);
     const HFrame frame = msg->frame;

@@ -12,6 +12,18 @@
 
 #include "Engine/Controls/CtlApi.h"
 
+// Element kinds and drawing layers of the one- and many-line edit controls.
+enum : uint32_t {
+    kEditKindBackground = 0,
+    kEditKindCaret = 1,
+    kEditKindNever = 2,
+    kEditKindMarkBase = 2,
+    kEditKindClauseBase = 5,
+    kEditKindIndicator = 12,
+    kEditKindSelection = 13,
+};
+enum : uint32_t { kEditLayerMarks = 4, kEditLayerText = 6, kEditLayerCaret = 7, kEditLayerSelection = 8, kEditLayerIndicator = 9 };
+
 struct CtlEditClause {
     uint32_t start, end, attribute;
 };

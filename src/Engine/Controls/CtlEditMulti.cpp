@@ -15,16 +15,14 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/CtlEditInt.h"
 #include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlInt.h"
 
 namespace {
 
-enum : uint32_t { kModCtrl = 2, kModShift = 4 };
-enum : uint32_t { kKindCaret = 1, kKindMarkBase = 2, kKindClauseBase = 5, kKindIndicator = 12, kKindSelection = 13 };
-enum : uint32_t { kLayerMarks = 4, kLayerText = 6, kLayerCaret = 7, kLayerSelection = 8, kLayerIndicator = 9 };
 constexpr int32_t kChildBar = 0;
 constexpr uint32_t kMouseWheel = 32;
 constexpr uint32_t kRuleRightEdge = 0x800 | 0x200;
-constexpr float kUnbounded = 100000.0f;
+constexpr float kEditMultiUnbounded = 100000.0f;
 
 struct Range {
     uint32_t start = 0, end = 0;
@@ -95,7 +93,7 @@ float CtlEditMulti::XIn(uint32_t line, uint32_t index) const {
     if (index <= start)
         return 0.0f;
     FrSize size{0.0f, 0.0f};
-    const float rect[4] = {0.0f, 0.0f, kUnbounded, kUnbounded};
+    const float rect[4] = {0.0f, 0.0f, kEditMultiUnbounded, kEditMultiUnbounded};
     FrTextMeasure(&size, frame, display + start, int32_t(std::min(index, displayLength) - start), rect,
                   kFrAlignSingleLine, kFrStyleOwn, 0, nullptr);
     return size.w;
@@ -106,7 +104,7 @@ uint32_t CtlEditMulti::FitIn(uint32_t line, float x) const {
         return 0;
     uint32_t consumed = 0;
     FrTextInfo info{kFrTextInfoConsumed, nullptr, &consumed, nullptr, nullptr};
-    const float rect[4] = {0.0f, 0.0f, x, kUnbounded};
+    const float rect[4] = {0.0f, 0.0f, x, kEditMultiUnbounded};
     FrSize size{0.0f, 0.0f};
     FrTextMeasure(&size, frame, lines[line].start, int32_t(lines[line].drawn), rect, kFrAlignSingleLine, kFrStyleOwn, 0,
                   &info);
@@ -146,7 +144,7 @@ void CtlEditMulti::Layout(float w, float h) {
 
     ArrayTruncate(&lines, 0);
     FrTextInfo info{kFrTextInfoLines, nullptr, nullptr, &lines, nullptr};
-    const float rect[4] = {textRect[0], -kUnbounded, textRect[2], 0.0f};
+    const float rect[4] = {textRect[0], -kEditMultiUnbounded, textRect[2], 0.0f};
     FrSize laid{0.0f, 0.0f};
     FrTextMeasure(&laid, frame, display, kFrTextToEnd, rect, 0, kFrStyleOwn, 0, &info);
     const uint32_t count = lines.Count();
@@ -274,7 +272,7 @@ void CtlEditMulti::Span(const FrDrawParams *p, uint32_t kind, uint32_t from, uin
 void CtlEditMulti::Draw(const FrDrawParams *p) {
     Layout(p->width, p->height);
     const float shift = Shift();
-    if ((p->layers >> kLayerText) & 1u) {
+    if ((p->layers >> kEditLayerText) & 1u) {
         FrSendTextMsg(frame, 79, display + window.start, int32_t(window.end - window.start), textRect, 0, 0, 0, nullptr,
                       nullptr);
     }
@@ -282,22 +280,22 @@ void CtlEditMulti::Draw(const FrDrawParams *p) {
     const bool caretShown = lines.Count() ? Shown(std::min(caret, displayLength)) : true;
     if (hint) {
         if (FrHasFocus(frame))
-            Span(p, kKindSelection, 0, displayLength, kLayerSelection, 0.0f);
+            Span(p, kEditKindSelection, 0, displayLength, kEditLayerSelection, 0.0f);
     } else if (SelectionLow() != SelectionHigh()) {
-        Span(p, kKindSelection, SelectionLow(), SelectionHigh(), imeRangeGiven ? kLayerCaret : kLayerSelection, 0.0f);
+        Span(p, kEditKindSelection, SelectionLow(), SelectionHigh(), imeRangeGiven ? kEditLayerCaret : kEditLayerSelection, 0.0f);
     }
     const float lineTop = lines.Count() ? lines[caretLineIndex].rect[3] + shift : textRect[3];
     const float lineBottom =
         lines.Count() ? lines[caretLineIndex].rect[1] + shift : textRect[3] - FrGetFontHeight(frame);
     const float x = caretX + textRect[0];
-    if (!readOnly && caret == anchor && !imeRangeGiven && caretShown && ((p->layers >> kLayerCaret) & 1u)) {
+    if (!readOnly && caret == anchor && !imeRangeGiven && caretShown && ((p->layers >> kEditLayerCaret) & 1u)) {
         const float rect[4] = {x - 1.0f, lineBottom, x + 1.0f, lineTop};
-        FrDrawElement(frame, kKindCaret, 0, rect, kLayerCaret, nullptr);
+        FrDrawElement(frame, kEditKindCaret, 0, rect, kEditLayerCaret, nullptr);
     }
-    if (imeStateB && ((p->layers >> kLayerIndicator) & 1u)) {
+    if (imeStateB && ((p->layers >> kEditLayerIndicator) & 1u)) {
         const float side = std::max(FrGetFontHeight(frame), 16.0f * FrGetPixelSize());
         const float rect[4] = {p->visible[0], p->local[3] - side, p->visible[0] + side, p->local[3]};
-        FrDrawElement(frame, kKindIndicator, 0, rect, kLayerIndicator, nullptr);
+        FrDrawElement(frame, kEditKindIndicator, 0, rect, kEditLayerIndicator, nullptr);
     }
     imeAnchorX = x;
     imeAnchorY = caretShown ? lineTop - FrGetFontHeight(frame) : textRect[1];
@@ -312,13 +310,13 @@ void CtlEditMulti::Draw(const FrDrawParams *p) {
         while (j < marked && marks[j] == v)
             ++j;
         if (v)
-            Span(p, v + kKindMarkBase, i, j, kLayerMarks, 0.0f);
+            Span(p, v + kEditKindMarkBase, i, j, kEditLayerMarks, 0.0f);
         i = j;
     }
     for (uint32_t i = 0; i < clauses.Count(); ++i) {
         const CtlEditClause &c = clauses[i];
         if (c.start < c.end && c.attribute <= 6)
-            Span(p, c.attribute + kKindClauseBase, c.start, c.end, kLayerMarks, 1.0f);
+            Span(p, c.attribute + kEditKindClauseBase, c.start, c.end, kEditLayerMarks, 1.0f);
     }
 }
 
@@ -401,7 +399,7 @@ void CtlEditMulti::OnChildNotify(const FrNotifyRecord *n) {
 
 void CtlEditMulti::OnKey(const FrKeyMsg *key) {
     const HFrame self = frame;
-    const bool ctrl = key->modifiers & kModCtrl, shift = key->modifiers & kModShift;
+    const bool ctrl = key->modifiers & kCtlModCtrl, shift = key->modifiers & kCtlModShift;
     if (key->key == kKeyEnter || key->key == kKeyPadEnter) {
         if (key->modifiers & 1)
             return;

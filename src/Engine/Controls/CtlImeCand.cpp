@@ -14,6 +14,7 @@
 #include "Engine/Controls/CtlDisplay.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSelect.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrBuild.h"
 
@@ -22,7 +23,6 @@ namespace {
 constexpr uint32_t kMaxItems = 10;
 constexpr uint32_t kLayerBackdrop = 0;
 constexpr uint32_t kBackdropColor = 0x80000000u;
-constexpr uint32_t kColorMaterialFlags = 0x3E0;
 
 // Child ids.
 enum : uint32_t {
@@ -330,7 +330,7 @@ void Measure(HFrame frame, const Cand *c, const FrMeasureRecord *m) {
 void DrawBackdrop(HFrame frame, const FrDrawParams *p) {
     if (!((p->layers >> kLayerBackdrop) & 1u))
         return;
-    HGrMaterial material = GrBuildColorMaterial(kBackdropColor, kColorMaterialFlags, 0);
+    HGrMaterial material = GrBuildColorMaterial(kBackdropColor, kCtlColorMaterialFlags, 0);
     const FrQuadRect rect{p->visible[0], p->visible[1], p->visible[2], p->visible[3]};
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
     FrAddImage(frame, &rect, material, &size, &origin, kLayerBackdrop, nullptr);

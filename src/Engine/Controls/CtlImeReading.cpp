@@ -5,6 +5,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct Reading {
     };
 };
 
-Reading *Get(const FrameMsg *msg) {
+Reading *ImeReadingGet(const FrameMsg *msg) {
     ASSERTMSG(msg->procData && *msg->procData, "CtlImeReading: no record");
     return reinterpret_cast<Reading *>(*msg->procData);
 }
@@ -121,7 +122,7 @@ void Draw(HFrame frame, const Reading *r, const FrDrawParams *p) {
 
 void DrawElement(HFrame frame, const FrElementParams *e) {
     const uint32_t color = e->kind == 0 ? 0x80000000u : 0xC83232C8u;
-    HGrMaterial material = GrBuildColorMaterial(color, 0x3E0, 0);
+    HGrMaterial material = GrBuildColorMaterial(color, kCtlColorMaterialFlags, 0);
     const FrQuadRect rect{e->rect[0], e->rect[1], e->rect[2], e->rect[3]};
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
     FrAddImage(frame, &rect, material, &size, &origin, e->layer, static_cast<HGrModel *>(e->out));
@@ -156,7 +157,7 @@ uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
         *msg->procData = reinterpret_cast<uintptr_t>(new (MEM_ALLOC(sizeof(Reading), 0)) Reading());
         return FrDefProc(msg, value, out);
     case kFrMsgDetached: {
-        Reading *r = Get(msg);
+        Reading *r = ImeReadingGet(msg);
         r->~Reading();
         MemFree(r);
         *msg->procData = 0;
@@ -165,7 +166,7 @@ uintptr_t CtlImeReadingProc(const FrameMsg *msg, uintptr_t value, void *out) {
     default:
         break;
     }
-    Reading *r = Get(msg);
+    Reading *r = ImeReadingGet(msg);
     switch (msg->id) {
     case kFrMsgDrawElement: {
         const auto *e = reinterpret_cast<const FrElementParams *>(value);

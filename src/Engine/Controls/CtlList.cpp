@@ -3,7 +3,7 @@
 // Cells keep their measured size and built models until they become dirty;
 // a draw only re-positions the cells of the visible rows (each cell's models
 // are built at the cell's own origin and carried there by a translation) and
-// gives back the models of rows that left the window. Row indices include
+// gives back the models of rows that left the window. ListRow indices include
 // the header row; the first row counts data rows only.
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlListInt.h"
 #include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
@@ -42,12 +43,11 @@ struct CtlListCell {
 
 namespace {
 
-using Row = CArray<CtlListCell *>;
+using ListRow = CArray<CtlListCell *>;
 
 constexpr uint32_t kLayerSelection = 4, kLayerCells = 6;
 constexpr uint32_t kMaskSelection = 1u << kLayerSelection, kMaskCells = 1u << kLayerCells;
 constexpr uint32_t kKeepModels = 0x1, kMeasured = 0x2;
-constexpr uint32_t kSeparatorMaterialFlags = 0x3E0;
 constexpr uint32_t kMouseFlags = kFrMouseRight | kFrMouseWheel;
 constexpr float kPageSlack = 0.00001f;
 constexpr float kVisibleSlack = 0.25f;
@@ -58,7 +58,7 @@ constexpr uint32_t kTextSelected = 91, kTextSelectable = 89, kTextUnselectable =
 // Decoding requests of every list draw their slots from this counter.
 uint32_t g_nextSlot = 0;
 
-CCtlList *Get(const FrameMsg *msg) {
+CCtlList *ListGet(const FrameMsg *msg) {
     return reinterpret_cast<CCtlList *>(*msg->procData);
 }
 
@@ -92,7 +92,7 @@ CtlListCell *CellAt(const CCtlList *l, int32_t row, int32_t column) {
 }
 
 bool RowSelectable(const CCtlList *l, int32_t row) {
-    const Row *r = l->rows[uint32_t(row)];
+    const ListRow *r = l->rows[uint32_t(row)];
     return r->count && !((*r)[0]->value & kCtlListValueUnselectable);
 }
 
@@ -129,7 +129,7 @@ void DirtyRow(CCtlList *l, int32_t row) {
 }
 
 void DirtyAll(CCtlList *l) {
-    for (Row *r : l->rows)
+    for (ListRow *r : l->rows)
         for (CtlListCell *c : *r)
             Dirty(c);
 }
@@ -140,10 +140,10 @@ void FreeCell(CtlListCell *c) {
     MemFree(c);
 }
 
-void FreeRow(Row *r) {
+void FreeRow(ListRow *r) {
     for (CtlListCell *c : *r)
         FreeCell(c);
-    r->~Row();
+    r->~ListRow();
     MemFree(r);
 }
 
@@ -201,7 +201,7 @@ float ColumnWidth(const CCtlList *l, int32_t column) {
 // Measures the cells that are not measured; every cell takes the row's
 // height. Returns the row's height.
 float MeasureRow(CCtlList *l, int32_t row, float rowGap) {
-    Row *r = l->rows[uint32_t(row)];
+    ListRow *r = l->rows[uint32_t(row)];
     float height = 0.0f;
     for (uint32_t i = 0; i < r->count; ++i) {
         CtlListCell *c = (*r)[i];
@@ -224,7 +224,7 @@ float MeasureRow(CCtlList *l, int32_t row, float rowGap) {
 }
 
 void LayoutRow(CCtlList *l, int32_t row, float offset, float height, const CtlListMetrics &m, bool build) {
-    Row *r = l->rows[uint32_t(row)];
+    ListRow *r = l->rows[uint32_t(row)];
     float x = (FrTestStyle(l->frame, kCtlListBarLow) ? l->barSpace : 0.0f) + m.lowXMargin;
     const float y = Reversed(l) ? offset + m.lowYMargin : l->area.h - offset - height + m.lowYMargin;
     for (uint32_t i = 0; i < r->count; ++i) {
@@ -363,7 +363,7 @@ void MeasureList(CCtlList *l, const FrMeasureRecord *rec) {
     float widest = 0.0f, height = 0.0f;
     for (int32_t r = 0; r < RowCount(l); ++r) {
         float rowWidth = 0.0f, rowHeight = 0.0f;
-        const Row *row = l->rows[uint32_t(r)];
+        const ListRow *row = l->rows[uint32_t(r)];
         for (uint32_t i = 0; i < row->count; ++i) {
             FrSize size{0.0f, 0.0f};
             const FrSize available{l->columnWidths[i] * columnArea, rec->height};
@@ -441,7 +441,7 @@ void Draw(CCtlList *l, const FrDrawParams *p) {
     for (int32_t r = first; r < end; ++r) {
         if (r != first)
             offset += m.rowGap;
-        const Row *row = l->rows[uint32_t(r)];
+        const ListRow *row = l->rows[uint32_t(r)];
         const float h = row->count ? (*row)[0]->size.h : 0.0f;
         LayoutRow(l, r, offset, h, m, build);
         if (!FrIsValid(frame))
@@ -457,7 +457,7 @@ void Draw(CCtlList *l, const FrDrawParams *p) {
 }
 
 void AddQuad(HFrame frame, const FrQuadRect &rect, CArray<HGrModel> *models) {
-    HGrMaterial material = GrBuildColorMaterial(0xFF000000u, kSeparatorMaterialFlags, 0);
+    HGrMaterial material = GrBuildColorMaterial(0xFF000000u, kCtlColorMaterialFlags, 0);
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
     HGrModel model{};
     FrAddImage(frame, &rect, material, &size, &origin, kLayerCells, &model);
@@ -529,7 +529,7 @@ bool InCell(const CCtlList *l, const CtlListCell *c, int32_t column, const FrPoi
 }
 
 bool HitRow(const CCtlList *l, int32_t row, const FrPoint &p, CtlListCellRef *out) {
-    const Row *r = l->rows[uint32_t(row)];
+    const ListRow *r = l->rows[uint32_t(row)];
     for (uint32_t i = 0; i < r->count; ++i) {
         if (InCell(l, (*r)[i], int32_t(i), p)) {
             *out = {row, int32_t(i)};
@@ -687,10 +687,10 @@ void AddRow(CCtlList *l, const CtlListCellDesc *descs) {
     ASSERTMSG(!(HasHeader(l) && at == 0 && count), "CtlList: a row inserted before the header");
     if (HasHeader(l) && at == 0 && count)
         return;
-    auto *row = new (MEM_ALLOC(sizeof(Row), 0)) Row(64);
+    auto *row = new (MEM_ALLOC(sizeof(ListRow), 0)) ListRow(64);
     for (int32_t i = 0; i < ColumnCount(l); ++i)
         ArrayPush(row, NewCell(&descs[i]));
-    ArrayPush(&l->rows, static_cast<Row *>(nullptr));
+    ArrayPush(&l->rows, static_cast<ListRow *>(nullptr));
     ArrayMoveElements(&l->rows, uint32_t(at + 1), uint32_t(at), uint32_t(count - at));
     l->rows[uint32_t(at)] = row;
     RowsMoved(l);
@@ -778,7 +778,7 @@ void MoveRow(CCtlList *l, const CtlListMove *mv) {
     ASSERTMSG(!HasHeader(l) || (from != 0 && to != 0), "CtlList: moving the header row");
     if (from < 0 || from >= count || to < 0 || to >= count || (HasHeader(l) && (from == 0 || to == 0)))
         return;
-    Row *row = l->rows[uint32_t(from)];
+    ListRow *row = l->rows[uint32_t(from)];
     if (from < to)
         ArrayMoveElements(&l->rows, uint32_t(from), uint32_t(from + 1), uint32_t(to - from));
     else
@@ -1054,7 +1054,7 @@ void Attach(const FrameMsg *msg, uintptr_t value) {
 }
 
 void Detach(const FrameMsg *msg) {
-    if (CCtlList *l = Get(msg)) {
+    if (CCtlList *l = ListGet(msg)) {
         l->~CCtlList();
         MemFree(l);
     }
@@ -1246,7 +1246,7 @@ void Handle(const FrameMsg *msg, CCtlList *l, uintptr_t value, void *out) {
 CCtlList::CCtlList(HFrame listFrame) : frame(listFrame) {}
 
 CCtlList::~CCtlList() {
-    for (Row *r : rows)
+    for (ListRow *r : rows)
         FreeRow(r);
     ArrayTruncate(&rows, 0);
     if (imageList)
@@ -1344,7 +1344,7 @@ uintptr_t CtlListProc(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     if (msg->procData && *msg->procData) {
         const HFrame frame = msg->frame;
-        Handle(msg, Get(msg), value, out);
+        Handle(msg, ListGet(msg), value, out);
         if (!FrIsValid(frame))
             return 0;  // a notification destroyed the list
     }

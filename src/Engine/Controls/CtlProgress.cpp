@@ -34,7 +34,7 @@ struct CtlProgress {
     CArray<char16_t> display{64};  // the decoded label or the number text, terminated, or empty
 };
 
-CtlProgress *Get(const FrameMsg *msg) {
+CtlProgress *ProgressGet(const FrameMsg *msg) {
     auto *p = reinterpret_cast<CtlProgress *>(*msg->procData);
     ASSERTMSG(p, "CtlProgress: no object");
     return p;
@@ -167,7 +167,7 @@ void DrawBar(HFrame frame, const CtlProgressBarDraw *r) {
 }
 
 void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
-    CtlProgress *p = Get(msg);
+    CtlProgress *p = ProgressGet(msg);
     if (!p)
         return;
     switch (msg->id) {

@@ -10,6 +10,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlScroll.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr float kMinThumb = 32.0f;
 constexpr float kDefaultThickness = 12.0f, kDefaultLength = 24.0f;
 constexpr uint32_t kLayerTrack = 4, kLayerThumb = 5;
 constexpr uint32_t kMaskTrack = 1u << kLayerTrack, kMaskThumb = 1u << kLayerThumb;
-constexpr uint32_t kColorMaterialFlags = 0x3E0;
 enum : uint32_t { kKeyPageForward = 26, kKeyPageBack = 27 };
 enum : uint32_t { kElemForwardArrow = 1, kElemBackArrow = 2, kElemTrack = 3, kElemThumb = 4 };
 
@@ -91,7 +91,7 @@ public:
     float DragDistance(float b, float u) const override { return u - b - grab; }
 };
 
-CScrollBarV *Get(const FrameMsg *msg) {
+CScrollBarV *ScrollGet(const FrameMsg *msg) {
     ASSERTMSG(msg->procData && *msg->procData, "CtlScroll: no bar object");
     return reinterpret_cast<CScrollBarV *>(*msg->procData);
 }
@@ -236,7 +236,7 @@ void DrawDefaultElement(HFrame frame, const FrElementParams *e) {
         color = 0xFFC8C8C8;
     else if (e->kind == kElemThumb)
         color = 0xFF808080;
-    HGrMaterial material = GrBuildColorMaterial(color, kColorMaterialFlags, 0);
+    HGrMaterial material = GrBuildColorMaterial(color, kCtlColorMaterialFlags, 0);
     const FrQuadRect rect{e->rect[0], e->rect[1], e->rect[2], e->rect[3]};
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
     FrAddImage(frame, &rect, material, &size, &origin, e->layer, static_cast<HGrModel *>(e->out));
@@ -365,7 +365,7 @@ void Move(CScrollBarV *bar, const FrMouseMsg *m) {
 }
 
 template <typename T>
-T *Out(void *out) {
+T *ScrollOut(void *out) {
     ASSERTMSG(out, "CtlScroll: null out pointer");
     return static_cast<T *>(out);
 }
@@ -374,19 +374,19 @@ void ControlMessage(CScrollBarV *bar, uint32_t id, uintptr_t value, void *out) {
     const HFrame frame = bar->frame;
     switch (id) {
     case 71:
-        if (auto *o = Out<uint32_t>(out))
+        if (auto *o = ScrollOut<uint32_t>(out))
             *o = bar->pressed;
         break;
     case 72:
-        if (auto *o = Out<uint32_t>(out))
+        if (auto *o = ScrollOut<uint32_t>(out))
             *o = bar->page;
         break;
     case 73:
-        if (auto *o = Out<int32_t>(out))
+        if (auto *o = ScrollOut<int32_t>(out))
             *o = bar->position;
         break;
     case 74:
-        if (auto *o = Out<int32_t>(out)) {
+        if (auto *o = ScrollOut<int32_t>(out)) {
             o[0] = bar->minimum;
             o[1] = bar->maximum;
         }
@@ -458,7 +458,7 @@ void Attach(const FrameMsg *msg) {
 }
 
 void Detach(const FrameMsg *msg) {
-    CScrollBarV *bar = Get(msg);
+    CScrollBarV *bar = ScrollGet(msg);
     bar->~CScrollBarV();
     MemFree(bar);
     *msg->procData = 0;
@@ -483,7 +483,7 @@ uintptr_t CtlScrollProc(const FrameMsg *msg, uintptr_t value, void *out) {
     default:
         break;
     }
-    CScrollBarV *bar = Get(msg);
+    CScrollBarV *bar = ScrollGet(msg);
     switch (msg->id) {
     case kFrMsgDrawElement: {
         const auto *e = reinterpret_cast<const FrElementParams *>(value);

@@ -14,6 +14,7 @@
 
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Controls/CtlApi.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
@@ -23,9 +24,8 @@ namespace {
 constexpr uint32_t kDragging = 0x1;
 constexpr uint32_t kPageTimer = 0;
 constexpr float kPageFirst = 0.25f;
-constexpr uint32_t kLayerTrack = 4, kLayerThumb = 5;
-constexpr uint32_t kMaskTrack = 1u << kLayerTrack, kMaskThumb = 1u << kLayerThumb;
-constexpr uint32_t kColorMaterialFlags = 0x3E0;
+constexpr uint32_t kSliderLayerTrack = 4, kSliderLayerThumb = 5;
+constexpr uint32_t kSliderMaskTrack = 1u << kSliderLayerTrack, kSliderMaskThumb = 1u << kSliderLayerThumb;
 constexpr uint32_t kTrackColor = 0xFFC8C8C8, kThumbColor = 0xFF808080, kThumbDisabledColor = 0xFFC8C8C8;
 enum : uint32_t { kKeyDown = 28, kKeyLeft = 29, kKeyRight = 30, kKeyUp = 31 };
 enum : uint32_t { kNotifyPressed = 6, kNotifyChanged = 7, kNotifyReleased = 8 };
@@ -42,7 +42,7 @@ struct Slider {
     HGrModel thumbModel = nullptr;
 };
 
-Slider *Get(const FrameMsg *msg) {
+Slider *SliderGet(const FrameMsg *msg) {
     auto *s = reinterpret_cast<Slider *>(*msg->procData);
     ASSERTMSG(s, "CtlSlider: no object");
     return s;
@@ -77,7 +77,7 @@ float StepSize(const Slider *s) {
     return float(1.0 / double(Span(s)));
 }
 
-CtlSliderMetrics Metrics(HFrame frame) {
+CtlSliderMetrics SliderMetrics(HFrame frame) {
     CtlSliderMetrics m{0.0f, 0.0f, 0.0f};
     FrSendMsg(frame, 73, 0, &m);
     return m;
@@ -113,7 +113,7 @@ void SetPosition(Slider *s, float x, bool notify) {
     if (s->thumbModel)
         MoveThumb(s);
     else
-        FrInvalidateLayers(s->frame, kMaskThumb);
+        FrInvalidateLayers(s->frame, kSliderMaskThumb);
     const int32_t now = ValueOf(s, x);
     if (notify && now != old)
         FrNotifyParent(s->frame, kNotifyChanged, uintptr_t(uint32_t(now)), nullptr);
@@ -225,7 +225,7 @@ void Key(Slider *s, const FrKeyMsg *k) {
 }
 
 void Draw(Slider *s, const FrDrawParams *p) {
-    const CtlSliderMetrics m = Metrics(s->frame);
+    const CtlSliderMetrics m = SliderMetrics(s->frame);
     s->thumb[0] = m.thumbWidth;
     s->thumb[1] = m.thumbHeight;
     s->track[0] = p->width - m.thumbWidth;
@@ -233,24 +233,24 @@ void Draw(Slider *s, const FrDrawParams *p) {
     const float w = p->width, h = p->height, tw = m.thumbWidth, th = m.thumbHeight, t = m.trackThickness;
     const bool v = Vertical(s);
     const HFrame frame = s->frame;
-    if (p->layers & kMaskThumb) {
+    if (p->layers & kSliderMaskThumb) {
         ReleaseThumb(s);
         const float thumb[4] = {v ? w / 2 - tw / 2 : 0.0f, v ? 0.0f : h / 2 - th / 2, v ? w / 2 + tw / 2 : tw,
                                 v ? th : h / 2 + th / 2};
-        FrDrawElement(frame, 2, 0, thumb, kLayerThumb, &s->thumbModel);
+        FrDrawElement(frame, 2, 0, thumb, kSliderLayerThumb, &s->thumbModel);
         if (!FrIsValid(frame))
             return;
         if (s->thumbModel)
             MoveThumb(s);
     }
-    if (p->layers & kMaskTrack) {
+    if (p->layers & kSliderMaskTrack) {
         const float track[4] = {v ? w / 2 - t / 2 : 0.0f, v ? 0.0f : h / 2 - t / 2, v ? w / 2 + t / 2 : w,
                                 v ? h : h / 2 + t / 2};
-        FrDrawElement(frame, 1, 0, track, kLayerTrack, nullptr);
+        FrDrawElement(frame, 1, 0, track, kSliderLayerTrack, nullptr);
     }
 }
 
-bool DrawDefaultElement(HFrame frame, const FrElementParams *e) {
+bool SliderDrawDefaultElement(HFrame frame, const FrElementParams *e) {
     uint32_t color;
     if (e->kind == 1)
         color = kTrackColor;
@@ -258,7 +258,7 @@ bool DrawDefaultElement(HFrame frame, const FrElementParams *e) {
         color = FrIsEnabled(frame) ? kThumbColor : kThumbDisabledColor;
     else
         return false;
-    HGrMaterial material = GrBuildColorMaterial(color, kColorMaterialFlags, 0);
+    HGrMaterial material = GrBuildColorMaterial(color, kCtlColorMaterialFlags, 0);
     const FrQuadRect rect{e->rect[0], e->rect[1], e->rect[2], e->rect[3]};
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
     FrAddImage(frame, &rect, material, &size, &origin, e->layer, static_cast<HGrModel *>(e->out));
@@ -267,7 +267,7 @@ bool DrawDefaultElement(HFrame frame, const FrElementParams *e) {
 }
 
 void Measure(const Slider *s, const FrMeasureRecord *r) {
-    const CtlSliderMetrics m = Metrics(s->frame);
+    const CtlSliderMetrics m = SliderMetrics(s->frame);
     const float steps = float(std::max<int64_t>(Span(s), 0));
     if (Vertical(s)) {
         const float width = std::max(m.trackThickness, m.thumbWidth);
@@ -286,7 +286,7 @@ void SetRange(Slider *s, const CtlSliderRange *range) {
     s->maximum = range->maximum;
     if (Span(s) <= 0)
         s->position = 0.0f;
-    FrInvalidateLayers(s->frame, kMaskThumb);
+    FrInvalidateLayers(s->frame, kSliderMaskThumb);
     FrInvalidateSize(s->frame);
 }
 
@@ -308,7 +308,7 @@ void Attach(const FrameMsg *msg, uintptr_t value) {
     }
 }
 
-void Detach(const FrameMsg *msg) {
+void SliderDetach(const FrameMsg *msg) {
     if (auto *s = reinterpret_cast<Slider *>(*msg->procData)) {
         ReleaseThumb(s);
         s->~Slider();
@@ -328,7 +328,7 @@ uintptr_t CtlSliderProc(const FrameMsg *msg, uintptr_t value, void *out) {
         Attach(msg, value);
         return FrDefProc(msg, value, out);
     case kFrMsgDetached:
-        Detach(msg);
+        SliderDetach(msg);
         return FrDefProc(msg, value, out);
     case kFrMsgClassInit:
     case kFrMsgClassShutdown:
@@ -338,10 +338,10 @@ uintptr_t CtlSliderProc(const FrameMsg *msg, uintptr_t value, void *out) {
     }
     if (!msg->procData || !*msg->procData)
         return FrDefProc(msg, value, out);
-    Slider *s = Get(msg);
+    Slider *s = SliderGet(msg);
     switch (msg->id) {
     case kFrMsgDrawElement:
-        if (DrawDefaultElement(msg->frame, reinterpret_cast<const FrElementParams *>(value)))
+        if (SliderDrawDefaultElement(msg->frame, reinterpret_cast<const FrElementParams *>(value)))
             return 0;
         break;
     case kFrMsgDraw:

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kLayerText = 6;
-constexpr uint32_t kMaskText = 1u << kLayerText;
+constexpr uint32_t kTextLayerText = 6;
+constexpr uint32_t kTextMaskText = 1u << kTextLayerText;
 
 struct CtlText {
     CtlTextStore text;
@@ -24,7 +24,7 @@ struct CtlText {
     uint32_t modelColor = 0xFFFFFFFFu;
 };
 
-CtlText *Get(const FrameMsg *msg) {
+CtlText *TextGet(const FrameMsg *msg) {
     return reinterpret_cast<CtlText *>(*msg->procData);
 }
 
@@ -67,18 +67,18 @@ void AppendOut(void *out, const char16_t *s) {
 
 void Draw(const FrameMsg *msg, CtlText *t, const FrDrawParams *p) {
     const char16_t *shown = Shown(t);
-    if (!shown || !(p->layers & kMaskText))
+    if (!shown || !(p->layers & kTextMaskText))
         return;
     const float rect[4] = {0, 0, p->width, p->height};
     const uint32_t align = Align(msg->style);
     if (!t->keepModels) {
         FrAddText(msg->frame, shown, kFrTextToEnd, rect, align, kFrStyleOwn, t->textFlags, t->color, nullptr, nullptr,
-                  kLayerText);
+                  kTextLayerText);
         return;
     }
     ReleaseModels(t);
     FrAddText(msg->frame, shown, kFrTextToEnd, rect, align, kFrStyleOwn, t->textFlags, t->color, nullptr, &t->models,
-              kLayerText);
+              kTextLayerText);
     for (HGrModel m : t->models)
         GrModelSetColor(m, &t->modelColor);
 }
@@ -95,12 +95,12 @@ void Measure(const FrameMsg *msg, const CtlText *t, const FrMeasureRecord *r) {
 }
 
 void Changed(HFrame frame) {
-    FrInvalidateLayers(frame, kMaskText);
+    FrInvalidateLayers(frame, kTextMaskText);
     FrInvalidateSize(frame);
 }
 
-void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
-    CtlText *t = Get(msg);
+void TextHandle(const FrameMsg *msg, uintptr_t value, void *out) {
+    CtlText *t = TextGet(msg);
     switch (msg->id) {
     case 70:
         ASSERTMSG(out, "CtlText: message 70 without an answer array");
@@ -131,7 +131,7 @@ void Handle(const FrameMsg *msg, uintptr_t value, void *out) {
         const uint32_t c = *reinterpret_cast<const uint32_t *>(value);
         if (c != t->color) {
             t->color = c;
-            FrInvalidateLayers(msg->frame, kMaskText);
+            FrInvalidateLayers(msg->frame, kTextMaskText);
         }
         return;
     }
@@ -195,7 +195,7 @@ uintptr_t CtlTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     }
     case kFrMsgDetached:
-        if (CtlText *t = Get(msg)) {
+        if (CtlText *t = TextGet(msg)) {
             ReleaseModels(t);
             t->~CtlText();
             MemFree(t);
@@ -206,7 +206,7 @@ uintptr_t CtlTextProc(const FrameMsg *msg, uintptr_t value, void *out) {
         break;
     }
     if (msg->procData && *msg->procData)
-        Handle(msg, value, out);
+        TextHandle(msg, value, out);
     return FrDefProc(msg, value, out);
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 enum : uint32_t { kPressed = 0x1 };
-constexpr uint32_t kLayerText = 6;
+constexpr uint32_t kTextBtnLayerText = 6;
 constexpr uint32_t kInitialTextFlags = 256;
 
 struct TextButton {
@@ -26,7 +26,7 @@ struct TextButton {
     uint32_t modelColor = 0;
 };
 
-TextButton *Get(const FrameMsg *msg) {
+TextButton *TextBtnGet(const FrameMsg *msg) {
     ASSERTMSG(msg->procData && *msg->procData, "CtlTextBtn: no text button object");
     return reinterpret_cast<TextButton *>(*msg->procData);
 }
@@ -79,7 +79,7 @@ void SetLiteral(HFrame frame, TextButton *t, const CtlTextLiteral *literal) {
 }
 
 void Draw(HFrame frame, TextButton *t, const FrDrawParams *p) {
-    if (!(p->layers & (1u << kLayerText)))
+    if (!(p->layers & (1u << kTextBtnLayerText)))
         return;
     CloseModels(t);  // the layer is rebuilt: the kept models left it
     const char16_t *shown = Shown(t);
@@ -88,7 +88,7 @@ void Draw(HFrame frame, TextButton *t, const FrDrawParams *p) {
     const uint32_t color = FrIsMouseOver(frame) ? t->overColor : t->color;
     const bool keep = FrTestStyle(frame, kCtlTextBtnKeepModels);
     FrAddText(frame, shown, kFrTextToEnd, p->local, kFrAlignMiddle, kFrStyleOwn, t->textFlags, color, nullptr,
-              keep ? &t->models : nullptr, kLayerText);
+              keep ? &t->models : nullptr, kTextBtnLayerText);
     for (HGrModel m : t->models)
         GrModelSetColor(m, &t->modelColor);
 }
@@ -199,7 +199,7 @@ uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return FrDefProc(msg, value, out);
     }
     case kFrMsgDetached: {
-        TextButton *t = Get(msg);
+        TextButton *t = TextBtnGet(msg);
         CloseModels(t);
         t->~TextButton();
         MemFree(t);
@@ -209,7 +209,7 @@ uintptr_t CtlTextBtnProc(const FrameMsg *msg, uintptr_t value, void *out) {
     default:
         break;
     }
-    TextButton *t = Get(msg);
+    TextButton *t = TextBtnGet(msg);
     const auto *mouse = reinterpret_cast<const FrMouseMsg *>(value);
     const bool onPress = FrTestStyle(frame, kCtlTextBtnClickOnPress) != 0;
     switch (msg->id) {

@@ -17,8 +17,8 @@ using ctl_display::Second;
 
 namespace {
 
-constexpr uint32_t kLayerText = 6;
-constexpr uint32_t kMaskText = 1u << kLayerText;
+constexpr uint32_t kTextMlLayerText = 6;
+constexpr uint32_t kTextMlMaskText = 1u << kTextMlLayerText;
 constexpr int32_t kMarkNone = -1;
 constexpr uint32_t kChildImage = 0, kChildLinkImage = 1, kChildLinkButton = 2;
 constexpr uint32_t kLinkImageMouseFlags = 17;  // left button and hover
@@ -35,7 +35,7 @@ struct CtlTextMlObject {
     CArray<HGrMaterial> images{8};
 };
 
-CtlTextMlObject *Get(const FrameMsg *msg) {
+CtlTextMlObject *TextMlGet(const FrameMsg *msg) {
     return reinterpret_cast<CtlTextMlObject *>(*msg->procData);
 }
 
@@ -81,10 +81,10 @@ void FreeLinks(CtlTextMlObject *t) {
     ArrayTruncate(&t->links, 0);
 }
 
-void Changed(HFrame frame) {
+void TextMlChanged(HFrame frame) {
     FrInvalidateLayout(frame);
     FrInvalidateSize(frame);
-    FrInvalidateLayers(frame, kMaskText);
+    FrInvalidateLayers(frame, kTextMlMaskText);
 }
 
 // ---------------------------------------------------------------------------
@@ -118,7 +118,7 @@ void Lay(const PassContext *c, const MarkupStyle *style, const float *rect, floa
                     &consumed, lines, pen};
     if (draw) {
         FrAddText(c->t->frame, text, int32_t(*count), rect, Align(c), style->textStyle, style->textFlags,
-                  Opaque(style->textColour), &info, nullptr, kLayerText);
+                  Opaque(style->textColour), &info, nullptr, kTextMlLayerText);
     } else {
         FrSize size;
         FrTextMeasure(&size, c->t->frame, text, int32_t(*count), rect, Align(c), style->textStyle, style->textFlags,
@@ -248,7 +248,7 @@ void TakeDecoded(const FrameMsg *msg, CtlTextMlObject *t, const FrTextDecodedMsg
         ArrayTruncate(&t->text, uint32_t(t->mark));
         Append(&t->text, edit.count ? edit.data : nullptr);
     }
-    Changed(frame);
+    TextMlChanged(frame);
     FrNotifyParent(frame, kNotifyDecoded, d->slot, nullptr);
     if (FrIsValid(frame) && FrTestStyle(frame, kCtlTextMlReportLinks))
         CollectLinks(t, msg->style);
@@ -277,10 +277,10 @@ void SetWord(HFrame frame, uint32_t *field, uint32_t value) {
     if (*field == value)
         return;
     *field = value;
-    Changed(frame);
+    TextMlChanged(frame);
 }
 
-uint32_t ReadWord(uintptr_t value) {
+uint32_t TextMlReadWord(uintptr_t value) {
     ASSERTMSG(value, "CtlTextMl: null value pointer");
     return value ? *reinterpret_cast<const uint32_t *>(value) : 0;
 }
@@ -316,16 +316,16 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
         return;
     }
     case 74:
-        SetWord(frame, &t->base.linkColour, ReadWord(value));
+        SetWord(frame, &t->base.linkColour, TextMlReadWord(value));
         return;
     case 75:
         SetWord(frame, &t->base.linkTextFlags, uint32_t(value));
         return;
     case 76:
-        SetWord(frame, &t->base.hoverColour, ReadWord(value));
+        SetWord(frame, &t->base.hoverColour, TextMlReadWord(value));
         return;
     case 77:
-        SetWord(frame, &t->base.textColour, ReadWord(value));
+        SetWord(frame, &t->base.textColour, TextMlReadWord(value));
         return;
     case 78:
         t->editNotify = uint32_t(value);
@@ -354,7 +354,7 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
     }
     case kFrMsgDraw: {
         const auto *p = reinterpret_cast<const FrDrawParams *>(value);
-        if (!(p->layers & kMaskText))
+        if (!(p->layers & kTextMlMaskText))
             return;
         const float rect[4] = {0, 0, p->width, p->height};
         RunPass(t, kPassDraw, msg->style, rect, nullptr);
@@ -388,7 +388,7 @@ void Handle(const FrameMsg *msg, CtlTextMlObject *t, uintptr_t value, void *out)
     }
     case kFrMsgFontChanged:
         FrInvalidateSize(frame);
-        FrInvalidateLayers(frame, kMaskText);
+        FrInvalidateLayers(frame, kTextMlMaskText);
         return;
     case kFrMsgTextDecoded:
         TakeDecoded(msg, t, reinterpret_cast<const FrTextDecodedMsg *>(value));
@@ -423,7 +423,7 @@ uintptr_t CtlTextMlProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return 0;
     }
     case kFrMsgDetached:
-        if (CtlTextMlObject *t = Get(msg)) {
+        if (CtlTextMlObject *t = TextMlGet(msg)) {
             ReleaseImages(t);
             FreeLinks(t);
             t->~CtlTextMlObject();
@@ -433,7 +433,7 @@ uintptr_t CtlTextMlProc(const FrameMsg *msg, uintptr_t value, void *out) {
         return 0;
     default:
         if (msg->procData && *msg->procData)
-            Handle(msg, Get(msg), value, out);
+            Handle(msg, TextMlGet(msg), value, out);
         return 0;
     }
 }

@@ -12,6 +12,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlDisplayInt.h"
 #include "Engine/Controls/CtlTextMlInt.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrMat.h"
 
@@ -86,7 +87,6 @@ constexpr uint32_t kImageTextureFlags = 48;
 constexpr uint32_t kImageTextureOp = 7;
 constexpr uint32_t kImageStage = 410;
 constexpr uint32_t kBulletStage = 18;
-constexpr uint32_t kImageMaterialFlags = 992;
 
 struct TagEntry {
     uint32_t code;
@@ -934,7 +934,7 @@ HGrMaterial MakeMaterial(const char16_t *name, uint32_t stage) {
     if (!texture)
         return HGrMaterial{};
     const uint32_t op = kImageTextureOp;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kImageMaterialFlags, 0);
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &stage, nullptr, nullptr, kCtlColorMaterialFlags, 0);
     Release(&texture);
     return material;
 }

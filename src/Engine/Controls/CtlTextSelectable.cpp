@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlApi.h"
 #include "Engine/Controls/CtlSelect.h"
 #include "Engine/Controls/CtlTextStore.h"
+#include "Engine/Controls/CtlInt.h"
 #include "Engine/Gr/GrBuild.h"
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 constexpr uint32_t kLayerBack = 0, kLayerText = 6;
 constexpr uint32_t kMaskBack = 1u << kLayerBack, kMaskText = 1u << kLayerText;
 constexpr uint32_t kColorDisabled = 0xFF808080;
-constexpr uint32_t kColorMaterialFlags = 0x3E0;
 
 struct Item {
     HFrame frame = 0;
@@ -99,7 +99,7 @@ void DrawBackground(HFrame frame, const Item *t, const FrDrawParams *p) {
                           std::min(p->visible[2], p->width + in.right), std::min(p->visible[3], p->height + in.top)};
     if (!(rect.x1 > rect.x0) || !(rect.y1 > rect.y0))
         return;
-    HGrMaterial material = GrBuildColorMaterial(color, kColorMaterialFlags, 0);
+    HGrMaterial material = GrBuildColorMaterial(color, kCtlColorMaterialFlags, 0);
     const FrTexCoord size{1.0f, 1.0f}, origin{0.0f, 0.0f};
     FrAddImage(frame, &rect, material, &size, &origin, kLayerBack, nullptr);
     HandleClose(HandleOf(material));

@@ -6,7 +6,7 @@
 
 namespace {
 
-void Append(CArray<char16_t> *array, const char16_t *s) {
+void TextStoreAppend(CArray<char16_t> *array, const char16_t *s) {
     const uint32_t start = array->count, n = StrLenW(s) + 1;
     ArraySetCount(array, start + n, 0);
     MemCopy(array->data + start, s, n * sizeof(char16_t));
@@ -14,7 +14,7 @@ void Append(CArray<char16_t> *array, const char16_t *s) {
 
 void Store(CtlTextStore *s, const char16_t *text, int32_t shownStart) {
     ArrayTruncate(&s->text, 0);
-    Append(&s->text, text);
+    TextStoreAppend(&s->text, text);
     s->shownStart = shownStart;
 }
 
@@ -71,7 +71,7 @@ bool CtlTextStoreTakeDecoded(CtlTextStore *s, const FrTextDecodedMsg *answer) {
         return false;
     ArrayTruncate(&s->text, StoredEnd(s));
     s->shownStart = int32_t(s->text.count);
-    Append(&s->text, answer->text);
+    TextStoreAppend(&s->text, answer->text);
     return true;
 }
 

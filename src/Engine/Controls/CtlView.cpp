@@ -39,7 +39,7 @@ enum : uint32_t {
     kMsgGetFooter = 0x7fffffff,
 };
 
-CtlViewData *Get(const FrameMsg *msg) {
+CtlViewData *ViewGet(const FrameMsg *msg) {
     ASSERTMSG(msg->procData && *msg->procData, "CtlView: no view record");
     return reinterpret_cast<CtlViewData *>(*msg->procData);
 }
@@ -369,7 +369,7 @@ uintptr_t CtlViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
         Attach(msg, value);
         return FrDefProc(msg, value, out);
     case kFrMsgDetached: {
-        CtlViewData *d = Get(msg);
+        CtlViewData *d = ViewGet(msg);
         MemFree(d);
         *msg->procData = 0;
         return FrDefProc(msg, value, out);
@@ -377,7 +377,7 @@ uintptr_t CtlViewProc(const FrameMsg *msg, uintptr_t value, void *out) {
     default:
         break;
     }
-    CtlViewData *d = Get(msg);
+    CtlViewData *d = ViewGet(msg);
     switch (msg->id) {
     case kFrMsgWheel:
         Wheel(view, d, reinterpret_cast<const FrMouseMsg *>(value));

@@ -75,8 +75,9 @@ void EnvRender(Environment *env, const Vec3 &eye, CArray<void *> *list);
 // settings apply at once; seconds is accepted for the scripts' sake.
 void EnvFade(Environment *env, uint32_t sourceTag, uint32_t targetTag, float seconds);
 // textures: four particle texture names (entries may be null). Replaces the
-// default environment with the night setting until EnvFireworksStop; a
-// running show makes the call do nothing.
+// default environment with the night setting and runs a fireworks show
+// (advanced by EnvUpdate, drawn by EnvRender; with a graphics device only)
+// until EnvFireworksStop; a running show makes the call do nothing.
 void EnvFireworksStart(Environment *env, const char16_t *const *textures, const char16_t *nightSky,
                        const char16_t *sound, uint32_t palette);
 void EnvFireworksStop(Environment *env);

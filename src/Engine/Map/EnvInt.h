@@ -25,6 +25,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Map/EnvApi.h"
+#include "Engine/Map/FwApi.h"
 #include "Engine/Services/Partition.h"
 
 // ---------------------------------------------------------------------------
@@ -213,6 +214,7 @@ struct EnvWaterState {
 struct Environment {
     EnvCloudLayer cloud;
     uint32_t fireworks;  // 1 while a show runs
+    FwShow *show;        // the running show's particles; null without a graphics device
     EnvLights lights;
     EnvSky sky;
     EnvParams current;

@@ -583,6 +583,8 @@ uint32_t EnvUpdate(Environment *env, float elapsed, const Vec3 &target, const Ve
     ASSERT(env && env->initialised);
     EnvModule &m = Module();
     // 1. A fireworks show advances with its own module.
+    if (env->show)
+        FwUpdate(env->show, elapsed, target, view);
     // 2, 3.
     ArrayTruncate(&env->cloud.weights, 0);
     ArrayTruncate(&env->sky.weights, 0);
@@ -688,6 +690,8 @@ void EnvRender(Environment *env, const Vec3 &eye, CArray<void *> *list) {
     ASSERT(env && list);
     EnvCloudRender(&env->cloud, eye, list);
     EnvSkyRender(&env->sky, &env->current.sky, list);
+    if (env->show)
+        FwAddToList(env->show, list);
 }
 
 // ---------------------------------------------------------------------------
@@ -723,14 +727,21 @@ void EnvFade(Environment *env, uint32_t sourceTag, uint32_t targetTag, float) {
     EnvSkyMarkStale(&env->sky);
 }
 
-void EnvFireworksStart(Environment *env, const char16_t *const *, const char16_t *nightSky, const char16_t *,
-                       uint32_t) {
+void EnvFireworksStart(Environment *env, const char16_t *const *textures, const char16_t *nightSky,
+                       const char16_t *sound, uint32_t palette) {
     ASSERT(env);
     if (env->fireworks)
         return;
-    // The show itself (particles, sound, palette) belongs to its own module;
-    // the environment's side is the night setting.
     env->fireworks = 1;
+    // The show draws through the graphics device; a context without one
+    // (a server's, a test's) still gets the night, without particles or
+    // their sound.
+    if (GrDeviceExists()) {
+        const char16_t *const none[4] = {};
+        env->show = FwCreate(textures ? textures : none, sound, palette > 1 ? 1 : palette);
+    } else {
+        LogPrintf(2, "EnvFireworksStart() without a graphics device: the show is not drawn");
+    }
     EnvParams &d = env->defaultRegion.params;
     env->savedDefault = d;
     EnvParamsAddRefs(&env->savedDefault);
@@ -755,6 +766,8 @@ void EnvFireworksStop(Environment *env) {
     if (!env->fireworks)
         return;
     env->fireworks = 0;
+    FwDestroy(env->show);
+    env->show = nullptr;
     EnvParamsReleaseNames(&env->defaultRegion.params);
     env->defaultRegion.params = env->savedDefault;  // its references move with it
     env->savedDefault = EnvParams{};

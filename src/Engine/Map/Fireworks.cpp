@@ -6,6 +6,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Random.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/FwInt.h"
@@ -289,7 +290,9 @@ FwShow *FwCreate(const char16_t *const *textures, const char16_t *sound, uint32_
     for (uint32_t i = 0; i < kFwLists; ++i) {
         show->sets[i] = GrDynasetCreate(kFwVertexFormat, 0);
         geometry[i] = HandleOf(show->sets[i]);
-        HGrTexture texture = GrTextureCreateFromFile(textures[i], 0);
+        // A slot without a name draws its particles in their own colour.
+        HGrTexture texture = textures[i] && *textures[i] ? GrTextureCreateFromFile(textures[i], 0)
+                                                         : GrBuildColorTexture(0xFFFFFFFFu);
         materials[i] = GrMaterialCreate(1, &texture, &kListOps[i], nullptr, nullptr, nullptr, 0, 0);
         HandleCloseSafe(HandleOf(texture));
     }

@@ -19,8 +19,9 @@
 
 struct FwShow;
 
-// textures: the four particle textures (list order); sound: null or empty
-// for none; palette 0 or 1.
+// textures: the four particle textures (list order; a null or empty name
+// gives plain white particles); sound: null or empty for none; palette 0 or
+// 1. REQUIRES: a graphics device.
 FwShow *FwCreate(const char16_t *const *textures, const char16_t *sound, uint32_t palette);
 // Null does nothing.
 void FwDestroy(FwShow *show);

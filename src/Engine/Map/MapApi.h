@@ -82,6 +82,8 @@ float MapGetTerrainAltitude(const Vec2 &point, float radius);
 // the rectangle answers for the nearest point on it); (0, 0, -1) on a
 // prop's plane.
 void MapGetTerrainNormal(const MapPoint &point, Vec3 *normal, float radius);
+// The same query under the name the terrain's callers know (footprints).
+void MapQueryTerrainNormal(const MapPoint &point, Vec3 *normal, float radius);
 // Footstep class: on a prop's plane 28, 40, 12 or 0 from the model's file
 // flags 0x100, 0x10, 0x80; on the ground the surface code & 0x3c, 4 when
 // that is 0; 0 off the terrain.

@@ -169,6 +169,12 @@ void SoundEnable(CMap *map, uint32_t second, uint32_t first) {
 void ShoreFrame(CMap *map, const Vec3 &eye, float elapsed, float waterAltitude) {
     ShoreUpdate(map->shore, eye, elapsed, waterAltitude);
 }
+// The foam takes the environment's sun over its ambient light.
+void ShoreLighting(CMap *map, const void *sun, const void *) {
+    const auto *light = static_cast<const EnvLightParams *>(sun);
+    ShoreSetLight(map->shore, EnvGetSunDirection(map->environment), light->sunColour, light->sunIntensity,
+                  light->ambientColour, light->ambientIntensity);
+}
 void ShoreDraw(CMap *map, MapDrawList *list) {
     ShoreRender(map->shore, list);
 }
@@ -210,6 +216,7 @@ MapFrameOps MakeOwnOps() {
     ops.soundEnable = SoundEnable;
     ops.shoreUpdate = ShoreFrame;
     ops.shoreRender = ShoreDraw;
+    ops.shoreLighting = ShoreLighting;
     ops.visUpdate = MapVisUpdate;
     ops.visMarkAllVisible = MapVisMarkAllVisible;
     ops.visDebugRender = MapVisDebugRender;

@@ -121,7 +121,7 @@ struct MapHolder;
 struct TrnTerrain;
 struct CTerrain;
 struct ZnZones;
-struct PathMap;
+struct PathContext;
 struct PeHolder;
 struct CollData;
 struct LocData;
@@ -143,7 +143,7 @@ struct CMap {
     MapParams settings;
     LocData *locations;
     MapMission mission;
-    PathMap *path;
+    PathContext *path;
     PeHolder *pathEngine;
     PrProps *props;
     SightData *sight;

@@ -47,24 +47,13 @@ int TerrainRay(const TrnTerrain *terrain, const Vec3 &origin, const Vec3 &direct
 int TerrainSegment(const TrnTerrain *terrain, const Vec3 &from, const Vec3 &to, float *fraction) {
     return TrnIntersectSegment(GroundOf(terrain), from, to, fraction);
 }
-// The value of the cell a sample starts (the last row and column read the
-// cells before them).
-uint32_t SurfaceCodeOfCell(const TrnTerrain *terrain, int32_t column, int32_t row) {
-    uint32_t columns = 0, rows = 0;
-    TrnGetSampleSize(terrain, &columns, &rows);
-    column = std::min(column, int32_t(columns) - 2);
-    row = std::min(row, int32_t(rows) - 2);
-    TileGridIter<uint8_t> it;
-    TrnMapLookupRegion(&it, terrain, RectI{column, row, column, row});
-    return TrnMapGetValue(terrain, it.cur);
-}
 // The surface code of the sample nearest the point (half a cell of
 // tolerance outside the rectangle).
 int TerrainSurface(const TrnTerrain *terrain, const Vec2 &point, uint32_t *code) {
     int32_t sample[2];
     if (!TrnPointToSample(GroundOf(terrain), point, sample))
         return 0;
-    *code = SurfaceCodeOfCell(terrain, sample[0], sample[1]);
+    *code = TrnGetSurfaceCode(GroundOf(terrain), sample[0], sample[1]);
     return 1;
 }
 void TerrainDisc(TrnTerrain *terrain, const Circle &disc, HGrGeoset *geoset, uint32_t *key, uint32_t *changed) {
@@ -245,6 +234,10 @@ void MapGetTerrainNormal(const MapPoint &point, Vec3 *normal, float radius) {
         return;
     }
     TrnQuerySmoothNormal(GroundOf(map->terrain), Circle{point.x, point.y, radius}, normal);
+}
+
+void MapQueryTerrainNormal(const MapPoint &point, Vec3 *normal, float radius) {
+    MapGetTerrainNormal(point, normal, radius);
 }
 
 uint32_t MapGetSurfaceKind(const MapPoint &point) {

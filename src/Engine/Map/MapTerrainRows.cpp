@@ -101,10 +101,22 @@ int MapBloatTerrainTexture(uint32_t size, const void *data, CArray<uint8_t> *out
 // ---------------------------------------------------------------------------
 // Path.
 // ---------------------------------------------------------------------------
+namespace {
+
+// The map id the path diagnostics print; 877 (no map) between maps.
+uint32_t CurrentMapIdForPath() {
+    const CMap *map = MapGetCurrent();
+    return map ? map->mapId : 877;
+}
+
+}  // namespace
+
 void MapRowPathCreate(const MapSize *, uint32_t, uint32_t, MsProgress *, CMap *map) {
     ASSERT(!map->path);
     const Vec2 origin{0.0f, 0.0f};
     map->path = PathCreate(map->settings.guid, 1, &origin);
+    PathSetMapRect(map->path, map->settings.rect);
+    PathSetMapIdSource(CurrentMapIdForPath);
 }
 
 void MapRowPathDestroy(uint32_t, CMap *map) {
@@ -118,6 +130,9 @@ int MapRowPathLoad(uint32_t form, const char16_t *, uint32_t, uint32_t, uint32_t
     CheckFull(form);
     ASSERT(!map->path);
     map->path = PathLoad(map->settings.guid, size, data, progress);
+    if (map->path)
+        PathSetMapRect(map->path, map->settings.rect);
+    PathSetMapIdSource(CurrentMapIdForPath);
     return map->path != nullptr;
 }
 

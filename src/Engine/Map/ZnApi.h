@@ -86,3 +86,8 @@ struct ZnPlacementExport {
 // skipFlag, none for models without a collision radius. The current windows
 // are regrown afterwards.
 void ZnExportPlacements(ZnZones *zones, uint32_t minLevel, uint32_t skipFlag, CArray<ZnPlacementExport> *out);
+// The name the path expansion asks by (layer 2, flag 1: the placements
+// that carry an obstacle radius).
+inline void ZnGetPlacements(ZnZones *zones, uint32_t layer, uint32_t flag, CArray<ZnPlacementExport> *out) {
+    ZnExportPlacements(zones, layer, flag, out);
+}

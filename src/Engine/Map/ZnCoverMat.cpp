@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrMat.h"
@@ -40,14 +41,9 @@ constexpr uint32_t kAtlasOp = 7;
 constexpr uint32_t kAtlasStageFlags = 18;
 constexpr uint32_t kAtlasMaterialFlags = 65664;
 
-void Put32(std::vector<uint8_t> *out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out->push_back(uint8_t(v >> (8 * i)));
-}
-
 void PutTag(std::vector<uint8_t> *out, const char *tag, uint32_t size) {
-    out->insert(out->end(), tag, tag + 4);
-    Put32(out, size);
+    ByteWriteTag(out, tag);
+    ByteWriteU32(out, size);
 }
 
 // Textures: 0 the light texture, 1 the atlas.
@@ -63,28 +59,28 @@ std::vector<uint8_t> MaterialFile(uint32_t translucent, uint32_t doubled) {
     constexpr uint32_t n = 2;
     std::vector<uint8_t> out;
     out.insert(out.end(), {'Q', 'M', 'A', 'T'});
-    Put32(&out, 4);
+    ByteWriteU32(&out, 4);
     PutTag(&out, "GRMT", 24);
     const uint16_t grmtFlags = translucent ? kGrmtTranslucent : 0;
     out.insert(out.end(),
                {uint8_t(kLightCoordinates + 1), uint8_t(n), 1, translucent ? kSortCodeBlend : kSortCodeOpaque,
                 uint8_t(grmtFlags), uint8_t(grmtFlags >> 8), 0, 0});
     for (int level = 0; level < 4; ++level)
-        Put32(&out, (1u << n) - 1);
+        ByteWriteU32(&out, (1u << n) - 1);
     PutTag(&out, "GRSN", 24 + 5 * 4 * n);
-    Put32(&out, n);
+    ByteWriteU32(&out, n);
     for (uint32_t k = 0; k < 5; ++k)
-        Put32(&out, 24 + 4 * n * k - (4 + 4 * k));  // each offset from its own word
+        ByteWriteU32(&out, 24 + 4 * n * k - (4 + 4 * k));  // each offset from its own word
     for (const Layer &l : layers)
-        Put32(&out, l.op);
+        ByteWriteU32(&out, l.op);
     for (const Layer &l : layers)
-        Put32(&out, l.texArray);
+        ByteWriteU32(&out, l.texArray);
     for (const Layer &l : layers)
-        Put32(&out, l.transform);
+        ByteWriteU32(&out, l.transform);
     for (const Layer &l : layers)
-        Put32(&out, l.flags);
+        ByteWriteU32(&out, l.flags);
     for (const Layer &l : layers)
-        Put32(&out, l.texture);
+        ByteWriteU32(&out, l.texture);
     return out;
 }
 

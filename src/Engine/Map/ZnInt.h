@@ -197,7 +197,7 @@ struct ZnDefTable {
     CArray<IZones::ZoneDef *> defs{64};  // by id; slot 0 always null
     CArray<uint32_t> freeIds{64};        // last freed first
     CHashTable<IZones::ZoneDef> named;
-    uint32_t deleted;
+    uint32_t deleted = 0;
 };
 
 struct ZnModelTable {

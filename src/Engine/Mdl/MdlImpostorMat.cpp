@@ -8,18 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "Base/rtl/ByteReader.h"
 #include "Engine/Mdl/MdlImpostorInt.h"
 
 namespace {
 
-void Put32(std::vector<uint8_t> *out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out->push_back(uint8_t(v >> (8 * i)));
-}
-
 void PutTag(std::vector<uint8_t> *out, const char *tag, uint32_t size) {
-    out->insert(out->end(), tag, tag + 4);
-    Put32(out, size);
+    ByteWriteTag(out, tag);
+    ByteWriteU32(out, size);
 }
 
 // File-side values (the material reader converts them).
@@ -31,22 +27,22 @@ constexpr uint32_t kStageMultiply = 0x2, kStageDrawColour = 0x4, kStageDrawAlpha
 std::vector<uint8_t> Build() {
     std::vector<uint8_t> out;
     out.insert(out.end(), {'Q', 'M', 'A', 'T'});
-    Put32(&out, 4);
+    ByteWriteU32(&out, 4);
     // GRMT: one coordinate array, one texture, one transform.
     PutTag(&out, "GRMT", 24);
     out.insert(out.end(), {1, 1, 1, kSortTranslucent, uint8_t(kFlagTranslucent), uint8_t(kFlagTranslucent >> 8), 0, 0});
     for (int level = 0; level < 4; ++level)
-        Put32(&out, 0x1);
+        ByteWriteU32(&out, 0x1);
     // GRSN: one layer; each array offset is relative to its own word.
     PutTag(&out, "GRSN", 24 + 5 * 4);
-    Put32(&out, 1);
+    ByteWriteU32(&out, 1);
     for (uint32_t k = 0; k < 5; ++k)
-        Put32(&out, 24 + 4 * k - (4 + 4 * k));
-    Put32(&out, kOpAlphaBlend);
-    Put32(&out, 0);  // coordinate array 0
-    Put32(&out, 0);  // transform 0
-    Put32(&out, kStageMultiply | kStageDrawColour | kStageDrawAlpha | kStageTransform);
-    Put32(&out, 0);  // texture 0
+        ByteWriteU32(&out, 24 + 4 * k - (4 + 4 * k));
+    ByteWriteU32(&out, kOpAlphaBlend);
+    ByteWriteU32(&out, 0);  // coordinate array 0
+    ByteWriteU32(&out, 0);  // transform 0
+    ByteWriteU32(&out, kStageMultiply | kStageDrawColour | kStageDrawAlpha | kStageTransform);
+    ByteWriteU32(&out, 0);  // texture 0
     return out;
 }
 

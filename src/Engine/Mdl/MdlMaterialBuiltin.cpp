@@ -14,6 +14,7 @@
 // Thread rules: the game's event context's thread only.
 #include <vector>
 
+#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Mdl/MdlApi.h"
@@ -39,22 +40,13 @@ struct Layer {
     uint32_t op, flags;
 };
 
-void Put32(std::vector<uint8_t> *out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out->push_back(uint8_t(v >> (8 * i)));
-}
-
-void PutTag(std::vector<uint8_t> *out, const char *tag) {
-    out->insert(out->end(), tag, tag + 4);
-}
-
 std::vector<uint8_t> Description(const std::vector<Layer> &layers, uint8_t sortCode, uint16_t grmtFlags) {
     const uint32_t n = uint32_t(layers.size());
     std::vector<uint8_t> out;
-    PutTag(&out, "QMAT");
-    Put32(&out, 4);
-    PutTag(&out, "GRMT");
-    Put32(&out, 24);
+    ByteWriteTag(&out, "QMAT");
+    ByteWriteU32(&out, 4);
+    ByteWriteTag(&out, "GRMT");
+    ByteWriteU32(&out, 24);
     out.push_back(1);               // one coordinate array
     out.push_back(uint8_t(n));      // textures
     out.push_back(0);               // no texture transforms
@@ -64,22 +56,22 @@ std::vector<uint8_t> Description(const std::vector<Layer> &layers, uint8_t sortC
     out.push_back(0);
     out.push_back(0);               // no cube textures
     for (int level = 0; level < 4; ++level)
-        Put32(&out, (1u << n) - 1);
-    PutTag(&out, "GRSN");
-    Put32(&out, 24 + 5 * 4 * n);
-    Put32(&out, n);
+        ByteWriteU32(&out, (1u << n) - 1);
+    ByteWriteTag(&out, "GRSN");
+    ByteWriteU32(&out, 24 + 5 * 4 * n);
+    ByteWriteU32(&out, n);
     for (uint32_t k = 0; k < 5; ++k)
-        Put32(&out, 24 + 4 * n * k - (4 + 4 * k));
+        ByteWriteU32(&out, 24 + 4 * n * k - (4 + 4 * k));
     for (const Layer &l : layers)
-        Put32(&out, l.op);
+        ByteWriteU32(&out, l.op);
     for (uint32_t i = 0; i < n; ++i)
-        Put32(&out, 0);             // coordinate array 0
+        ByteWriteU32(&out, 0);             // coordinate array 0
     for (uint32_t i = 0; i < n; ++i)
-        Put32(&out, 0xFFFFFFFFu);   // no texture transform
+        ByteWriteU32(&out, 0xFFFFFFFFu);   // no texture transform
     for (const Layer &l : layers)
-        Put32(&out, l.flags);
+        ByteWriteU32(&out, l.flags);
     for (uint32_t i = 0; i < n; ++i)
-        Put32(&out, i);
+        ByteWriteU32(&out, i);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Random.h"
 #include "Base/files/RtlApi.h"
@@ -118,15 +119,6 @@ uint32_t Age(uint32_t now, uint32_t then) {
     return now - then;
 }
 
-void Put32(uint8_t *p, uint32_t v) {
-    memcpy(p, &v, 4);
-}
-uint32_t Get32(const uint8_t *p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
 void SendRaw(FcServer *srv, const void *data, uint32_t size) {
     srv->lastSend = FcNow();
     if (srv->socket)
@@ -149,8 +141,8 @@ void SendWindow(FcServer *srv, uint32_t window) {
     srv->lastWindow = window;
     uint8_t p[12];
     Header(p, srv, kFcPktWindow, 12);
-    Put32(p + 4, 4);
-    Put32(p + 8, window);
+    LeStoreU32(p + 4, 4);
+    LeStoreU32(p + 8, window);
     SendRaw(srv, p, sizeof p);
 }
 
@@ -164,7 +156,7 @@ void ClientSequenceStep(FcServer *srv) {
 void SendAck(FcServer *srv) {
     uint8_t p[8];
     Header(p, srv, kFcPktAck, 8);
-    Put32(p + 4, srv->unacked);
+    LeStoreU32(p + 4, srv->unacked);
     srv->unacked = 0;
     SendRaw(srv, p, sizeof p);
 }
@@ -233,10 +225,10 @@ bool Dispatch(FcServer *srv, const uint8_t *p, uint32_t size, SrvLockScope &lock
     case kFcPktInfo: {
         if (size < 32)
             return false;
-        const uint32_t a28 = Get32(p + 28);
-        srv->a = a28 ? a28 : Get32(p + 12);
-        srv->b = Get32(p + 8);
-        srv->c = Get32(p + 4);
+        const uint32_t a28 = LeU32(p + 28);
+        srv->a = a28 ? a28 : LeU32(p + 12);
+        srv->b = LeU32(p + 8);
+        srv->c = LeU32(p + 4);
         srv->latency = Age(FcNow(), srv->lastAttempt);
         srv->flags |= kFcSrvReady;
         srv->flags &= ~(kFcSrvRetry | kFcSrvUnreachable);
@@ -252,9 +244,9 @@ bool Dispatch(FcServer *srv, const uint8_t *p, uint32_t size, SrvLockScope &lock
             FreeTransfer();
             return false;
         }
-        const uint32_t id = Get32(p + 4);
-        const uint32_t fileSize = Get32(p + 8);
-        const uint32_t transferSize = Get32(p + 12);
+        const uint32_t id = LeU32(p + 4);
+        const uint32_t fileSize = LeU32(p + 8);
+        const uint32_t transferSize = LeU32(p + 12);
         // Id 0 would read as "no transfer"; sizes are checked before the
         // buffer is allocated.
         if (id == 0 || fileSize < 1 || fileSize > kFcMaxFileSize || transferSize < 1 ||
@@ -265,7 +257,7 @@ bool Dispatch(FcServer *srv, const uint8_t *p, uint32_t size, SrvLockScope &lock
         t.id = id;
         t.fileSize = fileSize;
         t.transferSize = transferSize;
-        t.checksum = Get32(p + 16);
+        t.checksum = LeU32(p + 16);
         t.received = 0;
         t.buffer = static_cast<uint8_t *>(MEM_ALLOC(transferSize, 0));
         return true;
@@ -308,7 +300,7 @@ bool Dispatch(FcServer *srv, const uint8_t *p, uint32_t size, SrvLockScope &lock
     case kFcPktSync: {
         if (!current || size < 8)
             return false;
-        const uint32_t id = Get32(p + 4);
+        const uint32_t id = LeU32(p + 4);
         lock.Leave();
         FcOnSync(id);
         lock.Enter();
@@ -596,7 +588,7 @@ void StartAttempt(FcServer *srv) {
     open[5] = kFcFirstSequence;
     open[6] = kFcPktOpen;
     open[7] = 16;
-    Put32(open + 9, 1);
+    LeStoreU32(open + 9, 1);
     uint32_t id = 0;
     const uint32_t result = ExeSocketConnect(&id, &srv->addr, SocketCallback, reinterpret_cast<uintptr_t>(srv), open,
                                              sizeof open, 0, 0);
@@ -834,7 +826,7 @@ bool FcServerSendRequests(const uint32_t *words, uint32_t pairCount) {
     if (srv->unacked) {
         out.resize(8);
         Header(out.data(), srv, kFcPktAck, 8);
-        Put32(out.data() + 4, srv->unacked);
+        LeStoreU32(out.data() + 4, srv->unacked);
         srv->unacked = 0;
     }
     const uint32_t size = 4 + 8 * pairCount;

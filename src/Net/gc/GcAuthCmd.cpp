@@ -16,6 +16,7 @@
 #include "Base/exe/ExeApi.h"
 #include "Base/os/OsApi.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Crc.h"
 #include "Base/files/File.h"
 #include "Base/rtl/Hash.h"
@@ -88,12 +89,6 @@ void WriteStream(uint32_t id, uint8_t stream, const void *data, uint32_t size) {
         FileWrite(file, data, size);
         HandleClose(HandleOf(file));
     }
-}
-
-uint32_t Load32(const uint8_t *p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
 }
 
 void StorePreferred(const ExeNetAddr &address) {
@@ -198,8 +193,8 @@ uint32_t ServerFileCrc() {
 void FinishServerFile(GcAuthSession *s) {
     const uint32_t n = ArrayGetCount(&s->file);
     if (!s->fileDropped && n >= 8) {
-        const uint32_t size = Load32(s->file.data);
-        const uint32_t crc = Load32(s->file.data + 4);
+        const uint32_t size = LeU32(s->file.data);
+        const uint32_t crc = LeU32(s->file.data + 4);
         if (size <= kGcServerFileMax) {
             std::vector<uint8_t> out(size + 1);
             if (CmpDecompress(out.data(), size, s->file.data + 8, n - 8, nullptr, 0) &&
@@ -226,7 +221,7 @@ struct Rec {
     explicit Rec(const void *record) : p(static_cast<const uint8_t *>(record)) {}
     uint32_t Int() {
         at += 4;
-        return Load32(p + at - 4);
+        return LeU32(p + at - 4);
     }
     const uint8_t *Blob(uint32_t n) {
         at += n;
@@ -541,12 +536,12 @@ int RecvLoginInfo(const void *record, void *) {
 }
 
 int RecvCatalogItem(const void *record, void *) {
-    GcReplyCatalogItem(Load32(static_cast<const uint8_t *>(record) + 4), record);
+    GcReplyCatalogItem(LeU32(static_cast<const uint8_t *>(record) + 4), record);
     return 1;
 }
 
 int RecvStorePhone(const void *record, void *) {
-    GcReplyStorePhone(Load32(static_cast<const uint8_t *>(record) + 4), record);
+    GcReplyStorePhone(LeU32(static_cast<const uint8_t *>(record) + 4), record);
     return 1;
 }
 
@@ -562,7 +557,7 @@ int RecvCharSlots(const void *record, void *) {
 // ---------------------------------------------------------------------------
 constexpr MsgFieldDesc kI = MsgField(kMsgFieldInt, 4);
 constexpr MsgFieldDesc kByte = MsgField(kMsgFieldInt, 1);
-constexpr MsgFieldDesc kShort = MsgField(kMsgFieldInt, 2);
+constexpr MsgFieldDesc kAuthShort = MsgField(kMsgFieldInt, 2);
 constexpr MsgFieldDesc kArray = MsgField(kMsgFieldArray, 0);
 constexpr MsgFieldDesc Str(uint32_t max) { return MsgField(kMsgFieldString, max, 1); }
 constexpr MsgFieldDesc Blob(uint32_t n) { return MsgField(kMsgFieldBlob, n); }
@@ -660,8 +655,8 @@ const MsgFieldDesc kRecv28[] = {28, kI, kI};
 const MsgFieldDesc kRecv29[] = {29, kI, kI, kI};
 const MsgFieldDesc kRecv30[] = {30, kI, kI, kI, kI, kI, kI, kI, kI, kI};
 const MsgFieldDesc kRecv31[] = {31, kI, Count(16, 2), kArray, Count(16, 2), kArray};
-const MsgFieldDesc kRecv32[] = {32, kI, kShort, kByte, kByte, Str(20)};
-const MsgFieldDesc kRecv33[] = {33, kI, kShort, kByte, kByte, Str(20)};
+const MsgFieldDesc kRecv32[] = {32, kI, kAuthShort, kByte, kByte, Str(20)};
+const MsgFieldDesc kRecv33[] = {33, kI, kAuthShort, kByte, kByte, Str(20)};
 const MsgFieldDesc kRecv34[] = {34, kI, Blob(12)};
 const MsgFieldDesc kRecv35[] = {35, kI, kI, Blob(16), Blob(16), Blob(16), Str(16)};
 const MsgFieldDesc kRecv36[] = {36, kI, kI, kI, Str(4), Str(20), Str(16)};
@@ -827,7 +822,7 @@ const ExeNetAddr *GcAuthPreferredAddress() {
         g_auth.preferredLoaded = true;
         std::vector<uint8_t> bytes;
         if (ReadStream(kGcMachineFileId, kGcAddressStream, &bytes) && bytes.size() == 28 &&
-            TimeGetSeconds() - Load32(bytes.data() + 24) < kGcAddressMaxAge)
+            TimeGetSeconds() - LeU32(bytes.data() + 24) < kGcAddressMaxAge)
             memcpy(&g_auth.preferred, bytes.data(), 24);
     }
     return &g_auth.preferred;
@@ -856,8 +851,8 @@ const uint8_t *GcMachineRecord() {
     std::vector<uint8_t> stored;
     uint32_t count = 0;
     if (ReadStream(kGcMachineFileId, kGcMachineStream, &stored) && stored.size() == 24) {
-        count = Load32(stored.data() + 16);
-        if (Load32(stored.data() + 20) == hash || count >= 3) {
+        count = LeU32(stored.data() + 16);
+        if (LeU32(stored.data() + 20) == hash || count >= 3) {
             memcpy(g_auth.machine, stored.data(), 16);
             g_auth.machineState = 1;
             return g_auth.machine;

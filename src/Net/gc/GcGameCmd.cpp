@@ -44,7 +44,7 @@ uint32_t Load32(const void *record, uint32_t at) {
     return v;
 }
 
-int RecvResult(const void *record, void *) {
+int GameRecvResult(const void *record, void *) {
     GcReplyResult(Load32(record, 4), Load32(record, 8));
     return 1;
 }
@@ -78,29 +78,29 @@ int RecvPing(const void *record, void *) {
     return 1;
 }
 
-int RecvServerText(const void *record, void *) {
+int GameRecvServerText(const void *record, void *) {
     const auto *p = static_cast<const uint8_t *>(record);
     GcOnServerText(Load32(record, 4), Load32(record, 8), reinterpret_cast<const char16_t *>(p + 12),
                    reinterpret_cast<const char16_t *>(p + 12 + 2 * 256));
     return 1;
 }
 
-constexpr MsgFieldDesc kI = MsgField(kMsgFieldInt, 4);
-constexpr MsgFieldDesc Str(uint32_t max) { return MsgField(kMsgFieldString, max, 1); }
+constexpr MsgFieldDesc kGameInt = MsgField(kMsgFieldInt, 4);
+constexpr MsgFieldDesc GameStr(uint32_t max) { return MsgField(kMsgFieldString, max, 1); }
 
-const MsgFieldDesc kSend9[] = {9};
-const MsgFieldDesc kSend11[] = {11, kI};
-const MsgFieldDesc kRecv10[] = {10, kI, kI};
-const MsgFieldDesc kRecv11[] = {11, kI};
-const MsgFieldDesc kRecv12[] = {12};
-const MsgFieldDesc kRecv13[] = {13, kI};
-const MsgFieldDesc kRecv14[] = {14, kI, kI, Str(256), Str(256)};
+const MsgFieldDesc kGameSend9[] = {9};
+const MsgFieldDesc kGameSend11[] = {11, kGameInt};
+const MsgFieldDesc kGameRecv10[] = {10, kGameInt, kGameInt};
+const MsgFieldDesc kGameRecv11[] = {11, kGameInt};
+const MsgFieldDesc kGameRecv12[] = {12};
+const MsgFieldDesc kGameRecv13[] = {13, kGameInt};
+const MsgFieldDesc kGameRecv14[] = {14, kGameInt, kGameInt, GameStr(256), GameStr(256)};
 
 #define GC_LAYOUT(table, code, handler) {table##code, uint32_t(std::size(table##code)), handler}
-const MsgLayout kSendTable[] = {GC_LAYOUT(kSend, 9, nullptr), GC_LAYOUT(kSend, 11, nullptr)};
-const MsgLayout kRecvTable[] = {GC_LAYOUT(kRecv, 10, RecvResult), GC_LAYOUT(kRecv, 11, RecvReason),
-                                GC_LAYOUT(kRecv, 12, RecvFrameTime), GC_LAYOUT(kRecv, 13, RecvPing),
-                                GC_LAYOUT(kRecv, 14, RecvServerText)};
+const MsgLayout kGameSendTable[] = {GC_LAYOUT(kGameSend, 9, nullptr), GC_LAYOUT(kGameSend, 11, nullptr)};
+const MsgLayout kGameRecvTable[] = {GC_LAYOUT(kGameRecv, 10, GameRecvResult), GC_LAYOUT(kGameRecv, 11, RecvReason),
+                                GC_LAYOUT(kGameRecv, 12, RecvFrameTime), GC_LAYOUT(kGameRecv, 13, RecvPing),
+                                GC_LAYOUT(kGameRecv, 14, GameRecvServerText)};
 #undef GC_LAYOUT
 
 int KeyDone(void *, uint32_t code) {
@@ -127,18 +127,18 @@ void CloseTimer(EvtInfo *, const void *) {
 }  // namespace
 
 const MsgLayout *GcGameSendTable(uint32_t *count) {
-    *count = static_cast<uint32_t>(std::size(kSendTable));
-    return kSendTable;
+    *count = static_cast<uint32_t>(std::size(kGameSendTable));
+    return kGameSendTable;
 }
 
 const MsgLayout *GcGameRecvTable(uint32_t *count) {
-    *count = static_cast<uint32_t>(std::size(kRecvTable));
-    return kRecvTable;
+    *count = static_cast<uint32_t>(std::size(kGameRecvTable));
+    return kGameRecvTable;
 }
 
 void GcGameInit() {
-    MsgChannelRegister(kGcGameProtocol, 0, kSendTable, static_cast<uint32_t>(std::size(kSendTable)), kRecvTable,
-                       static_cast<uint32_t>(std::size(kRecvTable)));
+    MsgChannelRegister(kGcGameProtocol, 0, kGameSendTable, static_cast<uint32_t>(std::size(kGameSendTable)), kGameRecvTable,
+                       static_cast<uint32_t>(std::size(kGameRecvTable)));
 }
 
 void GcGameShutdown() {

@@ -233,6 +233,15 @@ void Install(RoadContext &road) {
     RoadPrintCounts(road);
 }
 
+// A terrain texture arrives compact (a DDS file) and the fill's expansion
+// writes its full form in its place, which ends in the trailer: a zero word
+// and "XTTQ".
+bool ExpandedInPlace(const std::string &served, const std::string &held) {
+    static const std::string kTrailer("\0\0\0\0XTTQ", 8);
+    return served.rfind("DDS ", 0) == 0 && held.size() > kTrailer.size() &&
+           held.compare(held.size() - kTrailer.size(), kTrailer.size(), kTrailer) == 0;
+}
+
 void Fill(RoadContext &road) {
     const std::u16string path = [&] {
         char16_t out[kOsMaxPath];
@@ -252,7 +261,8 @@ void Fill(RoadContext &road) {
             continue;
         uint32_t size = 0;
         void *data = FileReadAll(file, &size);
-        if (std::string(static_cast<const char *>(data), size) == road.contents[id])
+        const std::string held(static_cast<const char *>(data), size);
+        if (held == road.contents[id] || ExpandedInPlace(road.contents[id], held))
             ++equal;
         FileFreeData(file, data);
         HandleClose(HandleOf(file));

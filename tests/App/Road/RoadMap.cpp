@@ -24,9 +24,10 @@ namespace {
 constexpr uint32_t kMapId = 900001;
 constexpr uint32_t kModelIds[] = {900010, 900011, 900012};
 constexpr uint32_t kFrames[] = {60, 90};
-// A frame of the map's full-window ground takes the sanitised software
-// device one to two and a half seconds (frame 90 took 182 s on a busy host).
-constexpr int kRunSeconds = 300;
+// A frame of the map's full-window terrain and sky takes the sanitised
+// software device two to five seconds (frame 60 took 284 s on a host
+// loaded by parallel builds).
+constexpr int kRunSeconds = 600;
 
 struct MapPicture {
     std::string png, log;
@@ -67,15 +68,18 @@ MapPicture MapRun(RoadContext &road, const std::string &name, const std::vector<
     return out;
 }
 
-// The pictures against the props' silhouettes (map_check.py). counted: its
-// lines are checks of the stage; otherwise they are shown only.
-void CheckPictures(RoadContext &road, const MapPicture &first, const MapPicture &second, bool counted) {
-    if (!first.ok || !second.ok)
-        return;
-    const RoadRun check = RoadStart(road, VD_ROAD_PYTHON,
-                                    {VD_ROAD_DIR "/map_check.py", VD_ROAD_WORLDGEN, first.png, first.log, second.png,
-                                     second.log},
-                                    {}, 120);
+// The pictures (one, or frames 60 and 90) against numpy's model of the
+// ground, the sky and the props (map_check.py). counted: its lines are
+// checks of the stage; otherwise they are shown only.
+void CheckPictures(RoadContext &road, const std::vector<MapPicture> &pictures, bool counted) {
+    std::vector<std::string> args = {VD_ROAD_DIR "/map_check.py", VD_ROAD_WORLDGEN};
+    for (const MapPicture &p : pictures) {
+        if (!p.ok)
+            return;
+        args.push_back(p.png);
+        args.push_back(p.log);
+    }
+    const RoadRun check = RoadStart(road, VD_ROAD_PYTHON, args, {}, 120);
     size_t from = 0;
     bool any = false;
     while (from < check.output.size()) {
@@ -134,14 +138,14 @@ void Map(RoadContext &road) {
     for (const auto &end : ends) {
         const MapPicture a = MapRun(road, end.name, end.args, {}, kFrames[0]);
         const MapPicture b = MapRun(road, end.name, end.args, {}, kFrames[1]);
-        CheckPictures(road, a, b, end.counted);
+        CheckPictures(road, {a, b}, end.counted);
     }
     CheckStreams(road);
     Xvfb x = StartXvfb();
     RoadCheck(road, x.pid > 0, "a virtual X server (Xvfb) " + x.display);
     if (x.pid > 0) {
         // One frame: the runs are long.
-        MapRun(road, "xvfb", args, {"DISPLAY=" + x.display}, kFrames[0]);
+        CheckPictures(road, {MapRun(road, "xvfb", args, {"DISPLAY=" + x.display}, kFrames[0])}, true);
     }
     StopXvfb(x);
 }

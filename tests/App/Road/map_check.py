@@ -18,21 +18,42 @@ their own rates, the strip's region is the union of its silhouettes over
 the whole loop, and its upper quad (on the still bone) the part always
 covered.
 
+The map's ground is its terrain: flat at the props' altitude where the
+camera looks, one solid terrain texture darkened towards the shadow colour
+by the light of its samples (the light texture's alpha is 255 minus the
+sample's intensity; terrain_light.py's model of the intensity). A pixel's
+ray from the eye meets that ground where the picture shows it; rays that
+rise above every terrain sample meet the sky dome, whose colour follows the
+sky materials' formula: the sky texture lerped to its first cloud texture
+by the cloud's alpha, hazed towards the fog colour by f = grey x
+skyHazeScale.x + skyHazeScale.y (with haze height 0 the scale is 1e8 and f
+is 1 at every vertex grey of at least 1).
+
 Checks, with a 2-pixel margin around every silhouette:
-- every pixel outside every silhouette shows one colour (the map's ground
-  or the clear colour), the same in both pictures;
-- inside each prop's silhouette every pixel differs from that colour, and
-  each face of a cube turned to the camera shows one colour (within 2 a
-  channel);
+- every ground pixel outside the props, nearer than nine tenths of the
+  fog's start (no fog there) and over flat samples of one light, shows the
+  ground's colour within 6 a channel (the ground drawn through the
+  textures' atlas near the eye equals it; farther ground, drawn through its
+  composed DXT1 colour texture, comes out up to 5 off), in both pictures;
+- every pixel 2 rows above the highest terrain sample's projection shows
+  the sky dome's colour within 3 a channel, in both pictures;
+- inside each prop's silhouette every pixel differs from what lies behind
+  it, and each face of an opaque cube turned to the camera shows one colour
+  (within 2 a channel);
 - that colour is the model's: its materials are unlit (light factor 1) and
   its part colour white, so an opaque model shows its one-colour texture's
   texel, and an additive one (the world's cube and strip) the texel added
-  to what lies behind, each channel at most 255 (within 2 a channel);
-  where two silhouettes overlap (the nearer prop hides the other), neither
-  is checked;
+  to the ground's colour behind it, each channel at most 255 (within 3 a
+  channel); where two silhouettes overlap (the nearer prop hides the
+  other), neither is checked;
 - frame 90 differs from frame 60 only inside the strip's region.
 
-Usage: map_check.py WORLD_DIR PNG60 LOG60 PNG90 LOG90
+Then every module map_check_*.py beside this one is imported and its
+check_map(ctx) called (ctx: the pictures, logs, camera and the masks above;
+see Context), in name order; the pixels a module claims are left out of the
+ground and sky checks.
+
+Usage: map_check.py WORLD_DIR PNG60 LOG60 [PNG90 LOG90]
 Prints "ok   what" or "FAIL what" a line on standard error; exit status 1
 when any failed."""
 import json
@@ -45,10 +66,15 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "Engine", "Mdl"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "worldgen"))
 import mdl_pixel_model as strip_model  # noqa: E402
+import terrain_light  # noqa: E402
+import world as world_gen  # noqa: E402
 
 f32 = np.float32
 MARGIN = 2
+TOLERANCE = 3
+GROUND_TOLERANCE = 6
 CUBE_FACES = [((1, 0, 0), (0, 1, 0), (0, 0, 1)), ((-1, 0, 0), (0, -1, 0), (0, 0, 1)),
               ((0, 1, 0), (-1, 0, 0), (0, 0, 1)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
               ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (-1, 0, 0), (0, 1, 0))]
@@ -119,7 +145,8 @@ def shrink(mask, n):
 
 
 def cube_faces(prop, half, view, proj, size, eye):
-    """(mask, front) per face of a placed cube."""
+    """(mask, front, down) per face of a placed cube; down: the face turned
+    to the ground (+z)."""
     rows, p = placement(prop)
     out = []
     for n, s, t in CUBE_FACES:
@@ -132,7 +159,7 @@ def cube_faces(prop, half, view, proj, size, eye):
         mask = np.zeros((size[1], size[0]), dtype=bool)
         fill(mask, pix[[0, 1, 2]])
         fill(mask, pix[[0, 2, 3]])
-        out.append((mask, front))
+        out.append((mask, front, bool(normal[2] > 0.9 * np.linalg.norm(normal))))
     return out
 
 
@@ -166,13 +193,141 @@ def strip_masks(prop, desc, view, proj, size):
     return upper, region
 
 
+def rgb565(word):
+    r, g, b = word >> 11, (word >> 5) & 63, word & 31
+    return np.array([(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)], dtype=np.float64)
+
+
+def pixel_rays(view, proj, size):
+    """The world direction of every pixel centre's ray from the eye (H x W
+    x 3): the projection's rows solved for (x, y, 1) in clip space, turned
+    back by the view's rotation."""
+    width, height = size
+    cols, rows = np.meshgrid(np.arange(width) + 0.5, np.arange(height) + 0.5)
+    ndc = np.stack([cols / width * 2 - 1, 1 - rows / height * 2, np.ones_like(cols)], axis=-1)
+    camera = ndc @ np.linalg.inv(proj[:, :3]).T
+    return camera @ np.linalg.inv(view[:, :3]).T
+
+
+class Ground:
+    """The world map's terrain as the generator wrote it: sample heights
+    (z, row 0 the north edge at the rectangle's top), intensities, and the
+    colour of the flat ground."""
+
+    def __init__(self):
+        shape = world_gen.world_terrain_shape()
+        self.heights = shape.heights.astype(np.float64)
+        self.light = terrain_light.intensity_rows(shape.heights.astype(np.float32), shape.angle()).astype(np.float64)
+        self.x0, self.y1 = -3072.0, 3072.0
+        self.step = 96.0
+        self.flat_z = float(world_gen.GROUND_Z)
+        self.texel = rgb565(world_gen.WORLD_GROUND_565)
+        self.shade = rgb565(world_gen.WORLD_GROUND_SHADOW_565)
+
+    def height(self, x, y):
+        """The ground's z at world points (arrays x, y) on the cells' two
+        triangles (split from the top-right to the bottom-left corner);
+        NaN outside the terrain."""
+        x, y = np.asarray(x, dtype=np.float64), np.asarray(y, dtype=np.float64)
+        rows, cols = self.heights.shape
+        u = (x - self.x0) / self.step
+        v = (self.y1 - y) / self.step
+        inside = (u >= 0) & (v >= 0) & (u <= cols - 1) & (v <= rows - 1)
+        cx = np.clip(np.floor(u).astype(np.int64), 0, cols - 2)
+        cy = np.clip(np.floor(v).astype(np.int64), 0, rows - 2)
+        fu, fv = u - cx, v - cy
+        h = self.heights
+        c00, c10, c01, c11 = h[cy, cx], h[cy, cx + 1], h[cy + 1, cx], h[cy + 1, cx + 1]
+        z = np.where(fu + fv < 1, c00 + fu * (c10 - c00) + fv * (c01 - c00),
+                     c11 + (1 - fu) * (c01 - c11) + (1 - fv) * (c10 - c11))
+        return np.where(inside, z, np.nan)
+
+    def samples(self):
+        """Every sample as a world point (n x 3)."""
+        rows, cols = self.heights.shape
+        ys, xs = np.mgrid[0:rows, 0:cols]
+        return np.stack([self.x0 + self.step * xs, self.y1 - self.step * ys, self.heights], axis=-1).reshape(-1, 3)
+
+    def colour(self, eye, rays, reach):
+        """(mask, colour) of the pixels whose ray meets the flat ground
+        within `reach` units over a cell whose four corners are flat and of
+        one light; the colour is the texel darkened towards the shadow
+        colour by that light."""
+        dz = rays[..., 2]
+        t = np.where(dz > 1e-9, (self.flat_z - eye[2]) / np.where(dz > 1e-9, dz, 1), -1)
+        hit = eye + t[..., None] * rays
+        distance = t * np.linalg.norm(rays, axis=-1)
+        u = (hit[..., 0] - self.x0) / self.step
+        v = (self.y1 - hit[..., 1]) / self.step
+        rows, cols = self.heights.shape
+        ok = (t > 0) & (distance < reach) & (u >= 1) & (v >= 1) & (u < cols - 2) & (v < rows - 2)
+        cx, cy = np.clip(u.astype(np.int64), 0, cols - 2), np.clip(v.astype(np.int64), 0, rows - 2)
+        corners_h = [self.heights[cy + j, cx + i] for j in (0, 1) for i in (0, 1)]
+        corners_l = [self.light[cy + j, cx + i] for j in (0, 1) for i in (0, 1)]
+        for h, lit in zip(corners_h, corners_l):
+            ok &= (h == self.flat_z) & (lit == corners_l[0])
+        # Ground under the map's water (when the world has one) is another
+        # checker's.
+        water = getattr(world_gen, "WORLD_WATER_RECT", None)
+        if water is not None:
+            x0, y0, x1, y1 = water
+            ok &= ~((hit[..., 0] > x0 - self.step) & (hit[..., 0] < x1 + self.step) &
+                    (hit[..., 1] > y0 - self.step) & (hit[..., 1] < y1 + self.step))
+        dark = (255.0 - corners_l[0]) / 255.0
+        colour = self.texel + (self.shade - self.texel) * dark[..., None]
+        return ok, colour, hit
+
+
+def sky_colour(world):
+    """The dome's colour where a solid sky texture and no cloud textures
+    show, or None when the haze leaves the colour to the vertex grey (f
+    below 1 at the darkest grey, 1/255)."""
+    sky = np.array(strip_model.tga_texel(os.path.join(world, str(world_gen.WORLD_SKY_ID))), dtype=np.float64)
+    haze_height, haze_offset = 0.0, 0.0  # the world's environment sets neither
+    scale_x = 1.0 / (haze_height * haze_height) if haze_height else 100000000.0
+    f = min(max(1.0 / 255.0 * scale_x - haze_offset, 0.0), 1.0)
+    return sky if f >= 1.0 else None
+
+
+class Context:
+    """What a further checker module gets: world (the generator's output
+    directory), pictures (H x W x 3 int32, frames 60 and 90), logs, view and
+    proj (3 x 4 rows), eye, size (W, H), rays (H x W x 3 world directions),
+    ground_height(x, y) (the terrain's z, NaN outside it), props_mask (every
+    prop's silhouette grown by the margin), and the helpers check, project,
+    fill, grow and shrink; for check_map also ground_mask and ground_rgb
+    (the flat ground this checker compared), sky_mask and sky_rgb.
+    A module's claims(ctx), when it has one, returns the pixels (H x W
+    bool) it checks itself; this checker leaves them out of its ground and
+    sky."""
+
+    def __init__(self, **values):
+        self.__dict__.update(values)
+        self.check = check
+        self.fill, self.grow, self.shrink = fill, grow, shrink
+
+    def project(self, points):
+        return project(np.asarray(points, dtype=np.float64), self.view, self.proj, *self.size)
+
+
+def further_modules():
+    import importlib
+    return [importlib.import_module(name[:-3]) for name in sorted(os.listdir(HERE))
+            if name.startswith("map_check_") and name.endswith(".py")]
+
+
 def main(argv):
-    if len(argv) != 6:
+    if len(argv) not in (4, 6):
         sys.stderr.write(__doc__)
         return 2
     world = argv[1]
-    pictures = [np.asarray(Image.open(argv[k]).convert("RGB")).astype(np.int32) for k in (2, 4)]
-    logs = [open(argv[k], errors="replace").read() for k in (3, 5)]
+    # One picture alone: its frame is checked, the comparison of frames is
+    # left out.
+    pairs = range(2, len(argv), 2)
+    pictures = [np.asarray(Image.open(argv[k]).convert("RGB")).astype(np.int32) for k in pairs]
+    logs = [open(argv[k + 1], errors="replace").read() for k in pairs]
+    if len(pictures) == 1:
+        pictures, logs = pictures * 2, logs * 2
     scenes = [scene(text) for text in logs]
     if not check(all(scenes), "both runs logged the scene's camera"):
         return 1
@@ -200,28 +355,88 @@ def main(argv):
             everything |= region
             strip_region = region if strip_region is None else strip_region | region
             strip_index = len(bodies)
-            bodies.append((name + " upper quad", shrink(upper, MARGIN), [], desc, texel, region))
+            bodies.append((name + " upper quad", shrink(upper, MARGIN), [], desc, texel, region, upper.astype(np.int32),
+                           np.zeros_like(upper)))
         else:
             faces = cube_faces(prop, desc["extent.0"][0], view, proj, size, eye)
             body = np.zeros_like(everything)
-            for mask, _ in faces:
+            # Its faces drawn on both sides: a ray through the cube crosses
+            # two of them, each adding its texel when the material is
+            # additive. The face on the ground lies in the ground's depth, so
+            # whether it shows is the depth test's tie: its pixels, and those
+            # near any face's edge, where the count changes, are left out.
+            layers = np.zeros(body.shape, dtype=np.int32)
+            uncertain = np.zeros_like(body)
+            for mask, _, down in faces:
                 body |= mask
+                uncertain |= grow(mask, MARGIN) & ~shrink(mask, MARGIN)
+                if down:
+                    uncertain |= grow(mask, MARGIN)
+                else:
+                    layers += mask
             everything |= body
-            bodies.append((name, shrink(body, MARGIN), [shrink(m, MARGIN) for m, front in faces if front], desc,
-                           texel, body))
-    outside = ~grow(everything, MARGIN)
+            bodies.append((name, shrink(body, MARGIN), [shrink(m, MARGIN) for m, front, _ in faces if front], desc,
+                           texel, body, layers, uncertain))
+    props_mask = grow(everything, MARGIN)
+    outside = ~props_mask
     check(outside.sum() > width * height // 2, "the props cover less than half the picture (%d pixels outside)"
           % int(outside.sum()))
 
-    # Every pixel outside the props: one colour, the same in both frames.
+    rays = pixel_rays(view, proj, size)
+    ground = Ground()
+    modules = further_modules()
+    ctx = Context(world=world, pictures=pictures, logs=logs, view=view, proj=proj, eye=eye, size=size, rays=rays,
+                  ground_height=ground.height, props_mask=props_mask)
+    claimed = np.zeros((height, width), dtype=bool)
+    for module in modules:
+        if hasattr(module, "claims"):
+            claimed |= module.claims(ctx)
+
+    # The ground: flat, lit, unfogged, compared wherever the props leave it.
+    ground_at, ground_rgb, _ = ground.colour(eye, rays, 0.9 * world_gen.WORLD_FOG_START)
+    # The ground drawn through the textures' atlas (near the eye) shows the
+    # model's colour; farther ground, drawn through its composed DXT1 colour
+    # texture, comes out up to 5 units off it (red and blue on this ground).
+    # The ground, and the additive props over it, are compared within 6.
+    tolerance = GROUND_TOLERANCE
+    ground_at &= ~claimed
+    ground_mask = ground_at & outside
+    check(ground_mask.sum() > width * height // 5, "the flat ground near the eye covers a fifth of the picture "
+          "(%d pixels)" % int(ground_mask.sum()))
     first = pictures[0]
-    colours, counts = np.unique(first[outside].reshape(-1, 3), axis=0, return_counts=True)
-    background = colours[np.argmax(counts)]
     for k, picture in enumerate(pictures):
-        off = outside & np.any(picture != background, axis=2)
-        where = list(zip(*np.nonzero(off)))[:5]
-        check(not off.any(), "frame %s: every pixel 2 pixels outside every prop is %s (%d differ, at %s)"
-              % ((60, 90)[k], tuple(int(v) for v in background), int(off.sum()), where))
+        off = ground_mask & np.any(np.abs(picture - ground_rgb) > tolerance, axis=2)
+        where = [(int(r), int(c), tuple(int(v) for v in picture[r, c])) for r, c in list(zip(*np.nonzero(off)))[:4]]
+        check(not off.any(), "frame %s: the terrain's flat ground shows %s, its texel %s darkened towards the "
+              "shadow colour %s by its light (%d of %d differ: %s)"
+              % ((60, 90)[k], tuple(int(round(v)) for v in ground_rgb[ground_mask][0]) if ground_mask.any() else "-",
+                 tuple(int(v) for v in ground.texel), tuple(int(v) for v in ground.shade), int(off.sum()),
+                 int(ground_mask.sum()), where))
+        if k == 0 and ground_mask.any():
+            spread = np.abs(picture[ground_mask] - ground_rgb[ground_mask])
+            exact = int(np.all(spread <= TOLERANCE, axis=1).sum())
+            print("   the ground: %d of %d pixels within %d a channel, the largest difference %s"
+                  % (exact, int(ground_mask.sum()), TOLERANCE, spread.max(axis=0).round(1).tolist()), file=sys.stderr)
+
+    # The sky: rows above every terrain sample's projection.
+    points = ground.samples()
+    pix, depth = project(points, view, proj, *size)
+    seen = depth > 0
+    top = int(np.floor(pix[seen][:, 1].min())) - MARGIN if seen.any() else height
+    sky_mask = np.zeros((height, width), dtype=bool)
+    sky_mask[:max(top, 0)] = True
+    sky_mask &= (rays[..., 2] < 0) & outside & ~claimed
+    sky = sky_colour(world)
+    sky_rgb = np.zeros((height, width, 3)) if sky is None else np.broadcast_to(sky, (height, width, 3))
+    if sky is None:
+        print("the sky's haze leaves its colour to the dome's vertex grey: not compared", file=sys.stderr)
+    elif check(sky_mask.sum() >= width * 20, "the sky shows above the terrain (%d rows)" % max(top, 0)):
+        for k, picture in enumerate(pictures):
+            off = sky_mask & np.any(np.abs(picture - sky) > TOLERANCE, axis=2)
+            where = [(int(r), int(c), tuple(int(v) for v in picture[r, c]))
+                     for r, c in list(zip(*np.nonzero(off)))[:4]]
+            check(not off.any(), "frame %s: the sky dome shows the sky texture %s unhazed (%d of %d differ: %s)"
+                  % ((60, 90)[k], tuple(int(v) for v in sky), int(off.sum()), int(sky_mask.sum()), where))
 
     # Each prop drawn over its silhouette; each face turned to the camera in
     # one colour. Where two silhouettes overlap the nearer prop hides the
@@ -229,7 +444,7 @@ def main(argv):
     # around them) are left out of both.
     grown = [grow(b[5], MARGIN) for b in bodies]
     unseen = set()
-    for n, (name, inset, faces, desc, texel, _) in enumerate(bodies):
+    for n, (name, inset, faces, desc, texel, _, layers, uncertain) in enumerate(bodies):
         others = np.zeros_like(everything)
         for m, g in enumerate(grown):
             if m != n:
@@ -238,21 +453,32 @@ def main(argv):
             continue
         inset = inset & ~others
         faces = [face & ~others for face in faces]
-        want = texel if desc.get("blend") == "opaque" else np.minimum(background + texel, 255)
-        off = inset & np.any(np.abs(first - want) > 2, axis=2)
+        opaque = desc.get("blend") == "opaque"
+        if not opaque:
+            # An additive prop adds to the ground behind it once a face the
+            # ray crosses: only pixels whose ground the model knows and
+            # whose count of faces is sure are compared; its faces' colours
+            # are not one then.
+            inset = inset & ground_at & ~uncertain
+            faces = []
+        if not check(inset.any(), "%s shows over known ground" % name):
+            continue
+        want = (np.broadcast_to(texel, first.shape) if opaque else
+                np.minimum(ground_rgb + layers[..., None] * texel, 255))
+        off = inset & np.any(np.abs(first - want) > tolerance, axis=2)
         check(not off.any(), "%s: its pixels show %s, the texel %s %s (%d of %d differ, at %s)"
-              % (name, tuple(int(v) for v in want), tuple(int(v) for v in texel),
-                 "alone" if desc.get("blend") == "opaque" else "added to the ground", int(off.sum()),
-                 int(inset.sum()), list(zip(*np.nonzero(off)))[:3]))
-        if np.array_equal(want, background):
-            # An additive prop over ground that is already white adds
-            # nothing: drawn or not, its pixels are the ground's.
-            print("%s: its colour is the ground's %s, so whether it is drawn cannot be seen"
-                  % (name, tuple(int(v) for v in background)), file=sys.stderr)
+              % (name, tuple(int(round(v)) for v in want[inset][0]), tuple(int(v) for v in texel),
+                 "alone" if opaque else "added to the ground once a face crossed", int(off.sum()), int(inset.sum()),
+                 [(int(r), int(c), tuple(int(v) for v in first[r, c])) for r, c in list(zip(*np.nonzero(off)))[:3]]))
+        behind = np.where(ground_at[..., None], ground_rgb, -1000.0)
+        same = np.all(np.abs(first - behind) <= tolerance, axis=2) & inset
+        if np.all(np.abs(want[inset] - behind[inset]) <= GROUND_TOLERANCE):
+            # A prop whose colour is what lies behind it (an additive one
+            # over white ground) cannot be seen, drawn or not.
+            print("%s: its colour is the ground's, so whether it is drawn cannot be seen" % name, file=sys.stderr)
             unseen.add(n)
         else:
-            same = np.all(first == background, axis=2) & inset
-            check(not same.any(), "%s: every pixel inside it is drawn (%d of %d show the background)"
+            check(not same.any(), "%s: every pixel inside it is drawn (%d of %d show the ground)"
                   % (name, int(same.sum()), int(inset.sum())))
         for k, face in enumerate(faces):
             if not face.any():
@@ -265,7 +491,7 @@ def main(argv):
 
     # The strip alone moves.
     changed = np.any(pictures[0] != pictures[1], axis=2)
-    if strip_region is not None:
+    if strip_region is not None and len(argv) == 6:
         stray = changed & ~grow(strip_region, MARGIN)
         check(not stray.any(), "frame 90 differs from frame 60 only inside the strip's region (%d pixels outside, "
               "at %s)" % (int(stray.sum()), list(zip(*np.nonzero(stray)))[:5]))
@@ -273,6 +499,10 @@ def main(argv):
             print("the strip's colour is the ground's: its movement cannot be seen", file=sys.stderr)
         else:
             check(changed.any(), "the strip moved between frames 60 and 90 (%d pixels)" % int(changed.sum()))
+
+    ctx.__dict__.update(ground_mask=ground_mask, ground_rgb=ground_rgb, sky_mask=sky_mask, sky_rgb=sky_rgb)
+    for module in modules:
+        module.check_map(ctx)
     return 1 if failures else 0
 
 

@@ -25,6 +25,8 @@ public:
     static void AddAgent(uint32_t id, uint32_t type, AgEventHandler handler, uint32_t data) {
         AgSetStoreAgent(new CAgent(kAgSetServer, id, type));
         AgSetStoreAgent(new CAgent(kAgSetDisplay, id, type));
+        AgTrackAddAgent(id);
+        AgTrackAddAgent(id);
         AgNotifyRegister(id, handler, data);
     }
 

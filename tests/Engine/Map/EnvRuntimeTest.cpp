@@ -1,7 +1,8 @@
 // Environments at run time: the blend against a python model written from
 // the description (env_model.py blend) on a random environment, the small
 // cases of the description built by hand, the fog and haze commands the
-// recording back end sees, the model wind, the fade and the fireworks night.
+// recording back end sees, the model wind, the fade, the fireworks night and
+// the show it runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Map/EnvTestUtil.h"
+#include "Engine/Map/FwInt.h"
 #include "Engine/Mdl/MdlModelFixture.h"
 
 namespace {
@@ -410,4 +412,58 @@ TEST_F(EnvRuntime, FireworksSwapInTheNightAndStoppingRestoresTheDefault) {
     EXPECT_EQ(envtest::Flatten(d), day);
     EnvFireworksStop(env);
     EXPECT_EQ(envtest::Flatten(d), day);
+}
+
+namespace {
+std::vector<std::string> *g_showSounds = nullptr;
+HSound ShowPlay(const char16_t *name, uint32_t flags) {
+    g_showSounds->push_back(std::string(name, name + std::char_traits<char16_t>::length(name)) + " " +
+                            std::to_string(flags));
+    return reinterpret_cast<HSound>(uintptr_t(1));
+}
+void ShowClose(HSound) {
+    g_showSounds->push_back("close");
+}
+constexpr MapSoundOps kShowSounds{ShowPlay, [](HSound, uint32_t) {}, [](HSound, float) {}, ShowClose};
+}  // namespace
+
+TEST_F(EnvRuntime, AShowRunsWithTheNightDrawnWithTheSkyAndEndsWithIt) {
+    std::vector<std::string> sounds;
+    g_showSounds = &sounds;
+    FwSetSoundOpsForTest(&kShowSounds);
+    Environment *env = Alloc();
+    Init(env);
+    const char16_t *textures[4] = {u"p0", nullptr, u"p2", u""};
+    EnvFireworksStart(env, textures, u"stars.tga", u"bang.wav", 1);
+    ASSERT_TRUE(env->show);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"bang.wav 1"}));
+    EnvFireworksStart(env, textures, u"stars.tga", u"bang.wav", 1);
+    EXPECT_EQ(sounds.size(), 1u) << "a running show is not started again";
+    // Every spawn kind fires on the first update; the flash is the show's
+    // first particle.
+    Update(env, 0, 0, 0.05f);
+    EXPECT_EQ(FwEmitterCount(), 2u) << "the two rockets rise; the flash is spent";
+    EXPECT_EQ(env->show->lists[0].count, 1u);
+    CArray<void *> list;
+    EnvRender(env, Vec3{}, &list);
+    EXPECT_EQ(std::count(list.begin(), list.end(), static_cast<void *>(env->show->model)), 1);
+    EnvFireworksStop(env);
+    EXPECT_FALSE(env->show);
+    EXPECT_EQ(FwEmitterCount(), 0u);
+    EXPECT_EQ(sounds.back(), "close");
+
+    // Destroying the environment ends a running show with it. A script's
+    // palette beyond the two takes the second.
+    Environment *other = Alloc();
+    Init(other);
+    EnvFireworksStart(other, textures, nullptr, nullptr, 7);
+    ASSERT_TRUE(other->show);
+    EXPECT_EQ(other->show->palette, 1u);
+    Update(other, 0, 0, 0.05f);
+    EXPECT_GT(FwEmitterCount(), 0u);
+    EnvDestroy(other);
+    made.pop_back();
+    EXPECT_EQ(FwEmitterCount(), 0u);
+    FwSetSoundOpsForTest(nullptr);
+    g_showSounds = nullptr;
 }

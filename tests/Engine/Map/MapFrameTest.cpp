@@ -2,18 +2,22 @@
 // call the modules in their order, the listener's place, one overlay mark
 // per camera change, the high-detail switch fanned out once, reflection
 // detail, the snapshot restoring the camera, the camera modes, freezing,
-// and the path texture's pixels.
+// the path texture's pixels and the shore's light.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/GrApi.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Map/EnvInt.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapFrame.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/MapOccluders.h"
 #include "Engine/Map/MapSoundInt.h"
 #include "Engine/Map/MapVis.h"
+#include "Engine/Map/ShoreInt.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Engine/Terrain/TrnApi.h"
@@ -492,4 +496,46 @@ TEST_F(MapFrame, OwnOperationsRunTheMapSoundsAndTheFreezeSilencesTheSecondLayer)
     MapSetCurrent(nullptr);
     Take();
     MapSoundSetOpsForTest(nullptr);
+}
+
+TEST_F(MapFrame, OwnOperationsTintTheShoreWithTheSunOverTheAmbientLight) {
+    MapSetFrameOpsForTest(nullptr);
+    MapFrameOps own = MapGetFrameOps();
+    own.endScene = [] {};
+    own.listener = [](const Vec3 &, const Vec3 &) {};
+    own.envUpdate = nullptr;  // the lights below stand as set
+    MapSetFrameOpsForTest(&own);
+    CMap *map = MapGetCurrent();
+    ASSERT_TRUE(map->environment && map->shore);
+    TrnSetUpdate(map->terrain, 0);
+    MapVisReset();
+    EnvLightParams &light = map->environment->current.light;
+    const uint8_t sun[3] = {100, 150, 200}, ambient[3] = {40, 20, 10};  // blue, green, red
+    std::copy(sun, sun + 3, light.sunColour);
+    std::copy(ambient, ambient + 3, light.ambientColour);
+    light.sunIntensity = 0.45f;
+    light.ambientIntensity = 1.0f;
+    map->environment->lights.sunDirection = Vec3{0.8f, 0.0f, 0.55f};
+    MapUpdate({0, 0, -500}, {0, 100, -400}, 0.1f, kUp, nullptr);
+    // Each channel: 255 (ambient / 255 + z sun x 0.45 / 255), whole units
+    // down: red 10 + 49.5, green 20 + 37.125, blue 40 + 24.75.
+    const uint8_t *rgb = map->shore->map.color;
+    EXPECT_EQ((std::vector<int>{rgb[0], rgb[1], rgb[2]}), (std::vector<int>{59, 57, 64}));
+    // A sun below the horizon darkens the foam down to nothing.
+    map->environment->lights.sunDirection = Vec3{0.0f, 0.0f, -1.0f};
+    MapUpdate({0, 0, -500}, {0, 100, -400}, 0.1f, kUp, nullptr);
+    EXPECT_EQ((std::vector<int>{rgb[0], rgb[1], rgb[2]}), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(MapFrame, WithoutAGraphicsDeviceAScriptedShowBringsTheNightAlone) {
+    ASSERT_FALSE(GrDeviceExists());
+    Environment *env = MapGetCurrent()->environment;
+    const char16_t *textures[4] = {u"p0", u"p1", u"p2", u"p3"};
+    MapEnvStartFireworks(textures, u"stars.tga", u"bang.wav", 0);
+    EXPECT_TRUE(env->fireworks);
+    EXPECT_FALSE(env->show);
+    EXPECT_FLOAT_EQ(env->defaultRegion.params.light.ambientIntensity, 0.2f);
+    MapEnvStopFireworks();
+    EXPECT_FALSE(env->fireworks);
+    EXPECT_FLOAT_EQ(env->defaultRegion.params.light.ambientIntensity, 0.7f);
 }

@@ -244,6 +244,10 @@ TEST_F(MapQuery, FailedGroundGivesZeroAndPropSurfacesTakeTheHigherValue) {
     Vec3 normal{};
     MapGetTerrainNormal(MapPoint{1, 1, 1}, &normal, 0.0f);
     EXPECT_EQ(normal.z, -1.0f);
+    // On the ground the terrain answers, also for a point off the rectangle.
+    normal = Vec3{};
+    MapQueryTerrainNormal(MapPoint{-600, 1, 0}, &normal, 0.0f);
+    EXPECT_FLOAT_EQ(normal.z, -1.0f) << "the flat ground's normal at the nearest point";
     // The outside library answers alone.
     g.peLoaded = 1;
     g.groundAsked.clear();

@@ -7,12 +7,16 @@
 
 #include "Base/files/File.h"
 #include "Engine/Gr/GrPriv.h"
+#include "Engine/Map/EnvInt.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapCollision.h"
 #include "Engine/Map/MapCubeMap.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/MapLocations.h"
 #include "Engine/Map/MapSettings.h"
+#include "Engine/Map/MapSoundInt.h"
+#include "Engine/Map/ShoreInt.h"
+#include "Engine/Map/WaterInt.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Engine/Path/PathApi.h"
@@ -155,6 +159,25 @@ TEST_F(MapSmallChunks, TheWorldMapAnswersTheStartViewAndCubeQueriesAsCurrentMap)
     EXPECT_EQ(MapGetCubeMap(1), nullptr) << "no map: null";
     EXPECT_ASSERTS(MapGetStartView(&position, &direction));
     EXPECT_ASSERTS(MapGetCubeTexture(Vec3{0, 0, 0}));
+}
+
+TEST_F(MapSmallChunks, TheWorldMapHasItsWaterShoreAndSounds) {
+    char16_t name[4] = {};
+    FileIdToNameStream(900001, 1, name);
+    CMap *map = LoadFull(maptest::Generated("900001.bloated"), name);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(WaterQualityForTest(map->water), 1u) << "a Water chunk of version 1 asking for high quality";
+    EXPECT_EQ(WaterFrameNameCountForTest(map->water), 32u);
+    ASSERT_EQ(map->shore->chains.count, 1u);
+    EXPECT_EQ(map->shore->chains[0]->points.count, 5u);
+    EXPECT_LT(map->shore->chains[0]->maxY, -2400.0f) << "behind the start view";
+    EXPECT_EQ(map->sounds->sources.count, 1u);
+    const EnvWaterParams &water = map->environment->defaultRegion.params.water;
+    EXPECT_EQ(water.level, 80.0f);
+    EXPECT_EQ(water.fresnel, 0.0f);
+    EXPECT_EQ(water.waterColour[3], 255) << "an opaque water colour";
+    MapSetCurrent(map);  // and away again, which destroys it
+    MapSetCurrent(nullptr);
 }
 
 TEST_F(MapSmallChunks, TheDefaultMapHasNoSamplesAndAnswersWithTheGreyTextureEveryTime) {
