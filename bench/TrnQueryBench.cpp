@@ -194,3 +194,5 @@ void BM_BilinearHeight(benchmark::State &state) {
 BENCHMARK(BM_BilinearHeight);
 
 }  // namespace
+
+BENCHMARK_MAIN();
