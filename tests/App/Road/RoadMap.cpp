@@ -136,9 +136,16 @@ void Map(RoadContext &road) {
         bool counted;
     } ends[] = {{"headless", args, true}, {"headless-dx8", dx8, false}};
     for (const auto &end : ends) {
+        // The shown back end's second frame is left out: a frame of the
+        // whole-window terrain and sky costs the sanitised software device
+        // seconds, and that run's picture is not counted.
         const MapPicture a = MapRun(road, end.name, end.args, {}, kFrames[0]);
+        if (!end.counted) {
+            CheckPictures(road, {a}, false);
+            continue;
+        }
         const MapPicture b = MapRun(road, end.name, end.args, {}, kFrames[1]);
-        CheckPictures(road, {a, b}, end.counted);
+        CheckPictures(road, {a, b}, true);
     }
     CheckStreams(road);
     Xvfb x = StartXvfb();

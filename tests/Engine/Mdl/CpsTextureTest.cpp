@@ -235,14 +235,14 @@ std::vector<uint8_t> DataFile(const std::vector<std::vector<uint32_t>> &records)
     return out;
 }
 
-constexpr uint32_t kDataFile = 0x9000;
+constexpr uint32_t kCpsTextureDataFile = 0x9000;
 constexpr uint32_t kGeometry = 0x5000, kTexA = 0x5100, kMaskA = 0x5200, kTexB = 0x5300;
 
 TEST_F(CpsTexture, ComponentsTakeProvisionalTexturesAndRefreshThemWhenTheirFilesArrive) {
     // Record 1: class 14 item, words 1..4 present, keeps the base part.
     const uint32_t header = 14u << 22 | 0x4000 | 0xF;
-    Put(kDataFile, DataFile({{0}, {header, kGeometry, kTexA, kMaskA, kTexB}}));
-    CpsDataLoad(kDataFile);
+    Put(kCpsTextureDataFile, DataFile({{0}, {header, kGeometry, kTexA, kMaskA, kTexB}}));
+    CpsDataLoad(kCpsTextureDataFile);
     const CpsPicture a = CpsNoisePicture(16, 16, 5), aHalf = CpsNoisePicture(8, 8, 6);
     PutPicture(kTexA + 1, aHalf, kImgFmtArgb8888);
     PutPicture(kMaskA, CpsNoisePicture(16, 16, 7), kImgFmtArgb8888);
@@ -315,8 +315,8 @@ TEST_F(CpsTexture, ComponentDyeFlagsFollowTheRecordsClassMasksAndHeader) {
         rec.insert(rec.end(), r.words.begin(), r.words.end());
         records.push_back(rec);
     }
-    Put(kDataFile, DataFile(records));
-    CpsDataLoad(kDataFile);
+    Put(kCpsTextureDataFile, DataFile(records));
+    CpsDataLoad(kCpsTextureDataFile);
     PutPicture(kMaskA, CpsNoisePicture(4, 4, 9), kImgFmtArgb8888);
     for (uint32_t i = 0; i < std::size(rows); ++i) {
         CompositeComponent c{};
