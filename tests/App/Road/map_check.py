@@ -46,7 +46,8 @@ Checks, with a 2-pixel margin around every silhouette:
   to the ground's colour behind it, each channel at most 255 (within 3 a
   channel); where two silhouettes overlap (the nearer prop hides the
   other), neither is checked;
-- frame 90 differs from frame 60 only inside the strip's region.
+- frame 90 differs from frame 60 only inside the strip's region and where a
+  module says something moves on its own (the water's surface).
 
 Then every module map_check_*.py beside this one is imported and its
 check_map(ctx) called (ctx: the pictures, logs, camera and the masks above;
@@ -493,8 +494,15 @@ def main(argv):
     changed = np.any(pictures[0] != pictures[1], axis=2)
     if strip_region is not None and len(argv) == 6:
         stray = changed & ~grow(strip_region, MARGIN)
-        check(not stray.any(), "frame 90 differs from frame 60 only inside the strip's region (%d pixels outside, "
-              "at %s)" % (int(stray.sum()), list(zip(*np.nonzero(stray)))[:5]))
+        # What a module names as moving on its own (the water) may change too.
+        own = np.zeros_like(changed)
+        for module in modules:
+            if hasattr(module, "moving"):
+                own |= module.moving(ctx)
+        stray &= ~own
+        check(not stray.any(), "frame 90 differs from frame 60 only inside the strip's region and what moves "
+              "on its own (%d pixels may; %d pixels outside, at %s)"
+              % (int(own.sum()), int(stray.sum()), list(zip(*np.nonzero(stray)))[:5]))
         if strip_index in unseen:
             print("the strip's colour is the ground's: its movement cannot be seen", file=sys.stderr)
         else:

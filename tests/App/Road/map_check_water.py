@@ -76,6 +76,20 @@ def claims(ctx):
     return ctx.shrink(mask, MARGIN) & ~ctx.grow(ctx.props_mask, MARGIN)
 
 
+def moving(ctx):
+    """The pixels where the water may show: its level bobs and its frames
+    turn, so they change from frame to frame. A ray that meets the
+    surface's top over ground lower than it (or past the terrain's edge,
+    where the disc goes on) may see water."""
+    world = world_values()
+    high = -world.WORLD_WATER_VALUES[0] - BOB   # up is -z
+    p = water_hits(ctx, high)
+    with np.errstate(invalid="ignore"):
+        ground = ctx.ground_height(p[..., 0], p[..., 1])
+        mask = ~np.isnan(p[..., 0]) & (np.isnan(ground) | (ground > high - 1.0))
+    return ctx.grow(mask, MARGIN)
+
+
 def depths(ctx, z):
     """Each pixel's eye depth where its ray meets the plane at height z."""
     p = water_hits(ctx, z)
