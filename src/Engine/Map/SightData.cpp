@@ -30,7 +30,7 @@ float ReadF32(const uint8_t *p) {
     return v;
 }
 
-uint32_t IdHash(uint32_t id) {
+uint32_t SightIdHash(uint32_t id) {
     return HashBytes(&id, sizeof id);
 }
 
@@ -137,7 +137,7 @@ bool Parse(SightData *s, uint32_t size, const void *data) {
         SightIdEntry *e = &s->ids.data[next++];
         e->id = id;
         e->index = m;
-        HashInsert(&s->idTable, e, IdHash(id));
+        HashInsert(&s->idTable, e, SightIdHash(id));
     }
     ArraySetCount(&s->stamps, s->modelCount, 1);
     ArraySetCount(&s->states, s->modelCount, 1);
@@ -281,7 +281,7 @@ void SightDestroy(SightData *sight) {
 void SightSetState(SightData *sight, uint32_t id, uint32_t state) {
     ASSERT(sight);
     const SightIdEntry *e =
-        HashFind(&sight->idTable, IdHash(id), [id](const SightIdEntry *x) { return x->id == id; });
+        HashFind(&sight->idTable, SightIdHash(id), [id](const SightIdEntry *x) { return x->id == id; });
     if (e)
         sight->states.data[e->index] = state;
 }

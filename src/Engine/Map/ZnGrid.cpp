@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t kMargins[kZnLevels] = {4, 1, 1, 1, 1};
 constexpr float kJitter[4] = {1.0f, 1.01f, 0.99f, 1.005f};
-constexpr float kTwoPi = 6.2831854820251465f;
+constexpr float kZnTwoPi = 6.2831854820251465f;
 constexpr int32_t kJumpCells = 32;          // level-0 cells: a larger move repopulates every level
 constexpr float kOcclusionHeight = 36.0f;   // shorter models never hide the target
 constexpr float kOcclusionFloor = 0.2f;
@@ -487,7 +487,7 @@ void ZnRender(ZnZones *zones, uint32_t pass, float dt, float swaySpeed, uint32_t
     for (uint32_t k = 0; k < models.count; ++k)
         ArrayPush(list, static_cast<void *>(models.data[k]));
     ZnRenderClusters(zones, pass, list);
-    map.swayPhase = std::fmod(dt * swaySpeed + map.swayPhase, kTwoPi);
+    map.swayPhase = std::fmod(dt * swaySpeed + map.swayPhase, kZnTwoPi);
     if (map.swayConstant < 0)
         map.swayConstant = int32_t(GrMatConstGetId("znAfs"));
     const float sway[4] = {16.0f, 0.2f, 0.0f, map.swayPhase};
