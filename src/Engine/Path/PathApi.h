@@ -86,6 +86,7 @@ static_assert(sizeof(PathPropPoint) == 24);
 struct PathBloatInput {
     uint32_t terrainMode = 0;  // the level byte of the settings' flags
     uint32_t flags = 0;        // the settings' flags word
+    uint32_t floodFlag = 0;    // 1: the terrain has a floor (heights >= 0 walkable)
     MapRect rect{0, 0, 0, 0};
     uint32_t width = 0, height = 0;  // height samples
     CArray<float> heights;           // row-major, row 0 at the top
