@@ -139,6 +139,7 @@ TEST(PathBuildDriver, MapIndexRunsBuildInOrderAndFaultsFailWithALine) {
          2,
          "This map has 3 pathable props but only 2 pathing maps were built."},
         {"a map whose seed lies outside its square", {0}, {}, 1, 0, 0, "Failed to build path map for map index 0"},
+        {"a portal into a map beyond the last", {0, 1}, {0, 1}, 2, 0, 0, "Path: portal 4 of map 1 leads to map 2 of 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,8 +153,14 @@ TEST(PathBuildDriver, MapIndexRunsBuildInOrderAndFaultsFailWithALine) {
             ArrayPush(&seeds, Seed(-50, 50, 0));
         LogCapture log;
         CArray<uint8_t> out;
-        const int ok = PathBuildMaps(kMapFormBloated, c.expectedMaps, segments.count, segments.data, 0, nullptr,
-                                     seeds.count, seeds.data, nullptr, &out);
+        // The last case's portal (a square side of map 1) opens into map 2.
+        CArray<PathPortalDef> portals;
+        if (std::string(c.name).find("portal") != std::string::npos) {
+            segments.data[segments.count - 1].portal = 0;
+            ArrayPush(&portals, PathPortalDef{1, 2, 4, 0, {0, 0}});
+        }
+        const int ok = PathBuildMaps(kMapFormBloated, c.expectedMaps, segments.count, segments.data, portals.count,
+                                     portals.data, seeds.count, seeds.data, nullptr, &out);
         EXPECT_EQ(ok, c.ok);
         const std::string lines = log.Take();
         if (c.logged) {

@@ -87,12 +87,16 @@ TEST(PathBuildOut, APortalSideInTwoRunsKeepsTheUpperRun) {
     ArrayPush(&segments, Seg(0, 0, 0, 100, 0));
     OneMap m(0, segments, {Def(0, 1, 5, 0)}, {Seed(50, 50, 0)});
     ASSERT_EQ(m.ok, 1) << m.logged;
+    // The upper run: the zero-height trapezoid at the top corner (kept, it
+    // touches the portal) and the trapezoid from 100 down to 60.
     const PathBuildPortal &p = m.Portal(0);
-    EXPECT_EQ(p.side[0].count, 1u);
+    EXPECT_EQ(p.side[0].count, 2u);
     EXPECT_EQ(p.side[1].count, 0u);
-    ASSERT_EQ(m.build->portalTrapezoids.count, 1u);
+    ASSERT_EQ(m.build->portalTrapezoids.count, 2u);
     EXPECT_EQ(m.ListEntry(0)->high.y, 100.0);
-    EXPECT_EQ(m.ListEntry(0)->low.y, 60.0);
+    EXPECT_EQ(m.ListEntry(0)->low.y, 100.0);
+    EXPECT_EQ(m.ListEntry(1)->high.y, 100.0);
+    EXPECT_EQ(m.ListEntry(1)->low.y, 60.0);
     // The lower run's trapezoid still carries the portal on its side but is
     // not in the portal's list.
     EXPECT_EQ(m.At(50, 20)->rightPortal, 0u);
@@ -127,10 +131,18 @@ TEST(PathBuildOut, APortalWithTrapezoidsOnBothSidesInOneMapSplitsIntoTwo) {
         EXPECT_EQ(m.Portal(1).flags, c.copyFlags);
         EXPECT_EQ(m.Portal(0).id, 9u);
         EXPECT_EQ(m.Portal(1).id, 9u);
-        EXPECT_EQ(m.Portal(0).side[0].count, 1u);
-        EXPECT_EQ(m.Portal(0).side[1].count, 0u);
-        EXPECT_EQ(m.Portal(1).side[0].count, 0u);
-        EXPECT_EQ(m.Portal(1).side[1].count, 1u);
+        // The existing portal keeps the trapezoids left of it, the copy
+        // those right of it.
+        for (uint32_t i : {0u, 1u}) {
+            const PathBuildPortalSide &kept = m.Portal(i).side[i];
+            EXPECT_EQ(m.Portal(i).side[1 - i].count, 0u);
+            ASSERT_GE(kept.count, 1u);
+            for (uint32_t k = kept.first; k < kept.first + kept.count; ++k) {
+                const Trapezoid *t = m.ListEntry(k);
+                EXPECT_EQ(i == 0 ? t->highRightX : t->highLeftX, 100.0);
+                EXPECT_EQ(i == 0 ? t->rightPortal : t->leftPortal, i);
+            }
+        }
         EXPECT_EQ(m.At(50, 50)->rightPortal, 0u);
         EXPECT_EQ(m.At(150, 50)->leftPortal, 1u);
     }
@@ -159,8 +171,8 @@ TEST(PathBuildOut, FaultsOfTheInputFailTheMapWithALine) {
     cases[1].portals = {Def(0, 1, 9, 0)};
     cases[1].seeds = {Seed(50, 50, 0)};
     cases[1].logged = "names portal 3 of 1";
-    // A portal side of 1100 trapezoids: a saw-tooth left wall facing a
-    // straight portal.
+    // A portal side of 1101 trapezoids (one of zero height at the top): a
+    // saw-tooth left wall facing a straight portal.
     cases[2].name = "a portal side of 1024 trapezoids or more";
     {
         const uint32_t teeth = 1100;
@@ -171,7 +183,7 @@ TEST(PathBuildOut, FaultsOfTheInputFailTheMapWithALine) {
             ArrayPush(&cases[2].segments, Seg(i % 2 ? 10 : 0, i, (i + 1) % 2 ? 10 : 0, i + 1, 0));
         cases[2].portals = {Def(0, 1, 9, 0)};
         cases[2].seeds = {Seed(50, 50, 0)};
-        cases[2].logged = "borders 1100 trapezoids";
+        cases[2].logged = "portal 9 of map 0 borders 1101 trapezoids";
     }
     // A seed outside the closed square sees the unbounded plane.
     cases[3].name = "a seed outside every wall";
