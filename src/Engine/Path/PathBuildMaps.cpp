@@ -84,6 +84,16 @@ int PathBuildMaps(uint32_t form, uint32_t expectedMaps, uint32_t segmentCount, c
                   uint32_t portalCount, const PathPortalDef *portals, uint32_t seedCount, const PathBuildSeed *seeds,
                   MsProgress *progress, CArray<uint8_t> *out) {
     ASSERT(out && (segmentCount == 0 || segments) && (portalCount == 0 || portals) && (seedCount == 0 || seeds));
+    // A portal into a map that will not exist would make a chunk the
+    // import refuses.
+    const uint32_t mapCount = segmentCount ? segments[segmentCount - 1].map + 1u : 1u;
+    for (uint32_t i = 0; i < portalCount; ++i) {
+        if (portals[i].map < mapCount && portals[i].target >= mapCount) {
+            LogPrintf(2, "Path: portal %u of map %u leads to map %u of %u", uint32_t(portals[i].id),
+                      uint32_t(portals[i].map), uint32_t(portals[i].target), mapCount);
+            return 0;
+        }
+    }
     const uint32_t countPos = out->count;
     ByteWriteU32(out, 0);
     PathPortalLinks *links = PathPortalLinksCreate();

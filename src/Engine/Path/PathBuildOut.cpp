@@ -139,7 +139,7 @@ void FinishPortalSide(PathBuild *build, uint32_t portalIndex, uint32_t sideIndex
     uint32_t end = first + 1;
     while (end < list.count && std::fabs(list.data[end]->high.y - list.data[end - 1]->low.y) <= kPathBuildEps)
         ++end;
-    ArraySetCount(&list, end, 0);
+    ArrayTruncate(&list, end);
     side.count = end - first;
     side.first = first;
     const PathBuildPortal &portal = build->portals.data[portalIndex];
@@ -198,7 +198,7 @@ void PathPortalLinksDestroy(PathPortalLinks *links) {
 
 void PathBuildPortals(PathBuild *build, uint32_t portalCount, const PathPortalDef *portals) {
     ASSERT(portalCount == 0 || portals);
-    ArraySetCount(&build->portals, 0, 0);
+    ArrayTruncate(&build->portals, 0);
     for (uint32_t i = 0; i < portalCount; ++i) {
         PathBuildPortal p{};
         p.target = portals[i].target;
@@ -215,7 +215,7 @@ void PathBuildPortals(PathBuild *build, uint32_t portalCount, const PathPortalDe
         // Parts cut at a link's ends match as they stand: a second pass
         // finds nothing to cut (the bound only guards against a float tie).
         for (uint32_t round = 0, again = 1; again && round < 4; ++round) {
-            ArraySetCount(&pass, 0, 0);
+            ArrayTruncate(&pass, 0);
             for (Trapezoid *t = ListFirst(&build->trapezoids); t; t = ListNext(&build->trapezoids, t))
                 ArrayPush(&pass, t);
             again = 0;

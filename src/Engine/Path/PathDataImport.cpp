@@ -713,7 +713,7 @@ int RowBuildMaps(void *user, MsProgress *progress, CArray<uint8_t> *out, CArray<
     if (!PathBuildMaps(kMapFormBloated, g.propList.count, g.segments.count, g.segments.data, g.portals.count,
                        g.portals.data, g.seeds.count, g.seeds.data, progress, out))
         return 0;
-    ArraySetCount(owners, 0, 0);
+    ArrayTruncate(owners, 0);
     for (uint16_t owner : g.propList)
         ArrayPush(owners, owner);
     return 1;
