@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -373,6 +374,111 @@ TEST(PathRasterize, NeedsAPathingMap) {
     CArray<uint8_t> bytes;
     EXPECT_EQ(PathRasterize(context, size, &bytes), 0);
     PathDestroy(context);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The build input.
+// ---------------------------------------------------------------------------
+namespace {
+
+TEST(PathGather, SnapsGroundSeedsToTheFourUnitGrid) {
+    struct SnapCase {
+        PathSeed seed;
+        double x, y;
+    };
+    // Rounded to the nearest unit, divided by 4 toward zero, times 4.
+    const SnapCase cases[] = {
+        {{10.6f, -7.4f}, 8, -4},        {{-10.6f, 7.4f}, -8, 4},         {{3.5f, -3.5f}, 4, -4},
+        {{2.49f, -2.5f}, 0, 0},         {{131070.0f, -131070.0f}, 131068, -131068},
+    };
+    for (const SnapCase &sc : cases) {
+        PathBuildSeed out{};
+        ASSERT_TRUE(PathSnapSeed(sc.seed, &out)) << sc.seed.x << "," << sc.seed.y;
+        EXPECT_EQ(out.x, sc.x) << sc.seed.x;
+        EXPECT_EQ(out.y, sc.y) << sc.seed.y;
+        EXPECT_EQ(out.map, 0);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const PathSeed &outside : {PathSeed{131071.0f, 0}, PathSeed{0, -131071.0f}, PathSeed{nan, 0},
+                                    PathSeed{0, 2.0e6f}}) {
+        PathBuildSeed out{};
+        EXPECT_FALSE(PathSnapSeed(outside, &out)) << outside.x << "," << outside.y;
+    }
+}
+
+PathBloatInput GroundInput(const HeightFn &fn) {
+    PathBloatInput input;
+    input.rect = MapRect{kMinX, kMaxY - kRows * 96.0f, kMinX + kColumns * 96.0f, kMaxY};
+    input.width = kColumns;
+    input.height = kRows;
+    for (float h : Heights(fn))
+        ArrayPush(&input.heights, h);
+    return input;
+}
+
+float Flat(int, int) {
+    return 0.0f;
+}
+
+TEST(PathGather, GroundFirstThenTheSurfacesOfTheProps) {
+    PathBloatInput input = GroundInput(Plateau);
+    // A triangle deck on map 1 with its seed, and two owners.
+    const PathPropPoint deck[] = {
+        {100, 100, 0, 1, 0, 0, 0}, {400, 100, 0, 1, 0, 0, 0}, {250, 300, 0, 1, 0, 0, 0},
+        {100, 100, 0, 1, 0x2, 0, 0}, {250, 180, 0, 1, 0x1, 0, 0},
+    };
+    for (const PathPropPoint &p : deck)
+        ArrayPush(&input.points, p);
+    ArrayPush(&input.propList, uint16_t(0));
+    ArrayPush(&input.propList, uint16_t(7));
+    const PathSeed seeds[2] = {kLow, SampleAt(20.6f, 16.2f)};
+
+    PathBuildInput out;
+    ASSERT_EQ(PathGatherBuildInput(input, 2, seeds, &out), 1);
+    // The ground's segments are those of the flood itself.
+    FloodRun run;
+    RunFlood(0, 0, Heights(Plateau), {seeds[0], seeds[1]}, {}, &run);
+    ASSERT_EQ(out.segments.count, run.segments.count + 3);
+    for (uint32_t i = 0; i < run.segments.count; ++i)
+        EXPECT_EQ(memcmp(&out.segments[i], &run.segments[i], sizeof(PathSegment)), 0) << i;
+    for (uint32_t i = run.segments.count; i < out.segments.count; ++i)
+        EXPECT_EQ(out.segments[i].map, 1);
+    ASSERT_EQ(out.seeds.count, 3u);
+    PathBuildSeed snapped{};
+    ASSERT_TRUE(PathSnapSeed(seeds[1], &snapped));
+    EXPECT_EQ(out.seeds[1].x, snapped.x);
+    EXPECT_EQ(out.seeds[1].y, snapped.y);
+    EXPECT_EQ(out.seeds[2].map, 1);
+    EXPECT_EQ(out.seeds[2].x, 250.0);
+    ASSERT_EQ(out.propList.count, 2u);
+    EXPECT_EQ(out.propList[1], 7);
+}
+
+TEST(PathGather, FailsTheExpansionOnBadGroundInsteadOfAsserting) {
+    struct FaultCase {
+        const char *name;
+        PathSeed seed;
+        uint32_t heightsDropped;
+        const char *line;
+    };
+    const FaultCase cases[] = {
+        {"seed beyond the range", PathSeed{200000.0f, 0}, 0, "outside the map's range"},
+        // Left of the map, inside the range: its cell is the blocked border,
+        // so nothing is flooded and the ground has no boundary.
+        {"ground without a boundary", PathSeed{kMinX - 500.0f, 0}, 0, "has no boundary"},
+        {"heights short of the grid", kLow, 5, "do not fit together"},
+    };
+    for (const FaultCase &fc : cases) {
+        SCOPED_TRACE(fc.name);
+        PathBloatInput input = GroundInput(Flat);
+        input.heights.count -= fc.heightsDropped;
+        LogCapture log;
+        PathBuildInput out;
+        EXPECT_EQ(PathGatherBuildInput(input, 1, &fc.seed, &out), 0);
+        EXPECT_NE(log.Take().find(fc.line), std::string::npos);
+    }
 }
 
 }  // namespace
