@@ -27,10 +27,10 @@ def full_client_map():
 wg.register_map("client19", full_client_map)
 
 
-# The benchmark's map: the 19 chunks of the client kind, 4 MB in all, most
+# The benchmark's map: the 19 chunks of the client kind, 3 MB in all, most
 # of it in the large modules' chunks (the terrain is a real one of 64 x 64
-# samples).
-BENCH_SIZES = {wg.PATH: 1 << 20, wg.WATER: 256 << 10}
+# samples; the pathing maps are built from it).
+BENCH_SIZES = {wg.WATER: 256 << 10}
 
 
 def bench_chunk(t):

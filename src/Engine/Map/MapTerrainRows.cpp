@@ -4,6 +4,7 @@
 #include "Engine/Map/MapCollision.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapInt.h"
+#include "Engine/Map/PropApi.h"
 #include "Engine/Map/ZnApi.h"
 #include "Engine/Path/PathApi.h"
 #include "Engine/Terrain/TrnApi.h"
@@ -137,16 +138,53 @@ int MapRowPathLoad(uint32_t form, const char16_t *, uint32_t, uint32_t, uint32_t
 }
 
 // The path data is built from the terrain and props the run made earlier.
+namespace {
+
+void AppendPathPoints(const CArray<PrPathPoint> &from, PathBloatInput *input) {
+    static_assert(sizeof(PrPathPoint) == sizeof(PathPropPoint));
+    for (const PrPathPoint &p : from)
+        ArrayPush(&input->points, PathPropPoint{p.x, p.y, p.z, p.plane, p.flags, p.link, p.targetPlane});
+}
+
+// What the path expansion reads of the map: the terrain's heights, the
+// collision data's and the props' pathing points with their protected
+// segments, the owning props of the pathing maps and the zone placements
+// that block movement.
+void GatherPathInput(MapBloatContext *context, PathBloatInput *input) {
+    const uint32_t flags = context->settings.flags;
+    input->terrainMode = flags >> 24;
+    input->flags = flags;
+    input->floodFlag = flags & 0x1;  // the terrain has a floor
+    input->rect = context->settings.rect;
+    TrnMapCopyHeights(TrnGetTerrainObject(context->terrain), &input->width, &input->height, &input->heights);
+    CArray<PrPathPoint> points;
+    CollAppendPathPoints(context->collision, &points, &input->protectedPoints);
+    PrAppendPathData(context->props, &points, &input->protectedPoints);
+    AppendPathPoints(points, input);
+    uint32_t ownerCount = 0;
+    const uint16_t *owners = PrGetPlaneOwners(context->props, &ownerCount);
+    for (uint32_t i = 0; i < ownerCount; ++i)
+        ArrayPush(&input->propList, owners[i]);
+    if (context->zones) {
+        CArray<ZnPlacementExport> placements;
+        ZnGetPlacements(context->zones, 2, 1, &placements);
+        for (const ZnPlacementExport &p : placements)
+            ArrayPush(&input->placements, PathPlacement{p.position.x, p.position.y, p.radius});
+    }
+}
+
+}  // namespace
+
 int MapRowPathBloat(uint32_t form, uint32_t kind, uint32_t size, const void *data, const char16_t *,
                     MapBloatContext *context, MsProgress *progress, CArray<uint8_t> *out) {
     if (form != kMapFormBloated)
         return 1;
     ASSERTMSG(kind != kMapKindServer, "Only servers can bloat server maps");
-    if (!context->terrain || !context->props)
+    if (!context->terrain || !context->props || !data)
         return 0;
-    const uint32_t flags = context->settings.flags;
-    return PathDataBloat(static_cast<uint8_t>(flags >> 24), context, flags, size, data, context->terrain,
-                         context->props, context->zones, context->collision, progress, out);
+    PathBloatInput input;
+    GatherPathInput(context, &input);
+    return PathDataBloat(size, data, input, progress, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -24,9 +24,6 @@
 
 struct PathContext;
 struct PeHolder;
-struct TrnTerrain;
-struct CollData;
-struct MapBloatContext;
 
 // A seed point of the ground: where the build's flood starts.
 using PathSeed = Vec2;
@@ -58,18 +55,11 @@ PathContext *PathCreate(const uint32_t *guid, uint32_t seedCount, const PathSeed
 // sound full form (every size, count, offset and link is checked).
 // REQUIRES: data when size is not 0. progress may be null.
 PathContext *PathImport(const uint32_t *guid, uint32_t size, const void *data, MsProgress *progress);
-// The Path row's load: the full form through PathImport. While the row's
-// expansion still copies the compact form (until the build of the pathing
-// maps lands), a payload without the full form's header loads as a context
-// without pathing maps. Null for null data (a chunk present only as its
-// dependency chunk).
+// The Path row's load: the full form through PathImport (null when it does
+// not import). Null for null data (a chunk present only as its dependency
+// chunk).
 PathContext *PathLoad(const uint32_t *guid, uint32_t size, const void *data, MsProgress *progress);
 void PathDestroy(PathContext *context);
-// The Path row's expansion until the build lands: appends the chunk's bytes
-// unchanged; 0 for null data.
-int PathDataBloat(uint8_t level, MapBloatContext *context, uint32_t flags, uint32_t size, const void *data,
-                  const TrnTerrain *terrain, const void *props, const void *zones, const CollData *collision,
-                  MsProgress *progress, CArray<uint8_t> *out);
 
 // ---------------------------------------------------------------------------
 // Expansion of the compact form into the full form.
@@ -78,6 +68,38 @@ int PathDataBloat(uint8_t level, MapBloatContext *context, uint32_t flags, uint3
 struct PathPlacement {
     float x, y, radius;
 };
+
+// A pathing point of the collision data or of a prop (the map module's
+// 24-byte record): flags bit 0 a seed, bit 1 no segment to the next point,
+// bit 2 that segment is a portal, bits 3 and 4 the portal's sides.
+struct PathPropPoint {
+    float x, y, z;
+    uint32_t map;
+    uint32_t flags;
+    uint16_t portalId;
+    uint16_t targetMap;
+};
+static_assert(sizeof(PathPropPoint) == 24);
+
+// What the expansion reads of the map besides the chunk: the map module
+// gathers it (the path module sees neither the terrain nor the props).
+struct PathBloatInput {
+    uint32_t terrainMode = 0;  // the level byte of the settings' flags
+    uint32_t flags = 0;        // the settings' flags word
+    uint32_t floodFlag = 0;    // 1: the terrain has a floor (heights >= 0 walkable)
+    MapRect rect{0, 0, 0, 0};
+    uint32_t width = 0, height = 0;  // height samples
+    CArray<float> heights;           // row-major, row 0 at the top
+    CArray<PathPropPoint> points;    // the collision data's, then the props'
+    CArray<Vec2> protectedPoints;    // two per protected segment
+    CArray<uint16_t> propList;       // the owning prop of every map index
+    CArray<PathPlacement> placements;
+};
+
+// The Path row's expansion: PathBloat over the gathered input with the build
+// of the pathing maps. 0 for null data or a map that does not build.
+int PathDataBloat(uint32_t size, const void *data, const PathBloatInput &input, MsProgress *progress,
+                  CArray<uint8_t> *out);
 
 // The build of the pathing maps, supplied by the caller. gather collects the
 // build input from the seeds (0 fails the expansion); build appends the

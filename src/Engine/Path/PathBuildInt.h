@@ -302,6 +302,11 @@ void PathBuildSplit(PathBuild *build, IPath::IBuild::Trapezoid *trapezoid, const
 // Portals, output and the driver (PathBuildOut.cpp, PathBuildMaps.cpp).
 // ---------------------------------------------------------------------------
 struct PathPropPoint;
+// One segment from p to q (p's map index, flags and portal fields); a
+// zero-length one is dropped with a line. firstPortal: the count of portal
+// definitions when p's map began.
+void PathAddSegment(const PathPropPoint &p, const PathPropPoint &q, uint32_t firstPortal,
+                    CArray<PathSegment> *segments, CArray<PathPortalDef> *portals);
 void PathPropSegments(uint32_t count, const PathPropPoint *points, CArray<PathSegment> *segments,
                       CArray<PathPortalDef> *portals, CArray<PathBuildSeed> *seeds);
 void PathBuildPortals(PathBuild *build, uint32_t portalCount, const PathPortalDef *portals);
@@ -314,3 +319,10 @@ int PathBuildRun(PathBuild *build, uint32_t segmentCount, const PathSegment *seg
 int PathBuildMap(uint32_t form, uint32_t map, uint32_t segmentCount, const PathSegment *segments,
                  uint32_t portalCount, const PathPortalDef *portals, uint32_t seedCount, const PathBuildSeed *seeds,
                  MsProgress *progress, PathPortalLinks *links, CArray<uint8_t> *out);
+// Appends the u32 map count and every map's ten records, the maps built in
+// map-index order from the runs of segments, portal definitions and seeds
+// of each index. 0 after a level-2 line when a map does not build, the
+// segments jump over a map index, or fewer than expectedMaps maps result.
+int PathBuildMaps(uint32_t form, uint32_t expectedMaps, uint32_t segmentCount, const PathSegment *segments,
+                  uint32_t portalCount, const PathPortalDef *portals, uint32_t seedCount, const PathBuildSeed *seeds,
+                  MsProgress *progress, CArray<uint8_t> *out);

@@ -1,6 +1,6 @@
 // The Path chunk: the import of its full form into the pathing maps, the
-// expansion of its compact form, and the row's load while the expansion
-// still copies.
+// expansion of its compact form, and the row's expansion with the build of
+// the pathing maps.
 //
 // The import meets file bytes: every count is checked against the bytes
 // left before anything is allocated for it, every index against its array
@@ -13,6 +13,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Path/PathBuildInt.h"
 #include "Engine/Path/PathInt.h"
 #include "Engine/Services/MsChunk.h"
 
@@ -517,19 +518,7 @@ PathContext *PathImport(const uint32_t *guid, uint32_t size, const void *data, M
 PathContext *PathLoad(const uint32_t *guid, uint32_t size, const void *data, MsProgress *progress) {
     if (!data)
         return nullptr;
-    const auto *bytes = static_cast<const uint8_t *>(data);
-    if (size >= 8 && LeU32(bytes) == kPathMagic && LeU32(bytes + 4) == kPathVersion)
-        return PathImport(guid, size, data, progress);
-    LogPrintf(0, "Path: chunk of %u bytes not in the full form: no pathing maps", size);
-    return PathCreate(guid, 0, nullptr);
-}
-
-int PathDataBloat(uint8_t, MapBloatContext *, uint32_t, uint32_t size, const void *data, const TrnTerrain *,
-                  const void *, const void *, const CollData *, MsProgress *, CArray<uint8_t> *out) {
-    if (!data)
-        return 0;
-    ArrayAppendBytes(out, data, size);
-    return 1;
+    return PathImport(guid, size, data, progress);
 }
 
 // ---------------------------------------------------------------------------
@@ -697,4 +686,46 @@ int PathBloat(uint32_t size, const void *data, const MapRect &rect, uint32_t pla
         }
     }
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The row's expansion: the gathering and the build of the pathing maps.
+// ---------------------------------------------------------------------------
+// The gathering (PathGather.cpp).
+int PathGatherBuildInput(const PathBloatInput &input, uint32_t seedCount, const PathSeed *seeds,
+                         PathBuildInput *out);
+
+namespace {
+
+struct RowBuild {
+    const PathBloatInput *input;
+    PathBuildInput gathered;
+};
+
+int RowGather(void *user, uint32_t seedCount, const PathSeed *seeds, MsProgress *) {
+    auto *row = static_cast<RowBuild *>(user);
+    return PathGatherBuildInput(*row->input, seedCount, seeds, &row->gathered);
+}
+
+int RowBuildMaps(void *user, MsProgress *progress, CArray<uint8_t> *out, CArray<uint16_t> *owners) {
+    auto *row = static_cast<RowBuild *>(user);
+    const PathBuildInput &g = row->gathered;
+    if (!PathBuildMaps(kMapFormBloated, g.propList.count, g.segments.count, g.segments.data, g.portals.count,
+                       g.portals.data, g.seeds.count, g.seeds.data, progress, out))
+        return 0;
+    ArrayTruncate(owners, 0);
+    for (uint16_t owner : g.propList)
+        ArrayPush(owners, owner);
+    return 1;
+}
+
+}  // namespace
+
+int PathDataBloat(uint32_t size, const void *data, const PathBloatInput &input, MsProgress *progress,
+                  CArray<uint8_t> *out) {
+    if (!data)
+        return 0;
+    RowBuild row{&input, {}};
+    const PathBuildProcs procs{&row, RowGather, RowBuildMaps};
+    return PathBloat(size, data, input.rect, input.placements.count, input.placements.data, procs, progress, out);
 }

@@ -46,6 +46,9 @@ TrnTerrain *TrnLoad(const MapParams *settings, uint32_t flags, uint32_t size, co
 void TrnDestroy(TrnTerrain *terrain);
 // The terrain data, for the modules that follow the ground (the zones).
 CTerrain *TrnGetTerrainObject(const TrnTerrain *terrain);
+// All heights, row-major (row 0 at the top), and their columns and rows
+// (the path expansion floods them).
+void TrnMapCopyHeights(const CTerrain *terrain, uint32_t *width, uint32_t *height, CArray<float> *out);
 // Appends the full form of a compact Terrain chunk; 0 when the compact form
 // is bad or its rectangle {x0, y0, x1, y1} does not measure its samples.
 // REQUIRES: data for a nonzero size, progress and out.

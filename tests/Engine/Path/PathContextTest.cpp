@@ -36,17 +36,15 @@ TEST(PathContext, ACreatedContextLocatesNothingAndHasNoMapsToSwitch) {
     EXPECT_ASSERTS(PathCreate(kGuid, 2, nullptr));
 }
 
-TEST(PathContext, TheRowLoadsPayloadsWithoutTheFullHeaderAsNoPathingMaps) {
-    const uint8_t copied[3] = {1, 2, 3};
-    PathContext *context = PathLoad(kGuid, 3, copied, nullptr);
-    ASSERT_TRUE(context);
-    EXPECT_EQ(PathIsEmpty(context), 1u);
-    PathDestroy(context);
+TEST(PathContext, TheRowLoadsOnlyTheFullForm) {
+    // A compact form (its header is 9 bytes, the version a byte) is refused:
+    // the row's expansion always writes the full form.
+    const uint8_t compact[16] = {0x4C, 0x70, 0xFE, 0xEE, 12, 5, 0, 0, 0, 7, 0, 0, 14, 0, 0, 0};
+    EXPECT_EQ(PathLoad(kGuid, sizeof compact, compact, nullptr), nullptr);
     EXPECT_EQ(PathLoad(kGuid, 0, nullptr, nullptr), nullptr);
-    // The full form's header goes to the import, which refuses the rest.
     const uint8_t full[12] = {0x4C, 0x70, 0xFE, 0xEE, 12, 0, 0, 0, 5, 0, 0, 0};
     EXPECT_EQ(PathLoad(kGuid, 12, full, nullptr), nullptr);
     CArray<uint8_t> out;
-    EXPECT_EQ(PathDataBloat(3, nullptr, 0, 3, copied, nullptr, nullptr, nullptr, nullptr, nullptr, &out), 1);
-    EXPECT_EQ(out.count, 3u);
+    EXPECT_EQ(PathDataBloat(3, nullptr, PathBloatInput{}, nullptr, &out), 0);
+    EXPECT_EQ(out.count, 0u);
 }
