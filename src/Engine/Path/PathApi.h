@@ -203,6 +203,11 @@ float PathQuery(PathContext *path, const MapParams *settings, const MapPoint &fr
 // ---------------------------------------------------------------------------
 // The walkable map at one byte a 96-unit cell: none (size 0, null).
 void PathRenderMapBytes(const PathContext *path, uint32_t *size, const uint8_t **bytes);
+// The coarse walkability of the ground: one byte a 96-unit cell of the
+// map's rectangle (PathSetMapRect), row 0 at the top, 0 where a ground
+// trapezoid covers the cell and 1 elsewhere; size {columns, rows}. 0 when
+// the context holds no pathing maps.
+int PathRasterize(const PathContext *context, uint32_t size[2], CArray<uint8_t> *out);
 void PathToggleDisplay(PathContext *path, uint32_t on, uint32_t argument);
 uint32_t PathIsDisplayOn(const PathContext *path);
 // Adds the display model while the display is on.
