@@ -109,12 +109,17 @@ struct RangeEntry {
 };
 }  // namespace IPath
 
-// A cut point of the segment being inserted: point = (x0 + t dx, y0 + t dy).
-// isNew: the point is no end point of an earlier segment (a crossing, or an
-// end of the segment itself that no earlier segment shares).
+// A cut point of the segment being inserted: (x, y) = (x0 + t dx, y0 + t dy),
+// except that a cut at an earlier segment's end point takes that point
+// exactly. isNew: the point is no end point of an earlier segment (a
+// crossing, or an end of the segment itself that no earlier segment shares).
+// coveredAfter: the stretch up to the next cut lies on an earlier segment
+// and makes no piece.
 struct PathSplit {
     double t;
     uint32_t isNew;
+    double x, y;
+    uint32_t coveredAfter;
 };
 
 struct PathBsp {

@@ -1,0 +1,412 @@
+// The path-map build's segment splitting, vertex table and trapezoid maps,
+// against shapely (path_build_model.py: noding of random segment sets, and
+// the areas of generated rooms, corridors and halls with holes).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Base/rtl/Log.h"
+#include "Engine/Path/PathBuildInt.h"
+#include "TestSupport/TestPaths.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+using IPath::IBuild::Trapezoid;
+
+PathSegment Seg(double x0, double y0, double x1, double y1, uint16_t portal = kPathNoPortal) {
+    if (y1 > y0 || (y1 == y0 && x1 > x0)) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    return {x0, y0, x1, y1, x1 - x0, y1 - y0, 0, portal};
+}
+
+std::vector<PathSegment> Ring(const std::vector<std::pair<double, double>> &points) {
+    std::vector<PathSegment> segs;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto &a = points[i], &b = points[(i + 1) % points.size()];
+        segs.push_back(Seg(a.first, a.second, b.first, b.second));
+    }
+    return segs;
+}
+
+std::vector<Trapezoid *> Kept(PathBuild *b) {
+    std::vector<Trapezoid *> out;
+    for (Trapezoid *t = ListFirst(&b->trapezoids); t; t = ListNext(&b->trapezoids, t))
+        out.push_back(t);
+    return out;
+}
+
+bool Bounded(const Trapezoid *t) {
+    return std::isfinite(t->high.y) && std::isfinite(t->low.y) && std::isfinite(t->highLeftX) &&
+           std::isfinite(t->highRightX) && std::isfinite(t->lowLeftX) && std::isfinite(t->lowRightX);
+}
+
+double Area(const Trapezoid *t) {
+    return 0.5 * ((t->highRightX - t->highLeftX) + (t->lowRightX - t->lowLeftX)) * (t->high.y - t->low.y);
+}
+
+struct Built {
+    PathBuild *build = PathBuildInit(0, nullptr);
+    int ok = 0;
+    ~Built() { PathBuildFree(build); }
+};
+
+void BuildMap(Built *b, const std::vector<PathSegment> &segs, const std::vector<PathBuildSeed> &seeds) {
+    b->ok = PathBuildTrapezoids(b->build, uint32_t(segs.size()), segs.data(), uint32_t(seeds.size()), seeds.data(),
+                                nullptr);
+}
+
+// Neighbour references are mutual, and the seeds reach every kept trapezoid
+// through them.
+void ExpectLinkedAndReached(PathBuild *b, const std::vector<PathBuildSeed> &seeds, const std::string &name) {
+    const std::vector<Trapezoid *> kept = Kept(b);
+    auto refers = [](Trapezoid *a, Trapezoid *b0, Trapezoid *b1) { return a == b0 || a == b1; };
+    for (Trapezoid *t : kept) {
+        for (Trapezoid *h : {t->high1, t->high2}) {
+            if (h) {
+                EXPECT_TRUE(refers(t, h->low1, h->low2)) << name << " trapezoid " << t->id;
+            }
+        }
+        for (Trapezoid *l : {t->low1, t->low2}) {
+            if (l) {
+                EXPECT_TRUE(refers(t, l->high1, l->high2)) << name << " trapezoid " << t->id;
+            }
+        }
+    }
+    std::vector<Trapezoid *> stack, seen;
+    for (const PathBuildSeed &s : seeds)
+        if (Trapezoid *t = PathBuildLocate(b, s.x, s.y))
+            stack.push_back(t);
+    while (!stack.empty()) {
+        Trapezoid *t = stack.back();
+        stack.pop_back();
+        if (std::find(seen.begin(), seen.end(), t) != seen.end())
+            continue;
+        seen.push_back(t);
+        for (Trapezoid *n : {t->high1, t->high2, t->low1, t->low2})
+            if (n)
+                stack.push_back(n);
+    }
+    EXPECT_EQ(seen.size(), kept.size()) << name;
+}
+
+std::string Model() {
+    return std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Engine/Path/path_build_model.py");
+}
+
+// ---------------------------------------------------------------------------
+// Splitting and the vertex table.
+// ---------------------------------------------------------------------------
+TEST(PathBuildSplit, CutsOnlyTheNewSegmentAndMarksSharedEnds) {
+    struct Case {
+        const char *what;
+        std::vector<PathSegment> before;
+        PathSegment segment;
+        std::vector<std::array<double, 3>> entries;  // t, isNew, coveredAfter
+    };
+    const Case cases[] = {
+        {"crossing at the middles", {Seg(0, 0, 10, 10)}, Seg(0, 10, 10, 0), {{0, 1, 0}, {0.5, 1, 0}, {1, 1, 0}}},
+        {"lying on an earlier one", {Seg(0, 0, 10, 10)}, Seg(0, 0, 10, 10), {}},
+        {"inside an earlier one", {Seg(0, 0, 10, 0)}, Seg(2, 0, 7, 0), {}},
+        {"over an earlier one", {Seg(0, 3, 0, 6)}, Seg(0, 0, 0, 10), {{0, 1, 0}, {0.4, 0, 1}, {0.7, 0, 0}, {1, 1, 0}}},
+        {"starting at an earlier end", {Seg(0, 0, 10, 10)}, Seg(10, 10, 20, 0), {{0, 0, 0}, {1, 1, 0}}},
+        {"through an earlier end", {Seg(5, 5, 5, 0)}, Seg(0, 5, 10, 5), {{0, 1, 0}, {0.5, 0, 0}, {1, 1, 0}}},
+        {"overlapping the end of an earlier one", {Seg(0, 0, 0, 10)}, Seg(0, 5, 0, 15), {{0, 1, 0}, {0.5, 0, 0}}},
+        {"missing the earlier one", {Seg(0, 0, 1, 1)}, Seg(5, 0, 6, 9), {{0, 1, 0}, {1, 1, 0}}},
+        {"shorter than a vertex cell", {}, Seg(1.001, 1.001, 1.004, 1.008), {}},
+    };
+    for (const Case &c : cases) {
+        PathBsp *bsp = PathBspCreate(0);
+        CArray<PathSplit> out;
+        PathSegment trimmed{};
+        for (const PathSegment &s : c.before) {
+            ArrayTruncate(&out, 0);
+            PathBspInsert(bsp, s, &trimmed, &out);
+            ASSERT_EQ(out.count, 2u) << c.what;
+        }
+        ArrayTruncate(&out, 0);
+        PathBspInsert(bsp, c.segment, &trimmed, &out);
+        ASSERT_EQ(out.count, c.entries.size()) << c.what;
+        for (uint32_t i = 0; i < out.count; ++i) {
+            // t runs from the high end, which Seg puts first.
+            EXPECT_NEAR(out[i].t, c.entries[i][0], 1e-12) << c.what << " entry " << i;
+            EXPECT_EQ(out[i].isNew, c.entries[i][1]) << c.what << " entry " << i;
+            EXPECT_EQ(out[i].coveredAfter, c.entries[i][2]) << c.what << " entry " << i;
+        }
+        // An earlier segment is never cut: the tree keeps it whole.
+        if (!c.before.empty()) {
+            EXPECT_EQ(bsp->root->x0, c.before[0].x0) << c.what;
+            EXPECT_EQ(bsp->root->y1, c.before[0].y1) << c.what;
+        }
+        PathBspDestroy(bsp);
+        ArrayDestroy(&out);
+    }
+}
+
+TEST(PathBuildSplit, VerticesShareOneCellOfHundredths) {
+    struct Case {
+        double ax, ay, bx, by;
+        bool same;
+    };
+    const Case cases[] = {
+        {1.001, 2.001, 1.005, 2.005, true},      // 0.004 apart inside one cell
+        {1.0099, 2.0, 1.0101, 2.0, false},       // either side of 1.01
+        {-0.004, -0.001, 0.004, 0.001, true},    // both cut toward zero: 0
+        {-1.001, 3.0, -1.009, 3.0, true},        // -1.00 both
+        {-1.009, 3.0, -1.011, 3.0, false},       // -1.00 and -1.01
+    };
+    for (const Case &c : cases) {
+        PathVertexTable table;
+        IPath::CVertex *a = PathVertexAdd(&table, c.ax, c.ay);
+        IPath::CVertex *b = PathVertexAdd(&table, c.bx, c.by);
+        EXPECT_EQ(a == b, c.same) << c.ax << " " << c.bx;
+        EXPECT_EQ(PathVertexFind(&table, c.bx, c.by), b);
+    }
+    // Many vertices: the table grows and still finds each.
+    PathVertexTable table;
+    for (int i = 0; i < 5000; ++i)
+        PathVertexAdd(&table, i * 0.37, i * -1.13);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(PathVertexFind(&table, i * 0.37, i * -1.13)) << i;
+    EXPECT_FALSE(PathVertexFind(&table, 0.5, 0.5));
+}
+
+TEST(PathBuildSplit, PiecesEqualShapelyNoding) {
+    TempDir dir;
+    const std::string cases = dir.Path() + "/noding.txt", out = dir.Path() + "/pieces.txt";
+    CommandRun run = RunCommand(Model() + " noding-cases " + cases);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(cases);
+    std::ofstream results(out);
+    results.precision(17);
+    std::string head, name;
+    uint32_t n = 0, sets = 0;
+    while (in >> head >> name >> n) {
+        PathBsp *bsp = PathBspCreate(0);
+        PathVertexTable table;
+        CArray<PathSplit> splits;
+        std::ostringstream pieces;
+        pieces.precision(17);
+        uint32_t pieceCount = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            std::string tag;
+            double x0, y0, x1, y1;
+            int portal;
+            in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
+            ArrayTruncate(&splits, 0);
+            PathSegment trimmed;
+            PathBspInsert(bsp, Seg(x0, y0, x1, y1), &trimmed, &splits);
+            for (uint32_t k = 0; k < splits.count; ++k) {
+                if (splits[k].isNew)
+                    PathVertexAdd(&table, splits[k].x, splits[k].y);
+                if (k && !splits[k - 1].coveredAfter) {
+                    pieces << "s " << splits[k - 1].x << ' ' << splits[k - 1].y << ' ' << splits[k].x << ' '
+                           << splits[k].y << '\n';
+                    ++pieceCount;
+                }
+            }
+        }
+        uint32_t vertexCount = 0;
+        std::ostringstream vertices;
+        vertices.precision(17);
+        for (IPath::CVertex *v = ListFirst(&table.table.all); v; v = ListNext(&table.table.all, v), ++vertexCount)
+            vertices << "v " << v->x << ' ' << v->y << '\n';
+        results << "set " << name << ' ' << pieceCount << ' ' << vertexCount << '\n'
+                << pieces.str() << vertices.str();
+        PathBspDestroy(bsp);
+        ArrayDestroy(&splits);
+        ++sets;
+    }
+    results.close();
+    EXPECT_EQ(sets, 18u);
+    run = RunCommand(Model() + " noding-check " + cases + " " + out);
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+// ---------------------------------------------------------------------------
+// Trapezoid maps.
+// ---------------------------------------------------------------------------
+TEST(PathBuildMap, TrapezoidsTileGeneratedAreasAndLocatePoints) {
+    TempDir dir;
+    const std::string cases = dir.Path() + "/maps.txt", out = dir.Path() + "/traps.txt";
+    CommandRun run = RunCommand(Model() + " map-cases " + cases);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(cases);
+    std::ofstream results(out);
+    results.precision(17);
+    std::string head, name, tag;
+    uint32_t segCount, seedCount, queryCount, maps = 0;
+    while (in >> head >> name >> segCount >> seedCount >> queryCount) {
+        std::vector<PathSegment> segs;
+        std::vector<PathBuildSeed> seeds;
+        std::vector<std::pair<double, double>> queries;
+        for (uint32_t i = 0; i < segCount; ++i) {
+            double x0, y0, x1, y1;
+            int portal;
+            in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
+            segs.push_back(Seg(x0, y0, x1, y1));
+        }
+        for (uint32_t i = 0; i < seedCount; ++i) {
+            PathBuildSeed s{};
+            in >> tag >> s.x >> s.y;
+            seeds.push_back(s);
+        }
+        for (uint32_t i = 0; i < queryCount; ++i) {
+            double x, y;
+            in >> tag >> x >> y;
+            queries.push_back({x, y});
+        }
+        Built b;
+        BuildMap(&b, segs, seeds);
+        ExpectLinkedAndReached(b.build, seeds, name);
+        const std::vector<Trapezoid *> kept = Kept(b.build);
+        results << "case " << name << ' ' << b.ok << ' ' << kept.size() << '\n';
+        for (const Trapezoid *t : kept)
+            results << "t " << t->high.y << ' ' << t->low.y << ' ' << t->highLeftX << ' ' << t->highRightX << ' '
+                    << t->lowLeftX << ' ' << t->lowRightX << '\n';
+        for (const auto &q : queries) {
+            const Trapezoid *t = PathBuildLocate(b.build, q.first, q.second);
+            const auto at = std::find(kept.begin(), kept.end(), t);
+            results << "q " << q.first << ' ' << q.second << ' '
+                    << (t ? int64_t(at - kept.begin()) : int64_t(-1)) << '\n';
+        }
+        ++maps;
+    }
+    results.close();
+    EXPECT_EQ(maps, 13u);
+    run = RunCommand(Model() + " map-check " + cases + " " + out);
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST(PathBuildMap, SeedsDecideWhatIsKept) {
+    const std::vector<PathSegment> square = Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const std::vector<PathSegment> diamond = Ring({{5, 0}, {10, 5}, {5, 10}, {0, 5}});
+    struct Case {
+        const char *what;
+        const std::vector<PathSegment> &segs;
+        double seedX, seedY;
+        bool bounded;  // every kept trapezoid finite (else the writer refuses the map)
+        double area;
+    };
+    const Case cases[] = {
+        {"square, seed inside", square, 3, 4, true, 100},
+        {"square, seed outside", square, 30, 4, false, 0},
+        // A point on a vertex lies on its high side, on a piece's line left
+        // of the piece: the diamond's right corner is inside, its left one
+        // outside.
+        {"diamond, seed on its right vertex", diamond, 10, 5, true, 50},
+        {"diamond, seed on its left vertex", diamond, 0, 5, false, 0},
+    };
+    for (const Case &c : cases) {
+        Built b;
+        BuildMap(&b, c.segs, {{c.seedX, c.seedY, 0}});
+        ASSERT_EQ(b.ok, 1) << c.what;
+        const std::vector<Trapezoid *> kept = Kept(b.build);
+        ASSERT_FALSE(kept.empty()) << c.what;
+        bool bounded = true;
+        double area = 0;
+        for (const Trapezoid *t : kept) {
+            bounded = bounded && Bounded(t);
+            area += Bounded(t) ? Area(t) : 0;
+            EXPECT_GT(t->high.y, t->low.y) << c.what;  // zero-height ones are gone
+        }
+        EXPECT_EQ(bounded, c.bounded) << c.what;
+        if (c.bounded) {
+            EXPECT_NEAR(area, c.area, 1e-9) << c.what;
+            EXPECT_EQ(b.build->liveTrapezoids, kept.size()) << c.what;
+        }
+    }
+}
+
+TEST(PathBuildMap, LevelWallsLeaveZeroHeightTrapezoidsOnlyAtPortals) {
+    for (bool portal : {false, true}) {
+        std::vector<PathSegment> segs = Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        for (PathSegment &s : segs)
+            if (portal && s.dy == 0 && s.y0 == 0)
+                s.portal = 0;
+        Built b;
+        PathBuildInsertSegments(b.build, uint32_t(segs.size()), segs.data(), nullptr);
+        ASSERT_FALSE(b.build->failed);
+        uint32_t flatBefore = 0, flatAfter = 0, flatAtPortal = 0;
+        for (const Trapezoid *t : Kept(b.build))
+            flatBefore += t->high.y == t->low.y;
+        while (PathBuildRemoveDegenerate(b.build)) {
+        }
+        for (const Trapezoid *t : Kept(b.build)) {
+            const bool flat = t->high.y == t->low.y;
+            flatAfter += flat;
+            flatAtPortal += flat && ((t->left && t->left->portal == 0) || (t->right && t->right->portal == 0));
+        }
+        EXPECT_GT(flatBefore, 0u) << portal;
+        EXPECT_EQ(flatAfter, flatAtPortal) << portal;
+        EXPECT_EQ(flatAtPortal > 0, portal);
+        // The walls still close the square: a point inside and one outside
+        // land in different trapezoids, none of them flat.
+        const Trapezoid *in = PathBuildLocate(b.build, 5, 5), *out = PathBuildLocate(b.build, 5, 12);
+        ASSERT_TRUE(in && out);
+        EXPECT_NE(in, out);
+        EXPECT_TRUE(Bounded(in));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Faults of downloaded geometry.
+// ---------------------------------------------------------------------------
+TEST(PathBuildMap, FaultsFailTheMapWithALine) {
+    // Three walls each way crossing one another: more pieces than the pool
+    // of twice the segment count holds.
+    std::vector<PathSegment> grid;
+    for (double c : {2.0, 5.0, 8.0}) {
+        grid.push_back(Seg(c, 0, c, 10));
+        grid.push_back(Seg(0, c, 10, c));
+    }
+    LogCapture log;
+    Built b;
+    BuildMap(&b, grid, {{1, 1, 0}});
+    EXPECT_EQ(b.ok, 0);
+    EXPECT_NE(log.Take().find("Failure: Path piece pool exhausted"), std::string::npos);
+
+    // Nothing reached: a map without walls has one unbounded trapezoid, a
+    // seedless map none kept.
+    Built empty;
+    BuildMap(&empty, Ring({{0, 0}, {10, 0}, {10, 10}}), {});
+    EXPECT_EQ(empty.ok, 0);
+    EXPECT_NE(log.Take().find("Failure: No path trapezoid reached"), std::string::npos);
+}
+
+TEST(PathBuildMap, NearlyCollinearWallsBuildOrFailCleanly) {
+    // Walls a hair off one line, cut to hundredths where they cross: the
+    // build either succeeds with a consistent map or fails with a line.
+    std::mt19937 rng(92);
+    std::uniform_real_distribution<double> jitter(-0.004, 0.004), along(0, 50);
+    uint32_t built = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::vector<PathSegment> segs = Ring({{-10, -10}, {60, -10}, {60, 60}, {-10, 60}});
+        for (int i = 0; i < 6; ++i) {
+            const double a = along(rng), c = along(rng);
+            const double slope = round % 3 == 0 ? 0.0 : (round % 3 == 1 ? 1.0 : 0.5);
+            segs.push_back(Seg(a, 20 + slope * a + jitter(rng), c, 20 + slope * c + jitter(rng)));
+        }
+        LogCapture log;
+        Built b;
+        BuildMap(&b, segs, {{0, 0, 0}});
+        if (b.ok) {
+            ++built;
+            ExpectLinkedAndReached(b.build, {{0, 0, 0}}, "round " + std::to_string(round));
+        } else {
+            EXPECT_NE(log.Take().find("Failure: "), std::string::npos) << round;
+        }
+    }
+    EXPECT_GT(built, 0u);
+}
+
+}  // namespace
