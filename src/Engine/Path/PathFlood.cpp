@@ -573,3 +573,14 @@ int PathRasterize(const PathContext *context, uint32_t size[2], CArray<uint8_t> 
     }
     return 1;
 }
+
+void PathRenderMapBytes(const PathContext *path, uint32_t *size, const uint8_t **bytes) {
+    uint32_t dims[2] = {0, 0};
+    if (!path || !PathRasterize(path, dims, &path->raster)) {
+        *size = 0;
+        *bytes = nullptr;
+        return;
+    }
+    *size = dims[0] * dims[1];
+    *bytes = path->raster.data;
+}

@@ -363,6 +363,12 @@ TEST(PathRasterize, ClearsTheCellsUnderTheGroundsTrapezoids) {
             else
                 EXPECT_EQ(bytes[i], 1);
         EXPECT_EQ(cleared, rc.cleared);
+        // The map's path overlay shows the same grid.
+        uint32_t shown = 0;
+        const uint8_t *shownBytes = nullptr;
+        PathRenderMapBytes(context, &shown, &shownBytes);
+        ASSERT_EQ(shown, bytes.count);
+        EXPECT_EQ(memcmp(shownBytes, bytes.data, shown), 0);
         context->set->maps.count = 0;
         PathDestroy(context);
     }
@@ -373,6 +379,10 @@ TEST(PathRasterize, NeedsAPathingMap) {
     uint32_t size[2] = {7, 7};
     CArray<uint8_t> bytes;
     EXPECT_EQ(PathRasterize(context, size, &bytes), 0);
+    const uint8_t *shown = bytes.data;
+    PathRenderMapBytes(context, &size[0], &shown);
+    EXPECT_EQ(size[0], 0u);
+    EXPECT_EQ(shown, nullptr);
     PathDestroy(context);
 }
 
