@@ -274,6 +274,17 @@ TEST(PathFlood, ProtectedSegmentOpensACliffAndNoShortcutCutsItsCells) {
         }
 }
 
+TEST(PathFlood, ProtectedPointsFromAnywhereStayInsideTheGrid) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vec2> points = {Vec2{nan, 0},    Vec2{0, 0},      Vec2{1e30f, 1e30f}, Vec2{-1e30f, -1e30f},
+                                      Vec2{inf, 10.5f}, Vec2{0.5f, 0.5f}, Vec2{-5e6f, 3.3f},  Vec2{5e6f, 3.3f}};
+    const std::vector<PathSeed> seeds = {kLow, PathSeed{nan, nan}, PathSeed{-inf, inf}};
+    FloodRun run;
+    RunFlood(0, 0, Heights(Plateau), seeds, points, &run);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_TRUE(TriangleReached(run.grid, kLow));
+}
+
 TEST(PathFlood, EverySegmentRunsDownwardOrRightToLeftAndLoopsClose) {
     FloodRun run;
     RunFlood(0, 0, Heights(Plateau), {kLow, kTop}, {}, &run);
