@@ -106,13 +106,13 @@ void RunFlood(uint32_t mode, uint32_t flag, const std::vector<float> &heights, c
     run->result = PathFloodRun(in, &run->grid, &run->points, &run->segments);
 }
 
-struct ModelResult {
+struct FloodModelResult {
     std::string flags;
     std::vector<std::vector<double>> points;
     std::vector<std::vector<double>> segments;
 };
 
-ModelResult RunModel(uint32_t mode, uint32_t flag, const std::vector<float> &heights,
+FloodModelResult RunFloodModel(uint32_t mode, uint32_t flag, const std::vector<float> &heights,
                      const std::vector<PathSeed> &seeds) {
     TempDir dir;
     const std::string file = dir.Path() + "/input";
@@ -131,7 +131,7 @@ ModelResult RunModel(uint32_t mode, uint32_t flag, const std::vector<float> &hei
     const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/Engine/Path/path_flood_model.py") + " " + file);
     EXPECT_EQ(run.status, 0) << run.output;
-    ModelResult result;
+    FloodModelResult result;
     std::istringstream lines(run.output);
     std::string word;
     size_t count = 0;
@@ -217,7 +217,7 @@ TEST(PathFlood, ReachesTheModelsTrianglesAndTracesItsLoops) {
         ASSERT_EQ(run.result, 1);
         EXPECT_EQ(TriangleReached(run.grid, fc.probe), fc.probeReached);
 
-        const ModelResult model = RunModel(fc.mode, fc.flag, heights, fc.seeds);
+        const FloodModelResult model = RunFloodModel(fc.mode, fc.flag, heights, fc.seeds);
         EXPECT_EQ(HexFlags(run.grid), model.flags);
         ASSERT_EQ(run.points.count, model.points.size());
         ASSERT_GT(run.points.count, 0u);
