@@ -199,8 +199,11 @@ void Flood(const FloodLimits &limits, const PathSeed &seed, PathFloodGrid *g, CA
     const uint32_t start = uint32_t(row) * width + 2 * uint32_t(column) + ((fx - column) + (fy - row) > 1 ? 1 : 0);
     if (g->flags[start] & kFloodBlocked)
         return;
+    // A triangle waiting in the queue is marked so that it waits there only
+    // once (the reached area does not depend on the order).
     queue->count = 0;
     ArrayPush(queue, start);
+    g->flags[start] |= kFloodQueued;
     for (uint32_t head = 0; head < queue->count; ++head) {
         const uint32_t t = (*queue)[head];
         if (g->flags[t] & kFloodReached)
@@ -209,12 +212,16 @@ void Flood(const FloodLimits &limits, const PathSeed &seed, PathFloodGrid *g, CA
         const uint32_t across = (t & 1) ? t + width - 1 : t - width + 1;
         for (uint32_t n : {t - 1, t + 1, across}) {
             const uint8_t f = g->flags[n];
-            if (f & (kFloodBlocked | kFloodReached))
+            if (f & (kFloodBlocked | kFloodReached | kFloodQueued))
                 continue;
-            if (!(f & kFloodSteep) || std::fabs(g->slope[n] - g->slope[t]) < limits.step)
+            if (!(f & kFloodSteep) || std::fabs(g->slope[n] - g->slope[t]) < limits.step) {
                 ArrayPush(queue, n);
+                g->flags[n] |= kFloodQueued;
+            }
         }
     }
+    for (uint32_t t : *queue)
+        g->flags[t] &= uint8_t(~kFloodQueued);
 }
 
 // ---------------------------------------------------------------------------
