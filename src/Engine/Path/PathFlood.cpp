@@ -27,8 +27,9 @@ FloodLimits FloodLimitsOf(uint32_t mode) {
 
 constexpr float kFloodBorderSlope = 1.5707964f;
 constexpr float kFloodWaterHeight = 40.0f;  // all three corners deeper: blocked
-// The grid's triangles are counted in 32 bits; more than a terrain holds.
-constexpr uint64_t kFloodMaxTriangles = uint64_t(1) << 30;
+// A bound on the flood's memory (about ten bytes a triangle): a terrain of
+// 4096 x 4096 samples fits twice over.
+constexpr uint64_t kFloodMaxTriangles = uint64_t(1) << 26;
 
 // Simplification limits.
 constexpr double kShortcutDistSq = 18496.0;  // 136 units from the chord

@@ -306,10 +306,12 @@ TEST(PathFlood, EverySegmentRunsDownwardOrRightToLeftAndLoopsClose) {
     EXPECT_EQ(loops, 5u);
 }
 
-TEST(PathFlood, RefusesGridsTooSmallToFlood) {
+TEST(PathFlood, RefusesGridsTooSmallOrTooLargeToFlood) {
     const float heights[4] = {0, 0, 0, 0};
     const PathSeed seed{0, 0};
-    for (const uint32_t size : {0u, 1u}) {
+    // Too small to hold a cell, or beyond the flood's memory bound (the
+    // sizes are refused before the heights are read).
+    for (const uint32_t size : {0u, 1u, 6000u}) {
         LogCapture log;
         const uint32_t dims[2] = {size, size};
         CArray<PathSegment> segments;
