@@ -282,7 +282,7 @@ TEST(PathBuildMap, TrapezoidsTileGeneratedAreasAndLocatePoints) {
         ++maps;
     }
     results.close();
-    EXPECT_EQ(maps, 13u);
+    EXPECT_GE(maps, 16u);
     run = RunCommand(Model() + " map-check " + cases + " " + out);
     EXPECT_EQ(run.status, 0) << run.output;
 }
