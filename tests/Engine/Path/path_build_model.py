@@ -14,7 +14,8 @@ rounded ends.
 
 Maps: the trapezoids kept for an area (rooms, corridors, holes; walls in
 random order, some walls doubled in part; rooms no seed lies in, which
-must go) must tile the seeded area exactly once
+must go; random walls crossing inside a box, where the seed's face of the
+arrangement is the area) must tile the seeded area exactly once
 (area sum and union within 0.01 of shapely's), and every query point away
 from the walls must be located in a trapezoid containing it when it lies
 inside and in none when outside.
@@ -33,7 +34,7 @@ import warnings
 
 import shapely.wkt
 from shapely.geometry import LineString, MultiLineString, Point, Polygon, box
-from shapely.ops import unary_union
+from shapely.ops import polygonize, unary_union
 from shapely.strtree import STRtree
 from shapely import affinity
 
@@ -206,6 +207,28 @@ def seeded():
     return out
 
 
+def soups():
+    """Walls crossing, touching and overlapping at random inside a box; the
+    kept area is the face of the arrangement around the seed."""
+    rng = random.Random(4092)
+    out = {}
+    for k in range(40):
+        segs = [(0, 0, 40, 0), (40, 0, 40, 40), (40, 40, 0, 40), (0, 40, 0, 0)]
+        for _ in range(5):
+            if k % 2:
+                s = tuple(float(rng.randrange(0, 41, 4)) for _ in range(4))
+            else:
+                s = tuple(rng.uniform(0, 40) for _ in range(4))
+            if s[:2] != s[2:]:
+                segs.append(s)
+        lines = unary_union([LineString([s[:2], s[2:]]) for s in segs])
+        seed = Point(rng.uniform(1, 39), rng.uniform(1, 39))
+        faces = [f for f in polygonize(lines) if f.contains(seed) and f.boundary.distance(seed) > 0.05]
+        if faces:
+            out[f"soup{k}"] = (segs, faces[0], [seed.coords[0]])
+    return out
+
+
 def map_cases():
     rng = random.Random(2092)
     cases = {}
@@ -226,6 +249,10 @@ def map_cases():
     for name, (walled, area, seeds) in shapes.items():
         straight = not name.startswith("turned")
         segs = walls(walled, rng, straight)
+        cases[name] = (segs, area, seeds)
+    for name, (segs, area, seeds) in soups().items():
+        cases[name] = (segs, area, seeds)
+    for name, (segs, area, seeds) in list(cases.items()):
         minx, miny, maxx, maxy = area.bounds
         queries = [(rng.uniform(minx - 5, maxx + 5), rng.uniform(miny - 5, maxy + 5)) for _ in range(300)]
         cases[name] = {"segs": segs, "seeds": seeds, "queries": queries, "wkt": area.wkt}
