@@ -133,9 +133,11 @@ bool CrossesHighEdge(PathBuild *b, const PathBuildPiece &p, const Trapezoid *t) 
     if (!t || Flat(p))
         return false;
     const double yh = t->high.y;
-    if (!(std::fabs(p.y0 - yh) > kEps ? p.y0 >= yh : p.x0 > t->high.x))
+    // At the edge's height the piece's low end decides, on either side of
+    // the edge's vertex.
+    if (!(std::fabs(p.y1 - yh) > kEps ? p.y0 >= yh : p.x1 < t->high.x))
         return false;
-    if (!(std::fabs(p.y1 - yh) > kEps ? p.y1 <= yh : p.x1 < t->high.x))
+    if (!(std::fabs(p.y0 - yh) > kEps ? p.y1 <= yh : p.x1 > t->high.x))
         return false;
     const double x = PieceX(b, p, yh);
     return x >= t->highLeftX - kEps && x <= t->highRightX + kEps;

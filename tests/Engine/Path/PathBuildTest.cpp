@@ -103,6 +103,23 @@ std::string Model() {
     return std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Engine/Path/path_build_model.py");
 }
 
+// The model writes the cases of a kind ("noding", "map"), body answers
+// them, the model checks the answers; body returns the number of cases.
+template <typename Body>
+void AgainstModel(const std::string &kind, uint32_t atLeast, Body &&body) {
+    TempDir dir;
+    const std::string cases = dir.Path() + "/cases.txt", out = dir.Path() + "/answers.txt";
+    CommandRun run = RunCommand(Model() + " " + kind + "-cases " + cases);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(cases);
+    std::ofstream results(out);
+    results.precision(17);
+    EXPECT_GE(body(in, results), atLeast);
+    results.close();
+    run = RunCommand(Model() + " " + kind + "-check " + cases + " " + out);
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
 // ---------------------------------------------------------------------------
 // Splitting and the vertex table.
 // ---------------------------------------------------------------------------
@@ -158,11 +175,11 @@ TEST(PathBuildSplit, VerticesShareOneCellOfHundredths) {
         bool same;
     };
     const Case cases[] = {
-        {1.001, 2.001, 1.005, 2.005, true},      // 0.004 apart inside one cell
-        {1.0099, 2.0, 1.0101, 2.0, false},       // either side of 1.01
-        {-0.004, -0.001, 0.004, 0.001, true},    // both cut toward zero: 0
-        {-1.001, 3.0, -1.009, 3.0, true},        // -1.00 both
-        {-1.009, 3.0, -1.011, 3.0, false},       // -1.00 and -1.01
+        {1.001, 2.001, 1.005, 2.005, true},    // 0.004 apart inside one cell
+        {1.0099, 2.0, 1.0101, 2.0, false},     // either side of 1.01
+        {-0.004, -0.001, 0.004, 0.001, true},  // both cut toward zero: 0
+        {-1.001, 3.0, -1.009, 3.0, true},      // -1.00 both
+        {-1.009, 3.0, -1.011, 3.0, false},     // -1.00 and -1.01
     };
     for (const Case &c : cases) {
         PathVertexTable table;
@@ -181,110 +198,94 @@ TEST(PathBuildSplit, VerticesShareOneCellOfHundredths) {
 }
 
 TEST(PathBuildSplit, PiecesEqualShapelyNoding) {
-    TempDir dir;
-    const std::string cases = dir.Path() + "/noding.txt", out = dir.Path() + "/pieces.txt";
-    CommandRun run = RunCommand(Model() + " noding-cases " + cases);
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::ifstream in(cases);
-    std::ofstream results(out);
-    results.precision(17);
-    std::string head, name;
-    uint32_t n = 0, sets = 0;
-    while (in >> head >> name >> n) {
-        PathBsp *bsp = PathBspCreate(0);
-        PathVertexTable table;
-        CArray<PathSplit> splits;
-        std::ostringstream pieces;
-        pieces.precision(17);
-        uint32_t pieceCount = 0;
-        for (uint32_t i = 0; i < n; ++i) {
-            std::string tag;
-            double x0, y0, x1, y1;
-            int portal;
-            in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
-            ArrayTruncate(&splits, 0);
-            PathSegment trimmed;
-            PathBspInsert(bsp, Seg(x0, y0, x1, y1), &trimmed, &splits);
-            for (uint32_t k = 0; k < splits.count; ++k) {
-                if (splits[k].isNew)
-                    PathVertexAdd(&table, splits[k].x, splits[k].y);
-                if (k && !splits[k - 1].coveredAfter) {
-                    pieces << "s " << splits[k - 1].x << ' ' << splits[k - 1].y << ' ' << splits[k].x << ' '
-                           << splits[k].y << '\n';
-                    ++pieceCount;
+    AgainstModel("noding", 18, [](std::istream &in, std::ostream &results) {
+        std::string head, name;
+        uint32_t n = 0, sets = 0;
+        while (in >> head >> name >> n) {
+            PathBsp *bsp = PathBspCreate(0);
+            PathVertexTable table;
+            CArray<PathSplit> splits;
+            std::ostringstream pieces;
+            pieces.precision(17);
+            uint32_t pieceCount = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                std::string tag;
+                double x0, y0, x1, y1;
+                int portal;
+                in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
+                ArrayTruncate(&splits, 0);
+                PathSegment trimmed;
+                PathBspInsert(bsp, Seg(x0, y0, x1, y1), &trimmed, &splits);
+                for (uint32_t k = 0; k < splits.count; ++k) {
+                    if (splits[k].isNew)
+                        PathVertexAdd(&table, splits[k].x, splits[k].y);
+                    if (k && !splits[k - 1].coveredAfter) {
+                        pieces << "s " << splits[k - 1].x << ' ' << splits[k - 1].y << ' ' << splits[k].x << ' '
+                               << splits[k].y << '\n';
+                        ++pieceCount;
+                    }
                 }
             }
+            uint32_t vertexCount = 0;
+            std::ostringstream vertices;
+            vertices.precision(17);
+            for (IPath::CVertex *v = ListFirst(&table.table.all); v; v = ListNext(&table.table.all, v), ++vertexCount)
+                vertices << "v " << v->x << ' ' << v->y << '\n';
+            results << "set " << name << ' ' << pieceCount << ' ' << vertexCount << '\n'
+                    << pieces.str() << vertices.str();
+            PathBspDestroy(bsp);
+            ArrayDestroy(&splits);
+            ++sets;
         }
-        uint32_t vertexCount = 0;
-        std::ostringstream vertices;
-        vertices.precision(17);
-        for (IPath::CVertex *v = ListFirst(&table.table.all); v; v = ListNext(&table.table.all, v), ++vertexCount)
-            vertices << "v " << v->x << ' ' << v->y << '\n';
-        results << "set " << name << ' ' << pieceCount << ' ' << vertexCount << '\n'
-                << pieces.str() << vertices.str();
-        PathBspDestroy(bsp);
-        ArrayDestroy(&splits);
-        ++sets;
-    }
-    results.close();
-    EXPECT_EQ(sets, 18u);
-    run = RunCommand(Model() + " noding-check " + cases + " " + out);
-    EXPECT_EQ(run.status, 0) << run.output;
+        return sets;
+    });
 }
 
 // ---------------------------------------------------------------------------
 // Trapezoid maps.
 // ---------------------------------------------------------------------------
 TEST(PathBuildMap, TrapezoidsTileGeneratedAreasAndLocatePoints) {
-    TempDir dir;
-    const std::string cases = dir.Path() + "/maps.txt", out = dir.Path() + "/traps.txt";
-    CommandRun run = RunCommand(Model() + " map-cases " + cases);
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::ifstream in(cases);
-    std::ofstream results(out);
-    results.precision(17);
-    std::string head, name, tag;
-    uint32_t segCount, seedCount, queryCount, maps = 0;
-    while (in >> head >> name >> segCount >> seedCount >> queryCount) {
-        std::vector<PathSegment> segs;
-        std::vector<PathBuildSeed> seeds;
-        std::vector<std::pair<double, double>> queries;
-        for (uint32_t i = 0; i < segCount; ++i) {
-            double x0, y0, x1, y1;
-            int portal;
-            in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
-            segs.push_back(Seg(x0, y0, x1, y1));
+    AgainstModel("map", 16, [](std::istream &in, std::ostream &results) {
+        std::string head, name, tag;
+        uint32_t segCount, seedCount, queryCount, maps = 0;
+        while (in >> head >> name >> segCount >> seedCount >> queryCount) {
+            std::vector<PathSegment> segs;
+            std::vector<PathBuildSeed> seeds;
+            std::vector<std::pair<double, double>> queries;
+            for (uint32_t i = 0; i < segCount; ++i) {
+                double x0, y0, x1, y1;
+                int portal;
+                in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
+                segs.push_back(Seg(x0, y0, x1, y1));
+            }
+            for (uint32_t i = 0; i < seedCount; ++i) {
+                PathBuildSeed s{};
+                in >> tag >> s.x >> s.y;
+                seeds.push_back(s);
+            }
+            for (uint32_t i = 0; i < queryCount; ++i) {
+                double x, y;
+                in >> tag >> x >> y;
+                queries.push_back({x, y});
+            }
+            Built b;
+            BuildMap(&b, segs, seeds);
+            ExpectLinkedAndReached(b.build, seeds, name);
+            const std::vector<Trapezoid *> kept = Kept(b.build);
+            results << "case " << name << ' ' << b.ok << ' ' << kept.size() << '\n';
+            for (const Trapezoid *t : kept)
+                results << "t " << t->high.y << ' ' << t->low.y << ' ' << t->highLeftX << ' ' << t->highRightX << ' '
+                        << t->lowLeftX << ' ' << t->lowRightX << '\n';
+            for (const auto &q : queries) {
+                const Trapezoid *t = PathBuildLocate(b.build, q.first, q.second);
+                const auto at = std::find(kept.begin(), kept.end(), t);
+                results << "q " << q.first << ' ' << q.second << ' ' << (t ? int64_t(at - kept.begin()) : int64_t(-1))
+                        << '\n';
+            }
+            ++maps;
         }
-        for (uint32_t i = 0; i < seedCount; ++i) {
-            PathBuildSeed s{};
-            in >> tag >> s.x >> s.y;
-            seeds.push_back(s);
-        }
-        for (uint32_t i = 0; i < queryCount; ++i) {
-            double x, y;
-            in >> tag >> x >> y;
-            queries.push_back({x, y});
-        }
-        Built b;
-        BuildMap(&b, segs, seeds);
-        ExpectLinkedAndReached(b.build, seeds, name);
-        const std::vector<Trapezoid *> kept = Kept(b.build);
-        results << "case " << name << ' ' << b.ok << ' ' << kept.size() << '\n';
-        for (const Trapezoid *t : kept)
-            results << "t " << t->high.y << ' ' << t->low.y << ' ' << t->highLeftX << ' ' << t->highRightX << ' '
-                    << t->lowLeftX << ' ' << t->lowRightX << '\n';
-        for (const auto &q : queries) {
-            const Trapezoid *t = PathBuildLocate(b.build, q.first, q.second);
-            const auto at = std::find(kept.begin(), kept.end(), t);
-            results << "q " << q.first << ' ' << q.second << ' '
-                    << (t ? int64_t(at - kept.begin()) : int64_t(-1)) << '\n';
-        }
-        ++maps;
-    }
-    results.close();
-    EXPECT_EQ(maps, 13u);
-    run = RunCommand(Model() + " map-check " + cases + " " + out);
-    EXPECT_EQ(run.status, 0) << run.output;
+        return maps;
+    });
 }
 
 TEST(PathBuildMap, SeedsDecideWhatIsKept) {
