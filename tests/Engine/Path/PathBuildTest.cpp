@@ -67,13 +67,34 @@ void BuildMap(Built *b, const std::vector<PathSegment> &segs, const std::vector<
 
 // Neighbour references are mutual, and the seeds reach every kept trapezoid
 // through them.
-void ExpectLinkedAndReached(PathBuild *b, const std::vector<PathBuildSeed> &seeds, const std::string &name) {
+// No level wall lies across the edge two neighbours share (other walls
+// bound the trapezoids' sides). A zero-height trapezoid lies along a level
+// wall on one side of it: its edges may run along the wall.
+void ExpectNoWallBetween(const Trapezoid *low, const Trapezoid *high, const std::vector<PathSegment> &walls,
+                         const std::string &name) {
+    if (low->high.y == low->low.y || high->high.y == high->low.y)
+        return;
+    const double y = low->high.y;
+    const double left = std::max(low->highLeftX, high->lowLeftX) + kPathBuildEps;
+    const double right = std::min(low->highRightX, high->lowRightX) - kPathBuildEps;
+    for (const PathSegment &w : walls) {
+        if (std::fabs(w.dy) > kPathBuildEps || std::fabs(w.y0 - y) > kPathBuildEps)
+            continue;
+        const double wl = std::min(w.x0, w.x1), wr = std::max(w.x0, w.x1);
+        EXPECT_FALSE(wl < right && wr > left) << name << ": trapezoids " << low->id << " and " << high->id
+                                              << " meet across the wall at y " << y << " from " << wl << " to " << wr;
+    }
+}
+
+void ExpectLinkedAndReached(PathBuild *b, const std::vector<PathBuildSeed> &seeds, const std::string &name,
+                            const std::vector<PathSegment> &walls) {
     const std::vector<Trapezoid *> kept = Kept(b);
     auto refers = [](Trapezoid *a, Trapezoid *b0, Trapezoid *b1) { return a == b0 || a == b1; };
     for (Trapezoid *t : kept) {
         for (Trapezoid *h : {t->high1, t->high2}) {
             if (h) {
                 EXPECT_TRUE(refers(t, h->low1, h->low2)) << name << " trapezoid " << t->id;
+                ExpectNoWallBetween(t, h, walls, name);
             }
         }
         for (Trapezoid *l : {t->low1, t->low2}) {
@@ -270,7 +291,7 @@ TEST(PathBuildMap, TrapezoidsTileGeneratedAreasAndLocatePoints) {
             }
             Built b;
             BuildMap(&b, segs, seeds);
-            ExpectLinkedAndReached(b.build, seeds, name);
+            ExpectLinkedAndReached(b.build, seeds, name, segs);
             const std::vector<Trapezoid *> kept = Kept(b.build);
             results << "case " << name << ' ' << b.ok << ' ' << kept.size() << '\n';
             for (const Trapezoid *t : kept)
@@ -325,6 +346,26 @@ TEST(PathBuildMap, SeedsDecideWhatIsKept) {
             EXPECT_NEAR(area, c.area, 1e-9) << c.what;
             EXPECT_EQ(b.build->liveTrapezoids, kept.size()) << c.what;
         }
+    }
+}
+
+TEST(PathBuildMap, ALevelWallWithAFreeEndStaysClosed) {
+    // A wall open to the left inside a large room: its bottom and top are
+    // level, the bottom's left end free. Around that end lies the way from
+    // below into the inside.
+    std::vector<PathSegment> segs = Ring({{-3072, -3072}, {3072, -3072}, {3072, 3072}, {-3072, 3072}});
+    for (const PathSegment &s : {Seg(-512, -512, 512, -512), Seg(512, -512, 512, 512), Seg(512, 512, -512, 512)})
+        segs.push_back(s);
+    for (int order = 0; order < 2; ++order) {
+        std::reverse(segs.begin(), segs.end());
+        Built b;
+        BuildMap(&b, segs, {{0, -600, 0}});
+        ASSERT_EQ(b.ok, 1);
+        ExpectLinkedAndReached(b.build, {{0, -600, 0}}, "order " + std::to_string(order), segs);
+        const Trapezoid *below = PathBuildLocate(b.build, 0, -513), *above = PathBuildLocate(b.build, 0, -511);
+        ASSERT_TRUE(below && above);
+        for (const Trapezoid *n : {below->high1, below->high2})
+            EXPECT_NE(n, above) << order;
     }
 }
 
@@ -402,7 +443,9 @@ TEST(PathBuildMap, NearlyCollinearWallsBuildOrFailCleanly) {
         BuildMap(&b, segs, {{0, 0, 0}});
         if (b.ok) {
             ++built;
-            ExpectLinkedAndReached(b.build, {{0, 0, 0}}, "round " + std::to_string(round));
+            // Walls a hair off level bound the trapezoids' sides: no level wall
+            // to look for between neighbours.
+            ExpectLinkedAndReached(b.build, {{0, 0, 0}}, "round " + std::to_string(round), {});
         } else {
             EXPECT_NE(log.Take().find("Failure: "), std::string::npos) << round;
         }
