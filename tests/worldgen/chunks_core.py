@@ -13,11 +13,19 @@ def chunk(ctype, **params):
     return wg.filler_chunk(ctype)
 
 
+def ground_path_chunk():
+    """The Path chunk with its seed where the default terrain is walkable."""
+    import chunks_path
+    import chunks_terrain
+    shape = chunks_terrain.TerrainShape()
+    return chunk(wg.PATH, seeds=(chunks_path.walkable_seed(shape.heights, shape.rect()),))
+
+
 def full_client_map():
     """All 19 chunks of the client kind, a dependency list on the props."""
     chunks = []
     for t in wg.CLIENT_ORDER:
-        c = chunk(t)
+        c = chunk(t) if t != wg.PATH else ground_path_chunk()
         if t == wg.PROPS:
             c.deps = ["props\\tree.mdl", wg.pseudo_name(900010)]
         chunks.append(c)
@@ -61,6 +69,8 @@ def bench_chunk(t):
     if t == wg.VISDATA:
         codes = [(i * 13) % 256 for i in range(256)]
         return cl.visdata(2, 2, {(x, y): (-4.0, 10.0, codes) for x in range(2) for y in range(2)})
+    if t == wg.PATH:
+        return ground_path_chunk()
     return chunk(t)
 
 

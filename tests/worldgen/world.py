@@ -11,6 +11,7 @@ map 900001 as the expansion places them."""
 import json
 import os
 
+import chunks_path  # noqa: F401  (registers the Path chunk)
 import chunks_shore_sound
 import chunks_water  # noqa: F401  (registers the Water chunk)
 import composite
@@ -65,6 +66,8 @@ WORLD_PROPS = [
     props.Prop(PICTURE, (0.0, 250.0, GROUND_Z - 40.0), angles=(0, 0, 16), scale=128),
 ]
 WORLD_PROP_IDS = [(7, 2)]  # the third prop answers to id 7
+# The ground seed of the pathing data: below the start view.
+WORLD_PATH_SEED = (0.0, -600.0)
 
 
 def world_props_chunk():
@@ -147,8 +150,9 @@ def world_environment_chunk():
 
 def world_map():
     """Map 900001: Header, map settings, mission, collision, locations, cube
-    map, the terrain, the environment and the props; no path or path-engine
-    chunk (their rows make empty path objects)."""
+    map, the terrain, the environment, the props and the pathing data's
+    compact form (its ground seed where the start view stands); no
+    path-engine chunk (its row makes an empty object)."""
     chunks = [wg.header_chunk()]
     for t, params in WORLD_CHUNKS:
         if t in wg.WRITERS:
@@ -157,6 +161,7 @@ def world_map():
     chunks.append(world_environment_chunk())
     chunks.append(world_props_chunk())
     chunks += [wg.make(t, **params) for t, params in WORLD_WATER_CHUNKS]
+    chunks.append(wg.make(wg.PATH, seeds=(WORLD_PATH_SEED,)))
     return chunks
 
 

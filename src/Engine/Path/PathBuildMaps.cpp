@@ -9,6 +9,7 @@
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Path/PathBuildInt.h"
+#include "Engine/Path/PathFloodInt.h"
 #include "Engine/Services/MsChunk.h"
 
 namespace {
@@ -32,23 +33,12 @@ uint32_t RunEnd(const T *records, uint32_t count, uint32_t first, uint32_t map) 
 
 void PathAddSegment(const PathPropPoint &p, const PathPropPoint &q, uint32_t firstPortal,
                     CArray<PathSegment> *segments, CArray<PathPortalDef> *portals) {
-    // The first end point is the higher one (larger y, then larger x).
-    const bool qFirst = q.y > p.y || (q.y == p.y && q.x >= p.x);
-    const PathPropPoint &a = qFirst ? q : p;
-    const PathPropPoint &b = qFirst ? p : q;
-    PathSegment s{};
-    s.x0 = a.x;
-    s.y0 = a.y;
-    s.x1 = b.x;
-    s.y1 = b.y;
-    s.dx = s.x1 - s.x0;
-    s.dy = s.y1 - s.y0;
+    PathSegment s = PathSegmentBetween(p.x, p.y, q.x, q.y, uint16_t(p.map), kPathNoPortal);
+    const bool qFirst = s.x0 == double(q.x) && s.y0 == double(q.y);  // q the higher end
     if (s.dx == 0 && s.dy == 0) {
         LogPrintf(0, "Degenerate pathing segment at (%g, %g)", s.x0, s.y0);
         return;
     }
-    s.map = uint16_t(p.map);
-    s.portal = kPathNoPortal;
     if (p.flags & kPointPortal) {
         s.portal = uint16_t(portals->count - firstPortal);
         const uint8_t r = qFirst ? 1 : 0;

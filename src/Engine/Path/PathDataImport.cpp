@@ -14,6 +14,7 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Path/PathBuildInt.h"
+#include "Engine/Path/PathFloodInt.h"
 #include "Engine/Path/PathInt.h"
 #include "Engine/Services/MsChunk.h"
 
@@ -691,10 +692,6 @@ int PathBloat(uint32_t size, const void *data, const MapRect &rect, uint32_t pla
 // ---------------------------------------------------------------------------
 // The row's expansion: the gathering and the build of the pathing maps.
 // ---------------------------------------------------------------------------
-// The gathering (PathGather.cpp).
-int PathGatherBuildInput(const PathBloatInput &input, uint32_t seedCount, const PathSeed *seeds,
-                         PathBuildInput *out);
-
 namespace {
 
 struct RowBuild {

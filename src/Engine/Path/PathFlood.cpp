@@ -418,17 +418,7 @@ bool AppendLoopSegments(const CArray<PathFloodPoint> &kept, CArray<PathSegment> 
             LogPrintf(2, "Path: zero-length ground segment at (%g, %g)", double(p.x), double(p.y));
             return false;
         }
-        const bool qFirst = q.y > p.y || (q.y == p.y && q.x >= p.x);
-        const PathFloodPoint &a = qFirst ? q : p, &b = qFirst ? p : q;
-        PathSegment s{};
-        s.x0 = a.x;
-        s.y0 = a.y;
-        s.x1 = b.x;
-        s.y1 = b.y;
-        s.dx = s.x1 - s.x0;
-        s.dy = s.y1 - s.y0;
-        s.map = 0;
-        s.portal = kPathNoPortal;
+        const PathSegment s = PathSegmentBetween(p.x, p.y, q.x, q.y, 0, kPathNoPortal);
         ArrayPush(segments, s);
     }
     return true;

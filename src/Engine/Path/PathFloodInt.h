@@ -45,6 +45,22 @@ struct PathFloodPoint {
     uint32_t flags;
 };
 
+// The segment between two points, the higher one (larger y, then larger x)
+// first; the vector may be (0, 0).
+inline PathSegment PathSegmentBetween(double px, double py, double qx, double qy, uint16_t map, uint16_t portal) {
+    const bool qFirst = qy > py || (qy == py && qx >= px);
+    PathSegment s{};
+    s.x0 = qFirst ? qx : px;
+    s.y0 = qFirst ? qy : py;
+    s.x1 = qFirst ? px : qx;
+    s.y1 = qFirst ? py : qy;
+    s.dx = s.x1 - s.x0;
+    s.dy = s.y1 - s.y0;
+    s.map = map;
+    s.portal = portal;
+    return s;
+}
+
 // What the flood reads. heights: sampleColumns x sampleRows, row-major, row
 // 0 at the top. topLeft: the map's left x and top y. flag: heights >= 0 are
 // plain ground (the terrain's floor). protectedCount: points, two a segment.

@@ -78,7 +78,7 @@ TEST_F(MapArchiveTest, AMissingFullFormIsExpandedOnceWrittenAndLoaded) {
     const std::string lines = log.Take();
     EXPECT_EQ(Count(lines, kRebloat), 1u) << lines;
     EXPECT_EQ(Count(lines, "failed to load\n"), 0u) << lines;
-    EXPECT_EQ(Get(1), m_full);
+    EXPECT_EQ(WithoutPathData(Get(1)), WithoutPathData(m_full));
     EXPECT_EQ(Get(0), m_compact);
 }
 
@@ -102,7 +102,7 @@ TEST_F(MapArchiveTest, ABrokenFullFormIsRebuiltFromTheCompactForm) {
     CMap *map = Load();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(Count(log.Take(), kRebloat), 1u);
-    EXPECT_EQ(Get(1), m_full);
+    EXPECT_EQ(WithoutPathData(Get(1)), WithoutPathData(m_full));
     MapDataDestroy(map);
 }
 
@@ -147,8 +147,8 @@ TEST_F(MapArchiveTest, AFailedExpansionLeavesStreamOneAsItWas) {
 TEST_F(MapArchiveTest, BloatFileWritesTheFullFormAsStreamOne) {
     CArray<uint8_t> out;
     EXPECT_EQ(MapBloatFile(kMapId, static_cast<uint32_t>(m_compact.size()), m_compact.data(), &out, nullptr, 0), 1);
-    EXPECT_EQ(Bytes(out.begin(), out.end()), m_full);
-    EXPECT_EQ(Get(1), m_full);
+    EXPECT_EQ(WithoutPathData(Bytes(out.begin(), out.end())), WithoutPathData(m_full));
+    EXPECT_EQ(WithoutPathData(Get(1)), WithoutPathData(m_full));
 }
 
 TEST_F(MapArchiveTest, AMapNamedByAPathIsNeverExpanded) {

@@ -2,6 +2,7 @@
 // files, and rows that record what the map did with them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -55,6 +56,28 @@ inline Bytes RiffImage(uint32_t type, const std::vector<std::pair<uint32_t, Byte
 
 using maptest::Generated;
 using maptest::HexFixture;
+
+// The container image without its full-form Path data chunk, the other
+// chunks in their order. The expansion builds the pathing maps itself; the
+// generator's full form holds a Path chunk that loads, not the one the
+// build writes (the path module's tests check that one).
+inline Bytes WithoutPathData(const Bytes &image) {
+    if (image.size() < 5)
+        return image;
+    Bytes out(image.begin(), image.begin() + 5);
+    size_t at = 5;
+    while (at + 8 <= image.size()) {
+        const uint32_t id = image[at] | image[at + 1] << 8 | image[at + 2] << 16 | uint32_t(image[at + 3]) << 24;
+        const uint32_t size =
+            image[at + 4] | image[at + 5] << 8 | image[at + 6] << 16 | uint32_t(image[at + 7]) << 24;
+        const size_t next = std::min(image.size(), at + 8 + size_t(size));
+        if (id != MapChunkMakeId(kMapChunkPath, kMapFormBloated))
+            out.insert(out.end(), image.begin() + long(at), image.begin() + long(next));
+        at = next;
+    }
+    out.insert(out.end(), image.begin() + long(at), image.end());
+    return out;
+}
 
 // The chunks of a container image by id (a test's view, independent of the
 // container reader).

@@ -459,11 +459,14 @@ TEST(PropLoad, AnEmptyChunkImportsAndStillNeedsItsRecords) {
 // ---------------------------------------------------------------------------
 namespace {
 
-// The generator's client map with its Props chunk and list replaced.
+// The generator's client map with its Props chunk and list replaced and
+// without its Path chunk (the cases' pathing lines are the prop pathing
+// build's fixtures, not walkable surfaces the pathing maps could be built
+// from).
 Bytes ClientMapWithProps(const Bytes &props, const std::u16string &deps) {
     std::vector<std::pair<uint32_t, Bytes>> chunks;
     for (const auto &[id, data] : SplitRiff(Generated("client19.stripped"))) {
-        if ((id & 0xFFFFFF) == kMapChunkProps)
+        if ((id & 0xFFFFFF) == kMapChunkProps || (id & 0xFFFFFF) == kMapChunkPath)
             continue;
         chunks.emplace_back(id, data);
     }

@@ -8,7 +8,7 @@ precision like the reporter.
 Scenarios:
   load19      a 19-chunk client map loaded with the single range (0, 1); the
               terrain (the 7th chunk) imports in eleven weighted steps
-              inside its share
+              inside its share, the pathing data (the 10th) in seven
   load19half  the same inside a pushed share of 0.5
   default19   a failed open: the top range's low end, then the default map's
               19 chunks created
@@ -45,6 +45,11 @@ class Reporter:
 # priorities, surface codes, variants, light, shadows, detail, end.
 TERRAIN_IMPORT = [0.04, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.12, 0.12, 0.04, 0.12]
 TERRAIN_INDEX = 6
+# The pathing data's import: header, seeds, maps, owners, obstacles,
+# checksum, end.
+PATH_IMPORT = [0.0, 0.0, 0.9, 0.1, 0.0, 0.0, 0.0]
+PATH_INDEX = 9
+LOAD_STEPS = {TERRAIN_INDEX: TERRAIN_IMPORT, PATH_INDEX: PATH_IMPORT}
 
 
 def chunks(r, count, inner=None):
@@ -59,14 +64,14 @@ def chunks(r, count, inner=None):
 
 def load19():
     r = Reporter()
-    chunks(r, 19, {TERRAIN_INDEX: TERRAIN_IMPORT})
+    chunks(r, 19, LOAD_STEPS)
     return r.reported
 
 
 def load19half():
     r = Reporter()
     r.push(0.5)
-    chunks(r, 19, {TERRAIN_INDEX: TERRAIN_IMPORT})
+    chunks(r, 19, LOAD_STEPS)
     return r.reported
 
 

@@ -1,0 +1,149 @@
+// The world map's Path chunk through the map's expansion: the ground is
+// flooded from the compact form's seed over the terrain, the collision
+// outline becomes a wall, the pathing maps are built and written; the
+// expansion repeats byte for byte, its checksum decides the in-sync flag,
+// and the loaded map gives routes over its ground.
+#include "Base/files/File.h"
+#include "Base/rtl/ByteReader.h"
+#include "Base/rtl/Crc.h"
+#include "Engine/Gr/GrPriv.h"
+#include "Engine/Map/MapApi.h"
+#include "Engine/Map/MapInt.h"
+#include "Engine/Mdl/MdlPriv.h"
+#include "Engine/Path/PathApi.h"
+#include "MapTestFiles.h"
+#include "MapTestUtil.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+// The chunk's data by id, or empty.
+Bytes ChunkOf(const Bytes &image, uint32_t id) {
+    const std::map<uint32_t, Bytes> chunks = SplitRiff(image);
+    const auto found = chunks.find(id);
+    return found == chunks.end() ? Bytes{} : found->second;
+}
+
+// The checksum of a full-form Path payload: the CRC-32 of the maps'
+// record payload XOR that of the obstacle grid's.
+uint32_t PathChecksum(const Bytes &full) {
+    uint32_t checksum = 0;
+    for (size_t at = 12; at + 5 <= full.size();) {
+        const uint32_t tag = full[at], length = LeU32(&full[at + 1]);
+        if (tag == 8 || tag == 13)
+            checksum ^= CrcCompute(0, &full[at + 5], length);
+        at += 5 + length;
+    }
+    return checksum;
+}
+
+// The compact image with the Path chunk's expected checksum replaced (one
+// seed: header 9, seeds 1 + 2 + 8, then the checksum's tag).
+Bytes WithExpectedChecksum(const Bytes &image, uint32_t checksum) {
+    std::vector<std::pair<uint32_t, Bytes>> chunks;
+    for (auto [id, data] : SplitRiff(image)) {
+        if (id == MapChunkMakeId(kMapChunkPath, kMapFormStripped)) {
+            EXPECT_EQ(data.at(20), 14);
+            for (uint32_t b = 0; b < 4; ++b)
+                data.at(21 + b) = uint8_t(checksum >> (8 * b));
+        }
+        chunks.emplace_back(id, data);
+    }
+    return RiffImage(3, chunks);
+}
+
+class MapPathBloat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ModelResetForTest();
+        // The props' models, which the props' expansion reads.
+        uint32_t error = 0;
+        m_archive = ArchiveOpen(ProgramPath(m_dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error,
+                                nullptr);
+        ASSERT_NE(m_archive, nullptr);
+        FileSetDefaultArchive(m_archive);
+        for (uint32_t id : {900010u, 900011u, 900012u}) {
+            const Bytes bytes = Generated(std::to_string(id));
+            HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+            ASSERT_NE(file, nullptr);
+            EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+            HandleClose(HandleOf(file));
+        }
+    }
+    void TearDown() override {
+        MapSetCurrent(nullptr);
+        FileSetDefaultArchive(nullptr);
+        if (m_archive)
+            HandleClose(HandleOf(m_archive));
+        ModelResetForTest();
+        GrIdResetForTest();
+    }
+    Bytes Expand(const Bytes &compact) {
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, 0);
+        CArray<uint8_t> out;
+        EXPECT_EQ(MapDataBloat(u"world", uint32_t(compact.size()), compact.data(), kMapKindClient, kMapFormBloated,
+                               &progress, &out, nullptr, nullptr),
+                  1);
+        return Bytes(out.begin(), out.end());
+    }
+    CMap *Load(const Bytes &full) {
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, 0);
+        return MapDataLoad(kMapKindClient, u"world", 0, uint32_t(full.size()), full.data(), &progress);
+    }
+    TempDir m_dir;
+    HArchive m_archive = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MapPathBloat, TheWorldMapsPathingMapsAreBuiltAgainTheSameAndTheChecksumDecidesTheSync) {
+    const Bytes compact = Generated("900001");
+    const Bytes first = Expand(compact);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(Expand(compact), first);
+    const Bytes path = ChunkOf(first, MapChunkMakeId(kMapChunkPath, kMapFormBloated));
+    ASSERT_GT(path.size(), 12u);
+    const uint32_t checksum = PathChecksum(path);
+    for (const auto &[expected, inSync] : {std::pair{checksum, true}, std::pair{checksum ^ 0x10, false}}) {
+        SCOPED_TRACE(inSync);
+        CMap *map = Load(Expand(WithExpectedChecksum(compact, expected)));
+        ASSERT_TRUE(map);
+        ASSERT_TRUE(map->path);
+        EXPECT_EQ(PathIsInSync(map->path), inSync);
+        MapDataDestroy(map);
+    }
+}
+
+TEST_F(MapPathBloat, TheExpandedWorldMapGivesRoutesOverItsGround) {
+    CMap *map = Load(Expand(Generated("900001")));
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(map->path);
+    EXPECT_EQ(PathMapCount(map->path), 1u);
+    MapSetCurrent(map);
+    // From the seed across the ground: past the collision outline's square
+    // (-512 .. 512), into the basin and up the northern hills.
+    const MapPoint from{0, -600, 0};
+    const MapPoint targets[] = {{0, 600, 0}, {-2000, -2000, 0}, {0, 1100, 0}, {1500, 2700, 0}, {-2800, 2800, 0}};
+    for (const MapPoint &to : targets) {
+        SCOPED_TRACE(testing::Message() << to.x << ", " << to.y);
+        MapPathPoint points[32];
+        uint32_t count = 0;
+        MapFindPath(from, to, 0, 32, &count, points);
+        ASSERT_GE(count, 1u);
+        EXPECT_NEAR(points[count - 1].point.x, to.x, 0.5f);
+        EXPECT_NEAR(points[count - 1].point.y, to.y, 0.5f);
+        // Every leg runs over the pathing data.
+        float x = from.x, y = from.y;
+        for (uint32_t i = 0; i < count; ++i) {
+            for (float t = 1.0f / 16; t < 1.0f; t += 1.0f / 16) {
+                const MapPoint p{x + t * (points[i].point.x - x), y + t * (points[i].point.y - y), 0};
+                EXPECT_EQ(MapIsPointOpen(p), 1u) << p.x << ", " << p.y;
+            }
+            x = points[i].point.x;
+            y = points[i].point.y;
+        }
+    }
+    MapSetCurrent(nullptr);  // frees the map
+}
