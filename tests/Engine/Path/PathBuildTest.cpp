@@ -417,8 +417,22 @@ TEST(PathBuildMap, FaultsFailTheMapWithALine) {
     EXPECT_EQ(b.ok, 0);
     EXPECT_NE(log.Take().find("Failure: Path piece pool exhausted"), std::string::npos);
 
-    // Nothing reached: a map without walls has one unbounded trapezoid, a
-    // seedless map none kept.
+    // Walls within a hundredth of level crossing at shallow angles: a piece
+    // finds no trapezoid above it while threading.
+    std::vector<PathSegment> shallow = Ring({{-1, -1}, {21, -1}, {21, 21}, {-1, 21}});
+    for (const PathSegment &w : {Seg(11.787002457484554, 10.019571068649313, 11.490183060728768, 10.009755350472442),
+                                 Seg(4.5877087238283938, 10.011816251827273, 16.690853840663404, 10.009291378840354),
+                                 Seg(7.8829723861211454, 10.012070899218411, 1.1831154340995904, 10.008188959992017),
+                                 Seg(19.737524650457161, 10.012387190245697, 11.029945860559529, 10.008802082426495),
+                                 Seg(19.885475178181288, 10.018112615079319, 19.97269035397882, 10.003244202281811),
+                                 Seg(0.90472958929273739, 10.006449583493023, 2.8841928558825209, 10.006403839613485)})
+        shallow.push_back(w);
+    Built crossing;
+    BuildMap(&crossing, shallow, {{8.1, 4.4, 0}});
+    EXPECT_EQ(crossing.ok, 0);
+    EXPECT_NE(log.Take().find("Failure: Missing high neighbour while threading"), std::string::npos);
+
+    // Nothing reached: a map without seeds keeps no trapezoid.
     Built empty;
     BuildMap(&empty, Ring({{0, 0}, {10, 0}, {10, 10}}), {});
     EXPECT_EQ(empty.ok, 0);
