@@ -578,6 +578,10 @@ void PathBuildInsertSegments(PathBuild *b, uint32_t segmentCount, const PathSegm
     b->root = all->leaf;
     PathBspDestroy(b->bsp);
     b->bsp = PathBspCreate(b->map);
+    if (segmentCount > 0x7FFFFFFFu) {
+        BuildFail(b, "Too many path segments", 0, 0);
+        return;
+    }
     ArrayResize(&b->pieces, segmentCount * 2, 0);
     b->pieces.count = segmentCount * 2;
     b->piecesUsed = 0;
