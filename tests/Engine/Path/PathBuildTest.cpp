@@ -1,6 +1,8 @@
 // The path-map build's segment splitting, vertex table and trapezoid maps,
-// against shapely (path_build_model.py: noding of random segment sets, and
-// the areas of generated rooms, corridors and halls with holes).
+// against shapely (path_build_model.py: noding of random segment sets; the
+// areas of generated rooms, corridors, halls with holes, unseeded rooms and
+// random crossing walls, located point by point), with the neighbour links
+// checked here: mutual, all reached from the seeds, never across a wall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -369,7 +371,7 @@ TEST(PathBuildMap, ALevelWallWithAFreeEndStaysClosed) {
     }
 }
 
-TEST(PathBuildMap, LevelWallsLeaveZeroHeightTrapezoidsOnlyAtPortals) {
+TEST(PathBuildMap, ClosedLevelWallsLeaveZeroHeightTrapezoidsOnlyAtPortals) {
     for (bool portal : {false, true}) {
         std::vector<PathSegment> segs = Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
         for (PathSegment &s : segs)
