@@ -201,7 +201,9 @@ float PathQuery(PathContext *path, const MapParams *settings, const MapPoint &fr
 // ---------------------------------------------------------------------------
 // Debug display.
 // ---------------------------------------------------------------------------
-// The walkable map at one byte a 96-unit cell: none (size 0, null).
+// The walkable map at one byte a 96-unit cell (PathRasterize's grid, kept
+// by the context until the next call): none (size 0, null) without pathing
+// maps.
 void PathRenderMapBytes(const PathContext *path, uint32_t *size, const uint8_t **bytes);
 // The coarse walkability of the ground: one byte a 96-unit cell of the
 // map's rectangle (PathSetMapRect), row 0 at the top, 0 where a ground

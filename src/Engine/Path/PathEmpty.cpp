@@ -8,9 +8,3 @@ float PathQuery(PathContext *, const MapParams *, const MapPoint &, const MapPoi
     return 0.0f;
 }
 
-// The walkable map at one byte a cell belongs to the ground flood, which
-// has not arrived: none.
-void PathRenderMapBytes(const PathContext *, uint32_t *size, const uint8_t **bytes) {
-    *size = 0;
-    *bytes = nullptr;
-}

@@ -27,8 +27,9 @@ FloodLimits FloodLimitsOf(uint32_t mode) {
 
 constexpr float kFloodBorderSlope = 1.5707964f;
 constexpr float kFloodWaterHeight = 40.0f;  // all three corners deeper: blocked
-// The grid's triangles are counted in 32 bits; more than a terrain holds.
-constexpr uint64_t kFloodMaxTriangles = uint64_t(1) << 30;
+// A bound on the flood's memory (about ten bytes a triangle): a terrain of
+// 4096 x 4096 samples fits twice over.
+constexpr uint64_t kFloodMaxTriangles = uint64_t(1) << 26;
 
 // Simplification limits.
 constexpr double kShortcutDistSq = 18496.0;  // 136 units from the chord
@@ -199,8 +200,11 @@ void Flood(const FloodLimits &limits, const PathSeed &seed, PathFloodGrid *g, CA
     const uint32_t start = uint32_t(row) * width + 2 * uint32_t(column) + ((fx - column) + (fy - row) > 1 ? 1 : 0);
     if (g->flags[start] & kFloodBlocked)
         return;
+    // A triangle waiting in the queue is marked so that it waits there only
+    // once (the reached area does not depend on the order).
     queue->count = 0;
     ArrayPush(queue, start);
+    g->flags[start] |= kFloodQueued;
     for (uint32_t head = 0; head < queue->count; ++head) {
         const uint32_t t = (*queue)[head];
         if (g->flags[t] & kFloodReached)
@@ -209,12 +213,16 @@ void Flood(const FloodLimits &limits, const PathSeed &seed, PathFloodGrid *g, CA
         const uint32_t across = (t & 1) ? t + width - 1 : t - width + 1;
         for (uint32_t n : {t - 1, t + 1, across}) {
             const uint8_t f = g->flags[n];
-            if (f & (kFloodBlocked | kFloodReached))
+            if (f & (kFloodBlocked | kFloodReached | kFloodQueued))
                 continue;
-            if (!(f & kFloodSteep) || std::fabs(g->slope[n] - g->slope[t]) < limits.step)
+            if (!(f & kFloodSteep) || std::fabs(g->slope[n] - g->slope[t]) < limits.step) {
                 ArrayPush(queue, n);
+                g->flags[n] |= kFloodQueued;
+            }
         }
     }
+    for (uint32_t t : *queue)
+        g->flags[t] &= uint8_t(~kFloodQueued);
 }
 
 // ---------------------------------------------------------------------------
@@ -572,4 +580,15 @@ int PathRasterize(const PathContext *context, uint32_t size[2], CArray<uint8_t> 
         }
     }
     return 1;
+}
+
+void PathRenderMapBytes(const PathContext *path, uint32_t *size, const uint8_t **bytes) {
+    uint32_t dims[2] = {0, 0};
+    if (!path || !PathRasterize(path, dims, &path->raster)) {
+        *size = 0;
+        *bytes = nullptr;
+        return;
+    }
+    *size = dims[0] * dims[1];
+    *bytes = path->raster.data;
 }

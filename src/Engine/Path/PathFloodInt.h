@@ -24,6 +24,7 @@
 inline constexpr uint8_t kFloodBlocked = 0x01;
 inline constexpr uint8_t kFloodSteep = 0x02;
 inline constexpr uint8_t kFloodReached = 0x04;
+inline constexpr uint8_t kFloodQueued = 0x08;  // only while a flood runs
 inline constexpr uint8_t kFloodProtected = 0x10;
 inline constexpr uint8_t kFloodNearProtected = 0x20;
 // The flag of the separator that ends each loop in the point list.

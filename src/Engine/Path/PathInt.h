@@ -183,6 +183,7 @@ struct PathContext {
     void (*searchFree)(void *search) = nullptr;
     uint32_t displayOn = 0;
     void *displayModel = nullptr;
+    mutable CArray<uint8_t> raster;  // the grid PathRenderMapBytes hands out
 };
 
 inline constexpr uint32_t kPathMapDisabled = 0x1;

@@ -1,6 +1,8 @@
 // The path-map build's segment splitting, vertex table and trapezoid maps,
-// against shapely (path_build_model.py: noding of random segment sets, and
-// the areas of generated rooms, corridors and halls with holes).
+// against shapely (path_build_model.py: noding of random segment sets; the
+// areas of generated rooms, corridors, halls with holes, unseeded rooms and
+// random crossing walls, located point by point), with the neighbour links
+// checked here: mutual, all reached from the seeds, never across a wall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,13 +69,34 @@ void BuildMap(Built *b, const std::vector<PathSegment> &segs, const std::vector<
 
 // Neighbour references are mutual, and the seeds reach every kept trapezoid
 // through them.
-void ExpectLinkedAndReached(PathBuild *b, const std::vector<PathBuildSeed> &seeds, const std::string &name) {
+// No level wall lies across the edge two neighbours share (other walls
+// bound the trapezoids' sides). A zero-height trapezoid lies along a level
+// wall on one side of it: its edges may run along the wall.
+void ExpectNoWallBetween(const Trapezoid *low, const Trapezoid *high, const std::vector<PathSegment> &walls,
+                         const std::string &name) {
+    if (low->high.y == low->low.y || high->high.y == high->low.y)
+        return;
+    const double y = low->high.y;
+    const double left = std::max(low->highLeftX, high->lowLeftX) + kPathBuildEps;
+    const double right = std::min(low->highRightX, high->lowRightX) - kPathBuildEps;
+    for (const PathSegment &w : walls) {
+        if (std::fabs(w.dy) > kPathBuildEps || std::fabs(w.y0 - y) > kPathBuildEps)
+            continue;
+        const double wl = std::min(w.x0, w.x1), wr = std::max(w.x0, w.x1);
+        EXPECT_FALSE(wl < right && wr > left) << name << ": trapezoids " << low->id << " and " << high->id
+                                              << " meet across the wall at y " << y << " from " << wl << " to " << wr;
+    }
+}
+
+void ExpectLinkedAndReached(PathBuild *b, const std::vector<PathBuildSeed> &seeds, const std::string &name,
+                            const std::vector<PathSegment> &walls) {
     const std::vector<Trapezoid *> kept = Kept(b);
     auto refers = [](Trapezoid *a, Trapezoid *b0, Trapezoid *b1) { return a == b0 || a == b1; };
     for (Trapezoid *t : kept) {
         for (Trapezoid *h : {t->high1, t->high2}) {
             if (h) {
                 EXPECT_TRUE(refers(t, h->low1, h->low2)) << name << " trapezoid " << t->id;
+                ExpectNoWallBetween(t, h, walls, name);
             }
         }
         for (Trapezoid *l : {t->low1, t->low2}) {
@@ -101,6 +124,23 @@ void ExpectLinkedAndReached(PathBuild *b, const std::vector<PathBuildSeed> &seed
 
 std::string Model() {
     return std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Engine/Path/path_build_model.py");
+}
+
+// The model writes the cases of a kind ("noding", "map"), body answers
+// them, the model checks the answers; body returns the number of cases.
+template <typename Body>
+void AgainstModel(const std::string &kind, uint32_t atLeast, Body &&body) {
+    TempDir dir;
+    const std::string cases = dir.Path() + "/cases.txt", out = dir.Path() + "/answers.txt";
+    CommandRun run = RunCommand(Model() + " " + kind + "-cases " + cases);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(cases);
+    std::ofstream results(out);
+    results.precision(17);
+    EXPECT_GE(body(in, results), atLeast);
+    results.close();
+    run = RunCommand(Model() + " " + kind + "-check " + cases + " " + out);
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 // ---------------------------------------------------------------------------
@@ -158,11 +198,11 @@ TEST(PathBuildSplit, VerticesShareOneCellOfHundredths) {
         bool same;
     };
     const Case cases[] = {
-        {1.001, 2.001, 1.005, 2.005, true},      // 0.004 apart inside one cell
-        {1.0099, 2.0, 1.0101, 2.0, false},       // either side of 1.01
-        {-0.004, -0.001, 0.004, 0.001, true},    // both cut toward zero: 0
-        {-1.001, 3.0, -1.009, 3.0, true},        // -1.00 both
-        {-1.009, 3.0, -1.011, 3.0, false},       // -1.00 and -1.01
+        {1.001, 2.001, 1.005, 2.005, true},    // 0.004 apart inside one cell
+        {1.0099, 2.0, 1.0101, 2.0, false},     // either side of 1.01
+        {-0.004, -0.001, 0.004, 0.001, true},  // both cut toward zero: 0
+        {-1.001, 3.0, -1.009, 3.0, true},      // -1.00 both
+        {-1.009, 3.0, -1.011, 3.0, false},     // -1.00 and -1.01
     };
     for (const Case &c : cases) {
         PathVertexTable table;
@@ -181,110 +221,94 @@ TEST(PathBuildSplit, VerticesShareOneCellOfHundredths) {
 }
 
 TEST(PathBuildSplit, PiecesEqualShapelyNoding) {
-    TempDir dir;
-    const std::string cases = dir.Path() + "/noding.txt", out = dir.Path() + "/pieces.txt";
-    CommandRun run = RunCommand(Model() + " noding-cases " + cases);
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::ifstream in(cases);
-    std::ofstream results(out);
-    results.precision(17);
-    std::string head, name;
-    uint32_t n = 0, sets = 0;
-    while (in >> head >> name >> n) {
-        PathBsp *bsp = PathBspCreate(0);
-        PathVertexTable table;
-        CArray<PathSplit> splits;
-        std::ostringstream pieces;
-        pieces.precision(17);
-        uint32_t pieceCount = 0;
-        for (uint32_t i = 0; i < n; ++i) {
-            std::string tag;
-            double x0, y0, x1, y1;
-            int portal;
-            in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
-            ArrayTruncate(&splits, 0);
-            PathSegment trimmed;
-            PathBspInsert(bsp, Seg(x0, y0, x1, y1), &trimmed, &splits);
-            for (uint32_t k = 0; k < splits.count; ++k) {
-                if (splits[k].isNew)
-                    PathVertexAdd(&table, splits[k].x, splits[k].y);
-                if (k && !splits[k - 1].coveredAfter) {
-                    pieces << "s " << splits[k - 1].x << ' ' << splits[k - 1].y << ' ' << splits[k].x << ' '
-                           << splits[k].y << '\n';
-                    ++pieceCount;
+    AgainstModel("noding", 18, [](std::istream &in, std::ostream &results) {
+        std::string head, name;
+        uint32_t n = 0, sets = 0;
+        while (in >> head >> name >> n) {
+            PathBsp *bsp = PathBspCreate(0);
+            PathVertexTable table;
+            CArray<PathSplit> splits;
+            std::ostringstream pieces;
+            pieces.precision(17);
+            uint32_t pieceCount = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                std::string tag;
+                double x0, y0, x1, y1;
+                int portal;
+                in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
+                ArrayTruncate(&splits, 0);
+                PathSegment trimmed;
+                PathBspInsert(bsp, Seg(x0, y0, x1, y1), &trimmed, &splits);
+                for (uint32_t k = 0; k < splits.count; ++k) {
+                    if (splits[k].isNew)
+                        PathVertexAdd(&table, splits[k].x, splits[k].y);
+                    if (k && !splits[k - 1].coveredAfter) {
+                        pieces << "s " << splits[k - 1].x << ' ' << splits[k - 1].y << ' ' << splits[k].x << ' '
+                               << splits[k].y << '\n';
+                        ++pieceCount;
+                    }
                 }
             }
+            uint32_t vertexCount = 0;
+            std::ostringstream vertices;
+            vertices.precision(17);
+            for (IPath::CVertex *v = ListFirst(&table.table.all); v; v = ListNext(&table.table.all, v), ++vertexCount)
+                vertices << "v " << v->x << ' ' << v->y << '\n';
+            results << "set " << name << ' ' << pieceCount << ' ' << vertexCount << '\n'
+                    << pieces.str() << vertices.str();
+            PathBspDestroy(bsp);
+            ArrayDestroy(&splits);
+            ++sets;
         }
-        uint32_t vertexCount = 0;
-        std::ostringstream vertices;
-        vertices.precision(17);
-        for (IPath::CVertex *v = ListFirst(&table.table.all); v; v = ListNext(&table.table.all, v), ++vertexCount)
-            vertices << "v " << v->x << ' ' << v->y << '\n';
-        results << "set " << name << ' ' << pieceCount << ' ' << vertexCount << '\n'
-                << pieces.str() << vertices.str();
-        PathBspDestroy(bsp);
-        ArrayDestroy(&splits);
-        ++sets;
-    }
-    results.close();
-    EXPECT_EQ(sets, 18u);
-    run = RunCommand(Model() + " noding-check " + cases + " " + out);
-    EXPECT_EQ(run.status, 0) << run.output;
+        return sets;
+    });
 }
 
 // ---------------------------------------------------------------------------
 // Trapezoid maps.
 // ---------------------------------------------------------------------------
 TEST(PathBuildMap, TrapezoidsTileGeneratedAreasAndLocatePoints) {
-    TempDir dir;
-    const std::string cases = dir.Path() + "/maps.txt", out = dir.Path() + "/traps.txt";
-    CommandRun run = RunCommand(Model() + " map-cases " + cases);
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::ifstream in(cases);
-    std::ofstream results(out);
-    results.precision(17);
-    std::string head, name, tag;
-    uint32_t segCount, seedCount, queryCount, maps = 0;
-    while (in >> head >> name >> segCount >> seedCount >> queryCount) {
-        std::vector<PathSegment> segs;
-        std::vector<PathBuildSeed> seeds;
-        std::vector<std::pair<double, double>> queries;
-        for (uint32_t i = 0; i < segCount; ++i) {
-            double x0, y0, x1, y1;
-            int portal;
-            in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
-            segs.push_back(Seg(x0, y0, x1, y1));
+    AgainstModel("map", 16, [](std::istream &in, std::ostream &results) {
+        std::string head, name, tag;
+        uint32_t segCount, seedCount, queryCount, maps = 0;
+        while (in >> head >> name >> segCount >> seedCount >> queryCount) {
+            std::vector<PathSegment> segs;
+            std::vector<PathBuildSeed> seeds;
+            std::vector<std::pair<double, double>> queries;
+            for (uint32_t i = 0; i < segCount; ++i) {
+                double x0, y0, x1, y1;
+                int portal;
+                in >> tag >> x0 >> y0 >> x1 >> y1 >> portal;
+                segs.push_back(Seg(x0, y0, x1, y1));
+            }
+            for (uint32_t i = 0; i < seedCount; ++i) {
+                PathBuildSeed s{};
+                in >> tag >> s.x >> s.y;
+                seeds.push_back(s);
+            }
+            for (uint32_t i = 0; i < queryCount; ++i) {
+                double x, y;
+                in >> tag >> x >> y;
+                queries.push_back({x, y});
+            }
+            Built b;
+            BuildMap(&b, segs, seeds);
+            ExpectLinkedAndReached(b.build, seeds, name, segs);
+            const std::vector<Trapezoid *> kept = Kept(b.build);
+            results << "case " << name << ' ' << b.ok << ' ' << kept.size() << '\n';
+            for (const Trapezoid *t : kept)
+                results << "t " << t->high.y << ' ' << t->low.y << ' ' << t->highLeftX << ' ' << t->highRightX << ' '
+                        << t->lowLeftX << ' ' << t->lowRightX << '\n';
+            for (const auto &q : queries) {
+                const Trapezoid *t = PathBuildLocate(b.build, q.first, q.second);
+                const auto at = std::find(kept.begin(), kept.end(), t);
+                results << "q " << q.first << ' ' << q.second << ' ' << (t ? int64_t(at - kept.begin()) : int64_t(-1))
+                        << '\n';
+            }
+            ++maps;
         }
-        for (uint32_t i = 0; i < seedCount; ++i) {
-            PathBuildSeed s{};
-            in >> tag >> s.x >> s.y;
-            seeds.push_back(s);
-        }
-        for (uint32_t i = 0; i < queryCount; ++i) {
-            double x, y;
-            in >> tag >> x >> y;
-            queries.push_back({x, y});
-        }
-        Built b;
-        BuildMap(&b, segs, seeds);
-        ExpectLinkedAndReached(b.build, seeds, name);
-        const std::vector<Trapezoid *> kept = Kept(b.build);
-        results << "case " << name << ' ' << b.ok << ' ' << kept.size() << '\n';
-        for (const Trapezoid *t : kept)
-            results << "t " << t->high.y << ' ' << t->low.y << ' ' << t->highLeftX << ' ' << t->highRightX << ' '
-                    << t->lowLeftX << ' ' << t->lowRightX << '\n';
-        for (const auto &q : queries) {
-            const Trapezoid *t = PathBuildLocate(b.build, q.first, q.second);
-            const auto at = std::find(kept.begin(), kept.end(), t);
-            results << "q " << q.first << ' ' << q.second << ' '
-                    << (t ? int64_t(at - kept.begin()) : int64_t(-1)) << '\n';
-        }
-        ++maps;
-    }
-    results.close();
-    EXPECT_EQ(maps, 13u);
-    run = RunCommand(Model() + " map-check " + cases + " " + out);
-    EXPECT_EQ(run.status, 0) << run.output;
+        return maps;
+    });
 }
 
 TEST(PathBuildMap, SeedsDecideWhatIsKept) {
@@ -327,7 +351,27 @@ TEST(PathBuildMap, SeedsDecideWhatIsKept) {
     }
 }
 
-TEST(PathBuildMap, LevelWallsLeaveZeroHeightTrapezoidsOnlyAtPortals) {
+TEST(PathBuildMap, ALevelWallWithAFreeEndStaysClosed) {
+    // A wall open to the left inside a large room: its bottom and top are
+    // level, the bottom's left end free. Around that end lies the way from
+    // below into the inside.
+    std::vector<PathSegment> segs = Ring({{-3072, -3072}, {3072, -3072}, {3072, 3072}, {-3072, 3072}});
+    for (const PathSegment &s : {Seg(-512, -512, 512, -512), Seg(512, -512, 512, 512), Seg(512, 512, -512, 512)})
+        segs.push_back(s);
+    for (int order = 0; order < 2; ++order) {
+        std::reverse(segs.begin(), segs.end());
+        Built b;
+        BuildMap(&b, segs, {{0, -600, 0}});
+        ASSERT_EQ(b.ok, 1);
+        ExpectLinkedAndReached(b.build, {{0, -600, 0}}, "order " + std::to_string(order), segs);
+        const Trapezoid *below = PathBuildLocate(b.build, 0, -513), *above = PathBuildLocate(b.build, 0, -511);
+        ASSERT_TRUE(below && above);
+        for (const Trapezoid *n : {below->high1, below->high2})
+            EXPECT_NE(n, above) << order;
+    }
+}
+
+TEST(PathBuildMap, ClosedLevelWallsLeaveZeroHeightTrapezoidsOnlyAtPortals) {
     for (bool portal : {false, true}) {
         std::vector<PathSegment> segs = Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
         for (PathSegment &s : segs)
@@ -375,8 +419,22 @@ TEST(PathBuildMap, FaultsFailTheMapWithALine) {
     EXPECT_EQ(b.ok, 0);
     EXPECT_NE(log.Take().find("Failure: Path piece pool exhausted"), std::string::npos);
 
-    // Nothing reached: a map without walls has one unbounded trapezoid, a
-    // seedless map none kept.
+    // Walls within a hundredth of level crossing at shallow angles: a piece
+    // finds no trapezoid above it while threading.
+    std::vector<PathSegment> shallow = Ring({{-1, -1}, {21, -1}, {21, 21}, {-1, 21}});
+    for (const PathSegment &w : {Seg(11.787002457484554, 10.019571068649313, 11.490183060728768, 10.009755350472442),
+                                 Seg(4.5877087238283938, 10.011816251827273, 16.690853840663404, 10.009291378840354),
+                                 Seg(7.8829723861211454, 10.012070899218411, 1.1831154340995904, 10.008188959992017),
+                                 Seg(19.737524650457161, 10.012387190245697, 11.029945860559529, 10.008802082426495),
+                                 Seg(19.885475178181288, 10.018112615079319, 19.97269035397882, 10.003244202281811),
+                                 Seg(0.90472958929273739, 10.006449583493023, 2.8841928558825209, 10.006403839613485)})
+        shallow.push_back(w);
+    Built crossing;
+    BuildMap(&crossing, shallow, {{8.1, 4.4, 0}});
+    EXPECT_EQ(crossing.ok, 0);
+    EXPECT_NE(log.Take().find("Failure: Missing high neighbour while threading"), std::string::npos);
+
+    // Nothing reached: a map without seeds keeps no trapezoid.
     Built empty;
     BuildMap(&empty, Ring({{0, 0}, {10, 0}, {10, 10}}), {});
     EXPECT_EQ(empty.ok, 0);
@@ -401,7 +459,9 @@ TEST(PathBuildMap, NearlyCollinearWallsBuildOrFailCleanly) {
         BuildMap(&b, segs, {{0, 0, 0}});
         if (b.ok) {
             ++built;
-            ExpectLinkedAndReached(b.build, {{0, 0, 0}}, "round " + std::to_string(round));
+            // Walls a hair off level bound the trapezoids' sides: no level wall
+            // to look for between neighbours.
+            ExpectLinkedAndReached(b.build, {{0, 0, 0}}, "round " + std::to_string(round), {});
         } else {
             EXPECT_NE(log.Take().find("Failure: "), std::string::npos) << round;
         }

@@ -106,13 +106,13 @@ void RunFlood(uint32_t mode, uint32_t flag, const std::vector<float> &heights, c
     run->result = PathFloodRun(in, &run->grid, &run->points, &run->segments);
 }
 
-struct ModelResult {
+struct FloodModelResult {
     std::string flags;
     std::vector<std::vector<double>> points;
     std::vector<std::vector<double>> segments;
 };
 
-ModelResult RunModel(uint32_t mode, uint32_t flag, const std::vector<float> &heights,
+FloodModelResult RunFloodModel(uint32_t mode, uint32_t flag, const std::vector<float> &heights,
                      const std::vector<PathSeed> &seeds) {
     TempDir dir;
     const std::string file = dir.Path() + "/input";
@@ -131,7 +131,7 @@ ModelResult RunModel(uint32_t mode, uint32_t flag, const std::vector<float> &hei
     const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
                                       VdSourcePath("/tests/Engine/Path/path_flood_model.py") + " " + file);
     EXPECT_EQ(run.status, 0) << run.output;
-    ModelResult result;
+    FloodModelResult result;
     std::istringstream lines(run.output);
     std::string word;
     size_t count = 0;
@@ -217,7 +217,7 @@ TEST(PathFlood, ReachesTheModelsTrianglesAndTracesItsLoops) {
         ASSERT_EQ(run.result, 1);
         EXPECT_EQ(TriangleReached(run.grid, fc.probe), fc.probeReached);
 
-        const ModelResult model = RunModel(fc.mode, fc.flag, heights, fc.seeds);
+        const FloodModelResult model = RunFloodModel(fc.mode, fc.flag, heights, fc.seeds);
         EXPECT_EQ(HexFlags(run.grid), model.flags);
         ASSERT_EQ(run.points.count, model.points.size());
         ASSERT_GT(run.points.count, 0u);
@@ -274,6 +274,17 @@ TEST(PathFlood, ProtectedSegmentOpensACliffAndNoShortcutCutsItsCells) {
         }
 }
 
+TEST(PathFlood, ProtectedPointsFromAnywhereStayInsideTheGrid) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vec2> points = {Vec2{nan, 0},    Vec2{0, 0},      Vec2{1e30f, 1e30f}, Vec2{-1e30f, -1e30f},
+                                      Vec2{inf, 10.5f}, Vec2{0.5f, 0.5f}, Vec2{-5e6f, 3.3f},  Vec2{5e6f, 3.3f}};
+    const std::vector<PathSeed> seeds = {kLow, PathSeed{nan, nan}, PathSeed{-inf, inf}};
+    FloodRun run;
+    RunFlood(0, 0, Heights(Plateau), seeds, points, &run);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_TRUE(TriangleReached(run.grid, kLow));
+}
+
 TEST(PathFlood, EverySegmentRunsDownwardOrRightToLeftAndLoopsClose) {
     FloodRun run;
     RunFlood(0, 0, Heights(Plateau), {kLow, kTop}, {}, &run);
@@ -295,10 +306,12 @@ TEST(PathFlood, EverySegmentRunsDownwardOrRightToLeftAndLoopsClose) {
     EXPECT_EQ(loops, 5u);
 }
 
-TEST(PathFlood, RefusesGridsTooSmallToFlood) {
+TEST(PathFlood, RefusesGridsTooSmallOrTooLargeToFlood) {
     const float heights[4] = {0, 0, 0, 0};
     const PathSeed seed{0, 0};
-    for (const uint32_t size : {0u, 1u}) {
+    // Too small to hold a cell, or beyond the flood's memory bound (the
+    // sizes are refused before the heights are read).
+    for (const uint32_t size : {0u, 1u, 6000u}) {
         LogCapture log;
         const uint32_t dims[2] = {size, size};
         CArray<PathSegment> segments;
@@ -363,6 +376,12 @@ TEST(PathRasterize, ClearsTheCellsUnderTheGroundsTrapezoids) {
             else
                 EXPECT_EQ(bytes[i], 1);
         EXPECT_EQ(cleared, rc.cleared);
+        // The map's path overlay shows the same grid.
+        uint32_t shown = 0;
+        const uint8_t *shownBytes = nullptr;
+        PathRenderMapBytes(context, &shown, &shownBytes);
+        ASSERT_EQ(shown, bytes.count);
+        EXPECT_EQ(memcmp(shownBytes, bytes.data, shown), 0);
         context->set->maps.count = 0;
         PathDestroy(context);
     }
@@ -373,6 +392,10 @@ TEST(PathRasterize, NeedsAPathingMap) {
     uint32_t size[2] = {7, 7};
     CArray<uint8_t> bytes;
     EXPECT_EQ(PathRasterize(context, size, &bytes), 0);
+    const uint8_t *shown = bytes.data;
+    PathRenderMapBytes(context, &size[0], &shown);
+    EXPECT_EQ(size[0], 0u);
+    EXPECT_EQ(shown, nullptr);
     PathDestroy(context);
 }
 

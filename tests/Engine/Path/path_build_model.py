@@ -13,7 +13,9 @@ table's positions cut to hundredths; the table holds exactly the pieces'
 rounded ends.
 
 Maps: the trapezoids kept for an area (rooms, corridors, holes; walls in
-random order, some walls doubled in part) must tile the area exactly once
+random order, some walls doubled in part; rooms no seed lies in, which
+must go; random walls crossing inside a box, where the seed's face of the
+arrangement is the area) must tile the seeded area exactly once
 (area sum and union within 0.01 of shapely's), and every query point away
 from the walls must be located in a trapezoid containing it when it lies
 inside and in none when outside.
@@ -24,13 +26,16 @@ with NP "s x0 y0 x1 y1" and NV "v x y"; "case NAME OK NT" with NT
 "t hy ly hlx hrx llx lrx" and one "q x y index" per query (-1: none).
 """
 import json
+import numbers
 import math
 import random
 import sys
+import warnings
 
 import shapely.wkt
 from shapely.geometry import LineString, MultiLineString, Point, Polygon, box
-from shapely.ops import unary_union
+from shapely.ops import polygonize, unary_union
+from shapely.strtree import STRtree
 from shapely import affinity
 
 
@@ -92,20 +97,22 @@ def noding_check(cases, out):
         # Cut points off a segment by a rounding error: compare within 1e-7,
         # and compare lengths to see that nothing is covered twice.
         given, made = unary_union(lines), unary_union(ours)
-        missing = given.difference(made.buffer(1e-7)).length
-        extra = made.difference(given.buffer(1e-7)).length
+        missing = given.difference(made.buffer(1e-7, 1)).length
+        extra = made.difference(given.buffer(1e-7, 1)).length
         if missing > 1e-6 or extra > 1e-6:
             faults.append(f"{name}: pieces cover other linework (missing {missing}, extra {extra})")
         total = sum(p.length for p in ours)
         if abs(total - given.length) > 1e-6:
             faults.append(f"{name}: pieces' length {total} != the linework's {given.length}")
-        bounds = [p.bounds for p in ours]
+        tree = STRtree(ours)
+        index = {id(p): i for i, p in enumerate(ours)}
         for i, a in enumerate(ours):
-            for j in range(i + 1, len(ours)):
-                b = ours[j]
-                ba, bb = bounds[i], bounds[j]
-                if ba[0] > bb[2] or bb[0] > ba[2] or ba[1] > bb[3] or bb[1] > ba[3]:
+            for hit in tree.query(a):
+                # shapely 2 answers indices, earlier versions geometries
+                j = int(hit) if isinstance(hit, numbers.Integral) else index[id(hit)]
+                if j <= i:
                     continue
+                b = ours[j]
                 inter = a.intersection(b)
                 if inter.is_empty:
                     continue
@@ -186,13 +193,66 @@ def walls(area, rng, doubled):
     return segs
 
 
+def seeded():
+    """Walls around more than the seeds reach: (walls, kept area, seeds)."""
+    rng = random.Random(3092)
+    out = {}
+    hall = box(0, 0, 100, 60).difference(box(30, 15, 70, 45))
+    island = star(rng, 50, 30, 12, 9)
+    out["island"] = (unary_union([hall, island]), hall, [(10, 10)])
+    a, b = star(rng, 30, 30, 25, 10), box(70, 0, 120, 40)
+    out["two-rooms-one-seed"] = (unary_union([a, b]), b, [(95, 20)])
+    out["two-rooms-two-seeds"] = (unary_union([a, b]), unary_union([a, b]),
+                                  [(95, 20), a.representative_point().coords[0]])
+    return out
+
+
+def soups():
+    """Walls crossing, touching and overlapping at random inside a box; the
+    kept area is the face of the arrangement around the seed."""
+    rng = random.Random(4092)
+    out = {}
+    for k in range(40):
+        segs = [(0, 0, 40, 0), (40, 0, 40, 40), (40, 40, 0, 40), (0, 40, 0, 0)]
+        for _ in range(5):
+            if k % 2:
+                s = tuple(float(rng.randrange(0, 41, 4)) for _ in range(4))
+            else:
+                s = tuple(rng.uniform(0, 40) for _ in range(4))
+            if s[:2] != s[2:]:
+                segs.append(s)
+        lines = unary_union([LineString([s[:2], s[2:]]) for s in segs])
+        seed = Point(rng.uniform(1, 39), rng.uniform(1, 39))
+        faces = [f for f in polygonize(lines) if f.contains(seed) and f.boundary.distance(seed) > 0.05]
+        if faces:
+            out[f"soup{k}"] = (segs, faces[0], [seed.coords[0]])
+    return out
+
+
 def map_cases():
     rng = random.Random(2092)
     cases = {}
-    for name, area in areas().items():
+    shapes = {name: (area, area, [area.representative_point().coords[0]]) for name, area in areas().items()}
+    shapes.update(seeded())
+    r2 = random.Random(77)
+    for k in range(24):  # many vertices at one height, level walls
+        pts = []
+        n = r2.randrange(5, 14)
+        angles = sorted(r2.uniform(0, 2 * math.pi) for _ in range(n))
+        for a in angles:
+            rr = 40 * r2.uniform(0.4, 1)
+            pts.append((round(50 + rr * math.cos(a)), 5 * round((50 + rr * math.sin(a)) / 5)))
+        poly = Polygon(pts).buffer(0)
+        if poly.geom_type != "Polygon" or poly.area < 10:
+            continue
+        shapes[f"level{k}"] = (poly, poly, [poly.representative_point().coords[0]])
+    for name, (walled, area, seeds) in shapes.items():
         straight = not name.startswith("turned")
-        segs = walls(area, rng, straight)
-        seeds = [area.representative_point().coords[0]]
+        segs = walls(walled, rng, straight)
+        cases[name] = (segs, area, seeds)
+    for name, (segs, area, seeds) in soups().items():
+        cases[name] = (segs, area, seeds)
+    for name, (segs, area, seeds) in list(cases.items()):
         minx, miny, maxx, maxy = area.bounds
         queries = [(rng.uniform(minx - 5, maxx + 5), rng.uniform(miny - 5, maxy + 5)) for _ in range(300)]
         cases[name] = {"segs": segs, "seeds": seeds, "queries": queries, "wkt": area.wkt}
@@ -264,6 +324,7 @@ def read_blocks(path, head):
 
 
 def main():
+    warnings.filterwarnings("ignore")
     command = sys.argv[1]
     if command == "noding-cases":
         sets = noding_sets()
