@@ -13,9 +13,9 @@
 // Compare CPU time:
 //   vd_bench_path_split --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
-// Measured (CPU time, median of 3 on a shared 8-core machine): splitting
-// 553 ms (28,519 cuts) against the sweep's count 55 ms (28,541 crossings;
-// crossings closer than a hundredth share one cut), 10x.
+// Measured (CPU time, median of 5 on a shared 8-core machine): splitting
+// 396 ms (28,519 cuts) against the sweep's count 60 ms (28,541 crossings;
+// crossings closer than a hundredth share one cut), 6.6x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -21,10 +21,6 @@ double PathRoundCoord(double c) {
 // ---------------------------------------------------------------------------
 namespace {
 
-// Large maps have hundreds of thousands of vertices: the table keeps
-// doubling its buckets well past the default limit.
-constexpr uint32_t kVertexBucketLimit = 1u << 20;
-
 uint32_t VertexHash(double x, double y) {
     const double key[2] = {x, y};
     return HashBytes(key, sizeof(key));
@@ -45,7 +41,6 @@ IPath::CVertex *PathVertexAdd(PathVertexTable *table, double x, double y) {
     ListPairInit(&v->link);
     v->x = PathRoundCoord(x);
     v->y = PathRoundCoord(y);
-    table->table.limit = kVertexBucketLimit;
     HashInsert(&table->table, v, VertexHash(v->x, v->y));
     return v;
 }

@@ -6,6 +6,7 @@
 // Points are ordered by y, then x: a point lies on the high side of a vertex
 // when its y is greater, or its y equal and its x greater or equal. Pieces
 // run from their high end (x0, y0) to their low end (x1, y1).
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -474,9 +475,22 @@ void InsertSegment(PathBuild *b, PathSegment s) {
 // ---------------------------------------------------------------------------
 // Graph walks.
 // ---------------------------------------------------------------------------
+// A zero-height trapezoid is cut out by joining its high and low neighbour
+// directly. Where it holds the free end of a level wall, its high and low
+// edges differ and the part of the wider one beyond the narrower lies on
+// the wall: the join must not reach over that part, else the wall opens.
+// It stays then, as do those along portals.
 bool Degenerate(const Trapezoid *t) {
-    return t->high.y == t->low.y && !t->high2 && !t->low2 && !(t->left && t->left->portal != kPathNoPortal) &&
-           !(t->right && t->right->portal != kPathNoPortal);
+    if (t->high.y != t->low.y || t->high2 || t->low2)
+        return false;
+    if ((t->left && t->left->portal != kPathNoPortal) || (t->right && t->right->portal != kPathNoPortal))
+        return false;
+    const Trapezoid *h = t->high1, *l = t->low1;
+    if (!h || !l)
+        return true;
+    const double joinLeft = std::max(h->lowLeftX, l->highLeftX), joinRight = std::min(h->lowRightX, l->highRightX);
+    const double passLeft = std::max(t->highLeftX, t->lowLeftX), passRight = std::min(t->highRightX, t->lowRightX);
+    return joinLeft >= passLeft - kEps && joinRight <= passRight + kEps;
 }
 
 // Every inner node once, from the root (visited marks in a per-id table).
@@ -564,6 +578,10 @@ void PathBuildInsertSegments(PathBuild *b, uint32_t segmentCount, const PathSegm
     b->root = all->leaf;
     PathBspDestroy(b->bsp);
     b->bsp = PathBspCreate(b->map);
+    if (segmentCount > 0x7FFFFFFFu) {
+        BuildFail(b, "Too many path segments", 0, 0);
+        return;
+    }
     ArrayResize(&b->pieces, segmentCount * 2, 0);
     b->pieces.count = segmentCount * 2;
     b->piecesUsed = 0;
@@ -581,31 +599,32 @@ void PathBuildInsertSegments(PathBuild *b, uint32_t segmentCount, const PathSegm
 
 uint32_t PathBuildRemoveDegenerate(PathBuild *b) {
     using namespace IPath::IBuild;
+    // A pass takes no two neighbours: whether a cut is safe is judged with
+    // the neighbours it will be joined to, so those must stay this pass.
+    // Further passes take the rest.
     CArray<Trapezoid *> found;
-    auto along = [](Trapezoid *t, bool down) {
-        while (t && Degenerate(t))
-            t = down ? t->low1 : t->high1;
-        return t;
-    };
-    auto collect = [&](Trapezoid *t) {
-        if (!(t->leaf->flags & kQueryDegenerateVisited)) {
-            t->leaf->flags |= kQueryDegenerateVisited;
-            ArrayPush(&found, t);
+    auto taken = [](const Trapezoid *t) { return t && (t->leaf->flags & kQueryDegenerateVisited); };
+    WalkInner(b, [&](Node *n) {
+        for (Node *c : {n->a, n->b}) {
+            if (!c || c->kind != kQueryNodeLeaf || taken(c->trapezoid))
+                continue;
+            Trapezoid *t = c->trapezoid;
+            if (Degenerate(t) && !taken(t->high1) && !taken(t->low1)) {
+                t->leaf->flags |= kQueryDegenerateVisited;
+                ArrayPush(&found, t);
+            }
         }
-    };
+    });
+    // The graph's references to a cut trapezoid: a vertex node's high side
+    // goes on below it, its low side above it; a segment node's is none.
     WalkInner(b, [&](Node *n) {
         for (int side = 0; side < 2; ++side) {
             Node **child = side == 0 ? &n->a : &n->b;
-            if (!*child || (*child)->kind != kQueryNodeLeaf || !Degenerate((*child)->trapezoid))
+            if (!*child || (*child)->kind != kQueryNodeLeaf || !taken((*child)->trapezoid))
                 continue;
             Trapezoid *t = (*child)->trapezoid;
-            collect(t);
-            if (n->kind == kQueryNodeVertex) {
-                Trapezoid *kept = along(t, side == 0);
-                *child = kept ? kept->leaf : nullptr;
-            } else {
-                *child = nullptr;
-            }
+            Trapezoid *next = n->kind == kQueryNodeVertex ? (side == 0 ? t->low1 : t->high1) : nullptr;
+            *child = next ? next->leaf : nullptr;
         }
     });
     for (Trapezoid *t : found) {

@@ -82,7 +82,9 @@ struct CVertex {
 struct PathVertexTable {
     TNodePool<IPath::CVertex> pool;  // first, so that it goes after the table
     CHashTable<IPath::CVertex> table;
-    PathVertexTable() : table(offsetof(IPath::CVertex, link), 8) {}
+    // Large maps have hundreds of thousands of vertices: the buckets keep
+    // doubling well past the table's usual limit.
+    PathVertexTable() : table(offsetof(IPath::CVertex, link), 8) { table.limit = 1u << 20; }
 };
 
 // The vertex at the point's rounded position, or null.

@@ -1,6 +1,8 @@
 // The path-map build's segment splitting, vertex table and trapezoid maps,
-// against shapely (path_build_model.py: noding of random segment sets, and
-// the areas of generated rooms, corridors and halls with holes).
+// against shapely (path_build_model.py: noding of random segment sets; the
+// areas of generated rooms, corridors, halls with holes, unseeded rooms and
+// random crossing walls, located point by point), with the neighbour links
+// checked here: mutual, all reached from the seeds, never across a wall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,13 +69,34 @@ void BuildMap(Built *b, const std::vector<PathSegment> &segs, const std::vector<
 
 // Neighbour references are mutual, and the seeds reach every kept trapezoid
 // through them.
-void ExpectLinkedAndReached(PathBuild *b, const std::vector<PathBuildSeed> &seeds, const std::string &name) {
+// No level wall lies across the edge two neighbours share (other walls
+// bound the trapezoids' sides). A zero-height trapezoid lies along a level
+// wall on one side of it: its edges may run along the wall.
+void ExpectNoWallBetween(const Trapezoid *low, const Trapezoid *high, const std::vector<PathSegment> &walls,
+                         const std::string &name) {
+    if (low->high.y == low->low.y || high->high.y == high->low.y)
+        return;
+    const double y = low->high.y;
+    const double left = std::max(low->highLeftX, high->lowLeftX) + kPathBuildEps;
+    const double right = std::min(low->highRightX, high->lowRightX) - kPathBuildEps;
+    for (const PathSegment &w : walls) {
+        if (std::fabs(w.dy) > kPathBuildEps || std::fabs(w.y0 - y) > kPathBuildEps)
+            continue;
+        const double wl = std::min(w.x0, w.x1), wr = std::max(w.x0, w.x1);
+        EXPECT_FALSE(wl < right && wr > left) << name << ": trapezoids " << low->id << " and " << high->id
+                                              << " meet across the wall at y " << y << " from " << wl << " to " << wr;
+    }
+}
+
+void ExpectLinkedAndReached(PathBuild *b, const std::vector<PathBuildSeed> &seeds, const std::string &name,
+                            const std::vector<PathSegment> &walls) {
     const std::vector<Trapezoid *> kept = Kept(b);
     auto refers = [](Trapezoid *a, Trapezoid *b0, Trapezoid *b1) { return a == b0 || a == b1; };
     for (Trapezoid *t : kept) {
         for (Trapezoid *h : {t->high1, t->high2}) {
             if (h) {
                 EXPECT_TRUE(refers(t, h->low1, h->low2)) << name << " trapezoid " << t->id;
+                ExpectNoWallBetween(t, h, walls, name);
             }
         }
         for (Trapezoid *l : {t->low1, t->low2}) {
@@ -270,7 +293,7 @@ TEST(PathBuildMap, TrapezoidsTileGeneratedAreasAndLocatePoints) {
             }
             Built b;
             BuildMap(&b, segs, seeds);
-            ExpectLinkedAndReached(b.build, seeds, name);
+            ExpectLinkedAndReached(b.build, seeds, name, segs);
             const std::vector<Trapezoid *> kept = Kept(b.build);
             results << "case " << name << ' ' << b.ok << ' ' << kept.size() << '\n';
             for (const Trapezoid *t : kept)
@@ -328,7 +351,27 @@ TEST(PathBuildMap, SeedsDecideWhatIsKept) {
     }
 }
 
-TEST(PathBuildMap, LevelWallsLeaveZeroHeightTrapezoidsOnlyAtPortals) {
+TEST(PathBuildMap, ALevelWallWithAFreeEndStaysClosed) {
+    // A wall open to the left inside a large room: its bottom and top are
+    // level, the bottom's left end free. Around that end lies the way from
+    // below into the inside.
+    std::vector<PathSegment> segs = Ring({{-3072, -3072}, {3072, -3072}, {3072, 3072}, {-3072, 3072}});
+    for (const PathSegment &s : {Seg(-512, -512, 512, -512), Seg(512, -512, 512, 512), Seg(512, 512, -512, 512)})
+        segs.push_back(s);
+    for (int order = 0; order < 2; ++order) {
+        std::reverse(segs.begin(), segs.end());
+        Built b;
+        BuildMap(&b, segs, {{0, -600, 0}});
+        ASSERT_EQ(b.ok, 1);
+        ExpectLinkedAndReached(b.build, {{0, -600, 0}}, "order " + std::to_string(order), segs);
+        const Trapezoid *below = PathBuildLocate(b.build, 0, -513), *above = PathBuildLocate(b.build, 0, -511);
+        ASSERT_TRUE(below && above);
+        for (const Trapezoid *n : {below->high1, below->high2})
+            EXPECT_NE(n, above) << order;
+    }
+}
+
+TEST(PathBuildMap, ClosedLevelWallsLeaveZeroHeightTrapezoidsOnlyAtPortals) {
     for (bool portal : {false, true}) {
         std::vector<PathSegment> segs = Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
         for (PathSegment &s : segs)
@@ -376,8 +419,22 @@ TEST(PathBuildMap, FaultsFailTheMapWithALine) {
     EXPECT_EQ(b.ok, 0);
     EXPECT_NE(log.Take().find("Failure: Path piece pool exhausted"), std::string::npos);
 
-    // Nothing reached: a map without walls has one unbounded trapezoid, a
-    // seedless map none kept.
+    // Walls within a hundredth of level crossing at shallow angles: a piece
+    // finds no trapezoid above it while threading.
+    std::vector<PathSegment> shallow = Ring({{-1, -1}, {21, -1}, {21, 21}, {-1, 21}});
+    for (const PathSegment &w : {Seg(11.787002457484554, 10.019571068649313, 11.490183060728768, 10.009755350472442),
+                                 Seg(4.5877087238283938, 10.011816251827273, 16.690853840663404, 10.009291378840354),
+                                 Seg(7.8829723861211454, 10.012070899218411, 1.1831154340995904, 10.008188959992017),
+                                 Seg(19.737524650457161, 10.012387190245697, 11.029945860559529, 10.008802082426495),
+                                 Seg(19.885475178181288, 10.018112615079319, 19.97269035397882, 10.003244202281811),
+                                 Seg(0.90472958929273739, 10.006449583493023, 2.8841928558825209, 10.006403839613485)})
+        shallow.push_back(w);
+    Built crossing;
+    BuildMap(&crossing, shallow, {{8.1, 4.4, 0}});
+    EXPECT_EQ(crossing.ok, 0);
+    EXPECT_NE(log.Take().find("Failure: Missing high neighbour while threading"), std::string::npos);
+
+    // Nothing reached: a map without seeds keeps no trapezoid.
     Built empty;
     BuildMap(&empty, Ring({{0, 0}, {10, 0}, {10, 10}}), {});
     EXPECT_EQ(empty.ok, 0);
@@ -402,7 +459,9 @@ TEST(PathBuildMap, NearlyCollinearWallsBuildOrFailCleanly) {
         BuildMap(&b, segs, {{0, 0, 0}});
         if (b.ok) {
             ++built;
-            ExpectLinkedAndReached(b.build, {{0, 0, 0}}, "round " + std::to_string(round));
+            // Walls a hair off level bound the trapezoids' sides: no level wall
+            // to look for between neighbours.
+            ExpectLinkedAndReached(b.build, {{0, 0, 0}}, "round " + std::to_string(round), {});
         } else {
             EXPECT_NE(log.Take().find("Failure: "), std::string::npos) << round;
         }
