@@ -512,11 +512,9 @@ int PathBuildWrite(PathBuild *build, uint32_t form, CArray<uint8_t> *out) {
 int PathBuildRun(PathBuild *build, uint32_t segmentCount, const PathSegment *segments, uint32_t portalCount,
                  const PathPortalDef *portals, uint32_t seedCount, const PathBuildSeed *seeds,
                  MsProgress *progress) {
-    if (progress)
-        MsProgressPush(progress, 0.9f);
+    // The trapezoids take 0.8 and 0.1 of the map's share themselves; the
+    // portals the rest.
     const int built = PathBuildTrapezoids(build, segmentCount, segments, seedCount, seeds, progress);
-    if (progress)
-        MsProgressPop(progress);
     if (!built || build->failed)
         return 0;
     if (progress)

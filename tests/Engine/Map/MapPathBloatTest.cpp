@@ -116,14 +116,15 @@ TEST_F(MapPathBloat, TheWorldMapsPathingMapsAreBuiltAgainTheSameAndTheChecksumDe
     }
 }
 
-TEST_F(MapPathBloat, TheExpandedWorldMapGivesRoutesOverItsGround) {
+TEST_F(MapPathBloat, TheExpandedWorldMapGivesRoutesOverItsGroundRoundTheOutline) {
     CMap *map = Load(Expand(Generated("900001")));
     ASSERT_TRUE(map);
     ASSERT_TRUE(map->path);
     EXPECT_EQ(PathMapCount(map->path), 1u);
     MapSetCurrent(map);
-    // From the seed across the ground: past the collision outline's square
-    // (-512 .. 512), into the basin and up the northern hills.
+    // From the seed across the ground: round the collision outline (the
+    // square -512 .. 512 open to the west), into the basin and up the
+    // northern hills.
     const MapPoint from{0, -600, 0};
     const MapPoint targets[] = {{0, 600, 0}, {-2000, -2000, 0}, {0, 1100, 0}, {1500, 2700, 0}, {-2800, 2800, 0}};
     for (const MapPoint &to : targets) {
@@ -134,9 +135,17 @@ TEST_F(MapPathBloat, TheExpandedWorldMapGivesRoutesOverItsGround) {
         ASSERT_GE(count, 1u);
         EXPECT_NEAR(points[count - 1].point.x, to.x, 0.5f);
         EXPECT_NEAR(points[count - 1].point.y, to.y, 0.5f);
-        // Every leg runs over the pathing data.
+        // Every leg runs over the pathing data and through neither level
+        // wall of the outline (its east side is a portal).
         float x = from.x, y = from.y;
         for (uint32_t i = 0; i < count; ++i) {
+            for (const float wallY : {-512.0f, 512.0f}) {
+                const float y0 = y - wallY, y1 = points[i].point.y - wallY;
+                if ((y0 < 0) != (y1 < 0)) {
+                    const float cx = x + (points[i].point.x - x) * y0 / (y0 - y1);
+                    EXPECT_FALSE(cx > -512 && cx < 512) << "through the wall at y " << wallY << ", x " << cx;
+                }
+            }
             for (float t = 1.0f / 16; t < 1.0f; t += 1.0f / 16) {
                 const MapPoint p{x + t * (points[i].point.x - x), y + t * (points[i].point.y - y), 0};
                 EXPECT_EQ(MapIsPointOpen(p), 1u) << p.x << ", " << p.y;

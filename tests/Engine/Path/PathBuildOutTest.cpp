@@ -21,7 +21,7 @@ using pathout::Seg;
 
 namespace {
 
-constexpr uint32_t kGuid[4] = {1, 2, 3, 4};
+constexpr uint32_t kOutGuid[4] = {1, 2, 3, 4};
 
 PathPortalDef Def(uint32_t map, uint32_t target, uint32_t id, uint8_t sides) {
     return PathPortalDef{uint16_t(map), uint16_t(target), uint16_t(id), sides, {0, 0}};
@@ -263,7 +263,7 @@ TEST(PathBuildOut, GroundAndDeckJoinedByAPortalExpandImportAndRoute) {
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(Expand(&hand), first);  // the build is deterministic
 
-    PathContext *context = PathImport(kGuid, uint32_t(first.size()), first.data(), nullptr);
+    PathContext *context = PathImport(kOutGuid, uint32_t(first.size()), first.data(), nullptr);
     ASSERT_TRUE(context);
     PathSetMapRect(context, MapRect{-4096, -4096, 4096, 4096});
     const PathMapSet &set = *context->set;
@@ -318,7 +318,7 @@ TEST(PathBuildOut, TheChecksumOfAFirstExpansionImportsInSync) {
     }
     for (const auto &[expected, inSync] : {std::pair{checksum, true}, std::pair{checksum ^ 1, false}}) {
         const std::vector<uint8_t> full = Expand(&hand, expected);
-        PathContext *context = PathImport(kGuid, uint32_t(full.size()), full.data(), nullptr);
+        PathContext *context = PathImport(kOutGuid, uint32_t(full.size()), full.data(), nullptr);
         ASSERT_TRUE(context);
         EXPECT_EQ(PathIsInSync(context), inSync);
         PathDestroy(context);
