@@ -11,8 +11,9 @@
 //   vd_bench_path_flood --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
 // Measured (CPU time, median of 3 on a shared 8-core machine): the flood
-// 1.63 s for 7.55 million reached triangles and 654,000 segments, the plain
-// fill 94 ms: the whole ground flood costs about 17 plain fills.
+// 0.89 s for 7.55 million reached triangles and 654,000 segments, the plain
+// fill 78 ms: the whole ground flood costs about 11 plain fills (17 in a
+// busier run, 1.63 s against 94 ms).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
