@@ -115,6 +115,9 @@ uint8_t TriangleClass(const FloodLimits &limits, uint32_t flag, float slope, dou
     return 0;
 }
 
+// The samples cover the map's cells but the last column and row (their
+// right and bottom corners lie beyond the samples): those copy the cells
+// before them.
 void Classify(const PathFloodInput &in, PathFloodGrid *g) {
     const FloodLimits limits = FloodLimitsOf(in.mode);
     const uint32_t sc = in.sampleColumns;

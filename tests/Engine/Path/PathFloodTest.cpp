@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Path/PathFloodInt.h"
@@ -240,6 +241,48 @@ TEST(PathFlood, ReachesTheModelsTrianglesAndTracesItsLoops) {
             EXPECT_EQ(s.map, 0);
             EXPECT_EQ(s.portal, kPathNoPortal);
         }
+    }
+}
+
+// Hand-made loops (the reached side on the right, closed by repeating the
+// first point) and what the simplification keeps, as the model gives it.
+TEST(PathFlood, SimplificationKeepsTheModelsPoints) {
+    struct SimplifyCase {
+        const char *name;
+        std::vector<std::pair<float, float>> loop;
+        std::vector<std::pair<float, float>> kept;
+    };
+    const std::vector<SimplifyCase> cases = {
+        // From (0, 0) seven candidates in a row fail, so (96, 0), whose
+        // chord would pass, is never tried.
+        {"seven rejections end the search",
+         {{0, 0}, {96, 96}, {192, 192}, {192, 288}, {288, 288}, {384, 192}, {288, 96}, {288, 0},
+          {384, -96}, {480, 0}, {576, 0}, {672, 0}, {768, 0}, {768, -96}, {864, -96}},
+         {{0, 0}, {288, 288}, {288, 0}, {0, 0}}},
+        // Chords cut the corners within 136 units; a collinear run keeps
+        // only its last point.
+        {"small square",
+         {{0, 0}, {0, 96}, {0, 192}, {0, 288}, {96, 288}, {192, 288}, {288, 288}, {288, 192}, {288, 96},
+          {288, 0}, {192, 0}, {96, 0}},
+         {{0, 0}, {96, 288}, {288, 96}, {0, 0}}},
+        {"large square", {{0, 0}, {0, 960}, {960, 960}, {960, 0}}, {{0, 0}, {0, 960}, {960, 960}, {960, 0}, {0, 0}}},
+        {"a gentle bend is cut", {{0, 0}, {0, 960}, {120, 1060}, {960, 1060}, {960, 0}},
+         {{0, 0}, {120, 1060}, {960, 1060}, {960, 0}, {0, 0}}},
+        {"two points are dropped", {{0, 0}, {96, 0}}, {}},
+    };
+    const PathFloodGrid grid;
+    for (const SimplifyCase &sc : cases) {
+        SCOPED_TRACE(sc.name);
+        std::vector<PathFloodPoint> loop;
+        for (const auto &[x, y] : sc.loop)
+            loop.push_back(PathFloodPoint{x, y, kFloodReached});
+        loop.push_back(loop.front());
+        CArray<PathFloodPoint> kept;
+        ASSERT_EQ(PathFloodSimplify(grid, loop.data(), uint32_t(loop.size()), &kept), 1);
+        std::vector<std::pair<float, float>> got;
+        for (const PathFloodPoint &p : kept)
+            got.emplace_back(p.x, p.y);
+        EXPECT_EQ(got, sc.kept);
     }
 }
 
