@@ -308,8 +308,20 @@ def _cases():
             (0, 0, 0, 0, 20.0, 0.0, 0.0), (0, 1, 0, 0, 30.0, 0.3, 0.0), (0, 1, 0, 0, 30.0, 0.3, 0.0),
             (0, 2, 0, 0, 40.0, 0.0, 0.0)]
     wall_ext = [(2, 7.0, 1.0, 0.0)]
-    files = {"Bridge.col": (bridge, bridge_ext), "wall.col": (wall, wall_ext), "bare.col": ([], [])}
-    names = ["Bridge.col", "wall.col", "bare.col", "nothing_here.col"]
+    # A deck: plane 1 a closed square with a seed in it, the ground walled
+    # round its footprint, both east sides the link between them.
+    square = [(60.0, -60.0), (60.0, 60.0), (-60.0, 60.0), (-60.0, -60.0), (60.0, -60.0)]
+    deck = []
+    for plane, target in ((0, 1), (1, 0)):
+        for i, (x, y) in enumerate(square):
+            first, last = i == 0, i == len(square) - 1
+            deck.append((plane, 8 if first else (2 if last else 0), 1 if first else 0, target if first else 0, x, y,
+                         -20.0 * plane))
+    deck.append((1, 3, 0, 0, 0.0, 0.0, -20.0))
+    deck_ext = [(1, 85.0, 0.0, 0.0)]
+    files = {"Bridge.col": (bridge, bridge_ext), "wall.col": (wall, wall_ext), "bare.col": ([], []),
+             "deck.col": (deck, deck_ext)}
+    names = ["Bridge.col", "wall.col", "bare.col", "nothing_here.col", "deck.col"]
     cases = []
     # The documented cases: codes 0 and 255, angles (0, 0, 0), the path
     # point (-3, 5) at (100.5, 200.25).
@@ -328,6 +340,9 @@ def _cases():
                  ((i * 5) % 256, (i * 11) % 256, (i * 29) % 256), (i * 13) % 256, (i * 3) & 0x29,
                  [(i % 7 - 3, i % 5 - 2)] * (i % 3)) for i in range(60)]
     cases.append((many, [(100 + i, i) for i in range(0, 60, 7)], [], 17))
+    # One deck where the generated client map's ground is walkable, east of
+    # its Path chunk's seed.
+    cases.append(([Prop(4, (-2890.0, 2480.0, 0.0))], [], [], 17))
     return files, names, cases
 
 

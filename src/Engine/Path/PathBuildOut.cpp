@@ -72,7 +72,7 @@ Trapezoid *CutAt(PathBuild *build, Trapezoid *t, double x, double y, uint32_t si
 
 // Matches one portal side of a prop surface's trapezoid to the extent the
 // target map wrote for the same portal; returns the trapezoid to go on with.
-Trapezoid *MatchPortalSide(PathBuild *build, Trapezoid *t, uint32_t side) {
+Trapezoid *PathMatchPortalSide(PathBuild *build, Trapezoid *t, uint32_t side) {
     const uint16_t index = SidePortal(t, side);
     if (index >= build->portals.count)
         return t;  // reported when the portals are assigned
@@ -122,7 +122,7 @@ void AddLink(PathBuild *build, uint32_t portalId, double topX, double topY, doub
 
 // Moves the side's trapezoids into the map's portal trapezoid array, highest
 // first, and keeps the run that starts at the top.
-void FinishPortalSide(PathBuild *build, uint32_t portalIndex, uint32_t sideIndex) {
+void PathFinishPortalSide(PathBuild *build, uint32_t portalIndex, uint32_t sideIndex) {
     PathBuildPortalSide &side = build->portals.data[portalIndex].side[sideIndex];
     CArray<Trapezoid *> &list = build->portalTrapezoids;
     const uint32_t first = list.count;
@@ -222,9 +222,9 @@ void PathBuildPortals(PathBuild *build, uint32_t portalCount, const PathPortalDe
             for (Trapezoid *t : pass) {
                 Trapezoid *current = t;
                 if (current->leftPortal != kPathNoPortal)
-                    current = MatchPortalSide(build, current, kSideLeft);
+                    current = PathMatchPortalSide(build, current, kSideLeft);
                 if (current->rightPortal != kPathNoPortal)
-                    current = MatchPortalSide(build, current, kSideRight);
+                    current = PathMatchPortalSide(build, current, kSideRight);
                 again |= current != t ? 1u : 0u;
             }
         }
@@ -255,9 +255,9 @@ void PathBuildPortals(PathBuild *build, uint32_t portalCount, const PathPortalDe
             continue;  // the same portal again, now one-sided (or released)
         }
         if (portal.side[kSideRight].count)
-            FinishPortalSide(build, i, kSideRight);
+            PathFinishPortalSide(build, i, kSideRight);
         else if (portal.side[kSideLeft].count)
-            FinishPortalSide(build, i, kSideLeft);
+            PathFinishPortalSide(build, i, kSideLeft);
         ++i;
     }
 }

@@ -37,18 +37,7 @@ TEST(MapBloat, EveryGeneratedCompactMapExpandsToItsFullFormAndLoads) {
     pairs.emplace_back("900002", "900002.bloated");
     // The world map's props need their models: the pathing build reads each
     // one's collision stream, made from the compact file in the archive.
-    TempDir dir;
-    uint32_t error = 0;
-    HArchive archive = ArchiveOpen(ProgramPath(dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
-    ASSERT_NE(archive, nullptr);
-    FileSetDefaultArchive(archive);
-    for (uint32_t id : {900010u, 900011u, 900012u}) {
-        const Bytes bytes = Generated(std::to_string(id));
-        HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
-        ASSERT_NE(file, nullptr);
-        EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
-        HandleClose(HandleOf(file));
-    }
+    WorldModelArchive archive;
     ASSERT_GE(pairs.size(), 2u);
     for (const auto &[compactName, fullName] : pairs) {
         SCOPED_TRACE(compactName);
@@ -65,8 +54,6 @@ TEST(MapBloat, EveryGeneratedCompactMapExpandsToItsFullFormAndLoads) {
         if (map)
             MapDataDestroy(map);
     }
-    FileSetDefaultArchive(nullptr);
-    HandleClose(HandleOf(archive));
 }
 
 const char16_t *Upper(const char16_t *name, char16_t *buffer, void *) {

@@ -3,14 +3,13 @@
 // outline becomes a wall, the pathing maps are built and written; the
 // expansion repeats byte for byte, its checksum decides the in-sync flag,
 // and the loaded map gives routes over its ground.
-#include "Base/files/File.h"
 #include "Base/rtl/ByteReader.h"
-#include "Base/rtl/Crc.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Map/MapApi.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Mdl/MdlPriv.h"
 #include "Engine/Path/PathApi.h"
+#include "Engine/Path/PathOutTestUtil.h"
 #include "MapTestFiles.h"
 #include "MapTestUtil.h"
 #include "TestSupport/TestSupport.h"
@@ -22,19 +21,6 @@ Bytes ChunkOf(const Bytes &image, uint32_t id) {
     const std::map<uint32_t, Bytes> chunks = SplitRiff(image);
     const auto found = chunks.find(id);
     return found == chunks.end() ? Bytes{} : found->second;
-}
-
-// The checksum of a full-form Path payload: the CRC-32 of the maps'
-// record payload XOR that of the obstacle grid's.
-uint32_t PathChecksum(const Bytes &full) {
-    uint32_t checksum = 0;
-    for (size_t at = 12; at + 5 <= full.size();) {
-        const uint32_t tag = full[at], length = LeU32(&full[at + 1]);
-        if (tag == 8 || tag == 13)
-            checksum ^= CrcCompute(0, &full[at + 5], length);
-        at += 5 + length;
-    }
-    return checksum;
 }
 
 // The compact image with the Path chunk's expected checksum replaced (one
@@ -54,27 +40,9 @@ Bytes WithExpectedChecksum(const Bytes &image, uint32_t checksum) {
 
 class MapPathBloat : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ModelResetForTest();
-        // The props' models, which the props' expansion reads.
-        uint32_t error = 0;
-        m_archive = ArchiveOpen(ProgramPath(m_dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error,
-                                nullptr);
-        ASSERT_NE(m_archive, nullptr);
-        FileSetDefaultArchive(m_archive);
-        for (uint32_t id : {900010u, 900011u, 900012u}) {
-            const Bytes bytes = Generated(std::to_string(id));
-            HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
-            ASSERT_NE(file, nullptr);
-            EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
-            HandleClose(HandleOf(file));
-        }
-    }
+    void SetUp() override { ModelResetForTest(); }
     void TearDown() override {
         MapSetCurrent(nullptr);
-        FileSetDefaultArchive(nullptr);
-        if (m_archive)
-            HandleClose(HandleOf(m_archive));
         ModelResetForTest();
         GrIdResetForTest();
     }
@@ -92,8 +60,7 @@ protected:
         MsProgressInit(&progress, nullptr, 0);
         return MapDataLoad(kMapKindClient, u"world", 0, uint32_t(full.size()), full.data(), &progress);
     }
-    TempDir m_dir;
-    HArchive m_archive = nullptr;
+    WorldModelArchive m_models;
 };
 
 }  // namespace
@@ -105,7 +72,7 @@ TEST_F(MapPathBloat, TheWorldMapsPathingMapsAreBuiltAgainTheSameAndTheChecksumDe
     EXPECT_EQ(Expand(compact), first);
     const Bytes path = ChunkOf(first, MapChunkMakeId(kMapChunkPath, kMapFormBloated));
     ASSERT_GT(path.size(), 12u);
-    const uint32_t checksum = PathChecksum(path);
+    const uint32_t checksum = pathout::PathPayloadChecksum(path);
     for (const auto &[expected, inSync] : {std::pair{checksum, true}, std::pair{checksum ^ 0x10, false}}) {
         SCOPED_TRACE(inSync);
         CMap *map = Load(Expand(WithExpectedChecksum(compact, expected)));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/files/File.h"
 #include "Base/files/Riff.h"
 #include "Engine/Map/MapInt.h"
 #include "Engine/Map/MapTestFiles.h"
@@ -56,6 +57,40 @@ inline Bytes RiffImage(uint32_t type, const std::vector<std::pair<uint32_t, Byte
 
 using maptest::Generated;
 using maptest::HexFixture;
+
+// A scratch archive made the default one, holding the world map's models
+// (the props' expansion reads each one's collision stream from it); no
+// longer the default and closed on destruction.
+class WorldModelArchive {
+public:
+    WorldModelArchive() {
+        uint32_t error = 0;
+        m_archive =
+            ArchiveOpen(ProgramPath(m_dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
+        EXPECT_NE(m_archive, nullptr);
+        FileSetDefaultArchive(m_archive);
+        for (uint32_t id : {900010u, 900011u, 900012u}) {
+            const Bytes bytes = Generated(std::to_string(id));
+            HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
+            EXPECT_NE(file, nullptr);
+            if (!file)
+                continue;
+            EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
+            HandleClose(HandleOf(file));
+        }
+    }
+    ~WorldModelArchive() {
+        FileSetDefaultArchive(nullptr);
+        if (m_archive)
+            HandleClose(HandleOf(m_archive));
+    }
+    WorldModelArchive(const WorldModelArchive &) = delete;
+    WorldModelArchive &operator=(const WorldModelArchive &) = delete;
+
+private:
+    TempDir m_dir;
+    HArchive m_archive = nullptr;
+};
 
 // The container image without its full-form Path data chunk, the other
 // chunks in their order. The expansion builds the pathing maps itself; the

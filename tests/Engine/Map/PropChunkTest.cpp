@@ -13,7 +13,9 @@
 #include "Base/files/File.h"
 #include "Base/rtl/ByteReader.h"
 #include "Engine/Map/MapTestUtil.h"
+#include "Engine/Map/MapApi.h"
 #include "Engine/Map/PropInt.h"
+#include "Engine/Path/PathApi.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
@@ -203,9 +205,9 @@ int Bloat(const Bytes &compact, const std::u16string &deps, CArray<uint8_t> *out
 // (100.5, 200.25); shapes turned, scaled and shared by two props (planes
 // renumbered after the first prop's), a prop whose shape is not used, a
 // model with no shape and one with no file, version 18 input, ids and
-// textures; and sixty props over the codes.
+// textures; sixty props over the codes; a deck with a seed and a link.
 TEST_F(PropModel, CompactChunksExpandToTheModelsFullChunks) {
-    for (int n = 0; n < 3; ++n) {
+    for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE("case " + std::to_string(n));
         LogCapture log;  // the model file that does not exist is logged
         CArray<uint8_t> out;
@@ -459,14 +461,14 @@ TEST(PropLoad, AnEmptyChunkImportsAndStillNeedsItsRecords) {
 // ---------------------------------------------------------------------------
 namespace {
 
-// The generator's client map with its Props chunk and list replaced and
-// without its Path chunk (the cases' pathing lines are the prop pathing
-// build's fixtures, not walkable surfaces the pathing maps could be built
-// from).
-Bytes ClientMapWithProps(const Bytes &props, const std::u16string &deps) {
+// The generator's client map with its Props chunk and list replaced; without
+// its Path chunk unless asked (most cases' pathing lines are the prop
+// pathing build's fixtures, not walkable surfaces the pathing maps could be
+// built from).
+Bytes ClientMapWithProps(const Bytes &props, const std::u16string &deps, bool keepPath = false) {
     std::vector<std::pair<uint32_t, Bytes>> chunks;
     for (const auto &[id, data] : SplitRiff(Generated("client19.stripped"))) {
-        if ((id & 0xFFFFFF) == kMapChunkProps || (id & 0xFFFFFF) == kMapChunkPath)
+        if ((id & 0xFFFFFF) == kMapChunkProps || (!keepPath && (id & 0xFFFFFF) == kMapChunkPath))
             continue;
         chunks.emplace_back(id, data);
     }
@@ -524,4 +526,40 @@ TEST(PropBloat, AMapWhosePropsNameAMissingModelDoesNotExpand) {
     const std::string lines = log.Take();
     EXPECT_NE(lines.find("Prop FileExists: 000db0ff"), std::string::npos) << lines;
     EXPECT_NE(lines.find("corrupt chunk 'Props Stripped Data'"), std::string::npos) << lines;
+}
+
+// A deck prop on the generated map's walkable ground: the expansion builds
+// the ground and the deck as two pathing maps joined by the deck's east
+// side, and a route from the ground's seed climbs onto the deck.
+TEST_F(PropModel, AMapWithAPathableDeckGivesARouteOntoIt) {
+    const Bytes image = ClientMapWithProps(CaseFile(3, ".compact"), CaseDeps(3), true);
+    LogCapture log;
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, 0);
+    CArray<uint8_t> full;
+    ASSERT_EQ(MapDataBloat(u"m", uint32_t(image.size()), image.data(), kMapKindClient, kMapFormBloated, &progress,
+                           &full, nullptr, nullptr),
+              1)
+        << log.Take();
+    CMap *map = MapDataLoad(kMapKindClient, u"m", 0, full.count, full.data, &progress);
+    ASSERT_TRUE(map) << log.Take();
+    ASSERT_TRUE(map->path);
+    EXPECT_EQ(PathMapCount(map->path), 2u);
+    EXPECT_EQ(PathFindPropMap(map->path, 0, 0), 1u);
+    MapSetCurrent(map);
+    const MapPoint from{-2640, 2640, 0}, to{-2890, 2480, 1};
+    MapPathPoint points[32];
+    uint32_t count = 0;
+    MapFindPath(from, to, 0, 32, &count, points);
+    ASSERT_GE(count, 2u);
+    EXPECT_EQ(points[count - 1].point.plane, 1u);
+    EXPECT_NEAR(points[count - 1].point.x, to.x, 0.5f);
+    EXPECT_NEAR(points[count - 1].point.y, to.y, 0.5f);
+    // The route steps onto the deck through its east side.
+    bool crossed = false;
+    for (uint32_t i = 0; i < count; ++i)
+        crossed = crossed || (points[i].point.plane == 1 && std::fabs(points[i].point.x + 2830.0f) < 1.0f &&
+                              points[i].point.y >= 2420.0f && points[i].point.y <= 2540.0f);
+    EXPECT_TRUE(crossed);
+    MapSetCurrent(nullptr);  // frees the map
 }

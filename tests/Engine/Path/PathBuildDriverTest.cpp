@@ -120,6 +120,7 @@ TEST(PathBuildDriver, MapIndexRunsBuildInOrderAndFaultsFailWithALine) {
         int ok;
         uint32_t builtMaps;  // the map count written
         const char *logged;
+        bool portalBeyond = false;  // map 1's square opens into map 2
     };
     const Case cases[] = {
         {"maps 0, 1, 2 in order", {0, 1, 2}, {0, 1, 2}, 3, 1, 3, nullptr},
@@ -139,7 +140,14 @@ TEST(PathBuildDriver, MapIndexRunsBuildInOrderAndFaultsFailWithALine) {
          2,
          "This map has 3 pathable props but only 2 pathing maps were built."},
         {"a map whose seed lies outside its square", {0}, {}, 1, 0, 0, "Failed to build path map for map index 0"},
-        {"a portal into a map beyond the last", {0, 1}, {0, 1}, 2, 0, 0, "Path: portal 4 of map 1 leads to map 2 of 2"},
+        {"a portal into a map beyond the last",
+         {0, 1},
+         {0, 1},
+         2,
+         0,
+         0,
+         "Path: portal 4 of map 1 leads to map 2 of 2",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,9 +161,8 @@ TEST(PathBuildDriver, MapIndexRunsBuildInOrderAndFaultsFailWithALine) {
             ArrayPush(&seeds, Seed(-50, 50, 0));
         LogCapture log;
         CArray<uint8_t> out;
-        // The last case's portal (a square side of map 1) opens into map 2.
         CArray<PathPortalDef> portals;
-        if (std::string(c.name).find("portal") != std::string::npos) {
+        if (c.portalBeyond) {
             segments.data[segments.count - 1].portal = 0;
             ArrayPush(&portals, PathPortalDef{1, 2, 4, 0, {0, 0}});
         }

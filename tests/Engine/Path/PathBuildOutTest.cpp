@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Base/rtl/ByteReader.h"
-#include "Base/rtl/Crc.h"
 #include "Engine/Path/PathBuildInt.h"
 #include "Engine/Path/PathFindInt.h"
 #include "Engine/Path/PathOutTestUtil.h"
@@ -307,15 +306,7 @@ TEST(PathBuildOut, TheChecksumOfAFirstExpansionImportsInSync) {
     ArrayPush(&hand.seeds, Seed(50, 50, 0));
     const std::vector<uint8_t> first = Expand(&hand);
     ASSERT_FALSE(first.empty());
-    // The checksum: the CRC-32 of the maps' record payload XOR that of the
-    // obstacle grid's.
-    uint32_t checksum = 0;
-    for (size_t at = 12; at + 5 <= first.size();) {
-        const uint32_t tag = first[at], length = LeU32(&first[at + 1]);
-        if (tag == 8 || tag == 13)
-            checksum ^= CrcCompute(0, &first[at + 5], length);
-        at += 5 + length;
-    }
+    const uint32_t checksum = pathout::PathPayloadChecksum(first);
     for (const auto &[expected, inSync] : {std::pair{checksum, true}, std::pair{checksum ^ 1, false}}) {
         const std::vector<uint8_t> full = Expand(&hand, expected);
         PathContext *context = PathImport(kOutGuid, uint32_t(full.size()), full.data(), nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/rtl/ByteReader.h"
+#include "Base/rtl/Crc.h"
 #include "Engine/Path/PathBuildInt.h"
 #include "Engine/Services/MsChunk.h"
 
@@ -53,6 +54,19 @@ inline std::vector<uint8_t> Compact(uint32_t expectedChecksum, const std::vector
     ArrayAppendBytes(&out, &ignored, 1);
     MsChunkWriteTag(kMapFormStripped, kMsChunkEndTag, 0, nullptr, &out);
     return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+// The checksum of a full-form Path payload: the CRC-32 of the maps'
+// record payload XOR that of the obstacle grid's.
+inline uint32_t PathPayloadChecksum(const std::vector<uint8_t> &full) {
+    uint32_t checksum = 0;
+    for (size_t at = 12; at + 5 <= full.size();) {
+        const uint32_t tag = full[at], length = LeU32(&full[at + 1]);
+        if (tag == 8 || tag == 13)
+            checksum ^= CrcCompute(0, &full[at + 5], length);
+        at += 5 + length;
+    }
+    return checksum;
 }
 
 // The build procs of PathBloat over hand-made input: the driver builds it.
