@@ -43,6 +43,10 @@ float SndGetVoiceHeadroom();
 // The kit device (the one that hears the listener every update), or null.
 bool SndIsKitDevice(const SndDevice *device);
 
+// The devices of this module (each one object for the whole run).
+SndDevice *FModDevGet();
+SndDevice *MuteDevGet();
+
 // ---------------------------------------------------------------------------
 // Instances (SndSound.cpp)
 // ---------------------------------------------------------------------------
