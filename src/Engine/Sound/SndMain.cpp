@@ -232,8 +232,12 @@ SndDevice *Registered(uint32_t type) {
     if (SndDevice *device = State().registered[type])
         return device;
     switch (type) {
+    case kSndDeviceKit:
+        return FModDevGet();
     case kSndDeviceDirectSound:
         return DsDevGet();
+    case kSndDeviceSilent:
+        return MuteDevGet();
     default:
         return nullptr;
     }

@@ -622,4 +622,8 @@ void PlatDsSetMissingForTest(bool missing) {
 int PlatDsLoadCountForTest() {
     return g_dsLoads;
 }
+
+PlatMixVoice *PlatDsVoiceForTest(IPlatDsBuffer *buffer) {
+    return static_cast<CDsBuffer *>(buffer)->Voice();
+}
 #endif

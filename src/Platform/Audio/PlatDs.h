@@ -244,4 +244,6 @@ void PlatDsSetExportForTest(const char *name, void *proc);
 void PlatDsSetMissingForTest(bool missing);
 // Loads of the module not yet freed.
 int PlatDsLoadCountForTest();
+// The mixer voice of one of this face's secondary buffers.
+struct PlatMixVoice *PlatDsVoiceForTest(IPlatDsBuffer *buffer);
 #endif

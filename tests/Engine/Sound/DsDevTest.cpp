@@ -147,7 +147,8 @@ public:
 class RecBuffer final : public Counted<IPlatDsBuffer> {
 public:
     RecBuffer(uint32_t f, uint32_t bytes) : flags(f), data(bytes, 0) {
-        name = (f & kPlatDsbPrimary) ? "P" : "b" + std::to_string(++g_face->serial);
+        // Probes and the query buffer (16 bytes) go unnumbered.
+        name = (f & kPlatDsbPrimary) ? "P" : bytes == 16 ? "q" : "b" + std::to_string(++g_face->serial);
         if (f & kPlatDsbHardware)
             ++g_face->liveHardware;
     }
@@ -539,11 +540,12 @@ TEST_F(DsDevTest, AFailedCopyLockReleasesTheCopyAndLeavesTheVoice) {
     SndVoice *voice = Dev()->CreateSound(kSnd3d, mono, 8, nullptr);
     Take();
     LogCapture log;
+    const uint32_t hardwareBefore = face.liveHardware;  // the query buffer
     face.lockResults = {kPlatDsOk, kPlatDsErrBufferLost};
     EXPECT_EQ(Dev()->DuplicateSound(voice), nullptr);
     EXPECT_EQ(log.Take(), "DsDev::DsLock() failed 0x88780096\n");
     EXPECT_EQ(Dev()->GetHardwareVoicesInUse(), 0u);
-    EXPECT_EQ(face.liveHardware, 0u) << "the copy is gone";
+    EXPECT_EQ(face.liveHardware, hardwareBefore) << "the copy is gone";
     void *p1 = nullptr;
     uint32_t n1 = 0;
     EXPECT_TRUE(Dev()->Lock(voice, 0, 8, &p1, &n1, nullptr, nullptr)) << "the voice stays usable";

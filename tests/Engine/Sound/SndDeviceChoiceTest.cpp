@@ -42,14 +42,26 @@ TEST(SoundDeviceChoice, EachTypeStartsItsOwnDevice) {
 }
 
 TEST(SoundDeviceChoice, WithoutARegisteredDeviceTheProgramsOwnIsFound) {
-    SndFixture f(kSndDeviceOff);
-    SndRegisterDevice(kSndDeviceDirectSound, nullptr);
-    SndSetDeviceType(kSndDeviceDirectSound);
-    SndSetWindow(nullptr);
-    LogCapture log;
-    f.Start();
-    EXPECT_EQ(log.Take(), "Sound failed to init\n") << "the buffer device needs the window";
-    EXPECT_EQ(SndIsOff(), 1u);
+    // No window record: the output devices refuse to start, each in its own
+    // way; the silent device needs none.
+    const struct {
+        uint32_t type;
+        SndDevice *(*device)();
+        const char *log;
+    } cases[] = {
+        {kSndDeviceKit, FModDevGet, "Unable to initialize FMod.\nSound failed to init\n"},
+        {kSndDeviceDirectSound, DsDevGet, "Sound failed to init\n"},
+        {kSndDeviceSilent, MuteDevGet, ""},
+    };
+    for (const auto &c : cases) {
+        SndFixture f(kSndDeviceOff);
+        SndSetDeviceType(c.type);
+        SndSetWindow(nullptr);
+        LogCapture log;
+        f.Start();
+        EXPECT_EQ(log.Take(), c.log) << c.type;
+        EXPECT_EQ(SndGetDevice(), c.log[0] ? SndNullDeviceGet() : c.device()) << c.type;
+    }
 }
 
 }  // namespace

@@ -221,7 +221,8 @@ TEST(SoundDevice, Hardware3dAndSpeakerOverrideReinitialiseOnlyWhileOnAndChanged)
     SndRegisterDevice(kSndDeviceDirectSound, nullptr);
     LogCapture log;
     SndSetHardware3d(0);
-    EXPECT_EQ(log.Take(), "Sound failed to re-initialize\n") << "no kit device to return to";
+    EXPECT_EQ(log.Take(), "Unable to initialize FMod.\nSound failed to re-initialize\n")
+        << "the program's own kit device cannot start without the window record";
     EXPECT_EQ(SndIsOff(), 1u);
 }
 
