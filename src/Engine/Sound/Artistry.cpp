@@ -50,7 +50,7 @@ Proc Entry(int which) {
     return reinterpret_cast<Proc>(Binding().entry[which]);
 }
 
-bool Bind() {
+bool ArtistryBind() {
     ArtistryBinding &b = Binding();
     for (int i = 0; i < 8; ++i) {
         b.entry[i] = PlatArtistryGetProcAddress(b.module, kArtistryExports[i]);
@@ -63,7 +63,7 @@ bool Bind() {
 // The library file in the folder that the music product wrote into the
 // registry, in the ANSI code page; false when no folder is named or the
 // name does not fit.
-bool LibraryPath(char *out, uint32_t outBytes) {
+bool ArtistryReadPath(char *out, uint32_t outBytes) {
     char16_t folder[kArtistryPathChars];
     OsRegReadSoftwareString(u"DirectSong", u"MusicPath", folder, kArtistryPathChars);
     if (!folder[0])
@@ -85,13 +85,13 @@ bool ArtistryLoad() {
     ArtistryBinding &b = Binding();
     b.state = kArtistryNone;
     char path[kArtistryPathChars] = {};
-    if (!LibraryPath(path, sizeof path)) {
+    if (!ArtistryReadPath(path, sizeof path)) {
         ArtistryUnload();
         return false;
     }
     b.state = kArtistryFailed;
     b.module = path[0] ? PlatArtistryLoadLibrary(path) : nullptr;
-    if (b.module && Bind() && Entry<InitializeProc>(kInitialize)() != 0) {
+    if (b.module && ArtistryBind() && Entry<InitializeProc>(kInitialize)() != 0) {
         b.state = kArtistryReady;
         return true;
     }

@@ -170,11 +170,11 @@ uint32_t BuildBlock(const BlockRow &row, const uint32_t *source, uint32_t *out) 
 
 // A voice is a secondary buffer; its references are the buffer's own.
 struct DsVoice final : SndVoice {
-    explicit DsVoice(IPlatDsBuffer *b) : buffer(b) {}
-    IPlatDsBuffer *buffer;
+    explicit DsVoice(IDirectSoundBuffer8 *b) : buffer(b) {}
+    IDirectSoundBuffer8 *buffer;
 };
 
-IPlatDsBuffer *BufferOf(SndVoice *voice) {
+IDirectSoundBuffer8 *BufferOf(SndVoice *voice) {
     ASSERTMSG(voice, "a device operation on no voice");
     return static_cast<DsVoice *>(voice)->buffer;
 }
@@ -193,6 +193,9 @@ uint32_t Hex(PlatDsResult result) {
 
 void (*g_reportSink)(const char *title, const char *text) = EdReportAddSection;
 
+// Hardware voices alive: streamed hardware voices and hardware copies.
+std::atomic<uint32_t> DsHwCopyCount{0};
+
 class DsDevice final : public SndDevice {
 public:
     void AddRef(SndVoice *voice) override { BufferOf(voice)->AddRef(); }
@@ -200,7 +203,7 @@ public:
     void Shutdown() override;
     SndVoice *DuplicateSound(SndVoice *voice) override;
     bool HasFailed() override { return m_failed; }
-    uint32_t GetHardwareVoicesInUse() override { return m_hwCopies; }
+    uint32_t GetHardwareVoicesInUse() override { return DsHwCopyCount; }
     const char *GetDeviceName() override { return m_name; }
     uint32_t GetEaxLevel() override { return m_eaxInUse; }
     uint32_t GetChannels2d() override { return m_channels2d; }
@@ -232,11 +235,12 @@ public:
         BufferOf(voice)->Unlock(first, firstSize, second, secondSize);
     }
 
+#if VD_TEST_BUILD
     // Back to the state of the process start.
     void ResetForTest() {
         Shutdown();
         m_failed = false;
-        m_hwCopies = 0;
+        DsHwCopyCount = 0;
         m_hwCopyLimit = kDsHwCopyLimit;
         m_maxEax = 5;
         m_rawEax = m_eaxInUse = m_speakerConfig = m_speakerOverride = 0;
@@ -249,6 +253,7 @@ public:
         StrCopyA(m_vendor, "Unknown Vendor", kDsNameChars);
         m_reported = false;
     }
+#endif
 
 private:
     bool InitSteps();
@@ -259,22 +264,21 @@ private:
     bool Supported(const PlatDsGuid &set, uint32_t id);
     void ReportInfo();
     static int32_t EnumCallback(PlatDsGuid *guid, const char *description, const char *module, void *context);
-    IPlatDsBuffer *CreateBuffer(PlatDsBufferDesc *desc);
+    IDirectSoundBuffer8 *CreateBuffer(PlatDsBufferDesc *desc);
     void Forget();
     float Distance(const SndVoiceParams &params) const {
         return (params.flags & kSndDistanceGiven) ? params.distance : m_defaultDistance;
     }
 
     PlatDsModule *m_module = nullptr;
-    IPlatDs8 *m_ds = nullptr;
-    IPlatDsBuffer *m_primary = nullptr;
-    IPlatDsListener *m_listener = nullptr;
-    IPlatDsBuffer *m_queryBuffer = nullptr;
-    IPlatDsPropertySet *m_propertySet = nullptr;
+    IDirectSound8 *m_ds = nullptr;
+    IDirectSoundBuffer8 *m_primary = nullptr;
+    IDirectSound3DListener *m_listener = nullptr;
+    IDirectSoundBuffer8 *m_queryBuffer = nullptr;
+    IKsPropertySet *m_propertySet = nullptr;
     uint32_t m_descSize = kPlatDsDescSize;
 
     std::atomic<bool> m_failed{false};
-    std::atomic<uint32_t> m_hwCopies{0};
     uint32_t m_hwCopyLimit = kDsHwCopyLimit;
     uint32_t m_maxEax = 5;
     uint32_t m_rawEax = 0;
@@ -316,7 +320,7 @@ bool DsDevice::Init() {
 
 bool DsDevice::InitSteps() {
     m_devices = 0;
-    m_hwCopies = 0;
+    DsHwCopyCount = 0;
     if (!SndGetWindow())
         return false;
     if (!m_module)
@@ -353,7 +357,7 @@ bool DsDevice::InitSteps() {
     if (!PlatDsFailed(CreatePrimary(kPlatDsbPrimary | kPlatDsbCtrl3d))) {
         void *listener = nullptr;
         if (!PlatDsFailed(m_primary->QueryInterface(PlatDsIface::Listener, &listener)) && listener) {
-            m_listener = static_cast<IPlatDsListener *>(listener);
+            m_listener = static_cast<IDirectSound3DListener *>(listener);
             m_listener->SetDistanceFactor(0.0254f, kPlatDs3dDeferred);
             m_listener->SetRolloffFactor(m_rolloff, kPlatDs3dDeferred);
         }
@@ -395,7 +399,7 @@ void DsDevice::ProbeChannels() {
     const uint32_t kinds[2] = {0x100B4, 0x100E4};  // 3D, then 2D with pan; both in hardware
     uint32_t *counts[2] = {&m_channels3d, &m_channels2d};
     for (int k = 0; k < 2; ++k) {
-        IPlatDsBuffer *probes[kDsProbeLimit] = {};
+        IDirectSoundBuffer8 *probes[kDsProbeLimit] = {};
         uint32_t made = 0;
         PlatDsBufferDesc desc{m_descSize, kinds[k], 16, 0, &kDsProbeFormat, {}};
         while (made < kDsProbeLimit && !PlatDsFailed(m_ds->CreateSoundBuffer(&desc, &probes[made], nullptr)) &&
@@ -415,7 +419,7 @@ void DsDevice::OpenPropertySet() {
         ReleaseInto(m_queryBuffer);
         return;
     }
-    m_propertySet = static_cast<IPlatDsPropertySet *>(set);
+    m_propertySet = static_cast<IKsPropertySet *>(set);
 }
 
 bool DsDevice::Supported(const PlatDsGuid &set, uint32_t id) {
@@ -502,8 +506,8 @@ void DsDevice::Shutdown() {
 // ---------------------------------------------------------------------------
 // Voices
 // ---------------------------------------------------------------------------
-IPlatDsBuffer *DsDevice::CreateBuffer(PlatDsBufferDesc *desc) {
-    IPlatDsBuffer *first = nullptr;
+IDirectSoundBuffer8 *DsDevice::CreateBuffer(PlatDsBufferDesc *desc) {
+    IDirectSoundBuffer8 *first = nullptr;
     PlatDsResult result = m_ds ? m_ds->CreateSoundBuffer(desc, &first, nullptr) : kPlatDsErrInvalidCall;
     void *eight = nullptr;
     if (!PlatDsFailed(result) && first) {
@@ -516,7 +520,7 @@ IPlatDsBuffer *DsDevice::CreateBuffer(PlatDsBufferDesc *desc) {
         LogPrintf(2, "DsDevice::CreateSound() failed %#x", Hex(result));
         return nullptr;
     }
-    return static_cast<IPlatDsBuffer *>(eight);
+    return static_cast<IDirectSoundBuffer8 *>(eight);
 }
 
 SndVoice *DsDevice::CreateSound(uint32_t flags, const SndWaveFormat &format, uint32_t size, const void *data) {
@@ -545,7 +549,7 @@ SndVoice *DsDevice::CreateSound(uint32_t flags, const SndWaveFormat &format, uin
     } else if (flags & kSndPanGiven) {
         desc.flags |= kPlatDsbCtrlPan;
     }
-    IPlatDsBuffer *buffer = CreateBuffer(&desc);
+    IDirectSoundBuffer8 *buffer = CreateBuffer(&desc);
     if (!buffer)
         return nullptr;
     if (data) {
@@ -563,21 +567,21 @@ SndVoice *DsDevice::CreateSound(uint32_t flags, const SndWaveFormat &format, uin
             LogPrintf(0, "DsDev::CreateSound() unlock failed %#x", Hex(result));
     }
     if (hardware)
-        ++m_hwCopies;
+        ++DsHwCopyCount;
     return new DsVoice(buffer);
 }
 
 SndVoice *DsDevice::DuplicateSound(SndVoice *voice) {
-    IPlatDsBuffer *original = BufferOf(voice);
+    IDirectSoundBuffer8 *original = BufferOf(voice);
     PlatDsBufferCaps caps{sizeof caps, 0, 0, 0, 0};
     original->GetCaps(&caps);
     const uint32_t mode = SndGet3dMode();
-    if ((mode == 0 || (mode == 1 && (caps.flags & kPlatDsbCtrl3d))) && m_hwCopies < m_hwCopyLimit) {
+    if ((mode == 0 || (mode == 1 && (caps.flags & kPlatDsbCtrl3d))) && DsHwCopyCount < m_hwCopyLimit) {
         PlatDsWaveFormat wave{};
         original->GetFormat(&wave, sizeof wave, nullptr);
         PlatDsBufferDesc desc{m_descSize, (caps.flags & ~kPlatDsbSoftware) | kPlatDsbHardware, caps.bufferBytes, 0,
                               &wave, {}};
-        IPlatDsBuffer *copy = CreateBuffer(&desc);
+        IDirectSoundBuffer8 *copy = CreateBuffer(&desc);
         if (!copy)
             return nullptr;
         void *to1 = nullptr, *to2 = nullptr, *from1 = nullptr, *from2 = nullptr;
@@ -602,12 +606,12 @@ SndVoice *DsDevice::DuplicateSound(SndVoice *voice) {
         result = original->Unlock(from1, fromN1, from2, fromN2);
         if (PlatDsFailed(result))
             LogPrintf(0, "DsUnlock failed %#x", Hex(result));
-        ++m_hwCopies;
+        ++DsHwCopyCount;
         return new DsVoice(copy);
     }
     if (mode == 0)
         return nullptr;
-    IPlatDsBuffer *twin = nullptr;
+    IDirectSoundBuffer8 *twin = nullptr;
     PlatDsResult result = m_ds ? m_ds->DuplicateSoundBuffer(original, &twin) : kPlatDsErrInvalidCall;
     if (PlatDsFailed(result) || !twin) {
         if (result == kPlatDsErrNoDriver)
@@ -619,7 +623,7 @@ SndVoice *DsDevice::DuplicateSound(SndVoice *voice) {
     twin->Release();
     if (PlatDsFailed(result) || !eight)
         return nullptr;
-    return new DsVoice(static_cast<IPlatDsBuffer *>(eight));
+    return new DsVoice(static_cast<IDirectSoundBuffer8 *>(eight));
 }
 
 bool DsDevice::GetPlayPosition(SndVoice *voice, uint32_t *position) {
@@ -632,7 +636,7 @@ bool DsDevice::GetPlayPosition(SndVoice *voice, uint32_t *position) {
 
 bool DsDevice::Lock(SndVoice *voice, uint32_t offset, uint32_t size, void **first, uint32_t *firstSize,
                     void **second, uint32_t *secondSize) {
-    IPlatDsBuffer *buffer = BufferOf(voice);
+    IDirectSoundBuffer8 *buffer = BufferOf(voice);
     PlatDsResult result = buffer->Lock(offset, size, first, firstSize, second, secondSize, 0);
     if (result == kPlatDsErrBufferLost) {
         buffer->Restore();
@@ -642,7 +646,7 @@ bool DsDevice::Lock(SndVoice *voice, uint32_t offset, uint32_t size, void **firs
 }
 
 void DsDevice::Play(const SndVoiceParams &params, const SndWaveFormat &format, SndVoice *voice) {
-    IPlatDsBuffer *buffer = BufferOf(voice);
+    IDirectSoundBuffer8 *buffer = BufferOf(voice);
     SetVolume(voice, params.finalVolume);
     if (params.flags & kSndPanGiven)
         SetPan(voice, params.pan);
@@ -654,7 +658,7 @@ void DsDevice::Play(const SndVoiceParams &params, const SndWaveFormat &format, S
     void *three = nullptr;
     if (!m_failed && (params.flags & kSnd3d) && m_listener &&
         !PlatDsFailed(buffer->QueryInterface(PlatDsIface::Buffer3d, &three)) && three) {
-        IPlatDs3dBuffer *b3 = static_cast<IPlatDs3dBuffer *>(three);
+        IDirectSound3DBuffer *b3 = static_cast<IDirectSound3DBuffer *>(three);
         const float d = Distance(params);
         b3->SetMinDistance(m_minFactor * d, kPlatDs3dDeferred);
         b3->SetMaxDistance(m_maxFactor * d, kPlatDs3dDeferred);
@@ -677,15 +681,15 @@ bool DsDevice::IsPlaying(SndVoice *voice) {
 }
 
 void DsDevice::Release(SndVoice *voice) {
-    IPlatDsBuffer *buffer = BufferOf(voice);
+    IDirectSoundBuffer8 *buffer = BufferOf(voice);
     PlatDsBufferCaps caps{sizeof caps, 0, 0, 0, 0};
     buffer->GetCaps(&caps);
     if (buffer->Release() != 0)
         return;
     // A voice made before the last Init reset the count must not take it
     // below zero.
-    uint32_t count = m_hwCopies;
-    while ((caps.flags & kPlatDsbHardware) && count > 0 && !m_hwCopies.compare_exchange_weak(count, count - 1)) {
+    uint32_t count = DsHwCopyCount;
+    while ((caps.flags & kPlatDsbHardware) && count > 0 && !DsHwCopyCount.compare_exchange_weak(count, count - 1)) {
     }
     delete static_cast<DsVoice *>(voice);
 }
@@ -727,7 +731,7 @@ void DsDevice::SetEnvironment(const SndEnvPreset &environment) {
 }
 
 void DsDevice::SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnv &environment) {
-    IPlatDsBuffer *buffer = BufferOf(voice);
+    IDirectSoundBuffer8 *buffer = BufferOf(voice);
     if (m_eaxInUse < 2 || m_eaxInUse > 5)
         return;
     PlatDsBufferCaps caps{sizeof caps, 0, 0, 0, 0};
@@ -737,7 +741,7 @@ void DsDevice::SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnv &environme
     void *set = nullptr;
     if (PlatDsFailed(buffer->QueryInterface(PlatDsIface::PropertySet, &set)) || !set)
         return;
-    IPlatDsPropertySet *properties = static_cast<IPlatDsPropertySet *>(set);
+    IKsPropertySet *properties = static_cast<IKsPropertySet *>(set);
     const BlockRow &row = kVoiceBlocks[m_eaxInUse - 2];
     uint32_t block[19];
     const uint32_t bytes = BuildBlock(row, environment.word, block);
@@ -754,7 +758,7 @@ void DsDevice::SetPosition3d(SndVoice *voice, const Vec3 &position) {
     void *three = nullptr;
     if (!m_listener || PlatDsFailed(BufferOf(voice)->QueryInterface(PlatDsIface::Buffer3d, &three)) || !three)
         return;
-    IPlatDs3dBuffer *b3 = static_cast<IPlatDs3dBuffer *>(three);
+    IDirectSound3DBuffer *b3 = static_cast<IDirectSound3DBuffer *>(three);
     b3->SetPosition(position.x, position.y, position.z, kPlatDs3dDeferred);
     b3->Release();
 }

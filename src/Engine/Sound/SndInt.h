@@ -370,7 +370,7 @@ SndDevice *DsDevGet();
 // only the current token is answered, a stale one gets 0 or false.
 // ---------------------------------------------------------------------------
 // 0 no library, 1 a folder is named but its library failed, 2 ready, 3 playing.
-enum : uint32_t { kArtistryNone = 0, kArtistryFailed = 1, kArtistryReady = 2, kArtistryPlaying = 3 };
+enum ArtistryState : uint32_t { kArtistryNone = 0, kArtistryFailed = 1, kArtistryReady = 2, kArtistryPlaying = 3 };
 // The six words handed to the library's start: 1, music kind, music id and
 // the three music arguments of the last scripted music request.
 struct ArtistryStartBlock {

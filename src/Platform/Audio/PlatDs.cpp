@@ -77,7 +77,7 @@ private:
     std::atomic<uint32_t> m_refs{1};
 };
 
-class CDsBuffer final : public TDsCounted<IPlatDsBuffer> {
+class CDsBuffer final : public TDsCounted<IDirectSoundBuffer8> {
 public:
     // A secondary buffer over voice (taken over), or the primary one.
     CDsBuffer(std::shared_ptr<DsCore> core, uint32_t flags, const PlatDsWaveFormat &format, PlatMixVoice *voice)
@@ -262,7 +262,7 @@ private:
 };
 
 // A view of a buffer's 3D settings; holds a reference on the buffer.
-class CDs3dBuffer final : public TDsCounted<IPlatDs3dBuffer> {
+class CDs3dBuffer final : public TDsCounted<IDirectSound3DBuffer> {
 public:
     explicit CDs3dBuffer(CDsBuffer *buffer) : m_buffer(buffer) { m_buffer->AddRef(); }
     ~CDs3dBuffer() override { m_buffer->Release(); }
@@ -288,7 +288,7 @@ private:
 };
 
 // No reverb and no other property: every property is unsupported.
-class CDsPropertySet final : public TDsCounted<IPlatDsPropertySet> {
+class CDsPropertySet final : public TDsCounted<IKsPropertySet> {
 public:
     explicit CDsPropertySet(CDsBuffer *buffer) : m_buffer(buffer) { m_buffer->AddRef(); }
     ~CDsPropertySet() override { m_buffer->Release(); }
@@ -313,7 +313,7 @@ private:
     CDsBuffer *m_buffer;
 };
 
-class CDsListener final : public TDsCounted<IPlatDsListener> {
+class CDsListener final : public TDsCounted<IDirectSound3DListener> {
 public:
     explicit CDsListener(CDsBuffer *primary) : m_primary(primary) { m_primary->AddRef(); }
     ~CDsListener() override { m_primary->Release(); }
@@ -387,22 +387,22 @@ PlatDsResult CDsBuffer::QueryInterface(PlatDsIface iface, void **out) {
     case PlatDsIface::Buffer:
     case PlatDsIface::Buffer8:
         AddRef();
-        *out = static_cast<IPlatDsBuffer *>(this);
+        *out = static_cast<IDirectSoundBuffer8 *>(this);
         return kPlatDsOk;
     case PlatDsIface::Buffer3d:
         if (!m_voice || !(m_flags & kPlatDsbCtrl3d))
             return kPlatDsErrNoInterface;
-        *out = static_cast<IPlatDs3dBuffer *>(new CDs3dBuffer(this));
+        *out = static_cast<IDirectSound3DBuffer *>(new CDs3dBuffer(this));
         return kPlatDsOk;
     case PlatDsIface::Listener:
         if (m_voice || !(m_flags & kPlatDsbCtrl3d))
             return kPlatDsErrNoInterface;
-        *out = static_cast<IPlatDsListener *>(new CDsListener(this));
+        *out = static_cast<IDirectSound3DListener *>(new CDsListener(this));
         return kPlatDsOk;
     case PlatDsIface::PropertySet:
         if (!m_voice)
             return kPlatDsErrNoInterface;
-        *out = static_cast<IPlatDsPropertySet *>(new CDsPropertySet(this));
+        *out = static_cast<IKsPropertySet *>(new CDsPropertySet(this));
         return kPlatDsOk;
     }
     return kPlatDsErrNoInterface;
@@ -414,7 +414,7 @@ bool FormatIsPlayable(const PlatDsWaveFormat *format) {
            format->samplesPerSec >= kMinFrequency && format->samplesPerSec <= kPlatMixMaxFrequency;
 }
 
-class CDsDevice final : public TDsCounted<IPlatDs8> {
+class CDsDevice final : public TDsCounted<IDirectSound8> {
 public:
     explicit CDsDevice(PlatMixer *mixer) : m_core(std::make_shared<DsCore>(mixer)) {}
 
@@ -423,7 +423,7 @@ public:
             *out = nullptr;
         return kPlatDsErrNoInterface;
     }
-    PlatDsResult CreateSoundBuffer(const PlatDsBufferDesc *desc, IPlatDsBuffer **out, void *outer) override {
+    PlatDsResult CreateSoundBuffer(const PlatDsBufferDesc *desc, IDirectSoundBuffer8 **out, void *outer) override {
         if (!out)
             return kPlatDsErrInvalidParam;
         *out = nullptr;
@@ -469,7 +469,7 @@ public:
         caps->primaryBuffers = 1;
         return kPlatDsOk;
     }
-    PlatDsResult DuplicateSoundBuffer(IPlatDsBuffer *original, IPlatDsBuffer **out) override {
+    PlatDsResult DuplicateSoundBuffer(IDirectSoundBuffer8 *original, IDirectSoundBuffer8 **out) override {
         if (!out)
             return kPlatDsErrInvalidParam;
         *out = nullptr;
@@ -508,7 +508,7 @@ private:
     uint32_t m_speakerConfig = kPlatDsSpeakerStereo;
 };
 
-PlatDsResult DsCreate8(const PlatDsGuid *device, IPlatDs8 **out, void *outer) {
+PlatDsResult DsCreate8(const PlatDsGuid *device, IDirectSound8 **out, void *outer) {
     if (!out)
         return kPlatDsErrInvalidParam;
     *out = nullptr;
@@ -623,7 +623,7 @@ int PlatDsLoadCountForTest() {
     return g_dsLoads;
 }
 
-PlatMixVoice *PlatDsVoiceForTest(IPlatDsBuffer *buffer) {
+PlatMixVoice *PlatDsVoiceForTest(IDirectSoundBuffer8 *buffer) {
     return static_cast<CDsBuffer *>(buffer)->Voice();
 }
 #endif

@@ -143,7 +143,7 @@ protected:
 };
 
 // A sound buffer; a secondary buffer is one voice of the mixer.
-struct IPlatDsBuffer : IPlatDsUnknown {
+struct IDirectSoundBuffer8 : IPlatDsUnknown {
     virtual PlatDsResult GetCaps(PlatDsBufferCaps *caps) = 0;
     virtual PlatDsResult GetCurrentPosition(uint32_t *play, uint32_t *write) = 0;
     virtual PlatDsResult GetFormat(PlatDsWaveFormat *format, uint32_t sizeAllocated, uint32_t *sizeWritten) = 0;
@@ -161,22 +161,22 @@ struct IPlatDsBuffer : IPlatDsUnknown {
     virtual PlatDsResult Restore() = 0;
 
 protected:
-    ~IPlatDsBuffer() = default;
+    ~IDirectSoundBuffer8() = default;
 };
 
 // A secondary buffer's 3D settings. Deferred ones wait for the listener's
 // CommitDeferredSettings.
-struct IPlatDs3dBuffer : IPlatDsUnknown {
+struct IDirectSound3DBuffer : IPlatDsUnknown {
     virtual PlatDsResult SetMinDistance(float distance, uint32_t apply) = 0;
     virtual PlatDsResult SetMaxDistance(float distance, uint32_t apply) = 0;
     virtual PlatDsResult SetPosition(float x, float y, float z, uint32_t apply) = 0;
 
 protected:
-    ~IPlatDs3dBuffer() = default;
+    ~IDirectSound3DBuffer() = default;
 };
 
 // The listener, from the primary buffer made with 3D control.
-struct IPlatDsListener : IPlatDsUnknown {
+struct IDirectSound3DListener : IPlatDsUnknown {
     virtual PlatDsResult SetPosition(float x, float y, float z, uint32_t apply) = 0;
     virtual PlatDsResult SetOrientation(float frontX, float frontY, float frontZ, float topX, float topY, float topZ,
                                         uint32_t apply) = 0;
@@ -185,12 +185,12 @@ struct IPlatDsListener : IPlatDsUnknown {
     virtual PlatDsResult CommitDeferredSettings() = 0;
 
 protected:
-    ~IPlatDsListener() = default;
+    ~IDirectSound3DListener() = default;
 };
 
 // Driver properties by set and id. This face's mixer has no reverb: it
 // supports no property.
-struct IPlatDsPropertySet : IPlatDsUnknown {
+struct IKsPropertySet : IPlatDsUnknown {
     virtual PlatDsResult Get(const PlatDsGuid &set, uint32_t id, void *instance, uint32_t instanceBytes, void *data,
                              uint32_t dataBytes, uint32_t *returned) = 0;
     virtual PlatDsResult Set(const PlatDsGuid &set, uint32_t id, void *instance, uint32_t instanceBytes, void *data,
@@ -198,20 +198,20 @@ struct IPlatDsPropertySet : IPlatDsUnknown {
     virtual PlatDsResult QuerySupport(const PlatDsGuid &set, uint32_t id, uint32_t *support) = 0;
 
 protected:
-    ~IPlatDsPropertySet() = default;
+    ~IKsPropertySet() = default;
 };
 
 // The sound device object.
-struct IPlatDs8 : IPlatDsUnknown {
-    virtual PlatDsResult CreateSoundBuffer(const PlatDsBufferDesc *desc, IPlatDsBuffer **out, void *outer) = 0;
+struct IDirectSound8 : IPlatDsUnknown {
+    virtual PlatDsResult CreateSoundBuffer(const PlatDsBufferDesc *desc, IDirectSoundBuffer8 **out, void *outer) = 0;
     virtual PlatDsResult GetCaps(PlatDsCaps *caps) = 0;
-    virtual PlatDsResult DuplicateSoundBuffer(IPlatDsBuffer *original, IPlatDsBuffer **out) = 0;
+    virtual PlatDsResult DuplicateSoundBuffer(IDirectSoundBuffer8 *original, IDirectSoundBuffer8 **out) = 0;
     virtual PlatDsResult SetCooperativeLevel(void *window, uint32_t level) = 0;
     virtual PlatDsResult GetSpeakerConfig(uint32_t *config) = 0;
     virtual PlatDsResult SetSpeakerConfig(uint32_t config) = 0;
 
 protected:
-    ~IPlatDs8() = default;
+    ~IDirectSound8() = default;
 };
 
 // ---------------------------------------------------------------------------
@@ -224,7 +224,7 @@ inline constexpr PlatDsGuid kPlatDsDefaultPlayback = {
 // module) first, then the mixer's output device by name. True goes on.
 using PlatDsEnumCallback = int32_t (*)(PlatDsGuid *guid, const char *description, const char *module,
                                        void *context);
-using PlatDsCreate8Proc = PlatDsResult (*)(const PlatDsGuid *device, IPlatDs8 **out, void *outer);
+using PlatDsCreate8Proc = PlatDsResult (*)(const PlatDsGuid *device, IDirectSound8 **out, void *outer);
 using PlatDsEnumerateProc = PlatDsResult (*)(PlatDsEnumCallback callback, void *context);
 using PlatDsGetDeviceIdProc = PlatDsResult (*)(const PlatDsGuid *alias, PlatDsGuid *device);
 
@@ -245,5 +245,5 @@ void PlatDsSetMissingForTest(bool missing);
 // Loads of the module not yet freed.
 int PlatDsLoadCountForTest();
 // The mixer voice of one of this face's secondary buffers.
-struct PlatMixVoice *PlatDsVoiceForTest(IPlatDsBuffer *buffer);
+struct PlatMixVoice *PlatDsVoiceForTest(IDirectSoundBuffer8 *buffer);
 #endif

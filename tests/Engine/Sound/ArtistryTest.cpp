@@ -11,11 +11,32 @@
 
 #include "Base/os/OsReg.h"
 #include "Engine/Sound/SndInt.h"
+#include "TestSupport/SndFixture.h"
 #include "Platform/Audio/PlatArtistry.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
+
+// The documented tone sequence of the stand-in for words, as bytes.
+std::vector<uint8_t> ToneModel(const std::string &words, uint32_t samples) {
+    const CommandRun model = RunCommand(std::string(VdSystemPython()) + " " +
+                                        VdSourcePath("/tests/Engine/Sound/artistry_tone_model.py") + " " + words +
+                                        " " + std::to_string(samples));
+    EXPECT_EQ(model.status, 0) << model.output;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < model.output.size() && model.output[i] != '\n'; i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(model.output.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// The largest difference between two runs of 16-bit samples.
+int WorstSample(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
+    int worst = 0;
+    for (size_t i = 0; i + 1 < a.size() && i + 1 < b.size(); i += 2)
+        worst = std::max(worst, std::abs(int16_t(a[i] | a[i + 1] << 8) - int16_t(b[i] | b[i + 1] << 8)));
+    return worst;
+}
 
 class ArtistryTest : public ::testing::Test {
 protected:
@@ -90,20 +111,9 @@ TEST_F(ArtistryTest, ReadsFillTheRequestFromSeveralCallsAndMatchTheToneModel) {
     EXPECT_EQ(ArtistryRead(token, more.data(), static_cast<uint32_t>(more.size())), more.size());
     pcm.insert(pcm.end(), more.begin(), more.end());
 
-    const CommandRun model = RunCommand(std::string(VdSystemPython()) + " " +
-                                        VdSourcePath("/tests/Engine/Sound/artistry_tone_model.py") +
-                                        " 1,3,77,5,6,7 8820");
-    ASSERT_EQ(model.status, 0) << model.output;
-    std::vector<uint8_t> expected;
-    for (size_t i = 0; i + 1 < model.output.size() && model.output[i] != '\n'; i += 2)
-        expected.push_back(static_cast<uint8_t>(std::stoi(model.output.substr(i, 2), nullptr, 16)));
+    const std::vector<uint8_t> expected = ToneModel("1,3,77,5,6,7", 8820);
     ASSERT_EQ(expected.size(), pcm.size());
-    int worst = 0;
-    for (size_t i = 0; i < pcm.size(); i += 2) {
-        const int got = int16_t(pcm[i] | pcm[i + 1] << 8), want = int16_t(expected[i] | expected[i + 1] << 8);
-        worst = std::max(worst, std::abs(got - want));
-    }
-    EXPECT_LE(worst, 1) << "the documented tone sequence";
+    EXPECT_LE(WorstSample(pcm, expected), 1) << "the documented tone sequence";
 }
 
 TEST_F(ArtistryTest, OnlyTheCurrentTokenIsAnswered) {
@@ -128,6 +138,36 @@ TEST_F(ArtistryTest, OnlyTheCurrentTokenIsAnswered) {
     EXPECT_EQ(ArtistryGetStatus(), kArtistryReady);
     EXPECT_EQ(ArtistryRead(second, pcm, sizeof pcm), 0u) << "closed";
     EXPECT_EQ(ArtistryRead(0, pcm, sizeof pcm), 0u);
+}
+
+TEST_F(ArtistryTest, AMusicStreamPlaysTheLibrarysTonesWhileTheDecodeThreadRuns) {
+    const std::string folder = dir.Path() + "/music";
+    RunCommand("mkdir -p " + folder);
+    PutLibrary(folder);
+    NameFolder(folder);
+    SndFixture f;
+    SndSetDecodeHookForTest(nullptr);
+    SndThreadManualForTest(true);
+    f.Start();
+    EXPECT_EQ(SndGetMusicLibraryState(), kArtistryReady) << "loaded as the decode thread started";
+    SndSetMusicContext(4, 55);
+    ArtistryGetStartBlock() = ArtistryStartBlock{{1, 0, 0, 7, 8, 9}};  // as a script's music request leaves it
+    SndPlayRequest request;
+    request.flags = 3;
+    const HMusic music = SndMusicCreate(u"not-a-file.mp3", request);
+    for (int i = 0; i < 50 && f.device.Count(kSndOpPlay) == 0; ++i) {
+        f.Update(10);
+        SndThreadPassForTest();
+    }
+    ASSERT_EQ(f.device.Count(kSndOpPlay), 1u) << "no file was opened: the library gave the stream";
+    EXPECT_EQ(SndGetMusicLibraryState(), kArtistryPlaying);
+    const std::vector<uint8_t> &ring = f.device.Bytes(f.device.lastPlayed);
+    ASSERT_EQ(ring.size(), 176400u) << "four seconds of 22,050 Hz mono";
+    const std::vector<uint8_t> head(ring.begin(), ring.begin() + 2000);
+    EXPECT_LE(WorstSample(head, ToneModel("1,4,55,7,8,9", 1000)), 1) << "the block carries kind, id and arguments";
+    HandleClose(HandleOf(music));
+    SndShutdown();
+    EXPECT_EQ(SndGetMusicLibraryState(), kArtistryNone) << "unloaded as the decode thread ended";
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ public:
 
 class RecBuffer;
 
-class Rec3d final : public Counted<IPlatDs3dBuffer> {
+class Rec3d final : public Counted<IDirectSound3DBuffer> {
 public:
     explicit Rec3d(std::string n) : name(std::move(n)) {}
     PlatDsResult QueryInterface(PlatDsIface, void **) override { return kPlatDsErrNoInterface; }
@@ -97,7 +97,7 @@ public:
     std::string name;
 };
 
-class RecProps final : public Counted<IPlatDsPropertySet> {
+class RecProps final : public Counted<IKsPropertySet> {
 public:
     PlatDsResult QueryInterface(PlatDsIface, void **) override { return kPlatDsErrNoInterface; }
     PlatDsResult Get(const PlatDsGuid &, uint32_t, void *, uint32_t, void *, uint32_t, uint32_t *) override {
@@ -116,7 +116,7 @@ public:
     }
 };
 
-class RecListener final : public Counted<IPlatDsListener> {
+class RecListener final : public Counted<IDirectSound3DListener> {
 public:
     PlatDsResult QueryInterface(PlatDsIface, void **) override { return kPlatDsErrNoInterface; }
     PlatDsResult SetPosition(float x, float y, float z, uint32_t apply) override {
@@ -144,7 +144,7 @@ public:
     }
 };
 
-class RecBuffer final : public Counted<IPlatDsBuffer> {
+class RecBuffer final : public Counted<IDirectSoundBuffer8> {
 public:
     RecBuffer(uint32_t f, uint32_t bytes) : flags(f), data(bytes, 0) {
         // Probes and the query buffer (16 bytes) go unnumbered.
@@ -161,20 +161,20 @@ public:
         case PlatDsIface::Buffer:
         case PlatDsIface::Buffer8:
             AddRef();
-            *out = static_cast<IPlatDsBuffer *>(this);
+            *out = static_cast<IDirectSoundBuffer8 *>(this);
             return kPlatDsOk;
         case PlatDsIface::Buffer3d:
             if (!(flags & kPlatDsbCtrl3d))
                 return kPlatDsErrNoInterface;
-            *out = static_cast<IPlatDs3dBuffer *>(new Rec3d(name));
+            *out = static_cast<IDirectSound3DBuffer *>(new Rec3d(name));
             return kPlatDsOk;
         case PlatDsIface::Listener:
             if (!(flags & kPlatDsbCtrl3d))
                 return kPlatDsErrNoInterface;
-            *out = static_cast<IPlatDsListener *>(new RecListener);
+            *out = static_cast<IDirectSound3DListener *>(new RecListener);
             return kPlatDsOk;
         case PlatDsIface::PropertySet:
-            *out = static_cast<IPlatDsPropertySet *>(new RecProps);
+            *out = static_cast<IKsPropertySet *>(new RecProps);
             return kPlatDsOk;
         }
         return kPlatDsErrNoInterface;
@@ -249,10 +249,10 @@ public:
     bool playing = false;
 };
 
-class RecDevice final : public Counted<IPlatDs8> {
+class RecDevice final : public Counted<IDirectSound8> {
 public:
     PlatDsResult QueryInterface(PlatDsIface, void **) override { return kPlatDsErrNoInterface; }
-    PlatDsResult CreateSoundBuffer(const PlatDsBufferDesc *d, IPlatDsBuffer **out, void *) override {
+    PlatDsResult CreateSoundBuffer(const PlatDsBufferDesc *d, IDirectSoundBuffer8 **out, void *) override {
         const bool probe = d->bufferBytes == 16;
         if (!probe)
             Call("Create(" + std::to_string(d->size) + "," + Hex(d->flags) + "," + std::to_string(d->bufferBytes) +
@@ -268,7 +268,7 @@ public:
         return kPlatDsOk;
     }
     PlatDsResult GetCaps(PlatDsCaps *) override { return kPlatDsOk; }
-    PlatDsResult DuplicateSoundBuffer(IPlatDsBuffer *original, IPlatDsBuffer **out) override {
+    PlatDsResult DuplicateSoundBuffer(IDirectSoundBuffer8 *original, IDirectSoundBuffer8 **out) override {
         RecBuffer *from = static_cast<RecBuffer *>(original);
         Call("Duplicate(" + from->name + ")");
         *out = new RecBuffer(from->flags, static_cast<uint32_t>(from->data.size()));
@@ -288,7 +288,7 @@ public:
     }
 };
 
-PlatDsResult RecCreate(const PlatDsGuid *, IPlatDs8 **out, void *) {
+PlatDsResult RecCreate(const PlatDsGuid *, IDirectSound8 **out, void *) {
     *out = new RecDevice;
     return kPlatDsOk;
 }
@@ -669,7 +669,7 @@ TEST_F(DsDevTest, InitFailsWithoutWindowModuleOrExportAndCatchesExceptions) {
     PlatDsSetMissingForTest(false);
     EXPECT_EQ(log.Take(), "Sound failed to init\nSound failed to init\n");
     PlatDsSetExportForTest("DirectSoundCreate8",
-                           reinterpret_cast<void *>(+[](const PlatDsGuid *, IPlatDs8 **, void *) -> PlatDsResult {
+                           reinterpret_cast<void *>(+[](const PlatDsGuid *, IDirectSound8 **, void *) -> PlatDsResult {
                                throw std::runtime_error("no card");
                            }));
     f.Start();

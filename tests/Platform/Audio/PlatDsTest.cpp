@@ -31,16 +31,16 @@ protected:
             ds->Release();
         PlatDsFreeLibrary(module);
     }
-    IPlatDsBuffer *Make(uint32_t flags, const PlatDsWaveFormat &format, uint32_t bytes, PlatDsResult *result = nullptr) {
+    IDirectSoundBuffer8 *Make(uint32_t flags, const PlatDsWaveFormat &format, uint32_t bytes, PlatDsResult *result = nullptr) {
         PlatDsBufferDesc desc{kPlatDsDescSize, flags, bytes, 0, &format, {}};
-        IPlatDsBuffer *buffer = nullptr;
+        IDirectSoundBuffer8 *buffer = nullptr;
         const PlatDsResult r = ds->CreateSoundBuffer(&desc, &buffer, nullptr);
         if (result)
             *result = r;
         return buffer;
     }
     template <class T>
-    T *Query(IPlatDsBuffer *buffer, PlatDsIface iface) {
+    T *Query(IDirectSoundBuffer8 *buffer, PlatDsIface iface) {
         void *out = nullptr;
         EXPECT_EQ(buffer->QueryInterface(iface, &out), kPlatDsOk);
         return static_cast<T *>(out);
@@ -48,12 +48,12 @@ protected:
 
     EnvScope driver{"SDL_AUDIODRIVER", "dummy"};
     PlatDsModule *module = nullptr;
-    IPlatDs8 *ds = nullptr;
+    IDirectSound8 *ds = nullptr;
 };
 
 TEST_F(PlatDsTest, HundredthsOfADecibelBecomeLinearGainsOnTheFarChannel) {
     ASSERT_TRUE(ds);
-    IPlatDsBuffer *buffer = Make(kPlatDsbCtrlVolume | kPlatDsbCtrlPan | kPlatDsbCtrlFrequency, kMono, 400);
+    IDirectSoundBuffer8 *buffer = Make(kPlatDsbCtrlVolume | kPlatDsbCtrlPan | kPlatDsbCtrlFrequency, kMono, 400);
     ASSERT_TRUE(buffer);
     PlatMixVoice *voice = PlatDsVoiceForTest(buffer);
     const struct {
@@ -88,7 +88,7 @@ TEST_F(PlatDsTest, HundredthsOfADecibelBecomeLinearGainsOnTheFarChannel) {
     EXPECT_EQ(buffer->SetFrequency(99), kPlatDsErrInvalidParam);
     buffer->Release();
 
-    IPlatDsBuffer *plain = Make(0, kMono, 400);
+    IDirectSoundBuffer8 *plain = Make(0, kMono, 400);
     EXPECT_NE(plain->SetVolume(-100), kPlatDsOk) << "no volume control";
     EXPECT_NE(plain->SetPan(-100), kPlatDsOk);
     EXPECT_NE(plain->SetFrequency(8000), kPlatDsOk);
@@ -98,11 +98,11 @@ TEST_F(PlatDsTest, HundredthsOfADecibelBecomeLinearGainsOnTheFarChannel) {
 TEST_F(PlatDsTest, DeferredSettingsWaitForTheListenersCommit) {
     ASSERT_TRUE(ds);
     PlatDsBufferDesc primaryDesc{kPlatDsDescShortSize, kPlatDsbPrimary | kPlatDsbCtrl3d, 0, 0, nullptr, {}};
-    IPlatDsBuffer *primary = nullptr;
+    IDirectSoundBuffer8 *primary = nullptr;
     ASSERT_EQ(ds->CreateSoundBuffer(&primaryDesc, &primary, nullptr), kPlatDsOk);
-    IPlatDsListener *listener = Query<IPlatDsListener>(primary, PlatDsIface::Listener);
-    IPlatDsBuffer *buffer = Make(kPlatDsbCtrl3d | kPlatDsbCtrlVolume, kMono, 400);
-    IPlatDs3dBuffer *b3 = Query<IPlatDs3dBuffer>(buffer, PlatDsIface::Buffer3d);
+    IDirectSound3DListener *listener = Query<IDirectSound3DListener>(primary, PlatDsIface::Listener);
+    IDirectSoundBuffer8 *buffer = Make(kPlatDsbCtrl3d | kPlatDsbCtrlVolume, kMono, 400);
+    IDirectSound3DBuffer *b3 = Query<IDirectSound3DBuffer>(buffer, PlatDsIface::Buffer3d);
     PlatMixVoice *voice = PlatDsVoiceForTest(buffer);
 
     EXPECT_EQ(b3->SetPosition(10, 20, 30, kPlatDs3dDeferred), kPlatDsOk);
@@ -123,8 +123,8 @@ TEST_F(PlatDsTest, DeferredSettingsWaitForTheListenersCommit) {
     EXPECT_EQ(b3->SetMinDistance(0, kPlatDs3dImmediate), kPlatDsErrInvalidParam);
 
     // A buffer released with settings waiting leaves nothing behind for the commit.
-    IPlatDsBuffer *gone = Make(kPlatDsbCtrl3d, kMono, 400);
-    IPlatDs3dBuffer *gone3 = Query<IPlatDs3dBuffer>(gone, PlatDsIface::Buffer3d);
+    IDirectSoundBuffer8 *gone = Make(kPlatDsbCtrl3d, kMono, 400);
+    IDirectSound3DBuffer *gone3 = Query<IDirectSound3DBuffer>(gone, PlatDsIface::Buffer3d);
     gone3->SetPosition(5, 5, 5, kPlatDs3dDeferred);
     gone3->Release();
     gone->Release();
@@ -138,7 +138,7 @@ TEST_F(PlatDsTest, DeferredSettingsWaitForTheListenersCommit) {
 
 TEST_F(PlatDsTest, DuplicatesShareTheDataAndLocksWrap) {
     ASSERT_TRUE(ds);
-    IPlatDsBuffer *buffer = Make(kPlatDsbCtrlVolume, kStereo, 64);
+    IDirectSoundBuffer8 *buffer = Make(kPlatDsbCtrlVolume, kStereo, 64);
     void *p1 = nullptr, *p2 = nullptr;
     uint32_t n1 = 0, n2 = 0;
     ASSERT_EQ(buffer->Lock(48, 32, &p1, &n1, &p2, &n2, 0), kPlatDsOk);
@@ -148,7 +148,7 @@ TEST_F(PlatDsTest, DuplicatesShareTheDataAndLocksWrap) {
     memset(p2, 0x22, n2);
     ASSERT_EQ(buffer->Unlock(p1, n1, p2, n2), kPlatDsOk);
     buffer->SetVolume(-2000);
-    IPlatDsBuffer *twin = nullptr;
+    IDirectSoundBuffer8 *twin = nullptr;
     ASSERT_EQ(ds->DuplicateSoundBuffer(buffer, &twin), kPlatDsOk);
     buffer->Release();  // the data live on in the duplicate
     EXPECT_NEAR(PlatMixVoiceGetVolume(PlatDsVoiceForTest(twin)), 0.1f, 1e-6) << "settings carried over";
@@ -185,12 +185,12 @@ TEST_F(PlatDsTest, RefusesWhatTheShapeForbidsAndReportsNoReverb) {
     };
     for (const auto &c : cases) {
         PlatDsResult result = 0;
-        IPlatDsBuffer *buffer = Make(c.flags, *c.format, c.bytes, &result);
+        IDirectSoundBuffer8 *buffer = Make(c.flags, *c.format, c.bytes, &result);
         EXPECT_EQ(result, c.result) << std::hex << c.flags;
         EXPECT_EQ(buffer != nullptr, c.result == kPlatDsOk);
         if (!buffer)
             continue;
-        IPlatDsPropertySet *set = Query<IPlatDsPropertySet>(buffer, PlatDsIface::PropertySet);
+        IKsPropertySet *set = Query<IKsPropertySet>(buffer, PlatDsIface::PropertySet);
         uint32_t support = 7;
         const PlatDsGuid reverb = {0x0306A6A8, 0xB224, 0x11D2, {0x99, 0xE5, 0x00, 0x00, 0xE8, 0xD8, 0xC7, 0x22}};
         EXPECT_TRUE(PlatDsFailed(set->QuerySupport(reverb, 1, &support)));
@@ -199,7 +199,7 @@ TEST_F(PlatDsTest, RefusesWhatTheShapeForbidsAndReportsNoReverb) {
         buffer->Release();
     }
     PlatDsBufferDesc odd{24, 0, 64, 0, &kMono, {}};
-    IPlatDsBuffer *buffer = nullptr;
+    IDirectSoundBuffer8 *buffer = nullptr;
     EXPECT_EQ(ds->CreateSoundBuffer(&odd, &buffer, nullptr), kPlatDsErrInvalidParam) << "36 or 20 bytes only";
 }
 
