@@ -176,7 +176,7 @@ void MuteDevice::StopLooping(SndVoice *voice) {
 }
 
 void MuteDevice::SetListener(const Vec3 &, const Vec3 &) {
-    Advance(SndGetElapsed());
+    MuteDevAdvance();
 }
 
 void MuteDevice::Unlock(SndVoice *voice, void *, uint32_t, void *, uint32_t) {

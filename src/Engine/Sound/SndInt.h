@@ -46,6 +46,9 @@ bool SndIsKitDevice(const SndDevice *device);
 // The devices of this module (each one object for the whole run).
 SndDevice *FModDevGet();
 SndDevice *MuteDevGet();
+// Advances the silent device's playing voices by the update's elapsed
+// time (its listener commit).
+void MuteDevAdvance();
 
 // ---------------------------------------------------------------------------
 // Instances (SndSound.cpp)

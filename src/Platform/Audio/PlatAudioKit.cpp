@@ -12,6 +12,7 @@
 
 struct PlatKitSound {
     uint32_t serial = 0;
+    PlatMixer *mixer = nullptr;  // the mix its buffer belongs to
     PlatMixBuffer *buffer = nullptr;
     uint32_t mode = 0;
 };
@@ -43,6 +44,12 @@ struct KitState {
     uint32_t nextSound = 1;
 #if VD_TEST_BUILD
     PlatKitCallHook hook = nullptr;
+    // The hook sees sounds and channels numbered from its installation.
+    uint32_t soundBase = 0;
+    uintptr_t channelBase = 0;
+    int32_t drivers = 0;
+    uint32_t caps = 0;
+    int32_t speakerMode = kPlatKitSpeakerStereo;
 #endif
 };
 
@@ -63,10 +70,10 @@ std::string KitVec(const PlatKitVector *v) {
     return v ? "(" + KitNum(v->x) + "," + KitNum(v->y) + "," + KitNum(v->z) + ")" : "null";
 }
 std::string KitSoundName(const PlatKitSound *sound) {
-    return sound ? "#" + std::to_string(sound->serial) : "null";
+    return sound ? "#" + std::to_string(sound->serial - Kit().soundBase) : "null";
 }
 std::string KitChannelName(const PlatKitChannel *channel) {
-    return "#" + std::to_string(reinterpret_cast<uintptr_t>(channel));
+    return "#" + std::to_string(reinterpret_cast<uintptr_t>(channel) - Kit().channelBase);
 }
 #define KIT_NOTE(call, args)                   \
     do {                                       \
@@ -97,6 +104,14 @@ void KitFree(KitSlot &slot) {
 
 bool KitSlotBusy(const KitSlot &slot) {
     return slot.serial && (slot.paused || PlatMixVoiceIsPlaying(slot.voice));
+}
+
+int32_t KitDriverCount() {
+#if VD_TEST_BUILD
+    if (Kit().drivers)
+        return Kit().drivers;
+#endif
+    return 2;
 }
 
 float KitClampPan(float pan) {
@@ -141,13 +156,13 @@ int32_t FMOD_System_GetNumDrivers(PlatKitSystem *system, int32_t *count) {
     KIT_NOTE("FMOD_System_GetNumDrivers", ());
     if (!system)
         return kPlatKitErrFailed;
-    *count = 2;
+    *count = KitDriverCount();
     return kPlatKitOk;
 }
 
 int32_t FMOD_System_GetDriverInfo(PlatKitSystem *system, int32_t driver, char *name, int32_t nameLength, void *) {
     KIT_NOTE("FMOD_System_GetDriverInfo", (KitNum(driver) + " " + KitNum(nameLength)));
-    if (!system || driver < 0 || driver > 1 || !name || nameLength < 1)
+    if (!system || driver < 0 || driver >= KitDriverCount() || !name || nameLength < 1)
         return kPlatKitErrFailed;
     const char *text = driver == 0 ? kKitPrimaryDriver : PlatAudioDeviceName();
     const size_t length = std::min(std::strlen(text), static_cast<size_t>(nameLength - 1));
@@ -159,16 +174,24 @@ int32_t FMOD_System_GetDriverInfo(PlatKitSystem *system, int32_t driver, char *n
 int32_t FMOD_System_GetDriverCaps(PlatKitSystem *system, int32_t driver, uint32_t *caps, int32_t *minFrequency,
                                   int32_t *maxFrequency, int32_t *speakerMode) {
     KIT_NOTE("FMOD_System_GetDriverCaps", (KitNum(driver)));
-    if (!system || driver < 0 || driver > 1)
+    if (!system || driver < 0 || driver >= KitDriverCount())
         return kPlatKitErrFailed;
+    uint32_t driverCaps = 0;
+    int32_t driverSpeakerMode = kPlatKitSpeakerStereo;
+#if VD_TEST_BUILD
+    if (Kit().drivers) {
+        driverCaps = Kit().caps;
+        driverSpeakerMode = Kit().speakerMode;
+    }
+#endif
     if (caps)
-        *caps = 0;
+        *caps = driverCaps;
     if (minFrequency)
         *minFrequency = kKitMinFrequency;
     if (maxFrequency)
         *maxFrequency = static_cast<int32_t>(kPlatMixMaxFrequency);
     if (speakerMode)
-        *speakerMode = static_cast<int32_t>(kPlatKitSpeakerStereo);
+        *speakerMode = driverSpeakerMode;
     return kPlatKitOk;
 }
 
@@ -257,6 +280,7 @@ int32_t FMOD_System_CreateSound(PlatKitSystem *system, const void *data, uint32_
     KitGuard guard(Kit().lock);
     auto *made = new PlatKitSound;
     made->serial = Kit().nextSound++;
+    made->mixer = system->mixer;
     made->buffer = buffer;
     made->mode = mode;
     *sound = made;
@@ -273,6 +297,9 @@ int32_t FMOD_System_PlaySound(PlatKitSystem *system, int32_t channelIndex, PlatK
         return kPlatKitErrFailed;
     if (!system->initialised)
         return kPlatKitErrUninitialised;
+    // A sound of an earlier system's mix cannot play in this one.
+    if (sound->mixer != system->mixer)
+        return kPlatKitErrFailed;
     auto free = std::find_if(std::begin(kit.slots), std::end(kit.slots), [](const KitSlot &s) { return !KitSlotBusy(s); });
     if (free == std::end(kit.slots))
         return kPlatKitErrNoChannel;
@@ -454,5 +481,14 @@ int32_t FMOD_Channel_SetPaused(PlatKitChannel *channel, bool paused) {
 void PlatKitSetCallHookForTest(PlatKitCallHook hook) {
     KitGuard guard(Kit().lock);
     Kit().hook = hook;
+    Kit().soundBase = Kit().nextSound - 1;
+    Kit().channelBase = Kit().nextChannel - 1;
+}
+
+void PlatKitSetDriversForTest(int32_t count, uint32_t caps, int32_t speakerMode) {
+    KitGuard guard(Kit().lock);
+    Kit().drivers = count;
+    Kit().caps = caps;
+    Kit().speakerMode = speakerMode;
 }
 #endif

@@ -119,7 +119,11 @@ int32_t FMOD_Channel_SetPaused(PlatKitChannel *channel, bool paused);
 #if VD_TEST_BUILD
 // Every call above, while a hook is installed, first hands the hook its
 // name and its arguments written out ("FMOD_Channel_SetVolume 0.5"; handles
-// as #n, the order in which the face made them; vectors as (x,y,z)).
+// as #n, counted from 1 for the first made after the hook was installed;
+// vectors as (x,y,z)).
 using PlatKitCallHook = void (*)(const char *call, const std::string &arguments);
 void PlatKitSetCallHookForTest(PlatKitCallHook hook);
+// Other machines: count drivers (0: the face's own two), the primary first,
+// all with these capability bits and speaker mode.
+void PlatKitSetDriversForTest(int32_t count, uint32_t caps, int32_t speakerMode);
 #endif
