@@ -40,18 +40,18 @@ struct ArtistryBinding {
     ArtistryStartBlock block{{1, 0, 0, 0, 0, 0}};
 };
 
-ArtistryBinding &Binding() {
+ArtistryBinding &TheArtistry() {
     static ArtistryBinding *binding = new ArtistryBinding;  // never destroyed: the decode thread may outlive statics
     return *binding;
 }
 
 template <class Proc>
-Proc Entry(int which) {
-    return reinterpret_cast<Proc>(Binding().entry[which]);
+Proc ArtistryEntry(int which) {
+    return reinterpret_cast<Proc>(TheArtistry().entry[which]);
 }
 
 bool ArtistryBind() {
-    ArtistryBinding &b = Binding();
+    ArtistryBinding &b = TheArtistry();
     for (int i = 0; i < 8; ++i) {
         b.entry[i] = PlatArtistryGetProcAddress(b.module, kArtistryExports[i]);
         if (!b.entry[i])
@@ -78,11 +78,11 @@ bool ArtistryReadPath(char *out, uint32_t outBytes) {
 }  // namespace
 
 ArtistryStartBlock &ArtistryGetStartBlock() {
-    return Binding().block;
+    return TheArtistry().block;
 }
 
 bool ArtistryLoad() {
-    ArtistryBinding &b = Binding();
+    ArtistryBinding &b = TheArtistry();
     b.state = kArtistryNone;
     char path[kArtistryPathChars] = {};
     if (!ArtistryReadPath(path, sizeof path)) {
@@ -91,7 +91,7 @@ bool ArtistryLoad() {
     }
     b.state = kArtistryFailed;
     b.module = path[0] ? PlatArtistryLoadLibrary(path) : nullptr;
-    if (b.module && ArtistryBind() && Entry<InitializeProc>(kInitialize)() != 0) {
+    if (b.module && ArtistryBind() && ArtistryEntry<InitializeProc>(kInitialize)() != 0) {
         b.state = kArtistryReady;
         return true;
     }
@@ -100,8 +100,8 @@ bool ArtistryLoad() {
 }
 
 void ArtistryUnload() {
-    ArtistryBinding &b = Binding();
-    if (DestroyProc destroy = Entry<DestroyProc>(kDestroy))
+    ArtistryBinding &b = TheArtistry();
+    if (DestroyProc destroy = ArtistryEntry<DestroyProc>(kDestroy))
         destroy();
     for (void *&entry : b.entry)
         entry = nullptr;
@@ -115,8 +115,8 @@ void ArtistryUnload() {
 }
 
 uint32_t ArtistryOpen(const ArtistryStartBlock &block) {
-    ArtistryBinding &b = Binding();
-    StartProc start = Entry<StartProc>(kStart);
+    ArtistryBinding &b = TheArtistry();
+    StartProc start = ArtistryEntry<StartProc>(kStart);
     if (!start || start(block.word) == 0)
         return 0;
     const uint32_t token = b.tokens.fetch_add(1) + 1;
@@ -126,26 +126,26 @@ uint32_t ArtistryOpen(const ArtistryStartBlock &block) {
 }
 
 void ArtistryClose(uint32_t token) {
-    ArtistryBinding &b = Binding();
+    ArtistryBinding &b = TheArtistry();
     if (token == 0 || token != b.current)
         return;
-    ASSERT(Entry<StopProc>(kStop));
-    Entry<StopProc>(kStop)();
+    ASSERT(ArtistryEntry<StopProc>(kStop));
+    ArtistryEntry<StopProc>(kStop)();
     b.current = 0;
     b.state = kArtistryReady;
 }
 
 bool ArtistryReadFormat(uint32_t token, SndWaveFormat *format) {
-    if (token == 0 || token != Binding().current)
+    if (token == 0 || token != TheArtistry().current)
         return false;
-    ASSERT(Entry<GetFormatProc>(kGetFormat) && format);
-    return Entry<GetFormatProc>(kGetFormat)(format) != 0;
+    ASSERT(ArtistryEntry<GetFormatProc>(kGetFormat) && format);
+    return ArtistryEntry<GetFormatProc>(kGetFormat)(format) != 0;
 }
 
 uint32_t ArtistryRead(uint32_t token, void *buffer, uint32_t size) {
-    if (token == 0 || token != Binding().current)
+    if (token == 0 || token != TheArtistry().current)
         return 0;
-    GetDataProc getData = Entry<GetDataProc>(kGetData);
+    GetDataProc getData = ArtistryEntry<GetDataProc>(kGetData);
     ASSERT(getData);
     uint8_t *bytes = static_cast<uint8_t *>(buffer);
     uint32_t done = 0;
@@ -161,12 +161,12 @@ uint32_t ArtistryRead(uint32_t token, void *buffer, uint32_t size) {
 }
 
 int32_t ArtistryReadVolume(uint32_t token) {
-    if (token == 0 || token != Binding().current)
+    if (token == 0 || token != TheArtistry().current)
         return 0;
-    ASSERT(Entry<GetVolumeProc>(kGetVolume));
-    return Entry<GetVolumeProc>(kGetVolume)();
+    ASSERT(ArtistryEntry<GetVolumeProc>(kGetVolume));
+    return ArtistryEntry<GetVolumeProc>(kGetVolume)();
 }
 
 uint32_t ArtistryGetStatus() {
-    return Binding().state;
+    return TheArtistry().state;
 }

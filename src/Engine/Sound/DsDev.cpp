@@ -86,7 +86,7 @@ const char *const kEaxNames[6] = {"None", "EAX 1", "EAX 2", "EAX 3", "EAX 4", "E
 
 // A property block as a list of words: a field of the source record
 // (index >= 0) or a constant word.
-struct BlockWord {
+struct EaxWord {
     int8_t field;
     uint32_t constant;
 };
@@ -96,8 +96,8 @@ constexpr uint32_t kF250 = 0x437A0000u;   // 250.0f
 constexpr uint32_t kF0_5 = 0x3F000000u;   // 0.5f
 constexpr uint32_t kF1_5 = 0x3FC00000u;   // 1.5f
 constexpr uint32_t kF1 = 0x3F800000u;     // 1.0f
-constexpr BlockWord C(uint32_t word) { return BlockWord{-1, word}; }
-constexpr BlockWord F(int8_t field) { return BlockWord{field, 0}; }
+constexpr EaxWord EaxConst(uint32_t word) { return EaxWord{-1, word}; }
+constexpr EaxWord EaxField(int8_t field) { return EaxWord{field, 0}; }
 
 // The listener record's fields (the environment file's order).
 enum : int8_t {
@@ -105,64 +105,64 @@ enum : int8_t {
     kReflections, kReflectionsDelay, kReflectionsPan, kEchoTime = 12, kEchoDepth, kModulationTime,
     kModulationDepth, kReverb, kReverbDelay, kReverbPan, kDiffusion = 21, kAirAbsorptionHF
 };
-const BlockWord kListener2[] = {F(kRoomEffect), F(kRoomEffectHF), F(kRoomRolloff),      F(kDecayTime),
-                                F(kDecayHFRatio), F(kReflections), F(kReflectionsDelay), F(kReverb),
-                                F(kReverbDelay),  C(0),            C(kF7_5),             F(kDiffusion),
-                                F(kAirAbsorptionHF), C(0x20)};
-const BlockWord kListener3[] = {C(0),
-                                C(kF7_5),
-                                F(kDiffusion),
-                                F(kRoomEffect),
-                                F(kRoomEffectHF),
-                                F(kRoomEffectLF),
-                                F(kDecayTime),
-                                F(kDecayHFRatio),
-                                F(kDecayLFRatio),
-                                F(kReflections),
-                                F(kReflectionsDelay),
-                                F(kReflectionsPan),
-                                F(kReflectionsPan + 1),
-                                F(kReflectionsPan + 2),
-                                F(kReverb),
-                                F(kReverbDelay),
-                                F(kReverbPan),
-                                F(kReverbPan + 1),
-                                F(kReverbPan + 2),
-                                F(kEchoTime),
-                                F(kEchoDepth),
-                                F(kModulationTime),
-                                F(kModulationDepth),
-                                F(kAirAbsorptionHF),
-                                C(kF5000),
-                                C(kF250),
-                                F(kRoomRolloff),
-                                C(0x20)};
+const EaxWord kListener2[] = {EaxField(kRoomEffect), EaxField(kRoomEffectHF), EaxField(kRoomRolloff),      EaxField(kDecayTime),
+                                EaxField(kDecayHFRatio), EaxField(kReflections), EaxField(kReflectionsDelay), EaxField(kReverb),
+                                EaxField(kReverbDelay),  EaxConst(0),            EaxConst(kF7_5),             EaxField(kDiffusion),
+                                EaxField(kAirAbsorptionHF), EaxConst(0x20)};
+const EaxWord kListener3[] = {EaxConst(0),
+                                EaxConst(kF7_5),
+                                EaxField(kDiffusion),
+                                EaxField(kRoomEffect),
+                                EaxField(kRoomEffectHF),
+                                EaxField(kRoomEffectLF),
+                                EaxField(kDecayTime),
+                                EaxField(kDecayHFRatio),
+                                EaxField(kDecayLFRatio),
+                                EaxField(kReflections),
+                                EaxField(kReflectionsDelay),
+                                EaxField(kReflectionsPan),
+                                EaxField(kReflectionsPan + 1),
+                                EaxField(kReflectionsPan + 2),
+                                EaxField(kReverb),
+                                EaxField(kReverbDelay),
+                                EaxField(kReverbPan),
+                                EaxField(kReverbPan + 1),
+                                EaxField(kReverbPan + 2),
+                                EaxField(kEchoTime),
+                                EaxField(kEchoDepth),
+                                EaxField(kModulationTime),
+                                EaxField(kModulationDepth),
+                                EaxField(kAirAbsorptionHF),
+                                EaxConst(kF5000),
+                                EaxConst(kF250),
+                                EaxField(kRoomRolloff),
+                                EaxConst(0x20)};
 static_assert(sizeof kListener2 / sizeof kListener2[0] == 14 && sizeof kListener3 / sizeof kListener3[0] == 28);
 // A voice's reverb send record: fields p0..p11.
-const BlockWord kVoice2[] = {F(0), F(1), F(2), F(3), F(4), F(5), F(7), F(8), F(9), C(kF0_5), C(0), C(0), C(7)};
-const BlockWord kVoice3[] = {F(0), F(1), F(2),     F(3), F(5), F(7), F(8), F(9), C(kF1_5), C(kF1),
-                             F(10), F(11), C(0), C(0), C(0),    C(0),  C(kF1), C(7)};
-const BlockWord kVoice4[] = {F(0), F(1), F(2),     F(3),   F(5), F(7), F(8), F(9), C(kF1_5), C(kF1),
-                             F(10), F(11), C(0), C(kF1), C(0),   C(0), C(0), C(7)};
-const BlockWord kVoice5[] = {F(0), F(1), F(2),     F(3),   F(5), F(7), F(8), F(9), C(kF1_5), C(kF1),
-                             F(10), F(11), C(0), C(kF1), C(0),   C(0), C(0), C(23), C(0)};
+const EaxWord kVoice2[] = {EaxField(0), EaxField(1), EaxField(2), EaxField(3), EaxField(4), EaxField(5), EaxField(7), EaxField(8), EaxField(9), EaxConst(kF0_5), EaxConst(0), EaxConst(0), EaxConst(7)};
+const EaxWord kVoice3[] = {EaxField(0), EaxField(1), EaxField(2),     EaxField(3), EaxField(5), EaxField(7), EaxField(8), EaxField(9), EaxConst(kF1_5), EaxConst(kF1),
+                             EaxField(10), EaxField(11), EaxConst(0), EaxConst(0), EaxConst(0),    EaxConst(0),  EaxConst(kF1), EaxConst(7)};
+const EaxWord kVoice4[] = {EaxField(0), EaxField(1), EaxField(2),     EaxField(3),   EaxField(5), EaxField(7), EaxField(8), EaxField(9), EaxConst(kF1_5), EaxConst(kF1),
+                             EaxField(10), EaxField(11), EaxConst(0), EaxConst(kF1), EaxConst(0),   EaxConst(0), EaxConst(0), EaxConst(7)};
+const EaxWord kVoice5[] = {EaxField(0), EaxField(1), EaxField(2),     EaxField(3),   EaxField(5), EaxField(7), EaxField(8), EaxField(9), EaxConst(kF1_5), EaxConst(kF1),
+                             EaxField(10), EaxField(11), EaxConst(0), EaxConst(kF1), EaxConst(0),   EaxConst(0), EaxConst(0), EaxConst(23), EaxConst(0)};
 
-struct BlockRow {
+struct EaxBlockRow {
     const PlatDsGuid *set;
-    const BlockWord *words;
+    const EaxWord *words;
     uint32_t count;
 };
 template <size_t N>
-constexpr BlockRow Row(const PlatDsGuid &set, const BlockWord (&words)[N]) {
-    return BlockRow{&set, words, N};
+constexpr EaxBlockRow EaxRow(const PlatDsGuid &set, const EaxWord (&words)[N]) {
+    return EaxBlockRow{&set, words, N};
 }
 // By level 2..5.
-const BlockRow kListenerBlocks[4] = {Row(kEax2Listener, kListener2), Row(kEax3Listener, kListener3),
-                                     Row(kEax4Listener, kListener3), Row(kEax5Listener, kListener3)};
-const BlockRow kVoiceBlocks[4] = {Row(kEax2Buffer, kVoice2), Row(kEax3Buffer, kVoice3), Row(kEax4Buffer, kVoice4),
-                                  Row(kEax5Buffer, kVoice5)};
+const EaxBlockRow kListenerBlocks[4] = {EaxRow(kEax2Listener, kListener2), EaxRow(kEax3Listener, kListener3),
+                                     EaxRow(kEax4Listener, kListener3), EaxRow(kEax5Listener, kListener3)};
+const EaxBlockRow kVoiceBlocks[4] = {EaxRow(kEax2Buffer, kVoice2), EaxRow(kEax3Buffer, kVoice3), EaxRow(kEax4Buffer, kVoice4),
+                                  EaxRow(kEax5Buffer, kVoice5)};
 
-uint32_t BuildBlock(const BlockRow &row, const uint32_t *source, uint32_t *out) {
+uint32_t BuildEaxBlock(const EaxBlockRow &row, const uint32_t *source, uint32_t *out) {
     for (uint32_t i = 0; i < row.count; ++i)
         out[i] = row.words[i].field >= 0 ? source[row.words[i].field] : row.words[i].constant;
     return row.count * 4;
@@ -174,31 +174,31 @@ struct DsVoice final : SndVoice {
     IDirectSoundBuffer8 *buffer;
 };
 
-IDirectSoundBuffer8 *BufferOf(SndVoice *voice) {
+IDirectSoundBuffer8 *DsBufferOf(SndVoice *voice) {
     ASSERTMSG(voice, "a device operation on no voice");
     return static_cast<DsVoice *>(voice)->buffer;
 }
 
 template <class T>
-void ReleaseInto(T *&object) {
+void DsReleaseInto(T *&object) {
     if (object) {
         object->Release();
         object = nullptr;
     }
 }
 
-uint32_t Hex(PlatDsResult result) {
+uint32_t DsHex(PlatDsResult result) {
     return static_cast<uint32_t>(result);
 }
 
-void (*g_reportSink)(const char *title, const char *text) = EdReportAddSection;
+void (*g_dsReportSink)(const char *title, const char *text) = EdReportAddSection;
 
 // Hardware voices alive: streamed hardware voices and hardware copies.
 std::atomic<uint32_t> DsHwCopyCount{0};
 
 class DsDevice final : public SndDevice {
 public:
-    void AddRef(SndVoice *voice) override { BufferOf(voice)->AddRef(); }
+    void AddRef(SndVoice *voice) override { DsBufferOf(voice)->AddRef(); }
     SndVoice *CreateSound(uint32_t flags, const SndWaveFormat &format, uint32_t size, const void *data) override;
     void Shutdown() override;
     SndVoice *DuplicateSound(SndVoice *voice) override;
@@ -222,9 +222,9 @@ public:
     void SetSpeakerOverride(uint32_t value) override { m_speakerOverride = value; }
     void Set3dSettings(float rolloff, float minFactor, float maxFactor, float defaultDistance) override;
     void ClearFailure() override { m_failed = false; }
-    void StopLooping(SndVoice *voice) override { BufferOf(voice)->Play(0, 0, 0); }
+    void StopLooping(SndVoice *voice) override { DsBufferOf(voice)->Play(0, 0, 0); }
     void Update() override {}
-    void SetFrequency(SndVoice *voice, uint32_t frequency) override { BufferOf(voice)->SetFrequency(frequency); }
+    void SetFrequency(SndVoice *voice, uint32_t frequency) override { DsBufferOf(voice)->SetFrequency(frequency); }
     void SetListener(const Vec3 &position, const Vec3 &facing) override;
     void SetEnvironment(const SndEnvPreset &environment) override;
     void SetPan(SndVoice *voice, float pan) override;
@@ -232,7 +232,7 @@ public:
     void SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnv &environment) override;
     void SetVolume(SndVoice *voice, int32_t volume) override;
     void Unlock(SndVoice *voice, void *first, uint32_t firstSize, void *second, uint32_t secondSize) override {
-        BufferOf(voice)->Unlock(first, firstSize, second, secondSize);
+        DsBufferOf(voice)->Unlock(first, firstSize, second, secondSize);
     }
 
 #if VD_TEST_BUILD
@@ -300,7 +300,7 @@ private:
     std::string m_report;
 };
 
-DsDevice &Device() {
+DsDevice &TheDsDevice() {
     static DsDevice *device = new DsDevice;  // never destroyed: the decode thread may call it at exit
     return *device;
 }
@@ -416,7 +416,7 @@ void DsDevice::OpenPropertySet() {
     void *set = nullptr;
     if (PlatDsFailed(m_ds->CreateSoundBuffer(&desc, &m_queryBuffer, nullptr)) || !m_queryBuffer ||
         PlatDsFailed(m_queryBuffer->QueryInterface(PlatDsIface::PropertySet, &set)) || !set) {
-        ReleaseInto(m_queryBuffer);
+        DsReleaseInto(m_queryBuffer);
         return;
     }
     m_propertySet = static_cast<IKsPropertySet *>(set);
@@ -479,7 +479,7 @@ void DsDevice::ReportInfo() {
     StrPrintfA(line, sizeof line, "3D channels  = %i\r\n2D channels  = %i\r\nEAX support  = %s\r\nDevice count = %i\r\n",
                m_channels3d, m_channels2d, kEaxNames[m_rawEax < 6 ? m_rawEax : 0], m_devices);
     m_report += line;
-    g_reportSink("DirectSound Device Info", m_report.c_str());
+    g_dsReportSink("DirectSound Device Info", m_report.c_str());
     m_reported = true;
 }
 
@@ -492,11 +492,11 @@ void DsDevice::Forget() {
 }
 
 void DsDevice::Shutdown() {
-    ReleaseInto(m_queryBuffer);
-    ReleaseInto(m_propertySet);
-    ReleaseInto(m_listener);
-    ReleaseInto(m_primary);
-    ReleaseInto(m_ds);
+    DsReleaseInto(m_queryBuffer);
+    DsReleaseInto(m_propertySet);
+    DsReleaseInto(m_listener);
+    DsReleaseInto(m_primary);
+    DsReleaseInto(m_ds);
     if (m_module) {
         PlatDsFreeLibrary(m_module);
         m_module = nullptr;
@@ -517,7 +517,7 @@ IDirectSoundBuffer8 *DsDevice::CreateBuffer(PlatDsBufferDesc *desc) {
     if (PlatDsFailed(result) || !eight) {
         if (result == kPlatDsErrNoDriver)
             m_failed = true;
-        LogPrintf(2, "DsDevice::CreateSound() failed %#x", Hex(result));
+        LogPrintf(2, "DsDevice::CreateSound() failed %#x", DsHex(result));
         return nullptr;
     }
     return static_cast<IDirectSoundBuffer8 *>(eight);
@@ -557,14 +557,14 @@ SndVoice *DsDevice::CreateSound(uint32_t flags, const SndWaveFormat &format, uin
         uint32_t n1 = 0, n2 = 0;
         PlatDsResult result = buffer->Lock(0, size, &p1, &n1, &p2, &n2, 0);
         if (PlatDsFailed(result)) {
-            LogPrintf(2, "DsDev::CreateSound() lock failed %#x", Hex(result));
+            LogPrintf(2, "DsDev::CreateSound() lock failed %#x", DsHex(result));
             buffer->Release();
             return nullptr;
         }
         memcpy(p1, data, n1 < size ? n1 : size);
         result = buffer->Unlock(p1, n1, p2, n2);
         if (PlatDsFailed(result))
-            LogPrintf(0, "DsDev::CreateSound() unlock failed %#x", Hex(result));
+            LogPrintf(0, "DsDev::CreateSound() unlock failed %#x", DsHex(result));
     }
     if (hardware)
         ++DsHwCopyCount;
@@ -572,7 +572,7 @@ SndVoice *DsDevice::CreateSound(uint32_t flags, const SndWaveFormat &format, uin
 }
 
 SndVoice *DsDevice::DuplicateSound(SndVoice *voice) {
-    IDirectSoundBuffer8 *original = BufferOf(voice);
+    IDirectSoundBuffer8 *original = DsBufferOf(voice);
     PlatDsBufferCaps caps{sizeof caps, 0, 0, 0, 0};
     original->GetCaps(&caps);
     const uint32_t mode = SndGet3dMode();
@@ -588,13 +588,13 @@ SndVoice *DsDevice::DuplicateSound(SndVoice *voice) {
         uint32_t toN1 = 0, toN2 = 0, fromN1 = 0, fromN2 = 0;
         PlatDsResult result = copy->Lock(0, caps.bufferBytes, &to1, &toN1, &to2, &toN2, 0);
         if (PlatDsFailed(result)) {
-            LogPrintf(0, "DsDev::DsLock() failed %#x", Hex(result));
+            LogPrintf(0, "DsDev::DsLock() failed %#x", DsHex(result));
             copy->Release();
             return nullptr;
         }
         result = original->Lock(0, caps.bufferBytes, &from1, &fromN1, &from2, &fromN2, 0);
         if (PlatDsFailed(result)) {
-            LogPrintf(0, "DsDev::DsLock() failed %#x", Hex(result));
+            LogPrintf(0, "DsDev::DsLock() failed %#x", DsHex(result));
             copy->Unlock(to1, toN1, to2, toN2);
             copy->Release();
             return nullptr;
@@ -602,10 +602,10 @@ SndVoice *DsDevice::DuplicateSound(SndVoice *voice) {
         memcpy(to1, from1, toN1 < fromN1 ? toN1 : fromN1);
         result = copy->Unlock(to1, toN1, to2, toN2);
         if (PlatDsFailed(result))
-            LogPrintf(0, "DsUnlock failed %#x", Hex(result));
+            LogPrintf(0, "DsUnlock failed %#x", DsHex(result));
         result = original->Unlock(from1, fromN1, from2, fromN2);
         if (PlatDsFailed(result))
-            LogPrintf(0, "DsUnlock failed %#x", Hex(result));
+            LogPrintf(0, "DsUnlock failed %#x", DsHex(result));
         ++DsHwCopyCount;
         return new DsVoice(copy);
     }
@@ -628,7 +628,7 @@ SndVoice *DsDevice::DuplicateSound(SndVoice *voice) {
 
 bool DsDevice::GetPlayPosition(SndVoice *voice, uint32_t *position) {
     uint32_t play = 0;
-    if (PlatDsFailed(BufferOf(voice)->GetCurrentPosition(&play, nullptr)))
+    if (PlatDsFailed(DsBufferOf(voice)->GetCurrentPosition(&play, nullptr)))
         return false;
     *position = play;
     return true;
@@ -636,7 +636,7 @@ bool DsDevice::GetPlayPosition(SndVoice *voice, uint32_t *position) {
 
 bool DsDevice::Lock(SndVoice *voice, uint32_t offset, uint32_t size, void **first, uint32_t *firstSize,
                     void **second, uint32_t *secondSize) {
-    IDirectSoundBuffer8 *buffer = BufferOf(voice);
+    IDirectSoundBuffer8 *buffer = DsBufferOf(voice);
     PlatDsResult result = buffer->Lock(offset, size, first, firstSize, second, secondSize, 0);
     if (result == kPlatDsErrBufferLost) {
         buffer->Restore();
@@ -646,7 +646,7 @@ bool DsDevice::Lock(SndVoice *voice, uint32_t offset, uint32_t size, void **firs
 }
 
 void DsDevice::Play(const SndVoiceParams &params, const SndWaveFormat &format, SndVoice *voice) {
-    IDirectSoundBuffer8 *buffer = BufferOf(voice);
+    IDirectSoundBuffer8 *buffer = DsBufferOf(voice);
     SetVolume(voice, params.finalVolume);
     if (params.flags & kSndPanGiven)
         SetPan(voice, params.pan);
@@ -672,7 +672,7 @@ void DsDevice::Play(const SndVoiceParams &params, const SndWaveFormat &format, S
 
 bool DsDevice::IsPlaying(SndVoice *voice) {
     uint32_t status = 0;
-    const PlatDsResult result = BufferOf(voice)->GetStatus(&status);
+    const PlatDsResult result = DsBufferOf(voice)->GetStatus(&status);
     if (result == kPlatDsErrNoDriver) {
         m_failed = true;
         return false;
@@ -681,7 +681,7 @@ bool DsDevice::IsPlaying(SndVoice *voice) {
 }
 
 void DsDevice::Release(SndVoice *voice) {
-    IDirectSoundBuffer8 *buffer = BufferOf(voice);
+    IDirectSoundBuffer8 *buffer = DsBufferOf(voice);
     PlatDsBufferCaps caps{sizeof caps, 0, 0, 0, 0};
     buffer->GetCaps(&caps);
     if (buffer->Release() != 0)
@@ -719,19 +719,19 @@ void DsDevice::SetListener(const Vec3 &position, const Vec3 &facing) {
 void DsDevice::SetEnvironment(const SndEnvPreset &environment) {
     if (!m_listener || !m_propertySet || m_eaxInUse < 2 || m_eaxInUse > 5)
         return;
-    const BlockRow &row = kListenerBlocks[m_eaxInUse - 2];
+    const EaxBlockRow &row = kListenerBlocks[m_eaxInUse - 2];
     uint32_t block[28];
-    const uint32_t bytes = BuildBlock(row, environment.word, block);
+    const uint32_t bytes = BuildEaxBlock(row, environment.word, block);
     if (PlatDsFailed(m_propertySet->Set(*row.set, 1, nullptr, 0, block, bytes))) {
         // The driver refused its own reverb: no more reverb this run.
-        ReleaseInto(m_propertySet);
-        ReleaseInto(m_queryBuffer);
+        DsReleaseInto(m_propertySet);
+        DsReleaseInto(m_queryBuffer);
         m_eaxInUse = 0;
     }
 }
 
 void DsDevice::SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnv &environment) {
-    IDirectSoundBuffer8 *buffer = BufferOf(voice);
+    IDirectSoundBuffer8 *buffer = DsBufferOf(voice);
     if (m_eaxInUse < 2 || m_eaxInUse > 5)
         return;
     PlatDsBufferCaps caps{sizeof caps, 0, 0, 0, 0};
@@ -742,21 +742,21 @@ void DsDevice::SetVoiceEnvironment(SndVoice *voice, const SndVoiceEnv &environme
     if (PlatDsFailed(buffer->QueryInterface(PlatDsIface::PropertySet, &set)) || !set)
         return;
     IKsPropertySet *properties = static_cast<IKsPropertySet *>(set);
-    const BlockRow &row = kVoiceBlocks[m_eaxInUse - 2];
+    const EaxBlockRow &row = kVoiceBlocks[m_eaxInUse - 2];
     uint32_t block[19];
-    const uint32_t bytes = BuildBlock(row, environment.word, block);
+    const uint32_t bytes = BuildEaxBlock(row, environment.word, block);
     properties->Set(*row.set, 1, nullptr, 0, block, bytes);
     properties->Release();
 }
 
 void DsDevice::SetPan(SndVoice *voice, float pan) {
     const float clamped = pan == pan ? std::fmin(std::fmax(pan, -1.0f), 1.0f) : 0.0f;
-    BufferOf(voice)->SetPan(static_cast<int32_t>(clamped * 10000.0f));
+    DsBufferOf(voice)->SetPan(static_cast<int32_t>(clamped * 10000.0f));
 }
 
 void DsDevice::SetPosition3d(SndVoice *voice, const Vec3 &position) {
     void *three = nullptr;
-    if (!m_listener || PlatDsFailed(BufferOf(voice)->QueryInterface(PlatDsIface::Buffer3d, &three)) || !three)
+    if (!m_listener || PlatDsFailed(DsBufferOf(voice)->QueryInterface(PlatDsIface::Buffer3d, &three)) || !three)
         return;
     IDirectSound3DBuffer *b3 = static_cast<IDirectSound3DBuffer *>(three);
     b3->SetPosition(position.x, position.y, position.z, kPlatDs3dDeferred);
@@ -770,22 +770,22 @@ void DsDevice::SetVolume(SndVoice *voice, int32_t volume) {
         volume = 0;
     if (volume < kSndSilentMb)
         volume = kSndSilentMb;
-    BufferOf(voice)->SetVolume(volume);
+    DsBufferOf(voice)->SetVolume(volume);
 }
 
 }  // namespace
 
 SndDevice *DsDevGet() {
-    return &Device();
+    return &TheDsDevice();
 }
 
 #if VD_TEST_BUILD
 void DsDevResetForTest() {
-    Device().ResetForTest();
-    g_reportSink = EdReportAddSection;
+    TheDsDevice().ResetForTest();
+    g_dsReportSink = EdReportAddSection;
 }
 
 void DsDevSetReportSinkForTest(void (*sink)(const char *title, const char *text)) {
-    g_reportSink = sink ? sink : EdReportAddSection;
+    g_dsReportSink = sink ? sink : EdReportAddSection;
 }
 #endif

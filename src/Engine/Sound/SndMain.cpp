@@ -121,7 +121,7 @@ SoundState &State() {
     return *state;
 }
 
-uint32_t Now() {
+uint32_t SoundNow() {
     SoundState &s = State();
     return s.clockSource ? s.clockSource() : ExeTimeGetMs();
 }
@@ -331,7 +331,7 @@ uint32_t SndGetDeviceType() {
 
 void SndInit(uint32_t seed) {
     SoundState &s = State();
-    s.clock = Now();
+    s.clock = SoundNow();
     s.clockStarted = 1;
     s.lastFadeStep = s.clock - s.row.fadeInterval;  // the first update steps the fades
     SndSetGlobalVar(kVarStarted, 0);
@@ -379,7 +379,7 @@ void SndInit(uint32_t seed) {
 
 uint32_t SndUpdate() {
     SoundState &s = State();
-    const uint32_t now = Now();
+    const uint32_t now = SoundNow();
     s.elapsed = s.clockStarted ? now - s.clock : 0;
     if (s.elapsed > kElapsedCap)
         s.elapsed = kElapsedCap;

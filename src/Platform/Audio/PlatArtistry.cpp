@@ -20,7 +20,7 @@ constexpr double kToneAmplitude = 8000.0;
 constexpr double kToneBase = 220.0;
 constexpr uint32_t kToneSteps[8] = {0, 2, 4, 7, 9, 12, 14, 16};  // two octaves of a pentatonic scale
 
-uint32_t Mix32(uint32_t x) {
+uint32_t ToneMix32(uint32_t x) {
     x ^= x >> 16;
     x *= 0x7FEB352Du;
     x ^= x >> 15;
@@ -29,7 +29,7 @@ uint32_t Mix32(uint32_t x) {
     return x;
 }
 
-uint32_t SeedOf(const uint32_t words[6]) {
+uint32_t ToneSeedOf(const uint32_t words[6]) {
     uint32_t hash = 2166136261u;  // FNV-1a over the words' little-endian bytes
     for (int w = 0; w < 6; ++w) {
         for (int b = 0; b < 4; ++b) {
@@ -137,7 +137,7 @@ const ToneExport kToneExports[] = {
 };
 
 
-bool BuiltinWanted() {
+bool ToneWanted() {
     const char *mode = getenv("VD_ADAPTIVEMUSIC");
     return mode && strcmp(mode, "builtin") == 0;
 }
@@ -156,7 +156,7 @@ PlatArtistryModule g_toneModule;
 int16_t PlatArtistryToneSample(const uint32_t words[6], uint64_t position) {
     const uint64_t note = position / kNoteSamples;
     const uint32_t m = static_cast<uint32_t>(position % kNoteSamples);
-    const uint32_t pick = Mix32(SeedOf(words) ^ (static_cast<uint32_t>(note) * 0x9E3779B9u)) % 8;
+    const uint32_t pick = ToneMix32(ToneSeedOf(words) ^ (static_cast<uint32_t>(note) * 0x9E3779B9u)) % 8;
     const double frequency = kToneBase * std::pow(2.0, kToneSteps[pick] / 12.0);
     double gain = 1.0;
     gain = std::fmin(gain, m / double(kRampSamples));
@@ -166,7 +166,7 @@ int16_t PlatArtistryToneSample(const uint32_t words[6], uint64_t position) {
 }
 
 PlatArtistryModule *PlatArtistryLoadLibrary(const char *path) {
-    if (!path || !BuiltinWanted())
+    if (!path || !ToneWanted())
         return nullptr;
     std::string system(path);
     for (char &c : system)

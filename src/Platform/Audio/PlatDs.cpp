@@ -20,16 +20,16 @@
 
 namespace {
 
-constexpr PlatDsResult kControlUnavailable = int32_t(0x8878001Eu);
-constexpr uint32_t kMinFrequency = 100;
-constexpr uint32_t kMinBufferBytes = 4;
-constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;
-constexpr uint32_t kLockEntireBuffer = 0x2;
+constexpr PlatDsResult kDsControlUnavailable = int32_t(0x8878001Eu);
+constexpr uint32_t kDsMinFrequency = 100;
+constexpr uint32_t kDsMinBufferBytes = 4;
+constexpr uint32_t kDsMaxBufferBytes = 0x0FFFFFFF;
+constexpr uint32_t kDsLockEntireBuffer = 0x2;
 // The identifier of the mixer's output device in the enumeration.
 constexpr PlatDsGuid kMixOutputId = {0x56640D5A, 0x0001, 0x4D69, {0x78, 0x4F, 0x75, 0x74, 0x70, 0x75, 0x74, 0x31}};
 
 // Hundredths of a decibel to a linear gain; -10000 and below are silence.
-float GainOf(int32_t mb) {
+float DsGainOf(int32_t mb) {
     return mb <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, mb / 2000.0));
 }
 
@@ -50,12 +50,12 @@ struct DsCore {
     std::set<CDsBuffer *> pending;
 };
 
-class MixHold {
+class DsMixHold {
 public:
-    explicit MixHold(PlatMixer *mixer) : m_mixer(mixer) { PlatMixerLock(m_mixer); }
-    ~MixHold() { PlatMixerUnlock(m_mixer); }
-    MixHold(const MixHold &) = delete;
-    MixHold &operator=(const MixHold &) = delete;
+    explicit DsMixHold(PlatMixer *mixer) : m_mixer(mixer) { PlatMixerLock(m_mixer); }
+    ~DsMixHold() { PlatMixerUnlock(m_mixer); }
+    DsMixHold(const DsMixHold &) = delete;
+    DsMixHold &operator=(const DsMixHold &) = delete;
 
 private:
     PlatMixer *m_mixer;
@@ -83,7 +83,7 @@ public:
     CDsBuffer(std::shared_ptr<DsCore> core, uint32_t flags, const PlatDsWaveFormat &format, PlatMixVoice *voice)
         : m_core(std::move(core)), m_flags(flags), m_format(format), m_voice(voice) {}
     ~CDsBuffer() override {
-        MixHold hold(m_core->mixer);
+        DsMixHold hold(m_core->mixer);
         m_core->pending.erase(this);
         if (m_voice)
             PlatMixVoiceDestroy(m_voice);
@@ -130,7 +130,7 @@ public:
             *status = m_primaryPlaying ? kPlatDsStatusPlaying | kPlatDsStatusLooping : 0;
             return kPlatDsOk;
         }
-        MixHold hold(m_core->mixer);
+        DsMixHold hold(m_core->mixer);
         const bool playing = PlatMixVoiceIsPlaying(m_voice);
         *status = playing ? kPlatDsStatusPlaying | (PlatMixVoiceIsLooping(m_voice) ? kPlatDsStatusLooping : 0) : 0;
         return kPlatDsOk;
@@ -140,7 +140,7 @@ public:
         if (!m_voice || !first || !firstBytes)
             return kPlatDsErrInvalidParam;
         PlatMixBuffer *buffer = PlatMixVoiceBuffer(m_voice);
-        if (flags & kLockEntireBuffer) {
+        if (flags & kDsLockEntireBuffer) {
             offset = 0;
             bytes = PlatMixBufferBytes(buffer);
         }
@@ -155,7 +155,7 @@ public:
             m_primaryPlaying = true;
             return kPlatDsOk;
         }
-        MixHold hold(m_core->mixer);
+        DsMixHold hold(m_core->mixer);
         PlatMixVoiceSetLooping(m_voice, flags & kPlatDsPlayLooping);
         PlatMixVoicePlay(m_voice);
         return kPlatDsOk;
@@ -171,29 +171,29 @@ public:
     }
     PlatDsResult SetVolume(int32_t volume) override {
         if (!(m_flags & kPlatDsbCtrlVolume))
-            return kControlUnavailable;
+            return kDsControlUnavailable;
         if (volume > 0 || volume < -10000)
             return kPlatDsErrInvalidParam;
         if (m_voice)
-            PlatMixVoiceSetVolume(m_voice, GainOf(volume));
+            PlatMixVoiceSetVolume(m_voice, DsGainOf(volume));
         return kPlatDsOk;
     }
     PlatDsResult SetPan(int32_t pan) override {
         if (!(m_flags & kPlatDsbCtrlPan))
-            return kControlUnavailable;
+            return kDsControlUnavailable;
         if (pan < -10000 || pan > 10000)
             return kPlatDsErrInvalidParam;
         // The far channel is attenuated by |pan| hundredths of a decibel.
         if (m_voice)
-            PlatMixVoiceSetPan(m_voice, pan > 0 ? GainOf(-pan) : 1.0f, pan < 0 ? GainOf(pan) : 1.0f);
+            PlatMixVoiceSetPan(m_voice, pan > 0 ? DsGainOf(-pan) : 1.0f, pan < 0 ? DsGainOf(pan) : 1.0f);
         return kPlatDsOk;
     }
     PlatDsResult SetFrequency(uint32_t frequency) override {
         if (!(m_flags & kPlatDsbCtrlFrequency) || !m_voice)
-            return kControlUnavailable;
+            return kDsControlUnavailable;
         if (frequency == 0)
             frequency = m_format.samplesPerSec;  // the buffer's own rate
-        if (frequency < kMinFrequency || frequency > kPlatMixMaxFrequency)
+        if (frequency < kDsMinFrequency || frequency > kPlatMixMaxFrequency)
             return kPlatDsErrInvalidParam;
         PlatMixVoiceSetFrequency(m_voice, frequency);
         return kPlatDsOk;
@@ -215,7 +215,7 @@ public:
     // 3D settings, under the mixer's lock.
     enum Setting { kMin, kMax, kPosition };
     void Set3d(Setting setting, const PlatMixVec &value, uint32_t apply) {
-        MixHold hold(m_core->mixer);
+        DsMixHold hold(m_core->mixer);
         if (apply == kPlatDs3dDeferred) {
             m_pending[setting] = true;
             m_pendingValue[setting] = value;
@@ -324,7 +324,7 @@ public:
         if (apply > kPlatDs3dDeferred || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
             return kPlatDsErrInvalidParam;
         DsCore &core = *m_primary->Core();
-        MixHold hold(core.mixer);
+        DsMixHold hold(core.mixer);
         core.position = {x, y, z};
         core.havePosition = true;
         return apply == kPlatDs3dImmediate ? Commit(core) : kPlatDsOk;
@@ -335,7 +335,7 @@ public:
             (fx == 0.0f && fy == 0.0f && fz == 0.0f))
             return kPlatDsErrInvalidParam;
         DsCore &core = *m_primary->Core();
-        MixHold hold(core.mixer);
+        DsMixHold hold(core.mixer);
         core.front = {fx, fy, fz};
         core.haveFront = true;
         return apply == kPlatDs3dImmediate ? Commit(core) : kPlatDsOk;
@@ -349,14 +349,14 @@ public:
         if (apply > kPlatDs3dDeferred || !(rolloff >= 0.0f && rolloff <= 10.0f))
             return kPlatDsErrInvalidParam;
         DsCore &core = *m_primary->Core();
-        MixHold hold(core.mixer);
+        DsMixHold hold(core.mixer);
         core.rolloff = rolloff;
         core.haveRolloff = true;
         return apply == kPlatDs3dImmediate ? Commit(core) : kPlatDsOk;
     }
     PlatDsResult CommitDeferredSettings() override {
         DsCore &core = *m_primary->Core();
-        MixHold hold(core.mixer);
+        DsMixHold hold(core.mixer);
         return Commit(core);
     }
 
@@ -408,10 +408,10 @@ PlatDsResult CDsBuffer::QueryInterface(PlatDsIface iface, void **out) {
     return kPlatDsErrNoInterface;
 }
 
-bool FormatIsPlayable(const PlatDsWaveFormat *format) {
+bool DsFormatIsPlayable(const PlatDsWaveFormat *format) {
     return format && format->formatTag == 1 && format->bitsPerSample == 16 &&
            (format->channels == 1 || format->channels == 2) && format->blockAlign == format->channels * 2 &&
-           format->samplesPerSec >= kMinFrequency && format->samplesPerSec <= kPlatMixMaxFrequency;
+           format->samplesPerSec >= kDsMinFrequency && format->samplesPerSec <= kPlatMixMaxFrequency;
 }
 
 class CDsDevice final : public TDsCounted<IDirectSound8> {
@@ -437,16 +437,16 @@ public:
             *out = new CDsBuffer(m_core, desc->flags, PlatDsWaveFormat{1, 2, 22050, 88200, 4, 16, 0}, nullptr);
             return kPlatDsOk;
         }
-        if (!FormatIsPlayable(desc->format))
+        if (!DsFormatIsPlayable(desc->format))
             return kPlatDsErrBadFormat;
         const PlatDsWaveFormat &format = *desc->format;
-        if (desc->bufferBytes < kMinBufferBytes || desc->bufferBytes > kMaxBufferBytes ||
+        if (desc->bufferBytes < kDsMinBufferBytes || desc->bufferBytes > kDsMaxBufferBytes ||
             desc->bufferBytes % format.blockAlign != 0)
             return kPlatDsErrInvalidParam;
         // A 3D voice is placed by its position alone: mono, and no pan of its own.
         if ((desc->flags & kPlatDsbCtrl3d) && (format.channels != 1 || (desc->flags & kPlatDsbCtrlPan)))
             return kPlatDsErrInvalidParam;
-        MixHold hold(m_core->mixer);
+        DsMixHold hold(m_core->mixer);
         PlatMixBuffer *data =
             PlatMixBufferCreate(m_core->mixer, format.channels, format.samplesPerSec, desc->bufferBytes, nullptr);
         if (!data)
@@ -464,7 +464,7 @@ public:
             return kPlatDsErrInvalidParam;
         *caps = PlatDsCaps{};
         caps->size = sizeof *caps;
-        caps->minSecondaryRate = kMinFrequency;
+        caps->minSecondaryRate = kDsMinFrequency;
         caps->maxSecondaryRate = kPlatMixMaxFrequency;
         caps->primaryBuffers = 1;
         return kPlatDsOk;
@@ -476,7 +476,7 @@ public:
         CDsBuffer *from = static_cast<CDsBuffer *>(original);
         if (!from || !from->Voice() || from->Core() != m_core)
             return kPlatDsErrInvalidParam;
-        MixHold hold(m_core->mixer);
+        DsMixHold hold(m_core->mixer);
         PlatMixVoice *voice = PlatMixVoiceCreate(m_core->mixer, PlatMixVoiceBuffer(from->Voice()));
         if (!voice)
             return kPlatDsErrOutOfMemory;
@@ -561,7 +561,7 @@ DsExport g_dsExports[] = {
 std::atomic<int> g_dsLoads{0};
 std::atomic<bool> g_dsMissing{false};
 
-bool SameLetters(const char *a, const char *b) {
+bool DsSameLetters(const char *a, const char *b) {
     for (; *a && *b; ++a, ++b) {
         const char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
         const char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
@@ -580,7 +580,7 @@ PlatDsModule g_dsModule;
 }  // namespace
 
 PlatDsModule *PlatDsLoadLibrary(const char *name) {
-    if (!name || !SameLetters(name, "dsound.dll") || g_dsMissing)
+    if (!name || !DsSameLetters(name, "dsound.dll") || g_dsMissing)
         return nullptr;
     ++g_dsLoads;
     return &g_dsModule;
