@@ -227,8 +227,20 @@ void ResetListener() {
     s.listenerDirty = 1;
 }
 
+// The device of a type: the one a test registered, else the program's own.
 SndDevice *Registered(uint32_t type) {
-    return State().registered[type];
+    if (SndDevice *device = State().registered[type])
+        return device;
+    switch (type) {
+    case kSndDeviceKit:
+        return FModDevGet();
+    case kSndDeviceDirectSound:
+        return DsDevGet();
+    case kSndDeviceSilent:
+        return MuteDevGet();
+    default:
+        return nullptr;
+    }
 }
 
 void CommitListenerIfDue() {
@@ -629,7 +641,7 @@ void SndResetSettings() {
 }
 
 uint32_t SndGetMusicLibraryState() {
-    return 0;  // the adaptive-music library is never present here
+    return ArtistryGetStatus();
 }
 
 uint32_t SndGetStat(uint32_t kind) {
@@ -746,6 +758,7 @@ void SndResetForTest() {
     SndThreadSetClockForTest(nullptr);
     SndThreadManualForTest(false);
     SndCategoryResetForTest();
+    DsDevResetForTest();
 }
 
 void SndSetHeadroomForTest(float headroom) {

@@ -191,3 +191,11 @@ private:
 bool FModLockHeldForTest();
 void FModDevResetForTest(void (*reportHook)(const char *title, const char *text));
 #endif
+
+#if VD_TEST_BUILD
+// The buffer-face device back as at the process start (shut down, report
+// not yet made), and where its one-time report goes (null: the crash
+// report's sections).
+void DsDevResetForTest();
+void DsDevSetReportSinkForTest(void (*sink)(const char *title, const char *text));
+#endif
