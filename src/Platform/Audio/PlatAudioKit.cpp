@@ -480,4 +480,10 @@ void PlatKitSetDriversForTest(int32_t count, uint32_t caps, int32_t speakerMode)
     Kit().caps = caps;
     Kit().speakerMode = speakerMode;
 }
+
+PlatMixVoice *PlatKitChannelVoiceForTest(PlatKitChannel *channel) {
+    KitGuard guard(Kit().lock);
+    KitSlot *slot = KitFind(channel);
+    return slot ? slot->voice : nullptr;
+}
 #endif
