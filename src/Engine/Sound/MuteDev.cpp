@@ -69,10 +69,12 @@ public:
 private:
     COsCritSect m_lock;
     std::vector<MuteVoice *> m_voices;
-    // Handed out by Lock; what is written there is never read.
-    std::vector<uint8_t> m_scratch;
     bool m_locked = false;
 };
+
+// Handed out by every Lock (under the device's lock); what is written there
+// is never read.
+std::vector<uint8_t> MuteScratch;
 
 MuteVoice *AsMute(SndVoice *voice) {
     ASSERTMSG(voice, "a silent device operation on no voice");
@@ -103,7 +105,7 @@ SndVoice *MuteDevice::CreateSound(uint32_t flags, const SndWaveFormat &format, u
 void MuteDevice::Shutdown() {
     OsCritLock hold(m_lock.Get());
     ASSERTMSG(!m_locked, "the silent device shut down inside a lock");
-    std::vector<uint8_t>().swap(m_scratch);
+    std::vector<uint8_t>().swap(MuteScratch);
 }
 
 SndVoice *MuteDevice::DuplicateSound(SndVoice *voice) {
@@ -120,8 +122,8 @@ bool MuteDevice::GetPlayPosition(SndVoice *voice, uint32_t *position) {
 
 bool MuteDevice::Init() {
     OsCritLock hold(m_lock.Get());
-    if (m_scratch.size() < kMuteScratchReserve)
-        m_scratch.resize(kMuteScratchReserve);
+    if (MuteScratch.size() < kMuteScratchReserve)
+        MuteScratch.resize(kMuteScratchReserve);
     return true;
 }
 
@@ -132,9 +134,9 @@ bool MuteDevice::Lock(SndVoice *voice, uint32_t, uint32_t size, void **first, ui
     ASSERTMSG(!m_locked, "a second silent device lock before the first was unlocked");
     m_locked = true;
     const size_t need = static_cast<size_t>(size) + kMuteLockSlack;
-    if (m_scratch.size() < need)
-        m_scratch.resize(need);
-    *first = m_scratch.data();
+    if (MuteScratch.size() < need)
+        MuteScratch.resize(need);
+    *first = MuteScratch.data();
     *firstSize = size;
     if (second)
         *second = nullptr;

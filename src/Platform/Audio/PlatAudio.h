@@ -124,7 +124,8 @@ void PlatMixVoiceGetDistances(const PlatMixVoice *voice, float *minDistance, flo
 // opens.
 PlatMixer *PlatAudioAcquire();
 void PlatAudioRelease();
-// The output device's name ("" when no output is open).
+// The output device's name ("" when no output is open); the text stays
+// valid until the output closes.
 const char *PlatAudioDeviceName();
-// The SDL audio driver in use ("" when no output is open).
+// The SDL audio driver in use ("" when no output is open), valid as long.
 const char *PlatAudioDriverName();

@@ -102,6 +102,15 @@ void KitFree(KitSlot &slot) {
     slot = KitSlot{};
 }
 
+// Runs act on the channel's slot under the face's lock; a handle that is
+// no longer a channel's fails.
+template <typename Act>
+int32_t KitOnChannel(PlatKitChannel *channel, Act act) {
+    KitGuard guard(Kit().lock);
+    KitSlot *slot = KitFind(channel);
+    return slot ? act(*slot) : kPlatKitErrInvalidHandle;
+}
+
 bool KitSlotBusy(const KitSlot &slot) {
     return slot.serial && (slot.paused || PlatMixVoiceIsPlaying(slot.voice));
 }
@@ -354,127 +363,107 @@ int32_t FMOD_Sound_Unlock(PlatKitSound *sound, void *first, void *second, uint32
 
 int32_t FMOD_Channel_Stop(PlatKitChannel *channel) {
     KIT_NOTE("FMOD_Channel_Stop", (KitChannelName(channel)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    KitFree(*slot);
-    return kPlatKitOk;
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        KitFree(slot);
+        return kPlatKitOk;
+    });
 }
 
 int32_t FMOD_Channel_GetPosition(PlatKitChannel *channel, uint32_t *position, uint32_t unit) {
     KIT_NOTE("FMOD_Channel_GetPosition", (KitChannelName(channel) + " " + KitNum(unit)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    const PlatMixBuffer *buffer = PlatMixVoiceBuffer(slot->voice);
-    const uint32_t bytes = PlatMixVoiceGetCursor(slot->voice);
-    const uint32_t frame = bytes / (PlatMixBufferChannels(buffer) * 2);
-    switch (unit) {
-    case kPlatKitUnitBytes:
-        *position = bytes;
-        return kPlatKitOk;
-    case kPlatKitUnitFrames:
-        *position = frame;
-        return kPlatKitOk;
-    case kPlatKitUnitMs:
-        *position = static_cast<uint32_t>(static_cast<uint64_t>(frame) * 1000 / PlatMixBufferRate(buffer));
-        return kPlatKitOk;
-    default:
-        return kPlatKitErrFailed;
-    }
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        const PlatMixBuffer *buffer = PlatMixVoiceBuffer(slot.voice);
+        const uint32_t bytes = PlatMixVoiceGetCursor(slot.voice);
+        const uint32_t frame = bytes / (PlatMixBufferChannels(buffer) * 2);
+        switch (unit) {
+        case kPlatKitUnitBytes:
+            *position = bytes;
+            return kPlatKitOk;
+        case kPlatKitUnitFrames:
+            *position = frame;
+            return kPlatKitOk;
+        case kPlatKitUnitMs:
+            *position = static_cast<uint32_t>(static_cast<uint64_t>(frame) * 1000 / PlatMixBufferRate(buffer));
+            return kPlatKitOk;
+        default:
+            return kPlatKitErrFailed;
+        }
+    });
 }
 
 int32_t FMOD_Channel_IsPlaying(PlatKitChannel *channel, bool *playing) {
     KIT_NOTE("FMOD_Channel_IsPlaying", (KitChannelName(channel)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    *playing = KitSlotBusy(*slot);
-    return kPlatKitOk;
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        *playing = KitSlotBusy(slot);
+        return kPlatKitOk;
+    });
 }
 
 int32_t FMOD_Channel_SetLoopCount(PlatKitChannel *channel, int32_t count) {
     KIT_NOTE("FMOD_Channel_SetLoopCount", (KitChannelName(channel) + " " + KitNum(count)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    PlatMixVoiceSetLooping(slot->voice, count != 0);
-    return kPlatKitOk;
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        PlatMixVoiceSetLooping(slot.voice, count != 0);
+        return kPlatKitOk;
+    });
 }
 
 int32_t FMOD_Channel_SetFrequency(PlatKitChannel *channel, float frequency) {
     KIT_NOTE("FMOD_Channel_SetFrequency", (KitChannelName(channel) + " " + KitNum(frequency)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    if (!(frequency >= 1.0f))
-        return kPlatKitErrFailed;
-    const float hz = std::min(std::nearbyint(frequency), static_cast<float>(kPlatMixMaxFrequency));
-    PlatMixVoiceSetFrequency(slot->voice, static_cast<uint32_t>(hz));
-    return kPlatKitOk;
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        if (!(frequency >= 1.0f))
+            return kPlatKitErrFailed;
+        const float hz = std::min(std::nearbyint(frequency), static_cast<float>(kPlatMixMaxFrequency));
+        PlatMixVoiceSetFrequency(slot.voice, static_cast<uint32_t>(hz));
+        return kPlatKitOk;
+    });
 }
 
 int32_t FMOD_Channel_SetPan(PlatKitChannel *channel, float pan) {
     KIT_NOTE("FMOD_Channel_SetPan", (KitChannelName(channel) + " " + KitNum(pan)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    const float p = KitClampPan(pan);
-    PlatMixVoiceSetPan(slot->voice, std::min(1.0f, 1.0f - p), std::min(1.0f, 1.0f + p));
-    return kPlatKitOk;
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        const float p = KitClampPan(pan);
+        PlatMixVoiceSetPan(slot.voice, std::min(1.0f, 1.0f - p), std::min(1.0f, 1.0f + p));
+        return kPlatKitOk;
+    });
 }
 
 int32_t FMOD_Channel_SetVolume(PlatKitChannel *channel, float volume) {
     KIT_NOTE("FMOD_Channel_SetVolume", (KitChannelName(channel) + " " + KitNum(volume)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    PlatMixVoiceSetVolume(slot->voice, volume);
-    return kPlatKitOk;
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        PlatMixVoiceSetVolume(slot.voice, volume);
+        return kPlatKitOk;
+    });
 }
 
 int32_t FMOD_Channel_Set3DAttributes(PlatKitChannel *channel, const PlatKitVector *position,
                                      const PlatKitVector *velocity) {
     KIT_NOTE("FMOD_Channel_Set3DAttributes", (KitChannelName(channel) + " " + KitVec(position) + " " + KitVec(velocity)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    if (position)
-        PlatMixVoiceSetPosition(slot->voice, {position->x, position->y, position->z});
-    return kPlatKitOk;
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        if (position)
+            PlatMixVoiceSetPosition(slot.voice, {position->x, position->y, position->z});
+        return kPlatKitOk;
+    });
 }
 
 int32_t FMOD_Channel_Set3DMinMaxDistance(PlatKitChannel *channel, float minDistance, float maxDistance) {
     KIT_NOTE("FMOD_Channel_Set3DMinMaxDistance",
              (KitChannelName(channel) + " " + KitNum(minDistance) + " " + KitNum(maxDistance)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    PlatMixVoiceSetDistances(slot->voice, minDistance, maxDistance);
-    return kPlatKitOk;
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        PlatMixVoiceSetDistances(slot.voice, minDistance, maxDistance);
+        return kPlatKitOk;
+    });
 }
 
 int32_t FMOD_Channel_SetPaused(PlatKitChannel *channel, bool paused) {
     KIT_NOTE("FMOD_Channel_SetPaused", (KitChannelName(channel) + " " + KitNum(paused)));
-    KitGuard guard(Kit().lock);
-    KitSlot *slot = KitFind(channel);
-    if (!slot)
-        return kPlatKitErrInvalidHandle;
-    slot->paused = paused;
-    if (paused)
-        PlatMixVoiceStop(slot->voice);
-    else
-        PlatMixVoicePlay(slot->voice);
-    return kPlatKitOk;
+    return KitOnChannel(channel, [&](KitSlot &slot) -> int32_t {
+        slot.paused = paused;
+        if (paused)
+            PlatMixVoiceStop(slot.voice);
+        else
+            PlatMixVoicePlay(slot.voice);
+        return kPlatKitOk;
+    });
 }
 
 #if VD_TEST_BUILD
@@ -490,5 +479,11 @@ void PlatKitSetDriversForTest(int32_t count, uint32_t caps, int32_t speakerMode)
     Kit().drivers = count;
     Kit().caps = caps;
     Kit().speakerMode = speakerMode;
+}
+
+PlatMixVoice *PlatKitChannelVoiceForTest(PlatKitChannel *channel) {
+    KitGuard guard(Kit().lock);
+    KitSlot *slot = KitFind(channel);
+    return slot ? slot->voice : nullptr;
 }
 #endif

@@ -126,4 +126,8 @@ void PlatKitSetCallHookForTest(PlatKitCallHook hook);
 // Other machines: count drivers (0: the face's own two), the primary first,
 // all with these capability bits and speaker mode.
 void PlatKitSetDriversForTest(int32_t count, uint32_t caps, int32_t speakerMode);
+// The mixer's voice behind a channel (null for a handle that is no longer a
+// channel's).
+struct PlatMixVoice;
+PlatMixVoice *PlatKitChannelVoiceForTest(PlatKitChannel *channel);
 #endif

@@ -7,12 +7,21 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "Platform/Audio/PlatAudio.h"
 
 namespace {
 
 constexpr uint16_t kOutFrames = 1024;
+
+// SDL's output format record, named by the parameter of SDL_OpenAudioDevice
+// that takes it.
+template <typename Result, typename... Params>
+std::tuple<Params...> OutParams(Result (*)(Params...));
+using OutFormat = std::remove_const_t<
+    std::remove_pointer_t<std::tuple_element_t<2, decltype(OutParams(&SDL_OpenAudioDevice))>>>;
 
 struct AudioOut {
     std::mutex lock;
@@ -37,14 +46,14 @@ void SDLCALL OutPull(void *user, Uint8 *stream, int len) {
 bool OutOpen(AudioOut &out) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    SDL_AudioSpec want{};
+    OutFormat want{};
     want.freq = static_cast<int>(kPlatMixRate);
     want.format = AUDIO_S16LSB;
     want.channels = static_cast<Uint8>(kPlatMixChannels);
     want.samples = kOutFrames;
     want.callback = OutPull;
     want.userdata = out.mixer;
-    SDL_AudioSpec have{};
+    OutFormat have{};
     const char *first = SDL_GetNumAudioDevices(0) > 0 ? SDL_GetAudioDeviceName(0, 0) : nullptr;
     out.name = first ? first : "";
     out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);

@@ -90,6 +90,12 @@ void VoiceGains(const PlatMixer &mixer, const PlatMixVoice &voice, float *left, 
     if (distance > 0.0f && rlen > 0.0f)
         side = std::min(1.0f, std::max(-1.0f, (dx * rx + dy * ry) / (distance * rlen)));
     const float gain = voice.volume * attenuation;
+    // A position that is not a number (a listener's or a voice's) silences
+    // the voice rather than filling the mix with full-scale samples.
+    if (!std::isfinite(gain) || !std::isfinite(side)) {
+        *left = *right = 0.0f;
+        return;
+    }
     *left = gain * std::min(1.0f, 1.0f - side);
     *right = gain * std::min(1.0f, 1.0f + side);
 }

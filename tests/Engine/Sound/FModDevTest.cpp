@@ -67,7 +67,7 @@ public:
     SndDevice *device = FModDevGet();
 };
 
-SndWaveFormat Format(uint32_t rate, uint16_t channels) {
+SndWaveFormat KitFormat(uint32_t rate, uint16_t channels) {
     return SndWaveFormat{1, channels, rate, rate * 2u * channels, static_cast<uint16_t>(2 * channels), 16, 0};
 }
 
@@ -173,13 +173,13 @@ TEST(SoundKitDevice, VoicesReachTheKitByFlagsUnderTheLock) {
 
     // Modes by 3D and looping; the data or the zeroed scratch.
     std::vector<int16_t> pcm(2000, 7);
-    SndVoice *flat = f.device->CreateSound(0, Format(22050, 2), 4000, pcm.data());
-    SndVoice *spatial = f.device->CreateSound(kSnd3d | kSndTimedLoop, Format(11025, 1), 4000, nullptr);
+    SndVoice *flat = f.device->CreateSound(0, KitFormat(22050, 2), 4000, pcm.data());
+    SndVoice *spatial = f.device->CreateSound(kSnd3d | kSndTimedLoop, KitFormat(11025, 1), 4000, nullptr);
     ASSERT_NE(flat, nullptr);
     ASSERT_NE(spatial, nullptr);
     EXPECT_EQ(f.Take(), (std::vector<std::string>{"FMOD_System_CreateSound data 6217 108 4000 2 22050 2",
                                                   "FMOD_System_CreateSound data 530514 108 4000 1 11025 2"}));
-    EXPECT_ASSERTS(f.device->CreateSound(0, Format(22050, 2), 1411201, nullptr));
+    EXPECT_ASSERTS(f.device->CreateSound(0, KitFormat(22050, 2), 1411201, nullptr));
     f.Take();
 
     SndVoiceParams params;
@@ -189,7 +189,7 @@ TEST(SoundKitDevice, VoicesReachTheKitByFlagsUnderTheLock) {
     params.pitch = 1.5f;
     params.distance = 40.0f;
     params.position = Vec3{1, 2, 3};
-    f.device->Play(params, Format(11025, 1), spatial);
+    f.device->Play(params, KitFormat(11025, 1), spatial);
     EXPECT_EQ(f.Take(), (std::vector<std::string>{
                             "FMOD_System_PlaySound -1 #2 1", "FMOD_Channel_SetVolume #1 0.1",
                             "FMOD_Channel_SetLoopCount #1 -1", "FMOD_Channel_SetPan #1 -0.25",
@@ -199,7 +199,7 @@ TEST(SoundKitDevice, VoicesReachTheKitByFlagsUnderTheLock) {
     // loop does not loop the channel.
     params.flags = kSnd3d | kSndTimedLoop;
     params.finalVolume = 500;
-    f.device->Play(params, Format(11025, 1), spatial);
+    f.device->Play(params, KitFormat(11025, 1), spatial);
     EXPECT_EQ(f.Take(), (std::vector<std::string>{
                             "FMOD_System_PlaySound -1 #2 1", "FMOD_Channel_SetVolume #2 1",
                             "FMOD_Channel_Set3DMinMaxDistance #2 50 1000",

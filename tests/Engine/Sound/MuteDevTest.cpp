@@ -12,7 +12,7 @@
 
 namespace {
 
-SndWaveFormat Format(uint32_t avgBytesPerSec) {
+SndWaveFormat MuteFormat(uint32_t avgBytesPerSec) {
     return SndWaveFormat{1, 2, avgBytesPerSec / 4, avgBytesPerSec, 4, 16, 0};
 }
 
@@ -60,14 +60,14 @@ TEST(SoundSilentDevice, CursorsAdvanceEndAndWrapByTheElapsedTime) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         MuteFixture f;
-        SndVoice *voice = f.device->CreateSound(c.flags, Format(c.rate), c.size, nullptr);
+        SndVoice *voice = f.device->CreateSound(c.flags, MuteFormat(c.rate), c.size, nullptr);
         ASSERT_NE(voice, nullptr);
         EXPECT_FALSE(f.device->IsPlaying(voice));
         f.Commit(100);
         uint32_t cursor = 1;
         ASSERT_TRUE(f.device->GetPlayPosition(voice, &cursor));
         EXPECT_EQ(cursor, 0u) << "a voice not played stays";
-        f.device->Play(SndVoiceParams{}, Format(c.rate), voice);
+        f.device->Play(SndVoiceParams{}, MuteFormat(c.rate), voice);
         for (uint32_t ms : c.steps)
             f.Commit(ms);
         ASSERT_TRUE(f.device->GetPlayPosition(voice, &cursor));
@@ -79,8 +79,8 @@ TEST(SoundSilentDevice, CursorsAdvanceEndAndWrapByTheElapsedTime) {
 
 TEST(SoundSilentDevice, StopLoopingEndsAtTheNextEndAndDuplicatesAreTheSameVoice) {
     MuteFixture f;
-    SndVoice *voice = f.device->CreateSound(kSndLoop, Format(176400), 50000, nullptr);
-    f.device->Play(SndVoiceParams{}, Format(176400), voice);
+    SndVoice *voice = f.device->CreateSound(kSndLoop, MuteFormat(176400), 50000, nullptr);
+    f.device->Play(SndVoiceParams{}, MuteFormat(176400), voice);
     f.Commit(200);
     f.device->StopLooping(voice);
     f.Commit(100);
@@ -93,7 +93,7 @@ TEST(SoundSilentDevice, StopLoopingEndsAtTheNextEndAndDuplicatesAreTheSameVoice)
     // released on its own.
     SndVoice *copy = f.device->DuplicateSound(voice);
     EXPECT_EQ(copy, voice);
-    f.device->Play(SndVoiceParams{}, Format(176400), copy);
+    f.device->Play(SndVoiceParams{}, MuteFormat(176400), copy);
     f.device->GetPlayPosition(voice, &cursor);
     EXPECT_EQ(cursor, 0u);
     EXPECT_TRUE(f.device->IsPlaying(voice));
@@ -106,8 +106,8 @@ TEST(SoundSilentDevice, StopLoopingEndsAtTheNextEndAndDuplicatesAreTheSameVoice)
 
 TEST(SoundSilentDevice, LocksHandOutTheScratchStartOneAtATime) {
     MuteFixture f;
-    SndVoice *a = f.device->CreateSound(kSndStreamed, Format(176400), 8000000, nullptr);
-    SndVoice *b = f.device->CreateSound(0, Format(176400), 400, nullptr);
+    SndVoice *a = f.device->CreateSound(kSndStreamed, MuteFormat(176400), 8000000, nullptr);
+    SndVoice *b = f.device->CreateSound(0, MuteFormat(176400), 400, nullptr);
     void *start = nullptr;
     const uint32_t sizes[] = {100, 5000000, 8000000};
     const uint32_t offsets[] = {0, 17, 7999999};

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -301,6 +302,21 @@ TEST(PlatMixer, VoicesStopAtTheirEndOrWrapAndCursorsCountBytes) {
     PlatMixerRender(mixer, out.data(), 4);
     EXPECT_EQ(PlatMixVoiceGetCursor(once), 4u);
     EXPECT_EQ(out[0], 0);
+    // A 3D voice at a position that is not a number is silent, and so is
+    // one whose listener is nowhere.
+    PlatMixVoiceSet3d(once, true);
+    PlatMixVoicePlay(once);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 2; ++i) {
+        PlatMixVoiceSetPosition(once, {i ? 1.0f : nan, 0.0f, 0.0f});
+        PlatMixerSetListener(mixer, {0.0f, i ? nan : 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        PlatMixerRender(mixer, out.data(), 4);
+        EXPECT_EQ(out[2], 0);
+        EXPECT_EQ(out[3], 0);
+    }
+    PlatMixerSetListener(mixer, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    PlatMixerRender(mixer, out.data(), 4);
+    EXPECT_NE(out[3], 0) << "to the right, heard again";
     EXPECT_EQ(PlatMixerVoiceCount(mixer), 1u);
     PlatMixVoiceDestroy(once);
     EXPECT_EQ(PlatMixerVoiceCount(mixer), 0u);
