@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Audio/PlatAudio.h"
 #include "Platform/Audio/PlatDs.h"
 #include "TestSupport/SndFixture.h"
 
@@ -675,6 +676,68 @@ TEST_F(DsDevTest, InitFailsWithoutWindowModuleOrExportAndCatchesExceptions) {
     f.Start();
     EXPECT_EQ(log.Take(), "DirectSound initialization exception caught\nSound failed to init\n");
     EXPECT_EQ(SndIsOff(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The device over the real face, heard through SDL's disk driver: a 2D
+// voice at -6 dB panned right by 20 dB and a 3D voice east of the listener
+// at twice its min distance, mixed as docs/sound-mixer.md says.
+TEST(DsDevHeard, VoicesThroughTheRealFaceAreHeardAtTheirGainsAndSides) {
+    TempDir dir;
+    const std::string file = dir.Path() + "/out.raw";
+    EnvScope env{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file.c_str()}, {"SDL_DISKAUDIODELAY", "1"}};
+    {
+        SndFixture f(kSndDeviceDirectSound);
+        SndRegisterDevice(kSndDeviceDirectSound, nullptr);
+        SndSetWindow(&g_window);
+        f.Start();
+        ASSERT_EQ(SndGetDevice(), DsDevGet());
+        EXPECT_STREQ(DsDevGet()->GetDeviceName(), PlatAudioDeviceName()) << "the output device by name";
+        SndDevice *dev = DsDevGet();
+        const SndWaveFormat format{1, 1, 44100, 88200, 2, 16, 0};
+        const std::vector<int16_t> pcm(44100, 10000);
+        SndVoice *flat = dev->CreateSound(kSndPanGiven, format, 88200, pcm.data());
+        SndVoice *east = dev->CreateSound(kSnd3d, format, 88200, pcm.data());
+        ASSERT_TRUE(flat && east);
+        SndVoiceParams p2;
+        p2.flags = kSndPanGiven;
+        p2.finalVolume = -600;
+        p2.pan = 0.2f;
+        SndVoiceParams p3;
+        p3.flags = kSnd3d;
+        p3.position = Vec3{648, 0, 0};  // min distance 0.3 x 1080 = 324: half the level
+        PlatMixer *mix = PlatAudioAcquire();  // the same mix: both start in one block
+        ASSERT_TRUE(mix);
+        PlatMixerLock(mix);
+        dev->Play(p2, format, flat);
+        dev->Play(p3, format, east);
+        dev->SetListener(Vec3{0, 0, 0}, Vec3{0, 1, 0});  // commits the deferred 3D settings
+        PlatMixerUnlock(mix);
+        for (int i = 0; i < 300 && (dev->IsPlaying(flat) || dev->IsPlaying(east)); ++i)
+            PlatSleepMs(10);
+        EXPECT_FALSE(dev->IsPlaying(flat) || dev->IsPlaying(east));
+        dev->Release(flat);
+        dev->Release(east);
+        PlatAudioRelease();
+    }
+    const std::string raw = ReadWholeFile(file);
+    std::vector<int16_t> out(raw.size() / 2);
+    memcpy(out.data(), raw.data(), out.size() * 2);
+    size_t start = 0;
+    while (start < out.size() && out[start] == 0 && out[start + 1] == 0)
+        start += 2;
+    ASSERT_GE(out.size() - start, 2u * 44100u + 2u);
+    int worstLeft = 0, worstRight = 0;
+    for (size_t frame = 0; frame < 44100; ++frame) {
+        worstLeft = std::max(worstLeft, std::abs(out[start + 2 * frame] - 501));          // 10000 x 0.501 x 0.1
+        worstRight = std::max(worstRight, std::abs(out[start + 2 * frame + 1] - 10012));  // 5012 + 10000 x 0.5
+    }
+    EXPECT_LE(worstLeft, 1);
+    EXPECT_LE(worstRight, 1);
+    EXPECT_EQ(out[start + 2 * 44100 + 1], 0) << "both end after one second";
 }
 
 }  // namespace
