@@ -50,6 +50,7 @@ struct Face {
     std::deque<PlatDsResult> lockResults;               // the next locks' results
     PlatDsResult setResult = kPlatDsOk;                  // of the property set's Set
     PlatDsResult createResult = kPlatDsOk;               // of secondary buffer creation
+    PlatDsResult unlockResult = kPlatDsOk;
     bool commitThrows = false;
     uint32_t liveHardware = 0;
     int live = 0;
@@ -238,7 +239,7 @@ public:
     PlatDsResult Stop() override { return kPlatDsOk; }
     PlatDsResult Unlock(void *, uint32_t n1, void *, uint32_t) override {
         Call(name + ".Unlock(" + std::to_string(n1) + ")");
-        return kPlatDsOk;
+        return g_face->unlockResult;
     }
     PlatDsResult Restore() override {
         Call(name + ".Restore");
@@ -435,6 +436,11 @@ TEST_F(DsDevTest, DataAreCopiedInAndAFailedLockLosesTheVoiceButAFailedUnlockDoes
     face.lockResults = {kPlatDsErrInvalidParam};
     EXPECT_EQ(Dev()->CreateSound(0, mono, 4, pcm), nullptr);
     EXPECT_EQ(log.Take(), "DsDev::CreateSound() lock failed 0x80070057\n");
+    face.unlockResult = kPlatDsErrInvalidParam;
+    voice = Dev()->CreateSound(0, mono, 4, pcm);
+    EXPECT_TRUE(voice) << "a failed unlock still yields a playable voice";
+    EXPECT_EQ(log.Take(), "DsDev::CreateSound() unlock failed 0x80070057\n");
+    Dev()->Release(voice);
     face.createResult = kPlatDsErrNoDriver;
     EXPECT_EQ(Dev()->CreateSound(0, mono, 4, pcm), nullptr);
     EXPECT_EQ(log.Take(), "DsDevice::CreateSound() failed 0x88780078\n");
@@ -533,6 +539,19 @@ TEST_F(DsDevTest, HardwareCopiesAreCountedAndLimitedThenFallBackByMode) {
     EXPECT_EQ(Dev()->GetHardwareVoicesInUse(), 0u);
     for (SndVoice *v : {voice, copy, again, twin})
         Dev()->Release(v);
+
+    SndShutdown();
+    face.hardwareLimit = 8;  // fewer than 28 2D channels: 3D mode 1
+    Start(1);
+    ASSERT_EQ(SndGet3dMode(), 1u);
+    Dev()->SetOption(0);
+    SndVoice *third = Dev()->CreateSound(kSnd3d, mono, 8, nullptr);
+    Take();
+    SndVoice *shared = Dev()->DuplicateSound(third);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(Take(), (Calls{"Duplicate(b5)"})) << "mode 1 beyond the limit shares the buffer";
+    Dev()->Release(shared);
+    Dev()->Release(third);
 }
 
 TEST_F(DsDevTest, AFailedCopyLockReleasesTheCopyAndLeavesTheVoice) {
