@@ -15,17 +15,25 @@
 #include "TestSupport/TestSupport.h"
 
 TEST(Sound, StartsOffByRequestOrFallsBackToTheNullDeviceWithALogLine) {
+    // Without the window record the output devices cannot start; the silent
+    // device needs none.
+    const char *const kitFails = "Unable to initialize FMod.\nSound failed to init\n";
     const struct {
         uint32_t type;
         bool logged;
-    } cases[] = {{kSndDeviceOff, false}, {kSndDeviceAuto, true}, {kSndDeviceKit, true}, {kSndDeviceSilent, true}};
+        const char *log;
+    } cases[] = {{kSndDeviceOff, false, ""},
+                 {kSndDeviceAuto, true, kitFails},
+                 {kSndDeviceKit, true, kitFails},
+                 {kSndDeviceDirectSound, true, "Sound failed to init\n"},
+                 {kSndDeviceSilent, false, ""}};
     for (const auto &c : cases) {
         SndResetForTest();
         SndSetGlobalVar(0x30027BEA, 1);
         SndSetDeviceType(c.type);
         LogCapture log;
         SndInit(0);
-        EXPECT_EQ(log.Take(), c.logged ? "Sound failed to init\n" : "") << c.type;
+        EXPECT_EQ(log.Take(), c.log) << c.type;
         // A failed start shuts sound down, which frees the variables.
         EXPECT_EQ(SndGetGlobalVar(0x30027BEA), c.logged ? 0 : 1) << c.type;
     }

@@ -43,6 +43,13 @@ float SndGetVoiceHeadroom();
 // The kit device (the one that hears the listener every update), or null.
 bool SndIsKitDevice(const SndDevice *device);
 
+// The devices of this module (each one object for the whole run).
+SndDevice *FModDevGet();
+SndDevice *MuteDevGet();
+// Advances the silent device's playing voices by the update's elapsed
+// time (its listener commit).
+void MuteDevAdvance();
+
 // ---------------------------------------------------------------------------
 // Instances (SndSound.cpp)
 // ---------------------------------------------------------------------------
@@ -354,3 +361,33 @@ void SndScriptSetVar(HSndScriptContext context, uint32_t id, int32_t value);
 bool SndScriptTakeEnvChanged(HSndScriptContext context);
 int32_t SndScriptGetEnvPreset(HSndScriptContext context);
 void SndScriptSeed(uint32_t seed);
+
+// ---------------------------------------------------------------------------
+// The DirectSound-shaped device (DsDev.cpp)
+// ---------------------------------------------------------------------------
+SndDevice *DsDevGet();
+
+// ---------------------------------------------------------------------------
+// The adaptive-music library (Artistry.cpp). Load, read, close and unload
+// run on the decode thread, open and the volume read on the sound thread;
+// only the current token is answered, a stale one gets 0 or false.
+// ---------------------------------------------------------------------------
+// 0 no library, 1 a folder is named but its library failed, 2 ready, 3 playing.
+enum ArtistryState : uint32_t { kArtistryNone = 0, kArtistryFailed = 1, kArtistryReady = 2, kArtistryPlaying = 3 };
+// The six words handed to the library's start: 1, music kind, music id and
+// the three music arguments of the last scripted music request.
+struct ArtistryStartBlock {
+    uint32_t word[6];
+};
+// The block the music streams start with ({1, 0, 0, 0, 0, 0} at first).
+ArtistryStartBlock &ArtistryGetStartBlock();
+bool ArtistryLoad();
+void ArtistryUnload();
+// A new playback's token, or 0 when none started.
+uint32_t ArtistryOpen(const ArtistryStartBlock &block);
+void ArtistryClose(uint32_t token);
+bool ArtistryReadFormat(uint32_t token, SndWaveFormat *format);
+// Bytes read: calls the library until size bytes are done or it gives 0.
+uint32_t ArtistryRead(uint32_t token, void *buffer, uint32_t size);
+int32_t ArtistryReadVolume(uint32_t token);
+uint32_t ArtistryGetStatus();

@@ -121,7 +121,7 @@ SoundState &State() {
     return *state;
 }
 
-uint32_t Now() {
+uint32_t SoundNow() {
     SoundState &s = State();
     return s.clockSource ? s.clockSource() : ExeTimeGetMs();
 }
@@ -227,8 +227,20 @@ void ResetListener() {
     s.listenerDirty = 1;
 }
 
+// The device of a type: the one a test registered, else the program's own.
 SndDevice *Registered(uint32_t type) {
-    return State().registered[type];
+    if (SndDevice *device = State().registered[type])
+        return device;
+    switch (type) {
+    case kSndDeviceKit:
+        return FModDevGet();
+    case kSndDeviceDirectSound:
+        return DsDevGet();
+    case kSndDeviceSilent:
+        return MuteDevGet();
+    default:
+        return nullptr;
+    }
 }
 
 void CommitListenerIfDue() {
@@ -319,7 +331,7 @@ uint32_t SndGetDeviceType() {
 
 void SndInit(uint32_t seed) {
     SoundState &s = State();
-    s.clock = Now();
+    s.clock = SoundNow();
     s.clockStarted = 1;
     s.lastFadeStep = s.clock - s.row.fadeInterval;  // the first update steps the fades
     SndSetGlobalVar(kVarStarted, 0);
@@ -367,7 +379,7 @@ void SndInit(uint32_t seed) {
 
 uint32_t SndUpdate() {
     SoundState &s = State();
-    const uint32_t now = Now();
+    const uint32_t now = SoundNow();
     s.elapsed = s.clockStarted ? now - s.clock : 0;
     if (s.elapsed > kElapsedCap)
         s.elapsed = kElapsedCap;
@@ -629,7 +641,7 @@ void SndResetSettings() {
 }
 
 uint32_t SndGetMusicLibraryState() {
-    return 0;  // the adaptive-music library is never present here
+    return ArtistryGetStatus();
 }
 
 uint32_t SndGetStat(uint32_t kind) {
@@ -746,6 +758,7 @@ void SndResetForTest() {
     SndThreadSetClockForTest(nullptr);
     SndThreadManualForTest(false);
     SndCategoryResetForTest();
+    DsDevResetForTest();
 }
 
 void SndSetHeadroomForTest(float headroom) {

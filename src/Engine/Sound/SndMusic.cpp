@@ -47,6 +47,10 @@ struct SndMusicStream {
     uint32_t lastVolumeStep = 0;
     uint32_t stopFadeMs = kStopFadeMs;
     std::u16string name;
+    // The adaptive-music library's playback feeding the stream (token 0: none).
+    struct Library : SndLibraryStream {
+        uint32_t token = 0;
+    } library;
 };
 
 namespace {
@@ -112,6 +116,7 @@ void Stop(SndMusicStream *m) {
 }
 
 void Delete(SndMusicStream *m) {
+    ArtistryClose(m->library.token);
     if (m->handle)
         m->handle->stream = nullptr;
     m->handle = nullptr;
@@ -148,10 +153,37 @@ void LogOpenFailure(const SndMusicStream *m, uint32_t error) {
     }
 }
 
+bool LibraryFormat(SndLibraryStream *stream, SndWaveFormat *format) {
+    return ArtistryReadFormat(static_cast<SndMusicStream::Library *>(stream)->token, format);
+}
+
+uint32_t LibraryRead(SndLibraryStream *stream, void *destination, uint32_t bytes) {
+    return ArtistryRead(static_cast<SndMusicStream::Library *>(stream)->token, destination, bytes);
+}
+
+// A stream of the adaptive-music library when it gives one: the start
+// block carries the music context and the last scripted music arguments.
+bool OpenLibraryStream(SndMusicStream *m) {
+    if (m->params.flags & kSndMusicNoLibrary)
+        return false;
+    ArtistryStartBlock &block = ArtistryGetStartBlock();
+    block.word[1] = SndGetMusicKind();
+    block.word[2] = SndGetMusicId();
+    m->library.token = ArtistryOpen(block);
+    if (!m->library.token)
+        return false;
+    m->library.getFormat = &LibraryFormat;
+    m->library.read = &LibraryRead;
+    m->task = SndLibraryStreamStart(&m->library);
+    m->params.volumeOffset = ArtistryReadVolume(m->library.token);
+    m->state = kLoading;
+    return true;
+}
+
 // One step of the current stream; false once it has ended.
 bool StepStream(SndMusicStream *m) {
-    // The adaptive-music library is not bound on this platform: it answers
-    // "no library", so every stream plays its file.
+    if (m->state == kOpen && OpenLibraryStream(m))
+        return true;
     if (m->state == kOpen) {
         uint32_t error = 0;
         m->file = FileOpen(m->name.c_str(), kFileRead, &error);

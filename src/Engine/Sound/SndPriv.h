@@ -185,4 +185,17 @@ private:
     uint32_t m_buffers = 0;
     std::vector<SndVoice *> m_voices;
 };
+// The kit device: whether the calling thread holds its lock, and a fresh
+// start (system released, settings and the once-per-run report flag back to
+// their first values; the report goes to the hook when one is given).
+bool FModLockHeldForTest();
+void FModDevResetForTest(void (*reportHook)(const char *title, const char *text));
+#endif
+
+#if VD_TEST_BUILD
+// The buffer-face device back as at the process start (shut down, report
+// not yet made), and where its one-time report goes (null: the crash
+// report's sections).
+void DsDevResetForTest();
+void DsDevSetReportSinkForTest(void (*sink)(const char *title, const char *text));
 #endif

@@ -171,6 +171,7 @@ void SndScriptPlayMusic(CSndScriptContext *c, int32_t index, const uint32_t (&ar
     SndPlayRequest &r = c->request;
     r.flags = (r.flags & ~0xCu) | 3u;
     std::copy(std::begin(args), std::end(args), c->musicArgs);
+    std::copy(std::begin(args), std::end(args), ArtistryGetStartBlock().word + 3);
     CloseMusic(c);
 #if VD_TEST_BUILD
     if (g_playHook)

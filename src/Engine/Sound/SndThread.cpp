@@ -571,6 +571,7 @@ bool SndStreamTest(const void *data, uint32_t size, uint32_t flags) {
 void SndThreadStart() {
     Thread &t = T();
     Mp3Init();
+    ArtistryLoad();
     t.running = 1;
     ASSERT(!t.handle);
     if (Threadless())
@@ -597,6 +598,7 @@ void SndThreadStop() {
     OsCritLeave(t.lock.Get());
     for (SndDecodeTask *task : all)
         Destroy(task, false);
+    ArtistryUnload();
 }
 
 #if VD_TEST_BUILD

@@ -3,11 +3,11 @@
 //
 // A map's terrain object holds the terrain data of its Terrain chunk
 // (heights, texture indices, light, shadows: a flat default terrain for a
-// created map, level at z = -100). The terrain queries read that data
-// (TrnGetTerrainObject). The map's grid pass-throughs (TrnGetHeight,
-// TrnMapLookup and their kin) still read a grid of their own: every height
-// sample 0 unless a test sets it, every cell of type byte 0 whose value is 0
-// and whose colour is 0x8410.
+// created map, level at z = -100). The terrain queries and the map's grid
+// pass-throughs (TrnGetHeight, TrnMapLookup and their kin) read that data:
+// the grids are the terrain's samples, the type bytes its texture indices,
+// their values the textures' surface codes and the palette their average
+// colours.
 //
 // World frame: altitude grows towards negative z; a sample cell is 96 units
 // and a terrain chunk 3072.
@@ -212,7 +212,8 @@ uint32_t TrnToggleChunkBorders(TrnTerrain *terrain);
 // caller closes it.
 HGrTexture TrnGetLightSample(const TrnTerrain *terrain, int32_t cellX, int32_t cellY, void *reserved);
 
-// The height samples: (cells + 1) on each side, f32 world z.
+// The height samples: (cells + 1) on each side, f32 world z; the last
+// column and row repeat the ones before them.
 void TrnGetSampleSize(const TrnTerrain *terrain, uint32_t *columns, uint32_t *rows);
 float TrnGetHeight(const TrnTerrain *terrain, uint32_t column, uint32_t row);
 // An iterator over the height samples of a rectangle (inclusive bounds,
@@ -220,9 +221,11 @@ float TrnGetHeight(const TrnTerrain *terrain, uint32_t column, uint32_t row);
 void TrnMapLookup(TileGridIter<float> *it, const TrnTerrain *terrain, const RectI &samples);
 // The same over the cells' type bytes. REQUIRES: within the cells.
 void TrnMapLookupRegion(TileGridIter<uint8_t> *it, const TrnTerrain *terrain, const RectI &cells);
-// The u32 terrain-type values the type bytes index.
+// The u32 terrain-type values the type bytes index (the textures' surface
+// codes).
 const uint32_t *TrnMapGetData(const TrnTerrain *terrain, uint32_t *count);
-// The value of a cell's type byte.
+// The value of a cell's type byte; 0 for a byte past the table.
 uint32_t TrnMapGetValue(const TrnTerrain *terrain, const uint8_t *cell);
-// One RGB 565 colour per type byte value. REQUIRES: a terrain.
+// One RGB 565 colour per type byte value (the textures' average colours).
+// REQUIRES: a terrain.
 const uint16_t *TrnGetPalette(const TrnTerrain *terrain, uint32_t *count);

@@ -57,7 +57,10 @@ CTerrain *TrnTerrainCreate(const float rect[4], uint32_t flags) {
                              rect[0] + kTrnSampleStep * static_cast<float>(width), rect[3]};
     CTerrain *t = TrnTerrainConstruct(fitted, width, height, flags);
     TrnMap *maps = &t->maps;
+    // The extra column and row repeat the last real ones, as an import
+    // writes them: left at zero they would tilt the last cells' ground.
     TrnTiledMapFill(&maps->heights, -100.0f);
+    TrnTiledMapFillExtra(&maps->heights);
     TrnComputeChunkHeightBounds(maps);
     TrnTiledMapFill(&maps->textureIndex, uint8_t{0});
     const uint8_t priority = 0;
@@ -65,6 +68,7 @@ CTerrain *TrnTerrainCreate(const float rect[4], uint32_t flags) {
     TrnMapSetPriorities(maps, 1, &priority);
     TrnMapSetSurfaceCodes(maps, 1, &surface);
     TrnTiledMapFill(&maps->intensity, TrnTexFlatIntensity(&t->tex));
+    TrnTiledMapFillExtra(&maps->intensity);
     TrnShadowStoreInitFlat(&maps->shadows);
     TrnTexSetTextures(&t->tex, 0, nullptr);
     TrnTexSetShadowColorRgb(t, 0, 0, 0);

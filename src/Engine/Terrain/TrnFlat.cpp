@@ -1,5 +1,5 @@
-// The map's terrain object: the terrain data of its chunk, and the grids the
-// map's pass-throughs read.
+// The map's terrain object: the terrain data of its chunk, whose height and
+// texture-index tiles the map's grid pass-throughs read.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -13,77 +13,21 @@
 
 namespace {
 
-constexpr uint32_t kTile = kTileGridSize * kTileGridSize;
-// The flat ground's one terrain type and its colour.
-constexpr uint32_t kTypeValues[1] = {0};
-constexpr uint16_t kPalette[1] = {0x8410};
-// The largest map side (255 partition cells of 768 units) in cells; the
-// map refuses larger rectangles before a terrain is made of them.
-constexpr uint32_t kMaxCells = 2040;
-
-// Every tile starts as the shared zero tile and gets its own storage only
-// when a test writes into it.
-float g_zeroHeights[kTile];
-uint8_t g_zeroTypes[kTile];
-
 struct TerrainValues {
     float lodDistance = 1.0f;
     uint32_t detail = 1;
 };
 TerrainValues g_values;
 
-uint32_t CellsAcross(float side) {
-    if (!(side > 0.0f))
-        return 0;
-    const double cells = std::ceil(double(side) / kTrnCellSide);
-    ASSERTMSG(cells <= kMaxCells, "terrain larger than the largest map");
-    return cells > kMaxCells ? kMaxCells : static_cast<uint32_t>(cells);
-}
-
-uint32_t TilesFor(uint32_t elements) {
-    const uint32_t tiles = (elements + kTileGridSize - 1) / kTileGridSize;
-    return tiles ? tiles : 1;
-}
-
-template <typename T>
-struct Grid {
-    std::vector<T *> tiles;
-    TileGrid<T> view{};
-
-    void Init(uint32_t columns, uint32_t rows, T *zero) {
-        view.tilesPerRow = TilesFor(columns);
-        tiles.assign(size_t(view.tilesPerRow) * TilesFor(rows), zero);
-        view.tileCount = static_cast<uint32_t>(tiles.size());
-        view.tiles = tiles.data();
-    }
-    void Free(const T *zero) {
-        for (T *tile : tiles)
-            if (tile != zero)
-                delete[] tile;
-        tiles.clear();
-    }
-    T *At(uint32_t x, uint32_t y, T *zero) {
-        T *&tile = tiles[size_t(y / kTileGridSize) * view.tilesPerRow + x / kTileGridSize];
-        if (tile == zero)
-            tile = new T[kTile]();
-        return tile + (y % kTileGridSize) * kTileGridSize + x % kTileGridSize;
-    }
-    T Get(uint32_t x, uint32_t y) const {
-        return tiles[size_t(y / kTileGridSize) * view.tilesPerRow + x / kTileGridSize]
-                    [(y % kTileGridSize) * kTileGridSize + x % kTileGridSize];
-    }
-};
-
 }  // namespace
 
 struct TrnTerrain {
     CTerrain *data = nullptr;
-    MapRect rect{};
     uint32_t flags = 0;
-    uint32_t cellsX = 0, cellsY = 0;
-    Grid<float> heights;
-    Grid<uint8_t> types;
-    std::vector<uint32_t> typeValues{kTypeValues[0]};  // tests may give more types
+    // The terrain data's height and texture-index tiles, as the map's grid
+    // iterators walk them.
+    TileGrid<float> heights{};
+    TileGrid<uint8_t> types{};
     uint32_t update = 1;
     uint32_t updateMode = 0;
     uint32_t overlayShown = 0;
@@ -92,6 +36,11 @@ struct TrnTerrain {
 };
 
 namespace {
+
+template <typename T>
+TileGrid<T> GridOf(const TrnTiledMap<T> &map) {
+    return TileGrid<T>{map.tilesX, map.tilesX * map.tilesY, map.tiles.data};
+}
 
 void CheckRect(const RectI &r, uint32_t columns, uint32_t rows) {
     ASSERTMSG(r.left >= 0 && r.top >= 0 && r.right >= r.left && r.bottom >= r.top &&
@@ -115,14 +64,12 @@ void StartLookup(TileGridIter<T> *it, const TileGrid<T> *grid, const RectI &r) {
 // ---------------------------------------------------------------------------
 namespace {
 
-TrnTerrain *FlatGround(const MapParams *settings, uint32_t flags) {
+TrnTerrain *Wrap(CTerrain *data, uint32_t flags) {
     auto *t = new TrnTerrain;
-    t->rect = settings->rect;
+    t->data = data;
     t->flags = flags;
-    t->cellsX = CellsAcross(settings->rect.maxX - settings->rect.minX);
-    t->cellsY = CellsAcross(settings->rect.maxY - settings->rect.minY);
-    t->heights.Init(t->cellsX + 1, t->cellsY + 1, g_zeroHeights);
-    t->types.Init(t->cellsX, t->cellsY, g_zeroTypes);
+    t->heights = GridOf(data->maps.heights);
+    t->types = GridOf(data->maps.textureIndex);
     return t;
 }
 
@@ -139,10 +86,7 @@ TrnTerrain *TrnCreate(const MapParams *settings, uint32_t flags) {
     ASSERT(settings);
     float rect[4];
     RectWords(settings->rect, rect);
-    CTerrain *data = TrnTerrainCreate(rect, flags);
-    TrnTerrain *t = FlatGround(settings, flags);
-    t->data = data;
-    return t;
+    return Wrap(TrnTerrainCreate(rect, flags), flags);
 }
 
 TrnTerrain *TrnLoad(const MapParams *settings, uint32_t flags, uint32_t size, const void *data,
@@ -160,11 +104,7 @@ TrnTerrain *TrnLoad(const MapParams *settings, uint32_t flags, uint32_t size, co
     float rect[4];
     RectWords(settings->rect, rect);
     CTerrain *imported = TrnTerrainImport(rect, flags, size, data, dependencies ? dependencies : u"", progress);
-    if (!imported)
-        return nullptr;
-    TrnTerrain *t = FlatGround(settings, flags);
-    t->data = imported;
-    return t;
+    return imported ? Wrap(imported, flags) : nullptr;
 }
 
 CTerrain *TrnGetTerrainObject(const TrnTerrain *terrain) {
@@ -176,8 +116,6 @@ void TrnDestroy(TrnTerrain *terrain) {
     ASSERT(terrain);
     if (terrain->data)
         TrnTerrainDestroy(terrain->data);
-    terrain->heights.Free(g_zeroHeights);
-    terrain->types.Free(g_zeroTypes);
     if (terrain->overlay)
         HandleClose(HandleOf(terrain->overlay));
     delete terrain;
@@ -283,60 +221,79 @@ uint32_t TrnToggleWireframe(TrnTerrain *terrain) {
 // ---------------------------------------------------------------------------
 // Queries.
 // ---------------------------------------------------------------------------
-HGrTexture TrnGetLightSample(const TrnTerrain *, int32_t, int32_t, void *) {
-    return nullptr;
+HGrTexture TrnGetLightSample(const TrnTerrain *terrain, int32_t cellX, int32_t cellY, void *) {
+    ASSERT(terrain);
+    const CTerrain *data = terrain->data;
+    if (cellX < 0 || cellY < 0 || uint32_t(cellX) >= data->width || uint32_t(cellY) >= data->height)
+        return nullptr;
+    return TrnTexGetLightTexture(terrain->data, uint32_t(cellX), uint32_t(cellY), nullptr);
 }
 
 void TrnGetSampleSize(const TrnTerrain *terrain, uint32_t *columns, uint32_t *rows) {
-    *columns = terrain->cellsX + 1;
-    *rows = terrain->cellsY + 1;
+    *columns = terrain->data->width + 1;
+    *rows = terrain->data->height + 1;
 }
 
 float TrnGetHeight(const TrnTerrain *terrain, uint32_t column, uint32_t row) {
-    ASSERT(column <= terrain->cellsX && row <= terrain->cellsY);
-    return terrain->heights.Get(column, row);
+    ASSERT(column <= terrain->data->width && row <= terrain->data->height);
+    return TrnSampleHeight(terrain->data, column, row);
 }
 
 void TrnMapLookup(TileGridIter<float> *it, const TrnTerrain *terrain, const RectI &samples) {
-    CheckRect(samples, terrain->cellsX + 1, terrain->cellsY + 1);
-    StartLookup(it, &terrain->heights.view, samples);
+    CheckRect(samples, terrain->data->width + 1, terrain->data->height + 1);
+    StartLookup(it, &terrain->heights, samples);
 }
 
 void TrnMapLookupRegion(TileGridIter<uint8_t> *it, const TrnTerrain *terrain, const RectI &cells) {
-    CheckRect(cells, terrain->cellsX, terrain->cellsY);
-    StartLookup(it, &terrain->types.view, cells);
+    CheckRect(cells, terrain->data->width, terrain->data->height);
+    StartLookup(it, &terrain->types, cells);
 }
 
 const uint32_t *TrnMapGetData(const TrnTerrain *terrain, uint32_t *count) {
-    *count = uint32_t(terrain->typeValues.size());
-    return terrain->typeValues.data();
+    return TrnMapGetSurfaceCodes(terrain->data, count);
 }
 
 uint32_t TrnMapGetValue(const TrnTerrain *terrain, const uint8_t *cell) {
-    ASSERT(*cell < terrain->typeValues.size());
-    return terrain->typeValues[*cell];
+    // The type bytes come from the map file: one past the table reads 0.
+    uint32_t count = 0;
+    const uint32_t *codes = TrnMapGetSurfaceCodes(terrain->data, &count);
+    return *cell < count ? codes[*cell] : 0;
 }
 
 const uint16_t *TrnGetPalette(const TrnTerrain *terrain, uint32_t *count) {
     ASSERTMSG(terrain, "the palette of no terrain");
-    *count = 1;
-    return kPalette;
+    const CArray<uint16_t> &colours = terrain->data->tex.averageColors;
+    *count = colours.count;
+    return colours.data;
 }
 
 #if VD_TEST_BUILD
 void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, float height) {
-    ASSERT(column <= terrain->cellsX && row <= terrain->cellsY);
-    *terrain->heights.At(column, row, g_zeroHeights) = height;
+    CTerrain *data = terrain->data;
+    ASSERT(column <= data->width && row <= data->height);
+    *TrnTiledMapAt(&data->maps.heights, column, row) = height;
+    // Widen the bounds of every chunk that reads the sample (a sample on a
+    // chunk edge belongs to two columns or rows of chunks).
+    for (uint32_t cy = row ? (row - 1) / kTrnChunkCells : 0; cy <= row / kTrnChunkCells && cy < data->chunksY; ++cy)
+        for (uint32_t cx = column ? (column - 1) / kTrnChunkCells : 0;
+             cx <= column / kTrnChunkCells && cx < data->chunksX; ++cx) {
+            TrnHeightRange &range = data->maps.chunkRange[cx + cy * data->chunksX];
+            range.min = std::fmin(range.min, height);
+            range.max = std::fmax(range.max, height);
+        }
 }
 
 void TrnSetTypeForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, uint8_t type) {
-    ASSERT(column < terrain->cellsX && row < terrain->cellsY);
-    *terrain->types.At(column, row, g_zeroTypes) = type;
+    ASSERT(column < terrain->data->width && row < terrain->data->height);
+    *TrnTiledMapAt(&terrain->data->maps.textureIndex, column, row) = type;
 }
 
 void TrnSetTypeValuesForTest(TrnTerrain *terrain, uint32_t count, const uint32_t *values) {
     ASSERT(count >= 1);
-    terrain->typeValues.assign(values, values + count);
+    TrnMap *maps = &terrain->data->maps;
+    TrnMapSetSurfaceCodes(maps, count, values);
+    const std::vector<uint8_t> priorities(count, 0);
+    TrnMapSetPriorities(maps, count, priorities.data());
 }
 
 void TrnResetForTest() {

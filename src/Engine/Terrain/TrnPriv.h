@@ -6,15 +6,16 @@
 #include "Engine/Terrain/TrnApi.h"
 
 #if VD_TEST_BUILD
-// Sets one height sample (world z, up negative) of the grid the map's
-// pass-throughs read (TrnGetHeight, TrnMapLookup); the terrain queries read
-// the terrain data.
-// REQUIRES: within the samples.
+// Sets one height sample (world z, up negative) of the terrain data and
+// widens the height bounds of the chunks that read it. Chunks built before
+// keep their geometry. REQUIRES: within the samples (column <= width).
 void TrnSetHeightForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, float height);
-// Sets one cell's type byte (any value, even one past the type table).
+// Sets one cell's type byte, its texture index (any value, even one past
+// the type table).
 // REQUIRES: within the cells.
 void TrnSetTypeForTest(TrnTerrain *terrain, uint32_t column, uint32_t row, uint8_t type);
-// Replaces the terrain's table of type values (flags). REQUIRES: count >= 1.
+// Replaces the terrain's table of type values (the surface codes), with as
+// many texture priorities of 0. REQUIRES: count >= 1.
 void TrnSetTypeValuesForTest(TrnTerrain *terrain, uint32_t count, const uint32_t *values);
 // The process-wide values (level-of-detail distance, detail, preferences)
 // back to the start.

@@ -158,6 +158,12 @@ bool LineStep(LineState *s) {
         return false;
     }
     ArrayPush(&g_profile, Vec3Add(v[a], Vec3MulScalar(e[a], cross[a].eLo)));
+    // From a position one unit inside a triangle only its exit lies ahead,
+    // so the point above is that exit. A chunk's walk starts on the chunk's
+    // edge, though: there the entry is the start itself, and the exit of
+    // that first triangle is a crossing of its own.
+    if (b != a)
+        ArrayPush(&g_profile, Vec3Add(v[b], Vec3MulScalar(e[b], cross[b].eHi)));
     const float uMax = cross[b].uHi;
     s->p = {v[b].x + cross[b].eHi * e[b].x, v[b].y + cross[b].eHi * e[b].y};
     s->r = {s->r.x * (1.0f - uMax), s->r.y * (1.0f - uMax)};

@@ -13,8 +13,14 @@ int TrnTexShadowStep(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget) {
     *budget -= kTrnShadowStepCost;
     ASSERTMSG(TrnChunkTableGet(&terrain->chunks, task->cx, task->cy), "shadow step of a chunk without a record");
     uint8_t *buffer = terrain->tex.shadowBuffer;
-    // A corrupt block never stops texturing: the chunk is drawn unshadowed.
-    if (!TrnShadowStoreDecode(&terrain->maps.shadows, task->cx, task->cy, buffer)) {
+    const TrnShadowStore &store = terrain->maps.shadows;
+    // A chunk with no coded shadows (a compact payload without its optional
+    // shadow table leaves every entry empty) is unshadowed, which is no
+    // failure. A corrupt block never stops texturing either: the chunk is
+    // drawn unshadowed.
+    if (store.entries[task->cx + task->cy * store.chunksX].size == 0) {
+        std::memset(buffer, 0, kTrnShadowBytes);
+    } else if (!TrnShadowStoreDecode(&store, task->cx, task->cy, buffer)) {
         std::memset(buffer, 0, kTrnShadowBytes);
         LogPrintf(2, "Shadow decompression failure");
     }

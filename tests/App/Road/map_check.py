@@ -32,9 +32,13 @@ is 1 at every vertex grey of at least 1).
 Checks, with a 2-pixel margin around every silhouette:
 - every ground pixel outside the props, nearer than nine tenths of the
   fog's start (no fog there) and over flat samples of one light, shows the
-  ground's colour within 6 a channel (the ground drawn through the
-  textures' atlas near the eye equals it; farther ground, drawn through its
-  composed DXT1 colour texture, comes out up to 5 off), in both pictures;
+  ground's colour within 2 a channel, in both pictures: a colour between
+  the texel of the texture's level 0 and those of its later levels (the
+  image library's block coder over the level above: a one-colour texture's
+  later levels hold the coder's nearest block, not the colour itself), each
+  darkened by the light; the atlas near the eye shows level 0, farther
+  ground and its composed DXT1 texture (made from levels 2 to 5) the later
+  ones, and the filter blends neighbouring levels;
 - every pixel 2 rows above the highest terrain sample's projection shows
   the sky dome's colour within 3 a channel, in both pictures;
 - inside each prop's silhouette every pixel differs from what lies behind
@@ -44,7 +48,8 @@ Checks, with a 2-pixel margin around every silhouette:
   its part colour white, so an opaque model shows its one-colour texture's
   texel, and an additive one (the world's cube and strip) the texel added
   to the ground's colour behind it, each channel at most 255 (within 3 a
-  channel); where two silhouettes overlap (the nearer prop hides the
+  channel, 2 over the ground's colours); where two silhouettes overlap (the
+  nearer prop hides the
   other), neither is checked;
 - frame 90 differs from frame 60 only inside the strip's region and where a
   module says something moves on its own (the water's surface).
@@ -75,7 +80,9 @@ import world as world_gen  # noqa: E402
 f32 = np.float32
 MARGIN = 2
 TOLERANCE = 3
-GROUND_TOLERANCE = 6
+# The ground and the additive props over it, against the nearest colour the
+# texture's levels allow.
+GROUND_TOLERANCE = 2
 CUBE_FACES = [((1, 0, 0), (0, 1, 0), (0, 0, 1)), ((-1, 0, 0), (0, -1, 0), (0, 0, 1)),
               ((0, 1, 0), (-1, 0, 0), (0, 0, 1)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
               ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (-1, 0, 0), (0, 1, 0))]
@@ -199,6 +206,82 @@ def rgb565(word):
     return np.array([(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)], dtype=np.float64)
 
 
+def ycc(rgb):
+    r, g, b = (int(v) for v in rgb)
+    return (13992 * r + 47053 * g + 4748 * b, 32897 * b - 7540 * r - 25356 * g + 0x7FFF80,
+            32897 * r - 29881 * g - 3015 * b + 0x7FFF80)
+
+
+def coded_one_colour(rgb):
+    """The colour 16 opaque pixels of one colour show after the image
+    library's block coder (its luma/chroma seed, then its greedy endpoint
+    search), decoded: what the regenerated levels of a one-colour terrain
+    texture hold."""
+    y = ycc(rgb)
+    # One colour: every range is 0, so both seed points are the colour.
+    red = (65536 * (y[0] - 0xC98E60) + 103197 * y[2]) >> 32
+    green = (65536 * (y[0] + 0x53E840) - 12272 * y[1] - 30688 * y[2]) >> 32
+    blue = (65536 * (y[0] - 0xED8650) + 121613 * y[1]) >> 32
+    seed = [max(0, min(255, v)) for v in (red, green, blue)]
+    e0 = (seed[0] * 31) // 255 << 11 | (seed[1] * 63) // 255 << 5 | (seed[2] * 31) // 255
+    e1 = (seed[0] * 31 + 254) // 255 << 11 | (seed[1] * 63 + 254) // 255 << 5 | (seed[2] * 31 + 254) // 255
+    if e0 == e1:
+        if e1 & 31 == 31:
+            e0 -= 1
+        else:
+            e1 += 1
+    if e0 < e1:
+        e0, e1 = e1, e0
+
+    def palette(c0, c1):
+        a, b = rgb565(c0), rgb565(c1)
+        return [a, b, (2 * a + b + 1) // 3, (a + 2 * b + 1) // 3]
+
+    def fit(c0, c1):
+        entries = palette(c0, c1)
+        distance = [2 * abs(y[0] - q[0]) + abs(y[1] - q[1]) + abs(y[2] - q[2]) for q in map(ycc, entries)]
+        i = min(range(4), key=lambda k: (distance[k], k))
+        return 16 * distance[i], entries[i], [16 * (int(rgb[2 - ch]) - int(entries[i][2 - ch])) for ch in range(3)]
+
+    best, k, candidate, result = 0xFFFFFFFF, 0, (e0, e1), None
+    sums = [0, 0, 0]
+    while True:
+        error, entry, candidate_sums = fit(*candidate)
+        if error < best:
+            best, result, colour, sums = error, candidate, entry, candidate_sums
+            if error < 16 * 2**19:
+                break
+            k = max(k - 1, 0)
+        if k // 2 == 3:
+            break
+        unit, mask = ((1, 0x1F), (32, 0x7E0), (0x800, 0xF800))[k // 2]
+        ends = list(result)
+        e = ends[k % 2]
+        ends[k % 2] = ((e + unit if sums[k // 2] > 0 else e - unit) & mask) | (e & ~mask & 0xFFFF)
+        if ends[0] < ends[1]:
+            ends.reverse()
+        candidate = tuple(ends)
+        k += 1
+    return colour
+
+
+def nearest_on(colours, paths):
+    """For each colour (... x 3) the nearest point of its polyline (... x L x
+    3)."""
+    best = paths[..., 0, :]
+    best_d = np.abs(colours - best).max(axis=-1)
+    for i in range(paths.shape[-2] - 1):
+        a, d = paths[..., i, :], paths[..., i + 1, :] - paths[..., i, :]
+        dd = (d * d).sum(axis=-1)
+        t = np.clip(((colours - a) * d).sum(axis=-1) / np.where(dd > 0, dd, 1.0), 0.0, 1.0)
+        q = a + t[..., None] * d
+        qd = np.abs(colours - q).max(axis=-1)
+        closer = qd < best_d
+        best = np.where(closer[..., None], q, best)
+        best_d = np.where(closer, qd, best_d)
+    return best
+
+
 def pixel_rays(view, proj, size):
     """The world direction of every pixel centre's ray from the eye (H x W
     x 3): the projection's rows solved for (x, y, 1) in clip space, turned
@@ -224,6 +307,14 @@ class Ground:
         self.flat_z = float(world_gen.GROUND_Z)
         self.texel = rgb565(world_gen.WORLD_GROUND_565)
         self.shade = rgb565(world_gen.WORLD_GROUND_SHADOW_565)
+        # The texture's levels: level 0 as written, each later one the
+        # library's coder over the level above (a box filter keeps one
+        # colour). The atlas near the eye shows level 0; farther ground and
+        # the composed texture (from levels 2 to 5) the later ones, blended
+        # between neighbouring levels.
+        self.levels = [self.texel]
+        for _ in range(5):
+            self.levels.append(np.array(coded_one_colour(self.levels[-1]), dtype=np.float64))
 
     def height(self, x, y):
         """The ground's z at world points (arrays x, y) on the cells' two
@@ -250,10 +341,10 @@ class Ground:
         return np.stack([self.x0 + self.step * xs, self.y1 - self.step * ys, self.heights], axis=-1).reshape(-1, 3)
 
     def colour(self, eye, rays, reach):
-        """(mask, colour) of the pixels whose ray meets the flat ground
-        within `reach` units over a cell whose four corners are flat and of
-        one light; the colour is the texel darkened towards the shadow
-        colour by that light."""
+        """(mask, colours, hit) of the pixels whose ray meets the flat
+        ground within `reach` units over a cell whose four corners are flat
+        and of one light; colours (... x levels x 3) are the texture levels'
+        texels darkened towards the shadow colour by that light."""
         dz = rays[..., 2]
         t = np.where(dz > 1e-9, (self.flat_z - eye[2]) / np.where(dz > 1e-9, dz, 1), -1)
         hit = eye + t[..., None] * rays
@@ -275,8 +366,9 @@ class Ground:
             ok &= ~((hit[..., 0] > x0 - self.step) & (hit[..., 0] < x1 + self.step) &
                     (hit[..., 1] > y0 - self.step) & (hit[..., 1] < y1 + self.step))
         dark = (255.0 - corners_l[0]) / 255.0
-        colour = self.texel + (self.shade - self.texel) * dark[..., None]
-        return ok, colour, hit
+        levels = np.array(self.levels)
+        colours = levels + (self.shade - levels) * dark[..., None, None]
+        return ok, colours, hit
 
 
 def sky_colour(world):
@@ -393,12 +485,9 @@ def main(argv):
         if hasattr(module, "claims"):
             claimed |= module.claims(ctx)
 
-    # The ground: flat, lit, unfogged, compared wherever the props leave it.
-    ground_at, ground_rgb, _ = ground.colour(eye, rays, 0.9 * world_gen.WORLD_FOG_START)
-    # The ground drawn through the textures' atlas (near the eye) shows the
-    # model's colour; farther ground, drawn through its composed DXT1 colour
-    # texture, comes out up to 5 units off it (red and blue on this ground).
-    # The ground, and the additive props over it, are compared within 6.
+    # The ground: flat, lit, unfogged, compared wherever the props leave it,
+    # with the nearest colour its texture's levels allow.
+    ground_at, ground_levels, _ = ground.colour(eye, rays, 0.9 * world_gen.WORLD_FOG_START)
     tolerance = GROUND_TOLERANCE
     ground_at &= ~claimed
     ground_mask = ground_at & outside
@@ -406,18 +495,21 @@ def main(argv):
           "(%d pixels)" % int(ground_mask.sum()))
     first = pictures[0]
     for k, picture in enumerate(pictures):
+        ground_rgb = nearest_on(picture, ground_levels)
         off = ground_mask & np.any(np.abs(picture - ground_rgb) > tolerance, axis=2)
         where = [(int(r), int(c), tuple(int(v) for v in picture[r, c])) for r, c in list(zip(*np.nonzero(off)))[:4]]
-        check(not off.any(), "frame %s: the terrain's flat ground shows %s, its texel %s darkened towards the "
-              "shadow colour %s by its light (%d of %d differ: %s)"
-              % ((60, 90)[k], tuple(int(round(v)) for v in ground_rgb[ground_mask][0]) if ground_mask.any() else "-",
-                 tuple(int(v) for v in ground.texel), tuple(int(v) for v in ground.shade), int(off.sum()),
-                 int(ground_mask.sum()), where))
+        shown = ground_levels[ground_mask][0] if ground_mask.any() else None
+        check(not off.any(), "frame %s: the terrain's flat ground shows %s to %s, its texel %s (%s on the texture's "
+              "later levels) darkened towards the shadow colour %s by its light (%d of %d differ: %s)"
+              % ((60, 90)[k], tuple(int(round(v)) for v in shown[0]) if shown is not None else "-",
+                 tuple(int(round(v)) for v in shown[-1]) if shown is not None else "-",
+                 tuple(int(v) for v in ground.texel), tuple(int(v) for v in ground.levels[-1]),
+                 tuple(int(v) for v in ground.shade), int(off.sum()), int(ground_mask.sum()), where))
         if k == 0 and ground_mask.any():
             spread = np.abs(picture[ground_mask] - ground_rgb[ground_mask])
-            exact = int(np.all(spread <= TOLERANCE, axis=1).sum())
-            print("   the ground: %d of %d pixels within %d a channel, the largest difference %s"
-                  % (exact, int(ground_mask.sum()), TOLERANCE, spread.max(axis=0).round(1).tolist()), file=sys.stderr)
+            exact = int(np.all(spread <= 1, axis=1).sum())
+            print("   the ground: %d of %d pixels within 1 a channel, the largest difference %s"
+                  % (exact, int(ground_mask.sum()), spread.max(axis=0).round(1).tolist()), file=sys.stderr)
 
     # The sky: rows above every terrain sample's projection.
     points = ground.samples()
@@ -465,13 +557,13 @@ def main(argv):
         if not check(inset.any(), "%s shows over known ground" % name):
             continue
         want = (np.broadcast_to(texel, first.shape) if opaque else
-                np.minimum(ground_rgb + layers[..., None] * texel, 255))
+                nearest_on(first, np.minimum(ground_levels + layers[..., None, None] * texel, 255)))
         off = inset & np.any(np.abs(first - want) > tolerance, axis=2)
         check(not off.any(), "%s: its pixels show %s, the texel %s %s (%d of %d differ, at %s)"
               % (name, tuple(int(round(v)) for v in want[inset][0]), tuple(int(v) for v in texel),
                  "alone" if opaque else "added to the ground once a face crossed", int(off.sum()), int(inset.sum()),
                  [(int(r), int(c), tuple(int(v) for v in first[r, c])) for r, c in list(zip(*np.nonzero(off)))[:3]]))
-        behind = np.where(ground_at[..., None], ground_rgb, -1000.0)
+        behind = np.where(ground_at[..., None], nearest_on(first, ground_levels), -1000.0)
         same = np.all(np.abs(first - behind) <= tolerance, axis=2) & inset
         if np.all(np.abs(want[inset] - behind[inset]) <= GROUND_TOLERANCE):
             # A prop whose colour is what lies behind it (an additive one
@@ -508,7 +600,8 @@ def main(argv):
         else:
             check(changed.any(), "the strip moved between frames 60 and 90 (%d pixels)" % int(changed.sum()))
 
-    ctx.__dict__.update(ground_mask=ground_mask, ground_rgb=ground_rgb, sky_mask=sky_mask, sky_rgb=sky_rgb)
+    ctx.__dict__.update(ground_mask=ground_mask, ground_rgb=nearest_on(first, ground_levels), sky_mask=sky_mask,
+                        sky_rgb=sky_rgb)
     for module in modules:
         module.check_map(ctx)
     return 1 if failures else 0

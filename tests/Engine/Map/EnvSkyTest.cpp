@@ -204,15 +204,15 @@ TEST(EnvCloudLayerAlpha, InvisibleAtItsOwnHeightAndFullFiveHundredAway) {
 }
 
 TEST(EnvCloudAlpha, TexelsFollowTheTerrainHeightsAsThePythonModelSays) {
-    // 64 x 48 cells: 65 x 49 samples, rounded up to 128 x 64, so 64 x 32 texels.
+    // 64 x 32 cells: 65 x 33 samples, rounded up to 128 x 64, so 64 x 32 texels.
     MapParams settings{};
-    settings.rect = MapRect{0.0f, 0.0f, 64 * 96.0f, 48 * 96.0f};
+    settings.rect = MapRect{0.0f, 0.0f, 64 * 96.0f, 32 * 96.0f};
     TrnTerrain *terrain = TrnCreate(&settings, 0);
     ASSERT_TRUE(terrain);
     uint32_t columns = 0, rows = 0;
     TrnGetSampleSize(terrain, &columns, &rows);
     ASSERT_EQ(columns, 65u);
-    ASSERT_EQ(rows, 49u);
+    ASSERT_EQ(rows, 33u);
     const float a = 1600.0f, k = 0.25f;  // band from 800 to 1600 above the ground
     for (uint32_t r = 0; r < rows; ++r)
         for (uint32_t c = 0; c < columns; ++c)

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr float kOutsideThreshold = 1e9f;  // below every height: no water
+constexpr float kGround = -100.0f;          // a created map's flat ground
 
 // The bit of column x, row y of a level.
 uint32_t Bit(uint32_t set, uint32_t level, uint32_t x, uint32_t y) {
@@ -40,7 +41,7 @@ protected:
         MapVisSetDataEnabled(1);
         ModelResetForTest();
     }
-    // A current map of blocksX x blocksY blocks, flat at 0.
+    // A current map of blocksX x blocksY blocks, flat at kGround.
     CMap *Make(uint32_t blocksX, uint32_t blocksY) {
         MsProgress progress;
         MsProgressInit(&progress, nullptr, 0);
@@ -49,7 +50,7 @@ protected:
         MapSetCurrent(map);
         MapVisReset();
         TrnGetSampleSize(map->terrain, &columns, &rows);
-        heights.assign(size_t(columns) * rows, 0.0f);
+        heights.assign(size_t(columns) * rows, kGround);
         return map;
     }
     void SetHeight(uint32_t x, uint32_t y, float h) {
@@ -175,7 +176,7 @@ TEST_F(MapVis, FlatMapShowsTheWholeWindowAndNoWaterBelowTheGround) {
         EXPECT_EQ(Bit(1, 0, i, i), 0u);
     }
     // Water level with the ground: everything visible is water.
-    EXPECT_EQ(Update(eye, 0.0f), 1u);
+    EXPECT_EQ(Update(eye, kGround), 1u);
     EXPECT_EQ(Bit(1, 0, 200, 200), 1u);
     EXPECT_EQ(Bit(1, 4, 12, 12), 1u);
 }
@@ -299,7 +300,7 @@ TEST_F(MapVis, DebugLayerColoursTheSweepAroundTheEyeAndPaintsTheGround) {
     for (uint32_t y = 0; y < rows; ++y)
         for (uint32_t x = 200; x <= 202; ++x)
             SetHeight(x, y, -2000.0f);
-    Update(CellCentre(180, 160, -500.0f), 0.0f);  // entry (90, 80), the ridge 10 entries east
+    Update(CellCentre(180, 160, -500.0f), kGround);  // entry (90, 80), the ridge 10 entries east
     ASSERT_EQ(MapVisDebugRender(), 1u);
     const CArray<MapVisDebugQuad> &quads = MapVisDebugQuads();
     ASSERT_EQ(quads.count, 33u * 33u);
@@ -311,7 +312,7 @@ TEST_F(MapVis, DebugLayerColoursTheSweepAroundTheEyeAndPaintsTheGround) {
     }
     EXPECT_EQ(eye, 1u);
     EXPECT_GT(hidden, 0u);  // behind the ridge
-    // Ground at 0 is at the water level: water colour; the ridge is not;
+    // Ground at the water level shows the water colour; the ridge does not;
     // beyond the map (160 x 160 pixels) the blank colour.
     const uint16_t *pixels = MapVisDebugPixels();
     ASSERT_NE(pixels, nullptr);

@@ -98,22 +98,40 @@ TEST(TerrainFlat, RaysAndSegmentsMeetTheGroundAt100) {
     }
 }
 
-TEST(TerrainFlat, TheHeightGridIsTheMapsSamplesAndTestsMaySetIt) {
+TEST(TerrainFlat, TheGridsAreTheTerrainDatasSamplesTexturesAndColours) {
     const MapParams settings = Settings({-4608, 0, 4608, 3072});  // 96 x 32 cells
     TrnTerrain *t = TrnCreate(&settings, 0);
+    CTerrain *data = TrnGetTerrainObject(t);
     uint32_t columns = 0, rows = 0;
     TrnGetSampleSize(t, &columns, &rows);
     EXPECT_EQ(columns, 97u);
     EXPECT_EQ(rows, 33u);
-    TrnSetHeightForTest(t, 40, 32, -12.5f);
+    // The created ground is level at -100, its repeated last column and row
+    // included.
+    EXPECT_EQ(TrnGetHeight(t, 41, 32), -100.0f);
+    EXPECT_EQ(TrnGetHeight(t, 96, 5), -100.0f);
+    EXPECT_EQ(TrnGetHeight(t, 96, 32), -100.0f);
+    float altitude = 0.0f;
+    ASSERT_EQ(TrnQueryAltitude(data, Circle{4600.0f, 3000.0f, 0.0f}, &altitude, nullptr), 1);
+    EXPECT_EQ(altitude, -100.0f) << "the last cell is level too";
+    // A sample set through the grid is the ground the queries stand on.
+    TrnSetHeightForTest(t, 40, 16, -300.0f);
     TrnSetHeightForTest(t, 96, 0, 3.0f);
-    EXPECT_EQ(TrnGetHeight(t, 40, 32), -12.5f);
-    EXPECT_EQ(TrnGetHeight(t, 41, 32), 0.0f);
+    EXPECT_EQ(TrnGetHeight(t, 40, 16), -300.0f);
+    ASSERT_EQ(TrnQueryAltitude(data, Circle{-4608.0f + 40 * 96.0f, 3072.0f - 16 * 96.0f, 0.0f}, &altitude, nullptr),
+              1);
+    EXPECT_EQ(altitude, -300.0f);
+    // A segment above the level ground meets it only if the chunk's height
+    // bounds took the new sample in.
+    float fraction = 0.0f;
+    EXPECT_EQ(TrnIntersectSegment(data, Vec3{-4608.0f + 40 * 96.0f, 3072.0f - 16 * 96.0f, -1000.0f},
+                                  Vec3{-4608.0f + 40 * 96.0f, 3072.0f - 16 * 96.0f, -200.0f}, &fraction),
+              1);
+    EXPECT_NEAR(fraction, 0.875f, 1e-5f);
 
     // The iterator visits the rectangle row by row, runs never crossing a tile.
     TileGridIter<float> it;
-    const RectI all{0, 0, 96, 32};
-    TrnMapLookup(&it, t, all);
+    TrnMapLookup(&it, t, RectI{0, 0, 96, 32});
     double sum = 0;
     uint32_t seen = 0;
     for (uint32_t row = 0; row <= 32; ++row) {
@@ -126,21 +144,61 @@ TEST(TerrainFlat, TheHeightGridIsTheMapsSamplesAndTestsMaySetIt) {
         }
     }
     EXPECT_EQ(seen, 97u * 33u);
-    EXPECT_EQ(sum, -9.5);
-
+    EXPECT_EQ(sum, -100.0 * (97 * 33 - 2) - 300.0 + 3.0);
     EXPECT_ASSERTS(TrnMapLookup(&it, t, RectI{0, 0, 97, 32})) << "past the samples";
     EXPECT_ASSERTS(TrnMapLookup(&it, t, RectI{5, 0, 4, 3})) << "max below min";
+
+    // Type bytes are the texture indices, their values the surface codes.
+    const uint32_t codes[3] = {0x4, 0x42, 0x8};
+    TrnSetTypeValuesForTest(t, 3, codes);
+    TrnSetTypeForTest(t, 95, 31, 2);
+    EXPECT_EQ(*TrnTiledMapAt(&data->maps.textureIndex, 95, 31), 2);
+    EXPECT_EQ(TrnMapGetSurfaceCode(data, 95, 31), 0x8u);
     TileGridIter<uint8_t> cells;
-    TrnMapLookupRegion(&cells, t, RectI{90, 30, 95, 31});
-    EXPECT_EQ(*cells.cur, 0);
-    EXPECT_EQ(TrnMapGetValue(t, cells.cur), 0u);
+    TrnMapLookupRegion(&cells, t, RectI{90, 31, 95, 31});
+    EXPECT_EQ(cells.last[0], 2);
+    EXPECT_EQ(TrnMapGetValue(t, cells.last), 0x8u);
+    const uint8_t beyond = 3;
+    EXPECT_EQ(TrnMapGetValue(t, &beyond), 0u) << "a byte past the table";
     EXPECT_ASSERTS(TrnMapLookupRegion(&cells, t, RectI{0, 0, 96, 31})) << "the cells are one fewer";
     uint32_t count = 0;
-    EXPECT_EQ(TrnMapGetData(t, &count)[0], 0u);
-    EXPECT_EQ(count, 1u);
-    EXPECT_EQ(TrnGetPalette(t, &count)[0], 0x8410);
+    EXPECT_EQ(TrnMapGetData(t, &count), data->maps.surfaceCodes.data);
+    EXPECT_EQ(count, 3u);
+    // The palette: the textures' average colours (white for the built-in
+    // solid texture).
+    EXPECT_EQ(TrnGetPalette(t, &count)[0], 0xFFFF);
     EXPECT_EQ(count, 1u);
     EXPECT_ASSERTS(TrnGetPalette(nullptr, &count));
+    TrnDestroy(t);
+}
+
+TEST(TerrainFlat, TheLightSampleIsTheLightTextureOfTheCellsBuiltChunk) {
+    const MapParams settings = Settings({0, 0, 6144, 6144});  // 2 x 2 chunks
+    TrnTerrain *t = TrnCreate(&settings, 0);
+    CTerrain *data = TrnGetTerrainObject(t);
+    EXPECT_EQ(TrnGetLightSample(t, 40, 10, nullptr), nullptr) << "no chunk built";
+    TrnChunk *chunk = TrnChunkTableGetOrCreate(&data->chunks, 1, 0);
+    ASSERT_TRUE(chunk);
+    HGrTexture light = GrTextureCreateBlank(kImgFmtDxt5, {32, 32}, 0, 0);
+    TrnChunkSetLightTexture(chunk, light);
+    EXPECT_EQ(TrnGetLightSample(t, 40, 10, nullptr), nullptr) << "a chunk not yet built";
+    chunk->flags |= kTrnChunkBuilt;
+    struct Case {
+        int32_t x, y;
+        bool found;
+    } cases[] = {{32, 0, true}, {63, 31, true}, {40, 10, true}, {31, 10, false}, {40, 32, false},
+                 {64, 0, false}, {0, 64, false}, {-1, 0, false}, {40, -1, false}};
+    for (const Case &c : cases) {
+        // A handle of the caller's own on the chunk's texture.
+        HGrTexture got = TrnGetLightSample(t, c.x, c.y, nullptr);
+        EXPECT_EQ(got != nullptr, c.found) << c.x << ", " << c.y;
+        if (got) {
+            EXPECT_NE(got, light);
+            EXPECT_EQ(HandleGetObject(HandleOf(got), HandleKey("grtx")), HandleGetObject(HandleOf(light), HandleKey("grtx")));
+            HandleClose(HandleOf(got));
+        }
+    }
+    HandleClose(HandleOf(light));
     TrnDestroy(t);
 }
 

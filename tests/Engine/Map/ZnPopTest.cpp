@@ -161,8 +161,8 @@ protected:
     std::vector<ZnZones *> made;
 };
 
-// Positions, candidates, models and scales equal; the vectors within the
-// table square root's error.
+// Positions, candidates, models and scales equal (altitudes off the level
+// ground within 1e-3); the vectors within the table square root's error.
 void ExpectSame(const Cells &got, const Cells &want) {
     size_t compared = 0, mismatches = 0;
     EXPECT_EQ(got.size(), want.size());
@@ -187,8 +187,10 @@ void ExpectSame(const Cells &got, const Cells &want) {
                               std::fabs(a.forward.y - b.forward.y) < 0.01f &&
                               std::fabs(a.forward.z - b.forward.z) < 0.01f && std::fabs(a.up.x - b.up.x) < 0.01f &&
                               std::fabs(a.up.y - b.up.y) < 0.01f && std::fabs(a.up.z - b.up.z) < 0.01f;
+            // Off the level ground the model's altitude is a float64 brute force.
             if ((a.candidate != b.candidate || a.modelIndex != b.modelIndex || a.position.x != b.position.x ||
-                 a.position.y != b.position.y || a.position.z != b.position.z || a.scale != b.scale || !near) &&
+                 a.position.y != b.position.y || std::fabs(a.position.z - b.position.z) > 1e-3f ||
+                 a.scale != b.scale || !near) &&
                 mismatches++ < 5)
                 ADD_FAILURE() << "level " << level << " cell (" << x << ", " << y << ") instance " << i
                               << ": candidate " << a.candidate << "/" << b.candidate << " model " << a.modelIndex

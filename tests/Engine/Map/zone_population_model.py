@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
 """Model of the zone population, written from the description of the
-population alone, over the flat ground: which instances grow in a cell of a
-level, where, with which model, orientation and scale.
+population alone, over level ground with a few samples set apart: which
+instances grow in a cell of a level, where, with which model, orientation
+and scale.
 
 Usage: zone_population_model.py IN.json OUT.json
 
 IN holds the map rectangle, the zones (seed, height, definition, vertices,
 the zone's tree nodes and coverage mask as the zones module stored them),
-the definitions, the height samples that differ from 0 and the windows of
+the definitions, the level ground's height and altitude, the height samples
+that differ from it and the windows of
 the five levels. OUT lists every populated cell of the windows, levels 4
 down to 0, with its instances in candidate order:
 k, model index, x, y, z, fx, fy, fz, ux, uy, uz, scale.
 
 Float arithmetic that decides positions and scales is done in float32 in the
-order the description gives, so positions and scales compare exactly.
+order the description gives, so positions and scales compare exactly. Where
+a sample near an instance differs from the level ground, its altitude and
+normal come from the terrain's float64 brute force (terrain_query_model.py):
+the altitude of a disc of radius 1 and the normal of the cell's triangle
+under the point.
 """
 
 import json
@@ -23,7 +29,12 @@ import sys
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Terrain"))
+from terrain_query_model import disc_altitude, inside2d, unit_normal  # noqa: E402
+
 F = np.float32
+SLOPE_LIMIT = F(2.9929001)  # n.z^2 against the horizontal part: about 30 degrees
+STEEP_LIMIT = F(0.332929)   # about 60 degrees
 PATTERN = [(0.6, 0.8), (0.8, 0.2), (0.4, 0.4), (0.0, 0.6), (0.2, 0.0)]
 MODULUS = 2**31 - 1
 
@@ -217,6 +228,29 @@ class Model:
     def height(self, c, r):
         return self.heights.get((c, r), self.ground)
 
+    def ground_at(self, px, py):
+        """(altitude, normal) of the terrain at the point."""
+        minX, minY, maxX, maxY = (float(v) for v in self.rect)
+        c, r = math.floor((float(px) - minX) / 96), math.floor((maxY - float(py)) / 96)
+        cells = [(cc, rr) for rr in range(r - 1, r + 2) for cc in range(c - 1, c + 2)
+                 if 0 <= cc < self.columns and 0 <= rr < self.rows]
+        if all(self.height(cc + dc, rr + dr) == self.ground for cc, rr in cells for dc in (0, 1) for dr in (0, 1)):
+            return self.altitude, [0.0, 0.0, -1.0]
+        tris, under = [], None
+        for cc, rr in cells:
+            x, y = minX + 96.0 * cc, maxY - 96.0 * rr
+            nw = (x, y, float(self.height(cc, rr)))
+            ne = (x + 96.0, y, float(self.height(cc + 1, rr)))
+            sw = (x, y - 96.0, float(self.height(cc, rr + 1)))
+            se = (x + 96.0, y - 96.0, float(self.height(cc + 1, rr + 1)))
+            for t in ((nw, ne, sw), (ne, se, sw)):
+                t = np.array(t, dtype=np.float64)
+                tris.append(t)
+                if (cc, rr) == (c, r) and under is None and inside2d(t, np.array([float(px), float(py)])):
+                    under = t
+        _, altitude, _ = disc_altitude(np.array(tris), float(px), float(py), 1.0, False, (minX, minY, maxX, maxY))
+        return F(altitude), list(unit_normal(under))
+
     def check(self, px, py, h, zh, flags):
         minX, minY, maxX, maxY = self.rect
         if px < minX or py < minY or px >= maxX or py >= maxY:
@@ -249,10 +283,15 @@ class Model:
                             return 2
                     elif v > F(zh - F(16)):
                         return 2
-        # Flat normal (0, 0, -1): steep-only models never fit.
-        if not flags & 0x10 and flags & 0x8:
-            return 2
-        return 0  # the flat ground is never fully lit
+        if flags & 0x18:
+            n = self.ground_at(px, py)[1]
+            flat, z2 = F(F(n[0] * n[0]) + F(n[1] * n[1])), F(n[2] * n[2])
+            if flags & 0x10:
+                if z2 < F(SLOPE_LIMIT * flat):
+                    return 2
+            elif not F(STEEP_LIMIT * flat) >= z2:
+                return 2
+        return 0  # no chunk is built: no point lies in full shadow
 
     def populate(self, level, x, y):
         s = F(96 << level)
@@ -312,9 +351,10 @@ class Model:
             zh = F(z['height'])
             if self.check(px, py, h, zh, flags) == 2:
                 continue
-            pz = zh if flags & 0x40 else self.altitude
+            altitude, normal = self.ground_at(px, py)
+            pz = zh if flags & 0x40 else altitude
             theta = F(g.float() * F(6.2831855))
-            fwd, up = orient(flags, float(theta))
+            fwd, up = orient(flags, float(theta), normal)
             scale = F(1)
             if level >= 1 and e['sv'] != 0:
                 f = g.float() if flags & 0x800 else F(F(2) * g.float())
@@ -346,8 +386,7 @@ def cross(a, b):
     return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
 
 
-def orient(flags, theta):
-    n = [0.0, 0.0, -1.0]  # the flat ground's normal
+def orient(flags, theta, n):
     d = [math.cos(theta), math.sin(theta), 0.0]
     if flags & 0x8:
         if n[0] or n[1]:

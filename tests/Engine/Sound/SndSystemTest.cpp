@@ -149,19 +149,6 @@ TEST(SoundDevice, TypeFourCallsNoDeviceAndItsSoundsNeverPlay) {
     HandleClose(HandleOf(sound));
 }
 
-TEST(SoundDevice, ATypeWithoutADeviceLeavesSoundOffWithALogLine) {
-    for (uint32_t type : {0u, 1u, 2u, 3u, 9u}) {  // 9: no type, keeping the null device chosen before
-        SndFixture f(kSndDeviceOff);
-        SndSetDeviceType(type);
-        SndSetGlobalVar(0x30027BEA, 1);
-        LogCapture log;
-        f.Start();
-        EXPECT_EQ(log.Take(), "Sound failed to init\n") << type;
-        EXPECT_EQ(SndIsOff(), 1u);
-        EXPECT_EQ(SndGlobalVarCount(), 0u) << "the shutdown freed the variables";
-    }
-}
-
 TEST(SoundDevice, StartsInItsStepsAndAFailedInitTurnsSoundOff) {
     SndFixture f;
     f.device.channels2d = 8;
@@ -234,7 +221,8 @@ TEST(SoundDevice, Hardware3dAndSpeakerOverrideReinitialiseOnlyWhileOnAndChanged)
     SndRegisterDevice(kSndDeviceDirectSound, nullptr);
     LogCapture log;
     SndSetHardware3d(0);
-    EXPECT_EQ(log.Take(), "Sound failed to re-initialize\n") << "no kit device to return to";
+    EXPECT_EQ(log.Take(), "Unable to initialize FMod.\nSound failed to re-initialize\n")
+        << "the program's own kit device cannot start without the window record";
     EXPECT_EQ(SndIsOff(), 1u);
 }
 

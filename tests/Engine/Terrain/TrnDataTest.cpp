@@ -543,13 +543,17 @@ TEST(TrnTerrain, FlatDefaultTerrainSizesRectangleAndContents) {
         EXPECT_EQ(t->rect[2], -500.0f + 96.0f * c.samples);
         EXPECT_EQ(t->rect[1], 3250.0f - 96.0f * 32);
         if (c.samples <= 64) {
-            // Real tiles -100 and lit 255; the extra column and row 0.
+            // Real tiles -100 and lit 255; the extra column and row repeat
+            // them, so the last cells are level and lit as well.
             EXPECT_EQ(HeightAt(t, 0, 0), -100.0f);
             EXPECT_EQ(HeightAt(t, c.samples - 1, 31), -100.0f);
-            EXPECT_EQ(HeightAt(t, c.samples, 5), 0.0f);
-            EXPECT_EQ(HeightAt(t, 3, 32), 0.0f);
+            EXPECT_EQ(HeightAt(t, c.samples, 5), -100.0f);
+            EXPECT_EQ(HeightAt(t, 3, 32), -100.0f);
+            EXPECT_EQ(HeightAt(t, c.samples, 32), -100.0f);
+            EXPECT_EQ(t->maps.chunkRange[t->chunksX - 1].min, -100.0f);
+            EXPECT_EQ(t->maps.chunkRange[t->chunksX - 1].max, -100.0f);
             EXPECT_EQ(*TrnTiledMapAt(&t->maps.intensity, 7, 9), 255);
-            EXPECT_EQ(*TrnTiledMapAt(&t->maps.intensity, c.samples, 9), 0);
+            EXPECT_EQ(*TrnTiledMapAt(&t->maps.intensity, c.samples, 9), 255);
             EXPECT_EQ(t->maps.texturePriority.count, 1u);
             EXPECT_EQ(t->maps.surfaceCodes.count, 1u);
             uint8_t image[kTrnShadowBytes];

@@ -2,10 +2,12 @@
 // on the software device: the overlay soup of a disc over everything tiles
 // the terrain with each chunk's drawn triangles, the drawn-triangle altitude
 // matches a float64 brute force over that soup (terrain_query_model.py),
-// the line profile crosses the drawn edges, and overlay sets are kept,
+// the line profile follows a float64 walk over the drawn triangles
+// (terrain_line_model.py), and overlay sets are kept,
 // capped and made from full-resolution cells where nothing is built.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,6 +24,10 @@
 namespace {
 
 constexpr uint32_t kDrawnChunks = 2;
+// The profile's points against the float64 walk: the walk moves in float32
+// from crossing to crossing, and over a few dozen crossings drifts up to
+// about 7e-3 units from the exact line.
+constexpr double kLineTolerance = 1e-2;
 
 class TrnQueryDrawn : public DxTest {
 protected:
@@ -149,43 +155,97 @@ TEST_F(TrnQueryDrawn, AltitudeOverTheDrawnTrianglesMatchesTheBruteForce) {
     }
 }
 
-TEST_F(TrnQueryDrawn, TheLineProfileCrossesTheDrawnEdges) {
+// The line profile against terrain_line_model.py's float64 walk over the
+// drawn triangles: long lines across chunks, one entering from outside and
+// one leaving, one inside a single triangle; then the same with chunk (1, 0)
+// not built, whose stretch the profile skips. A line along drawn edges (the
+// chunks' common border) stays on its line without a division by zero.
+TEST_F(TrnQueryDrawn, TheLineProfileFollowsTheWalkModel) {
     ViewFrom(kFar);
-    const std::vector<Vec3> soup = Soup();
-    const Vec2 from{t->rect[0] - 500.0f, t->rect[1] + 400.0f}, to{t->rect[2] - 700.0f, t->rect[3] - 300.0f};
-    CArray<Vec3> line;
-    ArrayPush(&line, Vec3{1, 2, 3});  // the profile is appended
-    ASSERT_EQ(TrnQueryLineProfile(t, from, to, &line), 1);
-    ASSERT_GT(line.count, 20u);
-    EXPECT_EQ(line[0].x, 1.0f);
-    const float dx = to.x - from.x, dy = to.y - from.y, length = std::sqrt(dx * dx + dy * dy);
-    // Every point after the first lies on the line and on a drawn edge (the
-    // last one inside a triangle), in order along the line.
-    float along = -1.0f;
-    for (uint32_t i = 1; i < line.count; ++i) {
-        const Vec3 &p = line[i];
-        EXPECT_NEAR((p.x - from.x) * dy - (p.y - from.y) * dx, 0.0f, 0.05f * length) << i;
-        const float u = ((p.x - from.x) * dx + (p.y - from.y) * dy) / length;
-        EXPECT_GT(u, along) << i;
-        along = u;
-        if (i == 1 || i + 1 == line.count)
-            continue;
-        bool onEdge = false;
-        for (size_t k = 0; k < soup.size() && !onEdge; k += 3)
-            for (uint32_t e = 0; e < 3 && !onEdge; ++e) {
-                const Vec3 &a = soup[k + e], &b = soup[k + (e + 1) % 3];
-                const float ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
-                const float s = ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2;
-                const float off = std::fabs((p.x - a.x) * ey - (p.y - a.y) * ex) / std::sqrt(len2);
-                if (s >= -1e-4f && s <= 1 + 1e-4f && off < 2e-2f)
-                    onEdge = std::fabs(a.z + s * (b.z - a.z) - p.z) < 1e-2f;
+    const float x0 = t->rect[0], y0 = t->rect[1], x1 = t->rect[2], y1 = t->rect[3], mid = (y0 + y1) / 2;
+    const std::vector<std::array<float, 4>> lines = {
+        {x0 - 500.0f, y0 + 400.0f, x1 - 700.0f, y1 - 300.0f},
+        {x0 + 250.5f, y1 - 133.25f, x1 - 310.0f, y0 + 1002.0f},
+        {x0 + 5000.0f, y0 + 300.0f, x1 + 900.0f, y1 - 2500.0f},
+        {x0 + 4000.0f, y1 - 5800.0f, x0 + 1100.0f, y1 - 350.0f},
+        {x0 + 5900.0f, y1 - 4100.0f, x0 + 200.0f, y1 - 2000.0f},
+        {x0 + 3300.0f, y1 - 3300.0f, x0 + 3302.0f, y1 - 3303.0f},
+    };
+    const std::string tris = dir.Path() + "/tris.f32", lineFile = dir.Path() + "/lines.f32";
+    FILE *f = fopen(lineFile.c_str(), "wb");
+    for (const auto &l : lines)
+        fwrite(l.data(), 4, 4, f);
+    fclose(f);
+    char rect[128];
+    std::snprintf(rect, sizeof rect, " %.9g %.9g %.9g %.9g", x0, y0, x1, y1);
+
+    for (const char *built : {"1111", "1011"}) {
+        SCOPED_TRACE(built);
+        TrnChunk *skipped = TrnChunkTableGet(&t->chunks, 1, 0);
+        ASSERT_TRUE(skipped);
+        if (built[1] == '0')
+            skipped->flags &= ~kTrnChunkBuilt;
+        // The built chunks' drawn trees: every leaf triangle of each leaf of
+        // their selections.
+        std::vector<Vec3> drawn;
+        std::vector<uint32_t> stack(kTrnScratchBytes / 4);
+        std::vector<uint16_t> leaves(kTrnScratchBytes / 2);
+        for (uint32_t cy = 0; cy < kDrawnChunks; ++cy)
+            for (uint32_t cx = 0; cx < kDrawnChunks; ++cx) {
+                const TrnChunk *chunk = TrnChunkTableGet(&t->chunks, cx, cy);
+                if (!(chunk->flags & kTrnChunkBuilt))
+                    continue;
+                const uint32_t count =
+                    TrnSelectionLeaves(chunk->activeSelection, stack.data(), uint32_t(stack.size()), leaves.data(),
+                                       uint32_t(leaves.size()), [](uint32_t) { return true; });
+                for (uint32_t l = 0; l < count; ++l)
+                    TrnLeafTriangles(t, chunk, leaves[l], stack.data(), uint32_t(stack.size()),
+                                     [&](uint32_t, const Vec3 *p, bool children) {
+                                         if (!children)
+                                             drawn.insert(drawn.end(), p, p + 3);
+                                         return true;
+                                     });
             }
-        EXPECT_TRUE(onEdge) << "point " << i << " at " << p.x << ", " << p.y << ", " << p.z;
+        f = fopen(tris.c_str(), "wb");
+        fwrite(drawn.data(), sizeof(Vec3), drawn.size(), f);
+        fclose(f);
+        const TrnRecords rec =
+            RunTerrainModel("terrain_line_model.py", tris + " " + lineFile + " " + built + rect);
+        const std::vector<double> results = RecordAs<double>(rec, "result");
+        ASSERT_EQ(results.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::vector<double> want = RecordAs<double>(rec, "line" + std::to_string(i));
+            CArray<Vec3> got;
+            ArrayPush(&got, Vec3{1, 2, 3});  // the profile is appended
+            EXPECT_EQ(TrnQueryLineProfile(t, Vec2{lines[i][0], lines[i][1]}, Vec2{lines[i][2], lines[i][3]}, &got),
+                      int(results[i]))
+                << "line " << i;
+            ASSERT_EQ(got.count, want.size() / 3 + 1) << "line " << i;
+            EXPECT_EQ(got[0].x, 1.0f);
+            for (uint32_t k = 1; k < got.count; ++k) {
+                const double *w = &want[3 * (k - 1)];
+                EXPECT_NEAR(got[k].x, w[0], kLineTolerance) << "line " << i << " point " << k;
+                EXPECT_NEAR(got[k].y, w[1], kLineTolerance) << "line " << i << " point " << k;
+                EXPECT_NEAR(got[k].z, w[2], kLineTolerance) << "line " << i << " point " << k;
+            }
+            ArrayDestroy(&got);
+        }
+        skipped->flags |= kTrnChunkBuilt;
     }
-    const Vec3 &end = line[line.count - 1];
-    EXPECT_NEAR(end.x, to.x, 1e-2);
-    EXPECT_NEAR(end.y, to.y, 1e-2);
-    ArrayDestroy(&line);
+
+    CArray<Vec3> along;
+    EXPECT_EQ(TrnQueryLineProfile(t, Vec2{x0 + 10.0f, mid}, Vec2{x1 - 10.0f, mid}, &along), 1);
+    ASSERT_GT(along.count, 2u);
+    for (uint32_t k = 0; k < along.count; ++k) {
+        EXPECT_EQ(along[k].y, mid) << k;
+        EXPECT_TRUE(std::isfinite(along[k].z)) << k;
+        EXPECT_LE(along[k].x, x1 - 10.0f) << k;
+        if (k) {
+            EXPECT_GE(along[k].x, along[k - 1].x) << k;
+        }
+    }
+    EXPECT_GT(along[along.count - 1].x, x1 - kTrnChunkSide) << "into the second chunk";
+    ArrayDestroy(&along);
 
     CArray<Vec3> outside;
     EXPECT_EQ(TrnQueryLineProfile(t, Vec2{-90000, 0}, Vec2{-80000, 10}, &outside), 0);

@@ -190,19 +190,29 @@ TEST_F(TrnShadowStep, CostsThreeHundredAndDecodesTheChunk) {
     EXPECT_ASSERTS(TrnTexShadowStep(terrain.get(), &missing, &budget));
 }
 
-TEST_F(TrnShadowStep, ACorruptBlockLeavesTheChunkUnshadowed) {
-    TrnShadowStore &store = terrain->maps.shadows;
-    const uint8_t bad[] = {255, 17};
-    store.entries[1].offset = store.data.count;
-    store.entries[1].size = 2;
-    ArrayAppendBytes(&store.data, bad, 2);
-    TrnTexTask task{1, 0, 1, 5};
-    TrnBudget budget = 300;
-    LogCapture log;
-    EXPECT_EQ(TrnTexShadowStep(terrain.get(), &task, &budget), 1);
-    EXPECT_EQ(budget, 0);
-    EXPECT_EQ(task.step, 2u);
-    EXPECT_THAT(log.Take(), testing::HasSubstr("Shadow decompression failure"));
-    EXPECT_EQ(std::count(terrain->tex.shadowBuffer, terrain->tex.shadowBuffer + kTrnShadowBytes, 0),
-              int(kTrnShadowBytes));
+// A corrupt block, and a chunk without coded shadows (what a compact payload
+// without its shadow table leaves), are drawn unshadowed; only the corrupt
+// one is a failure.
+TEST_F(TrnShadowStep, ACorruptOrEmptyBlockLeavesTheChunkUnshadowed) {
+    struct Case {
+        std::vector<uint8_t> coded;
+        bool logged;
+    } cases[] = {{{255, 17}, true}, {{}, false}};
+    for (const Case &c : cases) {
+        TrnShadowStore &store = terrain->maps.shadows;
+        store.entries[1].offset = store.data.count;
+        store.entries[1].size = uint32_t(c.coded.size());
+        ArrayAppendBytes(&store.data, c.coded.data(), uint32_t(c.coded.size()));
+        std::memset(terrain->tex.shadowBuffer, 0xEE, kTrnShadowBytes);
+        TrnTexTask task{1, 0, 1, 5};
+        TrnBudget budget = 300;
+        LogCapture log;
+        EXPECT_EQ(TrnTexShadowStep(terrain.get(), &task, &budget), 1);
+        EXPECT_EQ(budget, 0);
+        EXPECT_EQ(task.step, 2u);
+        EXPECT_EQ(log.Take().find("Shadow decompression failure") != std::string::npos, c.logged)
+            << c.coded.size() << " coded bytes";
+        EXPECT_EQ(std::count(terrain->tex.shadowBuffer, terrain->tex.shadowBuffer + kTrnShadowBytes, 0),
+                  int(kTrnShadowBytes));
+    }
 }
