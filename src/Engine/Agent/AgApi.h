@@ -134,6 +134,19 @@ void AgRemoveAll(uint32_t dispatch);
 // The server set's clock (ms).
 uint32_t AgGetTime();
 
+// A timer of the server set's clock for the client-state modules above:
+// fn(owner, due) runs when the clock reaches due, after the timer left its
+// queue, and may arm it again. Arming a waiting timer moves it.
+// REQUIRES (arm): due not before the clock.
+struct AgClientTimer;
+using AgClientTimerFn = void (*)(void *owner, uint32_t due);
+AgClientTimer *AgClientTimerCreate(AgClientTimerFn fn, void *owner);
+// Takes a waiting timer out of its queue first; null does nothing.
+void AgClientTimerDestroy(AgClientTimer *timer);
+void AgTimerArm(AgClientTimer *timer, uint32_t due);
+// Takes a waiting timer out of its queue; nothing otherwise.
+void AgClientTimerCancel(AgClientTimer *timer);
+
 // ---------------------------------------------------------------------------
 // Queries. Each reads the display set at the display clock; the agent must
 // exist there (fatal otherwise) except for AgGetAgent and AgAgentTestFlag.
