@@ -4,6 +4,7 @@
 // minimises before it opens the browser; the composites' questions to the
 // client state. The network cannot name the modules above it, so the program
 // hands it their entry points, as it hands the graphics core its back ends.
+#include "Client/Char/ChCliApi.h"
 #include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
 #include "Engine/Agent/AgApi.h"

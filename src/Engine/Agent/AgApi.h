@@ -218,8 +218,3 @@ const ItCliItemData *ItCliItemGetData(uint32_t itemId);
 uint32_t MsCliGetInstanceType();
 const GuCliEmblem *GuCliGuildGetEmblem(uint32_t guild);
 
-// The appearance word's eight fields: 0 face, 1 hair colour, 2 hair style,
-// 3 profession, 4 race, 5 height, 6 sex, 7 skin colour. Encoding masks the
-// value to the field's width. REQUIRES: field <= 7.
-uint32_t CharAppearanceEncodeField(uint32_t field, uint32_t value);
-uint32_t CharAppearanceDecodeField(uint32_t field, uint32_t word);
