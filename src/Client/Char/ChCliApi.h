@@ -8,3 +8,8 @@
 #pragma once
 
 #include "Client/Char/CharData.h"
+
+// Registers the character client's context (slot 11) and, through the
+// context, the character agent type; call at start-up before the first
+// context is made. Further calls do nothing.
+void ChCliModuleRegister();
