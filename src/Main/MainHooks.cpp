@@ -88,6 +88,9 @@ void MainRegisterNetworkHooks() {
     // the connection their display clock reports a silent server on.
     AgModuleRegister();
     AgMsgRegister();
+    // The character client follows the agents: its slot (11) is made after
+    // theirs, and each of its contexts registers the character agent type.
+    ChCliModuleRegister();
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.

@@ -14,18 +14,18 @@ void RealTimerFired(void *owner, uint32_t due) {
 }
 
 void RealTimerArm(ChCliCharacter *character, uint32_t due) {
-    if (!character->timer)
-        character->timer = AgClientTimerCreate(RealTimerFired, character);
-    AgTimerArm(character->timer, due);
+    if (!character->timer.handle)
+        character->timer.handle = AgClientTimerCreate(RealTimerFired, character);
+    AgTimerArm(character->timer.handle, due);
 }
 
 void RealTimerCancel(ChCliCharacter *character) {
-    AgClientTimerCancel(character->timer);
+    AgClientTimerCancel(character->timer.handle);
 }
 
 void RealTimerRelease(ChCliCharacter *character) {
-    AgClientTimerDestroy(character->timer);
-    character->timer = nullptr;
+    AgClientTimerDestroy(character->timer.handle);
+    character->timer.handle = nullptr;
 }
 
 uint32_t CopyPoints(uint32_t count, const MapPathPoint *points, AgentPosition *out) {
