@@ -195,7 +195,7 @@ void AssertSteered(const ChCliContext *context, const ChCliCharacter *c) {
 // ---------------------------------------------------------------------------
 // 1 when the agent's group key is the own one; else one level-2 line.
 bool OwnGroup(ChCliContext *context, const ChCliCharacter *c, const char *operation) {
-    const uint32_t group = World(context).getGroup(c->agentId);
+    const uint32_t group = c->groupKey;
     if (group == context->ownGroupKey)
         return true;
     LogPrintf(2, "%s: own character agent %u has group key 0x%x, the own group key is 0x%x: not controlled",
@@ -206,6 +206,7 @@ bool OwnGroup(ChCliContext *context, const ChCliCharacter *c, const char *operat
 void ChCliCharacterAttach(ChCliContext *context, ChCliCharacter *c) {
     const ChCliWorld &world = World(context);
     world.getDirection(c->heading, c->agentId);
+    c->groupKey = world.getGroup(c->agentId);
     const uint32_t key = c->characterKey;
     const uint32_t index = CharacterKeyIndex(key);
     if (CharacterKeyIsPlayer(key)) {
@@ -239,7 +240,7 @@ void ChCliCharacterDetach(ChCliContext *context, ChCliCharacter *c) {
     if (id < context->names.count && !CharacterKeyIsPlayer(c->characterKey) &&
         (!(c->flags & kChCharNpcFlag10) || MsCliGetInstanceType() != 0) && !ChCliListedAgentFind(context, id))
         ChCliRecordFree(&context->names[id]);
-    if (CharacterKeyIsPlayer(c->characterKey) && World(context).getGroup(id) != context->ownGroupKey)
+    if (CharacterKeyIsPlayer(c->characterKey) && c->groupKey != context->ownGroupKey)
         AvCharDataReset(id);
     AvCharRemove(id);
     ChCliCharacterDelete(context, c);
@@ -354,6 +355,7 @@ void ChCliCharacterOnAgentEvent(const AgEventFields *event) {
         ChCliCharacterOnReported(context, c, event->value);
         break;
     case kAgEventGroupChanged:
+        c->groupKey = event->value;
         ChCliCharacterRefreshRelation(c);
         break;
     case kAgEventMoveStopped:

@@ -257,6 +257,9 @@ struct ChCliCharacter {
     uint32_t targetTime;      // never 0 once taken
     uint32_t moveTime;        // last movement time
     uint32_t statValue;
+    // The agent's group key as last heard (creation, group changes): the
+    // agent can no longer be asked once its removal is told.
+    uint32_t groupKey;
     ChCliCharacterTimer timer;
     CListLink link;           // in the context's character list
 };
