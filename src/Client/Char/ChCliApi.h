@@ -8,3 +8,5 @@
 #pragma once
 
 #include "Client/Char/CharData.h"
+#include "Client/Char/CharMsg.h"
+#include "Client/Char/CharPool.h"
