@@ -10,3 +10,8 @@
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/Char/CharPool.h"
+
+// Registers the character client's context (slot 11) and, through the
+// context, the character agent type; call at start-up before the first
+// context is made. Further calls do nothing.
+void ChCliModuleRegister();

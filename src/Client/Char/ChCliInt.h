@@ -8,7 +8,9 @@
 // Thread rules: the game's event context's thread only; nothing is locked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
@@ -104,6 +106,77 @@ struct ChCliBlockEntry {
 };
 
 // ---------------------------------------------------------------------------
+// List operations shared by the context's tables: one code for every list,
+// whatever its record. A record's owned blocks (names, nested lists) are
+// freed by ChCliRecordFree; plain records own nothing.
+// ---------------------------------------------------------------------------
+void ChCliRecordFree(PlayerRecord *record);
+void ChCliRecordFree(ChCliNpcRecord *record);
+void ChCliRecordFree(ChCliNameRecord *record);
+void ChCliRecordFree(ChCliBlockEntry *record);
+template <typename T>
+void ChCliRecordFree(T *) {}
+
+// An empty list with a fixed growth step.
+template <typename T>
+void ChCliListInit(CArray<T> *list, uint32_t step) {
+    ArrayInit(list, step);
+}
+// Frees every record's owned blocks, then the storage; count and capacity 0.
+template <typename T>
+void ChCliListClear(CArray<T> *list) {
+    for (T &record : *list)
+        ChCliRecordFree(&record);
+    ArrayDestroy(list);
+}
+// New storage of exactly the source's count, the records copied bitwise
+// (plain records; REQUIRES: the two do not overlap).
+template <typename T>
+void ChCliListCopy(CArray<T> *destination, const CArray<T> *source) {
+    ASSERTMSG(destination != source, "a list copied onto itself");
+    ArrayDestroy(destination);
+    ArrayResize(destination, source->count, 0);
+    ArrayCopy(destination->data, source->data, source->count);
+    destination->count = source->count;
+}
+// Inserts a zeroed record at index (records from it move up, their owned
+// blocks with them). REQUIRES: index <= count.
+template <typename T>
+T *ChCliListInsert(CArray<T> *list, uint32_t index) {
+    ASSERTMSG(index <= list->count, "list insertion past the end");
+    const uint32_t count = list->count;
+    ArrayGrow(list, count + 1, count + 1);
+    ArrayMoveElements(list, index + 1, index, count - index);
+    memset(static_cast<void *>(list->data + index), 0, sizeof(T));
+    return list->data + index;
+}
+// Frees the record at index and moves the following ones down.
+// REQUIRES: index < count.
+template <typename T>
+void ChCliListRemove(CArray<T> *list, uint32_t index) {
+    ASSERTMSG(index < list->count, "list removal past the end");
+    ChCliRecordFree(&list->data[index]);
+    ArrayMoveElements(list, index, index + 1, list->count - index - 1);
+    ArrayTruncate(list, list->count - 1);
+}
+// The first index whose leading key word is not below key (lower bound over
+// a list sorted by its records' first 32-bit word, compared unsigned).
+template <typename T>
+uint32_t ChCliListLowerBound(const CArray<T> *list, uint32_t key) {
+    uint32_t lo = 0, hi = list->count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        uint32_t first;
+        memcpy(&first, &list->data[mid], sizeof first);
+        if (first < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// ---------------------------------------------------------------------------
 // The character object of every agent of type 1
 // ---------------------------------------------------------------------------
 // Character flags.
@@ -173,15 +246,18 @@ struct ChCliWorld {
     void (*getDirection)(float xy[2], AgentId agentId);
     void (*getVelocity)(float xy[2], AgentId agentId);
     uint32_t (*getGroup)(AgentId agentId);
+    uint32_t (*agentExists)(AgentId agentId);
     void (*moveTo)(AgentId agentId, const AgentPosition &point, float fraction, uint32_t mode, uint32_t sequence);
     void (*setMoveDirection)(AgentId agentId, const float direction[2], uint32_t kind);
     void (*stopTrack)(AgentId agentId);
     void (*stop)(AgentId agentId, uint32_t tag);
     void (*turnTo)(AgentId agentId, uint32_t tag, float angle, float rate);
     void (*stopTurn)(AgentId agentId, uint32_t tag);
-    // The character's one agent timer: (re-)armed at due, or taken out.
+    // The character's one agent timer: (re-)armed at due, taken out, or
+    // released with the object.
     void (*timerArm)(ChCliCharacter *character, uint32_t due);
     void (*timerCancel)(ChCliCharacter *character);
+    void (*timerRelease)(ChCliCharacter *character);
     // Map: up to maxPoints points of a walk along direction, or of a path
     // to target no longer than maxLength; the count written.
     uint32_t (*walkRay)(const AgentPosition &from, const float direction[2], uint32_t maxPoints,
@@ -194,10 +270,14 @@ struct ChCliWorld {
     // connection stands.
     void (*sendFacing)(float angle, float fraction);
     void (*postUi)(uint32_t code, uintptr_t data);
+    // The own character's sex (appearance field 6) for the texts.
+    void (*setPlayerVariant)(uint32_t value);
 };
 
 // The table the program's characters use.
 const ChCliWorld &ChCliRealWorld();
+// Client message 70 on the game connection (nothing while none stands).
+void ChCliSendFacing(float angle, float fraction);
 
 // ---------------------------------------------------------------------------
 // The context in slot 11
@@ -212,7 +292,10 @@ struct ChCliContext {
 
     CArray<ChCliAgentVitals> vitals{4};       // by agent id
     CArray<ChCliListedAgent> listedAgents{4}; // sorted by agent id
-    CList<ChCliCharacter> characters;
+    CList<ChCliCharacter> characters{offsetof(ChCliCharacter, link)};
+    // The agent module keeps a 32-bit data word per agent: the agent id, by
+    // which this finds the character object.
+    CArray<ChCliCharacter *> byAgent{4};
     CArray<ChCliBlockEntry> blocks{4};
     CHashTable<ChCliMoraleEntry> morale;
     uint32_t ownPlayerNumber = 0;
@@ -262,6 +345,10 @@ AgEventHandler ChCliCharacterCreate(uint32_t agentId, uint32_t key, uint32_t *da
 void ChCliCharacterOnAgentEvent(const AgEventFields *event);
 // The character of an agent, or null.
 ChCliCharacter *ChCliCharacterFromAgent(AgentId agentId);
+// Unlinks the object, releases its timer and frees it.
+void ChCliCharacterDelete(ChCliContext *context, ChCliCharacter *character);
+// The relation class 1..6 of a character agent that its avatar shows.
+uint32_t ChCliAgentGetRelation(AgentId agentId);
 
 // Steering of the controlled character (REQUIRES: character is the
 // controlled one, except for ChCliCharacterSetAutoFace).
