@@ -1,5 +1,6 @@
 // The vitals and morale handlers: server stat messages applied to the
 // agent's pools at the agent clock's now, then handed to the character.
+#include <cmath>
 #include <cstring>
 
 #include "Base/rtl/Log.h"
@@ -57,8 +58,9 @@ void ChCliOnMsg9d(uint32_t agentId, uint32_t value) {
 }
 
 void ChCliOnMsg9e(uint32_t agentId, float valueFraction, float rateFraction) {
-    if (!ChCliVitalsStatValid(1, 0, BitsOfFloat(valueFraction)) ||
-        !ChCliVitalsStatValid(1, 0, BitsOfFloat(rateFraction))) {
+    // Both are fractions of pool 1's maximum: a value that is no number
+    // would stay in the pool for good.
+    if (!std::isfinite(valueFraction) || !std::isfinite(rateFraction)) {
         LogPrintf(2, "ChCliOnMsg9e: agent %u values %08x %08x dropped", agentId, BitsOfFloat(valueFraction),
                   BitsOfFloat(rateFraction));
         return;

@@ -48,6 +48,7 @@ CharMsgRecord View(const void *record) {
 
 int Stub9d(const void *record, void *) {
     CharMsgRecord r = CHAR_MSG_VIEW(kRecv9d);
+    r.U32();
     const uint32_t agentId = r.U32();
     ChCliOnMsg9d(agentId, r.U32());
     return 1;
@@ -55,6 +56,7 @@ int Stub9d(const void *record, void *) {
 
 int Stub9e(const void *record, void *) {
     CharMsgRecord r = CHAR_MSG_VIEW(kRecv9e);
+    r.U32();
     const uint32_t agentId = r.U32();
     const float value = r.Float();
     ChCliOnMsg9e(agentId, value, r.Float());
