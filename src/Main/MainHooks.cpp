@@ -4,9 +4,9 @@
 // minimises before it opens the browser; the composites' questions to the
 // client state. The network cannot name the modules above it, so the program
 // hands it their entry points, as it hands the graphics core its back ends.
-#include "Client/Char/ChCliApi.h"
 #include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
+#include "Client/Char/ChCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
@@ -88,8 +88,10 @@ void MainRegisterNetworkHooks() {
     // the connection their display clock reports a silent server on.
     AgModuleRegister();
     AgMsgRegister();
-    // The character client follows the agents: its slot (11) is made after
-    // theirs, and each of its contexts registers the character agent type.
+    // The character client: its unit's tables join the game protocol, then
+    // its slot (11, made after the agents') and, through each context, the
+    // character agent type, before the first context exists.
+    CharMsgRegisterChannel();
     ChCliModuleRegister();
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "Client/Char/CharData.h"
+#include "Client/Char/CharMsg.h"
+#include "Client/Char/CharPool.h"
 
 // Registers the character client's context (slot 11) and, through the
 // context, the character agent type; call at start-up before the first

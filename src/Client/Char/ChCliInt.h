@@ -15,6 +15,7 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
+#include "Client/Char/CharPool.h"
 #include "Engine/Agent/AgApi.h"
 
 inline constexpr uint32_t kChCliPropSlot = 11;
@@ -49,22 +50,6 @@ inline uint32_t CharacterKeyIndex(uint32_t key) {
 // ---------------------------------------------------------------------------
 // Vitals and morale (their operations are the pool module's)
 // ---------------------------------------------------------------------------
-// A regenerating quantity, stored at its last change and extrapolated with
-// its rate on the agent clock. New: value 1, max 1, rate 0, time 0.
-struct CharPool {
-    float value;
-    float max;
-    float rate;     // per second
-    uint32_t time;  // agent clock (ms) of value
-};
-static_assert(sizeof(CharPool) == 16);
-
-// Three pools and the agent flag word (0x10: the agent cannot act).
-struct ChCliAgentVitals {
-    CharPool pools[3];
-    uint32_t flags;
-};
-
 struct ChCliMoraleEntry {
     CHashLink link;
     uint32_t agentId;

@@ -1,6 +1,7 @@
 // The characters' seam onto the real modules: the agent module, the map's
 // walks and paths, the game connection and the frames' UI messages.
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/CharMsg.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Text/TextApi.h"
@@ -93,9 +94,8 @@ const ChCliWorld kRealWorld = {
 
 }  // namespace
 
-void ChCliSendFacing(float, float) {
-    // Client message 70 goes through the character unit's send operation
-    // once the unit is merged.
+void ChCliSendFacing(float angle, float fraction) {
+    CharMsgSend70(angle, fraction);
 }
 
 const ChCliWorld &ChCliRealWorld() {

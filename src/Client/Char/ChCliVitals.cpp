@@ -1,0 +1,115 @@
+// The vitals and morale handlers: server stat messages applied to the
+// agent's pools at the agent clock's now, then handed to the character.
+#include <cmath>
+#include <cstring>
+
+#include "Base/rtl/Log.h"
+#include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliMsg.h"
+
+namespace {
+
+uint32_t BitsOfFloat(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// The agent's vitals, or null (logged) when the id is past the tables'
+// bound; *now gets the agent clock.
+ChCliAgentVitals *VitalsFor(ChCliContext *context, const char *op, uint32_t agentId, uint32_t *now) {
+    *now = context->world->getTime();
+    if (!ChCliTableIndexOk(agentId)) {
+        LogPrintf(2, "%s: agent %u dropped", op, agentId);
+        return nullptr;
+    }
+    return ChCliVitalsTouch(context, agentId);
+}
+
+void OnFlags(const char *op, uint32_t agentId, uint32_t flags) {
+    ChCliContext *context = ChCliGetContext();
+    uint32_t now;
+    ChCliAgentVitals *vitals = VitalsFor(context, op, agentId, &now);
+    if (!vitals)
+        return;
+    ChCliVitalsSetFlags(vitals, now, flags);
+    if (ChCliCharacter *character = ChCliCharacterFromAgent(agentId))
+        ChCliCharacterSetAgentFlags(character, flags);
+}
+
+}  // namespace
+
+void ChCliMoraleSet(uint32_t agentId, uint32_t value) {
+    ChCliContext *context = ChCliGetContext();
+    ChCliMoraleEntry *entry = ChCliMoraleTableFindOrAdd(context, agentId);
+    entry->value = value;
+    const uint32_t payload[2] = {agentId, value};
+    context->world->postUi(UI_MSG_AGENT_MORALE, reinterpret_cast<uintptr_t>(payload));
+}
+
+void ChCliOnMsg9d(uint32_t agentId, uint32_t value) {
+    // The morale table is keyed, not indexed, but one hostile id a message
+    // must not grow it either: agent ids stay below the tables' bound.
+    if (!ChCliTableIndexOk(agentId)) {
+        LogPrintf(2, "ChCliOnMsg9d: agent %u dropped", agentId);
+        return;
+    }
+    ChCliMoraleSet(agentId, value);
+}
+
+void ChCliOnMsg9e(uint32_t agentId, float valueFraction, float rateFraction) {
+    // Both are fractions of pool 1's maximum: a value that is no number
+    // would stay in the pool for good.
+    if (!std::isfinite(valueFraction) || !std::isfinite(rateFraction)) {
+        LogPrintf(2, "ChCliOnMsg9e: agent %u values %08x %08x dropped", agentId, BitsOfFloat(valueFraction),
+                  BitsOfFloat(rateFraction));
+        return;
+    }
+    ChCliContext *context = ChCliGetContext();
+    uint32_t now;
+    if (ChCliAgentVitals *vitals = VitalsFor(context, "ChCliOnMsg9e", agentId, &now))
+        ChCliVitalsSetPool1(vitals, now, valueFraction, rateFraction);
+}
+
+void ChCliOnMsga0(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t value) {
+    if (!ChCliVitalsStatValid(0, kind, value)) {
+        LogPrintf(2, "ChCliOnMsga0: agent %u kind %u value %u dropped", agentId, kind, value);
+        return;
+    }
+    ChCliContext *context = ChCliGetContext();
+    uint32_t now;
+    ChCliAgentVitals *vitals = VitalsFor(context, "ChCliOnMsga0", agentId, &now);
+    if (!vitals)
+        return;
+    ChCliVitalsSetMax(vitals, now, kind, value);
+    if (ChCliCharacter *character = ChCliCharacterFromAgent(agentId))
+        ChCliCharacterOnStat(character, kind, second, value);
+    const uint32_t payload[4] = {kind, agentId, second, value};
+    context->world->postUi(UI_MSG_AGENT_STAT, reinterpret_cast<uintptr_t>(payload));
+}
+
+void ChCliOnMsga3(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t value) {
+    (void)second;
+    if (!ChCliVitalsStatValid(1, kind, value)) {
+        LogPrintf(2, "ChCliOnMsga3: agent %u kind %u value %08x dropped", agentId, kind, value);
+        return;
+    }
+    ChCliContext *context = ChCliGetContext();
+    uint32_t now;
+    ChCliAgentVitals *vitals = VitalsFor(context, "ChCliOnMsga3", agentId, &now);
+    if (!vitals)
+        return;
+    float f;
+    std::memcpy(&f, &value, sizeof f);
+    ChCliVitalsApplyStat(vitals, now, kind, f);
+    if (ChCliCharacter *character = ChCliCharacterFromAgent(agentId))
+        ChCliCharacterOnValue(character, kind, value);
+}
+
+void ChCliOnMsgf1(uint32_t agentId, uint32_t flags) {
+    OnFlags("ChCliOnMsgf1", agentId, flags);
+}
+
+void ChCliOnMsgf2(uint32_t agentId, uint32_t flags) {
+    OnFlags("ChCliOnMsgf2", agentId, flags);
+}

@@ -1,0 +1,162 @@
+// The character unit: the layouts of the character client's game messages,
+// their receive stubs and send operations, and the channel registration.
+// This draft's codes: the vitals and morale messages (server 0x9d, 0x9e,
+// 0xa0, 0xa1, 0xa3, 0xa4, 0xf1, 0xf2) and the facing message (client 70).
+#include "Client/Char/CharMsg.h"
+
+#include <iterator>
+
+#include "Base/rtl/Log.h"
+#include "Client/Char/ChCliMsg.h"
+#include "Net/gc/GcApi.h"
+
+namespace {
+
+#if VD_TEST_BUILD
+MsgConn *g_charMsgTestConn = nullptr;
+#endif
+
+// ---------------------------------------------------------------------------
+// Layouts: static data, each checked at compile time against the record its
+// stub reads or its send operation builds.
+// ---------------------------------------------------------------------------
+constexpr MsgFieldDesc kRecv9d[] = {0x9d, kCharMsgU32, kCharMsgInt32};
+constexpr MsgFieldDesc kRecv9e[] = {0x9e, kCharMsgU32, kCharMsgInt32, kCharMsgInt32};
+constexpr MsgFieldDesc kRecva0[] = {0xa0, kCharMsgInt32, kCharMsgU32, kCharMsgInt32};
+constexpr MsgFieldDesc kRecva1[] = {0xa1, kCharMsgInt32, kCharMsgU32, kCharMsgU32, kCharMsgInt32};
+constexpr MsgFieldDesc kRecva3[] = {0xa3, kCharMsgInt32, kCharMsgU32, kCharMsgInt32};
+constexpr MsgFieldDesc kRecva4[] = {0xa4, kCharMsgInt32, kCharMsgU32, kCharMsgU32, kCharMsgInt32};
+constexpr MsgFieldDesc kRecvf1[] = {0xf1, kCharMsgU32, kCharMsgInt32};
+constexpr MsgFieldDesc kRecvf2[] = {0xf2, kCharMsgU32, kCharMsgInt32};
+constexpr MsgFieldDesc kSend70[] = {70, kCharMsgInt32, kCharMsgInt32};
+
+static_assert(CharMsgFixedBytes(kRecv9d) == 12 && CharMsgFixedBytes(kRecv9e) == 16);
+static_assert(CharMsgFixedBytes(kRecva0) == 16 && CharMsgFixedBytes(kRecva1) == 20);
+static_assert(CharMsgFixedBytes(kRecva3) == 16 && CharMsgFixedBytes(kRecva4) == 20);
+static_assert(CharMsgFixedBytes(kRecvf1) == 12 && CharMsgFixedBytes(kRecvf2) == 12);
+static_assert(CharMsgFixedBytes(kSend70) == 12);
+
+// ---------------------------------------------------------------------------
+// Receive stubs: the fields in layout order to the handler; 1 always (0
+// would make the layer take the message for undecodable).
+// ---------------------------------------------------------------------------
+template <const MsgFieldDesc *Layout, uint32_t Count>
+CharMsgRecord View(const void *record) {
+    return CharMsgRecord(record, CharMsgRecordBytes(Layout, Count));
+}
+#define CHAR_MSG_VIEW(layout) View<layout, uint32_t(std::size(layout))>(record)
+
+int Stub9d(const void *record, void *) {
+    CharMsgRecord r = CHAR_MSG_VIEW(kRecv9d);
+    r.U32();
+    const uint32_t agentId = r.U32();
+    ChCliOnMsg9d(agentId, r.U32());
+    return 1;
+}
+
+int Stub9e(const void *record, void *) {
+    CharMsgRecord r = CHAR_MSG_VIEW(kRecv9e);
+    r.U32();
+    const uint32_t agentId = r.U32();
+    const float value = r.Float();
+    ChCliOnMsg9e(agentId, value, r.Float());
+    return 1;
+}
+
+// 0xa0 and 0xa1 share a handler; the shorter passes 0 for the field it
+// lacks (likewise 0xa3 and 0xa4).
+int StubAgentStat(const void *record, void *) {
+    uint32_t code;
+    std::memcpy(&code, record, 4);
+    const bool wide = code == 0xa1;
+    CharMsgRecord r = wide ? CHAR_MSG_VIEW(kRecva1) : CHAR_MSG_VIEW(kRecva0);
+    r.U32();
+    const uint32_t kind = r.U32();
+    const uint32_t agentId = r.U32();
+    const uint32_t second = wide ? r.U32() : 0;
+    ChCliOnMsga0(kind, agentId, second, r.U32());
+    return 1;
+}
+
+int StubAgentValue(const void *record, void *) {
+    uint32_t code;
+    std::memcpy(&code, record, 4);
+    const bool wide = code == 0xa4;
+    CharMsgRecord r = wide ? CHAR_MSG_VIEW(kRecva4) : CHAR_MSG_VIEW(kRecva3);
+    r.U32();
+    const uint32_t kind = r.U32();
+    const uint32_t agentId = r.U32();
+    const uint32_t second = wide ? r.U32() : 0;
+    ChCliOnMsga3(kind, agentId, second, r.U32());
+    return 1;
+}
+
+int Stubf1(const void *record, void *) {
+    CharMsgRecord r = CHAR_MSG_VIEW(kRecvf1);
+    r.U32();
+    const uint32_t agentId = r.U32();
+    ChCliOnMsgf1(agentId, r.U32());
+    return 1;
+}
+
+int Stubf2(const void *record, void *) {
+    CharMsgRecord r = CHAR_MSG_VIEW(kRecvf2);
+    r.U32();
+    const uint32_t agentId = r.U32();
+    ChCliOnMsgf2(agentId, r.U32());
+    return 1;
+}
+#undef CHAR_MSG_VIEW
+
+#define CHAR_MSG_LAYOUT(layout, stub) {layout, uint32_t(std::size(layout)), stub}
+const MsgLayout kCharRecvTable[] = {
+    CHAR_MSG_LAYOUT(kRecv9d, Stub9d),         CHAR_MSG_LAYOUT(kRecv9e, Stub9e),
+    CHAR_MSG_LAYOUT(kRecva0, StubAgentStat),  CHAR_MSG_LAYOUT(kRecva1, StubAgentStat),
+    CHAR_MSG_LAYOUT(kRecva3, StubAgentValue), CHAR_MSG_LAYOUT(kRecva4, StubAgentValue),
+    CHAR_MSG_LAYOUT(kRecvf1, Stubf1),         CHAR_MSG_LAYOUT(kRecvf2, Stubf2),
+};
+const MsgLayout kCharSendTable[] = {
+    CHAR_MSG_LAYOUT(kSend70, nullptr),
+};
+#undef CHAR_MSG_LAYOUT
+
+}  // namespace
+
+void CharMsgSendRecord(uint32_t size, const void *record) {
+    MsgConn *conn = GcGetGameConn();
+#if VD_TEST_BUILD
+    if (g_charMsgTestConn)
+        conn = g_charMsgTestConn;
+#endif
+    if (!conn) {
+        uint32_t code;
+        std::memcpy(&code, record, 4);
+        LogPrintf(2, "CharMsgSendRecord: message %u without a game connection dropped", code);
+        return;
+    }
+    MsgConnSend(conn, size, record);
+}
+
+#if VD_TEST_BUILD
+void CharMsgSetConnForTest(MsgConn *conn) {
+    g_charMsgTestConn = conn;
+}
+#endif
+
+void CharMsgRegisterChannel() {
+    // The connection layer unregisters protocol 0 when it shuts down: the
+    // tables go in again then, and only then.
+    MsgChannel *channel = MsgChannelAcquire(kCharMsgProtocol, 0, nullptr);
+    const bool present = channel && MsgChannelRecvLayout(channel, kRecv9d[0]);
+    if (channel)
+        MsgChannelRelease(channel);
+    if (!present)
+        MsgChannelRegister(kCharMsgProtocol, 0, kCharSendTable, uint32_t(std::size(kCharSendTable)), kCharRecvTable,
+                           uint32_t(std::size(kCharRecvTable)));
+}
+
+void CharMsgSend70(float angle, float fraction) {
+    CharMsgBuilder<CharMsgFixedBytes(kSend70)> record(kSend70[0]);
+    record.Float(angle).Float(fraction);
+    CharMsgSend(record);
+}
