@@ -118,22 +118,23 @@ void Reschedule(ChCliContext *context, ChCliCharacter *c) {
     world.timerArm(c, due);
 }
 
-void ArmTurnCheck(ChCliContext *context, ChCliCharacter *c) {
-    if ((c->agentFlags & kChAgentCannotAct) || (c->flags & kChCharImmobile) || !(c->flags & kChCharControlled) ||
-        (c->deadlineBits & kChDeadlineTurnCheck))
+// A deadline of the own character, unless it cannot act or the deadline
+// is armed already.
+void ArmDeadline(ChCliContext *context, ChCliCharacter *c, uint32_t bit, uint32_t *due, uint32_t delay) {
+    if ((c->agentFlags & kChAgentCannotAct) || !(c->flags & kChCharControlled) || (c->deadlineBits & bit))
         return;
-    c->turnCheckDue = World(context).getTime() + kChTurnCheckDelay;
-    c->deadlineBits |= kChDeadlineTurnCheck;
+    *due = World(context).getTime() + delay;
+    c->deadlineBits |= bit;
     Reschedule(context, c);
 }
 
+void ArmTurnCheck(ChCliContext *context, ChCliCharacter *c) {
+    if (!(c->flags & kChCharImmobile))
+        ArmDeadline(context, c, kChDeadlineTurnCheck, &c->turnCheckDue, kChTurnCheckDelay);
+}
+
 void ArmFollow(ChCliContext *context, ChCliCharacter *c) {
-    if ((c->agentFlags & kChAgentCannotAct) || !(c->flags & kChCharControlled) ||
-        (c->deadlineBits & kChDeadlineFollow))
-        return;
-    c->followDue = World(context).getTime() + kChFollowDelay;
-    c->deadlineBits |= kChDeadlineFollow;
-    Reschedule(context, c);
+    ArmDeadline(context, c, kChDeadlineFollow, &c->followDue, kChFollowDelay);
 }
 
 void NoteMoveTime(ChCliContext *context, ChCliCharacter *c) {
