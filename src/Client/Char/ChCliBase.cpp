@@ -583,11 +583,10 @@ void ChCliCharacterSetEquipment(ChCliCharacter *c, uint32_t slot, uint32_t item)
     c->equipment[slot] = item;
     if (slot != 0)
         return;
-    // The item records do not carry their type byte yet: a known item held
-    // in slot 0 keeps the type "none" until they do.
-    if (item != 0)
-        (void)ItCliItemGetData(item);
-    c->heldItemType = kChHeldItemNone;
+    // Byte 4 of the item's data block is its type; an item the client does
+    // not know holds nothing it can show.
+    const ItCliItemData *data = item != 0 ? ItCliItemGetData(item) : nullptr;
+    c->heldItemType = data ? data->holdKind : kChHeldItemNone;
 }
 
 void ChCliCharacterSetAgentFlags(ChCliCharacter *c, uint32_t flags) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Client/Char/ChCliFakeWorld.h"
+#include "Engine/Agent/AgInt.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -113,6 +114,24 @@ TEST(ChCliCharacter, DetachReleasesTheCharacterAndKeepsNamesStillListed) {
     ChCliScope::Event(kAgEventRemoved, 30, 0);
     ChCliScope::Event(kAgEventRemoved, 31, 0);
     EXPECT_EQ(AvCalls(), Strings({"AvCharDataReset(30,0,0)", "AvCharRemove(30,0,0)", "AvCharRemove(31,0,0)"}));
+}
+
+TEST(ChCliCharacter, NpcListedInATeamInstanceIsMarked) {
+    ChCliScope scope;
+    scope.AddNpc(0, 0);
+    ArrayPush(&scope.context->listedAgents, ChCliListedAgent{60, {0, 0}});
+    for (uint32_t instanceType : {0u, 1u}) {
+        AgCliTablesForTest tables{};
+        tables.instanceType = instanceType;
+        AgCliSetTablesForTest(&tables);
+        ChCliCharacter *listed = scope.Spawn(60, kCharKeyNpc);
+        ChCliCharacter *unlisted = scope.Spawn(61, kCharKeyNpc);
+        EXPECT_EQ(listed->flags, instanceType == 1 ? kChCharListed : 0u);
+        EXPECT_EQ(unlisted->flags, 0u);
+        ChCliScope::Event(kAgEventRemoved, 60, 0);
+        ChCliScope::Event(kAgEventRemoved, 61, 0);
+    }
+    AgCliSetTablesForTest(nullptr);
 }
 
 TEST(ChCliCharacter, RelationClassesFollowGroupAndNpcFlags) {
@@ -381,9 +400,21 @@ TEST(ChCliCharacter, StatsEquipmentAndTargetSnapshot) {
     ChCliCharacterOnStat(ch, 13, 0, 0x5);
     EXPECT_EQ(ch->npcListMask, 0x5u);
 
-    ChCliCharacterSetEquipment(ch, 8, 1234);
-    EXPECT_EQ(ch->equipment[8], 1234u);
-    EXPECT_EQ(ch->heldItemType, kChHeldItemNone);
+    // The held item's type is byte 4 of its data; unknown or no item: none.
+    const AgCliItemForTest items[] = {{1234, ItCliItemData{0, 7, 0, 0, 0, 0}}};
+    AgCliTablesForTest tables{};
+    tables.items = items;
+    tables.itemCount = 1;
+    AgCliSetTablesForTest(&tables);
+    struct Case {
+        uint32_t slot, item, held;
+    } cases[] = {{0, 1234, 7}, {8, 99, 7}, {0, 0, kChHeldItemNone}, {0, 1234, 7}, {0, 555, kChHeldItemNone}};
+    for (const Case &e : cases) {
+        ChCliCharacterSetEquipment(ch, e.slot, e.item);
+        EXPECT_EQ(ch->equipment[e.slot], e.item);
+        EXPECT_EQ(ch->heldItemType, e.held) << e.slot << " " << e.item;
+    }
+    AgCliSetTablesForTest(nullptr);
     LogCapture log;
     ChCliCharacterSetEquipment(ch, 9, 1);  // a server slot past the nine
     EXPECT_NE(log.Take().find("ChCliCharacterSetEquipment"), std::string::npos);
