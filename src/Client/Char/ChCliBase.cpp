@@ -521,6 +521,11 @@ void ChCliCharacterOnTimer(ChCliCharacter *c, uint32_t due) {
     ChCliContext *context = ChCliGetContext();
     ASSERTMSG(c->timer.queued, "character timer fired while not armed");
     c->timer.queued = 0;
+    // A server clock reset moves waiting timers by the reset's step, keeping
+    // their delays; the deadlines move the same way.
+    const uint32_t shift = due - c->timer.due;
+    c->turnCheckDue += shift;
+    c->followDue += shift;
     if ((c->deadlineBits & kChDeadlineTurnCheck) && due == c->turnCheckDue) {
         c->deadlineBits &= ~kChDeadlineTurnCheck;
         ChCliCharacterTurnCheck(context, c);

@@ -67,3 +67,35 @@ TEST_F(ChCliAgents, OwnPlayerAgentIsControlledFromCreationAndTurnsOnTheAgentCloc
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChCliAgents, ClockResetWhileTheTurnCheckWaitsKeepsItsDelay) {
+    // The server sets the clock anew: waiting timers keep their remaining
+    // delay, and the character's deadlines must move with them.
+    Send({31, 1000});
+    AgSpawnFields own = AgStill(10, 1000.0f);
+    own.key = kCharKeyPlayer + 4;
+    own.group = 0x55;
+    Send(AgSpawnRecord(own));
+    ChCliCharacter *c = ChCliCharacterFromAgent(10);
+    ASSERT_EQ(context->controlled, c);
+    ChCliCharacterSetAutoFace(c, 1);
+    const float quarter = 3.14159265f / 2.0f;
+    struct Case {
+        uint32_t reset;
+        float headingY;
+        float before, after;  // the angle last sent
+    } cases[] = {{50000, 1.0f, 0.0f, quarter}, {20, -1.0f, quarter, -quarter}};  // forward, then back
+    for (const Case &k : cases) {
+        ChCliCharacterSetHeading(c, 0.0f, k.headingY);
+        Send({31, 100});
+        Send({32, k.reset});
+        Send({31, 149});
+        EXPECT_FLOAT_EQ(c->sentAngle, k.before) << k.reset;
+        Send({31, 1});
+        EXPECT_FLOAT_EQ(c->sentAngle, k.after) << k.reset;
+    }
+}
+
+}  // namespace
