@@ -89,7 +89,8 @@ void MainRegisterNetworkHooks() {
     AgModuleRegister();
     AgMsgRegister();
     // The character client: its unit's tables join the game protocol, then
-    // its slot and agent type, before the first context exists.
+    // its slot (11, made after the agents') and, through each context, the
+    // character agent type, before the first context exists.
     CharMsgRegisterChannel();
     ChCliModuleRegister();
     GcSetGameConnListener(AgSetStallConnection);

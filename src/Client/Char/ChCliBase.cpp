@@ -74,7 +74,7 @@ bool IsStill(const ChCliWorld &world, AgentId agentId) {
     return IsZero(velocity);
 }
 
-void ClearPath(ChCliCharacter *c) {
+void ChCliCharacterClearPath(ChCliCharacter *c) {
     for (AgentPosition &w : c->waypoints)
         w = kAgNoPosition;
     c->moveSequence = 0;
@@ -102,9 +102,9 @@ uint32_t FirstAway(const ChCliWorld &world, const AgentPosition &start, const Ag
 void Reschedule(ChCliContext *context, ChCliCharacter *c) {
     const ChCliWorld &world = World(context);
     if (!c->deadlineBits) {
-        if (c->timerQueued)
+        if (c->timer.queued)
             world.timerCancel(c);
-        c->timerQueued = 0;
+        c->timer.queued = 0;
         return;
     }
     // Deadlines compare by signed distance from now (the clock wraps).
@@ -113,27 +113,28 @@ void Reschedule(ChCliContext *context, ChCliCharacter *c) {
     uint32_t due = turn ? c->turnCheckDue : c->followDue;
     if (turn && follow && static_cast<int32_t>(c->followDue - now) < static_cast<int32_t>(due - now))
         due = c->followDue;
-    c->timerDue = due;
-    c->timerQueued = 1;
+    c->timer.due = due;
+    c->timer.queued = 1;
     world.timerArm(c, due);
 }
 
-void ArmTurnCheck(ChCliContext *context, ChCliCharacter *c) {
-    if ((c->agentFlags & kChAgentCannotAct) || (c->flags & kChCharImmobile) || !(c->flags & kChCharControlled) ||
-        (c->deadlineBits & kChDeadlineTurnCheck))
+// A deadline of the own character, unless it cannot act or the deadline
+// is armed already.
+void ArmDeadline(ChCliContext *context, ChCliCharacter *c, uint32_t bit, uint32_t *due, uint32_t delay) {
+    if ((c->agentFlags & kChAgentCannotAct) || !(c->flags & kChCharControlled) || (c->deadlineBits & bit))
         return;
-    c->turnCheckDue = World(context).getTime() + kChTurnCheckDelay;
-    c->deadlineBits |= kChDeadlineTurnCheck;
+    *due = World(context).getTime() + delay;
+    c->deadlineBits |= bit;
     Reschedule(context, c);
 }
 
+void ArmTurnCheck(ChCliContext *context, ChCliCharacter *c) {
+    if (!(c->flags & kChCharImmobile))
+        ArmDeadline(context, c, kChDeadlineTurnCheck, &c->turnCheckDue, kChTurnCheckDelay);
+}
+
 void ArmFollow(ChCliContext *context, ChCliCharacter *c) {
-    if ((c->agentFlags & kChAgentCannotAct) || !(c->flags & kChCharControlled) ||
-        (c->deadlineBits & kChDeadlineFollow))
-        return;
-    c->followDue = World(context).getTime() + kChFollowDelay;
-    c->deadlineBits |= kChDeadlineFollow;
-    Reschedule(context, c);
+    ArmDeadline(context, c, kChDeadlineFollow, &c->followDue, kChFollowDelay);
 }
 
 void NoteMoveTime(ChCliContext *context, ChCliCharacter *c) {
@@ -152,7 +153,7 @@ void SendFacing(ChCliContext *context, ChCliCharacter *c, float angle, float fra
     c->sentFraction = fraction;
 }
 
-void TurnCheck(ChCliContext *context, ChCliCharacter *c) {
+void ChCliCharacterTurnCheck(ChCliContext *context, ChCliCharacter *c) {
     ASSERTMSG(c->flags & kChCharControlled, "turn check of a character that is not the own");
     const ChCliWorld &world = World(context);
     if ((c->flags & kChCharNeverTurns) || IsZero(c->heading) || !(c->flags & kChCharAutoFace))
@@ -171,7 +172,7 @@ void TurnCheck(ChCliContext *context, ChCliCharacter *c) {
     SendFacing(context, c, target, fraction);
 }
 
-void FollowHeading(ChCliContext *context, ChCliCharacter *c) {
+void ChCliCharacterFollowHeading(ChCliContext *context, ChCliCharacter *c) {
     ASSERTMSG(c->flags & kChCharControlled, "heading follow of a character that is not the own");
     const ChCliWorld &world = World(context);
     const uint32_t now = world.getTime();
@@ -195,7 +196,7 @@ void AssertSteered(const ChCliContext *context, const ChCliCharacter *c) {
 // ---------------------------------------------------------------------------
 // 1 when the agent's group key is the own one; else one level-2 line.
 bool OwnGroup(ChCliContext *context, const ChCliCharacter *c, const char *operation) {
-    const uint32_t group = World(context).getGroup(c->agentId);
+    const uint32_t group = c->groupKey;
     if (group == context->ownGroupKey)
         return true;
     LogPrintf(2, "%s: own character agent %u has group key 0x%x, the own group key is 0x%x: not controlled",
@@ -203,9 +204,10 @@ bool OwnGroup(ChCliContext *context, const ChCliCharacter *c, const char *operat
     return false;
 }
 
-void Attach(ChCliContext *context, ChCliCharacter *c) {
+void ChCliCharacterAttach(ChCliContext *context, ChCliCharacter *c) {
     const ChCliWorld &world = World(context);
     world.getDirection(c->heading, c->agentId);
+    c->groupKey = world.getGroup(c->agentId);
     const uint32_t key = c->characterKey;
     const uint32_t index = CharacterKeyIndex(key);
     if (CharacterKeyIsPlayer(key)) {
@@ -229,7 +231,7 @@ void Attach(ChCliContext *context, ChCliCharacter *c) {
         c->flags |= kChCharListed;
 }
 
-void Detach(ChCliContext *context, ChCliCharacter *c) {
+void ChCliCharacterDetach(ChCliContext *context, ChCliCharacter *c) {
     const AgentId id = c->agentId;
     if (context->controlled == c) {
         context->controlled = nullptr;
@@ -239,13 +241,13 @@ void Detach(ChCliContext *context, ChCliCharacter *c) {
     if (id < context->names.count && !CharacterKeyIsPlayer(c->characterKey) &&
         (!(c->flags & kChCharNpcFlag10) || MsCliGetInstanceType() != 0) && !ChCliListedAgentFind(context, id))
         ChCliRecordFree(&context->names[id]);
-    if (CharacterKeyIsPlayer(c->characterKey) && World(context).getGroup(id) != context->ownGroupKey)
+    if (CharacterKeyIsPlayer(c->characterKey) && c->groupKey != context->ownGroupKey)
         AvCharDataReset(id);
     AvCharRemove(id);
     ChCliCharacterDelete(context, c);
 }
 
-void OnReported(ChCliContext *context, ChCliCharacter *c, uint32_t bits) {
+void ChCliCharacterOnReported(ChCliContext *context, ChCliCharacter *c, uint32_t bits) {
     const ChCliWorld &world = World(context);
     const uint32_t key = c->characterKey;
     if (bits & 2) {
@@ -274,10 +276,10 @@ void OnReported(ChCliContext *context, ChCliCharacter *c, uint32_t bits) {
     AvSetPlayerAgent(c->agentId);
 }
 
-void OnWaypointReached(ChCliContext *context, ChCliCharacter *c, uint32_t sequence) {
+void ChCliCharacterOnWaypointReached(ChCliContext *context, ChCliCharacter *c, uint32_t sequence) {
     const ChCliWorld &world = World(context);
     if (sequence != c->moveSequence || !AgPositionIsValid(c->waypoints[0])) {
-        ClearPath(c);
+        ChCliCharacterClearPath(c);
         ArmTurnCheck(context, c);
         return;
     }
@@ -294,6 +296,15 @@ void OnWaypointReached(ChCliContext *context, ChCliCharacter *c, uint32_t sequen
     for (uint32_t i = 0; i + 1 < kChWaypoints; ++i)
         c->waypoints[i] = c->waypoints[i + 1];
     c->waypoints[kChWaypoints - 1] = kAgNoPosition;
+}
+
+void ChCliCharacterRefreshRelation(ChCliCharacter *c) {
+    AvCharEffect8(c->agentId, ChCliAgentGetRelation(c->agentId));
+}
+
+void ChCliCharacterOnMoveInterrupted(ChCliContext *context, ChCliCharacter *c) {
+    ChCliCharacterClearPath(c);
+    ArmTurnCheck(context, c);
 }
 
 }  // namespace
@@ -314,7 +325,7 @@ AgEventHandler ChCliCharacterCreate(uint32_t agentId, uint32_t key, uint32_t *da
     c->moveKind = 1;
     c->pathMode = 1;
     c->speedFactor = 1.0f;
-    ClearPath(c);
+    ChCliCharacterClearPath(c);
     c->targetSnapshot = kAgNoPosition;
     if (agentId < context->vitals.count)
         c->agentFlags = context->vitals[agentId].flags;
@@ -336,23 +347,23 @@ void ChCliCharacterOnAgentEvent(const AgEventFields *event) {
     ASSERTMSG(c->agentId == event->agentId, "agent event for another agent's character");
     switch (event->kind) {
     case kAgEventCreated:
-        Attach(context, c);
+        ChCliCharacterAttach(context, c);
         break;
     case kAgEventRemoved:
-        Detach(context, c);
+        ChCliCharacterDetach(context, c);
         break;
     case kAgEventServerValue:
-        OnReported(context, c, event->value);
+        ChCliCharacterOnReported(context, c, event->value);
         break;
     case kAgEventGroupChanged:
-        AvCharEffect8(c->agentId, ChCliAgentGetRelation(c->agentId));
+        c->groupKey = event->value;
+        ChCliCharacterRefreshRelation(c);
         break;
     case kAgEventMoveStopped:
-        ClearPath(c);
-        ArmTurnCheck(context, c);
+        ChCliCharacterOnMoveInterrupted(context, c);
         break;
     case kAgEventMoveArrived:
-        OnWaypointReached(context, c, event->value);
+        ChCliCharacterOnWaypointReached(context, c, event->value);
         break;
     default:
         break;  // rotations: nothing to follow
@@ -452,7 +463,7 @@ uint32_t ChCliCharacterMoveToPoint(ChCliCharacter *c, const AgentPosition &targe
 void ChCliCharacterStop(ChCliCharacter *c) {
     ChCliContext *context = ChCliGetContext();
     World(context).stopTrack(c->agentId);
-    ClearPath(c);
+    ChCliCharacterClearPath(c);
     NoteMoveTime(context, c);
     if (context->controlled == c)
         World(context).postUi(UI_MSG_CONTROLLED_MOVE_CANCELLED, 0);
@@ -508,18 +519,18 @@ uint32_t ChCliCharacterHasRecentTarget(const ChCliCharacter *c) {
 
 void ChCliCharacterOnTimer(ChCliCharacter *c, uint32_t due) {
     ChCliContext *context = ChCliGetContext();
-    ASSERTMSG(c->timerQueued, "character timer fired while not armed");
-    c->timerQueued = 0;
+    ASSERTMSG(c->timer.queued, "character timer fired while not armed");
+    c->timer.queued = 0;
     if ((c->deadlineBits & kChDeadlineTurnCheck) && due == c->turnCheckDue) {
         c->deadlineBits &= ~kChDeadlineTurnCheck;
-        TurnCheck(context, c);
+        ChCliCharacterTurnCheck(context, c);
     }
     if ((c->deadlineBits & kChDeadlineFollow) && due == c->followDue) {
         c->deadlineBits &= ~kChDeadlineFollow;
-        FollowHeading(context, c);
+        ChCliCharacterFollowHeading(context, c);
     }
     Reschedule(context, c);
-    ASSERTMSG(!c->timerQueued || static_cast<int32_t>(c->timerDue - due) >= 0, "character timer re-armed into the past");
+    ASSERTMSG(!c->timer.queued || static_cast<int32_t>(c->timer.due - due) >= 0, "character timer re-armed into the past");
 }
 
 // ---------------------------------------------------------------------------

@@ -25,7 +25,7 @@ void FreeWordList(CArray<uint32_t> **list) {
 void DeleteCharacter(ChCliContext *context, ChCliCharacter *character) {
     // The destructor's cancel: the timer goes with the object.
     context->world->timerRelease(character);
-    character->timerQueued = 0;
+    character->timer.queued = 0;
     ListUnlink(&context->characters, character);
     if (character->agentId < context->byAgent.count && context->byAgent[character->agentId] == character)
         context->byAgent[character->agentId] = nullptr;

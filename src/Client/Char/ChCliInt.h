@@ -139,6 +139,12 @@ void ChCliListCopy(CArray<T> *destination, const CArray<T> *source) {
     ArrayCopy(destination->data, source->data, source->count);
     destination->count = source->count;
 }
+// Moves n records inside the list (the runs may overlap); the records' owned
+// blocks move with them.
+template <typename T>
+void ChCliListMove(CArray<T> *list, uint32_t destination, uint32_t source, uint32_t n) {
+    ArrayMoveElements(list, destination, source, n);
+}
 // Inserts a zeroed record at index (records from it move up, their owned
 // blocks with them). REQUIRES: index <= count.
 template <typename T>
@@ -146,7 +152,7 @@ T *ChCliListInsert(CArray<T> *list, uint32_t index) {
     ASSERTMSG(index <= list->count, "list insertion past the end");
     const uint32_t count = list->count;
     ArrayGrow(list, count + 1, count + 1);
-    ArrayMoveElements(list, index + 1, index, count - index);
+    ChCliListMove(list, index + 1, index, count - index);
     memset(static_cast<void *>(list->data + index), 0, sizeof(T));
     return list->data + index;
 }
@@ -156,7 +162,7 @@ template <typename T>
 void ChCliListRemove(CArray<T> *list, uint32_t index) {
     ASSERTMSG(index < list->count, "list removal past the end");
     ChCliRecordFree(&list->data[index]);
-    ArrayMoveElements(list, index, index + 1, list->count - index - 1);
+    ChCliListMove(list, index, index + 1, list->count - index - 1);
     ArrayTruncate(list, list->count - 1);
 }
 // The first index whose leading key word is not below key (lower bound over
@@ -202,6 +208,14 @@ inline constexpr uint32_t kChHeldItemNone = 46;
 
 struct AgClientTimer;
 
+// A character's one agent timer, armed only for the own character at the
+// earlier of its deadlines; made on first arming, released with the object.
+struct ChCliCharacterTimer {
+    AgClientTimer *handle;
+    uint32_t due;
+    uint32_t queued;
+};
+
 struct ChCliCharacter {
     AgentId agentId;
     uint32_t characterKey;
@@ -228,10 +242,10 @@ struct ChCliCharacter {
     uint32_t targetTime;      // never 0 once taken
     uint32_t moveTime;        // last movement time
     uint32_t statValue;
-    // The timer: armed only for the own character, at the earliest deadline.
-    AgClientTimer *timer;
-    uint32_t timerDue;
-    uint32_t timerQueued;
+    // The agent's group key as last heard (creation, group changes): the
+    // agent can no longer be asked once its removal is told.
+    uint32_t groupKey;
+    ChCliCharacterTimer timer;
     CListLink link;           // in the context's character list
 };
 

@@ -1,6 +1,7 @@
 // The characters' seam onto the real modules: the agent module, the map's
 // walks and paths, the game connection and the frames' UI messages.
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/CharMsg.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Map/MapApi.h"
 #include "Text/TextApi.h"
@@ -14,18 +15,18 @@ void RealTimerFired(void *owner, uint32_t due) {
 }
 
 void RealTimerArm(ChCliCharacter *character, uint32_t due) {
-    if (!character->timer)
-        character->timer = AgClientTimerCreate(RealTimerFired, character);
-    AgTimerArm(character->timer, due);
+    if (!character->timer.handle)
+        character->timer.handle = AgClientTimerCreate(RealTimerFired, character);
+    AgTimerArm(character->timer.handle, due);
 }
 
 void RealTimerCancel(ChCliCharacter *character) {
-    AgClientTimerCancel(character->timer);
+    AgClientTimerCancel(character->timer.handle);
 }
 
 void RealTimerRelease(ChCliCharacter *character) {
-    AgClientTimerDestroy(character->timer);
-    character->timer = nullptr;
+    AgClientTimerDestroy(character->timer.handle);
+    character->timer.handle = nullptr;
 }
 
 uint32_t CopyPoints(uint32_t count, const MapPathPoint *points, AgentPosition *out) {
@@ -93,9 +94,8 @@ const ChCliWorld kRealWorld = {
 
 }  // namespace
 
-void ChCliSendFacing(float, float) {
-    // Client message 70 goes through the character unit's send operation
-    // once the unit is merged.
+void ChCliSendFacing(float angle, float fraction) {
+    CharMsgSend70(angle, fraction);
 }
 
 const ChCliWorld &ChCliRealWorld() {

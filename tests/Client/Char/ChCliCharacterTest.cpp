@@ -103,12 +103,16 @@ TEST(ChCliCharacter, DetachReleasesTheCharacterAndKeepsNamesStillListed) {
         EXPECT_EQ(ChCliCharacterFromAgent(id), nullptr) << id;
     EXPECT_TRUE(ListIsEmpty(&scope.context->characters));
 
-    // A player of another group loses its avatar data as it goes.
+    // A player that went over to another group loses its avatar data as it
+    // goes (the group as last heard: a departing agent is not asked).
     scope.Spawn(30, kCharKeyPlayer + 9);
+    scope.Spawn(31, kCharKeyPlayer + 8);
+    ChCliScope::Event(kAgEventGroupChanged, 30, 99);
     scope.fake.group = 99;
     AvClearCallsForTest();
     ChCliScope::Event(kAgEventRemoved, 30, 0);
-    EXPECT_EQ(AvCalls(), Strings({"AvCharDataReset(30,0,0)", "AvCharRemove(30,0,0)"}));
+    ChCliScope::Event(kAgEventRemoved, 31, 0);
+    EXPECT_EQ(AvCalls(), Strings({"AvCharDataReset(30,0,0)", "AvCharRemove(30,0,0)", "AvCharRemove(31,0,0)"}));
 }
 
 TEST(ChCliCharacter, RelationClassesFollowGroupAndNpcFlags) {
