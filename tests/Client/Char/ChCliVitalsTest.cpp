@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,25 +11,49 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliMsg.h"
 #include "GamePeerCodec.h"
+#include "Net/Msg/MsgPriv.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
 
-// Runs a record through the stub the unit registered for its code, as the
-// message layer would; the stub's answer.
-int DeliverStat(const std::vector<uint8_t> &record) {
+// The loopback game server's notation of the vitals messages.
+const GamePeerLayout &PeerLayout(uint32_t code) {
+    static const GamePeerLayout layouts[] = {
+        {0x9d, "u32, int32"},        {0x9e, "u32, int32, int32"},        {0xa0, "int32, u32, int32"},
+        {0xa1, "int32, u32, u32, int32"}, {0xa3, "int32, u32, int32"}, {0xa4, "int32, u32, u32, int32"},
+        {0xf1, "u32, int32"},        {0xf2, "u32, int32"},               {70, "int32, int32"},
+    };
+    for (const GamePeerLayout &l : layouts)
+        if (l.Code() == code)
+            return l;
+    throw std::invalid_argument("no layout");
+}
+
+// A game connection without a socket, keyed, for the message layer to
+// decode into the unit's stubs on this thread.
+MsgConn *KeyedGameConn() {
     CharMsgRegisterChannel();
-    MsgChannel *channel = MsgChannelAcquire(kCharMsgProtocol, 0, nullptr);
-    EXPECT_NE(channel, nullptr);
+    const uint8_t seed[20] = {9};
+    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
+    uint8_t reply[22] = {1, 22};
+    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
+    return conn;
+}
+
+// The peer encodes the record; the message layer decodes the wire with the
+// unit's registered layout and runs its stub. 1 while the connection stays.
+int DeliverStat(const std::vector<uint8_t> &record) {
     uint32_t code;
     std::memcpy(&code, record.data(), 4);
-    const MsgLayout *layout = MsgChannelRecvLayout(channel, code);
-    MsgChannelRelease(channel);
-    EXPECT_NE(layout, nullptr) << code;
-    // The layer hands over a record at its full size.
-    std::vector<uint8_t> full(record);
-    full.resize(CharMsgRecordBytes(layout->desc, layout->count), 0);
-    return layout ? layout->handler(full.data(), nullptr) : 0;
+    std::string why;
+    const std::vector<uint8_t> wire = PeerLayout(code).Encode(record, &why);
+    EXPECT_FALSE(wire.empty()) << why;
+    MsgConn *conn = KeyedGameConn();
+    conn->reader.next = wire.data();
+    conn->reader.end = wire.data() + wire.size();
+    const int ok = MsgConnDecode(conn, nullptr);
+    MsgConnDestroy(conn, 0, 0);
+    return ok;
 }
 
 uint32_t StatBits(float f) {
@@ -105,6 +130,24 @@ TEST(ChCliVitals, HostileFieldsAreLoggedAndDropped) {
         EXPECT_TRUE(scope.fake.ui.empty()) << c.what;
         EXPECT_EQ(ChCliMoraleTableGet(scope.context, 0xFFFFFFF0u), 0u) << c.what;
     }
+}
+
+TEST(ChCliVitals, FacingMessageIsTheFullRecordThePeerReads) {
+    MsgConn *conn = KeyedGameConn();
+    CharMsgSetConnForTest(conn);
+    CharMsgSend70(-1.25f, 0.5f);
+    CharMsgSetConnForTest(nullptr);
+    std::vector<uint8_t> record;
+    size_t used = 0;
+    std::string why;
+    ASSERT_TRUE(PeerLayout(70).Decode(conn->sendBuffer, conn->sendPos, &used, &record, &why)) << why;
+    EXPECT_EQ(used, conn->sendPos);
+    EXPECT_EQ(record, GamePeerRecord(70).F32(-1.25f).F32(0.5f).bytes);
+    MsgConnDestroy(conn, 0, 0);
+    // Without a game connection nothing is sent and nothing asserts.
+    LogCapture log;
+    CharMsgSend70(1.0f, 1.0f);
+    EXPECT_NE(log.Take().find("70"), std::string::npos);
 }
 
 }  // namespace
