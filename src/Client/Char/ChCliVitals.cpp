@@ -93,8 +93,10 @@ void ChCliOnMsga0(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t val
     ChCliVitalsSetMax(vitals, now, kind, value);
     if (ChCliCharacter *character = ChCliCharacterFromAgent(agentId))
         ChCliCharacterOnStat(character, kind, second, value);
-    const uint32_t payload[4] = {kind, agentId, second, value};
-    context->world->postUi(UI_MSG_AGENT_STAT, reinterpret_cast<uintptr_t>(payload));
+    if (kind == kChCliStatPosted) {
+        const uint32_t payload[2] = {agentId, value};
+        context->world->postUi(UI_MSG_AGENT_STAT_48, reinterpret_cast<uintptr_t>(payload));
+    }
 }
 
 void ChCliOnMsga3(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t value) {

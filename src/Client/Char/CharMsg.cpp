@@ -69,9 +69,7 @@ int Stub9e(const void *record, void *) {
 // and 0xa4; the shorter form passes 0 for the field it lacks.
 template <uint32_t WideCode, void (*Handler)(uint32_t, uint32_t, uint32_t, uint32_t)>
 int StubAgentStat(const void *record, void *) {
-    uint32_t code;
-    std::memcpy(&code, record, 4);
-    const bool wide = code == WideCode;
+    const bool wide = CharMsgCode(record) == WideCode;
     CharMsgRecord r = wide ? CHAR_MSG_VIEW(kRecva1) : CHAR_MSG_VIEW(kRecva0);
     r.U32();
     const uint32_t kind = r.U32();
@@ -99,20 +97,19 @@ const MsgLayout kCharRecvTable[] = {
 const MsgLayout kCharSendTable[] = {
     CHAR_MSG_LAYOUT(kSend70, nullptr),
 };
+static_assert(std::size(kCharRecvTable) == 8 && std::size(kCharSendTable) == 1, "this draft's codes");
 #undef CHAR_MSG_LAYOUT
 
 }  // namespace
 
-void CharMsgSendRecord(uint32_t size, const void *record) {
+void CharMsgSendRecord(uint32_t size, const MsgRecord *record) {
     MsgConn *conn = GcGetGameConn();
 #if VD_TEST_BUILD
     if (g_charMsgTestConn)
         conn = g_charMsgTestConn;
 #endif
     if (!conn) {
-        uint32_t code;
-        std::memcpy(&code, record, 4);
-        LogPrintf(2, "CharMsgSendRecord: message %u without a game connection dropped", code);
+        LogPrintf(2, "CharMsgSendRecord: message %u without a game connection dropped", CharMsgCode(record));
         return;
     }
     MsgConnSend(conn, size, record);

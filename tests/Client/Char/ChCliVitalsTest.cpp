@@ -89,11 +89,20 @@ TEST(ChCliVitals, StatMessagesDriveTheAgentsPools) {
     EXPECT_EQ(v.flags, 0x10u);
     EXPECT_EQ(CharPoolValueAt(&v.pools[1], 9000), 0.0f);
 
-    fake.ui.clear();
+    // The windows hear of morale and of stat kind 48, each {agent, value};
+    // the payload lives for the call only, so the fake reads it at once.
+    static std::vector<uint32_t> payload;
+    ChCliWorld world = *scope.context->world;
+    world.postUi = [](uint32_t code, uintptr_t data) {
+        const uint32_t *words = reinterpret_cast<const uint32_t *>(data);
+        payload.insert(payload.end(), {code, words[0], words[1]});
+    };
+    scope.context->world = &world;
     EXPECT_EQ(DeliverStat(StatRec({0x9d, 7, 0xFFFFFFF6u})), 1);
     EXPECT_EQ(ChCliMoraleTableGet(scope.context, 7), 0xFFFFFFF6u);
-    ASSERT_EQ(fake.ui.size(), 1u);
-    EXPECT_EQ(fake.ui[0].first, UI_MSG_AGENT_MORALE);
+    EXPECT_EQ(DeliverStat(StatRec({0xa0, 48, 6, 12})), 1);
+    EXPECT_EQ(DeliverStat(StatRec({0xa1, 47, 6, 3, 12})), 1);
+    EXPECT_EQ(payload, (std::vector<uint32_t>{UI_MSG_AGENT_MORALE, 7, 0xFFFFFFF6u, UI_MSG_AGENT_STAT_48, 6, 12}));
 }
 
 TEST(ChCliVitals, HostileFieldsAreLoggedAndDropped) {
