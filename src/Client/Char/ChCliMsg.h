@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t UI_MSG_AGENT_STAT = 0x10000025;
+// Stat kind 48 of an agent, {agentId, value}; other kinds post nothing.
+inline constexpr uint32_t UI_MSG_AGENT_STAT_48 = 0x10000025;
+inline constexpr uint32_t kChCliStatPosted = 48;
 inline constexpr uint32_t UI_MSG_AGENT_MORALE = 0x10000047;
 
 // Morale of an agent: stored and announced with {agentId, value}.

@@ -26,6 +26,19 @@ ChCliAgentVitals *VitalsFor(ChCliContext *context, const char *op, uint32_t agen
     return ChCliVitalsTouch(context, agentId);
 }
 
+// A stat message's vitals: null (logged) when the value breaks what the
+// stat's pool operation requires (kind 0 a maximum, 1 a pool value) or the
+// agent is past the bound.
+ChCliAgentVitals *StatVitals(const char *op, uint32_t valueKind, uint32_t kind, uint32_t agentId, uint32_t value,
+                             ChCliContext **context, uint32_t *now) {
+    *context = ChCliGetContext();
+    if (!ChCliVitalsStatValid(valueKind, kind, value)) {
+        LogPrintf(2, "%s: agent %u kind %u value %08x dropped", op, agentId, kind, value);
+        return nullptr;
+    }
+    return VitalsFor(*context, op, agentId, now);
+}
+
 void OnFlags(const char *op, uint32_t agentId, uint32_t flags) {
     ChCliContext *context = ChCliGetContext();
     uint32_t now;
@@ -72,31 +85,25 @@ void ChCliOnMsg9e(uint32_t agentId, float valueFraction, float rateFraction) {
 }
 
 void ChCliOnMsga0(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t value) {
-    if (!ChCliVitalsStatValid(0, kind, value)) {
-        LogPrintf(2, "ChCliOnMsga0: agent %u kind %u value %u dropped", agentId, kind, value);
-        return;
-    }
-    ChCliContext *context = ChCliGetContext();
+    ChCliContext *context;
     uint32_t now;
-    ChCliAgentVitals *vitals = VitalsFor(context, "ChCliOnMsga0", agentId, &now);
+    ChCliAgentVitals *vitals = StatVitals("ChCliOnMsga0", 0, kind, agentId, value, &context, &now);
     if (!vitals)
         return;
     ChCliVitalsSetMax(vitals, now, kind, value);
     if (ChCliCharacter *character = ChCliCharacterFromAgent(agentId))
         ChCliCharacterOnStat(character, kind, second, value);
-    const uint32_t payload[4] = {kind, agentId, second, value};
-    context->world->postUi(UI_MSG_AGENT_STAT, reinterpret_cast<uintptr_t>(payload));
+    if (kind == kChCliStatPosted) {
+        const uint32_t payload[2] = {agentId, value};
+        context->world->postUi(UI_MSG_AGENT_STAT_48, reinterpret_cast<uintptr_t>(payload));
+    }
 }
 
 void ChCliOnMsga3(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t value) {
     (void)second;
-    if (!ChCliVitalsStatValid(1, kind, value)) {
-        LogPrintf(2, "ChCliOnMsga3: agent %u kind %u value %08x dropped", agentId, kind, value);
-        return;
-    }
-    ChCliContext *context = ChCliGetContext();
+    ChCliContext *context;
     uint32_t now;
-    ChCliAgentVitals *vitals = VitalsFor(context, "ChCliOnMsga3", agentId, &now);
+    ChCliAgentVitals *vitals = StatVitals("ChCliOnMsga3", 1, kind, agentId, value, &context, &now);
     if (!vitals)
         return;
     float f;

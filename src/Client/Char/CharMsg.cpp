@@ -46,11 +46,13 @@ CharMsgRecord View(const void *record) {
 }
 #define CHAR_MSG_VIEW(layout) View<layout, uint32_t(std::size(layout))>(record)
 
-int Stub9d(const void *record, void *) {
-    CharMsgRecord r = CHAR_MSG_VIEW(kRecv9d);
+// (agent, word): 0x9d, 0xf1, 0xf2.
+template <const MsgFieldDesc *Layout, void (*Handler)(uint32_t, uint32_t)>
+int StubAgentWord(const void *record, void *) {
+    CharMsgRecord r = View<Layout, 3>(record);
     r.U32();
     const uint32_t agentId = r.U32();
-    ChCliOnMsg9d(agentId, r.U32());
+    Handler(agentId, r.U32());
     return 1;
 }
 
@@ -63,75 +65,51 @@ int Stub9e(const void *record, void *) {
     return 1;
 }
 
-// 0xa0 and 0xa1 share a handler; the shorter passes 0 for the field it
-// lacks (likewise 0xa3 and 0xa4).
+// {kind, agent, [second,] value}: 0xa0 and 0xa1 share a handler, as do 0xa3
+// and 0xa4; the shorter form passes 0 for the field it lacks.
+template <uint32_t WideCode, void (*Handler)(uint32_t, uint32_t, uint32_t, uint32_t)>
 int StubAgentStat(const void *record, void *) {
-    uint32_t code;
-    std::memcpy(&code, record, 4);
-    const bool wide = code == 0xa1;
+    const bool wide = CharMsgCode(record) == WideCode;
     CharMsgRecord r = wide ? CHAR_MSG_VIEW(kRecva1) : CHAR_MSG_VIEW(kRecva0);
     r.U32();
     const uint32_t kind = r.U32();
     const uint32_t agentId = r.U32();
     const uint32_t second = wide ? r.U32() : 0;
-    ChCliOnMsga0(kind, agentId, second, r.U32());
+    Handler(kind, agentId, second, r.U32());
     return 1;
 }
-
-int StubAgentValue(const void *record, void *) {
-    uint32_t code;
-    std::memcpy(&code, record, 4);
-    const bool wide = code == 0xa4;
-    CharMsgRecord r = wide ? CHAR_MSG_VIEW(kRecva4) : CHAR_MSG_VIEW(kRecva3);
-    r.U32();
-    const uint32_t kind = r.U32();
-    const uint32_t agentId = r.U32();
-    const uint32_t second = wide ? r.U32() : 0;
-    ChCliOnMsga3(kind, agentId, second, r.U32());
-    return 1;
-}
-
-int Stubf1(const void *record, void *) {
-    CharMsgRecord r = CHAR_MSG_VIEW(kRecvf1);
-    r.U32();
-    const uint32_t agentId = r.U32();
-    ChCliOnMsgf1(agentId, r.U32());
-    return 1;
-}
-
-int Stubf2(const void *record, void *) {
-    CharMsgRecord r = CHAR_MSG_VIEW(kRecvf2);
-    r.U32();
-    const uint32_t agentId = r.U32();
-    ChCliOnMsgf2(agentId, r.U32());
-    return 1;
-}
+static_assert(CharMsgFixedBytes(kRecva0) == CharMsgFixedBytes(kRecva3) &&
+                  CharMsgFixedBytes(kRecva1) == CharMsgFixedBytes(kRecva4),
+              "the value messages read with the stat messages' views");
 #undef CHAR_MSG_VIEW
 
 #define CHAR_MSG_LAYOUT(layout, stub) {layout, uint32_t(std::size(layout)), stub}
 const MsgLayout kCharRecvTable[] = {
-    CHAR_MSG_LAYOUT(kRecv9d, Stub9d),         CHAR_MSG_LAYOUT(kRecv9e, Stub9e),
-    CHAR_MSG_LAYOUT(kRecva0, StubAgentStat),  CHAR_MSG_LAYOUT(kRecva1, StubAgentStat),
-    CHAR_MSG_LAYOUT(kRecva3, StubAgentValue), CHAR_MSG_LAYOUT(kRecva4, StubAgentValue),
-    CHAR_MSG_LAYOUT(kRecvf1, Stubf1),         CHAR_MSG_LAYOUT(kRecvf2, Stubf2),
+    CHAR_MSG_LAYOUT(kRecv9d, (StubAgentWord<kRecv9d, ChCliOnMsg9d>)),
+    CHAR_MSG_LAYOUT(kRecv9e, Stub9e),
+    CHAR_MSG_LAYOUT(kRecva0, (StubAgentStat<0xa1, ChCliOnMsga0>)),
+    CHAR_MSG_LAYOUT(kRecva1, (StubAgentStat<0xa1, ChCliOnMsga0>)),
+    CHAR_MSG_LAYOUT(kRecva3, (StubAgentStat<0xa4, ChCliOnMsga3>)),
+    CHAR_MSG_LAYOUT(kRecva4, (StubAgentStat<0xa4, ChCliOnMsga3>)),
+    CHAR_MSG_LAYOUT(kRecvf1, (StubAgentWord<kRecvf1, ChCliOnMsgf1>)),
+    CHAR_MSG_LAYOUT(kRecvf2, (StubAgentWord<kRecvf2, ChCliOnMsgf2>)),
 };
 const MsgLayout kCharSendTable[] = {
     CHAR_MSG_LAYOUT(kSend70, nullptr),
 };
+static_assert(std::size(kCharRecvTable) == 8 && std::size(kCharSendTable) == 1, "this draft's codes");
 #undef CHAR_MSG_LAYOUT
 
 }  // namespace
 
-void CharMsgSendRecord(uint32_t size, const void *record) {
+void CharMsgSendRecord(uint32_t size, const MsgRecord *record) {
     MsgConn *conn = GcGetGameConn();
 #if VD_TEST_BUILD
     if (g_charMsgTestConn)
         conn = g_charMsgTestConn;
 #endif
     if (!conn) {
-        uint32_t code;
-        std::memcpy(&code, record, 4);
-        LogPrintf(2, "CharMsgSendRecord: message %u without a game connection dropped", code);
+        LogPrintf(2, "CharMsgSendRecord: message %u without a game connection dropped", CharMsgCode(record));
         return;
     }
     MsgConnSend(conn, size, record);

@@ -31,6 +31,19 @@
 
 inline constexpr uint32_t kCharMsgProtocol = 0;
 
+// The head of a message record: the code word; the fields follow in layout
+// order. Records are read and written through CharMsgRecord and
+// CharMsgBuilder, never through this type's members.
+struct MsgRecord {
+    uint32_t code;
+};
+static_assert(sizeof(MsgRecord) == 4);
+inline uint32_t CharMsgCode(const void *record) {
+    uint32_t code;
+    std::memcpy(&code, record, sizeof code);
+    return code;
+}
+
 // ---------------------------------------------------------------------------
 // Descriptor vocabulary, in the message layer's words (kind in bits 0-3,
 // element-size shift in bits 4-7, size, maximum or count in bits 8-31).
@@ -235,7 +248,7 @@ public:
     }
 
     uint32_t Size() const { return m_size; }
-    const void *Data() const { return m_words; }
+    const MsgRecord *Data() const { return reinterpret_cast<const MsgRecord *>(m_words); }
 
 private:
     void Put(uint32_t v) { std::memcpy(Room(4), &v, 4); }
@@ -252,7 +265,7 @@ private:
 
 // Hands a full record to the game connection; nothing happens while there
 // is none (the module APIs send only while a game is in progress).
-void CharMsgSendRecord(uint32_t size, const void *record);
+void CharMsgSendRecord(uint32_t size, const MsgRecord *record);
 
 template <uint32_t Bytes>
 void CharMsgSend(const CharMsgBuilder<Bytes> &record) {

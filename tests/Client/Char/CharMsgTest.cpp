@@ -114,8 +114,7 @@ int StubGrouped(const void *record, void *) {
 
 // Codes 5 and 6 share one stub and one handler shape.
 int StubShared(const void *record, void *) {
-    uint32_t code;
-    std::memcpy(&code, record, 4);
+    const uint32_t code = CharMsgCode(record);
     CharMsgRecord r = code == 5 ? ViewOf(record, kShared16) : ViewOf(record, kShared8);
     r.U32();
     uint32_t count;

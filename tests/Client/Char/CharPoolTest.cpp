@@ -82,7 +82,7 @@ TEST(CharPool, OperationsKeepTheAnchorAndItsBounds) {
     EXPECT_ASSERTS(CharPoolSetMax(&pool, 0, 0, 1));
 }
 
-uint32_t Bits(float f) {
+uint32_t PoolBits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
@@ -125,8 +125,8 @@ TEST(CharPool, VitalsFollowStatCodes) {
     EXPECT_EQ(std::memcmp(&before, &v, sizeof v), 0) << "unlisted codes change nothing";
 
     // What a server may send and what the setters would assert on.
-    EXPECT_EQ(ChCliVitalsStatValid(1, 33, Bits(1.0f)), 1u);
-    EXPECT_EQ(ChCliVitalsStatValid(1, 33, Bits(1.5f)), 0u);
+    EXPECT_EQ(ChCliVitalsStatValid(1, 33, PoolBits(1.0f)), 1u);
+    EXPECT_EQ(ChCliVitalsStatValid(1, 33, PoolBits(1.5f)), 0u);
     EXPECT_EQ(ChCliVitalsStatValid(1, 43, 0x7FC00000u), 0u) << "NaN rate";
     EXPECT_EQ(ChCliVitalsStatValid(1, 99, 0x7FC00000u), 1u) << "other codes' values are not floats";
     EXPECT_EQ(ChCliVitalsStatValid(0, 41, 0), 0u);
