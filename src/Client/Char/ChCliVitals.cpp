@@ -26,13 +26,19 @@ ChCliAgentVitals *VitalsFor(ChCliContext *context, const char *op, uint32_t agen
     return ChCliVitalsTouch(context, agentId);
 }
 
-// A stat message's vitals: null (logged) when the value breaks what the
-// stat's pool operation requires (kind 0 a maximum, 1 a pool value) or the
-// agent is past the bound.
+// The vitals of an agent already in the array, or null (the record a
+// message would make is a new one).
+const ChCliAgentVitals *Existing(const ChCliContext *context, uint32_t agentId) {
+    return agentId < context->vitals.count ? &context->vitals.data[agentId] : nullptr;
+}
+
+// A stat message's vitals: null (logged) when the agent is past the bound
+// or the value breaks what the stat's pool operation requires (kind 0 a
+// maximum, 1 a pool value).
 ChCliAgentVitals *StatVitals(const char *op, uint32_t valueKind, uint32_t kind, uint32_t agentId, uint32_t value,
                              ChCliContext **context, uint32_t *now) {
     *context = ChCliGetContext();
-    if (!ChCliVitalsStatValid(valueKind, kind, value)) {
+    if (ChCliTableIndexOk(agentId) && !ChCliVitalsStatValid(Existing(*context, agentId), valueKind, kind, value)) {
         LogPrintf(2, "%s: agent %u kind %u value %08x dropped", op, agentId, kind, value);
         return nullptr;
     }
@@ -71,14 +77,16 @@ void ChCliOnMsg9d(uint32_t agentId, uint32_t value) {
 }
 
 void ChCliOnMsg9e(uint32_t agentId, float valueFraction, float rateFraction) {
-    // Both are fractions of pool 1's maximum: a value that is no number
+    // Both are fractions of pool 1's maximum: a product that is no number
     // would stay in the pool for good.
-    if (!std::isfinite(valueFraction) || !std::isfinite(rateFraction)) {
+    ChCliContext *context = ChCliGetContext();
+    const ChCliAgentVitals *existing = ChCliTableIndexOk(agentId) ? Existing(context, agentId) : nullptr;
+    const float max = existing ? existing->pools[1].max : 1.0f;
+    if (!std::isfinite(valueFraction * max) || !std::isfinite(rateFraction * max)) {
         LogPrintf(2, "ChCliOnMsg9e: agent %u values %08x %08x dropped", agentId, BitsOfFloat(valueFraction),
                   BitsOfFloat(rateFraction));
         return;
     }
-    ChCliContext *context = ChCliGetContext();
     uint32_t now;
     if (ChCliAgentVitals *vitals = VitalsFor(context, "ChCliOnMsg9e", agentId, &now))
         ChCliVitalsSetPool1(vitals, now, valueFraction, rateFraction);

@@ -158,24 +158,32 @@ void ChCliVitalsSetFlags(ChCliAgentVitals *vitals, uint32_t now, uint32_t flags)
     }
 }
 
-uint32_t ChCliVitalsStatValid(uint32_t kind, uint32_t code, uint32_t valueBits) {
+uint32_t ChCliVitalsStatValid(const ChCliAgentVitals *vitals, uint32_t kind, uint32_t code, uint32_t valueBits) {
     if (kind == 0)  // a maximum: an unsigned integer, 0 only where it is no maximum
         return !(valueBits == 0 && (code == kChCliStatMaxPools01 || code == kChCliStatMaxPool2));
-    // Only the pool codes read the value as a float; other codes carry
-    // values of their own that pass here unread.
+    // Only the pool codes read the value as a float, scaled by the maximum
+    // of the pool they change: the product must be a number, or the pool
+    // would hold infinity and read as no number once no time has passed.
+    // Other codes carry values of their own that pass here unread.
     const float value = FloatOfBits(valueBits);
+    uint32_t pool;
     switch (code) {
     case kChCliStatFractionPool0:
     case kChCliStatFractionPool2:
         return std::isfinite(value) && value <= 1.0f;
     case kChCliStatAddPool2:
     case kChCliStatAddPool2b:
-    case kChCliStatRatePool0:
     case kChCliStatRatePool2:
+        pool = 2;
+        break;
+    case kChCliStatRatePool0:
     case kChCliStatAddPool0:
     case kChCliStatAddPool0b:
-        return std::isfinite(value);
+        pool = 0;
+        break;
     default:
         return 1;
     }
+    const float max = vitals ? vitals->pools[pool].max : 1.0f;
+    return std::isfinite(value * max);
 }

@@ -69,6 +69,7 @@ void ChCliVitalsSetMax(ChCliAgentVitals *vitals, uint32_t now, uint32_t code, ui
 void ChCliVitalsApplyStat(ChCliAgentVitals *vitals, uint32_t now, uint32_t code, float value);
 void ChCliVitalsSetFlags(ChCliAgentVitals *vitals, uint32_t now, uint32_t flags);
 // Whether a server value is one the operations above accept for the code:
-// a finite float, a fraction of at most 1, a maximum above 0. kind 0
-// ChCliVitalsSetMax, 1 ChCliVitalsApplyStat.
-uint32_t ChCliVitalsStatValid(uint32_t kind, uint32_t code, uint32_t valueBits);
+// a fraction of at most 1, a maximum above 0, a float that stays a number
+// once scaled by the maximum of the pool it changes. kind 0
+// ChCliVitalsSetMax, 1 ChCliVitalsApplyStat; vitals null: a new record.
+uint32_t ChCliVitalsStatValid(const ChCliAgentVitals *vitals, uint32_t kind, uint32_t code, uint32_t valueBits);

@@ -117,6 +117,8 @@ TEST(ChCliVitals, HostileFieldsAreLoggedAndDropped) {
         {"a maximum of 0", StatRec({0xa0, 41, 5, 0}), "ChCliOnMsga0"},
         {"a maximum of 0 for pool 2", StatRec({0xa1, 42, 5, 9, 0}), "ChCliOnMsga0"},
         {"a pool value that is no number", StatRec({0x9e, 5, 0xFFC00000u, StatBits(0.1f)}), "ChCliOnMsg9e"},
+        {"a pool rate that overflows the maximum", StatRec({0x9e, 5, 0, StatBits(1e37f)}), "ChCliOnMsg9e"},
+        {"a stat rate that overflows the maximum", StatRec({0xa3, 43, 5, StatBits(1e37f)}), "ChCliOnMsga3"},
         {"an agent id of 0xFFFFFFF0", StatRec({0x9e, 0xFFFFFFF0u, StatBits(0.5f), 0}), "ChCliOnMsg9e"},
         {"an agent id past the tables' bound", StatRec({0xa0, 41, kChCliMaxTableIndex, 10}), "ChCliOnMsga0"},
         {"a huge agent id's stat", StatRec({0xa3, 33, 0xFFFFFFF0u, StatBits(0.5f)}), "ChCliOnMsga3"},

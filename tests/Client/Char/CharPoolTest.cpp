@@ -125,12 +125,28 @@ TEST(CharPool, VitalsFollowStatCodes) {
     EXPECT_EQ(std::memcmp(&before, &v, sizeof v), 0) << "unlisted codes change nothing";
 
     // What a server may send and what the setters would assert on.
-    EXPECT_EQ(ChCliVitalsStatValid(1, 33, PoolBits(1.0f)), 1u);
-    EXPECT_EQ(ChCliVitalsStatValid(1, 33, PoolBits(1.5f)), 0u);
-    EXPECT_EQ(ChCliVitalsStatValid(1, 43, 0x7FC00000u), 0u) << "NaN rate";
-    EXPECT_EQ(ChCliVitalsStatValid(1, 99, 0x7FC00000u), 1u) << "other codes' values are not floats";
-    EXPECT_EQ(ChCliVitalsStatValid(0, 41, 0), 0u);
-    EXPECT_EQ(ChCliVitalsStatValid(0, 32, 0), 1u);
+    ChCliAgentVitals big;
+    ChCliVitalsInit(&big);
+    ChCliVitalsSetMax(&big, 0, 41, 4000000000u);
+    const struct {
+        const ChCliAgentVitals *vitals;
+        uint32_t kind, code, bits, valid;
+        const char *what;
+    } checks[] = {
+        {nullptr, 1, 33, PoolBits(1.0f), 1, "a whole pool"},
+        {nullptr, 1, 33, PoolBits(1.5f), 0, "a fraction above 1"},
+        {nullptr, 1, 34, 0x7FC00000u, 0, "a fraction that is no number"},
+        {nullptr, 1, 43, 0x7FC00000u, 0, "a rate that is no number"},
+        {nullptr, 1, 44, 0xFF800000u, 0, "an infinite rate"},
+        {nullptr, 1, 43, PoolBits(1e30f), 1, "a huge rate of a small pool"},
+        {&big, 1, 43, PoolBits(1e30f), 0, "a huge rate that overflows the pool's max"},
+        {&big, 1, 44, PoolBits(1e30f), 1, "pool 2's max is still 1"},
+        {nullptr, 1, 99, 0x7FC00000u, 1, "other codes' values are not floats"},
+        {nullptr, 0, 41, 0, 0, "a maximum of 0"},
+        {nullptr, 0, 32, 0, 1, "the refill code carries no maximum"},
+    };
+    for (const auto &c : checks)
+        EXPECT_EQ(ChCliVitalsStatValid(c.vitals, c.kind, c.code, c.bits), c.valid) << c.what;
 }
 
 }  // namespace
