@@ -40,20 +40,28 @@ MsgConn *KeyedGameConn() {
     return conn;
 }
 
-// The peer encodes the record; the message layer decodes the wire with the
-// unit's registered layout and runs its stub. 1 while the connection stays.
-int DeliverStat(const std::vector<uint8_t> &record) {
-    uint32_t code;
-    std::memcpy(&code, record.data(), 4);
-    std::string why;
-    const std::vector<uint8_t> wire = PeerLayout(code).Encode(record, &why);
-    EXPECT_FALSE(wire.empty()) << why;
+// The peer encodes the records into one window; the message layer decodes
+// it with the unit's registered layouts and runs their stubs. 1 while the
+// connection stays.
+int DeliverStat(const std::vector<std::vector<uint8_t>> &records) {
+    std::vector<uint8_t> wire;
+    for (const std::vector<uint8_t> &record : records) {
+        uint32_t code;
+        std::memcpy(&code, record.data(), 4);
+        std::string why;
+        const std::vector<uint8_t> one = PeerLayout(code).Encode(record, &why);
+        EXPECT_FALSE(one.empty()) << why;
+        wire.insert(wire.end(), one.begin(), one.end());
+    }
     MsgConn *conn = KeyedGameConn();
     conn->reader.next = wire.data();
     conn->reader.end = wire.data() + wire.size();
     const int ok = MsgConnDecode(conn, nullptr);
     MsgConnDestroy(conn, 0, 0);
     return ok;
+}
+int DeliverStat(const std::vector<uint8_t> &record) {
+    return DeliverStat(std::vector<std::vector<uint8_t>>{record});
 }
 
 uint32_t StatBits(float f) {
@@ -133,12 +141,14 @@ TEST(ChCliVitals, HostileFieldsAreLoggedAndDropped) {
         const uint32_t count = scope.context->vitals.count;
         scope.fake.ui.clear();
         LogCapture log;
-        EXPECT_EQ(DeliverStat(c.record), 1) << c.what << ": the connection stays";
+        // The message after the dropped one is still decoded and handled.
+        EXPECT_EQ(DeliverStat({c.record, StatRec({0x9d, 9, 1})}), 1) << c.what << ": the connection stays";
+        EXPECT_EQ(ChCliMoraleTableGet(scope.context, 9), 1u) << c.what;
         const std::string lines = log.Take();
         EXPECT_NE(lines.find(c.handler), std::string::npos) << c.what << ": " << lines;
         EXPECT_EQ(std::memcmp(&before, &scope.context->vitals[5], sizeof before), 0) << c.what;
         EXPECT_EQ(scope.context->vitals.count, count) << c.what << ": no growth";
-        EXPECT_TRUE(scope.fake.ui.empty()) << c.what;
+        EXPECT_EQ(scope.fake.ui.size(), 1u) << c.what << ": the next message's morale alone";
         EXPECT_EQ(ChCliMoraleTableGet(scope.context, 0xFFFFFFF0u), 0u) << c.what;
     }
 }
