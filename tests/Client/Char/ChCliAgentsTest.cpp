@@ -4,6 +4,7 @@
 // agent clock.
 #include <gtest/gtest.h>
 
+#include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
 #include "Engine/Agent/AgMsgScope.h"
 #include "TestSupport/TestSupport.h"
@@ -95,6 +96,44 @@ TEST_F(ChCliAgents, ClockResetWhileTheTurnCheckWaitsKeepsItsDelay) {
         EXPECT_FLOAT_EQ(c->sentAngle, k.before) << k.reset;
         Send({31, 1});
         EXPECT_FLOAT_EQ(c->sentAngle, k.after) << k.reset;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChCliAgents, HostileSpawnsAreLoggedAndNeverTakeControl) {
+    // Each spawn is taken by the message layer (the connection stays); the
+    // character client logs what it cannot use and goes on.
+    struct Case {
+        const char *what;
+        uint32_t id;
+        uint32_t key;
+        uint32_t group;
+        bool character;  // an object exists afterwards
+        const char *logged;
+    } cases[] = {
+        {"NPC key past the NPC table", 20, kCharKeyNpc + 99, 0x55, true, "ChCliCharacterAttach"},
+        {"own player key in a foreign group", 21, kCharKeyPlayer + 4, 0x66, true, "ChCliCharacterAttach"},
+        {"agent id past every table", 0xFFFFFFF0u, kCharKeyPlayer + 4, 0x55, false, "4294967280"},
+    };
+    Send({31, 1000});
+    for (const Case &c : cases) {
+        LogCapture log;
+        AgSpawnFields s = AgStill(c.id, 1500.0f);
+        s.key = c.key;
+        s.group = c.group;
+        AvClearCallsForTest();
+        Send(AgSpawnRecord(s));
+        EXPECT_EQ(ChCliCharacterFromAgent(c.id) != nullptr, c.character) << c.what;
+        EXPECT_EQ(context->controlled, nullptr) << c.what;
+        uint32_t count = 0;
+        const AvCallForTest *calls = AvCallsForTest(&count);
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_STRNE(calls[i].op, "AvCharCreate") << c.what;
+        const std::string lines = log.Take();
+        EXPECT_NE(lines.find(c.logged), std::string::npos) << c.what << ": " << lines;
     }
 }
 
