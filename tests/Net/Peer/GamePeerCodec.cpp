@@ -38,30 +38,27 @@ GamePeerLayout::GamePeerLayout(uint32_t code, const std::string &notation) : m_c
         item = Trim(item);
         if (item.empty())
             continue;
+        static const struct {
+            const char *name;
+            Kind kind;
+        } kPlain[] = {{"u32", Kind::kU32},   {"int8", Kind::kInt8}, {"int16", Kind::kInt16}, {"int32", Kind::kInt32},
+                      {"2x32", Kind::k2x32}, {"3x32", Kind::k3x32}, {"data", Kind::kData}};
         Field f{Kind::kU32, 0};
-        if (item == "u32")
-            f.kind = Kind::kU32;
-        else if (item == "int8")
-            f.kind = Kind::kInt8;
-        else if (item == "int16")
-            f.kind = Kind::kInt16;
-        else if (item == "int32")
-            f.kind = Kind::kInt32;
-        else if (item == "2x32")
-            f.kind = Kind::k2x32;
-        else if (item == "3x32")
-            f.kind = Kind::k3x32;
-        else if (item == "data")
-            f.kind = Kind::kData;
-        else if (item.rfind("wstr<", 0) == 0)
-            f = {Kind::kWstr, uint32_t(std::stoul(item.substr(5)))};
-        else if (item.rfind("group<=", 0) == 0)
-            f = {Kind::kGroup, uint32_t(std::stoul(item.substr(7)))};
-        else if (item.rfind("count<=", 0) == 0)
-            f = {item.find("(x1)") != std::string::npos ? Kind::kCount1 : Kind::kCount4,
-                 uint32_t(std::stoul(item.substr(7)))};
-        else
-            throw std::invalid_argument("unknown field " + item);
+        bool plain = false;
+        for (const auto &p : kPlain)
+            if (item == p.name)
+                f.kind = p.kind, plain = true;
+        if (!plain) {
+            if (item.rfind("wstr<", 0) == 0)
+                f = {Kind::kWstr, uint32_t(std::stoul(item.substr(5)))};
+            else if (item.rfind("group<=", 0) == 0)
+                f = {Kind::kGroup, uint32_t(std::stoul(item.substr(7)))};
+            else if (item.rfind("count<=", 0) == 0)
+                f = {item.find("(x1)") != std::string::npos ? Kind::kCount1 : Kind::kCount4,
+                     uint32_t(std::stoul(item.substr(7)))};
+            else
+                throw std::invalid_argument("unknown field " + item);
+        }
         m_fields.push_back(f);
     }
 }
