@@ -18,6 +18,7 @@
 
 #include "Base/files/File.h"
 #include "Base/rtl/Prop.h"
+#include "Client/Char/ChCliApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Dx/DxApi.h"

@@ -6,6 +6,7 @@
 // hands it their entry points, as it hands the graphics core its back ends.
 #include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
+#include "Client/Char/ChCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
@@ -87,6 +88,11 @@ void MainRegisterNetworkHooks() {
     // the connection their display clock reports a silent server on.
     AgModuleRegister();
     AgMsgRegister();
+    // The character client: its unit's tables join the game protocol, then
+    // its slot (11, made after the agents') and, through each context, the
+    // character agent type, before the first context exists.
+    CharMsgRegisterChannel();
+    ChCliModuleRegister();
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.

@@ -3,6 +3,7 @@
 #include "Base/files/Riff.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Prop.h"
 #include "Main/MainApi.h"
 #include "Net/download/DnBloat.h"
 #include "TestSupport/TestSupport.h"
@@ -43,4 +44,16 @@ TEST(MainHooks, EveryExpandableKindReachesItsModule) {
         EXPECT_EQ(failed, c.failed) << c.what;
         EXPECT_EQ(out.count, 0u) << c.what << ": kept as fetched";
     }
+}
+
+// Every context made after start-up holds the character client, which the
+// agents' character type reaches.
+TEST(MainHooks, ContextsMadeAfterStartUpHoldTheCharacterClient) {
+    MainRegisterNetworkHooks();
+    CPropContext *previous = PropGetContext();
+    CPropContext *context = PropContextCreate(0);
+    EXPECT_NE(context->slots[2], nullptr);
+    EXPECT_NE(context->slots[11], nullptr);
+    PropContextDestroy(context);
+    PropSetContext(previous);
 }

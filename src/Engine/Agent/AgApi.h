@@ -134,6 +134,19 @@ void AgRemoveAll(uint32_t dispatch);
 // The server set's clock (ms).
 uint32_t AgGetTime();
 
+// A timer of the server set's clock for the client-state modules above:
+// fn(owner, due) runs when the clock reaches due, after the timer left its
+// queue, and may arm it again. Arming a waiting timer moves it.
+// REQUIRES (arm): due not before the clock.
+struct AgClientTimer;
+using AgClientTimerFn = void (*)(void *owner, uint32_t due);
+AgClientTimer *AgClientTimerCreate(AgClientTimerFn fn, void *owner);
+// Takes a waiting timer out of its queue first; null does nothing.
+void AgClientTimerDestroy(AgClientTimer *timer);
+void AgTimerArm(AgClientTimer *timer, uint32_t due);
+// Takes a waiting timer out of its queue; nothing otherwise.
+void AgClientTimerCancel(AgClientTimer *timer);
+
 // ---------------------------------------------------------------------------
 // Queries. Each reads the display set at the display clock; the agent must
 // exist there (fatal otherwise) except for AgGetAgent and AgAgentTestFlag.
@@ -205,8 +218,3 @@ const ItCliItemData *ItCliItemGetData(uint32_t itemId);
 uint32_t MsCliGetInstanceType();
 const GuCliEmblem *GuCliGuildGetEmblem(uint32_t guild);
 
-// The appearance word's eight fields: 0 face, 1 hair colour, 2 hair style,
-// 3 profession, 4 race, 5 height, 6 sex, 7 skin colour. Encoding masks the
-// value to the field's width. REQUIRES: field <= 7.
-uint32_t CharAppearanceEncodeField(uint32_t field, uint32_t value);
-uint32_t CharAppearanceDecodeField(uint32_t field, uint32_t word);

@@ -1,38 +1,11 @@
 // The client state's character, item, map-instance and guild queries in
 // their least form: the client state itself is not built yet, so they answer
-// "none" for everything but what the tests' tables hold. The appearance
-// word's field table is complete.
+// "none" for everything but what the tests' tables hold.
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
 
 namespace {
-
-struct AppearanceField {
-    uint32_t index;
-    uint32_t shift;
-    uint32_t width;
-};
-// The eight fields cover the word without overlap.
-constexpr AppearanceField kFields[8] = {
-    {0, 15, 5}, {1, 10, 5}, {2, 24, 6}, {3, 20, 4}, {4, 30, 2}, {5, 1, 4}, {6, 0, 1}, {7, 5, 5},
-};
-constexpr bool FieldsTile() {
-    uint64_t seen = 0;
-    for (uint32_t i = 0; i < 8; ++i) {
-        const uint64_t bits = ((uint64_t(1) << kFields[i].width) - 1) << kFields[i].shift;
-        if (kFields[i].index != i || (seen & bits))
-            return false;
-        seen |= bits;
-    }
-    return seen == 0xFFFFFFFFu;
-}
-static_assert(FieldsTile(), "the appearance fields tile the word");
-
-const AppearanceField &Field(uint32_t field) {
-    ASSERTMSG(field < 8, "appearance field above 7");
-    return kFields[field < 8 ? field : 0];
-}
 
 #if VD_TEST_BUILD
 const AgCliTablesForTest *g_tables = nullptr;
@@ -46,16 +19,6 @@ const AgCliAgentForTest *Agent(uint32_t agentId) {
 #endif
 
 }  // namespace
-
-uint32_t CharAppearanceEncodeField(uint32_t field, uint32_t value) {
-    const AppearanceField &f = Field(field);
-    return (value & ((1u << f.width) - 1)) << f.shift;
-}
-
-uint32_t CharAppearanceDecodeField(uint32_t field, uint32_t word) {
-    const AppearanceField &f = Field(field);
-    return (word >> f.shift) & ((1u << f.width) - 1);
-}
 
 uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, uint32_t *id) {
     ASSERT(cursor && id);

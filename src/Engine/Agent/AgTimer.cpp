@@ -122,6 +122,31 @@ void AgTimerCancel(CAgentTimer *item) {
         PriQRemove(clock, item);
 }
 
+struct AgClientTimer final : CAgentTimer {
+    AgClientTimer(AgClientTimerFn f, void *o) : CAgentTimer(0), fn(f), owner(o) {}
+    ~AgClientTimer() override { AgTimerCancel(this); }
+    void OnTimer() override { fn(owner, link.priority.due); }
+    AgClientTimerFn fn;
+    void *owner;
+};
+
+AgClientTimer *AgClientTimerCreate(AgClientTimerFn fn, void *owner) {
+    ASSERTMSG(fn, "agent timer without a callback");
+    return new AgClientTimer(fn, owner);
+}
+
+void AgClientTimerDestroy(AgClientTimer *timer) {
+    delete timer;
+}
+
+void AgTimerArm(AgClientTimer *timer, uint32_t due) {
+    AgTimerSchedule(timer, due);
+}
+
+void AgClientTimerCancel(AgClientTimer *timer) {
+    AgTimerCancel(timer);
+}
+
 uint32_t AgGetTime() {
     return AgGetContext()->sets[kAgSetServer].clock.clock;
 }

@@ -1,5 +1,5 @@
-// The appearance word's fields, and the client state's queries answering
-// "none" until tables are handed to them.
+// The client state's queries answering "none" until tables are handed to
+// them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,23 +9,6 @@
 #include "TestSupport/TestSupport.h"
 
 namespace {
-
-TEST(AgClient, AppearanceFieldsDecodeFromTheirBits) {
-    // Face 21, hair colour 9, hair style 45, profession 10, race 2, height
-    // 13, sex 1, skin colour 30, packed by hand.
-    const uint32_t word = 0xADAAA7DBu;
-    const uint32_t fields[8] = {21, 9, 45, 10, 2, 13, 1, 30};
-    uint32_t encoded = 0;
-    for (uint32_t f = 0; f < 8; ++f) {
-        EXPECT_EQ(CharAppearanceDecodeField(f, word), fields[f]) << "field " << f;
-        encoded |= CharAppearanceEncodeField(f, fields[f]);
-    }
-    EXPECT_EQ(encoded, word);
-    EXPECT_EQ(CharAppearanceEncodeField(6, 3), 1u) << "values are cut to the field's width";
-    EXPECT_EQ(CharAppearanceEncodeField(4, 7), 0xC0000000u);
-    EXPECT_ASSERTS(CharAppearanceDecodeField(8, word));
-    EXPECT_ASSERTS(CharAppearanceEncodeField(8, 1));
-}
 
 TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
     AgCliSetTablesForTest(nullptr);

@@ -210,3 +210,41 @@ TEST_F(AgTimer, TooManyFiringsAtOneClockTimeStopTheProgram) {
         PriQClear(clock);
     }
 }
+
+TEST_F(AgTimer, ClientTimerFiresOnceAtItsLatestArmingAndReArmsFromItsCallback) {
+    // The owner sees the due time it was armed for; arming again moves the
+    // waiting timer rather than adding a second firing, a cancelled timer
+    // stays silent, and the callback may arm the timer anew.
+    struct Owner {
+        std::vector<uint32_t> dues;
+        AgClientTimer *timer = nullptr;
+        uint32_t rearm = 0;
+    } owner;
+    owner.timer = AgClientTimerCreate(
+        [](void *o, uint32_t due) {
+            auto *self = static_cast<Owner *>(o);
+            self->dues.push_back(due);
+            if (self->rearm) {
+                self->rearm = 0;
+                AgTimerArm(self->timer, due + 50);
+            }
+        },
+        &owner);
+    AgTimerArm(owner.timer, 100);
+    AgTimerArm(owner.timer, 300);
+    AgClockAdvance(server, 250);
+    EXPECT_TRUE(owner.dues.empty());
+    owner.rearm = 1;
+    AgClockAdvance(server, 90);
+    EXPECT_EQ(owner.dues, (std::vector<uint32_t>{300}));
+    AgClockAdvance(server, 10);
+    EXPECT_EQ(owner.dues, (std::vector<uint32_t>{300, 350}));
+    AgTimerArm(owner.timer, 400);
+    AgClientTimerCancel(owner.timer);
+    AgClockAdvance(server, 100);
+    EXPECT_EQ(owner.dues.size(), 2u);
+    AgTimerArm(owner.timer, 500);
+    AgClientTimerDestroy(owner.timer);  // leaves the queue with it
+    AgClockAdvance(server, 100);
+    EXPECT_EQ(owner.dues.size(), 2u);
+}

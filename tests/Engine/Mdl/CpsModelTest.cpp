@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Base/files/File.h"
+#include "Client/Char/ChCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
 #include "Engine/Gr/GrPriv.h"

@@ -11,6 +11,7 @@
 
 #include "Base/files/File.h"
 #include "Base/rtl/Log.h"
+#include "Client/Char/ChCliApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrPriv.h"

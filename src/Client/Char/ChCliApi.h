@@ -1,0 +1,17 @@
+// The character client: the client's copy of every character the game
+// server tells it about, its message unit, the pure character rules, and
+// the regenerating pools and vitals. This header is the folder's public
+// face; other folders include nothing else of it.
+//
+// Thread rules: the game's event context's thread only (the pure rules of
+// CharData.h on any thread).
+#pragma once
+
+#include "Client/Char/CharData.h"
+#include "Client/Char/CharMsg.h"
+#include "Client/Char/CharPool.h"
+
+// Registers the character client's context (slot 11) and, through the
+// context, the character agent type; call at start-up before the first
+// context is made. Further calls do nothing.
+void ChCliModuleRegister();

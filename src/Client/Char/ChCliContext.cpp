@@ -1,0 +1,169 @@
+// The character client's context in slot 11: its creation with the agent
+// type registration, its release, and the tables indexed by server ids
+// (players, vitals), the listed agents and the morale table.
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Client/Char/ChCliInt.h"
+
+namespace {
+
+// Morale entries are few (agents that ever had a morale value); the table
+// starts small and grows by its own rule.
+constexpr uint32_t kMoraleBuckets = 16;
+
+void FreeName(char16_t **name) {
+    if (*name)
+        MemFree(*name);
+    *name = nullptr;
+}
+
+void FreeWordList(CArray<uint32_t> **list) {
+    delete *list;
+    *list = nullptr;
+}
+
+void DeleteCharacter(ChCliContext *context, ChCliCharacter *character) {
+    // The destructor's cancel: the timer goes with the object.
+    context->world->timerRelease(character);
+    character->timer.queued = 0;
+    ListUnlink(&context->characters, character);
+    if (character->agentId < context->byAgent.count && context->byAgent[character->agentId] == character)
+        context->byAgent[character->agentId] = nullptr;
+    if (context->controlled == character)
+        context->controlled = nullptr;
+    delete character;
+}
+
+}  // namespace
+
+ChCliContext::ChCliContext() : world(&ChCliRealWorld()), morale(offsetof(ChCliMoraleEntry, link), kMoraleBuckets) {}
+
+ChCliContext::~ChCliContext() {
+    ChCliContextRelease(this);
+}
+
+void ChCliRecordFree(PlayerRecord *record) {
+    FreeName(&record->displayName);
+    FreeName(&record->rawName);
+    FreeWordList(&record->links);
+}
+
+void ChCliRecordFree(ChCliNpcRecord *record) {
+    FreeName(&record->name);
+    FreeWordList(&record->words);
+}
+
+void ChCliRecordFree(ChCliNameRecord *record) {
+    FreeName(&record->name);
+}
+
+void ChCliRecordFree(ChCliBlockEntry *record) {
+    if (record->block)
+        MemFree(record->block);
+    record->block = nullptr;
+}
+
+void ChCliModuleRegister() {
+    // Start-up runs on one thread, before the first context is made. The
+    // agent slot (2) is made before this one, so the agent type can be
+    // registered from the constructor.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    AgModuleRegister();
+    PropRegisterCreate(kChCliPropSlot, ChCliContextCreate);
+    PropRegisterDestroy(kChCliPropSlot, ChCliContextDestroy);
+}
+
+void *ChCliContextCreate() {
+    auto *context = new ChCliContext;
+    AgRegisterType(1, ChCliCharacterCreate);
+    return context;
+}
+
+void ChCliContextDestroy(void *value) {
+    delete static_cast<ChCliContext *>(value);
+}
+
+void ChCliContextRelease(ChCliContext *context) {
+    // Reverse member order.
+    ChCliListClear(&context->players);
+    ChCliListClear(&context->npcs);
+    ChCliListClear(&context->names);
+    context->controlled = nullptr;
+    ChCliMoraleTableClear(context);
+    ChCliListClear(&context->blocks);
+    while (ChCliCharacter *character = ListFirst(&context->characters))
+        DeleteCharacter(context, character);
+    ChCliListClear(&context->byAgent);
+    ChCliListClear(&context->listedAgents);
+    ChCliListClear(&context->vitals);
+}
+
+void ChCliCharacterDelete(ChCliContext *context, ChCliCharacter *character) {
+    DeleteCharacter(context, character);
+}
+
+ChCliContext *ChCliGetContext() {
+    auto *context = static_cast<ChCliContext *>(PropGet(kChCliPropSlot));
+    ASSERTMSG(context, "character client used without its context");
+    return context;
+}
+
+PlayerRecord *ChCliPlayerTouch(ChCliContext *context, uint32_t playerNumber) {
+    if (!ChCliTableIndexOk(playerNumber)) {
+        LogPrintf(2, "ChCliPlayerTouch: player number %u past the table bound %u, dropped", playerNumber,
+                  kChCliMaxTableIndex);
+        return nullptr;
+    }
+    ArraySetCount(&context->players, playerNumber + 1, 1);
+    return &context->players[playerNumber];
+}
+
+PlayerRecord *ChCliPlayerFind(ChCliContext *context, uint32_t playerNumber) {
+    return playerNumber < context->players.count ? &context->players[playerNumber] : nullptr;
+}
+
+ChCliAgentVitals *ChCliVitalsTouch(ChCliContext *context, AgentId agentId) {
+    if (!ChCliTableIndexOk(agentId)) {
+        LogPrintf(2, "ChCliVitalsTouch: agent id %u past the table bound %u, dropped", agentId, kChCliMaxTableIndex);
+        return nullptr;
+    }
+    CArray<ChCliAgentVitals> &vitals = context->vitals;
+    const uint32_t old = vitals.count;
+    if (ArraySetCount(&vitals, agentId + 1, 0)) {
+        for (uint32_t i = old; i <= agentId; ++i) {
+            for (CharPool &pool : vitals[i].pools)
+                pool = CharPool{1.0f, 1.0f, 0.0f, 0};
+            vitals[i].flags = 0;
+        }
+    }
+    return &vitals[agentId];
+}
+
+uint32_t ChCliMoraleTableGet(ChCliContext *context, AgentId agentId) {
+    const ChCliMoraleEntry *entry = HashFindDword(&context->morale, &ChCliMoraleEntry::agentId, agentId);
+    return entry ? entry->value : 0;
+}
+
+ChCliMoraleEntry *ChCliMoraleTableFindOrAdd(ChCliContext *context, AgentId agentId) {
+    if (ChCliMoraleEntry *entry = HashFindDword(&context->morale, &ChCliMoraleEntry::agentId, agentId))
+        return entry;
+    auto *entry = new ChCliMoraleEntry{};
+    entry->agentId = agentId;
+    HashInsert(&context->morale, entry, HashDword(agentId));
+    return entry;
+}
+
+void ChCliMoraleTableClear(ChCliContext *context) {
+    while (ChCliMoraleEntry *entry = ListFirst(&context->morale.all)) {
+        HashRemove(&context->morale, entry);
+        delete entry;
+    }
+}
+
+uint32_t ChCliListedAgentFind(const ChCliContext *context, AgentId agentId) {
+    const uint32_t at = ChCliListLowerBound(&context->listedAgents, agentId);
+    return at < context->listedAgents.count && context->listedAgents[at].agentId == agentId;
+}

@@ -1,0 +1,391 @@
+// The character client's own records: its context in slot 11 of every
+// CPropContext, the player and NPC tables, the vitals and morale of every
+// agent, the character object of every character agent with the controlled
+// character's steering, and the seam through which characters reach the
+// agent module, the map, the game connection and the windows. Only the
+// character client and its tests include this header.
+//
+// Thread rules: the game's event context's thread only; nothing is locked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/Hash.h"
+#include "Base/rtl/List.h"
+#include "Client/Char/CharPool.h"
+#include "Engine/Agent/AgApi.h"
+
+inline constexpr uint32_t kChCliPropSlot = 11;
+
+// Tables indexed by an id the server sends (agent ids, player numbers, NPC
+// indices) grow only below this many entries: real maps hold a few hundred
+// agents, and one hostile id must not allocate gigabytes. An index at or
+// past it is logged and its message dropped.
+inline constexpr uint32_t kChCliMaxTableIndex = kAgMaxAgentId + 1;
+inline bool ChCliTableIndexOk(uint32_t index) {
+    return index < kChCliMaxTableIndex;
+}
+
+// ---------------------------------------------------------------------------
+// Character keys: where a character agent's data lives. 0x20000000 + n is
+// NPC definition n, 0x30000000 + n player number n; any other top nibble is
+// no key.
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kCharKeyNpc = 0x20000000;
+inline constexpr uint32_t kCharKeyPlayer = 0x30000000;
+inline constexpr uint32_t kCharKeyIndexMask = 0x0FFFFFFF;
+inline uint32_t CharacterKeyIsNpc(uint32_t key) {
+    return (key >> 28) == 2;
+}
+inline uint32_t CharacterKeyIsPlayer(uint32_t key) {
+    return (key >> 28) == 3;
+}
+inline uint32_t CharacterKeyIndex(uint32_t key) {
+    return key & kCharKeyIndexMask;
+}
+
+// ---------------------------------------------------------------------------
+// Vitals and morale (their operations are the pool module's)
+// ---------------------------------------------------------------------------
+struct ChCliMoraleEntry {
+    CHashLink link;
+    uint32_t agentId;
+    uint32_t value;
+};
+
+// ---------------------------------------------------------------------------
+// Players and NPC definitions
+// ---------------------------------------------------------------------------
+inline constexpr uint32_t kChCliPlayerAppearanceWord = 3;  // of the appearance block
+inline constexpr uint32_t kChCliPlayerFlagsWord = 4;
+inline constexpr uint32_t kChCliPlayerFlagAppearanceKnown = 1u << 3;
+
+// One per player number; the table grows with zeroed records whenever a
+// number past its end is touched. Names and the link list are owned (names
+// exactly length + 1 characters); the table moves records bitwise.
+struct PlayerRecord {
+    AgentId agentId;          // 0 when none
+    uint32_t appearance[8];   // word 3 the appearance word, 4 the flag word, 5 profession, 6 level
+    char16_t *displayName;
+    char16_t *rawName;
+    uint32_t word;
+    uint32_t value;
+    uint32_t linkWords[2];
+    CArray<uint32_t> *links;  // player numbers (growth step 64), null until used
+};
+
+// NPC definition n of key 0x20000000 + n: the 8-word block (word 4 its flag
+// word), an owned name and a list of up to 8 words.
+inline constexpr uint32_t kChCliNpcFlagsWord = 4;
+inline constexpr uint32_t kChCliNpcFlagNeverTurns = 0x1000;
+struct ChCliNpcRecord {
+    uint32_t block[8];
+    char16_t *name;
+    CArray<uint32_t> *words;  // null until used
+};
+
+// An agent's owned name, by agent id.
+struct ChCliNameRecord {
+    char16_t *name;
+};
+
+// A member of the sorted listed agents.
+struct ChCliListedAgent {
+    AgentId agentId;
+    uint32_t words[2];
+};
+
+// An entry of the block list, emptied when the own agent reports in.
+struct ChCliBlockEntry {
+    uint32_t word0;
+    void *block;  // owned (MemAlloc)
+    uint32_t word2;
+};
+
+// ---------------------------------------------------------------------------
+// List operations shared by the context's tables: one code for every list,
+// whatever its record. A record's owned blocks (names, nested lists) are
+// freed by ChCliRecordFree; plain records own nothing.
+// ---------------------------------------------------------------------------
+void ChCliRecordFree(PlayerRecord *record);
+void ChCliRecordFree(ChCliNpcRecord *record);
+void ChCliRecordFree(ChCliNameRecord *record);
+void ChCliRecordFree(ChCliBlockEntry *record);
+template <typename T>
+void ChCliRecordFree(T *) {}
+
+// An empty list with a fixed growth step.
+template <typename T>
+void ChCliListInit(CArray<T> *list, uint32_t step) {
+    ArrayInit(list, step);
+}
+// Frees every record's owned blocks, then the storage; count and capacity 0.
+template <typename T>
+void ChCliListClear(CArray<T> *list) {
+    for (T &record : *list)
+        ChCliRecordFree(&record);
+    ArrayDestroy(list);
+}
+// New storage of exactly the source's count, the records copied bitwise
+// (plain records; REQUIRES: the two do not overlap).
+template <typename T>
+void ChCliListCopy(CArray<T> *destination, const CArray<T> *source) {
+    ASSERTMSG(destination != source, "a list copied onto itself");
+    ArrayDestroy(destination);
+    ArrayResize(destination, source->count, 0);
+    ArrayCopy(destination->data, source->data, source->count);
+    destination->count = source->count;
+}
+// Moves n records inside the list (the runs may overlap); the records' owned
+// blocks move with them.
+template <typename T>
+void ChCliListMove(CArray<T> *list, uint32_t destination, uint32_t source, uint32_t n) {
+    ArrayMoveElements(list, destination, source, n);
+}
+// Inserts a zeroed record at index (records from it move up, their owned
+// blocks with them). REQUIRES: index <= count.
+template <typename T>
+T *ChCliListInsert(CArray<T> *list, uint32_t index) {
+    ASSERTMSG(index <= list->count, "list insertion past the end");
+    const uint32_t count = list->count;
+    ArrayGrow(list, count + 1, count + 1);
+    ChCliListMove(list, index + 1, index, count - index);
+    memset(static_cast<void *>(list->data + index), 0, sizeof(T));
+    return list->data + index;
+}
+// Frees the record at index and moves the following ones down.
+// REQUIRES: index < count.
+template <typename T>
+void ChCliListRemove(CArray<T> *list, uint32_t index) {
+    ASSERTMSG(index < list->count, "list removal past the end");
+    ChCliRecordFree(&list->data[index]);
+    ChCliListMove(list, index, index + 1, list->count - index - 1);
+    ArrayTruncate(list, list->count - 1);
+}
+// The first index whose leading key word is not below key (lower bound over
+// a list sorted by its records' first 32-bit word, compared unsigned).
+template <typename T>
+uint32_t ChCliListLowerBound(const CArray<T> *list, uint32_t key) {
+    uint32_t lo = 0, hi = list->count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        uint32_t first;
+        memcpy(&first, &list->data[mid], sizeof first);
+        if (first < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// ---------------------------------------------------------------------------
+// The character object of every agent of type 1
+// ---------------------------------------------------------------------------
+// Character flags.
+inline constexpr uint32_t kChCharImmobile = 1u << 0;      // stat kind 8
+inline constexpr uint32_t kChCharControlled = 1u << 1;    // the own controlled character
+inline constexpr uint32_t kChCharAutoFace = 1u << 2;      // turn to the heading when standing
+inline constexpr uint32_t kChCharNpcFlag10 = 1u << 3;
+inline constexpr uint32_t kChCharNpcFlag20 = 1u << 4;
+inline constexpr uint32_t kChCharNeverTurns = 1u << 5;    // NPC flag 0x1000
+inline constexpr uint32_t kChCharListed = 1u << 6;        // listed while the instance type is 1
+
+// Agent flag word bits the steering reads.
+inline constexpr uint32_t kChAgentCannotAct = 0x10;
+inline constexpr uint32_t kChAgentNoMove = 0x100;
+
+// Deadline bits.
+inline constexpr uint32_t kChDeadlineTurnCheck = 1u << 0;
+inline constexpr uint32_t kChDeadlineFollow = 1u << 1;
+
+inline constexpr uint32_t kChWaypoints = 8;
+inline constexpr uint32_t kChEquipmentSlots = 9;
+inline constexpr uint32_t kChHeldItemNone = 46;
+
+struct AgClientTimer;
+
+// A character's one agent timer, armed only for the own character at the
+// earlier of its deadlines; made on first arming, released with the object.
+struct ChCliCharacterTimer {
+    AgClientTimer *handle;
+    uint32_t due;
+    uint32_t queued;
+};
+
+struct ChCliCharacter {
+    AgentId agentId;
+    uint32_t characterKey;
+    uint32_t displayKey;      // 0, or an NPC key shown in place of the character key
+    uint32_t npcListMask;     // bit i hides entry i of the NPC definition's list
+    uint32_t equipment[kChEquipmentSlots];
+    uint32_t heldItemType;    // of slot 0's item, 46 = none
+    float heading[2];         // direction the own character should face
+    float steerDirection[2];  // last direction handed to the agent module by the keys
+    uint32_t moveKind;        // 1..8
+    uint32_t pathMode;        // 0 steering, 1 point movement
+    uint32_t flags;           // kChChar*
+    uint32_t moveSequence;
+    float speedFactor;
+    AgentPosition waypoints[kChWaypoints];  // empty slot: x = y = +infinity
+    AgentPosition targetSnapshot;
+    float turnInput;          // -1..1, 0 = not turning
+    float sentAngle;          // what client message 70 last carried
+    float sentFraction;
+    uint32_t agentFlags;      // copy of the agent flag word
+    uint32_t deadlineBits;    // kChDeadline*
+    uint32_t turnCheckDue;    // agent clock
+    uint32_t followDue;
+    uint32_t targetTime;      // never 0 once taken
+    uint32_t moveTime;        // last movement time
+    uint32_t statValue;
+    // The agent's group key as last heard (creation, group changes): the
+    // agent can no longer be asked once its removal is told.
+    uint32_t groupKey;
+    ChCliCharacterTimer timer;
+    CListLink link;           // in the context's character list
+};
+
+// ---------------------------------------------------------------------------
+// The seam: what characters use of the agent module, the map, the game
+// connection and the frames. The program's table calls the real modules;
+// tests install their own.
+// ---------------------------------------------------------------------------
+struct ChCliWorld {
+    uint32_t (*getTime)();
+    void (*getPosition)(AgentPosition *out, AgentId agentId);
+    void (*getDirection)(float xy[2], AgentId agentId);
+    void (*getVelocity)(float xy[2], AgentId agentId);
+    uint32_t (*getGroup)(AgentId agentId);
+    uint32_t (*agentExists)(AgentId agentId);
+    void (*moveTo)(AgentId agentId, const AgentPosition &point, float fraction, uint32_t mode, uint32_t sequence);
+    void (*setMoveDirection)(AgentId agentId, const float direction[2], uint32_t kind);
+    void (*stopTrack)(AgentId agentId);
+    void (*stop)(AgentId agentId, uint32_t tag);
+    void (*turnTo)(AgentId agentId, uint32_t tag, float angle, float rate);
+    void (*stopTurn)(AgentId agentId, uint32_t tag);
+    // The character's one agent timer: (re-)armed at due, taken out, or
+    // released with the object.
+    void (*timerArm)(ChCliCharacter *character, uint32_t due);
+    void (*timerCancel)(ChCliCharacter *character);
+    void (*timerRelease)(ChCliCharacter *character);
+    // Map: up to maxPoints points of a walk along direction, or of a path
+    // to target no longer than maxLength; the count written.
+    uint32_t (*walkRay)(const AgentPosition &from, const float direction[2], uint32_t maxPoints,
+                        AgentPosition *points);
+    uint32_t (*findPath)(const AgentPosition &from, const AgentPosition &to, float maxLength, uint32_t maxPoints,
+                         AgentPosition *points);
+    // Walking distance, at most limit + 1.
+    float (*pathDistance)(const AgentPosition &a, const AgentPosition &b, float limit);
+    // Client message 70 {angle, rate fraction}, only while the game
+    // connection stands.
+    void (*sendFacing)(float angle, float fraction);
+    void (*postUi)(uint32_t code, uintptr_t data);
+    // The own character's sex (appearance field 6) for the texts.
+    void (*setPlayerVariant)(uint32_t value);
+};
+
+// The table the program's characters use.
+const ChCliWorld &ChCliRealWorld();
+// Client message 70 on the game connection (nothing while none stands).
+void ChCliSendFacing(float angle, float fraction);
+
+// ---------------------------------------------------------------------------
+// The context in slot 11
+// ---------------------------------------------------------------------------
+struct ChCliContext {
+    ChCliContext();
+    ~ChCliContext();
+    ChCliContext(const ChCliContext &) = delete;
+    ChCliContext &operator=(const ChCliContext &) = delete;
+
+    const ChCliWorld *world;
+
+    CArray<ChCliAgentVitals> vitals{4};       // by agent id
+    CArray<ChCliListedAgent> listedAgents{4}; // sorted by agent id
+    CList<ChCliCharacter> characters{offsetof(ChCliCharacter, link)};
+    // The agent module keeps a 32-bit data word per agent: the agent id, by
+    // which this finds the character object.
+    CArray<ChCliCharacter *> byAgent{4};
+    CArray<ChCliBlockEntry> blocks{4};
+    CHashTable<ChCliMoraleEntry> morale;
+    uint32_t ownPlayerNumber = 0;
+    ChCliCharacter *controlled = nullptr;
+    AgentPosition lastSyncPosition = kAgNoPosition;
+    uint32_t ownGroupKey = 0;
+    CArray<ChCliNameRecord> names{4};         // by agent id
+    CArray<ChCliNpcRecord> npcs{5};           // by NPC number
+    CArray<PlayerRecord> players{3};          // by player number
+};
+
+// The current context (slot 11); fatal when there is none.
+ChCliContext *ChCliGetContext();
+
+// Slot registration and the context's life.
+void ChCliModuleRegister();
+void *ChCliContextCreate();
+void ChCliContextDestroy(void *context);
+// Frees every member in reverse order (the destroy entry calls it before it
+// frees the record).
+void ChCliContextRelease(ChCliContext *context);
+
+// ---------------------------------------------------------------------------
+// Players, NPCs, vitals and morale of the context
+// ---------------------------------------------------------------------------
+// The player record, the table grown with zeroed records up to it; null
+// (logged) when the number is not below kChCliMaxTableIndex.
+PlayerRecord *ChCliPlayerTouch(ChCliContext *context, uint32_t playerNumber);
+// The record or null; never grows.
+PlayerRecord *ChCliPlayerFind(ChCliContext *context, uint32_t playerNumber);
+// The vitals of an agent, the array grown with new records up to it; null
+// (logged) when the id is not below kChCliMaxTableIndex.
+ChCliAgentVitals *ChCliVitalsTouch(ChCliContext *context, AgentId agentId);
+// The stored morale or 0.
+uint32_t ChCliMoraleTableGet(ChCliContext *context, AgentId agentId);
+// The entry, created zero-filled on first use.
+ChCliMoraleEntry *ChCliMoraleTableFindOrAdd(ChCliContext *context, AgentId agentId);
+void ChCliMoraleTableClear(ChCliContext *context);
+// 1 when the agent is in the sorted listed agents.
+uint32_t ChCliListedAgentFind(const ChCliContext *context, AgentId agentId);
+
+// ---------------------------------------------------------------------------
+// Character objects
+// ---------------------------------------------------------------------------
+// The agent type 1 factory and its event routine.
+AgEventHandler ChCliCharacterCreate(uint32_t agentId, uint32_t key, uint32_t *data);
+void ChCliCharacterOnAgentEvent(const AgEventFields *event);
+// The character of an agent, or null.
+ChCliCharacter *ChCliCharacterFromAgent(AgentId agentId);
+// Unlinks the object, releases its timer and frees it.
+void ChCliCharacterDelete(ChCliContext *context, ChCliCharacter *character);
+// The relation class 1..6 of a character agent that its avatar shows.
+uint32_t ChCliAgentGetRelation(AgentId agentId);
+
+// Steering of the controlled character (REQUIRES: character is the
+// controlled one, except for ChCliCharacterSetAutoFace).
+uint32_t ChCliCharacterMoveByKeys(ChCliCharacter *character, const AgentPosition &current, const float direction[2],
+                                  const float scaled[2], uint32_t kind);
+uint32_t ChCliCharacterMoveToPoint(ChCliCharacter *character, const AgentPosition &target);
+void ChCliCharacterStop(ChCliCharacter *character);
+void ChCliCharacterSetHeading(ChCliCharacter *character, float x, float y);
+void ChCliCharacterTurn(ChCliCharacter *character, float input);
+void ChCliCharacterSetAutoFace(ChCliCharacter *character, uint32_t on);
+void ChCliCharacterHalt(ChCliCharacter *character);
+uint32_t ChCliCharacterHasRecentTarget(const ChCliCharacter *character);
+// The timer fired at due.
+void ChCliCharacterOnTimer(ChCliCharacter *character, uint32_t due);
+
+// Updates from server messages (the handlers check the fields first).
+void ChCliCharacterOnStat(ChCliCharacter *character, uint32_t kind, AgentId second, uint32_t value);
+void ChCliCharacterOnValue(ChCliCharacter *character, uint32_t kind, uint32_t value);
+// REQUIRES: slot < 9.
+void ChCliCharacterSetEquipment(ChCliCharacter *character, uint32_t slot, uint32_t item);
+void ChCliCharacterSetAgentFlags(ChCliCharacter *character, uint32_t flags);
+
+// UI messages of this module.
+inline constexpr uint32_t UI_MSG_AGENT_INIT_REPORTING = 0x10000013;
+inline constexpr uint32_t UI_MSG_OWN_CHARACTER_ASSIGNED = 0x10000021;
+inline constexpr uint32_t UI_MSG_CONTROLLED_MOVE_CANCELLED = 0x1000004f;

@@ -1,0 +1,61 @@
+// The loopback game server's own codec of game messages, written from the
+// layout notation the message tables use ("u32", "int8", "int16", "int32",
+// "2x32", "3x32", "wstr<N", "count<=N(x4)", "count<=N(x1)", "data",
+// "group<=N") rather than from the client's descriptor tables, so a round
+// trip through it checks the client's layouts, records, stubs and sends
+// against a second reading of the same notation.
+//
+// Records are the client's form: 32-bit words, the code first; int8 and
+// int16 widened to a word; strings inline at their full room of N 16-bit
+// characters; arrays a count word then room for N elements; a group a count
+// word then its repetitions packed. Wire: a 16-bit code, then each field in
+// its own width; a string a 16-bit length then its characters; an array a
+// 16-bit count then count elements; a group a one-byte count, then the
+// repetitions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GamePeerLayout {
+public:
+    // Fields separated by commas; "" is a message without fields.
+    GamePeerLayout(uint32_t code, const std::string &notation);
+
+    uint32_t Code() const { return m_code; }
+    // The record of a message: count words for the group's repetitions.
+    uint32_t RecordBytes(uint32_t groupCount = 0) const;
+    // Wire bytes of a record; empty (why set) when a string has N or more
+    // characters, a count is above its maximum or the record is short.
+    std::vector<uint8_t> Encode(const std::vector<uint8_t> &record, std::string *why = nullptr) const;
+    // Like Encode, but writes a string at whatever length it has in the
+    // record up to its room, the way a hostile server could.
+    std::vector<uint8_t> EncodeUnchecked(const std::vector<uint8_t> &record) const;
+    // The record of the message at the front of wire; used gets its bytes.
+    // False (why set) when the bytes are short or a bound is broken.
+    bool Decode(const uint8_t *wire, size_t size, size_t *used, std::vector<uint8_t> *record,
+                std::string *why = nullptr) const;
+
+private:
+    enum class Kind { kU32, kInt8, kInt16, kInt32, k2x32, k3x32, kWstr, kCount4, kCount1, kData, kGroup };
+    struct Field {
+        Kind kind;
+        uint32_t max;
+    };
+    std::vector<uint8_t> EncodeImpl(const std::vector<uint8_t> &record, bool check, std::string *why) const;
+
+    uint32_t m_code;
+    std::vector<Field> m_fields;
+};
+
+// A record built field by field in the client's record form.
+class GamePeerRecord {
+public:
+    explicit GamePeerRecord(uint32_t code) { U32(code); }
+    GamePeerRecord &U32(uint32_t v);
+    GamePeerRecord &F32(float v);
+    GamePeerRecord &Wstr(const std::u16string &text, uint32_t room);
+    GamePeerRecord &Array4(const std::vector<uint32_t> &elements, uint32_t room);
+    std::vector<uint8_t> bytes;
+};
