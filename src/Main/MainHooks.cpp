@@ -1,6 +1,6 @@
 // The calls upward, registered at start-up: the network's expanders of
 // fetched files by kind, the frame counter behind the server's frame-time
-// question, the agents' game connection, and the game window an alert
+// question, the agents' game connection and pathing queries, and the game window an alert
 // minimises before it opens the browser; the composites' questions to the
 // client state. The network cannot name the modules above it, so the program
 // hands it their entry points, as it hands the graphics core its back ends.
@@ -36,6 +36,11 @@ int Terrain(uint32_t, uint32_t size, const void *data, CArray<uint8_t> *output, 
 uint32_t FramesInWindow() {
     return GrPerfGetCounter(kGrPerfFrames, kGrPerfWindow);
 }
+
+// The agents walk over the current map's pathing data (open ground where a
+// map has none).
+constexpr AgPathQueries kAgentPaths = {MapPathDistance, MapPathCast,   MapPathWalk,
+                                       MapPathSweep,    MapPathIsValid, MapPathIsNear};
 
 void MinimizeGameWindow() {
     if (GrDeviceExists())
@@ -88,6 +93,7 @@ void MainRegisterNetworkHooks() {
     // the connection their display clock reports a silent server on.
     AgModuleRegister();
     AgMsgRegister();
+    AgSetPathQueries(&kAgentPaths);
     // The character client: its unit's tables join the game protocol, then
     // its slot (11, made after the agents') and, through each context, the
     // character agent type, before the first context exists.

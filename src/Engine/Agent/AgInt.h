@@ -128,33 +128,6 @@ struct AgWorldRect {
     float minX, minY, maxX, maxY;
 };
 
-// The map module's pathing queries, handed in at start-up (the agent module
-// sits below the map). Without them the world is open ground: distances are
-// straight lines, walks reach their end, sweeps hit nothing and every point
-// is open.
-struct AgPathQueries {
-    // Path length from one position to another, never above limit + 1;
-    // straight = the straight-line distance.
-    float (*distance)(const AgentPosition &from, const AgentPosition &to, float limit, uint32_t straight);
-    // Walks from a position along a vector: the points where the walk
-    // changes plane or ends (the start alone for a zero vector).
-    void (*walkDirection)(const AgentPosition &from, const Vec2 &vector, uint32_t flags, uint32_t maxPoints,
-                          uint32_t *count, AgentPosition *points);
-    // Waypoints toward a target, ending at or short of it.
-    void (*findPath)(const AgentPosition &from, const AgentPosition &to, float limit, uint32_t maxPoints,
-                     uint32_t *count, AgentPosition *points);
-    // Seconds (>= 0, very large when nothing is hit) a circle moving with
-    // the velocity travels inside bounds {minX, minY, maxX, maxY} before it
-    // touches an obstacle, with the touching point and its distance.
-    float (*query)(const AgentPosition &position, const Vec2 &velocity, float radius, const float bounds[4],
-                   Vec2 *hitPoint, float *hitDistance);
-    // 1 when the position lies inside the pathing data and no obstacle.
-    uint32_t (*isPointOpen)(const AgentPosition &position);
-    // 1 when the position lies on the pathing data or within 50 units.
-    uint32_t (*isOnPathMap)(const AgentPosition &position);
-};
-// null: back to open ground. The table must outlive its use.
-void AgSetPathQueries(const AgPathQueries *queries);
 const AgPathQueries &AgPath();
 
 // The grid of the world bounds: floor(min / 2048) .. floor(max / 2048) + 1.

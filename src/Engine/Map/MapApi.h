@@ -23,6 +23,7 @@
 #include "Engine/Services/MsProgress.h"
 
 struct MapMissionPoint;
+struct AgentPosition;
 
 // Loads map `name` (a file path, an archive pseudo name, or "(null)" for the
 // default map) as a client map and makes it current; the callback receives
@@ -123,6 +124,34 @@ uint32_t MapIsOnPathMap(const MapPoint &point);
 // prop has the id or the sub-surface has no plane.
 void MapSetPropPlaneOpen(uint32_t propId, uint32_t subSurface, uint32_t open);
 uint32_t MapIsPathMapEmpty();
+
+// The agents' pathing queries over the current map, in the agents' position
+// records. Without a current map or pathing data the world is open ground:
+// straight distances, walks and routes that reach their end, sweeps that hit
+// nothing and every point open.
+// The path distance of MapGetPathDistance.
+float MapPathDistance(const AgentPosition &from, const AgentPosition &to, float limit, uint32_t straight);
+// The points where a walk along vector changes plane or ends (the start
+// alone for a zero vector). REQUIRES: maxPoints, count and points.
+void MapPathCast(const AgentPosition &from, const Vec2 &vector, uint32_t flags, uint32_t maxPoints, uint32_t *count,
+                 AgentPosition *points);
+// Up to maxPoints waypoints toward to, ending at or short of it; identical
+// points give the target alone. The search takes no cost limit (limit is
+// kept for the callers' sake). REQUIRES: maxPoints, count and points.
+void MapPathWalk(const AgentPosition &from, const AgentPosition &to, float limit, uint32_t maxPoints, uint32_t *count,
+                 AgentPosition *points);
+// Seconds (>= 0; FLT_MAX when nothing is met) a circle of radius moving
+// with velocity travels inside bounds {minX, minY, maxX, maxY} before it
+// touches an obstacle of the pathing data, with the obstacle's centre and
+// radius (+infinity and 0 when none).
+float MapPathSweep(const AgentPosition &position, const Vec2 &velocity, float radius, const float bounds[4],
+                   Vec2 *hitPoint, float *hitDistance);
+// 1 when the position lies inside a trapezoid as it stands and in no
+// obstacle.
+uint32_t MapPathIsValid(const AgentPosition &position);
+// 1 when point location finds a trapezoid for the position, exactly or
+// within 50 units.
+uint32_t MapPathIsNear(const AgentPosition &position);
 
 // Pass-throughs to the terrain. which 0: a terrain chunk (3072, 3072), 1: a
 // sample cell (96, 96). REQUIRES: which <= 1.

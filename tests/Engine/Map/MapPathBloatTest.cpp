@@ -3,6 +3,8 @@
 // outline becomes a wall, the pathing maps are built and written; the
 // expansion repeats byte for byte, its checksum decides the in-sync flag,
 // and the loaded map gives routes over its ground.
+#include <cfloat>
+
 #include "Base/rtl/ByteReader.h"
 #include "Engine/Gr/GrPriv.h"
 #include "Engine/Map/MapApi.h"
@@ -121,5 +123,55 @@ TEST_F(MapPathBloat, TheExpandedWorldMapGivesRoutesOverItsGroundRoundTheOutline)
             y = points[i].point.y;
         }
     }
+    MapSetCurrent(nullptr);  // frees the map
+}
+
+TEST_F(MapPathBloat, AgentsWalkOverTheWorldMapsPathingDataAndOverOpenGroundWithoutAMap) {
+    const AgentPosition south{0, -600, 0, 0}, north{0, 600, 0, 0};
+    AgentPosition points[8];
+    uint32_t count = 0;
+    const float bounds[4] = {-5000, -5000, 5000, 5000};
+    Vec2 hit;
+    float hitRadius = -1;
+    // No map: open ground.
+    EXPECT_FLOAT_EQ(MapPathDistance(south, north, 5000, 0), 1200);
+    EXPECT_FLOAT_EQ(MapPathDistance(south, north, 100, 0), 101);
+    MapPathCast(south, Vec2{0, 2000}, 1, 8, &count, points);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(points[0].y, 1400);
+    MapPathWalk(south, north, 5000, 8, &count, points);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(points[0].y, 600);
+    EXPECT_EQ(MapPathSweep(south, Vec2{0, 100}, 20, bounds, &hit, &hitRadius), FLT_MAX);
+    EXPECT_EQ(hitRadius, 0);
+    EXPECT_EQ(MapPathIsValid(AgentPosition{1e6f, 1e6f, 0, 0}), 1u);
+    EXPECT_EQ(MapPathIsNear(AgentPosition{1e6f, 1e6f, 0, 0}), 1u);
+
+    CMap *map = Load(Expand(Generated("900001")));
+    ASSERT_TRUE(map);
+    MapSetCurrent(map);
+    // The outline's south wall (y = -512 between x -512 and 512) stands
+    // between the two points: the route goes round it.
+    const float around = MapPathDistance(south, north, 100000, 0);
+    EXPECT_GT(around, 1300);
+    EXPECT_LT(around, 100001);
+    EXPECT_NEAR(MapPathDistance(south, north, 100000, 1), 1200, 1.5f);  // the fast square root
+    MapPathWalk(south, north, 100000, 8, &count, points);
+    MapPathPoint route[8];
+    uint32_t routeCount = 0;
+    MapFindPath(MapPoint{0, -600, 0}, MapPoint{0, 600, 0}, 0, 8, &routeCount, route);
+    ASSERT_EQ(count, routeCount);
+    ASSERT_GE(count, 2u);
+    for (uint32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(points[i].x, route[i].point.x);
+        EXPECT_EQ(points[i].y, route[i].point.y);
+    }
+    MapPathCast(south, Vec2{0, 2000}, 1, 8, &count, points);
+    ASSERT_GE(count, 1u);
+    EXPECT_LE(points[count - 1].y, -511.0f) << "the walk stops at the wall";
+    EXPECT_EQ(MapPathIsValid(south), 1u);
+    EXPECT_EQ(MapPathIsValid(AgentPosition{1e6f, 1e6f, 0, 0}), 0u);
+    EXPECT_EQ(MapPathIsNear(south), 1u);
+    EXPECT_EQ(MapPathIsNear(AgentPosition{1e6f, 1e6f, 0, 0}), 0u);
     MapSetCurrent(nullptr);  // frees the map
 }
