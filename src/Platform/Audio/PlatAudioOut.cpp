@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <tuple>
-#include <type_traits>
 
 #include "Platform/Audio/PlatAudio.h"
 
@@ -16,12 +14,8 @@ namespace {
 
 constexpr uint16_t kOutFrames = 1024;
 
-// SDL's output format record, named by the parameter of SDL_OpenAudioDevice
-// that takes it.
-template <typename Result, typename... Params>
-std::tuple<Params...> OutParams(Result (*)(Params...));
-using OutFormat = std::remove_const_t<
-    std::remove_pointer_t<std::tuple_element_t<2, decltype(OutParams(&SDL_OpenAudioDevice))>>>;
+// SDL's output format record.
+using OutFormat = SDL_AudioSpec;
 
 struct AudioOut {
     std::mutex lock;
