@@ -157,6 +157,9 @@ std::string AuthPeer::Errors() {
         // it does not need before keying (the client keeps one session).
         if (m_repeatLast && e.rfind("the client closed during the key exchange", 0) == 0)
             e.clear();
+        if (m_repeatLast && m_sessions[i] && m_sessions[i]->StepsDone() < m_idleSteps &&
+            e.rfind("the client closed before code ", 0) == 0)
+            e.clear();
         if (!e.empty())
             out += "connection " + std::to_string(i) + ": " + e + "; ";
     }

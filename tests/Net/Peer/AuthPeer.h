@@ -41,10 +41,14 @@ public:
     void Add(std::vector<MsgPeerStep> script, MsgPeerFault fault = MsgPeerFault::kNone, uint32_t faultValue = 0);
     // Before Start: the last added script also serves every connection after
     // it, and each step of a script may wait ms for the client (a server
-    // that runs until stopped; a client's close before keying is no fault).
-    void RepeatLast(uint32_t stepTimeoutMs) {
+    // that runs until stopped). A client's close before keying is no fault,
+    // nor one between messages within the first idleSteps steps: a program
+    // that ends (or is stopped) while it waits at the front end may leave
+    // at any point of the opening.
+    void RepeatLast(uint32_t stepTimeoutMs, uint32_t idleSteps = 0) {
         m_repeatLast = true;
         m_stepTimeoutMs = stepTimeoutMs;
+        m_idleSteps = idleSteps;
     }
     void Start();
 
@@ -76,6 +80,7 @@ private:
     uint32_t m_protocol = 3;
     MsgPeerBytes m_preamble = AuthPeerPreamble();
     bool m_repeatLast = false;
+    uint32_t m_idleSteps = 0;
     uint32_t m_stepTimeoutMs = 10000;
     std::thread m_thread;
     std::mutex m_lock;

@@ -143,7 +143,7 @@ WorldPeer::WorldPeer(const WorldData &data, uint16_t port) : m_port(port), m_ids
     m_files->SetTable(data.table, Checksum(data.table, data.announced));
     m_files->SetProgram(data.program, Checksum(data.program, data.announced));
     m_auth->Add(LoginRoadAuthScript(GameAddress(), true));
-    m_auth->RepeatLast(kIdleMs);
+    m_auth->RepeatLast(kIdleMs, uint32_t(AuthPeerOpening().size()));
     m_game->SetRole(0, LoginRoadGameOpening());
     m_game->Add(LoginRoadGameScript());
     m_game->RepeatLast(kIdleMs);

@@ -209,3 +209,32 @@ TEST_F(ServerConn, ShutdownLeavesNothingLiveWhateverIsInFlight) {
     ASSERT_TRUE(peer.WaitDone(1));
     EXPECT_EQ(peer.Errors(), "");
 }
+
+// A server of any number of clients takes a client that ends while it waits
+// at the front end (after its codes 1 and 2, before the server's hello) for
+// no fault, as long as the close falls within the idle steps it was given;
+// the same close after them is reported.
+class IdleLeave : public GcFixture, public testing::WithParamInterface<std::pair<uint32_t, bool>> {};
+
+TEST_P(IdleLeave, ACloseWhileWaitingForTheHelloIsAFaultOnlyPastTheIdleSteps) {
+    const auto [idleSteps, fault] = GetParam();
+    AuthPeer peer(Ip(1));
+    // No hello is sent, so the client waits after its codes 1 and 2.
+    peer.Add({MsgPeerExpect(1), MsgPeerExpect(2), MsgPeerExpect(0)});
+    peer.RepeatLast(10000, idleSteps);
+    peer.Start();
+    Start(peer.Port());
+    ASSERT_TRUE(WaitFor([&] { return peer.Session(0) && peer.Session(0)->StepsDone() == 2; }));
+    InContext([] {
+        GcConnShutdown();
+        GcSrvShutdown();
+    });
+    GcConnWaitAll();
+    ASSERT_TRUE(peer.WaitDone(1));
+    const std::string errors = peer.Errors();
+    EXPECT_EQ(errors.find("connection 0: the client closed before code 0") != std::string::npos, fault) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerConn, IdleLeave,
+                         testing::Values(std::pair<uint32_t, bool>{3, false}, std::pair<uint32_t, bool>{2, true},
+                                         std::pair<uint32_t, bool>{0, true}));
