@@ -64,10 +64,8 @@ find_package(Threads REQUIRED)
 # Batches of files (unity builds) compile the runtime's and the framework's
 # templates once a batch instead of once a file (docs/ci.md). Off by default,
 # so a name that two files define apart shows in CI rather than in every
-# incremental build. Libraries whose files still define the same names apart
-# compile one file at a time until those are renamed.
+# incremental build.
 option(VD_UNITY "Compile the libraries and test programs in batches of files" OFF)
-set(VD_UNITY_PENDING_LIBS vd_base vd_mdl vd_terrain)
 
 # A static library of whole folders: every .cpp in each TREES folder and its
 # subfolders, and in each FOLDERS folder without its subfolders (a subfolder
@@ -89,7 +87,7 @@ function(vd_library name)
   endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  if(VD_UNITY AND NOT name IN_LIST VD_UNITY_PENDING_LIBS)
+  if(VD_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # A batch's files sit in one source, which gcc takes for a header.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)

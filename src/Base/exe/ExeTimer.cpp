@@ -48,7 +48,7 @@ struct TimerState {
 };
 
 // Never destroyed: the timer thread may outlive static destructors.
-TimerState &State() {
+TimerState &ExeTimerState() {
     static TimerState *state = [] {
         auto *s = new TimerState;
         OsCritInit(&s->lock);
@@ -108,7 +108,7 @@ uint32_t RunCallback(TimerState &s, ExeTimer *timer) {
 }
 
 uint32_t TimerThread(ExeThread *) {
-    TimerState &s = State();
+    TimerState &s = ExeTimerState();
     t_onTimerThread = true;
     for (;;) {
         uint32_t wait;
@@ -150,7 +150,7 @@ uint32_t TimerThread(ExeThread *) {
 void ExeTimerCreate(ExeTimer **timer, ExeTimerProc callback, uint32_t delayMs, void *argument,
                     CPropContext *context) {
     ASSERT(timer && callback);
-    TimerState &s = State();
+    TimerState &s = ExeTimerState();
     auto *t = new (MemAlloc(sizeof(ExeTimer), kMemZero, "ExeTimer", __LINE__)) ExeTimer();
     t->callback = callback;
     t->argument = argument;
@@ -179,7 +179,7 @@ void ExeTimerCreate(ExeTimer **timer, ExeTimerProc callback, uint32_t delayMs, v
 
 void ExeTimerSet(ExeTimer *timer, uint32_t delayMs, uint32_t flags) {
     ASSERT(timer);
-    TimerState &s = State();
+    TimerState &s = ExeTimerState();
     const bool keepEarlier = (flags & kExeTimerKeepEarlier) != 0;
     PlatEvent *wake = nullptr;
     {
@@ -199,7 +199,7 @@ void ExeTimerSet(ExeTimer *timer, uint32_t delayMs, uint32_t flags) {
 
 void ExeTimerDelete(ExeTimer *timer, uint32_t flags) {
     ASSERT(timer);
-    TimerState &s = State();
+    TimerState &s = ExeTimerState();
     if (flags & kExeTimerWait) {
         // A worker running work items must never block.
         ASSERTMSG(ExeIoThreadMarker() == 0, "AssertCanWait");
@@ -218,7 +218,7 @@ void ExeTimerDelete(ExeTimer *timer, uint32_t flags) {
 }
 
 void ExeTimerShutdown(uint32_t waitMs) {
-    TimerState &s = State();
+    TimerState &s = ExeTimerState();
     HExeThread thread;
     PlatEvent *event;
     {
@@ -246,13 +246,13 @@ void ExeTimerShutdown(uint32_t waitMs) {
 
 bool ExeTimerHasWarned(const ExeTimer *timer) {
     ASSERT(timer);
-    OsCritLock lock(&State().lock);
+    OsCritLock lock(&ExeTimerState().lock);
     return timer->warned != 0;
 }
 
 #if VD_TEST_BUILD
 bool ExeTimerSyncForTest() {
-    TimerState &s = State();
+    TimerState &s = ExeTimerState();
     uint32_t target;
     PlatEvent *event;
     {

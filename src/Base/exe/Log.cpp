@@ -52,7 +52,7 @@ constexpr uint32_t kSinkPlaces = 4;
 std::atomic<LogSink> g_sinks[kSinkPlaces];
 std::atomic<LogState *> g_state{nullptr};
 
-LogState &State() {
+LogState &LogStateOf() {
     static LogState *state = [] {
         auto *s = new LogState;
         OsCritInit(&s->lock);
@@ -104,7 +104,7 @@ void LineSink(uint32_t level, const char16_t *text) {
     line->level = level;
     line->flag = 0;
     memcpy(line->text, text, bytes);
-    LogState &s = State();
+    LogState &s = LogStateOf();
     LogLock lock(s);
     ListPushFront(&s.lines, line);
 }
@@ -137,7 +137,7 @@ void CheckWrite(uint32_t level, const void *format) {
 
 // True when the report is new and was recorded.
 bool FilterReport(const char *file, uint32_t line, const char16_t *text) {
-    LogState &s = State();
+    LogState &s = LogStateOf();
     LogLock lock(s);
     uint32_t now = ExeTimeGetMs();
     while (RecentReport *old = ListLast(&s.recent)) {
@@ -219,7 +219,7 @@ void LogRemoveSink(LogSink sink) {
 LogReader *LogReaderCreate(uint32_t flags) {
     auto *reader = static_cast<LogReader *>(MEM_ALLOC(sizeof(LogReader), kMemZero));
     reader->record.level = kLogLevelNone;
-    LogState &s = State();
+    LogState &s = LogStateOf();
     bool first;
     {
         LogLock lock(s);
@@ -237,7 +237,7 @@ LogReader *LogReaderCreate(uint32_t flags) {
 
 const char16_t *LogReaderNext(LogReader *reader, uint32_t *level) {
     ASSERT(reader != nullptr);
-    LogState &s = State();
+    LogState &s = LogStateOf();
     LogLock lock(s);
     LogRecord *self = &reader->record;
     bool skip = self->flag != 0;
@@ -271,7 +271,7 @@ const char16_t *LogReaderNext(LogReader *reader, uint32_t *level) {
 
 void LogReaderDestroy(LogReader *reader) {
     ASSERT(reader != nullptr);
-    LogState &s = State();
+    LogState &s = LogStateOf();
     bool last;
     {
         LogLock lock(s);

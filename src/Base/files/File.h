@@ -18,6 +18,11 @@ inline constexpr uint32_t kFileMaxId = 0xFF00u * 0xFF00u;
 
 // out holds 3 units: the pseudo name of stream 0.
 void FileIdToName(uint32_t id, char16_t out[3]);
+// A file id's name as a value, to pass straight to a call.
+struct FileIdName {
+    explicit FileIdName(uint32_t id) { FileIdToName(id, name); }
+    char16_t name[3];
+};
 // out holds 4 units (3 for stream 0). REQUIRES: id in 1..kFileMaxId.
 void FileIdToNameStream(uint32_t id, uint8_t stream, char16_t out[4]);
 // The id of a pseudo name, or 0 for an ordinary path (stream 0 then).

@@ -20,7 +20,7 @@ struct InputState {
     OsInputImeHooks ime = {};
 };
 
-InputState &State() {
+InputState &OsInputState() {
     static InputState *state = new InputState;  // never destroyed: the window may outlive statics
     return *state;
 }
@@ -77,7 +77,7 @@ constexpr ButtonRow kButtonRows[] = {
 };
 
 uint32_t TranslateButton(const ButtonRow &row, const OsInputMsg *msg, OsInputEvent *out) {
-    InputState &s = State();
+    InputState &s = OsInputState();
     uint32_t button = row.button;
     if (button == kXButton)
         button = HighWord(msg->wparam) == 1 ? 3 : 4;
@@ -98,7 +98,7 @@ uint32_t TranslateButton(const ButtonRow &row, const OsInputMsg *msg, OsInputEve
 
 // The pointer is kept at the centre of its clip rectangle.
 bool Recentre() {
-    InputState &s = State();
+    InputState &s = OsInputState();
     PlatRect clip;
     if (!PlatGetClipCursor(&clip))
         return false;
@@ -108,7 +108,7 @@ bool Recentre() {
 }
 
 uint32_t TranslateMouseMove(const OsInputMsg *msg, OsInputEvent *out) {
-    InputState &s = State();
+    InputState &s = OsInputState();
     if (!s.tracking)
         s.tracking = PlatTrackMouseLeave(msg->hwnd);
     PlatPoint point = {LowWord(msg->lparam), HighWord(msg->lparam)};
@@ -209,7 +209,7 @@ uint32_t OsInputQueueCompact(OsInputQueue *queue) {
 }
 
 OsInputQueue *OsInputGetQueue() {
-    return &State().queue;
+    return &OsInputState().queue;
 }
 
 // ---------------------------------------------------------------------------
@@ -217,7 +217,7 @@ OsInputQueue *OsInputGetQueue() {
 // ---------------------------------------------------------------------------
 
 intptr_t OsInputWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam, PlatLParam lparam) {
-    InputState &s = State();
+    InputState &s = OsInputState();
     OsInputMsg msg = {hwnd, message, wparam, lparam, 0};
     const uint32_t handled = s.ime.filter ? s.ime.filter(&msg, wparam) : 0;
     OsInputQueuePush(&s.queue, sizeof msg, &msg, message == kWmClose);
@@ -225,12 +225,12 @@ intptr_t OsInputWindowProc(PlatWindow *hwnd, uint32_t message, PlatWParam wparam
 }
 
 void OsInputCompact(PlatWindow *hwnd) {
-    if (OsInputQueueCompact(&State().queue))
+    if (OsInputQueueCompact(&OsInputState().queue))
         PlatWindowDestroy(hwnd);  // a WM_CLOSE that nobody read
 }
 
 uint32_t OsInputPostMsg(const OsInputMsg *msg) {
-    OsInputQueuePush(&State().queue, sizeof *msg, msg, false);
+    OsInputQueuePush(&OsInputState().queue, sizeof *msg, msg, false);
     return 1;
 }
 
@@ -239,7 +239,7 @@ uint32_t OsInputPostMsg(const OsInputMsg *msg) {
 // ---------------------------------------------------------------------------
 
 uint32_t OsInputPump(int32_t *quit) {
-    InputState &s = State();
+    InputState &s = OsInputState();
     PlatMsg msg;
     auto peek = s.ime.servicesPeek;
     if (!(peek ? peek(&msg, false) : PlatPeekMessage(&msg, false)))
@@ -262,7 +262,7 @@ uint32_t OsInputPump(int32_t *quit) {
 uint32_t OsInputGetEvent(OsInputEvent *out) {
     ASSERT(out);
     OsInputMsg msg;
-    while (OsInputQueuePop(&State().queue, sizeof msg, &msg)) {
+    while (OsInputQueuePop(&OsInputState().queue, sizeof msg, &msg)) {
         if (OsInputTranslate(&msg, out))
             return 1;
     }
@@ -270,7 +270,7 @@ uint32_t OsInputGetEvent(OsInputEvent *out) {
 }
 
 uint32_t OsInputTranslate(const OsInputMsg *msg, OsInputEvent *out) {
-    InputState &s = State();
+    InputState &s = OsInputState();
     const uint32_t message = msg->message;
     for (const ButtonRow &row : kButtonRows)
         if (row.message == message)
@@ -352,7 +352,7 @@ uint32_t OsInputTranslate(const OsInputMsg *msg, OsInputEvent *out) {
 // ---------------------------------------------------------------------------
 
 uint32_t OsInputMouseLookBegin() {
-    InputState &s = State();
+    InputState &s = OsInputState();
     if (s.mouseLook)
         return 1;
     PlatPoint saved;
@@ -365,7 +365,7 @@ uint32_t OsInputMouseLookBegin() {
 }
 
 void OsInputMouseLookEnd() {
-    InputState &s = State();
+    InputState &s = OsInputState();
     if (!s.mouseLook)
         return;
     PlatSetCursorPos(s.savedCursor.x, s.savedCursor.y);
@@ -374,12 +374,12 @@ void OsInputMouseLookEnd() {
 }
 
 void OsInputSetImeHooks(const OsInputImeHooks *hooks) {
-    State().ime = hooks ? *hooks : OsInputImeHooks{};
+    OsInputState().ime = hooks ? *hooks : OsInputImeHooks{};
 }
 
 #if VD_TEST_BUILD
 void OsInputResetForTest() {
-    InputState &s = State();
+    InputState &s = OsInputState();
     ArrayDestroy(&s.queue.bytes);
     s.queue = OsInputQueue{};
     s.heldButtons = 0;

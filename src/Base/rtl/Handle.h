@@ -125,6 +125,14 @@ HHandle HandleDuplicate(HHandle handle);
 // The record of an open handle (for the callbacks' owners and for tests).
 HandleRec *HandleGetRecord(HHandle handle);
 
+// Closes a held handle of any kind and clears the holder; a null one stays.
+template <class H>
+void HandleCloseClear(H *held) {
+    if (*held)
+        HandleClose(HandleOf(*held));
+    *held = H{};
+}
+
 // ---------------------------------------------------------------------------
 // Kind wrappers: every entry point of a module checks the kind of the handle
 // it is given by going through its kind.

@@ -35,17 +35,6 @@ constexpr uint32_t kUiMaskFlags = 2;
 constexpr uint32_t kUiCompositeId = 0x4;
 constexpr ImgSize kUiDyedSize{64, 64};
 
-struct FileNameOf {
-    explicit FileNameOf(uint32_t id) { FileIdToName(id, name); }
-    char16_t name[3];
-};
-
-void Close(HGrTexture *texture) {
-    if (*texture)
-        HandleClose(HandleOf(*texture));
-    *texture = nullptr;
-}
-
 void Adjust(HGrTexture texture, const ColorShift &s) {
     GrTextureAdjustColors(texture, s.brightness, s.contrast, s.hue, s.saturation, s.value);
 }
@@ -62,7 +51,7 @@ ColorShift EmblemColor(uint32_t id) {
 HGrTexture CachedCopy(uint32_t fileId, uint32_t cacheFlags) {
     HGrTexture cached = CpsTextureCacheGet(fileId, cacheFlags, nullptr);
     HGrTexture copy = cached ? GrTextureDuplicate(cached) : nullptr;
-    Close(&cached);
+    HandleCloseClear(&cached);
     return copy;
 }
 
@@ -76,7 +65,7 @@ void OverlayPart(HGrTexture destination, uint32_t x, uint32_t fileId, uint32_t c
     Adjust(part, color);
     GrTextureUnpack(part, 1);
     GrTextureCopy(destination, {x, 0}, part, 3);
-    Close(&part);
+    HandleCloseClear(&part);
 }
 
 }  // namespace
@@ -94,7 +83,7 @@ void CpsDrawEmblem(HGrTexture texture, uint32_t detail, const CpsEmblem *emblem,
     else
         Adjust(texture, EmblemColor(emblem->backgroundColor));
     if (!emblem) {
-        Close(&background);
+        HandleCloseClear(&background);
         return;
     }
 
@@ -111,8 +100,8 @@ void CpsDrawEmblem(HGrTexture texture, uint32_t detail, const CpsEmblem *emblem,
         }
         Adjust(shaped, color);
         GrTextureCopy(texture, {0, 0}, shaped, 3);
-        Close(&shaped);
-        Close(&symbol);
+        HandleCloseClear(&shaped);
+        HandleCloseClear(&symbol);
     }
 
     // A border kind the tables do not know is drawn without a border: the
@@ -126,7 +115,7 @@ void CpsDrawEmblem(HGrTexture texture, uint32_t detail, const CpsEmblem *emblem,
         const uint32_t x = (ConstCompositeGetTextureSize(2).width / 6 * 4 - 64) >> (detail == 1 ? 1 : 0);
         OverlayPart(texture, x, symbol2File, cacheFlags, EmblemColor(emblem->symbol2Color));
     }
-    Close(&background);
+    HandleCloseClear(&background);
 }
 
 // ---------------------------------------------------------------------------
@@ -141,16 +130,16 @@ HGrTexture LoadUiTexture(uint32_t fileId, uint32_t flags, uint32_t dye, uint32_t
         return GrBuildColorTexture(0xFFFFFFFF);
     }
     HGrTexture image = nullptr, mask = nullptr;
-    UiImpostorLoad(FileNameOf(geometry).name, &image, kUiFlags, &mask, kUiMaskFlags);
+    UiImpostorLoad(FileIdName(geometry).name, &image, kUiFlags, &mask, kUiMaskFlags);
     ASSERTMSG(image || !mask, "LoadUiTexture: a dye mask without an image");
     if (!image) {
-        Close(&mask);
-        image = GrTextureCreateFromFile(FileNameOf(kUiDefaultImage).name, kUiFlags);
-        mask = GrTextureCreateFromFile(FileNameOf(kUiDefaultMask).name, kUiFlags);
+        HandleCloseClear(&mask);
+        image = GrTextureCreateFromFile(FileIdName(kUiDefaultImage).name, kUiFlags);
+        mask = GrTextureCreateFromFile(FileIdName(kUiDefaultMask).name, kUiFlags);
         LogPrintf(2, "LoadUiTexture(): Model (fileId = 0x%x) missing ui texture.", geometry);
     }
     if (!mask || ConstItemColorIsNone(dye, flags)) {
-        Close(&mask);
+        HandleCloseClear(&mask);
         return image;
     }
     ColorShift color;
@@ -161,9 +150,9 @@ HGrTexture LoadUiTexture(uint32_t fileId, uint32_t flags, uint32_t dye, uint32_t
     HGrTexture out = GrTextureCreateBlank(kImgFmtDxt3, kUiDyedSize, 0, kUiFlags);
     GrTextureCopy(out, {0, 0}, image, 0);
     GrTextureCopy(out, {0, 0}, dyed, 3);
-    Close(&image);
-    Close(&dyed);
-    Close(&mask);
+    HandleCloseClear(&image);
+    HandleCloseClear(&dyed);
+    HandleCloseClear(&mask);
     return out;
 }
 

@@ -210,15 +210,10 @@ uint32_t AgentCompositeIds(uint32_t agentId, uint32_t ids[kMaxAgentIds]) {
     return count;
 }
 
-struct IdName {
-    char16_t text[3];
-    explicit IdName(uint32_t id) { FileIdToName(id, text); }
-};
-
 HModel CreateModelOrPlaceholder(uint32_t fileId, const Vec3 &position, uint32_t flags, const HGrTexture *textures) {
     if (fileId == 0)
         return ModelCreate(u"", position, flags, textures);
-    return ModelCreate(IdName(fileId).text, position, flags, textures);
+    return ModelCreate(FileIdName(fileId).name, position, flags, textures);
 }
 
 HComposite Finish(CIComposite *c, HModel *model, float scale, float *scaleOut) {
@@ -345,7 +340,7 @@ void CIComposite::BuildLinkSlot(uint32_t k) {
     // A part not downloaded yet stays away until the slot changes again.
     if (slot.file == 0 || !FileIdExists(nullptr, slot.file, 0))
         return;
-    HModel part = ModelCreate(IdName(slot.file).text, Vec3{0, 0, 0}, kPartModelFlags, nullptr);
+    HModel part = ModelCreate(FileIdName(slot.file).name, Vec3{0, 0, 0}, kPartModelFlags, nullptr);
     ASSERTMSG(part, "part model not created");
     if (!AcceptPartModel(part)) {
         CloseModel(&part);
@@ -603,12 +598,12 @@ uint32_t CpsShutdown() {
 HComposite CpsCreate(uint32_t skeletonId, uint32_t geometryId, const Vec3 &position, HModel *model, float *scale) {
     auto *c = new CICompositeMonster;
     if (geometryId) {
-        c->model = ModelCreateFromSkeleton(IdName(skeletonId).text, position, 0, nullptr);
+        c->model = ModelCreateFromSkeleton(FileIdName(skeletonId).name, position, 0, nullptr);
         if (c->model)
             ModelSetCombinedMeshIds(c->model, 1, &geometryId, nullptr);
     }
     if (!c->model)
-        c->model = ModelCreate(IdName(skeletonId).text, position, 0, nullptr);
+        c->model = ModelCreate(FileIdName(skeletonId).name, position, 0, nullptr);
     ModelSetLayer(c->model, 1);
     return Finish(c, model, 1.0f, scale);
 }
@@ -642,7 +637,7 @@ HComposite CpsMonsterCreate(uint32_t agentId, uint32_t characterKey, const Vec3 
         }
     }
     if (!cached && skinFile)
-        textures[0] = GrTextureCreateFromFile(IdName(skinFile).text, kCacheTextureFlags);
+        textures[0] = GrTextureCreateFromFile(FileIdName(skinFile).name, kCacheTextureFlags);
 
     const uint32_t *data = q.agentGetCharacterData(agentId);
     const uint32_t flags = data ? data[4] : 0;
@@ -652,7 +647,7 @@ HComposite CpsMonsterCreate(uint32_t agentId, uint32_t characterKey, const Vec3 
         uint32_t ids[kMaxAgentIds];
         const uint32_t count = AgentCompositeIds(agentId, ids);
         if (count) {
-            c->model = ModelCreateFromSkeleton(IdName(modelFile).text, position, modelFlags, textures);
+            c->model = ModelCreateFromSkeleton(FileIdName(modelFile).name, position, modelFlags, textures);
             if (c->model)
                 ModelSetCombinedMeshIds(c->model, count, ids, nullptr);
         }

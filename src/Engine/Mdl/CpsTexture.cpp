@@ -41,20 +41,9 @@ struct CpsTexState {
 };
 CpsTexState g_tex;
 
-void Close(HGrTexture *texture) {
-    if (*texture)
-        HandleClose(HandleOf(*texture));
-    *texture = nullptr;
-}
-
 HGrTexture NewHandle(HGrTexture texture) {
     return HandleAs<HGrTexture>(HandleDuplicate(HandleOf(texture)));
 }
-
-struct FileNameOf {
-    explicit FileNameOf(uint32_t id) { FileIdToName(id, name); }
-    char16_t name[3];
-};
 
 bool PowerOfTwo(uint32_t v) {
     return v && !(v & (v - 1));
@@ -71,7 +60,7 @@ uint32_t RoundUpPowerOfTwo(uint32_t v) {
 // top level and its own levels below it. Null when the companion does not
 // decode into something a texture can hold.
 HGrTexture MakeProvisional(uint32_t fileId) {
-    const FileNameOf half(fileId + 1);
+    const FileIdName half(fileId + 1);
     ImgImage image = nullptr;
     ImgFormat format = kImgFmtNone;
     ImgSize size{0, 0};
@@ -160,7 +149,7 @@ void PlainCopy(HModel model, HGrTexture source, uint32_t profession, uint32_t se
         const CompositeRect r = regions.At(i);
         GrTextureCopyRect(destination, {r.left, r.top}, source, regions.Source(r), 0, bltFlags);
     }
-    Close(&destination);
+    HandleCloseClear(&destination);
 }
 
 const CompositeRecord &RecordOf(const CompositeComponent *component) {
@@ -202,13 +191,13 @@ HModel CpsCreateModel(uint32_t skeletonId, uint32_t detail, const Vec3 &position
     }
     HGrTextureCube cube = g_tex.cubeMap ? g_tex.cubeMap(1) : nullptr;
     if (!cube)
-        cube = GrTextureCubeCreateFromFile(FileNameOf(kCubeFallbackFile).name, 0);
+        cube = GrTextureCubeCreateFromFile(FileIdName(kCubeFallbackFile).name, 0);
     // A model's slot holds any texture handle; slot 4 takes a cube.
     textures[4] = cube ? HandleAs<HGrTexture>(HandleOf(cube)) : nullptr;
-    HModel model = ModelCreateFromSkeleton(FileNameOf(skeletonId).name, position, modelFlags, textures);
+    HModel model = ModelCreateFromSkeleton(FileIdName(skeletonId).name, position, modelFlags, textures);
     ASSERTMSG(model, "CpsCreateModel: no model over the skeleton");
     for (HGrTexture &t : textures)
-        Close(&t);
+        HandleCloseClear(&t);
     return model;
 }
 
@@ -226,7 +215,7 @@ HGrTexture CpsTextureCacheGet(uint32_t fileId, uint32_t flags, uint32_t *provisi
     auto it = g_tex.cache.find(key);
     if (it != g_tex.cache.end() && it->second.provisional && !half && present) {
         // The full-resolution file has arrived: the upscaled stand-in goes.
-        Close(&it->second.texture);
+        HandleCloseClear(&it->second.texture);
         g_tex.cache.erase(it);
         it = g_tex.cache.end();
     }
@@ -240,18 +229,18 @@ HGrTexture CpsTextureCacheGet(uint32_t fileId, uint32_t flags, uint32_t *provisi
     if (second && half) {
         // The file's texture is the name cache's, which later full-resolution
         // requests share: the level goes from a copy of it.
-        HGrTexture full = GrTextureCreateFromFile(FileNameOf(fileId).name, kCpsTexFlags);
+        HGrTexture full = GrTextureCreateFromFile(FileIdName(fileId).name, kCpsTexFlags);
         if (full) {
             entry.texture = GrTextureDuplicate(full);
             GrTextureRemoveLevel(entry.texture, 1);
-            Close(&full);
+            HandleCloseClear(&full);
         }
     } else if (second && !present) {
         entry.texture = MakeProvisional(fileId);
         entry.provisional = entry.texture ? 1 : 0;
     }
     if (!entry.texture) {
-        entry.texture = GrTextureCreateFromFile(FileNameOf(readId).name, kCpsTexFlags);
+        entry.texture = GrTextureCreateFromFile(FileIdName(readId).name, kCpsTexFlags);
         if (!present)
             LogPrintf(2, "Composite texture file %u missing.", readId);
     }
@@ -266,7 +255,7 @@ HGrTexture CpsTextureCacheGet(uint32_t fileId, uint32_t flags, uint32_t *provisi
 
 void CpsTextureCacheEmpty() {
     for (auto &[key, entry] : g_tex.cache)
-        Close(&entry.texture);
+        HandleCloseClear(&entry.texture);
     g_tex.cache.clear();
 }
 
@@ -301,7 +290,7 @@ void CompositeComponentSet(CompositeComponent *component, uint32_t id, uint32_t 
     component->id = id;
     component->geometry = w[b + 1];
     for (uint32_t t = 0; t < 4; ++t) {
-        Close(&component->textures[t]);
+        HandleCloseClear(&component->textures[t]);
         const uint32_t file = w[b + 2 + t];
         if (!file)
             continue;
@@ -322,7 +311,7 @@ void CompositeComponentClear(CompositeComponent *component) {
     component->id = 0;
     component->geometry = 0;
     for (HGrTexture &t : component->textures)
-        Close(&t);
+        HandleCloseClear(&t);
     delete component->colorA;
     delete component->colorB;
     component->colorA = nullptr;
@@ -344,10 +333,10 @@ uint32_t CompositeComponentRefresh(CompositeComponent *component, uint32_t *pend
         uint32_t provisional = 0;
         HGrTexture texture = CpsTextureCacheGet(w[component->fileBase + 2 + t], cacheFlags, &provisional);
         if (provisional) {
-            Close(&texture);
+            HandleCloseClear(&texture);
             continue;
         }
-        Close(&component->textures[t]);
+        HandleCloseClear(&component->textures[t]);
         component->textures[t] = texture;
         component->flags &= ~bit;
     }
@@ -398,7 +387,7 @@ void Composite::ITextureBlit(HModel model, HGrTexture source, uint32_t professio
         const CompositeRect &b = regions.bound;
         ASSERTMSG(b.right > b.left && b.bottom > b.top, "ITextureBlit: empty region bound");
         if (b.right <= b.left || b.bottom <= b.top) {
-            Close(&destination);
+            HandleCloseClear(&destination);
             return;
         }
         // A DXT5 texture's sides are at least one block.
@@ -425,8 +414,8 @@ void Composite::ITextureBlit(HModel model, HGrTexture source, uint32_t professio
             GrTextureCopyRect(destination, {r.left, r.top}, work, from, 0, bltFlags);
         }
     }
-    Close(&work);
-    Close(&destination);
+    HandleCloseClear(&work);
+    HandleCloseClear(&destination);
 }
 
 #if VD_TEST_BUILD

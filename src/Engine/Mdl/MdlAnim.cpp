@@ -30,10 +30,6 @@ int32_t TimeAt(const MdlTrack &track, uint32_t k) {
     return int32_t(LeU32(track.times + 4 * uint64_t(k)));
 }
 
-Vec3 ReadVec3(const uint8_t *p) {
-    return Vec3{LeF32(p), LeF32(p + 4), LeF32(p + 8)};
-}
-
 Vec3 SampleVec3(const MdlTrack &track, int32_t t) {
     float v[3];
     MdlTrackSampleFloats(track, 3, t, v);
@@ -285,7 +281,7 @@ void MdlEvaluateSkeleton(HGrModel model, HGrModel second, const MdlSkeletonPose 
     const uint32_t secondSlots = second ? GrModelGetTransformCount(second) : 0;
     for (uint32_t j = 0; j < count; ++j) {
         const uint8_t *record = a->boneTable + 16 * uint64_t(j);
-        const Vec3 pivot = ReadVec3(record);
+        const Vec3 pivot = MdlReadVec3(record);
         const uint32_t flags = LeU32(record + 12);
         // The walk stays inside its own levels: a climb past the first bone
         // or a chain deeper than the stack holds is cut short.
@@ -349,7 +345,7 @@ void MdlEvaluateTexTransforms(HGrModel model, const MdlSkeletonPose &pose, uint6
         const uint8_t *p = header + 4;
         const MdlTrack move = MdlTrackAt(p, LeU16(header), 12, &p);
         const MdlTrack scale = MdlTrackAt(p, LeU16(header + 2), 12, &p);
-        Vec3 base = ReadVec3(record);
+        Vec3 base = MdlReadVec3(record);
         GrTransLoadIdentity(GR_TRANS_TEXTURE);
         int32_t t = pose.ta;
         if (flags & kTexLoops) {

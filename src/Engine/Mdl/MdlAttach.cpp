@@ -62,10 +62,6 @@ void SendSoundVar(HSound sound, uint32_t id, int32_t value) {
     SndSetVar(sound, id, value);
 }
 
-Vec3 ReadVec3(const uint8_t *p) {
-    return Vec3{LeF32(p), LeF32(p + 4), LeF32(p + 8)};
-}
-
 void ReadFloats(const uint8_t *p, uint32_t count, float *out) {
     for (uint32_t i = 0; i < count; ++i)
         out[i] = LeF32(p + 4 * i);
@@ -871,7 +867,7 @@ void MdlAimLight(MdlInstance *I, uint32_t light) {
     if (light >= m->lightCount || light >= I->lights.size() || !I->lights[light])
         return;
     const uint8_t *rec = m->lights + 28 * uint64_t(light);
-    const Vec3 v = ReadVec3(rec + 16);
+    const Vec3 v = MdlReadVec3(rec + 16);
     if (rec[0] == 1)
         GrLightSetDirection(I->lights[light], &v, 1);
     else

@@ -683,7 +683,7 @@ void RewriteBones(const Combine &c, MdlSkelRecord *X, const std::vector<uint8_t>
 void MdlCombineMeshes(MdlMeshRecord *M, uint32_t count, MdlMeshRecord *const *parts, MdlSkelRecord *S,
                       const HGrTexture *slots, uint32_t *results) {
     using namespace MdlCombine;
-    Combine c;
+    MdlCombine::Combine c;
     c.M = M;
     c.S = S;
     c.slots = slots;

@@ -368,10 +368,6 @@ uint32_t OffsetOf(GrFvf format, uint32_t bit) {
     return GrFvfStrideOf(format & (bit - 1));
 }
 
-Vec3 ReadVec3(const uint8_t *p) {
-    return Vec3{LeF32(p), LeF32(p + 4), LeF32(p + 8)};
-}
-
 // indices: empty for one triangle per three vertices in order.
 HGrGeoset MirrorGeoset(const MdlGeosetView &g, bool coloured, std::vector<MirrorVertex> vertices,
                        std::vector<uint16_t> indices = {}) {
@@ -386,7 +382,7 @@ HGrGeoset MirrorGeoset(const MdlGeosetView &g, bool coloured, std::vector<Mirror
         // A part without anything to show keeps its place with one empty
         // triangle on its first vertex.
         const uint32_t group = grouped && g.vertexCount ? LeU32(g.vertices + 12) : 0;
-        const Vec3 at = g.vertexCount ? ReadVec3(g.vertices) : Vec3{};
+        const Vec3 at = g.vertexCount ? MdlReadVec3(g.vertices) : Vec3{};
         vertices.assign(3, MirrorVertex{at, group, 0});
         indices.clear();
     }
@@ -425,12 +421,12 @@ HGrGeoset NormalLines(const MdlGeosetView &g) {
     const bool grouped = (g.format & GR_FVF_MATRIX_INDEX) != 0;
     for (uint32_t v = 0; v < g.vertexCount; ++v) {
         const uint8_t *p = g.vertices + uint64_t(v) * g.vertexSize;
-        const Vec3 at = ReadVec3(p);
+        const Vec3 at = MdlReadVec3(p);
         const uint32_t group = grouped ? LeU32(p + 12) : 0;
         for (uint32_t bit : {uint32_t(GR_FVF_NORMAL), uint32_t(GR_FVF_TANGENT), uint32_t(GR_FVF_BINORMAL)}) {
             if (!(g.format & bit) || out.size() + 3 > 0xFFFF)
                 continue;
-            const Vec3 d = ReadVec3(p + OffsetOf(g.format, bit));
+            const Vec3 d = MdlReadVec3(p + OffsetOf(g.format, bit));
             const Vec3 end{at.x + kMdlNormalLineLength * d.x, at.y + kMdlNormalLineLength * d.y,
                            at.z + kMdlNormalLineLength * d.z};
             // The vectors come from the file: a line whose end leaves the
@@ -463,7 +459,7 @@ HGrGeoset BoneWeights(const MdlGeosetView &g) {
         const uint32_t group = grouped ? LeU32(p + 12) : 0;
         const uint32_t index = group & 0xFF;
         const uint32_t bones = index < g.groupCount ? LeU32(g.groupBones + 4 * uint64_t(index)) : 1;
-        out.push_back({ReadVec3(p), group, kByBones[std::min<uint32_t>(std::max<uint32_t>(bones, 1), 4) - 1]});
+        out.push_back({MdlReadVec3(p), group, kByBones[std::min<uint32_t>(std::max<uint32_t>(bones, 1), 4) - 1]});
     }
     std::vector<uint16_t> indices(g.indexCount[0]);
     if (indices.empty())

@@ -61,6 +61,11 @@ enum : uint32_t {
 };
 
 inline constexpr uint32_t kMdlFormatNumber = 38;
+
+// Three little-endian floats of a model stream.
+inline Vec3 MdlReadVec3(const uint8_t *p) {
+    return Vec3{LeF32(p), LeF32(p + 4), LeF32(p + 8)};
+}
 inline constexpr uint32_t kMdlMeshHeaderSize = 84;
 inline constexpr uint32_t kMdlSkeletonHeaderSize = 88;
 

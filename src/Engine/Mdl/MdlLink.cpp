@@ -27,13 +27,9 @@ constexpr uint8_t kEmitterOnSurface = 2;
 constexpr uint32_t kMaxAttachDepth = 8;
 uint32_t g_attachDepth;
 
-Vec3 ReadVec3(const uint8_t *p) {
-    return Vec3{LeF32(p), LeF32(p + 4), LeF32(p + 8)};
-}
-
 // The link location's offset in its bone's space.
 Vec3 LinkOffset(const MdlSkelRecord *s, uint32_t index) {
-    return ReadVec3(s->links + 24 * uint64_t(index) + 4);
+    return MdlReadVec3(s->links + 24 * uint64_t(index) + 4);
 }
 
 MdlLinkLocation *FindLink(MdlInstance *I, uint32_t id) {
@@ -244,7 +240,7 @@ void MdlEvaluateLinkLocations(MdlInstance *I, uint32_t first, uint32_t count) {
             const uint8_t *rec = MdlStreakLinkRecord(m, k);
             if (LeU32(rec + kMdlStreakLinkLocation) != index)
                 continue;
-            Vec3 ends[2] = {ReadVec3(rec + kMdlStreakLinkEnds), ReadVec3(rec + kMdlStreakLinkEnds + 12)};
+            Vec3 ends[2] = {MdlReadVec3(rec + kMdlStreakLinkEnds), MdlReadVec3(rec + kMdlStreakLinkEnds + 12)};
             GrTransTransformVectors(GR_TRANS_MODEL, 0, 2, ends);
             float *kept = I->streakLinks[k].ends;
             for (uint32_t e = 0; e < 2; ++e) {

@@ -24,7 +24,7 @@ namespace {
 constexpr uint32_t kCapsPrograms = 0x8000;
 constexpr uint32_t kCapsProgramPasses = 0x200;
 constexpr uint32_t kMaxStages = 16;
-constexpr uint32_t kSortTranslucent = 15;
+constexpr uint32_t kSortBlended = 15;
 constexpr uint32_t kSortAdditive = 11;
 constexpr uint32_t kPathChars = 520;
 constexpr uint32_t kOpBlend = 4;  // blended by the stage's alpha
@@ -123,7 +123,7 @@ HGrMaterial SinglePass(Stages *s, const MdlMaterial &m, uint32_t flags) {
     if (first == 0)
         FadeFirstStage(s);
     return MdlMaterialStep(s->n, s->textures, s->ops, s->flags, s->slots, s->values, flags,
-                           blended ? kSortTranslucent : kSortAdditive);
+                           blended ? kSortBlended : kSortAdditive);
 }
 
 // The two-stage builder: a base and a lit second stage that multiplies.
@@ -132,7 +132,7 @@ HGrMaterial TwoStage(Stages *s, const MdlMaterial &m, uint32_t flags) {
         return nullptr;
     FadeFirstStage(s);
     return MdlMaterialStep(2, s->textures, s->ops, s->flags, s->slots, s->values, flags,
-                           m.sortOrder == kSortAdditive ? kSortTranslucent : kSortAdditive);
+                           m.sortOrder == kSortAdditive ? kSortBlended : kSortAdditive);
 }
 
 // The blend conversion: additive stages drawn as blended ones.
@@ -149,7 +149,7 @@ HGrMaterial BlendConversion(Stages *s, const MdlMaterial &m, uint32_t flags) {
         c.flags[i] |= kGrStageCombineMul | kGrStageDrawAlpha;
     }
     return MdlMaterialStep(c.n, c.textures, c.ops, c.flags, c.slots, c.values, flags,
-                           m.sortOrder == kSortAdditive ? kSortTranslucent : kSortAdditive);
+                           m.sortOrder == kSortAdditive ? kSortBlended : kSortAdditive);
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ HGrMaterial MdlTranslucentMaterialBuild(MdlMeshRecord *mesh, uint32_t firstStage
     const uint32_t kind = ProgramKind(m);
     if (kind == 1 || kind == 2) {
         Stages c = s;
-        if (HGrMaterial p = ProgramOf(&c, flags, kSortTranslucent, nullptr, true))
+        if (HGrMaterial p = ProgramOf(&c, flags, kSortBlended, nullptr, true))
             return p;
     }
     {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kMdlPlaceInfinity = std::numeric_limits<float>::infinity();
 constexpr uint32_t kMaxViews = 9;
 constexpr float kLevel2From = 250000.0f;
 constexpr float kLevel4From = 1562500.0f;
@@ -236,7 +236,7 @@ void ModelSetImpostorDistance(HModel model, float distance) {
     if (distance == 0.0f)
         distance = I->skeleton->impostorDistance;
     I->impostorDistance = distance * std::fabs(distance);
-    if (distance >= kInfinity) {
+    if (distance >= kMdlPlaceInfinity) {
         I->flags = (I->flags & ~kMdlInstImpostorAllowed) | kMdlInstDirty;
     } else if (I->impostor) {
         I->flags |= kMdlInstImpostorAllowed;

@@ -96,7 +96,7 @@ int32_t CellKey(const float *p, float cell) {
     return int32_t(k);
 }
 
-uint64_t EdgeKey(uint32_t from, uint32_t to) {
+uint64_t DirectedEdgeKey(uint32_t from, uint32_t to) {
     return uint64_t(from) << 32 | to;
 }
 
@@ -179,9 +179,9 @@ uint32_t MeshAdjacencyBuild(uint32_t vertexSize, uint32_t vertexCount, const Mes
     for (uint32_t t = 0; t < triangles; ++t) {
         for (uint32_t c = 0; c < 3; ++c) {
             const uint32_t a = corner(t, c), b = corner(t, (c + 1) % 3);
-            if (!positional.Insert(EdgeKey(entryOf[a], entryOf[b]), t))
+            if (!positional.Insert(DirectedEdgeKey(entryOf[a], entryOf[b]), t))
                 repeated = 1;
-            attribute.Insert(EdgeKey(a, b), t);
+            attribute.Insert(DirectedEdgeKey(a, b), t);
         }
     }
     ArrayResize(&out->attribute, input.indexCount, input.indexCount);
@@ -189,8 +189,8 @@ uint32_t MeshAdjacencyBuild(uint32_t vertexSize, uint32_t vertexCount, const Mes
     for (uint32_t t = 0; t < triangles; ++t) {
         for (uint32_t c = 0; c < 3; ++c) {
             const uint32_t a = corner(t, c), b = corner(t, (c + 1) % 3);
-            out->positional.data[3 * t + c] = int32_t(positional.Find(EdgeKey(entryOf[b], entryOf[a]), kNoEntry));
-            out->attribute.data[3 * t + c] = int32_t(attribute.Find(EdgeKey(b, a), kNoEntry));
+            out->positional.data[3 * t + c] = int32_t(positional.Find(DirectedEdgeKey(entryOf[b], entryOf[a]), kNoEntry));
+            out->attribute.data[3 * t + c] = int32_t(attribute.Find(DirectedEdgeKey(b, a), kNoEntry));
         }
     }
     out->weldSets.count = 0;

@@ -17,13 +17,6 @@ void Keep(H *held, H handle) {
     *held = kept;
 }
 
-template <typename H>
-void Drop(H *held) {
-    if (*held)
-        HandleClose(HandleOf(*held));
-    *held = H{};
-}
-
 void AssertLive(const TrnChunk *chunk) {
     ASSERTMSG(!(chunk->flags & kTrnChunkFree), "TrnChunk: use of a released record");
 }
@@ -52,13 +45,13 @@ void TrnChunkReset(TrnChunk *chunk, TrnChunkTable *table) {
     chunk->indexLimit = chunk->indexCount = 0;
     for (CArray<uint32_t> &list : chunk->edgeRequests)
         ArrayTruncate(&list, 0);
-    Drop(&chunk->geoset);
-    Drop(&chunk->pendingGeoset);
-    Drop(&chunk->material);
-    Drop(&chunk->pendingMaterial);
-    Drop(&chunk->model);
-    Drop(&chunk->lightTexture);
-    Drop(&chunk->borderModel);
+    HandleCloseClear(&chunk->geoset);
+    HandleCloseClear(&chunk->pendingGeoset);
+    HandleCloseClear(&chunk->material);
+    HandleCloseClear(&chunk->pendingMaterial);
+    HandleCloseClear(&chunk->model);
+    HandleCloseClear(&chunk->lightTexture);
+    HandleCloseClear(&chunk->borderModel);
     chunk->triangleCount = 0;
     chunk->edgesRequested = chunk->edgesQueued = 0;
     if (!chunk->nodeLowest) {
@@ -105,13 +98,13 @@ void TrnChunkSetLightTexture(TrnChunk *chunk, HGrTexture texture) {
 }
 
 void TrnChunkRelease(TrnChunk *chunk) {
-    Drop(&chunk->geoset);
-    Drop(&chunk->pendingGeoset);
-    Drop(&chunk->material);
-    Drop(&chunk->pendingMaterial);
-    Drop(&chunk->model);
-    Drop(&chunk->lightTexture);
-    Drop(&chunk->borderModel);
+    HandleCloseClear(&chunk->geoset);
+    HandleCloseClear(&chunk->pendingGeoset);
+    HandleCloseClear(&chunk->material);
+    HandleCloseClear(&chunk->pendingMaterial);
+    HandleCloseClear(&chunk->model);
+    HandleCloseClear(&chunk->lightTexture);
+    HandleCloseClear(&chunk->borderModel);
     ArrayDestroy(&chunk->indices);
     chunk->indexLimit = chunk->indexCount = 0;
     for (TrnChunkBox *box : {&chunk->selection, &chunk->previousSelection})

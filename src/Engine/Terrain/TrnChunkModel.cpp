@@ -14,13 +14,6 @@ constexpr uint32_t kTerrainRenderClass = 5;
 constexpr float kRibbonDepth = 50.0f;
 constexpr float kRibbonHalfWidth = 12.0f;
 
-template <typename H>
-void Drop(H *held) {
-    if (*held)
-        HandleClose(HandleOf(*held));
-    *held = H{};
-}
-
 // Whether the pending part's kind (near detail or not, pendingBit) matches
 // the model's.
 bool SameKind(uint32_t flags, uint32_t pendingBit) {
@@ -73,10 +66,10 @@ HGrMaterial RibbonMaterial(uint32_t argb) {
 void TrnChunkCommitGeometry(TrnChunk *chunk, CTerrain *terrain) {
     bool needModel = false;
     if (chunk->pendingGeoset) {
-        Drop(&chunk->borderModel);  // rebuilt over the new surface
+        HandleCloseClear(&chunk->borderModel);  // rebuilt over the new surface
         if (chunk->model && SameKind(chunk->flags, kTrnChunkNearGeoset)) {
             GrModelSetGeoset(chunk->model, 0, HandleOf(chunk->pendingGeoset));
-            Drop(&chunk->geoset);
+            HandleCloseClear(&chunk->geoset);
             chunk->geoset = chunk->pendingGeoset;
             chunk->pendingGeoset = nullptr;
         } else {
@@ -86,7 +79,7 @@ void TrnChunkCommitGeometry(TrnChunk *chunk, CTerrain *terrain) {
     if (chunk->pendingMaterial) {
         if (chunk->model && SameKind(chunk->flags, kTrnChunkNearMaterial)) {
             GrModelSetMaterial(chunk->model, 0, chunk->pendingMaterial);
-            Drop(&chunk->material);
+            HandleCloseClear(&chunk->material);
             chunk->material = chunk->pendingMaterial;
             chunk->pendingMaterial = nullptr;
         } else {
@@ -96,9 +89,9 @@ void TrnChunkCommitGeometry(TrnChunk *chunk, CTerrain *terrain) {
     const uint32_t pairMask = kTrnChunkNearGeoset | kTrnChunkNearMaterial;
     if (needModel && chunk->pendingGeoset && chunk->pendingMaterial &&
         ((chunk->flags & pairMask) == 0 || (chunk->flags & pairMask) == pairMask)) {
-        Drop(&chunk->geoset);
-        Drop(&chunk->material);
-        Drop(&chunk->model);
+        HandleCloseClear(&chunk->geoset);
+        HandleCloseClear(&chunk->material);
+        HandleCloseClear(&chunk->model);
         chunk->geoset = chunk->pendingGeoset;
         chunk->material = chunk->pendingMaterial;
         chunk->pendingGeoset = nullptr;
@@ -134,7 +127,7 @@ void TrnChunkCommitGeometry(TrnChunk *chunk, CTerrain *terrain) {
 
 void TrnChunkBuildBorderModel(TrnChunk *chunk, CTerrain *terrain) {
     if (!terrain->chunkBorders) {
-        Drop(&chunk->borderModel);
+        HandleCloseClear(&chunk->borderModel);
         return;
     }
     if (chunk->borderModel)

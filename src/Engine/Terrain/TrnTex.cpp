@@ -24,13 +24,6 @@ void CopyName(CArray<char16_t> *names, const char16_t *name) {
         ArrayPush(names, name[i]);
 }
 
-template <typename H>
-void Drop(H *held) {
-    if (*held)
-        HandleClose(HandleOf(*held));
-    *held = H{};
-}
-
 bool SameName(const TrnTexture *texture, const char16_t *name) {
     return StrCompareNoCaseW(texture->name.data, name) == 0;
 }
@@ -101,10 +94,10 @@ void TrnTexInit(TrnTex *tex) {
 
 void TrnTexDestroy(TrnTex *tex) {
     if (tex->interactive) {
-        Drop(&tex->overlayTexture);
-        Drop(&tex->blankTexture);
-        Drop(&tex->shinyTexture);
-        Drop(&tex->greyCube);
+        HandleCloseClear(&tex->overlayTexture);
+        HandleCloseClear(&tex->blankTexture);
+        HandleCloseClear(&tex->shinyTexture);
+        HandleCloseClear(&tex->greyCube);
         delete[] tex->workBuffer;
         tex->workBuffer = nullptr;
     }
@@ -234,7 +227,7 @@ void TrnTexSetAltMaterials(CTerrain *terrain, uint32_t on) {
 void TrnTexSetOverlay(CTerrain *terrain, HGrTexture texture) {
     ASSERT(terrain && terrain->reserved == 0);
     HGrTexture kept = texture ? HandleAs<HGrTexture>(HandleDuplicate(HandleOf(texture))) : nullptr;
-    Drop(&terrain->tex.overlayTexture);
+    HandleCloseClear(&terrain->tex.overlayTexture);
     terrain->tex.overlayTexture = kept;
     TrnTerrainRequeue(terrain, Window(terrain), 1);
 }
@@ -284,7 +277,7 @@ void TrnTexSetShiny(TrnTex *tex, const char16_t *name, float strength, float sca
     tex->shinyHeight = height;
     if (!tex->interactive)
         return;
-    Drop(&tex->shinyTexture);
+    HandleCloseClear(&tex->shinyTexture);
     if (name)
         tex->shinyTexture = GrTextureCreateFromFile(name, 0);
     SetShinyConstants(tex);
@@ -359,9 +352,9 @@ int TrnTexFinishAtlas(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget) {
     const HGrMaterial material = TrnTexChunkMaterial(tex, chunk, nullptr, light, true);
     TrnChunkSetLightTexture(chunk, light);
     TrnChunkSetPendingMaterial(chunk, material);
-    Drop(&light);
+    HandleCloseClear(&light);
     HGrMaterial held = material;
-    Drop(&held);
+    HandleCloseClear(&held);
     return 1;
 }
 
@@ -392,9 +385,9 @@ int TrnTexFinishComposite(CTerrain *terrain, TrnTexTask *task, TrnBudget *budget
     const HGrMaterial material = TrnTexChunkMaterial(tex, chunk, colour, light, false);
     TrnChunkSetLightTexture(chunk, light);
     TrnChunkSetPendingMaterial(chunk, material);
-    Drop(&light);
-    Drop(&colour);
+    HandleCloseClear(&light);
+    HandleCloseClear(&colour);
     HGrMaterial held = material;
-    Drop(&held);
+    HandleCloseClear(&held);
     return 1;
 }
