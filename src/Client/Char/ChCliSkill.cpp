@@ -881,6 +881,17 @@ void ChCliOnMsge8(uint32_t agentId, uint32_t skill, uint32_t copy) {
     ChCliSkillBarDisable(agentId, skill, copy);
 }
 
-void ChCliOnMsge9(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t totalSeconds, float remainingSeconds) {
-    ChCliSkillBarSetRecharge(agentId, skill, copy, int32_t(totalSeconds), remainingSeconds);
+void ChCliOnMsge9(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t totalSeconds, uint32_t remainingBits) {
+    float remaining;
+    std::memcpy(&remaining, &remainingBits, sizeof remaining);
+    ChCliSkillBarSetRecharge(agentId, skill, copy, int32_t(totalSeconds), remaining);
+}
+
+void ChCliOnMsg36(uint32_t agentId, uint32_t duration, uint32_t speed) {
+    // The avatar takes only a real timing.
+    if (duration == 0 || speed == 0) {
+        LogPrintf(2, "ChCliOnMsg36: agent %u attack timing %u, %u dropped", agentId, duration, speed);
+        return;
+    }
+    AvCharSetAttackTiming(agentId, duration, speed);
 }

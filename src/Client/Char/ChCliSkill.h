@@ -186,4 +186,7 @@ void ChCliOnMsge5(uint32_t agentId, uint32_t skill, uint32_t copy);
 void ChCliOnMsge6(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t seconds);
 void ChCliOnMsge7(uint32_t agentId, uint32_t skill, uint32_t copy);
 void ChCliOnMsge8(uint32_t agentId, uint32_t skill, uint32_t copy);
-void ChCliOnMsge9(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t totalSeconds, float remainingSeconds);
+// remainingBits: a float's bits.
+void ChCliOnMsge9(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t totalSeconds, uint32_t remainingBits);
+// The attack timing of a character's avatar (0x36).
+void ChCliOnMsg36(uint32_t agentId, uint32_t duration, uint32_t speed);
