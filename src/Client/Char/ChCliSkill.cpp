@@ -598,11 +598,10 @@ void ChCliSkillBarSetRecharge(uint32_t agentId, uint32_t skill, uint32_t copy, i
         // sends outside that (or no number at all) is taken at the nearest
         // end of the range.
         float ms = remaining * 1000.0f;
-        if (!(ms >= kRechargeMinMs))
-            ms = kRechargeMinMs;
-        else if (ms > kRechargeMaxMs)
-            ms = kRechargeMaxMs;
-        remaining = ms / 1000.0f;
+        if (!(ms >= kRechargeMinMs) || ms > kRechargeMaxMs) {
+            ms = ms > kRechargeMaxMs ? kRechargeMaxMs : kRechargeMinMs;
+            remaining = ms / 1000.0f;
+        }
         s->rechargeEnd = RechargeTick(World(context).now() + uint32_t(int32_t(std::nearbyint(ms))));
     } else {
         s->rechargeEnd = kChRechargeReady;
