@@ -327,14 +327,16 @@ void ChCliAttribRefresh(ChCliContext *context, AttribRecord *record) {
     for (uint32_t i = record->attributes.count; i-- > 0;) {
         const uint32_t a = record->attributes[i];
         const uint32_t p = RealProfession(ConstAttribGetProfession(a));
-        if (p != 0 && (p == primary || p == secondary) && (p == primary || !ConstAttribIsPrimary(a)) &&
-            ChapterOwned(mask, p))
-            continue;
+        const bool ofProfession = p != 0 && (p == primary || p == secondary) &&
+                                  (p == primary || !ConstAttribIsPrimary(a)) && ChapterOwned(mask, p);
         const AttribEntry &entry = record->entries[a];
-        if (entry.rank != 0 || entry.effectiveRank != 0)
+        if (!ofProfession && entry.rank == 0 && entry.effectiveRank == 0) {
+            ChCliListRemove(&record->attributes, i);
+            Post2(context, UI_MSG_ATTRIBUTE_REMOVED, agentId, a);
             continue;
-        ChCliListRemove(&record->attributes, i);
-        Post2(context, UI_MSG_ATTRIBUTE_REMOVED, agentId, a);
+        }
+        // Whether the rank can rise follows the professions just set.
+        UpdateValues(record, a);
     }
     if (primary != 0 && ChapterOwned(mask, primary))
         AddProfessionAttributes(context, record, primary, true);
