@@ -6,7 +6,9 @@
 
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
+#include "Client/Char/CharMsg.h"
 #include "Const/ConstApi.h"
 
 namespace {
@@ -167,12 +169,10 @@ void AddProfessionAttributes(const ChCliContext *context, AttribRecord *record, 
 }
 
 void RealSendChange(uint32_t code, AgentId agentId, uint32_t changeId, uint32_t attribute) {
-    LogPrintf(1, "ChCliAttrib: message %u {agent %u, change %u, attribute %u} has no sender yet", code, agentId,
-              changeId, attribute);
-}
-
-void RealSendSet(AgentId agentId, uint32_t n, const uint32_t *, const uint32_t *) {
-    LogPrintf(1, "ChCliAttrib: message 16 {agent %u, %u pairs} has no sender yet", agentId, n);
+    if (code == kSendRaise)
+        CharMsgSend15(agentId, changeId, attribute);
+    else
+        CharMsgSend14(agentId, changeId, attribute);
 }
 
 uint32_t RealChapterMask(uint32_t) {
@@ -184,7 +184,7 @@ uint32_t RealChapterMask(uint32_t) {
 const ChCliAttribIo kRealIo = {
     .chapterMask = RealChapterMask,
     .sendChange = RealSendChange,
-    .sendSet = RealSendSet,
+    .sendSet = CharMsgSend16,
 };
 
 // Appends a change, applies it, recomputes the entry, announces and sends it.

@@ -474,17 +474,6 @@ void OnProfessionSecondaryBits(uint32_t agentId, uint32_t bits);
 // Removes the agent's record, if any, keeping the table sorted.
 void ChCliProfessionRemove(uint32_t agentId);
 
-// Handlers of the attribute and profession messages.
-void ChCliOnMsg37(uint32_t agentId, uint32_t changeId);
-void ChCliOnMsg38(uint32_t agentId, uint32_t freePoints, uint32_t secondPoints);
-void ChCliOnMsg39(uint32_t agentId, uint32_t freePoints);
-void ChCliOnMsg3a(uint32_t agentId, uint32_t secondPoints);
-void ChCliOnMsg3b(uint32_t agentId, uint32_t count, const uint32_t *attributes, const uint32_t *ranks,
-                  const uint32_t *effectiveRanks);
-void ChCliOnMsg3c(uint32_t agentId, uint32_t attribute, uint32_t rank, uint32_t effectiveRank);
-void ChCliOnMsgb7(uint32_t agentId, uint32_t bits);
-void ChCliOnMsgb8(uint32_t agentId, uint32_t primary, uint32_t secondary, uint32_t flag);
-
 // UI messages of this module.
 inline constexpr uint32_t UI_MSG_AGENT_INIT_REPORTING = 0x10000013;
 inline constexpr uint32_t UI_MSG_OWN_CHARACTER_ASSIGNED = 0x10000021;

@@ -2,6 +2,7 @@
 // the flag of every agent the server reports, in a table sorted by agent id.
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliMsg.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "Client/Char/ChCliFakeWorld.h"
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliMsg.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
