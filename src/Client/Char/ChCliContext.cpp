@@ -88,6 +88,8 @@ void ChCliContextDestroy(void *value) {
 
 void ChCliContextRelease(ChCliContext *context) {
     // Reverse member order.
+    ChCliListClear(&context->professions);
+    ChCliAttribReleaseAll(context);
     ChCliListClear(&context->players);
     ChCliListClear(&context->npcs);
     ChCliListClear(&context->names);
