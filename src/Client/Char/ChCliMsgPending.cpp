@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "Base/rtl/Log.h"
+#include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 
 namespace {
@@ -661,10 +662,6 @@ void ChCliOnMsgf8(uint32_t value1, uint32_t value2) {
     ChCliMsgPending("ChCliOnMsgf8", "0xf8", value1, value2);
 }
 
-void ChCliOnMsgf9(uint32_t agentId) {
-    ChCliMsgPending("ChCliOnMsgf9", "0xf9", agentId);
-}
-
 void ChCliOnMsgfb(uint32_t count, const uint32_t *elements) {
     ChCliMsgPending("ChCliOnMsgfb", "0xfb", count, elements);
 }
@@ -705,4 +702,14 @@ void ChCliOnMsg89(uint32_t value, const uint32_t *block) {
 
 void ChCliOnMsg93(const ChCliMsgPair *pair, uint32_t value) {
     ChCliMsgPending("ChCliOnMsg93", "0x93", uint32_t(pair->low), uint32_t(pair->high), value);
+}
+
+// The agent is gone: every module that keeps a record of it lets it go, in
+// this order. Heroes and the list of 0x94's pairs join when they exist.
+void ChCliOnMsgf9(uint32_t agentId) {
+    ChCliAttribRemoveAgent(agentId);
+    ChCliBuffRemoveAgent(agentId);
+    ChCliPetRemoveAgent(agentId);
+    ChCliProfessionRemove(agentId);
+    ChCliSkillBarRemove(agentId);
 }
