@@ -7,6 +7,7 @@
 // CharData.h on any thread).
 #pragma once
 
+#include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/Char/CharPool.h"

@@ -96,6 +96,8 @@ void ChCliContextRelease(ChCliContext *context) {
     ArrayDestroy(&context->skillChargeQueue);
     ChCliPetRelease(context);
     ChCliBuffReleaseAll(context);
+    ChCliListClear(&context->professions);
+    ChCliAttribReleaseAll(context);
     ChCliListClear(&context->players);
     ChCliListClear(&context->npcs);
     ChCliListClear(&context->names);
