@@ -44,11 +44,3 @@ void ChCliPetSetValue(uint32_t agentId, uint32_t value);
 void ChCliPetRemoveAgent(uint32_t agentId);
 // Frees every name and empties the table (context reset and release).
 void ChCliPetRelease(ChCliContext *context);
-
-// Handlers of server messages 0x62, 0x63 (their pet half) and 0xb3-0xb5.
-void ChCliOnMsg62(uint32_t agentId, uint32_t aiMode);
-void ChCliOnMsg63(uint32_t agentId, uint32_t value);
-void ChCliOnMsgb3(uint32_t agentId, uint32_t owner, const char16_t *name, uint32_t valueA, uint32_t valueB,
-                  uint32_t aiMode);
-void ChCliOnMsgb4(uint32_t agentId);
-void ChCliOnMsgb5(uint32_t agentId, const char16_t *name);

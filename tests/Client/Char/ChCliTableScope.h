@@ -11,6 +11,7 @@
 
 #include "ChCliFakeWorld.h"
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliMsg.h"
 
 struct ChUiMsg {
     uint32_t code;
