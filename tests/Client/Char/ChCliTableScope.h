@@ -92,9 +92,9 @@ inline void ChTableRecordUi(uint32_t code, uintptr_t data) {
     }
     if (n < 0)
         m.words.push_back(uint32_t(data));
-    else
+    else if (n > 0)
         m.words.assign(words, words + n);
-    if (n == 0 && code != UI_MSG_BUFF_SOURCE_ADDED && code != UI_MSG_BUFF_TARGET_ADDED) {
+    else if (m.words.empty()) {
         EXPECT_EQ(data, 0u) << std::hex << code;
     }
     g_chTableFake->ui.push_back(m);
