@@ -32,6 +32,10 @@ void ChCliRecordFree(PetRecord *record);
 // pet changes) and 1, else 0.
 uint32_t ChCliPetFind(uint32_t agentId, PetRecord *out);
 uint32_t ChCliPetNext(uint32_t *cursor, PetRecord *out);
+// The windows' name for ChCliPetFind.
+inline uint32_t ChCliPetGet(uint32_t agentId, PetRecord *out) {
+    return ChCliPetFind(agentId, out);
+}
 
 // Updates from the server (a missing or repeated pet is logged; 0x62 and
 // 0x63 ignore other agents silently).

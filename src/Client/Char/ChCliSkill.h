@@ -104,6 +104,10 @@ uint32_t ChCliSkillBarGetRecharge(uint32_t agentId, uint32_t slot);
 uint32_t ChCliSkillBarFindSlot(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t *index);
 // 0 when not learned, else the copy count (1 without an entry).
 uint32_t ChCliSkillKnowledgeGetCopies(uint32_t skill);
+// The windows' name for it: nonzero when the skill is learned.
+inline uint32_t ChCliSkillIsKnown(uint32_t skill) {
+    return ChCliSkillKnowledgeGetCopies(skill);
+}
 // The first learned skill at or after *cursor: 1 with skill and copies and
 // *cursor past it; 0 with zeros at the end.
 uint32_t ChCliSkillKnowledgeNext(uint32_t *cursor, uint32_t *skill, uint32_t *copies);
