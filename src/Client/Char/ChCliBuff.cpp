@@ -60,6 +60,26 @@ const Entry *BuffInsert(CArray<Entry> **list, const Entry &entry) {
     return slot;
 }
 
+// The list of the agent's state that holds buffId, with the entry's index;
+// null after the line "op (agent, buffId): ..." when there is no state or
+// no such entry.
+template <typename Entry>
+CArray<Entry> *BuffListFind(ChCliContext *context, CArray<Entry> *BuffState::*member, const char *op,
+                            const char *absent, uint32_t agentId, uint32_t buffId, uint32_t *index) {
+    BuffState *state = BuffStateFind(context, agentId);
+    if (!state) {
+        LogPrintf(2, "%s (agent %d, buffId %d): No BuffState exists for agent", op, agentId, buffId);
+        return nullptr;
+    }
+    CArray<Entry> *list = state->*member;
+    *index = BuffFind(list, buffId);
+    if (*index == BuffCount(list)) {
+        LogPrintf(2, "%s (agent %d, buffId %d): %s", op, agentId, buffId, absent);
+        return nullptr;
+    }
+    return list;
+}
+
 void PostAdded(ChCliContext *context, uint32_t code, uint32_t agentId, const void *entry) {
     const ChCliBuffAddedMsg payload{agentId, entry};
     context->world->postUi(code, reinterpret_cast<uintptr_t>(&payload));
@@ -114,17 +134,12 @@ void BuffSourceAdd(uint32_t otherAgent, uint32_t agentId, uint32_t skillId, uint
 
 void BuffSourceRemove(uint32_t agentId, uint32_t buffId) {
     ChCliContext *context = ChCliGetContext();
-    BuffState *state = BuffStateFind(context, agentId);
-    if (!state) {
-        LogPrintf(2, "BuffSourceRemove (agent %d, buffId %d): No BuffState exists for agent", agentId, buffId);
+    uint32_t at;
+    CArray<BuffSourceEntry> *list =
+        BuffListFind(context, &BuffState::sources, "BuffSourceRemove", "BuffId is not on agent", agentId, buffId, &at);
+    if (!list)
         return;
-    }
-    const uint32_t at = BuffFind(state->sources, buffId);
-    if (at == BuffCount(state->sources)) {
-        LogPrintf(2, "BuffSourceRemove (agent %d, buffId %d): BuffId is not on agent", agentId, buffId);
-        return;
-    }
-    ChCliListRemove(state->sources, at);
+    ChCliListRemove(list, at);
     const uint32_t payload[2] = {agentId, buffId};
     context->world->postUi(UI_MSG_BUFF_SOURCE_REMOVED, reinterpret_cast<uintptr_t>(payload));
 }
@@ -139,17 +154,12 @@ void BuffTargetAddTimed(uint32_t agentId, uint32_t skillId, uint32_t value, uint
 
 void BuffTargetExtendTimed(uint32_t agentId, uint32_t value, uint32_t buffId, uint32_t duration) {
     ChCliContext *context = ChCliGetContext();
-    BuffState *state = BuffStateFind(context, agentId);
-    if (!state) {
-        LogPrintf(2, "BuffTargetExtendTimed (agent %d, buffId %d): No BuffState exists for agent", agentId, buffId);
+    uint32_t at;
+    CArray<BuffTargetEntry> *list = BuffListFind(context, &BuffState::targets, "BuffTargetExtendTimed",
+                                                 "BuffId not found for agent", agentId, buffId, &at);
+    if (!list)
         return;
-    }
-    const uint32_t at = BuffFind(state->targets, buffId);
-    if (at == BuffCount(state->targets)) {
-        LogPrintf(2, "BuffTargetExtendTimed (agent %d, buffId %d): BuffId not found for agent", agentId, buffId);
-        return;
-    }
-    BuffTargetEntry &entry = state->targets->data[at];
+    BuffTargetEntry &entry = list->data[at];
     // Only timed buffs run out; restarting one that a source maintains would
     // give it an end the server never set.
     if (entry.sourceAgent != 0) {
@@ -165,17 +175,12 @@ void BuffTargetExtendTimed(uint32_t agentId, uint32_t value, uint32_t buffId, ui
 
 void BuffTargetRemove(uint32_t agentId, uint32_t buffId) {
     ChCliContext *context = ChCliGetContext();
-    BuffState *state = BuffStateFind(context, agentId);
-    if (!state) {
-        LogPrintf(2, "BuffTargetRemove (agent %d, buffId %d): No BuffState exists for agent", agentId, buffId);
+    uint32_t at;
+    CArray<BuffTargetEntry> *list =
+        BuffListFind(context, &BuffState::targets, "BuffTargetRemove", "BuffId is not on agent", agentId, buffId, &at);
+    if (!list)
         return;
-    }
-    const uint32_t at = BuffFind(state->targets, buffId);
-    if (at == BuffCount(state->targets)) {
-        LogPrintf(2, "BuffTargetRemove (agent %d, buffId %d): BuffId is not on agent", agentId, buffId);
-        return;
-    }
-    ChCliListRemove(state->targets, at);
+    ChCliListRemove(list, at);
     context->world->postUi(UI_MSG_BUFF_TARGET_REMOVED, buffId);
 }
 

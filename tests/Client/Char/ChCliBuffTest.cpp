@@ -12,19 +12,20 @@
 
 namespace {
 
-std::vector<uint32_t> TargetIds(uint32_t agent) {
+// The buff ids of one side of an agent, in enumeration order.
+template <typename Entry>
+std::vector<uint32_t> BuffIds(uint32_t agent, const Entry *(*next)(uint32_t, uint32_t *)) {
     std::vector<uint32_t> ids;
     uint32_t cursor = 0;
-    while (const BuffTargetEntry *e = ChCliBuffNextTarget(agent, &cursor))
+    while (const Entry *e = next(agent, &cursor))
         ids.push_back(e->buffId);
     return ids;
 }
+std::vector<uint32_t> TargetIds(uint32_t agent) {
+    return BuffIds(agent, ChCliBuffNextTarget);
+}
 std::vector<uint32_t> SourceIds(uint32_t agent) {
-    std::vector<uint32_t> ids;
-    uint32_t cursor = 0;
-    while (const BuffSourceEntry *e = ChCliBuffNextSource(agent, &cursor))
-        ids.push_back(e->buffId);
-    return ids;
+    return BuffIds(agent, ChCliBuffNextSource);
 }
 
 TEST(Buffs, EntriesStaySortedWhateverTheAddOrder) {
