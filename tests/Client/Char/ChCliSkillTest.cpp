@@ -9,6 +9,9 @@
 #include <string>
 
 #include "ChCliTableScope.h"
+#include "Client/Char/ChCliApi.h"
+#include "GamePeerCharTable.h"
+#include "Net/Msg/MsgPriv.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -413,6 +416,85 @@ TEST(SkillBar, RemainingRechargeIsClampedIntoTheTicksRange) {
     scope.table.now = 0u - 1000;
     ChCliOnMsge6(kOwn, 100, 0, 1);
     EXPECT_EQ(scope.context->skillBars[0].slots[0].rechargeEnd, 1u);
+}
+
+// The loopback game server's records, encoded by its own table and decoded
+// by the unit's registered layouts, whose stubs call the handlers. 1 while
+// the connection stays.
+int Deliver(const std::vector<GamePeerRecord> &records) {
+    std::vector<uint8_t> wire;
+    for (const GamePeerRecord &record : records) {
+        uint32_t code;
+        std::memcpy(&code, record.bytes.data(), 4);
+        const GamePeerLayout *layout = GamePeerCharLayout(false, code);
+        EXPECT_NE(layout, nullptr) << code;
+        std::string why;
+        const std::vector<uint8_t> one = layout->Encode(record.bytes, &why);
+        EXPECT_FALSE(one.empty()) << why;
+        wire.insert(wire.end(), one.begin(), one.end());
+    }
+    CharMsgRegisterChannel();
+    const uint8_t seed[20] = {9};
+    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
+    uint8_t reply[22] = {1, 22};
+    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
+    conn->reader.next = wire.data();
+    conn->reader.end = wire.data() + wire.size();
+    const int ok = MsgConnDecode(conn, nullptr);
+    MsgConnDestroy(conn, 0, 0);
+    return ok;
+}
+
+GamePeerRecord Rec(std::initializer_list<uint32_t> words) {
+    GamePeerRecord r(*words.begin());
+    for (auto it = words.begin() + 1; it != words.end(); ++it)
+        r.U32(*it);
+    return r;
+}
+
+// The fields reach the operations in their places, through the unit's
+// stubs; hostile slots are dropped there and the connection stays.
+TEST(SkillBar, ServerMessagesReachTheirOperationsThroughTheUnit) {
+    ChTableScope scope;
+    scope.Control();
+    LogCapture log;
+    GamePeerRecord load(0xdb);
+    load.U32(kHero).Array4({100, 300}, 8).Array4({1, 0}, 8).U32(1);
+    GamePeerRecord pet(0xb3);
+    pet.U32(40).U32(kOwn).Wstr(u"Vendral", 32).U32(1).U32(2).U32(3);
+    EXPECT_EQ(Deliver({load,
+                       Rec({0xd2, kHero, 300, 0, 70}),
+                       Rec({0xe6, kHero, 300, 9, 4}),    // no copy 9 on the bar
+                       Rec({0xda, kHero, 9, 300, 0}),    // slot 9
+                       Rec({0x64, kHero, 9, 1}),         // slot 9
+                       Rec({0xe9, kHero, 300, 0, 6, ChBits(1.5f)}),
+                       Rec({0xe5, kHero, 100, 1}),
+                       Rec({0xe4, kHero, 100, 1}),
+                       Rec({0x3f, 4, kHero, 300, 9, 77}),
+                       Rec({0x42, kHero, 300, 8, 78, 2000}),
+                       Rec({0x43, kHero, 5, 78, 3000}),
+                       pet,
+                       Rec({0x62, 40, 2})}),
+              1);
+    EXPECT_EQ(scope.table.TakeUi(),
+              (ChUiMsgs{Agent(UI_MSG_SKILLBAR_CHANGED, kHero),
+                        Agent(UI_MSG_SKILL_CHARGE_CHANGED, kHero),
+                        Recharge(kHero, 300, 0, 1.5f, 6),
+                        Pending(kHero, 100, 1, 1),
+                        Pending(kHero, 100, 1, 0),
+                        {UI_MSG_BUFF_SOURCE_ADDED, {kHero, 300, 9, 77, 4}},
+                        {UI_MSG_BUFF_TARGET_ADDED, {kHero, 300, 8, 78, 0, 2000, 50000}},
+                        {UI_MSG_BUFF_TARGET_EXTENDED, {78, 5, 3000}},
+                        {UI_MSG_PET_ADDED, {40, 3}},
+                        {UI_MSG_PET_AI_MODE_CHANGED, {40, 2}}}));
+    EXPECT_EQ(Skills(kHero), (std::vector<uint32_t>{1001, 3000, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ChCliSkillBarGetRecharge(kHero, 1), 1500u);
+    const std::string lines = log.Take();
+    EXPECT_NE(lines.find("ChCliOnMsgda: agent 20 slot 9"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("ChCliOnMsg64: agent 20 slot 9"), std::string::npos) << lines;
+    PetRecord record;
+    ASSERT_EQ(ChCliPetGet(40, &record), 1u);
+    EXPECT_EQ(AsciiOf(record.name), "Vendral");
 }
 
 }  // namespace
