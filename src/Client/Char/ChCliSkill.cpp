@@ -24,24 +24,24 @@ constexpr float kChargeGainShown = 25.0f;
 constexpr float kRechargeMinMs = -0.5f;
 constexpr float kRechargeMaxMs = 4194303.0f;
 
-uint32_t FloatBits(float f) {
+uint32_t SkillFloatBits(float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
 }
 
-const ChCliSkillWorld &World(const ChCliContext *context) {
+const ChCliSkillWorld &SkillWorld(const ChCliContext *context) {
     return *context->skillWorld;
 }
 
 template <uint32_t N>
-void Post(ChCliContext *context, uint32_t code, const uint32_t (&payload)[N]) {
+void PostWords(ChCliContext *context, uint32_t code, const uint32_t (&payload)[N]) {
     context->world->postUi(code, reinterpret_cast<uintptr_t>(payload));
 }
 
 void PostAgent(ChCliContext *context, uint32_t code, uint32_t agentId) {
     const uint32_t payload[1] = {agentId};
-    Post(context, code, payload);
+    PostWords(context, code, payload);
 }
 
 SkillBarRecord *BarFind(ChCliContext *context, uint32_t agentId) {
@@ -116,8 +116,8 @@ uint32_t DropCharge(SkillBarSlot *slot) {
 
 void PostRecharge(ChCliContext *context, uint32_t agentId, uint32_t skill, uint32_t copy, float remaining,
                   float total) {
-    const uint32_t payload[5] = {agentId, skill, copy, FloatBits(remaining), FloatBits(total)};
-    Post(context, UI_MSG_SKILL_RECHARGE_CHANGED, payload);
+    const uint32_t payload[5] = {agentId, skill, copy, SkillFloatBits(remaining), SkillFloatBits(total)};
+    PostWords(context, UI_MSG_SKILL_RECHARGE_CHANGED, payload);
 }
 
 // A spend from one word of a slot: the spent slot and small values drop to
@@ -129,7 +129,7 @@ uint32_t Spent(uint32_t value, bool spentSlot) {
 // The bar window may change the bar in an outpost, or anywhere while the
 // context's mode allows it.
 bool BarEditable(const ChCliContext *context) {
-    return World(context).instanceType() == 0 || (context->modeWord & kChModeWordBarEdit);
+    return SkillWorld(context).instanceType() == 0 || (context->modeWord & kChModeWordBarEdit);
 }
 
 void ClearSlot(SkillBarRecord *bar, uint32_t slot, uint32_t skill, uint32_t copy) {
@@ -284,7 +284,7 @@ uint32_t ChCliSkillBarGetRecharge(uint32_t agentId, uint32_t slot) {
         return 0;
     if (s->rechargeEnd == kChRechargeNever)
         return INT32_MAX;
-    const int32_t left = int32_t(s->rechargeEnd - World(ChCliGetContext()).now());
+    const int32_t left = int32_t(s->rechargeEnd - SkillWorld(ChCliGetContext()).now());
     return left < 1 ? 1 : uint32_t(left);
 }
 
@@ -319,19 +319,19 @@ uint32_t ChCliSkillKnowledgeNext(uint32_t *cursor, uint32_t *skill, uint32_t *co
 void ChCliSkillBarUse(uint32_t agentId, uint32_t slot, uint32_t targetAgent) {
     const SkillBarSlot *s = QuerySlot(agentId, slot);
     ChCliContext *context = ChCliGetContext();
-    if (!s || World(context).instanceType() != 1)
+    if (!s || SkillWorld(context).instanceType() != 1)
         return;
     const uint32_t fields[4] = {agentId, s->skillId, s->copy, targetAgent};
-    World(context).send(32, fields, 4);
+    SkillWorld(context).send(32, fields, 4);
 }
 
 void ChCliSkillBarCancel(uint32_t agentId, uint32_t slot) {
     const SkillBarSlot *s = QuerySlot(agentId, slot);
     ChCliContext *context = ChCliGetContext();
-    if (!s || World(context).instanceType() != 1)
+    if (!s || SkillWorld(context).instanceType() != 1)
         return;
     const uint32_t fields[3] = {agentId, s->skillId, s->copy};
-    World(context).send(33, fields, 3);
+    SkillWorld(context).send(33, fields, 3);
 }
 
 void ChCliSkillBarSetSlot(uint32_t agentId, uint32_t slot, uint32_t skill, uint32_t copy) {
@@ -341,7 +341,7 @@ void ChCliSkillBarSetSlot(uint32_t agentId, uint32_t slot, uint32_t skill, uint3
     if (!bar || !BarEditable(context))
         return;
     const uint32_t fields[4] = {agentId, slot, skill, copy};
-    World(context).send(98, fields, 4);
+    SkillWorld(context).send(98, fields, 4);
     ClearSlot(bar, slot, skill, copy);
     bar->flagMask &= ~(1u << slot);
     PostAgent(context, UI_MSG_SKILLBAR_CHANGED, agentId);
@@ -356,7 +356,7 @@ void ChCliSkillBarSetAll(uint32_t agentId, uint32_t count, const uint32_t *skill
     uint32_t fields[1 + kChSkillSlots] = {agentId};
     for (uint32_t i = 0; i < count; ++i)
         fields[1 + i] = skills[i];
-    World(context).send(99, fields, 1 + count);
+    SkillWorld(context).send(99, fields, 1 + count);
     for (uint32_t i = 0; i < kChSkillSlots; ++i) {
         uint32_t copy = 0;
         for (uint32_t j = 0; j < i && i < count; ++j)
@@ -377,13 +377,13 @@ void ChCliSkillBarSwapSlots(uint32_t agentId, uint32_t a, uint32_t b) {
     SkillBarSlot &sb = bar->slots[b];
     if (sa.skillId && sb.skillId) {
         const uint32_t fields[5] = {agentId, sa.skillId, sa.copy, sb.skillId, sb.copy};
-        World(context).send(100, fields, 5);
+        SkillWorld(context).send(100, fields, 5);
     } else if (sa.skillId) {
         const uint32_t fields[4] = {agentId, sa.skillId, sa.copy, b};
-        World(context).send(101, fields, 4);
+        SkillWorld(context).send(101, fields, 4);
     } else if (sb.skillId) {
         const uint32_t fields[4] = {agentId, sb.skillId, sb.copy, a};
-        World(context).send(101, fields, 4);
+        SkillWorld(context).send(101, fields, 4);
     }
     const SkillBarSlot held = sa;
     sa = sb;
@@ -408,7 +408,7 @@ void ChCliSkillPendingAdd(uint32_t agentId, uint32_t skill, uint32_t copy) {
         bar->pending = new CArray<SkillPendingCopy>;
     *ChCliListInsert(bar->pending, ChCliListLowerBound(bar->pending, key)) = SkillPendingCopy{key, 1};
     const uint32_t payload[4] = {agentId, skill, copy, 1};
-    Post(context, UI_MSG_SKILL_PENDING_CHANGED, payload);
+    PostWords(context, UI_MSG_SKILL_PENDING_CHANGED, payload);
 }
 
 // ---------------------------------------------------------------------------
@@ -434,7 +434,7 @@ void ChCliSkillPendingRemove(uint32_t agentId, uint32_t skill, uint32_t copy) {
         return;
     ChCliListRemove(bar->pending, at);
     const uint32_t payload[4] = {agentId, skill, copy, 0};
-    Post(context, UI_MSG_SKILL_PENDING_CHANGED, payload);
+    PostWords(context, UI_MSG_SKILL_PENDING_CHANGED, payload);
 }
 
 void ChCliSkillBarSetSlotFlag(uint32_t agentId, uint32_t slot, uint32_t on) {
@@ -446,7 +446,7 @@ void ChCliSkillBarSetSlotFlag(uint32_t agentId, uint32_t slot, uint32_t on) {
     const uint32_t bit = on ? 1u : 0u;
     bar->flagMask = (bar->flagMask & ~(1u << slot)) | (bit << slot);
     const uint32_t payload[3] = {agentId, slot, bit};
-    Post(context, UI_MSG_SKILLBAR_SLOT_FLAG_CHANGED, payload);
+    PostWords(context, UI_MSG_SKILLBAR_SLOT_FLAG_CHANGED, payload);
 }
 
 void ChCliSkillBarSetSlotFlags(uint32_t agentId, uint32_t mask) {
@@ -459,7 +459,7 @@ void ChCliSkillBarSetSlotFlags(uint32_t agentId, uint32_t mask) {
     for (uint32_t i = 0; i < kChSkillSlots; ++i) {
         if ((changed >> i) & 1u) {
             const uint32_t payload[3] = {agentId, i, (mask >> i) & 1u};
-            Post(context, UI_MSG_SKILLBAR_SLOT_FLAG_CHANGED, payload);
+            PostWords(context, UI_MSG_SKILLBAR_SLOT_FLAG_CHANGED, payload);
         }
     }
 }
@@ -476,10 +476,10 @@ void ChCliSkillBarSetActive(uint32_t agentId, uint32_t skill, uint32_t copy) {
     bar->activeSlot = at;
     if (previous != kChSkillNoSlot) {
         const uint32_t payload[4] = {agentId, bar->slots[previous].skillId, bar->slots[previous].copy, 0};
-        Post(context, UI_MSG_SKILL_ACTIVE_CHANGED, payload);
+        PostWords(context, UI_MSG_SKILL_ACTIVE_CHANGED, payload);
     }
     const uint32_t payload[4] = {agentId, skill, copy, 1};
-    Post(context, UI_MSG_SKILL_ACTIVE_CHANGED, payload);
+    PostWords(context, UI_MSG_SKILL_ACTIVE_CHANGED, payload);
 }
 
 void ChCliSkillBarClearActive(uint32_t agentId) {
@@ -490,7 +490,7 @@ void ChCliSkillBarClearActive(uint32_t agentId) {
     const SkillBarSlot &s = bar->slots[bar->activeSlot];
     bar->activeSlot = kChSkillNoSlot;
     const uint32_t payload[4] = {agentId, s.skillId, s.copy, 0};
-    Post(context, UI_MSG_SKILL_ACTIVE_CHANGED, payload);
+    PostWords(context, UI_MSG_SKILL_ACTIVE_CHANGED, payload);
 }
 
 void ChCliSkillBarAddCharge(uint32_t agentId, int32_t amount) {
@@ -502,7 +502,7 @@ void ChCliSkillBarAddCharge(uint32_t agentId, int32_t amount) {
     for (SkillBarSlot &s : bar->slots) {
         if (s.rechargeEnd != kChRechargeReady || s.skillId == 0)
             continue;
-        const uint32_t capacity = World(context).chargeCapacity(s.skillId);
+        const uint32_t capacity = SkillWorld(context).chargeCapacity(s.skillId);
         if (capacity == 0)
             continue;
         const int64_t sum = int64_t(s.charge) + amount;
@@ -511,10 +511,10 @@ void ChCliSkillBarAddCharge(uint32_t agentId, int32_t amount) {
     }
     if (!gained)
         return;
-    const uint32_t payload[2] = {agentId, FloatBits(kChargeGainShown)};
-    Post(context, UI_MSG_SKILL_CHARGE_GAINED, payload);
+    const uint32_t payload[2] = {agentId, SkillFloatBits(kChargeGainShown)};
+    PostWords(context, UI_MSG_SKILL_CHARGE_GAINED, payload);
     ArrayPush(&context->skillChargeQueue, agentId);
-    World(context).queueCallback(ChCliSkillShowQueuedCharge);
+    SkillWorld(context).queueCallback(ChCliSkillShowQueuedCharge);
 }
 
 void ChCliSkillShowQueuedCharge() {
@@ -583,7 +583,7 @@ void ChCliSkillBarStartRecharge(uint32_t agentId, uint32_t skill, uint32_t copy,
     // this is.
     if (DropCharge(s))
         PostAgent(context, UI_MSG_SKILL_CHARGE_CHANGED, ChCliGetControlledAgentId());
-    s->rechargeEnd = seconds == 0 ? kChRechargeReady : RechargeTick(World(context).now() + uint32_t(seconds) * 1000u);
+    s->rechargeEnd = seconds == 0 ? kChRechargeReady : RechargeTick(SkillWorld(context).now() + uint32_t(seconds) * 1000u);
     PostRecharge(context, agentId, skill, copy, float(seconds), float(seconds));
 }
 
@@ -620,7 +620,7 @@ void ChCliSkillBarSetRecharge(uint32_t agentId, uint32_t skill, uint32_t copy, i
             ms = ms > kRechargeMaxMs ? kRechargeMaxMs : kRechargeMinMs;
             remaining = ms / 1000.0f;
         }
-        s->rechargeEnd = RechargeTick(World(context).now() + uint32_t(int32_t(std::nearbyint(ms))));
+        s->rechargeEnd = RechargeTick(SkillWorld(context).now() + uint32_t(int32_t(std::nearbyint(ms))));
     } else {
         s->rechargeEnd = kChRechargeReady;
     }
@@ -634,8 +634,8 @@ void ChCliSkillBarLoadSlot(uint32_t agentId, uint32_t slot, uint32_t skill, uint
     if (!bar)
         return;
     ClearSlot(bar, slot, skill, copy);
-    if (World(context).instanceType() == 1)
-        World(context).preloadEffects(skill);
+    if (SkillWorld(context).instanceType() == 1)
+        SkillWorld(context).preloadEffects(skill);
     PostAgent(context, UI_MSG_SKILLBAR_CHANGED, agentId);
 }
 
@@ -672,8 +672,8 @@ void ChCliSkillBarLoad(uint32_t agentId, uint32_t idCount, const uint32_t *ids, 
                 }
             }
         }
-        if (World(context).instanceType() == 1)
-            World(context).preloadEffects(ids[i]);
+        if (SkillWorld(context).instanceType() == 1)
+            SkillWorld(context).preloadEffects(ids[i]);
     }
     PostAgent(context, UI_MSG_SKILLBAR_CHANGED, agentId);
 }
@@ -701,7 +701,7 @@ void ChCliSkillKnowledgeLearn(uint32_t skill, uint32_t copies) {
     SetLearned(&context->skillKnowledge, skill, 1);
     SetCopyCount(&context->skillKnowledge, skill, copies);
     const uint32_t payload[3] = {skill, copies - 1, 0xFFFFFFFFu};
-    Post(context, UI_MSG_SKILL_LEARNED, payload);
+    PostWords(context, UI_MSG_SKILL_LEARNED, payload);
 }
 
 void ChCliSkillKnowledgeSetCopies(uint32_t skill, uint32_t copies) {
@@ -722,7 +722,7 @@ void ChCliSkillKnowledgeForget(uint32_t skill) {
     RemoveCopyCount(knowledge, skill);
     for (uint32_t i = n; i-- > 0;) {
         const uint32_t payload[2] = {skill, i};
-        Post(context, UI_MSG_SKILL_FORGOTTEN, payload);
+        PostWords(context, UI_MSG_SKILL_FORGOTTEN, payload);
     }
 }
 
@@ -738,7 +738,7 @@ void ChCliSkillKnowledgeReplace(uint32_t newSkill, uint32_t oldSkill, uint32_t c
     SkillKnowledge *knowledge = &context->skillKnowledge;
     SetLearned(knowledge, newSkill, 1);
     const uint32_t learned[3] = {newSkill, 0, 0xFFFFFFFFu};
-    Post(context, UI_MSG_SKILL_LEARNED, learned);
+    PostWords(context, UI_MSG_SKILL_LEARNED, learned);
     const uint32_t at = CopyCountIndex(knowledge, oldSkill);
     if (at < knowledge->copies.count && knowledge->copies[at].count >= 2) {
         --knowledge->copies[at].count;
@@ -747,7 +747,7 @@ void ChCliSkillKnowledgeReplace(uint32_t newSkill, uint32_t oldSkill, uint32_t c
         SetLearned(knowledge, oldSkill, 0);
     }
     const uint32_t forgotten[2] = {oldSkill, copy};
-    Post(context, UI_MSG_SKILL_FORGOTTEN, forgotten);
+    PostWords(context, UI_MSG_SKILL_FORGOTTEN, forgotten);
 
     const uint32_t agentId = ChCliGetControlledAgentId();
     SkillBarRecord *bar = BarFind(context, agentId);
@@ -762,7 +762,7 @@ void ChCliSkillKnowledgeReplace(uint32_t newSkill, uint32_t oldSkill, uint32_t c
         else if (s.copy > copy)
             --s.copy;
     }
-    World(context).preloadEffects(newSkill);
+    SkillWorld(context).preloadEffects(newSkill);
     PostAgent(context, UI_MSG_SKILLBAR_CHANGED, agentId);
 }
 

@@ -125,7 +125,8 @@ void ChCliSkillPendingAdd(uint32_t agentId, uint32_t skill, uint32_t copy);
 
 // ---------------------------------------------------------------------------
 // Updates from the server. Updates naming (agent, skill, copy) do nothing
-// without a bar or without a slot holding the pair.
+// without a bar or without a slot holding the pair; pending uses, kept by
+// (skill, copy) rather than by slot, need only the bar.
 // ---------------------------------------------------------------------------
 void ChCliSkillBarSetSlotFlag(uint32_t agentId, uint32_t slot, uint32_t on);  // REQUIRES: slot <= 7
 void ChCliSkillBarSetSlotFlags(uint32_t agentId, uint32_t mask);

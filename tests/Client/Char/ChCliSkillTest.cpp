@@ -20,7 +20,7 @@ constexpr uint32_t kOwn = 10;   // the controlled character
 constexpr uint32_t kHero = 20;  // a hero it commands
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-ChUiMsg Agent(uint32_t code, uint32_t agent) {
+ChUiMsg AgentMsg(uint32_t code, uint32_t agent) {
     return {code, {agent}};
 }
 ChUiMsg Recharge(uint32_t agent, uint32_t skill, uint32_t copy, float remaining, float total) {
@@ -87,12 +87,12 @@ TEST(SkillBar, EventsPostTheirMessagesWithTheirAgents) {
     const BarEvent events[] = {
         {"load with the create flag makes the own bar",
          [] { LoadBar(kOwn, {100, 200, 300, 100}, {0, 0, 0, 1}, 1); },
-         {Agent(UI_MSG_SKILLBAR_CHANGED, kOwn)},
+         {AgentMsg(UI_MSG_SKILLBAR_CHANGED, kOwn)},
          [&] {
              EXPECT_EQ(Skills(kOwn), (std::vector<uint32_t>{1000, 2000, 3000, 1001, 0, 0, 0, 0}));
              EXPECT_EQ(t.preloaded, (std::vector<uint32_t>{100, 200, 300, 100}));  // instance type 1
          }},
-        {"and the hero's", [] { LoadBar(kHero, {300, 100}, {0, 0}, 1); }, {Agent(UI_MSG_SKILLBAR_CHANGED, kHero)}, {}},
+        {"and the hero's", [] { LoadBar(kHero, {300, 100}, {0, 0}, 1); }, {AgentMsg(UI_MSG_SKILLBAR_CHANGED, kHero)}, {}},
         {"load without the create flag makes no bar", [] { LoadBar(30, {100}, {0}, 0); }, {},
          [&] { EXPECT_EQ(ctx->skillBars.count, 2u); }},
         {"charge gain fills chargeable ready skills, shown later",
@@ -103,27 +103,27 @@ TEST(SkillBar, EventsPostTheirMessagesWithTheirAgents) {
              EXPECT_EQ(Shown(kOwn), (std::vector<uint32_t>(8, 0)));
              EXPECT_EQ(t.queued.size(), 1u);
          }},
-        {"the avatar layer shows the queued gain", [&] { t.RunQueued(); }, {Agent(UI_MSG_SKILL_CHARGE_CHANGED, kOwn)},
+        {"the avatar layer shows the queued gain", [&] { t.RunQueued(); }, {AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kOwn)},
          [&] { EXPECT_EQ(Shown(kOwn), (std::vector<uint32_t>{30, 0, 30, 30, 0, 0, 0, 0})); }},
         {"a gain for an agent without a bar posts nothing", [] { ChCliOnMsgd0(kHero + 1, 30); }, {}, {}},
         {"a recharge start drops shown charge: the controlled agent hears",
          [] { ChCliOnMsge6(kOwn, 300, 0, 5); },
-         {Agent(UI_MSG_SKILL_CHARGE_CHANGED, kOwn), Recharge(kOwn, 300, 0, 5, 5)},
+         {AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kOwn), Recharge(kOwn, 300, 0, 5, 5)},
          [] { EXPECT_EQ(ChCliSkillBarGetRecharge(kOwn, 2), 5000u); }},
         {"a recharging skill gains no charge; the others stop at capacity",
          [] { ChCliOnMsgd0(kOwn, 100); },
          {Gained(kOwn)},
          [&] { EXPECT_EQ(Charges(ctx, kOwn), (std::vector<uint32_t>{100, 0, 0, 100, 0, 0, 0, 0})); }},
         {"two gains in a row are shown one by one", [&] { ChCliOnMsgd0(kOwn, 1); t.RunQueued(); },
-         {Gained(kOwn), Agent(UI_MSG_SKILL_CHARGE_CHANGED, kOwn), Agent(UI_MSG_SKILL_CHARGE_CHANGED, kOwn)},
+         {Gained(kOwn), AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kOwn), AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kOwn)},
          [&] { EXPECT_EQ(Shown(kOwn), (std::vector<uint32_t>{100, 0, 0, 100, 0, 0, 0, 0})); }},
         {"charge set", [] { ChCliOnMsgd2(kOwn, 100, 0, 25); ChCliOnMsgd2(kOwn, 100, 1, 26); ChCliOnMsgd2(kOwn, 300, 0, 120); },
-         {Agent(UI_MSG_SKILL_CHARGE_CHANGED, kOwn), Agent(UI_MSG_SKILL_CHARGE_CHANGED, kOwn),
-          Agent(UI_MSG_SKILL_CHARGE_CHANGED, kOwn)},
+         {AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kOwn), AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kOwn),
+          AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kOwn)},
          {}},
         {"a spend empties its slot; 25 elsewhere leaves 0, 26 leaves 1",
          [] { ChCliOnMsgd3(kOwn, 300, 0); },
-         {Agent(UI_MSG_SKILL_CHARGE_CHANGED, kOwn)},
+         {AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kOwn)},
          [&] {
              EXPECT_EQ(Charges(ctx, kOwn), (std::vector<uint32_t>{0, 0, 0, 1, 0, 0, 0, 0}));
              EXPECT_EQ(Shown(kOwn), (std::vector<uint32_t>{0, 0, 0, 1, 0, 0, 0, 0}));
@@ -131,12 +131,12 @@ TEST(SkillBar, EventsPostTheirMessagesWithTheirAgents) {
         {"a spend of a skill not on the bar changes nothing", [] { ChCliOnMsgd3(kOwn, 300, 1); }, {}, {}},
         {"a hero's recharge start tells the controlled agent",
          [] { ChCliOnMsgd2(kHero, 300, 0, 40); ChCliOnMsge6(kHero, 300, 0, 3); },
-         {Agent(UI_MSG_SKILL_CHARGE_CHANGED, kHero), Agent(UI_MSG_SKILL_CHARGE_CHANGED, kOwn),
+         {AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kHero), AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kOwn),
           Recharge(kHero, 300, 0, 3, 3)},
          {}},
         {"while a disable in the hero's bar tells the hero",
          [] { ChCliOnMsgd2(kHero, 100, 0, 40); ChCliOnMsge8(kHero, 100, 0); },
-         {Agent(UI_MSG_SKILL_CHARGE_CHANGED, kHero), Agent(UI_MSG_SKILL_CHARGE_CHANGED, kHero),
+         {AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kHero), AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kHero),
           Recharge(kHero, 100, 0, inf, inf)},
          [] { EXPECT_EQ(ChCliSkillBarGetRecharge(kHero, 1), uint32_t(INT32_MAX)); }},
         {"a recharge of 0 seconds leaves the skill ready but is told",
@@ -179,7 +179,7 @@ TEST(SkillBar, EventsPostTheirMessagesWithTheirAgents) {
          [] { EXPECT_TRUE(ChCliSkillBarTestSlotFlag(kOwn, 2)); }},
         {"a reload keeps the recharge of a skill that moves to another slot",
          [] { ChCliOnMsg68(kOwn, 300, 0); LoadBar(kOwn, {300, 100, 400}, {0, 1, 0}, 0); },
-         {Active(kOwn, 300, 0, 1), Agent(UI_MSG_SKILLBAR_CHANGED, kOwn)},
+         {Active(kOwn, 300, 0, 1), AgentMsg(UI_MSG_SKILLBAR_CHANGED, kOwn)},
          [&] {
              EXPECT_EQ(Skills(kOwn), (std::vector<uint32_t>{3000, 1001, 4000, 0, 0, 0, 0, 0}));
              EXPECT_EQ(ChCliSkillBarGetRecharge(kOwn, 0), 5000u - 2599u);
@@ -187,7 +187,7 @@ TEST(SkillBar, EventsPostTheirMessagesWithTheirAgents) {
              EXPECT_FALSE(ChCliSkillBarIsActiveSlot(kOwn, 0));
              EXPECT_FALSE(ChCliSkillBarTestSlotFlag(kOwn, 2));
          }},
-        {"one slot loaded fresh", [] { ChCliOnMsgda(kOwn, 0, 500, 0); }, {Agent(UI_MSG_SKILLBAR_CHANGED, kOwn)},
+        {"one slot loaded fresh", [] { ChCliOnMsgda(kOwn, 0, 500, 0); }, {AgentMsg(UI_MSG_SKILLBAR_CHANGED, kOwn)},
          [] { EXPECT_EQ(ChCliSkillBarGetRecharge(kOwn, 0), 0u); }},
         {"a learned skill's copies are told, then forgotten from the last",
          [] { ChCliOnMsgdd(500, 3); ChCliOnMsgdf(500); },
@@ -256,7 +256,7 @@ TEST(SkillKnowledge, ReplaceRenumbersTheOwnBar) {
     ChCliOnMsgd7(90, 50, 1);
     EXPECT_EQ(scope.table.TakeUi(), (ChUiMsgs{{UI_MSG_SKILL_LEARNED, {90, 0, kNone}},
                                               {UI_MSG_SKILL_FORGOTTEN, {50, 1}},
-                                              Agent(UI_MSG_SKILLBAR_CHANGED, kOwn),
+                                              AgentMsg(UI_MSG_SKILLBAR_CHANGED, kOwn),
                                               {UI_MSG_SKILL_REPLACED, {}}}));
     EXPECT_EQ(Skills(kOwn), (std::vector<uint32_t>{500, 900, 501, 600, 0, 0, 0, 0}));
     EXPECT_EQ(ChCliSkillKnowledgeGetCopies(50), 2u);
@@ -322,7 +322,7 @@ TEST(SkillBar, WindowCommandsSendAndChangeTheBar) {
                                            {101, {kOwn, 200, 0, 5}}}));
     EXPECT_EQ(Skills(kOwn), (std::vector<uint32_t>{0, 0, 0, 0, 0, 2000, 0, 1000}));
     EXPECT_EQ(scope.context->skillBars[0].flagMask, 0x82u);  // flag bits travel with their slots
-    EXPECT_EQ(t.TakeUi(), ChUiMsgs(4, Agent(UI_MSG_SKILLBAR_CHANGED, kOwn)));
+    EXPECT_EQ(t.TakeUi(), ChUiMsgs(4, AgentMsg(UI_MSG_SKILLBAR_CHANGED, kOwn)));
     t.sent.clear();
 
     // Slot edits in an outpost (instance type 0), or anywhere while the
@@ -339,7 +339,7 @@ TEST(SkillBar, WindowCommandsSendAndChangeTheBar) {
                                            {98, {kOwn, 0, 300, 4}}}));
     EXPECT_EQ(Skills(kOwn), (std::vector<uint32_t>{3004, 60, 51, 52, 70, 61, 80, 90}));
     EXPECT_EQ(scope.context->skillBars[0].flagMask, 0u);
-    EXPECT_EQ(t.TakeUi(), ChUiMsgs(3, Agent(UI_MSG_SKILLBAR_CHANGED, kOwn)));
+    EXPECT_EQ(t.TakeUi(), ChUiMsgs(3, AgentMsg(UI_MSG_SKILLBAR_CHANGED, kOwn)));
 }
 
 TEST(SkillBar, HostileFieldsAreDropped) {
@@ -421,7 +421,7 @@ TEST(SkillBar, RemainingRechargeIsClampedIntoTheTicksRange) {
 // The loopback game server's records, encoded by its own table and decoded
 // by the unit's registered layouts, whose stubs call the handlers. 1 while
 // the connection stays.
-int Deliver(const std::vector<GamePeerRecord> &records) {
+int DeliverSkillRecords(const std::vector<GamePeerRecord> &records) {
     std::vector<uint8_t> wire;
     for (const GamePeerRecord &record : records) {
         uint32_t code;
@@ -445,7 +445,7 @@ int Deliver(const std::vector<GamePeerRecord> &records) {
     return ok;
 }
 
-GamePeerRecord Rec(std::initializer_list<uint32_t> words) {
+GamePeerRecord SkillRec(std::initializer_list<uint32_t> words) {
     GamePeerRecord r(*words.begin());
     for (auto it = words.begin() + 1; it != words.end(); ++it)
         r.U32(*it);
@@ -462,23 +462,23 @@ TEST(SkillBar, ServerMessagesReachTheirOperationsThroughTheUnit) {
     load.U32(kHero).Array4({100, 300}, 8).Array4({1, 0}, 8).U32(1);
     GamePeerRecord pet(0xb3);
     pet.U32(40).U32(kOwn).Wstr(u"Vendral", 32).U32(1).U32(2).U32(3);
-    EXPECT_EQ(Deliver({load,
-                       Rec({0xd2, kHero, 300, 0, 70}),
-                       Rec({0xe6, kHero, 300, 9, 4}),    // no copy 9 on the bar
-                       Rec({0xda, kHero, 9, 300, 0}),    // slot 9
-                       Rec({0x64, kHero, 9, 1}),         // slot 9
-                       Rec({0xe9, kHero, 300, 0, 6, ChBits(1.5f)}),
-                       Rec({0xe5, kHero, 100, 1}),
-                       Rec({0xe4, kHero, 100, 1}),
-                       Rec({0x3f, 4, kHero, 300, 9, 77}),
-                       Rec({0x42, kHero, 300, 8, 78, 2000}),
-                       Rec({0x43, kHero, 5, 78, 3000}),
+    EXPECT_EQ(DeliverSkillRecords({load,
+                       SkillRec({0xd2, kHero, 300, 0, 70}),
+                       SkillRec({0xe6, kHero, 300, 9, 4}),    // no copy 9 on the bar
+                       SkillRec({0xda, kHero, 9, 300, 0}),    // slot 9
+                       SkillRec({0x64, kHero, 9, 1}),         // slot 9
+                       SkillRec({0xe9, kHero, 300, 0, 6, ChBits(1.5f)}),
+                       SkillRec({0xe5, kHero, 100, 1}),
+                       SkillRec({0xe4, kHero, 100, 1}),
+                       SkillRec({0x3f, 4, kHero, 300, 9, 77}),
+                       SkillRec({0x42, kHero, 300, 8, 78, 2000}),
+                       SkillRec({0x43, kHero, 5, 78, 3000}),
                        pet,
-                       Rec({0x62, 40, 2})}),
+                       SkillRec({0x62, 40, 2})}),
               1);
     EXPECT_EQ(scope.table.TakeUi(),
-              (ChUiMsgs{Agent(UI_MSG_SKILLBAR_CHANGED, kHero),
-                        Agent(UI_MSG_SKILL_CHARGE_CHANGED, kHero),
+              (ChUiMsgs{AgentMsg(UI_MSG_SKILLBAR_CHANGED, kHero),
+                        AgentMsg(UI_MSG_SKILL_CHARGE_CHANGED, kHero),
                         Recharge(kHero, 300, 0, 1.5f, 6),
                         Pending(kHero, 100, 1, 1),
                         Pending(kHero, 100, 1, 0),
