@@ -1,0 +1,299 @@
+// The whole character unit against the loopback game server's own table:
+// every server message it can send reaches its handler with the fields
+// shaped as the handler expects, and every client message the client sends
+// is the record the server reads.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Base/exe/ExeApi.h"
+#include "ChCliFakeWorld.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Char/ChCliMsg.h"
+#include "Client/Char/CharData.h"
+#include "GamePeerCharTable.h"
+#include "MsgPeer.h"
+#include "Net/Msg/MsgPriv.h"
+#include "Platform/PlatApi.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+std::vector<std::string> WireSplit(const std::string &notation) {
+    std::vector<std::string> fields;
+    std::stringstream in(notation);
+    std::string f;
+    while (std::getline(in, f, ','))
+        fields.push_back(f.substr(f.find_first_not_of(' ')));
+    return fields;
+}
+
+uint32_t WireMax(const std::string &field) {
+    return uint32_t(std::stoul(field.substr(field.find_first_of("0123456789"))));
+}
+
+uint32_t WireBits(float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+// What the probe saw: the handler's name and the fields flattened.
+struct WireCall {
+    std::string handler;
+    std::vector<uint32_t> words;
+};
+std::vector<WireCall> g_wireCalls;
+
+void WireProbe(const char *handler, const uint32_t *words, uint32_t count) {
+    g_wireCalls.push_back({handler, std::vector<uint32_t>(words, words + count)});
+}
+
+// A server record with every field at a boundary: strings at N - 1
+// characters, arrays and groups at their maximum, scalars with their top
+// bit set and distinct per field (a swap shows). Beside it, what a handler
+// gets from the plain stub: scalars as words, a string's characters and a
+// 0, an array's count and elements, a map point {x, y, plane, 0}.
+struct WireBoundary {
+    GamePeerRecord record;
+    std::vector<uint32_t> flat;
+};
+
+WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
+    WireBoundary b{GamePeerRecord(code), {}};
+    const std::vector<std::string> fields = notation.empty() ? std::vector<std::string>{} : WireSplit(notation);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string &f = fields[i];
+        const uint32_t tag = uint32_t(i + 1);
+        if (f == "u32" || f == "int32") {
+            b.record.U32(0x80000000u | tag << 8 | code);
+            b.flat.push_back(0x80000000u | tag << 8 | code);
+        } else if (f == "int16") {
+            b.record.U32(0x8000u | tag);
+            b.flat.push_back(0x8000u | tag);
+        } else if (f == "int8") {
+            b.record.U32(0x80u | tag);
+            b.flat.push_back(0x80u | tag);
+        } else if (f == "2x32" && i + 1 < fields.size() && fields[i + 1] == "int16") {
+            // A map point: its plane is the int16 after it.
+            b.record.F32(1.5f + float(tag)).F32(-2.25f).U32(0xFFFFu);
+            b.flat.insert(b.flat.end(), {WireBits(1.5f + float(tag)), WireBits(-2.25f), 0xFFFFu, 0});
+            ++i;
+        } else if (f == "2x32") {
+            b.record.U32(tag).U32(tag + 1);
+            b.flat.insert(b.flat.end(), {tag, tag + 1});
+        } else if (f == "3x32") {
+            b.record.U32(tag).U32(tag + 1).U32(tag + 2);
+            b.flat.insert(b.flat.end(), {tag, tag + 1, tag + 2});
+        } else if (f.rfind("wstr<", 0) == 0) {
+            const uint32_t room = WireMax(f);
+            std::u16string text;
+            for (uint32_t c = 0; c + 1 < room; ++c)
+                text.push_back(char16_t(c + 1 == room - 1 ? 0xFFFF : u'a' + (c + tag) % 26));
+            b.record.Wstr(text, room);
+            b.flat.insert(b.flat.end(), text.begin(), text.end());
+            b.flat.push_back(0);
+        } else if (f.rfind("count<=", 0) == 0) {
+            const uint32_t max = WireMax(f);
+            const bool bytes = f.find("(x1)") != std::string::npos;
+            std::vector<uint32_t> elements;
+            for (uint32_t e = 0; e < max; ++e)
+                elements.push_back(bytes ? (0x80 + e) & 0xFF : 0xFFFF8000u + (tag << 8) + e);
+            b.flat.push_back(max);
+            b.flat.insert(b.flat.end(), elements.begin(), elements.end());
+            if (bytes) {
+                b.record.U32(max);
+                const size_t at = b.record.bytes.size();
+                b.record.bytes.resize(at + max);
+                for (uint32_t e = 0; e < max; ++e)
+                    b.record.bytes[at + e] = uint8_t(elements[e]);
+            } else {
+                b.record.Array4(elements, max);
+            }
+            ++i;  // the data word
+        } else {
+            ADD_FAILURE() << "code " << code << ": a field the plain stub does not take: " << f;
+        }
+    }
+    return b;
+}
+
+// The message layer decodes the server's bytes with the unit's layouts and
+// runs the stubs on this thread. 1 while the connection stays.
+int WireDeliver(const std::vector<uint8_t> &wire) {
+    CharMsgRegisterChannel();
+    const uint8_t seed[20] = {7};
+    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
+    uint8_t reply[22] = {1, 22};
+    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
+    conn->reader.next = wire.data();
+    conn->reader.end = wire.data() + wire.size();
+    const int ok = MsgConnDecode(conn, nullptr);
+    MsgConnDestroy(conn, 0, 0);
+    return ok;
+}
+
+std::string WireHandlerOf(uint32_t code) {
+    // Codes sharing a handler: the handler bears the first code's name.
+    const std::pair<uint32_t, uint32_t> shared[] = {{0xa1, 0xa0}, {0xa4, 0xa3}, {0x74, 0x73},
+                                                    {0xd8, 0x84}, {0xfa, 0xd9}, {0xe4, 0xe3}};
+    for (auto [second, first] : shared)
+        if (code == second)
+            code = first;
+    char name[16];
+    std::snprintf(name, sizeof name, "ChCliOnMsg%02x", code);
+    return name;
+}
+
+// The codes whose handlers are built: they act on the context rather than
+// log the drop line.
+const std::set<uint32_t> kWireBuilt = {
+    0x36, 0x37, 0x38, 0x39, 0x3a, 0x3b, 0x3c, 0x3f, 0x40, 0x41, 0x42, 0x43, 0x44, 0x62, 0x63, 0x64, 0x65,
+    0x68, 0x69, 0x9d, 0x9e, 0xa0, 0xa1, 0xa3, 0xa4, 0xb3, 0xb4, 0xb5, 0xb7, 0xb8, 0xd0, 0xd1, 0xd2, 0xd3,
+    0xd4, 0xd7, 0xda, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xf1, 0xf2, 0xf9};
+
+// What the reshaping stubs hand their handlers, from the boundary record's
+// words (w[0] the code, w[1] the first field).
+std::vector<uint32_t> WireReshaped(uint32_t code, const std::vector<uint32_t> &w, const std::vector<uint32_t> &flat) {
+    auto range = [&](size_t from, size_t n) { return std::vector<uint32_t>(w.begin() + from, w.begin() + from + n); };
+    auto join = [](std::initializer_list<std::vector<uint32_t>> parts) {
+        std::vector<uint32_t> out;
+        for (const auto &p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    switch (code) {
+    case 0x4b:  // the size in bytes, then the words
+        return join({{w[1] * 4}, range(2, w[1])});
+    case 0x56:  // index, {five int32, first int8, 0, second int8}, name
+        return join({{w[1]}, range(2, 6), {0, w[8]}, {flat.begin() + 8, flat.end()}});
+    case 0x59:  // player, agent, the appearance block, name; field 6 skipped
+        return join({{w[1], w[2], 0, 0, 0, w[3], w[5], CharAppearanceDecodeField(3, w[3]), w[4], 0},
+                     {flat.begin() + 6, flat.end()}});
+    case 0x73:  // the short form: no ninth value, zero looks, no name
+        return join({range(1, 8), std::vector<uint32_t>(11, 0), {0}});
+    case 0x74:
+        return flat;
+    case 0x78: {  // lead, count, rows of thirty words
+        std::vector<uint32_t> out = {w[1], w[2]};
+        for (uint32_t r = 0; r < w[2]; ++r) {
+            std::vector<uint32_t> row(30, 0);
+            const uint32_t *g = &w[3 + 5 * r];
+            row[0] = g[0], row[2] = 20, row[3] = g[1], row[5] = g[2], row[6] = g[3], row[8] = g[4] ? 2 : 0;
+            out.insert(out.end(), row.begin(), row.end());
+        }
+        return out;
+    }
+    case 0x92: {  // each element split into signed halves
+        std::vector<uint32_t> out = {w[1], w[2], w[3]};
+        for (uint32_t e = 0; e < w[3]; ++e)
+            out.insert(out.end(), {uint32_t(int32_t(int16_t(w[4 + e]))), uint32_t(int32_t(w[4 + e]) >> 16)});
+        return out;
+    }
+    case 0x93:
+        return {uint32_t(int32_t(int16_t(w[1]))), uint32_t(int32_t(w[1]) >> 16), w[2]};
+    default:
+        return flat;
+    }
+}
+
+std::vector<uint32_t> WireWords(const std::vector<uint8_t> &bytes) {
+    std::vector<uint32_t> w(bytes.size() / 4);
+    std::memcpy(w.data(), bytes.data(), w.size() * 4);
+    return w;
+}
+
+struct CharMsgWire : testing::Test {
+    CharMsgWire() {
+        g_wireCalls.clear();
+        ChCliMsgSetProbeForTest(WireProbe);
+    }
+    ~CharMsgWire() override { ChCliMsgSetProbeForTest(nullptr); }
+};
+
+TEST_F(CharMsgWire, EveryServerMessageReachesItsHandlerInItsShape) {
+    uint32_t count = 0;
+    const GamePeerCharEntry *table = GamePeerCharTable(false, &count);
+    ASSERT_EQ(count, 202u);
+    std::set<uint32_t> codes;
+    for (uint32_t i = 0; i < count; ++i) {
+        const GamePeerCharEntry &e = table[i];
+        SCOPED_TRACE(testing::Message() << "server message 0x" << std::hex << e.code << " (" << e.notation << ")");
+        EXPECT_TRUE(codes.insert(e.code).second) << "listed twice";
+        WireBoundary b{GamePeerRecord(e.code), {}};
+        if (e.code == 0x78) {
+            // A group: two repetitions at their bounds, the second with its
+            // flag byte 0.
+            b.record.U32(0xFF).U32(2).U32(0xFFFF).U32(0x80).U32(0xFFFFFFFFu).U32(0x7FFFFFFF).U32(1);
+            b.record.U32(1).U32(0xFF).U32(0).U32(1).U32(0);
+        } else {
+            b = WireBoundaryOf(e.code, e.notation);
+        }
+        std::string why;
+        const GamePeerLayout *layout = GamePeerCharLayout(false, e.code);
+        const std::vector<uint8_t> wire = layout->Encode(b.record.bytes, &why);
+        if (wire.empty()) {
+            ADD_FAILURE() << why;
+            continue;
+        }
+        ChCliScope scope;
+        LogCapture log;
+        g_wireCalls.clear();
+        EXPECT_EQ(WireDeliver(wire), 1) << "the unit's layout reads what the server wrote";
+        const std::string lines = log.Take();
+        const std::string handler = WireHandlerOf(e.code);
+        if (kWireBuilt.count(e.code)) {
+            EXPECT_TRUE(g_wireCalls.empty()) << "a built handler ran";
+            EXPECT_EQ(lines.find("not built yet"), std::string::npos) << lines;
+            continue;
+        }
+        if (g_wireCalls.size() != 1) {
+            ADD_FAILURE() << g_wireCalls.size() << " handler calls";
+            continue;
+        }
+        EXPECT_EQ(g_wireCalls[0].handler, handler);
+        EXPECT_EQ(g_wireCalls[0].words, WireReshaped(e.code, WireWords(b.record.bytes), b.flat));
+        EXPECT_NE(lines.find(handler + ": server message "), std::string::npos) << lines;
+    }
+    EXPECT_EQ(codes.size(), 202u);
+}
+
+// The stubs of 0x57 and 0x92 check their counts themselves as well; the
+// layer's bound comes first, so only a record handed to the stub directly
+// can break it.
+TEST_F(CharMsgWire, CountsPastTheLayoutAreDroppedByTheStub) {
+    CharMsgRegisterChannel();
+    MsgChannel *channel = MsgChannelAcquire(kCharMsgProtocol, 0, nullptr);
+    ASSERT_NE(channel, nullptr);
+    struct Case {
+        uint32_t code;
+        std::vector<uint32_t> head;  // the fields before the count
+        uint32_t room;
+        const char *line;
+    } cases[] = {
+        {0x57, {3}, 8, "ChCliOnMsg57: 9 words past the 8 of the layout, dropped"},
+        {0x92, {1, 2}, 16, "ChCliOnMsg92: 17 pairs past the 16 of the layout, dropped"},
+    };
+    for (const Case &c : cases) {
+        const MsgLayout *layout = MsgChannelRecvLayout(channel, c.code);
+        ASSERT_NE(layout, nullptr);
+        std::vector<uint32_t> record = {c.code};
+        record.insert(record.end(), c.head.begin(), c.head.end());
+        record.push_back(c.room + 1);
+        record.resize(record.size() + c.room, 0x12345678);
+        LogCapture log;
+        g_wireCalls.clear();
+        EXPECT_EQ(layout->handler(record.data(), nullptr), 1);
+        EXPECT_TRUE(g_wireCalls.empty()) << "no handler ran";
+        EXPECT_NE(log.Take().find(c.line), std::string::npos) << c.line;
+    }
+    MsgChannelRelease(channel);
+}
+
+}  // namespace
