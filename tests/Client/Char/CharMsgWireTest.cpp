@@ -296,4 +296,180 @@ TEST_F(CharMsgWire, CountsPastTheLayoutAreDroppedByTheStub) {
     MsgChannelRelease(channel);
 }
 
+// A client record in the server's notation: arrays of bytes are a count
+// word and room for n bytes.
+GamePeerRecord &WireBytes(GamePeerRecord &r, const std::vector<uint8_t> &bytes, uint32_t room) {
+    r.U32(uint32_t(bytes.size()));
+    const size_t at = r.bytes.size();
+    r.bytes.resize(at + room);
+    std::copy(bytes.begin(), bytes.end(), r.bytes.begin() + long(at));
+    return r;
+}
+
+std::vector<uint32_t> WireSeq(uint32_t n, uint32_t from) {
+    std::vector<uint32_t> v;
+    for (uint32_t i = 0; i < n; ++i)
+        v.push_back(from + i);
+    return v;
+}
+
+struct WireSendRow {
+    uint32_t code;
+    std::function<void()> send;
+    std::vector<uint8_t> record;  // what the server reads
+};
+
+// The sends whose fields are all scalars: argument i is field i with its
+// top bit set and bits above the field's width, which must not travel.
+std::vector<WireSendRow> WireScalarSends() {
+    using Send = void (*)(const uint32_t *);
+#define WIRE_SEND(code, ...) {code, [](const uint32_t *a) { CharMsgSend##code(__VA_ARGS__); }}
+#define WIRE_SEND0(code) {code, [](const uint32_t *) { CharMsgSend##code(); }}
+    const std::pair<uint32_t, Send> sends[] = {
+    WIRE_SEND(14, a[0], a[1], a[2]), WIRE_SEND(15, a[0], a[1], a[2]), WIRE_SEND(18, a[0]), WIRE_SEND(19, a[0]),
+    WIRE_SEND0(20), WIRE_SEND(22, a[0], a[1]), WIRE_SEND(23, a[0], a[1]), WIRE_SEND(24, a[0], a[1]),
+    WIRE_SEND(25, a[0]), WIRE_SEND(28, a[0], a[1]), WIRE_SEND(32, a[0], a[1], a[2], a[3]),
+    WIRE_SEND(33, a[0], a[1], a[2]), WIRE_SEND(35, a[0]), WIRE_SEND(36, a[0]), WIRE_SEND(37, a[0]),
+    WIRE_SEND(38, a[0], a[1]), WIRE_SEND(39, a[0], a[1]), WIRE_SEND(40, a[0], a[1]), WIRE_SEND(42, a[0], a[1]),
+    WIRE_SEND(43, a[0], a[1], a[2]), WIRE_SEND(44, a[0], a[1]), WIRE_SEND(45, a[0], a[1], a[2], a[3]), WIRE_SEND0(46),
+    WIRE_SEND(47, a[0]), WIRE_SEND(50, a[0], a[1]), WIRE_SEND0(52), WIRE_SEND(53, a[0]), WIRE_SEND(56, a[0]),
+    WIRE_SEND(57, a[0]), WIRE_SEND(59, a[0], a[1], a[2]), WIRE_SEND(63, a[0], a[1]), WIRE_SEND(65, a[0]),
+    WIRE_SEND(66, a[0]), WIRE_SEND(69, a[0], a[1]), WIRE_SEND(71, a[0], a[1]), WIRE_SEND(72, a[0]),
+    WIRE_SEND(73, a[0]), WIRE_SEND(76, a[0], a[1], a[2], a[3]), WIRE_SEND(79, a[0]), WIRE_SEND(81, a[0]),
+    WIRE_SEND(85, a[0], a[1], a[2]), WIRE_SEND(86, a[0], a[1], a[2], a[3]), WIRE_SEND(87, a[0], a[1]),
+    WIRE_SEND(88, a[0], a[1]), WIRE_SEND(89, a[0]), WIRE_SEND(91, a[0]), WIRE_SEND(92, a[0], a[1]),
+    WIRE_SEND(93, a[0], a[1]), WIRE_SEND(94, a[0]), WIRE_SEND0(95), WIRE_SEND0(96), WIRE_SEND(97, a[0]),
+    WIRE_SEND(98, a[0], a[1], a[2], a[3]), WIRE_SEND(100, a[0], a[1], a[2], a[3], a[4]),
+    WIRE_SEND(101, a[0], a[1], a[2], a[3]), WIRE_SEND(102, a[0], a[1]),
+    };
+#undef WIRE_SEND
+#undef WIRE_SEND0
+    std::vector<WireSendRow> rows;
+    for (const auto &[code, send] : sends) {
+        uint32_t count = 0;
+        const GamePeerCharEntry *table = GamePeerCharTable(true, &count);
+        const GamePeerCharEntry *entry = nullptr;
+        for (uint32_t i = 0; i < count; ++i)
+            if (table[i].code == code)
+                entry = &table[i];
+        std::vector<uint32_t> args;
+        GamePeerRecord record(code);
+        const std::string notation = entry ? entry->notation : "";
+        for (const std::string &f : notation.empty() ? std::vector<std::string>{} : WireSplit(notation)) {
+            const uint32_t tag = uint32_t(args.size() + 1);
+            const uint32_t sent = f == "int8" ? 0x80u | tag : f == "int16" ? 0x8000u | tag : 0x80000000u | tag << 8 | code;
+            args.push_back(f == "int8" ? 0xF00u | sent : f == "int16" ? 0xF0000u | sent : sent);
+            record.U32(sent);
+        }
+        rows.push_back({code, [send, args] { send(args.data()); }, record.bytes});
+    }
+    return rows;
+}
+
+TEST(CharMsgWireSend, EverySendIsTheRecordTheServerReads) {
+    const AgentPosition point{1.5f, -2.25f, 0x10003u, 99};
+    const float vector[2] = {0.5f, -0.5f};
+    const std::vector<uint32_t> twelve = WireSeq(12, 100), seventeen = WireSeq(17, 200);
+    const std::vector<uint32_t> pairs = {0xFFFFFFFFu, 2, 0x12345, uint32_t(-0x8000), 0, 0};
+    const std::vector<uint32_t> four = WireSeq(4, 40), nine = WireSeq(9, 90);
+    std::vector<uint8_t> blob(256);
+    for (size_t i = 0; i < blob.size(); ++i)
+        blob[i] = uint8_t(255 - i);
+    const std::vector<uint8_t> flags = {0, 1, 2};
+    const std::u16string long40(40, u'q'), long10 = u"abcdefghij", long130(130, u'z');
+    const uint32_t seven[7] = {1, 2, 3, 4, 0x1FF, 0x1FFFF, 0x1FF};
+    auto rec = [](uint32_t code) { return GamePeerRecord(code); };
+    auto r83 = [&] {
+        GamePeerRecord r = rec(83).U32(0x7F).U32(5).Array4(WireSeq(3, 1), 16);
+        WireBytes(r, flags, 16).U32(6).Array4(WireSeq(2, 9), 16);
+        return WireBytes(r, {1, 1}, 16).bytes;
+    };
+    std::vector<WireSendRow> rows = {
+        // The first row marks where the messages start after the key record.
+        {20, [] { CharMsgSend20(); }, rec(20).bytes},
+        {16, [&] { CharMsgSend16(7, 12, twelve.data(), twelve.data()); },
+         rec(16).U32(7).Array4(twelve, 16).Array4(twelve, 16).bytes},
+        {16, [&] { CharMsgSend16(8, 17, seventeen.data(), seventeen.data()); },
+         rec(16).U32(8).Array4(WireSeq(16, 200), 16).Array4(WireSeq(16, 200), 16).bytes},
+        {30, [&] { CharMsgSend30(5, &point); }, rec(30).U32(5).F32(1.5f).F32(-2.25f).U32(0x10003u).bytes},
+        {31, [&] { CharMsgSend31(&point); }, rec(31).F32(1.5f).F32(-2.25f).U32(0x10003u).bytes},
+        {49, [&] { CharMsgSend49(3, 3, pairs.data()); }, rec(49).U32(3).Array4({0x0002FFFF, 0x80002345, 0}, 16).bytes},
+        {58, [&] { CharMsgSend58(0x1AB, 9, 4, four.data()); }, rec(58).U32(9).U32(0xAB).Array4(four, 4).bytes},
+        {60, [&] { CharMsgSend60(1, long40.c_str(), long10.c_str()); },
+         rec(60).U32(1).Wstr(std::u16string(31, u'q'), 32).Wstr(u"abcde", 6).bytes},
+        {62, [&] { CharMsgSend62(6, seven); }, rec(62).U32(6).U32(1).U32(2).U32(3).U32(4).U32(0xFF).U32(0xFFFF)
+                                                   .U32(0xFF).bytes},
+        {67, [&] { CharMsgSend67(&point, vector, 4); },
+         rec(67).F32(1.5f).F32(-2.25f).U32(0x10003u).F32(0.5f).F32(-0.5f).U32(4).bytes},
+        {68, [&] { CharMsgSend68(&point); }, rec(68).F32(1.5f).F32(-2.25f).U32(0x10003u).bytes},
+        {70, [] { CharMsgSend70(3.0f, -1.0f); }, rec(70).F32(3.0f).F32(-1.0f).bytes},
+        {75, [&] { CharMsgSend75(256, blob.data()); }, [&] {
+             GamePeerRecord r = rec(75);
+             return WireBytes(r, blob, 256).bytes;
+         }()},
+        {77, [&] { CharMsgSend77(&point); }, rec(77).F32(1.5f).F32(-2.25f).U32(0x10003u).bytes},
+        {78, [&] { CharMsgSend78(&point); }, rec(78).F32(1.5f).F32(-2.25f).U32(0x10003u).bytes},
+        {80, [&] { CharMsgSend80(0x17F, 5, 3, WireSeq(3, 1).data(), nullptr, 6, 16, seventeen.data(), nullptr); },
+         rec(80).U32(0x7F).U32(5).Array4(WireSeq(3, 1), 16).U32(6).Array4(WireSeq(16, 200), 16).bytes},
+        // Flags for one array: code 83, the other array's flags all 1.
+        {83, [&] { CharMsgSend80(0x7F, 5, 3, WireSeq(3, 1).data(), flags.data(), 6, 2, WireSeq(2, 9).data(), nullptr); },
+         r83()},
+        {82, [&] { CharMsgSend82(1, 7, 2, 2, four.data(), 3, 0, nullptr); },
+         rec(82).U32(1).U32(1).U32(2).Array4({40, 41}, 16).U32(3).Array4({}, 16).bytes},
+        {82, [&] { CharMsgSend82(1, 0, 2, 0, nullptr, 3, 1, four.data()); },
+         rec(82).U32(1).U32(0).U32(2).Array4({}, 16).U32(3).Array4({40}, 16).bytes},
+        {84, [&] { CharMsgSend84(2, long130.c_str()); }, rec(84).U32(2).Wstr(std::u16string(121, u'z'), 122).bytes},
+        {99, [&] { CharMsgSend99(4, 9, nine.data()); }, rec(99).U32(4).Array4(WireSeq(8, 90), 8).bytes},
+        {199, [&] { CharMsgSend199(long40.c_str(), 0x101); }, rec(199).Wstr(std::u16string(31, u'q'), 32).U32(1).bytes},
+        {199, [] { CharMsgSend199(nullptr, 0); }, rec(199).Wstr(u"", 32).U32(0).bytes},
+    };
+    for (WireSendRow &row : WireScalarSends())
+        rows.push_back(std::move(row));
+
+    MsgPeer peer(kCharMsgProtocol);
+    peer.Run({MsgPeerDrain()});
+    MsgPeerClient client(kCharMsgProtocol);
+    ASSERT_TRUE(client.Connect(peer.Address()));
+    ASSERT_TRUE(client.WaitFor([&] { return !client.keyCodes.empty(); }));
+    client.With([&](MsgConn *conn) {
+        CharMsgSetConnForTest(conn);
+        for (const WireSendRow &row : rows)
+            row.send();
+        // Counts above a maximum that no operation may cut: nothing goes out.
+        EXPECT_ASSERTS(CharMsgSend49(0, 17, WireSeq(34, 0).data()));
+        EXPECT_ASSERTS(CharMsgSend58(0, 0, 5, seventeen.data()));
+        EXPECT_ASSERTS(CharMsgSend75(257, std::vector<uint8_t>(257).data()));
+        EXPECT_ASSERTS(CharMsgSend80(0, 0, 17, seventeen.data(), nullptr, 0, 0, nullptr, nullptr));
+        EXPECT_ASSERTS(CharMsgSend80(0, 0, 0, nullptr, flags.data(), 0, 17, seventeen.data(), nullptr));
+        EXPECT_ASSERTS(CharMsgSend82(0, 0, 0, 0, nullptr, 0, 17, seventeen.data()));
+        MsgConnFlushPending(conn);
+        CharMsgSetConnForTest(nullptr);
+    });
+    client.DestroyConn();
+    client.Close();
+    ASSERT_TRUE(peer.Wait(10000));
+    ASSERT_TRUE(peer.Ok()) << peer.Error();
+    ExeIoStopWorkers(kPlatInfinite);
+
+    const std::vector<uint8_t> &in = peer.PlainIn();
+    size_t at = 0;
+    while (at + 1 < in.size() && (in[at] | (in[at + 1] & 0x7F) << 8) != 20)
+        ++at;
+    for (const WireSendRow &row : rows) {
+        SCOPED_TRACE(testing::Message() << "client message " << row.code);
+        ASSERT_LT(at + 1, in.size()) << "the message was sent";
+        const uint32_t code = in[at] | (in[at + 1] & 0x7F) << 8;
+        ASSERT_EQ(code, row.code);
+        const GamePeerLayout *layout = GamePeerCharLayout(true, code);
+        ASSERT_NE(layout, nullptr);
+        size_t used = 0;
+        std::vector<uint8_t> record;
+        std::string why;
+        ASSERT_TRUE(layout->Decode(&in[at], in.size() - at, &used, &record, &why)) << why;
+        EXPECT_EQ(WireWords(record), WireWords(row.record));
+        at += used;
+    }
+    EXPECT_EQ(at, in.size()) << "nothing else was sent";
+}
+
 }  // namespace
