@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
+#include "Text/TextApi.h"
 
 namespace {
 
@@ -205,26 +206,6 @@ void ChCliOnMsg5b(uint32_t value) {
 
 void ChCliOnMsg5c(uint32_t id1, uint32_t id2, uint32_t value) {
     ChCliMsgPending("ChCliOnMsg5c", "0x5c", id1, id2, value);
-}
-
-void ChCliOnMsg5d(const char16_t *text) {
-    ChCliMsgPending("ChCliOnMsg5d", "0x5d", text);
-}
-
-void ChCliOnMsg5e(uint32_t number, uint32_t byte) {
-    ChCliMsgPending("ChCliOnMsg5e", "0x5e", number, byte);
-}
-
-void ChCliOnMsg5f(uint32_t id, uint32_t byte, const char16_t *text) {
-    ChCliMsgPending("ChCliOnMsg5f", "0x5f", id, byte, text);
-}
-
-void ChCliOnMsg60(uint32_t byte, const char16_t *text1, const char16_t *text2) {
-    ChCliMsgPending("ChCliOnMsg60", "0x60", byte, text1, text2);
-}
-
-void ChCliOnMsg61(uint32_t number, uint32_t byte) {
-    ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
 }
 
 void ChCliOnMsg66(uint32_t id, const AgentPosition *point) {
@@ -712,4 +693,49 @@ void ChCliOnMsgf9(uint32_t agentId) {
     ChCliPetRemoveAgent(agentId);
     ChCliProfessionRemove(agentId);
     ChCliSkillBarRemove(agentId);
+}
+
+// Chat lines come in fragments (0x5d), each written over the terminator of
+// the text before it; 0x5e-0x61 release the line, which has to be coded
+// text. What a release shows is not built yet; the line is emptied either
+// way (its storage kept).
+void ChCliOnMsg5d(const char16_t *text) {
+    CArray<char16_t> &line = ChCliGetContext()->chatLine;
+    const uint32_t at = line.count ? line.count - 1 : 0;
+    const uint32_t length = StrLenW(text);
+    ArraySetCount(&line, at + length + 1, 0);
+    std::memcpy(&line[at], text, (length + 1) * sizeof(char16_t));
+}
+
+namespace {
+
+bool ChCliMsgTakeChatLine() {
+    CArray<char16_t> &line = ChCliGetContext()->chatLine;
+    const bool coded = line.count && TextIsEncoded(line.data);
+    if (!coded)
+        LogPrintf(2, "Invalid coded string received from server");
+    ArrayTruncate(&line, 0);
+    return coded;
+}
+
+}  // namespace
+
+void ChCliOnMsg5e(uint32_t number, uint32_t byte) {
+    if (ChCliMsgTakeChatLine())
+        ChCliMsgPending("ChCliOnMsg5e", "0x5e", number, byte);
+}
+
+void ChCliOnMsg5f(uint32_t id, uint32_t byte, const char16_t *text) {
+    if (ChCliMsgTakeChatLine())
+        ChCliMsgPending("ChCliOnMsg5f", "0x5f", id, byte, text);
+}
+
+void ChCliOnMsg60(uint32_t byte, const char16_t *text1, const char16_t *text2) {
+    if (ChCliMsgTakeChatLine())
+        ChCliMsgPending("ChCliOnMsg60", "0x60", byte, text1, text2);
+}
+
+void ChCliOnMsg61(uint32_t number, uint32_t byte) {
+    if (ChCliMsgTakeChatLine())
+        ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
 }

@@ -22,6 +22,7 @@
 #include "Net/Msg/MsgPriv.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/TestSupport.h"
+#include "Text/TextApi.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ std::string WireHandlerOf(uint32_t code) {
 const std::set<uint32_t> kWireBuilt = {
     0x36, 0x37, 0x38, 0x39, 0x3a, 0x3b, 0x3c, 0x3f, 0x40, 0x41, 0x42, 0x43, 0x44, 0x62, 0x63, 0x64, 0x65,
     0x68, 0x69, 0x9d, 0x9e, 0xa0, 0xa1, 0xa3, 0xa4, 0xb3, 0xb4, 0xb5, 0xb7, 0xb8, 0xd0, 0xd1, 0xd2, 0xd3,
-    0xd4, 0xd7, 0xda, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xf1, 0xf2, 0xf9};
+    0xd4, 0xd7, 0xda, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xf1, 0xf2, 0xf9, 0x5d};
 
 // What the reshaping stubs hand their handlers, from the boundary record's
 // words (w[0] the code, w[1] the first field).
@@ -248,6 +249,12 @@ TEST_F(CharMsgWire, EveryServerMessageReachesItsHandlerInItsShape) {
         EXPECT_EQ(WireDeliver(wire), 1) << "the unit's layout reads what the server wrote";
         const std::string lines = log.Take();
         const std::string handler = WireHandlerOf(e.code);
+        if (e.code >= 0x5e && e.code <= 0x61) {
+            // No chat line was collected: nothing to release.
+            EXPECT_TRUE(g_wireCalls.empty());
+            EXPECT_NE(lines.find("Invalid coded string received from server"), std::string::npos) << lines;
+            continue;
+        }
         if (kWireBuilt.count(e.code)) {
             EXPECT_TRUE(g_wireCalls.empty()) << "a built handler ran";
             EXPECT_EQ(lines.find("not built yet"), std::string::npos) << lines;
@@ -262,6 +269,71 @@ TEST_F(CharMsgWire, EveryServerMessageReachesItsHandlerInItsShape) {
         EXPECT_NE(lines.find(handler + ": server message "), std::string::npos) << lines;
     }
     EXPECT_EQ(codes.size(), 202u);
+}
+
+std::vector<uint8_t> WireEncode(const GamePeerRecord &record) {
+    uint32_t code;
+    std::memcpy(&code, record.bytes.data(), 4);
+    return GamePeerCharLayout(false, code)->Encode(record.bytes);
+}
+
+// A chat line arrives in fragments and is released by 0x5e-0x61 only when
+// it is coded text; a plain line is logged and thrown away, and the next
+// release finds nothing.
+TEST_F(CharMsgWire, ChatLinesAreReleasedOnlyAsCodedText) {
+    std::u16string whole;
+    {
+        ChCliScope scope;  // the text module's context too
+        TextWords coded{16};
+        TextEncodeElement(&coded, 0x1234, nullptr, 0);
+        ASSERT_GE(coded.count, 2u);
+        whole.assign(coded.data, coded.data + StrLenW(coded.data));
+        ArrayDestroy(&coded);
+    }
+    ASSERT_TRUE(TextIsEncoded(whole.c_str()));
+    const size_t half = whole.size() / 2;
+    struct Case {
+        const char *what;
+        std::vector<std::u16string> fragments;
+        GamePeerRecord release;
+        const char *handler;  // null: the invalid line
+    } cases[] = {
+        {"a coded line in two fragments", {whole.substr(0, half), whole.substr(half)},
+         std::move(GamePeerRecord(0x5f).U32(4).U32(1).Wstr(u"ab", 8)), "ChCliOnMsg5f"},
+        {"a plain line", {u"hello"}, std::move(GamePeerRecord(0x60).U32(1).Wstr(u"x", 32).Wstr(u"y", 6)), nullptr},
+        {"plain text behind a coded start", {whole, u"hello"}, std::move(GamePeerRecord(0x5e).U32(0).U32(0)), nullptr},
+        {"no line at all", {}, std::move(GamePeerRecord(0x61).U32(2).U32(0)), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChCliScope scope;
+        std::vector<uint8_t> wire;
+        for (const std::u16string &f : c.fragments) {
+            const std::vector<uint8_t> one = WireEncode(GamePeerRecord(0x5d).Wstr(f, 122));
+            wire.insert(wire.end(), one.begin(), one.end());
+        }
+        const std::vector<uint8_t> release = WireEncode(c.release);
+        wire.insert(wire.end(), release.begin(), release.end());
+        // A second release right after finds the line emptied.
+        wire.insert(wire.end(), release.begin(), release.end());
+        LogCapture log;
+        g_wireCalls.clear();
+        ASSERT_EQ(WireDeliver(wire), 1);
+        const std::string lines = log.Take();
+        const std::string invalid = "Invalid coded string received from server";
+        const size_t first = lines.find(invalid);
+        if (c.handler) {
+            ASSERT_EQ(g_wireCalls.size(), 1u);
+            EXPECT_EQ(g_wireCalls[0].handler, c.handler);
+            EXPECT_NE(first, std::string::npos) << "the second release: " << lines;
+            EXPECT_EQ(lines.find(invalid, first + 1), std::string::npos) << lines;
+        } else {
+            EXPECT_TRUE(g_wireCalls.empty());
+            ASSERT_NE(first, std::string::npos) << lines;
+            EXPECT_NE(lines.find(invalid, first + 1), std::string::npos) << "both releases: " << lines;
+        }
+        EXPECT_EQ(scope.context->chatLine.count, 0u);
+    }
 }
 
 // The stubs of 0x57 and 0x92 check their counts themselves as well; the
