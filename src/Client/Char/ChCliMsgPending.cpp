@@ -146,8 +146,8 @@ void ChCliOnMsg48(uint32_t id, uint32_t byte) {
     ChCliMsgPending("ChCliOnMsg48", "0x48", id, byte);
 }
 
-void ChCliOnMsg49(uint32_t value1, const AgentPosition *point, uint32_t number1, uint32_t value2,
-                  const char16_t *text1, const char16_t *text2, const char16_t *text3, uint32_t number2) {
+void ChCliOnMsg49(uint32_t value1, const AgentPosition *point, uint32_t number1, uint32_t value2, const char16_t *text1,
+                  const char16_t *text2, const char16_t *text3, uint32_t number2) {
     ChCliMsgPending("ChCliOnMsg49", "0x49", value1, point, number1, value2, text1, text2, text3, number2);
 }
 
@@ -167,8 +167,8 @@ void ChCliOnMsg4e(uint32_t value1, uint32_t value2, uint32_t value3) {
     ChCliMsgPending("ChCliOnMsg4e", "0x4e", value1, value2, value3);
 }
 
-void ChCliOnMsg50(uint32_t value1, uint32_t value2, const char16_t *text1, const char16_t *text2,
-                  const char16_t *text3, uint32_t number) {
+void ChCliOnMsg50(uint32_t value1, uint32_t value2, const char16_t *text1, const char16_t *text2, const char16_t *text3,
+                  uint32_t number) {
     ChCliMsgPending("ChCliOnMsg50", "0x50", value1, value2, text1, text2, text3, number);
 }
 
@@ -321,8 +321,10 @@ void ChCliOnMsg86(uint32_t byte) {
     ChCliMsgPending("ChCliOnMsg86", "0x86", byte);
 }
 
-void ChCliOnMsg87(uint32_t byte1, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4,
-                  uint32_t value5, uint32_t value6, uint32_t value7, uint32_t number1, uint32_t number2, uint32_t number3, uint32_t number4, uint32_t number5, uint32_t byte2, uint32_t byte3, uint32_t byte4, uint32_t byte5, uint32_t byte6) {
+void ChCliOnMsg87(uint32_t byte1, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
+                  uint32_t value6, uint32_t value7, uint32_t number1, uint32_t number2, uint32_t number3,
+                  uint32_t number4, uint32_t number5, uint32_t byte2, uint32_t byte3, uint32_t byte4, uint32_t byte5,
+                  uint32_t byte6) {
     ChCliMsgPending("ChCliOnMsg87", "0x87", byte1, value1, value2, value3, value4, value5, value6, value7, number1,
                     number2, number3, number4, number5, byte2, byte3, byte4, byte5, byte6);
 }
@@ -369,9 +371,10 @@ void ChCliOnMsg94(uint32_t id, uint32_t value) {
 }
 
 void ChCliOnMsg95(uint32_t count1, const uint32_t *elements1, uint32_t count2, const uint32_t *elements2,
-                  uint32_t count3, const uint32_t *elements3, uint32_t count4, const uint32_t *elements4, uint32_t count5, const uint32_t *elements5) {
-    ChCliMsgPending("ChCliOnMsg95", "0x95", count1, elements1, count2, elements2, count3, elements3, count4,
-                    elements4, count5, elements5);
+                  uint32_t count3, const uint32_t *elements3, uint32_t count4, const uint32_t *elements4,
+                  uint32_t count5, const uint32_t *elements5) {
+    ChCliMsgPending("ChCliOnMsg95", "0x95", count1, elements1, count2, elements2, count3, elements3, count4, elements4,
+                    count5, elements5);
 }
 
 void ChCliOnMsg96(uint32_t number, uint32_t value) {
@@ -587,8 +590,9 @@ void ChCliOnMsge2(uint32_t byte) {
     ChCliMsgPending("ChCliOnMsge2", "0xe2", byte);
 }
 
-void ChCliOnMsgea(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                  uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, uint32_t value10, uint32_t value11, uint32_t value12, uint32_t value13, uint32_t value14, uint32_t value15) {
+void ChCliOnMsgea(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5, uint32_t value6,
+                  uint32_t value7, uint32_t value8, uint32_t value9, uint32_t value10, uint32_t value11,
+                  uint32_t value12, uint32_t value13, uint32_t value14, uint32_t value15) {
     ChCliMsgPending("ChCliOnMsgea", "0xea", value1, value2, value3, value4, value5, value6, value7, value8, value9,
                     value10, value11, value12, value13, value14, value15);
 }
@@ -633,8 +637,8 @@ void ChCliOnMsgf6(uint32_t value1, uint32_t value2) {
     ChCliMsgPending("ChCliOnMsgf6", "0xf6", value1, value2);
 }
 
-void ChCliOnMsgf7(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                  uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, const char16_t *text1, const char16_t *text2) {
+void ChCliOnMsgf7(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5, uint32_t value6,
+                  uint32_t value7, uint32_t value8, uint32_t value9, const char16_t *text1, const char16_t *text2) {
     ChCliMsgPending("ChCliOnMsgf7", "0xf7", value1, value2, value3, value4, value5, value6, value7, value8, value9,
                     text1, text2);
 }

@@ -155,9 +155,9 @@ std::string WireHandlerOf(uint32_t code) {
 // The codes whose handlers are built: they act on the context rather than
 // log the drop line.
 const std::set<uint32_t> kWireBuilt = {
-    0x36, 0x37, 0x38, 0x39, 0x3a, 0x3b, 0x3c, 0x3f, 0x40, 0x41, 0x42, 0x43, 0x44, 0x62, 0x63, 0x64, 0x65,
-    0x68, 0x69, 0x9d, 0x9e, 0xa0, 0xa1, 0xa3, 0xa4, 0xb3, 0xb4, 0xb5, 0xb7, 0xb8, 0xd0, 0xd1, 0xd2, 0xd3,
-    0xd4, 0xd7, 0xda, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xf1, 0xf2, 0xf9, 0x5d};
+    0x36, 0x37, 0x38, 0x39, 0x3a, 0x3b, 0x3c, 0x3f, 0x40, 0x41, 0x42, 0x43, 0x44, 0x62, 0x63, 0x64, 0x65, 0x68,
+    0x69, 0x9d, 0x9e, 0xa0, 0xa1, 0xa3, 0xa4, 0xb3, 0xb4, 0xb5, 0xb7, 0xb8, 0xd0, 0xd1, 0xd2, 0xd3, 0xd4, 0xd7,
+    0xda, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xf1, 0xf2, 0xf9, 0x5d};
 
 // What the reshaping stubs hand their handlers, from the boundary record's
 // words (w[0] the code, w[1] the first field).
@@ -298,8 +298,10 @@ TEST_F(CharMsgWire, ChatLinesAreReleasedOnlyAsCodedText) {
         GamePeerRecord release;
         const char *handler;  // null: the invalid line
     } cases[] = {
-        {"a coded line in two fragments", {whole.substr(0, half), whole.substr(half)},
-         std::move(GamePeerRecord(0x5f).U32(4).U32(1).Wstr(u"ab", 8)), "ChCliOnMsg5f"},
+        {"a coded line in two fragments",
+         {whole.substr(0, half), whole.substr(half)},
+         std::move(GamePeerRecord(0x5f).U32(4).U32(1).Wstr(u"ab", 8)),
+         "ChCliOnMsg5f"},
         {"a plain line", {u"hello"}, std::move(GamePeerRecord(0x60).U32(1).Wstr(u"x", 32).Wstr(u"y", 6)), nullptr},
         {"plain text behind a coded start", {whole, u"hello"}, std::move(GamePeerRecord(0x5e).U32(0).U32(0)), nullptr},
         {"no line at all", {}, std::move(GamePeerRecord(0x61).U32(2).U32(0)), nullptr},
@@ -395,24 +397,71 @@ struct WireSendRow {
 // top bit set and bits above the field's width, which must not travel.
 std::vector<WireSendRow> WireScalarSends() {
     using Send = void (*)(const uint32_t *);
-#define WIRE_SEND(code, ...) {code, [](const uint32_t *a) { CharMsgSend##code(__VA_ARGS__); }}
-#define WIRE_SEND0(code) {code, [](const uint32_t *) { CharMsgSend##code(); }}
+#define WIRE_SEND(code, ...)                                            \
+    {                                                                   \
+        code, [](const uint32_t *a) { CharMsgSend##code(__VA_ARGS__); } \
+    }
+#define WIRE_SEND0(code)                                    \
+    {                                                       \
+        code, [](const uint32_t *) { CharMsgSend##code(); } \
+    }
     const std::pair<uint32_t, Send> sends[] = {
-    WIRE_SEND(14, a[0], a[1], a[2]), WIRE_SEND(15, a[0], a[1], a[2]), WIRE_SEND(18, a[0]), WIRE_SEND(19, a[0]),
-    WIRE_SEND0(20), WIRE_SEND(22, a[0], a[1]), WIRE_SEND(23, a[0], a[1]), WIRE_SEND(24, a[0], a[1]),
-    WIRE_SEND(25, a[0]), WIRE_SEND(28, a[0], a[1]), WIRE_SEND(32, a[0], a[1], a[2], a[3]),
-    WIRE_SEND(33, a[0], a[1], a[2]), WIRE_SEND(35, a[0]), WIRE_SEND(36, a[0]), WIRE_SEND(37, a[0]),
-    WIRE_SEND(38, a[0], a[1]), WIRE_SEND(39, a[0], a[1]), WIRE_SEND(40, a[0], a[1]), WIRE_SEND(42, a[0], a[1]),
-    WIRE_SEND(43, a[0], a[1], a[2]), WIRE_SEND(44, a[0], a[1]), WIRE_SEND(45, a[0], a[1], a[2], a[3]), WIRE_SEND0(46),
-    WIRE_SEND(47, a[0]), WIRE_SEND(50, a[0], a[1]), WIRE_SEND0(52), WIRE_SEND(53, a[0]), WIRE_SEND(56, a[0]),
-    WIRE_SEND(57, a[0]), WIRE_SEND(59, a[0], a[1], a[2]), WIRE_SEND(63, a[0], a[1]), WIRE_SEND(65, a[0]),
-    WIRE_SEND(66, a[0]), WIRE_SEND(69, a[0], a[1]), WIRE_SEND(71, a[0], a[1]), WIRE_SEND(72, a[0]),
-    WIRE_SEND(73, a[0]), WIRE_SEND(76, a[0], a[1], a[2], a[3]), WIRE_SEND(79, a[0]), WIRE_SEND(81, a[0]),
-    WIRE_SEND(85, a[0], a[1], a[2]), WIRE_SEND(86, a[0], a[1], a[2], a[3]), WIRE_SEND(87, a[0], a[1]),
-    WIRE_SEND(88, a[0], a[1]), WIRE_SEND(89, a[0]), WIRE_SEND(91, a[0]), WIRE_SEND(92, a[0], a[1]),
-    WIRE_SEND(93, a[0], a[1]), WIRE_SEND(94, a[0]), WIRE_SEND0(95), WIRE_SEND0(96), WIRE_SEND(97, a[0]),
-    WIRE_SEND(98, a[0], a[1], a[2], a[3]), WIRE_SEND(100, a[0], a[1], a[2], a[3], a[4]),
-    WIRE_SEND(101, a[0], a[1], a[2], a[3]), WIRE_SEND(102, a[0], a[1]),
+        WIRE_SEND(14, a[0], a[1], a[2]),
+        WIRE_SEND(15, a[0], a[1], a[2]),
+        WIRE_SEND(18, a[0]),
+        WIRE_SEND(19, a[0]),
+        WIRE_SEND0(20),
+        WIRE_SEND(22, a[0], a[1]),
+        WIRE_SEND(23, a[0], a[1]),
+        WIRE_SEND(24, a[0], a[1]),
+        WIRE_SEND(25, a[0]),
+        WIRE_SEND(28, a[0], a[1]),
+        WIRE_SEND(32, a[0], a[1], a[2], a[3]),
+        WIRE_SEND(33, a[0], a[1], a[2]),
+        WIRE_SEND(35, a[0]),
+        WIRE_SEND(36, a[0]),
+        WIRE_SEND(37, a[0]),
+        WIRE_SEND(38, a[0], a[1]),
+        WIRE_SEND(39, a[0], a[1]),
+        WIRE_SEND(40, a[0], a[1]),
+        WIRE_SEND(42, a[0], a[1]),
+        WIRE_SEND(43, a[0], a[1], a[2]),
+        WIRE_SEND(44, a[0], a[1]),
+        WIRE_SEND(45, a[0], a[1], a[2], a[3]),
+        WIRE_SEND0(46),
+        WIRE_SEND(47, a[0]),
+        WIRE_SEND(50, a[0], a[1]),
+        WIRE_SEND0(52),
+        WIRE_SEND(53, a[0]),
+        WIRE_SEND(56, a[0]),
+        WIRE_SEND(57, a[0]),
+        WIRE_SEND(59, a[0], a[1], a[2]),
+        WIRE_SEND(63, a[0], a[1]),
+        WIRE_SEND(65, a[0]),
+        WIRE_SEND(66, a[0]),
+        WIRE_SEND(69, a[0], a[1]),
+        WIRE_SEND(71, a[0], a[1]),
+        WIRE_SEND(72, a[0]),
+        WIRE_SEND(73, a[0]),
+        WIRE_SEND(76, a[0], a[1], a[2], a[3]),
+        WIRE_SEND(79, a[0]),
+        WIRE_SEND(81, a[0]),
+        WIRE_SEND(85, a[0], a[1], a[2]),
+        WIRE_SEND(86, a[0], a[1], a[2], a[3]),
+        WIRE_SEND(87, a[0], a[1]),
+        WIRE_SEND(88, a[0], a[1]),
+        WIRE_SEND(89, a[0]),
+        WIRE_SEND(91, a[0]),
+        WIRE_SEND(92, a[0], a[1]),
+        WIRE_SEND(93, a[0], a[1]),
+        WIRE_SEND(94, a[0]),
+        WIRE_SEND0(95),
+        WIRE_SEND0(96),
+        WIRE_SEND(97, a[0]),
+        WIRE_SEND(98, a[0], a[1], a[2], a[3]),
+        WIRE_SEND(100, a[0], a[1], a[2], a[3], a[4]),
+        WIRE_SEND(101, a[0], a[1], a[2], a[3]),
+        WIRE_SEND(102, a[0], a[1]),
     };
 #undef WIRE_SEND
 #undef WIRE_SEND0
@@ -429,7 +478,9 @@ std::vector<WireSendRow> WireScalarSends() {
         const std::string notation = entry ? entry->notation : "";
         for (const std::string &f : notation.empty() ? std::vector<std::string>{} : WireSplit(notation)) {
             const uint32_t tag = uint32_t(args.size() + 1);
-            const uint32_t sent = f == "int8" ? 0x80u | tag : f == "int16" ? 0x8000u | tag : 0x80000000u | tag << 8 | code;
+            const uint32_t sent = f == "int8"    ? 0x80u | tag
+                                  : f == "int16" ? 0x8000u | tag
+                                                 : 0x80000000u | tag << 8 | code;
             args.push_back(f == "int8" ? 0xF00u | sent : f == "int16" ? 0xF0000u | sent : sent);
             record.U32(sent);
         }
@@ -469,13 +520,14 @@ TEST(CharMsgWireSend, EverySendIsTheRecordTheServerReads) {
         {58, [&] { CharMsgSend58(0x1AB, 9, 4, four.data()); }, rec(58).U32(9).U32(0xAB).Array4(four, 4).bytes},
         {60, [&] { CharMsgSend60(1, long40.c_str(), long10.c_str()); },
          rec(60).U32(1).Wstr(std::u16string(31, u'q'), 32).Wstr(u"abcde", 6).bytes},
-        {62, [&] { CharMsgSend62(6, seven); }, rec(62).U32(6).U32(1).U32(2).U32(3).U32(4).U32(0xFF).U32(0xFFFF)
-                                                   .U32(0xFF).bytes},
+        {62, [&] { CharMsgSend62(6, seven); },
+         rec(62).U32(6).U32(1).U32(2).U32(3).U32(4).U32(0xFF).U32(0xFFFF).U32(0xFF).bytes},
         {67, [&] { CharMsgSend67(&point, vector, 4); },
          rec(67).F32(1.5f).F32(-2.25f).U32(0x10003u).F32(0.5f).F32(-0.5f).U32(4).bytes},
         {68, [&] { CharMsgSend68(&point); }, rec(68).F32(1.5f).F32(-2.25f).U32(0x10003u).bytes},
         {70, [] { CharMsgSend70(3.0f, -1.0f); }, rec(70).F32(3.0f).F32(-1.0f).bytes},
-        {75, [&] { CharMsgSend75(256, blob.data()); }, [&] {
+        {75, [&] { CharMsgSend75(256, blob.data()); },
+         [&] {
              GamePeerRecord r = rec(75);
              return WireBytes(r, blob, 256).bytes;
          }()},
@@ -484,7 +536,8 @@ TEST(CharMsgWireSend, EverySendIsTheRecordTheServerReads) {
         {80, [&] { CharMsgSend80(0x17F, 5, 3, WireSeq(3, 1).data(), nullptr, 6, 16, seventeen.data(), nullptr); },
          rec(80).U32(0x7F).U32(5).Array4(WireSeq(3, 1), 16).U32(6).Array4(WireSeq(16, 200), 16).bytes},
         // Flags for one array: code 83, the other array's flags all 1.
-        {83, [&] { CharMsgSend80(0x7F, 5, 3, WireSeq(3, 1).data(), flags.data(), 6, 2, WireSeq(2, 9).data(), nullptr); },
+        {83,
+         [&] { CharMsgSend80(0x7F, 5, 3, WireSeq(3, 1).data(), flags.data(), 6, 2, WireSeq(2, 9).data(), nullptr); },
          r83()},
         {82, [&] { CharMsgSend82(1, 7, 2, 2, four.data(), 3, 0, nullptr); },
          rec(82).U32(1).U32(1).U32(2).Array4({40, 41}, 16).U32(3).Array4({}, 16).bytes},
