@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "ChCliFakeWorld.h"
+#include "Base/rtl/Prop.h"
+#include "Client/Av/AvApi.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
 #include "GamePeerCharTable.h"
@@ -839,6 +842,35 @@ const TableMix &BenchTableMix() {
     return mix;
 }
 
+// A character context, current while it lives, whose clock stands still
+// and whose window messages go nowhere.
+class BenchCharScope {
+public:
+    BenchCharScope() {
+        ChCliModuleRegister();
+        m_previous = PropGetContext();
+        m_context = PropContextCreate(0);
+        PropSetContext(m_context);
+        ChCliContext *context = ChCliGetContext();
+        m_world = *context->world;
+        m_world.getTime = [] { return 1000u; };
+        m_world.postUi = [](uint32_t, uintptr_t) {};
+        context->world = &m_world;
+    }
+    ~BenchCharScope() {
+        PropSetContext(m_previous);
+        PropContextDestroy(m_context);
+        AvClearCallsForTest();
+    }
+    BenchCharScope(const BenchCharScope &) = delete;
+    BenchCharScope &operator=(const BenchCharScope &) = delete;
+
+private:
+    CPropContext *m_previous;
+    CPropContext *m_context;
+    ChCliWorld m_world;
+};
+
 MsgConn *BenchGameConn() {
     CharMsgRegisterChannel();
     const uint8_t seed[20] = {3};
@@ -850,15 +882,14 @@ MsgConn *BenchGameConn() {
 
 void BM_CharMsgTableDecode(benchmark::State &state) {
     const TableMix &mix = BenchTableMix();
-    ChCliScope scope;
+    BenchCharScope scope;
     MsgConn *conn = BenchGameConn();
     for (auto _ : state) {
         conn->reader.next = mix.wire.data();
         conn->reader.end = mix.wire.data() + mix.wire.size();
         if (MsgConnDecode(conn, nullptr) != 1 || conn->reader.next != conn->reader.end)
             state.SkipWithError("the window did not decode whole");
-        scope.fake.ui.clear();
-        scope.fake.calls.clear();
+        AvClearCallsForTest();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTableBenchMessages);
     MsgConnDestroy(conn, 0, 0);
@@ -867,13 +898,12 @@ BENCHMARK(BM_CharMsgTableDecode)->Unit(benchmark::kMillisecond);
 
 void BM_CharMsgTableSwitch(benchmark::State &state) {
     const TableMix &mix = BenchTableMix();
-    ChCliScope scope;
+    BenchCharScope scope;
     CharMsgRegisterChannel();
     for (auto _ : state) {
         for (const std::vector<uint32_t> &r : mix.records)
             BenchSwitch(r.data());
-        scope.fake.ui.clear();
-        scope.fake.calls.clear();
+        AvClearCallsForTest();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTableBenchMessages);
 }
