@@ -30,174 +30,69 @@ void CharMsgSendPoint(const AgentPosition *point) {
 
 }  // namespace
 
-void CharMsgSend14(uint32_t id, uint32_t value1, uint32_t value2) {
-    CharMsgSendScalars<kCharSend14>(id, value1, value2);
-}
-void CharMsgSend15(uint32_t id, uint32_t value1, uint32_t value2) {
-    CharMsgSendScalars<kCharSend15>(id, value1, value2);
-}
-void CharMsgSend18(uint32_t value) {
-    CharMsgSendScalars<kCharSend18>(value);
-}
-void CharMsgSend19(uint32_t value) {
-    CharMsgSendScalars<kCharSend19>(value);
-}
-void CharMsgSend20() {
-    CharMsgSendScalars<kCharSend20>();
-}
-void CharMsgSend22(uint32_t value, uint32_t byte) {
-    CharMsgSendScalars<kCharSend22>(value, byte);
-}
-void CharMsgSend23(uint32_t id, uint32_t value) {
-    CharMsgSendScalars<kCharSend23>(id, value);
-}
-void CharMsgSend24(uint32_t id1, uint32_t id2) {
-    CharMsgSendScalars<kCharSend24>(id1, id2);
-}
-void CharMsgSend25(uint32_t id) {
-    CharMsgSendScalars<kCharSend25>(id);
-}
-void CharMsgSend28(uint32_t id, uint32_t value) {
-    CharMsgSendScalars<kCharSend28>(id, value);
-}
-void CharMsgSend32(uint32_t id1, uint32_t value1, uint32_t value2, uint32_t id2) {
-    CharMsgSendScalars<kCharSend32>(id1, value1, value2, id2);
-}
-void CharMsgSend33(uint32_t id, uint32_t value1, uint32_t value2) {
-    CharMsgSendScalars<kCharSend33>(id, value1, value2);
-}
-void CharMsgSend35(uint32_t number) {
-    CharMsgSendScalars<kCharSend35>(number);
-}
-void CharMsgSend36(uint32_t number) {
-    CharMsgSendScalars<kCharSend36>(number);
-}
-void CharMsgSend37(uint32_t byte) {
-    CharMsgSendScalars<kCharSend37>(byte);
-}
-void CharMsgSend38(uint32_t id, uint32_t value) {
-    CharMsgSendScalars<kCharSend38>(id, value);
-}
-void CharMsgSend39(uint32_t id, uint32_t value) {
-    CharMsgSendScalars<kCharSend39>(id, value);
-}
-void CharMsgSend40(uint32_t byte, uint32_t id) {
-    CharMsgSendScalars<kCharSend40>(byte, id);
-}
-void CharMsgSend42(uint32_t id, uint32_t value) {
-    CharMsgSendScalars<kCharSend42>(id, value);
-}
-void CharMsgSend43(uint32_t id, uint32_t value1, uint32_t value2) {
-    CharMsgSendScalars<kCharSend43>(id, value1, value2);
-}
-void CharMsgSend44(uint32_t id, uint32_t byte) {
-    CharMsgSendScalars<kCharSend44>(id, byte);
-}
-void CharMsgSend45(uint32_t id, uint32_t value1, uint32_t value2, uint32_t byte) {
-    CharMsgSendScalars<kCharSend45>(id, value1, value2, byte);
-}
-void CharMsgSend46() {
-    CharMsgSendScalars<kCharSend46>();
-}
-void CharMsgSend47(uint32_t value) {
-    CharMsgSendScalars<kCharSend47>(value);
-}
-void CharMsgSend50(uint32_t value, uint32_t byte) {
-    CharMsgSendScalars<kCharSend50>(value, byte);
-}
-void CharMsgSend52() {
-    CharMsgSendScalars<kCharSend52>();
-}
-void CharMsgSend53(uint32_t value) {
-    CharMsgSendScalars<kCharSend53>(value);
-}
-void CharMsgSend56(uint32_t byte) {
-    CharMsgSendScalars<kCharSend56>(byte);
-}
-void CharMsgSend57(uint32_t id) {
-    CharMsgSendScalars<kCharSend57>(id);
-}
-void CharMsgSend59(uint32_t value1, uint32_t byte, uint32_t value2) {
-    CharMsgSendScalars<kCharSend59>(value1, byte, value2);
-}
-void CharMsgSend63(uint32_t id, uint32_t byte) {
-    CharMsgSendScalars<kCharSend63>(id, byte);
-}
-void CharMsgSend65(uint32_t value) {
-    CharMsgSendScalars<kCharSend65>(value);
-}
-void CharMsgSend66(uint32_t value) {
-    CharMsgSendScalars<kCharSend66>(value);
-}
-void CharMsgSend69(uint32_t id, uint32_t byte) {
-    CharMsgSendScalars<kCharSend69>(id, byte);
-}
-void CharMsgSend71(uint32_t id, uint32_t byte) {
-    CharMsgSendScalars<kCharSend71>(id, byte);
-}
-void CharMsgSend72(uint32_t id) {
-    CharMsgSendScalars<kCharSend72>(id);
-}
-void CharMsgSend73(uint32_t byte) {
-    CharMsgSendScalars<kCharSend73>(byte);
-}
-void CharMsgSend76(uint32_t value1, uint32_t value2, uint32_t id, uint32_t byte) {
-    CharMsgSendScalars<kCharSend76>(value1, value2, id, byte);
-}
-void CharMsgSend79(uint32_t id) {
-    CharMsgSendScalars<kCharSend79>(id);
-}
-void CharMsgSend81(uint32_t byte) {
-    CharMsgSendScalars<kCharSend81>(byte);
-}
-void CharMsgSend85(uint32_t byte1, uint32_t number, uint32_t byte2) {
-    CharMsgSendScalars<kCharSend85>(byte1, number, byte2);
-}
-void CharMsgSend86(uint32_t id, uint32_t byte1, uint32_t number, uint32_t byte2) {
-    CharMsgSendScalars<kCharSend86>(id, byte1, number, byte2);
-}
-void CharMsgSend87(uint32_t id, uint32_t byte) {
-    CharMsgSendScalars<kCharSend87>(id, byte);
-}
-void CharMsgSend88(uint32_t id, uint32_t value) {
-    CharMsgSendScalars<kCharSend88>(id, value);
-}
-void CharMsgSend89(uint32_t value) {
-    CharMsgSendScalars<kCharSend89>(value);
-}
-void CharMsgSend91(uint32_t value) {
-    CharMsgSendScalars<kCharSend91>(value);
-}
-void CharMsgSend92(uint32_t number, uint32_t value) {
-    CharMsgSendScalars<kCharSend92>(number, value);
-}
-void CharMsgSend93(uint32_t value1, uint32_t value2) {
-    CharMsgSendScalars<kCharSend93>(value1, value2);
-}
-void CharMsgSend94(uint32_t value) {
-    CharMsgSendScalars<kCharSend94>(value);
-}
-void CharMsgSend95() {
-    CharMsgSendScalars<kCharSend95>();
-}
-void CharMsgSend96() {
-    CharMsgSendScalars<kCharSend96>();
-}
-void CharMsgSend97(uint32_t value) {
-    CharMsgSendScalars<kCharSend97>(value);
-}
-void CharMsgSend98(uint32_t id, uint32_t value1, uint32_t value2, uint32_t value3) {
-    CharMsgSendScalars<kCharSend98>(id, value1, value2, value3);
-}
-void CharMsgSend100(uint32_t id, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
-    CharMsgSendScalars<kCharSend100>(id, value1, value2, value3, value4);
-}
-void CharMsgSend101(uint32_t id, uint32_t value1, uint32_t value2, uint32_t value3) {
-    CharMsgSendScalars<kCharSend101>(id, value1, value2, value3);
-}
-void CharMsgSend102(uint32_t byte1, uint32_t byte2) {
-    CharMsgSendScalars<kCharSend102>(byte1, byte2);
-}
+// One line a send operation whose fields are all scalars.
+#define CHAR_MSG_SCALARS(code, params, ...)               \
+    void CharMsgSend##code params {                       \
+        CharMsgSendScalars<kCharSend##code>(__VA_ARGS__); \
+    }
+CHAR_MSG_SCALARS(14, (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
+CHAR_MSG_SCALARS(15, (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
+CHAR_MSG_SCALARS(18, (uint32_t value), value)
+CHAR_MSG_SCALARS(19, (uint32_t value), value)
+CHAR_MSG_SCALARS(20, ())
+CHAR_MSG_SCALARS(22, (uint32_t value, uint32_t byte), value, byte)
+CHAR_MSG_SCALARS(23, (uint32_t id, uint32_t value), id, value)
+CHAR_MSG_SCALARS(24, (uint32_t id1, uint32_t id2), id1, id2)
+CHAR_MSG_SCALARS(25, (uint32_t id), id)
+CHAR_MSG_SCALARS(28, (uint32_t id, uint32_t value), id, value)
+CHAR_MSG_SCALARS(32, (uint32_t id1, uint32_t value1, uint32_t value2, uint32_t id2), id1, value1, value2, id2)
+CHAR_MSG_SCALARS(33, (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
+CHAR_MSG_SCALARS(35, (uint32_t number), number)
+CHAR_MSG_SCALARS(36, (uint32_t number), number)
+CHAR_MSG_SCALARS(37, (uint32_t byte), byte)
+CHAR_MSG_SCALARS(38, (uint32_t id, uint32_t value), id, value)
+CHAR_MSG_SCALARS(39, (uint32_t id, uint32_t value), id, value)
+CHAR_MSG_SCALARS(40, (uint32_t byte, uint32_t id), byte, id)
+CHAR_MSG_SCALARS(42, (uint32_t id, uint32_t value), id, value)
+CHAR_MSG_SCALARS(43, (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
+CHAR_MSG_SCALARS(44, (uint32_t id, uint32_t byte), id, byte)
+CHAR_MSG_SCALARS(45, (uint32_t id, uint32_t value1, uint32_t value2, uint32_t byte), id, value1, value2, byte)
+CHAR_MSG_SCALARS(46, ())
+CHAR_MSG_SCALARS(47, (uint32_t value), value)
+CHAR_MSG_SCALARS(50, (uint32_t value, uint32_t byte), value, byte)
+CHAR_MSG_SCALARS(52, ())
+CHAR_MSG_SCALARS(53, (uint32_t value), value)
+CHAR_MSG_SCALARS(56, (uint32_t byte), byte)
+CHAR_MSG_SCALARS(57, (uint32_t id), id)
+CHAR_MSG_SCALARS(59, (uint32_t value1, uint32_t byte, uint32_t value2), value1, byte, value2)
+CHAR_MSG_SCALARS(63, (uint32_t id, uint32_t byte), id, byte)
+CHAR_MSG_SCALARS(65, (uint32_t value), value)
+CHAR_MSG_SCALARS(66, (uint32_t value), value)
+CHAR_MSG_SCALARS(69, (uint32_t id, uint32_t byte), id, byte)
+CHAR_MSG_SCALARS(71, (uint32_t id, uint32_t byte), id, byte)
+CHAR_MSG_SCALARS(72, (uint32_t id), id)
+CHAR_MSG_SCALARS(73, (uint32_t byte), byte)
+CHAR_MSG_SCALARS(76, (uint32_t value1, uint32_t value2, uint32_t id, uint32_t byte), value1, value2, id, byte)
+CHAR_MSG_SCALARS(79, (uint32_t id), id)
+CHAR_MSG_SCALARS(81, (uint32_t byte), byte)
+CHAR_MSG_SCALARS(85, (uint32_t byte1, uint32_t number, uint32_t byte2), byte1, number, byte2)
+CHAR_MSG_SCALARS(86, (uint32_t id, uint32_t byte1, uint32_t number, uint32_t byte2), id, byte1, number, byte2)
+CHAR_MSG_SCALARS(87, (uint32_t id, uint32_t byte), id, byte)
+CHAR_MSG_SCALARS(88, (uint32_t id, uint32_t value), id, value)
+CHAR_MSG_SCALARS(89, (uint32_t value), value)
+CHAR_MSG_SCALARS(91, (uint32_t value), value)
+CHAR_MSG_SCALARS(92, (uint32_t number, uint32_t value), number, value)
+CHAR_MSG_SCALARS(93, (uint32_t value1, uint32_t value2), value1, value2)
+CHAR_MSG_SCALARS(94, (uint32_t value), value)
+CHAR_MSG_SCALARS(95, ())
+CHAR_MSG_SCALARS(96, ())
+CHAR_MSG_SCALARS(97, (uint32_t value), value)
+CHAR_MSG_SCALARS(98, (uint32_t id, uint32_t value1, uint32_t value2, uint32_t value3), id, value1, value2, value3)
+CHAR_MSG_SCALARS(100, (uint32_t id, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4), id, value1,
+                 value2, value3, value4)
+CHAR_MSG_SCALARS(101, (uint32_t id, uint32_t value1, uint32_t value2, uint32_t value3), id, value1, value2, value3)
+CHAR_MSG_SCALARS(102, (uint32_t byte1, uint32_t byte2), byte1, byte2)
+#undef CHAR_MSG_SCALARS
 
 void CharMsgSend16(uint32_t id, uint32_t count, const uint32_t *first, const uint32_t *second) {
     CharMsgRecordOf<kCharSend16> record(16);
@@ -336,93 +231,22 @@ void CharMsgSend199(const char16_t *text, uint32_t byte) {
 
 namespace {
 
-#define CHAR_SEND(code) {kCharSend##code, uint32_t(std::size(kCharSend##code)), nullptr}
+#define CHAR_SEND(code) \
+    { kCharSend##code, uint32_t(std::size(kCharSend##code)), nullptr }
 // Ten of these layouts have no send operation; the server knows them all.
 const MsgLayout kCharSendTable[] = {
-    CHAR_SEND(14),
-    CHAR_SEND(15),
-    CHAR_SEND(16),
-    CHAR_SEND(18),
-    CHAR_SEND(19),
-    CHAR_SEND(20),
-    CHAR_SEND(22),
-    CHAR_SEND(23),
-    CHAR_SEND(24),
-    CHAR_SEND(25),
-    CHAR_SEND(27),
-    CHAR_SEND(28),
-    CHAR_SEND(30),
-    CHAR_SEND(31),
-    CHAR_SEND(32),
-    CHAR_SEND(33),
-    CHAR_SEND(35),
-    CHAR_SEND(36),
-    CHAR_SEND(37),
-    CHAR_SEND(38),
-    CHAR_SEND(39),
-    CHAR_SEND(40),
-    CHAR_SEND(42),
-    CHAR_SEND(43),
-    CHAR_SEND(44),
-    CHAR_SEND(45),
-    CHAR_SEND(46),
-    CHAR_SEND(47),
-    CHAR_SEND(48),
-    CHAR_SEND(49),
-    CHAR_SEND(50),
-    CHAR_SEND(52),
-    CHAR_SEND(53),
-    CHAR_SEND(54),
-    CHAR_SEND(55),
-    CHAR_SEND(56),
-    CHAR_SEND(57),
-    CHAR_SEND(58),
-    CHAR_SEND(59),
-    CHAR_SEND(60),
-    CHAR_SEND(61),
-    CHAR_SEND(62),
-    CHAR_SEND(63),
-    CHAR_SEND(64),
-    CHAR_SEND(65),
-    CHAR_SEND(66),
-    CHAR_SEND(67),
-    CHAR_SEND(68),
-    CHAR_SEND(69),
-    CHAR_SEND(70),
-    CHAR_SEND(71),
-    CHAR_SEND(72),
-    CHAR_SEND(73),
-    CHAR_SEND(74),
-    CHAR_SEND(75),
-    CHAR_SEND(76),
-    CHAR_SEND(77),
-    CHAR_SEND(78),
-    CHAR_SEND(79),
-    CHAR_SEND(80),
-    CHAR_SEND(81),
-    CHAR_SEND(82),
-    CHAR_SEND(83),
-    CHAR_SEND(84),
-    CHAR_SEND(85),
-    CHAR_SEND(86),
-    CHAR_SEND(87),
-    CHAR_SEND(88),
-    CHAR_SEND(89),
-    CHAR_SEND(90),
-    CHAR_SEND(91),
-    CHAR_SEND(92),
-    CHAR_SEND(93),
-    CHAR_SEND(94),
-    CHAR_SEND(95),
-    CHAR_SEND(96),
-    CHAR_SEND(97),
-    CHAR_SEND(98),
-    CHAR_SEND(99),
-    CHAR_SEND(100),
-    CHAR_SEND(101),
-    CHAR_SEND(102),
-    CHAR_SEND(103),
-    CHAR_SEND(104),
+    CHAR_SEND(14),  CHAR_SEND(15), CHAR_SEND(16),  CHAR_SEND(18),  CHAR_SEND(19),  CHAR_SEND(20),  CHAR_SEND(22),
+    CHAR_SEND(23),  CHAR_SEND(24), CHAR_SEND(25),  CHAR_SEND(27),  CHAR_SEND(28),  CHAR_SEND(30),  CHAR_SEND(31),
+    CHAR_SEND(32),  CHAR_SEND(33), CHAR_SEND(35),  CHAR_SEND(36),  CHAR_SEND(37),  CHAR_SEND(38),  CHAR_SEND(39),
+    CHAR_SEND(40),  CHAR_SEND(42), CHAR_SEND(43),  CHAR_SEND(44),  CHAR_SEND(45),  CHAR_SEND(46),  CHAR_SEND(47),
+    CHAR_SEND(48),  CHAR_SEND(49), CHAR_SEND(50),  CHAR_SEND(52),  CHAR_SEND(53),  CHAR_SEND(54),  CHAR_SEND(55),
+    CHAR_SEND(56),  CHAR_SEND(57), CHAR_SEND(58),  CHAR_SEND(59),  CHAR_SEND(60),  CHAR_SEND(61),  CHAR_SEND(62),
+    CHAR_SEND(63),  CHAR_SEND(64), CHAR_SEND(65),  CHAR_SEND(66),  CHAR_SEND(67),  CHAR_SEND(68),  CHAR_SEND(69),
+    CHAR_SEND(70),  CHAR_SEND(71), CHAR_SEND(72),  CHAR_SEND(73),  CHAR_SEND(74),  CHAR_SEND(75),  CHAR_SEND(76),
+    CHAR_SEND(77),  CHAR_SEND(78), CHAR_SEND(79),  CHAR_SEND(80),  CHAR_SEND(81),  CHAR_SEND(82),  CHAR_SEND(83),
+    CHAR_SEND(84),  CHAR_SEND(85), CHAR_SEND(86),  CHAR_SEND(87),  CHAR_SEND(88),  CHAR_SEND(89),  CHAR_SEND(90),
+    CHAR_SEND(91),  CHAR_SEND(92), CHAR_SEND(93),  CHAR_SEND(94),  CHAR_SEND(95),  CHAR_SEND(96),  CHAR_SEND(97),
+    CHAR_SEND(98),  CHAR_SEND(99), CHAR_SEND(100), CHAR_SEND(101), CHAR_SEND(102), CHAR_SEND(103), CHAR_SEND(104),
     CHAR_SEND(199),
 };
 #undef CHAR_SEND
