@@ -16,6 +16,9 @@
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
 #include "Client/Char/ChCliAttrib.h"
+#include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliSkill.h"
 #include "Client/Char/CharPool.h"
 #include "Engine/Agent/AgApi.h"
 
@@ -376,6 +379,16 @@ struct ChCliContext {
     CArray<ChCliAttribSlot> attributes{4};    // sorted by agent id
     CArray<ChCliProfessionRecord> professions{4};  // sorted by agent id
     const ChCliAttribIo *attribIo = &ChCliAttribRealIo();
+
+    // Buffs, pets, skill bars and learned skills (ChCliBuff.h, ChCliPet.h,
+    // ChCliSkill.h) and the seam they reach other modules through.
+    const ChCliSkillWorld *skillWorld;
+    CArray<BuffState> buffs{kChBuffTableStep};   // sorted by agent id
+    CArray<PetRecord> pets{kChPetTableStep};     // sorted by agent id
+    CArray<uint32_t> skillChargeQueue{kChChargeQueueStep};
+    CArray<SkillBarRecord> skillBars{4};         // sorted by agent id
+    SkillKnowledge skillKnowledge;
+    uint32_t modeWord = 0;                       // bit 1: the skill bar may be edited anywhere
 };
 
 // The current context (slot 11); fatal when there is none.

@@ -273,3 +273,12 @@ void ChCliOnMsgfb(uint32_t count, const uint32_t *elements);
 void ChCliOnMsgfc(uint32_t number, uint32_t value1, uint32_t value2);
 void ChCliOnMsgfd(uint32_t value1, uint32_t value2);
 void ChCliOnMsgfe(const char16_t *text, uint32_t byte);
+
+#if VD_TEST_BUILD
+// The handlers whose modules are not built yet hand what their stubs passed
+// to the probe, flattened to words: scalars as they are, a string as its
+// characters and a 0, a map point as {x bits, y bits, plane, 0}, an array
+// as its count elements, fixed blocks at their size. Null stops it.
+using ChCliMsgProbe = void (*)(const char *handler, const uint32_t *words, uint32_t count);
+void ChCliMsgSetProbeForTest(ChCliMsgProbe probe);
+#endif
