@@ -91,6 +91,7 @@ void ChCliContextDestroy(void *value) {
 
 void ChCliContextRelease(ChCliContext *context) {
     // Reverse member order.
+    ArrayDestroy(&context->chatLine);
     ChCliSkillKnowledgeRelease(context);
     ChCliSkillBarReleaseAll(context);
     ArrayDestroy(&context->skillChargeQueue);

@@ -389,6 +389,10 @@ struct ChCliContext {
     CArray<SkillBarRecord> skillBars{4};         // sorted by agent id
     SkillKnowledge skillKnowledge;
     uint32_t modeWord = 0;                       // bit 1: the skill bar may be edited anywhere
+
+    // The chat line collected from text fragments, terminator included
+    // (count 0: empty).
+    CArray<char16_t> chatLine{128};
 };
 
 // The current context (slot 11); fatal when there is none.

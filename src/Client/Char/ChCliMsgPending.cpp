@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
+#include "Text/TextApi.h"
 
 namespace {
 
@@ -145,8 +146,8 @@ void ChCliOnMsg48(uint32_t id, uint32_t byte) {
     ChCliMsgPending("ChCliOnMsg48", "0x48", id, byte);
 }
 
-void ChCliOnMsg49(uint32_t value1, const AgentPosition *point, uint32_t number1, uint32_t value2,
-                  const char16_t *text1, const char16_t *text2, const char16_t *text3, uint32_t number2) {
+void ChCliOnMsg49(uint32_t value1, const AgentPosition *point, uint32_t number1, uint32_t value2, const char16_t *text1,
+                  const char16_t *text2, const char16_t *text3, uint32_t number2) {
     ChCliMsgPending("ChCliOnMsg49", "0x49", value1, point, number1, value2, text1, text2, text3, number2);
 }
 
@@ -166,8 +167,8 @@ void ChCliOnMsg4e(uint32_t value1, uint32_t value2, uint32_t value3) {
     ChCliMsgPending("ChCliOnMsg4e", "0x4e", value1, value2, value3);
 }
 
-void ChCliOnMsg50(uint32_t value1, uint32_t value2, const char16_t *text1, const char16_t *text2,
-                  const char16_t *text3, uint32_t number) {
+void ChCliOnMsg50(uint32_t value1, uint32_t value2, const char16_t *text1, const char16_t *text2, const char16_t *text3,
+                  uint32_t number) {
     ChCliMsgPending("ChCliOnMsg50", "0x50", value1, value2, text1, text2, text3, number);
 }
 
@@ -205,26 +206,6 @@ void ChCliOnMsg5b(uint32_t value) {
 
 void ChCliOnMsg5c(uint32_t id1, uint32_t id2, uint32_t value) {
     ChCliMsgPending("ChCliOnMsg5c", "0x5c", id1, id2, value);
-}
-
-void ChCliOnMsg5d(const char16_t *text) {
-    ChCliMsgPending("ChCliOnMsg5d", "0x5d", text);
-}
-
-void ChCliOnMsg5e(uint32_t number, uint32_t byte) {
-    ChCliMsgPending("ChCliOnMsg5e", "0x5e", number, byte);
-}
-
-void ChCliOnMsg5f(uint32_t id, uint32_t byte, const char16_t *text) {
-    ChCliMsgPending("ChCliOnMsg5f", "0x5f", id, byte, text);
-}
-
-void ChCliOnMsg60(uint32_t byte, const char16_t *text1, const char16_t *text2) {
-    ChCliMsgPending("ChCliOnMsg60", "0x60", byte, text1, text2);
-}
-
-void ChCliOnMsg61(uint32_t number, uint32_t byte) {
-    ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
 }
 
 void ChCliOnMsg66(uint32_t id, const AgentPosition *point) {
@@ -340,8 +321,10 @@ void ChCliOnMsg86(uint32_t byte) {
     ChCliMsgPending("ChCliOnMsg86", "0x86", byte);
 }
 
-void ChCliOnMsg87(uint32_t byte1, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4,
-                  uint32_t value5, uint32_t value6, uint32_t value7, uint32_t number1, uint32_t number2, uint32_t number3, uint32_t number4, uint32_t number5, uint32_t byte2, uint32_t byte3, uint32_t byte4, uint32_t byte5, uint32_t byte6) {
+void ChCliOnMsg87(uint32_t byte1, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
+                  uint32_t value6, uint32_t value7, uint32_t number1, uint32_t number2, uint32_t number3,
+                  uint32_t number4, uint32_t number5, uint32_t byte2, uint32_t byte3, uint32_t byte4, uint32_t byte5,
+                  uint32_t byte6) {
     ChCliMsgPending("ChCliOnMsg87", "0x87", byte1, value1, value2, value3, value4, value5, value6, value7, number1,
                     number2, number3, number4, number5, byte2, byte3, byte4, byte5, byte6);
 }
@@ -388,9 +371,10 @@ void ChCliOnMsg94(uint32_t id, uint32_t value) {
 }
 
 void ChCliOnMsg95(uint32_t count1, const uint32_t *elements1, uint32_t count2, const uint32_t *elements2,
-                  uint32_t count3, const uint32_t *elements3, uint32_t count4, const uint32_t *elements4, uint32_t count5, const uint32_t *elements5) {
-    ChCliMsgPending("ChCliOnMsg95", "0x95", count1, elements1, count2, elements2, count3, elements3, count4,
-                    elements4, count5, elements5);
+                  uint32_t count3, const uint32_t *elements3, uint32_t count4, const uint32_t *elements4,
+                  uint32_t count5, const uint32_t *elements5) {
+    ChCliMsgPending("ChCliOnMsg95", "0x95", count1, elements1, count2, elements2, count3, elements3, count4, elements4,
+                    count5, elements5);
 }
 
 void ChCliOnMsg96(uint32_t number, uint32_t value) {
@@ -606,8 +590,9 @@ void ChCliOnMsge2(uint32_t byte) {
     ChCliMsgPending("ChCliOnMsge2", "0xe2", byte);
 }
 
-void ChCliOnMsgea(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                  uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, uint32_t value10, uint32_t value11, uint32_t value12, uint32_t value13, uint32_t value14, uint32_t value15) {
+void ChCliOnMsgea(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5, uint32_t value6,
+                  uint32_t value7, uint32_t value8, uint32_t value9, uint32_t value10, uint32_t value11,
+                  uint32_t value12, uint32_t value13, uint32_t value14, uint32_t value15) {
     ChCliMsgPending("ChCliOnMsgea", "0xea", value1, value2, value3, value4, value5, value6, value7, value8, value9,
                     value10, value11, value12, value13, value14, value15);
 }
@@ -652,8 +637,8 @@ void ChCliOnMsgf6(uint32_t value1, uint32_t value2) {
     ChCliMsgPending("ChCliOnMsgf6", "0xf6", value1, value2);
 }
 
-void ChCliOnMsgf7(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                  uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, const char16_t *text1, const char16_t *text2) {
+void ChCliOnMsgf7(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5, uint32_t value6,
+                  uint32_t value7, uint32_t value8, uint32_t value9, const char16_t *text1, const char16_t *text2) {
     ChCliMsgPending("ChCliOnMsgf7", "0xf7", value1, value2, value3, value4, value5, value6, value7, value8, value9,
                     text1, text2);
 }
@@ -712,4 +697,49 @@ void ChCliOnMsgf9(uint32_t agentId) {
     ChCliPetRemoveAgent(agentId);
     ChCliProfessionRemove(agentId);
     ChCliSkillBarRemove(agentId);
+}
+
+// Chat lines come in fragments (0x5d), each written over the terminator of
+// the text before it; 0x5e-0x61 release the line, which has to be coded
+// text. What a release shows is not built yet; the line is emptied either
+// way (its storage kept).
+void ChCliOnMsg5d(const char16_t *text) {
+    CArray<char16_t> &line = ChCliGetContext()->chatLine;
+    const uint32_t at = line.count ? line.count - 1 : 0;
+    const uint32_t length = StrLenW(text);
+    ArraySetCount(&line, at + length + 1, 0);
+    std::memcpy(&line[at], text, (length + 1) * sizeof(char16_t));
+}
+
+namespace {
+
+bool ChCliMsgTakeChatLine() {
+    CArray<char16_t> &line = ChCliGetContext()->chatLine;
+    const bool coded = line.count && TextIsEncoded(line.data);
+    if (!coded)
+        LogPrintf(2, "Invalid coded string received from server");
+    ArrayTruncate(&line, 0);
+    return coded;
+}
+
+}  // namespace
+
+void ChCliOnMsg5e(uint32_t number, uint32_t byte) {
+    if (ChCliMsgTakeChatLine())
+        ChCliMsgPending("ChCliOnMsg5e", "0x5e", number, byte);
+}
+
+void ChCliOnMsg5f(uint32_t id, uint32_t byte, const char16_t *text) {
+    if (ChCliMsgTakeChatLine())
+        ChCliMsgPending("ChCliOnMsg5f", "0x5f", id, byte, text);
+}
+
+void ChCliOnMsg60(uint32_t byte, const char16_t *text1, const char16_t *text2) {
+    if (ChCliMsgTakeChatLine())
+        ChCliMsgPending("ChCliOnMsg60", "0x60", byte, text1, text2);
+}
+
+void ChCliOnMsg61(uint32_t number, uint32_t byte) {
+    if (ChCliMsgTakeChatLine())
+        ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
 }

@@ -161,9 +161,7 @@ public:
         ASSERT(*count <= n);
         return Take(n * elementBytes);
     }
-    const uint32_t *Array4(uint32_t n, uint32_t *count) {
-        return static_cast<const uint32_t *>(Array(n, 4, count));
-    }
+    const uint32_t *Array4(uint32_t n, uint32_t *count) { return static_cast<const uint32_t *>(Array(n, 4, count)); }
     // The same as a plain bound: null when the count is above n (the view is
     // then spent).
     const uint32_t *Array4Bounded(uint32_t n, uint32_t *count) {

@@ -236,7 +236,8 @@ static_assert(CharMsgFixedBytes(kCharRecva0) == CharMsgFixedBytes(kCharRecva3) &
               "the value messages read with the stat messages' views");
 #undef CHAR_MSG_VIEW
 
-#define CHAR_RECV(code, stub) {kCharRecv##code, uint32_t(std::size(kCharRecv##code)), stub}
+#define CHAR_RECV(code, stub) \
+    { kCharRecv##code, uint32_t(std::size(kCharRecv##code)), stub }
 #define CHAR_PLAIN(code, handler) \
     CHAR_RECV(code, (CharMsgStub<kCharRecv##code, uint32_t(std::size(kCharRecv##code)), handler>))
 // In the order the server's table lists them (0xcd between 0x6f and 0x70);

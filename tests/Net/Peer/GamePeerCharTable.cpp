@@ -74,7 +74,9 @@ const GamePeerCharEntry kServer[] = {
     {0x71, "u32"},
     {0x72, "int16, u32, int32, int32"},
     {0x73, "int16, int8, int8, int8, int32, int32, int8, int8"},
-    {0x74, "int16, int8, int8, int8, int32, int32, int8, int8, int32, int32, int32, int32, int32, int32, int32, int32, int32, int32, int32, wstr<32"},
+    {0x74,
+     "int16, int8, int8, int8, int32, int32, int8, int8, int32, int32, int32, int32, int32, int32, int32, int32, "
+     "int32, int32, int32, wstr<32"},
     {0x75, "u32"},
     {0x76, "int16"},
     {0x77, "int16"},
@@ -92,7 +94,9 @@ const GamePeerCharEntry kServer[] = {
     {0x84, "count<=16(x4), data"},
     {0x85, "int8"},
     {0x86, "int8"},
-    {0x87, "int8, int32, int32, int32, int32, int32, int32, int32, int16, int16, int16, int16, int16, int8, int8, int8, int8, int8"},
+    {0x87,
+     "int8, int32, int32, int32, int32, int32, int32, int32, int16, int16, int16, int16, int16, int8, int8, int8, "
+     "int8, int8"},
     {0x88, "int8"},
     {0x89, "int8, 3x32, 2x32"},
     {0x8a, "count<=64(x4), data"},
