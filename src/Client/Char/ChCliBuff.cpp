@@ -2,6 +2,7 @@
 // by buff id, fed by server messages 0x3f-0x44 and an agent's removal.
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliMsg.h"
 
 namespace {
 

@@ -70,11 +70,3 @@ void BuffTargetRemove(uint32_t agentId, uint32_t buffId);
 void ChCliBuffRemoveAgent(uint32_t agentId);
 // Frees every BuffState and empties the table (context reset and release).
 void ChCliBuffReleaseAll(ChCliContext *context);
-
-// Handlers of server messages 0x3f-0x44 (fields in layout order).
-void ChCliOnMsg3f(uint32_t otherAgent, uint32_t agentId, uint32_t skillId, uint32_t value, uint32_t buffId);
-void ChCliOnMsg40(uint32_t agentId, uint32_t buffId);
-void ChCliOnMsg41(uint32_t agentId, uint32_t sourceAgent, uint32_t skillId, uint32_t value, uint32_t buffId);
-void ChCliOnMsg42(uint32_t agentId, uint32_t skillId, uint32_t value, uint32_t buffId, uint32_t duration);
-void ChCliOnMsg43(uint32_t agentId, uint32_t value, uint32_t buffId, uint32_t duration);
-void ChCliOnMsg44(uint32_t agentId, uint32_t buffId);

@@ -32,6 +32,10 @@ void ChCliRecordFree(PetRecord *record);
 // pet changes) and 1, else 0.
 uint32_t ChCliPetFind(uint32_t agentId, PetRecord *out);
 uint32_t ChCliPetNext(uint32_t *cursor, PetRecord *out);
+// The windows' name for ChCliPetFind.
+inline uint32_t ChCliPetGet(uint32_t agentId, PetRecord *out) {
+    return ChCliPetFind(agentId, out);
+}
 
 // Updates from the server (a missing or repeated pet is logged; 0x62 and
 // 0x63 ignore other agents silently).
@@ -44,11 +48,3 @@ void ChCliPetSetValue(uint32_t agentId, uint32_t value);
 void ChCliPetRemoveAgent(uint32_t agentId);
 // Frees every name and empties the table (context reset and release).
 void ChCliPetRelease(ChCliContext *context);
-
-// Handlers of server messages 0x62, 0x63 (their pet half) and 0xb3-0xb5.
-void ChCliOnMsg62(uint32_t agentId, uint32_t aiMode);
-void ChCliOnMsg63(uint32_t agentId, uint32_t value);
-void ChCliOnMsgb3(uint32_t agentId, uint32_t owner, const char16_t *name, uint32_t valueA, uint32_t valueB,
-                  uint32_t aiMode);
-void ChCliOnMsgb4(uint32_t agentId);
-void ChCliOnMsgb5(uint32_t agentId, const char16_t *name);

@@ -10,6 +10,8 @@
 #include "Base/rtl/Time.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
+#include "Client/Char/ChCliMsg.h"
+#include "Client/Char/CharMsg.h"
 #include "Const/ConstApi.h"
 #include "Engine/Mdl/MdlApi.h"
 
@@ -40,10 +42,6 @@ void Post(ChCliContext *context, uint32_t code, const uint32_t (&payload)[N]) {
 void PostAgent(ChCliContext *context, uint32_t code, uint32_t agentId) {
     const uint32_t payload[1] = {agentId};
     Post(context, code, payload);
-}
-
-uint32_t ControlledAgentOf(const ChCliContext *context) {
-    return context->controlled ? context->controlled->agentId : 0;
 }
 
 SkillBarRecord *BarFind(ChCliContext *context, uint32_t agentId) {
@@ -182,9 +180,29 @@ uint32_t RealChargeCapacity(uint32_t skill) {
     return skill < kConstSkillCount ? ConstGetSkill(skill)->adrenaline : 0;
 }
 
-void RealSend(uint32_t code, const uint32_t *fields, uint32_t count) {
-    LogPrintf(2, "ChCliSkill: client message %u (%u fields, first %u) not sent", code, count,
-              count ? fields[0] : 0u);
+void RealSend(uint32_t code, const uint32_t *f, uint32_t count) {
+    switch (code) {
+    case 32:
+        CharMsgSend32(f[0], f[1], f[2], f[3]);
+        break;
+    case 33:
+        CharMsgSend33(f[0], f[1], f[2]);
+        break;
+    case 98:
+        CharMsgSend98(f[0], f[1], f[2], f[3]);
+        break;
+    case 99:
+        CharMsgSend99(f[0], count - 1, f + 1);
+        break;
+    case 100:
+        CharMsgSend100(f[0], f[1], f[2], f[3], f[4]);
+        break;
+    case 101:
+        CharMsgSend101(f[0], f[1], f[2], f[3]);
+        break;
+    default:
+        ASSERTMSG(false, "not a skill bar message");
+    }
 }
 
 const ChCliSkillWorld kSkillRealWorld = {
@@ -564,7 +582,7 @@ void ChCliSkillBarStartRecharge(uint32_t agentId, uint32_t skill, uint32_t copy,
     // The charge display belongs to the player's own window, whoever's bar
     // this is.
     if (DropCharge(s))
-        PostAgent(context, UI_MSG_SKILL_CHARGE_CHANGED, ControlledAgentOf(context));
+        PostAgent(context, UI_MSG_SKILL_CHARGE_CHANGED, ChCliGetControlledAgentId());
     s->rechargeEnd = seconds == 0 ? kChRechargeReady : RechargeTick(World(context).now() + uint32_t(seconds) * 1000u);
     PostRecharge(context, agentId, skill, copy, float(seconds), float(seconds));
 }
@@ -598,11 +616,10 @@ void ChCliSkillBarSetRecharge(uint32_t agentId, uint32_t skill, uint32_t copy, i
         // sends outside that (or no number at all) is taken at the nearest
         // end of the range.
         float ms = remaining * 1000.0f;
-        if (!(ms >= kRechargeMinMs))
-            ms = kRechargeMinMs;
-        else if (ms > kRechargeMaxMs)
-            ms = kRechargeMaxMs;
-        remaining = ms / 1000.0f;
+        if (!(ms >= kRechargeMinMs) || ms > kRechargeMaxMs) {
+            ms = ms > kRechargeMaxMs ? kRechargeMaxMs : kRechargeMinMs;
+            remaining = ms / 1000.0f;
+        }
         s->rechargeEnd = RechargeTick(World(context).now() + uint32_t(int32_t(std::nearbyint(ms))));
     } else {
         s->rechargeEnd = kChRechargeReady;
@@ -732,7 +749,7 @@ void ChCliSkillKnowledgeReplace(uint32_t newSkill, uint32_t oldSkill, uint32_t c
     const uint32_t forgotten[2] = {oldSkill, copy};
     Post(context, UI_MSG_SKILL_FORGOTTEN, forgotten);
 
-    const uint32_t agentId = ControlledAgentOf(context);
+    const uint32_t agentId = ChCliGetControlledAgentId();
     SkillBarRecord *bar = BarFind(context, agentId);
     if (!bar)
         return;
@@ -864,7 +881,7 @@ void ChCliOnMsge3(uint32_t agentId, uint32_t skill, uint32_t copy) {
 
 void ChCliOnMsge5(uint32_t agentId, uint32_t skill, uint32_t copy) {
     // The own uses were added when they were sent.
-    if (agentId == ControlledAgentOf(ChCliGetContext()))
+    if (agentId == ChCliGetControlledAgentId())
         return;
     ChCliSkillPendingAdd(agentId, skill, copy);
 }

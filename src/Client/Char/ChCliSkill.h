@@ -104,6 +104,10 @@ uint32_t ChCliSkillBarGetRecharge(uint32_t agentId, uint32_t slot);
 uint32_t ChCliSkillBarFindSlot(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t *index);
 // 0 when not learned, else the copy count (1 without an entry).
 uint32_t ChCliSkillKnowledgeGetCopies(uint32_t skill);
+// The windows' name for it: nonzero when the skill is learned.
+inline uint32_t ChCliSkillIsKnown(uint32_t skill) {
+    return ChCliSkillKnowledgeGetCopies(skill);
+}
 // The first learned skill at or after *cursor: 1 with skill and copies and
 // *cursor past it; 0 with zeros at the end.
 uint32_t ChCliSkillKnowledgeNext(uint32_t *cursor, uint32_t *skill, uint32_t *copies);
@@ -160,33 +164,3 @@ void ChCliSkillPreloadEffects(uint32_t skill);
 // calls the avatar layer still holds and goes with the context.
 void ChCliSkillBarReleaseAll(ChCliContext *context);
 void ChCliSkillKnowledgeRelease(ChCliContext *context);
-
-// Handlers of the skill messages (fields in layout order; 0xe3 also serves
-// 0xe4). A slot above 7 or a field an operation requires drops the message
-// with a log line.
-void ChCliOnMsg64(uint32_t agentId, uint32_t slot, uint32_t on);
-void ChCliOnMsg65(uint32_t agentId, uint32_t mask);
-void ChCliOnMsg68(uint32_t agentId, uint32_t skill, uint32_t copy);
-void ChCliOnMsg69(uint32_t agentId);
-void ChCliOnMsgd0(uint32_t agentId, uint32_t amount);
-void ChCliOnMsgd1(uint32_t agentId);
-void ChCliOnMsgd2(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t value);
-void ChCliOnMsgd3(uint32_t agentId, uint32_t skill, uint32_t copy);
-void ChCliOnMsgd4(uint32_t count, const uint32_t *words);
-void ChCliOnMsgd7(uint32_t newSkill, uint32_t oldSkill, uint32_t copy);
-void ChCliOnMsgda(uint32_t agentId, uint32_t slot, uint32_t skill, uint32_t copy);
-void ChCliOnMsgdb(uint32_t agentId, uint32_t idCount, const uint32_t *ids, uint32_t copyCount,
-                  const uint32_t *copies, uint32_t create);
-void ChCliOnMsgdc(uint32_t count, const uint32_t *words);
-void ChCliOnMsgdd(uint32_t skill, uint32_t copies);
-void ChCliOnMsgde(uint32_t skill, uint32_t copies);
-void ChCliOnMsgdf(uint32_t skill);
-void ChCliOnMsge3(uint32_t agentId, uint32_t skill, uint32_t copy);
-void ChCliOnMsge5(uint32_t agentId, uint32_t skill, uint32_t copy);
-void ChCliOnMsge6(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t seconds);
-void ChCliOnMsge7(uint32_t agentId, uint32_t skill, uint32_t copy);
-void ChCliOnMsge8(uint32_t agentId, uint32_t skill, uint32_t copy);
-// remainingBits: a float's bits.
-void ChCliOnMsge9(uint32_t agentId, uint32_t skill, uint32_t copy, uint32_t totalSeconds, uint32_t remainingBits);
-// The attack timing of a character's avatar (0x36).
-void ChCliOnMsg36(uint32_t agentId, uint32_t duration, uint32_t speed);
