@@ -13,36 +13,36 @@
 
 namespace {
 
-constexpr uint32_t kSendLower = 14;
-constexpr uint32_t kSendRaise = 15;
-constexpr uint32_t kSendSetMax = 16;
+constexpr uint32_t kAttribSendLower = 14;
+constexpr uint32_t kAttribSendRaise = 15;
+constexpr uint32_t kAttribSendSetMax = 16;
 
-void Post2(const ChCliContext *context, uint32_t code, uint32_t a, uint32_t b) {
+void AttribPost2(const ChCliContext *context, uint32_t code, uint32_t a, uint32_t b) {
     const uint32_t payload[2] = {a, b};
     context->world->postUi(code, reinterpret_cast<uintptr_t>(payload));
 }
 
-void PostEntry(const ChCliContext *context, const AttribRecord *record, uint32_t attribute) {
+void AttribPostEntry(const ChCliContext *context, const AttribRecord *record, uint32_t attribute) {
     const ChCliAttribChangedMsg payload = {record->agentId, &record->entries[attribute]};
     context->world->postUi(UI_MSG_ATTRIBUTE_CHANGED, reinterpret_cast<uintptr_t>(&payload));
 }
 
-void PostPoints(const ChCliContext *context, const AttribRecord *record) {
-    Post2(context, UI_MSG_ATTRIBUTE_POINTS_CHANGED, record->agentId, record->freePoints);
+void AttribPostPoints(const ChCliContext *context, const AttribRecord *record) {
+    AttribPost2(context, UI_MSG_ATTRIBUTE_POINTS_CHANGED, record->agentId, record->freePoints);
 }
 
-AttribRecord &Record(ChCliContext *context, uint32_t agentId) {
+AttribRecord &AttribRecordOf(ChCliContext *context, uint32_t agentId) {
     AttribRecord *record = ChCliAttribFind(context, agentId);
     ASSERTMSG(record, "attributes of an agent without an attribute record");
     return *record;
 }
 
-AttribEntry &Entry(AttribRecord &record, uint32_t attribute) {
+AttribEntry &AttribEntryOf(AttribRecord &record, uint32_t attribute) {
     ASSERTMSG(attribute < kChCliAttribCount, "attribute id past 50");
     return record.entries[attribute];
 }
 
-uint32_t NewChangeId(AttribRecord *record) {
+uint32_t AttribNewChangeId(AttribRecord *record) {
     if (record->freeIds.count)
         return ArrayPop(&record->freeIds);
     return record->nextChangeId++;
@@ -50,44 +50,44 @@ uint32_t NewChangeId(AttribRecord *record) {
 
 // A rank delta clamped so that the rank stays inside 0..12: the server's
 // rank under a pending change may leave less room than the change had.
-int32_t ClampRankDelta(uint32_t rank, int32_t delta) {
+int32_t AttribClampRankDelta(uint32_t rank, int32_t delta) {
     const int32_t r = int32_t(rank);
     return std::clamp(delta, -r, int32_t(kChCliAttribMaxRank) - r);
 }
 
-uint32_t AddClamped(uint32_t value, int32_t delta) {
+uint32_t AttribAddClamped(uint32_t value, int32_t delta) {
     const int64_t sum = int64_t(value) + delta;
     return sum < 0 ? 0 : uint32_t(sum);
 }
 
 // The rank part of a change, stored back clamped.
-void ApplyRank(AttribEntry *entry, AttribChange *change) {
-    change->rankDelta = ClampRankDelta(entry->rank, change->rankDelta);
-    entry->rank = AddClamped(entry->rank, change->rankDelta);
-    entry->effectiveRank = AddClamped(entry->effectiveRank, change->rankDelta);
+void AttribApplyRank(AttribEntry *entry, AttribChange *change) {
+    change->rankDelta = AttribClampRankDelta(entry->rank, change->rankDelta);
+    entry->rank = AttribAddClamped(entry->rank, change->rankDelta);
+    entry->effectiveRank = AttribAddClamped(entry->effectiveRank, change->rankDelta);
 }
 
 // The point part of a change, stored back clamped so that the free points
 // never drop below 0.
-void ApplyPoints(AttribRecord *record, AttribChange *change) {
+void AttribApplyPoints(AttribRecord *record, AttribChange *change) {
     if (change->pointDelta < 0 && int64_t(record->freePoints) + change->pointDelta < 0)
         change->pointDelta = -int32_t(record->freePoints);
-    record->freePoints = AddClamped(record->freePoints, change->pointDelta);
+    record->freePoints = AttribAddClamped(record->freePoints, change->pointDelta);
 }
 
-void ApplyChange(const ChCliContext *context, AttribRecord *record, AttribChange *change) {
-    ApplyRank(&record->entries[change->attributeId], change);
-    ApplyPoints(record, change);
-    PostPoints(context, record);
+void ChCliAttribApplyChange(const ChCliContext *context, AttribRecord *record, AttribChange *change) {
+    AttribApplyRank(&record->entries[change->attributeId], change);
+    AttribApplyPoints(record, change);
+    AttribPostPoints(context, record);
 }
 
 // A profession that indexes the profession table (1..10); 0 for none, and
 // for the 11 of an agent without a profession record.
-uint32_t RealProfession(uint32_t profession) {
+uint32_t AttribRealProfession(uint32_t profession) {
     return profession < kConstProfessionCount ? profession : 0;
 }
 
-void UpdateValues(AttribRecord *record, uint32_t attribute) {
+void ChCliAttribUpdateValues(AttribRecord *record, uint32_t attribute) {
     AttribEntry &entry = record->entries[attribute];
     entry.rankValue = CharAttribRankValue(entry.rank);
     entry.nextRankValue = CharAttribRankNextValue(entry.rank);
@@ -99,109 +99,109 @@ void UpdateValues(AttribRecord *record, uint32_t attribute) {
 }
 
 // Taking a change back: the values lose its deltas, none below 0.
-void UndoChange(const ChCliContext *context, AttribRecord *record, const AttribChange &change) {
+void ChCliAttribUndoChange(const ChCliContext *context, AttribRecord *record, const AttribChange &change) {
     AttribEntry &entry = record->entries[change.attributeId];
-    entry.rank = std::min(AddClamped(entry.rank, -change.rankDelta), kChCliAttribMaxRank);
-    entry.effectiveRank = AddClamped(entry.effectiveRank, -change.rankDelta);
-    record->freePoints = AddClamped(record->freePoints, -change.pointDelta);
+    entry.rank = std::min(AttribAddClamped(entry.rank, -change.rankDelta), kChCliAttribMaxRank);
+    entry.effectiveRank = AttribAddClamped(entry.effectiveRank, -change.rankDelta);
+    record->freePoints = AttribAddClamped(record->freePoints, -change.pointDelta);
     // The rank may have moved: its costs follow it.
-    UpdateValues(record, change.attributeId);
-    PostPoints(context, record);
+    ChCliAttribUpdateValues(record, change.attributeId);
+    AttribPostPoints(context, record);
 }
 
 // Server values of one entry; the pending changes of the attribute are
 // applied again to the entry alone.
-void SetEntry(AttribRecord *record, uint32_t attribute, uint32_t rank, uint32_t effectiveRank) {
+void ChCliAttribSetEntry(AttribRecord *record, uint32_t attribute, uint32_t rank, uint32_t effectiveRank) {
     AttribEntry &entry = record->entries[attribute];
     entry.attributeId = attribute;
     entry.rank = rank;
     entry.effectiveRank = effectiveRank;
     for (AttribChange &change : record->pending)
         if (change.attributeId == attribute)
-            ApplyRank(&entry, &change);
-    UpdateValues(record, attribute);
+            AttribApplyRank(&entry, &change);
+    ChCliAttribUpdateValues(record, attribute);
 }
 
-uint32_t ListFind(const AttribRecord *record, uint32_t attribute) {
+uint32_t AttribListFind(const AttribRecord *record, uint32_t attribute) {
     const uint32_t *end = record->attributes.end();
     const uint32_t *at = std::lower_bound(record->attributes.begin(), end, attribute);
     return uint32_t(at - record->attributes.begin());
 }
 
-bool ListHas(const AttribRecord *record, uint32_t attribute) {
-    const uint32_t at = ListFind(record, attribute);
+bool AttribListHas(const AttribRecord *record, uint32_t attribute) {
+    const uint32_t at = AttribListFind(record, attribute);
     return at < record->attributes.count && record->attributes[at] == attribute;
 }
 
-void ListInsert(AttribRecord *record, uint32_t attribute) {
-    if (ListHas(record, attribute))
+void AttribListInsert(AttribRecord *record, uint32_t attribute) {
+    if (AttribListHas(record, attribute))
         return;
-    *ChCliListInsert(&record->attributes, ListFind(record, attribute)) = attribute;
+    *ChCliListInsert(&record->attributes, AttribListFind(record, attribute)) = attribute;
 }
 
-void SetAndPost(const ChCliContext *context, AttribRecord *record, uint32_t attribute, uint32_t rank,
+void AttribSetAndPost(const ChCliContext *context, AttribRecord *record, uint32_t attribute, uint32_t rank,
                 uint32_t effectiveRank) {
-    ListInsert(record, attribute);
-    SetEntry(record, attribute, rank, effectiveRank);
-    PostEntry(context, record, attribute);
+    AttribListInsert(record, attribute);
+    ChCliAttribSetEntry(record, attribute, rank, effectiveRank);
+    AttribPostEntry(context, record, attribute);
 }
 
-uint32_t ChapterMask(const ChCliContext *context, AgentId agentId) {
+uint32_t AttribChapterMask(const ChCliContext *context, AgentId agentId) {
     if (agentId != ChCliGetControlledAgentId())
         return ~0u;
     return context->attribIo->chapterMask(ChCliProfessionGetFlag(agentId) & 1);
 }
 
-bool ChapterOwned(uint32_t mask, uint32_t profession) {
+bool AttribChapterOwned(uint32_t mask, uint32_t profession) {
     const uint32_t chapter = ConstProfessionGetChapter(profession);
     return chapter < 32 && (mask >> chapter) & 1;
 }
 
 // Adds the attributes of a profession the agent lacks, at rank 0.
-void AddProfessionAttributes(const ChCliContext *context, AttribRecord *record, uint32_t profession,
+void AttribAddProfession(const ChCliContext *context, AttribRecord *record, uint32_t profession,
                              bool primaryOnlyToo) {
     uint32_t cursor = 0;
     for (uint32_t a; (a = ConstAttribNextOfProfession(profession, &cursor)) < kChCliAttribCount;) {
-        if (ListHas(record, a) || (!primaryOnlyToo && ConstAttribIsPrimary(a)))
+        if (AttribListHas(record, a) || (!primaryOnlyToo && ConstAttribIsPrimary(a)))
             continue;
-        SetAndPost(context, record, a, 0, 0);
+        AttribSetAndPost(context, record, a, 0, 0);
     }
 }
 
-void RealSendChange(uint32_t code, AgentId agentId, uint32_t changeId, uint32_t attribute) {
-    if (code == kSendRaise)
+void AttribRealSendChange(uint32_t code, AgentId agentId, uint32_t changeId, uint32_t attribute) {
+    if (code == kAttribSendRaise)
         CharMsgSend15(agentId, changeId, attribute);
     else
         CharMsgSend14(agentId, changeId, attribute);
 }
 
-uint32_t RealChapterMask(uint32_t) {
+uint32_t AttribRealChapterMask(uint32_t) {
     // Until the mission client reports the account's chapters, every chapter
     // counts as owned.
     return ~0u;
 }
 
-const ChCliAttribIo kRealIo = {
-    .chapterMask = RealChapterMask,
-    .sendChange = RealSendChange,
+const ChCliAttribIo kAttribRealIo = {
+    .chapterMask = AttribRealChapterMask,
+    .sendChange = AttribRealSendChange,
     .sendSet = CharMsgSend16,
 };
 
 // Appends a change, applies it, recomputes the entry, announces and sends it.
-void MakeChange(ChCliContext *context, AttribRecord *record, uint32_t code, uint32_t attribute, int32_t rankDelta,
+void AttribMakeChange(ChCliContext *context, AttribRecord *record, uint32_t code, uint32_t attribute, int32_t rankDelta,
                 int32_t pointDelta) {
-    AttribChange change = {NewChangeId(record), attribute, rankDelta, pointDelta};
+    AttribChange change = {AttribNewChangeId(record), attribute, rankDelta, pointDelta};
     ArrayPush(&record->pending, change);
-    ApplyChange(context, record, &ArrayBack(&record->pending));
-    UpdateValues(record, attribute);
-    PostEntry(context, record, attribute);
+    ChCliAttribApplyChange(context, record, &ArrayBack(&record->pending));
+    ChCliAttribUpdateValues(record, attribute);
+    AttribPostEntry(context, record, attribute);
     context->attribIo->sendChange(code, record->agentId, change.changeId, attribute);
 }
 
 }  // namespace
 
 const ChCliAttribIo &ChCliAttribRealIo() {
-    return kRealIo;
+    return kAttribRealIo;
 }
 
 void ChCliRecordFree(ChCliAttribSlot *slot) {
@@ -221,52 +221,52 @@ uint32_t ChCliAttribHasRecord(uint32_t agentId) {
 }
 
 const AttribEntry *ChCliAttribGetEntry(uint32_t agentId, uint32_t attribute) {
-    return &Entry(Record(ChCliGetContext(), agentId), attribute);
+    return &AttribEntryOf(AttribRecordOf(ChCliGetContext(), agentId), attribute);
 }
 
 const AttribEntry *ChCliAttribNext(uint32_t agentId, uint32_t *cursor) {
-    AttribRecord &record = Record(ChCliGetContext(), agentId);
+    AttribRecord &record = AttribRecordOf(ChCliGetContext(), agentId);
     if (*cursor >= record.attributes.count)
         return nullptr;
     return &record.entries[record.attributes[(*cursor)++]];
 }
 
 uint32_t ChCliAttribGetFreePoints(uint32_t agentId) {
-    return Record(ChCliGetContext(), agentId).freePoints;
+    return AttribRecordOf(ChCliGetContext(), agentId).freePoints;
 }
 
 uint32_t ChCliAttribGetSecondPoints(uint32_t agentId) {
-    return Record(ChCliGetContext(), agentId).secondPoints;
+    return AttribRecordOf(ChCliGetContext(), agentId).secondPoints;
 }
 
 void ChCliAttribRaise(uint32_t agentId, uint32_t attribute) {
     ChCliContext *context = ChCliGetContext();
-    AttribRecord &record = Record(context, agentId);
-    const int32_t cost = Entry(record, attribute).nextRankValue;
+    AttribRecord &record = AttribRecordOf(context, agentId);
+    const int32_t cost = AttribEntryOf(record, attribute).nextRankValue;
     if (cost <= 0 || uint32_t(cost) > record.freePoints)  // 0 or -1: cannot rise
         return;
-    MakeChange(context, &record, kSendRaise, attribute, +1, -cost);
+    AttribMakeChange(context, &record, kAttribSendRaise, attribute, +1, -cost);
 }
 
 void ChCliAttribLower(uint32_t agentId, uint32_t attribute) {
     ChCliContext *context = ChCliGetContext();
-    AttribRecord &record = Record(context, agentId);
-    const AttribEntry &entry = Entry(record, attribute);
+    AttribRecord &record = AttribRecordOf(context, agentId);
+    const AttribEntry &entry = AttribEntryOf(record, attribute);
     if (entry.rank == 0)
         return;
-    MakeChange(context, &record, kSendLower, attribute, -1, entry.rankValue);
+    AttribMakeChange(context, &record, kAttribSendLower, attribute, -1, entry.rankValue);
 }
 
 void ChCliAttribSendSet(uint32_t agentId, uint32_t n, const uint32_t *attributes, const uint32_t *ranks) {
     ChCliContext *context = ChCliGetContext();
-    Record(context, agentId);
-    context->attribIo->sendSet(agentId, std::min(n, kSendSetMax), attributes, ranks);
+    AttribRecordOf(context, agentId);
+    context->attribIo->sendSet(agentId, std::min(n, kAttribSendSetMax), attributes, ranks);
 }
 
 void ChCliAttribRetireChange(ChCliContext *context, AttribRecord *record) {
     ASSERTMSG(record->pending.count, "retire without a pending change");
     const AttribChange change = record->pending[0];
-    UndoChange(context, record, change);
+    ChCliAttribUndoChange(context, record, change);
     ChCliListRemove(&record->pending, 0);
     ArrayPush(&record->freeIds, change.changeId);
 }
@@ -287,19 +287,19 @@ AttribRecord *ChCliAttribCreateRecord(ChCliContext *context, AgentId agentId, ui
 void ChCliAttribSetFreePoints(ChCliContext *context, AttribRecord *record, uint32_t freePoints) {
     record->freePoints = freePoints;
     for (AttribChange &change : record->pending)
-        ApplyPoints(record, &change);
-    Post2(context, UI_MSG_ATTRIBUTE_POINTS_CHANGED, record->agentId, freePoints);
+        AttribApplyPoints(record, &change);
+    AttribPost2(context, UI_MSG_ATTRIBUTE_POINTS_CHANGED, record->agentId, freePoints);
 }
 
 void ChCliAttribSetSecondPoints(ChCliContext *context, AttribRecord *record, uint32_t value) {
     record->secondPoints = value;
-    Post2(context, UI_MSG_ATTRIBUTE_SECOND_POINTS_CHANGED, record->agentId, value);
+    AttribPost2(context, UI_MSG_ATTRIBUTE_SECOND_POINTS_CHANGED, record->agentId, value);
 }
 
 void ChCliAttribLoadAll(ChCliContext *context, AttribRecord *record, uint32_t n, const uint32_t *attributes,
                         const uint32_t *ranks, const uint32_t *effectiveRanks) {
     for (const AttribChange &change : record->pending) {
-        UndoChange(context, record, change);
+        ChCliAttribUndoChange(context, record, change);
         ArrayPush(&record->freeIds, change.changeId);
     }
     ArrayTruncate(&record->pending, 0);
@@ -307,7 +307,7 @@ void ChCliAttribLoadAll(ChCliContext *context, AttribRecord *record, uint32_t n,
     ArrayTruncate(&record->attributes, 0);
     for (uint32_t i = 0; i < n; ++i) {
         ASSERT(attributes[i] < kChCliAttribCount && ranks[i] <= kChCliAttribMaxRank);
-        SetAndPost(context, record, attributes[i], ranks[i], effectiveRanks[i]);
+        AttribSetAndPost(context, record, attributes[i], ranks[i], effectiveRanks[i]);
     }
     ChCliAttribRefresh(context, record);
 }
@@ -315,33 +315,41 @@ void ChCliAttribLoadAll(ChCliContext *context, AttribRecord *record, uint32_t n,
 void ChCliAttribLoadOne(ChCliContext *context, AttribRecord *record, uint32_t attribute, uint32_t rank,
                         uint32_t effectiveRank) {
     ASSERT(attribute < kChCliAttribCount && rank <= kChCliAttribMaxRank);
-    SetAndPost(context, record, attribute, rank, effectiveRank);
+    AttribSetAndPost(context, record, attribute, rank, effectiveRank);
     ChCliAttribRefresh(context, record);
 }
 
 void ChCliAttribRefresh(ChCliContext *context, AttribRecord *record) {
     const AgentId agentId = record->agentId;
-    const uint32_t primary = RealProfession(ChCliProfessionGetPrimary(agentId));
-    const uint32_t secondary = RealProfession(ChCliProfessionGetSecondary(agentId));
-    const uint32_t mask = ChapterMask(context, agentId);
+    const uint32_t primary = AttribRealProfession(ChCliProfessionGetPrimary(agentId));
+    const uint32_t secondary = AttribRealProfession(ChCliProfessionGetSecondary(agentId));
+    const uint32_t mask = AttribChapterMask(context, agentId);
     for (uint32_t i = record->attributes.count; i-- > 0;) {
         const uint32_t a = record->attributes[i];
-        const uint32_t p = RealProfession(ConstAttribGetProfession(a));
+        const uint32_t p = AttribRealProfession(ConstAttribGetProfession(a));
         const bool ofProfession = p != 0 && (p == primary || p == secondary) &&
-                                  (p == primary || !ConstAttribIsPrimary(a)) && ChapterOwned(mask, p);
+                                  (p == primary || !ConstAttribIsPrimary(a)) && AttribChapterOwned(mask, p);
         const AttribEntry &entry = record->entries[a];
         if (!ofProfession && entry.rank == 0 && entry.effectiveRank == 0) {
             ChCliListRemove(&record->attributes, i);
-            Post2(context, UI_MSG_ATTRIBUTE_REMOVED, agentId, a);
+            AttribPost2(context, UI_MSG_ATTRIBUTE_REMOVED, agentId, a);
             continue;
         }
         // Whether the rank can rise follows the professions just set.
-        UpdateValues(record, a);
+        ChCliAttribUpdateValues(record, a);
     }
-    if (primary != 0 && ChapterOwned(mask, primary))
-        AddProfessionAttributes(context, record, primary, true);
-    if (secondary != 0 && ChapterOwned(mask, secondary))
-        AddProfessionAttributes(context, record, secondary, false);
+    if (primary != 0 && AttribChapterOwned(mask, primary))
+        AttribAddProfession(context, record, primary, true);
+    if (secondary != 0 && AttribChapterOwned(mask, secondary))
+        AttribAddProfession(context, record, secondary, false);
+}
+
+void ChCliAttribOnProfessions(uint32_t agentId) {
+    ChCliContext *context = ChCliGetContext();
+    if (AttribRecord *record = ChCliAttribFind(context, agentId))
+        ChCliAttribRefresh(context, record);
+    else
+        LogPrintf(2, "ChCliAttribOnProfessions: agent %u has no attribute record, not refreshed", agentId);
 }
 
 void ChCliAttribRemoveAgent(uint32_t agentId) {
@@ -361,14 +369,14 @@ void ChCliAttribReleaseAll(ChCliContext *context) {
 // ---------------------------------------------------------------------------
 namespace {
 
-AttribRecord *HandlerRecord(ChCliContext *context, const char *op, uint32_t agentId) {
+AttribRecord *AttribHandlerRecord(ChCliContext *context, const char *op, uint32_t agentId) {
     AttribRecord *record = ChCliAttribFind(context, agentId);
     if (!record)
         LogPrintf(2, "%s: agent %u has no attribute record, dropped", op, agentId);
     return record;
 }
 
-bool EntryOk(const char *op, uint32_t agentId, uint32_t attribute, uint32_t rank) {
+bool AttribEntryOk(const char *op, uint32_t agentId, uint32_t attribute, uint32_t rank) {
     if (attribute < kChCliAttribCount && rank <= kChCliAttribMaxRank)
         return true;
     LogPrintf(2, "%s: agent %u attribute %u rank %u out of range, entry dropped", op, agentId, attribute, rank);
@@ -379,7 +387,7 @@ bool EntryOk(const char *op, uint32_t agentId, uint32_t attribute, uint32_t rank
 
 void ChCliOnMsg37(uint32_t agentId, uint32_t changeId) {
     ChCliContext *context = ChCliGetContext();
-    AttribRecord *record = HandlerRecord(context, "ChCliOnMsg37", agentId);
+    AttribRecord *record = AttribHandlerRecord(context, "ChCliOnMsg37", agentId);
     if (!record)
         return;
     if (!record->pending.count || record->pending[0].changeId != changeId) {
@@ -401,26 +409,26 @@ void ChCliOnMsg38(uint32_t agentId, uint32_t freePoints, uint32_t secondPoints) 
 
 void ChCliOnMsg39(uint32_t agentId, uint32_t freePoints) {
     ChCliContext *context = ChCliGetContext();
-    if (AttribRecord *record = HandlerRecord(context, "ChCliOnMsg39", agentId))
+    if (AttribRecord *record = AttribHandlerRecord(context, "ChCliOnMsg39", agentId))
         ChCliAttribSetFreePoints(context, record, freePoints);
 }
 
 void ChCliOnMsg3a(uint32_t agentId, uint32_t secondPoints) {
     ChCliContext *context = ChCliGetContext();
-    if (AttribRecord *record = HandlerRecord(context, "ChCliOnMsg3a", agentId))
+    if (AttribRecord *record = AttribHandlerRecord(context, "ChCliOnMsg3a", agentId))
         ChCliAttribSetSecondPoints(context, record, secondPoints);
 }
 
 void ChCliOnMsg3b(uint32_t agentId, uint32_t count, const uint32_t *attributes, const uint32_t *ranks,
                   const uint32_t *effectiveRanks) {
     ChCliContext *context = ChCliGetContext();
-    AttribRecord *record = HandlerRecord(context, "ChCliOnMsg3b", agentId);
+    AttribRecord *record = AttribHandlerRecord(context, "ChCliOnMsg3b", agentId);
     if (!record)
         return;
     uint32_t ids[kChCliAttribCount], r[kChCliAttribCount], e[kChCliAttribCount];
     uint32_t n = 0;
     for (uint32_t i = 0; i < count && n < kChCliAttribCount; ++i) {
-        if (!EntryOk("ChCliOnMsg3b", agentId, attributes[i], ranks[i]))
+        if (!AttribEntryOk("ChCliOnMsg3b", agentId, attributes[i], ranks[i]))
             continue;
         ids[n] = attributes[i], r[n] = ranks[i], e[n] = effectiveRanks[i];
         ++n;
@@ -430,7 +438,7 @@ void ChCliOnMsg3b(uint32_t agentId, uint32_t count, const uint32_t *attributes, 
 
 void ChCliOnMsg3c(uint32_t agentId, uint32_t attribute, uint32_t rank, uint32_t effectiveRank) {
     ChCliContext *context = ChCliGetContext();
-    AttribRecord *record = HandlerRecord(context, "ChCliOnMsg3c", agentId);
-    if (record && EntryOk("ChCliOnMsg3c", agentId, attribute, rank))
+    AttribRecord *record = AttribHandlerRecord(context, "ChCliOnMsg3c", agentId);
+    if (record && AttribEntryOk("ChCliOnMsg3c", agentId, attribute, rank))
         ChCliAttribLoadOne(context, record, attribute, rank, effectiveRank);
 }

@@ -479,6 +479,9 @@ void ChCliAttribLoadOne(ChCliContext *context, AttribRecord *record, uint32_t at
                         uint32_t effectiveRank);
 // The attribute list follows the agent's professions.
 void ChCliAttribRefresh(ChCliContext *context, AttribRecord *record);
+// The agent's professions changed (message 0xb8): its record, which must
+// exist (else the message is logged), is refreshed.
+void ChCliAttribOnProfessions(uint32_t agentId);
 // The agent is gone: its record, if any, is freed.
 void ChCliAttribRemoveAgent(uint32_t agentId);
 // Frees every record and empties the table (context reset and release).

@@ -6,16 +6,16 @@
 
 namespace {
 
-ChCliProfessionRecord *Find(ChCliContext *context, uint32_t agentId, uint32_t *at) {
+ChCliProfessionRecord *ProfessionFind(ChCliContext *context, uint32_t agentId, uint32_t *at) {
     *at = ChCliListLowerBound(&context->professions, agentId);
     if (*at < context->professions.count && context->professions[*at].agentId == agentId)
         return &context->professions[*at];
     return nullptr;
 }
 
-const ChCliProfessionRecord *Find(uint32_t agentId) {
+const ChCliProfessionRecord *ProfessionFind(uint32_t agentId) {
     uint32_t at;
-    return Find(ChCliGetContext(), agentId, &at);
+    return ProfessionFind(ChCliGetContext(), agentId, &at);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ const ChCliProfessionRecord *Find(uint32_t agentId) {
 void ChCliProfessionSet(uint32_t agentId, uint32_t primary, uint32_t secondary, uint32_t flag) {
     ChCliContext *context = ChCliGetContext();
     uint32_t at;
-    ChCliProfessionRecord *record = Find(context, agentId, &at);
+    ChCliProfessionRecord *record = ProfessionFind(context, agentId, &at);
     if (!record) {
         record = ChCliListInsert(&context->professions, at);
         record->agentId = agentId;
@@ -38,7 +38,7 @@ void ChCliProfessionSet(uint32_t agentId, uint32_t primary, uint32_t secondary, 
 void OnProfessionSecondaryBits(uint32_t agentId, uint32_t bits) {
     ChCliContext *context = ChCliGetContext();
     uint32_t at;
-    ChCliProfessionRecord *record = Find(context, agentId, &at);
+    ChCliProfessionRecord *record = ProfessionFind(context, agentId, &at);
     if (!record) {
         LogPrintf(2, "OnProfessionSecondaryBits (agent %d, secondaryBits %d): Agent not found in sort array",
                   int32_t(agentId), int32_t(bits));
@@ -52,32 +52,32 @@ void OnProfessionSecondaryBits(uint32_t agentId, uint32_t bits) {
 void ChCliProfessionRemove(uint32_t agentId) {
     ChCliContext *context = ChCliGetContext();
     uint32_t at;
-    if (Find(context, agentId, &at))
+    if (ProfessionFind(context, agentId, &at))
         ChCliListRemove(&context->professions, at);
 }
 
 uint32_t ChCliProfessionGetPrimary(uint32_t agentId) {
-    const ChCliProfessionRecord *record = Find(agentId);
+    const ChCliProfessionRecord *record = ProfessionFind(agentId);
     return record ? record->primary : kChCliProfessionNone;
 }
 
 uint32_t ChCliProfessionGetSecondary(uint32_t agentId) {
-    const ChCliProfessionRecord *record = Find(agentId);
+    const ChCliProfessionRecord *record = ProfessionFind(agentId);
     return record ? record->secondary : kChCliProfessionNone;
 }
 
 uint32_t ChCliProfessionGetBits(uint32_t agentId) {
-    const ChCliProfessionRecord *record = Find(agentId);
+    const ChCliProfessionRecord *record = ProfessionFind(agentId);
     return record ? record->secondaryBits : 0;
 }
 
 uint32_t ChCliProfessionGetFlag(uint32_t agentId) {
-    const ChCliProfessionRecord *record = Find(agentId);
+    const ChCliProfessionRecord *record = ProfessionFind(agentId);
     return record ? record->flag : 0;
 }
 
 uint32_t ChCliProfessionHas(uint32_t agentId, uint32_t profession) {
-    const ChCliProfessionRecord *record = Find(agentId);
+    const ChCliProfessionRecord *record = ProfessionFind(agentId);
     return record && (record->primary == profession || record->secondary == profession);
 }
 
@@ -92,9 +92,5 @@ void ChCliOnMsgb7(uint32_t agentId, uint32_t bits) {
 
 void ChCliOnMsgb8(uint32_t agentId, uint32_t primary, uint32_t secondary, uint32_t flag) {
     ChCliProfessionSet(agentId, primary, secondary, flag != 0);
-    ChCliContext *context = ChCliGetContext();
-    if (AttribRecord *record = ChCliAttribFind(context, agentId))
-        ChCliAttribRefresh(context, record);
-    else
-        LogPrintf(2, "ChCliOnMsgb8: agent %u has no attribute record, attributes not refreshed", agentId);
+    ChCliAttribOnProfessions(agentId);
 }

@@ -297,7 +297,7 @@ TEST(ChCliAttrib, BrokenServerMessagesAreLoggedAndDropped) {
         {"one without a record", [] { ChCliOnMsg3c(6, 17, 1, 1); }, "ChCliOnMsg3c: agent 6"},
         {"attribute 60", [] { ChCliOnMsg3c(kAgent, 60, 1, 1); }, "ChCliOnMsg3c: agent 5 attribute 60 rank 1"},
         {"rank 13", [] { ChCliOnMsg3c(kAgent, 17, 13, 13); }, "ChCliOnMsg3c: agent 5 attribute 17 rank 13"},
-        {"refresh without a record", [] { ChCliOnMsgb8(6, 1, 2, 0); }, "ChCliOnMsgb8: agent 6"},
+        {"refresh without a record", [] { ChCliOnMsgb8(6, 1, 2, 0); }, "ChCliAttribOnProfessions: agent 6"},
     };
     for (const Case &c : cases) {
         LogCapture log;
