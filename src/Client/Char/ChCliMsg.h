@@ -3,8 +3,8 @@
 // the first code's name). Every field is outside input: a handler checks
 // what its operations require, and a message that breaks it is logged at
 // level 2 with the handler's name and the values, then dropped; the
-// connection stays. Only the character client and its tests include this
-// header.
+// connection stays. Only the character client, its tests and its
+// benchmark include this header.
 #pragma once
 
 #include <cstdint>

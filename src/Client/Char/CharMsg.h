@@ -122,6 +122,17 @@ constexpr uint32_t CharMsgRecordBytes(const MsgFieldDesc *desc, uint32_t count) 
     return bytes;
 }
 
+// The largest record of a table's layouts.
+template <uint32_t N>
+constexpr uint32_t CharMsgLargestRecord(const MsgLayout (&table)[N]) {
+    uint32_t largest = 0;
+    for (const MsgLayout &l : table) {
+        const uint32_t bytes = CharMsgRecordBytes(l.desc, l.count);
+        largest = bytes > largest ? bytes : largest;
+    }
+    return largest;
+}
+
 // ---------------------------------------------------------------------------
 // The record view a stub reads with: fields in layout order. The layer has
 // checked every bound of the layout before the stub runs, so the view only

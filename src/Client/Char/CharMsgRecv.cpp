@@ -242,7 +242,7 @@ static_assert(CharMsgFixedBytes(kCharRecva0) == CharMsgFixedBytes(kCharRecva3) &
     CHAR_RECV(code, (CharMsgStub<kCharRecv##code, uint32_t(std::size(kCharRecv##code)), handler>))
 // In the order the server's table lists them (0xcd between 0x6f and 0x70);
 // the layer indexes them by code.
-const MsgLayout kCharRecvTable[] = {
+constexpr MsgLayout kCharRecvTable[] = {
     CHAR_PLAIN(31, ChCliOnMsg31),
     CHAR_PLAIN(32, ChCliOnMsg32),
     CHAR_PLAIN(33, ChCliOnMsg33),
@@ -449,6 +449,7 @@ const MsgLayout kCharRecvTable[] = {
 #undef CHAR_PLAIN
 #undef CHAR_RECV
 static_assert(std::size(kCharRecvTable) == kCharMsgRecvCount);
+static_assert(CharMsgLargestRecord(kCharRecvTable) <= 8192, "a record the message layer takes");
 
 }  // namespace
 

@@ -234,7 +234,7 @@ namespace {
 #define CHAR_SEND(code) \
     { kCharSend##code, uint32_t(std::size(kCharSend##code)), nullptr }
 // Ten of these layouts have no send operation; the server knows them all.
-const MsgLayout kCharSendTable[] = {
+constexpr MsgLayout kCharSendTable[] = {
     CHAR_SEND(14),  CHAR_SEND(15), CHAR_SEND(16),  CHAR_SEND(18),  CHAR_SEND(19),  CHAR_SEND(20),  CHAR_SEND(22),
     CHAR_SEND(23),  CHAR_SEND(24), CHAR_SEND(25),  CHAR_SEND(27),  CHAR_SEND(28),  CHAR_SEND(30),  CHAR_SEND(31),
     CHAR_SEND(32),  CHAR_SEND(33), CHAR_SEND(35),  CHAR_SEND(36),  CHAR_SEND(37),  CHAR_SEND(38),  CHAR_SEND(39),
@@ -251,6 +251,7 @@ const MsgLayout kCharSendTable[] = {
 };
 #undef CHAR_SEND
 static_assert(std::size(kCharSendTable) == kCharMsgSendCount);
+static_assert(CharMsgLargestRecord(kCharSendTable) == 264, "send records live on the stack");
 
 }  // namespace
 
