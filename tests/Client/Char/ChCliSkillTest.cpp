@@ -219,6 +219,23 @@ TEST(SkillBar, ShowingAChargeAfterTheBarWentDoesNothing) {
     EXPECT_EQ(scope.context->skillChargeQueue.count, 0u);
 }
 
+// The program's avatar layer has no action list yet: a gain is shown at once.
+TEST(SkillBar, TheAvatarLayerShowsAGainAtOnce) {
+    ChTableScope scope;
+    ChCliSkillWorld world = ChCliSkillRealWorld();
+    world.chargeCapacity = ChTestCapacity;
+    world.preloadEffects = [](uint32_t) {};
+    scope.context->skillWorld = &world;
+    LoadBar(kOwn, {100}, {0}, 1);
+    ChCliOnMsgd0(kOwn, 10);
+    EXPECT_EQ(ChCliSkillBarGetShownCharge(kOwn, 0), 10u);
+    EXPECT_EQ(scope.context->skillChargeQueue.count, 0u);
+    uint32_t count = 0;
+    const AvCallForTest *calls = AvCallsForTest(&count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(calls[0].op, "AvQueueCallback");
+}
+
 TEST(SkillKnowledge, CopiesAndTheLearnedSet) {
     ChTableScope scope;
     ChCliOnMsgdd(7, 1);
