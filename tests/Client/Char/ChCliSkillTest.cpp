@@ -9,9 +9,7 @@
 #include <string>
 
 #include "ChCliTableScope.h"
-#include "Client/Char/ChCliApi.h"
 #include "GamePeerCharTable.h"
-#include "Net/Msg/MsgPriv.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -450,16 +448,7 @@ int DeliverSkillRecords(const std::vector<GamePeerRecord> &records) {
         EXPECT_FALSE(one.empty()) << why;
         wire.insert(wire.end(), one.begin(), one.end());
     }
-    CharMsgRegisterChannel();
-    const uint8_t seed[20] = {9};
-    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
-    uint8_t reply[22] = {1, 22};
-    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
-    conn->reader.next = wire.data();
-    conn->reader.end = wire.data() + wire.size();
-    const int ok = MsgConnDecode(conn, nullptr);
-    MsgConnDestroy(conn, 0, 0);
-    return ok;
+    return ChCliDeliverWire(wire);
 }
 
 GamePeerRecord SkillRec(std::initializer_list<uint32_t> words) {
