@@ -142,7 +142,6 @@ CH_CLI_MSG_PENDING(54, "0x54", (uint32_t value, const char16_t *text), value, te
 CH_CLI_MSG_PENDING(57, "0x57", (uint32_t value, uint32_t count, const uint32_t *elements), value, count, elements)
 CH_CLI_MSG_PENDING(58, "0x58", (uint32_t value, const char16_t *text), value, text)
 CH_CLI_MSG_PENDING(5a, "0x5a", (uint32_t value), value)
-CH_CLI_MSG_PENDING(5b, "0x5b", (uint32_t value), value)
 CH_CLI_MSG_PENDING(5c, "0x5c", (uint32_t id1, uint32_t id2, uint32_t value), id1, id2, value)
 CH_CLI_MSG_PENDING(66, "0x66", (uint32_t id, const AgentPosition *point), id, point)
 CH_CLI_MSG_PENDING(67, "0x67", (const AgentPosition *point), point)
@@ -364,4 +363,9 @@ void ChCliOnMsg60(uint32_t byte, const char16_t *text1, const char16_t *text2) {
 void ChCliOnMsg61(uint32_t number, uint32_t byte) {
     if (ChCliMsgTakeChatLine())
         ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
+}
+
+// The context's mode word (bit 1: the skill bar may be edited anywhere).
+void ChCliOnMsg5b(uint32_t value) {
+    ChCliGetContext()->modeWord = value;
 }
