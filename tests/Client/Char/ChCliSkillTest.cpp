@@ -347,7 +347,7 @@ TEST(SkillBar, WindowCommandsSendAndChangeTheBar) {
     ChCliSkillBarSetAll(kOwn, 9, ids);
     t.instanceType = 1;
     ChCliSkillBarSetSlot(kOwn, 0, 1, 0);
-    scope.context->modeWord = kChModeWordBarEdit;
+    ChCliOnMsg5b(kChModeWordBarEdit);  // the server allows edits anywhere
     ChCliSkillBarSetSlot(kOwn, 0, 300, 4);
     EXPECT_EQ(t.sent, (std::vector<ChSent>{{98, {kOwn, 7, 300, 0}},
                                            {99, {kOwn, 5, 6, 5, 5, 7, 6, 8, 9}},
