@@ -9,9 +9,7 @@
 #include <string>
 
 #include "ChCliTableScope.h"
-#include "Client/Char/ChCliApi.h"
 #include "GamePeerCharTable.h"
-#include "Net/Msg/MsgPriv.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -219,6 +217,23 @@ TEST(SkillBar, ShowingAChargeAfterTheBarWentDoesNothing) {
     EXPECT_EQ(scope.context->skillChargeQueue.count, 0u);
 }
 
+// The program's avatar layer has no action list yet: a gain is shown at once.
+TEST(SkillBar, TheAvatarLayerShowsAGainAtOnce) {
+    ChTableScope scope;
+    ChCliSkillWorld world = ChCliSkillRealWorld();
+    world.chargeCapacity = ChTestCapacity;
+    world.preloadEffects = [](uint32_t) {};
+    scope.context->skillWorld = &world;
+    LoadBar(kOwn, {100}, {0}, 1);
+    ChCliOnMsgd0(kOwn, 10);
+    EXPECT_EQ(ChCliSkillBarGetShownCharge(kOwn, 0), 10u);
+    EXPECT_EQ(scope.context->skillChargeQueue.count, 0u);
+    uint32_t count = 0;
+    const AvCallForTest *calls = AvCallsForTest(&count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(calls[0].op, "AvQueueCallback");
+}
+
 TEST(SkillKnowledge, CopiesAndTheLearnedSet) {
     ChTableScope scope;
     ChCliOnMsgdd(7, 1);
@@ -332,7 +347,7 @@ TEST(SkillBar, WindowCommandsSendAndChangeTheBar) {
     ChCliSkillBarSetAll(kOwn, 9, ids);
     t.instanceType = 1;
     ChCliSkillBarSetSlot(kOwn, 0, 1, 0);
-    scope.context->modeWord = kChModeWordBarEdit;
+    ChCliOnMsg5b(kChModeWordBarEdit);  // the server allows edits anywhere
     ChCliSkillBarSetSlot(kOwn, 0, 300, 4);
     EXPECT_EQ(t.sent, (std::vector<ChSent>{{98, {kOwn, 7, 300, 0}},
                                            {99, {kOwn, 5, 6, 5, 5, 7, 6, 8, 9}},
@@ -433,16 +448,7 @@ int DeliverSkillRecords(const std::vector<GamePeerRecord> &records) {
         EXPECT_FALSE(one.empty()) << why;
         wire.insert(wire.end(), one.begin(), one.end());
     }
-    CharMsgRegisterChannel();
-    const uint8_t seed[20] = {9};
-    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
-    uint8_t reply[22] = {1, 22};
-    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
-    conn->reader.next = wire.data();
-    conn->reader.end = wire.data() + wire.size();
-    const int ok = MsgConnDecode(conn, nullptr);
-    MsgConnDestroy(conn, 0, 0);
-    return ok;
+    return ChCliDeliverWire(wire);
 }
 
 GamePeerRecord SkillRec(std::initializer_list<uint32_t> words) {

@@ -12,6 +12,8 @@
 #include "ChCliFakeWorld.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
+#include "Client/Char/CharMsg.h"
+#include "Net/Msg/MsgPriv.h"
 
 struct ChUiMsg {
     uint32_t code;
@@ -30,6 +32,21 @@ inline uint32_t ChBits(float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
+}
+
+// The message layer decodes the server's bytes with the character unit's
+// layouts and runs their stubs on this thread. 1 while the connection stays.
+inline int ChCliDeliverWire(const std::vector<uint8_t> &wire) {
+    CharMsgRegisterChannel();
+    const uint8_t seed[20] = {9};
+    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
+    uint8_t reply[22] = {1, 22};
+    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
+    conn->reader.next = wire.data();
+    conn->reader.end = wire.data() + wire.size();
+    const int ok = MsgConnDecode(conn, nullptr);
+    MsgConnDestroy(conn, 0, 0);
+    return ok;
 }
 
 struct ChSent {
