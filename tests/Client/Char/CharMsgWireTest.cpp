@@ -14,12 +14,12 @@
 
 #include "Base/exe/ExeApi.h"
 #include "ChCliFakeWorld.h"
+#include "ChCliTableScope.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
 #include "GamePeerCharTable.h"
 #include "MsgPeer.h"
-#include "Net/Msg/MsgPriv.h"
 #include "Platform/PlatApi.h"
 #include "TestSupport/TestSupport.h"
 #include "Text/TextApi.h"
@@ -123,21 +123,6 @@ WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
         }
     }
     return b;
-}
-
-// The message layer decodes the server's bytes with the unit's layouts and
-// runs the stubs on this thread. 1 while the connection stays.
-int WireDeliver(const std::vector<uint8_t> &wire) {
-    CharMsgRegisterChannel();
-    const uint8_t seed[20] = {7};
-    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
-    uint8_t reply[22] = {1, 22};
-    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
-    conn->reader.next = wire.data();
-    conn->reader.end = wire.data() + wire.size();
-    const int ok = MsgConnDecode(conn, nullptr);
-    MsgConnDestroy(conn, 0, 0);
-    return ok;
 }
 
 std::string WireHandlerOf(uint32_t code) {
@@ -246,7 +231,7 @@ TEST_F(CharMsgWire, EveryServerMessageReachesItsHandlerInItsShape) {
         ChCliScope scope;
         LogCapture log;
         g_wireCalls.clear();
-        EXPECT_EQ(WireDeliver(wire), 1) << "the unit's layout reads what the server wrote";
+        EXPECT_EQ(ChCliDeliverWire(wire), 1) << "the unit's layout reads what the server wrote";
         const std::string lines = log.Take();
         const std::string handler = WireHandlerOf(e.code);
         if (e.code >= 0x5e && e.code <= 0x61) {
@@ -323,7 +308,7 @@ TEST_F(CharMsgWire, ChatLinesAreReleasedOnlyAsCodedText) {
         wire.insert(wire.end(), release.begin(), release.end());
         LogCapture log;
         g_wireCalls.clear();
-        ASSERT_EQ(WireDeliver(wire), 1);
+        ASSERT_EQ(ChCliDeliverWire(wire), 1);
         const std::string lines = log.Take();
         const std::string invalid = "Invalid coded string received from server";
         const size_t first = lines.find(invalid);
