@@ -17,6 +17,11 @@ void AvCharEffect8(uint32_t agentId, uint32_t relation);
 // The agent the avatar layer follows as the player's.
 void AvSetPlayerAgent(uint32_t agentId);
 uint32_t AvIsCinematicRunning();
+// The attack timing of a character's avatar (both non-zero).
+void AvCharSetAttackTiming(uint32_t agentId, uint32_t duration, uint32_t speed);
+// Calls function when the avatar layer's action list reaches it: at once
+// while the list is empty or not in use.
+void AvQueueCallback(void (*function)());
 
 #if VD_TEST_BUILD
 // One recorded call: the operation's name and its arguments (unused ones 0).

@@ -49,6 +49,16 @@ uint32_t AvIsCinematicRunning() {
     return 0;
 }
 
+void AvCharSetAttackTiming(uint32_t agentId, uint32_t duration, uint32_t speed) {
+    Record("AvCharSetAttackTiming", agentId, duration, speed);
+}
+
+void AvQueueCallback(void (*function)()) {
+    // No action list yet: the call is due at once.
+    Record("AvQueueCallback");
+    function();
+}
+
 #if VD_TEST_BUILD
 const AvCallForTest *AvCallsForTest(uint32_t *count) {
     *count = Calls().count;

@@ -7,6 +7,10 @@
 // CharData.h on any thread).
 #pragma once
 
+#include "Client/Char/ChCliAttrib.h"
+#include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliSkill.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/Char/CharPool.h"

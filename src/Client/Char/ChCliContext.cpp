@@ -36,7 +36,10 @@ void DeleteCharacter(ChCliContext *context, ChCliCharacter *character) {
 
 }  // namespace
 
-ChCliContext::ChCliContext() : world(&ChCliRealWorld()), morale(offsetof(ChCliMoraleEntry, link), kMoraleBuckets) {}
+ChCliContext::ChCliContext()
+    : world(&ChCliRealWorld()),
+      morale(offsetof(ChCliMoraleEntry, link), kMoraleBuckets),
+      skillWorld(&ChCliSkillRealWorld()) {}
 
 ChCliContext::~ChCliContext() {
     ChCliContextRelease(this);
@@ -88,6 +91,14 @@ void ChCliContextDestroy(void *value) {
 
 void ChCliContextRelease(ChCliContext *context) {
     // Reverse member order.
+    ArrayDestroy(&context->chatLine);
+    ChCliSkillKnowledgeRelease(context);
+    ChCliSkillBarReleaseAll(context);
+    ArrayDestroy(&context->skillChargeQueue);
+    ChCliPetRelease(context);
+    ChCliBuffReleaseAll(context);
+    ChCliListClear(&context->professions);
+    ChCliAttribReleaseAll(context);
     ChCliListClear(&context->players);
     ChCliListClear(&context->npcs);
     ChCliListClear(&context->names);

@@ -15,6 +15,10 @@
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
+#include "Client/Char/ChCliAttrib.h"
+#include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliSkill.h"
 #include "Client/Char/CharPool.h"
 #include "Engine/Agent/AgApi.h"
 
@@ -106,6 +110,58 @@ struct ChCliBlockEntry {
 };
 
 // ---------------------------------------------------------------------------
+// Attributes and professions
+// ---------------------------------------------------------------------------
+// A change the player made that the server has not retired yet: its deltas
+// as applied (clamped).
+struct AttribChange {
+    uint32_t changeId;
+    uint32_t attributeId;
+    int32_t rankDelta;   // +1 or -1, clamped
+    int32_t pointDelta;  // clamped
+};
+
+// The attributes of one agent, from message 0x38 until the agent goes.
+struct AttribRecord {
+    AgentId agentId = 0;
+    AttribEntry entries[kChCliAttribCount] = {};  // by attribute id
+    CArray<AttribChange> pending{4};              // in the order they were made
+    CArray<uint32_t> freeIds{4};                  // given back by retires, reused last in first out
+    uint32_t nextChangeId = 0;
+    CArray<uint32_t> attributes{8};               // the ids the agent has, ascending
+    uint32_t freePoints = 0;                      // never negative
+    uint32_t secondPoints = 0;
+};
+
+// An element of the attribute table (sorted by agent id); owns the record.
+struct ChCliAttribSlot {
+    AgentId agentId;
+    AttribRecord *record;
+};
+
+// An element of the profession table (sorted by agent id).
+struct ChCliProfessionRecord {
+    AgentId agentId;
+    uint32_t primary;
+    uint32_t secondary;
+    uint32_t secondaryBits;  // 0 when the record is made
+    uint32_t flag;           // 0 or 1
+};
+
+// What attributes use of the mission client and the game connection; the
+// context holds the real table, tests put their own.
+struct ChCliAttribIo {
+    // The chapters the account owns, one bit each (variant 1: the second
+    // mask, for a character whose profession flag is set).
+    uint32_t (*chapterMask)(uint32_t variant);
+    // Client message 14 (lower) or 15 (raise) {agent, change id, attribute}.
+    void (*sendChange)(uint32_t code, AgentId agentId, uint32_t changeId, uint32_t attribute);
+    // Client message 16 {agent, n ids, n ranks}; n at most 16.
+    void (*sendSet)(AgentId agentId, uint32_t n, const uint32_t *attributes, const uint32_t *ranks);
+};
+const ChCliAttribIo &ChCliAttribRealIo();
+
+// ---------------------------------------------------------------------------
 // List operations shared by the context's tables: one code for every list,
 // whatever its record. A record's owned blocks (names, nested lists) are
 // freed by ChCliRecordFree; plain records own nothing.
@@ -114,6 +170,7 @@ void ChCliRecordFree(PlayerRecord *record);
 void ChCliRecordFree(ChCliNpcRecord *record);
 void ChCliRecordFree(ChCliNameRecord *record);
 void ChCliRecordFree(ChCliBlockEntry *record);
+void ChCliRecordFree(ChCliAttribSlot *record);
 template <typename T>
 void ChCliRecordFree(T *) {}
 
@@ -319,6 +376,23 @@ struct ChCliContext {
     CArray<ChCliNameRecord> names{4};         // by agent id
     CArray<ChCliNpcRecord> npcs{5};           // by NPC number
     CArray<PlayerRecord> players{3};          // by player number
+    CArray<ChCliAttribSlot> attributes{4};    // sorted by agent id
+    CArray<ChCliProfessionRecord> professions{4};  // sorted by agent id
+    const ChCliAttribIo *attribIo = &ChCliAttribRealIo();
+
+    // Buffs, pets, skill bars and learned skills (ChCliBuff.h, ChCliPet.h,
+    // ChCliSkill.h) and the seam they reach other modules through.
+    const ChCliSkillWorld *skillWorld;
+    CArray<BuffState> buffs{kChBuffTableStep};   // sorted by agent id
+    CArray<PetRecord> pets{kChPetTableStep};     // sorted by agent id
+    CArray<uint32_t> skillChargeQueue{kChChargeQueueStep};
+    CArray<SkillBarRecord> skillBars{4};         // sorted by agent id
+    SkillKnowledge skillKnowledge;
+    uint32_t modeWord = 0;                       // bit 1: the skill bar may be edited anywhere
+
+    // The chat line collected from text fragments, terminator included
+    // (count 0: empty).
+    CArray<char16_t> chatLine{128};
 };
 
 // The current context (slot 11); fatal when there is none.
@@ -384,6 +458,41 @@ void ChCliCharacterOnValue(ChCliCharacter *character, uint32_t kind, uint32_t va
 // REQUIRES: slot < 9.
 void ChCliCharacterSetEquipment(ChCliCharacter *character, uint32_t slot, uint32_t item);
 void ChCliCharacterSetAgentFlags(ChCliCharacter *character, uint32_t flags);
+
+// ---------------------------------------------------------------------------
+// Attribute and profession updates from server messages (the handlers check
+// the fields first) and their release
+// ---------------------------------------------------------------------------
+// The agent's attribute record, or null.
+AttribRecord *ChCliAttribFind(ChCliContext *context, AgentId agentId);
+// The server retires the oldest pending change: its deltas are taken back.
+void ChCliAttribRetireChange(ChCliContext *context, AttribRecord *record);
+// Inserts a new record. REQUIRES: the agent has none.
+AttribRecord *ChCliAttribCreateRecord(ChCliContext *context, AgentId agentId, uint32_t freePoints,
+                                      uint32_t secondPoints);
+void ChCliAttribSetFreePoints(ChCliContext *context, AttribRecord *record, uint32_t freePoints);
+void ChCliAttribSetSecondPoints(ChCliContext *context, AttribRecord *record, uint32_t value);
+// Server values of attributes; REQUIRES: attribute <= 50, rank <= 12.
+void ChCliAttribLoadAll(ChCliContext *context, AttribRecord *record, uint32_t n, const uint32_t *attributes,
+                        const uint32_t *ranks, const uint32_t *effectiveRanks);
+void ChCliAttribLoadOne(ChCliContext *context, AttribRecord *record, uint32_t attribute, uint32_t rank,
+                        uint32_t effectiveRank);
+// The attribute list follows the agent's professions.
+void ChCliAttribRefresh(ChCliContext *context, AttribRecord *record);
+// The agent's professions changed (message 0xb8): its record, which must
+// exist (else the message is logged), is refreshed.
+void ChCliAttribOnProfessions(uint32_t agentId);
+// The agent is gone: its record, if any, is freed.
+void ChCliAttribRemoveAgent(uint32_t agentId);
+// Frees every record and empties the table (context reset and release).
+void ChCliAttribReleaseAll(ChCliContext *context);
+
+// Finds or inserts the agent's profession record, sets it and announces it.
+void ChCliProfessionSet(uint32_t agentId, uint32_t primary, uint32_t secondary, uint32_t flag);
+// Sets the secondary bits of a record; an agent without one is logged.
+void OnProfessionSecondaryBits(uint32_t agentId, uint32_t bits);
+// Removes the agent's record, if any, keeping the table sorted.
+void ChCliProfessionRemove(uint32_t agentId);
 
 // UI messages of this module.
 inline constexpr uint32_t UI_MSG_AGENT_INIT_REPORTING = 0x10000013;
