@@ -859,15 +859,24 @@ void ChCliOnMsgdc(uint32_t count, const uint32_t *words) {
     ChCliSkillKnowledgeSetAll(count, words);
 }
 
+// Copies are numbered in the low 16 bits of a pending use's key, and a
+// forget posts one message a copy: a count past that range is no count a
+// server can mean, and would hold the client in the forget's loop.
+constexpr uint32_t kMaxSkillCopies = 65536;
+
 void ChCliOnMsgdd(uint32_t skill, uint32_t copies) {
-    if (copies == 0) {
-        LogPrintf(2, "ChCliOnMsgdd: skill %u learned without copies dropped", skill);
+    if (copies == 0 || copies > kMaxSkillCopies) {
+        LogPrintf(2, "ChCliOnMsgdd: skill %u learned with %u copies dropped", skill, copies);
         return;
     }
     ChCliSkillKnowledgeLearn(skill, copies);
 }
 
 void ChCliOnMsgde(uint32_t skill, uint32_t copies) {
+    if (copies > kMaxSkillCopies) {
+        LogPrintf(2, "ChCliOnMsgde: skill %u with %u copies dropped", skill, copies);
+        return;
+    }
     ChCliSkillKnowledgeSetCopies(skill, copies);
 }
 

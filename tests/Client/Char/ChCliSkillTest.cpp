@@ -376,6 +376,8 @@ TEST(SkillBar, HostileFieldsAreDropped) {
         {"a charge set of no skill", [] { ChCliOnMsgd2(kOwn, 0, 0, 40); }, "ChCliOnMsgd2"},
         {"a charge spend of no skill", [] { ChCliOnMsgd3(kOwn, 0, 0); }, "ChCliOnMsgd3"},
         {"a learn without copies", [] { ChCliOnMsgdd(5, 0); }, "ChCliOnMsgdd"},
+        {"a learn of 2^31 copies", [] { ChCliOnMsgdd(5, 0x80000000u); }, "ChCliOnMsgdd"},
+        {"a copy count of 65537", [] { ChCliOnMsgde(5, 65537); }, "ChCliOnMsgde"},
         {"an attack timing of 0", [] { ChCliOnMsg36(kOwn, 0, 3); }, "ChCliOnMsg36"},
         {"updates of an agent without a bar", [] { ChCliOnMsg69(55); ChCliOnMsgd1(55); ChCliOnMsge3(55, 1, 0); },
          nullptr},

@@ -478,6 +478,8 @@ std::vector<WireSendRow> WireScalarSends() {
 }
 
 TEST(CharMsgWireSend, EverySendIsTheRecordTheServerReads) {
+    // The client's connection encodes through the registered send table.
+    CharMsgRegisterChannel();
     const AgentPosition point{1.5f, -2.25f, 0x10003u, 99};
     const float vector[2] = {0.5f, -0.5f};
     const std::vector<uint32_t> twelve = WireSeq(12, 100), seventeen = WireSeq(17, 200);
