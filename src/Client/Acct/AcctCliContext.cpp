@@ -1,0 +1,237 @@
+// The account client's context in slot 10: its creation and release, the
+// feature list, the promotion queue with its countdown warnings, the text
+// message and the game end.
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "Client/Acct/AcctCliApi.h"
+#include "Client/Acct/AcctCliInt.h"
+#include "Engine/Frame/FrApi.h"
+
+namespace {
+
+// Grow hints of the two lists.
+constexpr uint32_t kFeatureStep = 21;
+constexpr uint32_t kPromotionStep = 12;
+
+#if VD_TEST_BUILD
+void (*g_acctUiSink)(uint32_t, uintptr_t) = nullptr;
+#endif
+
+// The first record whose id is not less than id.
+uint32_t FeatureLowerBound(const CArray<AcctCliFeature> &features, int32_t id) {
+    uint32_t low = 0, high = features.count;
+    while (low < high) {
+        const uint32_t mid = low + (high - low) / 2;
+        if (features.data[mid].id < id)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+const AcctCliFeature *FeatureFind(int32_t id) {
+    const CArray<AcctCliFeature> &features = AcctCliGetContext()->features;
+    const uint32_t at = FeatureLowerBound(features, id);
+    return at < features.count && features.data[at].id == id ? &features.data[at] : nullptr;
+}
+
+// The promotion's index, or the list's count when there is none.
+uint32_t PromotionFind(const CArray<AcctCliPromotion> &promotions, int32_t id) {
+    uint32_t i = 0;
+    while (i < promotions.count && promotions.data[i].id != id)
+        ++i;
+    return i;
+}
+
+// Durations come from the server: a sum past the 32-bit clock stays at its
+// end instead of wrapping to a time already past.
+uint32_t AddSeconds(uint32_t now, uint32_t seconds) {
+    const uint64_t sum = uint64_t(now) + seconds;
+    return sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(sum);
+}
+
+uint32_t SecondsUntil(uint32_t time, uint32_t now) {
+    return time > now ? time - now : 0;
+}
+
+// Only the first record counts down; the others wait with their whole
+// duration, cut short by their deadline.
+uint32_t PromotionRemaining(const AcctCliPromotion &p, bool first, uint32_t now) {
+    if (first)
+        return SecondsUntil(p.end < p.deadline ? p.end : p.deadline, now);
+    const uint32_t left = SecondsUntil(p.deadline, now);
+    return p.duration < left ? p.duration : left;
+}
+
+void PostPromotion(int32_t id, uint32_t seconds, uint32_t toDeadline, uint32_t deadline) {
+    const uint32_t data[4] = {uint32_t(id), seconds, toDeadline, deadline};
+    AcctCliPostUi(UI_MSG_PROMOTION, reinterpret_cast<uintptr_t>(data));
+}
+
+}  // namespace
+
+AcctCliContext::AcctCliContext() : features(kFeatureStep), promotions(kPromotionStep) {
+    AcctCliUnlockInit(&unlock);
+}
+
+AcctCliContext::~AcctCliContext() {
+    AcctCliUnlockReset(&unlock);
+}
+
+void AcctCliModuleRegister() {
+    // Start-up runs on one thread, before the first context is made.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    PropRegisterCreate(kAcctCliPropSlot, AcctCliContextCreate);
+    PropRegisterDestroy(kAcctCliPropSlot, AcctCliContextDestroy);
+}
+
+void *AcctCliContextCreate() {
+    return new AcctCliContext;
+}
+
+void AcctCliContextDestroy(void *context) {
+    delete static_cast<AcctCliContext *>(context);
+}
+
+AcctCliContext *AcctCliGetContext() {
+    auto *context = static_cast<AcctCliContext *>(PropGet(kAcctCliPropSlot));
+    ASSERTMSG(context, "account client used without its context");
+    return context;
+}
+
+void AcctCliPostUi(uint32_t code, uintptr_t data) {
+#if VD_TEST_BUILD
+    if (g_acctUiSink) {
+        g_acctUiSink(code, data);
+        return;
+    }
+#endif
+    FrSendUiMsg(code, data, nullptr);
+}
+
+#if VD_TEST_BUILD
+void AcctCliSetUiSinkForTest(void (*sink)(uint32_t code, uintptr_t data)) {
+    g_acctUiSink = sink;
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Queries and the game's start and end
+// ---------------------------------------------------------------------------
+void AcctCliGameStart() {}
+
+void AcctCliGameEnd() {
+    AcctCliContext *context = AcctCliGetContext();
+    ArrayTruncate(&context->features, 0);
+    AcctCliUnlockDropPending(&context->unlock);
+    ArrayTruncate(&context->promotions, 0);
+}
+
+uint32_t AcctCliGetFeatureQuantity(int32_t featureId) {
+    const AcctCliFeature *feature = FeatureFind(featureId);
+    return feature ? feature->quantity : 0;
+}
+
+uint32_t AcctCliGetFeatureAvailable(int32_t featureId) {
+    const AcctCliFeature *feature = FeatureFind(featureId);
+    return feature && feature->used < feature->quantity ? feature->quantity - feature->used : 0;
+}
+
+int32_t AcctCliGetPromotionId() {
+    const CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
+    return promotions.count ? promotions.data[0].id : kAcctCliNoPromotion;
+}
+
+// ---------------------------------------------------------------------------
+// Messages 16 and 20 to 23
+// ---------------------------------------------------------------------------
+void AcctCliRecvFeature(uint32_t featureId, uint32_t quantity, uint32_t used) {
+    CArray<AcctCliFeature> &features = AcctCliGetContext()->features;
+    const int32_t id = int32_t(featureId);
+    const uint32_t at = FeatureLowerBound(features, id);
+    if (at == features.count || features.data[at].id != id) {
+        ArrayGrow(&features, features.count + 1, features.count + 1);
+        ArrayMoveElements(&features, at + 1, at, features.count - 1 - at);
+        features.data[at].id = id;
+    }
+    features.data[at].quantity = quantity;
+    features.data[at].used = used;
+    const uint32_t data[3] = {featureId, quantity, used};
+    AcctCliPostUi(UI_MSG_ACCOUNT_FEATURE, reinterpret_cast<uintptr_t>(data));
+}
+
+void AcctCliRecvPromotionStart(uint32_t promotionId, uint32_t duration, uint32_t toDeadline) {
+    CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
+    const int32_t id = int32_t(promotionId);
+    const uint32_t at = PromotionFind(promotions, id);
+    if (at == promotions.count)
+        ArrayPush(&promotions, AcctCliPromotion{});
+    AcctCliPromotion &p = promotions[at];
+    const uint32_t now = TimeGetSeconds();
+    p.id = id;
+    p.duration = duration;
+    p.warnings = 0;
+    p.end = AddSeconds(now, duration);
+    p.deadline = AddSeconds(now, toDeadline);
+    const uint32_t left = PromotionRemaining(p, at == 0, now);
+    // Thresholds already passed at the start are not announced later.
+    for (uint32_t i = 0; i < kAcctCliPromotionWarningCount && left < kAcctCliPromotionWarnings[i]; ++i)
+        p.warnings |= 1u << i;
+    if (at == 0)
+        PostPromotion(id, left, toDeadline, p.deadline);
+}
+
+void AcctCliRecvPromotionEnd(uint32_t promotionId) {
+    CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
+    const int32_t id = int32_t(promotionId);
+    const uint32_t at = PromotionFind(promotions, id);
+    if (at == promotions.count)
+        return;
+    ArrayMoveElements(&promotions, at, at + 1, promotions.count - 1 - at);
+    ArrayTruncate(&promotions, promotions.count - 1);
+    AcctCliPostUi(UI_MSG_PROMOTION_ENDED, reinterpret_cast<uintptr_t>(&id));
+    // Only the end of the running promotion starts the next one; ending a
+    // queued one leaves the running one's end where it was.
+    if (at != 0 || promotions.count == 0)
+        return;
+    AcctCliPromotion &next = promotions[0];
+    const uint32_t now = TimeGetSeconds();
+    next.end = AddSeconds(now, next.duration);
+    PostPromotion(next.id, next.duration, SecondsUntil(next.deadline, now), next.deadline);
+}
+
+void AcctCliRecvPromotionUpdate(uint32_t promotionId, uint32_t duration) {
+    CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
+    const int32_t id = int32_t(promotionId);
+    const uint32_t at = PromotionFind(promotions, id);
+    if (at == promotions.count)
+        return;
+    AcctCliPromotion &p = promotions[at];
+    const uint32_t now = TimeGetSeconds();
+    // Only a shorter promotion is taken.
+    const uint32_t end = AddSeconds(now, duration);
+    if (end < p.end) {
+        p.duration = duration;
+        p.end = end;
+    }
+    const uint32_t left = PromotionRemaining(p, at == 0, now);
+    for (uint32_t i = 0; i < kAcctCliPromotionWarningCount; ++i) {
+        const uint32_t bit = 1u << i;
+        if (p.warnings & bit)
+            continue;
+        if (left >= kAcctCliPromotionWarnings[i])
+            break;
+        p.warnings |= bit;
+        const uint32_t data[3] = {uint32_t(id), left, 0};
+        AcctCliPostUi(UI_MSG_CHAT_NOTICE, reinterpret_cast<uintptr_t>(data));
+    }
+}
+
+void AcctCliRecvText(const char16_t *text) {
+    AcctCliPostUi(UI_MSG_ACCOUNT_TEXT, reinterpret_cast<uintptr_t>(text));
+}
