@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Base/rtl/Array.h"
+#include "Client/Acct/AcctCliTemplate.h"
 
 // UI messages (value argument 0; data a pointer to 32-bit words unless said).
 inline constexpr uint32_t UI_MSG_ACCOUNT_FEATURE = 0x10000001;  // {feature id, quantity, used}

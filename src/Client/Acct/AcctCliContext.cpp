@@ -73,11 +73,15 @@ void PostPromotion(int32_t id, uint32_t seconds, uint32_t toDeadline, uint32_t d
 }  // namespace
 
 AcctCliContext::AcctCliContext() : features(kFeatureStep), promotions(kPromotionStep) {
+    templates = AcctCliTemplateStoreCreate();
     AcctCliUnlockInit(&unlock);
 }
 
 AcctCliContext::~AcctCliContext() {
+    // Reverse member order.
     AcctCliUnlockReset(&unlock);
+    AcctCliTemplateStoreFree(templates);
+    templates = nullptr;
 }
 
 void AcctCliModuleRegister() {
@@ -104,6 +108,10 @@ AcctCliContext *AcctCliGetContext() {
     return context;
 }
 
+AcctCliTemplateStore *AcctCliTemplateGetStore() {
+    return AcctCliGetContext()->templates;
+}
+
 void AcctCliPostUi(uint32_t code, uintptr_t data) {
 #if VD_TEST_BUILD
     if (g_acctUiSink) {
@@ -112,6 +120,13 @@ void AcctCliPostUi(uint32_t code, uintptr_t data) {
     }
 #endif
     FrSendUiMsg(code, data, nullptr);
+}
+
+bool AcctCliFieldOk(const char *handler, const char *field, uint32_t value, uint32_t max) {
+    if (value <= max)
+        return true;
+    LogPrintf(2, "%s: %s %u above %u, message dropped", handler, field, value, max);
+    return false;
 }
 
 #if VD_TEST_BUILD
@@ -151,6 +166,11 @@ int32_t AcctCliGetPromotionId() {
 // Messages 16 and 20 to 23
 // ---------------------------------------------------------------------------
 void AcctCliRecvFeature(uint32_t featureId, uint32_t quantity, uint32_t used) {
+    constexpr const char *kName = "AcctCliRecvFeature";
+    if (!AcctCliFieldOk(kName, "feature id", featureId, kAcctCliInt16Max) ||
+        !AcctCliFieldOk(kName, "quantity", quantity, kAcctCliInt16Max) ||
+        !AcctCliFieldOk(kName, "used", used, kAcctCliInt16Max))
+        return;
     CArray<AcctCliFeature> &features = AcctCliGetContext()->features;
     const int32_t id = int32_t(featureId);
     const uint32_t at = FeatureLowerBound(features, id);
@@ -166,6 +186,8 @@ void AcctCliRecvFeature(uint32_t featureId, uint32_t quantity, uint32_t used) {
 }
 
 void AcctCliRecvPromotionStart(uint32_t promotionId, uint32_t duration, uint32_t toDeadline) {
+    if (!AcctCliFieldOk("AcctCliRecvPromotionStart", "promotion id", promotionId, kAcctCliInt8Max))
+        return;
     CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
     const int32_t id = int32_t(promotionId);
     const uint32_t at = PromotionFind(promotions, id);
@@ -187,6 +209,8 @@ void AcctCliRecvPromotionStart(uint32_t promotionId, uint32_t duration, uint32_t
 }
 
 void AcctCliRecvPromotionEnd(uint32_t promotionId) {
+    if (!AcctCliFieldOk("AcctCliRecvPromotionEnd", "promotion id", promotionId, kAcctCliInt8Max))
+        return;
     CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
     const int32_t id = int32_t(promotionId);
     const uint32_t at = PromotionFind(promotions, id);
@@ -206,6 +230,8 @@ void AcctCliRecvPromotionEnd(uint32_t promotionId) {
 }
 
 void AcctCliRecvPromotionUpdate(uint32_t promotionId, uint32_t duration) {
+    if (!AcctCliFieldOk("AcctCliRecvPromotionUpdate", "promotion id", promotionId, kAcctCliInt8Max))
+        return;
     CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
     const int32_t id = int32_t(promotionId);
     const uint32_t at = PromotionFind(promotions, id);

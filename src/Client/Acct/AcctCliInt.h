@@ -47,6 +47,9 @@ struct AcctCliPvpItemEntry {
 };
 
 inline constexpr uint32_t kAcctCliPvpValuesMax = 64;
+// The words of messages 25 and 30.
+inline constexpr uint32_t kAcctCliUnlockWordsMax = 8;
+inline constexpr uint32_t kAcctCliSkillWordsMax = 128;
 // PvP item ids come from 16-bit fields; the item table has 390 rows.
 inline constexpr uint32_t kAcctCliPvpItemIdLimit = 0x10000;
 
@@ -131,6 +134,12 @@ void AcctCliUnlockDropPending(AcctCliUnlockBlock *block);
 // outside input: what a handler cannot take is logged at level 2 with its
 // name and dropped; the connection stays.
 // ---------------------------------------------------------------------------
+inline constexpr uint32_t kAcctCliInt8Max = 0xFF;
+inline constexpr uint32_t kAcctCliInt16Max = 0xFFFF;
+// Whether a field holds no more than its wire width (or a count no more
+// than its layout's maximum) allows; logs and answers false otherwise.
+bool AcctCliFieldOk(const char *handler, const char *field, uint32_t value, uint32_t max);
+
 void AcctCliRecvFeature(uint32_t featureId, uint32_t quantity, uint32_t used);           // 16
 void AcctCliRecvUnlockClear(uint32_t bit);                                               // 17
 void AcctCliRecvPvpItemRemove(uint32_t itemId);                                          // 18
