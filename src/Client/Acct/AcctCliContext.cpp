@@ -18,22 +18,9 @@ constexpr uint32_t kPromotionStep = 12;
 void (*g_acctUiSink)(uint32_t, uintptr_t) = nullptr;
 #endif
 
-// The first record whose id is not less than id.
-uint32_t FeatureLowerBound(const CArray<AcctCliFeature> &features, int32_t id) {
-    uint32_t low = 0, high = features.count;
-    while (low < high) {
-        const uint32_t mid = low + (high - low) / 2;
-        if (features.data[mid].id < id)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low;
-}
-
 const AcctCliFeature *FeatureFind(int32_t id) {
     const CArray<AcctCliFeature> &features = AcctCliGetContext()->features;
-    const uint32_t at = FeatureLowerBound(features, id);
+    const uint32_t at = AcctCliLowerBound(features, id);
     return at < features.count && features.data[at].id == id ? &features.data[at] : nullptr;
 }
 
@@ -43,6 +30,15 @@ uint32_t PromotionFind(const CArray<AcctCliPromotion> &promotions, int32_t id) {
     while (i < promotions.count && promotions.data[i].id != id)
         ++i;
     return i;
+}
+
+// The index of the promotion a message names; the list's count when the id
+// is wider than its field or has no record.
+uint32_t PromotionNamed(const char *handler, uint32_t promotionId) {
+    const CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
+    if (!AcctCliFieldOk(handler, "promotion id", promotionId, kAcctCliInt8Max))
+        return promotions.count;
+    return PromotionFind(promotions, int32_t(promotionId));
 }
 
 // Durations come from the server: a sum past the 32-bit clock stays at its
@@ -173,12 +169,9 @@ void AcctCliRecvFeature(uint32_t featureId, uint32_t quantity, uint32_t used) {
         return;
     CArray<AcctCliFeature> &features = AcctCliGetContext()->features;
     const int32_t id = int32_t(featureId);
-    const uint32_t at = FeatureLowerBound(features, id);
-    if (at == features.count || features.data[at].id != id) {
-        ArrayGrow(&features, features.count + 1, features.count + 1);
-        ArrayMoveElements(&features, at + 1, at, features.count - 1 - at);
-        features.data[at].id = id;
-    }
+    const uint32_t at = AcctCliLowerBound(features, id);
+    if (at == features.count || features.data[at].id != id)
+        AcctCliInsertAt(&features, at)->id = id;
     features.data[at].quantity = quantity;
     features.data[at].used = used;
     const uint32_t data[3] = {featureId, quantity, used};
@@ -209,15 +202,12 @@ void AcctCliRecvPromotionStart(uint32_t promotionId, uint32_t duration, uint32_t
 }
 
 void AcctCliRecvPromotionEnd(uint32_t promotionId) {
-    if (!AcctCliFieldOk("AcctCliRecvPromotionEnd", "promotion id", promotionId, kAcctCliInt8Max))
-        return;
     CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
-    const int32_t id = int32_t(promotionId);
-    const uint32_t at = PromotionFind(promotions, id);
+    const uint32_t at = PromotionNamed("AcctCliRecvPromotionEnd", promotionId);
     if (at == promotions.count)
         return;
-    ArrayMoveElements(&promotions, at, at + 1, promotions.count - 1 - at);
-    ArrayTruncate(&promotions, promotions.count - 1);
+    const int32_t id = promotions[at].id;
+    AcctCliRemoveAt(&promotions, at);
     AcctCliPostUi(UI_MSG_PROMOTION_ENDED, reinterpret_cast<uintptr_t>(&id));
     // Only the end of the running promotion starts the next one; ending a
     // queued one leaves the running one's end where it was.
@@ -230,11 +220,8 @@ void AcctCliRecvPromotionEnd(uint32_t promotionId) {
 }
 
 void AcctCliRecvPromotionUpdate(uint32_t promotionId, uint32_t duration) {
-    if (!AcctCliFieldOk("AcctCliRecvPromotionUpdate", "promotion id", promotionId, kAcctCliInt8Max))
-        return;
     CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
-    const int32_t id = int32_t(promotionId);
-    const uint32_t at = PromotionFind(promotions, id);
+    const uint32_t at = PromotionNamed("AcctCliRecvPromotionUpdate", promotionId);
     if (at == promotions.count)
         return;
     AcctCliPromotion &p = promotions[at];
@@ -253,7 +240,7 @@ void AcctCliRecvPromotionUpdate(uint32_t promotionId, uint32_t duration) {
         if (left >= kAcctCliPromotionWarnings[i])
             break;
         p.warnings |= bit;
-        const uint32_t data[3] = {uint32_t(id), left, 0};
+        const uint32_t data[3] = {uint32_t(p.id), left, 0};
         AcctCliPostUi(UI_MSG_CHAT_NOTICE, reinterpret_cast<uintptr_t>(data));
     }
 }

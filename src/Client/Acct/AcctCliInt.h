@@ -72,6 +72,37 @@ struct AcctCliUnlockBlock {
 inline constexpr uint32_t kAcctCliUnlockCommitted = 1;
 
 // ---------------------------------------------------------------------------
+// Lists sorted by a signed id in their first field (features, PvP items)
+// ---------------------------------------------------------------------------
+// The index of the first record whose id is not less than id.
+template <typename T>
+uint32_t AcctCliLowerBound(const CArray<T> &sorted, int32_t id) {
+    uint32_t low = 0, high = sorted.count;
+    while (low < high) {
+        const uint32_t mid = low + (high - low) / 2;
+        if (sorted.data[mid].id < id)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+// A record made room for at index at (later ones move up); its fields are
+// the caller's to set.
+template <typename T>
+T *AcctCliInsertAt(CArray<T> *array, uint32_t at) {
+    ArrayGrow(array, array->count + 1, array->count + 1);
+    ArrayMoveElements(array, at + 1, at, array->count - 1 - at);
+    return &array->data[at];
+}
+// Removes the record at index at (later ones move down).
+template <typename T>
+void AcctCliRemoveAt(CArray<T> *array, uint32_t at) {
+    ArrayMoveElements(array, at, at + 1, array->count - 1 - at);
+    ArrayTruncate(array, array->count - 1);
+}
+
+// ---------------------------------------------------------------------------
 // The context
 // ---------------------------------------------------------------------------
 struct AcctCliTemplateStore;  // the template store's own record

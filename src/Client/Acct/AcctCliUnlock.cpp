@@ -25,22 +25,9 @@ AcctCliUnlockBlock &Block() {
     return AcctCliGetContext()->unlock;
 }
 
-// The entry's index at or after which id would go, by id.
-uint32_t EntryLowerBound(const CArray<AcctCliPvpItemEntry> &entries, int32_t id) {
-    uint32_t low = 0, high = entries.count;
-    while (low < high) {
-        const uint32_t mid = low + (high - low) / 2;
-        if (entries.data[mid].id < id)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low;
-}
-
 // The committed entry of an item, or null.
 const AcctCliPvpItemEntry *EntryFind(const AcctCliPvpItemStore &store, int32_t id) {
-    const uint32_t at = EntryLowerBound(store.entries, id);
+    const uint32_t at = AcctCliLowerBound(store.entries, id);
     return at < store.entries.count && store.entries.data[at].id == id ? &store.entries.data[at] : nullptr;
 }
 
@@ -242,7 +229,7 @@ void AcctCliPvpItemUnlock(uint32_t itemId, uint32_t count, const int32_t *values
     AcctCliPvpItemStore &store = Block().committed;
     const int32_t id = int32_t(itemId);
     AcctCliBitSet(&store.bits, itemId);
-    const uint32_t at = EntryLowerBound(store.entries, id);
+    const uint32_t at = AcctCliLowerBound(store.entries, id);
     if (at < store.entries.count && store.entries.data[at].id == id) {
         AcctCliPvpItemEntry &entry = store.entries.data[at];
         if (entry.count == count) {
@@ -255,10 +242,9 @@ void AcctCliPvpItemUnlock(uint32_t itemId, uint32_t count, const int32_t *values
             CompactValues(&store);
         }
     } else {
-        ArrayGrow(&store.entries, store.entries.count + 1, store.entries.count + 1);
-        ArrayMoveElements(&store.entries, at + 1, at, store.entries.count - 1 - at);
-        store.entries.data[at] = AcctCliPvpItemEntry{id, store.values.count, count};
+        *AcctCliInsertAt(&store.entries, at) = AcctCliPvpItemEntry{id, store.values.count, count};
         AppendValues(&store.values, count, values);
+        CompactValues(&store);
     }
     if (quiet)
         return;
@@ -297,11 +283,9 @@ void AcctCliPvpItemRemove(uint32_t itemId) {
     if (!AcctCliBitTest(&store.bits, itemId))
         return;
     AcctCliBitClear(&store.bits, itemId);
-    const uint32_t at = EntryLowerBound(store.entries, int32_t(itemId));
-    if (at < store.entries.count && store.entries.data[at].id == int32_t(itemId)) {
-        ArrayMoveElements(&store.entries, at, at + 1, store.entries.count - 1 - at);
-        ArrayTruncate(&store.entries, store.entries.count - 1);
-    }
+    const uint32_t at = AcctCliLowerBound(store.entries, int32_t(itemId));
+    if (at < store.entries.count && store.entries.data[at].id == int32_t(itemId))
+        AcctCliRemoveAt(&store.entries, at);
     PostBit(UI_MSG_PVP_ITEM_UNLOCK_REMOVED, itemId);
 }
 

@@ -2,6 +2,7 @@
 // messages (codes 16 to 30), their receive stubs and the channel
 // registration. The account channel has no client messages.
 #include <iterator>
+#include <utility>
 
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Acct/AcctCliInt.h"
@@ -49,22 +50,16 @@ CharMsgRecord AcctView(const void *record) {
 }
 #define ACCT_MSG_VIEW(layout) AcctView<layout, uint32_t(std::size(layout))>(record)
 
-// One word: 17, 18, 19, 20.
-template <const MsgFieldDesc *Layout, void (*Handler)(uint32_t)>
-int AcctStubWord(const void *record, void *) {
-    CharMsgRecord r = AcctView<Layout, 2>(record);
-    Handler(r.U32());
+// Scalar fields only: every field a word, passed in order.
+template <const MsgFieldDesc *Layout, uint32_t Count, auto Handler>
+int AcctStubScalars(const void *record, void *) {
+    CharMsgRecord r = AcctView<Layout, Count>(record);
+    uint32_t w[Count - 1];
+    r.Words(Count - 1, w);
+    [&]<size_t... I>(std::index_sequence<I...>) { Handler(w[I]...); }(std::make_index_sequence<Count - 1>());
     return 1;
 }
-
-// Two words: 22, 29.
-template <const MsgFieldDesc *Layout, void (*Handler)(uint32_t, uint32_t)>
-int AcctStubTwoWords(const void *record, void *) {
-    CharMsgRecord r = AcctView<Layout, 3>(record);
-    const uint32_t first = r.U32();
-    Handler(first, r.U32());
-    return 1;
-}
+#define ACCT_MSG_SCALARS(layout, handler) AcctStubScalars<layout, uint32_t(std::size(layout)), handler>
 
 // A word array: 25 and 30.
 template <const MsgFieldDesc *Layout, uint32_t Max, void (*Handler)(uint32_t, const uint32_t *)>
@@ -76,33 +71,9 @@ int AcctStubWords(const void *record, void *) {
     return 1;
 }
 
-int AcctStub16(const void *record, void *) {
-    CharMsgRecord r = ACCT_MSG_VIEW(kAcctRecv16);
-    uint32_t w[3];
-    r.Words(3, w);
-    AcctCliRecvFeature(w[0], w[1], w[2]);
-    return 1;
-}
-
-int AcctStub21(const void *record, void *) {
-    CharMsgRecord r = ACCT_MSG_VIEW(kAcctRecv21);
-    uint32_t w[3];
-    r.Words(3, w);
-    AcctCliRecvPromotionStart(w[0], w[1], w[2]);
-    return 1;
-}
-
 int AcctStub23(const void *record, void *) {
     CharMsgRecord r = ACCT_MSG_VIEW(kAcctRecv23);
     AcctCliRecvText(r.Wstr(122));
-    return 1;
-}
-
-int AcctStub24(const void *record, void *) {
-    CharMsgRecord r = ACCT_MSG_VIEW(kAcctRecv24);
-    uint32_t w[5];
-    r.Words(5, w);
-    AcctCliRecvUnlockSet(w[0], w[1], w[2], w[3], w[4]);
     return 1;
 }
 
@@ -134,24 +105,25 @@ int AcctStub28(const void *, void *) {
 
 #define ACCT_MSG_LAYOUT(layout, stub) {layout, uint32_t(std::size(layout)), stub}
 const MsgLayout kAcctRecvTable[] = {
-    ACCT_MSG_LAYOUT(kAcctRecv16, AcctStub16),
-    ACCT_MSG_LAYOUT(kAcctRecv17, (AcctStubWord<kAcctRecv17, AcctCliRecvUnlockClear>)),
-    ACCT_MSG_LAYOUT(kAcctRecv18, (AcctStubWord<kAcctRecv18, AcctCliRecvPvpItemRemove>)),
-    ACCT_MSG_LAYOUT(kAcctRecv19, (AcctStubWord<kAcctRecv19, AcctCliRecvSkillUnlockClear>)),
-    ACCT_MSG_LAYOUT(kAcctRecv20, (AcctStubWord<kAcctRecv20, AcctCliRecvPromotionEnd>)),
-    ACCT_MSG_LAYOUT(kAcctRecv21, AcctStub21),
-    ACCT_MSG_LAYOUT(kAcctRecv22, (AcctStubTwoWords<kAcctRecv22, AcctCliRecvPromotionUpdate>)),
+    ACCT_MSG_LAYOUT(kAcctRecv16, (ACCT_MSG_SCALARS(kAcctRecv16, AcctCliRecvFeature))),
+    ACCT_MSG_LAYOUT(kAcctRecv17, (ACCT_MSG_SCALARS(kAcctRecv17, AcctCliRecvUnlockClear))),
+    ACCT_MSG_LAYOUT(kAcctRecv18, (ACCT_MSG_SCALARS(kAcctRecv18, AcctCliRecvPvpItemRemove))),
+    ACCT_MSG_LAYOUT(kAcctRecv19, (ACCT_MSG_SCALARS(kAcctRecv19, AcctCliRecvSkillUnlockClear))),
+    ACCT_MSG_LAYOUT(kAcctRecv20, (ACCT_MSG_SCALARS(kAcctRecv20, AcctCliRecvPromotionEnd))),
+    ACCT_MSG_LAYOUT(kAcctRecv21, (ACCT_MSG_SCALARS(kAcctRecv21, AcctCliRecvPromotionStart))),
+    ACCT_MSG_LAYOUT(kAcctRecv22, (ACCT_MSG_SCALARS(kAcctRecv22, AcctCliRecvPromotionUpdate))),
     ACCT_MSG_LAYOUT(kAcctRecv23, AcctStub23),
-    ACCT_MSG_LAYOUT(kAcctRecv24, AcctStub24),
+    ACCT_MSG_LAYOUT(kAcctRecv24, (ACCT_MSG_SCALARS(kAcctRecv24, AcctCliRecvUnlockSet))),
     ACCT_MSG_LAYOUT(kAcctRecv25, (AcctStubWords<kAcctRecv25, kAcctCliUnlockWordsMax, AcctCliRecvUnlocks>)),
     ACCT_MSG_LAYOUT(kAcctRecv26, AcctStub26),
     ACCT_MSG_LAYOUT(kAcctRecv27, AcctStub27),
     ACCT_MSG_LAYOUT(kAcctRecv28, AcctStub28),
-    ACCT_MSG_LAYOUT(kAcctRecv29, (AcctStubTwoWords<kAcctRecv29, AcctCliRecvSkillUnlock>)),
+    ACCT_MSG_LAYOUT(kAcctRecv29, (ACCT_MSG_SCALARS(kAcctRecv29, AcctCliRecvSkillUnlock))),
     ACCT_MSG_LAYOUT(kAcctRecv30, (AcctStubWords<kAcctRecv30, kAcctCliSkillWordsMax, AcctCliRecvSkillUnlocks>)),
 };
 static_assert(std::size(kAcctRecvTable) == 15, "codes 16 to 30");
 #undef ACCT_MSG_LAYOUT
+#undef ACCT_MSG_SCALARS
 
 }  // namespace
 
