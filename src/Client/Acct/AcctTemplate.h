@@ -70,6 +70,10 @@ void AcctTemplateTextToBits(CArray<uint8_t> *out, const char *text);
 // completed with zero bits) and a terminator.
 void AcctTemplateBitsToText(CArray<char> *out, const CArray<uint8_t> *bytes);
 
+// The same for wide text, through the narrow code page (as pasted or shown
+// codes are).
+void AcctTemplateWideToBits(CArray<uint8_t> *out, const char16_t *text);
+
 // The bodies and whole templates on bit streams. The decoders return 1 when
 // the bits hold a valid template (and no read passed the end), else 0.
 void AcctTemplateEncodeSkills(CBitWriter *writer, const AcctTemplate *skills);
