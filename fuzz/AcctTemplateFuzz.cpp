@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     narrow.push_back(0);
     ReadAll(narrow.data());
     std::vector<char16_t> wide(size / 2 + 1, 0);
-    std::memcpy(wide.data(), data, size / 2 * 2);
+    if (size >= 2)
+        std::memcpy(wide.data(), data, size / 2 * 2);
     ReadAll(wide.data());
     return 0;
 }
