@@ -6,13 +6,16 @@
 //     the store (Clear, then LoadAll: both walks, relative names, cleaning,
 //     the folder and template tables), beside a plain recursive listing of
 //     the same folder with std::filesystem. Reported: milliseconds a scan of
-//     each; the ratio is what the store adds to the walk.
+//     each; the ratio is what the store adds to the walk. BM_AcctTemplatePathFind,
+//     the program's own listing the scan walks with, splits the ratio into
+//     the walk's part (a file-information query per entry) and the store's.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "Base/os/Path.h"
 #include "Base/rtl/Prop.h"
 #include "Client/Acct/AcctCliApi.h"
 
@@ -71,6 +74,23 @@ void BM_AcctTemplateScan(benchmark::State &state) {
     PropContextDestroy(context);
 }
 BENCHMARK(BM_AcctTemplateScan)->Unit(benchmark::kMillisecond);
+
+// The program's own recursive listing of the same folder (what the scan
+// walks with), to tell the walk's cost from the store's.
+void BM_AcctTemplatePathFind(benchmark::State &state) {
+    std::u16string pattern;
+    for (char c : (BenchRoot() / "Templates" / "Skills" / "*").string())
+        pattern.push_back(c == '/' ? u'\\' : char16_t(c));
+    uint32_t entries = 0;
+    for (auto _ : state) {
+        CArray<PathFindEntry> found;
+        PathFindFiles(&found, pattern.c_str(), kPathFindFiles | kPathFindDirs | kPathFindRecurse);
+        entries = found.count;
+        benchmark::DoNotOptimize(found.data);
+    }
+    state.counters["entries"] = entries;
+}
+BENCHMARK(BM_AcctTemplatePathFind)->Unit(benchmark::kMillisecond);
 
 void BM_AcctTemplateDirListing(benchmark::State &state) {
     const fs::path skills = BenchRoot() / "Templates" / "Skills";

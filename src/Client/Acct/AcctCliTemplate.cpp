@@ -329,33 +329,28 @@ const char16_t *Below(const char16_t *folder, const char16_t *path) {
     return StrCompareW(folder, path, n) == 0 && path[n] == u'\\' ? path + n + 1 : nullptr;
 }
 
-void ScanFolders(AcctCliTemplateStore *store, int32_t kind, const char16_t *folder) {
+// Learns the kind's folders and template files (".txt") from one walk of
+// its folder; entries already known stay as they are.
+void Scan(AcctCliTemplateStore *store, int32_t kind, const char16_t *folder) {
     char16_t pattern[kAcctTemplatePathChars];
     if (!PathCombine(pattern, folder, u"*", kAcctTemplatePathChars))
         return;
     CArray<PathFindEntry> found;
-    PathFindFiles(&found, pattern, kPathFindDirs | kPathFindRecurse);
-    for (const PathFindEntry &e : found) {
-        char16_t clean[kAcctTemplatePathChars];
-        const char16_t *relative = Below(folder, e.path);
-        if (!relative || !AcctCliTemplateCleanName(clean, relative, kAcctTemplatePathChars))
-            continue;
-        if (!FindFolder(store, clean, kind))
-            AddFolder(store, clean, kind);
-    }
-}
-
-void ScanTemplates(AcctCliTemplateStore *store, int32_t kind, const char16_t *folder) {
-    char16_t any[kAcctTemplatePathChars], pattern[kAcctTemplatePathChars];
-    if (!PathCombine(any, folder, u"*", kAcctTemplatePathChars) ||
-        !PathSetDefaultExt(pattern, any, kAcctTemplateExt, kAcctTemplatePathChars))
-        return;
-    CArray<PathFindEntry> found;
-    PathFindFiles(&found, pattern, kPathFindFiles | kPathFindRecurse);
+    PathFindFiles(&found, pattern, kPathFindFiles | kPathFindDirs | kPathFindRecurse);
+    const uint32_t extLength = StrLenW(kAcctTemplateExt);
     for (const PathFindEntry &e : found) {
         char16_t bare[kAcctTemplatePathChars], clean[kAcctTemplatePathChars];
         const char16_t *relative = Below(folder, e.path);
-        if (!relative || !PathRemoveExt(bare, relative, kAcctTemplatePathChars) ||
+        if (!relative)
+            continue;
+        if (e.kind & kPathFindDirs) {
+            if (AcctCliTemplateCleanName(clean, relative, kAcctTemplatePathChars) && !FindFolder(store, clean, kind))
+                AddFolder(store, clean, kind);
+            continue;
+        }
+        const uint32_t length = StrLenW(relative);
+        if (length <= extLength || StrCompareW(relative + length - extLength, kAcctTemplateExt) != 0 ||
+            !PathRemoveExt(bare, relative, kAcctTemplatePathChars) ||
             !AcctCliTemplateCleanName(clean, bare, kAcctTemplatePathChars))
             continue;
         if (!FindEntry(store, clean, 0, kind))
@@ -441,8 +436,7 @@ void AcctCliTemplateLoadAll(int32_t kind) {
     char16_t folder[kAcctTemplatePathChars];
     KindFolder(store, kind, folder);
     if (folder[0]) {
-        ScanFolders(store, kind, folder);
-        ScanTemplates(store, kind, folder);
+        Scan(store, kind, folder);
     }
     store->state[kind] = 2;
     store->host.postUi(UI_MSG_TEMPLATES_LOADED, uint32_t(kind));
@@ -533,7 +527,9 @@ uint32_t AcctCliTemplateSaveEquipment(int32_t location, const char16_t *name,
 }
 
 void AcctCliTemplateRename(uint32_t templateId, const char16_t *newName, uint32_t *result) {
-    ASSERTMSG(newName && result, "AcctCliTemplate");
+    ASSERTMSG(newName, "AcctCliTemplate");
+    uint32_t local = 0;
+    result = result ? result : &local;
     AcctCliTemplateStore *store = AcctCliTemplateGetStore();
     AcctCliTemplateEntry *entry = ValidEntry(store, templateId);
     // An entry not loaded since the scan has an empty cache: load it first,

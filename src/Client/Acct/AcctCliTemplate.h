@@ -106,7 +106,7 @@ int32_t AcctCliTemplateGetKind(uint32_t templateId);
 // The user's folder joined with the kind's folder; empty when it does not fit.
 void AcctCliTemplateGetKindFolder(int32_t kind, char16_t *out);
 
-// The result pointers may be null.
+// The result pointers may be null (the result is then dropped).
 uint32_t AcctCliTemplateLoadSkills(uint32_t templateId, AcctTemplate *out, uint32_t *result);
 uint32_t AcctCliTemplateLoadEquipment(uint32_t templateId, AcctEquipmentTemplate *out, uint32_t *result);
 uint32_t AcctCliTemplateSaveSkills(int32_t location, const char16_t *name, const AcctTemplate *skills,
