@@ -130,6 +130,13 @@ TEST_F(AcctTemplateStore, SaveCleansTheNameAndKeepsItInsideTheKindsFolder) {
     }
     // Nothing outside the kind's folder, nothing but the template files in it.
     EXPECT_EQ(m_dir.CountEntries(), 2 + written + 3u);  // Templates, Skills; a, Pvp, Pvp/Team
+    // The entries carry the cleaned names: the top level holds these four.
+    std::vector<std::u16string> top;
+    for (uint32_t id = 0; AcctCliTemplateNextInFolder(kAcctTemplateKindSkills, u"", &id);)
+        top.push_back(AcctCliTemplateGetName(id));
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::u16string>{u"MyBuild", u"Root", u"Up", u"abcdefgh"}));
+    EXPECT_NE(Find(u"b", u"a\\"), 0u);
     const uint32_t id = Find(u"MyBuild");
     ASSERT_NE(id, 0u);
     EXPECT_EQ(AcctCliTemplateGetLocation(id), 0);
