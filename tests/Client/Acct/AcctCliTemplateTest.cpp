@@ -184,6 +184,7 @@ TEST_F(AcctTemplateStore, ScanListsFilesAndFoldersOnceAndLoadsReportProblems) {
     }());
     Put("Pvp/Team/Old/Deep.txt", CodeOf(good));
     Put("Notes.md", "x");
+    Put("Huge.txt", CodeOf(good) + std::string(0x10000, '='));  // no template file is this long
 
     AcctCliTemplateLoadAll(kAcctTemplateKindSkills);
     EXPECT_TRUE(AcctCliTemplateIsLoaded(kAcctTemplateKindSkills));
@@ -196,7 +197,7 @@ TEST_F(AcctTemplateStore, ScanListsFilesAndFoldersOnceAndLoadsReportProblems) {
     for (uint32_t id = 0; AcctCliTemplateNextInFolder(kAcctTemplateKindSkills, u"", &id);)
         top.push_back(AcctCliTemplateGetName(id));
     std::sort(top.begin(), top.end());
-    EXPECT_EQ(top, (std::vector<std::u16string>{u"Bad", u"Flag", u"Good", u"ab"}));
+    EXPECT_EQ(top, (std::vector<std::u16string>{u"Bad", u"Flag", u"Good", u"Huge", u"ab"}));
     EXPECT_NE(Find(u"Deep", u"Pvp\\Team\\Old\\"), 0u);
     std::vector<std::u16string> folders;
     for (const char16_t *path : {u"", u"Pvp\\", u"Pvp\\Team\\"}) {
@@ -212,6 +213,7 @@ TEST_F(AcctTemplateStore, ScanListsFilesAndFoldersOnceAndLoadsReportProblems) {
         {u"Good", 1, 3},  // the line end after the code ends it
         {u"Bad", 0, 0},
         {u"ab", 0, 2},    // looks for ab.txt
+        {u"Huge", 0, 2},  // refused unread
         {u"Flag", 0, 0},  // the reader already refuses a skill no template may hold
     };
     for (const Case &c : cases) {
