@@ -143,7 +143,6 @@ void AcctCliUnlockReset(AcctCliUnlockBlock *block) {
     FreeStore(&block->committed);
     FreeStore(&block->pending);
     ArrayDestroy(&block->skillBits);
-    ArrayDestroy(&block->unlockBits);
 }
 
 // ---------------------------------------------------------------------------
