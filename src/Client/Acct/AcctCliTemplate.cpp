@@ -82,12 +82,16 @@ void DeleteEntry(AcctCliTemplateStore *store, AcctCliTemplateEntry *entry) {
     MemFree(entry);
 }
 
+// Null for a free or reserved id.
 AcctCliTemplateFolder *FolderAt(const AcctCliTemplateStore *store, uint32_t id) {
-    return static_cast<AcctCliTemplateFolder *>(IdMgrGet(&store->folderIds, id));
+    return IdMgrIsValid(&store->folderIds, id) ? static_cast<AcctCliTemplateFolder *>(IdMgrGet(&store->folderIds, id))
+                                               : nullptr;
 }
 
 AcctCliTemplateEntry *EntryAt(const AcctCliTemplateStore *store, uint32_t id) {
-    return static_cast<AcctCliTemplateEntry *>(IdMgrGet(&store->templateIds, id));
+    return IdMgrIsValid(&store->templateIds, id)
+               ? static_cast<AcctCliTemplateEntry *>(IdMgrGet(&store->templateIds, id))
+               : nullptr;
 }
 
 AcctCliTemplateEntry *ValidEntry(const AcctCliTemplateStore *store, uint32_t id) {
@@ -318,6 +322,13 @@ void Delete(AcctCliTemplateStore *store, AcctCliTemplateEntry *entry, uint32_t *
     store->host.postUi(UI_MSG_TEMPLATE_REMOVED, id);
 }
 
+// The part of a listed path below the kind's folder (the walk joins the
+// folder and the names found with one "\"); null for anything else.
+const char16_t *Below(const char16_t *folder, const char16_t *path) {
+    const uint32_t n = StrLenW(folder);
+    return StrCompareW(folder, path, n) == 0 && path[n] == u'\\' ? path + n + 1 : nullptr;
+}
+
 void ScanFolders(AcctCliTemplateStore *store, int32_t kind, const char16_t *folder) {
     char16_t pattern[kAcctTemplatePathChars];
     if (!PathCombine(pattern, folder, u"*", kAcctTemplatePathChars))
@@ -325,9 +336,9 @@ void ScanFolders(AcctCliTemplateStore *store, int32_t kind, const char16_t *fold
     CArray<PathFindEntry> found;
     PathFindFiles(&found, pattern, kPathFindDirs | kPathFindRecurse);
     for (const PathFindEntry &e : found) {
-        char16_t relative[kAcctTemplatePathChars], clean[kAcctTemplatePathChars];
-        if (!OsPathMakeRelative(relative, kOsPathBaseIsDir, folder, e.path, kAcctTemplatePathChars) ||
-            !AcctCliTemplateCleanName(clean, relative, kAcctTemplatePathChars))
+        char16_t clean[kAcctTemplatePathChars];
+        const char16_t *relative = Below(folder, e.path);
+        if (!relative || !AcctCliTemplateCleanName(clean, relative, kAcctTemplatePathChars))
             continue;
         if (!FindFolder(store, clean, kind))
             AddFolder(store, clean, kind);
@@ -342,9 +353,9 @@ void ScanTemplates(AcctCliTemplateStore *store, int32_t kind, const char16_t *fo
     CArray<PathFindEntry> found;
     PathFindFiles(&found, pattern, kPathFindFiles | kPathFindRecurse);
     for (const PathFindEntry &e : found) {
-        char16_t relative[kAcctTemplatePathChars], bare[kAcctTemplatePathChars], clean[kAcctTemplatePathChars];
-        if (!OsPathMakeRelative(relative, kOsPathBaseIsDir, folder, e.path, kAcctTemplatePathChars) ||
-            !PathRemoveExt(bare, relative, kAcctTemplatePathChars) ||
+        char16_t bare[kAcctTemplatePathChars], clean[kAcctTemplatePathChars];
+        const char16_t *relative = Below(folder, e.path);
+        if (!relative || !PathRemoveExt(bare, relative, kAcctTemplatePathChars) ||
             !AcctCliTemplateCleanName(clean, bare, kAcctTemplatePathChars))
             continue;
         if (!FindEntry(store, clean, 0, kind))

@@ -100,16 +100,18 @@ TEST_F(AcctTemplateCodec, WritesAndReadsAsThePythonModelDoes) {
             AcctTemplate t{};
             EXPECT_EQ(AcctTemplateSkillFromText(wide.c_str(), &t, &status), ok) << line;
             EXPECT_EQ(status, ok ? 3u : 0u) << line;
-            if (ok)
+            if (ok) {
                 EXPECT_EQ(SkillWords(t), ReadWords(in, 35)) << line;
+            }
             validReads += ok;
         } else if (kind == "RE") {
             uint32_t ok = 0;
             in >> ok;
             AcctEquipmentTemplate t{};
             EXPECT_EQ(AcctTemplateEquipmentFromText(wide.c_str(), &t, &status), ok) << line;
-            if (ok)
+            if (ok) {
                 EXPECT_EQ(EquipmentWords(t), ReadWords(in, 50)) << line;
+            }
         } else if (kind == "RA") {
             uint32_t result = 0;
             in >> result;
@@ -148,8 +150,9 @@ TEST_F(AcctTemplateCodec, ShortestSkillCodeAndItsCuts) {
         uint32_t status = 9;
         EXPECT_EQ(AcctTemplateSkillFromText(Wide(c.text).c_str(), &back, &status), c.ok) << c.text;
         EXPECT_EQ(status, c.ok ? 3u : 0u) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(SkillWords(back), SkillWords(t)) << c.text;
+        }
     }
 }
 
