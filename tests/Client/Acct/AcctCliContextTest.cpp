@@ -6,18 +6,18 @@
 
 namespace {
 
-constexpr uint32_t kNow = 800000000;
+constexpr uint32_t kAcctNow = 800000000;
 
 TEST(AcctCliFeatures, MessagesKeepTheListSortedAndAnswerTheQueries) {
-    AcctCliScope scope(kNow);
+    AcctCliScope scope(kAcctNow);
     AcctCliRecvFeature(9, 2, 2);
     AcctCliRecvFeature(5, 3, 4);
     AcctCliRecvFeature(7, 4, 9);  // between the two
     AcctCliRecvFeature(7, 4, 1);  // again: overwritten, posted again
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_ACCOUNT_FEATURE, {9, 2, 2}),
-                                                    Ui(UI_MSG_ACCOUNT_FEATURE, {5, 3, 4}),
-                                                    Ui(UI_MSG_ACCOUNT_FEATURE, {7, 4, 9}),
-                                                    Ui(UI_MSG_ACCOUNT_FEATURE, {7, 4, 1})}));
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_ACCOUNT_FEATURE, {9, 2, 2}),
+                                                    AcctUi(UI_MSG_ACCOUNT_FEATURE, {5, 3, 4}),
+                                                    AcctUi(UI_MSG_ACCOUNT_FEATURE, {7, 4, 9}),
+                                                    AcctUi(UI_MSG_ACCOUNT_FEATURE, {7, 4, 1})}));
     const CArray<AcctCliFeature> &features = scope.context->features;
     ASSERT_EQ(features.count, 3u);
     EXPECT_EQ(features[0].id, 5);
@@ -40,31 +40,31 @@ TEST(AcctCliFeatures, MessagesKeepTheListSortedAndAnswerTheQueries) {
 }
 
 TEST(AcctCliPromotions, WarningsAnnounceEachThresholdOnce) {
-    AcctCliScope scope(kNow);
+    AcctCliScope scope(kAcctNow);
     EXPECT_EQ(AcctCliGetPromotionId(), 10);
     // 2000 s left: the 2700 s warning counts as passed, 1800 s not yet.
     AcctCliRecvPromotionStart(3, 2000, 5000);
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_PROMOTION, {3, 2000, 5000, kNow + 5000})}));
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_PROMOTION, {3, 2000, 5000, kAcctNow + 5000})}));
     ASSERT_EQ(scope.context->promotions.count, 1u);
     EXPECT_EQ(scope.context->promotions[0].warnings, 1u);
     EXPECT_EQ(AcctCliGetPromotionId(), 3);
 
     // Shortened to 250 s: 1800, 600 and 300 each announced, 60 not yet.
     AcctCliRecvPromotionUpdate(3, 250);
-    const AcctUiMsg notice = Ui(UI_MSG_CHAT_NOTICE, {3, 250, 0});
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{notice, notice, notice}));
+    const AcctUiMsg acctNotice = AcctUi(UI_MSG_CHAT_NOTICE, {3, 250, 0});
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{acctNotice, acctNotice, acctNotice}));
     const AcctCliPromotion &p = scope.context->promotions[0];
     EXPECT_EQ(p.duration, 250u);
-    EXPECT_EQ(p.end, kNow + 250);
+    EXPECT_EQ(p.end, kAcctNow + 250);
     EXPECT_EQ(p.warnings, 0xFu);
 
     // A longer duration changes nothing, but the thresholds are walked: 50 s
     // left passes 60.
     AcctCliScope::Advance(200);
     AcctCliRecvPromotionUpdate(3, 100000);
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_CHAT_NOTICE, {3, 50, 0})}));
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_CHAT_NOTICE, {3, 50, 0})}));
     EXPECT_EQ(p.duration, 250u);
-    EXPECT_EQ(p.end, kNow + 250);
+    EXPECT_EQ(p.end, kAcctNow + 250);
     EXPECT_EQ(p.warnings, 0x1Fu);
 
     // Unknown ids are ignored.
@@ -74,45 +74,45 @@ TEST(AcctCliPromotions, WarningsAnnounceEachThresholdOnce) {
 }
 
 TEST(AcctCliPromotions, EndingTheRunningPromotionStartsTheNext) {
-    AcctCliScope scope(kNow);
+    AcctCliScope scope(kAcctNow);
     AcctCliRecvPromotionStart(3, 600, 9000);
     AcctCliRecvPromotionStart(4, 1200, 8000);  // queued: stored, not announced
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_PROMOTION, {3, 600, 9000, kNow + 9000})}));
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_PROMOTION, {3, 600, 9000, kAcctNow + 9000})}));
     ASSERT_EQ(scope.context->promotions.count, 2u);
     EXPECT_EQ(scope.context->promotions[1].warnings, 3u) << "a queued one waits with its whole 1200 s";
     EXPECT_EQ(AcctCliGetPromotionId(), 3);
 
     AcctCliScope::Advance(100);
     AcctCliRecvPromotionEnd(3);
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_PROMOTION_ENDED, {3}),
-                                                    Ui(UI_MSG_PROMOTION, {4, 1200, 7900, kNow + 8000})}));
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_PROMOTION_ENDED, {3}),
+                                                    AcctUi(UI_MSG_PROMOTION, {4, 1200, 7900, kAcctNow + 8000})}));
     EXPECT_EQ(AcctCliGetPromotionId(), 4);
-    EXPECT_EQ(scope.context->promotions[0].end, kNow + 100 + 1200);
+    EXPECT_EQ(scope.context->promotions[0].end, kAcctNow + 100 + 1200);
 
     // A queued promotion ending leaves the running one's end alone.
     AcctCliRecvPromotionStart(5, 300, 9000);
     AcctCliScope::Advance(100);
     AcctCliRecvPromotionEnd(5);
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_PROMOTION_ENDED, {5})}));
-    EXPECT_EQ(scope.context->promotions[0].end, kNow + 100 + 1200);
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_PROMOTION_ENDED, {5})}));
+    EXPECT_EQ(scope.context->promotions[0].end, kAcctNow + 100 + 1200);
 
     // The last one: only its end.
     AcctCliRecvPromotionEnd(4);
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_PROMOTION_ENDED, {4})}));
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_PROMOTION_ENDED, {4})}));
     EXPECT_EQ(AcctCliGetPromotionId(), 10);
 }
 
 TEST(AcctCliPromotions, HugeDurationsStayInTheFuture) {
-    AcctCliScope scope(kNow);
+    AcctCliScope scope(kAcctNow);
     AcctCliRecvPromotionStart(1, 0xFFFFFFFFu, 0xFFFFFFFFu);
     const std::vector<AcctUiMsg> posted = scope.Take();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].words[1], 0xFFFFFFFFu - kNow) << "the end does not wrap to a time already past";
+    EXPECT_EQ(posted[0].words[1], 0xFFFFFFFFu - kAcctNow) << "the end does not wrap to a time already past";
     EXPECT_EQ(scope.context->promotions[0].warnings, 0u);
 }
 
 TEST(AcctCliContext, TextIsPassedOnAndGameEndKeepsTheAccountsContent) {
-    AcctCliScope scope(kNow);
+    AcctCliScope scope(kAcctNow);
     AcctCliRecvText(u"Welcome to Vendral");
     const std::vector<AcctUiMsg> posted = scope.Take();
     ASSERT_EQ(posted.size(), 1u);

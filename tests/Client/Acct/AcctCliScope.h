@@ -77,7 +77,7 @@ inline void AcctUiRecord(uint32_t code, uintptr_t data) {
 }
 
 // A message as the recorder writes it.
-inline AcctUiMsg Ui(uint32_t code, std::vector<uint64_t> words = {}) {
+inline AcctUiMsg AcctUi(uint32_t code, std::vector<uint64_t> words = {}) {
     return AcctUiMsg{code, std::move(words), {}};
 }
 

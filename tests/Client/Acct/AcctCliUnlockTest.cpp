@@ -12,12 +12,12 @@
 
 namespace {
 
-std::vector<uint32_t> Words(const CBitArray *bits) {
+std::vector<uint32_t> AcctWords(const CBitArray *bits) {
     return std::vector<uint32_t>(bits->begin(), bits->end());
 }
 
 // The values the text of an item was built from.
-std::vector<uint32_t> TextValues(uint32_t itemId) {
+std::vector<uint32_t> AcctTextValues(uint32_t itemId) {
     const char16_t *text;
     uint32_t length;
     AcctCliGetPvpItemText(itemId, 0, &text, &length);
@@ -26,7 +26,7 @@ std::vector<uint32_t> TextValues(uint32_t itemId) {
     return std::vector<uint32_t>(call.values, call.values + call.count);
 }
 
-std::vector<uint32_t> Defaults(uint32_t itemId) {
+std::vector<uint32_t> AcctDefaults(uint32_t itemId) {
     const PvpItemDef *def = ConstGetPvpItem(itemId);
     return std::vector<uint32_t>(def->modifiers, def->modifiers + def->modifierCount);
 }
@@ -36,49 +36,49 @@ TEST(AcctCliUnlockSets, ClearSetAndReplace) {
     CBitArray &account = scope.context->unlock.unlockBits;
     // Bit 40 alone in the second word; clearing it leaves no word.
     AcctCliRecvUnlockSet(40, 1, 2, 3, 0);
-    EXPECT_EQ(Words(&account), (std::vector<uint32_t>{0, 1u << 8}));
+    EXPECT_EQ(AcctWords(&account), (std::vector<uint32_t>{0, 1u << 8}));
     AcctCliRecvUnlockClear(40);
-    EXPECT_TRUE(Words(&account).empty());
+    EXPECT_TRUE(AcctWords(&account).empty());
     // Clearing past the set still tells the windows.
     AcctCliRecvUnlockClear(200);
     // Quiet: set, not announced.
     AcctCliRecvUnlockSet(3, 0, 0, 0, 1);
-    EXPECT_EQ(Words(&account), (std::vector<uint32_t>{8}));
+    EXPECT_EQ(AcctWords(&account), (std::vector<uint32_t>{8}));
     // Replace takes the words as they come, trailing zeros included.
     AcctCliRecvUnlocks(3, std::vector<uint32_t>{0, 5, 0}.data());
-    EXPECT_EQ(Words(&account), (std::vector<uint32_t>{0, 5, 0}));
+    EXPECT_EQ(AcctWords(&account), (std::vector<uint32_t>{0, 5, 0}));
     AcctCliRecvUnlocks(0, nullptr);
-    EXPECT_TRUE(Words(&account).empty());
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_UNLOCK_SET, {40, 1, 2, 3}),
-                                                    Ui(UI_MSG_UNLOCK_CLEARED, {40}),
-                                                    Ui(UI_MSG_UNLOCK_CLEARED, {200}), Ui(UI_MSG_UNLOCKS),
-                                                    Ui(UI_MSG_UNLOCKS)}));
+    EXPECT_TRUE(AcctWords(&account).empty());
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_UNLOCK_SET, {40, 1, 2, 3}),
+                                                    AcctUi(UI_MSG_UNLOCK_CLEARED, {40}),
+                                                    AcctUi(UI_MSG_UNLOCK_CLEARED, {200}), AcctUi(UI_MSG_UNLOCKS),
+                                                    AcctUi(UI_MSG_UNLOCKS)}));
 
     // The skill set: clearing a middle bit keeps the words above it.
     AcctCliRecvSkillUnlock(5, 0);
     AcctCliRecvSkillUnlock(70, 1);
     AcctCliRecvSkillUnlockClear(5);
-    EXPECT_EQ(Words(AcctCliGetSkillUnlocks()), (std::vector<uint32_t>{0, 0, 1u << 6}));
+    EXPECT_EQ(AcctWords(AcctCliGetSkillUnlocks()), (std::vector<uint32_t>{0, 0, 1u << 6}));
     AcctCliRecvSkillUnlockClear(70);
-    EXPECT_TRUE(Words(AcctCliGetSkillUnlocks()).empty());
+    EXPECT_TRUE(AcctWords(AcctCliGetSkillUnlocks()).empty());
     AcctCliRecvSkillUnlockClear(9000);
     AcctCliRecvSkillUnlocks(2, std::vector<uint32_t>{1, 2}.data());
     EXPECT_EQ(AcctCliBitTest(AcctCliGetSkillUnlocks(), 33), 1u);
     EXPECT_EQ(AcctCliBitTest(AcctCliGetSkillUnlocks(), 5000), 0u);
     EXPECT_EQ(scope.Take(),
-              (std::vector<AcctUiMsg>{Ui(UI_MSG_SKILL_UNLOCK, {5}), Ui(UI_MSG_SKILL_UNLOCK_CLEARED, {5}),
-                                      Ui(UI_MSG_SKILL_UNLOCK_CLEARED, {70}),
-                                      Ui(UI_MSG_SKILL_UNLOCK_CLEARED, {9000}), Ui(UI_MSG_SKILL_UNLOCKS)}));
+              (std::vector<AcctUiMsg>{AcctUi(UI_MSG_SKILL_UNLOCK, {5}), AcctUi(UI_MSG_SKILL_UNLOCK_CLEARED, {5}),
+                                      AcctUi(UI_MSG_SKILL_UNLOCK_CLEARED, {70}),
+                                      AcctUi(UI_MSG_SKILL_UNLOCK_CLEARED, {9000}), AcctUi(UI_MSG_SKILL_UNLOCKS)}));
 }
 
 TEST(AcctCliPvpItems, UnlockOverwriteAndRemoveOneByOne) {
     AcctCliScope scope;
     const uint32_t item = 17;
-    EXPECT_EQ(TextValues(item), Defaults(item)) << "not unlocked: the table's defaults";
+    EXPECT_EQ(AcctTextValues(item), AcctDefaults(item)) << "not unlocked: the table's defaults";
 
     AcctCliRecvPvpItemUnlock(item, 0, 2, std::vector<uint32_t>{11, 12}.data());
     EXPECT_EQ(ItCliPvpTextLastCallForTest().flags, 1u) << "the announcement's text uses flags 1";
-    EXPECT_EQ(TextValues(item), (std::vector<uint32_t>{11, 12}));
+    EXPECT_EQ(AcctTextValues(item), (std::vector<uint32_t>{11, 12}));
     std::vector<AcctUiMsg> posted = scope.Take();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].code, UI_MSG_PVP_ITEM_UNLOCK);
@@ -89,9 +89,9 @@ TEST(AcctCliPvpItems, UnlockOverwriteAndRemoveOneByOne) {
     const uint32_t valuesBefore = scope.context->unlock.committed.values.count;
     AcctCliRecvPvpItemUnlock(item, 1, 2, std::vector<uint32_t>{21, 22}.data());
     EXPECT_EQ(scope.context->unlock.committed.values.count, valuesBefore);
-    EXPECT_EQ(TextValues(item), (std::vector<uint32_t>{21, 22}));
+    EXPECT_EQ(AcctTextValues(item), (std::vector<uint32_t>{21, 22}));
     AcctCliRecvPvpItemUnlock(item, 1, 3, std::vector<uint32_t>{31, 32, 33}.data());
-    EXPECT_EQ(TextValues(item), (std::vector<uint32_t>{31, 32, 33}));
+    EXPECT_EQ(AcctTextValues(item), (std::vector<uint32_t>{31, 32, 33}));
     AcctCliRecvPvpItemUnlock(2, 1, 0, nullptr);  // a neighbour with no values
     AcctCliRecvPvpItemUnlock(item + 1, 1, 1, std::vector<uint32_t>{41}.data());
     const CArray<AcctCliPvpItemEntry> &entries = scope.context->unlock.committed.entries;
@@ -103,11 +103,11 @@ TEST(AcctCliPvpItems, UnlockOverwriteAndRemoveOneByOne) {
     AcctCliRecvPvpItemRemove(item);
     AcctCliRecvPvpItemRemove(item);
     AcctCliRecvPvpItemRemove(300);
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_PVP_ITEM_UNLOCK_REMOVED, {item})}));
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_PVP_ITEM_UNLOCK_REMOVED, {item})}));
     EXPECT_EQ(AcctCliBitTest(AcctCliGetPvpItemUnlocks(), item), 0u);
     EXPECT_EQ(entries.count, 2u);
-    EXPECT_EQ(TextValues(item), Defaults(item));
-    EXPECT_EQ(TextValues(item + 1), (std::vector<uint32_t>{41}));
+    EXPECT_EQ(AcctTextValues(item), AcctDefaults(item));
+    EXPECT_EQ(AcctTextValues(item + 1), (std::vector<uint32_t>{41}));
 }
 
 TEST(AcctCliPvpItems, ABatchReplacesTheStoreWhenCommitted) {
@@ -118,24 +118,24 @@ TEST(AcctCliPvpItems, ABatchReplacesTheStoreWhenCommitted) {
     AcctCliRecvPvpItemBatch(12, 1, std::vector<uint32_t>{120}.data());
     EXPECT_TRUE(scope.Take().empty()) << "a batch is not announced item by item";
     EXPECT_EQ(AcctCliPvpItemUnlocksReady(), 0u);
-    EXPECT_EQ(TextValues(5), Defaults(5)) << "not readable before the commit";
+    EXPECT_EQ(AcctTextValues(5), AcctDefaults(5)) << "not readable before the commit";
 
     AcctCliRecvPvpItemCommit();
-    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{Ui(UI_MSG_PVP_ITEM_UNLOCKS)}));
+    EXPECT_EQ(scope.Take(), (std::vector<AcctUiMsg>{AcctUi(UI_MSG_PVP_ITEM_UNLOCKS)}));
     EXPECT_EQ(AcctCliPvpItemUnlocksReady(), 1u);
-    EXPECT_EQ(TextValues(5), (std::vector<uint32_t>{50, 51}));
-    EXPECT_EQ(TextValues(9), std::vector<uint32_t>{});
-    EXPECT_EQ(TextValues(12), (std::vector<uint32_t>{120}));
+    EXPECT_EQ(AcctTextValues(5), (std::vector<uint32_t>{50, 51}));
+    EXPECT_EQ(AcctTextValues(9), std::vector<uint32_t>{});
+    EXPECT_EQ(AcctTextValues(12), (std::vector<uint32_t>{120}));
     EXPECT_EQ(AcctCliBitTest(AcctCliGetPvpItemUnlocks(), 7), 0u) << "item 7 was not in the batch";
-    EXPECT_EQ(TextValues(7), Defaults(7));
+    EXPECT_EQ(AcctTextValues(7), AcctDefaults(7));
 
     // A game end between a batch and its commit: the commit empties the store.
     AcctCliRecvPvpItemBatch(20, 1, std::vector<uint32_t>{200}.data());
     AcctCliGameEnd();
     AcctCliRecvPvpItemCommit();
-    EXPECT_TRUE(Words(AcctCliGetPvpItemUnlocks()).empty());
+    EXPECT_TRUE(AcctWords(AcctCliGetPvpItemUnlocks()).empty());
     EXPECT_EQ(scope.context->unlock.committed.entries.count, 0u);
-    EXPECT_EQ(TextValues(20), Defaults(20));
+    EXPECT_EQ(AcctTextValues(20), AcctDefaults(20));
     EXPECT_EQ(AcctCliPvpItemUnlocksReady(), 1u);
 }
 
@@ -145,8 +145,8 @@ TEST(AcctCliPvpItems, AnOutOfOrderBatchStaysReadable) {
     AcctCliRecvPvpItemBatch(5, 1, std::vector<uint32_t>{2}.data());
     AcctCliRecvPvpItemBatch(12, 1, std::vector<uint32_t>{3}.data());
     AcctCliRecvPvpItemCommit();
-    EXPECT_EQ(TextValues(5), (std::vector<uint32_t>{2}));
-    EXPECT_EQ(TextValues(12), (std::vector<uint32_t>{1})) << "an id's first entry";
+    EXPECT_EQ(AcctTextValues(5), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(AcctTextValues(12), (std::vector<uint32_t>{1})) << "an id's first entry";
     AcctCliRecvPvpItemRemove(12);
     EXPECT_EQ(AcctCliBitTest(AcctCliGetPvpItemUnlocks(), 12), 0u);
     EXPECT_EQ(scope.context->unlock.committed.entries.count, 1u) << "no entry left without its bit";
@@ -189,17 +189,17 @@ TEST(AcctCliPvpItems, RepeatedMessagesGrowTheStoreOnlyWithinBounds) {
         AcctCliRecvPvpItemUnlock(3 + i % 2, 1, 64 - i % 2, values.data());
     }
     EXPECT_LE(scope.context->unlock.committed.values.count, 3u * 127 + 64);
-    EXPECT_EQ(TextValues(4).size(), 63u);
-    EXPECT_EQ(TextValues(4)[0], 999u);
-    EXPECT_EQ(TextValues(3).size(), 64u);
-    EXPECT_EQ(TextValues(3)[0], 998u);
+    EXPECT_EQ(AcctTextValues(4).size(), 63u);
+    EXPECT_EQ(AcctTextValues(4)[0], 999u);
+    EXPECT_EQ(AcctTextValues(3).size(), 64u);
+    EXPECT_EQ(AcctTextValues(3)[0], 998u);
     // Unlocking and removing again and again leaves nothing behind either.
     for (uint32_t i = 0; i < 1000; ++i) {
         AcctCliRecvPvpItemUnlock(100, 1, 64, values.data());
         AcctCliRecvPvpItemRemove(100);
     }
     EXPECT_LE(scope.context->unlock.committed.values.count, 3u * 127 + 64);
-    EXPECT_EQ(TextValues(4)[0], 999u);
+    EXPECT_EQ(AcctTextValues(4)[0], 999u);
     // A batch never committed stops at one entry per possible id.
     for (uint32_t i = 0; i < 0x10000 + 5; ++i)
         AcctCliRecvPvpItemBatch(i & 0xFFFF, 0, nullptr);

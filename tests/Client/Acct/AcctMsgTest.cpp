@@ -66,21 +66,21 @@ int DeliverAcct(const std::vector<std::vector<uint8_t>> &records) {
     return ok;
 }
 
-GamePeerRecord Group(GamePeerRecord r, const std::vector<uint32_t> &values) {
+GamePeerRecord AcctGroup(GamePeerRecord r, const std::vector<uint32_t> &values) {
     r.U32(uint32_t(values.size()));
     for (uint32_t v : values)
         r.U32(v);
     return r;
 }
 
-std::vector<uint32_t> Seq(uint32_t n, uint32_t from) {
+std::vector<uint32_t> AcctSeq(uint32_t n, uint32_t from) {
     std::vector<uint32_t> v;
     for (uint32_t i = 0; i < n; ++i)
         v.push_back(from * (i + 1));
     return v;
 }
 
-std::vector<uint32_t> ItemValues(uint32_t itemId) {
+std::vector<uint32_t> AcctItemValues(uint32_t itemId) {
     const char16_t *text;
     uint32_t length;
     AcctCliGetPvpItemText(itemId, 0, &text, &length);
@@ -89,32 +89,32 @@ std::vector<uint32_t> ItemValues(uint32_t itemId) {
 }
 
 TEST(AcctMsg, EveryCodeReachesItsHandlerWithItsFields) {
-    constexpr uint32_t kNow = 700000000;
-    AcctCliScope scope(kNow);
-    const std::vector<uint32_t> full64 = Seq(64, 0x01000001);
-    const std::vector<uint32_t> full128 = Seq(128, 3);
+    constexpr uint32_t kAcctNow = 700000000;
+    AcctCliScope scope(kAcctNow);
+    const std::vector<uint32_t> full64 = AcctSeq(64, 0x01000001);
+    const std::vector<uint32_t> full128 = AcctSeq(128, 3);
     const std::u16string text(121, u'T');  // the longest the room takes
-    const AcctUiMsg notice = Ui(UI_MSG_CHAT_NOTICE, {4, 250, 0});
-    AcctUiMsg textMsg = Ui(UI_MSG_ACCOUNT_TEXT);
+    const AcctUiMsg acctNotice = AcctUi(UI_MSG_CHAT_NOTICE, {4, 250, 0});
+    AcctUiMsg textMsg = AcctUi(UI_MSG_ACCOUNT_TEXT);
     textMsg.text = text;
     const struct {
         std::vector<uint8_t> record;
         std::vector<AcctUiMsg> posted;
     } steps[] = {
-        {GamePeerRecord(16).U32(0xFFFF).U32(3).U32(1).bytes, {Ui(UI_MSG_ACCOUNT_FEATURE, {0xFFFF, 3, 1})}},
-        {GamePeerRecord(21).U32(4).U32(2000).U32(5000).bytes, {Ui(UI_MSG_PROMOTION, {4, 2000, 5000, kNow + 5000})}},
-        {GamePeerRecord(22).U32(4).U32(250).bytes, {notice, notice, notice}},
-        {GamePeerRecord(20).U32(4).bytes, {Ui(UI_MSG_PROMOTION_ENDED, {4})}},
+        {GamePeerRecord(16).U32(0xFFFF).U32(3).U32(1).bytes, {AcctUi(UI_MSG_ACCOUNT_FEATURE, {0xFFFF, 3, 1})}},
+        {GamePeerRecord(21).U32(4).U32(2000).U32(5000).bytes, {AcctUi(UI_MSG_PROMOTION, {4, 2000, 5000, kAcctNow + 5000})}},
+        {GamePeerRecord(22).U32(4).U32(250).bytes, {acctNotice, acctNotice, acctNotice}},
+        {GamePeerRecord(20).U32(4).bytes, {AcctUi(UI_MSG_PROMOTION_ENDED, {4})}},
         {GamePeerRecord(23).Wstr(text, 122).bytes, {textMsg}},
         {GamePeerRecord(24).U32(0xFF).U32(0xAB).U32(0x12345678).U32(0x9ABCDEF0).U32(0).bytes,
-         {Ui(UI_MSG_UNLOCK_SET, {0xFF, 0xAB, 0x12345678, 0x9ABCDEF0})}},
-        {GamePeerRecord(17).U32(0xFF).bytes, {Ui(UI_MSG_UNLOCK_CLEARED, {0xFF})}},
-        {GamePeerRecord(25).Array4({0, 6}, 8).bytes, {Ui(UI_MSG_UNLOCKS)}},
-        {GamePeerRecord(29).U32(0xFFFF).U32(0).bytes, {Ui(UI_MSG_SKILL_UNLOCK, {0xFFFF})}},
-        {GamePeerRecord(19).U32(0xFFFF).bytes, {Ui(UI_MSG_SKILL_UNLOCK_CLEARED, {0xFFFF})}},
-        {GamePeerRecord(30).Array4(full128, 128).bytes, {Ui(UI_MSG_SKILL_UNLOCKS)}},
-        {Group(GamePeerRecord(26).U32(5).U32(1), full64).bytes, {}},
-        {Group(GamePeerRecord(26).U32(6).U32(1), {}).bytes, {}},
+         {AcctUi(UI_MSG_UNLOCK_SET, {0xFF, 0xAB, 0x12345678, 0x9ABCDEF0})}},
+        {GamePeerRecord(17).U32(0xFF).bytes, {AcctUi(UI_MSG_UNLOCK_CLEARED, {0xFF})}},
+        {GamePeerRecord(25).Array4({0, 6}, 8).bytes, {AcctUi(UI_MSG_UNLOCKS)}},
+        {GamePeerRecord(29).U32(0xFFFF).U32(0).bytes, {AcctUi(UI_MSG_SKILL_UNLOCK, {0xFFFF})}},
+        {GamePeerRecord(19).U32(0xFFFF).bytes, {AcctUi(UI_MSG_SKILL_UNLOCK_CLEARED, {0xFFFF})}},
+        {GamePeerRecord(30).Array4(full128, 128).bytes, {AcctUi(UI_MSG_SKILL_UNLOCKS)}},
+        {AcctGroup(GamePeerRecord(26).U32(5).U32(1), full64).bytes, {}},
+        {AcctGroup(GamePeerRecord(26).U32(6).U32(1), {}).bytes, {}},
     };
     for (const auto &step : steps) {
         EXPECT_EQ(DeliverAcct({step.record}), 1);
@@ -124,18 +124,18 @@ TEST(AcctMsg, EveryCodeReachesItsHandlerWithItsFields) {
     EXPECT_EQ(std::vector<uint32_t>(scope.context->unlock.unlockBits.begin(), scope.context->unlock.unlockBits.end()),
               (std::vector<uint32_t>{0, 6}));
     EXPECT_EQ(std::vector<uint32_t>(AcctCliGetSkillUnlocks()->begin(), AcctCliGetSkillUnlocks()->end()), full128);
-    EXPECT_EQ(ItemValues(5), full64);
-    EXPECT_EQ(ItemValues(6), std::vector<uint32_t>{});
+    EXPECT_EQ(AcctItemValues(5), full64);
+    EXPECT_EQ(AcctItemValues(6), std::vector<uint32_t>{});
     EXPECT_EQ(AcctCliBitTest(AcctCliGetPvpItemUnlocks(), 6), 1u);
 
     // A batch of a group of 0 and one of 64, committed by the field-less 28
     // in the same window, then one removed.
-    EXPECT_EQ(DeliverAcct({Group(GamePeerRecord(27).U32(8), {}).bytes, Group(GamePeerRecord(27).U32(9), full64).bytes,
+    EXPECT_EQ(DeliverAcct({AcctGroup(GamePeerRecord(27).U32(8), {}).bytes, AcctGroup(GamePeerRecord(27).U32(9), full64).bytes,
                            GamePeerRecord(28).bytes, GamePeerRecord(18).U32(8).bytes}),
               1);
     EXPECT_EQ(scope.Take(),
-              (std::vector<AcctUiMsg>{Ui(UI_MSG_PVP_ITEM_UNLOCKS), Ui(UI_MSG_PVP_ITEM_UNLOCK_REMOVED, {8})}));
-    EXPECT_EQ(ItemValues(9), full64);
+              (std::vector<AcctUiMsg>{AcctUi(UI_MSG_PVP_ITEM_UNLOCKS), AcctUi(UI_MSG_PVP_ITEM_UNLOCK_REMOVED, {8})}));
+    EXPECT_EQ(AcctItemValues(9), full64);
     EXPECT_EQ(AcctCliBitTest(AcctCliGetPvpItemUnlocks(), 5), 0u);
     EXPECT_EQ(AcctCliBitTest(AcctCliGetPvpItemUnlocks(), 8), 0u);
     EXPECT_EQ(AcctCliPvpItemUnlocksReady(), 1u);
