@@ -11,21 +11,21 @@
 namespace {
 
 // Grow hints of the two lists.
-constexpr uint32_t kFeatureStep = 21;
-constexpr uint32_t kPromotionStep = 12;
+constexpr uint32_t kAcctFeatureStep = 21;
+constexpr uint32_t kAcctPromotionStep = 12;
 
 #if VD_TEST_BUILD
 void (*g_acctUiSink)(uint32_t, uintptr_t) = nullptr;
 #endif
 
-const AcctCliFeature *FeatureFind(int32_t id) {
+const AcctCliFeature *AcctFeatureFind(int32_t id) {
     const CArray<AcctCliFeature> &features = AcctCliGetContext()->features;
     const uint32_t at = AcctCliLowerBound(features, id);
     return at < features.count && features.data[at].id == id ? &features.data[at] : nullptr;
 }
 
 // The promotion's index, or the list's count when there is none.
-uint32_t PromotionFind(const CArray<AcctCliPromotion> &promotions, int32_t id) {
+uint32_t AcctPromotionFind(const CArray<AcctCliPromotion> &promotions, int32_t id) {
     uint32_t i = 0;
     while (i < promotions.count && promotions.data[i].id != id)
         ++i;
@@ -34,41 +34,41 @@ uint32_t PromotionFind(const CArray<AcctCliPromotion> &promotions, int32_t id) {
 
 // The index of the promotion a message names; the list's count when the id
 // is wider than its field or has no record.
-uint32_t PromotionNamed(const char *handler, uint32_t promotionId) {
+uint32_t AcctPromotionNamed(const char *handler, uint32_t promotionId) {
     const CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
     if (!AcctCliFieldOk(handler, "promotion id", promotionId, kAcctCliInt8Max))
         return promotions.count;
-    return PromotionFind(promotions, int32_t(promotionId));
+    return AcctPromotionFind(promotions, int32_t(promotionId));
 }
 
 // Durations come from the server: a sum past the 32-bit clock stays at its
 // end instead of wrapping to a time already past.
-uint32_t AddSeconds(uint32_t now, uint32_t seconds) {
+uint32_t AcctAddSeconds(uint32_t now, uint32_t seconds) {
     const uint64_t sum = uint64_t(now) + seconds;
     return sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(sum);
 }
 
-uint32_t SecondsUntil(uint32_t time, uint32_t now) {
+uint32_t AcctSecondsUntil(uint32_t time, uint32_t now) {
     return time > now ? time - now : 0;
 }
 
 // Only the first record counts down; the others wait with their whole
 // duration, cut short by their deadline.
-uint32_t PromotionRemaining(const AcctCliPromotion &p, bool first, uint32_t now) {
+uint32_t AcctPromotionRemaining(const AcctCliPromotion &p, bool first, uint32_t now) {
     if (first)
-        return SecondsUntil(p.end < p.deadline ? p.end : p.deadline, now);
-    const uint32_t left = SecondsUntil(p.deadline, now);
+        return AcctSecondsUntil(p.end < p.deadline ? p.end : p.deadline, now);
+    const uint32_t left = AcctSecondsUntil(p.deadline, now);
     return p.duration < left ? p.duration : left;
 }
 
-void PostPromotion(int32_t id, uint32_t seconds, uint32_t toDeadline, uint32_t deadline) {
+void AcctPostPromotion(int32_t id, uint32_t seconds, uint32_t toDeadline, uint32_t deadline) {
     const uint32_t data[4] = {uint32_t(id), seconds, toDeadline, deadline};
     AcctCliPostUi(UI_MSG_PROMOTION, reinterpret_cast<uintptr_t>(data));
 }
 
 }  // namespace
 
-AcctCliContext::AcctCliContext() : features(kFeatureStep), promotions(kPromotionStep) {
+AcctCliContext::AcctCliContext() : features(kAcctFeatureStep), promotions(kAcctPromotionStep) {
     templates = AcctCliTemplateStoreCreate();
     AcctCliUnlockInit(&unlock);
 }
@@ -144,12 +144,12 @@ void AcctCliGameEnd() {
 }
 
 uint32_t AcctCliGetFeatureQuantity(int32_t featureId) {
-    const AcctCliFeature *feature = FeatureFind(featureId);
+    const AcctCliFeature *feature = AcctFeatureFind(featureId);
     return feature ? feature->quantity : 0;
 }
 
 uint32_t AcctCliGetFeatureAvailable(int32_t featureId) {
-    const AcctCliFeature *feature = FeatureFind(featureId);
+    const AcctCliFeature *feature = AcctFeatureFind(featureId);
     return feature && feature->used < feature->quantity ? feature->quantity - feature->used : 0;
 }
 
@@ -183,7 +183,7 @@ void AcctCliRecvPromotionStart(uint32_t promotionId, uint32_t duration, uint32_t
         return;
     CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
     const int32_t id = int32_t(promotionId);
-    const uint32_t at = PromotionFind(promotions, id);
+    const uint32_t at = AcctPromotionFind(promotions, id);
     if (at == promotions.count)
         ArrayPush(&promotions, AcctCliPromotion{});
     AcctCliPromotion &p = promotions[at];
@@ -191,19 +191,19 @@ void AcctCliRecvPromotionStart(uint32_t promotionId, uint32_t duration, uint32_t
     p.id = id;
     p.duration = duration;
     p.warnings = 0;
-    p.end = AddSeconds(now, duration);
-    p.deadline = AddSeconds(now, toDeadline);
-    const uint32_t left = PromotionRemaining(p, at == 0, now);
+    p.end = AcctAddSeconds(now, duration);
+    p.deadline = AcctAddSeconds(now, toDeadline);
+    const uint32_t left = AcctPromotionRemaining(p, at == 0, now);
     // Thresholds already passed at the start are not announced later.
     for (uint32_t i = 0; i < kAcctCliPromotionWarningCount && left < kAcctCliPromotionWarnings[i]; ++i)
         p.warnings |= 1u << i;
     if (at == 0)
-        PostPromotion(id, left, toDeadline, p.deadline);
+        AcctPostPromotion(id, left, toDeadline, p.deadline);
 }
 
 void AcctCliRecvPromotionEnd(uint32_t promotionId) {
     CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
-    const uint32_t at = PromotionNamed("AcctCliRecvPromotionEnd", promotionId);
+    const uint32_t at = AcctPromotionNamed("AcctCliRecvPromotionEnd", promotionId);
     if (at == promotions.count)
         return;
     const int32_t id = promotions[at].id;
@@ -215,24 +215,24 @@ void AcctCliRecvPromotionEnd(uint32_t promotionId) {
         return;
     AcctCliPromotion &next = promotions[0];
     const uint32_t now = TimeGetSeconds();
-    next.end = AddSeconds(now, next.duration);
-    PostPromotion(next.id, next.duration, SecondsUntil(next.deadline, now), next.deadline);
+    next.end = AcctAddSeconds(now, next.duration);
+    AcctPostPromotion(next.id, next.duration, AcctSecondsUntil(next.deadline, now), next.deadline);
 }
 
 void AcctCliRecvPromotionUpdate(uint32_t promotionId, uint32_t duration) {
     CArray<AcctCliPromotion> &promotions = AcctCliGetContext()->promotions;
-    const uint32_t at = PromotionNamed("AcctCliRecvPromotionUpdate", promotionId);
+    const uint32_t at = AcctPromotionNamed("AcctCliRecvPromotionUpdate", promotionId);
     if (at == promotions.count)
         return;
     AcctCliPromotion &p = promotions[at];
     const uint32_t now = TimeGetSeconds();
     // Only a shorter promotion is taken.
-    const uint32_t end = AddSeconds(now, duration);
+    const uint32_t end = AcctAddSeconds(now, duration);
     if (end < p.end) {
         p.duration = duration;
         p.end = end;
     }
-    const uint32_t left = PromotionRemaining(p, at == 0, now);
+    const uint32_t left = AcctPromotionRemaining(p, at == 0, now);
     for (uint32_t i = 0; i < kAcctCliPromotionWarningCount; ++i) {
         const uint32_t bit = 1u << i;
         if (p.warnings & bit)

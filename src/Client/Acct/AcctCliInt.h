@@ -154,7 +154,8 @@ void AcctCliPvpItemCommit();
 void AcctCliPvpItemRemove(uint32_t itemId);
 // The block empty, with its grow hints.
 void AcctCliUnlockInit(AcctCliUnlockBlock *block);
-// Frees the PvP item store, the pending batch and the skill unlock set.
+// Frees the PvP item store, the pending batch and the skill unlock set (the
+// account unlock set goes with the context).
 void AcctCliUnlockReset(AcctCliUnlockBlock *block);
 // Drops the pending batch (a game end).
 void AcctCliUnlockDropPending(AcctCliUnlockBlock *block);

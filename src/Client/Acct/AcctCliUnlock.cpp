@@ -12,26 +12,26 @@
 namespace {
 
 // Grow hints of the pending batch.
-constexpr uint32_t kPendingValueStep = 64;
-constexpr uint32_t kPendingEntryStep = 21;
-constexpr uint32_t kPendingBitStep = 64;
+constexpr uint32_t kAcctPendingValueStep = 64;
+constexpr uint32_t kAcctPendingEntryStep = 21;
+constexpr uint32_t kAcctPendingBitStep = 64;
 
 // A server that never commits must not grow the batch without end: a batch
 // lists every item id at most once in order, so more entries than ids is
 // no batch.
-constexpr uint32_t kPendingEntriesMax = kAcctCliPvpItemIdLimit;
+constexpr uint32_t kAcctPendingEntriesMax = kAcctCliPvpItemIdLimit;
 
-AcctCliUnlockBlock &Block() {
+AcctCliUnlockBlock &AcctBlock() {
     return AcctCliGetContext()->unlock;
 }
 
 // The committed entry of an item, or null.
-const AcctCliPvpItemEntry *EntryFind(const AcctCliPvpItemStore &store, int32_t id) {
+const AcctCliPvpItemEntry *AcctEntryFind(const AcctCliPvpItemStore &store, int32_t id) {
     const uint32_t at = AcctCliLowerBound(store.entries, id);
     return at < store.entries.count && store.entries.data[at].id == id ? &store.entries.data[at] : nullptr;
 }
 
-void AppendValues(CArray<int32_t> *values, uint32_t count, const int32_t *from) {
+void AcctAppendValues(CArray<int32_t> *values, uint32_t count, const int32_t *from) {
     const uint32_t old = values->count;
     ArrayGrow(values, old + count, old + count);
     if (count)
@@ -42,7 +42,7 @@ void AppendValues(CArray<int32_t> *values, uint32_t count, const int32_t *from) 
 // count, a removed item) stay until the store is next replaced; once they
 // outweigh the live ones the array is rebuilt from the entries, so a server
 // repeating one message cannot grow it without end.
-void CompactValues(AcctCliPvpItemStore *store) {
+void AcctCompactValues(AcctCliPvpItemStore *store) {
     uint32_t live = 0;
     for (const AcctCliPvpItemEntry &e : store->entries)
         live += e.count;
@@ -51,7 +51,7 @@ void CompactValues(AcctCliPvpItemStore *store) {
     CArray<int32_t> kept(store->values.step);
     ArrayResize(&kept, live, 0);
     for (AcctCliPvpItemEntry &e : store->entries) {
-        AppendValues(&kept, e.count, store->values.data + e.offset);
+        AcctAppendValues(&kept, e.count, store->values.data + e.offset);
         e.offset = kept.count - e.count;
     }
     store->values = static_cast<CArray<int32_t> &&>(kept);
@@ -61,7 +61,7 @@ void CompactValues(AcctCliPvpItemStore *store) {
 // A batch that came in another order keeps each id's first entry, the one
 // an in-order batch's search would find; the bit set already names each id
 // once.
-void SortPendingEntries(CArray<AcctCliPvpItemEntry> *entries) {
+void AcctSortPendingEntries(CArray<AcctCliPvpItemEntry> *entries) {
     auto byId = [](const AcctCliPvpItemEntry &a, const AcctCliPvpItemEntry &b) { return a.id < b.id; };
     auto sameId = [](const AcctCliPvpItemEntry &a, const AcctCliPvpItemEntry &b) { return a.id == b.id; };
     AcctCliPvpItemEntry *begin = entries->data, *end = entries->data + entries->count;
@@ -72,7 +72,7 @@ void SortPendingEntries(CArray<AcctCliPvpItemEntry> *entries) {
     ArrayTruncate(entries, uint32_t(std::unique(begin, end, sameId) - begin));
 }
 
-void FreeStore(AcctCliPvpItemStore *store) {
+void AcctFreeStore(AcctCliPvpItemStore *store) {
     ArrayDestroy(&store->values);
     ArrayDestroy(&store->entries);
     ArrayDestroy(&store->bits);
@@ -81,13 +81,13 @@ void FreeStore(AcctCliPvpItemStore *store) {
 // The pending array's storage moves into the committed one; the pending one
 // is left empty with its grow hint.
 template <typename T>
-void MoveInto(CArray<T> *committed, CArray<T> *pending) {
+void AcctMoveInto(CArray<T> *committed, CArray<T> *pending) {
     const uint32_t step = pending->step;
     *committed = static_cast<CArray<T> &&>(*pending);
     pending->step = step;
 }
 
-void PostBit(uint32_t code, uint32_t bit) {
+void AcctPostBit(uint32_t code, uint32_t bit) {
     AcctCliPostUi(code, reinterpret_cast<uintptr_t>(&bit));
 }
 
@@ -129,33 +129,32 @@ void AcctCliBitReplace(CBitArray *bits, uint32_t count, const uint32_t *words) {
 // The block's lifetime
 // ---------------------------------------------------------------------------
 void AcctCliUnlockInit(AcctCliUnlockBlock *block) {
-    block->pending.values.step = kPendingValueStep;
-    block->pending.entries.step = kPendingEntryStep;
-    block->pending.bits.step = kPendingBitStep;
+    block->pending.values.step = kAcctPendingValueStep;
+    block->pending.entries.step = kAcctPendingEntryStep;
+    block->pending.bits.step = kAcctPendingBitStep;
     block->flags = 0;
 }
 
 void AcctCliUnlockDropPending(AcctCliUnlockBlock *block) {
-    FreeStore(&block->pending);
+    AcctFreeStore(&block->pending);
 }
 
 void AcctCliUnlockReset(AcctCliUnlockBlock *block) {
-    FreeStore(&block->committed);
-    FreeStore(&block->pending);
+    AcctFreeStore(&block->committed);
+    AcctFreeStore(&block->pending);
     ArrayDestroy(&block->skillBits);
-    ArrayDestroy(&block->unlockBits);
 }
 
 // ---------------------------------------------------------------------------
 // The account and skill unlock sets
 // ---------------------------------------------------------------------------
 void AcctCliUnlockClear(uint32_t bit) {
-    AcctCliBitClear(&Block().unlockBits, bit);
-    PostBit(UI_MSG_UNLOCK_CLEARED, bit);
+    AcctCliBitClear(&AcctBlock().unlockBits, bit);
+    AcctPostBit(UI_MSG_UNLOCK_CLEARED, bit);
 }
 
 void AcctCliUnlockSet(uint32_t bit, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t quiet) {
-    AcctCliBitSet(&Block().unlockBits, bit);
+    AcctCliBitSet(&AcctBlock().unlockBits, bit);
     if (quiet)
         return;
     const uint32_t data[4] = {bit, value1, value2, value3};
@@ -163,36 +162,36 @@ void AcctCliUnlockSet(uint32_t bit, uint32_t value1, uint32_t value2, uint32_t v
 }
 
 void AcctCliUnlockReplace(uint32_t count, const uint32_t *words) {
-    AcctCliBitReplace(&Block().unlockBits, count, words);
+    AcctCliBitReplace(&AcctBlock().unlockBits, count, words);
     AcctCliPostUi(UI_MSG_UNLOCKS, 0);
 }
 
 void AcctCliSkillUnlockClear(uint32_t bit) {
-    AcctCliBitClear(&Block().skillBits, bit);
-    PostBit(UI_MSG_SKILL_UNLOCK_CLEARED, bit);
+    AcctCliBitClear(&AcctBlock().skillBits, bit);
+    AcctPostBit(UI_MSG_SKILL_UNLOCK_CLEARED, bit);
 }
 
 void AcctCliSkillUnlockSet(uint32_t bit, uint32_t quiet) {
-    AcctCliBitSet(&Block().skillBits, bit);
+    AcctCliBitSet(&AcctBlock().skillBits, bit);
     if (!quiet)
-        PostBit(UI_MSG_SKILL_UNLOCK, bit);
+        AcctPostBit(UI_MSG_SKILL_UNLOCK, bit);
 }
 
 void AcctCliSkillUnlockReplace(uint32_t count, const uint32_t *words) {
-    AcctCliBitReplace(&Block().skillBits, count, words);
+    AcctCliBitReplace(&AcctBlock().skillBits, count, words);
     AcctCliPostUi(UI_MSG_SKILL_UNLOCKS, 0);
 }
 
 const CBitArray *AcctCliGetPvpItemUnlocks() {
-    return &Block().committed.bits;
+    return &AcctBlock().committed.bits;
 }
 
 const CBitArray *AcctCliGetSkillUnlocks() {
-    return &Block().skillBits;
+    return &AcctBlock().skillBits;
 }
 
 uint32_t AcctCliPvpItemUnlocksReady() {
-    return Block().flags & kAcctCliUnlockCommitted;
+    return AcctBlock().flags & kAcctCliUnlockCommitted;
 }
 
 // ---------------------------------------------------------------------------
@@ -209,11 +208,11 @@ void AcctCliGetPvpItemText(uint32_t itemId, uint32_t flags, const char16_t **tex
         *text = u"";
         return;
     }
-    const AcctCliPvpItemStore &store = Block().committed;
+    const AcctCliPvpItemStore &store = AcctBlock().committed;
     uint32_t count = 0;
     const int32_t *values = nullptr;
     const AcctCliPvpItemEntry *entry =
-        AcctCliBitTest(&store.bits, itemId) ? EntryFind(store, int32_t(itemId)) : nullptr;
+        AcctCliBitTest(&store.bits, itemId) ? AcctEntryFind(store, int32_t(itemId)) : nullptr;
     if (entry) {
         count = entry->count;
         values = store.values.data + entry->offset;
@@ -226,7 +225,7 @@ void AcctCliGetPvpItemText(uint32_t itemId, uint32_t flags, const char16_t **tex
 }
 
 void AcctCliPvpItemUnlock(uint32_t itemId, uint32_t count, const int32_t *values, uint32_t quiet) {
-    AcctCliPvpItemStore &store = Block().committed;
+    AcctCliPvpItemStore &store = AcctBlock().committed;
     const int32_t id = int32_t(itemId);
     AcctCliBitSet(&store.bits, itemId);
     const uint32_t at = AcctCliLowerBound(store.entries, id);
@@ -238,13 +237,13 @@ void AcctCliPvpItemUnlock(uint32_t itemId, uint32_t count, const int32_t *values
         } else {
             entry.offset = store.values.count;
             entry.count = count;
-            AppendValues(&store.values, count, values);
-            CompactValues(&store);
+            AcctAppendValues(&store.values, count, values);
+            AcctCompactValues(&store);
         }
     } else {
         *AcctCliInsertAt(&store.entries, at) = AcctCliPvpItemEntry{id, store.values.count, count};
-        AppendValues(&store.values, count, values);
-        CompactValues(&store);
+        AcctAppendValues(&store.values, count, values);
+        AcctCompactValues(&store);
     }
     if (quiet)
         return;
@@ -257,36 +256,36 @@ void AcctCliPvpItemUnlock(uint32_t itemId, uint32_t count, const int32_t *values
 }
 
 void AcctCliPvpItemAppendBatch(uint32_t itemId, uint32_t count, const int32_t *values) {
-    AcctCliPvpItemStore &pending = Block().pending;
-    if (pending.entries.count >= kPendingEntriesMax) {
+    AcctCliPvpItemStore &pending = AcctBlock().pending;
+    if (pending.entries.count >= kAcctPendingEntriesMax) {
         LogPrintf(2, "AcctCliPvpItemAppendBatch: item %u past a batch of %u items, dropped", itemId,
                   pending.entries.count);
         return;
     }
     AcctCliBitSet(&pending.bits, itemId);
     ArrayPush(&pending.entries, AcctCliPvpItemEntry{int32_t(itemId), pending.values.count, count});
-    AppendValues(&pending.values, count, values);
+    AcctAppendValues(&pending.values, count, values);
 }
 
 void AcctCliPvpItemCommit() {
-    AcctCliUnlockBlock &block = Block();
-    SortPendingEntries(&block.pending.entries);
-    MoveInto(&block.committed.values, &block.pending.values);
-    MoveInto(&block.committed.entries, &block.pending.entries);
-    MoveInto(&block.committed.bits, &block.pending.bits);
+    AcctCliUnlockBlock &block = AcctBlock();
+    AcctSortPendingEntries(&block.pending.entries);
+    AcctMoveInto(&block.committed.values, &block.pending.values);
+    AcctMoveInto(&block.committed.entries, &block.pending.entries);
+    AcctMoveInto(&block.committed.bits, &block.pending.bits);
     block.flags |= kAcctCliUnlockCommitted;
     AcctCliPostUi(UI_MSG_PVP_ITEM_UNLOCKS, 0);
 }
 
 void AcctCliPvpItemRemove(uint32_t itemId) {
-    AcctCliPvpItemStore &store = Block().committed;
+    AcctCliPvpItemStore &store = AcctBlock().committed;
     if (!AcctCliBitTest(&store.bits, itemId))
         return;
     AcctCliBitClear(&store.bits, itemId);
     const uint32_t at = AcctCliLowerBound(store.entries, int32_t(itemId));
     if (at < store.entries.count && store.entries.data[at].id == int32_t(itemId))
         AcctCliRemoveAt(&store.entries, at);
-    PostBit(UI_MSG_PVP_ITEM_UNLOCK_REMOVED, itemId);
+    AcctPostBit(UI_MSG_PVP_ITEM_UNLOCK_REMOVED, itemId);
 }
 
 // ---------------------------------------------------------------------------
