@@ -537,8 +537,22 @@ void AcctCliTemplateRename(uint32_t templateId, const char16_t *newName, uint32_
     decltype(entry->data) data;
     if (!Load(store, templateId, entry->kind, &data, result))
         return;
-    if (Save(store, 0, newName, entry->kind, &data, false, result))
+    char16_t oldPath[kAcctTemplatePathChars], clean[kAcctTemplatePathChars];
+    const bool hasPath = EntryPath(store, entry->kind, entry->name, oldPath);
+    if (!Save(store, 0, newName, entry->kind, &data, false, result))
+        return;
+    AcctCliTemplateCleanName(clean, newName, kAcctTemplatePathChars);
+    if (FindEntry(store, clean, 0, entry->kind) != entry) {
         Delete(store, entry, result);
+        return;
+    }
+    // Names match without regard to letter case, files by their exact
+    // spelling: a change of case alone wrote a second file, and the entry
+    // (announced as changed) takes the new spelling in place of the old file.
+    if (!hasPath || !OsFileDelete(oldPath))
+        *result = kAcctTemplateFileProblem;
+    MemFree(entry->name);
+    entry->name = StrDupW(clean);
 }
 
 void AcctCliTemplateDelete(uint32_t templateId, uint32_t *result) {

@@ -272,6 +272,22 @@ TEST_F(AcctTemplateStore, RenameMovesTheFileAndRefusesAnExistingTarget) {
     EXPECT_EQ(ReadWholeFile(Skill("C.txt")), CodeOf(a));
 }
 
+TEST_F(AcctTemplateStore, RenameThatChangesOnlyTheLetterCaseKeepsTheEntry) {
+    const AcctTemplate t = Skills(4);
+    AcctCliTemplateSaveSkills(0, u"MyBuild", &t, nullptr);
+    const uint32_t id = Find(u"MyBuild");
+    Take();
+    uint32_t result = 9;
+    AcctCliTemplateRename(id, u"mybuild", &result);
+    EXPECT_EQ(result, 3u);
+    EXPECT_EQ(Take(), (Ui{{UI_MSG_TEMPLATE_CHANGED, id}}));
+    EXPECT_EQ(std::u16string(AcctCliTemplateGetName(id)), u"mybuild");
+    EXPECT_FALSE(fs::exists(Skill("MyBuild.txt")));
+    EXPECT_EQ(ReadWholeFile(Skill("mybuild.txt")), CodeOf(t));
+    Rescan();
+    EXPECT_NE(Find(u"mybuild"), 0u);
+}
+
 TEST_F(AcctTemplateStore, RenameOfAnUnloadedTemplateLoadsItFirst) {
     Put("Listed.txt", CodeOf(Skills(5)));
     Put("Broken.txt", "!!");
