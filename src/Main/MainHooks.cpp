@@ -6,6 +6,7 @@
 // hands it their entry points, as it hands the graphics core its back ends.
 #include "Dlg/DlgApi.h"
 #include "Base/os/OsWindow.h"
+#include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
@@ -99,6 +100,9 @@ void MainRegisterNetworkHooks() {
     // character agent type, before the first context exists.
     CharMsgRegisterChannel();
     ChCliModuleRegister();
+    // The account client: its unit's receive tables, then its slot (10).
+    AcctMsgRegisterChannel();
+    AcctCliModuleRegister();
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.

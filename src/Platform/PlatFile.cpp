@@ -287,6 +287,16 @@ bool PlatFileDelete(const char *path) {
     return unlink(path) == 0 || Fail(errno);
 }
 
+bool PlatFileReplace(const char *from, const char *to) {
+    if (rename(from, to) == 0)
+        return true;
+    if (errno == EXDEV)
+        PlatSetLastError(kErrorNotSameDevice);
+    else
+        Fail(errno);
+    return false;
+}
+
 bool PlatFileMove(const char *from, const char *to) {
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return true;

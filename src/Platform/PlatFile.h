@@ -62,6 +62,9 @@ bool PlatFileSetWritable(const char *path, bool writable);
 bool PlatFileDelete(const char *path);
 // Never replaces: an existing target fails with 183; across file systems 17.
 bool PlatFileMove(const char *from, const char *to);
+// Renames over an existing target in one step (a reader sees the old file or
+// the new one); across file systems 17.
+bool PlatFileReplace(const char *from, const char *to);
 // A missing parent fails with 3, an existing entry with 183.
 bool PlatDirCreate(const char *path);
 // A folder that is not empty fails with 145.

@@ -54,6 +54,7 @@ TEST(MainHooks, ContextsMadeAfterStartUpHoldTheCharacterClient) {
     CPropContext *context = PropContextCreate(0);
     EXPECT_NE(context->slots[2], nullptr);
     EXPECT_NE(context->slots[11], nullptr);
+    EXPECT_NE(context->slots[10], nullptr) << "the account client";
     PropContextDestroy(context);
     PropSetContext(previous);
 }
