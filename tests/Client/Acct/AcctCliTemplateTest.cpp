@@ -29,7 +29,7 @@ void ScratchUserFolder(char16_t *out, uint32_t outChars) {
     out[g_tmplUserFolder.size()] = 0;
 }
 
-void RecordUi(uint32_t code, uintptr_t data) {
+void RecordTemplateUi(uint32_t code, uintptr_t data) {
     g_tmplUi->push_back({code, data});
 }
 
@@ -60,7 +60,7 @@ protected:
         PropSetContext(m_context);
         g_tmplUserFolder = ProgramPath(m_dir.Path());
         g_tmplUi = &m_ui;
-        AcctCliTemplateGetStore()->host = {ScratchUserFolder, RecordUi};
+        AcctCliTemplateGetStore()->host = {ScratchUserFolder, RecordTemplateUi};
     }
     void TearDown() override {
         g_tmplUi = nullptr;

@@ -35,7 +35,7 @@ std::string Text(const char *name, std::initializer_list<int64_t> values) {
     return s;
 }
 
-void RecordUi(uint32_t code, uintptr_t data) {
+void RecordAttribUi(uint32_t code, uintptr_t data) {
     const auto *w = reinterpret_cast<const uint32_t *>(data);
     switch (code) {
     case UI_MSG_ATTRIBUTE_CHANGED: {
@@ -89,7 +89,7 @@ class AttribScope : public ChCliScope {
 public:
     AttribScope() {
         m_world = ChFakeTable();
-        m_world.postUi = RecordUi;
+        m_world.postUi = RecordAttribUi;
         context->world = &m_world;
         context->attribIo = &kTestIo;
         g_events.clear();
