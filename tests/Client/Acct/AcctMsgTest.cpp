@@ -55,15 +55,7 @@ int DeliverAcct(const std::vector<std::vector<uint8_t>> &records) {
     }
     AcctMsgRegisterChannel();
     AcctMsgRegisterChannel();  // once only
-    const uint8_t seed[20] = {7};
-    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
-    uint8_t reply[22] = {1, 22};
-    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
-    conn->reader.next = wire.data();
-    conn->reader.end = wire.data() + wire.size();
-    const int ok = MsgConnDecode(conn, nullptr);
-    MsgConnDestroy(conn, 0, 0);
-    return ok;
+    return GamePeerDeliver(wire);
 }
 
 GamePeerRecord AcctGroup(GamePeerRecord r, const std::vector<uint32_t> &values) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChCliFakeWorld.h"
+#include "GamePeerCodec.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharMsg.h"
@@ -38,15 +39,7 @@ inline uint32_t ChBits(float f) {
 // layouts and runs their stubs on this thread. 1 while the connection stays.
 inline int ChCliDeliverWire(const std::vector<uint8_t> &wire) {
     CharMsgRegisterChannel();
-    const uint8_t seed[20] = {9};
-    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
-    uint8_t reply[22] = {1, 22};
-    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
-    conn->reader.next = wire.data();
-    conn->reader.end = wire.data() + wire.size();
-    const int ok = MsgConnDecode(conn, nullptr);
-    MsgConnDestroy(conn, 0, 0);
-    return ok;
+    return GamePeerDeliver(wire);
 }
 
 struct ChSent {

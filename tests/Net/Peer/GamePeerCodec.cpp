@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <sstream>
 
+#include "Net/Msg/MsgPriv.h"
+
 namespace {
 
 uint32_t Load32(const uint8_t *p) {
@@ -319,4 +321,19 @@ GamePeerRecord &GamePeerRecord::Array4(const std::vector<uint32_t> &elements, ui
     for (uint32_t i = 0; i < room; ++i)
         U32(i < elements.size() ? elements[i] : 0);
     return *this;
+}
+
+int GamePeerDeliver(const std::vector<uint8_t> &wire) {
+    const uint8_t seed[20] = {9};
+    MsgConn *conn = MsgConnCreate(nullptr, 0, nullptr, 0, nullptr, 20, seed);
+    uint8_t reply[22] = {1, 22};
+    if (MsgConnReceive(conn, reply, 22, nullptr) != 1) {
+        MsgConnDestroy(conn, 0, 0);
+        return 0;
+    }
+    conn->reader.next = wire.data();
+    conn->reader.end = wire.data() + wire.size();
+    const int ok = MsgConnDecode(conn, nullptr);
+    MsgConnDestroy(conn, 0, 0);
+    return ok;
 }

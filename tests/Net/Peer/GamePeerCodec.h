@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+// Decodes a window of wire bytes on this thread through a keyed game
+// connection without a socket, so the registered layouts' stubs run here.
+// 1 while the connection stays.
+int GamePeerDeliver(const std::vector<uint8_t> &wire);
+
 class GamePeerLayout {
 public:
     // Fields separated by commas; "" is a message without fields.
