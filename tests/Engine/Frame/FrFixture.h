@@ -123,11 +123,7 @@ protected:
         FrResetForTest();
         FrSetEvtOpsForTest(nullptr);
         FrSetCaptureDirForTest(nullptr);
-        if (device)
-            HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
         g_frScript = nullptr;
         g_frEvents = nullptr;
     }

@@ -42,10 +42,7 @@ protected:
             HandleClose(h);
         GrTexSetFileOpsForTest(nullptr);
         GrFakeFiles::Clear();
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     template <typename H>
     H Keep(H h) {

@@ -28,11 +28,7 @@ protected:
         backEnd.Clear();
     }
     void TearDown() override {
-        if (device)
-            HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     void Append(uint32_t buffer, uint32_t code) {
         GrDeviceAppendRecord(d->id, buffer, 16)->code = code;

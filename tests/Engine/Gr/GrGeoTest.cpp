@@ -22,10 +22,7 @@ struct PI {  // format 0x3: position and matrix index
 class GrGeoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
         GrDeviceApplySettings(device);
         backEnd.Clear();
@@ -35,10 +32,7 @@ protected:
     void TearDown() override {
         for (HHandle h : handles)
             HandleClose(h);
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     template <typename H>
     H Keep(H h) {

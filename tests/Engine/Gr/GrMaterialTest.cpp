@@ -217,10 +217,7 @@ protected:
         GrMatSetFileOpsForTest(nullptr);
         GrTexSetFileOpsForTest(nullptr);
         GrFakeFiles::Clear();
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     template <typename H>
     H Keep(H h) {

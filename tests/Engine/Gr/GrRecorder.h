@@ -10,7 +10,9 @@
 #include <map>
 #include <vector>
 
+#include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Gr/GrPriv.h"
 
 struct GrSeen {
     uint32_t device;
@@ -174,3 +176,21 @@ public:
 private:
     uint32_t m_type;
 };
+
+// A Direct3D 8 device over a recorder, made from clean device and id
+// tables; null when the core refused it.
+inline HGrDevice GrRecordedDeviceOpen(GrRecorder &backEnd) {
+    GrDdiResetForTest();
+    GrIdResetForTest();
+    backEnd.Register(kDdiTypeDx8);
+    return GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+}
+// Closes the device (when there is one) and leaves the tables and the
+// registration clean.
+inline void GrRecordedDeviceClose(HGrDevice device) {
+    if (device)
+        HandleClose(HandleOf(device));
+    GrDdiResetForTest();
+    GrRecorder::ForType(kDdiTypeDx8) = nullptr;
+    GrIdResetForTest();
+}

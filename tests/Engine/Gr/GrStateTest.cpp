@@ -29,11 +29,7 @@ protected:
     }
     void TearDown() override {
         EvtGrResetForTest();
-        if (device)
-            HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     template <typename Record>
     std::vector<Record> All(uint32_t code) const {

@@ -74,11 +74,7 @@ protected:
         GrTextureBudgetReset();
         GrTexSetFileOpsForTest(nullptr);
         GrFakeFiles::Clear();
-        if (device)
-            HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     HGrTexture Keep(HGrTexture t) {
         handles.push_back(t);

@@ -82,10 +82,7 @@ private:
 class CpsModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
         MdlCacheResetForTest();
         ModelResetForTest();
@@ -122,10 +119,7 @@ protected:
         FileSetDefaultArchive(nullptr);
         if (archive)
             HandleClose(HandleOf(archive));
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     static void Put(uint32_t id, uint8_t stream, const std::vector<uint8_t> &bytes) {
         uint32_t error = 0;

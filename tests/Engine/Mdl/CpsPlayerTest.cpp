@@ -46,10 +46,7 @@ uint32_t Appearance(uint32_t race, uint32_t sex, uint32_t profession, uint32_t h
 class CpsPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
         MdlCacheResetForTest();
         ModelResetForTest();
@@ -69,10 +66,7 @@ protected:
         FileSetDefaultArchive(nullptr);
         if (archive)
             HandleClose(HandleOf(archive));
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     static void Put(uint32_t id, const std::vector<uint8_t> &bytes) {
         uint32_t error = 0;

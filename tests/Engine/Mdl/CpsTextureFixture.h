@@ -69,10 +69,7 @@ inline CpsPicture CpsNoisePicture(uint32_t width, uint32_t height, uint32_t seed
 class CpsTextureFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
         GrTextureSetUpdateBudget(0);
         const std::u16string path = ProgramPath(dir.Path() + "/Vd.dat");

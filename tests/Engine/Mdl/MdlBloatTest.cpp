@@ -106,10 +106,7 @@ constexpr uint32_t kFileId = 0x51234;
 class MdlBloatTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        m_backEnd.Register(kDdiTypeDx8);
-        m_device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        m_device = GrRecordedDeviceOpen(m_backEnd);
         ASSERT_TRUE(m_device);
         const std::u16string path = ProgramPath(m_dir.Path() + "/Vd.dat");
         uint32_t error = 0;
@@ -123,10 +120,7 @@ protected:
         FileSetDefaultArchive(nullptr);
         if (m_archive)
             HandleClose(HandleOf(m_archive));
-        HandleClose(HandleOf(m_device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(m_device);
     }
     Bytes Stream(uint32_t id, uint8_t stream) {
         uint32_t error = 0, size = 0;

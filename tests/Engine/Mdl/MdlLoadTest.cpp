@@ -172,19 +172,13 @@ void ExpectFacts(const Facts &expected, const Facts &actual, const std::string &
 class MdlLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
         MdlCacheResetForTest();
     }
     void TearDown() override {
         MdlCacheResetForTest();
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
 
     GrRecorder backEnd;

@@ -17,10 +17,7 @@
 class MdlModelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
         MdlCacheResetForTest();
         ModelResetForTest();
@@ -29,10 +26,7 @@ protected:
         EXPECT_EQ(MdlLiveInstanceCount(), 0u) << "an instance was left open";
         ModelResetForTest();
         MdlCacheResetForTest();
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
 
     static std::u16string Path(const std::string &model) {

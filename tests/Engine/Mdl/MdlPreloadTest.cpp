@@ -43,10 +43,7 @@ std::vector<uint8_t> Cube() {
 class MdlPreloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
         MdlCacheResetForTest();
         uint32_t error = 0;
@@ -67,10 +64,7 @@ protected:
         FileSetDefaultArchive(nullptr);
         if (archive)
             HandleClose(HandleOf(archive));
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     void Put(uint32_t id, uint8_t stream) {
         uint32_t error = 0;

@@ -87,10 +87,7 @@ constexpr uint32_t kFileId = 0x61234;
 class MdlUiImpostor : public ::testing::Test {
 protected:
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
         const std::u16string path = ProgramPath(dir.Path() + "/Vd.dat");
         uint32_t error = 0;
@@ -106,10 +103,7 @@ protected:
         FileSetDefaultArchive(nullptr);
         if (archive)
             HandleClose(HandleOf(archive));
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     void Put(uint32_t id, uint8_t stream, const Bytes &bytes) {
         uint32_t error = 0;

@@ -19,17 +19,11 @@ struct PathDisplayDevice : testing::Test {
     GrRecorder backEnd;
     HGrDevice device = nullptr;
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
     }
     void TearDown() override {
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
 };
 

@@ -329,10 +329,7 @@ struct TrnChunkModel : TrnStitch {
     std::vector<HHandle> held;
 
     void SetUp() override {
-        GrDdiResetForTest();
-        GrIdResetForTest();
-        backEnd.Register(kDdiTypeDx8);
-        device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+        device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
     }
     void TearDown() override {
@@ -343,10 +340,7 @@ struct TrnChunkModel : TrnStitch {
         for (HHandle h : held)
             HandleClose(h);
         TrnStitch::TearDown();
-        HandleClose(HandleOf(device));
-        GrDdiResetForTest();
-        GrRecorder::ForType(kDdiTypeDx8) = nullptr;
-        GrIdResetForTest();
+        GrRecordedDeviceClose(device);
     }
     // A geoset over the chunk's 1089 grid points with a placeholder list.
     HGrGeoset Geoset() {
