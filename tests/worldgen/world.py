@@ -164,7 +164,7 @@ WORLD_ZONE_VERTICES = [(-360.0, 330.0), (-360.0, 570.0), (360.0, 570.0), (360.0,
 WORLD_ZONE_SEED = 23
 WORLD_ZONE_Q = 32768
 WORLD_ZONE_TUFT = dict(size=6.0, density=0.5, noise=0)
-WORLD_ZONE_CUBE = dict(size=16.0, clearance=24.0, density=0.5, noise=0)
+WORLD_ZONE_CUBE = dict(size=16.0, clearance=24.0, density=0.9, noise=0)
 
 
 def world_zone_parts():
