@@ -118,6 +118,18 @@ def placement(forward, up, scale, position):
     return rows * scale, np.array(position, dtype=np.float64)
 
 
+def outline(mask, points):
+    """The pixels a closed polygon's edges pass through: a quad seen edge
+    on fills no pixel centre, yet the rasteriser draws its sliver."""
+    h, w = mask.shape
+    for a, b in zip(points, np.roll(points, -1, axis=0)):
+        n = int(np.ceil(np.abs(b - a).max())) * 2 + 2
+        t = np.linspace(0.0, 1.0, n)[:, None]
+        p = np.floor(a + (b - a) * t).astype(np.int64)
+        ok = (p[:, 0] >= 0) & (p[:, 0] < w) & (p[:, 1] >= 0) & (p[:, 1] < h)
+        mask[p[ok, 1], p[ok, 0]] = True
+
+
 def shape_masks(ctx, instances):
     """(per instance: its mask; the pixels of every tuft; of every cube),
     each unmargined."""
@@ -136,6 +148,7 @@ def shape_masks(ctx, instances):
             pix, _ = ctx.project(tuft @ rows.T + p)
             for k in range(0, len(indices), 3):
                 ctx.fill(mask, pix[indices[k:k + 3]])
+                outline(mask, pix[indices[k:k + 3]])
             tufts |= mask
         else:
             pix, _ = ctx.project(corners @ rows.T + p)
