@@ -197,6 +197,15 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
         ++listed;
     }
     EXPECT_EQ(listed, instances + tufts);
+    // The tufts show their texture's green, darkened by the terrain's light
+    // as the ground is (not multiplied by the light texture's colour, the
+    // dark shadow colour): no other thing of the world is this green.
+    uint32_t green = 0;
+    for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+        const uint8_t *px = &g_written.rgba[i * 4];
+        green += px[1] >= 100 && px[1] > px[0] + 50 && px[1] > px[2] + 50;
+    }
+    EXPECT_GT(green, 300u) << "pixels of the tufts' green";
     // The whole picture is drawn: the map's ground and sky fill the view.
     uint32_t black = 0;
     for (size_t i = 0; i < size_t(kW) * kH; ++i) {
