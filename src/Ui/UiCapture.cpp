@@ -96,6 +96,10 @@ uint32_t UiCaptureRequested() {
     return g_capture.frame ? 1 : 0;
 }
 
+uint32_t UiCaptureFrameAsked() {
+    return g_capture.frame;
+}
+
 void UiCaptureEnd() {
     g_capture = Capture{};
 }

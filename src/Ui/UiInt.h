@@ -66,6 +66,8 @@ uint32_t UiCaptureFrame(uint32_t frame, const char *note);
 void UiCaptureEnd();
 // 1 when VD_CAPTURE asked for a frame (after UiCaptureBegin).
 uint32_t UiCaptureRequested();
+// The frame VD_CAPTURE asked for; 0 without a capture.
+uint32_t UiCaptureFrameAsked();
 
 // The map view (UiMapView.cpp), shown in place of the start-up screen with
 // the option "map": Begin opens the map the option names (a decimal archive

@@ -19,6 +19,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/MapApi.h"
+#include "Engine/Map/ZnApi.h"
 #include "Engine/Mdl/MdlApi.h"
 #include "Ui/UiInt.h"
 
@@ -106,6 +107,28 @@ void UpdateScene(float elapsed) {
     RestoreCamera();
 }
 
+// The zone instances and tufts the map put in the frame's draw list, a
+// line each, for whoever checks the captured picture.
+void LogZonesDrawn() {
+    CArray<ZnDrawn> drawn;
+    MapGetZonesDrawn(&drawn);
+    uint32_t tufts = 0;
+    for (uint32_t k = 0; k < drawn.count; ++k)
+        tufts += drawn.data[k].level == 0;
+    LogPrintf(1, "map view: zones drew %u instances and %u tufts", drawn.count - tufts, tufts);
+    for (uint32_t k = 0; k < drawn.count; ++k) {
+        const ZnDrawn &d = drawn.data[k];
+        if (d.level)
+            LogPrintf(1, "map view: zone instance level %u model %u at %.9g %.9g %.9g alpha %.9g models %u", d.level,
+                      d.modelIndex, double(d.position.x), double(d.position.y), double(d.position.z),
+                      double(d.alpha), d.models);
+        else
+            LogPrintf(1, "map view: zone tuft model %u at %.9g %.9g %.9g alpha %.9g cluster %.9g %.9g", d.modelIndex,
+                      double(d.position.x), double(d.position.y), double(d.position.z), double(d.alpha),
+                      double(d.cluster.x), double(d.cluster.y));
+    }
+}
+
 // Inside the scene: the clear and the map's models.
 void DrawScene() {
     if (!g_view.updated || !MapIsLoaded())
@@ -118,6 +141,8 @@ void DrawScene() {
     MapRender(&g_drawList, &g_second, g_view.elapsed, &present, &color);
     if (present)
         g_view.clearColor = color;
+    if (g_view.frames + 1 == UiCaptureFrameAsked())
+        LogZonesDrawn();
     GrDeviceClear(nullptr, 3, &g_view.clearColor);
     if (g_drawList.count)
         GrDeviceRenderModels(nullptr, g_drawList.count, reinterpret_cast<const HGrModel *>(g_drawList.data), 0);

@@ -3,6 +3,8 @@
 // Direct3D 8 back end, with a capture of a chosen frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -155,8 +157,10 @@ protected:
 TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
     const std::string png = "/nonexistent/frame.png";
     EnvScope capture("VD_CAPTURE", "5:" + png);
-    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u})
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
+                        900035u})
         Put(id);
+    LogCapture log;
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     ASSERT_TRUE(MapIsLoaded());
     Vec3 eye{}, direction{};
@@ -174,6 +178,34 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     ASSERT_EQ(g_written.width, kW);
     ASSERT_EQ(g_written.height, kH);
     EXPECT_EQ(g_quits, 1u) << "the capture ends the program";
+    // The captured frame's zone lines: the world's zone (a square from
+    // (-360, 330) to (360, 570) in view) drew cubes and tufts, all inside it.
+    const std::string lines = log.Take();
+    uint32_t instances = 0, tufts = 0;
+    ASSERT_EQ(sscanf(lines.c_str() + std::min(lines.find("zones drew "), lines.size()), "zones drew %u instances and %u tufts",
+                     &instances, &tufts),
+              2)
+        << lines;
+    EXPECT_GT(instances, 0u);
+    EXPECT_GT(tufts, 0u);
+    uint32_t listed = 0;
+    for (size_t at = lines.find("map view: zone "); at != std::string::npos; at = lines.find("map view: zone ", at + 1)) {
+        const size_t p = lines.find(" at ", at);
+        float x = 0.0f, y = 0.0f;
+        ASSERT_EQ(sscanf(lines.c_str() + p, " at %f %f", &x, &y), 2);
+        EXPECT_TRUE(x > -360.0f && x < 360.0f && y > 330.0f && y < 570.0f) << x << ", " << y;
+        ++listed;
+    }
+    EXPECT_EQ(listed, instances + tufts);
+    // The tufts show their texture's green, darkened by the terrain's light
+    // as the ground is (not multiplied by the light texture's colour, the
+    // dark shadow colour): no other thing of the world is this green.
+    uint32_t green = 0;
+    for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+        const uint8_t *px = &g_written.rgba[i * 4];
+        green += px[1] >= 100 && px[1] > px[0] + 50 && px[1] > px[2] + 50;
+    }
+    EXPECT_GT(green, 300u) << "pixels of the tufts' green";
     // The whole picture is drawn: the map's ground and sky fill the view.
     uint32_t black = 0;
     for (size_t i = 0; i < size_t(kW) * kH; ++i) {

@@ -2,8 +2,9 @@
 uses. Written as one file per id, named by its decimal id, holding the form
 the file servers deliver.
 
-Map 900001 holds the world's props and an environment on a generated
-terrain, flat where the start view looks and hilly at its northern edge;
+Map 900001 holds the world's props, an environment and a zone on a
+generated terrain, flat where the start view looks and hilly at its
+northern edge;
 map 900002 holds a generated terrain alone. The file "dependencies" lists, a line each, an id and
 the ids it needs ("900001 900010 900011 900012": a map and its models), for
 the peer's dependency table. models/world_props.json describes the props of
@@ -13,6 +14,7 @@ import os
 
 import chunks_path  # noqa: F401  (registers the Path chunk)
 import chunks_shore_sound
+import clusters
 import chunks_water  # noqa: F401  (registers the Water chunk)
 import composite
 import model_compact
@@ -32,6 +34,9 @@ WORLD_TEXTURE_IDS = (900030, 900031)
 WORLD_SKY_ID = 900032
 WORLD_SUN_ID = 900033
 WORLD_GROUND_ID = 900034
+# The zone's ground cover: the compact tuft cluster model and its texture.
+WORLD_TUFT_ID = 900013
+WORLD_TUFT_TEXTURE_ID = 900035
 # The world map's environment: fog from 2,000 to 9,000 units in one colour,
 # a region near the props with another, a sky of one colour and a sun; its
 # lights stay dim enough that the ground does not reach white (the
@@ -148,10 +153,41 @@ def world_environment_chunk():
                                        surface_colour=WORLD_SURFACE_COLOUR)
 
 
+# The zone: a square on the flat ground behind the props and before the
+# basin's rim, in the start view's sight (the inside on the positive side:
+# clockwise seen with y up), at height 0 (q 32768; the flat ground's
+# samples at z = -100 lie below it, as the placement's height check asks).
+# One definition grows the tuft as ground cover (level 0: size below 9.6)
+# and the cube as a level-1 population (size 16, keeping 24 units around it
+# free of tufts); both draw their candidates from the generator (noise 0).
+WORLD_ZONE_VERTICES = [(-360.0, 330.0), (-360.0, 570.0), (360.0, 570.0), (360.0, 330.0)]
+WORLD_ZONE_SEED = 23
+WORLD_ZONE_Q = 32768
+WORLD_ZONE_TUFT = dict(size=6.0, density=0.5, noise=0)
+WORLD_ZONE_CUBE = dict(size=16.0, clearance=24.0, density=0.9, noise=0)
+
+
+def world_zone_parts():
+    """(definitions, zones, ground-cover textures) of the world map's Zones
+    chunk; the tuft's texture is 64 x 64 (size code 6)."""
+    import zones
+    tuft = zones.Entry(models=[(1.0, 0, wg.pseudo_name(WORLD_TUFT_ID))], **WORLD_ZONE_TUFT)
+    cube = zones.Entry(models=[(1.0, 0, wg.pseudo_name(WORLD_CUBE_ID))], **WORLD_ZONE_CUBE)
+    defs = [zones.Definition(1, [tuft, cube], name="meadow")]
+    zs = [zones.Zone(1, WORLD_ZONE_VERTICES, seed=WORLD_ZONE_SEED, q=WORLD_ZONE_Q)]
+    return defs, zs, [(0, 6)]
+
+
+def world_zones_chunk():
+    import zones
+    defs, zs, textures = world_zone_parts()
+    return zones.zones_chunk(defs, zs, textures, rect=WORLD_CHUNKS[0][1]["rect"])
+
+
 def world_map():
     """Map 900001: Header, map settings, mission, collision, locations, cube
-    map, the terrain, the environment, the props and the pathing data's
-    compact form (its ground seed where the start view stands); no
+    map, the terrain, the environment, the props, the zone and the pathing
+    data's compact form (its ground seed where the start view stands); no
     path-engine chunk (its row makes an empty object)."""
     chunks = [wg.header_chunk()]
     for t, params in WORLD_CHUNKS:
@@ -160,6 +196,7 @@ def world_map():
     chunks.append(world_terrain_chunk())
     chunks.append(world_environment_chunk())
     chunks.append(world_props_chunk())
+    chunks.append(world_zones_chunk())
     chunks += [wg.make(t, **params) for t, params in WORLD_WATER_CHUNKS]
     chunks.append(wg.make(wg.PATH, seeds=(WORLD_PATH_SEED,)))
     return chunks
@@ -238,15 +275,17 @@ def write_world(out_dir):
     wg.write(out_dir, str(WORLD_SKY_ID), model_compact.tga(8, 8, WORLD_SKY_BGR))
     wg.write(out_dir, str(WORLD_SUN_ID), model_compact.tga(8, 8, (255, 255, 255)))
     wg.write(out_dir, str(WORLD_GROUND_ID), world_ground_texture())
+    clusters.world_tuft(out_dir, WORLD_TUFT_ID, WORLD_TUFT_TEXTURE_ID)
     # The model effect file at its archive id: a glow and a texture effect
     # over the world's first texture.
     wg.write(out_dir, str(qmet.EFFECT_FILE_ID), qmet.glow(WORLD_TEXTURE_IDS[0]))
     # The composite data file at its archive id, and the data tests' cases.
     composite.write(out_dir)
     with open(os.path.join(out_dir, "dependencies"), "w") as f:
-        f.write("%d %s %d %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
-                                      WORLD_SUN_ID, WORLD_GROUND_ID))
+        f.write("%d %s %d %d %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
+                                         WORLD_SUN_ID, WORLD_GROUND_ID, WORLD_TUFT_ID))
         f.write("%d %d\n" % (WORLD_CUBE_ID, WORLD_TEXTURE_IDS[0]))
         f.write("%d %d\n" % (WORLD_STRIP_ID, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_PICTURE_ID, WORLD_TEXTURE_IDS[1]))
+        f.write("%d %d\n" % (WORLD_TUFT_ID, WORLD_TUFT_TEXTURE_ID))
 

@@ -155,14 +155,22 @@ void GrTexProcessPending(CIGrTexture2dData *t, uint32_t force) {
         if (!CanRunOn(p, t))
             break;
         CIGrTexture2dData *q = p->destinationLink.texture == t ? p->source : p->destinationLink.texture;
+        // Held first: loading the other texture serves its own queue, which
+        // may run this operation and drop that texture's last reference.
+        if (q)
+            q->AddRef();
         if (q && !CanRunOn(p, q)) {
             if (force)
                 q->LoadNow();
-            if (!CanRunOn(p, q))
+            if (t->opHead != p) {
+                q->Release();
+                continue;
+            }
+            if (!CanRunOn(p, q)) {
+                q->Release();
                 break;
+            }
         }
-        if (q)
-            q->AddRef();
         Execute(p);
         Free(p);
         if (q) {

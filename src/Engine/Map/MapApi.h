@@ -262,6 +262,10 @@ uint32_t MapUpdate(const Vec3 &eye, const Vec3 &target, float elapsed, const Vec
 // Collects the map's models. REQUIRES: drawList; color when colorPresent.
 void MapRender(CArray<void *> *drawList, CArray<void *> *second, float elapsed, uint32_t *colorPresent,
                uint32_t *color);
+// The zone instances and ground-cover tufts the last MapRender drew
+// (ZnGetDrawn), appended to out; nothing without a current map or zones.
+struct ZnDrawn;
+void MapGetZonesDrawn(CArray<ZnDrawn> *out);
 // The mirrored scene for reflecting water, into the map's draw list.
 void MapRenderReflection(uint32_t extraCount, void *const *extra, float elapsed);
 // Renders the map once from a camera (into texture, or through the screen

@@ -435,6 +435,13 @@ uint32_t MapUpdate(const Vec3 &eye, const Vec3 &target, float elapsed, const Vec
 // ---------------------------------------------------------------------------
 // The draw lists.
 // ---------------------------------------------------------------------------
+void MapGetZonesDrawn(CArray<ZnDrawn> *out) {
+    ASSERT(out);
+    const CMap *map = MapGetCurrent();
+    if (map && map->zones)
+        ZnGetDrawn(map->zones, out);
+}
+
 void MapRender(MapDrawList *drawList, MapDrawList *second, float elapsed, uint32_t *colorPresent, uint32_t *color) {
     ASSERTMSG(drawList, "a draw list");
     ASSERTMSG(!colorPresent || color, "a colour for the colour flag");

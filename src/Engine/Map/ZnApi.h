@@ -71,6 +71,24 @@ void ZnRender(ZnZones *zones, uint32_t pass, float dt, float swaySpeed, uint32_t
 void ZnSetActive(ZnZones *zones, uint32_t active);
 
 // ---------------------------------------------------------------------------
+// What the last main-view (pass 0) ZnRender put in its draw list, for
+// whoever checks a picture of the frame.
+// ---------------------------------------------------------------------------
+struct ZnDrawn {
+    uint32_t level;       // 1..4: a model instance; 0: a ground-cover tuft of a drawn cluster
+    uint32_t modelIndex;  // within its definition entry
+    Vec3 position;
+    float alpha;          // the instance's fade, or its cluster's
+    uint32_t models;      // instances: the graphics models their update added; tufts: 0
+    Vec2 cluster;         // tufts: their cluster's centre
+};
+// Appends a record for every instance (in draw order) and then every tuft
+// of every cluster (cluster by cluster, cells in order) that the last pass-0
+// render added; nothing once the camera moved on (ZnUpdate) or before the
+// first render.
+void ZnGetDrawn(const ZnZones *zones, CArray<ZnDrawn> *out);
+
+// ---------------------------------------------------------------------------
 // Placements of the model populations over the whole map (the path and
 // sight expansions' obstacles).
 // ---------------------------------------------------------------------------

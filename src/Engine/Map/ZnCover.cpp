@@ -281,8 +281,7 @@ void ZnBuildCluster(ZnZones *zones, int32_t x, int32_t y) {
             const uint32_t count = ZnGridCell(&map, 0, x + i, y + j, &block, &used);
             for (uint32_t k = 0; k < count; ++k) {
                 const Instance &instance = block[k];
-                if (!instance.groundId || instance.groundId >= map.atlas.count ||
-                    !map.atlas.data[instance.groundId].geoset)
+                if (!ZnIsClusterTuft(map, instance))
                     continue;
                 placed.push_back(&instance);
                 heights += instance.position.z;

@@ -1,11 +1,13 @@
 // The ground-cover clusters' materials (docs/formats/ground-cover-materials.md):
 // - four built-in material files ("QMAT" version 4, GRMT and GRSN, no
 //   DX9S, so every back end draws their layers): the atlas picture
-//   multiplied by the part colour (which carries the fade), then
-//   multiplied (doubled when bit 5 of the map flags is set) by the terrain
-//   light texture read at the tuft's ground position through texture
-//   transform 0; the translucent variant alpha-blends, the other
-//   alpha-tests;
+//   multiplied by the part colour (which carries the fade), then the
+//   terrain light texture read at the tuft's ground position through
+//   texture transform 0 laid over it by its alpha, as over the ground
+//   itself (its colour is the shadow colour and its alpha the darkness:
+//   multiplying by its colour would draw every tuft in the shadow colour);
+//   the files for bit 5 of the map flags (doubled light) are the same; the
+//   translucent variant alpha-blends, the other alpha-tests;
 // - two programs in shader model 1.1 tokens: a pixel program doing the
 //   same two stages, and a vertex program that sways every tuft along the
 //   diagonal by a cosine of its position and the sway phase ("znAfs"),
@@ -29,7 +31,7 @@ constexpr uint32_t kCapsVertexPrograms = 0x800000;
 constexpr uint32_t kMapFlagDoubled = 0x20;
 
 // Material file values (the reader converts them).
-constexpr uint32_t kFileOpReplace = 0, kFileOpAlphaBlend = 6, kFileOpMultiply = 12, kFileOpDouble = 13;
+constexpr uint32_t kFileOpReplace = 0, kFileOpAlphaBlend = 6;
 constexpr uint32_t kFileMultiply = 0x2, kFileDrawColour = 0x4, kFileDrawAlpha = 0x8, kFileTransform = 0x400;
 constexpr uint8_t kSortCodeOpaque = 1;  // sort order 2
 constexpr uint8_t kSortCodeBlend = 8;   // sort order 11
@@ -47,14 +49,14 @@ void PutTag(std::vector<uint8_t> *out, const char *tag, uint32_t size) {
 }
 
 // Textures: 0 the light texture, 1 the atlas.
-std::vector<uint8_t> MaterialFile(uint32_t translucent, uint32_t doubled) {
+std::vector<uint8_t> MaterialFile(uint32_t translucent) {
     struct Layer {
         uint32_t op, texArray, transform, flags, texture;
     };
     const Layer layers[2] = {
         {translucent ? kFileOpAlphaBlend : kFileOpReplace, 0, 0xFFFFFFFFu,
          kFileMultiply | kFileDrawColour | kFileDrawAlpha, 1},
-        {doubled ? kFileOpDouble : kFileOpMultiply, kLightCoordinates, 0, kFileTransform, 0},
+        {kFileOpAlphaBlend, kLightCoordinates, 0, kFileTransform, 0},
     };
     constexpr uint32_t n = 2;
     std::vector<uint8_t> out;
@@ -86,7 +88,7 @@ std::vector<uint8_t> MaterialFile(uint32_t translucent, uint32_t doubled) {
 
 // Shader model 1.1 tokens.
 enum : uint32_t { kTemp = 0, kInput = 1, kConst = 2, kTex = 3, kRastOut = 4, kAttrOut = 5 };
-enum : uint32_t { kOpMov = 1, kOpAdd = 2, kOpMad = 4, kOpMul = 5, kOpFrc = 19, kOpM4x4 = 20, kOpTex = 66 };
+enum : uint32_t { kOpMov = 1, kOpAdd = 2, kOpMad = 4, kOpMul = 5, kOpLrp = 18, kOpFrc = 19, kOpM4x4 = 20, kOpTex = 66 };
 enum : uint32_t { kMaskX = 0x1, kMaskXY = 0x3, kMaskRgb = 0x7, kMaskAll = 0xF };
 constexpr uint32_t kPs11 = 0xFFFF0101u, kVs11 = 0xFFFE0101u, kEnd = 0x0000FFFFu;
 constexpr uint32_t kMacroTexCoords = 0xF001;
@@ -102,14 +104,14 @@ uint32_t Src(uint32_t type, uint32_t num, int32_t c = -1) {
 }
 
 // Pixel program: t0 the light texture, t1 the atlas, v0 the part colour.
-//   tex t0; tex t1; mul r0, t1, v0; mul r0.rgb, r0, t0
+//   tex t0; tex t1; mul r0, t1, v0; lrp r0.rgb, t0.a, t0, r0
 std::vector<uint32_t> PixelProgram() {
     // clang-format off
     return {kPs11,
             kOpTex, Dst(kTex, 0),
             kOpTex, Dst(kTex, 1),
             kOpMul, Dst(kTemp, 0), Src(kTex, 1), Src(kInput, 0),
-            kOpMul, Dst(kTemp, 0, kMaskRgb), Src(kTemp, 0), Src(kTex, 0),
+            kOpLrp, Dst(kTemp, 0, kMaskRgb), Src(kTex, 0, 3), Src(kTex, 0), Src(kTemp, 0),
             kEnd};
     // clang-format on
 }
@@ -167,7 +169,7 @@ Builtins &Made() {
     if (b.pixel.empty()) {
         for (uint32_t v = 0; v < 2; ++v)
             for (uint32_t d = 0; d < 2; ++d)
-                b.files[v][d] = MaterialFile(v, d);
+                b.files[v][d] = MaterialFile(v);
         b.pixel = PixelProgram();
         b.vertex = VertexProgram();
     }

@@ -347,6 +347,9 @@ void ZnMapRelease(ZnZones *zones) {
     ArrayDestroy(&map.clusters);
     for (CArray<void *> &list : map.visible)
         ArrayDestroy(&list);
+    ArrayDestroy(&map.drawnInstances);
+    ArrayDestroy(&map.drawnModels);
+    ArrayDestroy(&map.drawnClusters);
 }
 
 uint32_t ZnGridCell(const ZnZoneMap *map, uint32_t level, int32_t x, int32_t y, const Instance **block,
@@ -432,6 +435,7 @@ float ZnDistanceFade(const ZnZoneMap *map, const Instance &instance) {
 void ZnUpdate(ZnZones *zones, const Vec3 &camera, const Vec3 &target) {
     ASSERT(zones);
     ZnZoneMap &map = zones->map;
+    map.drawnInstances.count = map.drawnModels.count = map.drawnClusters.count = 0;
     if (camera.x != map.viewer.x || camera.y != map.viewer.y) {
         map.listsOutOfDate = 1;
         const int32_t old[2] = {CellFloorDiv(map.viewer.x, 96.0f), CellFloorDiv(map.viewer.y, 96.0f)};
@@ -468,6 +472,8 @@ void ZnRender(ZnZones *zones, uint32_t pass, float dt, float swaySpeed, uint32_t
     ASSERTMSG(!map.listsOutOfDate, "zone lists rendered before the update");
     CArray<HGrModel> models(64);
     const CArray<void *> &visible = map.visible[pass == 0 ? kZnVisiblePass0 : kZnVisiblePass1];
+    if (pass == 0)
+        map.drawnInstances.count = map.drawnModels.count = map.drawnClusters.count = 0;
     uint32_t updated = 0;
     for (uint32_t k = 0; k < visible.count; ++k) {
         Instance &i = *static_cast<Instance *>(visible.data[k]);
@@ -480,13 +486,26 @@ void ZnRender(ZnZones *zones, uint32_t pass, float dt, float swaySpeed, uint32_t
         ++updated;
         const uint32_t first = models.count;
         ModelUpdate(i.model, &models, elapsed, pass == 1 ? kModelUpdateKeepLod : 0);
-        if (pass == 0)
+        if (pass == 0) {
             Fade(map, i, models, first, dt);
+            if (models.count > first) {
+                ArrayPush(&map.drawnInstances, static_cast<void *>(&i));
+                ArrayPush(&map.drawnModels, models.count - first);
+            }
+        }
         i.frameStamp = frame;
     }
     for (uint32_t k = 0; k < models.count; ++k)
         ArrayPush(list, static_cast<void *>(models.data[k]));
     ZnRenderClusters(zones, pass, list);
+    if (pass == 0) {
+        const CArray<void *> &clusters = map.visible[kZnVisibleClusters0];
+        for (uint32_t k = 0; k < clusters.count; ++k) {
+            const auto *c = static_cast<const IZones::Cluster *>(clusters.data[k]);
+            if (c->model && c->alpha)
+                ArrayPush(&map.drawnClusters, clusters.data[k]);
+        }
+    }
     map.swayPhase = std::fmod(dt * swaySpeed + map.swayPhase, kZnTwoPi);
     if (map.swayConstant < 0)
         map.swayConstant = int32_t(GrMatConstGetId("znAfs"));
@@ -494,6 +513,30 @@ void ZnRender(ZnZones *zones, uint32_t pass, float dt, float swaySpeed, uint32_t
     // Without a device (a map run headless) nothing draws the sway.
     if (GrDeviceExists())
         GrDeviceSetShaderConstant(nullptr, uint32_t(map.swayConstant), sway);
+}
+
+void ZnGetDrawn(const ZnZones *zones, CArray<ZnDrawn> *out) {
+    ASSERT(zones && out);
+    const ZnZoneMap &map = zones->map;
+    for (uint32_t k = 0; k < map.drawnInstances.count; ++k) {
+        const Instance &i = *static_cast<const Instance *>(map.drawnInstances.data[k]);
+        ArrayPush(out, ZnDrawn{i.level, i.modelIndex, i.position, i.alpha, map.drawnModels.data[k], Vec2{0.0f, 0.0f}});
+    }
+    for (uint32_t k = 0; k < map.drawnClusters.count; ++k) {
+        const auto *c = static_cast<const IZones::Cluster *>(map.drawnClusters.data[k]);
+        // The block's south-west cell from its centre (corner + 192).
+        const int32_t x0 = CellFloorDiv(c->centerX - 192.0f, 96.0f), y0 = CellFloorDiv(c->centerY - 192.0f, 96.0f);
+        for (int32_t y = y0; y < y0 + 4; ++y)
+            for (int32_t x = x0; x < x0 + 4; ++x) {
+                const Instance *block = nullptr;
+                uint32_t used = 0;
+                const uint32_t n = ZnGridCell(&map, 0, x, y, &block, &used);
+                for (uint32_t j = 0; j < n; ++j)
+                    if (ZnIsClusterTuft(map, block[j]))
+                        ArrayPush(out, ZnDrawn{0, block[j].modelIndex, block[j].position, float(c->alpha) / 255.0f, 0,
+                                               Vec2{c->centerX, c->centerY}});
+            }
+    }
 }
 
 void ZnSetActive(ZnZones *zones, uint32_t active) {

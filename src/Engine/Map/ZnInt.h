@@ -243,7 +243,19 @@ struct ZnZoneMap {
     int32_t swayConstant;                   // the id of "znAfs"; -1 until first use
     HGrTexture atlasTexture;
     CArray<void *> visible[4];              // instances, instances, clusters, clusters
+    // The last pass-0 render's additions (ZnGetDrawn): instances with the
+    // count of graphics models each added, and the clusters; emptied by
+    // ZnUpdate, which may move the pools.
+    CArray<void *> drawnInstances;
+    CArray<uint32_t> drawnModels;
+    CArray<void *> drawnClusters;
 };
+
+// Whether a level-0 instance is a tuft its cluster merges: a ground-cover
+// texture of the atlas with a geometry.
+inline bool ZnIsClusterTuft(const ZnZoneMap &map, const IZones::Instance &instance) {
+    return instance.groundId && instance.groundId < map.atlas.count && map.atlas.data[instance.groundId].geoset;
+}
 
 // ---------------------------------------------------------------------------
 // The zone population.

@@ -57,7 +57,10 @@ Checks, with a 2-pixel margin around every silhouette:
 Then every module map_check_*.py beside this one is imported and its
 check_map(ctx) called (ctx: the pictures, logs, camera and the masks above;
 see Context), in name order; the pixels a module claims are left out of the
-ground and sky checks.
+ground and sky checks, and those it covers (what its own models may draw
+over, as the zone's tufts and cubes) are treated as props' pixels: left out
+of the ground, sky and every other module's claims, and of the props' own
+checks (an additive prop over them shows their colour, not the ground's).
 
 Usage: map_check.py WORLD_DIR PNG60 LOG60 [PNG90 LOG90]
 Prints "ok   what" or "FAIL what" a line on standard error; exit status 1
@@ -392,7 +395,10 @@ class Context:
     (the flat ground this checker compared), sky_mask and sky_rgb.
     A module's claims(ctx), when it has one, returns the pixels (H x W
     bool) it checks itself; this checker leaves them out of its ground and
-    sky."""
+    sky. A module's covers(ctx), called before any claims, returns the
+    pixels its own models may cover; they join props_mask (props_only keeps
+    the props' silhouettes alone). check_map also gets flat_ground: where
+    the ground model applies (flat, lit, unfogged), props or not."""
 
     def __init__(self, **values):
         self.__dict__.update(values)
@@ -471,15 +477,20 @@ def main(argv):
             bodies.append((name, shrink(body, MARGIN), [shrink(m, MARGIN) for m, front, _ in faces if front], desc,
                            texel, body, layers, uncertain))
     props_mask = grow(everything, MARGIN)
-    outside = ~props_mask
-    check(outside.sum() > width * height // 2, "the props cover less than half the picture (%d pixels outside)"
-          % int(outside.sum()))
-
     rays = pixel_rays(view, proj, size)
     ground = Ground()
     modules = further_modules()
     ctx = Context(world=world, pictures=pictures, logs=logs, view=view, proj=proj, eye=eye, size=size, rays=rays,
-                  ground_height=ground.height, props_mask=props_mask)
+                  ground_height=ground.height, props_mask=props_mask, props_only=props_mask)
+    covered = np.zeros((height, width), dtype=bool)
+    for module in modules:
+        if hasattr(module, "covers"):
+            covered |= module.covers(ctx)
+    props_mask = props_mask | covered
+    ctx.props_mask = props_mask
+    outside = ~props_mask
+    check(outside.sum() > width * height // 2, "the props cover less than half the picture (%d pixels outside)"
+          % int(outside.sum()))
     claimed = np.zeros((height, width), dtype=bool)
     for module in modules:
         if hasattr(module, "claims"):
@@ -488,6 +499,7 @@ def main(argv):
     # The ground: flat, lit, unfogged, compared wherever the props leave it,
     # with the nearest colour its texture's levels allow.
     ground_at, ground_levels, _ = ground.colour(eye, rays, 0.9 * world_gen.WORLD_FOG_START)
+    flat_ground = ground_at.copy()
     tolerance = GROUND_TOLERANCE
     ground_at &= ~claimed
     ground_mask = ground_at & outside
@@ -542,6 +554,7 @@ def main(argv):
         for m, g in enumerate(grown):
             if m != n:
                 others |= g
+        others |= covered
         if not check(inset.any(), "%s lies inside the picture" % name):
             continue
         inset = inset & ~others
@@ -601,7 +614,7 @@ def main(argv):
             check(changed.any(), "the strip moved between frames 60 and 90 (%d pixels)" % int(changed.sum()))
 
     ctx.__dict__.update(ground_mask=ground_mask, ground_rgb=nearest_on(first, ground_levels), sky_mask=sky_mask,
-                        sky_rgb=sky_rgb)
+                        sky_rgb=sky_rgb, flat_ground=flat_ground)
     for module in modules:
         module.check_map(ctx)
     return 1 if failures else 0

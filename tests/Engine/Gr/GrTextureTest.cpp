@@ -590,6 +590,25 @@ TEST_F(GrTexture, QueuedWorkRunsInOrderAcrossBothTextures) {
     ImgDestroy(raw);
 }
 
+TEST_F(GrTexture, ForcingACopyWhoseSourceLoadsAndRunsItMeanwhileLeavesBothSound) {
+    // The source is held by the queued copy alone; loading it (forced by
+    // the destination) serves its queue, which runs the copy and lets the
+    // source go before the destination's loop looks at the copy again.
+    char16_t name[3];
+    FileIdToName(301, name);
+    g_grTextureFiles[name] = GrFakeFile{DdsFile(kImgFmtArgb8888, {8, 8}, 5), true, false};
+    HGrTexture src = GrTextureCreateFromFile(name, 0);
+    HGrTexture dst = Blank(kImgFmtArgb8888, {8, 8});
+    GrTextureCopy(dst, {0, 0}, src, 0);
+    HandleClose(HandleOf(src));
+    ASSERT_NE(Data(dst)->opHead, nullptr) << "the copy waits for the source";
+    Data(dst)->MakeReady();
+    EXPECT_EQ(Data(dst)->opHead, nullptr);
+    ImgImage raw = Pattern(kImgFmtArgb8888, {8, 8}, 5);
+    EXPECT_EQ(memcmp(ImgImage(Data(dst)->image)[0], raw[0], 256), 0) << "the destination holds the file's pixels";
+    ImgDestroy(raw);
+}
+
 TEST_F(GrTexture, ClosingTheLastHandleDiscardsWorkOnlyItWouldSee) {
     char16_t name[3];
     FileIdToName(201, name);

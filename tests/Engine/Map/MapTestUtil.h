@@ -69,7 +69,7 @@ public:
             ArchiveOpen(ProgramPath(m_dir.Path() + "/Vd.dat").c_str(), kFileRead | kFileWrite, &error, nullptr);
         EXPECT_NE(m_archive, nullptr);
         FileSetDefaultArchive(m_archive);
-        for (uint32_t id : {900010u, 900011u, 900012u}) {
+        for (uint32_t id : {900010u, 900011u, 900012u, 900013u, 900035u}) {
             const Bytes bytes = Generated(std::to_string(id));
             HFile file = FileOpenStream(nullptr, id, 0, kFileWrite, &error);
             EXPECT_NE(file, nullptr);

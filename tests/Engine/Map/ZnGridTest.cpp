@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "../Gr/GrRecorder.h"
 #include "Engine/Gr/GrInt.h"
 #include "Engine/Gr/GrPriv.h"
+#include "Engine/Gr/GrTexInt.h"
 #include "Engine/Map/MapVis.h"
 #include "Engine/Map/ZnPopTestUtil.h"
 #include "Engine/Mdl/MdlPriv.h"
@@ -398,6 +400,126 @@ TEST_F(ZnGrid, RenderSetsTheSwayConstantWithThePhaseAdvancedByTheWind) {
         }
         EXPECT_LT(phase, 6.2831855f);
         ArrayDestroy(&list);
+        ZnDestroy(z);
+        made.clear();
+    }
+    HandleClose(HandleOf(device));
+    GrRecorder::ForType(kDdiTypeDx8) = nullptr;
+}
+
+// The occlusion ray: a level-2 population of the world's type-5 cube (48
+// units tall in its collision stream) in a square zone. Viewed along the
+// ground so that the line to the target crosses an instance's circle, the
+// instance fades once its 1.5 s have passed only when the ray from the eye
+// through the target meets its geometry: looking over it from high above
+// the same circle test passes but the ray misses, and it stays opaque.
+TEST_F(ZnGrid, AnInstanceFadesOnlyWhenTheRayToTheTargetMeetsItsGeometry) {
+    WorldModelArchive archive;
+    {
+        // The cube's texture, without which it never shows.
+        const Bytes texture = Generated("900031");
+        uint32_t error = 0;
+        HFile file = FileOpenStream(nullptr, 900031, 0, kFileWrite, &error);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(FileWrite(file, texture.data(), uint32_t(texture.size())));
+        HandleClose(HandleOf(file));
+    }
+    GrRecorder backEnd;
+    backEnd.Register(kDdiTypeDx8);
+    HGrDevice device = GrDeviceCreate(kDdiTypeDx8, 0, nullptr);
+    ASSERT_TRUE(device);
+    {
+        Def def;
+        Entry e;
+        e.size = 30.0f;  // level 2
+        e.clearance = 0.0f;
+        e.density = 1.0f;
+        e.noise = 4;
+        e.flags = {0x1};
+        def.entries = {e};
+        Zone zone;
+        zone.vertices = {{-2000.0f, -2000.0f}, {-2000.0f, 2000.0f}, {2000.0f, 2000.0f}, {2000.0f, -2000.0f}};
+        std::u16string deps;
+        const Bytes compact = CompactChunk({def}, {zone}, &deps);
+        char16_t cube[3];
+        FileIdToName(900012, cube);
+        deps = std::u16string(cube) + u'\0' + u'\0';
+        CArray<uint8_t> full;
+        ASSERT_TRUE(ZnBloat(rect, 0, uint32_t(compact.size()), compact.data(), &full));
+        ZnZones *z = ZnImport(rect, 0, full.count, full.data, deps.c_str());
+        ASSERT_TRUE(z);
+        made.push_back(z);
+        ZnSetTerrain(z, map->terrain);
+        uint32_t recomputed = 0, water = 0;
+        // The instance nearest the zone's centre.
+        MapVisUpdate(&recomputed, &water, 0.0f, -1500.0f, -10.0f, -1e9f);
+        ZnUpdate(z, Vec3{0.0f, -1500.0f, -10.0f}, Vec3{0.0f, 0.0f, 0.0f});
+        Vec3 at{};
+        float best = 1e30f;
+        for (const auto &[key, list] : LiveInstances(z))
+            for (const Seen &s : list)
+                if (std::get<0>(key) == 2 && s.position.x * s.position.x + s.position.y * s.position.y < best) {
+                    best = s.position.x * s.position.x + s.position.y * s.position.y;
+                    at = s.position;
+                }
+        ASSERT_LT(best, 1e30f);
+        const IZones::ModelInfo *info = ZnModelInfoGet(&z->models, cube);
+        ASSERT_GT(info->height, 36.0f) << "tall enough to hide the target";
+        ASSERT_EQ(info->noOcclusionFade, 0u);
+        // (The zones take a new eye only when it moves across the ground:
+        // the two eyes stand at different distances.)
+        const struct {
+            const char *what;
+            float eyeHeight, eyeBefore, targetBehind;
+            bool fades;
+        } cases[] = {
+            {"from high above over the cube", 600.0f, 1500.0f, 600.0f, false},
+            {"along the ground through the cube", 10.0f, 1400.0f, 300.0f, true},
+        };
+        // Frames looking away from it first, so that every model has its
+        // texture and draws.
+        uint32_t frame = 0;
+        MapVisUpdate(&recomputed, &water, 0.0f, -1500.0f, -3000.0f, -1e9f);
+        ZnUpdate(z, Vec3{0.0f, -1500.0f, -3000.0f}, Vec3{0.0f, -3000.0f, 0.0f});
+        CArray<void *> warm;
+        for (int step = 0; step < 8; ++step) {
+            warm.count = 0;
+            GrTextureLoadPass();
+            ZnRender(z, 0, 0.25f, 0.0f, ++frame, &warm);
+        }
+        ArrayDestroy(&warm);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            // Altitude grows towards -z: the eye stands eyeHeight above the
+            // instance's ground, the target on the ground behind it.
+            const Vec3 eye{at.x, at.y - c.eyeBefore, at.z - c.eyeHeight};
+            const Vec3 target{at.x, at.y + c.targetBehind, at.z};
+            MapVisUpdate(&recomputed, &water, eye.x, eye.y, eye.z, -1e9f);
+            ZnUpdate(z, eye, target);
+            CArray<void *> list;
+            const IZones::Instance *seen = nullptr;
+            for (int step = 0; step < 10; ++step) {
+                list.count = 0;
+                GrTextureLoadPass();
+                ZnRender(z, 0, 0.25f, 0.0f, ++frame, &list);
+                seen = nullptr;
+                for (uint32_t k = 0; k < z->map.visible[kZnVisiblePass0].count; ++k) {
+                    const auto *i = static_cast<const IZones::Instance *>(z->map.visible[kZnVisiblePass0].data[k]);
+                    if (!memcmp(&i->position, &at, sizeof at))
+                        seen = i;
+                }
+                ASSERT_TRUE(seen);
+                if (step == 5) {
+                    EXPECT_EQ(seen->alpha, 1.0f) << "still within its 1.5 s";
+                }
+            }
+            ASSERT_GT(list.count, 0u) << "the instances drew";
+            if (c.fades)
+                EXPECT_LT(seen->alpha, 1.0f);
+            else
+                EXPECT_EQ(seen->alpha, 1.0f);
+            ArrayDestroy(&list);
+        }
         ZnDestroy(z);
         made.clear();
     }
