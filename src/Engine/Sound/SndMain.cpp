@@ -414,8 +414,10 @@ void SndShutdown() {
     SndMusicDeleteAll();
     SndInstancesDeleteAll();
     s.device->ClearFailure();
-    SndThreadStop();
+    // The cache's entries close their decodes first: the thread's stop then
+    // destroys what is left, which no entry points at any more.
     SndCacheDeleteAll();
+    SndThreadStop();
     ASSERT(SndInstancesScriptsWaiting() == 0);
     s.device->Shutdown();
     SndEnvFreePresets();

@@ -481,3 +481,20 @@ TEST(DecodeTasks, PlayedFilesDecodeWholeOrStreamThroughTheCacheAndLetGoOfEveryVo
     SndShutdown();
     EXPECT_EQ(s.f.device.LiveVoices(), 0u);
 }
+
+// A sound still decoding when the system shuts down: its cache entry closes
+// the task before the decode thread's stop destroys what is left, so the
+// task is freed once and no voice stays.
+TEST(DecodeTasks, ShuttingDownWhileAPlayedFileStillDecodesFreesTheTaskOnce) {
+    NEED_FIXTURES();
+    ManualSound s;
+    const Mp3File &f = Fixture("tone_m44");
+    const std::u16string path = s.f.File("tone_m44.mp3", static_cast<uint32_t>(f.data.size()), f.data);
+    const HSound sound = SndPlay(path.c_str(), 0);
+    for (int i = 0; i < 200 && SndDecodeTasksAlive() == 0; ++i)
+        s.f.Load();
+    ASSERT_GT(SndDecodeTasksAlive(), 0u) << "the file's decode started and is not finished";
+    HandleClose(HandleOf(sound));
+    SndShutdown();
+    EXPECT_EQ(s.f.device.LiveVoices(), 0u);
+}
