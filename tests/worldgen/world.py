@@ -35,9 +35,9 @@ WORLD_SUN_ID = 900033
 WORLD_GROUND_ID = 900034
 # The walk's sounds: a 660 Hz loop, a 440 Hz track and the script that plays
 # the loop at the walker (walk_sound.py).
-WORLD_WALK_LOOP_ID = 900040
-WORLD_WALK_TRACK_ID = 900041
-WORLD_WALK_SCRIPT_ID = 900042
+WORLD_WALK_LOOP_ID = 900036
+WORLD_WALK_TRACK_ID = 900037
+WORLD_WALK_SCRIPT_ID = 900038
 # The world map's environment: fog from 2,000 to 9,000 units in one colour,
 # a region near the props with another, a sky of one colour and a sun; its
 # lights stay dim enough that the ground does not reach white (the
