@@ -35,9 +35,9 @@ constexpr uint32_t kWalkCubeFile = 900010;
 constexpr uint32_t kWalkTrackFile = 900037;
 constexpr uint32_t kWalkScriptFile = 900038;
 constexpr uint32_t kWalkMaxCorners = 64;
-constexpr float kWalkSpeed = 60.0f;          // units a second
-constexpr float kWalkLift = 16.0f;           // the cube's centre above the ground (z grows down)
-constexpr float kWalkSoundDistance = 400.0f; // the loop's distance: its min distance is 0.3 of it
+constexpr float kWalkSpeed = 60.0f;           // units a second
+constexpr float kWalkLift = 16.0f;            // the cube's centre above the ground (z grows down)
+constexpr float kWalkSoundDistance = 400.0f;  // the loop's distance: its min distance is 0.3 of it
 constexpr uint32_t kWalkTrackGroup = 2;
 constexpr uint32_t kWalkLoopGroup = 1;  // a script's sounds play in group 1
 constexpr uint32_t kWalkGameProtocol = 0;
@@ -45,7 +45,7 @@ constexpr uint32_t kWalkTimeCode = 31;
 constexpr uint32_t kWalkClockResetCode = 32;
 constexpr uint32_t kWalkSpawnCode = 33;
 
-struct Walk {
+struct WalkState {
     bool tried = false;  // Begin ran
     bool running = false;
     MapPathPoint route[kWalkMaxCorners]{};
@@ -60,16 +60,16 @@ struct Walk {
     Vec3 centre{};
     Vec2 facing{1.0f, 0.0f};
 };
-Walk g_walk;
+WalkState g_walk;
 
-uint32_t Bits(float f) {
+uint32_t WalkBits(float f) {
     return std::bit_cast<uint32_t>(f);
 }
 
 // One server message through the handler the game protocol registered for
 // its code; the record is the message layer's (a code slot, then a slot a
 // field, two for a vector).
-bool Deliver(const uint32_t *record) {
+bool WalkDeliver(const uint32_t *record) {
     MsgChannel *channel = MsgChannelAcquire(kWalkGameProtocol, 0, nullptr);
     if (!channel)
         return false;
@@ -87,7 +87,7 @@ void WalkTo(uint32_t corner) {
     AgMoveTo(kWalkAgentId, AgentPosition{p.x, p.y, p.plane, 0}, 1.0f, 0, corner);
 }
 
-void OnEvent(const AgEventFields *event) {
+void WalkOnEvent(const AgEventFields *event) {
     if (event->kind != kAgEventMoveArrived || !g_walk.running || event->value != g_walk.next)
         return;
     if (g_walk.next + 1 < g_walk.corners) {
@@ -97,29 +97,54 @@ void OnEvent(const AgEventFields *event) {
     LogPrintf(1, "Walk: arrived after %u ms", g_walk.ms);
 }
 
-AgEventHandler CreateWalker(uint32_t, uint32_t, uint32_t *data) {
+AgEventHandler WalkCreate(uint32_t, uint32_t, uint32_t *data) {
     *data = 0;
-    return OnEvent;
+    return WalkOnEvent;
 }
 
-bool Spawn(const Vec2 &from) {
+bool WalkSpawn(const Vec2 &from) {
     const float inf = kAgNoCoord;
     const Vec2 &f = g_walk.facing;
     // Fields in message order: id, key, type, flags (not solid), position,
     // facing, facing mode, base speed, speed modifier, collision and group
     // radius, group, move and rotation ends, motion start, detours, velocity,
     // goal, followed agent, destination: a still agent.
-    const uint32_t record[] = {kWalkSpawnCode, kWalkAgentId, kWalkAgentKey, kWalkAgentType, 0,
-                               Bits(from.x), Bits(from.y), 0, Bits(f.x), Bits(f.y), 0, Bits(kWalkSpeed),
-                               Bits(1.0f), Bits(0.0f), 0, Bits(0.0f), 0, 0, 0, 0, Bits(0.0f), Bits(0.0f),
-                               Bits(inf), Bits(inf), 0, 0, Bits(inf), Bits(inf), 0};
-    return Deliver(record) && AgAgentTestFlag(kWalkAgentId);
+    const uint32_t record[] = {kWalkSpawnCode,
+                               kWalkAgentId,
+                               kWalkAgentKey,
+                               kWalkAgentType,
+                               0,
+                               WalkBits(from.x),
+                               WalkBits(from.y),
+                               0,
+                               WalkBits(f.x),
+                               WalkBits(f.y),
+                               0,
+                               WalkBits(kWalkSpeed),
+                               WalkBits(1.0f),
+                               WalkBits(0.0f),
+                               0,
+                               WalkBits(0.0f),
+                               0,
+                               0,
+                               0,
+                               0,
+                               WalkBits(0.0f),
+                               WalkBits(0.0f),
+                               WalkBits(inf),
+                               WalkBits(inf),
+                               0,
+                               0,
+                               WalkBits(inf),
+                               WalkBits(inf),
+                               0};
+    return WalkDeliver(record) && AgAgentTestFlag(kWalkAgentId);
 }
 
-void LogRoute(const Vec2 &from, const Vec2 &to) {
+void WalkLogRoute(const Vec2 &from, const Vec2 &to) {
     char line[kLogLineChars];
-    int n = snprintf(line, sizeof line, "Walk: route from (%.3f, %.3f) to (%.3f, %.3f), %u corners:",
-                     double(from.x), double(from.y), double(to.x), double(to.y), g_walk.corners);
+    int n = snprintf(line, sizeof line, "Walk: route from (%.3f, %.3f) to (%.3f, %.3f), %u corners:", double(from.x),
+                     double(from.y), double(to.x), double(to.y), g_walk.corners);
     for (uint32_t i = 0; i < g_walk.corners && n > 0 && size_t(n) < sizeof line; ++i)
         n += snprintf(line + n, sizeof line - size_t(n), " (%.3f, %.3f)", double(g_walk.route[i].point.x),
                       double(g_walk.route[i].point.y));
@@ -127,7 +152,7 @@ void LogRoute(const Vec2 &from, const Vec2 &to) {
 }
 
 // The walker's place on the ground, the cube's centre above it.
-void Place() {
+void WalkPlace() {
     AgentPosition p{};
     AgGetAgentState(&p, kWalkAgentId);
     float direction[2] = {0, 0};
@@ -147,7 +172,7 @@ void Place() {
 
 namespace {
 
-bool Begin() {
+bool WalkBegin() {
     Vec2 from{}, to{};
     if (!MapIsLoaded() || MapIsPathMapEmpty() || SndIsOff() ||
         !MapGetLocation(kWalkLocationList, kWalkFromEntry, &from) ||
@@ -155,23 +180,23 @@ bool Begin() {
         return false;
     MapFindPath(MapPoint{from.x, from.y, 0}, MapPoint{to.x, to.y, 0}, 0, kWalkMaxCorners, &g_walk.corners,
                 g_walk.route);
-    LogRoute(from, to);
+    WalkLogRoute(from, to);
     if (!g_walk.corners)
         return false;
     MapRect rect{};
     MapGetRect(&rect);
     const float bounds[4] = {rect.minX, rect.minY, rect.maxX, rect.maxY};
     AgSetWorldRect(bounds);
-    AgRegisterType(kWalkAgentType, CreateWalker);
+    AgRegisterType(kWalkAgentType, WalkCreate);
     // Both agent clocks start from 0 together, whatever the display clock
     // did while no server spoke.
     const uint32_t reset[] = {kWalkClockResetCode, 0};
-    Deliver(reset);
+    WalkDeliver(reset);
     const float dx = g_walk.route[0].point.x - from.x, dy = g_walk.route[0].point.y - from.y;
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length > 0.0f)
         g_walk.facing = Vec2{dx / length, dy / length};
-    if (!Spawn(from)) {
+    if (!WalkSpawn(from)) {
         LogPrintf(2, "Walk: the walker was not spawned");
         return false;
     }
@@ -179,15 +204,16 @@ bool Begin() {
     char16_t name[3];
     FileIdToName(kWalkCubeFile, name);
     g_walk.cube = ModelCreate(name, Vec3{from.x, from.y, 0.0f}, 0, nullptr);
-    Place();
+    WalkPlace();
     FileIdToName(kWalkScriptFile, name);
     g_walk.loop = SndPlayAt(name, 0, g_walk.centre, kWalkSoundDistance);
     FileIdToName(kWalkTrackFile, name);
     g_walk.track = SndPlay(name, kWalkTrackGroup);
-    LogPrintf(1, "Walk: walker %u at speed %g, track in group %u at volume %g, loop in group %u at volume %g, "
-                 "distance %g",
-              kWalkAgentId, double(kWalkSpeed), kWalkTrackGroup, double(SndGetVolume(kWalkTrackGroup)),
-              kWalkLoopGroup, double(SndGetVolume(kWalkLoopGroup)), double(kWalkSoundDistance));
+    LogPrintf(1,
+              "Walk: walker %u at speed %g, track in group %u at volume %g, loop in group %u at volume %g, "
+              "distance %g",
+              kWalkAgentId, double(kWalkSpeed), kWalkTrackGroup, double(SndGetVolume(kWalkTrackGroup)), kWalkLoopGroup,
+              double(SndGetVolume(kWalkLoopGroup)), double(kWalkSoundDistance));
     WalkTo(0);
     return true;
 }
@@ -199,7 +225,7 @@ void UiWalkStep(float seconds, uint32_t fixedFrames) {
     // the view.
     if (!g_walk.tried) {
         g_walk.tried = true;
-        Begin();
+        WalkBegin();
     }
     if (!g_walk.running)
         return;
@@ -216,11 +242,11 @@ void UiWalkStep(float seconds, uint32_t fixedFrames) {
     const uint32_t ms = total - g_walk.ms;
     g_walk.ms = total;
     const uint32_t time[] = {kWalkTimeCode, ms};
-    Deliver(time);
+    WalkDeliver(time);
     AgTick(int32_t(ms));
     if (!g_walk.running)
         return;
-    Place();
+    WalkPlace();
     LogPrintf(1, "Walk: frame %u at %u ms: (%g, %g, %g)", g_walk.frames, g_walk.ms, double(g_walk.centre.x),
               double(g_walk.centre.y), double(g_walk.centre.z));
 }
@@ -250,7 +276,7 @@ void UiWalkEnd() {
         HandleClose(HandleOf(g_walk.cube));
     if (g_walk.running)
         AgRemoveAll(1);
-    g_walk = Walk{};
+    g_walk = WalkState{};
 }
 
 uint32_t UiWalkRunning() {

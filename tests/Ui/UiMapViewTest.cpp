@@ -226,8 +226,8 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
 // moved corner by corner along the route the map finds round the closed
 // wall, on fixed 1/60 s frames that are also the server's clock.
 TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
-    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u, 900036u,
-                        900037u, 900038u})
+    for (uint32_t id :
+         {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u, 900036u, 900037u, 900038u})
         Put(id);
     // The agents' slot in the test's context (the slot's destroy function
     // frees it with the context).

@@ -138,8 +138,9 @@ TEST_F(MapSmallChunks, TheWorldMapAnswersTheStartViewAndCubeQueriesAsCurrentMap)
     // The locations through the map's face: the walk's entries 1 and 2 of
     // list 1; past either list's end, or a third list, nothing.
     Vec2 at{};
-    for (const auto &[list, index, x, y] : {std::tuple{0u, 1u, -1500.5f, 2500.25f}, std::tuple{1u, 1u, -140.0f, -130.0f},
-                                            std::tuple{1u, 2u, 140.0f, -130.0f}}) {
+    for (const auto &[list, index, x, y] :
+         {std::tuple{0u, 1u, -1500.5f, 2500.25f}, std::tuple{1u, 1u, -140.0f, -130.0f},
+          std::tuple{1u, 2u, 140.0f, -130.0f}}) {
         EXPECT_EQ(MapGetLocation(list, index, &at), 1u) << list << " " << index;
         EXPECT_EQ(at.x, x);
         EXPECT_EQ(at.y, y);
