@@ -51,6 +51,7 @@ CAPTURE_FRAME = 90
 WINDOW = 735             # samples of 1/60 s at 44,100 Hz
 RATE = 44100
 LIFT = 16.0              # the cube's centre above the ground
+CUBE_HALF = 16.0         # cube 900010's half size
 # The mixer's 3D settings for a sound played at a distance (the sound
 # system's factors): min = 0.3 x, max = 100 x, rolloff 1.
 MIN_FACTOR, MAX_FACTOR, ROLLOFF = 0.3, 100.0, 1.0
@@ -172,6 +173,20 @@ def route_point(start, corners, speed, ms):
         t = float(np.floor(round(t / FRAME_MS) * 1000 / 60))
         here = corner
     return here
+
+
+def route_heading(start, corners, speed, ms):
+    """The unit direction of the leg walked at ms."""
+    here = np.array(route_point(start, corners, speed, ms))
+    previous = np.array(start, dtype=np.float64)
+    for corner in corners:
+        corner = np.array(corner, dtype=np.float64)
+        leg = corner - previous
+        along = float((here - previous) @ leg) / float(leg @ leg)
+        if along < 1.0 - 1e-9:
+            return leg / np.linalg.norm(leg)
+        previous = corner
+    return leg / np.linalg.norm(leg)
 
 
 # ---------------------------------------------------------------------------
@@ -339,11 +354,23 @@ def main(argv):
         xy = route_point(start, corners, speed, ms)
         z = float(ground.height(xy[0], xy[1])) - LIFT
         (px, py), = map_check.project(np.array([[xy[0], xy[1], z]]), v, p, width, height)[0]
+        # The silhouette's centre of a cube about that point, turned along
+        # its leg: under perspective it lies a pixel or two off the point's
+        # own projection, so the drawn cube is compared with it.
+        heading = route_heading(start, corners, speed, ms)
+        placed = {"position": [xy[0], xy[1], z], "forward": [heading[0], heading[1], 0.0], "up": [0.0, 0.0, -1.0],
+                  "scale": 1.0}
+        model = np.zeros_like(cube)
+        for face, _, _ in map_check.cube_faces(placed, CUBE_HALF, v, p, (width, height), eye):
+            model |= face
+        my, mx = np.nonzero(model)
         ys, xs = np.nonzero(cube)
         cx, cy = xs.mean() + 0.5, ys.mean() + 0.5
-        check(np.hypot(cx - px, cy - py) <= CENTRE_PIXELS,
-              "the cube's centre (%.2f, %.2f) lies on the walker's place (%.2f, %.2f, %.2f) at %d ms, projected "
-              "(%.2f, %.2f)" % (cx, cy, xy[0], xy[1], z, ms, px, py))
+        ex, ey = mx.mean() + 0.5, my.mean() + 0.5
+        check(np.hypot(cx - ex, cy - ey) <= CENTRE_PIXELS,
+              "the cube's centre (%.2f, %.2f) lies on the walker's place (%.2f, %.2f, %.2f) at %d ms: numpy's cube "
+              "there centres on (%.2f, %.2f), the point projects to (%.2f, %.2f); %d pixels drawn, %d modelled" %
+              (cx, cy, xy[0], xy[1], z, ms, ex, ey, px, py, int(cube.sum()), int(model.sum())))
     check_sound(world, log, raw_path)
     return 1 if failures else 0
 
