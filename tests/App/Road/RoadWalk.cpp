@@ -71,24 +71,7 @@ void Walk(RoadContext &road) {
     const std::string still = road.root + "/map-headless-90.png";
     const std::vector<std::string> args = {
         VD_ROAD_DIR "/walk_check.py", VD_ROAD_WORLDGEN, sound.png, sound.log, mute.log, still, audio};
-    const RoadRun check = RoadStart(road, VD_ROAD_PYTHON, args, {}, 300);
-    size_t from = 0;
-    bool any = false;
-    while (from < check.output.size()) {
-        size_t nl = check.output.find('\n', from);
-        if (nl == std::string::npos)
-            nl = check.output.size();
-        const std::string l = check.output.substr(from, nl - from);
-        from = nl + 1;
-        if (l.rfind("ok   ", 0) == 0 || l.rfind("FAIL ", 0) == 0) {
-            any = true;
-            RoadCheck(road, l[0] == 'o', "walk: " + l.substr(5));
-        } else if (!l.empty()) {
-            printf("   %s\n", l.c_str());
-        }
-    }
-    RoadCheck(road, any && (check.exitCode == 0 || check.exitCode == 1),
-              "the walk checker ran (exit " + std::to_string(check.exitCode) + ")");
+    RoadCheckerLines(road, RoadStart(road, VD_ROAD_PYTHON, args, {}, 300), "walk: ", "walk checker");
 }
 
 RoadStageAdd s_walk("map", "walk: Vd -windowed -map=900001 walks round a wall with sound; frame 90 as PNG", Walk);
