@@ -89,11 +89,12 @@ uint32_t UiMapViewFrames();  // frames drawn
 // update: the first one begins the walk when the current map has pathing
 // data and both walk locations and sound is on (UiWalkRunning); then the
 // frame's time to the agents (fixedFrames: every frame lasts 1/60 s, seconds
-// is ignored) and the walker's cube and sound moved. Listen, after the map's
+// is ignored) and the walker's cube and sound moved (eye and forward: the
+// camera, where the listener stands from the start). Listen, after the map's
 // update: the listener at the camera and the sound update; Draw appends the
 // cube's models to the frame's draw list. End stops the sounds, removes the
 // agents and lets the next Step begin again.
-void UiWalkStep(float seconds, uint32_t fixedFrames);
+void UiWalkStep(float seconds, uint32_t fixedFrames, const Vec3 &eye, const Vec3 &forward);
 void UiWalkListen(const Vec3 &eye, const Vec3 &forward);
 void UiWalkDraw(CArray<void *> *list, float seconds);
 void UiWalkEnd();

@@ -96,7 +96,7 @@ void RestoreCamera() {
 void UpdateScene(float elapsed) {
     if (!MapIsLoaded())
         return;
-    UiWalkStep(elapsed, g_view.fixedTime);
+    UiWalkStep(elapsed, g_view.fixedTime, g_view.eye, Vec3Sub(g_view.target, g_view.eye));
     SetCamera();
     Vec3 direction{};
     MapUpdate(g_view.eye, g_view.target, elapsed, kUp, &direction);

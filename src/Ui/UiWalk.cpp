@@ -220,11 +220,12 @@ bool WalkBegin() {
 
 }  // namespace
 
-void UiWalkStep(float seconds, uint32_t fixedFrames) {
+void UiWalkStep(float seconds, uint32_t fixedFrames, const Vec3 &eye, const Vec3 &forward) {
     // The walk begins with the first frame: the sound system starts after
-    // the view.
+    // the view. The listener stands at the camera before the sounds start.
     if (!g_walk.tried) {
         g_walk.tried = true;
+        SndSetListener(eye, forward);
         WalkBegin();
     }
     if (!g_walk.running)
@@ -247,6 +248,9 @@ void UiWalkStep(float seconds, uint32_t fixedFrames) {
     if (!g_walk.running)
         return;
     WalkPlace();
+    if (g_walk.frames % 30 == 1)
+        LogPrintf(1, "Walk: sound at frame %u: %u voices, %u decodes, off %u, background %u", g_walk.frames,
+                  SndGetStat(0), SndGetStat(4), SndIsOff(), SndGetPlayInBackground());
     LogPrintf(1, "Walk: frame %u at %u ms: (%g, %g, %g)", g_walk.frames, g_walk.ms, double(g_walk.centre.x),
               double(g_walk.centre.y), double(g_walk.centre.z));
 }

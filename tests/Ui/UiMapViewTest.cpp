@@ -3,8 +3,11 @@
 // Direct3D 8 back end, with a capture of a chosen frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -221,11 +224,22 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     EXPECT_FALSE(MapIsLoaded()) << "the view closes its map";
 }
 
+// Sound's shutdown while a whole-file decode is still in flight frees the
+// task before the cache closes it (SndThreadStop, then SndCacheDeleteAll):
+// the walk's tests let the decodes end and the cache take them first.
+void WaitForDecodes() {
+    for (int i = 0; i < 50 || (i < 500 && SndGetStat(4) != 0); ++i) {
+        SndUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // With sound on, the view walks a walker of agent type 6 from the world
 // map's walk entry 1 to entry 2: spawned through the spawn message's handler,
 // moved corner by corner along the route the map finds round the closed
 // wall, on fixed 1/60 s frames that are also the server's clock.
 TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
+    const Vec3 kEye{0, -600, -250}, kForward{0, 1, 0};
     for (uint32_t id :
          {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u, 900036u, 900037u, 900038u})
         Put(id);
@@ -239,7 +253,7 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
     SndInit(0);
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     EXPECT_EQ(UiWalkRunning(), 0u) << "the walk begins with the first frame";
-    UiWalkStep(0.0f, 1);
+    UiWalkStep(0.0f, 1, kEye, kForward);
     ASSERT_EQ(UiWalkRunning(), 1u);
     uint32_t type = 0, data = 0;
     EXPECT_EQ(AgGetAgent(1, &type, &data), 1u);
@@ -256,7 +270,7 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
         corners.push_back(Vec2{route[i].point.x, route[i].point.y});
     // A second of frames: 60 units along the first leg.
     for (int i = 1; i < 60; ++i)
-        UiWalkStep(0.0f, 1);
+        UiWalkStep(0.0f, 1, kEye, kForward);
     AgentPosition p{};
     AgGetAgentState(&p, 1);
     const float leg = std::hypot(corners[1].x - from.x, corners[1].y - from.y);
@@ -267,7 +281,7 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
     size_t reached = 0;
     int frames = 60;
     for (; frames < 2000 && !(p.x == to.x && p.y == to.y); ++frames) {
-        UiWalkStep(0.0f, 1);
+        UiWalkStep(0.0f, 1, kEye, kForward);
         AgGetAgentState(&p, 1);
         size_t on = corners.size();
         for (size_t k = reached; k + 1 < corners.size() && on == corners.size(); ++k) {
@@ -295,8 +309,55 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
     UiMapViewEnd();
     EXPECT_EQ(UiWalkRunning(), 0u);
     EXPECT_EQ(AgGetAgent(1, &type, &data), 0u) << "the walker removed";
+    WaitForDecodes();
     SndShutdown();
     SndResetForTest();
+}
+
+// The walk's sound on the program's own device through SDL's disk driver, in
+// real time: tests/App/Road/walk_check.py finds the track's 440 Hz following
+// its reference (lame --decode) times the group volume and the loop's 660 Hz
+// following the mixer's distance law from the camera to the walker, a 1/60 s
+// window at a time, within 1.5 dB.
+TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDriver) {
+    for (uint32_t id :
+         {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u, 900036u, 900037u, 900038u})
+        Put(id);
+    AgModuleRegister();
+    AgMsgRegister();
+    if (!PropGet(kAgPropSlot))
+        PropSet(kAgPropSlot, new AgContext);
+    const std::string raw = dir.Path() + "/walk.raw", logPath = dir.Path() + "/walk.log";
+    EnvScope audio({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.c_str()}});
+    LogCapture log;
+    SndSetWindow(GrDeviceGetWindow(device));
+    SndSetDeviceType(kSndDeviceAuto);
+    SndInit(0);
+    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+    Vec3 eye{}, direction{};
+    MapGetStartView(&eye, &direction);
+    // Five seconds of frames: the four-second track plays whole.
+    for (int i = 0; i < 300; ++i) {
+        UiWalkStep(0.0f, 1, eye, direction);
+        UiWalkListen(eye, direction);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    UiMapViewEnd();
+    WaitForDecodes();
+    SndShutdown();
+    SndResetForTest();
+    {
+        std::ofstream out(logPath, std::ios::binary);
+        out << log.Take();
+    }
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " -c \"import sys; sys.path.insert(0, '" +
+                                      VdSourcePath("/tests/App/Road") + "'); import walk_check as w; w.check_sound('" +
+                                      VdWorldgenDir() + "', open('" + logPath + "').read(), '" + raw +
+                                      "'); sys.exit(1 if w.failures else 0)\" 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ok   the 440 Hz track"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ok   the 660 Hz loop follows"), std::string::npos) << run.output;
+    printf("%s", run.output.c_str());
 }
 
 TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {
