@@ -153,6 +153,18 @@ protected:
         EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
         HandleClose(HandleOf(file));
     }
+    // The world map's files with the walk's sounds, and the agents' slot in
+    // the test's context (the slot's destroy function frees it with the
+    // context) with their messages.
+    void PutWalkWorld() {
+        for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u,
+                            900036u, 900037u, 900038u})
+            Put(id);
+        AgModuleRegister();
+        AgMsgRegister();
+        if (!PropGet(kAgPropSlot))
+            PropSet(kAgPropSlot, new AgContext);
+    }
     std::u16string WorldMap() const { return ProgramPath(std::string(VdWorldgenDir()) + "/900001.bloated"); }
 
     HGrDevice device = nullptr;
@@ -240,15 +252,7 @@ void WaitForDecodes() {
 // wall, on fixed 1/60 s frames that are also the server's clock.
 TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
     const Vec3 kEye{0, -600, -250}, kForward{0, 1, 0};
-    for (uint32_t id :
-         {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u, 900036u, 900037u, 900038u})
-        Put(id);
-    // The agents' slot in the test's context (the slot's destroy function
-    // frees it with the context).
-    AgModuleRegister();
-    AgMsgRegister();
-    if (!PropGet(kAgPropSlot))
-        PropSet(kAgPropSlot, new AgContext);
+    PutWalkWorld();
     SndSetDeviceType(kSndDeviceSilent);
     SndInit(0);
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
@@ -320,13 +324,7 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
 // following the mixer's distance law from the camera to the walker, a 1/60 s
 // window at a time, within 1.5 dB.
 TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDriver) {
-    for (uint32_t id :
-         {900001u, 900010u, 900011u, 900012u, 900030u, 900031u, 900032u, 900033u, 900034u, 900036u, 900037u, 900038u})
-        Put(id);
-    AgModuleRegister();
-    AgMsgRegister();
-    if (!PropGet(kAgPropSlot))
-        PropSet(kAgPropSlot, new AgContext);
+    PutWalkWorld();
     const std::string raw = dir.Path() + "/walk.raw", logPath = dir.Path() + "/walk.log";
     EnvScope audio({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.c_str()}});
     LogCapture log;

@@ -368,7 +368,7 @@ def main(argv):
         z = float(ground.height(xy[0], xy[1])) - LIFT
         (px, py), = map_check.project(np.array([[xy[0], xy[1], z]]), v, p, width, height)[0]
         # The silhouette's centre of a cube about that point, turned along
-        # its leg: under perspective it lies a pixel or two off the point's
+        # its leg: through the camera it lies a pixel or two off the point's
         # own projection, so the drawn cube is compared with it.
         heading = route_heading(start, corners, speed, ms)
         placed = {"position": [xy[0], xy[1], z], "forward": [heading[0], heading[1], 0.0], "up": [0.0, 0.0, -1.0],
