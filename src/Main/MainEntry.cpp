@@ -61,6 +61,13 @@ constexpr int32_t kTerritoryLast = 6;
 // The longest frame the event system reports.
 constexpr uint32_t kMainMaxFrameMs = 600000;
 
+// The agents step once a frame, unless the map view's walk steps them on its
+// own frame times (it stands in for the server's clock as well).
+void TickAgents(int32_t elapsedMs) {
+    if (!UiWalkRunning())
+        AgTick(elapsedMs);
+}
+
 const MainServices kReal = {
     .evtRegister = EvtRegister,
     .evtSetFrameRate = EvtSetFrameRate,
@@ -101,7 +108,7 @@ const MainServices kReal = {
     .sndSetAppActive = SndSetAppActive,
     .frameRateCap = FrameRateCap,
     .sndUpdate = SndUpdate,
-    .agTick = AgTick,
+    .agTick = TickAgents,
 };
 const MainServices *g_services = &kReal;
 

@@ -55,3 +55,8 @@ void FrameRateCap(uint32_t requested);
 // The rule itself: fps is the option's value (0 when not given), fpsLimit
 // the preference, refresh the display's rate (0 when unknown).
 uint32_t FrameRateCapRule(uint32_t requested, uint32_t fps, uint32_t fpsLimit, uint32_t refresh);
+
+// 1 while the map view's walk steps the agents itself (a frame's time to
+// the agents and to their server clock at once): the tick handler then
+// leaves them alone.
+uint32_t UiWalkRunning();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Math.h"
 
@@ -86,6 +87,19 @@ inline constexpr uint32_t kUiMapNameUnits = 260;
 uint32_t UiMapViewBegin(const char16_t *option);
 void UiMapViewEnd();
 uint32_t UiMapViewFrames();  // frames drawn
+// The map view's walk (UiWalk.cpp). Step, each frame before the map's
+// update: the first one begins the walk when the current map has pathing
+// data and both walk locations and sound is on (UiWalkRunning); then the
+// frame's time to the agents (fixedFrames: every frame lasts 1/60 s, seconds
+// is ignored) and the walker's cube and sound moved (eye and forward: the
+// camera, where the listener stands from the start). Listen, after the map's
+// update: the listener at the camera and the sound update; Draw appends the
+// cube's models to the frame's draw list. End stops the sounds, removes the
+// agents and lets the next Step begin again.
+void UiWalkStep(float seconds, uint32_t fixedFrames, const Vec3 &eye, const Vec3 &forward);
+void UiWalkListen(const Vec3 &eye, const Vec3 &forward);
+void UiWalkDraw(CArray<void *> *list, float seconds);
+void UiWalkEnd();
 #if VD_TEST_BUILD
 // In place of the event context's quit (null: that quit again).
 void UiMapViewSetQuitForTest(void (*quit)());

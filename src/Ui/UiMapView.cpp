@@ -97,9 +97,11 @@ void RestoreCamera() {
 void UpdateScene(float elapsed) {
     if (!MapIsLoaded())
         return;
+    UiWalkStep(elapsed, g_view.fixedTime, g_view.eye, Vec3Sub(g_view.target, g_view.eye));
     SetCamera();
     Vec3 direction{};
     MapUpdate(g_view.eye, g_view.target, elapsed, kUp, &direction);
+    UiWalkListen(g_view.eye, direction);
     ModelViewChanged(g_view.eye.x, g_view.eye.y, g_view.eye.z, direction.x, direction.y, direction.z);
     ModelAdvanceTime(elapsed);
     g_view.elapsed = elapsed;
@@ -137,6 +139,7 @@ void DrawScene() {
     SetCamera();
     ArrayTruncate(&g_drawList, 0);
     ArrayTruncate(&g_second, 0);
+    UiWalkDraw(&g_drawList, g_view.elapsed);
     uint32_t present = 0, color = 0;
     MapRender(&g_drawList, &g_second, g_view.elapsed, &present, &color);
     if (present)
@@ -223,6 +226,7 @@ uint32_t UiMapViewBegin(const char16_t *option) {
 }
 
 void UiMapViewEnd() {
+    UiWalkEnd();
     if (g_view.frame)
         FrDestroy(g_view.frame);
     if (g_view.light)

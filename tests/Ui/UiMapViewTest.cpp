@@ -5,12 +5,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
+#include <cmath>
+#include <thread>
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "App/EvtContext.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgInt.h"
+#include "Engine/Sound/SndApi.h"
+#include "Engine/Sound/SndPriv.h"
 #include "Base/files/File.h"
 #include "Engine/Dx/DxTestSupport.h"
 #include "Engine/Frame/FrApi.h"
@@ -146,6 +155,18 @@ protected:
         EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
         HandleClose(HandleOf(file));
     }
+    // The world map's files with the walk's sounds, and the agents' slot in
+    // the test's context (the slot's destroy function frees it with the
+    // context) with their messages.
+    void PutWalkWorld() {
+        for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u,
+                            900034u, 900035u, 900036u, 900037u, 900038u})
+            Put(id);
+        AgModuleRegister();
+        AgMsgRegister();
+        if (!PropGet(kAgPropSlot))
+            PropSet(kAgPropSlot, new AgContext);
+    }
     std::u16string WorldMap() const { return ProgramPath(std::string(VdWorldgenDir()) + "/900001.bloated"); }
 
     HGrDevice device = nullptr;
@@ -245,6 +266,128 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     }
     UiMapViewEnd();
     EXPECT_FALSE(MapIsLoaded()) << "the view closes its map";
+}
+
+// Sound's shutdown while a whole-file decode is still in flight frees the
+// task before the cache closes it (SndThreadStop, then SndCacheDeleteAll):
+// the walk's tests let the decodes end and the cache take them first.
+void WaitForDecodes() {
+    for (int i = 0; i < 50 || (i < 500 && SndGetStat(4) != 0); ++i) {
+        SndUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// With sound on, the view walks a walker of agent type 6 from the world
+// map's walk entry 1 to entry 2: spawned through the spawn message's handler,
+// moved corner by corner along the route the map finds round the closed
+// wall, on fixed 1/60 s frames that are also the server's clock.
+TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
+    const Vec3 kEye{0, -600, -250}, kForward{0, 1, 0};
+    PutWalkWorld();
+    SndSetDeviceType(kSndDeviceSilent);
+    SndInit(0);
+    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+    EXPECT_EQ(UiWalkRunning(), 0u) << "the walk begins with the first frame";
+    UiWalkStep(0.0f, 1, kEye, kForward);
+    ASSERT_EQ(UiWalkRunning(), 1u);
+    uint32_t type = 0, data = 0;
+    EXPECT_EQ(AgGetAgent(1, &type, &data), 1u);
+    EXPECT_EQ(type, 6u);
+    Vec2 from{}, to{};
+    ASSERT_EQ(MapGetLocation(1, 1, &from), 1u);
+    ASSERT_EQ(MapGetLocation(1, 2, &to), 1u);
+    MapPathPoint route[16];
+    uint32_t count = 0;
+    MapFindPath(MapPoint{from.x, from.y, 0}, MapPoint{to.x, to.y, 0}, 0, 16, &count, route);
+    ASSERT_GE(count, 2u) << "the wall stands between the entries";
+    std::vector<Vec2> corners = {from};
+    for (uint32_t i = 0; i < count; ++i)
+        corners.push_back(Vec2{route[i].point.x, route[i].point.y});
+    // A second of frames: 60 units along the first leg.
+    for (int i = 1; i < 60; ++i)
+        UiWalkStep(0.0f, 1, kEye, kForward);
+    AgentPosition p{};
+    AgGetAgentState(&p, 1);
+    const float leg = std::hypot(corners[1].x - from.x, corners[1].y - from.y);
+    EXPECT_NEAR(p.x, from.x + (corners[1].x - from.x) * 60 / leg, 0.01f);
+    EXPECT_NEAR(p.y, from.y + (corners[1].y - from.y) * 60 / leg, 0.01f);
+    // Every frame's place lies on the route, never inside the wall, and
+    // the legs come in order until the walker stands at entry 2.
+    size_t reached = 0;
+    int frames = 60;
+    for (; frames < 2000 && !(p.x == to.x && p.y == to.y); ++frames) {
+        UiWalkStep(0.0f, 1, kEye, kForward);
+        AgGetAgentState(&p, 1);
+        size_t on = corners.size();
+        for (size_t k = reached; k + 1 < corners.size() && on == corners.size(); ++k) {
+            const Vec2 a = corners[k], b = corners[k + 1];
+            const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+            const float along = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length;
+            const float off = std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / length;
+            if (off < 0.01f && along > -0.01f && along < length + 0.01f)
+                on = k;
+        }
+        ASSERT_LT(on, corners.size()) << "off the route at frame " << frames << ": " << p.x << ", " << p.y;
+        reached = on;
+        EXPECT_FALSE(p.x > -39 && p.x < 39 && p.y > -199 && p.y < -101) << "inside the wall: " << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(p.x, to.x);
+    EXPECT_EQ(p.y, to.y);
+    EXPECT_EQ(reached, corners.size() - 2) << "the last leg walked";
+    float length = 0;
+    for (size_t k = 0; k + 1 < corners.size(); ++k)
+        length += std::hypot(corners[k + 1].x - corners[k].x, corners[k + 1].y - corners[k].y);
+    // Each arrival is heard at the end of its frame: a frame at most lost a
+    // corner.
+    EXPECT_GE(frames, int(length)) << "60 units a second";
+    EXPECT_LE(frames, int(length) + 2 * int(corners.size()));
+    UiMapViewEnd();
+    EXPECT_EQ(UiWalkRunning(), 0u);
+    EXPECT_EQ(AgGetAgent(1, &type, &data), 0u) << "the walker removed";
+    WaitForDecodes();
+    SndShutdown();
+    SndResetForTest();
+}
+
+// The walk's sound on the program's own device through SDL's disk driver, in
+// real time: tests/App/Road/walk_check.py finds the track's 440 Hz following
+// its reference (lame --decode) times the group volume and the loop's 660 Hz
+// following the mixer's distance law from the camera to the walker, a 1/60 s
+// window at a time, within 1.5 dB.
+TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDriver) {
+    PutWalkWorld();
+    const std::string raw = dir.Path() + "/walk.raw", logPath = dir.Path() + "/walk.log";
+    EnvScope audio({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.c_str()}});
+    LogCapture log;
+    SndSetWindow(GrDeviceGetWindow(device));
+    SndSetDeviceType(kSndDeviceAuto);
+    SndInit(0);
+    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+    Vec3 eye{}, direction{};
+    MapGetStartView(&eye, &direction);
+    // Five seconds of frames: the four-second track plays whole.
+    for (int i = 0; i < 300; ++i) {
+        UiWalkStep(0.0f, 1, eye, direction);
+        UiWalkListen(eye, direction);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    UiMapViewEnd();
+    WaitForDecodes();
+    SndShutdown();
+    SndResetForTest();
+    {
+        std::ofstream out(logPath, std::ios::binary);
+        out << log.Take();
+    }
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " -c \"import sys; sys.path.insert(0, '" +
+                                      VdSourcePath("/tests/App/Road") + "'); import walk_check as w; w.check_sound('" +
+                                      VdWorldgenDir() + "', open('" + logPath + "').read(), '" + raw +
+                                      "'); sys.exit(1 if w.failures else 0)\" 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ok   the 440 Hz track"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ok   the 660 Hz loop follows"), std::string::npos) << run.output;
+    printf("%s", run.output.c_str());
 }
 
 TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {

@@ -59,13 +59,16 @@ def mission(view_pos=(0.0, 0.0, -7000.0), view_dir=(0.0, 1.0, 0.0), placed0=(), 
 # Collision.
 # ---------------------------------------------------------------------------
 WORLD_OUTLINE = [[(-512, -512, 0), (512, -512, 1), (512, 512, 0), (-512, 512, 0)]]
+# A closed square wall (its first point repeated) between the walk's two
+# locations: the walker goes round it.
+WORLD_WALK_WALL = [(-40, -200, 0), (40, -200, 0), (40, -100, 0), (-40, -100, 0), (-40, -200, 0)]
 
 
 def collision(shapes=None, world=False, total=None, version=0):
     """shapes: lists of (i32 x, i32 y, u8 flags); total: the declared point
     count (default: the points given)."""
     if world:
-        shapes = WORLD_OUTLINE
+        shapes = WORLD_OUTLINE + [WORLD_WALK_WALL]
     shapes = shapes or []
     count = sum(len(s) for s in shapes) if total is None else total
     data = u32(COLLISION_MAGIC) + u8(version) + u16(len(shapes)) + u16(count)
@@ -77,7 +80,12 @@ def collision(shapes=None, world=False, total=None, version=0):
 # ---------------------------------------------------------------------------
 # Locations.
 # ---------------------------------------------------------------------------
-WORLD_LOCATIONS = [(0, [(100.0, 200.0, 64, 300), (-1500.5, 2500.25, 0, 65535)]), (1, [(0.0, -600.0, 192, 1)])]
+# List 1's entries 1 and 2: where the walk starts and ends, on either side
+# of the closed wall, in the start view's sight.
+WORLD_WALK_FROM = (-140.0, -130.0)
+WORLD_WALK_TO = (140.0, -130.0)
+WORLD_LOCATIONS = [(0, [(100.0, 200.0, 64, 300), (-1500.5, 2500.25, 0, 65535)]),
+                   (1, [(0.0, -600.0, 192, 1), WORLD_WALK_FROM + (64, 40), WORLD_WALK_TO + (64, 40)])]
 SIZE_SCALE = single(0.99998474)
 ANGLE_STEP = single(2 * math.pi / 256)
 

@@ -21,6 +21,7 @@ import model_compact
 import model_ui
 import props
 import qmet
+import walk_sound
 import worldgen as wg
 
 WORLD_FIRST_ID = 900000
@@ -37,6 +38,11 @@ WORLD_GROUND_ID = 900034
 # The zone's ground cover: the compact tuft cluster model and its texture.
 WORLD_TUFT_ID = 900013
 WORLD_TUFT_TEXTURE_ID = 900035
+# The walk's sounds: a 660 Hz loop, a 440 Hz track and the script that plays
+# the loop at the walker (walk_sound.py).
+WORLD_WALK_LOOP_ID = 900036
+WORLD_WALK_TRACK_ID = 900037
+WORLD_WALK_SCRIPT_ID = 900038
 # The world map's environment: fog from 2,000 to 9,000 units in one colour,
 # a region near the props with another, a sky of one colour and a sun; its
 # lights stay dim enough that the ground does not reach white (the
@@ -281,6 +287,7 @@ def write_world(out_dir):
     wg.write(out_dir, str(qmet.EFFECT_FILE_ID), qmet.glow(WORLD_TEXTURE_IDS[0]))
     # The composite data file at its archive id, and the data tests' cases.
     composite.write(out_dir)
+    walk_sound.write(out_dir, wg.write, WORLD_WALK_LOOP_ID, WORLD_WALK_TRACK_ID, WORLD_WALK_SCRIPT_ID, wg.pseudo_name)
     with open(os.path.join(out_dir, "dependencies"), "w") as f:
         f.write("%d %s %d %d %d %d\n" % (WORLD_MAP_ID, " ".join(str(i) for i, _ in WORLD_MODELS), WORLD_SKY_ID,
                                          WORLD_SUN_ID, WORLD_GROUND_ID, WORLD_TUFT_ID))
@@ -288,4 +295,5 @@ def write_world(out_dir):
         f.write("%d %d\n" % (WORLD_STRIP_ID, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_PICTURE_ID, WORLD_TEXTURE_IDS[1]))
         f.write("%d %d\n" % (WORLD_TUFT_ID, WORLD_TUFT_TEXTURE_ID))
+        f.write("%d %d\n" % (WORLD_WALK_SCRIPT_ID, WORLD_WALK_LOOP_ID))
 

@@ -2,6 +2,8 @@
 // in any order and number) up to the end tag.
 #include "Engine/Map/MapLocations.h"
 
+#include "Engine/Map/MapApi.h"
+
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/ByteReader.h"
 #include "Engine/Services/MsChunk.h"
@@ -124,4 +126,15 @@ int MapRowLocationsBloat(uint32_t form, uint32_t kind, uint32_t size, const void
         return 1;
     ASSERTMSG(kind != kMapKindServer, "Only servers can bloat server maps");
     return LocBloat(size, data, out);
+}
+
+uint32_t MapGetLocation(uint32_t list, uint32_t index, Vec2 *point) {
+    const CMap *map = MapGetCurrent();
+    if (!map || !map->locations || list >= 2 || index >= map->locations->lists[list].count) {
+        *point = Vec2{0.0f, 0.0f};
+        return 0;
+    }
+    const MapLocation &l = map->locations->lists[list].data[index];
+    *point = Vec2{l.x, l.y};
+    return 1;
 }

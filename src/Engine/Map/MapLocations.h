@@ -1,6 +1,6 @@
 // The Locations chunk: two lists of marked points on the ground, each with
-// a facing and a size. The map keeps them for its lifetime; no client
-// module reads them.
+// a facing and a size. The map keeps them for its lifetime; the map view's
+// walk reads their points (MapGetLocation).
 //
 // Thread rules: the caller's thread.
 #pragma once

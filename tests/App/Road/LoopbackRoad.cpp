@@ -372,6 +372,26 @@ void RoadCheck(RoadContext &road, bool ok, const std::string &what) {
         ++road.failures;
 }
 
+void RoadCheckerLines(RoadContext &road, const RoadRun &check, const std::string &prefix, const std::string &checker) {
+    size_t from = 0;
+    bool any = false;
+    while (from < check.output.size()) {
+        size_t nl = check.output.find('\n', from);
+        if (nl == std::string::npos)
+            nl = check.output.size();
+        const std::string l = check.output.substr(from, nl - from);
+        from = nl + 1;
+        if (l.rfind("ok   ", 0) == 0 || l.rfind("FAIL ", 0) == 0) {
+            any = true;
+            RoadCheck(road, l[0] == 'o', prefix + l.substr(5));
+        } else if (!l.empty()) {
+            printf("   %s\n", l.c_str());
+        }
+    }
+    RoadCheck(road, any && (check.exitCode == 0 || check.exitCode == 1),
+              "the " + checker + " ran (exit " + std::to_string(check.exitCode) + ")");
+}
+
 std::string RoadReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -58,6 +58,10 @@ void RoadPrintCounts(RoadContext &road);
 
 // Prints a check's line; a failed one counts.
 void RoadCheck(RoadContext &road, bool ok, const std::string &what);
+// A checker program's lines: each "ok   ..." or "FAIL ..." line becomes a
+// check named prefix + its text, other lines are printed; then a check that
+// it ran (some such line, exit 0 or 1).
+void RoadCheckerLines(RoadContext &road, const RoadRun &check, const std::string &prefix, const std::string &checker);
 
 // Starts program with the road's environment plus extra, standard input on
 // /dev/null and standard error on a pipe, in a process group of its own.

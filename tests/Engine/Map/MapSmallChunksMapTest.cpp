@@ -133,8 +133,23 @@ TEST_F(MapSmallChunks, TheWorldMapAnswersTheStartViewAndCubeQueriesAsCurrentMap)
     EXPECT_EQ(map->settings.rect.maxY, 3072.0f);
     EXPECT_EQ(map->settings.flags >> 24, 3u);
     EXPECT_EQ(map->settings.guid[0], 0x9888fc2bu) << "the python model's key of the stream-1 pseudo name";
-    EXPECT_EQ(map->locations->lists[0].count + map->locations->lists[1].count, 3u);
+    EXPECT_EQ(map->locations->lists[0].count + map->locations->lists[1].count, 5u);
     MapSetCurrent(map);
+    // The locations through the map's face: the walk's entries 1 and 2 of
+    // list 1; past either list's end, or a third list, nothing.
+    Vec2 at{};
+    for (const auto &[list, index, x, y] :
+         {std::tuple{0u, 1u, -1500.5f, 2500.25f}, std::tuple{1u, 1u, -140.0f, -130.0f},
+          std::tuple{1u, 2u, 140.0f, -130.0f}}) {
+        EXPECT_EQ(MapGetLocation(list, index, &at), 1u) << list << " " << index;
+        EXPECT_EQ(at.x, x);
+        EXPECT_EQ(at.y, y);
+    }
+    for (const auto &[list, index] : {std::pair{0u, 2u}, std::pair{1u, 3u}, std::pair{2u, 0u}}) {
+        at = Vec2{5, 5};
+        EXPECT_EQ(MapGetLocation(list, index, &at), 0u) << list << " " << index;
+        EXPECT_EQ(at.x, 0.0f);
+    }
 
     Vec3 position{}, direction{};
     MapGetStartView(&position, &direction);
@@ -157,6 +172,7 @@ TEST_F(MapSmallChunks, TheWorldMapAnswersTheStartViewAndCubeQueriesAsCurrentMap)
 
     MapSetCurrent(nullptr);
     EXPECT_EQ(MapGetCubeMap(1), nullptr) << "no map: null";
+    EXPECT_EQ(MapGetLocation(1, 1, &at), 0u) << "no map: no location";
     EXPECT_ASSERTS(MapGetStartView(&position, &direction));
     EXPECT_ASSERTS(MapGetCubeTexture(Vec3{0, 0, 0}));
 }

@@ -21,6 +21,9 @@ constexpr uint32_t kModelEffectFileId = 206255;
 // The archive ids of the synthetic world, which no game data uses.
 constexpr uint32_t kWorldFirstId = 900000;
 constexpr uint32_t kWorldLastId = 900099;
+// The sound category table and environment presets the generator writes.
+constexpr uint32_t kSoundCategoryFileId = 175192;
+constexpr uint32_t kSoundEnvironmentFileId = 175191;
 // A script step of the world's servers waits this long for a client that
 // sits at its front end.
 constexpr uint32_t kIdleMs = 24 * 3600 * 1000;
@@ -43,7 +46,8 @@ std::map<uint32_t, std::string> WorldFiles() {
         if (name.empty() || name.size() > 6 || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const uint32_t id = static_cast<uint32_t>(std::stoul(name));
-        if ((id < kWorldFirstId || id > kWorldLastId) && id != kModelEffectFileId && id != kCompositeFileId)
+        if ((id < kWorldFirstId || id > kWorldLastId) && id != kModelEffectFileId && id != kCompositeFileId &&
+            id != kSoundCategoryFileId && id != kSoundEnvironmentFileId)
             continue;
         std::ifstream f(entry.path(), std::ios::binary);
         std::ostringstream bytes;
