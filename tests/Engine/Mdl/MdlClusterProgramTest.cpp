@@ -57,7 +57,14 @@ TEST(MdlClusterProgram, MaterialFilesHoldTwoLayersOverTheLightAndTheAtlas) {
             ASSERT_EQ(word(0), 2u);
             const uint32_t ops = 4 + word(4);
             EXPECT_EQ(word(ops), translucent ? 6u : 0u);
-            EXPECT_EQ(word(ops + 4), doubled ? 13u : 12u);
+            // The light texture's colour is the shadow colour and its alpha
+            // the darkness: it is laid over the tufts by its alpha, with or
+            // without the doubled-light flag.
+            EXPECT_EQ(word(ops + 4), 6u);
+            uint32_t plainSize = 0;
+            const uint8_t *plain = ZnClusterMaterialFile(translucent, 0, &plainSize);
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(file), size),
+                      std::string(reinterpret_cast<const char *>(plain), plainSize));
         }
     }
 }
