@@ -238,9 +238,9 @@ void ChCliCharacterDetach(ChCliContext *context, ChCliCharacter *c) {
         context->lastSyncPosition = kAgNoPosition;
     }
     // The name of an agent that is still listed is needed after it goes.
-    if (id < context->names.count && !CharacterKeyIsPlayer(c->characterKey) &&
+    if (id < context->agents.count && !CharacterKeyIsPlayer(c->characterKey) &&
         (!(c->flags & kChCharNpcFlag10) || MsCliGetInstanceType() != 0) && !ChCliListedAgentFind(context, id))
-        ChCliRecordFree(&context->names[id]);
+        ChCliTextFree(&context->agents[id].name);
     if (CharacterKeyIsPlayer(c->characterKey) && c->groupKey != context->ownGroupKey)
         AvCharDataReset(id);
     AvCharRemove(id);

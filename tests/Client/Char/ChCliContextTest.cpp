@@ -14,8 +14,8 @@ TEST(ChCliContext, EveryContextGetsOneAndReleasesWhatItHolds) {
     EXPECT_EQ(PropGet(kChCliPropSlot), scope.context);
     PlayerRecord *player = ChCliPlayerTouch(scope.context, 3);
     player->rawName = StrDupW(u"Tolvaric");
-    player->links = new CArray<uint32_t>(64);
-    ArrayPush(player->links, 9u);
+    player->members = new CArray<uint32_t>(64);
+    ArrayPush(player->members, 9u);
     scope.AddNpc(1, 0);
     scope.context->npcs[1].name = StrDupW(u"Vendral");
     ArrayPush(&scope.context->blocks, ChCliBlockEntry{1, MEM_ALLOC(16, 0), 2});
