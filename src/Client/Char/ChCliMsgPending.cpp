@@ -365,7 +365,7 @@ void ChCliOnMsg61(uint32_t number, uint32_t byte) {
         ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
 }
 
-// The context's mode word (bit 1: the skill bar may be edited anywhere).
+// The context's display flags.
 void ChCliOnMsg5b(uint32_t value) {
-    ChCliGetContext()->modeWord = value;
+    ChCliGetContext()->displayFlags = value;
 }

@@ -244,7 +244,7 @@ TEST_F(CharMsgWire, EveryServerMessageReachesItsHandlerInItsShape) {
             EXPECT_TRUE(g_wireCalls.empty()) << "a built handler ran";
             EXPECT_EQ(lines.find("not built yet"), std::string::npos) << lines;
             if (e.code == 0x5b) {
-                EXPECT_EQ(scope.context->modeWord, b.flat[0]);
+                EXPECT_EQ(scope.context->displayFlags, b.flat[0]);
             }
             continue;
         }
