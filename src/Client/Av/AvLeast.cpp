@@ -1,4 +1,6 @@
 // The least avatar interface: records the calls, draws nothing.
+#include <cstring>
+
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
 #include "Client/Av/AvApi.h"
@@ -13,9 +15,10 @@ CArray<AvCallForTest> &Calls() {
 #endif
 
 void Record([[maybe_unused]] const char *op, [[maybe_unused]] uint32_t a = 0, [[maybe_unused]] uint32_t b = 0,
-            [[maybe_unused]] uint32_t c = 0) {
+            [[maybe_unused]] uint32_t c = 0, [[maybe_unused]] uint32_t d = 0, [[maybe_unused]] uint32_t e = 0,
+            [[maybe_unused]] uint32_t f = 0) {
 #if VD_TEST_BUILD
-    ArrayPush(&Calls(), AvCallForTest{op, {a, b, c}});
+    ArrayPush(&Calls(), AvCallForTest{op, {a, b, c, d, e, f}});
 #endif
 }
 
@@ -36,6 +39,12 @@ uint32_t AvatarIndex(uint32_t agentId) {
 void AvatarAdd(uint32_t agentId) {
     if (AvatarIndex(agentId) == Avatars().count)
         ArrayPush(&Avatars(), agentId);
+}
+
+uint32_t AvFloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 }  // namespace
@@ -116,12 +125,24 @@ void AvCharUnequip(uint32_t agentId, uint32_t avatarSlot) {
     Record("AvCharUnequip", agentId, avatarSlot);
 }
 
-void AvCharSetAura(uint32_t agentId, uint32_t aura, uint32_t on) {
-    Record("AvCharSetAura", agentId, aura, on);
-}
-
 void AvCharRefreshLook(uint32_t agentId) {
     Record("AvCharRefreshLook", agentId);
+}
+
+void AvCharQueueAction(uint32_t agentId, uint32_t kind, uint32_t a, uint32_t b, uint32_t c) {
+    Record("AvCharQueueAction", agentId, kind, a, b, c);
+}
+
+void AvCharQueueEffect(uint32_t agentId, uint32_t kind, uint32_t a, uint32_t b) {
+    Record("AvCharQueueEffect", agentId, kind, a, b);
+}
+
+void AvCharMarkNextAction(uint32_t agentId) {
+    Record("AvCharMarkNextAction", agentId);
+}
+
+void AvCharSetAura(uint32_t agentId, uint32_t aura, uint32_t on) {
+    Record("AvCharSetAura", agentId, aura, on);
 }
 
 void AvCharSetStateBit(uint32_t agentId, uint32_t byte) {
@@ -147,6 +168,82 @@ void AvMannequinRemove(uint32_t index) {
 
 void AvMannequinPlace(uint32_t index, const float *, const float *) {
     Record("AvMannequinPlace", index);
+}
+
+void AvCharAttachNpcEffect(uint32_t agentId, uint32_t id) {
+    Record("AvCharAttachNpcEffect", agentId, id);
+}
+
+void AvCharDetachNpcEffects(uint32_t agentId) {
+    Record("AvCharDetachNpcEffects", agentId);
+}
+
+void AvCharSetGlow(uint32_t agentId, uint32_t glow) {
+    Record("AvCharSetGlow", agentId, glow);
+}
+
+void AvCharSetLookWord(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetLookWord", agentId, value);
+}
+
+void AvCharSetLookShort(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetLookShort", agentId, value);
+}
+
+void AvCharSetScale(uint32_t agentId, float scale) {
+    Record("AvCharSetScale", agentId, AvFloatBits(scale));
+}
+
+void AvCharSetLevel(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetLevel", agentId, value);
+}
+
+void AvCharSetLevelEffect(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetLevelEffect", agentId, value);
+}
+
+void AvCharSetBars(uint32_t agentId, uint32_t bar, float fraction, float rateFraction) {
+    Record("AvCharSetBars", agentId, bar, AvFloatBits(fraction), AvFloatBits(rateFraction));
+}
+
+void AvCharSetBarValue(uint32_t agentId, uint32_t bar, float value) {
+    Record("AvCharSetBarValue", agentId, bar, AvFloatBits(value));
+}
+
+void AvCharSetBarRate(uint32_t agentId, uint32_t bar, float rate) {
+    Record("AvCharSetBarRate", agentId, bar, AvFloatBits(rate));
+}
+
+void AvCharSetBarLimit(uint32_t agentId, uint32_t bar, uint32_t value) {
+    Record("AvCharSetBarLimit", agentId, bar, value);
+}
+
+void AvCharSetVitalsFlags(uint32_t agentId, uint32_t flags) {
+    Record("AvCharSetVitalsFlags", agentId, flags);
+}
+
+void AvCharSetVitalsFlags2(uint32_t agentId, uint32_t flags) {
+    Record("AvCharSetVitalsFlags2", agentId, flags);
+}
+
+void AvCharShowChange(uint32_t agentId, uint32_t other, float value, uint32_t stat10, uint32_t which) {
+    Record("AvCharShowChange", agentId, other, AvFloatBits(value), stat10, which);
+}
+
+void AvCharShowHit(uint32_t agentId, uint32_t other, uint32_t kind, float value, uint32_t stat10, uint32_t which) {
+    Record("AvCharShowHit", agentId, other, kind, AvFloatBits(value), stat10, which);
+}
+
+void AvCharStat62(uint32_t agentId, uint32_t zero, float value) {
+    Record("AvCharStat62", agentId, zero, AvFloatBits(value));
+}
+
+void AvCharStat65(uint32_t agentId, uint32_t value) {
+    Record("AvCharStat65", agentId, value);
+}
+
+void AvCharStat66(uint32_t agentId, uint32_t value) {
+    Record("AvCharStat66", agentId, value);
 }
 
 #if VD_TEST_BUILD

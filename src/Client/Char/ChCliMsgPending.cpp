@@ -118,7 +118,6 @@ CH_CLI_MSG_PENDING(34, "0x34", (const char16_t *text), text)
 CH_CLI_MSG_PENDING(35, "0x35", (uint32_t number, uint32_t id), number, id)
 CH_CLI_MSG_PENDING(3d, "0x3d", (const char16_t *text1, const char16_t *text2, uint32_t byte, uint32_t value), text1,
                    text2, byte, value)
-CH_CLI_MSG_PENDING(3e, "0x3e", (uint32_t id), id)
 CH_CLI_MSG_PENDING(45, "0x45", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(46, "0x46", (uint32_t value1, uint32_t value2, uint32_t id), value1, value2, id)
 CH_CLI_MSG_PENDING(47, "0x47", (uint32_t value1, uint32_t value2, const AgentPosition *point), value1, value2, point)
@@ -144,7 +143,6 @@ CH_CLI_MSG_PENDING(6a, "0x6a", (uint32_t value), value)
 CH_CLI_MSG_PENDING(6b, "0x6b", (uint32_t byte, uint32_t value), byte, value)
 CH_CLI_MSG_PENDING(6c, "0x6c", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
 CH_CLI_MSG_PENDING(70, "0x70", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(71, "0x71", (uint32_t id), id)
 CH_CLI_MSG_PENDING(72, "0x72", (uint32_t number, uint32_t id, uint32_t value1, uint32_t value2), number, id, value1,
                    value2)
 CH_CLI_MSG_PENDING(75, "0x75", (uint32_t id), id)
@@ -191,8 +189,6 @@ CH_CLI_MSG_PENDING(98, "0x98", (uint32_t byte, const char16_t *text), byte, text
 CH_CLI_MSG_PENDING(99, "0x99", (uint32_t byte, uint32_t value1, uint32_t value2, uint32_t value3), byte, value1, value2,
                    value3)
 CH_CLI_MSG_PENDING(9a, "0x9a", (uint32_t number, uint32_t byte), number, byte)
-CH_CLI_MSG_PENDING(9b, "0x9b", (uint32_t id, uint32_t value), id, value)
-CH_CLI_MSG_PENDING(9c, "0x9c", (uint32_t id, const char16_t *text), id, text)
 CH_CLI_MSG_PENDING(9f, "0x9f", (uint32_t id, const char16_t *text1, uint32_t byte, const char16_t *text2), id, text1,
                    byte, text2)
 CH_CLI_MSG_PENDING(a5, "0xa5",
@@ -203,7 +199,6 @@ CH_CLI_MSG_PENDING(a6, "0xa6", (uint32_t id, const char16_t *text), id, text)
 CH_CLI_MSG_PENDING(a8, "0xa8", (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
 CH_CLI_MSG_PENDING(a9, "0xa9", (const AgentPosition *point, uint32_t value), point, value)
 CH_CLI_MSG_PENDING(aa, "0xaa", (uint32_t id, uint32_t value), id, value)
-CH_CLI_MSG_PENDING(ab, "0xab", (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
 CH_CLI_MSG_PENDING(ac, "0xac", ())
 CH_CLI_MSG_PENDING(ad, "0xad", (uint32_t id, uint32_t byte), id, byte)
 CH_CLI_MSG_PENDING(ae, "0xae", (uint32_t value, uint32_t byte), value, byte)
@@ -329,7 +324,7 @@ void ChCliOnMsg61(uint32_t number, uint32_t byte) {
         ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
 }
 
-// The context's mode word (bit 1: the skill bar may be edited anywhere).
+// The context's display flags.
 void ChCliOnMsg5b(uint32_t value) {
-    ChCliGetContext()->modeWord = value;
+    ChCliGetContext()->displayFlags = value;
 }

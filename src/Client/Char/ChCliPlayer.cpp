@@ -6,6 +6,7 @@
 // that is missing is logged and dropped whole.
 #include "Base/rtl/Log.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Char/ChCliAgentRec.h"
 #include "Client/Char/ChCliEquip.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
@@ -120,7 +121,7 @@ void ChCliOnMsg5a(uint32_t playerNumber) {
     if (!player)
         return;
     if (player->agentId != 0) {
-        ChCliOnMsg3e(player->agentId);
+        ChCliAgentForget(player->agentId);
         player = ChCliIndexedFind(&context->players, playerNumber);
     }
     // Everything but the two names goes back to the empty record.
