@@ -94,15 +94,17 @@ TEST(ChCliPlayers, ResetBeyondTheTableLeavesAnEmptyRecord) {
     EXPECT_TRUE(ChNoticeScope::TakeAv().empty());
 }
 
-TEST(ChCliPlayers, ResetKeepsOnlyTheNames) {
+TEST(ChCliPlayers, ResetForgetsTheAgentAndKeepsOnlyTheNames) {
     ChNoticeScope scope;
-    Appear(3, 0, 0x00b00000, 0, 3, u"Vendral");
+    Appear(3, 77, 0x00b00000, 0, 3, u"Vendral");
     ChCliOnMsg58(4, u"Tolvaric");
     ChCliOnMsgb2(4, 3);
     ChCliOnMsgb2(3, 4);
     ChCliOnMsgf5(3, 12);
     ChCliOnMsgb1(3, 7);
+    AvClearCallsForTest();
     ChCliOnMsg5a(3);
+    EXPECT_EQ(ChNoticeScope::TakeAv(), ChStrings({"AvCharDataReset(77,0,0)"}));
     PlayerRecord &p = scope.context->players[3];
     EXPECT_EQ(Text(p.rawName), u"Vendral");
     EXPECT_NE(Text(p.displayName).find(u"Vendral"), std::u16string::npos);
