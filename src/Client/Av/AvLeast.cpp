@@ -183,6 +183,11 @@ void AvGadgetActionPair(uint32_t agentId, uint32_t value1, uint32_t value2) {
     Record("AvGadgetActionPair", agentId, value1, value2);
 }
 
+void AvCharSetFactors(uint32_t agentId, float first, float second) {
+    ASSERTMSG(AvCharExists(agentId) && first != 0.0f && second != 0.0f, "avatar factors without avatar or zero");
+    Record("AvCharSetFactors", agentId, AvFloatBits(first), AvFloatBits(second));
+}
+
 void AvCharPlaySound(uint32_t agentId, const char16_t *name, uint32_t flags) {
     Record("AvCharPlaySound", agentId, FileIdFromName(name), flags);
 }
