@@ -23,6 +23,29 @@ void AvCharSetAttackTiming(uint32_t agentId, uint32_t duration, uint32_t speed);
 // while the list is empty or not in use.
 void AvQueueCallback(void (*function)());
 
+// 1 while the agent has a character avatar (made by AvCharCreate or
+// AvCharCreatePlayer, until AvCharRemove).
+uint32_t AvCharExists(uint32_t agentId);
+// Both professions of a character (agent id not 0).
+void AvSetCharProfessions(uint32_t agentId, uint32_t primary, uint32_t secondary);
+// REQUIRES (the four below): the agent has an avatar.
+void AvCharSetCharacterKey(uint32_t agentId, uint32_t characterKey);
+void AvCharClearCharacterKey(uint32_t agentId);
+// Avatar slots 0..8.
+void AvCharEquip(uint32_t agentId, uint32_t avatarSlot, uint32_t itemId);
+void AvCharUnequip(uint32_t agentId, uint32_t avatarSlot);
+void AvCharSetStateBit(uint32_t agentId, uint32_t byte);
+void AvCharSetNpcEffect(uint32_t agentId, uint32_t value);
+// A world effect at a map point; the recording keeps the value, the int16
+// and the two bytes packed {value, int16, first byte << 8 | second byte}.
+void AvWorldEffect(float x, float y, uint32_t plane, uint32_t value, uint32_t number, uint32_t byte1,
+                   uint32_t byte2);
+// Mannequins by index: the recording keeps the index and the first two
+// values (look) or the index alone.
+void AvMannequinSetLook(uint32_t index, uint32_t value1, uint32_t value2, const uint32_t words[5],
+                        const uint32_t numbers[5], const uint32_t bytes[5]);
+void AvMannequinRemove(uint32_t index);
+void AvMannequinPlace(uint32_t index, const float position[3], const float facing[2]);
 // The avatar's reactions to an agent's statistics. Calls for an agent
 // without avatar change the avatar module's per-character record or do
 // nothing; those that change the record take no agent 0.
@@ -64,4 +87,6 @@ struct AvCallForTest {
 // The calls since the last clear, oldest first.
 const AvCallForTest *AvCallsForTest(uint32_t *count);
 void AvClearCallsForTest();
+// Forgets every avatar (AvCharExists answers 0 for all).
+void AvResetAvatarsForTest();
 #endif

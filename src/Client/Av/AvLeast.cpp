@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ExeBase.h"
 #include "Client/Av/AvApi.h"
 
 namespace {
@@ -21,6 +22,25 @@ void Record([[maybe_unused]] const char *op, [[maybe_unused]] uint32_t a = 0, [[
 #endif
 }
 
+// The agents that have an avatar, in creation order.
+CArray<uint32_t> &Avatars() {
+    static CArray<uint32_t> *avatars = new CArray<uint32_t>;  // never destroyed: no exit-order race
+    return *avatars;
+}
+
+uint32_t AvatarIndex(uint32_t agentId) {
+    const CArray<uint32_t> &avatars = Avatars();
+    uint32_t i = 0;
+    while (i < avatars.count && avatars.data[i] != agentId)
+        ++i;
+    return i;
+}
+
+void AvatarAdd(uint32_t agentId) {
+    if (AvatarIndex(agentId) == Avatars().count)
+        ArrayPush(&Avatars(), agentId);
+}
+
 uint32_t AvFloatBits(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -31,14 +51,22 @@ uint32_t AvFloatBits(float value) {
 
 void AvCharCreate(uint32_t agentId, uint32_t characterKey) {
     Record("AvCharCreate", agentId, characterKey);
+    AvatarAdd(agentId);
 }
 
 void AvCharCreatePlayer(uint32_t agentId, uint32_t characterKey, uint32_t playerNumber) {
     Record("AvCharCreatePlayer", agentId, characterKey, playerNumber);
+    AvatarAdd(agentId);
 }
 
 void AvCharRemove(uint32_t agentId) {
     Record("AvCharRemove", agentId);
+    CArray<uint32_t> &avatars = Avatars();
+    const uint32_t at = AvatarIndex(agentId);
+    if (at < avatars.count) {
+        avatars.data[at] = avatars.data[avatars.count - 1];
+        ArrayTruncate(&avatars, avatars.count - 1);
+    }
 }
 
 void AvCharDataReset(uint32_t agentId) {
@@ -68,6 +96,35 @@ void AvQueueCallback(void (*function)()) {
     function();
 }
 
+uint32_t AvCharExists(uint32_t agentId) {
+    return AvatarIndex(agentId) < Avatars().count;
+}
+
+void AvSetCharProfessions(uint32_t agentId, uint32_t primary, uint32_t secondary) {
+    ASSERTMSG(agentId != 0, "professions set for agent 0");
+    Record("AvSetCharProfessions", agentId, primary, secondary);
+}
+
+void AvCharSetCharacterKey(uint32_t agentId, uint32_t characterKey) {
+    ASSERTMSG(AvCharExists(agentId), "character key set on an agent without avatar");
+    Record("AvCharSetCharacterKey", agentId, characterKey);
+}
+
+void AvCharClearCharacterKey(uint32_t agentId) {
+    ASSERTMSG(AvCharExists(agentId), "character key cleared on an agent without avatar");
+    Record("AvCharClearCharacterKey", agentId);
+}
+
+void AvCharEquip(uint32_t agentId, uint32_t avatarSlot, uint32_t itemId) {
+    ASSERTMSG(AvCharExists(agentId) && avatarSlot <= 8, "equipped an agent without avatar");
+    Record("AvCharEquip", agentId, avatarSlot, itemId);
+}
+
+void AvCharUnequip(uint32_t agentId, uint32_t avatarSlot) {
+    ASSERTMSG(AvCharExists(agentId) && avatarSlot <= 8, "unequipped an agent without avatar");
+    Record("AvCharUnequip", agentId, avatarSlot);
+}
+
 void AvCharRefreshLook(uint32_t agentId) {
     Record("AvCharRefreshLook", agentId);
 }
@@ -86,6 +143,31 @@ void AvCharMarkNextAction(uint32_t agentId) {
 
 void AvCharSetAura(uint32_t agentId, uint32_t aura, uint32_t on) {
     Record("AvCharSetAura", agentId, aura, on);
+}
+
+void AvCharSetStateBit(uint32_t agentId, uint32_t byte) {
+    Record("AvCharSetStateBit", agentId, byte);
+}
+
+void AvCharSetNpcEffect(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetNpcEffect", agentId, value);
+}
+
+void AvWorldEffect(float, float, uint32_t, uint32_t value, uint32_t number, uint32_t byte1, uint32_t byte2) {
+    Record("AvWorldEffect", value, number, (byte1 & 0xff) << 8 | (byte2 & 0xff));
+}
+
+void AvMannequinSetLook(uint32_t index, uint32_t value1, uint32_t value2, const uint32_t *, const uint32_t *,
+                        const uint32_t *) {
+    Record("AvMannequinSetLook", index, value1, value2);
+}
+
+void AvMannequinRemove(uint32_t index) {
+    Record("AvMannequinRemove", index);
+}
+
+void AvMannequinPlace(uint32_t index, const float *, const float *) {
+    Record("AvMannequinPlace", index);
 }
 
 void AvCharAttachNpcEffect(uint32_t agentId, uint32_t id) {
@@ -172,5 +254,9 @@ const AvCallForTest *AvCallsForTest(uint32_t *count) {
 
 void AvClearCallsForTest() {
     ArrayTruncate(&Calls(), 0);
+}
+
+void AvResetAvatarsForTest() {
+    ArrayTruncate(&Avatars(), 0);
 }
 #endif

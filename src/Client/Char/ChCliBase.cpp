@@ -374,6 +374,9 @@ uint32_t ChCliAgentGetRelation(AgentId agentId) {
     ChCliContext *context = ChCliGetContext();
     const ChCliCharacter *c = ChCliCharacterFromAgent(agentId);
     ASSERTMSG(c, "relation of an agent that is not a character");
+    // Asked of every character shown: the agent table is grown to it.
+    if (ChCliTableIndexOk(agentId))
+        ChCliIndexedTouch(&context->agents, agentId);
     const uint32_t group = World(context).getGroup(agentId);
     if (group != context->ownGroupKey) {
         if (group == kChGroupAnimals)

@@ -364,7 +364,6 @@ struct ChCliContext {
     CArray<uint32_t> skillChargeQueue{kChChargeQueueStep};
     CArray<SkillBarRecord> skillBars{4};         // sorted by agent id
     SkillKnowledge skillKnowledge;
-    uint32_t modeWord = 0;                       // bit 1: the skill bar may be edited anywhere
 
     // The chat line collected from text fragments, terminator included
     // (count 0: empty), and the speech text.
@@ -374,7 +373,9 @@ struct ChCliContext {
     // Agent records and statistics.
     CArray<ChCliMinionRecord> minions{4};     // sorted by agent id
     CArray<AgentId> availableAgents{4};       // sorted
-    uint32_t displayFlags = 0;                // bit 1: records and avatars left alone
+    // Display flags (message 0x5b). Bit 1: statistics leave the records and
+    // avatars alone, and the skill bar may be edited anywhere.
+    uint32_t displayFlags = 0;
     uint32_t effectStaging[5] = {};           // staged values 23..27
     uint32_t stat10Value = 0;
     AgentId stat64Agent = 0;

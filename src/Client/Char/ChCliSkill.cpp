@@ -129,7 +129,7 @@ uint32_t Spent(uint32_t value, bool spentSlot) {
 // The bar window may change the bar in an outpost, or anywhere while the
 // context's mode allows it.
 bool BarEditable(const ChCliContext *context) {
-    return SkillWorld(context).instanceType() == 0 || (context->modeWord & kChModeWordBarEdit);
+    return SkillWorld(context).instanceType() == 0 || (context->displayFlags & kChModeWordBarEdit);
 }
 
 void ClearSlot(SkillBarRecord *bar, uint32_t slot, uint32_t skill, uint32_t copy) {
