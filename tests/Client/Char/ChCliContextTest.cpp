@@ -20,6 +20,14 @@ TEST(ChCliContext, EveryContextGetsOneAndReleasesWhatItHolds) {
     scope.context->npcs[1].name = StrDupW(u"Vendral");
     ArrayPush(&scope.context->blocks, ChCliBlockEntry{1, MEM_ALLOC(16, 0), 2});
     ChCliMoraleTableFindOrAdd(scope.context, 5)->value = 3;
+    ChCliTextAssign(&scope.context->ownNameOverride, u"Vendral");
+    ChCliTextAssign(&ChCliIndexedTouch(&scope.context->agents, 8)->name, u"");
+    ChCliTextAssign(&ChCliSortedFindOrInsert(&scope.context->objectives, 3)->text, u"Tolvaric");
+    ChCliTextAssign(&ChCliIndexedTouch(&scope.context->damage, 0)->text, u"Orun");
+    ChCliBitSetSet(&scope.context->locationBits[4], 100);
+    ChCliBitSetSet(&scope.context->serverBits, 7);
+    EXPECT_EQ(scope.context->mapViewPosition[0], kChCliNoCoordinate);
+    EXPECT_EQ(scope.context->lastStopPosition[1], kChCliNoCoordinate);
     ChCliCharacter *own = scope.SpawnOwn();
     ChCliCharacterSetAutoFace(own, 1);
     EXPECT_TRUE(scope.fake.timerArmed);
