@@ -40,6 +40,7 @@ inline bool ChCliTableIndexOk(uint32_t index) {
 // NPC definition n, 0x30000000 + n player number n; any other top nibble is
 // no key.
 // ---------------------------------------------------------------------------
+using CharacterKey = uint32_t;
 inline constexpr uint32_t kCharKeyNpc = 0x20000000;
 inline constexpr uint32_t kCharKeyPlayer = 0x30000000;
 inline constexpr uint32_t kCharKeyIndexMask = 0x0FFFFFFF;
@@ -174,6 +175,10 @@ struct AttribRecord {
     uint32_t freePoints = 0;                      // never negative
     uint32_t secondPoints = 0;
 };
+
+// The context's indexed tables by their records.
+using ChCliPlayerTable = CArray<PlayerRecord>;
+using ChCliNpcTable = CArray<ChCliNpcRecord>;
 
 // An element of the attribute table (sorted by agent id); owns the record.
 struct ChCliAttribSlot {
@@ -350,8 +355,8 @@ struct ChCliContext {
     AgentPosition lastSyncPosition = kAgNoPosition;
     uint32_t ownGroupKey = 0;
     CArray<ChCliAgentRecord> agents{4};       // by agent id
-    CArray<ChCliNpcRecord> npcs{5};           // by NPC number
-    CArray<PlayerRecord> players{3};          // by player number
+    ChCliNpcTable npcs{5};                    // by NPC number
+    ChCliPlayerTable players{3};              // by player number
     CArray<ChCliAttribSlot> attributes{4};    // sorted by agent id
     CArray<ChCliProfessionRecord> professions{4};  // sorted by agent id
     const ChCliAttribIo *attribIo = &ChCliAttribRealIo();

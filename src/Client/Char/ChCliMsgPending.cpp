@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "Base/rtl/Log.h"
+#include "Client/Char/ChCliEquip.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Text/TextApi.h"
@@ -264,13 +265,14 @@ CH_CLI_MSG_PENDING(93, "0x93", (const ChCliMsgPair *pair, uint32_t value), uint3
                    value)
 #undef CH_CLI_MSG_PENDING
 // The agent is gone: every module that keeps a record of it lets it go, in
-// this order. Heroes and the list of 0x94's pairs join when they exist.
+// this order. Heroes join when they exist.
 void ChCliOnMsgf9(uint32_t agentId) {
     ChCliAttribRemoveAgent(agentId);
     ChCliBuffRemoveAgent(agentId);
     ChCliPetRemoveAgent(agentId);
     ChCliProfessionRemove(agentId);
     ChCliSkillBarRemove(agentId);
+    ChCliAgentValueRemove(agentId);
 }
 
 // Chat lines come in fragments (0x5d), each written over the terminator of

@@ -919,5 +919,9 @@ void ChCliOnMsg36(uint32_t agentId, uint32_t duration, uint32_t speed) {
         LogPrintf(2, "ChCliOnMsg36: agent %u attack timing %u, %u dropped", agentId, duration, speed);
         return;
     }
+    if (!AvCharExists(agentId)) {
+        LogPrintf(2, "ChCliOnMsg36: agent %u has no avatar, dropped", agentId);
+        return;
+    }
     AvCharSetAttackTiming(agentId, duration, speed);
 }
