@@ -45,6 +45,19 @@ void AvWorldEffect(float x, float y, uint32_t plane, uint32_t value, uint32_t nu
 void AvMannequinSetLook(uint32_t index, uint32_t value1, uint32_t value2, const uint32_t words[5],
                         const uint32_t numbers[5], const uint32_t bytes[5]);
 void AvMannequinRemove(uint32_t index);
+// Action 11 at a map point with three values (a character's avatar), and
+// the same actions for a gadget agent's avatar (agent id not 0).
+void AvCharQueueActionAt(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                         uint32_t value3);
+void AvGadgetActionAt(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                      uint32_t value3);
+void AvGadgetActionPair(uint32_t agentId, uint32_t value1, uint32_t value2);
+// Plays a sound file at the avatar (the recording keeps the file id of a
+// pseudo name); nothing without avatar.
+void AvCharPlaySound(uint32_t agentId, const char16_t *name, uint32_t flags);
+// Two factors of a character's avatar. REQUIRES: the agent has an avatar,
+// both non-zero.
+void AvCharSetFactors(uint32_t agentId, float first, float second);
 void AvMannequinPlace(uint32_t index, const float position[3], const float facing[2]);
 // The avatar's reactions to an agent's statistics. Calls for an agent
 // without avatar change the avatar module's per-character record or do

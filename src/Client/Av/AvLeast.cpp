@@ -1,6 +1,7 @@
 // The least avatar interface: records the calls, draws nothing.
 #include <cstring>
 
+#include "Base/files/File.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/ExeBase.h"
 #include "Client/Av/AvApi.h"
@@ -164,6 +165,31 @@ void AvMannequinSetLook(uint32_t index, uint32_t value1, uint32_t value2, const 
 
 void AvMannequinRemove(uint32_t index) {
     Record("AvMannequinRemove", index);
+}
+
+void AvCharQueueActionAt(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                         uint32_t value3) {
+    Record("AvCharQueueActionAt", agentId, value1, value2, value3, AvFloatBits(x) ^ AvFloatBits(y), plane);
+}
+
+void AvGadgetActionAt(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                      uint32_t value3) {
+    ASSERTMSG(agentId != 0, "gadget action for agent 0");
+    Record("AvGadgetActionAt", agentId, value1, value2, value3, AvFloatBits(x) ^ AvFloatBits(y), plane);
+}
+
+void AvGadgetActionPair(uint32_t agentId, uint32_t value1, uint32_t value2) {
+    ASSERTMSG(agentId != 0, "gadget action for agent 0");
+    Record("AvGadgetActionPair", agentId, value1, value2);
+}
+
+void AvCharSetFactors(uint32_t agentId, float first, float second) {
+    ASSERTMSG(AvCharExists(agentId) && first != 0.0f && second != 0.0f, "avatar factors without avatar or zero");
+    Record("AvCharSetFactors", agentId, AvFloatBits(first), AvFloatBits(second));
+}
+
+void AvCharPlaySound(uint32_t agentId, const char16_t *name, uint32_t flags) {
+    Record("AvCharPlaySound", agentId, FileIdFromName(name), flags);
 }
 
 void AvMannequinPlace(uint32_t index, const float *, const float *) {

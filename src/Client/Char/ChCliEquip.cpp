@@ -53,11 +53,21 @@ void EquipSwapAura(uint32_t agentId, uint32_t avatarSlot, uint32_t oldItem, uint
     if (newItem) {
         const uint32_t aura = EquipCostumeAura(avatarSlot, newItem);
         if (aura < kConstAuraCount) {
-            if (const AuraDef *def = ConstGetAura(aura))
+            const AuraDef *def = ConstGetAura(aura);
+            if (def && def->modelFile != 0 && def->modelFile <= kFileMaxId)
                 g_equipPreload(def->modelFile);
             AvCharSetAura(agentId, aura, 1);
         }
     }
+}
+
+// The agent's type: 1 for a character object, else the agent module's (0
+// when it holds no such agent).
+uint32_t EquipAgentType(uint32_t agentId) {
+    if (ChCliCharacterFromAgent(agentId))
+        return 1;
+    uint32_t type = 0, data = 0;
+    return AgGetAgent(agentId, &type, &data) ? type : 0;
 }
 
 ChCliAgentValue *AgentValueFind(ChCliContext *context, uint32_t agentId) {
@@ -204,4 +214,33 @@ void ChCliOnMsg94(uint32_t agentId, uint32_t value) {
         ArrayPush(&context->agentValues, ChCliAgentValue{agentId, value});
     const uint32_t payload[2] = {agentId, value};
     context->world->postUi(UI_MSG_AGENT_VALUE, reinterpret_cast<uintptr_t>(payload));
+}
+
+void ChCliOnMsga5(uint32_t agentId, const AgentPosition *point, uint32_t value1, uint32_t value2, uint32_t value3,
+                  uint32_t) {
+    const uint32_t type = agentId ? EquipAgentType(agentId) : 0;
+    if (type == 0) {
+        LogPrintf(2, "ChCliOnMsga5: agent %u does not exist, action dropped", agentId);
+        return;
+    }
+    if (type == 1)
+        AvCharQueueActionAt(agentId, point->x, point->y, point->plane, value1, value2, value3);
+    else if (type == 2)
+        AvGadgetActionAt(agentId, point->x, point->y, point->plane, value1, value2, value3);
+}
+
+void ChCliOnMsga8(uint32_t agentId, uint32_t value1, uint32_t value2) {
+    const uint32_t type = agentId ? EquipAgentType(agentId) : 0;
+    if (type == 1)
+        AvCharQueueAction(agentId, 12, value1, value2);
+    else if (type == 2)
+        AvGadgetActionPair(agentId, value1, value2);
+}
+
+void ChCliOnMsgaa(uint32_t agentId, uint32_t fileId) {
+    if (fileId == 0 || fileId > kFileMaxId) {
+        LogPrintf(2, "ChCliOnMsgaa: agent %u sound file id %u out of range, dropped", agentId, fileId);
+        return;
+    }
+    AvCharPlaySound(agentId, FileIdName(fileId).name, 4);
 }

@@ -73,7 +73,7 @@ void ChCliSetQueryWorld(const ChCliQueryWorld *world) {
     g_queryWorld = world ? world : &kQueryLeastWorld;
 }
 
-const uint32_t *ChCliCharacterDataByKey(uint32_t characterKey) {
+const uint32_t *ChCliGetCharacterData(uint32_t characterKey) {
     ChCliContext *context = ChCliGetContext();
     if (CharacterKeyIsNpc(characterKey))
         return QueryNpc(context, characterKey)->block;
@@ -84,11 +84,11 @@ const uint32_t *ChCliCharacterDataByKey(uint32_t characterKey) {
 }
 
 const uint32_t *ChCliAgentGetCharData(uint32_t agentId) {
-    return ChCliCharacterDataByKey(QueryShownKey(QueryCharacter(agentId, "character data of a non-character")));
+    return ChCliGetCharacterData(QueryShownKey(QueryCharacter(agentId, "character data of a non-character")));
 }
 
 const uint32_t *ChCliAgentGetCharDataByKey(uint32_t agentId) {
-    return ChCliCharacterDataByKey(QueryCharacter(agentId, "character data of a non-character")->characterKey);
+    return ChCliGetCharacterData(QueryCharacter(agentId, "character data of a non-character")->characterKey);
 }
 
 uint32_t ChCliAgentGetModelWord(uint32_t agentId) {
@@ -99,7 +99,15 @@ uint32_t ChCliAgentGetModelWord(uint32_t agentId) {
         if (record && (record->modelWord >> 24) != 0)
             return record->modelWord;
     }
-    return ChCliCharacterDataByKey(key)[2];
+    return ChCliGetCharacterData(key)[2];
+}
+
+uint32_t ChCliAgentGetHue(uint32_t agentId) {
+    return ChCliAgentGetModelWord(agentId);
+}
+
+const uint32_t *ChCliAgentGetCharacterData(uint32_t agentId) {
+    return ChCliAgentGetCharData(agentId);
 }
 
 uint32_t ChCliNpcEnumModels(uint32_t agentId, uint32_t *cursor, uint32_t *entry) {

@@ -16,14 +16,19 @@
 
 // The 8-word character data of a key: NPC definition block or player
 // appearance block (word 4 the character's flag word).
-const uint32_t *ChCliCharacterDataByKey(uint32_t characterKey);
+const uint32_t *ChCliGetCharacterData(uint32_t characterKey);
 // A character agent's data, by its display key when set, else its key.
 const uint32_t *ChCliAgentGetCharData(uint32_t agentId);
+// The composite models' name for it.
+const uint32_t *ChCliAgentGetCharacterData(uint32_t agentId);
 // The same, always by its key.
 const uint32_t *ChCliAgentGetCharDataByKey(uint32_t agentId);
 // NPC: the agent record's model word when its top byte is set, else word 2
 // of the definition; player: word 2 of the appearance block.
 uint32_t ChCliAgentGetModelWord(uint32_t agentId);
+// The composite models' hue word (byte 0 hue, 1 saturation, 2 brightness,
+// 3 scale percent): the model word.
+uint32_t ChCliAgentGetHue(uint32_t agentId);
 // 1 and the next model list entry at or after *cursor whose bit in the
 // character's mask is clear (cursor moved past it); 0 at the end or for a
 // player.

@@ -153,4 +153,17 @@ TEST(ChCliEquip, NpcEffectAndLookNoticesFollowTheControlledAgent) {
     EXPECT_EQ(scope.TakeUi(), (ChNoticeUis{{UI_MSG_CONTROLLED_LOOK, {10}}}));
 }
 
+TEST(ChCliEquip, ActionsAndSoundsReachCharacterAvatars) {
+    ChNoticeScope scope;
+    ASSERT_NE(scope.Spawn(40, kCharKeyPlayer + 6), nullptr);
+    AvClearCallsForTest();
+    const AgentPosition point{10.0f, 20.0f, 1, 0};
+    ChCliOnMsga5(40, &point, 1, 2, 3, 0);
+    ChCliOnMsga8(40, 5, 6);
+    ChCliOnMsga8(999, 5, 6);  // no such agent: nothing
+    ChCliOnMsgaa(40, 0x10203);
+    EXPECT_EQ(ChNoticeScope::TakeAv(), ChStrings({"AvCharQueueActionAt(40,1,2)", "AvCharQueueAction(40,12,5)",
+                                                  "AvCharPlaySound(40,66051,4)"}));
+}
+
 }  // namespace

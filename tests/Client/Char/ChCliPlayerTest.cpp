@@ -222,6 +222,8 @@ TEST(ChCliNotices, MalformedMessagesAreDroppedWholeWithOneLine) {
         {"ChCliOnMsgb2", [] { ChCliOnMsgb2(8, 20); }},             // not even once grown
         {"ChCliOnMsg6f", [] { ChCliOnMsg6f(40, 9, 500); }},
         {"ChCliOnMsga7", [] { ChCliOnMsga7(0, 1, 2); }},
+        {"ChCliOnMsga5", [] { const AgentPosition p{}; ChCliOnMsga5(999, &p, 1, 2, 3, 0); }},
+        {"ChCliOnMsgaa", [] { ChCliOnMsgaa(40, 0); }},
         {"ChCliOnMsg56", [&] { ChCliOnMsg56(1048576, block, u"Npc"); }},
         {"ChCliOnMsg57", [&] { ChCliOnMsg57(0xFFFFFFFF, 2, nine); }},
         {"ChCliOnMsg57", [&] { ChCliOnMsg57(3, 9, nine); }},

@@ -109,7 +109,7 @@ TEST(ChCliQuery, CharacterDataModelsAndEquipment) {
     ChCliCharacter *npc = scope.Spawn(20, kCharKeyNpc + 2);
     scope.Spawn(22, kCharKeyPlayer + 6);
 
-    EXPECT_EQ(ChCliCharacterDataByKey(kCharKeyPlayer + 6), player->appearance);
+    EXPECT_EQ(ChCliGetCharacterData(kCharKeyPlayer + 6), player->appearance);
     EXPECT_EQ(ChCliAgentGetCharData(20), scope.context->npcs[2].block);
     EXPECT_EQ(ChCliAgentGetModelWord(22), 0x666u);
     EXPECT_EQ(ChCliAgentGetModelWord(20), 0x222u);
@@ -118,6 +118,7 @@ TEST(ChCliQuery, CharacterDataModelsAndEquipment) {
     EXPECT_EQ(ChCliAgentGetModelWord(20), 0x222u);
     scope.context->agents[20].modelWord = 0x01000005;
     EXPECT_EQ(ChCliAgentGetModelWord(20), 0x01000005u);
+    EXPECT_EQ(ChCliAgentGetHue(20), 0x01000005u);
     // The level word: the record's, else word 7 of the data.
     EXPECT_EQ(ChCliAgentGetLevelWord(20), 17u);
     scope.context->agents[20].levelValue = 4;
