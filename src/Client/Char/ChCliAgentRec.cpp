@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Client/Av/AvApi.h"
@@ -223,15 +222,6 @@ const ChCliTeamIo &ChCliTeamRealIo() {
 
 void ChCliSetTeamIo(const ChCliTeamIo *io) {
     g_chRecTeam = io;
-}
-
-void ChCliAgentRecRelease(ChCliContext *context) {
-    ChCliListClear(&context->agents);
-    ChCliListClear(&context->minions);
-    ChCliListClear(&context->availableAgents);
-    ClearStaged(context);
-    context->stat10Value = 0;
-    context->stat64Agent = 0;
 }
 
 const ChCliAgentRecord *ChCliAgentRecFind(const ChCliContext *context, AgentId agentId) {

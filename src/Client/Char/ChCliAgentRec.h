@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Base/rtl/Array.h"
 #include "Engine/Agent/AgApi.h"
 
 struct ChCliCharacter;
@@ -15,7 +16,8 @@ struct ChCliContext;
 struct ChCliAgentRecord;
 struct ChCliMinionRecord;
 
-inline constexpr uint32_t kChCliStagedWords = 5;  // staged by statistics 23..27
+// The context's agent table: one record an agent id (ChCliInt.h).
+using ChCliAgentTable = CArray<ChCliAgentRecord>;
 
 // The party's team entries, in their least form until the party client
 // exists: no entry is filed under any key.
@@ -35,10 +37,6 @@ const ChCliTeamIo &ChCliTeamRealIo();
 
 // The table the minions use; null restores the program's.
 void ChCliSetTeamIo(const ChCliTeamIo *io);
-
-// Frees every agent record's name and empties the agent and minion tables,
-// the available set and the statistics' words (context reset).
-void ChCliAgentRecRelease(ChCliContext *context);
 
 // The agent's record, or null when the table does not reach it.
 const ChCliAgentRecord *ChCliAgentRecFind(const ChCliContext *context, AgentId agentId);

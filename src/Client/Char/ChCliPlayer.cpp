@@ -34,6 +34,19 @@ ChCliNpcRecord *TouchNpc(ChCliContext *context, uint32_t npcNumber, const char *
     return ChCliIndexedTouch(&context->npcs, npcNumber);
 }
 
+// The display name carries the raw name as a literal run: characters below
+// the lowest literal character would end the run early or break the text.
+bool NameIsLiteral(const char16_t *name, uint32_t playerNumber, const char *handler) {
+    for (const char16_t *c = ChCliTextOrEmpty(name); *c; ++c) {
+        if (*c < STRING_CHAR_FIRST) {
+            LogPrintf(2, "%s: player %u name holds control character %u, dropped", handler, playerNumber,
+                      uint32_t(*c));
+            return false;
+        }
+    }
+    return true;
+}
+
 void SetPlayerNames(PlayerRecord *record, const char16_t *name) {
     const char16_t *raw = ChCliTextOrEmpty(name);
     ChCliTextAssign(&record->rawName, raw);
@@ -95,6 +108,8 @@ void ChCliOnMsg57(uint32_t npcNumber, uint32_t count, const uint32_t *models) {
 }
 
 void ChCliOnMsg58(uint32_t playerNumber, const char16_t *name) {
+    if (!NameIsLiteral(name, playerNumber, "ChCliOnMsg58"))
+        return;
     PlayerRecord *player = TouchPlayer(ChCliGetContext(), playerNumber, "ChCliOnMsg58");
     if (!player)
         return;
@@ -104,6 +119,8 @@ void ChCliOnMsg58(uint32_t playerNumber, const char16_t *name) {
 }
 
 void ChCliOnMsg59(uint32_t playerNumber, uint32_t agentId, const uint32_t *appearance, const char16_t *name) {
+    if (!NameIsLiteral(name, playerNumber, "ChCliOnMsg59"))
+        return;
     PlayerRecord *player = TouchPlayer(ChCliGetContext(), playerNumber, "ChCliOnMsg59");
     if (!player)
         return;

@@ -226,7 +226,7 @@ TEST(ChCliAgentRec, StagedWordsChooseTheActionOfStatistic22) {
 
 TEST(ChCliAgentRec, DisplayFlagBit1LeavesRecordsAndAvatarsAlone) {
     RecScope s;
-    s.context->displayFlags = 2;
+    ChCliOnMsg5b(2);
     s.Stat(0, 5, 0, 11);
     s.Stat(23, 5, 0, 4);
     s.Stat(10, 5, 0, 77);
@@ -239,7 +239,7 @@ TEST(ChCliAgentRec, DisplayFlagBit1LeavesRecordsAndAvatarsAlone) {
     EXPECT_EQ(s.context->vitals[5].pools[0].max, 300.0f) << "the vitals still change";
     EXPECT_EQ(s.context->stat10Value, 77u) << "statistic 10 is still stored";
     // Cleared again, the stored value reaches the next float statistic.
-    s.context->displayFlags = 0;
+    ChCliOnMsg5b(0);
     s.FloatStat(55, 5, 7, 2.5f);
     EXPECT_EQ(RecAvCalls(), (std::vector<std::string>{Av("AvCharShowHit", {5, 7, 1, RecBits(2.5f), 77, 0})}));
 }

@@ -229,6 +229,9 @@ TEST(ChCliNotices, MalformedMessagesAreDroppedWholeWithOneLine) {
         {"ChCliOnMsg57", [&] { ChCliOnMsg57(3, 9, nine); }},
         {"ChCliOnMsg58", [] { ChCliOnMsg58(1048576, u"Vendral"); }},
         {"ChCliOnMsg59", [] { Appear(2000000, 40, 0, 0, 0, u"Vendral"); }},
+        // A control character would end or break the display name's literal.
+        {"ChCliOnMsg58", [] { ChCliOnMsg58(5, u"Ven\u0001dral"); }},
+        {"ChCliOnMsg59", [] { Appear(5, 40, 0, 0, 0, u"Ven\u0009"); }},
         {"ChCliOnMsg5a", [] { ChCliOnMsg5a(1048576); }},
         {"ChCliOnMsgb1", [] { ChCliOnMsgb1(1048576, 1); }},
         {"ChCliOnMsgb2", [] { ChCliOnMsgb2(1048576, 0); }},
@@ -249,6 +252,8 @@ TEST(ChCliNotices, MalformedMessagesAreDroppedWholeWithOneLine) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
         EXPECT_NE(lines.find(c.handler), std::string::npos) << lines;
         EXPECT_EQ(scope.context->players.count, 6u);
+        EXPECT_EQ(Text(scope.context->players[5].rawName), u"Vendral");
+        EXPECT_EQ(scope.context->players[5].agentId, 0u);
         EXPECT_EQ(scope.context->npcs.count, 0u);
         EXPECT_EQ(character->characterKey, kCharKeyPlayer + 5);
         EXPECT_EQ(Words(character->equipment, character->equipment + 9), Words(nine, nine + 9));
