@@ -97,3 +97,5 @@ void BM_StdMapFind(benchmark::State &state) {
 BENCHMARK(BM_StdMapFind)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
