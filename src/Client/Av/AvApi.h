@@ -23,13 +23,83 @@ void AvCharSetAttackTiming(uint32_t agentId, uint32_t duration, uint32_t speed);
 // while the list is empty or not in use.
 void AvQueueCallback(void (*function)());
 
+// 1 while the agent has a character avatar (made by AvCharCreate or
+// AvCharCreatePlayer, until AvCharRemove).
+uint32_t AvCharExists(uint32_t agentId);
+// Both professions of a character (agent id not 0).
+void AvSetCharProfessions(uint32_t agentId, uint32_t primary, uint32_t secondary);
+// REQUIRES (the four below): the agent has an avatar.
+void AvCharSetCharacterKey(uint32_t agentId, uint32_t characterKey);
+void AvCharClearCharacterKey(uint32_t agentId);
+// Avatar slots 0..8.
+void AvCharEquip(uint32_t agentId, uint32_t avatarSlot, uint32_t itemId);
+void AvCharUnequip(uint32_t agentId, uint32_t avatarSlot);
+void AvCharSetStateBit(uint32_t agentId, uint32_t byte);
+void AvCharSetNpcEffect(uint32_t agentId, uint32_t value);
+// A world effect at a map point; the recording keeps the value, the int16
+// and the two bytes packed {value, int16, first byte << 8 | second byte}.
+void AvWorldEffect(float x, float y, uint32_t plane, uint32_t value, uint32_t number, uint32_t byte1,
+                   uint32_t byte2);
+// Mannequins by index: the recording keeps the index and the first two
+// values (look) or the index alone.
+void AvMannequinSetLook(uint32_t index, uint32_t value1, uint32_t value2, const uint32_t words[5],
+                        const uint32_t numbers[5], const uint32_t bytes[5]);
+void AvMannequinRemove(uint32_t index);
+// Action 11 at a map point with three values (a character's avatar), and
+// the same actions for a gadget agent's avatar (agent id not 0).
+void AvCharQueueActionAt(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                         uint32_t value3);
+void AvGadgetActionAt(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                      uint32_t value3);
+void AvGadgetActionPair(uint32_t agentId, uint32_t value1, uint32_t value2);
+// Plays a sound file at the avatar (the recording keeps the file id of a
+// pseudo name); nothing without avatar.
+void AvCharPlaySound(uint32_t agentId, const char16_t *name, uint32_t flags);
+// Two factors of a character's avatar. REQUIRES: the agent has an avatar,
+// both non-zero.
+void AvCharSetFactors(uint32_t agentId, float first, float second);
+void AvMannequinPlace(uint32_t index, const float position[3], const float facing[2]);
+// The avatar's reactions to an agent's statistics. Calls for an agent
+// without avatar change the avatar module's per-character record or do
+// nothing; those that change the record take no agent 0.
+void AvCharRefreshLook(uint32_t agentId);
+// Action and effect kinds with up to three parameters (a float's bits where
+// the kind takes a float).
+void AvCharQueueAction(uint32_t agentId, uint32_t kind, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0);
+void AvCharQueueEffect(uint32_t agentId, uint32_t kind, uint32_t a = 0, uint32_t b = 0);
+void AvCharMarkNextAction(uint32_t agentId);
+void AvCharSetAura(uint32_t agentId, uint32_t aura, uint32_t on);
+void AvCharAttachNpcEffect(uint32_t agentId, uint32_t id);
+void AvCharDetachNpcEffects(uint32_t agentId);
+void AvCharSetGlow(uint32_t agentId, uint32_t glow);
+void AvCharSetLookWord(uint32_t agentId, uint32_t value);
+void AvCharSetLookShort(uint32_t agentId, uint32_t value);
+void AvCharSetScale(uint32_t agentId, float scale);
+void AvCharSetLevel(uint32_t agentId, uint32_t value);
+void AvCharSetLevelEffect(uint32_t agentId, uint32_t value);
+// Bars 0 and 1.
+void AvCharSetBars(uint32_t agentId, uint32_t bar, float fraction, float rateFraction);
+void AvCharSetBarValue(uint32_t agentId, uint32_t bar, float value);
+void AvCharSetBarRate(uint32_t agentId, uint32_t bar, float rate);
+void AvCharSetBarLimit(uint32_t agentId, uint32_t bar, uint32_t value);
+void AvCharSetVitalsFlags(uint32_t agentId, uint32_t flags);
+void AvCharSetVitalsFlags2(uint32_t agentId, uint32_t flags);
+void AvCharShowChange(uint32_t agentId, uint32_t other, float value, uint32_t stat10, uint32_t which);
+void AvCharShowHit(uint32_t agentId, uint32_t other, uint32_t kind, float value, uint32_t stat10, uint32_t which);
+void AvCharStat62(uint32_t agentId, uint32_t zero, float value);
+void AvCharStat65(uint32_t agentId, uint32_t value);
+void AvCharStat66(uint32_t agentId, uint32_t value);
+
 #if VD_TEST_BUILD
-// One recorded call: the operation's name and its arguments (unused ones 0).
+// One recorded call: the operation's name and its arguments (unused ones 0,
+// floats as their bits).
 struct AvCallForTest {
     const char *op;
-    uint32_t args[3];
+    uint32_t args[6];
 };
 // The calls since the last clear, oldest first.
 const AvCallForTest *AvCallsForTest(uint32_t *count);
 void AvClearCallsForTest();
+// Forgets every avatar (AvCharExists answers 0 for all).
+void AvResetAvatarsForTest();
 #endif

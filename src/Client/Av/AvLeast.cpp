@@ -1,5 +1,9 @@
 // The least avatar interface: records the calls, draws nothing.
+#include <cstring>
+
+#include "Base/files/File.h"
 #include "Base/rtl/Array.h"
+#include "Base/rtl/ExeBase.h"
 #include "Client/Av/AvApi.h"
 
 namespace {
@@ -12,24 +16,58 @@ CArray<AvCallForTest> &Calls() {
 #endif
 
 void Record([[maybe_unused]] const char *op, [[maybe_unused]] uint32_t a = 0, [[maybe_unused]] uint32_t b = 0,
-            [[maybe_unused]] uint32_t c = 0) {
+            [[maybe_unused]] uint32_t c = 0, [[maybe_unused]] uint32_t d = 0, [[maybe_unused]] uint32_t e = 0,
+            [[maybe_unused]] uint32_t f = 0) {
 #if VD_TEST_BUILD
-    ArrayPush(&Calls(), AvCallForTest{op, {a, b, c}});
+    ArrayPush(&Calls(), AvCallForTest{op, {a, b, c, d, e, f}});
 #endif
+}
+
+// The agents that have an avatar, in creation order.
+CArray<uint32_t> &Avatars() {
+    static CArray<uint32_t> *avatars = new CArray<uint32_t>;  // never destroyed: no exit-order race
+    return *avatars;
+}
+
+uint32_t AvatarIndex(uint32_t agentId) {
+    const CArray<uint32_t> &avatars = Avatars();
+    uint32_t i = 0;
+    while (i < avatars.count && avatars.data[i] != agentId)
+        ++i;
+    return i;
+}
+
+void AvatarAdd(uint32_t agentId) {
+    if (AvatarIndex(agentId) == Avatars().count)
+        ArrayPush(&Avatars(), agentId);
+}
+
+uint32_t AvFloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 }  // namespace
 
 void AvCharCreate(uint32_t agentId, uint32_t characterKey) {
     Record("AvCharCreate", agentId, characterKey);
+    AvatarAdd(agentId);
 }
 
 void AvCharCreatePlayer(uint32_t agentId, uint32_t characterKey, uint32_t playerNumber) {
     Record("AvCharCreatePlayer", agentId, characterKey, playerNumber);
+    AvatarAdd(agentId);
 }
 
 void AvCharRemove(uint32_t agentId) {
     Record("AvCharRemove", agentId);
+    CArray<uint32_t> &avatars = Avatars();
+    const uint32_t at = AvatarIndex(agentId);
+    if (at < avatars.count) {
+        avatars.data[at] = avatars.data[avatars.count - 1];
+        ArrayTruncate(&avatars, avatars.count - 1);
+    }
 }
 
 void AvCharDataReset(uint32_t agentId) {
@@ -59,6 +97,181 @@ void AvQueueCallback(void (*function)()) {
     function();
 }
 
+uint32_t AvCharExists(uint32_t agentId) {
+    return AvatarIndex(agentId) < Avatars().count;
+}
+
+void AvSetCharProfessions(uint32_t agentId, uint32_t primary, uint32_t secondary) {
+    ASSERTMSG(agentId != 0, "professions set for agent 0");
+    Record("AvSetCharProfessions", agentId, primary, secondary);
+}
+
+void AvCharSetCharacterKey(uint32_t agentId, uint32_t characterKey) {
+    ASSERTMSG(AvCharExists(agentId), "character key set on an agent without avatar");
+    Record("AvCharSetCharacterKey", agentId, characterKey);
+}
+
+void AvCharClearCharacterKey(uint32_t agentId) {
+    ASSERTMSG(AvCharExists(agentId), "character key cleared on an agent without avatar");
+    Record("AvCharClearCharacterKey", agentId);
+}
+
+void AvCharEquip(uint32_t agentId, uint32_t avatarSlot, uint32_t itemId) {
+    ASSERTMSG(AvCharExists(agentId) && avatarSlot <= 8, "equipped an agent without avatar");
+    Record("AvCharEquip", agentId, avatarSlot, itemId);
+}
+
+void AvCharUnequip(uint32_t agentId, uint32_t avatarSlot) {
+    ASSERTMSG(AvCharExists(agentId) && avatarSlot <= 8, "unequipped an agent without avatar");
+    Record("AvCharUnequip", agentId, avatarSlot);
+}
+
+void AvCharRefreshLook(uint32_t agentId) {
+    Record("AvCharRefreshLook", agentId);
+}
+
+void AvCharQueueAction(uint32_t agentId, uint32_t kind, uint32_t a, uint32_t b, uint32_t c) {
+    Record("AvCharQueueAction", agentId, kind, a, b, c);
+}
+
+void AvCharQueueEffect(uint32_t agentId, uint32_t kind, uint32_t a, uint32_t b) {
+    Record("AvCharQueueEffect", agentId, kind, a, b);
+}
+
+void AvCharMarkNextAction(uint32_t agentId) {
+    Record("AvCharMarkNextAction", agentId);
+}
+
+void AvCharSetAura(uint32_t agentId, uint32_t aura, uint32_t on) {
+    Record("AvCharSetAura", agentId, aura, on);
+}
+
+void AvCharSetStateBit(uint32_t agentId, uint32_t byte) {
+    Record("AvCharSetStateBit", agentId, byte);
+}
+
+void AvCharSetNpcEffect(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetNpcEffect", agentId, value);
+}
+
+void AvWorldEffect(float, float, uint32_t, uint32_t value, uint32_t number, uint32_t byte1, uint32_t byte2) {
+    Record("AvWorldEffect", value, number, (byte1 & 0xff) << 8 | (byte2 & 0xff));
+}
+
+void AvMannequinSetLook(uint32_t index, uint32_t value1, uint32_t value2, const uint32_t *, const uint32_t *,
+                        const uint32_t *) {
+    Record("AvMannequinSetLook", index, value1, value2);
+}
+
+void AvMannequinRemove(uint32_t index) {
+    Record("AvMannequinRemove", index);
+}
+
+void AvCharQueueActionAt(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                         uint32_t value3) {
+    Record("AvCharQueueActionAt", agentId, value1, value2, value3, AvFloatBits(x) ^ AvFloatBits(y), plane);
+}
+
+void AvGadgetActionAt(uint32_t agentId, float x, float y, uint32_t plane, uint32_t value1, uint32_t value2,
+                      uint32_t value3) {
+    ASSERTMSG(agentId != 0, "gadget action for agent 0");
+    Record("AvGadgetActionAt", agentId, value1, value2, value3, AvFloatBits(x) ^ AvFloatBits(y), plane);
+}
+
+void AvGadgetActionPair(uint32_t agentId, uint32_t value1, uint32_t value2) {
+    ASSERTMSG(agentId != 0, "gadget action for agent 0");
+    Record("AvGadgetActionPair", agentId, value1, value2);
+}
+
+void AvCharSetFactors(uint32_t agentId, float first, float second) {
+    ASSERTMSG(AvCharExists(agentId) && first != 0.0f && second != 0.0f, "avatar factors without avatar or zero");
+    Record("AvCharSetFactors", agentId, AvFloatBits(first), AvFloatBits(second));
+}
+
+void AvCharPlaySound(uint32_t agentId, const char16_t *name, uint32_t flags) {
+    Record("AvCharPlaySound", agentId, FileIdFromName(name), flags);
+}
+
+void AvMannequinPlace(uint32_t index, const float *, const float *) {
+    Record("AvMannequinPlace", index);
+}
+
+void AvCharAttachNpcEffect(uint32_t agentId, uint32_t id) {
+    Record("AvCharAttachNpcEffect", agentId, id);
+}
+
+void AvCharDetachNpcEffects(uint32_t agentId) {
+    Record("AvCharDetachNpcEffects", agentId);
+}
+
+void AvCharSetGlow(uint32_t agentId, uint32_t glow) {
+    Record("AvCharSetGlow", agentId, glow);
+}
+
+void AvCharSetLookWord(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetLookWord", agentId, value);
+}
+
+void AvCharSetLookShort(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetLookShort", agentId, value);
+}
+
+void AvCharSetScale(uint32_t agentId, float scale) {
+    Record("AvCharSetScale", agentId, AvFloatBits(scale));
+}
+
+void AvCharSetLevel(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetLevel", agentId, value);
+}
+
+void AvCharSetLevelEffect(uint32_t agentId, uint32_t value) {
+    Record("AvCharSetLevelEffect", agentId, value);
+}
+
+void AvCharSetBars(uint32_t agentId, uint32_t bar, float fraction, float rateFraction) {
+    Record("AvCharSetBars", agentId, bar, AvFloatBits(fraction), AvFloatBits(rateFraction));
+}
+
+void AvCharSetBarValue(uint32_t agentId, uint32_t bar, float value) {
+    Record("AvCharSetBarValue", agentId, bar, AvFloatBits(value));
+}
+
+void AvCharSetBarRate(uint32_t agentId, uint32_t bar, float rate) {
+    Record("AvCharSetBarRate", agentId, bar, AvFloatBits(rate));
+}
+
+void AvCharSetBarLimit(uint32_t agentId, uint32_t bar, uint32_t value) {
+    Record("AvCharSetBarLimit", agentId, bar, value);
+}
+
+void AvCharSetVitalsFlags(uint32_t agentId, uint32_t flags) {
+    Record("AvCharSetVitalsFlags", agentId, flags);
+}
+
+void AvCharSetVitalsFlags2(uint32_t agentId, uint32_t flags) {
+    Record("AvCharSetVitalsFlags2", agentId, flags);
+}
+
+void AvCharShowChange(uint32_t agentId, uint32_t other, float value, uint32_t stat10, uint32_t which) {
+    Record("AvCharShowChange", agentId, other, AvFloatBits(value), stat10, which);
+}
+
+void AvCharShowHit(uint32_t agentId, uint32_t other, uint32_t kind, float value, uint32_t stat10, uint32_t which) {
+    Record("AvCharShowHit", agentId, other, kind, AvFloatBits(value), stat10, which);
+}
+
+void AvCharStat62(uint32_t agentId, uint32_t zero, float value) {
+    Record("AvCharStat62", agentId, zero, AvFloatBits(value));
+}
+
+void AvCharStat65(uint32_t agentId, uint32_t value) {
+    Record("AvCharStat65", agentId, value);
+}
+
+void AvCharStat66(uint32_t agentId, uint32_t value) {
+    Record("AvCharStat66", agentId, value);
+}
+
 #if VD_TEST_BUILD
 const AvCallForTest *AvCallsForTest(uint32_t *count) {
     *count = Calls().count;
@@ -67,5 +280,9 @@ const AvCallForTest *AvCallsForTest(uint32_t *count) {
 
 void AvClearCallsForTest() {
     ArrayTruncate(&Calls(), 0);
+}
+
+void AvResetAvatarsForTest() {
+    ArrayTruncate(&Avatars(), 0);
 }
 #endif

@@ -238,9 +238,9 @@ void ChCliCharacterDetach(ChCliContext *context, ChCliCharacter *c) {
         context->lastSyncPosition = kAgNoPosition;
     }
     // The name of an agent that is still listed is needed after it goes.
-    if (id < context->names.count && !CharacterKeyIsPlayer(c->characterKey) &&
+    if (id < context->agents.count && !CharacterKeyIsPlayer(c->characterKey) &&
         (!(c->flags & kChCharNpcFlag10) || MsCliGetInstanceType() != 0) && !ChCliListedAgentFind(context, id))
-        ChCliRecordFree(&context->names[id]);
+        ChCliTextFree(&context->agents[id].name);
     if (CharacterKeyIsPlayer(c->characterKey) && c->groupKey != context->ownGroupKey)
         AvCharDataReset(id);
     AvCharRemove(id);
@@ -374,6 +374,9 @@ uint32_t ChCliAgentGetRelation(AgentId agentId) {
     ChCliContext *context = ChCliGetContext();
     const ChCliCharacter *c = ChCliCharacterFromAgent(agentId);
     ASSERTMSG(c, "relation of an agent that is not a character");
+    // Asked of every character shown: the agent table is grown to it.
+    if (ChCliTableIndexOk(agentId))
+        ChCliIndexedTouch(&context->agents, agentId);
     const uint32_t group = World(context).getGroup(agentId);
     if (group != context->ownGroupKey) {
         if (group == kChGroupAnimals)

@@ -11,12 +11,6 @@ namespace {
 // starts small and grows by its own rule.
 constexpr uint32_t kMoraleBuckets = 16;
 
-void FreeName(char16_t **name) {
-    if (*name)
-        MemFree(*name);
-    *name = nullptr;
-}
-
 void FreeWordList(CArray<uint32_t> **list) {
     delete *list;
     *list = nullptr;
@@ -46,18 +40,26 @@ ChCliContext::~ChCliContext() {
 }
 
 void ChCliRecordFree(PlayerRecord *record) {
-    FreeName(&record->displayName);
-    FreeName(&record->rawName);
-    FreeWordList(&record->links);
+    ChCliTextFree(&record->displayName);
+    ChCliTextFree(&record->rawName);
+    FreeWordList(&record->members);
 }
 
 void ChCliRecordFree(ChCliNpcRecord *record) {
-    FreeName(&record->name);
+    ChCliTextFree(&record->name);
     FreeWordList(&record->words);
 }
 
-void ChCliRecordFree(ChCliNameRecord *record) {
-    FreeName(&record->name);
+void ChCliRecordFree(ChCliAgentRecord *record) {
+    ChCliTextFree(&record->name);
+}
+
+void ChCliRecordFree(ChCliDamageEntry *record) {
+    ChCliTextFree(&record->text);
+}
+
+void ChCliRecordFree(ChCliObjectiveRecord *record) {
+    ChCliTextFree(&record->text);
 }
 
 void ChCliRecordFree(ChCliBlockEntry *record) {
@@ -90,7 +92,25 @@ void ChCliContextDestroy(void *value) {
 }
 
 void ChCliContextRelease(ChCliContext *context) {
-    // Reverse member order.
+    // Reverse member order. Sounds the server started are not stopped here:
+    // the reset stops them, a context going with the program does not.
+    ArrayDestroy(&context->serverBits);
+    for (CBitArray &bits : context->locationBits)
+        ArrayDestroy(&bits);
+    ArrayDestroy(&context->exploredMap);
+    ChCliListClear(&context->objectives);
+    ArrayDestroy(&context->requestedFiles);
+    ChCliListClear(&context->damage);
+    ArrayDestroy(&context->scoreStaging);
+    ArrayDestroy(&context->locationEntries);
+    ArrayDestroy(&context->offersB);
+    ArrayDestroy(&context->offersA);
+    ChCliTextFree(&context->ownNameOverride);
+    ArrayDestroy(&context->serverSounds);
+    ArrayDestroy(&context->agentValues);
+    ArrayDestroy(&context->availableAgents);
+    ArrayDestroy(&context->minions);
+    ArrayDestroy(&context->speechText);
     ArrayDestroy(&context->chatLine);
     ChCliSkillKnowledgeRelease(context);
     ChCliSkillBarReleaseAll(context);
@@ -101,7 +121,7 @@ void ChCliContextRelease(ChCliContext *context) {
     ChCliAttribReleaseAll(context);
     ChCliListClear(&context->players);
     ChCliListClear(&context->npcs);
-    ChCliListClear(&context->names);
+    ChCliListClear(&context->agents);
     context->controlled = nullptr;
     ChCliMoraleTableClear(context);
     ChCliListClear(&context->blocks);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
@@ -19,6 +20,7 @@
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliSkill.h"
+#include "Client/Char/ChCliTable.h"
 #include "Client/Char/CharPool.h"
 #include "Engine/Agent/AgApi.h"
 
@@ -38,6 +40,7 @@ inline bool ChCliTableIndexOk(uint32_t index) {
 // NPC definition n, 0x30000000 + n player number n; any other top nibble is
 // no key.
 // ---------------------------------------------------------------------------
+using CharacterKey = uint32_t;
 inline constexpr uint32_t kCharKeyNpc = 0x20000000;
 inline constexpr uint32_t kCharKeyPlayer = 0x30000000;
 inline constexpr uint32_t kCharKeyIndexMask = 0x0FFFFFFF;
@@ -68,32 +71,72 @@ inline constexpr uint32_t kChCliPlayerFlagsWord = 4;
 inline constexpr uint32_t kChCliPlayerFlagAppearanceKnown = 1u << 3;
 
 // One per player number; the table grows with zeroed records whenever a
-// number past its end is touched. Names and the link list are owned (names
-// exactly length + 1 characters); the table moves records bitwise.
+// number past its end is touched. Names and the member list are owned
+// (names exactly length + 1 characters); the table moves records bitwise.
 struct PlayerRecord {
     AgentId agentId;          // 0 when none
-    uint32_t appearance[8];   // word 3 the appearance word, 4 the flag word, 5 profession, 6 level
-    char16_t *displayName;
-    char16_t *rawName;
-    uint32_t word;
-    uint32_t value;
-    uint32_t linkWords[2];
-    CArray<uint32_t> *links;  // player numbers (growth step 64), null until used
+    // 3 words kept 0, the appearance word, the flag word (bit 3: appearance
+    // known), primary profession (appearance field 3), secondary, 0.
+    uint32_t appearance[8];
+    char16_t *displayName;    // text 2729 with the raw name
+    char16_t *rawName;        // as the server sent it
+    uint32_t groupOwner;      // player number this one is linked to, 0 = none
+    uint32_t title;           // message 0xf5
+    // The group record: this player's number and a byte value (message
+    // 0xb1), and the players whose group owner this player is.
+    uint32_t groupNumber;
+    uint32_t groupValue;
+    CArray<uint32_t> *members;  // player numbers (growth step 64), null until used
 };
+inline constexpr uint32_t kChCliMemberListStep = 64;
 
 // NPC definition n of key 0x20000000 + n: the 8-word block (word 4 its flag
-// word), an owned name and a list of up to 8 words.
+// word), an owned name and its model list of up to 8 words.
 inline constexpr uint32_t kChCliNpcFlagsWord = 4;
 inline constexpr uint32_t kChCliNpcFlagNeverTurns = 0x1000;
+inline constexpr uint32_t kChCliNpcModelsMax = 8;
 struct ChCliNpcRecord {
     uint32_t block[8];
     char16_t *name;
-    CArray<uint32_t> *words;  // null until used
+    CArray<uint32_t> *words;  // the model list; null until used
 };
 
-// An agent's owned name, by agent id.
-struct ChCliNameRecord {
-    char16_t *name;
+// What the server reports of one agent, by agent id.
+inline constexpr uint32_t kChCliStatSlots = 5;
+struct ChCliAgentRecord {
+    uint32_t recordValue;              // statistic 0
+    uint32_t stat14[kChCliStatSlots];  // statistic 14 by slot
+    uint32_t stat15[kChCliStatSlots];  // statistic 15 by slot
+    uint32_t levelValue;               // statistics 36 and 37
+    uint32_t modelWord;                // message 0x9b
+    char16_t *name;                    // message 0x9c; owned
+};
+
+// A minion (sorted by agent id).
+struct ChCliMinionRecord {
+    AgentId agentId;
+    uint32_t teamKey;
+    uint32_t value;
+};
+
+// A per-agent value (at most one entry an agent, in arrival order).
+struct ChCliAgentValue {
+    AgentId agentId;
+    uint32_t value;
+};
+
+// A damage list entry and an objective (sorted by id): one owned text each.
+struct ChCliDamageEntry {
+    uint32_t value;
+    char16_t *text;
+};
+struct ChCliLocationEntry {
+    uint32_t words[8];
+};
+struct ChCliObjectiveRecord {
+    uint32_t id;
+    char16_t *text;
+    uint32_t flags;
 };
 
 // A member of the sorted listed agents.
@@ -133,6 +176,10 @@ struct AttribRecord {
     uint32_t secondPoints = 0;
 };
 
+// The context's indexed tables by their records.
+using ChCliPlayerTable = CArray<PlayerRecord>;
+using ChCliNpcTable = CArray<ChCliNpcRecord>;
+
 // An element of the attribute table (sorted by agent id); owns the record.
 struct ChCliAttribSlot {
     AgentId agentId;
@@ -162,82 +209,15 @@ struct ChCliAttribIo {
 const ChCliAttribIo &ChCliAttribRealIo();
 
 // ---------------------------------------------------------------------------
-// List operations shared by the context's tables: one code for every list,
-// whatever its record. A record's owned blocks (names, nested lists) are
-// freed by ChCliRecordFree; plain records own nothing.
+// Records' owned blocks (the table kinds are ChCliTable.h's)
 // ---------------------------------------------------------------------------
 void ChCliRecordFree(PlayerRecord *record);
 void ChCliRecordFree(ChCliNpcRecord *record);
-void ChCliRecordFree(ChCliNameRecord *record);
+void ChCliRecordFree(ChCliAgentRecord *record);
+void ChCliRecordFree(ChCliDamageEntry *record);
+void ChCliRecordFree(ChCliObjectiveRecord *record);
 void ChCliRecordFree(ChCliBlockEntry *record);
 void ChCliRecordFree(ChCliAttribSlot *record);
-template <typename T>
-void ChCliRecordFree(T *) {}
-
-// An empty list with a fixed growth step.
-template <typename T>
-void ChCliListInit(CArray<T> *list, uint32_t step) {
-    ArrayInit(list, step);
-}
-// Frees every record's owned blocks, then the storage; count and capacity 0.
-template <typename T>
-void ChCliListClear(CArray<T> *list) {
-    for (T &record : *list)
-        ChCliRecordFree(&record);
-    ArrayDestroy(list);
-}
-// New storage of exactly the source's count, the records copied bitwise
-// (plain records; REQUIRES: the two do not overlap).
-template <typename T>
-void ChCliListCopy(CArray<T> *destination, const CArray<T> *source) {
-    ASSERTMSG(destination != source, "a list copied onto itself");
-    ArrayDestroy(destination);
-    ArrayResize(destination, source->count, 0);
-    ArrayCopy(destination->data, source->data, source->count);
-    destination->count = source->count;
-}
-// Moves n records inside the list (the runs may overlap); the records' owned
-// blocks move with them.
-template <typename T>
-void ChCliListMove(CArray<T> *list, uint32_t destination, uint32_t source, uint32_t n) {
-    ArrayMoveElements(list, destination, source, n);
-}
-// Inserts a zeroed record at index (records from it move up, their owned
-// blocks with them). REQUIRES: index <= count.
-template <typename T>
-T *ChCliListInsert(CArray<T> *list, uint32_t index) {
-    ASSERTMSG(index <= list->count, "list insertion past the end");
-    const uint32_t count = list->count;
-    ArrayGrow(list, count + 1, count + 1);
-    ChCliListMove(list, index + 1, index, count - index);
-    memset(static_cast<void *>(list->data + index), 0, sizeof(T));
-    return list->data + index;
-}
-// Frees the record at index and moves the following ones down.
-// REQUIRES: index < count.
-template <typename T>
-void ChCliListRemove(CArray<T> *list, uint32_t index) {
-    ASSERTMSG(index < list->count, "list removal past the end");
-    ChCliRecordFree(&list->data[index]);
-    ChCliListMove(list, index, index + 1, list->count - index - 1);
-    ArrayTruncate(list, list->count - 1);
-}
-// The first index whose leading key word is not below key (lower bound over
-// a list sorted by its records' first 32-bit word, compared unsigned).
-template <typename T>
-uint32_t ChCliListLowerBound(const CArray<T> *list, uint32_t key) {
-    uint32_t lo = 0, hi = list->count;
-    while (lo < hi) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        uint32_t first;
-        memcpy(&first, &list->data[mid], sizeof first);
-        if (first < key)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
 
 // ---------------------------------------------------------------------------
 // The character object of every agent of type 1
@@ -353,6 +333,7 @@ void ChCliSendFacing(float angle, float fraction);
 // ---------------------------------------------------------------------------
 // The context in slot 11
 // ---------------------------------------------------------------------------
+inline constexpr float kChCliNoCoordinate = std::numeric_limits<float>::infinity();
 struct ChCliContext {
     ChCliContext();
     ~ChCliContext();
@@ -373,9 +354,9 @@ struct ChCliContext {
     ChCliCharacter *controlled = nullptr;
     AgentPosition lastSyncPosition = kAgNoPosition;
     uint32_t ownGroupKey = 0;
-    CArray<ChCliNameRecord> names{4};         // by agent id
-    CArray<ChCliNpcRecord> npcs{5};           // by NPC number
-    CArray<PlayerRecord> players{3};          // by player number
+    CArray<ChCliAgentRecord> agents{4};       // by agent id
+    ChCliNpcTable npcs{5};                    // by NPC number
+    ChCliPlayerTable players{3};              // by player number
     CArray<ChCliAttribSlot> attributes{4};    // sorted by agent id
     CArray<ChCliProfessionRecord> professions{4};  // sorted by agent id
     const ChCliAttribIo *attribIo = &ChCliAttribRealIo();
@@ -388,11 +369,56 @@ struct ChCliContext {
     CArray<uint32_t> skillChargeQueue{kChChargeQueueStep};
     CArray<SkillBarRecord> skillBars{4};         // sorted by agent id
     SkillKnowledge skillKnowledge;
-    uint32_t modeWord = 0;                       // bit 1: the skill bar may be edited anywhere
 
     // The chat line collected from text fragments, terminator included
-    // (count 0: empty).
+    // (count 0: empty), and the speech text.
     CArray<char16_t> chatLine{128};
+    CArray<char16_t> speechText{128};
+
+    // Agent records and statistics.
+    CArray<ChCliMinionRecord> minions{4};     // sorted by agent id
+    CArray<AgentId> availableAgents{4};       // sorted
+    // Display flags (message 0x5b). Bit 1: statistics leave the records and
+    // avatars alone, and the skill bar may be edited anywhere.
+    uint32_t displayFlags = 0;
+    uint32_t effectStaging[5] = {};           // staged values 23..27
+    uint32_t stat10Value = 0;
+    AgentId stat64Agent = 0;
+
+    // Equipment and notices: per-agent values, sounds the server started.
+    CArray<ChCliAgentValue> agentValues{32};  // arrival order, one an agent
+    CArray<uint32_t> serverSounds{64};        // sound handles, start order
+
+    // The own player's name as the server overrides it (message 0xb0);
+    // owned, null when none.
+    char16_t *ownNameOverride = nullptr;
+
+    // Kept for the modules still to come: offers, map knowledge, score
+    // staging, damage list and objectives, requested files, points and
+    // flags. Their handlers fill them.
+    CArray<uint32_t> offersA{4};
+    CArray<uint32_t> offersB{4};
+    CArray<ChCliLocationEntry> locationEntries{8};
+    CArray<uint32_t> scoreStaging{64};
+    CArray<ChCliDamageEntry> damage{32};
+    CArray<uint32_t> requestedFiles{4};       // sorted file ids
+    CArray<ChCliObjectiveRecord> objectives{4};  // sorted by id
+    CBitArray exploredMap{4};
+    uint32_t exploredWidth = 0;
+    uint32_t exploredHeight = 0;
+    CBitArray locationBits[5] = {CBitArray{4}, CBitArray{4}, CBitArray{4}, CBitArray{4}, CBitArray{4}};
+    float mapViewPosition[2] = {kChCliNoCoordinate, kChCliNoCoordinate};
+    uint32_t mapViewPlane = 0;
+    float lastStopPosition[2] = {kChCliNoCoordinate, kChCliNoCoordinate};
+    uint32_t pointsPublishCounter = 0;
+    uint32_t formationValue = 0;
+    uint32_t value7c = 0;
+    uint32_t value7d = 0;
+    uint32_t points[15] = {};
+    uint32_t singleValues[4] = {};
+    uint32_t playerFlags = 0;
+    CBitArray serverBits{4};
+    uint32_t valuePair[2] = {};
 };
 
 // The current context (slot 11); fatal when there is none.

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "Base/rtl/Log.h"
+#include "Client/Char/ChCliEquip.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Text/TextApi.h"
@@ -118,11 +119,9 @@ CH_CLI_MSG_PENDING(34, "0x34", (const char16_t *text), text)
 CH_CLI_MSG_PENDING(35, "0x35", (uint32_t number, uint32_t id), number, id)
 CH_CLI_MSG_PENDING(3d, "0x3d", (const char16_t *text1, const char16_t *text2, uint32_t byte, uint32_t value), text1,
                    text2, byte, value)
-CH_CLI_MSG_PENDING(3e, "0x3e", (uint32_t id), id)
 CH_CLI_MSG_PENDING(45, "0x45", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(46, "0x46", (uint32_t value1, uint32_t value2, uint32_t id), value1, value2, id)
 CH_CLI_MSG_PENDING(47, "0x47", (uint32_t value1, uint32_t value2, const AgentPosition *point), value1, value2, point)
-CH_CLI_MSG_PENDING(48, "0x48", (uint32_t id, uint32_t byte), id, byte)
 CH_CLI_MSG_PENDING(49, "0x49",
                    (uint32_t value1, const AgentPosition *point, uint32_t number1, uint32_t value2,
                     const char16_t *text1, const char16_t *text2, const char16_t *text3, uint32_t number2),
@@ -139,23 +138,12 @@ CH_CLI_MSG_PENDING(51, "0x51", (uint32_t value, const AgentPosition *point, uint
 CH_CLI_MSG_PENDING(52, "0x52", (uint32_t value), value)
 CH_CLI_MSG_PENDING(53, "0x53", (uint32_t value, const AgentPosition *point, uint32_t number), value, point, number)
 CH_CLI_MSG_PENDING(54, "0x54", (uint32_t value, const char16_t *text), value, text)
-CH_CLI_MSG_PENDING(57, "0x57", (uint32_t value, uint32_t count, const uint32_t *elements), value, count, elements)
-CH_CLI_MSG_PENDING(58, "0x58", (uint32_t value, const char16_t *text), value, text)
-CH_CLI_MSG_PENDING(5a, "0x5a", (uint32_t value), value)
-CH_CLI_MSG_PENDING(5c, "0x5c", (uint32_t id1, uint32_t id2, uint32_t value), id1, id2, value)
 CH_CLI_MSG_PENDING(66, "0x66", (uint32_t id, const AgentPosition *point), id, point)
 CH_CLI_MSG_PENDING(67, "0x67", (const AgentPosition *point), point)
 CH_CLI_MSG_PENDING(6a, "0x6a", (uint32_t value), value)
 CH_CLI_MSG_PENDING(6b, "0x6b", (uint32_t byte, uint32_t value), byte, value)
 CH_CLI_MSG_PENDING(6c, "0x6c", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
-CH_CLI_MSG_PENDING(6d, "0x6d", (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
-CH_CLI_MSG_PENDING(6e, "0x6e",
-                   (uint32_t id, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                    uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9),
-                   id, value1, value2, value3, value4, value5, value6, value7, value8, value9)
-CH_CLI_MSG_PENDING(6f, "0x6f", (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
 CH_CLI_MSG_PENDING(70, "0x70", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(71, "0x71", (uint32_t id), id)
 CH_CLI_MSG_PENDING(72, "0x72", (uint32_t number, uint32_t id, uint32_t value1, uint32_t value2), number, id, value1,
                    value2)
 CH_CLI_MSG_PENDING(75, "0x75", (uint32_t id), id)
@@ -178,14 +166,6 @@ CH_CLI_MSG_PENDING(83, "0x83", (uint32_t id, uint32_t byte, uint32_t value), id,
 CH_CLI_MSG_PENDING(84, "0x84/0xd8", (uint32_t count, const uint32_t *elements), count, elements)
 CH_CLI_MSG_PENDING(85, "0x85", (uint32_t byte), byte)
 CH_CLI_MSG_PENDING(86, "0x86", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(87, "0x87",
-                   (uint32_t byte1, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                    uint32_t value6, uint32_t value7, uint32_t number1, uint32_t number2, uint32_t number3,
-                    uint32_t number4, uint32_t number5, uint32_t byte2, uint32_t byte3, uint32_t byte4, uint32_t byte5,
-                    uint32_t byte6),
-                   byte1, value1, value2, value3, value4, value5, value6, value7, number1, number2, number3, number4,
-                   number5, byte2, byte3, byte4, byte5, byte6)
-CH_CLI_MSG_PENDING(88, "0x88", (uint32_t byte), byte)
 CH_CLI_MSG_PENDING(8a, "0x8a", (uint32_t count, const uint32_t *elements), count, elements)
 CH_CLI_MSG_PENDING(8b, "0x8b", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
 CH_CLI_MSG_PENDING(8c, "0x8c", (uint32_t value1, uint32_t value2), value1, value2)
@@ -198,7 +178,6 @@ CH_CLI_MSG_PENDING(90, "0x90", (uint32_t value, uint32_t byte), value, byte)
 CH_CLI_MSG_PENDING(91, "0x91", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(92, "0x92", (uint32_t number, uint32_t value, uint32_t count, const ChCliMsgPair *pairs), number,
                    value, count, pairs)
-CH_CLI_MSG_PENDING(94, "0x94", (uint32_t id, uint32_t value), id, value)
 CH_CLI_MSG_PENDING(95, "0x95",
                    (uint32_t count1, const uint32_t *elements1, uint32_t count2, const uint32_t *elements2,
                     uint32_t count3, const uint32_t *elements3, uint32_t count4, const uint32_t *elements4,
@@ -211,30 +190,13 @@ CH_CLI_MSG_PENDING(98, "0x98", (uint32_t byte, const char16_t *text), byte, text
 CH_CLI_MSG_PENDING(99, "0x99", (uint32_t byte, uint32_t value1, uint32_t value2, uint32_t value3), byte, value1, value2,
                    value3)
 CH_CLI_MSG_PENDING(9a, "0x9a", (uint32_t number, uint32_t byte), number, byte)
-CH_CLI_MSG_PENDING(9b, "0x9b", (uint32_t id, uint32_t value), id, value)
-CH_CLI_MSG_PENDING(9c, "0x9c", (uint32_t id, const char16_t *text), id, text)
 CH_CLI_MSG_PENDING(9f, "0x9f", (uint32_t id, const char16_t *text1, uint32_t byte, const char16_t *text2), id, text1,
                    byte, text2)
-CH_CLI_MSG_PENDING(a2, "0xa2",
-                   (const AgentPosition *point, uint32_t id, uint32_t number, uint32_t byte1, uint32_t byte2), point,
-                   id, number, byte1, byte2)
-CH_CLI_MSG_PENDING(a5, "0xa5",
-                   (uint32_t id, const AgentPosition *point, uint32_t value1, uint32_t value2, uint32_t value3,
-                    uint32_t byte),
-                   id, point, value1, value2, value3, byte)
 CH_CLI_MSG_PENDING(a6, "0xa6", (uint32_t id, const char16_t *text), id, text)
-CH_CLI_MSG_PENDING(a7, "0xa7", (uint32_t id, uint32_t byte1, uint32_t byte2), id, byte1, byte2)
-CH_CLI_MSG_PENDING(a8, "0xa8", (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
 CH_CLI_MSG_PENDING(a9, "0xa9", (const AgentPosition *point, uint32_t value), point, value)
-CH_CLI_MSG_PENDING(aa, "0xaa", (uint32_t id, uint32_t value), id, value)
-CH_CLI_MSG_PENDING(ab, "0xab", (uint32_t id, uint32_t value1, uint32_t value2), id, value1, value2)
 CH_CLI_MSG_PENDING(ac, "0xac", ())
 CH_CLI_MSG_PENDING(ad, "0xad", (uint32_t id, uint32_t byte), id, byte)
 CH_CLI_MSG_PENDING(ae, "0xae", (uint32_t value, uint32_t byte), value, byte)
-CH_CLI_MSG_PENDING(af, "0xaf", (uint32_t id, uint32_t value), id, value)
-CH_CLI_MSG_PENDING(b0, "0xb0", (const char16_t *text), text)
-CH_CLI_MSG_PENDING(b1, "0xb1", (uint32_t number, uint32_t byte), number, byte)
-CH_CLI_MSG_PENDING(b2, "0xb2", (uint32_t number1, uint32_t number2), number1, number2)
 CH_CLI_MSG_PENDING(b6, "0xb6", (uint32_t count, const uint8_t *bytes), count, bytes)
 CH_CLI_MSG_PENDING(b9, "0xb9", ())
 CH_CLI_MSG_PENDING(ba, "0xba", (const char16_t *text, uint32_t value), text, value)
@@ -242,7 +204,6 @@ CH_CLI_MSG_PENDING(bb, "0xbb", ())
 CH_CLI_MSG_PENDING(bc, "0xbc", (uint32_t value1, uint32_t value2, const char16_t *text), value1, value2, text)
 CH_CLI_MSG_PENDING(bd, "0xbd", (uint32_t value), value)
 CH_CLI_MSG_PENDING(be, "0xbe", (uint32_t value, const char16_t *text), value, text)
-CH_CLI_MSG_PENDING(bf, "0xbf", (uint32_t id), id)
 CH_CLI_MSG_PENDING(c0, "0xc0", (uint32_t count, const uint32_t *elements), count, elements)
 CH_CLI_MSG_PENDING(c1, "0xc1",
                    (uint32_t value1, uint32_t value2, uint32_t value3, const char16_t *text1, const char16_t *text2),
@@ -284,7 +245,6 @@ CH_CLI_MSG_PENDING(f0, "0xf0", (uint32_t value1, uint32_t value2), value1, value
 CH_CLI_MSG_PENDING(f3, "0xf3", (uint32_t value), value)
 CH_CLI_MSG_PENDING(f4, "0xf4", (uint32_t value1, uint32_t value2, uint32_t value3, const char16_t *text), value1,
                    value2, value3, text)
-CH_CLI_MSG_PENDING(f5, "0xf5", (uint32_t number, uint32_t value), number, value)
 CH_CLI_MSG_PENDING(f6, "0xf6", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(f7, "0xf7",
                    (uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
@@ -297,27 +257,22 @@ CH_CLI_MSG_PENDING(fc, "0xfc", (uint32_t number, uint32_t value1, uint32_t value
 CH_CLI_MSG_PENDING(fd, "0xfd", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(fe, "0xfe", (const char16_t *text, uint32_t byte), text, byte)
 CH_CLI_MSG_PENDING(4b, "0x4b", (uint32_t bytes, const uint32_t *words), bytes, ChCliMsgWords{words, bytes / 4})
-CH_CLI_MSG_PENDING(56, "0x56", (uint32_t index, const uint32_t *block, const char16_t *name), index,
-                   ChCliMsgWords{block, 8}, name)
-CH_CLI_MSG_PENDING(59, "0x59",
-                   (uint32_t playerNumber, uint32_t agentId, const uint32_t *appearance, const char16_t *name),
-                   playerNumber, agentId, ChCliMsgWords{appearance, 8}, name)
 CH_CLI_MSG_PENDING(73, "0x73/0x74",
                    (const uint32_t *values, uint32_t ninth, const uint32_t *first, const uint32_t *second,
                     const char16_t *name),
                    ChCliMsgWords{values, 8}, ninth, ChCliMsgWords{first, 5}, ChCliMsgWords{second, 5}, name)
-CH_CLI_MSG_PENDING(89, "0x89", (uint32_t value, const uint32_t *block), value, ChCliMsgWords{block, 5})
 CH_CLI_MSG_PENDING(93, "0x93", (const ChCliMsgPair *pair, uint32_t value), uint32_t(pair->low), uint32_t(pair->high),
                    value)
 #undef CH_CLI_MSG_PENDING
 // The agent is gone: every module that keeps a record of it lets it go, in
-// this order. Heroes and the list of 0x94's pairs join when they exist.
+// this order. Heroes join when they exist.
 void ChCliOnMsgf9(uint32_t agentId) {
     ChCliAttribRemoveAgent(agentId);
     ChCliBuffRemoveAgent(agentId);
     ChCliPetRemoveAgent(agentId);
     ChCliProfessionRemove(agentId);
     ChCliSkillBarRemove(agentId);
+    ChCliAgentValueRemove(agentId);
 }
 
 // Chat lines come in fragments (0x5d), each written over the terminator of
@@ -365,7 +320,7 @@ void ChCliOnMsg61(uint32_t number, uint32_t byte) {
         ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
 }
 
-// The context's mode word (bit 1: the skill bar may be edited anywhere).
+// The context's display flags.
 void ChCliOnMsg5b(uint32_t value) {
-    ChCliGetContext()->modeWord = value;
+    ChCliGetContext()->displayFlags = value;
 }

@@ -81,11 +81,6 @@ uint32_t ChCliProfessionHas(uint32_t agentId, uint32_t profession) {
     return record && (record->primary == profession || record->secondary == profession);
 }
 
-uint32_t ChCliGetControlledAgentId() {
-    const ChCliCharacter *controlled = ChCliGetContext()->controlled;
-    return controlled ? controlled->agentId : 0;
-}
-
 void ChCliOnMsgb7(uint32_t agentId, uint32_t bits) {
     OnProfessionSecondaryBits(agentId, bits);
 }

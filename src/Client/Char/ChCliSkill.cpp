@@ -129,7 +129,7 @@ uint32_t Spent(uint32_t value, bool spentSlot) {
 // The bar window may change the bar in an outpost, or anywhere while the
 // context's mode allows it.
 bool BarEditable(const ChCliContext *context) {
-    return SkillWorld(context).instanceType() == 0 || (context->modeWord & kChModeWordBarEdit);
+    return SkillWorld(context).instanceType() == 0 || (context->displayFlags & kChModeWordBarEdit);
 }
 
 void ClearSlot(SkillBarRecord *bar, uint32_t slot, uint32_t skill, uint32_t copy) {
@@ -917,6 +917,10 @@ void ChCliOnMsg36(uint32_t agentId, uint32_t duration, uint32_t speed) {
     // The avatar takes only a real timing.
     if (duration == 0 || speed == 0) {
         LogPrintf(2, "ChCliOnMsg36: agent %u attack timing %u, %u dropped", agentId, duration, speed);
+        return;
+    }
+    if (!AvCharExists(agentId)) {
+        LogPrintf(2, "ChCliOnMsg36: agent %u has no avatar, dropped", agentId);
         return;
     }
     AvCharSetAttackTiming(agentId, duration, speed);

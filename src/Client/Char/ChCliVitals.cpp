@@ -1,9 +1,12 @@
 // The vitals and morale handlers: server stat messages applied to the
-// agent's pools at the agent clock's now, then handed to the character.
+// agent's pools at the agent clock's now, then handed to the character and
+// to the agent records and avatars.
 #include <cmath>
 #include <cstring>
 
 #include "Base/rtl/Log.h"
+#include "Client/Av/AvApi.h"
+#include "Client/Char/ChCliAgentRec.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 
@@ -45,13 +48,15 @@ ChCliAgentVitals *StatVitals(const char *op, uint32_t valueKind, uint32_t kind, 
     return VitalsFor(*context, op, agentId, now);
 }
 
-void OnFlags(const char *op, uint32_t agentId, uint32_t flags) {
+void OnFlags(const char *op, uint32_t agentId, uint32_t flags, void (*avatar)(uint32_t, uint32_t)) {
     ChCliContext *context = ChCliGetContext();
     uint32_t now;
     ChCliAgentVitals *vitals = VitalsFor(context, op, agentId, &now);
     if (!vitals)
         return;
     ChCliVitalsSetFlags(vitals, now, flags);
+    if (agentId != 0)  // agent 0 has no avatar record
+        avatar(agentId, flags);
     if (ChCliCharacter *character = ChCliCharacterFromAgent(agentId))
         ChCliCharacterSetAgentFlags(character, flags);
 }
@@ -88,11 +93,19 @@ void ChCliOnMsg9e(uint32_t agentId, float valueFraction, float rateFraction) {
         return;
     }
     uint32_t now;
-    if (ChCliAgentVitals *vitals = VitalsFor(context, "ChCliOnMsg9e", agentId, &now))
-        ChCliVitalsSetPool1(vitals, now, valueFraction, rateFraction);
+    ChCliAgentVitals *vitals = VitalsFor(context, "ChCliOnMsg9e", agentId, &now);
+    if (!vitals)
+        return;
+    ChCliVitalsSetPool1(vitals, now, valueFraction, rateFraction);
+    if (agentId != 0)  // agent 0 has no avatar record
+        AvCharSetBars(agentId, 0, valueFraction, rateFraction);
 }
 
 void ChCliOnMsga0(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t value) {
+    if (!ChCliAgentRecStatValid(kind, second)) {
+        LogPrintf(2, "ChCliOnMsga0: agent %u kind %u slot %u dropped", agentId, kind, second);
+        return;
+    }
     ChCliContext *context;
     uint32_t now;
     ChCliAgentVitals *vitals = StatVitals("ChCliOnMsga0", 0, kind, agentId, value, &context, &now);
@@ -101,14 +114,10 @@ void ChCliOnMsga0(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t val
     ChCliVitalsSetMax(vitals, now, kind, value);
     if (ChCliCharacter *character = ChCliCharacterFromAgent(agentId))
         ChCliCharacterOnStat(character, kind, second, value);
-    if (kind == kChCliStatPosted) {
-        const uint32_t payload[2] = {agentId, value};
-        context->world->postUi(UI_MSG_AGENT_STAT_48, reinterpret_cast<uintptr_t>(payload));
-    }
+    ChCliAgentRecOnStat(context, kind, agentId, second, value);
 }
 
 void ChCliOnMsga3(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t value) {
-    (void)second;
     ChCliContext *context;
     uint32_t now;
     ChCliAgentVitals *vitals = StatVitals("ChCliOnMsga3", 1, kind, agentId, value, &context, &now);
@@ -119,12 +128,13 @@ void ChCliOnMsga3(uint32_t kind, uint32_t agentId, uint32_t second, uint32_t val
     ChCliVitalsApplyStat(vitals, now, kind, f);
     if (ChCliCharacter *character = ChCliCharacterFromAgent(agentId))
         ChCliCharacterOnValue(character, kind, value);
+    ChCliAgentRecOnFloatStat(context, kind, agentId, second, f);
 }
 
 void ChCliOnMsgf1(uint32_t agentId, uint32_t flags) {
-    OnFlags("ChCliOnMsgf1", agentId, flags);
+    OnFlags("ChCliOnMsgf1", agentId, flags, AvCharSetVitalsFlags);
 }
 
 void ChCliOnMsgf2(uint32_t agentId, uint32_t flags) {
-    OnFlags("ChCliOnMsgf2", agentId, flags);
+    OnFlags("ChCliOnMsgf2", agentId, flags, AvCharSetVitalsFlags2);
 }

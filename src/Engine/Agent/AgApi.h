@@ -238,12 +238,6 @@ struct GuCliEmblem {
 };
 // 1 and the next composite id of the agent's definition; 0 at the end.
 uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, uint32_t *id);
-// Byte 0 hue, 1 saturation, 2 brightness (signed), 3 scale percent.
-uint32_t ChCliAgentGetHue(uint32_t agentId);
-// The agent's character data words (word 4 the flag word), or null.
-const uint32_t *ChCliAgentGetCharacterData(uint32_t agentId);
-// A definition by character key: word 0 model file, word 1 skin texture.
-const uint32_t *ChCliGetCharacterData(uint32_t characterKey);
 const ItCliItemData *ItCliItemGetData(uint32_t itemId);
 uint32_t MsCliGetInstanceType();
 const GuCliEmblem *GuCliGuildGetEmblem(uint32_t guild);

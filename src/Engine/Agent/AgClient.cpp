@@ -1,4 +1,4 @@
-// The client state's character, item, map-instance and guild queries in
+// The client state's composite, item, map-instance and guild queries in
 // their least form: the client state itself is not built yet, so they answer
 // "none" for everything but what the tests' tables hold.
 #include "Base/rtl/ExeBase.h"
@@ -36,36 +36,24 @@ uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, u
     return 0;
 }
 
-uint32_t ChCliAgentGetHue(uint32_t agentId) {
 #if VD_TEST_BUILD
-    if (const AgCliAgentForTest *a = Agent(agentId))
-        return a->hue;
-#else
-    (void)agentId;
-#endif
-    return 0;
+uint32_t AgCliAgentHueForTest(uint32_t agentId) {
+    const AgCliAgentForTest *a = Agent(agentId);
+    return a ? a->hue : 0;
 }
 
-const uint32_t *ChCliAgentGetCharacterData(uint32_t agentId) {
-#if VD_TEST_BUILD
-    if (const AgCliAgentForTest *a = Agent(agentId))
-        return a->characterData;
-#else
-    (void)agentId;
-#endif
-    return nullptr;
+const uint32_t *AgCliAgentCharacterDataForTest(uint32_t agentId) {
+    const AgCliAgentForTest *a = Agent(agentId);
+    return a ? a->characterData : nullptr;
 }
 
-const uint32_t *ChCliGetCharacterData(uint32_t characterKey) {
-#if VD_TEST_BUILD
+const uint32_t *AgCliCharacterDataForTest(uint32_t characterKey) {
     for (uint32_t i = 0; g_tables && i < g_tables->definitionCount; ++i)
         if (g_tables->definitions[i].key == characterKey)
             return g_tables->definitions[i].words;
-#else
-    (void)characterKey;
-#endif
     return nullptr;
 }
+#endif
 
 const ItCliItemData *ItCliItemGetData(uint32_t itemId) {
 #if VD_TEST_BUILD

@@ -386,4 +386,10 @@ struct AgCliTablesForTest {
     uint32_t instanceType;
 };
 void AgCliSetTablesForTest(const AgCliTablesForTest *tables);
+// The composite models' character queries over the tables (the character
+// client answers them in the program): the agent's hue word, its character
+// data and a definition by character key; 0 or null beyond the tables.
+uint32_t AgCliAgentHueForTest(uint32_t agentId);
+const uint32_t *AgCliAgentCharacterDataForTest(uint32_t agentId);
+const uint32_t *AgCliCharacterDataForTest(uint32_t characterKey);
 #endif

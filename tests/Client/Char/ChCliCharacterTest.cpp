@@ -86,9 +86,9 @@ TEST(ChCliCharacter, DetachReleasesTheCharacterAndKeepsNamesStillListed) {
     scope.AddNpc(0, 0);
     scope.Spawn(20, kCharKeyNpc);
     scope.Spawn(21, kCharKeyNpc);
-    ArraySetCount(&scope.context->names, 22, 1);
-    scope.context->names[20].name = StrDupW(u"Listed");
-    scope.context->names[21].name = StrDupW(u"Gone");
+    ArraySetCount(&scope.context->agents, 22, 1);
+    scope.context->agents[20].name = StrDupW(u"Listed");
+    scope.context->agents[21].name = StrDupW(u"Gone");
     ArrayPush(&scope.context->listedAgents, ChCliListedAgent{20, {0, 0}});
     scope.context->lastSyncPosition = AgentPosition{1, 2, 0, 0};
     ASSERT_EQ(scope.context->controlled, own);
@@ -98,8 +98,8 @@ TEST(ChCliCharacter, DetachReleasesTheCharacterAndKeepsNamesStillListed) {
     ChCliScope::Event(kAgEventRemoved, 21, 0);
     EXPECT_EQ(scope.context->controlled, nullptr);
     EXPECT_FALSE(AgPositionIsValid(scope.context->lastSyncPosition));
-    EXPECT_NE(scope.context->names[20].name, nullptr);
-    EXPECT_EQ(scope.context->names[21].name, nullptr);
+    EXPECT_NE(scope.context->agents[20].name, nullptr);
+    EXPECT_EQ(scope.context->agents[21].name, nullptr);
     for (AgentId id : {10u, 20u, 21u})
         EXPECT_EQ(ChCliCharacterFromAgent(id), nullptr) << id;
     EXPECT_TRUE(ListIsEmpty(&scope.context->characters));

@@ -15,9 +15,9 @@ TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
     uint32_t cursor = 0, id = 5;
     EXPECT_EQ(CharCliCharacterEnumCompositeData(1, &cursor, &id), 0u);
     EXPECT_EQ(id, 0u);
-    EXPECT_EQ(ChCliAgentGetHue(1), 0u);
-    EXPECT_EQ(ChCliAgentGetCharacterData(1), nullptr);
-    EXPECT_EQ(ChCliGetCharacterData(1), nullptr);
+    EXPECT_EQ(AgCliAgentHueForTest(1), 0u);
+    EXPECT_EQ(AgCliAgentCharacterDataForTest(1), nullptr);
+    EXPECT_EQ(AgCliCharacterDataForTest(1), nullptr);
     EXPECT_EQ(ItCliItemGetData(1), nullptr);
     EXPECT_EQ(MsCliGetInstanceType(), 0u);
     EXPECT_EQ(GuCliGuildGetEmblem(1), nullptr);
@@ -33,8 +33,8 @@ TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
     while (CharCliCharacterEnumCompositeData(4, &cursor, &id))
         listed.push_back(id);
     EXPECT_EQ(listed, (std::vector<uint32_t>{30, 31}));
-    EXPECT_EQ(ChCliAgentGetHue(4), 0x64000000u);
-    EXPECT_EQ(ChCliAgentGetHue(5), 0u);
+    EXPECT_EQ(AgCliAgentHueForTest(4), 0x64000000u);
+    EXPECT_EQ(AgCliAgentHueForTest(5), 0u);
     ASSERT_NE(ItCliItemGetData(9), nullptr);
     EXPECT_EQ(ItCliItemGetData(9)->dye, 300u);
     EXPECT_EQ(ItCliItemGetData(10), nullptr);

@@ -55,9 +55,9 @@ uint32_t AgentItemData(uint32_t itemId, CpsItemData *out) {
 
 const CpsClientQueries kAgentQueries{
     .enumCompositeData = CharCliCharacterEnumCompositeData,
-    .agentGetHue = ChCliAgentGetHue,
-    .agentGetCharacterData = ChCliAgentGetCharacterData,
-    .getCharacterData = ChCliGetCharacterData,
+    .agentGetHue = AgCliAgentHueForTest,
+    .agentGetCharacterData = AgCliAgentCharacterDataForTest,
+    .getCharacterData = AgCliCharacterDataForTest,
     .appearanceDecodeField = CharAppearanceDecodeField,
     .itemGetData = AgentItemData,
     .getInstanceType = MsCliGetInstanceType,
