@@ -68,9 +68,9 @@ counted = True
 def check(ok, what):
     global failures
     if not counted:
-        print("   (shown, not counted) %s %s" % ("ok  " if ok else "FAIL", what), flush=True)
+        print("   (shown, not counted) %s %s" % ("ok  " if ok else "FAIL", what), file=sys.stderr, flush=True)
         return ok
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
     if not ok:
         failures += 1
     return ok
@@ -271,7 +271,7 @@ def check_sound(world, log, raw_path):
     corr = np.fft.irfft(np.fft.rfft(capture[:, 0], n) * np.conj(np.fft.rfft(ref, n)), n)
     lag = int(np.argmax(corr[:len(capture) - len(ref) + 1]))
     windows = min(len(ref), len(capture) - lag) // WINDOW
-    print("   the track starts at sample %d of the capture (%.3f s)" % (lag, lag / RATE))
+    print("   the track starts at sample %d of the capture (%.3f s)" % (lag, lag / RATE), file=sys.stderr)
     worst440 = 0.0
     for ch in range(2):
         got = amplitudes(capture[:, ch], walk_sound.TRACK_HZ, [walk_sound.LOOP_HZ], lag, windows)
@@ -281,7 +281,7 @@ def check_sound(world, log, raw_path):
         off = np.abs(db(got[1:], want[1:]))
         worst440 = max(worst440, float(off.max()))
         k = int(np.argmax(off)) + 1
-        print("   channel %d: the worst window %d, 440 Hz %.1f against %.1f" % (ch, k, got[k], want[k]))
+        print("   channel %d: the worst window %d, 440 Hz %.1f against %.1f" % (ch, k, got[k], want[k]), file=sys.stderr)
     check(worst440 <= DB_TOLERANCE, "the 440 Hz track follows its reference times the group volume %.4g in every "
           "1/60 s window (%d windows a channel, worst %.2f dB)" % (track_volume, windows, worst440))
     # The loop: its tone's amplitude over the whole walk against the law for
@@ -311,9 +311,9 @@ def check_sound(world, log, raw_path):
         a = got[ch][first:last]
         off = np.where(a < lo[ch], db(lo[ch], a), np.where(a > hi[ch], db(a, hi[ch]), 0.0))
         worst = max(worst, float(np.abs(off).max()))
-        print("   channel %d: 660 Hz %.1f..%.1f, the law %.1f..%.1f" % (ch, a.min(), a.max(), lo[ch], hi[ch]))
+        print("   channel %d: 660 Hz %.1f..%.1f, the law %.1f..%.1f" % (ch, a.min(), a.max(), lo[ch], hi[ch]), file=sys.stderr)
     print("   the loop plays from %.3f s to %.3f s; the track starts at %.3f s" %
-          (first * WINDOW / RATE, last * WINDOW / RATE, lag / RATE))
+          (first * WINDOW / RATE, last * WINDOW / RATE, lag / RATE), file=sys.stderr)
     check(worst <= DB_TOLERANCE, "the 660 Hz loop follows the distance law from the camera to the walker in every "
           "1/60 s window while it plays (%d a channel, worst %.2f dB beyond the law's range)" % (last - first, worst))
 
