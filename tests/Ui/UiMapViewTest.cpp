@@ -268,16 +268,6 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     EXPECT_FALSE(MapIsLoaded()) << "the view closes its map";
 }
 
-// Sound's shutdown while a whole-file decode is still in flight frees the
-// task before the cache closes it (SndThreadStop, then SndCacheDeleteAll):
-// the walk's tests let the decodes end and the cache take them first.
-void WaitForDecodes() {
-    for (int i = 0; i < 50 || (i < 500 && SndGetStat(4) != 0); ++i) {
-        SndUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 // With sound on, the view walks a walker of agent type 6 from the world
 // map's walk entry 1 to entry 2: spawned through the spawn message's handler,
 // moved corner by corner along the route the map finds round the closed
@@ -345,7 +335,6 @@ TEST_F(UiMapView, WithSoundOnAWalkerFollowsTheRouteRoundTheWallCornerByCorner) {
     UiMapViewEnd();
     EXPECT_EQ(UiWalkRunning(), 0u);
     EXPECT_EQ(AgGetAgent(1, &type, &data), 0u) << "the walker removed";
-    WaitForDecodes();
     SndShutdown();
     SndResetForTest();
 }
@@ -373,7 +362,6 @@ TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDri
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     UiMapViewEnd();
-    WaitForDecodes();
     SndShutdown();
     SndResetForTest();
     {
