@@ -249,8 +249,8 @@ void UiWalkStep(float seconds, uint32_t fixedFrames, const Vec3 &eye, const Vec3
         return;
     WalkPlace();
     if (g_walk.frames % 30 == 1)
-        LogPrintf(1, "Walk: sound at frame %u: %u voices, %u decodes, off %u, background %u", g_walk.frames,
-                  SndGetStat(0), SndGetStat(4), SndIsOff(), SndGetPlayInBackground());
+        LogPrintf(1, "Walk: sound at frame %u: %u voices, %u decodes, off %u, active %u, background %u",
+                  g_walk.frames, SndGetStat(0), SndGetStat(4), SndIsOff(), SndIsAppActive(), SndGetPlayInBackground());
     LogPrintf(1, "Walk: frame %u at %u ms: (%g, %g, %g)", g_walk.frames, g_walk.ms, double(g_walk.centre.x),
               double(g_walk.centre.y), double(g_walk.centre.z));
 }

@@ -109,6 +109,7 @@ uint32_t SndUpdate();
 // Stops everything and makes the null device current. Safe at any time.
 void SndShutdown();
 void SndSetAppActive(uint32_t active);
+uint32_t SndIsAppActive();
 // The window record the devices read when they start (opaque here).
 void SndSetWindow(void *window);
 void *SndGetWindow();

@@ -31,7 +31,6 @@ uint32_t SndGetFadeInterval();
 uint32_t SndGetDecodeSteps();
 float SndGetMoveThreshold();
 uint32_t SndGet3dMode();
-uint32_t SndIsAppActive();
 const Vec3 &SndGetListenerPosition();
 // (max factor * default distance)^2 and max factor^2.
 float SndGetMaxRange2();
