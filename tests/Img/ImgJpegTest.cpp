@@ -11,15 +11,6 @@
 
 using namespace imgfile;
 
-// The encoder library is opened at run time and holds thread-local data;
-// the leak checker's runtime here misreads such a library's slot in the
-// thread's dynamic TLS vector and crashes at exit. Thread-local storage is
-// then not taken as a root of reachable blocks, which can only report more
-// leaks, never fewer.
-extern "C" const char *__lsan_default_options() {
-    return "use_tls=0";
-}
-
 namespace {
 
 // T.81 Annex K, tables K.1 (luminance) and K.2 (chrominance), in natural
