@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/rtl/Prop.h"
+#include "ChCliFuzzScope.h"
 #include "Client/Char/ChCliAgentRec.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
@@ -107,21 +107,10 @@ void RecFuzzStep(uint8_t pick, RecFuzzInput *in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1 << 14))
         return 0;
-    ChCliModuleRegister();
-    CPropContext *previous = PropGetContext();
-    CPropContext *prop = PropContextCreate(0);
-    PropSetContext(prop);
-    ChCliContext *context = ChCliGetContext();
-    ChCliWorld world = *context->world;
-    world.postUi = RecFuzzReadUi;
-    context->world = &world;
-
+    const ChCliFuzzScope scope(RecFuzzReadUi);
     RecFuzzOpening();
     RecFuzzInput in{data, size};
     while (in.at < in.size)
         RecFuzzStep(in.data[in.at++], &in);
-
-    PropSetContext(previous);
-    PropContextDestroy(prop);
     return 0;
 }

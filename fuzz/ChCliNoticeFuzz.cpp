@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/rtl/Prop.h"
+#include "ChCliFuzzScope.h"
 #include "Client/Char/ChCliEquip.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
@@ -130,21 +130,10 @@ void NoticeFuzzStep(uint8_t pick, NoticeFuzzInput *in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1 << 14))
         return 0;
-    ChCliModuleRegister();
-    CPropContext *previous = PropGetContext();
-    CPropContext *prop = PropContextCreate(0);
-    PropSetContext(prop);
-    ChCliContext *context = ChCliGetContext();
-    ChCliWorld world = *context->world;
-    world.postUi = NoticeFuzzReadUi;
-    context->world = &world;
-
+    const ChCliFuzzScope scope(NoticeFuzzReadUi);
     NoticeFuzzOpening();
     NoticeFuzzInput in{data, size};
     while (in.at < in.size)
         NoticeFuzzStep(in.data[in.at++], &in);
-
-    PropSetContext(previous);
-    PropContextDestroy(prop);
     return 0;
 }
