@@ -16,6 +16,8 @@ void AvCharDataReset(uint32_t agentId);
 void AvCharEffect8(uint32_t agentId, uint32_t relation);
 // The agent the avatar layer follows as the player's.
 void AvSetPlayerAgent(uint32_t agentId);
+// The agent an observer's view follows (0: none).
+void AvSetTarget(uint32_t agentId);
 uint32_t AvIsCinematicRunning();
 // The attack timing of a character's avatar (both non-zero).
 void AvCharSetAttackTiming(uint32_t agentId, uint32_t duration, uint32_t speed);

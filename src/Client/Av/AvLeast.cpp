@@ -82,6 +82,10 @@ void AvSetPlayerAgent(uint32_t agentId) {
     Record("AvSetPlayerAgent", agentId);
 }
 
+void AvSetTarget(uint32_t agentId) {
+    Record("AvSetTarget", agentId);
+}
+
 uint32_t AvIsCinematicRunning() {
     Record("AvIsCinematicRunning");
     return 0;

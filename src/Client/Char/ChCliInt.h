@@ -18,6 +18,7 @@
 #include "Base/rtl/List.h"
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliFwd.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliTable.h"
@@ -419,6 +420,12 @@ struct ChCliContext {
     uint32_t playerFlags = 0;
     CBitArray serverBits{4};
     uint32_t valuePair[2] = {};
+
+    // Forwarded messages and commands: the seam to the downloader,
+    // preferences, instance type, map and items; the plane of the last sent
+    // stop position (its x and y are lastStopPosition).
+    const ChCliCmdWorld *cmdWorld = &ChCliCmdRealWorld();
+    uint32_t lastStopPlane = 0;
 };
 
 // The current context (slot 11); fatal when there is none.

@@ -116,7 +116,6 @@ CH_CLI_MSG_PENDING(33, "0x33",
                     uint32_t value6),
                    value1, value2, value3, value4, value5, value6)
 CH_CLI_MSG_PENDING(34, "0x34", (const char16_t *text), text)
-CH_CLI_MSG_PENDING(35, "0x35", (uint32_t number, uint32_t id), number, id)
 CH_CLI_MSG_PENDING(3d, "0x3d", (const char16_t *text1, const char16_t *text2, uint32_t byte, uint32_t value), text1,
                    text2, byte, value)
 CH_CLI_MSG_PENDING(45, "0x45", (uint32_t value1, uint32_t value2), value1, value2)
@@ -138,19 +137,11 @@ CH_CLI_MSG_PENDING(51, "0x51", (uint32_t value, const AgentPosition *point, uint
 CH_CLI_MSG_PENDING(52, "0x52", (uint32_t value), value)
 CH_CLI_MSG_PENDING(53, "0x53", (uint32_t value, const AgentPosition *point, uint32_t number), value, point, number)
 CH_CLI_MSG_PENDING(54, "0x54", (uint32_t value, const char16_t *text), value, text)
-CH_CLI_MSG_PENDING(66, "0x66", (uint32_t id, const AgentPosition *point), id, point)
 CH_CLI_MSG_PENDING(67, "0x67", (const AgentPosition *point), point)
-CH_CLI_MSG_PENDING(6a, "0x6a", (uint32_t value), value)
 CH_CLI_MSG_PENDING(6b, "0x6b", (uint32_t byte, uint32_t value), byte, value)
 CH_CLI_MSG_PENDING(6c, "0x6c", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
 CH_CLI_MSG_PENDING(70, "0x70", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(72, "0x72", (uint32_t number, uint32_t id, uint32_t value1, uint32_t value2), number, id, value1,
-                   value2)
-CH_CLI_MSG_PENDING(75, "0x75", (uint32_t id), id)
-CH_CLI_MSG_PENDING(76, "0x76", (uint32_t number), number)
-CH_CLI_MSG_PENDING(77, "0x77", (uint32_t number), number)
 CH_CLI_MSG_PENDING(78, "0x78", (uint32_t lead, uint32_t count, const ChCliMsgGroupRow *records), lead, count, records)
-CH_CLI_MSG_PENDING(79, "0x79", (uint32_t number, uint32_t value), number, value)
 CH_CLI_MSG_PENDING(7a, "0x7a",
                    (uint32_t value1, const char16_t *text, uint32_t value2, uint32_t value3, uint32_t value4), value1,
                    text, value2, value3, value4)
@@ -161,7 +152,6 @@ CH_CLI_MSG_PENDING(7e, "0x7e", (uint32_t byte, const char16_t *text, uint32_t va
                    value1, value2)
 CH_CLI_MSG_PENDING(80, "0x80", (const char16_t *text), text)
 CH_CLI_MSG_PENDING(81, "0x81", (uint32_t id), id)
-CH_CLI_MSG_PENDING(82, "0x82", (uint32_t id, uint32_t number), id, number)
 CH_CLI_MSG_PENDING(83, "0x83", (uint32_t id, uint32_t byte, uint32_t value), id, byte, value)
 CH_CLI_MSG_PENDING(84, "0x84/0xd8", (uint32_t count, const uint32_t *elements), count, elements)
 CH_CLI_MSG_PENDING(85, "0x85", (uint32_t byte), byte)
@@ -195,8 +185,6 @@ CH_CLI_MSG_PENDING(9f, "0x9f", (uint32_t id, const char16_t *text1, uint32_t byt
 CH_CLI_MSG_PENDING(a6, "0xa6", (uint32_t id, const char16_t *text), id, text)
 CH_CLI_MSG_PENDING(a9, "0xa9", (const AgentPosition *point, uint32_t value), point, value)
 CH_CLI_MSG_PENDING(ac, "0xac", ())
-CH_CLI_MSG_PENDING(ad, "0xad", (uint32_t id, uint32_t byte), id, byte)
-CH_CLI_MSG_PENDING(ae, "0xae", (uint32_t value, uint32_t byte), value, byte)
 CH_CLI_MSG_PENDING(b6, "0xb6", (uint32_t count, const uint8_t *bytes), count, bytes)
 CH_CLI_MSG_PENDING(b9, "0xb9", ())
 CH_CLI_MSG_PENDING(ba, "0xba", (const char16_t *text, uint32_t value), text, value)
@@ -204,12 +192,9 @@ CH_CLI_MSG_PENDING(bb, "0xbb", ())
 CH_CLI_MSG_PENDING(bc, "0xbc", (uint32_t value1, uint32_t value2, const char16_t *text), value1, value2, text)
 CH_CLI_MSG_PENDING(bd, "0xbd", (uint32_t value), value)
 CH_CLI_MSG_PENDING(be, "0xbe", (uint32_t value, const char16_t *text), value, text)
-CH_CLI_MSG_PENDING(c0, "0xc0", (uint32_t count, const uint32_t *elements), count, elements)
 CH_CLI_MSG_PENDING(c1, "0xc1",
                    (uint32_t value1, uint32_t value2, uint32_t value3, const char16_t *text1, const char16_t *text2),
                    value1, value2, value3, text1, text2)
-CH_CLI_MSG_PENDING(c2, "0xc2", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(c3, "0xc3", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(c4, "0xc4", (uint32_t byte, uint32_t value), byte, value)
 CH_CLI_MSG_PENDING(c5, "0xc5", (uint32_t id), id)
 CH_CLI_MSG_PENDING(c6, "0xc6", (uint32_t byte, const char16_t *text), byte, text)
@@ -225,9 +210,7 @@ CH_CLI_MSG_PENDING(ce, "0xce", (uint32_t byte1, uint32_t value, uint32_t byte2, 
                    byte3)
 CH_CLI_MSG_PENDING(cf, "0xcf", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(d5, "0xd5", ())
-CH_CLI_MSG_PENDING(d6, "0xd6", ())
 CH_CLI_MSG_PENDING(d9, "0xd9/0xfa", (uint32_t count, const uint32_t *elements), count, elements)
-CH_CLI_MSG_PENDING(e0, "0xe0", (uint32_t id, uint32_t value), id, value)
 CH_CLI_MSG_PENDING(e1, "0xe1", (uint32_t byte, uint32_t count, const uint32_t *elements), byte, count, elements)
 CH_CLI_MSG_PENDING(e2, "0xe2", (uint32_t byte), byte)
 CH_CLI_MSG_PENDING(ea, "0xea",
@@ -257,23 +240,9 @@ CH_CLI_MSG_PENDING(fc, "0xfc", (uint32_t number, uint32_t value1, uint32_t value
 CH_CLI_MSG_PENDING(fd, "0xfd", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(fe, "0xfe", (const char16_t *text, uint32_t byte), text, byte)
 CH_CLI_MSG_PENDING(4b, "0x4b", (uint32_t bytes, const uint32_t *words), bytes, ChCliMsgWords{words, bytes / 4})
-CH_CLI_MSG_PENDING(73, "0x73/0x74",
-                   (const uint32_t *values, uint32_t ninth, const uint32_t *first, const uint32_t *second,
-                    const char16_t *name),
-                   ChCliMsgWords{values, 8}, ninth, ChCliMsgWords{first, 5}, ChCliMsgWords{second, 5}, name)
 CH_CLI_MSG_PENDING(93, "0x93", (const ChCliMsgPair *pair, uint32_t value), uint32_t(pair->low), uint32_t(pair->high),
                    value)
 #undef CH_CLI_MSG_PENDING
-// The agent is gone: every module that keeps a record of it lets it go, in
-// this order. Heroes join when they exist.
-void ChCliOnMsgf9(uint32_t agentId) {
-    ChCliAttribRemoveAgent(agentId);
-    ChCliBuffRemoveAgent(agentId);
-    ChCliPetRemoveAgent(agentId);
-    ChCliProfessionRemove(agentId);
-    ChCliSkillBarRemove(agentId);
-    ChCliAgentValueRemove(agentId);
-}
 
 // Chat lines come in fragments (0x5d), each written over the terminator of
 // the text before it; 0x5e-0x61 release the line, which has to be coded

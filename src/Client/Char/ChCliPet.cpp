@@ -120,10 +120,12 @@ void ChCliPetRelease(ChCliContext *context) {
 // Handlers of the character unit
 // ---------------------------------------------------------------------------
 void ChCliOnMsg62(uint32_t agentId, uint32_t aiMode) {
+    ChCliHeroSetMode(agentId, aiMode);
     ChCliPetSetAiMode(agentId, aiMode);
 }
 
 void ChCliOnMsg63(uint32_t agentId, uint32_t value) {
+    ChCliHeroSetTarget(agentId, value);
     ChCliPetSetValue(agentId, value);
 }
 

@@ -12,11 +12,18 @@ namespace {
 
 #if VD_TEST_BUILD
 MsgConn *g_charMsgTestConn = nullptr;
+void (*g_charMsgSendProbe)(uint32_t size, const MsgRecord *record) = nullptr;
 #endif
 
 }  // namespace
 
 void CharMsgSendRecord(uint32_t size, const MsgRecord *record) {
+#if VD_TEST_BUILD
+    if (g_charMsgSendProbe) {
+        g_charMsgSendProbe(size, record);
+        return;
+    }
+#endif
     MsgConn *conn = GcGetGameConn();
 #if VD_TEST_BUILD
     if (g_charMsgTestConn)
@@ -32,6 +39,10 @@ void CharMsgSendRecord(uint32_t size, const MsgRecord *record) {
 #if VD_TEST_BUILD
 void CharMsgSetConnForTest(MsgConn *conn) {
     g_charMsgTestConn = conn;
+}
+
+void CharMsgSetSendProbeForTest(void (*probe)(uint32_t size, const MsgRecord *record)) {
+    g_charMsgSendProbe = probe;
 }
 #endif
 

@@ -293,6 +293,9 @@ void CharMsgSend(const CharMsgBuilder<Bytes> &record) {
 #if VD_TEST_BUILD
 // Sends go to conn in place of the game connection; null restores it.
 void CharMsgSetConnForTest(MsgConn *conn);
+// Sends go to probe (the full record) in place of any connection; null
+// restores them.
+void CharMsgSetSendProbeForTest(void (*probe)(uint32_t size, const MsgRecord *record));
 #endif
 
 // ---------------------------------------------------------------------------

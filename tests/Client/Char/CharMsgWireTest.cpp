@@ -145,7 +145,21 @@ const std::set<uint32_t> kWireBuilt = {
     0xda, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xf1, 0xf2, 0xf9, 0x5d, 0x5b,
     0x3e, 0x71, 0x9b, 0x9c, 0xab,
     0x56, 0x57, 0x58, 0x59, 0x5a, 0xaf, 0xb0, 0xb1, 0xb2, 0xf5,  // players and NPCs
-    0x48, 0x5c, 0x6d, 0x6e, 0x6f, 0x87, 0x88, 0x89, 0x94, 0xa2, 0xa5, 0xa7, 0xa8, 0xaa, 0xbf};  // equipment and notices
+    0x48, 0x5c, 0x6d, 0x6e, 0x6f, 0x87, 0x88, 0x89, 0x94, 0xa2, 0xa5, 0xa7, 0xa8, 0xaa, 0xbf,  // equipment and notices
+    0x35, 0x66, 0x6a, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x79, 0x82, 0xad, 0xae, 0xc0, 0xc2, 0xc3, 0xd6,
+    0xe0};  // forwarded
+
+// Forwarded messages reach the downloader and the preferences through this.
+const ChCliCmdWorld kWireCmdWorld = {
+    .queueFile = [](uint32_t) {},
+    .prefSetEnum = [](uint32_t, uint32_t) {},
+    .prefSetFlag = [](uint32_t, uint32_t) {},
+    .instanceType = [] { return 1u; },
+    .mapRect = [](MapRect *r) { *r = {}; },
+    .pathIsNear = [](const AgentPosition &) { return 1u; },
+    .resyncAll = [] {},
+    .itemQuantity = [](uint32_t) { return 0u; },
+};
 
 // What the reshaping stubs hand their handlers, from the boundary record's
 // words (w[0] the code, w[1] the first field).
@@ -232,6 +246,7 @@ TEST_F(CharMsgWire, EveryServerMessageReachesItsHandlerInItsShape) {
             continue;
         }
         ChCliScope scope;
+        scope.context->cmdWorld = &kWireCmdWorld;
         LogCapture log;
         g_wireCalls.clear();
         EXPECT_EQ(ChCliDeliverWire(wire), 1) << "the unit's layout reads what the server wrote";
