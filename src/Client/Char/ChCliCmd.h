@@ -42,7 +42,8 @@ void ChCliSendStopPosition();
 // Live and inside the map rectangle: client message 78 {x, y, plane}.
 void ChCliSendMovePoint(const AgentPosition &point);
 
-// One entry point per client code, arguments in message order.
+// The ChCliSendCmd family: one entry point per client code, arguments in
+// message order.
 void ChCliSendCmd23(uint32_t id, uint32_t value);
 void ChCliSendCmd24(uint32_t id1, uint32_t id2);
 void ChCliSendCmd25(uint32_t id);

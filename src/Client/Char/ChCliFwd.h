@@ -11,6 +11,9 @@
 
 #include <cstdint>
 
+#include "Client/Char/ChCliMsg.h"
+#include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliSkill.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Services/MsParams.h"
 
@@ -38,9 +41,9 @@ inline constexpr uint32_t kChCliFileRequestFlags = 20;
 // UI messages of the forwarded messages' own handlers.
 inline constexpr uint32_t UI_MSG_SKILL_BIT = 0x100000a2;       // {skill, agent, flag}
 inline constexpr uint32_t UI_MSG_SKILL_CAPTURE = 0x10000053;   // none
-inline constexpr uint32_t UI_MSG_SKILL_BAR_D7 = 0x10000054;    // the first field itself
+inline constexpr uint32_t UI_MSG_SKILL_BAR_D7 = UI_MSG_SKILL_REPLACED;  // the first field itself
 inline constexpr uint32_t UI_MSG_DECK_RESET = 0x10000061;      // the value itself
-inline constexpr uint32_t UI_MSG_SKILLS_CHANGED = 0x1000005e;  // {value}
+inline constexpr uint32_t UI_MSG_SKILLS_CHANGED = UI_MSG_SKILLBAR_CHANGED;  // {value}
 inline constexpr uint32_t UI_MSG_SCORE_SET = 0x10000158;       // none
 inline constexpr uint32_t UI_MSG_SCORE_UPDATE = 0x10000159;    // {the score's current value}
 
@@ -54,6 +57,47 @@ inline constexpr uint32_t kChCliPrefDeckFlagLast = 77;
 // The most score words one staging run keeps: 0xc0 appends at most 64 a
 // message; a server that never sends 0xc2 or 0xc3 must not grow it for ever.
 inline constexpr uint32_t kChCliScoreStagingMax = 16384;
+
+// ---------------------------------------------------------------------------
+// The attribute, pet, profession and skill modules' operations under the
+// names their callers outside the character client use: each is the
+// module's handling of its message (fields as the handler takes them).
+// ---------------------------------------------------------------------------
+void ChCliAttribOnProfessions(uint32_t agentId);
+void ChCliProfessionRemove(uint32_t agentId);
+inline constexpr auto &ChCliAttribOn37 = ChCliOnMsg37;
+inline constexpr auto &ChCliAttribAdd = ChCliOnMsg38;
+inline constexpr auto &ChCliAttribSetPoints = ChCliOnMsg39;
+inline constexpr auto &ChCliAttribSetPoints2 = ChCliOnMsg3a;
+inline constexpr auto &ChCliAttribSetOne = ChCliOnMsg3c;
+inline constexpr auto &ChCliAttribOnProfession = ChCliAttribOnProfessions;
+inline constexpr auto &ChCliPetSetMode = ChCliPetSetAiMode;
+inline constexpr auto &ChCliPetSetTarget = ChCliPetSetValue;
+inline constexpr auto &ChCliProfessionRemoveAgent = ChCliProfessionRemove;
+inline constexpr auto &ChCliSkillRemoveAgent = ChCliSkillBarRemove;
+// 0xd4's words and 0xdc's: the known-skill set and the set 0x82 tests.
+inline constexpr auto &ChCliSkillSetKnown = ChCliOnMsgd4;
+inline constexpr auto &ChCliSkillBarSetBits = ChCliOnMsgdc;
+inline constexpr auto &ChCliSkillBarOnD7 = ChCliOnMsgd7;
+inline constexpr auto &ChCliSkillBarOnDD = ChCliOnMsgdd;
+inline constexpr auto &ChCliSkillBarOnDE = ChCliOnMsgde;
+inline constexpr auto &ChCliSkillBarOnDF = ChCliOnMsgdf;
+inline constexpr auto &ChCliSkillOn64 = ChCliOnMsg64;
+inline constexpr auto &ChCliSkillOn65 = ChCliOnMsg65;
+inline constexpr auto &ChCliSkillOn68 = ChCliOnMsg68;
+inline constexpr auto &ChCliSkillOn69 = ChCliOnMsg69;
+inline constexpr auto &ChCliSkillOnD0 = ChCliOnMsgd0;
+inline constexpr auto &ChCliSkillOnD1 = ChCliOnMsgd1;
+inline constexpr auto &ChCliSkillOnD2 = ChCliOnMsgd2;
+inline constexpr auto &ChCliSkillOnD3 = ChCliOnMsgd3;
+inline constexpr auto &ChCliSkillOnDA = ChCliOnMsgda;
+inline constexpr auto &ChCliSkillOnDB = ChCliOnMsgdb;
+inline constexpr auto &ChCliSkillOnE3 = ChCliOnMsge3;
+inline constexpr auto &ChCliSkillOnE5 = ChCliOnMsge5;
+inline constexpr auto &ChCliSkillOnE6 = ChCliOnMsge6;
+inline constexpr auto &ChCliSkillOnE7 = ChCliOnMsge7;
+inline constexpr auto &ChCliSkillOnE8 = ChCliOnMsge8;
+inline constexpr auto &ChCliSkillOnE9 = ChCliOnMsge9;
 
 // ---------------------------------------------------------------------------
 // Least forms (heroes, observer, score, the team client's message 0x35):

@@ -835,7 +835,7 @@ void ChCliOnMsgd7(uint32_t newSkill, uint32_t oldSkill, uint32_t copy) {
         return;
     }
     ChCliSkillKnowledgeReplace(newSkill, oldSkill, copy);
-    ChCliGetContext()->world->postUi(UI_MSG_SKILL_REPLACED, 0);
+    ChCliGetContext()->world->postUi(UI_MSG_SKILL_REPLACED, newSkill);
 }
 
 void ChCliOnMsgda(uint32_t agentId, uint32_t slot, uint32_t skill, uint32_t copy) {

@@ -74,7 +74,7 @@ const ChCliSkillWorld &ChCliSkillRealWorld();
 
 // UI messages (payloads are arrays of 32-bit words).
 inline constexpr uint32_t UI_MSG_SKILL_LEARNED = 0x10000051;              // {skill, copy index, -1}
-inline constexpr uint32_t UI_MSG_SKILL_REPLACED = 0x10000054;             // none
+inline constexpr uint32_t UI_MSG_SKILL_REPLACED = 0x10000054;             // the new skill itself
 inline constexpr uint32_t UI_MSG_SKILL_CHARGE_GAINED = 0x10000058;        // {agent, 25.0f}
 inline constexpr uint32_t UI_MSG_SKILL_CHARGE_CHANGED = 0x10000059;       // {agent}
 inline constexpr uint32_t UI_MSG_SKILLBAR_SLOT_FLAG_CHANGED = 0x1000005a; // {agent, slot, bit}

@@ -272,7 +272,7 @@ TEST(SkillKnowledge, ReplaceRenumbersTheOwnBar) {
     EXPECT_EQ(scope.table.TakeUi(), (ChUiMsgs{{UI_MSG_SKILL_LEARNED, {90, 0, kNone}},
                                               {UI_MSG_SKILL_FORGOTTEN, {50, 1}},
                                               AgentMsg(UI_MSG_SKILLBAR_CHANGED, kOwn),
-                                              {UI_MSG_SKILL_REPLACED, {}}}));
+                                              {UI_MSG_SKILL_REPLACED, {90}}}));
     EXPECT_EQ(Skills(kOwn), (std::vector<uint32_t>{500, 900, 501, 600, 0, 0, 0, 0}));
     EXPECT_EQ(ChCliSkillKnowledgeGetCopies(50), 2u);
     EXPECT_EQ(ChCliSkillKnowledgeGetCopies(90), 1u);

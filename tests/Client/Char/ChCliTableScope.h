@@ -90,7 +90,8 @@ inline void ChTableRecordUi(uint32_t code, uintptr_t data) {
     case UI_MSG_SKILL_LEARNED: case UI_MSG_SKILLBAR_SLOT_FLAG_CHANGED: case UI_MSG_BUFF_TARGET_EXTENDED: n = 3; break;
     case UI_MSG_SKILL_PENDING_CHANGED: case UI_MSG_SKILL_ACTIVE_CHANGED: n = 4; break;
     case UI_MSG_SKILL_RECHARGE_CHANGED: n = 5; break;
-    case UI_MSG_BUFF_TARGET_REMOVED: case UI_MSG_PET_REMOVED: case UI_MSG_PET_NAME_CHANGED: n = -1; break;
+    case UI_MSG_BUFF_TARGET_REMOVED: case UI_MSG_PET_REMOVED: case UI_MSG_PET_NAME_CHANGED:
+    case UI_MSG_SKILL_REPLACED: n = -1; break;
     case UI_MSG_BUFF_SOURCE_ADDED: case UI_MSG_BUFF_TARGET_ADDED: {
         const auto *added = reinterpret_cast<const ChCliBuffAddedMsg *>(data);
         const auto *entry = static_cast<const uint32_t *>(added->entry);
