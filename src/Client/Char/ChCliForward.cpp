@@ -70,7 +70,7 @@ void ChCliOnMsgae(uint32_t value, uint32_t) {
 void ChCliOnMsg6a(uint32_t value) {
     ChCliContext *context = ChCliGetContext();
     uint32_t inserted = 0;
-    *ChCliSortedFindOrInsert(&context->requestedFiles, value, &inserted) = value;
+    ChCliSortedFindOrInsert(&context->requestedFiles, value, &inserted);
     if (inserted)
         context->cmdWorld->queueFile(value);
 }

@@ -73,27 +73,27 @@ private:
 };
 
 // A text field as the record holds it: room characters, two to a word.
-std::vector<uint32_t> TextWords(const std::u16string &text, uint32_t room) {
+std::vector<uint32_t> CmdText(const std::u16string &text, uint32_t room) {
     std::vector<char16_t> chars(room, 0);
     std::memcpy(chars.data(), text.data(), text.size() * 2);
     std::vector<uint32_t> words(room / 2);
     std::memcpy(words.data(), chars.data(), room * 2);
     return words;
 }
-std::vector<uint32_t> Join(std::initializer_list<std::vector<uint32_t>> parts) {
+std::vector<uint32_t> CmdJoin(std::initializer_list<std::vector<uint32_t>> parts) {
     std::vector<uint32_t> out;
     for (const auto &p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 // An array field: its count, then room elements (bytes packed four a word).
-std::vector<uint32_t> Words(std::vector<uint32_t> w, uint32_t room) {
+std::vector<uint32_t> CmdArray(std::vector<uint32_t> w, uint32_t room) {
     const uint32_t count = uint32_t(w.size());
     w.resize(room, 0);
     w.insert(w.begin(), count);
     return w;
 }
-std::vector<uint32_t> Bytes(const std::vector<uint8_t> &b, uint32_t room) {
+std::vector<uint32_t> CmdBytes(const std::vector<uint8_t> &b, uint32_t room) {
     std::vector<uint8_t> all(b);
     all.resize(room, 0);
     std::vector<uint32_t> words(room / 4);
@@ -102,81 +102,81 @@ std::vector<uint32_t> Bytes(const std::vector<uint8_t> &b, uint32_t room) {
     return words;
 }
 
-enum class Guard { kNone, kLive, kLiveResult, kInstance, kControlled };
+enum class CmdGuard { kNone, kLive, kLiveResult, kInstance, kControlled };
 
 struct CmdRow {
     const char *name;
-    Guard guard;
+    CmdGuard guard;
     bool cancels;
     std::function<uint32_t()> send;  // the result, 0 for commands without one
     std::vector<uint32_t> message;   // code, then the fields
 };
 
-const AgentPosition kPoint{12.5f, -3.0f, 2, 0};
-const uint32_t kRecord[7] = {1, 2, 3, 4, 5, 6, 7};
-const uint32_t kPairs[4] = {0x1234, 0xFFFF, 5, 6};
-const uint32_t kList[3] = {31, 32, 33};
+const AgentPosition kCmdPoint{12.5f, -3.0f, 2, 0};
+const uint32_t kCmdRecord[7] = {1, 2, 3, 4, 5, 6, 7};
+const uint32_t kCmdPairs[4] = {0x1234, 0xFFFF, 5, 6};
+const uint32_t kCmdList[3] = {31, 32, 33};
 
 std::vector<CmdRow> CmdRows() {
     auto v = [](auto f) { return [f] { f(); return 0u; }; };
     return {
-        {"23", Guard::kNone, false, v([] { ChCliSendCmd23(5, 2); }), {23, 5, 2}},
-        {"24", Guard::kNone, false, v([] { ChCliSendCmd24(5, 6); }), {24, 5, 6}},
-        {"25", Guard::kNone, false, v([] { ChCliSendCmd25(5); }), {25, 5}},
-        {"28", Guard::kNone, false, v([] { ChCliSendCmd28(5, 7); }), {28, 5, 7}},
-        {"30", Guard::kInstance, false, [] { return ChCliSendCmd30(5, kPoint); },
+        {"23", CmdGuard::kNone, false, v([] { ChCliSendCmd23(5, 2); }), {23, 5, 2}},
+        {"24", CmdGuard::kNone, false, v([] { ChCliSendCmd24(5, 6); }), {24, 5, 6}},
+        {"25", CmdGuard::kNone, false, v([] { ChCliSendCmd25(5); }), {25, 5}},
+        {"28", CmdGuard::kNone, false, v([] { ChCliSendCmd28(5, 7); }), {28, 5, 7}},
+        {"30", CmdGuard::kInstance, false, [] { return ChCliSendCmd30(5, kCmdPoint); },
          {30, 5, ChBits(12.5f), ChBits(-3.0f), 2}},
-        {"31", Guard::kInstance, false, [] { return ChCliSendCmd31(kPoint); }, {31, ChBits(12.5f), ChBits(-3.0f), 2}},
-        {"38", Guard::kNone, false, v([] { ChCliSendCmd38(8, 9); }), {38, 8, 9}},
-        {"39", Guard::kNone, false, v([] { ChCliSendCmd39(5, 9); }), {39, 5, 9}},
-        {"40", Guard::kNone, false, v([] { ChCliSendCmd40(9, 5); }), {40, 9, 5}},
-        {"42", Guard::kNone, false, v([] { ChCliSendCmd42(8, 9); }), {42, 8, 9}},
-        {"43", Guard::kNone, false, v([] { ChCliSendCmd43(5, 8, 9); }), {43, 5, 8, 9}},
-        {"44", Guard::kInstance, true, [] { return ChCliSendCmd44(5, 9); }, {44, 5, 9}},
-        {"46", Guard::kLive, false, v([] { ChCliSendCmd46(); }), {46}},
-        {"47", Guard::kControlled, false, v([] { ChCliSendCmd47(9); }), {47, 9}},
-        {"49", Guard::kNone, false, v([] { ChCliSendCmd49(5, 2, kPairs); }),
-         Join({{49, 5}, Words({0xFFFF1234u, 0x00060005u}, 16)})},
-        {"50", Guard::kInstance, false, [] { return ChCliSendCmd50(5, 0); }, {50, 5, 0}},
-        {"50, one argument", Guard::kInstance, false, [] { return ChCliSendCmd50(5); }, {50, 5, 1}},
-        {"53", Guard::kNone, false, v([] { ChCliSendCmd53(9); }), {53, 9}},
-        {"56", Guard::kNone, false, v([] { ChCliSendCmd56(9); }), {56, 9}},
-        {"57", Guard::kLive, true, v([] { ChCliSendCmd57(5); }), {57, 5}},
-        {"58", Guard::kLive, false, v([] { ChCliSendCmd58(8, 1, 3, kList); }), Join({{58, 8, 1}, Words({31, 32, 33}, 4)})},
-        {"59", Guard::kLiveResult, false, [] { return ChCliSendCmd59(7, 1, 9); }, {59, 7, 1, 9}},
-        {"60", Guard::kLive, false, v([] { ChCliSendCmd60(4, u"Vendral", u"VD"); }),
-         Join({{60, 4}, TextWords(u"Vendral", 32), TextWords(u"VD", 6)})},
-        {"62", Guard::kLive, false, v([] { ChCliSendCmd62(4, kRecord); }), {62, 4, 1, 2, 3, 4, 5, 6, 7}},
-        {"63", Guard::kLive, true, v([] { ChCliSendCmd63(5, 1); }), {63, 5, 1}},
-        {"NPC dialogue (65)", Guard::kLiveResult, false, [] { return ChCliSendNpcDialog(77); }, {65, 77}},
-        {"66", Guard::kLiveResult, false, [] { return ChCliSendCmd66(9); }, {66, 9}},
-        {"69", Guard::kLive, true, v([] { ChCliSendCmd69(5, 1); }), {69, 5, 1}},
-        {"72", Guard::kNone, false, v([] { ChCliSendCmd72(5); }), {72, 5}},
-        {"73", Guard::kNone, false, v([] { ChCliSendCmd73(1); }), {73, 1}},
-        {"blob (75)", Guard::kControlled, false, v([] {
+        {"31", CmdGuard::kInstance, false, [] { return ChCliSendCmd31(kCmdPoint); }, {31, ChBits(12.5f), ChBits(-3.0f), 2}},
+        {"38", CmdGuard::kNone, false, v([] { ChCliSendCmd38(8, 9); }), {38, 8, 9}},
+        {"39", CmdGuard::kNone, false, v([] { ChCliSendCmd39(5, 9); }), {39, 5, 9}},
+        {"40", CmdGuard::kNone, false, v([] { ChCliSendCmd40(9, 5); }), {40, 9, 5}},
+        {"42", CmdGuard::kNone, false, v([] { ChCliSendCmd42(8, 9); }), {42, 8, 9}},
+        {"43", CmdGuard::kNone, false, v([] { ChCliSendCmd43(5, 8, 9); }), {43, 5, 8, 9}},
+        {"44", CmdGuard::kInstance, true, [] { return ChCliSendCmd44(5, 9); }, {44, 5, 9}},
+        {"46", CmdGuard::kLive, false, v([] { ChCliSendCmd46(); }), {46}},
+        {"47", CmdGuard::kControlled, false, v([] { ChCliSendCmd47(9); }), {47, 9}},
+        {"49", CmdGuard::kNone, false, v([] { ChCliSendCmd49(5, 2, kCmdPairs); }),
+         CmdJoin({{49, 5}, CmdArray({0xFFFF1234u, 0x00060005u}, 16)})},
+        {"50", CmdGuard::kInstance, false, [] { return ChCliSendCmd50(5, 0); }, {50, 5, 0}},
+        {"50, one argument", CmdGuard::kInstance, false, [] { return ChCliSendCmd50(5); }, {50, 5, 1}},
+        {"53", CmdGuard::kNone, false, v([] { ChCliSendCmd53(9); }), {53, 9}},
+        {"56", CmdGuard::kNone, false, v([] { ChCliSendCmd56(9); }), {56, 9}},
+        {"57", CmdGuard::kLive, true, v([] { ChCliSendCmd57(5); }), {57, 5}},
+        {"58", CmdGuard::kLive, false, v([] { ChCliSendCmd58(8, 1, 3, kCmdList); }), CmdJoin({{58, 8, 1}, CmdArray({31, 32, 33}, 4)})},
+        {"59", CmdGuard::kLiveResult, false, [] { return ChCliSendCmd59(7, 1, 9); }, {59, 7, 1, 9}},
+        {"60", CmdGuard::kLive, false, v([] { ChCliSendCmd60(4, u"Vendral", u"VD"); }),
+         CmdJoin({{60, 4}, CmdText(u"Vendral", 32), CmdText(u"VD", 6)})},
+        {"62", CmdGuard::kLive, false, v([] { ChCliSendCmd62(4, kCmdRecord); }), {62, 4, 1, 2, 3, 4, 5, 6, 7}},
+        {"63", CmdGuard::kLive, true, v([] { ChCliSendCmd63(5, 1); }), {63, 5, 1}},
+        {"NPC dialogue (65)", CmdGuard::kLiveResult, false, [] { return ChCliSendNpcDialog(77); }, {65, 77}},
+        {"66", CmdGuard::kLiveResult, false, [] { return ChCliSendCmd66(9); }, {66, 9}},
+        {"69", CmdGuard::kLive, true, v([] { ChCliSendCmd69(5, 1); }), {69, 5, 1}},
+        {"72", CmdGuard::kNone, false, v([] { ChCliSendCmd72(5); }), {72, 5}},
+        {"73", CmdGuard::kNone, false, v([] { ChCliSendCmd73(1); }), {73, 1}},
+        {"blob (75)", CmdGuard::kControlled, false, v([] {
              const uint8_t bytes[5] = {1, 2, 3, 4, 5};
              ChCliSendBlob(5, bytes);
          }),
-         Join({{75}, Bytes({1, 2, 3, 4, 5}, 256)})},
-        {"79", Guard::kLiveResult, true, [] { return ChCliSendCmd79(5); }, {79, 5}},
-        {"item lists (80)", Guard::kLive, false, v([] { ChCliSendItemLists(1, 2, 3, kList, nullptr, 4, 1, kList, nullptr); }),
-         Join({{80, 1, 2}, Words({31, 32, 33}, 16), {4}, Words({31}, 16)})},
-        {"81", Guard::kLiveResult, false, [] { return ChCliSendCmd81(1); }, {81, 1}},
-        {"82", Guard::kLive, false, v([] { ChCliSendCmd82(1, 1, 9, 2, kList, 8, 0, nullptr); }),
-         Join({{82, 1, 1, 9}, Words({31, 32}, 16), {8}, Words({}, 16)})},
-        {"84", Guard::kLiveResult, false, [] { return ChCliSendCmd84(2, u"Tolvaric"); },
-         Join({{84, 2}, TextWords(u"Tolvaric", 122)})},
-        {"85", Guard::kNone, false, v([] { ChCliSendCmd85(1, 300, 2); }), {85, 1, 300, 2}},
-        {"86", Guard::kNone, false, v([] { ChCliSendCmd86(5, 1, 300, 2); }), {86, 5, 1, 300, 2}},
-        {"87", Guard::kLive, true, v([] { ChCliSendCmd87(5, 1); }), {87, 5, 1}},
-        {"88", Guard::kLiveResult, true, [] { return ChCliSendCmd88(5, 6); }, {88, 5, 6}},
-        {"89", Guard::kLive, false, v([] { ChCliSendCmd89(9); }), {89, 9}},
-        {"93", Guard::kNone, false, v([] { ChCliSendCmd93(8, 9); }), {93, 8, 9}},
-        {"94", Guard::kNone, false, v([] { ChCliSendCmd94(9); }), {94, 9}},
-        {"95", Guard::kNone, false, v([] { ChCliSendCmd95(); }), {95}},
-        {"96", Guard::kNone, false, v([] { ChCliSendCmd96(); }), {96}},
-        {"97", Guard::kNone, false, v([] { ChCliSendCmd97(9); }), {97, 9}},
-        {"199", Guard::kNone, false, v([] { ChCliSendCmd199(u"Vd", 5); }), Join({{199}, TextWords(u"Vd", 32), {5}})},
+         CmdJoin({{75}, CmdBytes({1, 2, 3, 4, 5}, 256)})},
+        {"79", CmdGuard::kLiveResult, true, [] { return ChCliSendCmd79(5); }, {79, 5}},
+        {"item lists (80)", CmdGuard::kLive, false, v([] { ChCliSendItemLists(1, 2, 3, kCmdList, nullptr, 4, 1, kCmdList, nullptr); }),
+         CmdJoin({{80, 1, 2}, CmdArray({31, 32, 33}, 16), {4}, CmdArray({31}, 16)})},
+        {"81", CmdGuard::kLiveResult, false, [] { return ChCliSendCmd81(1); }, {81, 1}},
+        {"82", CmdGuard::kLive, false, v([] { ChCliSendCmd82(1, 1, 9, 2, kCmdList, 8, 0, nullptr); }),
+         CmdJoin({{82, 1, 1, 9}, CmdArray({31, 32}, 16), {8}, CmdArray({}, 16)})},
+        {"84", CmdGuard::kLiveResult, false, [] { return ChCliSendCmd84(2, u"Tolvaric"); },
+         CmdJoin({{84, 2}, CmdText(u"Tolvaric", 122)})},
+        {"85", CmdGuard::kNone, false, v([] { ChCliSendCmd85(1, 300, 2); }), {85, 1, 300, 2}},
+        {"86", CmdGuard::kNone, false, v([] { ChCliSendCmd86(5, 1, 300, 2); }), {86, 5, 1, 300, 2}},
+        {"87", CmdGuard::kLive, true, v([] { ChCliSendCmd87(5, 1); }), {87, 5, 1}},
+        {"88", CmdGuard::kLiveResult, true, [] { return ChCliSendCmd88(5, 6); }, {88, 5, 6}},
+        {"89", CmdGuard::kLive, false, v([] { ChCliSendCmd89(9); }), {89, 9}},
+        {"93", CmdGuard::kNone, false, v([] { ChCliSendCmd93(8, 9); }), {93, 8, 9}},
+        {"94", CmdGuard::kNone, false, v([] { ChCliSendCmd94(9); }), {94, 9}},
+        {"95", CmdGuard::kNone, false, v([] { ChCliSendCmd95(); }), {95}},
+        {"96", CmdGuard::kNone, false, v([] { ChCliSendCmd96(); }), {96}},
+        {"97", CmdGuard::kNone, false, v([] { ChCliSendCmd97(9); }), {97, 9}},
+        {"199", CmdGuard::kNone, false, v([] { ChCliSendCmd199(u"Vd", 5); }), CmdJoin({{199}, CmdText(u"Vd", 32), {5}})},
     };
 }
 
@@ -191,16 +191,16 @@ TEST(ChCliCmd, EachCommandSendsItsMessageOrIsRefusedByItsGuard) {
             ASSERT_EQ(scope.sent.size(), 1u);
             EXPECT_EQ(scope.sent[0], row.message);
             EXPECT_EQ(scope.Cancels(), row.cancels ? 1u : 0u) << "the action is cancelled first";
-            if (row.guard == Guard::kLiveResult || row.guard == Guard::kInstance) {
+            if (row.guard == CmdGuard::kLiveResult || row.guard == CmdGuard::kInstance) {
                 EXPECT_EQ(result, 1u);
             }
         }
         {  // Without a controlled character.
             CmdScope scope;
             const uint32_t result = row.send();
-            const bool sends = row.guard == Guard::kNone || (row.guard == Guard::kInstance && row.message[0] != 44);
+            const bool sends = row.guard == CmdGuard::kNone || (row.guard == CmdGuard::kInstance && row.message[0] != 44);
             EXPECT_EQ(scope.sent.size(), sends ? 1u : 0u);
-            if (row.guard == Guard::kLiveResult || row.message[0] == 44) {
+            if (row.guard == CmdGuard::kLiveResult || row.message[0] == 44) {
                 EXPECT_EQ(result, 0u);
             }
         }
@@ -208,13 +208,13 @@ TEST(ChCliCmd, EachCommandSendsItsMessageOrIsRefusedByItsGuard) {
             CmdScope scope;
             scope.Own(kFlags);
             const uint32_t result = row.send();
-            const bool refused = row.guard == Guard::kLive || row.guard == Guard::kLiveResult;
+            const bool refused = row.guard == CmdGuard::kLive || row.guard == CmdGuard::kLiveResult;
             EXPECT_EQ(scope.sent.size(), refused ? 0u : 1u);
-            if (row.guard == Guard::kLiveResult) {
+            if (row.guard == CmdGuard::kLiveResult) {
                 EXPECT_EQ(result, ~kFlags);
             }
         }
-        if (row.guard == Guard::kInstance) {  // Outside a team instance.
+        if (row.guard == CmdGuard::kInstance) {  // Outside a team instance.
             CmdScope scope;
             scope.Own();
             scope.cmd.instanceType = 2;
@@ -240,15 +240,15 @@ TEST(ChCliCmd, ItemListsKeepQuantitiesOnlyWhereTheyChangeSomething) {
     CmdScope scope;
     scope.Own();
     const uint8_t same[3] = {3, 3, 3}, other[3] = {3, 1, 3}, perEntry[1] = {9};
-    ChCliSendItemLists(1, 2, 3, kList, same, 4, 1, kList, nullptr);
-    ChCliSendItemLists(1, 2, 3, kList, other, 4, 1, kList, nullptr);
-    ChCliSendItemLists(1, 2, 3, kList, nullptr, 4, 1, kList, perEntry);
+    ChCliSendItemLists(1, 2, 3, kCmdList, same, 4, 1, kCmdList, nullptr);
+    ChCliSendItemLists(1, 2, 3, kCmdList, other, 4, 1, kCmdList, nullptr);
+    ChCliSendItemLists(1, 2, 3, kCmdList, nullptr, 4, 1, kCmdList, perEntry);
     ASSERT_EQ(scope.sent.size(), 3u);
     EXPECT_EQ(scope.sent[0][0], 80u) << "every quantity is the item's own";
-    EXPECT_EQ(scope.sent[1], Join({{83, 1, 2}, Words({31, 32, 33}, 16), Bytes({3, 1, 3}, 16), {4}, Words({31}, 16),
-                                   Bytes({1}, 16)}));
-    EXPECT_EQ(scope.sent[2], Join({{83, 1, 2}, Words({31, 32, 33}, 16), Bytes({1, 1, 1}, 16), {4}, Words({31}, 16),
-                                   Bytes({9}, 16)}));
+    EXPECT_EQ(scope.sent[1], CmdJoin({{83, 1, 2}, CmdArray({31, 32, 33}, 16), CmdBytes({3, 1, 3}, 16), {4}, CmdArray({31}, 16),
+                                   CmdBytes({1}, 16)}));
+    EXPECT_EQ(scope.sent[2], CmdJoin({{83, 1, 2}, CmdArray({31, 32, 33}, 16), CmdBytes({1, 1, 1}, 16), {4}, CmdArray({31}, 16),
+                                   CmdBytes({9}, 16)}));
 }
 
 TEST(ChCliCmd, LongTextsAreCutToTheirLayoutAtAWholeCharacter) {
@@ -266,12 +266,12 @@ TEST(ChCliCmd, LongTextsAreCutToTheirLayoutAtAWholeCharacter) {
     ChCliSendCmd60(4, straddle.c_str(), u"Tolvaric");
     ChCliSendCmd60(4, u"", (u"abcd" + smile).c_str());
     ASSERT_EQ(scope.sent.size(), 6u);
-    EXPECT_EQ(scope.sent[0], Join({{199}, TextWords(std::u16string(31, u'q'), 32), {1}}));
-    EXPECT_EQ(scope.sent[1], Join({{199}, TextWords(std::u16string(30, u'a'), 32), {1}}));
-    EXPECT_EQ(scope.sent[2], Join({{199}, TextWords(fits, 32), {1}}));
-    EXPECT_EQ(scope.sent[3], Join({{84, 2}, TextWords(std::u16string(121, u'z'), 122)}));
-    EXPECT_EQ(scope.sent[4], Join({{60, 4}, TextWords(std::u16string(30, u'a'), 32), TextWords(u"Tolva", 6)}));
-    EXPECT_EQ(scope.sent[5], Join({{60, 4}, TextWords(u"", 32), TextWords(u"abcd", 6)}));
+    EXPECT_EQ(scope.sent[0], CmdJoin({{199}, CmdText(std::u16string(31, u'q'), 32), {1}}));
+    EXPECT_EQ(scope.sent[1], CmdJoin({{199}, CmdText(std::u16string(30, u'a'), 32), {1}}));
+    EXPECT_EQ(scope.sent[2], CmdJoin({{199}, CmdText(fits, 32), {1}}));
+    EXPECT_EQ(scope.sent[3], CmdJoin({{84, 2}, CmdText(std::u16string(121, u'z'), 122)}));
+    EXPECT_EQ(scope.sent[4], CmdJoin({{60, 4}, CmdText(std::u16string(30, u'a'), 32), CmdText(u"Tolva", 6)}));
+    EXPECT_EQ(scope.sent[5], CmdJoin({{60, 4}, CmdText(u"", 32), CmdText(u"abcd", 6)}));
 }
 
 TEST(ChCliCmd, FacingKindFollowsTheSignsOfForwardAndSide) {

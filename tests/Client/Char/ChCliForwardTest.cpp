@@ -13,9 +13,9 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using FwdCalls = std::vector<std::string>;
 
-std::string Call(const std::string &op, std::initializer_list<uint32_t> args) {
+std::string FwdCall(const std::string &op, std::initializer_list<uint32_t> args) {
     std::string out = op + "(";
     bool first = true;
     for (uint32_t a : args) {
@@ -27,17 +27,17 @@ std::string Call(const std::string &op, std::initializer_list<uint32_t> args) {
 
 // What the handlers reach outside the character client, in order: the
 // seam's operations and the UI messages (payload words decoded by code).
-Calls *g_fwdSeen = nullptr;
+FwdCalls *g_fwdSeen = nullptr;
 
 void FwdRecordUi(uint32_t code, uintptr_t data) {
     const auto *w = reinterpret_cast<const uint32_t *>(data);
     char hex[16];
     std::snprintf(hex, sizeof hex, "ui%x", code);
     switch (code) {
-    case UI_MSG_SKILL_BIT: g_fwdSeen->push_back(Call(hex, {w[0], w[1], w[2]})); break;
-    case UI_MSG_SKILLS_CHANGED: case UI_MSG_SCORE_UPDATE: g_fwdSeen->push_back(Call(hex, {w[0]})); break;
-    case UI_MSG_SKILL_PENDING_CHANGED: g_fwdSeen->push_back(Call(hex, {w[0], w[1], w[2], w[3]})); break;
-    case UI_MSG_DECK_RESET: g_fwdSeen->push_back(Call(hex, {uint32_t(data)})); break;
+    case UI_MSG_SKILL_BIT: g_fwdSeen->push_back(FwdCall(hex, {w[0], w[1], w[2]})); break;
+    case UI_MSG_SKILLS_CHANGED: case UI_MSG_SCORE_UPDATE: g_fwdSeen->push_back(FwdCall(hex, {w[0]})); break;
+    case UI_MSG_SKILL_PENDING_CHANGED: g_fwdSeen->push_back(FwdCall(hex, {w[0], w[1], w[2], w[3]})); break;
+    case UI_MSG_DECK_RESET: g_fwdSeen->push_back(FwdCall(hex, {uint32_t(data)})); break;
     case UI_MSG_SKILL_CAPTURE: case UI_MSG_SCORE_SET:
         EXPECT_EQ(data, 0u);
         g_fwdSeen->push_back(hex);
@@ -54,9 +54,9 @@ public:
         m_world.postUi = FwdRecordUi;
         context->world = &m_world;
         m_cmd = {
-            .queueFile = [](uint32_t id) { g_fwdSeen->push_back(Call("queueFile", {id})); },
-            .prefSetEnum = [](uint32_t i, uint32_t v) { g_fwdSeen->push_back(Call("prefSetEnum", {i, v})); },
-            .prefSetFlag = [](uint32_t i, uint32_t v) { g_fwdSeen->push_back(Call("prefSetFlag", {i, v})); },
+            .queueFile = [](uint32_t id) { g_fwdSeen->push_back(FwdCall("queueFile", {id})); },
+            .prefSetEnum = [](uint32_t i, uint32_t v) { g_fwdSeen->push_back(FwdCall("prefSetEnum", {i, v})); },
+            .prefSetFlag = [](uint32_t i, uint32_t v) { g_fwdSeen->push_back(FwdCall("prefSetFlag", {i, v})); },
             .instanceType = [] { return 1u; },
             .mapRect = [](MapRect *r) { *r = {0, 0, 1, 1}; },
             .pathIsNear = [](const AgentPosition &) { return 1u; },
@@ -70,8 +70,8 @@ public:
 
     // Least-form calls, then avatar target calls, then the seam and UI
     // messages: each in its own order.
-    Calls Take() {
-        Calls out;
+    FwdCalls Take() {
+        FwdCalls out;
         uint32_t n = 0;
         const ChCliLeastCallForTest *least = ChCliLeastCallsForTest(&n);
         for (uint32_t i = 0; i < n; ++i) {
@@ -83,7 +83,7 @@ public:
         const AvCallForTest *av = AvCallsForTest(&n);
         for (uint32_t i = 0; i < n; ++i)
             if (std::string(av[i].op) == "AvSetTarget")
-                out.push_back(Call("AvSetTarget", {av[i].args[0]}));
+                out.push_back(FwdCall("AvSetTarget", {av[i].args[0]}));
         out.insert(out.end(), seen.begin(), seen.end());
         seen.clear();
         ChCliLeastClearCallsForTest();
@@ -91,20 +91,20 @@ public:
         return out;
     }
 
-    Calls seen;
+    FwdCalls seen;
 
 private:
     ChCliWorld m_world{};
     ChCliCmdWorld m_cmd{};
 };
 
-constexpr uint32_t kOwn = 10;
-constexpr uint32_t kOther = 20;
+constexpr uint32_t kFwdOwn = 10;
+constexpr uint32_t kFwdOther = 20;
 
 struct FwdRow {
     const char *name;
     std::function<void()> deliver;
-    Calls expected;
+    FwdCalls expected;
 };
 
 TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
@@ -115,21 +115,21 @@ TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
     const uint32_t zeros[5] = {};
     const std::vector<FwdRow> rows = {
         {"0x35", [] { ChCliOnMsg35(3, 9); }, {"PyCliOnCharMessage35(3,9)"}},
-        {"0x62", [] { ChCliOnMsg62(kOther, 2); }, {"ChCliHeroSetMode(20,2)"}},
-        {"0x63", [] { ChCliOnMsg63(kOther, 21); }, {"ChCliHeroSetTarget(20,21)"}},
-        {"0x66", [&] { ChCliOnMsg66(kOther, &point); },
-         {Call("CommandMoveToPoint", {kOther, ChBits(1.5f), ChBits(-2.0f), 3})}},
-        {"0x72", [] { ChCliOnMsg72(5, kOther, 33, 2); }, {"HeroActivate(5,20,33,2)"}},
+        {"0x62", [] { ChCliOnMsg62(kFwdOther, 2); }, {"ChCliHeroSetMode(20,2)"}},
+        {"0x63", [] { ChCliOnMsg63(kFwdOther, 21); }, {"ChCliHeroSetTarget(20,21)"}},
+        {"0x66", [&] { ChCliOnMsg66(kFwdOther, &point); },
+         {FwdCall("CommandMoveToPoint", {kFwdOther, ChBits(1.5f), ChBits(-2.0f), 3})}},
+        {"0x72", [] { ChCliOnMsg72(5, kFwdOther, 33, 2); }, {"HeroActivate(5,20,33,2)"}},
         {"0x73 (short form: zeros, no name)", [&] { ChCliOnMsg73(hero, 0, zeros, zeros, nullptr); },
          {"HeroDataAdd(7,1,2,3,4,5,6,7,0,0,0,0,0,0,0,0,0,0,0,4294967295)"}},
         {"0x74", [&] { ChCliOnMsg73(hero, 9, first, second, u"Vendral"); },
          {"HeroDataAdd(7,1,2,3,4,5,6,7,9,11,12,13,14,15,21,22,23,24,25,86)"}},
-        {"0x75", [] { ChCliOnMsg75(kOther); }, {"HeroDeactivate(20)"}},
+        {"0x75", [] { ChCliOnMsg75(kFwdOther); }, {"HeroDeactivate(20)"}},
         {"0x76", [] { ChCliOnMsg76(5); }, {"HeroDisable(5)"}},
         {"0x77", [] { ChCliOnMsg77(5); }, {"HeroEnable(5)"}},
         {"0x79", [] { ChCliOnMsg79(5, 8); }, {"HeroSetValue(5,8)"}},
-        {"0xad with the flag", [] { ChCliOnMsgad(kOther, 1); }, {"ChCliObserverFollow(20)", "AvSetTarget(20)"}},
-        {"0xad without", [] { ChCliOnMsgad(kOther, 0); }, {"ChCliObserverFollow(20)"}},
+        {"0xad with the flag", [] { ChCliOnMsgad(kFwdOther, 1); }, {"ChCliObserverFollow(20)", "AvSetTarget(20)"}},
+        {"0xad without", [] { ChCliOnMsgad(kFwdOther, 0); }, {"ChCliObserverFollow(20)"}},
         {"0xae", [] { ChCliOnMsgae(9, 1); }, {"ChCliObserverFollowValue(9)", "AvSetTarget(0)"}},
         {"0xd6", [] { ChCliOnMsgd6(); }, {"ui10000053"}},
         {"0xe0", [] { ChCliOnMsge0(3, 6); },
@@ -138,8 +138,8 @@ TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
         {"0x6a twice, then another", [] { ChCliOnMsg6a(700), ChCliOnMsg6a(700), ChCliOnMsg6a(5); },
          {"queueFile(700)", "queueFile(5)"}},
         // The own uses were counted when sent; another agent's are pending.
-        {"0xe5 for the controlled agent", [] { ChCliOnMsge5(kOwn, 100, 0); }, {}},
-        {"0xe5 for another agent", [] { ChCliOnMsge5(kOther, 100, 0); }, {"ui1000005b(20,100,0,1)"}},
+        {"0xe5 for the controlled agent", [] { ChCliOnMsge5(kFwdOwn, 100, 0); }, {}},
+        {"0xe5 for another agent", [] { ChCliOnMsge5(kFwdOther, 100, 0); }, {"ui1000005b(20,100,0,1)"}},
         {"0xf9 for an agent without entries", [] { ChCliOnMsgf9(77); }, {"ChCliHeroRemoveAgent(77)"}},
     };
     for (const FwdRow &row : rows) {
@@ -147,8 +147,8 @@ TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
         FwdScope scope;
         scope.Control();
         const uint32_t skill = 100, copy = 0;
-        ChCliOnMsgdb(kOwn, 1, &skill, 1, &copy, 1);
-        ChCliOnMsgdb(kOther, 1, &skill, 1, &copy, 1);
+        ChCliOnMsgdb(kFwdOwn, 1, &skill, 1, &copy, 1);
+        ChCliOnMsgdb(kFwdOther, 1, &skill, 1, &copy, 1);
         scope.Take();
         row.deliver();
         EXPECT_EQ(scope.Take(), row.expected);
@@ -161,7 +161,7 @@ TEST(ChCliForward, FileRequestsAreASortedSetOfIds) {
         ChCliOnMsg6a(id);
     const CArray<uint32_t> &set = scope.context->requestedFiles;
     EXPECT_EQ(std::vector<uint32_t>(set.data, set.data + set.count), (std::vector<uint32_t>{0, 3, 9, 0xFFFFFFFFu}));
-    EXPECT_EQ(scope.Take(), (Calls{"queueFile(9)", "queueFile(3)", "queueFile(4294967295)", "queueFile(0)"}));
+    EXPECT_EQ(scope.Take(), (FwdCalls{"queueFile(9)", "queueFile(3)", "queueFile(4294967295)", "queueFile(0)"}));
 }
 
 TEST(ChCliForward, SkillBitTestsTheSkillBarSecondSet) {
@@ -174,8 +174,8 @@ TEST(ChCliForward, SkillBitTestsTheSkillBarSecondSet) {
     };
     for (const Case c : {Case{2, 1}, Case{3, 0}, Case{33, 1}, Case{34, 0}, Case{64, 0}, Case{0xFFFFFFFFu, 0}}) {
         SCOPED_TRACE(c.skill);
-        ChCliOnMsg82(kOther, c.skill);
-        EXPECT_EQ(scope.Take(), Calls{Call("ui100000a2", {c.skill, kOther, c.flag})});
+        ChCliOnMsg82(kFwdOther, c.skill);
+        EXPECT_EQ(scope.Take(), FwdCalls{FwdCall("ui100000a2", {c.skill, kFwdOther, c.flag})});
     }
 }
 
@@ -186,15 +186,15 @@ TEST(ChCliForward, ScoreStagingGoesWholeToTheScoreModule) {
     ChCliOnMsgc0(1, b);
     ChCliOnMsgc0(0, nullptr);
     ChCliOnMsgc3(7, 8);
-    EXPECT_EQ(scope.Take(), (Calls{"ChCliScoreUpdate(7,8,3,1,2,3)", "ui10000159(0)"}));
+    EXPECT_EQ(scope.Take(), (FwdCalls{"ChCliScoreUpdate(7,8,3,1,2,3)", "ui10000159(0)"}));
     EXPECT_EQ(scope.context->scoreStaging.count, 0u);
     EXPECT_NE(scope.context->scoreStaging.capacity, 0u) << "an update keeps the storage";
     ChCliOnMsgc0(1, b);
     ChCliOnMsgc2(4, 5);
-    EXPECT_EQ(scope.Take(), (Calls{"ChCliScoreSet(4,5,1,3)", "ui10000158"}));
+    EXPECT_EQ(scope.Take(), (FwdCalls{"ChCliScoreSet(4,5,1,3)", "ui10000158"}));
     EXPECT_EQ(scope.context->scoreStaging.capacity, 0u) << "a set frees the list";
     ChCliOnMsgc2(6, 6);
-    EXPECT_EQ(scope.Take(), (Calls{"ChCliScoreSet(6,6,0)", "ui10000158"}));
+    EXPECT_EQ(scope.Take(), (FwdCalls{"ChCliScoreSet(6,6,0)", "ui10000158"}));
 }
 
 TEST(ChCliForward, ScoreStagingStopsAtItsBound) {
@@ -209,11 +209,11 @@ TEST(ChCliForward, ScoreStagingStopsAtItsBound) {
 
 TEST(ChCliForward, AgentRemovalEmptiesEveryModuleOfThatAgentOnly) {
     FwdScope scope;
-    for (uint32_t agent : {kOther, kOther + 1}) {
+    for (uint32_t agent : {kFwdOther, kFwdOther + 1}) {
         ChCliOnMsgb8(agent, 1, 2, 0);
         ChCliOnMsg38(agent, 3, 0);
-        ChCliOnMsg3f(kOwn, agent, 100, 0, 900 + agent);
-        ChCliOnMsgb3(agent, kOwn, u"Tolvaric", 0, 0, 1);
+        ChCliOnMsg3f(kFwdOwn, agent, 100, 0, 900 + agent);
+        ChCliOnMsgb3(agent, kFwdOwn, u"Tolvaric", 0, 0, 1);
         const uint32_t skill = 100, copy = 0;
         ChCliOnMsgdb(agent, 1, &skill, 1, &copy, 1);
         ArrayPush(&scope.context->agentValues, ChCliAgentValue{agent, 4});
@@ -228,14 +228,14 @@ TEST(ChCliForward, AgentRemovalEmptiesEveryModuleOfThatAgentOnly) {
         for (const auto &r : scope.context->agentValues) out[5].push_back(r.agentId);
         return out;
     };
-    const std::vector<std::vector<uint32_t>> both(6, {kOther, kOther + 1});
+    const std::vector<std::vector<uint32_t>> both(6, {kFwdOther, kFwdOther + 1});
     ASSERT_EQ(agents(), both);
     scope.Take();
-    ChCliOnMsgf9(kOther);
-    EXPECT_EQ(agents(), std::vector<std::vector<uint32_t>>(6, {kOther + 1}));
-    EXPECT_EQ(scope.Take(), Calls{"ChCliHeroRemoveAgent(20)"});
-    ChCliOnMsgf9(kOther);
-    EXPECT_EQ(agents(), std::vector<std::vector<uint32_t>>(6, {kOther + 1})) << "a second removal changes nothing";
+    ChCliOnMsgf9(kFwdOther);
+    EXPECT_EQ(agents(), std::vector<std::vector<uint32_t>>(6, {kFwdOther + 1}));
+    EXPECT_EQ(scope.Take(), FwdCalls{"ChCliHeroRemoveAgent(20)"});
+    ChCliOnMsgf9(kFwdOther);
+    EXPECT_EQ(agents(), std::vector<std::vector<uint32_t>>(6, {kFwdOther + 1})) << "a second removal changes nothing";
 }
 
 }  // namespace
