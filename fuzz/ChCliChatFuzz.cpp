@@ -104,22 +104,7 @@ void ChatFuzzReadUi(uint32_t code, uintptr_t data) {
     }
 }
 
-struct ChatFuzzInput {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    uint32_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4 && at < size; ++i)
-            value |= uint32_t(data[at++]) << (8 * i);
-        return value;
-    }
-    uint32_t Number() {
-        const uint32_t w = Word();
-        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
-    }
+struct ChatFuzzInput : ChCliFuzzInput {
     // A text of fewer than room characters.
     const char16_t *Text(uint32_t room, std::vector<char16_t> *out) {
         const uint32_t n = Byte() % room;
@@ -128,7 +113,6 @@ struct ChatFuzzInput {
             const uint32_t low = Byte();
             (*out)[i] = char16_t(low | Byte() << 8);
         }
-        (*out)[n] = 0;
         return out->data();
     }
     uint32_t Entries(std::vector<uint32_t> *out) {
@@ -259,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FriendSetListForTest(kChatFuzzFriends, 2);
 #endif
     ChatFuzzOpening();
-    ChatFuzzInput in{data, size};
+    ChatFuzzInput in{{data, size}};
     while (in.at < in.size)
         ChatFuzzStep(in.data[in.at++], &in);
 #if VD_TEST_BUILD

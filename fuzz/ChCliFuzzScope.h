@@ -4,6 +4,7 @@
 // previous context is current again at the scope's end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Base/rtl/Prop.h"
@@ -32,4 +33,26 @@ private:
     CPropContext *m_previous;
     CPropContext *m_prop;
     ChCliWorld m_world;
+};
+
+// The fuzz input of the character client's targets, read front to back:
+// bytes, little-endian words (zeros past the end), and numbers, which are
+// words except that a top byte of 0xA5 keeps the low byte only, so that the
+// few records a target's opening made are met often.
+struct ChCliFuzzInput {
+    const uint8_t *data;
+    size_t size;
+    size_t at = 0;
+
+    uint32_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Word() {
+        uint32_t value = 0;
+        for (int i = 0; i < 4 && at < size; ++i)
+            value |= uint32_t(data[at++]) << (8 * i);
+        return value;
+    }
+    uint32_t Number() {
+        const uint32_t w = Word();
+        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
+    }
 };
