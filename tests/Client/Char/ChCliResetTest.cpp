@@ -14,6 +14,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliEquip.h"
 #include "Client/Char/ChCliSound.h"
+#include "TestSupport/SndFixture.h"
 #include "TestSupport/TestSupport.h"
 #include "Text/TextApi.h"
 
@@ -316,6 +317,54 @@ TEST(ChCliReset, TheNextMapFillsTheContextAgain) {
     EXPECT_EQ(Text(c->players[4].rawName), u"Vendral");
     EXPECT_EQ(c->minions.count, 1u);
     EXPECT_EQ(ChCliAgentValueGet(30), 44u);
+}
+
+// The reset's fade heard on the recording sound device: the sound system
+// plays the server's sound (a file of the test's in place of the archive's)
+// and the reset's stop lowers the voice to silence over 500 ms.
+std::u16string *g_resetSndFile = nullptr;
+
+TEST(ChCliReset, ServerSoundsFadeToSilenceOverHalfASecondOnTheDevice) {
+    SndFixture f;
+    f.Start();
+    std::u16string file = f.File("chime.bin", 100);
+    g_resetSndFile = &file;
+    static const ChCliSoundIo io = {
+        .altitude = [](const AgentPosition &, float) { return -40.0f; },
+        .playAt = [](const char16_t *, uint32_t flags, const Vec3 &at, float distance) {
+            return SndPlayAt(g_resetSndFile->c_str(), flags, at, distance);
+        },
+        .stop = ChCliSoundRealIo().stop,
+        .close = ChCliSoundRealIo().close,
+    };
+    {
+        ChTableScope scope;
+        scope.context->soundIo = &io;
+        const AgentPosition at{30.0f, 60.0f, 0, 0};
+        ChCliOnMsga9(&at, 90);
+        f.Load();
+        SndVoice *voice = f.device.lastPlayed;
+        ASSERT_NE(voice, nullptr);
+        const SndDevCall *play = nullptr;
+        for (const SndDevCall &call : f.device.calls)
+            if (call.op == kSndOpPlay)
+                play = &call;
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->position.x, 30.0f);
+        EXPECT_EQ(play->position.y, 60.0f);
+        EXPECT_EQ(play->position.z, -40.0f);
+        const int32_t full = f.device.Volume(voice);
+        f.device.AddRef(voice);  // kept to be heard after the sound lets it go
+
+        ChCliReset();
+        EXPECT_EQ(scope.context->serverSounds.count, 0u);
+        f.Update(250);
+        EXPECT_EQ(f.device.Volume(voice), full + SndVolumeToMb(0.5f)) << "half way";
+        f.Update(250);
+        EXPECT_LE(f.device.Volume(voice), kSndSilentMb) << "silent at 500 ms";
+        f.device.Release(voice);
+    }
+    g_resetSndFile = nullptr;
 }
 
 }  // namespace
