@@ -10,13 +10,13 @@
 void ChCliReset() {
     ChCliContext *context = ChCliGetContext();
 
-    // Not kept here yet: the attribute panel record (freed with its name, pointer null).
+    // Not in the context yet: the attribute panel record (freed with its name, pointer null).
 
     ArrayDestroy(&context->chatLine);
     ArrayDestroy(&context->speechText);
     ArrayDestroy(&context->offersA);
     ArrayDestroy(&context->offersB);
-    // Not kept here yet: the explored-map staging buffer (freed; expected size, width, height, fill position 0).
+    // Not in the context yet: the explored-map staging buffer (freed; expected size, width, height, fill position 0).
     ArrayDestroy(&context->locationEntries);
     ArrayDestroy(&context->scoreStaging);
 
@@ -31,7 +31,7 @@ void ChCliReset() {
     ChCliListClear(&context->damage);
     ChCliBuffReleaseAll(context);
 
-    // Not kept here yet: the quest table (records destroyed, emptied) and the active quest id (0).
+    // Not in the context yet: the quest table (records destroyed, emptied) and the active quest id (0).
 
     context->displayFlags = 0;
     ArrayDestroy(&context->requestedFiles);
@@ -40,12 +40,12 @@ void ChCliReset() {
     ChCliListClear(&context->objectives);
     ArrayDestroy(&context->availableAgents);
 
-    // Not kept here yet: the hero module's state (activated heroes and the hero pool).
+    // Not in the context yet: the hero module's state (activated heroes and the hero pool).
     ArrayDestroy(&context->agentValues);
 
     ChCliMoraleTableClear(context);
     context->stat10Value = 0;
-    // Not kept here yet: the observer module's state (its player groups).
+    // Not in the context yet: the observer module's state (its player groups).
 
     context->lastStopPosition[0] = kChCliNoCoordinate;
     context->lastStopPosition[1] = kChCliNoCoordinate;
@@ -72,11 +72,11 @@ void ChCliReset() {
         value = 0;
 
     ChCliListClear(&context->agents);
-    // Not kept here yet: the map marker table (emptied).
+    // Not in the context yet: the map marker table (emptied).
 
     ChCliListClear(&context->npcs);
     ChCliListClear(&context->players);
-    // Not kept here yet: the title table (records destroyed, emptied).
+    // Not in the context yet: the title table (records destroyed, emptied).
 
     context->valuePair[0] = 0;
     context->valuePair[1] = 0;

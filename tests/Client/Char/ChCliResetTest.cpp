@@ -23,8 +23,8 @@ namespace {
 struct SoundCall {
     std::string op;  // "altitude", "play", "stop", "close"
     std::u16string name;
-    float x, y, z;   // altitude: the point and the radius
-    uint32_t word;   // play: flags; stop: fade; altitude: plane
+    float x, y, z;  // altitude: the point and the radius
+    uint32_t word;  // play: flags; stop: fade; altitude: plane
     float distance;
     uintptr_t handle;
     bool operator==(const SoundCall &) const = default;
@@ -62,7 +62,9 @@ const ChCliSoundIo kFakeSoundIo = {
             g_soundFake->calls.push_back({"stop", {}, 0, 0, 0, fade, 0, reinterpret_cast<uintptr_t>(s)});
         },
     .close =
-        [](HSound s) { g_soundFake->calls.push_back({"close", {}, 0, 0, 0, 0, 0, reinterpret_cast<uintptr_t>(s)}); },
+        [](HSound s) {
+            g_soundFake->calls.push_back({"close", {}, 0, 0, 0, 0, 0, reinterpret_cast<uintptr_t>(s)});
+        },
 };
 
 // A table scope whose server sounds reach the fake and whose UI messages
@@ -258,35 +260,55 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
 
     EXPECT_EQ(ChCliGetControlledAgentId(), 0u);
     EXPECT_EQ(c->controlled, nullptr);
-    // The agent module no longer holds agent 1200: its name is the unknown one.
+    // Agent 1200 is not the agent module's: with its record gone its name is the unknown one.
     EXPECT_EQ(Text(ChCliAgentGetName(1200)), std::u16string(TextEncodeId(3)));
     EXPECT_EQ(c->ownNameOverride, nullptr);
 
     const std::pair<const char *, uint32_t> emptied[] = {
-        {"chat line", c->chatLine.count},       {"speech text", c->speechText.count},
-        {"offers A", c->offersA.count},         {"offers B", c->offersB.count},
-        {"location entries", c->locationEntries.count}, {"score staging", c->scoreStaging.count},
-        {"vitals", c->vitals.count},            {"minions", c->minions.count},
-        {"attributes", c->attributes.count},    {"damage", c->damage.count},
-        {"buffs", c->buffs.count},              {"requested files", c->requestedFiles.count},
-        {"objectives", c->objectives.count},    {"available agents", c->availableAgents.count},
-        {"agent values", c->agentValues.count}, {"morale", ChCliMoraleTableGet(c, 30)},
-        {"pets", c->pets.count},                {"professions", c->professions.count},
-        {"skill bars", c->skillBars.count},     {"learned skills", c->skillKnowledge.learned.count},
-        {"skill copies", c->skillKnowledge.copies.count}, {"agents", c->agents.count},
-        {"NPCs", c->npcs.count},                {"players", c->players.count},
+        {"chat line", c->chatLine.count},
+        {"speech text", c->speechText.count},
+        {"offers A", c->offersA.count},
+        {"offers B", c->offersB.count},
+        {"location entries", c->locationEntries.count},
+        {"score staging", c->scoreStaging.count},
+        {"vitals", c->vitals.count},
+        {"minions", c->minions.count},
+        {"attributes", c->attributes.count},
+        {"damage", c->damage.count},
+        {"buffs", c->buffs.count},
+        {"requested files", c->requestedFiles.count},
+        {"objectives", c->objectives.count},
+        {"available agents", c->availableAgents.count},
+        {"agent values", c->agentValues.count},
+        {"morale", ChCliMoraleTableGet(c, 30)},
+        {"pets", c->pets.count},
+        {"professions", c->professions.count},
+        {"skill bars", c->skillBars.count},
+        {"learned skills", c->skillKnowledge.learned.count},
+        {"skill copies", c->skillKnowledge.copies.count},
+        {"agents", c->agents.count},
+        {"NPCs", c->npcs.count},
+        {"players", c->players.count},
     };
     for (const auto &[what, count] : emptied)
         EXPECT_EQ(count, 0u) << what;
     const std::pair<const char *, uint32_t> zeroed[] = {
-        {"display flags", c->displayFlags},  {"effect staging", c->effectStaging[4]},
-        {"stat 10", c->stat10Value},         {"publish counter", c->pointsPublishCounter},
-        {"own player", c->ownPlayerNumber},  {"formation", c->formationValue},
-        {"0x7c", c->value7c},                {"0x7d", c->value7d},
-        {"own group", c->ownGroupKey},       {"stat-64 agent", c->stat64Agent},
-        {"point 0", c->points[0]},           {"point 14", c->points[14]},
-        {"single value 1", c->singleValues[0]}, {"single value 4", c->singleValues[3]},
-        {"pair first", c->valuePair[0]},     {"pair second", c->valuePair[1]},
+        {"display flags", c->displayFlags},
+        {"effect staging", c->effectStaging[4]},
+        {"stat 10", c->stat10Value},
+        {"publish counter", c->pointsPublishCounter},
+        {"own player", c->ownPlayerNumber},
+        {"formation", c->formationValue},
+        {"0x7c", c->value7c},
+        {"0x7d", c->value7d},
+        {"own group", c->ownGroupKey},
+        {"stat-64 agent", c->stat64Agent},
+        {"point 0", c->points[0]},
+        {"point 14", c->points[14]},
+        {"single value 1", c->singleValues[0]},
+        {"single value 4", c->singleValues[3]},
+        {"pair first", c->valuePair[0]},
+        {"pair second", c->valuePair[1]},
         {"map view plane", c->mapViewPlane},
     };
     for (const auto &[what, value] : zeroed)
@@ -331,9 +353,8 @@ TEST(ChCliReset, ServerSoundsFadeToSilenceOverHalfASecondOnTheDevice) {
     g_resetSndFile = &file;
     static const ChCliSoundIo io = {
         .altitude = [](const AgentPosition &, float) { return -40.0f; },
-        .playAt = [](const char16_t *, uint32_t flags, const Vec3 &at, float distance) {
-            return SndPlayAt(g_resetSndFile->c_str(), flags, at, distance);
-        },
+        .playAt = [](const char16_t *, uint32_t flags, const Vec3 &at,
+                     float distance) { return SndPlayAt(g_resetSndFile->c_str(), flags, at, distance); },
         .stop = ChCliSoundRealIo().stop,
         .close = ChCliSoundRealIo().close,
     };
