@@ -47,6 +47,8 @@ void ChCliReset() {
     context->stat10Value = 0;
     // Not in the context yet: the observer module's state (its player groups).
 
+    // The stop position last sent: the steering's copy and the commands'.
+    context->lastSyncPosition = kAgNoPosition;
     context->lastStopPosition[0] = kChCliNoCoordinate;
     context->lastStopPosition[1] = kChCliNoCoordinate;
     context->pointsPublishCounter = 0;

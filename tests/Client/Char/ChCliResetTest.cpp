@@ -201,6 +201,7 @@ void FillMapState(ChResetScope &s) {
     c->stat10Value = 10;
     c->lastStopPosition[0] = 1.0f;
     c->lastStopPosition[1] = 2.0f;
+    c->lastSyncPosition = AgentPosition{1.0f, 2.0f, 3, 4};
     c->pointsPublishCounter = 1;
     c->formationValue = 2;
     c->value7c = 3;
@@ -315,6 +316,8 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
         EXPECT_EQ(value, 0u) << what;
     for (float f : {c->mapViewPosition[0], c->mapViewPosition[1], c->lastStopPosition[0], c->lastStopPosition[1]})
         EXPECT_EQ(f, kChCliNoCoordinate);
+    EXPECT_FALSE(AgPositionIsValid(c->lastSyncPosition));
+    EXPECT_EQ(c->lastSyncPosition.plane, 0u);
 
     using Words = std::vector<uint32_t>;
     auto words = [](const CBitArray &bits) { return Words(bits.data, bits.data + bits.count); };
