@@ -20,50 +20,50 @@
 
 namespace {
 
-struct SoundCall {
+struct ResetSoundCall {
     std::string op;  // "altitude", "play", "stop", "close"
     std::u16string name;
     float x, y, z;  // altitude: the point and the radius
     uint32_t word;  // play: flags; stop: fade; altitude: plane
     float distance;
     uintptr_t handle;
-    bool operator==(const SoundCall &) const = default;
+    bool operator==(const ResetSoundCall &) const = default;
 };
-std::ostream &operator<<(std::ostream &out, const SoundCall &c) {
+std::ostream &operator<<(std::ostream &out, const ResetSoundCall &c) {
     return out << c.op << "(" << c.x << "," << c.y << "," << c.z << "," << c.word << "," << c.distance << ",0x"
                << std::hex << c.handle << std::dec << ")";
 }
 
 // Handles above 32 bits, so that a store into a narrower word shows.
-constexpr uintptr_t kFirstHandle = 0x1234500000010ull;
+constexpr uintptr_t kResetFirstHandle = 0x1234500000010ull;
 
-struct SoundFake {
-    std::vector<SoundCall> calls;
+struct ResetSoundFake {
+    std::vector<ResetSoundCall> calls;
     float altitude = -75.5f;
-    uintptr_t next = kFirstHandle;
+    uintptr_t next = kResetFirstHandle;
 };
-SoundFake *g_soundFake = nullptr;
+ResetSoundFake *g_resetSoundFake = nullptr;
 
-const ChCliSoundIo kFakeSoundIo = {
+const ChCliSoundIo kResetSoundIo = {
     .altitude =
         [](const AgentPosition &p, float radius) {
-            g_soundFake->calls.push_back({"altitude", {}, p.x, p.y, radius, p.plane, 0, 0});
-            return g_soundFake->altitude;
+            g_resetSoundFake->calls.push_back({"altitude", {}, p.x, p.y, radius, p.plane, 0, 0});
+            return g_resetSoundFake->altitude;
         },
     .playAt =
         [](const char16_t *name, uint32_t flags, const Vec3 &at, float distance) {
-            const uintptr_t h = g_soundFake->next;
-            g_soundFake->next += 0x10;
-            g_soundFake->calls.push_back({"play", name, at.x, at.y, at.z, flags, distance, h});
+            const uintptr_t h = g_resetSoundFake->next;
+            g_resetSoundFake->next += 0x10;
+            g_resetSoundFake->calls.push_back({"play", name, at.x, at.y, at.z, flags, distance, h});
             return reinterpret_cast<HSound>(h);
         },
     .stop =
         [](HSound s, uint32_t fade) {
-            g_soundFake->calls.push_back({"stop", {}, 0, 0, 0, fade, 0, reinterpret_cast<uintptr_t>(s)});
+            g_resetSoundFake->calls.push_back({"stop", {}, 0, 0, 0, fade, 0, reinterpret_cast<uintptr_t>(s)});
         },
     .close =
         [](HSound s) {
-            g_soundFake->calls.push_back({"close", {}, 0, 0, 0, 0, 0, reinterpret_cast<uintptr_t>(s)});
+            g_resetSoundFake->calls.push_back({"close", {}, 0, 0, 0, 0, 0, reinterpret_cast<uintptr_t>(s)});
         },
 };
 
@@ -73,13 +73,13 @@ const ChCliSoundIo kFakeSoundIo = {
 class ChResetScope {
 public:
     ChResetScope() {
-        scope.context->soundIo = &kFakeSoundIo;
+        scope.context->soundIo = &kResetSoundIo;
         m_world = *scope.context->world;
         m_world.postUi = [](uint32_t, uintptr_t) {};
         scope.context->world = &m_world;
     }
-    std::vector<SoundCall> Take() {
-        std::vector<SoundCall> out;
+    std::vector<ResetSoundCall> Take() {
+        std::vector<ResetSoundCall> out;
         out.swap(sounds.calls);
         return out;
     }
@@ -90,12 +90,12 @@ public:
         return out;
     }
 
-    SoundFake sounds;
+    ResetSoundFake sounds;
 
 private:
     struct Install {
-        explicit Install(SoundFake *fake) { g_soundFake = fake; }
-        ~Install() { g_soundFake = nullptr; }
+        explicit Install(ResetSoundFake *fake) { g_resetSoundFake = fake; }
+        ~Install() { g_resetSoundFake = nullptr; }
     } m_install{&sounds};
     ChCliWorld m_world{};
 
@@ -103,11 +103,11 @@ public:
     ChTableScope scope;
 };
 
-std::u16string Name(uint32_t file) {
+std::u16string ResetSoundName(uint32_t file) {
     return FileIdName(file).name;
 }
 
-std::u16string Text(const char16_t *text) {
+std::u16string ResetText(const char16_t *text) {
     return text ? std::u16string(text) : std::u16string(u"<null>");
 }
 
@@ -118,12 +118,12 @@ TEST(ChCliServerSound, PlaysAtTheMapsAltitudeAndKeepsEveryHandleInStartOrder) {
     ChCliOnMsga9(&first, 4711);
     s.sounds.altitude = 12.0f;
     ChCliOnMsga9(&second, kFileMaxId);
-    const uintptr_t h1 = kFirstHandle, h2 = kFirstHandle + 0x10;
-    EXPECT_EQ(s.Take(), (std::vector<SoundCall>{
+    const uintptr_t h1 = kResetFirstHandle, h2 = kResetFirstHandle + 0x10;
+    EXPECT_EQ(s.Take(), (std::vector<ResetSoundCall>{
                             {"altitude", {}, 120.5f, -300.25f, 1.0f, 2, 0, 0},
-                            {"play", Name(4711), 120.5f, -300.25f, -75.5f, 1, 0.0f, h1},
+                            {"play", ResetSoundName(4711), 120.5f, -300.25f, -75.5f, 1, 0.0f, h1},
                             {"altitude", {}, -8.0f, 16.0f, 1.0f, 0, 0, 0},
-                            {"play", Name(kFileMaxId), -8.0f, 16.0f, 12.0f, 1, 0.0f, h2},
+                            {"play", ResetSoundName(kFileMaxId), -8.0f, 16.0f, 12.0f, 1, 0.0f, h2},
                         }));
     EXPECT_EQ(s.Kept(), (std::vector<uintptr_t>{h1, h2}));
 }
@@ -151,29 +151,29 @@ TEST(ChCliServerSound, AMessageItCannotPlaceIsDroppedWithOneLine) {
         ChCliOnMsga9(&c.point, c.file);
         const std::string lines = log.Take();
         EXPECT_TRUE(s.Take().empty());
-        EXPECT_EQ(s.Kept(), (std::vector<uintptr_t>{kFirstHandle}));
+        EXPECT_EQ(s.Kept(), (std::vector<uintptr_t>{kResetFirstHandle}));
         EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
         EXPECT_NE(lines.find("ChCliOnMsga9"), std::string::npos) << lines;
     }
 }
 
 TEST(ChCliServerSound, TheContextLetsGoOfItsHandlesWithoutStoppingTheSounds) {
-    SoundFake sounds;
-    g_soundFake = &sounds;
+    ResetSoundFake sounds;
+    g_resetSoundFake = &sounds;
     {
         ChTableScope scope;
-        scope.context->soundIo = &kFakeSoundIo;
+        scope.context->soundIo = &kResetSoundIo;
         const AgentPosition at{1, 1, 0, 0};
         ChCliOnMsga9(&at, 70);
         sounds.calls.clear();
     }
-    EXPECT_EQ(sounds.calls, (std::vector<SoundCall>{{"close", {}, 0, 0, 0, 0, 0, kFirstHandle}}));
-    g_soundFake = nullptr;
+    EXPECT_EQ(sounds.calls, (std::vector<ResetSoundCall>{{"close", {}, 0, 0, 0, 0, 0, kResetFirstHandle}}));
+    g_resetSoundFake = nullptr;
 }
 
 // Everything the reset empties, filled through the modules' own operations
 // where they have them.
-void FillMapState(ChResetScope &s) {
+void ResetFillMapState(ChResetScope &s) {
     ChCliContext *c = s.scope.context;
     ArrayPush(&c->chatLine, u'a');
     ArrayPush(&c->speechText, u'b');
@@ -234,7 +234,7 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
     s.scope.Control();
     c->ownGroupKey = s.scope.fake.group;
     ChCliTextAssign(&c->ownNameOverride, u"Vendral the Bold");
-    FillMapState(s);
+    ResetFillMapState(s);
     // What outlives the map.
     const uint32_t explored[] = {0xF0F0F0F0u, 0x1}, location[] = {0x80000001u}, server[] = {0, 0x42};
     BitArrayAssign(&c->exploredMap, explored, sizeof explored);
@@ -246,23 +246,23 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
     c->playerFlags = 0x5;
 
     ASSERT_EQ(ChCliGetControlledAgentId(), 10u);
-    EXPECT_EQ(Text(ChCliAgentGetName(10)), u"Vendral the Bold");
-    EXPECT_EQ(Text(ChCliAgentGetName(1200)), u"Tolvaric");
+    EXPECT_EQ(ResetText(ChCliAgentGetName(10)), u"Vendral the Bold");
+    EXPECT_EQ(ResetText(ChCliAgentGetName(1200)), u"Tolvaric");
     s.Take();
 
     ChCliReset();
 
-    const uintptr_t h1 = kFirstHandle, h2 = kFirstHandle + 0x10;
-    EXPECT_EQ(s.Take(), (std::vector<SoundCall>{{"stop", {}, 0, 0, 0, 500, 0, h1},
-                                                {"close", {}, 0, 0, 0, 0, 0, h1},
-                                                {"stop", {}, 0, 0, 0, 500, 0, h2},
-                                                {"close", {}, 0, 0, 0, 0, 0, h2}}));
+    const uintptr_t h1 = kResetFirstHandle, h2 = kResetFirstHandle + 0x10;
+    EXPECT_EQ(s.Take(), (std::vector<ResetSoundCall>{{"stop", {}, 0, 0, 0, 500, 0, h1},
+                                                     {"close", {}, 0, 0, 0, 0, 0, h1},
+                                                     {"stop", {}, 0, 0, 0, 500, 0, h2},
+                                                     {"close", {}, 0, 0, 0, 0, 0, h2}}));
     EXPECT_TRUE(s.Kept().empty());
 
     EXPECT_EQ(ChCliGetControlledAgentId(), 0u);
     EXPECT_EQ(c->controlled, nullptr);
     // Agent 1200 is not the agent module's: with its record gone its name is the unknown one.
-    EXPECT_EQ(Text(ChCliAgentGetName(1200)), std::u16string(TextEncodeId(3)));
+    EXPECT_EQ(ResetText(ChCliAgentGetName(1200)), std::u16string(TextEncodeId(3)));
     EXPECT_EQ(c->ownNameOverride, nullptr);
 
     const std::pair<const char *, uint32_t> emptied[] = {
@@ -333,13 +333,13 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
 TEST(ChCliReset, TheNextMapFillsTheContextAgain) {
     ChResetScope s;
     ChCliContext *c = s.scope.context;
-    FillMapState(s);
+    ResetFillMapState(s);
     ChCliReset();
     ChCliReset();  // nothing left to free
     s.Take();
-    FillMapState(s);
+    ResetFillMapState(s);
     EXPECT_EQ(c->serverSounds.count, 2u);
-    EXPECT_EQ(Text(c->players[4].rawName), u"Vendral");
+    EXPECT_EQ(ResetText(c->players[4].rawName), u"Vendral");
     EXPECT_EQ(c->minions.count, 1u);
     EXPECT_EQ(ChCliAgentValueGet(30), 44u);
 }
