@@ -23,7 +23,6 @@ void ChCliModuleRegister();
 
 // The mission client's reset on leaving a map: every table and value of the
 // current context that belongs to the map is emptied, the server's sounds
-// fade out, the controlled character is let go. What the account keeps
-// between maps (explored map, location bits, player flags, server bits...)
-// stays.
+// fade out, the controlled character is let go. What the next map needs
+// (explored map, location bits, player flags, server bits...) stays.
 void ChCliReset();

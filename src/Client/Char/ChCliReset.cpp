@@ -1,8 +1,8 @@
 // The character state emptied when the player leaves a map, member by member
-// in a fixed order: records whose texts or lists are owned are freed first,
-// the modules reset their own tables, the server's sounds fade out, and the
-// players' and NPCs' tables go last, since everything before may still
-// name them. The context and what the next map keeps stay.
+// in a fixed order: the modules reset their own tables, the server's sounds
+// fade out, and the agent, NPC and player tables go last, since the steps
+// before may still look agents up by them. The context and what the next
+// map needs (explored map, location bits, player flags, server bits) stay.
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliSound.h"
