@@ -119,6 +119,8 @@ void ChCliRecordFree(ChCliMapMarker *record) {
 void ChCliMapKnowRelease(ChCliContext *context) {
     ChCliListClear(&context->mapKnow.markers);
     MapKnowStagingFree(&context->mapKnow);
+    context->mapKnow.width = 0;
+    context->mapKnow.height = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -150,7 +150,8 @@ struct ChCliMapKnowState {
 // Frees a marker's name.
 void ChCliRecordFree(ChCliMapMarker *record);
 struct ChCliContext;
-// Frees the staging and the marker table (the context's release).
+// Frees the staging (size, fill, width and height 0) and empties the marker
+// table: the context's release, and the reset's share of these members.
 void ChCliMapKnowRelease(ChCliContext *context);
 
 // ---------------------------------------------------------------------------
