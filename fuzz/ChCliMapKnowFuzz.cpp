@@ -58,28 +58,9 @@ void MapFuzzReadUi(uint32_t code, uintptr_t data) {
     g_mapFuzzSink = g_mapFuzzSink + sum;
 }
 
-struct MapFuzzInput {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4 && at < size; ++i)
-            value |= uint32_t(data[at++]) << (8 * i);
-        return value;
-    }
-    uint32_t Number() {
-        const uint32_t w = Word();
-        return (w >> 24) == 0xA5 ? (w & 0xFFFF) : w;
-    }
-    float Float() {
-        const uint32_t w = Word();
-        float f;
-        memcpy(&f, &w, 4);
-        return f;
-    }
+// Names of fewer than 8 characters.
+struct MapFuzzInput : ChCliFuzzReader {
+    uint32_t Number() { return ChCliFuzzReader::Number(0xFFFF); }
     void Name(char16_t (&name)[8]) {
         const uint32_t n = Byte() % 8;
         uint32_t i = 0;
@@ -220,7 +201,7 @@ void MapFuzzQueries() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ChCliFuzzScope scope(MapFuzzReadUi);
-    MapFuzzInput in{data, size};
+    MapFuzzInput in{{data, size}};
     while (in.at < in.size) {
         MapFuzzStep(in.Byte(), &in);
         const ChCliExploredMap map = ChCliGetMapState();

@@ -69,6 +69,15 @@ ChCliMapMarker *MapKnowValidMarker(ChCliContext *context, uint32_t index) {
     return marker && marker->index == index ? marker : nullptr;
 }
 
+// One word of a valid marker replaced and announced; other slots ignored.
+void MapKnowMarkerChange(uint32_t index, uint32_t ChCliMapMarker::*field, uint32_t value) {
+    ChCliContext *context = ChCliGetContext();
+    if (ChCliMapMarker *marker = MapKnowValidMarker(context, index)) {
+        marker->*field = value;
+        context->world->postUi(UI_MSG_MAP_MARKER, index);
+    }
+}
+
 void MapKnowMarkerInfo(const ChCliMapMarker &marker, ChCliMapMarkerInfo *out) {
     *out = {marker.index, marker.x,      marker.y,      marker.plane, marker.spare,
             marker.byteValue, marker.value1, marker.value2, marker.name};
@@ -244,19 +253,11 @@ void ChCliOnMsg8f(uint32_t index) {
 }
 
 void ChCliOnMsg90(uint32_t index, uint32_t byte) {
-    ChCliContext *context = ChCliGetContext();
-    if (ChCliMapMarker *marker = MapKnowValidMarker(context, index)) {
-        marker->byteValue = byte;
-        context->world->postUi(UI_MSG_MAP_MARKER, index);
-    }
+    MapKnowMarkerChange(index, &ChCliMapMarker::byteValue, byte);
 }
 
 void ChCliOnMsg91(uint32_t index, uint32_t value2) {
-    ChCliContext *context = ChCliGetContext();
-    if (ChCliMapMarker *marker = MapKnowValidMarker(context, index)) {
-        marker->value2 = value2;
-        context->world->postUi(UI_MSG_MAP_MARKER, index);
-    }
+    MapKnowMarkerChange(index, &ChCliMapMarker::value2, value2);
 }
 
 void ChCliOnMsg95(uint32_t count1, const uint32_t *elements1, uint32_t count2, const uint32_t *elements2,
