@@ -9,6 +9,10 @@
 // clearings and 200 paths, a stream of about 280 KB. numpy's time is the
 // mean of its unpackbits calls over one second, taken by the script on the
 // same machine just before the decoder runs.
+//
+// Release, 8 shared cores at a load average of about 20: the decoder
+// 0.25 ms a map (16 G cells/s) beside numpy's 0.38-0.40 ms (11 G cells/s),
+// x_numpy 0.64-0.66; numpy writes a byte a cell, the decoder a bit.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -90,7 +94,7 @@ void BM_ExploredDecode(benchmark::State &state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * m.width * m.height);
     state.counters["x_numpy"] = seconds / double(state.iterations()) / m.numpySeconds;
 }
-BENCHMARK(BM_ExploredDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExploredDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // numpy's unpackbits of the same bits, as the script timed it: each
 // iteration takes its mean time.
