@@ -11,6 +11,7 @@
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliDialog.h"
+#include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkill.h"

@@ -18,6 +18,7 @@
 #include "Base/rtl/List.h"
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliSound.h"
@@ -421,6 +422,10 @@ struct ChCliContext {
     uint32_t playerFlags = 0;
     CBitArray serverBits{4};
     uint32_t valuePair[2] = {};
+
+    // Map knowledge: the explored stream's staging and the marker table
+    // (ChCliMapKnow.h).
+    ChCliMapKnowState mapKnow;
 };
 
 // The current context (slot 11); fatal when there is none.
