@@ -19,8 +19,10 @@
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliFwd.h"
+#include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliSkill.h"
+#include "Client/Char/ChCliSound.h"
 #include "Client/Char/ChCliTable.h"
 #include "Client/Char/CharPool.h"
 #include "Engine/Agent/AgApi.h"
@@ -388,7 +390,8 @@ struct ChCliContext {
 
     // Equipment and notices: per-agent values, sounds the server started.
     CArray<ChCliAgentValue> agentValues{32};  // arrival order, one an agent
-    CArray<uint32_t> serverSounds{64};        // sound handles, start order
+    CArray<HSound> serverSounds{64};          // sound handles, start order
+    const ChCliSoundIo *soundIo = &ChCliSoundRealIo();
 
     // The own player's name as the server overrides it (message 0xb0);
     // owned, null when none.
@@ -420,6 +423,10 @@ struct ChCliContext {
     uint32_t playerFlags = 0;
     CBitArray serverBits{4};
     uint32_t valuePair[2] = {};
+
+    // Map knowledge: the explored stream's staging and the marker table
+    // (ChCliMapKnow.h).
+    ChCliMapKnowState mapKnow;
 
     // Forwarded messages and commands: the seam to the downloader,
     // preferences, instance type, map and items; the plane of the last sent

@@ -116,8 +116,6 @@ CH_CLI_MSG_PENDING(33, "0x33",
                     uint32_t value6),
                    value1, value2, value3, value4, value5, value6)
 CH_CLI_MSG_PENDING(34, "0x34", (const char16_t *text), text)
-CH_CLI_MSG_PENDING(3d, "0x3d", (const char16_t *text1, const char16_t *text2, uint32_t byte, uint32_t value), text1,
-                   text2, byte, value)
 CH_CLI_MSG_PENDING(45, "0x45", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(46, "0x46", (uint32_t value1, uint32_t value2, uint32_t id), value1, value2, id)
 CH_CLI_MSG_PENDING(47, "0x47", (uint32_t value1, uint32_t value2, const AgentPosition *point), value1, value2, point)
@@ -137,53 +135,16 @@ CH_CLI_MSG_PENDING(51, "0x51", (uint32_t value, const AgentPosition *point, uint
 CH_CLI_MSG_PENDING(52, "0x52", (uint32_t value), value)
 CH_CLI_MSG_PENDING(53, "0x53", (uint32_t value, const AgentPosition *point, uint32_t number), value, point, number)
 CH_CLI_MSG_PENDING(54, "0x54", (uint32_t value, const char16_t *text), value, text)
-CH_CLI_MSG_PENDING(67, "0x67", (const AgentPosition *point), point)
 CH_CLI_MSG_PENDING(6b, "0x6b", (uint32_t byte, uint32_t value), byte, value)
 CH_CLI_MSG_PENDING(6c, "0x6c", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
 CH_CLI_MSG_PENDING(70, "0x70", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(78, "0x78", (uint32_t lead, uint32_t count, const ChCliMsgGroupRow *records), lead, count, records)
 CH_CLI_MSG_PENDING(7a, "0x7a",
                    (uint32_t value1, const char16_t *text, uint32_t value2, uint32_t value3, uint32_t value4), value1,
                    text, value2, value3, value4)
 CH_CLI_MSG_PENDING(7b, "0x7b", (uint32_t value), value)
 CH_CLI_MSG_PENDING(7c, "0x7c", (uint32_t value), value)
 CH_CLI_MSG_PENDING(7d, "0x7d", (uint32_t value), value)
-CH_CLI_MSG_PENDING(7e, "0x7e", (uint32_t byte, const char16_t *text, uint32_t value1, uint32_t value2), byte, text,
-                   value1, value2)
-CH_CLI_MSG_PENDING(80, "0x80", (const char16_t *text), text)
-CH_CLI_MSG_PENDING(81, "0x81", (uint32_t id), id)
 CH_CLI_MSG_PENDING(83, "0x83", (uint32_t id, uint32_t byte, uint32_t value), id, byte, value)
-CH_CLI_MSG_PENDING(84, "0x84/0xd8", (uint32_t count, const uint32_t *elements), count, elements)
-CH_CLI_MSG_PENDING(85, "0x85", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(86, "0x86", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(8a, "0x8a", (uint32_t count, const uint32_t *elements), count, elements)
-CH_CLI_MSG_PENDING(8b, "0x8b", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
-CH_CLI_MSG_PENDING(8c, "0x8c", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(8d, "0x8d",
-                   (uint32_t value1, const AgentPosition *point, uint32_t byte, uint32_t value2, uint32_t value3,
-                    const char16_t *text),
-                   value1, point, byte, value2, value3, text)
-CH_CLI_MSG_PENDING(8f, "0x8f", (uint32_t value), value)
-CH_CLI_MSG_PENDING(90, "0x90", (uint32_t value, uint32_t byte), value, byte)
-CH_CLI_MSG_PENDING(91, "0x91", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(92, "0x92", (uint32_t number, uint32_t value, uint32_t count, const ChCliMsgPair *pairs), number,
-                   value, count, pairs)
-CH_CLI_MSG_PENDING(95, "0x95",
-                   (uint32_t count1, const uint32_t *elements1, uint32_t count2, const uint32_t *elements2,
-                    uint32_t count3, const uint32_t *elements3, uint32_t count4, const uint32_t *elements4,
-                    uint32_t count5, const uint32_t *elements5),
-                   count1, elements1, count2, elements2, count3, elements3, count4, elements4, count5, elements5)
-CH_CLI_MSG_PENDING(96, "0x96", (uint32_t number, uint32_t value), number, value)
-CH_CLI_MSG_PENDING(97, "0x97", (uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5),
-                   value1, value2, value3, value4, value5)
-CH_CLI_MSG_PENDING(98, "0x98", (uint32_t byte, const char16_t *text), byte, text)
-CH_CLI_MSG_PENDING(99, "0x99", (uint32_t byte, uint32_t value1, uint32_t value2, uint32_t value3), byte, value1, value2,
-                   value3)
-CH_CLI_MSG_PENDING(9a, "0x9a", (uint32_t number, uint32_t byte), number, byte)
-CH_CLI_MSG_PENDING(9f, "0x9f", (uint32_t id, const char16_t *text1, uint32_t byte, const char16_t *text2), id, text1,
-                   byte, text2)
-CH_CLI_MSG_PENDING(a6, "0xa6", (uint32_t id, const char16_t *text), id, text)
-CH_CLI_MSG_PENDING(a9, "0xa9", (const AgentPosition *point, uint32_t value), point, value)
 CH_CLI_MSG_PENDING(ac, "0xac", ())
 CH_CLI_MSG_PENDING(b6, "0xb6", (uint32_t count, const uint8_t *bytes), count, bytes)
 CH_CLI_MSG_PENDING(b9, "0xb9", ())
@@ -195,24 +156,6 @@ CH_CLI_MSG_PENDING(be, "0xbe", (uint32_t value, const char16_t *text), value, te
 CH_CLI_MSG_PENDING(c1, "0xc1",
                    (uint32_t value1, uint32_t value2, uint32_t value3, const char16_t *text1, const char16_t *text2),
                    value1, value2, value3, text1, text2)
-CH_CLI_MSG_PENDING(c4, "0xc4", (uint32_t byte, uint32_t value), byte, value)
-CH_CLI_MSG_PENDING(c5, "0xc5", (uint32_t id), id)
-CH_CLI_MSG_PENDING(c6, "0xc6", (uint32_t byte, const char16_t *text), byte, text)
-CH_CLI_MSG_PENDING(c7, "0xc7", (uint32_t byte, uint32_t value), byte, value)
-CH_CLI_MSG_PENDING(c8, "0xc8", (uint32_t byte, uint32_t value, uint32_t count, const uint32_t *elements), byte, value,
-                   count, elements)
-CH_CLI_MSG_PENDING(c9, "0xc9", (uint32_t byte, uint32_t value1, uint32_t value2), byte, value1, value2)
-CH_CLI_MSG_PENDING(ca, "0xca", (uint32_t byte1, uint32_t byte2), byte1, byte2)
-CH_CLI_MSG_PENDING(cb, "0xcb", (uint32_t byte, uint32_t value), byte, value)
-CH_CLI_MSG_PENDING(cc, "0xcc", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(cd, "0xcd", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(ce, "0xce", (uint32_t byte1, uint32_t value, uint32_t byte2, uint32_t byte3), byte1, value, byte2,
-                   byte3)
-CH_CLI_MSG_PENDING(cf, "0xcf", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(d5, "0xd5", ())
-CH_CLI_MSG_PENDING(d9, "0xd9/0xfa", (uint32_t count, const uint32_t *elements), count, elements)
-CH_CLI_MSG_PENDING(e1, "0xe1", (uint32_t byte, uint32_t count, const uint32_t *elements), byte, count, elements)
-CH_CLI_MSG_PENDING(e2, "0xe2", (uint32_t byte), byte)
 CH_CLI_MSG_PENDING(ea, "0xea",
                    (uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
                     uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, uint32_t value10,
@@ -234,60 +177,12 @@ CH_CLI_MSG_PENDING(f7, "0xf7",
                     uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, const char16_t *text1,
                     const char16_t *text2),
                    value1, value2, value3, value4, value5, value6, value7, value8, value9, text1, text2)
-CH_CLI_MSG_PENDING(f8, "0xf8", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(fb, "0xfb", (uint32_t count, const uint32_t *elements), count, elements)
 CH_CLI_MSG_PENDING(fc, "0xfc", (uint32_t number, uint32_t value1, uint32_t value2), number, value1, value2)
 CH_CLI_MSG_PENDING(fd, "0xfd", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(fe, "0xfe", (const char16_t *text, uint32_t byte), text, byte)
 CH_CLI_MSG_PENDING(4b, "0x4b", (uint32_t bytes, const uint32_t *words), bytes, ChCliMsgWords{words, bytes / 4})
-CH_CLI_MSG_PENDING(93, "0x93", (const ChCliMsgPair *pair, uint32_t value), uint32_t(pair->low), uint32_t(pair->high),
-                   value)
 #undef CH_CLI_MSG_PENDING
-
-// Chat lines come in fragments (0x5d), each written over the terminator of
-// the text before it; 0x5e-0x61 release the line, which has to be coded
-// text. What a release shows is not built yet; the line is emptied either
-// way (its storage kept).
-void ChCliOnMsg5d(const char16_t *text) {
-    CArray<char16_t> &line = ChCliGetContext()->chatLine;
-    const uint32_t at = line.count ? line.count - 1 : 0;
-    const uint32_t length = StrLenW(text);
-    ArraySetCount(&line, at + length + 1, 0);
-    std::memcpy(&line[at], text, (length + 1) * sizeof(char16_t));
-}
-
-namespace {
-
-bool ChCliMsgTakeChatLine() {
-    CArray<char16_t> &line = ChCliGetContext()->chatLine;
-    const bool coded = line.count && TextIsEncoded(line.data);
-    if (!coded)
-        LogPrintf(2, "Invalid coded string received from server");
-    ArrayTruncate(&line, 0);
-    return coded;
-}
-
-}  // namespace
-
-void ChCliOnMsg5e(uint32_t number, uint32_t byte) {
-    if (ChCliMsgTakeChatLine())
-        ChCliMsgPending("ChCliOnMsg5e", "0x5e", number, byte);
-}
-
-void ChCliOnMsg5f(uint32_t id, uint32_t byte, const char16_t *text) {
-    if (ChCliMsgTakeChatLine())
-        ChCliMsgPending("ChCliOnMsg5f", "0x5f", id, byte, text);
-}
-
-void ChCliOnMsg60(uint32_t byte, const char16_t *text1, const char16_t *text2) {
-    if (ChCliMsgTakeChatLine())
-        ChCliMsgPending("ChCliOnMsg60", "0x60", byte, text1, text2);
-}
-
-void ChCliOnMsg61(uint32_t number, uint32_t byte) {
-    if (ChCliMsgTakeChatLine())
-        ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
-}
 
 // The context's display flags.
 void ChCliOnMsg5b(uint32_t value) {
