@@ -19,6 +19,7 @@
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliQuest.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliTable.h"
 #include "Client/Char/CharPool.h"
@@ -331,6 +332,44 @@ const ChCliWorld &ChCliRealWorld();
 void ChCliSendFacing(float angle, float fraction);
 
 // ---------------------------------------------------------------------------
+// Quest log
+// ---------------------------------------------------------------------------
+// One quest the server gave the player. Texts are owned (null until set).
+struct ChCliQuestRecord {
+    uint32_t questId;  // the sort key
+    // The server's flags, with kChCliQuestFlagDescribed and
+    // kChCliQuestFlagMarked the client's own.
+    uint32_t flags;
+    char16_t *infoText1;
+    char16_t *infoText2;
+    char16_t *detailText;
+    uint32_t detailValue;
+    AgentPosition marker;  // x = y = +infinity without one; spare word 0
+    uint32_t mapId;        // kChCliQuestNoMap without one
+    char16_t *description1;
+    char16_t *description2;
+};
+using ChCliQuestTable = CArray<ChCliQuestRecord>;
+using ChCliQuestDoneBits = CBitArray;
+void ChCliRecordFree(ChCliQuestRecord *record);
+
+struct ChCliQuestLog {
+    ChCliQuestLog() = default;
+    ~ChCliQuestLog();
+    ChCliQuestLog(const ChCliQuestLog &) = delete;
+    ChCliQuestLog &operator=(const ChCliQuestLog &) = delete;
+
+    ChCliQuestTable quests{4};  // sorted by quest id
+    ChCliQuestDoneBits doneBits{4};
+    // 0 at first and after the active quest is removed, kChCliQuestCleared
+    // after the player clears it; an id without a record: none active.
+    uint32_t activeQuest = 0;
+};
+// Leaving a map: every quest goes and none is active; the done bits stay.
+struct ChCliContext;
+void ChCliQuestLogClear(ChCliContext *context);
+
+// ---------------------------------------------------------------------------
 // The context in slot 11
 // ---------------------------------------------------------------------------
 inline constexpr float kChCliNoCoordinate = std::numeric_limits<float>::infinity();
@@ -419,6 +458,10 @@ struct ChCliContext {
     uint32_t playerFlags = 0;
     CBitArray serverBits{4};
     uint32_t valuePair[2] = {};
+
+    // Quest log (ChCliQuest.cpp): the quests sorted by id, the quests done
+    // and the active quest.
+    ChCliQuestLog questLog;
 };
 
 // The current context (slot 11); fatal when there is none.
