@@ -39,11 +39,16 @@ void QuestFuzzReadUi(uint32_t code, uintptr_t data) {
         for (const char16_t *c = reinterpret_cast<const ChCliObjectiveMsg *>(data)->text; *c; ++c)
             sum += *c;
         break;
-    case UI_MSG_QUEST_ADD: case UI_MSG_QUEST_DETAILS: case UI_MSG_QUEST_ACTIVE_MOVED: case UI_MSG_QUEST_ACTIVE_SET:
+    case UI_MSG_QUEST_ADD:
+    case UI_MSG_QUEST_DETAILS:
+    case UI_MSG_QUEST_ACTIVE_MOVED:
+    case UI_MSG_QUEST_ACTIVE_SET:
     case UI_MSG_QUEST_MARKER:
         sum = reinterpret_cast<const ChCliQuestMsg *>(data)->flags;
         break;
-    case UI_MSG_QUEST_REMOVED: case UI_MSG_OBJECTIVE_DONE: case UI_MSG_OBJECTIVE_TEXT:
+    case UI_MSG_QUEST_REMOVED:
+    case UI_MSG_OBJECTIVE_DONE:
+    case UI_MSG_OBJECTIVE_TEXT:
         sum = reinterpret_cast<const ChCliIdMsg *>(data)->id;
         break;
     default:
@@ -133,17 +138,33 @@ void QuestFuzzStep(uint8_t pick, QuestFuzzInput *in) {
         ChCliOnMsg50(quest, flags, a, b, c, in->Word());
         break;
     }
-    case 2: { const uint32_t quest = in->Number(); in->Text(a), in->Text(b); ChCliOnMsg4c(quest, a, b); break; }
-    case 3: { const uint32_t quest = in->Number(); in->Text(a); ChCliOnMsg54(quest, a); break; }
-    case 4: case 5: case 6: {
+    case 2: {
+        const uint32_t quest = in->Number();
+        in->Text(a), in->Text(b);
+        ChCliOnMsg4c(quest, a, b);
+        break;
+    }
+    case 3: {
+        const uint32_t quest = in->Number();
+        in->Text(a);
+        ChCliOnMsg54(quest, a);
+        break;
+    }
+    case 4:
+    case 5:
+    case 6: {
         const uint32_t quest = in->Number();
         const AgentPosition p = in->Point();
         const uint32_t map = in->Word();
         (pick % 20 == 4 ? ChCliOnMsg4d : pick % 20 == 5 ? ChCliOnMsg51 : ChCliOnMsg53)(quest, &p, map);
         break;
     }
-    case 7: ChCliOnMsg52(in->Number()); break;
-    case 8: ChCliOnMsg4a(in->Number()); break;
+    case 7:
+        ChCliOnMsg52(in->Number());
+        break;
+    case 8:
+        ChCliOnMsg4a(in->Number());
+        break;
     case 9: {
         // The stub hands at most 64 words; the handler checks the size it
         // is given all the same.
@@ -154,21 +175,49 @@ void QuestFuzzStep(uint8_t pick, QuestFuzzInput *in) {
         ChCliOnMsg4b(bytes, words);
         break;
     }
-    case 10: { const uint32_t x = in->Word(), y = in->Word(); ChCliOnMsg4e(x, y, in->Word()); break; }
-    case 11: { in->Text(a); ChCliOnMsgba(a, in->Word()); break; }
-    case 12: ChCliOnMsgbb(); break;
-    case 13: { const uint32_t id = in->Number(), flags = in->Word(); in->Text(a); ChCliOnMsgbc(id, flags, a); break; }
-    case 14: ChCliOnMsgbd(in->Number()); break;
-    case 15: { const uint32_t id = in->Number(); in->Text(a); ChCliOnMsgbe(id, a); break; }
-    case 16: ChCliOnMsgac(); break;
+    case 10: {
+        const uint32_t x = in->Word(), y = in->Word();
+        ChCliOnMsg4e(x, y, in->Word());
+        break;
+    }
+    case 11: {
+        in->Text(a);
+        ChCliOnMsgba(a, in->Word());
+        break;
+    }
+    case 12:
+        ChCliOnMsgbb();
+        break;
+    case 13: {
+        const uint32_t id = in->Number(), flags = in->Word();
+        in->Text(a);
+        ChCliOnMsgbc(id, flags, a);
+        break;
+    }
+    case 14:
+        ChCliOnMsgbd(in->Number());
+        break;
+    case 15: {
+        const uint32_t id = in->Number();
+        in->Text(a);
+        ChCliOnMsgbe(id, a);
+        break;
+    }
+    case 16:
+        ChCliOnMsgac();
+        break;
     case 17: {
         uint32_t quest;
         if (QuestFuzzPick(in->Word(), &quest))
             ChCliQuestSetActive(quest);
         break;
     }
-    case 18: ChCliQuestClearActive(); break;
-    default: ChCliQuestLogClear(ChCliGetContext()); break;
+    case 18:
+        ChCliQuestClearActive();
+        break;
+    default:
+        ChCliQuestLogClear(ChCliGetContext());
+        break;
     }
 }
 

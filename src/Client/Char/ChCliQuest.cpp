@@ -40,8 +40,8 @@ void QuestLogPlace(ChCliQuestRecord *quest, const AgentPosition *point, uint32_t
     quest->mapId = mapId;
 }
 
-void QuestLogSetTexts(ChCliQuestRecord *quest, const char16_t *text1, const char16_t *text2,
-                      const char16_t *detail, uint32_t detailValue) {
+void QuestLogSetTexts(ChCliQuestRecord *quest, const char16_t *text1, const char16_t *text2, const char16_t *detail,
+                      uint32_t detailValue) {
     ChCliTextAssign(&quest->infoText1, ChCliTextOrEmpty(text1));
     ChCliTextAssign(&quest->infoText2, ChCliTextOrEmpty(text2));
     ChCliTextAssign(&quest->detailText, ChCliTextOrEmpty(detail));
@@ -53,8 +53,8 @@ void QuestLogSetTexts(ChCliQuestRecord *quest, const char16_t *text1, const char
 ChCliQuestRecord *QuestLogFindOrInsert(ChCliContext *context, uint32_t questId, uint32_t *inserted) {
     ChCliQuestRecord *quest = ChCliSortedFindOrInsert(&QuestLogOf(context).quests, questId, inserted);
     if (*inserted) {
-        for (char16_t **text : {&quest->infoText1, &quest->infoText2, &quest->detailText, &quest->description1,
-                                &quest->description2})
+        for (char16_t **text :
+             {&quest->infoText1, &quest->infoText2, &quest->detailText, &quest->description1, &quest->description2})
             ChCliTextAssign(text, u"");
         quest->marker = kAgNoPosition;
         quest->mapId = kChCliQuestNoMap;
@@ -76,8 +76,8 @@ void QuestLogRemove(ChCliContext *context, uint32_t questId) {
 }  // namespace
 
 void ChCliRecordFree(ChCliQuestRecord *record) {
-    for (char16_t **text : {&record->infoText1, &record->infoText2, &record->detailText, &record->description1,
-                            &record->description2})
+    for (char16_t **text :
+         {&record->infoText1, &record->infoText2, &record->detailText, &record->description1, &record->description2})
         ChCliTextFree(text);
 }
 
@@ -94,8 +94,8 @@ void ChCliQuestLogClear(ChCliContext *context) {
 // ---------------------------------------------------------------------------
 // Server messages
 // ---------------------------------------------------------------------------
-void ChCliOnMsg49(uint32_t questId, const AgentPosition *point, uint32_t mapId, uint32_t flags,
-                  const char16_t *text1, const char16_t *text2, const char16_t *detail, uint32_t detailValue) {
+void ChCliOnMsg49(uint32_t questId, const AgentPosition *point, uint32_t mapId, uint32_t flags, const char16_t *text1,
+                  const char16_t *text2, const char16_t *detail, uint32_t detailValue) {
     ChCliContext *context = ChCliGetContext();
     uint32_t inserted;
     ChCliQuestRecord *quest = QuestLogFindOrInsert(context, questId, &inserted);
@@ -228,8 +228,8 @@ uint32_t ChCliQuestGetDescription(uint32_t questId, ChCliQuestDescription *out) 
     const ChCliQuestRecord *quest = QuestLogGet(questId);
     if (!(quest->flags & kChCliQuestFlagDescribed))
         return 0;
-    *out = {ChCliTextOrEmpty(quest->description1), ChCliTextOrEmpty(quest->description2), ChCliTextOrEmpty(quest->detailText),
-            quest->detailValue};
+    *out = {ChCliTextOrEmpty(quest->description1), ChCliTextOrEmpty(quest->description2),
+            ChCliTextOrEmpty(quest->detailText), quest->detailValue};
     return 1;
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float kInf = kChCliNoCoordinate;
+constexpr float kQuestInf = kChCliNoCoordinate;
 
 uint32_t QuestBits(float f) {
     uint32_t bits;
@@ -49,12 +49,19 @@ void QuestRecordUi(uint32_t code, uintptr_t data) {
     QuestUi m{code, {}, {}};
     const auto *words = reinterpret_cast<const uint32_t *>(data);
     switch (code) {
-    case UI_MSG_QUEST_ADD: case UI_MSG_QUEST_DETAILS: case UI_MSG_QUEST_ACTIVE_MOVED: case UI_MSG_QUEST_ACTIVE_SET:
+    case UI_MSG_QUEST_ADD:
+    case UI_MSG_QUEST_DETAILS:
+    case UI_MSG_QUEST_ACTIVE_MOVED:
+    case UI_MSG_QUEST_ACTIVE_SET:
     case UI_MSG_QUEST_MARKER:
         static_assert(sizeof(ChCliQuestMsg) == 28, "seven words");
         m.words.assign(words, words + 7);
         break;
-    case UI_MSG_QUEST_REMOVED: case UI_MSG_OBJECTIVE_DONE: case UI_MSG_OBJECTIVE_TEXT: m.words = {words[0]}; break;
+    case UI_MSG_QUEST_REMOVED:
+    case UI_MSG_OBJECTIVE_DONE:
+    case UI_MSG_OBJECTIVE_TEXT:
+        m.words = {words[0]};
+        break;
     case UI_MSG_QUEST_VALUES: {
         const auto *list = reinterpret_cast<const ChCliEntryList *>(data);
         m.words = {list->zero, list->count, uint32_t(list->entries != nullptr)};
@@ -75,7 +82,9 @@ void QuestRecordUi(uint32_t code, uintptr_t data) {
         m.text = added->text;
         break;
     }
-    default: EXPECT_EQ(data, 0u) << std::hex << code; break;  // no data
+    default:
+        EXPECT_EQ(data, 0u) << std::hex << code;
+        break;  // no data
     }
     g_questUi->push_back(m);
 }
@@ -84,10 +93,10 @@ void QuestRecordUi(uint32_t code, uintptr_t data) {
 QuestUi QuestMsg(uint32_t code, uint32_t id, float x, float y, uint32_t plane, uint32_t map, uint32_t flags) {
     return {code, {id, QuestBits(x), QuestBits(y), plane, 0, map, flags}, {}};
 }
-QuestUi IdMsg(uint32_t code, uint32_t id) {
+QuestUi QuestIdMsg(uint32_t code, uint32_t id) {
     return {code, {id}, {}};
 }
-QuestUi Bare(uint32_t code) {
+QuestUi QuestBare(uint32_t code) {
     return {code, {}, {}};
 }
 
@@ -182,42 +191,42 @@ int DeliverQuest(const std::vector<GamePeerRecord> &records) {
 }
 
 // 0x49 and the three position messages: {quest, x, y, plane, map}.
-GamePeerRecord Add49(uint32_t quest, float x, float y, uint32_t plane, uint32_t map, uint32_t flags,
-                     const std::u16string &text1, const std::u16string &text2, const std::u16string &detail,
-                     uint32_t value) {
+GamePeerRecord QuestAdd49(uint32_t quest, float x, float y, uint32_t plane, uint32_t map, uint32_t flags,
+                          const std::u16string &text1, const std::u16string &text2, const std::u16string &detail,
+                          uint32_t value) {
     GamePeerRecord r(0x49);
     r.U32(quest).F32(x).F32(y).U32(plane).U32(map).U32(flags);
     r.Wstr(text1, 8).Wstr(text2, 8).Wstr(detail, 8).U32(value);
     return r;
 }
-GamePeerRecord Place(uint32_t code, uint32_t quest, float x, float y, uint32_t plane, uint32_t map) {
+GamePeerRecord QuestPlace(uint32_t code, uint32_t quest, float x, float y, uint32_t plane, uint32_t map) {
     GamePeerRecord r(code);
     r.U32(quest).F32(x).F32(y).U32(plane).U32(map);
     return r;
 }
-GamePeerRecord Add50(uint32_t quest, uint32_t flags, const std::u16string &text1, uint32_t value) {
+GamePeerRecord QuestAdd50(uint32_t quest, uint32_t flags, const std::u16string &text1, uint32_t value) {
     GamePeerRecord r(0x50);
     r.U32(quest).U32(flags).Wstr(text1, 8).Wstr(u"", 8).Wstr(u"", 8).U32(value);
     return r;
 }
-GamePeerRecord Describe(uint32_t quest, const std::u16string &d1, const std::u16string &d2) {
+GamePeerRecord QuestDescribe(uint32_t quest, const std::u16string &d1, const std::u16string &d2) {
     GamePeerRecord r(0x4c);
     r.U32(quest).Wstr(d1, 128).Wstr(d2, 128);
     return r;
 }
-GamePeerRecord Redescribe(uint32_t quest, const std::u16string &d2) {
+GamePeerRecord QuestRedescribe(uint32_t quest, const std::u16string &d2) {
     GamePeerRecord r(0x54);
     r.U32(quest).Wstr(d2, 128);
     return r;
 }
-GamePeerRecord Words(uint32_t code, std::initializer_list<uint32_t> words) {
+GamePeerRecord QuestWords(uint32_t code, std::initializer_list<uint32_t> words) {
     GamePeerRecord r(code);
     for (uint32_t w : words)
         r.U32(w);
     return r;
 }
 
-std::u16string Info1(uint32_t quest) {
+std::u16string QuestInfo1(uint32_t quest) {
     ChCliQuestInfo info{};
     ChCliQuestGetInfo(quest, &info);
     return info.text1;
@@ -225,9 +234,9 @@ std::u16string Info1(uint32_t quest) {
 
 TEST(ChCliQuestLog, AddedQuestsAreKeptByIdAndTheLastAddedIsActive) {
     QuestScope s;
-    ASSERT_EQ(DeliverQuest({Add49(7, 10.5f, -20.0f, 2, 33, 0x40, u"a7", u"b7", u"c7", 65535),
-                            Add49(3, 1.0f, 2.0f, 0, 44, 0x80, u"a3", u"", u"", 5),
-                            Add49(9, 3.0f, 4.0f, 1, 55, 0, u"a9", u"b9", u"", 0)}),
+    ASSERT_EQ(DeliverQuest({QuestAdd49(7, 10.5f, -20.0f, 2, 33, 0x40, u"a7", u"b7", u"c7", 65535),
+                            QuestAdd49(3, 1.0f, 2.0f, 0, 44, 0x80, u"a3", u"", u"", 5),
+                            QuestAdd49(9, 3.0f, 4.0f, 1, 55, 0, u"a9", u"b9", u"", 0)}),
               1);
     EXPECT_EQ(s.TakeUi(), (QuestUis{QuestMsg(UI_MSG_QUEST_ADD, 7, 10.5f, -20.0f, 2, 33, 0x40),
                                     QuestMsg(UI_MSG_QUEST_ADD, 3, 1.0f, 2.0f, 0, 44, 0x80),
@@ -258,10 +267,10 @@ TEST(ChCliQuestLog, AddedQuestsAreKeptByIdAndTheLastAddedIsActive) {
     EXPECT_EQ(ChCliQuestGetActive(nullptr, nullptr, nullptr), 1u) << "every out may be null";
 
     // 0x50 adds without a marker or a map and leaves the active quest.
-    ASSERT_EQ(DeliverQuest({Add50(5, 0x10, u"a5", 8)}), 1);
-    EXPECT_EQ(s.TakeUi(), (QuestUis{QuestMsg(UI_MSG_QUEST_ADD, 5, kInf, kInf, 0, 877, 0x10)}));
+    ASSERT_EQ(DeliverQuest({QuestAdd50(5, 0x10, u"a5", 8)}), 1);
+    EXPECT_EQ(s.TakeUi(), (QuestUis{QuestMsg(UI_MSG_QUEST_ADD, 5, kQuestInf, kQuestInf, 0, 877, 0x10)}));
     EXPECT_EQ(s.Log().activeQuest, 9u);
-    EXPECT_EQ(Info1(5), u"a5");
+    EXPECT_EQ(QuestInfo1(5), u"a5");
 }
 
 // One case a server message whose effect the quest log's windows rely on:
@@ -272,42 +281,91 @@ TEST(ChCliQuestLog, MessagesChangeTheLogAndAnnounceIt) {
         std::vector<GamePeerRecord> before;  // not checked
         std::vector<GamePeerRecord> records;
         QuestUis posted;
-        uint32_t flags7;   // quest 7's flags afterwards (0xdead: no quest 7)
+        uint32_t flags7;  // quest 7's flags afterwards (0xdead: no quest 7)
         uint32_t active;
     };
-    const GamePeerRecord add7 = Add49(7, 1.0f, 2.0f, 0, 10, 0x100, u"x", u"y", u"z", 3);
-    const GamePeerRecord add8 = Add49(8, 5.0f, 6.0f, 0, 11, 0, u"x", u"y", u"z", 3);
+    const GamePeerRecord add7 = QuestAdd49(7, 1.0f, 2.0f, 0, 10, 0x100, u"x", u"y", u"z", 3);
+    const GamePeerRecord add8 = QuestAdd49(8, 5.0f, 6.0f, 0, 11, 0, u"x", u"y", u"z", 3);
     const Case cases[] = {
         {"0x49 for a quest already held keeps its flags but posts the message's",
-         {add7, Describe(7, u"d1", u"d2")},
-         {Add49(7, 1.0f, 2.0f, 0, 10, 0x300, u"x", u"y", u"z", 3)},
+         {add7, QuestDescribe(7, u"d1", u"d2")},
+         {QuestAdd49(7, 1.0f, 2.0f, 0, 10, 0x300, u"x", u"y", u"z", 3)},
          {QuestMsg(UI_MSG_QUEST_ADD, 7, 1.0f, 2.0f, 0, 10, 0x300)},
-         0x101, 7},
-        {"0x50 for a quest held replaces its flags and takes its marker", {add7, Place(0x4d, 7, 8, 9, 1, 12)},
-         {Add50(7, 0x20, u"n", 1)}, {QuestMsg(UI_MSG_QUEST_ADD, 7, kInf, kInf, 0, 877, 0x20)}, 0x20, 7},
-        {"0x4c marks the quest described", {add7},
-         {Describe(7, u"one", u"two")}, {QuestMsg(UI_MSG_QUEST_DETAILS, 7, 1.0f, 2.0f, 0, 10, 0x101)}, 0x101, 7},
-        {"0x54 before the description changes and posts nothing", {add7}, {Redescribe(7, u"late")}, {}, 0x100, 7},
-        {"0x54 after the description replaces the second text", {add7, Describe(7, u"one", u"two")},
-         {Redescribe(7, u"three")}, {QuestMsg(UI_MSG_QUEST_DETAILS, 7, 1.0f, 2.0f, 0, 10, 0x101)}, 0x101, 7},
-        {"0x4d places a marker", {add7}, {Place(0x4d, 7, 30.0f, 40.0f, 2, 99)},
-         {QuestMsg(UI_MSG_QUEST_MARKER, 7, 30.0f, 40.0f, 2, 99, 0x102)}, 0x102, 7},
-        {"0x51 moves the active quest and says so", {add7}, {Place(0x51, 7, 30.0f, 40.0f, 2, 99)},
-         {QuestMsg(UI_MSG_QUEST_ACTIVE_MOVED, 7, 30.0f, 40.0f, 2, 99, 0x100)}, 0x100, 7},
-        {"0x51 moves a quest that is not active silently", {add7, add8}, {Place(0x51, 7, 30.0f, 40.0f, 2, 99)},
-         {}, 0x100, 8},
-        {"0x53 makes a quest active", {add7, add8}, {Place(0x53, 7, 30.0f, 40.0f, 2, 99)},
-         {QuestMsg(UI_MSG_QUEST_ACTIVE_SET, 7, 30.0f, 40.0f, 2, 99, 0x100)}, 0x100, 7},
-        {"0x52 removes the active quest: none is active", {add8, add7}, {Words(0x52, {7})},
-         {IdMsg(UI_MSG_QUEST_REMOVED, 7)}, 0xdead, 0},
-        {"0x52 for a quest not held still announces it", {add7, add8}, {Words(0x52, {70})},
-         {IdMsg(UI_MSG_QUEST_REMOVED, 70)}, 0x100, 8},
-        {"0x4a reports a quest done and removes it", {add8, add7}, {Words(0x4a, {7})},
-         {IdMsg(UI_MSG_QUEST_REMOVED, 7)}, 0xdead, 0},
-        {"0x4e with three zeros posts an empty list", {add7}, {Words(0x4e, {0, 0, 0})},
-         {{UI_MSG_QUEST_VALUES, {0, 0, 0}, {}}}, 0x100, 7},
-        {"0x4e posts one entry {4, a, c, b}", {add7}, {Words(0x4e, {1, 2, 0xFFFFFFFFu})},
-         {{UI_MSG_QUEST_VALUES, {0, 1, 1, 4, 1, 0xFFFFFFFFu, 2}, {}}}, 0x100, 7},
+         0x101,
+         7},
+        {"0x50 for a quest held replaces its flags and takes its marker",
+         {add7, QuestPlace(0x4d, 7, 8, 9, 1, 12)},
+         {QuestAdd50(7, 0x20, u"n", 1)},
+         {QuestMsg(UI_MSG_QUEST_ADD, 7, kQuestInf, kQuestInf, 0, 877, 0x20)},
+         0x20,
+         7},
+        {"0x4c marks the quest described",
+         {add7},
+         {QuestDescribe(7, u"one", u"two")},
+         {QuestMsg(UI_MSG_QUEST_DETAILS, 7, 1.0f, 2.0f, 0, 10, 0x101)},
+         0x101,
+         7},
+        {"0x54 before the description changes and posts nothing", {add7}, {QuestRedescribe(7, u"late")}, {}, 0x100, 7},
+        {"0x54 after the description replaces the second text",
+         {add7, QuestDescribe(7, u"one", u"two")},
+         {QuestRedescribe(7, u"three")},
+         {QuestMsg(UI_MSG_QUEST_DETAILS, 7, 1.0f, 2.0f, 0, 10, 0x101)},
+         0x101,
+         7},
+        {"0x4d places a marker",
+         {add7},
+         {QuestPlace(0x4d, 7, 30.0f, 40.0f, 2, 99)},
+         {QuestMsg(UI_MSG_QUEST_MARKER, 7, 30.0f, 40.0f, 2, 99, 0x102)},
+         0x102,
+         7},
+        {"0x51 moves the active quest and says so",
+         {add7},
+         {QuestPlace(0x51, 7, 30.0f, 40.0f, 2, 99)},
+         {QuestMsg(UI_MSG_QUEST_ACTIVE_MOVED, 7, 30.0f, 40.0f, 2, 99, 0x100)},
+         0x100,
+         7},
+        {"0x51 moves a quest that is not active silently",
+         {add7, add8},
+         {QuestPlace(0x51, 7, 30.0f, 40.0f, 2, 99)},
+         {},
+         0x100,
+         8},
+        {"0x53 makes a quest active",
+         {add7, add8},
+         {QuestPlace(0x53, 7, 30.0f, 40.0f, 2, 99)},
+         {QuestMsg(UI_MSG_QUEST_ACTIVE_SET, 7, 30.0f, 40.0f, 2, 99, 0x100)},
+         0x100,
+         7},
+        {"0x52 removes the active quest: none is active",
+         {add8, add7},
+         {QuestWords(0x52, {7})},
+         {QuestIdMsg(UI_MSG_QUEST_REMOVED, 7)},
+         0xdead,
+         0},
+        {"0x52 for a quest not held still announces it",
+         {add7, add8},
+         {QuestWords(0x52, {70})},
+         {QuestIdMsg(UI_MSG_QUEST_REMOVED, 70)},
+         0x100,
+         8},
+        {"0x4a reports a quest done and removes it",
+         {add8, add7},
+         {QuestWords(0x4a, {7})},
+         {QuestIdMsg(UI_MSG_QUEST_REMOVED, 7)},
+         0xdead,
+         0},
+        {"0x4e with three zeros posts an empty list",
+         {add7},
+         {QuestWords(0x4e, {0, 0, 0})},
+         {{UI_MSG_QUEST_VALUES, {0, 0, 0}, {}}},
+         0x100,
+         7},
+        {"0x4e posts one entry {4, a, c, b}",
+         {add7},
+         {QuestWords(0x4e, {1, 2, 0xFFFFFFFFu})},
+         {{UI_MSG_QUEST_VALUES, {0, 1, 1, 4, 1, 0xFFFFFFFFu, 2}, {}}},
+         0x100,
+         7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,11 +383,11 @@ TEST(ChCliQuestLog, MessagesChangeTheLogAndAnnounceIt) {
 
 TEST(ChCliQuestLog, DescriptionsAndMarkersReadBack) {
     QuestScope s;
-    ASSERT_EQ(DeliverQuest({Add50(7, 0, u"i", 42)}), 1);
+    ASSERT_EQ(DeliverQuest({QuestAdd50(7, 0, u"i", 42)}), 1);
     ChCliQuestDescription d{u"untouched", nullptr, nullptr, 0};
     EXPECT_EQ(ChCliQuestGetDescription(7, &d), 0u) << "no description yet";
     EXPECT_EQ(std::u16string(d.description1), u"untouched");
-    ASSERT_EQ(DeliverQuest({Describe(7, u"first", u"second"), Redescribe(7, u"third")}), 1);
+    ASSERT_EQ(DeliverQuest({QuestDescribe(7, u"first", u"second"), QuestRedescribe(7, u"third")}), 1);
     ASSERT_EQ(ChCliQuestGetDescription(7, &d), 1u);
     EXPECT_EQ(std::u16string(d.description1), u"first");
     EXPECT_EQ(std::u16string(d.description2), u"third");
@@ -337,7 +395,7 @@ TEST(ChCliQuestLog, DescriptionsAndMarkersReadBack) {
     EXPECT_EQ(d.value, 42u);
     // A text at the layout's full room less one survives whole.
     const std::u16string longest(127, u'q');
-    ASSERT_EQ(DeliverQuest({Describe(7, longest, u"")}), 1);
+    ASSERT_EQ(DeliverQuest({QuestDescribe(7, longest, u"")}), 1);
     ASSERT_EQ(ChCliQuestGetDescription(7, &d), 1u);
     EXPECT_EQ(std::u16string(d.description1), longest);
     EXPECT_EQ(std::u16string(d.description2), u"");
@@ -345,13 +403,13 @@ TEST(ChCliQuestLog, DescriptionsAndMarkersReadBack) {
 
 TEST(ChCliQuestLog, DoneBitsGrowBySetAndAreReplacedWhole) {
     QuestScope s;
-    ASSERT_EQ(DeliverQuest({Words(0x4a, {70})}), 1);
+    ASSERT_EQ(DeliverQuest({QuestWords(0x4a, {70})}), 1);
     const CBitArray *done = ChCliGetQuestDoneBits();
     ASSERT_EQ(done->count, 3u);
     EXPECT_EQ(done->data[0], 0u);
     EXPECT_EQ(done->data[1], 0u);
     EXPECT_EQ(done->data[2], 1u << 6);
-    EXPECT_EQ(s.TakeUi(), (QuestUis{IdMsg(UI_MSG_QUEST_REMOVED, 70)}));
+    EXPECT_EQ(s.TakeUi(), (QuestUis{QuestIdMsg(UI_MSG_QUEST_REMOVED, 70)}));
 
     // 0x4b replaces the set; trailing zero words go; nothing is posted.
     GamePeerRecord assign(0x4b);
@@ -367,7 +425,7 @@ TEST(ChCliQuestLog, DoneBitsGrowBySetAndAreReplacedWhole) {
     EXPECT_TRUE(s.TakeUi().empty());
 
     // Leaving a map empties the log but keeps the done bits.
-    ASSERT_EQ(DeliverQuest({Words(0x4a, {33}), Add49(1, 0, 0, 0, 0, 0, u"", u"", u"", 0)}), 1);
+    ASSERT_EQ(DeliverQuest({QuestWords(0x4a, {33}), QuestAdd49(1, 0, 0, 0, 0, 0, u"", u"", u"", 0)}), 1);
     ChCliQuestLogClear(s.context);
     EXPECT_EQ(s.Log().quests.count, 0u);
     EXPECT_EQ(s.Log().activeQuest, 0u);
@@ -384,25 +442,25 @@ TEST(ChCliQuestLog, MessagesForQuestsNotHeldAreDropped) {
         const char *handler;
     };
     const Case cases[] = {
-        {"description of an unknown quest", Describe(70, u"a", u"b"), "ChCliOnMsg4c"},
-        {"second description of an unknown quest", Redescribe(70, u"a"), "ChCliOnMsg54"},
-        {"marker of an unknown quest", Place(0x4d, 70, 1, 2, 0, 3), "ChCliOnMsg4d"},
-        {"move of an unknown quest", Place(0x51, 70, 1, 2, 0, 3), "ChCliOnMsg51"},
-        {"activation of an unknown quest", Place(0x53, 70, 1, 2, 0, 3), "ChCliOnMsg53"},
-        {"an add claiming a description", Add50(70, 0x3, u"a", 1), "ChCliOnMsg50"},
-        {"an add claiming a description for a quest held", Add50(7, 0x1, u"a", 1), "ChCliOnMsg50"},
+        {"description of an unknown quest", QuestDescribe(70, u"a", u"b"), "ChCliOnMsg4c"},
+        {"second description of an unknown quest", QuestRedescribe(70, u"a"), "ChCliOnMsg54"},
+        {"marker of an unknown quest", QuestPlace(0x4d, 70, 1, 2, 0, 3), "ChCliOnMsg4d"},
+        {"move of an unknown quest", QuestPlace(0x51, 70, 1, 2, 0, 3), "ChCliOnMsg51"},
+        {"activation of an unknown quest", QuestPlace(0x53, 70, 1, 2, 0, 3), "ChCliOnMsg53"},
+        {"an add claiming a description", QuestAdd50(70, 0x3, u"a", 1), "ChCliOnMsg50"},
+        {"an add claiming a description for a quest held", QuestAdd50(7, 0x1, u"a", 1), "ChCliOnMsg50"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QuestScope s;
-        ASSERT_EQ(DeliverQuest({Add49(7, 1, 2, 0, 10, 0x100, u"x", u"", u"", 3), Add49(8, 0, 0, 0, 0, 0, u"", u"",
-                                                                                          u"", 0)}),
+        ASSERT_EQ(DeliverQuest({QuestAdd49(7, 1, 2, 0, 10, 0x100, u"x", u"", u"", 3),
+                                QuestAdd49(8, 0, 0, 0, 0, 0, u"", u"", u"", 0)}),
                   1);
         s.TakeUi();
         LogCapture log;
-        ASSERT_EQ(DeliverQuest({c.record, Words(0x52, {8})}), 1) << "the connection stays";
+        ASSERT_EQ(DeliverQuest({c.record, QuestWords(0x52, {8})}), 1) << "the connection stays";
         EXPECT_NE(log.Take().find(c.handler), std::string::npos);
-        EXPECT_EQ(s.TakeUi(), (QuestUis{IdMsg(UI_MSG_QUEST_REMOVED, 8)})) << "the next message alone";
+        EXPECT_EQ(s.TakeUi(), (QuestUis{QuestIdMsg(UI_MSG_QUEST_REMOVED, 8)})) << "the next message alone";
         ASSERT_EQ(s.Log().quests.count, 1u);
         const ChCliQuestRecord *quest = s.Quest(7);
         ASSERT_NE(quest, nullptr);
@@ -417,14 +475,14 @@ TEST(ChCliQuestLog, MessagesForQuestsNotHeldAreDropped) {
 
 TEST(ChCliQuestLog, FarQuestIdsDoNotGrowTheDoneSet) {
     QuestScope s;
-    ASSERT_EQ(DeliverQuest({Add49(0xFFFFFFF0u, 0, 0, 0, 0, 0, u"", u"", u"", 0)}), 1);
+    ASSERT_EQ(DeliverQuest({QuestAdd49(0xFFFFFFF0u, 0, 0, 0, 0, 0, u"", u"", u"", 0)}), 1);
     s.TakeUi();
     LogCapture log;
-    ASSERT_EQ(DeliverQuest({Words(0x4a, {0xFFFFFFF0u})}), 1);
+    ASSERT_EQ(DeliverQuest({QuestWords(0x4a, {0xFFFFFFF0u})}), 1);
     EXPECT_NE(log.Take().find("ChCliOnMsg4a"), std::string::npos);
     EXPECT_EQ(ChCliGetQuestDoneBits()->count, 0u);
     EXPECT_EQ(s.Log().quests.count, 0u) << "the quest still leaves the log";
-    EXPECT_EQ(s.TakeUi(), (QuestUis{IdMsg(UI_MSG_QUEST_REMOVED, 0xFFFFFFF0u)}));
+    EXPECT_EQ(s.TakeUi(), (QuestUis{QuestIdMsg(UI_MSG_QUEST_REMOVED, 0xFFFFFFF0u)}));
     // A done set longer than the message allows, handed in directly.
     std::vector<uint32_t> words(65, 1);
     ChCliOnMsg4b(65 * 4, words.data());
@@ -439,8 +497,8 @@ TEST(ChCliQuestActive, WithoutAnActiveQuestTheAnswerIsNone) {
     };
     const Case cases[] = {
         {"an empty log", {}, false},
-        {"the active quest removed", {Add49(4, 1, 1, 0, 3, 0, u"", u"", u"", 0), Words(0x52, {4})}, false},
-        {"the player cleared it", {Add49(4, 1, 1, 0, 3, 0, u"", u"", u"", 0)}, true},
+        {"the active quest removed", {QuestAdd49(4, 1, 1, 0, 3, 0, u"", u"", u"", 0), QuestWords(0x52, {4})}, false},
+        {"the player cleared it", {QuestAdd49(4, 1, 1, 0, 3, 0, u"", u"", u"", 0)}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,7 +519,7 @@ TEST(ChCliQuestActive, WithoutAnActiveQuestTheAnswerIsNone) {
 
 TEST(ChCliQuestActive, ChoicesGoToTheServer) {
     QuestScope s;
-    ASSERT_EQ(DeliverQuest({Add50(3, 0x8, u"", 0), Add49(7, 6.0f, 7.0f, 1, 20, 0x40, u"", u"", u"", 0)}), 1);
+    ASSERT_EQ(DeliverQuest({QuestAdd50(3, 0x8, u"", 0), QuestAdd49(7, 6.0f, 7.0f, 1, 20, 0x40, u"", u"", u"", 0)}), 1);
     s.TakeUi();
 
     // Without a marker only the server hears of it.
@@ -478,12 +536,12 @@ TEST(ChCliQuestActive, ChoicesGoToTheServer) {
     ChCliQuestClearActive();
     ChCliQuestClearActive();
     EXPECT_EQ(s.Log().activeQuest, 0xFFFFFFFFu);
-    EXPECT_EQ(s.TakeUi(), (QuestUis{Bare(UI_MSG_QUEST_ACTIVE_CLEARED), Bare(UI_MSG_QUEST_ACTIVE_CLEARED)}));
+    EXPECT_EQ(s.TakeUi(), (QuestUis{QuestBare(UI_MSG_QUEST_ACTIVE_CLEARED), QuestBare(UI_MSG_QUEST_ACTIVE_CLEARED)}));
     EXPECT_EQ(s.TakeSent(), (std::vector<QuestSent>{{20, {}}, {20, {}}}));
     // The server removing the cleared id, which no quest holds, still
     // announces it and leaves no active quest.
-    ASSERT_EQ(DeliverQuest({Words(0x52, {0xFFFFFFFFu})}), 1);
-    EXPECT_EQ(s.TakeUi(), (QuestUis{IdMsg(UI_MSG_QUEST_REMOVED, 0xFFFFFFFFu)}));
+    ASSERT_EQ(DeliverQuest({QuestWords(0x52, {0xFFFFFFFFu})}), 1);
+    EXPECT_EQ(s.TakeUi(), (QuestUis{QuestIdMsg(UI_MSG_QUEST_REMOVED, 0xFFFFFFFFu)}));
     EXPECT_EQ(s.Log().activeQuest, 0u);
 
     ChCliQuestSendAbandon(7);
@@ -503,23 +561,23 @@ TEST(ChCliQuestActive, ChoicesGoToTheServer) {
 // ---------------------------------------------------------------------------
 // Damage list and objectives
 // ---------------------------------------------------------------------------
-GamePeerRecord Damage(const std::u16string &text, uint32_t value) {
+GamePeerRecord QuestDamage(const std::u16string &text, uint32_t value) {
     GamePeerRecord r(0xba);
     r.Wstr(text, 128).U32(value);
     return r;
 }
-GamePeerRecord Objective(uint32_t id, uint32_t flags, const std::u16string &text) {
+GamePeerRecord QuestObjective(uint32_t id, uint32_t flags, const std::u16string &text) {
     GamePeerRecord r(0xbc);
     r.U32(id).U32(flags).Wstr(text, 128);
     return r;
 }
-GamePeerRecord ObjectiveText(uint32_t id, const std::u16string &text) {
+GamePeerRecord QuestObjectiveText(uint32_t id, const std::u16string &text) {
     GamePeerRecord r(0xbe);
     r.U32(id).Wstr(text, 128);
     return r;
 }
 
-std::vector<uint32_t> ObjectiveIds() {
+std::vector<uint32_t> QuestObjectiveIds() {
     std::vector<uint32_t> ids;
     uint32_t cursor = 0;
     for (uint32_t id; (id = ChCliObjectiveEnum(&cursor)) != 0xFFFFFFFFu;)
@@ -529,7 +587,8 @@ std::vector<uint32_t> ObjectiveIds() {
 
 TEST(ChCliDamageList, LinesArriveInOrderAndClearToNothing) {
     QuestScope s;
-    ASSERT_EQ(DeliverQuest({Damage(u"Vendral", 12), Damage(u"", 0xFFFFFFFFu), Damage(u"Tolvaric", 3)}), 1);
+    ASSERT_EQ(DeliverQuest({QuestDamage(u"Vendral", 12), QuestDamage(u"", 0xFFFFFFFFu), QuestDamage(u"Tolvaric", 3)}),
+              1);
     EXPECT_EQ(s.TakeUi(), (QuestUis{{UI_MSG_DAMAGE_LINE, {12}, u"Vendral"},
                                     {UI_MSG_DAMAGE_LINE, {0xFFFFFFFFu}, u""},
                                     {UI_MSG_DAMAGE_LINE, {3}, u"Tolvaric"}}));
@@ -538,12 +597,12 @@ TEST(ChCliDamageList, LinesArriveInOrderAndClearToNothing) {
     EXPECT_EQ(std::u16string(damage[2].text), u"Tolvaric");
     EXPECT_EQ(damage[1].value, 0xFFFFFFFFu);
 
-    ASSERT_EQ(DeliverQuest({Words(0xbb, {})}), 1);
-    EXPECT_EQ(s.TakeUi(), (QuestUis{Bare(UI_MSG_DAMAGE_CLEARED)}));
+    ASSERT_EQ(DeliverQuest({QuestWords(0xbb, {})}), 1);
+    EXPECT_EQ(s.TakeUi(), (QuestUis{QuestBare(UI_MSG_DAMAGE_CLEARED)}));
     EXPECT_EQ(damage.count, 0u);
     EXPECT_EQ(damage.capacity, 0u);
     EXPECT_EQ(damage.data, nullptr);
-    ASSERT_EQ(DeliverQuest({Damage(u"again", 1)}), 1);
+    ASSERT_EQ(DeliverQuest({QuestDamage(u"again", 1)}), 1);
     ASSERT_EQ(damage.count, 1u);
     EXPECT_EQ(std::u16string(damage[0].text), u"again");
 }
@@ -557,27 +616,51 @@ TEST(ChCliObjectives, MessagesKeepTheTableAndAnnounceChanges) {
         uint32_t flags5;  // objective 5's flags afterwards
         std::u16string text5;
     };
-    const GamePeerRecord add5 = Objective(5, 0x4, u"five");
+    const GamePeerRecord add5 = QuestObjective(5, 0x4, u"five");
     const Case cases[] = {
-        {"two objectives, sorted by id", {add5, Objective(2, 0, u"two")},
-         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}, {UI_MSG_OBJECTIVE_ADDED, {2, 0}, u"two"}}, {2, 5}, 4, u"five"},
-        {"the same id twice keeps the first and posts once", {add5, Objective(5, 0x1, u"other")},
-         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}}, {5}, 4, u"five"},
-        {"done sets bit 1", {add5, Words(0xbd, {5})},
-         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}, IdMsg(UI_MSG_OBJECTIVE_DONE, 5)}, {5}, 6, u"five"},
-        {"done for an unknown id posts nothing", {add5, Words(0xbd, {6})},
-         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}}, {5}, 4, u"five"},
-        {"a new text", {add5, ObjectiveText(5, u"neu")},
-         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}, IdMsg(UI_MSG_OBJECTIVE_TEXT, 5)}, {5}, 4, u"neu"},
-        {"a new text for an unknown id posts nothing", {add5, ObjectiveText(6, u"neu")},
-         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}}, {5}, 4, u"five"},
+        {"two objectives, sorted by id",
+         {add5, QuestObjective(2, 0, u"two")},
+         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}, {UI_MSG_OBJECTIVE_ADDED, {2, 0}, u"two"}},
+         {2, 5},
+         4,
+         u"five"},
+        {"the same id twice keeps the first and posts once",
+         {add5, QuestObjective(5, 0x1, u"other")},
+         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}},
+         {5},
+         4,
+         u"five"},
+        {"done sets bit 1",
+         {add5, QuestWords(0xbd, {5})},
+         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}, QuestIdMsg(UI_MSG_OBJECTIVE_DONE, 5)},
+         {5},
+         6,
+         u"five"},
+        {"done for an unknown id posts nothing",
+         {add5, QuestWords(0xbd, {6})},
+         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}},
+         {5},
+         4,
+         u"five"},
+        {"a new text",
+         {add5, QuestObjectiveText(5, u"neu")},
+         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}, QuestIdMsg(UI_MSG_OBJECTIVE_TEXT, 5)},
+         {5},
+         4,
+         u"neu"},
+        {"a new text for an unknown id posts nothing",
+         {add5, QuestObjectiveText(6, u"neu")},
+         {{UI_MSG_OBJECTIVE_ADDED, {5, 4}, u"five"}},
+         {5},
+         4,
+         u"five"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QuestScope s;
         ASSERT_EQ(DeliverQuest(c.records), 1);
         EXPECT_EQ(s.TakeUi(), c.posted);
-        EXPECT_EQ(ObjectiveIds(), c.ids);
+        EXPECT_EQ(QuestObjectiveIds(), c.ids);
         ChCliObjectiveInfo info{};
         ChCliObjectiveGet(5, &info);
         EXPECT_EQ(info.flags, c.flags5);
@@ -593,16 +676,16 @@ TEST(ChCliObjectives, ReportingStartEmptiesBothLists) {
         SCOPED_TRACE(filled ? "filled lists" : "empty lists");
         QuestScope s;
         if (filled) {
-            ASSERT_EQ(DeliverQuest({Damage(u"d", 1), Objective(5, 0, u"o"), Objective(1, 0, u"p")}), 1);
+            ASSERT_EQ(DeliverQuest({QuestDamage(u"d", 1), QuestObjective(5, 0, u"o"), QuestObjective(1, 0, u"p")}), 1);
         }
         s.context->lastStopPosition[0] = 3.0f;
         s.context->lastStopPosition[1] = 4.0f;
         s.TakeUi();
-        ASSERT_EQ(DeliverQuest({Words(0xac, {})}), 1);
-        EXPECT_EQ(s.TakeUi(), (QuestUis{Bare(UI_MSG_AGENT_INIT_REPORTING)}));
+        ASSERT_EQ(DeliverQuest({QuestWords(0xac, {})}), 1);
+        EXPECT_EQ(s.TakeUi(), (QuestUis{QuestBare(UI_MSG_AGENT_INIT_REPORTING)}));
         EXPECT_EQ(s.context->damage.count, 0u);
         EXPECT_EQ(s.context->damage.data, nullptr);
-        EXPECT_TRUE(ObjectiveIds().empty());
+        EXPECT_TRUE(QuestObjectiveIds().empty());
         EXPECT_EQ(s.context->objectives.data, nullptr);
         EXPECT_TRUE(std::isinf(s.context->lastStopPosition[0]) && std::isinf(s.context->lastStopPosition[1]));
     }
