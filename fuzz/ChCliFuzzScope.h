@@ -4,7 +4,9 @@
 // previous context is current again at the scope's end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliInt.h"
@@ -32,4 +34,38 @@ private:
     CPropContext *m_previous;
     CPropContext *m_prop;
     ChCliWorld m_world;
+};
+
+// A fuzz input read as fields: little-endian words (zeros past the end), a
+// word whose top byte is 0xA5 as its low byte alone (so the few records a
+// table holds are met often), floats by their bits, and texts of up to 31
+// characters counted by the next byte.
+struct ChCliFuzzInput {
+    const uint8_t *data;
+    size_t size;
+    size_t at = 0;
+
+    uint32_t Word() {
+        uint32_t value = 0;
+        for (int i = 0; i < 4 && at < size; ++i)
+            value |= uint32_t(data[at++]) << (8 * i);
+        return value;
+    }
+    uint32_t Number() {
+        const uint32_t w = Word();
+        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
+    }
+    float Float() {
+        const uint32_t w = Word();
+        float f;
+        std::memcpy(&f, &w, sizeof f);
+        return f;
+    }
+    void Text(char16_t (&text)[32]) {
+        const uint32_t n = at < size ? data[at++] % 32 : 0;
+        uint32_t i = 0;
+        for (; i < n; ++i)
+            text[i] = char16_t(Word() & 0xFFFF);
+        text[i] = 0;
+    }
 };

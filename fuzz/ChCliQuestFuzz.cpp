@@ -57,37 +57,13 @@ void QuestFuzzReadUi(uint32_t code, uintptr_t data) {
     g_questFuzzSink = g_questFuzzSink + sum;
 }
 
-struct QuestFuzzInput {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4 && at < size; ++i)
-            value |= uint32_t(data[at++]) << (8 * i);
-        return value;
-    }
-    uint32_t Number() {
-        const uint32_t w = Word();
-        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
-    }
-    void Text(char16_t (&text)[32]) {
-        const uint32_t n = at < size ? data[at++] % 32 : 0;
-        uint32_t i = 0;
-        for (; i < n; ++i)
-            text[i] = char16_t(Word() & 0xFFFF);
-        text[i] = 0;
-    }
-    AgentPosition Point() {
-        AgentPosition p{};
-        const uint32_t x = Word(), y = Word();
-        std::memcpy(&p.x, &x, sizeof p.x);
-        std::memcpy(&p.y, &y, sizeof p.y);
-        p.plane = Word();
-        return p;
-    }
-};
+AgentPosition QuestFuzzPoint(ChCliFuzzInput *in) {
+    AgentPosition p{};
+    p.x = in->Float();
+    p.y = in->Float();
+    p.plane = in->Word();
+    return p;
+}
 
 // Every quest and objective held answers its queries.
 void QuestFuzzReadBack() {
@@ -121,12 +97,12 @@ bool QuestFuzzPick(uint32_t n, uint32_t *questId) {
     return true;
 }
 
-void QuestFuzzStep(uint8_t pick, QuestFuzzInput *in) {
+void QuestFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
     char16_t a[32], b[32], c[32];
     switch (pick % 20) {
     case 0: {
         const uint32_t quest = in->Number();
-        const AgentPosition p = in->Point();
+        const AgentPosition p = QuestFuzzPoint(in);
         const uint32_t map = in->Word(), flags = in->Word();
         in->Text(a), in->Text(b), in->Text(c);
         ChCliOnMsg49(quest, &p, map, flags, a, b, c, in->Word());
@@ -154,7 +130,7 @@ void QuestFuzzStep(uint8_t pick, QuestFuzzInput *in) {
     case 5:
     case 6: {
         const uint32_t quest = in->Number();
-        const AgentPosition p = in->Point();
+        const AgentPosition p = QuestFuzzPoint(in);
         const uint32_t map = in->Word();
         (pick % 20 == 4 ? ChCliOnMsg4d : pick % 20 == 5 ? ChCliOnMsg51 : ChCliOnMsg53)(quest, &p, map);
         break;
@@ -227,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1 << 14))
         return 0;
     const ChCliFuzzScope scope(QuestFuzzReadUi);
-    QuestFuzzInput in{data, size};
+    ChCliFuzzInput in{data, size};
     while (in.at < in.size) {
         QuestFuzzStep(in.data[in.at++], &in);
         QuestFuzzReadBack();
