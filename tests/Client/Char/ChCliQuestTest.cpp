@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Net/Msg/MsgPriv.h"
+#include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -379,6 +382,119 @@ TEST(ChCliQuestLog, MessagesChangeTheLogAndAnnounceIt) {
         EXPECT_EQ(s.Log().activeQuest, c.active);
         EXPECT_TRUE(s.TakeSent().empty()) << "server messages send nothing";
     }
+}
+
+// The model's text token: "-" is the empty text.
+std::u16string QuestModelText(const std::string &token) {
+    return token == "-" ? std::u16string() : std::u16string(token.begin(), token.end());
+}
+std::string QuestModelToken(const char16_t *text) {
+    std::string out;
+    for (const char16_t *c = ChCliTextOrEmpty(text); *c; ++c)
+        out += char(*c);
+    return out.empty() ? "-" : out;
+}
+
+// The model's message line as the test server's record.
+GamePeerRecord QuestModelRecord(std::istringstream &in, uint32_t code) {
+    GamePeerRecord r(code);
+    auto word = [&] {
+        uint64_t w = 0;
+        in >> w;
+        return uint32_t(w);
+    };
+    auto text = [&](uint32_t room) {
+        std::string token;
+        in >> token;
+        r.Wstr(QuestModelText(token), room);
+    };
+    switch (code) {
+    case 0x49:
+        for (int i = 0; i < 6; ++i)
+            r.U32(word());
+        text(8), text(8), text(8);
+        r.U32(word());
+        break;
+    case 0x50:
+        r.U32(word()).U32(word());
+        text(8), text(8), text(8);
+        r.U32(word());
+        break;
+    case 0x4c:
+        r.U32(word()), text(128), text(128);
+        break;
+    case 0x54:
+        r.U32(word()), text(128);
+        break;
+    case 0x4b: {
+        std::vector<uint32_t> words(word());
+        for (uint32_t &w : words)
+            w = word();
+        r.Array4(words, 64);
+        break;
+    }
+    default:
+        for (uint32_t w; in >> w;)
+            r.U32(w);
+        break;
+    }
+    return r;
+}
+
+std::string QuestModelState(const ChCliQuestLog &log) {
+    std::ostringstream out;
+    out << "s " << log.activeQuest << " D " << log.doneBits.count;
+    for (uint32_t w : log.doneBits)
+        out << " " << w;
+    out << " Q " << log.quests.count;
+    for (const ChCliQuestRecord &q : log.quests)
+        out << " " << q.questId << " " << q.flags << " " << q.mapId << " " << QuestBits(q.marker.x) << " "
+            << QuestBits(q.marker.y) << " " << q.marker.plane << " " << QuestModelToken(q.infoText1) << " "
+            << QuestModelToken(q.infoText2) << " " << QuestModelToken(q.detailText) << " " << q.detailValue << " "
+            << QuestModelToken(q.description1) << " " << QuestModelToken(q.description2);
+    return out.str();
+}
+
+// Random message runs of a model written from the quest log's rules: each
+// message's broadcasts and the log it leaves, dropped messages included.
+TEST(ChCliQuestLog, RandomMessagesFollowThePythonModel) {
+    TempDir dir;
+    const std::string vectors = dir.Path() + "/quests.txt";
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
+                                      VdSourcePath("/tests/Client/Char/quest_log_model.py") + " " + vectors);
+    ASSERT_EQ(run.status, 0) << run.output;
+    QuestScope s;
+    std::ifstream file(vectors);
+    std::string line, message;
+    QuestUis expected;
+    uint32_t messages = 0, failures = 0;
+    while (std::getline(file, line) && failures < 5) {
+        std::istringstream in(line);
+        std::string op;
+        in >> op;
+        if (op == "m") {
+            message = line;
+            uint32_t code = 0;
+            in >> code;
+            ASSERT_EQ(DeliverQuest({QuestModelRecord(in, code)}), 1) << line;
+            ++messages;
+        } else if (op == "u") {
+            QuestUi m{0, {}, {}};
+            in >> m.code;
+            for (uint32_t w; in >> w;)
+                m.words.push_back(w);
+            expected.push_back(m);
+        } else {
+            ASSERT_EQ(op, "s");
+            const QuestUis posted = s.TakeUi();
+            const std::string state = QuestModelState(s.Log());
+            EXPECT_EQ(posted, expected) << message;
+            EXPECT_EQ(state, line) << message;
+            failures += posted != expected || state != line;
+            expected.clear();
+        }
+    }
+    EXPECT_EQ(messages, 3000u);
 }
 
 TEST(ChCliQuestLog, DescriptionsAndMarkersReadBack) {
