@@ -540,9 +540,9 @@ TEST(ChCliQuestLog, DoneBitsGrowBySetAndAreReplacedWhole) {
     EXPECT_EQ(done->count, 0u);
     EXPECT_TRUE(s.TakeUi().empty());
 
-    // Leaving a map empties the log but keeps the done bits.
+    // Leaving a map (the reset) empties the log but keeps the done bits.
     ASSERT_EQ(DeliverQuest({QuestWords(0x4a, {33}), QuestAdd49(1, 0, 0, 0, 0, 0, u"", u"", u"", 0)}), 1);
-    ChCliQuestLogClear(s.context);
+    ChCliReset();
     EXPECT_EQ(s.Log().quests.count, 0u);
     EXPECT_EQ(s.Log().activeQuest, 0u);
     EXPECT_EQ(ChCliBitSetTest(done, 33), 1u);
