@@ -366,8 +366,11 @@ struct ChCliQuestLog {
     // after the player clears it; an id without a record: none active.
     uint32_t activeQuest = 0;
 };
-// Leaving a map: every quest goes and none is active; the done bits stay.
 struct ChCliContext;
+// The quest leaves the log (if held); the active quest id becomes 0 when it
+// was this id; the removal is announced either way.
+void ChCliQuestRemove(ChCliContext *context, uint32_t questId);
+// Leaving a map: every quest goes and none is active; the done bits stay.
 void ChCliQuestLogClear(ChCliContext *context);
 
 // ---------------------------------------------------------------------------

@@ -62,17 +62,6 @@ ChCliQuestRecord *QuestLogFindOrInsert(ChCliContext *context, uint32_t questId, 
     return quest;
 }
 
-// Whether or not the quest is held, the active quest stops being it and
-// the windows hear of the removal.
-void QuestLogRemove(ChCliContext *context, uint32_t questId) {
-    ChCliQuestLog &log = QuestLogOf(context);
-    ChCliSortedRemove(&log.quests, questId);
-    if (log.activeQuest == questId)
-        log.activeQuest = 0;
-    const ChCliIdMsg msg{questId};
-    context->world->postUi(UI_MSG_QUEST_REMOVED, reinterpret_cast<uintptr_t>(&msg));
-}
-
 }  // namespace
 
 void ChCliRecordFree(ChCliQuestRecord *record) {
@@ -83,6 +72,17 @@ void ChCliRecordFree(ChCliQuestRecord *record) {
 
 ChCliQuestLog::~ChCliQuestLog() {
     ChCliListClear(&quests);
+}
+
+// Whether or not the quest is held, the active quest stops being it and
+// the windows hear of the removal.
+void ChCliQuestRemove(ChCliContext *context, uint32_t questId) {
+    ChCliQuestLog &log = QuestLogOf(context);
+    ChCliSortedRemove(&log.quests, questId);
+    if (log.activeQuest == questId)
+        log.activeQuest = 0;
+    const ChCliIdMsg msg{questId};
+    context->world->postUi(UI_MSG_QUEST_REMOVED, reinterpret_cast<uintptr_t>(&msg));
 }
 
 void ChCliQuestLogClear(ChCliContext *context) {
@@ -176,7 +176,7 @@ void ChCliOnMsg53(uint32_t questId, const AgentPosition *point, uint32_t mapId) 
 }
 
 void ChCliOnMsg52(uint32_t questId) {
-    QuestLogRemove(ChCliGetContext(), questId);
+    ChCliQuestRemove(ChCliGetContext(), questId);
 }
 
 void ChCliOnMsg4a(uint32_t questId) {
@@ -189,7 +189,7 @@ void ChCliOnMsg4a(uint32_t questId) {
     else
         LogPrintf(2, "ChCliOnMsg4a: quest %u past the done set's bound %u, its done bit dropped", questId,
                   kChCliMaxTableIndex);
-    QuestLogRemove(context, questId);
+    ChCliQuestRemove(context, questId);
 }
 
 void ChCliOnMsg4b(uint32_t bytes, const uint32_t *words) {
