@@ -31,30 +31,6 @@ void NoticeFuzzReadUi(uint32_t code, uintptr_t data) {
     g_noticeFuzzSink = g_noticeFuzzSink + *reinterpret_cast<const uint32_t *>(data);
 }
 
-struct NoticeFuzzInput {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4 && at < size; ++i)
-            value |= uint32_t(data[at++]) << (8 * i);
-        return value;
-    }
-    uint32_t Number() {
-        const uint32_t w = Word();
-        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
-    }
-    void Name(char16_t (&name)[32]) {
-        const uint32_t n = at < size ? data[at++] % 32 : 0;
-        uint32_t i = 0;
-        for (; i < n; ++i)
-            name[i] = char16_t(Word() & 0xFFFF);
-        name[i] = 0;
-    }
-};
-
 void NoticeFuzzOpening() {
     ChCliOnMsg58(3, u"Vendral");
     ChCliOnMsg58(5, u"Tolvaric");
@@ -67,7 +43,7 @@ void NoticeFuzzOpening() {
     ChCliOnMsg94(7, 1);
 }
 
-void NoticeFuzzStep(uint8_t pick, NoticeFuzzInput *in) {
+void NoticeFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
     char16_t name[32];
     uint32_t w[9];
     switch (pick % 16) {
@@ -75,7 +51,7 @@ void NoticeFuzzStep(uint8_t pick, NoticeFuzzInput *in) {
         const uint32_t n = in->Number();
         for (uint32_t &v : w)
             v = in->Word();
-        in->Name(name);
+        in->Text(name);
         ChCliOnMsg56(n, w, name);
         break;
     }
@@ -86,18 +62,18 @@ void NoticeFuzzStep(uint8_t pick, NoticeFuzzInput *in) {
         ChCliOnMsg57(n, count, w);
         break;
     }
-    case 2: { const uint32_t n = in->Number(); in->Name(name); ChCliOnMsg58(n, name); break; }
+    case 2: { const uint32_t n = in->Number(); in->Text(name); ChCliOnMsg58(n, name); break; }
     case 3: {
         const uint32_t n = in->Number(), agent = in->Number();
         for (uint32_t &v : w)
             v = in->Word();
-        in->Name(name);
+        in->Text(name);
         ChCliOnMsg59(n, agent, w, name);
         break;
     }
     case 4: ChCliOnMsg5a(in->Number()); break;
     case 5: { const uint32_t a = in->Number(); ChCliOnMsgaf(a, in->Number()); break; }
-    case 6: in->Name(name); ChCliOnMsgb0(name); break;
+    case 6: in->Text(name); ChCliOnMsgb0(name); break;
     case 7: { const uint32_t n = in->Number(); ChCliOnMsgb1(n, in->Word()); break; }
     case 8: { const uint32_t n = in->Number(); ChCliOnMsgb2(n, in->Number()); break; }
     case 9: { const uint32_t n = in->Number(); ChCliOnMsgf5(n, in->Word()); break; }
@@ -132,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const ChCliFuzzScope scope(NoticeFuzzReadUi);
     NoticeFuzzOpening();
-    NoticeFuzzInput in{data, size};
+    ChCliFuzzInput in{data, size};
     while (in.at < in.size)
         NoticeFuzzStep(in.data[in.at++], &in);
     return 0;
