@@ -34,6 +34,16 @@ void RecFuzzReadUi(uint32_t code, uintptr_t data) {
     g_recFuzzSink = g_recFuzzSink + *reinterpret_cast<const uint32_t *>(data);
 }
 
+struct RecFuzzInput : ChCliFuzzInput {
+    uint32_t Agent() { return Number(); }
+    float Float() {
+        const uint32_t w = Word();
+        float f;
+        std::memcpy(&f, &w, sizeof f);
+        return f;
+    }
+};
+
 void RecFuzzOpening() {
     ChCliOnMsgab(3, 40, 1);
     ChCliOnMsgab(5, 41, 2);
@@ -47,27 +57,27 @@ void RecFuzzOpening() {
     ChCliOnMsga0(14, 5, 4, 8);
 }
 
-void RecFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
+void RecFuzzStep(uint8_t pick, RecFuzzInput *in) {
     char16_t name[32];
     switch (pick % 12) {
-    case 0: ChCliOnMsg3e(in->Number()); break;
-    case 1: ChCliOnMsg71(in->Number()); break;
-    case 2: { const uint32_t a = in->Number(); ChCliOnMsg9b(a, in->Word()); break; }
-    case 3: { const uint32_t a = in->Number(); in->Text(name); ChCliOnMsg9c(a, name); break; }
-    case 4: { const uint32_t a = in->Number(), k = in->Word(); ChCliOnMsgab(a, k, in->Word()); break; }
-    case 5: { const uint32_t a = in->Number(); const float f = in->Float(); ChCliOnMsg9e(a, f, in->Float()); break; }
+    case 0: ChCliOnMsg3e(in->Agent()); break;
+    case 1: ChCliOnMsg71(in->Agent()); break;
+    case 2: { const uint32_t a = in->Agent(); ChCliOnMsg9b(a, in->Word()); break; }
+    case 3: { const uint32_t a = in->Agent(); in->Name(name); ChCliOnMsg9c(a, name); break; }
+    case 4: { const uint32_t a = in->Agent(), k = in->Word(); ChCliOnMsgab(a, k, in->Word()); break; }
+    case 5: { const uint32_t a = in->Agent(); const float f = in->Float(); ChCliOnMsg9e(a, f, in->Float()); break; }
     case 6: case 7: {
-        const uint32_t code = in->Word() % 70, a = in->Number(), second = in->Number();
+        const uint32_t code = in->Word() % 70, a = in->Agent(), second = in->Agent();
         ChCliOnMsga0(code, a, second, in->Word());
         break;
     }
     case 8: {
-        const uint32_t code = in->Word() % 70, a = in->Number(), second = in->Number();
+        const uint32_t code = in->Word() % 70, a = in->Agent(), second = in->Agent();
         ChCliOnMsga3(code, a, second, in->Word());
         break;
     }
-    case 9: { const uint32_t a = in->Number(); ChCliOnMsgf1(a, in->Word()); break; }
-    case 10: { const uint32_t a = in->Number(); ChCliOnMsgf2(a, in->Word()); break; }
+    case 9: { const uint32_t a = in->Agent(); ChCliOnMsgf1(a, in->Word()); break; }
+    case 10: { const uint32_t a = in->Agent(); ChCliOnMsgf2(a, in->Word()); break; }
     default: ChCliGetContext()->displayFlags = in->Word(); break;
     }
 }
@@ -79,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const ChCliFuzzScope scope(RecFuzzReadUi);
     RecFuzzOpening();
-    ChCliFuzzInput in{data, size};
+    RecFuzzInput in{{data, size}};
     while (in.at < in.size)
         RecFuzzStep(in.data[in.at++], &in);
     return 0;

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliInt.h"
@@ -36,15 +35,16 @@ private:
     ChCliWorld m_world;
 };
 
-// A fuzz input read as fields: little-endian words (zeros past the end), a
-// word whose top byte is 0xA5 as its low byte alone (so the few records a
-// table holds are met often), floats by their bits, and texts of up to 31
-// characters counted by the next byte.
+// The fuzz input of the character client's targets, read front to back:
+// bytes, little-endian words (zeros past the end), numbers, which are words
+// except that a top byte of 0xA5 keeps the low byte only, so that the few
+// records a target's opening made are met often, and short names.
 struct ChCliFuzzInput {
     const uint8_t *data;
     size_t size;
     size_t at = 0;
 
+    uint32_t Byte() { return at < size ? data[at++] : 0; }
     uint32_t Word() {
         uint32_t value = 0;
         for (int i = 0; i < 4 && at < size; ++i)
@@ -55,17 +55,13 @@ struct ChCliFuzzInput {
         const uint32_t w = Word();
         return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
     }
-    float Float() {
-        const uint32_t w = Word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
-    void Text(char16_t (&text)[32]) {
-        const uint32_t n = at < size ? data[at++] % 32 : 0;
+    // A name of up to 31 characters: the count from the next byte, each
+    // character the low half of a word.
+    void Name(char16_t (&name)[32]) {
+        const uint32_t n = Byte() % 32;
         uint32_t i = 0;
         for (; i < n; ++i)
-            text[i] = char16_t(Word() & 0xFFFF);
-        text[i] = 0;
+            name[i] = char16_t(Word() & 0xFFFF);
+        name[i] = 0;
     }
 };

@@ -31,6 +31,8 @@ void NoticeFuzzReadUi(uint32_t code, uintptr_t data) {
     g_noticeFuzzSink = g_noticeFuzzSink + *reinterpret_cast<const uint32_t *>(data);
 }
 
+using NoticeFuzzInput = ChCliFuzzInput;
+
 void NoticeFuzzOpening() {
     ChCliOnMsg58(3, u"Vendral");
     ChCliOnMsg58(5, u"Tolvaric");
@@ -43,7 +45,7 @@ void NoticeFuzzOpening() {
     ChCliOnMsg94(7, 1);
 }
 
-void NoticeFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
+void NoticeFuzzStep(uint8_t pick, NoticeFuzzInput *in) {
     char16_t name[32];
     uint32_t w[9];
     switch (pick % 16) {
@@ -51,7 +53,7 @@ void NoticeFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
         const uint32_t n = in->Number();
         for (uint32_t &v : w)
             v = in->Word();
-        in->Text(name);
+        in->Name(name);
         ChCliOnMsg56(n, w, name);
         break;
     }
@@ -62,18 +64,18 @@ void NoticeFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
         ChCliOnMsg57(n, count, w);
         break;
     }
-    case 2: { const uint32_t n = in->Number(); in->Text(name); ChCliOnMsg58(n, name); break; }
+    case 2: { const uint32_t n = in->Number(); in->Name(name); ChCliOnMsg58(n, name); break; }
     case 3: {
         const uint32_t n = in->Number(), agent = in->Number();
         for (uint32_t &v : w)
             v = in->Word();
-        in->Text(name);
+        in->Name(name);
         ChCliOnMsg59(n, agent, w, name);
         break;
     }
     case 4: ChCliOnMsg5a(in->Number()); break;
     case 5: { const uint32_t a = in->Number(); ChCliOnMsgaf(a, in->Number()); break; }
-    case 6: in->Text(name); ChCliOnMsgb0(name); break;
+    case 6: in->Name(name); ChCliOnMsgb0(name); break;
     case 7: { const uint32_t n = in->Number(); ChCliOnMsgb1(n, in->Word()); break; }
     case 8: { const uint32_t n = in->Number(); ChCliOnMsgb2(n, in->Number()); break; }
     case 9: { const uint32_t n = in->Number(); ChCliOnMsgf5(n, in->Word()); break; }
@@ -108,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const ChCliFuzzScope scope(NoticeFuzzReadUi);
     NoticeFuzzOpening();
-    ChCliFuzzInput in{data, size};
+    NoticeFuzzInput in{data, size};
     while (in.at < in.size)
         NoticeFuzzStep(in.data[in.at++], &in);
     return 0;

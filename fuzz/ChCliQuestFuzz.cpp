@@ -57,10 +57,12 @@ void QuestFuzzReadUi(uint32_t code, uintptr_t data) {
     g_questFuzzSink = g_questFuzzSink + sum;
 }
 
+// x and y by their bits: infinities and NaNs come as often as numbers.
 AgentPosition QuestFuzzPoint(ChCliFuzzInput *in) {
     AgentPosition p{};
-    p.x = in->Float();
-    p.y = in->Float();
+    const uint32_t x = in->Word(), y = in->Word();
+    std::memcpy(&p.x, &x, sizeof p.x);
+    std::memcpy(&p.y, &y, sizeof p.y);
     p.plane = in->Word();
     return p;
 }
@@ -104,25 +106,25 @@ void QuestFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
         const uint32_t quest = in->Number();
         const AgentPosition p = QuestFuzzPoint(in);
         const uint32_t map = in->Word(), flags = in->Word();
-        in->Text(a), in->Text(b), in->Text(c);
+        in->Name(a), in->Name(b), in->Name(c);
         ChCliOnMsg49(quest, &p, map, flags, a, b, c, in->Word());
         break;
     }
     case 1: {
         const uint32_t quest = in->Number(), flags = in->Word();
-        in->Text(a), in->Text(b), in->Text(c);
+        in->Name(a), in->Name(b), in->Name(c);
         ChCliOnMsg50(quest, flags, a, b, c, in->Word());
         break;
     }
     case 2: {
         const uint32_t quest = in->Number();
-        in->Text(a), in->Text(b);
+        in->Name(a), in->Name(b);
         ChCliOnMsg4c(quest, a, b);
         break;
     }
     case 3: {
         const uint32_t quest = in->Number();
-        in->Text(a);
+        in->Name(a);
         ChCliOnMsg54(quest, a);
         break;
     }
@@ -157,7 +159,7 @@ void QuestFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
         break;
     }
     case 11: {
-        in->Text(a);
+        in->Name(a);
         ChCliOnMsgba(a, in->Word());
         break;
     }
@@ -166,7 +168,7 @@ void QuestFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
         break;
     case 13: {
         const uint32_t id = in->Number(), flags = in->Word();
-        in->Text(a);
+        in->Name(a);
         ChCliOnMsgbc(id, flags, a);
         break;
     }
@@ -175,7 +177,7 @@ void QuestFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
         break;
     case 15: {
         const uint32_t id = in->Number();
-        in->Text(a);
+        in->Name(a);
         ChCliOnMsgbe(id, a);
         break;
     }

@@ -9,6 +9,8 @@
 
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliDialog.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliQuest.h"
