@@ -15,6 +15,7 @@
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuery.h"
+#include "Client/Char/ChCliQuest.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsg.h"

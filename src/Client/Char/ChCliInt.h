@@ -21,6 +21,7 @@
 #include "Client/Char/ChCliFwd.h"
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliQuest.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliSound.h"
 #include "Client/Char/ChCliTable.h"
@@ -334,6 +335,47 @@ const ChCliWorld &ChCliRealWorld();
 void ChCliSendFacing(float angle, float fraction);
 
 // ---------------------------------------------------------------------------
+// Quest log
+// ---------------------------------------------------------------------------
+// One quest the server gave the player. Texts are owned (null until set).
+struct ChCliQuestRecord {
+    uint32_t questId;  // the sort key
+    // The server's flags, with kChCliQuestFlagDescribed and
+    // kChCliQuestFlagMarked the client's own.
+    uint32_t flags;
+    char16_t *infoText1;
+    char16_t *infoText2;
+    char16_t *detailText;
+    uint32_t detailValue;
+    AgentPosition marker;  // x = y = +infinity without one; spare word 0
+    uint32_t mapId;        // kChCliQuestNoMap without one
+    char16_t *description1;
+    char16_t *description2;
+};
+using ChCliQuestTable = CArray<ChCliQuestRecord>;
+using ChCliQuestDoneBits = CBitArray;
+void ChCliRecordFree(ChCliQuestRecord *record);
+
+struct ChCliQuestLog {
+    ChCliQuestLog() = default;
+    ~ChCliQuestLog();
+    ChCliQuestLog(const ChCliQuestLog &) = delete;
+    ChCliQuestLog &operator=(const ChCliQuestLog &) = delete;
+
+    ChCliQuestTable quests{4};  // sorted by quest id
+    ChCliQuestDoneBits doneBits{4};
+    // 0 at first and after the active quest is removed, kChCliQuestCleared
+    // after the player clears it; an id without a record: none active.
+    uint32_t activeQuest = 0;
+};
+struct ChCliContext;
+// The quest leaves the log (if held); the active quest id becomes 0 when it
+// was this id; the removal is announced either way.
+void ChCliQuestRemove(ChCliContext *context, uint32_t questId);
+// Leaving a map: every quest goes and none is active; the done bits stay.
+void ChCliQuestLogClear(ChCliContext *context);
+
+// ---------------------------------------------------------------------------
 // The context in slot 11
 // ---------------------------------------------------------------------------
 inline constexpr float kChCliNoCoordinate = std::numeric_limits<float>::infinity();
@@ -427,6 +469,9 @@ struct ChCliContext {
     // Map knowledge: the explored stream's staging and the marker table
     // (ChCliMapKnow.h).
     ChCliMapKnowState mapKnow;
+    // Quest log (ChCliQuest.cpp): the quests sorted by id, the quests done
+    // and the active quest.
+    ChCliQuestLog questLog;
 
     // Forwarded messages and commands: the seam to the downloader,
     // preferences, instance type, map and items; the plane of the last sent

@@ -119,22 +119,6 @@ CH_CLI_MSG_PENDING(34, "0x34", (const char16_t *text), text)
 CH_CLI_MSG_PENDING(45, "0x45", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(46, "0x46", (uint32_t value1, uint32_t value2, uint32_t id), value1, value2, id)
 CH_CLI_MSG_PENDING(47, "0x47", (uint32_t value1, uint32_t value2, const AgentPosition *point), value1, value2, point)
-CH_CLI_MSG_PENDING(49, "0x49",
-                   (uint32_t value1, const AgentPosition *point, uint32_t number1, uint32_t value2,
-                    const char16_t *text1, const char16_t *text2, const char16_t *text3, uint32_t number2),
-                   value1, point, number1, value2, text1, text2, text3, number2)
-CH_CLI_MSG_PENDING(4a, "0x4a", (uint32_t value), value)
-CH_CLI_MSG_PENDING(4c, "0x4c", (uint32_t value, const char16_t *text1, const char16_t *text2), value, text1, text2)
-CH_CLI_MSG_PENDING(4d, "0x4d", (uint32_t value, const AgentPosition *point, uint32_t number), value, point, number)
-CH_CLI_MSG_PENDING(4e, "0x4e", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
-CH_CLI_MSG_PENDING(50, "0x50",
-                   (uint32_t value1, uint32_t value2, const char16_t *text1, const char16_t *text2,
-                    const char16_t *text3, uint32_t number),
-                   value1, value2, text1, text2, text3, number)
-CH_CLI_MSG_PENDING(51, "0x51", (uint32_t value, const AgentPosition *point, uint32_t number), value, point, number)
-CH_CLI_MSG_PENDING(52, "0x52", (uint32_t value), value)
-CH_CLI_MSG_PENDING(53, "0x53", (uint32_t value, const AgentPosition *point, uint32_t number), value, point, number)
-CH_CLI_MSG_PENDING(54, "0x54", (uint32_t value, const char16_t *text), value, text)
 CH_CLI_MSG_PENDING(6b, "0x6b", (uint32_t byte, uint32_t value), byte, value)
 CH_CLI_MSG_PENDING(6c, "0x6c", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
 CH_CLI_MSG_PENDING(70, "0x70", (uint32_t byte), byte)
@@ -145,14 +129,8 @@ CH_CLI_MSG_PENDING(7b, "0x7b", (uint32_t value), value)
 CH_CLI_MSG_PENDING(7c, "0x7c", (uint32_t value), value)
 CH_CLI_MSG_PENDING(7d, "0x7d", (uint32_t value), value)
 CH_CLI_MSG_PENDING(83, "0x83", (uint32_t id, uint32_t byte, uint32_t value), id, byte, value)
-CH_CLI_MSG_PENDING(ac, "0xac", ())
 CH_CLI_MSG_PENDING(b6, "0xb6", (uint32_t count, const uint8_t *bytes), count, bytes)
 CH_CLI_MSG_PENDING(b9, "0xb9", ())
-CH_CLI_MSG_PENDING(ba, "0xba", (const char16_t *text, uint32_t value), text, value)
-CH_CLI_MSG_PENDING(bb, "0xbb", ())
-CH_CLI_MSG_PENDING(bc, "0xbc", (uint32_t value1, uint32_t value2, const char16_t *text), value1, value2, text)
-CH_CLI_MSG_PENDING(bd, "0xbd", (uint32_t value), value)
-CH_CLI_MSG_PENDING(be, "0xbe", (uint32_t value, const char16_t *text), value, text)
 CH_CLI_MSG_PENDING(c1, "0xc1",
                    (uint32_t value1, uint32_t value2, uint32_t value3, const char16_t *text1, const char16_t *text2),
                    value1, value2, value3, text1, text2)
@@ -181,7 +159,6 @@ CH_CLI_MSG_PENDING(fb, "0xfb", (uint32_t count, const uint32_t *elements), count
 CH_CLI_MSG_PENDING(fc, "0xfc", (uint32_t number, uint32_t value1, uint32_t value2), number, value1, value2)
 CH_CLI_MSG_PENDING(fd, "0xfd", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(fe, "0xfe", (const char16_t *text, uint32_t byte), text, byte)
-CH_CLI_MSG_PENDING(4b, "0x4b", (uint32_t bytes, const uint32_t *words), bytes, ChCliMsgWords{words, bytes / 4})
 #undef CH_CLI_MSG_PENDING
 
 // The context's display flags.

@@ -33,7 +33,7 @@ void ChCliReset() {
     ChCliListClear(&context->damage);
     ChCliBuffReleaseAll(context);
 
-    // Not in the context yet: the quest table (records destroyed, emptied) and the active quest id (0).
+    ChCliQuestLogClear(context);
 
     context->displayFlags = 0;
     ArrayDestroy(&context->requestedFiles);
