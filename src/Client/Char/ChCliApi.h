@@ -10,6 +10,7 @@
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/CharData.h"

@@ -19,6 +19,7 @@
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliTable.h"
 #include "Client/Char/CharPool.h"
@@ -414,11 +415,17 @@ struct ChCliContext {
     uint32_t formationValue = 0;
     uint32_t value7c = 0;
     uint32_t value7d = 0;
-    uint32_t points[15] = {};
+    ChCliPoints points = {};
     uint32_t singleValues[4] = {};
     uint32_t playerFlags = 0;
     CBitArray serverBits{4};
     uint32_t valuePair[2] = {};
+
+    // Points, flags, titles and notices (ChCliPoints.h): the attribute
+    // panel (null until message 0x31), the title and track tables.
+    ChCliAttribPanel *attribPanel = nullptr;
+    CArray<ChCliTitleRecord> titles{4};  // by title index
+    CArray<ChCliTrackRecord> tracks{4};  // by track index
 };
 
 // The current context (slot 11); fatal when there is none.
