@@ -291,3 +291,7 @@ uint32_t ChCliGetPairFirst() {
 uint32_t ChCliGetPairSecond() {
     return ChCliGetContext()->valuePair[1];
 }
+
+const ChCliAttribPanel *ChCliGetAttribPanel() {
+    return ChCliGetContext()->attribPanel;
+}

@@ -136,6 +136,8 @@ uint32_t ChCliGetValue7C();
 uint32_t ChCliGetValue70();
 uint32_t ChCliGetPairFirst();
 uint32_t ChCliGetPairSecond();
+// The attribute panel, null before message 0x31.
+const ChCliAttribPanel *ChCliGetAttribPanel();
 // The gain line's class of a kind 9 value: 5 up to 10, 10 for 11 to 15,
 // 15 from 16.
 uint32_t ChCliPointsClassify(uint32_t value);

@@ -471,6 +471,9 @@ TEST(ChCliPoints, HandlersPostTheirRecords) {
         PointsScope scope;
         LogCapture log;
         row.call();
+        // The queries see the panel the posts showed, or none.
+        const bool panelPosted = !row.ui.empty() && row.ui[0].rfind("1000002a", 0) == 0;
+        EXPECT_EQ(ChCliGetAttribPanel() != nullptr, panelPosted);
         EXPECT_EQ(scope.TakeUi(), row.ui);
         const std::string lines = log.Take();
         EXPECT_EQ(lines.find("dropped") != std::string::npos, row.dropped) << lines;
