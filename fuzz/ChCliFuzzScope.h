@@ -4,7 +4,9 @@
 // previous context is current again at the scope's end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliInt.h"
@@ -32,4 +34,31 @@ private:
     CPropContext *m_previous;
     CPropContext *m_prop;
     ChCliWorld m_world;
+};
+
+// Fields read from a fuzz input: little-endian words, zeros once the input
+// ends. Number() keeps the low bits given by mask of a word whose top byte
+// is 0xA5, so the few records a target knows are met often.
+struct ChCliFuzzReader {
+    const uint8_t *data;
+    size_t size;
+    size_t at = 0;
+
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Word() {
+        uint32_t value = 0;
+        for (int i = 0; i < 4 && at < size; ++i)
+            value |= uint32_t(data[at++]) << (8 * i);
+        return value;
+    }
+    uint32_t Number(uint32_t mask) {
+        const uint32_t w = Word();
+        return (w >> 24) == 0xA5 ? (w & mask) : w;
+    }
+    float Float() {
+        const uint32_t w = Word();
+        float f;
+        std::memcpy(&f, &w, 4);
+        return f;
+    }
 };

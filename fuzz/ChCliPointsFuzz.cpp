@@ -40,29 +40,14 @@ void PointsFuzzPrefs(uint32_t size, const void *bytes) {
         g_pointsFuzzSink = g_pointsFuzzSink + static_cast<const uint8_t *>(bytes)[size - 1];
 }
 
-struct PointsFuzzInput {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4 && at < size; ++i)
-            value |= uint32_t(data[at++]) << (8 * i);
-        return value;
-    }
-    uint32_t Number() {
-        const uint32_t w = Word();
-        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
-    }
-    void Text(char16_t (&text)[32]) {
-        const uint32_t n = at < size ? data[at++] % 32 : 0;
-        uint32_t i = 0;
-        for (; i < n; ++i)
-            text[i] = char16_t(Word() & 0xFFFF);
-        text[i] = 0;
-    }
-};
+// A text of up to 31 characters, counted by the next byte.
+void PointsFuzzText(ChCliFuzzReader *in, char16_t (&text)[32]) {
+    const uint32_t n = in->Byte() % 32u;
+    uint32_t i = 0;
+    for (; i < n; ++i)
+        text[i] = char16_t(in->Word() & 0xFFFF);
+    text[i] = 0;
+}
 
 // Every query over whatever the handlers left.
 void PointsFuzzQueries() {
@@ -84,7 +69,7 @@ void PointsFuzzQueries() {
     TextBufferReleaseAll();
 }
 
-void PointsFuzzStep(uint8_t pick, PointsFuzzInput *in) {
+void PointsFuzzStep(uint8_t pick, ChCliFuzzReader *in) {
     char16_t t1[32], t2[32];
     uint32_t w[16];
     switch (pick % 24) {
@@ -93,44 +78,44 @@ void PointsFuzzStep(uint8_t pick, PointsFuzzInput *in) {
             w[i] = in->Word();
         ChCliOnMsgea(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13], w[14]);
         break;
-    case 1: { const uint32_t k = in->Number(); ChCliOnMsgef(k, in->Word()); break; }
+    case 1: { const uint32_t k = in->Number(0xFF); ChCliOnMsgef(k, in->Word()); break; }
     case 2: AvHoldDeferredForTest(0); AvHoldDeferredForTest(1); break;
     case 3: { const uint32_t v = in->Word(); ChCliOnMsgf0(v, in->Word()); break; }
     case 4: {
-        const uint32_t n = in->Number() % 4, v = in->Word();
+        const uint32_t n = in->Number(0xFF) % 4, v = in->Word();
         (n == 0 ? ChCliOnMsgeb : n == 1 ? ChCliOnMsgec : n == 2 ? ChCliOnMsged : ChCliOnMsgee)(v);
         break;
     }
     case 5:
-        in->Text(t1);
+        PointsFuzzText(in, t1);
         for (uint32_t i = 0; i < 6; ++i)
             w[i] = in->Word();
         ChCliOnMsg31(t1, w[0], w[1], w[2], w[3], w[4], w[5]);
         break;
-    case 6: in->Text(t1); ChCliOnMsg32(t1); break;
+    case 6: PointsFuzzText(in, t1); ChCliOnMsg32(t1); break;
     case 7:
         for (uint32_t i = 0; i < 6; ++i)
             w[i] = in->Word();
         ChCliOnMsg33(w[0], w[1], w[2], w[3], w[4], w[5]);
         break;
     case 8: {
-        const uint32_t index = in->Number();
+        const uint32_t index = in->Number(0xFF);
         for (uint32_t i = 0; i < 8; ++i)
             w[i] = in->Word();
-        in->Text(t1);
-        in->Text(t2);
+        PointsFuzzText(in, t1);
+        PointsFuzzText(in, t2);
         ChCliOnMsgf7(index, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], t1, t2);
         break;
     }
-    case 9: { const uint32_t index = in->Number(); ChCliOnMsgf6(index, in->Word()); break; }
+    case 9: { const uint32_t index = in->Number(0xFF); ChCliOnMsgf6(index, in->Word()); break; }
     case 10: {
-        const uint32_t index = in->Number(), a = in->Word(), b = in->Word();
-        in->Text(t1);
+        const uint32_t index = in->Number(0xFF), a = in->Word(), b = in->Word();
+        PointsFuzzText(in, t1);
         ChCliOnMsgf4(index, a, b, t1);
         break;
     }
     case 11: {
-        const uint32_t count = in->Number() % 40;
+        const uint32_t count = in->Number(0xFF) % 40;
         for (uint32_t i = 0; i < 16; ++i)
             w[i] = in->Word();
         uint32_t words[40] = {};
@@ -138,22 +123,22 @@ void PointsFuzzStep(uint8_t pick, PointsFuzzInput *in) {
         ChCliOnMsgfb(count, words);
         break;
     }
-    case 12: { const uint32_t bit = in->Number(), a = in->Word(); ChCliOnMsgfc(bit, a, in->Word()); break; }
+    case 12: { const uint32_t bit = in->Number(0xFF), a = in->Word(); ChCliOnMsgfc(bit, a, in->Word()); break; }
     case 13: { const uint32_t a = in->Word(); ChCliOnMsgfd(a, in->Word()); break; }
     case 14: {
-        const uint32_t n = in->Number() % 4, v = in->Word();
+        const uint32_t n = in->Number(0xFF) % 4, v = in->Word();
         (n == 0 ? ChCliOnMsg70 : n == 1 ? ChCliOnMsg7c : n == 2 ? ChCliOnMsg7d : ChCliOnMsgf3)(v);
         break;
     }
     case 15: {
         uint8_t bytes[256];
-        const uint32_t count = in->Number() % 257;
+        const uint32_t count = in->Number(0xFF) % 257;
         for (uint32_t i = 0; i < count; ++i)
             bytes[i] = uint8_t(in->Word());
         ChCliOnMsgb6(count, bytes);
         break;
     }
-    case 16: in->Text(t1); ChCliOnMsg34(t1); break;
+    case 16: PointsFuzzText(in, t1); ChCliOnMsg34(t1); break;
     case 17: {
         const uint32_t a = in->Word(), b = in->Word(), c = in->Word();
         ChCliOnMsg45(a, b);
@@ -172,20 +157,20 @@ void PointsFuzzStep(uint8_t pick, PointsFuzzInput *in) {
         ChCliOnMsg6b(a, b);
         break;
     }
-    case 19: { const uint32_t id = in->Number(), kind = in->Number(); ChCliOnMsg83(id, kind, in->Word()); break; }
+    case 19: { const uint32_t id = in->Number(0xFF), kind = in->Number(0xFF); ChCliOnMsg83(id, kind, in->Word()); break; }
     case 20: {
         const uint32_t flags = in->Word();
-        in->Text(t1);
+        PointsFuzzText(in, t1);
         const uint32_t s = in->Word(), a = in->Word();
         ChCliOnMsg7a(flags, t1, s, a, in->Word());
         break;
     }
     case 21: ChCliOnMsg7b(in->Word()); ChCliOnMsgb9(); break;
-    case 22: { in->Text(t1); ChCliOnMsgfe(t1, in->Word()); break; }
+    case 22: { PointsFuzzText(in, t1); ChCliOnMsgfe(t1, in->Word()); break; }
     default: {
         const uint32_t a = in->Word(), b = in->Word(), c = in->Word();
-        in->Text(t1);
-        in->Text(t2);
+        PointsFuzzText(in, t1);
+        PointsFuzzText(in, t2);
         ChCliOnMsgc1(a, b, c, t1, t2);
         break;
     }
@@ -200,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const ChCliFuzzScope scope(PointsFuzzReadUi);
     ChCliPointsSetPrefLoaderForTest(PointsFuzzPrefs);
     AvHoldDeferredForTest(1);
-    PointsFuzzInput in{data, size};
+    ChCliFuzzReader in{data, size};
     while (in.at < in.size) {
         PointsFuzzStep(in.data[in.at++], &in);
         PointsFuzzQueries();

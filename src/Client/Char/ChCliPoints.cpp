@@ -1,14 +1,15 @@
 // Point counters with their deferred publication, the single values, the
 // player flag word, the attribute panel, the server bit set and the
 // character part of the client preferences, with the queries over them.
+#include <algorithm>
+
+#include "App/PrefApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
-#include "App/PrefApi.h"
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliPoints.h"
-#include "Client/Char/ChCliQuery.h"
 #include "Text/TextApi.h"
 
 namespace {

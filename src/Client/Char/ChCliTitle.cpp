@@ -1,5 +1,7 @@
 // The title and track tables the server fills, their queries, and the
 // formatting of a track's value for the statistic windows.
+#include <algorithm>
+
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"

@@ -11,7 +11,7 @@ first). Replays seeded random sequences of:
   ef K D        K outside 0..14: dropped whole. Else current += D (u32);
                 with a controlled character and D not negative (as int32)
                 the avatar shows the gain (kind 0: effect 4 {D}; kinds 1,
-                3, 5, 11: effect 5 {0, 1, 3, 2 respectively, D}); then,
+                3, 5, 11: effect 5 {0, 1, 3, 2 in that order, D}); then,
                 unless a publication is pending, one is requested
   f0 V M        flags = (flags & ~M) | V, posted as {M, flags}
   run           the avatar module runs the held publication, if any: every
