@@ -393,6 +393,20 @@ TEST(ChCliPoints, NamedCasesPostWhatTheRulesSay) {
     }
 }
 
+// With no effects showing, the avatar module runs the publication at once:
+// every gain is published by itself.
+TEST(ChCliPoints, GainsPublishAtOnceWhenTheAvatarShowsNoEffects) {
+    PointsScope scope;
+    AvHoldDeferredForTest(0);
+    ChCliOnMsgef(9, 11);
+    EXPECT_EQ(ChCliGetPoints(9), 11u);
+    ChCliOnMsgef(9, 5);
+    EXPECT_EQ(ChCliGetPoints(9), 16u);
+    EXPECT_EQ(scope.TakeUi(), std::vector<std::string>({"10000066 9", "1000007e 10 84410(1=11,2=10)", "10000066 9",
+                                                        "1000007e 10 84410(1=16,2=15)"}));
+    EXPECT_EQ(scope.context->pointsPublishCounter, 0u);
+}
+
 TEST(ChCliPoints, ComparisonOfKindsOneAndThreeReadsPublishedValues) {
     const struct {
         uint32_t one, three, result;
