@@ -170,7 +170,6 @@ CH_CLI_MSG_PENDING(9a, "0x9a", (uint32_t number, uint32_t byte), number, byte)
 CH_CLI_MSG_PENDING(9f, "0x9f", (uint32_t id, const char16_t *text1, uint32_t byte, const char16_t *text2), id, text1,
                    byte, text2)
 CH_CLI_MSG_PENDING(a6, "0xa6", (uint32_t id, const char16_t *text), id, text)
-CH_CLI_MSG_PENDING(a9, "0xa9", (const AgentPosition *point, uint32_t value), point, value)
 CH_CLI_MSG_PENDING(ac, "0xac", ())
 CH_CLI_MSG_PENDING(ad, "0xad", (uint32_t id, uint32_t byte), id, byte)
 CH_CLI_MSG_PENDING(ae, "0xae", (uint32_t value, uint32_t byte), value, byte)

@@ -15,6 +15,7 @@
 #include "Base/rtl/Str.h"
 #include "ChCliFakeWorld.h"
 #include "Client/Acct/AcctCliApi.h"
+#include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliPoints.h"
 #include "TestSupport/TestPaths.h"
@@ -648,6 +649,45 @@ TEST(ChCliTitles, TrackValuesAndLinesAreFormatted) {
     // A name that is not coded text shows as an empty one.
     EXPECT_EQ(PtsRead(ChCliTrackGetText(0, 0, 1)), "11+33146(7='',11=[4(1=7)])");
     EXPECT_EQ(PtsNarrow(ChCliTrackGetText(0, 0, 0)), "plain");
+}
+
+// Leaving a map: the panel, the titles, the points and their pending
+// publication go; the flag word, the tracks and the server bits stay.
+TEST(ChCliPoints, ResetKeepsFlagsTracksAndServerBitsOnly) {
+    PointsScope scope;
+    ChCliOnMsg31(u"Vendral", 1, 2, 3, 4, 5, 6);
+    PtsTitle(2, 5, u"x");
+    ChCliOnMsgf4(1, 1, 125, u"Tolvaric");
+    PtsOnEa({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    ChCliOnMsgef(9, 3);
+    ChCliOnMsgf0(0x5, 0);
+    ChCliOnMsgfc(40, 0, 0);
+    ChCliOnMsgeb(8);
+    ChCliOnMsgfd(1, 2);
+    scope.TakeUi();
+
+    ChCliReset();
+
+    EXPECT_EQ(ChCliGetAttribPanel(), nullptr);
+    EXPECT_EQ(scope.context->titles.count, 0u);
+    uint32_t cursor = 0;
+    EXPECT_EQ(ChCliTitleEnum(&cursor), 0xFFFFFFFFu);
+    for (uint32_t kind = 0; kind < kChCliPointKinds; ++kind) {
+        EXPECT_EQ(scope.context->points.kinds[kind].current, 0u) << kind;
+        EXPECT_EQ(ChCliGetPoints(kind), 0u) << kind;
+    }
+    EXPECT_EQ(ChCliGetSingleValue(1), 0u);
+    EXPECT_EQ(ChCliGetPairFirst(), 0u);
+    EXPECT_EQ(scope.context->playerFlags, 0x5u);
+    EXPECT_EQ(ChCliBitSetTest(&scope.context->serverBits, 40), 1u);
+    ASSERT_EQ(scope.context->tracks.count, 2u);
+    EXPECT_EQ(PtsNarrow(ChCliTrackGetText(1, 0, 0)), "Tolvaric");
+    // The publication the avatar module still holds finds nothing to post.
+    AvHoldDeferredForTest(0);
+    EXPECT_TRUE(scope.TakeUi().empty());
+    // The next map starts over: its first full set posts nothing.
+    PtsOnEa({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    EXPECT_TRUE(scope.TakeUi().empty());
 }
 
 }  // namespace
