@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliInt.h"
@@ -36,29 +35,33 @@ private:
     ChCliWorld m_world;
 };
 
-// Fields read from a fuzz input: little-endian words, zeros once the input
-// ends. Number() keeps the low bits given by mask of a word whose top byte
-// is 0xA5, so the few records a target knows are met often.
-struct ChCliFuzzReader {
+// The fuzz input of the character client's targets, read front to back:
+// bytes, little-endian words (zeros past the end), numbers, which are words
+// except that a top byte of 0xA5 keeps the low byte only, so that the few
+// records a target's opening made are met often, and short names.
+struct ChCliFuzzInput {
     const uint8_t *data;
     size_t size;
     size_t at = 0;
 
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Byte() { return at < size ? data[at++] : 0; }
     uint32_t Word() {
         uint32_t value = 0;
         for (int i = 0; i < 4 && at < size; ++i)
             value |= uint32_t(data[at++]) << (8 * i);
         return value;
     }
-    uint32_t Number(uint32_t mask) {
+    uint32_t Number() {
         const uint32_t w = Word();
-        return (w >> 24) == 0xA5 ? (w & mask) : w;
+        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
     }
-    float Float() {
-        const uint32_t w = Word();
-        float f;
-        std::memcpy(&f, &w, 4);
-        return f;
+    // A name of up to 31 characters: the count from the next byte, each
+    // character the low half of a word.
+    void Name(char16_t (&name)[32]) {
+        const uint32_t n = Byte() % 32;
+        uint32_t i = 0;
+        for (; i < n; ++i)
+            name[i] = char16_t(Word() & 0xFFFF);
+        name[i] = 0;
     }
 };

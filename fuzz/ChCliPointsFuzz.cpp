@@ -15,6 +15,7 @@
 
 #include "ChCliFuzzScope.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliPoints.h"
@@ -31,22 +32,13 @@ void PointsFuzzReadUi(uint32_t code, uintptr_t data) {
         return;
     }
     g_pointsFuzzSink = g_pointsFuzzSink + *reinterpret_cast<const uint32_t *>(data);
-    if (code == kChCliPointsChatUiMsg)
-        g_pointsFuzzSink = g_pointsFuzzSink + TextIsEncoded(reinterpret_cast<const ChCliPointsChatLine *>(data)->text);
+    if (code == UI_MSG_CHAT_TEXT)
+        g_pointsFuzzSink = g_pointsFuzzSink + TextIsEncoded(reinterpret_cast<const ChCliChatTextMsg *>(data)->text);
 }
 
 void PointsFuzzPrefs(uint32_t size, const void *bytes) {
     if (size)
         g_pointsFuzzSink = g_pointsFuzzSink + static_cast<const uint8_t *>(bytes)[size - 1];
-}
-
-// A text of up to 31 characters, counted by the next byte.
-void PointsFuzzText(ChCliFuzzReader *in, char16_t (&text)[32]) {
-    const uint32_t n = in->Byte() % 32u;
-    uint32_t i = 0;
-    for (; i < n; ++i)
-        text[i] = char16_t(in->Word() & 0xFFFF);
-    text[i] = 0;
 }
 
 // Every query over whatever the handlers left.
@@ -69,7 +61,7 @@ void PointsFuzzQueries() {
     TextBufferReleaseAll();
 }
 
-void PointsFuzzStep(uint8_t pick, ChCliFuzzReader *in) {
+void PointsFuzzStep(uint8_t pick, ChCliFuzzInput *in) {
     char16_t t1[32], t2[32];
     uint32_t w[16];
     switch (pick % 24) {
@@ -78,44 +70,44 @@ void PointsFuzzStep(uint8_t pick, ChCliFuzzReader *in) {
             w[i] = in->Word();
         ChCliOnMsgea(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13], w[14]);
         break;
-    case 1: { const uint32_t k = in->Number(0xFF); ChCliOnMsgef(k, in->Word()); break; }
+    case 1: { const uint32_t k = in->Number(); ChCliOnMsgef(k, in->Word()); break; }
     case 2: AvHoldDeferredForTest(0); AvHoldDeferredForTest(1); break;
     case 3: { const uint32_t v = in->Word(); ChCliOnMsgf0(v, in->Word()); break; }
     case 4: {
-        const uint32_t n = in->Number(0xFF) % 4, v = in->Word();
+        const uint32_t n = in->Number() % 4, v = in->Word();
         (n == 0 ? ChCliOnMsgeb : n == 1 ? ChCliOnMsgec : n == 2 ? ChCliOnMsged : ChCliOnMsgee)(v);
         break;
     }
     case 5:
-        PointsFuzzText(in, t1);
+        in->Name(t1);
         for (uint32_t i = 0; i < 6; ++i)
             w[i] = in->Word();
         ChCliOnMsg31(t1, w[0], w[1], w[2], w[3], w[4], w[5]);
         break;
-    case 6: PointsFuzzText(in, t1); ChCliOnMsg32(t1); break;
+    case 6: in->Name(t1); ChCliOnMsg32(t1); break;
     case 7:
         for (uint32_t i = 0; i < 6; ++i)
             w[i] = in->Word();
         ChCliOnMsg33(w[0], w[1], w[2], w[3], w[4], w[5]);
         break;
     case 8: {
-        const uint32_t index = in->Number(0xFF);
+        const uint32_t index = in->Number();
         for (uint32_t i = 0; i < 8; ++i)
             w[i] = in->Word();
-        PointsFuzzText(in, t1);
-        PointsFuzzText(in, t2);
+        in->Name(t1);
+        in->Name(t2);
         ChCliOnMsgf7(index, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], t1, t2);
         break;
     }
-    case 9: { const uint32_t index = in->Number(0xFF); ChCliOnMsgf6(index, in->Word()); break; }
+    case 9: { const uint32_t index = in->Number(); ChCliOnMsgf6(index, in->Word()); break; }
     case 10: {
-        const uint32_t index = in->Number(0xFF), a = in->Word(), b = in->Word();
-        PointsFuzzText(in, t1);
+        const uint32_t index = in->Number(), a = in->Word(), b = in->Word();
+        in->Name(t1);
         ChCliOnMsgf4(index, a, b, t1);
         break;
     }
     case 11: {
-        const uint32_t count = in->Number(0xFF) % 40;
+        const uint32_t count = in->Number() % 40;
         for (uint32_t i = 0; i < 16; ++i)
             w[i] = in->Word();
         uint32_t words[40] = {};
@@ -123,22 +115,22 @@ void PointsFuzzStep(uint8_t pick, ChCliFuzzReader *in) {
         ChCliOnMsgfb(count, words);
         break;
     }
-    case 12: { const uint32_t bit = in->Number(0xFF), a = in->Word(); ChCliOnMsgfc(bit, a, in->Word()); break; }
+    case 12: { const uint32_t bit = in->Number(), a = in->Word(); ChCliOnMsgfc(bit, a, in->Word()); break; }
     case 13: { const uint32_t a = in->Word(); ChCliOnMsgfd(a, in->Word()); break; }
     case 14: {
-        const uint32_t n = in->Number(0xFF) % 4, v = in->Word();
+        const uint32_t n = in->Number() % 4, v = in->Word();
         (n == 0 ? ChCliOnMsg70 : n == 1 ? ChCliOnMsg7c : n == 2 ? ChCliOnMsg7d : ChCliOnMsgf3)(v);
         break;
     }
     case 15: {
         uint8_t bytes[256];
-        const uint32_t count = in->Number(0xFF) % 257;
+        const uint32_t count = in->Number() % 257;
         for (uint32_t i = 0; i < count; ++i)
             bytes[i] = uint8_t(in->Word());
         ChCliOnMsgb6(count, bytes);
         break;
     }
-    case 16: PointsFuzzText(in, t1); ChCliOnMsg34(t1); break;
+    case 16: in->Name(t1); ChCliOnMsg34(t1); break;
     case 17: {
         const uint32_t a = in->Word(), b = in->Word(), c = in->Word();
         ChCliOnMsg45(a, b);
@@ -157,20 +149,20 @@ void PointsFuzzStep(uint8_t pick, ChCliFuzzReader *in) {
         ChCliOnMsg6b(a, b);
         break;
     }
-    case 19: { const uint32_t id = in->Number(0xFF), kind = in->Number(0xFF); ChCliOnMsg83(id, kind, in->Word()); break; }
+    case 19: { const uint32_t id = in->Number(), kind = in->Number(); ChCliOnMsg83(id, kind, in->Word()); break; }
     case 20: {
         const uint32_t flags = in->Word();
-        PointsFuzzText(in, t1);
+        in->Name(t1);
         const uint32_t s = in->Word(), a = in->Word();
         ChCliOnMsg7a(flags, t1, s, a, in->Word());
         break;
     }
     case 21: ChCliOnMsg7b(in->Word()); ChCliOnMsgb9(); break;
-    case 22: { PointsFuzzText(in, t1); ChCliOnMsgfe(t1, in->Word()); break; }
+    case 22: { in->Name(t1); ChCliOnMsgfe(t1, in->Word()); break; }
     default: {
         const uint32_t a = in->Word(), b = in->Word(), c = in->Word();
-        PointsFuzzText(in, t1);
-        PointsFuzzText(in, t2);
+        in->Name(t1);
+        in->Name(t2);
         ChCliOnMsgc1(a, b, c, t1, t2);
         break;
     }
@@ -185,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const ChCliFuzzScope scope(PointsFuzzReadUi);
     ChCliPointsSetPrefLoaderForTest(PointsFuzzPrefs);
     AvHoldDeferredForTest(1);
-    ChCliFuzzReader in{data, size};
+    ChCliFuzzInput in{data, size};
     while (in.at < in.size) {
         PointsFuzzStep(in.data[in.at++], &in);
         PointsFuzzQueries();

@@ -9,6 +9,8 @@
 
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliDialog.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliQuery.h"

@@ -7,6 +7,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Str.h"
 #include "Client/Av/AvApi.h"
+#include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliPoints.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr uint32_t kPtsGainLineText = 84410;
+constexpr uint32_t kPtsGainLineChannel = 10;
 // Point gains the own avatar shows, by kind: effect 4 {delta} for kind 0,
 // effect 5 {which, delta} for these, none for the others.
 struct PtsGainEffect {
@@ -40,8 +42,8 @@ void PtsPostRecord(ChCliContext *context, uint32_t code, const Record &record) {
 // The chat window's line in its least form until the communication client
 // exists: the encoded text is posted as it stands.
 void PtsPostChatText(ChCliContext *context, uint32_t channel, TextString text) {
-    const ChCliPointsChatLine line{channel, text};
-    PtsPostRecord(context, kChCliPointsChatUiMsg, line);
+    const ChCliChatTextMsg line{channel, text};
+    PtsPostRecord(context, UI_MSG_CHAT_TEXT, line);
 }
 
 void PtsShowGain(ChCliContext *context, uint32_t kind, uint32_t delta) {
@@ -104,7 +106,7 @@ void ChCliPointsPublish() {
         PtsPost(context, UI_MSG_POINTS_CHANGED, kind);
         if (kind == 9) {
             const uint32_t value = context->points.kinds[kind].current;
-            PtsPostChatText(context, kChCliPointsChatChannel,
+            PtsPostChatText(context, kPtsGainLineChannel,
                             TextEncodeIdParams(kPtsGainLineText, {{1, value}, {2, ChCliPointsClassify(value)}}));
         }
     }

@@ -95,10 +95,8 @@ inline constexpr uint32_t UI_MSG_TIMED_NOTICE_END = 0x100000df;      // {value}
 inline constexpr uint32_t UI_MSG_GAIN_VALUES = 0x10000150;           // ChCliPointsEntryList
 inline constexpr uint32_t UI_MSG_SERVER_BIT_SET = 0x10000153;        // ChCliPointsEntryList
 inline constexpr uint32_t UI_MSG_TEXT_PAIR_NOTICE = 0x10000157;      // ChCliTextPairNotice
-// The chat window's line {channel, encoded text}: the kind 9 gain line is
-// posted on channel 10.
-inline constexpr uint32_t kChCliPointsChatUiMsg = 0x1000007e;
-inline constexpr uint32_t kChCliPointsChatChannel = 10;
+// The kind 9 gain line goes to the chat window on channel 10
+// (UI_MSG_CHAT_TEXT, ChCliChat.h).
 
 struct ChCliNameNotice {
     uint32_t value;
@@ -117,10 +115,6 @@ struct ChCliTextPairNotice {
     uint32_t b;
     const char16_t *text2;
     uint32_t c;
-};
-struct ChCliPointsChatLine {
-    uint32_t channel;
-    TextString text;
 };
 
 // ---------------------------------------------------------------------------

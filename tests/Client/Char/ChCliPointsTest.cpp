@@ -16,6 +16,7 @@
 #include "ChCliFakeWorld.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/ChCliPoints.h"
 #include "TestSupport/TestPaths.h"
@@ -164,8 +165,8 @@ void PtsRecordUi(uint32_t code, uintptr_t data) {
     case UI_MSG_GAIN_VALUES: case UI_MSG_SERVER_BIT_SET:
         line += PtsEntries(reinterpret_cast<const ChCliPointsEntryList *>(data));
         break;
-    case kChCliPointsChatUiMsg: {
-        const auto *chat = reinterpret_cast<const ChCliPointsChatLine *>(data);
+    case UI_MSG_CHAT_TEXT: {
+        const auto *chat = reinterpret_cast<const ChCliChatTextMsg *>(data);
         line += " " + std::to_string(chat->channel) + " " + PtsRead(chat->text);
         break;
     }

@@ -147,6 +147,9 @@ const std::set<uint32_t> kWireBuilt = {
     0x56, 0x57, 0x58, 0x59, 0x5a, 0xaf, 0xb0, 0xb1, 0xb2, 0xf5,  // players and NPCs
     0x48, 0x5c, 0x6d, 0x6e, 0x6f, 0x87, 0x88, 0x89, 0x94, 0xa2, 0xa5, 0xa7, 0xa8, 0xaa, 0xbf,  // equipment and notices
     0xa9,  // server sounds
+    0x3d, 0x5e, 0x5f, 0x60, 0x61, 0x80, 0x81, 0x9f, 0xa6,  // chat, speech and screen texts
+    0x78, 0x7e, 0x84, 0x85, 0x86, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xcb, 0xcc, 0xcd, 0xce, 0xcf, 0xd5,
+    0xd8, 0xd9, 0xe1, 0xe2, 0xf8, 0xfa,  // dialogue and offers
     0x31, 0x32, 0x33, 0x34, 0x45, 0x46, 0x47, 0x6b, 0x6c, 0x70, 0x7a, 0x7b, 0x7c, 0x7d, 0x83, 0xb6, 0xb9, 0xc1,
     0xea, 0xeb, 0xec, 0xed, 0xee, 0xef, 0xf0, 0xf3, 0xf4, 0xf6, 0xf7, 0xfb, 0xfc, 0xfd, 0xfe};  // points and notices
 
@@ -294,15 +297,15 @@ TEST_F(CharMsgWire, ChatLinesAreReleasedOnlyAsCodedText) {
         const char *what;
         std::vector<std::u16string> fragments;
         GamePeerRecord release;
-        const char *handler;  // null: the invalid line
+        uint32_t ui;  // the UI message shown; 0: the invalid line
     } cases[] = {
         {"a coded line in two fragments",
          {whole.substr(0, half), whole.substr(half)},
          std::move(GamePeerRecord(0x5f).U32(4).U32(1).Wstr(u"ab", 8)),
-         "ChCliOnMsg5f"},
-        {"a plain line", {u"hello"}, std::move(GamePeerRecord(0x60).U32(1).Wstr(u"x", 32).Wstr(u"y", 6)), nullptr},
-        {"plain text behind a coded start", {whole, u"hello"}, std::move(GamePeerRecord(0x5e).U32(0).U32(0)), nullptr},
-        {"no line at all", {}, std::move(GamePeerRecord(0x61).U32(2).U32(0)), nullptr},
+         UI_MSG_CHAT_TEXT_EXTRA},
+        {"a plain line", {u"hello"}, std::move(GamePeerRecord(0x60).U32(1).Wstr(u"x", 32).Wstr(u"y", 6)), 0},
+        {"plain text behind a coded start", {whole, u"hello"}, std::move(GamePeerRecord(0x5e).U32(0).U32(0)), 0},
+        {"no line at all", {}, std::move(GamePeerRecord(0x61).U32(2).U32(0)), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,13 +325,14 @@ TEST_F(CharMsgWire, ChatLinesAreReleasedOnlyAsCodedText) {
         const std::string lines = log.Take();
         const std::string invalid = "Invalid coded string received from server";
         const size_t first = lines.find(invalid);
-        if (c.handler) {
-            ASSERT_EQ(g_wireCalls.size(), 1u);
-            EXPECT_EQ(g_wireCalls[0].handler, c.handler);
+        EXPECT_TRUE(g_wireCalls.empty());
+        if (c.ui) {
+            ASSERT_EQ(scope.fake.ui.size(), 1u);
+            EXPECT_EQ(scope.fake.ui[0].first, c.ui);
             EXPECT_NE(first, std::string::npos) << "the second release: " << lines;
             EXPECT_EQ(lines.find(invalid, first + 1), std::string::npos) << lines;
         } else {
-            EXPECT_TRUE(g_wireCalls.empty());
+            EXPECT_TRUE(scope.fake.ui.empty());
             ASSERT_NE(first, std::string::npos) << lines;
             EXPECT_NE(lines.find(invalid, first + 1), std::string::npos) << "both releases: " << lines;
         }
