@@ -13,6 +13,7 @@
 #include "Client/Char/ChCliDialog.h"
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliQuest.h"
 #include "Client/Char/ChCliSkill.h"

@@ -96,6 +96,9 @@ void ChCliContextRelease(ChCliContext *context) {
     // the reset stops them, a context going with the program only lets go
     // of their handles.
     ChCliMapKnowRelease(context);
+    ChCliListClear(&context->tracks);
+    ChCliListClear(&context->titles);
+    ChCliPointsReleasePanel(context);
     ArrayDestroy(&context->serverBits);
     for (CBitArray &bits : context->locationBits)
         ArrayDestroy(&bits);

@@ -21,6 +21,7 @@
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuest.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliSound.h"
 #include "Client/Char/ChCliTable.h"
@@ -459,7 +460,7 @@ struct ChCliContext {
     uint32_t formationValue = 0;
     uint32_t value7c = 0;
     uint32_t value7d = 0;
-    uint32_t points[15] = {};
+    ChCliPoints points = {};
     uint32_t singleValues[4] = {};
     uint32_t playerFlags = 0;
     CBitArray serverBits{4};
@@ -471,6 +472,11 @@ struct ChCliContext {
     // Quest log (ChCliQuest.cpp): the quests sorted by id, the quests done
     // and the active quest.
     ChCliQuestLog questLog;
+    // Points, flags, titles and notices (ChCliPoints.h): the attribute
+    // panel (null until message 0x31), the title and track tables.
+    ChCliAttribPanel *attribPanel = nullptr;
+    CArray<ChCliTitleRecord> titles{4};  // by title index
+    CArray<ChCliTrackRecord> tracks{4};  // by track index
 };
 
 // The current context (slot 11); fatal when there is none.

@@ -218,7 +218,7 @@ void ResetFillMapState(ChResetScope &s) {
     ChCliSkillBarLoad(30, 8, ids, 8, copies, 1);
     ChCliSkillKnowledgeLearn(100, 1);
     for (uint32_t i = 0; i < 15; ++i)
-        c->points[i] = i + 1;
+        c->points.kinds[i] = {i + 1, i + 2};
     for (uint32_t &v : c->singleValues)
         v = 5;
     ArraySetCount(&c->npcs, 3, 1);
@@ -314,8 +314,8 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
         {"0x7d", c->value7d},
         {"own group", c->ownGroupKey},
         {"stat-64 agent", c->stat64Agent},
-        {"point 0", c->points[0]},
-        {"point 14", c->points[14]},
+        {"point 0", c->points.kinds[0].current},
+        {"point 14 published", c->points.kinds[14].published},
         {"single value 1", c->singleValues[0]},
         {"single value 4", c->singleValues[3]},
         {"pair first", c->valuePair[0]},
