@@ -9,9 +9,12 @@
 
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuery.h"
+#include "Client/Char/ChCliQueryAttr.h"
 #include "Client/Char/ChCliSkill.h"
+#include "Client/Char/ChCliSkillQuery.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/Char/CharPool.h"

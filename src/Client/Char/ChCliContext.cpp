@@ -94,6 +94,7 @@ void ChCliContextDestroy(void *value) {
 void ChCliContextRelease(ChCliContext *context) {
     // Reverse member order. Sounds the server started are not stopped here:
     // the reset stops them, a context going with the program does not.
+    ChCliHeroReleaseAll(context);
     ArrayDestroy(&context->serverBits);
     for (CBitArray &bits : context->locationBits)
         ArrayDestroy(&bits);

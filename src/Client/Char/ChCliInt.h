@@ -18,6 +18,7 @@
 #include "Base/rtl/List.h"
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliTable.h"
@@ -419,6 +420,11 @@ struct ChCliContext {
     uint32_t playerFlags = 0;
     CBitArray serverBits{4};
     uint32_t valuePair[2] = {};
+
+    // Heroes (ChCliHero.h): the activated heroes by agent id and the hero
+    // pool by hero id.
+    CArray<HeroActiveRecord> heroesActive{kChHeroTableStep};
+    CArray<HeroPoolRecord> heroPool{kChHeroTableStep};
 };
 
 // The current context (slot 11); fatal when there is none.
