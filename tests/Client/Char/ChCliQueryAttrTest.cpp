@@ -253,17 +253,6 @@ TEST(ChCliQueryAttr, HeroIdsOutsideTheirRangeAreTheCallersFault) {
     EXPECT_TRUE(scope.table.sent.empty());
 }
 
-// A game connection without a socket, keyed: the program's send table's
-// records land in its send buffer, which the peer's codec reads back.
-MsgConn *QueryAttrKeyedConn() {
-    CharMsgRegisterChannel();
-    const uint8_t seed[20] = {9};
-    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
-    uint8_t reply[22] = {1, 22};
-    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
-    return conn;
-}
-
 // The window commands' codes reach the wire with their fields in order.
 TEST(ChCliQueryAttr, ProgramSendsPutTheFieldsOnTheWire) {
     const std::vector<ChSent> sends = {
@@ -271,7 +260,7 @@ TEST(ChCliQueryAttr, ProgramSendsPutTheFieldsOnTheWire) {
         {71, {kAgent, 4}},  {76, {900, 0, 77, 1}}, {91, {12}},     {92, {9, 3}},
         {102, {1, 2}},
     };
-    MsgConn *conn = QueryAttrKeyedConn();
+    MsgConn *conn = ChCliKeyedGameConn();
     CharMsgSetConnForTest(conn);
     for (const ChSent &s : sends)
         ChCliSkillRealWorld().send(s.code, s.fields.data(), uint32_t(s.fields.size()));

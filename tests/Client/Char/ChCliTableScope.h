@@ -44,6 +44,17 @@ inline int ChCliDeliverWire(const std::vector<uint8_t> &wire) {
     return GamePeerDeliver(wire);
 }
 
+// A game connection without a socket, keyed: the message layer decodes
+// into the unit's stubs on this thread, and sends land in its send buffer.
+inline MsgConn *ChCliKeyedGameConn() {
+    CharMsgRegisterChannel();
+    const uint8_t seed[20] = {9};
+    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
+    uint8_t reply[22] = {1, 22};
+    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
+    return conn;
+}
+
 struct ChSent {
     uint32_t code;
     std::vector<uint32_t> fields;
