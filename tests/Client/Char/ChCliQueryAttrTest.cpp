@@ -9,6 +9,8 @@
 #include <string>
 
 #include "ChCliTableScope.h"
+#include "Const/ConstApi.h"
+#include "Text/TextApi.h"
 #include "Client/Char/ChCliApi.h"
 #include "GamePeerCharTable.h"
 #include "TestSupport/TestSupport.h"
@@ -170,6 +172,22 @@ TEST(ChCliQueryAttr, HeroTablesAreReadByTheirKeys) {
     EXPECT_EQ(ChCliHeroTestFlag(9), 1u);
     EXPECT_EQ(ChCliHeroTestFlag(4), 0u);
     EXPECT_EQ(ChCliHeroGetData(4), &scope.context->heroPool[0]);
+}
+
+// An activated hero is named by the hero table, before its NPC definition;
+// a hero id that names no hero leaves the definition's name.
+TEST(ChCliQueryAttr, AnActivatedHeroIsNamedByTheHeroTable) {
+    QueryAttrScope scope;
+    scope.AddNpc(2, 0);
+    ChCliTextAssign(&scope.context->npcs[2].name, u"Vendral");
+    for (AgentId agent : {20u, 21u, 22u, 23u})
+        scope.Spawn(agent, kCharKeyNpc + 2);
+    scope.AddActiveHero(20, 5);
+    scope.AddActiveHero(21, 0);
+    scope.AddActiveHero(22, kConstHeroCount);
+    EXPECT_EQ(std::u16string(ChCliAgentGetName(20)), std::u16string(TextEncodeId(ConstGetHero(5)->nameId)));
+    for (AgentId agent : {21u, 22u, 23u})
+        EXPECT_EQ(std::u16string(ChCliAgentGetName(agent)), u"Vendral") << agent;
 }
 
 // One command: the instance type it runs in, what it returns (-1: nothing
