@@ -34,33 +34,13 @@ void RecFuzzReadUi(uint32_t code, uintptr_t data) {
     g_recFuzzSink = g_recFuzzSink + *reinterpret_cast<const uint32_t *>(data);
 }
 
-struct RecFuzzInput {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4 && at < size; ++i)
-            value |= uint32_t(data[at++]) << (8 * i);
-        return value;
-    }
-    uint32_t Agent() {
-        const uint32_t w = Word();
-        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
-    }
+struct RecFuzzInput : ChCliFuzzInput {
+    uint32_t Agent() { return Number(); }
     float Float() {
         const uint32_t w = Word();
         float f;
         std::memcpy(&f, &w, sizeof f);
         return f;
-    }
-    void Name(char16_t (&name)[32]) {
-        const uint32_t n = at < size ? data[at++] % 32 : 0;
-        uint32_t i = 0;
-        for (; i < n; ++i)
-            name[i] = char16_t(Word() & 0xFFFF);
-        name[i] = 0;
     }
 };
 
@@ -109,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const ChCliFuzzScope scope(RecFuzzReadUi);
     RecFuzzOpening();
-    RecFuzzInput in{data, size};
+    RecFuzzInput in{{data, size}};
     while (in.at < in.size)
         RecFuzzStep(in.data[in.at++], &in);
     return 0;

@@ -4,6 +4,7 @@
 // previous context is current again at the scope's end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Base/rtl/Prop.h"
@@ -32,4 +33,35 @@ private:
     CPropContext *m_previous;
     CPropContext *m_prop;
     ChCliWorld m_world;
+};
+
+// The fuzz input of the character client's targets, read front to back:
+// bytes, little-endian words (zeros past the end), numbers, which are words
+// except that a top byte of 0xA5 keeps the low byte only, so that the few
+// records a target's opening made are met often, and short names.
+struct ChCliFuzzInput {
+    const uint8_t *data;
+    size_t size;
+    size_t at = 0;
+
+    uint32_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Word() {
+        uint32_t value = 0;
+        for (int i = 0; i < 4 && at < size; ++i)
+            value |= uint32_t(data[at++]) << (8 * i);
+        return value;
+    }
+    uint32_t Number() {
+        const uint32_t w = Word();
+        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
+    }
+    // A name of up to 31 characters: the count from the next byte, each
+    // character the low half of a word.
+    void Name(char16_t (&name)[32]) {
+        const uint32_t n = Byte() % 32;
+        uint32_t i = 0;
+        for (; i < n; ++i)
+            name[i] = char16_t(Word() & 0xFFFF);
+        name[i] = 0;
+    }
 };

@@ -31,29 +31,7 @@ void NoticeFuzzReadUi(uint32_t code, uintptr_t data) {
     g_noticeFuzzSink = g_noticeFuzzSink + *reinterpret_cast<const uint32_t *>(data);
 }
 
-struct NoticeFuzzInput {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4 && at < size; ++i)
-            value |= uint32_t(data[at++]) << (8 * i);
-        return value;
-    }
-    uint32_t Number() {
-        const uint32_t w = Word();
-        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
-    }
-    void Name(char16_t (&name)[32]) {
-        const uint32_t n = at < size ? data[at++] % 32 : 0;
-        uint32_t i = 0;
-        for (; i < n; ++i)
-            name[i] = char16_t(Word() & 0xFFFF);
-        name[i] = 0;
-    }
-};
+using NoticeFuzzInput = ChCliFuzzInput;
 
 void NoticeFuzzOpening() {
     ChCliOnMsg58(3, u"Vendral");

@@ -9,6 +9,8 @@
 
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliChat.h"
+#include "Client/Char/ChCliDialog.h"
 #include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuery.h"
@@ -23,3 +25,9 @@
 // context, the character agent type; call at start-up before the first
 // context is made. Further calls do nothing.
 void ChCliModuleRegister();
+
+// The mission client's reset on leaving a map: every table and value of the
+// current context that belongs to the map is emptied, the server's sounds
+// fade out, the controlled character is let go. What the next map needs
+// (explored map, location bits, player flags, server bits...) stays.
+void ChCliReset();

@@ -93,7 +93,8 @@ void ChCliContextDestroy(void *value) {
 
 void ChCliContextRelease(ChCliContext *context) {
     // Reverse member order. Sounds the server started are not stopped here:
-    // the reset stops them, a context going with the program does not.
+    // the reset stops them, a context going with the program only lets go
+    // of their handles.
     ChCliHeroReleaseAll(context);
     ArrayDestroy(&context->serverBits);
     for (CBitArray &bits : context->locationBits)
@@ -107,7 +108,7 @@ void ChCliContextRelease(ChCliContext *context) {
     ArrayDestroy(&context->offersB);
     ArrayDestroy(&context->offersA);
     ChCliTextFree(&context->ownNameOverride);
-    ArrayDestroy(&context->serverSounds);
+    ChCliServerSoundsRelease(context);
     ArrayDestroy(&context->agentValues);
     ArrayDestroy(&context->availableAgents);
     ArrayDestroy(&context->minions);

@@ -21,6 +21,7 @@
 #include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliSkill.h"
+#include "Client/Char/ChCliSound.h"
 #include "Client/Char/ChCliTable.h"
 #include "Client/Char/CharPool.h"
 #include "Engine/Agent/AgApi.h"
@@ -388,7 +389,8 @@ struct ChCliContext {
 
     // Equipment and notices: per-agent values, sounds the server started.
     CArray<ChCliAgentValue> agentValues{32};  // arrival order, one an agent
-    CArray<uint32_t> serverSounds{64};        // sound handles, start order
+    CArray<HSound> serverSounds{64};          // sound handles, start order
+    const ChCliSoundIo *soundIo = &ChCliSoundRealIo();
 
     // The own player's name as the server overrides it (message 0xb0);
     // owned, null when none.

@@ -117,8 +117,6 @@ CH_CLI_MSG_PENDING(33, "0x33",
                    value1, value2, value3, value4, value5, value6)
 CH_CLI_MSG_PENDING(34, "0x34", (const char16_t *text), text)
 CH_CLI_MSG_PENDING(35, "0x35", (uint32_t number, uint32_t id), number, id)
-CH_CLI_MSG_PENDING(3d, "0x3d", (const char16_t *text1, const char16_t *text2, uint32_t byte, uint32_t value), text1,
-                   text2, byte, value)
 CH_CLI_MSG_PENDING(45, "0x45", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(46, "0x46", (uint32_t value1, uint32_t value2, uint32_t id), value1, value2, id)
 CH_CLI_MSG_PENDING(47, "0x47", (uint32_t value1, uint32_t value2, const AgentPosition *point), value1, value2, point)
@@ -149,7 +147,6 @@ CH_CLI_MSG_PENDING(72, "0x72", (uint32_t number, uint32_t id, uint32_t value1, u
 CH_CLI_MSG_PENDING(75, "0x75", (uint32_t id), id)
 CH_CLI_MSG_PENDING(76, "0x76", (uint32_t number), number)
 CH_CLI_MSG_PENDING(77, "0x77", (uint32_t number), number)
-CH_CLI_MSG_PENDING(78, "0x78", (uint32_t lead, uint32_t count, const ChCliMsgGroupRow *records), lead, count, records)
 CH_CLI_MSG_PENDING(79, "0x79", (uint32_t number, uint32_t value), number, value)
 CH_CLI_MSG_PENDING(7a, "0x7a",
                    (uint32_t value1, const char16_t *text, uint32_t value2, uint32_t value3, uint32_t value4), value1,
@@ -157,15 +154,8 @@ CH_CLI_MSG_PENDING(7a, "0x7a",
 CH_CLI_MSG_PENDING(7b, "0x7b", (uint32_t value), value)
 CH_CLI_MSG_PENDING(7c, "0x7c", (uint32_t value), value)
 CH_CLI_MSG_PENDING(7d, "0x7d", (uint32_t value), value)
-CH_CLI_MSG_PENDING(7e, "0x7e", (uint32_t byte, const char16_t *text, uint32_t value1, uint32_t value2), byte, text,
-                   value1, value2)
-CH_CLI_MSG_PENDING(80, "0x80", (const char16_t *text), text)
-CH_CLI_MSG_PENDING(81, "0x81", (uint32_t id), id)
 CH_CLI_MSG_PENDING(82, "0x82", (uint32_t id, uint32_t number), id, number)
 CH_CLI_MSG_PENDING(83, "0x83", (uint32_t id, uint32_t byte, uint32_t value), id, byte, value)
-CH_CLI_MSG_PENDING(84, "0x84/0xd8", (uint32_t count, const uint32_t *elements), count, elements)
-CH_CLI_MSG_PENDING(85, "0x85", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(86, "0x86", (uint32_t byte), byte)
 CH_CLI_MSG_PENDING(8a, "0x8a", (uint32_t count, const uint32_t *elements), count, elements)
 CH_CLI_MSG_PENDING(8b, "0x8b", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
 CH_CLI_MSG_PENDING(8c, "0x8c", (uint32_t value1, uint32_t value2), value1, value2)
@@ -190,10 +180,6 @@ CH_CLI_MSG_PENDING(98, "0x98", (uint32_t byte, const char16_t *text), byte, text
 CH_CLI_MSG_PENDING(99, "0x99", (uint32_t byte, uint32_t value1, uint32_t value2, uint32_t value3), byte, value1, value2,
                    value3)
 CH_CLI_MSG_PENDING(9a, "0x9a", (uint32_t number, uint32_t byte), number, byte)
-CH_CLI_MSG_PENDING(9f, "0x9f", (uint32_t id, const char16_t *text1, uint32_t byte, const char16_t *text2), id, text1,
-                   byte, text2)
-CH_CLI_MSG_PENDING(a6, "0xa6", (uint32_t id, const char16_t *text), id, text)
-CH_CLI_MSG_PENDING(a9, "0xa9", (const AgentPosition *point, uint32_t value), point, value)
 CH_CLI_MSG_PENDING(ac, "0xac", ())
 CH_CLI_MSG_PENDING(ad, "0xad", (uint32_t id, uint32_t byte), id, byte)
 CH_CLI_MSG_PENDING(ae, "0xae", (uint32_t value, uint32_t byte), value, byte)
@@ -210,26 +196,8 @@ CH_CLI_MSG_PENDING(c1, "0xc1",
                    value1, value2, value3, text1, text2)
 CH_CLI_MSG_PENDING(c2, "0xc2", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(c3, "0xc3", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(c4, "0xc4", (uint32_t byte, uint32_t value), byte, value)
-CH_CLI_MSG_PENDING(c5, "0xc5", (uint32_t id), id)
-CH_CLI_MSG_PENDING(c6, "0xc6", (uint32_t byte, const char16_t *text), byte, text)
-CH_CLI_MSG_PENDING(c7, "0xc7", (uint32_t byte, uint32_t value), byte, value)
-CH_CLI_MSG_PENDING(c8, "0xc8", (uint32_t byte, uint32_t value, uint32_t count, const uint32_t *elements), byte, value,
-                   count, elements)
-CH_CLI_MSG_PENDING(c9, "0xc9", (uint32_t byte, uint32_t value1, uint32_t value2), byte, value1, value2)
-CH_CLI_MSG_PENDING(ca, "0xca", (uint32_t byte1, uint32_t byte2), byte1, byte2)
-CH_CLI_MSG_PENDING(cb, "0xcb", (uint32_t byte, uint32_t value), byte, value)
-CH_CLI_MSG_PENDING(cc, "0xcc", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(cd, "0xcd", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(ce, "0xce", (uint32_t byte1, uint32_t value, uint32_t byte2, uint32_t byte3), byte1, value, byte2,
-                   byte3)
-CH_CLI_MSG_PENDING(cf, "0xcf", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(d5, "0xd5", ())
 CH_CLI_MSG_PENDING(d6, "0xd6", ())
-CH_CLI_MSG_PENDING(d9, "0xd9/0xfa", (uint32_t count, const uint32_t *elements), count, elements)
 CH_CLI_MSG_PENDING(e0, "0xe0", (uint32_t id, uint32_t value), id, value)
-CH_CLI_MSG_PENDING(e1, "0xe1", (uint32_t byte, uint32_t count, const uint32_t *elements), byte, count, elements)
-CH_CLI_MSG_PENDING(e2, "0xe2", (uint32_t byte), byte)
 CH_CLI_MSG_PENDING(ea, "0xea",
                    (uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
                     uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, uint32_t value10,
@@ -251,7 +219,6 @@ CH_CLI_MSG_PENDING(f7, "0xf7",
                     uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, const char16_t *text1,
                     const char16_t *text2),
                    value1, value2, value3, value4, value5, value6, value7, value8, value9, text1, text2)
-CH_CLI_MSG_PENDING(f8, "0xf8", (uint32_t value1, uint32_t value2), value1, value2)
 CH_CLI_MSG_PENDING(fb, "0xfb", (uint32_t count, const uint32_t *elements), count, elements)
 CH_CLI_MSG_PENDING(fc, "0xfc", (uint32_t number, uint32_t value1, uint32_t value2), number, value1, value2)
 CH_CLI_MSG_PENDING(fd, "0xfd", (uint32_t value1, uint32_t value2), value1, value2)
@@ -273,51 +240,6 @@ void ChCliOnMsgf9(uint32_t agentId) {
     ChCliProfessionRemove(agentId);
     ChCliSkillBarRemove(agentId);
     ChCliAgentValueRemove(agentId);
-}
-
-// Chat lines come in fragments (0x5d), each written over the terminator of
-// the text before it; 0x5e-0x61 release the line, which has to be coded
-// text. What a release shows is not built yet; the line is emptied either
-// way (its storage kept).
-void ChCliOnMsg5d(const char16_t *text) {
-    CArray<char16_t> &line = ChCliGetContext()->chatLine;
-    const uint32_t at = line.count ? line.count - 1 : 0;
-    const uint32_t length = StrLenW(text);
-    ArraySetCount(&line, at + length + 1, 0);
-    std::memcpy(&line[at], text, (length + 1) * sizeof(char16_t));
-}
-
-namespace {
-
-bool ChCliMsgTakeChatLine() {
-    CArray<char16_t> &line = ChCliGetContext()->chatLine;
-    const bool coded = line.count && TextIsEncoded(line.data);
-    if (!coded)
-        LogPrintf(2, "Invalid coded string received from server");
-    ArrayTruncate(&line, 0);
-    return coded;
-}
-
-}  // namespace
-
-void ChCliOnMsg5e(uint32_t number, uint32_t byte) {
-    if (ChCliMsgTakeChatLine())
-        ChCliMsgPending("ChCliOnMsg5e", "0x5e", number, byte);
-}
-
-void ChCliOnMsg5f(uint32_t id, uint32_t byte, const char16_t *text) {
-    if (ChCliMsgTakeChatLine())
-        ChCliMsgPending("ChCliOnMsg5f", "0x5f", id, byte, text);
-}
-
-void ChCliOnMsg60(uint32_t byte, const char16_t *text1, const char16_t *text2) {
-    if (ChCliMsgTakeChatLine())
-        ChCliMsgPending("ChCliOnMsg60", "0x60", byte, text1, text2);
-}
-
-void ChCliOnMsg61(uint32_t number, uint32_t byte) {
-    if (ChCliMsgTakeChatLine())
-        ChCliMsgPending("ChCliOnMsg61", "0x61", number, byte);
 }
 
 // The context's display flags.

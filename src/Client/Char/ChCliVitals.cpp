@@ -96,7 +96,7 @@ void ChCliOnMsg9e(uint32_t agentId, float valueFraction, float rateFraction) {
     ChCliAgentVitals *vitals = VitalsFor(context, "ChCliOnMsg9e", agentId, &now);
     if (!vitals)
         return;
-    ChCliVitalsSetPool1(vitals, now, valueFraction, rateFraction);
+    ChCliVitalsSetBar1(vitals, now, valueFraction, rateFraction);
     if (agentId != 0)  // agent 0 has no avatar record
         AvCharSetBars(agentId, 0, valueFraction, rateFraction);
 }

@@ -90,7 +90,7 @@ void ChCliVitalsInit(ChCliAgentVitals *vitals) {
     vitals->flags = 0;
 }
 
-void ChCliVitalsSetPool1(ChCliAgentVitals *vitals, uint32_t now, float valueFraction, float rateFraction) {
+void ChCliVitalsSetBar1(ChCliAgentVitals *vitals, uint32_t now, float valueFraction, float rateFraction) {
     CharPool *pool = &vitals->pools[1];
     CharPoolSetValue(pool, now, valueFraction * pool->max);
     CharPoolSetRate(pool, now, rateFraction * pool->max);

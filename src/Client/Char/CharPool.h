@@ -64,7 +64,7 @@ inline constexpr uint32_t kChCliStatAddPool0b = 62;
 // CharPoolSetFraction and CharPoolSetMax meet their requirements
 // (ChCliVitalsStatValid says whether they do).
 void ChCliVitalsInit(ChCliAgentVitals *vitals);
-void ChCliVitalsSetPool1(ChCliAgentVitals *vitals, uint32_t now, float valueFraction, float rateFraction);
+void ChCliVitalsSetBar1(ChCliAgentVitals *vitals, uint32_t now, float valueFraction, float rateFraction);
 void ChCliVitalsSetMax(ChCliAgentVitals *vitals, uint32_t now, uint32_t code, uint32_t value);
 void ChCliVitalsApplyStat(ChCliAgentVitals *vitals, uint32_t now, uint32_t code, float value);
 void ChCliVitalsSetFlags(ChCliAgentVitals *vitals, uint32_t now, uint32_t flags);

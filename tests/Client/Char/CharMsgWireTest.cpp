@@ -145,7 +145,11 @@ const std::set<uint32_t> kWireBuilt = {
     0xda, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xf1, 0xf2, 0xf9, 0x5d, 0x5b,
     0x3e, 0x71, 0x9b, 0x9c, 0xab,
     0x56, 0x57, 0x58, 0x59, 0x5a, 0xaf, 0xb0, 0xb1, 0xb2, 0xf5,  // players and NPCs
-    0x48, 0x5c, 0x6d, 0x6e, 0x6f, 0x87, 0x88, 0x89, 0x94, 0xa2, 0xa5, 0xa7, 0xa8, 0xaa, 0xbf};  // equipment and notices
+    0x48, 0x5c, 0x6d, 0x6e, 0x6f, 0x87, 0x88, 0x89, 0x94, 0xa2, 0xa5, 0xa7, 0xa8, 0xaa, 0xbf,  // equipment and notices
+    0xa9,  // server sounds
+    0x3d, 0x5e, 0x5f, 0x60, 0x61, 0x80, 0x81, 0x9f, 0xa6,  // chat, speech and screen texts
+    0x78, 0x7e, 0x84, 0x85, 0x86, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xcb, 0xcc, 0xcd, 0xce, 0xcf, 0xd5,
+    0xd8, 0xd9, 0xe1, 0xe2, 0xf8, 0xfa};  // dialogue and offers
 
 // What the reshaping stubs hand their handlers, from the boundary record's
 // words (w[0] the code, w[1] the first field).
@@ -287,15 +291,15 @@ TEST_F(CharMsgWire, ChatLinesAreReleasedOnlyAsCodedText) {
         const char *what;
         std::vector<std::u16string> fragments;
         GamePeerRecord release;
-        const char *handler;  // null: the invalid line
+        uint32_t ui;  // the UI message shown; 0: the invalid line
     } cases[] = {
         {"a coded line in two fragments",
          {whole.substr(0, half), whole.substr(half)},
          std::move(GamePeerRecord(0x5f).U32(4).U32(1).Wstr(u"ab", 8)),
-         "ChCliOnMsg5f"},
-        {"a plain line", {u"hello"}, std::move(GamePeerRecord(0x60).U32(1).Wstr(u"x", 32).Wstr(u"y", 6)), nullptr},
-        {"plain text behind a coded start", {whole, u"hello"}, std::move(GamePeerRecord(0x5e).U32(0).U32(0)), nullptr},
-        {"no line at all", {}, std::move(GamePeerRecord(0x61).U32(2).U32(0)), nullptr},
+         UI_MSG_CHAT_TEXT_EXTRA},
+        {"a plain line", {u"hello"}, std::move(GamePeerRecord(0x60).U32(1).Wstr(u"x", 32).Wstr(u"y", 6)), 0},
+        {"plain text behind a coded start", {whole, u"hello"}, std::move(GamePeerRecord(0x5e).U32(0).U32(0)), 0},
+        {"no line at all", {}, std::move(GamePeerRecord(0x61).U32(2).U32(0)), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -315,13 +319,14 @@ TEST_F(CharMsgWire, ChatLinesAreReleasedOnlyAsCodedText) {
         const std::string lines = log.Take();
         const std::string invalid = "Invalid coded string received from server";
         const size_t first = lines.find(invalid);
-        if (c.handler) {
-            ASSERT_EQ(g_wireCalls.size(), 1u);
-            EXPECT_EQ(g_wireCalls[0].handler, c.handler);
+        EXPECT_TRUE(g_wireCalls.empty());
+        if (c.ui) {
+            ASSERT_EQ(scope.fake.ui.size(), 1u);
+            EXPECT_EQ(scope.fake.ui[0].first, c.ui);
             EXPECT_NE(first, std::string::npos) << "the second release: " << lines;
             EXPECT_EQ(lines.find(invalid, first + 1), std::string::npos) << lines;
         } else {
-            EXPECT_TRUE(g_wireCalls.empty());
+            EXPECT_TRUE(scope.fake.ui.empty());
             ASSERT_NE(first, std::string::npos) << lines;
             EXPECT_NE(lines.find(invalid, first + 1), std::string::npos) << "both releases: " << lines;
         }

@@ -103,7 +103,7 @@ TEST(CharPool, VitalsFollowStatCodes) {
     ChCliVitalsApplyStat(&v, 3000, 16, -0.5f);  // pool 2 loses 25 of its 20: held at 0
     EXPECT_EQ(CharPoolValueAt(&v.pools[2], 3000), 0.0f);
 
-    ChCliVitalsSetPool1(&v, 3000, 0.25f, 0.0f);  // pool 1 at 50
+    ChCliVitalsSetBar1(&v, 3000, 0.25f, 0.0f);  // pool 1 at 50
     ChCliVitalsApplyStat(&v, 3000, 52, 0.1f);    // pool 0 from min(200, 50) + 20
     EXPECT_NEAR(v.pools[0].value, 70.0f, 1e-3);
 

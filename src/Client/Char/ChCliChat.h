@@ -1,0 +1,89 @@
+// Chat lines, speech and on-screen texts from the game server: the UI
+// messages the character client broadcasts and their records. Every record
+// lives for its broadcast only; texts are encoded strings (chat lines
+// validated, names shown) except where a record says otherwise.
+//
+// Thread rules: the game's event context's thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Agent/AgApi.h"
+
+// {first text or null, second text or null, byte value, float, 32-bit value}
+// (other modules post it with their own float and value).
+inline constexpr uint32_t UI_MSG_SCREEN_MESSAGE = 0x10000029;
+struct ChCliScreenMessageMsg {
+    const char16_t *first;
+    const char16_t *second;
+    uint32_t byteValue;
+    float value;
+    uint32_t word;
+};
+
+// {agent, text, 0, 0}
+inline constexpr uint32_t UI_MSG_AGENT_MESSAGE = 0x10000017;
+struct ChCliAgentMessageMsg {
+    AgentId agentId;
+    const char16_t *text;
+    uint32_t zero[2];
+};
+
+// {value, name, text, 0, byte value}; the name is plain text.
+inline constexpr uint32_t UI_MSG_NAMED_TEXT = 0x1000000c;
+struct ChCliNamedTextMsg {
+    uint32_t value;
+    const char16_t *name;
+    const char16_t *text;
+    uint32_t zero;
+    uint32_t byteValue;
+};
+
+// {channel, text} (the communication client posts it too).
+inline constexpr uint32_t UI_MSG_CHAT_TEXT = 0x1000007e;
+struct ChCliChatTextMsg {
+    uint32_t channel;
+    const char16_t *text;
+};
+
+// {channel, text, the message's short text, its 32-bit value, 0}
+inline constexpr uint32_t UI_MSG_CHAT_TEXT_EXTRA = 0x1000007f;
+struct ChCliChatTextExtraMsg {
+    uint32_t channel;
+    const char16_t *text;
+    const char16_t *shortText;
+    uint32_t value;
+    uint32_t zero;
+};
+
+// {channel, text, sender name, the message's short text}
+inline constexpr uint32_t UI_MSG_CHAT_TEXT_NAMED = 0x10000080;
+struct ChCliChatTextNamedMsg {
+    uint32_t channel;
+    const char16_t *text;
+    const char16_t *senderName;
+    const char16_t *shortText;
+};
+
+// {channel, text, player number}
+inline constexpr uint32_t UI_MSG_CHAT_TEXT_PLAYER = 0x10000081;
+struct ChCliChatTextPlayerMsg {
+    uint32_t channel;
+    const char16_t *text;
+    uint32_t playerNumber;
+};
+
+// {kind, agent, speech text or null}; the character client's kind is 1
+// (the gadget client posts its own).
+inline constexpr uint32_t UI_MSG_AGENT_SPEECH = 0x100000a3;
+inline constexpr uint32_t kChCliSpeechKindCharacter = 1;
+struct ChCliAgentSpeechMsg {
+    uint32_t kind;
+    AgentId agentId;
+    const char16_t *text;
+};
+
+// A chat line or speech text collected from fragments stops growing at
+// this many characters: a fragment that would pass it is logged and
+// dropped (real lines are a few hundred characters).
+inline constexpr uint32_t kChCliChatTextMax = 0x10000;
