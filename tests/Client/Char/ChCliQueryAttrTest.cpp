@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kAgent = 30;
+constexpr uint32_t kQaAgent = 30;
 
 // The hero module posts the pool record by reference: recorded as its hero
 // id and flag word; the rest as the table scope records them.
@@ -58,20 +58,20 @@ private:
 TEST(ChCliQueryAttr, MissesAnswerElevenNullOrZero) {
     QueryAttrScope scope;
     uint32_t cursor = 0;
-    EXPECT_EQ(ChCliAgentGetPrimaryProfession(kAgent), 11u);
-    EXPECT_EQ(ChCliAgentGetSecondaryProfession(kAgent), 11u);
-    EXPECT_EQ(ChCliAgentGetProfessionWord(kAgent), 0u);
+    EXPECT_EQ(ChCliAgentGetPrimaryProfession(kQaAgent), 11u);
+    EXPECT_EQ(ChCliAgentGetSecondaryProfession(kQaAgent), 11u);
+    EXPECT_EQ(ChCliAgentGetProfessionWord(kQaAgent), 0u);
     EXPECT_EQ(ChCliHeroEnumActive(&cursor), nullptr);
     EXPECT_EQ(ChCliHeroEnumPool(&cursor), nullptr);
     EXPECT_EQ(ChCliHeroGetActiveCount(), 0u);
     EXPECT_EQ(ChCliHeroGetPoolCount(), 0u);
     EXPECT_EQ(ChCliHeroGetData(5), nullptr);
-    EXPECT_EQ(ChCliHeroGetByAgent(kAgent), nullptr);
+    EXPECT_EQ(ChCliHeroGetByAgent(kQaAgent), nullptr);
     EXPECT_EQ(ChCliHeroTestFlag(5), 0u);
     EXPECT_EQ(ChCliPetEnum(&cursor), 0u);
-    EXPECT_EQ(ChCliBuffEnum(kAgent, &cursor), nullptr);
-    EXPECT_EQ(ChCliEffectEnum(kAgent, &cursor), nullptr);
-    EXPECT_EQ(ChCliAgentGetMorale(kAgent), 0u);
+    EXPECT_EQ(ChCliBuffEnum(kQaAgent, &cursor), nullptr);
+    EXPECT_EQ(ChCliEffectEnum(kQaAgent, &cursor), nullptr);
+    EXPECT_EQ(ChCliAgentGetMorale(kQaAgent), 0u);
     EXPECT_EQ(ChCliScoreEnum(&cursor), 0u);
     EXPECT_EQ(ChCliObserverGetGroups(), 0u);
     EXPECT_EQ(ChCliGetStatSixtyFourAgent(), 0u);
@@ -88,14 +88,14 @@ TEST(ChCliQueryAttr, MissesAnswerElevenNullOrZero) {
 TEST(ChCliQueryAttr, HitsReadTheModulesRecords) {
     QueryAttrScope scope;
     ChCliContext *ctx = scope.context;
-    ChCliProfessionSet(kAgent, 3, 5, 0);
-    OnProfessionSecondaryBits(kAgent, 0x24);
-    EXPECT_EQ(ChCliAgentGetPrimaryProfession(kAgent), 3u);
-    EXPECT_EQ(ChCliAgentGetSecondaryProfession(kAgent), 5u);
-    EXPECT_EQ(ChCliAgentGetProfessionWord(kAgent), 0x24u);
+    ChCliProfessionSet(kQaAgent, 3, 5, 0);
+    OnProfessionSecondaryBits(kQaAgent, 0x24);
+    EXPECT_EQ(ChCliAgentGetPrimaryProfession(kQaAgent), 3u);
+    EXPECT_EQ(ChCliAgentGetSecondaryProfession(kQaAgent), 5u);
+    EXPECT_EQ(ChCliAgentGetProfessionWord(kQaAgent), 0x24u);
 
-    PetAdd(41, kAgent, u"Tolvaric", 1, 2, 0);
-    PetAdd(40, kAgent, nullptr, 1, 2, 0);
+    PetAdd(41, kQaAgent, u"Tolvaric", 1, 2, 0);
+    PetAdd(40, kQaAgent, nullptr, 1, 2, 0);
     std::vector<uint32_t> pets;
     uint32_t cursor = 0;
     for (uint32_t pet; (pet = ChCliPetEnum(&cursor)) != 0;)
@@ -103,20 +103,20 @@ TEST(ChCliQueryAttr, HitsReadTheModulesRecords) {
     EXPECT_EQ(pets, (std::vector<uint32_t>{40, 41}));
 
     // The buff list is what the agent maintains, the effect list what lies on it.
-    BuffSourceAdd(50, kAgent, 700, 1, 9);
-    BuffTargetAdd(kAgent, 51, 800, 1, 10);
+    BuffSourceAdd(50, kQaAgent, 700, 1, 9);
+    BuffTargetAdd(kQaAgent, 51, 800, 1, 10);
     cursor = 0;
-    const BuffSourceEntry *buff = ChCliBuffEnum(kAgent, &cursor);
+    const BuffSourceEntry *buff = ChCliBuffEnum(kQaAgent, &cursor);
     ASSERT_NE(buff, nullptr);
     EXPECT_EQ(buff->skillId, 700u);
-    EXPECT_EQ(ChCliBuffEnum(kAgent, &cursor), nullptr);
+    EXPECT_EQ(ChCliBuffEnum(kQaAgent, &cursor), nullptr);
     cursor = 0;
-    const BuffTargetEntry *effect = ChCliEffectEnum(kAgent, &cursor);
+    const BuffTargetEntry *effect = ChCliEffectEnum(kQaAgent, &cursor);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->skillId, 800u);
 
-    ChCliMoraleTableFindOrAdd(ctx, kAgent)->value = 0xFFFFFFF6u;  // -10 as the server sends it
-    EXPECT_EQ(ChCliAgentGetMorale(kAgent), 0xFFFFFFF6u);
+    ChCliMoraleTableFindOrAdd(ctx, kQaAgent)->value = 0xFFFFFFF6u;  // -10 as the server sends it
+    EXPECT_EQ(ChCliAgentGetMorale(kQaAgent), 0xFFFFFFF6u);
     ctx->stat64Agent = 77;
     EXPECT_EQ(ChCliGetStatSixtyFourAgent(), 77u);
 
@@ -220,8 +220,8 @@ TEST(ChCliQueryAttr, CommandsSendTheirMessagesOnlyWhereAllowed) {
          kNoResult, {{92, {9, 0}}}, {{UI_MSG_HERO_DISABLED, {9, 1}}}},
         {"mercenary hired into slot 2", 0, none([] { ChCliMercenaryHire(9, 2); }), kNoResult,
          {{36, {9}}, {92, {9, 3}}}, {}},
-        {"profession change", 1, none([] { ChCliSendProfessionChange(kAgent, 4); }), kNoResult,
-         {{71, {kAgent, 4}}}, {}},
+        {"profession change", 1, none([] { ChCliSendProfessionChange(kQaAgent, 4); }), kNoResult,
+         {{71, {kQaAgent, 4}}}, {}},
         {"observe a game", 1, none([] { ChCliSendObserveGame(3); }), kNoResult, {{37, {3}}}, {}},
         {"hair style", 0, none([] { ChCliSendHairStyle(12); }), kNoResult, {{91, {12}}}, {}},
         {"character create", 0, none([] { ChCliSendCharacterCreate(1, 2); }), kNoResult, {{102, {1, 2}}}, {}},
@@ -275,7 +275,7 @@ TEST(ChCliQueryAttr, HeroIdsOutsideTheirRangeAreTheCallersFault) {
 TEST(ChCliQueryAttr, ProgramSendsPutTheFieldsOnTheWire) {
     const std::vector<ChSent> sends = {
         {35, {7}},          {36, {38}},         {37, {3}},         {45, {1200, 1, 77, 2}},
-        {71, {kAgent, 4}},  {76, {900, 0, 77, 1}}, {91, {12}},     {92, {9, 3}},
+        {71, {kQaAgent, 4}},  {76, {900, 0, 77, 1}}, {91, {12}},     {92, {9, 3}},
         {102, {1, 2}},
     };
     MsgConn *conn = ChCliKeyedGameConn();

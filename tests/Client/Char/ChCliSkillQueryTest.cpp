@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kOwn = 10;  // the controlled character
-constexpr uint32_t kNoBar = 11;
+constexpr uint32_t kSqOwn = 10;  // the controlled character
+constexpr uint32_t kSqNoBar = 11;
 
 uint32_t g_skillQueryMask[2] = {~0u, ~0u};
 const ChCliAttribIo kSkillQueryIo = {
@@ -30,14 +30,14 @@ public:
     }
     void Load(std::vector<uint32_t> ids) {
         std::vector<uint32_t> copies(ids.size(), 0);
-        ChCliOnMsgdb(kOwn, uint32_t(ids.size()), ids.data(), uint32_t(copies.size()), copies.data(), 1);
+        ChCliOnMsgdb(kSqOwn, uint32_t(ids.size()), ids.data(), uint32_t(copies.size()), copies.data(), 1);
         table.TakeUi();
     }
     SkillBarSlot &Slot(uint32_t slot) { return context->skillBars[0].slots[slot]; }
 };
 
 // A fixture skill record: the fields the searches and uses read.
-SkillDef FixtureSkill(uint32_t id, uint32_t campaign, uint32_t type, uint32_t flags, uint8_t profession,
+SkillDef SqFixtureSkill(uint32_t id, uint32_t campaign, uint32_t type, uint32_t flags, uint8_t profession,
                       uint8_t availability) {
     SkillDef d{};
     d.id = id;
@@ -52,28 +52,28 @@ SkillDef FixtureSkill(uint32_t id, uint32_t campaign, uint32_t type, uint32_t fl
 TEST(SkillQuery, BarReadsAnswerPerSlotAndZeroWithoutABar) {
     SkillQueryScope scope;
     scope.Load({100, 300, 5});
-    ChCliSkillBarSetCharge(kOwn, 300, 0, 80);
-    ChCliSkillBarSetSlotFlag(kOwn, 2, 1);
-    ChCliSkillPendingAdd(kOwn, 100, 0);
-    ChCliSkillBarSetActive(kOwn, 300, 0);
+    ChCliSkillBarSetCharge(kSqOwn, 300, 0, 80);
+    ChCliSkillBarSetSlotFlag(kSqOwn, 2, 1);
+    ChCliSkillPendingAdd(kSqOwn, 100, 0);
+    ChCliSkillBarSetActive(kSqOwn, 300, 0);
     uint32_t skill = 9, variant = 9;
-    ChCliSkillBarGetSlot(kOwn, 1, &skill, &variant);
+    ChCliSkillBarGetSlot(kSqOwn, 1, &skill, &variant);
     EXPECT_EQ(skill, 300u);
     EXPECT_EQ(variant, 0u);
-    EXPECT_EQ(ChCliSkillBarGetSlotWord(kOwn, 1), 80u);
-    EXPECT_EQ(ChCliSkillBarSlotIsDisabled(kOwn, 2), 1u);
-    EXPECT_EQ(ChCliSkillBarSlotIsDisabled(kOwn, 1), 0u);
-    EXPECT_EQ(ChCliSkillBarSlotIsListed(kOwn, 0), 1u);
-    EXPECT_EQ(ChCliSkillBarSlotIsListed(kOwn, 1), 0u);
-    EXPECT_EQ(ChCliSkillBarTestWord(kOwn, 1), 1u);
-    EXPECT_EQ(ChCliSkillBarTestWord(kOwn, kChSkillNoSlot), 0u);
+    EXPECT_EQ(ChCliSkillBarGetSlotWord(kSqOwn, 1), 80u);
+    EXPECT_EQ(ChCliSkillBarSlotIsDisabled(kSqOwn, 2), 1u);
+    EXPECT_EQ(ChCliSkillBarSlotIsDisabled(kSqOwn, 1), 0u);
+    EXPECT_EQ(ChCliSkillBarSlotIsListed(kSqOwn, 0), 1u);
+    EXPECT_EQ(ChCliSkillBarSlotIsListed(kSqOwn, 1), 0u);
+    EXPECT_EQ(ChCliSkillBarTestWord(kSqOwn, 1), 1u);
+    EXPECT_EQ(ChCliSkillBarTestWord(kSqOwn, kChSkillNoSlot), 0u);
 
     // Without a bar: zeros, and no word matches, "no active slot" included.
-    ChCliSkillBarGetSlot(kNoBar, 1, &skill, &variant);
+    ChCliSkillBarGetSlot(kSqNoBar, 1, &skill, &variant);
     EXPECT_EQ(skill + variant, 0u);
-    EXPECT_EQ(ChCliSkillBarGetSlotWord(kNoBar, 1), 0u);
-    EXPECT_EQ(ChCliSkillBarSlotIsDisabled(kNoBar, 2), 0u);
-    EXPECT_EQ(ChCliSkillBarTestWord(kNoBar, kChSkillNoSlot), 0u);
+    EXPECT_EQ(ChCliSkillBarGetSlotWord(kSqNoBar, 1), 0u);
+    EXPECT_EQ(ChCliSkillBarSlotIsDisabled(kSqNoBar, 2), 0u);
+    EXPECT_EQ(ChCliSkillBarTestWord(kSqNoBar, kChSkillNoSlot), 0u);
 
     // Agent 0's bar is read only while the server lets the bar be edited
     // anywhere.
@@ -82,7 +82,7 @@ TEST(SkillQuery, BarReadsAnswerPerSlotAndZeroWithoutABar) {
     ChCliOnMsg5b(kChModeWordBarEdit);
     ChCliSkillBarGetSlot(0, 0, &skill, &variant);
     EXPECT_EQ(skill, 0u);
-    EXPECT_ASSERTS(ChCliSkillBarGetSlot(kOwn, 8, &skill, &variant));
+    EXPECT_ASSERTS(ChCliSkillBarGetSlot(kSqOwn, 8, &skill, &variant));
 }
 
 TEST(SkillQuery, RechargeLeftByTheSlotsEnd) {
@@ -101,9 +101,9 @@ TEST(SkillQuery, RechargeLeftByTheSlotsEnd) {
     };
     for (const Case &c : cases) {
         scope.Slot(0).rechargeEnd = c.end;
-        EXPECT_EQ(ChCliSkillBarGetRecharge(kOwn, 0), c.left) << c.end;
+        EXPECT_EQ(ChCliSkillBarGetRecharge(kSqOwn, 0), c.left) << c.end;
     }
-    EXPECT_EQ(ChCliSkillBarGetRecharge(kNoBar, 0), 0u);
+    EXPECT_EQ(ChCliSkillBarGetRecharge(kSqNoBar, 0), 0u);
 }
 
 TEST(SkillQuery, StepValuesEndAtAThousand) {
@@ -117,9 +117,9 @@ TEST(SkillQuery, FindNextWalksEquippableSkillsOfTheKeysUpTo3421) {
     SkillQueryScope scope;
     // Campaign 2, profession 4, availability 1 at 5, 9 and 3421; the others
     // miss one key each.
-    for (const SkillDef &d : {FixtureSkill(5, 2, 1, 0, 4, 1), FixtureSkill(6, 1, 1, 0, 4, 1),
-                              FixtureSkill(7, 2, 1, 0, 3, 1), FixtureSkill(8, 2, 1, 0, 4, 2),
-                              FixtureSkill(9, 2, 1, 0, 4, 1), FixtureSkill(3421, 2, 1, 0, 4, 1)})
+    for (const SkillDef &d : {SqFixtureSkill(5, 2, 1, 0, 4, 1), SqFixtureSkill(6, 1, 1, 0, 4, 1),
+                              SqFixtureSkill(7, 2, 1, 0, 3, 1), SqFixtureSkill(8, 2, 1, 0, 4, 2),
+                              SqFixtureSkill(9, 2, 1, 0, 4, 1), SqFixtureSkill(3421, 2, 1, 0, 4, 1)})
         scope.table.skills[d.id] = d;
     std::vector<uint32_t> found;
     uint32_t cursor = 0, skill = 0;
@@ -145,21 +145,21 @@ TEST(SkillQuery, SwapIsGuardedLikeTheOtherEdits) {
     SkillQueryScope scope;
     scope.Load({100, 300});
     scope.table.instanceType = 1;
-    ChCliSkillBarSwap(kOwn, 0, 1);
-    ChCliSkillBarSwap(kNoBar, 0, 1);
+    ChCliSkillBarSwap(kSqOwn, 0, 1);
+    ChCliSkillBarSwap(kSqNoBar, 0, 1);
     EXPECT_TRUE(scope.table.sent.empty());
     EXPECT_EQ(scope.Slot(0).skillId, 100u);
     scope.table.instanceType = 0;
-    ChCliSkillBarSwap(kOwn, 0, 1);
-    ChCliSkillBarSwap(kOwn, 1, 6);
-    EXPECT_EQ(scope.table.sent, (std::vector<ChSent>{{100, {kOwn, 100, 0, 300, 0}}, {101, {kOwn, 100, 0, 6}}}));
+    ChCliSkillBarSwap(kSqOwn, 0, 1);
+    ChCliSkillBarSwap(kSqOwn, 1, 6);
+    EXPECT_EQ(scope.table.sent, (std::vector<ChSent>{{100, {kSqOwn, 100, 0, 300, 0}}, {101, {kSqOwn, 100, 0, 6}}}));
     EXPECT_EQ(scope.Slot(6).skillId, 100u);
-    EXPECT_EQ(scope.table.TakeUi(), ChUiMsgs(2, ChUiMsg{UI_MSG_SKILLBAR_CHANGED, {kOwn}}));
-    EXPECT_ASSERTS(ChCliSkillBarSwap(kOwn, 8, 0));
+    EXPECT_EQ(scope.table.TakeUi(), ChUiMsgs(2, ChUiMsg{UI_MSG_SKILLBAR_CHANGED, {kSqOwn}}));
+    EXPECT_ASSERTS(ChCliSkillBarSwap(kSqOwn, 8, 0));
 }
 
 // One use of slot 0: the set-up, what it returns, sends and posts.
-struct SkillUse {
+struct SqSkillUse {
     const char *what;
     std::function<void(SkillQueryScope &)> setUp;
     uint32_t result;
@@ -170,13 +170,13 @@ struct SkillUse {
 TEST(SkillQuery, UseSendsSkillAndTargetOrReturnsWhatRefusedIt) {
     constexpr uint32_t attack = 40, keeper = 41, inert = 42, plain = 43, keeperByFlag = 44, unused = 45;
     const SkillDef fixture[] = {
-        FixtureSkill(attack, 1, 14, 0, 1, 1),          FixtureSkill(keeper, 1, 3, 0, 1, 1),
-        FixtureSkill(inert, 1, 17, 0, 1, 1),           FixtureSkill(plain, 3, 5, 0, 1, 1),
-        FixtureSkill(keeperByFlag, 1, 5, 0x800000, 1, 1), FixtureSkill(unused, 1, 0, 0, 1, 1),
+        SqFixtureSkill(attack, 1, 14, 0, 1, 1),          SqFixtureSkill(keeper, 1, 3, 0, 1, 1),
+        SqFixtureSkill(inert, 1, 17, 0, 1, 1),           SqFixtureSkill(plain, 3, 5, 0, 1, 1),
+        SqFixtureSkill(keeperByFlag, 1, 5, 0x800000, 1, 1), SqFixtureSkill(unused, 1, 0, 0, 1, 1),
     };
     const uint32_t campaignBit = 1u << 3;
     const auto bar = [](uint32_t skill) { return [skill](SkillQueryScope &s) { s.Load({skill}); }; };
-    const SkillUse cases[] = {
+    const SqSkillUse cases[] = {
         {"attack skill: message 45", bar(attack), 0, {45}, true},
         {"other skill: message 76", bar(plain), 0, {76}, true},
         {"a skill that keeps the action running", bar(keeper), 0, {76}, false},
@@ -219,7 +219,7 @@ TEST(SkillQuery, UseSendsSkillAndTargetOrReturnsWhatRefusedIt) {
          0, {76}, true},
         {"a skill id past the table", bar(kConstSkillCount), 0, {}, false},
     };
-    for (const SkillUse &c : cases) {
+    for (const SqSkillUse &c : cases) {
         SCOPED_TRACE(c.what);
         SkillQueryScope scope;
         for (const SkillDef &d : fixture)
@@ -227,8 +227,8 @@ TEST(SkillQuery, UseSendsSkillAndTargetOrReturnsWhatRefusedIt) {
         scope.Control();
         c.setUp(scope);
         uint32_t skill, variant;
-        ChCliSkillBarGetSkill(kOwn, 0, &skill, &variant);
-        EXPECT_EQ(ChCliUseSkill(kOwn, 0, 77, 1), c.result);
+        ChCliSkillBarGetSkill(kSqOwn, 0, &skill, &variant);
+        EXPECT_EQ(ChCliUseSkill(kSqOwn, 0, 77, 1), c.result);
         std::vector<ChSent> expected;
         for (uint32_t code : c.codes)
             expected.push_back({code, {skill, variant, 77, 1}});
@@ -237,16 +237,16 @@ TEST(SkillQuery, UseSendsSkillAndTargetOrReturnsWhatRefusedIt) {
         const ChUiMsg cancelled{UI_MSG_CONTROLLED_MOVE_CANCELLED, {}};
         EXPECT_EQ(std::count(posts.begin(), posts.end(), cancelled), c.cancels ? 1 : 0);
         // A use that went out marks the slot as waiting for the server.
-        EXPECT_EQ(ChCliSkillBarSlotIsListed(kOwn, 0), c.codes.empty() ? 0u : 1u);
+        EXPECT_EQ(ChCliSkillBarSlotIsListed(kSqOwn, 0), c.codes.empty() ? 0u : 1u);
     }
 }
 
 TEST(SkillQuery, UseWithoutAControlledCharacterReturnsZero) {
     SkillQueryScope scope;
     scope.Load({100});
-    EXPECT_EQ(ChCliUseSkill(kOwn, 0, 77, 0), 0u);
+    EXPECT_EQ(ChCliUseSkill(kSqOwn, 0, 77, 0), 0u);
     EXPECT_TRUE(scope.table.sent.empty());
-    EXPECT_ASSERTS(ChCliUseSkill(kOwn, 8, 77, 0));
+    EXPECT_ASSERTS(ChCliUseSkill(kSqOwn, 8, 77, 0));
 }
 
 }  // namespace
