@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Base/rtl/Prop.h"
 #include "Client/Char/ChCliInt.h"
@@ -37,8 +38,9 @@ private:
 
 // The fuzz input of the character client's targets, read front to back:
 // bytes, little-endian words (zeros past the end), numbers, which are words
-// except that a top byte of 0xA5 keeps the low byte only, so that the few
-// records a target's opening made are met often, and short names.
+// except that a top byte of 0xA5 keeps only the bits under a mask (the low
+// byte unless a target asks for more), so that the few records a target's
+// opening made are met often, floats of any bits, and short names.
 struct ChCliFuzzInput {
     const uint8_t *data;
     size_t size;
@@ -51,9 +53,15 @@ struct ChCliFuzzInput {
             value |= uint32_t(data[at++]) << (8 * i);
         return value;
     }
-    uint32_t Number() {
+    uint32_t Number(uint32_t mask = 0xFF) {
         const uint32_t w = Word();
-        return (w >> 24) == 0xA5 ? (w & 0xFF) : w;
+        return (w >> 24) == 0xA5 ? (w & mask) : w;
+    }
+    float Float() {
+        const uint32_t w = Word();
+        float f;
+        std::memcpy(&f, &w, 4);
+        return f;
     }
     // A name of up to 31 characters: the count from the next byte, each
     // character the low half of a word.

@@ -12,6 +12,7 @@
 #include "Client/Char/ChCliChat.h"
 #include "Client/Char/ChCliDialog.h"
 #include "Client/Char/ChCliHero.h"
+#include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuery.h"
 #include "Client/Char/ChCliQueryAttr.h"

@@ -96,6 +96,7 @@ void ChCliContextRelease(ChCliContext *context) {
     // the reset stops them, a context going with the program only lets go
     // of their handles.
     ChCliHeroReleaseAll(context);
+    ChCliMapKnowRelease(context);
     ArrayDestroy(&context->serverBits);
     for (CBitArray &bits : context->locationBits)
         ArrayDestroy(&bits);

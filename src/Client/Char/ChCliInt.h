@@ -19,6 +19,7 @@
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliHero.h"
+#include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliSound.h"
@@ -422,6 +423,10 @@ struct ChCliContext {
     uint32_t playerFlags = 0;
     CBitArray serverBits{4};
     uint32_t valuePair[2] = {};
+
+    // Map knowledge: the explored stream's staging and the marker table
+    // (ChCliMapKnow.h).
+    ChCliMapKnowState mapKnow;
 
     // Heroes (ChCliHero.h): the activated heroes by agent id and the hero
     // pool by hero id.

@@ -137,7 +137,6 @@ CH_CLI_MSG_PENDING(52, "0x52", (uint32_t value), value)
 CH_CLI_MSG_PENDING(53, "0x53", (uint32_t value, const AgentPosition *point, uint32_t number), value, point, number)
 CH_CLI_MSG_PENDING(54, "0x54", (uint32_t value, const char16_t *text), value, text)
 CH_CLI_MSG_PENDING(66, "0x66", (uint32_t id, const AgentPosition *point), id, point)
-CH_CLI_MSG_PENDING(67, "0x67", (const AgentPosition *point), point)
 CH_CLI_MSG_PENDING(6a, "0x6a", (uint32_t value), value)
 CH_CLI_MSG_PENDING(6b, "0x6b", (uint32_t byte, uint32_t value), byte, value)
 CH_CLI_MSG_PENDING(6c, "0x6c", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
@@ -156,30 +155,6 @@ CH_CLI_MSG_PENDING(7c, "0x7c", (uint32_t value), value)
 CH_CLI_MSG_PENDING(7d, "0x7d", (uint32_t value), value)
 CH_CLI_MSG_PENDING(82, "0x82", (uint32_t id, uint32_t number), id, number)
 CH_CLI_MSG_PENDING(83, "0x83", (uint32_t id, uint32_t byte, uint32_t value), id, byte, value)
-CH_CLI_MSG_PENDING(8a, "0x8a", (uint32_t count, const uint32_t *elements), count, elements)
-CH_CLI_MSG_PENDING(8b, "0x8b", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
-CH_CLI_MSG_PENDING(8c, "0x8c", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(8d, "0x8d",
-                   (uint32_t value1, const AgentPosition *point, uint32_t byte, uint32_t value2, uint32_t value3,
-                    const char16_t *text),
-                   value1, point, byte, value2, value3, text)
-CH_CLI_MSG_PENDING(8f, "0x8f", (uint32_t value), value)
-CH_CLI_MSG_PENDING(90, "0x90", (uint32_t value, uint32_t byte), value, byte)
-CH_CLI_MSG_PENDING(91, "0x91", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(92, "0x92", (uint32_t number, uint32_t value, uint32_t count, const ChCliMsgPair *pairs), number,
-                   value, count, pairs)
-CH_CLI_MSG_PENDING(95, "0x95",
-                   (uint32_t count1, const uint32_t *elements1, uint32_t count2, const uint32_t *elements2,
-                    uint32_t count3, const uint32_t *elements3, uint32_t count4, const uint32_t *elements4,
-                    uint32_t count5, const uint32_t *elements5),
-                   count1, elements1, count2, elements2, count3, elements3, count4, elements4, count5, elements5)
-CH_CLI_MSG_PENDING(96, "0x96", (uint32_t number, uint32_t value), number, value)
-CH_CLI_MSG_PENDING(97, "0x97", (uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5),
-                   value1, value2, value3, value4, value5)
-CH_CLI_MSG_PENDING(98, "0x98", (uint32_t byte, const char16_t *text), byte, text)
-CH_CLI_MSG_PENDING(99, "0x99", (uint32_t byte, uint32_t value1, uint32_t value2, uint32_t value3), byte, value1, value2,
-                   value3)
-CH_CLI_MSG_PENDING(9a, "0x9a", (uint32_t number, uint32_t byte), number, byte)
 CH_CLI_MSG_PENDING(ac, "0xac", ())
 CH_CLI_MSG_PENDING(ad, "0xad", (uint32_t id, uint32_t byte), id, byte)
 CH_CLI_MSG_PENDING(ae, "0xae", (uint32_t value, uint32_t byte), value, byte)
@@ -228,8 +203,6 @@ CH_CLI_MSG_PENDING(73, "0x73/0x74",
                    (const uint32_t *values, uint32_t ninth, const uint32_t *first, const uint32_t *second,
                     const char16_t *name),
                    ChCliMsgWords{values, 8}, ninth, ChCliMsgWords{first, 5}, ChCliMsgWords{second, 5}, name)
-CH_CLI_MSG_PENDING(93, "0x93", (const ChCliMsgPair *pair, uint32_t value), uint32_t(pair->low), uint32_t(pair->high),
-                   value)
 #undef CH_CLI_MSG_PENDING
 // The agent is gone: every module that keeps a record of it lets it go, in
 // this order. Heroes join when they exist.

@@ -16,7 +16,9 @@ void ChCliReset() {
     ArrayDestroy(&context->speechText);
     ArrayDestroy(&context->offersA);
     ArrayDestroy(&context->offersB);
-    // Not in the context yet: the explored-map staging buffer (freed; expected size, width, height, fill position 0).
+    // The explored-map staging and the marker table go together: the map
+    // knowledge block frees both, keeping the explored map itself.
+    ChCliMapKnowRelease(context);
     ArrayDestroy(&context->locationEntries);
     ArrayDestroy(&context->scoreStaging);
 
@@ -74,7 +76,7 @@ void ChCliReset() {
         value = 0;
 
     ChCliListClear(&context->agents);
-    // Not in the context yet: the map marker table (emptied).
+    // The map marker table was emptied with the map knowledge staging above.
 
     ChCliListClear(&context->npcs);
     ChCliListClear(&context->players);

@@ -181,6 +181,11 @@ void ResetFillMapState(ChResetScope &s) {
     ArrayPush(&c->offersB, 2u);
     ArrayPush(&c->locationEntries, ChCliLocationEntry{{1, 2, 3, 4, 5, 6, 7, 8}});
     ArrayPush(&c->scoreStaging, 3u);
+    ArraySetCount(&c->mapKnow.stream, 8, 1);
+    c->mapKnow.fill = 4;
+    c->mapKnow.width = 64;
+    c->mapKnow.height = 2;
+    ArrayPush(&c->mapKnow.markers, ChCliMapMarker{});
     ASSERT_NE(ChCliVitalsTouch(c, 30), nullptr);
     ArrayPush(&c->minions, ChCliMinionRecord{30, 4, 5});
     ChCliSortedFindOrInsert(&c->heroesActive, 30)->heroId = 5;
@@ -274,6 +279,8 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
         {"offers B", c->offersB.count},
         {"location entries", c->locationEntries.count},
         {"score staging", c->scoreStaging.count},
+        {"explored-map staging", c->mapKnow.stream.count},
+        {"map markers", c->mapKnow.markers.count},
         {"vitals", c->vitals.count},
         {"minions", c->minions.count},
         {"attributes", c->attributes.count},
@@ -299,6 +306,9 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
         EXPECT_EQ(count, 0u) << what;
     const std::pair<const char *, uint32_t> zeroed[] = {
         {"display flags", c->displayFlags},
+        {"explored-map fill", c->mapKnow.fill},
+        {"announced width", c->mapKnow.width},
+        {"announced height", c->mapKnow.height},
         {"effect staging", c->effectStaging[4]},
         {"stat 10", c->stat10Value},
         {"publish counter", c->pointsPublishCounter},
