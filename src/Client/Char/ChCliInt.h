@@ -18,6 +18,7 @@
 #include "Base/rtl/List.h"
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuest.h"
@@ -477,6 +478,11 @@ struct ChCliContext {
     ChCliAttribPanel *attribPanel = nullptr;
     CArray<ChCliTitleRecord> titles{4};  // by title index
     CArray<ChCliTrackRecord> tracks{4};  // by track index
+
+    // Heroes (ChCliHero.h): the activated heroes by agent id and the hero
+    // pool by hero id.
+    CArray<HeroActiveRecord> heroesActive{kChHeroTableStep};
+    CArray<HeroPoolRecord> heroPool{kChHeroTableStep};
 };
 
 // The current context (slot 11); fatal when there is none.

@@ -6,6 +6,7 @@
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/CharData.h"
+#include "Const/ConstApi.h"
 #include "Text/TextApi.h"
 
 namespace {
@@ -21,10 +22,15 @@ constexpr uint32_t kQueryEquipSlotMap[kChEquipmentSlots] = {0, 1, 2, 4, 6, 3, 5,
 uint32_t QueryPartyNone(uint32_t) {
     return 0;
 }
-const char16_t *QueryHeroNone(uint32_t) {
-    return nullptr;
+// The hero table's name of the agent's activated hero. The hero id comes
+// from the server: one that names no hero gives no name.
+const char16_t *QueryHeroName(uint32_t agentId) {
+    const HeroActiveRecord *hero = ChCliHeroGetByAgent(agentId);
+    if (!hero || hero->heroId == 0 || hero->heroId >= kConstHeroCount)
+        return nullptr;
+    return TextEncodeId(ConstGetHero(hero->heroId)->nameId);
 }
-constexpr ChCliQueryWorld kQueryLeastWorld = {QueryPartyNone, QueryPartyNone, QueryHeroNone};
+constexpr ChCliQueryWorld kQueryLeastWorld = {QueryPartyNone, QueryPartyNone, QueryHeroName};
 const ChCliQueryWorld *g_queryWorld = &kQueryLeastWorld;
 
 const uint32_t kQueryEmptyBlock[8] = {};

@@ -42,7 +42,7 @@ void ChCliReset() {
     ChCliListClear(&context->objectives);
     ArrayDestroy(&context->availableAgents);
 
-    // Not in the context yet: the hero module's state (activated heroes and the hero pool).
+    ChCliHeroReleaseAll(context);
     ArrayDestroy(&context->agentValues);
 
     ChCliMoraleTableClear(context);

@@ -188,6 +188,8 @@ void ResetFillMapState(ChResetScope &s) {
     ArrayPush(&c->mapKnow.markers, ChCliMapMarker{});
     ASSERT_NE(ChCliVitalsTouch(c, 30), nullptr);
     ArrayPush(&c->minions, ChCliMinionRecord{30, 4, 5});
+    ChCliSortedFindOrInsert(&c->heroesActive, 30)->heroId = 5;
+    ChCliTextAssign(&ChCliSortedFindOrInsert(&c->heroPool, 5)->name, u"Tolvaric");
     c->mapViewPosition[0] = 10.0f;
     c->mapViewPosition[1] = 20.0f;
     c->mapViewPlane = 3;
@@ -288,6 +290,8 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
         {"objectives", c->objectives.count},
         {"available agents", c->availableAgents.count},
         {"agent values", c->agentValues.count},
+        {"activated heroes", c->heroesActive.count},
+        {"hero pool", c->heroPool.count},
         {"morale", ChCliMoraleTableGet(c, 30)},
         {"pets", c->pets.count},
         {"professions", c->professions.count},
