@@ -151,14 +151,19 @@ const char16_t *ChCliAgentGetName(uint32_t agentId) {
     return player ? player->displayName : nullptr;
 }
 
+uint32_t MsCliGetOwnPlayerNumber() {
+    return ChCliGetContext()->ownPlayerNumber;
+}
+
 uint32_t ChCliGetControlledAgentId() {
     const ChCliContext *context = ChCliGetContext();
-    if (!context->ownPlayerNumber)
+    const uint32_t own = MsCliGetOwnPlayerNumber();
+    if (!own)
         return 0;
     // The player record learns its agent from the server's player message;
     // until then the controlled character, assigned by the agent's own
     // report, is the same agent.
-    if (const uint32_t agentId = ChCliPlayerGetAgentId(context->ownPlayerNumber))
+    if (const uint32_t agentId = ChCliPlayerGetAgentId(own))
         return agentId;
     return context->controlled ? context->controlled->agentId : 0;
 }
