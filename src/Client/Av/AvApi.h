@@ -24,6 +24,9 @@ void AvCharSetAttackTiming(uint32_t agentId, uint32_t duration, uint32_t speed);
 // Calls function when the avatar layer's action list reaches it: at once
 // while the list is empty or not in use.
 void AvQueueCallback(void (*function)());
+// Runs callback at once while the avatar module shows no effects, else
+// after the effects it is showing.
+void AvRunDeferred(void (*callback)());
 
 // 1 while the agent has a character avatar (made by AvCharCreate or
 // AvCharCreatePlayer, until AvCharRemove).
@@ -104,4 +107,7 @@ const AvCallForTest *AvCallsForTest(uint32_t *count);
 void AvClearCallsForTest();
 // Forgets every avatar (AvCharExists answers 0 for all).
 void AvResetAvatarsForTest();
+// While held, AvRunDeferred keeps its callbacks as if effects were showing;
+// releasing runs the kept ones in order (also those deferred meanwhile).
+void AvHoldDeferredForTest(uint32_t hold);
 #endif

@@ -101,6 +101,29 @@ void AvQueueCallback(void (*function)()) {
     function();
 }
 
+#if VD_TEST_BUILD
+namespace {
+// Deferred callbacks held for a test, as effects being shown would hold them.
+bool g_avDeferHeld = false;
+CArray<void (*)()> &HeldDeferred() {
+    static CArray<void (*)()> *held = new CArray<void (*)()>;  // never destroyed: no exit-order race
+    return *held;
+}
+}  // namespace
+#endif
+
+void AvRunDeferred(void (*callback)()) {
+    // No effects are ever shown yet: the call is due at once.
+    Record("AvRunDeferred");
+#if VD_TEST_BUILD
+    if (g_avDeferHeld) {
+        ArrayPush(&HeldDeferred(), callback);
+        return;
+    }
+#endif
+    callback();
+}
+
 uint32_t AvCharExists(uint32_t agentId) {
     return AvatarIndex(agentId) < Avatars().count;
 }
@@ -288,5 +311,14 @@ void AvClearCallsForTest() {
 
 void AvResetAvatarsForTest() {
     ArrayTruncate(&Avatars(), 0);
+}
+
+void AvHoldDeferredForTest(uint32_t hold) {
+    g_avDeferHeld = hold != 0;
+    // A callback may defer again; it is run in the same pass.
+    for (uint32_t i = 0; !g_avDeferHeld && i < HeldDeferred().count; ++i)
+        HeldDeferred().data[i]();
+    if (!g_avDeferHeld)
+        ArrayTruncate(&HeldDeferred(), 0);
 }
 #endif

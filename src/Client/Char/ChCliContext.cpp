@@ -95,7 +95,11 @@ void ChCliContextRelease(ChCliContext *context) {
     // Reverse member order. Sounds the server started are not stopped here:
     // the reset stops them, a context going with the program only lets go
     // of their handles.
+    ChCliHeroReleaseAll(context);
     ChCliMapKnowRelease(context);
+    ChCliListClear(&context->tracks);
+    ChCliListClear(&context->titles);
+    ChCliPointsReleasePanel(context);
     ArrayDestroy(&context->serverBits);
     for (CBitArray &bits : context->locationBits)
         ArrayDestroy(&bits);

@@ -46,6 +46,10 @@ inline constexpr uint32_t UI_MSG_DECK_RESET = 0x10000061;      // the value itse
 inline constexpr uint32_t UI_MSG_SKILLS_CHANGED = UI_MSG_SKILLBAR_CHANGED;  // {value}
 inline constexpr uint32_t UI_MSG_SCORE_SET = 0x10000158;       // none
 inline constexpr uint32_t UI_MSG_SCORE_UPDATE = 0x10000159;    // {the score's current value}
+inline constexpr uint32_t UI_MSG_HERO_DEACTIVATED = 0x1000003b;  // the agent id itself
+
+// The agent's activated hero record, when it has one, leaves the hero table.
+void ChCliHeroRemoveAgent(uint32_t agentId);
 
 // The preferences a deck reset writes.
 inline constexpr uint32_t kChCliPrefDeckEnum = 34;
@@ -100,8 +104,9 @@ inline constexpr auto &ChCliSkillOnE8 = ChCliOnMsge8;
 inline constexpr auto &ChCliSkillOnE9 = ChCliOnMsge9;
 
 // ---------------------------------------------------------------------------
-// Least forms (heroes, observer, score, the team client's message 0x35):
-// they keep nothing and post nothing; test builds record every call.
+// Least forms (the hero messages that fill the hero tables, observer,
+// score, the team client's message 0x35): they keep nothing and post
+// nothing; test builds record every call.
 // ---------------------------------------------------------------------------
 void ChCliHeroSetMode(uint32_t agentId, uint32_t value);
 void ChCliHeroSetTarget(uint32_t agentId, uint32_t second);
@@ -112,10 +117,8 @@ void HeroActivate(uint32_t hero, uint32_t agentId, uint32_t inventoryId, uint32_
 void HeroDataAdd(uint32_t hero, const uint32_t *values, uint32_t value, const uint32_t *first,
                  const uint32_t *second, const char16_t *name);
 void HeroDeactivate(uint32_t agentId);
-void HeroDisable(uint32_t hero);
 void HeroEnable(uint32_t hero);
 void HeroSetValue(uint32_t hero, uint32_t value);
-void ChCliHeroRemoveAgent(uint32_t agentId);
 void ChCliObserverFollow(uint32_t agentId);
 void ChCliObserverFollowValue(uint32_t value);
 void ChCliScoreSet(uint32_t value1, uint32_t value2, uint32_t count, const uint32_t *words);

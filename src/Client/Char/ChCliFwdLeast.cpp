@@ -82,20 +82,12 @@ void HeroDeactivate(uint32_t agentId) {
     ChCliLeastRecord("HeroDeactivate", ChCliLeastArgs().Put(agentId));
 }
 
-void HeroDisable(uint32_t hero) {
-    ChCliLeastRecord("HeroDisable", ChCliLeastArgs().Put(hero));
-}
-
 void HeroEnable(uint32_t hero) {
     ChCliLeastRecord("HeroEnable", ChCliLeastArgs().Put(hero));
 }
 
 void HeroSetValue(uint32_t hero, uint32_t value) {
     ChCliLeastRecord("HeroSetValue", ChCliLeastArgs().Put({hero, value}));
-}
-
-void ChCliHeroRemoveAgent(uint32_t agentId) {
-    ChCliLeastRecord("ChCliHeroRemoveAgent", ChCliLeastArgs().Put(agentId));
 }
 
 void ChCliObserverFollow(uint32_t agentId) {

@@ -19,9 +19,11 @@
 #include "Client/Char/ChCliAttrib.h"
 #include "Client/Char/ChCliBuff.h"
 #include "Client/Char/ChCliFwd.h"
+#include "Client/Char/ChCliHero.h"
 #include "Client/Char/ChCliMapKnow.h"
 #include "Client/Char/ChCliPet.h"
 #include "Client/Char/ChCliQuest.h"
+#include "Client/Char/ChCliPoints.h"
 #include "Client/Char/ChCliSkill.h"
 #include "Client/Char/ChCliSound.h"
 #include "Client/Char/ChCliTable.h"
@@ -460,7 +462,7 @@ struct ChCliContext {
     uint32_t formationValue = 0;
     uint32_t value7c = 0;
     uint32_t value7d = 0;
-    uint32_t points[15] = {};
+    ChCliPoints points = {};
     uint32_t singleValues[4] = {};
     uint32_t playerFlags = 0;
     CBitArray serverBits{4};
@@ -472,6 +474,16 @@ struct ChCliContext {
     // Quest log (ChCliQuest.cpp): the quests sorted by id, the quests done
     // and the active quest.
     ChCliQuestLog questLog;
+    // Points, flags, titles and notices (ChCliPoints.h): the attribute
+    // panel (null until message 0x31), the title and track tables.
+    ChCliAttribPanel *attribPanel = nullptr;
+    CArray<ChCliTitleRecord> titles{4};  // by title index
+    CArray<ChCliTrackRecord> tracks{4};  // by track index
+
+    // Heroes (ChCliHero.h): the activated heroes by agent id and the hero
+    // pool by hero id.
+    CArray<HeroActiveRecord> heroesActive{kChHeroTableStep};
+    CArray<HeroPoolRecord> heroPool{kChHeroTableStep};
 
     // Forwarded messages and commands: the seam to the downloader,
     // preferences, instance type, map and items; the plane of the last sent

@@ -106,59 +106,6 @@ void ChCliMsgSetProbeForTest(ChCliMsgProbe probe) {
     void ChCliOnMsg##code params {                                             \
         ChCliMsgPending("ChCliOnMsg" #code, codes __VA_OPT__(, ) __VA_ARGS__); \
     }
-CH_CLI_MSG_PENDING(31, "0x31",
-                   (const char16_t *text, uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4,
-                    uint32_t value5, uint32_t value6),
-                   text, value1, value2, value3, value4, value5, value6)
-CH_CLI_MSG_PENDING(32, "0x32", (const char16_t *text), text)
-CH_CLI_MSG_PENDING(33, "0x33",
-                   (uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                    uint32_t value6),
-                   value1, value2, value3, value4, value5, value6)
-CH_CLI_MSG_PENDING(34, "0x34", (const char16_t *text), text)
-CH_CLI_MSG_PENDING(45, "0x45", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(46, "0x46", (uint32_t value1, uint32_t value2, uint32_t id), value1, value2, id)
-CH_CLI_MSG_PENDING(47, "0x47", (uint32_t value1, uint32_t value2, const AgentPosition *point), value1, value2, point)
-CH_CLI_MSG_PENDING(6b, "0x6b", (uint32_t byte, uint32_t value), byte, value)
-CH_CLI_MSG_PENDING(6c, "0x6c", (uint32_t value1, uint32_t value2, uint32_t value3), value1, value2, value3)
-CH_CLI_MSG_PENDING(70, "0x70", (uint32_t byte), byte)
-CH_CLI_MSG_PENDING(7a, "0x7a",
-                   (uint32_t value1, const char16_t *text, uint32_t value2, uint32_t value3, uint32_t value4), value1,
-                   text, value2, value3, value4)
-CH_CLI_MSG_PENDING(7b, "0x7b", (uint32_t value), value)
-CH_CLI_MSG_PENDING(7c, "0x7c", (uint32_t value), value)
-CH_CLI_MSG_PENDING(7d, "0x7d", (uint32_t value), value)
-CH_CLI_MSG_PENDING(83, "0x83", (uint32_t id, uint32_t byte, uint32_t value), id, byte, value)
-CH_CLI_MSG_PENDING(b6, "0xb6", (uint32_t count, const uint8_t *bytes), count, bytes)
-CH_CLI_MSG_PENDING(b9, "0xb9", ())
-CH_CLI_MSG_PENDING(c1, "0xc1",
-                   (uint32_t value1, uint32_t value2, uint32_t value3, const char16_t *text1, const char16_t *text2),
-                   value1, value2, value3, text1, text2)
-CH_CLI_MSG_PENDING(ea, "0xea",
-                   (uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                    uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, uint32_t value10,
-                    uint32_t value11, uint32_t value12, uint32_t value13, uint32_t value14, uint32_t value15),
-                   value1, value2, value3, value4, value5, value6, value7, value8, value9, value10, value11, value12,
-                   value13, value14, value15)
-CH_CLI_MSG_PENDING(eb, "0xeb", (uint32_t value), value)
-CH_CLI_MSG_PENDING(ec, "0xec", (uint32_t value), value)
-CH_CLI_MSG_PENDING(ed, "0xed", (uint32_t value), value)
-CH_CLI_MSG_PENDING(ee, "0xee", (uint32_t value), value)
-CH_CLI_MSG_PENDING(ef, "0xef", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(f0, "0xf0", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(f3, "0xf3", (uint32_t value), value)
-CH_CLI_MSG_PENDING(f4, "0xf4", (uint32_t value1, uint32_t value2, uint32_t value3, const char16_t *text), value1,
-                   value2, value3, text)
-CH_CLI_MSG_PENDING(f6, "0xf6", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(f7, "0xf7",
-                   (uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4, uint32_t value5,
-                    uint32_t value6, uint32_t value7, uint32_t value8, uint32_t value9, const char16_t *text1,
-                    const char16_t *text2),
-                   value1, value2, value3, value4, value5, value6, value7, value8, value9, text1, text2)
-CH_CLI_MSG_PENDING(fb, "0xfb", (uint32_t count, const uint32_t *elements), count, elements)
-CH_CLI_MSG_PENDING(fc, "0xfc", (uint32_t number, uint32_t value1, uint32_t value2), number, value1, value2)
-CH_CLI_MSG_PENDING(fd, "0xfd", (uint32_t value1, uint32_t value2), value1, value2)
-CH_CLI_MSG_PENDING(fe, "0xfe", (const char16_t *text, uint32_t byte), text, byte)
 #undef CH_CLI_MSG_PENDING
 
 // The context's display flags.

@@ -6,6 +6,7 @@
 #include "Base/rtl/Str.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/CharData.h"
+#include "Const/ConstApi.h"
 #include "Text/TextApi.h"
 
 namespace {
@@ -21,10 +22,15 @@ constexpr uint32_t kQueryEquipSlotMap[kChEquipmentSlots] = {0, 1, 2, 4, 6, 3, 5,
 uint32_t QueryPartyNone(uint32_t) {
     return 0;
 }
-const char16_t *QueryHeroNone(uint32_t) {
-    return nullptr;
+// The hero table's name of the agent's activated hero. The hero id comes
+// from the server: one that names no hero gives no name.
+const char16_t *QueryHeroName(uint32_t agentId) {
+    const HeroActiveRecord *hero = ChCliHeroGetByAgent(agentId);
+    if (!hero || hero->heroId == 0 || hero->heroId >= kConstHeroCount)
+        return nullptr;
+    return TextEncodeId(ConstGetHero(hero->heroId)->nameId);
 }
-constexpr ChCliQueryWorld kQueryLeastWorld = {QueryPartyNone, QueryPartyNone, QueryHeroNone};
+constexpr ChCliQueryWorld kQueryLeastWorld = {QueryPartyNone, QueryPartyNone, QueryHeroName};
 const ChCliQueryWorld *g_queryWorld = &kQueryLeastWorld;
 
 const uint32_t kQueryEmptyBlock[8] = {};
@@ -145,14 +151,19 @@ const char16_t *ChCliAgentGetName(uint32_t agentId) {
     return player ? player->displayName : nullptr;
 }
 
+uint32_t MsCliGetOwnPlayerNumber() {
+    return ChCliGetContext()->ownPlayerNumber;
+}
+
 uint32_t ChCliGetControlledAgentId() {
     const ChCliContext *context = ChCliGetContext();
-    if (!context->ownPlayerNumber)
+    const uint32_t own = MsCliGetOwnPlayerNumber();
+    if (!own)
         return 0;
     // The player record learns its agent from the server's player message;
     // until then the controlled character, assigned by the agent's own
     // report, is the same agent.
-    if (const uint32_t agentId = ChCliPlayerGetAgentId(context->ownPlayerNumber))
+    if (const uint32_t agentId = ChCliPlayerGetAgentId(own))
         return agentId;
     return context->controlled ? context->controlled->agentId : 0;
 }

@@ -39,6 +39,10 @@ uint32_t ChCliNpcEnumModels(uint32_t agentId, uint32_t *cursor, uint32_t *entry)
 // agent module does not know. An encoded text, valid until the record
 // changes.
 const char16_t *ChCliAgentGetName(uint32_t agentId);
+// The client's own player number in the current map (0 when there is none).
+// The character client learns it when the server assigns the own character;
+// the mission client will keep it once it exists.
+uint32_t MsCliGetOwnPlayerNumber();
 // The own player's character, 0 without one.
 uint32_t ChCliGetControlledAgentId();
 
@@ -92,9 +96,10 @@ uint32_t ChCliAppearanceEncodeField(uint32_t field, uint32_t value);
 uint32_t ChCliAppearanceDecodeField(uint32_t field, uint32_t word);
 void ChCliXpLevelBounds(uint32_t experience, uint32_t *start, uint32_t *end);
 
-// What the queries ask of modules not in the character client: the party
-// and the heroes. The least table answers "not in the party" and "no
-// hero"; the party and hero modules install the real one.
+// What the queries ask of modules not in the character client: the party,
+// and the names of activated heroes. The least table answers "not in the
+// party" and reads the hero module's activated heroes; the party module
+// installs the real one.
 struct ChCliQueryWorld {
     uint32_t (*partyHasPlayer)(uint32_t playerNumber);
     uint32_t (*partyHasAgent)(uint32_t agentId);

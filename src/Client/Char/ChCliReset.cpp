@@ -10,7 +10,7 @@
 void ChCliReset() {
     ChCliContext *context = ChCliGetContext();
 
-    // Not in the context yet: the attribute panel record (freed with its name, pointer null).
+    ChCliPointsReleasePanel(context);
 
     ArrayDestroy(&context->chatLine);
     ArrayDestroy(&context->speechText);
@@ -42,7 +42,7 @@ void ChCliReset() {
     ChCliListClear(&context->objectives);
     ArrayDestroy(&context->availableAgents);
 
-    // Not in the context yet: the hero module's state (activated heroes and the hero pool).
+    ChCliHeroReleaseAll(context);
     ArrayDestroy(&context->agentValues);
 
     ChCliMoraleTableClear(context);
@@ -71,8 +71,7 @@ void ChCliReset() {
 
     ChCliServerSoundsStop(context, kChCliServerSoundFadeMs);
 
-    for (uint32_t &value : context->points)
-        value = 0;
+    context->points = {};
     for (uint32_t &value : context->singleValues)
         value = 0;
 
@@ -81,7 +80,7 @@ void ChCliReset() {
 
     ChCliListClear(&context->npcs);
     ChCliListClear(&context->players);
-    // Not in the context yet: the title table (records destroyed, emptied).
+    ChCliListClear(&context->titles);
 
     context->valuePair[0] = 0;
     context->valuePair[1] = 0;

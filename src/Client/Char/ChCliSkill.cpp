@@ -200,9 +200,42 @@ void RealSend(uint32_t code, const uint32_t *f, uint32_t count) {
     case 101:
         CharMsgSend101(f[0], f[1], f[2], f[3]);
         break;
+    case 35:
+        CharMsgSend35(f[0]);
+        break;
+    case 36:
+        CharMsgSend36(f[0]);
+        break;
+    case 37:
+        CharMsgSend37(f[0]);
+        break;
+    case 45:
+        CharMsgSend45(f[0], f[1], f[2], f[3]);
+        break;
+    case 71:
+        CharMsgSend71(f[0], f[1]);
+        break;
+    case 76:
+        CharMsgSend76(f[0], f[1], f[2], f[3]);
+        break;
+    case 91:
+        CharMsgSend91(f[0]);
+        break;
+    case 92:
+        CharMsgSend92(f[0], f[1]);
+        break;
+    case 102:
+        CharMsgSend102(f[0], f[1]);
+        break;
     default:
-        ASSERTMSG(false, "not a skill bar message");
+        ASSERTMSG(false, "not a character window message");
     }
+}
+
+uint32_t SkillRealMapId() {
+    // Until the mission client reports the map, no map is one that allows
+    // every skill: the chapter masks decide.
+    return 0;
 }
 
 const ChCliSkillWorld kSkillRealWorld = {
@@ -212,6 +245,8 @@ const ChCliSkillWorld kSkillRealWorld = {
     .preloadEffects = ChCliSkillPreloadEffects,
     .queueCallback = AvQueueCallback,
     .send = RealSend,
+    .mapId = SkillRealMapId,
+    .skill = ConstGetSkill,
 };
 
 }  // namespace
@@ -311,6 +346,14 @@ uint32_t ChCliSkillKnowledgeNext(uint32_t *cursor, uint32_t *skill, uint32_t *co
     *copies = CopiesOf(knowledge, found);
     *cursor = found + 1;
     return 1;
+}
+
+const SkillBarRecord *ChCliSkillBarFind(uint32_t agentId) {
+    return BarFind(ChCliGetContext(), agentId);
+}
+
+uint32_t ChCliSkillBarEditable() {
+    return BarEditable(ChCliGetContext());
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "Base/rtl/Array.h"
 
 struct ChCliContext;
+struct SkillDef;
 
 inline constexpr uint32_t kChSkillSlots = 8;
 inline constexpr uint32_t kChSkillNoSlot = 8;  // no active slot
@@ -66,9 +67,14 @@ struct ChCliSkillWorld {
     uint32_t (*chargeCapacity)(uint32_t skill); // 0 for a skill that takes no charge
     void (*preloadEffects)(uint32_t skill);     // starts loading its effect models
     void (*queueCallback)(void (*function)());  // the avatar layer's action list
-    // A client message of the skill bar window: code 32, 33 or 98-101 and
+    // A client message of the skill bar window (code 32, 33 or 98-101) or of
+    // the character windows' commands (35-37, 45, 71, 76, 91, 92, 102) with
     // its fields in layout order.
     void (*send)(uint32_t code, const uint32_t *fields, uint32_t count);
+    // The current map's id (which skills the map allows).
+    uint32_t (*mapId)();
+    // The constant record of a skill id below 3422.
+    const SkillDef *(*skill)(uint32_t id);
 };
 const ChCliSkillWorld &ChCliSkillRealWorld();
 
@@ -111,6 +117,12 @@ inline uint32_t ChCliSkillIsKnown(uint32_t skill) {
 // The first learned skill at or after *cursor: 1 with skill and copies and
 // *cursor past it; 0 with zeros at the end.
 uint32_t ChCliSkillKnowledgeNext(uint32_t *cursor, uint32_t *skill, uint32_t *copies);
+
+// The agent's bar, or null.
+const SkillBarRecord *ChCliSkillBarFind(uint32_t agentId);
+// 1 while the bar window may change bars: in an outpost (instance type 0),
+// or anywhere while display flags bit 1 is set.
+uint32_t ChCliSkillBarEditable();
 
 // ---------------------------------------------------------------------------
 // Commands of the skill bar window and the template loader: nothing happens

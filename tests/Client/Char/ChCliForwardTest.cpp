@@ -37,7 +37,7 @@ void FwdRecordUi(uint32_t code, uintptr_t data) {
     case UI_MSG_SKILL_BIT: g_fwdSeen->push_back(FwdCall(hex, {w[0], w[1], w[2]})); break;
     case UI_MSG_SKILLS_CHANGED: case UI_MSG_SCORE_UPDATE: g_fwdSeen->push_back(FwdCall(hex, {w[0]})); break;
     case UI_MSG_SKILL_PENDING_CHANGED: g_fwdSeen->push_back(FwdCall(hex, {w[0], w[1], w[2], w[3]})); break;
-    case UI_MSG_DECK_RESET: g_fwdSeen->push_back(FwdCall(hex, {uint32_t(data)})); break;
+    case UI_MSG_DECK_RESET: case UI_MSG_HERO_DEACTIVATED: g_fwdSeen->push_back(FwdCall(hex, {uint32_t(data)})); break;
     case UI_MSG_SKILL_CAPTURE: case UI_MSG_SCORE_SET:
         EXPECT_EQ(data, 0u);
         g_fwdSeen->push_back(hex);
@@ -125,7 +125,6 @@ TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
         {"0x74", [&] { ChCliOnMsg73(hero, 9, first, second, u"Vendral"); },
          {"HeroDataAdd(7,1,2,3,4,5,6,7,9,11,12,13,14,15,21,22,23,24,25,86)"}},
         {"0x75", [] { ChCliOnMsg75(kFwdOther); }, {"HeroDeactivate(20)"}},
-        {"0x76", [] { ChCliOnMsg76(5); }, {"HeroDisable(5)"}},
         {"0x77", [] { ChCliOnMsg77(5); }, {"HeroEnable(5)"}},
         {"0x79", [] { ChCliOnMsg79(5, 8); }, {"HeroSetValue(5,8)"}},
         {"0xad with the flag", [] { ChCliOnMsgad(kFwdOther, 1); }, {"ChCliObserverFollow(20)", "AvSetTarget(20)"}},
@@ -140,7 +139,7 @@ TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
         // The own uses were counted when sent; another agent's are pending.
         {"0xe5 for the controlled agent", [] { ChCliOnMsge5(kFwdOwn, 100, 0); }, {}},
         {"0xe5 for another agent", [] { ChCliOnMsge5(kFwdOther, 100, 0); }, {"ui1000005b(20,100,0,1)"}},
-        {"0xf9 for an agent without entries", [] { ChCliOnMsgf9(77); }, {"ChCliHeroRemoveAgent(77)"}},
+        {"0xf9 for an agent without entries", [] { ChCliOnMsgf9(77); }, {}},
     };
     for (const FwdRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -153,6 +152,15 @@ TEST(ChCliForward, EachCodeReachesItsOperationWithItsFieldsInOrder) {
         row.deliver();
         EXPECT_EQ(scope.Take(), row.expected);
     }
+}
+
+TEST(ChCliForward, HeroDisableMarksThePoolHero) {
+    FwdScope scope;
+    ChCliSortedFindOrInsert(&scope.context->heroPool, 5);
+    ChCliOnMsg76(5);
+    EXPECT_EQ(ChCliHeroTestFlag(5), 1u);
+    ChCliOnMsg76(6);  // not in the pool: logged, nothing changes
+    EXPECT_EQ(ChCliHeroGetPoolCount(), 1u);
 }
 
 TEST(ChCliForward, FileRequestsAreASortedSetOfIds) {
@@ -217,25 +225,27 @@ TEST(ChCliForward, AgentRemovalEmptiesEveryModuleOfThatAgentOnly) {
         const uint32_t skill = 100, copy = 0;
         ChCliOnMsgdb(agent, 1, &skill, 1, &copy, 1);
         ArrayPush(&scope.context->agentValues, ChCliAgentValue{agent, 4});
+        ChCliSortedFindOrInsert(&scope.context->heroesActive, agent);
     }
     auto agents = [&] {
-        std::vector<std::vector<uint32_t>> out(6);
+        std::vector<std::vector<uint32_t>> out(7);
         for (const auto &r : scope.context->professions) out[0].push_back(r.agentId);
         for (const auto &r : scope.context->attributes) out[1].push_back(r.agentId);
         for (const auto &r : scope.context->buffs) out[2].push_back(r.agentId);
         for (const auto &r : scope.context->pets) out[3].push_back(r.agentId);
         for (const auto &r : scope.context->skillBars) out[4].push_back(r.agentId);
         for (const auto &r : scope.context->agentValues) out[5].push_back(r.agentId);
+        for (const auto &r : scope.context->heroesActive) out[6].push_back(r.agentId);
         return out;
     };
-    const std::vector<std::vector<uint32_t>> both(6, {kFwdOther, kFwdOther + 1});
+    const std::vector<std::vector<uint32_t>> both(7, {kFwdOther, kFwdOther + 1});
     ASSERT_EQ(agents(), both);
     scope.Take();
     ChCliOnMsgf9(kFwdOther);
-    EXPECT_EQ(agents(), std::vector<std::vector<uint32_t>>(6, {kFwdOther + 1}));
-    EXPECT_EQ(scope.Take(), FwdCalls{"ChCliHeroRemoveAgent(20)"});
+    EXPECT_EQ(agents(), std::vector<std::vector<uint32_t>>(7, {kFwdOther + 1}));
+    EXPECT_EQ(scope.Take(), FwdCalls{"ui1000003b(20)"});
     ChCliOnMsgf9(kFwdOther);
-    EXPECT_EQ(agents(), std::vector<std::vector<uint32_t>>(6, {kFwdOther + 1})) << "a second removal changes nothing";
+    EXPECT_EQ(agents(), std::vector<std::vector<uint32_t>>(7, {kFwdOther + 1})) << "a second removal changes nothing";
 }
 
 }  // namespace

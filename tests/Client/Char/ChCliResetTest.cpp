@@ -188,6 +188,8 @@ void ResetFillMapState(ChResetScope &s) {
     ArrayPush(&c->mapKnow.markers, ChCliMapMarker{});
     ASSERT_NE(ChCliVitalsTouch(c, 30), nullptr);
     ArrayPush(&c->minions, ChCliMinionRecord{30, 4, 5});
+    ChCliSortedFindOrInsert(&c->heroesActive, 30)->heroId = 5;
+    ChCliTextAssign(&ChCliSortedFindOrInsert(&c->heroPool, 5)->name, u"Tolvaric");
     c->mapViewPosition[0] = 10.0f;
     c->mapViewPosition[1] = 20.0f;
     c->mapViewPlane = 3;
@@ -218,7 +220,7 @@ void ResetFillMapState(ChResetScope &s) {
     ChCliSkillBarLoad(30, 8, ids, 8, copies, 1);
     ChCliSkillKnowledgeLearn(100, 1);
     for (uint32_t i = 0; i < 15; ++i)
-        c->points[i] = i + 1;
+        c->points.kinds[i] = {i + 1, i + 2};
     for (uint32_t &v : c->singleValues)
         v = 5;
     ArraySetCount(&c->npcs, 3, 1);
@@ -288,6 +290,8 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
         {"objectives", c->objectives.count},
         {"available agents", c->availableAgents.count},
         {"agent values", c->agentValues.count},
+        {"activated heroes", c->heroesActive.count},
+        {"hero pool", c->heroPool.count},
         {"morale", ChCliMoraleTableGet(c, 30)},
         {"pets", c->pets.count},
         {"professions", c->professions.count},
@@ -314,8 +318,8 @@ TEST(ChCliReset, EmptiesTheMapStateAndKeepsWhatTheNextMapNeeds) {
         {"0x7d", c->value7d},
         {"own group", c->ownGroupKey},
         {"stat-64 agent", c->stat64Agent},
-        {"point 0", c->points[0]},
-        {"point 14", c->points[14]},
+        {"point 0", c->points.kinds[0].current},
+        {"point 14 published", c->points.kinds[14].published},
         {"single value 1", c->singleValues[0]},
         {"single value 4", c->singleValues[3]},
         {"pair first", c->valuePair[0]},

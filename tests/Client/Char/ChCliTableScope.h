@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstring>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharMsg.h"
+#include "Const/ConstApi.h"
 #include "Net/Msg/MsgPriv.h"
 
 struct ChUiMsg {
@@ -42,6 +44,17 @@ inline int ChCliDeliverWire(const std::vector<uint8_t> &wire) {
     return GamePeerDeliver(wire);
 }
 
+// A game connection without a socket, keyed: the message layer decodes
+// into the unit's stubs on this thread, and sends land in its send buffer.
+inline MsgConn *ChCliKeyedGameConn() {
+    CharMsgRegisterChannel();
+    const uint8_t seed[20] = {9};
+    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
+    uint8_t reply[22] = {1, 22};
+    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
+    return conn;
+}
+
 struct ChSent {
     uint32_t code;
     std::vector<uint32_t> fields;
@@ -51,6 +64,8 @@ struct ChSent {
 struct ChTableFake {
     uint32_t now = 50000;
     uint32_t instanceType = 1;
+    uint32_t mapId = 0;
+    std::map<uint32_t, SkillDef> skills;  // replace the constant table's records
     ChUiMsgs ui;
     std::vector<ChSent> sent;
     std::vector<uint32_t> preloaded;
@@ -127,6 +142,12 @@ public:
             .send =
                 [](uint32_t code, const uint32_t *fields, uint32_t count) {
                     g_chTableFake->sent.push_back({code, std::vector<uint32_t>(fields, fields + count)});
+                },
+            .mapId = [] { return g_chTableFake->mapId; },
+            .skill =
+                [](uint32_t id) {
+                    const auto found = g_chTableFake->skills.find(id);
+                    return found != g_chTableFake->skills.end() ? &found->second : ConstGetSkill(id);
                 },
         };
         context->skillWorld = &m_skillWorld;

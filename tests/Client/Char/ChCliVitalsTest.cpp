@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChCliFakeWorld.h"
+#include "ChCliTableScope.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Char/ChCliMsg.h"
 #include "GamePeerCodec.h"
@@ -29,17 +30,6 @@ const GamePeerLayout &PeerLayout(uint32_t code) {
     throw std::invalid_argument("no layout");
 }
 
-// A game connection without a socket, keyed, for the message layer to
-// decode into the unit's stubs on this thread.
-MsgConn *KeyedGameConn() {
-    CharMsgRegisterChannel();
-    const uint8_t seed[20] = {9};
-    MsgConn *conn = MsgConnCreate(nullptr, kCharMsgProtocol, nullptr, 0, nullptr, 20, seed);
-    uint8_t reply[22] = {1, 22};
-    EXPECT_EQ(MsgConnReceive(conn, reply, 22, nullptr), 1);
-    return conn;
-}
-
 // The peer encodes the records into one window; the message layer decodes
 // it with the unit's registered layouts and runs their stubs. 1 while the
 // connection stays.
@@ -53,7 +43,7 @@ int DeliverStat(const std::vector<std::vector<uint8_t>> &records) {
         EXPECT_FALSE(one.empty()) << why;
         wire.insert(wire.end(), one.begin(), one.end());
     }
-    MsgConn *conn = KeyedGameConn();
+    MsgConn *conn = ChCliKeyedGameConn();
     conn->reader.next = wire.data();
     conn->reader.end = wire.data() + wire.size();
     const int ok = MsgConnDecode(conn, nullptr);
@@ -154,7 +144,7 @@ TEST(ChCliVitals, HostileFieldsAreLoggedAndDropped) {
 }
 
 TEST(ChCliVitals, FacingMessageIsTheFullRecordThePeerReads) {
-    MsgConn *conn = KeyedGameConn();
+    MsgConn *conn = ChCliKeyedGameConn();
     CharMsgSetConnForTest(conn);
     CharMsgSend70(-1.25f, 0.5f);
     CharMsgSetConnForTest(nullptr);
