@@ -365,3 +365,8 @@ void ChCliOnMsg71(uint32_t id) {
     if (inserted)
         PostAgent(context, UI_MSG_AVAILABLE_ADDED, id);
 }
+
+// The context's display flags, which statistics and skill-bar edits read.
+void ChCliOnMsg5b(uint32_t value) {
+    ChCliGetContext()->displayFlags = value;
+}

@@ -275,10 +275,11 @@ void ChCliOnMsgfd(uint32_t value1, uint32_t value2);
 void ChCliOnMsgfe(const char16_t *text, uint32_t byte);
 
 #if VD_TEST_BUILD
-// The handlers whose modules are not built yet hand what their stubs passed
-// to the probe, flattened to words: scalars as they are, a string as its
+// With a probe set, the receive stubs hand it the handler they would call
+// and the fields they would pass, flattened to words, and the handler does
+// not run: scalars as they are, floats as their bits, a string as its
 // characters and a 0, a map point as {x bits, y bits, plane, 0}, an array
 // as its count elements, fixed blocks at their size. Null stops it.
-using ChCliMsgProbe = void (*)(const char *handler, const uint32_t *words, uint32_t count);
+using ChCliMsgProbe = void (*)(const void *handler, const uint32_t *words, uint32_t count);
 void ChCliMsgSetProbeForTest(ChCliMsgProbe probe);
 #endif

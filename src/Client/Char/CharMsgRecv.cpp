@@ -4,6 +4,7 @@
 // pairs, blocks, the appearance block, shared handlers, the group rows).
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliMsg.h"
@@ -12,6 +13,93 @@
 #include "Client/Char/CharMsgTables.h"
 
 namespace {
+
+#if VD_TEST_BUILD
+ChCliMsgProbe g_charMsgProbe = nullptr;
+
+// A block of words whose size the stub knows.
+struct CharMsgWords {
+    const uint32_t *words;
+    uint32_t count;
+};
+
+// The fields flattened for the probe. An array's pointer takes its length
+// from the count word just before it.
+struct CharMsgProbeWords {
+    uint32_t words[1024];
+    uint32_t count = 0;
+    uint32_t lastWord = 0;
+    void Put(uint32_t w) {
+        if (count < std::size(words))
+            words[count++] = w;
+    }
+    void Put(float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        Put(w);
+    }
+    void PutWords(const uint32_t *w, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i)
+            Put(w[i]);
+    }
+};
+
+inline void CharMsgFlatten(CharMsgProbeWords &) {}
+template <typename First, typename... Rest>
+void CharMsgFlatten(CharMsgProbeWords &p, First first, Rest... rest) {
+    if constexpr (std::is_same_v<First, uint32_t>) {
+        p.Put(first);
+        p.lastWord = first;
+    } else if constexpr (std::is_same_v<First, float>) {
+        p.Put(first);
+    } else if constexpr (std::is_same_v<First, const char16_t *>) {
+        for (const char16_t *c = first; c && *c; ++c)
+            p.Put(uint32_t(*c));
+        p.Put(0u);
+    } else if constexpr (std::is_same_v<First, const AgentPosition *>) {
+        p.Put(first->x);
+        p.Put(first->y);
+        p.Put(first->plane);
+        p.Put(first->trapezoid);
+    } else if constexpr (std::is_same_v<First, const uint32_t *>) {
+        p.PutWords(first, p.lastWord);
+    } else if constexpr (std::is_same_v<First, CharMsgWords>) {
+        p.PutWords(first.words, first.count);
+    } else if constexpr (std::is_same_v<First, const uint8_t *>) {
+        for (uint32_t i = 0; i < p.lastWord; ++i)
+            p.Put(uint32_t(first[i]));
+    } else if constexpr (std::is_same_v<First, const ChCliMsgPair *>) {
+        for (uint32_t i = 0; i < p.lastWord; ++i)
+            p.Put(uint32_t(first[i].low)), p.Put(uint32_t(first[i].high));
+    } else {
+        static_assert(std::is_same_v<First, const ChCliMsgGroupRow *>, "a field shape the probe knows");
+        for (uint32_t i = 0; i < p.lastWord; ++i)
+            p.PutWords(first[i].words, 30);
+    }
+    CharMsgFlatten(p, rest...);
+}
+
+// With a probe set, the stub hands it the handler and the fields it would
+// have passed, and the handler does not run.
+template <typename Handler, typename... Fields>
+bool CharMsgProbed(Handler handler, Fields... fields) {
+    if (!g_charMsgProbe)
+        return false;
+    CharMsgProbeWords p;
+    CharMsgFlatten(p, fields...);
+    g_charMsgProbe(reinterpret_cast<const void *>(handler), p.words, p.count);
+    return true;
+}
+#else
+struct CharMsgWords {
+    const uint32_t *words;
+    uint32_t count;
+};
+template <typename Handler, typename... Fields>
+constexpr bool CharMsgProbed(Handler, Fields...) {
+    return false;
+}
+#endif
 
 template <const MsgFieldDesc *Layout, uint32_t Count>
 CharMsgRecord CharMsgViewOf(const void *record) {
@@ -29,7 +117,8 @@ CharMsgRecord CharMsgViewOf(const void *record) {
 template <const MsgFieldDesc *Layout, uint32_t Count, uint32_t I, auto Handler, typename... Args>
 void CharMsgReadOn(CharMsgRecord &r, Args... args) {
     if constexpr (I == Count) {
-        Handler(args...);
+        if (!CharMsgProbed(Handler, args...))
+            Handler(args...);
     } else {
         constexpr MsgFieldDesc d = Layout[I];
         if constexpr (MsgFieldTypeOf(d) == kMsgFieldU64) {
@@ -70,7 +159,9 @@ int Stub3b(const void *record, void *) {
     uint32_t count;
     const uint32_t *words = r.Array4(48, &count);
     const uint32_t third = count / 3;
-    ChCliOnMsg3b(agentId, third, words, words + third, words + 2 * third);
+    if (!CharMsgProbed(ChCliOnMsg3b, agentId, third, CharMsgWords{words, third}, CharMsgWords{words + third, third},
+                       CharMsgWords{words + 2 * third, third}))
+        ChCliOnMsg3b(agentId, third, words, words + third, words + 2 * third);
     return 1;
 }
 
@@ -79,7 +170,8 @@ int Stub4b(const void *record, void *) {
     CharMsgRecord r = CHAR_MSG_VIEW(kCharRecv4b);
     uint32_t count;
     const uint32_t *words = r.Array4(64, &count);
-    ChCliOnMsg4b(count * 4, words);
+    if (!CharMsgProbed(ChCliOnMsg4b, count * 4, CharMsgWords{words, count}))
+        ChCliOnMsg4b(count * 4, words);
     return 1;
 }
 
@@ -90,7 +182,9 @@ int Stub56(const void *record, void *) {
     uint32_t block[8] = {};
     r.Words(6, block);
     block[7] = r.U32();
-    ChCliOnMsg56(index, block, r.Wstr(8));
+    const char16_t *name = r.Wstr(8);
+    if (!CharMsgProbed(ChCliOnMsg56, index, CharMsgWords{block, 8}, name))
+        ChCliOnMsg56(index, block, name);
     return 1;
 }
 
@@ -107,7 +201,8 @@ int Stub57(const void *record, void *) {
     }
     uint32_t words[8] = {};
     std::memcpy(words, elements, count * sizeof words[0]);
-    ChCliOnMsg57(index, count, words);
+    if (!CharMsgProbed(ChCliOnMsg57, index, count, CharMsgWords{words, count}))
+        ChCliOnMsg57(index, count, words);
     return 1;
 }
 
@@ -122,7 +217,9 @@ int Stub59(const void *record, void *) {
     const uint32_t fifth = r.U32();
     r.U32();
     const uint32_t block[8] = {0, 0, 0, appearance, fifth, CharAppearanceDecodeField(3, appearance), fourth, 0};
-    ChCliOnMsg59(playerNumber, agentId, block, r.Wstr(32));
+    const char16_t *name = r.Wstr(32);
+    if (!CharMsgProbed(ChCliOnMsg59, playerNumber, agentId, CharMsgWords{block, 8}, name))
+        ChCliOnMsg59(playerNumber, agentId, block, name);
     return 1;
 }
 
@@ -143,7 +240,9 @@ int StubHero(const void *record, void *) {
         r.Words(5, second);
         name = r.Wstr(32);
     }
-    ChCliOnMsg73(values, ninth, first, second, name);
+    if (!CharMsgProbed(ChCliOnMsg73, CharMsgWords{values, 8}, ninth, CharMsgWords{first, 5}, CharMsgWords{second, 5},
+                       name))
+        ChCliOnMsg73(values, ninth, first, second, name);
     return 1;
 }
 static_assert(CharMsgFixedBytes(kCharRecv73) + 4 + 40 + 64 == CharMsgFixedBytes(kCharRecv74),
@@ -165,7 +264,10 @@ int Stub78(const void *record, void *) {
             row->words[6] = v.U32();
             row->words[8] = v.U32() ? 2 : 0;
         },
-        [&](uint32_t count, const ChCliMsgGroupRow *rows) { ChCliOnMsg78(lead, count, rows); });
+        [&](uint32_t count, const ChCliMsgGroupRow *rows) {
+            if (!CharMsgProbed(ChCliOnMsg78, lead, count, rows))
+                ChCliOnMsg78(lead, count, rows);
+        });
     return 1;
 }
 
@@ -175,7 +277,8 @@ int Stub89(const void *record, void *) {
     const uint32_t value = r.U32();
     uint32_t block[5];
     r.Words(5, block);
-    ChCliOnMsg89(value, block);
+    if (!CharMsgProbed(ChCliOnMsg89, value, CharMsgWords{block, 5}))
+        ChCliOnMsg89(value, block);
     return 1;
 }
 
@@ -198,7 +301,8 @@ int Stub92(const void *record, void *) {
     ChCliMsgPair pairs[16];
     for (uint32_t i = 0; i < count; ++i)
         pairs[i] = CharMsgUnpack(elements[i]);
-    ChCliOnMsg92(number, value, count, pairs);
+    if (!CharMsgProbed(ChCliOnMsg92, number, value, count, static_cast<const ChCliMsgPair *>(pairs)))
+        ChCliOnMsg92(number, value, count, pairs);
     return 1;
 }
 
@@ -206,7 +310,9 @@ int Stub92(const void *record, void *) {
 int Stub93(const void *record, void *) {
     CharMsgRecord r = CHAR_MSG_VIEW(kCharRecv93);
     const ChCliMsgPair pair = CharMsgUnpack(r.U32());
-    ChCliOnMsg93(&pair, r.U32());
+    const uint32_t value = r.U32();
+    if (!CharMsgProbed(ChCliOnMsg93, uint32_t(pair.low), uint32_t(pair.high), value))
+        ChCliOnMsg93(&pair, value);
     return 1;
 }
 
@@ -215,7 +321,9 @@ int Stub9e(const void *record, void *) {
     CharMsgRecord r = CHAR_MSG_VIEW(kCharRecv9e);
     const uint32_t agentId = r.U32();
     const float value = r.Float();
-    ChCliOnMsg9e(agentId, value, r.Float());
+    const float rate = r.Float();
+    if (!CharMsgProbed(ChCliOnMsg9e, agentId, value, rate))
+        ChCliOnMsg9e(agentId, value, rate);
     return 1;
 }
 
@@ -228,7 +336,9 @@ int StubAgentStat(const void *record, void *) {
     const uint32_t kind = r.U32();
     const uint32_t agentId = r.U32();
     const uint32_t second = wide ? r.U32() : 0;
-    Handler(kind, agentId, second, r.U32());
+    const uint32_t value = r.U32();
+    if (!CharMsgProbed(Handler, kind, agentId, second, value))
+        Handler(kind, agentId, second, value);
     return 1;
 }
 static_assert(CharMsgFixedBytes(kCharRecva0) == CharMsgFixedBytes(kCharRecva3) &&
@@ -452,6 +562,12 @@ static_assert(std::size(kCharRecvTable) == kCharMsgRecvCount);
 static_assert(CharMsgLargestRecord(kCharRecvTable) <= 8192, "a record the message layer takes");
 
 }  // namespace
+
+#if VD_TEST_BUILD
+void ChCliMsgSetProbeForTest(ChCliMsgProbe probe) {
+    g_charMsgProbe = probe;
+}
+#endif
 
 const MsgLayout *CharMsgRecvTable() {
     return kCharRecvTable;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,14 +46,15 @@ uint32_t WireBits(float f) {
     return w;
 }
 
-// What the probe saw: the handler's name and the fields flattened.
+// What the probe saw: the handler a stub would call and the fields it
+// would pass, flattened.
 struct WireCall {
-    std::string handler;
+    const void *handler;
     std::vector<uint32_t> words;
 };
 std::vector<WireCall> g_wireCalls;
 
-void WireProbe(const char *handler, const uint32_t *words, uint32_t count) {
+void WireProbe(const void *handler, const uint32_t *words, uint32_t count) {
     g_wireCalls.push_back({handler, std::vector<uint32_t>(words, words + count)});
 }
 
@@ -125,38 +127,9 @@ WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
     return b;
 }
 
-std::string WireHandlerOf(uint32_t code) {
-    // Codes sharing a handler: the handler bears the first code's name.
-    const std::pair<uint32_t, uint32_t> shared[] = {{0xa1, 0xa0}, {0xa4, 0xa3}, {0x74, 0x73},
-                                                    {0xd8, 0x84}, {0xfa, 0xd9}, {0xe4, 0xe3}};
-    for (auto [second, first] : shared)
-        if (code == second)
-            code = first;
-    char name[16];
-    std::snprintf(name, sizeof name, "ChCliOnMsg%02x", code);
-    return name;
-}
-
-// The codes whose handlers are built: they act on the context rather than
-// log the drop line.
-const std::set<uint32_t> kWireBuilt = {
-    0x36, 0x37, 0x38, 0x39, 0x3a, 0x3b, 0x3c, 0x3f, 0x40, 0x41, 0x42, 0x43, 0x44, 0x62, 0x63, 0x64, 0x65, 0x68,
-    0x69, 0x9d, 0x9e, 0xa0, 0xa1, 0xa3, 0xa4, 0xb3, 0xb4, 0xb5, 0xb7, 0xb8, 0xd0, 0xd1, 0xd2, 0xd3, 0xd4, 0xd7,
-    0xda, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xf1, 0xf2, 0xf9, 0x5d, 0x5b,
-    0x3e, 0x71, 0x9b, 0x9c, 0xab,
-    0x56, 0x57, 0x58, 0x59, 0x5a, 0xaf, 0xb0, 0xb1, 0xb2, 0xf5,  // players and NPCs
-    0x48, 0x5c, 0x6d, 0x6e, 0x6f, 0x87, 0x88, 0x89, 0x94, 0xa2, 0xa5, 0xa7, 0xa8, 0xaa, 0xbf,  // equipment and notices
-    0xa9,  // server sounds
-    0x49, 0x4a, 0x4b, 0x4c, 0x4d, 0x4e, 0x50, 0x51, 0x52, 0x53, 0x54,  // quests
-    0xac, 0xba, 0xbb, 0xbc, 0xbd, 0xbe,  // damage and objectives
-    0x3d, 0x5e, 0x5f, 0x60, 0x61, 0x80, 0x81, 0x9f, 0xa6,  // chat, speech and screen texts
-    0x78, 0x7e, 0x84, 0x85, 0x86, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xcb, 0xcc, 0xcd, 0xce, 0xcf, 0xd5,
-    0xd8, 0xd9, 0xe1, 0xe2, 0xf8, 0xfa,  // dialogue and offers
-    0x67, 0x8a, 0x8b, 0x8c, 0x8d, 0x8f, 0x90, 0x91, 0x92, 0x93, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a,  // map knowledge
-    0x31, 0x32, 0x33, 0x34, 0x45, 0x46, 0x47, 0x6b, 0x6c, 0x70, 0x7a, 0x7b, 0x7c, 0x7d, 0x83, 0xb6, 0xb9, 0xc1,
-    0xea, 0xeb, 0xec, 0xed, 0xee, 0xef, 0xf0, 0xf3, 0xf4, 0xf6, 0xf7, 0xfb, 0xfc, 0xfd, 0xfe,  // points and notices
-    0x35, 0x66, 0x6a, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x79, 0x82, 0xad, 0xae, 0xc0, 0xc2, 0xc3, 0xd6,
-    0xe0};  // forwarded
+// The codes that share a handler with another; every other code has its own.
+const std::set<std::set<uint32_t>> kWireSharedHandlers = {
+    {0x73, 0x74}, {0x84, 0xd8}, {0xa0, 0xa1}, {0xa3, 0xa4}, {0xd9, 0xfa}, {0xe3, 0xe4}};
 
 // Forwarded messages reach the downloader and the preferences through this.
 const ChCliCmdWorld kWireCmdWorld = {
@@ -181,6 +154,11 @@ std::vector<uint32_t> WireReshaped(uint32_t code, const std::vector<uint32_t> &w
         return out;
     };
     switch (code) {
+    case 0x3b:  // agent, the count a third, then the three arrays one after another
+        return join({{w[1], w[2] / 3}, range(3, 3 * (w[2] / 3))});
+    case 0xa0:  // the short forms pass 0 for the field they lack
+    case 0xa3:
+        return {w[1], w[2], 0, w[3]};
     case 0x4b:  // the size in bytes, then the words
         return join({{w[1] * 4}, range(2, w[1])});
     case 0x56:  // index, {five int32, first int8, 0, second int8}, name
@@ -224,7 +202,6 @@ std::vector<uint32_t> WireWords(const std::vector<uint8_t> &bytes) {
 struct CharMsgWire : testing::Test {
     CharMsgWire() {
         g_wireCalls.clear();
-        ChCliMsgSetProbeForTest(WireProbe);
         ChCliPointsSetPrefLoaderForTest([](uint32_t, const void *) {});  // no preferences loaded here
     }
     ~CharMsgWire() override {
@@ -238,6 +215,8 @@ TEST_F(CharMsgWire, EveryServerMessageReachesItsHandlerInItsShape) {
     const GamePeerCharEntry *table = GamePeerCharTable(false, &count);
     ASSERT_EQ(count, 202u);
     std::set<uint32_t> codes;
+    std::map<const void *, std::set<uint32_t>> handlers;
+    ChCliMsgSetProbeForTest(WireProbe);
     for (uint32_t i = 0; i < count; ++i) {
         const GamePeerCharEntry &e = table[i];
         SCOPED_TRACE(testing::Message() << "server message 0x" << std::hex << e.code << " (" << e.notation << ")");
@@ -260,33 +239,26 @@ TEST_F(CharMsgWire, EveryServerMessageReachesItsHandlerInItsShape) {
         }
         ChCliScope scope;
         scope.context->cmdWorld = &kWireCmdWorld;
-        LogCapture log;
         g_wireCalls.clear();
         EXPECT_EQ(ChCliDeliverWire(wire), 1) << "the unit's layout reads what the server wrote";
-        const std::string lines = log.Take();
-        const std::string handler = WireHandlerOf(e.code);
-        if (e.code >= 0x5e && e.code <= 0x61) {
-            // No chat line was collected: nothing to release.
-            EXPECT_TRUE(g_wireCalls.empty());
-            EXPECT_NE(lines.find("Invalid coded string received from server"), std::string::npos) << lines;
-            continue;
-        }
-        if (kWireBuilt.count(e.code)) {
-            EXPECT_TRUE(g_wireCalls.empty()) << "a built handler ran";
-            EXPECT_EQ(lines.find("not built yet"), std::string::npos) << lines;
-            if (e.code == 0x5b) {
-                EXPECT_EQ(scope.context->displayFlags, b.flat[0]);
-            }
-            continue;
-        }
         if (g_wireCalls.size() != 1) {
             ADD_FAILURE() << g_wireCalls.size() << " handler calls";
             continue;
         }
-        EXPECT_EQ(g_wireCalls[0].handler, handler);
         EXPECT_EQ(g_wireCalls[0].words, WireReshaped(e.code, WireWords(b.record.bytes), b.flat));
-        EXPECT_NE(lines.find(handler + ": server message "), std::string::npos) << lines;
+        handlers[g_wireCalls[0].handler].insert(e.code);
+        // Then the handler itself on the same boundary fields.
+        ChCliMsgSetProbeForTest(nullptr);
+        EXPECT_EQ(ChCliDeliverWire(wire), 1);
+        ChCliMsgSetProbeForTest(WireProbe);
     }
+    ChCliMsgSetProbeForTest(nullptr);
+    for (const auto &[handler, shared] : handlers) {
+        if (shared.size() > 1) {
+            EXPECT_TRUE(kWireSharedHandlers.count(shared)) << "codes sharing a handler: 0x" << std::hex << *shared.begin();
+        }
+    }
+    EXPECT_EQ(handlers.size(), 202u - kWireSharedHandlers.size()) << "each code reaches its own handler";
     EXPECT_EQ(codes.size(), 202u);
 }
 
