@@ -9,6 +9,11 @@
 //     the track playing);
 //   - sound on the silent device (-mute): the same walk, nothing mixed;
 // reported as frames per second, with the sound's share of a frame.
+//
+// Figures (Release, a host shared with other builds at a load average of 7
+// to 11, one run): 1,228 ms a frame with sound (0.8 frames a second), 924
+// ms on the silent device (1.1); the difference, about a quarter of a
+// frame, is spent on the main thread and is not yet explained.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
