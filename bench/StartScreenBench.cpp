@@ -25,92 +25,38 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "App/EvtApi.h"
-#include "Engine/Dx/DxApi.h"
-#include "Engine/Frame/FrApi.h"
-#include "Engine/Frame/FrPriv.h"
-#include "Engine/Gr/GrApi.h"
-#include "Platform/D3d/PlatD3d8.h"
-#include "Platform/PlatWindowPriv.h"
+#include "BenchUiFrame.h"
 #include "Ui/UiInt.h"
 
 namespace {
 
 constexpr uint32_t kW = 1024, kH = 768;
 
-std::vector<std::pair<uint32_t, EvtHandlerProc>> g_handlers;
-const FrEvtOps kOps = {
-    [](uint32_t type, EvtHandlerProc handler, int32_t) { g_handlers.push_back({type, handler}); },
-    [] { return uint32_t(0); },
-    [](EvtWindowSize *out) { *out = {int32_t(kW), int32_t(kH)}; },
-    [](HGrDevice) {},
-};
-
-void Dispatch(uint32_t type, uint32_t size, const void *payload, void *extra = nullptr) {
-    uint32_t handled = 0;
-    EvtInfo info{kEvtInfoLive, type, size, &handled, extra};
-    for (auto &[t, handler] : g_handlers) {
-        if (t == type && !handled)
-            handler(&info, payload);
-    }
-}
-
-HGrDevice MakeDevice() {
-    DxDdiRegister();
-    Dx9DdiRegister();
-    PlatD3dSetRasterThreads(1);
-    HGrDevice device = GrDeviceCreate(kDdiTypeDx9, 0, nullptr);
-    if (!device)
-        return nullptr;
-    GrDeviceSetMode(device, kGrModeWindowed);
-    GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamWidth, kW);
-    GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamHeight, kH);
-    GrDeviceSetModeParam(device, kGrModeWindowed, kGrParamFrameLimit, 0);
-    GrDeviceApplySettings(device);
-    GrDeviceSetCurrent(device);
-    return device;
-}
-
-void EndDevice(HGrDevice device) {
-    HandleClose(HandleOf(device));
-    PlatD3dSetRasterThreads(0);
-    PlatWindowResetForTest();
-}
-
 void BM_StartScreenFrame(benchmark::State &state) {
-    HGrDevice device = MakeDevice();
+    HGrDevice device = bench_ui::MakeDevice(kW, kH);
     if (!device) {
         state.SkipWithError("no device");
         return;
     }
-    g_handlers.clear();
-    FrSetEvtOpsForTest(&kOps);
+    bench_ui::BeginEvents();
     UiFramesBegin(device);
     UiFontsDefine();
     UiStartScreenBegin();
-    const uint32_t ms = 16;
-    EvtFrameRecord record{};
     // Steady state: laid out, texts decoded, the backdrop risen.
-    for (int i = 0; i < 60; ++i) {
-        Dispatch(kEvtTick, sizeof ms, &ms);
-        Dispatch(kEvtRender, sizeof ms, &ms, &record);
-    }
-    for (auto _ : state) {
-        Dispatch(kEvtTick, sizeof ms, &ms);
-        Dispatch(kEvtRender, sizeof ms, &ms, &record);
-    }
+    for (int i = 0; i < 60; ++i)
+        bench_ui::Frame(16);
+    for (auto _ : state)
+        bench_ui::Frame(16);
     UiStartScreenEnd();
     UiFramesEnd();
-    FrResetForTest();
-    FrSetEvtOpsForTest(nullptr);
-    EndDevice(device);
+    bench_ui::EndEvents();
+    bench_ui::EndDevice(device);
 }
 
 void BM_EmptyFrame(benchmark::State &state) {
-    HGrDevice device = MakeDevice();
+    HGrDevice device = bench_ui::MakeDevice(kW, kH);
     if (!device) {
         state.SkipWithError("no device");
         return;
@@ -120,7 +66,7 @@ void BM_EmptyFrame(benchmark::State &state) {
         GrDeviceClear(device, 3, &clear);
         GrDeviceEndFrame(device);
     }
-    EndDevice(device);
+    bench_ui::EndDevice(device);
 }
 
 BENCHMARK(BM_StartScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -160,7 +160,7 @@ protected:
     // context) with their messages.
     void PutWalkWorld() {
         for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u,
-                            900034u, 900035u, 900036u, 900037u, 900038u})
+                            900034u, 900035u, 900036u, 900037u, 900038u, kSndCategoryFileId, kSndEnvironmentFileId})
             Put(id);
         AgModuleRegister();
         AgMsgRegister();
@@ -351,6 +351,13 @@ TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDri
     LogCapture log;
     SndSetWindow(GrDeviceGetWindow(device));
     SndSetDeviceType(kSndDeviceAuto);
+    // The world's category and environment files load before the start, as
+    // the program loads them: a category the file leaves out has no voices.
+    char16_t categories[3], environments[3];
+    FileIdToName(kSndCategoryFileId, categories);
+    FileIdToName(kSndEnvironmentFileId, environments);
+    SndLoadCategoryFile(categories);
+    SndLoadEnvironmentFile(environments);
     SndInit(0);
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     Vec3 eye{}, direction{};

@@ -22,7 +22,9 @@ LOOP_AMPLITUDE = 0.5
 # so that its level over time is worth following.
 TRACK_LOW, TRACK_HIGH = 0.25, 0.75
 CATEGORY_FILE_ID, ENVIRONMENT_FILE_ID = 175192, 175191
-CATEGORY_TEXT = "[walk]\nVolume=0\n"
+# Once a category file loads, a category it does not name has no voices:
+# the walk's sounds play in the default category, so the file names it.
+CATEGORY_TEXT = "[default]\nVolume=0\nMinSounds=4\nMaxSounds=8\n"
 ENVIRONMENT_TEXT = "[Open]\nRoomEffect=-10000\n"
 
 

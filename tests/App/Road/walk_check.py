@@ -4,7 +4,7 @@ sound on (the walker's cube over the map), its log, the log of the -mute run,
 the map stage's picture of the same frame without the walker, and the sound
 captured by SDL's disk driver (44,100 Hz, stereo, signed 16-bit).
 
-  walk_check.py WORLDGEN PNG LOG MUTE_LOG STILL_PNG AUDIO_RAW
+  walk_check.py WORLDGEN PNG LOG MUTE_LOG STILL_PNG AUDIO_RAW MUTE_AUDIO_RAW
 
 - The route the program logged equals the shortest route round the map's
   collision walls (a visibility graph in float64) within 0.05 units, and the
@@ -19,6 +19,7 @@ captured by SDL's disk driver (44,100 Hz, stereo, signed 16-bit).
   Hz amplitude follows the track (decoded again by `lame --decode`) times
   the group's volume, and the 660 Hz amplitude follows the mixer's distance
   law for the walker and the camera, within 1.5 dB.
+- The -mute run's capture (the same disk driver asked for) is silent.
 
 Each check prints "ok   ..." or "FAIL ..."; exit 1 when one failed."""
 import heapq
@@ -59,17 +60,8 @@ MIN_FACTOR, MAX_FACTOR, ROLLOFF = 0.3, 100.0, 1.0
 failures = 0
 
 
-# The sound checks are shown, not counted, while the program's own output
-# is silent on the road (the same walk through the same devices sounds in
-# tests/Ui/UiMapViewTest.cpp's set-up; see docs/sound-mixer.md).
-counted = True
-
-
 def check(ok, what):
     global failures
-    if not counted:
-        print("   (shown, not counted) %s %s" % ("ok  " if ok else "FAIL", what), file=sys.stderr, flush=True)
-        return ok
     print(("ok   " if ok else "FAIL ") + what, file=sys.stderr, flush=True)
     if not ok:
         failures += 1
@@ -318,11 +310,20 @@ def check_sound(world, log, raw_path):
           "1/60 s window while it plays (%d a channel, worst %.2f dB beyond the law's range)" % (last - first, worst))
 
 
+def check_silent(raw_path):
+    """The silent device plays nothing: SDL's disk driver wrote no file, or
+    only zeros."""
+    data = open(raw_path, "rb").read() if os.path.exists(raw_path) else b""
+    samples = np.frombuffer(data[:len(data) // 2 * 2], dtype="<i2")
+    check(not samples.any(), "the -mute run's capture is silent (%d samples, %d not zero)" %
+          (len(samples), int(np.count_nonzero(samples))))
+
+
 def main(argv):
-    if len(argv) != 7:
+    if len(argv) != 8:
         sys.stderr.write(__doc__)
         return 2
-    world, png, log_path, mute_path, still_path, raw_path = argv[1:]
+    world, png, log_path, mute_path, still_path, raw_path, mute_raw = argv[1:]
     log = open(log_path, errors="replace").read()
     mute = open(mute_path, errors="replace").read()
     # The route.
@@ -384,9 +385,8 @@ def main(argv):
               "the cube's centre (%.2f, %.2f) lies on the walker's place (%.2f, %.2f, %.2f) at %d ms: numpy's cube "
               "there centres on (%.2f, %.2f), the point projects to (%.2f, %.2f); %d pixels drawn, %d modelled" %
               (cx, cy, xy[0], xy[1], z, ms, ex, ey, px, py, int(cube.sum()), int(model.sum())))
-    global counted
-    counted = False
     check_sound(world, log, raw_path)
+    check_silent(mute_raw)
     return 1 if failures else 0
 
 
