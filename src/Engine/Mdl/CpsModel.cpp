@@ -405,6 +405,8 @@ uint32_t CIComposite::Update() {
 // The costume override of slot; itemFile is the file word of the item being
 // put into slot 7 or 8. Returns whether the slot counts as changed.
 bool CIComposite::UpdateOverride(uint32_t slot, uint32_t itemFile) {
+    if (slot >= kCpsSlotCount)
+        return false;
     const uint32_t profession = GetProfession();
     if (profession < 1 || profession > kProfessionColumns)
         return false;
