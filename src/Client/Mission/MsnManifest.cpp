@@ -22,6 +22,8 @@ constexpr uint32_t kCacheDirty = 0x2;
 constexpr uint32_t kCacheLoaded = 0x4;
 constexpr uint64_t kKnownMapsLifetime = 864000000000ull;  // one day in 100-ns units
 constexpr uint32_t kSkillCount = 3422;
+// A phase buffer's bound: 16 MiB holds far more ids than the archive has.
+constexpr uint32_t kPhaseBufferMax = 1u << 24;
 constexpr uint32_t kChunkTimeSize = 12;
 constexpr uint32_t kChunkVersionsSize = kMsnMapCount * 4;
 
@@ -427,8 +429,8 @@ void MsnManifestOnPhaseBytes(uint32_t count, const uint8_t *bytes) {
         LogPrintf(2, "Invalid manifest phase");
         return;
     }
-    if (m.phaseBytes[m.phase].Count() + uint64_t(count) > 0xFFFFFFFFu) {
-        LogPrintf(2, "Invalid manifest phase");
+    if (m.phaseBytes[m.phase].Count() + uint64_t(count) > kPhaseBufferMax) {
+        LogPrintf(2, "Manifest: phase %u past %u bytes, bytes dropped", m.phase, kPhaseBufferMax);
         return;
     }
     ArrayAppendBytes(&m.phaseBytes[m.phase], bytes, count);
