@@ -53,6 +53,9 @@ void DnQueueFiles(uint32_t count, const uint32_t *fileIds, uint32_t flags);
 // Flushes the batch and sets the client's mode word: 0 and 3 -> 1, 1 and 2
 // -> 0x40000002, 4 -> 0xC0000002. REQUIRES: mode <= 4.
 void DnSetMode(uint32_t mode);
+// 1 while the client's mode word has bit 1 (modes 1, 2 and 4): requests
+// with kDnQueueLow are then refused by their callers.
+uint32_t DnIsRestricted();
 // Submits the open batch: its batch id, 0 when it was empty.
 int32_t DnFlushBatch();
 // Cancels list A and queues manifest 1 (flags 0).

@@ -288,12 +288,19 @@ int32_t DnFlushBatch() {
     return batch;
 }
 
+namespace {
+constexpr uint32_t kDnModeWords[] = {1, 0x40000002, 0x40000002, 1, 0xC0000002};
+}  // namespace
+
 void DnSetMode(uint32_t mode) {
-    static constexpr uint32_t kWords[] = {1, 0x40000002, 0x40000002, 1, 0xC0000002};
-    ASSERTMSG(mode < sizeof kWords / sizeof kWords[0], "DnApi: unknown mode");
+    ASSERTMSG(mode < sizeof kDnModeWords / sizeof kDnModeWords[0], "DnApi: unknown mode");
     DnFlushBatch();
     Q().mode = mode;
-    DnSeam().fcSetMode(kWords[mode]);
+    DnSeam().fcSetMode(kDnModeWords[mode]);
+}
+
+uint32_t DnIsRestricted() {
+    return (kDnModeWords[Q().mode] & 2) != 0;
 }
 
 void DnQueueStartupManifest() {

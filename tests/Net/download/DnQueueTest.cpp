@@ -142,8 +142,10 @@ TEST_F(DnQueue, ClientFlagsFollowPriorityAndFetchFlags) {
 }
 
 TEST_F(DnQueue, OtherModesCollectOneBatchUntilFlagsOrModeChange) {
+    EXPECT_FALSE(DnIsRestricted());
     DnSetMode(1);
     EXPECT_EQ(g_fc.modes.back(), 0x40000002u);
+    EXPECT_TRUE(DnIsRestricted());
     DnQueueFiles(1, &kIds[0], kDnQueueListB);
     DnQueueFiles(1, &kIds[1], kDnQueueListB);
     DnQueueFiles(1, &kIds[2], kDnQueueListB);
@@ -157,8 +159,10 @@ TEST_F(DnQueue, OtherModesCollectOneBatchUntilFlagsOrModeChange) {
     ASSERT_EQ(g_fc.queued.size(), 2u);
     EXPECT_EQ(g_fc.queued[1].ids, (std::vector<uint32_t>{10}));
     EXPECT_EQ(g_fc.modes.back(), 0xC0000002u);
+    EXPECT_TRUE(DnIsRestricted());
     DnSetMode(3);
     EXPECT_EQ(g_fc.modes.back(), 1u);
+    EXPECT_FALSE(DnIsRestricted());
     EXPECT_EQ(DnFlushBatch(), 0) << "nothing open";
 }
 
