@@ -36,6 +36,19 @@ void CharMsgSendRecord(uint32_t size, const MsgRecord *record) {
     MsgConnSend(conn, size, record);
 }
 
+void CharMsgSendValues(const uintptr_t *values, uint32_t count) {
+    MsgConn *conn = GcGetGameConn();
+#if VD_TEST_BUILD
+    if (g_charMsgTestConn)
+        conn = g_charMsgTestConn;
+#endif
+    if (!conn) {
+        LogPrintf(2, "CharMsgSendValues: message %u without a game connection dropped", uint32_t(values[0]));
+        return;
+    }
+    MsgConnSendFields(conn, values, count);
+}
+
 #if VD_TEST_BUILD
 void CharMsgSetConnForTest(MsgConn *conn) {
     g_charMsgTestConn = conn;

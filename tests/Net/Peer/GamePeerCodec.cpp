@@ -53,6 +53,8 @@ GamePeerLayout::GamePeerLayout(uint32_t code, const std::string &notation) : m_c
         if (!plain) {
             if (item.rfind("wstr<", 0) == 0)
                 f = {Kind::kWstr, uint32_t(std::stoul(item.substr(5)))};
+            else if (item.rfind("blob", 0) == 0)
+                f = {Kind::kBlob, uint32_t(std::stoul(item.substr(4)))};
             else if (item.rfind("group<=", 0) == 0)
                 f = {Kind::kGroup, uint32_t(std::stoul(item.substr(7)))};
             else if (item.rfind("count<=", 0) == 0)
@@ -80,6 +82,9 @@ uint32_t GamePeerLayout::RecordBytes(uint32_t groupCount) const {
             break;
         case Kind::kWstr:
             room = 2 * f.max;
+            break;
+        case Kind::kBlob:
+            room = f.max;
             break;
         case Kind::kCount4:
         case Kind::kCount1:
@@ -154,6 +159,12 @@ std::vector<uint8_t> GamePeerLayout::EncodeImpl(const std::vector<uint8_t> &reco
             at += 2 * size_t(f.max);
             return true;
         }
+        case Kind::kBlob:
+            if (at + f.max > record.size())
+                return Fail(why, "short record");
+            out.insert(out.end(), record.begin() + long(at), record.begin() + long(at + f.max));
+            at += f.max;
+            return true;
         case Kind::kCount4:
         case Kind::kCount1:
             if (!word(&count))
@@ -243,6 +254,12 @@ bool GamePeerLayout::Decode(const uint8_t *wire, size_t size, size_t *used, std:
             at += 2 * size_t(v);
             return true;
         }
+        case Kind::kBlob:
+            if (at + f.max > size)
+                return Fail(why, "short");
+            record->insert(record->end(), wire + at, wire + at + f.max);
+            at += f.max;
+            return true;
         case Kind::kCount4:
         case Kind::kCount1:
             if (!take(2, &count))
@@ -320,6 +337,11 @@ GamePeerRecord &GamePeerRecord::Array4(const std::vector<uint32_t> &elements, ui
     U32(uint32_t(elements.size()));
     for (uint32_t i = 0; i < room; ++i)
         U32(i < elements.size() ? elements[i] : 0);
+    return *this;
+}
+
+GamePeerRecord &GamePeerRecord::Bytes(const std::vector<uint8_t> &raw) {
+    bytes.insert(bytes.end(), raw.begin(), raw.end());
     return *this;
 }
 
