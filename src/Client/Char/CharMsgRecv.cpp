@@ -10,6 +10,7 @@
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsgLayouts.h"
+#include "Client/Char/CharMsgRead.h"
 #include "Client/Char/CharMsgTables.h"
 
 namespace {
@@ -109,47 +110,15 @@ CharMsgRecord CharMsgViewOf(const void *record) {
 }
 #define CHAR_MSG_VIEW(layout) CharMsgViewOf<layout, uint32_t(std::size(layout))>(record)
 
-// Reads field I onwards and calls Handler with the fields read so far and
-// the rest: a scalar as its word, a string as a pointer into the record, an
-// array as (count, pointer to its first element), a 2x32 with the int16
-// after it as a map point. The handler's parameter list has to match the
-// layout, which the compiler checks.
-template <const MsgFieldDesc *Layout, uint32_t Count, uint32_t I, auto Handler, typename... Args>
-void CharMsgReadOn(CharMsgRecord &r, Args... args) {
-    if constexpr (I == Count) {
-        if (!CharMsgProbed(Handler, args...))
-            Handler(args...);
-    } else {
-        constexpr MsgFieldDesc d = Layout[I];
-        if constexpr (MsgFieldTypeOf(d) == kMsgFieldU64) {
-            static_assert(I + 1 < Count && Layout[I + 1] == kCharMsgInt16, "a 2x32 field is a map point's x and y");
-            const AgentPosition point = r.Point();
-            CharMsgReadOn<Layout, Count, I + 2, Handler>(r, args..., &point);
-        } else if constexpr (MsgFieldTypeOf(d) == kMsgFieldString) {
-            CharMsgReadOn<Layout, Count, I + 1, Handler>(r, args..., r.Wstr(MsgFieldSizeOf(d)));
-        } else if constexpr (MsgFieldTypeOf(d) == kMsgFieldCount) {
-            uint32_t count;
-            if constexpr (MsgFieldShiftOf(d) == 2) {
-                const uint32_t *elements = r.Array4(MsgFieldSizeOf(d), &count);
-                CharMsgReadOn<Layout, Count, I + 2, Handler>(r, args..., count, elements);
-            } else {
-                static_assert(MsgFieldShiftOf(d) == 0, "arrays of words or of bytes");
-                const uint8_t *bytes = static_cast<const uint8_t *>(r.Array(MsgFieldSizeOf(d), 1, &count));
-                CharMsgReadOn<Layout, Count, I + 2, Handler>(r, args..., count, bytes);
-            }
-        } else {
-            static_assert(MsgFieldTypeOf(d) == kMsgFieldU32 || MsgFieldTypeOf(d) == kMsgFieldInt,
-                          "the generic stub reads scalars, strings, arrays and map points");
-            CharMsgReadOn<Layout, Count, I + 1, Handler>(r, args..., r.U32());
-        }
+struct CharMsgProbe {
+    template <typename Handler, typename... Fields>
+    static bool Take(Handler handler, Fields... fields) {
+        return CharMsgProbed(handler, fields...);
     }
-}
-
+};
 template <const MsgFieldDesc *Layout, uint32_t Count, auto Handler>
-int CharMsgStub(const void *record, void *) {
-    CharMsgRecord r = CharMsgViewOf<Layout, Count>(record);
-    CharMsgReadOn<Layout, Count, 1, Handler>(r);
-    return 1;
+int CharMsgStub(const void *record, void *arg) {
+    return CharMsgReadStub<CharMsgProbe, Layout, Count, Handler>(record, arg);
 }
 
 // 0x3b: up to 48 words, three arrays of equal length one after another.

@@ -10,21 +10,14 @@
 
 #include <cstdint>
 
+#include "Client/Char/CharMsgRead.h"
 #include "Engine/Agent/AgApi.h"
 
 // A blob field: its N bytes as they came.
 template <uint32_t N>
-struct MsnMsgBlob {
-    uint8_t bytes[N];
-};
-
-// A group's repetitions in record form: count rows of rowWords words each
-// (every field of a row a word, a string at its full room).
-struct MsnMsgGroup {
-    uint32_t count;
-    uint32_t rowWords;
-    const uint32_t *rows;
-};
+using MsnMsgBlob = CharMsgBytes<N>;
+// A group's rows in record form.
+using MsnMsgGroup = CharMsgGroupRows;
 
 void MsCliOnMsg173(uint32_t value1);
 void MsCliOnMsg174();

@@ -1,9 +1,10 @@
-// The mission unit's receive side: one generic stub a server code, which
-// walks the layout and hands each field to the code's handler in order.
+// The mission unit's receive side: the generic stub for every server code,
+// with the probe that takes the fields in test builds.
 #include <cstring>
 #include <iterator>
 #include <type_traits>
 
+#include "Client/Char/CharMsgRead.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Mission/MsnMsgLayouts.h"
 #include "Client/Mission/MsnMsgTables.h"
@@ -81,64 +82,17 @@ constexpr bool MsnMsgProbed(Handler, Fields...) {
 }
 #endif
 
-// Reads field I onwards and calls Handler with the fields read so far and
-// the rest: a scalar as its word, a string as a pointer into the record, a
-// byte array as (count, pointer to its first byte), a blob as a pointer to
-// its bytes, a 2x32 with the int16 after it as a map point, a group as its
-// rows. The handler's parameter list has to match the layout, which the
-// compiler checks.
-template <const MsgFieldDesc *Layout, uint32_t Count, uint32_t I, auto Handler, typename... Args>
-void MsnMsgReadOn(CharMsgRecord &r, Args... args) {
-    if constexpr (I == Count) {
-        if (!MsnMsgProbed(Handler, args...))
-            Handler(args...);
-    } else {
-        constexpr MsgFieldDesc d = Layout[I];
-        if constexpr (MsgFieldTypeOf(d) == kMsgFieldU64) {
-            static_assert(I + 1 < Count && Layout[I + 1] == kCharMsgInt16, "a 2x32 field is a map point's x and y");
-            const AgentPosition point = r.Point();
-            MsnMsgReadOn<Layout, Count, I + 2, Handler>(r, args..., &point);
-        } else if constexpr (MsgFieldTypeOf(d) == kMsgFieldString) {
-            MsnMsgReadOn<Layout, Count, I + 1, Handler>(r, args..., r.Wstr(MsgFieldSizeOf(d)));
-        } else if constexpr (MsgFieldTypeOf(d) == kMsgFieldCount) {
-            static_assert(MsgFieldShiftOf(d) == 0, "the mission unit's arrays are bytes");
-            uint32_t count;
-            const auto *bytes = static_cast<const uint8_t *>(r.Array(MsgFieldSizeOf(d), 1, &count));
-            MsnMsgReadOn<Layout, Count, I + 2, Handler>(r, args..., count, bytes);
-        } else if constexpr (MsgFieldTypeOf(d) == kMsgFieldBlob) {
-            const auto *blob = static_cast<const MsnMsgBlob<MsgFieldSizeOf(d)> *>(r.Bytes(MsgFieldSizeOf(d)));
-            MsnMsgReadOn<Layout, Count, I + 1, Handler>(r, args..., blob);
-        } else if constexpr (MsgFieldTypeOf(d) == kMsgFieldGroup) {
-            // The group ends the layout: its rows are the rest of the record.
-            constexpr uint32_t kRowBytes =
-                (CharMsgRecordBytes(Layout, Count) - CharMsgFixedBytes(Layout, Count)) / MsgFieldSizeOf(d);
-            static_assert(kRowBytes % 4 == 0, "a row is whole words");
-            MsnMsgGroup group;
-            group.count = r.U32();
-            ASSERT(group.count <= MsgFieldSizeOf(d));
-            group.rowWords = kRowBytes / 4;
-            group.rows = static_cast<const uint32_t *>(r.Bytes(group.count * kRowBytes));
-            MsnMsgReadOn<Layout, Count, Count, Handler>(r, args..., static_cast<const MsnMsgGroup *>(&group));
-        } else {
-            static_assert(MsgFieldTypeOf(d) == kMsgFieldU32 || MsgFieldTypeOf(d) == kMsgFieldInt,
-                          "the stub reads scalars, strings, arrays, blobs, map points and groups");
-            MsnMsgReadOn<Layout, Count, I + 1, Handler>(r, args..., r.U32());
-        }
+struct MsnMsgProbe {
+    template <typename Handler, typename... Fields>
+    static bool Take(Handler handler, Fields... fields) {
+        return MsnMsgProbed(handler, fields...);
     }
-}
+};
 
-template <const MsgFieldDesc *Layout, uint32_t Count, auto Handler>
-int MsnMsgStub(const void *record, void *) {
-    CharMsgRecord r(record, CharMsgRecordBytes(Layout, Count));
-    r.U32();  // the code
-    MsnMsgReadOn<Layout, Count, 1, Handler>(r);
-    return 1;
-}
-
-#define MSN_RECV(code)                                                                        \
-    {                                                                                         \
-        kMsnRecv##code, uint32_t(std::size(kMsnRecv##code)),                                  \
-            MsnMsgStub<kMsnRecv##code, uint32_t(std::size(kMsnRecv##code)), MsCliOnMsg##code> \
+#define MSN_RECV(code)                                                                                          \
+    {                                                                                                           \
+        kMsnRecv##code, uint32_t(std::size(kMsnRecv##code)),                                                    \
+            CharMsgReadStub<MsnMsgProbe, kMsnRecv##code, uint32_t(std::size(kMsnRecv##code)), MsCliOnMsg##code> \
     }
 constexpr MsgLayout kMsnRecvTable[] = {
     MSN_RECV(173), MSN_RECV(174), MSN_RECV(175), MSN_RECV(176), MSN_RECV(177), MSN_RECV(178), MSN_RECV(179),

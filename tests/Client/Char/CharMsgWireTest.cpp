@@ -545,50 +545,34 @@ TEST(CharMsgWireSend, EverySendIsTheRecordTheServerReads) {
     for (WireSendRow &row : WireScalarSends())
         rows.push_back(std::move(row));
 
-    MsgPeer peer(kCharMsgProtocol);
-    peer.Run({MsgPeerDrain()});
-    MsgPeerClient client(kCharMsgProtocol);
-    ASSERT_TRUE(client.Connect(peer.Address()));
-    ASSERT_TRUE(client.WaitFor([&] { return !client.keyCodes.empty(); }));
-    client.With([&](MsgConn *conn) {
-        CharMsgSetConnForTest(conn);
-        for (const WireSendRow &row : rows)
-            row.send();
-        // Counts above a maximum that no operation may cut: nothing goes out.
-        EXPECT_ASSERTS(CharMsgSend49(0, 17, WireSeq(34, 0).data()));
-        EXPECT_ASSERTS(CharMsgSend58(0, 0, 5, seventeen.data()));
-        EXPECT_ASSERTS(CharMsgSend75(257, std::vector<uint8_t>(257).data()));
-        EXPECT_ASSERTS(CharMsgSend80(0, 0, 17, seventeen.data(), nullptr, 0, 0, nullptr, nullptr));
-        EXPECT_ASSERTS(CharMsgSend80(0, 0, 0, nullptr, flags.data(), 0, 17, seventeen.data(), nullptr));
-        EXPECT_ASSERTS(CharMsgSend82(0, 0, 0, 0, nullptr, 0, 17, seventeen.data()));
-        MsgConnFlushPending(conn);
-        CharMsgSetConnForTest(nullptr);
-    });
-    client.DestroyConn();
-    client.Close();
-    ASSERT_TRUE(peer.Wait(10000));
-    ASSERT_TRUE(peer.Ok()) << peer.Error();
-    ExeIoStopWorkers(kPlatInfinite);
-
-    const std::vector<uint8_t> &in = peer.PlainIn();
-    size_t at = 0;
-    while (at + 1 < in.size() && (in[at] | (in[at + 1] & 0x7F) << 8) != 20)
-        ++at;
-    for (const WireSendRow &row : rows) {
-        SCOPED_TRACE(testing::Message() << "client message " << row.code);
-        ASSERT_LT(at + 1, in.size()) << "the message was sent";
-        const uint32_t code = in[at] | (in[at + 1] & 0x7F) << 8;
-        ASSERT_EQ(code, row.code);
-        const GamePeerLayout *layout = GamePeerCharLayout(true, code);
-        ASSERT_NE(layout, nullptr);
-        size_t used = 0;
-        std::vector<uint8_t> record;
-        std::string why;
-        ASSERT_TRUE(layout->Decode(&in[at], in.size() - at, &used, &record, &why)) << why;
-        EXPECT_EQ(WireWords(record), WireWords(row.record));
-        at += used;
+    std::vector<uint8_t> plain;
+    std::string why;
+    ASSERT_TRUE(GamePeerCollectSends(
+        kCharMsgProtocol,
+        [&](MsgConn *conn) {
+            CharMsgSetConnForTest(conn);
+            for (const WireSendRow &row : rows)
+                row.send();
+            // Counts above a maximum that no operation may cut: nothing goes out.
+            EXPECT_ASSERTS(CharMsgSend49(0, 17, WireSeq(34, 0).data()));
+            EXPECT_ASSERTS(CharMsgSend58(0, 0, 5, seventeen.data()));
+            EXPECT_ASSERTS(CharMsgSend75(257, std::vector<uint8_t>(257).data()));
+            EXPECT_ASSERTS(CharMsgSend80(0, 0, 17, seventeen.data(), nullptr, 0, 0, nullptr, nullptr));
+            EXPECT_ASSERTS(CharMsgSend80(0, 0, 0, nullptr, flags.data(), 0, 17, seventeen.data(), nullptr));
+            EXPECT_ASSERTS(CharMsgSend82(0, 0, 0, 0, nullptr, 0, 17, seventeen.data()));
+            CharMsgSetConnForTest(nullptr);
+        },
+        &plain, &why))
+        << why;
+    std::vector<GamePeerSent> sent;
+    ASSERT_TRUE(GamePeerSplitSends(
+        plain, 20, [](uint32_t code) { return GamePeerCharLayout(true, code); }, &sent, &why))
+        << why;
+    ASSERT_EQ(sent.size(), rows.size()) << "nothing else was sent";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(sent[i].code, rows[i].code);
+        EXPECT_EQ(WireWords(sent[i].record), WireWords(rows[i].record)) << "client message " << rows[i].code;
     }
-    EXPECT_EQ(at, in.size()) << "nothing else was sent";
 }
 
 }  // namespace

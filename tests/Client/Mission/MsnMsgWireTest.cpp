@@ -11,15 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Base/exe/ExeApi.h"
 #include "Client/Char/CharMsg.h"
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Mission/MsnApi.h"
 #include "GamePeerMsnTable.h"
-#include "MsgPeer.h"
-#include "Net/Msg/MsgPriv.h"
 #include "Net/gc/GcApi.h"
-#include "Platform/PlatApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -242,45 +238,29 @@ TEST(MsnMsgWireSend, EverySendIsTheRecordTheServerReads) {
         {157, [] { MsnMsgSend157(0x80000157, 0x2FFFF, 0x1FE); }, rec(157).U32(0x80000157).U32(0xFFFF).U32(0xFE).bytes},
     };
     MsnMsgRegisterChannel();
-    MsgPeer peer(kCharMsgProtocol);
-    peer.Run({MsgPeerDrain()});
-    MsgPeerClient client(kCharMsgProtocol);
-    ASSERT_TRUE(client.Connect(peer.Address()));
-    ASSERT_TRUE(client.WaitFor([&] { return !client.keyCodes.empty(); }));
-    client.With([&](MsgConn *conn) {
-        CharMsgSetConnForTest(conn);
-        for (const MsnSendRow &row : rows)
-            row.send();
-        // The known-maps set has no room past 112 bytes: nothing goes out.
-        EXPECT_ASSERTS(MsnMsgSend153(kMsnKnownMapsBytes + 1, known.data()));
-        MsgConnFlushPending(conn);
-        CharMsgSetConnForTest(nullptr);
-    });
-    client.DestroyConn();
-    client.Close();
-    ASSERT_TRUE(peer.Wait(10000));
-    ASSERT_TRUE(peer.Ok()) << peer.Error();
-    ExeIoStopWorkers(kPlatInfinite);
-
-    const std::vector<uint8_t> &in = peer.PlainIn();
-    size_t at = 0;
-    while (at + 1 < in.size() && (in[at] | (in[at + 1] & 0x7F) << 8) != 142)
-        ++at;
-    for (const MsnSendRow &row : rows) {
-        SCOPED_TRACE(testing::Message() << "client message " << row.code);
-        ASSERT_LT(at + 1, in.size()) << "the message was sent";
-        const uint32_t code = in[at] | (in[at + 1] & 0x7F) << 8;
-        ASSERT_EQ(code, row.code);
-        const GamePeerLayout *layout = GamePeerMsnLayout(true, code);
-        ASSERT_NE(layout, nullptr);
-        size_t used = 0;
-        std::vector<uint8_t> record;
-        std::string why;
-        ASSERT_TRUE(layout->Decode(&in[at], in.size() - at, &used, &record, &why)) << why;
-        EXPECT_EQ(record, row.record);
-        at += used;
+    std::vector<uint8_t> plain;
+    std::string why;
+    ASSERT_TRUE(GamePeerCollectSends(
+        kCharMsgProtocol,
+        [&](MsgConn *conn) {
+            CharMsgSetConnForTest(conn);
+            for (const MsnSendRow &row : rows)
+                row.send();
+            // The known-maps set has no room past 112 bytes: nothing goes out.
+            EXPECT_ASSERTS(MsnMsgSend153(kMsnKnownMapsBytes + 1, known.data()));
+            CharMsgSetConnForTest(nullptr);
+        },
+        &plain, &why))
+        << why;
+    std::vector<GamePeerSent> sent;
+    ASSERT_TRUE(GamePeerSplitSends(
+        plain, 142, [](uint32_t code) { return GamePeerMsnLayout(true, code); }, &sent, &why))
+        << why;
+    ASSERT_EQ(sent.size(), rows.size()) << "nothing else was sent";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(sent[i].code, rows[i].code);
+        EXPECT_EQ(sent[i].record, rows[i].record) << "client message " << rows[i].code;
     }
-    EXPECT_EQ(at, in.size()) << "nothing else was sent";
 }
 
 }  // namespace

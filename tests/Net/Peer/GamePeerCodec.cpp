@@ -5,7 +5,10 @@
 #include <stdexcept>
 #include <sstream>
 
+#include "Base/exe/ExeApi.h"
+#include "MsgPeer.h"
 #include "Net/Msg/MsgPriv.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -358,4 +361,51 @@ int GamePeerDeliver(const std::vector<uint8_t> &wire) {
     const int ok = MsgConnDecode(conn, nullptr);
     MsgConnDestroy(conn, 0, 0);
     return ok;
+}
+
+bool GamePeerCollectSends(uint32_t protocol, const std::function<void(MsgConn *)> &send, std::vector<uint8_t> *plain,
+                          std::string *why) {
+    MsgPeer peer(protocol);
+    peer.Run({MsgPeerDrain()});
+    {
+        MsgPeerClient client(protocol);
+        if (!client.Connect(peer.Address()) || !client.WaitFor([&] { return !client.keyCodes.empty(); }))
+            return Fail(why, "no keyed connection");
+        client.With([&](MsgConn *conn) {
+            send(conn);
+            MsgConnFlushPending(conn);
+        });
+        client.DestroyConn();
+        client.Close();
+    }
+    const bool done = peer.Wait(10000);
+    ExeIoStopWorkers(kPlatInfinite);
+    if (!done || !peer.Ok())
+        return Fail(why, done ? peer.Error() : "the peer did not finish");
+    plain->assign(peer.PlainIn().begin(), peer.PlainIn().end());
+    return true;
+}
+
+bool GamePeerSplitSends(const std::vector<uint8_t> &plain, uint32_t first,
+                        const std::function<const GamePeerLayout *(uint32_t)> &layout, std::vector<GamePeerSent> *sent,
+                        std::string *why) {
+    auto codeAt = [&](size_t at) { return uint32_t(plain[at] | (plain[at + 1] & 0x7F) << 8); };
+    size_t at = 0;
+    while (at + 1 < plain.size() && codeAt(at) != first)
+        ++at;
+    for (; at + 1 < plain.size();) {
+        GamePeerSent one{codeAt(at), {}};
+        const GamePeerLayout *l = layout(one.code);
+        if (!l)
+            return Fail(why, "no layout for code " + std::to_string(one.code));
+        size_t used = 0;
+        std::string whyNot;
+        if (!l->Decode(&plain[at], plain.size() - at, &used, &one.record, &whyNot))
+            return Fail(why, "code " + std::to_string(one.code) + ": " + whyNot);
+        sent->push_back(std::move(one));
+        at += used;
+    }
+    if (at != plain.size())
+        return Fail(why, "a byte after the last message");
+    return true;
 }

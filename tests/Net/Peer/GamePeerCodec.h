@@ -15,8 +15,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+struct MsgConn;
 
 // Decodes a window of wire bytes on this thread through a keyed game
 // connection without a socket, so the registered layouts' stubs run here.
@@ -65,3 +68,19 @@ public:
     GamePeerRecord &Bytes(const std::vector<uint8_t> &raw);
     std::vector<uint8_t> bytes;
 };
+
+// The plain bytes a loopback game server reads while send(conn) runs on a
+// keyed client connection of protocol (then flushed and closed); false (why
+// set) when the connection failed.
+bool GamePeerCollectSends(uint32_t protocol, const std::function<void(MsgConn *)> &send, std::vector<uint8_t> *plain,
+                          std::string *why);
+// The codes and records of the messages in plain from the first one with
+// code first on, each decoded by layout(code); false (why set) at a code
+// without a layout or bytes its layout cannot read.
+struct GamePeerSent {
+    uint32_t code;
+    std::vector<uint8_t> record;
+};
+bool GamePeerSplitSends(const std::vector<uint8_t> &plain, uint32_t first,
+                        const std::function<const GamePeerLayout *(uint32_t)> &layout, std::vector<GamePeerSent> *sent,
+                        std::string *why);
