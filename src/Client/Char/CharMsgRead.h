@@ -4,6 +4,9 @@
 // fields in place of the handler (static bool Take(handler, fields...)).
 #pragma once
 
+#include <cstring>
+#include <type_traits>
+
 #include "Client/Char/CharMsg.h"
 
 // A blob field: its N bytes as they came.
@@ -19,6 +22,88 @@ struct CharMsgGroupRows {
     uint32_t rowWords;
     const uint32_t *rows;
 };
+
+#if VD_TEST_BUILD
+// A unit's test probe: the handler a stub would call and its fields
+// flattened.
+using CharMsgProbeFn = void (*)(const void *handler, const uint32_t *words, uint32_t count);
+
+// The fields flattened for a probe: a scalar its word; a string its
+// characters and a 0; a map point x, y, plane and its trapezoid; an
+// array's pointer as many elements as the count word just before it; a
+// blob each byte as a word; a group its count and its rows' words.
+struct CharMsgProbeWords {
+    uint32_t words[2048];
+    uint32_t count = 0;
+    uint32_t lastWord = 0;
+    void Put(uint32_t w) {
+        if (count < sizeof words / sizeof words[0])
+            words[count++] = w;
+    }
+    void Put(float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        Put(w);
+    }
+    void PutWords(const uint32_t *w, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i)
+            Put(w[i]);
+    }
+};
+
+template <typename T>
+struct CharMsgIsBytes : std::false_type {};
+template <uint32_t N>
+struct CharMsgIsBytes<const CharMsgBytes<N> *> : std::true_type {};
+
+// Extra::Put(p, field) flattens the shapes a unit's own stubs pass.
+template <typename Extra>
+void CharMsgFlatten(CharMsgProbeWords &) {}
+template <typename Extra, typename First, typename... Rest>
+void CharMsgFlatten(CharMsgProbeWords &p, First first, Rest... rest) {
+    if constexpr (std::is_same_v<First, uint32_t>) {
+        p.Put(first);
+        p.lastWord = first;
+    } else if constexpr (std::is_same_v<First, float>) {
+        p.Put(first);
+    } else if constexpr (std::is_same_v<First, const char16_t *>) {
+        for (const char16_t *c = first; c && *c; ++c)
+            p.Put(uint32_t(*c));
+        p.Put(0u);
+    } else if constexpr (std::is_same_v<First, const AgentPosition *>) {
+        p.Put(first->x);
+        p.Put(first->y);
+        p.Put(first->plane);
+        p.Put(first->trapezoid);
+    } else if constexpr (std::is_same_v<First, const uint32_t *>) {
+        p.PutWords(first, p.lastWord);
+    } else if constexpr (std::is_same_v<First, const uint8_t *>) {
+        for (uint32_t i = 0; i < p.lastWord; ++i)
+            p.Put(uint32_t(first[i]));
+    } else if constexpr (CharMsgIsBytes<First>::value) {
+        for (uint8_t b : first->bytes)
+            p.Put(uint32_t(b));
+    } else if constexpr (std::is_same_v<First, const CharMsgGroupRows *>) {
+        p.Put(first->count);
+        p.PutWords(first->rows, first->count * first->rowWords);
+    } else {
+        Extra::Put(p, first);
+    }
+    CharMsgFlatten<Extra>(p, rest...);
+}
+
+// With a probe set, hands it the handler and the fields, and says so (the
+// handler then does not run).
+template <typename Extra, typename Handler, typename... Fields>
+bool CharMsgProbeCall(CharMsgProbeFn probe, Handler handler, Fields... fields) {
+    if (!probe)
+        return false;
+    CharMsgProbeWords p;
+    CharMsgFlatten<Extra>(p, fields...);
+    probe(reinterpret_cast<const void *>(handler), p.words, p.count);
+    return true;
+}
+#endif
 
 // Reads field I onwards and calls Handler with the fields read so far and
 // the rest: a scalar as its word, a string as a pointer into the record, an

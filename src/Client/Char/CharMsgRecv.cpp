@@ -24,72 +24,24 @@ struct CharMsgWords {
     uint32_t count;
 };
 
-// The fields flattened for the probe. An array's pointer takes its length
-// from the count word just before it.
-struct CharMsgProbeWords {
-    uint32_t words[1024];
-    uint32_t count = 0;
-    uint32_t lastWord = 0;
-    void Put(uint32_t w) {
-        if (count < std::size(words))
-            words[count++] = w;
+// The character stubs' own shapes for the probe.
+struct CharMsgProbeExtra {
+    static void Put(CharMsgProbeWords &p, CharMsgWords w) { p.PutWords(w.words, w.count); }
+    static void Put(CharMsgProbeWords &p, const ChCliMsgPair *pairs) {
+        for (uint32_t i = 0; i < p.lastWord; ++i)
+            p.Put(uint32_t(pairs[i].low)), p.Put(uint32_t(pairs[i].high));
     }
-    void Put(float f) {
-        uint32_t w;
-        std::memcpy(&w, &f, 4);
-        Put(w);
-    }
-    void PutWords(const uint32_t *w, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i)
-            Put(w[i]);
+    static void Put(CharMsgProbeWords &p, const ChCliMsgGroupRow *rows) {
+        for (uint32_t i = 0; i < p.lastWord; ++i)
+            p.PutWords(rows[i].words, 30);
     }
 };
-
-inline void CharMsgFlatten(CharMsgProbeWords &) {}
-template <typename First, typename... Rest>
-void CharMsgFlatten(CharMsgProbeWords &p, First first, Rest... rest) {
-    if constexpr (std::is_same_v<First, uint32_t>) {
-        p.Put(first);
-        p.lastWord = first;
-    } else if constexpr (std::is_same_v<First, float>) {
-        p.Put(first);
-    } else if constexpr (std::is_same_v<First, const char16_t *>) {
-        for (const char16_t *c = first; c && *c; ++c)
-            p.Put(uint32_t(*c));
-        p.Put(0u);
-    } else if constexpr (std::is_same_v<First, const AgentPosition *>) {
-        p.Put(first->x);
-        p.Put(first->y);
-        p.Put(first->plane);
-        p.Put(first->trapezoid);
-    } else if constexpr (std::is_same_v<First, const uint32_t *>) {
-        p.PutWords(first, p.lastWord);
-    } else if constexpr (std::is_same_v<First, CharMsgWords>) {
-        p.PutWords(first.words, first.count);
-    } else if constexpr (std::is_same_v<First, const uint8_t *>) {
-        for (uint32_t i = 0; i < p.lastWord; ++i)
-            p.Put(uint32_t(first[i]));
-    } else if constexpr (std::is_same_v<First, const ChCliMsgPair *>) {
-        for (uint32_t i = 0; i < p.lastWord; ++i)
-            p.Put(uint32_t(first[i].low)), p.Put(uint32_t(first[i].high));
-    } else {
-        static_assert(std::is_same_v<First, const ChCliMsgGroupRow *>, "a field shape the probe knows");
-        for (uint32_t i = 0; i < p.lastWord; ++i)
-            p.PutWords(first[i].words, 30);
-    }
-    CharMsgFlatten(p, rest...);
-}
 
 // With a probe set, the stub hands it the handler and the fields it would
 // have passed, and the handler does not run.
 template <typename Handler, typename... Fields>
 bool CharMsgProbed(Handler handler, Fields... fields) {
-    if (!g_charMsgProbe)
-        return false;
-    CharMsgProbeWords p;
-    CharMsgFlatten(p, fields...);
-    g_charMsgProbe(reinterpret_cast<const void *>(handler), p.words, p.count);
-    return true;
+    return CharMsgProbeCall<CharMsgProbeExtra>(g_charMsgProbe, handler, fields...);
 }
 #else
 struct CharMsgWords {

@@ -14,66 +14,12 @@ namespace {
 #if VD_TEST_BUILD
 MsCliMsgProbe g_msnMsgProbe = nullptr;
 
-// The fields flattened for the probe. A byte array's pointer takes its
-// length from the count word just before it.
-struct MsnMsgProbeWords {
-    uint32_t words[2048];
-    uint32_t count = 0;
-    uint32_t lastWord = 0;
-    void Put(uint32_t w) {
-        if (count < std::size(words))
-            words[count++] = w;
-    }
-    void Put(float f) {
-        uint32_t w;
-        std::memcpy(&w, &f, 4);
-        Put(w);
-    }
-};
-
-template <typename T>
-struct MsnMsgIsBlob : std::false_type {};
-template <uint32_t N>
-struct MsnMsgIsBlob<const MsnMsgBlob<N> *> : std::true_type {};
-
-inline void MsnMsgFlatten(MsnMsgProbeWords &) {}
-template <typename First, typename... Rest>
-void MsnMsgFlatten(MsnMsgProbeWords &p, First first, Rest... rest) {
-    if constexpr (std::is_same_v<First, uint32_t>) {
-        p.Put(first);
-        p.lastWord = first;
-    } else if constexpr (std::is_same_v<First, const char16_t *>) {
-        for (const char16_t *c = first; *c; ++c)
-            p.Put(uint32_t(*c));
-        p.Put(0u);
-    } else if constexpr (std::is_same_v<First, const AgentPosition *>) {
-        p.Put(first->x);
-        p.Put(first->y);
-        p.Put(first->plane);
-        p.Put(first->trapezoid);
-    } else if constexpr (std::is_same_v<First, const uint8_t *>) {
-        for (uint32_t i = 0; i < p.lastWord; ++i)
-            p.Put(uint32_t(first[i]));
-    } else if constexpr (MsnMsgIsBlob<First>::value) {
-        for (uint8_t b : first->bytes)
-            p.Put(uint32_t(b));
-    } else {
-        static_assert(std::is_same_v<First, const MsnMsgGroup *>, "a field shape the probe knows");
-        p.Put(first->count);
-        for (uint32_t i = 0; i < first->count * first->rowWords; ++i)
-            p.Put(first->rows[i]);
-    }
-    MsnMsgFlatten(p, rest...);
-}
+// The mission stubs pass only the generic shapes.
+struct MsnMsgProbeExtra {};
 
 template <typename Handler, typename... Fields>
 bool MsnMsgProbed(Handler handler, Fields... fields) {
-    if (!g_msnMsgProbe)
-        return false;
-    MsnMsgProbeWords p;
-    MsnMsgFlatten(p, fields...);
-    g_msnMsgProbe(reinterpret_cast<const void *>(handler), p.words, p.count);
-    return true;
+    return CharMsgProbeCall<MsnMsgProbeExtra>(g_msnMsgProbe, handler, fields...);
 }
 #else
 template <typename Handler, typename... Fields>

@@ -27,25 +27,6 @@
 
 namespace {
 
-std::vector<std::string> WireSplit(const std::string &notation) {
-    std::vector<std::string> fields;
-    std::stringstream in(notation);
-    std::string f;
-    while (std::getline(in, f, ','))
-        fields.push_back(f.substr(f.find_first_not_of(' ')));
-    return fields;
-}
-
-uint32_t WireMax(const std::string &field) {
-    return uint32_t(std::stoul(field.substr(field.find_first_of("0123456789"))));
-}
-
-uint32_t WireBits(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, 4);
-    return w;
-}
-
 // What the probe saw: the handler a stub would call and the fields it
 // would pass, flattened.
 struct WireCall {
@@ -70,7 +51,7 @@ struct WireBoundary {
 
 WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
     WireBoundary b{GamePeerRecord(code), {}};
-    const std::vector<std::string> fields = notation.empty() ? std::vector<std::string>{} : WireSplit(notation);
+    const std::vector<std::string> fields = GamePeerFields(notation);
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string &f = fields[i];
         const uint32_t tag = uint32_t(i + 1);
@@ -86,7 +67,7 @@ WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
         } else if (f == "2x32" && i + 1 < fields.size() && fields[i + 1] == "int16") {
             // A map point: its plane is the int16 after it.
             b.record.F32(1.5f + float(tag)).F32(-2.25f).U32(0xFFFFu);
-            b.flat.insert(b.flat.end(), {WireBits(1.5f + float(tag)), WireBits(-2.25f), 0xFFFFu, 0});
+            b.flat.insert(b.flat.end(), {GamePeerBits(1.5f + float(tag)), GamePeerBits(-2.25f), 0xFFFFu, 0});
             ++i;
         } else if (f == "2x32") {
             b.record.U32(tag).U32(tag + 1);
@@ -95,7 +76,7 @@ WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
             b.record.U32(tag).U32(tag + 1).U32(tag + 2);
             b.flat.insert(b.flat.end(), {tag, tag + 1, tag + 2});
         } else if (f.rfind("wstr<", 0) == 0) {
-            const uint32_t room = WireMax(f);
+            const uint32_t room = GamePeerFieldMax(f);
             std::u16string text;
             for (uint32_t c = 0; c + 1 < room; ++c)
                 text.push_back(char16_t(c + 1 == room - 1 ? 0xFFFF : u'a' + (c + tag) % 26));
@@ -103,7 +84,7 @@ WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
             b.flat.insert(b.flat.end(), text.begin(), text.end());
             b.flat.push_back(0);
         } else if (f.rfind("count<=", 0) == 0) {
-            const uint32_t max = WireMax(f);
+            const uint32_t max = GamePeerFieldMax(f);
             const bool bytes = f.find("(x1)") != std::string::npos;
             std::vector<uint32_t> elements;
             for (uint32_t e = 0; e < max; ++e)
@@ -468,7 +449,7 @@ std::vector<WireSendRow> WireScalarSends() {
         std::vector<uint32_t> args;
         GamePeerRecord record(code);
         const std::string notation = entry ? entry->notation : "";
-        for (const std::string &f : notation.empty() ? std::vector<std::string>{} : WireSplit(notation)) {
+        for (const std::string &f : GamePeerFields(notation)) {
             const uint32_t tag = uint32_t(args.size() + 1);
             const uint32_t sent = f == "int8"    ? 0x80u | tag
                                   : f == "int16" ? 0x8000u | tag

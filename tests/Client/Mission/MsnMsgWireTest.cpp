@@ -20,25 +20,6 @@
 
 namespace {
 
-std::vector<std::string> MsnSplit(const std::string &notation) {
-    std::vector<std::string> fields;
-    std::stringstream in(notation);
-    std::string f;
-    while (std::getline(in, f, ','))
-        fields.push_back(f.substr(f.find_first_not_of(' ')));
-    return fields;
-}
-
-uint32_t MsnMax(const std::string &field) {
-    return uint32_t(std::stoul(field.substr(field.find_first_of("0123456789"))));
-}
-
-uint32_t MsnBits(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, 4);
-    return w;
-}
-
 std::vector<uint32_t> MsnWords(const std::vector<uint8_t> &bytes) {
     std::vector<uint32_t> w(bytes.size() / 4);
     std::memcpy(w.data(), bytes.data(), w.size() * 4);
@@ -78,10 +59,10 @@ void MsnBoundary(uint32_t code, const std::vector<std::string> &fields, size_t f
         } else if (f == "2x32") {
             ASSERT_EQ(fields.at(i + 1), "int16") << "a map point";
             record->F32(1.5f + float(tag)).F32(-2.25f).U32(0xFFFFu);
-            flat->insert(flat->end(), {MsnBits(1.5f + float(tag)), MsnBits(-2.25f), 0xFFFFu, 0});
+            flat->insert(flat->end(), {GamePeerBits(1.5f + float(tag)), GamePeerBits(-2.25f), 0xFFFFu, 0});
             ++i;
         } else if (f.rfind("wstr<", 0) == 0) {
-            const uint32_t room = MsnMax(f);
+            const uint32_t room = GamePeerFieldMax(f);
             std::u16string text;
             for (uint32_t c = 0; c + 1 < room; ++c)
                 text.push_back(char16_t(c + 2 == room ? 0xFFFF : u'a' + (c + tag) % 26));
@@ -90,14 +71,14 @@ void MsnBoundary(uint32_t code, const std::vector<std::string> &fields, size_t f
             flat->push_back(0);
         } else if (f.rfind("blob", 0) == 0) {
             std::vector<uint8_t> raw;
-            for (uint32_t b = 0; b < MsnMax(f); ++b) {
+            for (uint32_t b = 0; b < GamePeerFieldMax(f); ++b) {
                 raw.push_back(uint8_t(0x80 | (tag * 16 + b)));
                 flat->push_back(raw.back());
             }
             record->Bytes(raw);
         } else if (f.rfind("count<=", 0) == 0) {
             ASSERT_NE(f.find("(x1)"), std::string::npos) << "byte arrays only";
-            const uint32_t max = MsnMax(f);
+            const uint32_t max = GamePeerFieldMax(f);
             std::vector<uint8_t> raw;
             for (uint32_t e = 0; e < max; ++e)
                 raw.push_back(uint8_t(0x80 + e));
@@ -106,7 +87,7 @@ void MsnBoundary(uint32_t code, const std::vector<std::string> &fields, size_t f
             flat->insert(flat->end(), raw.begin(), raw.end());
             ++i;  // the data
         } else if (f.rfind("group<=", 0) == 0) {
-            const uint32_t max = MsnMax(f);
+            const uint32_t max = GamePeerFieldMax(f);
             record->U32(max);
             flat->push_back(max);
             for (uint32_t r = 0; r < max; ++r) {
@@ -147,7 +128,7 @@ TEST_F(MsnMsgWire, EveryServerMessageReachesItsOwnHandlerInItsShape) {
         EXPECT_TRUE(codes.insert(e.code).second) << "listed twice";
         GamePeerRecord record(e.code);
         std::vector<uint32_t> flat;
-        MsnBoundary(e.code, e.notation[0] ? MsnSplit(e.notation) : std::vector<std::string>{}, 0, &record, &flat);
+        MsnBoundary(e.code, GamePeerFields(e.notation), 0, &record, &flat);
         std::string why;
         const std::vector<uint8_t> wire = GamePeerMsnLayout(false, e.code)->Encode(record.bytes, &why);
         ASSERT_FALSE(wire.empty()) << why;

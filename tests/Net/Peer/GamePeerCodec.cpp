@@ -36,6 +36,26 @@ bool Fail(std::string *why, const std::string &text) {
 
 }  // namespace
 
+std::vector<std::string> GamePeerFields(const std::string &notation) {
+    std::vector<std::string> fields;
+    std::stringstream in(notation);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!Trim(item).empty())
+            fields.push_back(Trim(item));
+    return fields;
+}
+
+uint32_t GamePeerFieldMax(const std::string &field) {
+    return uint32_t(std::stoul(field.substr(field.find_first_of("0123456789"))));
+}
+
+uint32_t GamePeerBits(float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
 GamePeerLayout::GamePeerLayout(uint32_t code, const std::string &notation) : m_code(code) {
     std::stringstream in(notation);
     std::string item;

@@ -21,6 +21,13 @@
 
 struct MsgConn;
 
+// The fields of a layout notation, trimmed ("" gives none).
+std::vector<std::string> GamePeerFields(const std::string &notation);
+// The number in a field ("wstr<32" 32, "count<=16(x4)" 16, "blob8" 8).
+uint32_t GamePeerFieldMax(const std::string &field);
+// The bits of a float, as a record word.
+uint32_t GamePeerBits(float f);
+
 // Decodes a window of wire bytes on this thread through a keyed game
 // connection without a socket, so the registered layouts' stubs run here.
 // 1 while the connection stays.
