@@ -8,6 +8,7 @@
 #include "Base/os/OsWindow.h"
 #include "Client/Acct/AcctCliApi.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Gr/GrApi.h"
 #include "Engine/Map/MapApi.h"
@@ -103,6 +104,8 @@ void MainRegisterNetworkHooks() {
     // The account client: its unit's receive tables, then its slot (10).
     AcctMsgRegisterChannel();
     AcctCliModuleRegister();
+    // The mission client: its unit's send and receive tables.
+    MsnMsgRegisterChannel();
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.

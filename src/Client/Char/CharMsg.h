@@ -67,6 +67,10 @@ constexpr MsgFieldDesc CharMsgCount4(uint32_t n) {
 constexpr MsgFieldDesc CharMsgCount1(uint32_t n) {
     return n * 256 + 0xb;
 }
+// n raw bytes, in the record at their own size.
+constexpr MsgFieldDesc CharMsgBlob(uint32_t n) {
+    return n * 256 + 0x5;
+}
 // At most n repetitions of every field after it (server messages only).
 constexpr MsgFieldDesc CharMsgGroup(uint32_t n) {
     return n * 256 + 0xc;
@@ -83,6 +87,8 @@ constexpr uint32_t CharMsgFieldRoom(const MsgFieldDesc *desc, uint32_t index) {
         return 12;
     case kMsgFieldString:
         return MsgFieldSizeOf(d) * 2;
+    case kMsgFieldBlob:
+        return MsgFieldSizeOf(d);
     case kMsgFieldArray:
     case kMsgFieldArray2:
         return MsgFieldSizeOf(desc[index - 1]) << MsgFieldShiftOf(desc[index - 1]);
@@ -181,6 +187,8 @@ public:
             return nullptr;
         return reinterpret_cast<const uint32_t *>(Take(n * 4));
     }
+    // n raw bytes: a pointer into the record.
+    const void *Bytes(uint32_t n) { return Take(n); }
     uint32_t Left() const { return uint32_t(m_end - m_at); }
 
 private:
@@ -250,6 +258,13 @@ public:
         StrCopyW(reinterpret_cast<char16_t *>(Room(n * 2)), text ? text : u"", n);
         return *this;
     }
+    // n raw bytes (zero when bytes is null).
+    CharMsgBuilder &Blob(const void *bytes, uint32_t n) {
+        uint8_t *room = Room(n);
+        if (bytes)
+            std::memcpy(room, bytes, n);
+        return *this;
+    }
     // Writes the count and copies count elements into room for n; the rest
     // of the room is zero. Returns the count written.
     uint32_t Array(const void *elements, uint32_t count, uint32_t n, uint32_t elementBytes, CharMsgOver over) {
@@ -283,6 +298,9 @@ private:
 // Hands a full record to the game connection; nothing happens while there
 // is none (the module APIs send only while a game is in progress).
 void CharMsgSendRecord(uint32_t size, const MsgRecord *record);
+
+// A value list for MsgConnSendFields, to the same connection.
+void CharMsgSendValues(const uintptr_t *values, uint32_t count);
 
 template <uint32_t Bytes>
 void CharMsgSend(const CharMsgBuilder<Bytes> &record) {

@@ -10,6 +10,7 @@
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharData.h"
 #include "Client/Char/CharMsgLayouts.h"
+#include "Client/Char/CharMsgRead.h"
 #include "Client/Char/CharMsgTables.h"
 
 namespace {
@@ -23,72 +24,24 @@ struct CharMsgWords {
     uint32_t count;
 };
 
-// The fields flattened for the probe. An array's pointer takes its length
-// from the count word just before it.
-struct CharMsgProbeWords {
-    uint32_t words[1024];
-    uint32_t count = 0;
-    uint32_t lastWord = 0;
-    void Put(uint32_t w) {
-        if (count < std::size(words))
-            words[count++] = w;
+// The character stubs' own shapes for the probe.
+struct CharMsgProbeExtra {
+    static void Put(CharMsgProbeWords &p, CharMsgWords w) { p.PutWords(w.words, w.count); }
+    static void Put(CharMsgProbeWords &p, const ChCliMsgPair *pairs) {
+        for (uint32_t i = 0; i < p.lastWord; ++i)
+            p.Put(uint32_t(pairs[i].low)), p.Put(uint32_t(pairs[i].high));
     }
-    void Put(float f) {
-        uint32_t w;
-        std::memcpy(&w, &f, 4);
-        Put(w);
-    }
-    void PutWords(const uint32_t *w, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i)
-            Put(w[i]);
+    static void Put(CharMsgProbeWords &p, const ChCliMsgGroupRow *rows) {
+        for (uint32_t i = 0; i < p.lastWord; ++i)
+            p.PutWords(rows[i].words, 30);
     }
 };
-
-inline void CharMsgFlatten(CharMsgProbeWords &) {}
-template <typename First, typename... Rest>
-void CharMsgFlatten(CharMsgProbeWords &p, First first, Rest... rest) {
-    if constexpr (std::is_same_v<First, uint32_t>) {
-        p.Put(first);
-        p.lastWord = first;
-    } else if constexpr (std::is_same_v<First, float>) {
-        p.Put(first);
-    } else if constexpr (std::is_same_v<First, const char16_t *>) {
-        for (const char16_t *c = first; c && *c; ++c)
-            p.Put(uint32_t(*c));
-        p.Put(0u);
-    } else if constexpr (std::is_same_v<First, const AgentPosition *>) {
-        p.Put(first->x);
-        p.Put(first->y);
-        p.Put(first->plane);
-        p.Put(first->trapezoid);
-    } else if constexpr (std::is_same_v<First, const uint32_t *>) {
-        p.PutWords(first, p.lastWord);
-    } else if constexpr (std::is_same_v<First, CharMsgWords>) {
-        p.PutWords(first.words, first.count);
-    } else if constexpr (std::is_same_v<First, const uint8_t *>) {
-        for (uint32_t i = 0; i < p.lastWord; ++i)
-            p.Put(uint32_t(first[i]));
-    } else if constexpr (std::is_same_v<First, const ChCliMsgPair *>) {
-        for (uint32_t i = 0; i < p.lastWord; ++i)
-            p.Put(uint32_t(first[i].low)), p.Put(uint32_t(first[i].high));
-    } else {
-        static_assert(std::is_same_v<First, const ChCliMsgGroupRow *>, "a field shape the probe knows");
-        for (uint32_t i = 0; i < p.lastWord; ++i)
-            p.PutWords(first[i].words, 30);
-    }
-    CharMsgFlatten(p, rest...);
-}
 
 // With a probe set, the stub hands it the handler and the fields it would
 // have passed, and the handler does not run.
 template <typename Handler, typename... Fields>
 bool CharMsgProbed(Handler handler, Fields... fields) {
-    if (!g_charMsgProbe)
-        return false;
-    CharMsgProbeWords p;
-    CharMsgFlatten(p, fields...);
-    g_charMsgProbe(reinterpret_cast<const void *>(handler), p.words, p.count);
-    return true;
+    return CharMsgProbeCall<CharMsgProbeExtra>(g_charMsgProbe, handler, fields...);
 }
 #else
 struct CharMsgWords {
@@ -109,47 +62,15 @@ CharMsgRecord CharMsgViewOf(const void *record) {
 }
 #define CHAR_MSG_VIEW(layout) CharMsgViewOf<layout, uint32_t(std::size(layout))>(record)
 
-// Reads field I onwards and calls Handler with the fields read so far and
-// the rest: a scalar as its word, a string as a pointer into the record, an
-// array as (count, pointer to its first element), a 2x32 with the int16
-// after it as a map point. The handler's parameter list has to match the
-// layout, which the compiler checks.
-template <const MsgFieldDesc *Layout, uint32_t Count, uint32_t I, auto Handler, typename... Args>
-void CharMsgReadOn(CharMsgRecord &r, Args... args) {
-    if constexpr (I == Count) {
-        if (!CharMsgProbed(Handler, args...))
-            Handler(args...);
-    } else {
-        constexpr MsgFieldDesc d = Layout[I];
-        if constexpr (MsgFieldTypeOf(d) == kMsgFieldU64) {
-            static_assert(I + 1 < Count && Layout[I + 1] == kCharMsgInt16, "a 2x32 field is a map point's x and y");
-            const AgentPosition point = r.Point();
-            CharMsgReadOn<Layout, Count, I + 2, Handler>(r, args..., &point);
-        } else if constexpr (MsgFieldTypeOf(d) == kMsgFieldString) {
-            CharMsgReadOn<Layout, Count, I + 1, Handler>(r, args..., r.Wstr(MsgFieldSizeOf(d)));
-        } else if constexpr (MsgFieldTypeOf(d) == kMsgFieldCount) {
-            uint32_t count;
-            if constexpr (MsgFieldShiftOf(d) == 2) {
-                const uint32_t *elements = r.Array4(MsgFieldSizeOf(d), &count);
-                CharMsgReadOn<Layout, Count, I + 2, Handler>(r, args..., count, elements);
-            } else {
-                static_assert(MsgFieldShiftOf(d) == 0, "arrays of words or of bytes");
-                const uint8_t *bytes = static_cast<const uint8_t *>(r.Array(MsgFieldSizeOf(d), 1, &count));
-                CharMsgReadOn<Layout, Count, I + 2, Handler>(r, args..., count, bytes);
-            }
-        } else {
-            static_assert(MsgFieldTypeOf(d) == kMsgFieldU32 || MsgFieldTypeOf(d) == kMsgFieldInt,
-                          "the generic stub reads scalars, strings, arrays and map points");
-            CharMsgReadOn<Layout, Count, I + 1, Handler>(r, args..., r.U32());
-        }
+struct CharMsgProbe {
+    template <typename Handler, typename... Fields>
+    static bool Take(Handler handler, Fields... fields) {
+        return CharMsgProbed(handler, fields...);
     }
-}
-
+};
 template <const MsgFieldDesc *Layout, uint32_t Count, auto Handler>
-int CharMsgStub(const void *record, void *) {
-    CharMsgRecord r = CharMsgViewOf<Layout, Count>(record);
-    CharMsgReadOn<Layout, Count, 1, Handler>(r);
-    return 1;
+int CharMsgStub(const void *record, void *arg) {
+    return CharMsgReadStub<CharMsgProbe, Layout, Count, Handler>(record, arg);
 }
 
 // 0x3b: up to 48 words, three arrays of equal length one after another.

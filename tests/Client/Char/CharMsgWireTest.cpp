@@ -27,25 +27,6 @@
 
 namespace {
 
-std::vector<std::string> WireSplit(const std::string &notation) {
-    std::vector<std::string> fields;
-    std::stringstream in(notation);
-    std::string f;
-    while (std::getline(in, f, ','))
-        fields.push_back(f.substr(f.find_first_not_of(' ')));
-    return fields;
-}
-
-uint32_t WireMax(const std::string &field) {
-    return uint32_t(std::stoul(field.substr(field.find_first_of("0123456789"))));
-}
-
-uint32_t WireBits(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, 4);
-    return w;
-}
-
 // What the probe saw: the handler a stub would call and the fields it
 // would pass, flattened.
 struct WireCall {
@@ -70,7 +51,7 @@ struct WireBoundary {
 
 WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
     WireBoundary b{GamePeerRecord(code), {}};
-    const std::vector<std::string> fields = notation.empty() ? std::vector<std::string>{} : WireSplit(notation);
+    const std::vector<std::string> fields = GamePeerFields(notation);
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string &f = fields[i];
         const uint32_t tag = uint32_t(i + 1);
@@ -86,7 +67,7 @@ WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
         } else if (f == "2x32" && i + 1 < fields.size() && fields[i + 1] == "int16") {
             // A map point: its plane is the int16 after it.
             b.record.F32(1.5f + float(tag)).F32(-2.25f).U32(0xFFFFu);
-            b.flat.insert(b.flat.end(), {WireBits(1.5f + float(tag)), WireBits(-2.25f), 0xFFFFu, 0});
+            b.flat.insert(b.flat.end(), {GamePeerBits(1.5f + float(tag)), GamePeerBits(-2.25f), 0xFFFFu, 0});
             ++i;
         } else if (f == "2x32") {
             b.record.U32(tag).U32(tag + 1);
@@ -95,7 +76,7 @@ WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
             b.record.U32(tag).U32(tag + 1).U32(tag + 2);
             b.flat.insert(b.flat.end(), {tag, tag + 1, tag + 2});
         } else if (f.rfind("wstr<", 0) == 0) {
-            const uint32_t room = WireMax(f);
+            const uint32_t room = GamePeerFieldMax(f);
             std::u16string text;
             for (uint32_t c = 0; c + 1 < room; ++c)
                 text.push_back(char16_t(c + 1 == room - 1 ? 0xFFFF : u'a' + (c + tag) % 26));
@@ -103,7 +84,7 @@ WireBoundary WireBoundaryOf(uint32_t code, const std::string &notation) {
             b.flat.insert(b.flat.end(), text.begin(), text.end());
             b.flat.push_back(0);
         } else if (f.rfind("count<=", 0) == 0) {
-            const uint32_t max = WireMax(f);
+            const uint32_t max = GamePeerFieldMax(f);
             const bool bytes = f.find("(x1)") != std::string::npos;
             std::vector<uint32_t> elements;
             for (uint32_t e = 0; e < max; ++e)
@@ -468,7 +449,7 @@ std::vector<WireSendRow> WireScalarSends() {
         std::vector<uint32_t> args;
         GamePeerRecord record(code);
         const std::string notation = entry ? entry->notation : "";
-        for (const std::string &f : notation.empty() ? std::vector<std::string>{} : WireSplit(notation)) {
+        for (const std::string &f : GamePeerFields(notation)) {
             const uint32_t tag = uint32_t(args.size() + 1);
             const uint32_t sent = f == "int8"    ? 0x80u | tag
                                   : f == "int16" ? 0x8000u | tag
@@ -545,50 +526,34 @@ TEST(CharMsgWireSend, EverySendIsTheRecordTheServerReads) {
     for (WireSendRow &row : WireScalarSends())
         rows.push_back(std::move(row));
 
-    MsgPeer peer(kCharMsgProtocol);
-    peer.Run({MsgPeerDrain()});
-    MsgPeerClient client(kCharMsgProtocol);
-    ASSERT_TRUE(client.Connect(peer.Address()));
-    ASSERT_TRUE(client.WaitFor([&] { return !client.keyCodes.empty(); }));
-    client.With([&](MsgConn *conn) {
-        CharMsgSetConnForTest(conn);
-        for (const WireSendRow &row : rows)
-            row.send();
-        // Counts above a maximum that no operation may cut: nothing goes out.
-        EXPECT_ASSERTS(CharMsgSend49(0, 17, WireSeq(34, 0).data()));
-        EXPECT_ASSERTS(CharMsgSend58(0, 0, 5, seventeen.data()));
-        EXPECT_ASSERTS(CharMsgSend75(257, std::vector<uint8_t>(257).data()));
-        EXPECT_ASSERTS(CharMsgSend80(0, 0, 17, seventeen.data(), nullptr, 0, 0, nullptr, nullptr));
-        EXPECT_ASSERTS(CharMsgSend80(0, 0, 0, nullptr, flags.data(), 0, 17, seventeen.data(), nullptr));
-        EXPECT_ASSERTS(CharMsgSend82(0, 0, 0, 0, nullptr, 0, 17, seventeen.data()));
-        MsgConnFlushPending(conn);
-        CharMsgSetConnForTest(nullptr);
-    });
-    client.DestroyConn();
-    client.Close();
-    ASSERT_TRUE(peer.Wait(10000));
-    ASSERT_TRUE(peer.Ok()) << peer.Error();
-    ExeIoStopWorkers(kPlatInfinite);
-
-    const std::vector<uint8_t> &in = peer.PlainIn();
-    size_t at = 0;
-    while (at + 1 < in.size() && (in[at] | (in[at + 1] & 0x7F) << 8) != 20)
-        ++at;
-    for (const WireSendRow &row : rows) {
-        SCOPED_TRACE(testing::Message() << "client message " << row.code);
-        ASSERT_LT(at + 1, in.size()) << "the message was sent";
-        const uint32_t code = in[at] | (in[at + 1] & 0x7F) << 8;
-        ASSERT_EQ(code, row.code);
-        const GamePeerLayout *layout = GamePeerCharLayout(true, code);
-        ASSERT_NE(layout, nullptr);
-        size_t used = 0;
-        std::vector<uint8_t> record;
-        std::string why;
-        ASSERT_TRUE(layout->Decode(&in[at], in.size() - at, &used, &record, &why)) << why;
-        EXPECT_EQ(WireWords(record), WireWords(row.record));
-        at += used;
+    std::vector<uint8_t> plain;
+    std::string why;
+    ASSERT_TRUE(GamePeerCollectSends(
+        kCharMsgProtocol,
+        [&](MsgConn *conn) {
+            CharMsgSetConnForTest(conn);
+            for (const WireSendRow &row : rows)
+                row.send();
+            // Counts above a maximum that no operation may cut: nothing goes out.
+            EXPECT_ASSERTS(CharMsgSend49(0, 17, WireSeq(34, 0).data()));
+            EXPECT_ASSERTS(CharMsgSend58(0, 0, 5, seventeen.data()));
+            EXPECT_ASSERTS(CharMsgSend75(257, std::vector<uint8_t>(257).data()));
+            EXPECT_ASSERTS(CharMsgSend80(0, 0, 17, seventeen.data(), nullptr, 0, 0, nullptr, nullptr));
+            EXPECT_ASSERTS(CharMsgSend80(0, 0, 0, nullptr, flags.data(), 0, 17, seventeen.data(), nullptr));
+            EXPECT_ASSERTS(CharMsgSend82(0, 0, 0, 0, nullptr, 0, 17, seventeen.data()));
+            CharMsgSetConnForTest(nullptr);
+        },
+        &plain, &why))
+        << why;
+    std::vector<GamePeerSent> sent;
+    ASSERT_TRUE(GamePeerSplitSends(
+        plain, 20, [](uint32_t code) { return GamePeerCharLayout(true, code); }, &sent, &why))
+        << why;
+    ASSERT_EQ(sent.size(), rows.size()) << "nothing else was sent";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(sent[i].code, rows[i].code);
+        EXPECT_EQ(WireWords(sent[i].record), WireWords(rows[i].record)) << "client message " << rows[i].code;
     }
-    EXPECT_EQ(at, in.size()) << "nothing else was sent";
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <stdexcept>
 #include <sstream>
 
+#include "Base/exe/ExeApi.h"
+#include "MsgPeer.h"
 #include "Net/Msg/MsgPriv.h"
+#include "Platform/PlatApi.h"
 
 namespace {
 
@@ -33,6 +36,26 @@ bool Fail(std::string *why, const std::string &text) {
 
 }  // namespace
 
+std::vector<std::string> GamePeerFields(const std::string &notation) {
+    std::vector<std::string> fields;
+    std::stringstream in(notation);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!Trim(item).empty())
+            fields.push_back(Trim(item));
+    return fields;
+}
+
+uint32_t GamePeerFieldMax(const std::string &field) {
+    return uint32_t(std::stoul(field.substr(field.find_first_of("0123456789"))));
+}
+
+uint32_t GamePeerBits(float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
 GamePeerLayout::GamePeerLayout(uint32_t code, const std::string &notation) : m_code(code) {
     std::stringstream in(notation);
     std::string item;
@@ -53,6 +76,8 @@ GamePeerLayout::GamePeerLayout(uint32_t code, const std::string &notation) : m_c
         if (!plain) {
             if (item.rfind("wstr<", 0) == 0)
                 f = {Kind::kWstr, uint32_t(std::stoul(item.substr(5)))};
+            else if (item.rfind("blob", 0) == 0)
+                f = {Kind::kBlob, uint32_t(std::stoul(item.substr(4)))};
             else if (item.rfind("group<=", 0) == 0)
                 f = {Kind::kGroup, uint32_t(std::stoul(item.substr(7)))};
             else if (item.rfind("count<=", 0) == 0)
@@ -80,6 +105,9 @@ uint32_t GamePeerLayout::RecordBytes(uint32_t groupCount) const {
             break;
         case Kind::kWstr:
             room = 2 * f.max;
+            break;
+        case Kind::kBlob:
+            room = f.max;
             break;
         case Kind::kCount4:
         case Kind::kCount1:
@@ -154,6 +182,12 @@ std::vector<uint8_t> GamePeerLayout::EncodeImpl(const std::vector<uint8_t> &reco
             at += 2 * size_t(f.max);
             return true;
         }
+        case Kind::kBlob:
+            if (at + f.max > record.size())
+                return Fail(why, "short record");
+            out.insert(out.end(), record.begin() + long(at), record.begin() + long(at + f.max));
+            at += f.max;
+            return true;
         case Kind::kCount4:
         case Kind::kCount1:
             if (!word(&count))
@@ -243,6 +277,12 @@ bool GamePeerLayout::Decode(const uint8_t *wire, size_t size, size_t *used, std:
             at += 2 * size_t(v);
             return true;
         }
+        case Kind::kBlob:
+            if (at + f.max > size)
+                return Fail(why, "short");
+            record->insert(record->end(), wire + at, wire + at + f.max);
+            at += f.max;
+            return true;
         case Kind::kCount4:
         case Kind::kCount1:
             if (!take(2, &count))
@@ -323,6 +363,11 @@ GamePeerRecord &GamePeerRecord::Array4(const std::vector<uint32_t> &elements, ui
     return *this;
 }
 
+GamePeerRecord &GamePeerRecord::Bytes(const std::vector<uint8_t> &raw) {
+    bytes.insert(bytes.end(), raw.begin(), raw.end());
+    return *this;
+}
+
 int GamePeerDeliver(const std::vector<uint8_t> &wire) {
     const uint8_t seed[20] = {9};
     MsgConn *conn = MsgConnCreate(nullptr, 0, nullptr, 0, nullptr, 20, seed);
@@ -336,4 +381,51 @@ int GamePeerDeliver(const std::vector<uint8_t> &wire) {
     const int ok = MsgConnDecode(conn, nullptr);
     MsgConnDestroy(conn, 0, 0);
     return ok;
+}
+
+bool GamePeerCollectSends(uint32_t protocol, const std::function<void(MsgConn *)> &send, std::vector<uint8_t> *plain,
+                          std::string *why) {
+    MsgPeer peer(protocol);
+    peer.Run({MsgPeerDrain()});
+    {
+        MsgPeerClient client(protocol);
+        if (!client.Connect(peer.Address()) || !client.WaitFor([&] { return !client.keyCodes.empty(); }))
+            return Fail(why, "no keyed connection");
+        client.With([&](MsgConn *conn) {
+            send(conn);
+            MsgConnFlushPending(conn);
+        });
+        client.DestroyConn();
+        client.Close();
+    }
+    const bool done = peer.Wait(10000);
+    ExeIoStopWorkers(kPlatInfinite);
+    if (!done || !peer.Ok())
+        return Fail(why, done ? peer.Error() : "the peer did not finish");
+    plain->assign(peer.PlainIn().begin(), peer.PlainIn().end());
+    return true;
+}
+
+bool GamePeerSplitSends(const std::vector<uint8_t> &plain, uint32_t first,
+                        const std::function<const GamePeerLayout *(uint32_t)> &layout, std::vector<GamePeerSent> *sent,
+                        std::string *why) {
+    auto codeAt = [&](size_t at) { return uint32_t(plain[at] | (plain[at + 1] & 0x7F) << 8); };
+    size_t at = 0;
+    while (at + 1 < plain.size() && codeAt(at) != first)
+        ++at;
+    for (; at + 1 < plain.size();) {
+        GamePeerSent one{codeAt(at), {}};
+        const GamePeerLayout *l = layout(one.code);
+        if (!l)
+            return Fail(why, "no layout for code " + std::to_string(one.code));
+        size_t used = 0;
+        std::string whyNot;
+        if (!l->Decode(&plain[at], plain.size() - at, &used, &one.record, &whyNot))
+            return Fail(why, "code " + std::to_string(one.code) + ": " + whyNot);
+        sent->push_back(std::move(one));
+        at += used;
+    }
+    if (at != plain.size())
+        return Fail(why, "a byte after the last message");
+    return true;
 }

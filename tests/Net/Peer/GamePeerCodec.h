@@ -1,22 +1,32 @@
 // The loopback game server's own codec of game messages, written from the
 // layout notation the message tables use ("u32", "int8", "int16", "int32",
 // "2x32", "3x32", "wstr<N", "count<=N(x4)", "count<=N(x1)", "data",
-// "group<=N") rather than from the client's descriptor tables, so a round
+// "group<=N", "blobN") rather than from the client's descriptor tables, so a round
 // trip through it checks the client's layouts, records, stubs and sends
 // against a second reading of the same notation.
 //
 // Records are the client's form: 32-bit words, the code first; int8 and
 // int16 widened to a word; strings inline at their full room of N 16-bit
 // characters; arrays a count word then room for N elements; a group a count
-// word then its repetitions packed. Wire: a 16-bit code, then each field in
+// word then its repetitions packed; a blob its N bytes. Wire: a 16-bit code, then each field in
 // its own width; a string a 16-bit length then its characters; an array a
 // 16-bit count then count elements; a group a one-byte count, then the
 // repetitions.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+struct MsgConn;
+
+// The fields of a layout notation, trimmed ("" gives none).
+std::vector<std::string> GamePeerFields(const std::string &notation);
+// The number in a field ("wstr<32" 32, "count<=16(x4)" 16, "blob8" 8).
+uint32_t GamePeerFieldMax(const std::string &field);
+// The bits of a float, as a record word.
+uint32_t GamePeerBits(float f);
 
 // Decodes a window of wire bytes on this thread through a keyed game
 // connection without a socket, so the registered layouts' stubs run here.
@@ -43,7 +53,7 @@ public:
                 std::string *why = nullptr) const;
 
 private:
-    enum class Kind { kU32, kInt8, kInt16, kInt32, k2x32, k3x32, kWstr, kCount4, kCount1, kData, kGroup };
+    enum class Kind { kU32, kInt8, kInt16, kInt32, k2x32, k3x32, kWstr, kCount4, kCount1, kData, kGroup, kBlob };
     struct Field {
         Kind kind;
         uint32_t max;
@@ -62,5 +72,22 @@ public:
     GamePeerRecord &F32(float v);
     GamePeerRecord &Wstr(const std::u16string &text, uint32_t room);
     GamePeerRecord &Array4(const std::vector<uint32_t> &elements, uint32_t room);
+    GamePeerRecord &Bytes(const std::vector<uint8_t> &raw);
     std::vector<uint8_t> bytes;
 };
+
+// The plain bytes a loopback game server reads while send(conn) runs on a
+// keyed client connection of protocol (then flushed and closed); false (why
+// set) when the connection failed.
+bool GamePeerCollectSends(uint32_t protocol, const std::function<void(MsgConn *)> &send, std::vector<uint8_t> *plain,
+                          std::string *why);
+// The codes and records of the messages in plain from the first one with
+// code first on, each decoded by layout(code); false (why set) at a code
+// without a layout or bytes its layout cannot read.
+struct GamePeerSent {
+    uint32_t code;
+    std::vector<uint8_t> record;
+};
+bool GamePeerSplitSends(const std::vector<uint8_t> &plain, uint32_t first,
+                        const std::function<const GamePeerLayout *(uint32_t)> &layout, std::vector<GamePeerSent> *sent,
+                        std::string *why);

@@ -1,0 +1,247 @@
+// The mission unit against the loopback game server's own table: every
+// server message it can send reaches its own handler with the fields shaped
+// as the handler expects, and every client message the client sends is the
+// record the server reads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Client/Char/CharMsg.h"
+#include "Client/Mission/MsCliMsg.h"
+#include "Client/Mission/MsnApi.h"
+#include "GamePeerMsnTable.h"
+#include "Net/gc/GcApi.h"
+#include "TestSupport/TestSupport.h"
+
+namespace {
+
+std::vector<uint32_t> MsnWords(const std::vector<uint8_t> &bytes) {
+    std::vector<uint32_t> w(bytes.size() / 4);
+    std::memcpy(w.data(), bytes.data(), w.size() * 4);
+    return w;
+}
+
+struct MsnCall {
+    const void *handler;
+    std::vector<uint32_t> words;
+};
+std::vector<MsnCall> g_msnCalls;
+
+void MsnProbe(const void *handler, const uint32_t *words, uint32_t count) {
+    g_msnCalls.push_back({handler, std::vector<uint32_t>(words, words + count)});
+}
+
+// Fields from first on, each at a boundary: strings at N - 1 characters
+// (the last 0xFFFF), arrays at their maximum, scalars with their top bit
+// set and distinct per field (a swap shows), blobs of distinct bytes with
+// the top bit set. Beside the record, what the handler gets flattened as
+// the probe flattens it. A group is repeated at its maximum; its rows go
+// to the handler as their record words.
+void MsnBoundary(uint32_t code, const std::vector<std::string> &fields, size_t first, GamePeerRecord *record,
+                 std::vector<uint32_t> *flat) {
+    for (size_t i = first; i < fields.size(); ++i) {
+        const std::string &f = fields[i];
+        const uint32_t tag = uint32_t(i + 1);
+        if (f == "u32" || f == "int32") {
+            record->U32(0x80000000u | tag << 12 | code);
+            flat->push_back(0x80000000u | tag << 12 | code);
+        } else if (f == "int16") {
+            record->U32(0x8000u | tag);
+            flat->push_back(0x8000u | tag);
+        } else if (f == "int8") {
+            record->U32(0x80u | tag);
+            flat->push_back(0x80u | tag);
+        } else if (f == "2x32") {
+            ASSERT_EQ(fields.at(i + 1), "int16") << "a map point";
+            record->F32(1.5f + float(tag)).F32(-2.25f).U32(0xFFFFu);
+            flat->insert(flat->end(), {GamePeerBits(1.5f + float(tag)), GamePeerBits(-2.25f), 0xFFFFu, 0});
+            ++i;
+        } else if (f.rfind("wstr<", 0) == 0) {
+            const uint32_t room = GamePeerFieldMax(f);
+            std::u16string text;
+            for (uint32_t c = 0; c + 1 < room; ++c)
+                text.push_back(char16_t(c + 2 == room ? 0xFFFF : u'a' + (c + tag) % 26));
+            record->Wstr(text, room);
+            flat->insert(flat->end(), text.begin(), text.end());
+            flat->push_back(0);
+        } else if (f.rfind("blob", 0) == 0) {
+            std::vector<uint8_t> raw;
+            for (uint32_t b = 0; b < GamePeerFieldMax(f); ++b) {
+                raw.push_back(uint8_t(0x80 | (tag * 16 + b)));
+                flat->push_back(raw.back());
+            }
+            record->Bytes(raw);
+        } else if (f.rfind("count<=", 0) == 0) {
+            ASSERT_NE(f.find("(x1)"), std::string::npos) << "byte arrays only";
+            const uint32_t max = GamePeerFieldMax(f);
+            std::vector<uint8_t> raw;
+            for (uint32_t e = 0; e < max; ++e)
+                raw.push_back(uint8_t(0x80 + e));
+            record->U32(max).Bytes(raw);
+            flat->push_back(max);
+            flat->insert(flat->end(), raw.begin(), raw.end());
+            ++i;  // the data
+        } else if (f.rfind("group<=", 0) == 0) {
+            const uint32_t max = GamePeerFieldMax(f);
+            record->U32(max);
+            flat->push_back(max);
+            for (uint32_t r = 0; r < max; ++r) {
+                GamePeerRecord row(0);
+                std::vector<uint32_t> rowFlat;
+                MsnBoundary(code + r, fields, i + 1, &row, &rowFlat);
+                const std::vector<uint8_t> rowBytes(row.bytes.begin() + 4, row.bytes.end());
+                record->Bytes(rowBytes);
+                const std::vector<uint32_t> words = MsnWords(rowBytes);
+                flat->insert(flat->end(), words.begin(), words.end());
+            }
+            return;
+        } else {
+            ADD_FAILURE() << "a field the stub does not take: " << f;
+        }
+    }
+}
+
+struct MsnMsgWire : testing::Test {
+    MsnMsgWire() {
+        g_msnCalls.clear();
+        MsnMsgRegisterChannel();
+        MsnMsgRegisterChannel();  // once only
+    }
+    ~MsnMsgWire() override { MsCliMsgSetProbeForTest(nullptr); }
+};
+
+TEST_F(MsnMsgWire, EveryServerMessageReachesItsOwnHandlerInItsShape) {
+    uint32_t count = 0;
+    const GamePeerCharEntry *table = GamePeerMsnTable(false, &count);
+    ASSERT_EQ(count, 64u);
+    std::set<uint32_t> codes;
+    std::set<const void *> handlers;
+    for (uint32_t i = 0; i < count; ++i) {
+        const GamePeerCharEntry &e = table[i];
+        SCOPED_TRACE(testing::Message() << "server message 0x" << std::hex << e.code << " (" << e.notation << ")");
+        EXPECT_TRUE(e.code >= 0x173 && e.code <= 0x1b3 && e.code != 0x183);
+        EXPECT_TRUE(codes.insert(e.code).second) << "listed twice";
+        GamePeerRecord record(e.code);
+        std::vector<uint32_t> flat;
+        MsnBoundary(e.code, GamePeerFields(e.notation), 0, &record, &flat);
+        std::string why;
+        const std::vector<uint8_t> wire = GamePeerMsnLayout(false, e.code)->Encode(record.bytes, &why);
+        ASSERT_FALSE(wire.empty()) << why;
+
+        MsCliMsgSetProbeForTest(MsnProbe);
+        g_msnCalls.clear();
+        EXPECT_EQ(GamePeerDeliver(wire), 1) << "the unit's layout reads what the server wrote";
+        ASSERT_EQ(g_msnCalls.size(), 1u);
+        EXPECT_EQ(g_msnCalls[0].words, flat);
+        handlers.insert(g_msnCalls[0].handler);
+
+        // Then the handler itself: a pending one says it dropped the
+        // message; 0x18f is accepted and nothing happens.
+        MsCliMsgSetProbeForTest(nullptr);
+        LogCapture log;
+        EXPECT_EQ(GamePeerDeliver(wire), 1) << "the connection stays";
+        const std::string lines = log.Take();
+        if (e.code == 0x18f) {
+            EXPECT_EQ(lines, "");
+        } else {
+            std::stringstream name;
+            name << "MsCliOnMsg" << std::hex << e.code << ": server message 0x" << e.code << " dropped";
+            EXPECT_NE(lines.find(name.str()), std::string::npos) << lines;
+        }
+    }
+    EXPECT_EQ(handlers.size(), 64u) << "each code reaches its own handler";
+}
+
+// Counts past a layout's maximum stop the connection before any handler.
+TEST_F(MsnMsgWire, CountsPastTheLayoutStopReceiving) {
+    const struct {
+        uint32_t code;
+        std::vector<uint8_t> record;
+    } cases[] = {
+        {0x198, GamePeerRecord(0x198).U32(1025).Bytes(std::vector<uint8_t>(1025, 7)).bytes},
+        {0x1a1,
+         [] {
+             GamePeerRecord r(0x1a1);
+             r.U32(17);
+             for (uint32_t i = 0; i < 17; ++i)
+                 r.U32(i).U32(i);
+             return r.bytes;
+         }()},
+    };
+    MsCliMsgSetProbeForTest(MsnProbe);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::vector<uint8_t> wire = GamePeerMsnLayout(false, c.code)->EncodeUnchecked(c.record);
+        ASSERT_FALSE(wire.empty());
+        EXPECT_EQ(GamePeerDeliver(wire), 0);
+    }
+    EXPECT_TRUE(g_msnCalls.empty());
+}
+
+struct MsnSendRow {
+    uint32_t code;
+    std::function<void()> send;
+    std::vector<uint8_t> record;  // what the server reads
+};
+
+TEST(MsnMsgWireSend, EverySendIsTheRecordTheServerReads) {
+    uint8_t machine[16];
+    GcGetMachineRecord(machine);
+    std::vector<uint8_t> known(kMsnKnownMapsBytes);
+    for (size_t i = 0; i < known.size(); ++i)
+        known[i] = uint8_t(0xFF - i);
+    const uint8_t value8[8] = {0x80, 1, 2, 3, 4, 5, 6, 0xFF};
+    const std::u16string long30(30, u'n');
+    auto rec = [](uint32_t code) { return GamePeerRecord(code); };
+    // Arguments carry bits above their field's width, which must not travel.
+    const std::vector<MsnSendRow> rows = {
+        {142, [] { MsnMsgSend142(); }, rec(142).bytes},
+        {143, [] { MsnMsgSend143(); }, rec(143).bytes},
+        {144, [] { MsnMsgSend144(); }, rec(144).bytes},
+        {145, [&] { MsnMsgSend145(long30.c_str(), value8); },
+         rec(145).Wstr(std::u16string(19, u'n'), 20).Bytes({value8, value8 + 8}).bytes},
+        {145, [] { MsnMsgSend145(nullptr, nullptr); }, rec(145).Wstr(u"", 20).Bytes(std::vector<uint8_t>(8)).bytes},
+        {147, [] { MsnMsgSend147(0x18001, 0x181); }, rec(147).U32(0x8001).U32(0x81).bytes},
+        {148, [] { MsnMsgSend148(0x80000148); }, rec(148).U32(0x80000148).bytes},
+        {150, [] { MsnMsgSend150(); }, rec(150).bytes},
+        {151, [] { MsnMsgSend151(); }, rec(151).Bytes({machine, machine + 16}).bytes},
+        {152, [] { MsnMsgSend152(0x112, 0x1FF); }, rec(152).U32(0x12).U32(0xFF).bytes},
+        {153, [&] { MsnMsgSend153(kMsnKnownMapsBytes, known.data()); },
+         rec(153).U32(kMsnKnownMapsBytes).Bytes(known).bytes},
+        {154, [] { MsnMsgSend154(0x10364); }, rec(154).U32(0x364).bytes},
+        {155, [] { MsnMsgSend155(0x180); }, rec(155).U32(0x80).bytes},
+        {156, [] { MsnMsgSend156(0x102); }, rec(156).U32(0x2).bytes},
+        {157, [] { MsnMsgSend157(0x80000157, 0x2FFFF, 0x1FE); }, rec(157).U32(0x80000157).U32(0xFFFF).U32(0xFE).bytes},
+    };
+    MsnMsgRegisterChannel();
+    std::vector<uint8_t> plain;
+    std::string why;
+    ASSERT_TRUE(GamePeerCollectSends(
+        kCharMsgProtocol,
+        [&](MsgConn *conn) {
+            CharMsgSetConnForTest(conn);
+            for (const MsnSendRow &row : rows)
+                row.send();
+            // The known-maps set has no room past 112 bytes: nothing goes out.
+            EXPECT_ASSERTS(MsnMsgSend153(kMsnKnownMapsBytes + 1, known.data()));
+            CharMsgSetConnForTest(nullptr);
+        },
+        &plain, &why))
+        << why;
+    std::vector<GamePeerSent> sent;
+    ASSERT_TRUE(GamePeerSplitSends(
+        plain, 142, [](uint32_t code) { return GamePeerMsnLayout(true, code); }, &sent, &why))
+        << why;
+    ASSERT_EQ(sent.size(), rows.size()) << "nothing else was sent";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(sent[i].code, rows[i].code);
+        EXPECT_EQ(sent[i].record, rows[i].record) << "client message " << rows[i].code;
+    }
+}
+
+}  // namespace
