@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Client/Mission/MsnManifestApi.h"  // the map manifest; kMsnKnownMapsBytes
+
 // Adds the mission unit's send and receive tables to the game protocol;
 // again after the protocol lost its tables, otherwise once.
 void MsnMsgRegisterChannel();
@@ -15,7 +17,6 @@ void MsnMsgRegisterChannel();
 // layout but nothing sends it). Scalars are words (an int8 or int16 field
 // sends its low bytes); strings are cut to their room less one character.
 // Nothing goes out while there is no game connection.
-inline constexpr uint32_t kMsnKnownMapsBytes = 112;
 
 void MsnMsgSend142();
 void MsnMsgSend143();
