@@ -17,10 +17,12 @@
 // sound's share is within the noise (the mix runs on SDL's thread) and the
 // earlier difference was the host's load. Nearly all of a frame is the
 // software device's general pixel path: the terrain is drawn in 16 passes
-// of 2,048 triangles a frame with fog on, which the fast pixel loops do
-// not take, so each pixel is edge-tested, interpolated, sampled trilinearly
-// from compressed blocks and blended in floats (rasterising 22 %, shading
-// 21 %, texel reads and filtering 30 %).
+// of 2,048 triangles a frame, with fog on and mipmapped textures minified,
+// which the fast pixel loops do not take (letting fogged draws through
+// gains nothing: the minified triangles still fall back), so each pixel is
+// edge-tested, interpolated, sampled trilinearly from compressed blocks and
+// blended in floats (rasterising 22 %, shading 21 %, texel reads and
+// filtering 30 %).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
