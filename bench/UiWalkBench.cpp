@@ -11,9 +11,18 @@
 // reported as frames per second, with the sound's share of a frame.
 //
 // Figures (Release, a host shared with other builds at a load average of 7
-// to 11, one run): 1,228 ms a frame with sound (0.8 frames a second), 924
-// ms on the silent device (1.1); the difference, about a quarter of a
-// frame, is spent on the main thread and is not yet explained.
+// to 14): the first run read 1,228 ms a frame with sound and 924 ms on the
+// silent device; run side by side under the same load, both read about
+// 1,070 ms of real time and 930 ms of main-thread processor time, so the
+// sound's share is within the noise (the mix runs on SDL's thread) and the
+// earlier difference was the host's load. Nearly all of a frame is the
+// software device's general pixel path: the terrain is drawn in 16 passes
+// of 2,048 triangles a frame, with fog on and mipmapped textures minified,
+// which the fast pixel loops do not take (letting fogged draws through
+// gains nothing: the minified triangles still fall back), so each pixel is
+// edge-tested, interpolated, sampled trilinearly from compressed blocks and
+// blended in floats (rasterising 22 %, shading 21 %, texel reads and
+// filtering 30 %).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

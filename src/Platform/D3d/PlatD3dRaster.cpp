@@ -106,7 +106,16 @@ void ReadTexel(const Image &image, uint32_t x, uint32_t y, float out[4]) {
             float texel[16][4];
         };
         thread_local LastBlock last;
-        if (last.format != f.format || memcmp(last.bytes, block, f.bytes) != 0) {
+        // Blocks are 8 or 16 bytes: compared as words, this check runs for
+        // every texel read and a library call costs more than the compare.
+        uint64_t now[2] = {0, 0}, was[2] = {0, 0};
+        memcpy(&now[0], block, 8);
+        memcpy(&was[0], last.bytes, 8);
+        if (f.bytes == 16) {
+            memcpy(&now[1], block + 8, 8);
+            memcpy(&was[1], last.bytes + 8, 8);
+        }
+        if (last.format != f.format || now[0] != was[0] || now[1] != was[1]) {
             memcpy(last.bytes, block, f.bytes);
             last.format = f.format;
             last.decoded = 0;
