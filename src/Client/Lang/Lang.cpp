@@ -71,11 +71,11 @@ uint32_t LangGetAltTextId(uint32_t language) {
     return i < kLangListCount ? kLangAltNameIds[i] : kLangUnknownTextId;
 }
 
-// LangIsTextLanguage keeps its one definition beside the preference store,
-// which asks it below this layer.
-
+// LangIsTextLanguage and LangIsAudioLanguage keep their one definition
+// beside the preference store, which asks them below this layer. A second
+// language is one the game has voices for.
 uint32_t LangIsSecondLanguage(uint32_t language) {
-    return language <= 5 || language == 7;
+    return LangIsAudioLanguage(language);
 }
 
 uint32_t LangValidateSecond(uint32_t language) {

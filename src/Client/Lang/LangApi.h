@@ -25,6 +25,8 @@ uint32_t LangGetAltTextId(uint32_t language);
 // Every language but 7 has texts. Defined with the preference store
 // (App/PrefNeighbours.cpp), which needs it below this layer.
 uint32_t LangIsTextLanguage(uint32_t language);
+// Languages 0..5 and 7 have voices; defined beside LangIsTextLanguage.
+uint32_t LangIsAudioLanguage(uint32_t language);
 uint32_t LangIsSecondLanguage(uint32_t language);
 // The language when a second language may be it; else the user's language
 // when it may; else 0.
