@@ -340,18 +340,18 @@ constexpr NamedRegisters kDx9Constants[] = {
     {"grWorldView", cWorldView, 3},       {"grHazeParams", cHazeParams, 1}, {"grView", cView, 3},
 };
 
-struct SamplerSpec {
+struct SamplerSetup {
     uint32_t slot;
     uint32_t address;
     bool anisotropic;
 };
 
-struct PassSpec {
+struct PassSetup {
     const uint32_t *pixel;
     uint32_t pixelWords;
     const CArray<uint32_t> *vertex;  // null: the device's generated program
     uint32_t stageCount;
-    SamplerSpec samplers[4];
+    SamplerSetup samplers[4];
     uint32_t coordStages;  // coordinate sets of the generated program
     uint32_t stageWords[4];
     bool additive;
@@ -403,7 +403,7 @@ struct ChunkWriter {
         Align();
         Set(length, out->count - start - 8);
     }
-    void Sampler(uint32_t tableField, const SamplerSpec &s) {
+    void Sampler(uint32_t tableField, const SamplerSetup &s) {
         Point(tableField);
         U32(s.slot);
         U32(s.anisotropic ? 6 : 5);
@@ -426,7 +426,8 @@ struct ChunkWriter {
 
 // The chunk of one technique ("low": taken at every shader quality) of the
 // passes, each reading shader model 1.1.
-void Dx9sChunk(const PassSpec *passes, uint32_t passCount, CArray<uint8_t> *out) {
+void Dx9sChunk(const PassSetup *passes, uint32_t passCount, CArray<uint8_t> *out) {
+    ASSERTMSG(passCount <= 2, "a shiny technique has two passes");
     ChunkWriter o{out};
     const uint32_t base = out->count;
     PutTag(out, "DX9S");
@@ -455,7 +456,7 @@ void Dx9sChunk(const PassSpec *passes, uint32_t passCount, CArray<uint8_t> *out)
     uint32_t state = 0, shader = 0;
     uint32_t firstState[2] = {}, pixelIndex[2] = {}, vertexIndex[2] = {};
     for (uint32_t p = 0; p < passCount; ++p) {
-        const PassSpec &s = passes[p];
+        const PassSetup &s = passes[p];
         firstState[p] = state;
         for (uint32_t k = 0; k < s.stageCount; ++k, ++state)
             o.Sampler(stateFields + 4 * state, s.samplers[k]);
@@ -483,7 +484,7 @@ void Dx9sChunk(const PassSpec *passes, uint32_t passCount, CArray<uint8_t> *out)
     for (uint32_t p = 0; p < passCount; ++p)
         o.U32(0);
     for (uint32_t p = 0; p < passCount; ++p) {
-        const PassSpec &s = passes[p];
+        const PassSetup &s = passes[p];
         o.Point(passFields + 4 * p);
         PutTag(out, "PASS");
         o.U32(0);
@@ -729,26 +730,26 @@ HGrMaterial ShinyDescription(TrnTex *tex, const TrnChunk *chunk, const Ground &g
     CArray<uint8_t> bytes;
     Description(layers, layerCount, total, 0, uint16_t(1u << sSlot), &bytes);
 
-    PassSpec passes[2] = {};
-    PassSpec &ground = passes[0];
+    PassSetup passes[2] = {};
+    PassSetup &ground = passes[0];
     ground.pixel = g.program;
     ground.pixelWords = g.programBytes / 4;
     ground.stageCount = ground.coordStages = g.count;
     for (uint32_t i = 0; i < g.count; ++i) {
-        ground.samplers[i] = SamplerSpec{i, g.flags[i] & kGrStageClampU ? kAddressClamp : kAddressWrap,
+        ground.samplers[i] = SamplerSetup{i, g.flags[i] & kGrStageClampU ? kAddressClamp : kAddressWrap,
                                          (g.flags[i] & 0x2000) != 0};
         ground.stageWords[i] = uint32_t(g.sets[i]);
     }
     CArray<uint32_t> vs;
     ReflectVertexProgram(perturbed, true, &vs);
-    PassSpec &reflect = passes[1];
+    PassSetup &reflect = passes[1];
     reflect.pixel = perturbed ? kReflectProgram : kFlatReflectProgram;
     reflect.pixelWords = perturbed ? sizeof kReflectProgram / 4 : sizeof kFlatReflectProgram / 4;
     reflect.vertex = &vs;
     reflect.stageCount = perturbed ? 4 : 1;
     for (uint32_t k = 0; k + 1 < reflect.stageCount; ++k)
-        reflect.samplers[k] = SamplerSpec{nSlot, kAddressWrap, false};
-    reflect.samplers[reflect.stageCount - 1] = SamplerSpec{sSlot, kAddressClamp, false};
+        reflect.samplers[k] = SamplerSetup{nSlot, kAddressWrap, false};
+    reflect.samplers[reflect.stageCount - 1] = SamplerSetup{sSlot, kAddressClamp, false};
     reflect.additive = true;
     Dx9sChunk(passes, 2, &bytes);
     ArrayDestroy(&vs);
