@@ -19,6 +19,7 @@
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTransInt.h"
 #include "Engine/Terrain/TrnApi.h"
@@ -153,7 +154,9 @@ protected:
     // picture is the reference: at texture quality 3 the atlas samples
     // anisotropically, which this far view turns into seams the light
     // model does not hold.)
-    void ExpectShinyGround(bool perturbed) {
+    // reflects false: a back end that reads no programs from material files
+    // draws the descriptions' layers, the plain ground, pixel for pixel.
+    void ExpectShinyGround(bool perturbed, bool reflects = true) {
         const float rect[4] = {0.0f, 0.0f, kTrnChunkSide * kChunks, kTrnChunkSide * kChunks};
         t = TrnTerrainCreate(rect, 0);
         ASSERT_NE(t, nullptr);
@@ -201,6 +204,16 @@ protected:
         const std::vector<uint32_t> shiny = DrawAll();
         TrnTexSetCubeSource(nullptr);
         HandleCloseClear(&Cube());
+        if (!reflects) {
+            // The chunk at the west edge took description 2 (atlas) or 5:
+            // the ground's textures, N and S.
+            const TrnChunk *west = TrnChunkTableGet(&t->chunks, 0, 1);
+            ASSERT_TRUE(west && west->material);
+            const uint32_t textures = GrMaterialResolve(west->material)->textureSet->textures.count;
+            EXPECT_EQ(textures, (west->flags & kTrnChunkNear) ? 6u : 4u);
+            EXPECT_TRUE(shiny == plain) << "the layers differ from the plain ground";
+            return;
+        }
         // The camera: the view's origin (its left and bottom edge, 1000 up).
         char where[160];
         std::snprintf(where, sizeof where, " %.9g,%.9g,-1000 %s", double(rect[0] - kOffset / kScale),
@@ -362,6 +375,11 @@ TEST_F(TrnDrawn, ShinyGroundReflectsTheCubeAboutTheShinyNormal) {
 
 TEST_F(TrnDrawn, ShinyGroundWithoutTheShinyFormReflectsAboutTheUpNormal) {
     ExpectShinyGround(false);
+}
+
+TEST_F(TrnDrawn, ShinyDescriptionsDrawThePlainGroundWhereNoProgramIsRead) {
+    TrnTexClearCapsForTest(0x200);
+    ExpectShinyGround(true, false);
 }
 
 TEST_F(TrnDrawn9, ShinyGroundReflectsTheCubeAboutTheShinyNormal) {
