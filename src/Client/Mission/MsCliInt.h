@@ -115,6 +115,7 @@ struct MsCliWorld {
     void (*useServerPositions)();
     void (*setServerValue)(uint32_t value);
     void (*setMusicByCostume)(uint32_t costume);
+    uint32_t (*mapLoaded)();
     void (*envFade)(uint32_t sourceTag, uint32_t targetTag, float seconds);
     void (*envOverrideSet)(const uint32_t files[6], uint32_t mode);
     void (*envOverrideClear)();
@@ -205,6 +206,11 @@ void MsCliContextReset();
 // A server map id the client's tables hold (0..876).
 inline bool MsCliMapIdOk(uint32_t mapId) {
     return mapId < kMsCliMapNone;
+}
+// A heading byte of the map-load messages in radians: the byte times twice
+// 2 pi / 510.
+inline float MsCliHeadingRadians(uint32_t heading) {
+    return float(heading & 0xff) * 2.0f * 0.012319971f;
 }
 // The server clock offset from a blob's 64-bit FILETIME (little-endian).
 void MsCliSetServerClock(const uint8_t fileTime[8]);
