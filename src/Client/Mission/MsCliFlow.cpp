@@ -48,9 +48,18 @@ struct FlowServiceRow {
     uint32_t typeCount;
 };
 constexpr FlowServiceRow kFlowServiceRows[] = {
-    {0, 5, {1, 0, 6, 7, 15}, 5}, {0, 15, {19}, 1},         {0, 0, {13}, 1},         {0, 3, {5, 8, 9, 10, 11}, 5},
-    {0, 2, {4}, 1},              {0, 7, {12}, 1},          {1, 16, {20}, 1},        {1, 6, {16, 1, 0, 6, 7}, 5},
-    {1, 4, {5, 8, 9, 11}, 4},    {1, 1, {2, 14, 18}, 3},   {1, 10, {3}, 1},         {1, 8, {12}, 1},
+    {0, 5, {1, 0, 6, 7, 15}, 5},
+    {0, 15, {19}, 1},
+    {0, 0, {13}, 1},
+    {0, 3, {5, 8, 9, 10, 11}, 5},
+    {0, 2, {4}, 1},
+    {0, 7, {12}, 1},
+    {1, 16, {20}, 1},
+    {1, 6, {16, 1, 0, 6, 7}, 5},
+    {1, 4, {5, 8, 9, 11}, 4},
+    {1, 1, {2, 14, 18}, 3},
+    {1, 10, {3}, 1},
+    {1, 8, {12}, 1},
 };
 
 const MsCliFlowWorld *g_flowWorld = nullptr;
@@ -87,8 +96,8 @@ bool ServiceKindOk(uint32_t serviceKind) {
 void ConnectStep(const MsCliServerTarget &to, uint32_t loadScreenWord) {
     MsCliContext *context = MsCliGetContext();
     const MsCliFlowWorld &world = FlowWorld();
-    const uint32_t sameMap = world.mapIsLoaded() && to.mapId == context->mapId && context->instanceType == 0 &&
-                             to.flag == 1;
+    const uint32_t sameMap =
+        world.mapIsLoaded() && to.mapId == context->mapId && context->instanceType == 0 && to.flag == 1;
     const MsCliLoadScreenMsg screen{to.mapId, sameMap, loadScreenWord};
     FlowPostUi(UI_MSG_LOAD_SCREEN_SHOW, &screen);
 
@@ -326,13 +335,13 @@ void FlowRealSetRegion(int32_t region) {
     GcSetRegion(region);
 }
 
-void FlowRealRequestTravel(uint32_t serviceKind, uint32_t mapId, uint32_t target, int32_t district, const char16_t *name,
-                       const uint8_t key[16], const uint8_t block[16], uint32_t connectWord) {
+void FlowRealRequestTravel(uint32_t serviceKind, uint32_t mapId, uint32_t target, int32_t district,
+                           const char16_t *name, const uint8_t key[16], const uint8_t block[16], uint32_t connectWord) {
     GcRequestTravel(serviceKind, mapId, target, district, name, key, block, connectWord);
 }
 
 void FlowRealRequestConnect(uint32_t serviceKind, uint32_t mapId, const ExeNetAddr *address, uint32_t wordA,
-                        uint32_t travelStamp, uint32_t wordB) {
+                            uint32_t travelStamp, uint32_t wordB) {
     GcRequestGameConnect(serviceKind, mapId, address, wordA, travelStamp, wordB);
 }
 
@@ -369,8 +378,8 @@ const MsCliFlowWorld &MsCliFlowRealWorld() {
         .readRejoin = FlowRealReadRejoin,
         .writeRejoin = FlowRealWriteRejoin,
         .deleteRejoin = FlowRealDeleteRejoin,
-        .resets = {AcctCliGameEnd, CiCliReset, CommCliReset, PyCliReset, ChCliReset, ItCliReset,
-                   GuCliClearGuildTable, TrdCliReset},
+        .resets = {AcctCliGameEnd, CiCliReset, CommCliReset, PyCliReset, ChCliReset, ItCliReset, GuCliClearGuildTable,
+                   TrdCliReset},
     };
     return world;
 }
@@ -412,8 +421,8 @@ void MsCliRequestTravel(uint32_t serviceKind, const uint8_t block[16]) {
     travel.serviceKind = serviceKind;
     memcpy(travel.block, block, sizeof travel.block);
     MsCliContext *context = MsCliGetContext();
-    FlowWorld().requestTravel(serviceKind, 0, kNoTarget, kDistrictLast, context->characterName,
-                              context->characterKey, travel.block, uint32_t(kNoConnectWord));
+    FlowWorld().requestTravel(serviceKind, 0, kNoTarget, kDistrictLast, context->characterName, context->characterKey,
+                              travel.block, uint32_t(kNoConnectWord));
 }
 
 void MsCliRedirectMission(uint32_t serviceKind, uint32_t mapId, int32_t district, uint32_t target,
@@ -529,8 +538,8 @@ void MsCliMapLoadStep(uint32_t mapFileId, const AgentPosition &start, float head
     FileIdToName(mapFileId, name);
     const MsCliMapLoadPoint point{start.x, start.y, start.plane, 0};
     const MsCliMapLoadBlock block{&point, heading, startValue, requestFlag};
-    const MsCliMapLoadMsg msg{name, context->mapId, context->instanceType, start.x, start.y, heading, startValue,
-                              &block};
+    const MsCliMapLoadMsg msg{name,       context->mapId, context->instanceType, start.x, start.y, heading,
+                              startValue, &block};
     FlowPostUi(UI_MSG_MAP_LOAD_BEGIN, &msg);
     if (requestFlag == 1)
         FlowWorld().send(151, 0, 0);

@@ -55,8 +55,8 @@ struct MsCliFlowWorld {
     uint32_t (*prefEnum)(uint32_t index);
     // The auth-server layer.
     void (*requestEnter)();
-    void (*requestTravel)(uint32_t serviceKind, uint32_t mapId, uint32_t target, int32_t district,
-                          const char16_t *name, const uint8_t key[16], const uint8_t block[16], uint32_t connectWord);
+    void (*requestTravel)(uint32_t serviceKind, uint32_t mapId, uint32_t target, int32_t district, const char16_t *name,
+                          const uint8_t key[16], const uint8_t block[16], uint32_t connectWord);
     void (*requestConnect)(uint32_t serviceKind, uint32_t mapId, const ExeNetAddr *address, uint32_t wordA,
                            uint32_t travelStamp, uint32_t wordB);
     void (*cancel)(uint32_t kind);  // 15 travel, 16 connect

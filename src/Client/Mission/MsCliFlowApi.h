@@ -86,8 +86,7 @@ void MsCliRequestTravel(uint32_t serviceKind, const uint8_t block[16]);
 // Kind 3: the game server of a map. district -3: the one the auth server
 // last gave; target 0: none. A service kind whose low five bits exceed 16
 // is logged and refused (UI_MSG_RECONNECT_SHOW with result 17).
-void MsCliRedirectMission(uint32_t serviceKind, uint32_t mapId, int32_t district, uint32_t target,
-                          int32_t connectWord);
+void MsCliRedirectMission(uint32_t serviceKind, uint32_t mapId, int32_t district, uint32_t target, int32_t connectWord);
 void MsCliRepeatTravel();
 // Cancels a pending travel request and a pending connect (once each).
 void MsCliCancelTravel();

@@ -73,7 +73,7 @@ void LoopDelete() {
     MsCliFlowRealWorld().deleteRejoin();
 }
 
-const char *const kLoopResetNames[kMsCliResetSteps] = {"acct", "cine", "comm", "party",
+const char *const kLoopResetNames[kMsCliResetSteps] = {"acct", "cine", "comm",  "party",
                                                        "char", "item", "guild", "trade"};
 template <uint32_t N>
 void LoopReset() {
@@ -88,7 +88,7 @@ MsCliFlowWorld LoopWorld() {
     w.writeRejoin = LoopWrite;
     w.deleteRejoin = LoopDelete;
     void (*const recorders[kMsCliResetSteps])() = {LoopReset<0>, LoopReset<1>, LoopReset<2>, LoopReset<3>,
-                                                    LoopReset<4>, LoopReset<5>, LoopReset<6>, LoopReset<7>};
+                                                   LoopReset<4>, LoopReset<5>, LoopReset<6>, LoopReset<7>};
     memcpy(w.resets, recorders, sizeof w.resets);
     return w;
 }
@@ -139,19 +139,26 @@ TEST_F(MsCliFlowLoop, TravelEntersPlaysLosesTheServerAndRejoinsIt) {
 
     // The auth server: the first request is the travel request (kind 1 goes
     // as message 41 with service kind 11); its answer names the game server.
-    auth.Add(Opening() + std::vector<MsgPeerStep>{
-                             MsgPeerExpect(41),
-                             MsgPeerSend(AuthRecord(9).Int(1).Int(kLoopKind).Int(kLoopMap).Blob(addrBytes.data(), 24)
-                                             .Int(kLoopWordA)),
-                             MsgPeerDrain()});
+    auth.Add(
+        Opening() +
+        std::vector<MsgPeerStep>{
+            MsgPeerExpect(41),
+            MsgPeerSend(AuthRecord(9).Int(1).Int(kLoopKind).Int(kLoopMap).Blob(addrBytes.data(), 24).Int(kLoopWordA)),
+            MsgPeerDrain()});
     // The game server checks the opening record of both connects: the same
     // server, map and words, no login key, no instance, option word 5.
     const uint8_t zeros[16] = {};
     game.SetRole(0, LoginRoadOpening64(kLoopKind, kLoopMap, kLoopWordA, zeros, zeros, 0, 5));
     const uint8_t serverTime[8] = {0, 0, 0x10, 0, 0, 0, 0, 0};
     game.Add({MsgPeerSend(AuthRecord(0x19b).Int(3).Int(kLoopMap).Int(0).Int(2).Int(1).Int(0)), MsgPeerExpect(152),
-              MsgPeerSend(AuthRecord(0x197).Int(kLoopFileId).Int(Bits(10.0f)).Int(Bits(-20.0f)).Int(1).Int(64)
-                              .Int(9).Blob(serverTime, 8)),
+              MsgPeerSend(AuthRecord(0x197)
+                              .Int(kLoopFileId)
+                              .Int(Bits(10.0f))
+                              .Int(Bits(-20.0f))
+                              .Int(1)
+                              .Int(64)
+                              .Int(9)
+                              .Blob(serverTime, 8)),
               MsgPeerExpect(151), MsgPeerSend(AuthRecord(0x190)), MsgPeerExpect(153), MsgPeerClose()});
     // The rejoin: the server asks for the plain ready message.
     game.Add({MsgPeerSend(AuthRecord(0x18b)), MsgPeerExpect(143), MsgPeerSend(AuthRecord(0x190)), MsgPeerExpect(9),
@@ -238,10 +245,10 @@ TEST_F(MsCliFlowLoop, TravelEntersPlaysLosesTheServerAndRejoinsIt) {
     ASSERT_TRUE(WaitFor([&] { return GcGetGameConn() == nullptr; }));
     Settle(50);
     // After 0x18b the record is not kept: deleted at 0x190 and at the close.
-    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"ui 270 40 0 0", "ui 271 0", "rejoin delete",
-                                                      "rejoin delete", "ui 269 1", "reset acct", "reset cine",
-                                                      "reset comm", "reset party", "reset char", "reset item",
-                                                      "reset guild", "reset trade"}));
+    EXPECT_EQ(TakeEvents(),
+              (std::vector<std::string>{"ui 270 40 0 0", "ui 271 0", "rejoin delete", "rejoin delete", "ui 269 1",
+                                        "reset acct", "reset cine", "reset comm", "reset party", "reset char",
+                                        "reset item", "reset guild", "reset trade"}));
 
     // Detaching outside a game resets nothing and deletes the record.
     InContext([] { MsCliGameDetach(); });

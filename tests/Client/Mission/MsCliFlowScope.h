@@ -80,7 +80,7 @@ inline uint32_t MapType(uint32_t mapId) {
     return it == g_mapTypes.end() ? 0 : it->second;
 }
 
-inline const char *const kResetNames[kMsCliResetSteps] = {"acct", "cine", "comm", "party",
+inline const char *const kResetNames[kMsCliResetSteps] = {"acct", "cine", "comm",  "party",
                                                           "char", "item", "guild", "trade"};
 template <uint32_t N>
 void RecordReset() {
@@ -99,19 +99,20 @@ inline const MsCliFlowWorld kRecordingWorld{
            const uint8_t block[16], uint32_t word) {
             Note(Line("travel", kind, map, target, district, int32_t(word), uint32_t(key[0]), uint32_t(block[0])));
         },
-    .requestConnect =
-        [](uint32_t kind, uint32_t map, const ExeNetAddr *address, uint32_t a, uint32_t stamp, uint32_t b) {
-            Note(Line("connect", kind, map, address->ip, a, stamp, b));
-        },
+    .requestConnect = [](uint32_t kind, uint32_t map, const ExeNetAddr *address, uint32_t a, uint32_t stamp,
+                         uint32_t b) { Note(Line("connect", kind, map, address->ip, a, stamp, b)); },
     .cancel = [](uint32_t kind) { Note(Line("cancel", kind)); },
-    .gameLeave = [] { Note("leave"); return 1; },
+    .gameLeave =
+        [] {
+            Note("leave");
+            return 1;
+        },
     .setRegion = [](int32_t region) { Note(Line("region", region)); },
     .setMapId = [](uint32_t map) { Note(Line("evt-map", map)); },
     .timerStart = [] { Note("timer start"); },
     .timerStop = [] { Note("timer stop"); },
-    .send = [](uint32_t code, uint32_t a, uint32_t b) {
-        Note(code == 152 ? Line("send 152", a, b) : Line("send", code));
-    },
+    .send = [](uint32_t code, uint32_t a,
+               uint32_t b) { Note(code == 152 ? Line("send 152", a, b) : Line("send", code)); },
     .readRejoin =
         [](uint8_t *out, uint32_t room) {
             if (!g_rejoinExists)

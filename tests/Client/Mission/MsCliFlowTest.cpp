@@ -63,13 +63,15 @@ TEST(MsCliFlow, OrderingsOfRepliesResultsAndEntries) {
         {"a failed connect still ends the attempt: the ready step runs, sends once the entry is in",
          {{[] { Entry(40); }, {}},
           {[] { ConnectResult(5, kServerA); }, {Line("ui reconnect 5", kServerA, 0), "send 152 0 0"}}}},
-        {"connect first, entry second", {{connected, {Line("ui reconnect 0", kServerA, 0)}}, {[] { Entry(40); }, {"send 152 0 0"}}}},
+        {"connect first, entry second",
+         {{connected, {Line("ui reconnect 0", kServerA, 0)}}, {[] { Entry(40); }, {"send 152 0 0"}}}},
         {"0x18b first, connect second: 143, and again at every further 0x18b",
          {{[] { MsCliOnMsg18b(); }, {}},
           {connected, {Line("ui reconnect 0", kServerA, 0), "send 143"}},
           {[] { MsCliOnMsg18b(); }, {"send 143"}}}},
         {"result 20 to a kind-1 request with map 0 is shown",
-         {{enter, {"enter"}}, {[] { TravelReply(20, 0, 0, 66, kServerA, 0); }, {Line("ui reconnect 20", kServerA, 66)}}}},
+         {{enter, {"enter"}},
+          {[] { TravelReply(20, 0, 0, 66, kServerA, 0); }, {Line("ui reconnect 20", kServerA, 66)}}}},
         {"result 20 to a kind-2 request redirects",
          {{[] {
                const uint8_t block[16] = {0x5B};
@@ -88,7 +90,8 @@ TEST(MsCliFlow, OrderingsOfRepliesResultsAndEntries) {
           {[] { MsCliCancelTravel(); }, {"cancel 15"}},
           {[] { MsCliCancelTravel(); }, {}},
           {[] { MsCliRepeatTravel(); }, {"travel 3 12 0 4 8 0 0"}},
-          {[] { TravelReply(0, 3, 12, 0, kServerA, 1); }, {"ui load-screen 12 0 1", "evt-map 12", Line("connect 3 12", kServerA, 1, 0, 0)}},
+          {[] { TravelReply(0, 3, 12, 0, kServerA, 1); },
+           {"ui load-screen 12 0 1", "evt-map 12", Line("connect 3 12", kServerA, 1, 0, 0)}},
           {[] { MsCliCancelTravel(); }, {"cancel 16"}},
           {[] { EXPECT_EQ(MsCliLeaveGame(), 1); }, {"leave"}}}},
     };
@@ -163,9 +166,9 @@ TEST(MsCliFlow, GameEndsWithTheRecordTheResetInOrderAndTheLeaveMessage) {
     EXPECT_EQ(scope.Take(), (Lines{"rejoin write"}));
 
     GameClosed(7);
-    EXPECT_EQ(scope.Take(), (Lines{"rejoin write", "timer stop", "ui game-leave 7", "reset acct", "reset cine",
-                                   "reset comm", "reset party", "reset char", "reset item", "reset guild",
-                                   "reset trade"}));
+    EXPECT_EQ(scope.Take(),
+              (Lines{"rejoin write", "timer stop", "ui game-leave 7", "reset acct", "reset cine", "reset comm",
+                     "reset party", "reset char", "reset item", "reset guild", "reset trade"}));
     EXPECT_EQ(scope.context->missionState, 0u);
     EXPECT_EQ(scope.context->mapId, kMsCliMapNone);
     EXPECT_EQ(scope.context->gameFlags, 0u);
@@ -221,9 +224,13 @@ TEST(MsCliFlow, HostileRedirectsAreLoggedAndRefused) {
         {"0x193 map 0x7fff", [] { MsCliOnMsg193(0x7FFF); }, "map id 32767", {}},
         {"travel reply map 877", [] { TravelReply(0, 1, 877, 0, kServerA, 0); }, "map id 877", {}},
         {"travel reply map -1", [] { TravelReply(0, 1, 0xFFFFFFFF, 0, kServerA, 0); }, "map id -1", {}},
-        {"redirect kind 31", [] { MsCliRedirectMission(31, 7, -3, 0, -1); }, "RedirectMission: 7 0000001f",
+        {"redirect kind 31",
+         [] { MsCliRedirectMission(31, 7, -3, 0, -1); },
+         "RedirectMission: 7 0000001f",
          {"ui reconnect 17 0 0"}},
-        {"0x193 to a map no service kind serves", [] { MsCliOnMsg193(50); }, "OnErrorRedirect: ms50 mp0",
+        {"0x193 to a map no service kind serves",
+         [] { MsCliOnMsg193(50); },
+         "OnErrorRedirect: ms50 mp0",
          {"ui reconnect 17 0 0"}},
     };
     for (const Case &c : cases) {
@@ -249,20 +256,24 @@ TEST(MsCliFlow, CharacterCreationMessagesReachTheWindows) {
     MsCliOnMsg18d(0xFFFFFFFE);
     MsCliOnMsg196(2);
     MsCliOnMsg196(1);
-    EXPECT_EQ(scope.Take(), (Lines{"send 144", Line("ui", UI_MSG_CHAR_CREATE_OPEN), Line("ui", UI_MSG_CHAR_CREATE_RESULT),
-                                   Line("ui", UI_MSG_MISSION_OUTCOME), Line("ui", UI_MSG_MISSION_OUTCOME)}));
+    EXPECT_EQ(scope.Take(),
+              (Lines{"send 144", Line("ui", UI_MSG_CHAR_CREATE_OPEN), Line("ui", UI_MSG_CHAR_CREATE_RESULT),
+                     Line("ui", UI_MSG_MISSION_OUTCOME), Line("ui", UI_MSG_MISSION_OUTCOME)}));
 }
 
 // ---------------------------------------------------------------------------
 // The rejoin record
 // ---------------------------------------------------------------------------
 std::vector<uint8_t> PythonRecord(uint32_t build, uint32_t minutes) {
-    const std::string address = "0200" "1e61" "7f000005" + std::string(32, '0');
+    const std::string address =
+        "0200"
+        "1e61"
+        "7f000005" +
+        std::string(32, '0');
     const std::string key = "c0c1c2c3c4c5c6c7c8c9cacbcccdcecf";
-    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " +
-                                      VdSourcePath("/tests/Client/Mission/rejoin_model.py") + " " +
-                                      std::to_string(build) + " 6 40 1 " + address + " 4294967295 9 " + key + " " +
-                                      std::to_string(minutes));
+    const CommandRun run = RunCommand(
+        std::string(VdSystemPython()) + " " + VdSourcePath("/tests/Client/Mission/rejoin_model.py") + " " +
+        std::to_string(build) + " 6 40 1 " + address + " 4294967295 9 " + key + " " + std::to_string(minutes));
     EXPECT_EQ(run.status, 0) << run.output;
     std::vector<uint8_t> out;
     for (size_t i = 0; i + 1 < run.output.size() && run.output[i] != '\n'; i += 2)
@@ -307,13 +318,18 @@ TEST(MsCliRejoinRecord, ReadsWhatAPythonWriterWritesAndWritesTheSame) {
         {"a bad CRC", badCrc, 4711, m, 0},
         {"another version", badVersion, 4711, m, 0},
         {"72 bytes", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), 4711, m, 0},
-        {"74 bytes", [&] { auto b = bytes; b.push_back(0); return b; }(), 4711, m, 0},
+        {"74 bytes",
+         [&] {
+             auto b = bytes;
+             b.push_back(0);
+             return b;
+         }(),
+         4711, m, 0},
         {"an empty file", {}, 4711, m, 0},
     };
     for (const Case &c : cases) {
         MsCliRejoinRecord out{};
-        EXPECT_EQ(MsCliRejoinDecode(c.bytes.data(), uint32_t(c.bytes.size()), c.build, c.now, &out), c.valid)
-            << c.what;
+        EXPECT_EQ(MsCliRejoinDecode(c.bytes.data(), uint32_t(c.bytes.size()), c.build, c.now, &out), c.valid) << c.what;
     }
 }
 
