@@ -34,3 +34,7 @@ struct ItCliPvpTextCallForTest {
 };
 const ItCliPvpTextCallForTest &ItCliPvpTextLastCallForTest();
 #endif
+
+// Frees and empties what the item client keeps of the game that was left
+// (a step of the leave-game reset); nothing is kept in this form yet.
+void ItCliReset();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Client/Mission/MsCliFlowApi.h"     // the game flow
 #include "Client/Mission/MsnManifestApi.h"  // the map manifest; kMsnKnownMapsBytes
 
 // ---------------------------------------------------------------------------
