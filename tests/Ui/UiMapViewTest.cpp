@@ -385,6 +385,53 @@ TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDri
     printf("%s", run.output.c_str());
 }
 
+// The water's reflection pass runs with the map view: in a captured frame
+// the basin's water shows the mirrored sky (and, where the reflected ray
+// meets them, the hills) through its half-opaque colour, as the road's
+// picture checker models it (tests/App/Road/map_check_water.py).
+TEST_F(UiMapView, TheWaterShowsTheMirroredSceneOfItsReflectionPass) {
+    const std::string png = dir.Path() + "/water.png", logPath = dir.Path() + "/water.log";
+    const std::string raw = dir.Path() + "/water.rgba";
+    EnvScope capture("VD_CAPTURE", "8:" + png);
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
+                        900035u})
+        Put(id);
+    LogCapture log;
+    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    ASSERT_EQ(g_quits, 1u) << "frame 8 captured";
+    ASSERT_EQ(g_written.rgba.size(), size_t(kW) * kH * 4);
+    {
+        std::ofstream out(logPath, std::ios::binary);
+        out << log.Take();
+        std::ofstream pixels(raw, std::ios::binary);
+        pixels.write(reinterpret_cast<const char *>(g_written.rgba.data()), std::streamsize(g_written.rgba.size()));
+    }
+    const CommandRun saved = RunCommand(std::string(VdSystemPython()) + " -c \"from PIL import Image; Image.frombytes('RGBA', (" +
+                                        std::to_string(kW) + ", " + std::to_string(kH) + "), open('" + raw +
+                                        "', 'rb').read()).save('" + png + "')\" 2>&1");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/App/Road/map_check.py") +
+                                      " " + VdWorldgenDir() + " " + png + " " + logPath + " 2>&1");
+    std::vector<std::string> water;
+    for (size_t at = 0, nl; at < run.output.size(); at = nl + 1) {
+        nl = std::min(run.output.find('\n', at), run.output.size());
+        const std::string line = run.output.substr(at, nl - at);
+        if ((line.rfind("ok   ", 0) == 0 || line.rfind("FAIL ", 0) == 0) && line.find("water:") != std::string::npos)
+            water.push_back(line);
+    }
+    ASSERT_FALSE(water.empty()) << run.output;
+    for (const std::string &line : water)
+        EXPECT_EQ(line.rfind("ok   ", 0), 0u) << line;
+    const auto has = [&](const char *what) {
+        return std::any_of(water.begin(), water.end(), [&](const std::string &l) { return l.find(what) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("with the mirrored sky")) << run.output;
+    EXPECT_TRUE(has("where the reflected ray meets the ground")) << run.output;
+    EXPECT_TRUE(has("past the terrain's north edge")) << run.output;
+}
+
 TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {
     EXPECT_EQ(UiMapViewBegin(u""), 0u);
     EXPECT_FALSE(MapIsLoaded());

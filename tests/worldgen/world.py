@@ -234,13 +234,13 @@ WORLD_CHUNKS = [
 
 # The world map's water: technique 1 (fresnel 0, second detail scale 0) at
 # altitude 80, 20 units below the props' base, bobbing by at most 3 units;
-# the water colour opaque (its alpha is kept at 254), so the reflection
-# below it adds at most one 255th, and the surface colour's alpha lays the
-# black pattern over it. The 32 frame names of the Water chunk name no file
+# the water colour half opaque, so the reflection target (the mirrored sky
+# and hills) shows through it by half, and the surface colour's alpha lays
+# the black pattern over both. The 32 frame names of the Water chunk name no file
 # (grey frames); the shore's five-point chain runs behind the start view;
 # the sound source is the generator's.
 WORLD_WATER_VALUES = (80.0, 1.0, 1.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.5)
-WORLD_WATER_COLOUR = (208, 176, 128, 255)    # blue, green, red, alpha
+WORLD_WATER_COLOUR = (208, 176, 128, 128)    # blue, green, red, alpha
 WORLD_SURFACE_COLOUR = (128, 128, 128, 96)
 WORLD_SHORE_CHAIN = dict(chunks_shore_sound.DEFAULT_CHAIN,
                          points=[(x, y - 2400.0) for x, y in chunks_shore_sound.DEFAULT_CHAIN["points"]])

@@ -191,7 +191,7 @@ TEST_F(MapSmallChunks, TheWorldMapHasItsWaterShoreAndSounds) {
     const EnvWaterParams &water = map->environment->defaultRegion.params.water;
     EXPECT_EQ(water.level, 80.0f);
     EXPECT_EQ(water.fresnel, 0.0f);
-    EXPECT_EQ(water.waterColour[3], 255) << "an opaque water colour";
+    EXPECT_EQ(water.waterColour[3], 128) << "a half-opaque water colour: the reflection shows";
     MapSetCurrent(map);  // and away again, which destroys it
     MapSetCurrent(nullptr);
 }
