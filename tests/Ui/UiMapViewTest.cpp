@@ -155,6 +155,12 @@ protected:
         EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
         HandleClose(HandleOf(file));
     }
+    // The world map's files: the map, its models and textures.
+    void PutMapWorld() {
+        for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
+                            900035u})
+            Put(id);
+    }
     // The world map's files with the walk's sounds, and the agents' slot in
     // the test's context (the slot's destroy function frees it with the
     // context) with their messages.
@@ -178,9 +184,7 @@ protected:
 TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
     const std::string png = "/nonexistent/frame.png";
     EnvScope capture("VD_CAPTURE", "5:" + png);
-    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
-                        900035u})
-        Put(id);
+    PutMapWorld();
     LogCapture log;
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     ASSERT_TRUE(MapIsLoaded());
@@ -393,9 +397,7 @@ TEST_F(UiMapView, TheWaterShowsTheMirroredSceneOfItsReflectionPass) {
     const std::string png = dir.Path() + "/water.png", logPath = dir.Path() + "/water.log";
     const std::string raw = dir.Path() + "/water.rgba";
     EnvScope capture("VD_CAPTURE", "8:" + png);
-    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
-                        900035u})
-        Put(id);
+    PutMapWorld();
     LogCapture log;
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     for (int i = 0; i < 8; ++i)
