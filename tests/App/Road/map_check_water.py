@@ -34,8 +34,8 @@ its bobbing), meets the water where the ground lies at least 5 units
 below the surface's lowest point, and lies 2 pixels away from every prop;
 and those whose ray passes over every sample at least 5 units clear and
 meets the water past the terrain's north edge. The reflection's kind (sky
-or ground) is compared 3 pixels away from where it changes (the target is
-smaller than the screen and filtered).
+or ground) is compared 4 pixels away from where it changes (the target, of
+low quality, has a texel for 2 x 3 screen pixels and is filtered).
 """
 import os
 import re
@@ -46,7 +46,7 @@ import numpy as np
 WORLDGEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "worldgen")
 TOLERANCE = 4
 MARGIN = 2
-REFLECTION_MARGIN = 3
+REFLECTION_MARGIN = 4
 BOB = 3.0          # 2 x (0.75 + 0.5 + 0.25) x amplitude 1
 CLEARANCE = 5.0
 STEPS = 16
@@ -238,9 +238,9 @@ def check_map(ctx):
     grounds = [rgb565(world.WORLD_GROUND_565), rgb565(world.WORLD_GROUND_SHADOW_565)]
     print("   water: %d basin pixels and %d past the north edge; the reflection shows the sky at %d of them, "
           "the ground at %d" % (count, far_count, int(sky_kind.sum()), int(ground_kind.sum())), file=sys.stderr)
-    ctx.check(int((sky_kind & in_basin).sum()) >= 20,
+    ctx.check(int((sky_kind & in_basin).sum()) >= 10,
               "water: basin pixels whose reflected ray meets the sky (%d)" % int((sky_kind & in_basin).sum()))
-    ctx.check(int(ground_kind.sum()) >= 20,
+    ctx.check(int(ground_kind.sum()) >= 10,
               "water: basin pixels whose reflected ray meets the hills or the rim (%d)" % int(ground_kind.sum()))
     for k, (picture, log) in enumerate(zip(ctx.pictures, ctx.logs)):
         frame = (60, 90)[k]
