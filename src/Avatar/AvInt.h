@@ -1,0 +1,391 @@
+// The avatar module's inside: the avatar base class every kind derives
+// from, the manager's state (the table by agent id, the kind lists, the
+// partition, the cycler), and the entry points the module's files call of
+// one another. Nothing outside src/Avatar includes this header; the public
+// face is AvatarApi.h.
+//
+// Thread rules: the game's event context's thread only; nothing is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Base/rtl/List.h"
+#include "Base/rtl/Math.h"
+#include "Base/rtl/Pool.h"
+#include "Base/rtl/PriQ.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Map/MapApi.h"
+#include "Engine/Mdl/MdlApi.h"
+#include "Engine/Services/Partition.h"
+#include "Engine/Sound/SndApi.h"
+#include "Text/TextApi.h"
+
+// Avatar categories (filter words share their bits).
+enum AvCategory : uint32_t {
+    kAvCategoryChar = 219,
+    kAvCategoryGadget = 512,
+    kAvCategoryItem = 1024,
+};
+
+// The avatar flag word.
+enum AvAvatarFlags : uint32_t {
+    kAvFlagGroundFailed = 0x1,     // the last ground query failed
+    kAvFlagDrawn = 0x2,            // the animation step drew the model this frame
+    kAvFlagTranslucent = 0x4,
+    kAvFlagHover = 0x8,            // on the hover list
+    kAvFlagSelected = 0x10,
+    kAvFlagNearFocus = 0x20,       // within 1500 units of the focus position
+    kAvFlagGroundAlign = 0x40,
+    kAvFlagPrimaryMarker = 0x80,
+    kAvFlagSecondaryMarker = 0x100,
+    kAvFlagHidden = 0x200,
+    kAvFlagNameFilter = 0x400,
+    kAvFlagForeign = 0x800,        // items: not for the player's agent
+    kAvFlagAutoNameFilter = 0x1000,
+    kAvFlagTurnUp = 0x2000,
+    kAvFlagTurnDown = 0x4000,
+    kAvFlagActive = 0x8000,        // gadget activated; item shown
+    kAvFlagCarried = 0x10000,
+    kAvFlagSwitchedOff = 0x20000,
+};
+
+// Manager flags.
+inline constexpr uint32_t kAvManagerCinematic = 1;
+inline constexpr uint32_t kAvManagerNoHover = 2;
+inline constexpr uint32_t kAvManagerObserving = 4;
+
+inline constexpr float kAvFadeEnd = 5000.0f;
+inline constexpr float kAvFadeStart = 4750.0f;
+inline constexpr float kAvCellUnits = 768.0f;  // 96 x 8
+inline constexpr uint32_t kAvCellFactor = 8;
+inline constexpr float kAvFocusDistanceSq = 2250000.0f;  // 1500 units
+
+// UI messages the avatars post.
+inline constexpr uint32_t UI_MSG_AGENT_FLOAT_TEXT = 0x1000000d;
+inline constexpr uint32_t UI_MSG_AGENT_FLOAT_NUMBER = 0x1000000f;
+inline constexpr uint32_t UI_MSG_AGENT_FLOAT_LABEL = 0x10000011;
+inline constexpr uint32_t UI_MSG_NAME_PLATE_SHOW = 0x10000019;
+inline constexpr uint32_t UI_MSG_NAME_PLATE_HIDE = 0x1000001a;
+inline constexpr uint32_t UI_MSG_NAME_PLATE_UPDATE = 0x1000001b;
+inline constexpr uint32_t UI_MSG_ITEM_PICKED_UP = 0x100000f3;
+
+
+namespace IAgentView {
+
+struct CTrigger;
+struct EffectChar;
+using TriggerCallback = void (*)(CTrigger *trigger);
+
+// A queued character action (its fields beyond the links belong to the
+// character action queues); gadgets keep their pending records as these.
+struct ActionChar {
+    CListLink queueLink;  // first: the owner's queue
+    CListLink secondLink;
+    CListLink eventLink;  // third: a trigger's attached records
+    CList<EffectChar> effects;  // bound effects, through their second link
+    uint32_t code;
+    AgentId agent;
+    double time;          // avatar clock at creation
+    uint32_t words[8];    // the code's values
+};
+
+struct EffectChar {
+    CListLink firstLink;
+    CListLink secondLink;  // in the bound action's list
+    uint32_t words[8];
+};
+
+// A timed trigger of the avatar clock (pooled "IAgentView::CTrigger").
+struct CTrigger {
+    CPriQLinkFloat queueLink;  // priority: the fire time
+    float fireTime;
+    CListLink ownerLink;       // in the owning avatar's trigger list (gadgets keep one)
+    AgentId agent;             // 0: a callback trigger
+    uint32_t fired;
+    uint32_t kind;             // 0..20
+    TriggerCallback callback;
+    uint32_t key;
+    uint32_t data;
+    CList<ActionChar> attached{offsetof(ActionChar, eventLink)};
+};
+
+// Something linked to an avatar (the link inside the element).
+struct AttachedObject {
+    CListLink link;
+};
+
+// A name plate record (slot 1).
+struct NamePlateRecord {
+    TextString text;
+    uint32_t flags;
+    uint32_t color;
+    uint32_t autoColor;
+    uint32_t value;
+};
+
+// The base of every avatar. The virtual operations keep the order of the
+// avatar's nine slots: marker colour, name plate, destructor, update,
+// refresh, ray hit, animation step, filter, event.
+class CAgent {
+public:
+    CAgent(AgentId agentId, uint32_t category);
+    CAgent(const CAgent &) = delete;
+    CAgent &operator=(const CAgent &) = delete;
+
+    // 0: out[0] the colour (ARGB), out[1] the marker kind.
+    virtual void MarkerColor(uint32_t selected, uint32_t out[2]);
+    // 1: both records zeroed by the base (no plate).
+    virtual void NamePlate(NamePlateRecord *name, NamePlateRecord *title);
+    // 2.
+    virtual ~CAgent();
+    // 3: follows the agent (turn, move, orient, focus flag, marker).
+    virtual void Update(float elapsed);
+    // 4.
+    virtual void Refresh() {}
+    // 5: the upright cylinder test; *distance in: the best so far.
+    virtual uint32_t RayHit(const Vec3 &origin, const Vec3 &direction, float maxDistance, float *distance);
+    // 6: 1 when the avatar added models to the list.
+    virtual uint32_t AnimStep(uint32_t culled, float elapsed, CArray<HGrModel> *models) = 0;
+    // 7: non-zero when the avatar matches the filter word.
+    virtual uint32_t Filter(uint32_t filter, uint32_t *weight);
+    // 8: a fired timed trigger.
+    virtual void Event(CTrigger *trigger) { (void)trigger; }
+
+    CList<AttachedObject> attached;
+    IPartition::Entry partition;  // its two stamps are the last visibility stamps
+    CListLink kindLink;
+    CListLink cycleLink;
+    AgentId agentId = 0;
+    float groundAltitude = 0.0f;
+    float extents[3][2] = {};  // per axis {radius, top - bottom} times the scale
+    float radius = 0.0f;
+    float facing[2] = {1.0f, 0.0f};
+    float heading = 0.0f;
+    uint32_t flags = 0;
+    uint32_t plane = 0;
+    HModel model{};
+    Vec3 groundNormal = {0.0f, 0.0f, -1.0f};
+    uint8_t alpha = 255;
+    uint8_t alphaLimit = 255;  // the base alpha
+    float groundCacheX, groundCacheY;
+    int32_t groundCachePlane = -1;
+    Vec3 position = {};
+    uint16_t linkCount = 0;
+    uint16_t linkFirst = 0;
+    float scale = 1.0f;
+    HMapOverlay marker{};
+    uint32_t category = 0;
+    Vec3 velocity = {};
+    Vec3 forward = {1.0f, 0.0f, 0.0f};
+    Vec3 up = {0.0f, 0.0f, -1.0f};
+};
+
+class CGadget;
+class CItem;
+
+}  // namespace IAgentView
+
+using AvAgent = IAgentView::CAgent;
+
+// The avatar's list links (single inheritance keeps their offsets fixed).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline constexpr uintptr_t kAvKindLinkOffset = offsetof(AvAgent, kindLink);
+inline constexpr uintptr_t kAvCycleLinkOffset = offsetof(AvAgent, cycleLink);
+inline constexpr uintptr_t kAvPartitionOffset = offsetof(AvAgent, partition);
+#pragma GCC diagnostic pop
+
+// The target cycler.
+struct AvTargetCycler {
+    AvAgent *current = nullptr;
+    uint32_t filter = 0;
+    float refX = 0.0f, refY = 0.0f;
+    float refHeading = 0.0f;
+    CList<AvAgent> visited{kAvCycleLinkOffset};
+};
+
+// The manager's state: one per map, from AvMapEnter to AvMapLeave.
+struct AvManagerState {
+    CArray<AvAgent *> table;  // by agent id; count one past the highest occupied id
+    CList<AvAgent> chars{kAvKindLinkOffset};
+    CList<AvAgent> others{kAvKindLinkOffset};
+    CPartition partition;
+    uint32_t partitionBuilt = 0;
+    uint32_t visibilityReach = 7;  // cells
+    CArray<AvAgent *> hover;
+    CArray<HGrModel> linkModels;
+    CArray<void *> areaResults;
+    CArray<HModel> deferred;
+    uint32_t nameFilter = 0;
+    uint32_t autoNameFilter = 0;
+    AgentId playerAgent = 0;
+    uint32_t observedMarker = 0;
+    Vec3 focus = {};
+    uint32_t flags = 0;
+    int32_t hideCounter = 0;
+    int32_t fightCounter = 0;
+    AvTargetCycler cycler;
+    int32_t currentStamp = 0;  // the partition's stamp of the last visibility pass
+    uint32_t savedShadowLevel = 0;
+#if VD_TEST_BUILD
+    uint32_t walkDepth = 0;  // table walks in progress: adds and removes then break the rule
+#endif
+};
+
+// The module's state. The manager is present from AvMapEnter to
+// AvMapLeave; the clock and the map data live beside it.
+struct AvModuleState {
+    AvManagerState *manager = nullptr;
+    double clock = 0.0;  // the avatar clock (seconds since map entry)
+    uint32_t mapMode = 2;
+    uint32_t mapKind = 0;
+    uint32_t mapFlags = 0;
+    CNodePool actionPool{};
+    CNodePool effectPool{};
+};
+extern AvModuleState g_av;
+
+// ---------------------------------------------------------------------------
+// Manager (AvManager.cpp)
+// ---------------------------------------------------------------------------
+void AvManagerInit();
+// Refused (level-2 line, 0) for an id at or above the agent bound.
+uint32_t AvManagerAdd(AvAgent *avatar);
+void AvManagerRemove(AvAgent *avatar);
+AvAgent *AvManagerGet(AgentId agentId);
+AvAgent *AvManagerGetChar(AgentId agentId);
+IAgentView::CGadget *AvManagerGetGadget(AgentId agentId);
+IAgentView::CItem *AvManagerGetItem(AgentId agentId);
+void AvManagerFindAgents(uint32_t filter, CArray<uint32_t> *out);
+void AvManagerFindInArea(const MapRect &rect, uint32_t filter, CArray<uint32_t> *out);
+// The screen point in [-1, 1] on both axes, as the camera maps it.
+AvAgent *AvManagerPick(uint32_t filter, float screenX, float screenY);
+void AvManagerUpdate(float elapsed);
+void AvManagerCollectModels(float elapsed, CArray<HGrModel> *out);
+void AvManagerSetPlayerAgent(AgentId agentId);
+void AvManagerObserveMarker(uint32_t markerIndex);
+AgentId AvManagerGetPlayerAgent();
+void AvManagerSetFocus(const Vec3 &position);
+const Vec3 *AvManagerGetFocus();
+void AvManagerSetFlags(uint32_t bits);
+void AvManagerClearFlags(uint32_t bits);
+uint32_t AvManagerTestFlags(uint32_t bits);
+uint32_t AvManagerIsObserving();
+int32_t AvManagerHideBegin();
+int32_t AvManagerHideEnd();
+uint32_t AvManagerIsShown();
+void AvManagerFightBegin();
+void AvManagerFightEnd();
+uint32_t AvManagerIsFighting();
+void AvManagerReleaseLater(HModel model);
+void AvManagerFlushReleases();
+AvAgent *AvTargetNearest(uint32_t filter);
+AvAgent *AvTargetNext(uint32_t filter);
+AvAgent *AvTargetPrevious(uint32_t filter);
+AvAgent *AvTargetScreenStep(uint32_t filter, int32_t direction);
+AvAgent *AvTargetCycleReset(uint32_t filter);
+void AvSetNameFilter(uint32_t filter);
+void AvSetAutoNameFilter(uint32_t filter);
+// The coarse ray test of the pick and the hover list.
+uint32_t AvAgentCoarseRayTest(const AvAgent *avatar, const Vec3 &origin, const Vec3 &direction, float maxDistance,
+                              float tolerance);
+
+// Node pools of the queued character actions and effects.
+IAgentView::ActionChar *AvActionCharAlloc();
+void AvActionCharFree(IAgentView::ActionChar *action);
+IAgentView::EffectChar *AvEffectCharAlloc();
+void AvEffectCharFree(IAgentView::EffectChar *effect);
+void AvCharPoolsClear();
+
+// Map data.
+void AvMapInit();
+void AvMapClear();
+uint32_t AvMapGetMode();
+uint32_t AvMapGetKind();
+uint32_t AvMapGetFlags();
+void AvMapGroundPoint(Vec3 *out, const Vec2 &point, uint32_t plane);
+
+// Module entry points.
+void AvMapEnter();
+void AvMapLeave();
+void AvTick(float elapsed);
+void AvCollectDrawList(CArray<HGrModel> *list, uint32_t *first, float elapsed, uint32_t *count);
+void AvCinematicBegin();
+void AvCinematicEnd();
+
+// ---------------------------------------------------------------------------
+// Base behaviour (AvAgent.cpp)
+// ---------------------------------------------------------------------------
+void AvAgentSetModel(AvAgent *avatar, HModel model);
+void AvAgentReleaseModel(AvAgent *avatar);
+void AvAgentSetScale(AvAgent *avatar, float scale, uint32_t apply);
+void AvAgentSetGroundAlign(AvAgent *avatar, uint32_t on);
+float AvAgentGroundAltitude(AvAgent *avatar, const MapPoint &point, Vec3 *normal);
+void AvAgentGetVelocity(AvAgent *avatar, Vec3 *out);
+void AvAgentGetLinkPoint(AvAgent *avatar, uint32_t linkId, Vec3 *out);
+void AvAgentSetFlags(AvAgent *avatar, uint32_t bits, uint32_t on);
+void AvAgentSetSelected(AvAgent *avatar, uint32_t on);
+void AvAgentSetPrimaryMarker(AvAgent *avatar, uint32_t on);
+void AvAgentSetSecondaryMarker(AvAgent *avatar, uint32_t on);
+void AvAgentSetTranslucent(AvAgent *avatar, uint32_t on);
+void AvAgentSetBaseAlpha(AvAgent *avatar, uint8_t alpha);
+void AvAgentFloatText(AvAgent *avatar, uint32_t a, const void *record, const uint32_t *word, uint32_t d, uint32_t e);
+void AvAgentFloatNumber(AvAgent *avatar, uint32_t a, TextString text, uint32_t b);
+void AvAgentFloatSkill(AvAgent *avatar, uint32_t skillId, uint32_t value, TextString text, uint32_t d);
+void AvAgentFloatLabel(AvAgent *avatar, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+void AvSetFloatTextStyle(uint32_t on);
+// The name plate notifier (old flag word, new flag word, forced).
+void AvAgentNotifyNamePlate(AvAgent *avatar, uint32_t oldFlags, uint32_t newFlags, uint32_t forced);
+// The distance fade the kinds' slot 6 runs.
+void AvAgentDistanceFade(AvAgent *avatar);
+// The turn step of the base update (pure: heading and facing in and out);
+// returns the turn flags (0x2000, 0x4000 or 0), and 1 in *turned when it moved.
+uint32_t AvAgentTurnStep(float *heading, float facing[2], const float target[2], float elapsed, uint32_t *turned);
+// The model orientation from the facing, ground normal and flags.
+void AvAgentOrient(AvAgent *avatar, Vec3 *forward, Vec3 *up);
+void AvAgentPlaceModel(AvAgent *avatar);
+
+// ---------------------------------------------------------------------------
+// Gadgets and items (AvGadget.cpp, AvItem.cpp)
+// ---------------------------------------------------------------------------
+void AvItemReevaluateForeign(IAgentView::CItem *item);
+void AvItemPickUp(AgentId itemAgent);
+void AvItemCarriedDone(AgentId carrier);
+void AvGadgetReleaseItems(AgentId gadget);
+void AvItemListsClear();
+void AvGadgetItemListClear();
+
+// ---------------------------------------------------------------------------
+// Clock, triggers, music, sounds (AvClock.cpp, AvMusic.cpp, AvSound.cpp)
+// ---------------------------------------------------------------------------
+void AvClockReset();
+double AvClockGet();
+IAgentView::CTrigger *AvTriggerCreate(uint32_t kind, AgentId agent, float delay, uint32_t key, uint32_t data);
+void AvTriggerFireNow(IAgentView::CTrigger *trigger);
+void AvTriggerCancel(IAgentView::CTrigger *trigger);
+void AvTriggerTick(float elapsed);
+void AvTriggerClearAll();
+// The trigger kind table's first column: 1 when the kind fires on a flush.
+uint32_t AvTriggerFiresOnFlush(uint32_t kind);
+void AvMusicMapEnter();
+void AvMusicMapLeave();
+void AvMusicStep(float elapsed);
+// Plays a sound file at a position; the caller owns the handle.
+HSound AvSoundPlayAt(const char16_t *name, const Vec3 &position, uint32_t loud);
+void AvSoundMapEnter();
+void AvSoundMapLeave();
+
+// ---------------------------------------------------------------------------
+// Sequences and utilities (AvSeq.cpp, AvUtil.cpp)
+// ---------------------------------------------------------------------------
+int32_t AvSeqPick(HModel model, uint32_t sequenceId, uint32_t variant);
+float AvSeqGetDuration(HModel model, int32_t index);
+float AvSeqGetEventTime(HModel model, int32_t index, uint32_t key);
+void AvSetViewer(const Vec3 &position, const Vec3 &target);
+const Vec3 *AvGetViewerPosition();
+float AvDistanceToViewer(const Vec3 &point);
+// centre {x, y}, origin, {radius, bottom, top}, direction, best distance.
+uint32_t AvRayHitsCylinder(const float *center, const Vec3 &origin, const float *shape, const Vec3 &direction,
+                           float *best);
+void AvWrapAngle(float *angle);
