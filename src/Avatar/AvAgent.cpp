@@ -116,7 +116,14 @@ void AvAgentTargetFacing(AgentId agent, float out[2]) {
     }
 }
 
+#if VD_TEST_BUILD
+CArray<AvPlateNoticeForTest> g_avPlateNotices;
+#endif
+
 void AvPostNamePlateHide(const AvAgent *avatar) {
+#if VD_TEST_BUILD
+    ArrayPush(&g_avPlateNotices, AvPlateNoticeForTest{UI_MSG_NAME_PLATE_HIDE, avatar->agentId, 0, 0, 0});
+#endif
     FrSendUiMsg(UI_MSG_NAME_PLATE_HIDE, avatar->agentId, nullptr);
 }
 
@@ -164,6 +171,12 @@ void AvMarkerCreate(AvAgent *avatar, uint32_t kind) {
 }  // namespace
 
 AvWorldQueries g_avWorld = kAvWorldDefaults;
+
+#if VD_TEST_BUILD
+CArray<AvPlateNoticeForTest> *AvPlateNoticesForTest() {
+    return &g_avPlateNotices;
+}
+#endif
 
 void AvWorldQueriesReset() {
     g_avWorld = kAvWorldDefaults;
@@ -339,14 +352,13 @@ float AvAgentGroundAltitude(AvAgent *avatar, const MapPoint &point, Vec3 *normal
     return avatar->groundAltitude;
 }
 
-void AvAgentOrient(AvAgent *avatar, Vec3 *forward, Vec3 *up) {
-    *forward = {avatar->facing[0], avatar->facing[1], 0.0f};
+void AvOrientVectors(const float facing[2], const Vec3 &n, uint32_t pitch, uint32_t align, Vec3 *forward,
+                     Vec3 *up) {
+    *forward = {facing[0], facing[1], 0.0f};
     *up = {0.0f, 0.0f, -1.0f};
-    const uint32_t pitch = avatar->model && (ModelGetSkeletonFlags(avatar->model) & 0x8);
-    if (!pitch && !(avatar->flags & kAvFlagGroundAlign))
+    if (!pitch && !align)
         return;
-    const Vec3 &n = avatar->groundNormal;
-    if (avatar->flags & kAvFlagGroundAlign) {
+    if (align) {
         *up = n;
     } else {
         const float m = n.x * forward->x + n.y * forward->y + n.z * forward->z;
@@ -358,6 +370,11 @@ void AvAgentOrient(AvAgent *avatar, Vec3 *forward, Vec3 *up) {
     const float fx = forward->x, fy = forward->y;
     *forward = {-fx * up->z, -fy * up->z, fx * up->x + fy * up->y};
     AvNormalize(forward);
+}
+
+void AvAgentOrient(AvAgent *avatar, Vec3 *forward, Vec3 *up) {
+    const uint32_t pitch = avatar->model && (ModelGetSkeletonFlags(avatar->model) & 0x8);
+    AvOrientVectors(avatar->facing, avatar->groundNormal, pitch, avatar->flags & kAvFlagGroundAlign, forward, up);
 }
 
 void AvAgentPlaceModel(AvAgent *avatar) {
@@ -440,21 +457,20 @@ void AvAgentGetLinkPoint(AvAgent *avatar, uint32_t linkId, Vec3 *out) {
 // ---------------------------------------------------------------------------
 // Distance fade
 // ---------------------------------------------------------------------------
+uint32_t AvFadeAlpha(float d, uint32_t limit) {
+    if (d > kAvFadeEnd)
+        return 0;
+    if (d <= kAvFadeStart)
+        return limit;
+    const long loss = std::lround((d - kAvFadeStart) * static_cast<float>(limit) * 0.004f);
+    return loss >= static_cast<long>(limit) ? 0 : limit - static_cast<uint32_t>(loss);
+}
+
 void AvAgentDistanceFade(AvAgent *avatar) {
-    const float d = AvDistanceToViewer(avatar->position);
-    uint32_t alpha;
-    if (d > kAvFadeEnd) {
-        alpha = 0;
-    } else {
-        uint32_t limit = avatar->alphaLimit;
-        if (AvManagerTestFlags(kAvManagerCinematic) && !(avatar->flags & kAvFlagTranslucent))
-            limit = 255;
-        alpha = limit;
-        if (d > kAvFadeStart) {
-            const long loss = std::lround((d - kAvFadeStart) * static_cast<float>(limit) * 0.004f);
-            alpha = loss >= static_cast<long>(limit) ? 0 : limit - static_cast<uint32_t>(loss);
-        }
-    }
+    uint32_t limit = avatar->alphaLimit;
+    if (AvManagerTestFlags(kAvManagerCinematic) && !(avatar->flags & kAvFlagTranslucent))
+        limit = 255;
+    const uint32_t alpha = AvFadeAlpha(AvDistanceToViewer(avatar->position), limit);
     if (alpha != avatar->alpha) {
         avatar->alpha = static_cast<uint8_t>(alpha);
         if (avatar->model)
@@ -504,8 +520,12 @@ void AvAgentNotifyNamePlate(AvAgent *avatar, uint32_t oldFlags, uint32_t newFlag
                 title.text,
                 title.color,
                 title.value};
-    FrSendUiMsg(wasShown ? UI_MSG_NAME_PLATE_UPDATE : UI_MSG_NAME_PLATE_SHOW, reinterpret_cast<uintptr_t>(&record),
-                nullptr);
+    const uint32_t code = wasShown ? UI_MSG_NAME_PLATE_UPDATE : UI_MSG_NAME_PLATE_SHOW;
+#if VD_TEST_BUILD
+    ArrayPush(&g_avPlateNotices, AvPlateNoticeForTest{code, avatar->agentId, static_cast<int32_t>(record.style),
+                                                      static_cast<uint32_t>(record.color), emphasis});
+#endif
+    FrSendUiMsg(code, reinterpret_cast<uintptr_t>(&record), nullptr);
 }
 
 void AvAgentSetFlags(AvAgent *avatar, uint32_t bits, uint32_t on) {

@@ -386,11 +386,29 @@ void AvAgentFloatLabel(AvAgent *avatar, uint32_t a, uint32_t b, uint32_t c, uint
 void AvSetFloatTextStyle(uint32_t on);
 // The name plate notifier (old flag word, new flag word, forced).
 void AvAgentNotifyNamePlate(AvAgent *avatar, uint32_t oldFlags, uint32_t newFlags, uint32_t forced);
+// The alpha at distance d with the limit (the base alpha, or 255 during a
+// cinematic): full to 4750 units, fading to 5000, then 0.
+uint32_t AvFadeAlpha(float d, uint32_t limit);
+#if VD_TEST_BUILD
+// The name plate notices posted, oldest first (the test clears them).
+struct AvPlateNoticeForTest {
+    uint32_t code;
+    AgentId agent;
+    int32_t style;
+    uint32_t color;
+    uint32_t emphasis;
+};
+CArray<AvPlateNoticeForTest> *AvPlateNoticesForTest();
+#endif
 // The distance fade the kinds' slot 6 runs.
 void AvAgentDistanceFade(AvAgent *avatar);
 // The turn step of the base update (pure: heading and facing in and out);
 // returns the turn flags (0x2000, 0x4000 or 0), and 1 in *turned when it moved.
 uint32_t AvAgentTurnStep(float *heading, float facing[2], const float target[2], float elapsed, uint32_t *turned);
+// The model's forward and up from the facing and the ground normal: pitched
+// along the facing (the model's data asks for it) or aligned to the normal.
+void AvOrientVectors(const float facing[2], const Vec3 &normal, uint32_t pitch, uint32_t align, Vec3 *forward,
+                     Vec3 *up);
 // The model orientation from the facing, ground normal and flags.
 void AvAgentOrient(AvAgent *avatar, Vec3 *forward, Vec3 *up);
 void AvAgentPlaceModel(AvAgent *avatar);
