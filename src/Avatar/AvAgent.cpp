@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Avatar/AvInt.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Engine/Frame/FrApi.h"
@@ -393,6 +394,12 @@ void AvAgentPlaceModel(AvAgent *avatar) {
 // ---------------------------------------------------------------------------
 // Model, scale, velocity and link points
 // ---------------------------------------------------------------------------
+HModel AvModelCreateFromFileId(uint32_t fileId, const Vec3 &position, uint32_t flags) {
+    if (fileId == 0 || fileId > kFileMaxId)
+        return HModel{};
+    return ModelCreate(FileIdName(fileId).name, position, flags, nullptr);
+}
+
 void AvAgentSetModel(AvAgent *avatar, HModel model) {
     HandleCloseClear(&avatar->model);
     if (!model)

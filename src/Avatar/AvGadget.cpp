@@ -74,7 +74,8 @@ void AvGadgetLaunch(IAgentView::CGadget *gadget, IAgentView::CTrigger *trigger) 
     __builtin_memcpy(target, &record->words[3], sizeof target);
     const uint32_t plane = record->words[5];
     if (effect < kConstEffectCount) {
-        if (const EffectDef *def = ConstGetEffect(effect)) {
+        const EffectDef *def = ConstGetEffect(effect);
+        if (def && def->modelFile && def->modelFile <= kFileMaxId) {
             Vec3 from;
             AvAgentGetLinkPoint(gadget, kAvLinkGadgetLaunch, &from);
             float altitude = 0.0f;
@@ -182,13 +183,14 @@ IAgentView::CGadget *AvGadgetCreate(AgentId agentId, uint32_t gadgetKind) {
     AvGadgetDef def{};
     if (g_avWorld.gadgetDef(gadgetKind, &def)) {
         gadget->defFlags = def.flags;
-        HModel model = ModelCreate(FileIdName(def.modelFile).name, gadget->position, 2, nullptr);
-        AvAgentSetModel(gadget, model);
-        HandleClose(HandleOf(model));
-        ModelSetLayer(gadget->model, 3);
-        if (def.scale != 100)
-            AvAgentSetScale(gadget, static_cast<float>(def.scale) * 0.01f, 1);
-        ModelPlaySequenceById(gadget->model, kAvSeqGadgetIdle, 7);
+        if (HModel model = AvModelCreateFromFileId(def.modelFile, gadget->position, 2)) {
+            AvAgentSetModel(gadget, model);
+            HandleClose(HandleOf(model));
+            ModelSetLayer(gadget->model, 3);
+            if (def.scale != 100)
+                AvAgentSetScale(gadget, static_cast<float>(def.scale) * 0.01f, 1);
+            ModelPlaySequenceById(gadget->model, kAvSeqGadgetIdle, 7);
+        }
     }
     if (!AvManagerAdd(gadget)) {
         delete gadget;
