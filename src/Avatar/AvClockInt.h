@@ -163,7 +163,7 @@ void AvMusicCombatTouch();
 void AvMusicCue(uint32_t sound, const Vec3 &position, uint32_t eventId);
 void AvMusicCueRemove(uint32_t sound);
 
-// For inspection (tests and the developer overlay).
+// The state as tests and the developer overlay read it.
 struct AvMusicView {
     uint32_t combat;
     float sinceFight;
