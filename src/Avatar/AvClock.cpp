@@ -18,11 +18,18 @@ namespace {
 
 using IAgentView::CTrigger;
 
+// An agent's trigger goes to its avatar's event slot; an avatar that no
+// longer exists receives nothing.
+void DeliverToAvatar(AgentId agent, CTrigger *trigger) {
+    if (AvAgent *avatar = AvManagerGet(agent))
+        avatar->Event(trigger);
+}
+
 // The clock itself is g_av.clock.
 struct ClockState {
     uint32_t serial = 0;
     uint32_t firing = 0;  // nesting depth of FireTrigger
-    AvTriggerEventSink sink = nullptr;
+    AvTriggerEventSink sink = DeliverToAvatar;
     // The pool outlives the queue: a queue destroyed at exit clears the
     // links of the triggers it still holds.
     TNodePool<CTrigger> pool;
@@ -90,7 +97,7 @@ double AvClockGet() {
 }
 
 void AvTriggerSetEventSink(AvTriggerEventSink sink) {
-    Clock().sink = sink;
+    Clock().sink = sink ? sink : DeliverToAvatar;
 }
 
 void AvTriggerTick(float elapsed) {

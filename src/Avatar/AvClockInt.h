@@ -94,9 +94,9 @@ struct CTrigger {
 };
 }  // namespace IAgentView
 
-// Where a trigger with an agent is delivered: that agent's avatar, when it
-// exists, receives its event (slot 8). The avatar manager sets it; without
-// one such triggers fire into nothing.
+// Where a trigger with an agent is delivered. By default (and after null)
+// that agent's avatar, when it exists, receives its event (slot 8); tests
+// put a recorder here.
 using AvTriggerEventSink = void (*)(AgentId agent, IAgentView::CTrigger *trigger);
 void AvTriggerSetEventSink(AvTriggerEventSink sink);
 
@@ -144,8 +144,9 @@ struct AvMusicCharacter {
     Vec3 position;
 };
 // What the music reads of the other avatar modules; a null field reads as
-// the avatar map mode, nobody fighting, or no characters. The character
-// avatars' module walks its avatars through visit.
+// the avatar map mode (AvMapGetMode), the manager's fight count
+// (AvManagerIsFighting) or no characters. The character avatars' module
+// walks its avatars through visit.
 using AvMusicVisit = void (*)(const AvMusicCharacter &character, void *context);
 struct AvMusicSources {
     uint32_t (*mapMode)();

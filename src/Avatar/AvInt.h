@@ -236,9 +236,56 @@ struct AvModuleState {
 extern AvModuleState g_av;
 
 // ---------------------------------------------------------------------------
+// What the avatars ask of the agents, the map and the client modules. The
+// defaults ask the agent module and the current map (no map: every ground
+// query fails); the gadget and item clients' answers are "none" until those
+// modules are built. Tests replace single entries.
+// ---------------------------------------------------------------------------
+struct AvGadgetDef {
+    uint32_t modelFile;  // word 0
+    uint32_t flags;      // word 1: 0x2, 0x4 selectable
+    uint32_t scale;      // byte 8: percent
+};
+struct AvWorldQueries {
+    void (*agentState)(AgentPosition *out, AgentId agent);
+    void (*agentDirection)(float xy[2], AgentId agent);
+    void (*agentVelocity)(float xy[2], AgentId agent);
+    uint32_t (*agentIsValid)(AgentId agent);
+    // The agent's type (1 character) or 0 when it is no agent.
+    uint32_t (*agentType)(AgentId agent);
+    int (*queryAltitude)(const MapPoint &point, float *altitude, float radius, Vec3 *normal);
+    uint32_t (*mapId)();          // kConstMissionCount: none
+    uint32_t (*instanceType)();   // 2: none
+    uint32_t (*isObserving)();
+    AgentId (*ownPlayerAgent)();
+    uint32_t (*mapMarker)(uint32_t index, float *x, float *y, uint32_t *plane);
+    uint32_t (*gadgetDef)(uint32_t kind, AvGadgetDef *out);
+    TextString (*gadgetName)(AgentId agent);
+    // 1 with the item's data while the item client holds it.
+    uint32_t (*itemData)(uint32_t itemId, ItCliItemData *out);
+    TextString (*itemName)(uint32_t itemId, uint32_t flags);
+    TextString (*itemDescription)(uint32_t itemId, uint32_t flags);
+    TextString (*agentName)(AgentId agent);
+    // The map's visible-cell bits of a set (0, 1) at a sight level; null
+    // without a map.
+    const uint32_t *(*visBits)(uint32_t set, uint32_t level);
+    // 1 and the fraction of the segment where it meets the ground.
+    int (*terrainHit)(const Vec3 &from, const Vec3 &to, float *fraction);
+    void (*advanceAgents)(int32_t milliseconds);
+    void (*removeAllAgents)();
+};
+extern AvWorldQueries g_avWorld;
+// The defaults back in place.
+void AvWorldQueriesReset();
+
+// ---------------------------------------------------------------------------
 // Manager (AvManager.cpp)
 // ---------------------------------------------------------------------------
 void AvManagerInit();
+#if VD_TEST_BUILD
+// The partition over a rectangle, as a loaded map would give it.
+void AvManagerBuildPartitionForTest(const float rect[4]);
+#endif
 // Refused (level-2 line, 0) for an id at or above the agent bound.
 uint32_t AvManagerAdd(AvAgent *avatar);
 void AvManagerRemove(AvAgent *avatar);
@@ -250,6 +297,8 @@ void AvManagerFindAgents(uint32_t filter, CArray<uint32_t> *out);
 void AvManagerFindInArea(const MapRect &rect, uint32_t filter, CArray<uint32_t> *out);
 // The screen point in [-1, 1] on both axes, as the camera maps it.
 AvAgent *AvManagerPick(uint32_t filter, float screenX, float screenY);
+// The pick for the ray from the near point through the far point.
+AvAgent *AvManagerPickRay(uint32_t filter, const Vec3 &nearPoint, const Vec3 &farPoint);
 void AvManagerUpdate(float elapsed);
 void AvManagerCollectModels(float elapsed, CArray<HGrModel> *out);
 void AvManagerSetPlayerAgent(AgentId agentId);
@@ -326,11 +375,29 @@ void AvAgentFloatLabel(AvAgent *avatar, uint32_t a, uint32_t b, uint32_t c, uint
 void AvSetFloatTextStyle(uint32_t on);
 // The name plate notifier (old flag word, new flag word, forced).
 void AvAgentNotifyNamePlate(AvAgent *avatar, uint32_t oldFlags, uint32_t newFlags, uint32_t forced);
+// The alpha at distance d with the limit (the base alpha, or 255 during a
+// cinematic): full to 4750 units, fading to 5000, then 0.
+uint32_t AvFadeAlpha(float d, uint32_t limit);
+#if VD_TEST_BUILD
+// The name plate notices posted, oldest first (the test clears them).
+struct AvPlateNoticeForTest {
+    uint32_t code;
+    AgentId agent;
+    int32_t style;
+    uint32_t color;
+    uint32_t emphasis;
+};
+CArray<AvPlateNoticeForTest> *AvPlateNoticesForTest();
+#endif
 // The distance fade the kinds' slot 6 runs.
 void AvAgentDistanceFade(AvAgent *avatar);
 // The turn step of the base update (pure: heading and facing in and out);
 // returns the turn flags (0x2000, 0x4000 or 0), and 1 in *turned when it moved.
 uint32_t AvAgentTurnStep(float *heading, float facing[2], const float target[2], float elapsed, uint32_t *turned);
+// The model's forward and up from the facing and the ground normal: pitched
+// along the facing (the model's data asks for it) or aligned to the normal.
+void AvOrientVectors(const float facing[2], const Vec3 &normal, uint32_t pitch, uint32_t align, Vec3 *forward,
+                     Vec3 *up);
 // The model orientation from the facing, ground normal and flags.
 void AvAgentOrient(AvAgent *avatar, Vec3 *forward, Vec3 *up);
 void AvAgentPlaceModel(AvAgent *avatar);
@@ -344,6 +411,64 @@ void AvItemCarriedDone(AgentId carrier);
 void AvGadgetReleaseItems(AgentId gadget);
 void AvItemListsClear();
 void AvGadgetItemListClear();
+
+// ---------------------------------------------------------------------------
+// The later modules' steps, each an empty function in its own file until its
+// module is built (AvStepChar.cpp, AvStepShadow.cpp, AvStepFootprint.cpp,
+// AvStepDecal.cpp, AvStepSel.cpp, AvStepGhost.cpp, AvStepStreak.cpp,
+// AvStepProj.cpp, AvStepMannequin.cpp).
+// ---------------------------------------------------------------------------
+void CharModuleInit();
+void CharModuleShutdown();
+void CharRunPendingSpawns();
+void CharModuleFrameStep(float elapsed);
+// 1 when the character sequence queue is congested.
+uint32_t CharModuleQueueCongested();
+void CharModuleFlushQueues();
+void CharModulePreDraw();
+void CharControlledLeave(AgentId agent);
+void CharControlledEnter(AgentId agent);
+void CharStopScriptSequence(AgentId agent);
+void CharAnimSetsClear();
+void AvCharRefreshEquipment(AgentId agent, uint32_t flags);
+void AvShadowMapEnter();
+void AvShadowMapLeave();
+void AvShadowTick(float elapsed);
+// The back buffer again after the character models' step.
+void AvShadowRestoreTarget();
+void AvShadowAssignAround(const Vec3 &position);
+uint32_t AvShadowGetLevel();
+void AvShadowSetLevel(uint32_t level);
+void AvFootprintInit();
+void AvFootprintShutdown();
+void AvFootprintCollect(CArray<HGrModel> *list, float elapsed);
+void AvDecalInit();
+void AvDecalShutdown();
+void AvDecalTick(float elapsed);
+void SelInit();
+void SelShutdown();
+void SelAdvance(float elapsed);
+void SelForget(AgentId agent, uint32_t remember);
+void SelClearMarkers();
+void SelRestoreMarkers();
+void SelRefresh(AgentId agent);
+// The marker overlay of a kind with the radius (0: none yet).
+HMapOverlay SelMarkerCreate(uint32_t kind, float radius);
+void FlagShutdown();
+void AvGhostShutdown();
+void AvGhostUpdateAll(CArray<HGrModel> *list, float elapsed);
+void AvStreakShutdown();
+void AvStreakUpdateAll(CArray<HGrModel> *list, float elapsed);
+void AvProjClearAll();
+void AvProjDrawAll(CArray<HGrModel> *list, float elapsed);
+void AvProjLaunch(const char16_t *model, const Vec3 &from, const Vec3 &to, float time, uint32_t flags);
+void AvLinkScratchClear();
+// 1 and the position of the model's link location.
+uint32_t AvUtilGetLinkPosition(HModel model, uint32_t linkId, Vec3 *out);
+void CharQueueTemplateCast(uint32_t code, uint32_t a, uint32_t b);
+void CharTemplateCastDone(uint32_t a);
+void MannequinShutdown();
+void MannequinCollect(CArray<HGrModel> *list, float elapsed);
 
 // ---------------------------------------------------------------------------
 // Clock, triggers, music, sounds, sequences and utilities: AvClockInt.h.

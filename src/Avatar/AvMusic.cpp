@@ -71,11 +71,11 @@ MusicState &Music() {
 }
 
 uint32_t MapMode(const MusicState &m) {
-    return m.sources.mapMode ? m.sources.mapMode() : g_av.mapMode;
+    return m.sources.mapMode ? m.sources.mapMode() : AvMapGetMode();
 }
 
 uint32_t HostileFighting(const MusicState &m) {
-    return m.sources.hostileFighting ? m.sources.hostileFighting() : 0;
+    return m.sources.hostileFighting ? m.sources.hostileFighting() : AvManagerIsFighting();
 }
 
 void ReleaseCue(MusicState &m, Cue *cue) {

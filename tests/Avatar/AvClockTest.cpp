@@ -144,7 +144,7 @@ TEST_F(AvClockTest, ADelayOfZeroFiresAtTheNextTickInCreationOrder) {
 
 std::vector<std::pair<AgentId, uint32_t>> g_sunk;
 
-TEST_F(AvClockTest, AgentTriggersReachTheSinkAndFireIntoNothingWithout) {
+TEST_F(AvClockTest, AgentTriggersReachTheSinkAndFireIntoNothingWithoutAnAvatar) {
     AvTriggerSetEventSink([](AgentId agent, CTrigger *t) { g_sunk.push_back({agent, t->kind}); });
     g_sunk.clear();
     AvTriggerCreate(kAvTriggerProjectileImpact, 77, 0.25f, 5, 6);
@@ -153,7 +153,7 @@ TEST_F(AvClockTest, AgentTriggersReachTheSinkAndFireIntoNothingWithout) {
     AvTriggerTick(0.05f);
     ASSERT_EQ(g_sunk.size(), 1u);
     EXPECT_EQ(g_sunk[0], (std::pair<AgentId, uint32_t>{77, kAvTriggerProjectileImpact}));
-    AvTriggerSetEventSink(nullptr);
+    AvTriggerSetEventSink(nullptr);  // the avatars again: outside a map there are none
     AvTriggerCreate(kAvTriggerItemDropEnd, 78, 0.0f, 0, 0);
     AvTriggerTick(0.1f);
     EXPECT_EQ(g_sunk.size(), 1u);
