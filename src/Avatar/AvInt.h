@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Avatar/AvClockInt.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Math.h"
@@ -96,19 +97,7 @@ struct EffectChar {
     uint32_t words[8];
 };
 
-// A timed trigger of the avatar clock (pooled "IAgentView::CTrigger").
-struct CTrigger {
-    CPriQLinkFloat queueLink;  // priority: the fire time
-    float fireTime;
-    CListLink ownerLink;       // in the owning avatar's trigger list (gadgets keep one)
-    AgentId agent;             // 0: a callback trigger
-    uint32_t fired;
-    uint32_t kind;             // 0..20
-    TriggerCallback callback;
-    uint32_t key;
-    uint32_t data;
-    CList<ActionChar> attached{offsetof(ActionChar, eventLink)};
-};
+// The timed trigger, IAgentView::CTrigger, is AvClockInt.h's.
 
 // Something linked to an avatar (the link inside the element).
 struct AttachedObject {
@@ -486,35 +475,5 @@ void MannequinShutdown();
 void MannequinCollect(CArray<HGrModel> *list, float elapsed);
 
 // ---------------------------------------------------------------------------
-// Clock, triggers, music, sounds (AvClock.cpp, AvMusic.cpp, AvSound.cpp)
+// Clock, triggers, music, sounds, sequences and utilities: AvClockInt.h.
 // ---------------------------------------------------------------------------
-void AvClockReset();
-double AvClockGet();
-IAgentView::CTrigger *AvTriggerCreate(uint32_t kind, AgentId agent, float delay, uint32_t key, uint32_t data);
-void AvTriggerFireNow(IAgentView::CTrigger *trigger);
-void AvTriggerCancel(IAgentView::CTrigger *trigger);
-void AvTriggerTick(float elapsed);
-void AvTriggerClearAll();
-// The trigger kind table's first column: 1 when the kind fires on a flush.
-uint32_t AvTriggerFiresOnFlush(uint32_t kind);
-void AvMusicMapEnter();
-void AvMusicMapLeave();
-void AvMusicStep(float elapsed);
-// Plays a sound file at a position; the caller owns the handle.
-HSound AvSoundPlayAt(const char16_t *name, const Vec3 &position, uint32_t loud);
-void AvSoundMapEnter();
-void AvSoundMapLeave();
-
-// ---------------------------------------------------------------------------
-// Sequences and utilities (AvSeq.cpp, AvUtil.cpp)
-// ---------------------------------------------------------------------------
-int32_t AvSeqPick(HModel model, uint32_t sequenceId, uint32_t variant);
-float AvSeqGetDuration(HModel model, int32_t index);
-float AvSeqGetEventTime(HModel model, int32_t index, uint32_t key);
-void AvSetViewer(const Vec3 &position, const Vec3 &target);
-const Vec3 *AvGetViewerPosition();
-float AvDistanceToViewer(const Vec3 &point);
-// centre {x, y}, origin, {radius, bottom, top}, direction, best distance.
-uint32_t AvRayHitsCylinder(const float *center, const Vec3 &origin, const float *shape, const Vec3 &direction,
-                           float *best);
-void AvWrapAngle(float *angle);
