@@ -653,6 +653,7 @@ void AvMapGroundPoint(Vec3 *out, const Vec2 &point, uint32_t plane) {
 // The module's entry points
 // ---------------------------------------------------------------------------
 void AvMapEnter() {
+    AvSeqStartup();  // once a process: the sequence aliases
     AvManagerInit();
     AvMapInit();
     AvDecalInit();
