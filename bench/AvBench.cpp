@@ -65,6 +65,10 @@ struct AvatarScene {
         g_avWorld.visBits = [](uint32_t set, uint32_t) -> const uint32_t * { return g_visible[set]; };
         g_avWorld.terrainHit = [](const Vec3 &, const Vec3 &, float *) -> int { return 0; };
         g_avWorld.advanceAgents = [](int32_t) {};
+        g_avWorld.mapId = []() -> uint32_t { return 877; };
+        g_avWorld.instanceType = []() -> uint32_t { return 2; };
+        g_avWorld.isObserving = []() -> uint32_t { return 0; };
+        g_avWorld.ownPlayerAgent = []() -> AgentId { return 0; };
         g_avWorld.removeAllAgents = []() {};
         AvMapEnter();
         const float rect[4] = {-12288.0f, -12288.0f, 12288.0f, 12288.0f};

@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Mdl/CpsApi.h"
 
 namespace {
 
@@ -285,6 +286,28 @@ void AvGadgetSetTeamColor(IAgentView::CGadget *gadget, uint32_t team) {
         return;
     ModelResetTexture(gadget->model, slot);
     AvAdjustTeamColor(texture, team);
+    HandleClose(HandleOf(texture));
+}
+
+void AvGadgetApplyMission(IAgentView::CGadget *gadget, uint32_t key) {
+    uint32_t color = 0;
+    const CpsEmblem *emblem = nullptr;
+    // The key comes with a server message: a team the client does not hold
+    // leaves the gadget as it is.
+    if (!g_avWorld.missionTeam(key, &color, &emblem)) {
+        LogPrintf(2, "AvGadgetApplyMission: no mission team %u", key);
+        return;
+    }
+    HGrTexture texture = gadget->model ? AvModelTexture(gadget->model, 2) : HGrTexture{};
+    if (!texture) {
+        AvGadgetSetTeamColor(gadget, color);
+        return;
+    }
+    ModelResetTexture(gadget->model, 2);
+    if (emblem)
+        CpsDrawEmblem(texture, 0, emblem, color);
+    else
+        AvAdjustTeamColor(texture, color);
     HandleClose(HandleOf(texture));
 }
 

@@ -22,6 +22,8 @@
 #include "Engine/Sound/SndApi.h"
 #include "Text/TextApi.h"
 
+struct CpsEmblem;
+
 // Avatar categories (filter words share their bits).
 enum AvCategory : uint32_t {
     kAvCategoryChar = 219,
@@ -266,6 +268,9 @@ struct AvWorldQueries {
     TextString (*itemName)(uint32_t itemId, uint32_t flags);
     TextString (*itemDescription)(uint32_t itemId, uint32_t flags);
     TextString (*agentName)(AgentId agent);
+    // A mission team entry by key: 1 with its colour number and emblem
+    // (null when it has none).
+    uint32_t (*missionTeam)(uint32_t key, uint32_t *color, const struct CpsEmblem **emblem);
     // The map's visible-cell bits of a set (0, 1) at a sight level; null
     // without a map.
     const uint32_t *(*visBits)(uint32_t set, uint32_t level);

@@ -7,7 +7,6 @@
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
-#include "Engine/Map/MapVis.h"
 #include "Engine/Mdl/CpsApi.h"
 
 AvModuleState g_av;

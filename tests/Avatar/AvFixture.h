@@ -64,6 +64,9 @@ inline void WorldInstall() {
             *normal = TheWorld().normal;
         return 1;
     };
+    g_avWorld.mapId = []() -> uint32_t { return 877; };
+    g_avWorld.instanceType = []() -> uint32_t { return 2; };
+    g_avWorld.isObserving = []() -> uint32_t { return 0; };
     g_avWorld.ownPlayerAgent = []() -> AgentId { return TheWorld().ownPlayer; };
     g_avWorld.mapMarker = [](uint32_t index, float *x, float *y, uint32_t *plane) -> uint32_t {
         auto it = TheWorld().markers.find(index);

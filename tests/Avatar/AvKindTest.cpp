@@ -188,6 +188,9 @@ TEST_F(AvKinds, GadgetWithoutLaunchSequenceFallsBackAndLaunchesAtOnce) {
     IAgentView::CTrigger *impact = ListFirst(&gadget->triggers);
     ASSERT_TRUE(impact);
     EXPECT_EQ(impact->kind, 14u);
+    // A mission team key the client does not hold changes nothing.
+    AvGadgetApplyMission(gadget, 5);
+    EXPECT_EQ(ListFirst(&gadget->triggers), impact);
     // The flush fires or drops what is left; the records go.
     AvGadgetQueueActionRecord(gadget, 12);
     gadget->Refresh();
