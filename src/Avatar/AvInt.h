@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Avatar/AvClockInt.h"
+#include "Avatar/AvatarApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Math.h"
@@ -299,38 +300,21 @@ IAgentView::CGadget *AvManagerGetGadget(AgentId agentId);
 IAgentView::CItem *AvManagerGetItem(AgentId agentId);
 void AvManagerFindAgents(uint32_t filter, CArray<uint32_t> *out);
 void AvManagerFindInArea(const MapRect &rect, uint32_t filter, CArray<uint32_t> *out);
-// The screen point in [-1, 1] on both axes, as the camera maps it.
-AvAgent *AvManagerPick(uint32_t filter, float screenX, float screenY);
 // The pick for the ray from the near point through the far point.
 AvAgent *AvManagerPickRay(uint32_t filter, const Vec3 &nearPoint, const Vec3 &farPoint);
 void AvManagerUpdate(float elapsed);
 // Appends the graphics models of the visible avatars, lent by their model
 // instances as ModelUpdate lends them: valid until the avatars change.
 void AvManagerCollectModels(float elapsed, CArray<HGrModel> *out);
-void AvManagerSetPlayerAgent(AgentId agentId);
-void AvManagerObserveMarker(uint32_t markerIndex);
-AgentId AvManagerGetPlayerAgent();
-void AvManagerSetFocus(const Vec3 &position);
 const Vec3 *AvManagerGetFocus();
 void AvManagerSetFlags(uint32_t bits);
 void AvManagerClearFlags(uint32_t bits);
 uint32_t AvManagerTestFlags(uint32_t bits);
-uint32_t AvManagerIsObserving();
-int32_t AvManagerHideBegin();
-int32_t AvManagerHideEnd();
-uint32_t AvManagerIsShown();
 void AvManagerFightBegin();
 void AvManagerFightEnd();
 uint32_t AvManagerIsFighting();
 void AvManagerReleaseLater(HModel model);
 void AvManagerFlushReleases();
-AvAgent *AvTargetNearest(uint32_t filter);
-AvAgent *AvTargetNext(uint32_t filter);
-AvAgent *AvTargetPrevious(uint32_t filter);
-AvAgent *AvTargetScreenStep(uint32_t filter, int32_t direction);
-AvAgent *AvTargetCycleReset(uint32_t filter);
-void AvSetNameFilter(uint32_t filter);
-void AvSetAutoNameFilter(uint32_t filter);
 // The coarse ray test of the pick and the hover list.
 uint32_t AvAgentCoarseRayTest(const AvAgent *avatar, const Vec3 &origin, const Vec3 &direction, float maxDistance,
                               float tolerance);
@@ -349,14 +333,6 @@ uint32_t AvMapGetMode();
 uint32_t AvMapGetKind();
 uint32_t AvMapGetFlags();
 void AvMapGroundPoint(Vec3 *out, const Vec2 &point, uint32_t plane);
-
-// Module entry points.
-void AvMapEnter();
-void AvMapLeave();
-void AvTick(float elapsed);
-void AvCollectDrawList(CArray<HGrModel> *list, uint32_t *first, float elapsed, uint32_t *count);
-void AvCinematicBegin();
-void AvCinematicEnd();
 
 // ---------------------------------------------------------------------------
 // Base behaviour (AvAgent.cpp)
