@@ -79,7 +79,7 @@ namespace IAgentView {
 // A timed trigger (from a node pool tagged with its type name). An avatar
 // that owns triggers keeps them on a CList through ownerLink; the records
 // that travel with the trigger are on attached, through their third link
-// (the owner of the records sets the list's offset).
+// (eventLink).
 struct CTrigger {
     CPriQLink<AvTriggerOrder> queueLink;  // priority: {fire time, creation serial}
     float fireTime = 0.0f;                // clock time at which it fires
