@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "Avatar/AvInt.h"
+#include "Base/files/File.h"
 #include "Base/rtl/Log.h"
+#include "Client/Char/ChCliApi.h"
+#include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Frame/FrApi.h"
-#include "Engine/Map/MapVis.h"
 
 namespace {
 
@@ -40,21 +42,25 @@ int AvDefaultQueryAltitude(const MapPoint &point, float *altitude, float radius,
     return MapIsLoaded() ? MapQueryAltitude(point, altitude, radius, normal) : 0;
 }
 uint32_t AvDefaultMapId() {
-    return 877;  // no map of the mission table
+    return MsCliGetMapId();
 }
 uint32_t AvDefaultInstanceType() {
     return MsCliGetInstanceType();
 }
 uint32_t AvDefaultIsObserving() {
-    return 0;
+    return MsCliIsObserving();
 }
 AgentId AvDefaultOwnPlayerAgent() {
-    return 0;
+    const uint32_t player = MsCliGetOwnPlayerNumber();
+    return player ? ChCliPlayerGetAgentId(player) : 0;
 }
-uint32_t AvDefaultMapMarker(uint32_t, float *x, float *y, uint32_t *plane) {
-    *x = *y = 0.0f;
-    *plane = 0;
-    return 0;
+uint32_t AvDefaultMapMarker(uint32_t index, float *x, float *y, uint32_t *plane) {
+    ChCliMapMarkerInfo marker{};
+    const uint32_t found = ChCliGetMapMarker(index, &marker);
+    *x = marker.x;
+    *y = marker.y;
+    *plane = marker.plane;
+    return found;
 }
 uint32_t AvDefaultGadgetDef(uint32_t, AvGadgetDef *out) {
     *out = {};
@@ -75,17 +81,23 @@ uint32_t AvDefaultItemData(uint32_t itemId, ItCliItemData *out) {
 TextString AvDefaultItemText(uint32_t, uint32_t) {
     return nullptr;
 }
+// The mission teams' entries are not built yet: no key has one.
+uint32_t AvDefaultMissionTeam(uint32_t, uint32_t *color, const CpsEmblem **emblem) {
+    *color = 0;
+    *emblem = nullptr;
+    return 0;
+}
 const uint32_t *AvDefaultVisBits(uint32_t set, uint32_t level) {
-    return MapIsLoaded() ? MapGetVisLevel(set, level, nullptr) : nullptr;
+    return MapVisGetCellBits(set, level);
 }
 int AvDefaultTerrainHit(const Vec3 &from, const Vec3 &to, float *fraction) {
     return MapIsLoaded() ? MapIntersectTerrain(from, to, fraction) : 0;
 }
 void AvDefaultAdvanceAgents(int32_t milliseconds) {
-    AgTick(milliseconds);
+    AgAdvanceTime(milliseconds);
 }
 void AvDefaultRemoveAllAgents() {
-    AgRemoveAll(1);
+    AgRemoveAllAgents(1);
 }
 
 constexpr AvWorldQueries kAvWorldDefaults = {
@@ -93,7 +105,7 @@ constexpr AvWorldQueries kAvWorldDefaults = {
     AvDefaultAgentType,     AvDefaultQueryAltitude,  AvDefaultMapId,         AvDefaultInstanceType,
     AvDefaultIsObserving,   AvDefaultOwnPlayerAgent, AvDefaultMapMarker,     AvDefaultGadgetDef,
     AvDefaultText,          AvDefaultItemData,       AvDefaultItemText,      AvDefaultItemText,
-    AvDefaultText,          AvDefaultVisBits,        AvDefaultTerrainHit,    AvDefaultAdvanceAgents,
+    AvDefaultText,          AvDefaultMissionTeam,    AvDefaultVisBits,        AvDefaultTerrainHit,    AvDefaultAdvanceAgents,
     AvDefaultRemoveAllAgents,
 };
 
@@ -393,6 +405,12 @@ void AvAgentPlaceModel(AvAgent *avatar) {
 // ---------------------------------------------------------------------------
 // Model, scale, velocity and link points
 // ---------------------------------------------------------------------------
+HModel AvModelCreateFromFileId(uint32_t fileId, const Vec3 &position, uint32_t flags) {
+    if (fileId == 0 || fileId > kFileMaxId)
+        return HModel{};
+    return ModelCreate(FileIdName(fileId).name, position, flags, nullptr);
+}
+
 void AvAgentSetModel(AvAgent *avatar, HModel model) {
     HandleCloseClear(&avatar->model);
     if (!model)

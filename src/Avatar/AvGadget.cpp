@@ -9,6 +9,7 @@
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
+#include "Engine/Mdl/CpsApi.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ IAgentView::CTrigger *AvGadgetFindTrigger(IAgentView::CGadget *gadget, uint32_t 
 
 IAgentView::CTrigger *AvGadgetNewTrigger(IAgentView::CGadget *gadget, uint32_t kind, float delay) {
     IAgentView::CTrigger *t = AvTriggerCreate(kind, gadget->agentId, delay, 0, 0);
+    // The records travel through their timed-event link.
+    if (t->attached.offset == kListOffsetUnset)
+        ListInitOffset(&t->attached, offsetof(IAgentView::ActionChar, eventLink));
     ListPushBack(&gadget->triggers, t);
     return t;
 }
@@ -74,7 +78,8 @@ void AvGadgetLaunch(IAgentView::CGadget *gadget, IAgentView::CTrigger *trigger) 
     __builtin_memcpy(target, &record->words[3], sizeof target);
     const uint32_t plane = record->words[5];
     if (effect < kConstEffectCount) {
-        if (const EffectDef *def = ConstGetEffect(effect)) {
+        const EffectDef *def = ConstGetEffect(effect);
+        if (def && def->modelFile && def->modelFile <= kFileMaxId) {
             Vec3 from;
             AvAgentGetLinkPoint(gadget, kAvLinkGadgetLaunch, &from);
             float altitude = 0.0f;
@@ -182,13 +187,14 @@ IAgentView::CGadget *AvGadgetCreate(AgentId agentId, uint32_t gadgetKind) {
     AvGadgetDef def{};
     if (g_avWorld.gadgetDef(gadgetKind, &def)) {
         gadget->defFlags = def.flags;
-        HModel model = ModelCreate(FileIdName(def.modelFile).name, gadget->position, 2, nullptr);
-        AvAgentSetModel(gadget, model);
-        HandleClose(HandleOf(model));
-        ModelSetLayer(gadget->model, 3);
-        if (def.scale != 100)
-            AvAgentSetScale(gadget, static_cast<float>(def.scale) * 0.01f, 1);
-        ModelPlaySequenceById(gadget->model, kAvSeqGadgetIdle, 7);
+        if (HModel model = AvModelCreateFromFileId(def.modelFile, gadget->position, 2)) {
+            AvAgentSetModel(gadget, model);
+            HandleClose(HandleOf(model));
+            ModelSetLayer(gadget->model, 3);
+            if (def.scale != 100)
+                AvAgentSetScale(gadget, static_cast<float>(def.scale) * 0.01f, 1);
+            ModelPlaySequenceById(gadget->model, kAvSeqGadgetIdle, 7);
+        }
     }
     if (!AvManagerAdd(gadget)) {
         delete gadget;
@@ -280,6 +286,28 @@ void AvGadgetSetTeamColor(IAgentView::CGadget *gadget, uint32_t team) {
         return;
     ModelResetTexture(gadget->model, slot);
     AvAdjustTeamColor(texture, team);
+    HandleClose(HandleOf(texture));
+}
+
+void AvGadgetApplyMission(IAgentView::CGadget *gadget, uint32_t key) {
+    uint32_t color = 0;
+    const CpsEmblem *emblem = nullptr;
+    // The key comes with a server message: a team the client does not hold
+    // leaves the gadget as it is.
+    if (!g_avWorld.missionTeam(key, &color, &emblem)) {
+        LogPrintf(2, "AvGadgetApplyMission: no mission team %u", key);
+        return;
+    }
+    HGrTexture texture = gadget->model ? AvModelTexture(gadget->model, 2) : HGrTexture{};
+    if (!texture) {
+        AvGadgetSetTeamColor(gadget, color);
+        return;
+    }
+    ModelResetTexture(gadget->model, 2);
+    if (emblem)
+        CpsDrawEmblem(texture, 0, emblem, color);
+    else
+        AvAdjustTeamColor(texture, color);
     HandleClose(HandleOf(texture));
 }
 

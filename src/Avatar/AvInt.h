@@ -22,6 +22,8 @@
 #include "Engine/Sound/SndApi.h"
 #include "Text/TextApi.h"
 
+struct CpsEmblem;
+
 // Avatar categories (filter words share their bits).
 enum AvCategory : uint32_t {
     kAvCategoryChar = 219,
@@ -266,6 +268,9 @@ struct AvWorldQueries {
     TextString (*itemName)(uint32_t itemId, uint32_t flags);
     TextString (*itemDescription)(uint32_t itemId, uint32_t flags);
     TextString (*agentName)(AgentId agent);
+    // A mission team entry by key: 1 with its colour number and emblem
+    // (null when it has none).
+    uint32_t (*missionTeam)(uint32_t key, uint32_t *color, const struct CpsEmblem **emblem);
     // The map's visible-cell bits of a set (0, 1) at a sight level; null
     // without a map.
     const uint32_t *(*visBits)(uint32_t set, uint32_t level);
@@ -282,10 +287,9 @@ void AvWorldQueriesReset();
 // Manager (AvManager.cpp)
 // ---------------------------------------------------------------------------
 void AvManagerInit();
-#if VD_TEST_BUILD
-// The partition over a rectangle, as a loaded map would give it.
-void AvManagerBuildPartitionForTest(const float rect[4]);
-#endif
+// The partition over a rectangle (AvManagerInit gives it the map's).
+// REQUIRES: at most 255 cells of 768 units on each axis.
+void AvManagerBuildPartition(const float rect[4]);
 // Refused (level-2 line, 0) for an id at or above the agent bound.
 uint32_t AvManagerAdd(AvAgent *avatar);
 void AvManagerRemove(AvAgent *avatar);
@@ -300,6 +304,8 @@ AvAgent *AvManagerPick(uint32_t filter, float screenX, float screenY);
 // The pick for the ray from the near point through the far point.
 AvAgent *AvManagerPickRay(uint32_t filter, const Vec3 &nearPoint, const Vec3 &farPoint);
 void AvManagerUpdate(float elapsed);
+// Appends the graphics models of the visible avatars, lent by their model
+// instances as ModelUpdate lends them: valid until the avatars change.
 void AvManagerCollectModels(float elapsed, CArray<HGrModel> *out);
 void AvManagerSetPlayerAgent(AgentId agentId);
 void AvManagerObserveMarker(uint32_t markerIndex);
@@ -355,6 +361,9 @@ void AvCinematicEnd();
 // ---------------------------------------------------------------------------
 // Base behaviour (AvAgent.cpp)
 // ---------------------------------------------------------------------------
+// A model of an archive file id the data gave: none (null) for id 0 or an
+// id past the archive's range.
+HModel AvModelCreateFromFileId(uint32_t fileId, const Vec3 &position, uint32_t flags);
 void AvAgentSetModel(AvAgent *avatar, HModel model);
 void AvAgentReleaseModel(AvAgent *avatar);
 void AvAgentSetScale(AvAgent *avatar, float scale, uint32_t apply);

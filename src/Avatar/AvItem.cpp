@@ -64,14 +64,15 @@ uint32_t AvIsForPlayer(AgentId owner) {
 void AvPlayItemSound(const IAgentView::CItem *item, uint32_t pickUp) {
     uint32_t appear, pick;
     AvItemTypeSounds(AvItemType(item), &appear, &pick);
-    HSound sound = AvSoundPlayAt(FileIdName(pickUp ? pick : appear).name, item->position, 0);
+    const uint32_t file = pickUp ? pick : appear;
+    HSound sound = AvSoundPlayAt(FileIdName(file).name, item->position, 0);
     if (sound)
         HandleClose(HandleOf(sound));
 }
 
 void AvItemShow(IAgentView::CItem *item) {
     if (!item->groundModel && !(AvItemDataFlags(item) & kAvItemFlagNoGround))
-        item->groundModel = ModelCreate(FileIdName(kAvItemGroundModelFile).name, item->position, 2, nullptr);
+        item->groundModel = AvModelCreateFromFileId(kAvItemGroundModelFile, item->position, 2);
     AvPlayItemSound(item, 0);
     AvItemReevaluateForeign(item);
 }
@@ -199,8 +200,8 @@ void AvItemBuildModel(IAgentView::CItem *item) {
     if (data.flags & kAvItemFlagComposite) {
         model = CpsCreateItemModel(item->itemId);
     } else {
-        model = ModelCreate(FileIdName(data.file).name, item->position, 2, nullptr);
-        if (!ConstItemColorIsNone(data.dye, data.flags)) {
+        model = AvModelCreateFromFileId(data.file, item->position, 2);
+        if (model && !ConstItemColorIsNone(data.dye, data.flags)) {
             HGrTexture texture{};
             ModelGetTexture(model, 1, &texture, nullptr);
             if (texture) {
@@ -224,8 +225,8 @@ void AvItemAppear(IAgentView::CItem *item, uint32_t drop) {
     AvAgentSetFlags(item, kAvFlagActive, 1);
     if (drop) {
         HandleCloseClear(&item->dropModel);
-        item->dropModel = ModelCreate(FileIdName(kAvItemDropModelFile).name, item->position, 2, nullptr);
-        const int32_t sequence = AvSeqPick(item->dropModel, 0, 0);
+        item->dropModel = AvModelCreateFromFileId(kAvItemDropModelFile, item->position, 2);
+        const int32_t sequence = item->dropModel ? AvSeqPick(item->dropModel, 0, 0) : -1;
         if (sequence >= 0) {
             ModelPlaySequence(item->dropModel, static_cast<uint32_t>(sequence), 0);
             if (item->model)

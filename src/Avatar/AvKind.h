@@ -69,6 +69,8 @@ void AvGadgetQueueProjectile(IAgentView::CGadget *gadget, const MapPoint &target
                              uint32_t c);
 void AvGadgetQueueEffect(IAgentView::CGadget *gadget, uint32_t a, uint32_t b);
 void AvGadgetSetTeamColor(IAgentView::CGadget *gadget, uint32_t team);
+// The colour and emblem of a mission team entry.
+void AvGadgetApplyMission(IAgentView::CGadget *gadget, uint32_t key);
 void AvGadgetSwitchOff(IAgentView::CGadget *gadget, uint32_t on);
 // Holds an item agent until the gadget's activation sequence ends.
 void AvGadgetHoldItem(AgentId item, AgentId gadget);

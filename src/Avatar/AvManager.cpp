@@ -7,7 +7,6 @@
 #include "Base/rtl/Log.h"
 #include "Const/ConstApi.h"
 #include "Engine/Gr/GrApi.h"
-#include "Engine/Map/MapVis.h"
 #include "Engine/Mdl/CpsApi.h"
 
 AvModuleState g_av;
@@ -77,9 +76,9 @@ uint32_t AvIsCulled(const AvManagerState *m, const AvAgent *avatar) {
     return avatar->partition.stamp != m->currentStamp && avatar->partition.secondStamp != m->currentStamp;
 }
 
+// The graphics models of the last draw pass belong to their model instances
+// (ModelUpdate lends them), so emptying the list closes nothing.
 void AvCloseLinkModels(AvManagerState *m) {
-    for (HGrModel model : m->linkModels)
-        HandleClose(HandleOf(model));
     m->linkModels.count = 0;
 }
 
@@ -101,6 +100,10 @@ void AvManagerInit() {
     PartitionInit(&m->partition);
     m->partition.entryOffset = static_cast<uint32_t>(kAvPartitionOffset);
     m->partition.querySerial = 0;
+    // Sight reaches 5000 units: seven cells.
+    m->visibilityReach = static_cast<uint32_t>(std::ceil(kAvFadeEnd / kAvCellUnits));
+    m->partition.viewRadius = m->visibilityReach;
+    m->partition.sightLevel = kAvSightLevel;
     if (MapIsLoaded()) {
         MapRect rect;
         MapGetRect(&rect);
@@ -108,25 +111,18 @@ void AvManagerInit() {
         // 255 cells of 768 units on each axis at most; a larger map keeps no
         // partition (every avatar then counts as culled).
         if (r[2] - r[0] <= 255.0f * kAvCellUnits && r[3] - r[1] <= 255.0f * kAvCellUnits && r[2] > r[0] &&
-            r[3] > r[1]) {
-            PartitionReset(&m->partition, r, kAvCellFactor);
-            m->partitionBuilt = 1;
-        } else {
+            r[3] > r[1])
+            AvManagerBuildPartition(r);
+        else
             LogPrintf(2, "AvManagerInit: map rectangle too large for the avatar partition");
-        }
     }
-    m->visibilityReach = static_cast<uint32_t>(std::ceil(kAvFadeEnd / kAvCellUnits));
-    m->partition.viewRadius = m->visibilityReach;
-    m->partition.sightLevel = kAvSightLevel;
 }
 
-#if VD_TEST_BUILD
-void AvManagerBuildPartitionForTest(const float rect[4]) {
+void AvManagerBuildPartition(const float rect[4]) {
     AvManagerState *m = Mgr();
     PartitionReset(&m->partition, rect, kAvCellFactor);
     m->partitionBuilt = 1;
 }
-#endif
 
 uint32_t AvManagerAdd(AvAgent *avatar) {
     AvManagerState *m = Mgr();
@@ -310,7 +306,7 @@ void AvManagerCollectModels(float elapsed, CArray<HGrModel> *out) {
     AvAnimateList(m, &m->others, elapsed);
     MannequinCollect(&m->linkModels, elapsed);
     for (HGrModel model : m->linkModels)
-        ArrayPush(out, HandleAs<HGrModel>(HandleDuplicate(HandleOf(model))));
+        ArrayPush(out, model);
 }
 
 // ---------------------------------------------------------------------------
@@ -656,6 +652,7 @@ void AvMapGroundPoint(Vec3 *out, const Vec2 &point, uint32_t plane) {
 // The module's entry points
 // ---------------------------------------------------------------------------
 void AvMapEnter() {
+    AvSeqStartup();  // once a process: the sequence aliases
     AvManagerInit();
     AvMapInit();
     AvDecalInit();

@@ -54,6 +54,8 @@ inline void WorldInstall() {
         xy[1] = a.vel[1];
     };
     g_avWorld.agentIsValid = [](AgentId id) -> uint32_t { return TheWorld().agents.count(id) ? 1 : 0; };
+    g_avWorld.agentType = [](AgentId id) -> uint32_t { return TheWorld().agents.count(id) ? 1 : 0; };
+    g_avWorld.agentName = [](AgentId) -> TextString { return TextEncodeId(100); };
     g_avWorld.queryAltitude = [](const MapPoint &, float *altitude, float, Vec3 *normal) -> int {
         ++TheWorld().groundQueries;
         if (altitude)
@@ -62,6 +64,9 @@ inline void WorldInstall() {
             *normal = TheWorld().normal;
         return 1;
     };
+    g_avWorld.mapId = []() -> uint32_t { return 877; };
+    g_avWorld.instanceType = []() -> uint32_t { return 2; };
+    g_avWorld.isObserving = []() -> uint32_t { return 0; };
     g_avWorld.ownPlayerAgent = []() -> AgentId { return TheWorld().ownPlayer; };
     g_avWorld.mapMarker = [](uint32_t index, float *x, float *y, uint32_t *plane) -> uint32_t {
         auto it = TheWorld().markers.find(index);
@@ -118,7 +123,7 @@ protected:
         WorldInstall();
         AvMapEnter();
         const float rect[4] = {-12288.0f, -12288.0f, 12288.0f, 12288.0f};
-        AvManagerBuildPartitionForTest(rect);
+        AvManagerBuildPartition(rect);
         AvSetViewer(Vec3{0.0f, 0.0f, -500.0f}, Vec3{0.0f, 100.0f, 0.0f});
         TestAvatar::Deleted() = 0;
     }
@@ -140,8 +145,6 @@ protected:
     static void StampVisibility() {
         CArray<HGrModel> models;
         AvManagerCollectModels(0.0f, &models);
-        for (HGrModel m : models)
-            HandleClose(HandleOf(m));
     }
 };
 

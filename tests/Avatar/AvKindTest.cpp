@@ -6,6 +6,7 @@
 
 #include "Avatar/AvFixture.h"
 #include "Avatar/AvKind.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/MdlInt.h"
 #include "Engine/Mdl/MdlPriv.h"
@@ -20,6 +21,7 @@ using avtest::TheWorld;
 class AvKinds : public AvFixture {
 protected:
     void SetUp() override {
+        PropSetContext(context);
         device = GrRecordedDeviceOpen(backEnd);
         ASSERT_TRUE(device);
         MdlCacheResetForTest();
@@ -47,11 +49,14 @@ protected:
         ModelResetForTest();
         MdlCacheResetForTest();
         GrRecordedDeviceClose(device);
+        PropSetContext(nullptr);
+        PropContextDestroy(context);
     }
     static void Place(AgentId id, float x, float y) {
         TheWorld().agents[id].x = x;
         TheWorld().agents[id].y = y;
     }
+    CPropContext *context = PropContextCreate(kPropInteractive);
     GrRecorder backEnd;
     HGrDevice device = nullptr;
 };
@@ -82,8 +87,6 @@ TEST_F(AvKinds, MapLeaveWithEveryKindLeavesNothingBehind) {
     EXPECT_EQ(first, 0u);
     EXPECT_EQ(count, list.count);
     EXPECT_GT(count, 0u) << "the gadgets and the item are drawn";
-    for (HGrModel m : list)
-        HandleClose(HandleOf(m));
     AvMapLeave();
     EXPECT_EQ(g_av.manager, nullptr);
     EXPECT_EQ(AvItemCarriedCountForTest(), 0u);
@@ -161,6 +164,7 @@ TEST_F(AvKinds, ItemOwnerDecidesForeignBitFilterAndPlate) {
     item->NamePlate(&name, &title);
     EXPECT_EQ(std::u16string(name.text), u"theirs");
     EXPECT_EQ(name.color, 0xff808080u);
+    EXPECT_TRUE(title.text) << "the owner's line";
     AvItemSetOwner(item, 4);
     EXPECT_FALSE(item->flags & kAvFlagForeign);
     item->NamePlate(&name, &title);
@@ -184,6 +188,9 @@ TEST_F(AvKinds, GadgetWithoutLaunchSequenceFallsBackAndLaunchesAtOnce) {
     IAgentView::CTrigger *impact = ListFirst(&gadget->triggers);
     ASSERT_TRUE(impact);
     EXPECT_EQ(impact->kind, 14u);
+    // A mission team key the client does not hold changes nothing.
+    AvGadgetApplyMission(gadget, 5);
+    EXPECT_EQ(ListFirst(&gadget->triggers), impact);
     // The flush fires or drops what is left; the records go.
     AvGadgetQueueActionRecord(gadget, 12);
     gadget->Refresh();

@@ -409,6 +409,10 @@ int32_t GcGetLoginRegion();
 int32_t GcGetRegion();
 void GcSetRegion(int32_t region);
 uint32_t GcGetAccountType();
+// The value of the game server's mission message 0x19c, kept for whoever
+// asks (0 until the first).
+void GcSetServerValue(uint32_t value);
+uint32_t GcGetServerValue();
 uint64_t GcGetAccountContentBits(uint32_t effective);
 uint64_t GcGetAccountContentBitsAlt(uint32_t effective);
 uint32_t GcAccountListGetCount(uint16_t id);
