@@ -58,14 +58,19 @@ void Release(CTrigger *trigger) {
 void FireTrigger(CTrigger *trigger) {
     ClockState &c = Clock();
     trigger->fired = 1;
-    ++c.firing;
-    if (trigger->agent) {
-        if (c.sink)
+    {
+        // Counted down however the event ends (a test build's assertion
+        // leaves as an exception).
+        struct Firing {
+            uint32_t &depth;
+            explicit Firing(uint32_t &d) : depth(d) { ++depth; }
+            ~Firing() { --depth; }
+        } firing(c.firing);
+        if (trigger->agent)
             c.sink(trigger->agent, trigger);
-    } else if (trigger->callback) {
-        trigger->callback(trigger);
+        else if (trigger->callback)
+            trigger->callback(trigger);
     }
-    --c.firing;
     Release(trigger);
 }
 
@@ -75,6 +80,7 @@ CTrigger *Create(uint32_t kind, AgentId agent, IAgentView::TriggerCallback callb
     ClockState &c = Clock();
     CTrigger *trigger = new (c.pool.Alloc()) CTrigger();
     ListLinkInit(&trigger->ownerLink);
+    ListInitOffset(&trigger->attached, offsetof(IAgentView::ActionChar, eventLink));
     trigger->agent = agent;
     trigger->kind = kind;
     trigger->callback = callback;

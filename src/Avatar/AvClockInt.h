@@ -79,7 +79,7 @@ namespace IAgentView {
 // A timed trigger (from a node pool tagged with its type name). An avatar
 // that owns triggers keeps them on a CList through ownerLink; the records
 // that travel with the trigger are on attached, through their third link
-// (the owner of the records sets the list's offset).
+// (eventLink).
 struct CTrigger {
     CPriQLink<AvTriggerOrder> queueLink;  // priority: {fire time, creation serial}
     float fireTime = 0.0f;                // clock time at which it fires
@@ -163,6 +163,8 @@ void AvMusicStep(float elapsed);
 void AvMusicCombatTouch();
 void AvMusicCue(uint32_t sound, const Vec3 &position, uint32_t eventId);
 void AvMusicCueRemove(uint32_t sound);
+// Costumes 0 to 22 set their music context; others do nothing.
+void AvSetMusicByCostume(uint32_t costume);
 
 // The state as tests and the developer overlay read it.
 struct AvMusicView {

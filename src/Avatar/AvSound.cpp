@@ -1,5 +1,6 @@
-// Avatar sounds: the sound table by (class, hit bit), the hit rate counter
-// that adds busy-fight sounds, material, whoosh, model and indexed sounds.
+// AvSound, the avatar sounds: the sound table by (class, hit bit), the hit
+// rate counter that adds busy-fight sounds, material, whoosh, model and
+// indexed sounds.
 #include <bit>
 #include <new>
 
