@@ -163,8 +163,6 @@ void AvMusicStep(float elapsed);
 void AvMusicCombatTouch();
 void AvMusicCue(uint32_t sound, const Vec3 &position, uint32_t eventId);
 void AvMusicCueRemove(uint32_t sound);
-// Costumes 0 to 22 set their music context; others do nothing.
-void AvSetMusicByCostume(uint32_t costume);
 
 // The state as tests and the developer overlay read it.
 struct AvMusicView {

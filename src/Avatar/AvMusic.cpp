@@ -8,7 +8,6 @@
 
 #include "Avatar/AvInt.h"
 #include "Base/rtl/Hash.h"
-#include "Const/ConstApi.h"
 
 namespace {
 
@@ -213,15 +212,6 @@ void AvMusicStep(float elapsed) {
                 break;
             ReleaseCue(m, cue);
         }
-}
-
-void AvSetMusicByCostume(uint32_t costume) {
-    if (costume >= kConstMusicContextCount)
-        return;
-    uint32_t kind = 0;
-    uint32_t id = 0;
-    ConstGetMusicContext(costume, &kind, &id);
-    SndSetMusicContext(kind, id);
 }
 
 void AvMusicCombatTouch() {

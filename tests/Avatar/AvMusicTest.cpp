@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Avatar/AvInt.h"
-#include "Const/ConstApi.h"
 #include "TestSupport/TestSupport.h"
 
 namespace {
@@ -150,20 +149,6 @@ TEST_F(AvMusicTest, CuesKeepFourOfAKindForTwelveSeconds) {
     AvMusicStep(0.1f);
     EXPECT_EQ(View().cueCount[1], 0u) << "released when the music cannot follow them";
     ArrayDestroy(&cues);
-}
-
-TEST_F(AvMusicTest, CostumesSetTheirMusicContext) {
-    for (uint32_t costume : {0u, 22u}) {
-        uint32_t kind = 0, id = 0;
-        ConstGetMusicContext(costume, &kind, &id);
-        SndSetMusicContext(99, 99);
-        AvSetMusicByCostume(costume);
-        EXPECT_EQ(SndGetMusicKind(), kind) << costume;
-        EXPECT_EQ(SndGetMusicId(), id) << costume;
-    }
-    SndSetMusicContext(99, 99);
-    AvSetMusicByCostume(23);
-    EXPECT_EQ(SndGetMusicKind(), 99u) << "past the table: nothing";
 }
 
 }  // namespace

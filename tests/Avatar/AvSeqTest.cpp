@@ -100,21 +100,21 @@ TEST_F(AvSeqModelTest, AnAliasPlaysItsTargetsSequence) {
     EXPECT_EQ(I->current.sequence->id, 10u);
 }
 
-struct Played {
+struct ModelPlayed {
     std::u16string name;
     uint32_t flags;
 };
-std::vector<Played> g_played;
+std::vector<ModelPlayed> g_modelPlayed;
 
 TEST_F(AvSeqModelTest, ModelSoundsByEventId) {
     model = Create("sounding");  // sequence 1 carries the sound "step"
     const AvSoundPort port = {[](const char16_t *name, uint32_t flags, const Vec3 &, float) {
-                                  g_played.push_back({name, flags});
+                                  g_modelPlayed.push_back({name, flags});
                                   return HSound{};
                               },
                               [](HSound, uint32_t, int32_t) {}, [](HSound) {}, [] { return 2u; }, [] { return 0u; }};
     AvSoundSetPort(&port);
-    g_played.clear();
+    g_modelPlayed.clear();
     const char16_t *name = AvSoundModelSound(model, 1);
     ASSERT_TRUE(name);
     EXPECT_EQ(std::u16string(name), u"step");
@@ -127,10 +127,10 @@ TEST_F(AvSeqModelTest, ModelSoundsByEventId) {
     AvSoundModelEvent(model, 1, Vec3{}, 0);  // no event id there
     AvSoundModelSlot(model, 3, 0, 1, Vec3{}, 0);  // class 0 counts as 2
     AvSoundModelSlot(model, 3, 0, 12, Vec3{}, 0);  // past the table
-    ASSERT_EQ(g_played.size(), 2u);
-    EXPECT_EQ(g_played[0].name, u"step");
-    EXPECT_EQ(g_played[0].flags, 0x2041u);
-    EXPECT_EQ(g_played[1].flags, 0x41u);
+    ASSERT_EQ(g_modelPlayed.size(), 2u);
+    EXPECT_EQ(g_modelPlayed[0].name, u"step");
+    EXPECT_EQ(g_modelPlayed[0].flags, 0x2041u);
+    EXPECT_EQ(g_modelPlayed[1].flags, 0x41u);
     AvSoundSetModelEvents(nullptr, 0);
     AvSoundSetPort(nullptr);
 }
