@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr float kAvPi = 3.1415927f;
-constexpr float kAvTwoPiTurn = 6.2831855f;
 constexpr float kAvSnapAngle = 0.017453292f;  // one degree
 constexpr float kAvTurnRate = 6.3661976f;     // 20 / pi per second
 constexpr float kAvMinTurnRate = 5.0f;
@@ -313,10 +311,7 @@ uint32_t AvAgentTurnStep(float *heading, float facing[2], const float target[2],
     if (facing[0] == target[0] && facing[1] == target[1])
         return 0;
     float delta = std::atan2(target[1], target[0]) - *heading;
-    if (delta > kAvPi)
-        delta -= kAvTwoPiTurn;
-    else if (delta < -kAvPi)
-        delta += kAvTwoPiTurn;
+    AvWrapAngle(&delta);
     *turned = 1;
     const uint32_t turnFlags = delta > 0.0f ? kAvFlagTurnUp : kAvFlagTurnDown;
     if (delta > -kAvSnapAngle && delta < kAvSnapAngle) {
@@ -331,10 +326,7 @@ uint32_t AvAgentTurnStep(float *heading, float facing[2], const float target[2],
     else
         step = std::fmax(elapsed * std::fmin(delta * kAvTurnRate, -kAvMinTurnRate), delta);
     float h = *heading + step;
-    if (h > kAvPi)
-        h -= kAvTwoPiTurn;
-    else if (h < -kAvPi)
-        h += kAvTwoPiTurn;
+    AvWrapAngle(&h);
     *heading = h;
     facing[0] = std::cos(h);
     facing[1] = std::sin(h);

@@ -749,12 +749,12 @@ void AvCinematicEnd() {
 // ---------------------------------------------------------------------------
 namespace {
 
-constexpr float kAvTwoPi = 6.2831855f;
+constexpr float kAvCycleTwoPi = 6.2831855f;
 constexpr float kAvScoreLimit = 4500.0f;
 
 float AvWrapPositive(float angle) {
-    angle = std::fmod(angle, kAvTwoPi);
-    return angle < 0.0f ? angle + kAvTwoPi : angle;
+    angle = std::fmod(angle, kAvCycleTwoPi);
+    return angle < 0.0f ? angle + kAvCycleTwoPi : angle;
 }
 
 // 1 and the score when the avatar is a candidate of the cycler.
@@ -765,8 +765,8 @@ uint32_t AvTargetScore(const AvTargetCycler &c, const AvAgent *avatar, float *sc
     const float dx = avatar->position.x - c.refX, dy = avatar->position.y - c.refY;
     const float a = AvWrapPositive(std::atan2(dy, dx));
     float d = AvWrapPositive(c.refHeading - a);
-    if (d > 3.1415927f)
-        d = kAvTwoPi - d;
+    if (d > 0.5f * kAvCycleTwoPi)
+        d = kAvCycleTwoPi - d;
     *score = d * 3.1830988f + static_cast<float>(weight) * 750.0f + std::sqrt(dx * dx + dy * dy);
     return *score <= kAvScoreLimit;
 }
