@@ -7,6 +7,14 @@
 //     visible models and collects them; goal: within 1.5x.
 //   - AvManagerPick of a ray through the visible group: microseconds per
 //     pick, reported.
+// Figures (Release, medians of 3, one pinned core, 2026-12-16, other builds
+// running): the frame 29.6 us (41.5 us before unmoved avatars kept their
+// partition cells) against the plain loop's 1.36 us: goal missed, 22x. The
+// frame also updates the 900 avatars out of sight (turn, move, focus and
+// partition checks through the outside queries' function pointers) and runs
+// the sight query and collect over 15 x 15 cells, none of which the plain
+// loop does; the 100 visible ones draw 150 models (items add their ground
+// model). A pick: 1.0 us.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

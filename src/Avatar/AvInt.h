@@ -171,6 +171,7 @@ public:
     Vec3 velocity = {};
     Vec3 forward = {1.0f, 0.0f, 0.0f};
     Vec3 up = {0.0f, 0.0f, -1.0f};
+    float placed[3] = {0.0f, 0.0f, -1.0f};  // centre and radius of the last partition placement
 };
 
 class CGadget;

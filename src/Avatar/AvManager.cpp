@@ -45,11 +45,17 @@ void AvAssertNoWalk() {
 #endif
 }
 
+// Places the avatar again only when its circle changed since the last time.
 void AvPlaceInPartition(AvManagerState *m, AvAgent *avatar) {
     if (!m->partitionBuilt)
         return;
-    const float center[2] = {avatar->position.x, avatar->position.y};
-    PartitionPlaceCircle(&m->partition, avatar, center, avatar->radius);
+    float *placed = avatar->placed;
+    if (placed[0] == avatar->position.x && placed[1] == avatar->position.y && placed[2] == avatar->radius)
+        return;
+    placed[0] = avatar->position.x;
+    placed[1] = avatar->position.y;
+    placed[2] = avatar->radius;
+    PartitionPlaceCircle(&m->partition, avatar, placed, avatar->radius);
 }
 
 // The two name filter bits of one avatar.
