@@ -161,6 +161,13 @@ void AgTick(int32_t elapsedMs);
 // path) ticks by 0 before and after, so that the removals reach their
 // handlers and the agent objects are deleted.
 void AgRemoveAll(uint32_t dispatch);
+// The same two under the names the avatar module calls them by.
+inline void AgAdvanceTime(int32_t elapsedMs) {
+    AgTick(elapsedMs);
+}
+inline void AgRemoveAllAgents(uint32_t dispatch) {
+    AgRemoveAll(dispatch);
+}
 // The server set's clock (ms).
 uint32_t AgGetTime();
 

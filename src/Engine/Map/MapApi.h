@@ -289,6 +289,10 @@ void MapTogglePathDisplay();
 uint32_t MapTogglePathTexture();
 // Flips whether the vis data refines the visibility heights; resets them.
 void MapToggleDebugVisibility();
+// The visible-cell bits of a sight set (0, 1) at a level (0..4), as the
+// partition's sight queries read them: rows of (400 >> level) bits padded to
+// 32-bit words. Null without a loaded map.
+const uint32_t *MapVisGetCellBits(uint32_t set, uint32_t level);
 // Flips the current map's terrain chunk borders (a developer key command).
 void MapToggleTerrainBorders();
 void MapShowOcclusionPlanes();
