@@ -202,8 +202,8 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     // The captured frame's zone lines: the world's zone (a square from
     // (-360, 330) to (360, 570) in view) drew cubes and tufts, all inside it.
     const std::string lines = log.Take();
-    // The capture names the fog the device was given and the lights the
-    // scene drew under: the world's default environment (fog 2,000 to 9,000
+    // The capture names the fog the device was given and the environment's
+    // lighting: the world's default environment (fog 2,000 to 9,000
     // in (64, 80, 96); sun angle byte 40; white ambient at 64/256 and sun at
     // 96/256), the camera's target lying outside its region.
     uint32_t fog = 0, sun[3] = {}, ambient[3] = {};

@@ -31,8 +31,8 @@ is 1 at every vertex grey of at least 1).
 
 Checks, with a 2-pixel margin around every silhouette:
 - each run's capture line names the fog the device was given and the
-  lighting the scene drew under: the world's default environment's fog
-  colour, start and end, and its sun angle, sun and ambient colours and
+  environment's lighting: the world's default environment's fog colour,
+  start and end, and its sun angle, sun and ambient colours and
   intensities (the camera's target lies outside the one region);
 - every ground pixel outside the props, nearer than nine tenths of the
   fog's start (no fog there) and over flat samples of one light, shows the
@@ -120,7 +120,7 @@ def environment(log):
     capture line: (fog colour, start, end), (sun angle, sun colour bytes,
     sun intensity, ambient colour bytes, ambient intensity)."""
     m = re.search(r"map view: clear [0-9a-f]{8} fog ([0-9a-f]{8}) from (\S+) to (\S+) sun angle (\S+) "
-                  r"colour (\d+) (\d+) (\d+) intensity (\S+) ambient (\d+) (\d+) (\d+) intensity (\S+) view", log)
+                  r"colour (\d+) (\d+) (\d+) intensity (\S+) ambient (\d+) (\d+) (\d+) intensity (\S+) (?:light|view)", log)
     if not m:
         return None
     g = m.groups()
@@ -129,10 +129,10 @@ def environment(log):
 
 
 def check_environment(logs):
-    """Each run's device fog and lights are the world's default environment:
-    the camera's target lies outside its one region, and the map view has
-    no light of its own. The device's fog end is the environment's, the
-    high-detail fog scale being off."""
+    """Each run's device fog and the environment's lighting are the world's
+    default environment's: the camera's target lies outside its one region.
+    The device's fog end is the environment's, the high-detail fog scale
+    being off."""
     blue, green, red = world_gen.WORLD_FOG
     want_fog = (0xFF000000 | red << 16 | green << 8 | blue, world_gen.WORLD_FOG_START, world_gen.WORLD_FOG_END)
     ambient, ambient_byte, sun, sun_byte = world_gen.WORLD_LIGHTING
@@ -149,7 +149,7 @@ def check_environment(logs):
         want = (angle, tuple(sun), sun_byte / 256, tuple(ambient), ambient_byte / 256)
         check(abs(got[0] - want[0]) < 1e-5 and got[1] == want[1] and abs(got[2] - want[2]) < 1e-5
               and got[3] == want[3] and abs(got[4] - want[4]) < 1e-5,
-              "run %d: the scene is lit by the default environment's sun and ambient %s (got %s)" % (n, want, got))
+              "run %d: the environment's lighting is the default's sun and ambient %s (got %s)" % (n, want, got))
 
 
 def placement(prop):
