@@ -2,7 +2,7 @@
 // synthetic world, shows map 900001 with `-map=900001` in place of the
 // start-up screen and takes pictures of frames 60 and 90 (VD_CAPTURE; the
 // map view runs at a fixed 1/60 s a frame then), headless on the chosen back
-// end and with -dx8, and of frame 60 on a virtual X server. Each run must end in order
+// end, and of frame 60 with -dx8 and on a virtual X server. Each run must end in order
 // without a crash report; the archive must then hold the map's full form and
 // its models' expanded streams; map_check.py checks the pictures against
 // the props' silhouettes projected with numpy from the scene's camera.
@@ -127,14 +127,14 @@ void Map(RoadContext &road) {
     const std::vector<std::string> args = {"-windowed", "-nosound", "-map=" + std::to_string(kMapId)};
     std::vector<std::string> dx8 = args;
     dx8.push_back("-dx8");
-    // Both back ends draw frames 60 and 90, each pair checked the same way.
-    const std::vector<std::string> *ends[] = {&args, &dx8};
-    for (const std::vector<std::string> *end : ends) {
-        const std::string name = end == &dx8 ? "headless-dx8" : "headless";
-        const MapPicture a = MapRun(road, name, *end, {}, kFrames[0]);
-        const MapPicture b = MapRun(road, name, *end, {}, kFrames[1]);
-        CheckPictures(road, {a, b});
-    }
+    // The chosen back end draws frames 60 and 90; -dx8 frame 60 alone, as
+    // the virtual X server's run below (a frame of the whole-window terrain
+    // and sky costs the sanitised software device seconds). Each is checked
+    // the same way.
+    const MapPicture a = MapRun(road, "headless", args, {}, kFrames[0]);
+    const MapPicture b = MapRun(road, "headless", args, {}, kFrames[1]);
+    CheckPictures(road, {a, b});
+    CheckPictures(road, {MapRun(road, "headless-dx8", dx8, {}, kFrames[0])});
     CheckStreams(road);
     Xvfb x = StartXvfb();
     RoadCheck(road, x.pid > 0, "a virtual X server (Xvfb) " + x.display);
