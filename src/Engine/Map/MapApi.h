@@ -324,4 +324,6 @@ void MapEnvStopFireworks();
 // environment's. REQUIRES: which <= 1.
 void MapGetLightParams(uint32_t which, EnvLightParams *out);
 float MapGetWaterAltitude();
+// The environment's current fog colour, three bytes blue, green, red (0
+// without a map or an environment), for the avatars.
 uint32_t MapGetEnvironmentValue();
