@@ -2169,6 +2169,38 @@ void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, FastBlocks *blocks, i
 }
 #endif
 
+// Stage 0 of the scalar loops: the colour and alpha operations, clamped.
+inline void FastStage(const CDraw::Fast &fp, const float *diffuse, const float *tex, const float *factor,
+                      float colour[4]) {
+    const float *src[3] = {diffuse, tex, factor};
+    for (int i = 0; i < 3; ++i)
+        colour[i] = std::clamp(FastOperate(fp.colorOp, src[fp.colorArg[0]][i], src[fp.colorArg[1]][i]), 0.0f, 1.0f);
+    colour[3] = std::clamp(fp.alphaOp == D3DTOP_DISABLE
+                               ? diffuse[3]
+                               : FastOperate(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]),
+                           0.0f, 1.0f);
+}
+
+// The scalar loops' last step: source-alpha blending over the target's
+// pixel, then the rounded bytes stored.
+template <bool kBlend, D3DFORMAT kTarget>
+inline void FastStore(uint8_t *out, float colour[4]) {
+    if constexpr (kBlend) {
+        uint32_t old;
+        memcpy(&old, out, 4);
+        const float dst[4] = {float(old >> 16 & 255) / 255.0f, float(old >> 8 & 255) / 255.0f,
+                              float(old & 255) / 255.0f, kTarget == D3DFMT_A8R8G8B8 ? float(old >> 24) / 255.0f : 1.0f};
+        float fs = colour[3], fd = 1.0f - colour[3];
+        for (int i = 0; i < 4; ++i)
+            colour[i] = colour[i] * fs + dst[i] * fd;
+    }
+    uint32_t value =
+        Round(colour[3], 255) << 24 | Round(colour[0], 255) << 16 | Round(colour[1], 255) << 8 | Round(colour[2], 255);
+    if constexpr (kTarget == D3DFMT_X8R8G8B8)
+        value |= 0xFF000000u;
+    memcpy(out, &value, 4);
+}
+
 template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
 void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
     const Fast &fp = d.m_fast;
@@ -2206,35 +2238,13 @@ void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
                 float v = a[kTex + 1] * p0 + b[kTex + 1] * p1 + c[kTex + 1] * p2;
                 FastSample<kTexture, kLinear>(*fp.texture, blocks, u, v, fp.addressU, fp.addressV, tex);
             }
-            const float *src[3] = {diffuse, tex, d.m_factor};
             float colour[4];
-            for (int i = 0; i < 3; ++i)
-                colour[i] = std::clamp(FastOperate(fp.colorOp, src[fp.colorArg[0]][i], src[fp.colorArg[1]][i]),
-                                       0.0f, 1.0f);
-            colour[3] = std::clamp(fp.alphaOp == D3DTOP_DISABLE
-                                       ? diffuse[3]
-                                       : FastOperate(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]),
-                                   0.0f, 1.0f);
+            FastStage(fp, diffuse, tex, d.m_factor, colour);
             if (fp.alphaTest && !Compare(fp.alphaFunc, float(Round(colour[3], 255)), fp.alphaRef))
                 continue;
             if (fp.depth && !d.DepthTest(f.z[0] * w0 + f.z[1] * w1 + f.z[2] * w2, px, py))
                 continue;
-            uint8_t *out = row + size_t(px) * 4;
-            if constexpr (kBlend) {
-                uint32_t old;
-                memcpy(&old, out, 4);
-                const float dst[4] = {float(old >> 16 & 255) / 255.0f, float(old >> 8 & 255) / 255.0f,
-                                      float(old & 255) / 255.0f,
-                                      kTarget == D3DFMT_A8R8G8B8 ? float(old >> 24) / 255.0f : 1.0f};
-                float fs = colour[3], fd = 1.0f - colour[3];
-                for (int i = 0; i < 4; ++i)
-                    colour[i] = colour[i] * fs + dst[i] * fd;
-            }
-            uint32_t value = Round(colour[3], 255) << 24 | Round(colour[0], 255) << 16 | Round(colour[1], 255) << 8 |
-                             Round(colour[2], 255);
-            if constexpr (kTarget == D3DFMT_X8R8G8B8)
-                value |= 0xFF000000u;
-            memcpy(out, &value, 4);
+            FastStore<kBlend, kTarget>(row + size_t(px) * 4, colour);
         }
     }
 }
@@ -2351,15 +2361,8 @@ void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
                             tex[i] = s0[i] + (s1[i] - s0[i]) * fr;
                     }
                 }
-                const float *src[3] = {diffuse, tex, d.m_factor};
                 float colour[4];
-                for (int i = 0; i < 3; ++i)
-                    colour[i] = std::clamp(FastOperate(fp.colorOp, src[fp.colorArg[0]][i], src[fp.colorArg[1]][i]),
-                                           0.0f, 1.0f);
-                colour[3] = std::clamp(fp.alphaOp == D3DTOP_DISABLE
-                                           ? diffuse[3]
-                                           : FastOperate(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]),
-                                       0.0f, 1.0f);
+                FastStage(fp, diffuse, tex, d.m_factor, colour);
                 if (fp.fog) {
                     float fog = a[kFog] * p[k][0] + b[kFog] * p[k][1] + c[kFog] * p[k][2];
                     fog = std::clamp(fog, 0.0f, 1.0f);
@@ -2370,22 +2373,8 @@ void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
                     continue;
                 if (fp.depth && !d.DepthTest(f.z[0] * w[k][0] + f.z[1] * w[k][1] + f.z[2] * w[k][2], x, y))
                     continue;
-                uint8_t *out = target.bytes.data() + size_t(y) * target.layout.pitch + size_t(x) * 4;
-                if constexpr (kBlend) {
-                    uint32_t old;
-                    memcpy(&old, out, 4);
-                    const float dst[4] = {float(old >> 16 & 255) / 255.0f, float(old >> 8 & 255) / 255.0f,
-                                          float(old & 255) / 255.0f,
-                                          kTarget == D3DFMT_A8R8G8B8 ? float(old >> 24) / 255.0f : 1.0f};
-                    const float fs = colour[3], fd = 1.0f - colour[3];
-                    for (int i = 0; i < 4; ++i)
-                        colour[i] = colour[i] * fs + dst[i] * fd;
-                }
-                uint32_t value = Round(colour[3], 255) << 24 | Round(colour[0], 255) << 16 |
-                                 Round(colour[1], 255) << 8 | Round(colour[2], 255);
-                if constexpr (kTarget == D3DFMT_X8R8G8B8)
-                    value |= 0xFF000000u;
-                memcpy(out, &value, 4);
+                FastStore<kBlend, kTarget>(target.bytes.data() + size_t(y) * target.layout.pitch + size_t(x) * 4,
+                                           colour);
             }
         }
     }
