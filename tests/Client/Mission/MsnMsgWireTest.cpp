@@ -15,6 +15,7 @@
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Mission/MsnApi.h"
 #include "GamePeerMsnTable.h"
+#include "MsCliFlowScope.h"
 #include "MsCliScope.h"
 #include "Net/gc/GcApi.h"
 #include "TestSupport/TestSupport.h"
@@ -153,10 +154,14 @@ TEST_F(MsnMsgWire, EveryServerMessageReachesItsOwnHandlerInItsShape) {
         // it dropped the message; 0x18f is accepted and nothing happens; a
         // built one does what its own tests check.
         MsCliMsgSetProbeForTest(nullptr);
+        // The game flow's handlers reach the recording flow world, not the
+        // event system's timers and the rejoin file.
         MsCliScope scope;
+        MsCliFlowSetWorldForTest(&msflow::kRecordingWorld);
         LogCapture log;
         EXPECT_EQ(GamePeerDeliver(wire), 1) << "the connection stays";
         const std::string lines = log.Take();
+        MsCliFlowSetWorldForTest(nullptr);
         if (kMsnBuiltHandlers.count(e.code)) {
             continue;
         } else if (e.code == 0x18f) {
