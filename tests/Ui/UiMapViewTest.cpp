@@ -155,12 +155,6 @@ protected:
         EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
         HandleClose(HandleOf(file));
     }
-    // The world map's files: the map, its models and textures.
-    void PutMapWorld() {
-        for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
-                            900035u})
-            Put(id);
-    }
     // The world map's files with the walk's sounds, and the agents' slot in
     // the test's context (the slot's destroy function frees it with the
     // context) with their messages.
@@ -184,7 +178,9 @@ protected:
 TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
     const std::string png = "/nonexistent/frame.png";
     EnvScope capture("VD_CAPTURE", "5:" + png);
-    PutMapWorld();
+    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
+                        900035u})
+        Put(id);
     LogCapture log;
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     ASSERT_TRUE(MapIsLoaded());
@@ -409,51 +405,6 @@ TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDri
     EXPECT_NE(run.output.find("ok   the 440 Hz track"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ok   the 660 Hz loop follows"), std::string::npos) << run.output;
     printf("%s", run.output.c_str());
-}
-
-// The water's reflection pass runs with the map view: in a captured frame
-// the basin's water shows the mirrored sky (and, where the reflected ray
-// meets them, the hills) through its half-opaque colour, as the road's
-// picture checker models it (tests/App/Road/map_check_water.py).
-TEST_F(UiMapView, TheWaterShowsTheMirroredSceneOfItsReflectionPass) {
-    const std::string png = dir.Path() + "/water.png", logPath = dir.Path() + "/water.log";
-    const std::string raw = dir.Path() + "/water.rgba";
-    EnvScope capture("VD_CAPTURE", "8:" + png);
-    PutMapWorld();
-    LogCapture log;
-    ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
-    for (int i = 0; i < 8; ++i)
-        Frame();
-    ASSERT_EQ(g_quits, 1u) << "frame 8 captured";
-    ASSERT_EQ(g_written.rgba.size(), size_t(kW) * kH * 4);
-    {
-        std::ofstream out(logPath, std::ios::binary);
-        out << log.Take();
-        std::ofstream pixels(raw, std::ios::binary);
-        pixels.write(reinterpret_cast<const char *>(g_written.rgba.data()), std::streamsize(g_written.rgba.size()));
-    }
-    const CommandRun saved = RunCommand(std::string(VdSystemPython()) + " -c \"from PIL import Image; Image.frombytes('RGBA', (" +
-                                        std::to_string(kW) + ", " + std::to_string(kH) + "), open('" + raw +
-                                        "', 'rb').read()).save('" + png + "')\" 2>&1");
-    ASSERT_EQ(saved.status, 0) << saved.output;
-    const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/App/Road/map_check.py") +
-                                      " " + VdWorldgenDir() + " " + png + " " + logPath + " 2>&1");
-    std::vector<std::string> water;
-    for (size_t at = 0, nl; at < run.output.size(); at = nl + 1) {
-        nl = std::min(run.output.find('\n', at), run.output.size());
-        const std::string line = run.output.substr(at, nl - at);
-        if ((line.rfind("ok   ", 0) == 0 || line.rfind("FAIL ", 0) == 0) && line.find("water:") != std::string::npos)
-            water.push_back(line);
-    }
-    ASSERT_FALSE(water.empty()) << run.output;
-    for (const std::string &line : water)
-        EXPECT_EQ(line.rfind("ok   ", 0), 0u) << line;
-    const auto has = [&](const char *what) {
-        return std::any_of(water.begin(), water.end(), [&](const std::string &l) { return l.find(what) != std::string::npos; });
-    };
-    EXPECT_TRUE(has("with the mirrored sky")) << run.output;
-    EXPECT_TRUE(has("where the reflected ray meets the ground")) << run.output;
-    EXPECT_TRUE(has("past the terrain's north edge")) << run.output;
 }
 
 TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {

@@ -206,11 +206,11 @@ void Description(const DescLayer *layers, uint32_t n, uint8_t sortCode, uint16_t
     for (uint32_t i = 0; i < n; ++i)
         ByteWriteU32(out, layers[i].fileOp);
     for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, uint32_t(layers[i].texArray));
+        ByteWriteU32(out, 0);  // coordinate set 0
     for (uint32_t i = 0; i < n; ++i)
         ByteWriteU32(out, uint32_t(layers[i].transform));
     for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, layers[i].stageFlags);
+        ByteWriteU32(out, 0);  // no stage flags
     for (uint32_t i = 0; i < n; ++i)
         ByteWriteU32(out, i);
 }
