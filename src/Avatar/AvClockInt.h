@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Avatar/AvatarApi.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/List.h"
 #include "Base/rtl/Log.h"
@@ -179,7 +180,9 @@ void AvMusicGetCues(uint32_t kind, CArray<uint32_t> *sounds);
 // ---------------------------------------------------------------------------
 // Avatar sounds
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t kAvSoundFlagsScripted = 0x1;
+// Sounds whose script variables are set first wait for their start.
+inline constexpr uint32_t kAvSoundFlagsScripted = 0x1 | kSndHeld;
+inline constexpr uint32_t kAvSoundFlagsKept = 0x1;  // a handle for the caller
 inline constexpr uint32_t kAvSoundFlagsOneShot = 0x41;
 inline constexpr uint32_t kAvSoundFlagsLoud = 0x2000;
 inline constexpr uint32_t kAvSoundVarCritical = 0xd2064289;
@@ -194,6 +197,7 @@ inline constexpr uint32_t kAvSoundModelEventCount = 240;
 struct AvSoundPort {
     HSound (*playAt)(const char16_t *name, uint32_t flags, const Vec3 &position, float distance);
     void (*setVar)(HSound sound, uint32_t id, int32_t value);
+    void (*start)(HSound sound);
     // The sound plays on; the handle is closed.
     void (*release)(HSound sound);
     uint32_t (*effectsLevel)();
@@ -232,9 +236,8 @@ void AvSoundMapEnter();
 void AvSoundMapLeave();
 
 // ---------------------------------------------------------------------------
-// Sequences
+// Sequences (the public look-ups are in AvatarApi.h)
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t kAvSeqNone = 0xFFFFFFFFu;
 inline constexpr uint32_t kAvSeqAliasTarget = 0x9F04883Fu;  // -1627092929
 inline constexpr uint32_t kAvSeqFallbackRows = 57;
 // {sequence id, first fallback, second fallback, alias target}; -1 none.
@@ -246,61 +249,10 @@ struct AvSeqFallbackRow {
 };
 extern const AvSeqFallbackRow AvSeqFallback[kAvSeqFallbackRows];
 
-// Builds the look-up and registers the weapon-variant aliases with the
-// model module. Once per run at start-up; later calls do nothing.
-void AvSeqStartup();
-// Column 0: the id; 1 and 2: that fallback of the id's row; -1 without a
-// row. REQUIRES: column <= 2.
-uint32_t AvSeqGetFallback(uint32_t id, uint32_t column);
 // The alias id of a row id and a weapon letter ('b', 'h', ..., or 0).
 uint32_t AvSeqAliasId(uint32_t id, char letter);
 // The pairs {alias id, alias target} of the table, as registered.
 void AvSeqGetAliases(CArray<ModelSequenceAlias> *pairs);
-// A model sequence index with that id: -1 when none; the only one; with
-// variant > 0 first + (variant - 1) mod count; with 0 a random one.
-int32_t AvSeqPick(HModel model, uint32_t id, uint32_t variant);
-float AvSeqGetDuration(HModel model, int32_t index);
-// Infinity when the index is -1 or the key is absent.
-float AvSeqGetEventTime(HModel model, int32_t index, uint32_t key);
-
-// ---------------------------------------------------------------------------
-// Utilities
-// ---------------------------------------------------------------------------
-void AvSetViewer(const Vec3 &position, const Vec3 &target);
-const Vec3 *AvGetViewerPosition();
-const Vec3 *AvGetViewerDirection();
-const Vec2 *AvGetViewerGroundDirection();
-float AvDistanceToViewer(const Vec3 &point);
-// Above pi subtracts 2 pi, below -pi adds it; one step only.
-void AvWrapAngle(float *angle);
-// centre {x, y}, shape {radius, bottom, top}: 1 and *best = the nearer
-// crossing of the cylinder's side on a hit, else 0. A vertical ray hits
-// when its origin lies within the radius of the axis; *best becomes the
-// nearer crossing of the height span.
-uint32_t AvRayHitsCylinder(const float *centre, const Vec3 &origin, const float *shape, const Vec3 &direction,
-                           float *best);
-
-inline constexpr uint32_t kAvLogChars = 256;
-inline constexpr uint32_t kAvLogTextId = 1864;
-void AvLogLine(uint32_t level, const char *text);
-// At most 256 characters to the log at the level.
-template <typename... Args>
-void AvLogPrintf(uint32_t level, StrFormatA<Args...> format, const Args &...args) {
-    char line[kAvLogChars + 1];
-    const StrArg list[] = {StrArg(args)..., StrArg()};
-    StrFormatArgsA(line, kAvLogChars + 1, format.text, list, sizeof...(Args));
-    AvLogLine(level, line);
-}
-// Builds text 1864 from the encoded text and the formatted line, decodes it
-// and logs the decoded text at the level.
-void AvLogTextLine(uint32_t level, TextString text, const char *line);
-template <typename... Args>
-void AvLogText(uint32_t level, TextString text, StrFormatA<Args...> format, const Args &...args) {
-    char line[kAvLogChars + 1];
-    const StrArg list[] = {StrArg(args)..., StrArg()};
-    StrFormatArgsA(line, kAvLogChars + 1, format.text, list, sizeof...(Args));
-    AvLogTextLine(level, text, line);
-}
 
 #if VD_TEST_BUILD
 // Drops the look-up and the registration mark so that AvSeqStartup runs again.

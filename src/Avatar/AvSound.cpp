@@ -59,7 +59,7 @@ void SoundRelease(HSound sound) {
     HandleClose(HandleOf(sound));
 }
 
-const AvSoundPort kSoundSystemPort = {SndPlayAt, SndSetVar, SoundRelease, SndGetEffectsLevel, RandomGet};
+const AvSoundPort kSoundSystemPort = {SndPlayAt, SndSetVar, SndStart, SoundRelease, SndGetEffectsLevel, RandomGet};
 
 struct SoundState {
     AvSoundPort port = kSoundSystemPort;
@@ -127,6 +127,7 @@ void PlayHit(const char16_t *name, const Vec3 &position, float distance, uint32_
         port.setVar(sound, kAvSoundVarCritical, 1);
     if (blocked)
         port.setVar(sound, kAvSoundVarBlocked, 1);
+    port.start(sound);
     port.release(sound);
 }
 
@@ -151,7 +152,7 @@ void AvSoundSetHitEvents(const uint32_t (*events)[2], uint32_t count) {
 }
 
 HSound AvSoundPlayAt(const char16_t *name, const Vec3 &position, uint32_t loud) {
-    return Sound().port.playAt(name, Flags(kAvSoundFlagsScripted, loud), position, 0.0f);
+    return Sound().port.playAt(name, Flags(kAvSoundFlagsKept, loud), position, 0.0f);
 }
 
 void AvSoundHitMaterial(uint32_t side, uint32_t hitFlags, const Vec3 &position, uint32_t loud) {
@@ -176,6 +177,7 @@ void AvSoundWhoosh(const Vec3 &from, const Vec3 &to, float time, uint32_t loud) 
     if (ms > 2.0e9f)  // a time from far outside: the variable stays in range
         ms = 2.0e9f;
     port.setVar(sound, kAvSoundVarWhooshMs, static_cast<int32_t>(ms));
+    port.start(sound);
     port.release(sound);
 }
 

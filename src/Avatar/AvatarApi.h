@@ -13,7 +13,9 @@
 
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Math.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Mdl/MdlApi.h"
+#include "Text/TextApi.h"
 
 namespace IAgentView {
 class CAgent;
@@ -33,6 +35,62 @@ void AvTick(float elapsed);
 void AvCollectDrawList(CArray<HGrModel> *list, uint32_t *first, float elapsed, uint32_t *count);
 void AvCinematicBegin();
 void AvCinematicEnd();
+
+// ---------------------------------------------------------------------------
+// Viewer, sequences and small utilities (any time; the viewer is kept
+// across maps)
+// ---------------------------------------------------------------------------
+// The camera's position and look-at point; the view directions follow.
+void AvSetViewer(const Vec3 &position, const Vec3 &target);
+const Vec3 *AvGetViewerPosition();
+const Vec3 *AvGetViewerDirection();
+const Vec2 *AvGetViewerGroundDirection();
+float AvDistanceToViewer(const Vec3 &point);
+// Above pi subtracts 2 pi, below -pi adds it; one step only.
+void AvWrapAngle(float *angle);
+// centre {x, y}, shape {radius, bottom, top}: 1 and *best = the nearer
+// crossing of the cylinder's side on a hit, else 0. A vertical ray hits
+// when its origin lies within the radius of the axis; *best becomes the
+// nearer crossing of the height span.
+uint32_t AvRayHitsCylinder(const float *centre, const Vec3 &origin, const float *shape, const Vec3 &direction,
+                           float *best);
+
+inline constexpr uint32_t kAvSeqNone = 0xFFFFFFFFu;
+// Builds the fallback look-up and registers the weapon-variant aliases with
+// the model module. Once per run at start-up; later calls do nothing.
+void AvSeqStartup();
+// Column 0: the id; 1 and 2: that fallback of the id's row; -1 without a
+// row. REQUIRES: column <= 2.
+uint32_t AvSeqGetFallback(uint32_t id, uint32_t column);
+// A model sequence index with that id: -1 when none; the only one; with
+// variant > 0 first + (variant - 1) mod count; with 0 a random one.
+int32_t AvSeqPick(HModel model, uint32_t id, uint32_t variant);
+// 1.0 for index -1.
+float AvSeqGetDuration(HModel model, int32_t index);
+// Infinity when the index is -1 or the key is absent.
+float AvSeqGetEventTime(HModel model, int32_t index, uint32_t key);
+
+inline constexpr uint32_t kAvLogChars = 256;
+inline constexpr uint32_t kAvLogTextId = 1864;
+void AvLogLine(uint32_t level, const char *text);
+// At most 256 characters to the log at the level.
+template <typename... Args>
+void AvLogPrintf(uint32_t level, StrFormatA<Args...> format, const Args &...args) {
+    char line[kAvLogChars + 1];
+    const StrArg list[] = {StrArg(args)..., StrArg()};
+    StrFormatArgsA(line, kAvLogChars + 1, format.text, list, sizeof...(Args));
+    AvLogLine(level, line);
+}
+// Builds text 1864 from the encoded text and the formatted line, decodes it
+// and logs the decoded text at the level.
+void AvLogTextLine(uint32_t level, TextString text, const char *line);
+template <typename... Args>
+void AvLogText(uint32_t level, TextString text, StrFormatA<Args...> format, const Args &...args) {
+    char line[kAvLogChars + 1];
+    const StrArg list[] = {StrArg(args)..., StrArg()};
+    StrFormatArgsA(line, kAvLogChars + 1, format.text, list, sizeof...(Args));
+    AvLogTextLine(level, text, line);
+}
 
 // ---------------------------------------------------------------------------
 // Picks, targets, player and focus (REQUIRES: between AvMapEnter and

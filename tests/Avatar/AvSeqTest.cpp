@@ -112,7 +112,8 @@ TEST_F(AvSeqModelTest, ModelSoundsByEventId) {
                                   g_modelPlayed.push_back({name, flags});
                                   return HSound{};
                               },
-                              [](HSound, uint32_t, int32_t) {}, [](HSound) {}, [] { return 2u; }, [] { return 0u; }};
+                              [](HSound, uint32_t, int32_t) {}, [](HSound) {}, [](HSound) {}, [] { return 2u; },
+                              [] { return 0u; }};
     AvSoundSetPort(&port);
     g_modelPlayed.clear();
     const char16_t *name = AvSoundModelSound(model, 1);

@@ -20,22 +20,28 @@ struct Played {
     float distance;
     std::vector<std::pair<uint32_t, int32_t>> vars;
     bool released = false;
+    int32_t startedAfter = -1;  // the variables set when it started; -1 not started
 };
 std::vector<Played> g_played;
 uint32_t g_random = 0;
 uint32_t g_level = 2;
 
 HSound RecordPlay(const char16_t *name, uint32_t flags, const Vec3 &position, float distance) {
-    g_played.push_back({name, flags, position, distance, {}, false});
+    g_played.push_back({name, flags, position, distance, {}, false, -1});
     return reinterpret_cast<HSound>(uintptr_t(g_played.size()));
 }
 void RecordVar(HSound sound, uint32_t id, int32_t value) {
     g_played.at(reinterpret_cast<uintptr_t>(sound) - 1).vars.push_back({id, value});
 }
+void RecordStart(HSound sound) {
+    Played &p = g_played.at(reinterpret_cast<uintptr_t>(sound) - 1);
+    EXPECT_FALSE(p.released);
+    p.startedAfter = static_cast<int32_t>(p.vars.size());
+}
 void RecordRelease(HSound sound) {
     g_played.at(reinterpret_cast<uintptr_t>(sound) - 1).released = true;
 }
-const AvSoundPort kRecorder = {RecordPlay, RecordVar, RecordRelease, [] { return g_level; }, [] { return g_random; }};
+const AvSoundPort kRecorder = {RecordPlay, RecordVar, RecordStart, RecordRelease, [] { return g_level; }, [] { return g_random; }};
 
 std::u16string File(uint32_t id) {
     return FileIdName(id).name;
@@ -80,13 +86,15 @@ TEST_F(AvSoundTest, HitSoundsComeFromTheTableOrTheClassFallback) {
         EXPECT_EQ(g_played[0].flags, kAvSoundFlagsScripted);
         EXPECT_EQ(g_played[0].distance, 700.0f);
         EXPECT_TRUE(g_played[0].released) << "the handle is not kept";
+        EXPECT_EQ(g_played[0].startedAfter, 0);
         EXPECT_TRUE(g_played[0].vars.empty());
     }
     g_played.clear();
     AvSoundHit(nullptr, 2, 0x2, Vec3{}, 0.0f, 1, 1, 1);
     ASSERT_EQ(g_played.size(), 1u);
-    EXPECT_EQ(g_played[0].flags, 0x2001u);
+    EXPECT_EQ(g_played[0].flags, kAvSoundFlagsScripted | 0x2000u);
     EXPECT_EQ(g_played[0].vars, (std::vector<std::pair<uint32_t, int32_t>>{{0xd2064289, 1}, {0xd204d98e, 1}}));
+    EXPECT_EQ(g_played[0].startedAfter, 2) << "started once its variables are set";
 }
 
 TEST_F(AvSoundTest, SixteenHitsInSixSecondsMayAddTheBusyFightSound) {
@@ -152,7 +160,8 @@ TEST_F(AvSoundTest, WhooshPlaysNearTheTargetWithItsTime) {
     EXPECT_FLOAT_EQ(g_played[0].position.y, -45.0f);
     EXPECT_EQ(g_played[0].vars, (std::vector<std::pair<uint32_t, int32_t>>{{0xf604410c, 780}}));
     EXPECT_EQ(g_played[1].vars, (std::vector<std::pair<uint32_t, int32_t>>{{0xf604410c, 100}}));
-    EXPECT_EQ(g_played[1].flags, 0x2001u);
+    EXPECT_EQ(g_played[1].flags, kAvSoundFlagsScripted | 0x2000u);
+    EXPECT_EQ(g_played[1].startedAfter, 1);
     EXPECT_TRUE(g_played[1].released);
 }
 

@@ -46,6 +46,7 @@ enum SndFlags : uint32_t {
     kSndRaisedPriority = 0x00002000,
     kSndTimedLoop = 0x00004000,
     kSndLevelMeter = 0x00010000,
+    kSndHeld = 0x00020000,  // waits for SndStart; its variables are set meanwhile
     kSndCategoryGiven = 0x00040000,
     kSndVolumeEnvelope = 0x00080000,
     kSndPitchEnvelope = 0x00100000,
@@ -139,8 +140,13 @@ void SndStopAll(uint32_t fadeMs);
 uint32_t SndSetPosition(HSound sound, const Vec3 &position);
 // A level from a caller: clamped to 0..1, NaN taken as 0.
 void SndSetInstanceVolume(HSound sound, float level);
-// A variable of the sound's script, by its 32-bit id.
+// A variable of the sound's script, by its 32-bit id. Set before the script
+// is attached (the data still loading, or the sound held), it is kept and
+// handed to the script when it attaches.
 void SndSetVar(HSound sound, uint32_t id, int32_t value);
+// Lets a sound created with kSndHeld start: at once when its data are ready,
+// else when they arrive. Nothing for any other sound.
+void SndStart(HSound sound);
 // The sound's loudness (0 without a sound).
 float SndGetLevel(HSound sound);
 uint32_t SndIsAttached(HSound sound);

@@ -193,7 +193,7 @@ void Step(CSndCacheImp *entry) {
         const uint32_t deletions = SndInstanceDeletions();
         bool restarted = false;
         for (CSoundImp *i = ListFirst(&entry->instances); i; i = ListNext(&entry->instances, i)) {
-            if (SndInstanceHasVoice(i) || SndInstanceHasScript(i) || SndInstanceIsVirtual(i))
+            if (SndInstanceHasVoice(i) || SndInstanceHasScript(i) || SndInstanceIsVirtual(i) || SndInstanceIsHeld(i))
                 continue;
             if (SndInstanceStepStamp(i, stamp) == stamp)
                 continue;
@@ -264,6 +264,10 @@ void SndCachePlay(const char16_t *name, CSoundHandle *handle, uint32_t flags, co
     else if ((flags & kSndUnique) && !ListIsEmpty(&entry->instances))
         return;
     SndInstanceCreate(entry, handle, flags, request);
+    Step(entry);
+}
+
+void SndCacheStep(CSndCacheImp *entry) {
     Step(entry);
 }
 

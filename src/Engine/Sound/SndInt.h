@@ -69,6 +69,8 @@ uint32_t SndInstanceStepStamp(CSoundImp *instance, uint32_t stamp);
 uint32_t SndInstanceDeletions();
 bool SndInstanceHasScript(const CSoundImp *instance);
 bool SndInstanceIsVirtual(const CSoundImp *instance);
+// Created with kSndHeld and not started yet: the cache leaves it waiting.
+bool SndInstanceIsHeld(const CSoundImp *instance);
 void SndInstanceGroupChanged(CSoundImp *instance, uint32_t group);
 // Per-update steps, in the update's order.
 void SndInstancesFinishCheck();
@@ -121,6 +123,9 @@ void SndCacheDropDeviceData();
 void SndCacheDeleteAll();
 // Entry operations used by the instances.
 void SndCacheAddInstance(CSndCacheImp *entry, CSoundImp *instance);
+// Starts the entry's waiting instances whose data are ready (a held sound
+// that was just let go).
+void SndCacheStep(CSndCacheImp *entry);
 void SndCacheRemoveInstance(CSndCacheImp *entry, CSoundImp *instance);
 const SndWaveFormat &SndCacheFormat(const CSndCacheImp *entry);
 const char16_t *SndCacheName(const CSndCacheImp *entry);

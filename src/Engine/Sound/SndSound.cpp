@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "Base/rtl/ExeBase.h"
@@ -43,6 +44,8 @@ struct CSoundImp {
     CListLink envLink;           // in the environment sources
     SndCategory *category = nullptr;
     uint32_t stepStamp = 0;    // the cache step that last looked at it
+    // Script variables set before the script attached, one value an id.
+    std::vector<std::pair<uint32_t, int32_t>> pendingVars;
 
     CSoundImp() {
         ListLinkInit(&entryLink);
@@ -256,7 +259,8 @@ CSoundHandle::~CSoundHandle() {
         return;
     Detach(sound);
     // Nobody can end a loop or a script any more: it goes with its handle.
-    if ((sound->params.flags & kSndLoop) || sound->script)
+    // A held sound that was never let go would wait for ever.
+    if ((sound->params.flags & (kSndLoop | kSndHeld)) || sound->script)
         SndInstanceDelete(sound);
 }
 
@@ -385,6 +389,7 @@ bool SndInstanceStart(CSoundImp *instance) {
         instance->voice = SndCacheNewVoice(instance->entry);
     if (!instance->voice)
         return false;
+    instance->pendingVars.clear();  // a plain sound has no script to take them
     p.flags |= kSndVoiceCounted;
     ++instance->category->count;
     if (!(p.flags & kSndLoop))
@@ -420,6 +425,9 @@ void SndInstanceAttachScript(CSoundImp *instance, HSndScriptCode code) {
     ASSERT(!instance->voice && !instance->script);
     SndVoiceParams &p = instance->params;
     instance->script = SndScriptContextCreate(code, p.position, p.distance, p.flags);
+    for (const auto &[id, value] : instance->pendingVars)
+        SndScriptSetVar(instance->script, id, value);
+    instance->pendingVars.clear();
     PriQRemove(&I().voiceQueue, instance);
     instance->timerLink.priority = SndGetTime();
     PriQPush(&I().timerQueue, instance);
@@ -435,6 +443,10 @@ bool SndInstanceHasScript(const CSoundImp *instance) {
 
 bool SndInstanceIsVirtual(const CSoundImp *instance) {
     return instance->isVirtual != 0;
+}
+
+bool SndInstanceIsHeld(const CSoundImp *instance) {
+    return (instance->params.flags & kSndHeld) != 0;
 }
 
 uint32_t SndInstanceStepStamp(CSoundImp *instance, uint32_t stamp) {
@@ -600,7 +612,7 @@ HSound SndCreate(const char16_t *name, const SndPlayRequest &request) {
     CSoundHandle *handle = nullptr;
     HSound sound = nullptr;
     if (flags & kSndFireAndForget) {
-        flags |= kSndNoHandle;
+        flags = (flags | kSndNoHandle) & ~kSndHeld;  // nobody could let it go
     } else {
         handle = new CSoundHandle;
         sound = SoundKind::Create(handle, "HSound");
@@ -696,8 +708,30 @@ void SndSetInstanceVolume(HSound sound, float level) {
 
 void SndSetVar(HSound sound, uint32_t id, int32_t value) {
     CSoundImp *instance = InstanceOf(sound);
-    if (instance && instance->script)
+    if (!instance)
+        return;
+    if (instance->script) {
         SndScriptSetVar(instance->script, id, value);
+        return;
+    }
+    if (instance->voice || instance->isVirtual)
+        return;  // playing without a script
+    // Still waiting for its data (or held): kept for the script.
+    for (auto &[known, kept] : instance->pendingVars) {
+        if (known == id) {
+            kept = value;
+            return;
+        }
+    }
+    instance->pendingVars.emplace_back(id, value);
+}
+
+void SndStart(HSound sound) {
+    CSoundImp *instance = InstanceOf(sound);
+    if (!instance || !(instance->params.flags & kSndHeld))
+        return;
+    instance->params.flags &= ~kSndHeld;
+    SndCacheStep(instance->entry);
 }
 
 float SndGetLevel(HSound sound) {

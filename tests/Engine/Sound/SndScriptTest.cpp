@@ -393,3 +393,48 @@ TEST(SoundScripts, AScriptedSoundPlaysItsSoundsWaitsForThemAndChoosesItsSurround
     EXPECT_EQ(SndIsAttached(scene), 0u) << "the script ended without sounds";
     HandleClose(HandleOf(scene));
 }
+
+TEST(SoundScripts, VariablesSetBeforeTheScriptAttachesReachItAndAHeldSoundWaitsForItsStart) {
+    SndFixture f;
+    f.Start();
+    // The script copies its local variable 0x51 into global variable 0x60.
+    const std::string path = f.dir.Path() + "/hit.vds";
+    Script("asm " + path + " 'push 0x51 getlocal push 0x60 setglobal end'");
+    char16_t name[520];
+    OsAnsiToWide(name, path.c_str(), 520);
+    auto copied = [] { return SndGetGlobalVar(0x60); };
+
+    // The first play finds no data yet: the variable waits for the script.
+    HSound first = SndPlay(name, 0);
+    SndSetVar(first, 0x51, 7);
+    f.Load();
+    f.Update(1);
+    EXPECT_EQ(copied(), 7);
+    HandleClose(HandleOf(first));
+
+    // A held sound: its data are ready, but it waits, silent, for its start.
+    HSound held = SndPlay(name, kSndHeld);
+    SndSetVar(held, 0x51, 8);
+    SndSetVar(held, 0x51, 9);   // the later value of one variable wins
+    f.Load();
+    f.Update(1);
+    EXPECT_EQ(copied(), 7) << "a held sound runs nothing";
+    EXPECT_EQ(SndGetStat(2), 0u);
+    SndStart(held);
+    EXPECT_EQ(SndGetStat(2), 1u) << "started: its script waits for the next update";
+    // Let go of at once, as a caller that keeps nothing does.
+    SndDetach(held);
+    HandleClose(HandleOf(held));
+    f.Update(1);
+    EXPECT_EQ(copied(), 9);
+    EXPECT_EQ(SndGetStat(2), 0u) << "the script ended";
+
+    // A held sound whose handle closes before its start is gone.
+    HSound dropped = SndPlay(name, kSndHeld);
+    EXPECT_EQ(SndGetStat(0), 1u);
+    SndStart(nullptr);   // an empty handle: nothing
+    HandleClose(HandleOf(dropped));
+    EXPECT_EQ(SndGetStat(0), 0u);
+    f.Update(1);
+    EXPECT_EQ(copied(), 9);
+}
