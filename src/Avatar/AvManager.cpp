@@ -290,10 +290,13 @@ void AvManagerCollectModels(float elapsed, CArray<HGrModel> *out) {
         const uint32_t *set1 = g_avWorld.visBits ? g_avWorld.visBits(1, kAvSightLevel) : nullptr;
         const uint32_t *set0 = g_avWorld.visBits ? g_avWorld.visBits(0, kAvSightLevel) : nullptr;
         const Vec3 *viewer = AvGetViewerPosition();
-        CArray<void *> first, second;
         if (set0 && set1) {
             const float at[2] = {viewer->x, viewer->y};
             PartitionQuerySight(&m->partition, at, set1, set0);
+            // Only the stamps are read: the lists are scratch, kept between
+            // frames so that the pass allocates nothing.
+            static CArray<void *> first, second;
+            first.count = second.count = 0;
             PartitionCollectPasses(&m->partition, &first, &second);
         } else {
             ++m->partition.querySerial;
