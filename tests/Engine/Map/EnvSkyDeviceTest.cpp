@@ -426,23 +426,36 @@ TEST_F(EnvSkyDevice, LightsSendColoursOnlyOnChangeAndZonesSelect) {
     ASSERT_TRUE(sun && camera && sunB);
     EXPECT_NEAR(sun->vector.x, std::cos(kPi / 4), 1e-6f);
     EXPECT_NEAR(sun->vector.z, std::sin(kPi / 4), 1e-6f);
-    EXPECT_NEAR(sun->color[0], 0.7f, 1e-6f) << "the ambient colour is the first colour";
+    // From the start the sun carries its own colour as the device's diffuse
+    // (first) colour and the ambient as its ambient (second) colour: sun
+    // bytes (128, 255, 255) at 0.8, ambient (255, 200, 200) at 0.7.
+    for (CGrLight *l : {sun, sunB}) {
+        EXPECT_NEAR(l->color[0], 128.0f / 255.0f * 0.8f, 1e-6f);
+        EXPECT_NEAR(l->color[2], 0.8f, 1e-6f);
+        EXPECT_NEAR(l->secondary[0], 0.7f, 1e-6f);
+        EXPECT_NEAR(l->secondary[2], 200.0f / 255.0f * 0.7f, 1e-6f);
+    }
+    EXPECT_NEAR(camera->color[1], 0.8f * 0.35f, 1e-6f) << "white at the sun's share";
+    EXPECT_EQ(camera->secondary[1], 0.0f);
     EXPECT_EQ(sunB->zone, GrLightZoneFromHandle(env->lights.zoneB));
     EnvLightParams current = env->defaultRegion.params.light, next = current;
-    // Nothing changed: the secondary colours stay as made.
-    EnvLightsUpdate(&env->lights, Vec3{0.0f, 1.0f, 0.0f}, &current, &next);
-    EXPECT_EQ(sun->secondary[0], 0.0f);
     next.sunIntensity = 0.5f;
     next.sunAngle = kPi / 2;
     EnvLightsUpdate(&env->lights, Vec3{0.0f, 1.0f, 0.0f}, &current, &next);
-    EXPECT_NEAR(sun->secondary[2], 0.5f, 1e-6f) << "red byte 255 x 0.5";
-    EXPECT_NEAR(sunB->secondary[2], 0.5f, 1e-6f);
-    EXPECT_NEAR(camera->secondary[0], 0.5f * 0.35f, 1e-6f);
+    EXPECT_NEAR(sun->color[2], 0.5f, 1e-6f) << "red byte 255 x 0.5";
+    EXPECT_NEAR(sunB->color[0], 128.0f / 255.0f * 0.5f, 1e-6f);
+    EXPECT_NEAR(camera->color[0], 0.5f * 0.35f, 1e-6f);
+    EXPECT_NEAR(sun->secondary[0], 0.7f, 1e-6f) << "the ambient did not change";
     EXPECT_NEAR(sun->vector.z, 1.0f, 1e-6f);
     EXPECT_NEAR(env->lights.sunDirection.z, 1.0f, 1e-6f);
     const Vec3 d = EnvCameraLightDirection(Vec3{0.0f, 1.0f, 0.0f});
     EXPECT_NEAR(camera->vector.y, d.y, 1e-6f);
     EXPECT_NEAR(camera->vector.z, d.z, 1e-6f);
+    current = next;
+    next.ambientIntensity = 0.25f;
+    EnvLightsUpdate(&env->lights, Vec3{0.0f, 1.0f, 0.0f}, &current, &next);
+    EXPECT_NEAR(sunB->secondary[0], 0.25f, 1e-6f);
+    EXPECT_NEAR(sun->color[2], 0.5f, 1e-6f) << "the sun's colour did not change";
     EnvSelectLightZone(&env->lights, 1);
     EXPECT_EQ(GrLightZoneGetCurrent(), GrLightZoneFromHandle(env->lights.zoneA));
     EnvSelectLightZone(&env->lights, 2);
