@@ -270,21 +270,20 @@ struct Blend {
     Accumulator<WaterGroup> water;
     Accumulator<WindGroup> wind;
 
+    template <typename F>
+    void Each(F &&f) {
+        f(post);
+        f(fog);
+        f(light);
+        f(sky);
+        f(water);
+        f(wind);
+    }
     void Add(const EnvParams &region, float w) {
-        post.Add(region, w);
-        fog.Add(region, w);
-        light.Add(region, w);
-        sky.Add(region, w);
-        water.Add(region, w);
-        wind.Add(region, w);
+        Each([&](auto &group) { group.Add(region, w); });
     }
     void Finish(const EnvParams &def, EnvParams *out) {
-        post.Finish(def, out);
-        fog.Finish(def, out);
-        light.Finish(def, out);
-        sky.Finish(def, out);
-        water.Finish(def, out);
-        wind.Finish(def, out);
+        Each([&](auto &group) { group.Finish(def, out); });
     }
 };
 
