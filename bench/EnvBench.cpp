@@ -6,17 +6,27 @@
 //   - a plain loop taking every region's weight at the target, the work a
 //     blend without the grid would start with; goal: EnvUpdate at least 3x
 //     faster.
-// Figures (Release, `taskset -c 5`, medians, 2026-12-16): before, EnvUpdate
-// 692 ns against the plain loop's 944 ns (1.4x; load 6); with the blend's
-// rows unrolled into registers and the sky's two heaviest picked without a
-// sort, 474 ns against 841 ns (1.8x; load 6) and, in processor time on a
-// host at load 26, 349 ns against 790 ns (2.3x): goal not met. Where the
-// time goes now (perf): the blend with the copies of the settings record in
-// and out, about half (six groups, 48 values, over five regions and the
-// default); the grid query and the lights (the camera light turned and
-// sent every frame) about a tenth each; the rest the sky's and cloud
-// layer's weight lists, post-processing and the wind, which every frame
-// runs whatever the regions.
+// Figures (Release, medians of 9 repetitions, processor time: wall time is
+// meaningless on the shared host), 2026-12-16: before, EnvUpdate 692 ns
+// against the plain loop's 944 ns (1.4x; load 6); with the blend's rows
+// unrolled into registers and the sky's two heaviest picked without a
+// sort, 349 ns against 790 ns (2.3x; load 26). Then (load 19 to 25, the
+// same host): 380 ns against 860 ns (2.3x) before; 265 ns against 835 ns
+// (3.1x to 3.3x; one quieter run 218 ns against 797 ns, 3.7x) after
+//   - the settings record copied in and out in 16-byte moves: the string
+//     move the compiler picked for the 272-byte record cost about a fifth
+//     of EnvUpdate on this (virtual) host;
+//   - a region that leaves a group to the default adds only its weight to
+//     the default's share, which is taken once (it used to read and add
+//     the default's row for every such region), and a group no region
+//     sets keeps the default's values as they are;
+//   - the camera light's turn computed once and its direction given only
+//     when it changes.
+// Goal met. Where the time goes now (perf): EnvUpdate's own code (the blend
+// and the two copies) about a third; the grid query (collect, cells) about
+// a fifth; the lights (the camera light turned with the view) about a
+// tenth; the sky's and cloud layer's weight lists, the regions' weights,
+// post-processing and the wind (its gust's sine and cosine) the rest.
 #include <benchmark/benchmark.h>
 
 #include "BenchMdlFile.h"

@@ -79,10 +79,6 @@ inline constexpr float kUiMapFieldOfView = 0.6f;          // vertical, radians
 // Past the environment's sky domes (radius 33,941 around the map's origin),
 // which a nearer far plane would cut away.
 inline constexpr float kUiMapFarDistance = 40000.0f;
-inline constexpr float kUiMapLightAmbient = 0.25f;  // the white light's ambient part
-// The white light shines down and away from the start view, so that its
-// faces turned to the camera differ.
-inline constexpr Vec3 kUiMapLightDirection{0.48f, 0.6f, 0.64f};
 inline constexpr uint32_t kUiMapNameUnits = 260;
 uint32_t UiMapViewBegin(const char16_t *option);
 void UiMapViewEnd();

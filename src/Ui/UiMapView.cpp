@@ -1,10 +1,8 @@
 // The map view: with the option "map" the program shows that map in place
 // of the start-up screen. It opens the map, looks from the map's start view
-// under one white directional light beside the environment's and, each
-// frame, clears to the scene's clear colour, updates the map and the model
-// clock, and draws the map's models. The white light stays while the
-// ground is drawn in its own lighting values, which show as they are only
-// under it. A frame filling the root draws the scene when the frame system
+// under the map environment's lights and, each frame, clears to the scene's
+// clear colour, updates the map and the model clock, and draws the map's
+// models. A frame filling the root draws the scene when the frame system
 // draws it (after the cursor is set, which must happen outside the
 // device's scene), and offers each frame's end to the capture seam; under a capture every frame lasts 1/60 s, so
 // pictures of the same frame repeat.
@@ -17,7 +15,6 @@
 #include "Base/rtl/Str.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Gr/GrApi.h"
-#include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/MapApi.h"
@@ -29,11 +26,9 @@ namespace {
 
 constexpr float kCaptureFrameTime = 1.0f / 60.0f;
 const Vec3 kUp{0.0f, 0.0f, -1.0f};  // altitude grows towards -z
-const uint8_t kWhite[3] = {255, 255, 255};
 
 struct View {
     HFrame frame = 0;
-    HGrLight light = nullptr;
     bool fixedTime = false;
     uint32_t frames = 0;  // frames drawn
     uint32_t clearColor = kUiMapClearColor;
@@ -51,7 +46,7 @@ CArray<void *> g_second{16};
 // The scene's numbers as the last frame drew them, for whoever checks a
 // picture of it: the clear colour, the fog the device was given, the
 // environment's lighting at the camera's target (colours blue, green, red),
-// the white light, and the camera's view and projection rows.
+// and the camera's view and projection rows.
 void SceneNote(char *note, size_t size) {
     const GrTransform *v = &g_view.view;
     const GrTransform *p = &g_view.projection;
@@ -64,11 +59,9 @@ void SceneNote(char *note, size_t size) {
     const uint8_t *a = light.ambientColour, *s = light.sunColour;
     int n = snprintf(note, size,
                      "map view: clear %08x fog %08x from %.9g to %.9g sun angle %.9g colour %u %u %u intensity %.9g "
-                     "ambient %u %u %u intensity %.9g light %g %g %g ambient %g view",
+                     "ambient %u %u %u intensity %.9g view",
                      g_view.clearColor, fog, double(fogStart), double(fogEnd), double(light.sunAngle), s[0], s[1],
-                     s[2], double(light.sunIntensity), a[0], a[1], a[2], double(light.ambientIntensity),
-                     double(kUiMapLightDirection.x), double(kUiMapLightDirection.y), double(kUiMapLightDirection.z),
-                     double(kUiMapLightAmbient));
+                     s[2], double(light.sunIntensity), a[0], a[1], a[2], double(light.ambientIntensity));
     for (const GrTransform *m : {v, p}) {
         if (m == p && n > 0 && size_t(n) < size)
             n += snprintf(note + n, size - size_t(n), " projection");
@@ -222,9 +215,6 @@ uint32_t UiMapViewBegin(const char16_t *option) {
     Vec3 direction{};
     MapGetStartView(&g_view.eye, &direction);
     g_view.target = Vec3{g_view.eye.x + direction.x, g_view.eye.y + direction.y, g_view.eye.z + direction.z};
-    g_view.light = GrLightCreate(GR_LIGHT_DIRECTIONAL, kWhite, 1.0f);
-    GrLightSetDirection(g_view.light, &kUiMapLightDirection, 0);
-    GrLightSetSecondaryColor(g_view.light, kWhite, kUiMapLightAmbient);
     UiCaptureBegin();
     g_view.fixedTime = UiCaptureRequested();
     // A frame that clips to its client area is asked to draw itself.
@@ -243,8 +233,6 @@ void UiMapViewEnd() {
     UiWalkEnd();
     if (g_view.frame)
         FrDestroy(g_view.frame);
-    if (g_view.light)
-        HandleClose(HandleOf(g_view.light));
     if (MapIsLoaded())
         MapUnload();
     UiCaptureEnd();

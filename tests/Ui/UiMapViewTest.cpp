@@ -187,6 +187,20 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     Vec3 eye{}, direction{};
     MapGetStartView(&eye, &direction);
     EXPECT_EQ(eye.y, -600.0f) << "the world map's start view";
+    // The scene is lit by the environment's lights alone: in the default
+    // zone its sun, white at 96/256 as the device's diffuse colour, with the
+    // white ambient at 64/256 beside it.
+    CGrLightZone *zone = GrLightZoneGetDefault();
+    ASSERT_TRUE(zone);
+    uint32_t lights = 0;
+    for (GrLightPlace *p = ListFirst(&zone->lights); p; p = ListNext(&zone->lights, p), ++lights) {
+        EXPECT_EQ(p->light->type, 0u);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(p->light->color[c], 96.0f / 256.0f);
+            EXPECT_FLOAT_EQ(p->light->secondary[c], 64.0f / 256.0f);
+        }
+    }
+    EXPECT_EQ(lights, 1u) << "the environment's sun and nothing else";
     for (int i = 0; i < 4; ++i)
         Frame();
     EXPECT_EQ(UiMapViewFrames(), 4u);

@@ -88,7 +88,7 @@ HGrMaterial LayerMaterial(HGrTexture texture, HGrTexture alpha) {
     const uint32_t args[3] = {kGrArgTexColour | kGrArgTexAlpha | kGrArg2DrawAlpha, kGrArgTexAlpha, kGrArgLitAlpha};
     const uint32_t colourOps[3] = {kOpReplace, kOpSelectCurrent, kOpSelectCurrent};
     const uint32_t alphaOps[3] = {kOpModulate, kOpModulate, kOpModulate};
-    const uint32_t flags[3] = {0, kGrStageClampU | kGrStageClampV, 0};
+    const uint32_t flags[3] = {kGrStageTransform, kGrStageClampU | kGrStageClampV | kGrStageTransform, 0};
     const int32_t sets[3] = {0, 0, 0};
     const int32_t transforms[3] = {0, 1, -1};
     HGrTexture t[3];
@@ -298,11 +298,14 @@ void EnvCloudRender(EnvCloudLayer *cloud, const Vec3 &eye, CArray<void *> *list)
                               Vec3{s * (eye.x / kEnvDiscSpan + cloud->scroll[0]),
                                    s * (eye.y / kEnvDiscSpan + cloud->scroll[1]), 0.0f});
         GrModelSetTextureTransform(model, 0);
-        if (cloud->usesAlpha[i] && width > 0.0f && height > 0.0f) {
+        if (cloud->usesAlpha[i]) {
             // Disc coordinates onto the map rectangle, rows from the north.
+            // The alpha stage reads this transform, so a rectangle without
+            // area still gets one (the identity).
             GrTransLoadIdentity(GR_TRANS_TEXTURE);
-            GrTransScaleTranslate(GR_TRANS_TEXTURE, Vec3{kEnvDiscSpan / width, -kEnvDiscSpan / height, 1.0f},
-                                  Vec3{(eye.x - r.minX) / width, 1.0f - (eye.y - r.minY) / height, 0.0f});
+            if (width > 0.0f && height > 0.0f)
+                GrTransScaleTranslate(GR_TRANS_TEXTURE, Vec3{kEnvDiscSpan / width, -kEnvDiscSpan / height, 1.0f},
+                                      Vec3{(eye.x - r.minX) / width, 1.0f - (eye.y - r.minY) / height, 0.0f});
             GrModelSetTextureTransform(model, 1);
         }
         GrTransPop(GR_TRANS_TEXTURE, 1);

@@ -198,6 +198,7 @@ struct EnvLights {
     Vec3 sunDirection;
     HGrLight sunLightB;    // zone B
     HGrLightZone zoneB;
+    Vec3 cameraDirection;  // last given to the camera light
 };
 
 // The water's share of an update: what the water surface module reads.

@@ -4,6 +4,12 @@
 // camera, shining from above and behind it so that what the camera looks at
 // is lit from the front. Colours and the sun's direction go to the core only
 // when the environment changes them.
+//
+// A light's first colour is what the device takes as its diffuse colour and
+// the second its ambient colour: the sun's colour goes first, the ambient
+// second, from the moment the lights are made. (Setting the ambient as the
+// first colour at creation would leave the sun without its own colour, and
+// the scene without an ambient term, until the sun's colour first changed.)
 #include <cmath>
 
 #include "Base/rtl/Log.h"
@@ -25,7 +31,7 @@ HGrLight MakeSun(HGrLightZone zone, const EnvLightParams &p, const Vec3 &directi
                       : GrLightCreate(GR_LIGHT_DIRECTIONAL, p.sunColour, p.sunIntensity);
     if (l) {
         GrLightSetDirection(l, &direction, 0);
-        GrLightSetColor(l, p.ambientColour, p.ambientIntensity);
+        GrLightSetSecondaryColor(l, p.ambientColour, p.ambientIntensity);
     }
     return l;
 }
@@ -46,7 +52,7 @@ Vec3 EnvCameraLightDirection(const Vec3 &view) {
     Vec3 a{view.y, -view.x, 0.0f};
     if (!Vec3Normalize(&a))
         return u;  // looking straight up or down: no horizontal axis to turn about
-    const float c = std::cos(kCameraLightTurn), s = std::sin(kCameraLightTurn);
+    static const float c = std::cos(kCameraLightTurn), s = std::sin(kCameraLightTurn);
     const Vec3 cross{u.y * a.z - u.z * a.y, u.z * a.x - u.x * a.z, u.x * a.y - u.y * a.x};
     const float dot = a.x * u.x + a.y * u.y + a.z * u.z;
     return Vec3{u.x * c + cross.x * s + a.x * dot * (1.0f - c), u.y * c + cross.y * s + a.y * dot * (1.0f - c),
@@ -59,6 +65,7 @@ void EnvLightsInit(EnvLights *lights, const MapRect &rect, const EnvLightParams 
     lights->zoneA = GrLightZoneCreate(0);
     lights->cameraLight = GrLightCreateInZone(lights->zoneA, GR_LIGHT_DIRECTIONAL, kWhite,
                                               light->sunIntensity * kEnvCameraLightShare);
+    lights->cameraDirection = Vec3{0.0f, 0.0f, 0.0f};  // none yet: the first update gives one
     lights->zoneB = GrLightZoneCreate(GR_LIGHT_ZONE_EXCLUSIVE);
     lights->sunLightB = MakeSun(lights->zoneB, *light, lights->sunDirection);
     const float area[4] = {rect.minX, rect.minY, rect.maxX, rect.maxY};
@@ -72,22 +79,28 @@ void EnvLightsUpdate(EnvLights *lights, const Vec3 &view, const EnvLightParams *
     if (!SameBytes(next->sunColour, current->sunColour) || next->sunIntensity != current->sunIntensity) {
         for (HGrLight l : suns)
             if (l)
-                GrLightSetSecondaryColor(l, next->sunColour, next->sunIntensity);
+                GrLightSetColor(l, next->sunColour, next->sunIntensity);
         if (lights->cameraLight)
-            GrLightSetSecondaryColor(lights->cameraLight, kWhite, next->sunIntensity * kEnvCameraLightShare);
+            GrLightSetColor(lights->cameraLight, kWhite, next->sunIntensity * kEnvCameraLightShare);
     }
     if (!SameBytes(next->ambientColour, current->ambientColour) ||
         next->ambientIntensity != current->ambientIntensity)
         for (HGrLight l : suns)
             if (l)
-                GrLightSetColor(l, next->ambientColour, next->ambientIntensity);
+                GrLightSetSecondaryColor(l, next->ambientColour, next->ambientIntensity);
     if (next->sunAngle != current->sunAngle)
         for (HGrLight l : suns)
             if (l)
                 GrLightSetDirection(l, &lights->sunDirection, 0);
     if (lights->cameraLight) {
+        // Only a new direction is given: every change of a light sends it to
+        // the device again.
         const Vec3 d = EnvCameraLightDirection(view);
-        GrLightSetDirection(lights->cameraLight, &d, 0);
+        const Vec3 &was = lights->cameraDirection;
+        if (d.x != was.x || d.y != was.y || d.z != was.z) {
+            lights->cameraDirection = d;
+            GrLightSetDirection(lights->cameraLight, &d, 0);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "Base/rtl/ExeBase.h"
 #include "Base/rtl/Log.h"
@@ -210,30 +211,56 @@ struct WindGroup {
 
 template <typename G>
 struct Accumulator {
-    float weight = 0.0f;
+    float weight = 0.0f;         // every weight added
+    float defaultWeight = 0.0f;  // the part of it whose regions leave the group to the default
     float sums[G::kCount] = {};
 
-    // The region's group when it sets it, else the default's.
-    void Add(const EnvParams &region, const EnvParams &def, float w) {
-        float v[G::kCount];
-        G::Read((region.flags & G::kFlag) ? region : def, v);
+    // A region that leaves the group to the default only adds its weight to
+    // the default's share, which Finish takes once.
+    void Add(const EnvParams &region, float w) {
         weight += w;
+        if (!(region.flags & G::kFlag)) {
+            defaultWeight += w;
+            return;
+        }
+        float v[G::kCount];
+        G::Read(region, v);
         // Unrolled whole, the row stays in registers: a partly unrolled loop
         // reloads it in wider pieces than it was stored, and stalls.
 #pragma GCC unroll 32
         for (uint32_t i = 0; i < G::kCount; ++i)
             sums[i] += w * v[i];
     }
-    // A sum below 1 is made up with the default.
+    // A sum below 1 is made up with the default. `out` starts as the
+    // default's settings, so a group that no region set keeps them exactly.
     void Finish(const EnvParams &def, EnvParams *out) {
-        if (weight < 1.0f)
-            Add(def, def, 1.0f - weight);
+        if (weight <= defaultWeight)
+            return;
+        float share = defaultWeight, total = weight;
+        if (weight < 1.0f) {
+            share += 1.0f - weight;
+            total += 1.0f - weight;
+        }
         float v[G::kCount];
+        G::Read(def, v);
+#pragma GCC unroll 32
         for (uint32_t i = 0; i < G::kCount; ++i)
-            v[i] = sums[i] / weight;
+            v[i] = (sums[i] + share * v[i]) / total;
         G::Write(v, out);
     }
 };
+
+// The settings record is copied twice a frame. A plain assignment of a
+// record this size becomes a string move, whose start-up costs more than
+// the copy; 16-byte moves do not.
+static_assert(std::is_trivially_copyable_v<EnvParams> && sizeof(EnvParams) % 16 == 0, "copied in 16-byte moves");
+void CopyParams(EnvParams *to, const EnvParams *from) {
+    auto *d = reinterpret_cast<unsigned char *>(to);
+    const auto *s = reinterpret_cast<const unsigned char *>(from);
+#pragma GCC unroll 32
+    for (size_t i = 0; i < sizeof(EnvParams); i += 16)
+        memcpy(d + i, s + i, 16);
+}
 
 struct Blend {
     Accumulator<PostGroup> post;
@@ -243,21 +270,20 @@ struct Blend {
     Accumulator<WaterGroup> water;
     Accumulator<WindGroup> wind;
 
-    void Add(const EnvParams &region, const EnvParams &def, float w) {
-        post.Add(region, def, w);
-        fog.Add(region, def, w);
-        light.Add(region, def, w);
-        sky.Add(region, def, w);
-        water.Add(region, def, w);
-        wind.Add(region, def, w);
+    template <typename F>
+    void Each(F &&f) {
+        f(post);
+        f(fog);
+        f(light);
+        f(sky);
+        f(water);
+        f(wind);
+    }
+    void Add(const EnvParams &region, float w) {
+        Each([&](auto &group) { group.Add(region, w); });
     }
     void Finish(const EnvParams &def, EnvParams *out) {
-        post.Finish(def, out);
-        fog.Finish(def, out);
-        light.Finish(def, out);
-        sky.Finish(def, out);
-        water.Finish(def, out);
-        wind.Finish(def, out);
+        Each([&](auto &group) { group.Finish(def, out); });
     }
 };
 
@@ -593,7 +619,8 @@ uint32_t EnvUpdate(Environment *env, float elapsed, const Vec3 &target, const Ve
     ArrayTruncate(&env->cloud.weights, 0);
     ArrayTruncate(&env->sky.weights, 0);
     const EnvRegion &def = env->defaultRegion;
-    EnvParams next = def.params;
+    EnvParams next;
+    CopyParams(&next, &def.params);
     Blend blend;
     float total = 0.0f;
     // 4. Outside the map the query finds no cell; the last query's cells
@@ -625,7 +652,7 @@ uint32_t EnvUpdate(Environment *env, float elapsed, const Vec3 &target, const Ve
         EnvCloudAddWeight(&env->cloud, (p.flags & kEnvGroupCloud) ? r->index : -1, w);
         EnvSkyAddWeight(&env->sky, (p.flags & kEnvGroupSky) ? r->index : -1, w);
         total += w;
-        blend.Add(p, def.params, w);
+        blend.Add(p, w);
     }
     // 6.
     if (total >= 1.0f) {
@@ -685,7 +712,7 @@ uint32_t EnvUpdate(Environment *env, float elapsed, const Vec3 &target, const Ve
     // 15.
     EnvParamsAddRefs(&next);
     EnvParamsReleaseNames(&env->current);
-    env->current = next;
+    CopyParams(&env->current, &next);
     env->fogScaleInUse = m.fogScale;
     return env->reflectionNeeded;
 }

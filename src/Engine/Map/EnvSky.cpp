@@ -35,6 +35,7 @@ constexpr uint32_t kInnerMaterialFlags = kGrMatNoFog | kGrMatNoDepthWrite | kGrM
 constexpr uint32_t kPassEndOpaque = 0, kEnvSkyPassEndAlphaBlend = 7;
 constexpr uint32_t kEnvSkyOpReplace = 0, kOpBlendTextureAlpha = 7, kEnvSkyOpSelectCurrent = 16;
 constexpr int32_t kNoTransform = -1;
+constexpr uint32_t kFileStageTransform = 0x400;  // a material file's "uses a texture transform"
 
 // The ring table of the dome: height, radius and texture v of each ring,
 // as fractions of the dome's radius.
@@ -209,8 +210,10 @@ void Description(const DescLayer *layers, uint32_t n, uint8_t sortCode, uint16_t
         ByteWriteU32(out, 0);  // coordinate set 0
     for (uint32_t i = 0; i < n; ++i)
         ByteWriteU32(out, uint32_t(layers[i].transform));
+    // The loader keeps a layer's transform only when its stage flags ask for
+    // one.
     for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, 0);  // no stage flags
+        ByteWriteU32(out, layers[i].transform >= 0 ? kFileStageTransform : 0);
     for (uint32_t i = 0; i < n; ++i)
         ByteWriteU32(out, i);
 }
@@ -431,7 +434,7 @@ HGrMaterial StageForm(uint32_t n, const HGrTexture *skyTex, const HGrTexture *cl
     const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kEnvSkyOpReplace, kEnvSkyOpSelectCurrent};
     const int32_t sets[4] = {0, 0, 0, 0};
     const int32_t transforms[4] = {kNoTransform, 0, kNoTransform, 0};
-    const uint32_t flags[4] = {0, 0, 0, 0};
+    const uint32_t flags[4] = {0, kGrStageTransform, 0, kGrStageTransform};
     return GrMaterialCreateFromStages(n, passEnds, stagesPerPass, 2 * n, args, textures, colourOps, alphaOps, flags,
                                       sets, transforms, kSkyMaterialFlags, 0);
 }
@@ -727,10 +730,17 @@ void EnvSkyRender(EnvSky *sky, const EnvSkyParams *current, CArray<void *> *list
             SetConstant(sky, 3, Vec4{Fraction(sky->phase[1] / kEnvSkyTwoPi), 0.0f, 0.0f, 0.0f});
     }
     if (!UsesPrograms(sky)) {
+        // Without programs the clouds scroll by texture transform 0 of each
+        // dome: the first cloud texture on the outer, the second on the inner.
         GrTransPush(GR_TRANS_TEXTURE);
         GrTransLoadIdentity(GR_TRANS_TEXTURE);
         GrTransTranslate(GR_TRANS_TEXTURE, Vec3{u1, 0.0f, 0.0f});
         GrModelSetTextureTransform(sky->outer, 0);
+        if (sky->inner) {
+            GrTransLoadIdentity(GR_TRANS_TEXTURE);
+            GrTransTranslate(GR_TRANS_TEXTURE, Vec3{Fraction(sky->phase[1] / kEnvSkyTwoPi), 0.0f, 0.0f});
+            GrModelSetTextureTransform(sky->inner, 0);
+        }
         GrTransPop(GR_TRANS_TEXTURE, 1);
     }
     ArrayPush(list, static_cast<void *>(sky->outer));

@@ -21,7 +21,14 @@ covered.
 The map's ground is its terrain: flat at the props' altitude where the
 camera looks, one solid terrain texture darkened towards the shadow colour
 by the light of its samples (the light texture's alpha is 255 minus the
-sample's intensity; terrain_light.py's model of the intensity). A pixel's
+sample's intensity; terrain_light.py's model of the intensity). On the
+default back end (type 3), which reads no material programs, the terrain
+draws its layers lit by the device's lights, the environment's: the texel
+times min(1, ambient + sun x the sun's height sin(angle)) per channel (the
+flat ground faces straight up; the sun's light travels along (cos a, 0,
+sin a)), before the shadow colour is laid over it. The Direct3D 8 back end
+(type 2) draws the terrain's programs, which take the terrain's own
+lighting values in white light, so its texel stays as it is. A pixel's
 ray from the eye meets that ground where the picture shows it; rays that
 rise above every terrain sample meet the sky dome, whose colour follows the
 sky materials' formula: the sky texture lerped to its first cloud texture
@@ -150,6 +157,22 @@ def check_environment(logs):
         check(abs(got[0] - want[0]) < 1e-5 and got[1] == want[1] and abs(got[2] - want[2]) < 1e-5
               and got[3] == want[3] and abs(got[4] - want[4]) < 1e-5,
               "run %d: the environment's lighting is the default's sun and ambient %s (got %s)" % (n, want, got))
+
+
+def ground_lighting(logs):
+    """What the device's lights make of the flat ground's texel (r, g, b
+    factors): the environment's sun and ambient on the default back end
+    (type 3), nothing on the others (their terrain programs light it
+    themselves)."""
+    m = re.search(r"graphics back end of type (\d+)", logs[0])
+    if not m or int(m.group(1)) != 3:
+        return (1.0, 1.0, 1.0)
+    ambient, ambient_byte, sun, sun_byte = world_gen.WORLD_LIGHTING
+    angle = float(f32(world_gen.WORLD_SUN_ANGLE) * f32(2 * np.pi) / f32(256))
+    height = max(0.0, np.sin(angle))
+    # Colour bytes are blue, green, red.
+    return tuple(min(1.0, ambient[c] / 255 * ambient_byte / 256 + sun[c] / 255 * sun_byte / 256 * height)
+                 for c in (2, 1, 0))
 
 
 def placement(prop):
@@ -342,8 +365,9 @@ class Ground:
     (z, row 0 the north edge at the rectangle's top), intensities, and the
     colour of the flat ground."""
 
-    def __init__(self):
+    def __init__(self, lit=(1.0, 1.0, 1.0)):
         shape = world_gen.world_terrain_shape()
+        self.lit = np.array(lit, dtype=np.float64)
         self.heights = shape.heights.astype(np.float64)
         self.light = terrain_light.intensity_rows(shape.heights.astype(np.float32), shape.angle()).astype(np.float64)
         self.x0, self.y1 = -3072.0, 3072.0
@@ -410,7 +434,7 @@ class Ground:
             ok &= ~((hit[..., 0] > x0 - self.step) & (hit[..., 0] < x1 + self.step) &
                     (hit[..., 1] > y0 - self.step) & (hit[..., 1] < y1 + self.step))
         dark = (255.0 - corners_l[0]) / 255.0
-        levels = np.array(self.levels)
+        levels = np.array(self.levels) * self.lit
         colours = levels + (self.shade - levels) * dark[..., None, None]
         return ok, colours, hit
 
@@ -520,7 +544,7 @@ def main(argv):
                            texel, body, layers, uncertain))
     props_mask = grow(everything, MARGIN)
     rays = pixel_rays(view, proj, size)
-    ground = Ground()
+    ground = Ground(ground_lighting(logs))
     modules = further_modules()
     ctx = Context(world=world, pictures=pictures, logs=logs, view=view, proj=proj, eye=eye, size=size, rays=rays,
                   ground_height=ground.height, props_mask=props_mask, props_only=props_mask)

@@ -354,7 +354,7 @@ def main(argv):
           "differ)" % int((~same & ~near).sum()))
     eye = -v[:, :3].T @ v[:, 3]
     rays = map_check.pixel_rays(v, p, (width, height))
-    ground = map_check.Ground()
+    ground = map_check.Ground(map_check.ground_lighting([log]))
     at, levels, hit = ground.colour(eye, rays, 0.9 * map_check.world_gen.WORLD_FOG_START)
     mask = at & (hit[..., 1] < GROUND_NEARER_Y) & ~near
     shown = map_check.nearest_on(picture, levels)

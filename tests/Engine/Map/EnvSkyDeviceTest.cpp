@@ -117,6 +117,32 @@ protected:
                 return c.data[i].value;
         return nullptr;
     }
+    // The u offsets a back end reads for the stages of a model's material
+    // that take a texture transform: each textured stage record's transform
+    // through the model's texture matrices, in pass order.
+    static std::vector<float> ScrollingStages(HGrModel m) {
+        CGrModel *model = Model(m);
+        CGrMatImpl *impl = Material(m)->impl;
+        std::vector<float> offsets;
+        uint32_t capacities[8] = {};
+        GrStageRecord records[16];
+        uint32_t last = 0;
+        for (uint32_t pass = 0; pass < 8 && !last; ++pass) {
+            capacities[pass] = 16;
+            if (!impl->DescribePass(pass, capacities, records, &last))
+                break;
+            for (uint32_t k = 0; k < capacities[pass]; ++k) {
+                const GrStageRecord &r = records[k];
+                if (r.textureSlot == kGrNoSlot || r.transform == 0xFFFFFFFFu)
+                    continue;
+                const uint32_t full = 0;
+                const float(*matrix)[16] = nullptr;
+                DdiModelGetTextureMatrices(model->id, 1, &r.transform, &full, &matrix);
+                offsets.push_back(matrix[0][8]);
+            }
+        }
+        return offsets;
+    }
     bool Listed(HGrModel m) const {
         for (uint32_t i = 0; i < list.count; ++i)
             if (list.data[i] == static_cast<void *>(m))
@@ -261,6 +287,41 @@ TEST_F(EnvSkyDevice, RenderSetsHazeScrollAndTheInnerDomeScale) {
     EXPECT_FLOAT_EQ(haze[1], -0.25f);
 }
 
+TEST_F(EnvSkyDevice, CloudsScrollWithTimeWhereTheDeviceTakesNoPrograms) {
+    // The sky's cloud stage and the cloud layer's texture stage move their
+    // texture coordinates by the time that passed; the sky texture stays.
+    for (uint32_t caps : {kCapsDescriptions, kCapsFixed}) {
+        SCOPED_TRACE(caps);
+        Caps(caps);
+        EnvSkyDestroy(&env->sky);
+        env->current.sky.scrollSpeed[0] = 0.5f;
+        EnvSkyInit(&env->sky, env.get(), kEnvSkyRadius);
+        SkyFrame({{-1, 1.0f}}, 0.0f);
+        std::vector<float> u = ScrollingStages(env->sky.outer);
+        ASSERT_EQ(u.size(), 1u) << "one cloud stage scrolls";
+        EXPECT_EQ(u[0], 0.0f);
+        SkyFrame({{-1, 1.0f}}, 64.0f);  // phase 64 x 0.5 / 32 = 1 radian
+        u = ScrollingStages(env->sky.outer);
+        ASSERT_EQ(u.size(), 1u);
+        EXPECT_NEAR(u[0], 1.0 / (2 * kPi), 1e-6);
+    }
+    env->defaultRegion.params.cloud = EnvCloudParams{0.8f, 0.0f, 1600.0f, 4.0f, 0.5f, u"cloud.dds"};
+    EnvCloudInit(&env->cloud, env.get());
+    const Vec3 eye{0.0f, 0.0f, -3000.0f};
+    std::vector<float> before, after;
+    for (std::vector<float> *u : {&before, &after}) {
+        ArrayTruncate(&env->cloud.weights, 0);
+        EnvCloudAddWeight(&env->cloud, -1, 1.0f);
+        EnvCloudUpdate(&env->cloud, 2.0f, Vec3{1.0f, 0.0f, 0.0f});
+        list.count = 0;
+        EnvCloudRender(&env->cloud, eye, &list);
+        ASSERT_EQ(list.count, 1u);
+        *u = ScrollingStages(env->cloud.models[0]);
+        ASSERT_EQ(u->size(), 1u) << "the cloud texture's stage";
+    }
+    EXPECT_NEAR(after[0] - before[0], 4.0f * 2.0f * 0.01f * 0.5f, 1e-6) << "tiling x seconds x wind x 0.01 x factor";
+}
+
 TEST_F(EnvSkyDevice, TheSunNeedsATextureAndASize) {
     Caps(kCapsPrograms);
     Start();
@@ -365,23 +426,36 @@ TEST_F(EnvSkyDevice, LightsSendColoursOnlyOnChangeAndZonesSelect) {
     ASSERT_TRUE(sun && camera && sunB);
     EXPECT_NEAR(sun->vector.x, std::cos(kPi / 4), 1e-6f);
     EXPECT_NEAR(sun->vector.z, std::sin(kPi / 4), 1e-6f);
-    EXPECT_NEAR(sun->color[0], 0.7f, 1e-6f) << "the ambient colour is the first colour";
+    // From the start the sun carries its own colour as the device's diffuse
+    // (first) colour and the ambient as its ambient (second) colour: sun
+    // bytes (128, 255, 255) at 0.8, ambient (255, 200, 200) at 0.7.
+    for (CGrLight *l : {sun, sunB}) {
+        EXPECT_NEAR(l->color[0], 128.0f / 255.0f * 0.8f, 1e-6f);
+        EXPECT_NEAR(l->color[2], 0.8f, 1e-6f);
+        EXPECT_NEAR(l->secondary[0], 0.7f, 1e-6f);
+        EXPECT_NEAR(l->secondary[2], 200.0f / 255.0f * 0.7f, 1e-6f);
+    }
+    EXPECT_NEAR(camera->color[1], 0.8f * 0.35f, 1e-6f) << "white at the sun's share";
+    EXPECT_EQ(camera->secondary[1], 0.0f);
     EXPECT_EQ(sunB->zone, GrLightZoneFromHandle(env->lights.zoneB));
     EnvLightParams current = env->defaultRegion.params.light, next = current;
-    // Nothing changed: the secondary colours stay as made.
-    EnvLightsUpdate(&env->lights, Vec3{0.0f, 1.0f, 0.0f}, &current, &next);
-    EXPECT_EQ(sun->secondary[0], 0.0f);
     next.sunIntensity = 0.5f;
     next.sunAngle = kPi / 2;
     EnvLightsUpdate(&env->lights, Vec3{0.0f, 1.0f, 0.0f}, &current, &next);
-    EXPECT_NEAR(sun->secondary[2], 0.5f, 1e-6f) << "red byte 255 x 0.5";
-    EXPECT_NEAR(sunB->secondary[2], 0.5f, 1e-6f);
-    EXPECT_NEAR(camera->secondary[0], 0.5f * 0.35f, 1e-6f);
+    EXPECT_NEAR(sun->color[2], 0.5f, 1e-6f) << "red byte 255 x 0.5";
+    EXPECT_NEAR(sunB->color[0], 128.0f / 255.0f * 0.5f, 1e-6f);
+    EXPECT_NEAR(camera->color[0], 0.5f * 0.35f, 1e-6f);
+    EXPECT_NEAR(sun->secondary[0], 0.7f, 1e-6f) << "the ambient did not change";
     EXPECT_NEAR(sun->vector.z, 1.0f, 1e-6f);
     EXPECT_NEAR(env->lights.sunDirection.z, 1.0f, 1e-6f);
     const Vec3 d = EnvCameraLightDirection(Vec3{0.0f, 1.0f, 0.0f});
     EXPECT_NEAR(camera->vector.y, d.y, 1e-6f);
     EXPECT_NEAR(camera->vector.z, d.z, 1e-6f);
+    current = next;
+    next.ambientIntensity = 0.25f;
+    EnvLightsUpdate(&env->lights, Vec3{0.0f, 1.0f, 0.0f}, &current, &next);
+    EXPECT_NEAR(sunB->secondary[0], 0.25f, 1e-6f);
+    EXPECT_NEAR(sun->color[2], 0.5f, 1e-6f) << "the sun's colour did not change";
     EnvSelectLightZone(&env->lights, 1);
     EXPECT_EQ(GrLightZoneGetCurrent(), GrLightZoneFromHandle(env->lights.zoneA));
     EnvSelectLightZone(&env->lights, 2);
