@@ -6,12 +6,17 @@
 //   - a plain loop taking every region's weight at the target, the work a
 //     blend without the grid would start with; goal: EnvUpdate at least 3x
 //     faster.
-// Figures (Release, medians of 5, 2026-12-16, load 11 to 12 from other
-// builds): EnvUpdate 476 to 606 ns against the plain loop's 855 to 1077 ns,
-// 1.6x to 1.8x: goal not met. Of EnvUpdate about a third is the blend
-// itself (six groups, 48 values, over five regions and the default), a
-// fifth the grid query, and the rest the post-processing, lights, sky and
-// cloud layer updates that every frame runs whatever the regions.
+// Figures (Release, `taskset -c 5`, medians, 2026-12-16): before, EnvUpdate
+// 692 ns against the plain loop's 944 ns (1.4x; load 6); with the blend's
+// rows unrolled into registers and the sky's two heaviest picked without a
+// sort, 474 ns against 841 ns (1.8x; load 6) and, in processor time on a
+// host at load 26, 349 ns against 790 ns (2.3x): goal not met. Where the
+// time goes now (perf): the blend with the copies of the settings record in
+// and out, about half (six groups, 48 values, over five regions and the
+// default); the grid query and the lights (the camera light turned and
+// sent every frame) about a tenth each; the rest the sky's and cloud
+// layer's weight lists, post-processing and the wind, which every frame
+// runs whatever the regions.
 #include <benchmark/benchmark.h>
 
 #include "BenchMdlFile.h"

@@ -23,6 +23,15 @@
 // edge-tested, interpolated, sampled trilinearly from compressed blocks and
 // blended in floats (rasterising 22 %, shading 21 %, texel reads and
 // filtering 30 %).
+// The terrain's 16 passes are the plan its materials give on a device
+// without the shader capability (four chunks, each its three lit atlas
+// layers and its light texture, one pass a layer). Those passes now take
+// the software device's loop over 2x2 quads (fog, trilinear levels per
+// quad, blocks decoded once per level and triangle): run side by side on
+// two pinned cores at a load of 14 to 25, the silent device's frame went
+// from 1,370 to 747 ms (1,278 to 683 ms of processor time), 0.55 of the
+// general path's time; the rest is the sky, clouds, water and props, drawn
+// with two stages or from 24-bit textures, which the loops do not take.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

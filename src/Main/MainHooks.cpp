@@ -104,8 +104,10 @@ void MainRegisterNetworkHooks() {
     // The account client: its unit's receive tables, then its slot (10).
     AcctMsgRegisterChannel();
     AcctCliModuleRegister();
-    // The mission client: its unit's send and receive tables.
+    // The mission client: its unit's send and receive tables, then its slot
+    // (17).
     MsnMsgRegisterChannel();
+    MsCliModuleRegister();
     GcSetGameConnListener(AgSetStallConnection);
     DnSetMinimizeGameWindow(MinimizeGameWindow);
     // Composite models take the current map's cube map, a floor above them.

@@ -20,6 +20,7 @@
 #include "Base/os/Path.h"
 #include "Base/rtl/Str.h"
 #include "Base/rtl/Url.h"
+#include "Client/Lang/LangApi.h"
 #include "Const/ConstApi.h"
 #include "Net/download/DnApi.h"
 #include "Net/gc/GcApi.h"
@@ -159,6 +160,9 @@ void MainRun() {
         return;
     }
     PrefLoad();
+    // The language list, with the user's language first, once the
+    // preference store the language checks read is there.
+    LangInit();
     MainStartBlock block;
     MainFillStartBlock(&block);
     // From here the block is the password's only holder.

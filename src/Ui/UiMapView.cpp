@@ -1,8 +1,10 @@
 // The map view: with the option "map" the program shows that map in place
 // of the start-up screen. It opens the map, looks from the map's start view
-// under one white directional light and, each frame, clears to the scene's
-// clear colour, updates the map and the model clock, and draws the map's
-// models. A frame filling the root draws the scene when the frame system
+// under one white directional light beside the environment's and, each
+// frame, clears to the scene's clear colour, updates the map and the model
+// clock, and draws the map's models. The white light stays while the
+// ground is drawn in its own lighting values, which show as they are only
+// under it. A frame filling the root draws the scene when the frame system
 // draws it (after the cursor is set, which must happen outside the
 // device's scene), and offers each frame's end to the capture seam; under a capture every frame lasts 1/60 s, so
 // pictures of the same frame repeat.
@@ -47,12 +49,24 @@ CArray<void *> g_drawList{256};
 CArray<void *> g_second{16};
 
 // The scene's numbers as the last frame drew them, for whoever checks a
-// picture of it: the camera's view and projection rows, the light and the
-// clear colour.
+// picture of it: the clear colour, the fog the device was given, the
+// environment's lighting at the camera's target (colours blue, green, red),
+// the white light, and the camera's view and projection rows.
 void SceneNote(char *note, size_t size) {
     const GrTransform *v = &g_view.view;
     const GrTransform *p = &g_view.projection;
-    int n = snprintf(note, size, "map view: clear %08x light %g %g %g ambient %g view", g_view.clearColor,
+    uint32_t fog = 0;
+    float fogStart = 0.0f, fogEnd = 0.0f;
+    GrDeviceGetFog(nullptr, &fog, &fogStart, &fogEnd);
+    EnvLightParams light{};
+    if (MapIsLoaded())
+        MapGetLightParams(0, &light);
+    const uint8_t *a = light.ambientColour, *s = light.sunColour;
+    int n = snprintf(note, size,
+                     "map view: clear %08x fog %08x from %.9g to %.9g sun angle %.9g colour %u %u %u intensity %.9g "
+                     "ambient %u %u %u intensity %.9g light %g %g %g ambient %g view",
+                     g_view.clearColor, fog, double(fogStart), double(fogEnd), double(light.sunAngle), s[0], s[1],
+                     s[2], double(light.sunIntensity), a[0], a[1], a[2], double(light.ambientIntensity),
                      double(kUiMapLightDirection.x), double(kUiMapLightDirection.y), double(kUiMapLightDirection.z),
                      double(kUiMapLightAmbient));
     for (const GrTransform *m : {v, p}) {

@@ -267,6 +267,28 @@ TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits)
     // The captured frame's zone lines: the world's zone (a square from
     // (-360, 330) to (360, 570) in view) drew cubes and tufts, all inside it.
     const std::string lines = log.Take();
+    // The capture names the fog the device was given and the environment's
+    // lighting: the world's default environment (fog 2,000 to 9,000
+    // in (64, 80, 96); sun angle byte 40; white ambient at 64/256 and sun at
+    // 96/256), the camera's target lying outside its region.
+    uint32_t fog = 0, sun[3] = {}, ambient[3] = {};
+    float fogStart = 0.0f, fogEnd = 0.0f, sunAngle = 0.0f, sunIntensity = 0.0f, ambientIntensity = 0.0f;
+    ASSERT_EQ(sscanf(lines.c_str() + std::min(lines.find(" fog "), lines.size()),
+                     " fog %x from %f to %f sun angle %f colour %u %u %u intensity %f ambient %u %u %u intensity %f",
+                     &fog, &fogStart, &fogEnd, &sunAngle, &sun[0], &sun[1], &sun[2], &sunIntensity, &ambient[0],
+                     &ambient[1], &ambient[2], &ambientIntensity),
+              12)
+        << lines;
+    EXPECT_EQ(fog, 0xFF405060u);
+    EXPECT_EQ(fogStart, 2000.0f);
+    EXPECT_EQ(fogEnd, 9000.0f);
+    EXPECT_FLOAT_EQ(sunAngle, 40.0f * 6.2831853f / 256.0f);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(sun[c], 255u);
+        EXPECT_EQ(ambient[c], 255u);
+    }
+    EXPECT_FLOAT_EQ(sunIntensity, 96.0f / 256.0f);
+    EXPECT_FLOAT_EQ(ambientIntensity, 64.0f / 256.0f);
     uint32_t instances = 0, tufts = 0;
     ASSERT_EQ(sscanf(lines.c_str() + std::min(lines.find("zones drew "), lines.size()), "zones drew %u instances and %u tufts",
                      &instances, &tufts),

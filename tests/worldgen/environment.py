@@ -274,7 +274,7 @@ def map_environment(fog_colour=(128, 128, 96), fog_start=5000, fog_end=15000, ha
     it; and circle regions (centre x, centre y, inner radius, outer radius,
     fog colour) that set only their fog. names: further names to list.
     lighting: (ambient colour bytes, ambient intensity byte, sun colour
-    bytes, sun intensity byte), intensities x/255.
+    bytes, sun intensity byte), intensities x/256.
     water_values: None, or the water's ten values (level, amplitude, detail
     scale, second detail scale, detail scroll, colour scale, colour scroll,
     fresnel, specular strength, spot size); fresnel 0 and second detail

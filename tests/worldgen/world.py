@@ -52,6 +52,7 @@ WORLD_FOG_START, WORLD_FOG_END = 2000, 9000
 WORLD_REGION_FOG = (40, 120, 40)
 WORLD_SKY_BGR = (231, 162, 99)      # exact in RGB 565, which some sky forms use
 WORLD_LIGHTING = ((255, 255, 255), 64, (255, 255, 255), 96)
+WORLD_SUN_ANGLE = 40                # x 2 pi / 256
 
 # The models of map 900001 in the order of the Props chunk's dependency
 # list, with their extent records (the pathing radius is the first record's).
@@ -152,7 +153,8 @@ def world_environment_chunk():
     return environment.map_environment(fog_colour=WORLD_FOG, fog_start=WORLD_FOG_START,
                                        fog_end=WORLD_FOG_END,
                                        sky_texture=wg.pseudo_name(WORLD_SKY_ID),
-                                       sun_texture=wg.pseudo_name(WORLD_SUN_ID), sun_size=32, sun_angle=40,
+                                       sun_texture=wg.pseudo_name(WORLD_SUN_ID), sun_size=32,
+                                       sun_angle=WORLD_SUN_ANGLE,
                                        regions=[(700.0, 0.0, 100.0, 400.0, WORLD_REGION_FOG)],
                                        lighting=WORLD_LIGHTING,
                                        water_values=WORLD_WATER_VALUES, water_colour=WORLD_WATER_COLOUR,

@@ -78,6 +78,9 @@ void AvCharAttachNpcEffect(uint32_t agentId, uint32_t id);
 void AvCharDetachNpcEffects(uint32_t agentId);
 void AvCharSetGlow(uint32_t agentId, uint32_t glow);
 void AvCharSetLookWord(uint32_t agentId, uint32_t value);
+// The music of a costume (indices 0..22) as the sound system's music
+// context; other indices do nothing.
+void AvSetMusicByCostume(uint32_t costume);
 void AvCharSetLookShort(uint32_t agentId, uint32_t value);
 void AvCharSetScale(uint32_t agentId, float scale);
 void AvCharSetLevel(uint32_t agentId, uint32_t value);

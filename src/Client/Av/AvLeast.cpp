@@ -153,6 +153,10 @@ void AvCharUnequip(uint32_t agentId, uint32_t avatarSlot) {
     Record("AvCharUnequip", agentId, avatarSlot);
 }
 
+void AvSetMusicByCostume(uint32_t costume) {
+    Record("AvSetMusicByCostume", costume);
+}
+
 void AvCharRefreshLook(uint32_t agentId) {
     Record("AvCharRefreshLook", agentId);
 }

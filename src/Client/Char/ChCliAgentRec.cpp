@@ -11,6 +11,7 @@
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
+#include "Client/Mission/MsnApi.h"
 
 namespace {
 

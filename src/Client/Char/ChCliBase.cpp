@@ -8,6 +8,7 @@
 #include "Client/Av/AvApi.h"
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/CharData.h"
+#include "Client/Mission/MsnApi.h"
 
 namespace {
 

@@ -151,13 +151,11 @@ const char16_t *ChCliAgentGetName(uint32_t agentId) {
     return player ? player->displayName : nullptr;
 }
 
-uint32_t MsCliGetOwnPlayerNumber() {
-    return ChCliGetContext()->ownPlayerNumber;
-}
-
 uint32_t ChCliGetControlledAgentId() {
     const ChCliContext *context = ChCliGetContext();
-    const uint32_t own = MsCliGetOwnPlayerNumber();
+    // The own player number as the character client learnt it from the
+    // server's assignment of the own character.
+    const uint32_t own = context->ownPlayerNumber;
     if (!own)
         return 0;
     // The player record learns its agent from the server's player message;

@@ -39,10 +39,6 @@ uint32_t ChCliNpcEnumModels(uint32_t agentId, uint32_t *cursor, uint32_t *entry)
 // agent module does not know. An encoded text, valid until the record
 // changes.
 const char16_t *ChCliAgentGetName(uint32_t agentId);
-// The client's own player number in the current map (0 when there is none).
-// The character client learns it when the server assigns the own character;
-// the mission client will keep it once it exists.
-uint32_t MsCliGetOwnPlayerNumber();
 // The own player's character, 0 without one.
 uint32_t ChCliGetControlledAgentId();
 

@@ -12,6 +12,7 @@
 #include "Client/Char/ChCliInt.h"
 #include "Client/Char/ChCliMsg.h"
 #include "Client/Char/CharMsg.h"
+#include "Client/Mission/MsnApi.h"
 #include "Const/ConstApi.h"
 #include "Engine/Mdl/MdlApi.h"
 

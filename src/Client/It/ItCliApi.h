@@ -18,6 +18,11 @@
 void ItCliPvpItemGetText(uint32_t itemId, uint32_t flags, uint32_t count, const uint32_t *values,
                          const char16_t **text, uint32_t *length);
 
+// Turns the item file table's notify switch on (off at start); the switch
+// is all there is of the file table yet.
+void ItCliEnableFileNotify();
+uint32_t ItCliFileNotifyEnabled();
+
 #if VD_TEST_BUILD
 // The last call's arguments.
 struct ItCliPvpTextCallForTest {
@@ -29,3 +34,7 @@ struct ItCliPvpTextCallForTest {
 };
 const ItCliPvpTextCallForTest &ItCliPvpTextLastCallForTest();
 #endif
+
+// Frees and empties what the item client keeps of the game that was left
+// (a step of the leave-game reset); nothing is kept in this form yet.
+void ItCliReset();

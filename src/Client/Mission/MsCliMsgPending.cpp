@@ -19,7 +19,6 @@ void MsCliMsgPending(const char *handler, uint32_t code) {
     void MsCliOnMsg##code params {                     \
         MsCliMsgPending("MsCliOnMsg" #code, 0x##code); \
     }
-MS_CLI_MSG_PENDING(173, (uint32_t))
 MS_CLI_MSG_PENDING(174, ())
 MS_CLI_MSG_PENDING(175, ())
 MS_CLI_MSG_PENDING(176, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
@@ -39,59 +38,32 @@ MS_CLI_MSG_PENDING(17d, (uint32_t, const char16_t *, const char16_t *, uint32_t,
 MS_CLI_MSG_PENDING(17e, (uint32_t, uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(17f, (uint32_t))
 MS_CLI_MSG_PENDING(180, ())
-MS_CLI_MSG_PENDING(181, (uint32_t, uint32_t, uint32_t, uint32_t))
-MS_CLI_MSG_PENDING(182, (const char16_t *))
 MS_CLI_MSG_PENDING(184, ())
 MS_CLI_MSG_PENDING(185, (uint32_t))
 MS_CLI_MSG_PENDING(186, (const char16_t *, uint32_t, uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(187, (uint32_t))
 MS_CLI_MSG_PENDING(188, (const char16_t *, uint32_t))
-MS_CLI_MSG_PENDING(189, (uint32_t))
-MS_CLI_MSG_PENDING(18a, (const MsnMsgBlob<16> *, const char16_t *, uint32_t, uint32_t, const uint8_t *))
-MS_CLI_MSG_PENDING(18b, ())
-MS_CLI_MSG_PENDING(18c, ())
-MS_CLI_MSG_PENDING(18d, (uint32_t))
-MS_CLI_MSG_PENDING(18e, (uint32_t))
-MS_CLI_MSG_PENDING(190, ())
-MS_CLI_MSG_PENDING(191, (uint32_t, uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(192, (uint32_t, uint32_t))
-MS_CLI_MSG_PENDING(193, (uint32_t))
 MS_CLI_MSG_PENDING(194, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char16_t *, const MsnMsgGroup *))
 MS_CLI_MSG_PENDING(195, (uint32_t, uint32_t))
-MS_CLI_MSG_PENDING(196, (uint32_t))
-MS_CLI_MSG_PENDING(197, (uint32_t, const AgentPosition *, uint32_t, uint32_t, const MsnMsgBlob<8> *))
-MS_CLI_MSG_PENDING(198, (uint32_t, const uint8_t *))
-MS_CLI_MSG_PENDING(199, (uint32_t, uint32_t, uint32_t))
-MS_CLI_MSG_PENDING(19a, (uint32_t))
-MS_CLI_MSG_PENDING(19b, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t))
-MS_CLI_MSG_PENDING(19c, (uint32_t))
-MS_CLI_MSG_PENDING(19d, (uint32_t))
 MS_CLI_MSG_PENDING(19e, (const char16_t *))
 MS_CLI_MSG_PENDING(19f, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const MsnMsgGroup *))
 MS_CLI_MSG_PENDING(1a0, ())
-MS_CLI_MSG_PENDING(1a1, (const MsnMsgGroup *))
 MS_CLI_MSG_PENDING(1a2,
                    (uint32_t, const char16_t *, const char16_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(1a3, (uint32_t))
 MS_CLI_MSG_PENDING(1a4, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(1a5, (uint32_t, const char16_t *, const char16_t *))
-MS_CLI_MSG_PENDING(1a6, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const AgentPosition *,
-                         uint32_t, uint32_t, const char16_t *, const MsnMsgBlob<8> *))
-MS_CLI_MSG_PENDING(1a7, (const MsnMsgBlob<24> *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(1a8, (uint32_t, uint32_t, uint32_t, const char16_t *, uint32_t, const char16_t *, uint32_t, uint32_t,
                          uint32_t))
 MS_CLI_MSG_PENDING(1a9, (uint32_t))
 MS_CLI_MSG_PENDING(1aa, (uint32_t, uint32_t))
 MS_CLI_MSG_PENDING(1ab, (uint32_t, uint32_t))
-MS_CLI_MSG_PENDING(1ac, (uint32_t))
-MS_CLI_MSG_PENDING(1ad, (uint32_t))
 MS_CLI_MSG_PENDING(1ae, (uint32_t, uint32_t, uint32_t, const char16_t *))
 MS_CLI_MSG_PENDING(1af, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char16_t *))
 MS_CLI_MSG_PENDING(1b0, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                          uint32_t, const char16_t *, const char16_t *))
 MS_CLI_MSG_PENDING(1b1, (const char16_t *))
-MS_CLI_MSG_PENDING(1b2, (uint32_t))
-MS_CLI_MSG_PENDING(1b3, (uint32_t, uint32_t, uint32_t))
 #undef MS_CLI_MSG_PENDING
 
 // A message the server sends that carries nothing the client keeps: decoded

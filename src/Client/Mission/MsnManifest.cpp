@@ -10,6 +10,7 @@
 #include "Base/rtl/ByteReader.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
+#include "Client/Mission/MsCliInt.h"
 #include "Const/ConstApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/FrApi.h"
@@ -39,26 +40,11 @@ constexpr ManifestKind kManifestKinds[4] = {
     {kDnQueueListB | kDnQueueLow, 1, 0},
 };
 
-struct ManifestState {
-    uint32_t versions[kMsnMapCount] = {};
-    uint32_t flags = kCacheDirty;
-    uint64_t resetTime = 0;
-    uint8_t known[kMsnKnownMapsBytes] = {};
+using ManifestState = MsnManifestState;
 
-    CArray<uint8_t> phaseBytes[2]{CArray<uint8_t>(1024), CArray<uint8_t>(1024)};
-    uint32_t phase = kMsnPhaseNone;
-    uint32_t mapId = kMsnMapCount;
-    uint32_t version = 0;
-    uint32_t kind = kMsnManifestKindNone;
-    CArray<int32_t> queue{16};  // oldest at queueHead
-    uint32_t queueHead = 0;
-    CArray<uint32_t> skillFileList{64};
-    CArray<uint32_t> skillFileSet{256};  // sorted, unique
-};
-
+// The manifest's state lives in the mission context of the current thread.
 ManifestState &M() {
-    static ManifestState state;
-    return state;
+    return MsCliGetContext()->manifest;
 }
 
 const MsnManifestWorld *g_world = nullptr;
@@ -185,7 +171,8 @@ void RealSkillFiles(uint32_t skill, uint32_t out[2]) {
 }
 
 bool RealReadCache(CArray<uint8_t> *out) {
-    HFile file = FileOpenId(kMsnManifestFileId, kFileRead, nullptr);
+    uint32_t error = 0;
+    HFile file = FileOpenId(kMsnManifestFileId, kFileRead, &error);
     if (!file)
         return false;
     uint32_t size = 0;
@@ -199,7 +186,8 @@ bool RealReadCache(CArray<uint8_t> *out) {
 }
 
 bool RealWriteCache(const uint8_t *data, uint32_t size) {
-    HFile file = FileOpenId(kMsnManifestFileId, kFileWrite, nullptr);
+    uint32_t error = 0;
+    HFile file = FileOpenId(kMsnManifestFileId, kFileWrite, &error);
     if (!file)
         return false;
     FileWrite(file, data, size);

@@ -161,6 +161,13 @@ void AgTick(int32_t elapsedMs);
 // path) ticks by 0 before and after, so that the removals reach their
 // handlers and the agent objects are deleted.
 void AgRemoveAll(uint32_t dispatch);
+// The same two under the names the avatar module calls them by.
+inline void AgAdvanceTime(int32_t elapsedMs) {
+    AgTick(elapsedMs);
+}
+inline void AgRemoveAllAgents(uint32_t dispatch) {
+    AgRemoveAll(dispatch);
+}
 // The server set's clock (ms).
 uint32_t AgGetTime();
 
@@ -217,7 +224,7 @@ void AgReleaseControl(uint32_t agentId);
 void AgResyncAll();
 
 // ---------------------------------------------------------------------------
-// Character, item, map-instance and guild queries of the client state. Until
+// Character, item and guild queries of the client state. Until
 // the client state is built they answer "none" (0, null, end of list) for
 // everything the tests' tables do not hold.
 // ---------------------------------------------------------------------------
@@ -239,6 +246,10 @@ struct GuCliEmblem {
 // 1 and the next composite id of the agent's definition; 0 at the end.
 uint32_t CharCliCharacterEnumCompositeData(uint32_t agentId, uint32_t *cursor, uint32_t *id);
 const ItCliItemData *ItCliItemGetData(uint32_t itemId);
-uint32_t MsCliGetInstanceType();
 const GuCliEmblem *GuCliGuildGetEmblem(uint32_t guild);
+#if VD_TEST_BUILD
+// The instance type of the tests' tables: 1 and the type while tables are
+// installed, else 0 (the mission client answers from its context then).
+uint32_t AgCliInstanceTypeForTest(uint32_t *instanceType);
+#endif
 

@@ -1,5 +1,4 @@
-// The client state's composite, item, map-instance and guild queries in
-// their least form: the client state itself is not built yet, so they answer
+// The client state's composite, item and guild queries in their least form: the client state itself is not built yet, so they answer
 // "none" for everything but what the tests' tables hold.
 #include "Base/rtl/ExeBase.h"
 #include "Engine/Agent/AgApi.h"
@@ -66,13 +65,14 @@ const ItCliItemData *ItCliItemGetData(uint32_t itemId) {
     return nullptr;
 }
 
-uint32_t MsCliGetInstanceType() {
 #if VD_TEST_BUILD
-    if (g_tables)
-        return g_tables->instanceType;
-#endif
-    return 0;
+uint32_t AgCliInstanceTypeForTest(uint32_t *instanceType) {
+    if (!g_tables)
+        return 0;
+    *instanceType = g_tables->instanceType;
+    return 1;
 }
+#endif
 
 const GuCliEmblem *GuCliGuildGetEmblem(uint32_t guild) {
 #if VD_TEST_BUILD

@@ -136,6 +136,9 @@ float GrFrameTimeFilter(float seconds);
 void GrDeviceClear(HGrDevice device, uint32_t flags, const uint32_t *color);
 void GrDeviceSetFog(HGrDevice device, const uint32_t *color, float start, float end);
 void GrDeviceSetHaze(HGrDevice device, float hazeNear, float hazeFar);
+// The fog last given to the device (the fog stack's top): colour, start and
+// end. REQUIRES: a device (null: the current one).
+void GrDeviceGetFog(HGrDevice device, uint32_t *color, float *start, float *end);
 // Returns the new depth of the fog stack.
 uint32_t GrDeviceFogPush(HGrDevice device);
 // REQUIRES: a pushed entry. Sends the restored fog and haze.

@@ -97,6 +97,14 @@ void GrDeviceSetFog(HGrDevice device, const uint32_t *color, float start, float 
     top.fogEnd = end;
 }
 
+void GrDeviceGetFog(HGrDevice device, uint32_t *color, float *start, float *end) {
+    const CGrDevice *d = GrDeviceResolve(device);
+    const GrFogEntry top = d && d->fogStack.count ? ArrayBack(&d->fogStack) : GrFogEntry{};
+    *color = top.color;
+    *start = top.fogStart;
+    *end = top.fogEnd;
+}
+
 void GrDeviceSetHaze(HGrDevice device, float hazeNear, float hazeFar) {
     CGrDevice *d = GrDeviceResolve(device);
     if (!d)

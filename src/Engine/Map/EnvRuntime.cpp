@@ -80,6 +80,7 @@ uint8_t ColourByte(float v) {
 }
 
 void ReadBytes(const uint8_t *b, uint32_t n, float *v) {
+#pragma GCC unroll 4
     for (uint32_t i = 0; i < n; ++i)
         v[i] = float(b[i]);
 }
@@ -217,6 +218,9 @@ struct Accumulator {
         float v[G::kCount];
         G::Read((region.flags & G::kFlag) ? region : def, v);
         weight += w;
+        // Unrolled whole, the row stays in registers: a partly unrolled loop
+        // reloads it in wider pieces than it was stored, and stalls.
+#pragma GCC unroll 32
         for (uint32_t i = 0; i < G::kCount; ++i)
             sums[i] += w * v[i];
     }

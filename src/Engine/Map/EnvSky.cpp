@@ -582,11 +582,25 @@ void EnvWeightsScale(CArray<EnvWeight> *list, float total) {
 void EnvWeightsKeepTopTwo(CArray<EnvWeight> *list) {
     if (!list->count)
         ArrayPush(list, EnvWeight{-1, 1.0f});
-    // Stable, so equal weights keep the order the blend found them in.
-    std::stable_sort(list->data, list->data + list->count,
-                     [](const EnvWeight &a, const EnvWeight &b) { return a.weight > b.weight; });
-    if (list->count > 2)
-        ArrayTruncate(list, 2);
+    // The two heaviest in one pass, as a stable sort would leave them: of
+    // equal weights the one the blend found first comes first. Only the
+    // first two places matter, so nothing is sorted or allocated.
+    EnvWeight top[2] = {list->data[0], {-1, 0.0f}};
+    uint32_t kept = 1;
+    for (uint32_t i = 1; i < list->count; ++i) {
+        const EnvWeight &w = list->data[i];
+        if (w.weight > top[0].weight) {
+            top[1] = top[0];
+            top[0] = w;
+        } else if (kept == 1 || w.weight > top[1].weight) {
+            top[1] = w;
+        }
+        kept = 2;
+    }
+    list->data[0] = top[0];
+    if (kept == 2)
+        list->data[1] = top[1];
+    ArrayTruncate(list, kept);
     float sum = 0.0f;
     for (uint32_t i = 0; i < list->count; ++i)
         sum += list->data[i].weight;

@@ -289,6 +289,10 @@ void MapTogglePathDisplay();
 uint32_t MapTogglePathTexture();
 // Flips whether the vis data refines the visibility heights; resets them.
 void MapToggleDebugVisibility();
+// The visible-cell bits of a sight set (0, 1) at a level (0..4), as the
+// partition's sight queries read them: rows of (400 >> level) bits padded to
+// 32-bit words. Null without a loaded map.
+const uint32_t *MapVisGetCellBits(uint32_t set, uint32_t level);
 // Flips the current map's terrain chunk borders (a developer key command).
 void MapToggleTerrainBorders();
 void MapShowOcclusionPlanes();
@@ -302,6 +306,16 @@ void MapSelectLightZone(uint32_t kind);
 // Copies the settings of the environment tagged targetTag over the one
 // tagged sourceTag (the default when none carries it).
 void MapEnvFade(uint32_t sourceTag, uint32_t targetTag, float seconds);
+// The server's environment override: six environment archive file ids and
+// a mode (0 or 1), or none. Kept as the last request until the override
+// drawing is built; MapEnvOverrideGet answers the mode and copies the files
+// (-1 and nothing without an override).
+void MapEnvOverrideSet(const uint32_t files[6], uint32_t mode);
+void MapEnvOverrideClear();
+int32_t MapEnvOverrideGet(uint32_t files[6]);
+// 0 when the current map's pathing data do not match the game server's; the
+// map keeps no server digest yet, so it answers 1.
+uint32_t MapPathingInSync();
 // textures: four particle texture names.
 void MapEnvStartFireworks(const char16_t *const *textures, const char16_t *nightSky, const char16_t *sound,
                           uint32_t palette);
@@ -310,4 +324,6 @@ void MapEnvStopFireworks();
 // environment's. REQUIRES: which <= 1.
 void MapGetLightParams(uint32_t which, EnvLightParams *out);
 float MapGetWaterAltitude();
+// The environment's current fog colour, three bytes blue, green, red (0
+// without a map or an environment), for the avatars.
 uint32_t MapGetEnvironmentValue();

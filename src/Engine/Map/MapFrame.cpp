@@ -209,6 +209,7 @@ MapFrameOps MakeOwnOps() {
     ops.envSelectLightZone = EnvSelectLightZoneOp;
     ops.envLightZone = EnvLightZoneOp;
     ops.envSetFogScale = EnvSetFogScaleOp;
+    ops.envValue = EnvColorOp;
     ops.waterAltitude = WaterAltitudeOp;
     ops.waterAddSurface = WaterAddSurfaceOp;
     ops.waterReflection = WaterReflectionOp;

@@ -36,7 +36,7 @@ struct MapFrameOps {
     void (*envSelectLightZone)(CMap *map, uint32_t kind);  // EnvSelectLightZone
     HGrLightZone (*envLightZone)(CMap *map, uint32_t kind);
     void (*envSetFogScale)(CMap *map, float scale);  // map may be null: the scale is process-wide
-    uint32_t (*envValue)(CMap *map);
+    uint32_t (*envValue)(CMap *map);  // MapGetEnvironmentValue: the fog colour, as envColor
     // Water.
     float (*waterAltitude)(CMap *map);
     void (*waterAddSurface)(CMap *map, MapDrawList *list);

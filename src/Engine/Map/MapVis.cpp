@@ -697,3 +697,7 @@ void MapVisDebugRelease() {
     CloseModel(&s.quadsModel);
     CloseModel(&s.pictureModel);
 }
+
+const uint32_t *MapVisGetCellBits(uint32_t set, uint32_t level) {
+    return MapIsLoaded() ? MapGetVisLevel(set, level, nullptr) : nullptr;
+}

@@ -304,6 +304,14 @@ void ModelRemoveDeformer(HModel model, uint32_t id);
 void ModelSetDeformerPhase(HModel model, uint32_t id, float fraction);
 // Built once per run. REQUIRES: not built yet.
 void ModelSetSequenceFallbacks(uint32_t count, const ModelSequenceFallback *fallbacks);
+// An id the model lacks plays its alias's sequence when the model has that
+// one (before the fallbacks are asked). A later pair for the same alias
+// replaces the earlier.
+struct ModelSequenceAlias {
+    uint32_t alias;
+    uint32_t id;
+};
+void ModelRegisterSequenceAliases(uint32_t count, const ModelSequenceAlias *pairs);
 
 // ---------------------------------------------------------------------------
 // Link locations and linked models.
@@ -331,6 +339,9 @@ void ModelSetWind(const Vec3 &wind);
 void ModelSetSoundVar(HModel model, uint32_t id, int32_t value);
 // Appends the sound names of the sequence's sound events in table order.
 void ModelGetSequenceSoundNames(HModel model, uint32_t sequence, CArray<const char16_t *> *names);
+// Appends the sound names of every sequence record of the event id (the
+// sequence id that carries the sounds), in table order.
+void ModelGetSounds(HModel model, uint32_t eventId, CArray<const char16_t *> *names);
 // ---------------------------------------------------------------------------
 // Textures, material effects and the model effect files.
 // ---------------------------------------------------------------------------

@@ -993,6 +993,14 @@ void ModelGetSequenceSoundNames(HModel model, uint32_t sequence, CArray<const ch
     }
 }
 
+void ModelGetSounds(HModel model, uint32_t eventId, CArray<const char16_t *> *names) {
+    uint32_t count = 0;
+    uint32_t first = 0;
+    ModelFindSequences(model, eventId, &count, &first);
+    for (uint32_t i = 0; i < count; ++i)
+        ModelGetSequenceSoundNames(model, first + i, names);
+}
+
 void ModelSetConstant(HModel model, uint32_t index, const float *value) {
     MdlInstance *I = MdlInstanceOf(model);
     ASSERTMSG(index <= 3 && value, "ModelSetConstant: index above 3");

@@ -31,6 +31,9 @@ constexpr uint32_t kKeepTimeLocation = 0x8EBF;
 struct SeqState {
     bool fallbacksBuilt = false;
     std::unordered_map<uint32_t, uint32_t> fallbacks;
+    // Weapon-variant sequence ids that stand for another id (registered by
+    // the avatars at start-up).
+    std::unordered_map<uint32_t, uint32_t> aliases;
 #if VD_TEST_BUILD
     void (*eventHook)(const MdlInstance *, const MdlSequence *, int32_t, int32_t, uint32_t) = nullptr;
 #endif
@@ -177,6 +180,10 @@ const MdlSequence *MdlFindSequenceById(const MdlSkelRecord *s, uint32_t id) {
         return nullptr;
     if (const MdlSequence *q = Lower(s, id))
         return q;
+    if (auto alias = g_seq.aliases.find(id); alias != g_seq.aliases.end()) {
+        if (const MdlSequence *q = Lower(s, alias->second))
+            return q;
+    }
     if (g_seq.fallbacksBuilt) {
         auto it = g_seq.fallbacks.find(id);
         if (it != g_seq.fallbacks.end() && it->second != kNoFallback) {
@@ -446,10 +453,17 @@ void ModelSetSequenceFallbacks(uint32_t count, const ModelSequenceFallback *fall
         g_seq.fallbacks.emplace(fallbacks[i].id, fallbacks[i].fallback);
 }
 
+void ModelRegisterSequenceAliases(uint32_t count, const ModelSequenceAlias *pairs) {
+    ASSERTMSG(pairs || count == 0, "ModelRegisterSequenceAliases: no pairs");
+    for (uint32_t i = 0; i < count; ++i)
+        g_seq.aliases.insert_or_assign(pairs[i].alias, pairs[i].id);
+}
+
 #if VD_TEST_BUILD
 void MdlSeqResetForTest() {
     g_seq.fallbacksBuilt = false;
     g_seq.fallbacks.clear();
+    g_seq.aliases.clear();
     g_seq.eventHook = nullptr;
 }
 

@@ -198,10 +198,14 @@ float SndMbToVolume(int32_t mb);
 void SndSetGlobalVar(uint32_t id, int32_t value);
 int32_t SndGetGlobalVar(uint32_t id);
 uint32_t SndGlobalVarCount();
-// The music context that the music scripts read.
+// The music context that the music scripts read. The kind is also the
+// music state that the scripts keep (0 to 3; 2 while fight music plays).
 void SndSetMusicContext(uint32_t kind, uint32_t id);
 uint32_t SndGetMusicKind();
 uint32_t SndGetMusicId();
+// The effects level that gates optional effect sounds: the quality level
+// (0 plays none).
+uint32_t SndGetEffectsLevel();
 
 // ---------------------------------------------------------------------------
 // Music: streams queued one after another; one plays, at most one waits.
@@ -231,3 +235,11 @@ using SndCallback = void (*)(void *userData);
 void SndRegisterCallback(SndCallback callback, uint32_t id, void *userData);
 void SndUnregisterCallback(uint32_t id);
 void SndInvokeCallback(uint32_t id);
+// The same registry under the names the game modules use for the events
+// that sound scripts raise (a music script's event id).
+inline void SndRegisterEventCallback(SndCallback callback, uint32_t eventId, void *data) {
+    SndRegisterCallback(callback, eventId, data);
+}
+inline void SndUnregisterEventCallback(uint32_t eventId) {
+    SndUnregisterCallback(eventId);
+}

@@ -703,6 +703,10 @@ uint32_t SndGetMusicKind() {
     return static_cast<uint32_t>(SndGetGlobalVar(kVarMusicKind));
 }
 
+uint32_t SndGetEffectsLevel() {
+    return State().quality;
+}
+
 void SndSetMapVar(uint32_t value) {
     SndSetGlobalVar(kVarMap, static_cast<int32_t>(value));
 }

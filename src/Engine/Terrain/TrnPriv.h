@@ -25,6 +25,9 @@ void TrnPrefsResetForTest();
 // The chunk material builders see the device's capability word without
 // these bits (0 restores it).
 void TrnTexClearCapsForTest(uint32_t cleared);
+// The shiny material builders pass over their perturbed form (bit 0) and
+// their flat form (bit 1); 0 restores both.
+void TrnTexSkipShinyFormsForTest(uint32_t forms);
 // The triangles the last overlay query collected, three vertices each.
 const CArray<Vec3> &TrnQuerySoupForTest();
 #endif

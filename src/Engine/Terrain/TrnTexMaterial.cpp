@@ -24,7 +24,7 @@ namespace {
 constexpr uint32_t kCapShaders = 0x200;
 constexpr uint32_t kCapPixelPrograms = 0x8000;
 constexpr uint32_t kCapVertexPrograms = 0x400000;
-constexpr uint32_t kCapCubeReflection = 0x800000;
+constexpr uint32_t kCapVertexShaders = 0x800000;
 
 constexpr uint32_t kTryUntried = 1, kTryValidated = 2;
 
@@ -106,9 +106,15 @@ constexpr uint32_t kReflectProgram[] = {
     kEnd,
 };
 
+// The reflection pass without a shiny texture: t0 the environment cube,
+// sampled at the reflected eye ray the vertex program computes.
+constexpr uint32_t kFlatReflectProgram[] = {
+    kPs11, kOpTex, T(0), kOpMul, R0(), SrcT(0), SrcV0(), kEnd,
+};
+
 // vs.1.1 operands. Constants are named by their index in kProgramNames.
 constexpr uint32_t kVs11 = 0xFFFE0101u;
-constexpr uint32_t kOpMov = 1, kOpAdd = 2, kOpDp4 = 9, kOpMin = 10, kOpMax = 11;
+constexpr uint32_t kOpMov = 1, kOpAdd = 2, kOpMad = 4, kOpDp4 = 9, kOpMin = 10, kOpMax = 11, kOpDcl = 31;
 constexpr uint32_t kX = 1, kY = 2, kZ = 4, kW = 8, kXY = 3, kXYZ = 7, kAll = 15;
 constexpr uint32_t kSwId = 0xE4, kSwX = 0x00, kSwY = 0x55, kSwZ = 0xAA, kSwW = 0xFF;
 constexpr uint32_t kSrcNeg = 1u << 24;
@@ -124,56 +130,82 @@ constexpr uint32_t OT(uint32_t n, uint32_t mask) { return Dst(6, n, mask); }
 constexpr uint32_t STmp(uint32_t n, uint32_t sw = kSwId) { return Src(0, n, sw); }
 constexpr uint32_t SPos() { return Src(1, 0, kSwId); }
 constexpr uint32_t SC(uint32_t name, uint32_t sw = kSwId) { return Src(2, name, sw); }
-// The names' indices.
+// The names' indices, which are also the registers of the Direct3D 9
+// programs (kDx9Constants).
 constexpr uint32_t cWvp = 0, cWorld = 4, cShinyHeight = 7, cShinyStep = 8, cShinyStrength = 10, cCamera = 11,
                    cShinyScale = 12, cConst0 = 13, cNScale = 14;
+// Direct3D 9 programs compute their own fog from these.
+constexpr uint32_t cWorldView = 15, cHazeParams = 18, cView = 19;
 constexpr uint32_t kMacroFog = 0xF000;
 
-// The vertex program of the reflection pass:
+// The vertex program of a reflection pass:
 // - the position through the world, view and projection;
-// - the world position w; the shiny texture's coordinates w.xy / scale;
-// - the normal matrix rows (nScale, 0, 0), (0, nScale, 0), (0, 0, -1)
-//   (a flat shiny normal points up, towards -z) with the eye ray
-//   camera - w in their fourth components;
+// - the world position w and the eye ray e = camera - w;
+// - perturbed (over the shiny texture): the shiny texture's coordinates
+//   w.xy / scale, and the rows of the normal matrix (nScale, 0, 0),
+//   (0, nScale, 0), (0, 0, -1) (a flat shiny normal points up, towards -z)
+//   with the eye ray in their fourth components;
+// - flat: the eye ray reflected about the up normal, (-e.x, -e.y, e.z);
 // - the weight strength x (1 - smooth step of the height): f = w.z x
 //   trnShinyHeight.x (the altitude over twice the shiny height), s = f
 //   over [0.472, 0.528] clamped to [0, 1], s^2 (3 - 2 s); full below the
 //   shiny height, none above it;
-// - the fog of the device.
-constexpr uint32_t kReflectVertexProgram[] = {
-    kVs11,
-    kOpDp4, OPos(kX), SPos(), SC(cWvp + 0),
-    kOpDp4, OPos(kY), SPos(), SC(cWvp + 1),
-    kOpDp4, OPos(kZ), SPos(), SC(cWvp + 2),
-    kOpDp4, OPos(kW), SPos(), SC(cWvp + 3),
-    kOpDp4, Tmp(0, kX), SPos(), SC(cWorld + 0),
-    kOpDp4, Tmp(0, kY), SPos(), SC(cWorld + 1),
-    kOpDp4, Tmp(0, kZ), SPos(), SC(cWorld + 2),
-    kOpMul, OT(0, kXY), STmp(0), SC(cShinyScale),
-    kOpAdd, Tmp(1, kXYZ), SC(cCamera), STmp(0) | kSrcNeg,
-    kOpMov, OT(1, kX), SC(cNScale, kSwX),
-    kOpMov, OT(1, kY | kZ), SC(cConst0, kSwY),
-    kOpMov, OT(1, kW), STmp(1, kSwX),
-    kOpMov, OT(2, kX | kZ), SC(cConst0, kSwY),
-    kOpMov, OT(2, kY), SC(cNScale, kSwX),
-    kOpMov, OT(2, kW), STmp(1, kSwY),
-    kOpMov, OT(3, kXY), SC(cConst0, kSwY),
-    kOpMov, OT(3, kZ), SC(cConst0, kSwX) | kSrcNeg,
-    kOpMov, OT(3, kW), STmp(1, kSwZ),
-    kOpMul, Tmp(2, kX), STmp(0, kSwZ), SC(cShinyHeight, kSwX),
-    kOpAdd, Tmp(2, kX), STmp(2, kSwX), SC(cShinyStep, kSwX),
-    kOpMul, Tmp(2, kX), STmp(2, kSwX), SC(cShinyStep, kSwY),
-    kOpMax, Tmp(2, kX), STmp(2, kSwX), SC(cConst0, kSwY),
-    kOpMin, Tmp(2, kX), STmp(2, kSwX), SC(cConst0, kSwX),
-    kOpMul, Tmp(3, kX), STmp(2, kSwX), SC(cShinyStep, kSwZ),
-    kOpAdd, Tmp(3, kX), STmp(3, kSwX), SC(cShinyStep, kSwW),
-    kOpMul, Tmp(3, kX), STmp(3, kSwX), STmp(2, kSwX),
-    kOpMul, Tmp(3, kX), STmp(3, kSwX), STmp(2, kSwX),
-    kOpMul, Tmp(3, kAll), STmp(3, kSwX), SC(cShinyStrength),
-    kOpAdd, OD0(), SC(cShinyStrength), STmp(3) | kSrcNeg,
-    kMacroFog, 0xF, OFog(),
-    kEnd,
-};
+// - the fog: the Direct3D 8 device's own (macro 0xF000), or on Direct3D 9
+//   the linear fog of the view depth, which the device's generated programs
+//   also write.
+void ReflectVertexProgram(bool perturbed, bool dx9, CArray<uint32_t> *out) {
+    ArrayTruncate(out, 0);
+    auto put = [out](std::initializer_list<uint32_t> tokens) {
+        for (uint32_t t : tokens)
+            ArrayPush(out, t);
+    };
+    put({kVs11});
+    if (dx9)
+        put({kOpDcl, 0x80000000u, Dst(1, 0, kAll)});  // dcl_position v0
+    put({kOpDp4, OPos(kX), SPos(), SC(cWvp + 0), kOpDp4, OPos(kY), SPos(), SC(cWvp + 1),
+         kOpDp4, OPos(kZ), SPos(), SC(cWvp + 2), kOpDp4, OPos(kW), SPos(), SC(cWvp + 3),
+         kOpDp4, Tmp(0, kX), SPos(), SC(cWorld + 0), kOpDp4, Tmp(0, kY), SPos(), SC(cWorld + 1),
+         kOpDp4, Tmp(0, kZ), SPos(), SC(cWorld + 2)});
+    if (dx9) {
+        // That back end hands its programs the origin as the camera, so the
+        // eye comes from the view's rows (rotation rows r_i, translations
+        // t_i): camera = -(t0 r0 + t1 r1 + t2 r2).
+        put({kOpMov, Tmp(6, kAll), SC(cView + 0), kOpMul, Tmp(5, kXYZ), STmp(6), STmp(6, kSwW),
+             kOpMov, Tmp(6, kAll), SC(cView + 1), kOpMad, Tmp(5, kXYZ), STmp(6), STmp(6, kSwW), STmp(5),
+             kOpMov, Tmp(6, kAll), SC(cView + 2), kOpMad, Tmp(5, kXYZ), STmp(6), STmp(6, kSwW), STmp(5),
+             kOpAdd, Tmp(1, kXYZ), STmp(5) | kSrcNeg, STmp(0) | kSrcNeg});
+    } else {
+        put({kOpAdd, Tmp(1, kXYZ), SC(cCamera), STmp(0) | kSrcNeg});
+    }
+    if (perturbed) {
+        put({kOpMul, OT(0, kXY), STmp(0), SC(cShinyScale),
+             kOpMov, OT(1, kX), SC(cNScale, kSwX), kOpMov, OT(1, kY | kZ), SC(cConst0, kSwY),
+             kOpMov, OT(1, kW), STmp(1, kSwX),
+             kOpMov, OT(2, kX | kZ), SC(cConst0, kSwY), kOpMov, OT(2, kY), SC(cNScale, kSwX),
+             kOpMov, OT(2, kW), STmp(1, kSwY),
+             kOpMov, OT(3, kXY), SC(cConst0, kSwY), kOpMov, OT(3, kZ), SC(cConst0, kSwX) | kSrcNeg,
+             kOpMov, OT(3, kW), STmp(1, kSwZ)});
+    } else {
+        put({kOpMov, OT(0, kXY), STmp(1) | kSrcNeg, kOpMov, OT(0, kZ), STmp(1, kSwZ)});
+    }
+    put({kOpMul, Tmp(2, kX), STmp(0, kSwZ), SC(cShinyHeight, kSwX),
+         kOpAdd, Tmp(2, kX), STmp(2, kSwX), SC(cShinyStep, kSwX),
+         kOpMul, Tmp(2, kX), STmp(2, kSwX), SC(cShinyStep, kSwY),
+         kOpMax, Tmp(2, kX), STmp(2, kSwX), SC(cConst0, kSwY),
+         kOpMin, Tmp(2, kX), STmp(2, kSwX), SC(cConst0, kSwX),
+         kOpMul, Tmp(3, kX), STmp(2, kSwX), SC(cShinyStep, kSwZ),
+         kOpAdd, Tmp(3, kX), STmp(3, kSwX), SC(cShinyStep, kSwW),
+         kOpMul, Tmp(3, kX), STmp(3, kSwX), STmp(2, kSwX),
+         kOpMul, Tmp(3, kX), STmp(3, kSwX), STmp(2, kSwX),
+         kOpMul, Tmp(3, kAll), STmp(3, kSwX), SC(cShinyStrength),
+         kOpAdd, OD0(), SC(cShinyStrength), STmp(3) | kSrcNeg});
+    if (dx9)
+        put({kOpDp4, Tmp(4, kZ), SPos(), SC(cWorldView + 2),
+             kOpMad, OFog(), STmp(4, kSwZ) | kSrcNeg, SC(cHazeParams, kSwZ), SC(cHazeParams, kSwW)});
+    else
+        put({kMacroFog, 0xF, OFog()});
+    put({kEnd});
+}
 
 // The named constants the programs may read, in this order.
 const char *const kProgramNames[15] = {
@@ -219,7 +251,9 @@ void PutTag(CArray<uint8_t> *out, const char *tag) {
     ArrayAppendBytes(out, reinterpret_cast<const uint8_t *>(tag), 4);
 }
 
-void Description(const FileLayer *layers, uint32_t n, uint32_t textures, uint16_t grmtFlags, CArray<uint8_t> *out) {
+// textureTypes: bit i for a cube texture in slot i.
+void Description(const FileLayer *layers, uint32_t n, uint32_t textures, uint16_t grmtFlags, uint16_t textureTypes,
+                 CArray<uint8_t> *out) {
     ArrayTruncate(out, 0);
     uint8_t arrays = 0;
     for (uint32_t i = 0; i < n; ++i)
@@ -235,8 +269,7 @@ void Description(const FileLayer *layers, uint32_t n, uint32_t textures, uint16_
     ArrayPush(out, kSortCodeOpaque);
     ArrayPush(out, uint8_t(grmtFlags));
     ArrayPush(out, uint8_t(grmtFlags >> 8));
-    ArrayPush(out, uint8_t(0));
-    ArrayPush(out, uint8_t(0));  // no cube textures
+    ByteWriteU16(out, textureTypes);
     for (int level = 0; level < 4; ++level)
         ByteWriteU32(out, (1u << textures) - 1);
     PutTag(out, "GRSN");
@@ -260,7 +293,7 @@ void Description(const FileLayer *layers, uint32_t n, uint32_t textures, uint16_
 HGrMaterial DescriptionMaterial(const FileLayer *layers, uint32_t n, uint32_t textureCount, const HGrTexture *textures,
                                 uint16_t grmtFlags) {
     CArray<uint8_t> bytes;
-    Description(layers, n, textureCount, grmtFlags, &bytes);
+    Description(layers, n, textureCount, grmtFlags, 0, &bytes);
     HGrMaterial m = GrMaterialCreateFromMemory(bytes.count, bytes.data, textureCount, textures, 0, nullptr, 0);
     ArrayDestroy(&bytes);
     return m;
@@ -275,6 +308,212 @@ uint32_t PlainLayers(bool atlas, bool alt, FileLayer *out) {
         out[i] = FileLayer{i ? kFileOpBlend : kFileOpReplace, q, int32_t(i), i};
     out[ground] = FileLayer{kFileOpBlend, FileFlags(kLightFlags), atlas ? 3 : 0, ground};
     return ground + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Shiny descriptions 2, 3, 5 and 6: the plain ground's layers, which a back
+// end that reads no programs from material files draws, and a "DX9S" chunk
+// (docs/formats/dx9s.md) of one technique in two passes for the Direct3D 9
+// back end: the ground's pixel program over the device's generated vertex
+// program, then the reflection added over it by the reflection programs.
+// ---------------------------------------------------------------------------
+// Sampler and render states by their device numbers.
+constexpr uint32_t kSampAddressU = 1, kSampAddressV = 2, kSampMag = 5, kSampMin = 6, kSampMip = 7,
+                   kSampMaxAnisotropy = 10;
+constexpr uint32_t kAddressWrap = 1, kAddressClamp = 3;
+constexpr uint32_t kFilterPoint = 1, kFilterLinear = 2, kFilterAnisotropic = 3;
+constexpr uint32_t kRsSrcBlend = 19, kRsDestBlend = 20, kRsBlendEnable = 27;
+constexpr uint32_t kBlendZero = 1, kBlendOne = 2;
+constexpr uint32_t kPassFogBlack = 0x80;
+constexpr uint32_t kNoBinding = 0xFFFFFFFFu;
+
+// The named constants of the Direct3D 9 reflection programs: the device's
+// own matrices under its names, on the registers the token streams read.
+struct NamedRegisters {
+    const char *name;
+    uint32_t first, count;
+};
+constexpr NamedRegisters kDx9Constants[] = {
+    {"grWorldViewProj", cWvp, 4},         {"grWorld", cWorld, 3},         {"trnShinyHeight", cShinyHeight, 1},
+    {"trnShinyStep", cShinyStep, 1},      {"trnShinyStrength", cShinyStrength, 1},
+    {"trnShinyScale", cShinyScale, 1},    {"trnConst0", cConst0, 1},      {"trnNScale", cNScale, 1},
+    {"grWorldView", cWorldView, 3},       {"grHazeParams", cHazeParams, 1}, {"grView", cView, 3},
+};
+
+struct SamplerSetup {
+    uint32_t slot;
+    uint32_t address;
+    bool anisotropic;
+};
+
+struct PassSetup {
+    const uint32_t *pixel;
+    uint32_t pixelWords;
+    const CArray<uint32_t> *vertex;  // null: the device's generated program
+    uint32_t stageCount;
+    SamplerSetup samplers[4];
+    uint32_t coordStages;  // coordinate sets of the generated program
+    uint32_t stageWords[4];
+    bool additive;
+};
+
+// Offsets in the chunk count from their own field.
+struct ChunkWriter {
+    CArray<uint8_t> *out;
+
+    uint32_t U32(uint32_t v) {
+        const uint32_t at = out->count;
+        ByteWriteU32(out, v);
+        return at;
+    }
+    void Set(uint32_t at, uint32_t v) {
+        for (uint32_t i = 0; i < 4; ++i)
+            out->data[at + i] = uint8_t(v >> (8 * i));
+    }
+    void Point(uint32_t field) { Set(field, out->count - field); }
+    void Str(const char *text) { ArrayAppendBytes(out, reinterpret_cast<const uint8_t *>(text), strlen(text) + 1); }
+    void Align() {
+        while (out->count % 4)
+            ArrayPush(out, uint8_t(0));
+    }
+    // A shader record: its tokens, constant words and names.
+    void Shader(uint32_t tableField, const uint32_t *tokens, uint32_t tokenCount, bool named) {
+        Point(tableField);
+        const uint32_t start = U32(0);
+        const uint32_t length = U32(0);
+        U32(tokenCount);
+        const uint32_t tokensAt = U32(0);
+        const uint32_t constants = named ? uint32_t(sizeof kDx9Constants / sizeof kDx9Constants[0]) : 0;
+        U32(constants);
+        const uint32_t wordsAt = U32(0), namesAt = U32(0);
+        Point(tokensAt);
+        for (uint32_t i = 0; i < tokenCount; ++i)
+            U32(tokens[i]);
+        Point(wordsAt);
+        for (uint32_t i = 0; i < constants; ++i)
+            U32(kDx9Constants[i].first | kDx9Constants[i].count << 16);
+        Point(namesAt);
+        const uint32_t nameFields = out->count;
+        for (uint32_t i = 0; i < constants; ++i)
+            U32(0);
+        for (uint32_t i = 0; i < constants; ++i) {
+            Point(nameFields + 4 * i);
+            Str(kDx9Constants[i].name);
+        }
+        Align();
+        Set(length, out->count - start - 8);
+    }
+    void Sampler(uint32_t tableField, const SamplerSetup &s) {
+        Point(tableField);
+        U32(s.slot);
+        U32(s.anisotropic ? 6 : 5);
+        const uint32_t block = U32(0);
+        Point(block);
+        // Mip levels by the nearest level, as the device's stage set-up
+        // samples the plain ground.
+        if (s.anisotropic) {
+            U32(1u << kSampAddressU | 1u << kSampAddressV | 1u << kSampMag | 1u << kSampMin | 1u << kSampMip |
+                1u << kSampMaxAnisotropy);
+            for (uint32_t v : {s.address, s.address, kFilterLinear, kFilterAnisotropic, kFilterPoint, 16u})
+                U32(v);
+        } else {
+            U32(1u << kSampAddressU | 1u << kSampAddressV | 1u << kSampMag | 1u << kSampMin | 1u << kSampMip);
+            for (uint32_t v : {s.address, s.address, kFilterLinear, kFilterLinear, kFilterPoint})
+                U32(v);
+        }
+    }
+};
+
+// The chunk of one technique ("low": taken at every shader quality) of the
+// passes, each reading shader model 1.1.
+void Dx9sChunk(const PassSetup *passes, uint32_t passCount, CArray<uint8_t> *out) {
+    ASSERTMSG(passCount <= 2, "a shiny technique has two passes");
+    ChunkWriter o{out};
+    const uint32_t base = out->count;
+    PutTag(out, "DX9S");
+    const uint32_t length = o.U32(0);
+    uint32_t stateCount = 0, shaderCount = 0;
+    for (uint32_t p = 0; p < passCount; ++p) {
+        stateCount += passes[p].stageCount;
+        shaderCount += passes[p].vertex ? 2 : 1;
+    }
+    o.U32(stateCount);
+    const uint32_t stateTable = o.U32(0);
+    o.U32(shaderCount);
+    const uint32_t shaderTable = o.U32(0);
+    o.U32(1);
+    const uint32_t techTable = o.U32(0);
+    o.Point(stateTable);
+    const uint32_t stateFields = out->count;
+    for (uint32_t i = 0; i < stateCount; ++i)
+        o.U32(0);
+    o.Point(shaderTable);
+    const uint32_t shaderFields = out->count;
+    for (uint32_t i = 0; i < shaderCount; ++i)
+        o.U32(0);
+    o.Point(techTable);
+    const uint32_t techField = o.U32(0);
+    uint32_t state = 0, shader = 0;
+    uint32_t firstState[2] = {}, pixelIndex[2] = {}, vertexIndex[2] = {};
+    for (uint32_t p = 0; p < passCount; ++p) {
+        const PassSetup &s = passes[p];
+        firstState[p] = state;
+        for (uint32_t k = 0; k < s.stageCount; ++k, ++state)
+            o.Sampler(stateFields + 4 * state, s.samplers[k]);
+        pixelIndex[p] = shader;
+        o.Shader(shaderFields + 4 * shader++, s.pixel, s.pixelWords, false);
+        vertexIndex[p] = shaderCount;  // none: generated
+        if (s.vertex) {
+            vertexIndex[p] = shader;
+            o.Shader(shaderFields + 4 * shader++, s.vertex->data, s.vertex->count, true);
+        }
+    }
+    o.Point(techField);
+    PutTag(out, "TECH");
+    o.U32(0);
+    const uint32_t nameField = o.U32(0);
+    o.U32(0);
+    o.U32(passCount);
+    const uint32_t passTable = o.U32(0);
+    o.U32(0x0101u | 0x0101u << 16);  // ps 1.1, vs 1.1
+    o.Point(nameField);
+    o.Str("low");
+    o.Align();
+    o.Point(passTable);
+    const uint32_t passFields = out->count;
+    for (uint32_t p = 0; p < passCount; ++p)
+        o.U32(0);
+    for (uint32_t p = 0; p < passCount; ++p) {
+        const PassSetup &s = passes[p];
+        o.Point(passFields + 4 * p);
+        PutTag(out, "PASS");
+        o.U32(0);
+        o.U32(2 + 3);
+        const uint32_t renderAt = o.U32(0);
+        o.U32(s.stageCount);
+        const uint32_t stagesAt = o.U32(0);
+        o.U32(pixelIndex[p]);
+        o.U32(vertexIndex[p]);
+        o.U32(s.coordStages);
+        const uint32_t wordsAt = o.U32(0), bindingsAt = o.U32(0);
+        o.U32(0);                              // key flags
+        o.U32(s.additive ? kPassFogBlack : 0);  // no culling; fog adds nothing to the reflection
+        o.Point(renderAt);
+        o.U32(1u << kRsSrcBlend | 1u << kRsDestBlend | 1u << kRsBlendEnable);
+        o.U32(0);
+        for (uint32_t v : {kBlendOne, s.additive ? kBlendOne : kBlendZero, s.additive ? 1u : 0u})
+            o.U32(v);
+        o.Point(stagesAt);
+        for (uint32_t k = 0; k < s.stageCount; ++k)
+            o.U32(firstState[p] + k);
+        o.Point(wordsAt);
+        for (uint32_t k = 0; k < s.coordStages; ++k)
+            o.U32(s.stageWords[k]);
+        o.Point(bindingsAt);
+        for (uint32_t k = 0; k < s.coordStages; ++k)
+            o.U32(kNoBinding);
+    }
+    o.Set(length, out->count - base - 8);
 }
 
 // ---------------------------------------------------------------------------
@@ -413,41 +652,23 @@ HGrTexture ShinyTexture(TrnTex *tex, uint32_t colour) {
     return tex->shinyTexture;
 }
 
-// The plain pass (the ground program over its textures) and the additive
-// reflection pass over the shiny texture three times and the cube.
-HGrMaterial ShinyProgram(TrnTex *tex, const TrnChunk *chunk, const uint32_t *ground, uint32_t groundBytes,
-                         uint32_t groundCount, const HGrTexture *groundTextures, const uint32_t *groundFlags,
-                         const int32_t *groundSets, uint32_t shinyColour) {
-    const HGrTexture n = ShinyTexture(tex, shinyColour);
-    HGrMaterialProgram programs[2] = {GrMaterialProgramCreate(0, groundBytes, ground, 15, kProgramNames),
-                                      GrMaterialProgramCreate(0, sizeof kReflectProgram, kReflectProgram, 15,
-                                                              kProgramNames)};
-    HGrMaterialProgram vertex[2] = {nullptr, GrMaterialProgramCreate(1, sizeof kReflectVertexProgram,
-                                                                      kReflectVertexProgram, 15, kProgramNames)};
-    HGrMaterial m = nullptr;
-    if (programs[0] && programs[1] && vertex[1] && n) {
-        HGrTexture textures[8];
-        uint32_t flags[8];
-        int32_t sets[8];
-        for (uint32_t i = 0; i < groundCount; ++i) {
-            textures[i] = groundTextures[i];
-            flags[i] = groundFlags[i];
-            sets[i] = groundSets[i];
-        }
-        const HGrTexture reflect[4] = {n, n, n, Cube(tex, chunk)};
-        for (uint32_t i = 0; i < 4; ++i) {
-            textures[groundCount + i] = reflect[i];
-            flags[groundCount + i] = 0;
-            sets[groundCount + i] = 0;
-        }
-        const uint32_t counts[2] = {groundCount, 4};
-        const uint32_t passEnds[2] = {0, 3};
-        m = GrMaterialCreateFromPrograms(2, programs, vertex, counts, textures, flags, sets, nullptr, passEnds, 0, 0);
-    }
-    for (HGrMaterialProgram p : {programs[0], programs[1], vertex[1]})
-        if (p)
-            HandleClose(HandleOf(p));
-    // A device that cannot draw it gives the plain material.
+// What a shiny material lays its reflection over: the plain ground's
+// textures, flags, coordinate sets and pixel program.
+struct Ground {
+    bool atlas;
+    uint32_t count;
+    HGrTexture textures[4];
+    uint32_t flags[4];
+    int32_t sets[4];
+    const uint32_t *program;
+    uint32_t programBytes;
+    uint32_t shinyColour;  // of the shiny texture made when the map named none
+};
+
+uint32_t g_shinyFormsSkipped = 0;
+
+// A device that cannot draw the material gives none.
+HGrMaterial Prepared(HGrMaterial m) {
     if (m && !GrDevicePrepareMaterial(nullptr, m)) {
         HandleClose(HandleOf(m));
         m = nullptr;
@@ -455,35 +676,120 @@ HGrMaterial ShinyProgram(TrnTex *tex, const TrnChunk *chunk, const uint32_t *gro
     return m;
 }
 
-// Shiny chunks at texture quality 3 and up on devices with material
-// programs and cube reflection; otherwise, or when the device refuses, the
-// plain material.
-HGrMaterial ShinyAtlas(TrnTex *tex, const TrnChunk *chunk, HGrTexture light) {
-    const uint32_t caps = Caps();
+// With material programs: the ground program, then the additive reflection
+// pass over the shiny texture three times and the cube (perturbed) or over
+// the cube alone.
+HGrMaterial ShinyProgram(TrnTex *tex, const TrnChunk *chunk, const Ground &g, bool perturbed) {
+    const HGrTexture n = ShinyTexture(tex, g.shinyColour);
+    CArray<uint32_t> vs;
+    ReflectVertexProgram(perturbed, false, &vs);
+    const uint32_t *ps = perturbed ? kReflectProgram : kFlatReflectProgram;
+    const uint32_t psBytes = perturbed ? sizeof kReflectProgram : sizeof kFlatReflectProgram;
+    HGrMaterialProgram programs[2] = {GrMaterialProgramCreate(0, g.programBytes, g.program, 15, kProgramNames),
+                                      GrMaterialProgramCreate(0, psBytes, ps, 15, kProgramNames)};
+    HGrMaterialProgram vertex[2] = {nullptr, GrMaterialProgramCreate(1, vs.count * 4, vs.data, 15, kProgramNames)};
+    ArrayDestroy(&vs);
     HGrMaterial m = nullptr;
-    if (tex->quality >= 3 && light && (caps & kCapShaders) && (caps & kCapPixelPrograms) &&
-        (caps & kCapCubeReflection)) {
-        const HGrTexture a = tex->atlas.texture;
-        const uint32_t q = TrnTexFlags();
-        const HGrTexture textures[4] = {a, a, a, light};
-        const uint32_t flags[4] = {q, q, q, kLightFlags};
-        const int32_t sets[4] = {0, 1, 2, 3};
-        m = ShinyProgram(tex, chunk, kAtlasProgram, sizeof kAtlasProgram, 4, textures, flags, sets, 0xFF0000FFu);
+    if (programs[0] && programs[1] && vertex[1] && n) {
+        HGrTexture textures[8];
+        uint32_t flags[8] = {};
+        int32_t sets[8] = {};
+        for (uint32_t i = 0; i < g.count; ++i) {
+            textures[i] = g.textures[i];
+            flags[i] = g.flags[i];
+            sets[i] = g.sets[i];
+        }
+        const HGrTexture cube = Cube(tex, chunk);
+        const uint32_t reflected = perturbed ? 4 : 1;
+        for (uint32_t i = 0; i < reflected; ++i)
+            textures[g.count + i] = i + 1 < reflected ? n : cube;
+        const uint32_t counts[2] = {g.count, reflected};
+        const uint32_t passEnds[2] = {0, 3};
+        m = GrMaterialCreateFromPrograms(2, programs, vertex, counts, textures, flags, sets, nullptr, passEnds, 0, 0);
     }
+    for (HGrMaterialProgram p : {programs[0], programs[1], vertex[1]})
+        if (p)
+            HandleClose(HandleOf(p));
+    return m;
+}
+
+// Without material programs: descriptions 2 and 5 (perturbed, textures
+// ground, N, S) or 3 and 6 (ground, S).
+HGrMaterial ShinyDescription(TrnTex *tex, const TrnChunk *chunk, const Ground &g, bool perturbed) {
+    const HGrTexture n = ShinyTexture(tex, g.shinyColour);
+    if (!n)
+        return nullptr;
+    HGrTexture textures[6];
+    for (uint32_t i = 0; i < g.count; ++i)
+        textures[i] = g.textures[i];
+    const uint32_t nSlot = g.count, sSlot = g.count + (perturbed ? 1 : 0), total = sSlot + 1;
+    textures[nSlot] = n;
+    textures[sSlot] = Cube(tex, chunk);
+    FileLayer layers[4];
+    const uint32_t layerCount = PlainLayers(g.atlas, false, layers);
+    CArray<uint8_t> bytes;
+    Description(layers, layerCount, total, 0, uint16_t(1u << sSlot), &bytes);
+
+    PassSetup passes[2] = {};
+    PassSetup &ground = passes[0];
+    ground.pixel = g.program;
+    ground.pixelWords = g.programBytes / 4;
+    ground.stageCount = ground.coordStages = g.count;
+    for (uint32_t i = 0; i < g.count; ++i) {
+        ground.samplers[i] = SamplerSetup{i, g.flags[i] & kGrStageClampU ? kAddressClamp : kAddressWrap,
+                                         (g.flags[i] & 0x2000) != 0};
+        ground.stageWords[i] = uint32_t(g.sets[i]);
+    }
+    CArray<uint32_t> vs;
+    ReflectVertexProgram(perturbed, true, &vs);
+    PassSetup &reflect = passes[1];
+    reflect.pixel = perturbed ? kReflectProgram : kFlatReflectProgram;
+    reflect.pixelWords = perturbed ? sizeof kReflectProgram / 4 : sizeof kFlatReflectProgram / 4;
+    reflect.vertex = &vs;
+    reflect.stageCount = perturbed ? 4 : 1;
+    for (uint32_t k = 0; k + 1 < reflect.stageCount; ++k)
+        reflect.samplers[k] = SamplerSetup{nSlot, kAddressWrap, false};
+    reflect.samplers[reflect.stageCount - 1] = SamplerSetup{sSlot, kAddressClamp, false};
+    reflect.additive = true;
+    Dx9sChunk(passes, 2, &bytes);
+    ArrayDestroy(&vs);
+    HGrMaterial m = GrMaterialCreateFromMemory(bytes.count, bytes.data, total, textures, 0, nullptr, 0);
+    ArrayDestroy(&bytes);
+    return m;
+}
+
+// Shiny chunks at texture quality 3 and up on devices with pixel and vertex
+// programs: the perturbed reflection, else the flat one, each through the
+// material programs with capability 0x200 and through the descriptions
+// without; null when the device draws neither (the plain material then).
+HGrMaterial ShinyMaterial(TrnTex *tex, const TrnChunk *chunk, const Ground &g) {
+    const uint32_t caps = Caps();
+    if (tex->quality < 3 || !g.textures[g.count - 1] || !(caps & kCapPixelPrograms) || !(caps & kCapVertexShaders))
+        return nullptr;
+    for (const bool perturbed : {true, false}) {
+        if (g_shinyFormsSkipped & (perturbed ? 1u : 2u))
+            continue;
+        HGrMaterial m = Prepared((caps & kCapShaders) ? ShinyProgram(tex, chunk, g, perturbed)
+                                                      : ShinyDescription(tex, chunk, g, perturbed));
+        if (m)
+            return m;
+    }
+    return nullptr;
+}
+
+HGrMaterial ShinyAtlas(TrnTex *tex, const TrnChunk *chunk, HGrTexture light) {
+    const HGrTexture a = tex->atlas.texture;
+    const uint32_t q = TrnTexFlags();
+    const Ground g{true, 4, {a, a, a, light}, {q, q, q, kLightFlags}, {0, 1, 2, 3}, kAtlasProgram,
+                   sizeof kAtlasProgram, 0xFF0000FFu};
+    const HGrMaterial m = ShinyMaterial(tex, chunk, g);
     return m ? m : PlainAtlas(tex, light);
 }
 
 HGrMaterial ShinyComposite(TrnTex *tex, const TrnChunk *chunk, HGrTexture colour, HGrTexture light) {
-    const uint32_t caps = Caps();
-    HGrMaterial m = nullptr;
-    if (tex->quality >= 3 && light && (caps & kCapShaders) && (caps & kCapPixelPrograms) &&
-        (caps & kCapCubeReflection)) {
-        const HGrTexture textures[2] = {colour, light};
-        const uint32_t flags[2] = {TrnTexFlags(), kLightFlags};
-        const int32_t sets[2] = {0, 0};
-        m = ShinyProgram(tex, chunk, kCompositeProgram, sizeof kCompositeProgram, 2, textures, flags, sets,
-                         0xFF8080FFu);
-    }
+    const Ground g{false, 2, {colour, light}, {TrnTexFlags(), kLightFlags}, {0, 0}, kCompositeProgram,
+                   sizeof kCompositeProgram, 0xFF8080FFu};
+    const HGrMaterial m = ShinyMaterial(tex, chunk, g);
     return m ? m : PlainComposite(tex, colour, light);
 }
 
@@ -505,5 +811,9 @@ void TrnTexSetCubeSource(TrnCubeSource source) {
 #if VD_TEST_BUILD
 void TrnTexClearCapsForTest(uint32_t cleared) {
     g_capsCleared = cleared;
+}
+
+void TrnTexSkipShinyFormsForTest(uint32_t forms) {
+    g_shinyFormsSkipped = forms;
 }
 #endif

@@ -398,6 +398,22 @@ void GcGameServerRequest(uint32_t mode, uint32_t a, uint32_t b, int32_t region, 
                          const void *instance, const void *key, uint32_t value);
 void GcGameServerRequestDefault();
 void GcGameConnect(uint32_t a, uint32_t b, const ExeNetAddr *address, uint32_t c, uint32_t d, uint32_t e);
+// The game flow's names of the three: the travel request (notification 29
+// answers; district kGcRegionCurrent the one last received), the enter
+// request (service kind 11, map 0, the current district, zero blocks) and
+// the connect to a game server (notification 30 answers).
+inline void GcRequestTravel(uint32_t serviceKind, uint32_t mapId, uint32_t target, int32_t district,
+                            const char16_t *characterName, const uint8_t characterKey[16], const uint8_t block[16],
+                            uint32_t connectWord) {
+    GcGameServerRequest(serviceKind, mapId, target, district, characterName, characterKey, block, connectWord);
+}
+inline void GcRequestEnter() {
+    GcGameServerRequestDefault();
+}
+inline void GcRequestGameConnect(uint32_t serviceKind, uint32_t mapId, const ExeNetAddr *address, uint32_t wordA,
+                                 uint32_t travelStamp, uint32_t wordB) {
+    GcGameConnect(serviceKind, mapId, address, wordA, travelStamp, wordB);
+}
 
 void GcFriendAdd(const char16_t *name, uint32_t value);
 void GcFriendAddPair(const char16_t *name, const char16_t *otherName, uint32_t value);
@@ -409,6 +425,10 @@ int32_t GcGetLoginRegion();
 int32_t GcGetRegion();
 void GcSetRegion(int32_t region);
 uint32_t GcGetAccountType();
+// The value of the game server's mission message 0x19c, kept for whoever
+// asks (0 until the first).
+void GcSetServerValue(uint32_t value);
+uint32_t GcGetServerValue();
 uint64_t GcGetAccountContentBits(uint32_t effective);
 uint64_t GcGetAccountContentBitsAlt(uint32_t effective);
 uint32_t GcAccountListGetCount(uint16_t id);

@@ -450,6 +450,14 @@ void GcSetRegion(int32_t region) {
         GcData()->region = region;
 }
 
+void GcSetServerValue(uint32_t value) {
+    GcData()->serverValue = value;
+}
+
+uint32_t GcGetServerValue() {
+    return GcData()->serverValue;
+}
+
 uint32_t GcGetAccountType() {
     return GcData()->accountType;
 }

@@ -348,6 +348,7 @@ struct GcSessionData {
     int32_t loginRegion;
     int32_t region;
     uint32_t accountType;
+    uint32_t serverValue;  // mission message 0x19c
     uint32_t accountCounter;
     uint32_t accountState;
     uint32_t loginMask[2];

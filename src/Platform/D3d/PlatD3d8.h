@@ -462,6 +462,9 @@ uint64_t PlatD3dRasterFastDraws();
 // Triangles a specialised loop drew since the process started (once for
 // each tile a triangle reaches).
 uint64_t PlatD3dRasterFastTriangles();
+// Of those, the ones the 2x2-quad loop drew (fogged draws, mip-mapped
+// triangles that minify somewhere); the row loops drew the rest.
+uint64_t PlatD3dRasterQuadTriangles();
 // Shader creation over token arrays of a stated size (the published calls
 // read to the end token): nothing beyond count tokens is read. The fuzz
 // target and the tests use them; the device's own calls go through them.

@@ -627,13 +627,23 @@ class CDraw {
         float alphaRef = 0.0f;
         FastRun8 run8 = nullptr;  // the eight-wide loop, where the processor has one
         bool depth = false;       // a depth test or depth writes (never stencil)
-        // Mip-mapped: a triangle takes the loops only where it magnifies
+        // Mip-mapped: a triangle takes the row loops only where it magnifies
         // everywhere (then the general path samples the first level too).
         bool magnifyOnly = false;
+        // Vertex fog (no table fog): the interpolated fog value blends the
+        // colour towards the fog colour; only the quad loop does it.
+        bool fog = false;
+        // The loop over 2x2 quads, for the triangles the row loops leave
+        // (fogged draws, mip-mapped triangles that minify somewhere): each
+        // quad works out its level of detail from its pixels' coordinates
+        // as the general path does.
+        void (*quadRun)(const CDraw &draw, const FastSetup &setup) = nullptr;
     };
 
     template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
     static void FastTriangle(const CDraw &draw, const FastSetup &f);
+    template <D3DFORMAT kTexture, bool kBlend, D3DFORMAT kTarget>
+    static void QuadTriangle(const CDraw &draw, const FastSetup &f);
     bool Magnifies(const FastSetup &f) const;
     const Fast &FastState() const { return m_fast; }
     const float *Factor() const { return m_factor; }
@@ -678,6 +688,7 @@ float PlaneDistance(int plane, const Vert &v) {
 }
 
 std::atomic<uint64_t> g_fastTriangles{0};
+std::atomic<uint64_t> g_quadTriangles{0};
 
 // Whether every 2x2 quad the general path would shade for the triangle
 // (pixels x0 - 1 .. x1 + 2 by y0 - 1 .. y1 + 2 cover them) takes a level of
@@ -1048,7 +1059,14 @@ void CDraw::Rasterise(const Vert *v[3], const float s[3][4]) {
     const FastSetup f{{x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {ex[0], ex[1], ex[2]}, {ey[0], ey[1], ey[2]},
                       {bias[0], bias[1], bias[2]}, x0, x1, y0, y1, {rhw[0], rhw[1], rhw[2]}, {ov[0], ov[1], ov[2]},
                       fArea, {zs[0], zs[1], zs[2]}};
-    const bool fast = m_fast.kind != FastKind::None && (!m_fast.magnifyOnly || Magnifies(f));
+    const bool fast = m_fast.kind != FastKind::None && !m_fast.fog && (!m_fast.magnifyOnly || Magnifies(f));
+    if (!fast && m_fast.quadRun) {
+        // The quads start where the general path's do (x0 and y0 even).
+        g_fastTriangles.fetch_add(1, std::memory_order_relaxed);
+        g_quadTriangles.fetch_add(1, std::memory_order_relaxed);
+        m_fast.quadRun(*this, f);
+        return;
+    }
     if (fast)
         g_fastTriangles.fetch_add(1, std::memory_order_relaxed);
     if (fast && m_fast.run8) {
@@ -2151,6 +2169,38 @@ void FastRowSse(const CDraw &d, const CDraw::FastSetup &f, FastBlocks *blocks, i
 }
 #endif
 
+// Stage 0 of the scalar loops: the colour and alpha operations, clamped.
+inline void FastStage(const CDraw::Fast &fp, const float *diffuse, const float *tex, const float *factor,
+                      float colour[4]) {
+    const float *src[3] = {diffuse, tex, factor};
+    for (int i = 0; i < 3; ++i)
+        colour[i] = std::clamp(FastOperate(fp.colorOp, src[fp.colorArg[0]][i], src[fp.colorArg[1]][i]), 0.0f, 1.0f);
+    colour[3] = std::clamp(fp.alphaOp == D3DTOP_DISABLE
+                               ? diffuse[3]
+                               : FastOperate(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]),
+                           0.0f, 1.0f);
+}
+
+// The scalar loops' last step: source-alpha blending over the target's
+// pixel, then the rounded bytes stored.
+template <bool kBlend, D3DFORMAT kTarget>
+inline void FastStore(uint8_t *out, float colour[4]) {
+    if constexpr (kBlend) {
+        uint32_t old;
+        memcpy(&old, out, 4);
+        const float dst[4] = {float(old >> 16 & 255) / 255.0f, float(old >> 8 & 255) / 255.0f,
+                              float(old & 255) / 255.0f, kTarget == D3DFMT_A8R8G8B8 ? float(old >> 24) / 255.0f : 1.0f};
+        float fs = colour[3], fd = 1.0f - colour[3];
+        for (int i = 0; i < 4; ++i)
+            colour[i] = colour[i] * fs + dst[i] * fd;
+    }
+    uint32_t value =
+        Round(colour[3], 255) << 24 | Round(colour[0], 255) << 16 | Round(colour[1], 255) << 8 | Round(colour[2], 255);
+    if constexpr (kTarget == D3DFMT_X8R8G8B8)
+        value |= 0xFF000000u;
+    memcpy(out, &value, 4);
+}
+
 template <D3DFORMAT kTexture, bool kLinear, bool kBlend, D3DFORMAT kTarget>
 void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
     const Fast &fp = d.m_fast;
@@ -2188,35 +2238,144 @@ void CDraw::FastTriangle(const CDraw &d, const FastSetup &f) {
                 float v = a[kTex + 1] * p0 + b[kTex + 1] * p1 + c[kTex + 1] * p2;
                 FastSample<kTexture, kLinear>(*fp.texture, blocks, u, v, fp.addressU, fp.addressV, tex);
             }
-            const float *src[3] = {diffuse, tex, d.m_factor};
             float colour[4];
-            for (int i = 0; i < 3; ++i)
-                colour[i] = std::clamp(FastOperate(fp.colorOp, src[fp.colorArg[0]][i], src[fp.colorArg[1]][i]),
-                                       0.0f, 1.0f);
-            colour[3] = std::clamp(fp.alphaOp == D3DTOP_DISABLE
-                                       ? diffuse[3]
-                                       : FastOperate(fp.alphaOp, src[fp.alphaArg[0]][3], src[fp.alphaArg[1]][3]),
-                                   0.0f, 1.0f);
+            FastStage(fp, diffuse, tex, d.m_factor, colour);
             if (fp.alphaTest && !Compare(fp.alphaFunc, float(Round(colour[3], 255)), fp.alphaRef))
                 continue;
             if (fp.depth && !d.DepthTest(f.z[0] * w0 + f.z[1] * w1 + f.z[2] * w2, px, py))
                 continue;
-            uint8_t *out = row + size_t(px) * 4;
-            if constexpr (kBlend) {
-                uint32_t old;
-                memcpy(&old, out, 4);
-                const float dst[4] = {float(old >> 16 & 255) / 255.0f, float(old >> 8 & 255) / 255.0f,
-                                      float(old & 255) / 255.0f,
-                                      kTarget == D3DFMT_A8R8G8B8 ? float(old >> 24) / 255.0f : 1.0f};
-                float fs = colour[3], fd = 1.0f - colour[3];
-                for (int i = 0; i < 4; ++i)
-                    colour[i] = colour[i] * fs + dst[i] * fd;
+            FastStore<kBlend, kTarget>(row + size_t(px) * 4, colour);
+        }
+    }
+}
+
+// The quads of the general path (Rasterise), each pixel's values by the
+// same expressions in the same order, but only the values one stage reads:
+// diffuse, fog, stage 0's coordinates and depth. The level of detail comes
+// from the quad's differences as in SampleAt; each level's blocks are
+// decoded once per triangle into a cache of their own.
+template <D3DFORMAT kTexture, bool kBlend, D3DFORMAT kTarget>
+void CDraw::QuadTriangle(const CDraw &d, const FastSetup &f) {
+    const Fast &fp = d.m_fast;
+    const Texture &t = d.m_tex[0];
+    Image &target = *d.m_target;
+    const float *a = f.v[0]->a, *b = f.v[1]->a, *c = f.v[2]->a;
+    const float *fogColor = d.m_fogColor;
+    // Texture levels, their block caches made ready on first use.
+    const Image *levels = nullptr;
+    uint32_t first = 0, last = 0;
+    bool mipmapped = false;
+    float size[2] = {0, 0};
+    FastBlocks *blocks[kFastLevelSlots] = {};
+    if constexpr (kTexture != D3DFMT_UNKNOWN) {
+        levels = t.data->images.data();
+        first = t.firstLevel;
+        last = t.data->levels - 1;
+        mipmapped = !(t.mip == D3DTEXF_NONE || last == first);
+        size[0] = float(levels[0].layout.width);
+        size[1] = float(levels[0].layout.height);
+    }
+    auto sample = [&](uint32_t level, bool linear, float u, float v, float out[4]) {
+        const Image &image = levels[level];
+        FastBlocks *cache = nullptr;
+        if constexpr (kTexture == D3DFMT_DXT1) {
+            FastBlocks *&slot = blocks[level % kFastLevelSlots];
+            if (!slot)
+                slot = &FastLevelBlocksFor(level % kFastLevelSlots, image.bytes.data(), image.layout.pitch,
+                                           image.format->format);
+            cache = slot;
+        }
+        if (linear)
+            FastSample<kTexture, true>(image, cache, u, v, fp.addressU, fp.addressV, out);
+        else
+            FastSample<kTexture, false>(image, cache, u, v, fp.addressU, fp.addressV, out);
+    };
+    for (int32_t py = f.y0; py <= f.y1; py += 2) {
+        for (int32_t px = f.x0; px <= f.x1; px += 2) {
+            uint32_t covered = 0;
+            float w[4][3];
+            for (int k = 0; k < 4; ++k) {
+                const int64_t cx = int64_t(px + (k & 1)) * 256, cy = int64_t(py + (k >> 1)) * 256;
+                int64_t e[3];
+                bool inside = true;
+                for (int i = 0; i < 3; ++i) {
+                    e[i] = f.ex[i] * (cy - f.y[i]) - f.ey[i] * (cx - f.x[i]);
+                    if (e[i] + f.bias[i] < 0)
+                        inside = false;
+                }
+                const int32_t qx = px + (k & 1), qy = py + (k >> 1);
+                if (inside && qx >= d.m_clipLeft && qx < d.m_clipRight && qy >= d.m_clipTop && qy < d.m_clipBottom)
+                    covered |= 1u << k;
+                w[k][0] = float(e[1]) / f.area;
+                w[k][1] = float(e[2]) / f.area;
+                w[k][2] = float(e[0]) / f.area;
             }
-            uint32_t value = Round(colour[3], 255) << 24 | Round(colour[0], 255) << 16 | Round(colour[1], 255) << 8 |
-                             Round(colour[2], 255);
-            if constexpr (kTarget == D3DFMT_X8R8G8B8)
-                value |= 0xFF000000u;
-            memcpy(out, &value, 4);
+            if (!covered)
+                continue;
+            float p[4][3], uv[4][2];
+            for (int k = 0; k < 4; ++k) {
+                const float pw = w[k][0] * f.rhw[0] + w[k][1] * f.rhw[1] + w[k][2] * f.rhw[2];
+                const float inv = pw != 0.0f ? 1.0f / pw : 0.0f;
+                p[k][0] = w[k][0] * f.rhw[0] * inv;
+                p[k][1] = w[k][1] * f.rhw[1] * inv;
+                p[k][2] = w[k][2] * f.rhw[2] * inv;
+                if constexpr (kTexture != D3DFMT_UNKNOWN)
+                    for (int i = 0; i < 2; ++i)
+                        uv[k][i] = a[kTex + i] * p[k][0] + b[kTex + i] * p[k][1] + c[kTex + i] * p[k][2];
+            }
+            // The quad's level and filter (SampleAt without anisotropy).
+            bool minify = false, linear = false;
+            float level = 0.0f;
+            if constexpr (kTexture != D3DFMT_UNKNOWN) {
+                const float dux = (uv[1][0] - uv[0][0]) * size[0], dvx = (uv[1][1] - uv[0][1]) * size[1];
+                const float duy = (uv[2][0] - uv[0][0]) * size[0], dvy = (uv[2][1] - uv[0][1]) * size[1];
+                const float lx = dux * dux + dvx * dvx, ly = duy * duy + dvy * dvy;
+                const float rho = std::max(lx, ly);
+                float lod = rho > 0.0f && std::isfinite(rho) ? 0.5f * std::log2(rho) : (rho > 0.0f ? 1000.0f : -1000.0f);
+                lod += t.bias;
+                minify = lod > 0.0f;
+                linear = (minify ? t.min : t.mag) >= D3DTEXF_LINEAR;
+                level = std::clamp(lod, float(first), float(last));
+            }
+            for (int k = 0; k < 4; ++k) {
+                if (!(covered >> k & 1))
+                    continue;
+                const int32_t x = px + (k & 1), y = py + (k >> 1);
+                float diffuse[4], tex[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+                for (int i = 0; i < 4; ++i)
+                    diffuse[i] = a[kDiffuse + i] * p[k][0] + b[kDiffuse + i] * p[k][1] + c[kDiffuse + i] * p[k][2];
+                if constexpr (kTexture != D3DFMT_UNKNOWN) {
+                    const float u = uv[k][0], v = uv[k][1];
+                    if (!minify || !mipmapped) {
+                        sample(first, linear, u, v, tex);
+                    } else if (t.mip == D3DTEXF_POINT) {
+                        uint32_t l = std::min(uint32_t(std::floor(level + 0.5f)), last);
+                        sample(std::max(l, first), linear, u, v, tex);
+                    } else {
+                        const uint32_t l0 = uint32_t(std::floor(level)), l1 = std::min(l0 + 1, last);
+                        const float fr = level - float(l0);
+                        float s0[4], s1[4];
+                        sample(l0, linear, u, v, s0);
+                        sample(l1, linear, u, v, s1);
+                        for (int i = 0; i < 4; ++i)
+                            tex[i] = s0[i] + (s1[i] - s0[i]) * fr;
+                    }
+                }
+                float colour[4];
+                FastStage(fp, diffuse, tex, d.m_factor, colour);
+                if (fp.fog) {
+                    float fog = a[kFog] * p[k][0] + b[kFog] * p[k][1] + c[kFog] * p[k][2];
+                    fog = std::clamp(fog, 0.0f, 1.0f);
+                    for (int i = 0; i < 3; ++i)
+                        colour[i] = fog * colour[i] + (1.0f - fog) * fogColor[i];
+                }
+                if (fp.alphaTest && !Compare(fp.alphaFunc, float(Round(colour[3], 255)), fp.alphaRef))
+                    continue;
+                if (fp.depth && !d.DepthTest(f.z[0] * w[k][0] + f.z[1] * w[k][1] + f.z[2] * w[k][2], x, y))
+                    continue;
+                FastStore<kBlend, kTarget>(target.bytes.data() + size_t(y) * target.layout.pitch + size_t(x) * 4,
+                                           colour);
+            }
         }
     }
 }
@@ -2231,6 +2390,14 @@ FastRun PickFast(bool blend, D3DFORMAT target) {
     return blend ? &CDraw::FastTriangle<kTexture, kLinear, true, D3DFMT_X8R8G8B8>
                  : &CDraw::FastTriangle<kTexture, kLinear, false, D3DFMT_X8R8G8B8>;
 }
+template <D3DFORMAT kTexture>
+FastRun PickQuad(bool blend, D3DFORMAT target) {
+    if (target == D3DFMT_A8R8G8B8)
+        return blend ? &CDraw::QuadTriangle<kTexture, true, D3DFMT_A8R8G8B8>
+                     : &CDraw::QuadTriangle<kTexture, false, D3DFMT_A8R8G8B8>;
+    return blend ? &CDraw::QuadTriangle<kTexture, true, D3DFMT_X8R8G8B8>
+                 : &CDraw::QuadTriangle<kTexture, false, D3DFMT_X8R8G8B8>;
+}
 }  // namespace
 
 void CDraw::ChooseFastPath() {
@@ -2239,7 +2406,10 @@ void CDraw::ChooseFastPath() {
         return;
     const DWORD *rs = m_rs, *st = m_ss[0];
     D3DFORMAT targetFormat = m_target->format->format;
-    if (rs[D3DRS_SPECULARENABLE] || rs[D3DRS_FOGENABLE] || m_stencil || (rs[D3DRS_COLORWRITEENABLE] & 15) != 15 ||
+    // Table fog (on the eye depth) stays with the general path.
+    const bool fog = rs[D3DRS_FOGENABLE] != 0;
+    if (rs[D3DRS_SPECULARENABLE] || (fog && rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) || m_stencil ||
+        (rs[D3DRS_COLORWRITEENABLE] & 15) != 15 ||
         (targetFormat != D3DFMT_A8R8G8B8 && targetFormat != D3DFMT_X8R8G8B8))
         return;
     bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
@@ -2251,6 +2421,7 @@ void CDraw::ChooseFastPath() {
             return;
     }
     Fast fast;
+    fast.fog = fog;
     fast.depth = m_zFunc != D3DCMP_ALWAYS || m_zWrite;
     auto op = [](DWORD o) { return o == D3DTOP_MODULATE || o == D3DTOP_SELECTARG1 || o == D3DTOP_SELECTARG2; };
     fast.colorOp = st[D3DTSS_COLOROP];
@@ -2279,9 +2450,10 @@ void CDraw::ChooseFastPath() {
         fast.alphaRef = float(rs[D3DRS_ALPHAREF] & 255);
     }
     const Texture &t = m_tex[0];
-    FastRun run = nullptr;
+    FastRun run = nullptr, quad = nullptr;
     if (!t.data) {
         run = PickFast<D3DFMT_UNKNOWN, false>(blend, targetFormat);
+        quad = PickQuad<D3DFMT_UNKNOWN>(blend, targetFormat);
     } else {
         // One level, chosen without the level of detail: the minification
         // and magnification filters agree, and either no mip level is
@@ -2298,14 +2470,17 @@ void CDraw::ChooseFastPath() {
         case D3DFMT_A8R8G8B8:
             run = linear ? PickFast<D3DFMT_A8R8G8B8, true>(blend, targetFormat)
                          : PickFast<D3DFMT_A8R8G8B8, false>(blend, targetFormat);
+            quad = PickQuad<D3DFMT_A8R8G8B8>(blend, targetFormat);
             break;
         case D3DFMT_X8R8G8B8:
             run = linear ? PickFast<D3DFMT_X8R8G8B8, true>(blend, targetFormat)
                          : PickFast<D3DFMT_X8R8G8B8, false>(blend, targetFormat);
+            quad = PickQuad<D3DFMT_X8R8G8B8>(blend, targetFormat);
             break;
         case D3DFMT_A4R4G4B4:
             run = linear ? PickFast<D3DFMT_A4R4G4B4, true>(blend, targetFormat)
                          : PickFast<D3DFMT_A4R4G4B4, false>(blend, targetFormat);
+            quad = PickQuad<D3DFMT_A4R4G4B4>(blend, targetFormat);
             break;
         case D3DFMT_DXT1:
         case D3DFMT_DXT2:
@@ -2317,12 +2492,17 @@ void CDraw::ChooseFastPath() {
                 return;
             run = linear ? PickFast<D3DFMT_DXT1, true>(blend, targetFormat)
                          : PickFast<D3DFMT_DXT1, false>(blend, targetFormat);
+            quad = PickQuad<D3DFMT_DXT1>(blend, targetFormat);
             break;
         default: return;
         }
     }
     fast.kind = FastKind::Stage0;
     fast.run = run;
+    // The quads take what the row loops leave: fogged draws, and
+    // mip-mapped triangles that do not magnify everywhere.
+    if (fog || fast.magnifyOnly)
+        fast.quadRun = quad;
     if (g_wideLoops.load(std::memory_order_relaxed) && HaveAvx2()) {
         // The eight-wide loop addresses wrap and mirror by masks, so only on
         // power-of-two sizes; it reads two-byte texels four bytes at a time.
@@ -2587,6 +2767,7 @@ bool PlatD3dSetRasterWideLoops(bool on) {
 }
 uint64_t PlatD3dRasterFastDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
 uint64_t PlatD3dRasterFastTriangles() { return g_fastTriangles.load(std::memory_order_relaxed); }
+uint64_t PlatD3dRasterQuadTriangles() { return g_quadTriangles.load(std::memory_order_relaxed); }
 
 namespace IPlatD3d {
 
@@ -3016,10 +3197,8 @@ void FastDecodeBlock(FastBlocks &blocks, uint32_t bx, uint32_t by) {
     ++blocks.decodes;
 }
 
-FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format) {
-    // One cache per raster thread, made when the thread first draws a block
-    // texture (it is too large to sit in every thread's static storage).
-    thread_local std::unique_ptr<FastBlocks> cache;
+namespace {
+FastBlocks &PrepareBlocks(std::unique_ptr<FastBlocks> &cache, const uint8_t *level, uint32_t pitch, uint32_t format) {
     if (!cache)
         cache = std::make_unique<FastBlocks>();
     FastBlocks &b = *cache;
@@ -3035,6 +3214,19 @@ FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format)
     b.decodes = 0;
     b.stripDecodes = ~uint64_t(0);
     return b;
+}
+}  // namespace
+
+FastBlocks &FastBlocksFor(const uint8_t *level, uint32_t pitch, uint32_t format) {
+    // One cache per raster thread, made when the thread first draws a block
+    // texture (it is too large to sit in every thread's static storage).
+    thread_local std::unique_ptr<FastBlocks> cache;
+    return PrepareBlocks(cache, level, pitch, format);
+}
+
+FastBlocks &FastLevelBlocksFor(uint32_t slot, const uint8_t *level, uint32_t pitch, uint32_t format) {
+    thread_local std::unique_ptr<FastBlocks> caches[kFastLevelSlots];
+    return PrepareBlocks(caches[slot % kFastLevelSlots], level, pitch, format);
 }
 
 }  // namespace IPlatD3d

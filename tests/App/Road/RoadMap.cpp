@@ -2,7 +2,7 @@
 // synthetic world, shows map 900001 with `-map=900001` in place of the
 // start-up screen and takes pictures of frames 60 and 90 (VD_CAPTURE; the
 // map view runs at a fixed 1/60 s a frame then), headless on the chosen back
-// end and with -dx8, and of frame 60 on a virtual X server. Each run must end in order
+// end, and of frame 60 with -dx8 and on a virtual X server. Each run must end in order
 // without a crash report; the archive must then hold the map's full form and
 // its models' expanded streams; map_check.py checks the pictures against
 // the props' silhouettes projected with numpy from the scene's camera.
@@ -69,9 +69,9 @@ MapPicture MapRun(RoadContext &road, const std::string &name, const std::vector<
 }
 
 // The pictures (one, or frames 60 and 90) against numpy's model of the
-// ground, the sky and the props (map_check.py). counted: its lines are
-// checks of the stage; otherwise they are shown only.
-void CheckPictures(RoadContext &road, const std::vector<MapPicture> &pictures, bool counted) {
+// ground, the sky and the props (map_check.py), whose result lines are
+// checks of the stage.
+void CheckPictures(RoadContext &road, const std::vector<MapPicture> &pictures) {
     std::vector<std::string> args = {VD_ROAD_DIR "/map_check.py", VD_ROAD_WORLDGEN};
     for (const MapPicture &p : pictures) {
         if (!p.ok)
@@ -90,10 +90,10 @@ void CheckPictures(RoadContext &road, const std::vector<MapPicture> &pictures, b
         from = nl + 1;
         const bool result = l.rfind("ok   ", 0) == 0 || l.rfind("FAIL ", 0) == 0;
         any |= result;
-        if (result && counted)
+        if (result)
             RoadCheck(road, l[0] == 'o', "pictures: " + l.substr(5));
         else if (!l.empty())
-            printf("   (shown, not counted) %s\n", l.c_str());
+            printf("   %s\n", l.c_str());
     }
     RoadCheck(road, any && (check.exitCode == 0 || check.exitCode == 1),
               "the picture checker ran (exit " + std::to_string(check.exitCode) + ")");
@@ -127,32 +127,20 @@ void Map(RoadContext &road) {
     const std::vector<std::string> args = {"-windowed", "-nosound", "-map=" + std::to_string(kMapId)};
     std::vector<std::string> dx8 = args;
     dx8.push_back("-dx8");
-    // With -dx8 the map's flat ground is drawn white, over which the
-    // world's additive cubes and strip vanish: those pictures are shown, and
-    // the default back end's are checked.
-    const struct {
-        const char *name;
-        const std::vector<std::string> &args;
-        bool counted;
-    } ends[] = {{"headless", args, true}, {"headless-dx8", dx8, false}};
-    for (const auto &end : ends) {
-        // The shown back end's second frame is left out: a frame of the
-        // whole-window terrain and sky costs the sanitised software device
-        // seconds, and that run's picture is not counted.
-        const MapPicture a = MapRun(road, end.name, end.args, {}, kFrames[0]);
-        if (!end.counted) {
-            CheckPictures(road, {a}, false);
-            continue;
-        }
-        const MapPicture b = MapRun(road, end.name, end.args, {}, kFrames[1]);
-        CheckPictures(road, {a, b}, true);
-    }
+    // The chosen back end draws frames 60 and 90; -dx8 frame 60 alone, as
+    // the virtual X server's run below (a frame of the whole-window terrain
+    // and sky costs the sanitised software device seconds). Each is checked
+    // the same way.
+    const MapPicture a = MapRun(road, "headless", args, {}, kFrames[0]);
+    const MapPicture b = MapRun(road, "headless", args, {}, kFrames[1]);
+    CheckPictures(road, {a, b});
+    CheckPictures(road, {MapRun(road, "headless-dx8", dx8, {}, kFrames[0])});
     CheckStreams(road);
     Xvfb x = StartXvfb();
     RoadCheck(road, x.pid > 0, "a virtual X server (Xvfb) " + x.display);
     if (x.pid > 0) {
         // One frame: the runs are long.
-        CheckPictures(road, {MapRun(road, "xvfb", args, {"DISPLAY=" + x.display}, kFrames[0])}, true);
+        CheckPictures(road, {MapRun(road, "xvfb", args, {"DISPLAY=" + x.display}, kFrames[0])});
     }
     StopXvfb(x);
 }

@@ -30,6 +30,10 @@ skyHazeScale.x + skyHazeScale.y (with haze height 0 the scale is 1e8 and f
 is 1 at every vertex grey of at least 1).
 
 Checks, with a 2-pixel margin around every silhouette:
+- each run's capture line names the fog the device was given and the
+  environment's lighting: the world's default environment's fog colour,
+  start and end, and its sun angle, sun and ambient colours and
+  intensities (the camera's target lies outside the one region);
 - every ground pixel outside the props, nearer than nine tenths of the
   fog's start (no fog there) and over flat samples of one light, shows the
   ground's colour within 2 a channel, in both pictures: a colour between
@@ -109,6 +113,43 @@ def scene(log):
     view = np.array([float(v) for v in m.group(2).split()], dtype=np.float64).reshape(3, 4)
     proj = np.array([float(v) for v in m.group(3).split()], dtype=np.float64).reshape(3, 4)
     return int(m.group(1), 16), view, proj
+
+
+def environment(log):
+    """The fog the device was given and the environment's lighting, from the
+    capture line: (fog colour, start, end), (sun angle, sun colour bytes,
+    sun intensity, ambient colour bytes, ambient intensity)."""
+    m = re.search(r"map view: clear [0-9a-f]{8} fog ([0-9a-f]{8}) from (\S+) to (\S+) sun angle (\S+) "
+                  r"colour (\d+) (\d+) (\d+) intensity (\S+) ambient (\d+) (\d+) (\d+) intensity (\S+) (?:light|view)", log)
+    if not m:
+        return None
+    g = m.groups()
+    return ((int(g[0], 16), float(g[1]), float(g[2])),
+            (float(g[3]), tuple(int(v) for v in g[4:7]), float(g[7]), tuple(int(v) for v in g[8:11]), float(g[11])))
+
+
+def check_environment(logs):
+    """Each run's device fog and the environment's lighting are the world's
+    default environment's: the camera's target lies outside its one region.
+    The device's fog end is the environment's, the high-detail fog scale
+    being off."""
+    blue, green, red = world_gen.WORLD_FOG
+    want_fog = (0xFF000000 | red << 16 | green << 8 | blue, world_gen.WORLD_FOG_START, world_gen.WORLD_FOG_END)
+    ambient, ambient_byte, sun, sun_byte = world_gen.WORLD_LIGHTING
+    angle = float(f32(world_gen.WORLD_SUN_ANGLE) * f32(2 * np.pi) / f32(256))
+    for n, text in enumerate(logs):
+        env = environment(text)
+        if not check(env is not None, "run %d logged its fog and lights" % n):
+            continue
+        fog, light = env
+        check(fog[0] == want_fog[0] and abs(fog[1] - want_fog[1]) < 1e-3 and abs(fog[2] - want_fog[2]) < 1e-3,
+              "run %d: the device was given the default environment's fog %08x from %g to %g (got %08x from %g to %g)"
+              % ((n,) + want_fog + fog))
+        got = (light[0], light[1], light[2], light[3], light[4])
+        want = (angle, tuple(sun), sun_byte / 256, tuple(ambient), ambient_byte / 256)
+        check(abs(got[0] - want[0]) < 1e-5 and got[1] == want[1] and abs(got[2] - want[2]) < 1e-5
+              and got[3] == want[3] and abs(got[4] - want[4]) < 1e-5,
+              "run %d: the environment's lighting is the default's sun and ambient %s (got %s)" % (n, want, got))
 
 
 def placement(prop):
@@ -431,6 +472,7 @@ def main(argv):
     if not check(all(scenes), "both runs logged the scene's camera"):
         return 1
     check(pictures[0].shape == pictures[1].shape, "the pictures have one size %s" % (pictures[0].shape[:2],))
+    check_environment(logs)
     _, view, proj = scenes[0]
     check(np.array_equal(view, scenes[1][1]) and np.array_equal(proj, scenes[1][2]), "both frames from one camera")
     height, width = pictures[0].shape[:2]

@@ -229,11 +229,11 @@ TEST(ChCliQuery, RelationTestsByKind) {
 TEST(ChCliQuery, ControlledAndPlayerFlags) {
     ChCliScope scope;
     EXPECT_EQ(ChCliGetControlledAgentId(), 0u);
-    EXPECT_EQ(MsCliGetOwnPlayerNumber(), 0u);
+    EXPECT_EQ(scope.context->ownPlayerNumber, 0u);
     EXPECT_EQ(ChCliOwnPlayerGetFlag11(), 0u);
     EXPECT_EQ(ChCliControlledStampIsRecent(), 0u);
     ChCliCharacter *own = scope.SpawnOwn();
-    EXPECT_EQ(MsCliGetOwnPlayerNumber(), 4u);
+    EXPECT_EQ(scope.context->ownPlayerNumber, 4u);
     ChCliPlayerTouch(scope.context, 4)->agentId = kQtOwnAgent;
     EXPECT_EQ(ChCliGetControlledAgentId(), kQtOwnAgent);
     ChCliPlayerTouch(scope.context, 4)->appearance[kChCliPlayerFlagsWord] = 1u << 11;

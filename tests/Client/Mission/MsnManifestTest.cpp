@@ -12,6 +12,7 @@
 #include "Base/files/Riff.h"
 #include "Base/rtl/ByteReader.h"
 #include "Client/Mission/MsnManifestApi.h"
+#include "MsCliScope.h"
 #include "TestSupport/TestPaths.h"
 #include "TestSupport/TestSupport.h"
 
@@ -169,6 +170,8 @@ const MsnManifestSender kRecordingSender{
 
 class MsnManifest : public ::testing::Test {
 protected:
+    // The manifest's state lives in the mission context.
+    MsCliScope scope{false};
     void SetUp() override {
         g_rec = &rec;
         MsnManifestSetWorld(&kRecordingWorld);

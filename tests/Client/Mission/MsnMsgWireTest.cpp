@@ -15,6 +15,8 @@
 #include "Client/Mission/MsCliMsg.h"
 #include "Client/Mission/MsnApi.h"
 #include "GamePeerMsnTable.h"
+#include "MsCliFlowScope.h"
+#include "MsCliScope.h"
 #include "Net/gc/GcApi.h"
 #include "TestSupport/TestSupport.h"
 
@@ -106,6 +108,14 @@ void MsnBoundary(uint32_t code, const std::vector<std::string> &fields, size_t f
     }
 }
 
+// The codes whose handlers are built (the context's, the manifest's and
+// the game flow's).
+const std::set<uint32_t> kMsnBuiltHandlers = {
+    0x173, 0x181, 0x182, 0x189, 0x191, 0x19b, 0x19c, 0x19d, 0x1a6, 0x1ac, 0x1ad, 0x1b2, 0x1b3,  // context
+    0x198, 0x199, 0x19a, 0x1a1,                                                              // manifest
+    0x18a, 0x18b, 0x18c, 0x18d, 0x18e, 0x190, 0x193, 0x196, 0x197, 0x1a7,                    // game flow
+};
+
 struct MsnMsgWire : testing::Test {
     MsnMsgWire() {
         g_msnCalls.clear();
@@ -140,13 +150,21 @@ TEST_F(MsnMsgWire, EveryServerMessageReachesItsOwnHandlerInItsShape) {
         EXPECT_EQ(g_msnCalls[0].words, flat);
         handlers.insert(g_msnCalls[0].handler);
 
-        // Then the handler itself: a pending one says it dropped the
-        // message; 0x18f is accepted and nothing happens.
+        // Then the handler itself, in a mission context: a pending one says
+        // it dropped the message; 0x18f is accepted and nothing happens; a
+        // built one does what its own tests check.
         MsCliMsgSetProbeForTest(nullptr);
+        // The game flow's handlers reach the recording flow world, not the
+        // event system's timers and the rejoin file.
+        MsCliScope scope;
+        MsCliFlowSetWorldForTest(&msflow::kRecordingWorld);
         LogCapture log;
         EXPECT_EQ(GamePeerDeliver(wire), 1) << "the connection stays";
         const std::string lines = log.Take();
-        if (e.code == 0x18f) {
+        MsCliFlowSetWorldForTest(nullptr);
+        if (kMsnBuiltHandlers.count(e.code)) {
+            continue;
+        } else if (e.code == 0x18f) {
             EXPECT_EQ(lines, "");
         } else {
             std::stringstream name;

@@ -19,7 +19,9 @@ TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
     EXPECT_EQ(AgCliAgentCharacterDataForTest(1), nullptr);
     EXPECT_EQ(AgCliCharacterDataForTest(1), nullptr);
     EXPECT_EQ(ItCliItemGetData(1), nullptr);
-    EXPECT_EQ(MsCliGetInstanceType(), 0u);
+    uint32_t instanceType = 7;
+    EXPECT_EQ(AgCliInstanceTypeForTest(&instanceType), 0u);
+    EXPECT_EQ(instanceType, 7u);
     EXPECT_EQ(GuCliGuildGetEmblem(1), nullptr);
 
     static const uint32_t ids[] = {30, 31};
@@ -38,7 +40,8 @@ TEST(AgClient, QueriesAnswerNoneBeyondTheirTables) {
     ASSERT_NE(ItCliItemGetData(9), nullptr);
     EXPECT_EQ(ItCliItemGetData(9)->dye, 300u);
     EXPECT_EQ(ItCliItemGetData(10), nullptr);
-    EXPECT_EQ(MsCliGetInstanceType(), 2u);
+    EXPECT_EQ(AgCliInstanceTypeForTest(&instanceType), 1u);
+    EXPECT_EQ(instanceType, 2u);
     ASSERT_NE(GuCliGuildGetEmblem(3), nullptr);
     EXPECT_EQ(GuCliGuildGetEmblem(3)->words[6], 7u);
     AgCliSetTablesForTest(nullptr);

@@ -179,9 +179,13 @@ TEST_F(EnvChunk, AMapLoadsItsEnvironmentAndRefusesACorruptOne) {
     MapGetLightParams(1, &light);
     EXPECT_FLOAT_EQ(light.sunAngle, 32 * 6.2831853f / 256);
     EXPECT_FLOAT_EQ(light.ambientIntensity, 255.0f / 256);  // lighting entry 1
+    const uint8_t *fog = map->environment->defaultRegion.params.fog.colour;
+    EXPECT_EQ(MapGetEnvironmentValue(), uint32_t(fog[2]) << 16 | uint32_t(fog[1]) << 8 | fog[0])
+        << "the default's fog colour before any update";
     MapEnvFade(99, 7, 1.0f);  // tag 7 is region 0's: its settings over the default
     EXPECT_EQ(map->environment->defaultRegion.params.fog.start, map->environment->regions.data[0]->params.fog.start);
     MapSetCurrent(nullptr);
+    EXPECT_EQ(MapGetEnvironmentValue(), 0u) << "no map";
 
     Bytes bad = s_model->Read("bad5.bin");  // a tag of a region that does not exist
     EXPECT_FALSE(ExpandAndLoad(ClientMapWithEnvironment(bad, s_model->Names("bad5.names")), &log));

@@ -116,6 +116,12 @@ TEST(EnvSkyWeights, TheTwoHeaviestAreKeptRescaledAndKeyed) {
         {"the default first", {{-1, 0.6f}, {3, 0.4f}}, {{-1, 0.6f}, {3, 0.4f}}, 0x00000004},
         {"the default second", {{-1, 0.3f}, {2, 0.7f}}, {{2, 0.7f}, {-1, 0.3f}}, 0x00030000},
         {"equal weights keep their order", {{5, 0.5f}, {6, 0.5f}}, {{5, 0.5f}, {6, 0.5f}}, 0x00060007},
+        {"of three equal the first two", {{0, 0.1f}, {1, 0.3f}, {2, 0.3f}, {3, 0.3f}}, {{1, 0.5f}, {2, 0.5f}},
+         0x00020003},
+        {"a tie for second keeps the earlier", {{0, 0.4f}, {1, 0.2f}, {2, 0.4f}}, {{0, 0.5f}, {2, 0.5f}},
+         0x00010003},
+        {"a heavier later one pushes the first down", {{0, 0.3f}, {1, 0.1f}, {2, 0.6f}}, {{2, 0.6666667f}, {0, 0.3333333f}},
+         0x00030001},
         {"an empty list is the default", {}, {{-1, 1.0f}}, 0x0000FFFF},
     };
     for (const WeightCase &c : cases) {

@@ -13,6 +13,7 @@
 
 #include "Base/files/File.h"
 #include "Client/Char/ChCliApi.h"
+#include "Client/Mission/MsnApi.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgInt.h"
 #include "Engine/Gr/GrPriv.h"

@@ -10,13 +10,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Engine/Dx/Dx9DevTestSupport.h"
 #include "Engine/Dx/DxTestSupport.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrLightInt.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrTransInt.h"
 #include "Engine/Terrain/TrnApi.h"
@@ -55,6 +58,7 @@ protected:
             TrnTerrainDestroy(t);
         TrnResetForTest();
         TrnTexClearCapsForTest(0);
+        TrnTexSkipShinyFormsForTest(0);
         TrnTexSetCubeSource(nullptr);
         TrnPrefsSet(2, 2);
         GrLightResetForTest();
@@ -139,6 +143,90 @@ protected:
         TrnTerrainSetView(t, eye, nullptr, 1);
         TrnTerrainSetView(t, eye, nullptr, 1);
         ASSERT_EQ(t->tasks.total, 0u);
+    }
+    // Wet ground: a terrain rising eastwards through the shiny height, drawn
+    // plain and then with the shiny materials: the chunks that reach below
+    // that height add the reflection of an environment cube whose faces
+    // differ, weighted by the shiny strength and the smooth step of the
+    // altitude at the vertices. The reflected ray is the eye ray reflected
+    // about the shiny texture's tilted normal (perturbed) or about the up
+    // normal (flat), so the two forms show different faces. (The plain
+    // picture is the reference: at texture quality 3 the atlas samples
+    // anisotropically, which this far view turns into seams the light
+    // model does not hold.)
+    // reflects false: a back end that reads no programs from material files
+    // draws the descriptions' layers, the plain ground, pixel for pixel.
+    void ExpectShinyGround(bool perturbed, bool reflects = true) {
+        const float rect[4] = {0.0f, 0.0f, kTrnChunkSide * kChunks, kTrnChunkSide * kChunks};
+        t = TrnTerrainCreate(rect, 0);
+        ASSERT_NE(t, nullptr);
+        // Altitude 500 + 8 (x - 80): the shiny height 500 at sample column 80,
+        // the smooth step over columns 76.5 to 83.5.
+        const std::string altitudes = dir.Path() + "/altitude.f32";
+        FILE *f = fopen(altitudes.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        for (uint32_t y = 0; y <= t->height; ++y)
+            for (uint32_t x = 0; x <= t->width; ++x) {
+                const float altitude = 500.0f + 8.0f * (float(x) - 80.0f);
+                *TrnTiledMapAt(&t->maps.heights, x, y) = -altitude;
+                fwrite(&altitude, 4, 1, f);
+            }
+        fclose(f);
+        RollingLight();
+        // Faces +x, -x, +y, -y, +z, -z.
+        static const uint32_t kFaces[6] = {0x501008, 0x085010, 0x105008, 0x081050, 0x301030, 0x103050};
+        ImgCubeImage image = ImgCreateCube(kImgFmtArgb8888, ImgSize{4, 4}, 1);
+        for (uint32_t face = 0; face < 6; ++face)
+            for (uint32_t i = 0; i < 16; ++i) {
+                const uint32_t word = 0xFF000000u | kFaces[face];
+                memcpy(image[face][0] + 4 * i, &word, 4);
+            }
+        Cube() = GrTextureCubeCreate(image, kImgFmtArgb8888, ImgSize{4, 4}, 1, GR_TEX_TAKE_IMAGE);
+        ASSERT_NE(Cube(), nullptr);
+        TrnTexSetCubeSource([](const Vec3 &) { return Cube(); });
+        TrnPrefsSet(2, 3);
+        TrnPrefsApply(t);
+        const Vec3 eye{rect[2] / 2 + 100.0f, rect[3] / 2 + 100.0f, -1000.0f};
+        ViewFrom(eye);
+        const std::vector<uint32_t> plain = DrawAll();
+        const std::string plainPath = dir.Path() + "/plain.argb";
+        f = fopen(plainPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(plain.data(), 4, plain.size(), f);
+        fclose(f);
+
+        TrnTexSetShiny(&t->tex, nullptr, 0.75f, 1000.0f, 1.0f, 500.0f);
+        // A tilted normal: red 198, green 130, blue 231 (exact in 16 bits).
+        t->tex.shinyTexture = GrBuildColorTexture(0xFFC682E7u);
+        TrnTexSkipShinyFormsForTest(perturbed ? 0u : 1u);
+        TrnTerrainRequeue(t, t->update.window, 1);  // every chunk textured again
+        ViewFrom(eye);
+        const std::vector<uint32_t> shiny = DrawAll();
+        TrnTexSetCubeSource(nullptr);
+        HandleCloseClear(&Cube());
+        if (!reflects) {
+            // The chunk at the west edge took description 2 (atlas) or 5:
+            // the ground's textures, N and S.
+            const TrnChunk *west = TrnChunkTableGet(&t->chunks, 0, 1);
+            ASSERT_TRUE(west && west->material);
+            const uint32_t textures = GrMaterialResolve(west->material)->textureSet->textures.count;
+            EXPECT_EQ(textures, (west->flags & kTrnChunkNear) ? 6u : 4u);
+            EXPECT_TRUE(shiny == plain) << "the layers differ from the plain ground";
+            return;
+        }
+        // The camera: the view's origin (its left and bottom edge, 1000 up).
+        char where[160];
+        std::snprintf(where, sizeof where, " %.9g,%.9g,-1000 %s", double(rect[0] - kOffset / kScale),
+                      double(rect[3] + kOffset / kScale - float(kH) / kScale),
+                      perturbed ? "198,130,231,1" : "flat");
+        std::string faces;
+        for (uint32_t face : kFaces)
+            faces += (faces.empty() ? " " : ",") + std::to_string(face);
+        ExpectTheModelsPicture(shiny, " " + altitudes + " 500 0.75" + faces + " 64 95 96 " + plainPath + where);
+    }
+    static HGrTextureCube &Cube() {
+        static HGrTextureCube cube = nullptr;
+        return cube;
     }
     HGrDevice d = nullptr;
     CTerrain *t = nullptr;
@@ -278,56 +366,29 @@ TEST_F(TrnDrawn9, ASolidTexturedTerrainShowsTheTexelDarkenedByItsLight) {
     ExpectTheModelsPicture(DrawAll(), "");
 }
 
-HGrTextureCube g_cube = nullptr;
-HGrTextureCube TestCube(const Vec3 &) {
-    return g_cube;
+// The shiny materials: through the material programs on Direct3D 8, and on
+// Direct3D 9 (no capability 0x200) through descriptions 2 and 5 or 3 and 6,
+// whose programs the back end reads from their "DX9S" chunks.
+TEST_F(TrnDrawn, ShinyGroundReflectsTheCubeAboutTheShinyNormal) {
+    ExpectShinyGround(true);
 }
 
-// Wet ground: a terrain rising eastwards through the shiny height, drawn
-// plain and then with the shiny materials: the chunks that reach below that
-// height add the reflection of the environment cube (one colour), weighted
-// by the shiny strength and the smooth step of the altitude at the
-// vertices. (The plain picture is the reference: at texture quality 3 the
-// atlas samples anisotropically, which this far view turns into seams the
-// light model does not hold.)
-TEST_F(TrnDrawn, ShinyGroundAddsTheCubesReflectionWeightedByTheHeight) {
-    const float rect[4] = {0.0f, 0.0f, kTrnChunkSide * kChunks, kTrnChunkSide * kChunks};
-    t = TrnTerrainCreate(rect, 0);
-    ASSERT_NE(t, nullptr);
-    // Altitude 500 + 8 (x - 80): the shiny height 500 at sample column 80,
-    // the smooth step over columns 76.5 to 83.5.
-    const std::string altitudes = dir.Path() + "/altitude.f32";
-    FILE *f = fopen(altitudes.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    for (uint32_t y = 0; y <= t->height; ++y)
-        for (uint32_t x = 0; x <= t->width; ++x) {
-            const float altitude = 500.0f + 8.0f * (float(x) - 80.0f);
-            *TrnTiledMapAt(&t->maps.heights, x, y) = -altitude;
-            fwrite(&altitude, 4, 1, f);
-        }
-    fclose(f);
-    RollingLight();
-    g_cube = GrBuildColorTextureCube(0xFF422010u, 0);
-    TrnTexSetCubeSource(TestCube);
-    TrnPrefsSet(2, 3);
-    TrnPrefsApply(t);
-    const Vec3 eye{rect[2] / 2 + 100.0f, rect[3] / 2 + 100.0f, -1000.0f};
-    ViewFrom(eye);
-    const std::vector<uint32_t> plain = DrawAll();
-    const std::string plainPath = dir.Path() + "/plain.argb";
-    f = fopen(plainPath.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(plain.data(), 4, plain.size(), f);
-    fclose(f);
+TEST_F(TrnDrawn, ShinyGroundWithoutTheShinyFormReflectsAboutTheUpNormal) {
+    ExpectShinyGround(false);
+}
 
-    TrnTexSetShiny(&t->tex, nullptr, 0.75f, 1000.0f, 1.0f, 500.0f);
-    TrnTerrainRequeue(t, t->update.window, 1);  // every chunk textured again
-    ViewFrom(eye);
-    const std::vector<uint32_t> shiny = DrawAll();
-    TrnTexSetCubeSource(nullptr);
-    HandleClose(HandleOf(g_cube));
-    g_cube = nullptr;
-    ExpectTheModelsPicture(shiny, " " + altitudes + " 500 0.75 0x422010 64 95 96 " + plainPath);
+TEST_F(TrnDrawn, ShinyDescriptionsDrawThePlainGroundWhereNoProgramIsRead) {
+    TrnTexClearCapsForTest(0x200);
+    ExpectShinyGround(true, false);
+}
+
+TEST_F(TrnDrawn9, ShinyGroundReflectsTheCubeAboutTheShinyNormal) {
+    EXPECT_EQ(GrDeviceGetParam(d, kGrParamCaps) & 0x200, 0u) << "the descriptions are what this back end draws";
+    ExpectShinyGround(true);
+}
+
+TEST_F(TrnDrawn9, ShinyGroundWithoutTheShinyFormReflectsAboutTheUpNormal) {
+    ExpectShinyGround(false);
 }
 
 // The second set of descriptions lights the ground by the vertex lighting

@@ -6,15 +6,23 @@ sample cell's corners interpolated on the cell's two triangles (they meet on
 the top-right to bottom-left diagonal), the darkness 255 minus the light.
 
 usage: terrain_drawn_model.py IMAGE INTENSITY W H SAMPLES_X SAMPLES_Y OFFSET CLEAR SHADOW565
-           [ALTITUDES SHINY_HEIGHT STRENGTH CUBE_RGB SKIP_X0 SKIP_X1 SKIP_Y0 PLAIN]
-With the shiny arguments the ground also reflects a cube of one colour
-(CUBE_RGB, 0xRRGGBB), added with the weight STRENGTH x (1 - smooth step of
-the altitude over twice SHINY_HEIGHT across [0.472, 0.528]), computed at the
-corners (ALTITUDES: f32 per corner, like INTENSITY) and interpolated like the
-light. Cells of sample column SKIP_X0..SKIP_X1 from sample row SKIP_Y0 down
+           [ALTITUDES SHINY_HEIGHT STRENGTH FACES SKIP_X0 SKIP_X1 SKIP_Y0 PLAIN EYE NORMAL]
+With the shiny arguments the ground also reflects an environment cube whose
+faces are one colour each (FACES: six 0xRRGGBB words for +x, -x, +y, -y,
++z, -z, comma-separated), added with the weight STRENGTH x (1 - smooth step
+of the altitude over twice SHINY_HEIGHT across [0.472, 0.528]), computed at
+the corners (ALTITUDES: f32 per corner, like INTENSITY) and interpolated like
+the light. The cube is read along the eye ray (from the ground to EYE, world
+"x,y,z"; the map's z grows downward) reflected about a normal: NORMAL "flat"
+is the up normal (0, 0, -1); "r,g,b,s" is the shiny texel's colour as a
+normal (2 c / 255 - 1 each) turned into the world by the rows (s, 0, 0),
+(0, s, 0), (0, 0, -1). The face is the reflected ray's largest component;
+pixels whose two largest components lie within 5 % are not compared.
+Cells of sample column SKIP_X0..SKIP_X1 from sample row SKIP_Y0 down
 are not compared (far chunks interpolate the weight over larger triangles).
 The reflection is added to PLAIN (W x H ARGB words: the same view drawn
-without it) in place of the light model's colour.
+without it) in place of the light model's colour. The weighted pixels
+compared must show at least two faces.
 Pixel (col, row) is sampled at screen position (col, row), where the
 device puts its centre. IMAGE: W x H ARGB words read back; INTENSITY: SAMPLES_Y + 1 rows of
 SAMPLES_X + 1 corner bytes. Pixels nearer than 2 pixels to the square's edges are not compared.
@@ -34,11 +42,18 @@ def main():
     if shiny:
         altitude = np.fromfile(sys.argv[10], dtype="<f4").reshape(sy + 1, sx + 1).astype(np.float64)
         height, strength = float(sys.argv[11]), float(sys.argv[12])
-        cube_word = int(sys.argv[13], 0)
-        cube = np.array([(cube_word >> 16) & 255, (cube_word >> 8) & 255, cube_word & 255], dtype=np.float64)
+        faces = np.array([[(c >> 16) & 255, (c >> 8) & 255, c & 255] for c in
+                          (int(x, 0) for x in sys.argv[13].split(","))], dtype=np.float64)
         skip_x0, skip_x1, skip_y0 = int(sys.argv[14]), int(sys.argv[15]), int(sys.argv[16])
         plain_words = np.fromfile(sys.argv[17], dtype="<u4").reshape(h, w).astype(np.int64)
         plain = np.stack([(plain_words >> 16) & 255, (plain_words >> 8) & 255, plain_words & 255], axis=-1)
+        eye = np.array([float(x) for x in sys.argv[18].split(",")])
+        if sys.argv[19] == "flat":
+            normal = None
+        else:
+            r, g, b, scale = (float(x) for x in sys.argv[19].split(","))
+            normal = np.array([scale * (2 * r / 255 - 1), scale * (2 * g / 255 - 1), -(2 * b / 255 - 1)])
+        faces_seen = set()
         s = np.clip((altitude / (2 * height) - 0.472) * 17.857141, 0, 1)
         weight = strength * (1 - s * s * (3 - 2 * s))
     words = np.fromfile(image_path, dtype="<u4").reshape(h, w).astype(np.int64)
@@ -78,7 +93,23 @@ def main():
                 if shiny:
                     if skip_x0 <= cx <= skip_x1 and cy >= skip_y0:
                         continue
-                    want = np.minimum(plain[row, col] + cube * on_cell(weight), 255.0)
+                    # The world point under the pixel: x from column 0 at
+                    # the left, y from the last sample row at the bottom.
+                    world = np.array([u * 96.0, (sy - v) * 96.0, -on_cell(altitude)])
+                    e = eye - world
+                    if normal is None:
+                        ray = np.array([-e[0], -e[1], e[2]])
+                    else:
+                        ray = 2 * np.dot(normal, e) / np.dot(normal, normal) * normal - e
+                    size = np.sort(np.abs(ray))
+                    if size[1] >= 0.95 * size[2]:
+                        continue
+                    axis = int(np.argmax(np.abs(ray)))
+                    face = 2 * axis + (0 if ray[axis] >= 0 else 1)
+                    wt = on_cell(weight)
+                    if wt > 0.1:
+                        faces_seen.add(face)
+                    want = np.minimum(plain[row, col] + faces[face] * wt, 255.0)
                 tolerance = 3
             else:
                 if (not inside_x and dx < 2 and (inside_y or dy < 2)) or \
@@ -96,6 +127,9 @@ def main():
                     print("nothing drawn")
                 return 1
             compared += 1
+    if shiny and len(faces_seen) < 2:
+        print("the reflection shows one face only: %s" % sorted(faces_seen))
+        return 1
     print("ok %d" % compared)
     return 0
 

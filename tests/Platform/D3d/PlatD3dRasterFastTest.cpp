@@ -4,8 +4,9 @@
 // the target, texture coordinates far outside or not finite, tiny and huge
 // w, rows of every length), every texture size class the wide loop takes or
 // leaves (powers of two, others, one texel), block formats among them, with
-// one level and with mip-mapped chains, with and without a depth test and
-// depth writes.
+// one level and with mip-mapped chains (minified triangles, whose level of
+// detail the quad loop works out per 2x2 quad), with and without a depth
+// test and depth writes, with and without vertex fog.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,8 @@ struct FastState {
     D3DFORMAT depth = D3DFMT_UNKNOWN;
     DWORD zFunc = D3DCMP_LESSEQUAL, zWrite = 0, zBias = 0;
     float clearZ = 1.0f;
+    bool fog = false;
+    D3DCOLOR fogColour = 0;
 };
 
 enum class Path { Wide, Narrow, General };
@@ -63,7 +66,7 @@ class D3dRasterFast : public D3dTest {
             const D3dStageDraw stage{s.target, s.texture, s.width, s.height, s.filter, s.addressU, s.addressV,
                                      s.colorOp, s.alphaOp, s.arg1, s.arg2, s.blend, s.alphaTest, s.alphaFunc,
                                      s.alphaRef, 0x9060C030u + uint32_t(k) * 0x01030507u, s.levels, s.mipFilter,
-                                     s.lodBias, s.depth, s.zFunc, s.zWrite, s.zBias, s.clearZ};
+                                     s.lodBias, s.depth, s.zFunc, s.zWrite, s.zBias, s.clearZ, s.fog, s.fogColour};
             std::vector<uint32_t> pixels = D3dDrawStage(device, stage, 101, 67, 0x80402010u * uint32_t(k + 1),
                                                         uint32_t(k), &tris[k * perSetup * 3], UINT(perSetup), &held);
             all.insert(all.end(), pixels.begin(), pixels.end());
@@ -111,6 +114,27 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
             s.mipFilter = kMipFilters[next() % 3];
             s.lodBias = kBiases[next() % 4];
         }
+        setups.push_back(s);
+    }
+    // Mip-mapped textures large enough that most triangles minify them,
+    // trilinear and nearest-level, biased both ways.
+    static const D3DFORMAT kMipTextures[] = {D3DFMT_DXT3, D3DFMT_DXT1, D3DFMT_DXT5, D3DFMT_A8R8G8B8,
+                                             D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_DXT2, D3DFMT_DXT4};
+    static const UINT kMipSizes[][2] = {{128, 128}, {256, 64}, {64, 64}, {32, 16}};
+    static const DWORD kMipOnly[] = {D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTEXF_LINEAR};
+    for (int i = 0; i < 64; ++i) {
+        const UINT *size = kMipSizes[i / 8 % 4];
+        FastState s{next() % 2 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, kMipTextures[i % 8], size[0], size[1],
+                    i / 32 % 2 ? D3DTEXF_POINT : D3DTEXF_LINEAR, kAddress[next() % 6], kAddress[next() % 6],
+                    kOps[next() % 3], next() % 5 == 0 ? DWORD(D3DTOP_DISABLE) : kOps[next() % 3],
+                    kArgs[next() % 4], kArgs[next() % 4], next() % 3, next() % 3 == 0, 1 + next() % 8,
+                    next() % 256};
+        while (std::max(size[0], size[1]) >> s.levels)
+            ++s.levels;
+        if (next() % 4 == 0)
+            s.levels -= 1 + next() % 3;  // a chain cut short
+        s.mipFilter = kMipOnly[next() % 3];
+        s.lodBias = kBiases[next() % 4];
         setups.push_back(s);
     }
     const size_t perSetup = 24;
@@ -169,15 +193,33 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
             }
         }
     }
-    uint64_t before = PlatD3dRasterFastDraws();
+    // Vertex fog on a third of the states, towards colours of every kind.
+    uint32_t fogSeed = 7717;
+    auto fogNext = [&] {
+        fogSeed = fogSeed * 1664525u + 1013904223u;
+        return fogSeed >> 8;
+    };
+    static const D3DCOLOR kFogColours[] = {0xFF000000u, 0xFFFFFFFFu, 0x80C04020u, 0x00123456u};
+    for (FastState &s : setups) {
+        if (fogNext() % 3)
+            continue;
+        s.fog = true;
+        s.fogColour = kFogColours[fogNext() % 4];
+    }
+    uint64_t before = PlatD3dRasterFastDraws(), quadsBefore = PlatD3dRasterQuadTriangles();
     std::vector<uint32_t> general = DrawAll(Path::General, setups, tris, perSetup);
     EXPECT_EQ(PlatD3dRasterFastDraws(), before);
+    EXPECT_EQ(PlatD3dRasterQuadTriangles(), quadsBefore);
     std::vector<uint32_t> narrow = DrawAll(Path::Narrow, setups, tris, perSetup);
     uint64_t taken = PlatD3dRasterFastDraws() - before;
     EXPECT_GT(taken, setups.size() / 2);  // most states take a specialised loop
     bool wide = PlatD3dSetRasterWideLoops(true);
     std::vector<uint32_t> eight = DrawAll(Path::Wide, setups, tris, perSetup);
     EXPECT_EQ(PlatD3dRasterFastDraws() - before, 2 * taken);
+    // Fogged and minified triangles took the quad loop, in both runs alike.
+    const uint64_t quads = PlatD3dRasterQuadTriangles() - quadsBefore;
+    EXPECT_GT(quads, setups.size() * perSetup / 8);
+    EXPECT_EQ(quads % 2, 0u);
     ASSERT_EQ(narrow.size(), general.size());
     ASSERT_EQ(eight.size(), general.size());
     size_t narrowDiffer = 0, wideDiffer = 0;
@@ -192,7 +234,7 @@ TEST_F(D3dRasterFast, EightWideFourWideAndGeneralLoopsGiveTheSameBytes) {
 }
 
 // A mip-mapped texture: triangles that magnify everywhere (bias included)
-// take the loops, the others the general path, and the bytes are the
+// take the row loops, the others the quad loop, and the bytes are the
 // general path's either way. A 16x16 DXT5 chain over a 64x64 square.
 TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
     struct Case {
@@ -220,10 +262,12 @@ TEST_F(D3dRasterFast, MipMappedTrianglesTakeTheLoopsOnlyWhereTheyMagnify) {
                         D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0, D3DCMP_ALWAYS,
                         0, 5, D3DTEXF_LINEAR, c.lodBias};
         std::vector<uint32_t> general = DrawAll(Path::General, {state}, {square, square + 6}, 2);
-        uint64_t before = PlatD3dRasterFastTriangles();
+        const uint64_t before = PlatD3dRasterFastTriangles(), quadsBefore = PlatD3dRasterQuadTriangles();
         std::vector<uint32_t> narrow = DrawAll(Path::Narrow, {state}, {square, square + 6}, 2);
         std::vector<uint32_t> wide = DrawAll(Path::Wide, {state}, {square, square + 6}, 2);
-        EXPECT_EQ(PlatD3dRasterFastTriangles() > before, c.loops) << c.uvScale << " " << c.lodBias;
+        const uint64_t quads = PlatD3dRasterQuadTriangles() - quadsBefore;
+        EXPECT_EQ(PlatD3dRasterFastTriangles() - before > quads, c.loops) << c.uvScale << " " << c.lodBias;
+        EXPECT_EQ(quads > 0, !c.loops) << c.uvScale << " " << c.lodBias;
         EXPECT_EQ(narrow, general) << c.uvScale << " " << c.lodBias;
         EXPECT_EQ(wide, general) << c.uvScale << " " << c.lodBias;
     }

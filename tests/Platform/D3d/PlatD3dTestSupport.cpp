@@ -194,7 +194,31 @@ std::vector<uint32_t> D3dDrawStage(IDirect3DDevice8 *device, const D3dStageDraw 
     device->SetRenderState(D3DRS_ALPHAFUNC, s.alphaFunc);
     device->SetRenderState(D3DRS_ALPHAREF, s.alphaRef);
     device->BeginScene();
-    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, tris, sizeof(D3dTv)), D3D_OK);
+    if (s.fog) {
+        struct FogTv {
+            float x, y, z, rhw;
+            D3DCOLOR colour, specular;
+            float u, v;
+        };
+        std::vector<FogTv> fogged;
+        for (UINT i = 0; i < 3 * count; ++i) {
+            const D3dTv &t = tris[i];
+            // Every fourth vertex fully fogged or clear, the rest between.
+            const uint32_t mix = t.colour * 2654435761u;
+            const uint32_t alpha = mix % 4 == 0 ? (mix >> 8 & 1) * 255 : mix >> 24;
+            fogged.push_back({t.x, t.y, t.z, t.rhw, t.colour, alpha << 24 | (mix >> 8 & 0xFFFFFF), t.u, t.v});
+        }
+        device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+        device->SetRenderState(D3DRS_FOGENABLE, 1);
+        device->SetRenderState(D3DRS_FOGCOLOR, s.fogColour);
+        device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+        device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, fogged.data(), sizeof(FogTv)), D3D_OK);
+        device->SetRenderState(D3DRS_FOGENABLE, 0);
+        device->SetVertexShader(kD3dTvFvf);
+    } else {
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, tris, sizeof(D3dTv)), D3D_OK);
+    }
     if (stencil) {
         device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
         device->SetRenderState(D3DRS_ZWRITEENABLE, 0);

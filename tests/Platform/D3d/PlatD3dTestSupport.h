@@ -69,6 +69,11 @@ struct D3dStageDraw {
     D3DFORMAT depth = D3DFMT_UNKNOWN;
     DWORD zFunc = D3DCMP_LESSEQUAL, zWrite = 0, zBias = 0;
     float clearZ = 1.0f;
+    // Vertex fog towards fogColour: each vertex's fog value is the alpha of
+    // a specular colour made from its diffuse one (specular itself stays
+    // off).
+    bool fog = false;
+    D3DCOLOR fogColour = 0;
 };
 // Draws `count` triangles of `tris` with `s` into a new w x h target cleared
 // to `clear`, the texture's bytes a pattern of `seed`, and returns the

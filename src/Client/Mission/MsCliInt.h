@@ -1,0 +1,234 @@
+// The mission client's own record: its context in slot 17 of every
+// CPropContext (where the player is, the instance flags, the chapter masks,
+// the game flow's state, the map manifest), the seam through which it
+// reaches the rest of the program, and the game flow's entry points that the
+// map-entry handlers run. Only the mission client and its tests include this
+// header.
+//
+// Thread rules: the game's event context's thread only; nothing is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "Base/rtl/Array.h"
+#include "Client/Mission/MsnApi.h"
+#include "Engine/Agent/AgApi.h"
+
+inline constexpr uint32_t kMsCliPropSlot = 17;
+
+// Reset values between maps.
+inline constexpr uint32_t kMsCliMapNone = kMsnMapCount;  // 877
+inline constexpr uint32_t kMsCliInstanceNone = 2;
+inline constexpr int32_t kMsCliDistrictNone = -1;
+inline constexpr uint32_t kMsCliLanguageNone = 18;
+inline constexpr int32_t kMsCliChapterUnknown = -1;
+inline constexpr uint32_t kMsCliNameChars = 20;     // with the terminator
+inline constexpr uint32_t kMsCliParkedChars = 64;   // with the terminator
+inline constexpr uint32_t kMsCliKeyBytes = 16;
+inline constexpr uint32_t kMsCliAddressBytes = 24;
+
+// Mission state bits.
+inline constexpr uint32_t kMsCliStateFlagA = 0x1;
+inline constexpr uint32_t kMsCliStateInGame = 0x2;
+inline constexpr uint32_t kMsCliStateFlagB = 0x4;
+inline constexpr uint32_t kMsCliStateFlagC = 0x8;
+inline constexpr uint32_t kMsCliStateObserving = 0x10;
+
+// Game flags (the game flow's word; 0 after every reset).
+inline constexpr uint32_t kMsCliGameEnterReady = 0x1;         // 0x18b arrived
+inline constexpr uint32_t kMsCliGameConnectCancelled = 0x2;
+inline constexpr uint32_t kMsCliGameTravelCancelled = 0x4;
+inline constexpr uint32_t kMsCliGameRejoinSaving = 0x8;
+inline constexpr uint32_t kMsCliGameDeferred = 0x10;          // a deferred connect is stored
+inline constexpr uint32_t kMsCliGameConnectPending = 0x20;
+inline constexpr uint32_t kMsCliGameConnectEnded = 0x40;
+inline constexpr uint32_t kMsCliGameEntryReceived = 0x80;
+inline constexpr uint32_t kMsCliGameTravelPending = 0x200;
+
+// UI messages posted by the context's handlers.
+inline constexpr uint32_t UI_MSG_CHAPTERS_CHANGED = 0x10000006;
+inline constexpr uint32_t UI_MSG_INSTANCE_FLAGS_CHANGED = 0x10000089;
+inline constexpr uint32_t UI_MSG_MISSION_NOTICE = 0x10000098;
+inline constexpr uint32_t UI_MSG_DISTRICT_CHANGED = 0x100000c2;
+
+// ---------------------------------------------------------------------------
+// The game flow's records
+// ---------------------------------------------------------------------------
+// The game server being connected to, or a redirect waiting for the running
+// connect to end.
+struct MsCliServerTarget {
+    uint32_t serviceKind;
+    uint32_t mapId;
+    uint32_t flag;  // same-map flag: the map's type is 2, 14 or 18
+    uint8_t address[kMsCliAddressBytes];
+    uint32_t wordA;
+    uint32_t travelStamp;
+    uint32_t wordB;
+};
+
+// The last travel request, for repetition; zero-filled before each request.
+struct MsCliTravelRequest {
+    uint32_t kind;  // 1 enter, 2 travel, 3 redirect
+    uint32_t serviceKind;
+    uint32_t mapId;
+    uint8_t block[16];
+    int32_t district;  // -3: the one the auth server last gave
+    uint32_t target;
+    int32_t connectWord;
+    uint32_t enterOption;  // kind 1 only
+};
+
+// ---------------------------------------------------------------------------
+// The map manifest's state (its operations are MsnManifest*)
+// ---------------------------------------------------------------------------
+struct MsnManifestState {
+    // The cache: kept across resets, saved to archive file 5.
+    uint32_t versions[kMsnMapCount] = {};
+    uint32_t flags = 0x2;  // 0x2 dirty, 0x4 loaded
+    uint64_t resetTime = 0;
+    uint8_t known[kMsnKnownMapsBytes] = {};
+
+    // The request state.
+    CArray<uint8_t> phaseBytes[2]{CArray<uint8_t>(1024), CArray<uint8_t>(1024)};
+    uint32_t phase = kMsnPhaseNone;
+    uint32_t mapId = kMsnMapCount;
+    uint32_t version = 0;
+    uint32_t kind = kMsnManifestKindNone;
+    CArray<int32_t> queue{16};  // oldest at queueHead
+    uint32_t queueHead = 0;
+    CArray<uint32_t> skillFileList{64};
+    CArray<uint32_t> skillFileSet{256};  // sorted, unique
+};
+
+// ---------------------------------------------------------------------------
+// What the context's handlers reach outside the module. The real table calls
+// the auth-server layer, the map, the agents, the avatars, the item client,
+// the windows and the game connection; tests install their own.
+// ---------------------------------------------------------------------------
+struct MsCliWorld {
+    void (*postUi)(uint32_t code, uintptr_t data);
+    void (*send155)(uint32_t language);
+    void (*send156)(uint32_t language);
+    uint64_t (*contentBits)();     // content set 1, effective
+    uint64_t (*contentBitsAlt)();  // content set 2, effective
+    uint32_t (*pathingInSync)();
+    void (*useServerPositions)();
+    void (*setServerValue)(uint32_t value);
+    void (*setMusicByCostume)(uint32_t costume);
+    uint32_t (*mapLoaded)();
+    void (*envFade)(uint32_t sourceTag, uint32_t targetTag, float seconds);
+    void (*envOverrideSet)(const uint32_t files[6], uint32_t mode);
+    void (*envOverrideClear)();
+    void (*enableItemFileNotify)();
+    uint64_t (*now)();  // FILETIME, 100-ns units
+    int32_t (*region)();
+    int32_t (*loginRegion)();
+};
+const MsCliWorld &MsCliRealWorld();
+
+// ---------------------------------------------------------------------------
+// The context (slot 17), in record order
+// ---------------------------------------------------------------------------
+struct MsCliContext {
+    MsCliContext();
+    ~MsCliContext();
+    MsCliContext(const MsCliContext &) = delete;
+    MsCliContext &operator=(const MsCliContext &) = delete;
+
+    const MsCliWorld *world;
+
+    // Tournament lists and the notification state: the tournament module's,
+    // not built yet; its reset clears them.
+    struct Tournaments {
+    } tournaments;
+    int32_t chapterMasks[4] = {kMsCliChapterUnknown, kMsCliChapterUnknown, kMsCliChapterUnknown,
+                               kMsCliChapterUnknown};
+    uint8_t characterKey[kMsCliKeyBytes] = {};
+    char16_t characterName[kMsCliNameChars] = {};
+    // The countdown record of the clock module, not built yet: null, and
+    // nothing to free.
+    void *countdown = nullptr;
+    uint32_t eventNumber = 0;  // the last 0x189
+    // The manifest's phase buffers, request state, skill files, kind in
+    // flight and cache.
+    MsnManifestState manifest;
+    // The feat table of the mission texts module, not built yet.
+    struct Feats {
+    } feats;
+
+    // The game flow.
+    uint32_t gameFlags = 0;
+    MsCliServerTarget target = {};
+    MsCliServerTarget deferred = {};
+    MsCliTravelRequest travel = {};
+    uint32_t rejoinTimer = 0;  // the repeating save timer while 0x8 is set
+
+    int32_t districtNumber = kMsCliDistrictNone;
+    uint32_t districtLanguage = kMsCliLanguageNone;
+    uint32_t mapId = kMsCliMapNone;
+    uint32_t baseMapId = kMsCliMapNone;
+    uint32_t instanceType = kMsCliInstanceNone;
+    uint32_t baseInstanceType = kMsCliInstanceNone;
+    // Observable games, the time of the last refresh request and the text
+    // accumulation buffer: the observer and mission texts modules', not
+    // built yet; only the refresh time is kept here.
+    struct Observer {
+        uint32_t lastRefresh = 0;
+    } observer;
+    uint32_t missionState = 0;
+    uint32_t ownPlayerNumber = 0;
+    // The progress bars (clock module) and score table (team module): not
+    // built yet.
+    struct Progress {
+    } progress;
+    struct Scores {
+    } scores;
+    int64_t serverClockOffset = 0;  // server FILETIME minus local FILETIME
+    uint32_t serverValue = 0;       // the last 0x1ad
+    // The mission team table (team module): not built yet.
+    struct Teams {
+    } teams;
+    char16_t parkedText[kMsCliParkedChars] = {};
+};
+
+// The current thread's context. REQUIRES: the module registered before the
+// property context was made.
+MsCliContext *MsCliGetContext();
+// The current thread's context, or null in a property context made before
+// the module registered (another module's tests, a helper thread).
+MsCliContext *MsCliFindContext();
+
+void *MsCliContextCreate();
+void MsCliContextDestroy(void *context);
+// The reset between maps (run by the constructor and the leave-game reset).
+void MsCliContextReset();
+
+// A server map id the client's tables hold (0..876).
+inline bool MsCliMapIdOk(uint32_t mapId) {
+    return mapId < kMsCliMapNone;
+}
+// A heading byte of the map-load messages in radians: the byte times twice
+// 2 pi / 510.
+inline float MsCliHeadingRadians(uint32_t heading) {
+    return float(heading & 0xff) * 2.0f * 0.012319971f;
+}
+// The server clock offset from a blob's 64-bit FILETIME (little-endian).
+void MsCliSetServerClock(const uint8_t fileTime[8]);
+
+// ---------------------------------------------------------------------------
+// The game flow's entry points that the map-entry handlers run (the game
+// flow's file defines them)
+// ---------------------------------------------------------------------------
+// The ready step: nothing unless game flags 0x40 and 0x80 are both set; then
+// 143 when 0x1 is set, else 152 with the checked languages.
+void MsCliReadyStep();
+// The map-load step (0x197, 0x1a6): UI_MSG_MAP_LOAD_BEGIN with the current
+// map id and instance type, then client message 151 when requestFlag is 1.
+// heading is in radians.
+void MsCliMapLoadStep(uint32_t mapFileId, const AgentPosition &start, float heading, uint32_t startValue,
+                      uint32_t requestFlag);
+
+#if VD_TEST_BUILD
+// Installs a world table in the current context (null: the real one).
+void MsCliSetWorldForTest(const MsCliWorld *world);
+#endif
