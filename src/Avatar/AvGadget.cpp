@@ -34,9 +34,6 @@ IAgentView::CTrigger *AvGadgetFindTrigger(IAgentView::CGadget *gadget, uint32_t 
 
 IAgentView::CTrigger *AvGadgetNewTrigger(IAgentView::CGadget *gadget, uint32_t kind, float delay) {
     IAgentView::CTrigger *t = AvTriggerCreate(kind, gadget->agentId, delay, 0, 0);
-    // The records travel through their timed-event link.
-    if (t->attached.offset == kListOffsetUnset)
-        ListInitOffset(&t->attached, offsetof(IAgentView::ActionChar, eventLink));
     ListPushBack(&gadget->triggers, t);
     return t;
 }

@@ -285,7 +285,8 @@ TEST_F(CpsIcon, AModelWithoutPicturesShowsTheDefaultPairDyedThroughItsMask) {
     LogCapture log;
     HGrTexture plain = Keep(CpsLoadUiTexture(kModel));
     const CpsPicture imageCoded = Pixels(plain);
-    EXPECT_EQ(FormatOf(plain), kImgFmtDxt5);
+    ASSERT_EQ(FormatOf(plain), kImgFmtDxt5);
+    ASSERT_EQ(imageCoded.bgra.size(), size_t(64) * 64 * 4);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(imageCoded.bgra[c], image.bgra[c], 8) << c;
     EXPECT_NE(log.Take().find("LoadUiTexture(): Model (fileId = 0x9200) missing ui texture."), std::string::npos);

@@ -4,6 +4,9 @@
 // composite textures (cps_texture_model.py) run over a case.
 #pragma once
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -142,12 +145,16 @@ protected:
     }
     // Runs the texture loads and queued level operations (the archive reads
     // a file in the background, so passes go on until the texture has its
-    // data, within a bound).
+    // data, within a generous time: a count of passes alone ran out before
+    // the loader's thread got a turn on a busy machine).
     static void Settle(HGrTexture t = nullptr) {
         for (int i = 0; i < 40; ++i)
             GrTextureFrameUpdate();
-        for (int i = 0; t && i < 100000 && !Data(t)->IsReady(); ++i)
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (t && !Data(t)->IsReady() && std::chrono::steady_clock::now() < limit) {
             GrTextureFrameUpdate();
+            std::this_thread::yield();
+        }
     }
     static CIGrTexture2dData *Data(HGrTexture t) { return GrTexture2dResolve(t, nullptr); }
     // A level of a texture as ARGB 8888.
