@@ -481,13 +481,14 @@ TEST_F(UiMapView, TheWaterShowsTheMirroredSceneOfItsReflectionPass) {
 }
 
 // The default back end draws the reflection through its own clip plane
-// and must leave the scene's terrain, sky, props and zones drawn as they
-// are without it. Apart: its reflection's depth under the near plane it
-// bends for the clip plane hides the mirrored sky behind the mirrored
-// hills, and two props of added colour blend otherwise on this back end.
-TEST_F(UiMapViewDx9, TheSceneStaysDrawnAroundTheReflectionPass) {
-    CheckWaterPicture(true, {"with the mirrored sky", "prop 0 (model 900010): its pixels",
-                             "prop 4 (model 900011) upper quad: its pixels"});
+// and its generated vertex programs, whose projective reflection
+// coordinates the texture stage divides by their fourth component: the
+// water shows the mirrored sky and hills, and the scene's terrain, sky,
+// props and zones stay drawn as they are without the pass. Apart: the two
+// props of added colour, which now and then draw dimmed on either back end,
+// with the pass or without it (an open fault of their own).
+TEST_F(UiMapViewDx9, TheWaterAndTheSceneShowAroundTheReflectionPass) {
+    CheckWaterPicture(true, {"prop 0 (model 900010): its pixels", "prop 4 (model 900011) upper quad: its pixels"});
 }
 
 TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {

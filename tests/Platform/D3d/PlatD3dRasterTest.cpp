@@ -807,6 +807,51 @@ TEST_F(D3dRaster, VertexProgramsPlaceAndColourVertices) {
     m_device->DeleteVertexShader(handle);
 }
 
+// A program writes whole texture registers: the projected flag alone divides
+// them by their fourth component (the water's reflection looks up its target
+// so). Each vertex carries (u q, v q, 0, q) for one (u, v) and its own q.
+TEST_F(D3dRaster, ProjectedTextureCoordinatesOfAVertexProgramDivideByTheFourth) {
+    IDirect3DTexture8 *t = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            static_cast<uint32_t *>(r.pBits)[y * r.Pitch / 4 + x] = 0xFF000000u | uint32_t(x * 60) << 16 | uint32_t(y * 60) << 8;
+    t->UnlockRect(0);
+    m_device->SetTexture(0, t);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED);
+    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(7, D3DVSDT_FLOAT4), D3DVSD_END};
+    // m4x4 oPos, v0, c0; mov oT0, v7
+    const DWORD function[] = {D3DVS_VERSION(1, 1), 20, 0xC00F0000u, 0x90E40000u, 0xA0E40000u,
+                              1,                   0xE00F0000u, 0x90E40007u, 0x0000FFFFu};
+    DWORD handle = 0;
+    ASSERT_EQ(m_device->CreateVertexShader(decl, function, &handle, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(handle), D3D_OK);
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ASSERT_EQ(m_device->SetVertexShaderConstant(0, identity, 4), D3D_OK);
+    struct V {
+        float x, y, z, s, t, r, q;
+    };
+    // (0.625, 0.375) is texel (2, 1); undivided, the coordinates wrap onto
+    // other texels across the quad.
+    auto at = [](float x, float y, float q) { return V{x, y, 0.5f, 0.625f * q, 0.375f * q, 0.0f, q}; };
+    const std::vector<V> v{at(-1, 1, 2.0f), at(1, 1, 3.5f), at(1, -1, 5.0f),
+                           at(-1, 1, 2.0f), at(1, -1, 5.0f), at(-1, -1, 2.5f)};
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(V)), D3D_OK);
+    const std::vector<uint32_t> p = Pixels();
+    const size_t right = size_t(std::count_if(p.begin(), p.end(), [](uint32_t c) { return (c & 0xFFFFFF) == 0x783C00u; }));
+    EXPECT_EQ(right, p.size());
+    m_device->SetVertexShader(kD3dTvFvf);
+    m_device->DeleteVertexShader(handle);
+    m_device->SetTexture(0, nullptr);
+    t->Release();
+}
+
 // Pixel programs ---------------------------------------------------------------
 namespace {
 constexpr DWORD kPsR = 0, kPsV = 1, kPsC = 2, kPsT = 3;
