@@ -146,11 +146,9 @@ def claims(ctx):
     return ctx.shrink(mask, MARGIN) & ~ctx.grow(ctx.props_mask, MARGIN)
 
 
-def reflects_sky(ctx, mask):
-    """Of the pixels in mask, those whose ray reflected at the water's level
+def reflects_sky(ctx, mask, level):
+    """Of the pixels in mask, those whose ray reflected at the height level
     clears the ground (H x W bool; False outside mask)."""
-    world = world_values()
-    level = -world.WORLD_WATER_VALUES[0]
     out = np.zeros(mask.shape, dtype=bool)
     idx = np.nonzero(mask)
     if not len(idx[0]):
@@ -230,9 +228,12 @@ def check_map(ctx):
         return
     far_count = int((mask & ~in_basin).sum())
     ctx.check(far_count >= 20, "water: the water past the terrain's north edge is in view (%d pixels)" % far_count)
-    sky_hit = reflects_sky(ctx, ctx.grow(mask, REFLECTION_MARGIN))
-    sky_kind = mask & ctx.shrink(sky_hit, REFLECTION_MARGIN)
-    ground_kind = mask & ctx.shrink(~sky_hit, REFLECTION_MARGIN) & in_basin
+    # The surface bobs: a pixel's reflection is of one kind only when its
+    # ray reflected at the highest and at the lowest surface agree.
+    level = -world.WORLD_WATER_VALUES[0]
+    hits = [reflects_sky(ctx, ctx.grow(mask, REFLECTION_MARGIN), z) for z in (level - BOB, level + BOB)]
+    sky_kind = mask & ctx.shrink(hits[0] & hits[1], REFLECTION_MARGIN)
+    ground_kind = mask & ctx.shrink(~(hits[0] | hits[1]), REFLECTION_MARGIN) & in_basin
     sky_bgr = world.WORLD_SKY_BGR
     sky = (sky_bgr[2], sky_bgr[1], sky_bgr[0])
     grounds = [rgb565(world.WORLD_GROUND_565), rgb565(world.WORLD_GROUND_SHADOW_565)]
