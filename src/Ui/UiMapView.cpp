@@ -111,6 +111,11 @@ void UpdateScene(float elapsed) {
     UiWalkListen(g_view.eye, direction);
     ModelViewChanged(g_view.eye.x, g_view.eye.y, g_view.eye.z, direction.x, direction.y, direction.z);
     ModelAdvanceTime(elapsed);
+    // The mirrored scene goes into the water's reflection target now, with
+    // no models of the view's own (the map tells the models the mirrored
+    // view, so they hear of the camera's again).
+    MapRenderReflection(0, nullptr, elapsed);
+    ModelViewChanged(g_view.eye.x, g_view.eye.y, g_view.eye.z, direction.x, direction.y, direction.z);
     g_view.elapsed = elapsed;
     g_view.updated = true;
     RestoreCamera();

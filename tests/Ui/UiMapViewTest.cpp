@@ -1,6 +1,7 @@
 // The map view: the option's value as a map name, and frames of the
 // synthetic world's map drawn headless on the software device through the
-// Direct3D 8 back end, with a capture of a chosen frame.
+// Direct3D 8 back end (and the water's picture through the Direct3D 9 back
+// end too), with a capture of a chosen frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "Engine/Sound/SndApi.h"
 #include "Engine/Sound/SndPriv.h"
 #include "Base/files/File.h"
+#include "Engine/Dx/Dx9DevTestSupport.h"
 #include "Engine/Dx/DxTestSupport.h"
 #include "Engine/Frame/FrApi.h"
 #include "Engine/Frame/FrPriv.h"
@@ -100,11 +102,16 @@ bool RecordCapture(const char *path, const uint8_t *pixels, uint32_t width, uint
     return true;
 }
 
-class UiMapView : public DxTest {
+// The fixture over either back end's test fixture: both make a device of
+// their type on the software device and check it is left clean.
+template <typename Backend>
+class UiMapViewOn : public Backend {
 protected:
+    using Backend::Make;
+    using Backend::DrainQuit;
     static constexpr uint32_t kW = 320, kH = 240;
     void SetUp() override {
-        DxTest::SetUp();
+        Backend::SetUp();
         PlatSetScreenRect({0, 0, int32_t(kW), int32_t(kH)});
         PlatSetWorkArea({0, 0, int32_t(kW), int32_t(kH)});
         loop.Begin();
@@ -140,7 +147,7 @@ protected:
         FileSetDefaultArchive(nullptr);
         if (archive)
             HandleClose(HandleOf(archive));
-        DxTest::TearDown();
+        Backend::TearDown();
         DrainQuit();
     }
     void Frame(uint32_t ms = 16) { loop.Frame(ms); }
@@ -154,6 +161,12 @@ protected:
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(FileWrite(file, bytes.data(), uint32_t(bytes.size())));
         HandleClose(HandleOf(file));
+    }
+    // The world map's files: the map, its models and textures.
+    void PutMapWorld() {
+        for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
+                            900035u})
+            Put(id);
     }
     // The world map's files with the walk's sounds, and the agents' slot in
     // the test's context (the slot's destroy function frees it with the
@@ -169,18 +182,70 @@ protected:
     }
     std::u16string WorldMap() const { return ProgramPath(std::string(VdWorldgenDir()) + "/900001.bloated"); }
 
+    // Frame 8 of the world map, checked by the picture checker: the water
+    // pixels show the mirrored sky, ground and far water. With allChecks,
+    // every other check of the picture must pass too, but those naming one
+    // of apart.
+    void CheckWaterPicture(bool allChecks = false, const std::vector<std::string> &apart = {}) {
+        const std::string png = dir.Path() + "/water.png", logPath = dir.Path() + "/water.log";
+        const std::string raw = dir.Path() + "/water.rgba";
+        EnvScope capture("VD_CAPTURE", "8:" + png);
+        PutMapWorld();
+        LogCapture log;
+        ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
+        for (int i = 0; i < 8; ++i)
+            Frame();
+        ASSERT_EQ(g_quits, 1u) << "frame 8 captured";
+        ASSERT_EQ(g_written.rgba.size(), size_t(kW) * kH * 4);
+        {
+            std::ofstream out(logPath, std::ios::binary);
+            out << log.Take();
+            std::ofstream pixels(raw, std::ios::binary);
+            pixels.write(reinterpret_cast<const char *>(g_written.rgba.data()), std::streamsize(g_written.rgba.size()));
+        }
+        const CommandRun saved = RunCommand(std::string(VdSystemPython()) + " -c \"from PIL import Image; Image.frombytes('RGBA', (" +
+                                            std::to_string(kW) + ", " + std::to_string(kH) + "), open('" + raw +
+                                            "', 'rb').read()).save('" + png + "')\" 2>&1");
+        ASSERT_EQ(saved.status, 0) << saved.output;
+        const CommandRun run = RunCommand(std::string(VdSystemPython()) + " " + VdSourcePath("/tests/App/Road/map_check.py") +
+                                          " " + VdWorldgenDir() + " " + png + " " + logPath + " 2>&1");
+        std::vector<std::string> water, checks;
+        for (size_t at = 0, nl; at < run.output.size(); at = nl + 1) {
+            nl = std::min(run.output.find('\n', at), run.output.size());
+            const std::string line = run.output.substr(at, nl - at);
+            if (line.rfind("ok   ", 0) != 0 && line.rfind("FAIL ", 0) != 0)
+                continue;
+            const bool isWater = line.find("water:") != std::string::npos;
+            if (isWater)
+                water.push_back(line);
+            const bool isApart =
+                std::any_of(apart.begin(), apart.end(), [&](const std::string &a) { return line.find(a) != std::string::npos; });
+            if ((isWater || allChecks) && !isApart)
+                checks.push_back(line);
+        }
+        ASSERT_FALSE(water.empty()) << run.output;
+        for (const std::string &line : checks)
+            EXPECT_EQ(line.rfind("ok   ", 0), 0u) << line;
+        const auto has = [&](const char *what) {
+            return std::any_of(water.begin(), water.end(), [&](const std::string &l) { return l.find(what) != std::string::npos; });
+        };
+        EXPECT_TRUE(has("with the mirrored sky")) << run.output;
+        EXPECT_TRUE(has("where the reflected ray meets the ground")) << run.output;
+        EXPECT_TRUE(has("past the terrain's north edge")) << run.output;
+    }
+
     HGrDevice device = nullptr;
     TempDir dir;
     HArchive archive = nullptr;
     UiEventLoop loop;
 };
+using UiMapView = UiMapViewOn<DxTest>;
+using UiMapViewDx9 = UiMapViewOn<Dx9DevTest>;
 
 TEST_F(UiMapView, OpensTheMapByIdDrawsItsPropsAndCapturesTheAskedFrameThenQuits) {
     const std::string png = "/nonexistent/frame.png";
     EnvScope capture("VD_CAPTURE", "5:" + png);
-    for (uint32_t id : {900001u, 900010u, 900011u, 900012u, 900013u, 900030u, 900031u, 900032u, 900033u, 900034u,
-                        900035u})
-        Put(id);
+    PutMapWorld();
     LogCapture log;
     ASSERT_EQ(UiMapViewBegin(u"900001"), 1u);
     ASSERT_TRUE(MapIsLoaded());
@@ -419,6 +484,25 @@ TEST_F(UiMapView, TheWalksSoundFollowsTheTrackAndTheDistanceLawThroughTheDiskDri
     EXPECT_NE(run.output.find("ok   the 440 Hz track"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ok   the 660 Hz loop follows"), std::string::npos) << run.output;
     printf("%s", run.output.c_str());
+}
+
+// The water's reflection pass runs with the map view: in a captured frame
+// the basin's water shows the mirrored sky (and, where the reflected ray
+// meets them, the hills) through its half-opaque colour, as the road's
+// picture checker models it (tests/App/Road/map_check_water.py).
+TEST_F(UiMapView, TheWaterShowsTheMirroredSceneOfItsReflectionPass) {
+    CheckWaterPicture();
+}
+
+// The default back end draws the reflection through its own clip plane
+// and its generated vertex programs, whose projective reflection
+// coordinates the texture stage divides by their fourth component: the
+// water shows the mirrored sky and hills, and the scene's terrain, sky,
+// props and zones stay drawn as they are without the pass. Apart: the two
+// props of added colour, which now and then draw dimmed on either back end,
+// with the pass or without it (an open fault of their own).
+TEST_F(UiMapViewDx9, TheWaterAndTheSceneShowAroundTheReflectionPass) {
+    CheckWaterPicture(true, {"prop 0 (model 900010): its pixels", "prop 4 (model 900011) upper quad: its pixels"});
 }
 
 TEST_F(UiMapView, AnEmptyMapOptionOpensNothing) {

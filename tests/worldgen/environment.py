@@ -265,7 +265,7 @@ def flatten(p):
 def map_environment(fog_colour=(128, 128, 96), fog_start=5000, fog_end=15000, haze=(-1000, -1000),
                     sky_texture=None, sun_texture=None, sun_size=0, sun_angle=32, regions=(), names=(),
                     lighting=((255, 200, 200), 179, (128, 255, 255), 205), water_values=None,
-                    water_colour=(208, 176, 128, 192), surface_colour=(128, 128, 128, 96)):
+                    water_colour=(208, 176, 128, 192), surface_colour=(128, 128, 128, 96), water_flags=7):
     """The Environment chunk of a map (a worldgen.Chunk with its dependency
     list): a default environment with the given fog (colour bytes blue,
     green, red; start and end distances; haze near and far), sky texture
@@ -279,7 +279,9 @@ def map_environment(fog_colour=(128, 128, 96), fog_start=5000, fog_end=15000, ha
     scale, second detail scale, detail scroll, colour scale, colour scroll,
     fresnel, specular strength, spot size); fresnel 0 and second detail
     scale 0 ask for the water's first technique. water_colour and
-    surface_colour: the water's two colours, bytes blue, green, red, alpha."""
+    surface_colour: the water's two colours, bytes blue, green, red, alpha.
+    water_flags: what the reflection mirrors (bit 0 the caller's models, bit
+    1 props and zones, bit 2 the terrain)."""
     import worldgen as wg
     listed = list(names)
 
@@ -300,7 +302,7 @@ def map_environment(fog_colour=(128, 128, 96), fog_start=5000, fog_end=15000, ha
         [tuple(lighting)],                                          # by default ambient 0.7, sun 0.8
         [(NO_NAME,)],
         [(255, sky, NO_NAME, NO_NAME, sun, 0, 32768, 32768, sun_size, 0)],
-        [(1, 7, tuple(water_values) if water_values is not None else (0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.5, 0.0, 0.5),
+        [(1, water_flags, tuple(water_values) if water_values is not None else (0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.5, 0.0, 0.5),
           tuple(water_colour), tuple(surface_colour), NO_NAME, NO_NAME)],
         [(0, 0, 0, 0)],
     ]

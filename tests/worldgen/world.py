@@ -158,7 +158,7 @@ def world_environment_chunk():
                                        regions=[(700.0, 0.0, 100.0, 400.0, WORLD_REGION_FOG)],
                                        lighting=WORLD_LIGHTING,
                                        water_values=WORLD_WATER_VALUES, water_colour=WORLD_WATER_COLOUR,
-                                       surface_colour=WORLD_SURFACE_COLOUR)
+                                       surface_colour=WORLD_SURFACE_COLOUR, water_flags=WORLD_WATER_FLAGS)
 
 
 # The zone: a square on the flat ground behind the props and before the
@@ -236,18 +236,24 @@ WORLD_CHUNKS = [
 
 # The world map's water: technique 1 (fresnel 0, second detail scale 0) at
 # altitude 80, 20 units below the props' base, bobbing by at most 3 units;
-# the water colour opaque (its alpha is kept at 254), so the reflection
-# below it adds at most one 255th, and the surface colour's alpha lays the
-# black pattern over it. The 32 frame names of the Water chunk name no file
-# (grey frames); the shore's five-point chain runs behind the start view;
-# the sound source is the generator's.
+# the water colour half opaque, so the reflection target (the mirrored sky
+# and hills) shows through it by half, and the surface colour's alpha lays
+# the black pattern over both. The Water chunk asks for low reflection
+# quality (a target of a quarter of high's texels: the sanitised software
+# device draws the mirrored terrain and sky each frame) and its 32 frame
+# names name no file (grey frames); the shore's five-point chain runs behind
+# the start view; the sound source is the generator's.
 WORLD_WATER_VALUES = (80.0, 1.0, 1.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.5)
-WORLD_WATER_COLOUR = (208, 176, 128, 255)    # blue, green, red, alpha
+WORLD_WATER_COLOUR = (208, 176, 128, 128)    # blue, green, red, alpha
+# The reflection mirrors the terrain (and the sky) alone: the props stand
+# south of the water, out of its mirror, and a prop updated for the mirrored
+# view first draws differently in the frame (see docs/water.md).
+WORLD_WATER_FLAGS = 4
 WORLD_SURFACE_COLOUR = (128, 128, 128, 96)
 WORLD_SHORE_CHAIN = dict(chunks_shore_sound.DEFAULT_CHAIN,
                          points=[(x, y - 2400.0) for x, y in chunks_shore_sound.DEFAULT_CHAIN["points"]])
 WORLD_WATER_CHUNKS = [
-    (wg.WATER, {}),
+    (wg.WATER, {"high": False}),
     (wg.SHORE, {"chains": (WORLD_SHORE_CHAIN,)}),
     (wg.SOUND, {}),
 ]

@@ -194,7 +194,7 @@ void ApplyTransform(Dx9Device *device, Dx9DrawState &s, uint32_t transformId) {
         float toClip[4][4], plane[4];
         DxMatrixClipTransform(s.view, s.projection, toClip);
         DxTransformPlane(device->clipPlanes.data[0].v, toClip, plane);
-        DxMatrixObliqueNear(s.projection, plane);
+        DxMatrixObliqueNearFitted(s.projection, plane);
     }
     DxMatrixMultiply(s.viewProj, s.view, s.projection);
     if (device->clipPlaneCount && userPlanes && Dx9DeviceGetClipTransformId(device) != transformId) {

@@ -169,7 +169,10 @@ DdiResult Dx9DevSetClipPlanes(Dx9Device *device, const DdiCmdClipPlanes *cmd) {
     const uint32_t room = cmd->header.size > sizeof *cmd ? (cmd->header.size - uint32_t(sizeof *cmd)) / 16 : 0;
     if (count > room)
         count = room;
-    ArraySetCount(&device->clipPlanes, count, 0);
+    // Exactly count planes: fewer than before (none, when the caller is done
+    // clipping) must drop the rest, or the old plane keeps clipping, or
+    // keeps bending the near plane, in every later draw.
+    ArrayGrow(&device->clipPlanes, count, count);
     if (count)
         memcpy(device->clipPlanes.data, reinterpret_cast<const DdiVec4 *>(cmd + 1), size_t(count) * 16);
     if (cmd->applyNow) {

@@ -512,6 +512,10 @@ void DxMatrixInvert(float out[4][4], const float in[4][4]);
 void DxMatrixClipTransform(const float view[4][4], const float projection[4][4], float out[4][4]);
 // The projection whose near plane is the given clip-space plane.
 void DxMatrixObliqueNear(float projection[4][4], const float plane[4]);
+// The same with the plane scaled so that the far plane passes through the
+// old frustum's far corner that lies farthest in front of it: every point
+// of the old frustum in front of the plane keeps a depth within 0..1.
+void DxMatrixObliqueNearFitted(float projection[4][4], const float plane[4]);
 
 // DxFvf.cpp
 uint32_t DxFvfFromGrFvf(uint32_t format);

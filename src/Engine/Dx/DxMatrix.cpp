@@ -1,5 +1,7 @@
 // 4x4 matrices in the row-vector form Direct3D takes (a point is a row,
 // multiplied from the left). Shared by both back ends.
+#include <cmath>
+
 #include "Engine/Dx/DxInt.h"
 
 void DxMatrixMultiply(float out[4][4], const float a[4][4], const float b[4][4]) {
@@ -88,4 +90,15 @@ void DxMatrixObliqueNear(float projection[4][4], const float plane[4]) {
     for (int r = 0; r < 4; ++r)
         oblique[r][2] = plane[r];
     DxMatrixMultiply(projection, projection, oblique);
+}
+
+void DxMatrixObliqueNearFitted(float projection[4][4], const float plane[4]) {
+    // The plane's largest value over the old frustum, at w = 1: at a corner
+    // of x, y in -1..1 and z in 0..1. The new far plane (depth 1) goes
+    // through that corner; a plane in front of no point of the frustum
+    // clips everything either way and is taken as it is.
+    const float most = std::fabs(plane[0]) + std::fabs(plane[1]) + std::fmax(plane[2], 0.0f) + plane[3];
+    const float k = most > 0.0f ? 1.0f / most : 1.0f;
+    const float fitted[4] = {plane[0] * k, plane[1] * k, plane[2] * k, plane[3] * k};
+    DxMatrixObliqueNear(projection, fitted);
 }

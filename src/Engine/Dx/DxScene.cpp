@@ -193,7 +193,10 @@ DdiResult DxDevSetClipPlanes(DxDevice *device, const DdiCmdClipPlanes *cmd) {
     const uint32_t room = cmd->header.size > sizeof *cmd ? (cmd->header.size - uint32_t(sizeof *cmd)) / 16 : 0;
     if (count > room)
         count = room;
-    ArraySetCount(&device->clipPlanes, count, 0);
+    // Exactly count planes: fewer than before (none, when the caller is done
+    // clipping) must drop the rest, or the old plane keeps clipping, or
+    // keeps bending the near plane, in every later draw.
+    ArrayGrow(&device->clipPlanes, count, count);
     if (count)
         memcpy(device->clipPlanes.data, DdiClipPlanesOf(cmd), size_t(count) * 16);
     if (cmd->applyNow) {

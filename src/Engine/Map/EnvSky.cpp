@@ -207,13 +207,13 @@ void Description(const DescLayer *layers, uint32_t n, uint8_t sortCode, uint16_t
     for (uint32_t i = 0; i < n; ++i)
         ByteWriteU32(out, layers[i].fileOp);
     for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, 0);  // coordinate set 0
+        ByteWriteU32(out, uint32_t(layers[i].texArray));
     for (uint32_t i = 0; i < n; ++i)
         ByteWriteU32(out, uint32_t(layers[i].transform));
     // The loader keeps a layer's transform only when its stage flags ask for
     // one.
     for (uint32_t i = 0; i < n; ++i)
-        ByteWriteU32(out, layers[i].transform >= 0 ? kFileStageTransform : 0);
+        ByteWriteU32(out, layers[i].stageFlags | (layers[i].transform >= 0 ? kFileStageTransform : 0));
     for (uint32_t i = 0; i < n; ++i)
         ByteWriteU32(out, i);
 }

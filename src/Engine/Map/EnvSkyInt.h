@@ -34,10 +34,14 @@ inline constexpr uint32_t kEnvVertexFormat = 0x109;
 // A built-in material description of texture layers, for back ends that
 // take no material programs: each layer's file op (0 replace, 6 blend by
 // the texture's alpha) and texture transform (-1 none); transformMap maps
-// the description's transforms to the model's.
+// the description's transforms to the model's. texArray and stageFlags are
+// the layer's coordinate source (a vertex set, or -1 the generated
+// camera-space position) and stage flags.
 struct EnvDescLayer {
     uint32_t fileOp;
     int32_t transform;
+    int32_t texArray = 0;
+    uint32_t stageFlags = 0;
 };
 HGrMaterial EnvDescriptionMaterial(const EnvDescLayer *layers, uint32_t n, const HGrTexture *textures,
                                    bool translucent, uint32_t flags, uint32_t transformCount,

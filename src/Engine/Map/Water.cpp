@@ -46,6 +46,12 @@ constexpr uint32_t kRenderClassWater = 7;
 constexpr uint32_t kOpReplace = 0, kOpBlendTextureAlpha = 7, kOpModulate = 13;
 constexpr uint32_t kPassEndOpaque = 0, kPassEndAlphaBlend = 7;
 constexpr uint32_t kSlotColour = 0, kSlotReflection = 1, kSlotDetail = 2, kSlotSpot = 3;
+// The disc's vertices carry no texture coordinates: every stage reads its
+// camera-space position through its slot's transform; the reflection's is
+// projective and clamped to the target's edges.
+constexpr int32_t kCameraPosition = -1;
+constexpr uint32_t kStageSlot = kGrStageTransform;
+constexpr uint32_t kStageScreen = kGrStageTransform | kGrStageProjected | kGrStageClampU | kGrStageClampV;
 const char *const kConstantNames[4] = {"waterAbsorption", "waterFresnel", "waterPattern", "waterSpecularColor"};
 enum : uint32_t { kAbsorption, kFresnel, kPattern, kSpecular };
 
@@ -172,9 +178,9 @@ HGrMaterial TwoPassStages(const MapWater *w, HGrTexture pattern, int32_t pattern
                               kGrArgTexColour};
     const uint32_t colourOps[4] = {kOpReplace, kOpBlendTextureAlpha, kOpReplace, kOpModulate};
     const uint32_t alphaOps[4] = {kGrOpDisabled, kGrOpDisabled, kOpReplace, kGrOpDisabled};
-    const int32_t sets[4] = {0, 0, 0, 0};
+    const int32_t sets[4] = {kCameraPosition, kCameraPosition, kCameraPosition, kCameraPosition};
     const int32_t transforms[4] = {int32_t(kSlotReflection), int32_t(kSlotColour), patternSlot, int32_t(kSlotColour)};
-    const uint32_t flags[4] = {0, 0, 0, 0};
+    const uint32_t flags[4] = {kStageScreen, kStageSlot, kStageSlot, kStageSlot};
     return GrMaterialCreateFromStages(2, passEnds, stagesPerPass, 4, args, textures, colourOps, alphaOps, flags, sets,
                                       transforms, 0, 0);
 }
@@ -182,9 +188,9 @@ HGrMaterial TwoPassStages(const MapWater *w, HGrTexture pattern, int32_t pattern
 HGrMaterial BuildMaterial(MapWater *w, uint32_t technique, uint32_t frame) {
     switch (technique) {
     case 0: {
-        const uint32_t op = kOpReplace;
-        const int32_t slot = kSlotColour;
-        return GrMaterialCreate(1, &w->namedColour, &op, nullptr, nullptr, &slot, 0, 0);
+        const uint32_t op = kOpReplace, flags = kStageSlot;
+        const int32_t slot = kSlotColour, set = kCameraPosition;
+        return GrMaterialCreate(1, &w->namedColour, &op, &flags, &set, &slot, 0, 0);
     }
     case 1:
         return TwoPassStages(w, w->frames[frame], kSlotDetail);
@@ -192,7 +198,8 @@ HGrMaterial BuildMaterial(MapWater *w, uint32_t technique, uint32_t frame) {
         return TwoPassStages(w, w->detail, kSlotDetail);
     default: {
         // The reflection with the named colour laid over it by its alpha.
-        const EnvDescLayer layers[2] = {{0, int32_t(kSlotReflection)}, {6, int32_t(kSlotColour)}};
+        const EnvDescLayer layers[2] = {{0, int32_t(kSlotReflection), kCameraPosition, kStageScreen},
+                                        {6, int32_t(kSlotColour), kCameraPosition, kStageSlot}};
         const HGrTexture textures[2] = {w->target, w->namedColour};
         const uint32_t map[4] = {0, 1, 2, 3};
         return EnvDescriptionMaterial(layers, 2, textures, false, 0, 4, map);
@@ -297,6 +304,8 @@ void SetSlot(HGrModel model, uint32_t slot, const Vec2 &offset, float scale) {
     GrTransLoadIdentity(GR_TRANS_TEXTURE);
     GrTransTranslate(GR_TRANS_TEXTURE, Vec3{offset.x, offset.y, 0.0f});
     GrTransScaleUniform(GR_TRANS_TEXTURE, scale);
+    // From the stage's camera-space position back to the world.
+    GrTransMultiplyInverseView(GR_TRANS_TEXTURE);
     GrModelSetTextureTransform(model, slot);
     GrTransPop(GR_TRANS_TEXTURE, 1);
 }
@@ -308,7 +317,7 @@ void LoadRows(uint32_t stack, const float (*rows)[4]) {
 
 void SetReflectionSlot(const MapWater *w) {
     float rows[3][4];
-    WaterReflectionRows(w->surfaceZ, rows);
+    WaterReflectionRows(rows);
     GrTransPush(GR_TRANS_TEXTURE);
     LoadRows(GR_TRANS_TEXTURE, rows);
     GrModelSetTextureTransform(w->model, kSlotReflection);

@@ -82,12 +82,13 @@ float WaterBob(WaterShared *s, float t, float amplitude, float level);
 // Slot 0's offset moves with the wind by the colour scroll speed; from
 // technique 2 on slot 2's moves against it by the detail scroll speed.
 void WaterScroll(WaterShared *s, const WaterRecord &record, float t, uint32_t technique);
-// Texture transform rows (u w, v w, w) from the disc's coordinates (the disc
-// lying at surfaceZ), through the current projection and camera:
-// reflection: u and v run 0..1 across the screen; spot: the spot texture's
-// centre lies on the sun's mirror image (target - radius x sun mirrored in
-// the surface) and its side spans 2 x spot size of the screen's -1..1.
-void WaterReflectionRows(float surfaceZ, float (*rows)[4]);
+// Texture transform rows (u w, v w, w) from a camera-space position (the
+// disc's stages read their generated camera-space positions), through the
+// current projection: reflection: u and v run 0..1 across the screen;
+// spot: the spot texture's centre lies on the sun's mirror image (target -
+// radius x sun mirrored in the surface at surfaceZ, projected with the
+// current camera) and its side spans 2 x spot size of the screen's -1..1.
+void WaterReflectionRows(float (*rows)[4]);
 void WaterSpotRows(float surfaceZ, float radius, const Vec3 &target, const Vec3 &sun, float spotSize,
                    float (*rows)[4]);
 

@@ -30,12 +30,9 @@ void Compose(const float (*a)[4], const float (*b)[4], float (*out)[4]) {
             out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + (j == 3 ? a[i][3] : 0.0f);
 }
 
-// Projection x camera x the disc's placement: (x, y, w) of the screen's -1..1.
-void DeviceRows(float surfaceZ, float (*rows)[4]) {
-    const float place[3][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, surfaceZ}};
-    float pv[3][4];
-    Compose(GrTransGetTop(GR_TRANS_PROJECTION)->m, GrTransGetTop(GR_TRANS_VIEW)->m, pv);
-    Compose(pv, place, rows);
+// Projection x camera: a world point's (x, y, w) of the screen's -1..1.
+void WorldRows(float (*rows)[4]) {
+    Compose(GrTransGetTop(GR_TRANS_PROJECTION)->m, GrTransGetTop(GR_TRANS_VIEW)->m, rows);
 }
 
 }  // namespace
@@ -197,9 +194,8 @@ void WaterScroll(WaterShared *s, const WaterRecord &r, float t, uint32_t techniq
     }
 }
 
-void WaterReflectionRows(float surfaceZ, float (*rows)[4]) {
-    float d[3][4];
-    DeviceRows(surfaceZ, d);
+void WaterReflectionRows(float (*rows)[4]) {
+    const float(*d)[4] = GrTransGetTop(GR_TRANS_PROJECTION)->m;
     for (int j = 0; j < 4; ++j) {
         rows[0][j] = 0.5f * d[0][j] + 0.5f * d[2][j];
         rows[1][j] = 0.5f * d[1][j] + 0.5f * d[2][j];
@@ -209,18 +205,17 @@ void WaterReflectionRows(float surfaceZ, float (*rows)[4]) {
 
 void WaterSpotRows(float surfaceZ, float radius, const Vec3 &target, const Vec3 &sun, float spotSize,
                    float (*rows)[4]) {
-    float d[3][4];
-    DeviceRows(surfaceZ, d);
-    // The mirror image in disc coordinates: world z' = 2 surface z - z, less
-    // the disc's placement.
-    const Vec3 p{target.x - radius * sun.x, target.y - radius * sun.y,
-                 (2.0f * surfaceZ - (target.z - radius * sun.z)) - surfaceZ};
+    // The sun's mirror image on the screen: z' = 2 surface z - z.
+    float w[3][4];
+    WorldRows(w);
+    const Vec3 p{target.x - radius * sun.x, target.y - radius * sun.y, 2.0f * surfaceZ - (target.z - radius * sun.z)};
     float q[3];
     for (int i = 0; i < 3; ++i)
-        q[i] = d[i][0] * p.x + d[i][1] * p.y + d[i][2] * p.z + d[i][3];
-    const float w = q[2] != 0.0f ? q[2] : 1.0f;
-    const float cx = q[0] / w, cy = q[1] / w;
+        q[i] = w[i][0] * p.x + w[i][1] * p.y + w[i][2] * p.z + w[i][3];
+    const float h = q[2] != 0.0f ? q[2] : 1.0f;
+    const float cx = q[0] / h, cy = q[1] / h;
     const float k = spotSize != 0.0f ? 1.0f / (2.0f * spotSize) : 0.0f;
+    const float(*d)[4] = GrTransGetTop(GR_TRANS_PROJECTION)->m;
     for (int j = 0; j < 4; ++j) {
         rows[0][j] = k * (d[0][j] - cx * d[2][j]) + 0.5f * d[2][j];
         rows[1][j] = k * (d[1][j] - cy * d[2][j]) + 0.5f * d[2][j];

@@ -514,6 +514,8 @@ class CDraw {
         m_ps = program;
         m_psConstants = constants;
     }
+    // The vertices came from a vertex program (not the fixed pipeline).
+    void SetProgramVertices(bool on) { m_programVertices = on; }
 
     void Line(const Vert &a, const Vert &b, bool pretransformed);
     void Point(const Vert &a, bool pretransformed);
@@ -602,6 +604,7 @@ class CDraw {
     float m_zBias;
     int32_t m_clipLeft, m_clipTop, m_clipRight, m_clipBottom;
     bool m_point = false;  // a point's square: neither culled nor outlined
+    bool m_programVertices = false;
     Command *m_record = nullptr;
 
   public:
@@ -1220,7 +1223,11 @@ void CDraw::Sample(uint32_t stage, const Quad &q, int pixel, float out[4]) {
     if (m_tex[stage].data->m_kind != Kind::CubeTexture) {
         DWORD flags = m_ss[stage][D3DTSS_TEXTURETRANSFORMFLAGS];
         if (flags & D3DTTFF_PROJECTED) {
+            // A vertex program writes all four components of its texture
+            // outputs: the projected flag alone divides by the fourth.
             uint32_t count = flags & 0xFF;
+            if (count == 0 && m_programVertices)
+                count = 4;
             for (int k = 0; k < 4; ++k) {
                 float d = count >= 2 && count <= 4 ? c[k][count - 1] : 1.0f;
                 c[k][0] /= d;
@@ -3139,6 +3146,7 @@ void CPlatD3dCore::Execute(const DrawInput &in) {
         cmd.ps = m_pixelShaders[m_pixelShader - 1];
         draw.SetPixelProgram(&cmd.ps, cmd.psConstants);
     }
+    draw.SetProgramVertices(program != nullptr);
     draw.ChooseFastPath();
     draw.Record(&cmd);
     const std::vector<Vert> &kept = cmd.verts;

@@ -608,6 +608,27 @@ TEST_F(Dx9Dev, ClipPlanesKeepOnlyTheirCountUnderFlagOneElseTransform) {
     rec.head.count = 1000;
     ASSERT_EQ(Dx9DdiEntry(x->deviceId, sizeof rec, &rec.head.header), kDdiOk);
     EXPECT_EQ(x->clipPlanes.count, 2u);
+    // Fewer planes, then none: the dropped ones stop clipping, with and
+    // without flag 0x1 (where a kept plane would bend every projection).
+    for (const uint32_t compat : {0u, uint32_t(kDxCompatNoClipPlanes)}) {
+        x->adapter.compatFlags = (x->adapter.compatFlags & ~kDxCompatNoClipPlanes) | compat;
+        rec.head.count = 2;
+        ASSERT_EQ(Dx9DdiEntry(x->deviceId, sizeof rec, &rec.head.header), kDdiOk);
+        rec.head.count = 1;
+        ASSERT_EQ(Dx9DdiEntry(x->deviceId, sizeof rec, &rec.head.header), kDdiOk);
+        EXPECT_EQ(x->clipPlanes.count, 1u);
+        EXPECT_EQ(x->clipPlaneCount, 1u);
+        DdiCmdClipPlanes none{};
+        none.applyNow = 1;
+        none.header = {uint32_t(sizeof none), DDI_CMD_CLIP_PLANES};
+        ASSERT_EQ(Dx9DdiEntry(x->deviceId, sizeof none, &none.header), kDdiOk);
+        EXPECT_EQ(x->clipPlanes.count, 0u);
+        EXPECT_EQ(x->clipPlaneCount, 0u);
+        if (!compat) {
+            x->d3dDevice->GetRenderState(D3DRS_CLIPPLANEENABLE, &enable);
+            EXPECT_EQ(enable, 0u);
+        }
+    }
 }
 
 TEST_F(Dx9Dev, ClearsFollowTheFlagsAndTheTarget) {

@@ -432,8 +432,11 @@ TEST_F(Dx9Draw, OneClipPlaneBecomesTheNearPlaneWithoutUserClipPlanesElseThePlane
     Draw(g);
     EXPECT_EQ(Run(), kDdiOk);
     // The plane in clip space is (0.5, 1, 3, 4) (the inverse transpose of the
-    // scale); the projection times the matrix holding it in its third column.
-    const float expected[4][4] = {{2, 0, 1, 0}, {0, 2, 2, 0}, {0, 0, 3, 0}, {0, 0, 4, 1}};
+    // scale), divided by its value 8.5 at the far corner (1, 1, 1, 1) in
+    // front of it; the projection times the matrix holding it in its third
+    // column.
+    const float k = 1.0f / 8.5f;
+    const float expected[4][4] = {{2, 0, k, 0}, {0, 2, 2 * k, 0}, {0, 0, 3 * k, 0}, {0, 0, 4 * k, 1}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_FLOAT_EQ(x->drawState.projection[r][c], expected[r][c]) << r << "," << c;

@@ -164,6 +164,34 @@ TEST_F(DxScene, FogAndHazeEnableByTheirRangesAndFillTheirRegisters) {
     EXPECT_EQ(x->shaderShadow.data[68].v[3], 7.0f / 4.0f);
 }
 
+TEST_F(DxScene, ClipPlanesSentAgainReplaceTheOldOnesAndNoneStopsClipping) {
+    ASSERT_FALSE(x->record.compatFlags & kDxCompatNoClipPlanes);
+    struct {
+        DdiCmdClipPlanes head;
+        float planes[2][4];
+    } two{};
+    two.head.applyNow = 1;
+    two.head.count = 2;
+    two.planes[0][2] = -1.0f;
+    two.planes[1][0] = 1.0f;
+    two.head.header = {uint32_t(sizeof two), DDI_CMD_CLIP_PLANES};
+    ASSERT_EQ(DxDdiEntry(x->id, sizeof two, &two.head.header), kDdiOk);
+    DWORD enable = 0;
+    x->d3dDevice->GetRenderState(D3DRS_CLIPPLANEENABLE, &enable);
+    EXPECT_EQ(enable, 3u);
+    two.head.count = 1;
+    ASSERT_EQ(DxDdiEntry(x->id, sizeof two, &two.head.header), kDdiOk);
+    x->d3dDevice->GetRenderState(D3DRS_CLIPPLANEENABLE, &enable);
+    EXPECT_EQ(enable, 1u);
+    EXPECT_EQ(x->clipPlanes.count, 1u);
+    DdiCmdClipPlanes none{};
+    none.applyNow = 1;
+    ASSERT_EQ(Send(x->id, none, DDI_CMD_CLIP_PLANES), kDdiOk);
+    x->d3dDevice->GetRenderState(D3DRS_CLIPPLANEENABLE, &enable);
+    EXPECT_EQ(enable, 0u);
+    EXPECT_EQ(x->clipPlaneCount, 0u);
+}
+
 TEST_F(DxScene, ViewportUpperHalfClearsOnlyTheUpperHalf) {
     ASSERT_EQ(Clear(1, 0xFF0000FFu), kDdiOk);
     DdiCmdViewport v{};

@@ -182,7 +182,7 @@ TEST_F(MapSmallChunks, TheWorldMapHasItsWaterShoreAndSounds) {
     FileIdToNameStream(900001, 1, name);
     CMap *map = LoadFull(maptest::Generated("900001.bloated"), name);
     ASSERT_TRUE(map);
-    EXPECT_EQ(WaterQualityForTest(map->water), 1u) << "a Water chunk of version 1 asking for high quality";
+    EXPECT_EQ(WaterQualityForTest(map->water), 0u) << "a Water chunk of version 1 asking for low quality";
     EXPECT_EQ(WaterFrameNameCountForTest(map->water), 32u);
     ASSERT_EQ(map->shore->chains.count, 1u);
     EXPECT_EQ(map->shore->chains[0]->points.count, 5u);
@@ -191,7 +191,7 @@ TEST_F(MapSmallChunks, TheWorldMapHasItsWaterShoreAndSounds) {
     const EnvWaterParams &water = map->environment->defaultRegion.params.water;
     EXPECT_EQ(water.level, 80.0f);
     EXPECT_EQ(water.fresnel, 0.0f);
-    EXPECT_EQ(water.waterColour[3], 255) << "an opaque water colour";
+    EXPECT_EQ(water.waterColour[3], 128) << "a half-opaque water colour: the reflection shows";
     MapSetCurrent(map);  // and away again, which destroys it
     MapSetCurrent(nullptr);
 }

@@ -333,18 +333,27 @@ protected:
     const Vec3 eye{0.0f, -500.0f, -300.0f}, target{0.0f, 0.0f, -50.0f};
 };
 
+// The disc's stages read camera-space positions.
+Vec3 Camera(const Vec3 &world) {
+    Vec3 p = world;
+    GrTransTransformPoints(GR_TRANS_VIEW, 0, 1, &p);
+    return p;
+}
+
 TEST_F(WaterView, ReflectionRowsProjectTheDiscOntoTheScreen) {
     const float surfaceZ = -50.0f;
     float rows[3][4];
-    WaterReflectionRows(surfaceZ, rows);
+    WaterReflectionRows(rows);
     for (const Vec3 &p : {Vec3{0.0f, 0.0f, 0.0f}, Vec3{120.0f, 40.0f, 0.0f}, Vec3{-300.0f, 200.0f, 0.0f}}) {
-        const Vec3 q = Apply(rows, p);
-        const Vec2 want = Screen(Vec3{p.x, p.y, p.z + surfaceZ});
+        const Vec3 world{p.x, p.y, p.z + surfaceZ};
+        const Vec3 q = Apply(rows, Camera(world));
+        const Vec2 want = Screen(world);
         EXPECT_NEAR(q.x / q.z, want.x, 1e-4f);
         EXPECT_NEAR(q.y / q.z, want.y, 1e-4f);
     }
-    const Vec3 centre = Apply(rows, Vec3{0.0f, 0.0f, 0.0f});
+    const Vec3 centre = Apply(rows, Camera(target));
     EXPECT_NEAR(centre.x / centre.z, 0.5f, 1e-4f) << "the target lies at the screen's centre";
+    EXPECT_NEAR(centre.y / centre.z, 0.5f, 1e-4f);
 }
 
 TEST_F(WaterView, SpotRowsCentreOnTheSunsMirrorImage) {
@@ -354,14 +363,14 @@ TEST_F(WaterView, SpotRowsCentreOnTheSunsMirrorImage) {
     WaterSpotRows(surfaceZ, radius, target, sun, size, rows);
     const Vec3 world{target.x - radius * sun.x, target.y - radius * sun.y,
                      2.0f * surfaceZ - (target.z - radius * sun.z)};
-    const Vec3 atMirror = Apply(rows, Vec3{world.x, world.y, world.z - surfaceZ});
+    const Vec3 atMirror = Apply(rows, Camera(world));
     EXPECT_NEAR(atMirror.x / atMirror.z, 0.5f, 1e-4f);
     EXPECT_NEAR(atMirror.y / atMirror.z, 0.5f, 1e-4f);
     // A disc point's offset from the mirror image on the screen's -1..1,
     // over 2 x size.
-    const Vec3 p{80.0f, 60.0f, 0.0f};
-    const Vec3 q = Apply(rows, p);
-    const Vec2 a = Screen(Vec3{p.x, p.y, surfaceZ}), c = Screen(world);
+    const Vec3 p{80.0f, 60.0f, surfaceZ};
+    const Vec3 q = Apply(rows, Camera(p));
+    const Vec2 a = Screen(p), c = Screen(world);
     EXPECT_NEAR(q.x / q.z - 0.5f, (a.x - c.x) * 2.0f / (2.0f * size), 1e-3f);
     EXPECT_NEAR(q.y / q.z - 0.5f, (a.y - c.y) * 2.0f / (2.0f * size), 1e-3f);
 }

@@ -46,6 +46,19 @@ class D3dRaster : public D3dTargetTest {
         return out;
     }
     void ClearTarget(D3DCOLOR c = 0) { m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, c, 1.0f, 0); }
+    // Binds the vs 1.1 program "m4x4 oPos, v0, c0; mov out, vN" over the
+    // position (a float3 in v0) and input N of the given type, with c0..c3
+    // the rows; returns its handle.
+    DWORD UseProgram(DWORD input, DWORD type, DWORD out, const float (*rows)[4]) {
+        const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(input, type), D3DVSD_END};
+        const DWORD function[] = {D3DVS_VERSION(1, 1), 20, 0xC00F0000u, 0x90E40000u, 0xA0E40000u,
+                                  1,                   out, 0x90E40000u | input, 0x0000FFFFu};
+        DWORD handle = 0;
+        EXPECT_EQ(m_device->CreateVertexShader(decl, function, &handle, 0), D3D_OK);
+        EXPECT_EQ(m_device->SetVertexShader(handle), D3D_OK);
+        EXPECT_EQ(m_device->SetVertexShaderConstant(0, rows, 4), D3D_OK);
+        return handle;
+    }
 };
 
 using Marks = std::vector<std::pair<int, int>>;
@@ -730,16 +743,25 @@ TEST_F(D3dLighting, DirectionalAndPointLightsFollowTheLightingEquation) {
     EXPECT_EQ(Lit(0, 0, -1), 0xFFFFFFFFu);
 }
 
-TEST_F(D3dLighting, GeneratedAndTransformedCoordinatesChooseTexels) {
-    m_device->SetRenderState(D3DRS_LIGHTING, 0);
+namespace {
+// A 4x4 texture whose texel (x, y) is red 60 x, green 60 y.
+IDirect3DTexture8 *RasterRampTexture(IDirect3DDevice8 *device) {
     IDirect3DTexture8 *t = nullptr;
-    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
     D3DLOCKED_RECT r;
-    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+    EXPECT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             static_cast<uint32_t *>(r.pBits)[y * r.Pitch / 4 + x] = Argb(255, x * 60, y * 60, 0);
     t->UnlockRect(0);
+    return t;
+}
+}  // namespace
+
+TEST_F(D3dLighting, GeneratedAndTransformedCoordinatesChooseTexels) {
+    m_device->SetRenderState(D3DRS_LIGHTING, 0);
+    IDirect3DTexture8 *t = RasterRampTexture(m_device);
+    ASSERT_NE(t, nullptr);
     m_device->SetTexture(0, t);
     m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -781,17 +803,10 @@ TEST_F(D3dLighting, GeneratedAndTransformedCoordinatesChooseTexels) {
 }
 
 TEST_F(D3dRaster, VertexProgramsPlaceAndColourVertices) {
-    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(5, D3DVSDT_D3DCOLOR),
-                          D3DVSD_END};
-    // m4x4 oPos, v0, c0; mov oD0, v5
-    const DWORD function[] = {D3DVS_VERSION(1, 1), 20, 0xC00F0000u, 0x90E40000u, 0xA0E40000u,
-                              1,                   0xD00F0000u, 0x90E40005u, 0x0000FFFFu};
-    DWORD handle = 0;
-    ASSERT_EQ(m_device->CreateVertexShader(decl, function, &handle, 0), D3D_OK);
-    ASSERT_EQ(m_device->SetVertexShader(handle), D3D_OK);
-    // Rows: x' = x / 2 + 0.5 moves the quad to the right half.
+    // Rows: x' = x / 2 + 0.5 moves the quad to the right half; the colour
+    // (v5) goes to oD0.
     const float c[4][4] = {{0.5f, 0, 0, 0.5f}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    ASSERT_EQ(m_device->SetVertexShaderConstant(0, c, 4), D3D_OK);
+    const DWORD handle = UseProgram(5, D3DVSDT_D3DCOLOR, 0xD00F0000u, c);
     struct V {
         float x, y, z;
         D3DCOLOR colour;
@@ -805,6 +820,39 @@ TEST_F(D3dRaster, VertexProgramsPlaceAndColourVertices) {
         EXPECT_EQ(p[size_t(20) * kPlatD3dRasterSize + x], x >= 32 ? green : 0u) << x;  // clip x 0..1: screen 32..64
     m_device->SetVertexShader(kD3dTvFvf);
     m_device->DeleteVertexShader(handle);
+}
+
+// A program writes whole texture registers: the projected flag alone divides
+// them by their fourth component (the water's reflection looks up its target
+// so). Each vertex carries (u q, v q, 0, q) for one (u, v) and its own q.
+TEST_F(D3dRaster, ProjectedTextureCoordinatesOfAVertexProgramDivideByTheFourth) {
+    IDirect3DTexture8 *t = RasterRampTexture(m_device);
+    ASSERT_NE(t, nullptr);
+    m_device->SetTexture(0, t);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED);
+    // The coordinates (v7) go to oT0 whole.
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const DWORD handle = UseProgram(7, D3DVSDT_FLOAT4, 0xE00F0000u, identity);
+    struct V {
+        float x, y, z, s, t, r, q;
+    };
+    // (0.625, 0.375) is texel (2, 1); undivided, the coordinates wrap onto
+    // other texels across the quad.
+    auto at = [](float x, float y, float q) { return V{x, y, 0.5f, 0.625f * q, 0.375f * q, 0.0f, q}; };
+    const std::vector<V> v{at(-1, 1, 2.0f), at(1, 1, 3.5f), at(1, -1, 5.0f),
+                           at(-1, 1, 2.0f), at(1, -1, 5.0f), at(-1, -1, 2.5f)};
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v.data(), sizeof(V)), D3D_OK);
+    const std::vector<uint32_t> p = Pixels();
+    const size_t right = size_t(std::count_if(p.begin(), p.end(), [](uint32_t c) { return (c & 0xFFFFFF) == 0x783C00u; }));
+    EXPECT_EQ(right, p.size());
+    m_device->SetVertexShader(kD3dTvFvf);
+    m_device->DeleteVertexShader(handle);
+    m_device->SetTexture(0, nullptr);
+    t->Release();
 }
 
 // Pixel programs ---------------------------------------------------------------
