@@ -198,8 +198,10 @@ protected:
         ASSERT_EQ(g_quits, 1u) << "frame 8 captured";
         ASSERT_EQ(g_written.rgba.size(), size_t(kW) * kH * 4);
         {
+            // The checker lights the ground by the back end the program's
+            // log names; in-process the device was made by the fixture.
             std::ofstream out(logPath, std::ios::binary);
-            out << log.Take();
+            out << "Ui: graphics back end of type " << GrDeviceGetType(device) << "\n" << log.Take();
             std::ofstream pixels(raw, std::ios::binary);
             pixels.write(reinterpret_cast<const char *>(g_written.rgba.data()), std::streamsize(g_written.rgba.size()));
         }
