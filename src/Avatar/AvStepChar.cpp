@@ -1,6 +1,6 @@
 // The character module's steps in the avatar module's map entry, frame and
 // leave: empty until the character avatars are built.
-#include "Avatar/AvInt.h"
+#include "Avatar/AvCharInt.h"
 
 void CharModuleInit() {}
 
