@@ -4,10 +4,9 @@
 // events of a character avatar, and the queues that show what the server
 // reports in order and at its time.
 //
-// The character avatar (AvCharInt.h, IAgentView::CChar) embeds one
-// CharAnimState as its member `anim`; everything here reads and writes that
-// member and the avatar base (AvInt.h). The functions taking a CChar are
-// defined in AvCharAnim.cpp and AvCharQueue.cpp.
+// The animation and queue state lives in the character avatar
+// (AvCharInt.h, IAgentView::CChar); the functions taking one are defined in
+// AvCharAnim.cpp and AvCharQueue.cpp.
 //
 // Nothing outside src/Avatar includes this header.
 //
@@ -17,14 +16,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "Avatar/AvCharInt.h"
 #include "Avatar/AvInt.h"
 #include "Base/rtl/Array.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/List.h"
-
-namespace IAgentView {
-class CChar;
-}
 
 // ---------------------------------------------------------------------------
 // Stances, actions and timed events
@@ -178,107 +174,87 @@ uint32_t CAnimSetCount();
 void CAnimSetSetClock(uint32_t (*nowMs)());
 
 // ---------------------------------------------------------------------------
-// The character avatar's animation and queue state (CChar::anim)
-// ---------------------------------------------------------------------------
-struct CharAnimState {
-    CList<IAgentView::ActionChar> queue{offsetof(IAgentView::ActionChar, queueLink)};
-    CList<IAgentView::ActionChar> held{offsetof(IAgentView::ActionChar, queueLink)};
-    CList<IAgentView::EffectChar> effects{offsetof(IAgentView::EffectChar, firstLink)};
-    CList<IAgentView::CTrigger> timers{offsetof(IAgentView::CTrigger, ownerLink)};
-    AvAnimSet *set = nullptr;
-    AvAnimSet *overrideSet = nullptr;  // a transformation's; used instead when set
-    uint32_t action = kCharActionNone;
-    float scale = 1.0f;
-    uint32_t stateBits = 0;
-    float attackDuration = 0.0f;
-    float attackSpeed = 1.0f;
-    float seqLength = 1.0f;
-    uint32_t seqId = 0;
-    int32_t seqIndex = -1;
-    HSound voice{};
-    HSound ambient{};
-    uint32_t voiceLayer = 0;   // the talk layer runs
-    uint32_t missileStreak = 0;
-    uint32_t castingSkill = 0;
-    float activationOverride = -1.0f;  // code 24's; below 0 none
-    uint32_t stance = 0;
-};
-
-// What the animation reads of the character avatar beyond its own state
-// (AvChar.cpp defines them).
-IAgentView::CChar *CharFromAvatar(AvAgent *avatar);  // null unless a character avatar
-AvAgent *CharBase(IAgentView::CChar *ch);
-CharAnimState *CharAnim(IAgentView::CChar *ch);
-
-// ---------------------------------------------------------------------------
-// Animation (AvCharAnim.cpp)
+// Animation (AvCharAnim.cpp); AvCharInt.h declares the entries the
+// character avatar calls (CharStartAction, CharStartNatural, the choices,
+// CharAnimStep, CharRunTimerEvent, the voice update).
 // ---------------------------------------------------------------------------
 // The set the look-ups use: the override set when there is one.
-AvAnimSet *CharActiveSet(IAgentView::CChar *ch);
-// REQUIRES: action <= 62.
-void CharStartAction(IAgentView::CChar *ch, uint32_t action, uint32_t seqId, int32_t seqIndex, float duration);
-// Looks the action up in the avatar's stance and starts it at natural speed.
-void CharStartActionLooked(IAgentView::CChar *ch, uint32_t action);
-void CharPlaySequence(IAgentView::CChar *ch, uint32_t seqId, int32_t seqIndex, float duration);
+AvAnimSet *CharActiveSet(AvChar *c);
+void CharPlaySequence(AvChar *c, uint32_t seqId, int32_t seqIndex, float duration);
 // The playback scale that makes a sequence of the length fill the duration:
-// 1.0 at natural speed (+infinity) or for index -1; an over-long scale
-// (above 50) is logged and gives 1.0. *logged is 1 when the line was logged.
+// 1.0 at natural speed (+infinity); a scale above 50 gives 1.0 and *logged 1.
 float CharPlaybackScale(float length, float duration, uint32_t *logged);
-uint32_t CharChooseMovementAction(IAgentView::CChar *ch);
-uint32_t CharChooseIdleAction(IAgentView::CChar *ch);
-uint32_t CharChooseMovementOrIdle(IAgentView::CChar *ch);
-void CharStartMovementOrIdle(IAgentView::CChar *ch);
-void CharScheduleIdleVariant(IAgentView::CChar *ch);
-// Slot 6.
-uint32_t CharAnimStep(IAgentView::CChar *ch, uint32_t culled, float elapsed, CArray<HGrModel> *models);
-// Timed events (slot 8 is CharRunTimerEvent).
-IAgentView::CTrigger *CharAddTimer(IAgentView::CChar *ch, float delay, uint32_t type, uint32_t param1,
-                                   uint32_t param2);
-void CharCancelTimers(IAgentView::CChar *ch, uint32_t type);
-void CharCancelFirstTimer(IAgentView::CChar *ch, uint32_t type);
-void CharRunTimerEvent(IAgentView::CChar *ch, IAgentView::CTrigger *event);
+// 61 when dead, else the movement action, or the idle action when standing.
+uint32_t CharChooseMovementOrIdle(AvChar *c);
+void CharStartMovementOrIdle(AvChar *c);
+// Timed events.
+IAgentView::CTrigger *CharAddTimer(AvChar *c, float delay, uint32_t type, uint32_t param1, uint32_t param2);
+void CharCancelTimers(AvChar *c, uint32_t type);
+void CharCancelFirstTimer(AvChar *c, uint32_t type);
 // The first pending event of the type that has not fired, or null.
-IAgentView::CTrigger *CharFindTimer(IAgentView::CChar *ch, uint32_t type);
-// Voice and talk sequence; the voice update runs from the character update.
-void CharSetVoiceSound(IAgentView::CChar *ch, HSound sound);
-void CharStopVoiceSound(IAgentView::CChar *ch);
-void CharUpdateVoice(IAgentView::CChar *ch);
-void CharPlaySound(IAgentView::CChar *ch, const char16_t *name, uint32_t flags);
-void CharSequenceLayerStart(IAgentView::CChar *ch, uint32_t seqId, uint32_t once);
-void CharSequenceLayerStop(IAgentView::CChar *ch, uint32_t seqId);
-void CharSequenceLayerSetWeight(IAgentView::CChar *ch, uint32_t seqId, float weight);
+IAgentView::CTrigger *CharFindTimer(AvChar *c, uint32_t type);
+void CharSetVoiceSound(AvChar *c, HSound sound);
+void CharPlaySound(AvChar *c, const char16_t *name, uint32_t flags);
+void CharSequenceLayerStart(AvChar *c, uint32_t seqId, uint32_t once);
+void CharSequenceLayerStop(AvChar *c, uint32_t seqId);
+void CharSequenceLayerSetWeight(AvChar *c, uint32_t seqId, float weight);
 // 768 refused; else the sequence index (-1 when the model lacks it).
-int32_t CharPlayScriptSequence(IAgentView::CChar *ch, uint32_t seqId, uint32_t looping, uint32_t variant);
-void CharStopScriptSequenceOf(IAgentView::CChar *ch);
-// The avatar's timed events and queues at its destruction: cancels every
-// timed event and frees the queued and held actions and effects.
-void CharAnimRelease(IAgentView::CChar *ch);
+int32_t CharPlayScriptSequence(AvChar *c, uint32_t seqId, uint32_t looping, uint32_t variant);
+// Movement or idle when the current action is the looping script sequence.
+void CharStopScriptSequenceOf(AvChar *c);
+// At the avatar's destruction: cancels its timed events and frees its
+// queued and held actions and effects.
+void CharAnimRelease(AvChar *c);
+
+// What the animation asks outside the avatar module; tests put recorders here.
+struct CharAnimPort {
+    uint32_t (*cinematicRunning)();
+    void (*combatMusic)(AvChar *c, uint32_t on, uint32_t seqId);
+    void (*postUi)(uint32_t msg, const uint32_t *payload, uint32_t words);
+    // Model sequence layers (the talk sequence and cinematic scripts).
+    void (*layerStart)(HModel model, uint32_t seqId, float weight, uint32_t flags);
+    void (*layerStop)(HModel model, uint32_t seqId);
+    void (*layerSetWeight)(HModel model, uint32_t seqId, float weight);
+    // Sounds: playing, its current level (0..), stop, release.
+    uint32_t (*soundPlaying)(HSound sound);
+    float (*soundLevel)(HSound sound);
+    void (*soundStop)(HSound sound);
+    void (*soundRelease)(HSound sound);
+    HSound (*soundDuplicate)(HSound sound);
+    HSound (*soundPlayAt)(const char16_t *name, uint32_t flags, const Vec3 &position);
+    // A flinch blended onto the model: times {offset, duration, fade in, fade out}.
+    void (*blend)(HModel model, int32_t index, const float times[4], float weight);
+};
+// null restores the defaults.
+void CharAnimSetPort(const CharAnimPort *port);
+const CharAnimPort &CharAnimGetPort();
 
 // ---------------------------------------------------------------------------
 // Action and effect queues (AvCharQueue.cpp)
 // ---------------------------------------------------------------------------
-inline constexpr uint32_t kCharRunLimit = 500;     // actions in one run
-inline constexpr uint32_t kCharFlushPasses = 100;  // flush passes
+inline constexpr uint32_t kCharRunLimit = 500;      // actions in one run
+inline constexpr uint32_t kCharFlushPasses = 100;   // flush passes
 inline constexpr double kCharHeldCongestion = 6.0;  // seconds
-inline constexpr double kCharForceAge = 2.0;
+inline constexpr double kCharForceAge = 2.0;        // seconds
 
-IAgentView::ActionChar *CharQueueAction(IAgentView::CChar *ch, uint32_t code, const uint32_t *args, uint32_t count);
-IAgentView::EffectChar *CharQueueEffect(IAgentView::CChar *ch, uint32_t code, const uint32_t *args, uint32_t count);
-// The template avatar's entries (agent 0).
+IAgentView::ActionChar *CharQueueAction(AvChar *c, uint32_t code, const uint32_t *args, uint32_t count);
+IAgentView::EffectChar *CharQueueEffect(AvChar *c, uint32_t code, const uint32_t *args, uint32_t count);
+// The template avatar's ground effect (code 10).
 void CharQueueGroundEffect(const uint32_t *args, uint32_t count);
 void CharSetNextSlow();
 // A zero duration or speed (server data) is dropped with a line.
-void CharSetAttackTiming(IAgentView::CChar *ch, float duration, float speed);
-void CharStepActions(IAgentView::CChar *ch);
-void CharRunReadyEffects(IAgentView::CChar *ch);
-void CharRunAllEffects(IAgentView::CChar *ch);
-void CharFlushQueues(IAgentView::CChar *ch);
-void CharEnterCombat(IAgentView::CChar *ch);
-void CharLeaveCombat(IAgentView::CChar *ch, uint32_t fromEvent);
+void CharSetAttackTiming(AvChar *c, float duration, float speed);
+void CharEnterCombat(AvChar *c);
+void CharLeaveCombatFrom(AvChar *c, uint32_t fromEvent);
 // Releases the actions held under a timed event of type 6, 7 or 8.
-void CharReleaseHeld(IAgentView::CChar *ch, IAgentView::CTrigger *event);
-// True when the oldest action of the global list is more than 5 s old and
-// the avatar clock is past 30 s.
+void CharReleaseHeld(AvChar *c, IAgentView::CTrigger *event);
+// True when the oldest queued action is more than 5 s old and the avatar
+// clock is past 30 s.
 uint32_t CharActionQueueCongested();
-// The module's queue state at map entry and leave.
+// Frees every queued action of the module (map leave).
 void CharQueueModuleReset();
+// What the queues' effects ask of later modules (vitals, damage numbers,
+// effect models): one entry, the effect's code and arguments; the default
+// does nothing until those modules are built.
+using CharEffectSeam = void (*)(AvChar *c, const IAgentView::EffectChar *effect);
+void CharSetEffectSeam(CharEffectSeam seam);
