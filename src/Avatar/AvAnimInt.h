@@ -118,8 +118,8 @@ constexpr uint32_t CharStanceSequenceId(uint32_t base, uint32_t letterIndex) {
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kAnimSetCacheEntries = kCharActionCount * kCharStanceCount;  // 756
 inline constexpr uint16_t kAnimSetNotLooked = 0;
-inline constexpr uint16_t kAnimSetNoSequence = 255;
-inline constexpr uint32_t kAnimSetMaxGroups = 65535;
+inline constexpr uint16_t kAnimSetNoSequence = 0xFFFF;
+inline constexpr uint32_t kAnimSetMaxGroups = 65534;  // kept; more are dropped with a line
 inline constexpr uint32_t kAnimSetNameChars = 260;
 inline constexpr uint32_t kAnimSetKeepMs = 60000;
 inline constexpr uint32_t kAnimSetSweepMs = 15000;
@@ -138,7 +138,8 @@ public:
     uint32_t refCount = 0;  // the cache holds one
     uint32_t unusedSinceMs = 0;
     char16_t name[kAnimSetNameChars] = {};
-    // 0 not looked up yet, 255 no sequence, else the group index + 1.
+    // 0 not looked up yet, 0xFFFF no sequence, else the group index + 1
+    // (so that neither group 0 nor group 255 reads as a marker).
     uint16_t lookup[kAnimSetCacheEntries] = {};
     CArray<AnimSeqGroup> groups;
     CArray<uint32_t> specialIdles;

@@ -24,8 +24,6 @@ void CharControlledEnter(AgentId) {}
 
 void CharStopScriptSequence(AgentId) {}
 
-void CharAnimSetsClear() {}
-
 void AvCharRefreshEquipment(AgentId, uint32_t) {}
 
 void CharQueueTemplateCast(uint32_t, uint32_t, uint32_t) {}
