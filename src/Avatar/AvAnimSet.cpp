@@ -277,7 +277,8 @@ void CAnimSetSetClock(uint32_t (*nowMs)()) {
     Cache().nowMs = nowMs ? nowMs : AnimSetSystemMs;
 }
 
-// Map leave: the sets go with the avatars.
+// Map leave: the sets and the queue records go with the avatars.
 void CharAnimSetsClear() {
     CAnimSetClearAll();
+    CharQueueModuleClear();
 }
