@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Avatar/AvCharInt.h"
+#include "Avatar/AvAnimInt.h"
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -184,7 +184,8 @@ void AvCharQueriesReset() {
 float CharCheckScale(float scale) {
     // The scale comes from downloaded composite data: keep it in range.
     if (!(scale > kCharScaleMin && scale < kCharScaleMax)) {
-        const float clamped = std::isnan(scale) || scale <= kCharScaleMin ? kCharScaleMin * 1.01f : kCharScaleMax * 0.99f;
+        const float clamped = std::isnan(scale) || scale <= kCharScaleMin ? std::nextafter(kCharScaleMin, 1.0f)
+                                                                       : std::nextafter(kCharScaleMax, 0.0f);
         LogPrintf(2, "CharCheckScale: composite scale %g outside (0.05, 20), using %g", double(scale),
                   double(clamped));
         return clamped;
@@ -202,7 +203,7 @@ namespace IAgentView {
 CChar::CChar(AgentId id, uint32_t kind, uint32_t key, uint32_t charMode, uint32_t number)
     : CAgent(id, kind), characterKey(key), playerNumber(number), mode(static_cast<uint8_t>(charMode)) {
     ListInitOffset(&actions, offsetof(ActionChar, queueLink));
-    ListInitOffset(&held, offsetof(ActionChar, secondLink));
+    ListInitOffset(&held, offsetof(ActionChar, queueLink));
     ListInitOffset(&effects, offsetof(EffectChar, firstLink));
     ListInitOffset(&attachments, offsetof(LinkObject, link));
     ListInitOffset(&timedEvents, offsetof(CTrigger, ownerLink));
@@ -241,14 +242,7 @@ CChar::~CChar() {
     AvCharSoundRelease(&ambientSound, 0);
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
-    while (EffectChar *effect = ListFirst(&effects))
-        AvEffectCharFree(effect);
-    while (ActionChar *action = ListFirst(&held))
-        AvActionCharFree(action);
-    while (ActionChar *action = ListFirst(&actions))
-        AvActionCharFree(action);
-    while (CTrigger *trigger = ListFirst(&timedEvents))
-        AvTriggerCancel(trigger);
+    CharAnimRelease(this);
     if (charFlags & kCharFlagCombat)
         CharLeaveCombat(this);
     AvCharReleaseSet(&animSet);
