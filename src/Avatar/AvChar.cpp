@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Avatar/AvCharInt.h"
+#include "Avatar/AvAnimInt.h"
 #include "Base/rtl/Log.h"
 #include "Client/Char/ChCliApi.h"
 #include "Client/Mission/MsnApi.h"
@@ -155,15 +155,23 @@ void AvCharReleaseComposite(HComposite *composite) {
         HandleCloseClear(composite);
 }
 
-// The model becomes the base's at the composite's scale (clamped).
+// The model becomes the base's at the (checked) scale.
 void AvCharShowModel(AvChar *c, HModel model, float scale) {
-    AvAgentSetScale(c, CharCheckScale(scale), 0);
+    AvAgentSetScale(c, scale, 0);
     if (model) {
         AvAgentSetModel(c, model);
         ModelSetScale(c->model, c->scale);
     } else if (c->model) {
         AvAgentReleaseModel(c);
     }
+}
+
+// The model's opacity byte (truncated) and the base's translucent flag.
+void AvCharApplyAlpha(AvChar *c) {
+    const uint32_t byte = static_cast<uint32_t>(std::clamp(c->alphaNow, 0.0f, 1.0f) * 255.0f);
+    if (c->model)
+        ModelSetAlpha(c->model, byte);
+    AvAgentSetTranslucent(c, byte < 255);
 }
 
 void AvCharSoundRelease(HSound *sound, uint32_t fadeMs) {
@@ -184,7 +192,8 @@ void AvCharQueriesReset() {
 float CharCheckScale(float scale) {
     // The scale comes from downloaded composite data: keep it in range.
     if (!(scale > kCharScaleMin && scale < kCharScaleMax)) {
-        const float clamped = std::isnan(scale) || scale <= kCharScaleMin ? kCharScaleMin * 1.01f : kCharScaleMax * 0.99f;
+        const float clamped = std::isnan(scale) || scale <= kCharScaleMin ? std::nextafter(kCharScaleMin, 1.0f)
+                                                                       : std::nextafter(kCharScaleMax, 0.0f);
         LogPrintf(2, "CharCheckScale: composite scale %g outside (0.05, 20), using %g", double(scale),
                   double(clamped));
         return clamped;
@@ -202,7 +211,7 @@ namespace IAgentView {
 CChar::CChar(AgentId id, uint32_t kind, uint32_t key, uint32_t charMode, uint32_t number)
     : CAgent(id, kind), characterKey(key), playerNumber(number), mode(static_cast<uint8_t>(charMode)) {
     ListInitOffset(&actions, offsetof(ActionChar, queueLink));
-    ListInitOffset(&held, offsetof(ActionChar, secondLink));
+    ListInitOffset(&held, offsetof(ActionChar, queueLink));
     ListInitOffset(&effects, offsetof(EffectChar, firstLink));
     ListInitOffset(&attachments, offsetof(LinkObject, link));
     ListInitOffset(&timedEvents, offsetof(CTrigger, ownerLink));
@@ -241,20 +250,14 @@ CChar::~CChar() {
     AvCharSoundRelease(&ambientSound, 0);
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
-    while (EffectChar *effect = ListFirst(&effects))
-        AvEffectCharFree(effect);
-    while (ActionChar *action = ListFirst(&held))
-        AvActionCharFree(action);
-    while (ActionChar *action = ListFirst(&actions))
-        AvActionCharFree(action);
-    while (CTrigger *trigger = ListFirst(&timedEvents))
-        AvTriggerCancel(trigger);
+    CharAnimRelease(this);
     if (charFlags & kCharFlagCombat)
         CharLeaveCombat(this);
     AvCharReleaseSet(&animSet);
     AvCharReleaseSet(&overrideSet);
     AvCharReleaseComposite(&composite);
     AvCharReleaseComposite(&transformComposite);
+    HandleCloseClear(&ownModel);
     AvCharDetachAll(this);
 }
 
@@ -326,12 +329,11 @@ void CChar::Update(float elapsed) {
     // Alpha fade.
     if (alphaRate != 0.0f) {
         alphaNow += alphaRate * elapsed;
-        if ((alphaRate > 0.0f && alphaNow >= alphaTarget) || (alphaRate < 0.0f && alphaNow <= alphaTarget)) {
+        if ((alphaRate > 0.0f) == (alphaNow >= alphaTarget)) {
             alphaNow = alphaTarget;
             alphaRate = 0.0f;
         }
-        CharSetAlpha(this, alphaNow, 0);
-        alphaRate = alphaNow == alphaTarget ? 0.0f : alphaRate;
+        AvCharApplyAlpha(this);
     }
     // Death effects once the death sequence is over.
     if ((charFlags & (kCharFlagDeathEffects | kCharFlagDeathGhost)) && currentAction != 12 && currentAction != 13) {
@@ -450,7 +452,7 @@ void CharCreateModel(AvChar *c) {
     c->ownModel = model;
     c->ownScale = CharCheckScale(scale);
     if (!c->transformKey) {
-        AvCharShowModel(c, model, scale);
+        AvCharShowModel(c, model, c->ownScale);
         if (c->model)
             c->animSet = CAnimSetGet(c->model, (AvCharRecordFlags(c) & 0x200) != 0);
         if (own && c->composite)
@@ -525,19 +527,14 @@ uint32_t CharGetHitFlags(const AvChar *c, uint32_t part) {
 }
 
 void CharSetAlpha(AvChar *c, float value, uint32_t milliseconds) {
-    if (milliseconds == 0) {
-        c->alphaNow = c->alphaTarget = value;
-        c->alphaRate = 0.0f;
-    } else {
-        c->alphaTarget = value;
+    c->alphaTarget = value;
+    if (milliseconds) {
         c->alphaRate = (value - c->alphaNow) / (static_cast<float>(milliseconds) * 0.001f);
         return;
     }
-    const float clamped = std::clamp(c->alphaNow, 0.0f, 1.0f);
-    const uint32_t byte = static_cast<uint32_t>(clamped * 255.0f);
-    if (c->model)
-        ModelSetAlpha(c->model, byte);
-    AvAgentSetTranslucent(c, byte < 255);
+    c->alphaNow = value;
+    c->alphaRate = 0.0f;
+    AvCharApplyAlpha(c);
 }
 
 void CharTransform(AvChar *c, uint32_t characterKey) {
@@ -553,7 +550,7 @@ void CharTransform(AvChar *c, uint32_t characterKey) {
     HModel model{};
     float scale = 1.0f;
     c->transformComposite = g_avCharWorld.monsterComposite(c->agentId, characterKey, c->position, &model, &scale);
-    AvCharShowModel(c, model, scale);
+    AvCharShowModel(c, model, CharCheckScale(scale));
     HandleCloseClear(&model);
     if (c->model)
         c->overrideSet = CAnimSetGet(c->model, 0);

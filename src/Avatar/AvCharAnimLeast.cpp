@@ -2,6 +2,17 @@
 // until their files land: no animation set, no sequence, every queued
 // record shown at once and dropped. Whoever builds one of these removes it
 // here.
-#include "Avatar/AvCharInt.h"
+#include "Avatar/AvAnimInt.h"
 
 void AvCharRefreshEquipment(AgentId, uint32_t) {}
+
+void CharAnimRelease(AvChar *c) {
+    while (IAgentView::EffectChar *effect = ListFirst(&c->effects))
+        AvEffectCharFree(effect);
+    while (IAgentView::ActionChar *action = ListFirst(&c->held))
+        AvActionCharFree(action);
+    while (IAgentView::ActionChar *action = ListFirst(&c->actions))
+        AvActionCharFree(action);
+    while (IAgentView::CTrigger *trigger = ListFirst(&c->timedEvents))
+        AvTriggerCancel(trigger);
+}

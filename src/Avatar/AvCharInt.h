@@ -73,7 +73,7 @@ public:
     void Event(CTrigger *trigger) override;
 
     CList<ActionChar> actions;  // pending, through queueLink, oldest first
-    CList<ActionChar> held;     // taken, waiting for a timed event, through secondLink
+    CList<ActionChar> held;     // taken, waiting for a timed event, through queueLink
     CList<EffectChar> effects;  // queued effects, through firstLink
     uint32_t currentAction = 63;  // 63: none
     float animScale = 1.0f;
