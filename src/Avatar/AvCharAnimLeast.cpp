@@ -5,14 +5,3 @@
 #include "Avatar/AvAnimInt.h"
 
 void AvCharRefreshEquipment(AgentId, uint32_t) {}
-
-void CharAnimRelease(AvChar *c) {
-    while (IAgentView::EffectChar *effect = ListFirst(&c->effects))
-        AvEffectCharFree(effect);
-    while (IAgentView::ActionChar *action = ListFirst(&c->held))
-        AvActionCharFree(action);
-    while (IAgentView::ActionChar *action = ListFirst(&c->actions))
-        AvActionCharFree(action);
-    while (IAgentView::CTrigger *trigger = ListFirst(&c->timedEvents))
-        AvTriggerCancel(trigger);
-}
