@@ -1,7 +1,8 @@
 // Character actions and effects as scripted server reports on the avatar
 // clock: a blow and its damage (with and without the wind-up), a head held
 // for 6.5 s, code 5 against the current sequence, the playback scale, and
-// the floods and bad timings that are logged and survived.
+// the floods and bad timings that are logged and survived; the movement
+// choice and the bits of pending timed events.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -342,6 +343,57 @@ TEST_F(AvCharQueue, BadTimingsAndFloodsAreLoggedAndSurvived) {
     CharFlushQueues(a);
     EXPECT_TRUE(ListIsEmpty(&a->actions));
     EXPECT_NE(log.Take().find("stopped after 100 passes: 9500 actions dropped"), std::string::npos);
+}
+
+TEST_F(AvCharQueue, MovementFollowsTheVelocityAgainstTheFacing) {
+    AvChar *a = Make(1);
+    a->facing[0] = 1.0f;
+    a->facing[1] = 0.0f;
+    const struct {
+        float vx, vy;
+        uint32_t player, combat, slowed, want;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 63},      {100, 0, 0, 0, 0, 17},    // standing; a walk ahead
+        {200, 0, 0, 0, 0, 24},    {200, 0, 0, 1, 0, 21},    // a run ahead; in combat stance
+        {-200, 0, 0, 0, 0, 18},   {0, 200, 0, 0, 0, 25},    // backwards; sideways (side set)
+        {0, -200, 0, 0, 0, 26},   {141, 141, 0, 0, 0, 27},  // the other side; a diagonal
+        {-141, 141, 0, 0, 0, 19}, {-141, -141, 0, 0, 0, 20},
+        {400, 0, 1, 0, 0, 30},    {400, 0, 0, 0, 0, 24},    // a player's sprint only for players
+        {400, 0, 1, 0, 1, 29},    {-100, 0, 0, 0, 1, 18},   // slowed
+    };
+    for (const auto &k : cases) {
+        a->velocity = {k.vx, k.vy, 0.0f};
+        a->playerNumber = k.player;
+        a->charFlags = k.combat ? uint32_t(kCharFlagCombat) : 0u;
+        a->copy.stateBits = k.slowed ? 0x8 : 0;
+        EXPECT_EQ(CharChooseMovementAction(a), k.want) << k.vx << " " << k.vy;
+    }
+    a->velocity = {};
+    a->flags |= kAvFlagTurnUp;
+    EXPECT_EQ(CharChooseMovementAction(a), 31u) << "turning on the spot";
+    a->charFlags = kCharFlagDead;
+    EXPECT_EQ(CharChooseMovementOrIdle(a), 61u);
+}
+
+TEST_F(AvCharQueue, PendingEventsKeepTheirBitsUntilTheLastGoes) {
+    AvChar *a = Make(1);
+    a->actionState = 0;
+    CharAddTimer(a, 5.0f, kCharEvtSwingPhase, 0, 0);
+    CharAddTimer(a, 6.0f, kCharEvtSwingPhase, 0, 0);
+    EXPECT_TRUE(a->actionState & kCharStateSwingPending);
+    CharCancelFirstTimer(a, kCharEvtSwingPhase);
+    EXPECT_TRUE(a->actionState & kCharStateSwingPending) << "one is still pending";
+    CharCancelFirstTimer(a, kCharEvtSwingPhase);
+    EXPECT_FALSE(a->actionState & kCharStateSwingPending);
+    // An event that holds actions is not cancelled and keeps its bits.
+    IAgentView::CTrigger *t = CharAddTimer(a, 5.0f, kCharEvtSkillPhase, 0, 0);
+    Act(a, 22);
+    ListPushBack(&t->attached, ListFirst(&a->actions));
+    CharCancelTimers(a, kCharEvtSkillPhase);
+    EXPECT_TRUE(a->actionState & kCharStateSkillPending);
+    EXPECT_EQ(CharFindTimer(a, kCharEvtSkillPhase), t);
+    CharFlushQueues(a);
+    EXPECT_TRUE(ListIsEmpty(&a->timedEvents) && ListIsEmpty(&a->actions) && ListIsEmpty(&a->held));
 }
 
 }  // namespace
