@@ -73,7 +73,7 @@ public:
     void Event(CTrigger *trigger) override;
 
     CList<ActionChar> actions;  // pending, through queueLink, oldest first
-    CList<ActionChar> held;     // taken, waiting for a timed event, through secondLink
+    CList<ActionChar> held;     // taken, waiting for a timed event, through queueLink
     CList<EffectChar> effects;  // queued effects, through firstLink
     uint32_t currentAction = 63;  // 63: none
     float animScale = 1.0f;
@@ -85,6 +85,8 @@ public:
     uint32_t transformKey = 0;  // 0: not transformed
     HComposite composite{};     // the own composite (a player composite for players)
     HComposite transformComposite{};
+    HModel ownModel{};          // the own composite's model, kept while transformed
+    float ownScale = 1.0f;      // and its scale
     CCharData *data = nullptr;  // the shared record
     CCharData copy;             // the avatar's own copy of it
     uint32_t charFlags = 0;     // the character avatar's flag word (kCharFlag...)
@@ -191,6 +193,11 @@ struct AvCharQueries {
     uint32_t (*preferenceFlag)(uint32_t flag);
     float (*referenceHeight)();
     uint32_t (*teamColor)(uint32_t team, uint32_t alternate);  // ARGB
+    // The composite makers (CpsPlayerCreate, CpsMonsterCreate).
+    HComposite (*playerComposite)(uint32_t flags, uint32_t detail, uint32_t appearance, const Vec3 &position,
+                                  HModel *model, float *scale);
+    HComposite (*monsterComposite)(uint32_t agentId, uint32_t characterKey, const Vec3 &position, HModel *model,
+                                   float *scale);
 };
 extern AvCharQueries g_avCharWorld;
 void AvCharQueriesReset();
@@ -279,6 +286,8 @@ void CharStartAction(AvChar *c, uint32_t action, uint32_t sequenceId, int32_t se
 // one) for its stance and starts it at natural speed; 0 when the set has no
 // sequence for it.
 uint32_t CharStartNatural(AvChar *c, uint32_t action);
+// The priority of an action of the action table (0..62).
+uint32_t CharActionPriority(uint32_t action);
 uint32_t CharChooseMovementAction(AvChar *c);
 uint32_t CharChooseIdleAction(AvChar *c);
 void CharScheduleIdleVariant(AvChar *c);
