@@ -101,11 +101,6 @@ constexpr uint32_t kAvCharNameOwnGuildId = 2068;
 constexpr uint32_t kAvCharNameRelatedGuildId = 32577;
 constexpr uint32_t kAvCharDeadNameId = 2027;
 
-uint32_t AvCharRecordFlags(const AvChar *c) {
-    const uint32_t *record = g_avCharWorld.characterData(c->characterKey);
-    return record ? record[4] : 0;
-}
-
 uint32_t AvCharIsOwn(const AvChar *c) {
     return c->charFlags & kCharFlagOwnPlayer;
 }
@@ -199,6 +194,11 @@ float CharCheckScale(float scale) {
         return clamped;
     }
     return scale;
+}
+
+uint32_t AvCharRecordFlags(const AvChar *c) {
+    const uint32_t *record = g_avCharWorld.characterData(c->characterKey);
+    return record ? record[4] : 0;
 }
 
 AvChar *CharFromAgent(AgentId agentId) {

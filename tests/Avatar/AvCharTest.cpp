@@ -10,6 +10,7 @@
 #include "Avatar/AvCharInt.h"
 #include "Avatar/AvFixture.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Random.h"
 #include "Engine/Gr/GrRecorder.h"
 #include "Engine/Mdl/MdlInt.h"
 #include "Engine/Mdl/MdlPriv.h"
@@ -131,7 +132,7 @@ protected:
     static std::u16string Str(TextString text) {
         return text ? std::u16string(text) : std::u16string();
     }
-    CPropContext *context = PropContextCreate(kPropInteractive);
+    CPropContext *context = (RandomRegister(), PropContextCreate(kPropInteractive));
     GrRecorder backEnd;
     HGrDevice device = nullptr;
 };
