@@ -176,7 +176,8 @@ uint32_t CAnimSetHasLinkLocation(const AvAnimSet *set, uint32_t id);
 uint32_t CAnimSetRandomSpecialIdle(const AvAnimSet *set);
 // The sweep on its own (CAnimSetGet and CAnimSetRelease run it).
 void CAnimSetSweep();
-// Destroys every set (map leave). REQUIRES: no avatar holds one.
+// Destroys every set no avatar holds (map leave); a set still held goes to
+// the unreferenced list when its last avatar releases it.
 void CAnimSetClearAll();
 uint32_t CAnimSetCount();
 // Where the cache reads the time in milliseconds (null: TimeGetMs).

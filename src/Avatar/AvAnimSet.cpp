@@ -44,9 +44,10 @@ uint32_t AnimSetSystemMs() {
 }
 
 struct AnimSetCache {
+    // The pool outlives the lists at exit: they unlink the sets it still holds.
+    TNodePool<CAnimSet> pool;
     CHashTable<CAnimSet> table{offsetof(CAnimSet, hashLink), 8};
     CList<CAnimSet> unused{offsetof(CAnimSet, unusedLink)};
-    TNodePool<CAnimSet> pool;
     uint32_t lastSweepMs = 0;
     uint32_t swept = 0;
     uint32_t (*nowMs)() = AnimSetSystemMs;
@@ -260,8 +261,13 @@ uint32_t CAnimSetRandomSpecialIdle(const AvAnimSet *set) {
 
 void CAnimSetClearAll() {
     AnimSetCache &c = Cache();
-    while (CAnimSet *set = ListFirst(&c.table.all))
-        AnimSetDestroy(set);
+    CAnimSet *set = ListFirst(&c.table.all);
+    while (set) {
+        CAnimSet *next = ListNext(&c.table.all, set);
+        if (set->refCount <= 1)
+            AnimSetDestroy(set);
+        set = next;
+    }
     c.swept = 0;
 }
 
