@@ -1,6 +1,8 @@
 // Animation sets: the look-up of every (action, stance) pair and the base
 // look-up against av_anim_model.py over generated models with random
-// sequence sets; link locations; the shared cache's minute of grace.
+// sequence sets (the last one with the idle as group 255, which a cache
+// holding plain group numbers would lose); link locations; the shared
+// cache's minute of grace.
 #include <gtest/gtest.h>
 
 #include <fstream>
