@@ -102,6 +102,14 @@ enum CharActionStateBits : uint32_t {
     kCharStateHeld = 0x400,     // an action is held: the queue waits
 };
 
+// UI messages of the animation and queues.
+inline constexpr uint32_t UI_MSG_CHAR_STATUS_DOT = 0x1000000a;
+inline constexpr uint32_t UI_MSG_SKILL_ACTIVATION_STOP = 0x10000024;
+inline constexpr uint32_t UI_MSG_SKILL_ACTIVATION_END = 0x10000026;
+inline constexpr uint32_t UI_MSG_SKILL_ACTIVATION_BEGIN = 0x10000027;
+inline constexpr uint32_t UI_MSG_CHAR_IMPACT = 0x10000072;
+inline constexpr uint32_t UI_MSG_PLAYER_DIED = 0x1000008a;
+
 // Sequence ids the animation names.
 inline constexpr uint32_t kCharSeqTalk = 0x339ec012;
 inline constexpr uint32_t kCharSeqDeath = 0x43394f1d;
@@ -118,8 +126,8 @@ constexpr uint32_t CharStanceSequenceId(uint32_t base, uint32_t letterIndex) {
 // ---------------------------------------------------------------------------
 inline constexpr uint32_t kAnimSetCacheEntries = kCharActionCount * kCharStanceCount;  // 756
 inline constexpr uint16_t kAnimSetNotLooked = 0;
-inline constexpr uint16_t kAnimSetNoSequence = 255;
-inline constexpr uint32_t kAnimSetMaxGroups = 65535;
+inline constexpr uint16_t kAnimSetNoSequence = 0xFFFF;
+inline constexpr uint32_t kAnimSetMaxGroups = 65534;  // kept; more are dropped with a line
 inline constexpr uint32_t kAnimSetNameChars = 260;
 inline constexpr uint32_t kAnimSetKeepMs = 60000;
 inline constexpr uint32_t kAnimSetSweepMs = 15000;
@@ -138,7 +146,8 @@ public:
     uint32_t refCount = 0;  // the cache holds one
     uint32_t unusedSinceMs = 0;
     char16_t name[kAnimSetNameChars] = {};
-    // 0 not looked up yet, 255 no sequence, else the group index + 1.
+    // 0 not looked up yet, 0xFFFF no sequence, else the group index + 1
+    // (so that neither group 0 nor group 255 reads as a marker).
     uint16_t lookup[kAnimSetCacheEntries] = {};
     CArray<AnimSeqGroup> groups;
     CArray<uint32_t> specialIdles;
@@ -167,7 +176,8 @@ uint32_t CAnimSetHasLinkLocation(const AvAnimSet *set, uint32_t id);
 uint32_t CAnimSetRandomSpecialIdle(const AvAnimSet *set);
 // The sweep on its own (CAnimSetGet and CAnimSetRelease run it).
 void CAnimSetSweep();
-// Destroys every set (map leave). REQUIRES: no avatar holds one.
+// Destroys every set no avatar holds (map leave); a set still held goes to
+// the unreferenced list when its last avatar releases it.
 void CAnimSetClearAll();
 uint32_t CAnimSetCount();
 // Where the cache reads the time in milliseconds (null: TimeGetMs).
@@ -209,21 +219,14 @@ void CharAnimRelease(AvChar *c);
 // What the animation asks outside the avatar module; tests put recorders here.
 struct CharAnimPort {
     uint32_t (*cinematicRunning)();
+    // A player's combat music starts (on, with the sequence id) or stops.
     void (*combatMusic)(AvChar *c, uint32_t on, uint32_t seqId);
     void (*postUi)(uint32_t msg, const uint32_t *payload, uint32_t words);
-    // Model sequence layers (the talk sequence and cinematic scripts).
+    // Model sequence layers (the talk sequence and cinematic scripts); the
+    // model module has none yet, so the defaults do nothing.
     void (*layerStart)(HModel model, uint32_t seqId, float weight, uint32_t flags);
     void (*layerStop)(HModel model, uint32_t seqId);
     void (*layerSetWeight)(HModel model, uint32_t seqId, float weight);
-    // Sounds: playing, its current level (0..), stop, release.
-    uint32_t (*soundPlaying)(HSound sound);
-    float (*soundLevel)(HSound sound);
-    void (*soundStop)(HSound sound);
-    void (*soundRelease)(HSound sound);
-    HSound (*soundDuplicate)(HSound sound);
-    HSound (*soundPlayAt)(const char16_t *name, uint32_t flags, const Vec3 &position);
-    // A flinch blended onto the model: times {offset, duration, fade in, fade out}.
-    void (*blend)(HModel model, int32_t index, const float times[4], float weight);
 };
 // null restores the defaults.
 void CharAnimSetPort(const CharAnimPort *port);
@@ -251,10 +254,16 @@ void CharReleaseHeld(AvChar *c, IAgentView::CTrigger *event);
 // True when the oldest queued action is more than 5 s old and the avatar
 // clock is past 30 s.
 uint32_t CharActionQueueCongested();
-// Frees every queued action of the module (map leave).
-void CharQueueModuleReset();
+// Runs the function at once when no action is queued anywhere, else when
+// every action queued before it is done.
+void CharQueueCallback(void (*function)());
+// Effect flags (argument 4 of a damage effect).
+inline constexpr uint32_t kCharEffectInterrupted = 0x10000;
+inline constexpr uint32_t kCharEffectShown = 0x20000;
 // What the queues' effects ask of later modules (vitals, damage numbers,
 // effect models): one entry, the effect's code and arguments; the default
 // does nothing until those modules are built.
 using CharEffectSeam = void (*)(AvChar *c, const IAgentView::EffectChar *effect);
 void CharSetEffectSeam(CharEffectSeam seam);
+// Frees the module's queue records and overrides (map leave).
+void CharQueueModuleClear();
