@@ -251,6 +251,8 @@ CChar::~CChar() {
     if (agentId && !(charFlags & kCharFlagParty))
         CharDataReset(agentId);
     CharAnimRelease(this);
+    if (playerNumber && (actionState & kCharStateCombatMusic))
+        CharAnimGetPort().combatMusic(this, 0, 0);
     if (charFlags & kCharFlagCombat)
         CharLeaveCombat(this);
     AvCharReleaseSet(&animSet);

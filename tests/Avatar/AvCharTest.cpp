@@ -379,6 +379,26 @@ TEST_F(AvChars, ColourRules) {
     EXPECT_EQ(marker[0], 0xc040ff40u) << "alpha 192 when selected";
 }
 
+TEST_F(AvChars, RayHitsTheUpperBodyAliveAndTheGroundSpanDead) {
+    AvChar *c = Make(90, 1);
+    c->position = {0.0f, 0.0f, 0.0f};
+    c->radius = 20.0f;
+    c->extents[1][1] = 100.0f;
+    // Horizontal rays along +x at a depth (z grows downwards).
+    const auto hits = [&](float z) {
+        float best = 1e9f;
+        return c->RayHit(Vec3{-500.0f, 0.0f, z}, Vec3{1.0f, 0.0f, 0.0f}, 1e9f, &best) != 0;
+    };
+    EXPECT_TRUE(hits(-50.0f));
+    EXPECT_FALSE(hits(-10.0f)) << "below 0.2 of the height";
+    EXPECT_FALSE(hits(-90.0f)) << "above 0.8 of the height";
+    c->charFlags |= kCharFlagDead;
+    EXPECT_TRUE(hits(-10.0f));
+    EXPECT_FALSE(hits(-50.0f));
+    c->alpha = 0;
+    EXPECT_FALSE(hits(-10.0f)) << "invisible";
+}
+
 TEST_F(AvChars, AlphaFadesToItsTargetAndTellsTheBase) {
     AvChar *c = Make(80, 1);
     CharSetAlpha(c, 0.0f, 1000);
