@@ -183,13 +183,17 @@ TEST_F(AvChars, SharedRecordComesBeforeTheAvatarAndOutlivesIt) {
     EXPECT_EQ(info.maximum, 120u);
 }
 
-TEST_F(AvChars, RegenerationClampsBothFractions) {
+TEST_F(AvChars, RegenerationClampAddsBothFractions) {
+    // Above 1 gives 1; below min(value, 0) gives min(value, 0), so a value
+    // already negative is not lifted.
     IAgentView::CCharData *record = CharDataGet(4);
     record->health = {-0.5f, 0.3f, 0.2f, 0.9f, 100};
+    record->energy = {-0.5f, 0.0f, -0.2f, 1.0f, 100};
     CharDataRegenAll(1.0f);
     EXPECT_FLOAT_EQ(record->health.currentFraction, 1.0f);
     EXPECT_FLOAT_EQ(record->health.capFraction, 0.0f);
     EXPECT_FLOAT_EQ(CharVitalShown(record->health), 0.0f);
+    EXPECT_FLOAT_EQ(record->energy.capFraction, -0.2f);
 }
 
 TEST_F(AvChars, CreaturesAndPlayersGetTheirComposites) {
