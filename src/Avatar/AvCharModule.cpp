@@ -153,6 +153,17 @@ void CharModuleShutdown() {
     AvMusicSetSources(nullptr);
     delete g_avChar.templateAvatar;
     g_avChar.templateAvatar = nullptr;
+    // The avatars leave after this step: they give their attachments back
+    // and let go of their records before the pools go.
+    if (g_av.manager) {
+        CList<AvAgent> *chars = &g_av.manager->chars;
+        for (AvAgent *avatar = ListFirst(chars); avatar; avatar = ListNext(chars, avatar)) {
+            if (auto *c = dynamic_cast<AvChar *>(avatar)) {
+                CharAttachmentsReleaseAll(c);
+                c->data = nullptr;
+            }
+        }
+    }
     // The records leave with their pool; the table keeps no pointer into it.
     ArrayDestroy(&g_avChar.data);
     PoolFreeAll(&g_avChar.dataPool);
