@@ -269,6 +269,36 @@ TEST_F(AvChars, TransformShowsAnotherModelAndItsEndRestoresTheOwn) {
     EXPECT_EQ(TheCharScript().made, "MM") << "the end builds nothing new";
 }
 
+TEST_F(AvChars, PreviewIsAFreshCopyOfTheCurrentLook) {
+    TheCharScript().records[1][3] = 0x77;
+    AvChar *player = Make(45, 1, 1, 6);
+    AvChar *creature = Make(46, 2);
+    struct Row {
+        AvChar *c;
+        uint32_t transform;
+        const char *made;
+        uint32_t key;
+    };
+    const Row rows[] = {{player, 0, "P", 0}, {creature, 0, "M", 2}, {creature, 3, "M", 3}};
+    for (const Row &row : rows) {
+        if (row.transform)
+            CharTransform(row.c, row.transform);
+        TheCharScript().made.clear();
+        HModel model{};
+        HComposite composite{};
+        CharBuildPreview(row.c, &model, &composite);
+        EXPECT_EQ(TheCharScript().made, row.made);
+        ASSERT_TRUE(model);
+                if (row.made[0] == 'P') {
+            EXPECT_EQ(TheCharScript().lastDetail, 0u) << "never low detail";
+            EXPECT_EQ(TheCharScript().lastAppearance, 0x77u);
+        } else {
+            EXPECT_EQ(TheCharScript().lastKey, row.key);
+        }
+        HandleClose(HandleOf(model));
+    }
+}
+
 TEST_F(AvChars, NameTexts) {
     AvChar *creature = Make(50, 1, 3);
     EXPECT_EQ(Str(CharGetLabel(creature)), Str(AvCharTestName(50)));
